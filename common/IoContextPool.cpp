@@ -1,0 +1,154 @@
+#include "common/IoContextPool.h"
+
+#include <cstring>
+#include <new>
+
+namespace
+{
+constexpr const char* kAllocFailed = "Error - PerIoContext* cIoContextPool::AllocIoContext( ) is null.";
+constexpr const char* kOverflow = "Error - void cIoContextPool::ReleaseIoContext( ) is overflow.";
+
+void Unlink(PerIoContext*& head, PerIoContext* context)
+{
+    if (context->prev)
+        context->prev->next = context->next;
+    else
+        head = context->next;
+    if (context->next)
+        context->next->prev = context->prev;
+    context->prev = context->next = nullptr;
+}
+
+void PushFront(PerIoContext*& head, PerIoContext* context)
+{
+    context->prev = nullptr;
+    context->next = head;
+    if (head)
+        head->prev = context;
+    head = context;
+}
+} // namespace
+
+cIoContextPool::cIoContextPool(std::uint32_t bufferSize) : mBufferSize(bufferSize) {}
+
+cIoContextPool::~cIoContextPool()
+{
+    ReleaseAll();
+}
+
+void cIoContextPool::SetOverflowDump(OverflowDump dump)
+{
+    cCSLock lock(mLock);
+    mOverflowDump = std::move(dump);
+}
+
+PerIoContext* cIoContextPool::NewIoContext()
+{
+    auto* context = new (std::nothrow) PerIoContext{};
+    if (!context)
+        return nullptr;
+    context->buffer = new (std::nothrow) char[mBufferSize]();
+    if (!context->buffer)
+    {
+        delete context;
+        return nullptr;
+    }
+    context->socket = INVALID_SOCKET;
+    context->length = mBufferSize;
+    ++mTotalCount;
+    return context;
+}
+
+void cIoContextPool::FreeIoContext(PerIoContext* context)
+{
+    delete[] context->buffer;
+    delete context;
+}
+
+PerIoContext* cIoContextPool::AllocIoContext()
+{
+    cCSLock lock(mLock);
+    PerIoContext* context = mFreeHead;
+    if (context)
+    {
+        Unlink(mFreeHead, context);
+        --mFreeCount;
+    }
+    else if (!(context = NewIoContext()))
+    {
+        throw kAllocFailed;
+    }
+    PushFront(mBusyHead, context);
+    ++mBusyCount;
+    return context;
+}
+
+PerIoContext* cIoContextPool::AllocIoContext(SOCKET socket, std::uint32_t requestType)
+{
+    PerIoContext* context = AllocIoContext();
+    context->socket = socket;
+    context->requestType = requestType;
+    return context;
+}
+
+PerIoContext* cIoContextPool::AllocIoContext(SOCKET socket, std::uint32_t requestType, const sockaddr_in& addr)
+{
+    PerIoContext* context = AllocIoContext(socket, requestType);
+    context->addr = addr;
+    return context;
+}
+
+void cIoContextPool::ReleaseIoContext(PerIoContext* context, bool destroy)
+{
+    cCSLock lock(mLock);
+    const std::uint64_t used = std::uint64_t{context->offset} + context->internalHigh;
+    if (used > context->length)
+    {
+        if (mOverflowDump)
+            mOverflowDump(*context);
+        throw kOverflow;
+    }
+    std::memset(context->buffer, 0, static_cast<std::size_t>(used));
+    context->socket = INVALID_SOCKET;
+    context->addr = sockaddr_in{};
+    context->offset = context->internal = context->internalHigh = 0;
+    context->requestType = context->requestResult = context->iParam = 0;
+    context->lParam = 0;
+    Recycle(context, destroy);
+}
+
+void cIoContextPool::Recycle(PerIoContext* context, bool destroy)
+{
+    Unlink(mBusyHead, context);
+    --mBusyCount;
+    if (destroy)
+    {
+        FreeIoContext(context);
+        --mTotalCount;
+        return;
+    }
+    PushFront(mFreeHead, context);
+    ++mFreeCount;
+}
+
+void cIoContextPool::GetIoContextCount(std::uint32_t& busy, std::uint32_t& free, std::uint32_t& total)
+{
+    cCSLock lock(mLock);
+    busy = mBusyCount;
+    free = mFreeCount;
+    total = mTotalCount;
+}
+
+void cIoContextPool::ReleaseAll()
+{
+    cCSLock lock(mLock);
+    for (PerIoContext** head : {&mBusyHead, &mFreeHead})
+    {
+        while (PerIoContext* context = *head)
+        {
+            *head = context->next;
+            FreeIoContext(context);
+        }
+    }
+    mBusyCount = mFreeCount = mTotalCount = 0;
+}
