@@ -1,0 +1,42 @@
+-- Web member database: the accounts that log in through Gatehost. Passwords are never stored: each account keeps
+-- a random salt and the iterated hash of salt and password (fn_password_hash), and checks compare hashes.
+
+CREATE TABLE IF NOT EXISTS member_account (
+    id_idx        INT          NOT NULL AUTO_INCREMENT PRIMARY KEY,
+    id_loginid    VARCHAR(16)  NOT NULL,
+    pw_salt       BINARY(16)   NOT NULL,
+    pw_hash       BINARY(32)   NOT NULL,
+    pw_rounds     INT          NOT NULL,
+    login_code    VARCHAR(4)   NULL,     -- second step of an id/password login when set
+    s_level       TINYINT      NOT NULL DEFAULT 3,
+    age           INT          NOT NULL DEFAULT 20,
+    pc_bang       INT          NOT NULL DEFAULT 0,
+    blocked       TINYINT      NOT NULL DEFAULT 0,
+    created_at    DATETIME     NOT NULL DEFAULT CURRENT_TIMESTAMP,
+    last_login_at DATETIME     NULL,
+    last_address  VARCHAR(15)  NULL,
+    UNIQUE KEY uq_member_account_loginid (id_loginid)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;
+
+-- Sessions the launcher opened on the web site: one key per account, consumed by the first login that shows it.
+CREATE TABLE IF NOT EXISTS launcher_session (
+    id_loginid    VARCHAR(32)  NOT NULL PRIMARY KEY,
+    launcher_key  VARCHAR(4)   NOT NULL,
+    expires_at    DATETIME     NOT NULL
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;
+
+-- One row per launcher login attempt.
+CREATE TABLE IF NOT EXISTS launcher_session_log (
+    log_idx       BIGINT       NOT NULL AUTO_INCREMENT PRIMARY KEY,
+    id_loginid    VARCHAR(32)  NOT NULL,
+    address       VARCHAR(15)  NOT NULL,
+    result        INT          NOT NULL,
+    logged_at     DATETIME     NOT NULL DEFAULT CURRENT_TIMESTAMP
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;
+
+-- Short operator texts about channels that went silent.
+CREATE TABLE IF NOT EXISTS tp_sms (
+    sms_idx       BIGINT       NOT NULL AUTO_INCREMENT PRIMARY KEY,
+    message       VARCHAR(32)  NOT NULL,
+    created_at    DATETIME     NOT NULL DEFAULT CURRENT_TIMESTAMP
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;
