@@ -1,0 +1,28 @@
+#pragma once
+// World positions and offsets, single precision.
+
+struct Vector2D
+{
+    float x;
+    float y;
+};
+
+struct Vector3D
+{
+    float x;
+    float y;
+    float z;
+};
+
+// a - b per axis.
+inline Vector2D& GetDelta2D(Vector2D& out, const Vector2D& a, const Vector2D& b)
+{
+    out = {a.x - b.x, a.y - b.y};
+    return out;
+}
+
+inline Vector3D& GetDelta3D(Vector3D& out, const Vector3D& a, const Vector3D& b)
+{
+    out = {a.x - b.x, a.y - b.y, a.z - b.z};
+    return out;
+}
