@@ -2,6 +2,7 @@
 #include "common/Parser.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
