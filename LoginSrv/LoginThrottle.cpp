@@ -1,0 +1,56 @@
+#include "LoginSrv/LoginThrottle.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace
+{
+std::string AddressKey(std::uint32_t address) { return std::to_string(address); }
+} // namespace
+
+std::string cLoginThrottle::AccountKey(const std::string& account)
+{
+    std::string key = account;
+    std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return key;
+}
+
+cLoginThrottle::sWindow& cLoginThrottle::Touch(std::unordered_map<std::string, sWindow>& map, const std::string& key,
+                                               std::uint64_t now)
+{
+    sWindow& window = map[key];
+    if (window.count == 0 || now - window.start >= WINDOW_MS)
+        window = sWindow{now, 0};
+    return window;
+}
+
+bool cLoginThrottle::Allowed(std::uint32_t address, const std::string& account, std::uint64_t now)
+{
+    auto within = [now](const std::unordered_map<std::string, sWindow>& map, const std::string& key,
+                        std::uint32_t limit) {
+        const auto it = map.find(key);
+        return it == map.end() || now - it->second.start >= WINDOW_MS || it->second.count < limit;
+    };
+    return within(mAddresses, AddressKey(address), ADDRESS_LIMIT) &&
+           (account.empty() || within(mAccounts, AccountKey(account), ACCOUNT_LIMIT));
+}
+
+bool cLoginThrottle::Failure(std::uint32_t address, const std::string& account, std::uint64_t now)
+{
+    if (mAddresses.size() + mAccounts.size() >= MAX_ENTRIES)
+        Prune(now);
+    const std::uint32_t byAddress = ++Touch(mAddresses, AddressKey(address), now).count;
+    const std::uint32_t byAccount = account.empty() ? 0 : ++Touch(mAccounts, AccountKey(account), now).count;
+    return byAddress == ADDRESS_LIMIT || byAccount == ACCOUNT_LIMIT;
+}
+
+void cLoginThrottle::Success(const std::string& account) { mAccounts.erase(AccountKey(account)); }
+
+void cLoginThrottle::Prune(std::uint64_t now)
+{
+    for (auto* map : {&mAddresses, &mAccounts})
+        std::erase_if(*map, [now](const auto& entry) { return now - entry.second.start >= WINDOW_MS; });
+    // Still full of live windows: forget the accounts first (addresses carry the wider limit).
+    if (mAddresses.size() + mAccounts.size() >= MAX_ENTRIES)
+        mAccounts.clear();
+}

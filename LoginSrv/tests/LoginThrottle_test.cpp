@@ -1,0 +1,36 @@
+#include <gtest/gtest.h>
+
+#include "LoginSrv/LoginThrottle.h"
+#include "common/Clock.h"
+
+TEST(LoginThrottle, AccountLimitAcrossAddressesUntilTheWindowPasses)
+{
+    cManualClock clock;
+    cLoginThrottle throttle;
+    for (std::uint32_t i = 0; i < cLoginThrottle::ACCOUNT_LIMIT; ++i)
+    {
+        EXPECT_TRUE(throttle.Allowed(100 + i, "Demo", clock.Now()));
+        EXPECT_EQ(throttle.Failure(100 + i, "Demo", clock.Now()), i + 1 == cLoginThrottle::ACCOUNT_LIMIT);
+    }
+    EXPECT_FALSE(throttle.Allowed(999, "demo", clock.Now())); // account names compare without case
+    EXPECT_TRUE(throttle.Allowed(999, "other", clock.Now()));
+    clock.Advance(cLoginThrottle::WINDOW_MS);
+    EXPECT_TRUE(throttle.Allowed(999, "demo", clock.Now()));
+}
+
+TEST(LoginThrottle, AddressLimitAcrossAccountsAndSuccessClearsTheAccount)
+{
+    cManualClock clock;
+    cLoginThrottle throttle;
+    for (std::uint32_t i = 0; i < cLoginThrottle::ADDRESS_LIMIT; ++i)
+        throttle.Failure(7, "acc" + std::to_string(i), clock.Now());
+    EXPECT_FALSE(throttle.Allowed(7, "fresh", clock.Now()));
+    EXPECT_FALSE(throttle.Allowed(7, "", clock.Now()));
+    EXPECT_TRUE(throttle.Allowed(8, "fresh", clock.Now()));
+
+    for (std::uint32_t i = 0; i < cLoginThrottle::ACCOUNT_LIMIT; ++i)
+        throttle.Failure(9, "user", clock.Now());
+    EXPECT_FALSE(throttle.Allowed(10, "user", clock.Now()));
+    throttle.Success("user");
+    EXPECT_TRUE(throttle.Allowed(10, "user", clock.Now()));
+}

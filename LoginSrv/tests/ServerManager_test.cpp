@@ -1,0 +1,212 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "LoginSrv/ServerManager.h"
+#include "LoginSrv/ServerMessages.h"
+#include "common/Clock.h"
+
+namespace
+{
+// Records what the table asks of its neighbours.
+struct cRecordingEvents : iServerEvents
+{
+    std::vector<std::string> db, sent, logs, sms;
+    void PostChannelUpdate(std::uint32_t s, std::uint32_t c, std::uint8_t st) override
+    {
+        db.push_back("update " + std::to_string(s) + "/" + std::to_string(c) + "=" + std::to_string(st));
+    }
+    void PostServerDown(std::uint32_t s, std::uint32_t c) override
+    {
+        db.push_back("down " + std::to_string(s) + "/" + std::to_string(c));
+    }
+    void PostSms(const std::string& text) override { sms.push_back(text); }
+    void PostConcurrentUser(std::uint32_t s) override { db.push_back("users " + std::to_string(s)); }
+    void SendServerStatus(std::uint32_t id, std::uint8_t state) override
+    {
+        sent.push_back(std::to_string(id) + "=" + std::to_string(state));
+    }
+    void SendServerStatusList(const std::vector<std::pair<std::uint32_t, std::uint8_t>>& list) override
+    {
+        sent.push_back("list " + std::to_string(list.size()));
+    }
+    void LogLine(const std::string& text) override { logs.push_back(text); }
+    void LogConcurrentUsers(std::uint32_t s, std::uint32_t mn, std::uint32_t mx, const std::string& text) override
+    {
+        logs.push_back(std::to_string(s) + " " + std::to_string(mn) + "-" + std::to_string(mx) + " " + text);
+    }
+};
+
+sServerListRow Row(std::int32_t number, const char16_t* name, std::uint8_t age)
+{
+    sServerListRow row{};
+    row.number = number;
+    std::u16string n(name);
+    std::copy(n.begin(), n.end(), row.name);
+    row.ageLimit = age;
+    return row;
+}
+
+struct ServerTable : testing::Test
+{
+    cManualClock clock;
+    cRecordingEvents events;
+    cServerManager table{events};
+    void SetUp() override
+    {
+        const sServerListRow rows[] = {Row(1, u"Alpha", 0), Row(2, u"Beta", 18), Row(23, u"Out", 0), Row(0, u"Zero", 0)};
+        table.LoadServerList(rows, 4);
+    }
+};
+} // namespace
+
+TEST_F(ServerTable, FirstStatusAddsRepeatOnlyMovesDeadline)
+{
+    const std::uint32_t id = ChannelId(1, 3);
+    table.ChannelStatus(id, 3, clock.Now());
+    EXPECT_EQ(events.db, std::vector<std::string>{"update 1/3=3"});
+    EXPECT_EQ(events.sent, std::vector<std::string>{std::to_string(id) + "=3"});
+    EXPECT_EQ(events.logs, std::vector<std::string>{"cLoginProcess::ChannelStatus:S(01)CH(03)=_RUNNING_S2_"});
+
+    events = {};
+    clock.Advance(50'000);
+    table.ChannelStatus(id, 3, clock.Now());
+    EXPECT_TRUE(events.db.empty());
+    EXPECT_TRUE(events.logs.empty());
+    // The deadline moved: 60,000 ms after the first report nothing steps yet.
+    clock.Advance(20'000);
+    table.UpdateProcess(clock.Now());
+    EXPECT_EQ(table.FindChannel(id)->state, 3);
+
+    // Status 1 sends the whole server's list; out-of-range servers are critical errors and add nothing.
+    events = {};
+    table.ChannelStatus(ChannelId(1, 4), 1, clock.Now());
+    EXPECT_EQ(events.sent, std::vector<std::string>{"list 2"});
+    table.ChannelStatus(ChannelId(23, 1), 2, clock.Now());
+    table.ChannelStatus(ChannelId(0, 1), 2, clock.Now());
+    EXPECT_EQ(events.logs.back(), "cLoginProcess::ChannelStatus:S(00)CH(01)=_CRITICAL_ERROR_");
+    EXPECT_EQ(table.ChannelsInUse(), 2u);
+}
+
+TEST_F(ServerTable, SilentChannelStepsDownAtSixtySecondSteps)
+{
+    const std::uint32_t id = ChannelId(2, 1);
+    table.ChannelStatus(id, 2, clock.Now());
+    events = {};
+    const std::uint8_t expected[] = {7, 8, 9};
+    for (std::uint8_t state : expected)
+    {
+        clock.Advance(cServerManager::STEP_MS + 1);
+        table.UpdateProcess(clock.Now());
+        ASSERT_NE(table.FindChannel(id), nullptr);
+        EXPECT_EQ(table.FindChannel(id)->state, state);
+        // Nothing more happens before the next step is due.
+        table.UpdateProcess(clock.Now() + 1000);
+        EXPECT_EQ(table.FindChannel(id)->state, state);
+    }
+    clock.Advance(cServerManager::STEP_MS + 1);
+    table.UpdateProcess(clock.Now());
+    EXPECT_EQ(table.FindChannel(id), nullptr);
+    const std::string sid = std::to_string(id);
+    EXPECT_EQ(events.sent, (std::vector<std::string>{sid + "=7", sid + "=8", sid + "=9", sid + "=10", sid + "=0"}));
+    EXPECT_EQ(events.sms, (std::vector<std::string>{"S(02)CH(01)=_FIN_WAIT2_", "S(02)CH(01)=_DELETE_"}));
+    EXPECT_EQ(events.db, std::vector<std::string>{"down 2/1"});
+    EXPECT_EQ(events.logs.back(), "cServerManager::UpdateProcess:S(02)CH(01)=_DELETE_");
+    EXPECT_EQ(table.ChannelsInUse(), 0u);
+}
+
+TEST_F(ServerTable, ReportRevivesAWaitingChannelAndClosingRemovesAtOnce)
+{
+    const std::uint32_t id = ChannelId(1, 1);
+    table.ChannelStatus(id, 2, clock.Now());
+    clock.Advance(cServerManager::STEP_MS + 1);
+    table.UpdateProcess(clock.Now());
+    EXPECT_EQ(table.FindChannel(id)->state, CHANNEL_FIN_WAIT1);
+    events = {};
+    table.ChannelStatus(id, 2, clock.Now());
+    EXPECT_EQ(table.FindChannel(id)->state, 2);
+    EXPECT_EQ(events.db, std::vector<std::string>{"update 1/1=2"});
+
+    table.ChannelStatus(id, CHANNEL_CLOSING, clock.Now());
+    EXPECT_EQ(table.FindChannel(id), nullptr);
+    EXPECT_EQ(events.logs.back(), "cLoginProcess::ChannelStatus:S(01)CH(01)=_CLOSING_");
+    table.ChannelStatus(id, 42, clock.Now());
+    EXPECT_EQ(events.logs.back(), "cLoginProcess::ChannelStatus:S(01)CH(01)=_UNKNOWN_");
+}
+
+TEST_F(ServerTable, SmsTextsStopAtThirtyTwoPerServer)
+{
+    for (std::uint32_t channel = 1; channel <= 20; ++channel)
+        table.ChannelStatus(ChannelId(1, channel), 2, clock.Now());
+    for (int step = 0; step < 4; ++step)
+    {
+        clock.Advance(cServerManager::STEP_MS + 1);
+        table.UpdateProcess(clock.Now());
+    }
+    EXPECT_EQ(events.sms.size(), cServerManager::MAX_SMS); // 40 were due
+    EXPECT_EQ(table.ChannelsInUse(), 0u);
+}
+
+TEST_F(ServerTable, LoadByteThresholds)
+{
+    const std::uint32_t id = ChannelId(1, 1);
+    table.ChannelStatus(id, 2, clock.Now());
+    const struct
+    {
+        std::uint32_t users;
+        std::uint8_t status;
+    } cases[] = {{0, 2}, {1499, 2}, {1500, 3}, {2299, 3}, {2300, 4}, {9000, 4}};
+    for (const auto& c : cases)
+    {
+        table.SetUsers(1, c.users);
+        table.UpdateProcess(clock.Now());
+        EXPECT_EQ(table.GetServer(id)->status, c.status) << c.users;
+    }
+    clock.Advance(cServerManager::STEP_MS + 1);
+    table.UpdateProcess(clock.Now()); // state 7: still listed, no longer running
+    EXPECT_EQ(table.GetServer(id)->status, 0);
+    const auto list = table.BuildServerList(0);
+    ASSERT_EQ(list.size(), sizeof(sServerListHead) + sizeof(sServerListEntry));
+}
+
+TEST_F(ServerTable, ServerListAndChannelPick)
+{
+    table.ChannelStatus(ChannelId(2, 1), 2, clock.Now());
+    table.ChannelStatus(ChannelId(2, 2), 2, clock.Now());
+    table.ChannelStatus(ChannelId(5, 1), 2, clock.Now()); // never defined: holds channels, never listed
+    table.UpdateProcess(clock.Now());
+
+    const auto payload = table.BuildServerList(2);
+    sServerListHead head;
+    std::memcpy(&head, payload.data(), sizeof(head));
+    EXPECT_EQ(head.root.category, kCategoryUser);
+    EXPECT_EQ(head.root.protocol, NM_USER_SERVER_LIST);
+    EXPECT_EQ(head.lastServer, 2u);
+    ASSERT_EQ(head.count, 1u); // Alpha has no channel, server 5 was never defined
+    sServerListEntry entry;
+    std::memcpy(&entry, payload.data() + sizeof(head), sizeof(entry));
+    EXPECT_EQ(entry.server, 2u);
+    EXPECT_EQ(std::u16string(entry.name), u"Beta");
+    EXPECT_EQ(entry.ageLimit, 18);
+    EXPECT_EQ(entry.status, 2);
+
+    EXPECT_EQ(table.PickChannel(ChannelId(2, 1)), ChannelId(2, 1));  // last channel still runs
+    EXPECT_EQ(table.PickChannel(ChannelId(2, 9)), ChannelId(2, 2));  // else the newest channel
+    EXPECT_EQ(table.PickChannel(ChannelId(2, 0)), ChannelId(2, 2));
+    EXPECT_EQ(table.PickChannel(ChannelId(1, 0)), 0u);               // no channel
+    EXPECT_EQ(table.PickChannel(ChannelId(23, 0)), 0u);              // out of range
+    EXPECT_EQ(table.GetServerByNumber(65537), nullptr);              // would wrap to server 1 once shifted
+}
+
+TEST_F(ServerTable, ConcurrentUserPassKeepsMinimumAndMaximum)
+{
+    table.ChannelStatus(ChannelId(1, 1), 2, clock.Now());
+    table.SetUsers(1, 40);
+    table.ConcurrentUsers();
+    table.SetUsers(1, 10);
+    table.ConcurrentUsers();
+    ASSERT_EQ(events.logs.size(), 3u);
+    EXPECT_EQ(events.logs[1], "1 0-40 User(=40)/Channel(=1)/Status(0)");
+    EXPECT_EQ(events.logs[2], "1 10-40 User(=10)/Channel(=1)/Status(0)");
+    EXPECT_EQ(events.db.back(), "users 1");
+}
