@@ -1,0 +1,410 @@
+#include "common/net/IocpServer.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+
+#include "common/Clock.h"
+#include "common/net/NetAddress.h"
+
+namespace
+{
+constexpr std::uint32_t kRecordBlockSize = 0x10000;
+constexpr auto kBackendPeriod = std::chrono::milliseconds(10);
+} // namespace
+
+cIocpServer::cIocpServer() = default;
+
+cIocpServer::~cIocpServer()
+{
+    cIocpServer::Shutdown(~0u);
+}
+
+bool cIocpServer::Initialize(const char* address, std::uint16_t port, std::uint32_t threadsPerProcessor,
+                             std::uint32_t ioBufferSize)
+{
+    mPort.Create();
+    mPort.StartWorkers(cCompletionPort::WorkerCount(threadsPerProcessor), [this] { WorkerThread(); });
+    mSocketContextPool = std::make_unique<cSocketContextPool>(&mLock, kRecordBlockSize);
+    mSocketContextPool->SetMaxRecords(mMaxConnections);
+    mIoContextPool = std::make_unique<cIoContextPool>(ioBufferSize);
+    if (!mSendQueue.Allocate())
+        return false;
+
+    sockaddr_in listenAddr{};
+    if (!ParseIpv4(address, listenAddr) && !LocalHostAddress(listenAddr))
+        return false;
+    listenAddr.sin_port = htons(port);
+
+    mAcceptIo = std::make_unique<asio::io_context>();
+    mAcceptor = std::make_unique<asio::ip::tcp::acceptor>(*mAcceptIo);
+    asio::error_code error;
+    mAcceptor->open(asio::ip::tcp::v4(), error);
+    if (error)
+        return false;
+    // Lets a restarted server bind while connections of its previous run linger in TIME_WAIT.
+    mAcceptor->set_option(asio::socket_base::reuse_address(true), error);
+    mAcceptor->bind(ToTcpEndpoint(listenAddr), error);
+    if (error)
+        return false;
+    mAcceptor->listen(asio::socket_base::max_listen_connections, error);
+    if (error)
+        return false;
+    mAcceptor->set_option(asio::ip::tcp::no_delay(true), error);
+    mAcceptor->set_option(asio::socket_base::linger(true, 0), error);
+    mListenAddr = listenAddr;
+    mListenPort = mAcceptor->local_endpoint(error).port();
+
+    mStop = false;
+    mRunning = true;
+    mAcceptThread = std::thread([this] { AcceptThread(); });
+    mBackendThread = std::thread([this] { BackendThread(); });
+    return true;
+}
+
+void cIocpServer::Shutdown(std::uint32_t /*waitMs*/)
+{
+    mStop = true;
+    mRunning = false;
+    // Threads are joined without a limit: a Linux thread cannot be terminated from outside.
+    if (mBackendThread.joinable())
+        mBackendThread.join();
+    if (mAcceptIo)
+    {
+        asio::post(*mAcceptIo, [this] {
+            asio::error_code ignored;
+            mAcceptor->close(ignored);
+        });
+        if (mAcceptThread.joinable())
+            mAcceptThread.join();
+        mAcceptor.reset();
+        mAcceptIo.reset();
+    }
+    mPort.EndWorkers();
+    mSendQueue.Free();
+    mSocketContextPool.reset();
+    mIoContextPool.reset();
+    mPort.Close();
+}
+
+void cIocpServer::AcceptThread()
+{
+    ArmAccept();
+    mAcceptIo->run();
+}
+
+void cIocpServer::ArmAccept()
+{
+    mAcceptor->async_accept(mPort.Context(), [this](const asio::error_code& error, asio::ip::tcp::socket stream) {
+        if (error == asio::error::operation_aborted || mStop || !mAcceptor->is_open())
+            return;
+        if (!error)
+            AcceptOne(std::move(stream));
+        ArmAccept();
+    });
+}
+
+void cIocpServer::AcceptOne(asio::ip::tcp::socket&& stream)
+{
+    asio::error_code error;
+    const asio::ip::tcp::endpoint peer = stream.remote_endpoint(error);
+    if (error)
+        return;
+    stream.set_option(asio::ip::tcp::no_delay(true), error);
+    const sockaddr_in peerAddr = ToSockaddr(peer.address().to_v4(), peer.port());
+
+    cCSLock lock(mLock);
+    PerSocketContext* connection =
+        mSocketContextPool->AllocSocketContext(std::move(stream), peerAddr, TickMs() + kKeepAliveMs);
+    if (!connection)
+    {
+        // No record: this one socket is reset and accepting goes on.
+        stream.set_option(asio::socket_base::linger(true, 0), error);
+        stream.close(error);
+        return;
+    }
+    if (!AcceptComplete(connection))
+    {
+        mSocketContextPool->ReleaseSocketContext(connection, *mIoContextPool);
+        return;
+    }
+    if (!RecvPost(mIoContextPool->AllocIoContext(connection->socket, IO_REQUEST_RECV)))
+        CloseSocket(connection);
+}
+
+void cIocpServer::WorkerThread()
+{
+    mPort.RunWorker();
+}
+
+void cIocpServer::Dispatch(PerSocketContext* key, PerIoContext* context, bool ok, std::uint32_t bytes)
+{
+    if (!ok || bytes == 0)
+    {
+        context->offset = std::max(context->offset, bytes);
+        Close(key, context);
+        return;
+    }
+    switch (context->requestType)
+    {
+    case IO_REQUEST_RECV:
+        RecvComplete(key, context, bytes);
+        break;
+    case IO_REQUEST_SEND:
+        SendComplete(key, context, bytes);
+        break;
+    case IO_REQUEST_POSTED:
+        CallbackComplete(key, context, bytes);
+        break;
+    default:
+        break;
+    }
+}
+
+void cIocpServer::BackendThread()
+{
+    while (!mStop)
+    {
+        {
+            cCSLock lock(mLock);
+            const std::uint64_t now = TickMs();
+            PerSocketContext* connection = mSocketContextPool->GetBusyHead();
+            while (connection)
+            {
+                PerSocketContext* next = connection->next;
+                if (connection->flags & SOCKET_FLAG_CLOSING)
+                    connection->flags |= SOCKET_FLAG_RELEASE;
+                else if (now > connection->timeout)
+                    PostCompletion(connection, mIoContextPool->AllocIoContext(connection->socket, IO_REQUEST_POSTED), 0);
+                if (connection->flags & SOCKET_FLAG_RELEASE)
+                    mSocketContextPool->ReleaseSocketContext(connection, *mIoContextPool);
+                connection = next;
+            }
+        }
+        FlushSendQueue();
+        std::this_thread::sleep_for(kBackendPeriod);
+    }
+}
+
+bool cIocpServer::PostCompletion(PerSocketContext* key, PerIoContext* context, std::uint32_t bytes)
+{
+    mPort.Post([this, key, context, bytes] { Dispatch(key, context, true, bytes); });
+    return true;
+}
+
+bool cIocpServer::SendPost(PerIoContext* context)
+{
+    cCSLock lock(mLock);
+    if (context->offset > mIoContextPool->GetBufferSize())
+        throw "Error cIocpServer::SendPost:Exceed the length of the buffer used.";
+    if (!mSendQueue.Push(context))
+    {
+        mIoContextPool->ReleaseIoContext(context);
+        return false;
+    }
+    return true;
+}
+
+void cIocpServer::FlushSendQueue()
+{
+    {
+        cCSLock lock(mLock);
+        mSendQueue.Swap();
+    }
+    for (std::uint32_t i = 0; i < mSendQueue.FrontCount(); ++i)
+        SendExec(mSendQueue.FrontAt(i));
+    mSendQueue.ClearFront();
+}
+
+bool cIocpServer::SendExec(PerIoContext* context)
+{
+    cCSLock lock(mLock);
+    PerSocketContext* connection = mSocketContextPool->FindBySocket(context->socket);
+    if (!connection)
+    {
+        mIoContextPool->ReleaseIoContext(context);
+        return false;
+    }
+    // Sends of one connection go out one after another, as overlapped sends on one socket do.
+    connection->sendQueue.push_back(context);
+    if (connection->sendQueue.size() == 1)
+        StartSend(connection);
+    return true;
+}
+
+void cIocpServer::StartSend(PerSocketContext* connection)
+{
+    PerIoContext* context = connection->sendQueue.front();
+    asio::async_write(*connection->stream, asio::buffer(context->buffer, context->offset),
+                      [this, connection, context](const asio::error_code& error, std::size_t bytes) {
+                          SendDone(connection, context, error, bytes);
+                      });
+}
+
+void cIocpServer::SendDone(PerSocketContext* connection, PerIoContext* context, const asio::error_code& error,
+                           std::size_t bytes)
+{
+    std::deque<PerIoContext*> failed;
+    {
+        cCSLock lock(mLock);
+        if (connection->socket == context->socket && !connection->sendQueue.empty() &&
+            connection->sendQueue.front() == context)
+        {
+            connection->sendQueue.pop_front();
+            if (error)
+                failed.swap(connection->sendQueue);
+            else if (!connection->sendQueue.empty())
+                StartSend(connection);
+        }
+    }
+    Dispatch(connection, context, !error, static_cast<std::uint32_t>(bytes));
+    for (PerIoContext* queued : failed)
+        Dispatch(connection, queued, false, 0);
+}
+
+bool cIocpServer::RecvPost(PerIoContext* context)
+{
+    cCSLock lock(mLock);
+    PerSocketContext* connection = mSocketContextPool->FindBySocket(context->socket);
+    if (!connection)
+    {
+        mIoContextPool->ReleaseIoContext(context);
+        return false;
+    }
+    connection->stream->async_receive(
+        asio::buffer(context->buffer + context->offset, context->length - context->offset),
+        [this, connection, context](const asio::error_code& error, std::size_t bytes) {
+            Dispatch(connection, context, !error, static_cast<std::uint32_t>(bytes));
+        });
+    return true;
+}
+
+void cIocpServer::CloseSocket(PerSocketContext* connection)
+{
+    cCSLock lock(mLock);
+    if (connection->flags & SOCKET_FLAG_CLOSING)
+        return;
+    asio::error_code ignored;
+    connection->stream->shutdown(asio::socket_base::shutdown_receive, ignored);
+    connection->flags |= SOCKET_FLAG_CLOSING;
+}
+
+void cIocpServer::Close(PerSocketContext* connection, PerIoContext* context)
+{
+    cCSLock lock(mLock);
+    if (connection && context->socket == connection->socket)
+        CloseSocket(connection);
+    mIoContextPool->ReleaseIoContext(context);
+}
+
+bool cIocpServer::AcceptComplete(PerSocketContext* /*connection*/)
+{
+    return true;
+}
+
+bool cIocpServer::SendComplete(PerSocketContext* /*connection*/, PerIoContext* context, std::uint32_t /*bytes*/)
+{
+    mIoContextPool->ReleaseIoContext(context);
+    return true;
+}
+
+bool cIocpServer::CallbackComplete(PerSocketContext* /*connection*/, PerIoContext* context, std::uint32_t /*bytes*/)
+{
+    mIoContextPool->ReleaseIoContext(context);
+    return true;
+}
+
+bool cIocpServer::RecvComplete(PerSocketContext* connection, PerIoContext* context, std::uint32_t bytes)
+{
+    context->offset = bytes;
+    context->requestType = IO_REQUEST_SEND;
+    if (!SendPost(context))
+    {
+        CloseSocket(connection);
+        return false;
+    }
+    if (!RecvPost(mIoContextPool->AllocIoContext(connection->socket, IO_REQUEST_RECV)))
+    {
+        CloseSocket(connection);
+        return false;
+    }
+    return true;
+}
+
+void cIocpServer::GetIoContextCount(std::uint32_t& busy, std::uint32_t& free, std::uint32_t& total)
+{
+    mIoContextPool->GetIoContextCount(busy, free, total);
+}
+
+void cIocpServer::GetSocketContextCount(std::uint32_t& busy, std::uint32_t& free, std::uint32_t& total)
+{
+    mSocketContextPool->GetSocketContextCount(busy, free, total);
+}
+
+bool cIocpServer::RecvFrames(PerSocketContext* connection, PerIoContext* context, std::uint32_t bytes,
+                             const FrameHandler& handler)
+{
+    cCSLock lock(mLock);
+    context->offset += bytes;
+    const std::uint32_t available = context->offset;
+    std::uint32_t position = 0;
+    while (available - position >= sizeof(PacketHeader))
+    {
+        char* frame = context->buffer + position;
+        const PacketHeader header = ReadPacketHeader(frame);
+        // A frame longer than the receive buffer could never be completed: close at once.
+        if (header.Hlen() != kFrameHlen || header.tlen < sizeof(PacketHeader) || header.tlen > context->length)
+        {
+            Close(connection, context);
+            return false;
+        }
+        if (header.tlen > available - position)
+            break;
+        if (header.seq != ++connection->recvSeq || !handler(connection, frame, header))
+        {
+            Close(connection, context);
+            return false;
+        }
+        position += header.tlen;
+    }
+    if (position > 0)
+    {
+        // Keep the partial frame at the start of the buffer and zero what it leaves behind.
+        const std::uint32_t rest = available - position;
+        std::memmove(context->buffer, context->buffer + position, rest);
+        std::memset(context->buffer + rest, 0, position);
+        context->offset = rest;
+    }
+    return RecvPost(context);
+}
+
+void cIocpServer::KeepAlive(PerSocketContext* connection)
+{
+    connection->timeout = TickMs() + kKeepAliveMs;
+}
+
+bool cIocpServer::BufferFrame(PerSocketContext* connection, const char* frame, std::uint16_t tlen)
+{
+    cCSLock lock(mLock);
+    const std::uint32_t room = connection->recvSize - connection->recvOffset - connection->recvLength;
+    if (tlen > room)
+        return false;
+    std::memcpy(connection->recvBlock + connection->recvOffset + connection->recvLength, frame, tlen);
+    connection->recvLength += tlen;
+    return true;
+}
+
+bool cIocpServer::SendFrame(PerSocketContext* connection, std::uint8_t tos, const void* payload,
+                            std::uint16_t payloadLength, std::uint8_t ver)
+{
+    const std::uint32_t total = sizeof(PacketHeader) + std::uint32_t{payloadLength};
+    if (total > mIoContextPool->GetBufferSize() || total > 0xFFFF)
+        return false;
+    cCSLock lock(mLock);
+    PerIoContext* context = mIoContextPool->AllocIoContext(connection->socket, IO_REQUEST_SEND);
+    WritePacketHeader(context->buffer, ver, tos, static_cast<std::uint16_t>(total), ++connection->sendSeq);
+    if (payloadLength)
+        std::memcpy(context->buffer + sizeof(PacketHeader), payload, payloadLength);
+    context->offset = total;
+    return SendPost(context);
+}

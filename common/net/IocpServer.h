@@ -1,0 +1,104 @@
+#pragma once
+// The listening TCP server from which each program derives its client-facing object. It owns the listen socket,
+// one accept thread, worker threads on its own completion port, one backend thread, a pool of I/O contexts, a
+// pool of connection records and a double send queue. It moves bytes and checks frames; the derived class
+// decides what a connection means through the virtual operations.
+#include <asio.hpp>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <thread>
+
+#include "common/CSLock.h"
+#include "common/IoContextPool.h"
+#include "common/net/CompletionPort.h"
+#include "common/net/PacketHeader.h"
+#include "common/net/ContextQueue.h"
+#include "common/net/SocketContextPool.h"
+
+class cIocpServer
+{
+public:
+    cIocpServer();
+    // Derived classes call Shutdown in their own destructor: the threads call their overrides.
+    virtual ~cIocpServer();
+    cIocpServer(const cIocpServer&) = delete;
+    cIocpServer& operator=(const cIocpServer&) = delete;
+
+    virtual bool SendExec(PerIoContext* context);
+    virtual bool SendPost(PerIoContext* context);
+    virtual bool RecvPost(PerIoContext* context);
+    virtual void CloseSocket(PerSocketContext* connection);
+    virtual void Close(PerSocketContext* connection, PerIoContext* context);
+    virtual bool AcceptComplete(PerSocketContext* connection);
+    virtual bool SendComplete(PerSocketContext* connection, PerIoContext* context, std::uint32_t bytes);
+    virtual bool RecvComplete(PerSocketContext* connection, PerIoContext* context, std::uint32_t bytes);
+    virtual bool CallbackComplete(PerSocketContext* connection, PerIoContext* context, std::uint32_t bytes);
+    virtual void FlushSendQueue();
+    // An empty or non-IPv4 address listens on the first address of the local host; port 0 takes a free port.
+    virtual bool Initialize(const char* address, std::uint16_t port, std::uint32_t threadsPerProcessor,
+                            std::uint32_t ioBufferSize);
+    virtual void Shutdown(std::uint32_t waitMs);
+    virtual void GetIoContextCount(std::uint32_t& busy, std::uint32_t& free, std::uint32_t& total);
+    virtual void GetSocketContextCount(std::uint32_t& busy, std::uint32_t& free, std::uint32_t& total);
+    // A completion with requestType 2 and bytes > 0 lands in CallbackComplete; 0 bytes in Close.
+    virtual bool PostCompletion(PerSocketContext* key, PerIoContext* context, std::uint32_t bytes);
+    virtual void AcceptThread();
+    virtual void WorkerThread();
+    virtual void BackendThread();
+
+    // The port the server listens on (the one the system chose when 0 was asked for).
+    std::uint16_t GetListenPort() const { return mListenPort; }
+    bool IsRunning() const { return mRunning; }
+    // At most this many connection records (0: no limit); set before Initialize.
+    void SetMaxConnections(std::uint32_t maxConnections) { mMaxConnections = maxConnections; }
+    cIoContextPool& IoContextPool() { return *mIoContextPool; }
+    cSocketContextPool& SocketContextPool() { return *mSocketContextPool; }
+    cCriticalSection& Lock() { return mLock; }
+
+    // Builds one frame numbered with the connection's next sendSeq and queues it; false when it cannot be queued.
+    bool SendFrame(PerSocketContext* connection, std::uint8_t tos, const void* payload, std::uint16_t payloadLength,
+                   std::uint8_t ver = 1);
+
+protected:
+    // Frame handler of RecvFrames: one whole, checked frame (header included, mutable in place). Returns false to
+    // close the connection.
+    using FrameHandler = std::function<bool(PerSocketContext* connection, char* frame, const PacketHeader& header)>;
+
+    // The frame layer every program's RecvComplete applies: adds the received bytes to the context, checks each
+    // whole frame (HLEN 8, TLEN at least 8 and within the receive buffer, SEQ one above the last), hands it to
+    // `handler`, and re-arms the receive with the partial frame that is left. Returns false when it closed.
+    bool RecvFrames(PerSocketContext* connection, PerIoContext* context, std::uint32_t bytes,
+                    const FrameHandler& handler);
+    // A keep-alive frame moves the connection's deadline.
+    void KeepAlive(PerSocketContext* connection);
+    // Appends a whole frame to the connection's receive block; false when it does not fit.
+    bool BufferFrame(PerSocketContext* connection, const char* frame, std::uint16_t tlen);
+
+    cCriticalSection mLock;
+    cCompletionPort mPort;
+    std::uint16_t mListenPort = 0;
+    std::uint32_t mMaxConnections = 0;
+    sockaddr_in mListenAddr{};
+    std::unique_ptr<cIoContextPool> mIoContextPool;
+    std::unique_ptr<cSocketContextPool> mSocketContextPool;
+    cContextQueue mSendQueue;
+    std::atomic<bool> mRunning{false};
+    std::atomic<bool> mStop{false};
+
+private:
+    void Dispatch(PerSocketContext* key, PerIoContext* context, bool ok, std::uint32_t bytes);
+    void StartSend(PerSocketContext* connection);
+    void SendDone(PerSocketContext* connection, PerIoContext* context, const asio::error_code& error,
+                  std::size_t bytes);
+    void ArmAccept();
+    void AcceptOne(asio::ip::tcp::socket&& stream);
+
+    // The accept thread runs its own io_context so that Shutdown can close the listen socket on that thread.
+    std::unique_ptr<asio::io_context> mAcceptIo;
+    std::unique_ptr<asio::ip::tcp::acceptor> mAcceptor;
+    std::thread mAcceptThread;
+    std::thread mBackendThread;
+};

@@ -1,0 +1,255 @@
+#include "common/net/SocketContextPool.h"
+
+#include <cstring>
+#include <new>
+
+#include "common/net/IntrusiveList.h"
+
+namespace
+{
+constexpr unsigned kIndexBits = 24;
+constexpr std::uint64_t kIndexMask = (std::uint64_t{1} << kIndexBits) - 1;
+
+} // namespace
+
+cSocketContextPool::cSocketContextPool(cCriticalSection* ownerLock, std::uint32_t blockSize)
+    : mLock(ownerLock), mBlockSize(blockSize)
+{
+}
+
+cSocketContextPool::~cSocketContextPool()
+{
+    cCSLock lock(mLock);
+    ReleaseAll();
+}
+
+PerSocketContext* cSocketContextPool::NewSocketContext()
+{
+    if ((mFreeIndexes.empty() && mRecords.size() > kIndexMask) || (mMaxRecords && mTotalCount >= mMaxRecords))
+        return nullptr;
+    auto* context = new (std::nothrow) PerSocketContext{};
+    if (!context)
+        return nullptr;
+    context->recvBlock = new (std::nothrow) char[mBlockSize]();
+    context->sendBlock = new (std::nothrow) char[std::size_t{mBlockSize} * 2]();
+    if (!context->recvBlock || !context->sendBlock)
+    {
+        FreeSocketContext(context);
+        return nullptr;
+    }
+    context->socket = INVALID_SOCKET;
+    context->recvSize = mBlockSize;
+    context->sendSize = mBlockSize * 2;
+    if (mFreeIndexes.empty())
+    {
+        context->index = static_cast<std::uint32_t>(mRecords.size());
+        mRecords.push_back(context);
+    }
+    else
+    {
+        context->index = mFreeIndexes.back();
+        mFreeIndexes.pop_back();
+        mRecords[context->index] = context;
+    }
+    ++mTotalCount;
+    return context;
+}
+
+void cSocketContextPool::FreeSocketContext(PerSocketContext* context)
+{
+    delete[] context->recvBlock;
+    delete[] context->sendBlock;
+    delete context;
+}
+
+PerSocketContext* cSocketContextPool::AllocSocketContext(asio::ip::tcp::socket&& stream, const sockaddr_in& addr,
+                                                         std::uint64_t timeout)
+{
+    PerSocketContext* context = mFreeHead;
+    if (context)
+    {
+        UnlinkRecord(mFreeHead, context);
+        --mFreeCount;
+    }
+    else if (!(context = NewSocketContext()))
+    {
+        return nullptr;
+    }
+    PushRecordFront(mBusyHead, context);
+    ++mBusyCount;
+    if (context->stream)
+        *context->stream = std::move(stream);
+    else
+        context->stream = std::make_unique<asio::ip::tcp::socket>(std::move(stream));
+    context->socket = (++mGeneration << kIndexBits) | context->index;
+    context->addr = addr;
+    context->timeout = timeout;
+    return context;
+}
+
+void cSocketContextPool::ReleaseSocketContext(PerSocketContext* context, cIoContextPool& ioPool, bool destroy)
+{
+    if (context->stream && context->stream->is_open())
+    {
+        asio::error_code ignored;
+        context->stream->set_option(asio::socket_base::linger(true, 0), ignored);
+        context->stream->close(ignored);
+    }
+    // The front send is in flight: its handler sees the stale identity and releases it.
+    for (std::size_t i = 1; i < context->sendQueue.size(); ++i)
+        ioPool.ReleaseIoContext(context->sendQueue[i]);
+    context->sendQueue.clear();
+    if (context->flags & SOCKET_FLAG_KEY)
+        RemoveKey(context);
+    context->socket = INVALID_SOCKET;
+    context->sendSeq = context->recvSeq = 0;
+    context->flags = 0;
+    context->addr = sockaddr_in{};
+    context->timeout = 0;
+    std::memset(context->recvBlock, 0, std::size_t{context->recvOffset} + context->recvLength);
+    context->recvOffset = context->recvRead = context->recvLength = 0;
+    context->key = 0;
+    std::memset(context->sendBlock, 0, context->sendLength);
+    context->sendLength = 0;
+
+    UnlinkRecord(mBusyHead, context);
+    --mBusyCount;
+    if (destroy)
+    {
+        mRecords[context->index] = nullptr;
+        mFreeIndexes.push_back(context->index);
+        FreeSocketContext(context);
+        --mTotalCount;
+        return;
+    }
+    PushRecordFront(mFreeHead, context);
+    ++mFreeCount;
+}
+
+PerSocketContext* cSocketContextPool::FindBySocket(SOCKET socket) const
+{
+    if (socket == INVALID_SOCKET)
+        return nullptr;
+    const std::uint64_t index = socket & kIndexMask;
+    if (index >= mRecords.size())
+        return nullptr;
+    PerSocketContext* context = mRecords[index];
+    return context && context->socket == socket ? context : nullptr;
+}
+
+void cSocketContextPool::InsertKey(PerSocketContext* context, bool& inserted)
+{
+    context->parent = context->left = context->right = nullptr;
+    PerSocketContext** link = &mRoot;
+    PerSocketContext* parent = nullptr;
+    while (*link)
+    {
+        parent = *link;
+        if (context->key == parent->key)
+        {
+            inserted = false;
+            return;
+        }
+        link = context->key < parent->key ? &parent->left : &parent->right;
+    }
+    context->parent = parent;
+    *link = context;
+    inserted = true;
+}
+
+void cSocketContextPool::RemoveKey(PerSocketContext* context)
+{
+    auto replace = [this](PerSocketContext* node, PerSocketContext* with) {
+        if (!node->parent)
+            mRoot = with;
+        else if (node->parent->left == node)
+            node->parent->left = with;
+        else
+            node->parent->right = with;
+        if (with)
+            with->parent = node->parent;
+    };
+    if (!context->left)
+        replace(context, context->right);
+    else if (!context->right)
+        replace(context, context->left);
+    else
+    {
+        // Two children: the leftmost node of the right subtree takes this node's place.
+        PerSocketContext* successor = context->right;
+        while (successor->left)
+            successor = successor->left;
+        if (successor->parent != context)
+        {
+            replace(successor, successor->right);
+            successor->right = context->right;
+            successor->right->parent = successor;
+        }
+        replace(context, successor);
+        successor->left = context->left;
+        successor->left->parent = successor;
+    }
+    context->parent = context->left = context->right = nullptr;
+}
+
+bool cSocketContextPool::RegisterKey(PerSocketContext* context, std::uint32_t key)
+{
+    if (context->flags & SOCKET_FLAG_KEY)
+        RemoveKey(context);
+    context->key = key;
+    bool inserted = false;
+    InsertKey(context, inserted);
+    if (inserted)
+        context->flags |= SOCKET_FLAG_KEY;
+    else
+        context->flags &= static_cast<std::uint8_t>(~SOCKET_FLAG_KEY);
+    return inserted;
+}
+
+bool cSocketContextPool::UnregisterKey(PerSocketContext* context)
+{
+    if (!(context->flags & SOCKET_FLAG_KEY))
+        return false;
+    context->flags &= static_cast<std::uint8_t>(~SOCKET_FLAG_KEY);
+    context->flags |= SOCKET_FLAG_KEY_GONE;
+    RemoveKey(context);
+    return true;
+}
+
+PerSocketContext* cSocketContextPool::FindSocketContext(std::uint32_t key)
+{
+    cCSLock lock(mLock);
+    PerSocketContext* node = mRoot;
+    while (node && node->key != key)
+        node = key < node->key ? node->left : node->right;
+    return node && node->socket != INVALID_SOCKET ? node : nullptr;
+}
+
+void cSocketContextPool::GetSocketContextCount(std::uint32_t& busy, std::uint32_t& free, std::uint32_t& total)
+{
+    cCSLock lock(mLock);
+    busy = mBusyCount;
+    free = mFreeCount;
+    total = mTotalCount;
+}
+
+void cSocketContextPool::ReleaseAll()
+{
+    for (PerSocketContext** head : {&mBusyHead, &mFreeHead})
+    {
+        while (PerSocketContext* context = *head)
+        {
+            *head = context->next;
+            if (context->stream)
+            {
+                asio::error_code ignored;
+                context->stream->close(ignored);
+            }
+            FreeSocketContext(context);
+        }
+    }
+    mRoot = nullptr;
+    mRecords.clear();
+    mFreeIndexes.clear();
+    mBusyCount = mFreeCount = mTotalCount = 0;
+}

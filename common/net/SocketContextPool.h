@@ -1,0 +1,100 @@
+#pragma once
+// The connection record of a TCP server (also the completion key of its socket) and the pool that hands records
+// out. The pool has no lock of its own: it shares the lock of the server that owns it.
+#include <asio.hpp>
+#include <netinet/in.h>
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <vector>
+
+#include "common/CSLock.h"
+#include "common/IoContextPool.h"
+
+enum eSocketContextFlag : std::uint8_t
+{
+    SOCKET_FLAG_KEY = 0x01,      // key registered in the tree
+    SOCKET_FLAG_CLOSING = 0x02,  // receive side shut, the connection is closing
+    SOCKET_FLAG_RELEASE = 0x04,  // to be released by the backend pass
+    SOCKET_FLAG_KEY_GONE = 0x08, // key removed by the owner
+};
+
+struct PerSocketContext
+{
+    // The connection's identity: a 64-bit generation set at every accept, never reused (Linux reuses descriptors
+    // at once). Contexts store it; a completion whose context names another identity is stale.
+    SOCKET socket;
+    std::uint32_t sendSeq; // last frame number sent
+    std::uint32_t recvSeq; // last frame number received
+    std::uint8_t flags;    // eSocketContextFlag
+    sockaddr_in addr;      // peer address from the accept
+    std::uint64_t timeout; // keep-alive deadline (TickMs)
+    char* recvBlock;       // owner's per-connection record, then buffered frames from recvOffset on
+    std::uint32_t recvOffset;
+    std::uint32_t recvSize;
+    std::uint32_t recvRead;
+    std::uint32_t recvLength;
+    std::uint32_t key; // lookup key; 0 when none
+    char* sendBlock;   // pending-send block, twice the block size
+    std::uint32_t sendLength;
+    std::uint32_t sendSize;
+    PerSocketContext* next;
+    PerSocketContext* prev;
+    PerSocketContext* parent;
+    PerSocketContext* left;
+    PerSocketContext* right;
+
+    // The connected stream and the sends handed to it, in order; the front one is in flight. Guarded by the
+    // owner's lock like the rest of the record.
+    std::unique_ptr<asio::ip::tcp::socket> stream;
+    std::deque<PerIoContext*> sendQueue;
+    std::uint32_t index; // place in the pool's record table, part of `socket`
+};
+
+class cSocketContextPool
+{
+public:
+    cSocketContextPool(cCriticalSection* ownerLock, std::uint32_t blockSize);
+    virtual ~cSocketContextPool();
+    cSocketContextPool(const cSocketContextPool&) = delete;
+    cSocketContextPool& operator=(const cSocketContextPool&) = delete;
+
+    // The caller holds the owner's lock for these four.
+    PerSocketContext* AllocSocketContext(asio::ip::tcp::socket&& stream, const sockaddr_in& addr, std::uint64_t timeout);
+    // Unqueued sends go back to `ioPool`; the one in flight completes as aborted and is released by its handler.
+    void ReleaseSocketContext(PerSocketContext* context, cIoContextPool& ioPool, bool destroy = false);
+    bool RegisterKey(PerSocketContext* context, std::uint32_t key);
+    bool UnregisterKey(PerSocketContext* context);
+    // The busy record whose identity is `socket`, or null; the caller holds the owner's lock.
+    PerSocketContext* FindBySocket(SOCKET socket) const;
+    PerSocketContext* GetBusyHead() const { return mBusyHead; }
+
+    // These take the owner's lock themselves.
+    PerSocketContext* FindSocketContext(std::uint32_t key);
+    void GetSocketContextCount(std::uint32_t& busy, std::uint32_t& free, std::uint32_t& total);
+
+    std::uint32_t GetBlockSize() const { return mBlockSize; }
+    // At most this many records exist (0: no limit); beyond it AllocSocketContext yields null.
+    void SetMaxRecords(std::uint32_t maxRecords) { mMaxRecords = maxRecords; }
+
+private:
+    PerSocketContext* NewSocketContext();
+    void FreeSocketContext(PerSocketContext* context);
+    void InsertKey(PerSocketContext* context, bool& inserted);
+    void RemoveKey(PerSocketContext* context);
+    void ReleaseAll();
+
+    cCriticalSection* mLock;
+    const std::uint32_t mBlockSize;
+    PerSocketContext* mBusyHead = nullptr;
+    PerSocketContext* mFreeHead = nullptr;
+    PerSocketContext* mRoot = nullptr;
+    std::uint32_t mBusyCount = 0;
+    std::uint32_t mFreeCount = 0;
+    std::uint32_t mTotalCount = 0;
+    std::uint32_t mMaxRecords = 0;
+    std::uint64_t mGeneration = 0;
+    std::vector<PerSocketContext*> mRecords; // by index; null where a destroyed record was
+    std::vector<std::uint32_t> mFreeIndexes;
+};

@@ -1,0 +1,108 @@
+#pragma once
+// A TCP server for the network tests: it applies the frame layer, takes TOS 10 (data) and 11 (keep-alive),
+// buffers data frames in each connection's receive block and lets the test wait for what happened.
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "common/net/IocpServer.h"
+
+inline constexpr std::uint8_t kTosData = 10;
+
+class cFramedServer : public cIocpServer
+{
+public:
+    ~cFramedServer() override { Shutdown(~0u); }
+
+    bool AcceptComplete(PerSocketContext* /*connection*/) override
+    {
+        Notify([&] { ++mAccepted; });
+        return mAcceptAll;
+    }
+
+    bool RecvComplete(PerSocketContext* connection, PerIoContext* context, std::uint32_t bytes) override
+    {
+        return RecvFrames(connection, context, bytes, [this](PerSocketContext* c, char* frame, const PacketHeader& h) {
+            if (h.tos == kTosKeepAlive)
+            {
+                KeepAlive(c);
+                return true;
+            }
+            if (h.tos != kTosData || !BufferFrame(c, frame, h.tlen))
+                return false;
+            Notify([&] { mFrames.emplace_back(frame + sizeof(PacketHeader), h.tlen - sizeof(PacketHeader)); });
+            return true;
+        });
+    }
+
+    void FlushSendQueue() override
+    {
+        if (!mHoldSends)
+            cIocpServer::FlushSendQueue();
+        Notify([&] { ++mBackendPasses; });
+    }
+
+    // Waits (bounded) until `ready` holds under the test lock.
+    template <class Pred> bool WaitFor(Pred ready, std::chrono::milliseconds limit = std::chrono::seconds(5))
+    {
+        std::unique_lock lock(mMutex);
+        return mChanged.wait_for(lock, limit, ready);
+    }
+    bool WaitFrames(std::size_t count)
+    {
+        return WaitFor([&] { return mFrames.size() >= count; });
+    }
+    // Two whole backend passes after the call, so a deadline check has seen the current clock.
+    bool WaitBackendPasses()
+    {
+        std::uint64_t start;
+        {
+            std::lock_guard lock(mMutex);
+            start = mBackendPasses;
+        }
+        return WaitFor([&] { return mBackendPasses >= start + 2; });
+    }
+    bool WaitBusyConnections(std::uint32_t count)
+    {
+        for (int pass = 0; pass < 500; ++pass)
+        {
+            std::uint32_t busy = 0, free = 0, total = 0;
+            GetSocketContextCount(busy, free, total);
+            if (busy == count)
+                return true;
+            WaitBackendPasses();
+        }
+        return false;
+    }
+    std::vector<std::string> Frames()
+    {
+        std::lock_guard lock(mMutex);
+        return mFrames;
+    }
+    int Accepted()
+    {
+        std::lock_guard lock(mMutex);
+        return mAccepted;
+    }
+
+    bool mAcceptAll = true;
+    std::atomic<bool> mHoldSends{false};
+
+private:
+    template <class Fn> void Notify(Fn fn)
+    {
+        {
+            std::lock_guard lock(mMutex);
+            fn();
+        }
+        mChanged.notify_all();
+    }
+
+    std::mutex mMutex;
+    std::condition_variable mChanged;
+    std::vector<std::string> mFrames;
+    int mAccepted = 0;
+    std::uint64_t mBackendPasses = 0;
+};

@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "common/net/SocketContextPool.h"
+
+namespace
+{
+constexpr std::uint32_t kBlockSize = 256;
+
+class SocketContextPoolTest : public ::testing::Test
+{
+protected:
+    PerSocketContext* Take()
+    {
+        PerSocketContext* context = mPool.AllocSocketContext(asio::ip::tcp::socket(mIo), sockaddr_in{}, 42);
+        EXPECT_NE(context, nullptr);
+        return context;
+    }
+    void Release(PerSocketContext* context) { mPool.ReleaseSocketContext(context, mIoPool); }
+
+    asio::io_context mIo;
+    cCriticalSection mLock;
+    cIoContextPool mIoPool{64};
+    cSocketContextPool mPool{&mLock, kBlockSize};
+};
+
+TEST_F(SocketContextPoolTest, DuplicateKeyIsRefusedAndLeavesTheRecordOutOfTheTree)
+{
+    PerSocketContext* first = Take();
+    PerSocketContext* second = Take();
+    EXPECT_TRUE(mPool.RegisterKey(first, 7));
+    EXPECT_FALSE(mPool.RegisterKey(second, 7));
+    EXPECT_FALSE(second->flags & SOCKET_FLAG_KEY);
+    EXPECT_EQ(mPool.FindSocketContext(7), first);
+    EXPECT_FALSE(mPool.UnregisterKey(second));
+}
+
+TEST_F(SocketContextPoolTest, ReleaseRemovesTheKey)
+{
+    PerSocketContext* context = Take();
+    ASSERT_TRUE(mPool.RegisterKey(context, 9));
+    Release(context);
+    EXPECT_EQ(mPool.FindSocketContext(9), nullptr);
+}
+
+TEST_F(SocketContextPoolTest, RecordWithoutSocketIsNotFound)
+{
+    PerSocketContext* context = Take();
+    ASSERT_TRUE(mPool.RegisterKey(context, 11));
+    context->socket = INVALID_SOCKET;
+    EXPECT_EQ(mPool.FindSocketContext(11), nullptr);
+}
+
+TEST_F(SocketContextPoolTest, KeyTreeSurvivesRemovalsInAnyShape)
+{
+    // Removal of leaves, one-child and two-child nodes, the root included.
+    const std::uint32_t keys[] = {50, 30, 70, 20, 40, 60, 80, 35, 45, 65};
+    std::vector<PerSocketContext*> records;
+    for (std::uint32_t key : keys)
+    {
+        records.push_back(Take());
+        ASSERT_TRUE(mPool.RegisterKey(records.back(), key));
+    }
+    for (std::size_t removed : {0u, 1u, 7u, 2u})
+    {
+        ASSERT_TRUE(mPool.UnregisterKey(records[removed]));
+        EXPECT_TRUE(records[removed]->flags & SOCKET_FLAG_KEY_GONE);
+        EXPECT_EQ(mPool.FindSocketContext(keys[removed]), nullptr);
+    }
+    for (std::size_t i = 0; i < records.size(); ++i)
+    {
+        const bool removed = i == 0 || i == 1 || i == 7 || i == 2;
+        EXPECT_EQ(mPool.FindSocketContext(keys[i]), removed ? nullptr : records[i]) << keys[i];
+    }
+}
+
+TEST_F(SocketContextPoolTest, ReusedRecordStartsClean)
+{
+    PerSocketContext* context = Take();
+    const SOCKET firstIdentity = context->socket;
+    context->sendSeq = 5;
+    context->recvSeq = 6;
+    context->recvOffset = 16;
+    context->recvLength = 10;
+    std::memset(context->recvBlock, 0xAB, 26);
+    context->sendLength = 20;
+    std::memset(context->sendBlock, 0xCD, 20);
+    Release(context);
+
+    PerSocketContext* again = Take();
+    ASSERT_EQ(again, context);
+    EXPECT_NE(again->socket, firstIdentity);
+    EXPECT_EQ(again->sendSeq, 0u);
+    EXPECT_EQ(again->recvSeq, 0u);
+    EXPECT_EQ(again->recvLength, 0u);
+    for (std::uint32_t i = 0; i < again->recvSize; ++i)
+        ASSERT_EQ(again->recvBlock[i], 0) << i;
+    for (std::uint32_t i = 0; i < again->sendSize; ++i)
+        ASSERT_EQ(again->sendBlock[i], 0) << i;
+    EXPECT_EQ(mPool.FindBySocket(firstIdentity), nullptr);
+    EXPECT_EQ(mPool.FindBySocket(again->socket), again);
+}
+
+TEST_F(SocketContextPoolTest, CountsAndLimit)
+{
+    mPool.SetMaxRecords(2);
+    PerSocketContext* a = Take();
+    PerSocketContext* b = Take();
+    EXPECT_EQ(mPool.AllocSocketContext(asio::ip::tcp::socket(mIo), sockaddr_in{}, 0), nullptr);
+    Release(a);
+    mPool.ReleaseSocketContext(b, mIoPool, true);
+    std::uint32_t busy = 0, free = 0, total = 0;
+    mPool.GetSocketContextCount(busy, free, total);
+    EXPECT_EQ(busy, 0u);
+    EXPECT_EQ(free, 1u);
+    EXPECT_EQ(total, 1u);
+}
+} // namespace

@@ -1,0 +1,349 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/Clock.h"
+#include "common/tests/net_framed_server.h"
+#include "tools/testkit/FrameClient.h"
+
+namespace
+{
+constexpr std::uint32_t kIoBufferSize = 1024;
+
+class TcpServerTest : public ::testing::Test
+{
+protected:
+    void Start(std::uint32_t maxConnections = 0)
+    {
+        mServer.SetMaxConnections(maxConnections);
+        ASSERT_TRUE(mServer.Initialize("127.0.0.1", 0, 1, kIoBufferSize));
+    }
+    std::unique_ptr<cFrameClient> Connect()
+    {
+        auto client = std::make_unique<cFrameClient>();
+        EXPECT_TRUE(client->Connect("127.0.0.1", mServer.GetListenPort())) << client->LastError();
+        return client;
+    }
+    std::uint64_t OnlyTimeout()
+    {
+        cCSLock lock(mServer.Lock());
+        PerSocketContext* connection = mServer.SocketContextPool().GetBusyHead();
+        return connection ? connection->timeout : 0;
+    }
+
+    cFramedServer mServer;
+};
+
+// A frame to send: its TOS and SEQ; seq 0 means "the client's next number".
+struct SentFrame
+{
+    std::uint8_t tos;
+    std::uint32_t seq;
+};
+
+struct NumberingCase
+{
+    const char* name;
+    std::vector<SentFrame> frames;
+    std::size_t delivered; // data frames delivered before the close, or all of them when still open
+    bool closes;
+};
+
+TEST_F(TcpServerTest, FrameNumbering)
+{
+    const std::vector<NumberingCase> cases = {
+        {"in order", {{kTosData, 1}, {kTosData, 2}, {kTosData, 3}}, 3, false},
+        {"repeated number", {{kTosData, 1}, {kTosData, 1}}, 1, true},
+        {"skipped number", {{kTosData, 1}, {kTosData, 3}}, 1, true},
+        {"first frame not 1", {{kTosData, 2}}, 0, true},
+        {"keep-alives consume numbers", {{kTosKeepAlive, 1}, {kTosData, 2}, {kTosKeepAlive, 3}, {kTosData, 4}}, 2, false},
+        {"data after keep-alive reusing its number", {{kTosKeepAlive, 1}, {kTosData, 1}}, 0, true},
+    };
+    Start();
+    std::size_t total = 0;
+    for (const NumberingCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto client = Connect();
+        std::uint32_t index = 0;
+        for (const SentFrame& f : c.frames)
+            ASSERT_TRUE(client->SendRaw(cFrameClient::BuildFrame(8, f.tos, 8 + 4, f.seq, "n" + std::to_string(index++) + "..")));
+        total += c.delivered;
+        if (c.closes)
+        {
+            EXPECT_TRUE(client->WaitClosed());
+        }
+        EXPECT_TRUE(mServer.WaitFrames(total));
+        // A correctly numbered probe proves an open connection still takes frames.
+        if (!c.closes)
+        {
+            ASSERT_TRUE(client->SendRaw(cFrameClient::BuildFrame(8, kTosData, 8, static_cast<std::uint32_t>(c.frames.size() + 1))));
+            EXPECT_TRUE(mServer.WaitFrames(++total));
+        }
+        EXPECT_EQ(mServer.Frames().size(), total);
+    }
+}
+
+struct HeaderCase
+{
+    const char* name;
+    std::uint8_t hlen;
+    std::uint16_t tlen;
+    bool closes;
+};
+
+TEST_F(TcpServerTest, HeaderChecks)
+{
+    const std::vector<HeaderCase> cases = {
+        {"header-only frame", 8, 8, false},
+        {"HLEN 7", 7, 8, true},
+        {"HLEN 9", 9, 8, true},
+        {"TLEN 7", 8, 7, true},
+        {"TLEN 0", 8, 0, true},
+    };
+    Start();
+    std::size_t delivered = 0;
+    for (const HeaderCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto client = Connect();
+        ASSERT_TRUE(client->SendRaw(cFrameClient::BuildFrame(c.hlen, kTosData, c.tlen, 1)));
+        if (c.closes)
+        {
+            EXPECT_TRUE(client->WaitClosed());
+            continue;
+        }
+        EXPECT_TRUE(mServer.WaitFrames(++delivered));
+        EXPECT_EQ(mServer.Frames().back(), "");
+    }
+    EXPECT_EQ(mServer.Frames().size(), delivered);
+}
+
+TEST_F(TcpServerTest, UnacceptedTosCloses)
+{
+    Start();
+    auto client = Connect();
+    ASSERT_TRUE(client->SendFrame(3, "x"));
+    EXPECT_TRUE(client->WaitClosed());
+    EXPECT_TRUE(mServer.Frames().empty());
+}
+
+TEST_F(TcpServerTest, FrameSplitAcrossReadsIsReassembled)
+{
+    Start();
+    auto client = Connect();
+    const std::vector<char> frame = client->NextFrame(kTosData, "split into single bytes");
+    for (std::size_t i = 0; i + 1 < frame.size(); ++i)
+    {
+        ASSERT_TRUE(client->SendRaw(&frame[i], 1));
+        EXPECT_TRUE(mServer.Frames().empty());
+    }
+    ASSERT_TRUE(client->SendRaw(&frame.back(), 1));
+    ASSERT_TRUE(mServer.WaitFrames(1));
+    EXPECT_EQ(mServer.Frames(), std::vector<std::string>{"split into single bytes"});
+}
+
+TEST_F(TcpServerTest, TwoAndAHalfFramesInOneWriteAreDeliveredInOrder)
+{
+    Start();
+    auto client = Connect();
+    std::vector<char> bytes;
+    for (const char* text : {"first", "second", "third"})
+    {
+        const std::vector<char> frame = client->NextFrame(kTosData, text);
+        bytes.insert(bytes.end(), frame.begin(), frame.end());
+    }
+    const std::size_t half = bytes.size() - 5;
+    ASSERT_TRUE(client->SendRaw(bytes.data(), half));
+    ASSERT_TRUE(mServer.WaitFrames(2));
+    EXPECT_EQ(mServer.Frames().size(), 2u);
+    ASSERT_TRUE(client->SendRaw(bytes.data() + half, bytes.size() - half));
+    ASSERT_TRUE(mServer.WaitFrames(3));
+    EXPECT_EQ(mServer.Frames(), (std::vector<std::string>{"first", "second", "third"}));
+}
+
+TEST_F(TcpServerTest, FrameLongerThanReceiveBufferClosesAtOnce)
+{
+    Start();
+    auto client = Connect();
+    // Only the header is sent: the connection must close without waiting for the rest.
+    ASSERT_TRUE(client->SendRaw(cFrameClient::BuildFrame(8, kTosData, kIoBufferSize + 1, 1)));
+    EXPECT_TRUE(client->WaitClosed());
+}
+
+TEST_F(TcpServerTest, FrameFillingReceiveBufferExactlyIsDelivered)
+{
+    Start();
+    auto client = Connect();
+    const std::string payload(kIoBufferSize - sizeof(PacketHeader), 'p');
+    ASSERT_TRUE(client->SendFrame(kTosData, payload));
+    ASSERT_TRUE(mServer.WaitFrames(1));
+    EXPECT_EQ(mServer.Frames().front(), payload);
+}
+
+TEST_F(TcpServerTest, DataFramesDoNotMoveTheKeepAliveDeadline)
+{
+    cManualClock clock;
+    Start();
+    auto client = Connect();
+    ASSERT_TRUE(mServer.WaitBusyConnections(1));
+    EXPECT_EQ(OnlyTimeout(), clock.Now() + kKeepAliveMs);
+    clock.Advance(kKeepAliveMs - 1);
+    ASSERT_TRUE(client->SendFrame(kTosData, "busy but silent on keep-alives"));
+    ASSERT_TRUE(mServer.WaitFrames(1));
+    ASSERT_TRUE(mServer.WaitBackendPasses());
+    clock.Advance(2);
+    EXPECT_TRUE(client->WaitClosed());
+}
+
+TEST_F(TcpServerTest, KeepAliveMovesTheDeadline)
+{
+    cManualClock clock;
+    Start();
+    auto client = Connect();
+    ASSERT_TRUE(mServer.WaitBusyConnections(1));
+    const std::uint64_t accepted = clock.Now();
+    clock.Advance(100'000);
+    ASSERT_TRUE(client->SendKeepAlive());
+    ASSERT_TRUE(client->SendFrame(kTosData, "after keep-alive"));
+    ASSERT_TRUE(mServer.WaitFrames(1));
+    EXPECT_EQ(OnlyTimeout(), accepted + 100'000 + kKeepAliveMs);
+
+    // Past the accept deadline the connection still takes frames.
+    clock.Set(accepted + kKeepAliveMs + 1);
+    ASSERT_TRUE(mServer.WaitBackendPasses());
+    ASSERT_TRUE(client->SendFrame(kTosData, "still open"));
+    ASSERT_TRUE(mServer.WaitFrames(2));
+
+    clock.Set(accepted + 100'000 + kKeepAliveMs + 1);
+    EXPECT_TRUE(client->WaitClosed());
+}
+
+TEST_F(TcpServerTest, SendQueueLimitRefusesAndReleases)
+{
+    Start();
+    mServer.mHoldSends = true;
+    ASSERT_TRUE(mServer.WaitBackendPasses());
+    for (std::uint32_t i = 0; i < cContextQueue::kCapacity; ++i)
+    {
+        PerIoContext* context = mServer.IoContextPool().AllocIoContext(INVALID_SOCKET, IO_REQUEST_SEND);
+        context->offset = 1;
+        ASSERT_TRUE(mServer.SendPost(context));
+    }
+    std::uint32_t busy = 0, free = 0, total = 0;
+    mServer.GetIoContextCount(busy, free, total);
+    EXPECT_EQ(busy, cContextQueue::kCapacity);
+
+    PerIoContext* refused = mServer.IoContextPool().AllocIoContext(INVALID_SOCKET, IO_REQUEST_SEND);
+    refused->offset = 1;
+    EXPECT_FALSE(mServer.SendPost(refused));
+    mServer.GetIoContextCount(busy, free, total);
+    EXPECT_EQ(busy, cContextQueue::kCapacity);
+    EXPECT_EQ(free, 1u);
+
+    // Queued sends for no connection are released by the flush.
+    mServer.mHoldSends = false;
+    ASSERT_TRUE(mServer.WaitBackendPasses());
+    mServer.GetIoContextCount(busy, free, total);
+    EXPECT_EQ(busy, 0u);
+}
+
+TEST_F(TcpServerTest, AcceptingGoesOnWhenNoRecordCanBeHad)
+{
+    Start(1);
+    auto first = Connect();
+    ASSERT_TRUE(first->SendFrame(kTosData, "first"));
+    ASSERT_TRUE(mServer.WaitFrames(1));
+
+    auto refused = Connect();
+    EXPECT_TRUE(refused->WaitClosed());
+
+    first->Disconnect();
+    ASSERT_TRUE(mServer.WaitBusyConnections(0));
+    auto third = Connect();
+    ASSERT_TRUE(third->SendFrame(kTosData, "third"));
+    ASSERT_TRUE(mServer.WaitFrames(2));
+    EXPECT_EQ(mServer.Frames().back(), "third");
+}
+
+TEST_F(TcpServerTest, RefusedAcceptClosesAtOnce)
+{
+    mServer.mAcceptAll = false;
+    Start();
+    auto client = Connect();
+    EXPECT_TRUE(client->WaitClosed());
+    std::uint32_t busy = 0, free = 0, total = 0;
+    mServer.GetSocketContextCount(busy, free, total);
+    EXPECT_EQ(busy, 0u);
+}
+
+TEST_F(TcpServerTest, ServerFramesAreNumberedFromOne)
+{
+    Start();
+    auto client = Connect();
+    ASSERT_TRUE(mServer.WaitBusyConnections(1));
+    {
+        cCSLock lock(mServer.Lock());
+        PerSocketContext* connection = mServer.SocketContextPool().GetBusyHead();
+        ASSERT_NE(connection, nullptr);
+        for (const char* text : {"one", "two", "three"})
+            ASSERT_TRUE(mServer.SendFrame(connection, 6, text, static_cast<std::uint16_t>(std::string(text).size())));
+    }
+    for (const char* text : {"one", "two", "three"})
+    {
+        const auto frame = client->ReadFrame();
+        ASSERT_TRUE(frame) << client->LastError();
+        EXPECT_EQ(frame->header.tos, 6);
+        EXPECT_EQ(std::string(frame->payload.begin(), frame->payload.end()), text);
+    }
+    EXPECT_EQ(client->RecvSeq(), 3u);
+}
+
+TEST_F(TcpServerTest, StaleContextOfAReusedRecordIsNotSent)
+{
+    Start();
+    auto first = Connect();
+    ASSERT_TRUE(mServer.WaitBusyConnections(1));
+    SOCKET firstIdentity;
+    {
+        cCSLock lock(mServer.Lock());
+        firstIdentity = mServer.SocketContextPool().GetBusyHead()->socket;
+    }
+    first->Disconnect();
+    ASSERT_TRUE(mServer.WaitBusyConnections(0));
+
+    auto second = Connect();
+    ASSERT_TRUE(mServer.WaitBusyConnections(1));
+    std::uint32_t busy = 0, free = 0, total = 0;
+    mServer.GetSocketContextCount(busy, free, total);
+    ASSERT_EQ(total, 1u) << "the record is reused";
+    {
+        cCSLock lock(mServer.Lock());
+        PerSocketContext* connection = mServer.SocketContextPool().GetBusyHead();
+        EXPECT_NE(connection->socket, firstIdentity);
+        PerIoContext* stale = mServer.IoContextPool().AllocIoContext(firstIdentity, IO_REQUEST_SEND);
+        WritePacketHeader(stale->buffer, 1, 6, 8, 1);
+        stale->offset = 8;
+        EXPECT_FALSE(mServer.SendExec(stale));
+        ASSERT_TRUE(mServer.SendFrame(connection, 7, nullptr, 0));
+    }
+    const auto frame = second->ReadFrame();
+    ASSERT_TRUE(frame) << second->LastError();
+    EXPECT_EQ(frame->header.tos, 7);
+}
+
+TEST_F(TcpServerTest, BaseServerEchoes)
+{
+    cIocpServer echo;
+    ASSERT_TRUE(echo.Initialize("127.0.0.1", 0, 1, kIoBufferSize));
+    cFrameClient client;
+    ASSERT_TRUE(client.Connect("127.0.0.1", echo.GetListenPort()));
+    ASSERT_TRUE(client.SendFrame(6, "echo me"));
+    const auto frame = client.ReadFrame();
+    ASSERT_TRUE(frame) << client.LastError();
+    EXPECT_EQ(std::string(frame->payload.begin(), frame->payload.end()), "echo me");
+    echo.Shutdown(~0u);
+}
+} // namespace
