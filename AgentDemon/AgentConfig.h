@@ -1,0 +1,52 @@
+#pragma once
+// The agent's configuration file. It may hold sections for several agents of one machine, each opened by
+// "SERVICE_NAME:" and an agent's service name; only the section of this agent's name is read. The section's next
+// five lines are, in this order, "AGENT_DEMON_ADDRESS(IPv4):", "AGENT_BROADCAST_ADDRESS(IPv4):", "LOGIN_PORT:",
+// "GAME_PORT:" and "LOG_PORT:" with their values; an optional sixth line "OPERATOR_ALLOW:" lists the networks
+// whose console connections are accepted (comma-separated "a.b.c.d" or "a.b.c.d/bits"; loopback only when
+// absent). Then whitespace-separated entries "MANAGE_SERVER: <service name> <address>", at most ten, up to the
+// end of the file or the next "SERVICE_NAME:" line.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "LoginSrv/NetworkList.h"
+
+struct sManagedServerEntry
+{
+    std::string name;
+    std::string address; // passed on to the console only
+};
+
+struct sAgentConfig
+{
+    std::string address;          // AGENT_DEMON_ADDRESS(IPv4): the console endpoint binds exactly this address
+    std::string broadcastAddress; // AGENT_BROADCAST_ADDRESS(IPv4): where the log records go (host names accepted)
+    std::uint16_t loginPort = 15002;
+    std::uint16_t gamePort = 15004;
+    std::uint16_t logPort = 15000;
+    cNetworkList operatorAllow = cNetworkList::Loopback();
+    std::vector<sManagedServerEntry> managed; // in file order
+};
+
+class cAgentConfig
+{
+public:
+    static constexpr std::size_t MAX_LINE = 259;    // a line is read into a 260-byte buffer
+    static constexpr std::size_t MAX_ADDRESS = 259; // agent and broadcast address texts
+    static constexpr std::size_t MAX_MANAGED = 10;
+    static constexpr std::size_t MAX_SERVER_NAME = 99;
+    static constexpr std::size_t MAX_SERVER_ADDRESS = 49;
+
+    // Nothing, and a reason, when the section is missing or malformed.
+    static std::optional<sAgentConfig> Parse(const std::string& text, const std::string& serviceName,
+                                             std::string& error);
+    static std::optional<sAgentConfig> Load(const std::string& path, const std::string& serviceName,
+                                            std::string& error);
+
+    // The program's path with its extension replaced by ".cfg" when that file exists, else "<cwd>/<base>.cfg";
+    // nextToProgram tells which (the program's directory then becomes the working directory).
+    static std::string Locate(const std::string& modulePath, const std::string& currentDirectory,
+                              bool& nextToProgram);
+};
