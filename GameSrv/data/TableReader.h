@@ -2,6 +2,7 @@
 // Reads one token table (rows of blank-separated columns) from the resource tree: the file is loaded whole,
 // each typed read takes exactly one token, and every failure is kept as "path:line: reason" for the loader to
 // report.
+#include <cstdarg>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -20,8 +21,6 @@ inline float DegreeToRadian(float degrees)
 {
     return degrees * 3.1415927f / 180.0f;
 }
-
-#include <cstdarg>
 
 // "path:line: reason" with the reason formatted printf-style.
 std::string FormatLineFailure(const std::string& path, int64_t line, const char* format, va_list args);
@@ -69,7 +68,9 @@ public:
 private:
     std::string mPath;
     std::string mSeparators;
-    cFileHandle mFile;
+    // The file's bytes with a '\r' before every bare '\n': a field then ends at the '\r' and the line counter
+    // still stands on the field's own line when a failure is reported.
+    std::string mText;
     std::unique_ptr<cTokenizer> mTokens;
     std::string mToken;
     std::string mError;
