@@ -1,0 +1,483 @@
+// The client endpoint on real loopback sockets, with a scripted double in place of the two databases and the UDP
+// link. Time is a manual clock that a pump thread moves 10x faster than real time (the keep-alive test drives it
+// by hand).
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <set>
+#include <thread>
+
+#include "LoginSrv/LoginJobs.h"
+#include "LoginSrv/LoginProcess.h"
+#include "LoginSrv/ServerMessages.h"
+#include "common/Clock.h"
+#include "tools/loginclient/LoginClient.h"
+
+namespace
+{
+sLoginKeyTable Keys()
+{
+    std::string error;
+    return cLoginCipher::LoadKeyTable(NYRA_LOGIN_KEY_FILE, error).value();
+}
+
+struct sAccount
+{
+    std::string password;
+    std::int8_t level;
+    std::int32_t age;
+    std::int32_t memberIdx;
+};
+
+// Answers every job the way the member and web member databases would, and records what it was asked.
+struct cFakePeers : iLoginPeers
+{
+    cLoginProcess* process = nullptr;
+    std::mutex lock;
+    std::map<std::string, sAccount> accounts{{"alpha", {"pw1", 1, 20, 101}}, {"beta", {"pw2", 5, 20, 102}},
+                                             {"gamma", {"pw3", 4, 20, 103}}, {"delta", {"pw4", 3, 15, 104}}};
+    std::map<std::uint32_t, int> jobs;
+    std::vector<std::uint32_t> kicks;
+    std::vector<std::string> logs;
+    bool failComeInGame = false;
+    std::set<std::int32_t> loggedIn; // the member database's live logins
+
+    int Jobs(std::uint32_t code)
+    {
+        std::lock_guard guard(lock);
+        return jobs[code];
+    }
+    std::vector<std::string> Logs()
+    {
+        std::lock_guard guard(lock);
+        return logs;
+    }
+
+    bool PostJob(PerSocketContext* key, PerIoContext* job) override
+    {
+        std::lock_guard guard(lock);
+        ++jobs[job->iParam];
+        Answer(job);
+        return process->PostCompletion(key, job, job->offset);
+    }
+
+    void Answer(PerIoContext* job)
+    {
+        switch (job->iParam)
+        {
+        case SQL_WEB_PROC_LAUNCHER:
+        {
+            auto* r = reinterpret_cast<sWebLauncherJob*>(job->buffer);
+            const auto it = accounts.find(r->accountId);
+            if (it == accounts.end() || std::string(r->launcherKey) != "KEY")
+                r->retValue = -2;
+            else
+                r->retValue = 0, r->memberIdx = it->second.memberIdx, r->level = it->second.level,
+                r->age = it->second.age;
+            break;
+        }
+        case SQL_WEB_PROC_LOGIN:
+        case SQL_WEB_PROC_LOGIN_CODE:
+        {
+            auto* r = reinterpret_cast<sWebLoginJob*>(job->buffer);
+            const auto it = accounts.find(r->accountId);
+            if (it == accounts.end() || it->second.password != r->password)
+                r->errorCode = 3;
+            else
+                r->memberIdx = it->second.memberIdx, r->level = it->second.level, r->age = it->second.age;
+            break;
+        }
+        case SQL_CLIENT_PROC_MEMBER_LOGIN:
+        {
+            auto* r = reinterpret_cast<sMemberLoginJob*>(job->buffer);
+            if (!loggedIn.insert(r->memberIdx).second)
+            {
+                r->errorCode = 7;
+                break;
+            }
+            r->loginIdx = 7000 + r->memberIdx;
+            std::strcpy(r->twitterId, std::string(64, 't').c_str());
+            break;
+        }
+        case SQL_CLIENT_PROC_COMEIN_GAME:
+        {
+            auto* r = reinterpret_cast<sComeInGameJob*>(job->buffer);
+            if (failComeInGame)
+                job->requestResult = 1;
+            else
+                r->address = 0x0100007F, r->port = 14600;
+            break;
+        }
+        case SQL_SERVER_PROC_SERVER_LIST:
+        {
+            sServerListJob head{2};
+            sServerListRow rows[2] = {};
+            rows[0].number = 1, rows[1].number = 2, rows[1].ageLimit = 18;
+            std::memcpy(job->buffer, &head, sizeof(head));
+            std::memcpy(job->buffer + sizeof(head), rows, sizeof(rows));
+            break;
+        }
+        default:
+            break;
+        }
+    }
+
+    bool RequestServerStatus() override { return true; }
+    bool SendServerStatus(std::uint32_t, std::uint8_t) override { return true; }
+    bool SendServerStatusList(const std::vector<std::pair<std::uint32_t, std::uint8_t>>&) override { return true; }
+    bool KickSession(std::uint32_t memberIdx) override
+    {
+        std::lock_guard guard(lock);
+        kicks.push_back(memberIdx);
+        return true;
+    }
+    bool LogText(const std::string& text) override
+    {
+        std::lock_guard guard(lock);
+        logs.push_back(text);
+        return true;
+    }
+    bool LogMember(std::uint8_t audit, std::uint8_t event, std::uint32_t member, const char*,
+                   const std::string& text) override
+    {
+        return LogText("member " + std::to_string(audit) + "/" + std::to_string(event) + "/" + std::to_string(member) +
+                       " " + text);
+    }
+    bool LogConcurrent(std::uint32_t, std::uint32_t, std::uint32_t, const std::string&) override { return true; }
+};
+
+class LoginProcessTest : public testing::Test
+{
+protected:
+    void Start(sLoginProcessSettings settings = {}, bool pump = true)
+    {
+        process = std::make_unique<cLoginProcess>(Keys(), peers, std::move(settings));
+        peers.process = process.get();
+        ASSERT_TRUE(process->Initialize("127.0.0.1", 0, 1, 65536));
+        if (pump)
+            pumper = std::thread([this] {
+                while (!stop)
+                {
+                    clock.Advance(50);
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                }
+            });
+        // The start-up steps end with the server list loaded and one channel per server running.
+        for (int i = 0; i < 400 && !process->Started(); ++i)
+        {
+            if (!pump)
+                clock.Advance(50);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ASSERT_TRUE(process->Started());
+        process->ChannelStatus(ChannelId(1, 1), 2);
+        process->ChannelStatus(ChannelId(2, 1), 2);
+    }
+    void TearDown() override
+    {
+        if (process)
+            process->Shutdown(~0u);
+        stop = true;
+        if (pumper.joinable())
+            pumper.join();
+    }
+
+    std::unique_ptr<cLoginClient> Client()
+    {
+        auto client = std::make_unique<cLoginClient>(Keys());
+        EXPECT_TRUE(client->Connect("127.0.0.1", process->GetListenPort()));
+        return client;
+    }
+
+    // Sets the login mode through a console connection and waits for the ping that follows it.
+    void SetMode(std::uint32_t mode)
+    {
+        auto console = Client();
+        const sMsgRoot request{kCategoryHelmdesk, std::uint8_t(NM_HELMDESK_LOGIN_MODE_0 + mode)};
+        ASSERT_TRUE(console->SendConsole(&request, sizeof(request)));
+        const sConsolePing ping{{kCategoryHelmdesk, NM_HELMDESK_PING}, 0};
+        ASSERT_TRUE(console->SendConsole(&ping, sizeof(ping)));
+        ASSERT_TRUE(console->Read(true));
+    }
+
+    // Logs in by id and password and returns the NM_USER 4 reply.
+    std::optional<sLoginReply> Login(cLoginClient& client, const std::string& account, const std::string& password)
+    {
+        EXPECT_TRUE(client.IdLogin(account, password));
+        return client.ReadUntil(kCategoryUser, NM_USER_LOGIN_RESULT);
+    }
+
+    cManualClock clock;
+    cFakePeers peers;
+    std::unique_ptr<cLoginProcess> process;
+    std::atomic<bool> stop{false};
+    std::thread pumper;
+};
+} // namespace
+
+TEST_F(LoginProcessTest, FrameErrorsCloseWithoutReply)
+{
+    Start();
+    struct Case
+    {
+        const char* name;
+        std::uint8_t hlen, tos;
+        std::uint16_t tlen;
+        std::uint32_t seq;
+    } cases[] = {
+        {"HLEN 7", 7, 11, 8, 1},
+        {"TLEN 7", 8, 11, 7, 1},
+        {"SEQ gap", 8, 11, 8, 2},
+        {"unknown TOS", 8, 5, 8, 1},
+    };
+    for (const Case& c : cases)
+    {
+        auto client = Client();
+        ASSERT_TRUE(client->Frames().SendRaw(cFrameClient::BuildFrame(c.hlen, c.tos, c.tlen, c.seq)));
+        EXPECT_TRUE(client->Frames().WaitClosed()) << c.name;
+    }
+}
+
+TEST_F(LoginProcessTest, KeepAliveOnlyMovesTheDeadline)
+{
+    Start({}, false);
+    auto client = Client();
+    clock.Advance(170'000);
+    ASSERT_TRUE(client->Frames().SendKeepAlive());
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    clock.Advance(20'000); // 190 s after accept, 20 s after the keep-alive
+    ASSERT_TRUE(client->ServerList()); // a data frame: moves nothing, answers nothing (not logged in)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(client->Frames().SendKeepAlive()); // still open
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    clock.Advance(180'001);
+    EXPECT_TRUE(client->Frames().WaitClosed());
+}
+
+TEST_F(LoginProcessTest, LoginResultAndServerListThroughTheCipher)
+{
+    Start();
+    auto client = Client();
+    const auto reply = Login(*client, "alpha", "pw1");
+    ASSERT_TRUE(reply);
+    const auto result = reply->As<sLoginResult>();
+    ASSERT_TRUE(result) << "payload of " << reply->payload.size() << " bytes";
+    EXPECT_EQ(result->code, 0u);
+    EXPECT_EQ(result->memberIdx, 101u);
+    EXPECT_EQ(result->key, 101u);
+    EXPECT_EQ(result->loginIdx, 7101u);
+    EXPECT_EQ(std::string(result->twitterId), std::string(64, 't')); // 64 characters and a NUL
+    EXPECT_EQ(result->twitterId[64], '\0');
+
+    ASSERT_TRUE(client->ServerList());
+    const auto list = client->ReadUntil(kCategoryUser, NM_USER_SERVER_LIST);
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->payload.size(), sizeof(sServerListHead) + 2 * sizeof(sServerListEntry));
+}
+
+TEST_F(LoginProcessTest, LoginModeTable)
+{
+    const struct
+    {
+        std::uint8_t consoleProtocol;
+        const char* account;
+        std::uint32_t code;
+    } cases[] = {
+        {NM_HELMDESK_LOGIN_MODE_0, "alpha", 0}, {NM_HELMDESK_LOGIN_MODE_0, "beta", 2},
+        {NM_HELMDESK_LOGIN_MODE_0 + 1, "beta", 0}, {NM_HELMDESK_LOGIN_MODE_0 + 1, "gamma", 2},
+        {NM_HELMDESK_LOGIN_MODE_0 + 2, "gamma", 0}, {NM_HELMDESK_LOGIN_MODE_0 + 2, "delta", 2},
+        {NM_HELMDESK_LOGIN_MODE_3, "delta", 0},
+    };
+    Start();
+    auto console = Client();
+    for (const auto& c : cases)
+    {
+        const sMsgRoot mode{kCategoryHelmdesk, c.consoleProtocol};
+        ASSERT_TRUE(console->SendConsole(&mode, sizeof(mode)));
+        const sConsolePing ping{{kCategoryHelmdesk, NM_HELMDESK_PING}, 77};
+        ASSERT_TRUE(console->SendConsole(&ping, sizeof(ping)));
+        const auto pong = console->Read(true);
+        ASSERT_TRUE(pong);
+        EXPECT_EQ(pong->ver, 1); // console replies go plain
+        const auto reply = pong->As<sConsolePingReply>();
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(reply->echo, 77u);
+        EXPECT_EQ(reply->loginMode, std::uint32_t(c.consoleProtocol - NM_HELMDESK_LOGIN_MODE_0));
+
+        auto client = Client();
+        const auto result = Login(*client, c.account, peers.accounts[c.account].password);
+        ASSERT_TRUE(result);
+        const std::uint32_t code = result->As<sLoginResult>() ? result->As<sLoginResult>()->code : *result->Code();
+        EXPECT_EQ(code, c.code) << "mode " << int(c.consoleProtocol - 8) << " account " << c.account;
+    }
+    EXPECT_NE(peers.Logs().end(),
+              std::find_if(peers.Logs().begin(), peers.Logs().end(),
+                           [](const std::string& line) { return line.find("login mode 2 -> 3 by 127.0.0.1") != std::string::npos; }));
+}
+
+TEST_F(LoginProcessTest, GameLoginCheckAdmitsOnlyLevelsOneAndFiveByPassword)
+{
+    sLoginProcessSettings settings;
+    settings.gameLoginCheck = true;
+    Start(settings);
+    auto console = Client();
+    const sMsgRoot mode3{kCategoryHelmdesk, NM_HELMDESK_LOGIN_MODE_3};
+    ASSERT_TRUE(console->SendConsole(&mode3, sizeof(mode3)));
+    const struct
+    {
+        const char* account;
+        bool launcher;
+        std::uint32_t code;
+    } cases[] = {{"gamma", false, 2}, {"gamma", true, 0}, {"beta", false, 0}, {"alpha", false, 0}};
+    for (const auto& c : cases)
+    {
+        auto client = Client();
+        if (c.launcher)
+            ASSERT_TRUE(client->Launcher(c.account, "KEY"));
+        else
+            ASSERT_TRUE(client->IdLogin(c.account, peers.accounts[c.account].password));
+        const auto result = client->ReadUntil(kCategoryUser, NM_USER_LOGIN_RESULT);
+        ASSERT_TRUE(result);
+        const std::uint32_t code = result->As<sLoginResult>() ? 0 : *result->Code();
+        EXPECT_EQ(code, c.code) << c.account << (c.launcher ? " launcher" : " password");
+    }
+}
+
+TEST_F(LoginProcessTest, FiveFailuresAnsweredSixthCloses)
+{
+    Start();
+    auto client = Client();
+    for (int i = 0; i < 5; ++i)
+    {
+        const auto reply = Login(*client, "alpha", "wrong");
+        ASSERT_TRUE(reply) << i;
+        EXPECT_EQ(reply->Code(), 3u);
+    }
+    ASSERT_TRUE(client->IdLogin("alpha", "wrong"));
+    EXPECT_TRUE(client->Frames().WaitClosed());
+
+    // An id with punctuation is refused without database work.
+    auto other = Client();
+    const int before = peers.Jobs(SQL_WEB_PROC_LOGIN);
+    const auto reply = Login(*other, "al pha", "pw1");
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->Code(), 8u);
+    EXPECT_EQ(peers.Jobs(SQL_WEB_PROC_LOGIN), before);
+}
+
+TEST_F(LoginProcessTest, FailuresAreLimitedPerAccountAcrossConnections)
+{
+    Start();
+    for (std::uint32_t i = 0; i < cLoginThrottle::ACCOUNT_LIMIT; ++i)
+    {
+        auto client = Client();
+        ASSERT_EQ(Login(*client, "beta", "wrong")->Code(), 3u);
+    }
+    const int before = peers.Jobs(SQL_WEB_PROC_LOGIN);
+    auto client = Client();
+    const auto reply = Login(*client, "beta", "pw2"); // right password, but the account is resting
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->Code(), 8u);
+    EXPECT_EQ(peers.Jobs(SQL_WEB_PROC_LOGIN), before);
+    const auto logs = peers.Logs();
+    EXPECT_NE(std::find_if(logs.begin(), logs.end(),
+                           [](const std::string& l) { return l.find("repeated failed logins") != std::string::npos; }),
+              logs.end());
+}
+
+TEST_F(LoginProcessTest, ChoiceHandsOverAndOnlyLoggedInClosesLogOut)
+{
+    Start();
+    SetMode(3);
+    {
+        auto client = Client();
+        ASSERT_TRUE(Login(*client, "alpha", "pw1")->As<sLoginResult>());
+        ASSERT_TRUE(client->ChooseServer(2)); // age 20, limit 18
+        const auto result = client->ReadUntil(kCategoryUser, NM_USER_SERVER_CHOICE_RESULT);
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->Code(), 0u);
+        const auto handOver = client->ReadHandOver();
+        ASSERT_TRUE(handOver);
+        EXPECT_EQ(handOver->address, 0x0100007Fu);
+        EXPECT_EQ(handOver->port, 14600);
+    }
+    {
+        auto client = Client();
+        ASSERT_TRUE(Login(*client, "delta", "pw4")->As<sLoginResult>());
+        ASSERT_TRUE(client->ChooseServer(2)); // age 15, limit 18
+        EXPECT_EQ(client->ReadUntil(kCategoryUser, NM_USER_SERVER_CHOICE_RESULT)->Code(), 4u);
+        for (std::uint32_t server : {0u, 23u, 65537u})
+        {
+            ASSERT_TRUE(client->ChooseServer(server));
+            EXPECT_EQ(client->ReadUntil(kCategoryUser, NM_USER_SERVER_CHOICE_RESULT)->Code(), 1u) << server;
+        }
+    }
+    // The handed-over connection and the console log nothing out; the other one exactly once.
+    for (int i = 0; i < 400 && peers.Jobs(SQL_CLIENT_PROC_MEMBER_LOGOUT) < 1; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(peers.Jobs(SQL_CLIENT_PROC_MEMBER_LOGOUT), 1);
+}
+
+TEST_F(LoginProcessTest, FailedComeInGameKeepsTheClientLoggedIn)
+{
+    Start();
+    peers.failComeInGame = true;
+    auto client = Client();
+    ASSERT_TRUE(Login(*client, "alpha", "pw1")->As<sLoginResult>());
+    ASSERT_TRUE(client->ChooseServer(1));
+    EXPECT_EQ(client->ReadUntil(kCategoryUser, NM_USER_SERVER_CHOICE_RESULT)->Code(), 1u);
+    peers.failComeInGame = false;
+    ASSERT_TRUE(client->ChooseServer(1)); // still logged in: may choose again
+    EXPECT_EQ(client->ReadUntil(kCategoryUser, NM_USER_SERVER_CHOICE_RESULT)->Code(), 0u);
+    EXPECT_TRUE(client->ReadHandOver());
+}
+
+TEST_F(LoginProcessTest, EndOtherSessionClosesItAndTellsTheWorldServers)
+{
+    Start();
+    auto first = Client();
+    ASSERT_TRUE(Login(*first, "alpha", "pw1")->As<sLoginResult>());
+
+    auto second = Client();
+    ASSERT_TRUE(second->EndSession()); // no passed web check yet
+    EXPECT_EQ(second->ReadUntil(kCategoryUser, NM_USER_LOGIN_RESULT)->Code(), 8u);
+    // The member is logged in elsewhere: the member login answers 7, then request 34 ends the other session.
+    EXPECT_EQ(Login(*second, "alpha", "pw1")->Code(), 7u);
+    ASSERT_TRUE(second->EndSession());
+    EXPECT_EQ(second->ReadUntil(kCategoryUser, NM_USER_LOGIN_RESULT)->Code(), 10u);
+    EXPECT_TRUE(first->ReadUntil(kCategoryUser, NM_USER_SESSION_ENDED));
+    EXPECT_TRUE(first->Frames().WaitClosed());
+    std::lock_guard guard(peers.lock);
+    EXPECT_EQ(peers.kicks, std::vector<std::uint32_t>{101});
+}
+
+TEST_F(LoginProcessTest, ConsoleFramesOnlyFromOperatorsAndNeverAfterClientRequests)
+{
+    sLoginProcessSettings settings;
+    ASSERT_TRUE(settings.operatorAllow.Parse("10.9.9.9"));
+    Start(settings);
+    auto stranger = Client();
+    const sConsolePing ping{{kCategoryHelmdesk, NM_HELMDESK_PING}, 1};
+    ASSERT_TRUE(stranger->SendConsole(&ping, sizeof(ping)));
+    EXPECT_TRUE(stranger->Frames().WaitClosed());
+
+    auto plain = Client();
+    sIdLoginReq request{};
+    request.root = {kCategoryUser, NM_USER_LOGIN_REQ};
+    ASSERT_TRUE(plain->SendConsole(&request, sizeof(request))); // a client request in a plain frame
+    EXPECT_TRUE(plain->Frames().WaitClosed());
+}
+
+TEST_F(LoginProcessTest, ConsoleAfterAClientRequestIsRefused)
+{
+    Start();
+    auto client = Client();
+    ASSERT_TRUE(client->ServerList());
+    const sConsolePing ping{{kCategoryHelmdesk, NM_HELMDESK_PING}, 1};
+    ASSERT_TRUE(client->SendConsole(&ping, sizeof(ping)));
+    EXPECT_TRUE(client->Frames().WaitClosed());
+}

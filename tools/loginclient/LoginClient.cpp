@@ -1,0 +1,124 @@
+#include "tools/loginclient/LoginClient.h"
+
+#include <cstring>
+
+namespace
+{
+template <std::size_t N> void Put(char (&field)[N], const std::string& text)
+{
+    std::memset(field, 0, N);
+    std::memcpy(field, text.data(), std::min(text.size(), N - 1));
+}
+} // namespace
+
+std::optional<std::uint32_t> sLoginReply::Code() const
+{
+    const auto reply = As<sResultReply>();
+    if (!reply)
+        return std::nullopt;
+    return reply->code;
+}
+
+cLoginClient::cLoginClient(const sLoginKeyTable& keys, std::uint32_t timeoutMs) : mCipher(keys), mFrames(timeoutMs) {}
+
+bool cLoginClient::Connect(const std::string& host, std::uint16_t port)
+{
+    if (!mFrames.Connect(host, port))
+        return false;
+    const auto greeting = mFrames.ReadFrame();
+    return greeting && greeting->header.tos == LOGIN_TOS_GREETING && greeting->header.tlen == sizeof(PacketHeader);
+}
+
+bool cLoginClient::SendClient(const void* payload, std::size_t length)
+{
+    std::vector<std::uint8_t> bytes(static_cast<const std::uint8_t*>(payload),
+                                    static_cast<const std::uint8_t*>(payload) + length);
+    mRowSeed = mRowSeed * 1103515245u + 12345u;
+    const int row = int(mRowSeed >> 16) & 0x0F;
+    mCipher.Encrypt(row, bytes);
+    return mFrames.SendFrame(LOGIN_TOS_CLIENT, bytes.data(), bytes.size(), std::uint8_t(row));
+}
+
+bool cLoginClient::SendConsole(const void* payload, std::size_t length)
+{
+    return mFrames.SendFrame(LOGIN_TOS_CONSOLE, payload, length);
+}
+
+bool cLoginClient::Launcher(const std::string& account, const std::string& key)
+{
+    sLauncherReq request{};
+    request.root = {kCategoryUser, NM_USER_WEB_LAUNCHER_REQ};
+    Put(request.accountId, account);
+    Put(request.launcherKey, key);
+    return SendClient(&request, sizeof(request));
+}
+
+bool cLoginClient::IdLogin(const std::string& account, const std::string& password, const std::string& code)
+{
+    sIdLoginReq request{};
+    request.root = {kCategoryUser, NM_USER_LOGIN_REQ};
+    Put(request.accountId, account);
+    Put(request.password, password);
+    Put(request.code, code);
+    const bool sent = SendClient(&request, sizeof(request));
+    std::memset(&request, 0, sizeof(request));
+    return sent;
+}
+
+bool cLoginClient::CodeLogin(const std::string& code)
+{
+    sCodeLoginReq request{};
+    request.root = {kCategoryUser, NM_USER_CODE_LOGIN_REQ};
+    Put(request.code, code);
+    return SendClient(&request, sizeof(request));
+}
+
+bool cLoginClient::ServerList()
+{
+    const sMsgRoot request{kCategoryUser, NM_USER_SERVER_LIST_REQ};
+    return SendClient(&request, sizeof(request));
+}
+
+bool cLoginClient::ChooseServer(std::uint32_t server)
+{
+    sServerChoiceReq request{};
+    request.root = {kCategoryUser, NM_USER_SERVER_CHOICE_REQ};
+    request.server = server;
+    return SendClient(&request, sizeof(request));
+}
+
+bool cLoginClient::EndSession()
+{
+    const sMsgRoot request{kCategoryUser, NM_USER_END_SESSION_REQ};
+    return SendClient(&request, sizeof(request));
+}
+
+std::optional<sLoginReply> cLoginClient::Read(bool plain)
+{
+    auto frame = mFrames.ReadFrame();
+    if (!frame)
+        return std::nullopt;
+    sLoginReply reply;
+    reply.tos = frame->header.tos;
+    reply.ver = frame->header.Ver();
+    reply.payload.assign(frame->payload.begin(), frame->payload.end());
+    if (!plain)
+        mCipher.Decrypt(reply.ver, reply.payload);
+    return reply;
+}
+
+std::optional<sLoginReply> cLoginClient::ReadUntil(std::uint8_t category, std::uint8_t protocol)
+{
+    while (auto reply = Read())
+        if (reply->tos == LOGIN_TOS_REPLY && reply->Is(category, protocol))
+            return reply;
+    return std::nullopt;
+}
+
+std::optional<sHandOver> cLoginClient::ReadHandOver()
+{
+    while (auto reply = Read())
+        if (reply->tos == LOGIN_TOS_HANDOVER)
+            return reply->As<sHandOver>();
+    return std::nullopt;
+}
