@@ -1,0 +1,14 @@
+#pragma once
+// The host's network identity, as the programs print it at start-up and put it into their log records.
+#include <string>
+#include <vector>
+
+struct NetworkParams
+{
+    std::string hostName;
+    std::string domainName;             // what follows the first dot of a fully qualified host name
+    std::vector<std::string> addresses; // IPv4 addresses of the interfaces that are up, dotted form
+};
+
+// False when the host name cannot be read.
+bool ReadNetworkParams(NetworkParams& params);
