@@ -19,8 +19,6 @@ cSignalSafeText& cSignalSafeText::Char(char c)
         mBuffer[mLength++] = c;
         mBuffer[mLength] = '\0';
     }
-    else
-        mTruncated = true;
     return *this;
 }
 
@@ -57,16 +55,6 @@ cSignalSafeText& cSignalSafeText::Hex(std::uint64_t value, int minDigits)
 cSignalSafeText& cSignalSafeText::Dec(std::uint64_t value, int minDigits)
 {
     return Number(value, 10, minDigits);
-}
-
-cSignalSafeText& cSignalSafeText::SignedDec(std::int64_t value)
-{
-    if (value < 0)
-    {
-        Char('-');
-        return Dec(0 - static_cast<std::uint64_t>(value));
-    }
-    return Dec(static_cast<std::uint64_t>(value));
 }
 
 cSignalSafeFile::~cSignalSafeFile()

@@ -14,12 +14,10 @@ public:
     // Upper-case hexadecimal, at least minDigits digits, never cut.
     cSignalSafeText& Hex(std::uint64_t value, int minDigits = 1);
     cSignalSafeText& Dec(std::uint64_t value, int minDigits = 1);
-    cSignalSafeText& SignedDec(std::int64_t value);
 
     const char* Get() const { return mBuffer; }
+    // What did not fit is left out; the text is always terminated.
     std::size_t Length() const { return mLength; }
-    // True when something did not fit; the text then holds what did, always terminated.
-    bool Truncated() const { return mTruncated; }
 
 private:
     cSignalSafeText& Number(std::uint64_t value, unsigned base, int minDigits);
@@ -27,7 +25,6 @@ private:
     char* mBuffer;
     std::size_t mSize;
     std::size_t mLength = 0;
-    bool mTruncated = false;
 };
 
 // A file written with plain system calls; created for its owner only (0600), never through a symbolic link.

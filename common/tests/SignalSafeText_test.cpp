@@ -29,9 +29,8 @@ TEST(SignalSafeTextTest, NumbersAndText)
     }
     char buffer[32];
     cSignalSafeText text(buffer, sizeof(buffer));
-    EXPECT_STREQ(text.Text("x=").SignedDec(-42).Char(' ').SignedDec(7).Text(nullptr).Get(), "x=-42 7");
+    EXPECT_STREQ(text.Text("x=").Dec(42).Char(' ').Hex(7, 2).Text(nullptr).Get(), "x=42 07");
     EXPECT_EQ(text.Length(), 7u);
-    EXPECT_FALSE(text.Truncated());
 }
 
 TEST(SignalSafeTextTest, OverlongTextIsCutAndTerminated)
@@ -41,7 +40,7 @@ TEST(SignalSafeTextTest, OverlongTextIsCutAndTerminated)
     cSignalSafeText text(buffer, sizeof(buffer) - 1);
     text.Text("0123456789").Hex(0xABCDEF);
     EXPECT_STREQ(buffer, "012345");
-    EXPECT_TRUE(text.Truncated());
+    EXPECT_EQ(text.Length(), 6u);
     EXPECT_EQ(buffer[7], 'X');
 }
 
