@@ -1,0 +1,146 @@
+#include "GameSrv/data/GatheringScript.h"
+
+#include "GameSrv/data/HostedMaps.h"
+#include "GameSrv/data/TableReader.h"
+#include "common/NumberParse.h"
+#include "common/Utility.h"
+
+namespace
+{
+cGatheringScript* gGatheringScript = nullptr;
+constexpr uint32_t kMapNumberLimit = 1000;
+} // namespace
+
+cGatheringScript* cGatheringScript::GetInstance()
+{
+    return gGatheringScript;
+}
+
+cGatheringScript::cGatheringScript()
+{
+    if (gGatheringScript == nullptr)
+        gGatheringScript = this;
+}
+
+cGatheringScript::~cGatheringScript()
+{
+    if (gGatheringScript == this)
+        gGatheringScript = nullptr;
+}
+
+bool cGatheringScript::Load()
+{
+    ClearLoadError();
+    cTableReader reader("./Script/Resource/GatheringList.txt");
+    if (!reader.Open() || !ReadList(reader))
+        return Fail(reader);
+    return true;
+}
+
+bool cGatheringScript::ReadList(cTableReader& reader)
+{
+    while (!reader.AtEnd())
+    {
+        auto r = std::make_unique<GatheringRecord>();
+        uint8_t flag;
+        if (!reader.Int(r->mId) || !reader.Int(r->mValue2) || !reader.Int(r->mValue3) || !reader.Token(r->mName) ||
+            !reader.Int(r->mValue5) || !reader.Token(r->mSecondText) || !reader.Int(r->mValue7) ||
+            !reader.Int(r->mRequiredItem) || !reader.FlagNonZero(flag) || !reader.Int(r->mRequiredInfluence) ||
+            !reader.Int(r->mLowestLevel) || !reader.Int(r->mMakeSkillKind) || !reader.Int(r->mMakeSkillLevel) ||
+            !reader.Int(r->mCompletionId) || !reader.Int(r->mAppliedSkill) || !reader.Int(r->mValue16))
+            return false;
+        r->mFlag = flag != 0;
+        const uint32_t id = r->mId;
+        if (!mGatherings.try_emplace(id, std::move(r)).second)
+            return reader.Fail("gathering %u repeated", id);
+    }
+    return true;
+}
+
+bool cGatheringScript::LoadRegen(uint32_t mapNumber, uint32_t groupNumber)
+{
+    ClearLoadError();
+    const uint16_t map = static_cast<uint16_t>(mapNumber);
+    const uint8_t group = static_cast<uint8_t>(groupNumber);
+    // Maps loaded one by one for the same group share the group's set (their keys cannot collide).
+    auto& set = mRegen[group];
+    if (!set)
+        set = std::make_unique<GatheringRegenSet>(50);
+    return ForEachHostedMap(map, [&](uint16_t m) { return LoadRegenFile(m, group, *set); });
+}
+
+bool cGatheringScript::LoadRegenFile(uint16_t mapNumber, uint8_t groupNumber, GatheringRegenSet& set)
+{
+    std::string path;
+    FormatString(path, "./script/resource/gatheringregen%d_%d.txt", mapNumber, groupNumber);
+    cTableReader reader(path.c_str(), kQuotedRowSeparators);
+    if (!reader.Open() || reader.AtEnd())
+        return true;  // a map without gathering points
+    if (!ReadRegen(reader, mapNumber, set))
+        return Fail(reader);
+    return true;
+}
+
+bool cGatheringScript::ReadRegen(cTableReader& reader, uint16_t mapNumber, GatheringRegenSet& set)
+{
+    if (mapNumber >= kMapNumberLimit)
+        return reader.Fail("map number %u is %u or more", mapNumber, kMapNumberLimit);
+    std::string token;
+    while (!reader.AtEnd())
+    {
+        auto group = std::make_unique<GatheringRegenGroup>();
+        uint32_t groupId;
+        if (!reader.Int(groupId) || !reader.Int(group->mDelay) || !reader.Int(group->mRandDelay))
+            return false;
+        const uint32_t key = mapNumber * 1000u + groupId;
+        if (set.count(key) != 0)
+            return reader.Fail("group %u repeated", key);
+        if (!reader.Expect("{"))
+            return false;
+        for (;;)
+        {
+            if (!reader.Token(token))
+                return false;
+            if (token == "}")
+                break;
+            auto point = std::make_unique<GatheringRegenPoint>();
+            point->mGatheringId = static_cast<uint32_t>(StrToLong(token.c_str(), nullptr, 10));
+            point->mMapNumber = mapNumber;
+            if (!reader.Real(point->mX) || !reader.Real(point->mY) || !reader.Degrees(point->mDirection) ||
+                !reader.Real(point->mValue))
+                return false;
+            group->mPoints.push_back(std::move(point));
+        }
+        if (group->mPoints.empty())
+            return reader.Fail("group %u without points", key);
+        set.emplace(key, std::move(group));
+    }
+    return true;
+}
+
+void cGatheringScript::Release()
+{
+    mRegen.clear();
+    mGatherings.clear();
+}
+
+const GatheringRecord* cGatheringScript::Find(uint32_t id) const
+{
+    auto it = mGatherings.find(id);
+    return it != mGatherings.end() ? it->second.get() : nullptr;
+}
+
+const GatheringRegenSet* cGatheringScript::GetRegenSet(uint32_t groupNumber) const
+{
+    auto it = mRegen.find(static_cast<uint8_t>(groupNumber));
+    return it != mRegen.end() ? it->second.get() : nullptr;
+}
+
+const GatheringRegenGroup* cGatheringScript::GetGatheringRegen(uint32_t groupNumber, uint32_t key) const
+{
+    const GatheringRegenSet* set = GetRegenSet(groupNumber);
+    if (set == nullptr)
+        return nullptr;
+    auto it = set->find(key);
+    return it != set->end() ? it->second.get() : nullptr;
+}

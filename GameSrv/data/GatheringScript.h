@@ -1,0 +1,86 @@
+#pragma once
+// Gathering point kinds, and per map the regeneration groups of gathering points.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "GameSrv/data/ScriptError.h"
+
+class cTableReader;
+
+struct GatheringRecord
+{
+    uint32_t mId;
+    uint32_t mValue2;
+    uint32_t mValue3;
+    std::string mName;
+    uint32_t mValue5;
+    std::string mSecondText;
+    uint32_t mValue7;
+    uint32_t mRequiredItem;       // carried by the gatherer when not 0
+    bool mFlag;
+    uint32_t mRequiredInfluence;  // carried by the gatherer when not 0
+    uint8_t mLowestLevel;
+    uint8_t mMakeSkillKind;
+    uint16_t mMakeSkillLevel;
+    uint32_t mCompletionId;       // refused once completed when not 0
+    uint32_t mAppliedSkill;
+    uint32_t mValue16;
+};
+
+#pragma pack(push, 1)
+struct GatheringRegenPoint
+{
+    uint32_t mGatheringId;
+    uint16_t mMapNumber;
+    float mX;
+    float mY;
+    float mDirection;  // radians
+    float mValue;
+};
+#pragma pack(pop)
+
+struct GatheringRegenGroup
+{
+    uint32_t mDelay;       // ms
+    uint32_t mRandDelay;   // ms; rand() mod this is added when not 0
+    std::vector<std::unique_ptr<GatheringRegenPoint>> mPoints;  // file order, never empty
+};
+
+using GatheringRegenSet = std::unordered_map<uint32_t, std::unique_ptr<GatheringRegenGroup>>;
+
+class cGatheringScript : public cScriptError
+{
+public:
+    cGatheringScript();
+    ~cGatheringScript();
+    cGatheringScript(const cGatheringScript&) = delete;
+    cGatheringScript& operator=(const cGatheringScript&) = delete;
+
+    // The first instance made, until it is destroyed.
+    static cGatheringScript* GetInstance();
+
+    bool Load();
+    // Map 0 (a field server) loads the groups of maps 1 to 22.
+    bool LoadRegen(uint32_t mapNumber, uint32_t groupNumber);
+    void Release();
+
+    const GatheringRecord* Find(uint32_t id) const;
+    // key: map number x 1,000 + group id
+    const GatheringRegenGroup* GetGatheringRegen(uint32_t groupNumber, uint32_t key) const;
+    const GatheringRegenSet* GetRegenSet(uint32_t groupNumber) const;
+    size_t GetCount() const { return mGatherings.size(); }
+
+private:
+    bool ReadList(cTableReader& reader);
+    bool LoadRegenFile(uint16_t mapNumber, uint8_t groupNumber, GatheringRegenSet& set);
+    bool ReadRegen(cTableReader& reader, uint16_t mapNumber, GatheringRegenSet& set);
+
+    std::unordered_map<uint32_t, std::unique_ptr<GatheringRecord>> mGatherings;
+    std::unordered_map<uint32_t, std::unique_ptr<GatheringRegenSet>> mRegen;
+};
+
+#define GATHERINGSCRIPT cGatheringScript::GetInstance()

@@ -1,0 +1,40 @@
+#pragma once
+// An inventory record as the game database keeps it, and the shorter form that client messages carry.
+
+#include <cstdint>
+
+#pragma pack(push, 1)
+
+struct TB_INVENTORY
+{
+    int32_t idx; // inventory index; the record holds an item when idx >= 1 and count >= 1
+    int32_t itemIdx; // row number in the item define table (server side only)
+    int32_t itemId; // the define row's item id
+    int16_t slot;
+    int16_t count;
+    int8_t value16;
+    int32_t slotValues[6]; // the last five hold inserted card item ids
+    int8_t value41;
+    int16_t value42;
+    int8_t value44;
+    int8_t useMark; // server side only
+    int16_t value46;
+};
+static_assert(sizeof(TB_INVENTORY) == 48);
+
+struct ItemWireRecord
+{
+    int32_t idx;
+    int32_t itemId;
+    int16_t slot;
+    int16_t count;
+    int8_t value12;
+    int32_t slotValues[6];
+    int8_t value37;
+    int16_t value38;
+    int8_t value40;
+    int16_t value41;
+};
+static_assert(sizeof(ItemWireRecord) == 43);
+
+#pragma pack(pop)

@@ -1,0 +1,136 @@
+#include "GameSrv/data/ItemMixScript.h"
+
+#include <algorithm>
+
+#include "GameSrv/data/CompareNoCase.h"
+#include "GameSrv/data/TableReader.h"
+#include "common/NumberParse.h"
+
+namespace
+{
+cItemMixScript* gItemMixScript = nullptr;
+} // namespace
+
+cItemMixScript* cItemMixScript::GetInstance()
+{
+    return gItemMixScript;
+}
+
+cItemMixScript::cItemMixScript()
+{
+    if (gItemMixScript == nullptr)
+        gItemMixScript = this;
+}
+
+cItemMixScript::~cItemMixScript()
+{
+    Release();
+    if (gItemMixScript == this)
+        gItemMixScript = nullptr;
+}
+
+bool cItemMixScript::Load()
+{
+    ClearLoadError();
+    return Parse("./script/resource/item_mixed.txt");
+}
+
+void cItemMixScript::Release()
+{
+    mRecipes.clear();
+    mGroups.clear();
+}
+
+bool cItemMixScript::Parse(const char* path)
+{
+    cTableReader reader(path);
+    if (!reader.Open() || !Read(reader))
+        return Fail(reader);
+    return true;
+}
+
+bool cItemMixScript::Read(cTableReader& reader)
+{
+    std::string token;
+    if (reader.AtEnd())
+        return reader.Fail("no recipe");
+    if (!reader.Token(token))
+        return false;
+    if (CompareNoCase(token, "mix") != 0)
+        return true;  // a file without the section word holds no recipes
+
+    bool more = true;  // a "mix" has been read and a recipe follows
+    while (more)
+    {
+        auto recipe = std::make_unique<ItemMixRecord>();
+        if (!ReadRecipe(reader, *recipe))
+            return false;
+        if (recipe->mGroup != 0)
+            AddToGroup(*recipe);
+
+        // Extra pairs up to the next "mix" or the end of the text.
+        more = false;
+        while (!reader.AtEnd())
+        {
+            if (!reader.Token(token))
+                return false;
+            if (CompareNoCase(token, "mix") == 0)
+            {
+                more = true;
+                break;
+            }
+            ItemMixPair pair{static_cast<uint32_t>(StrToLong(token.c_str(), nullptr, 10)), 0};
+            if (!reader.Int(pair.mByte))
+                return false;
+            recipe->mPairs.push_back(pair);
+        }
+
+        const uint32_t id = recipe->mId;
+        if (!mRecipes.try_emplace(id, std::move(recipe)).second)
+            return reader.Fail("recipe %u repeated", id);
+    }
+    return true;
+}
+
+bool cItemMixScript::ReadRecipe(cTableReader& reader, ItemMixRecord& recipe)
+{
+    uint32_t group;
+    if (!reader.Int(recipe.mValue1) || !reader.Int(recipe.mRequiredLevel) || !reader.Int(recipe.mRequiredPoints) ||
+        !reader.Int(recipe.mValue4) || !reader.Int(recipe.mValue5) || !reader.Int(recipe.mValue6) ||
+        !reader.Int(recipe.mId) || !reader.Int(recipe.mValue8) || !reader.Int(group))
+        return false;
+    recipe.mGroup = static_cast<uint8_t>(group);
+    for (int i = 0; i < 3; ++i)
+    {
+        if (!reader.Int(recipe.mIngredientIds[i]) || !reader.Int(recipe.mIngredientCounts[i]) ||
+            !reader.Int(recipe.mIngredientValues[i]))
+            return false;
+    }
+    return reader.Int(recipe.mCraftTime) && reader.Int(recipe.mValue20);
+}
+
+void cItemMixScript::AddToGroup(const ItemMixRecord& recipe)
+{
+    auto& group = mGroups[recipe.mGroup];
+    if (!group)
+    {
+        group = std::make_unique<ItemMixGroupRecord>();
+        group->mMaxLevel = recipe.mRequiredLevel;
+        group->mMaxPoints = recipe.mRequiredPoints;
+    }
+    group->mMaxLevel = std::max(group->mMaxLevel, recipe.mRequiredLevel);
+    group->mMaxPoints = std::max<uint32_t>(group->mMaxPoints, recipe.mRequiredPoints);
+    group->mMembers.push_back({recipe.mId, recipe.mValue1});
+}
+
+const ItemMixRecord* cItemMixScript::FindRecipe(uint32_t id) const
+{
+    auto it = mRecipes.find(id);
+    return it != mRecipes.end() ? it->second.get() : nullptr;
+}
+
+const ItemMixGroupRecord* cItemMixScript::FindGroup(uint8_t group) const
+{
+    auto it = mGroups.find(group);
+    return it != mGroups.end() ? it->second.get() : nullptr;
+}

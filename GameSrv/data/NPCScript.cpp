@@ -1,0 +1,160 @@
+#include "GameSrv/data/NPCScript.h"
+
+#include <cstdio>
+#include <string>
+
+#include "GameSrv/data/HostedMaps.h"
+#include "GameSrv/data/TableReader.h"
+#include "common/Utility.h"
+
+namespace
+{
+cNPCScript* gNPCScript = nullptr;
+constexpr uint32_t kMaxPlacementRows = 999;
+} // namespace
+
+cNPCScript* cNPCScript::GetInstance()
+{
+    return gNPCScript;
+}
+
+cNPCScript::cNPCScript()
+{
+    if (gNPCScript == nullptr)
+        gNPCScript = this;
+}
+
+cNPCScript::~cNPCScript()
+{
+    if (gNPCScript == this)
+        gNPCScript = nullptr;
+}
+
+bool cNPCScript::Load()
+{
+    ClearLoadError();
+    return LoadNpcList() && LoadNpcFunc();
+}
+
+void cNPCScript::Release()
+{
+    mNpcFunc.clear();
+    mMapNpcs.clear();
+    mRegen.clear();
+    mNpcList.clear();
+}
+
+bool cNPCScript::LoadNpcList()
+{
+    cTableReader reader("./Script/Resource/NPCList.txt");
+    if (!reader.Open() || !ReadNpcList(reader))
+        return Fail(reader);
+    return true;
+}
+
+bool cNPCScript::ReadNpcList(cTableReader& reader)
+{
+    while (!reader.AtEnd())
+    {
+        auto record = std::make_unique<NpcListRecord>();
+        int32_t first;
+        int32_t second;
+        if (!reader.Int(record->mNumber) || !reader.Int(first) || !reader.Int(record->mType) || !reader.Int(second))
+            return false;
+        for (uint32_t& value : record->mValues)
+        {
+            if (!reader.Int(value))
+                return false;
+        }
+        std::snprintf(record->mFirstText, sizeof(record->mFirstText), "%d", first);
+        std::snprintf(record->mSecondText, sizeof(record->mSecondText), "%d", second);
+        const uint32_t number = record->mNumber;
+        if (!mNpcList.try_emplace(number, std::move(record)).second)
+            return reader.Fail("NPC %u repeated", number);
+    }
+    return true;
+}
+
+bool cNPCScript::LoadRegen(uint32_t mapNumber, uint32_t groupNumber)
+{
+    ClearLoadError();
+    const uint16_t map = static_cast<uint16_t>(mapNumber);
+    const uint8_t group = static_cast<uint8_t>(groupNumber);
+    // Maps loaded one by one for the same group share the group's set (their keys cannot collide).
+    auto& set = mRegen[group];
+    if (!set)
+        set = std::make_unique<NpcRegenSet>(50);
+    return ForEachHostedMap(map, [&](uint16_t m) { return LoadRegenFile(m, group, *set); });
+}
+
+bool cNPCScript::LoadRegenFile(uint16_t mapNumber, uint8_t groupNumber, NpcRegenSet& set)
+{
+    std::string path;
+    FormatString(path, "./Script/Resource/NPCRegen%d_%d.txt", mapNumber, groupNumber);
+    cTableReader reader(path.c_str());
+    if (!reader.Open() || reader.AtEnd())
+        return true;  // a map without placements
+    if (!ReadRegen(reader, mapNumber, set))
+        return Fail(reader);
+    return true;
+}
+
+bool cNPCScript::ReadRegen(cTableReader& reader, uint16_t mapNumber, NpcRegenSet& set)
+{
+    NpcNumberSet& npcs = mMapNpcs[mapNumber];
+    uint32_t row = 0;
+    while (!reader.AtEnd())
+    {
+        auto record = std::make_unique<NpcRegenRecord>();
+        if (!reader.Int(record->mNpcNumber) || !reader.Real(record->mX) || !reader.Real(record->mY) ||
+            !reader.Degrees(record->mDirection))
+            return false;
+        if (++row > kMaxPlacementRows)
+            return reader.Fail("more than %u placements", kMaxPlacementRows);
+        record->mMapNumber = mapNumber;
+        const uint32_t npcNumber = record->mNpcNumber;
+        if (!set.try_emplace(mapNumber * 1000u + row, std::move(record)).second)
+            return reader.Fail("placement %u repeated", mapNumber * 1000u + row);
+        if (npcNumber != 0)
+            npcs.insert(npcNumber);
+    }
+    return true;
+}
+
+const NpcListRecord* cNPCScript::GetNPCList(uint32_t npcNumber) const
+{
+    auto it = mNpcList.find(npcNumber);
+    return it != mNpcList.end() ? it->second.get() : nullptr;
+}
+
+bool cNPCScript::IsHaveNpcFunc(uint32_t npcNumber, int32_t kind) const
+{
+    const NpcFuncRecord* record = GetNpcFunc(npcNumber);
+    if (record == nullptr || record->mKindCount < 1)
+        return false;
+    const int32_t count = record->mKindCount < 5 ? record->mKindCount : 5;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        if (record->mKinds[i] == kind)
+            return true;
+    }
+    return false;
+}
+
+const NpcFuncRecord* cNPCScript::GetNpcFunc(uint32_t npcNumber) const
+{
+    auto it = mNpcFunc.find(npcNumber);
+    return it != mNpcFunc.end() ? it->second.get() : nullptr;
+}
+
+const NpcRegenSet* cNPCScript::GetRegenSet(uint32_t groupNumber) const
+{
+    auto it = mRegen.find(static_cast<uint8_t>(groupNumber));
+    return it != mRegen.end() ? it->second.get() : nullptr;
+}
+
+const NpcNumberSet* cNPCScript::GetMapNpcSet(uint32_t mapNumber) const
+{
+    auto it = mMapNpcs.find(static_cast<uint16_t>(mapNumber));
+    return it != mMapNpcs.end() ? &it->second : nullptr;
+}

@@ -1,0 +1,83 @@
+#pragma once
+// PvP maps with their level brackets and character settings, and on a PvP server the daily start times of
+// this channel's matches.
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "GameSrv/data/ScriptError.h"
+
+class cTableReader;
+
+#pragma pack(push, 1)
+struct PvPTimeRecord
+{
+    uint8_t mHour;
+    uint8_t mMinute;
+};
+
+struct PvPBracketRecord
+{
+    uint8_t mLowestLevel;
+    uint8_t mHighestLevel;
+    uint32_t mValues[4];
+};
+
+struct PvPCharacterRecord
+{
+    uint8_t mKey;
+    uint32_t mValue3;
+    uint32_t mValue4;
+    float mReals[4];  // never negative
+    uint32_t mValues[4];
+};
+#pragma pack(pop)
+
+struct PvPMapRecord
+{
+    uint8_t mMapNumber;
+    uint32_t mMatchMinutes;
+    uint8_t mValue3;
+    uint8_t mValue4;
+    bool mFlag;
+    float mValues[4];
+    std::vector<std::unique_ptr<PvPBracketRecord>> mBrackets;  // file order
+    std::unordered_map<uint32_t, std::unique_ptr<PvPCharacterRecord>> mCharacters;
+};
+
+class cPvPScript : public cScriptError
+{
+public:
+    static constexpr uint8_t kPvPServer = 1;
+
+    cPvPScript();
+    virtual ~cPvPScript();
+    cPvPScript(const cPvPScript&) = delete;
+    cPvPScript& operator=(const cPvPScript&) = delete;
+
+    // The first instance made, until it is destroyed.
+    static cPvPScript* GetInstance();
+
+    // The start times are read only on a PvP server, for its own channel.
+    bool Load(uint8_t serverKind, uint16_t channelNumber);
+    void Clear();
+
+    const PvPMapRecord* GetPvPMap(uint32_t mapNumber) const;
+    const std::vector<std::unique_ptr<PvPTimeRecord>>& GetTimes() const { return mTimes; }
+    size_t GetMapCount() const { return mMaps.size(); }
+
+private:
+    bool LoadMaps();
+    bool LoadCharacters();
+    bool LoadTimes(uint16_t channelNumber);
+    bool ReadMaps(cTableReader& reader);
+    bool ReadCharacters(cTableReader& reader);
+    bool ReadTimes(cTableReader& reader, uint16_t channelNumber);
+
+    std::unordered_map<uint32_t, std::unique_ptr<PvPMapRecord>> mMaps;
+    std::vector<std::unique_ptr<PvPTimeRecord>> mTimes;  // by hour x 100 + minute
+};
+
+#define PVPSCRIPT cPvPScript::GetInstance()

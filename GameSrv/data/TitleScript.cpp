@@ -1,0 +1,64 @@
+#include "GameSrv/data/TitleScript.h"
+
+#include "GameSrv/data/SkipColumns.h"
+#include "GameSrv/data/TableReader.h"
+
+namespace
+{
+cTitleScript* gTitleScript = nullptr;
+} // namespace
+
+cTitleScript* cTitleScript::GetInstance()
+{
+    return gTitleScript;
+}
+
+cTitleScript::cTitleScript()
+{
+    gTitleScript = this;
+}
+
+cTitleScript::~cTitleScript()
+{
+    if (gTitleScript == this)
+        gTitleScript = nullptr;
+}
+
+bool cTitleScript::Load()
+{
+    ClearLoadError();
+    cTableReader reader("./Script/Resource/Title_Define.txt");
+    if (!reader.Open() || !Read(reader))
+        return Fail(reader);
+    return true;
+}
+
+bool cTitleScript::Read(cTableReader& reader)
+{
+    while (!reader.AtEnd())
+    {
+        int32_t id;
+        auto record = std::make_unique<TitleRecord>();
+        if (!reader.Int(id) || !SkipColumns(reader, 2) || !reader.Int(record->mInfluenceId) ||
+            !SkipColumns(reader, 3))
+            return false;
+        if (id <= 0)
+            continue;
+        if (!mTitles.try_emplace(id, std::move(record)).second)
+            return reader.Fail("title %d repeated", id);
+    }
+    return true;
+}
+
+void cTitleScript::Release()
+{
+    mTitles.clear();
+    if (gTitleScript == this)
+        gTitleScript = nullptr;
+}
+
+const TitleRecord* cTitleScript::GetTitle(int32_t titleId) const
+{
+    auto it = mTitles.find(titleId);
+    return it != mTitles.end() ? it->second.get() : nullptr;
+}

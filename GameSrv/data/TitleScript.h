@@ -1,0 +1,40 @@
+#pragma once
+// Character titles and the influence that wearing each grants.
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+
+#include "GameSrv/data/ScriptError.h"
+
+class cTableReader;
+
+struct TitleRecord
+{
+    int32_t mInfluenceId;  // 0 or less: none
+};
+
+class cTitleScript : public cScriptError
+{
+public:
+    cTitleScript();
+    ~cTitleScript();
+    cTitleScript(const cTitleScript&) = delete;
+    cTitleScript& operator=(const cTitleScript&) = delete;
+
+    // The first instance made, until it is destroyed.
+    static cTitleScript* GetInstance();
+
+    bool Load();
+    void Release();
+
+    const TitleRecord* GetTitle(int32_t titleId) const;
+    size_t GetCount() const { return mTitles.size(); }
+
+private:
+    bool Read(cTableReader& reader);
+
+    std::unordered_map<int32_t, std::unique_ptr<TitleRecord>> mTitles;
+};
+
+#define TITLESCRIPT cTitleScript::GetInstance()

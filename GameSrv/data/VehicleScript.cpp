@@ -1,0 +1,64 @@
+#include "GameSrv/data/VehicleScript.h"
+
+#include "GameSrv/data/TableReader.h"
+
+namespace
+{
+cVehicleScript* gVehicleScript = nullptr;
+} // namespace
+
+cVehicleScript* cVehicleScript::GetInstance()
+{
+    return gVehicleScript;
+}
+
+cVehicleScript::cVehicleScript()
+{
+    gVehicleScript = this;
+}
+
+cVehicleScript::~cVehicleScript()
+{
+    if (gVehicleScript == this)
+        gVehicleScript = nullptr;
+}
+
+bool cVehicleScript::Load()
+{
+    ClearLoadError();
+    cTableReader reader("./Script/Resource/vehiclelist.txt");
+    if (!reader.Open() || !Read(reader))
+        return Fail(reader);
+    return true;
+}
+
+bool cVehicleScript::Read(cTableReader& reader)
+{
+    while (!reader.AtEnd())
+    {
+        auto record = std::make_unique<VehicleRecord>();
+        if (!reader.Int(record->mId) || !reader.Real(record->mSpeed) || !reader.Token(record->mName) ||
+            !reader.Token(record->mSecondText))
+            return false;
+        for (uint32_t& value : record->mValues)
+        {
+            if (!reader.Int(value))
+                return false;
+        }
+        const uint32_t id = record->mId;
+        if (!mVehicles.try_emplace(id, std::move(record)).second)
+            return reader.Fail("vehicle %u repeated", id);
+    }
+    return true;
+}
+
+void cVehicleScript::Release()
+{
+    mVehicles.clear();
+}
+
+const VehicleRecord* cVehicleScript::Find(uint32_t id) const
+{
+    auto it = mVehicles.find(id);
+    return it != mVehicles.end() ? it->second.get() : nullptr;
+}
