@@ -321,6 +321,8 @@ int cServiceRegistry::Stop(const std::string& name, ServiceStatus& status)
         return error;
     if (pid == 0)
         return ESRCH;
+    if ((status.controlsAccepted & SERVICE_ACCEPT_STOP) == 0)
+        return EAGAIN;
     return kill(pid, SIGTERM) == 0 ? 0 : errno;
 }
 

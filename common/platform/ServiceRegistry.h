@@ -56,7 +56,9 @@ public:
     // Executes the recorded command in a new session with the output to LogFile(name) and the working directory
     // of the binary; records start pending with its pid. EALREADY unless the service is stopped.
     int Start(const std::string& name);
-    // Sends the stop control (SIGTERM) and returns the status as it stood; ESRCH when no process runs.
+    // Sends the stop control (SIGTERM) and returns the status as it stood; ESRCH when no process runs, EAGAIN
+    // while the service's last report does not accept it (before it first reports running, or while it ends),
+    // as the control manager refuses controls then. A program that never reports cannot be stopped here.
     int Stop(const std::string& name, ServiceStatus& status);
     // The reported status checked against the process: no live process reads stopped (with exit code
     // SERVICE_EXIT_PROCESS_ABORTED when it had not reported stopping); a reported stop while the process still

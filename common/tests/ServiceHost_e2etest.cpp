@@ -130,6 +130,8 @@ TEST_F(ServiceHostEndToEnd, InstallStartStopUninstall)
 
     ASSERT_EQ(mRegistry.Start(NAME), 0);
     EXPECT_EQ(State(), SERVICE_START_PENDING); // Initialize waits for the gate
+    ServiceStatus status;
+    EXPECT_EQ(mRegistry.Stop(NAME, status), EAGAIN); // not accepted before the service runs
     std::ofstream(mGate).put('\n');
     ASSERT_TRUE(WaitUntil([&] { return State() == SERVICE_RUNNING; }));
 
@@ -138,7 +140,6 @@ TEST_F(ServiceHostEndToEnd, InstallStartStopUninstall)
     EXPECT_EQ(all[0].status.currentState, SERVICE_RUNNING);
     EXPECT_GT(all[0].pid, 0);
 
-    ServiceStatus status;
     ASSERT_EQ(mRegistry.Stop(NAME, status), 0);
     EXPECT_EQ(status.currentState, SERVICE_RUNNING);
     ASSERT_TRUE(WaitUntil([&] { return State(&status) == SERVICE_STOPPED; }));

@@ -1,6 +1,7 @@
 #include "common/platform/ServiceRegistry.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -197,7 +198,7 @@ TEST_F(ServiceRegistryTest, StartOfAMissingBinaryFailsAndReadsStopped)
     EXPECT_EQ(State("Ghost"), SERVICE_STOPPED);
 }
 
-TEST_F(ServiceRegistryTest, StopEndsAProgramThatNeverReports)
+TEST_F(ServiceRegistryTest, StopWaitsForAServiceThatAcceptsIt)
 {
     ASSERT_EQ(mRegistry.Install(Config("Sleeper", {"/bin/sleep", "60"})), 0);
     ASSERT_EQ(mRegistry.Start("Sleeper"), 0);
@@ -215,10 +216,14 @@ TEST_F(ServiceRegistryTest, StopEndsAProgramThatNeverReports)
     EXPECT_EQ(all[0].displayName, "NYRA ON LINE - Sleeper");
     EXPECT_EQ(all[0].pid, pid);
 
-    ASSERT_EQ(mRegistry.Stop("Sleeper", status), 0);
+    // Until the program reports that it accepts the stop control, the control is refused.
+    EXPECT_EQ(mRegistry.Stop("Sleeper", status), EAGAIN);
+    EXPECT_EQ(status.currentState, SERVICE_START_PENDING);
+    kill(pid, SIGKILL);
     ASSERT_TRUE(WaitUntil([&] { return State("Sleeper") == SERVICE_STOPPED; }));
     ASSERT_EQ(mRegistry.Query("Sleeper", status, pid), 0);
     EXPECT_EQ(status.win32ExitCode, SERVICE_EXIT_PROCESS_ABORTED);
+    EXPECT_EQ(mRegistry.Stop("Sleeper", status), ESRCH);
 }
 
 TEST_F(ServiceRegistryTest, DependentsAreThoseThatNameTheService)
@@ -244,8 +249,7 @@ TEST_F(ServiceRegistryTest, DependentsAreThoseThatNameTheService)
     EXPECT_EQ(dependents[0].name, "Upper");
     EXPECT_EQ(mRegistry.EnumerateDependents("Nobody", true, dependents), ENOENT);
 
-    ServiceStatus status;
-    ASSERT_EQ(mRegistry.Stop("Upper", status), 0);
+    kill(dependents[0].pid, SIGKILL);
     EXPECT_TRUE(WaitUntil([&] { return State("Upper") == SERVICE_STOPPED; }));
 }
 
