@@ -206,3 +206,9 @@ const cMonsterTable::RegenGroupMap* cMonsterTable::GetRegenGroupMap(uint32_t zon
     const ZoneTables* tables = FindZone(zone);
     return tables ? &tables->mGroups : nullptr;
 }
+
+const cMonsterTable::PatternMap* cMonsterTable::GetMonsterPatternMap(uint32_t zone) const
+{
+    const ZoneTables* tables = FindZone(zone);
+    return tables ? &tables->mPatterns : nullptr;
+}

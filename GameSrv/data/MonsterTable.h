@@ -136,13 +136,14 @@ public:
     const RegenSwitchMap* GetRegenSwitchMap(uint32_t zone) const;
     const RegenInfoMap* GetRegenInfoMap(uint32_t zone) const;
     const RegenGroupMap* GetRegenGroupMap(uint32_t zone) const;
+    const PatternMap* GetMonsterPatternMap(uint32_t zone) const;
     const sSummonMonster* GetSummonMonster(uint32_t summonIdx) const;
     const GenPatternMap& GetGenPatternMap() const { return mGenPattern; }
     // Monster kinds that the regeneration files of a map place; null for a map without any.
     const ModelSet* GetMonsterModels(uint16_t mapNumber) const;
 
     size_t GetMonsterSpeechCount() const;
-    size_t GetSummonMonsterCount() const { return mSummon.size(); }
+    const std::unordered_map<uint32_t, sSummonMonster>& GetSummonMonsterMap() const { return mSummon; }
 
     bool LoadMonsterList(const char* path);
     bool LoadMonsterSpeech(const char* path);

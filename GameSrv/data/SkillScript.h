@@ -208,7 +208,7 @@ public:
     size_t GetInfluenceCount() const { return mInfluences.size(); }
     size_t GetActiveSkillCount() const { return mActiveSkills.size(); }
     size_t GetSkillClassCount() const { return mSkillClasses.size(); }
-    size_t GetSkillTreeCount() const { return mSkillTrees.size(); }
+    const std::unordered_map<uint32_t, sSkillTree>& GetSkillTreeMap() const { return mSkillTrees; }
     size_t GetOverlapCount() const;
     size_t GetStepCount() const;
 

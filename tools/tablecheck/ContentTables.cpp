@@ -1,0 +1,6 @@
+#include "tools/tablecheck/TableList.h"
+
+TableList ContentTables()
+{
+    return {};
+}
