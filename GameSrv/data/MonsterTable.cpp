@@ -140,6 +140,10 @@ bool cMonsterTable::LoadSummonMonster(const char* path)
         summon.mSummonIdx = static_cast<uint32_t>(parser.ReadInt());
         summon.mMinCount = static_cast<uint8_t>(parser.ReadInt());
         summon.mMaxCount = static_cast<uint8_t>(parser.ReadInt());
+        // The number of monsters is drawn from minimum to maximum, so the range must not be upside down.
+        if (summon.mMinCount > summon.mMaxCount)
+            return reader.Fail(parser.GetToken().line, "summon %u: minimum count %u above maximum %u",
+                               summon.mSummonIdx, summon.mMinCount, summon.mMaxCount);
         if (!parser.Expect("{"))
             return reader.Fail(parser.GetToken().line, "\"{\" expected after summon %u", summon.mSummonIdx);
         LexerToken token;

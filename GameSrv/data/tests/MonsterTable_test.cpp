@@ -94,6 +94,7 @@ TEST_F(MonsterTableTest, RefusesBrokenLists)
         {"summonmonster.txt", "summon 1 1 2 { 1 50 ", "./script/resource/summonmonster.txt:1: monster index"},
         {"summonmonster.txt", "summon 1 1 2 1 50 }", "./script/resource/summonmonster.txt:1: \"{\" expected"},
         {"summonmonster.txt", "summon 1 1 2 { }\nsummon 1 1 1 { }", "./script/resource/summonmonster.txt:2: summon 1 repeated"},
+        {"summonmonster.txt", "summon 1 3 2 { 1 50 }", "./script/resource/summonmonster.txt:1: summon 1: minimum count 3 above maximum 2"},
         {"summonmonster.txt", "call 1 1 2 { }", "./script/resource/summonmonster.txt:1: unexpected \"call\""},
     };
     for (const Case& c : cases)
@@ -116,7 +117,7 @@ TEST_F(MonsterTableTest, SpeechPatternsAndSummons)
     WriteLists();
     Write("MonsterSpeech.txt", SpeechRow(1, 0) + SpeechRow(1, 14));
     Write("genpattern.txt", "5 \"90\" 1\n5 180 2\n6 0 3\n7 45");
-    Write("summonmonster.txt", "// summons\nsummon 3 1 300 {\n 1 25.5\n 2 74.5\n}\nsummon 4 0 0 { }\n");
+    Write("summonmonster.txt", "// summons\nsummon 3 1 258 {\n 1 25.5\n 2 74.5\n}\nsummon 4 0 0 { }\n");
     ASSERT_TRUE(mTable.LoadAll()) << mTable.GetLoadError();
 
     ASSERT_NE(mTable.GetMonsterSpeech(1, 14), nullptr);
@@ -136,7 +137,7 @@ TEST_F(MonsterTableTest, SpeechPatternsAndSummons)
     const sSummonMonster* summon = mTable.GetSummonMonster(3);
     ASSERT_NE(summon, nullptr);
     EXPECT_EQ(summon->mMinCount, 1);
-    EXPECT_EQ(summon->mMaxCount, 44);
+    EXPECT_EQ(summon->mMaxCount, 2);  // 258 cut to a byte
     ASSERT_EQ(summon->mChoices.size(), 2u);
     EXPECT_EQ(summon->mChoices[1].mMonsterIdx, 2u);
     EXPECT_FLOAT_EQ(summon->mChoices[1].mChance, 74.5f);

@@ -1,0 +1,20 @@
+# Copies the content tree, appends text to one table and expects the table check to fail with the given reason.
+# Arguments: TABLECHECK (the program), SOURCE (content root), WORK (scratch folder), TABLE (file name), TEXT (what
+# to append), EXPECT (regular expression the output must match).
+file(REMOVE_RECURSE ${WORK})
+file(COPY ${SOURCE}/ DESTINATION ${WORK})
+file(GLOB_RECURSE tables ${WORK}/*/${TABLE})
+list(LENGTH tables found)
+if(NOT found EQUAL 1)
+  message(FATAL_ERROR "expected one ${TABLE} in ${WORK}, found ${found}")
+endif()
+file(APPEND ${tables} "${TEXT}")
+execute_process(COMMAND ${TABLECHECK} ${WORK} RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+message("${output}")
+if(result EQUAL 0)
+  message(FATAL_ERROR "the table check passed a broken ${TABLE}")
+endif()
+if(NOT output MATCHES "${EXPECT}")
+  message(FATAL_ERROR "the table check did not report: ${EXPECT}")
+endif()
+file(REMOVE_RECURSE ${WORK})
