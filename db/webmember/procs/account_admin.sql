@@ -1,5 +1,6 @@
--- Operator procedures behind tools/accounts: create, list and block accounts.
+-- Operator procedures behind tools/accounts: create, list and block accounts, set a new password.
 DROP PROCEDURE IF EXISTS sp_account_create;
+DROP PROCEDURE IF EXISTS sp_account_password;
 DROP PROCEDURE IF EXISTS sp_account_list;
 DROP PROCEDURE IF EXISTS sp_account_block;
 DELIMITER //
@@ -20,6 +21,21 @@ BEGIN
         VALUES (p_loginid, v_salt, fn_password_hash(v_salt, p_password, v_rounds), v_rounds, p_level, p_age);
         SET p_member_idx = LAST_INSERT_ID();
         SET p_result = 0;
+    END IF;
+END //
+
+-- p_result: 0 changed (a fresh salt with it), 1 no such account, 2 the password is not acceptable.
+CREATE PROCEDURE sp_account_password(IN p_loginid VARCHAR(16), IN p_password VARCHAR(16), OUT p_result INT)
+BEGIN
+    DECLARE v_salt BINARY(16) DEFAULT RANDOM_BYTES(16);
+    DECLARE v_rounds INT DEFAULT 8192;
+    IF p_password IS NULL OR CHAR_LENGTH(p_password) < 4 THEN
+        SET p_result = 2;
+    ELSE
+        UPDATE member_account SET pw_salt = v_salt, pw_hash = fn_password_hash(v_salt, p_password, v_rounds),
+                                  pw_rounds = v_rounds
+         WHERE id_loginid = p_loginid;
+        SET p_result = IF(ROW_COUNT() = 1, 0, 1);
     END IF;
 END //
 
