@@ -139,6 +139,18 @@ TEST_F(StatusTableTest, ExtendedValuesAreInheritedThroughTheTree)
     EXPECT_FLOAT_EQ(mTable.FindInheritedExtBase(99, 111), 40.0f);
 }
 
+TEST_F(StatusTableTest, KeywordFileOfCommentsIsAnEmptyTree)
+{
+    for (const char* text : {"-- no jobs yet\n// none\n", ""})
+    {
+        WriteAll();
+        Write("PlayerJobTree.txt", text);
+        cStatusTable table;
+        EXPECT_TRUE(table.LoadAll()) << table.GetLoadError();
+        EXPECT_TRUE(table.GetJobTreeMap().empty());
+    }
+}
+
 TEST_F(StatusTableTest, ContradictingRowsDoNotLoop)
 {
     WriteAll();

@@ -34,6 +34,7 @@ TEST_F(TableReaderTest, CutsTokensAtSeparatorsAndComments)
         {"7//x", {"7"}},
         {"1\t2\r\n3 // rest\n-5 --5", {"1", "2", "3", "-5"}},
         {"-- only a comment\n", {}},
+        {"1 2\n-- trailing comment", {"1", "2"}},
         {"", {}},
     };
     for (const Case& c : cases)
