@@ -24,6 +24,7 @@ public:
 
     bool IsRegistered(uint32_t monsterNumber) const { return mMonsters.count(monsterNumber) != 0; }
     size_t GetCount() const { return mMonsters.size(); }
+    const std::unordered_set<uint32_t>& GetMonsters() const { return mMonsters; }
 
 private:
     bool Read(cTableReader& reader);

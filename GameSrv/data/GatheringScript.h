@@ -73,6 +73,10 @@ public:
     const GatheringRegenGroup* GetGatheringRegen(uint32_t groupNumber, uint32_t key) const;
     const GatheringRegenSet* GetRegenSet(uint32_t groupNumber) const;
     size_t GetCount() const { return mGatherings.size(); }
+    const std::unordered_map<uint32_t, std::unique_ptr<GatheringRecord>>& GetGatheringMap() const
+    {
+        return mGatherings;
+    }
 
 private:
     bool ReadList(cTableReader& reader);

@@ -135,6 +135,12 @@ public:
     const ItemSetMap* GetItemSet(uint32_t setId) const;
     const DisjointList* GetDisjointList(uint32_t itemId) const;
     const PCItemEntry* GetPCItemEntry(uint32_t position) const;
+    const std::unordered_map<uint32_t, std::unique_ptr<ItemSetMap>>& GetItemSetMap() const { return mItemSets; }
+    const std::unordered_map<uint32_t, std::unique_ptr<DisjointList>>& GetDisjointMap() const
+    {
+        return mDisjointLists;
+    }
+    size_t GetPCItemCount() const { return mPCItems.size(); }
     bool IsPCItem(uint32_t itemId) const;
     std::span<const PCValuePair, 3> GetPCValues() const { return mPCValues; }
 

@@ -65,6 +65,7 @@ public:
     const ItemMixRecord* FindRecipe(uint32_t id) const;
     const ItemMixGroupRecord* FindGroup(uint8_t group) const;
     size_t GetCount() const { return mRecipes.size(); }
+    const std::unordered_map<uint32_t, std::unique_ptr<ItemMixRecord>>& GetRecipeMap() const { return mRecipes; }
 
 private:
     bool Parse(const char* path);

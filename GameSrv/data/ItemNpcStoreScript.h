@@ -43,6 +43,7 @@ public:
     // What the NPC asks per unit for an item of this NPC purchase price.
     static uint32_t GetSellPrice(const NpcStoreTab& tab, int32_t purchasePrice);
     size_t GetCount() const { return mStores.size(); }
+    const std::unordered_map<uint32_t, std::unique_ptr<NpcStore>>& GetStoreMap() const { return mStores; }
 
 private:
     bool Read(cKeywordReader& reader);

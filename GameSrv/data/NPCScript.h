@@ -92,6 +92,7 @@ public:
     const NpcNumberSet* GetMapNpcSet(uint32_t mapNumber) const;
     size_t GetNpcCount() const { return mNpcList.size(); }
     size_t GetNpcFuncCount() const { return mNpcFunc.size(); }
+    const std::unordered_map<uint32_t, std::unique_ptr<NpcFuncRecord>>& GetNpcFuncMap() const { return mNpcFunc; }
 
 private:
     bool LoadNpcList();

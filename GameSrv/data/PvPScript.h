@@ -67,6 +67,7 @@ public:
     const PvPMapRecord* GetPvPMap(uint32_t mapNumber) const;
     const std::vector<std::unique_ptr<PvPTimeRecord>>& GetTimes() const { return mTimes; }
     size_t GetMapCount() const { return mMaps.size(); }
+    const std::unordered_map<uint32_t, std::unique_ptr<PvPMapRecord>>& GetMapMap() const { return mMaps; }
 
 private:
     bool LoadMaps();

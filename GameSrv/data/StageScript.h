@@ -80,6 +80,10 @@ public:
     const MapDataRecord* GetMapData(uint32_t mapNumber, uint32_t subIndex) const;
     const MapChangePosRecord* FindMapChangePos(uint32_t id) const;
     const DoorPosRecord* GetDoorPos(uint32_t id) const;
+    const std::unordered_map<uint32_t, std::unique_ptr<MapChangePosRecord>>& GetMapChangePosMap() const
+    {
+        return mMapChangePos;
+    }
 
     // The list queries share one result list, valid until the next list query.
     const std::vector<const MapChangePosRecord*>& GetPortalList(uint32_t mapNumber);

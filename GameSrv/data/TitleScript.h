@@ -30,6 +30,7 @@ public:
 
     const TitleRecord* GetTitle(int32_t titleId) const;
     size_t GetCount() const { return mTitles.size(); }
+    const std::unordered_map<int32_t, std::unique_ptr<TitleRecord>>& GetTitleMap() const { return mTitles; }
 
 private:
     bool Read(cTableReader& reader);

@@ -39,6 +39,7 @@ public:
 
     const TrapSkillRecord* Find(uint32_t id) const;
     size_t GetCount() const { return mTraps.size(); }
+    const std::unordered_map<uint32_t, std::unique_ptr<TrapSkillRecord>>& GetTrapMap() const { return mTraps; }
 
 private:
     bool Read(cTableReader& reader);

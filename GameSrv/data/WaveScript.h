@@ -103,6 +103,10 @@ public:
     const WaveExpRecord* GetWaveExp(uint8_t c1, uint8_t c2, uint8_t c3) const;
     const std::vector<WaveRewardEntry>* GetRewardStep(uint32_t step) const;
     size_t GetMonsterCount() const { return mMonsters.size(); }
+    const std::unordered_map<uint32_t, std::unique_ptr<WaveMonsterRecord>>& GetWaveMonsterMap() const
+    {
+        return mMonsters;
+    }
     size_t GetMissionCount() const { return mMissions.size(); }
 
 private:
