@@ -34,6 +34,7 @@ TEST_F(NPCScriptTest, NpcListAndFunctions)
                "  tarot 4 { 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 22 23 24 25 } wave 9\n"
                "}\n"
                "npc_telling 102 { spread { 5 6 x 7 } }\n"
+               "npc_telling 104 { fortunespread { 1 2 3 4 5 6 7 } guild }\n"
                "npc_telling 103 store\n");
     ASSERT_TRUE(mTable.Load()) << mTable.GetLoadError();
     const NpcListRecord* npc = mTable.GetNPCList(101);
@@ -59,10 +60,15 @@ TEST_F(NPCScriptTest, NpcListAndFunctions)
     EXPECT_EQ(spread->mKindCount, 0);
     EXPECT_EQ(spread->mSpreadCount, 3);
     EXPECT_EQ(spread->mSpreadList[2], 7);
+    // A spread list keeps five values and the block goes on after it.
+    const NpcFuncRecord* longSpread = mTable.GetNpcFunc(104);
+    EXPECT_EQ(longSpread->mSpreadCount, 5);
+    EXPECT_EQ(longSpread->mSpreadList[4], 5);
+    EXPECT_TRUE(mTable.IsHaveNpcFunc(104, NPC_FUNC_GUILD));
     // A block without its brace is entered empty.
     ASSERT_NE(mTable.GetNpcFunc(103), nullptr);
     EXPECT_EQ(mTable.GetNpcFunc(103)->mKindCount, 0);
-    EXPECT_FALSE(mTable.IsHaveNpcFunc(104, NPC_FUNC_STORE));
+    EXPECT_FALSE(mTable.IsHaveNpcFunc(105, NPC_FUNC_STORE));
     EXPECT_EQ(NPCSCRIPT, &mTable);
 }
 
