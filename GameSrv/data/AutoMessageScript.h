@@ -16,7 +16,7 @@ public:
     cAutoMessageScript(const cAutoMessageScript&) = delete;
     cAutoMessageScript& operator=(const cAutoMessageScript&) = delete;
 
-    // The first instance made, until it is destroyed.
+    // The instance made last, until it is destroyed.
     static cAutoMessageScript* GetInstance();
 
     bool Load();

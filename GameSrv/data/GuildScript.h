@@ -74,7 +74,7 @@ public:
     cGuildScript(const cGuildScript&) = delete;
     cGuildScript& operator=(const cGuildScript&) = delete;
 
-    // The first instance made, until it is destroyed.
+    // The instance made last, until it is destroyed.
     static cGuildScript* GetInstance();
 
     bool Load();

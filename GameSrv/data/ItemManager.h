@@ -70,7 +70,7 @@ public:
     cItemManager(const cItemManager&) = delete;
     cItemManager& operator=(const cItemManager&) = delete;
 
-    // The first instance made, until it is destroyed.
+    // The instance made last, until it is destroyed.
     static cItemManager* GetInstance();
 
     // Text tables, once right after construction.

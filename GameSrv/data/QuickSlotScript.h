@@ -35,7 +35,7 @@ public:
     cQuickSlotScript(const cQuickSlotScript&) = delete;
     cQuickSlotScript& operator=(const cQuickSlotScript&) = delete;
 
-    // The first instance made, until it is destroyed.
+    // The instance made last, until it is destroyed.
     static cQuickSlotScript* GetInstance();
 
     bool Load();

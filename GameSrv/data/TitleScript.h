@@ -22,7 +22,7 @@ public:
     cTitleScript(const cTitleScript&) = delete;
     cTitleScript& operator=(const cTitleScript&) = delete;
 
-    // The first instance made, until it is destroyed.
+    // The instance made last, until it is destroyed.
     static cTitleScript* GetInstance();
 
     bool Load();

@@ -20,7 +20,7 @@ public:
     cTutorialSkillScript(const cTutorialSkillScript&) = delete;
     cTutorialSkillScript& operator=(const cTutorialSkillScript&) = delete;
 
-    // The first instance made, until it is destroyed.
+    // The instance made last, until it is destroyed.
     static cTutorialSkillScript* GetInstance();
 
     bool Load();

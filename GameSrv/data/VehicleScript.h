@@ -27,7 +27,7 @@ public:
     cVehicleScript(const cVehicleScript&) = delete;
     cVehicleScript& operator=(const cVehicleScript&) = delete;
 
-    // The first instance made, until it is destroyed.
+    // The instance made last, until it is destroyed.
     static cVehicleScript* GetInstance();
 
     bool Load();
