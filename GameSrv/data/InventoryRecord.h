@@ -1,6 +1,7 @@
 #pragma once
 // An inventory record as the game database keeps it, and the shorter form that client messages carry.
 
+#include <cstddef>
 #include <cstdint>
 
 #pragma pack(push, 1)
@@ -21,6 +22,7 @@ struct TB_INVENTORY
     int16_t value46;
 };
 static_assert(sizeof(TB_INVENTORY) == 48);
+static_assert(offsetof(TB_INVENTORY, slotValues) == 17 && offsetof(TB_INVENTORY, useMark) == 45);
 
 struct ItemWireRecord
 {
@@ -36,5 +38,6 @@ struct ItemWireRecord
     int16_t value41;
 };
 static_assert(sizeof(ItemWireRecord) == 43);
+static_assert(offsetof(ItemWireRecord, slotValues) == 13 && offsetof(ItemWireRecord, value41) == 41);
 
 #pragma pack(pop)

@@ -2,6 +2,7 @@
 // Rows of the game database's item tables as the start-up selects return them and the table upload writes them.
 // Every row starts with its own 1-based row number, by which other rows refer to it.
 
+#include <cstddef>
 #include <cstdint>
 
 #pragma pack(push, 1)
@@ -47,6 +48,9 @@ struct ItemDefineRow
     int8_t mValue246;
 };
 static_assert(sizeof(ItemDefineRow) == 247);
+static_assert(offsetof(ItemDefineRow, mItemId) == 40 && offsetof(ItemDefineRow, mType) == 146);
+static_assert(offsetof(ItemDefineRow, mStackLimit) == 153 && offsetof(ItemDefineRow, mNpcPurchasePrice) == 167);
+static_assert(offsetof(ItemDefineRow, mValues192) == 192 && offsetof(ItemDefineRow, mAnnounceClass) == 244);
 
 struct ItemAbilityValue
 {
@@ -71,6 +75,7 @@ struct ItemAbilityRow
     int32_t mValue74;
 };
 static_assert(sizeof(ItemAbilityRow) == 78);
+static_assert(offsetof(ItemAbilityRow, mCooltimeIdx) == 26 && offsetof(ItemAbilityRow, mAbilities) == 40);
 
 struct ItemLimitRow
 {
@@ -86,6 +91,7 @@ struct ItemLimitRow
     uint8_t mValue26;
 };
 static_assert(sizeof(ItemLimitRow) == 27);
+static_assert(offsetof(ItemLimitRow, mValue22) == 22);
 
 struct ItemCardRow
 {
@@ -115,6 +121,7 @@ struct ItemTarotRow
     int32_t mValues13[4];
 };
 static_assert(sizeof(ItemTarotRow) == 29);
+static_assert(offsetof(ItemTarotRow, mValues13) == 13);
 
 struct ItemEnhancedValueRow
 {
@@ -149,6 +156,7 @@ struct ItemEnhancedRateRow
     ItemEnhancedGrade mGrades[2];
 };
 static_assert(sizeof(ItemEnhancedRateRow) == 250);
+static_assert(offsetof(ItemEnhancedRateRow, mGrades) + sizeof(ItemEnhancedGrade) == 129);
 
 struct ItemDisjointRow
 {
@@ -171,6 +179,8 @@ struct ItemChangeRow
     int32_t mChangeRates[40];
 };
 static_assert(sizeof(ItemChangeRow) == 464);
+static_assert(offsetof(ItemChangeRow, mCounts) == 184 && offsetof(ItemChangeRow, mEnhanced) == 264);
+static_assert(offsetof(ItemChangeRow, mChangeRates) == 304);
 
 // One row of the cool-time list select: 4 unused bytes, then the three columns.
 struct ItemCooltimeEntry
