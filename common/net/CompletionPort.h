@@ -4,12 +4,16 @@
 // is ended with one all-ones post per worker.
 #include <asio.hpp>
 
+#include <algorithm>
+
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <thread>
 #include <vector>
+
+#include "common/IoContextPool.h"
 
 class cCompletionPort
 {
@@ -46,3 +50,31 @@ private:
     std::vector<std::thread> mWorkers;
 };
 
+
+// Routes one completion as every network object does: a failed or empty one to `failed` (its offset raised to
+// the byte count), the others by requestType to `recv`, `send` or `posted`; other types are ignored.
+template <class Failed, class Recv, class Send, class Posted>
+void RouteCompletion(PerIoContext* context, bool ok, std::uint32_t bytes, Failed&& failed, Recv&& recv, Send&& send,
+                     Posted&& posted)
+{
+    if (!ok || bytes == 0)
+    {
+        context->offset = std::max(context->offset, bytes);
+        failed();
+        return;
+    }
+    switch (context->requestType)
+    {
+    case IO_REQUEST_RECV:
+        recv();
+        break;
+    case IO_REQUEST_SEND:
+        send();
+        break;
+    case IO_REQUEST_POSTED:
+        posted();
+        break;
+    default:
+        break;
+    }
+}

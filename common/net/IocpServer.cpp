@@ -1,6 +1,5 @@
 #include "common/net/IocpServer.h"
 
-#include <algorithm>
 #include <chrono>
 #include <cstring>
 
@@ -139,26 +138,9 @@ void cIocpServer::WorkerThread()
 
 void cIocpServer::Dispatch(PerSocketContext* key, PerIoContext* context, bool ok, std::uint32_t bytes)
 {
-    if (!ok || bytes == 0)
-    {
-        context->offset = std::max(context->offset, bytes);
-        Close(key, context);
-        return;
-    }
-    switch (context->requestType)
-    {
-    case IO_REQUEST_RECV:
-        RecvComplete(key, context, bytes);
-        break;
-    case IO_REQUEST_SEND:
-        SendComplete(key, context, bytes);
-        break;
-    case IO_REQUEST_POSTED:
-        CallbackComplete(key, context, bytes);
-        break;
-    default:
-        break;
-    }
+    RouteCompletion(
+        context, ok, bytes, [&] { Close(key, context); }, [&] { RecvComplete(key, context, bytes); },
+        [&] { SendComplete(key, context, bytes); }, [&] { CallbackComplete(key, context, bytes); });
 }
 
 void cIocpServer::BackendThread()

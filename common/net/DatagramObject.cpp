@@ -1,0 +1,74 @@
+#include "common/net/DatagramObject.h"
+
+bool cDatagramObject::Open(std::uint32_t threadsPerProcessor, std::uint32_t ioBufferSize,
+                           const std::function<void()>& worker)
+{
+    mPort.Create();
+    mPort.StartWorkers(cCompletionPort::WorkerCount(threadsPerProcessor), worker);
+    mIoContextPool = std::make_unique<cIoContextPool>(ioBufferSize);
+    return mQueue.Allocate();
+}
+
+bool cDatagramObject::OpenSocket(const sockaddr_in& bindAddr, const cDatagramSocket::Options& options)
+{
+    cCSLock lock(mLock);
+    return mSocket.Open(mPort.Context(), bindAddr, options);
+}
+
+void cDatagramObject::Start(Completion complete, const std::function<void()>& backend)
+{
+    mComplete = std::move(complete);
+    mStop = false;
+    mRunning = true;
+    PostNewReceive();
+    mBackendThread = std::thread(backend);
+}
+
+void cDatagramObject::Close()
+{
+    mStop = true;
+    mRunning = false;
+    if (mBackendThread.joinable())
+        mBackendThread.join();
+    {
+        cCSLock lock(mLock);
+        mSocket.Close();
+    }
+    mPort.EndWorkers();
+    mQueue.Free();
+    mIoContextPool.reset();
+    mPort.Close();
+}
+
+bool cDatagramObject::Receive(std::uintptr_t key, PerIoContext* context)
+{
+    cCSLock lock(mLock);
+    if (!mSocket.IsOpen())
+    {
+        mIoContextPool->ReleaseIoContext(context);
+        return false;
+    }
+    mSocket.Receive(context, [this, key, context](const asio::error_code& error, std::size_t bytes) {
+        bool ok = !error;
+        if (ok && bytes > 0 && !mPeerNetworks.Allows(context->addr))
+        {
+            ++mRefused;
+            ok = false;
+        }
+        mComplete(key, context, ok, static_cast<std::uint32_t>(bytes));
+    });
+    return true;
+}
+
+void cDatagramObject::ReceiveFailed(PerIoContext* context)
+{
+    const bool received = context->requestType == IO_REQUEST_RECV;
+    mIoContextPool->ReleaseIoContext(context);
+    if (received && !mStop)
+        PostNewReceive();
+}
+
+void cDatagramObject::Post(std::uintptr_t key, PerIoContext* context, std::uint32_t bytes)
+{
+    mPort.Post([this, key, context, bytes] { mComplete(key, context, true, bytes); });
+}

@@ -1,0 +1,40 @@
+#pragma once
+// A UDP socket of a network object: receives and sends whole datagrams straight from and into I/O contexts.
+// One receive is outstanding at a time; the caller serialises calls with its own lock.
+#include <asio.hpp>
+#include <netinet/in.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "common/IoContextPool.h"
+
+class cDatagramSocket
+{
+public:
+    using Handler = std::function<void(const asio::error_code& error, std::size_t bytes)>;
+
+    struct Options
+    {
+        bool reuseAddress = false; // several receivers of one port on a host
+        bool broadcast = false;
+        int receiveBuffer = 0; // 0 keeps the system's size
+        int sendBuffer = 0;
+    };
+
+    bool Open(asio::io_context& io, const sockaddr_in& bindAddr, const Options& options);
+    void Close();
+    bool IsOpen() const { return mSocket && mSocket->is_open(); }
+    // The bound endpoint (the port the system chose when 0 was asked for).
+    sockaddr_in LocalAddress() const;
+
+    // Receives into `buffer` from `offset` on; the source goes into the context's `addr`.
+    void Receive(PerIoContext* context, Handler handler);
+    // Sends `buffer[0..offset)` to the context's `addr`.
+    void Send(PerIoContext* context, Handler handler);
+
+private:
+    std::unique_ptr<asio::ip::udp::socket> mSocket;
+    asio::ip::udp::endpoint mFrom; // source of the one outstanding receive
+};

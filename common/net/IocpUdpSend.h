@@ -1,0 +1,49 @@
+#pragma once
+// The datagram sender of a server program: one UDP socket (broadcast allowed) on its own completion port with
+// worker threads and a backend thread that flushes a double send queue. The socket is bound to one address
+// and port of its own, so its source endpoint names exactly this program; datagrams addressed to that endpoint
+// (resend requests and answers) are received on it and handed to RecvComplete.
+#include <atomic>
+#include <cstdint>
+
+#include "common/net/DatagramObject.h"
+
+class cIocpUdpSend : public cDatagramObject
+{
+public:
+    cIocpUdpSend();
+    // Derived classes call Shutdown in their own destructor: the threads call their overrides.
+    virtual ~cIocpUdpSend();
+    cIocpUdpSend(const cIocpUdpSend&) = delete;
+    cIocpUdpSend& operator=(const cIocpUdpSend&) = delete;
+
+    virtual bool SendExec(PerIoContext* context);
+    virtual bool SendPost(PerIoContext* context);
+    virtual void FlushSendQueue();
+    virtual bool SendComplete(std::uintptr_t key, PerIoContext* context, std::uint32_t bytes);
+    virtual bool CallbackComplete(std::uintptr_t key, PerIoContext* context, std::uint32_t bytes);
+    virtual bool Initialize(std::uint32_t threadsPerProcessor, std::uint32_t ioBufferSize);
+    virtual void Shutdown(std::uint32_t waitMs);
+    virtual void GetIoContextCount(std::uint32_t& busy, std::uint32_t& free, std::uint32_t& total);
+    virtual bool PostCompletion(std::uintptr_t key, PerIoContext* context, std::uint32_t bytes);
+    virtual void WorkerThread();
+    virtual void BackendThread();
+    // A datagram addressed to this sender's own endpoint; the base drops it and receives again.
+    virtual bool RecvComplete(std::uintptr_t key, PerIoContext* context, std::uint32_t bytes);
+
+    // Set before Initialize: the address the socket binds (port 0: the system picks one) and the networks whose
+    // datagrams it takes (empty: the network of the bind address).
+    void SetBindAddress(const sockaddr_in& address) { mBindAddress = address; }
+    void SetPeerNetworks(const cPeerNetworks& networks) { mPeerNetworks = networks; }
+    // Milliseconds the flush waits after each datagram (5; 0 sends a backlog at once).
+    void SetPacing(std::uint32_t milliseconds) { mPacingMs = milliseconds; }
+    // The socket's own endpoint: the source of every datagram this sender puts out.
+    sockaddr_in GetSourceAddress() const;
+
+protected:
+    sockaddr_in mBindAddress{};
+    std::atomic<std::uint32_t> mPacingMs{5};
+
+private:
+    void Dispatch(std::uintptr_t key, PerIoContext* context, bool ok, std::uint32_t bytes);
+};

@@ -1,0 +1,55 @@
+#pragma once
+// Per-origin reorder rings of the reliable link's receiving half and the pool that keeps them. Used by the
+// receiver's backend thread alone, so it has no lock.
+#include <netinet/in.h>
+
+#include <cstdint>
+#include <unordered_map>
+
+#include "common/IoContextPool.h"
+#include "common/net/UdpPacketHeader.h"
+
+// An origin is the full IPv4 source address and port of its datagrams.
+std::uint64_t OriginKey(const sockaddr_in& source);
+
+struct PacketBuffer
+{
+    std::uint64_t originKey;
+    std::uint32_t Seq;        // highest SEQ received; 0 while none
+    std::uint32_t deliverSeq; // next SEQ to deliver
+    PerIoContext* ring[kUdpRingSlots];
+    std::uint32_t topSlot;  // highest slot ever used
+    std::uint64_t expire;   // tick at which the origin is forgotten
+    // A datagram numbered 1 that arrived after delivery had passed 1: kept until the origin's next datagram
+    // shows whether the origin restarted its numbering or it was a stray copy.
+    PerIoContext* restartProbe;
+    PacketBuffer* next;
+    PacketBuffer* prev;
+};
+
+class PacketPool
+{
+public:
+    PacketPool() = default;
+    ~PacketPool();
+    PacketPool(const PacketPool&) = delete;
+    PacketPool& operator=(const PacketPool&) = delete;
+
+    // A fresh record for a new key; null when the key is present or no memory can be had.
+    PacketBuffer* AllocPacket(std::uint64_t key);
+    PacketBuffer* FindPacket(std::uint64_t key) const;
+    // The caller has released the datagrams the record holds.
+    void ReleasePacket(PacketBuffer* packet);
+    PacketBuffer* GetActiveHead() const { return mActiveHead; }
+    void GetPacketCount(std::uint32_t& active, std::uint32_t& free, std::uint32_t& total) const;
+
+private:
+    void ReleaseAll();
+
+    PacketBuffer* mActiveHead = nullptr;
+    PacketBuffer* mFreeHead = nullptr;
+    std::unordered_map<std::uint64_t, PacketBuffer*> mIndex;
+    std::uint32_t mActiveCount = 0;
+    std::uint32_t mFreeCount = 0;
+    std::uint32_t mTotalCount = 0;
+};

@@ -1,0 +1,110 @@
+#include "common/net/PeerNetworks.h"
+
+#include <ifaddrs.h>
+
+#include <memory>
+#include <sstream>
+
+#include "common/net/NetAddress.h"
+
+namespace
+{
+std::uint32_t MaskOf(std::uint32_t prefixLength)
+{
+    return prefixLength == 0 ? 0 : ~std::uint32_t{0} << (32 - prefixLength);
+}
+
+std::uint32_t HostOrder(const sockaddr* addr)
+{
+    return ntohl(reinterpret_cast<const sockaddr_in*>(addr)->sin_addr.s_addr);
+}
+} // namespace
+
+bool cPeerNetworks::Parse(const std::string& text)
+{
+    std::string normalized = text;
+    for (char& c : normalized)
+        if (c == ',')
+            c = ' ';
+    std::istringstream in(normalized);
+    std::vector<Network> parsed;
+    std::string entry;
+    while (in >> entry)
+    {
+        const std::size_t slash = entry.find('/');
+        std::uint32_t prefix = 32;
+        if (slash != std::string::npos)
+        {
+            const std::string digits = entry.substr(slash + 1);
+            if (digits.empty() || digits.size() > 2 || digits.find_first_not_of("0123456789") != std::string::npos)
+                return false;
+            prefix = static_cast<std::uint32_t>(std::stoul(digits));
+            if (prefix > 32)
+                return false;
+        }
+        sockaddr_in address{};
+        if (!ParseIpv4(entry.substr(0, slash).c_str(), address))
+            return false;
+        const std::uint32_t mask = MaskOf(prefix);
+        parsed.push_back({ntohl(address.sin_addr.s_addr) & mask, mask});
+    }
+    mNetworks.insert(mNetworks.end(), parsed.begin(), parsed.end());
+    return true;
+}
+
+void cPeerNetworks::Add(std::uint32_t network, std::uint32_t prefixLength)
+{
+    const std::uint32_t mask = MaskOf(prefixLength > 32 ? 32 : prefixLength);
+    mNetworks.push_back({network & mask, mask});
+}
+
+void cPeerNetworks::AddNetworksOf(const sockaddr_in& address)
+{
+    const std::uint32_t wanted = ntohl(address.sin_addr.s_addr);
+    const bool everyInterface = wanted == 0 || wanted == 0xFFFFFFFF;
+    ifaddrs* list = nullptr;
+    bool found = false;
+    if (getifaddrs(&list) == 0)
+    {
+        std::unique_ptr<ifaddrs, void (*)(ifaddrs*)> owner(list, freeifaddrs);
+        for (const ifaddrs* entry = list; entry; entry = entry->ifa_next)
+        {
+            if (!entry->ifa_addr || entry->ifa_addr->sa_family != AF_INET || !entry->ifa_netmask)
+                continue;
+            const std::uint32_t own = HostOrder(entry->ifa_addr);
+            const std::uint32_t mask = HostOrder(entry->ifa_netmask);
+            const std::uint32_t broadcast = own | ~mask;
+            if (everyInterface || wanted == own || wanted == broadcast)
+            {
+                mNetworks.push_back({own & mask, mask});
+                found = true;
+            }
+        }
+    }
+    if (!found && !everyInterface)
+        Add(wanted, 24);
+}
+
+bool cPeerNetworks::Allows(const sockaddr_in& source) const
+{
+    const std::uint32_t address = ntohl(source.sin_addr.s_addr);
+    for (const Network& network : mNetworks)
+        if ((address & network.mask) == network.address)
+            return true;
+    return false;
+}
+
+std::string cPeerNetworks::ToString() const
+{
+    std::string text;
+    for (const Network& network : mNetworks)
+    {
+        std::uint32_t prefix = 0;
+        for (std::uint32_t m = network.mask; m & 0x80000000u; m <<= 1)
+            ++prefix;
+        if (!text.empty())
+            text += ' ';
+        text += asio::ip::address_v4(network.address).to_string() + "/" + std::to_string(prefix);
+    }
+    return text;
+}

@@ -1,0 +1,321 @@
+#include "common/net/Recver.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+
+#include "common/Clock.h"
+#include "common/net/NetAddress.h"
+#include "common/net/Sender.h"
+
+namespace
+{
+constexpr auto kFaultPause = std::chrono::milliseconds(100);
+}
+
+cRecver::cRecver(cSender& sender) : mSender(sender) {}
+
+cRecver::~cRecver()
+{
+    Shutdown(~0u);
+}
+
+bool cRecver::Initialize(const char* address, std::uint16_t port, std::uint32_t threadsPerProcessor,
+                         std::uint32_t ioBufferSize)
+{
+    mPacketPool = std::make_unique<PacketPool>();
+    if (mPeerNetworks.Empty())
+    {
+        sockaddr_in own{};
+        if (ResolveIpv4(address, own))
+            mPeerNetworks.AddNetworksOf(own);
+        mPeerNetworks.AddNetworksOf(mSender.GetSendAddress());
+    }
+    if (!IocpUdpRecv::Initialize(address, port, threadsPerProcessor, ioBufferSize))
+        return false;
+    mSender.AttachReceiver(this);
+    return true;
+}
+
+void cRecver::Shutdown(std::uint32_t waitMs)
+{
+    mSender.AttachReceiver(nullptr);
+    IocpUdpRecv::Shutdown(waitMs);
+    // The held datagrams went with the context pool.
+    mPacketPool.reset();
+    mOriginCount = 0;
+}
+
+bool cRecver::RecvComplete(std::uintptr_t key, PerIoContext* context, std::uint32_t bytes)
+{
+    context->offset = bytes;
+    {
+        cCSLock lock(mLock);
+        if (!mQueue.Push(context))
+        {
+            mIoContextPool->ReleaseIoContext(context);
+            Log("Warning - cRecver::RecvComplete Method - Overflow I/O Context Buffer.");
+        }
+    }
+    if (!RecvPost(key, mIoContextPool->AllocIoContext(INVALID_SOCKET, IO_REQUEST_RECV)))
+    {
+        Log("Error - cRecver::RecvPost Method - Return value is false.");
+        return false;
+    }
+    return true;
+}
+
+bool cRecver::QueueDatagram(const char* data, std::uint32_t length, const sockaddr_in& source)
+{
+    if (!mRunning || length > mIoContextPool->GetBufferSize())
+        return false;
+    PerIoContext* context = mIoContextPool->AllocIoContext(INVALID_SOCKET, IO_REQUEST_RECV, source);
+    std::memcpy(context->buffer, data, length);
+    context->offset = length;
+    cCSLock lock(mLock);
+    if (!mQueue.Push(context))
+    {
+        mIoContextPool->ReleaseIoContext(context);
+        return false;
+    }
+    return true;
+}
+
+void cRecver::BackendThread()
+{
+    try
+    {
+        while (!mStop)
+        {
+            const auto started = std::chrono::steady_clock::now();
+            ProcessPass(TickMs());
+            const auto period = std::chrono::milliseconds(mPassPeriodMs.load());
+            const auto elapsed = std::chrono::steady_clock::now() - started;
+            if (elapsed < period)
+                std::this_thread::sleep_for(period - elapsed);
+        }
+    }
+    catch (const char* text)
+    {
+        Log(std::string("Caught 'while ( true ) { ... }' exception type: '") + text +
+            "'. Throwing 'cRecver::BackendThread' exception");
+        std::this_thread::sleep_for(kFaultPause);
+        throw;
+    }
+    catch (...)
+    {
+        Log("In while ( true ) { ... }. Throwing 'cRecver::BackendThread' exception.");
+        std::this_thread::sleep_for(kFaultPause);
+        throw;
+    }
+}
+
+void cRecver::ProcessPass(std::uint64_t now)
+{
+    {
+        cCSLock lock(mLock);
+        mQueue.Swap();
+    }
+    for (std::uint32_t i = 0; i < mQueue.FrontCount(); ++i)
+    {
+        try
+        {
+            Process(mQueue.FrontAt(i), now);
+        }
+        catch (const char* text)
+        {
+            Log(std::string("Caught 'BatchComplete' exception type: '") + text +
+                "'. Throwing 'cRecver::BackendThread' exception");
+            std::this_thread::sleep_for(kFaultPause);
+            throw;
+        }
+        catch (...)
+        {
+            Log("In BatchComplete Method. Throwing 'cRecver::BackendThread' exception.");
+            std::this_thread::sleep_for(kFaultPause);
+            throw;
+        }
+    }
+    mQueue.ClearFront();
+
+    PacketBuffer* origin = mPacketPool->GetActiveHead();
+    while (origin)
+    {
+        PacketBuffer* next = origin->next;
+        if (origin->expire < now)
+            Forget(origin);
+        origin = next;
+    }
+    std::uint32_t active = 0, free = 0, total = 0;
+    mPacketPool->GetPacketCount(active, free, total);
+    mOriginCount = active;
+}
+
+void cRecver::Process(PerIoContext* datagram, std::uint64_t now)
+{
+    // Only whole datagrams: the header must be there and TLEN must name exactly the bytes received.
+    const UdpPacketHeader header = ReadUdpPacketHeader(datagram->buffer);
+    if (datagram->offset < kUdpHlen || header.tlen != datagram->offset || header.tlen < kUdpHlen)
+    {
+        Release(datagram);
+        return;
+    }
+    if (header.tos == kTosResend)
+    {
+        // Answered only to the request's actual source, never to an address named inside it.
+        mSender.ReSendPost(datagram->addr, ntohs(header.originPort), header.seq);
+        Release(datagram);
+        return;
+    }
+    if (header.Ver() != 2 || header.Hlen() != kUdpHlen || header.seq == 0)
+    {
+        Release(datagram);
+        return;
+    }
+    const std::uint64_t key = OriginKey(datagram->addr);
+    PacketBuffer* origin = mPacketPool->FindPacket(key);
+    if (!origin && !(origin = mPacketPool->AllocPacket(key)))
+    {
+        Release(datagram);
+        return;
+    }
+
+    if (origin->Seq != 0 && header.seq < origin->deliverSeq)
+    {
+        if (header.seq == 1)
+        {
+            // Either the origin restarted or this is a stray copy: its next datagram tells.
+            if (origin->restartProbe)
+                Release(origin->restartProbe);
+            origin->restartProbe = datagram;
+            origin->expire = now + kOriginExpireMs;
+            return;
+        }
+        if ((origin->restartProbe && header.seq <= kUdpRingSlots) || origin->deliverSeq - header.seq > kUdpRingSlots)
+        {
+            // Numbers from the new run follow its 1, or lie further back than any resend could: a restart.
+            ResetOrigin(origin, true);
+            if (PerIoContext* probe = origin->restartProbe)
+            {
+                origin->restartProbe = nullptr;
+                Take(origin, probe, ReadUdpPacketHeader(probe->buffer), now);
+            }
+        }
+    }
+    else if (origin->restartProbe)
+    {
+        // The old run goes on: the 1 was a stray copy.
+        Release(origin->restartProbe);
+        origin->restartProbe = nullptr;
+    }
+    Take(origin, datagram, header, now);
+}
+
+void cRecver::Take(PacketBuffer* origin, PerIoContext* datagram, const UdpPacketHeader& header, std::uint64_t now)
+{
+    if (origin->Seq < header.seq)
+    {
+        if (origin->Seq == 0)
+        {
+            origin->Seq = origin->deliverSeq = header.seq;
+        }
+        else
+        {
+            origin->Seq = header.seq;
+            if (header.seq - origin->deliverSeq >= kUdpRingSlots)
+            {
+                while (origin->deliverSeq < origin->Seq && !Holds(origin, origin->deliverSeq))
+                {
+                    char line[32];
+                    std::snprintf(line, sizeof(line), "Packets: Loss = %08x", origin->deliverSeq);
+                    Log(line);
+                    ++origin->deliverSeq;
+                }
+            }
+            if (origin->deliverSeq != origin->Seq && !Holds(origin, origin->deliverSeq))
+                mSender.RequestResend(datagram->addr, origin->deliverSeq);
+        }
+    }
+    if (origin->deliverSeq <= header.seq)
+    {
+        const std::uint32_t slot = header.seq & 0xFF;
+        if (origin->ring[slot])
+            Release(origin->ring[slot]);
+        origin->ring[slot] = datagram;
+        origin->topSlot = std::max(origin->topSlot, slot);
+        origin->expire = now + kOriginExpireMs;
+    }
+    else
+    {
+        Release(datagram);
+    }
+    Deliver(origin);
+}
+
+bool cRecver::Holds(const PacketBuffer* origin, std::uint32_t seq) const
+{
+    const PerIoContext* held = origin->ring[seq & 0xFF];
+    return held && ReadUdpPacketHeader(held->buffer).seq == seq;
+}
+
+void cRecver::Deliver(PacketBuffer* origin)
+{
+    while (origin->deliverSeq <= origin->Seq && Holds(origin, origin->deliverSeq))
+    {
+        const std::uint32_t slot = origin->deliverSeq & 0xFF;
+        PerIoContext* datagram = origin->ring[slot];
+        origin->ring[slot] = nullptr;
+        const UdpPacketHeader header = ReadUdpPacketHeader(datagram->buffer);
+        ++origin->deliverSeq;
+        if (IsMessage(header.tos))
+        {
+            try
+            {
+                BatchComplete(datagram->buffer + kUdpHlen, header.tlen - kUdpHlen, header.tos);
+            }
+            catch (...)
+            {
+                Release(datagram);
+                throw;
+            }
+        }
+        Release(datagram);
+    }
+}
+
+void cRecver::ResetOrigin(PacketBuffer* origin, bool keepProbe)
+{
+    for (std::uint32_t slot = 0; slot <= origin->topSlot && slot < kUdpRingSlots; ++slot)
+    {
+        if (origin->ring[slot])
+            Release(origin->ring[slot]);
+        origin->ring[slot] = nullptr;
+    }
+    if (!keepProbe && origin->restartProbe)
+    {
+        Release(origin->restartProbe);
+        origin->restartProbe = nullptr;
+    }
+    origin->Seq = origin->deliverSeq = origin->topSlot = 0;
+}
+
+void cRecver::Forget(PacketBuffer* origin)
+{
+    ResetOrigin(origin, false);
+    mPacketPool->ReleasePacket(origin);
+}
+
+void cRecver::BatchComplete(char* /*payload*/, std::uint32_t /*length*/, std::uint8_t /*tos*/) {}
+
+bool cRecver::IsMessage(std::uint8_t tos) const
+{
+    return tos == 2 || tos == 6;
+}
+
+
+void cRecver::Log(const std::string& line)
+{
+    if (mLog)
+        mLog(line);
+}

@@ -1,0 +1,64 @@
+#pragma once
+// The receiving half of the reliable link: orders the datagrams of each origin in a 256-slot ring, asks the
+// origin for the first missing number, skips gaps the ring cannot hold, delivers message datagrams in order to
+// BatchComplete, and forgets an origin silent for 180,000 ms. Programs derive from it and override
+// BatchComplete (and IsMessage when they take other kinds of datagram).
+#include <memory>
+#include <atomic>
+#include <string>
+
+#include "common/net/IocpUdpRecv.h"
+#include "common/net/NetLog.h"
+#include "common/net/PacketPool.h"
+#include "common/net/UdpPacketHeader.h"
+
+class cSender;
+
+class cRecver : public IocpUdpRecv
+{
+public:
+    // The program's own sender: it asks for missing datagrams and answers resend requests.
+    explicit cRecver(cSender& sender);
+    ~cRecver() override;
+
+    // Peer networks default to those of `address` and of the sender's send address.
+    bool Initialize(const char* address, std::uint16_t port, std::uint32_t threadsPerProcessor,
+                    std::uint32_t ioBufferSize) override;
+    void Shutdown(std::uint32_t waitMs) override;
+    bool RecvComplete(std::uintptr_t key, PerIoContext* context, std::uint32_t bytes) override;
+    void BackendThread() override;
+
+    // One message datagram's payload, in order; runs on the backend thread.
+    virtual void BatchComplete(char* payload, std::uint32_t length, std::uint8_t tos);
+    // Which TOS values are delivered (messages 2 and 6); all others only take their place in the order.
+    virtual bool IsMessage(std::uint8_t tos) const;
+
+    // A datagram that reached the sender's own endpoint (a resend answer) joins the received ones.
+    bool QueueDatagram(const char* data, std::uint32_t length, const sockaddr_in& source);
+
+    void SetLog(NetLogSink log) { mLog = std::move(log); }
+    // Milliseconds per backend pass (16).
+    void SetPassPeriod(std::uint32_t milliseconds) { mPassPeriodMs = milliseconds; }
+    // Origins known after the latest backend pass.
+    std::uint32_t GetOriginCount() const { return mOriginCount; }
+
+protected:
+    // One backend pass at tick `now`: every queued datagram, then expiry.
+    void ProcessPass(std::uint64_t now);
+
+private:
+    void Process(PerIoContext* datagram, std::uint64_t now);
+    void Take(PacketBuffer* origin, PerIoContext* datagram, const UdpPacketHeader& header, std::uint64_t now);
+    bool Holds(const PacketBuffer* origin, std::uint32_t seq) const;
+    void Deliver(PacketBuffer* origin);
+    void ResetOrigin(PacketBuffer* origin, bool keepProbe);
+    void Forget(PacketBuffer* origin);
+    void Release(PerIoContext* datagram) { mIoContextPool->ReleaseIoContext(datagram); }
+    void Log(const std::string& line);
+
+    cSender& mSender;
+    std::unique_ptr<PacketPool> mPacketPool;
+    std::atomic<std::uint32_t> mOriginCount{0};
+    std::atomic<std::uint32_t> mPassPeriodMs{16};
+    NetLogSink mLog;
+};

@@ -1,0 +1,344 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "common/Clock.h"
+#include "common/net/NetAddress.h"
+#include "common/tests/net_udp_peer.h"
+#include "tools/testkit/DatagramPeer.h"
+
+namespace
+{
+constexpr std::uint8_t kTosMessage = 6;
+
+asio::ip::udp::endpoint Loopback(std::uint16_t port)
+{
+    return {asio::ip::make_address_v4("127.0.0.1"), port};
+}
+
+std::vector<std::string> Texts(std::initializer_list<const char*> texts)
+{
+    return {texts.begin(), texts.end()};
+}
+
+// A hand-made origin talking to one receiving program.
+class UdpReceiverTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(mProgram.ok);
+        ASSERT_TRUE(mOrigin.Open());
+    }
+    void Send(std::uint32_t seq, const std::string& payload, std::uint8_t tos = kTosMessage)
+    {
+        ASSERT_TRUE(mOrigin.SendRaw(cDatagramPeer::Build(tos, seq, payload), To()));
+    }
+    asio::ip::udp::endpoint To() { return Loopback(mProgram.recver.GetPort()); }
+    // Resend requests that reached the origin within a short bound.
+    std::vector<std::uint32_t> RequestsSeen(std::uint32_t waitMs = 200)
+    {
+        std::vector<std::uint32_t> seqs;
+        while (const auto datagram = mOrigin.Receive(waitMs))
+        {
+            EXPECT_EQ(datagram->Header().tos, kTosResend);
+            EXPECT_EQ(datagram->source, Loopback(ntohs(mProgram.sender.GetSourceAddress().sin_port)))
+                << "requests come from the receiving program's own sender endpoint";
+            seqs.push_back(datagram->Header().seq);
+        }
+        return seqs;
+    }
+
+    cReceivingProgram mProgram;
+    cDatagramPeer mOrigin;
+};
+
+TEST_F(UdpReceiverTest, OutOfOrderDatagramsAreDeliveredInOrderWithOneResendRequest)
+{
+    Send(1, "one");
+    Send(3, "three");
+    const auto request = mOrigin.Receive();
+    ASSERT_TRUE(request);
+    EXPECT_EQ(request->Header().tos, kTosResend);
+    EXPECT_EQ(request->Header().seq, 2u);
+    EXPECT_EQ(request->bytes.size(), kUdpHlen);
+    Send(2, "two");
+    ASSERT_TRUE(mProgram.recver.WaitDelivered(3));
+    EXPECT_EQ(mProgram.recver.Delivered(), Texts({"one", "two", "three"}));
+    EXPECT_TRUE(RequestsSeen().empty());
+}
+
+TEST_F(UdpReceiverTest, DuplicatesAndHeartbeats)
+{
+    Send(1, "one");
+    Send(2, "", kTosHeartbeat);
+    Send(3, "three");
+    Send(3, "three again"); // duplicate of a delivered one: dropped
+    Send(5, "five");
+    Send(5, "five replaced"); // duplicate of a held one: replaces it
+    Send(4, "", kTosHeartbeat);
+    ASSERT_TRUE(mProgram.recver.WaitDelivered(3));
+    Send(6, "six");
+    ASSERT_TRUE(mProgram.recver.WaitDelivered(4));
+    EXPECT_EQ(mProgram.recver.Delivered(), Texts({"one", "three", "five replaced", "six"}));
+}
+
+TEST_F(UdpReceiverTest, GapOfARingOrMoreIsSkippedAndLogged)
+{
+    Send(1, "one");
+    Send(300, "three hundred");
+    ASSERT_TRUE(mProgram.recver.WaitDelivered(2));
+    EXPECT_EQ(mProgram.recver.Delivered(), Texts({"one", "three hundred"}));
+    const auto log = mProgram.Log();
+    ASSERT_EQ(log.size(), 298u);
+    EXPECT_EQ(log.front(), "Packets: Loss = 00000002");
+    EXPECT_EQ(log.back(), "Packets: Loss = 0000012b");
+    EXPECT_TRUE(RequestsSeen().empty());
+}
+
+TEST_F(UdpReceiverTest, MalformedDatagramsAreDropped)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<char> bytes;
+    };
+    const std::vector<Case> cases = {
+        {"TLEN above the bytes received", cDatagramPeer::Build(kTosMessage, 2, "bad", 20)},
+        {"TLEN below the bytes received", cDatagramPeer::Build(kTosMessage, 2, "bad", 15)},
+        {"TLEN under 14", cDatagramPeer::Build(kTosMessage, 2, "", 10)},
+        {"shorter than a header", std::vector<char>(10, 0)},
+        {"wrong VER", cDatagramPeer::Build(kTosMessage, 2, "bad", 0, 0xE3)},
+        {"wrong HLEN", cDatagramPeer::Build(kTosMessage, 2, "bad", 0, 0xD2)},
+    };
+    Send(1, "one");
+    for (const Case& c : cases)
+        ASSERT_TRUE(mOrigin.SendRaw(c.bytes, To())) << c.name;
+    Send(2, "two");
+    ASSERT_TRUE(mProgram.recver.WaitDelivered(2));
+    EXPECT_EQ(mProgram.recver.Delivered(), Texts({"one", "two"}));
+}
+
+TEST_F(UdpReceiverTest, SilentOriginIsForgotten)
+{
+    cManualClock clock(TickMs());
+    Send(1, "one");
+    Send(2, "two");
+    ASSERT_TRUE(mProgram.recver.WaitDelivered(2));
+    EXPECT_EQ(mProgram.recver.GetOriginCount(), 1u);
+    clock.Advance(kOriginExpireMs + 100);
+    EXPECT_TRUE(WaitUntil([&] { return mProgram.recver.GetOriginCount() == 0; }));
+    // Its next datagram is taken as its first: no gap, no request.
+    Send(7, "seven");
+    ASSERT_TRUE(mProgram.recver.WaitDelivered(3));
+    EXPECT_EQ(mProgram.recver.Delivered().back(), "seven");
+    EXPECT_TRUE(RequestsSeen().empty());
+}
+
+TEST_F(UdpReceiverTest, RestartedOriginIsRecognised)
+{
+    for (std::uint32_t seq = 1; seq <= 5; ++seq)
+        Send(seq, "old " + std::to_string(seq));
+    ASSERT_TRUE(mProgram.recver.WaitDelivered(5));
+    Send(1, "new 1");
+    Send(2, "new 2");
+    ASSERT_TRUE(mProgram.recver.WaitDelivered(7));
+    const auto delivered = mProgram.recver.Delivered();
+    EXPECT_EQ(delivered[5], "new 1");
+    EXPECT_EQ(delivered[6], "new 2");
+}
+
+TEST_F(UdpReceiverTest, StrayCopyOfTheFirstDatagramIsNotARestart)
+{
+    for (std::uint32_t seq = 1; seq <= 3; ++seq)
+        Send(seq, std::to_string(seq));
+    Send(1, "1");
+    Send(4, "4");
+    ASSERT_TRUE(mProgram.recver.WaitDelivered(4));
+    EXPECT_EQ(mProgram.recver.Delivered(), Texts({"1", "2", "3", "4"}));
+    EXPECT_TRUE(RequestsSeen().empty());
+}
+
+TEST(UdpPeerNetworks, DatagramsFromOtherNetworksAreRefused)
+{
+    cPeerNetworks elsewhere;
+    ASSERT_TRUE(elsewhere.Parse("10.0.0.0/8, 192.168.0.0/16"));
+    cReceivingProgram program(0, &elsewhere);
+    ASSERT_TRUE(program.ok);
+    cDatagramPeer origin;
+    ASSERT_TRUE(origin.Open());
+    ASSERT_TRUE(origin.SendRaw(cDatagramPeer::Build(kTosMessage, 1, "refused"), Loopback(program.recver.GetPort())));
+    EXPECT_TRUE(WaitUntil([&] { return program.recver.GetRefusedCount() > 0; }));
+    EXPECT_EQ(program.recver.GetRefusedCount(), 1u);
+    EXPECT_EQ(program.recver.DeliveredCount(), 0u);
+}
+
+TEST(UdpPeerNetworks, ParseAndDefaults)
+{
+    cPeerNetworks networks;
+    EXPECT_FALSE(networks.Parse("10.0.0.0/33"));
+    EXPECT_FALSE(networks.Parse("10.0.0/8"));
+    EXPECT_TRUE(networks.Empty());
+    ASSERT_TRUE(networks.Parse("10.1.2.3/16 172.16.5.5"));
+    EXPECT_EQ(networks.ToString(), "10.1.0.0/16 172.16.5.5/32");
+
+    sockaddr_in inside{}, outside{}, loopback{};
+    ASSERT_TRUE(ParseIpv4("10.1.200.7", inside));
+    ASSERT_TRUE(ParseIpv4("10.2.0.1", outside));
+    EXPECT_TRUE(networks.Allows(inside));
+    EXPECT_FALSE(networks.Allows(outside));
+
+    cPeerNetworks defaults;
+    ASSERT_TRUE(ParseIpv4("127.0.0.1", loopback));
+    defaults.AddNetworksOf(loopback);
+    sockaddr_in otherLoopback{};
+    ASSERT_TRUE(ParseIpv4("127.0.0.2", otherLoopback));
+    EXPECT_TRUE(defaults.Allows(otherLoopback));
+    EXPECT_FALSE(defaults.Allows(inside));
+}
+
+// A real sender talking to a test peer at its destination port.
+class UdpSenderTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(mPeer.Open());
+        mSender = std::make_unique<cSender>(std::vector<std::uint16_t>{Port()}, 15004);
+        mSender->SetPacing(0);
+        ASSERT_TRUE(mSender->Initialize("127.0.0.1", "127.0.0.1", 1, 0x8000));
+    }
+    void TearDown() override { mSender->Shutdown(~0u); }
+    std::uint16_t Port() { return mPeer.LocalEndpoint().port(); }
+    asio::ip::udp::endpoint SenderEndpoint() { return Loopback(ntohs(mSender->GetSourceAddress().sin_port)); }
+    PeerDatagram Next()
+    {
+        auto datagram = mPeer.Receive();
+        EXPECT_TRUE(datagram);
+        return datagram ? *datagram : PeerDatagram{};
+    }
+
+    cDatagramPeer mPeer;
+    std::unique_ptr<cSender> mSender;
+};
+
+TEST_F(UdpSenderTest, HeartbeatsGoToIdleDestinationsAndConsumeNumbers)
+{
+    cManualClock clock(TickMs());
+    const PeerDatagram first = Next();
+    EXPECT_EQ(first.Header().tos, kTosHeartbeat);
+    EXPECT_EQ(first.Header().seq, 1u);
+    EXPECT_EQ(first.bytes.size(), kUdpHlen);
+    EXPECT_EQ(first.Header().originPort, htons(15004));
+
+    clock.Advance(kHeartbeatMs + 1);
+    const PeerDatagram second = Next();
+    EXPECT_EQ(second.Header().tos, kTosHeartbeat);
+    EXPECT_EQ(second.Header().seq, 2u);
+
+    ASSERT_TRUE(mSender->SendPacket(Port(), kTosMessage, "data", 4));
+    const PeerDatagram data = Next();
+    EXPECT_EQ(data.Header().tos, kTosMessage);
+    EXPECT_EQ(data.Header().seq, 3u);
+    EXPECT_EQ(data.Payload(), "data");
+}
+
+TEST_F(UdpSenderTest, RingKeepsTheLast256AndResendsThemUnchangedToTheRequester)
+{
+    EXPECT_EQ(Next().Header().tos, kTosHeartbeat);
+    for (std::uint32_t i = 0; i < 257; ++i)
+        ASSERT_TRUE(mSender->SendPacket(Port(), kTosMessage, &i, sizeof(i)));
+    std::map<std::uint32_t, std::vector<char>> sent; // data datagrams by number; heartbeats take numbers too
+    while (sent.size() < 257)
+    {
+        const PeerDatagram datagram = Next();
+        ASSERT_FALSE(datagram.bytes.empty());
+        if (datagram.Header().tos == kTosMessage)
+            sent[datagram.Header().seq] = datagram.bytes;
+    }
+    const std::uint32_t first = sent.begin()->first;
+    const std::uint32_t last = sent.rbegin()->first;
+    ASSERT_EQ(last, first + 256);
+    // Wait until the ring has taken the last send, then ask over the wire. The header names a third party: the
+    // answer must still come only to the request's source.
+    const sockaddr_in me = FromUdpEndpoint(mPeer.LocalEndpoint());
+    ASSERT_TRUE(WaitUntil([&] { return mSender->ReSendPost(me, Port(), last); }));
+    EXPECT_EQ(Next().bytes, sent[last]);
+
+    for (std::uint32_t wanted : {first, first + 1, first + 2})
+    {
+        std::vector<char> request = cDatagramPeer::Build(kTosResend, wanted);
+        UdpPacketHeader header = ReadUdpPacketHeader(request.data());
+        header.originAddr = htonl(0x7F000002);
+        header.originPort = htons(Port());
+        WriteUdpPacketHeader(request.data(), header);
+        ASSERT_TRUE(mPeer.SendRaw(request, SenderEndpoint()));
+    }
+    // The first was evicted by the 257th; the next two come back byte for byte, in order.
+    const PeerDatagram second = Next();
+    EXPECT_EQ(second.bytes, sent[first + 1]);
+    EXPECT_EQ(second.source, SenderEndpoint());
+    EXPECT_EQ(Next().bytes, sent[first + 2]);
+    EXPECT_FALSE(mPeer.Receive(200));
+}
+
+TEST_F(UdpSenderTest, RequestForAnUnknownRingIsIgnored)
+{
+    EXPECT_FALSE(mSender->ReSendPost(FromUdpEndpoint(mPeer.LocalEndpoint()), 1, 1));
+}
+
+// Several receivers of one port on one host: broadcasts reach each, and each one's resend requests reach the one
+// sender they concern.
+TEST(UdpBroadcast, SeveralReceiversPerHostGetEveryDatagramAndTheirOwnResends)
+{
+    cReceivingProgram first;
+    ASSERT_TRUE(first.ok);
+    cReceivingProgram second(first.recver.GetPort());
+    ASSERT_TRUE(second.ok);
+    const asio::ip::udp::endpoint broadcast(asio::ip::make_address_v4("127.255.255.255"), first.recver.GetPort());
+
+    cDatagramPeer origin;
+    ASSERT_TRUE(origin.Open());
+    ASSERT_TRUE(origin.SendRaw(cDatagramPeer::Build(kTosMessage, 1, "one"), broadcast));
+    ASSERT_TRUE(origin.SendRaw(cDatagramPeer::Build(kTosMessage, 3, "three"), broadcast));
+    std::vector<asio::ip::udp::endpoint> requesters;
+    for (int i = 0; i < 2; ++i)
+    {
+        const auto request = origin.Receive();
+        ASSERT_TRUE(request);
+        EXPECT_EQ(request->Header().tos, kTosResend);
+        EXPECT_EQ(request->Header().seq, 2u);
+        requesters.push_back(request->source);
+    }
+    EXPECT_NE(requesters[0], requesters[1]);
+    for (const auto& requester : requesters)
+        ASSERT_TRUE(origin.SendRaw(cDatagramPeer::Build(kTosMessage, 2, "two"), requester));
+    for (cReceivingProgram* program : {&first, &second})
+    {
+        ASSERT_TRUE(program->recver.WaitDelivered(3));
+        EXPECT_EQ(program->recver.Delivered(), Texts({"one", "two", "three"}));
+    }
+}
+
+TEST(UdpBroadcast, SenderBroadcastsMessagesToEveryReceiver)
+{
+    cReceivingProgram first;
+    ASSERT_TRUE(first.ok);
+    cReceivingProgram second(first.recver.GetPort());
+    ASSERT_TRUE(second.ok);
+    cSender sender({first.recver.GetPort()}, 15004);
+    sender.SetPacing(0);
+    ASSERT_TRUE(sender.Initialize("127.255.255.255", "127.0.0.1", 1, 0x8000));
+    for (const char* text : {"a", "b", "c"})
+        ASSERT_TRUE(sender.SendPacket(first.recver.GetPort(), kTosMessage, text, 1));
+    for (cReceivingProgram* program : {&first, &second})
+    {
+        ASSERT_TRUE(program->recver.WaitDelivered(3));
+        EXPECT_EQ(program->recver.Delivered(), Texts({"a", "b", "c"}));
+    }
+    sender.Shutdown(~0u);
+}
+} // namespace

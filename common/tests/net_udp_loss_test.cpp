@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "common/Clock.h"
+#include "common/net/NetAddress.h"
+#include "common/tests/net_udp_peer.h"
+#include "tools/testkit/DatagramPeer.h"
+
+namespace
+{
+constexpr std::uint32_t kMessages = 10'000;
+constexpr std::uint32_t kWindow = 128; // messages in flight; well inside the 256-slot rings
+
+asio::ip::udp::endpoint Loopback(std::uint16_t port)
+{
+    return {asio::ip::make_address_v4("127.0.0.1"), port};
+}
+
+class UdpLossTest : public ::testing::TestWithParam<double>
+{
+};
+
+// Sender -> lossy relay -> receiver; resend requests and answers cross the relay too and are lost as often.
+TEST_P(UdpLossTest, TenThousandMessagesArriveCompleteAndInOrder)
+{
+    cManualClock clock(TickMs());
+    cDatagramPeer relay;
+    ASSERT_TRUE(relay.Open());
+    relay.SetFaults({GetParam(), 0, 0, 20240601});
+    const std::uint16_t relayPort = relay.LocalEndpoint().port();
+
+    // Short passes keep the test quick; the link's behaviour does not depend on them.
+    cReceivingProgram program(0, nullptr, relayPort);
+    ASSERT_TRUE(program.ok);
+    program.recver.SetPassPeriod(1);
+    program.sender.SetPassPeriod(1);
+    cSender sender({relayPort}, 15004);
+    sender.SetPacing(0);
+    sender.SetPassPeriod(1);
+    ASSERT_TRUE(sender.Initialize("127.0.0.1", "127.0.0.1", 1, 0x8000));
+    relay.StartRelay(Loopback(ntohs(sender.GetSourceAddress().sin_port)), Loopback(program.recver.GetPort()));
+
+    // Heartbeats (one per second of the injected clock) make silent losses visible; advance when nothing moves.
+    std::uint32_t advances = 0;
+    // False once the injected clock was moved too often without the wanted delivery.
+    auto awaitDelivered = [&](std::size_t wanted) {
+        if (program.recver.WaitDelivered(wanted, std::chrono::milliseconds(10)))
+            return true;
+        clock.Advance(kHeartbeatMs + 1);
+        return ++advances < 5'000;
+    };
+    // The receiver starts an origin at the first datagram it sees, so let it see one before any message.
+    ASSERT_TRUE(WaitUntil([&] {
+        if (program.recver.GetOriginCount() == 0)
+            clock.Advance(kHeartbeatMs + 1);
+        return program.recver.GetOriginCount() == 1;
+    }));
+
+    for (std::uint32_t i = 0; i < kMessages; ++i)
+    {
+        while (i >= program.recver.DeliveredCount() + kWindow)
+            ASSERT_TRUE(awaitDelivered(i + 1 - kWindow)) << "stuck at " << program.recver.DeliveredCount();
+        ASSERT_TRUE(sender.SendPacket(relayPort, 6, &i, sizeof(i)));
+    }
+    while (program.recver.DeliveredCount() < kMessages)
+        ASSERT_TRUE(awaitDelivered(kMessages)) << "stuck at " << program.recver.DeliveredCount();
+    relay.StopRelay();
+
+    const auto delivered = program.recver.Delivered();
+    ASSERT_EQ(delivered.size(), kMessages);
+    for (std::uint32_t i = 0; i < kMessages; ++i)
+    {
+        std::uint32_t value = 0;
+        ASSERT_EQ(delivered[i].size(), sizeof(value));
+        std::memcpy(&value, delivered[i].data(), sizeof(value));
+        ASSERT_EQ(value, i);
+    }
+    EXPECT_GT(relay.Dropped(), 0u);
+    EXPECT_TRUE(program.Log().empty()) << "no gap was skipped: " << program.Log().front();
+    sender.Shutdown(~0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Loss, UdpLossTest, ::testing::Values(0.05, 0.20));
+} // namespace
