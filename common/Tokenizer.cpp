@@ -61,6 +61,8 @@ bool cTokenizer::GetToken(std::string& out)
             ended = collecting;
         else
         {
+            if (!collecting)
+                mTokenLine = mLine;
             collecting = true;
             if (length < kMaxField)
                 field[length++] = static_cast<char>(c);

@@ -20,7 +20,10 @@ public:
     bool AtEnd() const;
 
     const char* GetName() const { return mName; }
+    // The line the scan stands on: 1 plus the line ends passed.
     std::uint32_t GetLine() const { return mLine; }
+    // The line on which the last field returned began (1 before any).
+    std::uint32_t GetTokenLine() const { return mTokenLine; }
 
 private:
     bool IsCommentAt(std::uint32_t position) const;
@@ -33,4 +36,5 @@ private:
     bool mSeparator[256];
     std::uint32_t mPosition = 0;
     std::uint32_t mLine = 1;
+    std::uint32_t mTokenLine = 1;
 };

@@ -9,24 +9,13 @@ cTableReader::cTableReader(const char* path, const char* separators) : mPath(pat
 
 bool cTableReader::Open()
 {
-    cFileHandle file;
-    if (!file.Open(mPath.c_str(), 1))
+    if (!mFile.Open(mPath.c_str(), 1))
     {
         mError = mPath + ": cannot be opened";
         return false;
     }
-    const char* text = file.GetBuffer();
-    const std::uint32_t size = text ? file.GetSize() : 0;
-    const bool crSeparates = mSeparators.find('\r') != std::string::npos;
-    mText.reserve(size + size / 16);
-    for (std::uint32_t i = 0; i < size; ++i)
-    {
-        if (text[i] == '\n' && crSeparates && (i == 0 || text[i - 1] != '\r'))
-            mText += '\r';
-        mText += text[i];
-    }
-    mTokens = std::make_unique<cTokenizer>(mText.data(), static_cast<std::uint32_t>(mText.size()),
-                                           mSeparators.c_str(), mPath.c_str());
+    // An empty file has no buffer; the tokenizer then sees no text.
+    mTokens = std::make_unique<cTokenizer>(mFile.GetBuffer(), mFile.GetSize(), mSeparators.c_str(), mPath.c_str());
     return true;
 }
 

@@ -62,15 +62,14 @@ public:
 
     const std::string& GetError() const { return mError; }
     const std::string& GetPath() const { return mPath; }
-    std::uint32_t GetLine() const { return mTokens ? mTokens->GetLine() : 0; }
+    // The line of the last token taken, so a failure names the row's own line.
+    std::uint32_t GetLine() const { return mTokens ? mTokens->GetTokenLine() : 0; }
     const std::string& GetLastToken() const { return mToken; }
 
 private:
     std::string mPath;
     std::string mSeparators;
-    // The file's bytes with a '\r' before every bare '\n': a field then ends at the '\r' and the line counter
-    // still stands on the field's own line when a failure is reported.
-    std::string mText;
+    cFileHandle mFile; // holds the bytes the tokenizer cuts
     std::unique_ptr<cTokenizer> mTokens;
     std::string mToken;
     std::string mError;

@@ -76,6 +76,25 @@ TEST(Tokenizer, AtEndLooksAheadWithoutMoving)
     EXPECT_FALSE(tokenizer.GetToken(token));
 }
 
+TEST(Tokenizer, TokenLineIsTheLineTheFieldBeganOn)
+{
+    // A field ended by its line end or by a comment has already moved the line counter on.
+    const std::string text = "a b\nc//x\n\n  d\r\n-- skip\ne";
+    cTokenizer tokenizer(text.data(), static_cast<std::uint32_t>(text.size()), kBlanks, "lines");
+    EXPECT_EQ(tokenizer.GetTokenLine(), 1u);
+    const std::pair<const char*, std::uint32_t> expected[] = {{"a", 1}, {"b", 1}, {"c", 2}, {"d", 4}, {"e", 6}};
+    std::string token;
+    for (const auto& [field, line] : expected)
+    {
+        ASSERT_TRUE(tokenizer.GetToken(token));
+        EXPECT_EQ(token, field);
+        EXPECT_EQ(tokenizer.GetTokenLine(), line) << field;
+    }
+    EXPECT_EQ(tokenizer.GetLine(), 6u);
+    EXPECT_FALSE(tokenizer.GetToken(token));
+    EXPECT_EQ(tokenizer.GetTokenLine(), 6u);
+}
+
 TEST(Tokenizer, UsedUpTextLeavesTheOutTextAlone)
 {
     const std::string text = "7";

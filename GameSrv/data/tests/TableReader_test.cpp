@@ -100,6 +100,18 @@ TEST_F(TableReaderTest, FailuresNameTheFileAndLine)
     EXPECT_FALSE(reader.Int(b));
     EXPECT_EQ(reader.GetError(), "./Script/Resource/short.txt:2: record cut short by the end of the file");
 
+    // Line ends of LF files and comments behind a row move the counter past the row; the failure still names
+    // the line of the token last taken.
+    Write("lines.txt", "1\n2// note\n\n3\n");
+    cTableReader lines("./Script/Resource/lines.txt");
+    ASSERT_TRUE(lines.Open());
+    ASSERT_TRUE(lines.Int(a) && lines.Int(b));
+    EXPECT_FALSE(lines.Fail("value %u refused", b));
+    EXPECT_EQ(lines.GetError(), "./Script/Resource/lines.txt:2: value 2 refused");
+    ASSERT_TRUE(lines.Int(a));
+    EXPECT_FALSE(lines.Int(b));
+    EXPECT_EQ(lines.GetError(), "./Script/Resource/lines.txt:4: record cut short by the end of the file");
+
     cTableReader missing("./Script/Resource/none.txt");
     EXPECT_FALSE(missing.Open());
     EXPECT_EQ(missing.GetError(), "./Script/Resource/none.txt: cannot be opened");
