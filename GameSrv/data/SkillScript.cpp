@@ -10,8 +10,10 @@
 
 namespace
 {
-// Monster skills are keyed monster index x 100 + slot, so a slot of 100 or more would name another monster's.
+// Monster skills are keyed monster index x 100 + slot, so a slot of 100 or more would name another monster's,
+// and so would a monster index whose key does not fit 32 bits.
 constexpr uint32_t kMonsterSkillSlots = 100;
+constexpr uint32_t kMaxSkilledMonsterIdx = (UINT32_MAX - (kMonsterSkillSlots - 1)) / kMonsterSkillSlots;
 // Slots below this are the monster's own attack list.
 constexpr uint32_t kMonsterAttackSlots = 5;
 
@@ -141,6 +143,8 @@ bool cSkillScript::ReadSkillListMon(cTableReader& reader)
             return reader.Fail("monster %u slot %u: codes 405 and 406 together", s.mMonsterIdx, s.mSlot);
         if (s.mSlot >= kMonsterSkillSlots)
             return reader.Fail("monster %u: slot %u is %u or more", s.mMonsterIdx, s.mSlot, kMonsterSkillSlots);
+        if (s.mMonsterIdx > kMaxSkilledMonsterIdx)
+            return reader.Fail("monster %u: index above %u", s.mMonsterIdx, kMaxSkilledMonsterIdx);
 
         const uint32_t key = s.mMonsterIdx * kMonsterSkillSlots + s.mSlot;
         auto [it, added] = mMonsterSkills.emplace(key, std::move(s));
@@ -243,6 +247,8 @@ const sPlayerSkill* cSkillScript::GetPlayerSkill(uint32_t skillIdx) const
 
 const sMonsterSkill* cSkillScript::GetSkill(uint32_t monsterIdx, uint32_t slot) const
 {
+    if (slot >= kMonsterSkillSlots || monsterIdx > kMaxSkilledMonsterIdx)
+        return nullptr;
     return Find(mMonsterSkills, monsterIdx * kMonsterSkillSlots + slot);
 }
 

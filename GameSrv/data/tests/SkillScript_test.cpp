@@ -98,6 +98,9 @@ TEST_F(SkillScriptTest, LoadsACompleteSet)
 
     ASSERT_NE(mSkills.GetSkill(7, 5), nullptr);
     EXPECT_EQ(mSkills.GetSkill(7, 5)->mName, "bite");
+    // Keys that would wrap onto monster 7's skills name nothing.
+    EXPECT_EQ(mSkills.GetSkill(6, 105), nullptr);
+    EXPECT_EQ(mSkills.GetSkill(42949680, 1), nullptr);
     ASSERT_NE(mSkills.GetMonsterSkill(7), nullptr);
     EXPECT_EQ(mSkills.GetMonsterSkill(7)->size(), 2u);  // slot 5 is not an attack of its own
     EXPECT_EQ(mSkills.GetMonsterSkill(8), nullptr);
@@ -160,6 +163,8 @@ TEST_F(SkillScriptTest, RefusesBrokenFiles)
         {"SkillList_Mon.txt", Mon({{23, "4"}}), "skill type 4 unknown"},
         {"SkillList_Mon.txt", Mon({{25, "406"}, {27, "405"}}), "codes 405 and 406 together"},
         {"SkillList_Mon.txt", Mon({{1, "1"}, {2, "100"}}), "monster 1: slot 100 is 100 or more"},
+        {"SkillList_Mon.txt", Mon({{1, "42949671"}, {2, "99"}}), nullptr},
+        {"SkillList_Mon.txt", Mon({{1, "42949672"}}), "monster 42949672: index above 42949671"},
         {"SkillList_Mon.txt", Mon({{1, "1"}}) + Mon({{1, "1"}}), "SkillList_Mon.txt:2: monster 1 slot 0 repeated"},
         {"SkillList_Sub.txt", Sub({{1, "999"}}), "SkillList_Sub.txt:1: skill 999 step 0: no such player skill"},
         {"SkillList_Sub.txt", Sub({{1, "101"}, {2, "0"}}) + Sub({{1, "101"}, {2, "2"}}),
