@@ -1,0 +1,7 @@
+#pragma once
+// The member database's statement: one handler per request code 0x1001 to 0x1010, named after its procedure.
+#include "common/db/SQLStatement.h"
+
+class cSQLAccountStmt : public cSQLStatement
+{
+};

@@ -1,0 +1,490 @@
+#include "common/db/SQLBinding.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace
+{
+// Binary inputs longer than this go as data at execution, in pieces of the same size.
+constexpr SQLLEN LONG_BINARY_BYTES = 4096;
+constexpr SQLLEN TIMESTAMP_TEXT_BYTES = 48; // "YYYY-MM-DD HH:MM:SS.ffffff", NUL and room to spare
+
+struct OdbcTypes
+{
+    SQLSMALLINT cType;
+    SQLSMALLINT sqlType;
+};
+
+OdbcTypes NativeTypes(const SQLField& field)
+{
+    OdbcTypes types{};
+    switch (field.type)
+    {
+    case SQL_FIELD_I8: types = {SQL_C_STINYINT, SQL_TINYINT}; break;
+    case SQL_FIELD_I16: types = {SQL_C_SSHORT, SQL_SMALLINT}; break;
+    case SQL_FIELD_I32: types = {SQL_C_SLONG, SQL_INTEGER}; break;
+    case SQL_FIELD_I64: types = {SQL_C_SBIGINT, SQL_BIGINT}; break;
+    case SQL_FIELD_U8: types = {SQL_C_UTINYINT, SQL_TINYINT}; break;
+    case SQL_FIELD_U16: types = {SQL_C_USHORT, SQL_SMALLINT}; break;
+    case SQL_FIELD_U32: types = {SQL_C_ULONG, SQL_INTEGER}; break;
+    case SQL_FIELD_F32: types = {SQL_C_FLOAT, SQL_REAL}; break;
+    case SQL_FIELD_TIME: types = {SQL_C_TYPE_TIMESTAMP, SQL_TYPE_TIMESTAMP}; break;
+    case SQL_FIELD_WTEXT: types = {SQL_C_WCHAR, SQL_WVARCHAR}; break;
+    case SQL_FIELD_TEXT: types = {SQL_C_CHAR, SQL_VARCHAR}; break;
+    case SQL_FIELD_BINARY: types = {SQL_C_BINARY, SQL_VARBINARY}; break;
+    }
+    if (field.sqlType)
+        types.sqlType = field.sqlType;
+    return types;
+}
+
+SQLULEN ColumnSize(const SQLField& field)
+{
+    switch (field.type)
+    {
+    case SQL_FIELD_TIME: return 19;
+    case SQL_FIELD_WTEXT:
+    case SQL_FIELD_TEXT:
+    case SQL_FIELD_BINARY: return std::max<SQLULEN>(field.width, 1);
+    default: return 0;
+    }
+}
+
+bool IsConvertedOutput(const SQLField& field)
+{
+    return field.direction != SQL_PARAM_INPUT && (field.type == SQL_FIELD_TIME || field.type == SQL_FIELD_WTEXT);
+}
+
+std::size_t WideLength(const char* data, std::size_t maxUnits)
+{
+    std::size_t units = 0;
+    while (units < maxUnits && (data[units * 2] != 0 || data[units * 2 + 1] != 0))
+        ++units;
+    return units;
+}
+
+char16_t WideAt(const char* data, std::size_t unit)
+{
+    return static_cast<char16_t>(static_cast<unsigned char>(data[unit * 2]) |
+                                 (static_cast<unsigned char>(data[unit * 2 + 1]) << 8));
+}
+
+// UTF-16 (little-endian, at most maxUnits) to NUL-terminated UTF-8; out holds at least 3 x maxUnits + 1 bytes.
+void WideToUtf8(const char* wide, std::size_t maxUnits, char* out)
+{
+    const std::size_t units = WideLength(wide, maxUnits);
+    std::size_t o = 0;
+    for (std::size_t i = 0; i < units; ++i)
+    {
+        std::uint32_t c = WideAt(wide, i);
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < units && WideAt(wide, i + 1) >= 0xDC00 && WideAt(wide, i + 1) <= 0xDFFF)
+            c = 0x10000 + ((c - 0xD800) << 10) + (WideAt(wide, ++i) - 0xDC00);
+        else if (c >= 0xD800 && c <= 0xDFFF)
+            c = 0xFFFD;
+        if (c < 0x80)
+            out[o++] = static_cast<char>(c);
+        else if (c < 0x800)
+        {
+            out[o++] = static_cast<char>(0xC0 | (c >> 6));
+            out[o++] = static_cast<char>(0x80 | (c & 0x3F));
+        }
+        else if (c < 0x10000)
+        {
+            out[o++] = static_cast<char>(0xE0 | (c >> 12));
+            out[o++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out[o++] = static_cast<char>(0x80 | (c & 0x3F));
+        }
+        else
+        {
+            out[o++] = static_cast<char>(0xF0 | (c >> 18));
+            out[o++] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out[o++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out[o++] = static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    out[o] = 0;
+}
+
+// UTF-8 (length bytes) into a wide slot of maxUnits + 1 units: truncated at a whole character, NUL-terminated,
+// the rest of the slot zeroed.
+void Utf8ToWide(const char* utf8, std::size_t length, char* slot, std::size_t maxUnits)
+{
+    std::memset(slot, 0, (maxUnits + 1) * 2);
+    auto put = [&](std::size_t unit, std::uint32_t value) {
+        slot[unit * 2] = static_cast<char>(value & 0xFF);
+        slot[unit * 2 + 1] = static_cast<char>((value >> 8) & 0xFF);
+    };
+    std::size_t units = 0;
+    std::size_t i = 0;
+    while (i < length)
+    {
+        const unsigned char lead = static_cast<unsigned char>(utf8[i]);
+        std::size_t extra = lead < 0x80 ? 0 : lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
+        std::uint32_t c = lead < 0x80 ? lead : lead >= 0xF0 ? lead & 0x07 : lead >= 0xE0 ? lead & 0x0F : lead & 0x1F;
+        if (lead >= 0x80 && lead < 0xC0)
+            c = 0xFFFD; // stray continuation byte
+        if (extra && i + extra >= length)
+            break; // a character cut by the driver's buffer: dropped
+        for (std::size_t k = 1; k <= extra; ++k)
+            c = (c << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+        i += extra + 1;
+        const std::size_t need = c >= 0x10000 ? 2 : 1;
+        if (units + need > maxUnits)
+            break;
+        if (need == 2)
+        {
+            put(units++, 0xD800 + ((c - 0x10000) >> 10));
+            put(units++, 0xDC00 + ((c - 0x10000) & 0x3FF));
+        }
+        else
+            put(units++, c);
+    }
+}
+
+void TimestampToText(const char* field, char* out)
+{
+    TIMESTAMP_STRUCT ts;
+    std::memcpy(&ts, field, sizeof(ts));
+    std::snprintf(out, TIMESTAMP_TEXT_BYTES, "%04d-%02u-%02u %02u:%02u:%02u.%06u", ts.year, ts.month, ts.day, ts.hour,
+                  ts.minute, ts.second, static_cast<unsigned>(ts.fraction / 1000));
+}
+
+void TextToTimestamp(const char* text, char* field)
+{
+    TIMESTAMP_STRUCT ts{};
+    int year = 0;
+    unsigned month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    int consumed = 0;
+    if (std::sscanf(text, "%d-%u-%u %u:%u:%u%n", &year, &month, &day, &hour, &minute, &second, &consumed) >= 3)
+    {
+        ts.year = static_cast<SQLSMALLINT>(year);
+        ts.month = static_cast<SQLUSMALLINT>(month);
+        ts.day = static_cast<SQLUSMALLINT>(day);
+        ts.hour = static_cast<SQLUSMALLINT>(hour);
+        ts.minute = static_cast<SQLUSMALLINT>(minute);
+        ts.second = static_cast<SQLUSMALLINT>(second);
+        if (consumed > 0 && text[consumed] == '.')
+        {
+            // Fraction digits to nanoseconds: at most nine count.
+            SQLUINTEGER fraction = 0;
+            int digits = 0;
+            for (const char* p = text + consumed + 1; *p >= '0' && *p <= '9' && digits < 9; ++p, ++digits)
+                fraction = fraction * 10 + static_cast<SQLUINTEGER>(*p - '0');
+            for (; digits < 9; ++digits)
+                fraction *= 10;
+            ts.fraction = fraction;
+        }
+    }
+    std::memcpy(field, &ts, sizeof(ts));
+}
+
+std::uint32_t ReadCount(const char* at, eSQLFieldType type)
+{
+    switch (type)
+    {
+    case SQL_FIELD_I8:
+    case SQL_FIELD_U8: return static_cast<unsigned char>(*at);
+    case SQL_FIELD_I16:
+    case SQL_FIELD_U16:
+    {
+        std::uint16_t value;
+        std::memcpy(&value, at, sizeof(value));
+        return value;
+    }
+    default:
+    {
+        std::uint32_t value;
+        std::memcpy(&value, at, sizeof(value));
+        return value;
+    }
+    }
+}
+
+void WriteCount(char* at, eSQLFieldType type, std::uint32_t count)
+{
+    switch (type)
+    {
+    case SQL_FIELD_I8:
+    case SQL_FIELD_U8: *at = static_cast<char>(count); break;
+    case SQL_FIELD_I16:
+    case SQL_FIELD_U16:
+    {
+        const auto value = static_cast<std::uint16_t>(count);
+        std::memcpy(at, &value, sizeof(value));
+        break;
+    }
+    default: std::memcpy(at, &count, sizeof(count)); break;
+    }
+}
+
+// The largest count a count field of this type holds.
+std::uint32_t CountLimit(eSQLFieldType type)
+{
+    switch (type)
+    {
+    case SQL_FIELD_I8: return INT8_MAX;
+    case SQL_FIELD_U8: return UINT8_MAX;
+    case SQL_FIELD_I16: return INT16_MAX;
+    case SQL_FIELD_U16: return UINT16_MAX;
+    case SQL_FIELD_I32: return INT32_MAX;
+    default: return UINT32_MAX;
+    }
+}
+} // namespace
+
+cSQLCall::cSQLCall(cSQLStatement& statement, char* record)
+    : mStatement(statement), mHandle(statement.GetHandle()), mRecord(record)
+{
+}
+
+void cSQLCall::Bind(std::span<const SQLField> params, char* base, SQLUSMALLINT firstNumber)
+{
+    if (!base)
+        base = mRecord;
+    for (std::size_t i = 0; i < params.size(); ++i)
+    {
+        const SQLField& field = params[i];
+        const SQLUSMALLINT number = static_cast<SQLUSMALLINT>(firstNumber + i);
+        if (mBound.size() < number)
+            mBound.resize(number);
+        Bound& bound = mBound[number - 1];
+        bound.field = field;
+        bound.data = base + field.offset;
+        bound.indicator = 0;
+        bound.scratch.reset();
+        bound.atExec = false;
+        OdbcTypes types = NativeTypes(field);
+        SQLPOINTER value = bound.data;
+        SQLLEN bufferLength = static_cast<SQLLEN>(field.Size());
+        if (IsConvertedOutput(field))
+        {
+            bound.scratchSize = field.type == SQL_FIELD_TIME ? TIMESTAMP_TEXT_BYTES : field.width * 3 + 4;
+            bound.scratch = std::make_unique<char[]>(static_cast<std::size_t>(bound.scratchSize));
+            types.cType = SQL_C_CHAR;
+            value = bound.scratch.get();
+            bufferLength = bound.scratchSize;
+        }
+        else if (field.type == SQL_FIELD_BINARY && field.direction == SQL_PARAM_INPUT &&
+                 field.width > LONG_BINARY_BYTES)
+        {
+            bound.atExec = true;
+            types.sqlType = field.sqlType ? field.sqlType : SQL_LONGVARBINARY;
+            value = &bound; // the token that SQLParamData hands back
+        }
+        SQLBindParameter(mHandle, number, field.direction, types.cType, types.sqlType, ColumnSize(field), 0, value,
+                         bufferLength, &bound.indicator);
+    }
+}
+
+void cSQLCall::PrepareInputs()
+{
+    for (Bound& bound : mBound)
+    {
+        const SQLField& field = bound.field;
+        if (!bound.data)
+            continue;
+        bound.indicator = 0;
+        if (field.direction == SQL_PARAM_OUTPUT)
+            continue;
+        switch (field.type)
+        {
+        case SQL_FIELD_TEXT:
+            bound.indicator = static_cast<SQLLEN>(strnlen(bound.data, field.width));
+            if (bound.indicator == 0 && (field.flags & SQL_FIELD_NULL_IF_EMPTY))
+                bound.indicator = SQL_NULL_DATA;
+            break;
+        case SQL_FIELD_WTEXT:
+        {
+            const std::size_t units = WideLength(bound.data, field.width);
+            if (units == 0 && (field.flags & SQL_FIELD_NULL_IF_EMPTY))
+                bound.indicator = SQL_NULL_DATA;
+            else if (bound.scratch)
+            {
+                WideToUtf8(bound.data, field.width, bound.scratch.get());
+                bound.indicator = SQL_NTS;
+            }
+            else
+                bound.indicator = static_cast<SQLLEN>(units * 2);
+            break;
+        }
+        case SQL_FIELD_TIME:
+            if ((field.flags & SQL_FIELD_NULL_IF_ZERO_TIME) && std::all_of(bound.data, bound.data + 4, [](char c) { return c == 0; }))
+                bound.indicator = SQL_NULL_DATA;
+            else if (bound.scratch)
+            {
+                TimestampToText(bound.data, bound.scratch.get());
+                bound.indicator = SQL_NTS;
+            }
+            break;
+        case SQL_FIELD_BINARY:
+        {
+            SQLLEN size = field.width;
+            if (field.flags & SQL_FIELD_SIZED)
+                size = std::min<SQLLEN>(size, ReadCount(mRecord + field.sizeOffset, SQL_FIELD_U16));
+            bound.indicator = bound.atExec ? SQL_LEN_DATA_AT_EXEC(size) : size;
+            break;
+        }
+        default: break;
+        }
+    }
+}
+
+SQLRETURN cSQLCall::ExecDirect(const char* callText)
+{
+    PrepareInputs();
+    return Run(SQLExecDirect(mHandle, reinterpret_cast<SQLCHAR*>(const_cast<char*>(callText)), SQL_NTS));
+}
+
+SQLRETURN cSQLCall::Prepare(const char* callText)
+{
+    return SQLPrepare(mHandle, reinterpret_cast<SQLCHAR*>(const_cast<char*>(callText)), SQL_NTS);
+}
+
+SQLRETURN cSQLCall::Execute()
+{
+    PrepareInputs();
+    return Run(SQLExecute(mHandle));
+}
+
+SQLRETURN cSQLCall::Run(SQLRETURN result)
+{
+    while (result == SQL_NEED_DATA)
+    {
+        SQLPOINTER token = nullptr;
+        result = SQLParamData(mHandle, &token);
+        if (result != SQL_NEED_DATA)
+            break;
+        const Bound* bound = static_cast<const Bound*>(token);
+        const SQLLEN size = SQL_LEN_DATA_AT_EXEC(0) - bound->indicator;
+        for (SQLLEN sent = 0; sent < size; sent += LONG_BINARY_BYTES)
+        {
+            const SQLRETURN put = SQLPutData(mHandle, bound->data + sent, std::min(LONG_BINARY_BYTES, size - sent));
+            if (!SQL_SUCCEEDED(put))
+                return put;
+        }
+    }
+    if (SQL_SUCCEEDED(result))
+        mStatement.SetExecuted();
+    return result;
+}
+
+SQLRETURN cSQLCall::ReadColumns(std::span<const SQLField> columns, char* row)
+{
+    for (std::size_t i = 0; i < columns.size(); ++i)
+    {
+        const SQLField& column = columns[i];
+        char* data = row + column.offset;
+        SQLLEN indicator = 0;
+        const SQLRETURN result = SQLGetData(mHandle, static_cast<SQLUSMALLINT>(i + 1), NativeTypes(column).cType, data,
+                                            static_cast<SQLLEN>(column.Size()), &indicator);
+        if (!SQL_SUCCEEDED(result))
+            return result;
+        if (indicator == SQL_NULL_DATA)
+            std::memset(data, 0, column.Size());
+    }
+    return SQL_SUCCESS;
+}
+
+SQLRETURN cSQLCall::FetchRows(const SQLRowSet& rows, std::uint32_t& offset)
+{
+    char* countAt = mRecord + rows.countOffset;
+    const std::uint32_t start = ReadCount(countAt, rows.countType);
+    const std::uint32_t limit = std::min(rows.maxRows, CountLimit(rows.countType));
+    const std::uint32_t capacity = mStatement.GetRecordCapacity();
+    std::uint32_t count = start;
+    SQLRETURN result = SQL_SUCCESS;
+    while (count < limit)
+    {
+        const SQLRETURN fetched = SQLFetch(mHandle);
+        if (fetched == SQL_NO_DATA)
+            break;
+        if (!SQL_SUCCEEDED(fetched))
+        {
+            result = fetched;
+            break;
+        }
+        const std::uint64_t end = rows.firstRow + std::uint64_t{count + 1} * rows.rowSize;
+        if (end > capacity)
+        {
+            mStatement.SetRowsStopped(count);
+            break;
+        }
+        result = ReadColumns(rows.columns, mRecord + rows.firstRow + std::size_t{count} * rows.rowSize);
+        if (!SQL_SUCCEEDED(result))
+            break;
+        ++count;
+    }
+    WriteCount(countAt, rows.countType, count);
+    offset += (count - start) * rows.rowSize;
+    return SQL_SUCCEEDED(result) ? SQL_SUCCESS : result;
+}
+
+SQLRETURN cSQLCall::FetchRow(std::span<const SQLField> columns, char* row)
+{
+    const SQLRETURN fetched = SQLFetch(mHandle);
+    if (!SQL_SUCCEEDED(fetched))
+        return fetched;
+    const SQLRETURN result = ReadColumns(columns, row);
+    return SQL_SUCCEEDED(result) ? SQL_SUCCESS : result;
+}
+
+SQLRETURN cSQLCall::Drain(SQLRETURN result)
+{
+    const SQLRETURN drained = mStatement.DrainResults();
+    if (drained != SQL_SUCCESS)
+        return drained;
+    CompleteOutputs();
+    return result;
+}
+
+void cSQLCall::CompleteOutputs()
+{
+    for (Bound& bound : mBound)
+    {
+        if (!bound.scratch)
+            continue;
+        if (bound.indicator == SQL_NULL_DATA)
+        {
+            std::memset(bound.data, 0, bound.field.Size());
+            continue;
+        }
+        const char* text = bound.scratch.get();
+        const std::size_t length = strnlen(text, static_cast<std::size_t>(bound.scratchSize));
+        if (bound.field.type == SQL_FIELD_TIME)
+            TextToTimestamp(text, bound.data);
+        else
+            Utf8ToWide(text, length, bound.data, bound.field.width);
+    }
+}
+
+SQLRETURN RunProcedure(cSQLStatement& statement, const char* callText, char* record, std::span<const SQLField> params,
+                       bool prepare)
+{
+    cSQLCall call(statement, record);
+    call.Bind(params);
+    SQLRETURN result = prepare ? call.Prepare(callText) : SQL_SUCCESS;
+    if (!SQL_SUCCEEDED(result))
+        return result;
+    result = prepare ? call.Execute() : call.ExecDirect(callText);
+    if (!SQL_SUCCEEDED(result))
+        return result;
+    return call.Drain(result);
+}
+
+SQLRETURN RunProcedure(cSQLStatement& statement, const char* callText, char* record, std::span<const SQLField> params,
+                       const SQLRowSet& rows, std::uint32_t& offset, bool prepare)
+{
+    cSQLCall call(statement, record);
+    call.Bind(params);
+    SQLRETURN result = prepare ? call.Prepare(callText) : SQL_SUCCESS;
+    if (!SQL_SUCCEEDED(result))
+        return result;
+    result = prepare ? call.Execute() : call.ExecDirect(callText);
+    if (!SQL_SUCCEEDED(result))
+        return result;
+    const SQLRETURN fetched = call.FetchRows(rows, offset);
+    if (!SQL_SUCCEEDED(fetched))
+        return fetched;
+    return call.Drain(result);
+}

@@ -1,0 +1,218 @@
+#pragma once
+// The one binding layer of every stored-procedure request. A handler is a short declaration in the record
+// notation (offset, type, direction, width) of its parameters and row columns, and one or two calls:
+//
+//   // 0x1001 GP_SERVERDOWN: +0 i32 in server number; +4 i32 in channel number
+//   using namespace sqlrec;
+//   static constexpr SQLField kParams[] = {In(0, i32), In(4, i32)};
+//   return RunProcedure(*this, "{call GP_SERVERDOWN(?, ?)}", buffer, kParams);
+//
+// Row sets: Rows(count offset, count type, first row offset, row size, columns). The layer binds every field in
+// place in the request record, runs the call, reads the rows into the record, drains the results and only then
+// completes the outputs. It handles the driver's known faults once, for every handler:
+//  - timestamp and wide-text outputs (out, in-out) are bound as character data into scratch space and converted
+//    into the record after the drain (the driver writes 40 bytes into a 16-byte timestamp and UTF-8 into wide
+//    fields); inputs and row columns bind natively;
+//  - an error that arrives from SQLMoreResults after a row set makes the call a failure;
+//  - rows stop when the next one would not fit the request buffer; the statement records it for the worker;
+//  - text inputs never read past their slot, even when the record's text lacks its NUL;
+//  - long binary inputs are sent as data at execution.
+#include <sql.h>
+#include <sqlext.h>
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <span>
+
+#include "common/db/SQLStatement.h"
+
+enum eSQLFieldType : std::uint8_t
+{
+    SQL_FIELD_I8,
+    SQL_FIELD_I16,
+    SQL_FIELD_I32,
+    SQL_FIELD_I64,
+    SQL_FIELD_U8,
+    SQL_FIELD_U16,
+    SQL_FIELD_U32,
+    SQL_FIELD_F32,
+    SQL_FIELD_TIME,  // 16-byte TIMESTAMP_STRUCT
+    SQL_FIELD_WTEXT, // width UTF-16 units + NUL: (width + 1) x 2 bytes
+    SQL_FIELD_TEXT,  // width 8-bit characters + NUL: width + 1 bytes
+    SQL_FIELD_BINARY // width bytes
+};
+
+enum eSQLFieldFlag : std::uint8_t
+{
+    SQL_FIELD_NULL_IF_EMPTY = 1,     // input text or wide text: an empty text goes as SQL NULL
+    SQL_FIELD_NULL_IF_ZERO_TIME = 2, // input timestamp: SQL NULL when its first four bytes are 0
+    SQL_FIELD_SIZED = 4,             // input binary: its byte count is read from sizeOffset (u16, clamped)
+};
+
+struct SQLField
+{
+    std::uint32_t offset = 0;
+    eSQLFieldType type = SQL_FIELD_I32;
+    SQLSMALLINT direction = SQL_PARAM_INPUT; // rows: unused
+    std::uint16_t width = 0;                 // text and wide text: characters; binary: bytes
+    std::uint8_t flags = 0;
+    SQLSMALLINT sqlType = 0; // 0: the type's usual SQL type
+    std::uint32_t sizeOffset = 0;
+
+    // Bytes the field takes in the record.
+    constexpr std::uint32_t Size() const
+    {
+        switch (type)
+        {
+        case SQL_FIELD_I8:
+        case SQL_FIELD_U8: return 1;
+        case SQL_FIELD_I16:
+        case SQL_FIELD_U16: return 2;
+        case SQL_FIELD_I32:
+        case SQL_FIELD_U32:
+        case SQL_FIELD_F32: return 4;
+        case SQL_FIELD_I64: return 8;
+        case SQL_FIELD_TIME: return 16;
+        case SQL_FIELD_WTEXT: return (width + 1u) * 2u;
+        case SQL_FIELD_TEXT: return width + 1u;
+        case SQL_FIELD_BINARY: return width;
+        }
+        return 0;
+    }
+    constexpr SQLField NullIfEmpty() const { return With(SQL_FIELD_NULL_IF_EMPTY); }
+    constexpr SQLField NullIfZeroTime() const { return With(SQL_FIELD_NULL_IF_ZERO_TIME); }
+    // Another SQL type than the usual one (for example an unsigned field bound as SQL_SMALLINT).
+    constexpr SQLField As(SQLSMALLINT otherSqlType) const
+    {
+        SQLField field = *this;
+        field.sqlType = otherSqlType;
+        return field;
+    }
+    // A binary input whose byte count is the u16 at sizeAt.
+    constexpr SQLField SizedBy(std::uint32_t sizeAt) const
+    {
+        SQLField field = With(SQL_FIELD_SIZED);
+        field.sizeOffset = sizeAt;
+        return field;
+    }
+
+private:
+    constexpr SQLField With(std::uint8_t flag) const
+    {
+        SQLField field = *this;
+        field.flags |= flag;
+        return field;
+    }
+};
+
+// A row set: a count of countType at countOffset, then rows of rowSize bytes from firstRow. Rows are read until
+// the result set ends, maxRows are read, or the next row would not fit the request buffer.
+struct SQLRowSet
+{
+    std::uint32_t countOffset;
+    eSQLFieldType countType; // SQL_FIELD_U8, SQL_FIELD_U16 or SQL_FIELD_U32 (or their signed forms)
+    std::uint32_t firstRow;
+    std::uint32_t rowSize;
+    std::span<const SQLField> columns;
+    std::uint32_t maxRows = UINT32_MAX;
+};
+
+// The record notation.
+namespace sqlrec
+{
+struct Type
+{
+    eSQLFieldType type;
+    std::uint16_t width;
+};
+inline constexpr Type i8{SQL_FIELD_I8, 0};
+inline constexpr Type i16{SQL_FIELD_I16, 0};
+inline constexpr Type i32{SQL_FIELD_I32, 0};
+inline constexpr Type i64{SQL_FIELD_I64, 0};
+inline constexpr Type u8{SQL_FIELD_U8, 0};
+inline constexpr Type u16{SQL_FIELD_U16, 0};
+inline constexpr Type u32{SQL_FIELD_U32, 0};
+inline constexpr Type f32{SQL_FIELD_F32, 0};
+inline constexpr Type time{SQL_FIELD_TIME, 0};
+constexpr Type wtext(std::uint16_t characters) { return {SQL_FIELD_WTEXT, characters}; }
+constexpr Type text(std::uint16_t characters) { return {SQL_FIELD_TEXT, characters}; }
+constexpr Type binary(std::uint16_t bytes) { return {SQL_FIELD_BINARY, bytes}; }
+
+constexpr SQLField Field(std::uint32_t offset, Type t, SQLSMALLINT direction)
+{
+    SQLField field;
+    field.offset = offset;
+    field.type = t.type;
+    field.width = t.width;
+    field.direction = direction;
+    return field;
+}
+constexpr SQLField In(std::uint32_t offset, Type t) { return Field(offset, t, SQL_PARAM_INPUT); }
+constexpr SQLField Out(std::uint32_t offset, Type t) { return Field(offset, t, SQL_PARAM_OUTPUT); }
+constexpr SQLField InOut(std::uint32_t offset, Type t) { return Field(offset, t, SQL_PARAM_INPUT_OUTPUT); }
+// A result column read into offset of the row.
+constexpr SQLField Col(std::uint32_t offset, Type t) { return Field(offset, t, SQL_PARAM_OUTPUT); }
+constexpr SQLRowSet Rows(std::uint32_t countOffset, Type countType, std::uint32_t firstRow, std::uint32_t rowSize,
+                         std::span<const SQLField> columns, std::uint32_t maxRows = UINT32_MAX)
+{
+    return {countOffset, countType.type, firstRow, rowSize, columns, maxRows};
+}
+} // namespace sqlrec
+
+// One procedure call on a statement: parameters bound in place, executed once or (prepared) many times.
+// Lives on the handler's stack until the last drain.
+class cSQLCall
+{
+public:
+    // record: the request buffer (its capacity is the statement's record capacity).
+    cSQLCall(cSQLStatement& statement, char* record);
+    cSQLCall(const cSQLCall&) = delete;
+    cSQLCall& operator=(const cSQLCall&) = delete;
+
+    // Binds params as parameters firstNumber, firstNumber + 1, ... on the fields at base (default: the record).
+    // Binding again replaces earlier bindings of the same numbers (per-row executions).
+    void Bind(std::span<const SQLField> params, char* base = nullptr, SQLUSMALLINT firstNumber = 1);
+
+    SQLRETURN ExecDirect(const char* callText);
+    SQLRETURN Prepare(const char* callText);
+    SQLRETURN Execute();
+
+    // Reads the current result set into the row set, adding to its count, and adds the rows' size to offset.
+    // SQL_SUCCESS, or the error of a fetch that failed.
+    SQLRETURN FetchRows(const SQLRowSet& rows, std::uint32_t& offset);
+    // Reads the first row of the current result set, if one comes, into the columns at row. SQL_SUCCESS when a
+    // row was read, SQL_NO_DATA when none came, else the error.
+    SQLRETURN FetchRow(std::span<const SQLField> columns, char* row);
+    // Discards what is left of the results and closes the cursor, then completes the outputs. Answers result,
+    // or the error that a later result set raised.
+    SQLRETURN Drain(SQLRETURN result);
+
+private:
+    struct Bound
+    {
+        SQLField field{};
+        char* data = nullptr;            // the field in the record
+        SQLLEN indicator = 0;            // length/indicator of the binding
+        std::unique_ptr<char[]> scratch; // character form of a converted output
+        SQLLEN scratchSize = 0;
+        bool atExec = false;             // a long binary input sent with SQLPutData
+    };
+
+    SQLRETURN Run(SQLRETURN result);
+    void PrepareInputs();
+    void CompleteOutputs();
+    SQLRETURN ReadColumns(std::span<const SQLField> columns, char* row);
+
+    cSQLStatement& mStatement;
+    SQLHSTMT mHandle;
+    char* mRecord;
+    std::deque<Bound> mBound; // by parameter number - 1; a deque, so bound indicators never move
+};
+
+// Style 1: bind, run ({call ...} directly, or prepared and executed), drain.
+SQLRETURN RunProcedure(cSQLStatement& statement, const char* callText, char* record, std::span<const SQLField> params,
+                       bool prepare = false);
+// Style 2: the same with one row set read before the drain.
+SQLRETURN RunProcedure(cSQLStatement& statement, const char* callText, char* record, std::span<const SQLField> params,
+                       const SQLRowSet& rows, std::uint32_t& offset, bool prepare = false);

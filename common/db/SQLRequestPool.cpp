@@ -1,0 +1,210 @@
+#include "common/db/SQLRequestPool.h"
+
+#include <sqlext.h>
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+
+#include "common/Clock.h"
+
+namespace
+{
+// The connection is gone: communication errors, and the client library's lost-server codes.
+bool IsConnectionLost(const SQLDiagnostic& diagnostic)
+{
+    if (!diagnostic.present)
+        return false;
+    if (std::strncmp(diagnostic.state, "08", 2) == 0)
+        return true;
+    switch (diagnostic.nativeError)
+    {
+    case 2006: // server has gone away
+    case 2013: // lost connection during query
+    case 2055: // lost connection at reading
+    case 4031: // disconnected by the server because of inactivity
+        return true;
+    default:
+        return false;
+    }
+}
+} // namespace
+
+cSQLRequestPool::cSQLRequestPool(const char* name, bool serverDiagnostics)
+    : mName(name), mServerDiagnostics(serverDiagnostics)
+{
+}
+
+cSQLRequestPool::~cSQLRequestPool()
+{
+    cSQLRequestPool::Shutdown();
+}
+
+bool cSQLRequestPool::Startup(const char* dataSource, const char* user, const char* password,
+                              std::uint32_t threadsPerProcessor, std::uint32_t bufferSize)
+{
+    mContextPool = std::make_unique<cIoContextPool>(bufferSize);
+    return Initialize(dataSource, user, password, threadsPerProcessor);
+}
+
+PerIoContext* cSQLRequestPool::GetIoContext()
+{
+    return mContextPool->AllocIoContext(0, IO_REQUEST_POSTED);
+}
+
+void cSQLRequestPool::GetIoContextCount(std::uint32_t& busy, std::uint32_t& free, std::uint32_t& total)
+{
+    busy = free = total = 0;
+    if (mContextPool)
+        mContextPool->GetIoContextCount(busy, free, total);
+}
+
+void cSQLRequestPool::Release(PerIoContext* context)
+{
+    mContextPool->ReleaseIoContext(context);
+}
+
+void cSQLRequestPool::SetCompletionTarget(CompletionTarget target)
+{
+    std::lock_guard lock(mTargetLock);
+    mTarget = std::move(target);
+}
+
+void cSQLRequestPool::SetLogSink(LogSink sink)
+{
+    std::lock_guard lock(mLogLock);
+    mLogSink = std::move(sink);
+}
+
+void cSQLRequestPool::WriteLog(const char* format, ...)
+{
+    char line[2048];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(line, sizeof(line), format, args);
+    va_end(args);
+    std::lock_guard lock(mLogLock);
+    if (mLogSink)
+        mLogSink(line);
+    else
+        std::fprintf(stderr, "%s\n", line);
+}
+
+void cSQLRequestPool::Shutdown()
+{
+    if (!mContextPool)
+        return;
+    WriteLog("%s - Have received a request from the manager to stop the game server is shutting down.", mName);
+    std::uint32_t busy = 0, free = 0, total = 0;
+    mContextPool->GetIoContextCount(busy, free, total);
+    WriteLog("%s - IoContextPool Working Set Size (=%u), Quota Paged Pool Usage (=%u), Quota None Paged Pool Usage "
+             "(=%u).",
+             mName, total, busy, free);
+    cSQLPool::Shutdown();
+    mContextPool.reset();
+    WriteLog("%s - Shutdown has completed.", mName);
+}
+
+void cSQLRequestPool::WorkerThread()
+{
+    std::uintptr_t key = 0;
+    PerIoContext* context = nullptr;
+    std::uint32_t bytes = 0;
+    while (GetQueuedCompletion(key, context, bytes) && context != EXIT_MARKER)
+    {
+        if (!context || bytes == 0)
+            continue;
+        Serve(key, context, bytes);
+    }
+}
+
+void cSQLRequestPool::WaitForDatabase(std::uintptr_t key, PerIoContext* context, std::uint32_t bytes)
+{
+    if (!mUnreachable.exchange(true))
+        WriteLog("%s - The database cannot be reached; requests wait until it can.", mName);
+    const std::uint32_t pause = mRetryMs.load();
+    mRetryMs.store(std::min(pause * 2, MAX_RETRY_MS));
+    std::this_thread::sleep_for(std::chrono::milliseconds(pause));
+    PostCompletion(key, context, bytes);
+}
+
+void cSQLRequestPool::Serve(std::uintptr_t key, PerIoContext* context, std::uint32_t bytes)
+{
+    SQLContext* connection = AcquireConnection();
+    if (!connection)
+    {
+        WaitForDatabase(key, context, bytes);
+        return;
+    }
+    if (mUnreachable.exchange(false))
+        WriteLog("%s - The database can be reached again.", mName);
+    mRetryMs.store(RETRY_MS);
+
+    cSQLStatement& statement = *connection->statement;
+    statement.Reset();
+    statement.SetRecordCapacity(context->length);
+    const std::uint32_t offsetBefore = context->offset;
+    context->lParam = static_cast<std::uintptr_t>(TickMs());
+    const auto result = static_cast<SQLSMALLINT>(Execute(statement, *context));
+    const std::uint64_t elapsed = TickMs() - context->lParam;
+
+    SQLDiagnostic diagnostic;
+    bool lost = false;
+    if (!SQL_SUCCEEDED(result) && result != SQL_NO_DATA)
+    {
+        diagnostic = statement.ReadDiagnostic();
+        lost = IsConnectionLost(diagnostic) || connection->connection->IsDead();
+        if (!lost)
+            statement.DrainResults();
+    }
+    const bool executed = statement.WasExecuted();
+    const std::uint32_t rowsStopped = statement.GetRowsStopped();
+    if (lost)
+    {
+        DiscardConnection(connection);
+        connection = nullptr;
+        if (!executed)
+        {
+            // Nothing ran: the request waits for a new connection like one that found none.
+            context->offset = offsetBefore;
+            WaitForDatabase(key, context, bytes);
+            return;
+        }
+    }
+    if (elapsed > SLOW_CALL_MS)
+        WriteLog("QUERY - %s::iParam(=%u) Delay Time(=%llu)", mName, context->iParam,
+                 static_cast<unsigned long long>(elapsed));
+    if (result == SQL_NO_DATA)
+        WriteLog("%s::IParam[%u]:Returns[%d]", mName, context->iParam, result);
+    else if (!SQL_SUCCEEDED(result))
+        LogFailure(context->iParam, result, diagnostic);
+    if (rowsStopped)
+        WriteLog("WARNING - %s::IParam[%u]:Rows stopped at %u, the next one does not fit the %u-byte buffer", mName,
+                 context->iParam, rowsStopped, context->length);
+
+    context->requestResult = SQL_SUCCEEDED(result) ? 0 : 1;
+    if (connection)
+        ReleaseConnection(connection);
+    Deliver(key, context);
+}
+
+void cSQLRequestPool::LogFailure(std::uint32_t code, SQLRETURN result, const SQLDiagnostic& diagnostic)
+{
+    WriteLog("%s::IParam[%u]:Returns[%d] - SQL Error State string[%s] Native Error code[%d] SQL Error Text string[%s]",
+             mName, code, result, diagnostic.state, static_cast<int>(diagnostic.nativeError), diagnostic.message);
+    if (mServerDiagnostics)
+        // This driver has no server fields of its own beyond the row number: line, state, severity, procedure and
+        // server name stay empty.
+        WriteLog("%s::IParam[%u]:Returns[%d] - ODBCRowNumber[%d] SSrvrLine[%d] SSrvrMsgState[%d] SSrvrSeverity[%d] "
+                 "SSrvrProcname[%s] SSrvrSrvname[%s]",
+                 mName, code, result, static_cast<int>(diagnostic.rowNumber), 0, 0, 0, "", "");
+}
+
+void cSQLRequestPool::Deliver(std::uintptr_t key, PerIoContext* context)
+{
+    std::lock_guard lock(mTargetLock);
+    if (mTarget)
+        mTarget(key, context, context->offset);
+}

@@ -1,0 +1,87 @@
+#pragma once
+// A database worker pool that runs posted requests: each request is a context of the pool's own context pool
+// whose buffer holds the request code's parameter record; a worker runs the code's handler on its connection,
+// logs slow and failed calls, marks the result and posts the same context to the owner's completion target.
+// The world server's member and game pools derive from it and supply the handler switch.
+#include <sql.h>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "common/IoContextPool.h"
+#include "common/db/SQLPool.h"
+
+class cSQLRequestPool : public cSQLPool
+{
+public:
+    // Where a finished request goes: the owner's completion port (key and context as posted, bytes = offset).
+    using CompletionTarget = std::function<bool(std::uintptr_t key, PerIoContext* context, std::uint32_t bytes)>;
+    // One operational log line.
+    using LogSink = std::function<void(const char* line)>;
+
+    static constexpr std::uint32_t SLOW_CALL_MS = 30'000;
+    static constexpr std::uint32_t MAX_RETRY_MS = 1'000;
+
+    // name: the class name that begins the log lines; serverDiagnostics: log the second diagnostic line.
+    cSQLRequestPool(const char* name, bool serverDiagnostics);
+    ~cSQLRequestPool() override;
+
+    // The context pool (buffers of bufferSize bytes), then the connection pool and its workers.
+    bool Startup(const char* dataSource, const char* user, const char* password, std::uint32_t threadsPerProcessor,
+                 std::uint32_t bufferSize);
+    // A context for one request (socket 0, posted request).
+    PerIoContext* GetIoContext();
+    void GetIoContextCount(std::uint32_t& busy, std::uint32_t& free, std::uint32_t& total);
+    void Release(PerIoContext* context);
+    // Logs the stop, ends the workers, destroys the connections and the context pool.
+    void Shutdown() override;
+    void WorkerThread() override;
+
+    // Set before posting requests; an empty target (the owner is gone) leaves finished requests unposted.
+    void SetCompletionTarget(CompletionTarget target);
+    void SetLogSink(LogSink sink);
+
+protected:
+    // Runs the handler of the context's request code on the statement: its SQLRETURN, or SQL_ERROR (-1)
+    // without touching the database for a code that has no handler.
+    virtual SQLRETURN Execute(cSQLStatement& statement, PerIoContext& context) = 0;
+    void WriteLog(const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+private:
+    void Serve(std::uintptr_t key, PerIoContext* context, std::uint32_t bytes);
+    void WaitForDatabase(std::uintptr_t key, PerIoContext* context, std::uint32_t bytes);
+    void LogFailure(std::uint32_t code, SQLRETURN result, const SQLDiagnostic& diagnostic);
+    void Deliver(std::uintptr_t key, PerIoContext* context);
+
+    const char* mName;
+    const bool mServerDiagnostics;
+    std::unique_ptr<cIoContextPool> mContextPool;
+    std::mutex mTargetLock;
+    CompletionTarget mTarget;
+    std::mutex mLogLock;
+    LogSink mLogSink;
+    // Outage: logged once when it begins and once when it ends; retries back off up to MAX_RETRY_MS.
+    std::atomic<bool> mUnreachable{false};
+    std::atomic<std::uint32_t> mRetryMs{RETRY_MS};
+};
+
+// A request pool whose connections carry the statement class that holds its handlers.
+template <class Stmt> class cSQLRequestPoolOf : public cSQLRequestPool
+{
+public:
+    using cSQLRequestPool::cSQLRequestPool;
+
+    SQLContext* CreateConnection() override { return CreateConnectionWith(std::make_unique<Stmt>()); }
+
+protected:
+    SQLRETURN Execute(cSQLStatement& statement, PerIoContext& context) final
+    {
+        return Dispatch(static_cast<Stmt&>(statement), context);
+    }
+    // The handler switch of the request codes; SQL_ERROR for a code without a handler.
+    virtual SQLRETURN Dispatch(Stmt& statement, PerIoContext& context) = 0;
+};

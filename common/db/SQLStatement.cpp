@@ -1,0 +1,93 @@
+#include "common/db/SQLStatement.h"
+
+#include <sqlext.h>
+
+#include <cstring>
+
+#include "common/db/SQLConnection.h"
+
+cSQLStatement::~cSQLStatement()
+{
+    FreeStmt();
+}
+
+bool cSQLStatement::AllocStmt(SQLHDBC connection)
+{
+    return SQLAllocHandle(SQL_HANDLE_STMT, connection, &mHandle) == SQL_SUCCESS;
+}
+
+bool cSQLStatement::AllocStmt(const cSQLConnection& connection)
+{
+    return AllocStmt(connection.GetHandle());
+}
+
+void cSQLStatement::FreeStmt()
+{
+    if (mHandle == SQL_NULL_HSTMT)
+        return;
+    SQLFreeHandle(SQL_HANDLE_STMT, mHandle);
+    mHandle = SQL_NULL_HSTMT;
+}
+
+bool cSQLStatement::IsSequenceError()
+{
+    const SQLDiagnostic diagnostic = ReadDiagnostic();
+    return diagnostic.present && std::strcmp(diagnostic.state, "HY010") == 0;
+}
+
+SQLRETURN cSQLStatement::Echo(const char* text)
+{
+    SQLLEN indicator = SQL_NTS;
+    SQLBindParameter(mHandle, 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, std::strlen(text), 0,
+                     const_cast<char*>(text), 0, &indicator);
+    const SQLRETURN result = SQLExecDirect(mHandle, reinterpret_cast<SQLCHAR*>(const_cast<char*>("SELECT ?")), SQL_NTS);
+    if (!SQL_SUCCEEDED(result))
+        return result;
+    if (SQL_SUCCEEDED(SQLFetch(mHandle)))
+    {
+        char echoed[260];
+        SQLLEN length = 0;
+        SQLGetData(mHandle, 1, SQL_C_CHAR, echoed, sizeof(echoed), &length);
+    }
+    DrainResults();
+    SQLFreeStmt(mHandle, SQL_RESET_PARAMS);
+    return result;
+}
+
+SQLDiagnostic cSQLStatement::ReadDiagnostic() const
+{
+    SQLDiagnostic diagnostic;
+    SQLSMALLINT length = 0;
+    const SQLRETURN result = SQLGetDiagRec(SQL_HANDLE_STMT, mHandle, 1, reinterpret_cast<SQLCHAR*>(diagnostic.state),
+                                           &diagnostic.nativeError, reinterpret_cast<SQLCHAR*>(diagnostic.message),
+                                           sizeof(diagnostic.message), &length);
+    diagnostic.present = SQL_SUCCEEDED(result);
+    if (diagnostic.present)
+        SQLGetDiagField(SQL_HANDLE_STMT, mHandle, 1, SQL_DIAG_ROW_NUMBER, &diagnostic.rowNumber, 0, nullptr);
+    return diagnostic;
+}
+
+void cSQLStatement::Reset()
+{
+    SQLFreeStmt(mHandle, SQL_CLOSE);
+    SQLFreeStmt(mHandle, SQL_RESET_PARAMS);
+    SQLFreeStmt(mHandle, SQL_UNBIND);
+    mRowsStopped = 0;
+    mExecuted = false;
+}
+
+SQLRETURN cSQLStatement::DrainResults()
+{
+    SQLRETURN result = SQL_SUCCESS;
+    for (;;)
+    {
+        const SQLRETURN next = SQLMoreResults(mHandle);
+        if (next == SQL_SUCCESS || next == SQL_SUCCESS_WITH_INFO)
+            continue;
+        if (next != SQL_NO_DATA)
+            result = next;
+        break;
+    }
+    SQLFreeStmt(mHandle, SQL_CLOSE);
+    return result;
+}

@@ -1,0 +1,63 @@
+#pragma once
+// Owner of one ODBC statement handle. Request statements of each program derive from it and add one
+// non-virtual handler per stored procedure, written in the record notation of SQLBinding.h.
+#include <sql.h>
+
+#include <cstdint>
+#include <string>
+
+class cSQLConnection;
+
+// The first diagnostic record of a handle.
+struct SQLDiagnostic
+{
+    bool present = false;
+    char state[6] = {};
+    SQLINTEGER nativeError = 0;
+    char message[512] = {};
+    SQLLEN rowNumber = 0;
+};
+
+class cSQLStatement
+{
+public:
+    cSQLStatement() = default;
+    // Frees the statement (SQL_DROP) when set.
+    virtual ~cSQLStatement();
+    cSQLStatement(const cSQLStatement&) = delete;
+    cSQLStatement& operator=(const cSQLStatement&) = delete;
+
+    // True only when the allocation returns SQL_SUCCESS.
+    virtual bool AllocStmt(SQLHDBC connection);
+    virtual bool AllocStmt(const cSQLConnection& connection);
+    virtual void FreeStmt();
+    // The first diagnostic record is a function sequence error (HY010).
+    virtual bool IsSequenceError();
+    // Round trip "SELECT ?" with the text; answers the execute's result.
+    virtual SQLRETURN Echo(const char* text);
+
+    SQLHSTMT GetHandle() const { return mHandle; }
+    SQLDiagnostic ReadDiagnostic() const;
+
+    // Closes an open cursor and forgets the bindings of the previous request; the handle stays allocated.
+    void Reset();
+
+    // Capacity of the request buffer that the handlers write rows into, set by the worker before each request.
+    void SetRecordCapacity(std::uint32_t capacity) { mRecordCapacity = capacity; }
+    std::uint32_t GetRecordCapacity() const { return mRecordCapacity; }
+    // Rows that a handler left unread because the next one would not have fitted the request buffer.
+    void SetRowsStopped(std::uint32_t rowCount) { mRowsStopped = rowCount; }
+    std::uint32_t GetRowsStopped() const { return mRowsStopped; }
+    // Whether the current request has run a call successfully (a lost connection before that can be retried).
+    void SetExecuted() { mExecuted = true; }
+    bool WasExecuted() const { return mExecuted; }
+    // Discards what is left of the results and closes the cursor: the error a result set raised, else
+    // SQL_SUCCESS.
+    SQLRETURN DrainResults();
+
+private:
+    SQLHSTMT mHandle = SQL_NULL_HSTMT;
+    std::uint32_t mRecordCapacity = 0;
+    std::uint32_t mRowsStopped = 0;
+    bool mExecuted = false;
+};

@@ -1,0 +1,2 @@
+-- Tables of the game database (nyra_game). Every statement is re-runnable: scripts/db start loads this file
+-- on a live instance, so tables are created with CREATE TABLE IF NOT EXISTS and never dropped here.
