@@ -1,0 +1,38 @@
+#include "GameSrv/core/GameLog.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <mutex>
+#include <string>
+
+namespace
+{
+std::mutex gSinkLock;
+LogSink gSink;
+} // namespace
+
+LogSink SetLogSink(LogSink sink)
+{
+    std::lock_guard lock(gSinkLock);
+    std::swap(gSink, sink);
+    return sink;
+}
+
+bool SendLog(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    va_list measure;
+    va_copy(measure, args);
+    int length = std::vsnprintf(nullptr, 0, format, measure);
+    va_end(measure);
+    std::string line;
+    if (length > 0)
+    {
+        line.resize(static_cast<std::size_t>(length));
+        std::vsnprintf(line.data(), line.size() + 1, format, args);
+    }
+    va_end(args);
+    std::lock_guard lock(gSinkLock);
+    return gSink && gSink(line);
+}

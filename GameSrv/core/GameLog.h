@@ -1,0 +1,13 @@
+#pragma once
+// The operational log line of the world server's parts that have no game process at hand: formatted printf
+// style and handed to the log sink, which the process object points at the log collector once its UDP sender
+// runs. Without a sink the line goes nowhere and the call answers false.
+#include <functional>
+#include <string_view>
+
+using LogSink = std::function<bool(std::string_view line)>;
+
+// Replaces the sink (an empty one detaches it); returns the one it replaced.
+LogSink SetLogSink(LogSink sink);
+
+bool SendLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
