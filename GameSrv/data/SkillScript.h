@@ -162,6 +162,12 @@ struct sSkillTree
     std::vector<std::array<uint32_t, 3>> mPositions;
 };
 
+// Status codes 405 and 406 cancel each other, so no skill or step may carry both.
+inline bool IsExclusivePair(uint16_t d, uint16_t e)
+{
+    return (d == 405 && e == 406) || (d == 406 && e == 405);
+}
+
 class cSkillScript : public cScriptError, public tScriptInstance<cSkillScript>
 {
 public:

@@ -12,11 +12,6 @@ constexpr uint16_t kCodeNeedingValueC = 582;
 // Kind A of a special skill whose steps name an influence each, with its kinds B.
 constexpr uint32_t kSpecialKindA = 8;
 
-bool IsExclusivePair(uint16_t d, uint16_t e)
-{
-    return (d == 405 && e == 406) || (d == 406 && e == 405);
-}
-
 bool IsGuardedCode(uint16_t code)
 {
     return code >= 605 && code <= 608;
