@@ -2,16 +2,8 @@
 
 #include <algorithm>
 
+#include "GameSrv/data/FindRecord.h"
 #include "GameSrv/data/ScriptTrace.h"
-
-namespace
-{
-const LevelRecord* Find(const LevelScript::LevelMap& map, uint32_t level)
-{
-    auto it = map.find(static_cast<uint8_t>(level));
-    return it == map.end() ? nullptr : &it->second;
-}
-} // namespace
 
 LevelScript::LevelScript()
 {
@@ -73,10 +65,10 @@ bool LevelScript::ReadLevels(cTableReader& reader, LevelMap& map, uint8_t& maxLe
 
 const LevelRecord* LevelScript::GetExp(uint32_t level) const
 {
-    return Find(mExp, level);
+    return FindRecord(mExp, static_cast<uint8_t>(level));
 }
 
 const LevelRecord* LevelScript::GetSxp(uint32_t level) const
 {
-    return Find(mSxp, level);
+    return FindRecord(mSxp, static_cast<uint8_t>(level));
 }

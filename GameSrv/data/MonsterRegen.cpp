@@ -1,6 +1,7 @@
 // The per-zone tables of cMonsterTable: regeneration groups with their entries, switches and movement patterns.
 #include <string>
 
+#include "GameSrv/data/FindRecord.h"
 #include "GameSrv/data/MonsterTable.h"
 #include "GameSrv/data/TableReader.h"
 #include "common/NumberParse.h"
@@ -158,35 +159,26 @@ bool cMonsterTable::ReadPatterns(cTableReader& reader, PatternMap& patterns)
 
 const cMonsterTable::ZoneTables* cMonsterTable::FindZone(uint32_t zone) const
 {
-    auto it = mZones.find(static_cast<uint8_t>(zone));
-    return it == mZones.end() ? nullptr : it->second.get();
+    const std::unique_ptr<ZoneTables>* tables = FindRecord(mZones, static_cast<uint8_t>(zone));
+    return tables ? tables->get() : nullptr;
 }
 
 const sRegenInfo* cMonsterTable::GetRegenInfo(uint32_t zone, uint32_t entryKey) const
 {
     const ZoneTables* tables = FindZone(zone);
-    if (!tables)
-        return nullptr;
-    auto it = tables->mEntries.find(entryKey);
-    return it == tables->mEntries.end() ? nullptr : &it->second;
+    return tables ? FindRecord(tables->mEntries, entryKey) : nullptr;
 }
 
 const sRegenGroup* cMonsterTable::GetRegenGroup(uint32_t zone, uint32_t groupKey) const
 {
     const ZoneTables* tables = FindZone(zone);
-    if (!tables)
-        return nullptr;
-    auto it = tables->mGroups.find(groupKey);
-    return it == tables->mGroups.end() ? nullptr : &it->second;
+    return tables ? FindRecord(tables->mGroups, groupKey) : nullptr;
 }
 
 const sMonsterPattern* cMonsterTable::GetMonsterPattern(uint32_t zone, uint32_t patternIdx) const
 {
     const ZoneTables* tables = FindZone(zone);
-    if (!tables)
-        return nullptr;
-    auto it = tables->mPatterns.find(patternIdx);
-    return it == tables->mPatterns.end() ? nullptr : &it->second;
+    return tables ? FindRecord(tables->mPatterns, patternIdx) : nullptr;
 }
 
 const cMonsterTable::RegenSwitchMap* cMonsterTable::GetRegenSwitchMap(uint32_t zone) const

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "GameSrv/data/FindRecord.h"
 #include "GameSrv/data/KeywordReader.h"
 #include "GameSrv/data/MonsterLexer.h"
 #include "GameSrv/data/TableReader.h"
@@ -171,22 +172,20 @@ bool cMonsterTable::LoadSummonMonster(const char* path)
 
 cMonsterScript* cMonsterTable::GetMonsterScript(uint32_t monsterIdx)
 {
-    auto it = mMonsterList.find(monsterIdx);
-    return it == mMonsterList.end() ? nullptr : &it->second;
+    return FindRecord(mMonsterList, monsterIdx);
 }
 
 const cMonsterScript* cMonsterTable::GetMonsterScript(uint32_t monsterIdx) const
 {
-    auto it = mMonsterList.find(monsterIdx);
-    return it == mMonsterList.end() ? nullptr : &it->second;
+    return FindRecord(mMonsterList, monsterIdx);
 }
 
 const sMonsterSpeech* cMonsterTable::GetMonsterSpeech(uint32_t monsterIdx, uint8_t situation) const
 {
     if (situation >= kMonsterSpeechSituations)
         return nullptr;
-    auto it = mSpeech.find(monsterIdx);
-    return it == mSpeech.end() ? nullptr : it->second[situation].get();
+    const SpeechSlots* slots = FindRecord(mSpeech, monsterIdx);
+    return slots ? (*slots)[situation].get() : nullptr;
 }
 
 size_t cMonsterTable::GetMonsterSpeechCount() const
@@ -202,12 +201,10 @@ size_t cMonsterTable::GetMonsterSpeechCount() const
 
 const sSummonMonster* cMonsterTable::GetSummonMonster(uint32_t summonIdx) const
 {
-    auto it = mSummon.find(summonIdx);
-    return it == mSummon.end() ? nullptr : &it->second;
+    return FindRecord(mSummon, summonIdx);
 }
 
 const cMonsterTable::ModelSet* cMonsterTable::GetMonsterModels(uint16_t mapNumber) const
 {
-    auto it = mModels.find(mapNumber);
-    return it == mModels.end() ? nullptr : &it->second;
+    return FindRecord(mModels, mapNumber);
 }

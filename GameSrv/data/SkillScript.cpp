@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "GameSrv/data/FindRecord.h"
 #include "GameSrv/data/MonsterTable.h"
 #include "GameSrv/data/ScriptTrace.h"
 #include "GameSrv/data/StatusTable.h"
@@ -26,19 +27,6 @@ bool IsMonsterSkillType(uint32_t type)
     default:
         return false;
     }
-}
-
-// Status codes 405 and 406 cancel each other and may not share a skill.
-bool IsExclusivePair(uint16_t d, uint16_t e)
-{
-    return (d == 405 && e == 406) || (d == 406 && e == 405);
-}
-
-template <class Map>
-const typename Map::mapped_type* Find(const Map& map, typename Map::key_type key)
-{
-    auto it = map.find(key);
-    return it == map.end() ? nullptr : &it->second;
 }
 } // namespace
 
@@ -242,34 +230,34 @@ bool cSkillScript::ReadSkillOverlap(cTableReader& reader)
 
 const sPlayerSkill* cSkillScript::GetPlayerSkill(uint32_t skillIdx) const
 {
-    return Find(mPlayerSkills, skillIdx);
+    return FindRecord(mPlayerSkills, skillIdx);
 }
 
 const sMonsterSkill* cSkillScript::GetSkill(uint32_t monsterIdx, uint32_t slot) const
 {
     if (slot >= kMonsterSkillSlots || monsterIdx > kMaxSkilledMonsterIdx)
         return nullptr;
-    return Find(mMonsterSkills, monsterIdx * kMonsterSkillSlots + slot);
+    return FindRecord(mMonsterSkills, monsterIdx * kMonsterSkillSlots + slot);
 }
 
 const cSkillScript::MonsterSkillList* cSkillScript::GetMonsterSkill(uint32_t monsterIdx) const
 {
-    return Find(mMonsterSkillLists, monsterIdx);
+    return FindRecord(mMonsterSkillLists, monsterIdx);
 }
 
 const sInfluenceInfo* cSkillScript::GetInfluenceInfo(uint32_t influenceIdx) const
 {
-    return Find(mInfluences, influenceIdx);
+    return FindRecord(mInfluences, influenceIdx);
 }
 
 const sActiveSkill* cSkillScript::GetActiveSkill(uint32_t key) const
 {
-    return Find(mActiveSkills, key);
+    return FindRecord(mActiveSkills, key);
 }
 
 const std::vector<uint32_t>* cSkillScript::GetSkillClassList(uint32_t skillIdx) const
 {
-    return Find(mSkillClasses, skillIdx);
+    return FindRecord(mSkillClasses, skillIdx);
 }
 
 bool cSkillScript::IsClassSkill(uint32_t skillIdx, uint32_t job) const
@@ -286,25 +274,25 @@ bool cSkillScript::IsClassSkill(uint32_t skillIdx, uint32_t job) const
 
 bool cSkillScript::IsOverlapSkill(uint32_t a, uint32_t b) const
 {
-    const std::unordered_set<uint32_t>* set = Find(mOverlaps, a);
+    const std::unordered_set<uint32_t>* set = FindRecord(mOverlaps, a);
     return set && set->count(b) != 0;
 }
 
 uint32_t cSkillScript::GetSubSkill(uint32_t skillIdx, uint32_t stepIdx) const
 {
-    const auto* steps = Find(mSubSkills, skillIdx);
-    const uint32_t* influence = steps ? Find(*steps, stepIdx) : nullptr;
+    const auto* steps = FindRecord(mSubSkills, skillIdx);
+    const uint32_t* influence = steps ? FindRecord(*steps, stepIdx) : nullptr;
     return influence ? *influence : 0;
 }
 
 const std::vector<uint32_t>* cSkillScript::GetDefaultSkillList(uint8_t jobClass) const
 {
-    return Find(mDefaultSkills, jobClass);
+    return FindRecord(mDefaultSkills, jobClass);
 }
 
 const sSkillTree* cSkillScript::GetSkillTree(uint32_t treeIdx) const
 {
-    return Find(mSkillTrees, treeIdx);
+    return FindRecord(mSkillTrees, treeIdx);
 }
 
 const std::vector<uint32_t>& cSkillScript::GetInfluenceKindList(uint8_t kind) const

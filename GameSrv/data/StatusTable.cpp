@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "GameSrv/data/FindRecord.h"
 #include "GameSrv/data/TableReader.h"
 #include "common/NumberParse.h"
 
@@ -163,18 +164,12 @@ bool cStatusTable::ReadDamageCalc(cTableReader& reader)
 
 const StatusRecord* cStatusTable::GetStatusBase(uint32_t job) const
 {
-    if (!mStatusBase)
-        return nullptr;
-    auto it = mStatusBase->find(job);
-    return it == mStatusBase->end() ? nullptr : &it->second;
+    return mStatusBase ? FindRecord(*mStatusBase, job) : nullptr;
 }
 
 const StatusRecord* cStatusTable::GetStatusMultipl(uint32_t job) const
 {
-    if (!mStatusMultipl)
-        return nullptr;
-    auto it = mStatusMultipl->find(job);
-    return it == mStatusMultipl->end() ? nullptr : &it->second;
+    return mStatusMultipl ? FindRecord(*mStatusMultipl, job) : nullptr;
 }
 
 size_t cStatusTable::GetStatusExtBaseCount() const
@@ -204,13 +199,11 @@ float cStatusTable::ExtBaseOf(uint32_t stat, uint32_t job, std::vector<uint32_t>
 {
     if (!mStatusExtBase)
         return 0.0f;
-    auto jobs = mStatusExtBase->find(stat);
-    if (jobs == mStatusExtBase->end())
+    const auto* jobs = FindRecord(*mStatusExtBase, stat);
+    if (!jobs)
         return 0.0f;
-    auto value = jobs->second.find(job);
-    if (value != jobs->second.end())
-        return value->second;
-    return InheritedExtBase(stat, job, visited);
+    const float* value = FindRecord(*jobs, job);
+    return value ? *value : InheritedExtBase(stat, job, visited);
 }
 
 float cStatusTable::InheritedExtBase(uint32_t stat, uint32_t job, std::vector<uint32_t>& visited) const
@@ -234,22 +227,21 @@ float cStatusTable::GetStatusExtMultipl(uint32_t key, int32_t index) const
 {
     if (!mStatusExtMultipl || index < 0 || index > 5)
         return 0.0f;
-    auto it = mStatusExtMultipl->find(key);
-    return it == mStatusExtMultipl->end() ? 0.0f : it->second[static_cast<size_t>(index)];
+    const auto* values = FindRecord(*mStatusExtMultipl, key);
+    return values ? (*values)[static_cast<size_t>(index)] : 0.0f;
 }
 
 float cStatusTable::GetDamageCalc(uint32_t id) const
 {
     if (id > 0xFFFF)
         return 0.0f;
-    auto it = mDamageCalc.find(static_cast<uint16_t>(id));
-    return it == mDamageCalc.end() ? 0.0f : it->second;
+    const float* value = FindRecord(mDamageCalc, static_cast<uint16_t>(id));
+    return value ? *value : 0.0f;
 }
 
 const std::vector<uint32_t>* cStatusTable::GetJobTree(uint32_t job) const
 {
-    auto it = mJobTree.find(job);
-    return it == mJobTree.end() ? nullptr : &it->second;
+    return FindRecord(mJobTree, job);
 }
 
 uint32_t cStatusTable::GetJobTreeCount(uint32_t job) const
