@@ -19,8 +19,9 @@ bool tFileToRead<Unit>::Open(const Unit* path)
         return false;
     if (std::fseek(mFile, 0, SEEK_END) != 0)
         return false;
+    // The size is kept in 32 bits: a larger file is refused rather than read as a wrong size.
     const long size = std::ftell(mFile);
-    if (size <= 0)
+    if (size <= 0 || static_cast<unsigned long>(size) > UINT32_MAX)
         return false;
     mSize = static_cast<std::uint32_t>(size);
     return std::fseek(mFile, 0, SEEK_SET) == 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <memory>
 
 #include "common/ReadLine.h"
@@ -75,7 +76,11 @@ int tMemFileToRead<Unit>::Seek(long offset, int origin)
     if (origin == SEEK_SET)
         target = offset;
     else if (origin == SEEK_CUR)
-        target = static_cast<long>(mPosition) + offset;
+    {
+        // A step past the range of long still lands past the end.
+        if (__builtin_add_overflow(static_cast<long>(mPosition), offset, &target))
+            target = std::numeric_limits<long>::max();
+    }
     else
         return -1;
     // A target before the start wraps high, as an unsigned position always did, and so lands on the last unit.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -66,6 +67,22 @@ TEST_F(FileTest, EmptyFileFailsPlainOpenButLoadsEmptyInMemory)
     EXPECT_FALSE(mFileSystem.OpenMemRead("missing.txt"));
 }
 
+TEST_F(FileTest, FileOfFourGigabytesOrMoreIsRefused)
+{
+    // Sizes are 32 bits wide; a sparse file holds the size without the bytes.
+    Write("huge.bin", "");
+    fs::resize_file("huge.bin", 0x1'0000'0000ull);
+    cFileToRead plain;
+    EXPECT_FALSE(plain.Open("huge.bin"));
+    EXPECT_EQ(plain.GetSize(), 0u);
+    cMemFileToRead memory;
+    EXPECT_FALSE(memory.Open("huge.bin"));
+
+    fs::resize_file("huge.bin", 0xFFFF'FFFFull);
+    ASSERT_TRUE(plain.Open("huge.bin"));
+    EXPECT_EQ(plain.GetSize(), 0xFFFF'FFFFu);
+}
+
 TEST_F(FileTest, LinesComeInPiecesWithCarriageReturnsKept)
 {
     Write("lines.txt", "ab\r\ncdefgh\nlast");
@@ -102,6 +119,7 @@ TEST_F(FileTest, MemorySeekClampsToLastByteAndRejectsOriginEnd)
     const Case cases[] = {
         {5, SEEK_SET, 0, 5},   {3, SEEK_CUR, 0, 8},    {20, SEEK_SET, 0, 9},
         {-2, SEEK_CUR, 0, 7},  {-100, SEEK_CUR, 0, 9}, {0, SEEK_END, -1, 9},
+        {2, SEEK_SET, 0, 2},   {LONG_MAX, SEEK_CUR, 0, 9},
     };
     for (const Case& c : cases)
     {
