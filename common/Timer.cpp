@@ -116,5 +116,8 @@ TIMESTAMP_STRUCT& cTimer::MakeTimestamp(TIMESTAMP_STRUCT& out, const std::tm& ca
 
 int cTimer::DiffRealTime(const TIMESTAMP_STRUCT& timestamp) const
 {
-    return static_cast<int>(ToTime(timestamp) - std::time(nullptr));
+    // A time more than 68 years away saturates instead of wrapping to the other sign.
+    const std::time_t seconds = ToTime(timestamp) - std::time(nullptr);
+    return static_cast<int>(std::clamp<std::time_t>(seconds, std::numeric_limits<int>::min(),
+                                                    std::numeric_limits<int>::max()));
 }

@@ -152,6 +152,10 @@ TEST_F(Calendar, DifferencesToNowCountWholeSeconds)
     const int ahead = mTimer.DiffRealTime(later);
     EXPECT_EQ(ahead, 7200 - static_cast<int>(std::time(nullptr) - start));
     EXPECT_EQ(later.fraction, 0u);
+
+    // Beyond the range of int the difference keeps its sign.
+    EXPECT_EQ(mTimer.DiffRealTime(Make(2200, 1, 1, 0, 0, 0)), std::numeric_limits<int>::max());
+    EXPECT_EQ(mTimer.DiffRealTime(Make(1850, 1, 1, 0, 0, 0)), std::numeric_limits<int>::min());
 }
 
 TEST_F(Calendar, ConversionsToAndFromTheCalendarRecord)
