@@ -19,11 +19,13 @@ bool cMonsterTable::LoadZone(uint16_t mapNumber, uint8_t zone)
 {
     ClearLoadError();
     auto tables = std::make_unique<ZoneTables>();
-    const uint16_t first = mapNumber == 0 ? 1 : mapNumber;
-    const uint16_t last = mapNumber == 0 ? kFieldMapCount : mapNumber;
+    // Counted wider than a map number, so the highest map number ends the loop.
+    const uint32_t first = mapNumber == 0 ? 1 : mapNumber;
+    const uint32_t last = mapNumber == 0 ? kFieldMapCount : mapNumber;
     std::string path;
-    for (uint16_t map = first; map <= last; ++map)
+    for (uint32_t number = first; number <= last; ++number)
     {
+        const auto map = static_cast<uint16_t>(number);
         if (!LoadRegenFile(FormatString(path, "./Script/Resource/MonsterRegen%d_%d.txt", map, zone).c_str(), map,
                            zone, *tables) ||
             !LoadPatternFile(FormatString(path, "./script/resource/monsterpattern%d_%d.txt", map, zone).c_str(),

@@ -242,6 +242,9 @@ TEST_F(MonsterTableTest, AZoneKeepsItsFirstTables)
     EXPECT_EQ(mTable.GetRegenGroup(1, 6001), nullptr);
     EXPECT_TRUE(mTable.LoadZone(7, 2));  // no files: an empty zone
     EXPECT_TRUE(mTable.GetRegenInfoMap(2)->empty());
+    Write("MonsterRegen65535_3.txt", RegenGroup(1, 1));
+    ASSERT_TRUE(mTable.LoadZone(65535, 3));  // the highest map number loads once
+    EXPECT_EQ(mTable.GetRegenInfoMap(3)->size(), 1u);
 }
 
 TEST_F(MonsterTableTest, PatternBlocksMustBeComplete)
