@@ -286,7 +286,12 @@ void cSQLCall::PrepareInputs()
             continue;
         bound.indicator = 0;
         if (field.direction == SQL_PARAM_OUTPUT)
+        {
+            // The driver converts even an output's buffer on the way in: an empty text is no timestamp.
+            if (bound.scratch)
+                bound.indicator = SQL_NULL_DATA;
             continue;
+        }
         switch (field.type)
         {
         case SQL_FIELD_TEXT:

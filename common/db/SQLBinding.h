@@ -134,7 +134,7 @@ inline constexpr Type u8{SQL_FIELD_U8, 0};
 inline constexpr Type u16{SQL_FIELD_U16, 0};
 inline constexpr Type u32{SQL_FIELD_U32, 0};
 inline constexpr Type f32{SQL_FIELD_F32, 0};
-inline constexpr Type time{SQL_FIELD_TIME, 0};
+inline constexpr Type timestamp{SQL_FIELD_TIME, 0}; // the notation's "time"
 constexpr Type wtext(std::uint16_t characters) { return {SQL_FIELD_WTEXT, characters}; }
 constexpr Type text(std::uint16_t characters) { return {SQL_FIELD_TEXT, characters}; }
 constexpr Type binary(std::uint16_t bytes) { return {SQL_FIELD_BINARY, bytes}; }

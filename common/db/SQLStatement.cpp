@@ -78,16 +78,17 @@ void cSQLStatement::Reset()
 
 SQLRETURN cSQLStatement::DrainResults()
 {
-    SQLRETURN result = SQL_SUCCESS;
     for (;;)
     {
         const SQLRETURN next = SQLMoreResults(mHandle);
         if (next == SQL_SUCCESS || next == SQL_SUCCESS_WITH_INFO)
             continue;
+        // After an error the cursor stays as it is, so that the error's diagnostics can still be read; the
+        // caller drains again after reading them.
         if (next != SQL_NO_DATA)
-            result = next;
+            return next;
         break;
     }
     SQLFreeStmt(mHandle, SQL_CLOSE);
-    return result;
+    return SQL_SUCCESS;
 }

@@ -51,8 +51,8 @@ public:
     // Whether the current request has run a call successfully (a lost connection before that can be retried).
     void SetExecuted() { mExecuted = true; }
     bool WasExecuted() const { return mExecuted; }
-    // Discards what is left of the results and closes the cursor: the error a result set raised, else
-    // SQL_SUCCESS.
+    // Discards what is left of the results and closes the cursor: SQL_SUCCESS, or the error a result set raised
+    // (its diagnostics still readable; drain again after reading them).
     SQLRETURN DrainResults();
 
 private:
