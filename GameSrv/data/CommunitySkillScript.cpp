@@ -1,5 +1,6 @@
 #include "GameSrv/data/CommunitySkillScript.h"
 
+#include "GameSrv/data/FindOwnedRecord.h"
 #include "GameSrv/data/SkipColumns.h"
 #include "GameSrv/data/TableReader.h"
 
@@ -73,6 +74,5 @@ bool cCommunitySkillScript::Read(cTableReader& reader)
 
 const CommunitySkillRecord* cCommunitySkillScript::Find(uint32_t id) const
 {
-    auto it = mRecords.find(id);
-    return it != mRecords.end() ? it->second.get() : nullptr;
+    return FindOwnedRecord(mRecords, id);
 }

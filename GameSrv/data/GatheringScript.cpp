@@ -1,5 +1,6 @@
 #include "GameSrv/data/GatheringScript.h"
 
+#include "GameSrv/data/FindOwnedRecord.h"
 #include "GameSrv/data/HostedMaps.h"
 #include "GameSrv/data/TableReader.h"
 #include "common/NumberParse.h"
@@ -126,21 +127,16 @@ void cGatheringScript::Release()
 
 const GatheringRecord* cGatheringScript::Find(uint32_t id) const
 {
-    auto it = mGatherings.find(id);
-    return it != mGatherings.end() ? it->second.get() : nullptr;
+    return FindOwnedRecord(mGatherings, id);
 }
 
 const GatheringRegenSet* cGatheringScript::GetRegenSet(uint32_t groupNumber) const
 {
-    auto it = mRegen.find(static_cast<uint8_t>(groupNumber));
-    return it != mRegen.end() ? it->second.get() : nullptr;
+    return FindOwnedRecord(mRegen, static_cast<uint8_t>(groupNumber));
 }
 
 const GatheringRegenGroup* cGatheringScript::GetGatheringRegen(uint32_t groupNumber, uint32_t key) const
 {
     const GatheringRegenSet* set = GetRegenSet(groupNumber);
-    if (set == nullptr)
-        return nullptr;
-    auto it = set->find(key);
-    return it != set->end() ? it->second.get() : nullptr;
+    return set != nullptr ? FindOwnedRecord(*set, key) : nullptr;
 }

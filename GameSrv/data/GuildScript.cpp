@@ -1,5 +1,6 @@
 #include "GameSrv/data/GuildScript.h"
 
+#include "GameSrv/data/FindOwnedRecord.h"
 #include "GameSrv/data/GuildSkillTreeLexer.h"
 #include "GameSrv/data/KeywordReader.h"
 #include "GameSrv/data/TableReader.h"
@@ -159,27 +160,23 @@ bool cGuildScript::ReadGuildSkillTree(cKeywordReader& reader)
 
 const GuildManageRecord* cGuildScript::GetGuildManage(int8_t level) const
 {
-    auto it = mLevels.find(static_cast<uint32_t>(static_cast<int32_t>(level)));
-    return it != mLevels.end() ? it->second.get() : nullptr;
+    return FindOwnedRecord(mLevels, static_cast<uint32_t>(static_cast<int32_t>(level)));
 }
 
 uint16_t cGuildScript::GetGuildSkillLevelCount(uint32_t skillId) const
 {
-    auto it = mSkills.find(skillId);
-    return it != mSkills.end() ? static_cast<uint16_t>(it->second->mLevels.size()) : 0;
+    const GuildSkillRecord* skill = FindOwnedRecord(mSkills, skillId);
+    return skill != nullptr ? static_cast<uint16_t>(skill->mLevels.size()) : 0;
 }
 
 const GuildSkillLevelRecord* cGuildScript::GetGuildSkillInfo(uint32_t skillId, uint16_t level) const
 {
-    auto it = mSkills.find(skillId);
-    if (it == mSkills.end())
-        return nullptr;
-    auto info = it->second->mLevels.find(level);
-    return info != it->second->mLevels.end() ? info->second.get() : nullptr;
+    const GuildSkillRecord* skill = FindOwnedRecord(mSkills, skillId);
+    return skill != nullptr ? FindOwnedRecord(skill->mLevels, level) : nullptr;
 }
 
 uint16_t cGuildScript::GetGuildSkillValue(uint32_t skillId) const
 {
-    auto it = mSkills.find(skillId);
-    return it != mSkills.end() ? it->second->mHighestLevel : 0;
+    const GuildSkillRecord* skill = FindOwnedRecord(mSkills, skillId);
+    return skill != nullptr ? skill->mHighestLevel : 0;
 }

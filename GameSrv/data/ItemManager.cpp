@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "GameSrv/data/FindOwnedRecord.h"
 #include "GameSrv/data/ItemNpcStoreScript.h"
 
 namespace
@@ -167,14 +168,12 @@ const ItemDefineRow* cItemManager::FindItemDefine(uint32_t itemId) const
 
 const ItemSetMap* cItemManager::GetItemSet(uint32_t setId) const
 {
-    auto it = mItemSets.find(setId);
-    return it != mItemSets.end() ? it->second.get() : nullptr;
+    return FindOwnedRecord(mItemSets, setId);
 }
 
 const DisjointList* cItemManager::GetDisjointList(uint32_t itemId) const
 {
-    auto it = mDisjointLists.find(itemId);
-    return it != mDisjointLists.end() && it->second ? it->second.get() : nullptr;
+    return FindOwnedRecord(mDisjointLists, itemId);
 }
 
 const PCItemEntry* cItemManager::GetPCItemEntry(uint32_t position) const

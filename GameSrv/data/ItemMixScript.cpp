@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "GameSrv/data/CompareNoCase.h"
+#include "GameSrv/data/FindOwnedRecord.h"
 #include "GameSrv/data/TableReader.h"
 #include "common/NumberParse.h"
 
@@ -125,12 +126,10 @@ void cItemMixScript::AddToGroup(const ItemMixRecord& recipe)
 
 const ItemMixRecord* cItemMixScript::FindRecipe(uint32_t id) const
 {
-    auto it = mRecipes.find(id);
-    return it != mRecipes.end() ? it->second.get() : nullptr;
+    return FindOwnedRecord(mRecipes, id);
 }
 
 const ItemMixGroupRecord* cItemMixScript::FindGroup(uint8_t group) const
 {
-    auto it = mGroups.find(group);
-    return it != mGroups.end() ? it->second.get() : nullptr;
+    return FindOwnedRecord(mGroups, group);
 }

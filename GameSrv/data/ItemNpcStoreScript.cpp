@@ -2,8 +2,9 @@
 
 #include <algorithm>
 
-#include "GameSrv/data/ItemNpcStoreLexer.h"
 #include "GameSrv/data/ExpectBrace.h"
+#include "GameSrv/data/FindOwnedRecord.h"
+#include "GameSrv/data/ItemNpcStoreLexer.h"
 #include "GameSrv/data/KeywordReader.h"
 #include "common/NumberParse.h"
 #include "common/Parser.h"
@@ -99,8 +100,7 @@ bool cItemNpcStoreScript::ReadItems(cKeywordReader& reader, cLexer& lexer, cPars
 
 const NpcStore* cItemNpcStoreScript::GetNpcStore(uint32_t storeId) const
 {
-    auto it = mStores.find(storeId);
-    return it != mStores.end() ? it->second.get() : nullptr;
+    return FindOwnedRecord(mStores, storeId);
 }
 
 const NpcStoreTab* cItemNpcStoreScript::GetTab(const NpcStore* store, uint32_t tabIndex)

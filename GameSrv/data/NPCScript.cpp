@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <string>
 
+#include "GameSrv/data/FindOwnedRecord.h"
+#include "GameSrv/data/FindRecord.h"
 #include "GameSrv/data/HostedMaps.h"
 #include "GameSrv/data/TableReader.h"
 #include "common/Utility.h"
@@ -123,8 +125,7 @@ bool cNPCScript::ReadRegen(cTableReader& reader, uint16_t mapNumber, NpcRegenSet
 
 const NpcListRecord* cNPCScript::GetNPCList(uint32_t npcNumber) const
 {
-    auto it = mNpcList.find(npcNumber);
-    return it != mNpcList.end() ? it->second.get() : nullptr;
+    return FindOwnedRecord(mNpcList, npcNumber);
 }
 
 bool cNPCScript::IsHaveNpcFunc(uint32_t npcNumber, int32_t kind) const
@@ -143,18 +144,15 @@ bool cNPCScript::IsHaveNpcFunc(uint32_t npcNumber, int32_t kind) const
 
 const NpcFuncRecord* cNPCScript::GetNpcFunc(uint32_t npcNumber) const
 {
-    auto it = mNpcFunc.find(npcNumber);
-    return it != mNpcFunc.end() ? it->second.get() : nullptr;
+    return FindOwnedRecord(mNpcFunc, npcNumber);
 }
 
 const NpcRegenSet* cNPCScript::GetRegenSet(uint32_t groupNumber) const
 {
-    auto it = mRegen.find(static_cast<uint8_t>(groupNumber));
-    return it != mRegen.end() ? it->second.get() : nullptr;
+    return FindOwnedRecord(mRegen, static_cast<uint8_t>(groupNumber));
 }
 
 const NpcNumberSet* cNPCScript::GetMapNpcSet(uint32_t mapNumber) const
 {
-    auto it = mMapNpcs.find(static_cast<uint16_t>(mapNumber));
-    return it != mMapNpcs.end() ? &it->second : nullptr;
+    return FindRecord(mMapNpcs, static_cast<uint16_t>(mapNumber));
 }

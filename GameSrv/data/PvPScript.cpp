@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "GameSrv/data/FindOwnedRecord.h"
 #include "GameSrv/data/TableReader.h"
 #include "common/NumberParse.h"
 
@@ -169,6 +170,5 @@ bool cPvPScript::ReadTimes(cTableReader& reader, uint16_t channelNumber)
 
 const PvPMapRecord* cPvPScript::GetPvPMap(uint32_t mapNumber) const
 {
-    auto it = mMaps.find(mapNumber);
-    return it != mMaps.end() ? it->second.get() : nullptr;
+    return FindOwnedRecord(mMaps, mapNumber);
 }

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "GameSrv/data/FindOwnedRecord.h"
+#include "GameSrv/data/FindRecord.h"
 #include "GameSrv/data/SkipColumns.h"
 #include "GameSrv/data/TableReader.h"
 
@@ -177,23 +179,18 @@ bool cStageScript::ReadMapData(cTableReader& reader)
 
 const MapDataRecord* cStageScript::GetMapData(uint32_t mapNumber, uint32_t subIndex) const
 {
-    auto map = mMapData.find(mapNumber);
-    if (map == mMapData.end())
-        return nullptr;
-    auto sub = map->second.find(static_cast<uint8_t>(subIndex));
-    return sub != map->second.end() ? sub->second.get() : nullptr;
+    const auto* subMaps = FindRecord(mMapData, mapNumber);
+    return subMaps != nullptr ? FindOwnedRecord(*subMaps, static_cast<uint8_t>(subIndex)) : nullptr;
 }
 
 const MapChangePosRecord* cStageScript::FindMapChangePos(uint32_t id) const
 {
-    auto it = mMapChangePos.find(id);
-    return it != mMapChangePos.end() ? it->second.get() : nullptr;
+    return FindOwnedRecord(mMapChangePos, id);
 }
 
 const DoorPosRecord* cStageScript::GetDoorPos(uint32_t id) const
 {
-    auto it = mDoorPos.find(id);
-    return it != mDoorPos.end() ? it->second.get() : nullptr;
+    return FindOwnedRecord(mDoorPos, id);
 }
 
 const std::vector<const MapChangePosRecord*>& cStageScript::GetPortalList(uint32_t mapNumber)

@@ -1,5 +1,6 @@
 #include "GameSrv/data/TitleScript.h"
 
+#include "GameSrv/data/FindOwnedRecord.h"
 #include "GameSrv/data/SkipColumns.h"
 #include "GameSrv/data/TableReader.h"
 
@@ -59,6 +60,5 @@ void cTitleScript::Release()
 
 const TitleRecord* cTitleScript::GetTitle(int32_t titleId) const
 {
-    auto it = mTitles.find(titleId);
-    return it != mTitles.end() ? it->second.get() : nullptr;
+    return FindOwnedRecord(mTitles, titleId);
 }

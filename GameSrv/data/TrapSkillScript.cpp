@@ -1,5 +1,6 @@
 #include "GameSrv/data/TrapSkillScript.h"
 
+#include "GameSrv/data/FindOwnedRecord.h"
 #include "GameSrv/data/TableReader.h"
 
 namespace
@@ -58,6 +59,5 @@ void cTrapSkillScript::Release()
 
 const TrapSkillRecord* cTrapSkillScript::Find(uint32_t id) const
 {
-    auto it = mTraps.find(id);
-    return it != mTraps.end() ? it->second.get() : nullptr;
+    return FindOwnedRecord(mTraps, id);
 }

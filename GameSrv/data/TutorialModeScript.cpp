@@ -1,6 +1,7 @@
 #include "GameSrv/data/TutorialModeScript.h"
 
 #include "GameSrv/data/ExpectBrace.h"
+#include "GameSrv/data/FindOwnedRecord.h"
 #include "GameSrv/data/KeywordReader.h"
 #include "GameSrv/data/TutorialLexer.h"
 #include "common/Parser.h"
@@ -107,6 +108,5 @@ bool cTutorialModeScript::SkipBlock(cKeywordReader& reader, cLexer& lexer, cPars
 
 const TutorialModeRecord* cTutorialModeScript::Find(int32_t modeId) const
 {
-    auto it = mModes.find(modeId);
-    return it != mModes.end() ? it->second.get() : nullptr;
+    return FindOwnedRecord(mModes, modeId);
 }

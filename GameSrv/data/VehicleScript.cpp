@@ -1,5 +1,6 @@
 #include "GameSrv/data/VehicleScript.h"
 
+#include "GameSrv/data/FindOwnedRecord.h"
 #include "GameSrv/data/TableReader.h"
 
 namespace
@@ -59,6 +60,5 @@ void cVehicleScript::Release()
 
 const VehicleRecord* cVehicleScript::Find(uint32_t id) const
 {
-    auto it = mVehicles.find(id);
-    return it != mVehicles.end() ? it->second.get() : nullptr;
+    return FindOwnedRecord(mVehicles, id);
 }

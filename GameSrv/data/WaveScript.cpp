@@ -4,11 +4,13 @@
 
 #include "GameSrv/data/CompareNoCase.h"
 #include "GameSrv/data/ExpectBrace.h"
+#include "GameSrv/data/FindOwnedRecord.h"
+#include "GameSrv/data/FindRecord.h"
 #include "GameSrv/data/KeywordReader.h"
 #include "GameSrv/data/TableReader.h"
 #include "GameSrv/data/WaveLexer.h"
-#include "common/Parser.h"
 #include "common/NumberParse.h"
+#include "common/Parser.h"
 
 namespace
 {
@@ -269,36 +271,30 @@ bool cWaveScript::ReadMissionBlock(cKeywordReader& reader, cLexer& lexer, cParse
 
 const WaveMissionRecord* cWaveScript::GetWaveMission(uint32_t missionId) const
 {
-    auto it = mMissions.find(missionId);
-    return it != mMissions.end() ? it->second.get() : nullptr;
+    return FindOwnedRecord(mMissions, missionId);
 }
 
 const WaveMonsterRecord* cWaveScript::GetWaveMonster(uint8_t step) const
 {
-    auto it = mMonsters.find(step);
-    return it != mMonsters.end() ? it->second.get() : nullptr;
+    return FindOwnedRecord(mMonsters, step);
 }
 
 const std::vector<WavePartyWeight>* cWaveScript::GetPartyWeight(uint32_t a, uint32_t b, uint32_t c) const
 {
-    auto it = mPartyWeights.find((a * 100u + b) * 100u + c);
-    return it != mPartyWeights.end() ? &it->second : nullptr;
+    return FindRecord(mPartyWeights, (a * 100u + b) * 100u + c);
 }
 
 const WaveDropRecord* cWaveScript::GetWaveDrop(uint32_t waveId) const
 {
-    auto it = mDrops.find(waveId);
-    return it != mDrops.end() ? it->second.get() : nullptr;
+    return FindOwnedRecord(mDrops, waveId);
 }
 
 const WaveExpRecord* cWaveScript::GetWaveExp(uint8_t c1, uint8_t c2, uint8_t c3) const
 {
-    auto it = mExp.find((c1 * 100u + c2) * 1000u + c3);
-    return it != mExp.end() ? it->second.get() : nullptr;
+    return FindOwnedRecord(mExp, (c1 * 100u + c2) * 1000u + c3);
 }
 
 const std::vector<WaveRewardEntry>* cWaveScript::GetRewardStep(uint32_t step) const
 {
-    auto it = mRewardSteps.find(step);
-    return it != mRewardSteps.end() ? &it->second : nullptr;
+    return FindRecord(mRewardSteps, step);
 }
