@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 #include "GameSrv/data/AutoMessageScript.h"
 #include "GameSrv/data/CommunitySkillScript.h"
@@ -18,6 +19,7 @@
 #include "GameSrv/data/QuickSlotScript.h"
 #include "GameSrv/data/SkillScript.h"
 #include "GameSrv/data/StageScript.h"
+#include "GameSrv/data/StatusTable.h"
 #include "GameSrv/data/TableReader.h"
 #include "GameSrv/data/TitleScript.h"
 #include "GameSrv/data/TrapSkillScript.h"
@@ -25,6 +27,7 @@
 #include "GameSrv/data/TutorialSkillScript.h"
 #include "GameSrv/data/VehicleScript.h"
 #include "GameSrv/data/WaveScript.h"
+#include "common/NumberParse.h"
 #include "tools/tablecheck/TableList.h"
 
 namespace
@@ -33,7 +36,6 @@ namespace
 constexpr uint16_t kFieldServerMap = 0;
 constexpr uint8_t kCheckedChannel = 1;
 constexpr uint32_t kNewCharacterStart = 200101;
-constexpr uint32_t kItemDefineColumns = 41;
 
 // One table that loads with a single call and answers its record count.
 template <class Table, class Load, class Count>
@@ -48,21 +50,23 @@ TableEntry Entry(const char* name, std::shared_ptr<Table> table, Load load, Coun
             }};
 }
 
-// Item ids of the item definitions that the table upload puts into the game database (41 tab-separated columns,
-// the item id first); the world server itself reads them from the database.
-bool ReadItemIds(std::unordered_set<uint32_t>& ids, std::string& error)
+// Rows of an item file that the table upload puts into the game database (tab-separated, a fixed number of
+// columns); the world server itself reads these rows from the database. Each row's first `keep` columns are
+// appended to `values` as integers.
+bool ReadUploadRows(const char* path, uint32_t columns, uint32_t keep, std::vector<uint32_t>& values,
+                    std::string& error)
 {
-    cTableReader reader("./Script/Resource/Item_Define.txt", "\t\r\n");
+    cTableReader reader(path, "\t\r\n");
     std::string column;
     bool read = reader.Open();
     while (read && !reader.AtEnd())
     {
-        uint32_t id = 0;
-        read = reader.Int(id);
-        for (uint32_t c = 1; read && c < kItemDefineColumns; ++c)
+        for (uint32_t c = 0; read && c < columns; ++c)
+        {
             read = reader.Token(column);
-        if (read && !ids.insert(id).second)
-            read = reader.Fail("item %u repeated", id);
+            if (read && c < keep)
+                values.push_back(static_cast<uint32_t>(StrToLong(column.c_str(), nullptr, 10)));
+        }
     }
     if (!read)
         error = reader.GetError();
@@ -113,9 +117,30 @@ struct ContentSet
 TableResult CheckReferences(const ContentSet& c)
 {
     TableResult failed;
-    std::unordered_set<uint32_t> items;
-    if (!ReadItemIds(items, failed.mError))
+    std::vector<uint32_t> defined;
+    std::vector<uint32_t> abilities;
+    std::vector<uint32_t> limits;
+    std::vector<uint32_t> cards;
+    std::vector<uint32_t> cardSlots;
+    std::vector<uint32_t> disjoints;
+    std::vector<uint32_t> defaults;  // job, item
+    if (!ReadUploadRows("./Script/Resource/Item_Define.txt", 41, 1, defined, failed.mError) ||
+        !ReadUploadRows("./Script/Resource/Item_Ability.txt", 29, 1, abilities, failed.mError) ||
+        !ReadUploadRows("./Script/Resource/Item_Limit.txt", 11, 1, limits, failed.mError) ||
+        !ReadUploadRows("./Script/Resource/Item_Card.txt", 7, 1, cards, failed.mError) ||
+        !ReadUploadRows("./Script/Resource/Item_Card_Slot.txt", 6, 1, cardSlots, failed.mError) ||
+        !ReadUploadRows("./Script/Resource/Item_Disjoint.txt", 14, 1, disjoints, failed.mError) ||
+        !ReadUploadRows("./Script/Resource/Default_Items.txt", 4, 2, defaults, failed.mError))
         return failed;
+    std::unordered_set<uint32_t> items;
+    for (uint32_t id : defined)
+    {
+        if (!items.insert(id).second)
+        {
+            failed.mError = "Item_Define.txt: item " + std::to_string(id) + " repeated";
+            return failed;
+        }
+    }
     // The core tables loaded before these.
     if (MONSTERTABLE == nullptr || SKILLSCRIPT == nullptr)
     {
@@ -127,6 +152,16 @@ TableResult CheckReferences(const ContentSet& c)
     const auto item = [&](uint32_t id) { return items.count(id) != 0; };
     const auto influence = [&](uint32_t id) { return skills.GetInfluenceInfo(id) != nullptr; };
     cReferences check;
+
+    for (const auto* rows : {&abilities, &limits, &cards, &cardSlots, &disjoints})
+        for (uint32_t id : *rows)
+            check.Expect(item(id), "item " + std::to_string(id) + " of an item row file");
+    for (size_t i = 0; i + 1 < defaults.size(); i += 2)
+    {
+        check.Expect(STATUSTABLE != nullptr && STATUSTABLE->GetStatusBase(defaults[i]) != nullptr,
+                     "job " + std::to_string(defaults[i]) + " of the default items");
+        check.Expect(item(defaults[i + 1]), "default item " + std::to_string(defaults[i + 1]));
+    }
 
     check.Expect(c.mStage->FindMapChangePos(kNewCharacterStart) != nullptr, "the new character start 200101");
     for (const auto& [id, pos] : c.mStage->GetMapChangePosMap())
