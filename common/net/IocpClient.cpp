@@ -34,12 +34,8 @@ bool cIocpClient::Shutdown(std::uint32_t /*waitMs*/)
     if (mConnectThread.joinable())
         mConnectThread.join();
     mPort.EndWorkers();
-    const bool closed = CloseSocket();
+    const bool closed = mIoContextPool ? CloseSocket() : true;
     mSocket.reset();
-    {
-        cCSLock lock(mLock);
-        mSendQueue.clear();
-    }
     mIoContextPool.reset();
     mPort.Close();
     return closed;
@@ -84,11 +80,7 @@ bool cIocpClient::Connect(const sockaddr_in& target)
     SOCKET identity;
     {
         cCSLock lock(mLock);
-        if (mSocket && mSocket->is_open())
-        {
-            asio::error_code ignored;
-            mSocket->close(ignored);
-        }
+        CloseSocket();
         mSocket = std::move(socket);
         mSocketId = identity = ++mGeneration;
         mClosing = false;
@@ -106,6 +98,10 @@ bool cIocpClient::CloseSocket()
         asio::error_code ignored;
         mSocket->close(ignored);
     }
+    // The send in flight completes as aborted and is released by its handler; the queued ones go back now.
+    for (std::size_t i = 1; i < mSendQueue.size(); ++i)
+        mIoContextPool->ReleaseIoContext(mSendQueue[i]);
+    mSendQueue.clear();
     mSocketId = INVALID_SOCKET;
     mConnected = mClosing = mSpare = false;
     return true;
@@ -146,25 +142,41 @@ bool cIocpClient::SendExec(std::uintptr_t key, PerIoContext* context)
 
 void cIocpClient::StartSend()
 {
+    // One write at a time, continued under the lock after a partial one; `internal` counts the bytes written.
     PerIoContext* context = mSendQueue.front();
-    asio::async_write(*mSocket, asio::buffer(context->buffer, context->offset),
-                      [this, context](const asio::error_code& error, std::size_t bytes) {
-                          std::deque<PerIoContext*> failed;
-                          {
-                              cCSLock lock(mLock);
-                              if (!mSendQueue.empty() && mSendQueue.front() == context)
-                              {
-                                  mSendQueue.pop_front();
-                                  if (error || context->socket != mSocketId)
-                                      failed.swap(mSendQueue);
-                                  else if (!mSendQueue.empty())
-                                      StartSend();
-                              }
-                          }
-                          Dispatch(0, context, !error, static_cast<std::uint32_t>(bytes));
-                          for (PerIoContext* queued : failed)
-                              Dispatch(0, queued, false, 0);
-                      });
+    mSocket->async_write_some(
+        asio::buffer(context->buffer + context->internal, context->offset - context->internal),
+        [this, context](const asio::error_code& error, std::size_t bytes) { SendDone(context, error, bytes); });
+}
+
+void cIocpClient::SendDone(PerIoContext* context, const asio::error_code& error, std::size_t bytes)
+{
+    std::deque<PerIoContext*> failed;
+    bool ok = !error;
+    {
+        cCSLock lock(mLock);
+        if (!mSendQueue.empty() && mSendQueue.front() == context)
+        {
+            ok = ok && context->socket == mSocketId;
+            if (ok)
+            {
+                context->internal += static_cast<std::uint32_t>(bytes);
+                if (context->internal < context->offset)
+                {
+                    StartSend();
+                    return;
+                }
+            }
+            mSendQueue.pop_front();
+            if (!ok)
+                failed.swap(mSendQueue);
+            else if (!mSendQueue.empty())
+                StartSend();
+        }
+    }
+    Dispatch(0, context, ok, ok ? context->offset : static_cast<std::uint32_t>(bytes));
+    for (PerIoContext* queued : failed)
+        Dispatch(0, queued, false, 0);
 }
 
 bool cIocpClient::RecvPost(std::uintptr_t key, PerIoContext* context)

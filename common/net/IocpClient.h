@@ -62,6 +62,7 @@ protected:
 private:
     void Dispatch(std::uintptr_t key, PerIoContext* context, bool ok, std::uint32_t bytes);
     void StartSend();
+    void SendDone(PerIoContext* context, const asio::error_code& error, std::size_t bytes);
 
     std::unique_ptr<asio::ip::tcp::socket> mSocket;
     SOCKET mSocketId = INVALID_SOCKET;

@@ -216,11 +216,13 @@ bool cIocpServer::SendExec(PerIoContext* context)
 
 void cIocpServer::StartSend(PerSocketContext* connection)
 {
+    // One write at a time, continued under the lock after a partial one; `internal` counts the bytes written.
     PerIoContext* context = connection->sendQueue.front();
-    asio::async_write(*connection->stream, asio::buffer(context->buffer, context->offset),
-                      [this, connection, context](const asio::error_code& error, std::size_t bytes) {
-                          SendDone(connection, context, error, bytes);
-                      });
+    connection->stream->async_write_some(
+        asio::buffer(context->buffer + context->internal, context->offset - context->internal),
+        [this, connection, context](const asio::error_code& error, std::size_t bytes) {
+            SendDone(connection, context, error, bytes);
+        });
 }
 
 void cIocpServer::SendDone(PerSocketContext* connection, PerIoContext* context, const asio::error_code& error,
@@ -232,6 +234,15 @@ void cIocpServer::SendDone(PerSocketContext* connection, PerIoContext* context, 
         if (connection->socket == context->socket && !connection->sendQueue.empty() &&
             connection->sendQueue.front() == context)
         {
+            if (!error)
+            {
+                context->internal += static_cast<std::uint32_t>(bytes);
+                if (context->internal < context->offset)
+                {
+                    StartSend(connection);
+                    return;
+                }
+            }
             connection->sendQueue.pop_front();
             if (error)
                 failed.swap(connection->sendQueue);
@@ -239,7 +250,7 @@ void cIocpServer::SendDone(PerSocketContext* connection, PerIoContext* context, 
                 StartSend(connection);
         }
     }
-    Dispatch(connection, context, !error, static_cast<std::uint32_t>(bytes));
+    Dispatch(connection, context, !error, error ? static_cast<std::uint32_t>(bytes) : context->offset);
     for (PerIoContext* queued : failed)
         Dispatch(connection, queued, false, 0);
 }

@@ -26,6 +26,12 @@ protected:
         EXPECT_TRUE(client->Connect("127.0.0.1", mServer.GetListenPort())) << client->LastError();
         return client;
     }
+    // A connection the server resets at once may already be gone when the connect completes.
+    bool ConnectIsClosed()
+    {
+        cFrameClient client;
+        return !client.Connect("127.0.0.1", mServer.GetListenPort()) || client.WaitClosed();
+    }
     std::uint64_t OnlyTimeout()
     {
         cCSLock lock(mServer.Lock());
@@ -257,8 +263,7 @@ TEST_F(TcpServerTest, AcceptingGoesOnWhenNoRecordCanBeHad)
     ASSERT_TRUE(first->SendFrame(kTosData, "first"));
     ASSERT_TRUE(mServer.WaitFrames(1));
 
-    auto refused = Connect();
-    EXPECT_TRUE(refused->WaitClosed());
+    EXPECT_TRUE(ConnectIsClosed());
 
     first->Disconnect();
     ASSERT_TRUE(mServer.WaitBusyConnections(0));
@@ -272,8 +277,7 @@ TEST_F(TcpServerTest, RefusedAcceptClosesAtOnce)
 {
     mServer.mAcceptAll = false;
     Start();
-    auto client = Connect();
-    EXPECT_TRUE(client->WaitClosed());
+    EXPECT_TRUE(ConnectIsClosed());
     std::uint32_t busy = 0, free = 0, total = 0;
     mServer.GetSocketContextCount(busy, free, total);
     EXPECT_EQ(busy, 0u);
@@ -299,6 +303,32 @@ TEST_F(TcpServerTest, ServerFramesAreNumberedFromOne)
         EXPECT_EQ(std::string(frame->payload.begin(), frame->payload.end()), text);
     }
     EXPECT_EQ(client->RecvSeq(), 3u);
+}
+
+TEST_F(TcpServerTest, ManyFramesToASlowReaderArriveWholeAndInOrder)
+{
+    // Far more than the socket buffers hold: writes complete in parts and must not interleave.
+    constexpr int kFrames = 6'000;
+    Start();
+    auto client = Connect();
+    ASSERT_TRUE(mServer.WaitBusyConnections(1));
+    const std::string filler(900, 'f');
+    {
+        cCSLock lock(mServer.Lock());
+        PerSocketContext* connection = mServer.SocketContextPool().GetBusyHead();
+        for (int i = 0; i < kFrames; ++i)
+        {
+            const std::string payload = std::to_string(i) + ":" + filler;
+            ASSERT_TRUE(mServer.SendFrame(connection, 6, payload.data(), static_cast<std::uint16_t>(payload.size())));
+        }
+    }
+    ASSERT_TRUE(mServer.WaitBackendPasses());
+    for (int i = 0; i < kFrames; ++i)
+    {
+        const auto frame = client->ReadFrame();
+        ASSERT_TRUE(frame) << i << ": " << client->LastError();
+        ASSERT_EQ(std::string(frame->payload.begin(), frame->payload.end()), std::to_string(i) + ":" + filler);
+    }
 }
 
 TEST_F(TcpServerTest, StaleContextOfAReusedRecordIsNotSent)

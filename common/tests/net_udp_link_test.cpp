@@ -111,6 +111,7 @@ TEST_F(UdpReceiverTest, MalformedDatagramsAreDropped)
         {"TLEN below the bytes received", cDatagramPeer::Build(kTosMessage, 2, "bad", 15)},
         {"TLEN under 14", cDatagramPeer::Build(kTosMessage, 2, "", 10)},
         {"shorter than a header", std::vector<char>(10, 0)},
+        {"empty datagram", {}},
         {"wrong VER", cDatagramPeer::Build(kTosMessage, 2, "bad", 0, 0xE3)},
         {"wrong HLEN", cDatagramPeer::Build(kTosMessage, 2, "bad", 0, 0xD2)},
     };
@@ -160,6 +161,23 @@ TEST_F(UdpReceiverTest, StrayCopyOfTheFirstDatagramIsNotARestart)
     ASSERT_TRUE(mProgram.recver.WaitDelivered(4));
     EXPECT_EQ(mProgram.recver.Delivered(), Texts({"1", "2", "3", "4"}));
     EXPECT_TRUE(RequestsSeen().empty());
+}
+
+TEST(UdpOrigins, SendersDifferingOnlyInTheirFirstAddressBytesAreTwoOrigins)
+{
+    cReceivingProgram program;
+    ASSERT_TRUE(program.ok);
+    cDatagramPeer first;
+    ASSERT_TRUE(first.Open("127.0.0.1"));
+    cDatagramPeer second;
+    ASSERT_TRUE(second.Open("127.1.0.1", first.LocalEndpoint().port()));
+    const auto to = Loopback(program.recver.GetPort());
+    ASSERT_TRUE(first.SendRaw(cDatagramPeer::Build(kTosMessage, 1, "from the first"), to));
+    ASSERT_TRUE(program.recver.WaitDelivered(1));
+    ASSERT_TRUE(second.SendRaw(cDatagramPeer::Build(kTosMessage, 1, "from the second"), to));
+    ASSERT_TRUE(program.recver.WaitDelivered(2));
+    EXPECT_EQ(program.recver.Delivered(), Texts({"from the first", "from the second"}));
+    EXPECT_TRUE(WaitUntil([&] { return program.recver.GetOriginCount() == 2; }));
 }
 
 TEST(UdpPeerNetworks, DatagramsFromOtherNetworksAreRefused)
