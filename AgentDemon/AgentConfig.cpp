@@ -75,8 +75,8 @@ std::optional<sAgentConfig> cAgentConfig::Parse(const std::string& text, const s
     sAgentConfig config;
     std::string* const addresses[] = {&config.address, &config.broadcastAddress};
     std::uint16_t* const ports[] = {&config.loginPort, &config.gamePort, &config.logPort};
-    const char* const keys[] = {"AGENT_DEMON_ADDRESS(IPv4):", "AGENT_BROADCAST_ADDRESS(IPv4):", "LOGIN_PORT:",
-                                "GAME_PORT:", "LOG_PORT:"};
+    const char* const keys[] = {
+        "AGENT_DEMON_ADDRESS(IPv4):", "AGENT_BROADCAST_ADDRESS(IPv4):", "LOGIN_PORT:", "GAME_PORT:", "LOG_PORT:"};
     for (std::size_t i = 0; i < std::size(keys); ++i, ++next)
     {
         const std::vector<std::string> tokens =

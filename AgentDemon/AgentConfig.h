@@ -47,6 +47,5 @@ public:
 
     // The program's path with its extension replaced by ".cfg" when that file exists, else "<cwd>/<base>.cfg";
     // nextToProgram tells which (the program's directory then becomes the working directory).
-    static std::string Locate(const std::string& modulePath, const std::string& currentDirectory,
-                              bool& nextToProgram);
+    static std::string Locate(const std::string& modulePath, const std::string& currentDirectory, bool& nextToProgram);
 };

@@ -72,7 +72,8 @@ TEST(AgentConfig, ReadsOnlyTheSectionOfItsOwnName)
 TEST(AgentConfig, KeepsTheFirstTenEntriesInFileOrder)
 {
     std::string error;
-    const auto config = cAgentConfig::Parse(Section("AgentDemon") + Entries(12) + "garbage after the tenth", "AgentDemon", error);
+    const auto config =
+        cAgentConfig::Parse(Section("AgentDemon") + Entries(12) + "garbage after the tenth", "AgentDemon", error);
     ASSERT_TRUE(config) << error;
     ASSERT_EQ(config->managed.size(), 10u);
     for (std::size_t i = 0; i < 10; ++i)
@@ -104,9 +105,8 @@ TEST(AgentConfig, OperatorAllowListDefaultsToLoopback)
     EXPECT_TRUE(Allows(*plain, "127.0.0.1"));
     EXPECT_FALSE(Allows(*plain, "10.0.0.7"));
 
-    const auto listed = cAgentConfig::Parse(Section("AgentDemon") + "OPERATOR_ALLOW: 10.0.0.0/24,192.168.1.5\n" +
-                                                Entries(1),
-                                            "AgentDemon", error);
+    const auto listed = cAgentConfig::Parse(
+        Section("AgentDemon") + "OPERATOR_ALLOW: 10.0.0.0/24,192.168.1.5\n" + Entries(1), "AgentDemon", error);
     ASSERT_TRUE(listed) << error;
     EXPECT_TRUE(Allows(*listed, "10.0.0.7"));
     EXPECT_TRUE(Allows(*listed, "192.168.1.5"));
@@ -136,7 +136,8 @@ TEST(AgentConfig, MalformedSectionsFail)
         {"port zero", head + address + broadcast + "LOGIN_PORT: 0\nGAME_PORT: 2\nLOG_PORT: 3\n"},
         {"agent address not IPv4", Section("AgentDemon", "myhost")},
         {"agent address empty-like", Section("AgentDemon", "0.0.0")},
-        {"another token where an entry begins", Section("AgentDemon") + "MANAGE_SERVER: A 1.1.1.1\nSERVER: B 2.2.2.2\n"},
+        {"another token where an entry begins",
+         Section("AgentDemon") + "MANAGE_SERVER: A 1.1.1.1\nSERVER: B 2.2.2.2\n"},
         {"entry without address", Section("AgentDemon") + "MANAGE_SERVER: A\n"},
         {"name of 100 characters", Section("AgentDemon") + "MANAGE_SERVER: " + std::string(100, 'n') + " 1.1.1.1\n"},
         {"address of 50 characters", Section("AgentDemon") + "MANAGE_SERVER: A " + std::string(50, '1') + "\n"},

@@ -1,0 +1,116 @@
+#include "AgentDemon/AgentDemon.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+
+#include "AgentDemon/AgentProcess.h"
+#include "AgentDemon/AgentTrace.h"
+#include "AgentDemon/AgentUdpSend.h"
+#include "common/platform/ErrorMessage.h"
+#include "common/platform/ProcessIdentity.h"
+
+AgentDemon::AgentDemon(std::string serviceName, bool verbose, bool packet)
+    : mServiceName(std::move(serviceName)), mVerbose(verbose), mPacket(packet)
+{
+}
+
+AgentDemon::~AgentDemon()
+{
+    // The endpoint goes first: its jobs still log through the sender.
+    mProcess.reset();
+    mUdpSend.reset();
+}
+
+int AgentDemon::Initialize(int /*argc*/, char** /*argv*/)
+{
+    errno = 0;
+    if (!GetUserName(mUserName))
+    {
+        PrintSystemError("\nGetUserName (%d): %s\n", errno != 0 ? errno : ENOENT);
+        return 1;
+    }
+    errno = 0;
+    if (!FillNetworkParams())
+    {
+        PrintSystemError("\nGetNetworkParams (%d): %s\n", errno != 0 ? errno : EIO);
+        return 1;
+    }
+    AgentTrace(mVerbose, "User Name............: %s \n", mUserName.c_str());
+    AgentTrace(mVerbose, "Host Name............: %s \n", mNetworkParams->hostName.c_str());
+
+    std::error_code error;
+    const std::string current = std::filesystem::current_path(error).string();
+    const std::string module = GetModuleFileName();
+    bool nextToProgram = false;
+    const std::string path = cAgentConfig::Locate(module, current, nextToProgram);
+    const std::string workingDirectory = nextToProgram ? std::filesystem::path(module).parent_path().string() : current;
+    AgentTrace(mVerbose, "Binary Path Name.....: %s \n", path.c_str());
+    AgentTrace(mVerbose, "Working Directory....: %s \n", workingDirectory.c_str());
+    AgentTrace(mVerbose, "Module Path Name.....: %s \n", module.c_str());
+
+    std::string reason;
+    const std::optional<sAgentConfig> config = cAgentConfig::Load(path, mServiceName, reason);
+    if (!config)
+    {
+        std::printf("AgentDemon::Initialize - %s: %s\n", path.c_str(), reason.c_str());
+        return 1;
+    }
+    std::filesystem::current_path(workingDirectory, error);
+    if (error)
+    {
+        std::printf("AgentDemon::Initialize - cannot change to %s: %s\n", workingDirectory.c_str(),
+                    error.message().c_str());
+        return 1;
+    }
+    return StartParts(*config, AgentProcess::kConsolePort);
+}
+
+int AgentDemon::StartParts(const sAgentConfig& config, std::uint16_t consolePort)
+{
+    if (!mNetworkParams && !FillNetworkParams())
+        return 1;
+    mAddress = config.address;
+    mBroadcastAddress = config.broadcastAddress;
+    AgentTrace(mVerbose, "\nAgent Demon Address.....: %s", mAddress.c_str());
+    AgentTrace(mVerbose, "\nAgent Broadcast Address.: %s", mBroadcastAddress.c_str());
+    AgentTrace(mVerbose, "\nLogin Port..............: %d", config.loginPort);
+    AgentTrace(mVerbose, "\nGame Port...............: %d", config.gamePort);
+    AgentTrace(mVerbose, "\nLog Port................: %d\n", config.logPort);
+
+    mUdpSend = std::make_unique<AgentUdpSend>(mServiceName, mNetworkParams->hostName);
+    if (!mUdpSend->Initialize(mBroadcastAddress, config.loginPort, config.gamePort, config.logPort,
+                              kSendThreadsPerProcessor, kSendBufferSize))
+    {
+        std::printf("AgentDemon::Initialize - the log sender cannot reach %s\n", mBroadcastAddress.c_str());
+        return 1;
+    }
+
+    mProcess = std::make_unique<AgentProcess>(mServiceName, config.operatorAllow, mVerbose, mPacket);
+    for (const sManagedServerEntry& entry : config.managed)
+        mProcess->AddManagedServer(entry.name, entry.address);
+    mProcess->FindManagedServices();
+    if (!mProcess->Initialize(mAddress.c_str(), consolePort, AgentProcess::kThreadsPerProcessor,
+                              AgentProcess::kBufferSize))
+    {
+        std::printf("AgentDemon::Initialize - the console endpoint cannot listen on %s:%u\n", mAddress.c_str(),
+                    consolePort);
+        return 1;
+    }
+    return 0;
+}
+
+void AgentDemon::PrintSystemError(const char* format, int code) const
+{
+    std::string text;
+    FormatErrorMessage(text, code);
+    AgentTrace(mVerbose, format, code, text.c_str());
+}
+
+void AgentDemon::StopParts()
+{
+    if (mProcess)
+        mProcess->Shutdown(~0u);
+    if (mUdpSend)
+        mUdpSend->Shutdown(~0u);
+}

@@ -1,0 +1,47 @@
+#pragma once
+// The agent's process object: reads its section of the configuration, starts the log sender and the console
+// endpoint, and stops them once (endpoint first, then sender).
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "AgentDemon/AgentConfig.h"
+#include "common/ServiceHost.h"
+
+class AgentProcess;
+class AgentUdpSend;
+
+class AgentDemon : public cServiceHost
+{
+public:
+    static constexpr const char* kDefaultServiceName = "AgentDemon";
+    static constexpr std::uint32_t kSendThreadsPerProcessor = 2;
+    static constexpr std::uint32_t kSendBufferSize = 32'768;
+
+    AgentDemon(std::string serviceName, bool verbose, bool packet);
+    ~AgentDemon() override;
+
+    // Locates and reads the configuration, makes the working directory current and starts the parts; 0 or 1.
+    int Initialize(int argc, char** argv) override;
+    // Starts the parts from a configuration already read, the console endpoint on consolePort; 0 or 1.
+    int StartParts(const sAgentConfig& config, std::uint16_t consolePort);
+
+    AgentProcess* Process() const { return mProcess.get(); }
+
+protected:
+    void StopParts() override;
+    const char* ServiceName() const override { return mServiceName.c_str(); }
+
+private:
+    // A "(%d): %s" line with the system's text for the code, with -VERBOSE.
+    void PrintSystemError(const char* format, int code) const;
+
+    const std::string mServiceName;
+    const bool mVerbose;
+    const bool mPacket;
+    std::string mUserName;
+    std::string mAddress;          // AGENT_DEMON_ADDRESS(IPv4)
+    std::string mBroadcastAddress; // AGENT_BROADCAST_ADDRESS(IPv4)
+    std::unique_ptr<AgentUdpSend> mUdpSend;
+    std::unique_ptr<AgentProcess> mProcess;
+};

@@ -1,0 +1,15 @@
+#include "AgentDemon/AgentTrace.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+void AgentTrace(bool enabled, const char* format, ...)
+{
+    if (!enabled)
+        return;
+    va_list arguments;
+    va_start(arguments, format);
+    std::vprintf(format, arguments);
+    va_end(arguments);
+    std::fflush(stdout);
+}

@@ -1,0 +1,124 @@
+// The Steward program itself: its usage, its own install and removal through the service registry, and a start
+// that fails on its configuration, in console mode and as a service.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+
+#include "common/platform/ServiceRegistry.h"
+#include "common/tests/TempFolder.h"
+#include "common/tests/WaitUntil.h"
+
+namespace
+{
+const std::string kSteward = std::string(NYRA_TEST_PROGRAM_DIR) + "/Steward";
+
+struct sRun
+{
+    int exitCode = -1;
+    std::string output;
+};
+
+// Runs the program in `directory` with the registry root in its environment; bounded by the shell's timeout.
+sRun RunSteward(const std::string& arguments, const std::filesystem::path& directory, const std::filesystem::path& root)
+{
+    const std::string command = "cd '" + directory.string() + "' && " + SERVICE_ROOT_VARIABLE + "='" + root.string() +
+                                "' timeout 20 '" + kSteward + "' " + arguments + " 2>&1";
+    sRun run;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe)
+        return run;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0;)
+        run.output.append(buffer, n);
+    const int status = ::pclose(pipe);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+class Steward : public ::testing::Test
+{
+protected:
+    cTempFolder mFolder{"steward"};
+    std::filesystem::path mRoot = mFolder.Path() / "services";
+};
+} // namespace
+
+TEST_F(Steward, WithoutArgumentsPrintsItsUsage)
+{
+    const sRun run = RunSteward("", mFolder.Path(), mRoot);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.output.rfind("USAGE:\nSteward [/INSTALL | /UNINSTALL | /TEST]\n\n", 0), 0u) << run.output;
+    EXPECT_NE(run.output.find("               -DEF NAME Uses the name specified during execution.\n"),
+              std::string::npos);
+}
+
+TEST_F(Steward, InstallsAndRemovesItselfThroughTheRegistry)
+{
+    const sRun install = RunSteward("/INSTALL -DEF TestAgent", mFolder.Path(), mRoot);
+    EXPECT_EQ(install.exitCode, 0) << install.output;
+    EXPECT_NE(install.output.find("\nInstallation to your service is completed.\n"), std::string::npos);
+
+    cServiceRegistry registry(mRoot);
+    ServiceConfig config;
+    ASSERT_EQ(registry.ReadConfig("TestAgent", config), 0);
+    EXPECT_EQ(config.displayName, "NYRA ON LINE - TestAgent");
+    EXPECT_EQ(config.startType, SERVICE_DEMAND_START);
+    ASSERT_EQ(config.command.size(), 3u);
+    EXPECT_EQ(std::filesystem::canonical(config.command[0]), std::filesystem::canonical(kSteward));
+    EXPECT_EQ(config.command[1], "-def");
+    EXPECT_EQ(config.command[2], "TestAgent");
+
+    const sRun again = RunSteward("/install -def TestAgent", mFolder.Path(), mRoot);
+    EXPECT_NE(again.output.find("\nInstallation to your service is not completed.\n"), std::string::npos);
+
+    // Started as that service, it finds no configuration beside it or in its working directory: it reports
+    // stopped with exit code 1.
+    ASSERT_EQ(registry.Start("TestAgent"), 0);
+    ServiceStatus status;
+    std::int32_t pid = 0;
+    ASSERT_TRUE(WaitUntil([&] {
+        return registry.Query("TestAgent", status, pid) == 0 && status.currentState == SERVICE_STOPPED && pid == 0;
+    }));
+    EXPECT_EQ(status.win32ExitCode, 1u);
+
+    const sRun remove = RunSteward("/UNINSTALL -def TestAgent", mFolder.Path(), mRoot);
+    EXPECT_NE(remove.output.find("\nDeleting your service is completed.\n"), std::string::npos) << remove.output;
+    EXPECT_EQ(registry.ReadConfig("TestAgent", config), ENOENT);
+    const sRun removeAgain = RunSteward("/UNINSTALL -def TestAgent", mFolder.Path(), mRoot);
+    EXPECT_NE(removeAgain.output.find("\nDeleting our service is not completed.\n"), std::string::npos);
+
+    const sRun usage = RunSteward("/INSTALL TestAgent", mFolder.Path(), mRoot);
+    EXPECT_NE(usage.output.find("    OPTION     -DEF NAME  Uses the name specified during installation."),
+              std::string::npos);
+}
+
+TEST_F(Steward, ConsoleModeFailsOnABadConfiguration)
+{
+    const std::string section = "SERVICE_NAME: AgentDemon\n"
+                                "AGENT_DEMON_ADDRESS(IPv4): 127.0.0.1\n"
+                                "AGENT_BROADCAST_ADDRESS(IPv4): 127.0.0.1\n"
+                                "LOGIN_PORT: 15002\n"
+                                "GAME_PORT: 15004\n"
+                                "LOG_PORT: 15000\n";
+    const struct
+    {
+        const char* what;
+        std::string text;
+        const char* arguments;
+    } cases[] = {
+        {"malformed entry", section + "MANAGE_SERVER: GameServer\n", "/TEST"},
+        {"another section only", section, "/TEST -DEF OtherAgent"},
+        {"misnamed key", "SERVICE_NAME: AgentDemon\nAGENT_ADDRESS(IPv4): 127.0.0.1\n", "/test -verbose"},
+    };
+    for (const auto& c : cases)
+    {
+        std::ofstream(mFolder.Path() / "Steward.cfg") << c.text;
+        const sRun run = RunSteward(c.arguments, mFolder.Path(), mRoot);
+        EXPECT_EQ(run.exitCode, 1) << c.what << "\n" << run.output;
+        EXPECT_NE(run.output.find("\nInitialize fail.\n"), std::string::npos) << c.what << "\n" << run.output;
+    }
+}
