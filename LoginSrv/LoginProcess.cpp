@@ -226,18 +226,24 @@ void cLoginProcess::BackendThread()
     guarded("BackendThreadBegin", [this] { BackendThreadBegin(); });
     guarded("BackendThreadProc", [this] { BackendThreadProc(); });
     guarded("BackendThreadEnd", [this] { BackendThreadEnd(); });
+    std::lock_guard guard(mResultsLock);
+    mResultsOpen = false;
+}
+
+bool cLoginProcess::PostCompletion(PerSocketContext* key, PerIoContext* context, std::uint32_t bytes)
+{
+    std::lock_guard guard(mResultsLock);
+    return mResultsOpen && cIocpServer::PostCompletion(key, context, bytes);
 }
 
 void cLoginProcess::Pace(std::uint64_t start)
 {
     if (start > mFpsDue)
     {
-        if (gLoginTrace.fps)
-        {
-            const std::uint64_t span = start - (mFpsDue > 1000 ? mFpsDue - 1000 : 0);
-            TracePrint("FPS:%6.2f / FRAME:%u\tClientProcess Thread\n", span ? mFpsFrames * 1000.0 / double(span) : 0.0,
+        if (gLoginTrace.fps && start > mFpsLine)
+            TracePrint("FPS:%6.2f / FRAME:%u\tClientProcess Thread\n", mFpsFrames * 1000.0 / double(start - mFpsLine),
                        mFpsFrames);
-        }
+        mFpsLine = start;
         mFpsDue = start + 1000;
         mFpsFrames = 0;
     }

@@ -47,6 +47,9 @@ public:
     bool CallbackComplete(PerSocketContext* connection, PerIoContext* context, std::uint32_t bytes) override;
     void Shutdown(std::uint32_t waitMs) override;
     void BackendThread() override;
+    // Database results come back through here; once the end phase is over they are dropped, since the completion
+    // port closes soon after.
+    bool PostCompletion(PerSocketContext* key, PerIoContext* context, std::uint32_t bytes) override;
 
     // A world server's status datagram (type 2), from the UDP receiver's backend thread.
     void ChannelStatus(std::uint32_t id, std::uint8_t status);
@@ -123,9 +126,12 @@ private:
     std::uint8_t mStartFlags = 0; // bit 0 start logged, 1 matrix, 2 server list, 3 status request sent
     std::uint32_t mFpsFrames = 0;
     std::uint64_t mFpsDue = 0;
+    std::uint64_t mFpsLine = 0; // when the last rate line was due
     std::uint64_t mConcurrentDue = 0;
     std::uint32_t mLoginMode = 0;
 
+    std::mutex mResultsLock;
+    bool mResultsOpen = true;
     std::mutex mRandomLock;
     std::mt19937 mRandom{std::random_device{}()};
 };

@@ -127,7 +127,10 @@ bool cLoginProcess::ClientRequest(PerSocketContext* connection, const std::uint8
         if (!ReadRecord(payload, length, request))
             return true;
         if (busy)
-            return SendError(connection, kCategoryUser, NM_USER_LOGIN_RESULT, LOGIN_CODE_BUSY), true;
+        {
+            SendError(connection, kCategoryUser, NM_USER_LOGIN_RESULT, LOGIN_CODE_BUSY);
+            return true;
+        }
         CopyText(info.mLauncherId, request.accountId);
         CopyText(info.mLauncherKey, request.launcherKey);
         info.mJobs |= JOB_LAUNCHER;
@@ -142,7 +145,10 @@ bool cLoginProcess::ClientRequest(PerSocketContext* connection, const std::uint8
         if (!ReadRecord(payload, length, request))
             return true;
         if (busy)
-            return SendError(connection, kCategoryUser, NM_USER_LOGIN_RESULT, LOGIN_CODE_REFUSED), true;
+        {
+            SendError(connection, kCategoryUser, NM_USER_LOGIN_RESULT, LOGIN_CODE_REFUSED);
+            return true;
+        }
         CopyText(info.mCode, request.code);
         info.mJobs |= JOB_CODE;
         info.mCodeDue = now + JOB_DELAY_MS;
@@ -157,7 +163,8 @@ bool cLoginProcess::ClientRequest(PerSocketContext* connection, const std::uint8
         if (busy)
         {
             Wipe(&request, sizeof(request));
-            return SendError(connection, kCategoryUser, NM_USER_LOGIN_RESULT, LOGIN_CODE_REFUSED), true;
+            SendError(connection, kCategoryUser, NM_USER_LOGIN_RESULT, LOGIN_CODE_REFUSED);
+            return true;
         }
         CopyText(info.mUserId, request.accountId);
         CopyText(info.mPassword, request.password);

@@ -7,7 +7,7 @@ CREATE TABLE IF NOT EXISTS TB_SERVER (
     description   VARCHAR(200)  NOT NULL DEFAULT '',
     status        TINYINT       NOT NULL DEFAULT 0,
     age_limit     TINYINT       NOT NULL DEFAULT 0
-) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;
+) ENGINE=InnoDB;
 
 -- One row per world server process; address_num is the address as the sockets library packs it (first number of
 -- the dotted text in the low byte), as the login server hands it to the client.
@@ -20,7 +20,7 @@ CREATE TABLE IF NOT EXISTS TB_CHANNEL (
     port          SMALLINT      NOT NULL DEFAULT 0,
     updated_at    DATETIME      NOT NULL DEFAULT CURRENT_TIMESTAMP,
     PRIMARY KEY (server_num, channel_num)
-) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;
+) ENGINE=InnoDB;
 
 CREATE TABLE IF NOT EXISTS TB_MEMBER (
     member_idx    INT           NOT NULL PRIMARY KEY,
@@ -28,7 +28,7 @@ CREATE TABLE IF NOT EXISTS TB_MEMBER (
     last_channel  INT           NOT NULL DEFAULT 0,
     twitter_id    VARCHAR(100)  NULL,
     twitter_pw    VARCHAR(100)  NULL
-) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;
+) ENGINE=InnoDB;
 
 -- A live login. login_idx is random so that it cannot be guessed from another member's; a row not refreshed
 -- (GP_LOGIN_UPDATE) for 5 minutes counts as abandoned.
@@ -42,7 +42,7 @@ CREATE TABLE IF NOT EXISTS TB_LOGIN (
     login_at      DATETIME      NOT NULL DEFAULT CURRENT_TIMESTAMP,
     updated_at    DATETIME      NOT NULL DEFAULT CURRENT_TIMESTAMP,
     UNIQUE KEY uq_login_member (member_idx)
-) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;
+) ENGINE=InnoDB;
 
 -- The come-in-game row: admits one member check on one channel, once, within 60 seconds.
 CREATE TABLE IF NOT EXISTS TB_GAME_TO_GAME (
@@ -53,11 +53,11 @@ CREATE TABLE IF NOT EXISTS TB_GAME_TO_GAME (
     from_channel  INT           NOT NULL DEFAULT 0,
     character_idx INT           NOT NULL DEFAULT 0,
     expires_at    DATETIME(3)   NOT NULL
-) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;
+) ENGINE=InnoDB;
 
 CREATE TABLE IF NOT EXISTS TB_CAPTCHA (
     captcha_idx   INT           NOT NULL AUTO_INCREMENT PRIMARY KEY,
     answer        VARCHAR(50)   NULL,
     image_size    INT           NOT NULL,
     image         VARBINARY(8000) NOT NULL
-) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;
+) ENGINE=InnoDB;

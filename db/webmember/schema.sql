@@ -16,14 +16,14 @@ CREATE TABLE IF NOT EXISTS member_account (
     last_login_at DATETIME     NULL,
     last_address  VARCHAR(15)  NULL,
     UNIQUE KEY uq_member_account_loginid (id_loginid)
-) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;
+) ENGINE=InnoDB;
 
 -- Sessions the launcher opened on the web site: one key per account, consumed by the first login that shows it.
 CREATE TABLE IF NOT EXISTS launcher_session (
     id_loginid    VARCHAR(32)  NOT NULL PRIMARY KEY,
     launcher_key  VARCHAR(4)   NOT NULL,
     expires_at    DATETIME     NOT NULL
-) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;
+) ENGINE=InnoDB;
 
 -- One row per launcher login attempt.
 CREATE TABLE IF NOT EXISTS launcher_session_log (
@@ -32,11 +32,11 @@ CREATE TABLE IF NOT EXISTS launcher_session_log (
     address       VARCHAR(15)  NOT NULL,
     result        INT          NOT NULL,
     logged_at     DATETIME     NOT NULL DEFAULT CURRENT_TIMESTAMP
-) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;
+) ENGINE=InnoDB;
 
 -- Short operator texts about channels that went silent.
 CREATE TABLE IF NOT EXISTS tp_sms (
     sms_idx       BIGINT       NOT NULL AUTO_INCREMENT PRIMARY KEY,
     message       VARCHAR(32)  NOT NULL,
     created_at    DATETIME     NOT NULL DEFAULT CURRENT_TIMESTAMP
-) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;
+) ENGINE=InnoDB;

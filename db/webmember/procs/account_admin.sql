@@ -41,8 +41,7 @@ END //
 
 CREATE PROCEDURE sp_account_list()
 BEGIN
-    SELECT id_idx, id_loginid, s_level, age, blocked, created_at, last_login_at
-      FROM member_account ORDER BY id_idx;
+    SELECT id_idx, id_loginid, s_level, age, blocked FROM member_account ORDER BY id_idx;
 END //
 
 -- p_result: 0 changed, 1 no such account.

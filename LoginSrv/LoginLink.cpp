@@ -1,0 +1,119 @@
+#include "LoginSrv/LoginLink.h"
+
+#include <chrono>
+#include <cstring>
+#include <ctime>
+
+#include "LoginSrv/ServerMessages.h"
+#include "common/log/LogRecords.h"
+#include "common/net/Sender.h"
+
+namespace
+{
+LogTimestamp Now()
+{
+    const auto now = std::chrono::system_clock::now();
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    return LogTimestamp{std::uint16_t(local.tm_year + 1900), std::uint16_t(local.tm_mon + 1),
+                        std::uint16_t(local.tm_mday),        std::uint16_t(local.tm_hour),
+                        std::uint16_t(local.tm_min),         std::uint16_t(local.tm_sec),
+                        std::uint32_t(ms) * 1'000'000u};
+}
+
+template <class T> void Append(std::vector<std::uint8_t>& out, const T& value)
+{
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(&value);
+    out.insert(out.end(), bytes, bytes + sizeof(T));
+}
+} // namespace
+
+cLoginLink::cLoginLink(cSender& sender, std::uint16_t gamePort, std::uint16_t logPort, std::string hostName)
+    : mSender(sender), mGamePort(gamePort), mLogPort(logPort), mHostName(std::move(hostName))
+{
+}
+
+bool cLoginLink::SendMessage(const std::vector<std::uint8_t>& payload)
+{
+    return mSender.SendPacket(mGamePort, kTosServerMessage, payload.data(), std::uint16_t(payload.size()));
+}
+
+// Type 0: the type byte alone
+bool cLoginLink::RequestServerStatus() { return SendMessage({SERVER_MSG_STATUS_REQUEST}); }
+
+// Type 2: u32 channel id, u8 state
+bool cLoginLink::SendServerStatus(std::uint32_t channelId, std::uint8_t state)
+{
+    std::vector<std::uint8_t> payload;
+    Append(payload, sChannelStatusMsg{SERVER_MSG_CHANNEL_STATUS, channelId, state});
+    return SendMessage(payload);
+}
+
+// Type 1: u32 n, n x {u32 channel id, u8 state}, newest first
+bool cLoginLink::SendServerStatusList(const std::vector<std::pair<std::uint32_t, std::uint8_t>>& channels)
+{
+    std::vector<std::uint8_t> payload;
+    Append(payload, sStatusListHead{SERVER_MSG_STATUS_LIST, std::uint32_t(channels.size())});
+    for (const auto& [id, state] : channels)
+        Append(payload, sChannelStatusEntry{id, state});
+    return SendMessage(payload);
+}
+
+// Type 23: u32 member index
+bool cLoginLink::KickSession(std::uint32_t memberIdx)
+{
+    std::vector<std::uint8_t> payload;
+    Append(payload, sKickSessionMsg{SERVER_MSG_KICK_SESSION, memberIdx});
+    return SendMessage(payload);
+}
+
+template <class Record> bool cLoginLink::SendLog(const Record& record, const std::string& text)
+{
+    std::vector<std::uint8_t> payload;
+    Append(payload, record);
+    payload.insert(payload.end(), text.begin(), text.end());
+    // A text too long for one datagram is cut, not dropped.
+    if (payload.size() > MAX_PAYLOAD)
+        payload.resize(MAX_PAYLOAD);
+    return mSender.SendPacket(mLogPort, kTosLoginLogRecord, payload.data(), std::uint16_t(payload.size()));
+}
+
+bool cLoginLink::LogText(const std::string& text)
+{
+    LogServerRecord record{};
+    record.kind = eLOG_KIND_SERVER;
+    record.time = Now();
+    SetLogText(record.serviceName, SERVICE_NAME);
+    SetLogText(record.hostName, mHostName);
+    return SendLog(record, text);
+}
+
+bool cLoginLink::LogMember(std::uint8_t audit, std::uint8_t event, std::uint32_t memberIdx, const char* address,
+                           const std::string& text)
+{
+    LogMemberRecord record{};
+    record.kind = eLOG_KIND_MEMBER;
+    record.time = Now();
+    record.audit = audit;
+    SetLogText(record.serviceName, SERVICE_NAME);
+    record.event = event;
+    record.memberIdx = memberIdx;
+    SetLogText(record.clientAddress, address ? address : "");
+    SetLogText(record.hostName, mHostName);
+    return SendLog(record, text);
+}
+
+bool cLoginLink::LogConcurrent(std::uint32_t server, std::uint32_t minimum, std::uint32_t maximum,
+                               const std::string& text)
+{
+    LogConcurrentRecord record{};
+    record.kind = eLOG_KIND_CONCURRENT;
+    record.time = Now();
+    record.serverNo = server;
+    record.minUsers = minimum;
+    record.maxUsers = maximum;
+    SetLogText(record.hostName, mHostName);
+    return SendLog(record, text);
+}

@@ -1,0 +1,209 @@
+#include "LoginSrv/LoginSrv.h"
+
+#include <filesystem>
+
+#include "LoginSrv/LoginCipher.h"
+#include "LoginSrv/LoginJobs.h"
+#include "LoginSrv/LoginLink.h"
+#include "LoginSrv/LoginProcess.h"
+#include "LoginSrv/LoginRecver.h"
+#include "LoginSrv/LoginTrace.h"
+#include "LoginSrv/SQLAccount.h"
+#include "LoginSrv/SQLWeb.h"
+#include "common/net/Sender.h"
+#include "common/platform/ProcessIdentity.h"
+
+namespace
+{
+void Verbose(const char* format, const char* value)
+{
+    if (gLoginTrace.verbose)
+        TracePrint(format, value);
+}
+} // namespace
+
+cLoginSrv::cLoginSrv()
+{
+    mReportStopFirst = false; // the login server stops its parts before it reports that it stopped
+}
+
+cLoginSrv::~cLoginSrv()
+{
+    // Deleted in the order receiver, client endpoint, member pool, web pool, sender.
+    mRecver.reset();
+    mLoginProcess.reset();
+    mSQLAccount.reset();
+    mSQLWeb.reset();
+    mLink.reset();
+    mSender.reset();
+}
+
+std::string cLoginSrv::LocateConfig(const std::string& modulePath, const std::string& current,
+                                    std::string& workingDirectory)
+{
+    const std::filesystem::path module(modulePath);
+    const std::filesystem::path nextToProgram = std::filesystem::path(module).replace_extension(".cfg");
+    if (!modulePath.empty() && std::filesystem::exists(nextToProgram))
+    {
+        workingDirectory = module.parent_path().string();
+        return nextToProgram.string();
+    }
+    workingDirectory = current;
+    return (std::filesystem::path(current) / (module.stem().string() + ".cfg")).string();
+}
+
+int cLoginSrv::Initialize(int /*argc*/, char** /*argv*/)
+{
+    if (!GetUserName(mUserName))
+    {
+        if (gLoginTrace.verbose)
+            TracePrint("\nGetUserName (%d): %s\n", 0, "no account entry for this process");
+        return 1;
+    }
+    if (!FillNetworkParams())
+    {
+        if (gLoginTrace.verbose)
+            TracePrint("\nGetNetworkParams (%d): %s\n", 0, "the host name cannot be read");
+        return 1;
+    }
+    Verbose("\nUser Name............: %s \n", mUserName.c_str());
+    Verbose("Host Name............: %s \n", mNetworkParams->hostName.c_str());
+
+    std::error_code error;
+    const std::string current = std::filesystem::current_path(error).string();
+    const std::string module = GetModuleFileName();
+    std::string workingDirectory;
+    const std::string path = LocateConfig(module, current, workingDirectory);
+    Verbose("Binary Path Name.....: %s \n", module.c_str());
+    Verbose("Working Directory....: %s \n", workingDirectory.c_str());
+    Verbose("Module Path Name.....: %s \n\n", path.c_str());
+
+    std::string reason;
+    const auto config = cLoginConfig::Load(path, reason);
+    if (!config)
+    {
+        std::printf("cLoginSrv::Initialize - %s: %s\n", path.c_str(), reason.c_str());
+        return 1;
+    }
+    auto secrets = cLoginSecrets::Find(path, reason);
+    if (!secrets)
+    {
+        std::printf("cLoginSrv::Initialize - database logins: %s\n", reason.c_str());
+        return 1;
+    }
+    std::filesystem::current_path(workingDirectory, error);
+    if (error)
+    {
+        secrets->Wipe();
+        return 1;
+    }
+    const int result = StartParts(*config, *secrets, cLoginCipher::KEY_FILE, kLoginPort);
+    secrets->Wipe();
+    return result;
+}
+
+int cLoginSrv::StartParts(const sLoginConfig& config, const sLoginSecrets& secrets, const std::string& keyFile,
+                          std::uint16_t clientPort)
+{
+    if (!mNetworkParams && !FillNetworkParams())
+        return 1;
+    if (gLoginTrace.verbose)
+        TracePrint("\nLogin Server Address..: %s\nLogin Broadcast Recv..: %s\nLogin Broadcast Send..: %s"
+                   "\nLogin Port............: %d\nGame Port.............: %d\nLog Port..............: %d\n",
+                   config.serverAddress.c_str(), config.broadcastRecv.c_str(), config.broadcastSend.c_str(),
+                   config.loginPort, config.gamePort, config.logPort);
+    std::string reason;
+    const auto keys = cLoginCipher::LoadKeyTable(keyFile, reason);
+    if (!keys)
+    {
+        std::printf("cLoginSrv::Initialize - key table: %s\n", reason.c_str());
+        return 1;
+    }
+
+    // Datagrams travel to the world servers (GAME_PORT) and the log collector (LOG_PORT); resend requests come
+    // back to the receiver's endpoint (LOGIN_BROADCAST_RECV with LOGIN_PORT).
+    mSender = std::make_unique<cSender>(std::vector<std::uint16_t>{config.gamePort, config.logPort}, config.loginPort);
+    if (!mSender->Initialize(config.broadcastSend.c_str(), config.broadcastRecv.c_str(), UDP_THREADS, UDP_BUFFER))
+        return 1;
+    mLink = std::make_unique<cLoginLink>(*mSender, config.gamePort, config.logPort, mNetworkParams->hostName);
+
+    auto logSink = [this](const char* line) { LogText(line); };
+    mSQLWeb = std::make_unique<cSQLWeb>();
+    mSQLWeb->SetLogSink(logSink);
+    if (!mSQLWeb->Open(WEB_DSN, secrets.web.user.c_str(), secrets.web.password.c_str(), DB_THREADS))
+        return 1;
+    mSQLAccount = std::make_unique<cSQLAccount>();
+    mSQLAccount->SetLogSink(logSink);
+    if (!mSQLAccount->Open(MEMBER_DSN, secrets.member.user.c_str(), secrets.member.password.c_str(), DB_THREADS))
+        return 1;
+
+    sLoginProcessSettings settings;
+    settings.gameLoginCheck = config.gameLoginCheck;
+    settings.operatorAllow = config.operatorAllow;
+    mLoginProcess = std::make_unique<cLoginProcess>(*keys, *this, settings);
+    mSQLWeb->SetResultTarget(mLoginProcess.get());
+    mSQLAccount->SetResultTarget(mLoginProcess.get());
+    if (!mLoginProcess->Initialize(config.serverAddress.c_str(), clientPort, CLIENT_THREADS, CLIENT_BUFFER))
+        return 1;
+
+    mRecver = std::make_unique<cLoginRecver>(*mSender, *mLoginProcess);
+    if (!config.peerNetworks.empty())
+    {
+        cPeerNetworks peers;
+        peers.Parse(config.peerNetworks);
+        mRecver->SetPeerNetworks(peers);
+    }
+    if (!mRecver->Initialize(config.broadcastRecv.c_str(), config.loginPort, UDP_THREADS, UDP_BUFFER))
+        return 1;
+    return 0;
+}
+
+// Receiver first, sender last: the client endpoint's end phase still posts logouts and log records.
+void cLoginSrv::StopParts()
+{
+    if (mRecver)
+        mRecver->Shutdown(~0u);
+    if (mLoginProcess)
+        mLoginProcess->Shutdown(~0u);
+    if (mSQLAccount)
+        mSQLAccount->Shutdown();
+    if (mSQLWeb)
+        mSQLWeb->Shutdown();
+    if (mSender)
+        mSender->Shutdown(~0u);
+}
+
+bool cLoginSrv::PostJob(PerSocketContext* key, PerIoContext* job)
+{
+    if (IsWebJob(job->iParam))
+        return mSQLWeb && mSQLWeb->Post(key, job);
+    return mSQLAccount && mSQLAccount->Post(key, job);
+}
+
+bool cLoginSrv::RequestServerStatus() { return mLink && mLink->RequestServerStatus(); }
+
+bool cLoginSrv::SendServerStatus(std::uint32_t channelId, std::uint8_t state)
+{
+    return mLink && mLink->SendServerStatus(channelId, state);
+}
+
+bool cLoginSrv::SendServerStatusList(const std::vector<std::pair<std::uint32_t, std::uint8_t>>& channels)
+{
+    return mLink && mLink->SendServerStatusList(channels);
+}
+
+bool cLoginSrv::KickSession(std::uint32_t memberIdx) { return mLink && mLink->KickSession(memberIdx); }
+
+bool cLoginSrv::LogText(const std::string& text) { return mLink && mLink->LogText(text); }
+
+bool cLoginSrv::LogMember(std::uint8_t audit, std::uint8_t event, std::uint32_t memberIdx, const char* address,
+                          const std::string& text)
+{
+    return mLink && mLink->LogMember(audit, event, memberIdx, address, text);
+}
+
+bool cLoginSrv::LogConcurrent(std::uint32_t server, std::uint32_t minimum, std::uint32_t maximum,
+                              const std::string& text)
+{
+    return mLink && mLink->LogConcurrent(server, minimum, maximum, text);
+}

@@ -1,0 +1,15 @@
+#pragma once
+// The login server's web member database pool: runs jobs 4097 to 4100 and posts each back to the client endpoint.
+#include "LoginSrv/LoginJobPool.h"
+
+class cSQLWeb : public cLoginJobPool
+{
+public:
+    cSQLWeb() : cLoginJobPool("cSQLWeb") {}
+    ~cSQLWeb() override { Shutdown(); }
+
+    SQLContext* CreateConnection() override;
+
+protected:
+    SQLRETURN Execute(cSQLStatement& statement, PerIoContext& context) override;
+};
