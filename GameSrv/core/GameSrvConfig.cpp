@@ -1,0 +1,122 @@
+#include "GameSrv/core/GameSrvConfig.h"
+
+#include <strings.h>
+
+#include <climits>
+#include <cstdlib>
+#include <vector>
+
+#include "GameSrv/core/GameSrvSettings.h"
+
+namespace
+{
+std::vector<std::string> Tokens(const std::string& line)
+{
+    std::vector<std::string> tokens;
+    std::size_t at = 0;
+    while (true)
+    {
+        at = line.find_first_not_of(" \t\r\n", at);
+        if (at == std::string::npos)
+            return tokens;
+        std::size_t end = line.find_first_of(" \t\r\n", at);
+        tokens.push_back(line.substr(at, end == std::string::npos ? std::string::npos : end - at));
+        at = end;
+    }
+}
+
+bool SameText(const std::string& a, const char* b)
+{
+    return ::strcasecmp(a.c_str(), b) == 0;
+}
+
+struct Key
+{
+    const char* name;
+    bool text; // a text value, bounded by its field
+    bool required;
+};
+
+constexpr Key KEYS[] = {
+    {"SERVER_NO:", false, true},
+    {"CHANNEL_NO:", false, true},
+    {"GAME_SERVER_ADDRESS(IPv4):", true, true},
+    {"GAME_BROADCAST_RECV(IPv4):", true, true},
+    {"GAME_BROADCAST_SEND(IPv4):", true, true},
+    {"GAME_FIREWALL(IPv4):", true, true},
+    {"GAME_BILLING(IPv4):", true, false},
+    {"LOGIN_PORT:", false, false},
+    {"GAME_PORT:", false, false},
+    {"LOG_PORT:", false, false},
+};
+
+// Where each key's value goes, by its place in KEYS.
+void Store(GameSrvConfig& config, std::size_t index, const std::vector<std::string>& tokens)
+{
+    const std::string& value = tokens[1];
+    switch (index)
+    {
+    case 0: config.serverNo = ParseConfigNumber(value); break;
+    case 1: config.channelNo = ParseConfigNumber(value); break;
+    case 2: config.serverAddress = value; break;
+    case 3: config.broadcastRecv = value; break;
+    case 4: config.broadcastSend = value; break;
+    case 5: config.firewall = value; break;
+    case 6:
+        config.billingAddress = value;
+        config.billingPort = tokens.size() > 2 ? ParseConfigNumber(tokens[2]) : 0;
+        break;
+    case 7: config.loginPort = static_cast<std::uint16_t>(ParseConfigNumber(value)); break;
+    case 8: config.gamePort = static_cast<std::uint16_t>(ParseConfigNumber(value)); break;
+    default: config.logPort = static_cast<std::uint16_t>(ParseConfigNumber(value)); break;
+    }
+}
+} // namespace
+
+std::int32_t ParseConfigNumber(const std::string& text)
+{
+    long long value = std::strtoll(text.c_str(), nullptr, 10);
+    if (value > INT_MAX)
+        return INT_MAX;
+    if (value < INT_MIN)
+        return INT_MIN;
+    return static_cast<std::int32_t>(value);
+}
+
+eConfigResult ReadGameSrvConfig(std::istream& file, const std::string& serviceName, GameSrvConfig& config,
+                                std::string& failedKey)
+{
+    std::string line;
+    bool found = false;
+    while (!found && std::getline(file, line))
+    {
+        std::vector<std::string> tokens = Tokens(line);
+        found = tokens.size() >= 2 && SameText(tokens[0], "SERVICE_NAME:") &&
+                ::strcasecmp(tokens[1].c_str(), serviceName.c_str()) == 0;
+    }
+    if (!found)
+        return eConfigResult::NO_SECTION;
+
+    for (std::size_t index = 0; index < std::size(KEYS); ++index)
+    {
+        const Key& key = KEYS[index];
+        std::vector<std::string> tokens;
+        // A key line without its value counts as a misplaced key.
+        bool present =
+            std::getline(file, line) && (tokens = Tokens(line)).size() >= 2 && SameText(tokens[0], key.name);
+        if (!present)
+        {
+            if (!key.required)
+                return eConfigResult::OK;
+            failedKey = key.name;
+            return eConfigResult::MISSING_KEY;
+        }
+        if (key.text && tokens[1].size() > TEXT_FIELD_LIMIT)
+        {
+            failedKey = key.name;
+            return eConfigResult::VALUE_TOO_LONG;
+        }
+        Store(config, index, tokens);
+    }
+    return eConfigResult::OK;
+}

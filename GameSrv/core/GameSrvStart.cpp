@@ -1,0 +1,218 @@
+// The process object's start and stop: configuration, working directory, the parts in their orders.
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "GameSrv/core/GameSrv.h"
+#include "GameSrv/core/GameSrvConfig.h"
+#include "GameSrv/core/GameSrvSettings.h"
+#include "common/platform/ErrorMessage.h"
+#include "common/platform/ProcessIdentity.h"
+
+namespace
+{
+constexpr eGameSrvPart STOP_ORDER[] = {eGameSrvPart::RECVER, eGameSrvPart::GAME_PROCESS,
+                                       eGameSrvPart::BILL_CONNECTOR, eGameSrvPart::SQL_ACCOUNT,
+                                       eGameSrvPart::SQL_GAME, eGameSrvPart::SENDER};
+constexpr eGameSrvPart DELETE_ORDER[] = {eGameSrvPart::RECVER,         eGameSrvPart::GAME_PROCESS,
+                                         eGameSrvPart::BILL_CONNECTOR, eGameSrvPart::SQL_GAME,
+                                         eGameSrvPart::SQL_ACCOUNT,    eGameSrvPart::SENDER,
+                                         eGameSrvPart::VERBOSE};
+constexpr const char* NO_BILLING = "0.0.0.0";
+
+struct ModulePathParts
+{
+    std::string directory; // with its trailing '/'
+    std::string baseName;
+    std::string extension; // with its '.'
+};
+
+ModulePathParts Split(const std::string& modulePath)
+{
+    ModulePathParts parts;
+    std::size_t slash = modulePath.find_last_of('/');
+    parts.directory = slash == std::string::npos ? std::string() : modulePath.substr(0, slash + 1);
+    std::string file = slash == std::string::npos ? modulePath : modulePath.substr(slash + 1);
+    std::size_t dot = file.find_last_of('.');
+    parts.baseName = dot == std::string::npos ? file : file.substr(0, dot);
+    parts.extension = dot == std::string::npos ? std::string() : file.substr(dot);
+    return parts;
+}
+
+const char* YesNo(bool value)
+{
+    return value ? "YES" : "NO";
+}
+
+bool IpRoutingEnabled()
+{
+    std::ifstream forward("/proc/sys/net/ipv4/ip_forward");
+    int value = 0;
+    return forward >> value && value != 0;
+}
+} // namespace
+
+const char* GameSrvPartName(eGameSrvPart part)
+{
+    static constexpr const char* NAMES[] = {"cSender",       "cSQLAccount", "cSQLGame", "cBillConnector",
+                                            "cGameProcess",  "cVerbose",    "cRecver"};
+    return NAMES[static_cast<std::size_t>(part)];
+}
+
+cGameSrv::~cGameSrv()
+{
+    for (eGameSrvPart part : DELETE_ORDER)
+        if (mParts->Exists(*this, part))
+            mParts->Delete(*this, part);
+    mSecrets.Wipe();
+}
+
+void cGameSrv::PrintHost() const
+{
+    std::printf("\n");
+    std::printf("User Name............: %s \n", mUserName.c_str());
+    std::printf("Host Name............: %s \n", mNetworkParams->hostName.c_str());
+    std::printf("NetBIOS Scope ID.....: %s \n", mNetworkParams->domainName.c_str());
+    std::printf("IP Routing Enabled...: %s \n", YesNo(IpRoutingEnabled()));
+    std::printf("WINS Proxy Enabled...: %s \n", YesNo(false));
+    std::printf("\n");
+}
+
+void cGameSrv::PrintSettings() const
+{
+    std::printf("\nServer Name..........: %s", mServerName.c_str());
+    std::printf("\nServer Number........: %d", mServerNo);
+    std::printf("\nChannel Number.......: %d", mChannelNo);
+    std::printf("\nGame Server Address..: %s:%d (FW%s)", mServerAddress.c_str(), CLIENT_PORT, mFirewall.c_str());
+    std::printf("\nGame Broadcast Recv..: %s", mBroadcastRecv.c_str());
+    std::printf("\nGame Broadcast Send..: %s", mBroadcastSend.c_str());
+    std::printf("\nGame Billing Address.: %s:%d", mBillingAddress.c_str(), mBillingPort);
+    std::printf("\nLogin Port...........: %d", LOGIN_PORT);
+    std::printf("\nGame Port............: %d", GAME_PORT);
+    std::printf("\nLog Port.............: %d", LOG_PORT);
+    std::printf("\n");
+}
+
+int cGameSrv::Initialize(int, char**)
+{
+    mBillingAddress = NO_BILLING;
+    mBillingPort = 0;
+    if (!GetUserName(mUserName))
+        mUserName.clear();
+    if (!FillNetworkParams())
+    {
+        if (OPTIONS.verbose)
+        {
+            int error = errno;
+            std::string text;
+            FormatErrorMessage(text, error);
+            std::printf("\nGetNetworkParams (%d): %s\n", error, text.c_str());
+        }
+        return 1;
+    }
+    if (OPTIONS.verbose)
+        PrintHost();
+    if (!ReadSettings())
+        return 1;
+    if (::chdir(mWorkingDirectory.c_str()) != 0)
+        return 1;
+    return StartParts() ? 0 : 1;
+}
+
+bool cGameSrv::ReadSettings()
+{
+    if (mModulePath.empty())
+        mModulePath = GetModuleFileName();
+    ModulePathParts module = Split(mModulePath);
+    std::size_t dot = mModulePath.find_last_of('.');
+    bool dotInName = dot != std::string::npos && dot > module.directory.size();
+    mConfigPath = (dotInName ? mModulePath.substr(0, dot) : mModulePath) + ".cfg";
+    mWorkingDirectory = module.directory;
+    std::error_code ignored;
+    if (!std::filesystem::exists(mConfigPath, ignored))
+    {
+        mWorkingDirectory = std::filesystem::current_path(ignored).string();
+        mConfigPath = mWorkingDirectory + "/" + module.baseName + ".cfg";
+    }
+    if (OPTIONS.verbose)
+    {
+        std::printf("Binary Path Name.....: %s%s%s \n", module.directory.c_str(), module.baseName.c_str(),
+                    module.extension.c_str());
+        std::printf("Working Directory....: %s \n", mWorkingDirectory.c_str());
+        std::printf("Module Path Name.....: %s \n", mConfigPath.c_str());
+        std::printf("\n");
+    }
+
+    std::ifstream file(mConfigPath);
+    if (!file)
+        return false;
+    GameSrvConfig config;
+    std::string failedKey;
+    eConfigResult result = ReadGameSrvConfig(file, SERVICE_NAME, config, failedKey);
+    if (result == eConfigResult::VALUE_TOO_LONG)
+        std::printf("\nConfiguration: the value of %s is longer than %zu characters.\n", failedKey.c_str(),
+                    TEXT_FIELD_LIMIT);
+    if (result != eConfigResult::OK)
+        return false;
+    mServerNo = config.serverNo;
+    mChannelNo = config.channelNo;
+    mServerAddress = config.serverAddress;
+    mBroadcastRecv = config.broadcastRecv;
+    mBroadcastSend = config.broadcastSend;
+    mFirewall = config.firewall;
+    mBillingAddress = config.billingAddress;
+    mBillingPort = config.billingPort;
+    LOGIN_PORT = config.loginPort;
+    GAME_PORT = config.gamePort;
+    LOG_PORT = config.logPort;
+
+    char name[512];
+    std::snprintf(name, sizeof(name), "%s-%d%03d", SERVICE_NAME.c_str(), mServerNo, mChannelNo);
+    mServerName = name;
+    if (mServerName.size() > TEXT_FIELD_LIMIT)
+    {
+        std::printf("\nConfiguration: the server name %s... is longer than %zu characters.\n",
+                    mServerName.substr(0, 32).c_str(), TEXT_FIELD_LIMIT);
+        return false;
+    }
+    if (OPTIONS.verbose)
+        PrintSettings();
+
+    std::string error;
+    std::optional<GameSecrets> secrets = cGameSecrets::Find(mConfigPath, error);
+    if (!secrets)
+    {
+        std::printf("\nDatabase login: %s.\n", error.c_str());
+        return false;
+    }
+    mSecrets = std::move(*secrets);
+    return true;
+}
+
+bool cGameSrv::StartPart(eGameSrvPart part)
+{
+    return mParts->Create(*this, part) && mParts->Start(*this, part);
+}
+
+bool cGameSrv::StartParts()
+{
+    bool started = StartPart(eGameSrvPart::SENDER) && StartPart(eGameSrvPart::SQL_ACCOUNT) &&
+                   StartPart(eGameSrvPart::SQL_GAME) && mParts->Create(*this, eGameSrvPart::BILL_CONNECTOR) &&
+                   (mBillingAddress == NO_BILLING || mParts->Start(*this, eGameSrvPart::BILL_CONNECTOR)) &&
+                   StartPart(eGameSrvPart::GAME_PROCESS) && mParts->Create(*this, eGameSrvPart::VERBOSE) &&
+                   StartPart(eGameSrvPart::RECVER);
+    // The pools keep their own copy of the login.
+    mSecrets.Wipe();
+    return started;
+}
+
+void cGameSrv::StopParts()
+{
+    for (eGameSrvPart part : STOP_ORDER)
+        if (mParts->Exists(*this, part))
+            mParts->Stop(*this, part);
+    mUserName.clear();
+}

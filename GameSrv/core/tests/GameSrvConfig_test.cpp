@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "GameSrv/core/GameSrvConfig.h"
+
+namespace
+{
+const char* const HEAD = "SERVICE_NAME: Other\n"
+                         "SERVER_NO: 9\n"
+                         "SERVICE_NAME: gameserver\n"
+                         "SERVER_NO: 1\n"
+                         "CHANNEL_NO: 2\n"
+                         "GAME_SERVER_ADDRESS(IPv4): 10.0.0.5\n"
+                         "GAME_BROADCAST_RECV(IPv4): 10.0.0.6\n"
+                         "GAME_BROADCAST_SEND(IPv4): 10.0.0.255\n"
+                         "GAME_FIREWALL(IPv4): 203.0.113.7\n";
+
+eConfigResult Read(const std::string& text, GameSrvConfig& config, std::string* failed = nullptr)
+{
+    std::istringstream file(text);
+    std::string failedKey;
+    eConfigResult result = ReadGameSrvConfig(file, "GameServer", config, failedKey);
+    if (failed != nullptr)
+        *failed = failedKey;
+    return result;
+}
+} // namespace
+
+TEST(GameSrvConfig, FullSectionFoundWithoutCaseAndReadInOrder)
+{
+    GameSrvConfig config;
+    ASSERT_EQ(Read(std::string(HEAD) + "game_billing(ipv4): 10.1.1.1 7000\nLOGIN_PORT: 16002\nGAME_PORT: "
+                                       "16004\nLOG_PORT: 81000\n",
+                   config),
+              eConfigResult::OK);
+    EXPECT_EQ(config.serverNo, 1);
+    EXPECT_EQ(config.channelNo, 2);
+    EXPECT_EQ(config.serverAddress, "10.0.0.5");
+    EXPECT_EQ(config.broadcastRecv, "10.0.0.6");
+    EXPECT_EQ(config.broadcastSend, "10.0.0.255");
+    EXPECT_EQ(config.firewall, "203.0.113.7");
+    EXPECT_EQ(config.billingAddress, "10.1.1.1");
+    EXPECT_EQ(config.billingPort, 7000);
+    EXPECT_EQ(config.loginPort, 16002);
+    EXPECT_EQ(config.gamePort, 16004);
+    EXPECT_EQ(config.logPort, 81000 & 0xFFFF); // ports keep the low 16 bits
+}
+
+TEST(GameSrvConfig, OptionalKeysEndTheReadingAndKeepTheirDefaults)
+{
+    struct Case
+    {
+        const char* what;
+        const char* tail;
+        const char* billing;
+        std::uint16_t loginPort, gamePort, logPort;
+    } cases[] = {
+        {"section ends after the firewall", "", "0.0.0.0", 15002, 15004, 15000},
+        {"LOGIN_PORT missing, later keys present", "GAME_BILLING(IPv4): 1.2.3.4 5\nGAME_PORT: 1\nLOG_PORT: 2\n",
+         "1.2.3.4", 15002, 15004, 15000},
+        {"a blank line ends the reading", "\nGAME_BILLING(IPv4): 1.2.3.4 5\n", "0.0.0.0", 15002, 15004, 15000},
+        {"LOG_PORT missing", "GAME_BILLING(IPv4): 0.0.0.0 0\nLOGIN_PORT: 1\nGAME_PORT: 2\n", "0.0.0.0", 1, 2,
+         15000},
+    };
+    for (const Case& c : cases)
+    {
+        GameSrvConfig config;
+        ASSERT_EQ(Read(std::string(HEAD) + c.tail, config), eConfigResult::OK) << c.what;
+        EXPECT_EQ(config.billingAddress, c.billing) << c.what;
+        EXPECT_EQ(config.loginPort, c.loginPort) << c.what;
+        EXPECT_EQ(config.gamePort, c.gamePort) << c.what;
+        EXPECT_EQ(config.logPort, c.logPort) << c.what;
+    }
+}
+
+TEST(GameSrvConfig, RequiredKeysMustStandInTheirPlace)
+{
+    struct Case
+    {
+        const char* text;
+        eConfigResult result;
+        const char* failedKey;
+    } cases[] = {
+        {"SERVICE_NAME: GameServer\nSERVER_NO:1\n", eConfigResult::MISSING_KEY, "SERVER_NO:"},
+        {"SERVICE_NAME: GameServer\nSERVER_NO: 1\n\nCHANNEL_NO: 2\n", eConfigResult::MISSING_KEY, "CHANNEL_NO:"},
+        {"SERVICE_NAME: GameServer\nSERVER_NO: 1\nCHANNEL_NO:\n", eConfigResult::MISSING_KEY, "CHANNEL_NO:"},
+        {"SERVICE_NAME: OtherServer\nSERVER_NO: 1\n", eConfigResult::NO_SECTION, ""},
+        {"SERVICE_NAME:\n", eConfigResult::NO_SECTION, ""},
+    };
+    for (const Case& c : cases)
+    {
+        GameSrvConfig config;
+        std::string failed;
+        EXPECT_EQ(Read(c.text, config, &failed), c.result) << c.text;
+        EXPECT_EQ(failed, c.failedKey) << c.text;
+    }
+}
+
+TEST(GameSrvConfig, OverlongAddressIsRefusedNotCut)
+{
+    std::string text = std::string(HEAD);
+    text.replace(text.find("203.0.113.7"), 11, std::string(260, 'a'));
+    GameSrvConfig config;
+    std::string failed;
+    EXPECT_EQ(Read(text, config, &failed), eConfigResult::VALUE_TOO_LONG);
+    EXPECT_EQ(failed, "GAME_FIREWALL(IPv4):");
+    text.replace(text.find(std::string(260, 'a')), 260, std::string(259, 'a'));
+    EXPECT_EQ(Read(text, config), eConfigResult::OK);
+}
+
+TEST(GameSrvConfig, NumbersReadLikeTheDecimalConversion)
+{
+    EXPECT_EQ(ParseConfigNumber("  -12x"), -12);
+    EXPECT_EQ(ParseConfigNumber("+7"), 7);
+    EXPECT_EQ(ParseConfigNumber("abc"), 0);
+    EXPECT_EQ(ParseConfigNumber("99999999999"), INT32_MAX);
+}
