@@ -179,6 +179,15 @@ void TextToTimestamp(const char* text, char* field)
     std::memcpy(field, &ts, sizeof(ts));
 }
 
+// The driver fills a text slot to its end without a NUL when the value is cut: the last unit is always NUL.
+void Terminate(const SQLField& field, char* data)
+{
+    if (field.type == SQL_FIELD_TEXT)
+        data[field.width] = 0;
+    else if (field.type == SQL_FIELD_WTEXT)
+        data[field.width * 2] = data[field.width * 2 + 1] = 0;
+}
+
 std::uint32_t ReadCount(const char* at, eSQLFieldType type)
 {
     switch (type)
@@ -376,6 +385,7 @@ SQLRETURN cSQLCall::Run(SQLRETURN result)
 
 SQLRETURN cSQLCall::ReadColumns(std::span<const SQLField> columns, char* row)
 {
+    SQLRETURN status = SQL_SUCCESS;
     for (std::size_t i = 0; i < columns.size(); ++i)
     {
         const SQLField& column = columns[i];
@@ -385,10 +395,13 @@ SQLRETURN cSQLCall::ReadColumns(std::span<const SQLField> columns, char* row)
                                             static_cast<SQLLEN>(column.Size()), &indicator);
         if (!SQL_SUCCEEDED(result))
             return result;
+        if (result == SQL_SUCCESS_WITH_INFO)
+            status = result; // a value cut to its slot
         if (indicator == SQL_NULL_DATA)
             std::memset(data, 0, column.Size());
+        Terminate(column, data);
     }
-    return SQL_SUCCESS;
+    return status;
 }
 
 SQLRETURN cSQLCall::FetchRows(const SQLRowSet& rows, std::uint32_t& offset)
@@ -430,8 +443,7 @@ SQLRETURN cSQLCall::FetchRow(std::span<const SQLField> columns, char* row)
     const SQLRETURN fetched = SQLFetch(mHandle);
     if (!SQL_SUCCEEDED(fetched))
         return fetched;
-    const SQLRETURN result = ReadColumns(columns, row);
-    return SQL_SUCCEEDED(result) ? SQL_SUCCESS : result;
+    return ReadColumns(columns, row);
 }
 
 SQLRETURN cSQLCall::Drain(SQLRETURN result)
@@ -447,6 +459,8 @@ void cSQLCall::CompleteOutputs()
 {
     for (Bound& bound : mBound)
     {
+        if (bound.data && bound.field.direction != SQL_PARAM_INPUT)
+            Terminate(bound.field, bound.data);
         if (!bound.scratch)
             continue;
         if (bound.indicator == SQL_NULL_DATA)

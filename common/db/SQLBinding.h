@@ -15,7 +15,8 @@
 //    fields); inputs and row columns bind natively;
 //  - an error that arrives from SQLMoreResults after a row set makes the call a failure;
 //  - rows stop when the next one would not fit the request buffer; the statement records it for the worker;
-//  - text inputs never read past their slot, even when the record's text lacks its NUL;
+//  - text inputs never read past their slot, even when the record's text lacks its NUL; text outputs and
+//    columns always end in a NUL inside their slot (the driver leaves it out when it cuts a value);
 //  - long binary inputs are sent as data at execution.
 #include <sql.h>
 #include <sqlext.h>
@@ -182,7 +183,8 @@ public:
     // SQL_SUCCESS, or the error of a fetch that failed.
     SQLRETURN FetchRows(const SQLRowSet& rows, std::uint32_t& offset);
     // Reads the first row of the current result set, if one comes, into the columns at row. SQL_SUCCESS when a
-    // row was read, SQL_NO_DATA when none came, else the error.
+    // row was read (SQL_SUCCESS_WITH_INFO when a value was cut to its slot), SQL_NO_DATA when none came, else the
+    // error.
     SQLRETURN FetchRow(std::span<const SQLField> columns, char* row);
     // Discards what is left of the results and closes the cursor, then completes the outputs. Answers result,
     // or the error that a later result set raised.

@@ -47,11 +47,11 @@ BEGIN
     SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'test failure after rows', MYSQL_ERRNO = 3002;
 END //
 
--- A warning only: the call succeeds with information.
+-- A row whose text is longer than the caller's slot: reading it succeeds with information.
 CREATE OR REPLACE PROCEDURE GP_TEST_WARNING(OUT o_value INT)
 BEGIN
     SET o_value = 5;
-    SIGNAL SQLSTATE '01000' SET MESSAGE_TEXT = 'test warning';
+    SELECT 'a text longer than its slot';
 END //
 
 -- An empty row set on every path.

@@ -1,0 +1,222 @@
+#pragma once
+// A game-database pool with a few test request codes, and the harness around it: finished requests land in a
+// queue (the owner's completion port), log lines in a list, both waited on with a bound.
+#include <sql.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "GameSrv/db/SQLGame.h"
+#include "GameSrv/db/SQLGameStmt.h"
+#include "common/Clock.h"
+#include "common/db/SQLBinding.h"
+#include "common/tests/TestConnection.h"
+
+enum eTestRequest : std::uint32_t
+{
+    TEST_WARNING = 0x2001,          // +0 i32 out value; +4 i16 the handler's result; +6 text 4 column
+    TEST_NO_ROWS = 0x2002,          // +0 i32 in key; the first row, if any, at +4
+    TEST_SIGNAL = 0x2003,           // +0 i32 in code
+    TEST_SIGNAL_AFTER_ROWS = 0x2004, // +0 i32 out; +4 u32 count; +8 i32 rows
+    TEST_SLOW = 0x2005,             // +0 u32 milliseconds the call takes on the injected clock
+    TEST_CONNECTION = 0x2006,       // +0 i64 out the connection's id
+};
+
+class cTestSQLGame : public cSQLGame
+{
+public:
+    ~cTestSQLGame() override { Shutdown(); }
+
+protected:
+    SQLRETURN Dispatch(cSQLGameStmt& statement, PerIoContext& context) override
+    {
+        using namespace sqlrec;
+        char* buffer = context.buffer;
+        switch (context.iParam)
+        {
+        case TEST_WARNING:
+        {
+            static constexpr SQLField kParams[] = {Out(0, i32)};
+            static constexpr SQLField kColumns[] = {Col(6, text(4))};
+            cSQLCall call(statement, buffer);
+            call.Bind(kParams);
+            SQLRETURN result = call.ExecDirect("{call GP_TEST_WARNING(?)}");
+            if (!SQL_SUCCEEDED(result))
+                return result;
+            const SQLRETURN row = call.FetchRow(kColumns, buffer); // cut to its slot: success with information
+            const SQLRETURN drained = call.Drain(result);
+            result = SQL_SUCCEEDED(drained) ? row : drained;
+            std::memcpy(buffer + 4, &result, sizeof(result));
+            return result;
+        }
+        case TEST_NO_ROWS:
+        {
+            // A single-row read that answers SQL_NO_DATA when no row comes, as several request handlers do.
+            static constexpr SQLField kParams[] = {In(0, i32)};
+            static constexpr SQLField kColumns[] = {Col(0, i32)};
+            cSQLCall call(statement, buffer);
+            call.Bind(kParams);
+            const SQLRETURN result = call.ExecDirect("{call GP_TEST_NO_ROWS(?)}");
+            if (!SQL_SUCCEEDED(result))
+                return result;
+            const SQLRETURN row = call.FetchRow(kColumns, buffer + 4);
+            return row == SQL_NO_DATA ? row : call.Drain(result);
+        }
+        case TEST_SIGNAL:
+        {
+            static constexpr SQLField kParams[] = {In(0, i32)};
+            return RunProcedure(statement, "{call GP_TEST_SIGNAL(?)}", buffer, kParams);
+        }
+        case TEST_SIGNAL_AFTER_ROWS:
+        {
+            static constexpr SQLField kParams[] = {Out(0, i32)};
+            static constexpr SQLField kColumns[] = {Col(0, i32)};
+            return RunProcedure(statement, "{call GP_TEST_SIGNAL_AFTER_ROWS(?)}", buffer, kParams,
+                                Rows(4, u32, 8, 4, kColumns), context.offset);
+        }
+        case TEST_SLOW:
+        {
+            std::uint32_t ms = 0;
+            std::memcpy(&ms, buffer, sizeof(ms));
+            mClock->Advance(ms);
+            return SQL_SUCCESS;
+        }
+        case TEST_CONNECTION:
+        {
+            static constexpr SQLField kParams[] = {Out(0, i64)};
+            return RunProcedure(statement, "{call GP_TEST_CONNECTION(?)}", buffer, kParams);
+        }
+        default:
+            return cSQLGame::Dispatch(statement, context);
+        }
+    }
+
+public:
+    cManualClock* mClock = nullptr;
+};
+
+class cSQLGameHarness
+{
+public:
+    static constexpr std::uintptr_t KEY = 0x5EED;
+    static constexpr std::uint32_t BUFFER_SIZE = 32'768;
+
+    // threadsPerProcessor 0 gives one worker.
+    bool Start(std::uint32_t threadsPerProcessor)
+    {
+        mPool.SetLogSink([this](const char* line) {
+            std::lock_guard lock(mLock);
+            mLines.emplace_back(line);
+            mChanged.notify_all();
+        });
+        mPool.SetCompletionTarget([this](std::uintptr_t key, PerIoContext* context, std::uint32_t bytes) {
+            std::lock_guard lock(mLock);
+            mDone.push_back({key, context, bytes});
+            mChanged.notify_all();
+            return true;
+        });
+        const TestDbLogin login = ReadTestDbLogin();
+        return mPool.Startup("NYRA_GAMEDB", login.user.c_str(), login.password.c_str(), threadsPerProcessor,
+                             BUFFER_SIZE);
+    }
+
+    struct Done
+    {
+        std::uintptr_t key;
+        PerIoContext* context;
+        std::uint32_t bytes;
+    };
+
+    PerIoContext* Post(std::uint32_t code, const void* record, std::uint32_t length, std::uint32_t bytes)
+    {
+        PerIoContext* context = mPool.GetIoContext();
+        std::memcpy(context->buffer, record, length);
+        context->iParam = code;
+        context->offset = length;
+        mPool.PostCompletion(KEY, context, bytes);
+        return context;
+    }
+
+    // Posts one request and waits for it to come back (null after 60 s).
+    PerIoContext* Run(std::uint32_t code, const void* record, std::uint32_t length)
+    {
+        PerIoContext* context = Post(code, record, length, length);
+        return WaitDone(context) ? context : nullptr;
+    }
+
+    // Waits for the context to come back and takes it off the queue (contexts are reused once released).
+    bool WaitDone(PerIoContext* context)
+    {
+        std::unique_lock lock(mLock);
+        auto found = mDone.end();
+        mChanged.wait_for(lock, std::chrono::seconds(60), [&] {
+            found = std::find_if(mDone.begin(), mDone.end(), [&](const Done& d) { return d.context == context; });
+            return found != mDone.end();
+        });
+        if (found == mDone.end())
+            return false;
+        mLast = *found;
+        mDone.erase(found);
+        return true;
+    }
+
+    // The completion that WaitDone took last.
+    Done Last()
+    {
+        std::lock_guard lock(mLock);
+        return mLast;
+    }
+
+    bool WaitLine(const std::string& part)
+    {
+        std::unique_lock lock(mLock);
+        return mChanged.wait_for(lock, std::chrono::seconds(60), [&] { return HasLineLocked(part); });
+    }
+
+    bool HasLine(const std::string& part)
+    {
+        std::lock_guard lock(mLock);
+        return HasLineLocked(part);
+    }
+
+    std::vector<std::string> Lines()
+    {
+        std::lock_guard lock(mLock);
+        return mLines;
+    }
+    std::vector<Done> DoneList()
+    {
+        std::lock_guard lock(mLock);
+        return {mDone.begin(), mDone.end()};
+    }
+    void ClearLines()
+    {
+        std::lock_guard lock(mLock);
+        mLines.clear();
+    }
+
+private:
+    bool HasLineLocked(const std::string& part) const
+    {
+        for (const std::string& line : mLines)
+            if (line.find(part) != std::string::npos)
+                return true;
+        return false;
+    }
+
+    std::mutex mLock;
+    std::condition_variable mChanged;
+    std::vector<std::string> mLines;
+    std::deque<Done> mDone;
+    Done mLast{};
+
+public:
+    // Last: destroyed first, while the log and the queue it writes to still exist.
+    cTestSQLGame mPool;
+};
