@@ -136,8 +136,11 @@ TEST_F(StageScriptTest, SpreadStaysWithinTheRange)
 
 TEST_F(StageScriptTest, NearestStartPosition)
 {
-    WriteWorld("103 far 3 0 0 0.5 0 0 0 0\n104 near 3 10 0 0.5 0 0 0 0\n");
+    WriteWorld("103 far 3 0 0 0.5 0 0 0 0\n104 near 3 10 0 0.5 0 0 0 0\n105 lost 3 500 0 0.5 777 0 1 0\n");
     ASSERT_TRUE(mStage.Load());
+    // A target that names no entry leaves an arrival point, not a portal.
+    EXPECT_TRUE(mStage.GetPortalList(3).empty());
+    EXPECT_EQ(mStage.GetStartPosList(3).size(), 3u);
     StagePoint p = mStage.GetNearestStartPos(3, 8, 0);
     EXPECT_EQ(p.x, 10.0f);
     p = mStage.GetNearestStartPos(9, 123, 456);  // a map without arrival points
