@@ -50,6 +50,13 @@ std::string LineError(std::size_t line, const std::string& what)
 }
 } // namespace
 
+cPeerNetworks LoopbackOnly()
+{
+    cPeerNetworks loopback;
+    loopback.Add(0x7F000000, 8);
+    return loopback;
+}
+
 std::optional<sAgentConfig> cAgentConfig::Parse(const std::string& text, const std::string& serviceName,
                                                 std::string& error)
 {
@@ -113,11 +120,13 @@ std::optional<sAgentConfig> cAgentConfig::Parse(const std::string& text, const s
         const std::vector<std::string> tokens = Tokens(lines[next]);
         if (!tokens.empty() && SameNoCase(tokens[0], "OPERATOR_ALLOW:"))
         {
-            if (tokens.size() != 2 || !config.operatorAllow.Parse(tokens[1]))
+            cPeerNetworks allowed;
+            if (tokens.size() != 2 || !allowed.Parse(tokens[1]) || allowed.Empty())
             {
                 error = LineError(next, "OPERATOR_ALLOW: needs a comma-separated list of IPv4 addresses or networks");
                 return std::nullopt;
             }
+            config.operatorAllow = allowed;
             ++next;
         }
     }

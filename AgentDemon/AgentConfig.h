@@ -11,13 +11,16 @@
 #include <string>
 #include <vector>
 
-#include "LoginSrv/NetworkList.h"
+#include "common/net/PeerNetworks.h"
 
 struct sManagedServerEntry
 {
     std::string name;
     std::string address; // passed on to the console only
 };
+
+// The operator list when the configuration names none.
+cPeerNetworks LoopbackOnly();
 
 struct sAgentConfig
 {
@@ -26,7 +29,7 @@ struct sAgentConfig
     std::uint16_t loginPort = 15002;
     std::uint16_t gamePort = 15004;
     std::uint16_t logPort = 15000;
-    cNetworkList operatorAllow = cNetworkList::Loopback();
+    cPeerNetworks operatorAllow = LoopbackOnly();
     std::vector<sManagedServerEntry> managed; // in file order
 };
 

@@ -38,7 +38,7 @@ void CopyText(char* slot, std::size_t slotSize, const std::string& text)
 }
 } // namespace
 
-AgentProcess::AgentProcess(std::string ownServiceName, cNetworkList operatorAllow, bool verbose, bool packet)
+AgentProcess::AgentProcess(std::string ownServiceName, cPeerNetworks operatorAllow, bool verbose, bool packet)
     : mOwnServiceName(std::move(ownServiceName)), mOperatorAllow(std::move(operatorAllow)), mVerbose(verbose),
       mPacket(packet)
 {
@@ -58,7 +58,7 @@ bool AgentProcess::IsManaged(const std::string& name) const { return mServiceLoc
 
 bool AgentProcess::AcceptComplete(PerSocketContext* connection)
 {
-    if (mOperatorAllow.Contains(connection->addr.sin_addr))
+    if (mOperatorAllow.Allows(connection->addr))
         return true;
     const std::string peer = FormatAddress(connection->addr);
     AgentTrace(mVerbose, "AgentProcess::AcceptComplete - refused console connection from %s\n", peer.c_str());

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "LoginSrv/NetworkList.h"
 #include "common/net/IocpServer.h"
+#include "common/net/PeerNetworks.h"
 #include "common/platform/ServiceRegistry.h"
 
 // One "MANAGE_SERVER:" line; the list is fixed once the endpoint runs and records are never removed.
@@ -35,7 +35,7 @@ public:
     static constexpr const char* kDisplayPrefix = "NYRA ON LINE";
 
     // ownServiceName is the agent's own service, never one it manages.
-    AgentProcess(std::string ownServiceName, cNetworkList operatorAllow, bool verbose, bool packet);
+    AgentProcess(std::string ownServiceName, cPeerNetworks operatorAllow, bool verbose, bool packet);
     ~AgentProcess() override;
 
     void AddManagedServer(const std::string& name, const std::string& address);
@@ -80,7 +80,7 @@ private:
     void PrintFailure(const char* call, int error) const;
 
     const std::string mOwnServiceName;
-    const cNetworkList mOperatorAllow;
+    const cPeerNetworks mOperatorAllow;
     const bool mVerbose;
     const bool mPacket;
     cServiceRegistry mRegistry;

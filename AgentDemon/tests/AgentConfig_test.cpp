@@ -31,9 +31,9 @@ std::string Entries(int count, const std::string& prefix = "Server")
 
 bool Allows(const sAgentConfig& config, const char* address)
 {
-    in_addr parsed{};
-    inet_pton(AF_INET, address, &parsed);
-    return config.operatorAllow.Contains(parsed);
+    sockaddr_in parsed{};
+    inet_pton(AF_INET, address, &parsed.sin_addr);
+    return config.operatorAllow.Allows(parsed);
 }
 } // namespace
 
@@ -142,6 +142,7 @@ TEST(AgentConfig, MalformedSectionsFail)
         {"name of 100 characters", Section("AgentDemon") + "MANAGE_SERVER: " + std::string(100, 'n') + " 1.1.1.1\n"},
         {"address of 50 characters", Section("AgentDemon") + "MANAGE_SERVER: A " + std::string(50, '1') + "\n"},
         {"bad allow-list", Section("AgentDemon") + "OPERATOR_ALLOW: 10.0.0.0/33\n"},
+        {"empty allow-list", Section("AgentDemon") + "OPERATOR_ALLOW: ,\n"},
         {"overlong line", Section("AgentDemon") + "MANAGE_SERVER: A 1.1.1.1" + std::string(300, ' ') + "\n"},
     };
     for (const auto& c : cases)

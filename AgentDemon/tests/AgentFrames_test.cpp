@@ -25,7 +25,7 @@ protected:
 
     void Start(const char* allow = "127.0.0.1")
     {
-        cNetworkList operators;
+        cPeerNetworks operators;
         ASSERT_TRUE(operators.Parse(allow));
         mAgent = std::make_unique<AgentProcess>("AgentDemon", operators, false, false);
         mAgent->AddManagedServer("LoginServer", "10.0.0.1");
