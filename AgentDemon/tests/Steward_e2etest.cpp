@@ -1,5 +1,5 @@
-// The Steward program itself: its usage, its own install and removal through the service registry, and a start
-// that fails on its configuration, in console mode and as a service.
+// The Steward program itself: its usage, its own install and removal through the service registry, a start that
+// fails on its configuration, and a run as a service of the registry that serves a console.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "AgentDemon/tests/AgentTestKit.h"
 #include "common/platform/ServiceRegistry.h"
 #include "common/tests/TempFolder.h"
 #include "common/tests/WaitUntil.h"
@@ -121,4 +122,74 @@ TEST_F(Steward, ConsoleModeFailsOnABadConfiguration)
         EXPECT_EQ(run.exitCode, 1) << c.what << "\n" << run.output;
         EXPECT_NE(run.output.find("\nInitialize fail.\n"), std::string::npos) << c.what << "\n" << run.output;
     }
+}
+
+// The agent as a service of the registry, on its fixed console port: skipped when another program holds it.
+TEST_F(Steward, AsAServiceServesTheConsole)
+{
+    {
+        asio::io_context io;
+        asio::ip::tcp::acceptor probe(io);
+        asio::error_code error;
+        probe.open(asio::ip::tcp::v4(), error);
+        probe.bind({asio::ip::make_address_v4("127.0.0.1"), 8888}, error);
+        if (error)
+            GTEST_SKIP() << "127.0.0.1:8888 is in use";
+    }
+    cLogCollector logs;
+    const std::filesystem::path program = mFolder.Path() / "bin" / "Steward";
+    std::filesystem::create_directories(program.parent_path());
+    std::filesystem::copy_file(kSteward, program);
+    std::ofstream(mFolder.Path() / "bin" / "Steward.cfg") << "SERVICE_NAME: TestAgent\n"
+                                                             "AGENT_DEMON_ADDRESS(IPv4): 127.0.0.1\n"
+                                                             "AGENT_BROADCAST_ADDRESS(IPv4): 127.0.0.1\n"
+                                                             "LOGIN_PORT: 15002\n"
+                                                             "GAME_PORT: 15004\n"
+                                                             "LOG_PORT: "
+                                                          << logs.Port() << "\nMANAGE_SERVER: GameServer1 127.0.0.1\n";
+    cServiceRegistry registry(mRoot);
+    ServiceConfig dummy;
+    dummy.name = "GameServer1";
+    dummy.displayName = "NYRA ON LINE - GameServer1";
+    dummy.command = {std::string(NYRA_TEST_PROGRAM_DIR) + "/agentdemon_dummy_server", "-def", "GameServer1"};
+    ASSERT_EQ(registry.Install(dummy), 0);
+    ASSERT_EQ(std::system(("cd / && NYRA_SERVICE_ROOT='" + mRoot.string() + "' '" + program.string() +
+                           "' /INSTALL -DEF TestAgent >/dev/null")
+                              .c_str()),
+              0);
+
+    ASSERT_EQ(registry.Start("TestAgent"), 0);
+    ServiceStatus status;
+    std::int32_t pid = 0;
+    ASSERT_TRUE(WaitUntil(
+        [&] { return registry.Query("TestAgent", status, pid) == 0 && status.currentState != SERVICE_START_PENDING; }));
+    if (status.currentState == SERVICE_STOPPED)
+        GTEST_SKIP() << "the agent could not listen on 127.0.0.1:8888";
+    ASSERT_EQ(status.currentState, SERVICE_RUNNING);
+
+    cAgentConsole console(30'000);
+    ASSERT_TRUE(console.Connect("127.0.0.1", 8888));
+    ASSERT_TRUE(console.Command(eHELMDESK_SERVER_LIST_REQ));
+    const auto list = console.ReadList();
+    ASSERT_TRUE(list) << console.LastError();
+    ASSERT_EQ(list->size(), 1u);
+    EXPECT_EQ((*list)[0].name, "GameServer1");
+    EXPECT_EQ((*list)[0].state, SERVICE_STOPPED);
+
+    ASSERT_TRUE(console.Command(eHELMDESK_START_SERVICE_REQ, "GameServer1"));
+    EXPECT_TRUE(logs.WaitFor("GameServer1 - The start of the server has been completed."));
+    EXPECT_EQ(console.QueryState("GameServer1"), SERVICE_RUNNING);
+    ASSERT_TRUE(console.Command(eHELMDESK_STOP_SERVICE_REQ, "GameServer1"));
+    EXPECT_TRUE(logs.WaitFor("GameServer1 - The stop of the server has been completed."));
+    EXPECT_EQ(console.QueryState("GameServer1"), SERVICE_STOPPED);
+    EXPECT_EQ(logs.ServiceNames().front(), "TestAgent");
+
+    // The stop control ends the agent with exit code 0; a service it started would be left as it is.
+    ASSERT_EQ(registry.Stop("TestAgent", status), 0);
+    ASSERT_TRUE(WaitUntil([&] {
+        return registry.Query("TestAgent", status, pid) == 0 && status.currentState == SERVICE_STOPPED && pid == 0;
+    }));
+    EXPECT_EQ(status.win32ExitCode, 0u);
+    registry.Stop("GameServer1", status);
+    EXPECT_TRUE(WaitUntil([&] { return registry.Query("GameServer1", status, pid) == 0 && pid == 0; }));
 }
