@@ -49,12 +49,12 @@ AgentProcess::~AgentProcess() { Shutdown(~0u); }
 void AgentProcess::AddManagedServer(const std::string& name, const std::string& address)
 {
     mManaged.push_back({0, name, address});
-    auto& lock = mServiceLocks[name];
-    if (!lock)
-        lock = std::make_unique<std::mutex>();
+    auto& jobs = mServiceJobs[name];
+    if (!jobs)
+        jobs = std::make_unique<sServiceJobs>();
 }
 
-bool AgentProcess::IsManaged(const std::string& name) const { return mServiceLocks.count(name) != 0; }
+bool AgentProcess::IsManaged(const std::string& name) const { return mServiceJobs.count(name) != 0; }
 
 bool AgentProcess::AcceptComplete(PerSocketContext* connection)
 {
@@ -230,21 +230,47 @@ bool AgentProcess::CallbackComplete(PerSocketContext* connection, PerIoContext* 
     {
         const std::string name(context->buffer + kJobNameOffset,
                                strnlen(context->buffer + kJobNameOffset, kServiceNameSlot - 1));
-        RunJob(context->iParam, name, context->addr);
+        RunJob(name, sJob{context->iParam, context->addr});
     }
     mIoContextPool->ReleaseIoContext(context);
     return true;
 }
 
-void AgentProcess::RunJob(std::uint32_t job, const std::string& name, const sockaddr_in& peer)
+void AgentProcess::RunJob(const std::string& name, const sJob& job)
 {
-    const auto found = mServiceLocks.find(name);
-    if (found == mServiceLocks.end())
+    const auto found = mServiceJobs.find(name);
+    if (found == mServiceJobs.end())
         return;
-    const bool start = job == kJobStart;
-    const std::string from = FormatAddress(peer);
-    std::lock_guard serial(*found->second);
-    AgentLog("%s - %s requested by %s.", name.c_str(), start ? "Start" : "Stop", from.c_str());
+    sServiceJobs& jobs = *found->second;
+    {
+        std::lock_guard lock(jobs.lock);
+        if (jobs.running)
+        {
+            jobs.waiting.push_back(job);
+            return;
+        }
+        jobs.running = true;
+    }
+    for (sJob next = job;;)
+    {
+        ExecuteJob(name, next);
+        std::lock_guard lock(jobs.lock);
+        // At shutdown the commands still waiting are dropped.
+        if (jobs.waiting.empty() || mStop)
+        {
+            jobs.waiting.clear();
+            jobs.running = false;
+            return;
+        }
+        next = jobs.waiting.front();
+        jobs.waiting.pop_front();
+    }
+}
+
+void AgentProcess::ExecuteJob(const std::string& name, const sJob& job)
+{
+    const bool start = job.code == kJobStart;
+    AgentLog("%s - %s requested by %s.", name.c_str(), start ? "Start" : "Stop", FormatAddress(job.peer).c_str());
     AgentLog(start ? "%s - Attempt to start the service." : "%s - Send a stop code to the service.", name.c_str());
     const bool done = start ? StartManagedService(name) : StopManagedService(name);
     AgentLog("%s - The %s of the server has %s.", name.c_str(), start ? "start" : "stop",

@@ -4,6 +4,7 @@
 // workers. Services are reached only through the service registry, and only the managed ones, whose display
 // name marks them as services of this system.
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -64,7 +65,22 @@ private:
     void SendServerList(PerSocketContext* connection);
     void SendServiceState(PerSocketContext* connection, const std::string& name);
     void QueueJob(PerSocketContext* connection, std::uint32_t job, const std::string& name);
-    void RunJob(std::uint32_t job, const std::string& name, const sockaddr_in& peer);
+    struct sJob
+    {
+        std::uint32_t code; // kJobStart or kJobStop
+        sockaddr_in peer;   // the console that asked
+    };
+    // The commands of one service: one runs at a time, the others wait in order.
+    struct sServiceJobs
+    {
+        std::mutex lock;
+        bool running = false;
+        std::deque<sJob> waiting;
+    };
+    // Runs the job, or queues it behind the one of its service that runs; the worker that runs a service's job
+    // also runs the jobs queued behind it, so no worker waits for another.
+    void RunJob(const std::string& name, const sJob& job);
+    void ExecuteJob(const std::string& name, const sJob& job);
     bool IsManaged(const std::string& name) const;
     // A managed name whose registry entry carries this system's display-name prefix and is not the agent itself.
     bool IsSystemService(const std::string& name);
@@ -85,6 +101,6 @@ private:
     const bool mPacket;
     cServiceRegistry mRegistry;
     std::vector<sManagedServer> mManaged;
-    // One lock per managed name: two commands for one service run one after the other.
-    std::map<std::string, std::unique_ptr<std::mutex>> mServiceLocks;
+    // Per managed name; fixed once the endpoint runs.
+    std::map<std::string, std::unique_ptr<sServiceJobs>> mServiceJobs;
 };
