@@ -1,0 +1,412 @@
+// Gatehost end to end on the private database: the program object starts its real parts (both database pools,
+// the UDP link, the client endpoint on a free port); the test kit's login client logs in through the cipher, a
+// fake world server reports channel status, and a bare socket stands in for the log collector.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <thread>
+
+#include "LoginSrv/CaptchaUpload.h"
+#include "LoginSrv/LoginJobs.h"
+#include "LoginSrv/LoginProcess.h"
+#include "LoginSrv/LoginSrv.h"
+#include "LoginSrv/SQLSession.h"
+#include "LoginSrv/ServerMessages.h"
+#include "common/db/SQLBinding.h"
+#include "common/log/LogRecords.h"
+#include "common/net/UdpPacketHeader.h"
+#include "tools/accounts/AccountAdmin.h"
+#include "tools/loginclient/FakeWorldServer.h"
+#include "tools/loginclient/LoginClient.h"
+
+using namespace sqlrec;
+
+namespace
+{
+sLoginKeyTable Keys()
+{
+    std::string error;
+    return cLoginCipher::LoadKeyTable(NYRA_LOGIN_KEY_FILE, error).value();
+}
+
+sLoginSecrets Secrets()
+{
+    const char* path = std::getenv("NYRA_DB_SECRET");
+    std::string error;
+    auto secrets = path ? cLoginSecrets::Load(path, error) : std::nullopt;
+    if (!secrets)
+        ADD_FAILURE() << "the database tests need the private instance: eval \"$(scripts/db env)\" (" << error << ")";
+    return secrets.value_or(sLoginSecrets{});
+}
+
+// Statements of the test itself on the member or web member database, with bound values only.
+class cTestDatabase
+{
+public:
+    explicit cTestDatabase(const char* dsn)
+    {
+        const sLoginSecrets secrets = Secrets();
+        std::string error;
+        EXPECT_TRUE(mSession.Open(dsn, secrets.member.user, secrets.member.password, error)) << error;
+    }
+    // Runs text with the record's fields bound as params; reads the first row into columns when given.
+    SQLRETURN Run(const char* text, char* record, std::span<const SQLField> params,
+                  std::span<const SQLField> columns = {}, char* row = nullptr)
+    {
+        mSession.Statement().SetRecordCapacity(4096);
+        cSQLCall call(mSession.Statement(), record);
+        call.Bind(params);
+        SQLRETURN result = call.ExecDirect(text);
+        if (SQL_SUCCEEDED(result) && !columns.empty())
+            result = call.FetchRow(columns, row);
+        return call.Drain(result);
+    }
+    cSQLSession& Session() { return mSession; }
+
+private:
+    cSQLSession mSession;
+};
+
+// GP_MEMBER_CHECK as a world server calls it for a connecting client on channel 1/7: its result code, and the
+// level it returned.
+std::int32_t MemberCheck(cTestDatabase& member, std::uint32_t loginIdx, std::uint32_t memberIdx,
+                         std::int8_t* level = nullptr)
+{
+    struct
+    {
+        std::int32_t login, member, server, channel, lastChannel, character;
+        std::int8_t flag, level;
+        std::int32_t pc, result;
+    } check{std::int32_t(loginIdx), std::int32_t(memberIdx), 1, 7, 0, 0, 0, 0, 0, -1};
+    static constexpr SQLField kCheck[] = {In(0, i32),  In(4, i32),  In(8, i32),  In(12, i32), Out(16, i32),
+                                          Out(20, i32), Out(24, i8), Out(25, i8), Out(28, i32), Out(32, i32)};
+    EXPECT_TRUE(SQL_SUCCEEDED(
+        member.Run("{call GP_MEMBER_CHECK(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)}", reinterpret_cast<char*>(&check), kCheck)));
+    if (level)
+        *level = check.level;
+    return check.result;
+}
+
+class GatehostTest : public testing::Test
+{
+protected:
+    const std::uint16_t loginPort = std::uint16_t(30000 + (getpid() % 10000) * 3);
+    const std::uint16_t gamePort = std::uint16_t(loginPort + 1);
+    const std::uint16_t logPort = std::uint16_t(loginPort + 2);
+    const std::string prefix = "gh" + std::to_string(getpid() % 100000);
+
+    void SetUp() override
+    {
+        asio::error_code error;
+        logSocket.open(asio::ip::udp::v4(), error);
+        logSocket.bind({asio::ip::make_address_v4("127.0.0.1"), logPort}, error);
+        ASSERT_FALSE(error) << error.message();
+        ASSERT_TRUE(world.Open());
+        const sLoginSecrets secrets = Secrets();
+        std::string reason;
+        ASSERT_TRUE(admin.Open(secrets.web.user, secrets.web.password, reason)) << reason;
+        // The world server's registration of its channel, with the address the hand-over must carry.
+        cTestDatabase member("NYRA_MEMBERDB");
+        ASSERT_TRUE(SQL_SUCCEEDED(member.Session().ExecFixed(
+            "INSERT INTO TB_CHANNEL (server_num, channel_num, status, address, address_num, port) "
+            "VALUES (1, 7, 3, '127.0.0.9', 151000959, 14677) ON DUPLICATE KEY UPDATE status = 3, "
+            "address_num = 151000959, port = 14677")));
+    }
+    void TearDown() override
+    {
+        if (server)
+            server->Stop();
+        server.reset();
+        cTestDatabase web("WEB_MEMBERDB");
+        struct
+        {
+            char like[20];
+        } pattern{};
+        std::snprintf(pattern.like, sizeof(pattern.like), "%s%%", prefix.c_str());
+        static constexpr SQLField kParams[] = {In(0, text(19))};
+        web.Run("DELETE FROM member_account WHERE id_loginid LIKE ?", reinterpret_cast<char*>(&pattern), kParams);
+    }
+
+    void Start(bool gameLoginCheck = false)
+    {
+        sLoginConfig config;
+        config.serverAddress = config.broadcastRecv = config.broadcastSend = "127.0.0.1";
+        config.loginPort = loginPort;
+        config.gamePort = gamePort;
+        config.logPort = logPort;
+        config.gameLoginCheck = gameLoginCheck;
+        server = std::make_unique<cLoginSrv>();
+        ASSERT_EQ(server->StartParts(config, Secrets(), NYRA_LOGIN_KEY_FILE, 0), 0);
+        for (int i = 0; i < 500 && !server->LoginProcess()->Started(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_TRUE(server->LoginProcess()->Started());
+        ASSERT_TRUE(world.SendStatus(1, 7, 3));
+        ASSERT_TRUE(world.WaitFor(
+            [](const auto& received) {
+                for (const auto& d : received)
+                    if (d.payload.size() == sizeof(sChannelStatusMsg) && d.payload[0] == SERVER_MSG_CHANNEL_STATUS)
+                        return true;
+                return false;
+            },
+            5000));
+    }
+
+    // An account of this run with the level; returns its password.
+    std::string Account(const std::string& suffix, std::uint8_t level, std::int32_t age = 20)
+    {
+        std::string error;
+        const auto password = admin.Create(prefix + suffix, level, age, error);
+        EXPECT_TRUE(password) << error;
+        return password.value_or("");
+    }
+
+    std::unique_ptr<cLoginClient> Client()
+    {
+        auto client = std::make_unique<cLoginClient>(Keys(), 10'000);
+        EXPECT_TRUE(client->Connect("127.0.0.1", server->LoginProcess()->GetListenPort()));
+        return client;
+    }
+
+    std::optional<sLoginReply> Login(cLoginClient& client, const std::string& account, const std::string& password)
+    {
+        EXPECT_TRUE(client.IdLogin(account, password));
+        return client.ReadUntil(kCategoryUser, NM_USER_LOGIN_RESULT);
+    }
+
+    void SetMode(std::uint32_t mode)
+    {
+        auto console = Client();
+        const sMsgRoot request{kCategoryHelmdesk, std::uint8_t(NM_HELMDESK_LOGIN_MODE_0 + mode)};
+        ASSERT_TRUE(console->SendConsole(&request, sizeof(request)));
+        const sConsolePing ping{{kCategoryHelmdesk, NM_HELMDESK_PING}, 0};
+        ASSERT_TRUE(console->SendConsole(&ping, sizeof(ping)));
+        ASSERT_EQ(console->Read(true)->As<sConsolePingReply>()->loginMode, mode);
+    }
+
+    // Member log records (kind 1, success) received so far with this event, for this member.
+    int MemberEvents(std::uint32_t memberIdx, std::uint8_t event)
+    {
+        std::vector<std::uint8_t> buffer(65536);
+        asio::error_code error;
+        while (logSocket.available(error) > 0)
+        {
+            const std::size_t bytes = logSocket.receive(asio::buffer(buffer), 0, error);
+            if (!error && bytes >= sizeof(UdpPacketHeader) + sizeof(LogMemberRecord) &&
+                buffer[sizeof(UdpPacketHeader)] == eLOG_KIND_MEMBER)
+            {
+                LogMemberRecord record;
+                std::memcpy(&record, buffer.data() + sizeof(UdpPacketHeader), sizeof(record));
+                memberEvents.push_back(record);
+            }
+        }
+        int count = 0;
+        for (const LogMemberRecord& record : memberEvents)
+            count += record.memberIdx == memberIdx && record.event == event && record.audit == 0;
+        return count;
+    }
+
+    asio::io_context io;
+    asio::ip::udp::socket logSocket{io};
+    std::vector<LogMemberRecord> memberEvents;
+    cFakeWorldServer world{"127.0.0.1", gamePort, loginPort};
+    cAccountAdmin admin;
+    std::unique_ptr<cLoginSrv> server;
+};
+} // namespace
+
+TEST_F(GatehostTest, LoginThroughTheCipherWrongPasswordAndTheSixthFailure)
+{
+    Start();
+    const std::string password = Account("a", 1);
+    auto client = Client();
+    const auto reply = Login(*client, prefix + "a", password);
+    ASSERT_TRUE(reply);
+    ASSERT_EQ(reply->payload.size(), sizeof(sLoginResult));
+    const auto result = reply->As<sLoginResult>();
+    EXPECT_EQ(result->code, 0u);
+    EXPECT_NE(result->memberIdx, 0u);
+    EXPECT_EQ(result->key, result->memberIdx);
+    EXPECT_NE(result->loginIdx, 0u);
+
+    auto other = Client();
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(Login(*other, prefix + "a", "wrong-password")->Code(), 3u) << i;
+    ASSERT_TRUE(other->IdLogin(prefix + "a", "wrong-password"));
+    EXPECT_TRUE(other->Frames().WaitClosed());
+}
+
+TEST_F(GatehostTest, LoginModeTable)
+{
+    Start();
+    const std::uint8_t levels[] = {1, 3, 4, 5};
+    std::map<std::uint8_t, std::string> passwords;
+    for (std::uint8_t level : levels)
+        passwords[level] = Account("l" + std::to_string(level), level);
+    const struct
+    {
+        std::uint32_t mode;
+        std::uint8_t level;
+        std::uint32_t code;
+    } cases[] = {{0, 1, 0}, {0, 5, 2}, {1, 5, 0}, {1, 4, 2}, {2, 4, 0}, {2, 3, 2}, {3, 3, 0}};
+    for (const auto& c : cases)
+    {
+        SetMode(c.mode);
+        auto client = Client();
+        const auto reply = Login(*client, prefix + "l" + std::to_string(c.level), passwords[c.level]);
+        ASSERT_TRUE(reply);
+        const std::uint32_t code = reply->As<sLoginResult>() ? 0 : reply->Code().value_or(~0u);
+        EXPECT_EQ(code, c.code) << "mode " << c.mode << " level " << int(c.level);
+    }
+}
+
+TEST_F(GatehostTest, GameLoginCheckAdmitsLevelsOneAndFiveByPasswordOnly)
+{
+    Start(true);
+    SetMode(3);
+    const std::string four = Account("g4", 4), five = Account("g5", 5);
+    {
+        auto client = Client();
+        EXPECT_EQ(Login(*client, prefix + "g4", four)->Code(), 2u);
+        auto admitted = Client();
+        EXPECT_TRUE(Login(*admitted, prefix + "g5", five)->As<sLoginResult>());
+    }
+    // The launcher path of the same level-4 account passes: the launcher session is the web site's row.
+    cTestDatabase web("WEB_MEMBERDB");
+    struct
+    {
+        char id[33];
+        char key[5];
+    } session{};
+    std::snprintf(session.id, sizeof(session.id), "%sg4", prefix.c_str());
+    std::strcpy(session.key, "K4K4");
+    static constexpr SQLField kParams[] = {In(0, text(32)), In(33, text(4))};
+    ASSERT_TRUE(SQL_SUCCEEDED(web.Run("REPLACE INTO launcher_session VALUES (?, ?, NOW() + INTERVAL 1 MINUTE)",
+                                      reinterpret_cast<char*>(&session), kParams)));
+    auto launcher = Client();
+    ASSERT_TRUE(launcher->Launcher(prefix + "g4", "K4K4"));
+    const auto reply = launcher->ReadUntil(kCategoryUser, NM_USER_LOGIN_RESULT);
+    ASSERT_TRUE(reply);
+    EXPECT_TRUE(reply->As<sLoginResult>()) << "code " << reply->Code().value_or(~0u);
+}
+
+TEST_F(GatehostTest, ServerListChoiceHandOverAndLogouts)
+{
+    Start();
+    const std::string password = Account("h", 1);
+    const std::string stay = Account("s", 1);
+    std::uint32_t handedOver = 0, loginIdx = 0, stayed = 0;
+    {
+        auto client = Client();
+        const auto result = Login(*client, prefix + "h", password)->As<sLoginResult>();
+        ASSERT_TRUE(result);
+        handedOver = result->memberIdx;
+        loginIdx = result->loginIdx;
+        ASSERT_TRUE(client->ServerList());
+        const auto list = client->ReadUntil(kCategoryUser, NM_USER_SERVER_LIST);
+        ASSERT_TRUE(list);
+        sServerListHead head;
+        std::memcpy(&head, list->payload.data(), sizeof(head));
+        ASSERT_EQ(list->payload.size(), sizeof(head) + head.count * sizeof(sServerListEntry));
+        bool listed = false;
+        for (std::uint32_t i = 0; i < head.count; ++i)
+        {
+            sServerListEntry entry;
+            std::memcpy(&entry, list->payload.data() + sizeof(head) + i * sizeof(entry), sizeof(entry));
+            if (entry.server == 1)
+                listed = entry.status == 2; // channel running, few users
+        }
+        EXPECT_TRUE(listed);
+
+        ASSERT_TRUE(client->ChooseServer(1));
+        EXPECT_EQ(client->ReadUntil(kCategoryUser, NM_USER_SERVER_CHOICE_RESULT)->Code(), 0u);
+        const auto handOver = client->ReadHandOver();
+        ASSERT_TRUE(handOver);
+        EXPECT_EQ(handOver->address, 151000959u); // as GP_GAME_TO_GAME returned it: 127.0.0.9
+        EXPECT_EQ(handOver->port, 14677);
+    }
+    {
+        auto client = Client();
+        const auto result = Login(*client, prefix + "s", stay)->As<sLoginResult>();
+        ASSERT_TRUE(result);
+        stayed = result->memberIdx;
+    }
+    // The come-in-game row admits the member check on channel 1/7 exactly once.
+    cTestDatabase member("NYRA_MEMBERDB");
+    std::int8_t level = 0;
+    EXPECT_EQ(MemberCheck(member, loginIdx, handedOver, &level), 0);
+    EXPECT_EQ(level, 1);
+    EXPECT_EQ(MemberCheck(member, loginIdx, handedOver), 1); // single use
+
+    // One logout for the connection that closed logged in, none for the one handed over.
+    for (int i = 0; i < 300 && MemberEvents(stayed, 255) == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(MemberEvents(stayed, 255), 1);
+    EXPECT_EQ(MemberEvents(handedOver, 255), 0);
+    EXPECT_EQ(MemberEvents(handedOver, 0), 1);
+}
+
+TEST_F(GatehostTest, ComeInGameRowsExpire)
+{
+    Start();
+    const std::string password = Account("e", 1);
+    auto client = Client();
+    const auto result = Login(*client, prefix + "e", password)->As<sLoginResult>();
+    ASSERT_TRUE(result);
+    ASSERT_TRUE(client->ChooseServer(1));
+    ASSERT_EQ(client->ReadUntil(kCategoryUser, NM_USER_SERVER_CHOICE_RESULT)->Code(), 0u);
+    cTestDatabase member("NYRA_MEMBERDB");
+    struct
+    {
+        std::int32_t login;
+    } row{std::int32_t(result->loginIdx)};
+    static constexpr SQLField kLogin[] = {In(0, i32)};
+    ASSERT_TRUE(SQL_SUCCEEDED(member.Run("UPDATE TB_GAME_TO_GAME SET expires_at = NOW(3) - INTERVAL 1 SECOND "
+                                         "WHERE login_idx = ?",
+                                         reinterpret_cast<char*>(&row), kLogin)));
+    EXPECT_EQ(MemberCheck(member, result->loginIdx, result->memberIdx), 2); // expired
+}
+
+TEST(CaptchaUpload, SkipsCommentsStoresSixHundredAndFailsCleanlyWithoutAList)
+{
+    const auto folder = std::filesystem::temp_directory_path() / ("gatehost-captcha-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder / "captcha");
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(folder);
+    {
+        std::ofstream list("captcha/captcha.txt");
+        list << "// answers and images\n\n\r\n";
+        for (int i = 0; i < 600; ++i)
+        {
+            list << "a" << i << " i" << i << ".bin\n";
+            std::ofstream image("captcha/i" + std::to_string(i) + ".bin", std::ios::binary);
+            image << "image-" << i;
+        }
+    }
+    const sLoginSecrets secrets = Secrets();
+    std::string error;
+    EXPECT_TRUE(cCaptchaUpload::Run("NYRA_MEMBERDB", secrets.member.user, secrets.member.password, error)) << error;
+    cTestDatabase member("NYRA_MEMBERDB");
+    struct
+    {
+        std::int32_t count;
+    } rows{-1};
+    static constexpr SQLField kCount[] = {Col(0, i32)};
+    ASSERT_TRUE(SQL_SUCCEEDED(member.Run("SELECT COUNT(*) FROM TB_CAPTCHA", nullptr, {}, kCount,
+                                         reinterpret_cast<char*>(&rows))));
+    EXPECT_EQ(rows.count, 600);
+
+    std::filesystem::remove("captcha/captcha.txt");
+    EXPECT_FALSE(cCaptchaUpload::Run("NYRA_MEMBERDB", secrets.member.user, secrets.member.password, error));
+    ASSERT_TRUE(SQL_SUCCEEDED(member.Run("SELECT COUNT(*) FROM TB_CAPTCHA", nullptr, {}, kCount,
+                                         reinterpret_cast<char*>(&rows))));
+    EXPECT_EQ(rows.count, 0); // emptied, then the missing list stopped the upload
+    std::filesystem::current_path(previous);
+    std::filesystem::remove_all(folder);
+}
