@@ -53,18 +53,12 @@ public:
     // One whole frame from a connection's message buffer (backend thread, endpoint lock held); false closes.
     bool BatchComplete(PerSocketContext* connection, const char* frame, std::uint16_t tlen);
 
-    const std::vector<sManagedServer>& ManagedServers() const { return mManaged; }
-
     bool AcceptComplete(PerSocketContext* connection) override;
     bool RecvComplete(PerSocketContext* connection, PerIoContext* context, std::uint32_t bytes) override;
     bool CallbackComplete(PerSocketContext* connection, PerIoContext* context, std::uint32_t bytes) override;
     void BackendThread() override;
 
 private:
-    void DispatchFrames(PerSocketContext* connection);
-    void SendServerList(PerSocketContext* connection);
-    void SendServiceState(PerSocketContext* connection, const std::string& name);
-    void QueueJob(PerSocketContext* connection, std::uint32_t job, const std::string& name);
     struct sJob
     {
         std::uint32_t code; // kJobStart or kJobStop
@@ -77,6 +71,11 @@ private:
         bool running = false;
         std::deque<sJob> waiting;
     };
+
+    void DispatchFrames(PerSocketContext* connection);
+    void SendServerList(PerSocketContext* connection);
+    void SendServiceState(PerSocketContext* connection, const std::string& name);
+    void QueueJob(PerSocketContext* connection, std::uint32_t job, const std::string& name);
     // Runs the job, or queues it behind the one of its service that runs; the worker that runs a service's job
     // also runs the jobs queued behind it, so no worker waits for another.
     void RunJob(const std::string& name, const sJob& job);
