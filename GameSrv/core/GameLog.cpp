@@ -1,6 +1,5 @@
 #include "GameSrv/core/GameLog.h"
 
-#include <cstdarg>
 #include <cstdio>
 #include <mutex>
 #include <string>
@@ -18,10 +17,8 @@ LogSink SetLogSink(LogSink sink)
     return sink;
 }
 
-bool SendLog(const char* format, ...)
+std::string FormatLogLine(const char* format, va_list args)
 {
-    va_list args;
-    va_start(args, format);
     va_list measure;
     va_copy(measure, args);
     int length = std::vsnprintf(nullptr, 0, format, measure);
@@ -32,7 +29,20 @@ bool SendLog(const char* format, ...)
         line.resize(static_cast<std::size_t>(length));
         std::vsnprintf(line.data(), line.size() + 1, format, args);
     }
-    va_end(args);
+    return line;
+}
+
+bool SendLogLine(std::string_view line)
+{
     std::lock_guard lock(gSinkLock);
     return gSink && gSink(line);
+}
+
+bool SendLog(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    std::string line = FormatLogLine(format, args);
+    va_end(args);
+    return SendLogLine(line);
 }

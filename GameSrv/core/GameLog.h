@@ -2,7 +2,9 @@
 // The operational log line of the world server's parts that have no game process at hand: formatted printf
 // style and handed to the log sink, which the process object points at the log collector once its UDP sender
 // runs. Without a sink the line goes nowhere and the call answers false.
+#include <cstdarg>
 #include <functional>
+#include <string>
 #include <string_view>
 
 using LogSink = std::function<bool(std::string_view line)>;
@@ -11,3 +13,8 @@ using LogSink = std::function<bool(std::string_view line)>;
 LogSink SetLogSink(LogSink sink);
 
 bool SendLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// The same for a line already formatted.
+bool SendLogLine(std::string_view line);
+
+// printf-style into a string of exactly the needed size.
+std::string FormatLogLine(const char* format, va_list args);

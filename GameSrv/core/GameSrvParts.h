@@ -8,13 +8,13 @@ class cGameSrv;
 
 enum class eGameSrvPart : std::uint8_t
 {
-    SENDER,         // the UDP sender
-    SQL_ACCOUNT,    // the member-database pool
-    SQL_GAME,       // the game-database pool
-    BILL_CONNECTOR, // the billing client
-    GAME_PROCESS,   // the game process
-    VERBOSE,        // the console trace
-    RECVER,         // the UDP receiver
+    Sender,         // the UDP sender
+    SQLAccount,    // the member-database pool
+    SQLGame,       // the game-database pool
+    BillConnector, // the billing client
+    GameProcess,   // the game process
+    Verbose,        // the console trace
+    Recver,         // the UDP receiver
 };
 
 const char* GameSrvPartName(eGameSrvPart part);

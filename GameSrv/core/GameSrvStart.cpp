@@ -14,13 +14,13 @@
 
 namespace
 {
-constexpr eGameSrvPart STOP_ORDER[] = {eGameSrvPart::RECVER, eGameSrvPart::GAME_PROCESS,
-                                       eGameSrvPart::BILL_CONNECTOR, eGameSrvPart::SQL_ACCOUNT,
-                                       eGameSrvPart::SQL_GAME, eGameSrvPart::SENDER};
-constexpr eGameSrvPart DELETE_ORDER[] = {eGameSrvPart::RECVER,         eGameSrvPart::GAME_PROCESS,
-                                         eGameSrvPart::BILL_CONNECTOR, eGameSrvPart::SQL_GAME,
-                                         eGameSrvPart::SQL_ACCOUNT,    eGameSrvPart::SENDER,
-                                         eGameSrvPart::VERBOSE};
+constexpr eGameSrvPart STOP_ORDER[] = {eGameSrvPart::Recver, eGameSrvPart::GameProcess,
+                                       eGameSrvPart::BillConnector, eGameSrvPart::SQLAccount,
+                                       eGameSrvPart::SQLGame, eGameSrvPart::Sender};
+constexpr eGameSrvPart DELETE_ORDER[] = {eGameSrvPart::Recver,         eGameSrvPart::GameProcess,
+                                         eGameSrvPart::BillConnector, eGameSrvPart::SQLGame,
+                                         eGameSrvPart::SQLAccount,    eGameSrvPart::Sender,
+                                         eGameSrvPart::Verbose};
 constexpr const char* NO_BILLING = "0.0.0.0";
 
 struct ModulePathParts
@@ -199,11 +199,11 @@ bool cGameSrv::StartPart(eGameSrvPart part)
 
 bool cGameSrv::StartParts()
 {
-    bool started = StartPart(eGameSrvPart::SENDER) && StartPart(eGameSrvPart::SQL_ACCOUNT) &&
-                   StartPart(eGameSrvPart::SQL_GAME) && mParts->Create(*this, eGameSrvPart::BILL_CONNECTOR) &&
-                   (mBillingAddress == NO_BILLING || mParts->Start(*this, eGameSrvPart::BILL_CONNECTOR)) &&
-                   StartPart(eGameSrvPart::GAME_PROCESS) && mParts->Create(*this, eGameSrvPart::VERBOSE) &&
-                   StartPart(eGameSrvPart::RECVER);
+    bool started = StartPart(eGameSrvPart::Sender) && StartPart(eGameSrvPart::SQLAccount) &&
+                   StartPart(eGameSrvPart::SQLGame) && mParts->Create(*this, eGameSrvPart::BillConnector) &&
+                   (mBillingAddress == NO_BILLING || mParts->Start(*this, eGameSrvPart::BillConnector)) &&
+                   StartPart(eGameSrvPart::GameProcess) && mParts->Create(*this, eGameSrvPart::Verbose) &&
+                   StartPart(eGameSrvPart::Recver);
     // The pools keep their own copy of the login.
     mSecrets.Wipe();
     return started;

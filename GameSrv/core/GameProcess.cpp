@@ -1,0 +1,245 @@
+// The game process's life: construction, start of its parts in order, stop in reverse.
+#include "GameSrv/core/GameProcess.h"
+
+#include <arpa/inet.h>
+
+#include <cstdarg>
+#include <cstdio>
+
+#include "GameSrv/core/CooltimePool.h"
+#include "GameSrv/core/GameLog.h"
+#include "GameSrv/core/GameSrvSettings.h"
+#include "GameSrv/core/ItemBillPool.h"
+#include "GameSrv/core/ItemCountPool.h"
+#include "GameSrv/core/ItemGetPool.h"
+#include "GameSrv/core/MemoryPool.h"
+#include "GameSrv/core/PvPObjectPool.h"
+#include "GameSrv/core/RandomTable.h"
+#include "GameSrv/core/SkillTargetPool.h"
+#include "GameSrv/core/SummonPatternPool.h"
+#include "GameSrv/core/TakeDamagePool.h"
+#include "GameSrv/core/ThemeUserPool.h"
+#include "GameSrv/data/AutoMessageScript.h"
+#include "GameSrv/data/ItemManager.h"
+#include "GameSrv/data/StageScript.h"
+#include "GameSrv/data/TitleScript.h"
+#include "GameSrv/skill/Drop.h"
+#include "GameSrv/skill/SkillManager.h"
+#include "GameSrv/social/DuelManager.h"
+#include "GameSrv/social/GuildManager.h"
+#include "GameSrv/social/PVPManager.h"
+#include "GameSrv/social/PartyManager.h"
+#include "GameSrv/social/QuestManager.h"
+#include "GameSrv/social/QuestScript.h"
+#include "GameSrv/social/ThemeManager.h"
+#include "GameSrv/world/AIManager.h"
+#include "GameSrv/world/GridManager.h"
+#include "GameSrv/world/ObjectManager.h"
+#include "common/FileSystem.h"
+#include "common/Timer.h"
+
+namespace
+{
+// Sight code of the grid by server kind.
+constexpr int GRID_SIGHT[] = {2, 3, 1, 3, 1};
+
+// Creates a part into its slot and runs its start; false (the part kept for Shutdown) when the start fails.
+template <class Part, class Start>
+bool Make(std::unique_ptr<Part>& slot, Start start)
+{
+    slot = std::make_unique<Part>();
+    return start(*slot);
+}
+
+// A data table's load; its reason goes to the log when it fails.
+template <class Table>
+bool LoadTable(std::unique_ptr<Table>& slot, bool (Table::*load)(), const char* name)
+{
+    return Make(slot, [&](Table& table) {
+        if ((table.*load)())
+            return true;
+        cGameProcess::WriteLog("cGameProcess::Initialize() - %s failed: %s", name, table.GetLoadError().c_str());
+        return false;
+    });
+}
+
+constexpr auto NOTHING_TO_START = [](auto&) { return true; };
+} // namespace
+
+cGameProcess::cGameProcess(std::uint32_t serverNo, std::uint32_t channelNo, const char* firewall)
+    : mFirewall(firewall != nullptr ? firewall : ""), mServerNo(serverNo), mChannelNo(channelNo)
+{
+}
+
+cGameProcess::~cGameProcess()
+{
+    // The base's threads call this object's operations: they end before its members go.
+    cIocpServer::Shutdown(~0u);
+    DeleteParts();
+}
+
+bool cGameProcess::WriteLog(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    std::string line = FormatLogLine(format, args);
+    va_end(args);
+    if (OPTIONS.event)
+        std::printf("\n%s", line.c_str());
+    return SendLogLine(line);
+}
+
+bool cGameProcess::Initialize(const char* address, std::uint16_t port, std::uint32_t threadsPerProcessor,
+                              std::uint32_t ioBufferSize)
+{
+    mInstanceChannel = 0;
+    if (mChannelNo >= 101 && mChannelNo <= 102)
+        mServerType = _E_ST_ID_PVP_;
+    else if (mChannelNo >= 200 && mChannelNo <= 203)
+        mServerType = _E_ST_ID_THEME_;
+    else if (mChannelNo == 501)
+        mServerType = _E_ST_ID_TUTORIAL_;
+    else if (mChannelNo == 701)
+    {
+        WriteLog("cGameProcess::Initialize() = _E_ST_ID_WAVE_");
+        return false;
+    }
+    else
+        mServerType = _E_ST_ID_FIELD_;
+    if (mServerType != _E_ST_ID_FIELD_)
+        mInstanceChannel = mChannelNo;
+
+    if (!CreateParts())
+        return false;
+    TIMER->Start();
+    return cIocpServer::Initialize(address, port, threadsPerProcessor, ioBufferSize);
+}
+
+bool cGameProcess::CreateParts()
+{
+    const std::uint32_t kind = mServerType;
+    return Make(mFileSystem, NOTHING_TO_START) && Make(mTimer, NOTHING_TO_START) &&
+           Make(mMemoryPool, NOTHING_TO_START) &&
+           Make(mRandomTable, [](cRandomTable& table) {
+               if (table.Load())
+                   return true;
+               WriteLog("cGameProcess::Initialize() - cRandomTable::Load failed: \"%s\" and \"%s\" are required",
+                        RAND_MILLION_PATH, RAND_HUNDRED_PATH);
+               return false;
+           }) &&
+           Make(mSummonPatternPool, NOTHING_TO_START) && Make(mSkillTargetPool, NOTHING_TO_START) &&
+           LoadTable(mStageScript, &cStageScript::Load, "cStageScript::Load") &&
+           LoadTable(mAutoMessageScript, &cAutoMessageScript::Load, "cAutoMessageScript::Load") &&
+           Make(mGridManager, [&](cGridManager& grid) { return grid.Init(GRID_SIGHT[kind], kind); }) &&
+           Make(mObjectManager, [&](cObjectManager& objects) { return objects.Init(kind); }) &&
+           Make(mSkillManager, [](cSkillManager& skills) { return skills.Init(); }) &&
+           Make(mAIManager, [&](cAIManager& ai) { return ai.Init(kind); }) &&
+           Make(mDrop, [](cDrop& drop) { return drop.Init(); }) &&
+           LoadTable(mItemManager, &cItemManager::LoadItemScripts, "cItemManager::LoadItemScripts") &&
+           Make(mCooltimePool, NOTHING_TO_START) && Make(mTakeDamagePool, NOTHING_TO_START) &&
+           Make(mItemBillPool, NOTHING_TO_START) && Make(mItemGetPool, NOTHING_TO_START) &&
+           Make(mItemCountPool, NOTHING_TO_START) && Make(mPvPObjectPool, NOTHING_TO_START) &&
+           Make(mPvPPlayerListPool, NOTHING_TO_START) && Make(mThemeUserPool, NOTHING_TO_START) &&
+           Make(mpPartyManager, [&](cPartyManager& parties) { return parties.Init(kind); }) &&
+           Make(mQuestScript, [](cQuestScript& quests) { return quests.Init(); }) &&
+           Make(mpQuestManager, [](cQuestManager& quests) { return quests.Init(); }) &&
+           Make(mDuelManager, [](cDuelManager& duels) { return duels.Init(); }) &&
+           Make(mPVPManager, [&](cPVPManager& pvp) { return pvp.Init(kind, mInstanceChannel); }) &&
+           Make(mThemeManager, [&](cThemeManager& themes) { return themes.Init(kind); }) &&
+           LoadTable(mTitleScript, &cTitleScript::Load, "cTitleScript::Load") &&
+           Make(mpGuildManager, [](cGuildManager& guilds) { return guilds.Init(); });
+}
+
+void cGameProcess::Shutdown(std::uint32_t waitMs)
+{
+    char address[INET_ADDRSTRLEN] = "";
+    ::inet_ntop(AF_INET, &mListenAddr.sin_addr, address, sizeof(address));
+    WriteLog("cGameProcess('%s:%d') - Have received a request from the manager to stop the game server is shutting "
+             "down.",
+             address, ntohs(mListenAddr.sin_port));
+    cIocpServer::Shutdown(waitMs);
+    if (mTimer)
+        mTimer->Stop();
+    DeleteParts();
+}
+
+namespace
+{
+// Each part only if it exists; some release what they hold first.
+template <class Part>
+void Drop(std::unique_ptr<Part>& slot)
+{
+    slot.reset();
+}
+template <class Part>
+void ReleaseAndDrop(std::unique_ptr<Part>& slot)
+{
+    if (slot)
+        slot->Release();
+    slot.reset();
+}
+} // namespace
+
+void cGameProcess::DeleteParts()
+{
+    ReleaseAndDrop(mAutoMessageScript);
+    ReleaseAndDrop(mpGuildManager);
+    ReleaseAndDrop(mTitleScript);
+    ReleaseAndDrop(mThemeManager);
+    ReleaseAndDrop(mPVPManager);
+    ReleaseAndDrop(mDuelManager);
+    Drop(mpQuestManager);
+    Drop(mQuestScript);
+    Drop(mpPartyManager);
+    Drop(mThemeUserPool);
+    Drop(mPvPPlayerListPool);
+    Drop(mPvPObjectPool);
+    Drop(mItemCountPool);
+    Drop(mItemGetPool);
+    Drop(mItemBillPool);
+    Drop(mTakeDamagePool);
+    Drop(mCooltimePool);
+    Drop(mItemManager);
+    if (mStageScript)
+        mStageScript->Clear();
+    Drop(mStageScript);
+    ReleaseAndDrop(mDrop);
+    ReleaseAndDrop(mAIManager);
+    ReleaseAndDrop(mSkillManager);
+    ReleaseAndDrop(mObjectManager);
+    ReleaseAndDrop(mGridManager);
+    Drop(mSkillTargetPool);
+    Drop(mSummonPatternPool);
+    Drop(mRandomTable);
+    Drop(mMemoryPool);
+    Drop(mTimer);
+    Drop(mFileSystem);
+}
+
+std::uint32_t cGameProcess::NextCaptchaOffset()
+{
+    if (++mCaptchaOffset > mCaptchaOffsetMax)
+        mCaptchaOffset = 1;
+    return mCaptchaOffset;
+}
+
+void cGameProcess::SetCaptchaOffset(std::uint32_t offset, std::uint32_t maximum)
+{
+    mCaptchaOffset = offset;
+    mCaptchaOffsetMax = maximum;
+}
+
+ThemeChannelSlot* cGameProcess::GetThemeChannelSlot(std::uint32_t channelNo)
+{
+    for (ThemeChannelSlot& slot : mThemeChannels)
+        if (slot.channelNo == channelNo)
+            return &slot;
+    return nullptr;
+}
+
+std::uint32_t cGameProcess::DroppedItemTime(std::uint32_t after) const
+{
+    if (mServerType == _E_ST_ID_THEME_ && mThemeManager)
+        return mThemeManager->GetItemTime();
+    return mAccumTime + after;
+}

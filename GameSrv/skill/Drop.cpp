@@ -1,0 +1,10 @@
+#include "GameSrv/skill/Drop.h"
+
+bool cDrop::Init()
+{
+    return true;
+}
+
+void cDrop::Release()
+{
+}

@@ -1,0 +1,10 @@
+#include "GameSrv/skill/SkillManager.h"
+
+bool cSkillManager::Init()
+{
+    return true;
+}
+
+void cSkillManager::Release()
+{
+}

@@ -1,0 +1,16 @@
+#pragma once
+// Skill-use objects, learned skills and cool times, and influences.
+// Not built yet: only the start and stop operations the game process calls, which do nothing so far.
+#include "GameSrv/core/SingleInstance.h"
+
+class cSkillManager : public cSingleInstance<cSkillManager>
+{
+public:
+    cSkillManager() = default;
+    virtual ~cSkillManager() = default;
+
+    bool Init();
+    void Release();
+};
+
+#define SKILLMANAGER cSkillManager::GetInstance()

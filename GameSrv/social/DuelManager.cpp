@@ -1,0 +1,10 @@
+#include "GameSrv/social/DuelManager.h"
+
+bool cDuelManager::Init()
+{
+    return true;
+}
+
+void cDuelManager::Release()
+{
+}

@@ -1,0 +1,10 @@
+#include "GameSrv/social/GuildManager.h"
+
+bool cGuildManager::Init()
+{
+    return true;
+}
+
+void cGuildManager::Release()
+{
+}

@@ -1,0 +1,18 @@
+#pragma once
+// PvP death matches and their schedule.
+// Not built yet: only the start and stop operations the game process calls, which do nothing so far.
+#include <cstdint>
+
+#include "GameSrv/core/SingleInstance.h"
+
+class cPVPManager : public cSingleInstance<cPVPManager>
+{
+public:
+    cPVPManager() = default;
+    virtual ~cPVPManager() = default;
+
+    bool Init(std::uint32_t serverType, std::uint32_t instanceChannel);
+    void Release();
+};
+
+#define PVPMANAGER cPVPManager::GetInstance()

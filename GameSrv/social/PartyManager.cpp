@@ -1,0 +1,6 @@
+#include "GameSrv/social/PartyManager.h"
+
+bool cPartyManager::Init(std::uint32_t)
+{
+    return true;
+}

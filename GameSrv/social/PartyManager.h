@@ -1,0 +1,17 @@
+#pragma once
+// Parties of this server and their mirroring to the other world servers.
+// Not built yet: only the start and stop operations the game process calls, which do nothing so far.
+#include <cstdint>
+
+#include "GameSrv/core/SingleInstance.h"
+
+class cPartyManager : public cSingleInstance<cPartyManager>
+{
+public:
+    cPartyManager() = default;
+    virtual ~cPartyManager() = default;
+
+    bool Init(std::uint32_t serverType);
+};
+
+#define PARTYMANAGER cPartyManager::GetInstance()

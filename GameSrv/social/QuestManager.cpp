@@ -1,0 +1,6 @@
+#include "GameSrv/social/QuestManager.h"
+
+bool cQuestManager::Init()
+{
+    return true;
+}

@@ -1,0 +1,15 @@
+#pragma once
+// The quest lists and the quest monsters of the players.
+// Not built yet: only the start and stop operations the game process calls, which do nothing so far.
+#include "GameSrv/core/SingleInstance.h"
+
+class cQuestManager : public cSingleInstance<cQuestManager>
+{
+public:
+    cQuestManager() = default;
+    virtual ~cQuestManager() = default;
+
+    bool Init();
+};
+
+#define QUESTMANAGER cQuestManager::GetInstance()

@@ -1,0 +1,6 @@
+#include "GameSrv/social/QuestScript.h"
+
+bool cQuestScript::Init()
+{
+    return true;
+}

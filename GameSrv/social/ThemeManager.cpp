@@ -1,0 +1,10 @@
+#include "GameSrv/social/ThemeManager.h"
+
+bool cThemeManager::Init(std::uint32_t)
+{
+    return true;
+}
+
+void cThemeManager::Release()
+{
+}

@@ -1,0 +1,23 @@
+#pragma once
+// Theme and tutorial rooms with their opening hours.
+// Not built yet: only the start and stop operations the game process calls, which do nothing so far.
+#include <cstdint>
+
+#include "GameSrv/core/SingleInstance.h"
+
+class cThemeManager : public cSingleInstance<cThemeManager>
+{
+public:
+    cThemeManager() = default;
+    virtual ~cThemeManager() = default;
+
+    bool Init(std::uint32_t serverType);
+    void Release();
+    // The end time of the items dropped on a theme server.
+    std::uint32_t GetItemTime() const { return mItemTime; }
+
+private:
+    std::uint32_t mItemTime = 0;
+};
+
+#define THEMEMANAGER cThemeManager::GetInstance()

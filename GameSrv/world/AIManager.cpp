@@ -1,0 +1,10 @@
+#include "GameSrv/world/AIManager.h"
+
+bool cAIManager::Init(std::uint32_t)
+{
+    return true;
+}
+
+void cAIManager::Release()
+{
+}

@@ -1,0 +1,18 @@
+#pragma once
+// Monster AI: navigation fields, monster regeneration, families and summons.
+// Not built yet: only the start and stop operations the game process calls, which do nothing so far.
+#include <cstdint>
+
+#include "GameSrv/core/SingleInstance.h"
+
+class cAIManager : public cSingleInstance<cAIManager>
+{
+public:
+    cAIManager() = default;
+    virtual ~cAIManager() = default;
+
+    bool Init(std::uint32_t serverType);
+    void Release();
+};
+
+#define AIMANAGER cAIManager::GetInstance()

@@ -1,0 +1,10 @@
+#include "GameSrv/world/GridManager.h"
+
+bool cGridManager::Init(int, std::uint32_t)
+{
+    return true;
+}
+
+void cGridManager::Release()
+{
+}
