@@ -64,7 +64,6 @@ public:
     const std::string& GetPath() const { return mPath; }
     // The line of the last token taken, so a failure names the row's own line.
     std::uint32_t GetLine() const { return mTokens ? mTokens->GetTokenLine() : 0; }
-    const std::string& GetLastToken() const { return mToken; }
 
 private:
     std::string mPath;
