@@ -22,6 +22,9 @@
 
 struct sLoginProcessSettings
 {
+    // A request only sets its job; the job runs this long after the latest request, so a burst of requests costs
+    // one database call. The benchmark also measures with 0 to compare the endpoint's own cost.
+    std::uint64_t jobDelayMs = 500;
     bool gameLoginCheck = false;
     cNetworkList operatorAllow = cNetworkList::Loopback();
 };
@@ -29,7 +32,6 @@ struct sLoginProcessSettings
 class cLoginProcess : public cIocpServer, private iServerEvents
 {
 public:
-    static constexpr std::uint64_t JOB_DELAY_MS = 500;
     static constexpr std::uint64_t SESSION_REFRESH_MS = 90'000;
     static constexpr std::uint64_t CONCURRENT_MS = 600'000;
     static constexpr std::uint64_t FRAME_MS = 16;

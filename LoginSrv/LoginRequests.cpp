@@ -7,24 +7,11 @@
 #include "LoginSrv/LoginMessages.h"
 #include "LoginSrv/LoginProcess.h"
 #include "LoginSrv/LoginTrace.h"
+#include "LoginSrv/TextField.h"
 #include "common/Clock.h"
 
 namespace
 {
-// Copies a fixed text field and puts a NUL in its last byte, as every received text is treated.
-template <std::size_t N, std::size_t M> void CopyText(char (&to)[N], const char (&from)[M])
-{
-    static_assert(N >= M);
-    std::memcpy(to, from, M);
-    to[M - 1] = '\0';
-}
-
-template <std::size_t N> void CopyString(char (&to)[N], const char* from)
-{
-    std::strncpy(to, from, N - 1);
-    to[N - 1] = '\0';
-}
-
 template <class T> bool ReadRecord(const std::uint8_t* payload, std::uint32_t length, T& record)
 {
     if (length != sizeof(T))
@@ -131,10 +118,10 @@ bool cLoginProcess::ClientRequest(PerSocketContext* connection, const std::uint8
             SendError(connection, kCategoryUser, NM_USER_LOGIN_RESULT, LOGIN_CODE_BUSY);
             return true;
         }
-        CopyText(info.mLauncherId, request.accountId);
-        CopyText(info.mLauncherKey, request.launcherKey);
+        SetText(info.mLauncherId, TextOf(request.accountId));
+        SetText(info.mLauncherKey, TextOf(request.launcherKey));
         info.mJobs |= JOB_LAUNCHER;
-        info.mLauncherDue = now + JOB_DELAY_MS;
+        info.mLauncherDue = now + mSettings.jobDelayMs;
         info.mWebChecked = info.mViaPassword = info.mRestricted = 0;
         return true;
     }
@@ -149,9 +136,9 @@ bool cLoginProcess::ClientRequest(PerSocketContext* connection, const std::uint8
             SendError(connection, kCategoryUser, NM_USER_LOGIN_RESULT, LOGIN_CODE_REFUSED);
             return true;
         }
-        CopyText(info.mCode, request.code);
+        SetText(info.mCode, TextOf(request.code));
         info.mJobs |= JOB_CODE;
-        info.mCodeDue = now + JOB_DELAY_MS;
+        info.mCodeDue = now + mSettings.jobDelayMs;
         return true;
     }
     case NM_USER_LOGIN_REQ:
@@ -166,12 +153,12 @@ bool cLoginProcess::ClientRequest(PerSocketContext* connection, const std::uint8
             SendError(connection, kCategoryUser, NM_USER_LOGIN_RESULT, LOGIN_CODE_REFUSED);
             return true;
         }
-        CopyText(info.mUserId, request.accountId);
-        CopyText(info.mPassword, request.password);
-        CopyText(info.mCode, request.code);
+        SetText(info.mUserId, TextOf(request.accountId));
+        SetText(info.mPassword, TextOf(request.password));
+        SetText(info.mCode, TextOf(request.code));
         Wipe(&request, sizeof(request));
         info.mJobs |= JOB_LOGIN;
-        info.mLoginDue = now + JOB_DELAY_MS;
+        info.mLoginDue = now + mSettings.jobDelayMs;
         info.mWebChecked = info.mRestricted = 0;
         info.mViaPassword = 1;
         return true;
@@ -240,9 +227,9 @@ void cLoginProcess::RunDueChecks(PerSocketContext* connection, std::uint64_t now
         else
         {
             sWebLauncherJob job{};
-            CopyString(job.accountId, info.mLauncherId);
-            CopyString(job.address, address.c_str());
-            CopyString(job.launcherKey, info.mLauncherKey);
+            SetText(job.accountId, info.mLauncherId);
+            SetText(job.address, address.c_str());
+            SetText(job.launcherKey, info.mLauncherKey);
             job.mode0 = mode0;
             if (PostJob(connection, SQL_WEB_PROC_LAUNCHER, &job, sizeof(job)))
             {
@@ -266,10 +253,10 @@ void cLoginProcess::RunDueChecks(PerSocketContext* connection, std::uint64_t now
         else
         {
             sWebLoginJob job{};
-            CopyString(job.accountId, info.mUserId);
-            CopyString(job.password, info.mPassword);
-            CopyString(job.code, info.mCode);
-            CopyString(job.address, address.c_str());
+            SetText(job.accountId, info.mUserId);
+            SetText(job.password, info.mPassword);
+            SetText(job.code, info.mCode);
+            SetText(job.address, address.c_str());
             job.mode0 = mode0;
             const bool posted = PostJob(connection, code ? SQL_WEB_PROC_LOGIN_CODE : SQL_WEB_PROC_LOGIN, &job, sizeof(job));
             Wipe(&job, sizeof(job));
@@ -387,7 +374,7 @@ void cLoginProcess::CheckPassed(PerSocketContext* connection, std::int32_t membe
     job.memberIdx = memberIdx;
     job.level = level;
     job.pcBang = pcBang;
-    CopyString(job.address, PeerText(connection).c_str());
+    SetText(job.address, PeerText(connection).c_str());
     if (PostJob(connection, SQL_CLIENT_PROC_MEMBER_LOGIN, &job, sizeof(job)))
         info.mInFlight |= IN_FLIGHT_CHECK;
 }
@@ -445,8 +432,8 @@ bool cLoginProcess::SendLoginResult(PerSocketContext* connection, const sMemberL
     reply.key = connection->key;
     reply.memberIdx = std::uint32_t(job.memberIdx);
     reply.loginIdx = std::uint32_t(job.loginIdx);
-    std::strncpy(reply.twitterId, job.twitterId, sizeof(reply.twitterId) - 1);
-    std::strncpy(reply.twitterPassword, job.twitterPassword, sizeof(reply.twitterPassword) - 1);
+    SetText(reply.twitterId, TextOf(job.twitterId));
+    SetText(reply.twitterPassword, TextOf(job.twitterPassword));
     const bool sent = SendReply(connection, &reply, sizeof(reply));
     Wipe(&reply, sizeof(reply));
     return sent;

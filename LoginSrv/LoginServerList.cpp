@@ -6,6 +6,7 @@
 #include "LoginSrv/LoginProcess.h"
 #include "LoginSrv/LoginTrace.h"
 #include "LoginSrv/ServerMessages.h"
+#include "LoginSrv/TextField.h"
 #include "common/Clock.h"
 #include "common/net/NetAddress.h"
 
@@ -97,7 +98,7 @@ void cLoginProcess::ServerListRequest(PerSocketContext* connection, std::uint64_
     if (!(info.mState & STATE_LOGGED_IN) || (info.mJobs & JOB_LIST))
         return;
     info.mJobs |= JOB_LIST;
-    info.mListDue = now + JOB_DELAY_MS;
+    info.mListDue = now + mSettings.jobDelayMs;
 }
 
 void cLoginProcess::ServerChoiceRequest(PerSocketContext* connection, std::uint32_t server, std::uint64_t now)
@@ -127,7 +128,7 @@ void cLoginProcess::ServerChoiceRequest(PerSocketContext* connection, std::uint3
     info.mServer = picked >> 16;
     info.mChannel = picked & 0xFFFF;
     info.mJobs |= JOB_CHOOSE;
-    info.mChooseDue = now + JOB_DELAY_MS;
+    info.mChooseDue = now + mSettings.jobDelayMs;
 }
 
 void cLoginProcess::RunDueServerJobs(PerSocketContext* connection, std::uint64_t now)
@@ -206,7 +207,7 @@ void cLoginProcess::PostServerDown(std::uint32_t server, std::uint32_t channel)
 void cLoginProcess::PostSms(const std::string& text)
 {
     sSmsJob job{};
-    std::strncpy(job.text, text.c_str(), sizeof(job.text) - 1);
+    SetText(job.text, text);
     PostJob(nullptr, SQL_WEB_PROC_TP_SMS, &job, sizeof(job));
 }
 

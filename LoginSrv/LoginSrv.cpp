@@ -138,6 +138,7 @@ int cLoginSrv::StartParts(const sLoginConfig& config, const sLoginSecrets& secre
         return 1;
 
     sLoginProcessSettings settings;
+    settings.jobDelayMs = mJobDelayMs;
     settings.gameLoginCheck = config.gameLoginCheck;
     settings.operatorAllow = config.operatorAllow;
     mLoginProcess = std::make_unique<cLoginProcess>(*keys, *this, settings);
@@ -153,6 +154,7 @@ int cLoginSrv::StartParts(const sLoginConfig& config, const sLoginSecrets& secre
         peers.Parse(config.peerNetworks);
         mRecver->SetPeerNetworks(peers);
     }
+    mRecver->SetLog([this](const std::string& line) { LogText(line); });
     if (!mRecver->Initialize(config.broadcastRecv.c_str(), config.loginPort, UDP_THREADS, UDP_BUFFER))
         return 1;
     return 0;

@@ -39,6 +39,8 @@ public:
                    std::uint16_t clientPort);
 
     cLoginProcess* LoginProcess() const { return mLoginProcess.get(); }
+    // Before StartParts: the delay of the client endpoint's jobs (500 ms; the benchmark also runs with 0).
+    void SetJobDelay(std::uint64_t milliseconds) { mJobDelayMs = milliseconds; }
 
     // iLoginPeers
     bool PostJob(PerSocketContext* key, PerIoContext* job) override;
@@ -63,6 +65,7 @@ protected:
 
 private:
     std::string mUserName;
+    std::uint64_t mJobDelayMs = 500;
     std::unique_ptr<cSender> mSender;
     std::unique_ptr<cLoginLink> mLink;
     std::unique_ptr<cSQLWeb> mSQLWeb;

@@ -12,6 +12,7 @@
 #include "LoginSrv/LoginJobs.h"
 #include "LoginSrv/LoginLink.h"
 #include "LoginSrv/LoginProcess.h"
+#include "LoginSrv/TextField.h"
 
 inline sLoginKeyTable Keys()
 {
@@ -95,7 +96,7 @@ struct cFakePeers : iLoginPeers
                 break;
             }
             r->loginIdx = 7000 + r->memberIdx;
-            std::strcpy(r->twitterId, std::string(64, 't').c_str());
+            SetText(r->twitterId, std::string(64, 't'));
             break;
         }
         case SQL_CLIENT_PROC_COMEIN_GAME:

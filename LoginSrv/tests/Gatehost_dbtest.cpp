@@ -17,6 +17,7 @@
 #include "LoginSrv/LoginProcess.h"
 #include "LoginSrv/LoginSrv.h"
 #include "LoginSrv/SQLSession.h"
+#include "LoginSrv/TextField.h"
 #include "LoginSrv/ServerMessages.h"
 #include "common/db/SQLBinding.h"
 #include "common/log/LogRecords.h"
@@ -283,8 +284,8 @@ TEST_F(GatehostTest, GameLoginCheckAdmitsLevelsOneAndFiveByPasswordOnly)
         char id[33];
         char key[5];
     } session{};
-    std::snprintf(session.id, sizeof(session.id), "%sg4", prefix.c_str());
-    std::strcpy(session.key, "K4K4");
+    SetText(session.id, prefix + "g4");
+    SetText(session.key, "K4K4");
     static constexpr SQLField kParams[] = {In(0, text(32)), In(33, text(4))};
     ASSERT_TRUE(SQL_SUCCEEDED(web.Run("REPLACE INTO launcher_session VALUES (?, ?, NOW() + INTERVAL 1 MINUTE)",
                                       reinterpret_cast<char*>(&session), kParams)));

@@ -2,14 +2,7 @@
 
 #include <cstring>
 
-namespace
-{
-template <std::size_t N> void Put(char (&field)[N], const std::string& text)
-{
-    std::memset(field, 0, N);
-    std::memcpy(field, text.data(), std::min(text.size(), N - 1));
-}
-} // namespace
+#include "LoginSrv/TextField.h"
 
 std::optional<std::uint32_t> sLoginReply::Code() const
 {
@@ -48,8 +41,8 @@ bool cLoginClient::Launcher(const std::string& account, const std::string& key)
 {
     sLauncherReq request{};
     request.root = {kCategoryUser, NM_USER_WEB_LAUNCHER_REQ};
-    Put(request.accountId, account);
-    Put(request.launcherKey, key);
+    SetText(request.accountId, account);
+    SetText(request.launcherKey, key);
     return SendClient(&request, sizeof(request));
 }
 
@@ -57,9 +50,9 @@ bool cLoginClient::IdLogin(const std::string& account, const std::string& passwo
 {
     sIdLoginReq request{};
     request.root = {kCategoryUser, NM_USER_LOGIN_REQ};
-    Put(request.accountId, account);
-    Put(request.password, password);
-    Put(request.code, code);
+    SetText(request.accountId, account);
+    SetText(request.password, password);
+    SetText(request.code, code);
     const bool sent = SendClient(&request, sizeof(request));
     std::memset(&request, 0, sizeof(request));
     return sent;
@@ -69,7 +62,7 @@ bool cLoginClient::CodeLogin(const std::string& code)
 {
     sCodeLoginReq request{};
     request.root = {kCategoryUser, NM_USER_CODE_LOGIN_REQ};
-    Put(request.code, code);
+    SetText(request.code, code);
     return SendClient(&request, sizeof(request));
 }
 
