@@ -143,7 +143,6 @@ void cSQLRequestPool::Serve(std::uintptr_t key, PerIoContext* context, std::uint
     mRetryMs.store(RETRY_MS);
 
     cSQLStatement& statement = *connection->statement;
-    statement.Reset();
     statement.SetRecordCapacity(context->length);
     const std::uint32_t offsetBefore = context->offset;
     context->lParam = static_cast<std::uintptr_t>(TickMs());
