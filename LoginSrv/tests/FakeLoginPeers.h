@@ -69,7 +69,9 @@ struct cFakePeers : iLoginPeers
         {
             auto* r = reinterpret_cast<sWebLauncherJob*>(job->buffer);
             const auto it = accounts.find(r->accountId);
-            if (it == accounts.end() || std::string(r->launcherKey) != "KEY")
+            if (std::string(r->accountId) == "blocked")
+                r->retValue = 4;
+            else if (it == accounts.end() || std::string(r->launcherKey) != "KEY")
                 r->retValue = -2;
             else
                 r->retValue = 0, r->memberIdx = it->second.memberIdx, r->level = it->second.level,

@@ -3,6 +3,7 @@
 // by hand).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <map>
@@ -350,4 +351,52 @@ TEST_F(LoginProcessTest, ConsoleAfterAClientRequestIsRefused)
     const sConsolePing ping{{kCategoryHelmdesk, NM_HELMDESK_PING}, 1};
     ASSERT_TRUE(client->SendConsole(&ping, sizeof(ping)));
     EXPECT_TRUE(client->Frames().WaitClosed());
+}
+
+TEST_F(LoginProcessTest, LauncherRequestsCollapseIntoOneCheckWithTheLatestKey)
+{
+    Start();
+    auto client = Client();
+    ASSERT_TRUE(client->Launcher("alpha", "BAD"));
+    ASSERT_TRUE(client->Launcher("alpha", "KEY")); // within 500 ms: replaces id and key, moves the due time
+    const auto reply = client->ReadUntil(kCategoryUser, NM_USER_LOGIN_RESULT);
+    ASSERT_TRUE(reply);
+    EXPECT_TRUE(reply->As<sLoginResult>());
+    EXPECT_EQ(peers.Jobs(SQL_WEB_PROC_LAUNCHER), 1);
+    ASSERT_TRUE(client->Launcher("alpha", "KEY")); // logged in: refused at once
+    EXPECT_EQ(client->ReadUntil(kCategoryUser, NM_USER_LOGIN_RESULT)->Code(), 1u);
+}
+
+TEST_F(LoginProcessTest, SixthLauncherFailureWithCodeFourRestrictsInsteadOfClosing)
+{
+    Start();
+    auto client = Client();
+    for (int i = 0; i < 5; ++i)
+    {
+        ASSERT_TRUE(client->Launcher("blocked", "KEY"));
+        EXPECT_EQ(client->ReadUntil(kCategoryUser, NM_USER_LOGIN_RESULT)->Code(), 4u) << i;
+    }
+    ASSERT_TRUE(client->Launcher("blocked", "KEY")); // sixth: no reply, connection stays, restricted
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_TRUE(client->ServerList()); // every request but 34 is first answered with 8
+    EXPECT_EQ(client->ReadUntil(kCategoryUser, NM_USER_LOGIN_RESULT)->Code(), 8u);
+    const auto logs = peers.Logs();
+    EXPECT_EQ(std::count_if(logs.begin(), logs.end(),
+                            [](const std::string& l) { return l.rfind("member 1/0/0 ErrorCode(=4)", 0) == 0; }),
+              6);
+}
+
+TEST_F(LoginProcessTest, ConsolePingOfAnotherLengthIsIgnoredAndAConsoleFrameOfTos1Closes)
+{
+    Start();
+    auto console = Client();
+    const std::uint8_t shortPing[] = {kCategoryHelmdesk, NM_HELMDESK_PING, 1, 2, 3};
+    ASSERT_TRUE(console->SendConsole(shortPing, sizeof(shortPing)));
+    const sConsolePing ping{{kCategoryHelmdesk, NM_HELMDESK_PING}, 9};
+    ASSERT_TRUE(console->SendConsole(&ping, sizeof(ping)));
+    const auto reply = console->Read(true); // the first answer is the second ping's
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->As<sConsolePingReply>()->echo, 9u);
+    ASSERT_TRUE(console->SendClient(&ping, sizeof(ping)));
+    EXPECT_TRUE(console->Frames().WaitClosed());
 }
