@@ -267,15 +267,20 @@ TEST_F(UdpSenderTest, HeartbeatsGoToIdleDestinationsAndConsumeNumbers)
 TEST_F(UdpSenderTest, RingKeepsTheLast256AndResendsThemUnchangedToTheRequester)
 {
     EXPECT_EQ(Next().Header().tos, kTosHeartbeat);
+    // In batches the peer's socket can hold, so that none is lost before the test reads it.
+    std::map<std::uint32_t, std::vector<char>> sent; // data datagrams by number
     for (std::uint32_t i = 0; i < 257; ++i)
-        ASSERT_TRUE(mSender->SendPacket(Port(), kTosMessage, &i, sizeof(i)));
-    std::map<std::uint32_t, std::vector<char>> sent; // data datagrams by number; heartbeats take numbers too
-    while (sent.size() < 257)
     {
-        const PeerDatagram datagram = Next();
-        ASSERT_FALSE(datagram.bytes.empty());
-        if (datagram.Header().tos == kTosMessage)
+        ASSERT_TRUE(mSender->SendPacket(Port(), kTosMessage, &i, sizeof(i)));
+        if (i % 32 != 31 && i != 256)
+            continue;
+        while (sent.size() < i + 1)
+        {
+            const PeerDatagram datagram = Next();
+            ASSERT_FALSE(datagram.bytes.empty());
+            ASSERT_EQ(datagram.Header().tos, kTosMessage);
             sent[datagram.Header().seq] = datagram.bytes;
+        }
     }
     const std::uint32_t first = sent.begin()->first;
     const std::uint32_t last = sent.rbegin()->first;
