@@ -54,12 +54,15 @@ public:
     {
         const sLoginSecrets secrets = Secrets();
         std::string error;
-        EXPECT_TRUE(mSession.Open(dsn, secrets.member.user, secrets.member.password, error)) << error;
+        mOpen = mSession.Open(dsn, secrets.member.user, secrets.member.password, error);
+        EXPECT_TRUE(mOpen) << error;
     }
     // Runs text with the record's fields bound as params; reads the first row into columns when given.
     SQLRETURN Run(const char* text, char* record, std::span<const SQLField> params,
                   std::span<const SQLField> columns = {}, char* row = nullptr)
     {
+        if (!mOpen)
+            return SQL_ERROR;
         mSession.Statement().SetRecordCapacity(4096);
         cSQLCall call(mSession.Statement(), record);
         call.Bind(params);
@@ -72,6 +75,7 @@ public:
 
 private:
     cSQLSession mSession;
+    bool mOpen = false;
 };
 
 // GP_MEMBER_CHECK as a world server calls it for a connecting client on channel 1/7: its result code, and the
@@ -114,6 +118,7 @@ protected:
         ASSERT_TRUE(admin.Open(secrets.web.user, secrets.web.password, reason)) << reason;
         // The world server's registration of its channel, with the address the hand-over must carry.
         cTestDatabase member("NYRA_MEMBERDB");
+        ASSERT_FALSE(HasFailure());
         ASSERT_TRUE(SQL_SUCCEEDED(member.Session().ExecFixed(
             "INSERT INTO TB_CHANNEL (server_num, channel_num, status, address, address_num, port) "
             "VALUES (1, 7, 3, '127.0.0.9', 151000959, 14677) ON DUPLICATE KEY UPDATE status = 3, "
