@@ -39,8 +39,11 @@ SQLContext* cSQLPool::CreateConnectionWith(std::unique_ptr<cSQLStatement> statem
     if (!mEnvironment)
         return nullptr;
     auto connection = std::make_unique<cSQLConnection>();
-    if (!connection->AllocConnect(*mEnvironment) ||
-        !connection->Connect(mDataSource.c_str(), mUser.c_str(), mPassword.c_str()) ||
+    if (!connection->AllocConnect(*mEnvironment))
+        return nullptr;
+    // An unreachable server must not hold a worker for minutes.
+    SQLSetConnectAttr(connection->GetHandle(), SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(LOGIN_TIMEOUT_S), 0);
+    if (!connection->Connect(mDataSource.c_str(), mUser.c_str(), mPassword.c_str()) ||
         !statement->AllocStmt(*connection))
         return nullptr;
     auto* context = new SQLContext{connection.release(), statement.release(), nullptr, nullptr};
