@@ -83,7 +83,9 @@ struct cFakePeers : iLoginPeers
         {
             auto* r = reinterpret_cast<sWebLoginJob*>(job->buffer);
             const auto it = accounts.find(r->accountId);
-            if (it == accounts.end() || it->second.password != r->password)
+            if (std::string(r->accountId) == "dbfail")
+                job->requestResult = 1; // the call failed before the procedure set anything
+            else if (it == accounts.end() || it->second.password != r->password)
                 r->errorCode = 3;
             else
                 r->memberIdx = it->second.memberIdx, r->level = it->second.level, r->age = it->second.age;

@@ -400,3 +400,14 @@ TEST_F(LoginProcessTest, ConsolePingOfAnotherLengthIsIgnoredAndAConsoleFrameOfTo
     ASSERT_TRUE(console->SendClient(&ping, sizeof(ping)));
     EXPECT_TRUE(console->Frames().WaitClosed());
 }
+
+TEST_F(LoginProcessTest, AFailedWebCheckCallIsAFailureNeverCodeZero)
+{
+    Start();
+    auto client = Client();
+    const auto reply = Login(*client, "dbfail", "x");
+    ASSERT_TRUE(reply);
+    EXPECT_FALSE(reply->As<sLoginResult>());
+    EXPECT_EQ(reply->Code(), 8u);
+    EXPECT_EQ(peers.Jobs(SQL_CLIENT_PROC_MEMBER_LOGIN), 0);
+}
