@@ -104,7 +104,12 @@ protected:
     const std::uint16_t loginPort = std::uint16_t(30000 + (getpid() % 10000) * 3);
     const std::uint16_t gamePort = std::uint16_t(loginPort + 1);
     const std::uint16_t logPort = std::uint16_t(loginPort + 2);
-    const std::string prefix = "gh" + std::to_string(getpid() % 100000);
+    // Fixed width, so that one run's cleanup pattern never matches another run's accounts.
+    const std::string prefix = [] {
+        char text[16];
+        std::snprintf(text, sizeof(text), "gh%06d", int(getpid() % 1000000));
+        return std::string(text);
+    }();
 
     void SetUp() override
     {
