@@ -96,14 +96,23 @@ TIMESTAMP_STRUCT Time(int year, int month, int day, int hour, int minute, int se
     return t;
 }
 
-bool SameTime(const TIMESTAMP_STRUCT& a, const TIMESTAMP_STRUCT& b)
+bool SameTime(TIMESTAMP_STRUCT a, TIMESTAMP_STRUCT b)
 {
     return std::memcmp(&a, &b, sizeof(a)) == 0;
 }
 
-std::u16string Wide(const char16_t* text)
+// The wide text of a packed (unaligned) slot.
+std::u16string Wide(const void* slot)
 {
-    return std::u16string(text);
+    std::u16string text;
+    for (const char* p = static_cast<const char*>(slot);; p += 2)
+    {
+        char16_t unit;
+        std::memcpy(&unit, p, sizeof(unit));
+        if (unit == 0)
+            return text;
+        text += unit;
+    }
 }
 
 // Fills the whole record with guard bytes, then the inputs. The bytes of the output fields keep the guard too:
@@ -151,28 +160,28 @@ void ExpectGuards(const BindingRecord& r, std::uint32_t rowsRead)
 
 void ExpectOutputs(const BindingRecord& r, std::int32_t key)
 {
-    EXPECT_EQ(r.out.i8, -r.in.i8);
-    EXPECT_EQ(r.out.i16, 30000);
-    EXPECT_EQ(r.out.i32, -key);
-    EXPECT_EQ(r.out.i64, 9'000'000'000'000'000'000LL - key);
-    EXPECT_EQ(r.out.u8, 55);
-    EXPECT_EQ(r.out.u16, 5535);
-    EXPECT_EQ(r.out.u32, 294'967'295u - static_cast<std::uint32_t>(key));
-    EXPECT_EQ(r.out.f32, 2.5f);
+    EXPECT_EQ(+r.out.i8, -r.in.i8);
+    EXPECT_EQ(+r.out.i16, 30000);
+    EXPECT_EQ(+r.out.i32, -key);
+    EXPECT_EQ(+r.out.i64, 9'000'000'000'000'000'000LL - key);
+    EXPECT_EQ(+r.out.u8, 55);
+    EXPECT_EQ(+r.out.u16, 5535);
+    EXPECT_EQ(+r.out.u32, 294'967'295u - static_cast<std::uint32_t>(key));
+    EXPECT_EQ(+r.out.f32, 2.5f);
     EXPECT_TRUE(SameTime(r.out.time, Time(2024, 3, 1, 23, 59, 58, 250'000'000)));
     EXPECT_EQ(Wide(r.out.wtext), u"トステ語국한");
     EXPECT_STREQ(r.out.text, "ABCXYZ");
     const std::uint8_t reversed[8] = {0x40, 0x30, 0x20, 0x10, 0xFF, 0x80, 0x01, 0x00};
     EXPECT_EQ(std::memcmp(r.out.bin, reversed, 8), 0);
 
-    EXPECT_EQ(r.inout.i8, 127);
-    EXPECT_EQ(r.inout.i16, -29999);
-    EXPECT_EQ(r.inout.i32, key + 1);
-    EXPECT_EQ(r.inout.i64, -9'000'000'000'000'000'000LL + key + 1);
-    EXPECT_EQ(r.inout.u8, 201);
-    EXPECT_EQ(r.inout.u16, 65535);
-    EXPECT_EQ(r.inout.u32, 4'000'000'001u + static_cast<std::uint32_t>(key));
-    EXPECT_EQ(r.inout.f32, 2.25f);
+    EXPECT_EQ(+r.inout.i8, 127);
+    EXPECT_EQ(+r.inout.i16, -29999);
+    EXPECT_EQ(+r.inout.i32, key + 1);
+    EXPECT_EQ(+r.inout.i64, -9'000'000'000'000'000'000LL + key + 1);
+    EXPECT_EQ(+r.inout.u8, 201);
+    EXPECT_EQ(+r.inout.u16, 65535);
+    EXPECT_EQ(+r.inout.u32, 4'000'000'001u + static_cast<std::uint32_t>(key));
+    EXPECT_EQ(+r.inout.f32, 2.25f);
     EXPECT_TRUE(SameTime(r.inout.time, Time(2024, 1, 1, 0, 0, 0, 500'000'000)));
     EXPECT_EQ(Wide(r.inout.wtext), u"日本語");
     EXPECT_STREQ(r.inout.text, "abcxyz+");
@@ -183,19 +192,19 @@ void ExpectOutputs(const BindingRecord& r, std::int32_t key)
 
 void ExpectRows(const BindingRecord& r, std::uint32_t rows)
 {
-    ASSERT_EQ(r.count, rows);
+    ASSERT_EQ(+r.count, rows);
     for (std::uint32_t i = 0; i < rows; ++i)
     {
         const AllTypes& row = r.rows[i];
         const int seq = static_cast<int>(i) + 1;
-        EXPECT_EQ(row.i8, seq - 128);
-        EXPECT_EQ(row.i16, seq * -1000);
-        EXPECT_EQ(row.i32, seq * 100000);
-        EXPECT_EQ(row.i64, seq * 1'000'000'000'000LL);
-        EXPECT_EQ(row.u8, 200 + seq);
-        EXPECT_EQ(row.u16, 60000 + seq);
-        EXPECT_EQ(row.u32, 4'000'000'000u + static_cast<unsigned>(seq));
-        EXPECT_EQ(row.f32, seq + 0.5f);
+        EXPECT_EQ(+row.i8, seq - 128);
+        EXPECT_EQ(+row.i16, seq * -1000);
+        EXPECT_EQ(+row.i32, seq * 100000);
+        EXPECT_EQ(+row.i64, seq * 1'000'000'000'000LL);
+        EXPECT_EQ(+row.u8, 200 + seq);
+        EXPECT_EQ(+row.u16, 60000 + seq);
+        EXPECT_EQ(+row.u32, 4'000'000'000u + static_cast<unsigned>(seq));
+        EXPECT_EQ(+row.f32, seq + 0.5f);
         const TIMESTAMP_STRUCT expected = seq == 1 ? Time(2024, 2, 29, 23, 59, 59, 250'000'000)
                                                    : Time(2024, 3, 1, 0, 0, seq - 2, 250'000'000);
         EXPECT_TRUE(SameTime(row.time, expected))
@@ -204,8 +213,8 @@ void ExpectRows(const BindingRecord& r, std::uint32_t rows)
         const std::u16string number(1, static_cast<char16_t>(u'0' + seq));
         EXPECT_EQ(Wide(row.wtext), u"행" + number + u"テ");
         EXPECT_EQ(std::string(row.text), "row" + std::to_string(seq));
-        EXPECT_EQ(row.bin[7], seq);
-        EXPECT_EQ(row.bin[0], 0xFF);
+        EXPECT_EQ(+row.bin[7], seq);
+        EXPECT_EQ(+row.bin[0], 0xFF);
     }
 }
 
@@ -302,7 +311,7 @@ TEST_F(SQLBindingTest, ErrorAfterTheRowSetIsAFailure)
     const SQLRETURN result = RunProcedure(mDb.Statement(), "{call GP_TEST_SIGNAL_AFTER_ROWS(?)}",
                                           reinterpret_cast<char*>(&record), kParams, Rows(4, u32, 8, 4, kColumn), offset);
     EXPECT_EQ(result, SQL_ERROR);
-    EXPECT_EQ(record.count, 3u);
+    EXPECT_EQ(+record.count, 3u);
     EXPECT_EQ(mDb.Statement().ReadDiagnostic().nativeError, 3002);
 }
 
@@ -323,7 +332,7 @@ TEST_F(SQLBindingTest, LongBinaryGoesAsDataAtExecution)
     ASSERT_TRUE(SQL_SUCCEEDED(RunProcedure(mDb.Statement(), "{call GP_TEST_BLOB(?, ?, ?)}",
                                            reinterpret_cast<char*>(&record), kParams)))
         << mDb.Statement().ReadDiagnostic().message;
-    EXPECT_EQ(record.length, 10000);
+    EXPECT_EQ(+record.length, 10000);
     // Bytes 4094..4097 (0-based) span the first piece's end; then the last two.
     char expected[33];
     std::snprintf(expected, sizeof(expected), "%02X%02X%02X%02X%02X%02X", record.data[4094], record.data[4095],
