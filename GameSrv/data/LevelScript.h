@@ -7,14 +7,13 @@
 #include "GameSrv/data/ScriptError.h"
 #include "GameSrv/data/ScriptInstance.h"
 
-#pragma pack(push, 1)
+// Table records live in memory only: they keep their file's column order and widths but are not packed, so
+// every field can be read into and referenced where it stands.
 struct LevelRecord
 {
     uint8_t mLevel;
     uint32_t mExp;  // needed from this level to the next
 };
-#pragma pack(pop)
-static_assert(sizeof(LevelRecord) == 5);
 
 class LevelScript : public cScriptError, public tScriptInstance<LevelScript>
 {

@@ -19,7 +19,9 @@ inline constexpr uint32_t kRegenNumberLimit = 1000;
 // The field server hosts maps 1 to 22 in zone 0.
 inline constexpr uint16_t kFieldMapCount = 22;
 
-#pragma pack(push, 1)
+// Table records live in memory only: they keep their file's column order and widths but are not packed, so
+// every field can be read into and referenced where it stands.
+
 // One speech situation of a monster kind.
 struct sMonsterSpeech
 {
@@ -66,10 +68,6 @@ struct sSummonChoice
     uint32_t mMonsterIdx;
     float mChance;          // percent
 };
-#pragma pack(pop)
-static_assert(sizeof(sMonsterSpeech) == 86);
-static_assert(sizeof(sRegenInfo) == 43);
-static_assert(sizeof(sPatternPoint) == 17);
 
 // A regeneration group: entries that respawn together.
 struct sRegenGroup

@@ -13,7 +13,9 @@
 #include "GameSrv/data/ScriptError.h"
 #include "GameSrv/data/ScriptInstance.h"
 
-#pragma pack(push, 1)
+// Table records live in memory only: they keep their file's column order and widths but are not packed, so
+// every field can be read into and referenced where it stands.
+
 // One step (level) of a player skill: columns 3 to 31 of a SkillList_Sub.txt row.
 struct sSkillStep
 {
@@ -47,8 +49,6 @@ struct sSkillStep
     uint32_t mInfluenceIdx;  // 30
     uint32_t mValue31;
 };
-#pragma pack(pop)
-static_assert(sizeof(sSkillStep) == 85);
 
 // One row of SkillList_PC.txt with the steps that SkillList_Sub.txt attaches.
 struct sPlayerSkill
