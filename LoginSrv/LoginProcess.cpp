@@ -11,25 +11,15 @@
 #include "common/Clock.h"
 #include "common/net/NetAddress.h"
 
-namespace
-{
-std::atomic<cLoginProcess*> gLoginProcess{nullptr};
-} // namespace
-
 cLoginProcess::cLoginProcess(const sLoginKeyTable& keys, iLoginPeers& peers, sLoginProcessSettings settings)
     : mCipher(keys), mPeers(peers), mSettings(std::move(settings)), mServerManager(*this)
 {
-    gLoginProcess = this;
 }
 
 cLoginProcess::~cLoginProcess()
 {
     cLoginProcess::Shutdown(~0u);
-    cLoginProcess* self = this;
-    gLoginProcess.compare_exchange_strong(self, nullptr);
 }
-
-cLoginProcess* cLoginProcess::Instance() { return gLoginProcess; }
 
 void cLoginProcess::Shutdown(std::uint32_t waitMs) { cIocpServer::Shutdown(waitMs); }
 
@@ -43,12 +33,6 @@ std::string cLoginProcess::PeerText(const PerSocketContext* connection)
     char text[INET_ADDRSTRLEN] = {};
     inet_ntop(AF_INET, &connection->addr.sin_addr, text, sizeof(text));
     return text;
-}
-
-std::uint32_t cLoginProcess::LoginMode()
-{
-    cCSLock lock(mLock);
-    return mLoginMode;
 }
 
 bool cLoginProcess::Started()

@@ -40,9 +40,6 @@ public:
     cLoginProcess(const sLoginKeyTable& keys, iLoginPeers& peers, sLoginProcessSettings settings);
     ~cLoginProcess() override;
 
-    // The process-wide instance (one per program), or null.
-    static cLoginProcess* Instance();
-
     bool SendExec(PerIoContext* context) override;
     bool AcceptComplete(PerSocketContext* connection) override;
     bool RecvComplete(PerSocketContext* connection, PerIoContext* context, std::uint32_t bytes) override;
@@ -56,10 +53,8 @@ public:
     // A world server's status datagram (type 2), from the UDP receiver's backend thread.
     void ChannelStatus(std::uint32_t id, std::uint8_t status);
 
-    std::uint32_t LoginMode();
     // True once the start-up steps are done (the status request went to the world servers).
     bool Started();
-    cServerManager& ServerManager() { return mServerManager; }
 
 private:
     // Frame layer and sends (LoginProcess.cpp).

@@ -30,7 +30,6 @@ public:
 
     // Receives for up to timeoutMs or until `done` holds for what arrived so far; heartbeats are not kept.
     bool WaitFor(const std::function<bool(const std::vector<sLinkDatagram>&)>& done, std::uint32_t timeoutMs);
-    const std::vector<sLinkDatagram>& Received() const { return mReceived; }
     // Server messages of one type received so far.
     std::vector<sLinkDatagram> OfType(std::uint8_t type) const;
 
