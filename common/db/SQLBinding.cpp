@@ -375,7 +375,10 @@ SQLRETURN cSQLCall::Run(SQLRETURN result)
         {
             const SQLRETURN put = SQLPutData(mHandle, bound->data + sent, std::min(LONG_BINARY_BYTES, size - sent));
             if (!SQL_SUCCEEDED(put))
+            {
+                SQLCancel(mHandle); // leaves the statement ready for the next call
                 return put;
+            }
         }
     }
     if (SQL_SUCCEEDED(result))
@@ -408,11 +411,11 @@ SQLRETURN cSQLCall::FetchRows(const SQLRowSet& rows, std::uint32_t& offset)
 {
     char* countAt = mRecord + rows.countOffset;
     const std::uint32_t start = ReadCount(countAt, rows.countType);
-    const std::uint32_t limit = std::min(rows.maxRows, CountLimit(rows.countType));
+    const std::uint32_t countLimit = CountLimit(rows.countType);
     const std::uint32_t capacity = mStatement.GetRecordCapacity();
     std::uint32_t count = start;
     SQLRETURN result = SQL_SUCCESS;
-    while (count < limit)
+    while (count < rows.maxRows)
     {
         const SQLRETURN fetched = SQLFetch(mHandle);
         if (fetched == SQL_NO_DATA)
@@ -422,8 +425,9 @@ SQLRETURN cSQLCall::FetchRows(const SQLRowSet& rows, std::uint32_t& offset)
             result = fetched;
             break;
         }
+        // A row that the buffer or the count field cannot hold is left unread, and so are the rows after it.
         const std::uint64_t end = rows.firstRow + std::uint64_t{count + 1} * rows.rowSize;
-        if (end > capacity)
+        if (count >= countLimit || end > capacity)
         {
             mStatement.SetRowsStopped(count);
             break;

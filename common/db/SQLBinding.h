@@ -14,7 +14,8 @@
 //    into the record after the drain (the driver writes 40 bytes into a 16-byte timestamp and UTF-8 into wide
 //    fields); inputs and row columns bind natively;
 //  - an error that arrives from SQLMoreResults after a row set makes the call a failure;
-//  - rows stop when the next one would not fit the request buffer; the statement records it for the worker;
+//  - rows stop when the next one would not fit the request buffer or its count field; the statement records it
+//    for the worker, which logs it;
 //  - text inputs never read past their slot, even when the record's text lacks its NUL; text outputs and
 //    columns always end in a NUL inside their slot (the driver leaves it out when it cuts a value);
 //  - long binary inputs are sent as data at execution.
@@ -108,7 +109,8 @@ private:
 };
 
 // A row set: a count of countType at countOffset, then rows of rowSize bytes from firstRow. Rows are read until
-// the result set ends, maxRows are read, or the next row would not fit the request buffer.
+// the result set ends or maxRows are read; a row that would not fit the request buffer or the count field stops
+// the reading, and the statement records it (GetRowsStopped) for the worker to report.
 struct SQLRowSet
 {
     std::uint32_t countOffset;

@@ -180,8 +180,8 @@ void cSQLRequestPool::Serve(std::uintptr_t key, PerIoContext* context, std::uint
     else if (!SQL_SUCCEEDED(result))
         LogFailure(context->iParam, result, diagnostic);
     if (rowsStopped)
-        WriteLog("WARNING - %s::IParam[%u]:Rows stopped at %u, the next one does not fit the %u-byte buffer", mName,
-                 context->iParam, rowsStopped, context->length);
+        WriteLog("WARNING - %s::IParam[%u]:Rows stopped at %u, the next one does not fit the record (%u bytes)",
+                 mName, context->iParam, rowsStopped, context->length);
 
     context->requestResult = SQL_SUCCEEDED(result) ? 0 : 1;
     if (connection)

@@ -340,3 +340,42 @@ TEST_F(SQLBindingTest, LongBinaryGoesAsDataAtExecution)
     EXPECT_STREQ(record.bytes, expected);
 }
 } // namespace
+
+namespace
+{
+// +0 i32 in count of rows wanted; +4 the row count (u8, i8 or u32); then i32 rows
+TEST_F(SQLBindingTest, RowsStopWhereTheCountFieldEnds)
+{
+    using namespace sqlrec;
+    static constexpr SQLField kParams[] = {In(0, i32)};
+    static constexpr SQLField kColumn[] = {Col(0, i32)};
+    struct Case
+    {
+        Type countType;
+        std::int32_t wanted;
+        std::uint32_t read;
+        std::uint32_t stopped;
+    };
+    for (const Case& c : {Case{u8, 255, 255, 0}, Case{u8, 300, 255, 255}, Case{i8, 300, 127, 127}, Case{u32, 300, 300, 0}})
+    {
+        const bool wide = c.countType.type == SQL_FIELD_U32;
+        const std::uint32_t firstRow = wide ? 8 : 5;
+        std::vector<char> record(firstRow + 4 * 300, 0);
+        std::memcpy(record.data(), &c.wanted, sizeof(c.wanted));
+        mDb.Statement().Reset();
+        mDb.Statement().SetRecordCapacity(static_cast<std::uint32_t>(record.size()));
+        std::uint32_t offset = firstRow;
+        ASSERT_EQ(RunProcedure(mDb.Statement(), "{call GP_TEST_SEQUENCE(?)}", record.data(), kParams,
+                               Rows(4, c.countType, firstRow, 4, kColumn), offset),
+                  SQL_SUCCESS);
+        std::uint32_t count = 0;
+        std::memcpy(&count, &record[4], wide ? 4 : 1);
+        EXPECT_EQ(count, c.read) << c.wanted;
+        EXPECT_EQ(offset, firstRow + 4 * c.read);
+        std::int32_t last = 0;
+        std::memcpy(&last, &record[firstRow + 4 * (c.read - 1)], sizeof(last));
+        EXPECT_EQ(last, static_cast<std::int32_t>(c.read));
+        EXPECT_EQ(mDb.Statement().GetRowsStopped(), c.stopped) << c.wanted;
+    }
+}
+} // namespace

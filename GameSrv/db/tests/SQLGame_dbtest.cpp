@@ -74,6 +74,21 @@ TEST_F(SQLGameTest, ErrorAfterTheFirstRowSetIsAFailure)
     mHarness.mPool.Release(context);
 }
 
+TEST_F(SQLGameTest, RowsBeyondTheBufferAreReportedAndTheRestKept)
+{
+    const std::int32_t record[2] = {9000, 0};
+    PerIoContext* context = mHarness.Run(TEST_SEQUENCE, record, sizeof(record));
+    ASSERT_NE(context, nullptr);
+    EXPECT_EQ(context->requestResult, 0u);
+    EXPECT_EQ(context->offset, cSQLGameHarness::BUFFER_SIZE);
+    std::uint32_t count = 0;
+    std::memcpy(&count, context->buffer + 4, sizeof(count));
+    EXPECT_EQ(count, 8190u);
+    EXPECT_EQ(mHarness.Lines(), std::vector<std::string>{"WARNING - cSQLGame::IParam[8200]:Rows stopped at 8190, the "
+                                                         "next one does not fit the record (32768 bytes)"});
+    mHarness.mPool.Release(context);
+}
+
 TEST_F(SQLGameTest, CodesWithoutHandlerFailAndLeaveTheBufferAlone)
 {
     char record[64];

@@ -26,6 +26,7 @@ enum eTestRequest : std::uint32_t
     TEST_SIGNAL_AFTER_ROWS = 0x2004, // +0 i32 out; +4 u32 count; +8 i32 rows
     TEST_SLOW = 0x2005,             // +0 u32 milliseconds the call takes on the injected clock
     TEST_CONNECTION = 0x2006,       // +0 i64 out the connection's id
+    TEST_SEQUENCE = 0x2008,         // +0 i32 in rows wanted; +4 u32 count; +8 i32 rows
 };
 
 class cTestSQLGame : public cSQLGame
@@ -91,6 +92,13 @@ protected:
         {
             static constexpr SQLField kParams[] = {Out(0, i64)};
             return RunProcedure(statement, "{call GP_TEST_CONNECTION(?)}", buffer, kParams);
+        }
+        case TEST_SEQUENCE:
+        {
+            static constexpr SQLField kParams[] = {In(0, i32)};
+            static constexpr SQLField kColumns[] = {Col(0, i32)};
+            return RunProcedure(statement, "{call GP_TEST_SEQUENCE(?)}", buffer, kParams, Rows(4, u32, 8, 4, kColumns),
+                                context.offset);
         }
         default:
             return cSQLGame::Dispatch(statement, context);

@@ -27,6 +27,12 @@ BEGIN
       FROM seq_1_to_1000 WHERE seq <= p_rows ORDER BY seq;
 END //
 
+-- The numbers 1 to p_count as rows.
+CREATE OR REPLACE PROCEDURE GP_TEST_SEQUENCE(IN p_count INT)
+BEGIN
+    SELECT seq FROM seq_1_to_100000 WHERE seq <= p_count ORDER BY seq;
+END //
+
 -- The id of the calling connection, so that a test can end it from another one.
 CREATE OR REPLACE PROCEDURE GP_TEST_CONNECTION(OUT o_id BIGINT)
 BEGIN
