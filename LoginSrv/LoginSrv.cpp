@@ -154,7 +154,13 @@ int cLoginSrv::StartParts(const sLoginConfig& config, const sLoginSecrets& secre
         peers.Parse(config.peerNetworks);
         mRecver->SetPeerNetworks(peers);
     }
-    mRecver->SetLog([this](const std::string& line) { LogText(line); });
+    // The login server logs no loss lines, it only traces them (-UDP); the receiver's other lines are logged.
+    mRecver->SetLog([this](const std::string& line) {
+        if (line.rfind("Packets: Loss", 0) != 0)
+            LogText(line);
+        else if (gLoginTrace.udp)
+            TracePrint("\t%s\n", line.c_str());
+    });
     if (!mRecver->Initialize(config.broadcastRecv.c_str(), config.loginPort, UDP_THREADS, UDP_BUFFER))
         return 1;
     return 0;
