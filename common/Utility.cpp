@@ -1,7 +1,7 @@
 #include "common/Utility.h"
 
-#include <cstdarg>
 #include <algorithm>
+#include <cstdarg>
 #include <cstdio>
 
 std::string& FormatString(std::string& out, const char* format, ...)
