@@ -274,6 +274,18 @@ TEST_F(WorldhostCommands, VersionWaitsForAKey)
     EXPECT_EQ(mKeyWaits, 1);
 }
 
+TEST_F(WorldhostCommands, PressAnyKeyPrintsTheTextAndWaits)
+{
+    cGameSrv server(MakeRecordingParts);
+    int waits = 0;
+    server.SetKeyWait([&] { ++waits; });
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(server.PressAnyKey("TB_ITEM_CARD table was not complete!!!"), 1);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+              "TB_ITEM_CARD table was not complete!!!\nPress Any Key to Continue...\n");
+    EXPECT_EQ(waits, 1);
+}
+
 TEST_F(WorldhostCommands, UnknownWordPrintsNothing)
 {
     EXPECT_EQ(Run({"Worldhost", "/START"}), "");
