@@ -129,7 +129,8 @@ TEST_F(UdpReceiverTest, SilentOriginIsForgotten)
     Send(1, "one");
     Send(2, "two");
     ASSERT_TRUE(mProgram.recver.WaitDelivered(2));
-    EXPECT_EQ(mProgram.recver.GetOriginCount(), 1u);
+    // The count is taken at the end of the backend's pass, which may still be running after the delivery.
+    ASSERT_TRUE(WaitUntil([&] { return mProgram.recver.GetOriginCount() == 1; }));
     clock.Advance(kOriginExpireMs + 100);
     EXPECT_TRUE(WaitUntil([&] { return mProgram.recver.GetOriginCount() == 0; }));
     // Its next datagram is taken as its first: no gap, no request.
