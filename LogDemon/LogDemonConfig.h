@@ -1,0 +1,36 @@
+#pragma once
+// The collector's configuration file: one key and its value per line, keys compared without regard to case, in
+// this order: "LOGDEMON_BROADCAST_SEND(IPv4):" and "LOGDEMON_BROADCAST_RECV(IPv4):" (required), then
+// "LOGIN_PORT:", "GAME_PORT:" and "LOG_PORT:" (the first missing or different key ends the reading and the ports
+// from there on keep their defaults). An optional "PEER_NETWORKS:" line anywhere after the two addresses lists
+// the networks whose datagrams are taken (comma-separated "a.b.c.d" or "a.b.c.d/bits"; the link's default, the
+// networks of the two addresses, when absent).
+#include <cstdint>
+#include <optional>
+#include <string>
+
+struct sLogDemonConfig
+{
+    std::string broadcastSend; // both heartbeat destinations (LOGIN_PORT, GAME_PORT)
+    std::string broadcastRecv; // the receiver's address and the datagrams' origin (LOG_PORT)
+    std::uint16_t loginPort = 15002;
+    std::uint16_t gamePort = 15004;
+    std::uint16_t logPort = 15000;
+    std::string peerNetworks; // empty: the link's default
+};
+
+class cLogDemonConfig
+{
+public:
+    static constexpr std::size_t MAX_LINE = 259;    // a line is read into a 260-byte buffer
+    static constexpr std::size_t MAX_ADDRESS = 259; // address texts
+
+    // Nothing, and a reason, when a required line is missing or a value is malformed.
+    static std::optional<sLogDemonConfig> Parse(const std::string& text, std::string& error);
+    static std::optional<sLogDemonConfig> Load(const std::string& path, std::string& error);
+
+    // The program's path with its extension replaced by ".cfg" when that file exists, else "<cwd>/<base>.cfg";
+    // nextToProgram tells which (the program's directory then becomes the working directory).
+    static std::string Locate(const std::string& modulePath, const std::string& currentDirectory,
+                              bool& nextToProgram);
+};

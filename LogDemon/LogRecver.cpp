@@ -1,0 +1,217 @@
+#include "LogDemon/LogRecver.h"
+
+#include <arpa/inet.h>
+
+#include <chrono>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <thread>
+#include <vector>
+
+#include "LogDemon/DailyLog.h"
+#include "LogDemon/LogJobTable.h"
+#include "LogDemon/LogRecordView.h"
+#include "LogDemon/SQLLog.h"
+#include "common/log/LogRecords.h"
+#include "common/net/UdpPacketHeader.h"
+
+cLogRecver::cLogRecver(cSender& sender, sLogTrace trace) : cRecver(sender), mTrace(trace)
+{
+    SetPassPeriod(PASS_PERIOD_MS);
+    SetLog([this](const std::string& line) { LinkLine(line); });
+}
+
+cLogRecver::~cLogRecver()
+{
+    Shutdown(~0u);
+}
+
+void cLogRecver::SetSQLLog(cSQLLog* sqlLog)
+{
+    mSQLLog = sqlLog;
+    if (mSQLLog)
+    {
+        mSQLLog->SetHandBack([this](std::uint32_t key, PerIoContext* context, std::uint32_t bytes) {
+            PostCompletion(key, context, bytes);
+        });
+    }
+}
+
+void cLogRecver::Shutdown(std::uint32_t waitMs)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // No job is posted after this; the jobs out are finished while the context pool still exists.
+    {
+        std::lock_guard lock(mIntakeLock);
+        mAccepting = false;
+    }
+    if (mSQLLog)
+    {
+        mSQLLog->Drain(DRAIN_MS);
+        mSQLLog->SetHandBack(nullptr);
+        mSQLLog = nullptr;
+    }
+    cRecver::Shutdown(waitMs);
+}
+
+bool cLogRecver::RecvComplete(std::uintptr_t key, PerIoContext* context, std::uint32_t bytes)
+{
+    context->offset = bytes;
+    if (mTrace.udpFrom)
+    {
+        const auto* ip = reinterpret_cast<const unsigned char*>(&context->addr.sin_addr.s_addr);
+        std::printf("#Packets: Addr(%d.%d.%d.%d):Port(%d)\n", ip[0], ip[1], ip[2], ip[3], ntohs(context->addr.sin_port));
+    }
+    if (mTrace.udpPacket && bytes >= kUdpHlen)
+    {
+        const UdpPacketHeader header = ReadUdpPacketHeader(context->buffer);
+        std::printf("#Packets: VER:%02x/HLEN:%02x/TOS:%02x/TLEN:%04x/SEQ:%08x\n", header.Ver(), header.Hlen(),
+                    header.tos, header.tlen, header.seq);
+    }
+    {
+        cCSLock lock(mLock);
+        if (!mQueue.Push(context))
+        {
+            mIoContextPool->ReleaseIoContext(context);
+            WriteLog("Warning - cLogRecver::RecvComplete Method - Overflow I/O Context Buffer.");
+        }
+    }
+    if (!RecvPost(key, mIoContextPool->AllocIoContext(INVALID_SOCKET, IO_REQUEST_RECV)))
+    {
+        WriteLog("Error - cLogRecver::RecvPost Method - Return value is false.");
+        return false;
+    }
+    return true;
+}
+
+bool cLogRecver::CallbackComplete(std::uintptr_t key, PerIoContext* context, std::uint32_t bytes)
+{
+    if (key == context->iParam && bytes == context->offset)
+    {
+        cCSLock lock(mLock);
+        mIoContextPool->ReleaseIoContext(context);
+    }
+    return true;
+}
+
+bool cLogRecver::IsMessage(std::uint8_t tos) const
+{
+    return tos == 5 || tos == 9;
+}
+
+// LogRecord: u8 kind, the kind's fixed fields, then a message or count entries.
+void cLogRecver::BatchComplete(char* record, std::uint32_t length, std::uint8_t /*tos*/)
+{
+    ++mDelivered;
+    try
+    {
+        Dispatch(record, length);
+    }
+    catch (const char* text)
+    {
+        WriteLog("Caught 'BatchComplete' exception type: '%s'. The record is dropped.", text);
+    }
+    catch (const std::exception& e)
+    {
+        WriteLog("Caught 'BatchComplete' exception type: '%s'. The record is dropped.", e.what());
+    }
+    catch (...)
+    {
+        WriteLog("In BatchComplete Method. The record is dropped.");
+    }
+}
+
+bool cLogRecver::Dispatch(const char* record, std::uint32_t length)
+{
+    const sLogJob* job = length > 0 ? FindLogJobOfKind(static_cast<std::uint8_t>(record[0])) : nullptr;
+    if (!job)
+    {
+        WriteLog("Warning - Unknown Protocol. Throwing 'cLogRecver::BatchComplete' exception.");
+        return false;
+    }
+    if (length < job->fixedLength)
+    {
+        WriteLog("Warning - cLogRecver::BatchComplete:Logtype(0x%08x) - MsgLen(0x%08x) - Record too short.",
+                 job->job, length);
+        return false;
+    }
+    if (job->job == eLOG_JOB_DROPITEM_EVENT || job->job == eLOG_JOB_INFCASH_EVENT)
+    {
+        const cLogRecordView view(record, length);
+        const bool drop = job->job == eLOG_JOB_DROPITEM_EVENT;
+        const std::int32_t declared = drop ? view.Get<std::int32_t>(offsetof(LogDropItemRecord, count))
+                                           : view.Get<std::int32_t>(offsetof(LogInfCashRecord, count));
+        const std::size_t entrySize = drop ? sizeof(LogDropItemEntry) : sizeof(LogInfCashEntry);
+        const std::uint32_t entries = view.EntryCount(declared, job->fixedLength, entrySize);
+        if (static_cast<std::int64_t>(entries) != declared || job->fixedLength + entries * entrySize != length)
+        {
+            WriteLog("Warning - cLogRecver::BatchComplete:Logtype(0x%08x) - MsgLen(0x%08x) - Count(%d) - "
+                     "Entries(%u).",
+                     job->job, length, declared, entries);
+        }
+    }
+    return SendSQL(record, length, job->job);
+}
+
+bool cLogRecver::SendSQL(const char* record, std::uint32_t length, std::uint32_t job)
+{
+    if (!mIoContextPool || length >= mIoContextPool->GetBufferSize())
+    {
+        WriteLog("Error - cLogRecver::SendSQL:Logtype(0x%08x) - MsgLen(0x%08x)", job, length);
+        return false;
+    }
+    std::lock_guard intake(mIntakeLock);
+    if (!mAccepting)
+    {
+        cSQLLog::WriteDroppedRecord(job, "Shutdown", record, length);
+        return false;
+    }
+    if (!mSQLLog)
+        return false;
+    PerIoContext* context = mIoContextPool->AllocIoContext(INVALID_SOCKET, IO_REQUEST_POSTED);
+    std::memcpy(context->buffer, record, length);
+    context->iParam = job;
+    context->offset = length;
+    if (!mSQLLog->PostCompletion(job, context, length))
+    {
+        // Too many jobs wait for the database: the record goes to the failure log whole.
+        cSQLLog::WriteDroppedRecord(job, "Overflow", record, length);
+        cCSLock lock(mLock);
+        mIoContextPool->ReleaseIoContext(context);
+        return false;
+    }
+    return true;
+}
+
+void cLogRecver::WriteLog(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    va_list measure;
+    va_copy(measure, args);
+    const int size = std::vsnprintf(nullptr, 0, format, measure);
+    va_end(measure);
+    if (size < 0)
+    {
+        va_end(args);
+        return;
+    }
+    std::vector<char> text(static_cast<std::size_t>(size) + 1);
+    std::vsnprintf(text.data(), text.size(), format, args);
+    va_end(args);
+    cCSLock lock(mLock);
+    cDailyLog::WriteWarning(SERVICE_NAME, text.data());
+}
+
+void cLogRecver::LinkLine(const std::string& line)
+{
+    if (line.rfind("Packets:", 0) == 0)
+    {
+        if (mTrace.udp)
+            std::printf("\t%s\n", line.c_str());
+        return;
+    }
+    WriteLog("%s", line.c_str());
+}

@@ -1,0 +1,65 @@
+#pragma once
+// The collector's receiver: the reliable link's receiving half (ordering per origin, resend requests, gap
+// skipping, expiry) with a 10 ms backend cycle. Every in-order log record (TOS 5 from the login server, 9 from
+// the world servers and agents) becomes one job of the log-database pool; other datagrams only take their
+// place in the order. It also writes the collector's daily warning log.
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+
+#include "common/net/Recver.h"
+
+class cSQLLog;
+
+struct sLogTrace
+{
+    bool udp = false;       // "-UDP": the link's loss and recovery lines
+    bool udpPacket = false; // "-UDPPACKET": every datagram's header
+    bool udpFrom = false;   // "-UDPFROM": every datagram's source
+};
+
+class cLogRecver : public cRecver
+{
+public:
+    static constexpr const char* SERVICE_NAME = "LogDemon";
+    static constexpr std::uint32_t PASS_PERIOD_MS = 10;
+    static constexpr std::uint32_t DRAIN_MS = 10'000;
+
+    explicit cLogRecver(cSender& sender, sLogTrace trace = {});
+    ~cLogRecver() override;
+
+    // The pool that stores the records; set before Initialize. Its finished jobs come back here.
+    void SetSQLLog(cSQLLog* sqlLog);
+
+    // Waits 50 ms, stops taking records, lets the pool finish the jobs it holds (DRAIN_MS at most; what is
+    // left then goes to the failure log), then stops the link.
+    void Shutdown(std::uint32_t waitMs) override;
+
+    bool RecvComplete(std::uintptr_t key, PerIoContext* context, std::uint32_t bytes) override;
+    // A job handed back by the pool: released when it is the one posted.
+    bool CallbackComplete(std::uintptr_t key, PerIoContext* context, std::uint32_t bytes) override;
+
+    // One in-order record; unknown kinds and malformed records are logged and dropped. Whatever goes wrong
+    // with one record is logged and costs only that record.
+    void BatchComplete(char* record, std::uint32_t length, std::uint8_t tos) override;
+    bool IsMessage(std::uint8_t tos) const override;
+
+    // Copies the record into a job context and posts it to the pool; false when it is not handed on.
+    bool SendSQL(const char* record, std::uint32_t length, std::uint32_t job);
+
+    // One printf-style line in the daily warning log.
+    void WriteLog(const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+    // Records delivered in order, stored or not.
+    std::uint64_t GetDeliveredCount() const { return mDelivered; }
+
+private:
+    bool Dispatch(const char* record, std::uint32_t length);
+    void LinkLine(const std::string& line);
+
+    sLogTrace mTrace;
+    cSQLLog* mSQLLog = nullptr;
+    std::mutex mIntakeLock; // a job is posted, or intake ends, one at a time
+    bool mAccepting = true;
+    std::atomic<std::uint64_t> mDelivered{0};
+};
