@@ -61,8 +61,11 @@ SQLDiagnostic cSQLStatement::ReadDiagnostic() const
     const SQLRETURN result = SQLGetDiagRec(SQL_HANDLE_STMT, mHandle, 1, reinterpret_cast<SQLCHAR*>(diagnostic.state),
                                            &diagnostic.nativeError, reinterpret_cast<SQLCHAR*>(diagnostic.message),
                                            sizeof(diagnostic.message), &length);
-    diagnostic.present = SQL_SUCCEEDED(result);
-    if (diagnostic.present)
+    // The driver leaves an empty "00000" record behind successful calls: no diagnostic at all.
+    diagnostic.present = SQL_SUCCEEDED(result) && std::strcmp(diagnostic.state, "00000") != 0;
+    if (!diagnostic.present)
+        diagnostic = SQLDiagnostic{};
+    else
         SQLGetDiagField(SQL_HANDLE_STMT, mHandle, 1, SQL_DIAG_ROW_NUMBER, &diagnostic.rowNumber, 0, nullptr);
     return diagnostic;
 }

@@ -23,7 +23,7 @@
 namespace
 {
 constexpr int THREADS = 8;
-constexpr int WINDOW = 32;
+constexpr int WINDOW = 256;
 constexpr std::uint32_t BENCH_CODE = 0x2007;
 constexpr char kCall[] = "{call GP_TEST_COUNTER_HIT(?, ?)}";
 
@@ -144,24 +144,25 @@ void ThroughPool(benchmark::State& state)
         state.SkipWithError("no database: run scripts/db start and eval \"$(scripts/db env)\"");
         return;
     }
-    std::int32_t key = 0;
-    auto post = [&] {
+    // Each queued request has a row of its own, so that no two calls wait on one row lock, as in the raw loop.
+    auto post = [&](std::int32_t key) {
         PerIoContext* context = bench.mPool.GetIoContext();
-        key = 2000 + (key + 1) % THREADS; // one row per worker, as the raw loop has one per thread
         std::memcpy(context->buffer, &key, sizeof(key));
         context->iParam = BENCH_CODE;
         context->offset = 16;
         bench.mPool.PostCompletion(0, context, 16);
     };
     for (int i = 0; i < WINDOW; ++i)
-        post();
+        post(2000 + i);
     bool failed = false;
     for (auto _ : state)
     {
         PerIoContext* context = bench.Take();
         failed |= context->requestResult != 0;
+        std::int32_t key = 0;
+        std::memcpy(&key, context->buffer, sizeof(key));
         bench.mPool.Release(context);
-        post();
+        post(key);
     }
     for (int i = 0; i < WINDOW; ++i)
         bench.mPool.Release(bench.Take());

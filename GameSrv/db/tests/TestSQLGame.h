@@ -1,5 +1,5 @@
 #pragma once
-// A game-database pool with a few test request codes, and the harness around it: finished requests land in a
+// A game-database pool with a few test request codes, and the harness around a pool: finished requests land in a
 // queue (the owner's completion port), log lines in a list, both waited on with a bound.
 #include <sql.h>
 
@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "GameSrv/db/SQLAccount.h"
 #include "GameSrv/db/SQLGame.h"
 #include "GameSrv/db/SQLGameStmt.h"
 #include "common/Clock.h"
@@ -109,14 +110,14 @@ public:
     cManualClock* mClock = nullptr;
 };
 
-class cSQLGameHarness
+template <class Pool> class cSQLPoolHarness
 {
 public:
     static constexpr std::uintptr_t KEY = 0x5EED;
     static constexpr std::uint32_t BUFFER_SIZE = 32'768;
 
     // threadsPerProcessor 0 gives one worker.
-    bool Start(std::uint32_t threadsPerProcessor)
+    bool Start(std::uint32_t threadsPerProcessor, const char* dataSource = "NYRA_GAMEDB")
     {
         mPool.SetLogSink([this](const char* line) {
             std::lock_guard lock(mLock);
@@ -130,7 +131,7 @@ public:
             return true;
         });
         const TestDbLogin login = ReadTestDbLogin();
-        return mPool.Startup("NYRA_GAMEDB", login.user.c_str(), login.password.c_str(), threadsPerProcessor,
+        return mPool.Startup(dataSource, login.user.c_str(), login.password.c_str(), threadsPerProcessor,
                              BUFFER_SIZE);
     }
 
@@ -226,5 +227,7 @@ private:
 
 public:
     // Last: destroyed first, while the log and the queue it writes to still exist.
-    cTestSQLGame mPool;
+    Pool mPool;
 };
+
+using cSQLGameHarness = cSQLPoolHarness<cTestSQLGame>;
