@@ -7,6 +7,7 @@
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/core/GameSrv.h"
 #include "GameSrv/core/GameSrvSettings.h"
+#include "GameSrv/core/ServerLogSink.h"
 #include "GameSrv/core/Verbose.h"
 #include "GameSrv/db/SQLAccount.h"
 #include "GameSrv/db/SQLGame.h"
@@ -88,8 +89,12 @@ public:
         switch (part)
         {
         case eGameSrvPart::Sender:
-            return server.mSender->Initialize(server.mBroadcastSend.c_str(), server.mBroadcastRecv.c_str(),
-                                              UDP_THREADS, UDP_BUFFER);
+            if (!server.mSender->Initialize(server.mBroadcastSend.c_str(), server.mBroadcastRecv.c_str(),
+                                            UDP_THREADS, UDP_BUFFER))
+                return false;
+            SetLogSink(MakeServerLogSink(*server.mSender, server.mNetworkParams ? server.mNetworkParams->hostName
+                                                                                : std::string()));
+            return true;
         case eGameSrvPart::SQLAccount:
             return server.mSQLAccount->Startup(MEMBER_DSN, login.user.c_str(), login.password.c_str(),
                                                MEMBER_DB_THREADS, DB_BUFFER);
