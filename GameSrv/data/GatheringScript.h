@@ -31,7 +31,8 @@ struct GatheringRecord
     uint32_t mValue16;
 };
 
-#pragma pack(push, 1)
+// Table records live in memory only: they keep their file's column order and widths but are not packed, so
+// every field can be read into and referenced where it stands.
 struct GatheringRegenPoint
 {
     uint32_t mGatheringId;
@@ -41,7 +42,6 @@ struct GatheringRegenPoint
     float mDirection;  // radians
     float mValue;
 };
-#pragma pack(pop)
 
 struct GatheringRegenGroup
 {

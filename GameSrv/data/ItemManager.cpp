@@ -41,7 +41,8 @@ bool cItemManager::InsertItemDefine(const ItemDefineRow& row)
     const ItemDefineRow* stored = mDefine.Insert(&row);
     if (stored == nullptr)
         return false;
-    mDefineMap.try_emplace(stored->mItemId, stored); // the first row of an item id keeps the key
+    const uint32_t itemId = stored->mItemId; // by value: the packed field may lie at any address
+    mDefineMap.try_emplace(itemId, stored); // the first row of an item id keeps the key
     return true;
 }
 
@@ -88,10 +89,15 @@ bool cItemManager::InsertItemCooltime(uint32_t idx, std::span<const ItemCooltime
 }
 
 template <class Row>
-const Row* cItemManager::FollowDefine(uint32_t idx, uint32_t ItemDefineRow::*link, const cItemTable<Row>& table) const
+const Row* cItemManager::FollowDefine(uint32_t idx, size_t linkOffset, const cItemTable<Row>& table) const
 {
     const ItemDefineRow* row = mDefine.Get(idx);
-    return row != nullptr ? table.Get(row->*link) : nullptr;
+    if (row == nullptr)
+        return nullptr;
+    // Packed rows lie at any address: the link is copied out, never read in place through a member pointer.
+    uint32_t link;
+    std::memcpy(&link, reinterpret_cast<const char*>(row) + linkOffset, sizeof(link));
+    return table.Get(link);
 }
 
 uint8_t cItemManager::GetItemType(uint32_t idx) const
@@ -114,7 +120,7 @@ bool cItemManager::IsItemType(uint32_t idx, uint8_t type) const
 
 const ItemAbilityRow* cItemManager::GetItemAbility(uint32_t idx) const
 {
-    return FollowDefine(idx, &ItemDefineRow::mAbilityIdx, mAbility);
+    return FollowDefine(idx, offsetof(ItemDefineRow, mAbilityIdx), mAbility);
 }
 
 const ItemCooltimeSlot* cItemManager::GetItemCooltime(uint32_t idx) const
@@ -127,37 +133,37 @@ const ItemCooltimeSlot* cItemManager::GetItemCooltime(uint32_t idx) const
 
 const ItemLimitRow* cItemManager::GetItemLimit(uint32_t idx) const
 {
-    return FollowDefine(idx, &ItemDefineRow::mLimitIdx, mLimit);
+    return FollowDefine(idx, offsetof(ItemDefineRow, mLimitIdx), mLimit);
 }
 
 const ItemCardSlotRow* cItemManager::GetItemCardSlot(uint32_t idx) const
 {
-    return FollowDefine(idx, &ItemDefineRow::mCardSlotIdx, mCardSlot);
+    return FollowDefine(idx, offsetof(ItemDefineRow, mCardSlotIdx), mCardSlot);
 }
 
 const ItemTarotRow* cItemManager::GetItemTarot(uint32_t idx) const
 {
-    return FollowDefine(idx, &ItemDefineRow::mTarotIdx, mTarot);
+    return FollowDefine(idx, offsetof(ItemDefineRow, mTarotIdx), mTarot);
 }
 
 const ItemEnhancedRow* cItemManager::GetItemEnhanced(uint32_t idx) const
 {
-    return FollowDefine(idx, &ItemDefineRow::mEnhancedIdx, mEnhanced);
+    return FollowDefine(idx, offsetof(ItemDefineRow, mEnhancedIdx), mEnhanced);
 }
 
 const ItemEnhancedRateRow* cItemManager::GetItemEnhancedRate(uint32_t idx) const
 {
-    return FollowDefine(idx, &ItemDefineRow::mEnhancedRateIdx, mEnhancedRate);
+    return FollowDefine(idx, offsetof(ItemDefineRow, mEnhancedRateIdx), mEnhancedRate);
 }
 
 const ItemDisjointRow* cItemManager::GetItemDisjoint(uint32_t idx) const
 {
-    return FollowDefine(idx, &ItemDefineRow::mDisjointIdx, mDisjoint);
+    return FollowDefine(idx, offsetof(ItemDefineRow, mDisjointIdx), mDisjoint);
 }
 
 const ItemChangeRow* cItemManager::GetItemChange(uint32_t idx) const
 {
-    return FollowDefine(idx, &ItemDefineRow::mChangeIdx, mChange);
+    return FollowDefine(idx, offsetof(ItemDefineRow, mChangeIdx), mChange);
 }
 
 const ItemDefineRow* cItemManager::FindItemDefine(uint32_t itemId) const

@@ -2,6 +2,7 @@
 // Every static fact about items: the item tables that the game database sends at start-up, the item set,
 // disjoin and internet-cafe text tables, and the NPC store table.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -155,9 +156,10 @@ public:
     cItemNpcStoreScript* GetNpcStoreScript() const { return mpNpcStore.get(); }
 
 private:
-    // The row of a table that the define row of idx names; none at the first missing step.
+    // The row of a table that the define row of idx names in its u32 field at linkOffset; none at the first
+    // missing step.
     template <class Row>
-    const Row* FollowDefine(uint32_t idx, uint32_t ItemDefineRow::*link, const cItemTable<Row>& table) const;
+    const Row* FollowDefine(uint32_t idx, size_t linkOffset, const cItemTable<Row>& table) const;
     bool LoadTable(const char* path, bool (cItemManager::*read)(cTableReader&));
     bool ReadItemSet(cTableReader& reader);
     bool ReadDisjointList(cTableReader& reader);

@@ -9,7 +9,8 @@
 
 #include "GameSrv/data/ScriptError.h"
 
-#pragma pack(push, 1)
+// Table records live in memory only: they keep their file's column order and widths but are not packed, so
+// every field can be read into and referenced where it stands.
 struct NpcListRecord
 {
     uint32_t mNumber;
@@ -27,7 +28,6 @@ struct NpcRegenRecord
     float mY;
     float mDirection;  // radians
 };
-#pragma pack(pop)
 
 // Service kinds an NPC may offer.
 enum eNpcFuncKind : int32_t

@@ -11,7 +11,8 @@
 
 class cTableReader;
 
-#pragma pack(push, 1)
+// Table records live in memory only: they keep their file's column order and widths but are not packed, so
+// every field can be read into and referenced where it stands.
 struct PvPTimeRecord
 {
     uint8_t mHour;
@@ -33,7 +34,6 @@ struct PvPCharacterRecord
     float mReals[4];  // never negative
     uint32_t mValues[4];
 };
-#pragma pack(pop)
 
 struct PvPMapRecord
 {

@@ -10,15 +10,14 @@
 #include "GameSrv/data/ScriptError.h"
 #include "GameSrv/data/ScriptInstance.h"
 
-#pragma pack(push, 1)
+// Table records live in memory only: they keep their file's column order and widths but are not packed, so
+// every field can be read into and referenced where it stands.
 // One row of statusbase.txt (whole numbers 0 to 255) or statusmultipl.txt (per-level increases).
 struct StatusRecord
 {
     uint32_t mJob;
     float mValue[5];
 };
-#pragma pack(pop)
-static_assert(sizeof(StatusRecord) == 24);
 
 class cStatusTable : public cScriptError, public tScriptInstance<cStatusTable>
 {

@@ -87,10 +87,10 @@ TEST_F(GatheringScriptTest, QuickSlotRows)
     for (uint32_t job : {1000u, 2000u, 6000u, 3000u, 4000u})
     {
         EXPECT_EQ(table.GetJobBlock(job)->mSlots[3].mKind, 4) << job;
-        EXPECT_EQ(table.GetJobBlock(job)->mSlots[3].mId, 500u) << job;
+        EXPECT_EQ(uint32_t{table.GetJobBlock(job)->mSlots[3].mId}, 500u) << job;
     }
     EXPECT_EQ(table.GetJobBlock(5000)->mSlots[3].mKind, 2);  // job column 3 is block 2
-    EXPECT_EQ(table.GetJobBlock(5000)->mSlots[3].mId, 600u);
+    EXPECT_EQ(uint32_t{table.GetJobBlock(5000)->mSlots[3].mId}, 600u);
     EXPECT_EQ(table.GetJobBlock(3000)->mSlots[49].mKind, 0);
     EXPECT_EQ(table.GetJobBlock(2500), nullptr);
 

@@ -70,7 +70,7 @@ TEST_F(ItemManagerTest, LookUpsAtTheTableBounds)
     }
     EXPECT_TRUE(mItems.IsItemType(2, 3));
     EXPECT_FALSE(mItems.IsItemType(4, 14));
-    EXPECT_EQ(mItems.FindItemDefine(5001)->mIdx, 1u);
+    EXPECT_EQ(uint32_t{mItems.FindItemDefine(5001)->mIdx}, 1u);
     EXPECT_EQ(mItems.FindItemDefine(5003), nullptr);
 }
 
@@ -127,7 +127,7 @@ TEST_F(ItemManagerTest, RowsOutsideTheirTableAreRefused)
     EXPECT_TRUE(mItems.IsEnhancedRateComplete());
     // A new count replaces the table.
     ASSERT_TRUE(mItems.AllocItemDefine(1));
-    EXPECT_EQ(mItems.GetItemDefine(1)->mIdx, 0u);
+    EXPECT_EQ(uint32_t{mItems.GetItemDefine(1)->mIdx}, 0u);
     EXPECT_EQ(mItems.FindItemDefine(101), nullptr);
 }
 
