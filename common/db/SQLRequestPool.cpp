@@ -138,9 +138,11 @@ void cSQLRequestPool::Serve(std::uintptr_t key, PerIoContext* context, std::uint
         WaitForDatabase(key, context, bytes);
         return;
     }
-    if (mUnreachable.exchange(false))
+    if (mUnreachable.load(std::memory_order_relaxed) && mUnreachable.exchange(false))
+    {
         WriteLog("%s - The database can be reached again.", mName);
-    mRetryMs.store(RETRY_MS);
+        mRetryMs.store(RETRY_MS);
+    }
 
     cSQLStatement& statement = *connection->statement;
     statement.SetRecordCapacity(context->length);
