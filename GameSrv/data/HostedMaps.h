@@ -8,11 +8,12 @@ inline constexpr uint16_t kFieldServerMapCount = 22;
 template <class Load>
 bool ForEachHostedMap(uint16_t mapNumber, Load&& load)
 {
-    const uint16_t first = mapNumber == 0 ? 1 : mapNumber;
-    const uint16_t last = mapNumber == 0 ? kFieldServerMapCount : mapNumber;
-    for (uint16_t map = first; map <= last; ++map)
+    // Counted wider than a map number, so the highest map number ends the loop.
+    const uint32_t first = mapNumber == 0 ? 1 : mapNumber;
+    const uint32_t last = mapNumber == 0 ? kFieldServerMapCount : mapNumber;
+    for (uint32_t map = first; map <= last; ++map)
     {
-        if (!load(map))
+        if (!load(static_cast<uint16_t>(map)))
             return false;
     }
     return true;

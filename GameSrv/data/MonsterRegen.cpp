@@ -2,6 +2,7 @@
 #include <string>
 
 #include "GameSrv/data/FindRecord.h"
+#include "GameSrv/data/HostedMaps.h"
 #include "GameSrv/data/MonsterTable.h"
 #include "GameSrv/data/TableReader.h"
 #include "common/NumberParse.h"
@@ -19,19 +20,15 @@ bool cMonsterTable::LoadZone(uint16_t mapNumber, uint8_t zone)
 {
     ClearLoadError();
     auto tables = std::make_unique<ZoneTables>();
-    // Counted wider than a map number, so the highest map number ends the loop.
-    const uint32_t first = mapNumber == 0 ? 1 : mapNumber;
-    const uint32_t last = mapNumber == 0 ? kFieldMapCount : mapNumber;
     std::string path;
-    for (uint32_t number = first; number <= last; ++number)
-    {
-        const auto map = static_cast<uint16_t>(number);
-        if (!LoadRegenFile(FormatString(path, "./Script/Resource/MonsterRegen%d_%d.txt", map, zone).c_str(), map,
-                           zone, *tables) ||
-            !LoadPatternFile(FormatString(path, "./script/resource/monsterpattern%d_%d.txt", map, zone).c_str(),
-                             tables->mPatterns))
-            return false;
-    }
+    const bool loaded = ForEachHostedMap(mapNumber, [&](uint16_t map) {
+        return LoadRegenFile(FormatString(path, "./Script/Resource/MonsterRegen%d_%d.txt", map, zone).c_str(), map,
+                             zone, *tables) &&
+               LoadPatternFile(FormatString(path, "./script/resource/monsterpattern%d_%d.txt", map, zone).c_str(),
+                               tables->mPatterns);
+    });
+    if (!loaded)
+        return false;
     // A zone loaded before keeps its tables.
     mZones.try_emplace(mapNumber == 0 ? 0 : zone, std::move(tables));
     return true;

@@ -16,8 +16,6 @@ inline constexpr uint32_t kMonsterSpeechSituations = 15;
 // Group numbers and running entry numbers of one map's regeneration file stay below this (keys are map x 1000
 // plus the number).
 inline constexpr uint32_t kRegenNumberLimit = 1000;
-// The field server hosts maps 1 to 22 in zone 0.
-inline constexpr uint16_t kFieldMapCount = 22;
 
 // Table records live in memory only: they keep their file's column order and widths but are not packed, so
 // every field can be read into and referenced where it stands.

@@ -5,6 +5,7 @@
 
 #include "GameSrv/data/FindOwnedRecord.h"
 #include "GameSrv/data/FindRecord.h"
+#include "GameSrv/data/HostedMaps.h"
 #include "GameSrv/data/SkipColumns.h"
 #include "GameSrv/data/TableReader.h"
 
@@ -12,7 +13,6 @@ namespace
 {
 cStageScript* gStageScript = nullptr;
 constexpr uint32_t kMaxMapNumber = 999;
-constexpr uint32_t kFieldMapCount = 22;
 
 // Offsets a position at random within the range: (rand() mod r) added and (rand() mod r) taken off per axis,
 // drawn x plus, x minus, y plus, y minus. Ranges below 1 (and beyond an int) give no spread.
@@ -164,7 +164,7 @@ bool cStageScript::ReadMapData(cTableReader& reader)
             return reader.Fail("map %u with a second folder %u", map, record->folderIdx);
         if (!SkipColumns(reader, 4) || !reader.Int(record->mSubIndex))
             return false;
-        if (map >= 1 && map <= kFieldMapCount && record->mSubIndex != 0)
+        if (map >= 1 && map <= kFieldServerMapCount && record->mSubIndex != 0)
             return reader.Fail("field map %u with sub index %u", map, record->mSubIndex);
         if (!reader.Int(record->mLowestLevel) || !reader.Int(record->mValue9) || !reader.Int(record->mValue10) ||
             !reader.Int(record->mValue11) || !reader.FlagOne(fieldPvP) || !reader.Real(record->mMoneyDropFactor))
