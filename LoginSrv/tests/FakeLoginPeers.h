@@ -1,6 +1,7 @@
 #pragma once
 // A scripted stand-in for the member and web member databases (and, where a test gives it one, the real UDP link)
 // behind the client endpoint: it answers every job the way the procedures would and records what it was asked.
+#include <atomic>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -39,7 +40,7 @@ struct cFakePeers : iLoginPeers
     std::map<std::uint32_t, int> jobs;
     std::vector<std::uint32_t> kicks;
     std::vector<std::string> logs;
-    bool failComeInGame = false;
+    std::atomic<bool> failComeInGame{false};
     std::set<std::int32_t> loggedIn; // the member database's live logins
 
     int Jobs(std::uint32_t code)
