@@ -421,3 +421,41 @@ TEST(CaptchaUpload, SkipsCommentsStoresSixHundredAndFailsCleanlyWithoutAList)
     std::filesystem::current_path(previous);
     std::filesystem::remove_all(folder);
 }
+
+TEST_F(GatehostTest, LinkedAccountComesBackWithTheLogin)
+{
+    Start();
+    const std::string password = Account("t", 1);
+    std::uint32_t memberIdx = 0;
+    {
+        auto client = Client();
+        const auto result = Login(*client, prefix + "t", password)->As<sLoginResult>();
+        ASSERT_TRUE(result);
+        memberIdx = result->memberIdx;
+    }
+    for (int i = 0; i < 300 && MemberEvents(memberIdx, 255) == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(MemberEvents(memberIdx, 255), 1);
+
+    // As a world server stores it: 0x1008 GP_MEMBER_TWITTER +0 i32 member; +4 text100 id; +105 text100 password
+    cTestDatabase member("NYRA_MEMBERDB");
+    struct
+    {
+        std::int32_t member;
+        char id[101];
+        char password[101];
+    } linked{std::int32_t(memberIdx), {}, {}};
+    SetText(linked.id, std::string(20, 'i'));
+    SetText(linked.password, "linked-secret");
+    static constexpr SQLField kParams[] = {In(0, i32), In(4, text(100)), In(105, text(100))};
+    ASSERT_TRUE(SQL_SUCCEEDED(
+        member.Run("{call GP_MEMBER_TWITTER(?, ?, ?)}", reinterpret_cast<char*>(&linked), kParams)));
+
+    auto client = Client();
+    const auto result = Login(*client, prefix + "t", password)->As<sLoginResult>();
+    ASSERT_TRUE(result);
+    EXPECT_EQ(TextOf(result->twitterId), std::string(20, 'i'));
+    EXPECT_EQ(TextOf(result->twitterPassword), "linked-secret");
+    EXPECT_EQ(result->twitterPassword[13], '\0'); // NUL-padded to the end of its slot
+    EXPECT_EQ(result->twitterPassword[64], '\0');
+}

@@ -8,6 +8,7 @@ DROP PROCEDURE IF EXISTS GP_MEMBER_LOGOUT;
 DROP PROCEDURE IF EXISTS GP_LOGIN_UPDATE;
 DROP PROCEDURE IF EXISTS GP_GAME_TO_GAME;
 DROP PROCEDURE IF EXISTS GP_MEMBER_CHECK;
+DROP PROCEDURE IF EXISTS GP_MEMBER_TWITTER;
 DELIMITER //
 CREATE PROCEDURE GP_MEMBER_LOGIN(IN p_member_idx INT, IN p_level TINYINT, IN p_pc_bang INT, OUT p_login_idx INT,
                                  OUT p_last_server INT, OUT p_last_channel INT, OUT p_twitter_id VARCHAR(20),
@@ -100,5 +101,12 @@ BEGIN
         END IF;
     END IF;
     COMMIT;
+END //
+
+-- The member's linked social-network account, returned with every login; empty texts arrive as NULL and clear it.
+CREATE PROCEDURE GP_MEMBER_TWITTER(IN p_member_idx INT, IN p_user_id VARCHAR(100), IN p_password VARCHAR(100))
+BEGIN
+    INSERT INTO TB_MEMBER (member_idx, twitter_id, twitter_pw) VALUES (p_member_idx, p_user_id, p_password)
+    ON DUPLICATE KEY UPDATE twitter_id = VALUES(twitter_id), twitter_pw = VALUES(twitter_pw);
 END //
 DELIMITER ;
