@@ -53,7 +53,8 @@ int cLogDemon::Initialize(int /*argc*/, char** /*argv*/)
     }
 
     mSQLLog = std::make_unique<cSQLLog>();
-    const bool pool = mSQLLog->Initialize(DATA_SOURCE, *login, kPoolThreadsPerProcessor);
+    const bool pool =
+        mSQLLog->Initialize(DATA_SOURCE, login->user.c_str(), login->password.c_str(), kPoolThreadsPerProcessor);
     login->Wipe();
     if (!pool)
         return 1;

@@ -6,11 +6,14 @@
 #include <chrono>
 #include <cstdio>
 #include <exception>
+#include <string>
+#include <thread>
 
 #include "LogDemon/DailyLog.h"
 #include "LogDemon/LogJobTable.h"
 #include "LogDemon/LogRecordView.h"
-#include "LogDemon/SQLLogConnection.h"
+#include "LogDemon/SQLLogStmt.h"
+#include "common/db/SQLConnection.h"
 
 namespace
 {
@@ -32,46 +35,28 @@ void WriteRefusal(std::uint32_t job, SQLRETURN ret, const cSQLLogStmt& statement
     }
     else
     {
-        sSQLDiagnostic diagnostic;
-        statement.Diagnostic(diagnostic);
+        const SQLDiagnostic diagnostic = statement.ReadDiagnostic();
         std::snprintf(line, sizeof(line),
                       "cSQLLog::lParam[%d]:Returns[%d] - SQL Error State string[%s] - Native Error code[%d] - SQL "
                       "Error Text string[%s]",
-                      static_cast<int>(job), static_cast<int>(static_cast<std::int16_t>(ret)),
-                      diagnostic.state.c_str(), static_cast<int>(diagnostic.nativeError),
-                      OneLine(diagnostic.text).c_str());
+                      static_cast<int>(job), static_cast<int>(static_cast<std::int16_t>(ret)), diagnostic.state,
+                      static_cast<int>(diagnostic.nativeError), OneLine(diagnostic.message).c_str());
     }
     cDailyLog::WriteFailure(line);
 }
 
 bool IsEntryJob(std::uint32_t job) { return job == eLOG_JOB_DROPITEM_EVENT || job == eLOG_JOB_INFCASH_EVENT; }
-} // namespace
 
-cSQLLog::cSQLLog() = default;
+bool SetAutoCommit(SQLHDBC connection, bool on)
+{
+    const SQLULEN value = on ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF;
+    return Succeeded(SQLSetConnectAttr(connection, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(value), 0));
+}
+} // namespace
 
 cSQLLog::~cSQLLog()
 {
     Shutdown();
-}
-
-bool cSQLLog::Initialize(const char* dataSource, const sLogDbLogin& login, std::uint32_t threadsPerProcessor)
-{
-    if (!Succeeded(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &mEnvironment)))
-    {
-        mEnvironment = SQL_NULL_HENV;
-        return false;
-    }
-    if (SQLSetEnvAttr(mEnvironment, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0) !=
-        SQL_SUCCESS)
-        return false;
-    mDataSource = dataSource;
-    mLogin = login;
-    const std::uint32_t processors = std::max(1u, std::thread::hardware_concurrency());
-    const std::uint32_t count = std::clamp(processors * threadsPerProcessor, 1u, MAX_WORKERS);
-    mStop = false;
-    for (std::uint32_t i = 0; i < count; ++i)
-        mWorkers.emplace_back([this] { WorkerThread(); });
-    return true;
 }
 
 void cSQLLog::SetHandBack(HandBack handBack)
@@ -80,128 +65,107 @@ void cSQLLog::SetHandBack(HandBack handBack)
     mHandBack = std::move(handBack);
 }
 
-bool cSQLLog::PostCompletion(std::uint32_t key, PerIoContext* context, std::uint32_t bytes)
+SQLContext* cSQLLog::CreateConnection()
 {
+    return CreateConnectionWith(std::make_unique<cSQLLogStmt>());
+}
+
+bool cSQLLog::PostCompletion(std::uintptr_t key, PerIoContext* context, std::uint32_t bytes)
+{
+    if (context == EXIT_MARKER)
+        return cThreadPool::PostCompletion(key, context, bytes);
+    {
+        std::lock_guard lock(mLock);
+        if (GetWorkerCount() == 0 || mDropping || mPending >= mMaxPending)
+            return false;
+        ++mPending;
+    }
+    if (cThreadPool::PostCompletion(key, context, bytes))
+        return true;
     std::lock_guard lock(mLock);
-    if (mWorkers.empty() || mStop || mPending >= mMaxPending)
-        return false;
-    mQueue.push_back({key, context, bytes});
-    ++mPending;
-    mWake.notify_one();
-    return true;
-}
-
-void cSQLLog::Drain(std::uint32_t timeoutMs)
-{
-    std::deque<sJob> left;
-    {
-        std::unique_lock lock(mLock);
-        mIdle.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return mPending == 0; });
-        left.swap(mQueue);
-    }
-    for (const sJob& job : left)
-    {
-        WriteDroppedRecord(job.key, "Shutdown", job.context->buffer, job.context->offset);
-        ++mDropped;
-        Finish(job);
-    }
-    std::unique_lock lock(mLock);
-    mIdle.wait(lock, [this] { return mPending == 0; });
-}
-
-void cSQLLog::Shutdown()
-{
-    {
-        std::lock_guard lock(mLock);
-        mStop = true;
-    }
-    mWake.notify_all();
-    for (std::thread& worker : mWorkers)
-    {
-        if (worker.joinable())
-            worker.join();
-    }
-    mWorkers.clear();
-    std::deque<sJob> left;
-    {
-        std::lock_guard lock(mLock);
-        left.swap(mQueue);
-    }
-    for (const sJob& job : left)
-    {
-        WriteDroppedRecord(job.key, "Shutdown", job.context->buffer, job.context->offset);
-        ++mDropped;
-        Finish(job);
-    }
-    if (mEnvironment != SQL_NULL_HENV)
-        SQLFreeHandle(SQL_HANDLE_ENV, mEnvironment);
-    mEnvironment = SQL_NULL_HENV;
-    mLogin.Wipe();
+    --mPending;
+    mIdle.notify_all();
+    return false;
 }
 
 void cSQLLog::WorkerThread()
 {
-    cSQLLogConnection connection(mEnvironment);
-    for (;;)
+    std::uintptr_t key = 0;
+    PerIoContext* context = nullptr;
+    std::uint32_t bytes = 0;
+    while (GetQueuedCompletion(key, context, bytes) && context != EXIT_MARKER)
     {
-        sJob job;
+        if (!context || bytes == 0)
+            continue;
+        const auto job = static_cast<std::uint32_t>(key);
+        if (mDropping)
         {
-            std::unique_lock lock(mLock);
-            mWake.wait(lock, [this] { return mStop || !mQueue.empty(); });
-            if (mStop)
-                return;
-            job = mQueue.front();
-            mQueue.pop_front();
+            Drop(job, context, "Shutdown");
+            continue;
         }
+        SQLContext* connection = AcquireConnection();
+        if (!connection)
+        {
+            Retry(key, context, bytes);
+            continue;
+        }
+        bool keep = true;
         bool done = true;
         try
         {
-            done = RunJob(connection, job);
+            done = RunJob(*connection, job, context, keep);
         }
         catch (const std::exception& e)
         {
-            WriteDroppedRecord(job.key, (std::string("Exception ") + e.what()).c_str(), job.context->buffer,
-                               job.context->offset);
-            ++mDropped;
+            keep = false;
+            Drop(job, context, (std::string("Exception ") + e.what()).c_str());
+            context = nullptr;
         }
         catch (...)
         {
-            WriteDroppedRecord(job.key, "Exception", job.context->buffer, job.context->offset);
-            ++mDropped;
+            keep = false;
+            Drop(job, context, "Exception");
+            context = nullptr;
         }
-        if (done)
-            Finish(job);
+        if (keep)
+            ReleaseConnection(connection);
         else
-            Requeue(job);
+            DiscardConnection(connection);
+        if (!context)
+            continue;
+        if (done)
+            Finish(job, context);
+        else
+            Retry(key, context, bytes);
     }
 }
 
-bool cSQLLog::RunJob(cSQLLogConnection& connection, const sJob& job)
+bool cSQLLog::RunJob(SQLContext& connection, std::uint32_t job, PerIoContext* context, bool& keep)
 {
-    if (!connection.IsConnected() && !connection.Connect(mDataSource, mLogin.user, mLogin.password))
-        return false;
+    auto& statement = static_cast<cSQLLogStmt&>(*connection.statement);
+    const SQLHDBC handle = connection.connection->GetHandle();
     // The entries of one record are stored together: a lost server leaves none of them behind, so the retry
     // stores each once.
-    const bool entries = IsEntryJob(job.key);
-    if (entries && !connection.SetAutoCommit(false))
+    const bool entries = IsEntryJob(job);
+    if (entries && !SetAutoCommit(handle, false))
     {
-        connection.Disconnect();
+        keep = false;
         return false;
     }
-    cSQLLogStmt& statement = connection.Statement();
-    const SQLRETURN ret = statement.Run(job.key, cLogRecordView(job.context->buffer, job.context->offset));
+    const SQLRETURN ret = statement.Run(job, cLogRecordView(context->buffer, context->offset));
     const bool stored = Succeeded(ret);
-    if (!stored && ret != SQL_NO_DATA && (statement.IsCommunicationError() || connection.IsDead()))
+    if (!stored && ret != SQL_NO_DATA && (statement.IsCommunicationError() || connection.connection->IsDead()))
     {
-        connection.Disconnect();
+        keep = false;
         return false;
     }
     if (!stored)
-        WriteRefusal(job.key, ret, statement);
-    if (entries && (!connection.Commit() || !connection.SetAutoCommit(true)))
+        WriteRefusal(job, ret, statement);
+    if (entries && (!Succeeded(SQLEndTran(SQL_HANDLE_DBC, handle, SQL_COMMIT)) || !SetAutoCommit(handle, true)))
     {
-        connection.Disconnect();
-        return !stored; // a refusal is written already; a lost commit is tried again
+        keep = false;
+        if (stored)
+            return false; // the commit was lost with the server: the whole record again
     }
     if (stored)
         ++mStored;
@@ -210,7 +174,14 @@ bool cSQLLog::RunJob(cSQLLogConnection& connection, const sJob& job)
     return true;
 }
 
-void cSQLLog::Finish(const sJob& job)
+void cSQLLog::Drop(std::uint32_t job, PerIoContext* context, const char* reason)
+{
+    WriteDroppedRecord(job, reason, context->buffer, context->offset);
+    ++mDropped;
+    Finish(job, context);
+}
+
+void cSQLLog::Finish(std::uint32_t job, PerIoContext* context)
 {
     HandBack handBack;
     {
@@ -218,20 +189,31 @@ void cSQLLog::Finish(const sJob& job)
         handBack = mHandBack;
     }
     if (handBack)
-        handBack(job.key, job.context, job.context->offset);
-    {
-        std::lock_guard lock(mLock);
-        --mPending;
-    }
+        handBack(job, context, context->offset);
+    std::lock_guard lock(mLock);
+    --mPending;
     mIdle.notify_all();
 }
 
-void cSQLLog::Requeue(const sJob& job)
+void cSQLLog::Retry(std::uintptr_t key, PerIoContext* context, std::uint32_t bytes)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(RETRY_PAUSE_MS));
+    // Another worker takes it; a job taken after the pool began dropping goes to the failure log.
+    cThreadPool::PostCompletion(key, context, bytes);
+}
+
+void cSQLLog::Drain(std::uint32_t timeoutMs)
 {
     std::unique_lock lock(mLock);
-    mWake.wait_for(lock, std::chrono::milliseconds(RETRY_PAUSE_MS), [this] { return mStop; });
-    mQueue.push_back(job);
-    mWake.notify_one();
+    mIdle.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return mPending == 0; });
+    mDropping = true;
+    mIdle.wait(lock, [this] { return mPending == 0 || GetWorkerCount() == 0; });
+}
+
+void cSQLLog::Shutdown()
+{
+    Drain(0);
+    cSQLPool::Shutdown();
 }
 
 void cSQLLog::WriteDroppedRecord(std::uint32_t job, const char* reason, const char* record, std::uint32_t length)

@@ -52,48 +52,49 @@ SQLRETURN cSQLLogStmt::Run(std::uint32_t job, const cLogRecordView& record)
 
 SQLRETURN cSQLLogStmt::Call(const char* procedure)
 {
-    SQLRETURN ret = mParams.Bind(mStatement);
+    SQLRETURN ret = mParams.Bind(GetHandle());
     if (!Succeeded(ret))
         return ret;
     ++mExecutions;
-    ret = mParams.Execute(mStatement, CallText(procedure, mParams.Count()).c_str());
+    ret = mParams.Execute(GetHandle(), CallText(procedure, mParams.Count()).c_str());
     return Drain(ret);
 }
 
 SQLRETURN cSQLLogStmt::Drain(SQLRETURN ret)
 {
+    // A failed call keeps its diagnostics for the failure log; the pool closes the cursor on release.
+    if (!Succeeded(ret))
+        return ret;
+    // An error raised by a later result set is the call's result; its diagnostics stay readable.
+    const SQLRETURN drained = DrainResults();
+    return drained == SQL_SUCCESS ? ret : drained;
+}
+
+SQLRETURN cSQLLogStmt::Close(SQLRETURN ret)
+{
     if (Succeeded(ret))
-    {
-        SQLRETURN more;
-        while (Succeeded(more = SQLMoreResults(mStatement)))
-        {
-        }
-        if (more != SQL_NO_DATA)
-            ret = more;
-    }
-    // The cursor is closed on every path, so the next job finds the statement ready.
-    SQLFreeStmt(mStatement, SQL_CLOSE);
+        SQLFreeStmt(GetHandle(), SQL_CLOSE);
     return ret;
 }
 
 SQLRETURN cSQLLogStmt::Prepare(const char* procedure, int count)
 {
-    SQLFreeStmt(mStatement, SQL_CLOSE);
+    SQLFreeStmt(GetHandle(), SQL_CLOSE);
     const std::string call = CallText(procedure, count);
-    return SQLPrepare(mStatement, reinterpret_cast<SQLCHAR*>(const_cast<char*>(call.c_str())), SQL_NTS);
+    return SQLPrepare(GetHandle(), reinterpret_cast<SQLCHAR*>(const_cast<char*>(call.c_str())), SQL_NTS);
 }
 
 SQLRETURN cSQLLogStmt::ExecutePrepared()
 {
-    SQLRETURN ret = mParams.Bind(mStatement);
+    SQLRETURN ret = mParams.Bind(GetHandle());
     if (!Succeeded(ret))
         return ret;
     ++mExecutions;
-    ret = mParams.Execute(mStatement, nullptr);
+    ret = mParams.Execute(GetHandle(), nullptr);
     if (!Succeeded(ret))
         return ret;
     SQLRETURN more;
-    while (Succeeded(more = SQLMoreResults(mStatement)))
+    while (Succeeded(more = SQLMoreResults(GetHandle())))
     {
     }
     return more == SQL_NO_DATA ? ret : more;
@@ -259,8 +260,7 @@ SQLRETURN cSQLLogStmt::DropItemEvent(const cLogRecordView& r)
         mParams.Text(LOG_TEXT(r, R, hostName), HOST_NAME_SIZE);
         ret = ExecutePrepared();
     }
-    SQLFreeStmt(mStatement, SQL_CLOSE);
-    return ret;
+    return Close(ret);
 }
 
 // GP_SKILL_EVENT: timestamp, character, u8 event, skill, u8 value, server, host.
@@ -329,8 +329,7 @@ SQLRETURN cSQLLogStmt::InfCashEvent(const cLogRecordView& r)
         mParams.Text(LOG_TEXT(r, R, hostName), HOST_NAME_SIZE);
         ret = ExecutePrepared();
     }
-    SQLFreeStmt(mStatement, SQL_CLOSE);
-    return ret;
+    return Close(ret);
 }
 
 // GP_RESERVED_EVENT: timestamp, server, u16 event, u32 x2, host.
@@ -360,29 +359,11 @@ SQLRETURN cSQLLogStmt::PostEvent(const cLogRecordView& r)
     return Call("GP_POST_EVENT");
 }
 
-bool cSQLLogStmt::Diagnostic(sSQLDiagnostic& diagnostic) const
-{
-    SQLCHAR state[6] = {};
-    SQLCHAR text[DIAGNOSTIC_TEXT_SIZE] = {};
-    SQLINTEGER native = 0;
-    SQLSMALLINT length = 0;
-    const SQLRETURN ret =
-        SQLGetDiagRec(SQL_HANDLE_STMT, mStatement, 1, state, &native, text, sizeof(text), &length);
-    if (!Succeeded(ret))
-        return false;
-    diagnostic.state = reinterpret_cast<const char*>(state);
-    diagnostic.nativeError = native;
-    diagnostic.text = reinterpret_cast<const char*>(text);
-    return true;
-}
-
 bool cSQLLogStmt::IsCommunicationError() const
 {
-    sSQLDiagnostic diagnostic;
-    if (!Diagnostic(diagnostic))
-        return false;
+    const SQLDiagnostic diagnostic = ReadDiagnostic();
     // SQLSTATE class 08 is a connection exception; 2006 and 2013 are the server's "gone away" and "lost
     // connection" errors, which the driver reports under a general state.
-    return diagnostic.state.compare(0, 2, "08") == 0 || diagnostic.nativeError == 2006 ||
-           diagnostic.nativeError == 2013;
+    return diagnostic.present && (std::strncmp(diagnostic.state, "08", 2) == 0 || diagnostic.nativeError == 2006 ||
+                                  diagnostic.nativeError == 2013);
 }

@@ -5,29 +5,17 @@
 #include <sqlext.h>
 
 #include <cstdint>
-#include <string>
 
 #include "LogDemon/LogParams.h"
 #include "LogDemon/LogRecordView.h"
+#include "common/db/SQLStatement.h"
 
-struct sSQLDiagnostic
-{
-    std::string state;
-    SQLINTEGER nativeError = 0;
-    std::string text;
-};
-
-class cSQLLogStmt
+class cSQLLogStmt : public cSQLStatement
 {
 public:
     static constexpr SQLULEN LABEL_SIZE = 50;
     static constexpr SQLULEN SERVICE_NAME_SIZE = 50;
     static constexpr SQLULEN HOST_NAME_SIZE = 132;
-    static constexpr std::size_t DIAGNOSTIC_TEXT_SIZE = 512;
-
-    explicit cSQLLogStmt(SQLHSTMT statement = SQL_NULL_HSTMT) : mStatement(statement) {}
-    void SetHandle(SQLHSTMT statement) { mStatement = statement; }
-    SQLHSTMT GetHandle() const { return mStatement; }
 
     // The operation of the job code; SQL_ERROR for a job that is none of the fifteen.
     SQLRETURN Run(std::uint32_t job, const cLogRecordView& record);
@@ -48,8 +36,6 @@ public:
     SQLRETURN ReservedEvent(const cLogRecordView& record);
     SQLRETURN PostEvent(const cLogRecordView& record);
 
-    // The first diagnostic record of the statement; false when there is none.
-    bool Diagnostic(sSQLDiagnostic& diagnostic) const;
     // True when the latest failure says the connection to the server is gone: the job is to be tried again on
     // a fresh connection rather than counted as refused.
     bool IsCommunicationError() const;
@@ -62,13 +48,14 @@ private:
     SQLRETURN Call(const char* procedure);
     // Reads through every pending result set and closes the cursor; an error raised by a later set is returned.
     SQLRETURN Drain(SQLRETURN ret);
+    // Closes the cursor after a successful call; a failed one keeps its diagnostics.
+    SQLRETURN Close(SQLRETURN ret);
     // Prepares `procedure` with `count` markers, for one execution per entry.
     SQLRETURN Prepare(const char* procedure, int count);
     SQLRETURN ExecutePrepared();
     // The money and warehouse-money records share one layout.
     SQLRETURN MoneyLayout(const cLogRecordView& record, const char* procedure);
 
-    SQLHSTMT mStatement;
     cLogParams mParams;
     std::uint32_t mExecutions = 0;
 };

@@ -1,6 +1,7 @@
 // Records sent as datagrams to a running collector land in the log database, one procedure call per record.
 #include <cstdio>
 #include <cstring>
+#include <regex>
 
 #include "LogDemon/LogLabels.h"
 #include "LogDemon/tests/LogDemonTestKit.h"
@@ -299,7 +300,9 @@ TEST_F(LogStoreTest, FailingEntryStopsTheRestAndIsWrittenToTheFailureLog)
     ASSERT_TRUE(WaitUntil([&] { return Rows() == 1 && collector->FailureLog().find("lParam[4108]") != std::string::npos; }));
     EXPECT_EQ(Count("TB_INFCASH_EVENT", 6), 1);
     const std::string failure = collector->FailureLog();
-    EXPECT_NE(failure.find(" cSQLLog::lParam[4108]:Returns[-1] - SQL Error State string["), std::string::npos)
+    EXPECT_TRUE(std::regex_search(failure, std::regex(" cSQLLog::lParam\\[4108\\]:Returns\\[-1\\] - SQL Error State "
+                                                       "string\\[[0-9A-Z]{5}\\] - Native Error code\\[[1-9][0-9]*\\] - "
+                                                       "SQL Error Text string\\[[^\\]]+")))
         << failure;
     EXPECT_EQ(std::count(failure.begin(), failure.end(), '\n'), 1);
 }
