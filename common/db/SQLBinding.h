@@ -110,7 +110,7 @@ private:
 
 // A row set: a count of countType at countOffset, then rows of rowSize bytes from firstRow. Rows are read until
 // the result set ends or maxRows are read; a row that would not fit the request buffer or the count field stops
-// the reading, and the statement records it (GetRowsStopped) for the worker to report.
+// the reading, and the statement records it (RowsStopped) for the worker to report.
 struct SQLRowSet
 {
     std::uint32_t countOffset;

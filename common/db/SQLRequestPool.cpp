@@ -161,7 +161,8 @@ void cSQLRequestPool::Serve(std::uintptr_t key, PerIoContext* context, std::uint
             statement.DrainResults();
     }
     const bool executed = statement.WasExecuted();
-    const std::uint32_t rowsStopped = statement.GetRowsStopped();
+    const bool rowsStopped = statement.RowsStopped();
+    const std::uint32_t rowsRead = statement.GetRowsRead();
     if (lost)
     {
         DiscardConnection(connection);
@@ -183,7 +184,7 @@ void cSQLRequestPool::Serve(std::uintptr_t key, PerIoContext* context, std::uint
         LogFailure(context->iParam, result, diagnostic);
     if (rowsStopped)
         WriteLog("WARNING - %s::IParam[%u]:Rows stopped at %u, the next one does not fit the record (%u bytes)",
-                 mName, context->iParam, rowsStopped, context->length);
+                 mName, context->iParam, rowsRead, context->length);
 
     context->requestResult = SQL_SUCCEEDED(result) ? 0 : 1;
     if (connection)

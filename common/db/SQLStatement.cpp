@@ -75,7 +75,8 @@ void cSQLStatement::Reset()
     SQLFreeStmt(mHandle, SQL_CLOSE);
     SQLFreeStmt(mHandle, SQL_RESET_PARAMS);
     SQLFreeStmt(mHandle, SQL_UNBIND);
-    mRowsStopped = 0;
+    mRowsStopped = false;
+    mRowsRead = 0;
     mExecuted = false;
 }
 

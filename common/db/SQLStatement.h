@@ -45,9 +45,14 @@ public:
     // Capacity of the request buffer that the handlers write rows into, set by the worker before each request.
     void SetRecordCapacity(std::uint32_t capacity) { mRecordCapacity = capacity; }
     std::uint32_t GetRecordCapacity() const { return mRecordCapacity; }
-    // Rows that a handler left unread because the next one would not have fitted the request buffer.
-    void SetRowsStopped(std::uint32_t rowCount) { mRowsStopped = rowCount; }
-    std::uint32_t GetRowsStopped() const { return mRowsStopped; }
+    // A handler left rows unread because the next one would not have fitted: rowCount rows were read.
+    void SetRowsStopped(std::uint32_t rowCount)
+    {
+        mRowsStopped = true;
+        mRowsRead = rowCount;
+    }
+    bool RowsStopped() const { return mRowsStopped; }
+    std::uint32_t GetRowsRead() const { return mRowsRead; }
     // Whether the current request has run a call successfully (a lost connection before that can be retried).
     void SetExecuted() { mExecuted = true; }
     bool WasExecuted() const { return mExecuted; }
@@ -58,6 +63,7 @@ public:
 private:
     SQLHSTMT mHandle = SQL_NULL_HSTMT;
     std::uint32_t mRecordCapacity = 0;
-    std::uint32_t mRowsStopped = 0;
+    bool mRowsStopped = false;
+    std::uint32_t mRowsRead = 0;
     bool mExecuted = false;
 };

@@ -245,7 +245,7 @@ TEST_F(SQLBindingTest, DirectCallFillsOutputsAndRowsAndNothingElse)
         ExpectOutputs(mRecord, 42);
         ExpectRows(mRecord, static_cast<std::uint32_t>(rows));
         ExpectGuards(mRecord, static_cast<std::uint32_t>(rows));
-        EXPECT_EQ(mDb.Statement().GetRowsStopped(), 0u);
+        EXPECT_FALSE(mDb.Statement().RowsStopped());
     }
 }
 
@@ -278,7 +278,8 @@ TEST_F(SQLBindingTest, RowsStopBeforeTheBufferEnds)
     std::uint32_t offset = 0;
     const SQLRETURN result = RunProcedure(mDb.Statement(), kCall, reinterpret_cast<char*>(&mRecord), mParams, kRows, offset);
     ASSERT_TRUE(SQL_SUCCEEDED(result)) << mDb.Statement().ReadDiagnostic().message;
-    EXPECT_EQ(mDb.Statement().GetRowsStopped(), fits);
+    EXPECT_TRUE(mDb.Statement().RowsStopped());
+    EXPECT_EQ(mDb.Statement().GetRowsRead(), fits);
     EXPECT_EQ(offset, fits * sizeof(AllTypes));
     ExpectRows(mRecord, fits);
     ExpectGuards(mRecord, fits);
@@ -354,9 +355,10 @@ TEST_F(SQLBindingTest, RowsStopWhereTheCountFieldEnds)
         Type countType;
         std::int32_t wanted;
         std::uint32_t read;
-        std::uint32_t stopped;
+        bool stopped;
     };
-    for (const Case& c : {Case{u8, 255, 255, 0}, Case{u8, 300, 255, 255}, Case{i8, 300, 127, 127}, Case{u32, 300, 300, 0}})
+    for (const Case& c : {Case{u8, 255, 255, false}, Case{u8, 300, 255, true}, Case{i8, 300, 127, true},
+                          Case{u32, 300, 300, false}})
     {
         const bool wide = c.countType.type == SQL_FIELD_U32;
         const std::uint32_t firstRow = wide ? 8 : 5;
@@ -375,7 +377,7 @@ TEST_F(SQLBindingTest, RowsStopWhereTheCountFieldEnds)
         std::int32_t last = 0;
         std::memcpy(&last, &record[firstRow + 4 * (c.read - 1)], sizeof(last));
         EXPECT_EQ(last, static_cast<std::int32_t>(c.read));
-        EXPECT_EQ(mDb.Statement().GetRowsStopped(), c.stopped) << c.wanted;
+        EXPECT_EQ(mDb.Statement().RowsStopped(), c.stopped) << c.wanted;
     }
 }
 } // namespace
