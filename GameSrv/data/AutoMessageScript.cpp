@@ -2,34 +2,17 @@
 
 #include "GameSrv/data/TableReader.h"
 
-namespace
-{
-cAutoMessageScript* gAutoMessageScript = nullptr;
-} // namespace
-
-cAutoMessageScript* cAutoMessageScript::GetInstance()
-{
-    return gAutoMessageScript;
-}
-
 cAutoMessageScript::cAutoMessageScript()
 {
-    gAutoMessageScript = this;
+    ReplaceInstance(this);
 }
 
-cAutoMessageScript::~cAutoMessageScript()
-{
-    if (gAutoMessageScript == this)
-        gAutoMessageScript = nullptr;
-}
+cAutoMessageScript::~cAutoMessageScript() = default;
 
 bool cAutoMessageScript::Load()
 {
     ClearLoadError();
-    cTableReader reader("./Script/Resource/twitter_automsg.txt");
-    if (!reader.Open() || !Read(reader))
-        return Fail(reader);
-    return true;
+    return LoadRows("./Script/Resource/twitter_automsg.txt", [this](cTableReader& reader) { return Read(reader); });
 }
 
 bool cAutoMessageScript::Read(cTableReader& reader)

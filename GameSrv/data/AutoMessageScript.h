@@ -5,19 +5,17 @@
 #include <unordered_set>
 
 #include "GameSrv/data/ScriptError.h"
+#include "GameSrv/data/ScriptInstance.h"
 
 class cTableReader;
 
-class cAutoMessageScript : public cScriptError
+class cAutoMessageScript : public cScriptError, public tScriptInstance<cAutoMessageScript>
 {
 public:
     cAutoMessageScript();
     ~cAutoMessageScript();
     cAutoMessageScript(const cAutoMessageScript&) = delete;
     cAutoMessageScript& operator=(const cAutoMessageScript&) = delete;
-
-    // The instance made last, until it is destroyed.
-    static cAutoMessageScript* GetInstance();
 
     bool Load();
     void Release() { mMonsters.clear(); }

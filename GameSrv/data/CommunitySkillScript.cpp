@@ -4,27 +4,14 @@
 #include "GameSrv/data/SkipColumns.h"
 #include "GameSrv/data/TableReader.h"
 
-namespace
-{
-cCommunitySkillScript* gCommunitySkillScript = nullptr;
-} // namespace
-
-cCommunitySkillScript* cCommunitySkillScript::GetInstance()
-{
-    return gCommunitySkillScript;
-}
-
 cCommunitySkillScript::cCommunitySkillScript()
 {
-    if (gCommunitySkillScript == nullptr)
-        gCommunitySkillScript = this;
+    RegisterInstance(this);
 }
 
 cCommunitySkillScript::~cCommunitySkillScript()
 {
     Release();
-    if (gCommunitySkillScript == this)
-        gCommunitySkillScript = nullptr;
 }
 
 bool cCommunitySkillScript::Load()
@@ -47,10 +34,7 @@ void cCommunitySkillScript::Release()
 
 bool cCommunitySkillScript::Parse(const char* path)
 {
-    cTableReader reader(path);
-    if (!reader.Open() || !Read(reader))
-        return Fail(reader);
-    return true;
+    return LoadRows(path, [this](cTableReader& reader) { return Read(reader); });
 }
 
 bool cCommunitySkillScript::Read(cTableReader& reader)

@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "GameSrv/data/ScriptError.h"
+#include "GameSrv/data/ScriptInstance.h"
 
 class cTableReader;
 
@@ -16,16 +17,13 @@ struct CommunitySkillRecord
     float mDurations[6];   // ms; three rows of two
 };
 
-class cCommunitySkillScript : public cScriptError
+class cCommunitySkillScript : public cScriptError, public tScriptInstance<cCommunitySkillScript>
 {
 public:
     cCommunitySkillScript();
     ~cCommunitySkillScript();
     cCommunitySkillScript(const cCommunitySkillScript&) = delete;
     cCommunitySkillScript& operator=(const cCommunitySkillScript&) = delete;
-
-    // The first instance made, until it is destroyed.
-    static cCommunitySkillScript* GetInstance();
 
     bool Load();
     void Clear();

@@ -8,34 +8,20 @@
 
 namespace
 {
-cGatheringScript* gGatheringScript = nullptr;
 constexpr uint32_t kMapNumberLimit = 1000;
 } // namespace
 
-cGatheringScript* cGatheringScript::GetInstance()
-{
-    return gGatheringScript;
-}
-
 cGatheringScript::cGatheringScript()
 {
-    if (gGatheringScript == nullptr)
-        gGatheringScript = this;
+    RegisterInstance(this);
 }
 
-cGatheringScript::~cGatheringScript()
-{
-    if (gGatheringScript == this)
-        gGatheringScript = nullptr;
-}
+cGatheringScript::~cGatheringScript() = default;
 
 bool cGatheringScript::Load()
 {
     ClearLoadError();
-    cTableReader reader("./Script/Resource/GatheringList.txt");
-    if (!reader.Open() || !ReadList(reader))
-        return Fail(reader);
-    return true;
+    return LoadRows("./Script/Resource/GatheringList.txt", [this](cTableReader& reader) { return ReadList(reader); });
 }
 
 bool cGatheringScript::ReadList(cTableReader& reader)

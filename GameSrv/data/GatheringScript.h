@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "GameSrv/data/ScriptError.h"
+#include "GameSrv/data/ScriptInstance.h"
 
 class cTableReader;
 
@@ -52,16 +53,13 @@ struct GatheringRegenGroup
 
 using GatheringRegenSet = std::unordered_map<uint32_t, std::unique_ptr<GatheringRegenGroup>>;
 
-class cGatheringScript : public cScriptError
+class cGatheringScript : public cScriptError, public tScriptInstance<cGatheringScript>
 {
 public:
     cGatheringScript();
     ~cGatheringScript();
     cGatheringScript(const cGatheringScript&) = delete;
     cGatheringScript& operator=(const cGatheringScript&) = delete;
-
-    // The first instance made, until it is destroyed.
-    static cGatheringScript* GetInstance();
 
     bool Load();
     // Map 0 (a field server) loads the groups of maps 1 to 22.

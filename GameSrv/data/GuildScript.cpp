@@ -8,25 +8,15 @@
 
 namespace
 {
-cGuildScript* gGuildScript = nullptr;
 constexpr const char* kTabSeparators = "\t\r\n";  // a space belongs to its field
 } // namespace
 
-cGuildScript* cGuildScript::GetInstance()
-{
-    return gGuildScript;
-}
-
 cGuildScript::cGuildScript()
 {
-    gGuildScript = this;
+    ReplaceInstance(this);
 }
 
-cGuildScript::~cGuildScript()
-{
-    if (gGuildScript == this)
-        gGuildScript = nullptr;
-}
+cGuildScript::~cGuildScript() = default;
 
 bool cGuildScript::Load()
 {
@@ -46,10 +36,8 @@ void cGuildScript::Release()
 
 bool cGuildScript::LoadGuildManage()
 {
-    cTableReader reader("./Script/Resource/guildmanage.txt", kTabSeparators);
-    if (!reader.Open() || !ReadGuildManage(reader))
-        return Fail(reader);
-    return true;
+    return LoadRows("./Script/Resource/guildmanage.txt",
+                    [this](cTableReader& reader) { return ReadGuildManage(reader); }, kTabSeparators);
 }
 
 bool cGuildScript::ReadGuildManage(cTableReader& reader)
@@ -84,10 +72,8 @@ bool cGuildScript::ReadGuildManage(cTableReader& reader)
 
 bool cGuildScript::LoadGuildSkillInfo()
 {
-    cTableReader reader("./Script/Resource/guildskill_info.txt", kTabSeparators);
-    if (!reader.Open() || !ReadGuildSkillInfo(reader))
-        return Fail(reader);
-    return true;
+    return LoadRows("./Script/Resource/guildskill_info.txt",
+                    [this](cTableReader& reader) { return ReadGuildSkillInfo(reader); }, kTabSeparators);
 }
 
 bool cGuildScript::ReadGuildSkillInfo(cTableReader& reader)
@@ -125,10 +111,8 @@ bool cGuildScript::ReadGuildSkillInfo(cTableReader& reader)
 
 bool cGuildScript::LoadGuildSkillTree()
 {
-    cKeywordReader reader("./Script/Resource/Path_GuildSkillTree.txt");
-    if (!reader.Open() || !ReadGuildSkillTree(reader))
-        return Fail(reader);
-    return true;
+    return LoadKeywords("./Script/Resource/Path_GuildSkillTree.txt",
+                        [this](cKeywordReader& reader) { return ReadGuildSkillTree(reader); });
 }
 
 bool cGuildScript::ReadGuildSkillTree(cKeywordReader& reader)

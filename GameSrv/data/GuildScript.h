@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "GameSrv/data/ScriptError.h"
+#include "GameSrv/data/ScriptInstance.h"
 
 class cTableReader;
 class cKeywordReader;
@@ -62,7 +63,7 @@ struct GuildSpecialSkill
     int16_t mLevel;
 };
 
-class cGuildScript : public cScriptError
+class cGuildScript : public cScriptError, public tScriptInstance<cGuildScript>
 {
 public:
     static constexpr uint16_t kMaxSkillLevel = 6;
@@ -73,9 +74,6 @@ public:
     ~cGuildScript();
     cGuildScript(const cGuildScript&) = delete;
     cGuildScript& operator=(const cGuildScript&) = delete;
-
-    // The instance made last, until it is destroyed.
-    static cGuildScript* GetInstance();
 
     bool Load();
     void Release();

@@ -7,25 +7,15 @@
 
 namespace
 {
-cItemManager* gItemManager = nullptr;
 constexpr uint8_t kInvalidItemType = 14;
 } // namespace
 
-cItemManager* cItemManager::GetInstance()
-{
-    return gItemManager;
-}
-
 cItemManager::cItemManager()
 {
-    gItemManager = this;
+    ReplaceInstance(this);
 }
 
-cItemManager::~cItemManager()
-{
-    if (gItemManager == this)
-        gItemManager = nullptr;
-}
+cItemManager::~cItemManager() = default;
 
 bool cItemManager::AllocItemDefine(uint32_t count)
 {

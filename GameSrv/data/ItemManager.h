@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "GameSrv/data/ScriptError.h"
+#include "GameSrv/data/ScriptInstance.h"
 #include "GameSrv/data/InventoryRecord.h"
 #include "GameSrv/data/ItemRows.h"
 #include "GameSrv/data/ItemTable.h"
@@ -63,16 +64,13 @@ struct PCValuePair
 using ItemSetMap = std::unordered_map<uint32_t, std::unique_ptr<ItemSetBonus>>;
 using DisjointList = std::vector<std::unique_ptr<DisjointResult>>;
 
-class cItemManager : public cScriptError
+class cItemManager : public cScriptError, public tScriptInstance<cItemManager>
 {
 public:
     cItemManager();
     virtual ~cItemManager();
     cItemManager(const cItemManager&) = delete;
     cItemManager& operator=(const cItemManager&) = delete;
-
-    // The instance made last, until it is destroyed.
-    static cItemManager* GetInstance();
 
     // Text tables, once right after construction.
     bool LoadItemScripts();

@@ -26,10 +26,7 @@ bool cItemManager::LoadItemScripts()
 
 bool cItemManager::LoadTable(const char* path, bool (cItemManager::*read)(cTableReader&))
 {
-    cTableReader reader(path, kTabSeparators);
-    if (!reader.Open() || !(this->*read)(reader))
-        return Fail(reader);
-    return true;
+    return LoadRows(path, [&](cTableReader& reader) { return (this->*read)(reader); }, kTabSeparators);
 }
 
 bool cItemManager::ReadItemSet(cTableReader& reader)

@@ -7,27 +7,14 @@
 #include "GameSrv/data/TableReader.h"
 #include "common/NumberParse.h"
 
-namespace
-{
-cItemMixScript* gItemMixScript = nullptr;
-} // namespace
-
-cItemMixScript* cItemMixScript::GetInstance()
-{
-    return gItemMixScript;
-}
-
 cItemMixScript::cItemMixScript()
 {
-    if (gItemMixScript == nullptr)
-        gItemMixScript = this;
+    RegisterInstance(this);
 }
 
 cItemMixScript::~cItemMixScript()
 {
     Release();
-    if (gItemMixScript == this)
-        gItemMixScript = nullptr;
 }
 
 bool cItemMixScript::Load()
@@ -44,10 +31,7 @@ void cItemMixScript::Release()
 
 bool cItemMixScript::Parse(const char* path)
 {
-    cTableReader reader(path);
-    if (!reader.Open() || !Read(reader))
-        return Fail(reader);
-    return true;
+    return LoadRows(path, [this](cTableReader& reader) { return Read(reader); });
 }
 
 bool cItemMixScript::Read(cTableReader& reader)

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "GameSrv/data/ScriptError.h"
+#include "GameSrv/data/ScriptInstance.h"
 
 class cTableReader;
 
@@ -48,16 +49,13 @@ struct ItemMixGroupRecord
     std::vector<ItemMixMember> mMembers;  // file order
 };
 
-class cItemMixScript : public cScriptError
+class cItemMixScript : public cScriptError, public tScriptInstance<cItemMixScript>
 {
 public:
     cItemMixScript();
     ~cItemMixScript();
     cItemMixScript(const cItemMixScript&) = delete;
     cItemMixScript& operator=(const cItemMixScript&) = delete;
-
-    // The first instance made, until it is destroyed.
-    static cItemMixScript* GetInstance();
 
     bool Load();
     void Release();

@@ -9,35 +9,17 @@
 #include "common/NumberParse.h"
 #include "common/Parser.h"
 
-namespace
-{
-cItemNpcStoreScript* gItemNpcStoreScript = nullptr;
-} // namespace
-
-cItemNpcStoreScript* cItemNpcStoreScript::GetInstance()
-{
-    return gItemNpcStoreScript;
-}
-
 cItemNpcStoreScript::cItemNpcStoreScript()
 {
-    if (gItemNpcStoreScript == nullptr)
-        gItemNpcStoreScript = this;
+    RegisterInstance(this);
 }
 
-cItemNpcStoreScript::~cItemNpcStoreScript()
-{
-    if (gItemNpcStoreScript == this)
-        gItemNpcStoreScript = nullptr;
-}
+cItemNpcStoreScript::~cItemNpcStoreScript() = default;
 
 bool cItemNpcStoreScript::Load()
 {
     ClearLoadError();
-    cKeywordReader reader("./Script/Resource/Item_NpcStore.txt");
-    if (!reader.Open() || !Read(reader))
-        return Fail(reader);
-    return true;
+    return LoadKeywords("./Script/Resource/Item_NpcStore.txt", [this](cKeywordReader& reader) { return Read(reader); });
 }
 
 bool cItemNpcStoreScript::Read(cKeywordReader& reader)

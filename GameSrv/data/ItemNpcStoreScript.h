@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "GameSrv/data/ScriptError.h"
+#include "GameSrv/data/ScriptInstance.h"
 
 class cKeywordReader;
 class cLexer;
@@ -22,7 +23,7 @@ struct NpcStoreTab
 
 using NpcStore = std::vector<std::unique_ptr<NpcStoreTab>>;
 
-class cItemNpcStoreScript : public cScriptError
+class cItemNpcStoreScript : public cScriptError, public tScriptInstance<cItemNpcStoreScript>
 {
 public:
     static constexpr uint32_t kMaxTabs = 7;
@@ -31,9 +32,6 @@ public:
     ~cItemNpcStoreScript();
     cItemNpcStoreScript(const cItemNpcStoreScript&) = delete;
     cItemNpcStoreScript& operator=(const cItemNpcStoreScript&) = delete;
-
-    // The first instance made, until it is destroyed.
-    static cItemNpcStoreScript* GetInstance();
 
     bool Load();
 

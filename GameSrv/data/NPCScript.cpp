@@ -11,26 +11,15 @@
 
 namespace
 {
-cNPCScript* gNPCScript = nullptr;
 constexpr uint32_t kMaxPlacementRows = 999;
 } // namespace
 
-cNPCScript* cNPCScript::GetInstance()
-{
-    return gNPCScript;
-}
-
 cNPCScript::cNPCScript()
 {
-    if (gNPCScript == nullptr)
-        gNPCScript = this;
+    RegisterInstance(this);
 }
 
-cNPCScript::~cNPCScript()
-{
-    if (gNPCScript == this)
-        gNPCScript = nullptr;
-}
+cNPCScript::~cNPCScript() = default;
 
 bool cNPCScript::Load()
 {
@@ -48,10 +37,7 @@ void cNPCScript::Release()
 
 bool cNPCScript::LoadNpcList()
 {
-    cTableReader reader("./Script/Resource/NPCList.txt");
-    if (!reader.Open() || !ReadNpcList(reader))
-        return Fail(reader);
-    return true;
+    return LoadRows("./Script/Resource/NPCList.txt", [this](cTableReader& reader) { return ReadNpcList(reader); });
 }
 
 bool cNPCScript::ReadNpcList(cTableReader& reader)

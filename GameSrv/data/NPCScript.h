@@ -8,6 +8,7 @@
 #include <unordered_set>
 
 #include "GameSrv/data/ScriptError.h"
+#include "GameSrv/data/ScriptInstance.h"
 
 // Table records live in memory only: they keep their file's column order and widths but are not packed, so
 // every field can be read into and referenced where it stands.
@@ -67,16 +68,13 @@ class cKeywordReader;
 using NpcRegenSet = std::unordered_map<uint32_t, std::unique_ptr<NpcRegenRecord>>;
 using NpcNumberSet = std::unordered_set<uint32_t>;
 
-class cNPCScript : public cScriptError
+class cNPCScript : public cScriptError, public tScriptInstance<cNPCScript>
 {
 public:
     cNPCScript();
     virtual ~cNPCScript();
     cNPCScript(const cNPCScript&) = delete;
     cNPCScript& operator=(const cNPCScript&) = delete;
-
-    // The first instance made, until it is destroyed.
-    static cNPCScript* GetInstance();
 
     bool Load();
     // Map 0 (a field server) loads the placements of maps 1 to 22.

@@ -101,10 +101,8 @@ void ParseNpcBlock(cLexer& lexer, cParser& parser, NpcFuncRecord& record)
 
 bool cNPCScript::LoadNpcFunc()
 {
-    cKeywordReader reader("./Script/Resource/NPC_Func.txt");
-    if (!reader.Open() || !ReadNpcFunc(reader))
-        return Fail(reader);
-    return true;
+    return LoadKeywords(
+        "./Script/Resource/NPC_Func.txt", [this](cKeywordReader& reader) { return ReadNpcFunc(reader); });
 }
 
 bool cNPCScript::ReadNpcFunc(cKeywordReader& reader)

@@ -7,27 +7,14 @@
 #include "GameSrv/data/TableReader.h"
 #include "common/NumberParse.h"
 
-namespace
-{
-cPvPScript* gPvPScript = nullptr;
-} // namespace
-
-cPvPScript* cPvPScript::GetInstance()
-{
-    return gPvPScript;
-}
-
 cPvPScript::cPvPScript()
 {
-    if (gPvPScript == nullptr)
-        gPvPScript = this;
+    RegisterInstance(this);
 }
 
 cPvPScript::~cPvPScript()
 {
     Clear();
-    if (gPvPScript == this)
-        gPvPScript = nullptr;
 }
 
 bool cPvPScript::Load(uint8_t serverKind, uint16_t channelNumber)
@@ -47,10 +34,7 @@ void cPvPScript::Clear()
 
 bool cPvPScript::LoadMaps()
 {
-    cTableReader reader("./script/resource/pvp_map.txt");
-    if (!reader.Open() || !ReadMaps(reader))
-        return Fail(reader);
-    return true;
+    return LoadRows("./script/resource/pvp_map.txt", [this](cTableReader& reader) { return ReadMaps(reader); });
 }
 
 bool cPvPScript::ReadMaps(cTableReader& reader)
@@ -97,10 +81,8 @@ bool cPvPScript::ReadMaps(cTableReader& reader)
 
 bool cPvPScript::LoadCharacters()
 {
-    cTableReader reader("./Script/resource/pvp_character.txt");
-    if (!reader.Open() || !ReadCharacters(reader))
-        return Fail(reader);
-    return true;
+    return LoadRows(
+        "./Script/resource/pvp_character.txt", [this](cTableReader& reader) { return ReadCharacters(reader); });
 }
 
 bool cPvPScript::ReadCharacters(cTableReader& reader)
@@ -136,10 +118,8 @@ bool cPvPScript::ReadCharacters(cTableReader& reader)
 
 bool cPvPScript::LoadTimes(uint16_t channelNumber)
 {
-    cTableReader reader("./Script/resource/pvp_time.txt");
-    if (!reader.Open() || !ReadTimes(reader, channelNumber))
-        return Fail(reader);
-    return true;
+    return LoadRows(
+        "./Script/resource/pvp_time.txt", [&](cTableReader& reader) { return ReadTimes(reader, channelNumber); });
 }
 
 bool cPvPScript::ReadTimes(cTableReader& reader, uint16_t channelNumber)

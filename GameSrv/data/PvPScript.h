@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "GameSrv/data/ScriptError.h"
+#include "GameSrv/data/ScriptInstance.h"
 
 class cTableReader;
 
@@ -47,7 +48,7 @@ struct PvPMapRecord
     std::unordered_map<uint32_t, std::unique_ptr<PvPCharacterRecord>> mCharacters;
 };
 
-class cPvPScript : public cScriptError
+class cPvPScript : public cScriptError, public tScriptInstance<cPvPScript>
 {
 public:
     static constexpr uint8_t kPvPServer = 1;
@@ -56,9 +57,6 @@ public:
     virtual ~cPvPScript();
     cPvPScript(const cPvPScript&) = delete;
     cPvPScript& operator=(const cPvPScript&) = delete;
-
-    // The first instance made, until it is destroyed.
-    static cPvPScript* GetInstance();
 
     // The start times are read only on a PvP server, for its own channel.
     bool Load(uint8_t serverKind, uint16_t channelNumber);

@@ -3,34 +3,17 @@
 #include "GameSrv/data/SkipColumns.h"
 #include "GameSrv/data/TableReader.h"
 
-namespace
-{
-cQuickSlotScript* gQuickSlotScript = nullptr;
-} // namespace
-
-cQuickSlotScript* cQuickSlotScript::GetInstance()
-{
-    return gQuickSlotScript;
-}
-
 cQuickSlotScript::cQuickSlotScript()
 {
-    gQuickSlotScript = this;
+    ReplaceInstance(this);
 }
 
-cQuickSlotScript::~cQuickSlotScript()
-{
-    if (gQuickSlotScript == this)
-        gQuickSlotScript = nullptr;
-}
+cQuickSlotScript::~cQuickSlotScript() = default;
 
 bool cQuickSlotScript::Load()
 {
     ClearLoadError();
-    cTableReader reader("./Script/Resource/Default_QuickSlot.txt");
-    if (!reader.Open() || !Read(reader))
-        return Fail(reader);
-    return true;
+    return LoadRows("./Script/Resource/Default_QuickSlot.txt", [this](cTableReader& reader) { return Read(reader); });
 }
 
 bool cQuickSlotScript::Read(cTableReader& reader)

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "GameSrv/data/ScriptError.h"
+#include "GameSrv/data/ScriptInstance.h"
 
 class cTableReader;
 
@@ -24,7 +25,7 @@ struct QuickSlotBlock
 static_assert(sizeof(QuickSlotBlock) == 450);
 #pragma pack(pop)
 
-class cQuickSlotScript : public cScriptError
+class cQuickSlotScript : public cScriptError, public tScriptInstance<cQuickSlotScript>
 {
 public:
     static constexpr uint32_t kBlockCount = 6;
@@ -34,9 +35,6 @@ public:
     ~cQuickSlotScript();
     cQuickSlotScript(const cQuickSlotScript&) = delete;
     cQuickSlotScript& operator=(const cQuickSlotScript&) = delete;
-
-    // The instance made last, until it is destroyed.
-    static cQuickSlotScript* GetInstance();
 
     bool Load();
 

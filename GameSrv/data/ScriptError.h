@@ -19,8 +19,13 @@ protected:
     template <class Read>
     bool LoadRows(const char* path, Read&& read, const char* separators = kRowSeparators)
     {
-        cTableReader reader(path, separators);
-        return (reader.Open() && read(reader)) || Fail(reader);
+        return LoadWith<cTableReader>(read, path, separators);
+    }
+    // The same for a keyword file.
+    template <class Read>
+    bool LoadKeywords(const char* path, Read&& read)
+    {
+        return LoadWith<cKeywordReader>(read, path);
     }
 
     // Each records the reason and answers false, so a loader can "return Fail(...)".
@@ -30,5 +35,12 @@ protected:
     void ClearLoadError() { mLoadError.clear(); }
 
 private:
+    template <class Reader, class Read, class... ReaderArgs>
+    bool LoadWith(Read& read, ReaderArgs... readerArgs)
+    {
+        Reader reader(readerArgs...);
+        return (reader.Open() && read(reader)) || Fail(reader);
+    }
+
     std::string mLoadError;
 };

@@ -11,7 +11,6 @@
 
 namespace
 {
-cStageScript* gStageScript = nullptr;
 constexpr uint32_t kMaxMapNumber = 999;
 
 // Offsets a position at random within the range: (rand() mod r) added and (rand() mod r) taken off per axis,
@@ -28,22 +27,14 @@ void Spread(float range, float& x, float& y)
 }
 } // namespace
 
-cStageScript* cStageScript::GetInstance()
-{
-    return gStageScript;
-}
-
 cStageScript::cStageScript()
 {
-    if (gStageScript == nullptr)
-        gStageScript = this;
+    RegisterInstance(this);
 }
 
 cStageScript::~cStageScript()
 {
     Clear();
-    if (gStageScript == this)
-        gStageScript = nullptr;
 }
 
 bool cStageScript::Load()
@@ -68,10 +59,8 @@ void cStageScript::Clear()
 
 bool cStageScript::LoadMapChangePos()
 {
-    cTableReader reader("./Script/resource/MapChangePos.txt");
-    if (!reader.Open() || !ReadMapChangePos(reader))
-        return Fail(reader);
-    return true;
+    return LoadRows(
+        "./Script/resource/MapChangePos.txt", [this](cTableReader& reader) { return ReadMapChangePos(reader); });
 }
 
 bool cStageScript::ReadMapChangePos(cTableReader& reader)
@@ -105,10 +94,8 @@ bool cStageScript::ReadMapChangePos(cTableReader& reader)
 
 bool cStageScript::LoadDoorPosList()
 {
-    cTableReader reader("./Script/Resource/doorposlist.txt");
-    if (!reader.Open() || !ReadDoorPosList(reader))
-        return Fail(reader);
-    return true;
+    return LoadRows(
+        "./Script/Resource/doorposlist.txt", [this](cTableReader& reader) { return ReadDoorPosList(reader); });
 }
 
 bool cStageScript::ReadDoorPosList(cTableReader& reader)
@@ -142,10 +129,7 @@ bool cStageScript::ReadDoorPosList(cTableReader& reader)
 
 bool cStageScript::LoadMapData()
 {
-    cTableReader reader("./Script/Resource/MapData.txt");
-    if (!reader.Open() || !ReadMapData(reader))
-        return Fail(reader);
-    return true;
+    return LoadRows("./Script/Resource/MapData.txt", [this](cTableReader& reader) { return ReadMapData(reader); });
 }
 
 bool cStageScript::ReadMapData(cTableReader& reader)

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "GameSrv/data/ScriptError.h"
+#include "GameSrv/data/ScriptInstance.h"
 #include "GameSrv/data/Geometry.h"
 
 class cTableReader;
@@ -63,16 +64,13 @@ struct MapPosition
     float mDirection;
 };
 
-class cStageScript : public cScriptError
+class cStageScript : public cScriptError, public tScriptInstance<cStageScript>
 {
 public:
     cStageScript();
     virtual ~cStageScript();
     cStageScript(const cStageScript&) = delete;
     cStageScript& operator=(const cStageScript&) = delete;
-
-    // The first instance made, until it is destroyed.
-    static cStageScript* GetInstance();
 
     bool Load();
     void Clear();

@@ -4,34 +4,17 @@
 #include "GameSrv/data/SkipColumns.h"
 #include "GameSrv/data/TableReader.h"
 
-namespace
-{
-cTitleScript* gTitleScript = nullptr;
-} // namespace
-
-cTitleScript* cTitleScript::GetInstance()
-{
-    return gTitleScript;
-}
-
 cTitleScript::cTitleScript()
 {
-    gTitleScript = this;
+    ReplaceInstance(this);
 }
 
-cTitleScript::~cTitleScript()
-{
-    if (gTitleScript == this)
-        gTitleScript = nullptr;
-}
+cTitleScript::~cTitleScript() = default;
 
 bool cTitleScript::Load()
 {
     ClearLoadError();
-    cTableReader reader("./Script/Resource/Title_Define.txt");
-    if (!reader.Open() || !Read(reader))
-        return Fail(reader);
-    return true;
+    return LoadRows("./Script/Resource/Title_Define.txt", [this](cTableReader& reader) { return Read(reader); });
 }
 
 bool cTitleScript::Read(cTableReader& reader)
@@ -54,8 +37,7 @@ bool cTitleScript::Read(cTableReader& reader)
 void cTitleScript::Release()
 {
     mTitles.clear();
-    if (gTitleScript == this)
-        gTitleScript = nullptr;
+    UnregisterInstance();
 }
 
 const TitleRecord* cTitleScript::GetTitle(int32_t titleId) const

@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "GameSrv/data/ScriptError.h"
+#include "GameSrv/data/ScriptInstance.h"
 
 class cTableReader;
 
@@ -14,16 +15,13 @@ struct TitleRecord
     int32_t mInfluenceId;  // 0 or less: none
 };
 
-class cTitleScript : public cScriptError
+class cTitleScript : public cScriptError, public tScriptInstance<cTitleScript>
 {
 public:
     cTitleScript();
     ~cTitleScript();
     cTitleScript(const cTitleScript&) = delete;
     cTitleScript& operator=(const cTitleScript&) = delete;
-
-    // The instance made last, until it is destroyed.
-    static cTitleScript* GetInstance();
 
     bool Load();
     void Release();

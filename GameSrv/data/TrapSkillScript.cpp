@@ -3,35 +3,17 @@
 #include "GameSrv/data/FindOwnedRecord.h"
 #include "GameSrv/data/TableReader.h"
 
-namespace
-{
-cTrapSkillScript* gTrapSkillScript = nullptr;
-} // namespace
-
-cTrapSkillScript* cTrapSkillScript::GetInstance()
-{
-    return gTrapSkillScript;
-}
-
 cTrapSkillScript::cTrapSkillScript()
 {
-    if (gTrapSkillScript == nullptr)
-        gTrapSkillScript = this;
+    RegisterInstance(this);
 }
 
-cTrapSkillScript::~cTrapSkillScript()
-{
-    if (gTrapSkillScript == this)
-        gTrapSkillScript = nullptr;
-}
+cTrapSkillScript::~cTrapSkillScript() = default;
 
 bool cTrapSkillScript::Load()
 {
     ClearLoadError();
-    cTableReader reader("./Script/Resource/SkillList_Trap.txt");
-    if (!reader.Open() || !Read(reader))
-        return Fail(reader);
-    return true;
+    return LoadRows("./Script/Resource/SkillList_Trap.txt", [this](cTableReader& reader) { return Read(reader); });
 }
 
 bool cTrapSkillScript::Read(cTableReader& reader)

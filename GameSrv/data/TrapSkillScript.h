@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "GameSrv/data/ScriptError.h"
+#include "GameSrv/data/ScriptInstance.h"
 
 class cTableReader;
 
@@ -23,16 +24,13 @@ struct TrapSkillRecord
     uint16_t mAreaWidth;  // 0: a round area of radius mAreaLength
 };
 
-class cTrapSkillScript : public cScriptError
+class cTrapSkillScript : public cScriptError, public tScriptInstance<cTrapSkillScript>
 {
 public:
     cTrapSkillScript();
     ~cTrapSkillScript();
     cTrapSkillScript(const cTrapSkillScript&) = delete;
     cTrapSkillScript& operator=(const cTrapSkillScript&) = delete;
-
-    // The first instance made, until it is destroyed.
-    static cTrapSkillScript* GetInstance();
 
     bool Load();
     void Release();

@@ -6,34 +6,17 @@
 #include "GameSrv/data/TutorialLexer.h"
 #include "common/Parser.h"
 
-namespace
-{
-cTutorialModeScript* gTutorialModeScript = nullptr;
-} // namespace
-
-cTutorialModeScript* cTutorialModeScript::GetInstance()
-{
-    return gTutorialModeScript;
-}
-
 cTutorialModeScript::cTutorialModeScript()
 {
-    gTutorialModeScript = this;
+    ReplaceInstance(this);
 }
 
-cTutorialModeScript::~cTutorialModeScript()
-{
-    if (gTutorialModeScript == this)
-        gTutorialModeScript = nullptr;
-}
+cTutorialModeScript::~cTutorialModeScript() = default;
 
 bool cTutorialModeScript::Load()
 {
     ClearLoadError();
-    cKeywordReader reader("./Script/Resource/tutorialmode.txt");
-    if (!reader.Open() || !Read(reader))
-        return Fail(reader);
-    return true;
+    return LoadKeywords("./Script/Resource/tutorialmode.txt", [this](cKeywordReader& reader) { return Read(reader); });
 }
 
 void cTutorialModeScript::Release()

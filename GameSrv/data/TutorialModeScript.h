@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "GameSrv/data/ScriptError.h"
+#include "GameSrv/data/ScriptInstance.h"
 
 class cKeywordReader;
 class cLexer;
@@ -17,16 +18,13 @@ struct TutorialModeRecord
     int32_t dietextIndex;   // never 0
 };
 
-class cTutorialModeScript : public cScriptError
+class cTutorialModeScript : public cScriptError, public tScriptInstance<cTutorialModeScript>
 {
 public:
     cTutorialModeScript();
     ~cTutorialModeScript();
     cTutorialModeScript(const cTutorialModeScript&) = delete;
     cTutorialModeScript& operator=(const cTutorialModeScript&) = delete;
-
-    // The last instance made, until it is destroyed.
-    static cTutorialModeScript* GetInstance();
 
     bool Load();
     void Release();

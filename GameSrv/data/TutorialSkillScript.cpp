@@ -2,26 +2,12 @@
 
 #include "GameSrv/data/TableReader.h"
 
-namespace
-{
-cTutorialSkillScript* gTutorialSkillScript = nullptr;
-} // namespace
-
-cTutorialSkillScript* cTutorialSkillScript::GetInstance()
-{
-    return gTutorialSkillScript;
-}
-
 cTutorialSkillScript::cTutorialSkillScript()
 {
-    gTutorialSkillScript = this;
+    ReplaceInstance(this);
 }
 
-cTutorialSkillScript::~cTutorialSkillScript()
-{
-    if (gTutorialSkillScript == this)
-        gTutorialSkillScript = nullptr;
-}
+cTutorialSkillScript::~cTutorialSkillScript() = default;
 
 bool cTutorialSkillScript::Load()
 {
@@ -36,8 +22,7 @@ void cTutorialSkillScript::Clear()
 
 void cTutorialSkillScript::Release()
 {
-    if (gTutorialSkillScript == this)
-        gTutorialSkillScript = nullptr;
+    UnregisterInstance();
     Clear();
     mSkills.shrink_to_fit();
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "GameSrv/data/ScriptError.h"
+#include "GameSrv/data/ScriptInstance.h"
 
 struct TutorialSkillRecord
 {
@@ -12,16 +13,13 @@ struct TutorialSkillRecord
     uint8_t mLevel;
 };
 
-class cTutorialSkillScript : public cScriptError
+class cTutorialSkillScript : public cScriptError, public tScriptInstance<cTutorialSkillScript>
 {
 public:
     cTutorialSkillScript();
     ~cTutorialSkillScript();
     cTutorialSkillScript(const cTutorialSkillScript&) = delete;
     cTutorialSkillScript& operator=(const cTutorialSkillScript&) = delete;
-
-    // The instance made last, until it is destroyed.
-    static cTutorialSkillScript* GetInstance();
 
     bool Load();
     void Clear();

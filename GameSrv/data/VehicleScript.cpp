@@ -3,34 +3,17 @@
 #include "GameSrv/data/FindOwnedRecord.h"
 #include "GameSrv/data/TableReader.h"
 
-namespace
-{
-cVehicleScript* gVehicleScript = nullptr;
-} // namespace
-
-cVehicleScript* cVehicleScript::GetInstance()
-{
-    return gVehicleScript;
-}
-
 cVehicleScript::cVehicleScript()
 {
-    gVehicleScript = this;
+    ReplaceInstance(this);
 }
 
-cVehicleScript::~cVehicleScript()
-{
-    if (gVehicleScript == this)
-        gVehicleScript = nullptr;
-}
+cVehicleScript::~cVehicleScript() = default;
 
 bool cVehicleScript::Load()
 {
     ClearLoadError();
-    cTableReader reader("./Script/Resource/vehiclelist.txt");
-    if (!reader.Open() || !Read(reader))
-        return Fail(reader);
-    return true;
+    return LoadRows("./Script/Resource/vehiclelist.txt", [this](cTableReader& reader) { return Read(reader); });
 }
 
 bool cVehicleScript::Read(cTableReader& reader)

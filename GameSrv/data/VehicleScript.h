@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "GameSrv/data/ScriptError.h"
+#include "GameSrv/data/ScriptInstance.h"
 
 class cTableReader;
 
@@ -19,16 +20,13 @@ struct VehicleRecord
     uint32_t mValues[4];
 };
 
-class cVehicleScript : public cScriptError
+class cVehicleScript : public cScriptError, public tScriptInstance<cVehicleScript>
 {
 public:
     cVehicleScript();
     ~cVehicleScript();
     cVehicleScript(const cVehicleScript&) = delete;
     cVehicleScript& operator=(const cVehicleScript&) = delete;
-
-    // The instance made last, until it is destroyed.
-    static cVehicleScript* GetInstance();
 
     bool Load();
     void Release();

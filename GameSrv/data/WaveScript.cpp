@@ -12,27 +12,12 @@
 #include "common/NumberParse.h"
 #include "common/Parser.h"
 
-namespace
-{
-cWaveScript* gWaveScript = nullptr;
-} // namespace
-
-cWaveScript* cWaveScript::GetInstance()
-{
-    return gWaveScript;
-}
-
 cWaveScript::cWaveScript()
 {
-    if (gWaveScript == nullptr)
-        gWaveScript = this;
+    RegisterInstance(this);
 }
 
-cWaveScript::~cWaveScript()
-{
-    if (gWaveScript == this)
-        gWaveScript = nullptr;
-}
+cWaveScript::~cWaveScript() = default;
 
 bool cWaveScript::Load()
 {
@@ -56,10 +41,7 @@ void cWaveScript::Release()
 
 bool cWaveScript::LoadTable(const char* path, bool (cWaveScript::*read)(cTableReader&))
 {
-    cTableReader reader(path);
-    if (!reader.Open() || !(this->*read)(reader))
-        return Fail(reader);
-    return true;
+    return LoadRows(path, [&](cTableReader& reader) { return (this->*read)(reader); });
 }
 
 bool cWaveScript::ReadDrops(cTableReader& reader)
@@ -214,10 +196,8 @@ bool cWaveScript::ReadExp(cTableReader& reader)
 
 bool cWaveScript::LoadMissions()
 {
-    cKeywordReader reader("./Script/resource/wave_mission.txt");
-    if (!reader.Open() || !ReadMissions(reader))
-        return Fail(reader);
-    return true;
+    return LoadKeywords(
+        "./Script/resource/wave_mission.txt", [this](cKeywordReader& reader) { return ReadMissions(reader); });
 }
 
 bool cWaveScript::ReadMissions(cKeywordReader& reader)

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "GameSrv/data/ScriptError.h"
+#include "GameSrv/data/ScriptInstance.h"
 
 class cTableReader;
 class cKeywordReader;
@@ -79,7 +80,7 @@ struct WaveMissionRecord
     WaveMissionEntry mEntries[4];
 };
 
-class cWaveScript : public cScriptError
+class cWaveScript : public cScriptError, public tScriptInstance<cWaveScript>
 {
 public:
     static constexpr uint32_t kWaveId = 701;
@@ -89,9 +90,6 @@ public:
     ~cWaveScript();
     cWaveScript(const cWaveScript&) = delete;
     cWaveScript& operator=(const cWaveScript&) = delete;
-
-    // The first instance made, until it is destroyed.
-    static cWaveScript* GetInstance();
 
     bool Load();
     void Release();
