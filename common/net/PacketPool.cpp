@@ -9,6 +9,15 @@ std::uint64_t OriginKey(const sockaddr_in& source)
     return (std::uint64_t{ntohl(source.sin_addr.s_addr)} << 16) | ntohs(source.sin_port);
 }
 
+sockaddr_in OriginAddress(std::uint64_t key)
+{
+    sockaddr_in source{};
+    source.sin_family = AF_INET;
+    source.sin_addr.s_addr = htonl(static_cast<std::uint32_t>(key >> 16));
+    source.sin_port = htons(static_cast<std::uint16_t>(key & 0xFFFF));
+    return source;
+}
+
 PacketPool::~PacketPool()
 {
     ReleaseAll();

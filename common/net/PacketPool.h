@@ -11,6 +11,8 @@
 
 // An origin is the full IPv4 source address and port of its datagrams.
 std::uint64_t OriginKey(const sockaddr_in& source);
+// The source address and port a key stands for.
+sockaddr_in OriginAddress(std::uint64_t key);
 
 struct PacketBuffer
 {
@@ -20,6 +22,8 @@ struct PacketBuffer
     PerIoContext* ring[kUdpRingSlots];
     std::uint32_t topSlot;  // highest slot ever used
     std::uint64_t expire;   // tick at which the origin is forgotten
+    std::uint32_t resendSeq; // number last asked for
+    std::uint64_t resendDue; // tick at which that request is repeated while its gap stays open
     // A datagram numbered 1 that arrived after delivery had passed 1: kept until the origin's next datagram
     // shows whether the origin restarted its numbering or it was a stray copy.
     PerIoContext* restartProbe;

@@ -145,6 +145,10 @@ void cRecver::ProcessPass(std::uint64_t now)
         PacketBuffer* next = origin->next;
         if (origin->expire < now)
             Forget(origin);
+        // An origin that sends nothing newer would not be asked again until its heartbeat: ask for a gap that
+        // delivery has just reached, and again for one that stays open.
+        else if (origin->deliverSeq < origin->Seq)
+            AskForGap(origin, OriginAddress(origin->originKey), now);
         origin = next;
     }
     std::uint32_t active = 0, free = 0, total = 0;
@@ -234,7 +238,7 @@ void cRecver::Take(PacketBuffer* origin, PerIoContext* datagram, const UdpPacket
                 }
             }
             if (origin->deliverSeq != origin->Seq && !Holds(origin, origin->deliverSeq))
-                mSender.RequestResend(datagram->addr, origin->deliverSeq);
+                AskForGap(origin, datagram->addr, now);
         }
     }
     if (origin->deliverSeq <= header.seq)
@@ -284,6 +288,16 @@ void cRecver::Deliver(PacketBuffer* origin)
     }
 }
 
+void cRecver::AskForGap(PacketBuffer* origin, const sockaddr_in& source, std::uint64_t now)
+{
+    // One request per number and retry time: every answer costs the origin a paced send.
+    if (origin->resendSeq == origin->deliverSeq && origin->resendDue > now)
+        return;
+    mSender.RequestResend(source, origin->deliverSeq);
+    origin->resendSeq = origin->deliverSeq;
+    origin->resendDue = now + kResendRetryMs;
+}
+
 void cRecver::ResetOrigin(PacketBuffer* origin, bool keepProbe)
 {
     for (std::uint32_t slot = 0; slot <= origin->topSlot && slot < kUdpRingSlots; ++slot)
@@ -298,6 +312,8 @@ void cRecver::ResetOrigin(PacketBuffer* origin, bool keepProbe)
         origin->restartProbe = nullptr;
     }
     origin->Seq = origin->deliverSeq = origin->topSlot = 0;
+    origin->resendSeq = 0;
+    origin->resendDue = 0;
 }
 
 void cRecver::Forget(PacketBuffer* origin)

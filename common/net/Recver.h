@@ -1,8 +1,9 @@
 #pragma once
 // The receiving half of the reliable link: orders the datagrams of each origin in a 256-slot ring, asks the
-// origin for the first missing number, skips gaps the ring cannot hold, delivers message datagrams in order to
-// BatchComplete, and forgets an origin silent for 180,000 ms. Programs derive from it and override
-// BatchComplete (and IsMessage when they take other kinds of datagram).
+// origin for the first missing number (again every kResendRetryMs while that gap stays open), skips gaps the
+// ring cannot hold, delivers message datagrams in order to BatchComplete, and forgets an origin silent for
+// 180,000 ms. Programs derive from it and override BatchComplete (and IsMessage when they take other kinds of
+// datagram).
 #include <memory>
 #include <atomic>
 #include <string>
@@ -13,6 +14,9 @@
 #include "common/net/UdpPacketHeader.h"
 
 class cSender;
+
+// While a gap stays open, its resend request is repeated this often (a request or its answer may be lost).
+inline constexpr std::uint64_t kResendRetryMs = 40;
 
 class cRecver : public IocpUdpRecv
 {
@@ -51,6 +55,8 @@ private:
     void Take(PacketBuffer* origin, PerIoContext* datagram, const UdpPacketHeader& header, std::uint64_t now);
     bool Holds(const PacketBuffer* origin, std::uint32_t seq) const;
     void Deliver(PacketBuffer* origin);
+    // Asks `source` for the first missing number unless it was asked for within kResendRetryMs.
+    void AskForGap(PacketBuffer* origin, const sockaddr_in& source, std::uint64_t now);
     void ResetOrigin(PacketBuffer* origin, bool keepProbe);
     void Forget(PacketBuffer* origin);
     void Release(PerIoContext* datagram) { mIoContextPool->ReleaseIoContext(datagram); }

@@ -58,6 +58,7 @@ protected:
 
 TEST_F(UdpReceiverTest, OutOfOrderDatagramsAreDeliveredInOrderWithOneResendRequest)
 {
+    cManualClock clock(TickMs()); // still: the request is not repeated
     Send(1, "one");
     Send(3, "three");
     const auto request = mOrigin.Receive();
@@ -68,6 +69,36 @@ TEST_F(UdpReceiverTest, OutOfOrderDatagramsAreDeliveredInOrderWithOneResendReque
     Send(2, "two");
     ASSERT_TRUE(mProgram.recver.WaitDelivered(3));
     EXPECT_EQ(mProgram.recver.Delivered(), Texts({"one", "two", "three"}));
+    EXPECT_TRUE(RequestsSeen().empty());
+}
+
+// A lost request or answer is asked for again while the gap stays open, and a gap that delivery reaches is asked
+// for at once, without waiting for a newer datagram.
+TEST_F(UdpReceiverTest, OpenGapsAreAskedForAgainAtABoundedRate)
+{
+    cManualClock clock(TickMs());
+    Send(1, "one");
+    Send(3, "three");
+    Send(5, "five"); // the same gap within the retry time: no second request
+    auto request = mOrigin.Receive();
+    ASSERT_TRUE(request);
+    EXPECT_EQ(request->Header().seq, 2u);
+
+    clock.Advance(kResendRetryMs);
+    request = mOrigin.Receive();
+    ASSERT_TRUE(request);
+    EXPECT_EQ(request->Header().seq, 2u);
+
+    Send(2, "two");
+    ASSERT_TRUE(mProgram.recver.WaitDelivered(3));
+    request = mOrigin.Receive();
+    ASSERT_TRUE(request);
+    EXPECT_EQ(request->Header().seq, 4u);
+
+    Send(4, "four");
+    ASSERT_TRUE(mProgram.recver.WaitDelivered(5));
+    EXPECT_EQ(mProgram.recver.Delivered(), Texts({"one", "two", "three", "four", "five"}));
+    clock.Advance(kResendRetryMs);
     EXPECT_TRUE(RequestsSeen().empty());
 }
 
@@ -318,6 +349,7 @@ TEST_F(UdpSenderTest, RequestForAnUnknownRingIsIgnored)
 // sender they concern.
 TEST(UdpBroadcast, SeveralReceiversPerHostGetEveryDatagramAndTheirOwnResends)
 {
+    cManualClock clock(TickMs()); // still: each receiver asks once
     cReceivingProgram first;
     ASSERT_TRUE(first.ok);
     cReceivingProgram second(first.recver.GetPort());
