@@ -53,26 +53,19 @@ bool cGatheringScript::LoadRegen(uint32_t mapNumber, uint32_t groupNumber)
     auto& set = mRegen[group];
     if (!set)
         set = std::make_unique<GatheringRegenSet>(50);
-    return ForEachHostedMap(map, [&](uint16_t m) { return LoadRegenFile(m, group, *set); });
-}
-
-bool cGatheringScript::LoadRegenFile(uint16_t mapNumber, uint8_t groupNumber, GatheringRegenSet& set)
-{
+    // A map without a regeneration file has no gathering points.
     std::string path;
-    FormatString(path, "./script/resource/gatheringregen%d_%d.txt", mapNumber, groupNumber);
-    cTableReader reader(path.c_str(), kQuotedRowSeparators);
-    if (!reader.Open() || reader.AtEnd())
-        return true;  // a map without gathering points
-    if (!ReadRegen(reader, mapNumber, set))
-        return Fail(reader);
-    return true;
+    return ForEachHostedMap(map, [&](uint16_t m) {
+        return LoadOptionalRows(FormatString(path, "./script/resource/gatheringregen%d_%d.txt", m, group).c_str(),
+                                [&](cTableReader& reader) { return ReadRegen(reader, m, *set); },
+                                kQuotedRowSeparators);
+    });
 }
 
 bool cGatheringScript::ReadRegen(cTableReader& reader, uint16_t mapNumber, GatheringRegenSet& set)
 {
     if (mapNumber >= kMapNumberLimit)
         return reader.Fail("map number %u is %u or more", mapNumber, kMapNumberLimit);
-    std::string token;
     while (!reader.AtEnd())
     {
         auto group = std::make_unique<GatheringRegenGroup>();
@@ -82,22 +75,18 @@ bool cGatheringScript::ReadRegen(cTableReader& reader, uint16_t mapNumber, Gathe
         const uint32_t key = mapNumber * 1000u + groupId;
         if (set.count(key) != 0)
             return reader.Fail("group %u repeated", key);
-        if (!reader.Expect("{"))
-            return false;
-        for (;;)
-        {
-            if (!reader.Token(token))
-                return false;
-            if (token == "}")
-                break;
+        const bool pointsRead = reader.Block([&](const std::string& first) {
             auto point = std::make_unique<GatheringRegenPoint>();
-            point->mGatheringId = static_cast<uint32_t>(StrToLong(token.c_str(), nullptr, 10));
+            point->mGatheringId = static_cast<uint32_t>(StrToLong(first.c_str(), nullptr, 10));
             point->mMapNumber = mapNumber;
             if (!reader.Real(point->mX) || !reader.Real(point->mY) || !reader.Degrees(point->mDirection) ||
                 !reader.Real(point->mValue))
                 return false;
             group->mPoints.push_back(std::move(point));
-        }
+            return true;
+        });
+        if (!pointsRead)
+            return false;
         if (group->mPoints.empty())
             return reader.Fail("group %u without points", key);
         set.emplace(key, std::move(group));

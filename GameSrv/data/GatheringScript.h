@@ -78,7 +78,6 @@ public:
 
 private:
     bool ReadList(cTableReader& reader);
-    bool LoadRegenFile(uint16_t mapNumber, uint8_t groupNumber, GatheringRegenSet& set);
     bool ReadRegen(cTableReader& reader, uint16_t mapNumber, GatheringRegenSet& set);
 
     std::unordered_map<uint32_t, std::unique_ptr<GatheringRecord>> mGatherings;

@@ -36,16 +36,18 @@ bool cMonsterTable::LoadZone(uint16_t mapNumber, uint8_t zone)
 
 bool cMonsterTable::LoadRegenFile(const char* path, uint16_t mapNumber, uint8_t zone, ZoneTables& tables)
 {
-    cTableReader reader(path, kQuotedRowSeparators);
-    if (!reader.Open())
-        return true;
     uint32_t entryNumber = 1;
-    while (!reader.AtEnd())
-    {
-        if (!ReadRegenGroup(reader, mapNumber, zone, entryNumber, tables))
-            return Fail(reader);
-    }
-    return true;
+    return LoadOptionalRows(
+        path,
+        [&](cTableReader& reader) {
+            while (!reader.AtEnd())
+            {
+                if (!ReadRegenGroup(reader, mapNumber, zone, entryNumber, tables))
+                    return false;
+            }
+            return true;
+        },
+        kQuotedRowSeparators);
 }
 
 bool cMonsterTable::ReadRegenGroup(cTableReader& reader, uint16_t mapNumber, uint8_t zone, uint32_t& entryNumber,
@@ -123,10 +125,8 @@ bool cMonsterTable::ReadRegenGroup(cTableReader& reader, uint16_t mapNumber, uin
 
 bool cMonsterTable::LoadPatternFile(const char* path, PatternMap& patterns)
 {
-    cTableReader reader(path, kQuotedRowSeparators);
-    if (!reader.Open())
-        return true;
-    return ReadPatterns(reader, patterns) || Fail(reader);
+    return LoadOptionalRows(
+        path, [&](cTableReader& reader) { return ReadPatterns(reader, patterns); }, kQuotedRowSeparators);
 }
 
 bool cMonsterTable::ReadPatterns(cTableReader& reader, PatternMap& patterns)

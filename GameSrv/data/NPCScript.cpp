@@ -72,19 +72,12 @@ bool cNPCScript::LoadRegen(uint32_t mapNumber, uint32_t groupNumber)
     auto& set = mRegen[group];
     if (!set)
         set = std::make_unique<NpcRegenSet>(50);
-    return ForEachHostedMap(map, [&](uint16_t m) { return LoadRegenFile(m, group, *set); });
-}
-
-bool cNPCScript::LoadRegenFile(uint16_t mapNumber, uint8_t groupNumber, NpcRegenSet& set)
-{
+    // A map without a placement file has no NPCs.
     std::string path;
-    FormatString(path, "./Script/Resource/NPCRegen%d_%d.txt", mapNumber, groupNumber);
-    cTableReader reader(path.c_str());
-    if (!reader.Open() || reader.AtEnd())
-        return true;  // a map without placements
-    if (!ReadRegen(reader, mapNumber, set))
-        return Fail(reader);
-    return true;
+    return ForEachHostedMap(map, [&](uint16_t m) {
+        return LoadOptionalRows(FormatString(path, "./Script/Resource/NPCRegen%d_%d.txt", m, group).c_str(),
+                                [&](cTableReader& reader) { return ReadRegen(reader, m, *set); });
+    });
 }
 
 bool cNPCScript::ReadRegen(cTableReader& reader, uint16_t mapNumber, NpcRegenSet& set)

@@ -96,7 +96,6 @@ private:
     bool LoadNpcList();
     bool LoadNpcFunc();
     bool ReadNpcList(cTableReader& reader);
-    bool LoadRegenFile(uint16_t mapNumber, uint8_t groupNumber, NpcRegenSet& set);
     bool ReadRegen(cTableReader& reader, uint16_t mapNumber, NpcRegenSet& set);
     bool ReadNpcFunc(cKeywordReader& reader);
 

@@ -39,7 +39,6 @@ bool cPvPScript::LoadMaps()
 
 bool cPvPScript::ReadMaps(cTableReader& reader)
 {
-    std::string token;
     while (!reader.AtEnd())
     {
         auto record = std::make_unique<PvPMapRecord>();
@@ -53,16 +52,9 @@ bool cPvPScript::ReadMaps(cTableReader& reader)
                 return false;
         }
         record->mFlag = flag != 0;
-        if (!reader.Expect("{"))
-            return false;
-        for (;;)
-        {
-            if (!reader.Token(token))
-                return false;
-            if (token == "}")
-                break;
+        const bool bracketsRead = reader.Block([&](const std::string& first) {
             auto bracket = std::make_unique<PvPBracketRecord>();
-            bracket->mLowestLevel = static_cast<uint8_t>(StrToLong(token.c_str(), nullptr, 10));
+            bracket->mLowestLevel = static_cast<uint8_t>(StrToLong(first.c_str(), nullptr, 10));
             if (!reader.Int(bracket->mHighestLevel))
                 return false;
             for (uint32_t& value : bracket->mValues)
@@ -71,7 +63,10 @@ bool cPvPScript::ReadMaps(cTableReader& reader)
                     return false;
             }
             record->mBrackets.push_back(std::move(bracket));
-        }
+            return true;
+        });
+        if (!bracketsRead)
+            return false;
         const uint32_t map = record->mMapNumber;
         if (!mMaps.try_emplace(map, std::move(record)).second)
             return reader.Fail("PvP map %u repeated", map);

@@ -21,6 +21,13 @@ protected:
     {
         return LoadWith<cTableReader>(read, path, separators);
     }
+    // The same for a table that may be absent: a file that cannot be opened, or holds no rows, loads as nothing.
+    template <class Read>
+    bool LoadOptionalRows(const char* path, Read&& read, const char* separators = kRowSeparators)
+    {
+        cTableReader reader(path, separators);
+        return !reader.Open() || reader.AtEnd() || read(reader) || Fail(reader);
+    }
     // The same for a keyword file.
     template <class Read>
     bool LoadKeywords(const char* path, Read&& read)

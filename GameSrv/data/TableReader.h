@@ -56,6 +56,24 @@ public:
     bool FlagNonZero(std::uint8_t& out);
     // The next token must be exactly the text.
     bool Expect(const char* text);
+    // Reads "{" and then entries up to "}": the first token of each entry goes to `entry`, which reads the rest
+    // of it and answers false to fail.
+    template <class Entry>
+    bool Block(Entry&& entry)
+    {
+        if (!Expect("{"))
+            return false;
+        std::string first;
+        for (;;)
+        {
+            if (!Token(first))
+                return false;
+            if (first == "}")
+                return true;
+            if (!entry(first))
+                return false;
+        }
+    }
 
     // Records "path:line: reason" and answers false.
     bool Fail(const char* format, ...) __attribute__((format(printf, 2, 3)));

@@ -85,7 +85,6 @@ bool cWaveScript::ReadDrops(cTableReader& reader)
 
 bool cWaveScript::ReadMonsters(cTableReader& reader)
 {
-    std::string token;
     while (!reader.AtEnd())
     {
         auto record = std::make_unique<WaveMonsterRecord>();
@@ -106,21 +105,17 @@ bool cWaveScript::ReadMonsters(cTableReader& reader)
         WaveMonsterRecord* stored = record.get();
         if (!mMonsters.try_emplace(stored->mStep, std::move(record)).second)
             return reader.Fail("wave step %u repeated", stored->mStep);
-        if (!reader.Expect("{"))
-            return false;
-        for (;;)
-        {
-            if (!reader.Token(token))
-                return false;
-            if (token == "}")
-                break;
+        const bool groupsRead = reader.Block([&](const std::string& token) {
             if (CompareNoCase(token, "group") == 0)
                 stored->mGroups.emplace_back();
             else if (stored->mGroups.empty())
                 return reader.Fail("\"group\" expected, \"%s\" found", token.c_str());
             else
                 stored->mGroups.back().push_back(static_cast<uint32_t>(StrToLong(token.c_str(), nullptr, 10)));
-        }
+            return true;
+        });
+        if (!groupsRead)
+            return false;
     }
     return true;
 }
