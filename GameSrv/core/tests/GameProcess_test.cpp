@@ -71,6 +71,14 @@ TEST_F(GameProcessStart, ServerKindFromTheChannel)
         EXPECT_NE(TITLESCRIPT, nullptr);
         EXPECT_NE(GUILDMANAGER, nullptr);
         EXPECT_EQ(RANDOMTABLE->GetMillionCount(), 1000000u);
+        if (c.kind == _E_ST_ID_THEME_)
+        {
+            // One stored time (the theme manager's) for all three.
+            EXPECT_EQ(game.GetItemDeleteTime(), game.GetItemOwnerTime());
+            EXPECT_EQ(game.GetItemOwnerTime(), game.GetItemPartyTime());
+        }
+        else
+            EXPECT_EQ(game.GetItemDeleteTime() - game.GetItemOwnerTime(), 60000u);
         game.Shutdown(~0u);
         EXPECT_EQ(STAGESCRIPT, nullptr);
         EXPECT_EQ(MEMORYPOOL, nullptr);
