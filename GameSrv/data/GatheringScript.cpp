@@ -1,10 +1,8 @@
 #include "GameSrv/data/GatheringScript.h"
 
 #include "GameSrv/data/FindOwnedRecord.h"
-#include "GameSrv/data/HostedMaps.h"
 #include "GameSrv/data/TableReader.h"
 #include "common/NumberParse.h"
-#include "common/Utility.h"
 
 namespace
 {
@@ -46,20 +44,11 @@ bool cGatheringScript::ReadList(cTableReader& reader)
 
 bool cGatheringScript::LoadRegen(uint32_t mapNumber, uint32_t groupNumber)
 {
-    ClearLoadError();
-    const uint16_t map = static_cast<uint16_t>(mapNumber);
-    const uint8_t group = static_cast<uint8_t>(groupNumber);
-    // Maps loaded one by one for the same group share the group's set (their keys cannot collide).
-    auto& set = mRegen[group];
-    if (!set)
-        set = std::make_unique<GatheringRegenSet>(50);
     // A map without a regeneration file has no gathering points.
-    std::string path;
-    return ForEachHostedMap(map, [&](uint16_t m) {
-        return LoadOptionalRows(FormatString(path, "./script/resource/gatheringregen%d_%d.txt", m, group).c_str(),
-                                [&](cTableReader& reader) { return ReadRegen(reader, m, *set); },
-                                kQuotedRowSeparators);
-    });
+    return LoadHostedMapRows(mRegen, mapNumber, groupNumber, "./script/resource/gatheringregen%d_%d.txt",
+                             kQuotedRowSeparators, [this](cTableReader& reader, uint16_t map, GatheringRegenSet& set) {
+                                 return ReadRegen(reader, map, set);
+                             });
 }
 
 bool cGatheringScript::ReadRegen(cTableReader& reader, uint16_t mapNumber, GatheringRegenSet& set)

@@ -5,9 +5,7 @@
 
 #include "GameSrv/data/FindOwnedRecord.h"
 #include "GameSrv/data/FindRecord.h"
-#include "GameSrv/data/HostedMaps.h"
 #include "GameSrv/data/TableReader.h"
-#include "common/Utility.h"
 
 namespace
 {
@@ -65,19 +63,11 @@ bool cNPCScript::ReadNpcList(cTableReader& reader)
 
 bool cNPCScript::LoadRegen(uint32_t mapNumber, uint32_t groupNumber)
 {
-    ClearLoadError();
-    const uint16_t map = static_cast<uint16_t>(mapNumber);
-    const uint8_t group = static_cast<uint8_t>(groupNumber);
-    // Maps loaded one by one for the same group share the group's set (their keys cannot collide).
-    auto& set = mRegen[group];
-    if (!set)
-        set = std::make_unique<NpcRegenSet>(50);
     // A map without a placement file has no NPCs.
-    std::string path;
-    return ForEachHostedMap(map, [&](uint16_t m) {
-        return LoadOptionalRows(FormatString(path, "./Script/Resource/NPCRegen%d_%d.txt", m, group).c_str(),
-                                [&](cTableReader& reader) { return ReadRegen(reader, m, *set); });
-    });
+    return LoadHostedMapRows(mRegen, mapNumber, groupNumber, "./Script/Resource/NPCRegen%d_%d.txt", kRowSeparators,
+                             [this](cTableReader& reader, uint16_t map, NpcRegenSet& set) {
+                                 return ReadRegen(reader, map, set);
+                             });
 }
 
 bool cNPCScript::ReadRegen(cTableReader& reader, uint16_t mapNumber, NpcRegenSet& set)

@@ -1,9 +1,13 @@
 #pragma once
-// The reason a table's last load failed, kept for the caller's log line and the table check; the loaders
-// themselves only answer false.
+// The shared steps of a table loader: opening and reading its files, and the reason its last load failed, kept
+// for the caller's log line and the table check (the loaders themselves only answer false).
+#include <cstdint>
+#include <memory>
 #include <string>
 
+#include "GameSrv/data/HostedMaps.h"
 #include "GameSrv/data/TableReader.h"
+#include "common/Utility.h"
 
 class cKeywordReader;
 
@@ -27,6 +31,24 @@ protected:
     {
         cTableReader reader(path, separators);
         return !reader.Open() || reader.AtEnd() || read(reader) || Fail(reader);
+    }
+    // Loads the optional per-map file of a group (pattern with the map and group numbers) for each map that the
+    // server hosts, with read(reader, map, set). Maps loaded one by one for the same group share the group's set
+    // in `sets` (their keys cannot collide).
+    template <class SetMap, class Read>
+    bool LoadHostedMapRows(SetMap& sets, uint32_t mapNumber, uint32_t groupNumber, const char* pattern,
+                           const char* separators, Read&& read)
+    {
+        ClearLoadError();
+        const uint8_t group = static_cast<uint8_t>(groupNumber);
+        auto& set = sets[group];
+        if (!set)
+            set = std::make_unique<typename SetMap::mapped_type::element_type>(50);
+        std::string path;
+        return ForEachHostedMap(static_cast<uint16_t>(mapNumber), [&](uint16_t map) {
+            return LoadOptionalRows(FormatString(path, pattern, map, group).c_str(),
+                                    [&](cTableReader& reader) { return read(reader, map, *set); }, separators);
+        });
     }
     // The same for a keyword file.
     template <class Read>
