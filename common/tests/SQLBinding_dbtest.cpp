@@ -381,3 +381,28 @@ TEST_F(SQLBindingTest, RowsStopWhereTheCountFieldEnds)
     }
 }
 } // namespace
+
+namespace
+{
+// +0 i32 entry count; +4 entries {i32 in value, i32 out value}: prepared once, bound and executed per entry.
+TEST_F(SQLBindingTest, PreparedCallRunsOncePerArrayEntry)
+{
+    using namespace sqlrec;
+    static constexpr SQLField kEntry[] = {In(0, i32), Out(4, i32)};
+    std::int32_t record[1 + 2 * 4] = {4, 10, 0, -3, 0, 1 << 20, 0, 0, 0};
+    char* buffer = reinterpret_cast<char*>(record);
+    cSQLCall call(mDb.Statement(), buffer);
+    ASSERT_EQ(call.Prepare("{call GP_TEST_DOUBLE(?, ?)}"), SQL_SUCCESS);
+    for (std::int32_t i = 0; i < record[0]; ++i)
+    {
+        call.Bind(kEntry, buffer + 4 + i * 8);
+        const SQLRETURN result = call.Execute();
+        ASSERT_TRUE(SQL_SUCCEEDED(result)) << mDb.Statement().ReadDiagnostic().message;
+        ASSERT_TRUE(SQL_SUCCEEDED(call.Drain(result)));
+    }
+    EXPECT_EQ(record[2], 20);
+    EXPECT_EQ(record[4], -6);
+    EXPECT_EQ(record[6], 1 << 21);
+    EXPECT_EQ(record[8], 0);
+}
+} // namespace

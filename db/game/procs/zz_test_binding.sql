@@ -33,6 +33,12 @@ BEGIN
     SELECT seq FROM seq_1_to_100000 WHERE seq <= p_count ORDER BY seq;
 END //
 
+-- One entry of an array: its value doubled.
+CREATE OR REPLACE PROCEDURE GP_TEST_DOUBLE(IN p_value INT, OUT o_value INT)
+BEGIN
+    SET o_value = p_value * 2;
+END //
+
 -- The id of the calling connection, so that a test can end it from another one.
 CREATE OR REPLACE PROCEDURE GP_TEST_CONNECTION(OUT o_id BIGINT)
 BEGIN
