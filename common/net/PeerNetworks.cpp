@@ -1,22 +1,15 @@
 #include "common/net/PeerNetworks.h"
 
-#include <ifaddrs.h>
-
-#include <memory>
 #include <sstream>
 
 #include "common/net/NetAddress.h"
+#include "common/platform/NetworkParams.h"
 
 namespace
 {
 std::uint32_t MaskOf(std::uint32_t prefixLength)
 {
     return prefixLength == 0 ? 0 : ~std::uint32_t{0} << (32 - prefixLength);
-}
-
-std::uint32_t HostOrder(const sockaddr* addr)
-{
-    return ntohl(reinterpret_cast<const sockaddr_in*>(addr)->sin_addr.s_addr);
 }
 } // namespace
 
@@ -62,23 +55,16 @@ void cPeerNetworks::AddNetworksOf(const sockaddr_in& address)
 {
     const std::uint32_t wanted = ntohl(address.sin_addr.s_addr);
     const bool everyInterface = wanted == 0 || wanted == 0xFFFFFFFF;
-    ifaddrs* list = nullptr;
+    std::vector<InterfaceAddress> interfaces;
+    ReadInterfaceAddresses(interfaces);
     bool found = false;
-    if (getifaddrs(&list) == 0)
+    for (const InterfaceAddress& entry : interfaces)
     {
-        std::unique_ptr<ifaddrs, void (*)(ifaddrs*)> owner(list, freeifaddrs);
-        for (const ifaddrs* entry = list; entry; entry = entry->ifa_next)
+        const std::uint32_t broadcast = entry.address | ~entry.netmask;
+        if (everyInterface || wanted == entry.address || wanted == broadcast)
         {
-            if (!entry->ifa_addr || entry->ifa_addr->sa_family != AF_INET || !entry->ifa_netmask)
-                continue;
-            const std::uint32_t own = HostOrder(entry->ifa_addr);
-            const std::uint32_t mask = HostOrder(entry->ifa_netmask);
-            const std::uint32_t broadcast = own | ~mask;
-            if (everyInterface || wanted == own || wanted == broadcast)
-            {
-                mNetworks.push_back({own & mask, mask});
-                found = true;
-            }
+            mNetworks.push_back({entry.address & entry.netmask, entry.netmask});
+            found = true;
         }
     }
     if (!found && !everyInterface)

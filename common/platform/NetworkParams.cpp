@@ -22,17 +22,35 @@ bool ReadNetworkParams(NetworkParams& params)
         params.hostName.resize(dot);
     }
 
+    std::vector<InterfaceAddress> interfaces;
+    ReadInterfaceAddresses(interfaces); // without them the name alone still identifies the host
+    for (const InterfaceAddress& entry : interfaces)
+    {
+        if (!entry.up)
+            continue;
+        in_addr address{htonl(entry.address)};
+        char text[INET_ADDRSTRLEN];
+        if (inet_ntop(AF_INET, &address, text, sizeof(text)) != nullptr)
+            params.addresses.emplace_back(text);
+    }
+    return true;
+}
+
+bool ReadInterfaceAddresses(std::vector<InterfaceAddress>& out)
+{
+    out.clear();
     ifaddrs* list = nullptr;
     if (getifaddrs(&list) != 0)
-        return true; // the name alone still identifies the host
-    for (ifaddrs* entry = list; entry != nullptr; entry = entry->ifa_next)
+        return false;
+    for (const ifaddrs* entry = list; entry != nullptr; entry = entry->ifa_next)
     {
-        if (entry->ifa_addr == nullptr || entry->ifa_addr->sa_family != AF_INET || (entry->ifa_flags & IFF_UP) == 0)
+        if (entry->ifa_addr == nullptr || entry->ifa_addr->sa_family != AF_INET)
             continue;
-        char text[INET_ADDRSTRLEN];
-        const auto* address = reinterpret_cast<const sockaddr_in*>(entry->ifa_addr);
-        if (inet_ntop(AF_INET, &address->sin_addr, text, sizeof(text)) != nullptr)
-            params.addresses.emplace_back(text);
+        const auto hostOrder = [](const sockaddr* addr) {
+            return ntohl(reinterpret_cast<const sockaddr_in*>(addr)->sin_addr.s_addr);
+        };
+        out.push_back({hostOrder(entry->ifa_addr), entry->ifa_netmask ? hostOrder(entry->ifa_netmask) : ~0u,
+                       (entry->ifa_flags & IFF_UP) != 0});
     }
     freeifaddrs(list);
     return true;
