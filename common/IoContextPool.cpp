@@ -3,30 +3,12 @@
 #include <cstring>
 #include <new>
 
+#include "common/IntrusiveList.h"
+
 namespace
 {
 constexpr const char* kAllocFailed = "Error - PerIoContext* cIoContextPool::AllocIoContext( ) is null.";
 constexpr const char* kOverflow = "Error - void cIoContextPool::ReleaseIoContext( ) is overflow.";
-
-void Unlink(PerIoContext*& head, PerIoContext* context)
-{
-    if (context->prev)
-        context->prev->next = context->next;
-    else
-        head = context->next;
-    if (context->next)
-        context->next->prev = context->prev;
-    context->prev = context->next = nullptr;
-}
-
-void PushFront(PerIoContext*& head, PerIoContext* context)
-{
-    context->prev = nullptr;
-    context->next = head;
-    if (head)
-        head->prev = context;
-    head = context;
-}
 } // namespace
 
 cIoContextPool::cIoContextPool(std::uint32_t bufferSize) : mBufferSize(bufferSize) {}
@@ -71,14 +53,14 @@ PerIoContext* cIoContextPool::AllocIoContext()
     PerIoContext* context = mFreeHead;
     if (context)
     {
-        Unlink(mFreeHead, context);
+        UnlinkRecord(mFreeHead, context);
         --mFreeCount;
     }
     else if (!(context = NewIoContext()))
     {
         throw kAllocFailed;
     }
-    PushFront(mBusyHead, context);
+    PushRecordFront(mBusyHead, context);
     ++mBusyCount;
     return context;
 }
@@ -119,7 +101,7 @@ void cIoContextPool::ReleaseIoContext(PerIoContext* context, bool destroy)
 
 void cIoContextPool::Recycle(PerIoContext* context, bool destroy)
 {
-    Unlink(mBusyHead, context);
+    UnlinkRecord(mBusyHead, context);
     --mBusyCount;
     if (destroy)
     {
@@ -127,7 +109,7 @@ void cIoContextPool::Recycle(PerIoContext* context, bool destroy)
         --mTotalCount;
         return;
     }
-    PushFront(mFreeHead, context);
+    PushRecordFront(mFreeHead, context);
     ++mFreeCount;
 }
 

@@ -72,3 +72,14 @@ void cDatagramObject::Post(std::uintptr_t key, PerIoContext* context, std::uint3
 {
     mPort.Post([this, key, context, bytes] { mComplete(key, context, true, bytes); });
 }
+
+bool cDatagramObject::Enqueue(PerIoContext* context)
+{
+    cCSLock lock(mLock);
+    if (!mQueue.Push(context))
+    {
+        mIoContextPool->ReleaseIoContext(context);
+        return false;
+    }
+    return true;
+}

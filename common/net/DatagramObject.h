@@ -43,6 +43,8 @@ protected:
     void ReceiveFailed(PerIoContext* context);
     void PostNewReceive() { Receive(0, mIoContextPool->AllocIoContext(INVALID_SOCKET, IO_REQUEST_RECV)); }
     void Post(std::uintptr_t key, PerIoContext* context, std::uint32_t bytes);
+    // Appends to the queue under the lock; when the queue is full the context is released and false returned.
+    bool Enqueue(PerIoContext* context);
 
     cCriticalSection mLock;
     cCompletionPort mPort;

@@ -69,13 +69,7 @@ void cIocpUdpSend::Dispatch(std::uintptr_t key, PerIoContext* context, bool ok, 
 
 bool cIocpUdpSend::SendPost(PerIoContext* context)
 {
-    cCSLock lock(mLock);
-    if (!mQueue.Push(context))
-    {
-        mIoContextPool->ReleaseIoContext(context);
-        return false;
-    }
-    return true;
+    return Enqueue(context);
 }
 
 void cIocpUdpSend::FlushSendQueue()

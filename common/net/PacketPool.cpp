@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "common/net/IntrusiveList.h"
+#include "common/IntrusiveList.h"
 
 std::uint64_t OriginKey(const sockaddr_in& source)
 {

@@ -50,14 +50,8 @@ void cRecver::Shutdown(std::uint32_t waitMs)
 bool cRecver::RecvComplete(std::uintptr_t key, PerIoContext* context, std::uint32_t bytes)
 {
     context->offset = bytes;
-    {
-        cCSLock lock(mLock);
-        if (!mQueue.Push(context))
-        {
-            mIoContextPool->ReleaseIoContext(context);
-            Log("Warning - cRecver::RecvComplete Method - Overflow I/O Context Buffer.");
-        }
-    }
+    if (!Enqueue(context))
+        Log("Warning - cRecver::RecvComplete Method - Overflow I/O Context Buffer.");
     if (!RecvPost(key, mIoContextPool->AllocIoContext(INVALID_SOCKET, IO_REQUEST_RECV)))
     {
         Log("Error - cRecver::RecvPost Method - Return value is false.");
@@ -73,13 +67,7 @@ bool cRecver::QueueDatagram(const char* data, std::uint32_t length, const sockad
     PerIoContext* context = mIoContextPool->AllocIoContext(INVALID_SOCKET, IO_REQUEST_RECV, source);
     std::memcpy(context->buffer, data, length);
     context->offset = length;
-    cCSLock lock(mLock);
-    if (!mQueue.Push(context))
-    {
-        mIoContextPool->ReleaseIoContext(context);
-        return false;
-    }
-    return true;
+    return Enqueue(context);
 }
 
 void cRecver::BackendThread()
@@ -96,18 +84,9 @@ void cRecver::BackendThread()
                 std::this_thread::sleep_for(period - elapsed);
         }
     }
-    catch (const char* text)
-    {
-        Log(std::string("Caught 'while ( true ) { ... }' exception type: '") + text +
-            "'. Throwing 'cRecver::BackendThread' exception");
-        std::this_thread::sleep_for(kFaultPause);
-        throw;
-    }
     catch (...)
     {
-        Log("In while ( true ) { ... }. Throwing 'cRecver::BackendThread' exception.");
-        std::this_thread::sleep_for(kFaultPause);
-        throw;
+        ThrowOn("while ( true ) { ... }", "In while ( true ) { ... }. Throwing 'cRecver::BackendThread' exception.");
     }
 }
 
@@ -123,18 +102,9 @@ void cRecver::ProcessPass(std::uint64_t now)
         {
             Process(mQueue.FrontAt(i), now);
         }
-        catch (const char* text)
-        {
-            Log(std::string("Caught 'BatchComplete' exception type: '") + text +
-                "'. Throwing 'cRecver::BackendThread' exception");
-            std::this_thread::sleep_for(kFaultPause);
-            throw;
-        }
         catch (...)
         {
-            Log("In BatchComplete Method. Throwing 'cRecver::BackendThread' exception.");
-            std::this_thread::sleep_for(kFaultPause);
-            throw;
+            ThrowOn("BatchComplete", "In BatchComplete Method. Throwing 'cRecver::BackendThread' exception.");
         }
     }
     mQueue.ClearFront();
@@ -329,6 +299,24 @@ bool cRecver::IsMessage(std::uint8_t tos) const
     return tos == 2 || tos == 6;
 }
 
+void cRecver::ThrowOn(const char* step, const char* otherLine)
+{
+    try
+    {
+        throw;
+    }
+    catch (const char* text)
+    {
+        Log(std::string("Caught '") + step + "' exception type: '" + text +
+            "'. Throwing 'cRecver::BackendThread' exception");
+    }
+    catch (...)
+    {
+        Log(otherLine);
+    }
+    std::this_thread::sleep_for(kFaultPause);
+    throw;
+}
 
 void cRecver::Log(const std::string& line)
 {

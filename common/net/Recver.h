@@ -61,6 +61,9 @@ private:
     void Forget(PacketBuffer* origin);
     void Release(PerIoContext* datagram) { mIoContextPool->ReleaseIoContext(datagram); }
     void Log(const std::string& line);
+    // Inside a handler: logs the exception being handled (a text, or `otherLine` for anything else) as the
+    // step `step`, pauses 100 ms and throws it on.
+    [[noreturn]] void ThrowOn(const char* step, const char* otherLine);
 
     cSender& mSender;
     std::unique_ptr<PacketPool> mPacketPool;

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <new>
 
-#include "common/net/IntrusiveList.h"
+#include "common/IntrusiveList.h"
 
 namespace
 {

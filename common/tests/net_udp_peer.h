@@ -5,24 +5,11 @@
 #include <condition_variable>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "common/net/Recver.h"
 #include "common/net/Sender.h"
-
-// Polls `ready` for up to five seconds: for state that a network object's own thread changes.
-template <class Pred> bool WaitUntil(Pred ready)
-{
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!ready())
-    {
-        if (std::chrono::steady_clock::now() > limit)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
+#include "common/tests/WaitUntil.h"
 
 class cCollectingRecver : public cRecver
 {
