@@ -54,21 +54,15 @@ bool cItemMixScript::Read(cTableReader& reader)
             AddToGroup(*recipe);
 
         // Extra pairs up to the next "mix" or the end of the text.
-        more = false;
-        while (!reader.AtEnd())
-        {
-            if (!reader.Token(token))
-                return false;
-            if (CompareNoCase(token, "mix") == 0)
-            {
-                more = true;
-                break;
-            }
-            ItemMixPair pair{static_cast<uint32_t>(StrToLong(token.c_str(), nullptr, 10)), 0};
+        const bool pairsRead = reader.EntriesUpTo("mix", more, [&](const std::string& first) {
+            ItemMixPair pair{static_cast<uint32_t>(StrToLong(first.c_str(), nullptr, 10)), 0};
             if (!reader.Int(pair.mByte))
                 return false;
             recipe->mPairs.push_back(pair);
-        }
+            return true;
+        });
+        if (!pairsRead)
+            return false;
 
         const uint32_t id = recipe->mId;
         if (!mRecipes.try_emplace(id, std::move(recipe)).second)

@@ -8,6 +8,7 @@
 #include <string>
 #include <type_traits>
 
+#include "GameSrv/data/CompareNoCase.h"
 #include "common/FileHandle.h"
 #include "common/NumberParse.h"
 #include "common/Tokenizer.h"
@@ -73,6 +74,27 @@ public:
             if (!entry(first))
                 return false;
         }
+    }
+    // Hands the first token of each entry to `entry` up to the section word (in any letter case) or the end of
+    // the text; `more` tells whether the word was met.
+    template <class Entry>
+    bool EntriesUpTo(const char* word, bool& more, Entry&& entry)
+    {
+        more = false;
+        std::string first;
+        while (!AtEnd())
+        {
+            if (!Token(first))
+                return false;
+            if (CompareNoCase(first, word) == 0)
+            {
+                more = true;
+                return true;
+            }
+            if (!entry(first))
+                return false;
+        }
+        return true;
     }
 
     // Records "path:line: reason" and answers false.

@@ -140,21 +140,15 @@ bool cWaveScript::ReadPartyWeights(cTableReader& reader)
         if (a > 99 || b > 99 || c > 99)
             return reader.Fail("party %u %u %u with a value above 99", a, b, c);
         std::vector<WavePartyWeight> pairs;
-        more = false;
-        while (!reader.AtEnd())
-        {
-            if (!reader.Token(token))
-                return false;
-            if (CompareNoCase(token, "party") == 0)
-            {
-                more = true;
-                break;
-            }
-            WavePartyWeight pair{static_cast<uint32_t>(StrToLong(token.c_str(), nullptr, 10)), 0};
+        const bool pairsRead = reader.EntriesUpTo("party", more, [&](const std::string& first) {
+            WavePartyWeight pair{static_cast<uint32_t>(StrToLong(first.c_str(), nullptr, 10)), 0};
             if (!reader.Int(pair.mSecond))
                 return false;
             pairs.push_back(pair);
-        }
+            return true;
+        });
+        if (!pairsRead)
+            return false;
         if (!mPartyWeights.try_emplace((a * 100u + b) * 100u + c, std::move(pairs)).second)
             return reader.Fail("party %u %u %u repeated", a, b, c);
     }
