@@ -128,9 +128,8 @@ void cRecver::ProcessPass(std::uint64_t now)
 
 void cRecver::Process(PerIoContext* datagram, std::uint64_t now)
 {
-    // Only whole datagrams: the header must be there and TLEN must name exactly the bytes received.
-    const UdpPacketHeader header = ReadUdpPacketHeader(datagram->buffer);
-    if (datagram->offset < kUdpHlen || header.tlen != datagram->offset || header.tlen < kUdpHlen)
+    UdpPacketHeader header;
+    if (!ReadWholeDatagram(datagram->buffer, datagram->offset, header))
     {
         Release(datagram);
         return;
@@ -199,9 +198,19 @@ void cRecver::Take(PacketBuffer* origin, PerIoContext* datagram, const UdpPacket
             origin->Seq = header.seq;
             if (header.seq - origin->deliverSeq >= kUdpRingSlots)
             {
+                std::uint32_t lines = 0;
                 while (origin->deliverSeq < origin->Seq && !Holds(origin, origin->deliverSeq))
                 {
-                    char line[32];
+                    char line[48];
+                    if (++lines > kMaxLossLines)
+                    {
+                        // A number far ahead must not keep this thread logging: the rest goes as one range.
+                        const std::uint32_t next = FirstHeld(origin);
+                        std::snprintf(line, sizeof(line), "Packets: Loss = %08x - %08x", origin->deliverSeq, next - 1);
+                        Log(line);
+                        origin->deliverSeq = next;
+                        break;
+                    }
                     std::snprintf(line, sizeof(line), "Packets: Loss = %08x", origin->deliverSeq);
                     Log(line);
                     ++origin->deliverSeq;
@@ -231,6 +240,20 @@ bool cRecver::Holds(const PacketBuffer* origin, std::uint32_t seq) const
 {
     const PerIoContext* held = origin->ring[seq & 0xFF];
     return held && ReadUdpPacketHeader(held->buffer).seq == seq;
+}
+
+std::uint32_t cRecver::FirstHeld(const PacketBuffer* origin) const
+{
+    std::uint32_t first = origin->Seq;
+    for (const PerIoContext* held : origin->ring)
+    {
+        if (!held)
+            continue;
+        const std::uint32_t seq = ReadUdpPacketHeader(held->buffer).seq;
+        if (seq >= origin->deliverSeq && seq < first)
+            first = seq;
+    }
+    return first;
 }
 
 void cRecver::Deliver(PacketBuffer* origin)

@@ -17,6 +17,8 @@ class cSender;
 
 // While a gap stays open, its resend request is repeated this often (a request or its answer may be lost).
 inline constexpr std::uint64_t kResendRetryMs = 40;
+// A skipped gap is logged number by number up to this many lines, the rest as one range.
+inline constexpr std::uint32_t kMaxLossLines = 65'536;
 
 class cRecver : public IocpUdpRecv
 {
@@ -54,6 +56,8 @@ private:
     void Process(PerIoContext* datagram, std::uint64_t now);
     void Take(PacketBuffer* origin, PerIoContext* datagram, const UdpPacketHeader& header, std::uint64_t now);
     bool Holds(const PacketBuffer* origin, std::uint32_t seq) const;
+    // The lowest number from deliverSeq on that the ring holds; Seq when none.
+    std::uint32_t FirstHeld(const PacketBuffer* origin) const;
     void Deliver(PacketBuffer* origin);
     // Asks `source` for the first missing number unless it was asked for within kResendRetryMs.
     void AskForGap(PacketBuffer* origin, const sockaddr_in& source, std::uint64_t now);

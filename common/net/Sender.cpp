@@ -170,8 +170,8 @@ bool cSender::SendComplete(std::uintptr_t /*key*/, PerIoContext* context, std::u
 bool cSender::RecvComplete(std::uintptr_t /*key*/, PerIoContext* context, std::uint32_t bytes)
 {
     context->offset = bytes;
-    const UdpPacketHeader header = ReadUdpPacketHeader(context->buffer);
-    const bool wellFormed = bytes >= kUdpHlen && header.tlen == bytes && header.verHlen == kUdpVerHlen;
+    UdpPacketHeader header;
+    const bool wellFormed = ReadWholeDatagram(context->buffer, bytes, header) && header.verHlen == kUdpVerHlen;
     if (wellFormed && header.tos == kTosResend)
     {
         // Answered only to the request's actual source, never to an address named inside it.

@@ -40,3 +40,12 @@ inline void WriteUdpPacketHeader(void* datagram, const UdpPacketHeader& header)
 {
     std::memcpy(datagram, &header, sizeof(header));
 }
+
+// The header of a whole datagram: false unless `bytes` holds a header and TLEN names exactly those bytes.
+inline bool ReadWholeDatagram(const void* datagram, std::uint32_t bytes, UdpPacketHeader& header)
+{
+    if (bytes < kUdpHlen)
+        return false;
+    header = ReadUdpPacketHeader(datagram);
+    return header.tlen == bytes;
+}

@@ -130,6 +130,23 @@ TEST_F(UdpReceiverTest, GapOfARingOrMoreIsSkippedAndLogged)
     EXPECT_TRUE(RequestsSeen().empty());
 }
 
+// A number far ahead (a faulty or hostile peer) costs a bounded number of lines, and no held datagram is skipped.
+TEST_F(UdpReceiverTest, HugeJumpIsLoggedInBoundedLines)
+{
+    Send(1, "one");
+    Send(3, "three");
+    Send(0x20000, "held");
+    Send(0xFFFFFF01u, "far ahead"); // another slot than the held one
+    ASSERT_TRUE(mProgram.recver.WaitDelivered(3));
+    EXPECT_EQ(mProgram.recver.Delivered(), Texts({"one", "three", "held"}));
+    const auto log = mProgram.Log();
+    ASSERT_EQ(log.size(), 1u + kMaxLossLines + 1u);
+    EXPECT_EQ(log[0], "Packets: Loss = 00000002");
+    EXPECT_EQ(log[1], "Packets: Loss = 00000004");
+    EXPECT_EQ(log[kMaxLossLines], "Packets: Loss = 00010003");
+    EXPECT_EQ(log.back(), "Packets: Loss = 00010004 - 0001ffff");
+}
+
 TEST_F(UdpReceiverTest, MalformedDatagramsAreDropped)
 {
     struct Case

@@ -21,8 +21,15 @@ struct PeerDatagram
     std::vector<char> bytes;
     asio::ip::udp::endpoint source;
 
-    UdpPacketHeader Header() const { return ReadUdpPacketHeader(bytes.data()); }
-    std::string Payload() const { return {bytes.begin() + kUdpHlen, bytes.end()}; }
+    // A datagram shorter than a header reads as a zero header and an empty payload.
+    UdpPacketHeader Header() const
+    {
+        return bytes.size() < kUdpHlen ? UdpPacketHeader{} : ReadUdpPacketHeader(bytes.data());
+    }
+    std::string Payload() const
+    {
+        return bytes.size() < kUdpHlen ? std::string{} : std::string(bytes.begin() + kUdpHlen, bytes.end());
+    }
 };
 
 struct PeerFaults
