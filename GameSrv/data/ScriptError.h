@@ -25,7 +25,14 @@ protected:
     {
         return LoadWith<cTableReader>(read, path, separators);
     }
-    // The same for a table that may be absent: a file that cannot be opened, or holds no rows, loads as nothing.
+    // The same for a keyword file.
+    template <class Read>
+    bool LoadKeywords(const char* path, Read&& read)
+    {
+        return LoadWith<cKeywordReader>(read, path);
+    }
+    // As LoadRows, for a table that may be absent: a file that cannot be opened, or holds no rows, loads as
+    // nothing.
     template <class Read>
     bool LoadOptionalRows(const char* path, Read&& read, const char* separators = kRowSeparators)
     {
@@ -49,12 +56,6 @@ protected:
             return LoadOptionalRows(FormatString(path, pattern, map, group).c_str(),
                                     [&](cTableReader& reader) { return read(reader, map, *set); }, separators);
         });
-    }
-    // The same for a keyword file.
-    template <class Read>
-    bool LoadKeywords(const char* path, Read&& read)
-    {
-        return LoadWith<cKeywordReader>(read, path);
     }
 
     // Each records the reason and answers false, so a loader can "return Fail(...)".
