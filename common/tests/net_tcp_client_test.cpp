@@ -103,10 +103,13 @@ TEST_F(TcpClientTest, SecondFailureOnAClosingConnectionOnlyReleasesItsContext)
 
 TEST_F(TcpClientTest, ConnectToAClosedPortFails)
 {
+    // A bound socket that does not listen holds its port, so no other program can take it meanwhile.
+    asio::io_context io;
+    asio::ip::tcp::socket holder(io);
+    holder.open(asio::ip::tcp::v4());
+    holder.bind({asio::ip::make_address_v4("127.0.0.1"), 0});
     cCollectingClient client;
-    const std::uint16_t port = mEcho.GetListenPort();
-    mEcho.Shutdown(~0u);
-    ASSERT_TRUE(client.Initialize("127.0.0.1", port, 1, 4096));
+    ASSERT_TRUE(client.Initialize("127.0.0.1", holder.local_endpoint().port(), 1, 4096));
     EXPECT_FALSE(client.Connect(client.GetTarget()));
     EXPECT_FALSE(client.IsConnected());
 }

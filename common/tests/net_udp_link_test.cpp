@@ -316,6 +316,7 @@ TEST_F(UdpSenderTest, HeartbeatsGoToIdleDestinationsAndConsumeNumbers)
 TEST_F(UdpSenderTest, RingKeepsTheLast256AndResendsThemUnchangedToTheRequester)
 {
     EXPECT_EQ(Next().Header().tos, kTosHeartbeat);
+    cManualClock clock(TickMs()); // still: no heartbeat comes between the datagrams read below
     // In batches the peer's socket can hold, so that none is lost before the test reads it.
     std::map<std::uint32_t, std::vector<char>> sent; // data datagrams by number
     for (std::uint32_t i = 0; i < 257; ++i)
