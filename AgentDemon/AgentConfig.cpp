@@ -4,7 +4,6 @@
 #include <strings.h>
 
 #include <charconv>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -175,16 +174,4 @@ std::optional<sAgentConfig> cAgentConfig::Load(const std::string& path, const st
     std::ostringstream text;
     text << file.rdbuf();
     return Parse(text.str(), serviceName, error);
-}
-
-std::string cAgentConfig::Locate(const std::string& modulePath, const std::string& currentDirectory,
-                                 bool& nextToProgram)
-{
-    namespace fs = std::filesystem;
-    fs::path beside = fs::path(modulePath).replace_extension(".cfg");
-    std::error_code ignored;
-    nextToProgram = !modulePath.empty() && fs::exists(beside, ignored);
-    if (nextToProgram)
-        return beside.string();
-    return (fs::path(currentDirectory) / fs::path(modulePath).stem()).string() + ".cfg";
 }

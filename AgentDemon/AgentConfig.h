@@ -47,8 +47,4 @@ public:
                                              std::string& error);
     static std::optional<sAgentConfig> Load(const std::string& path, const std::string& serviceName,
                                             std::string& error);
-
-    // The program's path with its extension replaced by ".cfg" when that file exists, else "<cwd>/<base>.cfg";
-    // nextToProgram tells which (the program's directory then becomes the working directory).
-    static std::string Locate(const std::string& modulePath, const std::string& currentDirectory, bool& nextToProgram);
 };

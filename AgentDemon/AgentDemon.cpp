@@ -2,11 +2,11 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <filesystem>
 
 #include "AgentDemon/AgentProcess.h"
 #include "AgentDemon/AgentTrace.h"
 #include "AgentDemon/AgentUdpSend.h"
+#include "common/ConfigLocation.h"
 #include "common/platform/ErrorMessage.h"
 #include "common/platform/ProcessIdentity.h"
 
@@ -39,14 +39,11 @@ int AgentDemon::Initialize(int /*argc*/, char** /*argv*/)
     AgentTrace(mVerbose, "User Name............: %s \n", mUserName.c_str());
     AgentTrace(mVerbose, "Host Name............: %s \n", mNetworkParams->hostName.c_str());
 
-    std::error_code error;
-    const std::string current = std::filesystem::current_path(error).string();
     const std::string module = GetModuleFileName();
-    bool nextToProgram = false;
-    const std::string path = cAgentConfig::Locate(module, current, nextToProgram);
-    const std::string workingDirectory = nextToProgram ? std::filesystem::path(module).parent_path().string() : current;
+    const sConfigLocation location = LocateConfig(module);
+    const std::string& path = location.path;
     AgentTrace(mVerbose, "Binary Path Name.....: %s \n", path.c_str());
-    AgentTrace(mVerbose, "Working Directory....: %s \n", workingDirectory.c_str());
+    AgentTrace(mVerbose, "Working Directory....: %s \n", location.workingDirectory.c_str());
     AgentTrace(mVerbose, "Module Path Name.....: %s \n", module.c_str());
 
     std::string reason;
@@ -56,10 +53,10 @@ int AgentDemon::Initialize(int /*argc*/, char** /*argv*/)
         std::printf("AgentDemon::Initialize - %s: %s\n", path.c_str(), reason.c_str());
         return 1;
     }
-    std::filesystem::current_path(workingDirectory, error);
-    if (error)
+    std::error_code error;
+    if (!location.EnterWorkingDirectory(error))
     {
-        std::printf("AgentDemon::Initialize - cannot change to %s: %s\n", workingDirectory.c_str(),
+        std::printf("AgentDemon::Initialize - cannot change to %s: %s\n", location.workingDirectory.c_str(),
                     error.message().c_str());
         return 1;
     }

@@ -1,7 +1,5 @@
 #include "LoginSrv/LoginSrv.h"
 
-#include <filesystem>
-
 #include "LoginSrv/LoginCipher.h"
 #include "LoginSrv/LoginJobs.h"
 #include "LoginSrv/LoginLink.h"
@@ -10,6 +8,7 @@
 #include "LoginSrv/LoginTrace.h"
 #include "LoginSrv/SQLAccount.h"
 #include "LoginSrv/SQLWeb.h"
+#include "common/ConfigLocation.h"
 #include "common/net/Sender.h"
 #include "common/platform/ProcessIdentity.h"
 
@@ -38,20 +37,6 @@ cLoginSrv::~cLoginSrv()
     mSender.reset();
 }
 
-std::string cLoginSrv::LocateConfig(const std::string& modulePath, const std::string& current,
-                                    std::string& workingDirectory)
-{
-    const std::filesystem::path module(modulePath);
-    const std::filesystem::path nextToProgram = std::filesystem::path(module).replace_extension(".cfg");
-    if (!modulePath.empty() && std::filesystem::exists(nextToProgram))
-    {
-        workingDirectory = module.parent_path().string();
-        return nextToProgram.string();
-    }
-    workingDirectory = current;
-    return (std::filesystem::path(current) / (module.stem().string() + ".cfg")).string();
-}
-
 int cLoginSrv::Initialize(int /*argc*/, char** /*argv*/)
 {
     if (!GetUserName(mUserName))
@@ -69,13 +54,11 @@ int cLoginSrv::Initialize(int /*argc*/, char** /*argv*/)
     Verbose("\nUser Name............: %s \n", mUserName.c_str());
     Verbose("Host Name............: %s \n", mNetworkParams->hostName.c_str());
 
-    std::error_code error;
-    const std::string current = std::filesystem::current_path(error).string();
     const std::string module = GetModuleFileName();
-    std::string workingDirectory;
-    const std::string path = LocateConfig(module, current, workingDirectory);
+    const sConfigLocation location = LocateConfig(module);
+    const std::string& path = location.path;
     Verbose("Binary Path Name.....: %s \n", module.c_str());
-    Verbose("Working Directory....: %s \n", workingDirectory.c_str());
+    Verbose("Working Directory....: %s \n", location.workingDirectory.c_str());
     Verbose("Module Path Name.....: %s \n\n", path.c_str());
 
     std::string reason;
@@ -91,8 +74,8 @@ int cLoginSrv::Initialize(int /*argc*/, char** /*argv*/)
         std::printf("cLoginSrv::Initialize - database logins: %s\n", reason.c_str());
         return 1;
     }
-    std::filesystem::current_path(workingDirectory, error);
-    if (error)
+    std::error_code error;
+    if (!location.EnterWorkingDirectory(error))
     {
         secrets->Wipe();
         return 1;

@@ -54,11 +54,6 @@ public:
     bool LogConcurrent(std::uint32_t server, std::uint32_t minimum, std::uint32_t maximum,
                        const std::string& text) override;
 
-    // The configuration file: next to the program (module path with ".cfg"), else "<current>/<name>.cfg"; the
-    // working directory is the program's folder in the first case and the current one in the second.
-    static std::string LocateConfig(const std::string& modulePath, const std::string& current,
-                                    std::string& workingDirectory);
-
 protected:
     void StopParts() override;
     const char* ServiceName() const override { return SERVICE; }

@@ -10,6 +10,7 @@
 #include "LoginSrv/CaptchaUpload.h"
 #include "LoginSrv/LoginSrv.h"
 #include "LoginSrv/LoginTrace.h"
+#include "common/ConfigLocation.h"
 #include "common/CrashDumpFilter.h"
 #include "common/platform/ConsoleControl.h"
 #include "common/platform/ErrorMessage.h"
@@ -95,13 +96,11 @@ int Uninstall()
 int Insert()
 {
     std::printf("\n=============== INSERT START ===============\n");
+    const sConfigLocation location = LocateConfig(GetModuleFileName());
     std::error_code error;
-    std::string workingDirectory;
-    const std::string config =
-        cLoginSrv::LocateConfig(GetModuleFileName(), std::filesystem::current_path(error).string(), workingDirectory);
-    std::filesystem::current_path(workingDirectory, error);
+    location.EnterWorkingDirectory(error);
     std::string reason;
-    auto secrets = cLoginSecrets::Find(config, reason);
+    auto secrets = cLoginSecrets::Find(location.path, reason);
     int result = 1;
     if (!secrets)
         std::printf("database login: %s\n", reason.c_str());

@@ -159,18 +159,12 @@ TEST(AgentConfig, MalformedSectionsFail)
     EXPECT_EQ(limits->managed[0].name.size(), 99u);
 }
 
-TEST(AgentConfig, LocatesTheFileBesideTheProgramFirst)
+TEST(AgentConfig, LoadsAFileAndFailsOnAMissingOne)
 {
     namespace fs = std::filesystem;
     const fs::path dir = fs::temp_directory_path() / ("agentcfg_" + std::to_string(::getpid()));
     fs::create_directories(dir / "bin");
-    const std::string program = (dir / "bin" / "Steward").string();
-    bool beside = true;
-    EXPECT_EQ(cAgentConfig::Locate(program, dir.string(), beside), (dir / "Steward.cfg").string());
-    EXPECT_FALSE(beside);
     std::ofstream(dir / "bin" / "Steward.cfg") << Section("AgentDemon");
-    EXPECT_EQ(cAgentConfig::Locate(program, dir.string(), beside), (dir / "bin" / "Steward.cfg").string());
-    EXPECT_TRUE(beside);
     std::string error;
     EXPECT_TRUE(cAgentConfig::Load((dir / "bin" / "Steward.cfg").string(), "AgentDemon", error)) << error;
     EXPECT_FALSE(cAgentConfig::Load((dir / "missing.cfg").string(), "AgentDemon", error));

@@ -11,6 +11,7 @@
 
 #include "GameSrv/core/GameSecrets.h"
 #include "GameSrv/core/GameSrvParts.h"
+#include "common/ConfigLocation.h"
 #include "common/ServiceHost.h"
 
 class cSender;
@@ -49,7 +50,7 @@ public:
     void SetModulePath(std::string path) { mModulePath = std::move(path); }
     // Replaces the key wait of the console dialogues.
     void SetKeyWait(std::function<void()> wait) { mKeyWait = std::move(wait); }
-    const std::string& GetConfigPath() const { return mConfigPath; }
+    const std::string& GetConfigPath() const { return mConfig.path; }
     // The database login; empty outside the start.
     const GameSecrets& GetSecrets() const { return mSecrets; }
 
@@ -88,8 +89,7 @@ private:
     GameSrvPartsFactory mPartsFactory;
     std::unique_ptr<cGameSrvParts> mParts;
     std::string mModulePath;
-    std::string mConfigPath;
-    std::string mWorkingDirectory;
+    sConfigLocation mConfig;
     GameSecrets mSecrets;
     std::function<void()> mKeyWait;
 };

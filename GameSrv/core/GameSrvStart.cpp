@@ -1,9 +1,7 @@
 // The process object's start and stop: configuration, working directory, the parts in their orders.
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 
 #include "GameSrv/core/GameSrv.h"
@@ -22,25 +20,6 @@ constexpr eGameSrvPart DELETE_ORDER[] = {eGameSrvPart::Recver,         eGameSrvP
                                          eGameSrvPart::SQLAccount,    eGameSrvPart::Sender,
                                          eGameSrvPart::Verbose};
 constexpr const char* NO_BILLING = "0.0.0.0";
-
-struct ModulePathParts
-{
-    std::string directory; // with its trailing '/'
-    std::string baseName;
-    std::string extension; // with its '.'
-};
-
-ModulePathParts Split(const std::string& modulePath)
-{
-    ModulePathParts parts;
-    std::size_t slash = modulePath.find_last_of('/');
-    parts.directory = slash == std::string::npos ? std::string() : modulePath.substr(0, slash + 1);
-    std::string file = slash == std::string::npos ? modulePath : modulePath.substr(slash + 1);
-    std::size_t dot = file.find_last_of('.');
-    parts.baseName = dot == std::string::npos ? file : file.substr(0, dot);
-    parts.extension = dot == std::string::npos ? std::string() : file.substr(dot);
-    return parts;
-}
 
 const char* YesNo(bool value)
 {
@@ -117,7 +96,8 @@ int cGameSrv::Initialize(int, char**)
         PrintHost();
     if (!ReadSettings())
         return 1;
-    if (::chdir(mWorkingDirectory.c_str()) != 0)
+    std::error_code error;
+    if (!mConfig.EnterWorkingDirectory(error))
         return 1;
     return StartParts() ? 0 : 1;
 }
@@ -126,27 +106,16 @@ bool cGameSrv::ReadSettings()
 {
     if (mModulePath.empty())
         mModulePath = GetModuleFileName();
-    ModulePathParts module = Split(mModulePath);
-    std::size_t dot = mModulePath.find_last_of('.');
-    bool dotInName = dot != std::string::npos && dot > module.directory.size();
-    mConfigPath = (dotInName ? mModulePath.substr(0, dot) : mModulePath) + ".cfg";
-    mWorkingDirectory = module.directory;
-    std::error_code ignored;
-    if (!std::filesystem::exists(mConfigPath, ignored))
-    {
-        mWorkingDirectory = std::filesystem::current_path(ignored).string();
-        mConfigPath = mWorkingDirectory + "/" + module.baseName + ".cfg";
-    }
+    mConfig = LocateConfig(mModulePath);
     if (OPTIONS.verbose)
     {
-        std::printf("Binary Path Name.....: %s%s%s \n", module.directory.c_str(), module.baseName.c_str(),
-                    module.extension.c_str());
-        std::printf("Working Directory....: %s \n", mWorkingDirectory.c_str());
-        std::printf("Module Path Name.....: %s \n", mConfigPath.c_str());
+        std::printf("Binary Path Name.....: %s \n", mModulePath.c_str());
+        std::printf("Working Directory....: %s \n", mConfig.workingDirectory.c_str());
+        std::printf("Module Path Name.....: %s \n", mConfig.path.c_str());
         std::printf("\n");
     }
 
-    std::ifstream file(mConfigPath);
+    std::ifstream file(mConfig.path);
     if (!file)
         return false;
     GameSrvConfig config;
@@ -182,7 +151,7 @@ bool cGameSrv::ReadSettings()
         PrintSettings();
 
     std::string error;
-    std::optional<GameSecrets> secrets = cGameSecrets::Find(mConfigPath, error);
+    std::optional<GameSecrets> secrets = cGameSecrets::Find(mConfig.path, error);
     if (!secrets)
     {
         std::printf("\nDatabase login: %s.\n", error.c_str());

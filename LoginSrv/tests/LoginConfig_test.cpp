@@ -1,13 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
-#include <unistd.h>
-
-#include <filesystem>
-#include <fstream>
 
 #include "LoginSrv/LoginConfig.h"
-#include "LoginSrv/LoginSrv.h"
 
 namespace
 {
@@ -98,22 +93,4 @@ TEST(LoginConfig, OperatorAllowList)
     EXPECT_TRUE(config.operatorAllow.Contains(Ip("192.168.5.7")));
     EXPECT_FALSE(config.operatorAllow.Contains(Ip("192.168.5.8")));
     EXPECT_FALSE(config.operatorAllow.Contains(Ip("127.0.0.1"))); // the list replaces the loopback default
-}
-
-TEST(LoginConfig, FileNextToTheProgramElseInTheCurrentDirectory)
-{
-    namespace fs = std::filesystem;
-    const fs::path root = fs::temp_directory_path() / ("gatehost-locate-" + std::to_string(getpid()));
-    fs::create_directories(root / "bin");
-    fs::create_directories(root / "run");
-    std::string workingDirectory;
-    const std::string module = (root / "bin" / "Gatehost").string();
-    EXPECT_EQ(cLoginSrv::LocateConfig(module, (root / "run").string(), workingDirectory),
-              (root / "run" / "Gatehost.cfg").string());
-    EXPECT_EQ(workingDirectory, (root / "run").string());
-    std::ofstream(root / "bin" / "Gatehost.cfg") << kHead;
-    EXPECT_EQ(cLoginSrv::LocateConfig(module, (root / "run").string(), workingDirectory),
-              (root / "bin" / "Gatehost.cfg").string());
-    EXPECT_EQ(workingDirectory, (root / "bin").string());
-    fs::remove_all(root);
 }
