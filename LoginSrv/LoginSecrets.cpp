@@ -1,54 +1,15 @@
 #include "LoginSrv/LoginSecrets.h"
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <map>
-#include <sstream>
-
-namespace
-{
-void WipeString(std::string& text)
-{
-    volatile char* p = text.data();
-    for (std::size_t i = 0; i < text.size(); ++i)
-        p[i] = 0;
-    text.clear();
-}
-} // namespace
-
 void sLoginSecrets::Wipe()
 {
-    WipeString(web.password);
-    WipeString(member.password);
+    WipeSecret(web.password);
+    WipeSecret(member.password);
 }
 
-std::optional<sLoginSecrets> cLoginSecrets::Parse(const std::string& text, std::string& error)
+std::optional<sLoginSecrets> cLoginSecrets::From(const cDbSecrets& file, std::string& error)
 {
-    std::map<std::string, std::string> values;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line))
-    {
-        const auto colon = line.find(':');
-        if (line.empty() || line[0] == '#' || colon == std::string::npos)
-            continue;
-        std::string value = line.substr(colon + 1);
-        value.erase(0, value.find_first_not_of(" \t"));
-        value.erase(value.find_last_not_of(" \t\r") + 1);
-        values[line.substr(0, colon)] = value;
-    }
-    auto pick = [&](const char* key, const char* fallback) {
-        const auto it = values.find(key);
-        if (it != values.end())
-            return it->second;
-        const auto other = values.find(fallback);
-        return other != values.end() ? other->second : std::string();
-    };
-    sLoginSecrets secrets{{pick("WEB_MEMBERDB_USER", "DB_USER"), pick("WEB_MEMBERDB_PASSWORD", "DB_PASSWORD")},
-                          {pick("NYRA_MEMBERDB_USER", "DB_USER"), pick("NYRA_MEMBERDB_PASSWORD", "DB_PASSWORD")}};
-    for (auto& entry : values)
-        WipeString(entry.second);
+    sLoginSecrets secrets{{file.Value("WEB_MEMBERDB_USER", "DB_USER"), file.Value("WEB_MEMBERDB_PASSWORD", "DB_PASSWORD")},
+                          {file.Value("NYRA_MEMBERDB_USER", "DB_USER"), file.Value("NYRA_MEMBERDB_PASSWORD", "DB_PASSWORD")}};
     if (secrets.web.user.empty() || secrets.member.user.empty())
     {
         error = "no database login name in the secrets";
@@ -60,35 +21,12 @@ std::optional<sLoginSecrets> cLoginSecrets::Parse(const std::string& text, std::
 
 std::optional<sLoginSecrets> cLoginSecrets::Load(const std::string& path, std::string& error)
 {
-    std::error_code code;
-    const auto status = std::filesystem::status(path, code);
-    if (code || !std::filesystem::is_regular_file(status))
-    {
-        error = "cannot read " + path;
-        return std::nullopt;
-    }
-    using std::filesystem::perms;
-    if ((status.permissions() & (perms::group_all | perms::others_all)) != perms::none)
-    {
-        error = path + " may be read by others: it must be mode 0600";
-        return std::nullopt;
-    }
-    std::ifstream file(path);
-    std::ostringstream text;
-    text << file.rdbuf();
-    std::string content = text.str();
-    auto secrets = Parse(content, error);
-    WipeString(content);
-    return secrets;
+    const auto file = cDbSecrets::Load(path, error);
+    return file ? From(*file, error) : std::nullopt;
 }
 
 std::optional<sLoginSecrets> cLoginSecrets::Find(const std::string& configPath, std::string& error)
 {
-    const std::string own = std::filesystem::path(configPath).replace_extension(".secret").string();
-    if (std::filesystem::exists(own))
-        return Load(own, error);
-    if (const char* shared = std::getenv("NYRA_DB_SECRET"); shared && *shared)
-        return Load(shared, error);
-    error = "no " + own + " and NYRA_DB_SECRET is not set";
-    return std::nullopt;
+    const auto file = cDbSecrets::Find(configPath, error);
+    return file ? From(*file, error) : std::nullopt;
 }

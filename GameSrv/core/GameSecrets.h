@@ -1,11 +1,10 @@
 #pragma once
-// The database login of the world server (one name and password for both data sources): a setting kept out of
-// the configuration file, the command line and every printed or logged line. Read from "<program>.secret" next to
-// the configuration file, else from the file that the environment variable NYRA_DB_SECRET names. Lines
-// "DB_USER: <name>" and "DB_PASSWORD: <password>" (the rest of the line, so a password may hold blanks); the file
-// must not be readable by group or others.
+// The database login of the world server (one name and password for both data sources), from the program's
+// secrets file (common/DbSecrets.h): lines "DB_USER: <name>" and "DB_PASSWORD: <password>".
 #include <optional>
 #include <string>
+
+#include "common/DbSecrets.h"
 
 struct GameSecrets
 {
@@ -19,8 +18,6 @@ struct GameSecrets
 class cGameSecrets
 {
 public:
-    static std::optional<GameSecrets> Parse(const std::string& text, std::string& error);
-    static std::optional<GameSecrets> Load(const std::string& path, std::string& error);
-    // "<configuration path without its extension>.secret" when it exists, else $NYRA_DB_SECRET.
+    static std::optional<GameSecrets> From(const cDbSecrets& file, std::string& error);
     static std::optional<GameSecrets> Find(const std::string& configPath, std::string& error);
 };
