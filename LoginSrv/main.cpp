@@ -1,7 +1,5 @@
 // Gatehost, the login server: command line, service mode, console mode and the captcha upload.
 #include <strings.h>
-#include <termios.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -11,6 +9,7 @@
 #include "LoginSrv/LoginSrv.h"
 #include "LoginSrv/LoginTrace.h"
 #include "common/ConfigLocation.h"
+#include "common/ConsoleKey.h"
 #include "common/CrashDumpFilter.h"
 #include "common/platform/ConsoleControl.h"
 #include "common/platform/ErrorMessage.h"
@@ -22,21 +21,6 @@ namespace
 constexpr const char* kDescription = "Login server: account login, server list and hand-over to the world servers.";
 
 bool Is(const char* word, const char* expected) { return strcasecmp(word, expected) == 0; }
-
-// Waits for one key without echo, as the console prompts do; returns at once without a terminal.
-void WaitForKey()
-{
-    std::fflush(stdout);
-    if (!isatty(STDIN_FILENO))
-        return;
-    termios saved{};
-    tcgetattr(STDIN_FILENO, &saved);
-    termios raw = saved;
-    raw.c_lflag &= tcflag_t(~(ICANON | ECHO));
-    tcsetattr(STDIN_FILENO, TCSANOW, &raw);
-    std::getchar();
-    tcsetattr(STDIN_FILENO, TCSANOW, &saved);
-}
 
 void PrintUsage(const char* program)
 {
@@ -119,12 +103,12 @@ int Insert()
     {
         std::printf("TB_CAPTCHA table was not complete!!!\n");
         std::printf("Press Any Key to Continue...\n");
-        WaitForKey();
+        ReadConsoleKey();
     }
     std::printf("\n=============== Completed ===============\n");
     std::printf("\nINSERT - ERROR(=%d)\n", result);
     std::printf("\nPress Any Key to Continue.");
-    WaitForKey();
+    ReadConsoleKey();
     return result;
 }
 

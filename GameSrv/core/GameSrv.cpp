@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "GameSrv/core/ConsoleKey.h"
 #include "GameSrv/core/GameSrvSettings.h"
+#include "common/ConsoleKey.h"
 #include "common/platform/ConsoleControl.h"
 #include "common/platform/ErrorMessage.h"
 #include "common/platform/ProcessIdentity.h"

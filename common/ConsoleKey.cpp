@@ -1,4 +1,4 @@
-#include "GameSrv/core/ConsoleKey.h"
+#include "common/ConsoleKey.h"
 
 #include <termios.h>
 #include <unistd.h>
