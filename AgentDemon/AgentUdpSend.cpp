@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "common/Timestamp.h"
 #include "common/log/LogRecords.h"
+#include "common/log/LogTimestampNow.h"
 #include "common/net/NetAddress.h"
 #include "common/net/UdpPacketHeader.h"
 
@@ -65,10 +65,7 @@ bool AgentUdpSend::LogText(const std::string& message)
     WriteUdpPacketHeader(context->buffer, UdpPacketHeader{kUdpVerHlen, kTosLogRecord, tlen, ++destination.seq, 0, 0});
     LogServerRecord record{};
     record.kind = eLOG_KIND_SERVER;
-    TIMESTAMP_STRUCT now;
-    OdbcTimestampNow(now);
-    static_assert(sizeof(now) == sizeof(record.time));
-    std::memcpy(&record.time, &now, sizeof(now));
+    record.time = LogTimestampNow();
     SetLogText(record.serviceName, mServiceName);
     SetLogText(record.hostName, mHostName);
     std::memcpy(context->buffer + kUdpHlen, &record, sizeof(record));

@@ -1,28 +1,14 @@
 #include "LoginSrv/LoginLink.h"
 
-#include <chrono>
 #include <cstring>
-#include <ctime>
 
 #include "LoginSrv/ServerMessages.h"
 #include "common/log/LogRecords.h"
+#include "common/log/LogTimestampNow.h"
 #include "common/net/Sender.h"
 
 namespace
 {
-LogTimestamp Now()
-{
-    const auto now = std::chrono::system_clock::now();
-    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
-    std::tm local{};
-    localtime_r(&seconds, &local);
-    return LogTimestamp{std::uint16_t(local.tm_year + 1900), std::uint16_t(local.tm_mon + 1),
-                        std::uint16_t(local.tm_mday),        std::uint16_t(local.tm_hour),
-                        std::uint16_t(local.tm_min),         std::uint16_t(local.tm_sec),
-                        std::uint32_t(ms) * 1'000'000u};
-}
-
 template <class T> void Append(std::vector<std::uint8_t>& out, const T& value)
 {
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(&value);
@@ -84,7 +70,7 @@ bool cLoginLink::LogText(const std::string& text)
 {
     LogServerRecord record{};
     record.kind = eLOG_KIND_SERVER;
-    record.time = Now();
+    record.time = LogTimestampNow();
     SetLogText(record.serviceName, SERVICE_NAME);
     SetLogText(record.hostName, mHostName);
     return SendLog(record, text);
@@ -95,7 +81,7 @@ bool cLoginLink::LogMember(std::uint8_t audit, std::uint8_t event, std::uint32_t
 {
     LogMemberRecord record{};
     record.kind = eLOG_KIND_MEMBER;
-    record.time = Now();
+    record.time = LogTimestampNow();
     record.audit = audit;
     SetLogText(record.serviceName, SERVICE_NAME);
     record.event = event;
@@ -110,7 +96,7 @@ bool cLoginLink::LogConcurrent(std::uint32_t server, std::uint32_t minimum, std:
 {
     LogConcurrentRecord record{};
     record.kind = eLOG_KIND_CONCURRENT;
-    record.time = Now();
+    record.time = LogTimestampNow();
     record.serverNo = server;
     record.minUsers = minimum;
     record.maxUsers = maximum;
