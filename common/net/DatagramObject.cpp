@@ -35,6 +35,10 @@ void cDatagramObject::Close()
         mSocket.Close();
     }
     mPort.EndWorkers();
+    {
+        cCSLock lock(mLock);
+        mSocket.Destroy();
+    }
     mQueue.Free();
     mIoContextPool.reset();
     mPort.Close();

@@ -34,7 +34,7 @@ protected:
     bool OpenSocket(const sockaddr_in& bindAddr, const cDatagramSocket::Options& options);
     // Running: the first receive goes out (its completions to `complete`) and the backend thread starts.
     void Start(Completion complete, const std::function<void()>& backend);
-    // Joins the backend thread, closes the socket, ends the workers, frees queues, pool and port.
+    // Joins the backend thread, closes the socket, ends the workers, frees the socket, queues, pool and port.
     void Close();
 
     // One receive into `context`; a datagram from outside the peer networks completes as failed.

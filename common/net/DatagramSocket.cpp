@@ -36,6 +36,8 @@ void cDatagramSocket::Close()
 
 sockaddr_in cDatagramSocket::LocalAddress() const
 {
+    if (!mSocket)
+        return sockaddr_in{};
     asio::error_code error;
     const asio::ip::udp::endpoint local = mSocket->local_endpoint(error);
     return error ? sockaddr_in{} : FromUdpEndpoint(local);

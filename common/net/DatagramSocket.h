@@ -25,8 +25,10 @@ public:
 
     bool Open(asio::io_context& io, const sockaddr_in& bindAddr, const Options& options);
     void Close();
+    // Frees the socket object; done before its io_context goes, which must outlive it.
+    void Destroy() { mSocket.reset(); }
     bool IsOpen() const { return mSocket && mSocket->is_open(); }
-    // The bound endpoint (the port the system chose when 0 was asked for).
+    // The bound endpoint (the port the system chose when 0 was asked for); zero when there is no socket.
     sockaddr_in LocalAddress() const;
 
     // Receives into `buffer` from `offset` on; the source goes into the context's `addr`.
