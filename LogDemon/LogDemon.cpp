@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "LogDemon/LogSecrets.h"
 #include "LogDemon/LogSender.h"
 #include "LogDemon/SQLLog.h"
+#include "common/DbSecrets.h"
 #include "common/net/PeerNetworks.h"
 #include "common/platform/ErrorMessage.h"
 #include "common/platform/ProcessIdentity.h"
@@ -31,12 +31,14 @@ int cLogDemon::Initialize(int /*argc*/, char** /*argv*/)
         return 1;
 
     std::string error;
-    auto login = cLogSecrets::Find(mConfigPath, error);
-    if (!login)
+    auto secrets = cDbSecrets::Find(mConfigPath, error);
+    if (!secrets)
     {
         std::fprintf(stderr, "\n%s\n", error.c_str());
         return 1;
     }
+    std::string user = secrets->Value("NYRA_LOGDB_USER", "DB_USER");
+    std::string password = secrets->Value("NYRA_LOGDB_PASSWORD", "DB_PASSWORD");
 
     cPeerNetworks networks;
     if (!mConfig.peerNetworks.empty())
@@ -48,14 +50,13 @@ int cLogDemon::Initialize(int /*argc*/, char** /*argv*/)
     if (!mSender->Initialize(mConfig.broadcastSend.c_str(), mConfig.broadcastRecv.c_str(), kSenderThreadsPerProcessor,
                              IO_BUFFER_SIZE))
     {
-        login->Wipe();
+        WipeSecret(password);
         return 1;
     }
 
     mSQLLog = std::make_unique<cSQLLog>();
-    const bool pool =
-        mSQLLog->Initialize(DATA_SOURCE, login->user.c_str(), login->password.c_str(), kPoolThreadsPerProcessor);
-    login->Wipe();
+    const bool pool = mSQLLog->Initialize(DATA_SOURCE, user.c_str(), password.c_str(), kPoolThreadsPerProcessor);
+    WipeSecret(password);
     if (!pool)
         return 1;
 

@@ -19,7 +19,7 @@
 
 #include "LogDemon/LogDemon.h"
 #include "LogDemon/LogParams.h"
-#include "LogDemon/LogSecrets.h"
+#include "common/DbSecrets.h"
 #include "LogDemon/SQLLog.h"
 #include "common/db/ThreadPool.h"
 #include "common/platform/ProcessIdentity.h"
@@ -48,9 +48,11 @@ std::string MemberRecord(std::uint32_t seed, int n)
 double RawOdbc(std::uint32_t connections, std::uint32_t seed)
 {
     std::string error;
-    auto login = cLogSecrets::Find("", error);
-    if (!login)
+    auto secrets = cDbSecrets::Find("", error);
+    if (!secrets)
         return 0;
+    std::string user = secrets->Value("NYRA_LOGDB_USER", "DB_USER");
+    std::string password = secrets->Value("NYRA_LOGDB_PASSWORD", "DB_PASSWORD");
     SQLHENV env = SQL_NULL_HENV;
     SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
     SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
@@ -59,9 +61,9 @@ double RawOdbc(std::uint32_t connections, std::uint32_t seed)
     for (auto& dbc : dbcs)
     {
         SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
-        SQLConnect(dbc, text("NYRA_LOGDB"), SQL_NTS, text(login->user), SQL_NTS, text(login->password), SQL_NTS);
+        SQLConnect(dbc, text("NYRA_LOGDB"), SQL_NTS, text(user), SQL_NTS, text(password), SQL_NTS);
     }
-    login->Wipe();
+    WipeSecret(password);
     std::atomic<int> next{0};
     const auto started = Clock::now();
     std::vector<std::thread> threads;

@@ -21,7 +21,7 @@
 
 #include "LogDemon/DailyLog.h"
 #include "LogDemon/LogDemon.h"
-#include "LogDemon/LogSecrets.h"
+#include "common/DbSecrets.h"
 #include "LogDemon/SQLLog.h"
 #include "common/platform/ProcessIdentity.h"
 
@@ -72,9 +72,11 @@ public:
     {
         UsePrivateInstance();
         std::string error;
-        auto login = cLogSecrets::Find("", error);
-        if (!login)
+        auto secrets = cDbSecrets::Find("", error);
+        if (!secrets)
             return;
+        std::string user = secrets->Value("NYRA_LOGDB_USER", "DB_USER");
+        std::string password = secrets->Value("NYRA_LOGDB_PASSWORD", "DB_PASSWORD");
         SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &mEnv);
         SQLSetEnvAttr(mEnv, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
         SQLAllocHandle(SQL_HANDLE_DBC, mEnv, &mDbc);
@@ -82,18 +84,18 @@ public:
         if (directPort)
         {
             std::string text = "DRIVER=NYRA_MARIADB;SERVER=127.0.0.1;PORT=" + std::to_string(directPort) +
-                               ";DATABASE=nyra_log;CHARSET=utf8mb4;UID=" + login->user + ";PWD=" + login->password + ";";
+                               ";DATABASE=nyra_log;CHARSET=utf8mb4;UID=" + user + ";PWD=" + password + ";";
             ret = SQLDriverConnect(mDbc, nullptr, Text(text.c_str()), SQL_NTS, nullptr, 0, nullptr,
                                    SQL_DRIVER_NOPROMPT);
             std::fill(text.begin(), text.end(), '\0');
         }
         else
         {
-            ret = SQLConnect(mDbc, Text("NYRA_LOGDB"), SQL_NTS, Text(login->user.c_str()), SQL_NTS,
-                             Text(login->password.c_str()), SQL_NTS);
+            ret = SQLConnect(mDbc, Text("NYRA_LOGDB"), SQL_NTS, Text(user.c_str()), SQL_NTS,
+                             Text(password.c_str()), SQL_NTS);
         }
         mConnected = SQL_SUCCEEDED(ret);
-        login->Wipe();
+        WipeSecret(password);
     }
     ~cLogDb()
     {

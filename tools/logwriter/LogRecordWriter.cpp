@@ -1,7 +1,5 @@
 #include "tools/logwriter/LogRecordWriter.h"
 
-#include <chrono>
-
 namespace
 {
 template <class R> R Fixed(std::uint8_t kind)
@@ -19,17 +17,6 @@ LogTimestamp cLogRecordWriter::Timestamp(int year, int month, int day, int hour,
                         static_cast<std::uint16_t>(day),    static_cast<std::uint16_t>(hour),
                         static_cast<std::uint16_t>(minute), static_cast<std::uint16_t>(second),
                         static_cast<std::uint32_t>(milliseconds) * 1'000'000u};
-}
-
-LogTimestamp cLogRecordWriter::Now()
-{
-    const auto now = std::chrono::system_clock::now();
-    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
-    std::tm local{};
-    localtime_r(&seconds, &local);
-    return Timestamp(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
-                     local.tm_sec, static_cast<int>(ms));
 }
 
 LogTimestamp cLogRecordWriter::SampleTime(std::uint32_t seed)

@@ -4,7 +4,6 @@
 // can rebuild what it sent and compare it with what was stored.
 #include <cstdint>
 #include <cstring>
-#include <ctime>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,7 +32,6 @@ public:
     // A timestamp in the records' layout; `milliseconds` goes into the fraction as nanoseconds.
     static LogTimestamp Timestamp(int year, int month, int day, int hour, int minute, int second,
                                   int milliseconds);
-    static LogTimestamp Now();
 
     // A record of `kind` whose fields all derive from `seed`; kinds with a message carry `message`, kinds with
     // entries carry `entries` of them. Any kind byte is accepted: kinds above 19 get a server-line layout.
