@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "common/ConfigLines.h"
 #include "common/net/PeerNetworks.h"
 
 struct sManagedServerEntry
@@ -46,5 +47,9 @@ public:
     static std::optional<sAgentConfig> Parse(const std::string& text, const std::string& serviceName,
                                              std::string& error);
     static std::optional<sAgentConfig> Load(const std::string& path, const std::string& serviceName,
+                                            std::string& error);
+
+private:
+    static std::optional<sAgentConfig> Read(const cConfigLines& lines, const std::string& serviceName,
                                             std::string& error);
 };

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "LoginSrv/NetworkList.h"
+#include "common/ConfigLines.h"
 
 struct sLoginConfig
 {
@@ -31,4 +32,7 @@ public:
     // Reads the file's text; nothing and a reason when a required line is wrong.
     static std::optional<sLoginConfig> Parse(const std::string& text, std::string& error);
     static std::optional<sLoginConfig> Load(const std::string& path, std::string& error);
+
+private:
+    static std::optional<sLoginConfig> Read(const cConfigLines& lines, std::string& error);
 };

@@ -1,35 +1,14 @@
 #include "GameSrv/core/GameSrvConfig.h"
 
-#include <strings.h>
-
 #include <climits>
 #include <cstdlib>
 #include <vector>
 
 #include "GameSrv/core/GameSrvSettings.h"
+#include "common/ConfigLines.h"
 
 namespace
 {
-std::vector<std::string> Tokens(const std::string& line)
-{
-    std::vector<std::string> tokens;
-    std::size_t at = 0;
-    while (true)
-    {
-        at = line.find_first_not_of(" \t\r\n", at);
-        if (at == std::string::npos)
-            return tokens;
-        std::size_t end = line.find_first_of(" \t\r\n", at);
-        tokens.push_back(line.substr(at, end == std::string::npos ? std::string::npos : end - at));
-        at = end;
-    }
-}
-
-bool SameText(const std::string& a, const char* b)
-{
-    return ::strcasecmp(a.c_str(), b) == 0;
-}
-
 struct Key
 {
     const char* name;
@@ -90,9 +69,9 @@ eConfigResult ReadGameSrvConfig(std::istream& file, const std::string& serviceNa
     bool found = false;
     while (!found && std::getline(file, line))
     {
-        std::vector<std::string> tokens = Tokens(line);
-        found = tokens.size() >= 2 && SameText(tokens[0], "SERVICE_NAME:") &&
-                ::strcasecmp(tokens[1].c_str(), serviceName.c_str()) == 0;
+        std::vector<std::string> tokens = ConfigWords(line);
+        found = tokens.size() >= 2 && ConfigKeyIs(tokens[0], "SERVICE_NAME:") &&
+                ConfigKeyIs(tokens[1], serviceName.c_str());
     }
     if (!found)
         return eConfigResult::NO_SECTION;
@@ -103,7 +82,7 @@ eConfigResult ReadGameSrvConfig(std::istream& file, const std::string& serviceNa
         std::vector<std::string> tokens;
         // A key line without its value counts as a misplaced key.
         bool present =
-            std::getline(file, line) && (tokens = Tokens(line)).size() >= 2 && SameText(tokens[0], key.name);
+            std::getline(file, line) && (tokens = ConfigWords(line)).size() >= 2 && ConfigKeyIs(tokens[0], key.name);
         if (!present)
         {
             if (!key.required)

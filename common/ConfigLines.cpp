@@ -1,0 +1,86 @@
+#include "common/ConfigLines.h"
+
+#include <strings.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace
+{
+const std::string kNone;
+const std::vector<std::string> kNoWords;
+} // namespace
+
+std::vector<std::string> ConfigWords(const std::string& line)
+{
+    std::vector<std::string> words;
+    std::size_t at = 0;
+    while ((at = line.find_first_not_of(" \t\r\n", at)) != std::string::npos)
+    {
+        const std::size_t end = line.find_first_of(" \t\r\n", at);
+        words.push_back(line.substr(at, end == std::string::npos ? std::string::npos : end - at));
+        at = end;
+    }
+    return words;
+}
+
+bool ConfigKeyIs(const std::string& word, const char* key) { return ::strcasecmp(word.c_str(), key) == 0; }
+
+bool ParseConfigPort(const std::string& text, std::uint16_t& port)
+{
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    unsigned long value = 0;
+    for (const char digit : text)
+    {
+        value = value * 10 + static_cast<unsigned long>(digit - '0');
+        if (value > 0xFFFF)
+            return false;
+    }
+    if (value == 0)
+        return false;
+    port = static_cast<std::uint16_t>(value);
+    return true;
+}
+
+cConfigLines::cConfigLines(const std::string& text)
+{
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+    {
+        std::vector<std::string> words = ConfigWords(line);
+        mLines.push_back({std::move(line), std::move(words)});
+    }
+}
+
+std::optional<cConfigLines> cConfigLines::Load(const std::string& path, std::string& error)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+    {
+        error = "cannot open " + path;
+        return std::nullopt;
+    }
+    std::ostringstream text;
+    text << file.rdbuf();
+    return cConfigLines(text.str());
+}
+
+const std::string& cConfigLines::Text(std::size_t line) const { return line < mLines.size() ? mLines[line].text : kNone; }
+
+const std::vector<std::string>& cConfigLines::Words(std::size_t line) const
+{
+    return line < mLines.size() ? mLines[line].words : kNoWords;
+}
+
+bool cConfigLines::KeyIs(std::size_t line, const char* key) const
+{
+    const std::vector<std::string>& words = Words(line);
+    return !words.empty() && ConfigKeyIs(words[0], key);
+}
+
+const std::string& cConfigLines::Value(std::size_t line) const
+{
+    const std::vector<std::string>& words = Words(line);
+    return words.size() > 1 ? words[1] : kNone;
+}
