@@ -1,59 +1,17 @@
 #include "LogDemon/LogDemonConfig.h"
 
-#include <strings.h>
-
-#include <cerrno>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <vector>
 
+#include "common/ConfigLines.h"
 #include "common/net/PeerNetworks.h"
-
-namespace
-{
-struct sLine
-{
-    std::string key, value, rest;
-};
-
-std::vector<sLine> SplitLines(const std::string& text)
-{
-    std::vector<sLine> lines;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line))
-    {
-        // Only what fits the line buffer counts; a longer line is cut, never carried into the next one.
-        if (line.size() > cLogDemonConfig::MAX_LINE)
-            line.resize(cLogDemonConfig::MAX_LINE);
-        std::istringstream words(line);
-        sLine entry;
-        words >> entry.key >> entry.value;
-        std::getline(words, entry.rest);
-        lines.push_back(entry);
-    }
-    return lines;
-}
-
-bool KeyIs(const sLine& line, const char* key) { return strcasecmp(line.key.c_str(), key) == 0; }
-
-bool ParsePort(const std::string& text, std::uint16_t& port)
-{
-    if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos)
-        return false;
-    const unsigned long value = std::strtoul(text.c_str(), nullptr, 10);
-    if (value == 0 || value > 0xFFFF)
-        return false;
-    port = static_cast<std::uint16_t>(value);
-    return true;
-}
-} // namespace
 
 std::optional<sLogDemonConfig> cLogDemonConfig::Parse(const std::string& text, std::string& error)
 {
-    const std::vector<sLine> lines = SplitLines(text);
+    return Parse(cConfigLines(text), error);
+}
+
+std::optional<sLogDemonConfig> cLogDemonConfig::Parse(const cConfigLines& lines, std::string& error)
+{
     sLogDemonConfig config;
     const struct
     {
@@ -65,13 +23,13 @@ std::optional<sLogDemonConfig> cLogDemonConfig::Parse(const std::string& text, s
     };
     for (std::size_t i = 0; i < std::size(required); ++i)
     {
-        if (i >= lines.size() || !KeyIs(lines[i], required[i].key) || lines[i].value.empty() ||
-            lines[i].value.size() > MAX_ADDRESS)
+        const std::string& value = lines.Value(i);
+        if (!lines.KeyIs(i, required[i].key) || value.empty() || value.size() > MAX_ADDRESS)
         {
             error = "line " + std::to_string(i + 1) + " must be \"" + required[i].key + " <address>\"";
             return std::nullopt;
         }
-        *required[i].value = lines[i].value;
+        *required[i].value = value;
     }
 
     const struct
@@ -82,10 +40,9 @@ std::optional<sLogDemonConfig> cLogDemonConfig::Parse(const std::string& text, s
     std::size_t next = std::size(required);
     for (const auto& port : ports)
     {
-        if (next >= lines.size() || !KeyIs(lines[next], port.key))
+        if (!lines.KeyIs(next, port.key))
             break;
-        // A port that does not fit in 16 bits is refused rather than wrapped onto another port.
-        if (!ParsePort(lines[next].value, *port.port))
+        if (!ParseConfigPort(lines.Value(next), *port.port))
         {
             error = std::string(port.key) + " needs a port from 1 to 65535";
             return std::nullopt;
@@ -93,11 +50,14 @@ std::optional<sLogDemonConfig> cLogDemonConfig::Parse(const std::string& text, s
         ++next;
     }
 
-    for (std::size_t i = std::size(required); i < lines.size(); ++i)
+    for (std::size_t i = std::size(required); i < lines.Size(); ++i)
     {
-        if (!KeyIs(lines[i], "PEER_NETWORKS:"))
+        if (!lines.KeyIs(i, "PEER_NETWORKS:"))
             continue;
-        const std::string networks = lines[i].value + lines[i].rest;
+        const std::vector<std::string>& words = lines.Words(i);
+        std::string networks;
+        for (std::size_t w = 1; w < words.size(); ++w)
+            networks += (w > 1 ? " " : "") + words[w];
         cPeerNetworks check;
         if (!check.Parse(networks) || check.Empty())
         {
@@ -111,15 +71,10 @@ std::optional<sLogDemonConfig> cLogDemonConfig::Parse(const std::string& text, s
 
 std::optional<sLogDemonConfig> cLogDemonConfig::Load(const std::string& path, std::string& error)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-    {
-        error = "cannot open " + path;
+    const auto lines = cConfigLines::Load(path, error);
+    if (!lines)
         return std::nullopt;
-    }
-    std::ostringstream text;
-    text << file.rdbuf();
-    return Parse(text.str(), error);
+    return Parse(*lines, error);
 }
 
 std::string cLogDemonConfig::Locate(const std::string& modulePath, const std::string& currentDirectory,

@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+class cConfigLines;
+
 struct sLogDemonConfig
 {
     std::string broadcastSend; // both heartbeat destinations (LOGIN_PORT, GAME_PORT)
@@ -22,12 +24,12 @@ struct sLogDemonConfig
 class cLogDemonConfig
 {
 public:
-    static constexpr std::size_t MAX_LINE = 259;    // a line is read into a 260-byte buffer
     static constexpr std::size_t MAX_ADDRESS = 259; // address texts
 
     // Nothing, and a reason, when a required line is missing or a value is malformed.
     static std::optional<sLogDemonConfig> Parse(const std::string& text, std::string& error);
     static std::optional<sLogDemonConfig> Load(const std::string& path, std::string& error);
+    static std::optional<sLogDemonConfig> Parse(const cConfigLines& lines, std::string& error);
 
     // The program's path with its extension replaced by ".cfg" when that file exists, else "<cwd>/<base>.cfg";
     // nextToProgram tells which (the program's directory then becomes the working directory).

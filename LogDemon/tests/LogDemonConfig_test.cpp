@@ -77,7 +77,7 @@ TEST(LogDemonConfig, PeerNetworksLine)
     EXPECT_FALSE(cLogDemonConfig::Parse(kAddresses + "PEER_NETWORKS: nowhere\n", error));
 }
 
-TEST(LogDemonConfig, LongLineIsCutNotCarriedIntoTheNext)
+TEST(LogDemonConfig, LongLineIsNotCarriedIntoTheNext)
 {
     std::string error;
     auto config = cLogDemonConfig::Parse(kAddresses + "LOGIN_PORT: 1 " + std::string(400, 'x') + "\nGAME_PORT: 2\n",
