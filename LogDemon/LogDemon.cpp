@@ -5,6 +5,7 @@
 
 #include "LogDemon/LogSender.h"
 #include "LogDemon/SQLLog.h"
+#include "common/ConfigLocation.h"
 #include "common/DbSecrets.h"
 #include "common/net/PeerNetworks.h"
 #include "common/platform/ErrorMessage.h"
@@ -107,15 +108,12 @@ bool cLogDemon::ReadConfiguration()
 {
     namespace fs = std::filesystem;
     const std::string modulePath = GetModuleFileName();
-    std::error_code code;
-    const std::string current = fs::current_path(code).string();
-    bool nextToProgram = false;
-    mConfigPath = cLogDemonConfig::Locate(modulePath, current, nextToProgram);
-    const std::string workingDirectory = nextToProgram ? fs::path(modulePath).parent_path().string() : current;
+    const sConfigLocation location = LocateConfig(modulePath);
+    mConfigPath = location.path;
     if (mOptions.verbose)
     {
         std::printf("Binary Path Name.....: %s%s%s%s \n", modulePath.c_str(), "", "", "");
-        std::printf("Working Directory....: %s \n", workingDirectory.c_str());
+        std::printf("Working Directory....: %s \n", location.workingDirectory.c_str());
         std::printf("Module Path Name.....: %s \n", mConfigPath.c_str());
     }
     std::string error;
@@ -135,10 +133,10 @@ bool cLogDemon::ReadConfiguration()
         std::printf("\nLog Port.................: %d", mConfig.logPort);
         std::printf("\n");
     }
-    // Paths of the configuration stay valid: it is absolute before the directory changes.
+    // The configuration's path stays valid: it is absolute before the directory changes.
+    std::error_code code;
     mConfigPath = fs::absolute(mConfigPath, code).string();
-    fs::current_path(workingDirectory, code);
-    return !code;
+    return location.EnterWorkingDirectory(code);
 }
 
 void cLogDemon::StopParts()

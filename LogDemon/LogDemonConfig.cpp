@@ -1,7 +1,5 @@
 #include "LogDemon/LogDemonConfig.h"
 
-#include <filesystem>
-
 #include "common/ConfigLines.h"
 #include "common/net/PeerNetworks.h"
 
@@ -75,16 +73,4 @@ std::optional<sLogDemonConfig> cLogDemonConfig::Load(const std::string& path, st
     if (!lines)
         return std::nullopt;
     return Parse(*lines, error);
-}
-
-std::string cLogDemonConfig::Locate(const std::string& modulePath, const std::string& currentDirectory,
-                                    bool& nextToProgram)
-{
-    namespace fs = std::filesystem;
-    const fs::path beside = fs::path(modulePath).replace_extension(".cfg");
-    std::error_code ignored;
-    nextToProgram = !modulePath.empty() && fs::is_regular_file(beside, ignored);
-    if (nextToProgram)
-        return beside.string();
-    return (fs::path(currentDirectory) / fs::path(modulePath).stem()).string() + ".cfg";
 }

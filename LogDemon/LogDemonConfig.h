@@ -30,9 +30,4 @@ public:
     static std::optional<sLogDemonConfig> Parse(const std::string& text, std::string& error);
     static std::optional<sLogDemonConfig> Load(const std::string& path, std::string& error);
     static std::optional<sLogDemonConfig> Parse(const cConfigLines& lines, std::string& error);
-
-    // The program's path with its extension replaced by ".cfg" when that file exists, else "<cwd>/<base>.cfg";
-    // nextToProgram tells which (the program's directory then becomes the working directory).
-    static std::string Locate(const std::string& modulePath, const std::string& currentDirectory,
-                              bool& nextToProgram);
 };

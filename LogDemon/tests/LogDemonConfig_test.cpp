@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 
 namespace
 {
@@ -87,19 +85,4 @@ TEST(LogDemonConfig, LongLineIsNotCarriedIntoTheNext)
     EXPECT_EQ(config->gamePort, 2);
 }
 
-TEST(LogDemonConfig, LocateBesideTheProgramElseInTheCurrentDirectory)
-{
-    namespace fs = std::filesystem;
-    const fs::path dir = fs::temp_directory_path() / ("logdemon_cfg_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
-    fs::create_directories(dir / "bin");
-    bool beside = true;
-    EXPECT_EQ(cLogDemonConfig::Locate((dir / "bin" / "Chronicler").string(), dir.string(), beside),
-              (dir / "Chronicler.cfg").string());
-    EXPECT_FALSE(beside);
-    std::ofstream(dir / "bin" / "Chronicler.cfg") << kAddresses;
-    EXPECT_EQ(cLogDemonConfig::Locate((dir / "bin" / "Chronicler").string(), dir.string(), beside),
-              (dir / "bin" / "Chronicler.cfg").string());
-    EXPECT_TRUE(beside);
-    fs::remove_all(dir);
-}
 } // namespace
