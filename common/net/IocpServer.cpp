@@ -10,6 +10,7 @@ namespace
 {
 constexpr std::uint32_t kRecordBlockSize = 0x10000;
 constexpr auto kBackendPeriod = std::chrono::milliseconds(10);
+constexpr auto kAcceptRetryPause = std::chrono::milliseconds(10);
 } // namespace
 
 cIocpServer::cIocpServer() = default;
@@ -23,6 +24,9 @@ bool cIocpServer::Initialize(const char* address, std::uint16_t port, std::uint3
                              std::uint32_t ioBufferSize)
 {
     mPort.Create();
+    // The workers' socket service (with its epoll descriptors) is made now: made at the first accept, a lack of
+    // descriptors would throw on the accept thread.
+    asio::ip::tcp::socket{mPort.Context()};
     mPort.StartWorkers(cCompletionPort::WorkerCount(threadsPerProcessor), [this] { WorkerThread(); });
     mSocketContextPool = std::make_unique<cSocketContextPool>(&mLock, kRecordBlockSize);
     mSocketContextPool->SetMaxRecords(mMaxConnections);
@@ -37,6 +41,7 @@ bool cIocpServer::Initialize(const char* address, std::uint16_t port, std::uint3
 
     mAcceptIo = std::make_unique<asio::io_context>();
     mAcceptor = std::make_unique<asio::ip::tcp::acceptor>(*mAcceptIo);
+    mAcceptRetry = std::make_unique<asio::steady_timer>(*mAcceptIo);
     asio::error_code error;
     mAcceptor->open(asio::ip::tcp::v4(), error);
     if (error)
@@ -73,9 +78,11 @@ void cIocpServer::Shutdown(std::uint32_t /*waitMs*/)
         asio::post(*mAcceptIo, [this] {
             asio::error_code ignored;
             mAcceptor->close(ignored);
+            mAcceptRetry->cancel();
         });
         if (mAcceptThread.joinable())
             mAcceptThread.join();
+        mAcceptRetry.reset();
         mAcceptor.reset();
         mAcceptIo.reset();
     }
@@ -98,8 +105,18 @@ void cIocpServer::ArmAccept()
         if (error == asio::error::operation_aborted || mStop || !mAcceptor->is_open())
             return;
         if (!error)
+        {
             AcceptOne(std::move(stream));
-        ArmAccept();
+            ArmAccept();
+            return;
+        }
+        // Out of descriptors or memory: the connection stays queued, so accepting again at once would spin.
+        ++mAcceptFailures;
+        mAcceptRetry->expires_after(kAcceptRetryPause);
+        mAcceptRetry->async_wait([this](const asio::error_code& waitError) {
+            if (!waitError && !mStop && mAcceptor->is_open())
+                ArmAccept();
+        });
     });
 }
 

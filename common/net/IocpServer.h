@@ -52,6 +52,8 @@ public:
     // The port the server listens on (the one the system chose when 0 was asked for).
     std::uint16_t GetListenPort() const { return mListenPort; }
     bool IsRunning() const { return mRunning; }
+    // Accepts that failed (out of descriptors and the like); each is retried after a short pause.
+    std::uint64_t GetAcceptFailureCount() const { return mAcceptFailures; }
     // At most this many connection records (0: no limit); set before Initialize.
     void SetMaxConnections(std::uint32_t maxConnections) { mMaxConnections = maxConnections; }
     cIoContextPool& IoContextPool() { return *mIoContextPool; }
@@ -99,6 +101,8 @@ private:
     // The accept thread runs its own io_context so that Shutdown can close the listen socket on that thread.
     std::unique_ptr<asio::io_context> mAcceptIo;
     std::unique_ptr<asio::ip::tcp::acceptor> mAcceptor;
+    std::unique_ptr<asio::steady_timer> mAcceptRetry; // pause after a failed accept
+    std::atomic<std::uint64_t> mAcceptFailures{0};
     std::thread mAcceptThread;
     std::thread mBackendThread;
 };

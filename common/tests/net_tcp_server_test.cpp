@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "common/Clock.h"
+#include "common/net/NetAddress.h"
+#include "common/tests/WaitUntil.h"
 #include "common/tests/net_framed_server.h"
 #include "tools/testkit/FrameClient.h"
 
@@ -271,6 +276,46 @@ TEST_F(TcpServerTest, AcceptingGoesOnWhenNoRecordCanBeHad)
     ASSERT_TRUE(third->SendFrame(kTosData, "third"));
     ASSERT_TRUE(mServer.WaitFrames(2));
     EXPECT_EQ(mServer.Frames().back(), "third");
+}
+
+// With no descriptor left the accept fails; it is retried (after a pause, not in a spin) and the waiting
+// connection is served once descriptors are free again.
+TEST_F(TcpServerTest, AcceptingGoesOnAfterDescriptorsRanOut)
+{
+    Start();
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+    // Below the lowered limit every descriptor is taken but one, which the connecting socket gets.
+    const int probe = dup(0);
+    ASSERT_GE(probe, 0);
+    rlimit low = saved;
+    low.rlim_cur = static_cast<rlim_t>(probe) + 64;
+    close(probe);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+    std::vector<int> fillers;
+    for (int fd = dup(0); fd >= 0; fd = dup(0))
+        fillers.push_back(fd);
+    ASSERT_FALSE(fillers.empty());
+    close(fillers.back());
+    fillers.pop_back();
+
+    const int client = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in server{};
+    const bool addressed = ParseIpv4("127.0.0.1", server);
+    server.sin_port = htons(mServer.GetListenPort());
+    const bool connected =
+        client >= 0 && addressed && connect(client, reinterpret_cast<const sockaddr*>(&server), sizeof(server)) == 0;
+    const std::vector<char> frame = cFrameClient::BuildFrame(8, kTosData, 8 + 5, 1, "after");
+    const bool sent = connected && send(client, frame.data(), frame.size(), 0) == static_cast<ssize_t>(frame.size());
+    const bool failed = sent && WaitUntil([&] { return mServer.GetAcceptFailureCount() > 0; });
+
+    for (int fd : fillers)
+        close(fd);
+    setrlimit(RLIMIT_NOFILE, &saved);
+    ASSERT_TRUE(sent);
+    EXPECT_TRUE(failed);
+    EXPECT_TRUE(mServer.WaitFrames(1));
+    close(client);
 }
 
 TEST_F(TcpServerTest, RefusedAcceptClosesAtOnce)
