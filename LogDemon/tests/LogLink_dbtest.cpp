@@ -51,7 +51,9 @@ TEST_F(LogLinkTest, OutOfOrderRecordsAreStoredInOrderWithOneResendRequest)
     ASSERT_TRUE(WaitUntil([&] { return Rows() == 3; }));
     EXPECT_EQ(db.Query("SELECT message FROM TB_SERVER_EVENT" + Where() + " ORDER BY message"),
               (std::vector<std::vector<std::string>>{{"r1"}, {"r2"}, {"r3"}}));
-    EXPECT_FALSE(peer.Receive(300)) << "a second resend request";
+    // Nothing else is asked for (the collector's heartbeats may reach this port too: they are no request).
+    while (const auto more = peer.Receive(300))
+        EXPECT_NE(more->Header().tos, kTosResend) << "a second resend request";
 }
 
 TEST_F(LogLinkTest, AllRecordsArriveOnceThroughALossyLink)
