@@ -16,13 +16,6 @@ std::string LineError(std::size_t line, const std::string& what)
 }
 } // namespace
 
-cPeerNetworks LoopbackOnly()
-{
-    cPeerNetworks loopback;
-    loopback.Add(0x7F000000, 8);
-    return loopback;
-}
-
 std::optional<sAgentConfig> cAgentConfig::Parse(const std::string& text, const std::string& serviceName,
                                                 std::string& error)
 {
@@ -83,13 +76,11 @@ std::optional<sAgentConfig> cAgentConfig::Read(const cConfigLines& lines, const 
 
     if (lines.KeyIs(next, "OPERATOR_ALLOW:"))
     {
-        cPeerNetworks allowed;
-        if (lines.Words(next).size() != 2 || !allowed.Parse(lines.Value(next)) || allowed.Empty())
+        if (lines.Words(next).size() != 2 || !ParseOperatorAllow(lines.Value(next), config.operatorAllow))
         {
             error = LineError(next, "OPERATOR_ALLOW: needs a comma-separated list of IPv4 addresses or networks");
             return std::nullopt;
         }
-        config.operatorAllow = allowed;
         ++next;
     }
 

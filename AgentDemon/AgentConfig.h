@@ -12,16 +12,13 @@
 #include <vector>
 
 #include "common/ConfigLines.h"
-#include "common/net/PeerNetworks.h"
+#include "common/OperatorAllow.h"
 
 struct sManagedServerEntry
 {
     std::string name;
     std::string address; // passed on to the console only
 };
-
-// The operator list when the configuration names none.
-cPeerNetworks LoopbackOnly();
 
 struct sAgentConfig
 {

@@ -67,15 +67,15 @@ std::optional<sLoginConfig> cLoginConfig::Read(const cConfigLines& lines, std::s
 
     for (std::size_t i = 3; i < lines.Size(); ++i)
     {
-        if (lines.KeyIs(i, "OPERATOR_ALLOW:") && !config.operatorAllow.Parse(lines.Value(i)))
+        if (lines.KeyIs(i, "OPERATOR_ALLOW:") && !ParseOperatorAllow(lines.Value(i), config.operatorAllow))
         {
             error = "OPERATOR_ALLOW: needs a comma-separated list of IPv4 addresses or networks";
             return std::nullopt;
         }
         if (lines.KeyIs(i, "PEER_NETWORKS:"))
         {
-            cNetworkList check;
-            if (!check.Parse(lines.Value(i)))
+            cPeerNetworks check;
+            if (!check.Parse(lines.Value(i)) || check.Empty())
             {
                 error = "PEER_NETWORKS: needs a comma-separated list of IPv4 addresses or networks";
                 return std::nullopt;

@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "LoginSrv/NetworkList.h"
 #include "common/ConfigLines.h"
+#include "common/OperatorAllow.h"
 
 struct sLoginConfig
 {
@@ -20,7 +20,7 @@ struct sLoginConfig
     std::uint16_t gamePort = 15004;
     std::uint16_t logPort = 15000;
     bool gameLoginCheck = false;
-    cNetworkList operatorAllow = cNetworkList::Loopback();
+    cPeerNetworks operatorAllow = LoopbackOnly();
     std::string peerNetworks; // as written; empty = the link's default
 };
 

@@ -16,8 +16,8 @@
 #include "LoginSrv/LoginJobs.h"
 #include "LoginSrv/LoginPeers.h"
 #include "LoginSrv/LoginThrottle.h"
-#include "LoginSrv/NetworkList.h"
 #include "LoginSrv/ServerManager.h"
+#include "common/OperatorAllow.h"
 #include "common/net/IocpServer.h"
 
 struct sLoginProcessSettings
@@ -26,7 +26,7 @@ struct sLoginProcessSettings
     // one database call. The benchmark also measures with 0 to compare the endpoint's own cost.
     std::uint64_t jobDelayMs = 500;
     bool gameLoginCheck = false;
-    cNetworkList operatorAllow = cNetworkList::Loopback();
+    cPeerNetworks operatorAllow = LoopbackOnly();
 };
 
 class cLoginProcess : public cIocpServer, private iServerEvents

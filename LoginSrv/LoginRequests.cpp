@@ -66,7 +66,7 @@ bool cLoginProcess::ConsoleRequest(PerSocketContext* connection, std::uint8_t to
     loginClientInfo& info = Info(connection);
     if (tos != LOGIN_TOS_CONSOLE)
         return false;
-    if (info.mClientSeen || !mSettings.operatorAllow.Contains(connection->addr.sin_addr))
+    if (info.mClientSeen || !mSettings.operatorAllow.Allows(connection->addr))
     {
         LogLine("cLoginProcess::ConsoleRequest: console frame refused from " + PeerText(connection));
         return false;

@@ -18,11 +18,11 @@ sLoginConfig Parse(const std::string& text)
     return config.value_or(sLoginConfig{});
 }
 
-std::uint32_t Ip(const char* text)
+sockaddr_in Ip(const char* text)
 {
-    in_addr a{};
-    inet_pton(AF_INET, text, &a);
-    return ntohl(a.s_addr);
+    sockaddr_in address{};
+    inet_pton(AF_INET, text, &address.sin_addr);
+    return address;
 }
 } // namespace
 
@@ -36,8 +36,8 @@ TEST(LoginConfig, ThreeLinesKeepEveryDefault)
     EXPECT_EQ(config.gamePort, 15004);
     EXPECT_EQ(config.logPort, 15000);
     EXPECT_FALSE(config.gameLoginCheck);
-    EXPECT_TRUE(config.operatorAllow.Contains(Ip("127.0.0.1")));
-    EXPECT_FALSE(config.operatorAllow.Contains(Ip("10.0.0.1")));
+    EXPECT_TRUE(config.operatorAllow.Allows(Ip("127.0.0.1")));
+    EXPECT_FALSE(config.operatorAllow.Allows(Ip("10.0.0.1")));
 }
 
 TEST(LoginConfig, OptionalLinesInOrderAnyCase)
@@ -89,8 +89,8 @@ TEST(LoginConfig, RequiredLinesAndBadPortsFail)
 TEST(LoginConfig, OperatorAllowList)
 {
     const sLoginConfig config = Parse(kHead + "OPERATOR_ALLOW: 10.1.0.0/16,192.168.5.7\n");
-    EXPECT_TRUE(config.operatorAllow.Contains(Ip("10.1.200.3")));
-    EXPECT_TRUE(config.operatorAllow.Contains(Ip("192.168.5.7")));
-    EXPECT_FALSE(config.operatorAllow.Contains(Ip("192.168.5.8")));
-    EXPECT_FALSE(config.operatorAllow.Contains(Ip("127.0.0.1"))); // the list replaces the loopback default
+    EXPECT_TRUE(config.operatorAllow.Allows(Ip("10.1.200.3")));
+    EXPECT_TRUE(config.operatorAllow.Allows(Ip("192.168.5.7")));
+    EXPECT_FALSE(config.operatorAllow.Allows(Ip("192.168.5.8")));
+    EXPECT_FALSE(config.operatorAllow.Allows(Ip("127.0.0.1"))); // the list replaces the loopback default
 }

@@ -329,7 +329,7 @@ TEST_F(LoginProcessTest, EndOtherSessionClosesItAndTellsTheWorldServers)
 TEST_F(LoginProcessTest, ConsoleFramesOnlyFromOperatorsAndNeverAfterClientRequests)
 {
     sLoginProcessSettings settings;
-    ASSERT_TRUE(settings.operatorAllow.Parse("10.9.9.9"));
+    ASSERT_TRUE(ParseOperatorAllow("10.9.9.9", settings.operatorAllow));
     Start(settings);
     auto stranger = Client();
     const sConsolePing ping{{kCategoryHelmdesk, NM_HELMDESK_PING}, 1};
