@@ -15,6 +15,9 @@ bool cIocpClient::Initialize(const char* host, std::uint16_t port, std::uint32_t
                              std::uint32_t ioBufferSize)
 {
     mPort.Create();
+    // The workers' socket service (with its epoll descriptors) is made now: made at the first connect, a lack of
+    // descriptors would throw out of Connect instead of failing it.
+    asio::ip::tcp::socket{mPort.Context()};
     mPort.StartWorkers(cCompletionPort::WorkerCount(threadsPerProcessor), [this] { WorkerThread(); });
     mIoContextPool = std::make_unique<cIoContextPool>(ioBufferSize);
     if (!ResolveIpv4(host, mTarget))

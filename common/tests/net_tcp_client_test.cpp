@@ -7,6 +7,7 @@
 
 #include "common/net/IocpClient.h"
 #include "common/net/IocpServer.h"
+#include "common/tests/net_descriptor_shortage.h"
 
 namespace
 {
@@ -99,6 +100,23 @@ TEST_F(TcpClientTest, SecondFailureOnAClosingConnectionOnlyReleasesItsContext)
     EXPECT_NE(client.GetSocket(), socket);
     ASSERT_TRUE(client.Send("again"));
     ASSERT_TRUE(client.WaitReceived(5));
+}
+
+TEST_F(TcpClientTest, ConnectWithoutADescriptorLeftFails)
+{
+    cCollectingClient client;
+    ASSERT_TRUE(client.Initialize("127.0.0.1", mEcho.GetListenPort(), 1, 4096));
+    bool connected = true;
+    {
+        cDescriptorShortage shortage(0);
+        ASSERT_TRUE(shortage.Active());
+        connected = client.Connect(client.GetTarget());
+    }
+    EXPECT_FALSE(connected);
+    EXPECT_FALSE(client.IsConnected());
+    ASSERT_TRUE(client.Connect(client.GetTarget()));
+    ASSERT_TRUE(client.Send("after"));
+    EXPECT_TRUE(client.WaitReceived(5));
 }
 
 TEST_F(TcpClientTest, ConnectToAClosedPortFails)

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -10,6 +9,7 @@
 #include "common/Clock.h"
 #include "common/net/NetAddress.h"
 #include "common/tests/WaitUntil.h"
+#include "common/tests/net_descriptor_shortage.h"
 #include "common/tests/net_framed_server.h"
 #include "tools/testkit/FrameClient.h"
 
@@ -283,22 +283,9 @@ TEST_F(TcpServerTest, AcceptingGoesOnWhenNoRecordCanBeHad)
 TEST_F(TcpServerTest, AcceptingGoesOnAfterDescriptorsRanOut)
 {
     Start();
-    rlimit saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
     // Below the lowered limit every descriptor is taken but one, which the connecting socket gets.
-    const int probe = dup(0);
-    ASSERT_GE(probe, 0);
-    rlimit low = saved;
-    low.rlim_cur = static_cast<rlim_t>(probe) + 64;
-    close(probe);
-    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
-    std::vector<int> fillers;
-    for (int fd = dup(0); fd >= 0; fd = dup(0))
-        fillers.push_back(fd);
-    ASSERT_FALSE(fillers.empty());
-    close(fillers.back());
-    fillers.pop_back();
-
+    auto shortage = std::make_unique<cDescriptorShortage>(1);
+    ASSERT_TRUE(shortage->Active());
     const int client = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in server{};
     const bool addressed = ParseIpv4("127.0.0.1", server);
@@ -309,9 +296,7 @@ TEST_F(TcpServerTest, AcceptingGoesOnAfterDescriptorsRanOut)
     const bool sent = connected && send(client, frame.data(), frame.size(), 0) == static_cast<ssize_t>(frame.size());
     const bool failed = sent && WaitUntil([&] { return mServer.GetAcceptFailureCount() > 0; });
 
-    for (int fd : fillers)
-        close(fd);
-    setrlimit(RLIMIT_NOFILE, &saved);
+    shortage.reset();
     ASSERT_TRUE(sent);
     EXPECT_TRUE(failed);
     EXPECT_TRUE(mServer.WaitFrames(1));

@@ -1,0 +1,49 @@
+#pragma once
+// Runs the process short of file descriptors for a test: the limit is lowered and every descriptor below it is
+// taken but `left`; the destructor gives everything back.
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <vector>
+
+class cDescriptorShortage
+{
+public:
+    explicit cDescriptorShortage(std::size_t left)
+    {
+        if (getrlimit(RLIMIT_NOFILE, &mSaved) != 0)
+            return;
+        const int probe = dup(0);
+        if (probe < 0)
+            return;
+        rlimit low = mSaved;
+        low.rlim_cur = static_cast<rlim_t>(probe) + 64;
+        close(probe);
+        if (setrlimit(RLIMIT_NOFILE, &low) != 0)
+            return;
+        mLowered = true;
+        for (int fd = dup(0); fd >= 0; fd = dup(0))
+            mTaken.push_back(fd);
+        for (; left > 0 && !mTaken.empty(); --left)
+        {
+            close(mTaken.back());
+            mTaken.pop_back();
+        }
+    }
+    ~cDescriptorShortage()
+    {
+        for (int fd : mTaken)
+            close(fd);
+        if (mLowered)
+            setrlimit(RLIMIT_NOFILE, &mSaved);
+    }
+    cDescriptorShortage(const cDescriptorShortage&) = delete;
+    cDescriptorShortage& operator=(const cDescriptorShortage&) = delete;
+
+    bool Active() const { return mLowered && !mTaken.empty(); }
+
+private:
+    rlimit mSaved{};
+    bool mLowered = false;
+    std::vector<int> mTaken;
+};
