@@ -106,6 +106,39 @@ void WideToUtf8(const char* wide, std::size_t maxUnits, char* out)
     out[o] = 0;
 }
 
+// The code point of the UTF-8 sequence at utf8[i] (length bytes in all), advancing i past it: U+FFFD for a
+// malformed sequence (advancing one byte), 0 with i unchanged for a sequence that the end of the text cuts.
+std::uint32_t NextCodePoint(const char* utf8, std::size_t length, std::size_t& i)
+{
+    const unsigned char lead = static_cast<unsigned char>(utf8[i]);
+    if (lead < 0x80)
+    {
+        ++i;
+        return lead;
+    }
+    const std::size_t extra = lead >= 0xF0 && lead < 0xF8 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
+    if (extra == 0 || lead >= 0xF8)
+    {
+        ++i; // stray continuation byte or an impossible lead
+        return 0xFFFD;
+    }
+    if (i + extra >= length)
+        return 0; // a character cut by the driver's buffer
+    std::uint32_t c = lead & (0x3F >> extra);
+    for (std::size_t k = 1; k <= extra; ++k)
+    {
+        const unsigned char next = static_cast<unsigned char>(utf8[i + k]);
+        if ((next & 0xC0) != 0x80)
+        {
+            ++i;
+            return 0xFFFD;
+        }
+        c = (c << 6) | (next & 0x3F);
+    }
+    i += extra + 1;
+    return c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF) ? 0xFFFD : c;
+}
+
 // UTF-8 (length bytes) into a wide slot of maxUnits + 1 units: truncated at a whole character, NUL-terminated,
 // the rest of the slot zeroed.
 void Utf8ToWide(const char* utf8, std::size_t length, char* slot, std::size_t maxUnits)
@@ -119,16 +152,9 @@ void Utf8ToWide(const char* utf8, std::size_t length, char* slot, std::size_t ma
     std::size_t i = 0;
     while (i < length)
     {
-        const unsigned char lead = static_cast<unsigned char>(utf8[i]);
-        std::size_t extra = lead < 0x80 ? 0 : lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
-        std::uint32_t c = lead < 0x80 ? lead : lead >= 0xF0 ? lead & 0x07 : lead >= 0xE0 ? lead & 0x0F : lead & 0x1F;
-        if (lead >= 0x80 && lead < 0xC0)
-            c = 0xFFFD; // stray continuation byte
-        if (extra && i + extra >= length)
-            break; // a character cut by the driver's buffer: dropped
-        for (std::size_t k = 1; k <= extra; ++k)
-            c = (c << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
-        i += extra + 1;
+        const std::uint32_t c = NextCodePoint(utf8, length, i);
+        if (c == 0)
+            break;
         const std::size_t need = c >= 0x10000 ? 2 : 1;
         if (units + need > maxUnits)
             break;
@@ -179,13 +205,30 @@ void TextToTimestamp(const char* text, char* field)
     std::memcpy(field, &ts, sizeof(ts));
 }
 
-// The driver fills a text slot to its end without a NUL when the value is cut: the last unit is always NUL.
-void Terminate(const SQLField& field, char* data)
+// A value the driver wrote into its field, by its length/indicator: SQL NULL is all zeros; binary shorter than
+// its field has the rest zeroed (longer, or of unknown length with SQL_NO_TOTAL, fills it); the driver fills a
+// text slot to its end without a NUL when the value is cut, so the last unit is always NUL.
+void CompleteValue(const SQLField& field, char* data, SQLLEN indicator)
 {
+    if (indicator == SQL_NULL_DATA)
+    {
+        std::memset(data, 0, field.Size());
+        return;
+    }
     if (field.type == SQL_FIELD_TEXT)
         data[field.width] = 0;
     else if (field.type == SQL_FIELD_WTEXT)
         data[field.width * 2] = data[field.width * 2 + 1] = 0;
+    else if (field.type == SQL_FIELD_BINARY && indicator >= 0 && indicator < static_cast<SQLLEN>(field.Size()))
+        std::memset(data + indicator, 0, field.Size() - static_cast<std::size_t>(indicator));
+}
+
+// Every column lies inside its row.
+bool FitsRow(std::span<const SQLField> columns, std::uint32_t rowSize)
+{
+    return std::all_of(columns.begin(), columns.end(), [rowSize](const SQLField& column) {
+        return std::uint64_t{column.offset} + column.Size() <= rowSize;
+    });
 }
 
 std::uint32_t ReadCount(const char* at, eSQLFieldType type)
@@ -247,7 +290,17 @@ cSQLCall::cSQLCall(cSQLStatement& statement, char* record)
 {
 }
 
-void cSQLCall::Bind(std::span<const SQLField> params, char* base, SQLUSMALLINT firstNumber)
+bool cSQLCall::FitsRecord(const char* base, std::uint64_t offset, std::uint64_t size) const
+{
+    const std::uint64_t capacity = mStatement.GetRecordCapacity();
+    const auto at = reinterpret_cast<std::uintptr_t>(base);
+    const auto record = reinterpret_cast<std::uintptr_t>(mRecord);
+    if (at < record || at > record + capacity)
+        return true;
+    return (at - record) + offset + size <= capacity;
+}
+
+SQLRETURN cSQLCall::Bind(std::span<const SQLField> params, char* base, SQLUSMALLINT firstNumber)
 {
     if (!base)
         base = mRecord;
@@ -259,10 +312,18 @@ void cSQLCall::Bind(std::span<const SQLField> params, char* base, SQLUSMALLINT f
             mBound.resize(number);
         Bound& bound = mBound[number - 1];
         bound.field = field;
-        bound.data = base + field.offset;
+        bound.data = nullptr;
         bound.indicator = 0;
         bound.scratch.reset();
         bound.atExec = false;
+        const bool sizeFits = !(field.flags & SQL_FIELD_SIZED) ||
+                              FitsRecord(mRecord, field.sizeOffset, sizeof(std::uint16_t));
+        if (!FitsRecord(base, field.offset, field.Size()) || !sizeFits)
+        {
+            mBindFailed = true;
+            continue;
+        }
+        bound.data = base + field.offset;
         OdbcTypes types = NativeTypes(field);
         SQLPOINTER value = bound.data;
         SQLLEN bufferLength = static_cast<SQLLEN>(field.Size());
@@ -281,9 +342,14 @@ void cSQLCall::Bind(std::span<const SQLField> params, char* base, SQLUSMALLINT f
             types.sqlType = field.sqlType ? field.sqlType : SQL_LONGVARBINARY;
             value = &bound; // the token that SQLParamData hands back
         }
-        SQLBindParameter(mHandle, number, field.direction, types.cType, types.sqlType, ColumnSize(field), 0, value,
-                         bufferLength, &bound.indicator);
+        if (!SQL_SUCCEEDED(SQLBindParameter(mHandle, number, field.direction, types.cType, types.sqlType,
+                                            ColumnSize(field), 0, value, bufferLength, &bound.indicator)))
+        {
+            bound.data = nullptr;
+            mBindFailed = true;
+        }
     }
+    return mBindFailed ? SQL_ERROR : SQL_SUCCESS;
 }
 
 void cSQLCall::PrepareInputs()
@@ -299,6 +365,10 @@ void cSQLCall::PrepareInputs()
             // The driver converts even an output's buffer on the way in: an empty text is no timestamp.
             if (bound.scratch)
                 bound.indicator = SQL_NULL_DATA;
+            // The driver leaves an output that comes back NULL as it was and still reports its full length:
+            // zeros, not the previous request's bytes.
+            else
+                std::memset(bound.data, 0, field.Size());
             continue;
         }
         switch (field.type)
@@ -346,6 +416,8 @@ void cSQLCall::PrepareInputs()
 
 SQLRETURN cSQLCall::ExecDirect(const char* callText)
 {
+    if (mBindFailed)
+        return SQL_ERROR;
     PrepareInputs();
     return Run(SQLExecDirect(mHandle, reinterpret_cast<SQLCHAR*>(const_cast<char*>(callText)), SQL_NTS));
 }
@@ -357,6 +429,8 @@ SQLRETURN cSQLCall::Prepare(const char* callText)
 
 SQLRETURN cSQLCall::Execute()
 {
+    if (mBindFailed)
+        return SQL_ERROR;
     PrepareInputs();
     return Run(SQLExecute(mHandle));
 }
@@ -400,15 +474,16 @@ SQLRETURN cSQLCall::ReadColumns(std::span<const SQLField> columns, char* row)
             return result;
         if (result == SQL_SUCCESS_WITH_INFO)
             status = result; // a value cut to its slot
-        if (indicator == SQL_NULL_DATA)
-            std::memset(data, 0, column.Size());
-        Terminate(column, data);
+        CompleteValue(column, data, indicator);
     }
     return status;
 }
 
 SQLRETURN cSQLCall::FetchRows(const SQLRowSet& rows, std::uint32_t& offset)
 {
+    if (!FitsRecord(mRecord, rows.countOffset, SQLField{0, rows.countType}.Size()) ||
+        !FitsRow(rows.columns, rows.rowSize))
+        return SQL_ERROR;
     char* countAt = mRecord + rows.countOffset;
     const std::uint32_t start = ReadCount(countAt, rows.countType);
     const std::uint32_t countLimit = CountLimit(rows.countType);
@@ -426,7 +501,7 @@ SQLRETURN cSQLCall::FetchRows(const SQLRowSet& rows, std::uint32_t& offset)
             break;
         }
         // A row that the buffer or the count field cannot hold is left unread, and so are the rows after it.
-        const std::uint64_t end = rows.firstRow + std::uint64_t{count + 1} * rows.rowSize;
+        const std::uint64_t end = rows.firstRow + (std::uint64_t{count} + 1) * rows.rowSize;
         if (count >= countLimit || end > capacity)
         {
             mStatement.SetRowsStopped(count);
@@ -444,6 +519,9 @@ SQLRETURN cSQLCall::FetchRows(const SQLRowSet& rows, std::uint32_t& offset)
 
 SQLRETURN cSQLCall::FetchRow(std::span<const SQLField> columns, char* row)
 {
+    for (const SQLField& column : columns)
+        if (!FitsRecord(row, column.offset, column.Size()))
+            return SQL_ERROR;
     const SQLRETURN fetched = SQLFetch(mHandle);
     if (!SQL_SUCCEEDED(fetched))
         return fetched;
@@ -463,17 +541,23 @@ void cSQLCall::CompleteOutputs()
 {
     for (Bound& bound : mBound)
     {
-        if (bound.data && bound.field.direction != SQL_PARAM_INPUT)
-            Terminate(bound.field, bound.data);
-        if (!bound.scratch)
+        if (!bound.data || bound.field.direction == SQL_PARAM_INPUT)
             continue;
+        if (!bound.scratch)
+        {
+            CompleteValue(bound.field, bound.data, bound.indicator);
+            continue;
+        }
         if (bound.indicator == SQL_NULL_DATA)
         {
             std::memset(bound.data, 0, bound.field.Size());
             continue;
         }
-        const char* text = bound.scratch.get();
-        const std::size_t length = strnlen(text, static_cast<std::size_t>(bound.scratchSize));
+        char* text = bound.scratch.get();
+        text[bound.scratchSize - 1] = 0;
+        std::size_t length = strnlen(text, static_cast<std::size_t>(bound.scratchSize));
+        if (bound.indicator >= 0 && static_cast<std::size_t>(bound.indicator) < length)
+            length = static_cast<std::size_t>(bound.indicator);
         if (bound.field.type == SQL_FIELD_TIME)
             TextToTimestamp(text, bound.data);
         else

@@ -18,7 +18,9 @@
 //    for the worker, which logs it;
 //  - text inputs never read past their slot, even when the record's text lacks its NUL; text outputs and
 //    columns always end in a NUL inside their slot (the driver leaves it out when it cuts a value);
-//  - long binary inputs are sent as data at execution.
+//  - long binary inputs are sent as data at execution;
+//  - a field, count or column that would lie past the record's capacity is never bound, read or written: the
+//    call fails (SQL_ERROR) without reaching the database.
 #include <sql.h>
 #include <sqlext.h>
 
@@ -174,8 +176,10 @@ public:
     cSQLCall& operator=(const cSQLCall&) = delete;
 
     // Binds params as parameters firstNumber, firstNumber + 1, ... on the fields at base (default: the record).
-    // Binding again replaces earlier bindings of the same numbers (per-row executions).
-    void Bind(std::span<const SQLField> params, char* base = nullptr, SQLUSMALLINT firstNumber = 1);
+    // Binding again replaces earlier bindings of the same numbers (per-row executions). A base inside the record
+    // keeps its fields inside the record's capacity; a base elsewhere is the caller's own variable. SQL_ERROR when
+    // a field does not fit or the driver refuses a binding: the call then fails without running.
+    SQLRETURN Bind(std::span<const SQLField> params, char* base = nullptr, SQLUSMALLINT firstNumber = 1);
 
     SQLRETURN ExecDirect(const char* callText);
     SQLRETURN Prepare(const char* callText);
@@ -207,11 +211,15 @@ private:
     void PrepareInputs();
     void CompleteOutputs();
     SQLRETURN ReadColumns(std::span<const SQLField> columns, char* row);
+    // Whether size bytes at base + offset lie inside the record's capacity; a base outside the record is the
+    // caller's own variable and is taken as it is.
+    bool FitsRecord(const char* base, std::uint64_t offset, std::uint64_t size) const;
 
     cSQLStatement& mStatement;
     SQLHSTMT mHandle;
     char* mRecord;
     std::deque<Bound> mBound; // by parameter number - 1; a deque, so bound indicators never move
+    bool mBindFailed = false;
 };
 
 // Style 1: bind, run ({call ...} directly, or prepared and executed), drain.

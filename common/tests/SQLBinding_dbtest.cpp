@@ -330,6 +330,7 @@ TEST_F(SQLBindingTest, LongBinaryGoesAsDataAtExecution)
         record.data[i] = static_cast<std::uint8_t>(i * 7 % 251);
     using namespace sqlrec;
     static constexpr SQLField kParams[] = {In(0, binary(10000)), Out(10000, i32), Out(10004, text(32))};
+    mDb.Statement().SetRecordCapacity(sizeof(record));
     ASSERT_TRUE(SQL_SUCCEEDED(RunProcedure(mDb.Statement(), "{call GP_TEST_BLOB(?, ?, ?)}",
                                            reinterpret_cast<char*>(&record), kParams)))
         << mDb.Statement().ReadDiagnostic().message;
@@ -404,5 +405,98 @@ TEST_F(SQLBindingTest, PreparedCallRunsOncePerArrayEntry)
     EXPECT_EQ(record[4], -6);
     EXPECT_EQ(record[6], 1 << 21);
     EXPECT_EQ(record[8], 0);
+}
+} // namespace
+
+namespace
+{
+#pragma pack(push, 1)
+struct NullsRecord
+{
+    std::int32_t i32;
+    std::uint8_t bin[8];
+    TIMESTAMP_STRUCT time;
+    char16_t wtext[5];
+    std::int32_t column;
+    std::uint8_t columnBin[4];
+};
+#pragma pack(pop)
+
+// NULL outputs and columns are zeros; a short binary column has the rest of its field zeroed; a wide output
+// longer than its slot is cut before the character that would not fit (the emoji take two units each).
+TEST_F(SQLBindingTest, NullAndShortValuesFillTheirFieldsOnly)
+{
+    using namespace sqlrec;
+    static constexpr SQLField kParams[] = {Out(0, i32), Out(4, binary(8)), Out(12, timestamp), Out(28, wtext(4))};
+    static constexpr SQLField kColumns[] = {Col(38, i32), Col(42, binary(4))};
+    std::array<std::uint8_t, sizeof(NullsRecord) + 8> buffer;
+    buffer.fill(GUARD);
+    char* record = reinterpret_cast<char*>(buffer.data());
+    mDb.Statement().SetRecordCapacity(sizeof(NullsRecord));
+    cSQLCall call(mDb.Statement(), record);
+    ASSERT_EQ(call.Bind(kParams), SQL_SUCCESS);
+    const SQLRETURN result = call.ExecDirect("{call GP_TEST_NULLS(?, ?, ?, ?)}");
+    ASSERT_TRUE(SQL_SUCCEEDED(result)) << mDb.Statement().ReadDiagnostic().message;
+    ASSERT_EQ(call.FetchRow(kColumns, record), SQL_SUCCESS);
+    ASSERT_TRUE(SQL_SUCCEEDED(call.Drain(result))) << mDb.Statement().ReadDiagnostic().message;
+
+    NullsRecord r;
+    std::memcpy(&r, record, sizeof(r));
+    EXPECT_EQ(r.i32, 0);
+    EXPECT_EQ(std::count(r.bin, r.bin + 8, 0), 8);
+    EXPECT_TRUE(SameTime(r.time, TIMESTAMP_STRUCT{}));
+    EXPECT_EQ(Wide(r.wtext), std::u16string(u"a\U0001F600"));
+    EXPECT_EQ(r.column, 0);
+    const std::uint8_t expectedBin[4] = {1, 2, 0, 0};
+    EXPECT_EQ(std::memcmp(r.columnBin, expectedBin, 4), 0);
+    for (std::size_t i = sizeof(NullsRecord); i < buffer.size(); ++i)
+        EXPECT_EQ(buffer[i], GUARD) << "byte " << i;
+}
+
+// A field, size field, count or column that lies past the record's capacity fails the call before anything runs
+// or is written.
+TEST_F(SQLBindingTest, FieldsPastTheRecordFailWithoutRunning)
+{
+    using namespace sqlrec;
+    constexpr std::uint32_t kCapacity = 16;
+    static constexpr SQLField kPastEnd[] = {In(0, i32), Out(13, i32)};
+    static constexpr SQLField kSizePastEnd[] = {In(0, binary(8)).SizedBy(15)};
+    static constexpr SQLField kCounterParams[] = {In(0, i32), Out(4, i64)};
+    static constexpr SQLField kRowColumns[] = {Col(0, i32), Col(4, i64)}; // 12 bytes in an 8-byte row
+    static constexpr SQLField kCounterColumns[] = {Col(0, i32), Col(4, i64)};
+    std::array<std::uint8_t, 64> buffer;
+    char* record = reinterpret_cast<char*>(buffer.data());
+    mDb.Statement().SetRecordCapacity(kCapacity);
+
+    buffer.fill(GUARD);
+    std::memset(record, 0, 4);
+    for (std::span<const SQLField> params : {std::span<const SQLField>(kPastEnd), std::span<const SQLField>(kSizePastEnd)})
+    {
+        mDb.Statement().Reset();
+        cSQLCall call(mDb.Statement(), record);
+        EXPECT_EQ(call.Bind(params), SQL_ERROR);
+        EXPECT_EQ(call.ExecDirect("{call GP_TEST_DOUBLE(?, ?)}"), SQL_ERROR);
+        EXPECT_FALSE(mDb.Statement().WasExecuted());
+    }
+
+    // Rows: a count field past the end, and columns wider than their row.
+    for (const SQLRowSet& rows : {Rows(14, u32, 0, 12, kCounterColumns), Rows(0, u32, 4, 8, kRowColumns)})
+    {
+        mDb.Statement().Reset();
+        std::uint32_t offset = 0;
+        EXPECT_EQ(RunProcedure(mDb.Statement(), "{call GP_TEST_COUNTER_HIT(?, ?)}", record, kCounterParams, rows, offset),
+                  SQL_ERROR);
+        EXPECT_EQ(offset, 0u);
+    }
+    // One row read past the end.
+    mDb.Statement().Reset();
+    cSQLCall call(mDb.Statement(), record);
+    ASSERT_EQ(call.Bind(kCounterParams), SQL_SUCCESS);
+    const SQLRETURN result = call.ExecDirect("{call GP_TEST_COUNTER_HIT(?, ?)}");
+    ASSERT_TRUE(SQL_SUCCEEDED(result));
+    EXPECT_EQ(call.FetchRow(kCounterColumns, record + 8), SQL_ERROR);
+    EXPECT_TRUE(SQL_SUCCEEDED(call.Drain(result)));
+    for (std::size_t i = kCapacity; i < buffer.size(); ++i)
+        ASSERT_EQ(buffer[i], GUARD) << "byte " << i;
 }
 } // namespace

@@ -91,3 +91,13 @@ BEGIN
     SET o_length = LENGTH(p_data), o_bytes = CONCAT(HEX(SUBSTRING(p_data, 4095, 4)), HEX(RIGHT(p_data, 2)));
 END //
 DELIMITER ;
+
+DELIMITER //
+-- Outputs left NULL or longer than the caller's slot, and a row with a NULL and a short binary value.
+CREATE OR REPLACE PROCEDURE GP_TEST_NULLS(OUT o_i32 INT, OUT o_bin VARBINARY(8), OUT o_time DATETIME,
+                                          OUT o_wtext VARCHAR(32))
+BEGIN
+    SET o_wtext = CONCAT('a', REPEAT(_utf8mb4 0xF09F9880, 6));
+    SELECT NULL AS n, x'0102' AS b;
+END //
+DELIMITER ;
