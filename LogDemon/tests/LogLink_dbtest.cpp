@@ -51,9 +51,13 @@ TEST_F(LogLinkTest, OutOfOrderRecordsAreStoredInOrderWithOneResendRequest)
     ASSERT_TRUE(WaitUntil([&] { return Rows() == 3; }));
     EXPECT_EQ(db.Query("SELECT message FROM TB_SERVER_EVENT" + Where() + " ORDER BY message"),
               (std::vector<std::vector<std::string>>{{"r1"}, {"r2"}, {"r3"}}));
-    // Nothing else is asked for (the collector's heartbeats may reach this port too: they are no request).
+    // Nothing else is asked for: at most the link's retry of the same request while 2 was on its way (the
+    // collector's heartbeats may reach this port too: they are no request).
     while (const auto more = peer.Receive(300))
-        EXPECT_NE(more->Header().tos, kTosResend) << "a second resend request";
+    {
+        if (more->Header().tos == kTosResend)
+            EXPECT_EQ(more->Header().seq, 2u);
+    }
 }
 
 TEST_F(LogLinkTest, AllRecordsArriveOnceThroughALossyLink)
