@@ -56,7 +56,9 @@ TEST_F(LogLinkTest, OutOfOrderRecordsAreStoredInOrderWithOneResendRequest)
     while (const auto more = peer.Receive(300))
     {
         if (more->Header().tos == kTosResend)
+        {
             EXPECT_EQ(more->Header().seq, 2u);
+        }
     }
 }
 
