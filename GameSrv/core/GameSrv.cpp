@@ -1,28 +1,19 @@
 // The process object and its command line.
 #include "GameSrv/core/GameSrv.h"
 
-#include <strings.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "GameSrv/core/GameSrvSettings.h"
 #include "common/ConsoleKey.h"
+#include "common/ServiceCommands.h"
 #include "common/platform/ConsoleControl.h"
-#include "common/platform/ErrorMessage.h"
 #include "common/platform/ProcessIdentity.h"
-#include "common/platform/ServiceDispatcher.h"
 
 namespace
 {
 // The parts factory of the object that dispatches, for the one the service start creates.
 GameSrvPartsFactory gServiceParts = nullptr;
-
-bool Is(const char* word, const char* command)
-{
-    return ::strcasecmp(word, command) == 0;
-}
 
 std::string BaseName(const std::string& modulePath)
 {
@@ -34,19 +25,7 @@ std::string BaseName(const std::string& modulePath)
 
 void PrintUsage(const std::string& baseName)
 {
-    std::printf("USAGE:\n");
-    std::printf("%s [/INSTALL | /UNINSTALL | /INSERT | /CLEAR | /TEST]\n\n", baseName.c_str());
-    std::printf("    /INSTALL   Creates a service object and adds it to the specified service\n");
-    std::printf("               control manager database.\n");
-    std::printf("    OPTION     -DEF NAME Uses the name specified during installation.\n");
-    std::printf("    /UNINSTALL Marks the specified service for deletion from the service\n");
-    std::printf("               control manager database.\n");
-    std::printf("    OPTION     -DEF NAME While deleting the specified name is used.\n");
-    std::printf("    /INSERT    Upload script files to MSSQL Database.\n");
-    std::printf("    /TEST      Running the Server Program in Console mode.\n");
-    std::printf("    OPTIONS    -VERBOSE  Display Debug Information.\n");
-    std::printf("               -PACKET   Display Network Information.\n");
-    std::printf("               -DEF NAME Uses the name specified during execution.\n");
+    PrintServiceUsage(baseName, {"[/INSTALL | /UNINSTALL | /INSERT | /CLEAR | /TEST]", true, true, "Server", false});
 }
 
 // SERVICE_NAME; false (unchanged) for a name longer than its field.
@@ -67,24 +46,24 @@ bool ReadOptions(int argc, char** argv)
     for (int i = 2; i < argc; ++i)
     {
         const char* word = argv[i];
-        if (Is(word, "-DEF"))
+        if (IsCommandWord(word, "-DEF"))
         {
             if (i + 1 < argc && !SetServiceName(argv[++i]))
                 return false;
         }
-        else if (Is(word, "-VERBOSE"))
+        else if (IsCommandWord(word, "-VERBOSE"))
             OPTIONS.verbose = true;
-        else if (Is(word, "-FPS"))
+        else if (IsCommandWord(word, "-FPS"))
             OPTIONS.fps = true;
-        else if (Is(word, "-PACKET"))
+        else if (IsCommandWord(word, "-PACKET"))
             OPTIONS.packet = true;
-        else if (Is(word, "-UDP"))
+        else if (IsCommandWord(word, "-UDP"))
             OPTIONS.udp = true;
-        else if (Is(word, "-UDPPACKET"))
+        else if (IsCommandWord(word, "-UDPPACKET"))
             OPTIONS.udpPacket = true;
-        else if (Is(word, "-UDPFROM"))
+        else if (IsCommandWord(word, "-UDPFROM"))
             OPTIONS.udpFrom = true;
-        else if (Is(word, "-EVENT"))
+        else if (IsCommandWord(word, "-EVENT"))
             OPTIONS.event = true;
     }
     return true;
@@ -130,69 +109,33 @@ int cGameSrv::Main(int argc, char** argv)
         return 0;
     }
     const char* command = argv[1];
-    if (argc == 3 && Is(command, "-def"))
+    if (argc == 3 && IsCommandWord(command, "-def"))
     {
         if (!SetServiceName(argv[2]))
             return 0;
         std::printf("\n");
-        std::printf("StartServiceCtrlDispatcher being called.\n");
-        std::printf("This may take several seconds.  Please wait.\n");
         gServiceParts = mPartsFactory;
-        int error = cServiceDispatcher::Start(SERVICE_NAME.c_str(), ServiceMain);
-        std::string text;
-        if (error != 0 && FormatErrorMessage(text, error) != 0)
-            std::printf("\nStartServiceCtrlDispatcher (%d): %s\n", error, text.c_str());
+        DispatchService(SERVICE_NAME.c_str(), ServiceMain);
     }
-    else if (Is(command, "/VER"))
+    else if (IsCommandWord(command, "/VER"))
     {
         std::printf("\nVersion(%d.%d)\n", mVersion & 0xFF, mVersion >> 8);
         std::printf("\nPress Any Key to Continue.");
         mKeyWait();
     }
-    else if (Is(command, "/INSTALL"))
+    else if (IsCommandWord(command, "/INSTALL"))
+        InstallNamedServiceCommand(argc, argv, mModulePath, GAMESRV_DESCRIPTION);
+    else if (IsCommandWord(command, "/UNINSTALL"))
+        UninstallNamedServiceCommand(argc, argv);
+    else if (IsCommandWord(command, "/INSERT") || IsCommandWord(command, "/CLEAR") || IsCommandWord(command, "/GUILD"))
     {
-        if (argc == 4 && Is(argv[2], "-DEF"))
-        {
-            std::printf("\nInstallation to your service is initiated.\n");
-            if (InstallService(mModulePath, argv[3], SERVICE_DEMAND_START, GAMESRV_DESCRIPTION))
-                std::printf("\nInstallation to your service is completed.\n");
-            else
-                std::printf("\nInstallation to your service is not completed.\n");
-        }
-        else
-        {
-            std::printf("USAGE:\n");
-            std::printf("    /INSTALL   Creates a service object and adds it to the specified service\n");
-            std::printf("               control manager database.\n");
-            std::printf("    OPTION     -DEF NAME  Uses the name specified during installation.");
-        }
-    }
-    else if (Is(command, "/UNINSTALL"))
-    {
-        if (argc == 4 && Is(argv[2], "-def"))
-        {
-            std::printf("\nDeleting your service is initiated.\n");
-            if (UninstallService(argv[3]))
-                std::printf("\nDeleting your service is completed.\n");
-            else
-                std::printf("\nDeleting our service is not completed.\n");
-        }
-        else
-        {
-            std::printf("USAGE:\n");
-            std::printf("    /UNINSTALL Marks the specified service for deletion from the service\n");
-            std::printf("               control manager database.\n");
-            std::printf("    OPTION     -DEF NAME  While deleting the specified name is used.");
-        }
-    }
-    else if (Is(command, "/INSERT") || Is(command, "/CLEAR") || Is(command, "/GUILD"))
-    {
-        const char* banner = Is(command, "/INSERT") ? "INSERT START" : Is(command, "/CLEAR") ? "CLEAR START"
-                                                                                           : "GUILD AUTO OUT";
+        const char* banner = IsCommandWord(command, "/INSERT")  ? "INSERT START"
+                             : IsCommandWord(command, "/CLEAR") ? "CLEAR START"
+                                                                : "GUILD AUTO OUT";
         std::printf("\n=============== %s ===============\n", banner);
         std::printf("\nThis maintenance mode is not available in this build; nothing was changed.\n");
     }
-    else if (Is(command, "/TEST"))
+    else if (IsCommandWord(command, "/TEST"))
         RunConsole(argc, argv);
     return 0;
 }
