@@ -42,9 +42,9 @@ int AgentDemon::Initialize(int /*argc*/, char** /*argv*/)
     const std::string module = GetModuleFileName();
     const sConfigLocation location = LocateConfig(module);
     const std::string& path = location.path;
-    AgentTrace(mVerbose, "Binary Path Name.....: %s \n", path.c_str());
+    AgentTrace(mVerbose, "Binary Path Name.....: %s \n", module.c_str());
     AgentTrace(mVerbose, "Working Directory....: %s \n", location.workingDirectory.c_str());
-    AgentTrace(mVerbose, "Module Path Name.....: %s \n", module.c_str());
+    AgentTrace(mVerbose, "Module Path Name.....: %s \n", path.c_str());
 
     std::string reason;
     const std::optional<sAgentConfig> config = cAgentConfig::Load(path, mServiceName, reason);

@@ -122,6 +122,12 @@ TEST_F(Steward, ConsoleModeFailsOnABadConfiguration)
         EXPECT_EQ(run.exitCode, 1) << c.what << "\n" << run.output;
         EXPECT_NE(run.output.find("\nInitialize fail.\n"), std::string::npos) << c.what << "\n" << run.output;
     }
+    // The verbose lines name the program, then the configuration it read.
+    const sRun verbose = RunSteward("/TEST -VERBOSE", mFolder.Path(), mRoot);
+    const std::string program = std::filesystem::canonical(kSteward).string();
+    const std::string config = (std::filesystem::canonical(mFolder.Path()) / "Steward.cfg").string();
+    EXPECT_NE(verbose.output.find("Binary Path Name.....: " + program + " \n"), std::string::npos) << verbose.output;
+    EXPECT_NE(verbose.output.find("Module Path Name.....: " + config + " \n"), std::string::npos) << verbose.output;
 }
 
 // The agent as a service of the registry, on its fixed console port: skipped when another program holds it.
