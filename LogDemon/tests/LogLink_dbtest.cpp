@@ -62,6 +62,21 @@ TEST_F(LogLinkTest, OutOfOrderRecordsAreStoredInOrderWithOneResendRequest)
     }
 }
 
+TEST_F(LogLinkTest, OriginsAreTheFullAddressAndPort)
+{
+    // Two servers whose addresses end in the same two bytes, on the same port: two origins, two sequences.
+    cDatagramPeer first(5'000), second(5'000);
+    ASSERT_TRUE(first.Open("127.0.0.1"));
+    ASSERT_TRUE(second.Open("127.1.0.1", first.LocalEndpoint().port()));
+    first.SendRaw(cDatagramPeer::Build(9, 1, Record(1)), collector->Endpoint());
+    second.SendRaw(cDatagramPeer::Build(9, 1, Record(2)), collector->Endpoint());
+    first.SendRaw(cDatagramPeer::Build(9, 2, Record(3)), collector->Endpoint());
+    second.SendRaw(cDatagramPeer::Build(9, 2, Record(4)), collector->Endpoint());
+    ASSERT_TRUE(WaitUntil([&] { return Rows() == 4; }));
+    EXPECT_EQ(db.Query("SELECT message FROM TB_SERVER_EVENT" + Where() + " ORDER BY message"),
+              (std::vector<std::vector<std::string>>{{"r1"}, {"r2"}, {"r3"}, {"r4"}}));
+}
+
 TEST_F(LogLinkTest, AllRecordsArriveOnceThroughALossyLink)
 {
     constexpr int kRecords = 10'000;
