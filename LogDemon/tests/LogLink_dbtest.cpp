@@ -77,6 +77,20 @@ TEST_F(LogLinkTest, OriginsAreTheFullAddressAndPort)
               (std::vector<std::vector<std::string>>{{"r1"}, {"r2"}, {"r3"}, {"r4"}}));
 }
 
+TEST_F(LogLinkTest, DatagramsFromOutsideThePeerNetworksAreRefused)
+{
+    cCollector guarded("PEER_NETWORKS: 127.0.0.2/32\n");
+    ASSERT_TRUE(guarded.ok);
+    cDatagramPeer outsider(5'000), peer(5'000);
+    ASSERT_TRUE(outsider.Open("127.0.0.1"));
+    ASSERT_TRUE(peer.Open("127.0.0.2"));
+    outsider.SendRaw(cDatagramPeer::Build(9, 1, Record(1)), guarded.Endpoint());
+    peer.SendRaw(cDatagramPeer::Build(9, 1, Record(2)), guarded.Endpoint());
+    ASSERT_TRUE(WaitUntil([&] { return Rows() == 1; }));
+    EXPECT_TRUE(WaitUntil([&] { return guarded.Recver().GetRefusedCount() == 1; }));
+    EXPECT_EQ(db.Query("SELECT message FROM TB_SERVER_EVENT" + Where()), (std::vector<std::vector<std::string>>{{"r2"}}));
+}
+
 TEST_F(LogLinkTest, AllRecordsArriveOnceThroughALossyLink)
 {
     constexpr int kRecords = 10'000;
