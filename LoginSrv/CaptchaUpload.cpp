@@ -1,13 +1,12 @@
 #include "LoginSrv/CaptchaUpload.h"
 
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 #include "LoginSrv/CaptchaList.h"
 #include "LoginSrv/LoginJobs.h"
 #include "LoginSrv/SQLAccountStmt.h"
 #include "LoginSrv/SQLSession.h"
+#include "common/TextFile.h"
 
 bool cCaptchaUpload::Run(const std::string& dataSource, const std::string& user, const std::string& password,
                          std::string& error)
@@ -20,15 +19,10 @@ bool cCaptchaUpload::Run(const std::string& dataSource, const std::string& user,
         error = "TRUNCATE TABLE TB_CAPTCHA failed: " + session.LastError();
         return false;
     }
-    std::ifstream file(cCaptchaList::LIST_FILE, std::ios::binary);
-    if (!file)
-    {
-        error = std::string("cannot open ") + cCaptchaList::LIST_FILE;
+    std::string text;
+    if (!ReadTextFile(cCaptchaList::LIST_FILE, text, error))
         return false;
-    }
-    std::ostringstream text;
-    text << file.rdbuf();
-    const auto entries = cCaptchaList::Parse(text.str(), error);
+    const auto entries = cCaptchaList::Parse(text, error);
     if (!entries)
         return false;
 

@@ -2,9 +2,10 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <type_traits>
+
+#include "common/TextFile.h"
 
 namespace
 {
@@ -89,15 +90,10 @@ std::optional<sLoginKeyTable> cLoginCipher::ParseKeyTable(const std::string& tex
 
 std::optional<sLoginKeyTable> cLoginCipher::LoadKeyTable(const std::string& path, std::string& error)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-    {
-        error = "cannot open " + path;
+    std::string text;
+    if (!ReadTextFile(path, text, error))
         return std::nullopt;
-    }
-    std::ostringstream text;
-    text << file.rdbuf();
-    return ParseKeyTable(text.str(), error);
+    return ParseKeyTable(text, error);
 }
 
 std::array<std::uint8_t, 8> cLoginCipher::MakeKey(const sLoginKeyTable& table, int row)

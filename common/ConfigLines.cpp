@@ -2,8 +2,9 @@
 
 #include <strings.h>
 
-#include <fstream>
 #include <sstream>
+
+#include "common/TextFile.h"
 
 namespace
 {
@@ -55,15 +56,10 @@ cConfigLines::cConfigLines(const std::string& text)
 
 std::optional<cConfigLines> cConfigLines::Load(const std::string& path, std::string& error)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-    {
-        error = "cannot open " + path;
+    std::string text;
+    if (!ReadTextFile(path, text, error))
         return std::nullopt;
-    }
-    std::ostringstream text;
-    text << file.rdbuf();
-    return cConfigLines(text.str());
+    return cConfigLines(text);
 }
 
 const std::string& cConfigLines::Text(std::size_t line) const { return line < mLines.size() ? mLines[line].text : kNone; }

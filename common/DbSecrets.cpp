@@ -4,9 +4,9 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sstream>
+
+#include "common/TextFile.h"
 
 namespace fs = std::filesystem;
 
@@ -74,13 +74,9 @@ std::optional<cDbSecrets> cDbSecrets::Load(const std::string& path, std::string&
         error = path + " may be read by others: it must be mode 0600";
         return std::nullopt;
     }
-    std::ifstream file(path);
-    if (!file)
-    {
-        error = "cannot read " + path;
+    std::string text;
+    if (!ReadTextFile(path, text, error))
         return std::nullopt;
-    }
-    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     std::optional<cDbSecrets> secrets(Parse(text));
     WipeSecret(text);
     return secrets;
