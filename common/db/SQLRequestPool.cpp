@@ -6,6 +6,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <thread>
 
 #include "common/Clock.h"
@@ -132,23 +133,47 @@ void cSQLRequestPool::WaitForDatabase(std::uintptr_t key, PerIoContext* context,
 
 void cSQLRequestPool::Serve(std::uintptr_t key, PerIoContext* context, std::uint32_t bytes)
 {
-    SQLContext* connection = AcquireConnection();
-    if (!connection)
+    // A connection found lost before anything ran is replaced at once; a second one lost as well means an outage.
+    for (int attempt = 0; attempt < 2; ++attempt)
     {
-        WaitForDatabase(key, context, bytes);
-        return;
+        SQLContext* connection = AcquireConnection();
+        if (!connection)
+            break;
+        if (mUnreachable.load(std::memory_order_relaxed) && mUnreachable.exchange(false))
+        {
+            WriteLog("%s - The database can be reached again.", mName);
+            mRetryMs.store(RETRY_MS);
+        }
+        if (RunOn(connection, key, context) == eOutcome::DONE)
+            return;
     }
-    if (mUnreachable.load(std::memory_order_relaxed) && mUnreachable.exchange(false))
-    {
-        WriteLog("%s - The database can be reached again.", mName);
-        mRetryMs.store(RETRY_MS);
-    }
+    WaitForDatabase(key, context, bytes);
+}
 
+SQLSMALLINT cSQLRequestPool::ExecuteGuarded(cSQLStatement& statement, PerIoContext& context)
+{
+    try
+    {
+        return static_cast<SQLSMALLINT>(Execute(statement, context));
+    }
+    catch (const std::exception& error)
+    {
+        WriteLog("%s::IParam[%u]:Exception[%s]", mName, context.iParam, error.what());
+    }
+    catch (...)
+    {
+        WriteLog("%s::IParam[%u]:Exception[unknown]", mName, context.iParam);
+    }
+    return SQL_ERROR;
+}
+
+cSQLRequestPool::eOutcome cSQLRequestPool::RunOn(SQLContext* connection, std::uintptr_t key, PerIoContext* context)
+{
     cSQLStatement& statement = *connection->statement;
     statement.SetRecordCapacity(context->length);
     const std::uint32_t offsetBefore = context->offset;
     context->lParam = static_cast<std::uintptr_t>(TickMs());
-    const auto result = static_cast<SQLSMALLINT>(Execute(statement, *context));
+    const SQLSMALLINT result = ExecuteGuarded(statement, *context);
     const std::uint64_t elapsed = TickMs() - context->lParam;
 
     SQLDiagnostic diagnostic;
@@ -169,10 +194,9 @@ void cSQLRequestPool::Serve(std::uintptr_t key, PerIoContext* context, std::uint
         connection = nullptr;
         if (!executed)
         {
-            // Nothing ran: the request waits for a new connection like one that found none.
+            // No call ran: the request runs again from its start on another connection.
             context->offset = offsetBefore;
-            WaitForDatabase(key, context, bytes);
-            return;
+            return eOutcome::RETRY;
         }
     }
     if (elapsed > SLOW_CALL_MS)
@@ -190,6 +214,7 @@ void cSQLRequestPool::Serve(std::uintptr_t key, PerIoContext* context, std::uint
     if (connection)
         ReleaseConnection(connection);
     Deliver(key, context);
+    return eOutcome::DONE;
 }
 
 void cSQLRequestPool::LogFailure(std::uint32_t code, SQLRETURN result, const SQLDiagnostic& diagnostic)
@@ -206,7 +231,24 @@ void cSQLRequestPool::LogFailure(std::uint32_t code, SQLRETURN result, const SQL
 
 void cSQLRequestPool::Deliver(std::uintptr_t key, PerIoContext* context)
 {
-    std::lock_guard lock(mTargetLock);
-    if (mTarget)
-        mTarget(key, context, context->offset);
+    {
+        std::lock_guard lock(mTargetLock);
+        if (!mTarget || mTarget(key, context, context->offset))
+            return;
+    }
+    const std::uint32_t code = context->iParam;
+    Release(context);
+    WriteLog("WARNING - %s::IParam[%u]:the result could not be posted to its owner; the context is released",
+             mName, code);
+}
+
+void cSQLRequestPool::WorkerFailed(const char* what)
+{
+    WriteLog("WARNING - %s - a worker's loop ended by an exception (%s); the worker goes on", mName, what);
+}
+
+void cSQLRequestPool::Abandoned(std::uintptr_t, PerIoContext* context, std::uint32_t)
+{
+    if (context)
+        WriteLog("WARNING - %s::IParam[%u]:not run, the pool stopped before it", mName, context->iParam);
 }

@@ -41,7 +41,8 @@ public:
     void Shutdown() override;
     void WorkerThread() override;
 
-    // Set before posting requests; an empty target (the owner is gone) leaves finished requests unposted.
+    // Set before posting requests; an empty target (the owner is gone) leaves finished requests unposted. A
+    // target that refuses a post (false) gets the context back into the pool, with a log line.
     void SetCompletionTarget(CompletionTarget target);
     void SetLogSink(LogSink sink);
 
@@ -50,9 +51,19 @@ protected:
     // without touching the database for a code that has no handler.
     virtual SQLRETURN Execute(cSQLStatement& statement, PerIoContext& context) = 0;
     void WriteLog(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    void WorkerFailed(const char* what) override;
+    // A request posted behind the exit posts: logged, never run; its context goes with the context pool.
+    void Abandoned(std::uintptr_t key, PerIoContext* context, std::uint32_t bytes) override;
 
 private:
+    enum class eOutcome
+    {
+        DONE,  // delivered (or left unposted for an owner that is gone)
+        RETRY, // the connection was lost before any call ran: run it again on another connection
+    };
     void Serve(std::uintptr_t key, PerIoContext* context, std::uint32_t bytes);
+    eOutcome RunOn(SQLContext* connection, std::uintptr_t key, PerIoContext* context);
+    SQLSMALLINT ExecuteGuarded(cSQLStatement& statement, PerIoContext& context);
     void WaitForDatabase(std::uintptr_t key, PerIoContext* context, std::uint32_t bytes);
     void LogFailure(std::uint32_t code, SQLRETURN result, const SQLDiagnostic& diagnostic);
     void Deliver(std::uintptr_t key, PerIoContext* context);

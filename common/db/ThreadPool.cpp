@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <exception>
 
 namespace
 {
@@ -57,7 +59,22 @@ bool cThreadPool::Create(std::uint32_t concurrency, std::uint32_t threadsPerProc
 
 void cThreadPool::RunWorker()
 {
-    WorkerThread();
+    for (;;)
+    {
+        try
+        {
+            WorkerThread();
+            break;
+        }
+        catch (const std::exception& error)
+        {
+            WorkerFailed(error.what());
+        }
+        catch (...)
+        {
+            WorkerFailed("unknown exception");
+        }
+    }
     std::lock_guard lock(mRunningLock);
     --mRunning;
     mRunningChanged.notify_all();
@@ -77,6 +94,12 @@ void cThreadPool::Shutdown()
     for (std::thread& worker : mWorkers)
         worker.join();
     mWorkers.clear();
+    mPort->restart();
+    for (tCompletion.taken = false; mPort->poll_one() > 0; tCompletion.taken = false)
+    {
+        if (tCompletion.taken && tCompletion.overlapped != EXIT_MARKER)
+            Abandoned(tCompletion.key, tCompletion.overlapped, tCompletion.bytes);
+    }
     mWork.reset();
     mPort.reset();
 }
@@ -101,6 +124,15 @@ bool cThreadPool::GetQueuedCompletion(std::uintptr_t& key, PerIoContext*& overla
     overlapped = tCompletion.overlapped;
     bytes = tCompletion.bytes;
     return true;
+}
+
+void cThreadPool::WorkerFailed(const char* what)
+{
+    std::fprintf(stderr, "cThreadPool - a worker's loop ended by an exception: %s\n", what);
+}
+
+void cThreadPool::Abandoned(std::uintptr_t, PerIoContext*, std::uint32_t)
+{
 }
 
 void cThreadPool::WorkerThread()

@@ -32,7 +32,8 @@ public:
     // at least 1 and at most 64. True when the port exists.
     virtual bool Create(std::uint32_t concurrency, std::uint32_t threadsPerProcessor);
     // One exit post per worker; waits up to 60,000 ms for them, then stops the port under the ones still
-    // running and waits for them; closes the port. Harmless when already shut down.
+    // running and waits for them; hands what is still queued to Abandoned; closes the port. Harmless when
+    // already shut down.
     virtual void Shutdown();
     virtual bool PostCompletion(std::uintptr_t key, PerIoContext* overlapped, std::uint32_t bytes);
     // Base worker: takes completions until the exit post.
@@ -44,6 +45,12 @@ public:
 protected:
     // Blocks until a completion arrives; false when the port is closed or stopped.
     bool GetQueuedCompletion(std::uintptr_t& key, PerIoContext*& overlapped, std::uint32_t& bytes);
+    // A worker loop ended by an exception: reported here (default: standard error), then the worker takes the
+    // next completion.
+    virtual void WorkerFailed(const char* what);
+    // A completion still queued when the last worker ended (posted behind the exit posts): it is never run;
+    // reported here (default: nothing).
+    virtual void Abandoned(std::uintptr_t key, PerIoContext* overlapped, std::uint32_t bytes);
 
 private:
     void RunWorker();

@@ -106,6 +106,32 @@ TEST_F(SQLGameTest, CodesWithoutHandlerFailAndLeaveTheBufferAlone)
     }
 }
 
+TEST_F(SQLGameTest, HandlerExceptionIsAFailureAndTheWorkerGoesOn)
+{
+    const std::int32_t value = 0;
+    PerIoContext* failed = mHarness.Run(TEST_THROW, &value, sizeof(value));
+    ASSERT_NE(failed, nullptr);
+    EXPECT_EQ(failed->requestResult, 1u);
+    EXPECT_TRUE(mHarness.HasLine("cSQLGame::IParam[" + std::to_string(TEST_THROW) + "]:Exception[handler fault]"));
+    PerIoContext* next = mHarness.Run(TEST_WARNING, &value, sizeof(value));
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->requestResult, 0u);
+    mHarness.mPool.Release(failed);
+    mHarness.mPool.Release(next);
+}
+
+TEST_F(SQLGameTest, ResultRefusedByTheOwnerGoesBackToThePool)
+{
+    mHarness.mPool.SetCompletionTarget([](std::uintptr_t, PerIoContext*, std::uint32_t) { return false; });
+    const std::int32_t value = 0;
+    mHarness.Post(TEST_WARNING, &value, sizeof(value), sizeof(value));
+    ASSERT_TRUE(mHarness.WaitLine("the result could not be posted"));
+    std::uint32_t busy = 1, free = 0, total = 0;
+    mHarness.mPool.GetIoContextCount(busy, free, total);
+    EXPECT_EQ(busy, 0u);
+    EXPECT_EQ(free, total);
+}
+
 TEST_F(SQLGameTest, ZeroByteCompletionIsIgnored)
 {
     // One worker takes completions in order: the empty one is behind it when the second comes back.
@@ -159,6 +185,8 @@ TEST_F(SQLGameTest, ConnectionEndedByTheServerIsReplaced)
     std::memcpy(&replacement, second->buffer, sizeof(replacement));
     EXPECT_NE(replacement, id);
     EXPECT_GT(replacement, 0);
+    // One lost connection is replaced at once; it is no outage.
+    EXPECT_FALSE(mHarness.HasLine("cannot be reached"));
     mHarness.mPool.Release(second);
     std::uint32_t busy = 0, free = 0, total = 0;
     mHarness.mPool.GetConnectionCount(busy, free, total);

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,7 @@ enum eTestRequest : std::uint32_t
     TEST_SLOW = 0x2005,             // +0 u32 milliseconds the call takes on the injected clock
     TEST_CONNECTION = 0x2006,       // +0 i64 out the connection's id
     TEST_SEQUENCE = 0x2008,         // +0 i32 in rows wanted; +4 u32 count; +8 i32 rows
+    TEST_THROW = 0x2009,            // the handler throws before any call
 };
 
 class cTestSQLGame : public cSQLGame
@@ -42,6 +44,7 @@ protected:
         char* buffer = context.buffer;
         switch (context.iParam)
         {
+        case TEST_THROW: throw std::runtime_error("handler fault");
         case TEST_WARNING:
         {
             static constexpr SQLField kParams[] = {Out(0, i32)};
