@@ -23,42 +23,18 @@ std::optional<sLoginConfig> cLoginConfig::Parse(const std::string& text, std::st
 std::optional<sLoginConfig> cLoginConfig::Read(const cConfigLines& lines, std::string& error)
 {
     sLoginConfig config;
-    const struct
-    {
-        const char* key;
-        std::string* value;
-    } required[] = {
+    const sConfigText addresses[] = {
         {"LOGIN_SERVER_ADDRESS(IPv4):", &config.serverAddress},
         {"LOGIN_BROADCAST_RECV(IPv4):", &config.broadcastRecv},
         {"LOGIN_BROADCAST_SEND(IPv4):", &config.broadcastSend},
     };
-    for (std::size_t i = 0; i < std::size(required); ++i)
-    {
-        if (!lines.KeyIs(i, required[i].key) || lines.Value(i).empty() || lines.Value(i).size() > MAX_ADDRESS)
-        {
-            error = std::string("line ") + std::to_string(i + 1) + " must be \"" + required[i].key + " <address>\"";
-            return std::nullopt;
-        }
-        *required[i].value = lines.Value(i);
-    }
-
-    const struct
-    {
-        const char* key;
-        std::uint16_t* port;
-    } ports[] = {{"LOGIN_PORT:", &config.loginPort}, {"GAME_PORT:", &config.gamePort}, {"LOG_PORT:", &config.logPort}};
-    std::size_t next = 3;
-    for (const auto& port : ports)
-    {
-        if (!lines.KeyIs(next, port.key))
-            break;
-        if (!ParseConfigPort(lines.Value(next), *port.port))
-        {
-            error = std::string(port.key) + " needs a port from 1 to 65535";
-            return std::nullopt;
-        }
-        ++next;
-    }
+    if (!ReadConfigAddresses(lines, addresses, MAX_ADDRESS, error))
+        return std::nullopt;
+    const sConfigPort ports[] = {
+        {"LOGIN_PORT:", &config.loginPort}, {"GAME_PORT:", &config.gamePort}, {"LOG_PORT:", &config.logPort}};
+    std::size_t next = std::size(addresses);
+    if (!ReadConfigPorts(lines, next, ports, error))
+        return std::nullopt;
     if (next == 6 && lines.KeyIs(next, "GAME_LOGIN_CHECK:"))
     {
         unsigned long value = 0;

@@ -80,3 +80,36 @@ const std::string& cConfigLines::Value(std::size_t line) const
     const std::vector<std::string>& words = Words(line);
     return words.size() > 1 ? words[1] : kNone;
 }
+
+bool ReadConfigAddresses(const cConfigLines& lines, std::span<const sConfigText> keys, std::size_t maxLength,
+                         std::string& error)
+{
+    for (std::size_t i = 0; i < keys.size(); ++i)
+    {
+        const std::string& value = lines.Value(i);
+        if (!lines.KeyIs(i, keys[i].key) || value.empty() || value.size() > maxLength)
+        {
+            error = "line " + std::to_string(i + 1) + " must be \"" + keys[i].key + " <address>\"";
+            return false;
+        }
+        *keys[i].value = value;
+    }
+    return true;
+}
+
+bool ReadConfigPorts(const cConfigLines& lines, std::size_t& next, std::span<const sConfigPort> ports,
+                     std::string& error)
+{
+    for (const sConfigPort& port : ports)
+    {
+        if (!lines.KeyIs(next, port.key))
+            return true;
+        if (!ParseConfigPort(lines.Value(next), *port.port))
+        {
+            error = std::string(port.key) + " needs a port from 1 to 65535";
+            return false;
+        }
+        ++next;
+    }
+    return true;
+}

@@ -3,6 +3,7 @@
 // programs read their keys in a fixed order; what a missing or different key means is each program's own rule.
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -41,3 +42,28 @@ private:
     };
     std::vector<sLine> mLines;
 };
+
+// A required text value on a fixed line.
+struct sConfigText
+{
+    const char* key;
+    std::string* value;
+};
+
+// The first lines, one key each in the given order, each with a value of 1 to maxLength characters; false, with
+// 'line N must be "KEY <address>"' in `error`, at the first line that is not so.
+bool ReadConfigAddresses(const cConfigLines& lines, std::span<const sConfigText> keys, std::size_t maxLength,
+                         std::string& error);
+
+// An optional port, kept at its default when its line is missing.
+struct sConfigPort
+{
+    const char* key;
+    std::uint16_t* port;
+};
+
+// The ports in the given order from line `next` on, up to the first line that holds another key (that port and the
+// ones after it keep their defaults); `next` ends past the last port read. False, with "KEY needs a port from 1 to
+// 65535" in `error`, when a port's value is not one.
+bool ReadConfigPorts(const cConfigLines& lines, std::size_t& next, std::span<const sConfigPort> ports,
+                     std::string& error);

@@ -52,3 +52,39 @@ TEST(ConfigLines, LoadsAFileAndNamesOneThatCannotBeOpened)
     ASSERT_TRUE(lines);
     EXPECT_EQ(lines->Value(0), "value");
 }
+
+TEST(ConfigLines, RequiredAddressesThenPortsUpToTheFirstOtherKey)
+{
+    std::string first, second;
+    const sConfigText addresses[] = {{"A(IPv4):", &first}, {"B(IPv4):", &second}};
+    std::uint16_t p1 = 1, p2 = 2, p3 = 3;
+    const sConfigPort ports[] = {{"P1:", &p1}, {"P2:", &p2}, {"P3:", &p3}};
+    std::string error;
+
+    const cConfigLines good("a(ipv4): 10.0.0.1\nB(IPv4): host\nP1: 100\nP2: 200\nOTHER: 1\nP3: 300\n");
+    ASSERT_TRUE(ReadConfigAddresses(good, addresses, 10, error)) << error;
+    EXPECT_EQ(first, "10.0.0.1");
+    EXPECT_EQ(second, "host");
+    std::size_t next = 2;
+    ASSERT_TRUE(ReadConfigPorts(good, next, ports, error)) << error;
+    EXPECT_EQ(next, 4u);
+    EXPECT_EQ(p1, 100);
+    EXPECT_EQ(p2, 200);
+    EXPECT_EQ(p3, 3); // past the other key: default kept
+
+    const struct
+    {
+        const char* text;
+        const char* error;
+    } bad[] = {{"A(IPv4): 10.0.0.1\n", "line 2 must be \"B(IPv4): <address>\""},
+               {"A(IPv4):\nB(IPv4): x\n", "line 1 must be \"A(IPv4): <address>\""},
+               {"A(IPv4): 10.0.0.1\nB(IPv4): 12345678901\n", "line 2 must be \"B(IPv4): <address>\""}};
+    for (const auto& c : bad)
+    {
+        EXPECT_FALSE(ReadConfigAddresses(cConfigLines(c.text), addresses, 10, error)) << c.text;
+        EXPECT_EQ(error, c.error);
+    }
+    next = 0;
+    EXPECT_FALSE(ReadConfigPorts(cConfigLines("P1: 5\nP2: 70000\n"), next, ports, error));
+    EXPECT_EQ(error, "P2: needs a port from 1 to 65535");
+}
