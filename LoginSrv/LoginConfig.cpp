@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "common/PeerNetworksSetting.h"
+
 namespace
 {
 bool ParseNumber(const std::string& text, unsigned long max, unsigned long& value)
@@ -48,17 +50,9 @@ std::optional<sLoginConfig> cLoginConfig::Read(const cConfigLines& lines, std::s
             error = "OPERATOR_ALLOW: needs a comma-separated list of IPv4 addresses or networks";
             return std::nullopt;
         }
-        if (lines.KeyIs(i, "PEER_NETWORKS:"))
-        {
-            cPeerNetworks check;
-            if (!check.Parse(lines.Value(i)) || check.Empty())
-            {
-                error = "PEER_NETWORKS: needs a comma-separated list of IPv4 addresses or networks";
-                return std::nullopt;
-            }
-            config.peerNetworks = lines.Value(i);
-        }
     }
+    if (!ReadPeerNetworksSetting(lines, 3, config.peerNetworks, error))
+        return std::nullopt;
     return config;
 }
 
