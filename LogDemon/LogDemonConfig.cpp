@@ -17,10 +17,8 @@ std::optional<sLogDemonConfig> cLogDemonConfig::Parse(const cConfigLines& lines,
     };
     if (!ReadConfigAddresses(lines, addresses, MAX_ADDRESS, error))
         return std::nullopt;
-    const sConfigPort ports[] = {
-        {"LOGIN_PORT:", &config.loginPort}, {"GAME_PORT:", &config.gamePort}, {"LOG_PORT:", &config.logPort}};
     std::size_t next = std::size(addresses);
-    if (!ReadConfigPorts(lines, next, ports, error))
+    if (!ReadServerPorts(lines, next, config.loginPort, config.gamePort, config.logPort, error))
         return std::nullopt;
 
     if (!ReadPeerNetworksSetting(lines, std::size(addresses), config.peerNetworks, error))

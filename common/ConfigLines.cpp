@@ -113,3 +113,10 @@ bool ReadConfigPorts(const cConfigLines& lines, std::size_t& next, std::span<con
     }
     return true;
 }
+
+bool ReadServerPorts(const cConfigLines& lines, std::size_t& next, std::uint16_t& loginPort, std::uint16_t& gamePort,
+                     std::uint16_t& logPort, std::string& error)
+{
+    const sConfigPort ports[] = {{"LOGIN_PORT:", &loginPort}, {"GAME_PORT:", &gamePort}, {"LOG_PORT:", &logPort}};
+    return ReadConfigPorts(lines, next, ports, error);
+}

@@ -67,3 +67,7 @@ struct sConfigPort
 // 65535" in `error`, when a port's value is not one.
 bool ReadConfigPorts(const cConfigLines& lines, std::size_t& next, std::span<const sConfigPort> ports,
                      std::string& error);
+
+// "LOGIN_PORT:", "GAME_PORT:" and "LOG_PORT:" in that order, as ReadConfigPorts reads them.
+bool ReadServerPorts(const cConfigLines& lines, std::size_t& next, std::uint16_t& loginPort, std::uint16_t& gamePort,
+                     std::uint16_t& logPort, std::string& error);

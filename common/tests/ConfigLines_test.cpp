@@ -88,3 +88,16 @@ TEST(ConfigLines, RequiredAddressesThenPortsUpToTheFirstOtherKey)
     EXPECT_FALSE(ReadConfigPorts(cConfigLines("P1: 5\nP2: 70000\n"), next, ports, error));
     EXPECT_EQ(error, "P2: needs a port from 1 to 65535");
 }
+
+TEST(ConfigLines, ServerPortsInTheirOrder)
+{
+    std::uint16_t login = 1, game = 2, log = 3;
+    std::size_t next = 1;
+    std::string error;
+    ASSERT_TRUE(ReadServerPorts(cConfigLines("X: y\nLOGIN_PORT: 16002\nLOG_PORT: 16000\n"), next, login, game, log,
+                                error));
+    EXPECT_EQ(next, 2u);
+    EXPECT_EQ(login, 16002);
+    EXPECT_EQ(game, 2); // "LOG_PORT:" out of place ends the ports
+    EXPECT_EQ(log, 3);
+}
