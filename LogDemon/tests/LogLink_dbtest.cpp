@@ -24,7 +24,7 @@ protected:
     std::uint32_t Seed() const { return mBase; }
     std::string Where() const { return " WHERE host_name = '" + cLogRecordWriter::SampleHostName(Seed()) + "'"; }
     long Rows() { return db.Count("TB_SERVER_EVENT" + Where()); }
-    std::string Record(int n) { return cLogRecordWriter::Sample(0, Seed(), "r" + std::to_string(n)); }
+    std::string Record(int n) { return cLogRecordWriter::Sample(0, Seed(), std::string("r") + std::to_string(n)); }
 
     cLogDb db;
     std::unique_ptr<cCollector> collector;

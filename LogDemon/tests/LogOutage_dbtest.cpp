@@ -72,7 +72,7 @@ TEST(LogOutage, WaitingRecordsAreStoredAfterTheOutageAndTheRestGoesToTheFailureL
         for (int i = 0; i < count; ++i, ++sent)
         {
             ASSERT_TRUE(WaitUntil([&] { return sent < static_cast<int>(collector.Recver().GetDeliveredCount() + 128); }));
-            ASSERT_TRUE(writer.Send(cLogRecordWriter::Sample(0, seed, "r" + std::to_string(sent))));
+            ASSERT_TRUE(writer.Send(cLogRecordWriter::Sample(0, seed, std::string("r") + std::to_string(sent))));
         }
     };
 

@@ -6,7 +6,7 @@ TEST(CaptchaList, CommentsAndEmptyLinesAreSkipped)
 {
     std::string text = "// answers and images\n\n\r\nabcd\tone.png\r\n";
     for (int i = 0; i < 600; ++i)
-        text += "a" + std::to_string(i) + " img" + std::to_string(i) + ".png\n";
+        text += std::string("a") + std::to_string(i) + " img" + std::to_string(i) + ".png\n";
     text += "// end\n";
     std::string error;
     const auto entries = cCaptchaList::Parse(text, error);

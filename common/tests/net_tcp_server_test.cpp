@@ -80,7 +80,7 @@ TEST_F(TcpServerTest, FrameNumbering)
         auto client = Connect();
         std::uint32_t index = 0;
         for (const SentFrame& f : c.frames)
-            ASSERT_TRUE(client->SendRaw(cFrameClient::BuildFrame(8, f.tos, 8 + 4, f.seq, "n" + std::to_string(index++) + "..")));
+            ASSERT_TRUE(client->SendRaw(cFrameClient::BuildFrame(8, f.tos, 8 + 4, f.seq, std::string("n") + std::to_string(index++) + "..")));
         total += c.delivered;
         if (c.closes)
         {

@@ -29,7 +29,10 @@ std::string SpeechRow(uint32_t idx, int situation)
 {
     std::string row = std::to_string(idx) + " " + std::to_string(situation) + " 2 50 3000";
     for (int i = 1; i <= 20; ++i)
-        row += " " + std::to_string(i);
+    {
+        row += ' ';
+        row += std::to_string(i);
+    }
     return row + "\n";
 }
 
