@@ -18,6 +18,7 @@
 #include "LoginSrv/LoginSrv.h"
 #include "LoginSrv/SQLSession.h"
 #include "LoginSrv/TextField.h"
+#include "LoginSrv/tests/ConsoleLoginMode.h"
 #include "LoginSrv/ServerMessages.h"
 #include "common/db/SQLBinding.h"
 #include "common/log/LogRecords.h"
@@ -193,11 +194,7 @@ protected:
     void SetMode(std::uint32_t mode)
     {
         auto console = Client();
-        const sMsgRoot request{kCategoryHelmdesk, std::uint8_t(NM_HELMDESK_LOGIN_MODE_0 + mode)};
-        ASSERT_TRUE(console->SendConsole(&request, sizeof(request)));
-        const sConsolePing ping{{kCategoryHelmdesk, NM_HELMDESK_PING}, 0};
-        ASSERT_TRUE(console->SendConsole(&ping, sizeof(ping)));
-        ASSERT_EQ(console->Read(true)->As<sConsolePingReply>()->loginMode, mode);
+        SetLoginModeThroughConsole(*console, mode);
     }
 
     // Member log records (kind 1, success) received so far with this event, for this member.

@@ -16,6 +16,7 @@
 #include "LoginSrv/ServerMessages.h"
 #include "common/Clock.h"
 #include "LoginSrv/tests/FakeLoginPeers.h"
+#include "LoginSrv/tests/ConsoleLoginMode.h"
 #include "tools/loginclient/LoginClient.h"
 
 namespace
@@ -63,15 +64,10 @@ protected:
         return client;
     }
 
-    // Sets the login mode through a console connection and waits for the ping that follows it.
     void SetMode(std::uint32_t mode)
     {
         auto console = Client();
-        const sMsgRoot request{kCategoryHelmdesk, std::uint8_t(NM_HELMDESK_LOGIN_MODE_0 + mode)};
-        ASSERT_TRUE(console->SendConsole(&request, sizeof(request)));
-        const sConsolePing ping{{kCategoryHelmdesk, NM_HELMDESK_PING}, 0};
-        ASSERT_TRUE(console->SendConsole(&ping, sizeof(ping)));
-        ASSERT_TRUE(console->Read(true));
+        SetLoginModeThroughConsole(*console, mode);
     }
 
     // Logs in by id and password and returns the NM_USER 4 reply.
