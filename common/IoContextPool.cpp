@@ -82,14 +82,21 @@ PerIoContext* cIoContextPool::AllocIoContext(SOCKET socket, std::uint32_t reques
 
 void cIoContextPool::ReleaseIoContext(PerIoContext* context, bool destroy)
 {
-    cCSLock lock(mLock);
+    // The record belongs to the caller until it is unlinked, so the overflow check and the owner's dump (which
+    // may take the owner's own locks) run before the pool lock is taken.
     const std::uint64_t used = std::uint64_t{context->offset} + context->internalHigh;
     if (used > context->length)
     {
-        if (mOverflowDump)
-            mOverflowDump(*context);
+        OverflowDump dump;
+        {
+            cCSLock lock(mLock);
+            dump = mOverflowDump;
+        }
+        if (dump)
+            dump(*context);
         throw kOverflow;
     }
+    cCSLock lock(mLock);
     std::memset(context->buffer, 0, static_cast<std::size_t>(used));
     context->socket = INVALID_SOCKET;
     context->addr = sockaddr_in{};
