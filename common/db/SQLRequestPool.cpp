@@ -139,13 +139,16 @@ void cSQLRequestPool::Serve(std::uintptr_t key, PerIoContext* context, std::uint
         SQLContext* connection = AcquireConnection();
         if (!connection)
             break;
+        if (RunOn(connection, key, context) == eOutcome::RETRY)
+            continue;
+        // Only a request that reached the server ends an outage: a server that is starting may take a connection
+        // and drop it again.
         if (mUnreachable.load(std::memory_order_relaxed) && mUnreachable.exchange(false))
         {
             WriteLog("%s - The database can be reached again.", mName);
             mRetryMs.store(RETRY_MS);
         }
-        if (RunOn(connection, key, context) == eOutcome::DONE)
-            return;
+        return;
     }
     WaitForDatabase(key, context, bytes);
 }

@@ -35,7 +35,10 @@ protected:
     void SetUp() override
     {
         mDir = std::filesystem::path(NYRA_TEST_PROGRAM_DIR) / ("outage-db-" + std::to_string(getpid()));
-        mScript = "NYRA_DB_VAR='" + mDir.string() + "' NYRA_DB_PORT=" + std::to_string(FreePort()) + " '" +
+        // One port per process: the driver manager keeps the data sources it has read, so a repeated test
+        // must find its instance where the first one was.
+        static const std::uint16_t port = FreePort();
+        mScript = "NYRA_DB_VAR='" + mDir.string() + "' NYRA_DB_PORT=" + std::to_string(port) + " '" +
                   NYRA_SOURCE_DIR + "/scripts/db' ";
         ASSERT_EQ(Db("start"), 0);
         setenv("ODBCINI", (mDir / "odbc" / "odbc.ini").c_str(), 1);
@@ -63,6 +66,7 @@ TEST_F(SQLOutageTest, RequestWaitsForTheDatabaseAndRunsWhenItIsBack)
     ASSERT_NE(before, nullptr);
     ASSERT_EQ(before->requestResult, 0u); // the worker now holds a connection
     mHarness->mPool.Release(before);
+    mHarness->ClearLines();
 
     ASSERT_EQ(Db("stop"), 0);
     PerIoContext* waiting = mHarness->Post(TEST_CONNECTION, &zero, sizeof(zero), sizeof(zero));
@@ -77,12 +81,14 @@ TEST_F(SQLOutageTest, RequestWaitsForTheDatabaseAndRunsWhenItIsBack)
     EXPECT_TRUE(mHarness->HasLine("cSQLGame - The database can be reached again."));
     // The outage is one line, however often the request was tried; no failure line for the request itself.
     int outageLines = 0;
+    std::string all;
     for (const std::string& line : mHarness->Lines())
     {
         outageLines += line.find("cannot be reached") != std::string::npos;
         EXPECT_EQ(line.find("IParam["), std::string::npos) << line;
+        all += line + "\n";
     }
-    EXPECT_EQ(outageLines, 1);
+    EXPECT_EQ(outageLines, 1) << all;
     mHarness->mPool.Release(waiting);
 }
 } // namespace
