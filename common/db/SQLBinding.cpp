@@ -565,29 +565,32 @@ void cSQLCall::CompleteOutputs()
     }
 }
 
+namespace
+{
+// Binds and runs the call, directly or prepared: the execute's result.
+SQLRETURN StartCall(cSQLCall& call, const char* callText, std::span<const SQLField> params, bool prepare)
+{
+    call.Bind(params);
+    const SQLRETURN prepared = prepare ? call.Prepare(callText) : SQL_SUCCESS;
+    if (!SQL_SUCCEEDED(prepared))
+        return prepared;
+    return prepare ? call.Execute() : call.ExecDirect(callText);
+}
+} // namespace
+
 SQLRETURN RunProcedure(cSQLStatement& statement, const char* callText, char* record, std::span<const SQLField> params,
                        bool prepare)
 {
     cSQLCall call(statement, record);
-    call.Bind(params);
-    SQLRETURN result = prepare ? call.Prepare(callText) : SQL_SUCCESS;
-    if (!SQL_SUCCEEDED(result))
-        return result;
-    result = prepare ? call.Execute() : call.ExecDirect(callText);
-    if (!SQL_SUCCEEDED(result))
-        return result;
-    return call.Drain(result);
+    const SQLRETURN result = StartCall(call, callText, params, prepare);
+    return SQL_SUCCEEDED(result) ? call.Drain(result) : result;
 }
 
 SQLRETURN RunProcedure(cSQLStatement& statement, const char* callText, char* record, std::span<const SQLField> params,
                        const SQLRowSet& rows, std::uint32_t& offset, bool prepare)
 {
     cSQLCall call(statement, record);
-    call.Bind(params);
-    SQLRETURN result = prepare ? call.Prepare(callText) : SQL_SUCCESS;
-    if (!SQL_SUCCEEDED(result))
-        return result;
-    result = prepare ? call.Execute() : call.ExecDirect(callText);
+    const SQLRETURN result = StartCall(call, callText, params, prepare);
     if (!SQL_SUCCEEDED(result))
         return result;
     const SQLRETURN fetched = call.FetchRows(rows, offset);
