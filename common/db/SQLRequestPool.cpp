@@ -128,7 +128,10 @@ void cSQLRequestPool::WaitForDatabase(std::uintptr_t key, PerIoContext* context,
     const std::uint32_t pause = mRetryMs.load();
     mRetryMs.store(std::min(pause * 2, MAX_RETRY_MS));
     std::this_thread::sleep_for(std::chrono::milliseconds(pause));
-    PostCompletion(key, context, bytes);
+    // Straight to the pool's own port: a derived pool's PostCompletion may bound what callers queue, and a
+    // request already taken must not be refused.
+    if (!cThreadPool::PostCompletion(key, context, bytes))
+        Abandoned(key, context, bytes);
 }
 
 void cSQLRequestPool::Serve(std::uintptr_t key, PerIoContext* context, std::uint32_t bytes)
@@ -153,11 +156,25 @@ void cSQLRequestPool::Serve(std::uintptr_t key, PerIoContext* context, std::uint
     WaitForDatabase(key, context, bytes);
 }
 
-SQLSMALLINT cSQLRequestPool::ExecuteGuarded(cSQLStatement& statement, PerIoContext& context)
+SQLRETURN cSQLRequestPool::Execute(cSQLStatement&, PerIoContext&)
 {
+    return SQL_ERROR;
+}
+
+SQLRETURN cSQLRequestPool::ExecuteOn(SQLContext& connection, std::uintptr_t, PerIoContext& context)
+{
+    return Execute(*connection.statement, context);
+}
+
+SQLSMALLINT cSQLRequestPool::ExecuteGuarded(SQLContext& connection, std::uintptr_t key, PerIoContext& context,
+                                            bool& threw)
+{
+    threw = true;
     try
     {
-        return static_cast<SQLSMALLINT>(Execute(statement, context));
+        const auto result = static_cast<SQLSMALLINT>(ExecuteOn(connection, key, context));
+        threw = false;
+        return result;
     }
     catch (const std::exception& error)
     {
@@ -176,7 +193,8 @@ cSQLRequestPool::eOutcome cSQLRequestPool::RunOn(SQLContext* connection, std::ui
     statement.SetRecordCapacity(context->length);
     const std::uint32_t offsetBefore = context->offset;
     context->lParam = static_cast<std::uintptr_t>(TickMs());
-    const SQLSMALLINT result = ExecuteGuarded(statement, *context);
+    bool threw = false;
+    const SQLSMALLINT result = ExecuteGuarded(*connection, key, *context, threw);
     const std::uint64_t elapsed = TickMs() - context->lParam;
 
     SQLDiagnostic diagnostic;
@@ -191,6 +209,12 @@ cSQLRequestPool::eOutcome cSQLRequestPool::RunOn(SQLContext* connection, std::ui
     const bool executed = statement.WasExecuted();
     const bool rowsStopped = statement.RowsStopped();
     const std::uint32_t rowsRead = statement.GetRowsRead();
+    // After an exception the connection's state (an open transaction, say) is unknown: it is not kept.
+    if (threw && !lost)
+    {
+        DiscardConnection(connection);
+        connection = nullptr;
+    }
     if (lost)
     {
         DiscardConnection(connection);
@@ -205,10 +229,8 @@ cSQLRequestPool::eOutcome cSQLRequestPool::RunOn(SQLContext* connection, std::ui
     if (elapsed > SLOW_CALL_MS)
         WriteLog("QUERY - %s::iParam(=%u) Delay Time(=%llu)", mName, context->iParam,
                  static_cast<unsigned long long>(elapsed));
-    if (result == SQL_NO_DATA)
-        WriteLog("%s::IParam[%u]:Returns[%d]", mName, context->iParam, result);
-    else if (!SQL_SUCCEEDED(result))
-        LogFailure(context->iParam, result, diagnostic);
+    if (!SQL_SUCCEEDED(result))
+        ReportFailure(*context, result, diagnostic);
     if (rowsStopped)
         WriteLog("WARNING - %s::IParam[%u]:Rows stopped at %u, the next one does not fit the record (%u bytes)",
                  mName, context->iParam, rowsRead, context->length);
@@ -218,6 +240,14 @@ cSQLRequestPool::eOutcome cSQLRequestPool::RunOn(SQLContext* connection, std::ui
         ReleaseConnection(connection);
     Deliver(key, context);
     return eOutcome::DONE;
+}
+
+void cSQLRequestPool::ReportFailure(const PerIoContext& context, SQLRETURN result, const SQLDiagnostic& diagnostic)
+{
+    if (result == SQL_NO_DATA)
+        WriteLog("%s::IParam[%u]:Returns[%d]", mName, context.iParam, result);
+    else
+        LogFailure(context.iParam, result, diagnostic);
 }
 
 void cSQLRequestPool::LogFailure(std::uint32_t code, SQLRETURN result, const SQLDiagnostic& diagnostic)

@@ -48,8 +48,15 @@ public:
 
 protected:
     // Runs the handler of the context's request code on the statement: its SQLRETURN, or SQL_ERROR (-1)
-    // without touching the database for a code that has no handler.
-    virtual SQLRETURN Execute(cSQLStatement& statement, PerIoContext& context) = 0;
+    // without touching the database for a code that has no handler (the default: no code has one).
+    virtual SQLRETURN Execute(cSQLStatement& statement, PerIoContext& context);
+    // The job of one completion on its connection; the default runs Execute on the connection's statement. A pool
+    // whose jobs need the connection (a transaction over several calls) or take their code from the completion
+    // key overrides this one instead.
+    virtual SQLRETURN ExecuteOn(SQLContext& connection, std::uintptr_t key, PerIoContext& context);
+    // A request that ended with a result other than success (also SQL_NO_DATA), after its statement was read for
+    // the diagnostic and drained; the default writes the pool's "IParam" lines.
+    virtual void ReportFailure(const PerIoContext& context, SQLRETURN result, const SQLDiagnostic& diagnostic);
     void WriteLog(const char* format, ...) __attribute__((format(printf, 2, 3)));
     void WorkerFailed(const char* what) override;
     // A request posted behind the exit posts: logged, never run; its context goes with the context pool.
@@ -63,7 +70,8 @@ private:
     };
     void Serve(std::uintptr_t key, PerIoContext* context, std::uint32_t bytes);
     eOutcome RunOn(SQLContext* connection, std::uintptr_t key, PerIoContext* context);
-    SQLSMALLINT ExecuteGuarded(cSQLStatement& statement, PerIoContext& context);
+    // ExecuteOn; an exception fails the request (threw set) and is logged.
+    SQLSMALLINT ExecuteGuarded(SQLContext& connection, std::uintptr_t key, PerIoContext& context, bool& threw);
     void WaitForDatabase(std::uintptr_t key, PerIoContext* context, std::uint32_t bytes);
     void LogFailure(std::uint32_t code, SQLRETURN result, const SQLDiagnostic& diagnostic);
     void Deliver(std::uintptr_t key, PerIoContext* context);

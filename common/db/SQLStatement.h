@@ -55,6 +55,9 @@ public:
     std::uint32_t GetRowsRead() const { return mRowsRead; }
     // Whether the current request has run a call successfully (a lost connection before that can be retried).
     void SetExecuted() { mExecuted = true; }
+    // The calls that ran left nothing behind (their transaction was rolled back or never committed): a request
+    // whose connection is lost may then run again from its start.
+    void ClearExecuted() { mExecuted = false; }
     bool WasExecuted() const { return mExecuted; }
     // Discards what is left of the results and closes the cursor: SQL_SUCCESS, or the error a result set raised
     // (its diagnostics still readable; drain again after reading them).
