@@ -6,7 +6,10 @@ TEST(CaptchaList, CommentsAndEmptyLinesAreSkipped)
 {
     std::string text = "// answers and images\n\n\r\nabcd\tone.png\r\n";
     for (int i = 0; i < 600; ++i)
-        text += std::string("a") + std::to_string(i) + " img" + std::to_string(i) + ".png\n";
+    {
+        const std::string number = std::to_string(i);
+        text.append("a").append(number).append(" img").append(number).append(".png\n");
+    }
     text += "// end\n";
     std::string error;
     const auto entries = cCaptchaList::Parse(text, error);
