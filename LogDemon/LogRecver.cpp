@@ -70,14 +70,8 @@ bool cLogRecver::RecvComplete(std::uintptr_t key, PerIoContext* context, std::ui
         std::printf("#Packets: VER:%02x/HLEN:%02x/TOS:%02x/TLEN:%04x/SEQ:%08x\n", header.Ver(), header.Hlen(),
                     header.tos, header.tlen, header.seq);
     }
-    {
-        cCSLock lock(mLock);
-        if (!mQueue.Push(context))
-        {
-            mIoContextPool->ReleaseIoContext(context);
-            WriteLog("Warning - cLogRecver::RecvComplete Method - Overflow I/O Context Buffer.");
-        }
-    }
+    if (!Enqueue(context))
+        WriteLog("Warning - cLogRecver::RecvComplete Method - Overflow I/O Context Buffer.");
     if (!RecvPost(key, mIoContextPool->AllocIoContext(INVALID_SOCKET, IO_REQUEST_RECV)))
     {
         WriteLog("Error - cLogRecver::RecvPost Method - Return value is false.");

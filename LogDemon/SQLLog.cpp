@@ -6,19 +6,18 @@
 #include <chrono>
 #include <cstdio>
 #include <exception>
+#include <stdexcept>
 #include <string>
-#include <thread>
 
 #include "LogDemon/DailyLog.h"
 #include "LogDemon/LogJobTable.h"
 #include "LogDemon/LogRecordView.h"
+#include "LogDemon/LogRecver.h"
 #include "LogDemon/SQLLogStmt.h"
 #include "common/db/SQLConnection.h"
 
 namespace
 {
-bool Succeeded(SQLRETURN ret) { return ret == SQL_SUCCESS || ret == SQL_SUCCESS_WITH_INFO; }
-
 // Failure-log texts are one line each: control characters from the driver's text become blanks.
 std::string OneLine(std::string text)
 {
@@ -26,33 +25,23 @@ std::string OneLine(std::string text)
     return text;
 }
 
-void WriteRefusal(std::uint32_t job, SQLRETURN ret, const cSQLLogStmt& statement)
-{
-    char line[1024];
-    if (ret == SQL_NO_DATA)
-    {
-        std::snprintf(line, sizeof(line), "cSQLLog::lParam[%d]:Returns[%d]", static_cast<int>(job), ret);
-    }
-    else
-    {
-        const SQLDiagnostic diagnostic = statement.ReadDiagnostic();
-        std::snprintf(line, sizeof(line),
-                      "cSQLLog::lParam[%d]:Returns[%d] - SQL Error State string[%s] - Native Error code[%d] - SQL "
-                      "Error Text string[%s]",
-                      static_cast<int>(job), static_cast<int>(static_cast<std::int16_t>(ret)), diagnostic.state,
-                      static_cast<int>(diagnostic.nativeError), OneLine(diagnostic.message).c_str());
-    }
-    cDailyLog::WriteFailure(line);
-}
-
 bool IsEntryJob(std::uint32_t job) { return job == eLOG_JOB_DROPITEM_EVENT || job == eLOG_JOB_INFCASH_EVENT; }
 
 bool SetAutoCommit(SQLHDBC connection, bool on)
 {
     const SQLULEN value = on ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF;
-    return Succeeded(SQLSetConnectAttr(connection, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(value), 0));
+    return SQL_SUCCEEDED(SQLSetConnectAttr(connection, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(value), 0));
 }
 } // namespace
+
+cSQLLog::cSQLLog() : cSQLRequestPool("cSQLLog", false)
+{
+    SetLogSink([](const char* line) { cDailyLog::WriteWarning(cLogRecver::SERVICE_NAME, line); });
+    SetCompletionTarget([this](std::uintptr_t key, PerIoContext* context, std::uint32_t) {
+        Finish(key, context);
+        return true;
+    });
+}
 
 cSQLLog::~cSQLLog()
 {
@@ -88,59 +77,41 @@ bool cSQLLog::PostCompletion(std::uintptr_t key, PerIoContext* context, std::uin
     return false;
 }
 
-void cSQLLog::WorkerThread()
+SQLRETURN cSQLLog::ExecuteOn(SQLContext& connection, std::uintptr_t key, PerIoContext& context)
 {
-    std::uintptr_t key = 0;
-    PerIoContext* context = nullptr;
-    std::uint32_t bytes = 0;
-    while (GetQueuedCompletion(key, context, bytes) && context != EXIT_MARKER)
+    const auto job = static_cast<std::uint32_t>(key);
+    context.iParam = job;
+    context.requestResult = 0;
+    if (mDropping)
     {
-        if (!context || bytes == 0)
-            continue;
-        const auto job = static_cast<std::uint32_t>(key);
-        if (mDropping)
-        {
-            Drop(job, context, "Shutdown");
-            continue;
-        }
-        SQLContext* connection = AcquireConnection();
-        if (!connection)
-        {
-            Retry(key, context, bytes);
-            continue;
-        }
-        bool keep = true;
-        bool done = true;
-        try
-        {
-            done = RunJob(*connection, job, context, keep);
-        }
-        catch (const std::exception& e)
-        {
-            keep = false;
-            Drop(job, context, (std::string("Exception ") + e.what()).c_str());
-            context = nullptr;
-        }
-        catch (...)
-        {
-            keep = false;
-            Drop(job, context, "Exception");
-            context = nullptr;
-        }
-        if (keep)
-            ReleaseConnection(connection);
-        else
-            DiscardConnection(connection);
-        if (!context)
-            continue;
-        if (done)
-            Finish(job, context);
-        else
-            Retry(key, context, bytes);
+        WriteDroppedRecord(job, "Shutdown", context.buffer, context.offset);
+        context.requestResult = WRITTEN_TO_FAILURE_LOG;
+        return SQL_NO_DATA;
+    }
+    // An exception drops this record only: it goes to the failure log, is not run again even if the connection
+    // turns out lost, and the pool does not keep the connection.
+    const auto dropRecord = [&](const std::string& reason) {
+        WriteDroppedRecord(job, reason.c_str(), context.buffer, context.offset);
+        context.requestResult = WRITTEN_TO_FAILURE_LOG;
+        connection.statement->SetExecuted();
+    };
+    try
+    {
+        return Store(connection, job, context);
+    }
+    catch (const std::exception& e)
+    {
+        dropRecord(std::string("Exception ") + e.what());
+        throw;
+    }
+    catch (...)
+    {
+        dropRecord("Exception");
+        throw;
     }
 }
 
-bool cSQLLog::RunJob(SQLContext& connection, std::uint32_t job, PerIoContext* context, bool& keep)
+SQLRETURN cSQLLog::Store(SQLContext& connection, std::uint32_t job, PerIoContext& context)
 {
     auto& statement = static_cast<cSQLLogStmt&>(*connection.statement);
     const SQLHDBC handle = connection.connection->GetHandle();
@@ -148,72 +119,90 @@ bool cSQLLog::RunJob(SQLContext& connection, std::uint32_t job, PerIoContext* co
     // stores each once.
     const bool entries = IsEntryJob(job);
     if (entries && !SetAutoCommit(handle, false))
+        return SQL_ERROR;
+    const SQLRETURN ret = statement.Run(job, cLogRecordView(context.buffer, context.offset));
+    if (!entries)
+        return ret;
+    if (!SQL_SUCCEEDED(ret) && ret != SQL_NO_DATA &&
+        (statement.IsCommunicationError() || connection.connection->IsDead()))
     {
-        keep = false;
-        return false;
+        statement.ClearExecuted(); // nothing was committed
+        return ret;
     }
-    const SQLRETURN ret = statement.Run(job, cLogRecordView(context->buffer, context->offset));
-    const bool stored = Succeeded(ret);
-    if (!stored && ret != SQL_NO_DATA && (statement.IsCommunicationError() || connection.connection->IsDead()))
+    if (!SQL_SUCCEEDED(SQLEndTran(SQL_HANDLE_DBC, handle, SQL_COMMIT)))
     {
-        keep = false;
-        return false;
+        // A connection that still answers but cannot commit is in an unknown state: the exception drops the
+        // record and the connection.
+        if (!connection.connection->IsDead())
+            throw std::runtime_error("the entries could not be committed");
+        // The commit was lost with the server: the whole record again on a new connection.
+        statement.ClearExecuted();
+        return SQL_ERROR;
     }
-    if (!stored)
-        WriteRefusal(job, ret, statement);
-    if (entries && (!Succeeded(SQLEndTran(SQL_HANDLE_DBC, handle, SQL_COMMIT)) || !SetAutoCommit(handle, true)))
-    {
-        keep = false;
-        if (stored)
-            return false; // the commit was lost with the server: the whole record again
-    }
-    if (stored)
+    // A connection that cannot switch back is found dead on its next use.
+    SetAutoCommit(handle, true);
+    return ret;
+}
+
+void cSQLLog::ReportFailure(const PerIoContext& context, SQLRETURN result, const SQLDiagnostic& diagnostic)
+{
+    if (context.requestResult == WRITTEN_TO_FAILURE_LOG)
+        return;
+    const auto job = static_cast<int>(context.iParam);
+    char line[1024];
+    if (result == SQL_NO_DATA)
+        std::snprintf(line, sizeof(line), "cSQLLog::lParam[%d]:Returns[%d]", job, result);
+    else
+        std::snprintf(line, sizeof(line),
+                      "cSQLLog::lParam[%d]:Returns[%d] - SQL Error State string[%s] - Native Error code[%d] - SQL "
+                      "Error Text string[%s]",
+                      job, static_cast<int>(static_cast<std::int16_t>(result)), diagnostic.state,
+                      static_cast<int>(diagnostic.nativeError), OneLine(diagnostic.message).c_str());
+    cDailyLog::WriteFailure(line);
+}
+
+void cSQLLog::Abandoned(std::uintptr_t key, PerIoContext* context, std::uint32_t)
+{
+    if (!context)
+        return;
+    WriteDroppedRecord(static_cast<std::uint32_t>(key), "Shutdown", context->buffer, context->offset);
+    context->requestResult = WRITTEN_TO_FAILURE_LOG;
+    Finish(key, context);
+}
+
+void cSQLLog::Finish(std::uintptr_t key, PerIoContext* context)
+{
+    if (context->requestResult == 0)
         ++mStored;
     else
         ++mDropped;
-    return true;
-}
-
-void cSQLLog::Drop(std::uint32_t job, PerIoContext* context, const char* reason)
-{
-    WriteDroppedRecord(job, reason, context->buffer, context->offset);
-    ++mDropped;
-    Finish(job, context);
-}
-
-void cSQLLog::Finish(std::uint32_t job, PerIoContext* context)
-{
     HandBack handBack;
     {
         std::lock_guard lock(mLock);
         handBack = mHandBack;
     }
     if (handBack)
-        handBack(job, context, context->offset);
+        handBack(static_cast<std::uint32_t>(key), context, context->offset);
     std::lock_guard lock(mLock);
     --mPending;
     mIdle.notify_all();
 }
 
-void cSQLLog::Retry(std::uintptr_t key, PerIoContext* context, std::uint32_t bytes)
-{
-    std::this_thread::sleep_for(std::chrono::milliseconds(RETRY_PAUSE_MS));
-    // Another worker takes it; a job taken after the pool began dropping goes to the failure log.
-    cThreadPool::PostCompletion(key, context, bytes);
-}
-
 void cSQLLog::Drain(std::uint32_t timeoutMs)
 {
-    std::unique_lock lock(mLock);
-    mIdle.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return mPending == 0; });
-    mDropping = true;
-    mIdle.wait(lock, [this] { return mPending == 0 || GetWorkerCount() == 0; });
+    {
+        std::unique_lock lock(mLock);
+        mIdle.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return mPending == 0; });
+        mDropping = true;
+    }
+    // The jobs taken from now on go to the failure log; ending the workers waits for the ones being run and
+    // hands the ones still queued (behind the exit posts) to Abandoned.
+    cSQLPool::Shutdown();
 }
 
 void cSQLLog::Shutdown()
 {
     Drain(0);
-    cSQLPool::Shutdown();
 }
 
 void cSQLLog::WriteDroppedRecord(std::uint32_t job, const char* reason, const char* record, std::uint32_t length)

@@ -57,6 +57,8 @@ SQLRETURN cSQLLogStmt::Call(const char* procedure)
         return ret;
     ++mExecutions;
     ret = mParams.Execute(GetHandle(), CallText(procedure, mParams.Count()).c_str());
+    if (Succeeded(ret))
+        SetExecuted(); // stored: a connection lost after this must not run the record again
     return Drain(ret);
 }
 
@@ -93,6 +95,7 @@ SQLRETURN cSQLLogStmt::ExecutePrepared()
     ret = mParams.Execute(GetHandle(), nullptr);
     if (!Succeeded(ret))
         return ret;
+    SetExecuted();
     SQLRETURN more;
     while (Succeeded(more = SQLMoreResults(GetHandle())))
     {
