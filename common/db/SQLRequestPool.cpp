@@ -46,6 +46,7 @@ cSQLRequestPool::~cSQLRequestPool()
 bool cSQLRequestPool::Startup(const char* dataSource, const char* user, const char* password,
                               std::uint32_t threadsPerProcessor, std::uint32_t bufferSize)
 {
+    mStopping.store(false);
     mContextPool = std::make_unique<cIoContextPool>(bufferSize);
     return Initialize(dataSource, user, password, threadsPerProcessor);
 }
@@ -103,6 +104,7 @@ void cSQLRequestPool::Shutdown()
     WriteLog("%s - IoContextPool Working Set Size (=%u), Quota Paged Pool Usage (=%u), Quota None Paged Pool Usage "
              "(=%u).",
              mName, total, busy, free);
+    mStopping.store(true);
     cSQLPool::Shutdown();
     mContextPool.reset();
     WriteLog("%s - Shutdown has completed.", mName);
@@ -125,6 +127,13 @@ void cSQLRequestPool::WaitForDatabase(std::uintptr_t key, PerIoContext* context,
 {
     if (!mUnreachable.exchange(true))
         WriteLog("%s - The database cannot be reached; requests wait until it can.", mName);
+    // While stopping, a request that cannot reach the database is handed back at once instead of holding the
+    // stop for a connect attempt and a pause per queued request.
+    if (mStopping.load())
+    {
+        Abandoned(key, context, bytes);
+        return;
+    }
     const std::uint32_t pause = mRetryMs.load();
     mRetryMs.store(std::min(pause * 2, MAX_RETRY_MS));
     std::this_thread::sleep_for(std::chrono::milliseconds(pause));
@@ -136,6 +145,11 @@ void cSQLRequestPool::WaitForDatabase(std::uintptr_t key, PerIoContext* context,
 
 void cSQLRequestPool::Serve(std::uintptr_t key, PerIoContext* context, std::uint32_t bytes)
 {
+    if (mStopping.load() && mUnreachable.load())
+    {
+        Abandoned(key, context, bytes);
+        return;
+    }
     // A connection found lost before anything ran is replaced at once; a second one lost as well means an outage.
     for (int attempt = 0; attempt < 2; ++attempt)
     {

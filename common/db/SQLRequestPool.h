@@ -85,6 +85,7 @@ private:
     LogSink mLogSink;
     // Outage: logged once when it begins and once when it ends; retries back off up to MAX_RETRY_MS.
     std::atomic<bool> mUnreachable{false};
+    std::atomic<bool> mStopping{false}; // set by Shutdown: waiting for an unreachable database ends
     std::atomic<std::uint32_t> mRetryMs{RETRY_MS};
 };
 
