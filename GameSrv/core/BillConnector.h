@@ -4,7 +4,7 @@
 // the exchange of billing records come with the billing link.
 #include <cstdint>
 
-#include "GameSrv/core/SingleInstance.h"
+#include "common/SingleInstance.h"
 #include "common/net/IocpClient.h"
 
 class cBillConnector : public cIocpClient, public cSingleInstance<cBillConnector>

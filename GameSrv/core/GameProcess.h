@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "GameSrv/core/SingleInstance.h"
+#include "common/SingleInstance.h"
 #include "common/net/IocpServer.h"
 
 class cFileSystem;

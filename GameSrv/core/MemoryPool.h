@@ -4,7 +4,7 @@
 // and is handed out again. Single-threaded by contract (game thread or game lock).
 #include <cstdint>
 
-#include "GameSrv/core/SingleInstance.h"
+#include "common/SingleInstance.h"
 
 // Header of every pooled record; the record's own fields follow.
 struct PerNode

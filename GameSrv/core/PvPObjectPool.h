@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "GameSrv/core/MemoryPool.h"
-#include "GameSrv/core/SingleInstance.h"
+#include "common/SingleInstance.h"
 
 // Base of the PvP room classes as the pool files them.
 class cPvPObject : public PerNode

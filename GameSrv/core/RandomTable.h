@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "GameSrv/core/SingleInstance.h"
+#include "common/SingleInstance.h"
 
 inline constexpr const char* RAND_MILLION_PATH = "./Script/Resource/rand_million.";
 inline constexpr const char* RAND_HUNDRED_PATH = "./Script/Resource/rand_hundred.";

@@ -5,7 +5,7 @@
 // (the data loaders print while the game process starts) and after it is gone.
 #include <cstdint>
 
-#include "GameSrv/core/SingleInstance.h"
+#include "common/SingleInstance.h"
 #include "common/CSLock.h"
 
 struct PerSocketContext;

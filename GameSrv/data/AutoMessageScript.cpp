@@ -4,7 +4,7 @@
 
 cAutoMessageScript::cAutoMessageScript()
 {
-    ReplaceInstance(this);
+    ReplaceInstance();
 }
 
 cAutoMessageScript::~cAutoMessageScript() = default;

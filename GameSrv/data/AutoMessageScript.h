@@ -5,11 +5,11 @@
 #include <unordered_set>
 
 #include "GameSrv/data/ScriptError.h"
-#include "GameSrv/data/ScriptInstance.h"
+#include "common/SingleInstance.h"
 
 class cTableReader;
 
-class cAutoMessageScript : public cScriptError, public tScriptInstance<cAutoMessageScript>
+class cAutoMessageScript : public cScriptError, public tSingleInstance<cAutoMessageScript>
 {
 public:
     cAutoMessageScript();

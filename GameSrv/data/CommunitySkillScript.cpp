@@ -6,7 +6,7 @@
 
 cCommunitySkillScript::cCommunitySkillScript()
 {
-    RegisterInstance(this);
+    RegisterInstance();
 }
 
 cCommunitySkillScript::~cCommunitySkillScript()

@@ -6,7 +6,7 @@
 #include <unordered_map>
 
 #include "GameSrv/data/ScriptError.h"
-#include "GameSrv/data/ScriptInstance.h"
+#include "common/SingleInstance.h"
 
 class cTableReader;
 
@@ -17,7 +17,7 @@ struct CommunitySkillRecord
     float mDurations[6];   // ms; three rows of two
 };
 
-class cCommunitySkillScript : public cScriptError, public tScriptInstance<cCommunitySkillScript>
+class cCommunitySkillScript : public cScriptError, public tSingleInstance<cCommunitySkillScript>
 {
 public:
     cCommunitySkillScript();

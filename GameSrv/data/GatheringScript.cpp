@@ -11,7 +11,7 @@ constexpr uint32_t kMapNumberLimit = 1000;
 
 cGatheringScript::cGatheringScript()
 {
-    RegisterInstance(this);
+    RegisterInstance();
 }
 
 cGatheringScript::~cGatheringScript() = default;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "GameSrv/data/ScriptError.h"
-#include "GameSrv/data/ScriptInstance.h"
+#include "common/SingleInstance.h"
 
 class cTableReader;
 
@@ -53,7 +53,7 @@ struct GatheringRegenGroup
 
 using GatheringRegenSet = std::unordered_map<uint32_t, std::unique_ptr<GatheringRegenGroup>>;
 
-class cGatheringScript : public cScriptError, public tScriptInstance<cGatheringScript>
+class cGatheringScript : public cScriptError, public tSingleInstance<cGatheringScript>
 {
 public:
     cGatheringScript();

@@ -13,7 +13,7 @@ constexpr const char* kTabSeparators = "\t\r\n";  // a space belongs to its fiel
 
 cGuildScript::cGuildScript()
 {
-    ReplaceInstance(this);
+    ReplaceInstance();
 }
 
 cGuildScript::~cGuildScript() = default;

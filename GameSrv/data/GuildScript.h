@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "GameSrv/data/ScriptError.h"
-#include "GameSrv/data/ScriptInstance.h"
+#include "common/SingleInstance.h"
 
 class cTableReader;
 class cKeywordReader;
@@ -63,7 +63,7 @@ struct GuildSpecialSkill
     int16_t mLevel;
 };
 
-class cGuildScript : public cScriptError, public tScriptInstance<cGuildScript>
+class cGuildScript : public cScriptError, public tSingleInstance<cGuildScript>
 {
 public:
     static constexpr uint16_t kMaxSkillLevel = 6;

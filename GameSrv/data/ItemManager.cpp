@@ -12,7 +12,7 @@ constexpr uint8_t kInvalidItemType = 14;
 
 cItemManager::cItemManager()
 {
-    ReplaceInstance(this);
+    ReplaceInstance();
 }
 
 cItemManager::~cItemManager() = default;

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "GameSrv/data/ScriptError.h"
-#include "GameSrv/data/ScriptInstance.h"
+#include "common/SingleInstance.h"
 #include "GameSrv/data/InventoryRecord.h"
 #include "GameSrv/data/ItemRows.h"
 #include "GameSrv/data/ItemTable.h"
@@ -64,7 +64,7 @@ struct PCValuePair
 using ItemSetMap = std::unordered_map<uint32_t, std::unique_ptr<ItemSetBonus>>;
 using DisjointList = std::vector<std::unique_ptr<DisjointResult>>;
 
-class cItemManager : public cScriptError, public tScriptInstance<cItemManager>
+class cItemManager : public cScriptError, public tSingleInstance<cItemManager>
 {
 public:
     cItemManager();

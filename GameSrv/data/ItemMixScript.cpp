@@ -9,7 +9,7 @@
 
 cItemMixScript::cItemMixScript()
 {
-    RegisterInstance(this);
+    RegisterInstance();
 }
 
 cItemMixScript::~cItemMixScript()

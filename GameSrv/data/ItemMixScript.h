@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "GameSrv/data/ScriptError.h"
-#include "GameSrv/data/ScriptInstance.h"
+#include "common/SingleInstance.h"
 
 class cTableReader;
 
@@ -49,7 +49,7 @@ struct ItemMixGroupRecord
     std::vector<ItemMixMember> mMembers;  // file order
 };
 
-class cItemMixScript : public cScriptError, public tScriptInstance<cItemMixScript>
+class cItemMixScript : public cScriptError, public tSingleInstance<cItemMixScript>
 {
 public:
     cItemMixScript();

@@ -11,7 +11,7 @@
 
 cItemNpcStoreScript::cItemNpcStoreScript()
 {
-    RegisterInstance(this);
+    RegisterInstance();
 }
 
 cItemNpcStoreScript::~cItemNpcStoreScript() = default;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "GameSrv/data/ScriptError.h"
-#include "GameSrv/data/ScriptInstance.h"
+#include "common/SingleInstance.h"
 
 class cKeywordReader;
 class cLexer;
@@ -23,7 +23,7 @@ struct NpcStoreTab
 
 using NpcStore = std::vector<std::unique_ptr<NpcStoreTab>>;
 
-class cItemNpcStoreScript : public cScriptError, public tScriptInstance<cItemNpcStoreScript>
+class cItemNpcStoreScript : public cScriptError, public tSingleInstance<cItemNpcStoreScript>
 {
 public:
     static constexpr uint32_t kMaxTabs = 7;

@@ -7,7 +7,7 @@
 
 LevelScript::LevelScript()
 {
-    if (!RegisterInstance(this))
+    if (!RegisterInstance())
         ScriptTrace("LevelScript new error");
 }
 

@@ -5,7 +5,7 @@
 #include <unordered_map>
 
 #include "GameSrv/data/ScriptError.h"
-#include "GameSrv/data/ScriptInstance.h"
+#include "common/SingleInstance.h"
 
 // Table records live in memory only: they keep their file's column order and widths but are not packed, so
 // every field can be read into and referenced where it stands.
@@ -15,7 +15,7 @@ struct LevelRecord
     uint32_t mExp;  // needed from this level to the next
 };
 
-class LevelScript : public cScriptError, public tScriptInstance<LevelScript>
+class LevelScript : public cScriptError, public tSingleInstance<LevelScript>
 {
 public:
     using LevelMap = std::unordered_map<uint8_t, LevelRecord>;

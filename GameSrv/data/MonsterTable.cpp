@@ -30,7 +30,7 @@ bool ReadMonsterRecord(cTableReader& reader, cMonsterScript& m)
 
 cMonsterTable::cMonsterTable()
 {
-    RegisterInstance(this);
+    RegisterInstance();
 }
 
 cMonsterTable::~cMonsterTable()

@@ -10,7 +10,7 @@
 
 #include "GameSrv/data/MonsterScript.h"
 #include "GameSrv/data/ScriptError.h"
-#include "GameSrv/data/ScriptInstance.h"
+#include "common/SingleInstance.h"
 
 inline constexpr uint32_t kMonsterSpeechSituations = 15;
 // Group numbers and running entry numbers of one map's regeneration file stay below this (keys are map x 1000
@@ -96,7 +96,7 @@ struct sSummonMonster
     std::vector<sSummonChoice> mChoices;
 };
 
-class cMonsterTable : public cScriptError, public tScriptInstance<cMonsterTable>
+class cMonsterTable : public cScriptError, public tSingleInstance<cMonsterTable>
 {
 public:
     using RegenInfoMap = std::unordered_map<uint32_t, sRegenInfo>;

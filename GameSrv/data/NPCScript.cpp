@@ -14,7 +14,7 @@ constexpr uint32_t kMaxPlacementRows = 999;
 
 cNPCScript::cNPCScript()
 {
-    RegisterInstance(this);
+    RegisterInstance();
 }
 
 cNPCScript::~cNPCScript() = default;

@@ -8,7 +8,7 @@
 #include <unordered_set>
 
 #include "GameSrv/data/ScriptError.h"
-#include "GameSrv/data/ScriptInstance.h"
+#include "common/SingleInstance.h"
 
 // Table records live in memory only: they keep their file's column order and widths but are not packed, so
 // every field can be read into and referenced where it stands.
@@ -68,7 +68,7 @@ class cKeywordReader;
 using NpcRegenSet = std::unordered_map<uint32_t, std::unique_ptr<NpcRegenRecord>>;
 using NpcNumberSet = std::unordered_set<uint32_t>;
 
-class cNPCScript : public cScriptError, public tScriptInstance<cNPCScript>
+class cNPCScript : public cScriptError, public tSingleInstance<cNPCScript>
 {
 public:
     cNPCScript();

@@ -9,7 +9,7 @@
 
 cPvPScript::cPvPScript()
 {
-    RegisterInstance(this);
+    RegisterInstance();
 }
 
 cPvPScript::~cPvPScript()

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "GameSrv/data/ScriptError.h"
-#include "GameSrv/data/ScriptInstance.h"
+#include "common/SingleInstance.h"
 
 class cTableReader;
 
@@ -48,7 +48,7 @@ struct PvPMapRecord
     std::unordered_map<uint32_t, std::unique_ptr<PvPCharacterRecord>> mCharacters;
 };
 
-class cPvPScript : public cScriptError, public tScriptInstance<cPvPScript>
+class cPvPScript : public cScriptError, public tSingleInstance<cPvPScript>
 {
 public:
     static constexpr uint8_t kPvPServer = 1;

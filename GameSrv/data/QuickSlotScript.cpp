@@ -5,7 +5,7 @@
 
 cQuickSlotScript::cQuickSlotScript()
 {
-    ReplaceInstance(this);
+    ReplaceInstance();
 }
 
 cQuickSlotScript::~cQuickSlotScript() = default;

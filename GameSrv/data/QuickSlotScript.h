@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "GameSrv/data/ScriptError.h"
-#include "GameSrv/data/ScriptInstance.h"
+#include "common/SingleInstance.h"
 
 class cTableReader;
 
@@ -25,7 +25,7 @@ struct QuickSlotBlock
 static_assert(sizeof(QuickSlotBlock) == 450);
 #pragma pack(pop)
 
-class cQuickSlotScript : public cScriptError, public tScriptInstance<cQuickSlotScript>
+class cQuickSlotScript : public cScriptError, public tSingleInstance<cQuickSlotScript>
 {
 public:
     static constexpr uint32_t kBlockCount = 6;

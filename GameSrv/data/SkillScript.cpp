@@ -32,7 +32,7 @@ bool IsMonsterSkillType(uint32_t type)
 
 cSkillScript::cSkillScript()
 {
-    if (!RegisterInstance(this))
+    if (!RegisterInstance())
         ScriptTrace("cSkillScript new error");
 }
 

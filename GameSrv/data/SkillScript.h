@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "GameSrv/data/ScriptError.h"
-#include "GameSrv/data/ScriptInstance.h"
+#include "common/SingleInstance.h"
 
 // Table records live in memory only: they keep their file's column order and widths but are not packed, so
 // every field can be read into and referenced where it stands.
@@ -168,7 +168,7 @@ inline bool IsExclusivePair(uint16_t d, uint16_t e)
     return (d == 405 && e == 406) || (d == 406 && e == 405);
 }
 
-class cSkillScript : public cScriptError, public tScriptInstance<cSkillScript>
+class cSkillScript : public cScriptError, public tSingleInstance<cSkillScript>
 {
 public:
     using PlayerSkillMap = std::unordered_map<uint32_t, sPlayerSkill>;

@@ -29,7 +29,7 @@ void Spread(float range, float& x, float& y)
 
 cStageScript::cStageScript()
 {
-    RegisterInstance(this);
+    RegisterInstance();
 }
 
 cStageScript::~cStageScript()

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "GameSrv/data/ScriptError.h"
-#include "GameSrv/data/ScriptInstance.h"
+#include "common/SingleInstance.h"
 #include "GameSrv/data/Geometry.h"
 
 class cTableReader;
@@ -64,7 +64,7 @@ struct MapPosition
     float mDirection;
 };
 
-class cStageScript : public cScriptError, public tScriptInstance<cStageScript>
+class cStageScript : public cScriptError, public tSingleInstance<cStageScript>
 {
 public:
     cStageScript();

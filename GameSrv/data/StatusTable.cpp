@@ -20,7 +20,7 @@ bool IsSet(float value)
 
 cStatusTable::cStatusTable()
 {
-    RegisterInstance(this);
+    RegisterInstance();
 }
 
 cStatusTable::~cStatusTable()

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "GameSrv/data/ScriptError.h"
-#include "GameSrv/data/ScriptInstance.h"
+#include "common/SingleInstance.h"
 
 // Table records live in memory only: they keep their file's column order and widths but are not packed, so
 // every field can be read into and referenced where it stands.
@@ -19,7 +19,7 @@ struct StatusRecord
     float mValue[5];
 };
 
-class cStatusTable : public cScriptError, public tScriptInstance<cStatusTable>
+class cStatusTable : public cScriptError, public tSingleInstance<cStatusTable>
 {
 public:
     using JobTreeMap = std::unordered_map<uint32_t, std::vector<uint32_t>>;

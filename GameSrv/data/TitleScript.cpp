@@ -6,7 +6,7 @@
 
 cTitleScript::cTitleScript()
 {
-    ReplaceInstance(this);
+    ReplaceInstance();
 }
 
 cTitleScript::~cTitleScript() = default;

@@ -6,7 +6,7 @@
 #include <unordered_map>
 
 #include "GameSrv/data/ScriptError.h"
-#include "GameSrv/data/ScriptInstance.h"
+#include "common/SingleInstance.h"
 
 class cTableReader;
 
@@ -15,7 +15,7 @@ struct TitleRecord
     int32_t mInfluenceId;  // 0 or less: none
 };
 
-class cTitleScript : public cScriptError, public tScriptInstance<cTitleScript>
+class cTitleScript : public cScriptError, public tSingleInstance<cTitleScript>
 {
 public:
     cTitleScript();

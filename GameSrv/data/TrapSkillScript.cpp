@@ -5,7 +5,7 @@
 
 cTrapSkillScript::cTrapSkillScript()
 {
-    RegisterInstance(this);
+    RegisterInstance();
 }
 
 cTrapSkillScript::~cTrapSkillScript() = default;

@@ -7,7 +7,7 @@
 #include <unordered_map>
 
 #include "GameSrv/data/ScriptError.h"
-#include "GameSrv/data/ScriptInstance.h"
+#include "common/SingleInstance.h"
 
 class cTableReader;
 
@@ -24,7 +24,7 @@ struct TrapSkillRecord
     uint16_t mAreaWidth;  // 0: a round area of radius mAreaLength
 };
 
-class cTrapSkillScript : public cScriptError, public tScriptInstance<cTrapSkillScript>
+class cTrapSkillScript : public cScriptError, public tSingleInstance<cTrapSkillScript>
 {
 public:
     cTrapSkillScript();

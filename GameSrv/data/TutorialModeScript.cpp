@@ -8,7 +8,7 @@
 
 cTutorialModeScript::cTutorialModeScript()
 {
-    ReplaceInstance(this);
+    ReplaceInstance();
 }
 
 cTutorialModeScript::~cTutorialModeScript() = default;

@@ -5,7 +5,7 @@
 #include <unordered_map>
 
 #include "GameSrv/data/ScriptError.h"
-#include "GameSrv/data/ScriptInstance.h"
+#include "common/SingleInstance.h"
 
 class cKeywordReader;
 class cLexer;
@@ -18,7 +18,7 @@ struct TutorialModeRecord
     int32_t dietextIndex;   // never 0
 };
 
-class cTutorialModeScript : public cScriptError, public tScriptInstance<cTutorialModeScript>
+class cTutorialModeScript : public cScriptError, public tSingleInstance<cTutorialModeScript>
 {
 public:
     cTutorialModeScript();

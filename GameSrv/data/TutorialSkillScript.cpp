@@ -4,7 +4,7 @@
 
 cTutorialSkillScript::cTutorialSkillScript()
 {
-    ReplaceInstance(this);
+    ReplaceInstance();
 }
 
 cTutorialSkillScript::~cTutorialSkillScript() = default;

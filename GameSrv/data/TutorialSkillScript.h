@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "GameSrv/data/ScriptError.h"
-#include "GameSrv/data/ScriptInstance.h"
+#include "common/SingleInstance.h"
 
 struct TutorialSkillRecord
 {
@@ -13,7 +13,7 @@ struct TutorialSkillRecord
     uint8_t mLevel;
 };
 
-class cTutorialSkillScript : public cScriptError, public tScriptInstance<cTutorialSkillScript>
+class cTutorialSkillScript : public cScriptError, public tSingleInstance<cTutorialSkillScript>
 {
 public:
     cTutorialSkillScript();

@@ -5,7 +5,7 @@
 
 cVehicleScript::cVehicleScript()
 {
-    ReplaceInstance(this);
+    ReplaceInstance();
 }
 
 cVehicleScript::~cVehicleScript() = default;

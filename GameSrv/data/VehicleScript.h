@@ -7,7 +7,7 @@
 #include <unordered_map>
 
 #include "GameSrv/data/ScriptError.h"
-#include "GameSrv/data/ScriptInstance.h"
+#include "common/SingleInstance.h"
 
 class cTableReader;
 
@@ -20,7 +20,7 @@ struct VehicleRecord
     uint32_t mValues[4];
 };
 
-class cVehicleScript : public cScriptError, public tScriptInstance<cVehicleScript>
+class cVehicleScript : public cScriptError, public tSingleInstance<cVehicleScript>
 {
 public:
     cVehicleScript();

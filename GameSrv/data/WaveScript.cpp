@@ -14,7 +14,7 @@
 
 cWaveScript::cWaveScript()
 {
-    RegisterInstance(this);
+    RegisterInstance();
 }
 
 cWaveScript::~cWaveScript() = default;

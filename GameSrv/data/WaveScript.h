@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "GameSrv/data/ScriptError.h"
-#include "GameSrv/data/ScriptInstance.h"
+#include "common/SingleInstance.h"
 
 class cTableReader;
 class cKeywordReader;
@@ -80,7 +80,7 @@ struct WaveMissionRecord
     WaveMissionEntry mEntries[4];
 };
 
-class cWaveScript : public cScriptError, public tScriptInstance<cWaveScript>
+class cWaveScript : public cScriptError, public tSingleInstance<cWaveScript>
 {
 public:
     static constexpr uint32_t kWaveId = 701;

@@ -1,7 +1,7 @@
 #pragma once
 // Money and item drops: the drop tables, drop windows and drop counters.
 // Not built yet: only the start and stop operations the game process calls, which do nothing so far.
-#include "GameSrv/core/SingleInstance.h"
+#include "common/SingleInstance.h"
 
 class cDrop : public cSingleInstance<cDrop>
 {

@@ -1,7 +1,7 @@
 #pragma once
 // Skill-use objects, learned skills and cool times, and influences.
 // Not built yet: only the start and stop operations the game process calls, which do nothing so far.
-#include "GameSrv/core/SingleInstance.h"
+#include "common/SingleInstance.h"
 
 class cSkillManager : public cSingleInstance<cSkillManager>
 {

@@ -1,7 +1,7 @@
 #pragma once
 // Duels between two players.
 // Not built yet: only the start and stop operations the game process calls, which do nothing so far.
-#include "GameSrv/core/SingleInstance.h"
+#include "common/SingleInstance.h"
 
 class cDuelManager : public cSingleInstance<cDuelManager>
 {

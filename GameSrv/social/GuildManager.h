@@ -1,7 +1,7 @@
 #pragma once
 // Guilds of this server and their mirroring to the other world servers.
 // Not built yet: only the start and stop operations the game process calls, which do nothing so far.
-#include "GameSrv/core/SingleInstance.h"
+#include "common/SingleInstance.h"
 
 class cGuildManager : public cSingleInstance<cGuildManager>
 {

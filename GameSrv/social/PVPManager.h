@@ -3,7 +3,7 @@
 // Not built yet: only the start and stop operations the game process calls, which do nothing so far.
 #include <cstdint>
 
-#include "GameSrv/core/SingleInstance.h"
+#include "common/SingleInstance.h"
 
 class cPVPManager : public cSingleInstance<cPVPManager>
 {

@@ -1,7 +1,7 @@
 #pragma once
 // The quest lists and the quest monsters of the players.
 // Not built yet: only the start and stop operations the game process calls, which do nothing so far.
-#include "GameSrv/core/SingleInstance.h"
+#include "common/SingleInstance.h"
 
 class cQuestManager : public cSingleInstance<cQuestManager>
 {
