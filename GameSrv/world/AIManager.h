@@ -1,9 +1,23 @@
 #pragma once
-// Monster AI: navigation fields, monster regeneration, families and summons.
-// Not built yet: only the start and stop operations the game process calls, which do nothing so far.
+// Monster AI and the map service: the navigation field and path finder of every hosted map, which answer height
+// questions for every object. Monster regeneration, families and summons are not built yet: the manager's start
+// loads the path data only.
 #include <cstdint>
+#include <memory>
+#include <unordered_map>
 
+#include "GameSrv/world/NaviField.h"
+#include "GameSrv/world/PathFinder.h"
 #include "common/SingleInstance.h"
+
+inline constexpr std::uint32_t AI_OPEN_CAPACITY = 4096;
+
+// The navigation data of one map folder.
+struct PathInfo
+{
+    cNaviField naviField;
+    cPathFinder pathFinder{AI_OPEN_CAPACITY};
+};
 
 class cAIManager : public cSingleInstance<cAIManager>
 {
@@ -11,8 +25,20 @@ public:
     cAIManager() = default;
     virtual ~cAIManager() = default;
 
+    // Field servers (and any server without an instance channel) load maps 1 to 22, the others their channel's
+    // first map record; false when a hosted map's field is missing or damaged.
     bool Init(std::uint32_t serverType);
     void Release();
+
+    bool CalcHeight(std::uint16_t map, float& height, float x, float y);
+    std::size_t GetPathInfoCount() const { return mPathInfoMap.size(); }
+
+private:
+    bool LoadMapPathData(std::uint32_t map, std::uint32_t subIndex);
+    PathInfo* FindPathInfo(std::uint16_t map);
+
+    std::uint32_t mServerType = 0;
+    std::unordered_map<std::uint32_t, std::unique_ptr<PathInfo>> mPathInfoMap;
 };
 
 #define AIMANAGER cAIManager::GetInstance()
