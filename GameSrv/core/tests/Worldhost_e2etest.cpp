@@ -256,3 +256,16 @@ TEST_F(WorldhostRun, InstalledServiceRunsUnderTheRegistryAndStopsOnItsControl)
     EXPECT_NE(registry.ReadConfig(service, config), 0);
     ::unsetenv("NYRA_SERVICE_ROOT");
 }
+
+TEST_F(WorldhostRun, StartLoadsTheNavigationFieldsAndPlacesTheSampleNpcs)
+{
+    ASSERT_TRUE(world.Start({"/TEST", "-DEF", service}));
+    ASSERT_TRUE(world.WaitFor("Running the Server in Console mode.")) << world.Console();
+    EXPECT_EQ(world.Interrupt(), 0) << world.Console();
+
+    const std::vector<std::string> lines = StoredLines();
+    for (const char* line : {"cAIManager::LoadMapPathData [1,0,1] navigation field of size 512",
+                             "cAIManager::LoadMapPathData [2,0,2] navigation field of size 512",
+                             "cObjectManager::LoadNpcInfo 8 NPCs placed"})
+        EXPECT_LT(IndexOf(lines, line), lines.size()) << line;
+}
