@@ -238,3 +238,24 @@ TEST_F(ObjectManagerTest, ReleaseTwiceDoesNothingFurther)
     EXPECT_EQ(objects.GetNpc(1001), nullptr);
     EXPECT_EQ(objects.Pool<cNpc>(), nullptr);
 }
+
+TEST_F(ObjectManagerTest, NpcListLongerThanOneSendBufferIsSplit)
+{
+    for (std::uint32_t id = 10000; id < 10800; ++id)
+        ASSERT_TRUE(grid.AddNpc(objects.AddNpc(id, 101, 1, 30000.0f + (id % 100), 30000.0f, 0.0f)));
+    cSendRecorder sent;
+    cTestObject player(eOBJECTTYPE_PLAYER, 7, 1, 6000.0f, 6000.0f, 77);
+    ASSERT_TRUE(grid.AddPlayer(&player));
+    std::vector<std::uint32_t> counts;
+    for (const SentMessage& message : sent.sent)
+        if (message.payload[1] == 1)
+        {
+            ASSERT_LE(message.payload.size(), WORLD_MESSAGE_MAX);
+            std::uint32_t count;
+            std::memcpy(&count, message.payload.data() + 2, sizeof(count));
+            EXPECT_EQ(message.payload.size(), 6u + 22u * count);
+            counts.push_back(count);
+        }
+    EXPECT_EQ(counts, (std::vector<std::uint32_t>{744, 806 - 744}));
+    EXPECT_TRUE(grid.RemovePlayer(&player));
+}
