@@ -110,3 +110,7 @@ bool cAIManager::CalcHeight(std::uint16_t map, float& height, float x, float y)
     }
     return true;
 }
+
+void cAIManager::Process(std::uint32_t, std::uint32_t)
+{
+}

@@ -29,6 +29,8 @@ public:
     // first map record; false when a hosted map's field is missing or damaged.
     bool Init(std::uint32_t serverType);
     void Release();
+    // One world step of the game frame.
+    void Process(std::uint32_t frameTime, std::uint32_t accumTime);
 
     bool CalcHeight(std::uint16_t map, float& height, float x, float y);
     std::size_t GetPathInfoCount() const { return mPathInfoMap.size(); }

@@ -4,14 +4,17 @@
 #include <cmath>
 #include <cstring>
 
+#include "GameSrv/core/ClientMessages.h"
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/world/BaseObject.h"
 #include "GameSrv/world/WorldSend.h"
+#include "common/IoContextPool.h"
 
 namespace
 {
 constexpr std::int32_t FIELD_CELLS = 22 * GRID_MAP_CELLS;  // maps 1 to 22
 constexpr std::int32_t ROOM_CELLS = 4096 * GRID_MAP_CELLS; // maps 1 to 4,096
+constexpr std::uint8_t TOTEM_CATEGORY = 16;
 
 #pragma pack(push, 1)
 struct RemovedMessage
@@ -114,13 +117,13 @@ bool cGridManager::RemoveNpc(cBaseObject* npc)
 
 bool cGridManager::RemoveItem(cBaseObject* item)
 {
-    SendRemoved(item, 6, 71);
+    SendRemoved(item, NM_ITEM, 71);
     return Unplace(GRID_ITEM, item);
 }
 
 bool cGridManager::RemoveTotem(cBaseObject* totem)
 {
-    SendRemoved(totem, 16, 1);
+    SendRemoved(totem, TOTEM_CATEGORY, 1);
     return Unplace(GRID_TOTEM, totem);
 }
 
@@ -131,7 +134,7 @@ bool cGridManager::RemoveGathering(cBaseObject* gathering)
 
 bool cGridManager::RemoveUserPortal(cBaseObject* portal)
 {
-    SendRemoved(portal, 23, 1);
+    SendRemoved(portal, NM_USERPORTAL, 1);
     return Unplace(GRID_USERPORTAL, portal);
 }
 
@@ -336,4 +339,30 @@ void cGridManager::GetMonstersInRadius(float x, float y, std::uint16_t map, floa
                                        std::vector<std::uint32_t>& list) const
 {
     RadiusIds(GRID_MONSTER, x, y, map, radius, list, true);
+}
+
+void cGridManager::CollectAroundPlayers(cBaseObject* object, PerIoContext* list) const
+{
+    if (list != nullptr)
+        CollectAroundPlayers(object, 4, reinterpret_cast<std::uint8_t*>(list->buffer), list->length, list->offset);
+}
+
+void cGridManager::CollectAroundPlayersExcept(cBaseObject* object, PerIoContext* list) const
+{
+    if (list != nullptr)
+        CollectAroundPlayersExcept(object, 4, reinterpret_cast<std::uint8_t*>(list->buffer), list->length,
+                                   list->offset);
+}
+
+void cGridManager::CollectMapPlayers(cBaseObject* object, PerIoContext* list) const
+{
+    if (list != nullptr)
+        CollectMapPlayers(object, 4, reinterpret_cast<std::uint8_t*>(list->buffer), list->length, list->offset);
+}
+
+void cGridManager::CollectMapPlayersExcept(cBaseObject* object, cBaseObject* other, PerIoContext* list) const
+{
+    if (list != nullptr)
+        CollectMapPlayersExcept(object, other, 4, reinterpret_cast<std::uint8_t*>(list->buffer), list->length,
+                                list->offset);
 }

@@ -11,6 +11,7 @@
 #include "common/SingleInstance.h"
 
 class cBaseObject;
+struct PerIoContext;
 
 // The pools, one per kind: players (types 1 and 2), monsters, NPCs, ground items, totems, gathering points,
 // player portals.
@@ -59,7 +60,7 @@ public:
     cBaseObject* GetUserPortal(std::uint32_t id) const { return Lookup(GRID_USERPORTAL, id); }
 
     // Per frame, last in the world update: move checks of players and monsters with their sight messages.
-    void Process(std::uint32_t tick);
+    void Process(std::uint64_t tick);
 
     // A game master hiding (1) or showing himself again to the players of his window.
     void ResendSight(cBaseObject* player, int hide);
@@ -77,6 +78,12 @@ public:
                                     std::uint32_t capacity, std::uint32_t& used) const;
     std::uint32_t CollectMapPlayersExcept(cBaseObject* object, cBaseObject* other, std::uint32_t stride,
                                           std::uint8_t* buffer, std::uint32_t capacity, std::uint32_t& used) const;
+
+    // The same into a list context: from its offset up to its length, the offset moved past what was added.
+    void CollectAroundPlayers(cBaseObject* object, PerIoContext* list) const;
+    void CollectAroundPlayersExcept(cBaseObject* object, PerIoContext* list) const;
+    void CollectMapPlayers(cBaseObject* object, PerIoContext* list) const;
+    void CollectMapPlayersExcept(cBaseObject* object, cBaseObject* other, PerIoContext* list) const;
 
     // Area queries: ids appended to the list.
     void GetAroundPlayerList(cBaseObject* object, std::vector<std::uint32_t>& list, bool includeHidden) const;
@@ -117,8 +124,8 @@ private:
     void EnterCell(cBaseObject* player, std::int32_t cell, bool enteringWorld);
     void ShowObjectsOfCell(cBaseObject* player, std::int32_t cell, bool show) const;
     void LowerViewers(std::int32_t cell);
-    void ProcessPlayers(std::uint32_t tick);
-    void ProcessMonsters(std::uint32_t tick);
+    void ProcessPlayers(std::uint64_t tick);
+    void ProcessMonsters(std::uint64_t tick);
 
     std::int32_t mSide = 0;
     std::int32_t mRadius = 0;

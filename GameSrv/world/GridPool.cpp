@@ -87,7 +87,7 @@ GridNode* cGridPool::Find(std::uint32_t id) const
     return found != mIndex.end() ? found->second : nullptr;
 }
 
-bool cGridPool::Move(GridNode& node, std::uint32_t tick)
+bool cGridPool::Move(GridNode& node, std::uint64_t tick)
 {
     if (tick <= node.nextMoveCheck)
         return false;

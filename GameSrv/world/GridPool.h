@@ -21,7 +21,7 @@ struct GridNode
     cBaseObject* object = nullptr;
     std::int32_t previousCell = 0;
     std::int32_t currentCell = 0;
-    std::uint32_t nextMoveCheck = 0;
+    std::uint64_t nextMoveCheck = 0;
     std::vector<std::int32_t> window; // the cells of the sight window, row by row
     GridNode* next = nullptr;         // in the same cell
     GridNode* previous = nullptr;
@@ -39,7 +39,7 @@ public:
     bool Remove(std::uint32_t id);
     GridNode* Find(std::uint32_t id) const;
     // True when the check was due and the object changed cell.
-    bool Move(GridNode& node, std::uint32_t tick);
+    bool Move(GridNode& node, std::uint64_t tick);
 
     GridNode* CellHead(std::int32_t cell) const { return mHeads[static_cast<std::size_t>(cell)]; }
     std::int32_t GetCellCount() const { return mCellCount; }

@@ -151,7 +151,7 @@ void cGridManager::ResendSight(cBaseObject* player, int hide)
         }
 }
 
-void cGridManager::Process(std::uint32_t tick)
+void cGridManager::Process(std::uint64_t tick)
 {
     if (!mPools[GRID_PLAYER])
         return;
@@ -159,7 +159,7 @@ void cGridManager::Process(std::uint32_t tick)
     ProcessMonsters(tick);
 }
 
-void cGridManager::ProcessPlayers(std::uint32_t tick)
+void cGridManager::ProcessPlayers(std::uint64_t tick)
 {
     cGridPool& pool = *mPools[GRID_PLAYER];
     pool.Walk(
@@ -183,7 +183,7 @@ void cGridManager::ProcessPlayers(std::uint32_t tick)
         });
 }
 
-void cGridManager::ProcessMonsters(std::uint32_t tick)
+void cGridManager::ProcessMonsters(std::uint64_t tick)
 {
     cGridPool& pool = *mPools[GRID_MONSTER];
     if (pool.LowCell() > pool.HighCell())

@@ -3,6 +3,7 @@
 // It has no behaviour of its own; players learn about it through category 5 messages.
 #include <cstdint>
 
+#include "GameSrv/core/ClientMessages.h"
 #include "GameSrv/world/BaseObject.h"
 #include "GameSrv/world/PooledObject.h"
 
@@ -22,7 +23,7 @@ struct NpcWireRecord
 #pragma pack(pop)
 static_assert(sizeof(NpcWireRecord) == 22);
 
-inline constexpr std::uint8_t NM_NPC = 5;
+// NM_NPC protocols of the NPC messages.
 inline constexpr std::uint8_t NM_NPC_LIST = 1;       // u32 count, count records: the NPCs of the map entered
 inline constexpr std::uint8_t NM_NPC_APPEAR = 53;    // u32 count 1, one record
 inline constexpr std::uint8_t NM_NPC_DISAPPEAR = 54; // u32 object id

@@ -365,3 +365,8 @@ cBaseObject* cObjectManager::GetObject(std::uint8_t objectType, std::uint32_t id
     default: return nullptr;
     }
 }
+
+cPlayer* cObjectManager::GetPlayer(std::uint32_t)
+{
+    return nullptr;
+}

@@ -15,6 +15,7 @@
 class cBaseObject;
 class cMonster;
 class cNpc;
+class cPlayer;
 class cItem;
 class cTotem;
 class cGathering;
@@ -71,6 +72,8 @@ public:
     // Back into the monster map and the grid, unless the grid still has it.
     void ReviveDeathMonster(cMonster* monster);
 
+    // The player with this character index; null until players are registered here.
+    cPlayer* GetPlayer(std::uint32_t characterIdx);
     cMonster* GetMonster(std::uint32_t id) const { return Find(mMonsterMap, id); }
     cMonster* GetDeathMonster(std::uint32_t id) const { return Find(mDeathMonsterMap, id); }
     cNpc* GetNpc(std::uint32_t id) const { return Find(mNpcMap, id); }

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "GameSrv/core/ClientMessages.h"
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/data/MonsterTable.h"
 #include "GameSrv/data/NPCScript.h"
@@ -12,6 +13,7 @@
 namespace
 {
 constexpr std::size_t MODEL_LIST_HEADER = 4; // category, protocol, u16 count
+constexpr std::uint8_t MONSTER_CATEGORY = 4;
 
 template <class Set>
 std::vector<std::uint32_t> Models(const Set* set)
@@ -23,14 +25,14 @@ std::vector<std::uint32_t> Models(const Set* set)
 void cObjectManager::SendMsgMonsterModelNumberToPlayer(std::uint32_t connectionKey, std::uint16_t map) const
 {
     const cMonsterTable* monsters = MONSTERTABLE;
-    SendModelList(connectionKey, 4, Models(monsters != nullptr ? monsters->GetMonsterModels(map) : nullptr),
+    SendModelList(connectionKey, MONSTER_CATEGORY, Models(monsters != nullptr ? monsters->GetMonsterModels(map) : nullptr),
                   "cObjectManager::SendMsgMonsterModelNumberToPlayer modelNumber[%d]==0");
 }
 
 void cObjectManager::SendMsgNpcModelNumberToPlayer(std::uint32_t connectionKey, std::uint16_t map) const
 {
     const cNPCScript* npcs = NPCSCRIPT;
-    SendModelList(connectionKey, 5, Models(npcs != nullptr ? npcs->GetMapNpcSet(map) : nullptr),
+    SendModelList(connectionKey, NM_NPC, Models(npcs != nullptr ? npcs->GetMapNpcSet(map) : nullptr),
                   "cObjectManager::SendMsgNpcModelNumberToPlayer modelNumber[%d]==0");
 }
 

@@ -2,11 +2,12 @@
 
 #include <utility>
 
+#include "GameSrv/core/GameProcess.h"
 #include "GameSrv/world/BaseObject.h"
 
 namespace
 {
-// Used on the game thread only, under the game lock.
+// An observer in place of the game process's send path (the tests); used under the game lock only.
 WorldSendSink gSink;
 } // namespace
 
@@ -20,6 +21,8 @@ void SendToConnection(std::uint32_t connectionKey, const void* payload, std::siz
 {
     if (gSink)
         gSink(connectionKey, static_cast<const std::uint8_t*>(payload), length);
+    else if (cGameProcess* game = NETWORK2)
+        game->SendData(connectionKey, payload, static_cast<std::uint32_t>(length));
 }
 
 bool SendObjectOut(const cBaseObject& object, std::uint8_t category, std::uint8_t protocol,

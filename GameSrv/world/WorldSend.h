@@ -1,6 +1,6 @@
 #pragma once
 // Where the world code's client messages leave it: one payload (category, protocol, fields) to one player's
-// connection. The game process's send path plugs in here; until one is set, messages go nowhere.
+// connection, through the game process's send path, or to a sink that takes its place.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
