@@ -303,6 +303,53 @@ void cGridManager::GetAroundMonsterList(cBaseObject* object, std::vector<std::ui
         CellIds(GRID_MONSTER, node->window, list, true);
 }
 
+cBaseObject* cGridManager::StartWalk(eGridKind kind, GridWalk& walk, cBaseObject* object, bool includeHidden)
+{
+    walk = GridWalk{};
+    const cGridPool* pool = PoolOf(object);
+    const GridNode* node = pool != nullptr ? pool->Find(object->GetObjectId()) : nullptr;
+    if (node == nullptr)
+        return nullptr;
+    walk.window = node->window;
+    return NextOfWalk(kind, walk, includeHidden);
+}
+
+cBaseObject* cGridManager::NextOfWalk(eGridKind kind, GridWalk& walk, bool includeHidden)
+{
+    for (;;)
+    {
+        walk.cursor = walk.cursor != nullptr ? walk.cursor->next : nullptr;
+        while (walk.cursor == nullptr)
+        {
+            if (walk.position >= walk.window.size() || !mPools[kind])
+                return nullptr;
+            walk.cursor = mPools[kind]->CellHead(walk.window[walk.position++]);
+        }
+        if (includeHidden || !walk.cursor->object->IsGMHide())
+            return walk.cursor->object;
+    }
+}
+
+cBaseObject* cGridManager::GetFirstPlayer(cBaseObject* object, bool includeHidden)
+{
+    return StartWalk(GRID_PLAYER, mPlayerWalk, object, includeHidden);
+}
+
+cBaseObject* cGridManager::GetNextPlayer(bool includeHidden)
+{
+    return NextOfWalk(GRID_PLAYER, mPlayerWalk, includeHidden);
+}
+
+cBaseObject* cGridManager::GetFirstMonster(cBaseObject* object)
+{
+    return StartWalk(GRID_MONSTER, mMonsterWalk, object, true);
+}
+
+cBaseObject* cGridManager::GetNextMonster()
+{
+    return NextOfWalk(GRID_MONSTER, mMonsterWalk, true);
+}
+
 void cGridManager::RadiusIds(eGridKind kind, float x, float y, std::uint16_t map, float radius,
                              std::vector<std::uint32_t>& list, bool includeHidden) const
 {

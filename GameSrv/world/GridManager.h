@@ -93,11 +93,27 @@ public:
     void GetMonstersInRadius(float x, float y, std::uint16_t map, float radius,
                              std::vector<std::uint32_t>& list) const;
 
+    // One walk at a time per kind over the players (or monsters) of an object's window cells; starting again
+    // abandons the running one. Null at the end. Nothing may leave the grid while a walk runs.
+    cBaseObject* GetFirstPlayer(cBaseObject* object, bool includeHidden);
+    cBaseObject* GetNextPlayer(bool includeHidden);
+    cBaseObject* GetFirstMonster(cBaseObject* object);
+    cBaseObject* GetNextMonster();
+
     // The cells that left and entered the sight window at the last window change.
     const std::vector<std::int32_t>& GetLeavingCells() const { return mLeaving; }
     const std::vector<std::int32_t>& GetEnteringCells() const { return mEntering; }
 
 private:
+    struct GridWalk
+    {
+        std::vector<std::int32_t> window;
+        std::size_t position = 0;
+        const GridNode* cursor = nullptr;
+    };
+
+    cBaseObject* StartWalk(eGridKind kind, GridWalk& walk, cBaseObject* object, bool includeHidden);
+    cBaseObject* NextOfWalk(eGridKind kind, GridWalk& walk, bool includeHidden);
     static int KindOf(std::uint8_t objectType);
     cGridPool* PoolOf(const cBaseObject* object) const;
     cBaseObject* Lookup(eGridKind kind, std::uint32_t id) const;
@@ -136,6 +152,8 @@ private:
     std::vector<std::int32_t> mOldWindow;
     std::vector<std::int32_t> mLeaving;
     std::vector<std::int32_t> mEntering;
+    GridWalk mPlayerWalk;
+    GridWalk mMonsterWalk;
 };
 
 #define GRIDMANAGER cGridManager::GetInstance()

@@ -7,6 +7,7 @@
 
 #include "GameSrv/world/GridManager.h"
 #include "GameSrv/world/tests/WorldTestObjects.h"
+#include "common/IoContextPool.h"
 
 namespace
 {
@@ -190,4 +191,40 @@ TEST_F(GridTest, WholeMapIsOneCellWithoutPositions)
     ASSERT_TRUE(rooms.AddPlayer(&b));
     EXPECT_EQ(Events(a, b, true), 1u);
     EXPECT_EQ(Events(b, a, true), 1u);
+}
+
+TEST_F(GridTest, WalksOverTheWindowsPlayersAndMonsters)
+{
+    cTestObject& centre = Make(eOBJECTTYPE_MONSTER, 1, 5000.0f, 5000.0f);
+    cTestObject& seen = Make(eOBJECTTYPE_PLAYER, 1, 6000.0f, 5000.0f);
+    cTestObject& hidden = Make(eOBJECTTYPE_PLAYER, 1, 5000.0f, 6000.0f);
+    cTestObject& far = Make(eOBJECTTYPE_PLAYER, 1, 20000.0f, 5000.0f);
+    hidden.SetHide(true);
+    ASSERT_TRUE(grid.AddMonster(&centre));
+    for (cTestObject* p : {&seen, &hidden, &far})
+        ASSERT_TRUE(grid.AddPlayer(p));
+    std::vector<cBaseObject*> visible, all;
+    for (cBaseObject* p = grid.GetFirstPlayer(&centre, false); p != nullptr; p = grid.GetNextPlayer(false))
+        visible.push_back(p);
+    for (cBaseObject* p = grid.GetFirstPlayer(&centre, true); p != nullptr; p = grid.GetNextPlayer(true))
+        all.push_back(p);
+    EXPECT_EQ(visible, std::vector<cBaseObject*>{&seen});
+    EXPECT_EQ(all.size(), 2u);
+    EXPECT_EQ(grid.GetFirstMonster(&seen), &centre);
+    EXPECT_EQ(grid.GetNextMonster(), nullptr);
+    EXPECT_EQ(grid.GetFirstMonster(&far), nullptr);
+}
+
+TEST_F(GridTest, CollectsIntoTheSendFunctionsListContext)
+{
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(grid.AddPlayer(&Make(eOBJECTTYPE_PLAYER, 1, 5000.0f + i, 5000.0f)));
+    char bytes[12] = {};
+    PerIoContext list{};
+    list.buffer = bytes;
+    list.length = 10;
+    list.offset = 2;
+    grid.CollectAroundPlayers(objects.front().get(), &list);
+    EXPECT_EQ(list.offset, 10u);
+    EXPECT_EQ(bytes[10], 0);
 }
