@@ -22,7 +22,7 @@ std::int32_t Coordinate(float value)
 } // namespace
 
 cGridPool::cGridPool(std::int32_t cellCount, bool positionBased)
-    : mCellCount(cellCount), mPositionBased(positionBased), mHeads(static_cast<std::size_t>(cellCount), nullptr),
+    : mCellCount(cellCount), mPositionBased(positionBased), mHeads(static_cast<std::size_t>(cellCount / GRID_MAP_CELLS)),
       mSkipMap(static_cast<std::size_t>(cellCount / GRID_MAP_CELLS), 0), mLowCell(cellCount)
 {
 }
@@ -76,7 +76,12 @@ bool cGridPool::Remove(std::uint32_t id)
     std::int32_t& count = mSkipMap[static_cast<std::size_t>(node.currentCell / GRID_MAP_CELLS)];
     if (count > 0)
         --count;
-    node = GridNode{};
+    // Reset for reuse; the window keeps its room so that a re-add allocates nothing.
+    node.id = 0;
+    node.object = nullptr;
+    node.previousCell = node.currentCell = 0;
+    node.nextMoveCheck = 0;
+    node.window.clear();
     mFree.push_back(&node);
     return true;
 }
@@ -108,7 +113,10 @@ bool cGridPool::Move(GridNode& node, std::uint64_t tick)
 
 void cGridPool::Link(GridNode& node, std::int32_t cell)
 {
-    GridNode*& head = mHeads[static_cast<std::size_t>(cell)];
+    auto& block = mHeads[static_cast<std::size_t>(cell / GRID_MAP_CELLS)];
+    if (!block)
+        block = std::make_unique<std::array<GridNode*, GRID_MAP_CELLS>>(); // value-initialised: all null
+    GridNode*& head = (*block)[static_cast<std::size_t>(cell % GRID_MAP_CELLS)];
     node.previous = nullptr;
     node.next = head;
     if (head != nullptr)
@@ -122,7 +130,8 @@ void cGridPool::Unlink(GridNode& node)
     if (node.previous != nullptr)
         node.previous->next = node.next;
     else
-        mHeads[static_cast<std::size_t>(node.currentCell)] = node.next;
+        (*mHeads[static_cast<std::size_t>(node.currentCell / GRID_MAP_CELLS)])[static_cast<std::size_t>(
+            node.currentCell % GRID_MAP_CELLS)] = node.next;
     if (node.next != nullptr)
         node.next->previous = node.previous;
     node.next = node.previous = nullptr;

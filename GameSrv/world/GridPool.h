@@ -2,6 +2,7 @@
 // The grid cells of one object kind: one intrusive list per cell, an id index, the occupied range and the object
 // count per map, and nodes that are reused after removal.
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -41,7 +42,11 @@ public:
     // True when the check was due and the object changed cell.
     bool Move(GridNode& node, std::uint64_t tick);
 
-    GridNode* CellHead(std::int32_t cell) const { return mHeads[static_cast<std::size_t>(cell)]; }
+    GridNode* CellHead(std::int32_t cell) const
+    {
+        const auto& block = mHeads[static_cast<std::size_t>(cell / GRID_MAP_CELLS)];
+        return block ? (*block)[static_cast<std::size_t>(cell % GRID_MAP_CELLS)] : nullptr;
+    }
     std::int32_t GetCellCount() const { return mCellCount; }
     std::int32_t& LowCell() { return mLowCell; }
     std::int32_t& HighCell() { return mHighCell; }
@@ -61,7 +66,9 @@ private:
 
     std::int32_t mCellCount;
     bool mPositionBased;
-    std::vector<GridNode*> mHeads;
+    // List heads by map block, made when the map's first object arrives: a room server's grid covers 4,096
+    // maps, of which it hosts a few.
+    std::vector<std::unique_ptr<std::array<GridNode*, GRID_MAP_CELLS>>> mHeads;
     std::vector<std::int32_t> mSkipMap;
     std::unordered_map<std::uint32_t, GridNode*> mIndex;
     std::vector<std::unique_ptr<GridNode>> mNodes; // every node ever made; they are reused
@@ -93,7 +100,7 @@ void cGridPool::Walk(Visit&& visit, BadMap&& badMap)
                 continue;
             }
         }
-        for (GridNode* node = mHeads[static_cast<std::size_t>(cell)]; node != nullptr;)
+        for (GridNode* node = CellHead(cell); node != nullptr;)
         {
             GridNode* next = node->next;
             visit(*node);
