@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "GameSrv/data/StageScript.h"
+#include "GameSrv/world/AIManager.h"
 #include "GameSrv/world/GridManager.h"
 #include "GameSrv/world/Item.h"
 #include "GameSrv/world/Monster.h"
@@ -258,4 +259,22 @@ TEST_F(ObjectManagerTest, NpcListLongerThanOneSendBufferIsSplit)
         }
     EXPECT_EQ(counts, (std::vector<std::uint32_t>{744, 806 - 744}));
     EXPECT_TRUE(grid.RemovePlayer(&player));
+}
+
+TEST_F(ObjectManagerTest, HeightComesFromTheMapsNavigationField)
+{
+    cAIManager ai;
+    ASSERT_TRUE(ai.Init(0));
+    EXPECT_EQ(ai.GetPathInfoCount(), 2u);
+    cNaviField field;
+    ASSERT_TRUE(field.Load("./Script/Resource/Map/002.navifield"));
+    float expected = 0.0f;
+    ASSERT_TRUE(field.CalcHeight(expected, 4400.0f, 4200.0f));
+    cNpc* npc = objects.GetNpc(2001);
+    ASSERT_NE(npc, nullptr);
+    EXPECT_FLOAT_EQ(npc->GetHeight(), expected);
+    EXPECT_NE(expected, 0.0f);
+    // A map without a field has no height.
+    cTestObject elsewhere(eOBJECTTYPE_MONSTER, 1, 3, 100.0f, 100.0f);
+    EXPECT_EQ(elsewhere.GetHeight(), 0.0f);
 }
