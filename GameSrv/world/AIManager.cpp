@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "GameSrv/core/GameProcess.h"
+#include "GameSrv/core/Verbose.h"
 #include "GameSrv/data/StageScript.h"
 
 namespace
@@ -71,6 +72,7 @@ bool cAIManager::LoadMapPathData(std::uint32_t map, std::uint32_t subIndex)
         return false;
     }
     info->pathFinder.BuildNodes(info->naviField);
+    info->sideLength = static_cast<float>(info->naviField.GetSize()) * NAVI_CELL;
     cGameProcess::WriteLog("cAIManager::LoadMapPathData [%d,%d,%d] navigation field of size %u", map, subIndex,
                            folder, info->naviField.GetSize());
     mPathInfoMap.emplace(folder, std::move(info));
@@ -113,4 +115,68 @@ bool cAIManager::CalcHeight(std::uint16_t map, float& height, float x, float y)
 
 void cAIManager::Process(std::uint32_t, std::uint32_t)
 {
+}
+
+bool cAIManager::IsPossible(std::uint16_t map, float x, float y, ObjectKey key)
+{
+    const PathInfo* info = FindPathInfo(map);
+    if (info == nullptr)
+    {
+        cGameProcess::WriteLog("cAIManager::IsPossible pPathInfo1 == NULL %d", map);
+        return false;
+    }
+    if (!InSide(*info, x, y))
+    {
+        cVerbose::Print("cAIManager::IsPossible PosError [%d,%f,%f][%d,%d]", map, static_cast<double>(x),
+                        static_cast<double>(y), key.type, key.id);
+        return false;
+    }
+    // The point's column and row, cut to 16 bits.
+    const auto column = static_cast<std::uint16_t>(static_cast<std::uint32_t>((x + 50.0f) / NAVI_CELL));
+    const auto row = static_cast<std::uint16_t>(static_cast<std::uint32_t>((y + 50.0f) / NAVI_CELL));
+    return info->pathFinder.HasNode(column, row);
+}
+
+bool cAIManager::IsPossibleLine(std::uint16_t map, float x1, float y1, float x2, float y2, ObjectKey key)
+{
+    const PathInfo* info = FindPathInfo(map);
+    if (info == nullptr)
+    {
+        cGameProcess::WriteLog("cAIManager::IsPossible pPathInfo2 == NULL %d", map);
+        return false;
+    }
+    if (!InSide(*info, x1, y1) || !InSide(*info, x2, y2))
+    {
+        cVerbose::Print("cAIManager::IsPossible PosError [%d,%f,%f][%f,%f][%d,%d]", map, static_cast<double>(x1),
+                        static_cast<double>(y1), static_cast<double>(x2), static_cast<double>(y2), key.type, key.id);
+        return false;
+    }
+    return info->pathFinder.IsStraightWalkable({x1, y1}, {x2, y2});
+}
+
+float cAIManager::GetPathMaxSideSize(std::uint16_t map)
+{
+    const PathInfo* info = FindPathInfo(map);
+    if (info == nullptr)
+    {
+        cGameProcess::WriteLog("cAIManager::GetPathMaxSideSize pPathInfo == NULL %d", map);
+        return 0.0f;
+    }
+    return info->sideLength;
+}
+
+std::uint32_t cAIManager::CalcPathCnt(std::uint16_t map, float x1, float y1, float x2, float y2)
+{
+    PathInfo* info = FindPathInfo(map);
+    if (info == nullptr)
+    {
+        cGameProcess::WriteLog(mServerType == 0 ? "cAIManager::CalcPathCnt pPathInfo == NULL %d"
+                                                : "cAIManager::CalcPathCnt pPathInfo2 == NULL %d",
+                               map);
+        return 0;
+    }
+    std::uint32_t count = 0;
+    if (!info->pathFinder.FindPath(mPathPoints, count, AI_PATH_POINTS, {x1, y1}, {x2, y2}))
+        return 0;
+    return count;
 }

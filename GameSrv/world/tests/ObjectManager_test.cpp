@@ -278,3 +278,21 @@ TEST_F(ObjectManagerTest, HeightComesFromTheMapsNavigationField)
     cTestObject elsewhere(eOBJECTTYPE_MONSTER, 1, 3, 100.0f, 100.0f);
     EXPECT_EQ(elsewhere.GetHeight(), 0.0f);
 }
+
+TEST_F(ObjectManagerTest, NavigationQuestionsGoToTheMapsField)
+{
+    cAIManager ai;
+    ASSERT_TRUE(ai.Init(0));
+    const ObjectKey key{eOBJECTTYPE_MONSTER, 1};
+    // Map 1 has a north-south ridge at x = 30,000 from y = 4,000 to 42,000.
+    EXPECT_TRUE(ai.IsPossible(1, 6000.0f, 6000.0f, key));
+    EXPECT_FALSE(ai.IsPossible(1, 30000.0f, 10000.0f, key));
+    EXPECT_FALSE(ai.IsPossible(1, 51300.0f, 10000.0f, key));
+    EXPECT_TRUE(ai.IsPossibleLine(1, 20000.0f, 10000.0f, 29000.0f, 12000.0f, key));
+    EXPECT_FALSE(ai.IsPossibleLine(1, 29000.0f, 10000.0f, 31000.0f, 10000.0f, key));
+    EXPECT_EQ(ai.GetPathMaxSideSize(1), 51200.0f);
+    EXPECT_EQ(ai.CalcPathCnt(1, 6000.0f, 6000.0f, 6100.0f, 6000.0f), 1u);
+    EXPECT_GT(ai.CalcPathCnt(1, 29000.0f, 10000.0f, 31000.0f, 10000.0f), 1u);
+    EXPECT_EQ(ai.CalcPathCnt(3, 100.0f, 100.0f, 200.0f, 200.0f), 0u);
+    EXPECT_FALSE(ai.IsPossible(3, 100.0f, 100.0f, key));
+}
