@@ -228,3 +228,20 @@ TEST_F(GridTest, CollectsIntoTheSendFunctionsListContext)
     EXPECT_EQ(list.offset, 10u);
     EXPECT_EQ(bytes[10], 0);
 }
+
+TEST_F(GridTest, HidingAndShowingAgainResendsToTheWindowOnly)
+{
+    cTestObject& master = Make(eOBJECTTYPE_PLAYER, 1, 5000.0f, 5000.0f);
+    cTestObject& near = Make(eOBJECTTYPE_PLAYER, 1, 6500.0f, 6500.0f);
+    cTestObject& far = Make(eOBJECTTYPE_PLAYER, 1, 9000.0f, 5000.0f);
+    for (cTestObject* p : {&master, &near, &far})
+        ASSERT_TRUE(grid.AddPlayer(p));
+    EXPECT_TRUE(grid.IsInView(&master, &near));
+    EXPECT_FALSE(grid.IsInView(&master, &far));
+    gSightEvents.clear();
+    grid.ResendSight(&master, 1);
+    grid.ResendSight(&master, 0);
+    EXPECT_EQ(Events(master, near, false), 1u);
+    EXPECT_EQ(Events(master, near, true), 1u);
+    EXPECT_EQ(gSightEvents.size(), 2u);
+}
