@@ -140,19 +140,19 @@ protected:
         auto requests = std::make_unique<cRecordingRequests>();
         mRequests = requests.get();
         // The databases answer the end phase's two requests at once.
-        requests->answer = [this](std::uint32_t code) { AnswerEndPhase(code); };
+        requests->answer = [game = mGame.get()](std::uint32_t code) { AnswerEndPhase(*game, code); };
         mGame->SetStartRequests(std::move(requests));
         mGame->SetGameClock(mClock.Clock(true));
         EXPECT_TRUE(mGame->Initialize("127.0.0.1", 0, 1, 16384));
         return *mGame;
     }
 
-    void AnswerEndPhase(std::uint32_t code)
+    static void AnswerEndPhase(cGameProcess& game, std::uint32_t code)
     {
         if (code == 0x2002)
-            mGame->mRunStage |= RUN_SHUTDOWN;
+            game.mRunStage |= RUN_SHUTDOWN;
         if (code == 0x1001)
-            mGame->mRunStage |= RUN_SERVERDOWN;
+            game.mRunStage |= RUN_SERVERDOWN;
     }
 
     std::unique_ptr<cWorldClient> Connect()
