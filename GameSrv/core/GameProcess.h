@@ -289,7 +289,7 @@ private:
     bool SaveCharacter(PerSocketContext* connection, bool shutdown);
     bool DispatchRequest(const CategoryRule& rule, const HandlerRow& row, const ClientRequest& request);
     bool StartupPass(std::uint64_t tick);
-    bool EndPhasePass(std::uint64_t start);
+    bool EndPhasePass(std::uint64_t& stepStart);
     void CloseAndSaveAll(std::uint64_t start);
     bool SendChannelStatus(std::uint32_t status);
     bool PostRequest(PerSocketContext* connection, std::uint32_t code, const void* record, std::uint32_t length,

@@ -27,41 +27,20 @@ struct PostedRequest
     std::uint32_t flags;
 };
 
-// Records every request and status; `answer` runs for each post (under the game lock) as a database result would.
-class cRecordingRequests : public cGameStartRequests
+// What the request path was asked for; it outlives the game process that asked.
+class cRequestJournal
 {
 public:
-    std::function<void(std::uint32_t code)> answer;
-    bool postsSucceed = true;
-
-    bool Post(PerSocketContext* connection, std::uint32_t code, const void* record, std::uint32_t length,
-              std::uint32_t flags) override
+    void Add(PostedRequest post)
     {
-        {
-            std::lock_guard lock(mMutex);
-            mPosts.push_back({connection, code, std::string(static_cast<const char*>(record), length), flags});
-        }
-        if (!postsSucceed)
-            return false;
-        if (connection)
-            SetWord(GetClientInfo(connection).commonDb, Word(GetClientInfo(connection).commonDb) | flags);
-        if (answer)
-            answer(code);
-        return true;
+        std::lock_guard lock(mMutex);
+        mPosts.push_back(std::move(post));
     }
-    bool RequestChannelCheck(std::uint32_t, std::uint32_t, const std::string&, std::uint32_t, std::uint16_t) override
-    {
-        return Post(nullptr, CHANNEL_CHECK, "", 0, 0);
-    }
-    bool RequestInit(std::uint32_t) override { return Post(nullptr, INIT, "", 0, 0); }
-    bool RequestCaptchaOffset() override { return Post(nullptr, CAPTCHA, "", 0, 0); }
-    bool SendChannelStatus(std::uint32_t, std::uint8_t status) override
+    void AddStatus(std::uint8_t status)
     {
         std::lock_guard lock(mMutex);
         mStatuses.push_back(status);
-        return true;
     }
-
     std::vector<PostedRequest> Posts()
     {
         std::lock_guard lock(mMutex);
@@ -80,15 +59,52 @@ public:
         return mStatuses;
     }
 
+private:
+    std::mutex mMutex;
+    std::vector<PostedRequest> mPosts;
+    std::vector<std::uint8_t> mStatuses;
+};
+
+// Records every request and status; `answer` runs for each post (under the game lock) as a database result would.
+class cRecordingRequests : public cGameStartRequests
+{
+public:
+    explicit cRecordingRequests(std::shared_ptr<cRequestJournal> journal) : mJournal(std::move(journal)) {}
+
+    std::function<void(std::uint32_t code, PerSocketContext* connection)> answer;
+    std::atomic<bool> postsSucceed{true};
+
+    bool Post(PerSocketContext* connection, std::uint32_t code, const void* record, std::uint32_t length,
+              std::uint32_t flags) override
+    {
+        mJournal->Add({connection, code, std::string(static_cast<const char*>(record), length), flags});
+        if (!postsSucceed)
+            return false;
+        if (connection)
+            SetWord(GetClientInfo(connection).commonDb, Word(GetClientInfo(connection).commonDb) | flags);
+        if (answer)
+            answer(code, connection);
+        return true;
+    }
+    bool RequestChannelCheck(std::uint32_t, std::uint32_t, const std::string&, std::uint32_t, std::uint16_t) override
+    {
+        return Post(nullptr, CHANNEL_CHECK, "", 0, 0);
+    }
+    bool RequestInit(std::uint32_t) override { return Post(nullptr, INIT, "", 0, 0); }
+    bool RequestCaptchaOffset() override { return Post(nullptr, CAPTCHA, "", 0, 0); }
+    bool SendChannelStatus(std::uint32_t, std::uint8_t status) override
+    {
+        mJournal->AddStatus(status);
+        return true;
+    }
+
     // Codes of the three builders in the record.
     static constexpr std::uint32_t CHANNEL_CHECK = 0xC0001;
     static constexpr std::uint32_t INIT = 0xC0002;
     static constexpr std::uint32_t CAPTCHA = 0xC0003;
 
 private:
-    std::mutex mMutex;
-    std::vector<PostedRequest> mPosts;
-    std::vector<std::uint8_t> mStatuses;
+    std::shared_ptr<cRequestJournal> mJournal;
 };
 
 // A clock that moves by exactly what the game thread sleeps (and by what a test adds).
@@ -137,22 +153,32 @@ protected:
     cGameProcess& Start(std::uint32_t channel = 1)
     {
         mGame = std::make_unique<cGameProcess>(1, channel, "127.0.0.1");
-        auto requests = std::make_unique<cRecordingRequests>();
+        mJournal = std::make_shared<cRequestJournal>();
+        auto requests = std::make_unique<cRecordingRequests>(mJournal);
         mRequests = requests.get();
         // The databases answer the end phase's two requests at once.
-        requests->answer = [game = mGame.get()](std::uint32_t code) { AnswerEndPhase(*game, code); };
+        requests->answer = [game = mGame.get()](std::uint32_t code, PerSocketContext* connection) {
+            Answer(*game, code, connection);
+        };
         mGame->SetStartRequests(std::move(requests));
         mGame->SetGameClock(mClock.Clock(true));
         EXPECT_TRUE(mGame->Initialize("127.0.0.1", 0, 1, 16384));
         return *mGame;
     }
 
-    static void AnswerEndPhase(cGameProcess& game, std::uint32_t code)
+    // The databases' answers to the end phase's requests and to the member logout, at once.
+    static void Answer(cGameProcess& game, std::uint32_t code, PerSocketContext* connection)
     {
         if (code == 0x2002)
             game.mRunStage |= RUN_SHUTDOWN;
         if (code == 0x1001)
             game.mRunStage |= RUN_SERVERDOWN;
+        if (code == 0x1004 && connection)
+        {
+            clientInfo& client = GetClientInfo(connection);
+            client.commonDb.memberLogout = 0;
+            client.complete.member = 0;
+        }
     }
 
     std::unique_ptr<cWorldClient> Connect()
@@ -200,5 +226,6 @@ protected:
     std::vector<std::string> mLog;
     SteppedClock mClock;
     std::unique_ptr<cGameProcess> mGame;
-    cRecordingRequests* mRequests = nullptr;
+    cRecordingRequests* mRequests = nullptr; // owned by the game process
+    std::shared_ptr<cRequestJournal> mJournal;
 };
