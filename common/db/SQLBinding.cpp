@@ -468,6 +468,19 @@ SQLRETURN cSQLCall::ReadColumns(std::span<const SQLField> columns, char* row)
         const SQLField& column = columns[i];
         char* data = row + column.offset;
         SQLLEN indicator = 0;
+        if (column.flags & SQL_FIELD_LOW_BITS)
+        {
+            // Little-endian: the field's bytes are the wide value's first ones.
+            std::int64_t wide = 0;
+            const SQLRETURN result = SQLGetData(mHandle, static_cast<SQLUSMALLINT>(i + 1), SQL_C_SBIGINT, &wide,
+                                                sizeof(wide), &indicator);
+            if (!SQL_SUCCEEDED(result))
+                return result;
+            if (indicator == SQL_NULL_DATA)
+                wide = 0;
+            std::memcpy(data, &wide, column.Size());
+            continue;
+        }
         const SQLRETURN result = SQLGetData(mHandle, static_cast<SQLUSMALLINT>(i + 1), NativeTypes(column).cType, data,
                                             static_cast<SQLLEN>(column.Size()), &indicator);
         if (!SQL_SUCCEEDED(result))

@@ -18,6 +18,10 @@ struct SQLDiagnostic
     SQLLEN rowNumber = 0;
 };
 
+// The one test of every pool for a connection that is gone: SQLSTATE class 08 (connection exception) and the
+// client library's lost-server codes, which the driver reports under a general state.
+bool IsConnectionLost(const SQLDiagnostic& diagnostic);
+
 class cSQLStatement
 {
 public:
