@@ -29,7 +29,7 @@ const cSQLCatalogue& LoginWebRequests()
          SQL_FIELDS(SQL_IN(L, accountId), SQL_IN(L, address), SQL_IN(L, launcherKey), SQL_IN(L, mode0),
                     SQL_OUT(L, retValue), SQL_OUT(L, memberIdx), SQL_OUT(L, level), SQL_OUT(L, age),
                     SQL_OUT(L, pcBang)),
-         0, {}, Launcher},
+         0, {}, {}, Launcher},
         {SQL_WEB_PROC_LOGIN_CODE, "sp_member_check",
          SQL_FIELDS(SQL_OUT(W, memberIdx), SQL_IN(W, accountId), SQL_IN(W, password), SQL_IN(W, code),
                     SQL_OUT(W, level), SQL_IN(W, mode0), SQL_OUT(W, errorCode))},

@@ -599,6 +599,19 @@ SQLRETURN RunProcedure(cSQLStatement& statement, const char* callText, char* rec
     return SQL_SUCCEEDED(result) ? call.Drain(result) : result;
 }
 
+SQLRETURN RunProcedureRow(cSQLStatement& statement, const char* callText, char* record,
+                          std::span<const SQLField> params, std::span<const SQLField> columns, bool prepare)
+{
+    cSQLCall call(statement, record);
+    const SQLRETURN result = StartCall(call, callText, params, prepare);
+    if (!SQL_SUCCEEDED(result))
+        return result;
+    const SQLRETURN row = call.FetchRow(columns, record);
+    if (!SQL_SUCCEEDED(row) && row != SQL_NO_DATA)
+        return row;
+    return call.Drain(result);
+}
+
 SQLRETURN RunProcedure(cSQLStatement& statement, const char* callText, char* record, std::span<const SQLField> params,
                        const SQLRowSet& rows, std::uint32_t& offset, bool prepare)
 {

@@ -228,6 +228,9 @@ private:
 // Style 1: bind, run ({call ...} directly, or prepared and executed), drain.
 SQLRETURN RunProcedure(cSQLStatement& statement, const char* callText, char* record, std::span<const SQLField> params,
                        bool prepare = false);
+// Style 1 with the first result row, if one comes, read into the columns (record offsets) before the drain.
+SQLRETURN RunProcedureRow(cSQLStatement& statement, const char* callText, char* record,
+                          std::span<const SQLField> params, std::span<const SQLField> columns, bool prepare = false);
 // Style 2: the same with one row set read before the drain.
 SQLRETURN RunProcedure(cSQLStatement& statement, const char* callText, char* record, std::span<const SQLField> params,
                        const SQLRowSet& rows, std::uint32_t& offset, bool prepare = false);

@@ -17,7 +17,7 @@ std::string SQLCallText(std::string_view procedure, std::size_t parameters)
     return text + "}";
 }
 
-cSQLCatalogue::cSQLCatalogue(std::initializer_list<SQLRequest> requests) : mRequests(requests)
+cSQLCatalogue::cSQLCatalogue(std::vector<SQLRequest> requests) : mRequests(std::move(requests))
 {
     std::sort(mRequests.begin(), mRequests.end(),
               [](const SQLRequest& a, const SQLRequest& b) { return a.code < b.code; });
@@ -52,6 +52,8 @@ SQLRETURN cSQLCatalogue::Run(cSQLStatement& statement, std::uint32_t code, char*
 SQLRETURN RunDeclared(const SQLRequest& request, SQLJob& job)
 {
     const bool prepare = (request.flags & SQL_PREPARED) != 0;
+    if (!request.columns.empty())
+        return RunProcedureRow(job.statement, request.callText, job.record, request.params, request.columns, prepare);
     if (request.rows.rowSize > 0)
         return RunProcedure(job.statement, request.callText, job.record, request.params, request.rows, job.offset,
                             prepare);

@@ -96,11 +96,13 @@ enum eSQLRequestFlag : std::uint8_t
 struct SQLRequest
 {
     std::uint32_t code = 0;
-    std::string_view procedure;
-    std::span<const SQLField> params;
+    std::string_view procedure{};
+    std::span<const SQLField> params{};
     std::uint8_t flags = 0;
     // One row set read before the drain (style 2); none when its row size is 0.
     SQLRowSet rows{};
+    // The first result row, if one comes, read into these fields of the record (a one-row select).
+    std::span<const SQLField> columns{};
     SQLRequestHandler handler = nullptr;
     // Set by the catalogue: "{call PROCEDURE(?, ...)}" with one marker per parameter.
     const char* callText = nullptr;
@@ -114,7 +116,12 @@ class cSQLCatalogue
 {
 public:
     // Codes are unique; a declaration's call text is derived here.
-    explicit cSQLCatalogue(std::initializer_list<SQLRequest> requests);
+    explicit cSQLCatalogue(std::initializer_list<SQLRequest> requests)
+        : cSQLCatalogue(std::vector<SQLRequest>(requests))
+    {
+    }
+    // A catalogue put together from the declaration lists of several files.
+    explicit cSQLCatalogue(std::vector<SQLRequest> requests);
     cSQLCatalogue(const cSQLCatalogue&) = delete;
     cSQLCatalogue& operator=(const cSQLCatalogue&) = delete;
 
@@ -137,5 +144,6 @@ private:
     std::vector<std::unique_ptr<std::string>> mTexts;
 };
 
-// The common body: bind the declaration's parameters, run its call text, read its row set if it has one, drain.
+// The common body: bind the declaration's parameters, run its call text, read its row set or its one row if it
+// has one, drain; the call's result.
 SQLRETURN RunDeclared(const SQLRequest& request, SQLJob& job);

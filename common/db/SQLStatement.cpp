@@ -88,11 +88,16 @@ SQLDiagnostic cSQLStatement::ReadDiagnostic() const
     return diagnostic;
 }
 
-void cSQLStatement::Reset()
+void cSQLStatement::ClearBindings()
 {
     SQLFreeStmt(mHandle, SQL_CLOSE);
     SQLFreeStmt(mHandle, SQL_RESET_PARAMS);
     SQLFreeStmt(mHandle, SQL_UNBIND);
+}
+
+void cSQLStatement::Reset()
+{
+    ClearBindings();
     mRowsStopped = false;
     mRowsRead = 0;
     mExecuted = false;

@@ -45,6 +45,8 @@ public:
 
     // Closes an open cursor and forgets the bindings of the previous request; the handle stays allocated.
     void Reset();
+    // Between two calls of one request: closes the cursor and forgets the bindings, keeping the request's marks.
+    void ClearBindings();
 
     // Capacity of the request buffer that the handlers write rows into, set by the worker before each request.
     void SetRecordCapacity(std::uint32_t capacity) { mRecordCapacity = capacity; }

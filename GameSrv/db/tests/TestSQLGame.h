@@ -100,12 +100,12 @@ inline const cSQLCatalogue& TestRequests()
 {
     using namespace testrequests;
     static const cSQLCatalogue catalogue{
-        {TEST_THROW, "GP_TEST_NONE", {}, 0, {}, Throw},
-        {TEST_WARNING, "GP_TEST_WARNING", kOutValue, 0, {}, Warning},
-        {TEST_NO_ROWS, "GP_TEST_NO_ROWS", kInKey, 0, {}, NoRows},
+        {TEST_THROW, "GP_TEST_NONE", {}, 0, {}, {}, Throw},
+        {TEST_WARNING, "GP_TEST_WARNING", kOutValue, 0, {}, {}, Warning},
+        {TEST_NO_ROWS, "GP_TEST_NO_ROWS", kInKey, 0, {}, {}, NoRows},
         {TEST_SIGNAL, "GP_TEST_SIGNAL", kInKey},
         {TEST_SIGNAL_AFTER_ROWS, "GP_TEST_SIGNAL_AFTER_ROWS", kOutValue, 0, Rows(4, u32, 8, 4, kValueColumn)},
-        {TEST_SLOW, "GP_TEST_NONE", {}, 0, {}, Slow},
+        {TEST_SLOW, "GP_TEST_NONE", {}, 0, {}, {}, Slow},
         {TEST_CONNECTION, "GP_TEST_CONNECTION", kOutId},
         {TEST_SEQUENCE, "GP_TEST_SEQUENCE", kInKey, 0, Rows(4, u32, 8, 4, kValueColumn)},
         {TEST_WAIT_LOCK, "GP_TEST_WAIT_LOCK", SQL_FIELDS(SQL_IN(sTestWaitLock, name), SQL_OUT(sTestWaitLock, had))},
