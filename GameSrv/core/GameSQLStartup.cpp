@@ -94,15 +94,6 @@ const ItemTableSteps ITEM_TABLES[ITEM_TABLE_COUNT] = {
      &cItemManager::IsChangeComplete, &cGameProcess::RequestItemChangeSelect},
 };
 
-#pragma pack(push, 1)
-// 0x20B5: the head value the guild manager keeps, the guild count and the result code.
-struct sVerifyGuildRecord
-{
-    std::uint32_t head;
-    std::int32_t count;
-    std::int32_t result;
-};
-#pragma pack(pop)
 } // namespace
 
 void cGameProcess::ServerResult(PerIoContext& context)

@@ -300,4 +300,45 @@ struct sItemCooltimeSelect
 };
 static_assert(offsetof(sItemCooltimeSelect, rows) == ITEM_COOLTIME_SELECT_LENGTH);
 
+// 0x20B5 GP_VERIFY_GUILD: the head value the guild manager keeps, the guild count and the result code.
+struct sVerifyGuildRecord
+{
+    std::uint32_t head;
+    std::int32_t count;
+    std::int32_t result;
+};
+static_assert(sizeof(sVerifyGuildRecord) == 12);
+
+// A game-master event as the start-up reads it.
+struct GMEventRow
+{
+    std::uint32_t eventIdx;
+    std::uint32_t influenceIdx;
+    TIMESTAMP_STRUCT start;
+    TIMESTAMP_STRUCT end;
+};
+static_assert(sizeof(GMEventRow) == 40);
+
+// 0x20EE GP_VERIFY_GM_EVENT
+struct sVerifyGMEventRecord
+{
+    std::uint32_t count;
+    GMEventRow rows[(SQL_REQUEST_BUFFER - 4) / sizeof(GMEventRow)];
+};
+
+// A drop limit: its key first; the rest of its 61 bytes is the drop manager's.
+struct DropLimitRow
+{
+    std::uint32_t key;
+    std::uint8_t limit[57];
+};
+static_assert(sizeof(DropLimitRow) == 61);
+
+// 0x20F2 GP_ITEM_DROPLIMIT_SELECT
+struct sDropLimitSelectRecord
+{
+    std::uint32_t count;
+    DropLimitRow rows[(SQL_REQUEST_BUFFER - 4) / sizeof(DropLimitRow)];
+};
+
 #pragma pack(pop)

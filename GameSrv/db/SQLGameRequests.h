@@ -6,5 +6,5 @@
 
 // 0x2001 to 0x2014: channel start and stop, theme and wave rooms.
 std::vector<SQLRequest> RoomRequests();
-// 0x2015 to 0x202B: the item tables.
+// 0x2015 to 0x202B: the item tables; and the guild, event and drop-limit tables the start reads.
 std::vector<SQLRequest> ItemRequests();

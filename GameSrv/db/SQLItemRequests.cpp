@@ -213,6 +213,12 @@ std::vector<SQLRequest> ItemRequests()
         SQL_COL(Dis, row.mValues[11]), SQL_COL(Dis, row.mValues[12]), SQL_COL(Dis, row.mValues[13])};
     static constexpr SQLField kCoolColumns[] = {SQL_COL(CoolRow, mFirst), SQL_COL(CoolRow, mSecond),
                                                 SQL_COL(CoolRow, mThird)};
+    using Guild = sVerifyGuildRecord;
+    using Events = sVerifyGMEventRecord;
+    using Drops = sDropLimitSelectRecord;
+    static constexpr SQLField kEventColumns[] = {SQL_COL(GMEventRow, eventIdx), SQL_COL(GMEventRow, influenceIdx),
+                                                 SQL_COL(GMEventRow, start), SQL_COL(GMEventRow, end)};
+    static constexpr SQLField kDropColumns[] = {SQL_COL(DropLimitRow, key)};
     auto verify = [](std::uint32_t code, const char* procedure) { return SQLRequest{code, procedure, kVerify}; };
     auto row = [](std::uint32_t code, const char* procedure, std::span<const SQLField> columns) {
         return SQLRequest{code, procedure, SQL_FIELDS(SQL_IN(D, rowNo)), 0, {}, columns};
@@ -252,5 +258,12 @@ std::vector<SQLRequest> ItemRequests()
              SQL_FIELDS(SQL_COL(Ch, row.mIdx), SQL_COL(Ch, row.mChangeKey), SQL_COL(Ch, row.mMoney1),
                         SQL_COL(Ch, row.mMoney2), SQL_COL(Ch, row.mRate)),
              cSQLGameStmt::ItemChangeSelect),
+        // The other tables that the start reads.
+        {SQL_GAME_PROCESS_VERIFY_GUILD, "GP_VERIFY_GUILD",
+         SQL_FIELDS(SQL_OUT(Guild, head), SQL_OUT(Guild, count), SQL_OUT(Guild, result))},
+        {SQL_GAME_PROCESS_VERIFY_GM_EVENT, "GP_VERIFY_GM_EVENT", {}, 0,
+         SQL_ROWS(Events, count, offsetof(Events, rows), GMEventRow, kEventColumns)},
+        {SQL_GAME_PROCESS_ITEM_DROPLIMIT_SELECT, "GP_ITEM_DROPLIMIT_SELECT", {}, 0,
+         SQL_ROWS(Drops, count, offsetof(Drops, rows), DropLimitRow, kDropColumns)},
     };
 }

@@ -8,4 +8,10 @@ BEGIN
     DO RELEASE_LOCK(p_name);
 END //
 
+-- A verify call that refuses its table.
+CREATE OR REPLACE PROCEDURE GP_TEST_VERIFY_REFUSED(OUT o_count INT, OUT o_result INT)
+BEGIN
+    SET o_count = 0, o_result = 7;
+END //
+
 DELIMITER ;
