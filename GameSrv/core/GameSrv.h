@@ -14,13 +14,13 @@
 #include "common/ConfigLocation.h"
 #include "common/ServiceHost.h"
 
-class cSender;
+class cGameSender;
 class cSQLAccount;
 class cSQLGame;
 class cBillConnector;
 class cGameProcess;
 class cVerbose;
-class cRecver;
+class cGameRecver;
 
 inline constexpr const char* GAMESRV_DESCRIPTION = "The world server of one channel: game clients, the world and its "
                                                    "database requests.";
@@ -66,13 +66,13 @@ public:
     std::string mBillingAddress;
     std::int32_t mBillingPort = 0;
 
-    cSender* mSender = nullptr;
+    cGameSender* mSender = nullptr;
     cSQLAccount* mSQLAccount = nullptr;
     cSQLGame* mSQLGame = nullptr;
     cBillConnector* mBillConnector = nullptr;
     cGameProcess* mGameProcess = nullptr;
     cVerbose* mVerbose = nullptr;
-    cRecver* mRecver = nullptr;
+    cGameRecver* mRecver = nullptr;
 
 protected:
     void StopParts() override;

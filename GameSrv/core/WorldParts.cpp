@@ -9,10 +9,10 @@
 #include "GameSrv/core/GameSrvSettings.h"
 #include "GameSrv/core/ServerLogSink.h"
 #include "GameSrv/core/Verbose.h"
+#include "GameSrv/core/link/GameRecver.h"
+#include "GameSrv/core/link/GameSender.h"
 #include "GameSrv/db/SQLAccount.h"
 #include "GameSrv/db/SQLGame.h"
-#include "common/net/Recver.h"
-#include "common/net/Sender.h"
 
 namespace
 {
@@ -52,7 +52,7 @@ public:
         switch (part)
         {
         case eGameSrvPart::Sender:
-            server.mSender = new cSender({LOGIN_PORT, GAME_PORT, LOG_PORT}, GAME_PORT);
+            server.mSender = new cGameSender(LOGIN_PORT, GAME_PORT, LOG_PORT);
             server.mSender->SetLog(NetLine);
             return true;
         case eGameSrvPart::SQLAccount:
@@ -76,7 +76,7 @@ public:
             server.mVerbose = new cVerbose();
             return true;
         case eGameSrvPart::Recver:
-            server.mRecver = new cRecver(*server.mSender);
+            server.mRecver = new cGameRecver(*server.mSender);
             server.mRecver->SetLog(NetLine);
             return true;
         }

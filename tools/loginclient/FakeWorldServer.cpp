@@ -3,7 +3,7 @@
 #include <chrono>
 #include <cstring>
 
-#include "LoginSrv/ServerMessages.h"
+#include "common/net/ServerMessages.h"
 #include "common/net/UdpPacketHeader.h"
 
 cFakeWorldServer::cFakeWorldServer(const std::string& address, std::uint16_t gamePort, std::uint16_t loginPort)

@@ -1,0 +1,82 @@
+#pragma once
+// A world server's link for the tests: a process object without parts whose sender sends to three test peers
+// standing for the login server (LOGIN_PORT), the other world servers (GAME_PORT) and the log collector
+// (LOG_PORT), and the log lines collected.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "GameSrv/core/GameLog.h"
+#include "GameSrv/core/GameSrv.h"
+#include "GameSrv/core/link/GameRecver.h"
+#include "GameSrv/core/link/GameSender.h"
+#include "tools/testkit/LinkPeer.h"
+
+class cNoParts : public cGameSrvParts
+{
+public:
+    bool Create(cGameSrv&, eGameSrvPart) override { return false; }
+    bool Start(cGameSrv&, eGameSrvPart) override { return false; }
+    bool Exists(const cGameSrv&, eGameSrvPart) const override { return false; }
+    void Stop(cGameSrv&, eGameSrvPart) override {}
+    void Delete(cGameSrv&, eGameSrvPart) override {}
+};
+
+inline std::unique_ptr<cGameSrvParts> MakeNoParts()
+{
+    return std::make_unique<cNoParts>();
+}
+
+class WorldLink : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(login.Open());
+        ASSERT_TRUE(world.Open());
+        ASSERT_TRUE(collector.Open());
+        mSender = std::make_unique<cGameSender>(login.Port(), world.Port(), collector.Port());
+        mSender->SetPacing(0);
+        ASSERT_TRUE(mSender->Initialize("127.0.0.1", "127.0.0.1", 1, 32'768));
+        mServer.mSender = mSender.get();
+        mPreviousSink = SetLogSink([this](std::string_view line) {
+            log.emplace_back(line);
+            return true;
+        });
+    }
+    void TearDown() override
+    {
+        SetLogSink(std::move(mPreviousSink));
+        mServer.mSender = nullptr;
+    }
+
+    static bool Switch(const std::string& payload)
+    {
+        return cGameRecver::MessageSwitch(payload.data(), static_cast<std::uint32_t>(payload.size()));
+    }
+    // A message of `type` from `origin` with its record's length, the body zero.
+    static std::string Message(std::uint8_t type, std::uint32_t origin)
+    {
+        std::string payload(ServerMessageMinLength(type), '\0');
+        const sServerMessageHead head{type, origin};
+        payload.replace(0, sizeof(head), cLinkPeer::Bytes(head));
+        return payload;
+    }
+    bool Logged(const std::string& text) const
+    {
+        for (const std::string& line : log)
+            if (line.find(text) != std::string::npos)
+                return true;
+        return false;
+    }
+
+    cLinkPeer login, world, collector;
+    std::vector<std::string> log;
+
+private:
+    cGameSrv mServer{MakeNoParts};
+    std::unique_ptr<cGameSender> mSender;
+    LogSink mPreviousSink;
+};
