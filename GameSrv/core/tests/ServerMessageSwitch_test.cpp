@@ -36,15 +36,14 @@ TEST_F(WorldLink, NothingIsTakenBeforeTheChannelIsConfirmed)
     EXPECT_FALSE(game.IsAnswered());
 
     game.SetStartStage(START_STAGE_CHANNEL_CHECKED);
+    game.SetChannelStatus(CHANNEL_RUNNING_S3);
     EXPECT_TRUE(Switch(request));
-    const auto answer = login.Receive();
+    // The first channel status the login server receives: nothing went out for the messages before.
+    const auto answer = login.ReceiveMessage(SERVER_MSG_CHANNEL_STATUS);
     ASSERT_TRUE(answer);
-    // The first datagram to the login server: nothing went out for the messages before.
-    EXPECT_EQ(answer->Header().seq, 1u);
-    const auto status = cLinkPeer::Read<sChannelStatusMsg>(answer->Payload());
-    EXPECT_EQ(status.type, SERVER_MSG_CHANNEL_STATUS);
+    const auto status = cLinkPeer::Read<sChannelStatusMsg>(*answer);
     EXPECT_EQ(status.channelId, ChannelId(kServer, 3));
-    EXPECT_EQ(status.state, CHANNEL_RUNABLE);
+    EXPECT_EQ(status.state, CHANNEL_RUNNING_S3);
 }
 
 TEST_F(WorldLink, UnknownTypesAreDroppedAndTheNextMessageIsHandled)

@@ -77,6 +77,10 @@ protected:
 
 private:
     cGameSrv mServer{MakeNoParts};
+
+protected:
     std::unique_ptr<cGameSender> mSender;
+
+private:
     LogSink mPreviousSink;
 };
