@@ -65,6 +65,7 @@ public:
     std::string mFirewall;
     std::string mBillingAddress;
     std::int32_t mBillingPort = 0;
+    std::string mPeerNetworks; // the link's peer networks as configured; empty: its default
 
     cGameSender* mSender = nullptr;
     cSQLAccount* mSQLAccount = nullptr;

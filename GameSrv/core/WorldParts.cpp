@@ -37,6 +37,14 @@ void PoolLine(const char* line)
     SendLog("%s", line);
 }
 
+// The configured peer networks; none (the link's default) when the line is absent.
+cPeerNetworks PeerNetworks(const cGameSrv& server)
+{
+    cPeerNetworks networks;
+    networks.Parse(server.mPeerNetworks);
+    return networks;
+}
+
 template <class Part>
 void DeletePart(Part*& part)
 {
@@ -54,6 +62,7 @@ public:
         case eGameSrvPart::Sender:
             server.mSender = new cGameSender(LOGIN_PORT, GAME_PORT, LOG_PORT);
             server.mSender->SetLog(NetLine);
+            server.mSender->SetPeerNetworks(PeerNetworks(server));
             return true;
         case eGameSrvPart::SQLAccount:
             server.mSQLAccount = new cSQLAccount();
@@ -78,6 +87,7 @@ public:
         case eGameSrvPart::Recver:
             server.mRecver = new cGameRecver(*server.mSender);
             server.mRecver->SetLog(NetLine);
+            server.mRecver->SetPeerNetworks(PeerNetworks(server));
             return true;
         }
         return false;
