@@ -1,10 +1,12 @@
 // The typed log records as the log collector receives them: lengths, entries and the inventory filter.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "GameSrv/core/GameProcess.h"
+#include "GameSrv/core/GameSrvSettings.h"
 #include "GameSrv/core/tests/WorldLinkKit.h"
 #include "GameSrv/data/InventoryRecord.h"
 #include "GameSrv/data/ItemManager.h"
@@ -161,4 +163,20 @@ TEST_F(GameLogRecords, FormattedMessagesFollowTheFixedPart)
     EXPECT_EQ(fixed.serverNo, 4u);
     EXPECT_EQ(fixed.moneyAfter, 4000u);
     EXPECT_EQ(record.substr(sizeof(fixed)), "ITEM_EXCHANGE::Character(=13):Money(=300)");
+}
+
+TEST_F(GameLogRecords, SystemLinesGoToTheConsoleOnlyWithTheEventOption)
+{
+    for (const bool echo : {false, true})
+    {
+        OPTIONS.event = echo;
+        log.clear();
+        testing::internal::CaptureStdout();
+        EXPECT_TRUE(cGameProcess::WriteLog("Line(=%d)", 7));
+        std::fflush(stdout);
+        const std::string console = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(log, std::vector<std::string>{"Line(=7)"});
+        EXPECT_EQ(console, echo ? "\nLine(=7)" : "");
+    }
+    ResetGameSrvSettings();
 }
