@@ -1,4 +1,5 @@
 // The status exchange with the login server and the channel tables: types 0, 1, 2, 14 and 23.
+#include "GameSrv/core/ClientMessages.h"
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/core/GameSrv.h"
 #include "GameSrv/core/link/GameSender.h"
@@ -9,15 +10,17 @@ cGameSender* cGameProcess::LinkSender()
     return server != nullptr ? server->mSender : nullptr;
 }
 
-const ChannelTableEntry* cGameProcess::GetChannelEntry(std::uint32_t channelNo) const
+bool cGameProcess::IsStarted()
 {
-    return channelNo >= 1 && channelNo <= CHANNEL_TABLE_SIZE ? &mChannelTable[channelNo - 1] : nullptr;
+    cCSLock lock(Lock());
+    return (mStartStage & START_CHANNEL_CHECKED) != 0;
 }
 
-// Type 0: no body; answered with the own status, without the game lock.
+// Type 0: no body; answered with the own status.
 void cGameProcess::ServerStatusRequest()
 {
-    SendServerStatus(mChannelStatus);
+    cCSLock lock(Lock());
+    SendChannelStatus(mChannelStatus);
 }
 
 // Type 2 (5: u8 status) and each entry of type 1, for a channel of the own server number.
@@ -29,14 +32,14 @@ void cGameProcess::ServerStatus(std::uint32_t id, std::uint8_t status)
         if (status == CHANNEL_RUNABLE && mChannelStatus == CHANNEL_RUNABLE)
         {
             // The login server has answered the start-up announcement: from now on the load level is reported.
-            mRunStage |= RUN_STAGE_ANSWERED;
+            mRunStage |= RUN_ECHO;
             mChannelStatus = CHANNEL_RUNNING_S1;
-            SendServerStatus(mChannelStatus);
+            SendChannelStatus(mChannelStatus);
         }
         else if (status >= CHANNEL_FIN_WAIT1 && status <= CHANNEL_LAST_ACK)
         {
             // The login server takes this channel for silent: it hears from it at once.
-            SendServerStatus(mChannelStatus);
+            SendChannelStatus(mChannelStatus);
         }
     }
     const auto index = static_cast<std::uint16_t>(ChannelOfId(id) - 1);
@@ -59,20 +62,18 @@ void cGameProcess::ThemeStatus(std::uint32_t originId, std::uint8_t status, std:
     slot->status = status;
 }
 
-// Type 23: 1 u32 member index; only the server that holds the member acts.
+// Type 23: 1 u32 member index; only the server that holds the member acts. The client is told (NM_USER 33)
+// before its connection closes; the staged save follows as for every closed connection.
 void cGameProcess::KickSession(const sKickSessionMsg& message)
 {
     cCSLock lock(Lock());
     if (!mSocketContextPool)
         return;
     if (PerSocketContext* connection = mSocketContextPool->FindSocketContext(message.memberIdx))
+    {
+        SendAck(connection, NM_USER, NM_USER_KICK_SESSION);
         CloseSocket(connection);
-}
-
-bool cGameProcess::SendServerStatus(std::uint8_t status)
-{
-    cGameSender* sender = LinkSender();
-    return sender != nullptr && sender->SendServerStatus(GetOriginId(), status);
+    }
 }
 
 bool cGameProcess::SendThemeStatus(std::uint8_t status)

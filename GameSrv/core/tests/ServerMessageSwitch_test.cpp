@@ -28,15 +28,15 @@ std::string WithPvPChannel(std::string payload, std::uint16_t pvpChannel)
 
 TEST_F(WorldLink, NothingIsTakenBeforeTheChannelIsConfirmed)
 {
-    cGameProcess game(kServer, 3, "127.0.0.1");
-    game.SetChannelStatus(CHANNEL_RUNABLE);
+    auto game = StartedGame(3);
+    game->mStartStage = 0;
     const std::string request = cLinkPeer::Bytes(sStatusRequestMsg{SERVER_MSG_STATUS_REQUEST});
     EXPECT_FALSE(Switch(request));
     EXPECT_FALSE(Switch(cLinkPeer::StatusList({{ChannelId(kServer, 3), CHANNEL_RUNABLE}})));
-    EXPECT_FALSE(game.IsAnswered());
+    EXPECT_FALSE(game->mRunStage & RUN_ECHO);
 
-    game.SetStartStage(START_STAGE_CHANNEL_CHECKED);
-    game.SetChannelStatus(CHANNEL_RUNNING_S3);
+    game->mStartStage |= START_CHANNEL_CHECKED;
+    game->mChannelStatus = CHANNEL_RUNNING_S3;
     EXPECT_TRUE(Switch(request));
     // The first channel status the login server receives: nothing went out for the messages before.
     const auto answer = login.ReceiveMessage(SERVER_MSG_CHANNEL_STATUS);
@@ -48,8 +48,7 @@ TEST_F(WorldLink, NothingIsTakenBeforeTheChannelIsConfirmed)
 
 TEST_F(WorldLink, UnknownTypesAreDroppedAndTheNextMessageIsHandled)
 {
-    cGameProcess game(kServer, 3, "127.0.0.1");
-    game.SetStartStage(START_STAGE_CHANNEL_CHECKED);
+    auto game = StartedGame(3);
     for (const std::uint8_t type : {25, 0x7F, 0x80, 0xFF})
         EXPECT_FALSE(Switch(Message(type, ChannelId(kServer, 4)) + std::string(64, '\0'))) << int(type);
     EXPECT_FALSE(Switch(std::string()));
@@ -107,8 +106,7 @@ TEST_F(WorldLink, EveryTypeTakesOnlyTheOriginsItsRuleNames)
     }
     for (const OriginCase& c : cases)
     {
-        cGameProcess game(kServer, c.ownChannel, "127.0.0.1");
-        game.SetStartStage(START_STAGE_CHANNEL_CHECKED);
+        auto game = StartedGame(c.ownChannel);
         std::string payload = Message(c.type, ChannelId(c.originServer, c.originChannel));
         if (c.type == SERVER_MSG_PVP_LIST_ADD)
             payload = WithPvPChannel(payload, c.pvpChannel);
@@ -119,17 +117,15 @@ TEST_F(WorldLink, EveryTypeTakesOnlyTheOriginsItsRuleNames)
 
 TEST_F(WorldLink, StatusListEntriesOfOtherServersAreNotStored)
 {
-    cGameProcess game(kServer, 3, "127.0.0.1");
-    game.SetStartStage(START_STAGE_CHANNEL_CHECKED);
+    auto game = StartedGame(3);
     EXPECT_TRUE(Switch(cLinkPeer::StatusList({{ChannelId(2, 5), 3}, {ChannelId(kServer, 6), 4}})));
-    EXPECT_EQ(game.GetChannelEntry(5)->status, 0);
-    EXPECT_EQ(game.GetChannelEntry(6)->status, 4);
+    EXPECT_EQ(game->GetChannelTable()[5 - 1].status, 0);
+    EXPECT_EQ(game->GetChannelTable()[6 - 1].status, 4);
 }
 
 TEST_F(WorldLink, APayloadShorterThanItsTypeIsDroppedWithALogLine)
 {
-    cGameProcess game(kServer, 3, "127.0.0.1");
-    game.SetStartStage(START_STAGE_CHANNEL_CHECKED);
+    auto game = StartedGame(3);
     for (std::uint8_t type = 1; type < SERVER_MSG_TYPE_COUNT; ++type)
     {
         const std::string whole = Message(type, ChannelId(kServer, type == SERVER_MSG_PVP_LIST_ADD ? 1 : 4));
@@ -142,17 +138,16 @@ TEST_F(WorldLink, APayloadShorterThanItsTypeIsDroppedWithALogLine)
 
 TEST_F(WorldLink, ListCountsAreBoundedByThePayload)
 {
-    cGameProcess game(kServer, 3, "127.0.0.1");
-    game.SetStartStage(START_STAGE_CHANNEL_CHECKED);
+    auto game = StartedGame(3);
     const std::vector<sChannelStatusEntry> two = {{ChannelId(kServer, 5), 2}, {ChannelId(kServer, 6), 3}};
     // A count of 256 or more, and one the payload does not hold: the entries present are read, nothing beyond.
     EXPECT_TRUE(Switch(cLinkPeer::StatusList(two, 300) + std::string(4, '\x07')));
-    EXPECT_EQ(game.GetChannelEntry(5)->status, 2);
-    EXPECT_EQ(game.GetChannelEntry(6)->status, 3);
+    EXPECT_EQ(game->GetChannelTable()[5 - 1].status, 2);
+    EXPECT_EQ(game->GetChannelTable()[6 - 1].status, 3);
     EXPECT_TRUE(Logged("Type(=1) Count(=300) exceeds the payload, 2 entries read."));
     // A negative count reads none.
     EXPECT_TRUE(Switch(cLinkPeer::StatusList({{ChannelId(kServer, 7), 4}}, 0xFFFFFFFFu)));
-    EXPECT_EQ(game.GetChannelEntry(7)->status, 0);
+    EXPECT_EQ(game->GetChannelTable()[7 - 1].status, 0);
 
     sPvPTeamHead team{{SERVER_MSG_PVP_TEAM, ChannelId(kServer, 101)}, 0x7FFFFFFF, 0};
     const sPvPTeamEntry entry{3, 77, 1, 1};

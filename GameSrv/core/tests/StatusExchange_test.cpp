@@ -15,9 +15,9 @@ protected:
     void SetUp() override
     {
         WorldLink::SetUp();
-        game.SetStartStage(START_STAGE_CHANNEL_CHECKED);
-        game.SetChannelStatus(CHANNEL_RUNABLE);
+        game = StartedGame(kChannel);
     }
+    const ChannelTableEntry& Entry(std::uint32_t channel) { return game->GetChannelTable()[channel - 1]; }
     static std::string Status(std::uint32_t channel, std::uint8_t status)
     {
         return cLinkPeer::Bytes(sChannelStatusMsg{SERVER_MSG_CHANNEL_STATUS, ChannelId(kServer, channel), status});
@@ -30,7 +30,7 @@ protected:
         return payload ? cLinkPeer::Read<sChannelStatusMsg>(*payload) : sChannelStatusMsg{};
     }
 
-    cGameProcess game{kServer, kChannel, "127.0.0.1"};
+    std::unique_ptr<cGameProcess> game;
 };
 } // namespace
 
@@ -39,18 +39,18 @@ TEST_F(StatusExchange, TheLoginServersListAnswersTheAnnouncementOnce)
     const std::string list =
         cLinkPeer::StatusList({{ChannelId(kServer, kChannel), CHANNEL_RUNABLE}, {ChannelId(kServer, 1), 4}});
     ASSERT_TRUE(Switch(list));
-    EXPECT_TRUE(game.IsAnswered());
-    EXPECT_EQ(game.GetChannelStatus(), CHANNEL_RUNNING_S1);
+    EXPECT_TRUE(game->mRunStage & RUN_ECHO);
+    EXPECT_EQ(game->GetChannelStatus(), CHANNEL_RUNNING_S1);
     const sChannelStatusMsg answer = NextStatus();
     EXPECT_EQ(answer.channelId, ChannelId(kServer, kChannel));
     EXPECT_EQ(answer.state, CHANNEL_RUNNING_S1);
     // The own entry shows what the list said until a relay updates it.
-    EXPECT_EQ(game.GetChannelEntry(kChannel)->open, 1);
-    EXPECT_EQ(game.GetChannelEntry(kChannel)->status, CHANNEL_RUNABLE);
-    EXPECT_EQ(game.GetChannelEntry(1)->status, 4);
+    EXPECT_EQ(Entry(kChannel).open, 1);
+    EXPECT_EQ(Entry(kChannel).status, CHANNEL_RUNABLE);
+    EXPECT_EQ(Entry(1).status, 4);
 
     // The same list again: no second answer. The next status out is the answer to a status request.
-    game.SetChannelStatus(4);
+    game->mChannelStatus = 4;
     ASSERT_TRUE(Switch(list));
     ASSERT_TRUE(Switch(cLinkPeer::Bytes(sStatusRequestMsg{SERVER_MSG_STATUS_REQUEST})));
     EXPECT_EQ(NextStatus().state, 4);
@@ -58,38 +58,37 @@ TEST_F(StatusExchange, TheLoginServersListAnswersTheAnnouncementOnce)
 
 TEST_F(StatusExchange, RetiringStatusesOfTheOwnChannelAreAnsweredWithTheCurrentLevel)
 {
-    game.SetChannelStatus(3);
+    game->mChannelStatus = 3;
     for (const std::uint8_t retiring : {CHANNEL_FIN_WAIT1, CHANNEL_FIN_WAIT2, CHANNEL_LAST_ACK})
     {
         ASSERT_TRUE(Switch(Status(kChannel, retiring)));
         const sChannelStatusMsg answer = NextStatus();
         EXPECT_EQ(answer.channelId, ChannelId(kServer, kChannel));
         EXPECT_EQ(answer.state, 3) << int(retiring);
-        EXPECT_EQ(game.GetChannelEntry(kChannel)->open, 0);
-        EXPECT_EQ(game.GetChannelEntry(kChannel)->status, retiring);
+        EXPECT_EQ(Entry(kChannel).open, 0);
+        EXPECT_EQ(Entry(kChannel).status, retiring);
     }
     // Status 1 once the level is past 1 changes nothing of our own.
     ASSERT_TRUE(Switch(Status(kChannel, CHANNEL_RUNABLE)));
-    EXPECT_FALSE(game.IsAnswered());
-    EXPECT_EQ(game.GetChannelStatus(), 3);
+    EXPECT_FALSE(game->mRunStage & RUN_ECHO);
+    EXPECT_EQ(game->GetChannelStatus(), 3);
 }
 
 TEST_F(StatusExchange, TheChannelTableHoldsChannelsOneToFortyTwoAndStatusesUpToEleven)
 {
     ASSERT_TRUE(Switch(cLinkPeer::StatusList({{ChannelId(kServer, 42), 5}, {ChannelId(kServer, 43), 5},
                                               {ChannelId(kServer, 0), 5}, {ChannelId(kServer, 7), 12}})));
-    EXPECT_EQ(game.GetChannelEntry(42)->open, 1);
-    EXPECT_EQ(game.GetChannelEntry(42)->status, 5);
-    EXPECT_EQ(game.GetChannelEntry(43), nullptr);
+    EXPECT_EQ(Entry(42).open, 1);
+    EXPECT_EQ(Entry(42).status, 5);
     for (std::uint32_t channel = 1; channel < 42; ++channel)
-        EXPECT_EQ(game.GetChannelEntry(channel)->status, 0) << channel;
+        EXPECT_EQ(Entry(channel).status, 0) << channel;
 
     // Relayed statuses: 1 to 5 open the entry, 0 and 6 to 11 close it.
     for (const std::uint8_t status : {1, 2, 5, 6, 10, 11, 0})
     {
         ASSERT_TRUE(Switch(Status(8, status)));
-        EXPECT_EQ(game.GetChannelEntry(8)->open, status >= 1 && status <= 5 ? 1 : 0) << int(status);
-        EXPECT_EQ(game.GetChannelEntry(8)->status, status);
+        EXPECT_EQ(Entry(8).open, status >= 1 && status <= 5 ? 1 : 0) << int(status);
+        EXPECT_EQ(Entry(8).status, status);
     }
 }
 
@@ -97,16 +96,16 @@ TEST_F(StatusExchange, ThemeStatusIsStoredByTheBodysChannel)
 {
     sThemeStatusMsg message{{SERVER_MSG_THEME_STATUS, ChannelId(kServer, 200)}, 2, 202};
     ASSERT_TRUE(Switch(cLinkPeer::Bytes(message)));
-    const ThemeChannelSlot* slot = game.GetThemeChannelSlot(202);
+    const ThemeChannelSlot* slot = game->GetThemeChannelSlot(202);
     ASSERT_NE(slot, nullptr);
     EXPECT_EQ(slot->originId, ChannelId(kServer, 200));
     EXPECT_EQ(slot->status, 2u);
-    EXPECT_EQ(game.GetThemeChannelSlot(200)->status, 0u);
+    EXPECT_EQ(game->GetThemeChannelSlot(200)->status, 0u);
 
     message.themeChannel = 300;
     message.status = 1;
     ASSERT_TRUE(Switch(cLinkPeer::Bytes(message)));
     for (const std::uint32_t channel : {200, 201, 203, 501, 701})
-        EXPECT_EQ(game.GetThemeChannelSlot(channel)->status, 0u) << channel;
-    EXPECT_EQ(game.GetThemeChannelSlot(202)->status, 2u);
+        EXPECT_EQ(game->GetThemeChannelSlot(channel)->status, 0u) << channel;
+    EXPECT_EQ(game->GetThemeChannelSlot(202)->status, 2u);
 }

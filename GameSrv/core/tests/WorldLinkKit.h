@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "GameSrv/core/GameLog.h"
+#include "GameSrv/core/GameProcess.h"
 #include "GameSrv/core/GameSrv.h"
 #include "GameSrv/core/link/GameRecver.h"
 #include "GameSrv/core/link/GameSender.h"
@@ -28,6 +29,27 @@ inline std::unique_ptr<cGameSrvParts> MakeNoParts()
 {
     return std::make_unique<cNoParts>();
 }
+
+// The game process's requests: only the channel status goes out, through the link's sender.
+class cLinkStatusRequests : public cGameStartRequests
+{
+public:
+    explicit cLinkStatusRequests(cGameSender& sender) : mSender(sender) {}
+    bool Post(PerSocketContext*, std::uint32_t, const void*, std::uint32_t, std::uint32_t) override { return false; }
+    bool RequestChannelCheck(std::uint32_t, std::uint32_t, const std::string&, std::uint32_t, std::uint16_t) override
+    {
+        return false;
+    }
+    bool RequestInit(std::uint32_t) override { return false; }
+    bool RequestCaptchaOffset() override { return false; }
+    bool SendChannelStatus(std::uint32_t originId, std::uint8_t status) override
+    {
+        return mSender.SendServerStatus(originId, status);
+    }
+
+private:
+    cGameSender& mSender;
+};
 
 class WorldLink : public ::testing::Test
 {
@@ -52,6 +74,15 @@ protected:
         mServer.mSender = nullptr;
     }
 
+    // A game process of server 1 whose channel check has been answered, its status at `status`.
+    std::unique_ptr<cGameProcess> StartedGame(std::uint32_t channel, std::uint32_t status = CHANNEL_RUNABLE)
+    {
+        auto game = std::make_unique<cGameProcess>(1, channel, "127.0.0.1");
+        game->SetStartRequests(std::make_unique<cLinkStatusRequests>(*mSender));
+        game->mStartStage |= START_CHANNEL_CHECKED;
+        game->mChannelStatus = status;
+        return game;
+    }
     static bool Switch(const std::string& payload)
     {
         return cGameRecver::MessageSwitch(payload.data(), static_cast<std::uint32_t>(payload.size()));

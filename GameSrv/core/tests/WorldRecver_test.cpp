@@ -7,9 +7,7 @@
 
 TEST_F(WorldLink, MessagesFromOutsideThePeerNetworksNeverReachTheSwitch)
 {
-    cGameProcess game(1, 3, "127.0.0.1");
-    game.SetStartStage(START_STAGE_CHANNEL_CHECKED);
-    game.SetChannelStatus(CHANNEL_RUNNING_S1);
+    auto game = StartedGame(3, CHANNEL_RUNNING_S1);
     const std::string request = cLinkPeer::Bytes(sStatusRequestMsg{SERVER_MSG_STATUS_REQUEST});
     cLinkPeer outsider;
     ASSERT_TRUE(outsider.Open());
@@ -25,7 +23,7 @@ TEST_F(WorldLink, MessagesFromOutsideThePeerNetworksNeverReachTheSwitch)
     }
     // The same request within the networks of the configured addresses is answered, and that answer is the
     // first channel status the login server receives.
-    game.SetChannelStatus(CHANNEL_RUNNING_S2);
+    game->mChannelStatus = CHANNEL_RUNNING_S2;
     cGameRecver recver(*mSender);
     ASSERT_TRUE(recver.Initialize("127.0.0.1", 0, 1, 32'768));
     ASSERT_TRUE(outsider.Send({asio::ip::make_address_v4("127.0.0.1"), recver.GetPort()}, kTosServerMessage, request));
