@@ -210,6 +210,8 @@ public:
     // backend thread and take the game lock for their work.
     // The started flag, read under the game lock.
     bool IsStarted();
+    // The process object's sender on the link; null while there is none.
+    static cGameSender* LinkSender();
 
     void ServerStatusRequest();
     void ServerStatus(std::uint32_t id, std::uint8_t status);
@@ -457,7 +459,7 @@ private:
     bool SaveCharacter(PerSocketContext* connection, bool shutdown);
     bool DispatchRequest(const CategoryRule& rule, const HandlerRow& row, const ClientRequest& request);
     bool StartupPass(std::uint64_t tick);
-    bool EndPhasePass(std::uint64_t start);
+    bool EndPhasePass(std::uint64_t& stepStart);
     void CloseAndSaveAll(std::uint64_t start);
     bool SendChannelStatus(std::uint32_t status);
     bool PostRequest(PerSocketContext* connection, std::uint32_t code, const void* record, std::uint32_t length,
@@ -468,8 +470,6 @@ private:
     void LogStatistics();
     bool PostTableRequests();
     char* NewFrame(MsgRoot& msg, PerSocketContext* connection, std::uint8_t tos);
-    // The process object's sender; null while there is none.
-    static cGameSender* LinkSender();
 
     bool CreateParts();
     void DeleteParts();

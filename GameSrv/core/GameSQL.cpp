@@ -4,6 +4,7 @@
 
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/core/GameSQLRequests.h"
+#include "GameSrv/core/link/GameSender.h"
 #include "GameSrv/db/SQLCodes.h"
 #include "common/db/SQLRequestPool.h"
 
@@ -134,8 +135,8 @@ bool cGameSQLRequests::RequestCaptchaOffset()
     return mGame.RequestCaptchaOffset();
 }
 
-bool cGameSQLRequests::SendChannelStatus(std::uint32_t, std::uint8_t)
+bool cGameSQLRequests::SendChannelStatus(std::uint32_t originId, std::uint8_t status)
 {
-    // The channel status travels over the server link, which sends nothing yet.
-    return false;
+    cGameSender* sender = cGameProcess::LinkSender();
+    return sender != nullptr && sender->SendServerStatus(originId, status);
 }
