@@ -210,6 +210,8 @@ public:
     // backend thread and take the game lock for their work.
     // The started flag, read under the game lock.
     bool IsStarted();
+    // The process object's sender on the link; null while there is none.
+    static cGameSender* LinkSender();
 
     void ServerStatusRequest();
     void ServerStatus(std::uint32_t id, std::uint8_t status);
@@ -471,8 +473,6 @@ private:
     void LogStatistics();
     bool PostTableRequests();
     char* NewFrame(MsgRoot& msg, PerSocketContext* connection, std::uint8_t tos);
-    // The process object's sender; null while there is none.
-    static cGameSender* LinkSender();
 
     bool CreateParts();
     void DeleteParts();
