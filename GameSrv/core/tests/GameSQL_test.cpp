@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <numeric>
 #include <cstring>
 #include <functional>
 #include <filesystem>
@@ -19,6 +20,7 @@
 #include "GameSrv/core/GameLog.h"
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/core/GameSQLDispatch.h"
+#include "GameSrv/data/ItemManager.h"
 #include "GameSrv/db/GameRecords.h"
 #include "GameSrv/db/MemberRecords.h"
 #include "GameSrv/db/SQLCodes.h"
@@ -406,4 +408,78 @@ TEST_F(GameSQLTest, ThrownErrorValuesGiveOneLineAndCloseTheConnection)
     }
     cCSLock lock(mWorld.Lock());
     EXPECT_TRUE(RunPlayerResult(mWorld, nullptr, "SQL_GAME_PROCESS_ITEM_SELL", 9, [] {}));
+}
+
+namespace
+{
+// Answers every row request the game pool holds, oldest first, with the row numbered as asked (or as `renumber`
+// says); the rows asked for, in the order they were asked.
+std::vector<std::uint32_t> AnswerRows(cGameProcess& world, cCapturePool& pool,
+                                      const std::function<std::uint32_t(std::uint32_t)>& renumber)
+{
+    std::vector<std::uint32_t> asked;
+    for (std::size_t next = 0; next < pool.mPosts.size(); ++next)
+    {
+        PerIoContext* context = pool.mPosts[next].context;
+        std::uint32_t row = 0;
+        std::memcpy(&row, context->buffer, sizeof(row));
+        asked.push_back(row);
+        const std::uint32_t number = renumber(row);
+        std::memcpy(context->buffer + 4, &number, sizeof(number));
+        context->requestResult = 0;
+        world.CallbackComplete(nullptr, context, pool.mPosts[next].bytes);
+    }
+    pool.mPosts.clear();
+    return asked;
+}
+} // namespace
+
+TEST_F(GameSQLTest, ItemTablesAreReadTenRowsAheadEachRowOnce)
+{
+    const struct
+    {
+        std::uint32_t bit;
+        std::int32_t count;
+    } cases[] = {{0, 25}, {1, 3}, {4, 0}};
+    for (const auto& c : cases)
+    {
+        PerIoContext* verify = nullptr;
+        {
+            cCSLock lock(mWorld.Lock());
+            mWorld.mRequestPosted |= POSTED_TABLES; // the game thread leaves the table step to this test
+            mWorld.mTableRequested |= 1u << c.bit;
+            mWorld.GetSQL(verify, SQL_GAME_PROCESS_VERIFY_ITEM_DEFINE + c.bit);
+            *reinterpret_cast<sVerifyRecord*>(verify->buffer) = {c.count, 0};
+        }
+        mWorld.CallbackComplete(nullptr, verify, 8);
+        EXPECT_EQ(mGame.mPosts.size(), std::min<std::size_t>(c.count, 10)) << c.bit;
+        const std::vector<std::uint32_t> asked = AnswerRows(mWorld, mGame, [](std::uint32_t row) { return row; });
+        std::vector<std::uint32_t> expected(static_cast<std::size_t>(c.count));
+        std::iota(expected.begin(), expected.end(), 1u);
+        EXPECT_EQ(asked, expected) << c.bit; // rows 1 to 10, then one more per answer: each row once
+        cCSLock lock(mWorld.Lock());
+        EXPECT_TRUE(mWorld.mTableLoaded & (1u << c.bit)) << c.bit;
+        EXPECT_FALSE(mWorld.mTableRequested & (1u << c.bit)) << c.bit;
+    }
+    EXPECT_TRUE(ITEMMANAGER->IsDefineComplete());
+    EXPECT_EQ(mGame.Busy(), 0u);
+}
+
+TEST_F(GameSQLTest, ARowNumberedOutsideItsTableIsDroppedAndStopsTheStart)
+{
+    PerIoContext* verify = nullptr;
+    {
+        cCSLock lock(mWorld.Lock());
+        mWorld.mRequestPosted |= POSTED_TABLES;
+        mWorld.mTableRequested |= 1u << 3;
+        mWorld.GetSQL(verify, SQL_GAME_PROCESS_VERIFY_ITEM_LIMIT);
+        *reinterpret_cast<sVerifyRecord*>(verify->buffer) = {2, 0};
+    }
+    mWorld.CallbackComplete(nullptr, verify, 8);
+    AnswerRows(mWorld, mGame, [](std::uint32_t row) { return row == 1 ? 99u : row; });
+    EXPECT_TRUE(Logged("Error - SQL_GAME_PROCESS_ITEM_LIMIT_SELECT - Row(=1) came back numbered 99, not one of 1 to 2: "
+                       "it is dropped."));
+    EXPECT_TRUE(Logged("The start stops: SQL_GAME_PROCESS_ITEM_LIMIT_SELECT."));
+    cCSLock lock(mWorld.Lock());
+    EXPECT_FALSE(mWorld.mTableLoaded & (1u << 3));
 }
