@@ -47,13 +47,7 @@ void WorldStart(benchmark::State& state)
             break;
         }
         cGameProcess world(1, 1, "127.0.0.1");
-        const auto target = [&world](std::uintptr_t key, PerIoContext* context, std::uint32_t bytes) {
-            return world.PostCompletion(reinterpret_cast<PerSocketContext*>(key), context, bytes);
-        };
-        member.SetCompletionTarget(target);
-        game.SetCompletionTarget(target);
-        world.SetSQLPools(&member, &game);
-        world.SetStartRequests(std::make_unique<cGameSQLRequests>(world));
+        ConnectSQLPools(&world, &member, &game);
         started = false;
         const auto begin = std::chrono::steady_clock::now();
         world.Initialize("127.0.0.1", 0, 2, 16'384);
@@ -64,8 +58,7 @@ void WorldStart(benchmark::State& state)
         }
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count());
         world.Shutdown(10'000);
-        member.SetCompletionTarget({});
-        game.SetCompletionTarget({});
+        ConnectSQLPools(nullptr, &member, &game);
     }
     SetLogSink({});
 }
