@@ -103,6 +103,24 @@ void cGameProcess::ReleaseSQL(PerIoContext* context, std::uint32_t used)
     WriteLog("WARNING - cGameProcess::ReleaseSQL:iParam(=0x%04dxh)", code);
 }
 
+void ConnectSQLPools(cGameProcess* game, cSQLRequestPool* memberPool, cSQLRequestPool* gamePool)
+{
+    cSQLRequestPool::CompletionTarget target;
+    if (game)
+    {
+        target = [game](std::uintptr_t key, PerIoContext* context, std::uint32_t bytes) {
+            return game->PostCompletion(reinterpret_cast<PerSocketContext*>(key), context, bytes);
+        };
+        game->SetSQLPools(memberPool, gamePool);
+        game->SetStartRequests(std::make_unique<cGameSQLRequests>(*game));
+    }
+    for (cSQLRequestPool* pool : {memberPool, gamePool})
+    {
+        if (pool)
+            pool->SetCompletionTarget(target);
+    }
+}
+
 bool cGameSQLRequests::Post(PerSocketContext* connection, std::uint32_t code, const void* record, std::uint32_t length,
                             std::uint32_t flags)
 {

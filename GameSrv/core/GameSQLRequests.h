@@ -4,6 +4,11 @@
 #include "GameSrv/core/GameStartRequests.h"
 
 class cGameProcess;
+class cSQLRequestPool;
+
+// Wires the two pools to the game process: their results to its completion port, its requests (the game thread's
+// too) to them. A null game process detaches the pools, whose results are then no longer posted.
+void ConnectSQLPools(cGameProcess* game, cSQLRequestPool* memberPool, cSQLRequestPool* gamePool);
 
 class cGameSQLRequests : public cGameStartRequests
 {

@@ -186,20 +186,7 @@ private:
     // The database results go to the game process's completion port; none while it is gone.
     static void ConnectPools(cGameSrv& server, cGameProcess* game)
     {
-        cSQLRequestPool::CompletionTarget target;
-        if (game != nullptr)
-            target = [game](std::uintptr_t key, PerIoContext* context, std::uint32_t bytes) {
-                return game->PostCompletion(reinterpret_cast<PerSocketContext*>(key), context, bytes);
-            };
-        if (server.mSQLAccount != nullptr)
-            server.mSQLAccount->SetCompletionTarget(target);
-        if (server.mSQLGame != nullptr)
-            server.mSQLGame->SetCompletionTarget(target);
-        if (game != nullptr)
-        {
-            game->SetSQLPools(server.mSQLAccount, server.mSQLGame);
-            game->SetStartRequests(std::make_unique<cGameSQLRequests>(*game));
-        }
+        ConnectSQLPools(game, server.mSQLAccount, server.mSQLGame);
     }
 };
 } // namespace

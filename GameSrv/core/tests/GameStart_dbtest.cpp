@@ -65,13 +65,7 @@ protected:
         ASSERT_TRUE(game.Startup("NYRA_GAMEDB", login.user.c_str(), login.password.c_str(), 1, 32'768));
         {
             cGameProcess world(1, 1, "127.0.0.1");
-            const auto target = [&world](std::uintptr_t key, PerIoContext* context, std::uint32_t bytes) {
-                return world.PostCompletion(reinterpret_cast<PerSocketContext*>(key), context, bytes);
-            };
-            member.SetCompletionTarget(target);
-            game.SetCompletionTarget(target);
-            world.SetSQLPools(&member, &game);
-            world.SetStartRequests(std::make_unique<cGameSQLRequests>(world));
+            ConnectSQLPools(&world, &member, &game);
             ASSERT_TRUE(world.Initialize("127.0.0.1", 0, 1, 16'384));
             EXPECT_TRUE(WaitLine(awaited)) << awaited;
             {
@@ -81,8 +75,7 @@ protected:
                 mStartStage = world.mStartStage;
             }
             world.Shutdown(10'000);
-            member.SetCompletionTarget({});
-            game.SetCompletionTarget({});
+            ConnectSQLPools(nullptr, &member, &game);
         }
     }
 
