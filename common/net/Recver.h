@@ -54,10 +54,14 @@ protected:
 
 private:
     void Process(PerIoContext* datagram, std::uint64_t now);
-    void Take(PacketBuffer* origin, PerIoContext* datagram, const UdpPacketHeader& header, std::uint64_t now);
-    bool Holds(const PacketBuffer* origin, std::uint32_t seq) const;
-    // The lowest number from deliverSeq on that the ring holds; Seq when none.
-    std::uint32_t FirstHeld(const PacketBuffer* origin) const;
+    void Take(PacketBuffer* origin, PerIoContext* datagram, std::uint32_t seq, std::uint64_t now);
+    void DropProbe(PacketBuffer* origin);
+    bool Holds(const PacketBuffer* origin, std::uint64_t position) const;
+    // Passes the missing numbers from deliverSeq on, up to the first one held (or Seq), as lost.
+    void SkipToHeld(PacketBuffer* origin);
+    // The lowest position from deliverSeq on that the ring holds; Seq when none.
+    std::uint64_t FirstHeld(const PacketBuffer* origin) const;
+    void ReportLoss(std::uint64_t first, std::uint64_t last);
     void Deliver(PacketBuffer* origin);
     // Asks `source` for the first missing number unless it was asked for within kResendRetryMs.
     void AskForGap(PacketBuffer* origin, const sockaddr_in& source, std::uint64_t now);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "common/Clock.h"
+#include "common/net/LinkSeq.h"
 #include "common/net/NetAddress.h"
 #include "common/net/Recver.h"
 
@@ -98,10 +99,21 @@ char* cSender::AllocPacket(PerIoContext*& context, std::uint8_t tos, std::uint16
     if (!destination)
         return nullptr;
     context = mIoContextPool->AllocIoContext(INVALID_SOCKET, IO_REQUEST_SEND, destination->addr);
-    WriteUdpPacketHeader(context->buffer, {kUdpVerHlen, tos, kUdpHlen, ++destination->seq, mOrigin.sin_addr.s_addr,
+    destination->seq = NextSeq(destination->seq);
+    WriteUdpPacketHeader(context->buffer, {kUdpVerHlen, tos, kUdpHlen, destination->seq, mOrigin.sin_addr.s_addr,
                                            mOrigin.sin_port});
     context->offset = kUdpHlen;
     return context->buffer + kUdpHlen;
+}
+
+bool cSender::SetLastSeq(std::uint16_t destinationPort, std::uint32_t seq)
+{
+    cCSLock lock(mLock);
+    Destination* destination = FindByPort(destinationPort);
+    if (!destination)
+        return false;
+    destination->seq = seq;
+    return true;
 }
 
 bool cSender::SendPacket(std::uint16_t destinationPort, std::uint8_t tos, const void* payload, std::uint16_t length)

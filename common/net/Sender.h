@@ -34,6 +34,9 @@ public:
     // next SEQ); the caller writes the payload, sets TLEN and `offset` and queues it with SendPost. Null for a
     // port that is no destination.
     char* AllocPacket(PerIoContext*& context, std::uint8_t tos, std::uint16_t destinationPort);
+    // The number last given to the destination of that port, as after a long run; false for a port that is no
+    // destination.
+    bool SetLastSeq(std::uint16_t destinationPort, std::uint32_t seq);
     // AllocPacket, copy, queue.
     bool SendPacket(std::uint16_t destinationPort, std::uint8_t tos, const void* payload, std::uint16_t length);
     // Answers a resend request: the kept datagram `seq` of the ring of `ringPort`, unchanged, to `requester`.
@@ -57,7 +60,7 @@ private:
     struct Destination
     {
         sockaddr_in addr;
-        std::uint32_t seq; // last number given
+        std::uint32_t seq; // last number given (0 before the first)
         PerIoContext* ring[kUdpRingSlots];
         std::uint32_t topSlot;
         std::uint64_t heartbeatDue;

@@ -135,10 +135,9 @@ TEST_F(UdpReceiverTest, HugeJumpIsLoggedInBoundedLines)
 {
     Send(1, "one");
     Send(3, "three");
-    Send(0x20000, "held");
-    Send(0xFFFFFF01u, "far ahead"); // another slot than the held one
+    Send(0x20000, "far ahead");
     ASSERT_TRUE(mProgram.recver.WaitDelivered(3));
-    EXPECT_EQ(mProgram.recver.Delivered(), Texts({"one", "three", "held"}));
+    EXPECT_EQ(mProgram.recver.Delivered(), Texts({"one", "three", "far ahead"}));
     const auto log = mProgram.Log();
     ASSERT_EQ(log.size(), 1u + kMaxLossLines + 1u);
     EXPECT_EQ(log[0], "Packets: Loss = 00000002");
@@ -147,6 +146,44 @@ TEST_F(UdpReceiverTest, HugeJumpIsLoggedInBoundedLines)
     EXPECT_EQ(log.back(), "Packets: Loss = 00010004 - 0001ffff");
 }
 
+// After 0xFFFFFFFF the numbers go on at 1: gaps across the wrap are asked for and filled like any other.
+TEST_F(UdpReceiverTest, NumbersGoOnPastTheTopOfTheirRange)
+{
+    cManualClock clock(TickMs()); // still: each gap is asked for once
+    Send(0xFFFFFFFEu, "a");
+    Send(1, "c");
+    EXPECT_EQ(RequestsSeen(), std::vector<std::uint32_t>{0xFFFFFFFFu});
+    Send(0xFFFFFFFFu, "b");
+    Send(3, "e");
+    EXPECT_EQ(RequestsSeen(), std::vector<std::uint32_t>{2u});
+    Send(2, "d");
+    ASSERT_TRUE(mProgram.recver.WaitDelivered(5));
+    EXPECT_EQ(mProgram.recver.Delivered(), Texts({"a", "b", "c", "d", "e"}));
+    EXPECT_TRUE(mProgram.Log().empty());
+}
+
+// One datagram with a forged number from an origin's endpoint costs at most a skipped gap: the origin's own
+// numbers are taken again right after it.
+TEST_F(UdpReceiverTest, OneForgedNumberCannotJamAnOrigin)
+{
+    for (const std::uint32_t forged : {0xFFFFFFFFu, 0x80000004u, 0x40000000u})
+    {
+        cReceivingProgram program;
+        ASSERT_TRUE(program.ok);
+        cDatagramPeer origin;
+        ASSERT_TRUE(origin.Open());
+        const auto to = Loopback(program.recver.GetPort());
+        for (std::uint32_t seq = 1; seq <= 3; ++seq)
+            ASSERT_TRUE(origin.SendRaw(cDatagramPeer::Build(kTosMessage, seq, std::to_string(seq)), to));
+        ASSERT_TRUE(origin.SendRaw(cDatagramPeer::Build(kTosMessage, forged, "forged"), to));
+        for (std::uint32_t seq = 4; seq <= 6; ++seq)
+            ASSERT_TRUE(origin.SendRaw(cDatagramPeer::Build(kTosMessage, seq, std::to_string(seq)), to));
+        EXPECT_TRUE(WaitUntil([&] {
+            const auto delivered = program.recver.Delivered();
+            return !delivered.empty() && delivered.back() == "6";
+        })) << std::hex << forged;
+    }
+}
 TEST_F(UdpReceiverTest, MalformedDatagramsAreDropped)
 {
     struct Case
@@ -356,6 +393,37 @@ TEST_F(UdpSenderTest, RingKeepsTheLast256AndResendsThemUnchangedToTheRequester)
     EXPECT_EQ(second.source, SenderEndpoint());
     EXPECT_EQ(Next().bytes, sent[first + 2]);
     EXPECT_FALSE(mPeer.Receive(200));
+}
+
+// A link carries on past 0xFFFFFFFF: the sender never gives 0 and the receiver takes 1 as the next number.
+TEST(UdpLink, NumbersWrapWithoutZeroAndDeliveryGoesOn)
+{
+    cReceivingProgram program;
+    ASSERT_TRUE(program.ok);
+    cSender sender({program.recver.GetPort()}, 15004, false);
+    sender.SetPacing(0);
+    ASSERT_TRUE(sender.Initialize("127.0.0.1", "127.0.0.1", 1, 0x8000));
+    ASSERT_TRUE(sender.SetLastSeq(program.recver.GetPort(), 0xFFFFFFFDu));
+    for (const char* text : {"fe", "ff", "1", "2"})
+        ASSERT_TRUE(sender.SendPacket(program.recver.GetPort(), kTosMessage, text,
+                                      static_cast<std::uint16_t>(std::strlen(text))));
+    ASSERT_TRUE(program.recver.WaitDelivered(4));
+    EXPECT_EQ(program.recver.Delivered(), Texts({"fe", "ff", "1", "2"}));
+    EXPECT_TRUE(program.Log().empty());
+    sender.Shutdown(~0u);
+}
+
+TEST_F(UdpSenderTest, NumbersAfterTheTopStartAgainAtOne)
+{
+    EXPECT_EQ(Next().Header().tos, kTosHeartbeat);
+    cManualClock clock(TickMs()); // still: no heartbeat between the datagrams
+    ASSERT_TRUE(mSender->SetLastSeq(Port(), 0xFFFFFFFEu));
+    for (const std::uint32_t expected : {0xFFFFFFFFu, 1u, 2u})
+    {
+        ASSERT_TRUE(mSender->SendPacket(Port(), kTosMessage, "x", 1));
+        EXPECT_EQ(Next().Header().seq, expected);
+    }
+    EXPECT_FALSE(mSender->SetLastSeq(1, 5)) << "no destination at port 1";
 }
 
 TEST_F(UdpSenderTest, RequestForAnUnknownRingIsIgnored)
