@@ -39,7 +39,8 @@ public:
     SQLHSTMT GetHandle() const { return mHandle; }
     SQLDiagnostic ReadDiagnostic() const;
 
-    // Closes an open cursor and forgets the bindings of the previous request; the handle stays allocated.
+    // Ends a call left open (cancelled), closes an open cursor and forgets the bindings of the previous request;
+    // the handle stays allocated. Its diagnostics are gone afterwards.
     void Reset();
 
     // Capacity of the request buffer that the handlers write rows into, set by the worker before each request.
