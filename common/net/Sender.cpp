@@ -40,6 +40,8 @@ bool cSender::Initialize(const char* sendAddress, const char* recvAddress, std::
             mDestinations[i].addr.sin_port = htons(mDestinationPorts[i]);
         }
     }
+    mDestinationHosts = cPeerNetworks();
+    mDestinationHosts.AddHostsReachedBy(mSendAddress);
     sockaddr_in bind = mOrigin;
     bind.sin_port = 0;
     SetBindAddress(bind);
@@ -136,7 +138,8 @@ bool cSender::ReSendPost(const sockaddr_in& requester, std::uint16_t ringPort, s
 {
     cCSLock lock(mLock);
     Destination* destination = FindByPort(ringPort);
-    if (!destination)
+    // Anyone else in the peer networks would read back what went only to the destinations.
+    if (!destination || !mDestinationHosts.Allows(requester))
         return false;
     const PerIoContext* kept = destination->ring[seq & 0xFF];
     if (!kept || ReadUdpPacketHeader(kept->buffer).seq != seq)

@@ -39,7 +39,8 @@ public:
     bool SetLastSeq(std::uint16_t destinationPort, std::uint32_t seq);
     // AllocPacket, copy, queue.
     bool SendPacket(std::uint16_t destinationPort, std::uint8_t tos, const void* payload, std::uint16_t length);
-    // Answers a resend request: the kept datagram `seq` of the ring of `ringPort`, unchanged, to `requester`.
+    // Answers a resend request: the kept datagram `seq` of the ring of `ringPort`, unchanged, to `requester`, when
+    // the requester is one of the hosts that ring's datagrams go to.
     bool ReSendPost(const sockaddr_in& requester, std::uint16_t ringPort, std::uint32_t seq);
     // Asks the origin at `origin` (its source endpoint) for datagram `seq`.
     bool RequestResend(const sockaddr_in& origin, std::uint32_t seq);
@@ -71,6 +72,7 @@ private:
 
     std::vector<std::uint16_t> mDestinationPorts;
     std::vector<Destination> mDestinations;
+    cPeerNetworks mDestinationHosts; // the hosts the send address reaches: the only ones a ring is resent to
     const std::uint16_t mOriginPort;
     const bool mHeartbeats;
     sockaddr_in mSendAddress{};

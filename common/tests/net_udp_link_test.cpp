@@ -426,6 +426,38 @@ TEST_F(UdpSenderTest, NumbersAfterTheTopStartAgainAtOne)
     EXPECT_FALSE(mSender->SetLastSeq(1, 5)) << "no destination at port 1";
 }
 
+// What went only to the destinations is never resent to another host of the peer networks.
+TEST(UdpResend, OnlyHostsTheRingsDatagramsReachGetThemAgain)
+{
+    struct Case
+    {
+        const char* sendAddress;
+        const char* requester;
+        bool answered;
+    };
+    const Case cases[] = {
+        {"127.0.0.1", "127.0.0.1", true},        // the one destination host
+        {"127.0.0.1", "127.0.0.2", false},       // another host of the peer networks
+        {"127.255.255.255", "127.0.0.2", true}, // a host of the broadcast's network
+    };
+    cDatagramPeer destinationPort; // holds the destination port, so that no other test's program gets these
+    ASSERT_TRUE(destinationPort.Open());
+    const std::uint16_t port = destinationPort.LocalEndpoint().port();
+    for (const Case& c : cases)
+    {
+        cSender sender({port}, 15'002, false);
+        sender.SetPacing(0);
+        ASSERT_TRUE(sender.Initialize(c.sendAddress, "127.0.0.1", 1, 0x8000));
+        ASSERT_TRUE(sender.SendPacket(port, kTosMessage, "member login", 12));
+        sockaddr_in destination{}, requester{};
+        ASSERT_TRUE(ParseIpv4("127.0.0.1", destination));
+        ASSERT_TRUE(ParseIpv4(c.requester, requester));
+        ASSERT_TRUE(WaitUntil([&] { return sender.ReSendPost(destination, port, 1); })) << c.sendAddress;
+        EXPECT_EQ(sender.ReSendPost(requester, port, 1), c.answered) << c.sendAddress << " " << c.requester;
+        sender.Shutdown(~0u);
+    }
+}
+
 TEST_F(UdpSenderTest, RequestForAnUnknownRingIsIgnored)
 {
     EXPECT_FALSE(mSender->ReSendPost(FromUdpEndpoint(mPeer.LocalEndpoint()), 1, 1));
