@@ -201,11 +201,8 @@ void cLogRecver::WriteLog(const char* format, ...)
 
 void cLogRecver::LinkLine(const std::string& line)
 {
-    if (line.rfind("Packets:", 0) == 0)
-    {
-        if (mTrace.udp)
-            std::printf("\t%s\n", line.c_str());
-        return;
-    }
+    // Gaps the ring could not hold are warnings as well: the records in them are lost.
+    if (mTrace.udp && line.rfind("Packets:", 0) == 0)
+        std::printf("\t%s\n", line.c_str());
     WriteLog("%s", line.c_str());
 }

@@ -122,6 +122,7 @@ void cRecver::ProcessPass(std::uint64_t now)
             AskForGap(origin, OriginAddress(origin->originKey), now);
         origin = next;
     }
+    ReportHeldBackLoss(now);
     std::uint32_t active = 0, free = 0, total = 0;
     mPacketPool->GetPacketCount(active, free, total);
     mOriginCount = active;
@@ -212,7 +213,7 @@ void cRecver::Take(PacketBuffer* origin, PerIoContext* datagram, std::uint32_t s
         // The ring holds 256 numbers from deliverSeq on: what lies further back is delivered when held, else lost.
         while (origin->Seq - origin->deliverSeq >= kUdpRingSlots)
         {
-            SkipToHeld(origin);
+            SkipToHeld(origin, now);
             Deliver(origin);
         }
         if (origin->deliverSeq != origin->Seq && !Holds(origin, origin->deliverSeq))
@@ -240,22 +241,13 @@ bool cRecver::Holds(const PacketBuffer* origin, std::uint64_t position) const
     return held && ReadUdpPacketHeader(held->buffer).seq == SeqAt(position);
 }
 
-void cRecver::SkipToHeld(PacketBuffer* origin)
+void cRecver::SkipToHeld(PacketBuffer* origin, std::uint64_t now)
 {
-    const std::uint64_t first = origin->deliverSeq;
-    while (origin->deliverSeq < origin->Seq && !Holds(origin, origin->deliverSeq))
-    {
-        // A number far ahead must not keep this thread here: the rest of the gap is passed in one step.
-        if (origin->deliverSeq - first >= kMaxLossLines)
-        {
-            const std::uint64_t next = FirstHeld(origin);
-            ReportLoss(origin->deliverSeq, next - 1);
-            origin->deliverSeq = next;
-            return;
-        }
-        ReportLoss(origin->deliverSeq, origin->deliverSeq);
-        ++origin->deliverSeq;
-    }
+    const std::uint64_t next = FirstHeld(origin);
+    if (next == origin->deliverSeq)
+        return;
+    ReportLoss(origin->deliverSeq, next - 1, now);
+    origin->deliverSeq = next;
 }
 
 std::uint64_t cRecver::FirstHeld(const PacketBuffer* origin) const
@@ -272,13 +264,28 @@ std::uint64_t cRecver::FirstHeld(const PacketBuffer* origin) const
     return first;
 }
 
-void cRecver::ReportLoss(std::uint64_t first, std::uint64_t last)
+void cRecver::ReportLoss(std::uint64_t first, std::uint64_t last, std::uint64_t now)
 {
+    // One line per gap, so that the log counts every datagram lost; a peer that makes gaps at will gets a few
+    // lines and a count.
+    if (!mLossLines.Allow(now, last - first + 1))
+        return;
     char line[48];
     if (first == last)
         std::snprintf(line, sizeof(line), "Packets: Loss = %08x", SeqAt(first));
     else
         std::snprintf(line, sizeof(line), "Packets: Loss = %08x - %08x", SeqAt(first), SeqAt(last));
+    Log(line);
+}
+
+void cRecver::ReportHeldBackLoss(std::uint64_t now)
+{
+    const cLineRateLimit::sHeldBack held = mLossLines.TakeHeldBack(now);
+    if (held.lines == 0)
+        return;
+    char line[128];
+    std::snprintf(line, sizeof(line), "Packets: Loss - %llu more gaps, %llu datagrams in all, not written one by one",
+                  static_cast<unsigned long long>(held.lines), static_cast<unsigned long long>(held.weight));
     Log(line);
 }
 

@@ -117,33 +117,41 @@ TEST_F(UdpReceiverTest, DuplicatesAndHeartbeats)
     EXPECT_EQ(mProgram.recver.Delivered(), Texts({"one", "three", "five replaced", "six"}));
 }
 
-TEST_F(UdpReceiverTest, GapOfARingOrMoreIsSkippedAndLogged)
+TEST_F(UdpReceiverTest, GapOfARingOrMoreIsSkippedAndLoggedAsOneLine)
 {
     Send(1, "one");
     Send(300, "three hundred");
     ASSERT_TRUE(mProgram.recver.WaitDelivered(2));
     EXPECT_EQ(mProgram.recver.Delivered(), Texts({"one", "three hundred"}));
-    const auto log = mProgram.Log();
-    ASSERT_EQ(log.size(), 298u);
-    EXPECT_EQ(log.front(), "Packets: Loss = 00000002");
-    EXPECT_EQ(log.back(), "Packets: Loss = 0000012b");
+    EXPECT_EQ(mProgram.Log(), Texts({"Packets: Loss = 00000002 - 0000012b"}));
     EXPECT_TRUE(RequestsSeen().empty());
 }
 
-// A number far ahead (a faulty or hostile peer) costs a bounded number of lines, and no held datagram is skipped.
-TEST_F(UdpReceiverTest, HugeJumpIsLoggedInBoundedLines)
+// A number far ahead (a faulty or hostile peer) costs one line per gap, and no held datagram is skipped.
+TEST_F(UdpReceiverTest, HugeJumpIsOneLinePerGap)
 {
     Send(1, "one");
     Send(3, "three");
     Send(0x20000, "far ahead");
     ASSERT_TRUE(mProgram.recver.WaitDelivered(3));
     EXPECT_EQ(mProgram.recver.Delivered(), Texts({"one", "three", "far ahead"}));
+    EXPECT_EQ(mProgram.Log(), Texts({"Packets: Loss = 00000002", "Packets: Loss = 00000004 - 0001ffff"}));
+}
+
+// A peer that makes gaps at will gets a few lines in each period; the rest is counted, datagrams included.
+TEST_F(UdpReceiverTest, LossLinesAreBoundedAndTheRestCounted)
+{
+    cManualClock clock(TickMs());
+    const std::uint32_t gaps = kLossLinesPerPeriod + 2;
+    for (std::uint32_t k = 0; k <= gaps; ++k)
+        Send(1 + 300 * k, std::to_string(k));
+    ASSERT_TRUE(mProgram.recver.WaitDelivered(gaps + 1));
+    ASSERT_TRUE(WaitUntil([&] { return mProgram.Log().size() == kLossLinesPerPeriod; }));
+    clock.Advance(kLossLinePeriodMs);
+    ASSERT_TRUE(WaitUntil([&] { return mProgram.Log().size() == kLossLinesPerPeriod + 1; }));
     const auto log = mProgram.Log();
-    ASSERT_EQ(log.size(), 1u + kMaxLossLines + 1u);
-    EXPECT_EQ(log[0], "Packets: Loss = 00000002");
-    EXPECT_EQ(log[1], "Packets: Loss = 00000004");
-    EXPECT_EQ(log[kMaxLossLines], "Packets: Loss = 00010003");
-    EXPECT_EQ(log.back(), "Packets: Loss = 00010004 - 0001ffff");
+    EXPECT_EQ(log.front(), "Packets: Loss = 00000002 - 0000012c");
+    EXPECT_EQ(log.back(), "Packets: Loss - 2 more gaps, 598 datagrams in all, not written one by one");
 }
 
 // After 0xFFFFFFFF the numbers go on at 1: gaps across the wrap are asked for and filled like any other.
