@@ -14,6 +14,7 @@
 #include "LogDemon/LogJobTable.h"
 #include "LogDemon/LogRecordView.h"
 #include "LogDemon/SQLLog.h"
+#include "common/Clock.h"
 #include "common/log/LogRecords.h"
 #include "common/net/UdpPacketHeader.h"
 
@@ -122,12 +123,12 @@ bool cLogRecver::Dispatch(const char* record, std::uint32_t length)
     const sLogJob* job = length > 0 ? FindLogJobOfKind(static_cast<std::uint8_t>(record[0])) : nullptr;
     if (!job)
     {
-        WriteLog("Warning - Unknown Protocol. Throwing 'cLogRecver::BatchComplete' exception.");
+        WriteRecordWarning("Warning - Unknown Protocol. Throwing 'cLogRecver::BatchComplete' exception.");
         return false;
     }
     if (length < job->fixedLength)
     {
-        WriteLog("Warning - cLogRecver::BatchComplete:Logtype(0x%08x) - MsgLen(0x%08x) - Record too short.",
+        WriteRecordWarning("Warning - cLogRecver::BatchComplete:Logtype(0x%08x) - MsgLen(0x%08x) - Record too short.",
                  job->job, length);
         return false;
     }
@@ -141,7 +142,7 @@ bool cLogRecver::Dispatch(const char* record, std::uint32_t length)
         const std::uint32_t entries = view.EntryCount(declared, job->fixedLength, entrySize);
         if (static_cast<std::int64_t>(entries) != declared || job->fixedLength + entries * entrySize != length)
         {
-            WriteLog("Warning - cLogRecver::BatchComplete:Logtype(0x%08x) - MsgLen(0x%08x) - Count(%d) - "
+            WriteRecordWarning("Warning - cLogRecver::BatchComplete:Logtype(0x%08x) - MsgLen(0x%08x) - Count(%d) - "
                      "Entries(%u).",
                      job->job, length, declared, entries);
         }
@@ -153,7 +154,7 @@ bool cLogRecver::SendSQL(const char* record, std::uint32_t length, std::uint32_t
 {
     if (!mIoContextPool || length >= mIoContextPool->GetBufferSize())
     {
-        WriteLog("Error - cLogRecver::SendSQL:Logtype(0x%08x) - MsgLen(0x%08x)", job, length);
+        WriteRecordWarning("Error - cLogRecver::SendSQL:Logtype(0x%08x) - MsgLen(0x%08x)", job, length);
         return false;
     }
     std::lock_guard intake(mIntakeLock);
@@ -183,18 +184,39 @@ void cLogRecver::WriteLog(const char* format, ...)
 {
     va_list args;
     va_start(args, format);
+    WriteLogV(format, args);
+    va_end(args);
+}
+
+void cLogRecver::WriteRecordWarning(const char* format, ...)
+{
+    if (!mRecordLines.Allow(TickMs()))
+        return;
+    va_list args;
+    va_start(args, format);
+    WriteLogV(format, args);
+    va_end(args);
+}
+
+void cLogRecver::PassEnded(std::uint64_t now)
+{
+    const cLineRateLimit::sHeldBack held = mRecordLines.TakeHeldBack(now);
+    if (held.lines > 0)
+        WriteLog("Warning - cLogRecver::BatchComplete - %llu more records dropped for their kind or length, not "
+                 "written one by one",
+                 static_cast<unsigned long long>(held.lines));
+}
+
+void cLogRecver::WriteLogV(const char* format, va_list args)
+{
     va_list measure;
     va_copy(measure, args);
     const int size = std::vsnprintf(nullptr, 0, format, measure);
     va_end(measure);
     if (size < 0)
-    {
-        va_end(args);
         return;
-    }
     std::vector<char> text(static_cast<std::size_t>(size) + 1);
     std::vsnprintf(text.data(), text.size(), format, args);
-    va_end(args);
     cCSLock lock(mLock);
     cDailyLog::WriteWarning(SERVICE_NAME, text.data());
 }

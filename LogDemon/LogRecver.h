@@ -4,6 +4,7 @@
 // the world servers and agents) becomes one job of the log-database pool; other datagrams only take their
 // place in the order. It also writes the collector's daily warning log.
 #include <atomic>
+#include <cstdarg>
 #include <cstdint>
 #include <mutex>
 
@@ -24,6 +25,8 @@ public:
     static constexpr const char* SERVICE_NAME = "LogDemon";
     static constexpr std::uint32_t PASS_PERIOD_MS = 10;
     static constexpr std::uint32_t DRAIN_MS = 10'000;
+    static constexpr std::uint32_t RECORD_LINES_PER_PERIOD = 10;
+    static constexpr std::uint64_t RECORD_LINE_PERIOD_MS = 60'000;
 
     explicit cLogRecver(cSender& sender, sLogTrace trace = {});
     ~cLogRecver() override;
@@ -49,12 +52,20 @@ public:
 
     // One printf-style line in the daily warning log.
     void WriteLog(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // A line that a record's sender causes at will (its kind, its length): at most RECORD_LINES_PER_PERIOD in a
+    // period, the rest counted in one line when the period has ended.
+    void WriteRecordWarning(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
     // Records delivered in order, stored or not.
     std::uint64_t GetDeliveredCount() const { return mDelivered; }
 
+protected:
+    // Writes the count of the record warnings held back, once their period has ended.
+    void PassEnded(std::uint64_t now) override;
+
 private:
     bool Dispatch(const char* record, std::uint32_t length);
+    void WriteLogV(const char* format, va_list args);
     void LinkLine(const std::string& line);
 
     sLogTrace mTrace;
@@ -62,4 +73,5 @@ private:
     std::mutex mIntakeLock; // a job is posted, or intake ends, one at a time
     bool mAccepting = true;
     std::atomic<std::uint64_t> mDelivered{0};
+    cLineRateLimit mRecordLines{RECORD_LINES_PER_PERIOD, RECORD_LINE_PERIOD_MS};
 };

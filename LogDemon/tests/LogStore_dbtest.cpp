@@ -4,6 +4,7 @@
 #include <regex>
 
 #include "LogDemon/LogLabels.h"
+#include "common/Clock.h"
 #include "LogDemon/tests/LogDemonTestKit.h"
 #include "tools/logwriter/LogRecordWriter.h"
 #include "tools/testkit/DatagramPeer.h"
@@ -241,6 +242,30 @@ TEST_F(LogStoreTest, OtherKindsAreLoggedAndDropped)
     EXPECT_EQ(count, 6u) << log;
     for (const char* table : kTables)
         EXPECT_EQ(Count(table, 3), std::string(table) == "TB_SERVER_EVENT" ? 1 : 0) << table;
+}
+
+// A sender that makes the collector refuse records at will gets a few lines each period, and one count.
+TEST_F(LogStoreTest, LinesThatRecordsCauseAreBounded)
+{
+    cManualClock clock(TickMs());
+    const std::uint32_t sent = cLogRecver::RECORD_LINES_PER_PERIOD + 5;
+    for (std::uint32_t i = 0; i < sent; ++i)
+        Send(cLogRecordWriter::Sample(16, Seed(3)));
+    Send(cLogRecordWriter::Sample(0, Seed(3), "after"));
+    ASSERT_TRUE(WaitUntil([&] { return Rows() == 1; }));
+    const auto count = [&](const std::string& text) {
+        const std::string log = collector->WarningLog();
+        std::size_t found = 0;
+        for (std::size_t at = 0; (at = log.find(text, at)) != std::string::npos; ++at)
+            ++found;
+        return found;
+    };
+    EXPECT_EQ(count("Warning - Unknown Protocol."), cLogRecver::RECORD_LINES_PER_PERIOD);
+    clock.Advance(cLogRecver::RECORD_LINE_PERIOD_MS);
+    EXPECT_TRUE(WaitUntil([&] {
+        return count("Warning - cLogRecver::BatchComplete - 5 more records dropped for their kind or length, not "
+                     "written one by one\n") == 1;
+    })) << collector->WarningLog();
 }
 
 TEST_F(LogStoreTest, RecordTooLongForAJobIsRefused)

@@ -126,7 +126,10 @@ void cRecver::ProcessPass(std::uint64_t now)
     std::uint32_t active = 0, free = 0, total = 0;
     mPacketPool->GetPacketCount(active, free, total);
     mOriginCount = active;
+    PassEnded(now);
 }
+
+void cRecver::PassEnded(std::uint64_t /*now*/) {}
 
 void cRecver::Process(PerIoContext* datagram, std::uint64_t now)
 {

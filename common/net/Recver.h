@@ -53,6 +53,8 @@ public:
 protected:
     // One backend pass at tick `now`: every queued datagram, then expiry.
     void ProcessPass(std::uint64_t now);
+    // The end of each backend pass, for a program's own work per pass; the base does nothing.
+    virtual void PassEnded(std::uint64_t now);
 
 private:
     void Process(PerIoContext* datagram, std::uint64_t now);
