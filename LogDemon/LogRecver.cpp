@@ -34,8 +34,9 @@ void cLogRecver::SetSQLLog(cSQLLog* sqlLog)
     mSQLLog = sqlLog;
     if (mSQLLog)
     {
-        mSQLLog->SetHandBack([this](std::uint32_t key, PerIoContext* context, std::uint32_t bytes) {
-            PostCompletion(key, context, bytes);
+        // A finished job's context goes back to the pool where the job ends: the pool has its own lock.
+        mSQLLog->SetHandBack([this](std::uint32_t, PerIoContext* context, std::uint32_t) {
+            mIoContextPool->ReleaseIoContext(context);
         });
     }
 }
@@ -77,16 +78,6 @@ bool cLogRecver::RecvComplete(std::uintptr_t key, PerIoContext* context, std::ui
     {
         WriteLog("Error - cLogRecver::RecvPost Method - Return value is false.");
         return false;
-    }
-    return true;
-}
-
-bool cLogRecver::CallbackComplete(std::uintptr_t key, PerIoContext* context, std::uint32_t bytes)
-{
-    if (key == context->iParam && bytes == context->offset)
-    {
-        cCSLock lock(mLock);
-        mIoContextPool->ReleaseIoContext(context);
     }
     return true;
 }

@@ -31,7 +31,8 @@ public:
     explicit cLogRecver(cSender& sender, sLogTrace trace = {});
     ~cLogRecver() override;
 
-    // The pool that stores the records; set before Initialize. Its finished jobs come back here.
+    // The pool that stores the records; set before Initialize. Its finished jobs are released by the worker
+    // that ends them.
     void SetSQLLog(cSQLLog* sqlLog);
 
     // Waits 50 ms, stops taking records, lets the pool finish the jobs it holds (DRAIN_MS at most; what is
@@ -39,8 +40,6 @@ public:
     void Shutdown(std::uint32_t waitMs) override;
 
     bool RecvComplete(std::uintptr_t key, PerIoContext* context, std::uint32_t bytes) override;
-    // A job handed back by the pool: released when it is the one posted.
-    bool CallbackComplete(std::uintptr_t key, PerIoContext* context, std::uint32_t bytes) override;
 
     // One in-order record; unknown kinds and malformed records are logged and dropped. Whatever goes wrong
     // with one record is logged and costs only that record.

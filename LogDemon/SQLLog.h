@@ -1,7 +1,7 @@
 #pragma once
 // The log-database pool: a request pool whose workers (4 per processor, at most 64) run one stored-procedure
 // call per posted record. A job is a context of the receiver's pool holding a copy of the record, posted with
-// its job code as the key; when it is done it goes back to the receiver, which releases it.
+// its job code as the key; the worker that ends it hands it back to its owner, which releases it there.
 //
 // Jobs wait while the database cannot be reached and are tried again; at most MAX_PENDING_JOBS wait at a time
 // (by default), and a job beyond that is refused, so the caller writes it to the failure log instead. A call
