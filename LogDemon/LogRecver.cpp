@@ -1,7 +1,5 @@
 #include "LogDemon/LogRecver.h"
 
-#include <arpa/inet.h>
-
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
@@ -16,10 +14,13 @@
 #include "LogDemon/SQLLog.h"
 #include "common/Clock.h"
 #include "common/log/LogRecords.h"
-#include "common/net/UdpPacketHeader.h"
+#include "common/net/Sender.h"
 
-cLogRecver::cLogRecver(cSender& sender, sLogTrace trace) : cRecver(sender), mTrace(trace)
+cLogRecver::cLogRecver(cSender& sender, cLinkTrace trace) : cRecver(sender)
 {
+    trace.texts = kLogTraceTexts;
+    sender.SetTrace(trace);
+    SetTrace(trace);
     SetPassPeriod(PASS_PERIOD_MS);
     SetLog([this](const std::string& line) { LinkLine(line); });
 }
@@ -61,17 +62,6 @@ void cLogRecver::Shutdown(std::uint32_t waitMs)
 bool cLogRecver::RecvComplete(std::uintptr_t key, PerIoContext* context, std::uint32_t bytes)
 {
     context->offset = bytes;
-    if (mTrace.udpFrom)
-    {
-        const auto* ip = reinterpret_cast<const unsigned char*>(&context->addr.sin_addr.s_addr);
-        std::printf("#Packets: Addr(%d.%d.%d.%d):Port(%d)\n", ip[0], ip[1], ip[2], ip[3], ntohs(context->addr.sin_port));
-    }
-    if (mTrace.udpPacket && bytes >= kUdpHlen)
-    {
-        const UdpPacketHeader header = ReadUdpPacketHeader(context->buffer);
-        std::printf("#Packets: VER:%02x/HLEN:%02x/TOS:%02x/TLEN:%04x/SEQ:%08x\n", header.Ver(), header.Hlen(),
-                    header.tos, header.tlen, header.seq);
-    }
     if (!Enqueue(context))
         WriteLog("Warning - cLogRecver::RecvComplete Method - Overflow I/O Context Buffer.");
     if (!RecvPost(key, mIoContextPool->AllocIoContext(INVALID_SOCKET, IO_REQUEST_RECV)))
@@ -215,7 +205,5 @@ void cLogRecver::WriteLogV(const char* format, va_list args)
 void cLogRecver::LinkLine(const std::string& line)
 {
     // Gaps the ring could not hold are warnings as well: the records in them are lost.
-    if (mTrace.udp && line.rfind("Packets:", 0) == 0)
-        std::printf("\t%s\n", line.c_str());
     WriteLog("%s", line.c_str());
 }

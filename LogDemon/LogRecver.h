@@ -12,12 +12,9 @@
 
 class cSQLLog;
 
-struct sLogTrace
-{
-    bool udp = false;       // "-UDP": the link's loss and recovery lines
-    bool udpPacket = false; // "-UDPPACKET": every datagram's header
-    bool udpFrom = false;   // "-UDPFROM": every datagram's source
-};
+// The collector's wording of the link's trace lines.
+inline constexpr sLinkTraceTexts kLogTraceTexts{"#Packets: Addr(%d.%d.%d.%d):Port(%d)\n",
+                                                "#Packets: ReSend->Seq(%08x) = %d\n"};
 
 class cLogRecver : public cRecver
 {
@@ -28,7 +25,8 @@ public:
     static constexpr std::uint32_t RECORD_LINES_PER_PERIOD = 10;
     static constexpr std::uint64_t RECORD_LINE_PERIOD_MS = 60'000;
 
-    explicit cLogRecver(cSender& sender, sLogTrace trace = {});
+    // The trace goes to this receiver and to `sender`.
+    explicit cLogRecver(cSender& sender, cLinkTrace trace = {});
     ~cLogRecver() override;
 
     // The pool that stores the records; set before Initialize. Its finished jobs are released by the worker
@@ -67,7 +65,6 @@ private:
     void WriteLogV(const char* format, va_list args);
     void LinkLine(const std::string& line);
 
-    sLogTrace mTrace;
     cSQLLog* mSQLLog = nullptr;
     std::mutex mIntakeLock; // a job is posted, or intake ends, one at a time
     bool mAccepting = true;

@@ -32,6 +32,16 @@ void NetLine(const std::string& line)
     SendLog("%s", line.c_str());
 }
 
+// "-UDP", "-UDPPACKET" and "-UDPFROM" of the receiver and the sender.
+cLinkTrace LinkTrace()
+{
+    cLinkTrace trace;
+    trace.udp = OPTIONS.udp;
+    trace.udpPacket = OPTIONS.udpPacket;
+    trace.udpFrom = OPTIONS.udpFrom;
+    return trace;
+}
+
 void PoolLine(const char* line)
 {
     SendLog("%s", line);
@@ -54,6 +64,7 @@ public:
         case eGameSrvPart::Sender:
             server.mSender = new cSender({LOGIN_PORT, GAME_PORT, LOG_PORT}, GAME_PORT);
             server.mSender->SetLog(NetLine);
+            server.mSender->SetTrace(LinkTrace());
             return true;
         case eGameSrvPart::SQLAccount:
             server.mSQLAccount = new cSQLAccount();
@@ -78,6 +89,7 @@ public:
         case eGameSrvPart::Recver:
             server.mRecver = new cRecver(*server.mSender);
             server.mRecver->SetLog(NetLine);
+            server.mRecver->SetTrace(LinkTrace());
             return true;
         }
         return false;

@@ -133,6 +133,7 @@ void cRecver::PassEnded(std::uint64_t /*now*/) {}
 
 void cRecver::Process(PerIoContext* datagram, std::uint64_t now)
 {
+    mTrace.Received(datagram->addr, datagram->buffer, datagram->offset);
     UdpPacketHeader header;
     if (!ReadWholeDatagram(datagram->buffer, datagram->offset, header))
     {
@@ -142,7 +143,7 @@ void cRecver::Process(PerIoContext* datagram, std::uint64_t now)
     if (header.tos == kTosResend)
     {
         // Answered only to the request's actual source, never to an address named inside it.
-        mSender.ReSendPost(datagram->addr, ntohs(header.originPort), header.seq);
+        mTrace.Resent(header.seq, mSender.ReSendPost(datagram->addr, ntohs(header.originPort), header.seq));
         Release(datagram);
         return;
     }
@@ -207,11 +208,13 @@ void cRecver::Take(PacketBuffer* origin, PerIoContext* datagram, std::uint32_t s
 {
     if (origin->Seq == 0)
     {
+        mTrace.Newer(0, seq);
         origin->Seq = origin->deliverSeq = FirstPosition(seq);
     }
     const std::uint64_t position = PositionOf(seq, origin->deliverSeq);
     if (origin->Seq < position)
     {
+        mTrace.Newer(SeqAt(origin->Seq), seq);
         origin->Seq = position;
         // The ring holds 256 numbers from deliverSeq on: what lies further back is delivered when held, else lost.
         while (origin->Seq - origin->deliverSeq >= kUdpRingSlots)
@@ -221,6 +224,10 @@ void cRecver::Take(PacketBuffer* origin, PerIoContext* datagram, std::uint32_t s
         }
         if (origin->deliverSeq != origin->Seq && !Holds(origin, origin->deliverSeq))
             AskForGap(origin, datagram->addr, now);
+    }
+    else if (origin->deliverSeq <= position && position < origin->Seq)
+    {
+        mTrace.Recovery(seq);
     }
     if (origin->deliverSeq <= position)
     {
@@ -269,6 +276,7 @@ std::uint64_t cRecver::FirstHeld(const PacketBuffer* origin) const
 
 void cRecver::ReportLoss(std::uint64_t first, std::uint64_t last, std::uint64_t now)
 {
+    mTrace.Loss(SeqAt(first), SeqAt(last), last - first + 1);
     // One line per gap, so that the log counts every datagram lost; a peer that makes gaps at will gets a few
     // lines and a count.
     if (!mLossLines.Allow(now, last - first + 1))
@@ -323,6 +331,7 @@ void cRecver::AskForGap(PacketBuffer* origin, const sockaddr_in& source, std::ui
     if (origin->resendSeq == origin->deliverSeq && origin->resendDue > now)
         return;
     mSender.RequestResend(source, SeqAt(origin->deliverSeq));
+    mTrace.Lost(SeqAt(origin->deliverSeq));
     origin->resendSeq = origin->deliverSeq;
     origin->resendDue = now + kResendRetryMs;
 }

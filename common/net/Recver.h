@@ -10,6 +10,7 @@
 
 #include "common/LineRateLimit.h"
 #include "common/net/IocpUdpRecv.h"
+#include "common/net/LinkTrace.h"
 #include "common/net/NetLog.h"
 #include "common/net/PacketPool.h"
 #include "common/net/UdpPacketHeader.h"
@@ -45,6 +46,8 @@ public:
     bool QueueDatagram(const char* data, std::uint32_t length, const sockaddr_in& source);
 
     void SetLog(NetLogSink log) { mLog = std::move(log); }
+    // Set before Initialize.
+    void SetTrace(cLinkTrace trace) { mTrace = std::move(trace); }
     // Milliseconds per backend pass (16).
     void SetPassPeriod(std::uint32_t milliseconds) { mPassPeriodMs = milliseconds; }
     // Origins known after the latest backend pass.
@@ -85,5 +88,6 @@ private:
     std::atomic<std::uint32_t> mOriginCount{0};
     std::atomic<std::uint32_t> mPassPeriodMs{16};
     NetLogSink mLog;
+    cLinkTrace mTrace;
     cLineRateLimit mLossLines{kLossLinesPerPeriod, kLossLinePeriodMs};
 };

@@ -190,7 +190,8 @@ bool cSender::RecvComplete(std::uintptr_t /*key*/, PerIoContext* context, std::u
     if (wellFormed && header.tos == kTosResend)
     {
         // Answered only to the request's actual source, never to an address named inside it.
-        ReSendPost(context->addr, ntohs(header.originPort), header.seq);
+        mTrace.Received(context->addr, context->buffer, bytes);
+        mTrace.Resent(header.seq, ReSendPost(context->addr, ntohs(header.originPort), header.seq));
     }
     else if (wellFormed)
     {

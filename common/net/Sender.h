@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/net/IocpUdpSend.h"
+#include "common/net/LinkTrace.h"
 #include "common/net/NetLog.h"
 #include "common/net/UdpPacketHeader.h"
 
@@ -54,6 +55,8 @@ public:
     const sockaddr_in& GetSendAddress() const { return mSendAddress; }
     sockaddr_in GetOrigin();
     void SetLog(NetLogSink log) { mLog = std::move(log); }
+    // The trace of the resend requests that reach this sender's endpoint; set before Initialize.
+    void SetTrace(cLinkTrace trace) { mTrace = std::move(trace); }
     // Milliseconds per backend pass (16).
     void SetPassPeriod(std::uint32_t milliseconds) { mPassPeriodMs = milliseconds; }
 
@@ -81,4 +84,5 @@ private:
     cRecver* mReceiver = nullptr;
     std::atomic<std::uint32_t> mPassPeriodMs{16};
     NetLogSink mLog;
+    cLinkTrace mTrace;
 };

@@ -257,6 +257,43 @@ TEST_F(UdpReceiverTest, StrayCopyOfTheFirstDatagramIsNotARestart)
     EXPECT_TRUE(RequestsSeen().empty());
 }
 
+// "-UDPFROM", "-UDPPACKET" and "-UDP": each datagram's source and header, then what the link does with it.
+TEST(UdpTrace, SourcesHeadersGapsLossesAndResendsAreTraced)
+{
+    cManualClock clock(TickMs()); // still: each gap is asked for once
+    cLinkTrace trace;
+    trace.udp = trace.udpPacket = trace.udpFrom = true;
+    cReceivingProgram program(0, nullptr, 0, trace);
+    ASSERT_TRUE(program.ok);
+    cDatagramPeer origin;
+    ASSERT_TRUE(origin.Open());
+    const auto to = Loopback(program.recver.GetPort());
+    const std::string from = "#Packets: Addr(127.0.0.1):Port(" + std::to_string(origin.LocalEndpoint().port()) + ")\n";
+    for (const std::uint32_t seq : {1u, 3u, 2u, 263u})
+        ASSERT_TRUE(origin.SendRaw(cDatagramPeer::Build(kTosMessage, seq, "x"), to));
+    ASSERT_TRUE(program.recver.WaitDelivered(4));
+    ASSERT_TRUE(origin.SendRaw(cDatagramPeer::Build(kTosResend, 9), to));
+    const auto header = [](std::uint32_t seq, std::uint8_t tos, std::uint16_t tlen) {
+        char line[80];
+        std::snprintf(line, sizeof(line), "#Packets: VER:02/HLEN:0e/TOS:%02x/TLEN:%04x/SEQ:%08x\n", tos, tlen, seq);
+        return std::string(line);
+    };
+    std::vector<std::string> expected = {
+        from, header(1, 6, 15), "PacketBuffer->Seq(00000000) < Packet->Seq(00000001)\n",
+        from, header(3, 6, 15), "PacketBuffer->Seq(00000001) < Packet->Seq(00000003)\n", "\tPackets: Lost = 00000002\n",
+        from, header(2, 6, 15), "\tPackets: Recovery = 00000002\n",
+        from, header(263, 6, 15), "PacketBuffer->Seq(00000003) < Packet->Seq(00000107)\n"};
+    for (std::uint32_t lost = 4; lost < 263; ++lost) // the gap, number by number
+    {
+        char line[48];
+        std::snprintf(line, sizeof(line), "\tPackets: Loss = %08x\n", lost);
+        expected.push_back(line);
+    }
+    expected.insert(expected.end(), {from, header(9, kTosResend, 14), "#Packets: ReSendPost->Seq(00000009) = 0\n"});
+    ASSERT_TRUE(WaitUntil([&] { return program.Traced().size() >= expected.size(); })) << program.Traced().size();
+    EXPECT_EQ(program.Traced(), expected);
+}
+
 TEST(UdpOrigins, SendersDifferingOnlyInTheirFirstAddressBytesAreTwoOrigins)
 {
     cReceivingProgram program;
