@@ -203,3 +203,12 @@ bool cLoginSrv::LogConcurrent(std::uint32_t server, std::uint32_t minimum, std::
 {
     return mLink && mLink->LogConcurrent(server, minimum, maximum, text);
 }
+
+void cLoginSrv::GetLinkContextCounts(sContextCounts& sender, sContextCounts& recver)
+{
+    sender = recver = {};
+    if (mSender)
+        mSender->GetIoContextCount(sender.busy, sender.free, sender.total);
+    if (mRecver)
+        mRecver->GetIoContextCount(recver.busy, recver.free, recver.total);
+}
