@@ -36,6 +36,7 @@ public:
     // A context for one request (socket 0, posted request).
     PerIoContext* GetIoContext();
     void GetIoContextCount(std::uint32_t& busy, std::uint32_t& free, std::uint32_t& total);
+    // Back to the context pool; bytes a request left past its used part are cleared and counted in a warning.
     void Release(PerIoContext* context);
     // Logs the stop, ends the workers, destroys the connections and the context pool.
     void Shutdown() override;
