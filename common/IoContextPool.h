@@ -52,13 +52,17 @@ public:
     PerIoContext* AllocIoContext(SOCKET socket, std::uint32_t requestType);
     PerIoContext* AllocIoContext(SOCKET socket, std::uint32_t requestType, const sockaddr_in& addr);
 
-    // destroy = true frees the record instead of keeping it for reuse.
-    void ReleaseIoContext(PerIoContext* context, bool destroy = false);
+    // destroy = true frees the record instead of keeping it for reuse. With the leftover check on and a counter
+    // given, the non-zero bytes past the used part (written beyond what the record counted as used) are zeroed
+    // and their number added to the counter.
+    void ReleaseIoContext(PerIoContext* context, bool destroy = false, std::uint32_t* leftover = nullptr);
 
     void GetIoContextCount(std::uint32_t& busy, std::uint32_t& free, std::uint32_t& total);
 
     std::uint32_t GetBufferSize() const { return mBufferSize; }
     void SetOverflowDump(OverflowDump dump);
+    // Off by default: the check reads every buffer whole at each release.
+    void SetLeftoverCheck(bool on) { mLeftoverCheck = on; }
 
 private:
     PerIoContext* NewIoContext();
@@ -74,4 +78,5 @@ private:
     std::uint32_t mFreeCount = 0;
     std::uint32_t mTotalCount = 0;
     OverflowDump mOverflowDump;
+    bool mLeftoverCheck = false;
 };

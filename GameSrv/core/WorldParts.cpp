@@ -33,6 +33,16 @@ void NetLine(const std::string& line)
     SendLog("%s", line.c_str());
 }
 
+// "-UDP", "-UDPPACKET" and "-UDPFROM" of the receiver and the sender.
+cLinkTrace LinkTrace()
+{
+    cLinkTrace trace;
+    trace.udp = OPTIONS.udp;
+    trace.udpPacket = OPTIONS.udpPacket;
+    trace.udpFrom = OPTIONS.udpFrom;
+    return trace;
+}
+
 void PoolLine(const char* line)
 {
     SendLog("%s", line);
@@ -64,6 +74,7 @@ public:
             server.mSender = new cGameSender(LOGIN_PORT, GAME_PORT, LOG_PORT);
             server.mSender->SetLog(NetLine);
             server.mSender->SetPeerNetworks(PeerNetworks(server));
+            server.mSender->SetTrace(LinkTrace());
             return true;
         case eGameSrvPart::SQLAccount:
             server.mSQLAccount = new cSQLAccount();
@@ -89,6 +100,7 @@ public:
             server.mRecver = new cGameRecver(*server.mSender);
             server.mRecver->SetLog(NetLine);
             server.mRecver->SetPeerNetworks(PeerNetworks(server));
+            server.mRecver->SetTrace(LinkTrace());
             return true;
         }
         return false;

@@ -62,6 +62,18 @@ TEST_F(LogLinkTest, OutOfOrderRecordsAreStoredInOrderWithOneResendRequest)
     }
 }
 
+// Records lost in a gap the sender's ring cannot cover leave a line in the warning log, tracing or not.
+TEST_F(LogLinkTest, GapBeyondTheRingIsAWarning)
+{
+    cDatagramPeer peer(5'000);
+    ASSERT_TRUE(peer.Open("127.0.0.1"));
+    peer.SendRaw(cDatagramPeer::Build(9, 1, Record(1)), collector->Endpoint());
+    peer.SendRaw(cDatagramPeer::Build(9, 300, Record(300)), collector->Endpoint());
+    ASSERT_TRUE(WaitUntil([&] { return Rows() == 2; }));
+    EXPECT_NE(collector->WarningLog().find(" : Packets: Loss = 00000002 - 0000012b\n"), std::string::npos)
+        << collector->WarningLog();
+}
+
 TEST_F(LogLinkTest, OriginsAreTheFullAddressAndPort)
 {
     // Two servers whose addresses end in the same two bytes, on the same port: two origins, two sequences.

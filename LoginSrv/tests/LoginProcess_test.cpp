@@ -407,3 +407,19 @@ TEST_F(LoginProcessTest, AFailedWebCheckCallIsAFailureNeverCodeZero)
     EXPECT_EQ(reply->Code(), 8u);
     EXPECT_EQ(peers.Jobs(SQL_CLIENT_PROC_MEMBER_LOGIN), 0);
 }
+
+namespace
+{
+// After a text exception of the frame phase: the counts of the link's two context pools (in use, free, total).
+TEST_F(LoginProcessTest, FrameFaultLinesCarryTheLinksContextCounts)
+{
+    Start();
+    process->LogLinkContextCounts();
+    const auto logs = peers.Logs();
+    ASSERT_GE(logs.size(), 2u);
+    EXPECT_EQ(logs[logs.size() - 2], "Caught 'BackendThreadProc'. Reference 'cLoginProcess::BackendThreadProc' - cSender - "
+                                     "I/O Context PagedPool(=1) NonePagedPool(=2) WorkingSetSize(=3)");
+    EXPECT_EQ(logs.back(), "Caught 'BackendThreadProc'. Reference 'cLoginProcess::BackendThreadProc' - cRecver - "
+                           "I/O Context PagedPool(=4) NonePagedPool(=5) WorkingSetSize(=6)");
+}
+} // namespace

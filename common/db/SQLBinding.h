@@ -18,6 +18,8 @@
 //    for the worker, which logs it;
 //  - text inputs never read past their slot, even when the record's text lacks its NUL; text outputs and
 //    columns always end in a NUL inside their slot (the driver leaves it out when it cuts a value);
+//  - a text input that is not well-formed UTF-8 goes as a repaired copy (Utf8Text.h) instead of being refused;
+//  - a call that fails keeps its diagnostics for the caller; the statement's Reset ends what it left open;
 //  - long binary inputs are sent as data at execution;
 //  - a field, count or column that would lie past the record's capacity is never bound, read or written: the
 //    call fails (SQL_ERROR) without reaching the database.
@@ -175,6 +177,8 @@ class cSQLCall
 public:
     // record: the request buffer (its capacity is the statement's record capacity).
     cSQLCall(cSQLStatement& statement, char* record);
+    // Wipes the repaired copies of text inputs: they may hold a password.
+    ~cSQLCall();
     cSQLCall(const cSQLCall&) = delete;
     cSQLCall& operator=(const cSQLCall&) = delete;
 
@@ -208,10 +212,16 @@ private:
         std::unique_ptr<char[]> scratch; // character form of a converted output
         SQLLEN scratchSize = 0;
         bool atExec = false;             // a long binary input sent with SQLPutData
+        std::unique_ptr<char[]> repaired; // a text input's well-formed copy, bound instead of the field
+        std::size_t repairedSize = 0;
+        bool boundToRepaired = false;
     };
 
     SQLRETURN Run(SQLRETURN result);
-    void PrepareInputs();
+    // False when a parameter could not be bound again.
+    bool PrepareInputs();
+    // Binds a text input to its field, or to a repaired copy when its `length` bytes are not well-formed UTF-8.
+    bool BindTextInput(SQLUSMALLINT number, Bound& bound, std::size_t length);
     void CompleteOutputs();
     SQLRETURN ReadColumns(std::span<const SQLField> columns, char* row);
     // Whether size bytes at base + offset lie inside the record's capacity; a base outside the record is the

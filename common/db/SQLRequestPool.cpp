@@ -27,6 +27,7 @@ bool cSQLRequestPool::Startup(const char* dataSource, const char* user, const ch
 {
     mStopping.store(false);
     mContextPool = std::make_unique<cIoContextPool>(bufferSize);
+    mContextPool->SetLeftoverCheck(true);
     return Initialize(dataSource, user, password, threadsPerProcessor);
 }
 
@@ -44,7 +45,10 @@ void cSQLRequestPool::GetIoContextCount(std::uint32_t& busy, std::uint32_t& free
 
 void cSQLRequestPool::Release(PerIoContext* context)
 {
-    mContextPool->ReleaseIoContext(context);
+    std::uint32_t leftover = 0;
+    mContextPool->ReleaseIoContext(context, false, &leftover);
+    if (leftover != 0)
+        WriteLog("WARNING - %s::Release:Error(=0x%08xh)", mName, leftover);
 }
 
 bool cSQLRequestPool::PostOrdered(std::uint32_t member, std::uintptr_t key, PerIoContext* context,

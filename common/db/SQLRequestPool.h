@@ -42,6 +42,7 @@ public:
     // A context for one request (socket 0, posted request).
     PerIoContext* GetIoContext();
     void GetIoContextCount(std::uint32_t& busy, std::uint32_t& free, std::uint32_t& total);
+    // Back to the context pool; bytes a request left past its used part are cleared and counted in a warning.
     void Release(PerIoContext* context);
     // Posts a request of one member (member index above 0): it runs after every request posted earlier for that
     // member has been delivered, never beside one of them. Member 0 posts as PostCompletion does. False when the

@@ -90,6 +90,9 @@ SQLDiagnostic cSQLStatement::ReadDiagnostic() const
 
 void cSQLStatement::ClearBindings()
 {
+    // A call that failed while its data at execution was sent is still open: nothing else is accepted before
+    // it is cancelled.
+    SQLCancel(mHandle);
     SQLFreeStmt(mHandle, SQL_CLOSE);
     SQLFreeStmt(mHandle, SQL_RESET_PARAMS);
     SQLFreeStmt(mHandle, SQL_UNBIND);

@@ -43,7 +43,8 @@ public:
     SQLHSTMT GetHandle() const { return mHandle; }
     SQLDiagnostic ReadDiagnostic() const;
 
-    // Closes an open cursor and forgets the bindings of the previous request; the handle stays allocated.
+    // Ends a call left open (cancelled), closes an open cursor and forgets the bindings of the previous request;
+    // the handle stays allocated. Its diagnostics are gone afterwards.
     void Reset();
     // Between two calls of one request: closes the cursor and forgets the bindings, keeping the request's marks.
     void ClearBindings();
