@@ -51,8 +51,12 @@ int cLoginSrv::Initialize(int /*argc*/, char** /*argv*/)
             TracePrint("\nGetNetworkParams (%d): %s\n", 0, "the host name cannot be read");
         return 1;
     }
-    Verbose("\nUser Name............: %s \n", mUserName.c_str());
-    Verbose("Host Name............: %s \n", mNetworkParams->hostName.c_str());
+    if (gLoginTrace.verbose)
+    {
+        TracePrint("\n");
+        PrintIdentity(mUserName);
+        TracePrint("\n");
+    }
 
     const std::string module = GetModuleFileName();
     const sConfigLocation location = LocateConfig(module);

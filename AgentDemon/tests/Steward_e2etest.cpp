@@ -128,6 +128,8 @@ TEST_F(Steward, ConsoleModeFailsOnABadConfiguration)
     const std::string config = (std::filesystem::canonical(mFolder.Path()) / "Steward.cfg").string();
     EXPECT_NE(verbose.output.find("Binary Path Name.....: " + program + " \n"), std::string::npos) << verbose.output;
     EXPECT_NE(verbose.output.find("Module Path Name.....: " + config + " \n"), std::string::npos) << verbose.output;
+    for (const char* line : {"NetBIOS Scope ID.....: ", "IP Routing Enabled...: ", "WINS Proxy Enabled...: NO \n"})
+        EXPECT_NE(verbose.output.find(line), std::string::npos) << verbose.output;
 }
 
 // The agent as a service of the registry, on its fixed console port: skipped when another program holds it.

@@ -20,18 +20,6 @@ constexpr eGameSrvPart DELETE_ORDER[] = {eGameSrvPart::Recver,         eGameSrvP
                                          eGameSrvPart::SQLAccount,    eGameSrvPart::Sender,
                                          eGameSrvPart::Verbose};
 constexpr const char* NO_BILLING = "0.0.0.0";
-
-const char* YesNo(bool value)
-{
-    return value ? "YES" : "NO";
-}
-
-bool IpRoutingEnabled()
-{
-    std::ifstream forward("/proc/sys/net/ipv4/ip_forward");
-    int value = 0;
-    return forward >> value && value != 0;
-}
 } // namespace
 
 const char* GameSrvPartName(eGameSrvPart part)
@@ -52,11 +40,7 @@ cGameSrv::~cGameSrv()
 void cGameSrv::PrintHost() const
 {
     std::printf("\n");
-    std::printf("User Name............: %s \n", mUserName.c_str());
-    std::printf("Host Name............: %s \n", mNetworkParams->hostName.c_str());
-    std::printf("NetBIOS Scope ID.....: %s \n", mNetworkParams->domainName.c_str());
-    std::printf("IP Routing Enabled...: %s \n", YesNo(IpRoutingEnabled()));
-    std::printf("WINS Proxy Enabled...: %s \n", YesNo(false));
+    PrintIdentity(mUserName);
     std::printf("\n");
 }
 

@@ -110,6 +110,8 @@ TEST_F(GatehostProgram, StartsGreetsAndStopsOnCtrlC)
     const std::string output = Output(folder);
     EXPECT_NE(output.find("Stopping the Server in Console mode."), std::string::npos) << output;
     EXPECT_NE(output.find("Working Directory....: " + folder.string()), std::string::npos) << output;
+    for (const char* line : {"NetBIOS Scope ID.....: ", "IP Routing Enabled...: ", "WINS Proxy Enabled...: NO \n"})
+        EXPECT_NE(output.find(line), std::string::npos) << output;
     EXPECT_EQ(output.find("PASSWORD"), std::string::npos); // the database login never reaches the console
 }
 
