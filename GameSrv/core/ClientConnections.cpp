@@ -158,7 +158,7 @@ bool cGameProcess::RecvComplete(PerSocketContext* connection, PerIoContext* cont
             kept = BufferClientFrame(connection, frame, header.tlen);
             break;
         case TOS_CLIENT_KEEPALIVE:
-            connection->timeout = Now() + kKeepAliveMs;
+            KeepAlive(connection);
             break;
         default:
             kept = false;

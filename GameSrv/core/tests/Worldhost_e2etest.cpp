@@ -3,12 +3,8 @@
 // which Chronicler stores as server text records, and exits 0.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <spawn.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -17,100 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "GameSrv/core/tests/ProgramRun.h"
 #include "LogDemon/tests/LogDemonTestKit.h"
 #include "common/platform/ServiceRegistry.h"
 #include "common/tests/TempFolder.h"
-#include "common/tests/WaitUntil.h"
-
-extern char** environ;
 
 namespace
 {
-std::string ReadFile(const std::filesystem::path& path)
-{
-    std::ifstream file(path);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-// A program copied into a folder of its own (so that its configuration lies beside it), run in console mode with
-// its output in a file; killed when the test ends while it still runs.
-class cProgramRun
-{
-public:
-    cProgramRun(const std::filesystem::path& folder, const std::filesystem::path& built) : mFolder(folder)
-    {
-        std::filesystem::create_directories(folder);
-        mProgram = folder / built.filename();
-        std::filesystem::copy_file(built, mProgram);
-        mOutput = folder / "console.txt";
-    }
-    ~cProgramRun() { End(); }
-
-    // Kills the program if it still runs.
-    void End()
-    {
-        if (mPid != 0 && !Exited())
-        {
-            ::kill(mPid, SIGKILL);
-            ::waitpid(mPid, nullptr, 0);
-            mExited = true;
-        }
-    }
-
-    bool Start(std::vector<std::string> arguments)
-    {
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, mOutput.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        std::string path = mProgram.string();
-        std::vector<char*> argv = {path.data()};
-        for (std::string& argument : arguments)
-            argv.push_back(argument.data());
-        argv.push_back(nullptr);
-        int error = posix_spawn(&mPid, path.c_str(), &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        return error == 0;
-    }
-    // Until the console shows the text, or the program ends.
-    bool WaitFor(const std::string& text)
-    {
-        return WaitUntil([&] { return Exited() || Console().find(text) != std::string::npos; },
-                         std::chrono::seconds(60)) &&
-               !Exited();
-    }
-    // The exit code; -1 when it does not end by itself.
-    int Wait()
-    {
-        if (!WaitUntil([&] { return Exited(); }, std::chrono::seconds(60)))
-            return -1;
-        return WIFEXITED(mStatus) ? WEXITSTATUS(mStatus) : -1;
-    }
-    int Interrupt()
-    {
-        ::kill(mPid, SIGINT);
-        return Wait();
-    }
-    std::string Console() const { return ReadFile(mOutput); }
-    const std::filesystem::path& Folder() const { return mFolder; }
-
-private:
-    bool Exited()
-    {
-        mExited = mExited || ::waitpid(mPid, &mStatus, WNOHANG) == mPid;
-        return mExited;
-    }
-
-    std::filesystem::path mFolder;
-    std::filesystem::path mProgram;
-    std::filesystem::path mOutput;
-    pid_t mPid = 0;
-    int mStatus = 0;
-    bool mExited = false;
-};
-
 std::size_t IndexOf(const std::vector<std::string>& lines, const std::string& text)
 {
     for (std::size_t i = 0; i < lines.size(); ++i)
