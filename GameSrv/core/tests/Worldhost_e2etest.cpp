@@ -15,6 +15,8 @@
 
 #include "GameSrv/core/tests/ProgramRun.h"
 #include "LogDemon/tests/LogDemonTestKit.h"
+#include "tools/testkit/LinkPeer.h"
+#include "tools/worldclient/WorldClient.h"
 #include "common/platform/ServiceRegistry.h"
 #include "common/tests/TempFolder.h"
 
@@ -60,7 +62,7 @@ protected:
     }
 
     // The lines of this test's service that the collector stored, once the last stop line is there.
-    std::vector<std::string> StoredLines()
+    std::vector<std::string> StoredLines(const std::string& last = "cSQLGame - Shutdown has completed.")
     {
         std::vector<std::string> lines;
         const std::string query =
@@ -69,7 +71,7 @@ protected:
             lines.clear();
             for (const auto& row : mLogDb.Query(query))
                 lines.push_back(row.at(0));
-            return IndexOf(lines, "cSQLGame - Shutdown has completed.") < lines.size();
+            return IndexOf(lines, last) < lines.size();
         });
         return lines;
     }
@@ -164,4 +166,68 @@ TEST_F(WorldhostRun, InstalledServiceRunsUnderTheRegistryAndStopsOnItsControl)
     ServiceConfig config;
     EXPECT_NE(registry.ReadConfig(service, config), 0);
     ::unsetenv("NYRA_SERVICE_ROOT");
+}
+
+TEST_F(WorldhostRun, ClientIsWelcomedKeptAndRefusedAndTheServerStopsOnSigterm)
+{
+    // This test is the login server of the world server's link.
+    cLinkPeer login(60'000);
+    ASSERT_TRUE(login.Open("127.0.0.1", base));
+    ASSERT_TRUE(world.Start({"/TEST", "-DEF", service}));
+    ASSERT_TRUE(world.WaitFor("Running the Server in Console mode.")) << world.Console();
+
+    // The start-up ran through the databases: the channel announces itself ready, and the echo lets it run.
+    const auto ready = login.ReceiveMessage(SERVER_MSG_CHANNEL_STATUS, 60'000);
+    ASSERT_TRUE(ready.has_value()) << world.Console();
+    const auto status = cLinkPeer::Read<sChannelStatusMsg>(*ready);
+    EXPECT_EQ(status.channelId, (1u << 16) | 1);
+    EXPECT_EQ(status.state, CHANNEL_RUNABLE);
+    const asio::ip::udp::endpoint worldLink(asio::ip::make_address("127.0.0.1"), base + 1);
+    ASSERT_TRUE(login.SendMessage(worldLink, sChannelStatusMsg{SERVER_MSG_CHANNEL_STATUS, status.channelId, 1}));
+    const auto running = login.ReceiveMessage(SERVER_MSG_CHANNEL_STATUS, 60'000);
+    ASSERT_TRUE(running.has_value());
+    EXPECT_EQ(cLinkPeer::Read<sChannelStatusMsg>(*running).state, CHANNEL_RUNNING_S1);
+
+    std::string error;
+    const auto table = LoadScrambleTable(std::string(NYRA_SOURCE_DIR) + "/data/Script/PayloadScramble.txt", error);
+    ASSERT_TRUE(table.has_value()) << error;
+    cWorldClient kept(*table);
+    ASSERT_TRUE(kept.Connect("127.0.0.1", 14600)) << kept.LastError();
+    EXPECT_EQ(kept.Welcome().verHlen & 0xF0, 0x80);
+    EXPECT_EQ(kept.Welcome().tos, TOS_SERVER_WELCOME);
+    EXPECT_EQ(kept.Welcome().tlen, 8);
+    EXPECT_EQ(kept.Welcome().seq, 1u);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(kept.KeepAlive());
+
+    // An unknown category is refused with its line; a frame out of sequence is refused without one.
+    cWorldClient unknown(*table);
+    ASSERT_TRUE(unknown.Connect("127.0.0.1", 14600));
+    const MsgHead bad{4, 1};
+    ASSERT_TRUE(unknown.Send(bad));
+    EXPECT_TRUE(unknown.WaitClosed());
+    cWorldClient outOfStep(*table);
+    ASSERT_TRUE(outOfStep.Connect("127.0.0.1", 14600));
+    ASSERT_TRUE(outOfStep.Frames().SendRaw(cFrameClient::BuildFrame(8, TOS_CLIENT_KEEPALIVE, 8, 5)));
+    EXPECT_TRUE(outOfStep.WaitClosed());
+    ASSERT_TRUE(kept.KeepAlive());
+
+    EXPECT_EQ(world.Interrupt(SIGTERM), 0) << world.Console();
+    EXPECT_TRUE(kept.WaitClosed());
+    const std::vector<std::string> lines = StoredLines();
+    EXPECT_LT(IndexOf(lines, "END TASK - UNKNOWN CATEGORY(=4)::PROTOCOL(=1):INETNUM(=127.0.0.1)."), lines.size());
+    const char* endPhase[] = {"cGameProcess - Disconnect the client is connected to the server.",
+                              "cGameProcess - Disconnection has been completed.",
+                              "cGameProcess - Client's data is stored in the Database.",
+                              "cGameProcess - Client's data storage has been completed.",
+                              "cGameProcess - I/O is waiting for processing.",
+                              "cGameProcess - Shutdown has completed."};
+    std::size_t previous = IndexOf(lines, GAME_STOP_LINE);
+    ASSERT_LT(previous, lines.size());
+    for (const char* line : endPhase)
+    {
+        const std::size_t at = IndexOf(lines, line);
+        EXPECT_LT(previous, at) << line;
+        previous = at;
+    }
 }
