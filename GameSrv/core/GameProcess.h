@@ -415,6 +415,26 @@ public:
     bool RequestItemDisjointSelect(std::uint32_t row);
     bool RequestItemChangeSelect(std::uint32_t row);
     bool RequestThemeUserSelect(PerSocketContext* connection, std::uint32_t characterIdx);
+    bool RequestFriendSelect(std::uint32_t characterIdx);
+    bool RequestInventorySelect(PerSocketContext* connection, std::uint32_t characterIdx);
+    bool RequestInventoryCooltimeSelect(PerSocketContext* connection, std::uint32_t characterIdx);
+    // Entries up to the first inventory index 0; the length is 8 per entry plus 4.
+    bool RequestInventoryExcept(PerSocketContext* connection, std::uint32_t idx1, std::uint16_t count1,
+                                std::uint32_t idx2, std::uint16_t count2, std::uint32_t idx3, std::uint16_t count3);
+    bool RequestSkillInsert(PerSocketContext* connection, std::uint32_t characterIdx, std::uint32_t skillIdx,
+                            std::uint16_t points, std::uint8_t value10, std::uint32_t value12);
+    bool RequestSkillUpdate(PerSocketContext* connection, std::uint32_t characterIdx, std::uint32_t skillIdx,
+                            std::uint8_t level, std::uint16_t points, std::uint8_t value12, std::uint32_t value16);
+    bool RequestSkillCheatInsert(PerSocketContext* connection, std::uint32_t characterIdx, std::uint32_t skillIdx,
+                                 std::uint8_t level);
+    bool RequestSkillCheatUpdate(PerSocketContext* connection, std::uint32_t characterIdx, std::uint32_t skillIdx,
+                                 std::uint8_t level);
+    // Names are copied to their terminator, cut to their slots.
+    bool RequestGuildCreate(PerSocketContext* connection, std::uint32_t characterIdx, const char16_t* guildName,
+                            const char16_t* masterName);
+    bool RequestFortuneSelect(PerSocketContext* connection, std::uint32_t characterIdx);
+    // Posted for the connection of the member index; none: the context goes back and nothing is posted.
+    bool RequestPartymatchInfoselect(std::uint32_t memberIdx, std::uint32_t characterIdx);
     bool RequestMemberTrialSelect(PerSocketContext* connection, std::uint32_t memberIdx);
 
     // What the start-up results keep: the member database's name of this channel, and the theme schedule of an

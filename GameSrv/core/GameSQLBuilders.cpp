@@ -5,6 +5,7 @@
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/db/GameRecords.h"
 #include "GameSrv/db/MemberRecords.h"
+#include "GameSrv/db/PlayerRecords.h"
 #include "GameSrv/db/SQLCodes.h"
 
 namespace
@@ -23,6 +24,26 @@ bool Build(cGameProcess& game, std::uint32_t code, std::uint32_t length, PerSock
     if (!posted)
         game.ReleaseSQL(context, length);
     return posted;
+}
+
+// A wide text copied to its terminator, cut to the slot, which always ends in a terminator.
+template <std::size_t N>
+void CopyWide(char16_t (&slot)[N], const char16_t* text)
+{
+    std::size_t units = 0;
+    for (; text && units + 1 < N && text[units] != 0; ++units)
+        slot[units] = text[units];
+    slot[units] = 0;
+}
+
+// A record of a connection that names only its character.
+template <class Record>
+bool CharacterLoad(cGameProcess& game, std::uint32_t code, std::uint32_t length, PerSocketContext* connection,
+                   std::uint32_t characterIdx)
+{
+    return Build<Record>(game, code, length, connection, [characterIdx](Record& record) {
+        record.characterIdx = static_cast<decltype(record.characterIdx)>(characterIdx);
+    });
 }
 
 // A row request of an item table: the row number, counted from 1.
@@ -136,4 +157,122 @@ bool cGameProcess::RequestMemberTrialSelect(PerSocketContext* connection, std::u
                                            [memberIdx](sMemberTrialSelectRecord& r) {
                                                r.memberIdx = static_cast<std::int32_t>(memberIdx);
                                            });
+}
+
+bool cGameProcess::RequestFriendSelect(std::uint32_t characterIdx)
+{
+    return CharacterLoad<sCharacterLoadRecord>(*this, SQL_GAME_PROCESS_FRIEND_SELECT, FRIEND_SELECT_LENGTH, nullptr,
+                                               characterIdx);
+}
+
+bool cGameProcess::RequestInventorySelect(PerSocketContext* connection, std::uint32_t characterIdx)
+{
+    return CharacterLoad<sCharacterLoadRecord>(*this, SQL_GAME_PROCESS_INVENTORY_SELECT, sizeof(sCharacterLoadRecord),
+                                               connection, characterIdx);
+}
+
+bool cGameProcess::RequestInventoryCooltimeSelect(PerSocketContext* connection, std::uint32_t characterIdx)
+{
+    return CharacterLoad<sCharacterLoadRecord>(*this, SQL_GAME_PROCESS_INVENTORY_COOLTIME_SELECT,
+                                               sizeof(sCharacterLoadRecord), connection, characterIdx);
+}
+
+bool cGameProcess::RequestInventoryExcept(PerSocketContext* connection, std::uint32_t idx1, std::uint16_t count1,
+                                          std::uint32_t idx2, std::uint16_t count2, std::uint32_t idx3,
+                                          std::uint16_t count3)
+{
+    const std::uint32_t indexes[] = {idx1, idx2, idx3};
+    const std::uint16_t counts[] = {count1, count2, count3};
+    std::uint32_t taken = 0;
+    while (taken < std::size(indexes) && indexes[taken] != 0)
+        ++taken;
+    return Build<sInventoryExceptRecord>(*this, SQL_GAME_PROCESS_INVENTORY_EXCEPT,
+                                         taken * sizeof(InventoryExceptEntry) + 4, connection,
+                                         [&](sInventoryExceptRecord& r) {
+                                             r.count = static_cast<std::int32_t>(taken);
+                                             for (std::uint32_t i = 0; i < taken; ++i)
+                                                 r.entries[i] = {static_cast<std::int32_t>(indexes[i]),
+                                                                 static_cast<std::int16_t>(counts[i]),
+                                                                 {}};
+                                         });
+}
+
+bool cGameProcess::RequestSkillInsert(PerSocketContext* connection, std::uint32_t characterIdx, std::uint32_t skillIdx,
+                                      std::uint16_t points, std::uint8_t value10, std::uint32_t value12)
+{
+    return Build<sSkillInsertRecord>(*this, SQL_GAME_PROCESS_SKILL_INSERT, sizeof(sSkillInsertRecord), connection,
+                                     [&](sSkillInsertRecord& r) {
+                                         r = {characterIdx, skillIdx, points, value10, 0, value12, -1};
+                                     });
+}
+
+bool cGameProcess::RequestSkillUpdate(PerSocketContext* connection, std::uint32_t characterIdx, std::uint32_t skillIdx,
+                                      std::uint8_t level, std::uint16_t points, std::uint8_t value12,
+                                      std::uint32_t value16)
+{
+    return Build<sSkillUpdateRecord>(*this, SQL_GAME_PROCESS_SKILL_UPDATE, sizeof(sSkillUpdateRecord), connection,
+                                     [&](sSkillUpdateRecord& r) {
+                                         r = {characterIdx, skillIdx, level, 0, points, value12, {}, value16, -1};
+                                     });
+}
+
+namespace
+{
+bool SkillCheat(cGameProcess& game, std::uint32_t code, PerSocketContext* connection, std::uint32_t characterIdx,
+                std::uint32_t skillIdx, std::uint8_t level)
+{
+    return Build<sSkillCheatRecord>(game, code, sizeof(sSkillCheatRecord), connection, [&](sSkillCheatRecord& r) {
+        r = {characterIdx, skillIdx, level, {}, -1};
+    });
+}
+} // namespace
+
+bool cGameProcess::RequestSkillCheatInsert(PerSocketContext* connection, std::uint32_t characterIdx,
+                                           std::uint32_t skillIdx, std::uint8_t level)
+{
+    return SkillCheat(*this, SQL_GAME_PROCESS_SKILL_CHEAT_INSERT, connection, characterIdx, skillIdx, level);
+}
+
+bool cGameProcess::RequestSkillCheatUpdate(PerSocketContext* connection, std::uint32_t characterIdx,
+                                           std::uint32_t skillIdx, std::uint8_t level)
+{
+    return SkillCheat(*this, SQL_GAME_PROCESS_SKILL_CHEAT_UPDATE, connection, characterIdx, skillIdx, level);
+}
+
+bool cGameProcess::RequestGuildCreate(PerSocketContext* connection, std::uint32_t characterIdx,
+                                      const char16_t* guildName, const char16_t* masterName)
+{
+    constexpr std::int32_t GUILD_FEE = -10000;
+    return Build<sGuildCreateRecord>(*this, SQL_GAME_PROCESS_GUILD_CREATE, sizeof(sGuildCreateRecord), connection,
+                                     [&](sGuildCreateRecord& r) {
+                                         r.characterIdx = static_cast<std::int32_t>(characterIdx);
+                                         CopyWide(r.guildName, guildName);
+                                         CopyWide(r.masterName, masterName);
+                                         r.moneyChange = GUILD_FEE;
+                                     });
+}
+
+bool cGameProcess::RequestFortuneSelect(PerSocketContext* connection, std::uint32_t characterIdx)
+{
+    return Build<sFortuneSelectRecord>(*this, SQL_GAME_PROCESS_FORTUNE_SELECT, sizeof(sFortuneSelectRecord),
+                                       connection, [&](sFortuneSelectRecord& r) {
+                                           r.characterIdx = static_cast<std::int32_t>(characterIdx);
+                                           // A slot the procedure does not fill reads as this date.
+                                           for (TIMESTAMP_STRUCT& time : r.times)
+                                               time = {1900, 1, 1, 0, 0, 0, 0};
+                                       });
+}
+
+bool cGameProcess::RequestPartymatchInfoselect(std::uint32_t memberIdx, std::uint32_t characterIdx)
+{
+    cGameProcess& game = *NETWORK2;
+    PerIoContext* context = nullptr;
+    char* buffer = game.GetSQL(context, SQL_GAME_PROCESS_PARTYMATCH_INFOSELECT);
+    if (!buffer)
+        return false;
+    reinterpret_cast<sPartyMatchInfoRecord*>(buffer)->characterIdx = static_cast<std::int32_t>(characterIdx);
+    if (game.SendSQL(memberIdx, context, sizeof(sPartyMatchInfoRecord), 0))
+        return true;
+    game.ReleaseSQL(context, sizeof(std::int32_t));
+    return false;
 }

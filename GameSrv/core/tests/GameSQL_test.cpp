@@ -23,6 +23,7 @@
 #include "GameSrv/data/ItemManager.h"
 #include "GameSrv/db/GameRecords.h"
 #include "GameSrv/db/MemberRecords.h"
+#include "GameSrv/db/PlayerRecords.h"
 #include "GameSrv/db/SQLCodes.h"
 #include "common/db/SQLRequestPool.h"
 
@@ -112,9 +113,10 @@ protected:
             {
                 cCSLock lock(mWorld.Lock());
                 for (PerSocketContext* c = mWorld.SocketContextPool().GetBusyHead(); c; c = c->next)
-                    if (c->socket != INVALID_SOCKET && std::find(mSeen.begin(), mSeen.end(), c) == mSeen.end())
+                    if (c->socket != INVALID_SOCKET && std::find(mSeen.begin(), mSeen.end(), c->socket) == mSeen.end())
                     {
-                        mSeen.push_back(c);
+                        // Records are reused; a connection's identity is not.
+                        mSeen.push_back(c->socket);
                         return c;
                     }
             }
@@ -127,7 +129,7 @@ protected:
     cCapturePool mGame{"cSQLGame"};
     cGameProcess mWorld{1, 1, "127.0.0.1"};
     std::vector<int> mClients;
-    std::vector<PerSocketContext*> mSeen;
+    std::vector<SOCKET> mSeen;
 
 private:
     std::filesystem::path mPrevious;
@@ -482,4 +484,56 @@ TEST_F(GameSQLTest, ARowNumberedOutsideItsTableIsDroppedAndStopsTheStart)
     EXPECT_TRUE(Logged("The start stops: SQL_GAME_PROCESS_ITEM_LIMIT_SELECT."));
     cCSLock lock(mWorld.Lock());
     EXPECT_FALSE(mWorld.mTableLoaded & (1u << 3));
+}
+
+TEST_F(GameSQLTest, BuildersPresetWhatTheProcedureMayLeaveAndCountTheirEntries)
+{
+    int client = -1;
+    PerSocketContext* connection = Connect(client);
+    ASSERT_NE(connection, nullptr);
+    cCSLock lock(mWorld.Lock());
+    ASSERT_TRUE(mWorld.RequestSkillInsert(connection, 5, 900, 3, 1, 7));
+    ASSERT_TRUE(mWorld.RequestSkillUpdate(connection, 5, 900, 2, 3, 1, 7));
+    ASSERT_TRUE(mWorld.RequestSkillCheatInsert(connection, 5, 900, 4));
+    ASSERT_TRUE(mWorld.RequestGuildCreate(connection, 5, u"A guild name much longer than its slot", u"Ayla"));
+    ASSERT_TRUE(mWorld.RequestFortuneSelect(connection, 5));
+    ASSERT_TRUE(mWorld.RequestInventoryExcept(connection, 0, 1, 7, 1, 8, 1));
+    ASSERT_TRUE(mWorld.RequestInventoryExcept(connection, 6, 1, 7, 2, 8, 3));
+    ASSERT_EQ(mGame.mPosts.size(), 7u);
+    const auto record = [&](std::size_t i) { return mGame.mPosts[i].context->buffer; };
+    const struct
+    {
+        std::uint32_t length;
+        std::size_t resultAt;
+        std::int32_t preset;
+    } presets[] = {{20, 16, -1}, {24, 20, -1}, {16, 12, -1}, {2828, 80, -10000}};
+    for (std::size_t i = 0; i < std::size(presets); ++i)
+    {
+        EXPECT_EQ(mGame.mPosts[i].bytes, presets[i].length) << i;
+        std::int32_t value = 0;
+        std::memcpy(&value, record(i) + presets[i].resultAt, sizeof(value));
+        EXPECT_EQ(value, presets[i].preset) << i;
+    }
+    const auto& guild = *reinterpret_cast<const sGuildCreateRecord*>(record(3));
+    EXPECT_EQ(std::u16string(guild.guildName), u"A guild name much lo"); // cut to its slot, terminated
+    EXPECT_EQ(std::u16string(guild.masterName), u"Ayla");
+    const auto& fortune = *reinterpret_cast<const sFortuneSelectRecord*>(record(4));
+    EXPECT_EQ(mGame.mPosts[4].bytes, 116u);
+    for (const TIMESTAMP_STRUCT& time : fortune.times)
+        EXPECT_TRUE(time.year == 1900 && time.month == 1 && time.day == 1 && time.hour == 0 && time.fraction == 0);
+    EXPECT_EQ(mGame.mPosts[5].bytes, 4u); // a zero first index: no entry
+    EXPECT_EQ(reinterpret_cast<const sInventoryExceptRecord*>(record(5))->count, 0);
+    EXPECT_EQ(mGame.mPosts[6].bytes, 28u);
+    const auto& except = *reinterpret_cast<const sInventoryExceptRecord*>(record(6));
+    EXPECT_EQ(except.count, 3);
+    EXPECT_EQ(except.entries[2].inventoryIdx, 8);
+    EXPECT_EQ(except.entries[2].count, 3);
+    for (const auto& post : mGame.mPosts)
+        mGame.Release(post.context);
+
+    // The member-index form without such a member gives its context back and posts nothing.
+    mGame.mPosts.clear();
+    EXPECT_FALSE(mWorld.RequestPartymatchInfoselect(4242, 5));
+    EXPECT_TRUE(mGame.mPosts.empty());
+    EXPECT_EQ(mGame.Busy(), 0u);
 }

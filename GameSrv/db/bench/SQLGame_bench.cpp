@@ -29,7 +29,7 @@ namespace
 {
 using Clock = std::chrono::steady_clock;
 constexpr int THREADS = 8;
-constexpr int WINDOW = 64; // requests the owner keeps in the pool
+constexpr int WINDOW = 256; // requests the owner keeps in the pool: enough that no worker waits for a re-post
 constexpr int POOL_SLICES = 4;
 constexpr auto SLICE = std::chrono::seconds(2);
 constexpr std::uint32_t BENCH_CODE = 0x2007;
