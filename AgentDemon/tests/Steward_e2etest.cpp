@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 
+#include "AgentDemon/AgentProcess.h"
 #include "AgentDemon/tests/AgentTestKit.h"
 #include "common/platform/ServiceRegistry.h"
 #include "common/tests/TempFolder.h"
@@ -130,25 +132,38 @@ TEST_F(Steward, ConsoleModeFailsOnABadConfiguration)
     EXPECT_NE(verbose.output.find("Module Path Name.....: " + config + " \n"), std::string::npos) << verbose.output;
 }
 
-// The agent as a service of the registry, on its fixed console port: skipped when another program holds it.
-TEST_F(Steward, AsAServiceServesTheConsole)
+namespace
 {
+// The agent's console port is fixed and its address configured: a loopback address of this process whose port is
+// free, so runs side by side never meet on 127.0.0.1:8888.
+std::string FreeConsoleAddress()
+{
+    asio::io_context io;
+    for (std::uint32_t n = static_cast<std::uint32_t>(::getpid()) % 0xFFFF;; ++n)
     {
-        asio::io_context io;
+        const std::string address = "127." + std::to_string(1 + (n >> 8) % 254) + "." + std::to_string(n & 0xFF) + ".8";
         asio::ip::tcp::acceptor probe(io);
         asio::error_code error;
         probe.open(asio::ip::tcp::v4(), error);
-        probe.bind({asio::ip::make_address_v4("127.0.0.1"), 8888}, error);
-        if (error)
-            GTEST_SKIP() << "127.0.0.1:8888 is in use";
+        probe.bind({asio::ip::make_address_v4(address), AgentProcess::kConsolePort}, error);
+        if (!error)
+            return address;
     }
+}
+} // namespace
+
+// The agent as a service of the registry, on its fixed console port at an address that is free.
+TEST_F(Steward, AsAServiceServesTheConsole)
+{
+    const std::string address = FreeConsoleAddress();
     cLogCollector logs;
     const std::filesystem::path program = mFolder.Path() / "bin" / "Steward";
     std::filesystem::create_directories(program.parent_path());
     std::filesystem::copy_file(kSteward, program);
     std::ofstream(mFolder.Path() / "bin" / "Steward.cfg") << "SERVICE_NAME: TestAgent\n"
-                                                             "AGENT_DEMON_ADDRESS(IPv4): 127.0.0.1\n"
-                                                             "AGENT_BROADCAST_ADDRESS(IPv4): 127.0.0.1\n"
+                                                             "AGENT_DEMON_ADDRESS(IPv4): "
+                                                          << address
+                                                          << "\nAGENT_BROADCAST_ADDRESS(IPv4): 127.0.0.1\n"
                                                              "LOGIN_PORT: 15002\n"
                                                              "GAME_PORT: 15004\n"
                                                              "LOG_PORT: "
@@ -169,12 +184,10 @@ TEST_F(Steward, AsAServiceServesTheConsole)
     std::int32_t pid = 0;
     ASSERT_TRUE(WaitUntil(
         [&] { return registry.Query("TestAgent", status, pid) == 0 && status.currentState != SERVICE_START_PENDING; }));
-    if (status.currentState == SERVICE_STOPPED)
-        GTEST_SKIP() << "the agent could not listen on 127.0.0.1:8888";
     ASSERT_EQ(status.currentState, SERVICE_RUNNING);
 
     cAgentConsole console(30'000);
-    ASSERT_TRUE(console.Connect("127.0.0.1", 8888));
+    ASSERT_TRUE(console.Connect(address, AgentProcess::kConsolePort));
     ASSERT_TRUE(console.Command(eHELMDESK_SERVER_LIST_REQ));
     const auto list = console.ReadList();
     ASSERT_TRUE(list) << console.LastError();

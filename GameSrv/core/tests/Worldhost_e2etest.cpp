@@ -111,12 +111,20 @@ private:
     bool mExited = false;
 };
 
-std::size_t IndexOf(const std::vector<std::string>& lines, const std::string& text)
+// One line the collector stored: the record's own time ("YYYY-MM-DD hh:mm:ss.fff", ordered as text) and message.
+struct sStoredLine
 {
-    for (std::size_t i = 0; i < lines.size(); ++i)
-        if (lines[i] == text)
-            return i;
-    return lines.size();
+    std::string time;
+    std::string message;
+};
+
+// The time of the first line with this text; empty when there is none.
+std::string TimeOf(const std::vector<sStoredLine>& lines, const std::string& text)
+{
+    for (const sStoredLine& line : lines)
+        if (line.message == text)
+            return line.time;
+    return {};
 }
 
 // A world server's folder (program, configuration, database login, the content's tables) and the collector it
@@ -150,17 +158,18 @@ protected:
         ::chmod(secret.c_str(), 0600);
     }
 
-    // The lines of this test's service that the collector stored, once the last stop line is there.
-    std::vector<std::string> StoredLines()
+    // The lines of this test's service that the collector stored, once the last stop line is there. The
+    // collector's workers store side by side, so only the records' own times tell their order.
+    std::vector<sStoredLine> StoredLines()
     {
-        std::vector<std::string> lines;
+        std::vector<sStoredLine> lines;
         const std::string query =
-            "SELECT message FROM TB_SERVER_EVENT WHERE service_name = '" + service + "' ORDER BY id";
+            "SELECT log_time, message FROM TB_SERVER_EVENT WHERE service_name = '" + service + "' ORDER BY log_time";
         logtest::WaitUntil([&] {
             lines.clear();
             for (const auto& row : mLogDb.Query(query))
-                lines.push_back(row.at(0));
-            return IndexOf(lines, "cSQLGame - Shutdown has completed.") < lines.size();
+                lines.push_back({row.at(0), row.at(1)});
+            return !TimeOf(lines, "cSQLGame - Shutdown has completed.").empty();
         });
         return lines;
     }
@@ -199,13 +208,16 @@ TEST_F(WorldhostRun, ConsoleRunStartsEveryPartStopsInReverseAndChroniclerStoresI
     EXPECT_EQ(console.find("Initialize fail."), std::string::npos) << console;
 
     // The stop lines, stored by the collector in the parts' stop order.
-    std::vector<std::string> lines = StoredLines();
-    std::size_t game = IndexOf(lines, GAME_STOP_LINE);
-    std::size_t member = IndexOf(lines, "cSQLAccount - Shutdown has completed.");
-    std::size_t gameDb = IndexOf(lines, "cSQLGame - Shutdown has completed.");
-    ASSERT_LT(gameDb, lines.size()) << lines.size() << " lines stored";
-    EXPECT_LT(game, member);
-    EXPECT_LT(member, gameDb);
+    const std::vector<sStoredLine> lines = StoredLines();
+    const std::string game = TimeOf(lines, GAME_STOP_LINE);
+    const std::string member = TimeOf(lines, "cSQLAccount - Shutdown has completed.");
+    const std::string gameDb = TimeOf(lines, "cSQLGame - Shutdown has completed.");
+    ASSERT_FALSE(gameDb.empty()) << lines.size() << " lines stored";
+    ASSERT_FALSE(game.empty());
+    ASSERT_FALSE(member.empty());
+    // Lines of one millisecond keep no order of their own.
+    EXPECT_LE(game, member);
+    EXPECT_LE(member, gameDb);
     // The collector's own stop is its tests' business: it is ended with the test.
 }
 
@@ -246,8 +258,7 @@ TEST_F(WorldhostRun, InstalledServiceRunsUnderTheRegistryAndStopsOnItsControl)
     ASSERT_EQ(registry.Stop(service, status), 0);
     ASSERT_TRUE(WaitUntil([&] { return state(&status) == SERVICE_STOPPED; }, std::chrono::seconds(60)));
     EXPECT_EQ(status.win32ExitCode, 0u);
-    std::vector<std::string> lines = StoredLines();
-    EXPECT_LT(IndexOf(lines, GAME_STOP_LINE), lines.size()); // the service's own lines reached the collector
+    EXPECT_FALSE(TimeOf(StoredLines(), GAME_STOP_LINE).empty()); // the service's own lines reached the collector
 
     cProgramRun remover(folder.Path() / "remove", std::filesystem::path(NYRA_TEST_PROGRAM_DIR) / "Worldhost");
     ASSERT_TRUE(remover.Start({"/UNINSTALL", "-def", service}));
