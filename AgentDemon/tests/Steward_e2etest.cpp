@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +11,7 @@
 #include "AgentDemon/AgentProcess.h"
 #include "AgentDemon/tests/AgentTestKit.h"
 #include "common/platform/ServiceRegistry.h"
+#include "common/tests/FreePorts.h"
 #include "common/tests/TempFolder.h"
 #include "common/tests/WaitUntil.h"
 
@@ -132,30 +132,12 @@ TEST_F(Steward, ConsoleModeFailsOnABadConfiguration)
     EXPECT_NE(verbose.output.find("Module Path Name.....: " + config + " \n"), std::string::npos) << verbose.output;
 }
 
-namespace
-{
-// The agent's console port is fixed and its address configured: a loopback address of this process whose port is
-// free, so runs side by side never meet on 127.0.0.1:8888.
-std::string FreeConsoleAddress()
-{
-    asio::io_context io;
-    for (std::uint32_t n = static_cast<std::uint32_t>(::getpid()) % 0xFFFF;; ++n)
-    {
-        const std::string address = "127." + std::to_string(1 + (n >> 8) % 254) + "." + std::to_string(n & 0xFF) + ".8";
-        asio::ip::tcp::acceptor probe(io);
-        asio::error_code error;
-        probe.open(asio::ip::tcp::v4(), error);
-        probe.bind({asio::ip::make_address_v4(address), AgentProcess::kConsolePort}, error);
-        if (!error)
-            return address;
-    }
-}
-} // namespace
 
-// The agent as a service of the registry, on its fixed console port at an address that is free.
+// The agent as a service of the registry, on its fixed console port at a loopback address where it is free, so
+// runs side by side never meet on 127.0.0.1:8888.
 TEST_F(Steward, AsAServiceServesTheConsole)
 {
-    const std::string address = FreeConsoleAddress();
+    const std::string address = FreeLoopbackAddress(AgentProcess::kConsolePort);
     cLogCollector logs;
     const std::filesystem::path program = mFolder.Path() / "bin" / "Steward";
     std::filesystem::create_directories(program.parent_path());

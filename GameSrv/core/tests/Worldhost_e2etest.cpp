@@ -19,6 +19,7 @@
 
 #include "LogDemon/tests/LogDemonTestKit.h"
 #include "common/platform/ServiceRegistry.h"
+#include "common/tests/FreePorts.h"
 #include "common/tests/TempFolder.h"
 #include "common/tests/WaitUntil.h"
 
@@ -139,7 +140,8 @@ protected:
         ASSERT_GE(mPortLock, 0);
         ASSERT_EQ(::flock(mPortLock, LOCK_EX), 0);
         ASSERT_TRUE(mLogDb.Connected()) << "the private database instance must run (scripts/db start)";
-        ports << "LOGIN_PORT: " << base << "\nGAME_PORT: " << base + 1 << "\nLOG_PORT: " << base + 2 << "\n";
+        const auto free = FreeUdpPorts<3>();
+        ports << "LOGIN_PORT: " << free[0] << "\nGAME_PORT: " << free[1] << "\nLOG_PORT: " << free[2] << "\n";
         std::ofstream(chronicler.Folder() / "Chronicler.cfg")
             << "LOGDEMON_BROADCAST_SEND(IPv4): 127.0.0.1\nLOGDEMON_BROADCAST_RECV(IPv4): 127.0.0.1\n" << ports.str();
         ASSERT_TRUE(chronicler.Start({"/TEST"}));
@@ -183,7 +185,6 @@ protected:
 
     int mPortLock = -1;
     logtest::cLogDb mLogDb;
-    const std::uint16_t base = static_cast<std::uint16_t>(40000 + (::getpid() % 5000) * 3);
     const std::string service = "World" + std::to_string(::getpid());
     std::ostringstream ports;
     cTempFolder folder{"worldhost"};
