@@ -61,7 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         sockaddr_in source{};
         source.sin_family = AF_INET;
         source.sin_addr.s_addr = htonl(0x7F000001);
-        source.sin_port = htons(static_cast<std::uint16_t>(47'000 + (control & 3)));
+        // Ports no program listens on: the resend requests the receiver sends there go nowhere.
+        source.sin_port = htons(static_cast<std::uint16_t>(1 + (control & 3)));
         link.recver.QueueDatagram(reinterpret_cast<const char*>(data + at), length, source);
         at += length;
         now += 40u * (control >> 2);
