@@ -3,9 +3,9 @@
 // which Chronicler stores as server text records, and exits 0.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "GameSrv/core/GameSrv.h"
 #include "LogDemon/tests/LogDemonTestKit.h"
 #include "common/platform/ServiceRegistry.h"
 #include "common/tests/FreePorts.h"
@@ -135,10 +136,6 @@ class WorldhostRun : public ::testing::Test
 protected:
     void SetUp() override
     {
-        // The client port (14600) is fixed: one world server run at a time on this machine.
-        mPortLock = ::open("/tmp/nyra-worldhost-14600.lock", O_RDWR | O_CREAT, 0600);
-        ASSERT_GE(mPortLock, 0);
-        ASSERT_EQ(::flock(mPortLock, LOCK_EX), 0);
         ASSERT_TRUE(mLogDb.Connected()) << "the private database instance must run (scripts/db start)";
         const auto free = FreeUdpPorts<3>();
         ports << "LOGIN_PORT: " << free[0] << "\nGAME_PORT: " << free[1] << "\nLOG_PORT: " << free[2] << "\n";
@@ -151,8 +148,8 @@ protected:
                                                   world.Folder() / "Script");
         std::ofstream(world.Folder() / "Worldhost.cfg")
             << "SERVICE_NAME: " << service
-            << "\nSERVER_NO: 1\nCHANNEL_NO: 1\nGAME_SERVER_ADDRESS(IPv4): 127.0.0.1\n"
-               "GAME_BROADCAST_RECV(IPv4): 127.0.0.1\nGAME_BROADCAST_SEND(IPv4): 127.0.0.1\n"
+            << "\nSERVER_NO: 1\nCHANNEL_NO: 1\nGAME_SERVER_ADDRESS(IPv4): " << address
+            << "\nGAME_BROADCAST_RECV(IPv4): 127.0.0.1\nGAME_BROADCAST_SEND(IPv4): 127.0.0.1\n"
                "GAME_FIREWALL(IPv4): 127.0.0.1\nGAME_BILLING(IPv4): 0.0.0.0 0\n"
             << ports.str();
         std::filesystem::path secret = world.Folder() / "Worldhost.secret";
@@ -176,14 +173,13 @@ protected:
         return lines;
     }
 
-    void TearDown() override
-    {
-        world.End();
-        if (mPortLock >= 0)
-            ::close(mPortLock); // releases the lock
-    }
+    void TearDown() override { world.End(); }
 
-    int mPortLock = -1;
+    // The client port (14600) is fixed: the server listens at a loopback address where it is free.
+    const std::string address = FreeLoopbackAddress(cGameSrv::CLIENT_PORT);
+    const std::string stopLine = "cGameProcess('" + address + ":" + std::to_string(cGameSrv::CLIENT_PORT) +
+                                 "') - Have received a request from the manager to stop the game server is shutting "
+                                 "down.";
     logtest::cLogDb mLogDb;
     const std::string service = "World" + std::to_string(::getpid());
     std::ostringstream ports;
@@ -192,8 +188,6 @@ protected:
     cProgramRun world{folder.Path() / "world", std::filesystem::path(NYRA_TEST_PROGRAM_DIR) / "Worldhost"};
 };
 
-const std::string GAME_STOP_LINE = "cGameProcess('127.0.0.1:14600') - Have received a request from the manager to "
-                                   "stop the game server is shutting down.";
 } // namespace
 
 TEST_F(WorldhostRun, ConsoleRunStartsEveryPartStopsInReverseAndChroniclerStoresItsLines)
@@ -210,7 +204,7 @@ TEST_F(WorldhostRun, ConsoleRunStartsEveryPartStopsInReverseAndChroniclerStoresI
 
     // The stop lines, stored by the collector in the parts' stop order.
     const std::vector<sStoredLine> lines = StoredLines();
-    const std::string game = TimeOf(lines, GAME_STOP_LINE);
+    const std::string game = TimeOf(lines, stopLine);
     const std::string member = TimeOf(lines, "cSQLAccount - Shutdown has completed.");
     const std::string gameDb = TimeOf(lines, "cSQLGame - Shutdown has completed.");
     ASSERT_FALSE(gameDb.empty()) << lines.size() << " lines stored";
@@ -259,7 +253,7 @@ TEST_F(WorldhostRun, InstalledServiceRunsUnderTheRegistryAndStopsOnItsControl)
     ASSERT_EQ(registry.Stop(service, status), 0);
     ASSERT_TRUE(WaitUntil([&] { return state(&status) == SERVICE_STOPPED; }, std::chrono::seconds(60)));
     EXPECT_EQ(status.win32ExitCode, 0u);
-    EXPECT_FALSE(TimeOf(StoredLines(), GAME_STOP_LINE).empty()); // the service's own lines reached the collector
+    EXPECT_FALSE(TimeOf(StoredLines(), stopLine).empty()); // the service's own lines reached the collector
 
     cProgramRun remover(folder.Path() / "remove", std::filesystem::path(NYRA_TEST_PROGRAM_DIR) / "Worldhost");
     ASSERT_TRUE(remover.Start({"/UNINSTALL", "-def", service}));
