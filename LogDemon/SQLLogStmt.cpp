@@ -1,7 +1,7 @@
 #include "LogDemon/SQLLogStmt.h"
 
 #include <cstddef>
-#include <iterator>
+#include <type_traits>
 
 #include "LogDemon/LogJobTable.h"
 #include "LogDemon/LogLabels.h"
@@ -348,7 +348,7 @@ SQLRETURN cSQLLogStmt::PostEvent(const cLogRecordView& r)
     mParams.Clear();
     mParams.Timestamp(LOG_FIELD(r, R, time));
     mParams.Int(LOG_FIELD(r, R, serverNo));
-    for (std::size_t i = 0; i < std::size(R{}.value); ++i)
+    for (std::size_t i = 0; i < std::extent_v<decltype(R::value)>; ++i)
         mParams.Int(r.Get<std::uint32_t>(offsetof(R, value) + i * sizeof(std::uint32_t)));
     mParams.Text(LOG_TEXT(r, R, hostName), HOST_NAME_SIZE);
     return Call("GP_POST_EVENT");

@@ -77,7 +77,7 @@ public:
         const auto reply = ReadState();
         if (!reply || name != reply->serviceName)
             return std::nullopt;
-        return reply->state;
+        return std::uint32_t{reply->state}; // a copy: the record is packed
     }
 };
 

@@ -2,6 +2,7 @@
 #include <arpa/inet.h>
 
 #include "LogDemon/tests/LogDemonTestKit.h"
+#include "common/tests/WaitProgress.h"
 #include "tools/logwriter/LogRecordSender.h"
 #include "tools/logwriter/LogRecordWriter.h"
 #include "tools/testkit/DatagramPeer.h"
@@ -120,12 +121,15 @@ TEST_F(LogLinkTest, AllRecordsArriveOnceThroughALossyLink)
     // The writer keeps at most a window of records unconfirmed, well inside the 256 datagrams a sender keeps
     // for resending, so every loss can be repaired.
     constexpr std::uint64_t kWindow = 128;
+    // Bounded by progress, not by time: a loaded machine repairs and stores more slowly, a stuck link not at all.
+    const auto delivered = [&] { return collector->Recver().GetDeliveredCount(); };
     for (int i = 0; i < kRecords; ++i)
     {
-        ASSERT_TRUE(WaitUntil([&] { return i < static_cast<int>(collector->Recver().GetDeliveredCount() + kWindow); }));
+        ASSERT_TRUE(WaitWhileProgressing([&] { return i < static_cast<int>(delivered() + kWindow); }, delivered))
+            << "stuck at " << delivered();
         ASSERT_TRUE(writer.Send(Record(i)));
     }
-    EXPECT_TRUE(WaitUntil([&] { return Rows() >= kRecords; }, 120)) << Rows();
+    EXPECT_TRUE(WaitWhileProgressing([&] { return Rows() >= kRecords; }, [&] { return Rows(); })) << Rows();
     relay.StopRelay();
     EXPECT_GT(relay.Dropped(), 0u);
     EXPECT_EQ(Rows(), kRecords);

@@ -15,6 +15,7 @@
 #include "LoginSrv/LoginProcess.h"
 #include "common/net/ServerMessages.h"
 #include "common/Clock.h"
+#include "common/tests/WaitUntil.h"
 #include "LoginSrv/tests/FakeLoginPeers.h"
 #include "LoginSrv/tests/ConsoleLoginMode.h"
 #include "tools/loginclient/LoginClient.h"
@@ -373,13 +374,16 @@ TEST_F(LoginProcessTest, SixthLauncherFailureWithCodeFourRestrictsInsteadOfClosi
         EXPECT_EQ(client->ReadUntil(kCategoryUser, NM_USER_LOGIN_RESULT)->Code(), 4u) << i;
     }
     ASSERT_TRUE(client->Launcher("blocked", "KEY")); // sixth: no reply, connection stays, restricted
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const auto failures = [&] {
+        const auto logs = peers.Logs();
+        return std::count_if(logs.begin(), logs.end(),
+                             [](const std::string& l) { return l.rfind("member 1/0/0 ErrorCode(=4)", 0) == 0; });
+    };
+    // Waits for the sixth check's result, not for a time.
+    ASSERT_TRUE(WaitUntil([&] { return failures() == 6; }));
     ASSERT_TRUE(client->ServerList()); // every request but 34 is first answered with 8
     EXPECT_EQ(client->ReadUntil(kCategoryUser, NM_USER_LOGIN_RESULT)->Code(), 8u);
-    const auto logs = peers.Logs();
-    EXPECT_EQ(std::count_if(logs.begin(), logs.end(),
-                            [](const std::string& l) { return l.rfind("member 1/0/0 ErrorCode(=4)", 0) == 0; }),
-              6);
+    EXPECT_EQ(failures(), 6);
 }
 
 TEST_F(LoginProcessTest, ConsolePingOfAnotherLengthIsIgnoredAndAConsoleFrameOfTos1Closes)

@@ -61,6 +61,8 @@ public:
     void SetPassPeriod(std::uint32_t milliseconds) { mPassPeriodMs = milliseconds; }
 
 private:
+    // The base's own start step is this class's business only: named here so that it stays hidden from callers.
+    using cIocpUdpSend::Initialize;
     struct Destination
     {
         sockaddr_in addr;

@@ -38,7 +38,8 @@ std::vector<fs::path> FilesWithExtension(const fs::path& folder, const std::stri
     return out;
 }
 
-[[gnu::noinline]] void WriteThroughNull()
+// A real fault for the filter: the undefined-behaviour check would stop the child before the signal.
+[[gnu::noinline, gnu::no_sanitize_undefined]] void WriteThroughNull()
 {
     volatile int* nowhere = nullptr;
     *nowhere = 1;
