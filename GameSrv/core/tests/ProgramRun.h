@@ -2,6 +2,7 @@
 // A program copied into a folder of its own (so that its configuration lies beside it), run in console mode with
 // its output in a file; killed when the test ends while it still runs. The world server's end-to-end tests start
 // Worldhost, Gatehost and Chronicler with it.
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
