@@ -79,6 +79,26 @@ TEST_F(ClientSends, ChannelListHoldsTheOpenChannelsUpTo22)
     EXPECT_EQ(entries[1].status, 5);
 }
 
+TEST_F(ClientSends, MemberIndexSendsAndCloseReachTheRegisteredConnectionOnly)
+{
+    {
+        cCSLock lock(mGame->Lock());
+        ASSERT_TRUE(mGame->SocketContextPool().RegisterKey(mConnection, 4242));
+        EXPECT_TRUE(mGame->SendResult(4242u, NM_CHAT, 3, 9));
+        const char data[] = {NM_CHAT, 5, 'h', 'i'};
+        EXPECT_TRUE(mGame->SendData(4242u, data, sizeof(data)));
+        EXPECT_FALSE(mGame->SendData(4243u, data, sizeof(data)));
+    }
+    const auto result = mClient->ReadMessage(NM_CHAT, 3);
+    ASSERT_TRUE(result.has_value()) << mClient->LastError();
+    const auto data = mClient->Read();
+    ASSERT_TRUE(data.has_value());
+    EXPECT_EQ(data->payload, (std::vector<char>{NM_CHAT, 5, 'h', 'i'}));
+    EXPECT_FALSE(mGame->CloseSocketByIndex(4243));
+    EXPECT_TRUE(mGame->CloseSocketByIndex(4242));
+    EXPECT_TRUE(mClient->WaitClosed());
+}
+
 TEST_F(ClientSends, MessageGivenBackLeavesNoGapAndAnAbsentMemberGetsNothing)
 {
     {
