@@ -103,7 +103,8 @@ void cGameProcess::ReleaseSQL(PerIoContext* context, std::uint32_t used)
     WriteLog("WARNING - cGameProcess::ReleaseSQL:iParam(=0x%04dxh)", code);
 }
 
-void ConnectSQLPools(cGameProcess* game, cSQLRequestPool* memberPool, cSQLRequestPool* gamePool)
+void ConnectSQLPools(cGameProcess* game, cSQLRequestPool* memberPool, cSQLRequestPool* gamePool,
+                     cGameSender* sender)
 {
     cSQLRequestPool::CompletionTarget target;
     if (game)
@@ -112,7 +113,7 @@ void ConnectSQLPools(cGameProcess* game, cSQLRequestPool* memberPool, cSQLReques
             return game->PostCompletion(reinterpret_cast<PerSocketContext*>(key), context, bytes);
         };
         game->SetSQLPools(memberPool, gamePool);
-        game->SetStartRequests(std::make_unique<cGameSQLRequests>(*game));
+        game->SetStartRequests(std::make_unique<cGameSQLRequests>(*game, sender));
     }
     for (cSQLRequestPool* pool : {memberPool, gamePool})
     {
@@ -155,6 +156,6 @@ bool cGameSQLRequests::RequestCaptchaOffset()
 
 bool cGameSQLRequests::SendChannelStatus(std::uint32_t originId, std::uint8_t status)
 {
-    cGameSender* sender = cGameProcess::LinkSender();
-    return sender != nullptr && sender->SendServerStatus(originId, status);
+    // Not through the process object: its accessor waits for a stop that waits for this thread.
+    return mSender != nullptr && mSender->SendServerStatus(originId, status);
 }

@@ -4,16 +4,20 @@
 #include "GameSrv/core/GameStartRequests.h"
 
 class cGameProcess;
+class cGameSender;
 class cSQLRequestPool;
 
 // Wires the two pools to the game process: their results to its completion port, its requests (the game thread's
-// too) to them. A null game process detaches the pools, whose results are then no longer posted.
-void ConnectSQLPools(cGameProcess* game, cSQLRequestPool* memberPool, cSQLRequestPool* gamePool);
+// too) to them; the channel status goes out through `sender`. A null game process detaches the pools, whose results
+// are then no longer posted.
+void ConnectSQLPools(cGameProcess* game, cSQLRequestPool* memberPool, cSQLRequestPool* gamePool,
+                     cGameSender* sender = nullptr);
 
 class cGameSQLRequests : public cGameStartRequests
 {
 public:
-    explicit cGameSQLRequests(cGameProcess& game) : mGame(game) {}
+    // The channel status goes out through `sender` (none: it is not sent); the sender outlives the game process.
+    explicit cGameSQLRequests(cGameProcess& game, cGameSender* sender = nullptr) : mGame(game), mSender(sender) {}
 
     bool Post(PerSocketContext* connection, std::uint32_t code, const void* record, std::uint32_t length,
               std::uint32_t flags) override;
@@ -25,4 +29,5 @@ public:
 
 private:
     cGameProcess& mGame;
+    cGameSender* mSender;
 };

@@ -198,7 +198,7 @@ private:
     // The database results go to the game process's completion port; none while it is gone.
     static void ConnectPools(cGameSrv& server, cGameProcess* game)
     {
-        ConnectSQLPools(game, server.mSQLAccount, server.mSQLGame);
+        ConnectSQLPools(game, server.mSQLAccount, server.mSQLGame, server.mSender);
     }
 };
 } // namespace
