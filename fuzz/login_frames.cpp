@@ -28,6 +28,7 @@ struct cNoPeers : iLoginPeers
         return false;
     }
     bool LogConcurrent(std::uint32_t, std::uint32_t, std::uint32_t, const std::string&) override { return false; }
+    void GetLinkContextCounts(sContextCounts&, sContextCounts&) override {}
 };
 
 sLoginKeyTable Keys()
