@@ -319,4 +319,27 @@ TEST_F(ConsoleConnections, CommandForARowWhoseAgentIsGoneSendsNothing)
     EXPECT_EQ(console.Agent().sendSeq, 0u);
     EXPECT_EQ(console.dialog.GameRows()[0].agent, "OFF");
 }
+
+TEST_F(ConsoleConnections, PingRepliesFillPingUsersLoginModeAndTheSummary)
+{
+    StartWithAgent();
+    ListServers({{"LoginServer", "127.0.0.1"}, {"GameServer", "127.0.0.1"}}, 2);
+    ASSERT_TRUE(console.Pump([&] { return login.Accepted() == 1 && world.Frames().size() == 1; }));
+    auto reply = [](std::uint32_t echo, std::uint32_t users, std::uint32_t mode) {
+        const sConsolePingReply record{{NM_HELMDESK, NM_HELMDESK_PING_REPLY}, echo, users, mode, 0};
+        return Bytes(&record, sizeof(record));
+    };
+    const std::uint32_t sent = static_cast<std::uint32_t>(console.now.load()) - 25;
+    login.SendFrame(2, reply(sent, 0, 3));
+    world.SendFrame(kTosReply, reply(sent, 7, kNoLoginMode));
+    const sServerRow& loginRow = console.dialog.LoginRows()[0];
+    const sServerRow& gameRow = console.dialog.GameRows()[0];
+    ASSERT_TRUE(console.Pump([&] { return loginRow.users == "Error" && gameRow.users == "7"; }));
+    EXPECT_EQ(loginRow.ping, "25");
+    EXPECT_EQ(gameRow.ping, "25");
+    EXPECT_EQ(console.dialog.Summary(),
+              "\r\n  [ CONNECTION COUNT ]\r\n\r\n＊AGENT\t   :  1 / 1 \r\n＊LOGIN\t   :  1 / 1 \r\n\r\n"
+              "＊CHANNEL:  1 / 1 \r\n＊PVP\t   :  0 / 0 \r\n＊THEMA\t   :  0 / 0 \r\n＊TUTORIAL:  0 / 0 \r\n"
+              "\r\n\r\n＊USER TOTAL: 7 \r\n");
+}
 } // namespace

@@ -5,6 +5,7 @@ import assert from 'node:assert/strict';
 import { spawn, spawnSync } from 'node:child_process';
 import dgram from 'node:dgram';
 import fs from 'node:fs';
+import http from 'node:http';
 import net from 'node:net';
 import path from 'node:path';
 import { chromium } from 'playwright-core';
@@ -31,6 +32,17 @@ function until(what, condition, limitMs = 60_000) {
       await new Promise((resolve) => setTimeout(resolve, 100));
     }
   })();
+}
+
+// A GET with the Host header chosen by the caller (a name that an attacker's DNS could point here).
+function getWithHost(url, host) {
+  return new Promise((resolve, reject) => {
+    const request = http.get(url, { headers: { Host: host } }, (response) => {
+      response.resume();
+      resolve(response.statusCode);
+    });
+    request.on('error', reject);
+  });
 }
 
 function canListen(host, port) {
@@ -193,6 +205,7 @@ async function main() {
   assert.equal(foreign.status, 403);
   const noOrigin = await fetch(`${origin}/api/off`, { method: 'POST', headers: { 'X-Helmdesk-Token': token }, body: '{}' });
   assert.equal(noOrigin.status, 403);
+  assert.equal(await getWithHost(`${origin}/`, `rebound.example:${new URL(origin).port}`), 403);
   assert.ok(servicectlRun('query', 'GameServer').output.includes('running'), 'refused commands stopped nothing');
 
   await page.screenshot({ path: path.join(artefacts, 'helmdesk.png'), fullPage: true });
@@ -212,6 +225,12 @@ async function main() {
   assert.equal(await cellText(gameRow, 2), 'OFF');
   assert.equal(await gameCheck.isChecked(), false, 'OFF unchecks the row');
   await page.screenshot({ path: path.join(artefacts, 'helmdesk-off.png'), fullPage: true });
+
+  // CLOSE ends the console.
+  await page.click('#menu-close');
+  await until('Helmdesk to end', () => helmdesk.exitCode !== null, 20_000);
+  assert.equal(helmdesk.exitCode, 0);
+  assert.equal(await page.locator('.closed').textContent(), 'Helmdesk closed.');
 }
 
 let failed = false;
