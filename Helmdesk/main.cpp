@@ -82,7 +82,7 @@ bool AllowedNetworks(const sOptions& options, const sAgentList& list, cPeerNetwo
     for (const std::string& agent : list.agents)
     {
         sockaddr_in address{};
-        if (ParseIpv4(agent.c_str(), address))
+        if (ParseIpv4(agent.c_str(), address) && !allowed.Allows(address))
             allowed.AddNetworksOf(address);
     }
     return true;
