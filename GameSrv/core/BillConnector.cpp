@@ -10,3 +10,7 @@ bool cBillConnector::Connect(const char* host, std::uint16_t port, std::uint32_t
 {
     return Initialize(host, port, threadsPerProcessor, ioBufferSize);
 }
+
+void cBillConnector::GameEnd(const char*, const char*, const char*, const char*, std::uint32_t)
+{
+}

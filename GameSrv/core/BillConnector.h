@@ -16,6 +16,9 @@ public:
     using cIocpClient::Connect;
     // Starts the client towards the billing server.
     bool Connect(const char* host, std::uint16_t port, std::uint32_t threadsPerProcessor, std::uint32_t ioBufferSize);
+    // Ends a member's internet-cafe session (session key, member index and address as text, cafe code, reason).
+    void GameEnd(const char* sessionId, const char* memberText, const char* address, const char* pcCode,
+                 std::uint32_t reason);
 };
 
 #define PGBILLING cBillConnector::GetInstance()

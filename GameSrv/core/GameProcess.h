@@ -4,9 +4,17 @@
 // requests and write log lines. Its start creates the parts in a fixed order, its stop deletes them in reverse
 // (the automatic-message table first, the stage table after the item manager).
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <random>
 #include <string>
+#include <vector>
 
+#include "GameSrv/core/ClientInfo.h"
+#include "GameSrv/core/GameStartRequests.h"
+#include "GameSrv/core/HandlerTable.h"
+#include "GameSrv/core/MsgRoot.h"
+#include "GameSrv/core/PayloadScramble.h"
 #include "common/SingleInstance.h"
 #include "common/net/IocpServer.h"
 
@@ -40,6 +48,7 @@ class cThemeManager;
 class cTitleScript;
 class cGuildManager;
 class cAutoMessageScript;
+class cBaseObject;
 
 // Server kinds, chosen from the channel number.
 enum eServerType : std::uint32_t
@@ -58,7 +67,80 @@ struct ThemeChannelSlot
     std::uint32_t status; // 0, 1 or 2
 };
 
+// One channel of this server number as the status messages report it.
+struct ChannelTableEntry
+{
+    std::uint8_t open;
+    std::uint8_t status;
+};
+
+// Channel status values reported to the login server.
+enum eChannelStatus : std::uint32_t
+{
+    CHANNEL_STATUS_READY = 1,
+    CHANNEL_STATUS_LOAD_LOW = 2, // under 300 connections
+    CHANNEL_STATUS_LOAD_MID = 3, // under 700
+    CHANNEL_STATUS_LOAD_HIGH = 4, // under 1,200
+    CHANNEL_STATUS_LOAD_FULL = 5,
+    CHANNEL_STATUS_CLOSING = 6,
+    CHANNEL_STATUS_FAILED = 11,
+};
+
+// The game thread's time: the 64-bit millisecond clock and the frame sleep (tests inject both).
+struct GameClock
+{
+    std::function<std::uint64_t()> now;
+    std::function<void(std::uint32_t ms)> sleep;
+};
+GameClock SystemGameClock();
+
+// Channel status by the number of connections.
+std::uint32_t ChannelLoadStatus(std::uint32_t connections);
+
+// Start-up stage bits (mStartStage).
+enum eStartStage : std::uint8_t
+{
+    START_LOGGED = 0x01,
+    START_TABLES = 0x08,
+    START_DEFAULT_ITEMS = 0x10,
+    START_CHANNEL_CHECKED = 0x20,
+    START_DB_INITIALISED = 0x40,
+    START_THEMES = 0x80,
+};
+// Run stage bits (mRunStage).
+enum eRunStage : std::uint8_t
+{
+    RUN_ECHO = 0x01,       // the login server acknowledged the channel
+    RUN_SHUTDOWN = 0x02,   // the game database's shutdown answered
+    RUN_SERVERDOWN = 0x04, // the member database's server-down answered
+    RUN_STATS = 0x08,
+    RUN_GUILDS = 0x10,
+    RUN_CAPTCHA = 0x20, // the captcha offset is known: start-up complete
+};
+// Requests in flight of the start-up and end phases (mRequestPosted).
+enum eRequestPosted : std::uint32_t
+{
+    POSTED_TABLES = 0x001,
+    POSTED_DEFAULT_ITEMS = 0x002,
+    POSTED_CHANNEL_CHECK = 0x004,
+    POSTED_INIT = 0x008,
+    POSTED_THEMES = 0x010,
+    POSTED_SHUTDOWN = 0x040,
+    POSTED_SERVERDOWN = 0x080,
+    POSTED_CAPTCHA = 0x200,
+};
+
+// A peer's IPv4 address as dotted text (the INETNUM of the log lines).
+std::string Inetnum(const sockaddr_in& addr);
+
 inline constexpr std::uint32_t CHANNEL_TABLE_SIZE = 42;
+// Block sizes of a client connection: received frames behind the session, and whole scrambled frames waiting for
+// the flush.
+inline constexpr std::uint32_t CLIENT_RECV_BLOCK = 16384;
+inline constexpr std::uint32_t CLIENT_FRAME_ROOM = CLIENT_RECV_BLOCK - CLIENT_INFO_SIZE;
+inline constexpr std::uint32_t CLIENT_SEND_BLOCK = 32768;
+// Load limits of the per-connection pass: character selects, world entries and saves at a time.
+inline constexpr std::uint32_t LOAD_PLACES = 16;
 inline constexpr std::uint32_t ITEM_DELETE_MS = 90000;
 inline constexpr std::uint32_t ITEM_OWNER_MS = 30000;
 inline constexpr std::uint32_t ITEM_PARTY_MS = 60000;
@@ -94,7 +176,131 @@ public:
     std::uint32_t GetItemOwnerTime() const { return DroppedItemTime(ITEM_OWNER_MS); }
     std::uint32_t GetItemPartyTime() const { return DroppedItemTime(ITEM_PARTY_MS); }
 
+    // Sessions: one per connection record, zeroed at accept.
+    clientInfo& Session(const PerSocketContext* connection);
+    // The channel table (channels 1 to 42), kept by the status messages.
+    ChannelTableEntry* GetChannelTable() { return mChannelTable; }
+    std::uint32_t GetChannelStatus() const { return mChannelStatus; }
+    // The start-up, end-phase and channel-status requests go out through this; set before Initialize.
+    void SetStartRequests(std::unique_ptr<cGameStartRequests> requests) { mStartRequests = std::move(requests); }
+    void SetGameClock(GameClock clock) { mClock = std::move(clock); }
+    cHandlerTable& Handlers() { return mHandlers; }
+
+    // Client connections (ClientConnections.cpp).
+    bool AcceptComplete(PerSocketContext* connection) override;
+    bool RecvComplete(PerSocketContext* connection, PerIoContext* context, std::uint32_t bytes) override;
+    bool RecvPost(PerIoContext* context) override;
+    void Close(PerSocketContext* connection, PerIoContext* context) override;
+    void CloseSocket(PerSocketContext* connection) override;
+    bool PushSendBuffer(PerSocketContext* connection, PerIoContext* context);
+    void IoContextPresent();
+    PerIoContext* AllocIoContext(std::uint32_t requestType);
+    void ReleaseIoContext(PerIoContext* context, const char* callSite = nullptr);
+    bool CloseSocketByIndex(std::uint32_t memberIdx);
+
+    // Send functions (ClientSends.cpp). Each returns false when nothing was sent.
+    char* GetMsgRoot(MsgRoot& msg, PerSocketContext* connection, std::uint8_t category, std::uint8_t protocol);
+    char* GetMsgRoot(MsgRoot& msg, std::uint32_t memberIdx, std::uint8_t category, std::uint8_t protocol);
+    bool SendPacket(MsgRoot& msg, std::uint32_t length);
+    void ReleaseMsgRoot(MsgRoot& msg, std::uint32_t length);
+    bool SendAck(PerSocketContext* connection, std::uint8_t category, std::uint8_t protocol);
+    bool SendAck(std::uint32_t memberIdx, std::uint8_t category, std::uint8_t protocol);
+    bool SendResult(PerSocketContext* connection, std::uint8_t category, std::uint8_t protocol, std::uint32_t result);
+    bool SendResult(std::uint32_t memberIdx, std::uint8_t category, std::uint8_t protocol, std::uint32_t result);
+    bool SendData(std::uint32_t memberIdx, const void* payload, std::uint32_t length);
+    bool SendServerMove(PerSocketContext* connection, std::uint32_t address, std::uint16_t port);
+    bool SendChannelList(PerSocketContext* connection);
+    bool QuickSend(cBaseObject* object, const void* payload, std::uint32_t length);
+    bool QuickSendExcept(cBaseObject* object, const void* payload, std::uint32_t length);
+    bool QuickSendMap(cBaseObject* object, const void* payload, std::uint32_t length);
+    bool QuickSendExceptMap(cBaseObject* object, cBaseObject* other, const void* payload, std::uint32_t length);
+    void SendPacketToList(const PerIoContext* list, const void* payload, std::uint32_t length);
+
+    // The game thread (GameThread.cpp).
+    void BackendThread() override;
+    void BackendThreadBegin();
+    void BackendThreadProc();
+    void BackendThreadEnd();
+    void ChannelManager(std::uint64_t tick);
+    void GameManager(std::uint64_t tick);
+    void BackendThreadFps(std::uint64_t tick);
+    // Start-up and end-phase state; the database and link results report here.
+    std::uint32_t mTableRequested = 0;
+    std::uint32_t mTableLoaded = 0;
+    std::uint32_t mRequestPosted = 0;
+    std::uint8_t mStartStage = 0;
+    std::uint8_t mRunStage = 0;
+    std::uint32_t mChannelStatus = 0;
+    // The end phase waits this long for the databases' last answers.
+    std::uint32_t mEndAnswerWaitMs = 30000;
+
+    // The per-connection pass and the staged save (SocketManager.cpp, StagedSave.cpp).
+    void SocketManager(std::uint64_t tick);
+    bool UpdateComplete(PerSocketContext* connection, bool logout, bool shutdown);
+    bool RequestGameToGame(PerSocketContext* connection, std::uint32_t target);
+    bool RequestGameToGame(std::uint32_t memberIdx, std::uint32_t target);
+    bool RequestReturnChannel(std::uint32_t memberIdx);
+    std::uint32_t mSelectCount = 0;
+    std::uint32_t mGameInCount = 0;
+    std::uint32_t mSaveCount = 0;
+
+    // The client-request dispatcher (ClientDispatcher.cpp): false closes the connection.
+    bool BatchComplete(std::uint64_t now, PerSocketContext* connection, const char* frame);
+    // The message in hand, for the failure lines.
+    std::uint8_t mMsgCategory = 0;
+    std::uint8_t mMsgProtocol = 0;
+    std::uint32_t mMsgLength = 0;
+
+    // Frame timing.
+    std::uint32_t mFrameTime = 0;
+    std::uint32_t mFrameCount = 0;
+    std::uint64_t mNextFpsTick = 0;
+    std::uint32_t mLastElapsed = 0;
+    std::uint32_t mMaxElapsed = 0;
+    std::uint32_t mMaxFrameTime = 0;
+    std::uint64_t mNextStatusTick = 0;
+    std::uint64_t mNextDecayTick = 0;
+
 private:
+    // The network lock guards the frames buffered behind each session and the keep-alive deadlines, so that an
+    // I/O thread never waits for a game frame; it is taken after the game lock, never before.
+    cCriticalSection mNetLock;
+    struct ConnectionSlot
+    {
+        std::unique_ptr<clientInfo> session; // game lock
+        bool closeRequested = false;         // network lock: an I/O thread found the connection broken
+    };
+    bool ArmReceive(PerSocketContext* connection, PerIoContext* context);
+    bool KeepAliveExpired(PerSocketContext* connection, std::uint64_t tick);
+    // Closes a connection that an I/O thread found broken; the game thread does it under the game lock.
+    void ApplyRequestedClose(PerSocketContext* connection);
+    bool BufferClientFrame(PerSocketContext* connection, const char* frame, std::uint16_t tlen);
+    void RequestClose(PerSocketContext* connection);
+    // Moves a connection's buffered frames out for the pass; false when none.
+    bool TakeFrames(PerSocketContext* connection, std::vector<char>& frames);
+    std::uint64_t Now() const { return mClock.now(); }
+    void RunGuarded(const char* step, const std::function<void()>& work);
+    void ReleaseConnection(PerSocketContext* connection);
+    bool CloseSave(PerSocketContext* connection);
+    void DispatchFrames(PerSocketContext* connection, std::uint64_t tick);
+    void PerformDeferred(PerSocketContext* connection, std::uint64_t tick);
+    void PerformExits(PerSocketContext* connection, std::uint64_t tick);
+    bool SaveWithoutCharacter(PerSocketContext* connection, bool logout);
+    bool SaveCharacter(PerSocketContext* connection, bool shutdown);
+    bool DispatchRequest(const CategoryRule& rule, const HandlerRow& row, const ClientRequest& request);
+    bool StartupPass(std::uint64_t tick);
+    bool EndPhasePass(std::uint64_t start);
+    void CloseAndSaveAll(std::uint64_t start);
+    bool SendChannelStatus(std::uint32_t status);
+    bool PostRequest(PerSocketContext* connection, std::uint32_t code, const void* record, std::uint32_t length,
+                     std::uint32_t flags);
+    void ParseFirewall(sockaddr_in& out) const;
+    void WaitForIo();
+    bool AnswerWaitOver(std::uint64_t start);
+    void LogStatistics();
+    bool PostTableRequests();
+    char* NewFrame(MsgRoot& msg, PerSocketContext* connection, std::uint8_t tos);
+
     bool CreateParts();
     void DeleteParts();
     std::uint32_t DroppedItemTime(std::uint32_t after) const;
@@ -139,6 +345,15 @@ private:
     std::uint32_t mInstanceChannel = 0;
     std::uint32_t mCaptchaOffset = 0;
     std::uint32_t mCaptchaOffsetMax = 0;
+    ChannelTableEntry mChannelTable[CHANNEL_TABLE_SIZE] = {};
+
+    std::vector<ConnectionSlot> mSlots; // by connection record index; grows under both locks
+    std::minstd_rand mKeyRows{std::random_device{}()}; // key row of each frame sent
+    std::unique_ptr<cGameStartRequests> mStartRequests;
+    GameClock mClock = SystemGameClock();
+    cHandlerTable mHandlers;
+    ScrambleTable mScramble{};
+    std::vector<char> mFrameScratch; // one connection's frames while the pass dispatches them
 };
 
 #define NETWORK2 cGameProcess::GetInstance()

@@ -15,6 +15,8 @@ public:
     void Release();
     // The end time of the items dropped on a theme server.
     std::uint32_t GetItemTime() const { return mItemTime; }
+    // One world step of the game frame.
+    void Process(std::uint32_t frameTime, std::uint32_t accumTime);
 
 private:
     std::uint32_t mItemTime = 0;

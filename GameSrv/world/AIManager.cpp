@@ -8,3 +8,7 @@ bool cAIManager::Init(std::uint32_t)
 void cAIManager::Release()
 {
 }
+
+void cAIManager::Process(std::uint32_t, std::uint32_t)
+{
+}

@@ -5,6 +5,9 @@
 
 #include "common/SingleInstance.h"
 
+class cBaseObject;
+struct PerIoContext;
+
 class cGridManager : public cSingleInstance<cGridManager>
 {
 public:
@@ -13,6 +16,15 @@ public:
 
     bool Init(int sightCode, std::uint32_t serverType);
     void Release();
+
+    // Recipient lists of the broadcasts: the member indices (u32 each) appended to the list's buffer from its
+    // offset, stopping before one would pass the buffer's end.
+    void CollectAroundPlayers(cBaseObject* object, PerIoContext* list);
+    void CollectAroundPlayersExcept(cBaseObject* object, PerIoContext* list);
+    void CollectMapPlayers(cBaseObject* object, PerIoContext* list);
+    void CollectMapPlayersExcept(cBaseObject* object, cBaseObject* other, PerIoContext* list);
+    // The grid's step of the world update, last in every frame.
+    void Process(std::uint64_t tick);
 };
 
 #define GRIDMANAGER cGridManager::GetInstance()

@@ -8,3 +8,12 @@ bool cObjectManager::Init(std::uint32_t)
 void cObjectManager::Release()
 {
 }
+
+void cObjectManager::Process(std::uint32_t, std::uint32_t)
+{
+}
+
+cPlayer* cObjectManager::GetPlayer(std::uint32_t)
+{
+    return nullptr;
+}

@@ -5,6 +5,8 @@
 
 #include "common/SingleInstance.h"
 
+class cPlayer;
+
 class cObjectManager : public cSingleInstance<cObjectManager>
 {
 public:
@@ -13,6 +15,10 @@ public:
 
     bool Init(std::uint32_t serverType);
     void Release();
+    // The player with this character index, or null.
+    cPlayer* GetPlayer(std::uint32_t characterIdx);
+    // One world step of the game frame.
+    void Process(std::uint32_t frameTime, std::uint32_t accumTime);
 };
 
 #define OBJECTMANAGER cObjectManager::GetInstance()
