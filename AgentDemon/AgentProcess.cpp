@@ -149,7 +149,7 @@ bool AgentProcess::BatchComplete(PerSocketContext* connection, const char* frame
     const std::uint8_t category = static_cast<std::uint8_t>(payload[0]);
     const std::uint8_t protocol = static_cast<std::uint8_t>(payload[1]);
     AgentTrace(mPacket, "AgentProcess::BatchComplete:MsgRoot::Category:%d/Protocol:%d\n", category, protocol);
-    if (category != NM_HELMDESK)
+    if (category != kCategoryHelmdesk)
         return false;
     std::string name;
     switch (protocol)
@@ -178,7 +178,7 @@ bool AgentProcess::BatchComplete(PerSocketContext* connection, const char* frame
 void AgentProcess::SendServerList(PerSocketContext* connection)
 {
     std::vector<char> payload(sizeof(sAgentServerListHead) + sizeof(sAgentServerListEntry) * mManaged.size());
-    const sAgentServerListHead head{{NM_HELMDESK, NM_HELMDESK_SERVER_LIST}, static_cast<std::uint8_t>(mManaged.size())};
+    const sAgentServerListHead head{{kCategoryHelmdesk, NM_HELMDESK_SERVER_LIST}, static_cast<std::uint8_t>(mManaged.size())};
     std::memcpy(payload.data(), &head, sizeof(head));
     char* out = payload.data() + sizeof(head);
     for (const sManagedServer& record : mManaged)
@@ -201,7 +201,7 @@ void AgentProcess::SendServiceState(PerSocketContext* connection, const std::str
             continue;
         UpdateServiceCtrl(record);
         sServiceStateReply reply{};
-        reply.root = {NM_HELMDESK, NM_HELMDESK_SERVICE_STATE};
+        reply.root = {kCategoryHelmdesk, NM_HELMDESK_SERVICE_STATE};
         CopyText(reply.serviceName, sizeof(reply.serviceName), record.name);
         reply.state = record.state;
         SendFrame(connection, kTosReply, &reply, sizeof(reply), kReplyVer);

@@ -133,7 +133,7 @@ void CHelmdeskDlg::OnTimer(std::uint64_t id)
     {
     case PING_MS:
     {
-        const sConsolePing ping{{NM_HELMDESK, NM_HELMDESK_PING}, static_cast<std::uint32_t>(mClock())};
+        const sConsolePing ping{{kCategoryHelmdesk, NM_HELMDESK_PING}, static_cast<std::uint32_t>(mClock())};
         mClient.SendAll(&ping, sizeof(ping));
         break;
     }
@@ -176,7 +176,7 @@ void CHelmdeskDlg::ServiceCommand(std::uint8_t protocol, std::vector<sServerRow>
             server.restartTime = 0;
         }
         sServiceRequest request{};
-        request.root = {NM_HELMDESK, protocol};
+        request.root = {kCategoryHelmdesk, protocol};
         std::memcpy(request.serviceName, server.serviceName.data(), server.serviceName.size());
         if (server.agent && server.agent->connected && mClient.Send(*server.agent, &request, sizeof(request)))
             std::printf("Helmdesk: %s %s through the agent %s\n", start ? "start" : "stop", server.serviceName.c_str(),
@@ -191,7 +191,7 @@ void CHelmdeskDlg::LoginMode(std::uint8_t protocol, const std::vector<std::uint3
     for (sServerRow& row : mLoginRows)
         if (std::find(loginIds.begin(), loginIds.end(), row.connection->id) != loginIds.end())
             row.connection->marked = true;
-    const sHelmdeskRoot request{NM_HELMDESK, protocol};
+    const sHelmdeskRoot request{kCategoryHelmdesk, protocol};
     mClient.SendKind(TOOL_LOGIN, &request, sizeof(request), true);
 }
 
@@ -207,7 +207,7 @@ void CHelmdeskDlg::OnConnected(sToolConnection& connection)
     if (connection.kind == TOOL_AGENT)
     {
         SetAgentColumn(connection, "ON");
-        const sHelmdeskRoot request{NM_HELMDESK, NM_HELMDESK_SERVER_LIST_REQ};
+        const sHelmdeskRoot request{kCategoryHelmdesk, NM_HELMDESK_SERVER_LIST_REQ};
         mClient.Send(connection, &request, sizeof(request));
         return;
     }
@@ -218,7 +218,7 @@ void CHelmdeskDlg::OnConnected(sToolConnection& connection)
     }
     if (IsWorldKind(connection.kind))
     {
-        const sHelmdeskRoot request{NM_HELMDESK, NM_HELMDESK_SERVER_INFO_REQ};
+        const sHelmdeskRoot request{kCategoryHelmdesk, NM_HELMDESK_SERVER_INFO_REQ};
         mClient.Send(connection, &request, sizeof(request));
     }
 }
@@ -236,7 +236,7 @@ void CHelmdeskDlg::OnClosed(sToolConnection& connection, bool error)
     if (!error && connection.agent)
     {
         sServiceRequest request{};
-        request.root = {NM_HELMDESK, NM_HELMDESK_SERVICE_STATE_REQ};
+        request.root = {kCategoryHelmdesk, NM_HELMDESK_SERVICE_STATE_REQ};
         std::memcpy(request.serviceName, connection.serviceName.data(), connection.serviceName.size());
         mClient.Send(*connection.agent, &request, sizeof(request));
     }
@@ -244,7 +244,7 @@ void CHelmdeskDlg::OnClosed(sToolConnection& connection, bool error)
 
 void CHelmdeskDlg::OnMessage(sToolConnection& connection, const char* payload, std::size_t length)
 {
-    if (length < sizeof(sHelmdeskRoot) || static_cast<std::uint8_t>(payload[0]) != NM_HELMDESK)
+    if (length < sizeof(sHelmdeskRoot) || static_cast<std::uint8_t>(payload[0]) != kCategoryHelmdesk)
         return;
     switch (static_cast<std::uint8_t>(payload[1]))
     {

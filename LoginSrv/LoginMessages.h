@@ -19,7 +19,6 @@ enum eLoginTos : std::uint8_t
 };
 
 inline constexpr std::uint8_t kCategoryUser = 2;     // NM_USER
-inline constexpr std::uint8_t kCategoryHelmdesk = NM_HELMDESK; // records: HelmdeskMessages.h
 
 enum eUserProtocol : std::uint8_t
 {

@@ -90,7 +90,7 @@ TEST_F(AgentFrames, StateQueriesAnswerOnlyExactManagedNames)
     // category: none is answered, and the connection stays.
     ASSERT_TRUE(console.Command(NM_HELMDESK_SERVICE_STATE_REQ, "gameserver"));
     ASSERT_TRUE(console.Command(NM_HELMDESK_SERVICE_STATE_REQ, "Unknown"));
-    ASSERT_TRUE(console.SendFrame(kTosConsole, std::string{char(NM_HELMDESK), char(NM_HELMDESK_SERVICE_STATE_REQ)} +
+    ASSERT_TRUE(console.SendFrame(kTosConsole, std::string{char(kCategoryHelmdesk), char(NM_HELMDESK_SERVICE_STATE_REQ)} +
                                                    std::string(300, 'G')));
     ASSERT_TRUE(console.Command(99));
     ASSERT_TRUE(console.Command(NM_HELMDESK_SERVICE_STATE_REQ, "GameServer"));
@@ -100,7 +100,7 @@ TEST_F(AgentFrames, StateQueriesAnswerOnlyExactManagedNames)
     EXPECT_EQ(reply->state, 0u) << "a failed query keeps the record's state";
     // A name sent without its NUL ends at the frame's end.
     ASSERT_TRUE(console.SendFrame(kTosConsole,
-                                  std::string{char(NM_HELMDESK), char(NM_HELMDESK_SERVICE_STATE_REQ)} + "LoginServer"));
+                                  std::string{char(kCategoryHelmdesk), char(NM_HELMDESK_SERVICE_STATE_REQ)} + "LoginServer"));
     const auto unterminated = console.ReadState();
     ASSERT_TRUE(unterminated) << console.LastError();
     EXPECT_STREQ(unterminated->serviceName, "LoginServer");

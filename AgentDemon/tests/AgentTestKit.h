@@ -27,7 +27,7 @@ public:
 
     bool Command(std::uint8_t protocol, const std::string& name = {})
     {
-        std::string payload{char(NM_HELMDESK), char(protocol)};
+        std::string payload{char(kCategoryHelmdesk), char(protocol)};
         if (!name.empty())
             payload += name + '\0';
         return SendFrame(kTosConsole, payload);
@@ -42,7 +42,7 @@ public:
             return std::nullopt;
         sAgentServerListHead head;
         std::memcpy(&head, frame->payload.data(), sizeof(head));
-        if (head.root.category != NM_HELMDESK || head.root.protocol != NM_HELMDESK_SERVER_LIST ||
+        if (head.root.category != kCategoryHelmdesk || head.root.protocol != NM_HELMDESK_SERVER_LIST ||
             frame->payload.size() != sizeof(head) + head.count * sizeof(sAgentServerListEntry))
             return std::nullopt;
         if (tlen)
@@ -65,7 +65,7 @@ public:
         if (!frame || frame->header.tos != kTosReply || frame->header.tlen != 8 + sizeof(reply))
             return std::nullopt;
         std::memcpy(&reply, frame->payload.data(), sizeof(reply));
-        if (reply.root.category != NM_HELMDESK || reply.root.protocol != NM_HELMDESK_SERVICE_STATE)
+        if (reply.root.category != kCategoryHelmdesk || reply.root.protocol != NM_HELMDESK_SERVICE_STATE)
             return std::nullopt;
         return reply;
     }

@@ -15,6 +15,7 @@
 #include "GameSrv/core/HandlerTable.h"
 #include "GameSrv/core/MsgRoot.h"
 #include "GameSrv/core/PayloadScramble.h"
+#include "common/OperatorAllow.h"
 #include "common/SingleInstance.h"
 #include "common/net/IocpServer.h"
 
@@ -185,6 +186,12 @@ public:
     void SetStartRequests(std::unique_ptr<cGameStartRequests> requests) { mStartRequests = std::move(requests); }
     void SetGameClock(GameClock clock) { mClock = std::move(clock); }
     cHandlerTable& Handlers() { return mHandlers; }
+    // Who may send console requests (the configuration's "OPERATOR_ALLOW:", loopback without it).
+    void SetOperatorAllow(cPeerNetworks networks) { mOperatorAllow = std::move(networks); }
+    const cPeerNetworks& GetOperatorAllow() const { return mOperatorAllow; }
+    // The channel's name as the start-up channel check returned it (at most 50 characters); the console's server
+    // information carries it.
+    std::u16string mChannelName;
 
     // Client connections (ClientConnections.cpp).
     bool AcceptComplete(PerSocketContext* connection) override;
@@ -352,6 +359,7 @@ private:
     std::unique_ptr<cGameStartRequests> mStartRequests;
     GameClock mClock = SystemGameClock();
     cHandlerTable mHandlers;
+    cPeerNetworks mOperatorAllow = LoopbackOnly();
     ScrambleTable mScramble{};
     std::vector<char> mFrameScratch; // one connection's frames while the pass dispatches them
 };

@@ -12,6 +12,7 @@
 #include "GameSrv/core/GameSecrets.h"
 #include "GameSrv/core/GameSrvParts.h"
 #include "common/ConfigLocation.h"
+#include "common/OperatorAllow.h"
 #include "common/ServiceHost.h"
 
 class cSender;
@@ -65,6 +66,7 @@ public:
     std::string mFirewall;
     std::string mBillingAddress;
     std::int32_t mBillingPort = 0;
+    cPeerNetworks mOperatorAllow = LoopbackOnly(); // who may send console requests
 
     cSender* mSender = nullptr;
     cSQLAccount* mSQLAccount = nullptr;

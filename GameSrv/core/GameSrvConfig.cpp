@@ -27,10 +27,11 @@ constexpr Key KEYS[] = {
     {"LOGIN_PORT:", false, false},
     {"GAME_PORT:", false, false},
     {"LOG_PORT:", false, false},
+    {"OPERATOR_ALLOW:", false, false},
 };
 
-// Where each key's value goes, by its place in KEYS.
-void Store(GameSrvConfig& config, std::size_t index, const std::vector<std::string>& tokens)
+// Where each key's value goes, by its place in KEYS; false for a value its key cannot take.
+bool Store(GameSrvConfig& config, std::size_t index, const std::vector<std::string>& tokens)
 {
     const std::string& value = tokens[1];
     switch (index)
@@ -47,8 +48,16 @@ void Store(GameSrvConfig& config, std::size_t index, const std::vector<std::stri
         break;
     case 7: config.loginPort = static_cast<std::uint16_t>(ParseConfigNumber(value)); break;
     case 8: config.gamePort = static_cast<std::uint16_t>(ParseConfigNumber(value)); break;
-    default: config.logPort = static_cast<std::uint16_t>(ParseConfigNumber(value)); break;
+    case 9: config.logPort = static_cast<std::uint16_t>(ParseConfigNumber(value)); break;
+    default:
+    {
+        std::string list;
+        for (std::size_t i = 1; i < tokens.size(); ++i)
+            list += tokens[i] + " ";
+        return ParseOperatorAllow(list, config.operatorAllow);
     }
+    }
+    return true;
 }
 } // namespace
 
@@ -95,7 +104,11 @@ eConfigResult ReadGameSrvConfig(std::istream& file, const std::string& serviceNa
             failedKey = key.name;
             return eConfigResult::VALUE_TOO_LONG;
         }
-        Store(config, index, tokens);
+        if (!Store(config, index, tokens))
+        {
+            failedKey = key.name;
+            return eConfigResult::BAD_VALUE;
+        }
     }
     return eConfigResult::OK;
 }

@@ -124,6 +124,8 @@ bool cGameSrv::ReadSettings()
     if (result == eConfigResult::VALUE_TOO_LONG)
         std::printf("\nConfiguration: the value of %s is longer than %zu characters.\n", failedKey.c_str(),
                     TEXT_FIELD_LIMIT);
+    if (result == eConfigResult::BAD_VALUE)
+        std::printf("\nConfiguration: the value of %s is no list of IPv4 addresses or networks.\n", failedKey.c_str());
     if (result != eConfigResult::OK)
         return false;
     mServerNo = config.serverNo;
@@ -134,6 +136,7 @@ bool cGameSrv::ReadSettings()
     mFirewall = config.firewall;
     mBillingAddress = config.billingAddress;
     mBillingPort = config.billingPort;
+    mOperatorAllow = config.operatorAllow;
     LOGIN_PORT = config.loginPort;
     GAME_PORT = config.gamePort;
     LOG_PORT = config.logPort;

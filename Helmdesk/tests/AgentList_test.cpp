@@ -28,6 +28,8 @@ const sCase kCases[] = {
      "T", {"10.0.0.1"}},
 };
 
+void PrintTo(const sCase& value, std::ostream* out) { *out << value.name; }
+
 class AgentListCase : public testing::TestWithParam<sCase>
 {
 };

@@ -15,7 +15,7 @@ std::uint16_t ClosedPort()
 
 bool IsRequest(const sRecordedFrame& frame, std::uint8_t protocol)
 {
-    return frame.header.tos == kTosConsole && frame.payload.size() >= 2 && frame.payload[0] == char(NM_HELMDESK) &&
+    return frame.header.tos == kTosConsole && frame.payload.size() >= 2 && frame.payload[0] == char(kCategoryHelmdesk) &&
            static_cast<std::uint8_t>(frame.payload[1]) == protocol;
 }
 
@@ -96,7 +96,7 @@ TEST_F(ConsoleConnections, WorldServerIsAskedForItsInformationAndShowsIt)
     EXPECT_EQ(frame.payload.size(), 2u);
 
     sConsoleServerInfo info{};
-    info.root = {NM_HELMDESK, NM_HELMDESK_SERVER_INFO};
+    info.root = {kCategoryHelmdesk, NM_HELMDESK_SERVER_INFO};
     info.serverNo = 3;
     info.channelNo = 201;
     world.SendFrame(kTosReply, Bytes(&info, sizeof(info)));
@@ -261,7 +261,7 @@ TEST_F(ConsoleConnections, ServiceStateShowsInTheMatchingRowOnly)
     ListServers({{"LoginServer", "127.0.0.1"}, {"GameServer", "127.0.0.1"}}, 2);
     auto state = [&](const std::string& name, std::uint32_t value, std::uint32_t seq) {
         sServiceStateReply reply{};
-        reply.root = {NM_HELMDESK, NM_HELMDESK_SERVICE_STATE};
+        reply.root = {kCategoryHelmdesk, NM_HELMDESK_SERVICE_STATE};
         std::memcpy(reply.serviceName, name.data(), name.size());
         reply.state = value;
         agent.SendFrame(kTosReply, Bytes(&reply, sizeof(reply)), seq);
@@ -326,7 +326,7 @@ TEST_F(ConsoleConnections, PingRepliesFillPingUsersLoginModeAndTheSummary)
     ListServers({{"LoginServer", "127.0.0.1"}, {"GameServer", "127.0.0.1"}}, 2);
     ASSERT_TRUE(console.Pump([&] { return login.Accepted() == 1 && world.Frames().size() == 1; }));
     auto reply = [](std::uint32_t echo, std::uint32_t users, std::uint32_t mode) {
-        const sConsolePingReply record{{NM_HELMDESK, NM_HELMDESK_PING_REPLY}, echo, users, mode, 0};
+        const sConsolePingReply record{{kCategoryHelmdesk, NM_HELMDESK_PING_REPLY}, echo, users, mode, 0};
         return Bytes(&record, sizeof(record));
     };
     const std::uint32_t sent = static_cast<std::uint32_t>(console.now.load()) - 25;

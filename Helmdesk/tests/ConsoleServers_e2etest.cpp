@@ -79,7 +79,7 @@ TEST_F(ConsoleServers, AgentsListGivesOneLoginAndOneGameServerAndSkipsTheLogColl
     EXPECT_EQ(dialog.GameRows()[0].connection->serviceName, "GameServer");
     EXPECT_EQ(dialog.GameRows()[0].connection->kind, TOOL_GAME);
     EXPECT_TRUE(IsWorldKind(dialog.GameRows()[0].connection->kind));
-    EXPECT_TRUE(mWorld.Frames()[0].payload == std::string({char(NM_HELMDESK), char(NM_HELMDESK_SERVER_INFO_REQ)}));
+    EXPECT_TRUE(mWorld.Frames()[0].payload == std::string({char(kCategoryHelmdesk), char(NM_HELMDESK_SERVER_INFO_REQ)}));
 }
 
 TEST_F(ConsoleServers, LoginModeIsSetAndReadBackThroughThePing)

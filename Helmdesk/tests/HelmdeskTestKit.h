@@ -170,7 +170,7 @@ inline std::string Bytes(const void* record, std::size_t size)
 inline std::string ServerList(const std::vector<std::pair<std::string, std::string>>& servers,
                               std::uint8_t count = 0xFF)
 {
-    const sAgentServerListHead head{{NM_HELMDESK, NM_HELMDESK_SERVER_LIST},
+    const sAgentServerListHead head{{kCategoryHelmdesk, NM_HELMDESK_SERVER_LIST},
                                     count == 0xFF ? static_cast<std::uint8_t>(servers.size()) : count};
     std::string payload = Bytes(&head, sizeof(head));
     for (const auto& [name, address] : servers)

@@ -4,7 +4,7 @@
 // answer in TOS 6 frames, the login server in TOS 2 frames.
 #include <cstdint>
 
-inline constexpr std::uint8_t NM_HELMDESK = 14;
+inline constexpr std::uint8_t kCategoryHelmdesk = 14; // NM_HELMDESK
 
 inline constexpr std::uint8_t kTosConsole = 10; // plain data frame of the console
 inline constexpr std::uint8_t kTosReply = 6;    // the agent's and the world servers' reply frame
