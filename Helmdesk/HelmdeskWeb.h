@@ -32,8 +32,6 @@ public:
     bool Start(const std::string& address, std::uint16_t port, const std::string& webRoot, std::string& error);
     void Stop();
 
-    std::uint16_t Port() const { return mPort; }
-    const std::string& Token() const { return mToken; }
     // The page's address with the token in its fragment, which the browser keeps to itself.
     std::string PageAddress() const;
 

@@ -48,15 +48,6 @@ sToolConnection* cToolClient::Create(std::uint16_t kind, const std::string& addr
     return &created;
 }
 
-sToolConnection* cToolClient::Find(std::uint32_t id)
-{
-    for (auto& list : mLists)
-        for (auto& connection : list)
-            if (connection->id == id)
-                return connection.get();
-    return nullptr;
-}
-
 sToolConnection* cToolClient::FindServer(const sToolConnection* agent, const std::string& serviceName)
 {
     for (std::uint16_t kind = TOOL_LOGIN; kind < TOOL_KINDS; ++kind)

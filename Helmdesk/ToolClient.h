@@ -57,7 +57,6 @@ public:
     // operators' networks.
     sToolConnection* Create(std::uint16_t kind, const std::string& address, sToolConnection* agent,
                             const std::string& serviceName = {});
-    sToolConnection* Find(std::uint32_t id);
     sToolConnection* FindServer(const sToolConnection* agent, const std::string& serviceName);
     const std::vector<std::unique_ptr<sToolConnection>>& List(std::uint16_t kind) const { return mLists[kind]; }
 
@@ -74,8 +73,6 @@ public:
     // Connects at once, outside the pass's count (the agent list's reconnect).
     void Reconnect(sToolConnection& connection);
 
-    const sToolPorts& Ports() const { return mPorts; }
-    std::uint64_t Now() const { return mClock(); }
 
 private:
     void Connect(sToolConnection& connection);
