@@ -233,6 +233,13 @@ async function main() {
   assert.equal(await page.locator('.closed').textContent(), 'Helmdesk closed.');
 }
 
+// The programs are stopped before ctest's own limit could kill this script and leave them running.
+const watchdog = setTimeout(async () => {
+  console.error('the browser test ran over its time');
+  await tearDown();
+  process.exit(1);
+}, 240_000);
+
 let failed = false;
 try {
   await main();
@@ -242,5 +249,6 @@ try {
   console.error(error);
   for (const name of ['LoginServer', 'GameServer', 'AgentDemon']) console.error(`--- ${name}\n${logOf(name)}`);
 }
+clearTimeout(watchdog);
 await tearDown();
 process.exit(failed ? 1 : 0);
