@@ -68,6 +68,10 @@ TEST_F(ConsoleConnections, ServerListEntriesBecomeConnectionsOfTheirKind)
     ASSERT_EQ(client.List(TOOL_LOGIN).size(), 1u);
     EXPECT_EQ(client.List(TOOL_LOGIN)[0]->serviceName, "LoginServer");
     EXPECT_EQ(client.List(TOOL_LOGIN)[0]->port, login.Port());
+    // The ports of a console left to its defaults.
+    EXPECT_EQ(sToolPorts{}.ForKind(TOOL_AGENT), 8888);
+    EXPECT_EQ(sToolPorts{}.ForKind(TOOL_LOGIN), 14400);
+    EXPECT_EQ(sToolPorts{}.ForKind(TOOL_THEME), 14600);
     EXPECT_EQ(client.List(TOOL_GAME).size(), 1u);
     EXPECT_EQ(client.List(TOOL_PVP).size(), 1u);
     ASSERT_EQ(client.List(TOOL_THEME).size(), 1u);
