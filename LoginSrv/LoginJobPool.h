@@ -11,7 +11,7 @@ class cLoginJobPool : public cSQLRequestPool
 public:
     static constexpr std::uint32_t OWN_CONTEXT_BUFFER = 256; // the pool's own contexts go unused
 
-    explicit cLoginJobPool(const char* name) : cSQLRequestPool(name, true) {}
+    cLoginJobPool(const char* name, const cSQLCatalogue& catalogue) : cSQLRequestPool(name, true, &catalogue) {}
 
     // Starts the workers and makes one connection, so that an unreachable database or a wrong login fails the
     // start.

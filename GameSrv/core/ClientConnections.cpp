@@ -158,7 +158,7 @@ bool cGameProcess::RecvComplete(PerSocketContext* connection, PerIoContext* cont
             kept = BufferClientFrame(connection, frame, header.tlen);
             break;
         case TOS_CLIENT_KEEPALIVE:
-            connection->timeout = Now() + kKeepAliveMs;
+            KeepAlive(connection);
             break;
         default:
             kept = false;
@@ -227,7 +227,12 @@ void cGameProcess::CloseSocket(PerSocketContext* connection)
     cCSLock lock(mLock);
     cCSLock net(mNetLock);
     mSlots[connection->index].closeRequested = true;
+    if (connection->flags & SOCKET_FLAG_CLOSING)
+        return;
     cIocpServer::CloseSocket(connection);
+    // Nothing more goes to a closing client either; the record stays until its save is done.
+    asio::error_code ignored;
+    connection->stream->shutdown(asio::socket_base::shutdown_send, ignored);
 }
 
 void cGameProcess::ReleaseConnection(PerSocketContext* connection)

@@ -15,6 +15,9 @@
 #include "GameSrv/core/HandlerTable.h"
 #include "GameSrv/core/MsgRoot.h"
 #include "GameSrv/core/PayloadScramble.h"
+#include <sql.h>
+#include <sqlext.h>
+
 #include "common/OperatorAllow.h"
 #include "common/SingleInstance.h"
 #include "common/net/IocpServer.h"
@@ -49,6 +52,9 @@ class cThemeManager;
 class cTitleScript;
 class cGuildManager;
 class cAutoMessageScript;
+class cSQLRequestPool;
+struct sChannelCheckRecord;
+struct sThemeCreateRecord;
 class cBaseObject;
 
 // Server kinds, chosen from the channel number.
@@ -67,6 +73,21 @@ struct ThemeChannelSlot
     std::uint32_t channelNo;
     std::uint32_t status; // 0, 1 or 2
 };
+
+// The schedule of a theme channel as the game database last answered it.
+struct ThemeSchedule
+{
+    std::uint16_t themeIdx;
+    std::uint8_t fixTime;
+    std::uint8_t varTime;
+    std::int16_t maxRoom;
+    TIMESTAMP_STRUCT lastDate;
+    std::int64_t validThru; // calendar time, seconds
+};
+// The item tables that the start-up verifies and reads row by row (table bits 0 to 10).
+inline constexpr std::uint32_t ITEM_TABLE_COUNT = 11;
+// The channel name: 51 UTF-16 characters and the terminator.
+inline constexpr std::size_t CHANNEL_NAME_UNITS = 52;
 
 // One channel of this server number as the status messages report it.
 struct ChannelTableEntry
@@ -189,9 +210,6 @@ public:
     // Who may send console requests (the configuration's "OPERATOR_ALLOW:", loopback without it).
     void SetOperatorAllow(cPeerNetworks networks) { mOperatorAllow = std::move(networks); }
     const cPeerNetworks& GetOperatorAllow() const { return mOperatorAllow; }
-    // The channel's name as the start-up channel check returned it (at most 50 characters); the console's server
-    // information carries it.
-    std::u16string mChannelName;
 
     // Client connections (ClientConnections.cpp).
     bool AcceptComplete(PerSocketContext* connection) override;
@@ -268,6 +286,68 @@ public:
     std::uint64_t mNextStatusTick = 0;
     std::uint64_t mNextDecayTick = 0;
 
+    // ======== Database path: requests, builders, results (GameSQL.cpp, GameSQLBuilders.cpp, GameSQLDispatch.cpp,
+    // GameSQLStartup.cpp). Codes 0x1000-0x1010 go to the member pool, 0x2000-0x20F3 to the game pool, 0x4000 is
+    // the game process's own post; the game lock is held around every one of these. ========
+    void SetSQLPools(cSQLRequestPool* memberPool, cSQLRequestPool* gamePool);
+    // A context for the code (its iParam set) and its buffer; null, with a warning, for a code of no range.
+    char* GetSQL(PerIoContext*& context, std::uint32_t code);
+    // Posts a request of no connection (key 0); false (nothing posted) outside the pools' ranges.
+    bool SendSQL(PerIoContext* context, std::uint32_t length);
+    // Posts a request of a connection (its identity copied into the context, the member's posting order kept);
+    // on success `flags` go into the session's commonDb.
+    bool SendSQL(PerSocketContext* connection, PerIoContext* context, std::uint32_t length, std::uint32_t flags);
+    // The same for the connection registered under a member index; false (no flag set) when none is.
+    bool SendSQL(std::uint32_t memberIdx, PerIoContext* context, std::uint32_t length, std::uint32_t flags);
+    // Gives back a context that was taken and not posted; `used` bytes are cleared by the release.
+    void ReleaseSQL(PerIoContext* context, std::uint32_t used);
+    // Every database result: the code's case under the game lock, then the context back to its pool.
+    bool CallbackComplete(PerSocketContext* connection, PerIoContext* context, std::uint32_t bytes) override;
+    // The server-level cases (start-up, shutdown, item tables) and the connection frame of the others.
+    void ServerResult(PerIoContext& context);
+    void ConnectionResult(PerSocketContext* connection, PerIoContext& context);
+    void ItemTableChecked(std::uint32_t bit, const PerIoContext& context);
+    void ItemRowRead(std::uint32_t bit, const PerIoContext& context);
+    void ChannelChecked(const sChannelCheckRecord& record);
+    void CaptchaOffsetKnown(std::uint32_t maximum);
+    void ThemeScheduleKnown(const sThemeCreateRecord& record);
+    void GuildsVerified(const PerIoContext& context);
+    void StartListLoaded(const PerIoContext& context);
+    // A table the world cannot run without did not load: logged, and the game thread ends its start.
+    void StopStart(const char* reason);
+
+    bool RequestInit();
+    bool RequestChannelCheck(std::int16_t serverNo, std::int16_t channelNo, const char* address,
+                             std::uint32_t addressNumber, std::uint16_t port);
+    bool RequestCaptchaOffset();
+    bool RequestItemDefineSelect(std::uint32_t row);
+    bool RequestItemAbilitySelect(std::uint32_t row);
+    bool RequestItemCooltime2Select(std::uint32_t row);
+    bool RequestItemLimitSelect(std::uint32_t row);
+    bool RequestItemCardSelect(std::uint32_t row);
+    bool RequestItemCardSlotSelect(std::uint32_t row);
+    bool RequestItemTarotSelect(std::uint32_t row);
+    bool RequestItemEnhancedSelect(std::uint32_t row);
+    bool RequestItemEnhancedRateSelect(std::uint32_t row);
+    bool RequestItemDisjointSelect(std::uint32_t row);
+    bool RequestItemChangeSelect(std::uint32_t row);
+    bool RequestThemeUserSelect(PerSocketContext* connection, std::uint32_t characterIdx);
+    bool RequestMemberTrialSelect(PerSocketContext* connection, std::uint32_t memberIdx);
+
+    // What the start-up results keep: the member database's name of this channel, and the theme schedule of an
+    // instanced channel (none for other channels).
+    const char16_t* GetChannelName() const { return mChannelName; }
+    ThemeSchedule* GetThemeSchedule(std::uint32_t channelNo);
+    std::uint32_t GetCaptchaOffset() const { return mCaptchaOffset; }
+    std::uint32_t GetCaptchaOffsetMax() const { return mCaptchaOffsetMax; }
+    cSQLRequestPool* mMemberPool = nullptr;
+    cSQLRequestPool* mGamePool = nullptr;
+    char16_t mChannelName[CHANNEL_NAME_UNITS] = {};
+    ThemeSchedule mThemeSchedules[6] = {};
+    // Row counts of the item tables as their verify calls answered them, by table bit.
+    std::uint32_t mTableRows[ITEM_TABLE_COUNT] = {};
+    // ======== end of the database path ========
+
 private:
     // The network lock guards the frames buffered behind each session and the keep-alive deadlines, so that an
     // I/O thread never waits for a game frame; it is taken after the game lock, never before.
@@ -296,7 +376,7 @@ private:
     bool SaveCharacter(PerSocketContext* connection, bool shutdown);
     bool DispatchRequest(const CategoryRule& rule, const HandlerRow& row, const ClientRequest& request);
     bool StartupPass(std::uint64_t tick);
-    bool EndPhasePass(std::uint64_t start);
+    bool EndPhasePass(std::uint64_t& stepStart);
     void CloseAndSaveAll(std::uint64_t start);
     bool SendChannelStatus(std::uint32_t status);
     bool PostRequest(PerSocketContext* connection, std::uint32_t code, const void* record, std::uint32_t length,

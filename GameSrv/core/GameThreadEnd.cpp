@@ -33,12 +33,12 @@ static_assert(sizeof(ServerDownRecord) == 8);
 
 void cGameProcess::BackendThreadEnd()
 {
-    const std::uint64_t start = Now();
     if (mSocketContextPool)
-        CloseAndSaveAll(start);
+        CloseAndSaveAll(Now());
     if (mIoContextPool)
         WaitForIo();
-    while (EndPhasePass(start))
+    std::uint64_t stepStart = Now();
+    while (EndPhasePass(stepStart))
         BackendThreadFps(Now());
     mClock.sleep(FINAL_SLEEP_MS);
     WriteLog("cGameProcess - Shutdown has completed.");
@@ -108,7 +108,7 @@ void cGameProcess::WaitForIo()
     }
 }
 
-bool cGameProcess::EndPhasePass(std::uint64_t start)
+bool cGameProcess::EndPhasePass(std::uint64_t& stepStart)
 {
     cCSLock lock(mLock);
     if (!(mRunStage & RUN_GUILDS))
@@ -116,34 +116,34 @@ bool cGameProcess::EndPhasePass(std::uint64_t start)
         if (mpGuildManager)
             mpGuildManager->SaveAllDb();
         mRunStage |= RUN_GUILDS;
+        stepStart = Now();
         return true;
     }
-    const bool late = AnswerWaitOver(start);
-    if (!(mRunStage & RUN_SHUTDOWN) && !late)
-    {
-        if (!(mRequestPosted & POSTED_SHUTDOWN))
+    // Each database gets its own bounded wait; one that does not answer is logged and left behind.
+    const auto awaitAnswer = [&](std::uint8_t answered, std::uint32_t posted, std::uint32_t code, const void* record,
+                                 std::uint32_t length, const char* name) {
+        if (mRunStage & answered)
+            return false;
+        if (AnswerWaitOver(stepStart))
         {
-            const ShutdownRecord record{mChannelNo, 0};
-            if (PostRequest(nullptr, SQL_SHUTDOWN, &record, sizeof(record), 0))
-                mRequestPosted |= POSTED_SHUTDOWN;
+            WriteLog("cGameProcess - No answer to %s within %u ms; going on without it.", name, mEndAnswerWaitMs);
+            mRunStage |= answered;
+            stepStart = Now();
+            return true;
         }
+        if (!(mRequestPosted & posted) && PostRequest(nullptr, code, record, length, 0))
+            mRequestPosted |= posted;
         return true;
-    }
-    if (!(mRunStage & RUN_SERVERDOWN) && !late)
-    {
-        if (!(mRequestPosted & POSTED_SERVERDOWN))
-        {
-            const ServerDownRecord record{mServerNo, mChannelNo};
-            if (PostRequest(nullptr, SQL_SERVERDOWN, &record, sizeof(record), 0))
-                mRequestPosted |= POSTED_SERVERDOWN;
-        }
+    };
+    const ShutdownRecord shutdown{mChannelNo, 0};
+    if (awaitAnswer(RUN_SHUTDOWN, POSTED_SHUTDOWN, SQL_SHUTDOWN, &shutdown, sizeof(shutdown), "GP_SHUTDOWN"))
         return true;
-    }
+    const ServerDownRecord serverDown{mServerNo, mChannelNo};
+    if (awaitAnswer(RUN_SERVERDOWN, POSTED_SERVERDOWN, SQL_SERVERDOWN, &serverDown, sizeof(serverDown),
+                    "GP_SERVERDOWN"))
+        return true;
     if (!(mRunStage & RUN_STATS))
     {
-        if (late && (mRunStage & (RUN_SHUTDOWN | RUN_SERVERDOWN)) != (RUN_SHUTDOWN | RUN_SERVERDOWN))
-            WriteLog("cGameProcess - No answer within %u ms: %s%s skipped.", mEndAnswerWaitMs,
-                     mRunStage & RUN_SHUTDOWN ? "" : "GP_SHUTDOWN ", mRunStage & RUN_SERVERDOWN ? "" : "GP_SERVERDOWN");
         LogStatistics();
         mRunStage |= RUN_STATS;
         return true;

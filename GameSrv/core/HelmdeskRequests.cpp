@@ -1,7 +1,6 @@
 // NM_HELMDESK: what the operators' console asks a world server. The category's rules (plain TOS 10 frames only,
 // protocols below 16, no game session underway) are the dispatcher's; these handlers also refuse a console
 // outside the operators' networks.
-#include <algorithm>
 #include <cstring>
 
 #include "GameSrv/core/GameProcess.h"
@@ -49,8 +48,10 @@ bool HelmdeskServerInfo(cGameProcess& game, const ClientRequest& request)
         return false;
     sConsoleServerInfo reply{};
     reply.root = {kCategoryHelmdesk, NM_HELMDESK_SERVER_INFO};
-    const std::size_t chars = std::min<std::size_t>(game.mChannelName.size(), kChannelNameChars - 1);
-    std::copy_n(game.mChannelName.data(), chars, reply.channelName);
+    // The console's field holds 50 characters and the terminator.
+    const char16_t* name = game.GetChannelName();
+    for (std::size_t i = 0; i + 1 < kChannelNameChars && name[i] != u'\0'; ++i)
+        reply.channelName[i] = name[i];
     reply.serverNo = game.GetServerNo();
     reply.channelNo = game.GetChannelNo();
     return Reply(game, request, reply);

@@ -5,6 +5,7 @@
 #include "GameSrv/core/BillConnector.h"
 #include "GameSrv/core/GameLog.h"
 #include "GameSrv/core/GameProcess.h"
+#include "GameSrv/core/GameSQLRequests.h"
 #include "GameSrv/core/GameSrv.h"
 #include "GameSrv/core/GameSrvSettings.h"
 #include "GameSrv/core/ServerLogSink.h"
@@ -185,6 +186,11 @@ private:
             server.mSQLAccount->SetCompletionTarget(target);
         if (server.mSQLGame != nullptr)
             server.mSQLGame->SetCompletionTarget(target);
+        if (game != nullptr)
+        {
+            game->SetSQLPools(server.mSQLAccount, server.mSQLGame);
+            game->SetStartRequests(std::make_unique<cGameSQLRequests>(*game));
+        }
     }
 };
 } // namespace

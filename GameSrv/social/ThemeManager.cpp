@@ -12,3 +12,11 @@ void cThemeManager::Release()
 void cThemeManager::Process(std::uint32_t, std::uint32_t)
 {
 }
+
+void cThemeManager::CloseAllThemes()
+{
+}
+
+void cThemeManager::SetSchedule(std::uint64_t)
+{
+}

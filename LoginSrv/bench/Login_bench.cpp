@@ -94,7 +94,7 @@ void WorldSide(cSQLSession& member, std::int32_t loginIdx, std::int32_t memberId
     RunProcedure(member.Statement(), "{call GP_MEMBER_CHECK(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)}",
                  reinterpret_cast<char*>(&check), kCheck, true);
     sMemberLogoutJob logout{loginIdx, memberIdx, 0};
-    member.StatementAs<cSQLAccountStmt>().MemberLogout(reinterpret_cast<char*>(&logout));
+    LoginAccountRequests().Run(member.Statement(), SQL_CLIENT_PROC_MEMBER_LOGOUT, reinterpret_cast<char*>(&logout));
 }
 
 std::unique_ptr<cSQLSession> MemberSession()
@@ -192,14 +192,14 @@ void BM_RawProcedures(benchmark::State& state)
         SetText(check.password, account.password);
         SetText(check.address, "127.0.0.1");
         web.Statement().SetRecordCapacity(sizeof(check));
-        web.StatementAs<cSQLWebStmt>().Login(reinterpret_cast<char*>(&check));
+        LoginWebRequests().Run(web.Statement(), SQL_WEB_PROC_LOGIN, reinterpret_cast<char*>(&check));
         sMemberLoginJob login{};
         login.memberIdx = check.memberIdx;
         login.level = check.level;
         member->Statement().SetRecordCapacity(sizeof(login));
-        member->StatementAs<cSQLAccountStmt>().MemberLogin(reinterpret_cast<char*>(&login));
+        LoginAccountRequests().Run(member->Statement(), SQL_CLIENT_PROC_MEMBER_LOGIN, reinterpret_cast<char*>(&login));
         sComeInGameJob move{login.loginIdx, 1, 7, {0, 0, 0}, 0, 0, 0};
-        member->StatementAs<cSQLAccountStmt>().ComeInGame(reinterpret_cast<char*>(&move));
+        LoginAccountRequests().Run(member->Statement(), SQL_CLIENT_PROC_COMEIN_GAME, reinterpret_cast<char*>(&move));
         if (check.errorCode != 0 || login.errorCode != 0 || move.errorCode != 0)
         {
             state.SkipWithError("a procedure refused the login");

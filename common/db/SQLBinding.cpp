@@ -468,6 +468,19 @@ SQLRETURN cSQLCall::ReadColumns(std::span<const SQLField> columns, char* row)
         const SQLField& column = columns[i];
         char* data = row + column.offset;
         SQLLEN indicator = 0;
+        if (column.flags & SQL_FIELD_LOW_BITS)
+        {
+            // Little-endian: the field's bytes are the wide value's first ones.
+            std::int64_t wide = 0;
+            const SQLRETURN result = SQLGetData(mHandle, static_cast<SQLUSMALLINT>(i + 1), SQL_C_SBIGINT, &wide,
+                                                sizeof(wide), &indicator);
+            if (!SQL_SUCCEEDED(result))
+                return result;
+            if (indicator == SQL_NULL_DATA)
+                wide = 0;
+            std::memcpy(data, &wide, column.Size());
+            continue;
+        }
         const SQLRETURN result = SQLGetData(mHandle, static_cast<SQLUSMALLINT>(i + 1), NativeTypes(column).cType, data,
                                             static_cast<SQLLEN>(column.Size()), &indicator);
         if (!SQL_SUCCEEDED(result))
@@ -584,6 +597,19 @@ SQLRETURN RunProcedure(cSQLStatement& statement, const char* callText, char* rec
     cSQLCall call(statement, record);
     const SQLRETURN result = StartCall(call, callText, params, prepare);
     return SQL_SUCCEEDED(result) ? call.Drain(result) : result;
+}
+
+SQLRETURN RunProcedureRow(cSQLStatement& statement, const char* callText, char* record,
+                          std::span<const SQLField> params, std::span<const SQLField> columns, bool prepare)
+{
+    cSQLCall call(statement, record);
+    const SQLRETURN result = StartCall(call, callText, params, prepare);
+    if (!SQL_SUCCEEDED(result))
+        return result;
+    const SQLRETURN row = call.FetchRow(columns, record);
+    if (!SQL_SUCCEEDED(row) && row != SQL_NO_DATA)
+        return row;
+    return call.Drain(result);
 }
 
 SQLRETURN RunProcedure(cSQLStatement& statement, const char* callText, char* record, std::span<const SQLField> params,

@@ -52,6 +52,7 @@ enum eSQLFieldFlag : std::uint8_t
     SQL_FIELD_NULL_IF_EMPTY = 1,     // input text or wide text: an empty text goes as SQL NULL
     SQL_FIELD_NULL_IF_ZERO_TIME = 2, // input timestamp: SQL NULL when its first four bytes are 0
     SQL_FIELD_SIZED = 4,             // input binary: its byte count is read from sizeOffset (u16, clamped)
+    SQL_FIELD_LOW_BITS = 8,          // integer column: read as 64 bits, its low bits stored in the field
 };
 
 struct SQLField
@@ -86,6 +87,8 @@ struct SQLField
     }
     constexpr SQLField NullIfEmpty() const { return With(SQL_FIELD_NULL_IF_EMPTY); }
     constexpr SQLField NullIfZeroTime() const { return With(SQL_FIELD_NULL_IF_ZERO_TIME); }
+    // A column wider than its field: the field keeps the value's low bits instead of a conversion error.
+    constexpr SQLField LowBits() const { return With(SQL_FIELD_LOW_BITS); }
     // Another SQL type than the usual one (for example an unsigned field bound as SQL_SMALLINT).
     constexpr SQLField As(SQLSMALLINT otherSqlType) const
     {
@@ -225,6 +228,9 @@ private:
 // Style 1: bind, run ({call ...} directly, or prepared and executed), drain.
 SQLRETURN RunProcedure(cSQLStatement& statement, const char* callText, char* record, std::span<const SQLField> params,
                        bool prepare = false);
+// Style 1 with the first result row, if one comes, read into the columns (record offsets) before the drain.
+SQLRETURN RunProcedureRow(cSQLStatement& statement, const char* callText, char* record,
+                          std::span<const SQLField> params, std::span<const SQLField> columns, bool prepare = false);
 // Style 2: the same with one row set read before the drain.
 SQLRETURN RunProcedure(cSQLStatement& statement, const char* callText, char* record, std::span<const SQLField> params,
                        const SQLRowSet& rows, std::uint32_t& offset, bool prepare = false);

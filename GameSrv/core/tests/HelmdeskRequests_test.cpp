@@ -2,6 +2,7 @@
 // stages marked done, and a framed client as the console.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <mutex>
 #include <string>
@@ -42,7 +43,7 @@ protected:
     {
         mGame = std::make_unique<cGameProcess>(3, 201, "127.0.0.1");
         mGame->SetOperatorAllow(std::move(operators));
-        mGame->mChannelName = std::u16string(50, u'채');
+        std::fill_n(mGame->mChannelName, 50, u'채');
         mGame->mStartStage = START_LOGGED | START_TABLES | START_DEFAULT_ITEMS | START_CHANNEL_CHECKED |
                              START_DB_INITIALISED | START_THEMES;
         mGame->mRunStage = RUN_ECHO | RUN_CAPTCHA;

@@ -67,22 +67,14 @@ void RawOdbc(benchmark::State& state)
 }
 
 // +0 i32 in key; +4 i64 out hits; +12 u32 row count; +16 rows {i32 key, i64 hits}
-class cBenchSQLGame : public cSQLGame
+const cSQLCatalogue& BenchRequests()
 {
-public:
-    ~cBenchSQLGame() override { Shutdown(); }
-
-protected:
-    SQLRETURN Dispatch(cSQLGameStmt& statement, PerIoContext& context) override
-    {
-        using namespace sqlrec;
-        static constexpr SQLField kParams[] = {In(0, i32), Out(4, i64)};
-        static constexpr SQLField kColumns[] = {Col(0, i32), Col(4, i64)};
-        if (context.iParam != BENCH_CODE)
-            return cSQLGame::Dispatch(statement, context);
-        return RunProcedure(statement, kCall, context.buffer, kParams, Rows(12, u32, 16, 12, kColumns), context.offset);
-    }
-};
+    using namespace sqlrec;
+    static constexpr SQLField kParams[] = {In(0, i32), Out(4, i64)};
+    static constexpr SQLField kColumns[] = {Col(0, i32), Col(4, i64)};
+    static const cSQLCatalogue catalogue{{BENCH_CODE, "GP_TEST_COUNTER_HIT", kParams, 0, Rows(12, u32, 16, 12, kColumns)}};
+    return catalogue;
+}
 
 // The pool and the owner's completion port that its results go to, shared by the benchmark's threads.
 struct PoolBench
@@ -122,7 +114,7 @@ struct PoolBench
     std::counting_semaphore<WINDOW> mDone{0};
     std::mutex mReadyLock;
     std::vector<PerIoContext*> mReady;
-    cBenchSQLGame mPool;
+    cSQLGame mPool{BenchRequests()};
     bool mStarted = false;
 
     // The next finished request.

@@ -1,0 +1,23 @@
+#pragma once
+// The game thread's requests through the database path: each is taken, filled and posted by the game process's
+// GetSQL, SendSQL and request builders.
+#include "GameSrv/core/GameStartRequests.h"
+
+class cGameProcess;
+
+class cGameSQLRequests : public cGameStartRequests
+{
+public:
+    explicit cGameSQLRequests(cGameProcess& game) : mGame(game) {}
+
+    bool Post(PerSocketContext* connection, std::uint32_t code, const void* record, std::uint32_t length,
+              std::uint32_t flags) override;
+    bool RequestChannelCheck(std::uint32_t serverNo, std::uint32_t channelNo, const std::string& firewall,
+                             std::uint32_t firewallAddress, std::uint16_t port) override;
+    bool RequestInit(std::uint32_t channelNo) override;
+    bool RequestCaptchaOffset() override;
+    bool SendChannelStatus(std::uint32_t originId, std::uint8_t status) override;
+
+private:
+    cGameProcess& mGame;
+};
