@@ -172,17 +172,17 @@ TEST_F(Steward, AsAServiceServesTheConsole)
 
     cAgentConsole console(30'000);
     ASSERT_TRUE(console.Connect(address, AgentProcess::kConsolePort));
-    ASSERT_TRUE(console.Command(eHELMDESK_SERVER_LIST_REQ));
+    ASSERT_TRUE(console.Command(NM_HELMDESK_SERVER_LIST_REQ));
     const auto list = console.ReadList();
     ASSERT_TRUE(list) << console.LastError();
     ASSERT_EQ(list->size(), 1u);
     EXPECT_EQ((*list)[0].name, "GameServer1");
     EXPECT_EQ((*list)[0].state, SERVICE_STOPPED);
 
-    ASSERT_TRUE(console.Command(eHELMDESK_START_SERVICE_REQ, "GameServer1"));
+    ASSERT_TRUE(console.Command(NM_HELMDESK_START_SERVICE_REQ, "GameServer1"));
     EXPECT_TRUE(logs.WaitFor("GameServer1 - The start of the server has been completed."));
     EXPECT_EQ(console.QueryState("GameServer1"), SERVICE_RUNNING);
-    ASSERT_TRUE(console.Command(eHELMDESK_STOP_SERVICE_REQ, "GameServer1"));
+    ASSERT_TRUE(console.Command(NM_HELMDESK_STOP_SERVICE_REQ, "GameServer1"));
     EXPECT_TRUE(logs.WaitFor("GameServer1 - The stop of the server has been completed."));
     EXPECT_EQ(console.QueryState("GameServer1"), SERVICE_STOPPED);
     EXPECT_EQ(logs.ServiceNames().front(), "TestAgent");

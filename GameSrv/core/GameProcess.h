@@ -18,6 +18,7 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include "common/OperatorAllow.h"
 #include "common/SingleInstance.h"
 #include "common/log/LogRecords.h"
 #include "common/net/IocpServer.h"
@@ -293,6 +294,9 @@ public:
     void SetStartRequests(std::unique_ptr<cGameStartRequests> requests) { mStartRequests = std::move(requests); }
     void SetGameClock(GameClock clock) { mClock = std::move(clock); }
     cHandlerTable& Handlers() { return mHandlers; }
+    // Who may send console requests (the configuration's "OPERATOR_ALLOW:", loopback without it).
+    void SetOperatorAllow(cPeerNetworks networks) { mOperatorAllow = std::move(networks); }
+    const cPeerNetworks& GetOperatorAllow() const { return mOperatorAllow; }
 
     // Client connections (ClientConnections.cpp).
     bool AcceptComplete(PerSocketContext* connection) override;
@@ -548,6 +552,7 @@ private:
     std::unique_ptr<cGameStartRequests> mStartRequests;
     GameClock mClock = SystemGameClock();
     cHandlerTable mHandlers;
+    cPeerNetworks mOperatorAllow = LoopbackOnly();
     ScrambleTable mScramble{};
     std::vector<char> mFrameScratch; // one connection's frames while the pass dispatches them
 };

@@ -12,6 +12,7 @@
 #include "GameSrv/core/GameSecrets.h"
 #include "GameSrv/core/GameSrvParts.h"
 #include "common/ConfigLocation.h"
+#include "common/OperatorAllow.h"
 #include "common/ServiceHost.h"
 
 class cGameSender;
@@ -66,6 +67,7 @@ public:
     std::string mBillingAddress;
     std::int32_t mBillingPort = 0;
     std::string mPeerNetworks; // the link's peer networks as configured; empty: its default
+    cPeerNetworks mOperatorAllow = LoopbackOnly(); // who may send console requests
 
     cGameSender* mSender = nullptr;
     cSQLAccount* mSQLAccount = nullptr;

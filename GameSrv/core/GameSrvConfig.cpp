@@ -48,13 +48,15 @@ void Store(GameSrvConfig& config, std::size_t index, const std::vector<std::stri
         break;
     case 7: config.loginPort = static_cast<std::uint16_t>(ParseConfigNumber(value)); break;
     case 8: config.gamePort = static_cast<std::uint16_t>(ParseConfigNumber(value)); break;
-    default: config.logPort = static_cast<std::uint16_t>(ParseConfigNumber(value)); break;
+    case 9: config.logPort = static_cast<std::uint16_t>(ParseConfigNumber(value)); break;
     }
 }
-constexpr const char* PEER_NETWORKS_KEY = "PEER_NETWORKS:";
 
-// The rest of the section from `line` on: the last "PEER_NETWORKS:" line counts.
-eConfigResult ReadPeerNetworks(std::istream& file, std::string line, GameSrvConfig& config, std::string& failedKey)
+constexpr const char* PEER_NETWORKS_KEY = "PEER_NETWORKS:";
+constexpr const char* OPERATOR_ALLOW_KEY = "OPERATOR_ALLOW:";
+
+// The rest of the section from `line` on, where the two network lines may stand anywhere; the last of each counts.
+eConfigResult ReadNetworkLines(std::istream& file, std::string line, GameSrvConfig& config, std::string& failedKey)
 {
     do
     {
@@ -63,18 +65,23 @@ eConfigResult ReadPeerNetworks(std::istream& file, std::string line, GameSrvConf
             continue;
         if (ConfigKeyIs(tokens[0], "SERVICE_NAME:"))
             break;
-        if (!ConfigKeyIs(tokens[0], PEER_NETWORKS_KEY))
+        const bool peers = ConfigKeyIs(tokens[0], PEER_NETWORKS_KEY);
+        if (!peers && !ConfigKeyIs(tokens[0], OPERATOR_ALLOW_KEY))
             continue;
         std::string list;
         for (std::size_t i = 1; i < tokens.size(); ++i)
             list += (i > 1 ? " " : "") + tokens[i];
         cPeerNetworks networks;
-        if (!networks.Parse(list) || networks.Empty())
+        const bool valid = peers ? networks.Parse(list) && !networks.Empty() : ParseOperatorAllow(list, networks);
+        if (!valid)
         {
-            failedKey = PEER_NETWORKS_KEY;
+            failedKey = peers ? PEER_NETWORKS_KEY : OPERATOR_ALLOW_KEY;
             return eConfigResult::BAD_NETWORKS;
         }
-        config.peerNetworks = list;
+        if (peers)
+            config.peerNetworks = list;
+        else
+            config.operatorAllow = networks;
     } while (std::getline(file, line));
     return eConfigResult::OK;
 }
@@ -114,7 +121,7 @@ eConfigResult ReadGameSrvConfig(std::istream& file, const std::string& serviceNa
         if (!present)
         {
             if (!key.required)
-                return ReadPeerNetworks(file, line, config, failedKey);
+                return ReadNetworkLines(file, line, config, failedKey);
             failedKey = key.name;
             return eConfigResult::MISSING_KEY;
         }
@@ -125,5 +132,5 @@ eConfigResult ReadGameSrvConfig(std::istream& file, const std::string& serviceNa
         }
         Store(config, index, tokens);
     }
-    return std::getline(file, line) ? ReadPeerNetworks(file, line, config, failedKey) : eConfigResult::OK;
+    return std::getline(file, line) ? ReadNetworkLines(file, line, config, failedKey) : eConfigResult::OK;
 }

@@ -1,14 +1,16 @@
 #pragma once
 // The world server's configuration file: one section per service, "SERVICE_NAME: <name>" followed by the keys in
 // a fixed order, one a line. The first six keys are required; from "GAME_BILLING(IPv4):" on, a missing or
-// misplaced key ends the reading and the keys from there on keep their defaults. An optional "PEER_NETWORKS:" line
-// anywhere after the required keys, up to the next section, lists the networks whose server datagrams the link
-// takes (the networks of the configured addresses when absent).
+// misplaced key ends the reading and the keys from there on keep their defaults. Two optional lines may stand
+// anywhere after the required keys, up to the next section: "PEER_NETWORKS:" lists the networks whose server
+// datagrams the link takes (the networks of the configured addresses when absent), "OPERATOR_ALLOW:" those whose
+// console frames are served (loopback only when absent).
 #include <cstdint>
 #include <istream>
 #include <string>
 
 #include "GameSrv/core/GameSrvSettings.h"
+#include "common/OperatorAllow.h"
 
 struct GameSrvConfig
 {
@@ -24,6 +26,7 @@ struct GameSrvConfig
     std::uint16_t gamePort = DEFAULT_GAME_PORT;
     std::uint16_t logPort = DEFAULT_LOG_PORT;
     std::string peerNetworks; // as written; empty: the link's default
+    cPeerNetworks operatorAllow = LoopbackOnly();
 };
 
 enum class eConfigResult

@@ -122,6 +122,7 @@ bool cGameSrv::ReadSettings()
     mBillingAddress = config.billingAddress;
     mBillingPort = config.billingPort;
     mPeerNetworks = config.peerNetworks;
+    mOperatorAllow = config.operatorAllow;
     LOGIN_PORT = config.loginPort;
     GAME_PORT = config.gamePort;
     LOG_PORT = config.logPort;

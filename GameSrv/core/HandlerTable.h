@@ -99,3 +99,5 @@ private:
 
 // Every request row of the world server, each category's rows added by its owner.
 void AddCoreHandlers(cHandlerTable& table);
+// NM_HELMDESK: the console's ping and server information (HelmdeskRequests.cpp).
+void AddHelmdeskHandlers(cHandlerTable& table);

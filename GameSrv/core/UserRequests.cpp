@@ -49,4 +49,5 @@ void AddCoreHandlers(cHandlerTable& table)
 {
     for (const HandlerRow& row : USER_ROWS)
         table.Add(row);
+    AddHelmdeskHandlers(table);
 }

@@ -91,6 +91,7 @@ public:
             server.mGameProcess = new cGameProcess(static_cast<std::uint32_t>(server.mServerNo),
                                                    static_cast<std::uint32_t>(server.mChannelNo),
                                                    server.mFirewall.c_str());
+            server.mGameProcess->SetOperatorAllow(server.mOperatorAllow);
             ConnectPools(server, server.mGameProcess);
             return true;
         case eGameSrvPart::Verbose:
