@@ -137,6 +137,6 @@ bool cGameSQLRequests::RequestCaptchaOffset()
 
 bool cGameSQLRequests::SendChannelStatus(std::uint32_t originId, std::uint8_t status)
 {
-    cGameSender* sender = cGameProcess::LinkSender();
+    cGameSender* sender = mGame.LinkSender();
     return sender != nullptr && sender->SendServerStatus(originId, status);
 }
