@@ -211,8 +211,10 @@ public:
     // backend thread and take the game lock for their work.
     // The started flag, read under the game lock.
     bool IsStarted();
-    // The process object's sender on the link; null while there is none.
-    static cGameSender* LinkSender();
+    // The link's sender and the host name that the log records carry; set once the sender runs, cleared before it
+    // stops. Kept here so that no thread asks the process object for them while it stops.
+    void SetLink(cGameSender* sender, std::string hostName);
+    cGameSender* LinkSender() const { return mLinkSender; }
 
     void ServerStatusRequest();
     void ServerStatus(std::uint32_t id, std::uint8_t status);
@@ -539,6 +541,8 @@ private:
     ThemeChannelSlot mThemeChannels[6] = {{200, 0, 0}, {201, 0, 0}, {202, 0, 0},
                                           {203, 0, 0}, {501, 0, 0}, {701, 0, 0}};
     std::string mFirewall;
+    cGameSender* mLinkSender = nullptr;
+    std::string mLogHostName;
     std::uint32_t mServerNo;
     std::uint32_t mChannelNo;
     std::uint32_t mServerType = _E_ST_ID_FIELD_;

@@ -48,6 +48,11 @@ void PoolLine(const char* line)
     SendLog("%s", line);
 }
 
+std::string HostName(const cGameSrv& server)
+{
+    return server.mNetworkParams ? server.mNetworkParams->hostName : std::string();
+}
+
 // The configured peer networks; none (the link's default) when the line is absent.
 cPeerNetworks PeerNetworks(const cGameSrv& server)
 {
@@ -92,6 +97,8 @@ public:
                                                    static_cast<std::uint32_t>(server.mChannelNo),
                                                    server.mFirewall.c_str());
             server.mGameProcess->SetOperatorAllow(server.mOperatorAllow);
+            // The sender starts first and stops after the game process.
+            server.mGameProcess->SetLink(server.mSender, HostName(server));
             ConnectPools(server, server.mGameProcess);
             return true;
         case eGameSrvPart::Verbose:
@@ -116,8 +123,7 @@ public:
             if (!server.mSender->Initialize(server.mBroadcastSend.c_str(), server.mBroadcastRecv.c_str(),
                                             UDP_THREADS, UDP_BUFFER))
                 return false;
-            SetLogSink(MakeServerLogSink(*server.mSender, server.mNetworkParams ? server.mNetworkParams->hostName
-                                                                                : std::string()));
+            SetLogSink(MakeServerLogSink(*server.mSender, HostName(server)));
             return true;
         case eGameSrvPart::SQLAccount:
             return server.mSQLAccount->Startup(MEMBER_DSN, login.user.c_str(), login.password.c_str(),

@@ -1,13 +1,13 @@
 // The status exchange with the login server and the channel tables: types 0, 1, 2, 14 and 23.
 #include "GameSrv/core/ClientMessages.h"
 #include "GameSrv/core/GameProcess.h"
-#include "GameSrv/core/GameSrv.h"
 #include "GameSrv/core/link/GameSender.h"
 
-cGameSender* cGameProcess::LinkSender()
+void cGameProcess::SetLink(cGameSender* sender, std::string hostName)
 {
-    cGameSrv* server = GAMESRV;
-    return server != nullptr ? server->mSender : nullptr;
+    cCSLock lock(Lock());
+    mLinkSender = sender;
+    mLogHostName = std::move(hostName);
 }
 
 bool cGameProcess::IsStarted()

@@ -7,7 +7,6 @@
 
 #include "GameSrv/core/GameLog.h"
 #include "GameSrv/core/GameProcess.h"
-#include "GameSrv/core/GameSrv.h"
 #include "GameSrv/core/GameSrvSettings.h"
 #include "GameSrv/core/link/GameSender.h"
 #include "GameSrv/data/InventoryRecord.h"
@@ -17,12 +16,6 @@
 namespace
 {
 constexpr std::uint32_t GUILD_STORAGE_FIRST_SLOT = 458;
-
-std::string HostName()
-{
-    cGameSrv* server = GAMESRV;
-    return server != nullptr && server->mNetworkParams ? server->mNetworkParams->hostName : std::string();
-}
 
 template <class Record> Record Fixed(eLogKind kind)
 {
@@ -34,11 +27,11 @@ template <class Record> Record Fixed(eLogKind kind)
 }
 
 // The record with `tail` behind its fixed part; a tail too long for one datagram is cut at the buffer's end.
-template <class Record> bool Send(Record& record, std::string_view tail, cGameSender* sender)
+template <class Record> bool Send(Record& record, std::string_view tail, cGameSender* sender, const std::string& host)
 {
     if (sender == nullptr)
         return false;
-    SetLogText(record.hostName, HostName());
+    SetLogText(record.hostName, host);
     std::string bytes(reinterpret_cast<const char*>(&record), sizeof(record));
     bytes.append(tail.substr(0, MAX_LOG_PAYLOAD - sizeof(record)));
     return sender->SendLogRecord(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
@@ -82,7 +75,7 @@ bool cGameProcess::LogMemberEvent(std::uint8_t event, std::uint8_t value, std::u
     va_start(args, format);
     const std::string message = Format(format, args);
     va_end(args);
-    return Send(record, message, LinkSender());
+    return Send(record, message, LinkSender(), mLogHostName);
 }
 
 bool cGameProcess::LogCharacterEvent(std::uint8_t event, std::uint32_t value1, std::uint32_t value2,
@@ -104,7 +97,7 @@ bool cGameProcess::LogCharacterEvent(std::uint8_t event, std::uint32_t value1, s
     va_start(args, format);
     const std::string message = Format(format, args);
     va_end(args);
-    return Send(record, message, LinkSender());
+    return Send(record, message, LinkSender(), mLogHostName);
 }
 
 bool cGameProcess::LogMoneyEvent(std::uint32_t characterIdx, std::uint32_t value, std::uint32_t moneyAfter,
@@ -119,7 +112,7 @@ bool cGameProcess::LogMoneyEvent(std::uint32_t characterIdx, std::uint32_t value
     va_start(args, format);
     const std::string message = Format(format, args);
     va_end(args);
-    return Send(record, message, LinkSender());
+    return Send(record, message, LinkSender(), mLogHostName);
 }
 
 bool cGameProcess::LogInventoryEvent(std::uint8_t reason, std::uint32_t value, const TB_INVENTORY& item,
@@ -143,7 +136,7 @@ bool cGameProcess::LogInventoryEvent(std::uint8_t reason, std::uint32_t value, c
     va_start(args, format);
     const std::string message = Format(format, args);
     va_end(args);
-    return Send(record, message, LinkSender());
+    return Send(record, message, LinkSender(), mLogHostName);
 }
 
 bool cGameProcess::LogDepositEvent(std::uint32_t value1, std::uint32_t value2, std::uint32_t value3,
@@ -154,7 +147,7 @@ bool cGameProcess::LogDepositEvent(std::uint32_t value1, std::uint32_t value2, s
     record.characterIdx = value1;
     record.value = value2;
     record.moneyAfter = value3;
-    return Send(record, text, LinkSender());
+    return Send(record, text, LinkSender(), mLogHostName);
 }
 
 bool cGameProcess::LogQuestEvent(std::uint8_t event, std::uint32_t value1, std::uint32_t value2, const char* text)
@@ -164,7 +157,7 @@ bool cGameProcess::LogQuestEvent(std::uint8_t event, std::uint32_t value1, std::
     record.event = event;
     record.value1 = value1;
     record.value2 = value2;
-    return Send(record, text, LinkSender());
+    return Send(record, text, LinkSender(), mLogHostName);
 }
 
 bool cGameProcess::LogGuildEvent(std::uint32_t value1, std::uint32_t value2, std::uint8_t byte1, const char* text)
@@ -174,7 +167,7 @@ bool cGameProcess::LogGuildEvent(std::uint32_t value1, std::uint32_t value2, std
     record.value1 = value1;
     record.value2 = value2;
     record.byte1 = byte1;
-    return Send(record, text, LinkSender());
+    return Send(record, text, LinkSender(), mLogHostName);
 }
 
 bool cGameProcess::LogDropItemEvent(const LogDropItemEntry* entries, std::uint32_t count)
@@ -184,7 +177,7 @@ bool cGameProcess::LogDropItemEvent(const LogDropItemEntry* entries, std::uint32
     record.channelNo = mChannelNo;
     count = FittingEntries(count, sizeof(record), sizeof(LogDropItemEntry));
     record.count = static_cast<std::int32_t>(count);
-    return Send(record, {reinterpret_cast<const char*>(entries), count * sizeof(LogDropItemEntry)}, LinkSender());
+    return Send(record, {reinterpret_cast<const char*>(entries), count * sizeof(LogDropItemEntry)}, LinkSender(), mLogHostName);
 }
 
 bool cGameProcess::LogSkillEvent(std::uint32_t characterIdx, std::uint8_t event, std::uint32_t skill,
@@ -196,7 +189,7 @@ bool cGameProcess::LogSkillEvent(std::uint32_t characterIdx, std::uint8_t event,
     record.event = event;
     record.skill = skill;
     record.value = value;
-    return Send(record, {}, LinkSender());
+    return Send(record, {}, LinkSender(), mLogHostName);
 }
 
 bool cGameProcess::LogItemBillEvent(std::uint32_t value1, std::uint32_t value2, std::uint32_t value3,
@@ -208,7 +201,7 @@ bool cGameProcess::LogItemBillEvent(std::uint32_t value1, std::uint32_t value2, 
     record.value2 = value2;
     record.value3 = value3;
     record.value4 = value4;
-    return Send(record, {}, LinkSender());
+    return Send(record, {}, LinkSender(), mLogHostName);
 }
 
 bool cGameProcess::LogInfCashEvent(std::uint32_t characterIdx, std::uint8_t value, const void* records,
@@ -234,7 +227,7 @@ bool cGameProcess::LogInfCashEvent(std::uint32_t characterIdx, std::uint8_t valu
         std::memcpy(entry + 59, source + 56, 12); // three u32 from 56
         std::memcpy(entry + 71, source + 68, 4);  // u8 from 68, u16 from 69, u8 from 71
     }
-    return Send(record, entries, LinkSender());
+    return Send(record, entries, LinkSender(), mLogHostName);
 }
 
 bool cGameProcess::LogReservedEvent(std::uint16_t event, std::uint32_t value1, std::uint32_t value2)
@@ -244,7 +237,7 @@ bool cGameProcess::LogReservedEvent(std::uint16_t event, std::uint32_t value1, s
     record.event = event;
     record.value1 = value1;
     record.value2 = value2;
-    return Send(record, {}, LinkSender());
+    return Send(record, {}, LinkSender(), mLogHostName);
 }
 
 bool cGameProcess::LogPostEvent(const std::uint32_t (&values)[6])
@@ -252,7 +245,7 @@ bool cGameProcess::LogPostEvent(const std::uint32_t (&values)[6])
     auto record = Fixed<LogPostRecord>(eLOG_KIND_POST);
     record.serverNo = mServerNo;
     std::memcpy(record.value, values, sizeof(record.value));
-    return Send(record, {}, LinkSender());
+    return Send(record, {}, LinkSender(), mLogHostName);
 }
 
 bool cGameProcess::LogLevelUpEvent(std::uint32_t characterIdx, std::uint32_t value, std::uint8_t byte1,
@@ -264,7 +257,7 @@ bool cGameProcess::LogLevelUpEvent(std::uint32_t characterIdx, std::uint32_t val
     record.value = value;
     record.byte1 = byte1;
     SetLogText(record.clientAddress, address != nullptr ? address : "");
-    return Send(record, {}, LinkSender());
+    return Send(record, {}, LinkSender(), mLogHostName);
 }
 
 bool cGameProcess::LogMakeSkillEvent(std::uint32_t characterIdx, const std::uint32_t (&values)[4],
@@ -275,7 +268,7 @@ bool cGameProcess::LogMakeSkillEvent(std::uint32_t characterIdx, const std::uint
     record.characterIdx = characterIdx;
     std::memcpy(record.value, values, sizeof(record.value));
     SetLogText(record.eventText, eventText != nullptr ? eventText : "");
-    return Send(record, {}, LinkSender());
+    return Send(record, {}, LinkSender(), mLogHostName);
 }
 
 bool cGameProcess::LogPvPDeathEvent(std::uint32_t value1, std::uint32_t value2, const char* text)
@@ -284,7 +277,7 @@ bool cGameProcess::LogPvPDeathEvent(std::uint32_t value1, std::uint32_t value2, 
     record.serverNo = mServerNo;
     record.value1 = value1;
     record.value2 = value2;
-    return Send(record, text, LinkSender());
+    return Send(record, text, LinkSender(), mLogHostName);
 }
 
 bool cGameProcess::LogPvPPointEvent(std::uint32_t characterIdx, std::uint32_t value, std::uint32_t pointsAfter,
@@ -299,7 +292,7 @@ bool cGameProcess::LogPvPPointEvent(std::uint32_t characterIdx, std::uint32_t va
     va_start(args, format);
     const std::string message = Format(format, args);
     va_end(args);
-    return Send(record, message, LinkSender());
+    return Send(record, message, LinkSender(), mLogHostName);
 }
 
 bool cGameProcess::LogInventorySnapshot(std::uint32_t characterIdx, const TB_INVENTORY* records)
@@ -326,5 +319,5 @@ bool cGameProcess::LogInventorySnapshot(std::uint32_t characterIdx, const TB_INV
         entries.append(reinterpret_cast<const char*>(&entry), sizeof(entry));
         ++record.count;
     }
-    return Send(record, entries, LinkSender());
+    return Send(record, entries, LinkSender(), mLogHostName);
 }

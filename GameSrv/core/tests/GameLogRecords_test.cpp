@@ -16,6 +16,11 @@ namespace
 class GameLogRecords : public WorldLink
 {
 protected:
+    void SetUp() override
+    {
+        WorldLink::SetUp();
+        game.SetLink(mSender.get(), "log-host");
+    }
     // The next record at the log collector.
     std::string NextRecord()
     {
@@ -54,6 +59,7 @@ TEST_F(GameLogRecords, DropCountersCarryTheirEntries)
     EXPECT_EQ(fixed.serverNo, 4u);
     EXPECT_EQ(fixed.channelNo, 9u);
     EXPECT_EQ(fixed.count, 3);
+    EXPECT_STREQ(fixed.hostName, "log-host");
     EXPECT_EQ(std::memcmp(record.data() + sizeof(fixed), entries.data(), 3 * sizeof(LogDropItemEntry)), 0);
 }
 

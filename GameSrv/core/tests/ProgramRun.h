@@ -71,17 +71,18 @@ public:
                          std::chrono::seconds(60)) &&
                !Exited();
     }
-    // The exit code; -1 when it does not end by itself.
-    int Wait()
+    // The exit code; -1 when it does not end by itself within the limit.
+    int Wait(std::chrono::seconds limit = std::chrono::seconds(60))
     {
-        if (!WaitUntil([&] { return Exited(); }, std::chrono::seconds(60)))
+        if (!WaitUntil([&] { return Exited(); }, limit))
             return -1;
         return WIFEXITED(mStatus) ? WEXITSTATUS(mStatus) : -1;
     }
-    // Sends the signal (Ctrl-C by default) and waits for the exit code.
-    int Interrupt(int signal = SIGINT)
+    void Signal(int signal) { ::kill(mPid, signal); }
+    // Ctrl-C, then the exit code.
+    int Interrupt()
     {
-        ::kill(mPid, signal);
+        Signal(SIGINT);
         return Wait();
     }
     std::string Console() const { return ReadFile(mOutput); }

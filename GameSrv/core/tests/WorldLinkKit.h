@@ -1,5 +1,5 @@
 #pragma once
-// A world server's link for the tests: a process object without parts whose sender sends to three test peers
+// A world server's link for the tests: a sender that sends to three test peers
 // standing for the login server (LOGIN_PORT), the other world servers (GAME_PORT) and the log collector
 // (LOG_PORT), and the log lines collected.
 #include <gtest/gtest.h>
@@ -10,25 +10,9 @@
 
 #include "GameSrv/core/GameLog.h"
 #include "GameSrv/core/GameProcess.h"
-#include "GameSrv/core/GameSrv.h"
 #include "GameSrv/core/link/GameRecver.h"
 #include "GameSrv/core/link/GameSender.h"
 #include "tools/testkit/LinkPeer.h"
-
-class cNoParts : public cGameSrvParts
-{
-public:
-    bool Create(cGameSrv&, eGameSrvPart) override { return false; }
-    bool Start(cGameSrv&, eGameSrvPart) override { return false; }
-    bool Exists(const cGameSrv&, eGameSrvPart) const override { return false; }
-    void Stop(cGameSrv&, eGameSrvPart) override {}
-    void Delete(cGameSrv&, eGameSrvPart) override {}
-};
-
-inline std::unique_ptr<cGameSrvParts> MakeNoParts()
-{
-    return std::make_unique<cNoParts>();
-}
 
 // The game process's requests: only the channel status goes out, through the link's sender.
 class cLinkStatusRequests : public cGameStartRequests
@@ -62,7 +46,6 @@ protected:
         mSender = std::make_unique<cGameSender>(login.Port(), world.Port(), collector.Port());
         mSender->SetPacing(0);
         ASSERT_TRUE(mSender->Initialize("127.0.0.1", "127.0.0.1", 1, 32'768));
-        mServer.mSender = mSender.get();
         mPreviousSink = SetLogSink([this](std::string_view line) {
             log.emplace_back(line);
             return true;
@@ -71,13 +54,13 @@ protected:
     void TearDown() override
     {
         SetLogSink(std::move(mPreviousSink));
-        mServer.mSender = nullptr;
     }
 
     // A game process of server 1 whose channel check has been answered, its status at `status`.
     std::unique_ptr<cGameProcess> StartedGame(std::uint32_t channel, std::uint32_t status = CHANNEL_RUNABLE)
     {
         auto game = std::make_unique<cGameProcess>(1, channel, "127.0.0.1");
+        game->SetLink(mSender.get(), "link-host");
         game->SetStartRequests(std::make_unique<cLinkStatusRequests>(*mSender));
         game->mStartStage |= START_CHANNEL_CHECKED;
         game->mChannelStatus = status;
@@ -106,10 +89,6 @@ protected:
     cLinkPeer login, world, collector;
     std::vector<std::string> log;
 
-private:
-    cGameSrv mServer{MakeNoParts};
-
-protected:
     std::unique_ptr<cGameSender> mSender;
 
 private:
