@@ -79,10 +79,10 @@ public:
         return WIFEXITED(mStatus) ? WEXITSTATUS(mStatus) : -1;
     }
     void Signal(int signal) { ::kill(mPid, signal); }
-    // Ctrl-C, then the exit code.
-    int Interrupt()
+    // Sends the signal (Ctrl-C by default) and waits for the exit code.
+    int Interrupt(int signal = SIGINT)
     {
-        Signal(SIGINT);
+        Signal(signal);
         return Wait();
     }
     std::string Console() const { return ReadFile(mOutput); }
