@@ -227,12 +227,7 @@ void cGameProcess::CloseSocket(PerSocketContext* connection)
     cCSLock lock(mLock);
     cCSLock net(mNetLock);
     mSlots[connection->index].closeRequested = true;
-    if (connection->flags & SOCKET_FLAG_CLOSING)
-        return;
     cIocpServer::CloseSocket(connection);
-    // Nothing more goes to a closing client either; the record stays until its save is done.
-    asio::error_code ignored;
-    connection->stream->shutdown(asio::socket_base::shutdown_send, ignored);
 }
 
 void cGameProcess::ReleaseConnection(PerSocketContext* connection)

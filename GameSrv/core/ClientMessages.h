@@ -105,5 +105,6 @@ inline constexpr std::uint8_t NM_USER_CHANNEL_LIST = 13;
 inline constexpr std::uint8_t NM_USER_CHARACTER_LIST_REQ = 14;
 inline constexpr std::uint8_t NM_USER_GAMEIN_REQ = 25;
 inline constexpr std::uint8_t NM_USER_GAMEIN = 26;
+inline constexpr std::uint8_t NM_USER_KICK_SESSION = 33; // no body: the login server ended the session
 // Channels 1 to this one are listed to the client.
 inline constexpr std::uint32_t LISTED_CHANNELS = 22;

@@ -19,7 +19,9 @@
 #include <sqlext.h>
 
 #include "common/SingleInstance.h"
+#include "common/log/LogRecords.h"
 #include "common/net/IocpServer.h"
+#include "common/net/ServerMessages.h"
 
 class cFileSystem;
 class cTimer;
@@ -56,6 +58,8 @@ struct sChannelCheckRecord;
 struct BillingRecord;
 struct sThemeCreateRecord;
 class cBaseObject;
+class cGameSender;
+struct TB_INVENTORY;
 
 // Server kinds, chosen from the channel number.
 enum eServerType : std::uint32_t
@@ -71,7 +75,8 @@ enum eServerType : std::uint32_t
 struct ThemeChannelSlot
 {
     std::uint32_t channelNo;
-    std::uint32_t status; // 0, 1 or 2
+    std::uint32_t originId; // of the server that reported it
+    std::uint32_t status;   // 0, 1 or 2
 };
 
 // The schedule of a theme channel as the game database last answered it.
@@ -92,7 +97,7 @@ inline constexpr std::size_t CHANNEL_NAME_UNITS = 52;
 // One channel of this server number as the status messages report it.
 struct ChannelTableEntry
 {
-    std::uint8_t open;
+    std::uint8_t open; // 1 for the statuses 1 to 5
     std::uint8_t status;
 };
 
@@ -152,6 +157,10 @@ enum eRequestPosted : std::uint32_t
     POSTED_CAPTCHA = 0x200,
 };
 
+// Log kind 12 takes its entries from save records of this size.
+inline constexpr std::size_t INFLUENCE_SAVE_RECORD_SIZE = 72;
+inline constexpr std::uint32_t INVENTORY_RECORD_COUNT = 608;
+
 // A peer's IPv4 address as dotted text (the INETNUM of the log lines).
 std::string Inetnum(const sockaddr_in& addr);
 
@@ -197,6 +206,82 @@ public:
     std::uint32_t GetItemDeleteTime() const { return DroppedItemTime(ITEM_DELETE_MS); }
     std::uint32_t GetItemOwnerTime() const { return DroppedItemTime(ITEM_OWNER_MS); }
     std::uint32_t GetItemPartyTime() const { return DroppedItemTime(ITEM_PARTY_MS); }
+
+    // Inter-server messages (link/): the started flag gates them all; the handlers run on the UDP receiver's
+    // backend thread and take the game lock for their work.
+    // The started flag, read under the game lock.
+    bool IsStarted();
+
+    void ServerStatusRequest();
+    void ServerStatus(std::uint32_t id, std::uint8_t status);
+    void NoticeText(std::uint32_t originId, const void* text);
+    void NoticeValue(std::uint32_t originId, std::uint16_t value);
+    void WorldChat(std::uint32_t originId, const char* body, std::uint32_t length);
+    void Whisper(std::uint32_t originId, const char* body, std::uint32_t length);
+    void PVPStatus(std::uint32_t originId, std::uint8_t status, std::uint16_t pvpChannel, std::uint32_t levelBracket);
+    void PVPNotice(std::uint32_t originId, std::uint8_t minutes, std::uint8_t pvpChannel, std::uint32_t levelBracket);
+    // `count` entries, no more than the payload holds.
+    void PVPTeam(const sPvPTeamHead& head, const sPvPTeamEntry* entries, std::uint32_t count);
+    void PVPListAdd(const sPvPListAddMsg& message);
+    void FriendStatus(std::uint32_t originId, const char* body, std::uint32_t length);
+    void GuildSync(std::uint32_t originId, const char* body, std::uint32_t length);
+    void RegenSync(std::uint32_t originId, const char* body, std::uint32_t length);
+    void ThemeStatus(std::uint32_t originId, std::uint8_t status, std::uint16_t themeChannel);
+    void PostArrival(const sCharacterMsg& message);
+    void PartySync(const char* payload, std::uint32_t length);
+    void EnhanceNotice(const sItemNoticeMsg& message);
+    void CharacterBlock(const sCharacterBlockMsg& message);
+    void ItemGetNotice(const sItemNoticeMsg& message);
+    void GMEventUpdate(const sGMEventUpdateMsg& message);
+    void GMEventDelete(const sGMEventDeleteMsg& message);
+    void GMKick(const sCharacterMsg& message);
+    void KickSession(const sKickSessionMsg& message);
+    void DropLimit(const sDropLimitMsg& message);
+
+    // Senders of the game code: each with this server's origin id; false when the message could not be queued.
+    bool SendPVPStatus(std::uint8_t status, std::uint16_t pvpChannel, std::uint32_t levelBracket);
+    bool SendPVPNotice(std::uint8_t minutes, std::uint8_t pvpChannel, std::uint32_t levelBracket);
+    bool SendPVPTeam(const void* block, std::uint32_t length);
+    bool SendThemeStatus(std::uint8_t status);
+    bool SendPVPListAdd(std::uint32_t characterIdx, std::uint16_t pvpChannel);
+    bool SendCharacterBlock(std::uint32_t characterIdx, std::uint32_t seconds);
+    bool SendRegenSync(std::uint16_t gatheringKey, std::uint32_t value);
+    bool SendPostArrival(std::uint32_t characterIdx);
+    bool SendDropLimit(std::uint32_t dropLimitIdx, const LogTimestamp& from, const LogTimestamp& to);
+    bool PostAddGMEvent(std::uint32_t eventIdx, std::uint32_t influenceIdx, std::uint64_t start, std::uint64_t end);
+    bool PostDelGMEvent(std::uint32_t eventIdx, std::uint32_t influenceIdx);
+    bool SendGMKick(std::uint32_t characterIdx);
+
+    // Typed log records to the log collector (link/GameLogRecords.cpp), fields in record order; the server
+    // number (kind 9 also the channel number) and the host name are added. False when nothing was sent.
+    bool LogMemberEvent(std::uint8_t event, std::uint8_t value, std::uint32_t number, const char* address,
+                        const char* format, ...) __attribute__((format(printf, 6, 7)));
+    bool LogCharacterEvent(std::uint8_t event, std::uint32_t value1, std::uint32_t value2, std::uint8_t byte1,
+                           std::uint32_t value3, std::uint8_t byte2, std::uint32_t value4, std::uint32_t value5,
+                           const char* format, ...) __attribute__((format(printf, 10, 11)));
+    bool LogMoneyEvent(std::uint32_t characterIdx, std::uint32_t value, std::uint32_t moneyAfter, const char* format,
+                       ...) __attribute__((format(printf, 5, 6)));
+    // Nothing is logged (true) for reason 2 of an unmarked item whose definition is of class 3 subclass 0 or
+    // class 4 subclass 4 or 5.
+    bool LogInventoryEvent(std::uint8_t reason, std::uint32_t value, const TB_INVENTORY& item, const char* format,
+                           ...) __attribute__((format(printf, 5, 6)));
+    bool LogDepositEvent(std::uint32_t value1, std::uint32_t value2, std::uint32_t value3, const char* text);
+    bool LogQuestEvent(std::uint8_t event, std::uint32_t value1, std::uint32_t value2, const char* text);
+    bool LogGuildEvent(std::uint32_t value1, std::uint32_t value2, std::uint8_t byte1, const char* text);
+    bool LogDropItemEvent(const LogDropItemEntry* entries, std::uint32_t count);
+    bool LogSkillEvent(std::uint32_t characterIdx, std::uint8_t event, std::uint32_t skill, std::uint8_t value);
+    bool LogItemBillEvent(std::uint32_t value1, std::uint32_t value2, std::uint32_t value3, std::uint32_t value4);
+    // `records`: `count` paid-influence save records of INFLUENCE_SAVE_RECORD_SIZE bytes.
+    bool LogInfCashEvent(std::uint32_t characterIdx, std::uint8_t value, const void* records, std::uint32_t count);
+    bool LogReservedEvent(std::uint16_t event, std::uint32_t value1, std::uint32_t value2);
+    bool LogPostEvent(const std::uint32_t (&values)[6]);
+    bool LogLevelUpEvent(std::uint32_t characterIdx, std::uint32_t value, std::uint8_t byte1, const char* address);
+    bool LogMakeSkillEvent(std::uint32_t characterIdx, const std::uint32_t (&values)[4], const char* eventText);
+    bool LogPvPDeathEvent(std::uint32_t value1, std::uint32_t value2, const char* text);
+    bool LogPvPPointEvent(std::uint32_t characterIdx, std::uint32_t value, std::uint32_t pointsAfter,
+                          const char* format, ...) __attribute__((format(printf, 5, 6)));
+    // `records`: the character's INVENTORY_RECORD_COUNT inventory records by slot.
+    bool LogInventorySnapshot(std::uint32_t characterIdx, const TB_INVENTORY* records);
 
     // Sessions: one per connection record, zeroed at accept.
     clientInfo& Session(const PerSocketContext* connection);
@@ -375,7 +460,10 @@ private:
     std::uint64_t Now() const { return mClock.now(); }
     void RunGuarded(const char* step, const std::function<void()>& work);
     void ReleaseConnection(PerSocketContext* connection);
-    bool CloseSave(PerSocketContext* connection);
+    // A closing connection's save step; its record is released once the save is done.
+    void CloseSave(PerSocketContext* connection);
+    // During the start-up no pass runs: connections closed meanwhile (none of them got into the game) go at once.
+    void ReleaseClosed();
     void DispatchFrames(PerSocketContext* connection, std::uint64_t tick);
     void PerformDeferred(PerSocketContext* connection, std::uint64_t tick);
     void PerformExits(PerSocketContext* connection, std::uint64_t tick);
@@ -394,6 +482,8 @@ private:
     void LogStatistics();
     bool PostTableRequests();
     char* NewFrame(MsgRoot& msg, PerSocketContext* connection, std::uint8_t tos);
+    // The process object's sender; null while there is none.
+    static cGameSender* LinkSender();
 
     bool CreateParts();
     void DeleteParts();
@@ -431,7 +521,8 @@ private:
     std::unique_ptr<cGuildManager> mpGuildManager;
     std::unique_ptr<cAutoMessageScript> mAutoMessageScript;
 
-    ThemeChannelSlot mThemeChannels[6] = {{200, 0}, {201, 0}, {202, 0}, {203, 0}, {501, 0}, {701, 0}};
+    ThemeChannelSlot mThemeChannels[6] = {{200, 0, 0}, {201, 0, 0}, {202, 0, 0},
+                                          {203, 0, 0}, {501, 0, 0}, {701, 0, 0}};
     std::string mFirewall;
     std::uint32_t mServerNo;
     std::uint32_t mChannelNo;

@@ -4,6 +4,8 @@
 
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/core/GameSQLRequests.h"
+#include "GameSrv/core/GameSrv.h"
+#include "GameSrv/core/link/GameSender.h"
 #include "GameSrv/db/SQLCodes.h"
 #include "common/db/SQLRequestPool.h"
 
@@ -134,8 +136,8 @@ bool cGameSQLRequests::RequestCaptchaOffset()
     return mGame.RequestCaptchaOffset();
 }
 
-bool cGameSQLRequests::SendChannelStatus(std::uint32_t, std::uint8_t)
+bool cGameSQLRequests::SendChannelStatus(std::uint32_t originId, std::uint8_t status)
 {
-    // The channel status travels over the server link, which sends nothing yet.
-    return false;
+    const cGameSrv* server = GAMESRV;
+    return server != nullptr && server->mSender != nullptr && server->mSender->SendServerStatus(originId, status);
 }

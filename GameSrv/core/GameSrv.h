@@ -14,13 +14,13 @@
 #include "common/ConfigLocation.h"
 #include "common/ServiceHost.h"
 
-class cSender;
+class cGameSender;
 class cSQLAccount;
 class cSQLGame;
 class cBillConnector;
 class cGameProcess;
 class cVerbose;
-class cRecver;
+class cGameRecver;
 
 inline constexpr const char* GAMESRV_DESCRIPTION = "The world server of one channel: game clients, the world and its "
                                                    "database requests.";
@@ -65,14 +65,15 @@ public:
     std::string mFirewall;
     std::string mBillingAddress;
     std::int32_t mBillingPort = 0;
+    std::string mPeerNetworks; // the link's peer networks as configured; empty: its default
 
-    cSender* mSender = nullptr;
+    cGameSender* mSender = nullptr;
     cSQLAccount* mSQLAccount = nullptr;
     cSQLGame* mSQLGame = nullptr;
     cBillConnector* mBillConnector = nullptr;
     cGameProcess* mGameProcess = nullptr;
     cVerbose* mVerbose = nullptr;
-    cRecver* mRecver = nullptr;
+    cGameRecver* mRecver = nullptr;
 
 protected:
     void StopParts() override;

@@ -6,6 +6,7 @@
 
 #include "GameSrv/core/GameSrvSettings.h"
 #include "common/ConfigLines.h"
+#include "common/net/PeerNetworks.h"
 
 namespace
 {
@@ -50,6 +51,33 @@ void Store(GameSrvConfig& config, std::size_t index, const std::vector<std::stri
     default: config.logPort = static_cast<std::uint16_t>(ParseConfigNumber(value)); break;
     }
 }
+constexpr const char* PEER_NETWORKS_KEY = "PEER_NETWORKS:";
+
+// The rest of the section from `line` on: the last "PEER_NETWORKS:" line counts.
+eConfigResult ReadPeerNetworks(std::istream& file, std::string line, GameSrvConfig& config, std::string& failedKey)
+{
+    do
+    {
+        const std::vector<std::string> tokens = ConfigWords(line);
+        if (tokens.empty())
+            continue;
+        if (ConfigKeyIs(tokens[0], "SERVICE_NAME:"))
+            break;
+        if (!ConfigKeyIs(tokens[0], PEER_NETWORKS_KEY))
+            continue;
+        std::string list;
+        for (std::size_t i = 1; i < tokens.size(); ++i)
+            list += (i > 1 ? " " : "") + tokens[i];
+        cPeerNetworks networks;
+        if (!networks.Parse(list) || networks.Empty())
+        {
+            failedKey = PEER_NETWORKS_KEY;
+            return eConfigResult::BAD_NETWORKS;
+        }
+        config.peerNetworks = list;
+    } while (std::getline(file, line));
+    return eConfigResult::OK;
+}
 } // namespace
 
 std::int32_t ParseConfigNumber(const std::string& text)
@@ -86,7 +114,7 @@ eConfigResult ReadGameSrvConfig(std::istream& file, const std::string& serviceNa
         if (!present)
         {
             if (!key.required)
-                return eConfigResult::OK;
+                return ReadPeerNetworks(file, line, config, failedKey);
             failedKey = key.name;
             return eConfigResult::MISSING_KEY;
         }
@@ -97,5 +125,5 @@ eConfigResult ReadGameSrvConfig(std::istream& file, const std::string& serviceNa
         }
         Store(config, index, tokens);
     }
-    return eConfigResult::OK;
+    return std::getline(file, line) ? ReadPeerNetworks(file, line, config, failedKey) : eConfigResult::OK;
 }

@@ -124,6 +124,9 @@ bool cGameSrv::ReadSettings()
     if (result == eConfigResult::VALUE_TOO_LONG)
         std::printf("\nConfiguration: the value of %s is longer than %zu characters.\n", failedKey.c_str(),
                     TEXT_FIELD_LIMIT);
+    if (result == eConfigResult::BAD_NETWORKS)
+        std::printf("\nConfiguration: %s needs a comma-separated list of IPv4 addresses or networks.\n",
+                    failedKey.c_str());
     if (result != eConfigResult::OK)
         return false;
     mServerNo = config.serverNo;
@@ -134,6 +137,7 @@ bool cGameSrv::ReadSettings()
     mFirewall = config.firewall;
     mBillingAddress = config.billingAddress;
     mBillingPort = config.billingPort;
+    mPeerNetworks = config.peerNetworks;
     LOGIN_PORT = config.loginPort;
     GAME_PORT = config.gamePort;
     LOG_PORT = config.logPort;

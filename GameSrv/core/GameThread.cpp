@@ -133,6 +133,7 @@ void cGameProcess::BackendThreadBegin()
                 return;
         }
         IoContextPresent();
+        ReleaseClosed();
         BackendThreadFps(tick);
         tick = Now();
     }

@@ -87,18 +87,13 @@ void cGameProcess::SocketManager(std::uint64_t tick)
         if (KeepAliveExpired(connection, tick))
             CloseSocket(connection);
         DispatchFrames(connection, tick);
-        if (connection->flags & SOCKET_FLAG_CLOSING)
-        {
-            if (UpdateComplete(connection, true, false))
-                connection->flags |= SOCKET_FLAG_RELEASE;
-        }
-        else
+        if (!(connection->flags & SOCKET_FLAG_CLOSING))
         {
             PerformDeferred(connection, tick);
             PerformExits(connection, tick);
         }
-        if (connection->flags & SOCKET_FLAG_RELEASE)
-            ReleaseConnection(connection);
+        else
+            CloseSave(connection);
         connection = next;
     }
     if (mNextDecayTick < tick)
@@ -107,6 +102,26 @@ void cGameProcess::SocketManager(std::uint64_t tick)
             if (*count > 0)
                 --*count;
         mNextDecayTick = tick + DECAY_MS;
+    }
+}
+
+void cGameProcess::CloseSave(PerSocketContext* connection)
+{
+    if (UpdateComplete(connection, true, false))
+        connection->flags |= SOCKET_FLAG_RELEASE;
+    if (connection->flags & SOCKET_FLAG_RELEASE)
+        ReleaseConnection(connection);
+}
+
+void cGameProcess::ReleaseClosed()
+{
+    cCSLock lock(mLock);
+    for (PerSocketContext* connection = mSocketContextPool->GetBusyHead(); connection;)
+    {
+        PerSocketContext* next = connection->next;
+        if (connection->flags & SOCKET_FLAG_CLOSING)
+            CloseSave(connection);
+        connection = next;
     }
 }
 

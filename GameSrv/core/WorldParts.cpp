@@ -10,10 +10,10 @@
 #include "GameSrv/core/GameSrvSettings.h"
 #include "GameSrv/core/ServerLogSink.h"
 #include "GameSrv/core/Verbose.h"
+#include "GameSrv/core/link/GameRecver.h"
+#include "GameSrv/core/link/GameSender.h"
 #include "GameSrv/db/SQLAccount.h"
 #include "GameSrv/db/SQLGame.h"
-#include "common/net/Recver.h"
-#include "common/net/Sender.h"
 
 namespace
 {
@@ -38,6 +38,14 @@ void PoolLine(const char* line)
     SendLog("%s", line);
 }
 
+// The configured peer networks; none (the link's default) when the line is absent.
+cPeerNetworks PeerNetworks(const cGameSrv& server)
+{
+    cPeerNetworks networks;
+    networks.Parse(server.mPeerNetworks);
+    return networks;
+}
+
 template <class Part>
 void DeletePart(Part*& part)
 {
@@ -53,8 +61,9 @@ public:
         switch (part)
         {
         case eGameSrvPart::Sender:
-            server.mSender = new cSender({LOGIN_PORT, GAME_PORT, LOG_PORT}, GAME_PORT);
+            server.mSender = new cGameSender(LOGIN_PORT, GAME_PORT, LOG_PORT);
             server.mSender->SetLog(NetLine);
+            server.mSender->SetPeerNetworks(PeerNetworks(server));
             return true;
         case eGameSrvPart::SQLAccount:
             server.mSQLAccount = new cSQLAccount();
@@ -77,8 +86,9 @@ public:
             server.mVerbose = new cVerbose();
             return true;
         case eGameSrvPart::Recver:
-            server.mRecver = new cRecver(*server.mSender);
+            server.mRecver = new cGameRecver(*server.mSender);
             server.mRecver->SetLog(NetLine);
+            server.mRecver->SetPeerNetworks(PeerNetworks(server));
             return true;
         }
         return false;

@@ -19,7 +19,7 @@
 #include "LoginSrv/SQLSession.h"
 #include "LoginSrv/TextField.h"
 #include "LoginSrv/tests/ConsoleLoginMode.h"
-#include "LoginSrv/ServerMessages.h"
+#include "common/net/ServerMessages.h"
 #include "common/db/SQLBinding.h"
 #include "common/log/LogRecords.h"
 #include "common/net/UdpPacketHeader.h"

@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "LoginSrv/LoginRecver.h"
-#include "LoginSrv/ServerMessages.h"
+#include "common/net/ServerMessages.h"
 #include "LoginSrv/tests/FakeLoginPeers.h"
 #include "common/log/LogRecords.h"
 #include "common/net/Sender.h"

@@ -13,7 +13,7 @@
 
 #include "LoginSrv/LoginJobs.h"
 #include "LoginSrv/LoginProcess.h"
-#include "LoginSrv/ServerMessages.h"
+#include "common/net/ServerMessages.h"
 #include "common/Clock.h"
 #include "LoginSrv/tests/FakeLoginPeers.h"
 #include "LoginSrv/tests/ConsoleLoginMode.h"

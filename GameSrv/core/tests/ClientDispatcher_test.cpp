@@ -189,14 +189,14 @@ TEST_F(ClientDispatcher, ShortPayloadsClose)
         Peer peer = Open([&](clientInfo& client, PerSocketContext*) { client.complete.member = c.member; });
         const std::size_t before = Log().size();
         Deliver(peer, c.payload);
-        if (c.closes)
-            EXPECT_TRUE(IsClosing(peer.connection) || ClosedSilently(peer)) << c.payload.size();
-        else
-            EXPECT_TRUE(StillOpen(peer)) << c.payload.size();
+        EXPECT_TRUE(c.closes ? IsClosing(peer.connection) || ClosedSilently(peer) : StillOpen(peer))
+            << c.payload.size();
         const auto log = Log();
         EXPECT_EQ(log.size() - before, c.line.empty() ? 0u : 1u) << c.payload.size();
         if (!c.line.empty())
+        {
             EXPECT_EQ(log.back(), c.line);
+        }
     }
 }
 

@@ -3,12 +3,8 @@
 // which Chronicler stores as server text records, and exits 0.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <spawn.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -17,100 +13,15 @@
 #include <string>
 #include <vector>
 
+#include "GameSrv/core/tests/ProgramRun.h"
 #include "LogDemon/tests/LogDemonTestKit.h"
+#include "tools/testkit/LinkPeer.h"
+#include "tools/worldclient/WorldClient.h"
 #include "common/platform/ServiceRegistry.h"
 #include "common/tests/TempFolder.h"
-#include "common/tests/WaitUntil.h"
-
-extern char** environ;
 
 namespace
 {
-std::string ReadFile(const std::filesystem::path& path)
-{
-    std::ifstream file(path);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-// A program copied into a folder of its own (so that its configuration lies beside it), run in console mode with
-// its output in a file; killed when the test ends while it still runs.
-class cProgramRun
-{
-public:
-    cProgramRun(const std::filesystem::path& folder, const std::filesystem::path& built) : mFolder(folder)
-    {
-        std::filesystem::create_directories(folder);
-        mProgram = folder / built.filename();
-        std::filesystem::copy_file(built, mProgram);
-        mOutput = folder / "console.txt";
-    }
-    ~cProgramRun() { End(); }
-
-    // Kills the program if it still runs.
-    void End()
-    {
-        if (mPid != 0 && !Exited())
-        {
-            ::kill(mPid, SIGKILL);
-            ::waitpid(mPid, nullptr, 0);
-            mExited = true;
-        }
-    }
-
-    bool Start(std::vector<std::string> arguments)
-    {
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, mOutput.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        std::string path = mProgram.string();
-        std::vector<char*> argv = {path.data()};
-        for (std::string& argument : arguments)
-            argv.push_back(argument.data());
-        argv.push_back(nullptr);
-        int error = posix_spawn(&mPid, path.c_str(), &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        return error == 0;
-    }
-    // Until the console shows the text, or the program ends.
-    bool WaitFor(const std::string& text)
-    {
-        return WaitUntil([&] { return Exited() || Console().find(text) != std::string::npos; },
-                         std::chrono::seconds(60)) &&
-               !Exited();
-    }
-    // The exit code; -1 when it does not end by itself.
-    int Wait()
-    {
-        if (!WaitUntil([&] { return Exited(); }, std::chrono::seconds(60)))
-            return -1;
-        return WIFEXITED(mStatus) ? WEXITSTATUS(mStatus) : -1;
-    }
-    int Interrupt()
-    {
-        ::kill(mPid, SIGINT);
-        return Wait();
-    }
-    std::string Console() const { return ReadFile(mOutput); }
-    const std::filesystem::path& Folder() const { return mFolder; }
-
-private:
-    bool Exited()
-    {
-        mExited = mExited || ::waitpid(mPid, &mStatus, WNOHANG) == mPid;
-        return mExited;
-    }
-
-    std::filesystem::path mFolder;
-    std::filesystem::path mProgram;
-    std::filesystem::path mOutput;
-    pid_t mPid = 0;
-    int mStatus = 0;
-    bool mExited = false;
-};
-
 std::size_t IndexOf(const std::vector<std::string>& lines, const std::string& text)
 {
     for (std::size_t i = 0; i < lines.size(); ++i)
@@ -151,7 +62,7 @@ protected:
     }
 
     // The lines of this test's service that the collector stored, once the last stop line is there.
-    std::vector<std::string> StoredLines()
+    std::vector<std::string> StoredLines(const std::string& last = "cSQLGame - Shutdown has completed.")
     {
         std::vector<std::string> lines;
         const std::string query =
@@ -160,7 +71,7 @@ protected:
             lines.clear();
             for (const auto& row : mLogDb.Query(query))
                 lines.push_back(row.at(0));
-            return IndexOf(lines, "cSQLGame - Shutdown has completed.") < lines.size();
+            return IndexOf(lines, last) < lines.size();
         });
         return lines;
     }
@@ -255,4 +166,68 @@ TEST_F(WorldhostRun, InstalledServiceRunsUnderTheRegistryAndStopsOnItsControl)
     ServiceConfig config;
     EXPECT_NE(registry.ReadConfig(service, config), 0);
     ::unsetenv("NYRA_SERVICE_ROOT");
+}
+
+TEST_F(WorldhostRun, ClientIsWelcomedKeptAndRefusedAndTheServerStopsOnSigterm)
+{
+    // This test is the login server of the world server's link.
+    cLinkPeer login(60'000);
+    ASSERT_TRUE(login.Open("127.0.0.1", base));
+    ASSERT_TRUE(world.Start({"/TEST", "-DEF", service}));
+    ASSERT_TRUE(world.WaitFor("Running the Server in Console mode.")) << world.Console();
+
+    // The start-up ran through the databases: the channel announces itself ready, and the echo lets it run.
+    const auto ready = login.ReceiveMessage(SERVER_MSG_CHANNEL_STATUS, 60'000);
+    ASSERT_TRUE(ready.has_value()) << world.Console();
+    const auto status = cLinkPeer::Read<sChannelStatusMsg>(*ready);
+    EXPECT_EQ(status.channelId, (1u << 16) | 1);
+    EXPECT_EQ(status.state, CHANNEL_RUNABLE);
+    const asio::ip::udp::endpoint worldLink(asio::ip::make_address("127.0.0.1"), base + 1);
+    ASSERT_TRUE(login.SendMessage(worldLink, sChannelStatusMsg{SERVER_MSG_CHANNEL_STATUS, status.channelId, 1}));
+    const auto running = login.ReceiveMessage(SERVER_MSG_CHANNEL_STATUS, 60'000);
+    ASSERT_TRUE(running.has_value());
+    EXPECT_EQ(cLinkPeer::Read<sChannelStatusMsg>(*running).state, CHANNEL_RUNNING_S1);
+
+    std::string error;
+    const auto table = LoadScrambleTable(std::string(NYRA_SOURCE_DIR) + "/data/Script/PayloadScramble.txt", error);
+    ASSERT_TRUE(table.has_value()) << error;
+    cWorldClient kept(*table);
+    ASSERT_TRUE(kept.Connect("127.0.0.1", 14600)) << kept.LastError();
+    EXPECT_EQ(kept.Welcome().verHlen & 0xF0, 0x80);
+    EXPECT_EQ(kept.Welcome().tos, TOS_SERVER_WELCOME);
+    EXPECT_EQ(kept.Welcome().tlen, 8);
+    EXPECT_EQ(kept.Welcome().seq, 1u);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(kept.KeepAlive());
+
+    // An unknown category is refused with its line; a frame out of sequence is refused without one.
+    cWorldClient unknown(*table);
+    ASSERT_TRUE(unknown.Connect("127.0.0.1", 14600));
+    const MsgHead bad{4, 1};
+    ASSERT_TRUE(unknown.Send(bad));
+    EXPECT_TRUE(unknown.WaitClosed());
+    cWorldClient outOfStep(*table);
+    ASSERT_TRUE(outOfStep.Connect("127.0.0.1", 14600));
+    ASSERT_TRUE(outOfStep.Frames().SendRaw(cFrameClient::BuildFrame(8, TOS_CLIENT_KEEPALIVE, 8, 5)));
+    EXPECT_TRUE(outOfStep.WaitClosed());
+    ASSERT_TRUE(kept.KeepAlive());
+
+    EXPECT_EQ(world.Interrupt(SIGTERM), 0) << world.Console();
+    EXPECT_TRUE(kept.WaitClosed());
+    const std::vector<std::string> lines = StoredLines();
+    EXPECT_LT(IndexOf(lines, "END TASK - UNKNOWN CATEGORY(=4)::PROTOCOL(=1):INETNUM(=127.0.0.1)."), lines.size());
+    const char* endPhase[] = {"cGameProcess - Disconnect the client is connected to the server.",
+                              "cGameProcess - Disconnection has been completed.",
+                              "cGameProcess - Client's data is stored in the Database.",
+                              "cGameProcess - Client's data storage has been completed.",
+                              "cGameProcess - I/O is waiting for processing.",
+                              "cGameProcess - Shutdown has completed."};
+    std::size_t previous = IndexOf(lines, GAME_STOP_LINE);
+    ASSERT_LT(previous, lines.size());
+    for (const char* line : endPhase)
+    {
+        const std::size_t at = IndexOf(lines, line);
+        EXPECT_LT(previous, at) << line;
+        previous = at;
+    }
 }
