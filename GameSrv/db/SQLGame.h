@@ -12,4 +12,15 @@ class cSQLGame : public cSQLRequestPoolOf<cSQLGameStmt>
 public:
     explicit cSQLGame(const cSQLCatalogue& catalogue = GameRequests());
     ~cSQLGame() override;
+
+    // The offline maintenance operations (SQLGameMaintenance.cpp), each on a connection of its own opened with
+    // the data source and login and closed before it returns; the pool need not be started.
+    // "{call <procedure>}"; true on success or success with information.
+    bool RunProcedure(const char* procedure, const char* dataSource, const char* user, const char* password);
+    // The first column of the first row of each query as a 32-bit integer; false unless both gave a row.
+    bool CountRows(const char* totalQuery, const char* markedQuery, std::int32_t& total, std::int32_t& marked,
+                   const char* dataSource, const char* user, const char* password);
+    // Takes the members the database names out of their beginner guilds; true when the last call succeeded
+    // exactly (no information).
+    bool GuildAutoOut(const char* dataSource, const char* user, const char* password);
 };

@@ -1,0 +1,42 @@
+// The maintenance modes of the command line: no server part starts; the modes work on a game-database object
+// that is never started, with the login of the program's secrets file.
+#include <cstdio>
+#include <optional>
+
+#include "GameSrv/core/GameSrv.h"
+#include "GameSrv/db/SQLGame.h"
+#include "GameSrv/maint/ClearMode.h"
+#include "GameSrv/maint/GuildMode.h"
+#include "common/ConsoleKey.h"
+#include "common/ServiceCommands.h"
+#include "common/platform/ProcessIdentity.h"
+
+void cGameSrv::RunMaintenance(const char* command)
+{
+    if (mModulePath.empty())
+        mModulePath = GetModuleFileName();
+    std::string error;
+    std::optional<GameSecrets> secrets = cGameSecrets::Find(LocateConfig(mModulePath).path, error);
+    if (!secrets)
+    {
+        std::printf("\nDatabase login: %s.\n", error.c_str());
+        return;
+    }
+    MaintenanceConsole console;
+    console.readKey = ReadConsoleKey;
+    console.user = secrets->user;
+    console.password = secrets->password;
+    secrets->Wipe();
+    cSQLGame game;
+    if (IsCommandWord(command, "/CLEAR"))
+        RunClearMode(game, console);
+    else if (IsCommandWord(command, "/GUILD"))
+        RunGuildMode(game, console);
+    else
+    {
+        std::printf("\n=============== INSERT START ===============\n");
+        std::printf("\nThis maintenance mode is not available in this build; nothing was changed.\n");
+    }
+    WipeSecret(console.user);
+    WipeSecret(console.password);
+}
