@@ -1,6 +1,7 @@
 #pragma once
 // The world server's game-database pool (data source "NYRA_GAMEDB"): request codes 0x2001 to 0x20F3 as the game
 // catalogue declares them; 0x20A3 to 0x20A5 have no declaration.
+#include "GameSrv/db/ItemRowFile.h"
 #include "GameSrv/db/SQLGameStmt.h"
 #include "common/db/SQLRequestPool.h"
 
@@ -23,4 +24,7 @@ public:
     // Takes the members the database names out of their beginner guilds; true when the last call succeeded
     // exactly (no information).
     bool GuildAutoOut(const char* dataSource, const char* user, const char* password);
+    // Fills the format's table from its row file: the whole file is read first, so a missing or broken file
+    // leaves the table as it was; then the table is emptied and every row goes in. True when every row did.
+    bool UploadItemRows(const RowFileFormat& format, const char* dataSource, const char* user, const char* password);
 };

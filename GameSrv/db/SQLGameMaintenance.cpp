@@ -143,3 +143,91 @@ bool cSQLGame::GuildAutoOut(const char* dataSource, const char* user, const char
     }
     return result == SQL_SUCCESS;
 }
+
+namespace
+{
+// One parameter's storage while its row is bound.
+struct BoundValue
+{
+    std::int8_t i8 = 0;
+    std::int16_t i16 = 0;
+    std::int32_t i32 = 0;
+    std::uint32_t u32 = 0;
+    float f32 = 0.0f;
+    char text[ROW_NAME_LIMIT + 1] = {};
+    SQLLEN indicator = 0;
+};
+
+void Bind(SQLHSTMT statement, SQLUSMALLINT number, const RowValue& value, BoundValue& slot)
+{
+    switch (value.kind)
+    {
+    case eRowColumn::I8:
+        slot.i8 = static_cast<std::int8_t>(value.integer);
+        SQLBindParameter(statement, number, SQL_PARAM_INPUT, SQL_C_STINYINT, SQL_TINYINT, 0, 0, &slot.i8, 0, nullptr);
+        break;
+    case eRowColumn::I16:
+        slot.i16 = static_cast<std::int16_t>(value.integer);
+        SQLBindParameter(statement, number, SQL_PARAM_INPUT, SQL_C_SSHORT, SQL_SMALLINT, 0, 0, &slot.i16, 0, nullptr);
+        break;
+    case eRowColumn::U32:
+        slot.u32 = static_cast<std::uint32_t>(value.integer);
+        SQLBindParameter(statement, number, SQL_PARAM_INPUT, SQL_C_ULONG, SQL_INTEGER, 0, 0, &slot.u32, 0, nullptr);
+        break;
+    case eRowColumn::F32:
+        slot.f32 = value.real;
+        SQLBindParameter(statement, number, SQL_PARAM_INPUT, SQL_C_FLOAT, SQL_REAL, 0, 0, &slot.f32, 0, nullptr);
+        break;
+    case eRowColumn::NAME:
+    case eRowColumn::CHAR:
+    {
+        const bool name = value.kind == eRowColumn::NAME;
+        std::memcpy(slot.text, value.text.data(), std::min(value.text.size(), ROW_NAME_LIMIT));
+        slot.indicator = value.text.empty() ? SQL_NULL_DATA : SQL_NTS;
+        SQLBindParameter(statement, number, SQL_PARAM_INPUT, SQL_C_CHAR, name ? SQL_VARCHAR : SQL_CHAR,
+                         name ? ROW_NAME_LIMIT : 2, 0, slot.text, name ? sizeof(slot.text) : 2, &slot.indicator);
+        break;
+    }
+    default:
+        slot.i32 = static_cast<std::int32_t>(value.integer);
+        SQLBindParameter(statement, number, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &slot.i32, 0, nullptr);
+        break;
+    }
+}
+
+// One row's call: exactly success, and the procedure's result 0.
+bool InsertRow(MaintenanceLink& link, const RowFileFormat& format, const RowValues& row)
+{
+    SQLHSTMT statement = link.statement.GetHandle();
+    SQLFreeStmt(statement, SQL_RESET_PARAMS);
+    std::vector<BoundValue> slots(row.size());
+    for (std::size_t i = 0; i < row.size(); ++i)
+        Bind(statement, static_cast<SQLUSMALLINT>(i + 1), row[i], slots[i]);
+    std::int32_t result = -1;
+    SQLLEN resultIndicator = 0;
+    SQLBindParameter(statement, static_cast<SQLUSMALLINT>(row.size() + 1), SQL_PARAM_OUTPUT, SQL_C_SLONG, SQL_INTEGER,
+                     0, 0, &result, 0, &resultIndicator);
+    if (link.Execute(format.call) != SQL_SUCCESS)
+        return false;
+    return link.statement.DrainResults() == SQL_SUCCESS && resultIndicator != SQL_NULL_DATA && result == 0;
+}
+} // namespace
+
+bool cSQLGame::UploadItemRows(const RowFileFormat& format, const char* dataSource, const char* user,
+                              const char* password)
+{
+    std::vector<RowValues> rows;
+    std::string reason;
+    if (!ReadRowFile(format, rows, reason))
+        return false;
+    MaintenanceLink link;
+    if (!link.Open(dataSource, user, password))
+        return false;
+    const std::string truncate = std::string("TRUNCATE TABLE ") + format.table;
+    if (link.Execute(truncate.c_str()) != SQL_SUCCESS || link.statement.DrainResults() != SQL_SUCCESS)
+        return false;
+    for (const RowValues& row : rows)
+        if (!InsertRow(link, format, row))
+            return false;
+    return true;
+}

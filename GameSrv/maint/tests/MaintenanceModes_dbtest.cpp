@@ -66,17 +66,6 @@ std::vector<std::string> Steps(cTestConnection& db)
     return steps;
 }
 
-std::int32_t Scalar(cTestConnection& db, const char* query)
-{
-    SQLHSTMT statement = db.Statement().GetHandle();
-    std::int32_t value = -1;
-    SQLLEN indicator = 0;
-    if (SQL_SUCCEEDED(SQLExecDirect(statement, reinterpret_cast<SQLCHAR*>(const_cast<char*>(query)), SQL_NTS)) &&
-        SQL_SUCCEEDED(SQLFetch(statement)))
-        SQLGetData(statement, 1, SQL_C_SLONG, &value, 0, &indicator);
-    db.Statement().DrainResults();
-    return value;
-}
 
 const char* TEST_LINE = "1/1 TB_TEST_MAINT...................: %8d\n";
 
@@ -162,7 +151,7 @@ TEST(ClearMode, DialogueCountsAndStepsOnATestTable)
         RunClearMode(game, console.Console(), {TestTable(c.remove, c.deleteRows)});
         EXPECT_EQ(console.Text(), c.text);
         EXPECT_EQ(Steps(db), c.steps);
-        EXPECT_EQ(Scalar(db, "SELECT COUNT(*) FROM TB_TEST_MAINT"), c.rowsAfter);
+        EXPECT_EQ(db.Scalar("SELECT COUNT(*) FROM TB_TEST_MAINT"), c.rowsAfter);
     }
 }
 
@@ -181,8 +170,8 @@ TEST(ClearMode, SixTablesRemoveTheirMarkedRows)
                              "Call sp_delete_post...............: completed \n",
                              "Call sp_db_reindex_quest_valid....: completed \n", "\nResults.\n"})
         EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
-    EXPECT_EQ(Scalar(db, "SELECT COUNT(*) FROM TB_POST WHERE STATUS=2"), 0);
-    EXPECT_EQ(Scalar(db, "SELECT COUNT(*) FROM TB_QUEST_VALID WHERE DELETEWAIT=1"), 0);
+    EXPECT_EQ(db.Scalar("SELECT COUNT(*) FROM TB_POST WHERE STATUS=2"), 0);
+    EXPECT_EQ(db.Scalar("SELECT COUNT(*) FROM TB_QUEST_VALID WHERE DELETEWAIT=1"), 0);
 }
 
 TEST(GuildMode, TakesOutTheMembersDueAndSucceedsWithNone)
@@ -204,8 +193,8 @@ TEST(GuildMode, TakesOutTheMembersDueAndSucceedsWithNone)
     ScriptedConsole console("");
     EXPECT_EQ(RunGuildMode(game, console.Console()), 0);
     EXPECT_EQ(console.Text(), success);
-    EXPECT_EQ(Scalar(db, "SELECT COUNT(*) FROM TB_GUILD_USER"), 1);
-    EXPECT_EQ(Scalar(db, "SELECT character_idx FROM TB_GUILD_USER"), 12);
+    EXPECT_EQ(db.Scalar("SELECT COUNT(*) FROM TB_GUILD_USER"), 1);
+    EXPECT_EQ(db.Scalar("SELECT character_idx FROM TB_GUILD_USER"), 12);
 }
 
 TEST(GuildMode, AConnectionThatFailsCountsOneError)
