@@ -7,6 +7,7 @@
 #include "GameSrv/db/SQLGame.h"
 #include "GameSrv/maint/ClearMode.h"
 #include "GameSrv/maint/GuildMode.h"
+#include "GameSrv/maint/InsertMode.h"
 #include "common/ConsoleKey.h"
 #include "common/ServiceCommands.h"
 #include "common/platform/ProcessIdentity.h"
@@ -34,8 +35,12 @@ void cGameSrv::RunMaintenance(const char* command)
         RunGuildMode(game, console);
     else
     {
-        std::printf("\n=============== INSERT START ===============\n");
-        std::printf("\nThis maintenance mode is not available in this build; nothing was changed.\n");
+        // The item files are read relative to the program's working directory.
+        std::error_code entered;
+        if (LocateConfig(mModulePath).EnterWorkingDirectory(entered))
+            RunInsertMode(game, console);
+        else
+            std::printf("\nWorking directory: %s.\n", entered.message().c_str());
     }
     WipeSecret(console.user);
     WipeSecret(console.password);

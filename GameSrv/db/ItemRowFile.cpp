@@ -53,8 +53,9 @@ RowValue Convert(K kind, const std::string& field)
     return value;
 }
 
-// Lines as a 4,096-byte read takes them: at most 4,095 characters, a carriage return before the line feed dropped.
-bool ReadPiece(std::FILE* file, std::string& line)
+} // namespace
+
+bool ReadRowLine(std::FILE* file, std::string& line)
 {
     char buffer[ROW_LINE_LIMIT + 1];
     if (!std::fgets(buffer, sizeof(buffer), file))
@@ -64,7 +65,11 @@ bool ReadPiece(std::FILE* file, std::string& line)
         line.erase(line.size() - 2, 1);
     return true;
 }
-} // namespace
+
+bool IsSkippedRowLine(const std::string& line)
+{
+    return line.rfind("//", 0) == 0 || line[0] == '\n';
+}
 
 std::vector<std::string> SplitRowFields(const std::string& line)
 {
@@ -92,9 +97,9 @@ bool ReadRowFile(const RowFileFormat& format, std::vector<RowValues>& rows, std:
     for (const RowColumn& column : format.columns)
         parameters = std::max<std::size_t>(parameters, column.parameter);
     std::string line;
-    for (std::size_t number = 1; ReadPiece(file.get(), line); ++number)
+    for (std::size_t number = 1; ReadRowLine(file.get(), line); ++number)
     {
-        if (line.rfind("//", 0) == 0 || line[0] == '\n')
+        if (IsSkippedRowLine(line))
             continue;
         const std::vector<std::string> fields = SplitRowFields(line);
         if (fields.size() < format.columns.size())

@@ -2,6 +2,7 @@
 // The item row files of the table upload: tab-separated 8-bit text, one data row per line, each row becoming one
 // procedure call whose parameters the file's column map names. A file is read whole before its table is touched.
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,11 @@ using RowValues = std::vector<RowValue>; // in parameter order
 inline constexpr std::size_t ROW_LINE_LIMIT = 4095; // characters of one read; longer lines come in pieces
 inline constexpr std::size_t ROW_NAME_LIMIT = 50;
 
+// The next line as a 4,096-byte read takes it (at most 4,095 characters), a carriage return before its line
+// feed dropped; false at the end of the file.
+bool ReadRowLine(std::FILE* file, std::string& line);
+// A line that the files pass over between rows: a comment, or an empty line.
+bool IsSkippedRowLine(const std::string& line);
 // The tab-separated fields of a line: runs of tabs are one separator, leading tabs are passed over, and the
 // end-of-line characters stay with the last field.
 std::vector<std::string> SplitRowFields(const std::string& line);

@@ -27,4 +27,8 @@ public:
     // Fills the format's table from its row file: the whole file is read first, so a missing or broken file
     // leaves the table as it was; then the table is emptied and every row goes in. True when every row did.
     bool UploadItemRows(const RowFileFormat& format, const char* dataSource, const char* user, const char* password);
+    // The same for the three item block files (SQLGameUpload.cpp).
+    bool UploadItemEnhanced(const char* dataSource, const char* user, const char* password);
+    bool UploadItemEnhancedRate(const char* dataSource, const char* user, const char* password);
+    bool UploadItemChange(const char* dataSource, const char* user, const char* password);
 };

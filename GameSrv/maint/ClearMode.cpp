@@ -113,8 +113,5 @@ void RunClearMode(cSQLGame& game, const MaintenanceConsole& console, const std::
             std::fprintf(console.out, table.resultLine, total);
         }
     }
-    std::fputs("\n=============== Completed ===============\n", console.out);
-    std::fputs("\nPress Any Key to Continue.", console.out);
-    std::fflush(console.out);
-    console.WaitKey();
+    console.Complete();
 }

@@ -13,10 +13,6 @@ int RunGuildMode(cSQLGame& game, const MaintenanceConsole& console)
         console.PressAnyKey("beginner guild clear not complete!!!");
         errors = 1;
     }
-    std::fputs("\n=============== Completed ===============\n", console.out);
-    std::fprintf(console.out, "\nGUILD AUTO OUT - ERROR(=%d)\n", errors);
-    std::fputs("\nPress Any Key to Continue.", console.out);
-    std::fflush(console.out);
-    console.WaitKey();
+    console.Complete("\nGUILD AUTO OUT - ERROR(=%d)\n", errors);
     return errors;
 }

@@ -19,7 +19,17 @@ struct MaintenanceConsole
         const int key = readKey();
         return key == 'Y' || key == 'y';
     }
-    void WaitKey() const { readKey(); }
+    // The end of a mode: the completion banner, the error line when there is one ("%d" the count), the prompt and
+    // a key.
+    void Complete(const char* errorLine = nullptr, int errors = 0) const
+    {
+        std::fputs("\n=============== Completed ===============\n", out);
+        if (errorLine)
+            std::fprintf(out, errorLine, errors);
+        std::fputs("\nPress Any Key to Continue.", out);
+        std::fflush(out);
+        readKey();
+    }
     // A failed step: its text, the key prompt and a key.
     void PressAnyKey(const char* text) const
     {

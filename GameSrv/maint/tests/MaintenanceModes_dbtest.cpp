@@ -1,8 +1,10 @@
-// The clean-up and guild clean-up modes against the private instance: the console dialogue, the counts, the
+// The table upload, clean-up and guild clean-up modes against the private instance: the console dialogue, the counts, the
 // steps in their order and the failure rules. Each test owns its tables alone (ctest runs tests in parallel).
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -10,6 +12,7 @@
 #include "GameSrv/db/SQLGame.h"
 #include "GameSrv/maint/ClearMode.h"
 #include "GameSrv/maint/GuildMode.h"
+#include "GameSrv/maint/InsertMode.h"
 #include "common/tests/TestConnection.h"
 
 namespace
@@ -25,7 +28,10 @@ public:
         mConsole.out = mOut;
         mConsole.user = login.user;
         mConsole.password = login.password;
-        mConsole.readKey = [this] { return mNext < mKeys.size() ? static_cast<unsigned char>(mKeys[mNext++]) : EOF; };
+        mConsole.readKey = [this] {
+            ++mReads;
+            return mNext < mKeys.size() ? static_cast<unsigned char>(mKeys[mNext++]) : EOF;
+        };
     }
     ~ScriptedConsole()
     {
@@ -38,11 +44,13 @@ public:
         std::fflush(mOut);
         return std::string(mText, mSize);
     }
-    std::size_t KeysRead() const { return mNext; }
+    // Key waits, the ones past the script's end included.
+    std::size_t KeysRead() const { return mReads; }
 
 private:
     std::string mKeys;
     std::size_t mNext = 0;
+    std::size_t mReads = 0;
     char* mText = nullptr;
     std::size_t mSize = 0;
     std::FILE* mOut = nullptr;
@@ -207,4 +215,38 @@ TEST(GuildMode, AConnectionThatFailsCountsOneError)
     EXPECT_NE(console.Text().find("beginner guild clear not complete!!!\nPress Any Key to Continue...\n"),
               std::string::npos);
     EXPECT_NE(console.Text().find("\nGUILD AUTO OUT - ERROR(=1)\n"), std::string::npos);
+}
+
+TEST(InsertMode, WithoutItemFilesEveryStepFailsInOrderAndNoTableIsEmptied)
+{
+    cTestConnection db;
+    ASSERT_TRUE(db.Connected());
+    const std::int32_t defines = db.Scalar("SELECT COUNT(*) FROM TB_ITEM_DEFINE");
+    const auto previous = std::filesystem::current_path();
+    const auto empty = std::filesystem::temp_directory_path() / ("insert_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(empty);
+    std::filesystem::current_path(empty);
+    cSQLGame game;
+    ScriptedConsole console("");
+    EXPECT_EQ(RunInsertMode(game, console.Console()), 20);
+    std::filesystem::current_path(previous);
+    std::filesystem::remove_all(empty);
+
+    std::string expected = "\n=============== INSERT START ===============\n";
+    for (const char* text :
+         {"SQLGame Initialization & Data loading failed!!!", "TB_ITEM_DEFINE table was not complete!!!",
+          "TB_ITEM_ABILITY table was not complete!!!", "TB_ITEM_LIMIT table was not complete!!!",
+          "TB_ITEM_CARD table was not complete!!!", "TB_ITEM_CARD_SLOT table was not complete!!!",
+          "TB_ITEM_TAROT table was not complete!!!", "TB_ITEM_TAROT_RESULT table was not complete!!!",
+          "TB_ITEM_SPREAD table was not complete!!!", "TB_ITEM_DISJOINT table was not complete!!!",
+          "TB_ITEM_ENHANCED table was not complete!!!", "TB_ITEM_ENHANCED_RATE table was not complete!!!",
+          "TB_ITEM_CHANGE table was not complete!!!", "TB_DEFAULT_ITEMS table was not complete!!!",
+          "TB_SKILLLIST_PC table was not complete!!!", "TB_DEFAULT_SKILL table was not complete!!!",
+          "nTB_JOBTREE table was not complete!!!", "TB_QUEST table was not complete!!!",
+          "TB_ITEMDROP_LIMIT table was not complete!!!", "TB_GUILD_EXP table was not complete!!!"})
+        expected += std::string(text) + "\nPress Any Key to Continue...\n";
+    expected += "\n=============== Completed ===============\n\nINSERT - ERROR(=20)\n\nPress Any Key to Continue.";
+    EXPECT_EQ(console.Text(), expected);
+    EXPECT_EQ(console.KeysRead(), 21u);
+    EXPECT_EQ(db.Scalar("SELECT COUNT(*) FROM TB_ITEM_DEFINE"), defines);
 }
