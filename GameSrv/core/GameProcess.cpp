@@ -121,7 +121,10 @@ bool cGameProcess::Initialize(const char* address, std::uint16_t port, std::uint
     }
     mScramble = *scramble;
     TIMER->Start();
-    return cIocpServer::Initialize(address, port, threadsPerProcessor, ioBufferSize);
+    if (!cIocpServer::Initialize(address, port, threadsPerProcessor, ioBufferSize))
+        return false;
+    mIoContextPool->SetOverflowDump([this](const PerIoContext& context) { DumpOverflow(context); });
+    return true;
 }
 
 bool cGameProcess::CreateParts()

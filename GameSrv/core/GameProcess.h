@@ -302,6 +302,8 @@ public:
     bool PushSendBuffer(PerSocketContext* connection, PerIoContext* context);
     void IoContextPresent();
     PerIoContext* AllocIoContext(std::uint32_t requestType);
+    // The overflow dump of the I/O-context pool (IoContextDump.cpp), installed at start.
+    void DumpOverflow(const PerIoContext& context);
     void ReleaseIoContext(PerIoContext* context, const char* callSite = nullptr);
     bool CloseSocketByIndex(std::uint32_t memberIdx);
 

@@ -4,7 +4,6 @@
 
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/core/GameSQLRequests.h"
-#include "GameSrv/core/GameSrv.h"
 #include "GameSrv/core/link/GameSender.h"
 #include "GameSrv/db/SQLCodes.h"
 #include "common/db/SQLRequestPool.h"
@@ -138,6 +137,6 @@ bool cGameSQLRequests::RequestCaptchaOffset()
 
 bool cGameSQLRequests::SendChannelStatus(std::uint32_t originId, std::uint8_t status)
 {
-    const cGameSrv* server = GAMESRV;
-    return server != nullptr && server->mSender != nullptr && server->mSender->SendServerStatus(originId, status);
+    // Not through the process object: its accessor waits for a stop that waits for this thread.
+    return mSender != nullptr && mSender->SendServerStatus(originId, status);
 }

@@ -4,11 +4,13 @@
 #include "GameSrv/core/GameStartRequests.h"
 
 class cGameProcess;
+class cGameSender;
 
 class cGameSQLRequests : public cGameStartRequests
 {
 public:
-    explicit cGameSQLRequests(cGameProcess& game) : mGame(game) {}
+    // The channel status goes out through `sender` (none: it is not sent); the sender outlives the game process.
+    explicit cGameSQLRequests(cGameProcess& game, cGameSender* sender = nullptr) : mGame(game), mSender(sender) {}
 
     bool Post(PerSocketContext* connection, std::uint32_t code, const void* record, std::uint32_t length,
               std::uint32_t flags) override;
@@ -20,4 +22,5 @@ public:
 
 private:
     cGameProcess& mGame;
+    cGameSender* mSender;
 };

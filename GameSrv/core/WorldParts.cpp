@@ -198,7 +198,7 @@ private:
         if (game != nullptr)
         {
             game->SetSQLPools(server.mSQLAccount, server.mSQLGame);
-            game->SetStartRequests(std::make_unique<cGameSQLRequests>(*game));
+            game->SetStartRequests(std::make_unique<cGameSQLRequests>(*game, server.mSender));
         }
     }
 };

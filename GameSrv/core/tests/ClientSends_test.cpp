@@ -2,6 +2,11 @@
 // numbers and the bound of the pending-send block.
 #include "GameSrv/core/tests/GameServerFixture.h"
 
+#include <fstream>
+#include <sstream>
+
+#include "common/tests/TempFolder.h"
+
 namespace
 {
 class ClientSends : public GameServerTest
@@ -74,6 +79,26 @@ TEST_F(ClientSends, ChannelListHoldsTheOpenChannelsUpTo22)
     EXPECT_EQ(entries[1].status, 5);
 }
 
+TEST_F(ClientSends, MemberIndexSendsAndCloseReachTheRegisteredConnectionOnly)
+{
+    {
+        cCSLock lock(mGame->Lock());
+        ASSERT_TRUE(mGame->SocketContextPool().RegisterKey(mConnection, 4242));
+        EXPECT_TRUE(mGame->SendResult(4242u, NM_CHAT, 3, 9));
+        const char data[] = {NM_CHAT, 5, 'h', 'i'};
+        EXPECT_TRUE(mGame->SendData(4242u, data, sizeof(data)));
+        EXPECT_FALSE(mGame->SendData(4243u, data, sizeof(data)));
+    }
+    const auto result = mClient->ReadMessage(NM_CHAT, 3);
+    ASSERT_TRUE(result.has_value()) << mClient->LastError();
+    const auto data = mClient->Read();
+    ASSERT_TRUE(data.has_value());
+    EXPECT_EQ(data->payload, (std::vector<char>{NM_CHAT, 5, 'h', 'i'}));
+    EXPECT_FALSE(mGame->CloseSocketByIndex(4243));
+    EXPECT_TRUE(mGame->CloseSocketByIndex(4242));
+    EXPECT_TRUE(mClient->WaitClosed());
+}
+
 TEST_F(ClientSends, MessageGivenBackLeavesNoGapAndAnAbsentMemberGetsNothing)
 {
     {
@@ -119,4 +144,37 @@ TEST_F(ClientSends, PendingBlockOf32768BytesFitsOneMoreByteCloses)
     const std::string line = "WARNING - cGameProcess::PushSendBuffer:PendingSend(=32759) + Frame(=10) over 32768 "
                              "bytes:INETNUM(=127.0.0.1).";
     EXPECT_TRUE(Logged(line));
+}
+
+TEST_F(ClientSends, OverflowingContextIsDumpedAndKept)
+{
+    cTempFolder folder{"iodump"};
+    std::filesystem::current_path(folder.Path());
+    PerIoContext* context = mGame->AllocIoContext(IO_REQUEST_SEND);
+    WritePacketHeader(context->buffer, 0, TOS_SERVER_MESSAGE, 10, 3);
+    context->buffer[8] = NM_CHAT;
+    context->buffer[9] = 9;
+    ScramblePayload(mTable, 0, 10, context->buffer); // as a queued frame is
+    context->offset = context->length;
+    context->internalHigh = 1;
+    mGame->ReleaseIoContext(context, "Test");
+    EXPECT_TRUE(Logged("WARNING - cGameProcess::ReleaseIoContext:Error(=0x00000001h) / CallStack(=Test)."));
+    std::vector<std::filesystem::path> dumps;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
+        dumps.push_back(entry.path());
+    ASSERT_EQ(dumps.size(), 1u);
+    EXPECT_EQ(dumps[0].filename().string().rfind("GAMESRV_RELEASEIOCONTEXT_", 0), 0u);
+    std::stringstream text;
+    text << std::ifstream(dumps[0]).rdbuf();
+    EXPECT_EQ(text.str().rfind("IP:0.0.0.0 / offset:16384 / length:16384 / internal:0 / internalHigh:1 / "
+                               "requestType:1 / requestResult:0 / iParam:0x0000 / lParam:0x0000\n"
+                               "ver:0, hlen:8, tos:6, tlen:10, seq:3\nCategory:7, Protocol:9\n\nbuffer:",
+                               0),
+              0u)
+        << text.str().substr(0, 300);
+    // The record stayed busy; put right, it goes back.
+    context->offset = 0;
+    context->internalHigh = 0;
+    mGame->ReleaseIoContext(context);
+    std::filesystem::current_path(std::filesystem::path(NYRA_SOURCE_DIR) / "data");
 }

@@ -162,6 +162,7 @@ protected:
         };
         mGame->SetStartRequests(std::move(requests));
         mGame->SetGameClock(mClock.Clock(true));
+        mGame->mEndAnswerWaitMs = 3000; // game time: about 190 frames
         EXPECT_TRUE(mGame->Initialize("127.0.0.1", 0, 1, 16384));
         return *mGame;
     }
