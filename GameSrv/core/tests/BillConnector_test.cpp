@@ -261,3 +261,14 @@ TEST_F(BillConnectorTest, LostLinkClosesEveryCafeSession)
     EXPECT_TRUE(mServer.WaitClosed());
     EXPECT_TRUE(WaitUntil([&] { return Client(connection).complete.billing == 0; }));
 }
+
+TEST_F(BillConnectorTest, StopWhileConnectedSendsTheResetOnce)
+{
+    Link();
+    mBilling->Shutdown(~0u);
+    const auto reset = mServer.ReadRecord();
+    ASSERT_TRUE(reset) << mServer.LastError();
+    EXPECT_EQ(reset->type, 4u);
+    EXPECT_EQ(BillingText(reset->serverName), "GameServer-1001");
+    EXPECT_TRUE(mServer.WaitClosed());
+}
