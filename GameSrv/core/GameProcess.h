@@ -56,6 +56,7 @@ class cGuildManager;
 class cAutoMessageScript;
 class cSQLRequestPool;
 struct sChannelCheckRecord;
+struct BillingRecord;
 struct sThemeCreateRecord;
 class cBaseObject;
 class cGameSender;
@@ -458,6 +459,16 @@ public:
     // Row counts of the item tables as their verify calls answered them, by table bit.
     std::uint32_t mTableRows[ITEM_TABLE_COUNT] = {};
     // ======== end of the database path ========
+
+    // Billing results (BillingResults.cpp), from the billing client's worker; each takes the game lock. A record
+    // for a member not connected here, or for another session of his, is dropped.
+    void Pg_Game_Start(const BillingRecord& record);
+    void Pg_Game_End(const BillingRecord& record);
+    void Pg_User_Sync(const BillingRecord& record);
+    void Pg_Game_Notice(const BillingRecord& record);
+    void Pg_Client_Move(const BillingRecord& record);
+    // The billing link is gone: no cafe session stays open.
+    void Pg_Link_Lost();
 
 private:
     // The network lock guards the frames buffered behind each session and the keep-alive deadlines, so that an

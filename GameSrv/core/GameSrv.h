@@ -88,6 +88,8 @@ private:
     void PrintHost() const;
     void PrintSettings() const;
     void RunConsole(int argc, char** argv);
+    // "/INSERT", "/CLEAR" or "/GUILD" with the database login of the secrets file (GameSrvMaintenance.cpp).
+    void RunMaintenance(const char* command);
 
     GameSrvPartsFactory mPartsFactory;
     std::unique_ptr<cGameSrvParts> mParts;

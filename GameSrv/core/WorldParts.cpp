@@ -90,7 +90,7 @@ public:
             server.mSQLGame->SetLogSink(PoolLine);
             return true;
         case eGameSrvPart::BillConnector:
-            server.mBillConnector = new cBillConnector();
+            server.mBillConnector = new cBillConnector(server.mServerName);
             return true;
         case eGameSrvPart::GameProcess:
             server.mGameProcess = new cGameProcess(static_cast<std::uint32_t>(server.mServerNo),
