@@ -93,6 +93,8 @@ TEST(HelmdeskProgram, ServesItsPageWithTheTokenKeptOutOfItsOutput)
     ASSERT_TRUE(state);
     EXPECT_EQ(state->status, 200);
     EXPECT_NE(state->body.find("\"title\":\"Ops\""), std::string::npos);
+    // The token with its first digit changed.
+    const std::string wrong = (token[0] == '0' ? "1" : "0") + token.substr(1);
     const struct
     {
         httplib::Headers headers;
@@ -100,7 +102,7 @@ TEST(HelmdeskProgram, ServesItsPageWithTheTokenKeptOutOfItsOutput)
     } kCommands[] = {
         {{{"X-Helmdesk-Token", token}, {"Origin", origin}}, 200},
         {{{"Origin", origin}}, 401},
-        {{{"X-Helmdesk-Token", "0" + token.substr(1)}, {"Origin", origin}}, 401},
+        {{{"X-Helmdesk-Token", wrong}, {"Origin", origin}}, 401},
         {{{"X-Helmdesk-Token", token}}, 403},
         {{{"X-Helmdesk-Token", token}, {"Origin", "http://127.0.0.1:1"}}, 403},
         {{{"X-Helmdesk-Token", token}, {"Origin", origin}, {"Host", "rebound.example"}}, 403},
