@@ -34,8 +34,8 @@ void WriteAll(const std::filesystem::path& path, const char* data, std::size_t s
     std::ofstream(path, std::ios::binary | std::ios::trunc).write(data, static_cast<std::streamsize>(size));
 }
 
-// The sample tables (without the generated random tables) copied to a folder of this process, which becomes the
-// working directory.
+// The sample tables (without the generated random tables) and the maps' navigation fields copied to a folder of
+// this process, which becomes the working directory.
 sContent& Content()
 {
     static sContent content = [] {
@@ -46,6 +46,12 @@ sContent& Content()
         sContent made;
         for (const auto& entry : fs::directory_iterator(fs::path(NYRA_SOURCE_DIR) / "data" / "Script" / "Resource"))
         {
+            if (entry.is_directory())
+            {
+                // The maps' navigation fields stay as built: large binary files the table text does not reach.
+                fs::copy(entry.path(), resource / entry.path().filename(), fs::copy_options::recursive);
+                continue;
+            }
             if (entry.path().filename().string().rfind("rand_", 0) == 0)
                 continue;
             fs::copy_file(entry.path(), resource / entry.path().filename(), fs::copy_options::overwrite_existing);
