@@ -214,7 +214,7 @@ inline constexpr std::size_t SESSION_ID_LENGTH = 32;
 inline constexpr std::size_t SHORTCUT_BLOCK_SIZE = 500;
 inline constexpr std::size_t SHORTCUT_SENT_SIZE = 450;
 
-#pragma pack(push, 1)
+// Kept only in memory, so not packed: its bit words are read in place.
 struct clientInfo
 {
     CommonDbBits commonDb;
@@ -266,7 +266,6 @@ struct clientInfo
         std::memset(reinterpret_cast<char*>(this) + keepTo, 0, identityAt - keepTo);
     }
 };
-#pragma pack(pop)
 // Frames are buffered behind this many bytes of a connection's receive block, the room the client record takes in
 // the client's own reckoning of the frame room.
 inline constexpr std::uint32_t CLIENT_INFO_SIZE = 652;
