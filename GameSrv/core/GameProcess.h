@@ -61,6 +61,8 @@ struct sThemeCreateRecord;
 class cBaseObject;
 class cGameSender;
 struct TB_INVENTORY;
+struct SkillCoolTimeEntry;
+struct RecipeCoolTimeEntry;
 
 // Server kinds, chosen from the channel number.
 enum eServerType : std::uint32_t
@@ -445,6 +447,56 @@ public:
     // Posted for the connection of the member index; none: the context goes back and nothing is posted.
     bool RequestPartymatchInfoselect(std::uint32_t memberIdx, std::uint32_t characterIdx);
     bool RequestMemberTrialSelect(PerSocketContext* connection, std::uint32_t memberIdx);
+    bool RequestItemBillSelect(PerSocketContext* connection, std::uint32_t characterIdx);
+    bool RequestSkillSelect(PerSocketContext* connection, std::uint32_t characterIdx);
+    bool RequestInfluenceSelect(PerSocketContext* connection, std::uint32_t characterIdx);
+    bool RequestShortcutSelect(PerSocketContext* connection, std::uint32_t characterIdx);
+    bool RequestQuestSelect(PerSocketContext* connection, std::uint32_t characterIdx);
+    bool RequestQuestEndlistselect(PerSocketContext* connection, std::uint32_t characterIdx);
+    bool RequestQuestValidlistselect(PerSocketContext* connection, std::uint32_t characterIdx);
+    bool RequestQuestRemove(PerSocketContext* connection, std::uint32_t questKey);
+    bool RequestTitleSelect(PerSocketContext* connection, std::uint32_t characterIdx);
+    bool RequestMakeskillSelect(PerSocketContext* connection, std::uint32_t characterIdx);
+    bool RequestCharacterLogin(PerSocketContext* connection, const char16_t* targetName, const char16_t* whisper,
+                               std::uint16_t linkedSlot);
+    bool RequestCharacterGmJobUpdate(PerSocketContext* connection, std::uint32_t characterIdx, std::uint32_t job,
+                                     std::uint8_t value12, std::uint32_t value8);
+    bool RequestInventoryMerge(PerSocketContext* connection, std::uint32_t sourceIdx, std::uint32_t targetIdx,
+                               std::uint16_t count);
+    bool RequestCharacterDelete(PerSocketContext* connection, std::uint32_t memberIdx, std::uint32_t characterIdx,
+                                std::uint8_t requested);
+    // The running cool times of the character (none: nothing to save); on the tutorial server none are saved.
+    bool RequestCharacterSkillCooltime(PerSocketContext* connection, std::uint32_t characterIdx,
+                                       const SkillCoolTimeEntry* entries, std::uint32_t count);
+    bool RequestRecipeCooltime(PerSocketContext* connection, std::uint32_t characterIdx,
+                               const RecipeCoolTimeEntry* entries, std::uint32_t count);
+    bool RequestCharacterTtl(std::uint32_t characterIdx, std::uint32_t value4, std::uint32_t value8);
+    // `itemPwdOption` is the player's option word; null when the player is missing.
+    bool SaveItemPwdOption(PerSocketContext* connection, std::uint32_t characterIdx, std::uint32_t* itemPwdOption,
+                           std::uint8_t clear);
+    bool RequestInventoryDelete(PerSocketContext* connection, std::uint32_t key, std::uint32_t characterIdx,
+                                const TB_INVENTORY& item);
+    bool RequestInventorySwap(PerSocketContext* connection, std::uint32_t firstIdx, std::uint16_t firstSlot,
+                              std::uint32_t secondIdx, std::uint16_t secondSlot);
+    bool RequestInventoryMove(PerSocketContext* connection, std::uint32_t inventoryIdx, std::uint16_t slot,
+                              std::uint8_t flag);
+    bool RequestGuildSelect(std::uint32_t guildKey, std::uint8_t restore);
+    bool RequestGuilduserSelect(std::uint32_t guildIdx, std::uint8_t restore);
+    bool RequestGuildskillSelect(std::uint32_t guildIdx, std::uint8_t restore);
+    bool RequestGuildunionSelect(std::uint32_t guildIdx, std::uint8_t restore);
+    bool RequestGuildDelete(PerSocketContext* connection, std::uint32_t guildIdx, std::uint32_t characterIdx);
+    bool RequestGuilduserAdd(PerSocketContext* connection, std::uint32_t guildIdx, std::uint32_t characterIdx);
+    bool RequestGuilduserOut(PerSocketContext* connection, std::uint32_t guildIdx, std::uint32_t characterIdx);
+    bool RequestGuilduserCut(PerSocketContext* connection, std::uint32_t guildIdx, std::uint32_t characterIdx);
+    bool RequestGuilduserGiveposition(PerSocketContext* connection, std::uint32_t guildIdx, std::uint32_t characterIdx,
+                                      std::uint8_t position);
+    bool RequestGuildmarkUpdate(PerSocketContext* connection, std::uint32_t guildIdx,
+                                const std::uint32_t (&markFields)[4], const std::uint8_t* mark);
+    bool RequestGuildCreateBeginner(PerSocketContext* connection, std::uint32_t characterIdx, std::uint32_t job,
+                                    std::uint8_t level, const char16_t* name);
+    bool RequestBeginnerGuildDelete(PerSocketContext* connection, std::uint32_t guildIdx, std::uint32_t characterIdx);
+    bool RequestBeginnerGuilduserAdd(PerSocketContext* connection, std::uint32_t guildIdx, std::uint32_t characterIdx,
+                                     std::uint32_t job, std::uint8_t level, const char16_t* name);
 
     // What the start-up results keep: the member database's name of this channel, and the theme schedule of an
     // instanced channel (none for other channels).

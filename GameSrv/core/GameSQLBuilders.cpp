@@ -1,9 +1,11 @@
 // The request builders: each takes a context for its code, writes the code's record from its arguments (and the
 // presets the procedure may leave untouched) and posts the record's length.
+#include <algorithm>
 #include <cstring>
 
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/db/GameRecords.h"
+#include "GameSrv/db/GuildRecords.h"
 #include "GameSrv/db/MemberRecords.h"
 #include "GameSrv/db/PlayerRecords.h"
 #include "GameSrv/db/SQLCodes.h"
@@ -275,4 +277,346 @@ bool cGameProcess::RequestPartymatchInfoselect(std::uint32_t memberIdx, std::uin
         return true;
     game.ReleaseSQL(context, sizeof(std::int32_t));
     return false;
+}
+
+bool cGameProcess::RequestItemBillSelect(PerSocketContext* connection, std::uint32_t characterIdx)
+{
+    return CharacterLoad<sCharacterLoadRecord>(*this, SQL_GAME_PROCESS_ITEM_BILL_SELECT, ITEM_BILL_SELECT_LENGTH,
+                                               connection, characterIdx);
+}
+
+bool cGameProcess::RequestSkillSelect(PerSocketContext* connection, std::uint32_t characterIdx)
+{
+    return CharacterLoad<sCharacterLoadRecord>(*this, SQL_GAME_PROCESS_SKILL_SELECT, SKILL_SELECT_LENGTH, connection,
+                                               characterIdx);
+}
+
+bool cGameProcess::RequestInfluenceSelect(PerSocketContext* connection, std::uint32_t characterIdx)
+{
+    return CharacterLoad<sCharacterLoadRecord>(*this, SQL_GAME_PROCESS_INFLUENCE_SELECT, sizeof(sCharacterLoadRecord),
+                                               connection, characterIdx);
+}
+
+bool cGameProcess::RequestShortcutSelect(PerSocketContext* connection, std::uint32_t characterIdx)
+{
+    return Build<sShortcutSelectRecord>(*this, SQL_GAME_PROCESS_SHORTCUT_SELECT, sizeof(sShortcutSelectRecord),
+                                        connection, [characterIdx](sShortcutSelectRecord& r) {
+                                            r.characterIdx = static_cast<std::int32_t>(characterIdx);
+                                            r.found = 0;
+                                        });
+}
+
+bool cGameProcess::RequestQuestSelect(PerSocketContext* connection, std::uint32_t characterIdx)
+{
+    return CharacterLoad<sCharacterLoadRecord>(*this, SQL_GAME_PROCESS_QUEST_SELECT, QUEST_SELECT_LENGTH, connection,
+                                               characterIdx);
+}
+
+bool cGameProcess::RequestQuestEndlistselect(PerSocketContext* connection, std::uint32_t characterIdx)
+{
+    return CharacterLoad<sCharacterLoadRecord>(*this, SQL_GAME_PROCESS_QUEST_ENDLISTSELECT,
+                                               sizeof(sCharacterLoadRecord), connection, characterIdx);
+}
+
+bool cGameProcess::RequestQuestValidlistselect(PerSocketContext* connection, std::uint32_t characterIdx)
+{
+    return CharacterLoad<sCharacterLoadRecord>(*this, SQL_GAME_PROCESS_QUEST_VALIDLISTSELECT,
+                                               sizeof(sCharacterLoadRecord), connection, characterIdx);
+}
+
+bool cGameProcess::RequestQuestRemove(PerSocketContext* connection, std::uint32_t questKey)
+{
+    return Build<sQuestRemoveRecord>(*this, SQL_GAME_PROCESS_QUEST_REMOVE, sizeof(sQuestRemoveRecord), connection,
+                                     [questKey](sQuestRemoveRecord& r) {
+                                         r.questKey = static_cast<std::int32_t>(questKey);
+                                     });
+}
+
+bool cGameProcess::RequestTitleSelect(PerSocketContext* connection, std::uint32_t characterIdx)
+{
+    return CharacterLoad<sCharacterLoadRecord>(*this, SQL_GAME_PROCESS_TITLE_SELECT, TITLE_SELECT_LENGTH, connection,
+                                               characterIdx);
+}
+
+bool cGameProcess::RequestMakeskillSelect(PerSocketContext* connection, std::uint32_t characterIdx)
+{
+    return CharacterLoad<sCharacterLoadRecord>(*this, SQL_GAME_PROCESS_MAKESKILL_SELECT, sizeof(sCharacterLoadRecord),
+                                               connection, characterIdx);
+}
+
+bool cGameProcess::RequestCharacterLogin(PerSocketContext* connection, const char16_t* targetName,
+                                         const char16_t* whisper, std::uint16_t linkedSlot)
+{
+    return Build<sCharacterLoginRecord>(*this, SQL_GAME_PROCESS_CHARACTER_LOGIN, sizeof(sCharacterLoginRecord),
+                                        connection, [&](sCharacterLoginRecord& r) {
+                                            CopyWide(r.name, targetName);
+                                            CopyWide(r.whisper, whisper);
+                                            r.linkedSlot = linkedSlot;
+                                        });
+}
+
+bool cGameProcess::RequestCharacterGmJobUpdate(PerSocketContext* connection, std::uint32_t characterIdx,
+                                               std::uint32_t job, std::uint8_t value12, std::uint32_t value8)
+{
+    return Build<sGmJobUpdateRecord>(*this, SQL_GAME_PROCESS_CHARACTER_GM_JOB_UPDATE, sizeof(sGmJobUpdateRecord),
+                                     connection, [&](sGmJobUpdateRecord& r) {
+                                         r.characterIdx = static_cast<std::int32_t>(characterIdx);
+                                         r.job = static_cast<std::int32_t>(job);
+                                         r.value8 = static_cast<std::int32_t>(value8);
+                                         r.value12 = static_cast<std::int8_t>(value12);
+                                     });
+}
+
+bool cGameProcess::RequestInventoryMerge(PerSocketContext* connection, std::uint32_t sourceIdx,
+                                         std::uint32_t targetIdx, std::uint16_t count)
+{
+    return Build<sInventoryMergeRecord>(*this, SQL_GAME_PROCESS_INVENTORY_MERGE, sizeof(sInventoryMergeRecord),
+                                        connection, [&](sInventoryMergeRecord& r) {
+                                            r.sourceIdx = static_cast<std::int32_t>(sourceIdx);
+                                            r.targetIdx = static_cast<std::int32_t>(targetIdx);
+                                            r.count = static_cast<std::int16_t>(count);
+                                        });
+}
+
+bool cGameProcess::RequestCharacterDelete(PerSocketContext* connection, std::uint32_t memberIdx,
+                                          std::uint32_t characterIdx, std::uint8_t requested)
+{
+    return Build<sCharacterDeleteRecord>(*this, SQL_GAME_PROCESS_CHARACTER_DELETE, sizeof(sCharacterDeleteRecord),
+                                         connection, [&](sCharacterDeleteRecord& r) {
+                                             r.memberIdx = static_cast<std::int32_t>(memberIdx);
+                                             r.characterIdx = static_cast<std::int32_t>(characterIdx);
+                                             r.requested = requested == 1 ? 1 : 0;
+                                         });
+}
+
+bool cGameProcess::RequestCharacterTtl(std::uint32_t characterIdx, std::uint32_t value4, std::uint32_t value8)
+{
+    return Build<sCharacterTtlRecord>(*this, SQL_GAME_PROCESS_CHARACTER_TTL, sizeof(sCharacterTtlRecord), nullptr,
+                                      [&](sCharacterTtlRecord& r) {
+                                          r = {static_cast<std::int32_t>(characterIdx),
+                                               static_cast<std::int32_t>(value4), static_cast<std::int32_t>(value8)};
+                                      });
+}
+
+bool cGameProcess::SaveItemPwdOption(PerSocketContext* connection, std::uint32_t characterIdx,
+                                     std::uint32_t* itemPwdOption, std::uint8_t clear)
+{
+    if (!itemPwdOption)
+    {
+        WriteLog("cGameProcess::SaveItemPwdOption - (heroInfo == NULL), ");
+        return false;
+    }
+    if (clear)
+        *itemPwdOption &= ~0x2u;
+    return Build<sItemPwdOptionRecord>(*this, SQL_GAME_PROCESS_CHARACTER_ITEMPWD_OPTION, sizeof(sItemPwdOptionRecord),
+                                       connection, [&](sItemPwdOptionRecord& r) {
+                                           r = {static_cast<std::int32_t>(characterIdx), *itemPwdOption, 0};
+                                       });
+}
+
+bool cGameProcess::RequestInventoryDelete(PerSocketContext* connection, std::uint32_t key, std::uint32_t characterIdx,
+                                          const TB_INVENTORY& item)
+{
+    return Build<sInventoryDeleteRecord>(*this, SQL_GAME_PROCESS_INVENTORY_DELETE, sizeof(sInventoryDeleteRecord),
+                                         connection, [&](sInventoryDeleteRecord& r) {
+                                             r = {key, static_cast<std::int32_t>(characterIdx), item};
+                                         });
+}
+
+bool cGameProcess::RequestInventorySwap(PerSocketContext* connection, std::uint32_t firstIdx, std::uint16_t firstSlot,
+                                        std::uint32_t secondIdx, std::uint16_t secondSlot)
+{
+    return Build<sInventorySwapRecord>(*this, SQL_GAME_PROCESS_INVENTORY_SWAP, sizeof(sInventorySwapRecord),
+                                       connection, [&](sInventorySwapRecord& r) {
+                                           r.firstIdx = static_cast<std::int32_t>(firstIdx);
+                                           r.firstSlot = static_cast<std::int16_t>(firstSlot);
+                                           r.secondIdx = static_cast<std::int32_t>(secondIdx);
+                                           r.secondSlot = static_cast<std::int16_t>(secondSlot);
+                                       });
+}
+
+bool cGameProcess::RequestInventoryMove(PerSocketContext* connection, std::uint32_t inventoryIdx, std::uint16_t slot,
+                                        std::uint8_t flag)
+{
+    return Build<sInventoryMoveRecord>(*this, SQL_GAME_PROCESS_INVENTORY_MOVE, sizeof(sInventoryMoveRecord),
+                                       connection, [&](sInventoryMoveRecord& r) {
+                                           r = {static_cast<std::int32_t>(inventoryIdx),
+                                                static_cast<std::int16_t>(slot), flag, 0};
+                                       });
+}
+
+namespace
+{
+// A guild's rows by its index, plain; `restore` tells the result handler a guild is being restored.
+template <class Record>
+bool GuildLoad(cGameProcess& game, std::uint32_t code, std::uint32_t length, std::uint32_t guildKey,
+               std::uint8_t restore)
+{
+    return Build<Record>(game, code, length, nullptr, [&](Record& r) {
+        r.guildIdx = static_cast<std::int32_t>(guildKey);
+        r.restore = restore;
+    });
+}
+
+// A guild and one of its members.
+template <class Record>
+bool GuildMember(cGameProcess& game, std::uint32_t code, PerSocketContext* connection, std::uint32_t guildIdx,
+                 std::uint32_t characterIdx)
+{
+    return Build<Record>(game, code, sizeof(Record), connection, [&](Record& r) {
+        r.guildIdx = static_cast<std::int32_t>(guildIdx);
+        r.characterIdx = static_cast<std::int32_t>(characterIdx);
+    });
+}
+} // namespace
+
+bool cGameProcess::RequestGuildSelect(std::uint32_t guildKey, std::uint8_t restore)
+{
+    return GuildLoad<sGuildSelectRecord>(*this, SQL_GAME_PROCESS_GUILD_SELECT, sizeof(sGuildSelectRecord), guildKey,
+                                         restore);
+}
+
+bool cGameProcess::RequestGuilduserSelect(std::uint32_t guildIdx, std::uint8_t restore)
+{
+    return GuildLoad<sGuildListSelectRecord>(*this, SQL_GAME_PROCESS_GUILDUSER_SELECT, GUILDUSER_SELECT_LENGTH,
+                                             guildIdx, restore);
+}
+
+bool cGameProcess::RequestGuildskillSelect(std::uint32_t guildIdx, std::uint8_t restore)
+{
+    return GuildLoad<sGuildListSelectRecord>(*this, SQL_GAME_PROCESS_GUILDSKILL_SELECT, GUILDSKILL_SELECT_LENGTH,
+                                             guildIdx, restore);
+}
+
+bool cGameProcess::RequestGuildunionSelect(std::uint32_t guildIdx, std::uint8_t restore)
+{
+    return GuildLoad<sGuildListSelectRecord>(*this, SQL_GAME_PROCESS_GUILDUNION_SELECT,
+                                             sizeof(sGuildListSelectRecord), guildIdx, restore);
+}
+
+bool cGameProcess::RequestGuildDelete(PerSocketContext* connection, std::uint32_t guildIdx, std::uint32_t characterIdx)
+{
+    return GuildMember<sGuildDeleteRecord>(*this, SQL_GAME_PROCESS_GUILD_DELETE, connection, guildIdx, characterIdx);
+}
+
+bool cGameProcess::RequestBeginnerGuildDelete(PerSocketContext* connection, std::uint32_t guildIdx,
+                                              std::uint32_t characterIdx)
+{
+    return GuildMember<sGuildDeleteRecord>(*this, SQL_GAME_PROCESS_BEGINNER_GUILD_DELETE, connection, guildIdx,
+                                           characterIdx);
+}
+
+namespace
+{
+bool GuildPosition(cGameProcess& game, std::uint32_t code, PerSocketContext* connection, std::uint32_t guildIdx,
+                   std::uint32_t characterIdx, std::uint8_t position)
+{
+    return Build<sGuildUserPositionRecord>(game, code, sizeof(sGuildUserPositionRecord), connection,
+                                           [&](sGuildUserPositionRecord& r) {
+                                               r.guildIdx = static_cast<std::int32_t>(guildIdx);
+                                               r.characterIdx = static_cast<std::int32_t>(characterIdx);
+                                               r.position = static_cast<std::int8_t>(position);
+                                           });
+}
+} // namespace
+
+bool cGameProcess::RequestGuilduserAdd(PerSocketContext* connection, std::uint32_t guildIdx, std::uint32_t characterIdx)
+{
+    return GuildPosition(*this, SQL_GAME_PROCESS_GUILDUSER_ADD, connection, guildIdx, characterIdx, 0);
+}
+
+bool cGameProcess::RequestGuilduserGiveposition(PerSocketContext* connection, std::uint32_t guildIdx,
+                                                std::uint32_t characterIdx, std::uint8_t position)
+{
+    return GuildPosition(*this, SQL_GAME_PROCESS_GUILDUSER_GIVEPOSITION, connection, guildIdx, characterIdx, position);
+}
+
+bool cGameProcess::RequestGuilduserOut(PerSocketContext* connection, std::uint32_t guildIdx, std::uint32_t characterIdx)
+{
+    return GuildMember<sGuildUserOutRecord>(*this, SQL_GAME_PROCESS_GUILDUSER_OUT, connection, guildIdx, characterIdx);
+}
+
+bool cGameProcess::RequestGuilduserCut(PerSocketContext* connection, std::uint32_t guildIdx, std::uint32_t characterIdx)
+{
+    return GuildMember<sGuildUserOutRecord>(*this, SQL_GAME_PROCESS_GUILDUSER_CUT, connection, guildIdx, characterIdx);
+}
+
+bool cGameProcess::RequestGuildmarkUpdate(PerSocketContext* connection, std::uint32_t guildIdx,
+                                          const std::uint32_t (&markFields)[4], const std::uint8_t* mark)
+{
+    return Build<sGuildMarkUpdateRecord>(*this, SQL_GAME_PROCESS_GUILDMARK_UPDATE, sizeof(sGuildMarkUpdateRecord),
+                                         connection, [&](sGuildMarkUpdateRecord& r) {
+                                             r.guildIdx = static_cast<std::int32_t>(guildIdx);
+                                             std::memcpy(r.markFields, markFields, sizeof(r.markFields));
+                                             std::memcpy(r.mark, mark, sizeof(r.mark));
+                                         });
+}
+
+bool cGameProcess::RequestGuildCreateBeginner(PerSocketContext* connection, std::uint32_t characterIdx,
+                                              std::uint32_t job, std::uint8_t level, const char16_t* name)
+{
+    constexpr std::int32_t KIND_PRESET = 3;
+    constexpr std::int8_t BEGINNER_GUILD = 1;
+    return Build<sGuildCreateBeginnerRecord>(*this, SQL_GAME_PROCESS_BEGINNER_GUILD_CREATE,
+                                             sizeof(sGuildCreateBeginnerRecord), connection,
+                                             [&](sGuildCreateBeginnerRecord& r) {
+                                                 r.kind = KIND_PRESET;
+                                                 r.guildKind = BEGINNER_GUILD;
+                                                 r.characterIdx = static_cast<std::int32_t>(characterIdx);
+                                                 CopyWide(r.name, name);
+                                                 r.level = level;
+                                                 r.job = job;
+                                             });
+}
+
+bool cGameProcess::RequestBeginnerGuilduserAdd(PerSocketContext* connection, std::uint32_t guildIdx,
+                                               std::uint32_t characterIdx, std::uint32_t job, std::uint8_t level,
+                                               const char16_t* name)
+{
+    return Build<sBeginnerGuildUserAddRecord>(*this, SQL_GAME_PROCESS_BEGINNER_GUILDUSER_ADD,
+                                              sizeof(sBeginnerGuildUserAddRecord), connection,
+                                              [&](sBeginnerGuildUserAddRecord& r) {
+                                                  r.guildIdx = static_cast<std::int32_t>(guildIdx);
+                                                  r.characterIdx = static_cast<std::int32_t>(characterIdx);
+                                                  CopyWide(r.name, name);
+                                                  r.job = job;
+                                                  r.level = level;
+                                                  r.position = 1;
+                                              });
+}
+
+namespace
+{
+// A list of cool times behind a 12-byte header; an empty one is not posted. The list is cut to what the request
+// buffer holds.
+template <class Record, class Entry>
+bool CoolTimes(cGameProcess& game, std::uint32_t code, std::uint32_t extra, PerSocketContext* connection,
+               std::uint32_t characterIdx, const Entry* entries, std::uint32_t count)
+{
+    constexpr std::uint32_t capacity = (SQL_REQUEST_BUFFER - sizeof(Record)) / sizeof(Entry);
+    count = std::min(count, capacity);
+    if (count == 0)
+        return true;
+    return Build<Record>(game, code, sizeof(Entry) * count + extra, connection, [&](Record& r) {
+        r.characterIdx = static_cast<std::int32_t>(characterIdx);
+        r.count = static_cast<std::int32_t>(count);
+        std::memcpy(reinterpret_cast<char*>(&r) + sizeof(Record), entries, sizeof(Entry) * count);
+    });
+}
+} // namespace
+
+bool cGameProcess::RequestCharacterSkillCooltime(PerSocketContext* connection, std::uint32_t characterIdx,
+                                                 const SkillCoolTimeEntry* entries, std::uint32_t count)
+{
+    if (mServerType == _E_ST_ID_TUTORIAL_)
+        return true;
+    return CoolTimes<sSkillCoolTimeRecord>(*this, SQL_GAME_PROCESS_CHARACTER_SKILL_COOLTIME, 15, connection,
+                                           characterIdx, entries, count);
+}
+
+bool cGameProcess::RequestRecipeCooltime(PerSocketContext* connection, std::uint32_t characterIdx,
+                                         const RecipeCoolTimeEntry* entries, std::uint32_t count)
+{
+    return CoolTimes<sRecipeCoolTimeRecord>(*this, SQL_GAME_PROCESS_RECIPE_COOLTIME, sizeof(RecipeCoolTimeEntry),
+                                            connection, characterIdx, entries, count);
 }

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "GameSrv/data/InventoryRecord.h"
+
 #pragma pack(push, 1)
 
 // 0x2050 GP_INVENTORY_SELECT, 0x2053 GP_INVENTORY_COOLTIME_SELECT and the other loads by character: the
@@ -107,5 +109,160 @@ static_assert(sizeof(sPartyMatchInfoRecord) == 72);
 
 // 0x2090 GP_FRIEND_SELECT: the character, the row count and rows of 57 bytes.
 inline constexpr std::uint32_t FRIEND_SELECT_LENGTH = 11;
+
+// 0x2069 GP_ITEM_BILL_SELECT, 0x209A GP_CHARACTER_SKILL_SELECT, 0x20AA GP_QUEST_SELECT and 0x20B4 GP_TITLE_SELECT:
+// loads by character whose posted length reaches past the row count.
+inline constexpr std::uint32_t ITEM_BILL_SELECT_LENGTH = 10;
+inline constexpr std::uint32_t SKILL_SELECT_LENGTH = 11;
+inline constexpr std::uint32_t QUEST_SELECT_LENGTH = 11;
+inline constexpr std::uint32_t TITLE_SELECT_LENGTH = 16;
+
+// 0x20A6 GP_SHORTCUT_SELECT: the found flag, which the requester writes 0, then the shortcut bar.
+struct sShortcutSelectRecord
+{
+    std::int32_t characterIdx;
+    std::int32_t found;
+    std::uint8_t shortcut[500];
+};
+static_assert(sizeof(sShortcutSelectRecord) == 508);
+
+// 0x20B2 GP_QUEST_REMOVE: the key of the stored quest row.
+struct sQuestRemoveRecord
+{
+    std::int32_t questKey;
+};
+static_assert(sizeof(sQuestRemoveRecord) == 4);
+
+// 0x20EC GP_CHARACTER_LOGIN: the whisper target's look-up, carrying the whisper for its result.
+struct sCharacterLoginRecord
+{
+    std::int32_t characterIdx;
+    char16_t name[18];
+    char16_t whisper[128];
+    std::uint16_t linkedSlot;
+    std::uint8_t unused298[2];
+};
+static_assert(sizeof(sCharacterLoginRecord) == 300);
+static_assert(offsetof(sCharacterLoginRecord, whisper) == 40 && offsetof(sCharacterLoginRecord, linkedSlot) == 296);
+
+// 0x20ED GP_CHARACTER_GM_JOB_UPDATE: then the row count and one i32 per row.
+struct sGmJobUpdateRecord
+{
+    std::int32_t characterIdx;
+    std::int32_t job;
+    std::int32_t value8;
+    std::int8_t value12;
+    std::int8_t count;
+    std::uint8_t unused14[2];
+};
+static_assert(sizeof(sGmJobUpdateRecord) == 16);
+
+// 0x205B GP_INVENTORY_MERGE: then the row count and the inventory rows.
+struct sInventoryMergeRecord
+{
+    std::int32_t sourceIdx;
+    std::int32_t targetIdx;
+    std::int16_t count;
+    std::uint8_t unused10[2];
+    std::uint32_t rowCount;
+};
+static_assert(sizeof(sInventoryMergeRecord) == 16);
+
+// 0x2032 GP_CHARACTER_DELETE: the row's fields lie between the two indexes; the requester's flag sits at 40.
+struct sCharacterDeleteRecord
+{
+    std::int32_t characterIdx;
+    std::uint8_t row[28];
+    std::int32_t memberIdx;
+    std::int32_t result;
+    std::uint8_t requested;
+    std::uint8_t unused41[3];
+};
+static_assert(sizeof(sCharacterDeleteRecord) == 44);
+static_assert(offsetof(sCharacterDeleteRecord, memberIdx) == 32 && offsetof(sCharacterDeleteRecord, requested) == 40);
+
+// 0x2041 GP_CHARACTER_TTL
+struct sCharacterTtlRecord
+{
+    std::int32_t characterIdx;
+    std::int32_t value4;
+    std::int32_t value8; // the procedure reads its low 16 bits
+};
+static_assert(sizeof(sCharacterTtlRecord) == 12);
+
+// 0x2049 GP_CHARACTER_ITEMPWD_USE: the option word and the result, both written back.
+struct sItemPwdOptionRecord
+{
+    std::int32_t characterIdx;
+    std::uint32_t option;
+    std::int32_t result;
+};
+static_assert(sizeof(sItemPwdOptionRecord) == 12);
+
+// 0x2052 GP_INVENTORY_DELETE: the requester's key and character, then the deleted item.
+struct sInventoryDeleteRecord
+{
+    std::uint32_t key;
+    std::int32_t characterIdx;
+    TB_INVENTORY item;
+};
+static_assert(sizeof(sInventoryDeleteRecord) == 56);
+
+// 0x2058 GP_INVENTORY_SWAP
+struct sInventorySwapRecord
+{
+    std::int32_t firstIdx;
+    std::int16_t firstSlot;
+    std::uint8_t unused6[2];
+    std::int32_t secondIdx;
+    std::int16_t secondSlot;
+    std::uint8_t unused14[2];
+    std::int32_t result;
+};
+static_assert(sizeof(sInventorySwapRecord) == 20);
+
+// 0x2059 GP_INVENTORY_MOVE
+struct sInventoryMoveRecord
+{
+    std::int32_t inventoryIdx;
+    std::int16_t slot;
+    std::uint8_t flag; // 1 when the target slot lies in 358 to 457
+    std::uint8_t unused7;
+};
+static_assert(sizeof(sInventoryMoveRecord) == 8);
+
+// 0x209D GP_CHARACTER_SKILL_COOLTIME: a skill row per running cool time, in milliseconds.
+struct SkillCoolTimeEntry
+{
+    std::uint32_t skillIdx;
+    std::uint8_t value4;
+    std::int32_t coolTime;
+};
+static_assert(sizeof(SkillCoolTimeEntry) == 9);
+struct sSkillCoolTimeRecord
+{
+    std::int32_t characterIdx;
+    std::int32_t count;
+    std::int32_t result;
+    // count entries follow
+};
+static_assert(sizeof(sSkillCoolTimeRecord) == 12);
+
+// 0x20D8 GP_CHARACTER_RECIPE_COOLTIME: cool times in milliseconds.
+struct RecipeCoolTimeEntry
+{
+    std::uint32_t firstKey; // its low byte is sent
+    std::int32_t secondKey;
+    std::uint32_t coolTime;
+};
+static_assert(sizeof(RecipeCoolTimeEntry) == 12);
+struct sRecipeCoolTimeRecord
+{
+    std::int32_t characterIdx;
+    std::int32_t count;
+    std::int32_t result;
+    // count entries follow
+};
+static_assert(sizeof(sRecipeCoolTimeRecord) == 12);
 
 #pragma pack(pop)

@@ -22,6 +22,7 @@
 #include "GameSrv/core/GameSQLDispatch.h"
 #include "GameSrv/data/ItemManager.h"
 #include "GameSrv/db/GameRecords.h"
+#include "GameSrv/db/GuildRecords.h"
 #include "GameSrv/db/MemberRecords.h"
 #include "GameSrv/db/PlayerRecords.h"
 #include "GameSrv/db/SQLCodes.h"
@@ -65,6 +66,8 @@ public:
 class GameSQLTest : public ::testing::Test
 {
 protected:
+    explicit GameSQLTest(std::uint32_t channelNo = 1) : mWorld{1, channelNo, "127.0.0.1"} {}
+
     void SetUp() override
     {
         mPrevious = std::filesystem::current_path();
@@ -127,7 +130,7 @@ protected:
 
     cCapturePool mMember{"cSQLAccount"};
     cCapturePool mGame{"cSQLGame"};
-    cGameProcess mWorld{1, 1, "127.0.0.1"};
+    cGameProcess mWorld;
     std::vector<int> mClients;
     std::vector<SOCKET> mSeen;
 
@@ -534,6 +537,251 @@ TEST_F(GameSQLTest, BuildersPresetWhatTheProcedureMayLeaveAndCountTheirEntries)
     // The member-index form without such a member gives its context back and posts nothing.
     mGame.mPosts.clear();
     EXPECT_FALSE(mWorld.RequestPartymatchInfoselect(4242, 5));
+    EXPECT_TRUE(mGame.mPosts.empty());
+    EXPECT_EQ(mGame.Busy(), 0u);
+}
+
+TEST_F(GameSQLTest, CharacterBuildersPostTheirLengthsForTheirConnection)
+{
+    int client = -1;
+    PerSocketContext* connection = Connect(client);
+    ASSERT_NE(connection, nullptr);
+    cCSLock lock(mWorld.Lock());
+    const struct
+    {
+        bool (cGameProcess::*build)(PerSocketContext*, std::uint32_t);
+        std::uint32_t code;
+        std::uint32_t length;
+    } rows[] = {{&cGameProcess::RequestItemBillSelect, 0x2069, 10},
+                {&cGameProcess::RequestSkillSelect, 0x209A, 11},
+                {&cGameProcess::RequestInfluenceSelect, 0x20A0, 8},
+                {&cGameProcess::RequestShortcutSelect, 0x20A6, 508},
+                {&cGameProcess::RequestQuestSelect, 0x20AA, 11},
+                {&cGameProcess::RequestQuestEndlistselect, 0x20B0, 8},
+                {&cGameProcess::RequestQuestValidlistselect, 0x20B1, 8},
+                {&cGameProcess::RequestQuestRemove, 0x20B2, 4},
+                {&cGameProcess::RequestTitleSelect, 0x20B4, 16},
+                {&cGameProcess::RequestMakeskillSelect, 0x20D4, 8}};
+    for (const auto& r : rows)
+    {
+        mGame.mPosts.clear();
+        ASSERT_TRUE((mWorld.*r.build)(connection, 31));
+        ASSERT_EQ(mGame.mPosts.size(), 1u) << r.code;
+        const cCapturePool::Post& post = mGame.mPosts[0];
+        EXPECT_EQ(post.key, reinterpret_cast<std::uintptr_t>(connection));
+        EXPECT_EQ(post.bytes, r.length) << r.code;
+        EXPECT_EQ(post.context->iParam, r.code);
+        std::int32_t first = 0;
+        std::memcpy(&first, post.context->buffer, sizeof(first));
+        EXPECT_EQ(first, 31) << r.code;
+        mGame.Release(post.context);
+    }
+
+    // The shortcut's found flag reads 0 when the procedure leaves it, whatever the context held before.
+    PerIoContext* used = nullptr;
+    std::memset(mWorld.GetSQL(used, SQL_GAME_PROCESS_SHORTCUT_SELECT), 0x5A, sizeof(sShortcutSelectRecord));
+    mWorld.ReleaseSQL(used, 0);
+    mGame.mPosts.clear();
+    ASSERT_TRUE(mWorld.RequestShortcutSelect(connection, 3));
+    ASSERT_EQ(mGame.mPosts[0].context, used);
+    EXPECT_EQ(reinterpret_cast<const sShortcutSelectRecord*>(mGame.mPosts[0].context->buffer)->found, 0);
+    mGame.Release(mGame.mPosts[0].context);
+
+    mGame.mPosts.clear();
+    ASSERT_TRUE(mWorld.RequestCharacterLogin(connection, u"A target name longer than its slot", u"hello", 380));
+    ASSERT_TRUE(mWorld.RequestCharacterGmJobUpdate(connection, 5, 12, 2, 99));
+    ASSERT_TRUE(mWorld.RequestInventoryMerge(connection, 70, 71, 6));
+    ASSERT_TRUE(mWorld.RequestCharacterDelete(connection, 400, 5, 2));
+    ASSERT_TRUE(mWorld.RequestCharacterDelete(connection, 400, 5, 1));
+    ASSERT_EQ(mGame.mPosts.size(), 5u);
+    const std::uint32_t lengths[] = {300, 16, 16, 44, 44};
+    for (std::size_t i = 0; i < std::size(lengths); ++i)
+        EXPECT_EQ(mGame.mPosts[i].bytes, lengths[i]) << i;
+    const auto record = [&](std::size_t i) { return mGame.mPosts[i].context->buffer; };
+    const auto& login = *reinterpret_cast<const sCharacterLoginRecord*>(record(0));
+    EXPECT_EQ(std::u16string(login.name), u"A target name lon"); // cut to its slot, terminated
+    EXPECT_EQ(std::u16string(login.whisper), u"hello");
+    EXPECT_EQ(login.linkedSlot, 380);
+    const auto& job = *reinterpret_cast<const sGmJobUpdateRecord*>(record(1));
+    EXPECT_TRUE(job.characterIdx == 5 && job.job == 12 && job.value8 == 99 && job.value12 == 2);
+    const auto& merge = *reinterpret_cast<const sInventoryMergeRecord*>(record(2));
+    EXPECT_TRUE(merge.sourceIdx == 70 && merge.targetIdx == 71 && merge.count == 6);
+    const auto& remove = *reinterpret_cast<const sCharacterDeleteRecord*>(record(3));
+    EXPECT_TRUE(remove.memberIdx == 400 && remove.characterIdx == 5);
+    EXPECT_EQ(remove.requested, 0); // only a flag of 1 marks the player's own request
+    EXPECT_EQ(reinterpret_cast<const sCharacterDeleteRecord*>(record(4))->requested, 1);
+    for (const auto& post : mGame.mPosts)
+        mGame.Release(post.context);
+}
+
+TEST_F(GameSQLTest, GuildBuildersWriteTheGuildAndItsMember)
+{
+    int client = -1;
+    PerSocketContext* connection = Connect(client);
+    ASSERT_NE(connection, nullptr);
+    cCSLock lock(mWorld.Lock());
+    const struct
+    {
+        bool (cGameProcess::*build)(std::uint32_t, std::uint8_t);
+        std::uint32_t code;
+        std::uint32_t length;
+    } loads[] = {{&cGameProcess::RequestGuildSelect, 0x20B7, 2744},
+                 {&cGameProcess::RequestGuilduserSelect, 0x20B6, 13},
+                 {&cGameProcess::RequestGuildskillSelect, 0x20C3, 14},
+                 {&cGameProcess::RequestGuildunionSelect, 0x20C5, 12}};
+    for (const auto& r : loads)
+    {
+        mGame.mPosts.clear();
+        ASSERT_TRUE((mWorld.*r.build)(44, 1));
+        ASSERT_EQ(mGame.mPosts.size(), 1u) << r.code;
+        const cCapturePool::Post& post = mGame.mPosts[0];
+        EXPECT_EQ(post.key, 0u);
+        EXPECT_EQ(post.bytes, r.length) << r.code;
+        EXPECT_EQ(post.context->iParam, r.code);
+        const auto& record = *reinterpret_cast<const sGuildListSelectRecord*>(post.context->buffer);
+        EXPECT_TRUE(record.guildIdx == 44 && record.restore == 1) << r.code;
+        mGame.Release(post.context);
+    }
+
+    const struct
+    {
+        bool (cGameProcess::*build)(PerSocketContext*, std::uint32_t, std::uint32_t);
+        std::uint32_t code;
+        std::uint32_t length;
+    } members[] = {{&cGameProcess::RequestGuildDelete, 0x20B9, 12},
+                   {&cGameProcess::RequestBeginnerGuildDelete, 0x20C9, 12},
+                   {&cGameProcess::RequestGuilduserAdd, 0x20BD, 16},
+                   {&cGameProcess::RequestGuilduserOut, 0x20BE, 28},
+                   {&cGameProcess::RequestGuilduserCut, 0x20BF, 28}};
+    for (const auto& r : members)
+    {
+        mGame.mPosts.clear();
+        ASSERT_TRUE((mWorld.*r.build)(connection, 44, 9));
+        ASSERT_EQ(mGame.mPosts.size(), 1u) << r.code;
+        const cCapturePool::Post& post = mGame.mPosts[0];
+        EXPECT_EQ(post.key, reinterpret_cast<std::uintptr_t>(connection));
+        EXPECT_EQ(post.bytes, r.length) << r.code;
+        EXPECT_EQ(post.context->iParam, r.code);
+        const auto& record = *reinterpret_cast<const sGuildDeleteRecord*>(post.context->buffer);
+        EXPECT_TRUE(record.guildIdx == 44 && record.characterIdx == 9) << r.code;
+        mGame.Release(post.context);
+    }
+
+    mGame.mPosts.clear();
+    const std::uint32_t markFields[4] = {2, 2026, 12, 14};
+    std::vector<std::uint8_t> mark(2360);
+    std::iota(mark.begin(), mark.end(), std::uint8_t{0});
+    ASSERT_TRUE(mWorld.RequestGuilduserGiveposition(connection, 44, 9, 3));
+    ASSERT_TRUE(mWorld.RequestGuildmarkUpdate(connection, 44, markFields, mark.data()));
+    ASSERT_TRUE(mWorld.RequestGuildCreateBeginner(connection, 9, 6, 12, u"Ayla"));
+    ASSERT_TRUE(mWorld.RequestBeginnerGuilduserAdd(connection, 44, 9, 6, 12, u"Ayla"));
+    ASSERT_EQ(mGame.mPosts.size(), 4u);
+    const std::uint32_t lengths[] = {16, 2384, 2812, 56};
+    for (std::size_t i = 0; i < std::size(lengths); ++i)
+        EXPECT_EQ(mGame.mPosts[i].bytes, lengths[i]) << i;
+    const auto record = [&](std::size_t i) { return mGame.mPosts[i].context->buffer; };
+    EXPECT_EQ(reinterpret_cast<const sGuildUserPositionRecord*>(record(0))->position, 3);
+    const auto& update = *reinterpret_cast<const sGuildMarkUpdateRecord*>(record(1));
+    EXPECT_EQ(update.markFields[1], 2026u);
+    EXPECT_EQ(0, std::memcmp(update.mark, mark.data(), mark.size()));
+    const auto& beginner = *reinterpret_cast<const sGuildCreateBeginnerRecord*>(record(2));
+    EXPECT_TRUE(beginner.kind == 3 && beginner.guildKind == 1); // the procedure overwrites both
+    EXPECT_TRUE(beginner.characterIdx == 9 && beginner.job == 6 && beginner.level == 12);
+    EXPECT_EQ(std::u16string(beginner.name), u"Ayla");
+    const auto& joined = *reinterpret_cast<const sBeginnerGuildUserAddRecord*>(record(3));
+    EXPECT_TRUE(joined.guildIdx == 44 && joined.characterIdx == 9 && joined.job == 6 && joined.level == 12);
+    EXPECT_EQ(joined.position, 1);
+    EXPECT_EQ(std::u16string(joined.name), u"Ayla");
+    for (const auto& post : mGame.mPosts)
+        mGame.Release(post.context);
+}
+
+TEST_F(GameSQLTest, InventoryAndCharacterBuildersCarryTheirFields)
+{
+    int client = -1;
+    PerSocketContext* connection = Connect(client);
+    ASSERT_NE(connection, nullptr);
+    cCSLock lock(mWorld.Lock());
+    TB_INVENTORY item{};
+    item.idx = 812;
+    item.itemId = 3301;
+    item.count = 4;
+    std::uint32_t option = 0x7;
+    ASSERT_TRUE(mWorld.RequestCharacterTtl(5, 90000, 0x12345));
+    ASSERT_TRUE(mWorld.SaveItemPwdOption(connection, 5, &option, 1));
+    ASSERT_TRUE(mWorld.RequestInventoryDelete(connection, 66, 5, item));
+    ASSERT_TRUE(mWorld.RequestInventorySwap(connection, 810, 33, 811, 34));
+    ASSERT_TRUE(mWorld.RequestInventoryMove(connection, 810, 400, 1));
+    ASSERT_EQ(mGame.mPosts.size(), 5u);
+    const std::uint32_t lengths[] = {12, 12, 56, 20, 8};
+    for (std::size_t i = 0; i < std::size(lengths); ++i)
+        EXPECT_EQ(mGame.mPosts[i].bytes, lengths[i]) << i;
+    EXPECT_EQ(mGame.mPosts[0].key, 0u); // the staged save posts it plain
+    const auto record = [&](std::size_t i) { return mGame.mPosts[i].context->buffer; };
+    const auto& ttl = *reinterpret_cast<const sCharacterTtlRecord*>(record(0));
+    EXPECT_TRUE(ttl.characterIdx == 5 && ttl.value4 == 90000 && ttl.value8 == 0x12345);
+    EXPECT_EQ(option, 0x5u); // the clear flag takes bit 1 off the player's word
+    const auto& pwd = *reinterpret_cast<const sItemPwdOptionRecord*>(record(1));
+    EXPECT_TRUE(pwd.characterIdx == 5 && pwd.option == 0x5u && pwd.result == 0);
+    const auto& removed = *reinterpret_cast<const sInventoryDeleteRecord*>(record(2));
+    EXPECT_TRUE(removed.key == 66 && removed.characterIdx == 5);
+    EXPECT_EQ(0, std::memcmp(&removed.item, &item, sizeof(item)));
+    const auto& swap = *reinterpret_cast<const sInventorySwapRecord*>(record(3));
+    EXPECT_TRUE(swap.firstIdx == 810 && swap.firstSlot == 33 && swap.secondIdx == 811 && swap.secondSlot == 34);
+    const auto& move = *reinterpret_cast<const sInventoryMoveRecord*>(record(4));
+    EXPECT_TRUE(move.inventoryIdx == 810 && move.slot == 400 && move.flag == 1);
+    for (const auto& post : mGame.mPosts)
+        mGame.Release(post.context);
+
+    // Without a player: one line, no context taken, nothing posted.
+    mGame.mPosts.clear();
+    EXPECT_FALSE(mWorld.SaveItemPwdOption(connection, 5, nullptr, 1));
+    EXPECT_TRUE(Logged("cGameProcess::SaveItemPwdOption - (heroInfo == NULL), "));
+    EXPECT_TRUE(mGame.mPosts.empty());
+    EXPECT_EQ(mGame.Busy(), 0u);
+}
+
+TEST_F(GameSQLTest, CoolTimeListsPostTheirEntriesAndAnEmptyListNothing)
+{
+    int client = -1;
+    PerSocketContext* connection = Connect(client);
+    ASSERT_NE(connection, nullptr);
+    cCSLock lock(mWorld.Lock());
+    const SkillCoolTimeEntry skills[] = {{900, 1, 4000}, {901, 2, 12500}};
+    const RecipeCoolTimeEntry recipes[] = {{0x103, 7, 60000}, {0x104, 8, 1000}, {0x105, 9, 2000}};
+    ASSERT_TRUE(mWorld.RequestCharacterSkillCooltime(connection, 5, skills, 2));
+    ASSERT_TRUE(mWorld.RequestRecipeCooltime(connection, 5, recipes, 3));
+    ASSERT_TRUE(mWorld.RequestCharacterSkillCooltime(connection, 5, nullptr, 0));
+    ASSERT_TRUE(mWorld.RequestRecipeCooltime(connection, 5, nullptr, 0));
+    ASSERT_EQ(mGame.mPosts.size(), 2u); // nothing to save: no request
+    EXPECT_EQ(mGame.mPosts[0].bytes, 9u * 2 + 15);
+    EXPECT_EQ(mGame.mPosts[1].bytes, 12u * (3 + 1));
+    const auto& skill = *reinterpret_cast<const sSkillCoolTimeRecord*>(mGame.mPosts[0].context->buffer);
+    EXPECT_TRUE(skill.characterIdx == 5 && skill.count == 2);
+    EXPECT_EQ(0, std::memcmp(mGame.mPosts[0].context->buffer + sizeof(skill), skills, sizeof(skills)));
+    const auto& recipe = *reinterpret_cast<const sRecipeCoolTimeRecord*>(mGame.mPosts[1].context->buffer);
+    EXPECT_TRUE(recipe.characterIdx == 5 && recipe.count == 3);
+    EXPECT_EQ(0, std::memcmp(mGame.mPosts[1].context->buffer + sizeof(recipe), recipes, sizeof(recipes)));
+    EXPECT_EQ(mGame.Busy(), 2u);
+    for (const auto& post : mGame.mPosts)
+        mGame.Release(post.context);
+}
+
+class TutorialSQLTest : public GameSQLTest
+{
+protected:
+    TutorialSQLTest() : GameSQLTest(501) {}
+};
+
+TEST_F(TutorialSQLTest, SkillCoolTimesAreNotSavedOnTheTutorialServer)
+{
+    int client = -1;
+    PerSocketContext* connection = Connect(client);
+    ASSERT_NE(connection, nullptr);
+    cCSLock lock(mWorld.Lock());
+    ASSERT_EQ(mWorld.GetServerType(), static_cast<std::uint32_t>(_E_ST_ID_TUTORIAL_));
+    const SkillCoolTimeEntry skills[] = {{900, 1, 4000}};
+    EXPECT_TRUE(mWorld.RequestCharacterSkillCooltime(connection, 5, skills, 1));
     EXPECT_TRUE(mGame.mPosts.empty());
     EXPECT_EQ(mGame.Busy(), 0u);
 }
