@@ -91,7 +91,7 @@ bool cGameProcess::ArmReceive(PerSocketContext* connection, PerIoContext* contex
     cCSLock net(mNetLock);
     if (context->socket != connection->socket || mSlots[connection->index].closeRequested)
     {
-        ReleaseIoContext(context, "RecvComplete");
+        ReleaseIoContextOf(context, "RecvComplete");
         return false;
     }
     connection->stream->async_receive(
@@ -121,7 +121,7 @@ bool cGameProcess::RecvComplete(PerSocketContext* connection, PerIoContext* cont
     cCSLock net(mNetLock);
     if (context->socket != connection->socket)
     {
-        ReleaseIoContext(context, "RecvComplete");
+        ReleaseIoContextOf(context, "RecvComplete");
         return false;
     }
     context->offset += bytes;
@@ -178,7 +178,7 @@ bool cGameProcess::RecvComplete(PerSocketContext* connection, PerIoContext* cont
     const std::uint32_t rest = available - position;
     std::memcpy(next->buffer, context->buffer + position, rest);
     next->offset = rest;
-    ReleaseIoContext(context, "RecvComplete");
+    ReleaseIoContextOf(context, "RecvComplete");
     return ArmReceive(connection, next);
 }
 
@@ -244,7 +244,7 @@ bool cGameProcess::PushSendBuffer(PerSocketContext* connection, PerIoContext* co
     const std::uint32_t length = context->offset;
     if (connection->socket != context->socket || (connection->flags & SOCKET_FLAG_CLOSING))
     {
-        ReleaseIoContext(context, "PushSendBuffer");
+        ReleaseIoContextOf(context, "SendExec");
         return true;
     }
     if (connection->sendLength + length > CLIENT_SEND_BLOCK)
@@ -252,7 +252,7 @@ bool cGameProcess::PushSendBuffer(PerSocketContext* connection, PerIoContext* co
         WriteLog("WARNING - cGameProcess::PushSendBuffer:PendingSend(=%u) + Frame(=%u) over %u bytes:INETNUM(=%s).",
                  connection->sendLength, length, CLIENT_SEND_BLOCK, Inetnum(connection->addr).c_str());
         CloseSocket(connection);
-        ReleaseIoContext(context, "PushSendBuffer");
+        ReleaseIoContextOf(context, "SendExec");
         return true;
     }
     char* frame = context->buffer;
@@ -266,7 +266,7 @@ bool cGameProcess::PushSendBuffer(PerSocketContext* connection, PerIoContext* co
         ScramblePayload(mScramble, row, tlen, frame);
     std::memcpy(connection->sendBlock + connection->sendLength, frame, length);
     connection->sendLength += length;
-    ReleaseIoContext(context, "SendExec");
+    ReleaseIoContextOf(context, "SendExec");
     return true;
 }
 
@@ -298,20 +298,34 @@ PerIoContext* cGameProcess::AllocIoContext(std::uint32_t requestType)
     return mIoContextPool->AllocIoContext(INVALID_SOCKET, requestType);
 }
 
-void cGameProcess::ReleaseIoContext(PerIoContext* context, const char* callSite)
+bool cGameProcess::ReturnIoContext(PerIoContext* context)
 {
     try
     {
         mIoContextPool->ReleaseIoContext(context);
+        return true;
     }
     catch (const char*)
     {
         // The pool has written its overflow dump and kept the record busy.
-        if (callSite)
-            WriteLog("WARNING - cGameProcess::ReleaseIoContext:Error(=0x%08xh) / CallStack(=%s).", 1u, callSite);
-        else
-            WriteLog("WARNING - cGameProcess::ReleaseIoContext:Error(=0x%08xh)", 1u);
+        return false;
     }
+}
+
+void cGameProcess::ReleaseIoContext(PerIoContext* context, const char* callSite)
+{
+    if (ReturnIoContext(context))
+        return;
+    if (callSite)
+        WriteLog("WARNING - cGameProcess::ReleaseIoContext:Error(=0x%08xh) / CallStack(=%s).", 1u, callSite);
+    else
+        WriteLog("WARNING - cGameProcess::ReleaseIoContext:Error(=0x%08xh)", 1u);
+}
+
+void cGameProcess::ReleaseIoContextOf(PerIoContext* context, const char* function)
+{
+    if (!ReturnIoContext(context))
+        WriteLog("WARNING - cGameProcess::%s:Error(=0x%08xh)", function, 1u);
 }
 
 bool cGameProcess::CloseSocketByIndex(std::uint32_t memberIdx)

@@ -57,7 +57,7 @@ bool cGameProcess::SendPacket(MsgRoot& msg, std::uint32_t length)
 void cGameProcess::ReleaseMsgRoot(MsgRoot& msg, std::uint32_t length)
 {
     SetLength(msg, std::min(length, msg.Room()));
-    ReleaseIoContext(msg.context, "ReleaseMsgRoot");
+    ReleaseIoContextOf(msg.context, "ReleaseMsgRoot");
     msg.context = nullptr;
 }
 
@@ -170,7 +170,7 @@ bool GridSend(cGameProcess& game, const char* name, Collect collect, const void*
     if (GRIDMANAGER)
         collect(*GRIDMANAGER, list);
     game.SendPacketToList(list, payload, length);
-    game.ReleaseIoContext(list, name);
+    game.ReleaseIoContextOf(list, name);
     return true;
 }
 } // namespace

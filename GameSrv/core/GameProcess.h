@@ -5,6 +5,7 @@
 // (the automatic-message table first, the stage table after the item manager).
 #include <cstdint>
 #include <functional>
+#include <list>
 #include <memory>
 #include <random>
 #include <string>
@@ -59,7 +60,9 @@ struct sChannelCheckRecord;
 struct BillingRecord;
 struct sThemeCreateRecord;
 class cBaseObject;
+class cPlayer;
 class cGameSender;
+class cRecver;
 struct TB_INVENTORY;
 struct SkillCoolTimeEntry;
 struct RecipeCoolTimeEntry;
@@ -80,6 +83,15 @@ struct ThemeChannelSlot
     std::uint32_t channelNo;
     std::uint32_t originId; // of the server that reported it
     std::uint32_t status;   // 0, 1 or 2
+};
+
+// A timed game-master event: an influence every player gets between two calendar times (seconds).
+struct TimedEvent
+{
+    std::uint32_t eventIdx;
+    std::uint32_t influenceIdx;
+    std::uint64_t start;
+    std::uint64_t end;
 };
 
 // The schedule of a theme channel as the game database last answered it.
@@ -218,6 +230,9 @@ public:
     // stops. Kept here so that no thread asks the process object for them while it stops.
     void SetLink(cGameSender* sender, std::string hostName);
     cGameSender* LinkSender() const { return mLinkSender; }
+    // The link's receiver while it runs (its pool is named in the frame loop's failure lines); cleared before it
+    // stops.
+    void SetLinkRecver(cRecver* recver);
 
     void ServerStatusRequest();
     void ServerStatus(std::uint32_t id, std::uint8_t status);
@@ -241,6 +256,8 @@ public:
     void ItemGetNotice(const sItemNoticeMsg& message);
     void GMEventUpdate(const sGMEventUpdateMsg& message);
     void GMEventDelete(const sGMEventDeleteMsg& message);
+    // The timed events in arrival order, or none when there is none; read under the game lock.
+    const std::list<TimedEvent>* GetTimedEventList() const;
     void GMKick(const sCharacterMsg& message);
     void KickSession(const sKickSessionMsg& message);
     void DropLimit(const sDropLimitMsg& message);
@@ -315,6 +332,8 @@ public:
     // The overflow dump of the I/O-context pool (IoContextDump.cpp), installed at start.
     void DumpOverflow(const PerIoContext& context);
     void ReleaseIoContext(PerIoContext* context, const char* callSite = nullptr);
+    // The release of a send or receive function, whose failure line names the function.
+    void ReleaseIoContextOf(PerIoContext* context, const char* function);
     bool CloseSocketByIndex(std::uint32_t memberIdx);
 
     // Send functions (ClientSends.cpp). Each returns false when nothing was sent.
@@ -343,6 +362,8 @@ public:
     void ChannelManager(std::uint64_t tick);
     void GameManager(std::uint64_t tick);
     void BackendThreadFps(std::uint64_t tick);
+    // The I/O-context counts of the game database pool, the link's sender and its receiver, those that exist.
+    void LogPartPools();
     // Start-up and end-phase state; the database and link results report here.
     std::uint32_t mTableRequested = 0;
     std::uint32_t mTableLoaded = 0;
@@ -359,6 +380,8 @@ public:
     bool RequestGameToGame(PerSocketContext* connection, std::uint32_t target);
     bool RequestGameToGame(std::uint32_t memberIdx, std::uint32_t target);
     bool RequestReturnChannel(std::uint32_t memberIdx);
+    // The character's lease on this channel (0x2041), not tied to the connection; (0, 0) ends it.
+    bool RequestCharacterTtl(std::uint32_t characterIdx, std::uint32_t ttl, std::uint32_t channelNo);
     std::uint32_t mSelectCount = 0;
     std::uint32_t mGameInCount = 0;
     std::uint32_t mSaveCount = 0;
@@ -532,6 +555,8 @@ private:
         bool closeRequested = false;         // network lock: an I/O thread found the connection broken
     };
     bool ArmReceive(PerSocketContext* connection, PerIoContext* context);
+    // False when the pool refused the context (it wrote its overflow dump and kept the record).
+    bool ReturnIoContext(PerIoContext* context);
     bool KeepAliveExpired(PerSocketContext* connection, std::uint64_t tick);
     // Closes a connection that an I/O thread found broken; the game thread does it under the game lock.
     void ApplyRequestedClose(PerSocketContext* connection);
@@ -551,6 +576,11 @@ private:
     void PerformExits(PerSocketContext* connection, std::uint64_t tick);
     bool SaveWithoutCharacter(PerSocketContext* connection, bool logout);
     bool SaveCharacter(PerSocketContext* connection, bool shutdown);
+    // The first save step still owed (a bit of `complete`), then the player's removal.
+    void SaveStep(PerSocketContext* connection, cPlayer& player);
+    void LeaveTheme(PerSocketContext* connection, cPlayer& player);
+    bool PostThemeUserDelete(PerSocketContext* connection, std::uint8_t mode);
+    void RemovePlayer(PerSocketContext* connection, cPlayer& player);
     bool DispatchRequest(const CategoryRule& rule, const HandlerRow& row, const ClientRequest& request);
     bool StartupPass(std::uint64_t tick);
     bool EndPhasePass(std::uint64_t& stepStart);
@@ -605,6 +635,8 @@ private:
                                           {203, 0, 0}, {501, 0, 0}, {701, 0, 0}};
     std::string mFirewall;
     cGameSender* mLinkSender = nullptr;
+    cRecver* mLinkRecver = nullptr;
+    std::list<TimedEvent> mTimedEvents; // game lock
     std::string mLogHostName;
     std::uint32_t mServerNo;
     std::uint32_t mChannelNo;

@@ -21,8 +21,11 @@
 #include "GameSrv/world/AIManager.h"
 #include "GameSrv/world/GridManager.h"
 #include "GameSrv/world/ObjectManager.h"
+#include "GameSrv/core/link/GameSender.h"
 #include "common/Clock.h"
 #include "common/Timer.h"
+#include "common/db/SQLRequestPool.h"
+#include "common/net/Recver.h"
 
 namespace
 {
@@ -62,7 +65,7 @@ static_assert(sizeof(ThemeCreateRecord) == 44);
 
 // "Caught '%s' ..." for a thrown text, "In %s Method ..." for anything else; then the pause and the throw on.
 template <class Work>
-void Guard(const char* step, const char* thrower, cGameProcess& game, Work&& work)
+void Guard(const char* step, const char* thrower, cGameProcess& game, Work&& work, bool partPools = false)
 {
     try
     {
@@ -75,6 +78,8 @@ void Guard(const char* step, const char* thrower, cGameProcess& game, Work&& wor
         cGameProcess::WriteLog("Caught '%s' exception type: '%s'. Throwing 'cGameProcess::%s' exception. I/O Context "
                                "PagedPool(=%d) NonePagedPool(=%d) WorkingSetSize(=%d)",
                                step, text, thrower, busy, free, total);
+        if (partPools)
+            game.LogPartPools();
         std::this_thread::sleep_for(std::chrono::milliseconds(GUARD_SLEEP_MS));
         throw;
     }
@@ -98,7 +103,7 @@ void cGameProcess::BackendThread()
     try
     {
         Guard("BackendThreadBegin", "BackendThread", *this, [&] { BackendThreadBegin(); });
-        Guard("BackendThreadProc", "BackendThread", *this, [&] { BackendThreadProc(); });
+        Guard("BackendThreadProc", "BackendThread", *this, [&] { BackendThreadProc(); }, true);
         Guard("BackendThreadEnd", "BackendThread", *this, [&] { BackendThreadEnd(); });
     }
     catch (...)
@@ -114,6 +119,24 @@ void cGameProcess::BackendThread()
 bool cGameProcess::SendChannelStatus(std::uint32_t status)
 {
     return mStartRequests && mStartRequests->SendChannelStatus(GetOriginId(), static_cast<std::uint8_t>(status));
+}
+
+void cGameProcess::LogPartPools()
+{
+    cCSLock lock(mLock);
+    const auto line = [](const char* part, auto& owner) {
+        std::uint32_t busy = 0, free = 0, total = 0;
+        owner.GetIoContextCount(busy, free, total);
+        WriteLog("Caught 'BackendThreadProc'. Reference 'cGameProcess::BackendThreadProc' - %s - I/O Context "
+                 "PagedPool(=%d) NonePagedPool(=%d) WorkingSetSize(=%d)",
+                 part, busy, free, total);
+    };
+    if (mGamePool)
+        line("cSQLGame", *mGamePool);
+    if (mLinkSender)
+        line("cSender", *mLinkSender);
+    if (mLinkRecver)
+        line("cRecver", *mLinkRecver);
 }
 
 bool cGameProcess::PostRequest(PerSocketContext* connection, std::uint32_t code, const void* record,

@@ -209,6 +209,9 @@ void cGameProcess::PerformExits(PerSocketContext* connection, std::uint64_t tick
                                       {}};
         const bool posted = PostRequest(connection, SQL_GAME_TO_GAME, &record, sizeof(record), COMMONDB_GAME_TO_GAME);
         client.complete.gameToGame = posted;
+        // A return from a PvP channel is logged with the channel below it, once the move is on its way.
+        if (posted && returning && (mChannelNo == 101 || mChannelNo == 102))
+            LogReservedEvent(static_cast<std::uint16_t>(mChannelNo - 1), client.characterIdx, client.memberIdx);
         // A move that cannot be posted is asked for again on the next pass instead of stranding the client.
         if (!posted)
         {
@@ -218,8 +221,7 @@ void cGameProcess::PerformExits(PerSocketContext* connection, std::uint64_t tick
     }
     if (client.complete.character && client.characterTtlTick < tick)
     {
-        const CharacterTtlRecord record{client.characterIdx, CHARACTER_TTL_MS, mChannelNo};
-        PostRequest(nullptr, SQL_CHARACTER_TTL, &record, sizeof(record), 0);
+        RequestCharacterTtl(client.characterIdx, CHARACTER_TTL_MS, mChannelNo);
         client.characterTtlTick = tick + CHARACTER_TTL_MS;
     }
     if (client.complete.option && client.request.option)
@@ -239,6 +241,12 @@ void cGameProcess::PerformExits(PerSocketContext* connection, std::uint64_t tick
         std::memcpy(payload + sizeof(MsgHead), client.shortcutBlock, SHORTCUT_SENT_SIZE);
         SendPacket(msg, sizeof(MsgHead) + SHORTCUT_SENT_SIZE);
     }
+}
+
+bool cGameProcess::RequestCharacterTtl(std::uint32_t characterIdx, std::uint32_t ttl, std::uint32_t channelNo)
+{
+    const CharacterTtlRecord record{characterIdx, ttl, channelNo};
+    return PostRequest(nullptr, SQL_CHARACTER_TTL, &record, sizeof(record), 0);
 }
 
 bool cGameProcess::RequestGameToGame(PerSocketContext* connection, std::uint32_t target)

@@ -1,16 +1,21 @@
 // The staged save of a client that leaves: one step per call (and so per frame) until nothing of its character
 // is left in the world or unsaved, then the member's logout.
+#include <cstring>
+#include <ctime>
 #include <string>
 
 #include "GameSrv/core/BillConnector.h"
 #include "GameSrv/core/GameProcess.h"
+#include "GameSrv/db/SQLCodes.h"
+#include "GameSrv/player/Player.h"
 #include "GameSrv/world/ObjectManager.h"
 
 namespace
 {
-constexpr std::uint32_t SQL_MEMBER_LOGOUT = 0x1004;
-constexpr std::uint32_t SQL_THEME_USER_DELETE = 0x2009;
 constexpr std::uint32_t BILLING_END_LOGOUT = 4;
+// An inventory snapshot goes to the log at a save at most once an hour.
+constexpr std::int64_t SNAPSHOT_EVERY_S = 3600;
+constexpr std::uint8_t CHARACTER_UPDATE_LOGOUT = 9;
 
 #pragma pack(push, 1)
 struct MemberLogoutRecord
@@ -23,14 +28,119 @@ static_assert(sizeof(MemberLogoutRecord) == 12);
 struct ThemeUserDeleteRecord
 {
     std::uint16_t themeIdx;
-    std::uint16_t zero1;
+    std::uint16_t mode; // the theme mode in its low byte
     std::uint16_t roomIdx;
     std::uint16_t zero2;
     std::uint32_t characterIdx;
     std::uint32_t result;
 };
 static_assert(sizeof(ThemeUserDeleteRecord) == 16);
+struct ActiveWeaponRecord
+{
+    std::uint32_t characterIdx;
+    std::uint8_t weapon;
+    std::uint8_t outputs[7];
+};
+static_assert(sizeof(ActiveWeaponRecord) == 12);
+struct ShortcutUpdateRecord
+{
+    std::uint32_t characterIdx;
+    std::uint8_t shortcut[SHORTCUT_BLOCK_SIZE];
+};
+static_assert(sizeof(ShortcutUpdateRecord) == 504);
 #pragma pack(pop)
+
+// One guarded piece of the save: a failure is logged with the piece's name and goes on to the pass's handler.
+template <class Work>
+void Guarded(const std::string& line, Work&& work)
+{
+    try
+    {
+        work();
+    }
+    catch (...)
+    {
+        cGameProcess::WriteLog("%s", line.c_str());
+        throw;
+    }
+}
+
+std::string StepLine(const char* what)
+{
+    return std::string("In ") + what + ". Throwing 'cGameProcess::UpdateComplete' exception.";
+}
+
+std::string BitLine(const char* bit)
+{
+    return StepLine((std::string("if ( clientInfo->complete.") + bit + " ) {...}").c_str());
+}
+
+// The player leaves whatever it was doing and waits, stopped, for its save.
+void Finish(cGameProcess& game, PerSocketContext* connection, cPlayer& player, bool shutdown)
+{
+    const auto stopFinishing = [&player] {
+        player.StartRequestRejection(REJECTION_LOGOUT);
+        player.ChangeState(eOBJECT_STATE_IDLE);
+        player.ChangeState(eOBJECT_STATE_STOP);
+        player.SetStopState(STOP_STATE_FINISH);
+    };
+    switch (player.GetState())
+    {
+    case eOBJECT_STATE_DIE:
+        switch (game.GetServerType())
+        {
+        case _E_ST_ID_FIELD_:
+            if (player.IsFieldPVPMap())
+                player.PVPMapResurrection();
+            else
+                player.Resurrection(1);
+            break;
+        case _E_ST_ID_PVP_: player.PvPResurrection(0); break;
+        case _E_ST_ID_THEME_: player.Resurrection(1); break;
+        case _E_ST_ID_TUTORIAL_: player.TutorialResurrection(connection); break;
+        default: player.WaveResurrection(0); break;
+        }
+        player.StartRequestRejection(REJECTION_LOGOUT);
+        player.ChangeState(eOBJECT_STATE_IDLE, 1);
+        player.ChangeState(eOBJECT_STATE_STOP);
+        player.SetStopState(STOP_STATE_FINISH);
+        return;
+    case eOBJECT_STATE_STOP: break;
+    default: stopFinishing(); return;
+    }
+    switch (player.GetStopState())
+    {
+    case 1:
+    case 2: player.EndStopState12(shutdown); break;
+    case 3:
+    case 4: player.EndStopState34(shutdown); break;
+    case 5:
+        player.ChangeState(eOBJECT_STATE_IDLE);
+        player.ChangeState(eOBJECT_STATE_STOP);
+        player.SetStopState(STOP_STATE_FINISH);
+        break;
+    case 6: player.EnterBusyState(shutdown); break;
+    case 7: player.EndStopState7(shutdown); break;
+    case STOP_STATE_FINISH:
+        player.StartRequestRejection(REJECTION_LOGOUT);
+        if (!shutdown && player.IsTrialRunning())
+            player.TrialReject(1);
+        return;
+    case 8:
+    case 10:
+    case 11:
+    case 14:
+    case 17:
+    case 18: stopFinishing(); return;
+    default:
+        cGameProcess::WriteLog("cGAmeProcess::UpdateComplete !hero->IsGameFinish( ) default[%d,%d,%d,%d]",
+                               player.GetCharacterIdx(), player.GetState(), player.GetStopState(),
+                               player.GetRequestRejection());
+        stopFinishing();
+        return;
+    }
+    player.StartRequestRejection(REJECTION_LOGOUT);
+}
 } // namespace
 
 bool cGameProcess::UpdateComplete(PerSocketContext* connection, bool logout, bool shutdown)
@@ -71,14 +181,7 @@ bool cGameProcess::SaveWithoutCharacter(PerSocketContext* connection, bool logou
     {
         if (mServerType == _E_ST_ID_THEME_ || mServerType == _E_ST_ID_WAVE_)
         {
-            const ThemeUserDeleteRecord record{static_cast<std::uint16_t>(mInstanceChannel),
-                                               0,
-                                               static_cast<std::uint16_t>(client.themeRoomIdx),
-                                               0,
-                                               client.characterIdx,
-                                               0};
-            client.commonDb.themeUserDelete =
-                PostRequest(connection, SQL_THEME_USER_DELETE, &record, sizeof(record), 0);
+            client.commonDb.themeUserDelete = PostThemeUserDelete(connection, 0);
         }
         else
             client.complete.themeUser = 0;
@@ -87,16 +190,17 @@ bool cGameProcess::SaveWithoutCharacter(PerSocketContext* connection, bool logou
     if (client.complete.member && logout)
     {
         const MemberLogoutRecord record{client.loginIdx, client.memberIdx, 0};
-        PostRequest(connection, SQL_MEMBER_LOGOUT, &record, sizeof(record), COMMONDB_MEMBER_LOGOUT);
+        PostRequest(connection, SQL_GAME_PROCESS_MEMBER_LOGOUT, &record, sizeof(record), COMMONDB_MEMBER_LOGOUT);
         return false;
     }
     return true;
 }
 
-bool cGameProcess::SaveCharacter(PerSocketContext* connection, bool /*shutdown*/)
+bool cGameProcess::SaveCharacter(PerSocketContext* connection, bool shutdown)
 {
     clientInfo& client = Session(connection);
-    if (!OBJECTMANAGER || !OBJECTMANAGER->GetPlayer(client.characterIdx))
+    cPlayer* player = OBJECTMANAGER ? OBJECTMANAGER->GetPlayer(client.characterIdx) : nullptr;
+    if (!player)
     {
         WriteLog("CriticalError UpdateComplete::CharacterIdx(=%d) - cPlayer Pointer is NULL.", client.characterIdx);
         // Nothing of the character is left to save; its save place goes back and the member is still logged out.
@@ -106,5 +210,139 @@ bool cGameProcess::SaveCharacter(PerSocketContext* connection, bool /*shutdown*/
         client.saveCounted = 0;
         return false;
     }
+    if (player->GetInventoryRequests() != 0)
+        return false;
+    player->ReleaseItemBill();
+    if (player->HasDuelRequest())
+    {
+        Guarded(StepLine("cPlayer::DuelEnd"), [player] { player->CancelDuelRequest(); });
+        return false;
+    }
+    const std::uint32_t rejection = player->GetRequestRejection();
+    if (rejection != 0 && rejection != REJECTION_LOGOUT)
+    {
+        Guarded(StepLine("cPlayer::EndRequestRejectionAll"), [player] { player->CancelRequest(); });
+        return false;
+    }
+    if (player->IsInfluenceSaving())
+        return false;
+    if (!player->IsGameFinish())
+    {
+        Guarded(StepLine("if ( hero->IsGameFinish( ) ) {...}"), [&] {
+            Finish(*this, connection, *player, shutdown);
+            player->CancelItemExchange(0);
+            if (shutdown)
+                player->ShutdownChangeState();
+        });
+        return false;
+    }
+    SaveStep(connection, *player);
     return false;
+}
+
+void cGameProcess::SaveStep(PerSocketContext* connection, cPlayer& player)
+{
+    clientInfo& client = Session(connection);
+    CompleteBits& done = client.complete;
+    if (done.gameIn)
+        Guarded(BitLine("gameIn"), [&] { done.gameIn = 0; });
+    else if (done.pvpJoin)
+        Guarded(BitLine("pvpJoin"), [&] {
+            player.RestoreReturnPosition();
+            done.pvpJoin = 0;
+        });
+    else if (done.themeUser)
+        Guarded(BitLine("themeUser"), [&] { LeaveTheme(connection, player); });
+    else if (done.characterUpdate)
+        Guarded(BitLine("characterUpdate"), [&] {
+            const std::int64_t now = std::time(nullptr);
+            if (client.gotoCID == 0 && now - player.GetSnapshotTime() > SNAPSHOT_EVERY_S)
+            {
+                LogInventorySnapshot(client.characterIdx, player.GetInventory());
+                player.SetSavePosition(now);
+            }
+            // The update's result clears the bit.
+            player.CharacterUpdate(1, CHARACTER_UPDATE_LOGOUT);
+        });
+    else if (done.skillInfluenceUpdate)
+        // The influences are written by the skill manager's save, which has none to write yet.
+        Guarded(StepLine("clientInfo->complete.skillInfluenceUpdate"), [&] { done.skillInfluenceUpdate = 0; });
+    else if (done.characterActiveWeapon)
+        Guarded(BitLine("characterActiveWeapon"), [&] {
+            const ActiveWeaponRecord record{client.characterIdx, player.GetActiveWeapon(), {}};
+            PostRequest(connection, SQL_GAME_PROCESS_CHARACTER_ACTIVE_WEAPON, &record, sizeof(record),
+                        COMMONDB_ACTIVE_WEAPON);
+        });
+    else if (done.skillCoolTime)
+        // The running cool times come from the skill manager, which keeps none yet: nothing to post.
+        Guarded(BitLine("skillCoolTime"), [&] { done.skillCoolTime = 0; });
+    else if (done.skillRelease)
+        Guarded(BitLine("skillRelease"), [&] { done.skillRelease = 0; });
+    else if (done.influenceRelease)
+        Guarded(BitLine("influenceRelease"), [&] { done.influenceRelease = 0; });
+    else if (done.recipeCoolTime)
+        Guarded(BitLine("recipeCoolTime"), [&] { done.recipeCoolTime = 0; });
+    else if (done.shortcut)
+        Guarded(BitLine("shortcut"), [&] {
+            ShortcutUpdateRecord record{client.characterIdx, {}};
+            std::memcpy(record.shortcut, client.shortcutBlock, sizeof(record.shortcut));
+            PostRequest(connection, SQL_GAME_PROCESS_SHORTCUT_UPDATE, &record, sizeof(record),
+                        COMMONDB_SHORTCUT_UPDATE);
+        });
+    else if (done.quest)
+        Guarded(BitLine("quest"), [&] {
+            player.SaveQuestUpdate(connection);
+            done.quest = 0;
+        });
+    else if (done.fortuneData)
+        Guarded(BitLine("fortuneData"), [&] {
+            player.FortuneUpdate(connection);
+            done.fortuneData = 0;
+        });
+    else if (done.inventoryCooltime)
+        Guarded(BitLine("inventoryCooltime"), [&] { done.inventoryCooltime = 0; });
+    else
+        Guarded(StepLine("Remove Player"), [&] { RemovePlayer(connection, player); });
+}
+
+void cGameProcess::LeaveTheme(PerSocketContext* connection, cPlayer& player)
+{
+    clientInfo& client = Session(connection);
+    const bool deleted = mServerType == _E_ST_ID_THEME_ || mServerType == _E_ST_ID_WAVE_;
+    if (deleted)
+        client.commonDb.themeUserDelete =
+            PostThemeUserDelete(connection, static_cast<std::uint8_t>(client.themeMode));
+    if (deleted || mServerType == _E_ST_ID_TUTORIAL_)
+        player.RestoreReturnPosition();
+    // On theme and wave servers the delete's result clears the bit.
+    if (!deleted)
+        client.complete.themeUser = 0;
+}
+
+bool cGameProcess::PostThemeUserDelete(PerSocketContext* connection, std::uint8_t mode)
+{
+    const clientInfo& client = Session(connection);
+    const ThemeUserDeleteRecord record{static_cast<std::uint16_t>(mInstanceChannel),
+                                       mode,
+                                       static_cast<std::uint16_t>(client.themeRoomIdx),
+                                       0,
+                                       client.characterIdx,
+                                       0};
+    return PostRequest(connection, SQL_GAME_PROCESS_THEME_USER_DELETE, &record, sizeof(record), 0);
+}
+
+void cGameProcess::RemovePlayer(PerSocketContext* connection, cPlayer& player)
+{
+    clientInfo& client = Session(connection);
+    if (client.gotoCID == 0)
+    {
+        player.SendFriendLogin(0);
+        player.SendFriendStateToServers(0);
+    }
+    RequestCharacterTtl(client.characterIdx, 0, 0);
+    OBJECTMANAGER->RemovePlayer(client.characterIdx);
+    client.complete.character = 0;
+    if (mSaveCount > 0)
+        --mSaveCount;
+    client.saveCounted = 0;
 }

@@ -139,7 +139,11 @@ public:
             return server.mGameProcess->Initialize(server.mServerAddress.c_str(), cGameSrv::CLIENT_PORT,
                                                    CLIENT_THREADS, CLIENT_BUFFER);
         case eGameSrvPart::Recver:
-            return server.mRecver->Initialize(server.mBroadcastRecv.c_str(), GAME_PORT, UDP_THREADS, UDP_BUFFER);
+            if (!server.mRecver->Initialize(server.mBroadcastRecv.c_str(), GAME_PORT, UDP_THREADS, UDP_BUFFER))
+                return false;
+            if (server.mGameProcess)
+                server.mGameProcess->SetLinkRecver(server.mRecver);
+            return true;
         case eGameSrvPart::Verbose:
             return true; // nothing to start
         }
@@ -165,7 +169,11 @@ public:
     {
         switch (part)
         {
-        case eGameSrvPart::Recver: server.mRecver->Shutdown(NO_TIME_LIMIT); break;
+        case eGameSrvPart::Recver:
+            if (server.mGameProcess)
+                server.mGameProcess->SetLinkRecver(nullptr);
+            server.mRecver->Shutdown(NO_TIME_LIMIT);
+            break;
         case eGameSrvPart::GameProcess:
             server.mGameProcess->Shutdown(NO_TIME_LIMIT);
             ConnectPools(server, nullptr);

@@ -1,11 +1,97 @@
 #pragma once
 // A connected character in the world.
-// Not built yet: only the internet-cafe operations the billing results call, which do nothing so far.
+// Not built yet: its state machine is only what the staged save reads and sets (state, stop sub-state,
+// request-rejection kind, snapshot time); the other operations do nothing so far.
 #include <cstdint>
+
+#include "GameSrv/data/InventoryRecord.h"
+
+struct PerSocketContext;
+
+// Object states of a player.
+enum eObjectState : std::uint8_t
+{
+    eOBJECT_STATE_IDLE = 1,
+    eOBJECT_STATE_ATTACK = 2,
+    eOBJECT_STATE_DIE = 3,
+    eOBJECT_STATE_STOP = 4,
+    ePLAYER_STATE_GATHERING = 8,
+};
+// The stop sub-state of a character whose game is finishing (saved and leaving).
+inline constexpr std::uint8_t STOP_STATE_FINISH = 9;
+// The request-rejection kind of a character waiting for its logout.
+inline constexpr std::uint32_t REJECTION_LOGOUT = 1;
+inline constexpr std::uint32_t PLAYER_INVENTORY_SLOTS = 608;
 
 class cPlayer
 {
 public:
+    explicit cPlayer(std::uint32_t characterIdx) : mCharacterIdx(characterIdx) {}
+
+    std::uint32_t GetCharacterIdx() const { return mCharacterIdx; }
+    std::uint8_t GetState() const { return mState; }
+    std::uint8_t GetStopState() const { return mStopState; }
+    std::uint32_t GetRequestRejection() const { return mRejection; }
+    // The change is refused when the state machine does not allow it; `force` skips the checks.
+    bool ChangeState(std::uint8_t state, std::uint8_t force = 0);
+    void SetStopState(std::uint8_t stopState) { mStopState = stopState; }
+    // In the stop state with the finishing sub-state and the logout rejection.
+    bool IsGameFinish() const;
+    // Refuses further requests of that kind (1 logout wait, 2 duel, 5 party invitation, 6 guild, 7 theme entry).
+    void StartRequestRejection(std::uint32_t kind) { mRejection = kind; }
+    // Forces the finishing state at shutdown.
+    void ShutdownChangeState();
+    // The time (calendar seconds) of the last inventory snapshot, and its store.
+    std::int64_t GetSnapshotTime() const { return mSnapshotTime; }
+    void SetSavePosition(std::int64_t time) { mSnapshotTime = time; }
+    // Inventory requests in flight; the save waits for them.
+    std::uint32_t GetInventoryRequests() const { return mInventoryRequests; }
+    // The inventory records by slot.
+    const TB_INVENTORY* GetInventory() const { return mInventory; }
+
+    // Records the use time of time-based cash items and gives the bill records back; false always.
+    bool ReleaseItemBill();
+    // A duel request is pending on either side.
+    bool HasDuelRequest() const;
+    // Cancels a pending duel request on both sides.
+    void CancelDuelRequest();
+    // Cancels the request the player's rejection kind stands for.
+    void CancelRequest();
+    // Either of the two influence-save flags is set.
+    bool IsInfluenceSaving() const;
+    // Cancels a running item exchange.
+    void CancelItemExchange(std::uint8_t notify);
+    // End the activities of stop sub-states 1-2, 3-4, 6 and 7 and put the player in the finishing stop state.
+    void EndStopState12(bool shutdown);
+    void EndStopState34(bool shutdown);
+    void EnterBusyState(bool shutdown);
+    void EndStopState7(bool shutdown);
+    // An anti-macro trial is running on the player.
+    bool IsTrialRunning() const;
+    // Refuses or ends a running anti-macro trial.
+    void TrialReject(std::uint8_t value);
+    // Revive a dead player: on a field server, on a field-PvP map, in a death match, in the tutorial, in a wave.
+    void Resurrection(std::uint8_t kind);
+    void PVPMapResurrection();
+    void PvPResurrection(std::uint8_t kind);
+    void TutorialResurrection(PerSocketContext* connection);
+    void WaveResurrection(std::uint8_t kind);
+    // On a field server, the player's map is a field-PvP map.
+    bool IsFieldPVPMap() const;
+    // Back to the position kept before a PvP room or theme room.
+    void RestoreReturnPosition();
+    // Posts the character's update with the reason.
+    void CharacterUpdate(std::uint8_t save, std::uint8_t reason);
+    // The weapon set in use.
+    std::uint8_t GetActiveWeapon() const;
+    // Posts the progress of the active quests.
+    void SaveQuestUpdate(PerSocketContext* connection);
+    // Posts the fortune data.
+    void FortuneUpdate(PerSocketContext* connection);
+    // Tell online friends and the other world servers (1 in, 0 out).
+    void SendFriendLogin(std::uint8_t in);
+    void SendFriendStateToServers(std::uint8_t in);
+
     // Queues the internet-cafe influences: the second list for a cafe member (`cafe` 1), the first otherwise.
     void SetPcBangSkill(const char* pcCode, std::uint8_t cafe);
     // Ends the cafe influences after a game-end notice with this result.
@@ -14,4 +100,13 @@ public:
     void ResetPcBangSkill();
     // Requests the internet-cafe items for the character.
     void PcItemGive();
+
+private:
+    std::uint32_t mCharacterIdx;
+    std::uint8_t mState = eOBJECT_STATE_IDLE;
+    std::uint8_t mStopState = 0;
+    std::uint32_t mRejection = 0;
+    std::int64_t mSnapshotTime = 0;
+    std::uint32_t mInventoryRequests = 0;
+    TB_INVENTORY mInventory[PLAYER_INVENTORY_SLOTS] = {};
 };

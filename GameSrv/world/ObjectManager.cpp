@@ -13,6 +13,7 @@
 #include "GameSrv/data/TutorialModeScript.h"
 #include "GameSrv/data/TutorialSkillScript.h"
 #include "GameSrv/data/VehicleScript.h"
+#include "GameSrv/player/Player.h"
 #include "GameSrv/world/Gathering.h"
 #include "GameSrv/world/GridManager.h"
 #include "GameSrv/world/Item.h"
@@ -179,6 +180,7 @@ void cObjectManager::Release()
     mMonsterTable.reset();
     mStatusTable.reset();
     ReturnDeathMonsters();
+    DeleteAll(mPlayerMap);
     DeleteAll(mUserPortalMap);
     mpUserPortalPool.reset();
     DeleteAll(mGatheringMap);
@@ -366,7 +368,16 @@ cBaseObject* cObjectManager::GetObject(std::uint8_t objectType, std::uint32_t id
     }
 }
 
-cPlayer* cObjectManager::GetPlayer(std::uint32_t)
+cPlayer* cObjectManager::AddPlayer(std::uint32_t characterIdx)
 {
-    return nullptr;
+    auto [entry, added] = mPlayerMap.emplace(characterIdx, nullptr);
+    if (!added)
+        return nullptr;
+    entry->second = new cPlayer(characterIdx);
+    return entry->second;
+}
+
+bool cObjectManager::RemovePlayer(std::uint32_t characterIdx)
+{
+    return Erase(mPlayerMap, characterIdx);
 }

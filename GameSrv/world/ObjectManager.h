@@ -2,7 +2,6 @@
 // The registry of every world object of this server: the pools the objects come from, one map per kind from id
 // to object (and the dead monsters waiting for release), the id sources, the removal lists applied at the end of
 // each frame, and the game tables the world needs, which it creates, loads and frees.
-// Players are not registered here yet: the player object comes with its own subsystem.
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -72,8 +71,11 @@ public:
     // Back into the monster map and the grid, unless the grid still has it.
     void ReviveDeathMonster(cMonster* monster);
 
-    // The player with this character index; null until players are registered here.
-    cPlayer* GetPlayer(std::uint32_t characterIdx);
+    // The character's player, made when its character is selected and removed when its save is complete; null
+    // when the index is already taken.
+    cPlayer* AddPlayer(std::uint32_t characterIdx);
+    bool RemovePlayer(std::uint32_t characterIdx);
+    cPlayer* GetPlayer(std::uint32_t characterIdx) const { return Find(mPlayerMap, characterIdx); }
     cMonster* GetMonster(std::uint32_t id) const { return Find(mMonsterMap, id); }
     cMonster* GetDeathMonster(std::uint32_t id) const { return Find(mDeathMonsterMap, id); }
     cNpc* GetNpc(std::uint32_t id) const { return Find(mNpcMap, id); }
@@ -149,6 +151,7 @@ private:
     tObjectMap<cGathering> mGatheringMap;
     tObjectMap<cUserPortal> mUserPortalMap;
     tObjectMap<cMonster> mDeathMonsterMap;
+    tObjectMap<cPlayer> mPlayerMap;
     std::vector<std::uint32_t> mRemoveMonsterList;
     std::vector<std::uint32_t> mDeathMonsterList;
     cIdAllocator mTotemIdAllocator;

@@ -50,11 +50,6 @@ void cGameProcess::CharacterBlock(const sCharacterBlockMsg&) {}
 // Type 19: 5 character name, 39 43-byte item.
 void cGameProcess::ItemGetNotice(const sItemNoticeMsg&) {}
 
-// Type 20: 5 u32 event, 9 u32 influence, 13 u64 start, 21 u64 end.
-void cGameProcess::GMEventUpdate(const sGMEventUpdateMsg&) {}
-
-// Type 21: 5 u32 event, 9 u32 influence.
-void cGameProcess::GMEventDelete(const sGMEventDeleteMsg&) {}
 
 // Type 22: 5 u32 character index.
 void cGameProcess::GMKick(const sCharacterMsg&) {}

@@ -10,6 +10,12 @@ void cGameProcess::SetLink(cGameSender* sender, std::string hostName)
     mLogHostName = std::move(hostName);
 }
 
+void cGameProcess::SetLinkRecver(cRecver* recver)
+{
+    cCSLock lock(Lock());
+    mLinkRecver = recver;
+}
+
 bool cGameProcess::IsStarted()
 {
     cCSLock lock(Lock());

@@ -178,3 +178,33 @@ TEST_F(ClientSends, OverflowingContextIsDumpedAndKept)
     mGame->ReleaseIoContext(context);
     std::filesystem::current_path(std::filesystem::path(NYRA_SOURCE_DIR) / "data");
 }
+
+TEST_F(ClientSends, ContextThatCannotGoBackIsLoggedByTheSendFunction)
+{
+    cTempFolder folder{"iodump"};
+    std::filesystem::current_path(folder.Path());
+    struct Case
+    {
+        bool sent;
+        const char* line;
+    };
+    for (const Case& c : {Case{false, "WARNING - cGameProcess::ReleaseMsgRoot:Error(=0x00000001h)"},
+                          Case{true, "WARNING - cGameProcess::SendExec:Error(=0x00000001h)"}})
+    {
+        cCSLock lock(mGame->Lock());
+        MsgRoot msg;
+        ASSERT_NE(mGame->GetMsgRoot(msg, mConnection, NM_CHAT, 9), nullptr);
+        PerIoContext* context = msg.context;
+        context->internalHigh = context->length; // the pool refuses a record that claims more than it holds
+        if (c.sent)
+            mGame->SendPacket(msg, 2);
+        else
+            mGame->ReleaseMsgRoot(msg, 2);
+        EXPECT_TRUE(Logged(c.line)) << c.line;
+        context->offset = 0;
+        context->internalHigh = 0;
+        mGame->ReleaseIoContext(context);
+    }
+    EXPECT_FALSE(Logged("WARNING - cGameProcess::ReleaseIoContext:Error(=0x00000001h)"));
+    std::filesystem::current_path(std::filesystem::path(NYRA_SOURCE_DIR) / "data");
+}

@@ -2,6 +2,9 @@
 // counts of types 1 and 9.
 #include <gtest/gtest.h>
 
+#include <list>
+#include <tuple>
+
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/core/tests/WorldLinkKit.h"
 
@@ -154,4 +157,29 @@ TEST_F(WorldLink, ListCountsAreBoundedByThePayload)
     log.clear();
     EXPECT_TRUE(Switch(cLinkPeer::Bytes(team) + cLinkPeer::Bytes(entry)));
     EXPECT_TRUE(Logged("Type(=9) Count(=2147483647) exceeds the payload, 1 entries read."));
+}
+
+TEST_F(WorldLink, TimedEventsAreKeptInArrivalOrderAndRemovedByBothIndices)
+{
+    auto game = StartedGame(3);
+    const std::uint32_t origin = ChannelId(kServer, 4);
+    EXPECT_EQ(game->GetTimedEventList(), nullptr);
+    using Entry = std::tuple<std::uint32_t, std::uint32_t, std::uint64_t>;
+    for (const auto& [event, influence, end] : {Entry{7, 70, 300}, Entry{8, 80, 400}, Entry{7, 70, 500}})
+        EXPECT_TRUE(Switch(cLinkPeer::Bytes(
+            sGMEventUpdateMsg{{SERVER_MSG_GM_EVENT_UPDATE, origin}, event, influence, 100, end})));
+    const std::list<TimedEvent>* events = game->GetTimedEventList();
+    ASSERT_NE(events, nullptr);
+    std::vector<std::uint64_t> ends;
+    for (const TimedEvent& event : *events)
+        ends.push_back(event.end);
+    EXPECT_EQ(ends, (std::vector<std::uint64_t>{300, 400, 500}));
+    // Every entry of the pair goes, an entry of the same event with another influence stays.
+    EXPECT_TRUE(Switch(cLinkPeer::Bytes(sGMEventDeleteMsg{{SERVER_MSG_GM_EVENT_DELETE, origin}, 7, 80})));
+    EXPECT_EQ(game->GetTimedEventList()->size(), 3u);
+    EXPECT_TRUE(Switch(cLinkPeer::Bytes(sGMEventDeleteMsg{{SERVER_MSG_GM_EVENT_DELETE, origin}, 7, 70})));
+    ASSERT_EQ(game->GetTimedEventList()->size(), 1u);
+    EXPECT_EQ(game->GetTimedEventList()->front().eventIdx, 8u);
+    EXPECT_TRUE(Switch(cLinkPeer::Bytes(sGMEventDeleteMsg{{SERVER_MSG_GM_EVENT_DELETE, origin}, 8, 80})));
+    EXPECT_EQ(game->GetTimedEventList(), nullptr);
 }

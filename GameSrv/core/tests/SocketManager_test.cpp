@@ -4,7 +4,12 @@
 
 #include <algorithm>
 
+#include "GameSrv/core/link/GameSender.h"
+#include "GameSrv/player/Player.h"
+#include "GameSrv/world/ObjectManager.h"
 #include "common/Clock.h"
+#include "common/log/LogRecords.h"
+#include "tools/testkit/LinkPeer.h"
 
 namespace
 {
@@ -14,8 +19,9 @@ protected:
     void SetUp() override
     {
         GameServerTest::SetUp();
-        Start();
+        Start(Channel());
     }
+    virtual std::uint32_t Channel() const { return 1; }
     std::size_t PostsOf(std::uint32_t code, PerSocketContext* connection)
     {
         const auto posts = mJournal->Posts();
@@ -182,4 +188,119 @@ TEST_F(SocketManager, LoadLimitsFallByOneEveryTenSeconds)
     EXPECT_EQ(mGame->mSelectCount, 0u);
     EXPECT_EQ(mGame->mGameInCount, 0u);
     EXPECT_EQ(mGame->mSaveCount, 14u);
+}
+
+TEST_F(SocketManager, CharacterIsSavedOneStepAPassInTheSaveOrder)
+{
+    auto client = Connect();
+    PerSocketContext* connection = Newest();
+    cCSLock lock(mGame->Lock());
+    clientInfo& session = GetClientInfo(connection);
+    Member(session);
+    session.characterIdx = 5;
+    session.shortcutBlock[0] = 0x33;
+    // complete bits by number: gameIn, pvpJoin, themeUser, characterUpdate, skillInfluenceUpdate,
+    // characterActiveWeapon, skillCoolTime, skillRelease, influenceRelease, recipeCoolTime, shortcut, quest,
+    // fortuneData, inventoryCooltime.
+    const std::vector<int> order = {2, 16, 20, 5, 10, 6, 11, 9, 8, 19, 13, 15, 18, 4};
+    std::uint32_t owed = 0;
+    for (int bit : order)
+        owed |= 1u << bit;
+    SetWord(session.complete, Word(session.complete) | owed | COMPLETE_CHARACTER);
+    cPlayer* player = OBJECTMANAGER->AddPlayer(5);
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(OBJECTMANAGER->AddPlayer(5), nullptr);
+    // The databases answer the weapon and shortcut saves at once.
+    mRequests->answer = [game = mGame.get(), &session](std::uint32_t code, PerSocketContext* posted) {
+        Answer(*game, code, posted);
+        if (code == 0x2038)
+            session.commonDb.activeWeapon = session.complete.characterActiveWeapon = 0;
+        if (code == 0x20A7)
+            session.commonDb.shortcutUpdate = session.complete.shortcut = 0;
+    };
+
+    EXPECT_FALSE(mGame->UpdateComplete(connection, true, false));
+    EXPECT_TRUE(player->IsGameFinish());
+    EXPECT_EQ(Word(session.complete) & owed, owed);
+    EXPECT_EQ(mGame->mSaveCount, 1u);
+    for (int bit : order)
+    {
+        EXPECT_FALSE(mGame->UpdateComplete(connection, true, false));
+        if (bit == 5)
+        {
+            // The character update's result clears its bit; the save logged the inventory first.
+            EXPECT_TRUE(session.complete.characterUpdate);
+            EXPECT_GT(player->GetSnapshotTime(), 0);
+            session.complete.characterUpdate = 0;
+        }
+        owed &= ~(1u << bit);
+        EXPECT_EQ(Word(session.complete) & ~std::uint32_t{COMPLETE_MEMBER | COMPLETE_CHARACTER}, owed) << bit;
+    }
+    EXPECT_TRUE(session.complete.character);
+    EXPECT_FALSE(mGame->UpdateComplete(connection, true, false));
+    EXPECT_FALSE(session.complete.character);
+    EXPECT_EQ(OBJECTMANAGER->GetPlayer(5), nullptr);
+    EXPECT_EQ(mGame->mSaveCount, 0u);
+    EXPECT_FALSE(mGame->UpdateComplete(connection, true, false));
+    EXPECT_TRUE(mGame->UpdateComplete(connection, true, false));
+
+    std::vector<PostedRequest> posts;
+    std::vector<std::uint32_t> codes;
+    for (const PostedRequest& post : mJournal->Posts())
+        if (post.connection == connection || post.code == 0x2041)
+        {
+            posts.push_back(post);
+            codes.push_back(post.code);
+        }
+    ASSERT_EQ(codes, (std::vector<std::uint32_t>{0x2038, 0x20A7, 0x2041, 0x1004}));
+    EXPECT_EQ(posts[0].record, std::string("\x05\0\0\0\0\0\0\0\0\0\0\0", 12));
+    EXPECT_EQ(posts[1].record.size(), 504u);
+    EXPECT_EQ(posts[1].record.substr(0, 5), std::string("\x05\0\0\0\x33", 5));
+    EXPECT_EQ(posts[2].record, std::string("\x05\0\0\0\0\0\0\0\0\0\0\0", 12));
+    EXPECT_EQ(posts[2].connection, nullptr);
+}
+
+namespace
+{
+class PvPChannelExit : public SocketManager
+{
+protected:
+    std::uint32_t Channel() const override { return 102; }
+};
+} // namespace
+
+TEST_F(PvPChannelExit, ReturnFromTheSecondPvPChannelLogsTheFirst)
+{
+    cLinkPeer collector;
+    ASSERT_TRUE(collector.Open());
+    cGameSender sender(collector.Port(), collector.Port(), collector.Port());
+    sender.SetPacing(0);
+    ASSERT_TRUE(sender.Initialize("127.0.0.1", "127.0.0.1", 1, 32'768));
+    mGame->SetLink(&sender, "log-host");
+    auto client = Connect();
+    PerSocketContext* connection = Newest();
+    {
+        cCSLock lock(mGame->Lock());
+        clientInfo& session = GetClientInfo(connection);
+        Member(session);
+        session.characterIdx = 5;
+        session.gotoCID = (1u << 16) | 4;
+        session.request.returnChannel = 1;
+    }
+    mGame->SocketManager(TickMs());
+    std::optional<LogReservedRecord> record;
+    while (auto datagram = collector.Receive())
+    {
+        if (datagram->Header().tos != TOS_WORLD_LOG_RECORD)
+            continue;
+        record = cLinkPeer::Read<LogReservedRecord>(datagram->Payload());
+        break;
+    }
+    mGame->SetLink(nullptr, "");
+    ASSERT_TRUE(record.has_value());
+    EXPECT_EQ(record->kind, eLOG_KIND_RESERVED);
+    EXPECT_EQ(record->serverNo, 1u);
+    EXPECT_EQ(record->event, 101);
+    EXPECT_EQ(record->value1, 5u);
+    EXPECT_EQ(record->value2, 77u);
 }

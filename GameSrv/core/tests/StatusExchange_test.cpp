@@ -109,3 +109,20 @@ TEST_F(StatusExchange, ThemeStatusIsStoredByTheBodysChannel)
         EXPECT_EQ(game->GetThemeChannelSlot(channel)->status, 0u) << channel;
     EXPECT_EQ(game->GetThemeChannelSlot(202)->status, 2u);
 }
+
+TEST_F(StatusExchange, FrameLoopFailureNamesThePoolsOfThePartsThatExist)
+{
+    game->LogPartPools();
+    std::uint32_t busy = 0, free = 0, total = 0;
+    mSender->GetIoContextCount(busy, free, total);
+    ASSERT_GT(total, 0u);
+    const std::string expected = "Caught 'BackendThreadProc'. Reference 'cGameProcess::BackendThreadProc' - cSender - "
+                                 "I/O Context PagedPool(=" + std::to_string(busy) + ") NonePagedPool(=" +
+                                 std::to_string(free) + ") WorkingSetSize(=" + std::to_string(total) + ")";
+    // No game database pool and no receiver here: only the sender's line.
+    std::vector<std::string> caught;
+    for (const std::string& line : log)
+        if (line.rfind("Caught", 0) == 0)
+            caught.push_back(line);
+    EXPECT_EQ(caught, std::vector<std::string>{expected});
+}

@@ -1,0 +1,24 @@
+// The timed game-master events that every channel of this server number shares: kept here in arrival order,
+// added and removed by the other channels' messages (the players take them over once they have event lists).
+#include "GameSrv/core/GameProcess.h"
+
+// Type 20: 5 u32 event, 9 u32 influence, 13 u64 start, 21 u64 end.
+void cGameProcess::GMEventUpdate(const sGMEventUpdateMsg& message)
+{
+    cCSLock lock(Lock());
+    mTimedEvents.push_back({message.eventIdx, message.influenceIdx, message.start, message.end});
+}
+
+// Type 21: 5 u32 event, 9 u32 influence; every entry of both indices goes.
+void cGameProcess::GMEventDelete(const sGMEventDeleteMsg& message)
+{
+    cCSLock lock(Lock());
+    mTimedEvents.remove_if([&](const TimedEvent& event) {
+        return event.eventIdx == message.eventIdx && event.influenceIdx == message.influenceIdx;
+    });
+}
+
+const std::list<TimedEvent>* cGameProcess::GetTimedEventList() const
+{
+    return mTimedEvents.empty() ? nullptr : &mTimedEvents;
+}
