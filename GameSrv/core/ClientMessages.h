@@ -22,6 +22,7 @@ enum eMessageCategory : std::uint8_t
 {
     NM_USER = 2,
     NM_PLAYER = 3,
+    NM_MONSTER = 4,
     NM_NPC = 5,
     NM_ITEM = 6,
     NM_CHAT = 7,

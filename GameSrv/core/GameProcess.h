@@ -493,7 +493,6 @@ public:
                                        const SkillCoolTimeEntry* entries, std::uint32_t count);
     bool RequestRecipeCooltime(PerSocketContext* connection, std::uint32_t characterIdx,
                                const RecipeCoolTimeEntry* entries, std::uint32_t count);
-    bool RequestCharacterTtl(std::uint32_t characterIdx, std::uint32_t value4, std::uint32_t value8);
     // `itemPwdOption` is the player's option word; null when the player is missing.
     bool SaveItemPwdOption(PerSocketContext* connection, std::uint32_t characterIdx, std::uint32_t* itemPwdOption,
                            std::uint8_t clear);

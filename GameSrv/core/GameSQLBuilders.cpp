@@ -389,15 +389,6 @@ bool cGameProcess::RequestCharacterDelete(PerSocketContext* connection, std::uin
                                          });
 }
 
-bool cGameProcess::RequestCharacterTtl(std::uint32_t characterIdx, std::uint32_t value4, std::uint32_t value8)
-{
-    return Build<sCharacterTtlRecord>(*this, SQL_GAME_PROCESS_CHARACTER_TTL, sizeof(sCharacterTtlRecord), nullptr,
-                                      [&](sCharacterTtlRecord& r) {
-                                          r = {static_cast<std::int32_t>(characterIdx),
-                                               static_cast<std::int32_t>(value4), static_cast<std::int32_t>(value8)};
-                                      });
-}
-
 bool cGameProcess::SaveItemPwdOption(PerSocketContext* connection, std::uint32_t characterIdx,
                                      std::uint32_t* itemPwdOption, std::uint8_t clear)
 {

@@ -42,6 +42,14 @@ PlayerNameRecord* cPlayerNamePool::Find(const char16_t* name) const
     return FindName<PlayerNameRecord>(mRecords, name);
 }
 
+PlayerNameRecord* cPlayerNamePool::FindByCharacter(std::uint32_t characterIdx) const
+{
+    for (PerNode* node = mRecords.head; node != nullptr; node = node->next)
+        if (static_cast<PlayerNameRecord*>(node)->characterIdx == characterIdx)
+            return static_cast<PlayerNameRecord*>(node);
+    return nullptr;
+}
+
 PlayerNameRecord* cPlayerNamePool::Add(std::uint32_t memberIdx, std::uint32_t characterIdx, const char16_t* name)
 {
     PlayerNameRecord* record = Take();

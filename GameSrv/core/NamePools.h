@@ -26,6 +26,8 @@ class cPlayerNamePool : public cNodePool<PlayerNameRecord>, public cSingleInstan
 public:
     ~cPlayerNamePool() override { ReleaseIndex(mRecords); }
     PlayerNameRecord* Find(const char16_t* name) const;
+    // The record of a character (a walk of the list: used once per logout).
+    PlayerNameRecord* FindByCharacter(std::uint32_t characterIdx) const;
     // None when the name is already listed.
     PlayerNameRecord* Add(std::uint32_t memberIdx, std::uint32_t characterIdx, const char16_t* name);
     void Remove(PlayerNameRecord* record);

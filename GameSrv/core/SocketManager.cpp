@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "GameSrv/core/GameProcess.h"
+#include "GameSrv/db/PlayerRecords.h"
 
 namespace
 {
@@ -44,13 +45,6 @@ struct GameToGameRecord
     std::uint8_t outputs[15];
 };
 static_assert(sizeof(GameToGameRecord) == 36);
-struct CharacterTtlRecord
-{
-    std::uint32_t characterIdx;
-    std::uint32_t ttl;
-    std::uint32_t channelNo;
-};
-static_assert(sizeof(CharacterTtlRecord) == 12);
 struct OptionMsg
 {
     MsgHead head;
@@ -245,7 +239,8 @@ void cGameProcess::PerformExits(PerSocketContext* connection, std::uint64_t tick
 
 bool cGameProcess::RequestCharacterTtl(std::uint32_t characterIdx, std::uint32_t ttl, std::uint32_t channelNo)
 {
-    const CharacterTtlRecord record{characterIdx, ttl, channelNo};
+    const sCharacterTtlRecord record{static_cast<std::int32_t>(characterIdx), static_cast<std::int32_t>(ttl),
+                                      static_cast<std::int32_t>(channelNo)};
     return PostRequest(nullptr, SQL_CHARACTER_TTL, &record, sizeof(record), 0);
 }
 

@@ -1,10 +1,12 @@
 #pragma once
-// A connected character in the world.
-// Not built yet: its state machine is only what the staged save reads and sets (state, stop sub-state,
-// request-rejection kind, snapshot time); the other operations do nothing so far.
+// A connected character in the world (object type 2), from the object manager's player pool.
+// Not built yet: apart from its ids, its in-world flag and what the staged save reads and sets (state, stop
+// sub-state, request-rejection kind, snapshot time), its operations do nothing so far.
 #include <cstdint>
 
 #include "GameSrv/data/InventoryRecord.h"
+#include "GameSrv/world/BaseObject.h"
+#include "GameSrv/world/PooledObject.h"
 
 struct PerSocketContext;
 
@@ -23,12 +25,12 @@ inline constexpr std::uint8_t STOP_STATE_FINISH = 9;
 inline constexpr std::uint32_t REJECTION_LOGOUT = 1;
 inline constexpr std::uint32_t PLAYER_INVENTORY_SLOTS = 608;
 
-class cPlayer
+class cPlayer : public cBaseObject, public tPooledObject<cPlayer>
 {
 public:
-    explicit cPlayer(std::uint32_t characterIdx) : mCharacterIdx(characterIdx) {}
+    cPlayer() : cBaseObject(eOBJECTTYPE_PLAYER) {}
 
-    std::uint32_t GetCharacterIdx() const { return mCharacterIdx; }
+    std::uint32_t GetCharacterIdx() const { return GetObjectId(); }
     std::uint8_t GetState() const { return mState; }
     std::uint8_t GetStopState() const { return mStopState; }
     std::uint32_t GetRequestRejection() const { return mRejection; }
@@ -55,12 +57,8 @@ public:
     bool HasDuelRequest() const;
     // Cancels a pending duel request on both sides.
     void CancelDuelRequest();
-    // Cancels the request the player's rejection kind stands for.
-    void CancelRequest();
     // Either of the two influence-save flags is set.
     bool IsInfluenceSaving() const;
-    // Cancels a running item exchange.
-    void CancelItemExchange(std::uint8_t notify);
     // End the activities of stop sub-states 1-2, 3-4, 6 and 7 and put the player in the finishing stop state.
     void EndStopState12(bool shutdown);
     void EndStopState34(bool shutdown);
@@ -76,8 +74,6 @@ public:
     void PvPResurrection(std::uint8_t kind);
     void TutorialResurrection(PerSocketContext* connection);
     void WaveResurrection(std::uint8_t kind);
-    // On a field server, the player's map is a field-PvP map.
-    bool IsFieldPVPMap() const;
     // Back to the position kept before a PvP room or theme room.
     void RestoreReturnPosition();
     // Posts the character's update with the reason.
@@ -101,12 +97,67 @@ public:
     // Requests the internet-cafe items for the character.
     void PcItemGive();
 
+    // Registry and world entry and exit.
+    // Resets the object for the character: the member index is its connection key, the character index its id.
+    virtual bool Init(std::uint32_t memberIdx, std::uint32_t characterIdx, std::uint32_t value1,
+                      std::uint32_t value2, const char* address);
+    // The per-frame update.
+    virtual void Update(std::uint32_t elapsed, std::uint32_t clock);
+    std::uint32_t GetConnectionKey() const override { return mMemberIdx; }
+    bool IsGameIn() const { return mGameIn; }
+    // Resets movement, timers and state flags at world entry and marks the player in the world.
+    void InitGameIn();
+    // Marks the player out of the world (he left the grid).
+    void ClearGameIn() { mGameIn = false; }
+    // Sends the item-bill (cash item expiry) list.
+    void SendItemBill();
+    // Starts the processing of the player's influences.
+    void InfluenceProcessStart();
+    // Recomputes the points spent per skill tree.
+    void CalcUsedSkillPoint();
+    // Sends the remaining and spent skill points.
+    void SendSkillPoint();
+    // The tutorial step; below 0 when none.
+    std::int32_t GetTutorialStep() const;
+    // Stores the tutorial step on the tutorial server kind and sends it when asked.
+    void SetTutorialStep(std::int32_t step, std::uint8_t send);
+    // Sends the 13-character text slot when it is not empty.
+    void SendTextRecord();
+    // Sends the quest list.
+    void SendNewQuestList();
+    // Sends a transformed player's monster-attack cool times.
+    void SendMonsterAttackCoolTime();
+    // True on a field server when the player's map is a field-PvP map.
+    bool IsFieldPVPMap() const;
+    // Drops the player from the field-PvP lists of the players linked with him.
+    void ClearFieldPvPLinks();
+    // Cancels a running item exchange.
+    void CancelItemExchange(std::uint8_t notifySelf);
+    // True while a request (party invitation, duel, exchange) is pending.
+    bool IsRequest() const;
+    // Cancels the pending request.
+    void CancelRequest();
+    // Posts the save of the item-bill list.
+    void ItemBillUpdate();
+    // Has every monster that keeps the player in its take-damage list forget him.
+    void ReleaseMonsterThreat();
+
+    // Messages to every player.
+    // Sends the time-event quest list.
+    virtual void SendEventQuestList(std::uint8_t flag);
+    // Adds or changes a game-master event.
+    virtual void UpdateGMEvent(std::uint32_t value1, std::uint32_t value2, std::uint32_t value3, std::uint32_t value4,
+                               std::uint32_t value5, std::uint32_t value6);
+    // Removes a game-master event.
+    virtual void DelGMEvent(std::uint32_t value1, std::uint32_t value2);
+
 private:
-    std::uint32_t mCharacterIdx;
     std::uint8_t mState = eOBJECT_STATE_IDLE;
     std::uint8_t mStopState = 0;
     std::uint32_t mRejection = 0;
     std::int64_t mSnapshotTime = 0;
     std::uint32_t mInventoryRequests = 0;
     TB_INVENTORY mInventory[PLAYER_INVENTORY_SLOTS] = {};
+    std::uint32_t mMemberIdx = 0;
+    bool mGameIn = false;
 };

@@ -16,3 +16,11 @@ void cGuildManager::Process(std::uint32_t, std::uint32_t)
 void cGuildManager::SaveAllDb()
 {
 }
+
+void cGuildManager::GuildMapIn(cPlayer*)
+{
+}
+
+void cGuildManager::ClearRequest(cPlayer*)
+{
+}

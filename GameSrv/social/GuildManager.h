@@ -1,8 +1,10 @@
 #pragma once
 // Guilds of this server and their mirroring to the other world servers.
-// Not built yet: only the start and stop operations the game process calls, which do nothing so far.
+// Not built yet: only the operations the game process and the world grid call, which do nothing so far.
 #include <cstdint>
 #include "common/SingleInstance.h"
+
+class cPlayer;
 
 class cGuildManager : public cSingleInstance<cGuildManager>
 {
@@ -16,6 +18,10 @@ public:
     void SaveAllDb();
     // One world step of the game frame.
     void Process(std::uint32_t frameTime, std::uint32_t accumTime);
+    // A guild member entered a map: the members there learn of each other.
+    void GuildMapIn(cPlayer* player);
+    // A player left the world: his pending guild request is dropped.
+    void ClearRequest(cPlayer* player);
 };
 
 #define GUILDMANAGER cGuildManager::GetInstance()

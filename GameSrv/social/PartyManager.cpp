@@ -8,3 +8,11 @@ bool cPartyManager::Init(std::uint32_t)
 void cPartyManager::Process(std::uint32_t, std::uint32_t)
 {
 }
+
+void cPartyManager::PartyGameIn(cPlayer*)
+{
+}
+
+void cPartyManager::PartyMapIn(cPlayer*)
+{
+}

@@ -1,9 +1,11 @@
 #pragma once
 // Parties of this server and their mirroring to the other world servers.
-// Not built yet: only the start and stop operations the game process calls, which do nothing so far.
+// Not built yet: only the operations the game process and the world grid call, which do nothing so far.
 #include <cstdint>
 
 #include "common/SingleInstance.h"
+
+class cPlayer;
 
 class cPartyManager : public cSingleInstance<cPartyManager>
 {
@@ -14,6 +16,10 @@ public:
     bool Init(std::uint32_t serverType);
     // One world step of the game frame.
     void Process(std::uint32_t frameTime, std::uint32_t accumTime);
+    // A player of a party entered the world: the party learns he is back.
+    void PartyGameIn(cPlayer* player);
+    // A player of a party entered a map: the members there learn of each other.
+    void PartyMapIn(cPlayer* player);
 };
 
 #define PARTYMANAGER cPartyManager::GetInstance()

@@ -134,6 +134,10 @@ private:
     // A message to the players around an object before it leaves the grid: [category][protocol][u32 id].
     void SendRemoved(cBaseObject* object, std::uint8_t category, std::uint8_t protocol) const;
 
+    // A player's own steps at world entry (the NPC list of his map among them) and at world exit.
+    void GameInSteps(cBaseObject* player) const;
+    void LeaveSteps(cBaseObject* player) const;
+
     // Sight messages.
     void SendNpcList(cBaseObject* player) const;
     void LeaveCell(cBaseObject* player, std::int32_t cell);

@@ -23,7 +23,7 @@ bool cGridManager::AddPlayer(cBaseObject* player)
     GridNode* node = mPools[GRID_PLAYER]->Add(player);
     if (node == nullptr)
         return false;
-    SendNpcList(player);
+    GameInSteps(player);
     ComputeWindow(*node);
     for (std::int32_t cell : node->window)
         EnterCell(player, cell, true);
@@ -44,6 +44,7 @@ bool cGridManager::RemovePlayer(cBaseObject* player)
                     player->SendDisappearTo(*other->object);
         LowerViewers(cell);
     }
+    LeaveSteps(player);
     return mPools[GRID_PLAYER]->Remove(player->GetObjectId());
 }
 

@@ -33,3 +33,26 @@ bool cMonster::ReleaseCheck()
     OBJECTMANAGER->QueueRemoveMonster(GetObjectId());
     return true;
 }
+
+void cMonster::SetQuietDeath()
+{
+}
+
+bool cMonster::ChangeState(std::uint32_t)
+{
+    return false;
+}
+
+void cMonster::SetFirstAttacker(std::uint32_t)
+{
+}
+
+bool cMonster::SetDie()
+{
+    return false;
+}
+
+bool cMonster::GetStateDie()
+{
+    return false;
+}

@@ -3,8 +3,25 @@
 // yet: it takes its place from its regeneration entry, updates to nothing and is released at once after death.
 #include <cstdint>
 
+#include "GameSrv/core/ClientMessages.h"
 #include "GameSrv/world/BaseObject.h"
 #include "GameSrv/world/PooledObject.h"
+
+inline constexpr std::uint8_t NM_MONSTER_HP = 3;
+inline constexpr std::uint32_t MONSTER_ACTION_DIE = 8;
+
+#pragma pack(push, 1)
+// NM_MONSTER 3: a monster's hit points as the players around it see them.
+struct MsgMonsterHP
+{
+    MsgHead head;
+    std::uint32_t monsterId;
+    std::uint32_t hp;
+    std::uint32_t maxHp;
+    std::uint8_t flag;
+};
+#pragma pack(pop)
+static_assert(sizeof(MsgMonsterHP) == 15);
 
 class cMonster : public cBaseObject, public tPooledObject<cMonster>
 {
@@ -20,6 +37,18 @@ public:
     // monster registry, off the grid and queued for removal.
     virtual bool ReleaseCheck();
     std::int32_t GetClassIdx() override { return static_cast<std::int32_t>(mMonsterIdx); }
+
+    // Death by command. Not built yet: each does nothing so far.
+    // Marks the death as quiet: the monster gives no loot.
+    virtual void SetQuietDeath();
+    // Makes the action of this type current (8: Die).
+    virtual bool ChangeState(std::uint32_t actionType);
+    // Makes the player the first attacker and the killer, unless the monster has a first attacker already.
+    virtual void SetFirstAttacker(std::uint32_t playerId);
+    // Quiet death: the Die action and the death message to the players around.
+    virtual bool SetDie();
+    // True while the Die action is current.
+    bool GetStateDie() override;
 
 private:
     std::uint32_t mMonsterIdx = 0;

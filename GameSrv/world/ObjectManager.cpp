@@ -1,6 +1,7 @@
 #include "GameSrv/world/ObjectManager.h"
 
 #include "GameSrv/core/GameProcess.h"
+#include "GameSrv/core/NamePools.h"
 #include "GameSrv/data/GatheringScript.h"
 #include "GameSrv/data/GuildScript.h"
 #include "GameSrv/data/LevelScript.h"
@@ -49,6 +50,11 @@ void DeleteAll(cObjectManager::tObjectMap<Kind>& map)
 } // namespace
 
 template <>
+cObjectPool<cPlayer>* cObjectManager::Pool<cPlayer>() const
+{
+    return mpPlayerPool.get();
+}
+template <>
 cObjectPool<cMonster>* cObjectManager::Pool<cMonster>() const
 {
     return mpMonsterPool.get();
@@ -90,12 +96,15 @@ bool cObjectManager::Init(std::uint32_t serverType)
 {
     Release();
     mServerType = serverType;
+    mpPlayerNamePool = std::make_unique<cPlayerNamePool>();
+    mpPlayerPool = std::make_unique<cObjectPool<cPlayer>>(LARGE_POOL, DOUBLING);
     mpMonsterPool = std::make_unique<cObjectPool<cMonster>>(LARGE_POOL, LARGE_POOL);
     mpNpcPool = std::make_unique<cObjectPool<cNpc>>(SMALL_POOL, DOUBLING);
     mpItemPool = std::make_unique<cObjectPool<cItem>>(LARGE_POOL, DOUBLING);
     mpTotemPool = std::make_unique<cObjectPool<cTotem>>(LARGE_POOL, DOUBLING);
     mpGatheringPool = std::make_unique<cObjectPool<cGathering>>(LARGE_POOL, DOUBLING);
     mpUserPortalPool = std::make_unique<cObjectPool<cUserPortal>>(SMALL_POOL, DOUBLING);
+    mPlayerMap.reserve(LARGE_POOL);
     mMonsterMap.reserve(LARGE_POOL);
     mNpcMap.reserve(SMALL_POOL);
     mItemMap.reserve(LARGE_POOL);
@@ -180,7 +189,6 @@ void cObjectManager::Release()
     mMonsterTable.reset();
     mStatusTable.reset();
     ReturnDeathMonsters();
-    DeleteAll(mPlayerMap);
     DeleteAll(mUserPortalMap);
     mpUserPortalPool.reset();
     DeleteAll(mGatheringMap);
@@ -193,6 +201,9 @@ void cObjectManager::Release()
     mpNpcPool.reset();
     DeleteAll(mMonsterMap);
     mpMonsterPool.reset();
+    DeleteAll(mPlayerMap);
+    mpPlayerPool.reset();
+    mpPlayerNamePool.reset();
 }
 
 // Dead monsters the grid no longer knows go back into the monster map and the grid, so that one pass over the
@@ -226,6 +237,11 @@ void cObjectManager::ClearWorldObjects()
     clear(mGatheringMap, nullptr);
 }
 
+cPlayer* cObjectManager::NewPlayer()
+{
+    return new cPlayer;
+}
+
 cMonster* cObjectManager::NewMonster()
 {
     return new cMonster;
@@ -239,6 +255,27 @@ cItem* cObjectManager::NewItem()
 cUserPortal* cObjectManager::NewUserPortal()
 {
     return new cUserPortal;
+}
+
+cPlayer* cObjectManager::AddPlayer(std::uint32_t memberIdx, std::uint32_t characterIdx, const char16_t* name,
+                                   std::uint32_t value1, std::uint32_t value2, const char* address)
+{
+    if (mPlayerMap.contains(characterIdx) || mpPlayerNamePool == nullptr)
+        return nullptr;
+    cPlayer* player = NewPlayer();
+    if (player == nullptr)
+        return nullptr;
+    if (!player->Init(memberIdx, characterIdx, value1, value2, address))
+    {
+        delete player;
+        return nullptr;
+    }
+    mPlayerMap.emplace(characterIdx, player);
+    // A record left by an earlier session of the name gives way to this one.
+    if (PlayerNameRecord* stale = mpPlayerNamePool->Find(name))
+        mpPlayerNamePool->Remove(stale);
+    mpPlayerNamePool->Add(memberIdx, characterIdx, name);
+    return player;
 }
 
 cMonster* cObjectManager::AddMonster(std::uint32_t id, std::uint32_t monsterIdx, std::uint32_t regenId,
@@ -309,6 +346,17 @@ cUserPortal* cObjectManager::AddUserPortal(std::uint32_t destination, std::uint3
     return portal;
 }
 
+bool cObjectManager::RemovePlayer(std::uint32_t characterIdx)
+{
+    auto found = mPlayerMap.find(characterIdx);
+    if (found == mPlayerMap.end() || found->second == nullptr)
+        return false;
+    if (mpPlayerNamePool != nullptr)
+        if (PlayerNameRecord* record = mpPlayerNamePool->FindByCharacter(characterIdx))
+            mpPlayerNamePool->Remove(record);
+    return Erase(mPlayerMap, characterIdx);
+}
+
 bool cObjectManager::RemoveMonster(std::uint32_t id)
 {
     return Erase(mMonsterMap, id);
@@ -360,6 +408,8 @@ cBaseObject* cObjectManager::GetObject(std::uint8_t objectType, std::uint32_t id
 {
     switch (objectType)
     {
+    case eOBJECTTYPE_PLAYER_OLD:
+    case eOBJECTTYPE_PLAYER: return GetPlayer(id);
     case eOBJECTTYPE_MONSTER: return GetMonster(id);
     case eOBJECTTYPE_NPC: return GetNpc(id);
     case eOBJECTTYPE_TOTEM: return Find(mTotemMap, id);
@@ -368,16 +418,8 @@ cBaseObject* cObjectManager::GetObject(std::uint8_t objectType, std::uint32_t id
     }
 }
 
-cPlayer* cObjectManager::AddPlayer(std::uint32_t characterIdx)
+cPlayer* cObjectManager::GetPlayerByName(const char16_t* name) const
 {
-    auto [entry, added] = mPlayerMap.emplace(characterIdx, nullptr);
-    if (!added)
-        return nullptr;
-    entry->second = new cPlayer(characterIdx);
-    return entry->second;
-}
-
-bool cObjectManager::RemovePlayer(std::uint32_t characterIdx)
-{
-    return Erase(mPlayerMap, characterIdx);
+    const PlayerNameRecord* record = mpPlayerNamePool != nullptr ? mpPlayerNamePool->Find(name) : nullptr;
+    return record != nullptr ? GetPlayer(record->characterIdx) : nullptr;
 }

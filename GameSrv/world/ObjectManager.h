@@ -30,6 +30,7 @@ class cQuickSlotScript;
 class cTutorialModeScript;
 class cTutorialSkillScript;
 class cGuildScript;
+class cPlayerNamePool;
 
 class cObjectManager : public cSingleInstance<cObjectManager>
 {
@@ -50,6 +51,9 @@ public:
     void Process(std::uint32_t elapsed, std::uint32_t clock);
 
     // Creation and registration: the new object, or null (nothing registered). The grid is the caller's.
+    // A player is keyed by his character index; his name record leads to his member and character index.
+    cPlayer* AddPlayer(std::uint32_t memberIdx, std::uint32_t characterIdx, const char16_t* name,
+                       std::uint32_t value1, std::uint32_t value2, const char* address);
     cMonster* AddMonster(std::uint32_t id, std::uint32_t monsterIdx, std::uint32_t regenId, std::uint16_t map,
                          std::uint8_t zone);
     cNpc* AddNpc(std::uint32_t id, std::uint32_t npcNumber, std::uint16_t map, float x, float y, float direction);
@@ -57,6 +61,7 @@ public:
     cUserPortal* AddUserPortal(std::uint32_t destination, std::uint32_t owner, std::uint16_t map, float x, float y);
 
     // Immediate removal (outside the frame update): false when the id is not registered.
+    bool RemovePlayer(std::uint32_t characterIdx);
     bool RemoveMonster(std::uint32_t id);
     bool RemoveNpc(std::uint32_t id);
     bool RemoveItem(std::uint32_t id);
@@ -71,20 +76,33 @@ public:
     // Back into the monster map and the grid, unless the grid still has it.
     void ReviveDeathMonster(cMonster* monster);
 
-    // The character's player, made when its character is selected and removed when its save is complete; null
-    // when the index is already taken.
-    cPlayer* AddPlayer(std::uint32_t characterIdx);
-    bool RemovePlayer(std::uint32_t characterIdx);
     cPlayer* GetPlayer(std::uint32_t characterIdx) const { return Find(mPlayerMap, characterIdx); }
+    cPlayer* GetPlayerByName(const char16_t* name) const;
     cMonster* GetMonster(std::uint32_t id) const { return Find(mMonsterMap, id); }
     cMonster* GetDeathMonster(std::uint32_t id) const { return Find(mDeathMonsterMap, id); }
     cNpc* GetNpc(std::uint32_t id) const { return Find(mNpcMap, id); }
     cItem* GetItem(std::uint32_t id) const { return Find(mItemMap, id); }
     cGathering* GetGathering(std::uint32_t id) const { return Find(mGatheringMap, id); }
     cUserPortal* GetUserPortal(std::uint32_t id) const { return Find(mUserPortalMap, id); }
-    // Monsters, NPCs, totems and gathering points; null for every other type.
+    // Players (types 1 and 2), monsters, NPCs, totems and gathering points; null for every other type.
     cBaseObject* GetObject(std::uint8_t objectType, std::uint32_t id) const;
     const tObjectMap<cNpc>& GetNpcMap() const { return mNpcMap; }
+
+    // A ready message body to every player in the world.
+    void SendNotice(const void* body, std::uint32_t length) const;
+    // The time-event quest lists to every player in the world.
+    void SendTimeEventQuest() const;
+    // A game-master event added, changed or removed, to every player.
+    void UpdateGMEvent(std::uint32_t value1, std::uint32_t value2, std::uint32_t value3, std::uint32_t value4,
+                       std::uint32_t value5, std::uint32_t value6) const;
+    void DelGMEvent(std::uint32_t value1, std::uint32_t value2) const;
+
+    // Game-master kills: a quiet death without loot, or one with the player as first attacker; every living
+    // monster of the player's window within range (0: any distance); and the quest manager's quiet kill.
+    void CheatKillMonster(std::uint32_t id);
+    void CheatKillMonsterBy(std::uint32_t id, std::uint32_t playerId);
+    void CheatKillAround(cBaseObject* player, float range, std::uint8_t onBehalf);
+    void KillMonster(std::uint32_t id);
 
     // The monster and NPC models a client loads for a map: (4, 0) and (5, 0), u16 count and count u32 numbers.
     void SendMsgMonsterModelNumberToPlayer(std::uint32_t connectionKey, std::uint16_t map) const;
@@ -96,6 +114,7 @@ public:
 
 protected:
     // The objects the add operations construct (in the kind's pool).
+    virtual cPlayer* NewPlayer();
     virtual cMonster* NewMonster();
     virtual cItem* NewItem();
     virtual cUserPortal* NewUserPortal();
@@ -127,6 +146,7 @@ private:
                      std::uint32_t elapsed, std::uint32_t clock);
     void UpdateDeathMonsters(std::uint32_t elapsed, std::uint32_t clock);
     void UpdateMonsters(std::uint32_t elapsed, std::uint32_t clock);
+    void UpdatePlayers(std::uint32_t elapsed, std::uint32_t clock);
     void UpdateItems(std::uint32_t elapsed, std::uint32_t clock);
     void UpdateTotems(std::uint32_t elapsed, std::uint32_t clock);
     void UpdateGatherings(std::uint32_t elapsed, std::uint32_t clock);
@@ -135,15 +155,20 @@ private:
     void RemoveQueuedTotems(std::uint32_t elapsed, std::uint32_t clock);
     void RemoveQueuedGatherings(std::uint32_t elapsed, std::uint32_t clock);
     void RemoveQueuedUserPortals(std::uint32_t elapsed, std::uint32_t clock);
+    // Die, and the hit points 0 of the dead monster to the players around it.
+    void KillByCommand(cMonster* monster);
     void SendModelList(std::uint32_t connectionKey, std::uint8_t category, const std::vector<std::uint32_t>& models,
                        const char* zeroLine) const;
 
+    std::unique_ptr<cPlayerNamePool> mpPlayerNamePool;
+    std::unique_ptr<cObjectPool<cPlayer>> mpPlayerPool;
     std::unique_ptr<cObjectPool<cMonster>> mpMonsterPool;
     std::unique_ptr<cObjectPool<cNpc>> mpNpcPool;
     std::unique_ptr<cObjectPool<cItem>> mpItemPool;
     std::unique_ptr<cObjectPool<cTotem>> mpTotemPool;
     std::unique_ptr<cObjectPool<cGathering>> mpGatheringPool;
     std::unique_ptr<cObjectPool<cUserPortal>> mpUserPortalPool;
+    tObjectMap<cPlayer> mPlayerMap;
     tObjectMap<cMonster> mMonsterMap;
     tObjectMap<cNpc> mNpcMap;
     tObjectMap<cItem> mItemMap;
@@ -151,7 +176,6 @@ private:
     tObjectMap<cGathering> mGatheringMap;
     tObjectMap<cUserPortal> mUserPortalMap;
     tObjectMap<cMonster> mDeathMonsterMap;
-    tObjectMap<cPlayer> mPlayerMap;
     std::vector<std::uint32_t> mRemoveMonsterList;
     std::vector<std::uint32_t> mDeathMonsterList;
     cIdAllocator mTotemIdAllocator;
@@ -175,6 +199,8 @@ private:
     std::uint32_t mServerType = 0;
 };
 
+template <>
+cObjectPool<cPlayer>* cObjectManager::Pool<cPlayer>() const;
 template <>
 cObjectPool<cMonster>* cObjectManager::Pool<cMonster>() const;
 template <>

@@ -1,5 +1,6 @@
 // The object manager's frame: dead monsters, every object's update, then the removals asked for during the frame.
 #include "GameSrv/core/GameProcess.h"
+#include "GameSrv/player/Player.h"
 #include "GameSrv/world/Gathering.h"
 #include "GameSrv/world/GridManager.h"
 #include "GameSrv/world/Item.h"
@@ -69,6 +70,8 @@ void cObjectManager::Process(std::uint32_t elapsed, std::uint32_t clock)
                 &cObjectManager::UpdateDeathMonsters, elapsed, clock);
     ProcessStep("In cMonster::Update Method. Throwing 'cObjectManager::Process' exception.",
                 &cObjectManager::UpdateMonsters, elapsed, clock);
+    ProcessStep("In cPlayer::Update Method. Throwing 'cObjectManager::Process' exception.",
+                &cObjectManager::UpdatePlayers, elapsed, clock);
     ProcessStep("In cItem::Update Method. Throwing 'cObjectManager::Process' exception.", &cObjectManager::UpdateItems,
                 elapsed, clock);
     ProcessStep("In cTotem::Update Method. Throwing 'cObjectManager::Process' exception.",
@@ -117,6 +120,11 @@ void cObjectManager::UpdateDeathMonsters(std::uint32_t, std::uint32_t)
 void cObjectManager::UpdateMonsters(std::uint32_t elapsed, std::uint32_t clock)
 {
     UpdateInPlace(mMonsterMap, "cObjectManager::Process mpMonsterMap pMonster == NULL", elapsed, clock);
+}
+
+void cObjectManager::UpdatePlayers(std::uint32_t elapsed, std::uint32_t clock)
+{
+    UpdateEach(mPlayerMap, elapsed, clock);
 }
 
 void cObjectManager::UpdateItems(std::uint32_t elapsed, std::uint32_t clock)

@@ -13,7 +13,6 @@
 namespace
 {
 constexpr std::size_t MODEL_LIST_HEADER = 4; // category, protocol, u16 count
-constexpr std::uint8_t MONSTER_CATEGORY = 4;
 
 template <class Set>
 std::vector<std::uint32_t> Models(const Set* set)
@@ -25,7 +24,7 @@ std::vector<std::uint32_t> Models(const Set* set)
 void cObjectManager::SendMsgMonsterModelNumberToPlayer(std::uint32_t connectionKey, std::uint16_t map) const
 {
     const cMonsterTable* monsters = MONSTERTABLE;
-    SendModelList(connectionKey, MONSTER_CATEGORY, Models(monsters != nullptr ? monsters->GetMonsterModels(map) : nullptr),
+    SendModelList(connectionKey, NM_MONSTER, Models(monsters != nullptr ? monsters->GetMonsterModels(map) : nullptr),
                   "cObjectManager::SendMsgMonsterModelNumberToPlayer modelNumber[%d]==0");
 }
 

@@ -207,9 +207,9 @@ TEST_F(SocketManager, CharacterIsSavedOneStepAPassInTheSaveOrder)
     for (int bit : order)
         owed |= 1u << bit;
     SetWord(session.complete, Word(session.complete) | owed | COMPLETE_CHARACTER);
-    cPlayer* player = OBJECTMANAGER->AddPlayer(5);
+    cPlayer* player = OBJECTMANAGER->AddPlayer(session.memberIdx, 5, u"Saver", 0, 0, "127.0.0.1");
     ASSERT_NE(player, nullptr);
-    EXPECT_EQ(OBJECTMANAGER->AddPlayer(5), nullptr);
+    EXPECT_EQ(OBJECTMANAGER->AddPlayer(session.memberIdx, 5, u"Saver", 0, 0, "127.0.0.1"), nullptr);
     // The databases answer the weapon and shortcut saves at once.
     mRequests->answer = [game = mGame.get(), &session](std::uint32_t code, PerSocketContext* posted) {
         Answer(*game, code, posted);

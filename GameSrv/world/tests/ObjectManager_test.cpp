@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "GameSrv/core/MemoryPool.h"
 #include "GameSrv/data/StageScript.h"
+#include "GameSrv/player/Player.h"
 #include "GameSrv/world/AIManager.h"
 #include "GameSrv/world/GridManager.h"
 #include "GameSrv/world/Item.h"
@@ -73,9 +75,17 @@ public:
 };
 static_assert(sizeof(cTracedPortal) == sizeof(cUserPortal));
 
+class cTracedPlayer : public cPlayer
+{
+public:
+    void Update(std::uint32_t, std::uint32_t) override { gTrace.push_back("player " + std::to_string(GetObjectId())); }
+};
+static_assert(sizeof(cTracedPlayer) == sizeof(cPlayer));
+
 class cScriptedObjectManager : public cObjectManager
 {
 protected:
+    cPlayer* NewPlayer() override { return new cTracedPlayer; }
     cMonster* NewMonster() override { return new cScriptedMonster; }
     cItem* NewItem() override { return new cExpiringItem; }
     cUserPortal* NewUserPortal() override { return new cTracedPortal; }
@@ -103,6 +113,7 @@ protected:
     }
 
     std::filesystem::path mPrevious;
+    cMemoryPool memory;
     cFileSystem files;
     cStageScript stages;
     cGridManager grid;
@@ -165,11 +176,12 @@ TEST_F(ObjectManagerTest, FrameRunsItsStepsInOrder)
     ASSERT_NE(objects.AddMonster(5, 1001, 0, 1, 0), nullptr);
     gScripts[5] = eScript::DieAlone;
     ASSERT_NE(objects.AddItem(40, objects.GetNpc(1001), 1), nullptr);
+    ASSERT_NE(objects.AddPlayer(70, 7, u"Aria", 0, 0, "127.0.0.1"), nullptr);
     cUserPortal* portal = objects.AddUserPortal(200101, 7, 1, 6000.0f, 6000.0f);
     ASSERT_NE(portal, nullptr);
     EXPECT_EQ(portal->GetObjectId(), 1u);
     objects.Process(16, 16);
-    EXPECT_EQ(gTrace, (std::vector<std::string>{"monster 5", "item 40", "portal 1", "monster deleted 5"}));
+    EXPECT_EQ(gTrace, (std::vector<std::string>{"monster 5", "player 7", "item 40", "portal 1", "monster deleted 5"}));
     EXPECT_EQ(objects.GetMonster(5), nullptr);
     EXPECT_EQ(objects.GetItem(40), nullptr);
     EXPECT_EQ(objects.GetObject(eOBJECTTYPE_USERPORTAL, 1), nullptr);
@@ -295,4 +307,49 @@ TEST_F(ObjectManagerTest, NavigationQuestionsGoToTheMapsField)
     EXPECT_GT(ai.CalcPathCnt(1, 29000.0f, 10000.0f, 31000.0f, 10000.0f), 1u);
     EXPECT_EQ(ai.CalcPathCnt(3, 100.0f, 100.0f, 200.0f, 200.0f), 0u);
     EXPECT_FALSE(ai.IsPossible(3, 100.0f, 100.0f, key));
+}
+
+TEST_F(ObjectManagerTest, PlayersAreKeyedByCharacterIndexAndFoundByName)
+{
+    cPlayer* aria = objects.AddPlayer(70, 7, u"Aria", 0, 0, "127.0.0.1");
+    ASSERT_NE(aria, nullptr);
+    EXPECT_EQ(aria->GetObjectId(), 7u);
+    EXPECT_EQ(aria->GetConnectionKey(), 70u);
+    EXPECT_EQ(objects.GetPlayer(7), aria);
+    EXPECT_EQ(objects.GetObject(eOBJECTTYPE_PLAYER, 7), aria);
+    EXPECT_EQ(objects.GetObject(eOBJECTTYPE_PLAYER_OLD, 7), aria);
+    EXPECT_EQ(objects.GetPlayerByName(u"Aria"), aria);
+    EXPECT_EQ(objects.GetPlayer(70), nullptr);
+    EXPECT_EQ(objects.AddPlayer(71, 7, u"Brin", 0, 0, "127.0.0.1"), nullptr);
+    EXPECT_EQ(objects.GetPlayerByName(u"Brin"), nullptr);
+
+    // A newer session of the name takes its record over; the older player's removal leaves it alone.
+    cPlayer* again = objects.AddPlayer(72, 8, u"Aria", 0, 0, "127.0.0.1");
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(objects.GetPlayerByName(u"Aria"), again);
+    EXPECT_TRUE(objects.RemovePlayer(7));
+    EXPECT_FALSE(objects.RemovePlayer(7));
+    EXPECT_EQ(objects.GetPlayer(7), nullptr);
+    EXPECT_EQ(objects.GetPlayerByName(u"Aria"), again);
+    EXPECT_TRUE(objects.RemovePlayer(8));
+    EXPECT_EQ(objects.GetPlayerByName(u"Aria"), nullptr);
+    EXPECT_EQ(objects.Pool<cPlayer>()->GetBusyCount(), 0u);
+}
+
+TEST_F(ObjectManagerTest, PlayerIsInTheWorldFromGridEntryToGridExit)
+{
+    cSendRecorder sent;
+    cPlayer* player = objects.AddPlayer(70, 7, u"Aria", 0, 0, "127.0.0.1");
+    ASSERT_NE(player, nullptr);
+    player->SetPosition(6000.0f, 6000.0f);
+    EXPECT_FALSE(player->IsGameIn());
+    ASSERT_TRUE(grid.AddPlayer(player));
+    EXPECT_TRUE(player->IsGameIn());
+    ASSERT_FALSE(sent.sent.empty());
+    EXPECT_EQ(sent.sent.front().key, 70u);
+    EXPECT_EQ(sent.sent.front().payload.size(), 6u + 22u * 6u); // the NPC list of map 1
+    EXPECT_FALSE(grid.AddPlayer(player));
+    EXPECT_TRUE(grid.RemovePlayer(player));
+    EXPECT_FALSE(player->IsGameIn());
+    EXPECT_FALSE(grid.RemovePlayer(player));
 }

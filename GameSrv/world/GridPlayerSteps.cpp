@@ -1,0 +1,51 @@
+// A player's own steps as he enters and leaves the world grid. Objects of other kinds on the player pool (the
+// grid's tests place such) have none of them, except the NPC list of their map.
+#include "GameSrv/player/Player.h"
+#include "GameSrv/social/GuildManager.h"
+#include "GameSrv/social/PartyManager.h"
+#include "GameSrv/world/GridManager.h"
+
+void cGridManager::GameInSteps(cBaseObject* object) const
+{
+    auto* player = dynamic_cast<cPlayer*>(object);
+    if (player == nullptr)
+    {
+        SendNpcList(object);
+        return;
+    }
+    player->InitGameIn();
+    player->SendItemBill();
+    SendNpcList(player);
+    player->InfluenceProcessStart();
+    player->CalcUsedSkillPoint();
+    player->SendSkillPoint();
+    if (player->GetTutorialStep() >= 0)
+        player->SetTutorialStep(player->GetTutorialStep(), 1);
+    player->SendTextRecord();
+    if (cPartyManager* parties = PARTYMANAGER)
+    {
+        parties->PartyGameIn(player);
+        parties->PartyMapIn(player);
+    }
+    if (cGuildManager* guilds = GUILDMANAGER)
+        guilds->GuildMapIn(player);
+    player->SendNewQuestList();
+    player->SendMonsterAttackCoolTime();
+}
+
+void cGridManager::LeaveSteps(cBaseObject* object) const
+{
+    auto* player = dynamic_cast<cPlayer*>(object);
+    if (player == nullptr)
+        return;
+    if (player->IsFieldPVPMap())
+        player->ClearFieldPvPLinks();
+    player->CancelItemExchange(0);
+    if (player->IsRequest())
+        player->CancelRequest();
+    if (cGuildManager* guilds = GUILDMANAGER)
+        guilds->ClearRequest(player);
+    player->ItemBillUpdate();
+    player->ClearGameIn();
+    player->ReleaseMonsterThreat();
+}

@@ -1,0 +1,53 @@
+// Object manager services that reach every player of the server: notices, time-event quests, game-master events.
+#include "GameSrv/core/GameProcess.h"
+#include "GameSrv/player/Player.h"
+#include "GameSrv/world/ObjectManager.h"
+
+namespace
+{
+// Runs `visit` for every registered player; a null entry is logged with the caller's line.
+template <class Visit>
+void EachPlayer(const cObjectManager::tObjectMap<cPlayer>& players, const char* nullLine, Visit visit)
+{
+    for (const auto& [id, player] : players)
+    {
+        if (player == nullptr)
+            cGameProcess::WriteLog("%s", nullLine);
+        else
+            visit(*player);
+    }
+}
+} // namespace
+
+void cObjectManager::SendNotice(const void* body, std::uint32_t length) const
+{
+    cGameProcess* game = NETWORK2;
+    if (game == nullptr)
+        return;
+    EachPlayer(mPlayerMap, "cObjectManager::SendNotice player == NULL", [&](cPlayer& player) {
+        if (player.IsGameIn())
+            game->SendData(player.GetConnectionKey(), body, length);
+    });
+}
+
+void cObjectManager::SendTimeEventQuest() const
+{
+    EachPlayer(mPlayerMap, "cObjectManager::SendTimeEventQuest player == NULL", [](cPlayer& player) {
+        if (player.IsGameIn())
+            player.SendEventQuestList(0);
+    });
+}
+
+void cObjectManager::UpdateGMEvent(std::uint32_t value1, std::uint32_t value2, std::uint32_t value3,
+                                   std::uint32_t value4, std::uint32_t value5, std::uint32_t value6) const
+{
+    EachPlayer(mPlayerMap, "cObjectManager::UpdateGMEvent player == NULL", [&](cPlayer& player) {
+        player.UpdateGMEvent(value1, value2, value3, value4, value5, value6);
+    });
+}
+
+void cObjectManager::DelGMEvent(std::uint32_t value1, std::uint32_t value2) const
+{
+    EachPlayer(mPlayerMap, "cObjectManager::DelGMEvent player == NULL",
+               [&](cPlayer& player) { player.DelGMEvent(value1, value2); });
+}

@@ -1,0 +1,229 @@
+// The object manager's services on a running game process: what reaches the clients on loopback, and what the
+// players and monsters are asked to do.
+#include "GameSrv/core/tests/GameServerFixture.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "GameSrv/player/Player.h"
+#include "GameSrv/world/GridManager.h"
+#include "GameSrv/world/Monster.h"
+#include "GameSrv/world/ObjectManager.h"
+
+namespace
+{
+std::vector<std::string> gCalls;
+std::vector<std::uint32_t> gDead;
+
+class cRecordingPlayer : public cPlayer
+{
+public:
+    void SendEventQuestList(std::uint8_t) override { Call("event quests"); }
+    void UpdateGMEvent(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d, std::uint32_t e,
+                       std::uint32_t f) override
+    {
+        Call("gm event " + std::to_string(a + b + c + d + e + f));
+    }
+    void DelGMEvent(std::uint32_t a, std::uint32_t b) override { Call("gm event gone " + std::to_string(a + b)); }
+
+private:
+    void Call(const std::string& what) { gCalls.push_back(what + " " + std::to_string(GetObjectId())); }
+};
+static_assert(sizeof(cRecordingPlayer) == sizeof(cPlayer));
+
+class cRecordingMonster : public cMonster
+{
+public:
+    void SetQuietDeath() override { Call("quiet"); }
+    bool ChangeState(std::uint32_t type) override
+    {
+        Call("state " + std::to_string(type));
+        return true;
+    }
+    void SetFirstAttacker(std::uint32_t playerId) override { Call("first " + std::to_string(playerId)); }
+    bool SetDie() override
+    {
+        Call("die");
+        return true;
+    }
+    bool GetStateDie() override { return std::find(gDead.begin(), gDead.end(), GetObjectId()) != gDead.end(); }
+    std::uint32_t GetMaxHP() override { return 0x01020304; }
+
+private:
+    void Call(const std::string& what) { gCalls.push_back(what + " " + std::to_string(GetObjectId())); }
+};
+static_assert(sizeof(cRecordingMonster) == sizeof(cMonster));
+
+class cRecordingObjectManager : public cObjectManager
+{
+protected:
+    cPlayer* NewPlayer() override { return new cRecordingPlayer; }
+    cMonster* NewMonster() override { return new cRecordingMonster; }
+};
+
+// A game process on the sample content with two clients: Aria (member 501, character 11) stands in the world on
+// map 1, Brin (502, 12) is registered but has not entered it. The object manager is the recording one.
+class ObjectManagerServices : public GameServerTest
+{
+protected:
+    void SetUp() override
+    {
+        GameServerTest::SetUp();
+        gCalls.clear();
+        gDead.clear();
+        Start();
+        mAria = Connect();
+        Register(501);
+        mBrin = Connect();
+        Register(502);
+        cCSLock lock(mGame->Lock());
+        mObjects = std::make_unique<cRecordingObjectManager>();
+        ASSERT_TRUE(mObjects->Init(0));
+        mAriaPlayer = mObjects->AddPlayer(501, 11, u"Aria", 0, 0, "127.0.0.1");
+        ASSERT_NE(mAriaPlayer, nullptr);
+        mAriaPlayer->SetPosition(6000.0f, 6000.0f);
+        ASSERT_TRUE(GRIDMANAGER->AddPlayer(mAriaPlayer));
+        ASSERT_NE(mObjects->AddPlayer(502, 12, u"Brin", 0, 0, "127.0.0.1"), nullptr);
+    }
+    void TearDown() override
+    {
+        {
+            cCSLock lock(mGame->Lock());
+            GRIDMANAGER->RemovePlayer(mAriaPlayer);
+            mObjects.reset();
+        }
+        GameServerTest::TearDown();
+    }
+    void Register(std::uint32_t memberIdx)
+    {
+        PerSocketContext* connection = Newest();
+        cCSLock lock(mGame->Lock());
+        ASSERT_TRUE(mGame->SocketContextPool().RegisterKey(connection, memberIdx));
+    }
+    // A monster on map 1 at (x, y), on the grid.
+    cMonster* Place(std::uint32_t id, float x, float y)
+    {
+        cMonster* monster = mObjects->AddMonster(id, 1001, 0, 1, 0);
+        if (monster != nullptr)
+        {
+            monster->SetPosition(x, y);
+            GRIDMANAGER->AddMonster(monster);
+        }
+        return monster;
+    }
+    // True when the next message the client reads is this acknowledgement: nothing came before it.
+    bool NothingBefore(cWorldClient& client, PerSocketContext* connection, std::uint8_t protocol)
+    {
+        {
+            cCSLock lock(mGame->Lock());
+            mGame->SendAck(connection, NM_CHAT, protocol);
+        }
+        const auto next = client.Read();
+        return next.has_value() && next->payload == std::vector<char>{char(NM_CHAT), char(protocol)};
+    }
+
+    std::unique_ptr<cWorldClient> mAria;
+    std::unique_ptr<cWorldClient> mBrin;
+    std::unique_ptr<cRecordingObjectManager> mObjects;
+    cPlayer* mAriaPlayer = nullptr;
+};
+} // namespace
+
+TEST_F(ObjectManagerServices, NoticeReachesThePlayersInTheWorldOnly)
+{
+    PerSocketContext* brin = Newest();
+    const char body[] = {char(NM_NOTICE), 1, 'h', 'i'};
+    {
+        cCSLock lock(mGame->Lock());
+        mObjects->SendNotice(body, sizeof(body));
+    }
+    const auto notice = mAria->ReadMessage(NM_NOTICE, 1);
+    ASSERT_TRUE(notice.has_value()) << mAria->LastError();
+    EXPECT_EQ(notice->payload, std::vector<char>(body, body + sizeof(body)));
+    EXPECT_TRUE(NothingBefore(*mBrin, brin, 9));
+}
+
+TEST_F(ObjectManagerServices, EventQuestsToThePlayersInTheWorldGameMasterEventsToAll)
+{
+    cCSLock lock(mGame->Lock());
+    mObjects->SendTimeEventQuest();
+    EXPECT_EQ(gCalls, std::vector<std::string>{"event quests 11"});
+    gCalls.clear();
+    mObjects->UpdateGMEvent(1, 2, 3, 4, 5, 6);
+    mObjects->DelGMEvent(1, 2);
+    std::sort(gCalls.begin(), gCalls.end());
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"gm event 21 11", "gm event 21 12", "gm event gone 3 11",
+                                                "gm event gone 3 12"}));
+}
+
+TEST_F(ObjectManagerServices, KillCommandsAndTheHitPointsMessage)
+{
+    struct Case
+    {
+        const char* name;
+        void (*kill)(cObjectManager&, std::uint32_t);
+        std::vector<std::string> calls;
+        bool message;
+    } cases[] = {
+        {"cheat", [](cObjectManager& o, std::uint32_t id) { o.CheatKillMonster(id); }, {"quiet 900", "state 8 900"},
+         true},
+        {"cheat by", [](cObjectManager& o, std::uint32_t id) { o.CheatKillMonsterBy(id, 11); },
+         {"first 11 900", "state 8 900"}, true},
+        {"quest", [](cObjectManager& o, std::uint32_t id) { o.KillMonster(id); }, {"die 900"}, false},
+        {"unknown", [](cObjectManager& o, std::uint32_t) { o.CheatKillMonster(901); }, {}, false},
+    };
+    PerSocketContext* aria = nullptr;
+    {
+        cCSLock lock(mGame->Lock());
+        aria = mGame->SocketContextPool().FindSocketContext(501);
+        ASSERT_NE(Place(900, 6100.0f, 6000.0f), nullptr);
+    }
+    std::uint8_t ack = 40;
+    for (const Case& c : cases)
+    {
+        gCalls.clear();
+        {
+            cCSLock lock(mGame->Lock());
+            c.kill(*mObjects, 900);
+        }
+        EXPECT_EQ(gCalls, c.calls) << c.name;
+        if (c.message)
+        {
+            const auto hp = mAria->ReadMessage(NM_MONSTER, NM_MONSTER_HP);
+            ASSERT_TRUE(hp.has_value()) << c.name << mAria->LastError();
+            const std::vector<char> expected = {4, 3, char(0x84), 3, 0, 0, 0, 0, 0, 0, 4, 3, 2, 1, 1};
+            EXPECT_EQ(hp->payload, expected) << c.name;
+        }
+        EXPECT_TRUE(NothingBefore(*mAria, aria, ack++)) << c.name;
+    }
+}
+
+TEST_F(ObjectManagerServices, KillAroundTakesTheLivingMonstersOfTheWindowWithinRange)
+{
+    struct Case
+    {
+        float range;
+        std::uint8_t onBehalf;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {0.0f, 0, {"quiet 1", "state 8 1", "quiet 2", "state 8 2"}},
+        {500.0f, 0, {"quiet 1", "state 8 1"}},
+        {500.0f, 1, {"first 11 1", "state 8 1"}},
+    };
+    cCSLock lock(mGame->Lock());
+    ASSERT_NE(Place(1, 6300.0f, 6000.0f), nullptr);  // 300 away
+    ASSERT_NE(Place(2, 7500.0f, 7000.0f), nullptr);  // in the window, farther than 500
+    ASSERT_NE(Place(3, 6000.0f, 6200.0f), nullptr);  // dead
+    ASSERT_NE(Place(4, 40000.0f, 40000.0f), nullptr); // out of the window
+    gDead.push_back(3);
+    for (const Case& c : cases)
+    {
+        gCalls.clear();
+        mObjects->CheatKillAround(mAriaPlayer, c.range, c.onBehalf);
+        std::sort(gCalls.begin(), gCalls.end());
+        std::vector<std::string> expected = c.calls;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(gCalls, expected) << c.range << " " << int(c.onBehalf);
+    }
+}
