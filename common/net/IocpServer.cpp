@@ -1,6 +1,8 @@
 #include "common/net/IocpServer.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 
 #include "common/Clock.h"
@@ -8,7 +10,6 @@
 
 namespace
 {
-constexpr std::uint32_t kRecordBlockSize = 0x10000;
 constexpr auto kBackendPeriod = std::chrono::milliseconds(10);
 constexpr auto kAcceptRetryPause = std::chrono::milliseconds(10);
 } // namespace
@@ -141,7 +142,7 @@ void cIocpServer::AcceptOne(asio::ip::tcp::socket&& stream)
     }
     if (!AcceptComplete(connection))
     {
-        mSocketContextPool->ReleaseSocketContext(connection, *mIoContextPool);
+        mSocketContextPool->ReleaseSocketContext(connection);
         return;
     }
     if (!RecvPost(mIoContextPool->AllocIoContext(connection->socket, IO_REQUEST_RECV)))
@@ -176,7 +177,7 @@ void cIocpServer::BackendThread()
                 else if (now > connection->timeout)
                     PostCompletion(connection, mIoContextPool->AllocIoContext(connection->socket, IO_REQUEST_POSTED), 0);
                 if (connection->flags & SOCKET_FLAG_RELEASE)
-                    mSocketContextPool->ReleaseSocketContext(connection, *mIoContextPool);
+                    mSocketContextPool->ReleaseSocketContext(connection);
                 connection = next;
             }
         }
@@ -225,16 +226,33 @@ bool cIocpServer::SendExec(PerIoContext* context)
         return false;
     }
     // Sends of one connection go out one after another, as overlapped sends on one socket do.
-    connection->sendQueue.push_back(context);
-    if (connection->sendQueue.size() == 1)
+    if (!connection->sending)
+    {
+        connection->sending = context;
         StartSend(connection);
-    return true;
+        return true;
+    }
+    // Behind the send in flight only the bytes wait, in a bounded store: a peer that never reads cannot make the
+    // server hold a context buffer per reply.
+    const bool fits = connection->unsent.size() + context->offset <= mMaxUnsent;
+    if (fits)
+        connection->unsent.insert(connection->unsent.end(), context->buffer, context->buffer + context->offset);
+    mIoContextPool->ReleaseIoContext(context);
+    if (fits)
+        return true;
+    if (!(connection->flags & SOCKET_FLAG_CLOSING))
+    {
+        CloseSocket(connection);
+        LogLine("cIocpServer::SendExec - " + FormatAddress(connection->addr) + " has more than " +
+                std::to_string(mMaxUnsent) + " bytes of output waiting; the connection is closed.");
+    }
+    return false;
 }
 
 void cIocpServer::StartSend(PerSocketContext* connection)
 {
-    // One write at a time, continued under the lock after a partial one; `internal` counts the bytes written.
-    PerIoContext* context = connection->sendQueue.front();
+    // One write at a time, continued after a partial one; `internal` counts the bytes written.
+    PerIoContext* context = connection->sending;
     connection->stream->async_write_some(
         asio::buffer(context->buffer + context->internal, context->offset - context->internal),
         [this, connection, context](const asio::error_code& error, std::size_t bytes) {
@@ -242,14 +260,27 @@ void cIocpServer::StartSend(PerSocketContext* connection)
         });
 }
 
+PerIoContext* cIocpServer::TakeUnsent(PerSocketContext* connection)
+{
+    std::vector<char>& unsent = connection->unsent;
+    const std::uint32_t length =
+        static_cast<std::uint32_t>(std::min<std::size_t>(unsent.size(), mIoContextPool->GetBufferSize()));
+    PerIoContext* context = mIoContextPool->AllocIoContext(connection->socket, IO_REQUEST_SEND);
+    std::memcpy(context->buffer, unsent.data(), length);
+    context->offset = length;
+    if (length == unsent.size())
+        std::vector<char>().swap(unsent); // drained: its memory goes back
+    else
+        unsent.erase(unsent.begin(), unsent.begin() + length);
+    return context;
+}
+
 void cIocpServer::SendDone(PerSocketContext* connection, PerIoContext* context, const asio::error_code& error,
                            std::size_t bytes)
 {
-    std::deque<PerIoContext*> failed;
     {
         cCSLock lock(mLock);
-        if (connection->socket == context->socket && !connection->sendQueue.empty() &&
-            connection->sendQueue.front() == context)
+        if (connection->socket == context->socket && connection->sending == context)
         {
             if (!error)
             {
@@ -260,16 +291,17 @@ void cIocpServer::SendDone(PerSocketContext* connection, PerIoContext* context, 
                     return;
                 }
             }
-            connection->sendQueue.pop_front();
+            connection->sending = nullptr;
             if (error)
-                failed.swap(connection->sendQueue);
-            else if (!connection->sendQueue.empty())
+                std::vector<char>().swap(connection->unsent);
+            else if (!connection->unsent.empty())
+            {
+                connection->sending = TakeUnsent(connection);
                 StartSend(connection);
+            }
         }
     }
     Dispatch(connection, context, !error, error ? static_cast<std::uint32_t>(bytes) : context->offset);
-    for (PerIoContext* queued : failed)
-        Dispatch(connection, queued, false, 0);
 }
 
 bool cIocpServer::RecvPost(PerIoContext* context)
@@ -339,6 +371,14 @@ bool cIocpServer::RecvComplete(PerSocketContext* connection, PerIoContext* conte
         return false;
     }
     return true;
+}
+
+void cIocpServer::LogLine(const std::string& line)
+{
+    if (mLog)
+        mLog(line);
+    else
+        std::fprintf(stderr, "%s\n", line.c_str());
 }
 
 void cIocpServer::GetIoContextCount(std::uint32_t& busy, std::uint32_t& free, std::uint32_t& total)

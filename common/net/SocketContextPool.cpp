@@ -87,7 +87,7 @@ PerSocketContext* cSocketContextPool::AllocSocketContext(asio::ip::tcp::socket&&
     return context;
 }
 
-void cSocketContextPool::ReleaseSocketContext(PerSocketContext* context, cIoContextPool& ioPool, bool destroy)
+void cSocketContextPool::ReleaseSocketContext(PerSocketContext* context, bool destroy)
 {
     if (context->stream && context->stream->is_open())
     {
@@ -95,10 +95,9 @@ void cSocketContextPool::ReleaseSocketContext(PerSocketContext* context, cIoCont
         context->stream->set_option(asio::socket_base::linger(true, 0), ignored);
         context->stream->close(ignored);
     }
-    // The front send is in flight: its handler sees the stale identity and releases it.
-    for (std::size_t i = 1; i < context->sendQueue.size(); ++i)
-        ioPool.ReleaseIoContext(context->sendQueue[i]);
-    context->sendQueue.clear();
+    // The send in flight: its handler sees the stale identity and releases it. Waiting bytes give their memory back.
+    context->sending = nullptr;
+    std::vector<char>().swap(context->unsent);
     if (context->flags & SOCKET_FLAG_KEY)
         RemoveKey(context);
     context->socket = INVALID_SOCKET;

@@ -5,7 +5,6 @@
 #include <netinet/in.h>
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <vector>
 
@@ -45,10 +44,12 @@ struct PerSocketContext
     PerSocketContext* left;
     PerSocketContext* right;
 
-    // The connected stream and the sends handed to it, in order; the front one is in flight. Guarded by the
-    // owner's lock like the rest of the record.
+    // The connected stream, the send in flight on it and the bytes of later sends waiting behind it (their
+    // contexts went back at once, so a peer that does not read holds at most this store). Guarded by the owner's
+    // lock like the rest of the record.
     std::unique_ptr<asio::ip::tcp::socket> stream;
-    std::deque<PerIoContext*> sendQueue;
+    PerIoContext* sending;
+    std::vector<char> unsent;
     std::uint32_t index; // place in the pool's record table, part of `socket`
 };
 
@@ -62,8 +63,8 @@ public:
 
     // The caller holds the owner's lock for these four.
     PerSocketContext* AllocSocketContext(asio::ip::tcp::socket&& stream, const sockaddr_in& addr, std::uint64_t timeout);
-    // Unqueued sends go back to `ioPool`; the one in flight completes as aborted and is released by its handler.
-    void ReleaseSocketContext(PerSocketContext* context, cIoContextPool& ioPool, bool destroy = false);
+    // Waiting output is dropped; the send in flight completes as aborted and is released by its handler.
+    void ReleaseSocketContext(PerSocketContext* context, bool destroy = false);
     bool RegisterKey(PerSocketContext* context, std::uint32_t key);
     bool UnregisterKey(PerSocketContext* context);
     // The busy record whose identity is `socket`, or null; the caller holds the owner's lock.

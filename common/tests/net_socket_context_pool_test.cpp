@@ -17,11 +17,10 @@ protected:
         EXPECT_NE(context, nullptr);
         return context;
     }
-    void Release(PerSocketContext* context) { mPool.ReleaseSocketContext(context, mIoPool); }
+    void Release(PerSocketContext* context) { mPool.ReleaseSocketContext(context); }
 
     asio::io_context mIo;
     cCriticalSection mLock;
-    cIoContextPool mIoPool{64};
     cSocketContextPool mPool{&mLock, kBlockSize};
 };
 
@@ -109,7 +108,7 @@ TEST_F(SocketContextPoolTest, CountsAndLimit)
     PerSocketContext* b = Take();
     EXPECT_EQ(mPool.AllocSocketContext(asio::ip::tcp::socket(mIo), sockaddr_in{}, 0), nullptr);
     Release(a);
-    mPool.ReleaseSocketContext(b, mIoPool, true);
+    mPool.ReleaseSocketContext(b, true);
     std::uint32_t busy = 0, free = 0, total = 0;
     mPool.GetSocketContextCount(busy, free, total);
     EXPECT_EQ(busy, 0u);
