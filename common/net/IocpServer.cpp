@@ -218,40 +218,51 @@ void cIocpServer::FlushSendQueue()
 
 bool cIocpServer::SendExec(PerIoContext* context)
 {
-    cCSLock lock(mLock);
-    PerSocketContext* connection = mSocketContextPool->FindBySocket(context->socket);
-    if (!connection)
+    PerSocketContext* connection = nullptr;
     {
+        cCSLock lock(mLock);
+        connection = mSocketContextPool->FindBySocket(context->socket);
+        if (!connection)
+        {
+            mIoContextPool->ReleaseIoContext(context);
+            return false;
+        }
+        connection->sendLock.lock();
+        // Behind the send in flight only the bytes wait, in a bounded store: a peer that never reads cannot make
+        // the server hold a context buffer per reply.
+        if (connection->sending && connection->unsent.size() + context->offset > mMaxUnsent)
+        {
+            connection->sendLock.unlock();
+            mIoContextPool->ReleaseIoContext(context);
+            if (!(connection->flags & SOCKET_FLAG_CLOSING))
+            {
+                CloseSocket(connection);
+                LogLine("cIocpServer::SendExec - " + FormatAddress(connection->addr) + " has more than " +
+                        std::to_string(mMaxUnsent) + " bytes of output waiting; the connection is closed.");
+            }
+            return false;
+        }
+    }
+    // The server lock was needed only to find the connection: the bytes are taken and the socket written under the
+    // connection's own send lock, so flushes and workers do not queue behind each other's sends.
+    std::unique_lock send(connection->sendLock, std::adopt_lock);
+    if (connection->sending)
+    {
+        connection->unsent.insert(connection->unsent.end(), context->buffer, context->buffer + context->offset);
+        send.unlock();
         mIoContextPool->ReleaseIoContext(context);
-        return false;
+        return true;
     }
     // Sends of one connection go out one after another, as overlapped sends on one socket do.
-    if (!connection->sending)
-    {
-        connection->sending = context;
-        StartSend(connection);
-        return true;
-    }
-    // Behind the send in flight only the bytes wait, in a bounded store: a peer that never reads cannot make the
-    // server hold a context buffer per reply.
-    const bool fits = connection->unsent.size() + context->offset <= mMaxUnsent;
-    if (fits)
-        connection->unsent.insert(connection->unsent.end(), context->buffer, context->buffer + context->offset);
-    mIoContextPool->ReleaseIoContext(context);
-    if (fits)
-        return true;
-    if (!(connection->flags & SOCKET_FLAG_CLOSING))
-    {
-        CloseSocket(connection);
-        LogLine("cIocpServer::SendExec - " + FormatAddress(connection->addr) + " has more than " +
-                std::to_string(mMaxUnsent) + " bytes of output waiting; the connection is closed.");
-    }
-    return false;
+    connection->sending = context;
+    StartSend(connection);
+    return true;
 }
 
 void cIocpServer::StartSend(PerSocketContext* connection)
 {
-    // One write at a time, continued after a partial one; `internal` counts the bytes written.
+    // Under the connection's send lock. One write at a time, continued after a partial one; `internal` counts the
+    // bytes written.
     PerIoContext* context = connection->sending;
     connection->stream->async_write_some(
         asio::buffer(context->buffer + context->internal, context->offset - context->internal),
@@ -279,7 +290,7 @@ void cIocpServer::SendDone(PerSocketContext* connection, PerIoContext* context, 
                            std::size_t bytes)
 {
     {
-        cCSLock lock(mLock);
+        std::lock_guard send(connection->sendLock);
         if (connection->socket == context->socket && connection->sending == context)
         {
             if (!error)

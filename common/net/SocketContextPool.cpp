@@ -77,6 +77,7 @@ PerSocketContext* cSocketContextPool::AllocSocketContext(asio::ip::tcp::socket&&
     }
     PushRecordFront(mBusyHead, context);
     ++mBusyCount;
+    std::lock_guard send(context->sendLock);
     if (context->stream)
         *context->stream = std::move(stream);
     else
@@ -89,6 +90,7 @@ PerSocketContext* cSocketContextPool::AllocSocketContext(asio::ip::tcp::socket&&
 
 void cSocketContextPool::ReleaseSocketContext(PerSocketContext* context, bool destroy)
 {
+    std::unique_lock send(context->sendLock);
     if (context->stream && context->stream->is_open())
     {
         asio::error_code ignored;
@@ -101,6 +103,7 @@ void cSocketContextPool::ReleaseSocketContext(PerSocketContext* context, bool de
     if (context->flags & SOCKET_FLAG_KEY)
         RemoveKey(context);
     context->socket = INVALID_SOCKET;
+    send.unlock();
     context->sendSeq = context->recvSeq = 0;
     context->flags = 0;
     context->addr = sockaddr_in{};

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "common/CSLock.h"
@@ -45,9 +46,11 @@ struct PerSocketContext
     PerSocketContext* right;
 
     // The connected stream, the send in flight on it and the bytes of later sends waiting behind it (their
-    // contexts went back at once, so a peer that does not read holds at most this store). Guarded by the owner's
-    // lock like the rest of the record.
+    // contexts went back at once, so a peer that does not read holds at most this store). `sendLock` guards the
+    // send state and the writes on the stream, so a socket send needs no owner's lock; it is taken after the
+    // owner's lock, never before it, and also by whoever sets `socket` or the stream.
     std::unique_ptr<asio::ip::tcp::socket> stream;
+    std::mutex sendLock;
     PerIoContext* sending;
     std::vector<char> unsent;
     std::uint32_t index; // place in the pool's record table, part of `socket`

@@ -365,6 +365,35 @@ TEST_F(TcpServerTest, ManyFramesToASlowReaderArriveWholeAndInOrder)
     }
 }
 
+// Socket sends need only the connection's own send lock: output that waits for a slow reader keeps flowing while
+// another thread holds the server lock.
+TEST_F(TcpServerTest, WaitingOutputFlowsWhileTheServerLockIsHeld)
+{
+    constexpr int kFrames = 6'000;
+    mServer.SetMaxUnsent(8u << 20);
+    Start();
+    auto client = Connect();
+    ASSERT_TRUE(mServer.WaitBusyConnections(1));
+    const std::string filler(900, 'f');
+    {
+        cCSLock lock(mServer.Lock());
+        PerSocketContext* connection = mServer.SocketContextPool().GetBusyHead();
+        for (int i = 0; i < kFrames; ++i)
+        {
+            const std::string payload = std::to_string(i) + ":" + filler;
+            ASSERT_TRUE(mServer.SendFrame(connection, 6, payload.data(), static_cast<std::uint16_t>(payload.size())));
+        }
+    }
+    ASSERT_TRUE(mServer.WaitBackendPasses()); // every frame went to SendExec: in flight or waiting
+    cCSLock held(mServer.Lock());
+    for (int i = 0; i < kFrames; ++i)
+    {
+        const auto frame = client->ReadFrame();
+        ASSERT_TRUE(frame) << i << ": " << client->LastError();
+        ASSERT_EQ(std::string(frame->payload.begin(), frame->payload.end()), std::to_string(i) + ":" + filler);
+    }
+}
+
 TEST_F(TcpServerTest, StaleContextOfAReusedRecordIsNotSent)
 {
     Start();
