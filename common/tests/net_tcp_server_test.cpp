@@ -337,37 +337,10 @@ TEST_F(TcpServerTest, ServerFramesAreNumberedFromOne)
     EXPECT_EQ(client->RecvSeq(), 3u);
 }
 
-TEST_F(TcpServerTest, ManyFramesToASlowReaderArriveWholeAndInOrder)
-{
-    // Far more than the socket buffers hold: writes complete in parts and must not interleave; the waiting output
-    // is allowed to hold all of it.
-    constexpr int kFrames = 6'000;
-    mServer.SetMaxUnsent(8u << 20);
-    Start();
-    auto client = Connect();
-    ASSERT_TRUE(mServer.WaitBusyConnections(1));
-    const std::string filler(900, 'f');
-    {
-        cCSLock lock(mServer.Lock());
-        PerSocketContext* connection = mServer.SocketContextPool().GetBusyHead();
-        for (int i = 0; i < kFrames; ++i)
-        {
-            const std::string payload = std::to_string(i) + ":" + filler;
-            ASSERT_TRUE(mServer.SendFrame(connection, 6, payload.data(), static_cast<std::uint16_t>(payload.size())));
-        }
-    }
-    ASSERT_TRUE(mServer.WaitBackendPasses());
-    for (int i = 0; i < kFrames; ++i)
-    {
-        const auto frame = client->ReadFrame();
-        ASSERT_TRUE(frame) << i << ": " << client->LastError();
-        ASSERT_EQ(std::string(frame->payload.begin(), frame->payload.end()), std::to_string(i) + ":" + filler);
-    }
-}
-
-// Socket sends need only the connection's own send lock: output that waits for a slow reader keeps flowing while
+// Far more than the socket buffers hold: writes complete in parts and must not interleave; the waiting output is
+// allowed to hold all of it. Socket sends need only the connection's own send lock: the output keeps flowing while
 // another thread holds the server lock.
-TEST_F(TcpServerTest, WaitingOutputFlowsWhileTheServerLockIsHeld)
+TEST_F(TcpServerTest, ManyFramesToASlowReaderArriveWholeAndInOrderWhileTheServerLockIsHeld)
 {
     constexpr int kFrames = 6'000;
     mServer.SetMaxUnsent(8u << 20);
