@@ -126,6 +126,7 @@ int cLoginSrv::StartParts(const sLoginConfig& config, const sLoginSecrets& secre
     settings.operatorAllow = config.operatorAllow;
     mLoginProcess = std::make_unique<cLoginProcess>(*keys, *this, settings);
     mLoginProcess->SetLog([this](const std::string& line) { LogText(line); });
+    mLoginProcess->SetMaxConnections(config.maxConnections);
     mSQLWeb->SetResultTarget(mLoginProcess.get());
     mSQLAccount->SetResultTarget(mLoginProcess.get());
     if (!mLoginProcess->Initialize(config.serverAddress.c_str(), clientPort, CLIENT_THREADS, CLIENT_BUFFER))

@@ -59,6 +59,9 @@ public:
 
     std::uint32_t GetBufferSize() const { return mBufferSize; }
     void SetOverflowDump(OverflowDump dump);
+    // At most this many free records are kept for reuse (0: all); a record released beyond it is freed, so a burst
+    // gives its memory back.
+    void SetMaxFree(std::uint32_t maxFree);
 
 private:
     PerIoContext* NewIoContext();
@@ -73,5 +76,6 @@ private:
     std::uint32_t mBusyCount = 0;
     std::uint32_t mFreeCount = 0;
     std::uint32_t mTotalCount = 0;
+    std::uint32_t mMaxFree = 0;
     OverflowDump mOverflowDump;
 };

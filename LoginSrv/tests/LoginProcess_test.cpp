@@ -3,6 +3,11 @@
 // by hand).
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -24,10 +29,11 @@ namespace
 class LoginProcessTest : public testing::Test
 {
 protected:
-    void Start(sLoginProcessSettings settings = {}, bool pump = true)
+    void Start(sLoginProcessSettings settings = {}, bool pump = true, std::uint32_t maxConnections = 0)
     {
         process = std::make_unique<cLoginProcess>(Keys(), peers, std::move(settings));
         peers.process = process.get();
+        process->SetMaxConnections(maxConnections);
         ASSERT_TRUE(process->Initialize("127.0.0.1", 0, 1, 65536));
         if (pump)
             pumper = std::thread([this] {
@@ -406,4 +412,32 @@ TEST_F(LoginProcessTest, AFailedWebCheckCallIsAFailureNeverCodeZero)
     EXPECT_FALSE(reply->As<sLoginResult>());
     EXPECT_EQ(reply->Code(), 8u);
     EXPECT_EQ(peers.Jobs(SQL_CLIENT_PROC_MEMBER_LOGIN), 0);
+}
+
+// A burst of connects that never speak cannot keep a real client out: at the connection limit each newcomer takes
+// the place of the oldest silent connection, so the real login still gets its greeting and logs in.
+TEST_F(LoginProcessTest, ABurstOfIdleConnectsDoesNotStarveARealLogin)
+{
+    constexpr int kBurst = 5'000;
+    Start({}, true, 200);
+    sockaddr_in server{};
+    server.sin_family = AF_INET;
+    server.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    server.sin_port = htons(process->GetListenPort());
+    std::vector<int> burst;
+    for (int i = 0; i < kBurst; ++i)
+    {
+        const int s = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        ASSERT_GE(s, 0) << i;
+        connect(s, reinterpret_cast<const sockaddr*>(&server), sizeof(server)); // in progress or done
+        burst.push_back(s);
+    }
+    auto client = std::make_unique<cLoginClient>(Keys(), 20'000);
+    const bool greeted = client->Connect("127.0.0.1", process->GetListenPort());
+    const auto reply = greeted ? Login(*client, "alpha", "pw1") : std::nullopt;
+    for (const int s : burst)
+        close(s);
+    ASSERT_TRUE(greeted);
+    ASSERT_TRUE(reply);
+    EXPECT_TRUE(reply->As<sLoginResult>());
 }

@@ -12,6 +12,8 @@ namespace
 {
 constexpr auto kBackendPeriod = std::chrono::milliseconds(10);
 constexpr auto kAcceptRetryPause = std::chrono::milliseconds(10);
+constexpr std::uint32_t kKeptFreeContexts = 256; // beyond these, released contexts give their buffers back
+constexpr std::uint64_t kLimitLineMs = 1000;
 } // namespace
 
 cIocpServer::cIocpServer() = default;
@@ -30,8 +32,10 @@ bool cIocpServer::Initialize(const char* address, std::uint16_t port, std::uint3
     asio::ip::tcp::socket{mPort.Context()};
     mPort.StartWorkers(cCompletionPort::WorkerCount(threadsPerProcessor), [this] { WorkerThread(); });
     mSocketContextPool = std::make_unique<cSocketContextPool>(&mLock, kRecordBlockSize);
-    mSocketContextPool->SetMaxRecords(mMaxConnections);
+    // Closed connections keep their records until the next pass releases them: room for one limit's worth.
+    mSocketContextPool->SetMaxRecords(2 * mMaxConnections);
     mIoContextPool = std::make_unique<cIoContextPool>(ioBufferSize);
+    mIoContextPool->SetMaxFree(kKeptFreeContexts);
     if (!mSendQueue.Allocate())
         return false;
 
@@ -132,7 +136,9 @@ void cIocpServer::AcceptOne(asio::ip::tcp::socket&& stream)
 
     cCSLock lock(mLock);
     PerSocketContext* connection =
-        mSocketContextPool->AllocSocketContext(std::move(stream), peerAddr, TickMs() + kKeepAliveMs);
+        mMaxConnections && !MakeRoom()
+            ? nullptr
+            : mSocketContextPool->AllocSocketContext(std::move(stream), peerAddr, TickMs() + kKeepAliveMs);
     if (!connection)
     {
         // No record: this one socket is reset and accepting goes on.
@@ -147,6 +153,40 @@ void cIocpServer::AcceptOne(asio::ip::tcp::socket&& stream)
     }
     if (!RecvPost(mIoContextPool->AllocIoContext(connection->socket, IO_REQUEST_RECV)))
         CloseSocket(connection);
+}
+
+bool cIocpServer::MakeRoom()
+{
+    std::uint32_t open = 0;
+    PerSocketContext* oldestSilent = nullptr;
+    // The busy list holds the newest first.
+    for (PerSocketContext* connection = mSocketContextPool->GetBusyHead(); connection; connection = connection->next)
+    {
+        if (connection->flags & SOCKET_FLAG_CLOSING)
+            continue;
+        ++open;
+        if (connection->recvSeq == 0)
+            oldestSilent = connection;
+    }
+    if (open < mMaxConnections)
+        return true;
+    if (oldestSilent)
+        CloseSocket(oldestSilent);
+    CountAtLimit(!oldestSilent);
+    return oldestSilent != nullptr;
+}
+
+void cIocpServer::CountAtLimit(bool refused)
+{
+    ++(refused ? mLimitRefused : mLimitClosed);
+    const std::uint64_t now = TickMs();
+    if (now < mLimitLineDue)
+        return;
+    LogLine("cIocpServer::AcceptThread - " + std::to_string(mMaxConnections) + " connections: " +
+            std::to_string(mLimitClosed) + " silent ones closed and " + std::to_string(mLimitRefused) +
+            " new ones refused since the last line.");
+    mLimitClosed = mLimitRefused = 0;
+    mLimitLineDue = now + kLimitLineMs;
 }
 
 void cIocpServer::WorkerThread()

@@ -58,7 +58,10 @@ public:
     bool IsRunning() const { return mRunning; }
     // Accepts that failed (out of descriptors and the like); each is retried after a short pause.
     std::uint64_t GetAcceptFailureCount() const { return mAcceptFailures; }
-    // At most this many connection records (0: no limit); set before Initialize.
+    // At most this many open connections (0: no limit); set before Initialize. At the limit a new connection
+    // takes the place of the oldest one that has not sent a frame yet (closed), so a burst of idle connects cannot
+    // keep a real client out; when every connection has spoken, the new one is refused. Both are logged, at most
+    // one line a second with the counts.
     void SetMaxConnections(std::uint32_t maxConnections) { mMaxConnections = maxConnections; }
     // Bytes a connection may have waiting behind its send in flight (twice the record block by default); a
     // connection whose peer does not read past it is closed, with a log line.
@@ -103,6 +106,9 @@ protected:
 private:
     void Dispatch(PerSocketContext* key, PerIoContext* context, bool ok, std::uint32_t bytes);
     void StartSend(PerSocketContext* connection);
+    // At the connection limit: closes the oldest silent connection to make room; false when there is none.
+    bool MakeRoom();
+    void CountAtLimit(bool refused);
     // The next send context cut from the connection's waiting bytes.
     PerIoContext* TakeUnsent(PerSocketContext* connection);
     void LogLine(const std::string& line);
@@ -119,4 +125,7 @@ private:
     std::thread mAcceptThread;
     std::thread mBackendThread;
     std::function<void(const std::string&)> mLog;
+    std::uint64_t mLimitClosed = 0;  // silent connections closed at the limit since the last line
+    std::uint64_t mLimitRefused = 0; // connections refused at the limit since the last line
+    std::uint64_t mLimitLineDue = 0;
 };

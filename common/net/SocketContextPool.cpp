@@ -30,13 +30,8 @@ PerSocketContext* cSocketContextPool::NewSocketContext()
     auto* context = new (std::nothrow) PerSocketContext{};
     if (!context)
         return nullptr;
-    context->recvBlock = new (std::nothrow) char[mBlockSize]();
-    context->sendBlock = new (std::nothrow) char[std::size_t{mBlockSize} * 2]();
-    if (!context->recvBlock || !context->sendBlock)
-    {
-        FreeSocketContext(context);
-        return nullptr;
-    }
+    // The blocks come when they are needed: the receive block at every allocation that finds none, the send
+    // block only for an owner that queues into it.
     context->socket = INVALID_SOCKET;
     context->recvSize = mBlockSize;
     context->sendSize = mBlockSize * 2;
@@ -55,11 +50,35 @@ PerSocketContext* cSocketContextPool::NewSocketContext()
     return context;
 }
 
+char* cSocketContextPool::NewBlock(std::uint32_t size)
+{
+    char* block = new (std::nothrow) char[size]();
+    if (block)
+        mBlockBytes += size;
+    return block;
+}
+
+void cSocketContextPool::FreeBlock(char*& block, std::uint32_t size)
+{
+    if (!block)
+        return;
+    delete[] block;
+    block = nullptr;
+    mBlockBytes -= size;
+}
+
 void cSocketContextPool::FreeSocketContext(PerSocketContext* context)
 {
-    delete[] context->recvBlock;
-    delete[] context->sendBlock;
+    FreeBlock(context->recvBlock, context->recvSize);
+    FreeBlock(context->sendBlock, context->sendSize);
     delete context;
+}
+
+char* cSocketContextPool::SendBlock(PerSocketContext* context)
+{
+    if (!context->sendBlock)
+        context->sendBlock = NewBlock(context->sendSize);
+    return context->sendBlock;
 }
 
 PerSocketContext* cSocketContextPool::AllocSocketContext(asio::ip::tcp::socket&& stream, const sockaddr_in& addr,
@@ -73,6 +92,12 @@ PerSocketContext* cSocketContextPool::AllocSocketContext(asio::ip::tcp::socket&&
     }
     else if (!(context = NewSocketContext()))
     {
+        return nullptr;
+    }
+    if (!context->recvBlock && !(context->recvBlock = NewBlock(context->recvSize)))
+    {
+        PushRecordFront(mFreeHead, context);
+        ++mFreeCount;
         return nullptr;
     }
     PushRecordFront(mBusyHead, context);
@@ -111,7 +136,7 @@ void cSocketContextPool::ReleaseSocketContext(PerSocketContext* context, bool de
     std::memset(context->recvBlock, 0, std::size_t{context->recvOffset} + context->recvLength);
     context->recvOffset = context->recvRead = context->recvLength = 0;
     context->key = 0;
-    std::memset(context->sendBlock, 0, context->sendLength);
+    FreeBlock(context->sendBlock, context->sendSize);
     context->sendLength = 0;
 
     UnlinkRecord(mBusyHead, context);
@@ -124,6 +149,9 @@ void cSocketContextPool::ReleaseSocketContext(PerSocketContext* context, bool de
         --mTotalCount;
         return;
     }
+    // Records stay (late completions still name them); beyond a few kept for reuse, their blocks go back.
+    if (mFreeCount >= KEPT_FREE_BLOCKS)
+        FreeBlock(context->recvBlock, context->recvSize);
     PushRecordFront(mFreeHead, context);
     ++mFreeCount;
 }
@@ -233,6 +261,12 @@ void cSocketContextPool::GetSocketContextCount(std::uint32_t& busy, std::uint32_
     busy = mBusyCount;
     free = mFreeCount;
     total = mTotalCount;
+}
+
+std::size_t cSocketContextPool::GetBlockBytes()
+{
+    cCSLock lock(mLock);
+    return mBlockBytes;
 }
 
 void cSocketContextPool::ReleaseAll()

@@ -36,7 +36,7 @@ struct PerSocketContext
     std::uint32_t recvRead;
     std::uint32_t recvLength;
     std::uint32_t key; // lookup key; 0 when none
-    char* sendBlock;   // pending-send block, twice the block size
+    char* sendBlock;   // pending-send block of sendSize bytes, made by cSocketContextPool::SendBlock when needed
     std::uint32_t sendLength;
     std::uint32_t sendSize;
     PerSocketContext* next;
@@ -59,6 +59,9 @@ struct PerSocketContext
 class cSocketContextPool
 {
 public:
+    // Free records that keep their receive block for the next accept; the others give it back.
+    static constexpr std::uint32_t KEPT_FREE_BLOCKS = 64;
+
     cSocketContextPool(cCriticalSection* ownerLock, std::uint32_t blockSize);
     virtual ~cSocketContextPool();
     cSocketContextPool(const cSocketContextPool&) = delete;
@@ -74,9 +77,15 @@ public:
     PerSocketContext* FindBySocket(SOCKET socket) const;
     PerSocketContext* GetBusyHead() const { return mBusyHead; }
 
+    // The record's pending-send block (`sendSize` bytes, zeroed), made at the first call and given back when the
+    // record is released; null when no memory can be had. The caller holds the owner's lock.
+    char* SendBlock(PerSocketContext* context);
+
     // These take the owner's lock themselves.
     PerSocketContext* FindSocketContext(std::uint32_t key);
     void GetSocketContextCount(std::uint32_t& busy, std::uint32_t& free, std::uint32_t& total);
+    // Bytes held in the records' blocks.
+    std::size_t GetBlockBytes();
 
     std::uint32_t GetBlockSize() const { return mBlockSize; }
     // At most this many records exist (0: no limit); beyond it AllocSocketContext yields null.
@@ -84,6 +93,8 @@ public:
 
 private:
     PerSocketContext* NewSocketContext();
+    char* NewBlock(std::uint32_t size);
+    void FreeBlock(char*& block, std::uint32_t size);
     void FreeSocketContext(PerSocketContext* context);
     void InsertKey(PerSocketContext* context, bool& inserted);
     void RemoveKey(PerSocketContext* context);
@@ -99,6 +110,7 @@ private:
     std::uint32_t mTotalCount = 0;
     std::uint32_t mMaxRecords = 0;
     std::uint64_t mGeneration = 0;
+    std::size_t mBlockBytes = 0;
     std::vector<PerSocketContext*> mRecords; // by index; null where a destroyed record was
     std::vector<std::uint32_t> mFreeIndexes;
 };

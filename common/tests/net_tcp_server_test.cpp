@@ -280,6 +280,37 @@ TEST_F(TcpServerTest, AcceptingGoesOnWhenNoRecordCanBeHad)
     EXPECT_EQ(mServer.Frames().back(), "third");
 }
 
+// At the limit a newcomer takes the place of the oldest connection that never sent a frame; one that has spoken
+// stays. The change is logged.
+TEST_F(TcpServerTest, AtTheLimitANewConnectionReplacesTheOldestSilentOne)
+{
+    std::mutex linesLock;
+    std::vector<std::string> lines;
+    mServer.SetLog([&](const std::string& line) {
+        std::lock_guard guard(linesLock);
+        lines.push_back(line);
+    });
+    Start(2);
+    auto talking = Connect();
+    ASSERT_TRUE(talking->SendFrame(kTosData, "a"));
+    ASSERT_TRUE(mServer.WaitFrames(1));
+    auto silent = Connect();
+    ASSERT_TRUE(mServer.WaitBusyConnections(2));
+
+    auto newcomer = Connect();
+    EXPECT_TRUE(silent->WaitClosed());
+    ASSERT_TRUE(newcomer->SendFrame(kTosData, "b"));
+    ASSERT_TRUE(talking->SendFrame(kTosData, "c"));
+    ASSERT_TRUE(mServer.WaitFrames(3));
+    const auto frames = mServer.Frames();
+    EXPECT_EQ(std::count(frames.begin(), frames.end(), "b"), 1);
+    EXPECT_EQ(std::count(frames.begin(), frames.end(), "c"), 1);
+    std::lock_guard guard(linesLock);
+    EXPECT_EQ(lines, std::vector<std::string>{
+                         "cIocpServer::AcceptThread - 2 connections: 1 silent ones closed and 0 new ones refused since "
+                         "the last line."});
+}
+
 // With no descriptor left the accept fails; it is retried (after a pause, not in a spin) and the waiting
 // connection is served once descriptors are free again.
 TEST_F(TcpServerTest, AcceptingGoesOnAfterDescriptorsRanOut)
