@@ -113,10 +113,12 @@ int cLoginSrv::StartParts(const sLoginConfig& config, const sLoginSecrets& secre
     auto logSink = [this](const char* line) { LogText(line); };
     mSQLWeb = std::make_unique<cSQLWeb>();
     mSQLWeb->SetLogSink(logSink);
+    mSQLWeb->SetOutageWait(mOutageWaitMs);
     if (!mSQLWeb->Open(WEB_DSN, secrets.web.user.c_str(), secrets.web.password.c_str(), DB_THREADS))
         return 1;
     mSQLAccount = std::make_unique<cSQLAccount>();
     mSQLAccount->SetLogSink(logSink);
+    mSQLAccount->SetOutageWait(mOutageWaitMs);
     if (!mSQLAccount->Open(MEMBER_DSN, secrets.member.user.c_str(), secrets.member.password.c_str(), DB_THREADS))
         return 1;
 
