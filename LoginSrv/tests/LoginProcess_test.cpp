@@ -241,10 +241,10 @@ TEST_F(LoginProcessTest, FiveFailuresAnsweredSixthCloses)
     EXPECT_EQ(peers.Jobs(SQL_WEB_PROC_LOGIN), before);
 }
 
-TEST_F(LoginProcessTest, FailuresAreLimitedPerAccountAcrossConnections)
+TEST_F(LoginProcessTest, FailuresAreLimitedPerAddressAndAccountAcrossConnections)
 {
     Start();
-    for (std::uint32_t i = 0; i < cLoginThrottle::ACCOUNT_LIMIT; ++i)
+    for (std::uint32_t i = 0; i < cLoginThrottle::PAIR_LIMIT; ++i)
     {
         auto client = Client();
         ASSERT_EQ(Login(*client, "beta", "wrong")->Code(), 3u);
