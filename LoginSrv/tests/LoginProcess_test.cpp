@@ -3,7 +3,6 @@
 // by hand).
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -424,19 +423,26 @@ TEST_F(LoginProcessTest, ABurstOfIdleConnectsDoesNotStarveARealLogin)
     server.sin_family = AF_INET;
     server.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     server.sin_port = htons(process->GetListenPort());
-    std::vector<int> burst;
+    struct sSockets
+    {
+        std::vector<int> open;
+        ~sSockets()
+        {
+            for (const int s : open)
+                close(s);
+        }
+    } burst;
     for (int i = 0; i < kBurst; ++i)
     {
-        const int s = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        // Each handshake completes before the next connect, so the real client queues behind the whole burst.
+        const int s = socket(AF_INET, SOCK_STREAM, 0);
         ASSERT_GE(s, 0) << i;
-        connect(s, reinterpret_cast<const sockaddr*>(&server), sizeof(server)); // in progress or done
-        burst.push_back(s);
+        burst.open.push_back(s);
+        ASSERT_EQ(connect(s, reinterpret_cast<const sockaddr*>(&server), sizeof(server)), 0) << i;
     }
     auto client = std::make_unique<cLoginClient>(Keys(), 20'000);
     const bool greeted = client->Connect("127.0.0.1", process->GetListenPort());
     const auto reply = greeted ? Login(*client, "alpha", "pw1") : std::nullopt;
-    for (const int s : burst)
-        close(s);
     ASSERT_TRUE(greeted);
     ASSERT_TRUE(reply);
     EXPECT_TRUE(reply->As<sLoginResult>());
