@@ -170,8 +170,10 @@ bool cIocpServer::MakeRoom()
     }
     if (open < mMaxConnections)
         return true;
+    // Released at once, not at the next pass: a burst must not fill the pool with records waiting for it. Nothing
+    // of it is in use: no frame came, and its late completions find another identity.
     if (oldestSilent)
-        CloseSocket(oldestSilent);
+        mSocketContextPool->ReleaseSocketContext(oldestSilent);
     CountAtLimit(!oldestSilent);
     return oldestSilent != nullptr;
 }
@@ -446,6 +448,12 @@ bool cIocpServer::RecvFrames(PerSocketContext* connection, PerIoContext* context
                              const FrameHandler& handler)
 {
     cCSLock lock(mLock);
+    // A receive that completed just before its record was released must not reach the record's next connection.
+    if (context->socket != connection->socket)
+    {
+        Close(connection, context);
+        return false;
+    }
     context->offset += bytes;
     const std::uint32_t available = context->offset;
     std::uint32_t position = 0;

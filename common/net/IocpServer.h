@@ -106,7 +106,7 @@ protected:
 private:
     void Dispatch(PerSocketContext* key, PerIoContext* context, bool ok, std::uint32_t bytes);
     void StartSend(PerSocketContext* connection);
-    // At the connection limit: closes the oldest silent connection to make room; false when there is none.
+    // At the connection limit: releases the oldest silent connection to make room; false when there is none.
     bool MakeRoom();
     void CountAtLimit(bool refused);
     // The next send context cut from the connection's waiting bytes.
