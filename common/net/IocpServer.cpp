@@ -157,6 +157,10 @@ void cIocpServer::AcceptOne(asio::ip::tcp::socket&& stream)
 
 bool cIocpServer::MakeRoom()
 {
+    std::uint32_t busy = 0, free = 0, total = 0;
+    mSocketContextPool->GetSocketContextCount(busy, free, total);
+    if (busy < mMaxConnections)
+        return true; // closing ones included: no walk needed
     std::uint32_t open = 0;
     PerSocketContext* oldestSilent = nullptr;
     // The busy list holds the newest first.
