@@ -36,8 +36,8 @@ int AgentDemon::Initialize(int /*argc*/, char** /*argv*/)
         PrintSystemError("\nGetNetworkParams (%d): %s\n", errno != 0 ? errno : EIO);
         return 1;
     }
-    AgentTrace(mVerbose, "User Name............: %s \n", mUserName.c_str());
-    AgentTrace(mVerbose, "Host Name............: %s \n", mNetworkParams->hostName.c_str());
+    if (mVerbose)
+        PrintIdentity(mUserName);
 
     const std::string module = GetModuleFileName();
     const sConfigLocation location = LocateConfig(module);

@@ -8,7 +8,7 @@
 
 #include "AgentDemon/AgentLog.h"
 #include "AgentDemon/AgentTrace.h"
-#include "AgentDemon/AgentMessages.h"
+#include "common/net/HelmdeskMessages.h"
 #include "common/Clock.h"
 #include "common/net/NetAddress.h"
 
@@ -149,23 +149,23 @@ bool AgentProcess::BatchComplete(PerSocketContext* connection, const char* frame
     const std::uint8_t category = static_cast<std::uint8_t>(payload[0]);
     const std::uint8_t protocol = static_cast<std::uint8_t>(payload[1]);
     AgentTrace(mPacket, "AgentProcess::BatchComplete:MsgRoot::Category:%d/Protocol:%d\n", category, protocol);
-    if (category != NM_HELMDESK)
+    if (category != kCategoryHelmdesk)
         return false;
     std::string name;
     switch (protocol)
     {
-    case eHELMDESK_SERVER_LIST_REQ: // 14/2 no body -> 14/3
+    case NM_HELMDESK_SERVER_LIST_REQ: // 14/2 no body -> 14/3
         SendServerList(connection);
         break;
-    case eHELMDESK_START_SERVICE_REQ: // 14/6 service name -> no reply
+    case NM_HELMDESK_START_SERVICE_REQ: // 14/6 service name -> no reply
         if (ReadServiceName(payload + 2, length - 2, name) && IsManaged(name))
             QueueJob(connection, kJobStart, name);
         break;
-    case eHELMDESK_STOP_SERVICE_REQ: // 14/7 service name -> no reply
+    case NM_HELMDESK_STOP_SERVICE_REQ: // 14/7 service name -> no reply
         if (ReadServiceName(payload + 2, length - 2, name) && IsManaged(name))
             QueueJob(connection, kJobStop, name);
         break;
-    case eHELMDESK_SERVICE_STATE_REQ: // 14/12 service name -> 14/13 per record of that exact name
+    case NM_HELMDESK_SERVICE_STATE_REQ: // 14/12 service name -> 14/13 per record of that exact name
         if (ReadServiceName(payload + 2, length - 2, name))
             SendServiceState(connection, name);
         break;
@@ -177,13 +177,13 @@ bool AgentProcess::BatchComplete(PerSocketContext* connection, const char* frame
 
 void AgentProcess::SendServerList(PerSocketContext* connection)
 {
-    std::vector<char> payload(sizeof(sServerListHead) + sizeof(sServerListEntry) * mManaged.size());
-    const sServerListHead head{NM_HELMDESK, eHELMDESK_SERVER_LIST, static_cast<std::uint8_t>(mManaged.size())};
+    std::vector<char> payload(sizeof(sAgentServerListHead) + sizeof(sAgentServerListEntry) * mManaged.size());
+    const sAgentServerListHead head{{kCategoryHelmdesk, NM_HELMDESK_SERVER_LIST}, static_cast<std::uint8_t>(mManaged.size())};
     std::memcpy(payload.data(), &head, sizeof(head));
     char* out = payload.data() + sizeof(head);
     for (const sManagedServer& record : mManaged)
     {
-        sServerListEntry entry{};
+        sAgentServerListEntry entry{};
         CopyText(entry.serviceName, sizeof(entry.serviceName), record.name);
         CopyText(entry.address, sizeof(entry.address), record.address);
         entry.state = static_cast<std::uint8_t>(record.state);
@@ -201,8 +201,7 @@ void AgentProcess::SendServiceState(PerSocketContext* connection, const std::str
             continue;
         UpdateServiceCtrl(record);
         sServiceStateReply reply{};
-        reply.category = NM_HELMDESK;
-        reply.protocol = eHELMDESK_SERVICE_STATE;
+        reply.root = {kCategoryHelmdesk, NM_HELMDESK_SERVICE_STATE};
         CopyText(reply.serviceName, sizeof(reply.serviceName), record.name);
         reply.state = record.state;
         SendFrame(connection, kTosReply, &reply, sizeof(reply), kReplyVer);

@@ -29,6 +29,8 @@ public:
     static AgentUdpSend* Instance();
 
 private:
+    // The base's own start step is this class's business only: named here so that it stays hidden from callers.
+    using cIocpUdpSend::Initialize;
     enum eDestination
     {
         eDEST_LOGIN,

@@ -94,13 +94,7 @@ bool cLogDemon::ReadIdentity()
         return false;
     }
     if (mOptions.verbose)
-    {
-        std::printf("User Name............: %s \n", mUserName.c_str());
-        std::printf("Host Name............: %s \n", mNetworkParams->hostName.c_str());
-        std::printf("NetBIOS Scope ID.....: %s \n", mNetworkParams->domainName.c_str());
-        std::printf("IP Routing Enabled...: %s \n", "NO");
-        std::printf("WINS Proxy Enabled...: %s \n", "NO");
-    }
+        PrintIdentity(mUserName);
     return true;
 }
 

@@ -15,7 +15,7 @@ class cSQLLog;
 struct sLogDemonOptions
 {
     bool verbose = false; // "-VERBOSE": the start-up information
-    sLogTrace trace;      // "-UDP", "-UDPPACKET", "-UDPFROM"
+    cLinkTrace trace;     // "-UDP", "-UDPPACKET", "-UDPFROM"
 };
 
 class cLogDemon : public cServiceHost

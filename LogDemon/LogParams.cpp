@@ -3,6 +3,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "common/db/Utf8Text.h"
+
 cLogParams::sParam& cLogParams::Next()
 {
     if (mCount >= MAX_PARAMS)
@@ -31,9 +33,19 @@ void cLogParams::Text(std::string_view text, SQLULEN columnSize)
     param.cType = SQL_C_CHAR;
     param.sqlType = SQL_VARCHAR;
     param.columnSize = columnSize;
+    SetText(param, text);
+    param.indicator = param.bufferLength;
+}
+
+void cLogParams::SetText(sParam& param, std::string_view text)
+{
+    if (!IsValidUtf8(text))
+    {
+        param.repaired = ReplaceInvalidUtf8(text);
+        text = param.repaired;
+    }
     param.data = text.empty() ? "" : text.data(); // never a null pointer, which would read as NULL
     param.bufferLength = static_cast<SQLLEN>(text.size());
-    param.indicator = static_cast<SQLLEN>(text.size());
 }
 
 void cLogParams::Int(std::uint32_t value)
@@ -68,10 +80,9 @@ void cLogParams::LongText(std::string_view text)
     sParam& param = Next();
     param.cType = SQL_C_CHAR;
     param.sqlType = SQL_LONGVARCHAR;
-    param.columnSize = text.size();
-    param.data = text.empty() ? "" : text.data(); // never a null pointer, which would read as NULL
-    param.bufferLength = static_cast<SQLLEN>(text.size());
-    param.indicator = SQL_LEN_DATA_AT_EXEC(static_cast<SQLLEN>(text.size()));
+    SetText(param, text);
+    param.columnSize = static_cast<SQLULEN>(param.bufferLength);
+    param.indicator = SQL_LEN_DATA_AT_EXEC(param.bufferLength);
 }
 
 SQLRETURN cLogParams::Bind(SQLHSTMT statement)
@@ -105,11 +116,9 @@ SQLRETURN cLogParams::Execute(SQLHSTMT statement, const char* call)
     {
         const sParam* param = static_cast<const sParam*>(token);
         const SQLRETURN put = SQLPutData(statement, const_cast<void*>(param->data), param->bufferLength);
+        // The call stays open with its diagnostics for the failure log; the pool's reset of the statement ends it.
         if (!SQL_SUCCEEDED(put))
-        {
-            SQLCancel(statement);
             return put;
-        }
     }
     return ret;
 }

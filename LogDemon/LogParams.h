@@ -1,11 +1,13 @@
 #pragma once
 // The parameters of one log procedure call, bound in order onto a statement, and the call itself. Texts point
-// into the record and are bound with their length, so none needs a NUL. Timestamps keep their milliseconds
+// into the record and are bound with their length, so none needs a NUL; a text that is not well-formed UTF-8
+// is bound as a repaired copy. Timestamps keep their milliseconds
 // (column size 23, 3 decimal digits). The message is long text supplied at execution time.
 #include <sql.h>
 #include <sqlext.h>
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "common/log/LogRecords.h"
@@ -41,6 +43,7 @@ private:
         const void* data;
         SQLLEN bufferLength;
         SQLLEN indicator;
+        std::string repaired; // the text's well-formed copy, when the record's is not
         union
         {
             SQL_TIMESTAMP_STRUCT time;
@@ -50,6 +53,8 @@ private:
         } value;
     };
     sParam& Next();
+    // Points the parameter at `text`, or at a repaired copy of it.
+    static void SetText(sParam& param, std::string_view text);
 
     sParam mParams[MAX_PARAMS];
     int mCount = 0;

@@ -1,7 +1,5 @@
 #include "LogDemon/LogRecver.h"
 
-#include <arpa/inet.h>
-
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
@@ -14,11 +12,15 @@
 #include "LogDemon/LogJobTable.h"
 #include "LogDemon/LogRecordView.h"
 #include "LogDemon/SQLLog.h"
+#include "common/Clock.h"
 #include "common/log/LogRecords.h"
-#include "common/net/UdpPacketHeader.h"
+#include "common/net/Sender.h"
 
-cLogRecver::cLogRecver(cSender& sender, sLogTrace trace) : cRecver(sender), mTrace(trace)
+cLogRecver::cLogRecver(cSender& sender, cLinkTrace trace) : cRecver(sender)
 {
+    trace.texts = kLogTraceTexts;
+    sender.SetTrace(trace);
+    SetTrace(trace);
     SetPassPeriod(PASS_PERIOD_MS);
     SetLog([this](const std::string& line) { LinkLine(line); });
 }
@@ -33,8 +35,9 @@ void cLogRecver::SetSQLLog(cSQLLog* sqlLog)
     mSQLLog = sqlLog;
     if (mSQLLog)
     {
-        mSQLLog->SetHandBack([this](std::uint32_t key, PerIoContext* context, std::uint32_t bytes) {
-            PostCompletion(key, context, bytes);
+        // A finished job's context goes back to the pool where the job ends: the pool has its own lock.
+        mSQLLog->SetHandBack([this](std::uint32_t, PerIoContext* context, std::uint32_t) {
+            mIoContextPool->ReleaseIoContext(context);
         });
     }
 }
@@ -59,33 +62,12 @@ void cLogRecver::Shutdown(std::uint32_t waitMs)
 bool cLogRecver::RecvComplete(std::uintptr_t key, PerIoContext* context, std::uint32_t bytes)
 {
     context->offset = bytes;
-    if (mTrace.udpFrom)
-    {
-        const auto* ip = reinterpret_cast<const unsigned char*>(&context->addr.sin_addr.s_addr);
-        std::printf("#Packets: Addr(%d.%d.%d.%d):Port(%d)\n", ip[0], ip[1], ip[2], ip[3], ntohs(context->addr.sin_port));
-    }
-    if (mTrace.udpPacket && bytes >= kUdpHlen)
-    {
-        const UdpPacketHeader header = ReadUdpPacketHeader(context->buffer);
-        std::printf("#Packets: VER:%02x/HLEN:%02x/TOS:%02x/TLEN:%04x/SEQ:%08x\n", header.Ver(), header.Hlen(),
-                    header.tos, header.tlen, header.seq);
-    }
     if (!Enqueue(context))
         WriteLog("Warning - cLogRecver::RecvComplete Method - Overflow I/O Context Buffer.");
     if (!RecvPost(key, mIoContextPool->AllocIoContext(INVALID_SOCKET, IO_REQUEST_RECV)))
     {
         WriteLog("Error - cLogRecver::RecvPost Method - Return value is false.");
         return false;
-    }
-    return true;
-}
-
-bool cLogRecver::CallbackComplete(std::uintptr_t key, PerIoContext* context, std::uint32_t bytes)
-{
-    if (key == context->iParam && bytes == context->offset)
-    {
-        cCSLock lock(mLock);
-        mIoContextPool->ReleaseIoContext(context);
     }
     return true;
 }
@@ -122,12 +104,12 @@ bool cLogRecver::Dispatch(const char* record, std::uint32_t length)
     const sLogJob* job = length > 0 ? FindLogJobOfKind(static_cast<std::uint8_t>(record[0])) : nullptr;
     if (!job)
     {
-        WriteLog("Warning - Unknown Protocol. Throwing 'cLogRecver::BatchComplete' exception.");
+        WriteRecordWarning("Warning - Unknown Protocol. Throwing 'cLogRecver::BatchComplete' exception.");
         return false;
     }
     if (length < job->fixedLength)
     {
-        WriteLog("Warning - cLogRecver::BatchComplete:Logtype(0x%08x) - MsgLen(0x%08x) - Record too short.",
+        WriteRecordWarning("Warning - cLogRecver::BatchComplete:Logtype(0x%08x) - MsgLen(0x%08x) - Record too short.",
                  job->job, length);
         return false;
     }
@@ -141,7 +123,7 @@ bool cLogRecver::Dispatch(const char* record, std::uint32_t length)
         const std::uint32_t entries = view.EntryCount(declared, job->fixedLength, entrySize);
         if (static_cast<std::int64_t>(entries) != declared || job->fixedLength + entries * entrySize != length)
         {
-            WriteLog("Warning - cLogRecver::BatchComplete:Logtype(0x%08x) - MsgLen(0x%08x) - Count(%d) - "
+            WriteRecordWarning("Warning - cLogRecver::BatchComplete:Logtype(0x%08x) - MsgLen(0x%08x) - Count(%d) - "
                      "Entries(%u).",
                      job->job, length, declared, entries);
         }
@@ -153,7 +135,7 @@ bool cLogRecver::SendSQL(const char* record, std::uint32_t length, std::uint32_t
 {
     if (!mIoContextPool || length >= mIoContextPool->GetBufferSize())
     {
-        WriteLog("Error - cLogRecver::SendSQL:Logtype(0x%08x) - MsgLen(0x%08x)", job, length);
+        WriteRecordWarning("Error - cLogRecver::SendSQL:Logtype(0x%08x) - MsgLen(0x%08x)", job, length);
         return false;
     }
     std::lock_guard intake(mIntakeLock);
@@ -183,29 +165,45 @@ void cLogRecver::WriteLog(const char* format, ...)
 {
     va_list args;
     va_start(args, format);
+    WriteLogV(format, args);
+    va_end(args);
+}
+
+void cLogRecver::WriteRecordWarning(const char* format, ...)
+{
+    if (!mRecordLines.Allow(TickMs()))
+        return;
+    va_list args;
+    va_start(args, format);
+    WriteLogV(format, args);
+    va_end(args);
+}
+
+void cLogRecver::PassEnded(std::uint64_t now)
+{
+    const cLineRateLimit::sHeldBack held = mRecordLines.TakeHeldBack(now);
+    if (held.lines > 0)
+        WriteLog("Warning - cLogRecver::BatchComplete - %llu more records dropped for their kind or length, not "
+                 "written one by one",
+                 static_cast<unsigned long long>(held.lines));
+}
+
+void cLogRecver::WriteLogV(const char* format, va_list args)
+{
     va_list measure;
     va_copy(measure, args);
     const int size = std::vsnprintf(nullptr, 0, format, measure);
     va_end(measure);
     if (size < 0)
-    {
-        va_end(args);
         return;
-    }
     std::vector<char> text(static_cast<std::size_t>(size) + 1);
     std::vsnprintf(text.data(), text.size(), format, args);
-    va_end(args);
     cCSLock lock(mLock);
     cDailyLog::WriteWarning(SERVICE_NAME, text.data());
 }
 
 void cLogRecver::LinkLine(const std::string& line)
 {
-    if (line.rfind("Packets:", 0) == 0)
-    {
-        if (mTrace.udp)
-            std::printf("\t%s\n", line.c_str());
-        return;
-    }
+    // Gaps the ring could not hold are warnings as well: the records in them are lost.
     WriteLog("%s", line.c_str());
 }

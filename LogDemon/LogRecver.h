@@ -4,6 +4,7 @@
 // the world servers and agents) becomes one job of the log-database pool; other datagrams only take their
 // place in the order. It also writes the collector's daily warning log.
 #include <atomic>
+#include <cstdarg>
 #include <cstdint>
 #include <mutex>
 
@@ -11,12 +12,9 @@
 
 class cSQLLog;
 
-struct sLogTrace
-{
-    bool udp = false;       // "-UDP": the link's loss and recovery lines
-    bool udpPacket = false; // "-UDPPACKET": every datagram's header
-    bool udpFrom = false;   // "-UDPFROM": every datagram's source
-};
+// The collector's wording of the link's trace lines.
+inline constexpr sLinkTraceTexts kLogTraceTexts{"#Packets: Addr(%d.%d.%d.%d):Port(%d)\n",
+                                                "#Packets: ReSend->Seq(%08x) = %d\n"};
 
 class cLogRecver : public cRecver
 {
@@ -24,11 +22,15 @@ public:
     static constexpr const char* SERVICE_NAME = "LogDemon";
     static constexpr std::uint32_t PASS_PERIOD_MS = 10;
     static constexpr std::uint32_t DRAIN_MS = 10'000;
+    static constexpr std::uint32_t RECORD_LINES_PER_PERIOD = 10;
+    static constexpr std::uint64_t RECORD_LINE_PERIOD_MS = 60'000;
 
-    explicit cLogRecver(cSender& sender, sLogTrace trace = {});
+    // The trace goes to this receiver and to `sender`.
+    explicit cLogRecver(cSender& sender, cLinkTrace trace = {});
     ~cLogRecver() override;
 
-    // The pool that stores the records; set before Initialize. Its finished jobs come back here.
+    // The pool that stores the records; set before Initialize. Its finished jobs are released by the worker
+    // that ends them.
     void SetSQLLog(cSQLLog* sqlLog);
 
     // Waits 50 ms, stops taking records, lets the pool finish the jobs it holds (DRAIN_MS at most; what is
@@ -36,8 +38,6 @@ public:
     void Shutdown(std::uint32_t waitMs) override;
 
     bool RecvComplete(std::uintptr_t key, PerIoContext* context, std::uint32_t bytes) override;
-    // A job handed back by the pool: released when it is the one posted.
-    bool CallbackComplete(std::uintptr_t key, PerIoContext* context, std::uint32_t bytes) override;
 
     // One in-order record; unknown kinds and malformed records are logged and dropped. Whatever goes wrong
     // with one record is logged and costs only that record.
@@ -49,17 +49,25 @@ public:
 
     // One printf-style line in the daily warning log.
     void WriteLog(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // A line that a record's sender causes at will (its kind, its length): at most RECORD_LINES_PER_PERIOD in a
+    // period, the rest counted in one line when the period has ended.
+    void WriteRecordWarning(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
     // Records delivered in order, stored or not.
     std::uint64_t GetDeliveredCount() const { return mDelivered; }
 
+protected:
+    // Writes the count of the record warnings held back, once their period has ended.
+    void PassEnded(std::uint64_t now) override;
+
 private:
     bool Dispatch(const char* record, std::uint32_t length);
+    void WriteLogV(const char* format, va_list args);
     void LinkLine(const std::string& line);
 
-    sLogTrace mTrace;
     cSQLLog* mSQLLog = nullptr;
     std::mutex mIntakeLock; // a job is posted, or intake ends, one at a time
     bool mAccepting = true;
     std::atomic<std::uint64_t> mDelivered{0};
+    cLineRateLimit mRecordLines{RECORD_LINES_PER_PERIOD, RECORD_LINE_PERIOD_MS};
 };

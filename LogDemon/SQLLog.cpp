@@ -159,6 +159,8 @@ void cSQLLog::ReportFailure(const PerIoContext& context, SQLRETURN result, const
                       job, static_cast<int>(static_cast<std::int16_t>(result)), diagnostic.state,
                       static_cast<int>(diagnostic.nativeError), OneLine(diagnostic.message).c_str());
     cDailyLog::WriteFailure(line);
+    // The refused record itself follows, so that nothing the database refused is lost.
+    WriteDroppedRecord(context.iParam, "Refused", context.buffer, context.offset);
 }
 
 void cSQLLog::Abandoned(std::uintptr_t key, PerIoContext* context, std::uint32_t)

@@ -1,13 +1,13 @@
 #pragma once
 // The log-database pool: a request pool whose workers (4 per processor, at most 64) run one stored-procedure
 // call per posted record. A job is a context of the receiver's pool holding a copy of the record, posted with
-// its job code as the key; when it is done it goes back to the receiver, which releases it.
+// its job code as the key; the worker that ends it hands it back to its owner, which releases it there.
 //
 // Jobs wait while the database cannot be reached and are tried again; at most MAX_PENDING_JOBS wait at a time
 // (by default), and a job beyond that is refused, so the caller writes it to the failure log instead. A call
 // that loses the server before anything of the record was stored runs again on a new connection; a call the
-// database refuses is written to the failure log and dropped. An exception while storing a record drops that
-// record only.
+// database refuses is written to the failure log with the whole record and dropped. An exception while storing
+// a record drops that record only.
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -51,7 +51,7 @@ public:
 protected:
     // The record's operation; the entries of one record are stored in one transaction.
     SQLRETURN ExecuteOn(SQLContext& connection, std::uintptr_t key, PerIoContext& context) override;
-    // The refusal's failure-log line.
+    // The refusal's failure-log line, then the record whole.
     void ReportFailure(const PerIoContext& context, SQLRETURN result, const SQLDiagnostic& diagnostic) override;
     // A job still queued when the workers ended: written to the failure log and handed back.
     void Abandoned(std::uintptr_t key, PerIoContext* context, std::uint32_t bytes) override;

@@ -1,11 +1,11 @@
 #include "LogDemon/SQLLogStmt.h"
 
 #include <cstddef>
-#include <cstring>
-#include <iterator>
+#include <type_traits>
 
 #include "LogDemon/LogJobTable.h"
 #include "LogDemon/LogLabels.h"
+#include "common/db/SQLCatalogue.h"
 #include "common/log/LogRecords.h"
 
 // A fixed field of record type R, read from the record's own bytes.
@@ -16,14 +16,6 @@ namespace
 {
 bool Succeeded(SQLRETURN ret) { return ret == SQL_SUCCESS || ret == SQL_SUCCESS_WITH_INFO; }
 
-// "{call NAME(?, ?, ...)}"
-std::string CallText(const char* procedure, int count)
-{
-    std::string text = std::string("{call ") + procedure + "(";
-    for (int i = 0; i < count; ++i)
-        text += i ? ", ?" : "?";
-    return text + ")}";
-}
 } // namespace
 
 SQLRETURN cSQLLogStmt::Run(std::uint32_t job, const cLogRecordView& record)
@@ -56,7 +48,7 @@ SQLRETURN cSQLLogStmt::Call(const char* procedure)
     if (!Succeeded(ret))
         return ret;
     ++mExecutions;
-    ret = mParams.Execute(GetHandle(), CallText(procedure, mParams.Count()).c_str());
+    ret = mParams.Execute(GetHandle(), SQLCallText(procedure, static_cast<std::size_t>(mParams.Count())).c_str());
     if (Succeeded(ret))
         SetExecuted(); // stored: a connection lost after this must not run the record again
     return Drain(ret);
@@ -82,7 +74,7 @@ SQLRETURN cSQLLogStmt::Close(SQLRETURN ret)
 SQLRETURN cSQLLogStmt::Prepare(const char* procedure, int count)
 {
     SQLFreeStmt(GetHandle(), SQL_CLOSE);
-    const std::string call = CallText(procedure, count);
+    const std::string call = SQLCallText(procedure, static_cast<std::size_t>(count));
     return SQLPrepare(GetHandle(), reinterpret_cast<SQLCHAR*>(const_cast<char*>(call.c_str())), SQL_NTS);
 }
 
@@ -356,7 +348,7 @@ SQLRETURN cSQLLogStmt::PostEvent(const cLogRecordView& r)
     mParams.Clear();
     mParams.Timestamp(LOG_FIELD(r, R, time));
     mParams.Int(LOG_FIELD(r, R, serverNo));
-    for (std::size_t i = 0; i < std::size(R{}.value); ++i)
+    for (std::size_t i = 0; i < std::extent_v<decltype(R::value)>; ++i)
         mParams.Int(r.Get<std::uint32_t>(offsetof(R, value) + i * sizeof(std::uint32_t)));
     mParams.Text(LOG_TEXT(r, R, hostName), HOST_NAME_SIZE);
     return Call("GP_POST_EVENT");
@@ -364,9 +356,5 @@ SQLRETURN cSQLLogStmt::PostEvent(const cLogRecordView& r)
 
 bool cSQLLogStmt::IsCommunicationError() const
 {
-    const SQLDiagnostic diagnostic = ReadDiagnostic();
-    // SQLSTATE class 08 is a connection exception; 2006 and 2013 are the server's "gone away" and "lost
-    // connection" errors, which the driver reports under a general state.
-    return diagnostic.present && (std::strncmp(diagnostic.state, "08", 2) == 0 || diagnostic.nativeError == 2006 ||
-                                  diagnostic.nativeError == 2013);
+    return IsConnectionLost(ReadDiagnostic());
 }

@@ -39,7 +39,8 @@ bool cCaptchaUpload::Run(const std::string& dataSource, const std::string& user,
         record->unused = -1; // the procedure's result: anything but 0 is a failure
         session.Statement().SetRecordCapacity(sizeof(sCaptchaRecord));
         const SQLRETURN result =
-            session.StatementAs<cSQLAccountStmt>().CaptchaInsert(reinterpret_cast<char*>(record.get()));
+            LoginAccountRequests().Run(session.Statement(), SQL_SERVER_PROC_CAPTCHA_INSERT,
+                                       reinterpret_cast<char*>(record.get()));
         if (result != SQL_SUCCESS || record->unused != 0)
         {
             error = "GP_CAPTCHA_INSERT failed at line " + std::to_string(entry.line) + ": " + session.LastError();

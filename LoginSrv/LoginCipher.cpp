@@ -1,49 +1,15 @@
 #include "LoginSrv/LoginCipher.h"
 
-#include <cerrno>
-#include <cstdlib>
 #include <sstream>
 #include <type_traits>
 
 #include "common/TextFile.h"
 
-namespace
-{
-// Reads one unsigned number written in hex (with or without 0x) no larger than max.
-bool ParseHex(const std::string& token, std::uint32_t max, std::uint32_t& value)
-{
-    if (token.empty() || token.size() > 10)
-        return false;
-    char* end = nullptr;
-    errno = 0;
-    const unsigned long v = std::strtoul(token.c_str(), &end, 16);
-    if (errno != 0 || end == token.c_str() || *end != '\0' || v > max || token[0] == '-' || token[0] == '+')
-        return false;
-    value = std::uint32_t(v);
-    return true;
-}
-
-std::string StripComments(const std::string& text)
-{
-    std::string out;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line))
-    {
-        if (const auto pos = line.find("//"); pos != std::string::npos)
-            line.erase(pos);
-        out += line;
-        out += '\n';
-    }
-    return out;
-}
-} // namespace
-
 std::optional<sLoginKeyTable> cLoginCipher::ParseKeyTable(const std::string& text, std::string& error)
 {
     sLoginKeyTable table;
     bool haveRows = false, haveMasks = false, haveStart = false;
-    std::istringstream in(StripComments(text));
+    std::istringstream in(StripSlashComments(text));
     std::string key;
     // Reads exactly values.size() hex numbers of at most max into values.
     auto readValues = [&](auto values, std::uint32_t max, bool& seen) {
@@ -57,7 +23,7 @@ std::optional<sLoginKeyTable> cLoginCipher::ParseKeyTable(const std::string& tex
         {
             std::string token;
             std::uint32_t number = 0;
-            if (!(in >> token) || !ParseHex(token, max, number))
+            if (!(in >> token) || !ParseHexToken(token, max, number))
             {
                 error = key + " needs " + std::to_string(values.size()) + " hex values";
                 return false;

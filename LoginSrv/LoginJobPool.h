@@ -16,7 +16,7 @@ public:
     // A job whose result a waiting client is answered with gives up after this long in a database outage.
     static constexpr std::uint32_t OUTAGE_WAIT_MS = 5'000;
 
-    explicit cLoginJobPool(const char* name) : cSQLRequestPool(name, true) {}
+    cLoginJobPool(const char* name, const cSQLCatalogue& catalogue) : cSQLRequestPool(name, true, &catalogue) {}
 
     // Starts the workers and makes one connection, so that an unreachable database or a wrong login fails the
     // start.

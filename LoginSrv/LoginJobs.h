@@ -18,6 +18,7 @@ enum eLoginJob : std::uint32_t
     SQL_CLIENT_PROC_MEMBER_LOGOUT = 8201,
     SQL_CLIENT_PROC_LOGIN_UPDATE = 8202,
     SQL_CLIENT_PROC_COMEIN_GAME = 8203,
+    SQL_SERVER_PROC_CAPTCHA_INSERT = 8204, // never posted: "/INSERT" runs it on its own session
 };
 
 inline bool IsWebJob(std::uint32_t code) { return code >= 4097 && code <= 4100; }

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "LoginSrv/ServerMessages.h"
+#include "common/net/ServerMessages.h"
 #include "common/log/LogRecords.h"
 #include "common/log/LogTimestampNow.h"
 #include "common/net/Sender.h"

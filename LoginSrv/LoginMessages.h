@@ -4,6 +4,8 @@
 // fields get a NUL in their last byte before use.
 #include <cstdint>
 
+#include "common/net/HelmdeskMessages.h"
+
 inline constexpr std::uint16_t kLoginPort = 14400;
 
 // Frame kinds (TOS) of the login link.
@@ -17,7 +19,6 @@ enum eLoginTos : std::uint8_t
 };
 
 inline constexpr std::uint8_t kCategoryUser = 2;     // NM_USER
-inline constexpr std::uint8_t kCategoryHelmdesk = 14; // NM_HELMDESK
 
 enum eUserProtocol : std::uint8_t
 {
@@ -31,14 +32,6 @@ enum eUserProtocol : std::uint8_t
     NM_USER_SERVER_CHOICE_RESULT = 9,
     NM_USER_SESSION_ENDED = 33,
     NM_USER_END_SESSION_REQ = 34,
-};
-
-enum eHelmdeskProtocol : std::uint8_t
-{
-    NM_HELMDESK_PING = 0,
-    NM_HELMDESK_PING_REPLY = 1,
-    NM_HELMDESK_LOGIN_MODE_0 = 8,
-    NM_HELMDESK_LOGIN_MODE_3 = 11,
 };
 
 // Codes of NM_USER 4 and 9 replies that the login server chooses itself (others come from the databases).
@@ -145,24 +138,6 @@ struct sHandOver
 };
 static_assert(sizeof(sHandOver) == 6);
 
-// NM_HELMDESK 0: ping with an echo value
-struct sConsolePing
-{
-    sMsgRoot root;
-    std::uint32_t echo;
-};
-static_assert(sizeof(sConsolePing) == 6);
-
-// NM_HELMDESK 1: the ping reply with the login mode
-struct sConsolePingReply
-{
-    sMsgRoot root;
-    std::uint32_t echo;
-    std::uint32_t zero1;
-    std::uint32_t loginMode;
-    std::uint32_t zero2;
-};
-static_assert(sizeof(sConsolePingReply) == 18);
 #pragma pack(pop)
 
 inline constexpr std::uint32_t kMaxServers = 22;

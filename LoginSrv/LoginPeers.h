@@ -9,6 +9,14 @@
 #include "common/IoContextPool.h"
 #include "common/net/SocketContextPool.h"
 
+// The three counts of a context pool.
+struct sContextCounts
+{
+    std::uint32_t busy = 0;
+    std::uint32_t free = 0;
+    std::uint32_t total = 0;
+};
+
 class iLoginPeers
 {
 public:
@@ -28,4 +36,8 @@ public:
                            const std::string& text) = 0;
     virtual bool LogConcurrent(std::uint32_t server, std::uint32_t minimum, std::uint32_t maximum,
                                const std::string& text) = 0;
+
+    // The context pools of the link's sender and receiver (zero for a part that does not run), for the lines
+    // that follow a fault of the frame phase.
+    virtual void GetLinkContextCounts(sContextCounts& sender, sContextCounts& recver) = 0;
 };

@@ -3,7 +3,9 @@
 #include <arpa/inet.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <string_view>
 #include <thread>
 
 #include "LoginSrv/LoginMessages.h"
@@ -186,6 +188,23 @@ bool cLoginProcess::CallbackComplete(PerSocketContext* connection, PerIoContext*
     return true;
 }
 
+void cLoginProcess::LogLinkContextCounts()
+{
+    sContextCounts counts[2];
+    mPeers.GetLinkContextCounts(counts[0], counts[1]);
+    const char* parts[2] = {"cSender", "cRecver"};
+    for (int i = 0; i < 2; ++i)
+    {
+        char line[192];
+        std::snprintf(line, sizeof(line),
+                      "Caught 'BackendThreadProc'. Reference 'cLoginProcess::BackendThreadProc' - %s - I/O Context "
+                      "PagedPool(=%d) NonePagedPool(=%d) WorkingSetSize(=%d)",
+                      parts[i], static_cast<int>(counts[i].busy), static_cast<int>(counts[i].free),
+                      static_cast<int>(counts[i].total));
+        LogLine(line);
+    }
+}
+
 void cLoginProcess::BackendThread()
 {
     auto guarded = [this](const char* phase, auto&& body) {
@@ -197,6 +216,8 @@ void cLoginProcess::BackendThread()
         {
             LogLine(std::string("Caught 'BackendThreadBegin' exception type: '") + text +
                     "'. Throwing 'cLoginProcess::" + phase + "' exception");
+            if (std::string_view(phase) == "BackendThreadProc")
+                LogLinkContextCounts();
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
             throw;
         }

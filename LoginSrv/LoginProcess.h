@@ -32,6 +32,8 @@ struct sLoginProcessSettings
 class cLoginProcess : public cIocpServer, private iServerEvents
 {
 public:
+    // The counts of the link's context pools, logged after a text exception of the frame phase.
+    void LogLinkContextCounts();
     static constexpr std::uint64_t SESSION_REFRESH_MS = 90'000;
     static constexpr std::uint64_t CONCURRENT_MS = 600'000;
     static constexpr std::uint64_t FRAME_MS = 16;

@@ -4,7 +4,7 @@
 
 #include "LoginSrv/LoginProcess.h"
 #include "LoginSrv/LoginTrace.h"
-#include "LoginSrv/ServerMessages.h"
+#include "common/net/ServerMessages.h"
 
 cLoginRecver::cLoginRecver(cSender& sender, cLoginProcess& process) : cRecver(sender), mProcess(process) {}
 

@@ -5,7 +5,7 @@
 #include "LoginSrv/LoginMessages.h"
 #include "LoginSrv/LoginProcess.h"
 #include "LoginSrv/LoginTrace.h"
-#include "LoginSrv/ServerMessages.h"
+#include "common/net/ServerMessages.h"
 #include "LoginSrv/TextField.h"
 #include "common/Clock.h"
 #include "common/net/NetAddress.h"

@@ -51,8 +51,12 @@ int cLoginSrv::Initialize(int /*argc*/, char** /*argv*/)
             TracePrint("\nGetNetworkParams (%d): %s\n", 0, "the host name cannot be read");
         return 1;
     }
-    Verbose("\nUser Name............: %s \n", mUserName.c_str());
-    Verbose("Host Name............: %s \n", mNetworkParams->hostName.c_str());
+    if (gLoginTrace.verbose)
+    {
+        TracePrint("\n");
+        PrintIdentity(mUserName);
+        TracePrint("\n");
+    }
 
     const std::string module = GetModuleFileName();
     const sConfigLocation location = LocateConfig(module);
@@ -105,7 +109,13 @@ int cLoginSrv::StartParts(const sLoginConfig& config, const sLoginSecrets& secre
 
     // Datagrams travel to the world servers (GAME_PORT) and the log collector (LOG_PORT); resend requests come
     // back to the receiver's endpoint (LOGIN_BROADCAST_RECV with LOGIN_PORT).
+    cLinkTrace trace;
+    trace.udp = gLoginTrace.udp;
+    trace.udpPacket = gLoginTrace.udpPacket;
+    trace.udpFrom = gLoginTrace.udpFrom;
+    trace.texts = {"#Recver::RecvComplete - Addr(%d.%d.%d.%d):Port(%d)\n", kLinkTraceTexts.resend};
     mSender = std::make_unique<cSender>(std::vector<std::uint16_t>{config.gamePort, config.logPort}, config.loginPort);
+    mSender->SetTrace(trace);
     if (!mSender->Initialize(config.broadcastSend.c_str(), config.broadcastRecv.c_str(), UDP_THREADS, UDP_BUFFER))
         return 1;
     mLink = std::make_unique<cLoginLink>(*mSender, config.gamePort, config.logPort, mNetworkParams->hostName);
@@ -142,11 +152,10 @@ int cLoginSrv::StartParts(const sLoginConfig& config, const sLoginSecrets& secre
         mRecver->SetPeerNetworks(peers);
     }
     // The login server logs no loss lines, it only traces them (-UDP); the receiver's other lines are logged.
+    mRecver->SetTrace(trace);
     mRecver->SetLog([this](const std::string& line) {
         if (line.rfind("Packets: Loss", 0) != 0)
             LogText(line);
-        else if (gLoginTrace.udp)
-            TracePrint("\t%s\n", line.c_str());
     });
     if (!mRecver->Initialize(config.broadcastRecv.c_str(), config.loginPort, UDP_THREADS, UDP_BUFFER))
         return 1;
@@ -201,4 +210,13 @@ bool cLoginSrv::LogConcurrent(std::uint32_t server, std::uint32_t minimum, std::
                               const std::string& text)
 {
     return mLink && mLink->LogConcurrent(server, minimum, maximum, text);
+}
+
+void cLoginSrv::GetLinkContextCounts(sContextCounts& sender, sContextCounts& recver)
+{
+    sender = recver = {};
+    if (mSender)
+        mSender->GetIoContextCount(sender.busy, sender.free, sender.total);
+    if (mRecver)
+        mRecver->GetIoContextCount(recver.busy, recver.free, recver.total);
 }

@@ -56,6 +56,7 @@ public:
                    const std::string& text) override;
     bool LogConcurrent(std::uint32_t server, std::uint32_t minimum, std::uint32_t maximum,
                        const std::string& text) override;
+    void GetLinkContextCounts(sContextCounts& sender, sContextCounts& recver) override;
 
 protected:
     void StopParts() override;

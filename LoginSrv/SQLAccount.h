@@ -5,11 +5,8 @@
 class cSQLAccount : public cLoginJobPool
 {
 public:
-    cSQLAccount() : cLoginJobPool("cSQLAccount") {}
+    cSQLAccount();
     ~cSQLAccount() override { Shutdown(); }
 
     SQLContext* CreateConnection() override;
-
-protected:
-    SQLRETURN Execute(cSQLStatement& statement, PerIoContext& context) override;
 };

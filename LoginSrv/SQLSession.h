@@ -27,7 +27,6 @@ public:
 
     // The statement given to Open; SetRecordCapacity is the caller's.
     cSQLStatement& Statement() { return *mStatement; }
-    template <class T> T& StatementAs() { return static_cast<T&>(*mStatement); }
     std::string LastError() const;
 
 private:

@@ -5,11 +5,8 @@
 class cSQLWeb : public cLoginJobPool
 {
 public:
-    cSQLWeb() : cLoginJobPool("cSQLWeb") {}
+    cSQLWeb();
     ~cSQLWeb() override { Shutdown(); }
 
     SQLContext* CreateConnection() override;
-
-protected:
-    SQLRETURN Execute(cSQLStatement& statement, PerIoContext& context) override;
 };

@@ -3,41 +3,35 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "LoginSrv/LoginJobs.h"
 #include "LoginSrv/PasswordHash.h"
 
-using namespace sqlrec;
-
-// 4097 GameLogin_SessionLog_Proc: +0 text32 in id; P2 the constant 1; +33 text20 in address; +54 text4 in key;
-// +59 u8 in mode-0 flag; +60 i32 out value; +64 i32 out member; +68 i8 out level; +72 i32 out age; +76 i32 out pc
-SQLRETURN cSQLWebStmt::Launcher(char* record)
+namespace
 {
-    using J = sWebLauncherJob;
-    static constexpr SQLField kFirst[] = {In(offsetof(J, accountId), text(32))};
-    static constexpr SQLField kKind[] = {In(0, i32)};
-    static constexpr SQLField kRest[] = {
-        In(offsetof(J, address), text(20)), In(offsetof(J, launcherKey), text(4)), In(offsetof(J, mode0), u8),
-        Out(offsetof(J, retValue), i32),    Out(offsetof(J, memberIdx), i32),      Out(offsetof(J, level), i8),
-        Out(offsetof(J, age), i32),         Out(offsetof(J, pcBang), i32)};
+// The launcher check's second parameter is the constant 1, between the record's first and its other fields.
+SQLRETURN Launcher(const SQLRequest& request, SQLJob& job)
+{
+    static const std::string kText = SQLCallText(request.procedure, request.params.size() + 1);
     std::int32_t kind = 1;
-    cSQLCall call(*this, record);
-    call.Bind(kFirst);
-    call.Bind(kKind, reinterpret_cast<char*>(&kind), 2);
-    call.Bind(kRest, nullptr, 3);
-    const SQLRETURN result = call.ExecDirect("{call GameLogin_SessionLog_Proc( ?, ?, ?, ?, ?, ?, ?, ?, ?, ? )}");
+    cSQLCall call(job.statement, job.record);
+    call.Bind(request.params.first(1));
+    call.Bind(SQL_FIELDS(::sqlrec::In(0, ::sqlrec::i32)), reinterpret_cast<char*>(&kind), 2);
+    call.Bind(request.params.subspan(1), nullptr, 3);
+    const SQLRETURN result = call.ExecDirect(kText.c_str());
     return SQL_SUCCEEDED(result) ? call.Drain(result) : result;
 }
 
-namespace
-{
+// sp_password_get: the account's stored text, NULL for an unknown account.
 struct sPasswordLookup
 {
     char accountId[21];
     char stored[cPasswordHash::MAX_TEXT + 1];
 };
 
+// sp_password_rehash: the new text replaces the old one if that is still stored; result 1 when it did.
 struct sPasswordRehash
 {
     char accountId[21];
@@ -46,95 +40,96 @@ struct sPasswordRehash
     std::int32_t result;
 };
 
+struct sMatchedText
+{
+    char text[cPasswordHash::MAX_TEXT + 1];
+};
+
 template <std::size_t N> void Put(char (&field)[N], std::string_view text)
 {
     const std::size_t length = std::min(text.size(), N - 1);
     std::memcpy(field, text.data(), length);
     field[length] = '\0';
 }
-} // namespace
 
-// sp_password_get: text20 in id, text255 out stored (NULL for an unknown account); sp_password_rehash: text20 in
-// id, text255 in old, text255 in new, i32 out stored (1) or not (0)
-SQLRETURN cSQLWebStmt::MatchedText(const char* accountId, const char* password, std::string& matched)
+// The stored text the account's password matched (checked here; the password never goes to the database), stored
+// anew with today's parameters first when it was stale; empty when there is no match.
+SQLRETURN MatchedText(cSQLStatement& statement, const sWebLoginJob& login, std::string& matched)
 {
-    static constexpr SQLField kGet[] = {In(offsetof(sPasswordLookup, accountId), text(20)),
-                                        Out(offsetof(sPasswordLookup, stored), text(cPasswordHash::MAX_TEXT))};
+    static const std::string kGet = SQLCallText("sp_password_get", 2);
+    static const std::string kRehash = SQLCallText("sp_password_rehash", 4);
     sPasswordLookup lookup{};
-    Put(lookup.accountId, accountId);
-    SQLRETURN result = RunProcedure(*this, "{call sp_password_get(?, ?)}", reinterpret_cast<char*>(&lookup), kGet);
+    Put(lookup.accountId, login.accountId);
+    SQLRETURN result =
+        RunProcedure(statement, kGet.c_str(), reinterpret_cast<char*>(&lookup),
+                     SQL_FIELDS(SQL_IN(sPasswordLookup, accountId), SQL_OUT(sPasswordLookup, stored)));
     if (!SQL_SUCCEEDED(result))
         return result;
     const std::string stored(lookup.stored);
-    const std::string_view given(password, ::strnlen(password, sizeof(sWebLoginJob::password)));
+    const std::string_view given(login.password, ::strnlen(login.password, sizeof(login.password)));
     const cPasswordHash::sCheck check = cPasswordHash::Verify(stored, given);
     matched = check.match ? stored : std::string{};
     if (!check.stale)
         return result;
-    static constexpr SQLField kRehash[] = {In(offsetof(sPasswordRehash, accountId), text(20)),
-                                           In(offsetof(sPasswordRehash, old), text(cPasswordHash::MAX_TEXT)),
-                                           In(offsetof(sPasswordRehash, fresh), text(cPasswordHash::MAX_TEXT)),
-                                           Out(offsetof(sPasswordRehash, result), i32)};
     const std::string fresh = cPasswordHash::Make(given);
     if (fresh.empty())
         return result;
     sPasswordRehash rehash{};
-    Put(rehash.accountId, accountId);
+    Put(rehash.accountId, login.accountId);
     Put(rehash.old, stored);
     Put(rehash.fresh, fresh);
-    result = RunProcedure(*this, "{call sp_password_rehash(?, ?, ?, ?)}", reinterpret_cast<char*>(&rehash), kRehash);
+    result = RunProcedure(statement, kRehash.c_str(), reinterpret_cast<char*>(&rehash),
+                          SQL_FIELDS(SQL_IN(sPasswordRehash, accountId), SQL_IN(sPasswordRehash, old),
+                                     SQL_IN(sPasswordRehash, fresh), SQL_OUT(sPasswordRehash, result)));
     if (SQL_SUCCEEDED(result) && rehash.result == 1)
         matched = fresh;
     return result;
 }
 
-SQLRETURN cSQLWebStmt::PasswordCall(char* record, const char* callText, std::span<const SQLField> first,
-                                    std::span<const SQLField> rest)
+// sp_member_check and sp_member_login_ver2: the declared fields, with the stored text the password matched (empty
+// when none did) bound in place of the password.
+SQLRETURN PasswordChecked(const SQLRequest& request, SQLJob& job)
 {
-    const auto& job = *reinterpret_cast<const sWebLoginJob*>(record);
     std::string matched;
-    const SQLRETURN checked = MatchedText(job.accountId, job.password, matched);
+    const SQLRETURN checked = MatchedText(job.statement, *reinterpret_cast<const sWebLoginJob*>(job.record), matched);
     if (!SQL_SUCCEEDED(checked))
         return checked;
-    char text[cPasswordHash::MAX_TEXT + 1] = {};
-    Put(text, matched);
-    static constexpr SQLField kMatched[] = {In(0, sqlrec::text(cPasswordHash::MAX_TEXT))};
-    cSQLCall call(*this, record);
-    call.Bind(first);
-    call.Bind(kMatched, text, static_cast<SQLUSMALLINT>(first.size() + 1));
-    call.Bind(rest, nullptr, static_cast<SQLUSMALLINT>(first.size() + 2));
-    const SQLRETURN result = call.ExecDirect(callText);
+    sMatchedText text{};
+    Put(text.text, matched);
+    cSQLCall call(job.statement, job.record);
+    for (std::size_t i = 0; i < request.params.size(); ++i)
+    {
+        const auto number = static_cast<SQLUSMALLINT>(i + 1);
+        if (request.params[i].offset == offsetof(sWebLoginJob, password))
+            call.Bind(SQL_FIELDS(SQL_IN(sMatchedText, text)), reinterpret_cast<char*>(&text), number);
+        else
+            call.Bind(request.params.subspan(i, 1), nullptr, number);
+    }
+    const SQLRETURN result = call.ExecDirect(request.callText);
     return SQL_SUCCEEDED(result) ? call.Drain(result) : result;
 }
+} // namespace
 
-// 4098 sp_member_check: +0 i32 out member; +4 text20 in id; the matched stored text in place of the password
-// (+25); +46 text4 in code; +72 i8 out level; +73 u8 in mode-0 flag; +76 i32 out error
-SQLRETURN cSQLWebStmt::LoginCode(char* record)
+const cSQLCatalogue& LoginWebRequests()
 {
-    using J = sWebLoginJob;
-    static constexpr SQLField kFirst[] = {Out(offsetof(J, memberIdx), i32), In(offsetof(J, accountId), text(20))};
-    static constexpr SQLField kRest[] = {In(offsetof(J, code), text(4)), Out(offsetof(J, level), i8),
-                                         In(offsetof(J, mode0), u8), Out(offsetof(J, errorCode), i32)};
-    return PasswordCall(record, "{call sp_member_check(?, ?, ?, ?, ?, ?, ?)}", kFirst, kRest);
-}
-
-// 4099 sp_member_login_ver2: +0 i32 out member; +4 text20 in id; the matched stored text in place of the password
-// (+25); +46 text4 in code; +51 text20 in address; +72 i8 out level; +73 u8 in mode-0 flag; +76 i32 out error;
-// +80 i32 out age; +84 i32 out pc
-SQLRETURN cSQLWebStmt::Login(char* record)
-{
-    using J = sWebLoginJob;
-    static constexpr SQLField kFirst[] = {Out(offsetof(J, memberIdx), i32), In(offsetof(J, accountId), text(20))};
-    static constexpr SQLField kRest[] = {In(offsetof(J, code), text(4)),  In(offsetof(J, address), text(20)),
-                                         Out(offsetof(J, level), i8),     In(offsetof(J, mode0), u8),
-                                         Out(offsetof(J, errorCode), i32), Out(offsetof(J, age), i32),
-                                         Out(offsetof(J, pcBang), i32)};
-    return PasswordCall(record, "{call sp_member_login_ver2(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)}", kFirst, kRest);
-}
-
-// 4100 TP_SMS_insert: +0 text31 in the text
-SQLRETURN cSQLWebStmt::Sms(char* record)
-{
-    static constexpr SQLField kParams[] = {In(0, text(31))};
-    return RunProcedure(*this, "{call TP_SMS_insert(?)}", record, kParams);
+    using L = sWebLauncherJob;
+    using W = sWebLoginJob;
+    static const cSQLCatalogue catalogue{
+        {SQL_WEB_PROC_LAUNCHER, "GameLogin_SessionLog_Proc",
+         SQL_FIELDS(SQL_IN(L, accountId), SQL_IN(L, address), SQL_IN(L, launcherKey), SQL_IN(L, mode0),
+                    SQL_OUT(L, retValue), SQL_OUT(L, memberIdx), SQL_OUT(L, level), SQL_OUT(L, age),
+                    SQL_OUT(L, pcBang)),
+         0, {}, {}, Launcher},
+        {SQL_WEB_PROC_LOGIN_CODE, "sp_member_check",
+         SQL_FIELDS(SQL_OUT(W, memberIdx), SQL_IN(W, accountId), SQL_IN(W, password), SQL_IN(W, code),
+                    SQL_OUT(W, level), SQL_IN(W, mode0), SQL_OUT(W, errorCode)),
+         0, {}, {}, PasswordChecked},
+        {SQL_WEB_PROC_LOGIN, "sp_member_login_ver2",
+         SQL_FIELDS(SQL_OUT(W, memberIdx), SQL_IN(W, accountId), SQL_IN(W, password), SQL_IN(W, code),
+                    SQL_IN(W, address), SQL_OUT(W, level), SQL_IN(W, mode0), SQL_OUT(W, errorCode),
+                    SQL_OUT(W, age), SQL_OUT(W, pcBang)),
+         0, {}, {}, PasswordChecked},
+        {SQL_WEB_PROC_TP_SMS, "TP_SMS_insert", SQL_FIELDS(SQL_IN(sSmsJob, text))},
+    };
+    return catalogue;
 }

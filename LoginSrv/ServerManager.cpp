@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "LoginSrv/ServerMessages.h"
+#include "common/net/ServerMessages.h"
 
 namespace
 {

@@ -55,7 +55,15 @@ void WriteCrashRecord(const char* name, const CrashContext& context, const Crash
     WriteLine(file, "ParameterCount: ", context.exception.parameterCount, false);
     for (std::uint32_t i = 0; i < context.exception.parameterCount && i < 2; ++i)
         WriteLine(file, "Parameter: ", context.exception.parameters[i], true);
-    WriteLine(file, "FaultAddress: ", context.faultAddress, true);
+    if (context.sent)
+    {
+        WriteLine(file, "SentByProcess: ", static_cast<std::uint64_t>(context.senderProcessId), false);
+        WriteLine(file, "SentByUser: ", context.senderUserId, false);
+    }
+    else
+    {
+        WriteLine(file, "FaultAddress: ", context.faultAddress, true);
+    }
     if (context.exceptionType != nullptr)
     {
         cSignalSafeText type(line, sizeof(line));

@@ -80,7 +80,7 @@ PerIoContext* cIoContextPool::AllocIoContext(SOCKET socket, std::uint32_t reques
     return context;
 }
 
-void cIoContextPool::ReleaseIoContext(PerIoContext* context, bool destroy)
+void cIoContextPool::ReleaseIoContext(PerIoContext* context, bool destroy, std::uint32_t* leftover)
 {
     // The record belongs to the caller until it is unlinked, so the overflow check and the owner's dump (which
     // may take the owner's own locks) run before the pool lock is taken.
@@ -95,6 +95,17 @@ void cIoContextPool::ReleaseIoContext(PerIoContext* context, bool destroy)
         if (dump)
             dump(*context);
         throw kOverflow;
+    }
+    if (mLeftoverCheck && leftover)
+    {
+        // Bytes past the used part would reach the next user as fields it did not write.
+        for (std::uint32_t i = static_cast<std::uint32_t>(used); i < context->length; ++i)
+        {
+            if (context->buffer[i] == 0)
+                continue;
+            context->buffer[i] = 0;
+            ++*leftover;
+        }
     }
     cCSLock lock(mLock);
     std::memset(context->buffer, 0, static_cast<std::size_t>(used));

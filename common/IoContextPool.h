@@ -52,8 +52,10 @@ public:
     PerIoContext* AllocIoContext(SOCKET socket, std::uint32_t requestType);
     PerIoContext* AllocIoContext(SOCKET socket, std::uint32_t requestType, const sockaddr_in& addr);
 
-    // destroy = true frees the record instead of keeping it for reuse.
-    void ReleaseIoContext(PerIoContext* context, bool destroy = false);
+    // destroy = true frees the record instead of keeping it for reuse. With the leftover check on and a counter
+    // given, the non-zero bytes past the used part (written beyond what the record counted as used) are zeroed
+    // and their number added to the counter.
+    void ReleaseIoContext(PerIoContext* context, bool destroy = false, std::uint32_t* leftover = nullptr);
 
     void GetIoContextCount(std::uint32_t& busy, std::uint32_t& free, std::uint32_t& total);
 
@@ -62,6 +64,8 @@ public:
     // At most this many free records are kept for reuse (0: all); a record released beyond it is freed, so a burst
     // gives its memory back.
     void SetMaxFree(std::uint32_t maxFree);
+    // Off by default: the check reads every buffer whole at each release.
+    void SetLeftoverCheck(bool on) { mLeftoverCheck = on; }
 
 private:
     PerIoContext* NewIoContext();
@@ -78,4 +82,5 @@ private:
     std::uint32_t mTotalCount = 0;
     std::uint32_t mMaxFree = 0;
     OverflowDump mOverflowDump;
+    bool mLeftoverCheck = false;
 };

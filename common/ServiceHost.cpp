@@ -1,5 +1,6 @@
 #include "common/ServiceHost.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <mutex>
@@ -11,9 +12,11 @@
 
 namespace
 {
-// Guards the process object against being deleted while a control handler is still using it.
+// Guards the process object against being deleted while a control handler is still using it. The handlers hold it
+// through the whole stop, so the process's own threads read the pointer without it: a part that looks the process
+// up while the stop waits for that part would otherwise never return.
 std::recursive_mutex gProcessLock;
-cServiceHost* gProcess = nullptr;
+std::atomic<cServiceHost*> gProcess = nullptr;
 
 constexpr int RUN_PASS_MS = 100;
 
@@ -34,14 +37,13 @@ cServiceHost::cServiceHost()
 cServiceHost::~cServiceHost()
 {
     std::lock_guard lock(gProcessLock);
-    if (gProcess == this)
-        gProcess = nullptr;
+    cServiceHost* self = this;
+    gProcess.compare_exchange_strong(self, nullptr);
 }
 
 cServiceHost* cServiceHost::Process()
 {
-    std::lock_guard lock(gProcessLock);
-    return gProcess;
+    return gProcess.load();
 }
 
 void cServiceHost::Stop()
@@ -116,7 +118,7 @@ void cServiceHost::ServiceCtrlHandler(std::uint32_t control)
 {
     std::lock_guard lock(gProcessLock);
     if (gProcess != nullptr)
-        gProcess->ServiceControl(control);
+        gProcess.load()->ServiceControl(control);
 }
 
 bool cServiceHost::ConsoleCtrlHandler(std::uint32_t event)
@@ -131,7 +133,7 @@ bool cServiceHost::ConsoleCtrlHandler(std::uint32_t event)
     case CTRL_CLOSE_EVENT:
     case CTRL_LOGOFF_EVENT:
     case CTRL_SHUTDOWN_EVENT:
-        gProcess->Stop();
+        gProcess.load()->Stop();
         return true;
     default:
         return false;

@@ -39,7 +39,7 @@ protected:
     void Connect(cAgentConsole& console)
     {
         ASSERT_TRUE(console.Connect("127.0.0.1", mAgent->GetListenPort()));
-        ASSERT_TRUE(console.Command(eHELMDESK_SERVER_LIST_REQ));
+        ASSERT_TRUE(console.Command(NM_HELMDESK_SERVER_LIST_REQ));
         ASSERT_TRUE(console.ReadList()) << console.LastError();
     }
 
@@ -64,7 +64,7 @@ TEST_F(AgentFrames, ServerListCarriesEveryManagedServerInConfigurationOrder)
     Start();
     cAgentConsole console;
     ASSERT_TRUE(console.Connect("127.0.0.1", mAgent->GetListenPort()));
-    ASSERT_TRUE(console.Command(eHELMDESK_SERVER_LIST_REQ));
+    ASSERT_TRUE(console.Command(NM_HELMDESK_SERVER_LIST_REQ));
     std::uint16_t tlen = 0;
     const auto list = console.ReadList(&tlen);
     ASSERT_TRUE(list) << console.LastError();
@@ -88,19 +88,19 @@ TEST_F(AgentFrames, StateQueriesAnswerOnlyExactManagedNames)
     Connect(console);
     // Another letter case, an unmanaged name, a name with no end inside its slot, and another protocol of the
     // category: none is answered, and the connection stays.
-    ASSERT_TRUE(console.Command(eHELMDESK_SERVICE_STATE_REQ, "gameserver"));
-    ASSERT_TRUE(console.Command(eHELMDESK_SERVICE_STATE_REQ, "Unknown"));
-    ASSERT_TRUE(console.SendFrame(kTosConsole, std::string{char(NM_HELMDESK), char(eHELMDESK_SERVICE_STATE_REQ)} +
+    ASSERT_TRUE(console.Command(NM_HELMDESK_SERVICE_STATE_REQ, "gameserver"));
+    ASSERT_TRUE(console.Command(NM_HELMDESK_SERVICE_STATE_REQ, "Unknown"));
+    ASSERT_TRUE(console.SendFrame(kTosConsole, std::string{char(kCategoryHelmdesk), char(NM_HELMDESK_SERVICE_STATE_REQ)} +
                                                    std::string(300, 'G')));
     ASSERT_TRUE(console.Command(99));
-    ASSERT_TRUE(console.Command(eHELMDESK_SERVICE_STATE_REQ, "GameServer"));
+    ASSERT_TRUE(console.Command(NM_HELMDESK_SERVICE_STATE_REQ, "GameServer"));
     const auto reply = console.ReadState();
     ASSERT_TRUE(reply) << console.LastError();
     EXPECT_STREQ(reply->serviceName, "GameServer");
     EXPECT_EQ(reply->state, 0u) << "a failed query keeps the record's state";
     // A name sent without its NUL ends at the frame's end.
     ASSERT_TRUE(console.SendFrame(kTosConsole,
-                                  std::string{char(NM_HELMDESK), char(eHELMDESK_SERVICE_STATE_REQ)} + "LoginServer"));
+                                  std::string{char(kCategoryHelmdesk), char(NM_HELMDESK_SERVICE_STATE_REQ)} + "LoginServer"));
     const auto unterminated = console.ReadState();
     ASSERT_TRUE(unterminated) << console.LastError();
     EXPECT_STREQ(unterminated->serviceName, "LoginServer");
@@ -143,7 +143,7 @@ TEST_F(AgentFrames, DataFramesDoNotKeepAConnectionOpen)
     cAgentConsole console;
     Connect(console);
     mClock.Advance(120'000);
-    ASSERT_TRUE(console.Command(eHELMDESK_SERVER_LIST_REQ));
+    ASSERT_TRUE(console.Command(NM_HELMDESK_SERVER_LIST_REQ));
     ASSERT_TRUE(console.ReadList()) << console.LastError();
     mClock.Advance(60'001);
     EXPECT_TRUE(console.WaitClosed());
@@ -159,7 +159,7 @@ TEST_F(AgentFrames, AKeepAliveEverySixtySecondsKeepsTheConnection)
         mClock.Advance(60'000);
         ASSERT_TRUE(console.SendKeepAlive());
         // The list reply proves the keep-alive before it was taken and the connection is still there.
-        ASSERT_TRUE(console.Command(eHELMDESK_SERVER_LIST_REQ));
+        ASSERT_TRUE(console.Command(NM_HELMDESK_SERVER_LIST_REQ));
         ASSERT_TRUE(console.ReadList()) << "round " << round << ": " << console.LastError();
     }
     mClock.Advance(180'001);
@@ -173,7 +173,7 @@ TEST_F(AgentFrames, PeersOutsideTheOperatorListAreRefusedAndLogged)
     // The reset may already come with the connect.
     if (console.Connect("127.0.0.1", mAgent->GetListenPort()))
     {
-        console.Command(eHELMDESK_SERVER_LIST_REQ);
+        console.Command(NM_HELMDESK_SERVER_LIST_REQ);
         EXPECT_FALSE(console.ReadFrame()) << "a refused peer gets no reply";
     }
     ASSERT_TRUE(mLogs.WaitFor("Refused a console connection from 127.0.0.1:"));

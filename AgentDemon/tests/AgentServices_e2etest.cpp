@@ -103,7 +103,7 @@ TEST_F(AgentServices, ListsManagedServicesWithTheStatesFoundAtStart)
 {
     StartDirectly("GameServer2");
     StartAgent();
-    ASSERT_TRUE(mConsole.Command(eHELMDESK_SERVER_LIST_REQ));
+    ASSERT_TRUE(mConsole.Command(NM_HELMDESK_SERVER_LIST_REQ));
     const auto list = mConsole.ReadList();
     ASSERT_TRUE(list) << mConsole.LastError();
     ASSERT_EQ(list->size(), 4u);
@@ -119,7 +119,7 @@ TEST_F(AgentServices, ListsManagedServicesWithTheStatesFoundAtStart)
 TEST_F(AgentServices, StartsAndStopsAManagedService)
 {
     StartAgent();
-    ASSERT_TRUE(mConsole.Command(eHELMDESK_START_SERVICE_REQ, "GameServer1"));
+    ASSERT_TRUE(mConsole.Command(NM_HELMDESK_START_SERVICE_REQ, "GameServer1"));
     ASSERT_TRUE(mLogs.WaitFor("GameServer1 - The start of the server has been completed."));
     std::int32_t pid = 0;
     EXPECT_EQ(State("GameServer1", &pid), SERVICE_RUNNING);
@@ -129,7 +129,7 @@ TEST_F(AgentServices, StartsAndStopsAManagedService)
     EXPECT_TRUE(mLogs.Has("GameServer1 - Start requested by 127.0.0.1:"));
     EXPECT_TRUE(mLogs.Has("GameServer1 - Attempt to start the service."));
 
-    ASSERT_TRUE(mConsole.Command(eHELMDESK_STOP_SERVICE_REQ, "GameServer1"));
+    ASSERT_TRUE(mConsole.Command(NM_HELMDESK_STOP_SERVICE_REQ, "GameServer1"));
     ASSERT_TRUE(mLogs.WaitFor("GameServer1 - The stop of the server has been completed."));
     EXPECT_TRUE(mLogs.Has("GameServer1 - Stop requested by 127.0.0.1:"));
     EXPECT_TRUE(mLogs.Has("GameServer1 - Send a stop code to the service."));
@@ -137,7 +137,7 @@ TEST_F(AgentServices, StartsAndStopsAManagedService)
     EXPECT_TRUE(WaitUntil([&] { return ::kill(pid, 0) != 0; })) << "the process has ended";
 
     // The list reports the state of the last query.
-    ASSERT_TRUE(mConsole.Command(eHELMDESK_SERVER_LIST_REQ));
+    ASSERT_TRUE(mConsole.Command(NM_HELMDESK_SERVER_LIST_REQ));
     const auto list = mConsole.ReadList();
     ASSERT_TRUE(list);
     EXPECT_EQ((*list)[0].state, SERVICE_STOPPED);
@@ -147,7 +147,7 @@ TEST_F(AgentServices, StartOfARunningServiceLogsItsFailure)
 {
     StartDirectly("GameServer1");
     StartAgent();
-    ASSERT_TRUE(mConsole.Command(eHELMDESK_START_SERVICE_REQ, "GameServer1"));
+    ASSERT_TRUE(mConsole.Command(NM_HELMDESK_START_SERVICE_REQ, "GameServer1"));
     ASSERT_TRUE(mLogs.WaitFor("GameServer1 - The start of the server has failed."));
     const auto lines = mLogs.Matching("GameServer1 - ");
     ASSERT_EQ(lines.size(), 3u);
@@ -160,7 +160,7 @@ TEST_F(AgentServices, StopStopsARunningManagedDependantFirst)
     StartDirectly("GameServer1");
     StartDirectly("GameServer2");
     StartAgent();
-    ASSERT_TRUE(mConsole.Command(eHELMDESK_STOP_SERVICE_REQ, "GameServer1"));
+    ASSERT_TRUE(mConsole.Command(NM_HELMDESK_STOP_SERVICE_REQ, "GameServer1"));
     ASSERT_TRUE(mLogs.WaitFor("GameServer1 - The stop of the server has been completed."));
     EXPECT_EQ(State("GameServer2"), SERVICE_STOPPED);
     EXPECT_EQ(State("GameServer1"), SERVICE_STOPPED);
@@ -174,7 +174,7 @@ TEST_F(AgentServices, StopIsRefusedUnderADependantThatIsNotManaged)
     StartDirectly("GameServer1");
     StartDirectly("Unmanaged");
     StartAgent();
-    ASSERT_TRUE(mConsole.Command(eHELMDESK_STOP_SERVICE_REQ, "GameServer1"));
+    ASSERT_TRUE(mConsole.Command(NM_HELMDESK_STOP_SERVICE_REQ, "GameServer1"));
     ASSERT_TRUE(mLogs.WaitFor("GameServer1 - The stop of the server has failed."));
     EXPECT_TRUE(mLogs.Has("GameServer1 - Refused to stop the dependent service Unmanaged"));
     EXPECT_EQ(State("Unmanaged"), SERVICE_RUNNING);
@@ -186,11 +186,11 @@ TEST_F(AgentServices, NamesThatAreNotManagedDoNothing)
     StartAgent();
     for (const char* name : {"Unmanaged", "gameserver1", "GameServer1 ", "../GameServer1"})
     {
-        ASSERT_TRUE(mConsole.Command(eHELMDESK_START_SERVICE_REQ, name));
-        ASSERT_TRUE(mConsole.Command(eHELMDESK_STOP_SERVICE_REQ, name));
+        ASSERT_TRUE(mConsole.Command(NM_HELMDESK_START_SERVICE_REQ, name));
+        ASSERT_TRUE(mConsole.Command(NM_HELMDESK_STOP_SERVICE_REQ, name));
     }
     // A managed command behind them runs; nothing before it was queued or logged.
-    ASSERT_TRUE(mConsole.Command(eHELMDESK_START_SERVICE_REQ, "GameServer2"));
+    ASSERT_TRUE(mConsole.Command(NM_HELMDESK_START_SERVICE_REQ, "GameServer2"));
     ASSERT_TRUE(mLogs.WaitFor("GameServer2 - The start of the server has been completed."));
     EXPECT_EQ(mLogs.Texts().size(), mLogs.Matching("GameServer2 - ").size());
     EXPECT_EQ(State("Unmanaged"), SERVICE_STOPPED);
@@ -200,7 +200,7 @@ TEST_F(AgentServices, NamesThatAreNotManagedDoNothing)
 TEST_F(AgentServices, ServicesWithoutTheSystemsDisplayNameAreRefused)
 {
     StartAgent();
-    ASSERT_TRUE(mConsole.Command(eHELMDESK_START_SERVICE_REQ, "Foreign"));
+    ASSERT_TRUE(mConsole.Command(NM_HELMDESK_START_SERVICE_REQ, "Foreign"));
     ASSERT_TRUE(mLogs.WaitFor("Foreign - The start of the server has failed."));
     EXPECT_TRUE(mLogs.Has("Foreign - Refused: the display name \"Another Vendor - Foreign\""));
     EXPECT_EQ(State("Foreign"), SERVICE_STOPPED);
@@ -209,8 +209,8 @@ TEST_F(AgentServices, ServicesWithoutTheSystemsDisplayNameAreRefused)
 TEST_F(AgentServices, TwoCommandsForOneServiceRunOneAfterTheOther)
 {
     StartAgent();
-    ASSERT_TRUE(mConsole.Command(eHELMDESK_START_SERVICE_REQ, "GameServer1"));
-    ASSERT_TRUE(mConsole.Command(eHELMDESK_STOP_SERVICE_REQ, "GameServer1"));
+    ASSERT_TRUE(mConsole.Command(NM_HELMDESK_START_SERVICE_REQ, "GameServer1"));
+    ASSERT_TRUE(mConsole.Command(NM_HELMDESK_STOP_SERVICE_REQ, "GameServer1"));
     ASSERT_TRUE(mLogs.WaitFor(" of the server has ", 2, std::chrono::seconds(60)));
     // Each command's three lines stand together: request, attempt, outcome.
     const auto lines = mLogs.Matching("GameServer1 - ");

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "AgentDemon/AgentMessages.h"
+#include "common/net/HelmdeskMessages.h"
 #include "common/log/LogRecords.h"
 #include "tools/testkit/DatagramPeer.h"
 #include "tools/testkit/FrameClient.h"
@@ -27,7 +27,7 @@ public:
 
     bool Command(std::uint8_t protocol, const std::string& name = {})
     {
-        std::string payload{char(NM_HELMDESK), char(protocol)};
+        std::string payload{char(kCategoryHelmdesk), char(protocol)};
         if (!name.empty())
             payload += name + '\0';
         return SendFrame(kTosConsole, payload);
@@ -38,19 +38,19 @@ public:
     {
         const auto frame = ReadFrame();
         if (!frame || frame->header.tos != kTosReply || frame->header.verHlen != 0x81 ||
-            frame->payload.size() < sizeof(sServerListHead))
+            frame->payload.size() < sizeof(sAgentServerListHead))
             return std::nullopt;
-        sServerListHead head;
+        sAgentServerListHead head;
         std::memcpy(&head, frame->payload.data(), sizeof(head));
-        if (head.category != NM_HELMDESK || head.protocol != eHELMDESK_SERVER_LIST ||
-            frame->payload.size() != sizeof(head) + head.count * sizeof(sServerListEntry))
+        if (head.root.category != kCategoryHelmdesk || head.root.protocol != NM_HELMDESK_SERVER_LIST ||
+            frame->payload.size() != sizeof(head) + head.count * sizeof(sAgentServerListEntry))
             return std::nullopt;
         if (tlen)
             *tlen = frame->header.tlen;
         std::vector<sListedServer> servers;
         for (std::size_t i = 0; i < head.count; ++i)
         {
-            sServerListEntry entry;
+            sAgentServerListEntry entry;
             std::memcpy(&entry, frame->payload.data() + sizeof(head) + i * sizeof(entry), sizeof(entry));
             servers.push_back({entry.serviceName, entry.address, entry.state});
         }
@@ -65,19 +65,19 @@ public:
         if (!frame || frame->header.tos != kTosReply || frame->header.tlen != 8 + sizeof(reply))
             return std::nullopt;
         std::memcpy(&reply, frame->payload.data(), sizeof(reply));
-        if (reply.category != NM_HELMDESK || reply.protocol != eHELMDESK_SERVICE_STATE)
+        if (reply.root.category != kCategoryHelmdesk || reply.root.protocol != NM_HELMDESK_SERVICE_STATE)
             return std::nullopt;
         return reply;
     }
 
     std::optional<std::uint32_t> QueryState(const std::string& name)
     {
-        if (!Command(eHELMDESK_SERVICE_STATE_REQ, name))
+        if (!Command(NM_HELMDESK_SERVICE_STATE_REQ, name))
             return std::nullopt;
         const auto reply = ReadState();
         if (!reply || name != reply->serviceName)
             return std::nullopt;
-        return reply->state;
+        return std::uint32_t{reply->state}; // a copy: the record is packed
     }
 };
 

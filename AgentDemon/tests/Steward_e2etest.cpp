@@ -8,8 +8,10 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "AgentDemon/AgentProcess.h"
 #include "AgentDemon/tests/AgentTestKit.h"
 #include "common/platform/ServiceRegistry.h"
+#include "common/tests/FreePorts.h"
 #include "common/tests/TempFolder.h"
 #include "common/tests/WaitUntil.h"
 
@@ -128,27 +130,24 @@ TEST_F(Steward, ConsoleModeFailsOnABadConfiguration)
     const std::string config = (std::filesystem::canonical(mFolder.Path()) / "Steward.cfg").string();
     EXPECT_NE(verbose.output.find("Binary Path Name.....: " + program + " \n"), std::string::npos) << verbose.output;
     EXPECT_NE(verbose.output.find("Module Path Name.....: " + config + " \n"), std::string::npos) << verbose.output;
+    for (const char* line : {"NetBIOS Scope ID.....: ", "IP Routing Enabled...: ", "WINS Proxy Enabled...: NO \n"})
+        EXPECT_NE(verbose.output.find(line), std::string::npos) << verbose.output;
 }
 
-// The agent as a service of the registry, on its fixed console port: skipped when another program holds it.
+
+// The agent as a service of the registry, on its fixed console port at a loopback address where it is free, so
+// runs side by side never meet on 127.0.0.1:8888.
 TEST_F(Steward, AsAServiceServesTheConsole)
 {
-    {
-        asio::io_context io;
-        asio::ip::tcp::acceptor probe(io);
-        asio::error_code error;
-        probe.open(asio::ip::tcp::v4(), error);
-        probe.bind({asio::ip::make_address_v4("127.0.0.1"), 8888}, error);
-        if (error)
-            GTEST_SKIP() << "127.0.0.1:8888 is in use";
-    }
+    const std::string address = FreeLoopbackAddress(AgentProcess::kConsolePort);
     cLogCollector logs;
     const std::filesystem::path program = mFolder.Path() / "bin" / "Steward";
     std::filesystem::create_directories(program.parent_path());
     std::filesystem::copy_file(kSteward, program);
     std::ofstream(mFolder.Path() / "bin" / "Steward.cfg") << "SERVICE_NAME: TestAgent\n"
-                                                             "AGENT_DEMON_ADDRESS(IPv4): 127.0.0.1\n"
-                                                             "AGENT_BROADCAST_ADDRESS(IPv4): 127.0.0.1\n"
+                                                             "AGENT_DEMON_ADDRESS(IPv4): "
+                                                          << address
+                                                          << "\nAGENT_BROADCAST_ADDRESS(IPv4): 127.0.0.1\n"
                                                              "LOGIN_PORT: 15002\n"
                                                              "GAME_PORT: 15004\n"
                                                              "LOG_PORT: "
@@ -169,23 +168,21 @@ TEST_F(Steward, AsAServiceServesTheConsole)
     std::int32_t pid = 0;
     ASSERT_TRUE(WaitUntil(
         [&] { return registry.Query("TestAgent", status, pid) == 0 && status.currentState != SERVICE_START_PENDING; }));
-    if (status.currentState == SERVICE_STOPPED)
-        GTEST_SKIP() << "the agent could not listen on 127.0.0.1:8888";
     ASSERT_EQ(status.currentState, SERVICE_RUNNING);
 
     cAgentConsole console(30'000);
-    ASSERT_TRUE(console.Connect("127.0.0.1", 8888));
-    ASSERT_TRUE(console.Command(eHELMDESK_SERVER_LIST_REQ));
+    ASSERT_TRUE(console.Connect(address, AgentProcess::kConsolePort));
+    ASSERT_TRUE(console.Command(NM_HELMDESK_SERVER_LIST_REQ));
     const auto list = console.ReadList();
     ASSERT_TRUE(list) << console.LastError();
     ASSERT_EQ(list->size(), 1u);
     EXPECT_EQ((*list)[0].name, "GameServer1");
     EXPECT_EQ((*list)[0].state, SERVICE_STOPPED);
 
-    ASSERT_TRUE(console.Command(eHELMDESK_START_SERVICE_REQ, "GameServer1"));
+    ASSERT_TRUE(console.Command(NM_HELMDESK_START_SERVICE_REQ, "GameServer1"));
     EXPECT_TRUE(logs.WaitFor("GameServer1 - The start of the server has been completed."));
     EXPECT_EQ(console.QueryState("GameServer1"), SERVICE_RUNNING);
-    ASSERT_TRUE(console.Command(eHELMDESK_STOP_SERVICE_REQ, "GameServer1"));
+    ASSERT_TRUE(console.Command(NM_HELMDESK_STOP_SERVICE_REQ, "GameServer1"));
     EXPECT_TRUE(logs.WaitFor("GameServer1 - The stop of the server has been completed."));
     EXPECT_EQ(console.QueryState("GameServer1"), SERVICE_STOPPED);
     EXPECT_EQ(logs.ServiceNames().front(), "TestAgent");

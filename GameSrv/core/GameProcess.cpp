@@ -69,6 +69,7 @@ constexpr auto NOTHING_TO_START = [](auto&) { return true; };
 cGameProcess::cGameProcess(std::uint32_t serverNo, std::uint32_t channelNo, const char* firewall)
     : mFirewall(firewall != nullptr ? firewall : ""), mServerNo(serverNo), mChannelNo(channelNo)
 {
+    AddCoreHandlers(mHandlers);
 }
 
 cGameProcess::~cGameProcess()
@@ -111,8 +112,19 @@ bool cGameProcess::Initialize(const char* address, std::uint16_t port, std::uint
 
     if (!CreateParts())
         return false;
+    std::string error;
+    const auto scramble = LoadScrambleTable(SCRAMBLE_FILE, error);
+    if (!scramble)
+    {
+        WriteLog("cGameProcess::Initialize() - \"%s\": %s", SCRAMBLE_FILE, error.c_str());
+        return false;
+    }
+    mScramble = *scramble;
     TIMER->Start();
-    return cIocpServer::Initialize(address, port, threadsPerProcessor, ioBufferSize);
+    if (!cIocpServer::Initialize(address, port, threadsPerProcessor, ioBufferSize))
+        return false;
+    mIoContextPool->SetOverflowDump([this](const PerIoContext& context) { DumpOverflow(context); });
+    return true;
 }
 
 bool cGameProcess::CreateParts()

@@ -4,11 +4,25 @@
 // requests and write log lines. Its start creates the parts in a fixed order, its stop deletes them in reverse
 // (the automatic-message table first, the stage table after the item manager).
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <random>
 #include <string>
+#include <vector>
 
+#include "GameSrv/core/ClientInfo.h"
+#include "GameSrv/core/GameStartRequests.h"
+#include "GameSrv/core/HandlerTable.h"
+#include "GameSrv/core/MsgRoot.h"
+#include "GameSrv/core/PayloadScramble.h"
+#include <sql.h>
+#include <sqlext.h>
+
+#include "common/OperatorAllow.h"
 #include "common/SingleInstance.h"
+#include "common/log/LogRecords.h"
 #include "common/net/IocpServer.h"
+#include "common/net/ServerMessages.h"
 
 class cFileSystem;
 class cTimer;
@@ -40,6 +54,13 @@ class cThemeManager;
 class cTitleScript;
 class cGuildManager;
 class cAutoMessageScript;
+class cSQLRequestPool;
+struct sChannelCheckRecord;
+struct BillingRecord;
+struct sThemeCreateRecord;
+class cBaseObject;
+class cGameSender;
+struct TB_INVENTORY;
 
 // Server kinds, chosen from the channel number.
 enum eServerType : std::uint32_t
@@ -55,10 +76,103 @@ enum eServerType : std::uint32_t
 struct ThemeChannelSlot
 {
     std::uint32_t channelNo;
-    std::uint32_t status; // 0, 1 or 2
+    std::uint32_t originId; // of the server that reported it
+    std::uint32_t status;   // 0, 1 or 2
 };
 
+// The schedule of a theme channel as the game database last answered it.
+struct ThemeSchedule
+{
+    std::uint16_t themeIdx;
+    std::uint8_t fixTime;
+    std::uint8_t varTime;
+    std::int16_t maxRoom;
+    TIMESTAMP_STRUCT lastDate;
+    std::int64_t validThru; // calendar time, seconds
+};
+// The item tables that the start-up verifies and reads row by row (table bits 0 to 10).
+inline constexpr std::uint32_t ITEM_TABLE_COUNT = 11;
+// The channel name: 51 UTF-16 characters and the terminator.
+inline constexpr std::size_t CHANNEL_NAME_UNITS = 52;
+
+// One channel of this server number as the status messages report it.
+struct ChannelTableEntry
+{
+    std::uint8_t open; // 1 for the statuses 1 to 5
+    std::uint8_t status;
+};
+
+// Channel status values reported to the login server.
+enum eChannelStatus : std::uint32_t
+{
+    CHANNEL_STATUS_READY = 1,
+    CHANNEL_STATUS_LOAD_LOW = 2, // under 300 connections
+    CHANNEL_STATUS_LOAD_MID = 3, // under 700
+    CHANNEL_STATUS_LOAD_HIGH = 4, // under 1,200
+    CHANNEL_STATUS_LOAD_FULL = 5,
+    CHANNEL_STATUS_CLOSING = 6,
+    CHANNEL_STATUS_FAILED = 11,
+};
+
+// The game thread's time: the 64-bit millisecond clock and the frame sleep (tests inject both).
+struct GameClock
+{
+    std::function<std::uint64_t()> now;
+    std::function<void(std::uint32_t ms)> sleep;
+};
+GameClock SystemGameClock();
+
+// Channel status by the number of connections.
+std::uint32_t ChannelLoadStatus(std::uint32_t connections);
+
+// Start-up stage bits (mStartStage).
+enum eStartStage : std::uint8_t
+{
+    START_LOGGED = 0x01,
+    START_TABLES = 0x08,
+    START_DEFAULT_ITEMS = 0x10,
+    START_CHANNEL_CHECKED = 0x20,
+    START_DB_INITIALISED = 0x40,
+    START_THEMES = 0x80,
+};
+// Run stage bits (mRunStage).
+enum eRunStage : std::uint8_t
+{
+    RUN_ECHO = 0x01,       // the login server acknowledged the channel
+    RUN_SHUTDOWN = 0x02,   // the game database's shutdown answered
+    RUN_SERVERDOWN = 0x04, // the member database's server-down answered
+    RUN_STATS = 0x08,
+    RUN_GUILDS = 0x10,
+    RUN_CAPTCHA = 0x20, // the captcha offset is known: start-up complete
+};
+// Requests in flight of the start-up and end phases (mRequestPosted).
+enum eRequestPosted : std::uint32_t
+{
+    POSTED_TABLES = 0x001,
+    POSTED_DEFAULT_ITEMS = 0x002,
+    POSTED_CHANNEL_CHECK = 0x004,
+    POSTED_INIT = 0x008,
+    POSTED_THEMES = 0x010,
+    POSTED_SHUTDOWN = 0x040,
+    POSTED_SERVERDOWN = 0x080,
+    POSTED_CAPTCHA = 0x200,
+};
+
+// Log kind 12 takes its entries from save records of this size.
+inline constexpr std::size_t INFLUENCE_SAVE_RECORD_SIZE = 72;
+inline constexpr std::uint32_t INVENTORY_RECORD_COUNT = 608;
+
+// A peer's IPv4 address as dotted text (the INETNUM of the log lines).
+std::string Inetnum(const sockaddr_in& addr);
+
 inline constexpr std::uint32_t CHANNEL_TABLE_SIZE = 42;
+// Block sizes of a client connection: received frames behind the session, and whole scrambled frames waiting for
+// the flush.
+inline constexpr std::uint32_t CLIENT_RECV_BLOCK = 16384;
+inline constexpr std::uint32_t CLIENT_FRAME_ROOM = CLIENT_RECV_BLOCK - CLIENT_INFO_SIZE;
+inline constexpr std::uint32_t CLIENT_SEND_BLOCK = 32768;
+// Load limits of the per-connection pass: character selects, world entries and saves at a time.
+inline constexpr std::uint32_t LOAD_PLACES = 16;
 inline constexpr std::uint32_t ITEM_DELETE_MS = 90000;
 inline constexpr std::uint32_t ITEM_OWNER_MS = 30000;
 inline constexpr std::uint32_t ITEM_PARTY_MS = 60000;
@@ -94,7 +208,311 @@ public:
     std::uint32_t GetItemOwnerTime() const { return DroppedItemTime(ITEM_OWNER_MS); }
     std::uint32_t GetItemPartyTime() const { return DroppedItemTime(ITEM_PARTY_MS); }
 
+    // Inter-server messages (link/): the started flag gates them all; the handlers run on the UDP receiver's
+    // backend thread and take the game lock for their work.
+    // The started flag, read under the game lock.
+    bool IsStarted();
+    // The link's sender and the host name that the log records carry; set once the sender runs, cleared before it
+    // stops. Kept here so that no thread asks the process object for them while it stops.
+    void SetLink(cGameSender* sender, std::string hostName);
+    cGameSender* LinkSender() const { return mLinkSender; }
+
+    void ServerStatusRequest();
+    void ServerStatus(std::uint32_t id, std::uint8_t status);
+    void NoticeText(std::uint32_t originId, const void* text);
+    void NoticeValue(std::uint32_t originId, std::uint16_t value);
+    void WorldChat(std::uint32_t originId, const char* body, std::uint32_t length);
+    void Whisper(std::uint32_t originId, const char* body, std::uint32_t length);
+    void PVPStatus(std::uint32_t originId, std::uint8_t status, std::uint16_t pvpChannel, std::uint32_t levelBracket);
+    void PVPNotice(std::uint32_t originId, std::uint8_t minutes, std::uint8_t pvpChannel, std::uint32_t levelBracket);
+    // `count` entries, no more than the payload holds.
+    void PVPTeam(const sPvPTeamHead& head, const sPvPTeamEntry* entries, std::uint32_t count);
+    void PVPListAdd(const sPvPListAddMsg& message);
+    void FriendStatus(std::uint32_t originId, const char* body, std::uint32_t length);
+    void GuildSync(std::uint32_t originId, const char* body, std::uint32_t length);
+    void RegenSync(std::uint32_t originId, const char* body, std::uint32_t length);
+    void ThemeStatus(std::uint32_t originId, std::uint8_t status, std::uint16_t themeChannel);
+    void PostArrival(const sCharacterMsg& message);
+    void PartySync(const char* payload, std::uint32_t length);
+    void EnhanceNotice(const sItemNoticeMsg& message);
+    void CharacterBlock(const sCharacterBlockMsg& message);
+    void ItemGetNotice(const sItemNoticeMsg& message);
+    void GMEventUpdate(const sGMEventUpdateMsg& message);
+    void GMEventDelete(const sGMEventDeleteMsg& message);
+    void GMKick(const sCharacterMsg& message);
+    void KickSession(const sKickSessionMsg& message);
+    void DropLimit(const sDropLimitMsg& message);
+
+    // Senders of the game code: each with this server's origin id; false when the message could not be queued.
+    bool SendPVPStatus(std::uint8_t status, std::uint16_t pvpChannel, std::uint32_t levelBracket);
+    bool SendPVPNotice(std::uint8_t minutes, std::uint8_t pvpChannel, std::uint32_t levelBracket);
+    bool SendPVPTeam(const void* block, std::uint32_t length);
+    bool SendThemeStatus(std::uint8_t status);
+    bool SendPVPListAdd(std::uint32_t characterIdx, std::uint16_t pvpChannel);
+    bool SendCharacterBlock(std::uint32_t characterIdx, std::uint32_t seconds);
+    bool SendRegenSync(std::uint16_t gatheringKey, std::uint32_t value);
+    bool SendPostArrival(std::uint32_t characterIdx);
+    bool SendDropLimit(std::uint32_t dropLimitIdx, const LogTimestamp& from, const LogTimestamp& to);
+    bool PostAddGMEvent(std::uint32_t eventIdx, std::uint32_t influenceIdx, std::uint64_t start, std::uint64_t end);
+    bool PostDelGMEvent(std::uint32_t eventIdx, std::uint32_t influenceIdx);
+    bool SendGMKick(std::uint32_t characterIdx);
+
+    // Typed log records to the log collector (link/GameLogRecords.cpp), fields in record order; the server
+    // number (kind 9 also the channel number) and the host name are added. False when nothing was sent.
+    bool LogMemberEvent(std::uint8_t event, std::uint8_t value, std::uint32_t number, const char* address,
+                        const char* format, ...) __attribute__((format(printf, 6, 7)));
+    bool LogCharacterEvent(std::uint8_t event, std::uint32_t value1, std::uint32_t value2, std::uint8_t byte1,
+                           std::uint32_t value3, std::uint8_t byte2, std::uint32_t value4, std::uint32_t value5,
+                           const char* format, ...) __attribute__((format(printf, 10, 11)));
+    bool LogMoneyEvent(std::uint32_t characterIdx, std::uint32_t value, std::uint32_t moneyAfter, const char* format,
+                       ...) __attribute__((format(printf, 5, 6)));
+    // Nothing is logged (true) for reason 2 of an unmarked item whose definition is of class 3 subclass 0 or
+    // class 4 subclass 4 or 5.
+    bool LogInventoryEvent(std::uint8_t reason, std::uint32_t value, const TB_INVENTORY& item, const char* format,
+                           ...) __attribute__((format(printf, 5, 6)));
+    bool LogDepositEvent(std::uint32_t value1, std::uint32_t value2, std::uint32_t value3, const char* text);
+    bool LogQuestEvent(std::uint8_t event, std::uint32_t value1, std::uint32_t value2, const char* text);
+    bool LogGuildEvent(std::uint32_t value1, std::uint32_t value2, std::uint8_t byte1, const char* text);
+    bool LogDropItemEvent(const LogDropItemEntry* entries, std::uint32_t count);
+    bool LogSkillEvent(std::uint32_t characterIdx, std::uint8_t event, std::uint32_t skill, std::uint8_t value);
+    bool LogItemBillEvent(std::uint32_t value1, std::uint32_t value2, std::uint32_t value3, std::uint32_t value4);
+    // `records`: `count` paid-influence save records of INFLUENCE_SAVE_RECORD_SIZE bytes.
+    bool LogInfCashEvent(std::uint32_t characterIdx, std::uint8_t value, const void* records, std::uint32_t count);
+    bool LogReservedEvent(std::uint16_t event, std::uint32_t value1, std::uint32_t value2);
+    bool LogPostEvent(const std::uint32_t (&values)[6]);
+    bool LogLevelUpEvent(std::uint32_t characterIdx, std::uint32_t value, std::uint8_t byte1, const char* address);
+    bool LogMakeSkillEvent(std::uint32_t characterIdx, const std::uint32_t (&values)[4], const char* eventText);
+    bool LogPvPDeathEvent(std::uint32_t value1, std::uint32_t value2, const char* text);
+    bool LogPvPPointEvent(std::uint32_t characterIdx, std::uint32_t value, std::uint32_t pointsAfter,
+                          const char* format, ...) __attribute__((format(printf, 5, 6)));
+    // `records`: the character's INVENTORY_RECORD_COUNT inventory records by slot.
+    bool LogInventorySnapshot(std::uint32_t characterIdx, const TB_INVENTORY* records);
+
+    // Sessions: one per connection record, zeroed at accept.
+    clientInfo& Session(const PerSocketContext* connection);
+    // The channel table (channels 1 to 42), kept by the status messages.
+    ChannelTableEntry* GetChannelTable() { return mChannelTable; }
+    std::uint32_t GetChannelStatus() const { return mChannelStatus; }
+    // The start-up, end-phase and channel-status requests go out through this; set before Initialize.
+    void SetStartRequests(std::unique_ptr<cGameStartRequests> requests) { mStartRequests = std::move(requests); }
+    void SetGameClock(GameClock clock) { mClock = std::move(clock); }
+    cHandlerTable& Handlers() { return mHandlers; }
+    // Who may send console requests (the configuration's "OPERATOR_ALLOW:", loopback without it).
+    void SetOperatorAllow(cPeerNetworks networks) { mOperatorAllow = std::move(networks); }
+    const cPeerNetworks& GetOperatorAllow() const { return mOperatorAllow; }
+
+    // Client connections (ClientConnections.cpp).
+    bool AcceptComplete(PerSocketContext* connection) override;
+    bool RecvComplete(PerSocketContext* connection, PerIoContext* context, std::uint32_t bytes) override;
+    bool RecvPost(PerIoContext* context) override;
+    void Close(PerSocketContext* connection, PerIoContext* context) override;
+    void CloseSocket(PerSocketContext* connection) override;
+    bool PushSendBuffer(PerSocketContext* connection, PerIoContext* context);
+    void IoContextPresent();
+    PerIoContext* AllocIoContext(std::uint32_t requestType);
+    // The overflow dump of the I/O-context pool (IoContextDump.cpp), installed at start.
+    void DumpOverflow(const PerIoContext& context);
+    void ReleaseIoContext(PerIoContext* context, const char* callSite = nullptr);
+    bool CloseSocketByIndex(std::uint32_t memberIdx);
+
+    // Send functions (ClientSends.cpp). Each returns false when nothing was sent.
+    char* GetMsgRoot(MsgRoot& msg, PerSocketContext* connection, std::uint8_t category, std::uint8_t protocol);
+    char* GetMsgRoot(MsgRoot& msg, std::uint32_t memberIdx, std::uint8_t category, std::uint8_t protocol);
+    bool SendPacket(MsgRoot& msg, std::uint32_t length);
+    void ReleaseMsgRoot(MsgRoot& msg, std::uint32_t length);
+    bool SendAck(PerSocketContext* connection, std::uint8_t category, std::uint8_t protocol);
+    bool SendAck(std::uint32_t memberIdx, std::uint8_t category, std::uint8_t protocol);
+    bool SendResult(PerSocketContext* connection, std::uint8_t category, std::uint8_t protocol, std::uint32_t result);
+    bool SendResult(std::uint32_t memberIdx, std::uint8_t category, std::uint8_t protocol, std::uint32_t result);
+    bool SendData(std::uint32_t memberIdx, const void* payload, std::uint32_t length);
+    bool SendServerMove(PerSocketContext* connection, std::uint32_t address, std::uint16_t port);
+    bool SendChannelList(PerSocketContext* connection);
+    bool QuickSend(cBaseObject* object, const void* payload, std::uint32_t length);
+    bool QuickSendExcept(cBaseObject* object, const void* payload, std::uint32_t length);
+    bool QuickSendMap(cBaseObject* object, const void* payload, std::uint32_t length);
+    bool QuickSendExceptMap(cBaseObject* object, cBaseObject* other, const void* payload, std::uint32_t length);
+    void SendPacketToList(const PerIoContext* list, const void* payload, std::uint32_t length);
+
+    // The game thread (GameThread.cpp).
+    void BackendThread() override;
+    void BackendThreadBegin();
+    void BackendThreadProc();
+    void BackendThreadEnd();
+    void ChannelManager(std::uint64_t tick);
+    void GameManager(std::uint64_t tick);
+    void BackendThreadFps(std::uint64_t tick);
+    // Start-up and end-phase state; the database and link results report here.
+    std::uint32_t mTableRequested = 0;
+    std::uint32_t mTableLoaded = 0;
+    std::uint32_t mRequestPosted = 0;
+    std::uint8_t mStartStage = 0;
+    std::uint8_t mRunStage = 0;
+    std::uint32_t mChannelStatus = 0;
+    // The end phase waits this long for the databases' last answers.
+    std::uint32_t mEndAnswerWaitMs = 30000;
+
+    // The per-connection pass and the staged save (SocketManager.cpp, StagedSave.cpp).
+    void SocketManager(std::uint64_t tick);
+    bool UpdateComplete(PerSocketContext* connection, bool logout, bool shutdown);
+    bool RequestGameToGame(PerSocketContext* connection, std::uint32_t target);
+    bool RequestGameToGame(std::uint32_t memberIdx, std::uint32_t target);
+    bool RequestReturnChannel(std::uint32_t memberIdx);
+    std::uint32_t mSelectCount = 0;
+    std::uint32_t mGameInCount = 0;
+    std::uint32_t mSaveCount = 0;
+
+    // The client-request dispatcher (ClientDispatcher.cpp): false closes the connection.
+    bool BatchComplete(std::uint64_t now, PerSocketContext* connection, const char* frame);
+    // The message in hand, for the failure lines.
+    std::uint8_t mMsgCategory = 0;
+    std::uint8_t mMsgProtocol = 0;
+    std::uint32_t mMsgLength = 0;
+
+    // Frame timing.
+    std::uint32_t mFrameTime = 0;
+    std::uint32_t mFrameCount = 0;
+    std::uint64_t mNextFpsTick = 0;
+    std::uint32_t mLastElapsed = 0;
+    std::uint32_t mMaxElapsed = 0;
+    std::uint32_t mMaxFrameTime = 0;
+    std::uint64_t mNextStatusTick = 0;
+    std::uint64_t mNextDecayTick = 0;
+
+    // ======== Database path: requests, builders, results (GameSQL.cpp, GameSQLBuilders.cpp, GameSQLDispatch.cpp,
+    // GameSQLStartup.cpp). Codes 0x1000-0x1010 go to the member pool, 0x2000-0x20F3 to the game pool, 0x4000 is
+    // the game process's own post; the game lock is held around every one of these. ========
+    void SetSQLPools(cSQLRequestPool* memberPool, cSQLRequestPool* gamePool);
+    // A context for the code (its iParam set) and its buffer; null, with a warning, for a code of no range.
+    char* GetSQL(PerIoContext*& context, std::uint32_t code);
+    // Posts a request of no connection (key 0); false (nothing posted) outside the pools' ranges.
+    bool SendSQL(PerIoContext* context, std::uint32_t length);
+    // Posts a request of a connection (its identity copied into the context, the member's posting order kept);
+    // on success `flags` go into the session's commonDb.
+    bool SendSQL(PerSocketContext* connection, PerIoContext* context, std::uint32_t length, std::uint32_t flags);
+    // The same for the connection registered under a member index; false (no flag set) when none is.
+    bool SendSQL(std::uint32_t memberIdx, PerIoContext* context, std::uint32_t length, std::uint32_t flags);
+    // Gives back a context that was taken and not posted; `used` bytes are cleared by the release.
+    void ReleaseSQL(PerIoContext* context, std::uint32_t used);
+    // Every database result: the code's case under the game lock, then the context back to its pool.
+    bool CallbackComplete(PerSocketContext* connection, PerIoContext* context, std::uint32_t bytes) override;
+    // The server-level cases (start-up, shutdown, item tables) and the connection frame of the others.
+    void ServerResult(PerIoContext& context);
+    void ConnectionResult(PerSocketContext* connection, PerIoContext& context);
+    void ItemTableChecked(std::uint32_t bit, const PerIoContext& context);
+    void ItemRowRead(std::uint32_t bit, const PerIoContext& context);
+    void ChannelChecked(const sChannelCheckRecord& record);
+    void CaptchaOffsetKnown(std::uint32_t maximum);
+    void ThemeScheduleKnown(const sThemeCreateRecord& record);
+    void GuildsVerified(const PerIoContext& context);
+    void StartListLoaded(const PerIoContext& context);
+    // A table the world cannot run without did not load: logged, and the game thread ends its start.
+    void StopStart(const char* reason);
+
+    bool RequestInit();
+    bool RequestChannelCheck(std::int16_t serverNo, std::int16_t channelNo, const char* address,
+                             std::uint32_t addressNumber, std::uint16_t port);
+    bool RequestCaptchaOffset();
+    bool RequestItemDefineSelect(std::uint32_t row);
+    bool RequestItemAbilitySelect(std::uint32_t row);
+    bool RequestItemCooltime2Select(std::uint32_t row);
+    bool RequestItemLimitSelect(std::uint32_t row);
+    bool RequestItemCardSelect(std::uint32_t row);
+    bool RequestItemCardSlotSelect(std::uint32_t row);
+    bool RequestItemTarotSelect(std::uint32_t row);
+    bool RequestItemEnhancedSelect(std::uint32_t row);
+    bool RequestItemEnhancedRateSelect(std::uint32_t row);
+    bool RequestItemDisjointSelect(std::uint32_t row);
+    bool RequestItemChangeSelect(std::uint32_t row);
+    bool RequestThemeUserSelect(PerSocketContext* connection, std::uint32_t characterIdx);
+    bool RequestFriendSelect(std::uint32_t characterIdx);
+    bool RequestInventorySelect(PerSocketContext* connection, std::uint32_t characterIdx);
+    bool RequestInventoryCooltimeSelect(PerSocketContext* connection, std::uint32_t characterIdx);
+    // Entries up to the first inventory index 0; the length is 8 per entry plus 4.
+    bool RequestInventoryExcept(PerSocketContext* connection, std::uint32_t idx1, std::uint16_t count1,
+                                std::uint32_t idx2, std::uint16_t count2, std::uint32_t idx3, std::uint16_t count3);
+    bool RequestSkillInsert(PerSocketContext* connection, std::uint32_t characterIdx, std::uint32_t skillIdx,
+                            std::uint16_t points, std::uint8_t value10, std::uint32_t value12);
+    bool RequestSkillUpdate(PerSocketContext* connection, std::uint32_t characterIdx, std::uint32_t skillIdx,
+                            std::uint8_t level, std::uint16_t points, std::uint8_t value12, std::uint32_t value16);
+    bool RequestSkillCheatInsert(PerSocketContext* connection, std::uint32_t characterIdx, std::uint32_t skillIdx,
+                                 std::uint8_t level);
+    bool RequestSkillCheatUpdate(PerSocketContext* connection, std::uint32_t characterIdx, std::uint32_t skillIdx,
+                                 std::uint8_t level);
+    // Names are copied to their terminator, cut to their slots.
+    bool RequestGuildCreate(PerSocketContext* connection, std::uint32_t characterIdx, const char16_t* guildName,
+                            const char16_t* masterName);
+    bool RequestFortuneSelect(PerSocketContext* connection, std::uint32_t characterIdx);
+    // Posted for the connection of the member index; none: the context goes back and nothing is posted.
+    bool RequestPartymatchInfoselect(std::uint32_t memberIdx, std::uint32_t characterIdx);
+    bool RequestMemberTrialSelect(PerSocketContext* connection, std::uint32_t memberIdx);
+
+    // What the start-up results keep: the member database's name of this channel, and the theme schedule of an
+    // instanced channel (none for other channels).
+    const char16_t* GetChannelName() const { return mChannelName; }
+    ThemeSchedule* GetThemeSchedule(std::uint32_t channelNo);
+    std::uint32_t GetCaptchaOffset() const { return mCaptchaOffset; }
+    std::uint32_t GetCaptchaOffsetMax() const { return mCaptchaOffsetMax; }
+    cSQLRequestPool* mMemberPool = nullptr;
+    cSQLRequestPool* mGamePool = nullptr;
+    char16_t mChannelName[CHANNEL_NAME_UNITS] = {};
+    ThemeSchedule mThemeSchedules[6] = {};
+    // Row counts of the item tables as their verify calls answered them, by table bit.
+    std::uint32_t mTableRows[ITEM_TABLE_COUNT] = {};
+    // ======== end of the database path ========
+
+    // Billing results (BillingResults.cpp), from the billing client's worker; each takes the game lock. A record
+    // for a member not connected here, or for another session of his, is dropped.
+    void Pg_Game_Start(const BillingRecord& record);
+    void Pg_Game_End(const BillingRecord& record);
+    void Pg_User_Sync(const BillingRecord& record);
+    void Pg_Game_Notice(const BillingRecord& record);
+    void Pg_Client_Move(const BillingRecord& record);
+    // The billing link is gone: no cafe session stays open.
+    void Pg_Link_Lost();
+
 private:
+    // The network lock guards the frames buffered behind each session and the keep-alive deadlines, so that an
+    // I/O thread never waits for a game frame; it is taken after the game lock, never before.
+    cCriticalSection mNetLock;
+    struct ConnectionSlot
+    {
+        std::unique_ptr<clientInfo> session; // game lock
+        bool closeRequested = false;         // network lock: an I/O thread found the connection broken
+    };
+    bool ArmReceive(PerSocketContext* connection, PerIoContext* context);
+    bool KeepAliveExpired(PerSocketContext* connection, std::uint64_t tick);
+    // Closes a connection that an I/O thread found broken; the game thread does it under the game lock.
+    void ApplyRequestedClose(PerSocketContext* connection);
+    bool BufferClientFrame(PerSocketContext* connection, const char* frame, std::uint16_t tlen);
+    void RequestClose(PerSocketContext* connection);
+    // Moves a connection's buffered frames out for the pass; false when none.
+    bool TakeFrames(PerSocketContext* connection, std::vector<char>& frames);
+    std::uint64_t Now() const { return mClock.now(); }
+    void RunGuarded(const char* step, const std::function<void()>& work);
+    void ReleaseConnection(PerSocketContext* connection);
+    // A closing connection's save step; its record is released once the save is done.
+    void CloseSave(PerSocketContext* connection);
+    // During the start-up no pass runs: connections closed meanwhile (none of them got into the game) go at once.
+    void ReleaseClosed();
+    void DispatchFrames(PerSocketContext* connection, std::uint64_t tick);
+    void PerformDeferred(PerSocketContext* connection, std::uint64_t tick);
+    void PerformExits(PerSocketContext* connection, std::uint64_t tick);
+    bool SaveWithoutCharacter(PerSocketContext* connection, bool logout);
+    bool SaveCharacter(PerSocketContext* connection, bool shutdown);
+    bool DispatchRequest(const CategoryRule& rule, const HandlerRow& row, const ClientRequest& request);
+    bool StartupPass(std::uint64_t tick);
+    bool EndPhasePass(std::uint64_t& stepStart);
+    void CloseAndSaveAll(std::uint64_t start);
+    bool SendChannelStatus(std::uint32_t status);
+    bool PostRequest(PerSocketContext* connection, std::uint32_t code, const void* record, std::uint32_t length,
+                     std::uint32_t flags);
+    void ParseFirewall(sockaddr_in& out) const;
+    void WaitForIo();
+    bool AnswerWaitOver(std::uint64_t start);
+    void LogStatistics();
+    bool PostTableRequests();
+    char* NewFrame(MsgRoot& msg, PerSocketContext* connection, std::uint8_t tos);
+
     bool CreateParts();
     void DeleteParts();
     std::uint32_t DroppedItemTime(std::uint32_t after) const;
@@ -131,14 +549,27 @@ private:
     std::unique_ptr<cGuildManager> mpGuildManager;
     std::unique_ptr<cAutoMessageScript> mAutoMessageScript;
 
-    ThemeChannelSlot mThemeChannels[6] = {{200, 0}, {201, 0}, {202, 0}, {203, 0}, {501, 0}, {701, 0}};
+    ThemeChannelSlot mThemeChannels[6] = {{200, 0, 0}, {201, 0, 0}, {202, 0, 0},
+                                          {203, 0, 0}, {501, 0, 0}, {701, 0, 0}};
     std::string mFirewall;
+    cGameSender* mLinkSender = nullptr;
+    std::string mLogHostName;
     std::uint32_t mServerNo;
     std::uint32_t mChannelNo;
     std::uint32_t mServerType = _E_ST_ID_FIELD_;
     std::uint32_t mInstanceChannel = 0;
     std::uint32_t mCaptchaOffset = 0;
     std::uint32_t mCaptchaOffsetMax = 0;
+    ChannelTableEntry mChannelTable[CHANNEL_TABLE_SIZE] = {};
+
+    std::vector<ConnectionSlot> mSlots; // by connection record index; grows under both locks
+    std::minstd_rand mKeyRows{std::random_device{}()}; // key row of each frame sent
+    std::unique_ptr<cGameStartRequests> mStartRequests;
+    GameClock mClock = SystemGameClock();
+    cHandlerTable mHandlers;
+    cPeerNetworks mOperatorAllow = LoopbackOnly();
+    ScrambleTable mScramble{};
+    std::vector<char> mFrameScratch; // one connection's frames while the pass dispatches them
 };
 
 #define NETWORK2 cGameProcess::GetInstance()

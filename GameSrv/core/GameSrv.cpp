@@ -128,13 +128,7 @@ int cGameSrv::Main(int argc, char** argv)
     else if (IsCommandWord(command, "/UNINSTALL"))
         UninstallNamedServiceCommand(argc, argv);
     else if (IsCommandWord(command, "/INSERT") || IsCommandWord(command, "/CLEAR") || IsCommandWord(command, "/GUILD"))
-    {
-        const char* banner = IsCommandWord(command, "/INSERT")  ? "INSERT START"
-                             : IsCommandWord(command, "/CLEAR") ? "CLEAR START"
-                                                                : "GUILD AUTO OUT";
-        std::printf("\n=============== %s ===============\n", banner);
-        std::printf("\nThis maintenance mode is not available in this build; nothing was changed.\n");
-    }
+        RunMaintenance(command);
     else if (IsCommandWord(command, "/TEST"))
         RunConsole(argc, argv);
     return 0;

@@ -12,15 +12,16 @@
 #include "GameSrv/core/GameSecrets.h"
 #include "GameSrv/core/GameSrvParts.h"
 #include "common/ConfigLocation.h"
+#include "common/OperatorAllow.h"
 #include "common/ServiceHost.h"
 
-class cSender;
+class cGameSender;
 class cSQLAccount;
 class cSQLGame;
 class cBillConnector;
 class cGameProcess;
 class cVerbose;
-class cRecver;
+class cGameRecver;
 
 inline constexpr const char* GAMESRV_DESCRIPTION = "The world server of one channel: game clients, the world and its "
                                                    "database requests.";
@@ -65,14 +66,16 @@ public:
     std::string mFirewall;
     std::string mBillingAddress;
     std::int32_t mBillingPort = 0;
+    std::string mPeerNetworks; // the link's peer networks as configured; empty: its default
+    cPeerNetworks mOperatorAllow = LoopbackOnly(); // who may send console requests
 
-    cSender* mSender = nullptr;
+    cGameSender* mSender = nullptr;
     cSQLAccount* mSQLAccount = nullptr;
     cSQLGame* mSQLGame = nullptr;
     cBillConnector* mBillConnector = nullptr;
     cGameProcess* mGameProcess = nullptr;
     cVerbose* mVerbose = nullptr;
-    cRecver* mRecver = nullptr;
+    cGameRecver* mRecver = nullptr;
 
 protected:
     void StopParts() override;
@@ -85,6 +88,8 @@ private:
     void PrintHost() const;
     void PrintSettings() const;
     void RunConsole(int argc, char** argv);
+    // "/INSERT", "/CLEAR" or "/GUILD" with the database login of the secrets file (GameSrvMaintenance.cpp).
+    void RunMaintenance(const char* command);
 
     GameSrvPartsFactory mPartsFactory;
     std::unique_ptr<cGameSrvParts> mParts;

@@ -6,6 +6,7 @@
 
 #include "GameSrv/core/GameSrvSettings.h"
 #include "common/ConfigLines.h"
+#include "common/net/PeerNetworks.h"
 
 namespace
 {
@@ -47,8 +48,42 @@ void Store(GameSrvConfig& config, std::size_t index, const std::vector<std::stri
         break;
     case 7: config.loginPort = static_cast<std::uint16_t>(ParseConfigNumber(value)); break;
     case 8: config.gamePort = static_cast<std::uint16_t>(ParseConfigNumber(value)); break;
-    default: config.logPort = static_cast<std::uint16_t>(ParseConfigNumber(value)); break;
+    case 9: config.logPort = static_cast<std::uint16_t>(ParseConfigNumber(value)); break;
     }
+}
+
+constexpr const char* PEER_NETWORKS_KEY = "PEER_NETWORKS:";
+constexpr const char* OPERATOR_ALLOW_KEY = "OPERATOR_ALLOW:";
+
+// The rest of the section from `line` on, where the two network lines may stand anywhere; the last of each counts.
+eConfigResult ReadNetworkLines(std::istream& file, std::string line, GameSrvConfig& config, std::string& failedKey)
+{
+    do
+    {
+        const std::vector<std::string> tokens = ConfigWords(line);
+        if (tokens.empty())
+            continue;
+        if (ConfigKeyIs(tokens[0], "SERVICE_NAME:"))
+            break;
+        const bool peers = ConfigKeyIs(tokens[0], PEER_NETWORKS_KEY);
+        if (!peers && !ConfigKeyIs(tokens[0], OPERATOR_ALLOW_KEY))
+            continue;
+        std::string list;
+        for (std::size_t i = 1; i < tokens.size(); ++i)
+            list += (i > 1 ? " " : "") + tokens[i];
+        cPeerNetworks networks;
+        const bool valid = peers ? networks.Parse(list) && !networks.Empty() : ParseOperatorAllow(list, networks);
+        if (!valid)
+        {
+            failedKey = peers ? PEER_NETWORKS_KEY : OPERATOR_ALLOW_KEY;
+            return eConfigResult::BAD_NETWORKS;
+        }
+        if (peers)
+            config.peerNetworks = list;
+        else
+            config.operatorAllow = networks;
+    } while (std::getline(file, line));
+    return eConfigResult::OK;
 }
 } // namespace
 
@@ -86,7 +121,7 @@ eConfigResult ReadGameSrvConfig(std::istream& file, const std::string& serviceNa
         if (!present)
         {
             if (!key.required)
-                return eConfigResult::OK;
+                return ReadNetworkLines(file, line, config, failedKey);
             failedKey = key.name;
             return eConfigResult::MISSING_KEY;
         }
@@ -97,5 +132,5 @@ eConfigResult ReadGameSrvConfig(std::istream& file, const std::string& serviceNa
         }
         Store(config, index, tokens);
     }
-    return eConfigResult::OK;
+    return std::getline(file, line) ? ReadNetworkLines(file, line, config, failedKey) : eConfigResult::OK;
 }

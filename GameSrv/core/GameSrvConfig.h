@@ -1,12 +1,16 @@
 #pragma once
 // The world server's configuration file: one section per service, "SERVICE_NAME: <name>" followed by the keys in
 // a fixed order, one a line. The first six keys are required; from "GAME_BILLING(IPv4):" on, a missing or
-// misplaced key ends the reading and the keys from there on keep their defaults.
+// misplaced key ends the reading and the keys from there on keep their defaults. Two optional lines may stand
+// anywhere after the required keys, up to the next section: "PEER_NETWORKS:" lists the networks whose server
+// datagrams the link takes (the networks of the configured addresses when absent), "OPERATOR_ALLOW:" those whose
+// console frames are served (loopback only when absent).
 #include <cstdint>
 #include <istream>
 #include <string>
 
 #include "GameSrv/core/GameSrvSettings.h"
+#include "common/OperatorAllow.h"
 
 struct GameSrvConfig
 {
@@ -21,6 +25,8 @@ struct GameSrvConfig
     std::uint16_t loginPort = DEFAULT_LOGIN_PORT;
     std::uint16_t gamePort = DEFAULT_GAME_PORT;
     std::uint16_t logPort = DEFAULT_LOG_PORT;
+    std::string peerNetworks; // as written; empty: the link's default
+    cPeerNetworks operatorAllow = LoopbackOnly();
 };
 
 enum class eConfigResult
@@ -29,10 +35,11 @@ enum class eConfigResult
     NO_SECTION,      // the file ends before the service's section
     MISSING_KEY,     // a required key is missing or out of place
     VALUE_TOO_LONG,  // a text value longer than its 259-character field
+    BAD_NETWORKS,    // a "PEER_NETWORKS:" list that is empty or holds a bad entry
 };
 
 // Reads the section of `serviceName` (compared without case). `config` comes in with the defaults; `failedKey`
-// names the key of a MISSING_KEY or VALUE_TOO_LONG result.
+// names the key of a MISSING_KEY, VALUE_TOO_LONG or BAD_NETWORKS result.
 eConfigResult ReadGameSrvConfig(std::istream& file, const std::string& serviceName, GameSrvConfig& config,
                                 std::string& failedKey);
 

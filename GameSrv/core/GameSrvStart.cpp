@@ -20,18 +20,6 @@ constexpr eGameSrvPart DELETE_ORDER[] = {eGameSrvPart::Recver,         eGameSrvP
                                          eGameSrvPart::SQLAccount,    eGameSrvPart::Sender,
                                          eGameSrvPart::Verbose};
 constexpr const char* NO_BILLING = "0.0.0.0";
-
-const char* YesNo(bool value)
-{
-    return value ? "YES" : "NO";
-}
-
-bool IpRoutingEnabled()
-{
-    std::ifstream forward("/proc/sys/net/ipv4/ip_forward");
-    int value = 0;
-    return forward >> value && value != 0;
-}
 } // namespace
 
 const char* GameSrvPartName(eGameSrvPart part)
@@ -52,11 +40,7 @@ cGameSrv::~cGameSrv()
 void cGameSrv::PrintHost() const
 {
     std::printf("\n");
-    std::printf("User Name............: %s \n", mUserName.c_str());
-    std::printf("Host Name............: %s \n", mNetworkParams->hostName.c_str());
-    std::printf("NetBIOS Scope ID.....: %s \n", mNetworkParams->domainName.c_str());
-    std::printf("IP Routing Enabled...: %s \n", YesNo(IpRoutingEnabled()));
-    std::printf("WINS Proxy Enabled...: %s \n", YesNo(false));
+    PrintIdentity(mUserName);
     std::printf("\n");
 }
 
@@ -124,6 +108,9 @@ bool cGameSrv::ReadSettings()
     if (result == eConfigResult::VALUE_TOO_LONG)
         std::printf("\nConfiguration: the value of %s is longer than %zu characters.\n", failedKey.c_str(),
                     TEXT_FIELD_LIMIT);
+    if (result == eConfigResult::BAD_NETWORKS)
+        std::printf("\nConfiguration: %s needs a comma-separated list of IPv4 addresses or networks.\n",
+                    failedKey.c_str());
     if (result != eConfigResult::OK)
         return false;
     mServerNo = config.serverNo;
@@ -134,6 +121,8 @@ bool cGameSrv::ReadSettings()
     mFirewall = config.firewall;
     mBillingAddress = config.billingAddress;
     mBillingPort = config.billingPort;
+    mPeerNetworks = config.peerNetworks;
+    mOperatorAllow = config.operatorAllow;
     LOGIN_PORT = config.loginPort;
     GAME_PORT = config.gamePort;
     LOG_PORT = config.logPort;

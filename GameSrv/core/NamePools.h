@@ -24,6 +24,7 @@ void CopyName(char16_t (&field)[NAME_UNITS], const char16_t* name);
 class cPlayerNamePool : public cNodePool<PlayerNameRecord>, public cSingleInstance<cPlayerNamePool>
 {
 public:
+    ~cPlayerNamePool() override { ReleaseIndex(mRecords); }
     PlayerNameRecord* Find(const char16_t* name) const;
     // None when the name is already listed.
     PlayerNameRecord* Add(std::uint32_t memberIdx, std::uint32_t characterIdx, const char16_t* name);
@@ -36,6 +37,7 @@ private:
 class cGuildNamePool : public cNodePool<GuildNameRecord>, public cSingleInstance<cGuildNamePool>
 {
 public:
+    ~cGuildNamePool() override { ReleaseIndex(mRecords); }
     GuildNameRecord* Find(const char16_t* name) const;
     // None when the name is already listed.
     GuildNameRecord* Add(std::uint32_t guildIdx, const char16_t* name);

@@ -61,6 +61,12 @@ protected:
         return record;
     }
     void GiveBack(Record* record) { cMemoryPool::PushFront(mFreeList, record); }
+    // A pool that holds its own index frees the records still listed in it when the pool goes.
+    static void ReleaseIndex(NodeSet& index)
+    {
+        ReleasePoolChain(index.head);
+        index.root = nullptr;
+    }
 
     // Files a record whose key is written into the owner's tree and list; a duplicate key gives the record back.
     Record* Insert(NodeSet& owner, Record* record, NodeCompare compare)

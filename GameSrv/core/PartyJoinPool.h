@@ -20,6 +20,7 @@ struct PartyJoinRecord : PerNode
 class cPartyJoinPool : public cNodePool<PartyJoinRecord>, public cSingleInstance<cPartyJoinPool>
 {
 public:
+    ~cPartyJoinPool() override { ReleaseIndex(mRecords); }
     PartyJoinRecord* Find(const char16_t* name) const;
     // None when an invitation for that name is pending; the name is cut to 16 units.
     PartyJoinRecord* Add(const char16_t* name, std::uint64_t now);

@@ -5,11 +5,9 @@
 
 #include "GameSrv/core/GameLog.h"
 
-class cSender;
-
-inline constexpr std::uint8_t TOS_WORLD_LOG_RECORD = 9;
+class cGameSender;
 
 // The sink for SetLogSink; the sender must outlive it (detach the sink before the sender stops).
-LogSink MakeServerLogSink(cSender& sender, std::string hostName);
+LogSink MakeServerLogSink(cGameSender& sender, std::string hostName);
 // The record's bytes for a line at the current local time; a line too long for one datagram is cut.
 std::string BuildServerLogRecord(std::string_view line, const std::string& hostName);

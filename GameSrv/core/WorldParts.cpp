@@ -5,14 +5,15 @@
 #include "GameSrv/core/BillConnector.h"
 #include "GameSrv/core/GameLog.h"
 #include "GameSrv/core/GameProcess.h"
+#include "GameSrv/core/GameSQLRequests.h"
 #include "GameSrv/core/GameSrv.h"
 #include "GameSrv/core/GameSrvSettings.h"
 #include "GameSrv/core/ServerLogSink.h"
 #include "GameSrv/core/Verbose.h"
+#include "GameSrv/core/link/GameRecver.h"
+#include "GameSrv/core/link/GameSender.h"
 #include "GameSrv/db/SQLAccount.h"
 #include "GameSrv/db/SQLGame.h"
-#include "common/net/Recver.h"
-#include "common/net/Sender.h"
 
 namespace
 {
@@ -32,9 +33,32 @@ void NetLine(const std::string& line)
     SendLog("%s", line.c_str());
 }
 
+// "-UDP", "-UDPPACKET" and "-UDPFROM" of the receiver and the sender.
+cLinkTrace LinkTrace()
+{
+    cLinkTrace trace;
+    trace.udp = OPTIONS.udp;
+    trace.udpPacket = OPTIONS.udpPacket;
+    trace.udpFrom = OPTIONS.udpFrom;
+    return trace;
+}
+
 void PoolLine(const char* line)
 {
     SendLog("%s", line);
+}
+
+std::string HostName(const cGameSrv& server)
+{
+    return server.mNetworkParams ? server.mNetworkParams->hostName : std::string();
+}
+
+// The configured peer networks; none (the link's default) when the line is absent.
+cPeerNetworks PeerNetworks(const cGameSrv& server)
+{
+    cPeerNetworks networks;
+    networks.Parse(server.mPeerNetworks);
+    return networks;
 }
 
 template <class Part>
@@ -52,8 +76,10 @@ public:
         switch (part)
         {
         case eGameSrvPart::Sender:
-            server.mSender = new cSender({LOGIN_PORT, GAME_PORT, LOG_PORT}, GAME_PORT);
+            server.mSender = new cGameSender(LOGIN_PORT, GAME_PORT, LOG_PORT);
             server.mSender->SetLog(NetLine);
+            server.mSender->SetPeerNetworks(PeerNetworks(server));
+            server.mSender->SetTrace(LinkTrace());
             return true;
         case eGameSrvPart::SQLAccount:
             server.mSQLAccount = new cSQLAccount();
@@ -64,20 +90,25 @@ public:
             server.mSQLGame->SetLogSink(PoolLine);
             return true;
         case eGameSrvPart::BillConnector:
-            server.mBillConnector = new cBillConnector();
+            server.mBillConnector = new cBillConnector(server.mServerName);
             return true;
         case eGameSrvPart::GameProcess:
             server.mGameProcess = new cGameProcess(static_cast<std::uint32_t>(server.mServerNo),
                                                    static_cast<std::uint32_t>(server.mChannelNo),
                                                    server.mFirewall.c_str());
+            server.mGameProcess->SetOperatorAllow(server.mOperatorAllow);
+            // The sender starts first and stops after the game process.
+            server.mGameProcess->SetLink(server.mSender, HostName(server));
             ConnectPools(server, server.mGameProcess);
             return true;
         case eGameSrvPart::Verbose:
             server.mVerbose = new cVerbose();
             return true;
         case eGameSrvPart::Recver:
-            server.mRecver = new cRecver(*server.mSender);
+            server.mRecver = new cGameRecver(*server.mSender);
             server.mRecver->SetLog(NetLine);
+            server.mRecver->SetPeerNetworks(PeerNetworks(server));
+            server.mRecver->SetTrace(LinkTrace());
             return true;
         }
         return false;
@@ -92,8 +123,7 @@ public:
             if (!server.mSender->Initialize(server.mBroadcastSend.c_str(), server.mBroadcastRecv.c_str(),
                                             UDP_THREADS, UDP_BUFFER))
                 return false;
-            SetLogSink(MakeServerLogSink(*server.mSender, server.mNetworkParams ? server.mNetworkParams->hostName
-                                                                                : std::string()));
+            SetLogSink(MakeServerLogSink(*server.mSender, HostName(server)));
             return true;
         case eGameSrvPart::SQLAccount:
             return server.mSQLAccount->Startup(MEMBER_DSN, login.user.c_str(), login.password.c_str(),
@@ -175,15 +205,7 @@ private:
     // The database results go to the game process's completion port; none while it is gone.
     static void ConnectPools(cGameSrv& server, cGameProcess* game)
     {
-        cSQLRequestPool::CompletionTarget target;
-        if (game != nullptr)
-            target = [game](std::uintptr_t key, PerIoContext* context, std::uint32_t bytes) {
-                return game->PostCompletion(reinterpret_cast<PerSocketContext*>(key), context, bytes);
-            };
-        if (server.mSQLAccount != nullptr)
-            server.mSQLAccount->SetCompletionTarget(target);
-        if (server.mSQLGame != nullptr)
-            server.mSQLGame->SetCompletionTarget(target);
+        ConnectSQLPools(game, server.mSQLAccount, server.mSQLGame, server.mSender);
     }
 };
 } // namespace

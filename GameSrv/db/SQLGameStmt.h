@@ -1,11 +1,29 @@
 #pragma once
-// The game database's statement: one handler per request code 0x2001 to 0x20F3, named after its procedure
-// without GP_ (cSQLGameStmt::CharacterSelect runs GP_CHARACTER_SELECT). A handler carries a one-line comment with
-// its record's layout, lists its parameters and row columns in the record notation and makes one RunProcedure
-// call (or a short sequence of cSQLCall steps); see common/db/SQLBinding.h. Style 1 handlers take the request
-// buffer, style 2 handlers (row sets) the buffer and the context's offset.
+// The game database's statement. The requests are declarations of the game catalogue (SQLGameRequests.cpp and
+// its siblings); those of more than one call, or of one call per entry, are handlers here, named after their
+// procedure.
+#include "common/db/SQLCatalogue.h"
 #include "common/db/SQLStatement.h"
 
 class cSQLGameStmt : public cSQLStatement
 {
+public:
+    // 0x2004, 0x2010: the user test, then the room check.
+    static SQLRETURN ThemeUserTest(const SQLRequest& request, SQLJob& job);
+    // 0x200C, 0x200F: one call per candidate room; one of the answers is chosen.
+    static SQLRETURN ThemePartyRoomSelect(const SQLRequest& request, SQLJob& job);
+    // 0x200B, 0x2013: one call per listed character, each one's rows tagged with it.
+    static SQLRETURN ThemePartySelect(const SQLRequest& request, SQLJob& job);
+    // 0x200E: one call per item.
+    static SQLRETURN ThemeWaveRewardInsert(const SQLRequest& request, SQLJob& job);
+    // 0x2012: the result, then one call per member.
+    static SQLRETURN WaveResultInsert(const SQLRequest& request, SQLJob& job);
+    // 0x2014: the top rows; the offset covers the record and the rows.
+    static SQLRETURN WaveResultSelectTop3(const SQLRequest& request, SQLJob& job);
+    // 0x2027: the enhancement row, then its value rows.
+    static SQLRETURN ItemEnhancedSelect(const SQLRequest& request, SQLJob& job);
+    // 0x2028: the rate row, then per grade its success, down and destruction rates.
+    static SQLRETURN ItemEnhancedRateSelect(const SQLRequest& request, SQLJob& job);
+    // 0x202A: the change row, then its change items.
+    static SQLRETURN ItemChangeSelect(const SQLRequest& request, SQLJob& job);
 };

@@ -8,3 +8,7 @@ bool cDrop::Init()
 void cDrop::Release()
 {
 }
+
+void cDrop::ProcessDrop(std::uint32_t, std::uint32_t)
+{
+}

@@ -8,3 +8,7 @@ bool cSkillManager::Init()
 void cSkillManager::Release()
 {
 }
+
+void cSkillManager::Process(std::uint32_t, std::uint32_t)
+{
+}

@@ -8,3 +8,7 @@ bool cDuelManager::Init()
 void cDuelManager::Release()
 {
 }
+
+void cDuelManager::Process(std::uint32_t, std::uint32_t)
+{
+}

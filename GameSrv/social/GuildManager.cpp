@@ -8,3 +8,11 @@ bool cGuildManager::Init()
 void cGuildManager::Release()
 {
 }
+
+void cGuildManager::Process(std::uint32_t, std::uint32_t)
+{
+}
+
+void cGuildManager::SaveAllDb()
+{
+}

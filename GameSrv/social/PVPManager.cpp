@@ -8,3 +8,7 @@ bool cPVPManager::Init(std::uint32_t, std::uint32_t)
 void cPVPManager::Release()
 {
 }
+
+void cPVPManager::Process(std::uint32_t, std::uint32_t)
+{
+}

@@ -13,6 +13,8 @@ public:
 
     bool Init(std::uint32_t serverType, std::uint32_t instanceChannel);
     void Release();
+    // One world step of the game frame.
+    void Process(std::uint32_t frameTime, std::uint32_t accumTime);
 };
 
 #define PVPMANAGER cPVPManager::GetInstance()

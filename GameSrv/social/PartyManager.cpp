@@ -4,3 +4,7 @@ bool cPartyManager::Init(std::uint32_t)
 {
     return true;
 }
+
+void cPartyManager::Process(std::uint32_t, std::uint32_t)
+{
+}

@@ -12,6 +12,8 @@ public:
     virtual ~cPartyManager() = default;
 
     bool Init(std::uint32_t serverType);
+    // One world step of the game frame.
+    void Process(std::uint32_t frameTime, std::uint32_t accumTime);
 };
 
 #define PARTYMANAGER cPartyManager::GetInstance()

@@ -4,3 +4,7 @@ bool cQuestManager::Init()
 {
     return true;
 }
+
+void cQuestManager::Process(std::uint32_t, std::uint32_t)
+{
+}

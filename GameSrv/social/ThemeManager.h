@@ -15,6 +15,12 @@ public:
     void Release();
     // The end time of the items dropped on a theme server.
     std::uint32_t GetItemTime() const { return mItemTime; }
+    // One world step of the game frame.
+    void Process(std::uint32_t frameTime, std::uint32_t accumTime);
+    // A new schedule period began: every open theme room closes.
+    void CloseAllThemes();
+    // The current period ends in this many milliseconds.
+    void SetSchedule(std::uint64_t remainingMs);
 
 private:
     std::uint32_t mItemTime = 0;

@@ -1,18 +1,188 @@
 #pragma once
-// The world objects of this server: their pools, ids, registry and per-frame update.
-// Not built yet: only the start and stop operations the game process calls, which do nothing so far.
+// The registry of every world object of this server: the pools the objects come from, one map per kind from id
+// to object (and the dead monsters waiting for release), the id sources, the removal lists applied at the end of
+// each frame, and the game tables the world needs, which it creates, loads and frees.
+// Players are not registered here yet: the player object comes with its own subsystem.
 #include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
 
+#include "GameSrv/world/IdAllocator.h"
+#include "GameSrv/world/ObjectPool.h"
 #include "common/SingleInstance.h"
+
+class cBaseObject;
+class cMonster;
+class cNpc;
+class cPlayer;
+class cItem;
+class cTotem;
+class cGathering;
+class cUserPortal;
+class cStatusTable;
+class cMonsterTable;
+class LevelScript;
+class cNPCScript;
+class cGatheringScript;
+class cTrapSkillScript;
+class cVehicleScript;
+class cQuickSlotScript;
+class cTutorialModeScript;
+class cTutorialSkillScript;
+class cGuildScript;
 
 class cObjectManager : public cSingleInstance<cObjectManager>
 {
 public:
-    cObjectManager() = default;
-    virtual ~cObjectManager() = default;
+    template <class Kind>
+    using tObjectMap = std::unordered_map<std::uint32_t, Kind*>;
 
+    cObjectManager();
+    virtual ~cObjectManager();
+
+    // Server kind 0 field, 1 PvP, 2 theme, 3 tutorial, 4 wave; false at the first table that fails to load.
     bool Init(std::uint32_t serverType);
+    // Frees everything Init made; a second call does nothing.
     void Release();
+    // Every object but NPCs (and players) leaves the world: all theme rooms closed.
+    void ClearWorldObjects();
+    // One step of every world object, in a fixed order; removals asked for during the frame are applied last.
+    void Process(std::uint32_t elapsed, std::uint32_t clock);
+
+    // Creation and registration: the new object, or null (nothing registered). The grid is the caller's.
+    cMonster* AddMonster(std::uint32_t id, std::uint32_t monsterIdx, std::uint32_t regenId, std::uint16_t map,
+                         std::uint8_t zone);
+    cNpc* AddNpc(std::uint32_t id, std::uint32_t npcNumber, std::uint16_t map, float x, float y, float direction);
+    cItem* AddItem(std::uint32_t id, cBaseObject* source, std::uint8_t offGrid);
+    cUserPortal* AddUserPortal(std::uint32_t destination, std::uint32_t owner, std::uint16_t map, float x, float y);
+
+    // Immediate removal (outside the frame update): false when the id is not registered.
+    bool RemoveMonster(std::uint32_t id);
+    bool RemoveNpc(std::uint32_t id);
+    bool RemoveItem(std::uint32_t id);
+    bool RemoveGathering(std::uint32_t id);
+    // Deferred removal (inside the frame update).
+    void QueueRemoveMonster(std::uint32_t id) { mRemoveMonsterList.push_back(id); }
+    void QueueRemoveTotem(std::uint32_t id) { mRemoveTotemList.push_back(id); }
+    void QueueRemoveGathering(std::uint32_t id) { mRemoveGatheringList.push_back(id); }
+    void QueueRemoveUserPortal(std::uint32_t id) { mRemoveUserPortalList.push_back(id); }
+    // A monster whose death waits for its death summons; it leaves the monster map at the next frame's start.
+    void AddDeathMonster(cMonster* monster);
+    // Back into the monster map and the grid, unless the grid still has it.
+    void ReviveDeathMonster(cMonster* monster);
+
+    // The player with this character index; null until players are registered here.
+    cPlayer* GetPlayer(std::uint32_t characterIdx);
+    cMonster* GetMonster(std::uint32_t id) const { return Find(mMonsterMap, id); }
+    cMonster* GetDeathMonster(std::uint32_t id) const { return Find(mDeathMonsterMap, id); }
+    cNpc* GetNpc(std::uint32_t id) const { return Find(mNpcMap, id); }
+    cItem* GetItem(std::uint32_t id) const { return Find(mItemMap, id); }
+    cGathering* GetGathering(std::uint32_t id) const { return Find(mGatheringMap, id); }
+    cUserPortal* GetUserPortal(std::uint32_t id) const { return Find(mUserPortalMap, id); }
+    // Monsters, NPCs, totems and gathering points; null for every other type.
+    cBaseObject* GetObject(std::uint8_t objectType, std::uint32_t id) const;
+    const tObjectMap<cNpc>& GetNpcMap() const { return mNpcMap; }
+
+    // The monster and NPC models a client loads for a map: (4, 0) and (5, 0), u16 count and count u32 numbers.
+    void SendMsgMonsterModelNumberToPlayer(std::uint32_t connectionKey, std::uint16_t map) const;
+    void SendMsgNpcModelNumberToPlayer(std::uint32_t connectionKey, std::uint16_t map) const;
+
+    // The pool of a kind (null before Init and after Release); the kinds' allocation operators use it.
+    template <class Kind>
+    cObjectPool<Kind>* Pool() const;
+
+protected:
+    // The objects the add operations construct (in the kind's pool).
+    virtual cMonster* NewMonster();
+    virtual cItem* NewItem();
+    virtual cUserPortal* NewUserPortal();
+
+private:
+    template <class Kind>
+    static Kind* Find(const tObjectMap<Kind>& map, std::uint32_t id)
+    {
+        auto found = map.find(id);
+        return found != map.end() ? found->second : nullptr;
+    }
+    // Unregisters and deletes; false when the id has no object.
+    template <class Kind>
+    static bool Erase(tObjectMap<Kind>& map, std::uint32_t id)
+    {
+        auto found = map.find(id);
+        if (found == map.end() || found->second == nullptr)
+            return false;
+        Kind* object = found->second;
+        map.erase(found);
+        delete object;
+        return true;
+    }
+    bool LoadTables();
+    bool RegenMapObjects(std::uint32_t channel);
+    void LoadNpcInfo();
+    void ReturnDeathMonsters();
+    void ProcessStep(const char* guardLine, void (cObjectManager::*step)(std::uint32_t, std::uint32_t),
+                     std::uint32_t elapsed, std::uint32_t clock);
+    void UpdateDeathMonsters(std::uint32_t elapsed, std::uint32_t clock);
+    void UpdateMonsters(std::uint32_t elapsed, std::uint32_t clock);
+    void UpdateItems(std::uint32_t elapsed, std::uint32_t clock);
+    void UpdateTotems(std::uint32_t elapsed, std::uint32_t clock);
+    void UpdateGatherings(std::uint32_t elapsed, std::uint32_t clock);
+    void UpdateUserPortals(std::uint32_t elapsed, std::uint32_t clock);
+    void RemoveQueuedMonsters(std::uint32_t elapsed, std::uint32_t clock);
+    void RemoveQueuedTotems(std::uint32_t elapsed, std::uint32_t clock);
+    void RemoveQueuedGatherings(std::uint32_t elapsed, std::uint32_t clock);
+    void RemoveQueuedUserPortals(std::uint32_t elapsed, std::uint32_t clock);
+    void SendModelList(std::uint32_t connectionKey, std::uint8_t category, const std::vector<std::uint32_t>& models,
+                       const char* zeroLine) const;
+
+    std::unique_ptr<cObjectPool<cMonster>> mpMonsterPool;
+    std::unique_ptr<cObjectPool<cNpc>> mpNpcPool;
+    std::unique_ptr<cObjectPool<cItem>> mpItemPool;
+    std::unique_ptr<cObjectPool<cTotem>> mpTotemPool;
+    std::unique_ptr<cObjectPool<cGathering>> mpGatheringPool;
+    std::unique_ptr<cObjectPool<cUserPortal>> mpUserPortalPool;
+    tObjectMap<cMonster> mMonsterMap;
+    tObjectMap<cNpc> mNpcMap;
+    tObjectMap<cItem> mItemMap;
+    tObjectMap<cTotem> mTotemMap;
+    tObjectMap<cGathering> mGatheringMap;
+    tObjectMap<cUserPortal> mUserPortalMap;
+    tObjectMap<cMonster> mDeathMonsterMap;
+    std::vector<std::uint32_t> mRemoveMonsterList;
+    std::vector<std::uint32_t> mDeathMonsterList;
+    cIdAllocator mTotemIdAllocator;
+    std::vector<std::uint32_t> mRemoveTotemList;
+    cIdAllocator mGatheringIdAllocator;
+    std::vector<std::uint32_t> mRemoveGatheringList;
+    cIdAllocator mUserPortalIdAllocator;
+    std::vector<std::uint32_t> mRemoveUserPortalList;
+
+    std::unique_ptr<cStatusTable> mStatusTable;
+    std::unique_ptr<cMonsterTable> mMonsterTable;
+    std::unique_ptr<LevelScript> mLevelScript;
+    std::unique_ptr<cNPCScript> mNPCScript;
+    std::unique_ptr<cGatheringScript> mGatheringScript;
+    std::unique_ptr<cTrapSkillScript> mTrapSkillScript;
+    std::unique_ptr<cVehicleScript> mVehicleScript;
+    std::unique_ptr<cQuickSlotScript> mQuickSlotScript;
+    std::unique_ptr<cTutorialModeScript> mTutorialModeScript;
+    std::unique_ptr<cTutorialSkillScript> mTutorialSkillScript;
+    std::unique_ptr<cGuildScript> mGuildScript;
+    std::uint32_t mServerType = 0;
 };
+
+template <>
+cObjectPool<cMonster>* cObjectManager::Pool<cMonster>() const;
+template <>
+cObjectPool<cNpc>* cObjectManager::Pool<cNpc>() const;
+template <>
+cObjectPool<cItem>* cObjectManager::Pool<cItem>() const;
+template <>
+cObjectPool<cTotem>* cObjectManager::Pool<cTotem>() const;
+template <>
+cObjectPool<cGathering>* cObjectManager::Pool<cGathering>() const;
+template <>
+cObjectPool<cUserPortal>* cObjectManager::Pool<cUserPortal>() const;
 
 #define OBJECTMANAGER cObjectManager::GetInstance()

@@ -1,6 +1,10 @@
-// Records per second stored end to end (sender to committed rows) for member events, against a raw ODBC loop
-// calling GP_MEMBER_EVENT on as many connections as the collector's pool has workers; and the same through a
-// relay that drops 5 % of the datagrams. Needs the private database instance (eval "$(scripts/db env)").
+// The collector's rates for member events. Needs the private database instance (eval "$(scripts/db env)").
+//  - Link: records from writers that send with the link's own pacing, first send to last stored, as a ratio to
+//    what the pacing allows (1000 / kSendPacingMs datagrams a second per writer); with and without 5 % loss.
+//  - Storage: records handed to the receiver as its backend thread hands them on, stored by the pool, against a
+//    raw ODBC loop calling GP_MEMBER_EVENT on as many connections as the pool has workers; in alternating 2 s
+//    slices of the two, each slice of the collector divided by the mean of its neighbours. Every connection of
+//    both is open before any slice starts.
 #include <arpa/inet.h>
 #include <sql.h>
 #include <sqlext.h>
@@ -8,6 +12,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -19,8 +24,8 @@
 
 #include "LogDemon/LogDemon.h"
 #include "LogDemon/LogParams.h"
-#include "common/DbSecrets.h"
 #include "LogDemon/SQLLog.h"
+#include "common/DbSecrets.h"
 #include "common/db/ThreadPool.h"
 #include "common/platform/ProcessIdentity.h"
 #include "tools/logwriter/LogRecordSender.h"
@@ -29,8 +34,10 @@
 
 namespace
 {
-constexpr int kRecords = 20'000;
 using Clock = std::chrono::steady_clock;
+constexpr auto kSlice = std::chrono::seconds(2);
+constexpr int kSlicePairs = 3;
+constexpr int kLinkRecordsPerWriter = 600; // 3 s at the pacing's cap
 
 std::uint16_t FreeUdpPort()
 {
@@ -44,166 +51,251 @@ std::string MemberRecord(std::uint32_t seed, int n)
     return cLogRecordWriter::Sample(eLOG_KIND_MEMBER, seed, "member event " + std::to_string(n));
 }
 
-// kRecords calls on `connections` threads, each with its own connection, as fast as they go.
-double RawOdbc(std::uint32_t connections, std::uint32_t seed)
+std::uint32_t Seed(std::uint32_t n)
 {
-    std::string error;
-    auto secrets = cDbSecrets::Find("", error);
-    if (!secrets)
-        return 0;
-    std::string user = secrets->Value("NYRA_LOGDB_USER", "DB_USER");
-    std::string password = secrets->Value("NYRA_LOGDB_PASSWORD", "DB_PASSWORD");
-    SQLHENV env = SQL_NULL_HENV;
-    SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
-    SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
-    std::vector<SQLHDBC> dbcs(connections);
-    auto text = [](const std::string& s) { return reinterpret_cast<SQLCHAR*>(const_cast<char*>(s.c_str())); };
-    for (auto& dbc : dbcs)
-    {
-        SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
-        SQLConnect(dbc, text("NYRA_LOGDB"), SQL_NTS, text(user), SQL_NTS, text(password), SQL_NTS);
-    }
-    WipeSecret(password);
-    std::atomic<int> next{0};
-    const auto started = Clock::now();
-    std::vector<std::thread> threads;
-    for (SQLHDBC dbc : dbcs)
-    {
-        threads.emplace_back([&, dbc] {
-            SQLHSTMT stmt = SQL_NULL_HSTMT;
-            SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
-            cLogParams params;
-            for (int n; (n = next++) < kRecords;)
-            {
-                const std::string bytes = MemberRecord(seed, n);
-                LogMemberRecord r;
-                std::memcpy(&r, bytes.data(), sizeof(r));
-                params.Clear();
-                params.Timestamp(r.time);
-                params.Text("Success Audit", 50);
-                params.Text(r.serviceName, 50);
-                params.Text("Login", 50);
-                params.Int(r.memberIdx);
-                params.LongText(std::string_view(bytes).substr(sizeof(r)));
-                params.Text(r.hostName, 132);
-                params.Bind(stmt);
-                params.Execute(stmt, "{call GP_MEMBER_EVENT(?, ?, ?, ?, ?, ?, ?)}");
-                while (SQL_SUCCEEDED(SQLMoreResults(stmt)))
-                {
-                }
-                SQLFreeStmt(stmt, SQL_CLOSE);
-            }
-            SQLFreeHandle(SQL_HANDLE_STMT, stmt);
-        });
-    }
-    for (auto& thread : threads)
-        thread.join();
-    const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
-    for (SQLHDBC dbc : dbcs)
-    {
-        SQLDisconnect(dbc);
-        SQLFreeHandle(SQL_HANDLE_DBC, dbc);
-    }
-    SQLFreeHandle(SQL_HANDLE_ENV, env);
-    return kRecords / seconds;
+    return (static_cast<std::uint32_t>(::getpid()) % 524'288u) * 8'192u + n;
 }
 
-// kRecords member events through a collector, from the first send until the pool has stored them all. With
-// window 0 the records skip the link: they are handed to the receiver as its backend thread hands them on.
-double Collector(double loss, std::uint32_t seed, int window, int writers)
+// The raw loop: one thread per connection, each calling GP_MEMBER_EVENT while its slice lasts.
+class cRawOdbc
 {
-    namespace fs = std::filesystem;
-    const fs::path previous = fs::current_path();
-    const fs::path dir = fs::temp_directory_path() / ("chronicler_bench_" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    fs::current_path(dir);
-    const std::uint16_t logPort = FreeUdpPort();
-    std::ofstream(dir / (fs::path(GetModuleFileName()).stem().string() + ".cfg"))
-        << "LOGDEMON_BROADCAST_SEND(IPv4): 127.0.0.1\nLOGDEMON_BROADCAST_RECV(IPv4): 127.0.0.1\n"
-        << "LOGIN_PORT: " << FreeUdpPort() << "\nGAME_PORT: " << FreeUdpPort() << "\nLOG_PORT: " << logPort << "\n";
-    double rate = 0;
+public:
+    explicit cRawOdbc(std::uint32_t connections)
     {
-        cLogDemon demon;
-        if (demon.Initialize(0, nullptr) == 0)
+        std::string error;
+        auto secrets = cDbSecrets::Find("", error);
+        if (!secrets)
+            return;
+        std::string user = secrets->Value("NYRA_LOGDB_USER", "DB_USER");
+        std::string password = secrets->Value("NYRA_LOGDB_PASSWORD", "DB_PASSWORD");
+        SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &mEnv);
+        SQLSetEnvAttr(mEnv, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+        auto text = [](const std::string& s) { return reinterpret_cast<SQLCHAR*>(const_cast<char*>(s.c_str())); };
+        mDbcs.resize(connections);
+        for (auto& dbc : mDbcs)
         {
-            // Each writer is one origin (a server) with its own sequence; with loss, one writer through the relay.
-            std::vector<std::unique_ptr<cLogRecordSender>> senders;
-            cDatagramPeer relay(5'000);
-            const char* target = "127.0.0.1";
-            if (loss > 0)
-            {
-                writers = 1;
-                target = "127.0.0.2";
-                relay.Open(target, logPort, true);
-                relay.SetFaults({loss, 0, 0, 11});
-            }
-            for (int w = 0; w < writers; ++w)
-            {
-                senders.push_back(std::make_unique<cLogRecordSender>(logPort));
-                senders.back()->Open(target, "127.0.0.1", 0);
-            }
-            if (loss > 0)
-            {
-                const sockaddr_in source = senders[0]->Sender().GetSourceAddress();
-                relay.StartRelay({asio::ip::address_v4(ntohl(source.sin_addr.s_addr)), ntohs(source.sin_port)},
-                                 {asio::ip::make_address("127.0.0.1"), logPort});
-            }
-            cSQLLog& pool = *demon.SQLLog();
-            cLogRecver& recver = *demon.Recver();
-            const int ahead = window * writers;
-            const auto started = Clock::now();
-            for (int n = 0; n < kRecords && window == 0; ++n)
-            {
-                while (n >= static_cast<int>(pool.GetStoredCount()) + 5'000)
-                    std::this_thread::sleep_for(std::chrono::microseconds(200));
-                std::string record = MemberRecord(seed, n);
-                recver.BatchComplete(record.data(), static_cast<std::uint32_t>(record.size()), 9);
-            }
-            for (int n = 0; n < kRecords && window > 0; ++n)
-            {
-                // Each writer inside its resend ring and the receive socket's buffer, well inside the pool's bound.
-                while (n >= static_cast<int>(recver.GetDeliveredCount()) + ahead ||
-                       n >= static_cast<int>(pool.GetStoredCount()) + 5'000)
-                    std::this_thread::sleep_for(std::chrono::microseconds(200));
-                senders[n % writers]->Send(MemberRecord(seed, n));
-            }
-            while (pool.GetStoredCount() + pool.GetDroppedCount() < kRecords)
-                std::this_thread::sleep_for(std::chrono::microseconds(200));
-            rate = kRecords / std::chrono::duration<double>(Clock::now() - started).count();
-            relay.StopRelay();
-            demon.Stop();
+            SQLAllocHandle(SQL_HANDLE_DBC, mEnv, &dbc);
+            SQLConnect(dbc, text("NYRA_LOGDB"), SQL_NTS, text(user), SQL_NTS, text(password), SQL_NTS);
         }
+        WipeSecret(password);
     }
-    fs::current_path(previous);
-    fs::remove_all(dir);
-    return rate;
+    ~cRawOdbc()
+    {
+        for (SQLHDBC dbc : mDbcs)
+        {
+            SQLDisconnect(dbc);
+            SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+        }
+        if (mEnv != SQL_NULL_HENV)
+            SQLFreeHandle(SQL_HANDLE_ENV, mEnv);
+    }
+
+    // Calls per second during one slice.
+    double Slice(std::uint32_t seed)
+    {
+        std::atomic<std::uint64_t> calls{0};
+        const auto end = Clock::now() + kSlice;
+        std::vector<std::thread> threads;
+        for (SQLHDBC dbc : mDbcs)
+            threads.emplace_back([&, dbc] {
+                SQLHSTMT stmt = SQL_NULL_HSTMT;
+                SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
+                cLogParams params;
+                for (int n = 0; Clock::now() < end; ++n)
+                {
+                    const std::string bytes = MemberRecord(seed, n);
+                    LogMemberRecord r;
+                    std::memcpy(&r, bytes.data(), sizeof(r));
+                    params.Clear();
+                    params.Timestamp(r.time);
+                    params.Text("Success Audit", 50);
+                    params.Text(r.serviceName, 50);
+                    params.Text("Login", 50);
+                    params.Int(r.memberIdx);
+                    params.LongText(std::string_view(bytes).substr(sizeof(r)));
+                    params.Text(r.hostName, 132);
+                    params.Bind(stmt);
+                    params.Execute(stmt, "{call GP_MEMBER_EVENT(?, ?, ?, ?, ?, ?, ?)}");
+                    while (SQL_SUCCEEDED(SQLMoreResults(stmt)))
+                    {
+                    }
+                    SQLFreeStmt(stmt, SQL_CLOSE);
+                    ++calls;
+                }
+                SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+            });
+        for (auto& thread : threads)
+            thread.join();
+        return static_cast<double>(calls) / std::chrono::duration<double>(kSlice).count();
+    }
+
+private:
+    SQLHENV mEnv = SQL_NULL_HENV;
+    std::vector<SQLHDBC> mDbcs;
+};
+
+// A running collector in a scratch directory, its pool's connections all open.
+class cBenchCollector
+{
+public:
+    cBenchCollector()
+    {
+        namespace fs = std::filesystem;
+        mPrevious = fs::current_path();
+        mDirectory = fs::temp_directory_path() / ("chronicler_bench_" + std::to_string(::getpid()));
+        fs::create_directories(mDirectory);
+        fs::current_path(mDirectory);
+        logPort = FreeUdpPort();
+        std::ofstream(mDirectory / (fs::path(GetModuleFileName()).stem().string() + ".cfg"))
+            << "LOGDEMON_BROADCAST_SEND(IPv4): 127.0.0.1\nLOGDEMON_BROADCAST_RECV(IPv4): 127.0.0.1\n"
+            << "LOGIN_PORT: " << FreeUdpPort() << "\nGAME_PORT: " << FreeUdpPort() << "\nLOG_PORT: " << logPort
+            << "\n";
+        ok = demon.Initialize(0, nullptr) == 0;
+        if (!ok)
+            return;
+        // Every worker's connection, before anything is measured.
+        cSQLLog& pool = *demon.SQLLog();
+        std::vector<SQLContext*> connections;
+        for (std::uint32_t i = 0; i < pool.GetWorkerCount(); ++i)
+            if (SQLContext* connection = pool.AcquireConnection())
+                connections.push_back(connection);
+        for (SQLContext* connection : connections)
+            pool.ReleaseConnection(connection);
+    }
+    ~cBenchCollector()
+    {
+        demon.Stop();
+        std::filesystem::current_path(mPrevious);
+        std::error_code ignored;
+        std::filesystem::remove_all(mDirectory, ignored);
+    }
+    cSQLLog& Pool() { return *demon.SQLLog(); }
+    cLogRecver& Recver() { return *demon.Recver(); }
+    std::uint64_t Done() { return Pool().GetStoredCount() + Pool().GetDroppedCount(); }
+
+    cLogDemon demon;
+    std::uint16_t logPort = 0;
+    bool ok = false;
+
+private:
+    std::filesystem::path mPrevious;
+    std::filesystem::path mDirectory;
+};
+
+// Records per second through the storage path alone during one slice (as many as the pool takes, at most
+// 5,000 waiting).
+double StorageSlice(cBenchCollector& collector, std::uint32_t seed)
+{
+    const std::uint64_t before = collector.Done();
+    const auto end = Clock::now() + kSlice;
+    std::uint64_t handed = 0;
+    for (int n = 0; Clock::now() < end; ++n)
+    {
+        if (handed >= collector.Done() - before + 5'000)
+        {
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+            continue;
+        }
+        std::string record = MemberRecord(seed, n);
+        collector.Recver().BatchComplete(record.data(), static_cast<std::uint32_t>(record.size()), 9);
+        ++handed;
+    }
+    const std::uint64_t done = collector.Done() - before;
+    // What is still waiting is finished outside the slice, so that the next one starts empty.
+    while (collector.Done() - before < handed)
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    return static_cast<double>(done) / std::chrono::duration<double>(kSlice).count();
 }
 
-std::uint32_t Seed(std::uint32_t n) { return (static_cast<std::uint32_t>(::getpid()) % 524'288u) * 8'192u + n; }
-
-void BM_RawOdbcMemberEvent(benchmark::State& state)
+void BM_StoragePathAgainstRawOdbc(benchmark::State& state)
 {
     for (auto _ : state)
-        state.counters["records_per_s"] = RawOdbc(cThreadPool::WorkerCount(4), Seed(1));
+    {
+        cBenchCollector collector;
+        cRawOdbc raw(cThreadPool::WorkerCount(4));
+        if (!collector.ok)
+        {
+            state.SkipWithError("the collector did not start");
+            return;
+        }
+        // raw, storage, raw, storage, ..., raw: each storage slice has a raw slice on both sides.
+        std::vector<double> rawRates{raw.Slice(Seed(1))};
+        std::vector<double> storageRates;
+        for (int i = 0; i < kSlicePairs; ++i)
+        {
+            storageRates.push_back(StorageSlice(collector, Seed(2)));
+            rawRates.push_back(raw.Slice(Seed(1)));
+        }
+        std::vector<double> ratios;
+        for (std::size_t i = 0; i < storageRates.size(); ++i)
+            ratios.push_back(storageRates[i] / ((rawRates[i] + rawRates[i + 1]) / 2));
+        double sum = 0;
+        for (double ratio : ratios)
+            sum += ratio;
+        state.counters["storage_per_s"] = storageRates.back();
+        state.counters["raw_per_s"] = rawRates.back();
+        state.counters["ratio_mean"] = sum / static_cast<double>(ratios.size());
+        state.counters["ratio_min"] = *std::min_element(ratios.begin(), ratios.end());
+        state.counters["ratio_max"] = *std::max_element(ratios.begin(), ratios.end());
+    }
 }
 
-void BM_CollectorMemberEvent(benchmark::State& state)
+// Records per second over the link, with the link's own pacing, and that rate against the pacing's cap.
+void BM_LinkWithItsPacing(benchmark::State& state)
 {
+    const double loss = static_cast<double>(state.range(1)) / 100;
+    int writers = static_cast<int>(state.range(0));
     for (auto _ : state)
-        state.counters["records_per_s"] =
-            Collector(0, Seed(2), static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    {
+        cBenchCollector collector;
+        if (!collector.ok)
+        {
+            state.SkipWithError("the collector did not start");
+            return;
+        }
+        // Each writer is one origin (a server) with its own sequence; with loss, one writer through the relay.
+        std::vector<std::unique_ptr<cLogRecordSender>> senders;
+        cDatagramPeer relay(5'000);
+        const char* target = "127.0.0.1";
+        if (loss > 0)
+        {
+            writers = 1;
+            target = "127.0.0.2";
+            relay.Open(target, collector.logPort, true);
+            relay.SetFaults({loss, 0, 0, 11});
+        }
+        for (int w = 0; w < writers; ++w)
+        {
+            senders.push_back(std::make_unique<cLogRecordSender>(collector.logPort));
+            senders.back()->Open(target, "127.0.0.1", kSendPacingMs);
+        }
+        if (loss > 0)
+        {
+            const sockaddr_in source = senders[0]->Sender().GetSourceAddress();
+            relay.StartRelay({asio::ip::address_v4(ntohl(source.sin_addr.s_addr)), ntohs(source.sin_port)},
+                             {asio::ip::make_address("127.0.0.1"), collector.logPort});
+        }
+        const int records = kLinkRecordsPerWriter * writers;
+        const auto started = Clock::now();
+        for (int n = 0; n < records; ++n)
+        {
+            // Each writer inside its resend ring: at most 128 records ahead of those delivered.
+            while (n >= static_cast<int>(collector.Recver().GetDeliveredCount()) + 128 * writers)
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            senders[static_cast<std::size_t>(n % writers)]->Send(MemberRecord(Seed(3), n));
+        }
+        while (collector.Done() < static_cast<std::uint64_t>(records))
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        const double rate = records / std::chrono::duration<double>(Clock::now() - started).count();
+        relay.StopRelay();
+        state.counters["records_per_s"] = rate;
+        state.counters["ratio_to_cap"] = rate / (writers * 1000.0 / kSendPacingMs);
+    }
 }
 
-void BM_CollectorMemberEventLoss5(benchmark::State& state)
-{
-    for (auto _ : state)
-        state.counters["records_per_s"] = Collector(0.05, Seed(3), static_cast<int>(state.range(0)), 1);
-}
-
-BENCHMARK(BM_RawOdbcMemberEvent)->Iterations(1)->Unit(benchmark::kSecond);
-// Arguments: how many records each writer may send ahead of those delivered, and the number of writers (origins).
-BENCHMARK(BM_CollectorMemberEvent)->Args({0, 1})->Args({64, 1})->Args({32, 2})->Iterations(1)->Unit(benchmark::kSecond);
-BENCHMARK(BM_CollectorMemberEventLoss5)->Args({64, 1})->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_StoragePathAgainstRawOdbc)->Iterations(1)->Unit(benchmark::kSecond);
+// Arguments: writers (origins), loss in percent.
+BENCHMARK(BM_LinkWithItsPacing)->Args({1, 0})->Args({2, 0})->Args({1, 5})->Iterations(1)->Unit(benchmark::kSecond);
 } // namespace
 
 BENCHMARK_MAIN();

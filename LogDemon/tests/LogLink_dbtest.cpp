@@ -2,6 +2,7 @@
 #include <arpa/inet.h>
 
 #include "LogDemon/tests/LogDemonTestKit.h"
+#include "common/tests/WaitProgress.h"
 #include "tools/logwriter/LogRecordSender.h"
 #include "tools/logwriter/LogRecordWriter.h"
 #include "tools/testkit/DatagramPeer.h"
@@ -62,6 +63,18 @@ TEST_F(LogLinkTest, OutOfOrderRecordsAreStoredInOrderWithOneResendRequest)
     }
 }
 
+// Records lost in a gap the sender's ring cannot cover leave a line in the warning log, tracing or not.
+TEST_F(LogLinkTest, GapBeyondTheRingIsAWarning)
+{
+    cDatagramPeer peer(5'000);
+    ASSERT_TRUE(peer.Open("127.0.0.1"));
+    peer.SendRaw(cDatagramPeer::Build(9, 1, Record(1)), collector->Endpoint());
+    peer.SendRaw(cDatagramPeer::Build(9, 300, Record(300)), collector->Endpoint());
+    ASSERT_TRUE(WaitUntil([&] { return Rows() == 2; }));
+    EXPECT_NE(collector->WarningLog().find(" : Packets: Loss = 00000002 - 0000012b\n"), std::string::npos)
+        << collector->WarningLog();
+}
+
 TEST_F(LogLinkTest, OriginsAreTheFullAddressAndPort)
 {
     // Two servers whose addresses end in the same two bytes, on the same port: two origins, two sequences.
@@ -108,12 +121,15 @@ TEST_F(LogLinkTest, AllRecordsArriveOnceThroughALossyLink)
     // The writer keeps at most a window of records unconfirmed, well inside the 256 datagrams a sender keeps
     // for resending, so every loss can be repaired.
     constexpr std::uint64_t kWindow = 128;
+    // Bounded by progress, not by time: a loaded machine repairs and stores more slowly, a stuck link not at all.
+    const auto delivered = [&] { return collector->Recver().GetDeliveredCount(); };
     for (int i = 0; i < kRecords; ++i)
     {
-        ASSERT_TRUE(WaitUntil([&] { return i < static_cast<int>(collector->Recver().GetDeliveredCount() + kWindow); }));
+        ASSERT_TRUE(WaitWhileProgressing([&] { return i < static_cast<int>(delivered() + kWindow); }, delivered))
+            << "stuck at " << delivered();
         ASSERT_TRUE(writer.Send(Record(i)));
     }
-    EXPECT_TRUE(WaitUntil([&] { return Rows() >= kRecords; }, 120)) << Rows();
+    EXPECT_TRUE(WaitWhileProgressing([&] { return Rows() >= kRecords; }, [&] { return Rows(); })) << Rows();
     relay.StopRelay();
     EXPECT_GT(relay.Dropped(), 0u);
     EXPECT_EQ(Rows(), kRecords);

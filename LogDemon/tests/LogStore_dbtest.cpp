@@ -4,6 +4,7 @@
 #include <regex>
 
 #include "LogDemon/LogLabels.h"
+#include "common/Clock.h"
 #include "LogDemon/tests/LogDemonTestKit.h"
 #include "tools/logwriter/LogRecordWriter.h"
 #include "tools/testkit/DatagramPeer.h"
@@ -243,6 +244,30 @@ TEST_F(LogStoreTest, OtherKindsAreLoggedAndDropped)
         EXPECT_EQ(Count(table, 3), std::string(table) == "TB_SERVER_EVENT" ? 1 : 0) << table;
 }
 
+// A sender that makes the collector refuse records at will gets a few lines each period, and one count.
+TEST_F(LogStoreTest, LinesThatRecordsCauseAreBounded)
+{
+    cManualClock clock(TickMs());
+    const std::uint32_t sent = cLogRecver::RECORD_LINES_PER_PERIOD + 5;
+    for (std::uint32_t i = 0; i < sent; ++i)
+        Send(cLogRecordWriter::Sample(16, Seed(3)));
+    Send(cLogRecordWriter::Sample(0, Seed(3), "after"));
+    ASSERT_TRUE(WaitUntil([&] { return Rows() == 1; }));
+    const auto count = [&](const std::string& text) {
+        const std::string log = collector->WarningLog();
+        std::size_t found = 0;
+        for (std::size_t at = 0; (at = log.find(text, at)) != std::string::npos; ++at)
+            ++found;
+        return found;
+    };
+    EXPECT_EQ(count("Warning - Unknown Protocol."), cLogRecver::RECORD_LINES_PER_PERIOD);
+    clock.Advance(cLogRecver::RECORD_LINE_PERIOD_MS);
+    EXPECT_TRUE(WaitUntil([&] {
+        return count("Warning - cLogRecver::BatchComplete - 5 more records dropped for their kind or length, not "
+                     "written one by one\n") == 1;
+    })) << collector->WarningLog();
+}
+
 TEST_F(LogStoreTest, RecordTooLongForAJobIsRefused)
 {
     std::string record = cLogRecordWriter::Sample(0, Seed(3), std::string(32768 - 201, 'm'));
@@ -304,7 +329,52 @@ TEST_F(LogStoreTest, FailingEntryStopsTheRestAndIsWrittenToTheFailureLog)
                                                        "string\\[[0-9A-Z]{5}\\] - Native Error code\\[[1-9][0-9]*\\] - "
                                                        "SQL Error Text string\\[[^\\]]+")))
         << failure;
-    EXPECT_EQ(std::count(failure.begin(), failure.end(), '\n'), 1);
+    EXPECT_EQ(std::count(failure.begin(), failure.end(), '\n'), 2) << "the refusal, then the record";
+}
+
+// Text the database would refuse (not UTF-8) is stored with its stray bytes replaced.
+TEST_F(LogStoreTest, TextThatIsNotUtf8IsStoredRepaired)
+{
+    auto r = As<LogServerRecord>(cLogRecordWriter::Sample(0, Seed(7)));
+    std::memcpy(r.serviceName, "svc\xE9", 5);
+    Send(cLogRecordWriter::Build(r, "caf\xE9 \xFF!"));
+    ASSERT_TRUE(WaitUntil([&] { return Count("TB_SERVER_EVENT", 7) == 1; }));
+    EXPECT_EQ(db.Query("SELECT service_name, message FROM TB_SERVER_EVENT WHERE host_name = '" + Host(7) + "'"),
+              (std::vector<std::vector<std::string>>{{"svc\xEF\xBF\xBD", "caf\xEF\xBF\xBD \xEF\xBF\xBD!"}}));
+    EXPECT_EQ(collector->FailureLog(), "");
+}
+
+// A record the database refuses goes whole to the failure log, and the next record on the same connection is
+// stored.
+TEST_F(LogStoreTest, RefusedRecordGoesWholeToTheFailureLogAndTheNextOneStores)
+{
+    auto bad = As<LogServerRecord>(cLogRecordWriter::Sample(0, Seed(9)));
+    bad.time = cLogRecordWriter::Timestamp(2026, 13, 40, 0, 0, 0, 0); // no date
+    const std::string refused = cLogRecordWriter::Build(bad, "refused");
+    for (int round = 0; round < 3; ++round)
+    {
+        Send(refused);
+        ASSERT_TRUE(WaitUntil([&] { return collector->Pool().GetDroppedCount() == round + 1u; }));
+        Send(cLogRecordWriter::Sample(0, Seed(3), "after " + std::to_string(round)));
+        ASSERT_TRUE(WaitUntil([&] { return Rows() == round + 1; }));
+    }
+    std::uint32_t busy = 0, free = 0, total = 0;
+    collector->Pool().GetConnectionCount(busy, free, total);
+    EXPECT_EQ(total, 1u) << "one connection took every record";
+    static const char digits[] = "0123456789abcdef";
+    std::string hex;
+    for (unsigned char byte : refused)
+        hex += {digits[byte >> 4], digits[byte & 15]};
+    const std::string failure = collector->FailureLog();
+    EXPECT_NE(failure.find("cSQLLog::lParam[4096]:Returns[-1] - SQL Error State string["), std::string::npos)
+        << failure;
+    std::size_t records = 0;
+    for (std::size_t at = 0; (at = failure.find(" cSQLLog::lParam[4096]:Refused - Kind[0] - Length[" +
+                                                    std::to_string(refused.size()) + "] - Record[" + hex + "]\n",
+                                                at)) != std::string::npos;
+         ++at)
+        ++records;
+    EXPECT_EQ(records, 3u) << failure;
 }
 
 TEST_F(LogStoreTest, ShortRecordIsRefused)

@@ -3,6 +3,8 @@
 // database; and, at the same concurrency, a raw loop that calls the same procedures directly. Each login is
 // followed, in both loops, by what the world server does with it (GP_MEMBER_CHECK, GP_MEMBER_LOGOUT), so that
 // the member can log in again. Run by hand: eval "$(scripts/db env)"; build/.../loginsrv_Login_bench
+// The benchmark's accounts, logins and channel row are removed before it runs (what a run that was stopped left)
+// and after it; every wait is bounded, and the login servers are stopped before the rows are removed.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -94,7 +96,7 @@ void WorldSide(cSQLSession& member, std::int32_t loginIdx, std::int32_t memberId
     RunProcedure(member.Statement(), "{call GP_MEMBER_CHECK(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)}",
                  reinterpret_cast<char*>(&check), kCheck, true);
     sMemberLogoutJob logout{loginIdx, memberIdx, 0};
-    member.StatementAs<cSQLAccountStmt>().MemberLogout(reinterpret_cast<char*>(&logout));
+    LoginAccountRequests().Run(member.Statement(), SQL_CLIENT_PROC_MEMBER_LOGOUT, reinterpret_cast<char*>(&logout));
 }
 
 std::unique_ptr<cSQLSession> MemberSession()
@@ -107,19 +109,52 @@ std::unique_ptr<cSQLSession> MemberSession()
     return session;
 }
 
-// One Gatehost in this process per job delay; started on first use, stopped at exit.
+// Removes the benchmark's accounts (bench0, bench1, ...), their logins and admissions, and channel 1/7.
+void RemoveBenchRows()
+{
+    const sLoginSecrets secrets = Secrets();
+    std::string error;
+    cSQLSession member, web;
+    if (!member.Open("NYRA_MEMBERDB", secrets.member.user, secrets.member.password, error) ||
+        !web.Open("WEB_MEMBERDB", secrets.web.user, secrets.web.password, error))
+    {
+        std::fprintf(stderr, "the benchmark's rows cannot be removed: %s\n", error.c_str());
+        std::exit(1);
+    }
+    for (const char* table : {"TB_LOGIN", "TB_GAME_TO_GAME", "TB_MEMBER"})
+    {
+        const std::string text = std::string("DELETE t FROM ") + table +
+                                 " t JOIN nyra_webmember.member_account a ON a.id_idx = t.member_idx "
+                                 "WHERE a.id_loginid REGEXP '^bench[0-9]+$'";
+        member.ExecFixed(text.c_str());
+    }
+    member.ExecFixed("DELETE FROM TB_CHANNEL WHERE server_num = 1 AND channel_num = 7");
+    web.ExecFixed("DELETE FROM member_account WHERE id_loginid REGEXP '^bench[0-9]+$'");
+}
+
+// One Gatehost in this process per job delay; started on first use, stopped by StopGatehosts.
 struct sGatehost
 {
     std::unique_ptr<cLoginSrv> server;
     std::unique_ptr<cFakeWorldServer> world;
 };
 
+std::mutex gGatehostLock;
+std::map<std::uint64_t, sGatehost> gGatehosts;
+
+void StopGatehosts()
+{
+    std::lock_guard guard(gGatehostLock);
+    for (auto& [delay, entry] : gGatehosts)
+        if (entry.server)
+            entry.server->Stop();
+    gGatehosts.clear();
+}
+
 cLoginSrv& Gatehost(std::uint64_t jobDelayMs)
 {
-    static std::mutex lock;
-    static std::map<std::uint64_t, sGatehost> running;
-    std::lock_guard guard(lock);
-    sGatehost& entry = running[jobDelayMs];
+    std::lock_guard guard(gGatehostLock);
+    sGatehost& entry = gGatehosts[jobDelayMs];
     if (!entry.server)
     {
         const std::uint16_t base = std::uint16_t(40000 + (getpid() % 5000) * 4 + (jobDelayMs ? 0 : 20000 % 4));
@@ -134,8 +169,16 @@ cLoginSrv& Gatehost(std::uint64_t jobDelayMs)
         entry.server->SetJobDelay(jobDelayMs);
         if (entry.server->StartParts(config, Secrets(), NYRA_LOGIN_KEY_FILE, 0) != 0)
             std::exit(1);
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (!entry.server->LoginProcess()->Started())
+        {
+            if (std::chrono::steady_clock::now() > limit)
+            {
+                std::fprintf(stderr, "Gatehost did not finish its start within 30 s\n");
+                std::exit(1);
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
         entry.world->SendStatus(1, 7, 3);
         entry.world->WaitFor([](const auto& received) { return received.size() >= 2; }, 2000);
     }
@@ -192,14 +235,14 @@ void BM_RawProcedures(benchmark::State& state)
         SetText(check.password, account.password);
         SetText(check.address, "127.0.0.1");
         web.Statement().SetRecordCapacity(sizeof(check));
-        web.StatementAs<cSQLWebStmt>().Login(reinterpret_cast<char*>(&check));
+        LoginWebRequests().Run(web.Statement(), SQL_WEB_PROC_LOGIN, reinterpret_cast<char*>(&check));
         sMemberLoginJob login{};
         login.memberIdx = check.memberIdx;
         login.level = check.level;
         member->Statement().SetRecordCapacity(sizeof(login));
-        member->StatementAs<cSQLAccountStmt>().MemberLogin(reinterpret_cast<char*>(&login));
+        LoginAccountRequests().Run(member->Statement(), SQL_CLIENT_PROC_MEMBER_LOGIN, reinterpret_cast<char*>(&login));
         sComeInGameJob move{login.loginIdx, 1, 7, {0, 0, 0}, 0, 0, 0};
-        member->StatementAs<cSQLAccountStmt>().ComeInGame(reinterpret_cast<char*>(&move));
+        LoginAccountRequests().Run(member->Statement(), SQL_CLIENT_PROC_COMEIN_GAME, reinterpret_cast<char*>(&move));
         if (check.errorCode != 0 || login.errorCode != 0 || move.errorCode != 0)
         {
             state.SkipWithError("a procedure refused the login");
@@ -212,4 +255,13 @@ void BM_RawProcedures(benchmark::State& state)
 BENCHMARK(BM_RawProcedures)->Threads(kClients)->UseRealTime()->MinTime(10.0);
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    RemoveBenchRows();
+    benchmark::RunSpecifiedBenchmarks();
+    StopGatehosts();
+    RemoveBenchRows();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -43,6 +43,12 @@ struct cFakePeers : iLoginPeers
     std::atomic<bool> failComeInGame{false};
     std::set<std::int32_t> loggedIn; // the member database's live logins
 
+    void GetLinkContextCounts(sContextCounts& sender, sContextCounts& recver) override
+    {
+        sender = {1, 2, 3};
+        recver = {4, 5, 6};
+    }
+
     int Jobs(std::uint32_t code)
     {
         std::lock_guard guard(lock);

@@ -19,10 +19,11 @@
 #include "LoginSrv/SQLSession.h"
 #include "LoginSrv/TextField.h"
 #include "LoginSrv/tests/ConsoleLoginMode.h"
-#include "LoginSrv/ServerMessages.h"
+#include "common/net/ServerMessages.h"
 #include "common/db/SQLBinding.h"
 #include "common/log/LogRecords.h"
 #include "common/net/UdpPacketHeader.h"
+#include "common/tests/FreePorts.h"
 #include "tools/accounts/AccountAdmin.h"
 #include "tools/loginclient/FakeWorldServer.h"
 #include "tools/loginclient/LoginClient.h"
@@ -102,9 +103,11 @@ std::int32_t MemberCheck(cTestDatabase& member, std::uint32_t loginIdx, std::uin
 class GatehostTest : public testing::Test
 {
 protected:
-    const std::uint16_t loginPort = std::uint16_t(30000 + (getpid() % 10000) * 3);
-    const std::uint16_t gamePort = std::uint16_t(loginPort + 1);
-    const std::uint16_t logPort = std::uint16_t(loginPort + 2);
+    // Ports nobody holds, so parallel test runs do not meet.
+    const std::array<std::uint16_t, 3> ports = FreeUdpPorts<3>();
+    const std::uint16_t loginPort = ports[0];
+    const std::uint16_t gamePort = ports[1];
+    const std::uint16_t logPort = ports[2];
     // Fixed width, so that one run's cleanup pattern never matches another run's accounts.
     const std::string prefix = [] {
         char text[16];

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "LoginSrv/LoginCipher.h"
+#include "common/tests/FreePorts.h"
 #include "tools/loginclient/LoginClient.h"
 
 extern char** environ;
@@ -84,14 +85,16 @@ struct GatehostProgram : testing::Test
         fs::copy_file(NYRA_LOGIN_KEY_FILE, folder / cLoginCipher::KEY_FILE, fs::copy_options::overwrite_existing);
     }
     void TearDown() override { fs::remove_all(folder); }
+    // The client port is fixed: the server listens at a loopback address where it is free, on free link ports.
     void WriteConfig()
     {
-        const int base = 35000 + (getpid() % 5000) * 3;
+        const auto ports = FreeUdpPorts<3>();
         std::ofstream config(folder / "Gatehost.cfg");
-        config << "LOGIN_SERVER_ADDRESS(IPv4): 127.0.0.1\nLOGIN_BROADCAST_RECV(IPv4): 127.0.0.1\n"
-                  "LOGIN_BROADCAST_SEND(IPv4): 127.0.0.1\nLOGIN_PORT: "
-               << base << "\nGAME_PORT: " << base + 1 << "\nLOG_PORT: " << base + 2 << "\nGAME_LOGIN_CHECK: 0\n";
+        config << "LOGIN_SERVER_ADDRESS(IPv4): " << address
+               << "\nLOGIN_BROADCAST_RECV(IPv4): 127.0.0.1\nLOGIN_BROADCAST_SEND(IPv4): 127.0.0.1\nLOGIN_PORT: "
+               << ports[0] << "\nGAME_PORT: " << ports[1] << "\nLOG_PORT: " << ports[2] << "\nGAME_LOGIN_CHECK: 0\n";
     }
+    const std::string address = FreeLoopbackAddress(kLoginPort);
 };
 } // namespace
 
@@ -103,13 +106,15 @@ TEST_F(GatehostProgram, StartsGreetsAndStopsOnCtrlC)
     ASSERT_TRUE(WaitForOutput(folder, "Running the Server in Console mode.", 20'000)) << Output(folder);
     std::string error;
     cLoginClient client(*cLoginCipher::LoadKeyTable(NYRA_LOGIN_KEY_FILE, error));
-    EXPECT_TRUE(client.Connect("127.0.0.1", kLoginPort));
+    EXPECT_TRUE(client.Connect(address, kLoginPort));
     client.Disconnect();
     kill(pid, SIGINT);
     EXPECT_EQ(WaitExit(pid, 20'000), 0);
     const std::string output = Output(folder);
     EXPECT_NE(output.find("Stopping the Server in Console mode."), std::string::npos) << output;
     EXPECT_NE(output.find("Working Directory....: " + folder.string()), std::string::npos) << output;
+    for (const char* line : {"NetBIOS Scope ID.....: ", "IP Routing Enabled...: ", "WINS Proxy Enabled...: NO \n"})
+        EXPECT_NE(output.find(line), std::string::npos) << output;
     EXPECT_EQ(output.find("PASSWORD"), std::string::npos); // the database login never reaches the console
 }
 

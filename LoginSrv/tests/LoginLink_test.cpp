@@ -8,10 +8,11 @@
 #include <thread>
 
 #include "LoginSrv/LoginRecver.h"
-#include "LoginSrv/ServerMessages.h"
+#include "common/net/ServerMessages.h"
 #include "LoginSrv/tests/FakeLoginPeers.h"
 #include "common/log/LogRecords.h"
 #include "common/net/Sender.h"
+#include "common/tests/FreePorts.h"
 #include "tools/loginclient/FakeWorldServer.h"
 #include "tools/loginclient/LoginClient.h"
 
@@ -20,10 +21,11 @@ namespace
 class LoginLinkTest : public testing::Test
 {
 protected:
-    // Ports of this test process only, so parallel test runs do not meet.
-    const std::uint16_t loginPort = std::uint16_t(20000 + (getpid() % 10000) * 3);
-    const std::uint16_t gamePort = std::uint16_t(loginPort + 1);
-    const std::uint16_t logPort = std::uint16_t(loginPort + 2);
+    // Ports nobody holds, so parallel test runs do not meet.
+    const std::array<std::uint16_t, 3> ports = FreeUdpPorts<3>();
+    const std::uint16_t loginPort = ports[0];
+    const std::uint16_t gamePort = ports[1];
+    const std::uint16_t logPort = ports[2];
 
     void SetUp() override
     {

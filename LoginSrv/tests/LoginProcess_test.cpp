@@ -17,8 +17,9 @@
 
 #include "LoginSrv/LoginJobs.h"
 #include "LoginSrv/LoginProcess.h"
-#include "LoginSrv/ServerMessages.h"
+#include "common/net/ServerMessages.h"
 #include "common/Clock.h"
+#include "common/tests/WaitUntil.h"
 #include "LoginSrv/tests/FakeLoginPeers.h"
 #include "LoginSrv/tests/ConsoleLoginMode.h"
 #include "tools/loginclient/LoginClient.h"
@@ -378,13 +379,16 @@ TEST_F(LoginProcessTest, SixthLauncherFailureWithCodeFourRestrictsInsteadOfClosi
         EXPECT_EQ(client->ReadUntil(kCategoryUser, NM_USER_LOGIN_RESULT)->Code(), 4u) << i;
     }
     ASSERT_TRUE(client->Launcher("blocked", "KEY")); // sixth: no reply, connection stays, restricted
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const auto failures = [&] {
+        const auto logs = peers.Logs();
+        return std::count_if(logs.begin(), logs.end(),
+                             [](const std::string& l) { return l.rfind("member 1/0/0 ErrorCode(=4)", 0) == 0; });
+    };
+    // Waits for the sixth check's result, not for a time.
+    ASSERT_TRUE(WaitUntil([&] { return failures() == 6; }));
     ASSERT_TRUE(client->ServerList()); // every request but 34 is first answered with 8
     EXPECT_EQ(client->ReadUntil(kCategoryUser, NM_USER_LOGIN_RESULT)->Code(), 8u);
-    const auto logs = peers.Logs();
-    EXPECT_EQ(std::count_if(logs.begin(), logs.end(),
-                            [](const std::string& l) { return l.rfind("member 1/0/0 ErrorCode(=4)", 0) == 0; }),
-              6);
+    EXPECT_EQ(failures(), 6);
 }
 
 TEST_F(LoginProcessTest, ConsolePingOfAnotherLengthIsIgnoredAndAConsoleFrameOfTos1Closes)
@@ -447,3 +451,19 @@ TEST_F(LoginProcessTest, ABurstOfIdleConnectsDoesNotStarveARealLogin)
     ASSERT_TRUE(reply);
     EXPECT_TRUE(reply->As<sLoginResult>());
 }
+
+namespace
+{
+// After a text exception of the frame phase: the counts of the link's two context pools (in use, free, total).
+TEST_F(LoginProcessTest, FrameFaultLinesCarryTheLinksContextCounts)
+{
+    Start();
+    process->LogLinkContextCounts();
+    const auto logs = peers.Logs();
+    ASSERT_GE(logs.size(), 2u);
+    EXPECT_EQ(logs[logs.size() - 2], "Caught 'BackendThreadProc'. Reference 'cLoginProcess::BackendThreadProc' - cSender - "
+                                     "I/O Context PagedPool(=1) NonePagedPool(=2) WorkingSetSize(=3)");
+    EXPECT_EQ(logs.back(), "Caught 'BackendThreadProc'. Reference 'cLoginProcess::BackendThreadProc' - cRecver - "
+                           "I/O Context PagedPool(=4) NonePagedPool(=5) WorkingSetSize(=6)");
+}
+} // namespace

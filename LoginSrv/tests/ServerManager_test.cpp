@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "LoginSrv/ServerManager.h"
-#include "LoginSrv/ServerMessages.h"
+#include "common/net/ServerMessages.h"
 #include "common/Clock.h"
 
 namespace

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/db/Utf8Text.h"
+
 namespace
 {
 // Binary inputs longer than this go as data at execution, in pieces of the same size.
@@ -290,6 +292,13 @@ cSQLCall::cSQLCall(cSQLStatement& statement, char* record)
 {
 }
 
+cSQLCall::~cSQLCall()
+{
+    for (Bound& bound : mBound)
+        if (bound.repaired)
+            explicit_bzero(bound.repaired.get(), bound.repairedSize);
+}
+
 bool cSQLCall::FitsRecord(const char* base, std::uint64_t offset, std::uint64_t size) const
 {
     const std::uint64_t capacity = mStatement.GetRecordCapacity();
@@ -352,10 +361,36 @@ SQLRETURN cSQLCall::Bind(std::span<const SQLField> params, char* base, SQLUSMALL
     return mBindFailed ? SQL_ERROR : SQL_SUCCESS;
 }
 
-void cSQLCall::PrepareInputs()
+bool cSQLCall::BindTextInput(SQLUSMALLINT number, Bound& bound, std::size_t length)
 {
-    for (Bound& bound : mBound)
+    const std::string_view text(bound.data, length);
+    const bool valid = IsValidUtf8(text);
+    if (valid && !bound.boundToRepaired)
+        return true;
+    char* value = bound.data;
+    if (!valid)
     {
+        if (!bound.repaired)
+        {
+            bound.repairedSize = MaxRepairedUtf8Length(bound.field.width) + 1;
+            bound.repaired = std::make_unique<char[]>(bound.repairedSize);
+        }
+        bound.indicator = static_cast<SQLLEN>(ReplaceInvalidUtf8(text, bound.repaired.get()));
+        value = bound.repaired.get();
+    }
+    bound.boundToRepaired = !valid;
+    const OdbcTypes types = NativeTypes(bound.field);
+    return SQL_SUCCEEDED(SQLBindParameter(mHandle, number, SQL_PARAM_INPUT, types.cType, types.sqlType,
+                                          ColumnSize(bound.field), 0, value,
+                                          static_cast<SQLLEN>(valid ? bound.field.Size() : bound.repairedSize),
+                                          &bound.indicator));
+}
+
+bool cSQLCall::PrepareInputs()
+{
+    for (std::size_t i = 0; i < mBound.size(); ++i)
+    {
+        Bound& bound = mBound[i];
         const SQLField& field = bound.field;
         if (!bound.data)
             continue;
@@ -374,10 +409,16 @@ void cSQLCall::PrepareInputs()
         switch (field.type)
         {
         case SQL_FIELD_TEXT:
-            bound.indicator = static_cast<SQLLEN>(strnlen(bound.data, field.width));
-            if (bound.indicator == 0 && (field.flags & SQL_FIELD_NULL_IF_EMPTY))
+        {
+            const std::size_t length = strnlen(bound.data, field.width);
+            bound.indicator = static_cast<SQLLEN>(length);
+            if (length == 0 && (field.flags & SQL_FIELD_NULL_IF_EMPTY))
                 bound.indicator = SQL_NULL_DATA;
+            else if (field.direction == SQL_PARAM_INPUT &&
+                     !BindTextInput(static_cast<SQLUSMALLINT>(i + 1), bound, length))
+                return false;
             break;
+        }
         case SQL_FIELD_WTEXT:
         {
             const std::size_t units = WideLength(bound.data, field.width);
@@ -412,13 +453,13 @@ void cSQLCall::PrepareInputs()
         default: break;
         }
     }
+    return true;
 }
 
 SQLRETURN cSQLCall::ExecDirect(const char* callText)
 {
-    if (mBindFailed)
+    if (mBindFailed || !PrepareInputs())
         return SQL_ERROR;
-    PrepareInputs();
     return Run(SQLExecDirect(mHandle, reinterpret_cast<SQLCHAR*>(const_cast<char*>(callText)), SQL_NTS));
 }
 
@@ -429,9 +470,8 @@ SQLRETURN cSQLCall::Prepare(const char* callText)
 
 SQLRETURN cSQLCall::Execute()
 {
-    if (mBindFailed)
+    if (mBindFailed || !PrepareInputs())
         return SQL_ERROR;
-    PrepareInputs();
     return Run(SQLExecute(mHandle));
 }
 
@@ -448,11 +488,9 @@ SQLRETURN cSQLCall::Run(SQLRETURN result)
         for (SQLLEN sent = 0; sent < size; sent += LONG_BINARY_BYTES)
         {
             const SQLRETURN put = SQLPutData(mHandle, bound->data + sent, std::min(LONG_BINARY_BYTES, size - sent));
+            // The call stays open with its diagnostics for the caller; the statement's Reset ends it.
             if (!SQL_SUCCEEDED(put))
-            {
-                SQLCancel(mHandle); // leaves the statement ready for the next call
                 return put;
-            }
         }
     }
     if (SQL_SUCCEEDED(result))
@@ -468,6 +506,19 @@ SQLRETURN cSQLCall::ReadColumns(std::span<const SQLField> columns, char* row)
         const SQLField& column = columns[i];
         char* data = row + column.offset;
         SQLLEN indicator = 0;
+        if (column.flags & SQL_FIELD_LOW_BITS)
+        {
+            // Little-endian: the field's bytes are the wide value's first ones.
+            std::int64_t wide = 0;
+            const SQLRETURN result = SQLGetData(mHandle, static_cast<SQLUSMALLINT>(i + 1), SQL_C_SBIGINT, &wide,
+                                                sizeof(wide), &indicator);
+            if (!SQL_SUCCEEDED(result))
+                return result;
+            if (indicator == SQL_NULL_DATA)
+                wide = 0;
+            std::memcpy(data, &wide, column.Size());
+            continue;
+        }
         const SQLRETURN result = SQLGetData(mHandle, static_cast<SQLUSMALLINT>(i + 1), NativeTypes(column).cType, data,
                                             static_cast<SQLLEN>(column.Size()), &indicator);
         if (!SQL_SUCCEEDED(result))
@@ -584,6 +635,19 @@ SQLRETURN RunProcedure(cSQLStatement& statement, const char* callText, char* rec
     cSQLCall call(statement, record);
     const SQLRETURN result = StartCall(call, callText, params, prepare);
     return SQL_SUCCEEDED(result) ? call.Drain(result) : result;
+}
+
+SQLRETURN RunProcedureRow(cSQLStatement& statement, const char* callText, char* record,
+                          std::span<const SQLField> params, std::span<const SQLField> columns, bool prepare)
+{
+    cSQLCall call(statement, record);
+    const SQLRETURN result = StartCall(call, callText, params, prepare);
+    if (!SQL_SUCCEEDED(result))
+        return result;
+    const SQLRETURN row = call.FetchRow(columns, record);
+    if (!SQL_SUCCEEDED(row) && row != SQL_NO_DATA)
+        return row;
+    return call.Drain(result);
 }
 
 SQLRETURN RunProcedure(cSQLStatement& statement, const char* callText, char* record, std::span<const SQLField> params,

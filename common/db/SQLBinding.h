@@ -18,6 +18,8 @@
 //    for the worker, which logs it;
 //  - text inputs never read past their slot, even when the record's text lacks its NUL; text outputs and
 //    columns always end in a NUL inside their slot (the driver leaves it out when it cuts a value);
+//  - a text input that is not well-formed UTF-8 goes as a repaired copy (Utf8Text.h) instead of being refused;
+//  - a call that fails keeps its diagnostics for the caller; the statement's Reset ends what it left open;
 //  - long binary inputs are sent as data at execution;
 //  - a field, count or column that would lie past the record's capacity is never bound, read or written: the
 //    call fails (SQL_ERROR) without reaching the database.
@@ -52,6 +54,7 @@ enum eSQLFieldFlag : std::uint8_t
     SQL_FIELD_NULL_IF_EMPTY = 1,     // input text or wide text: an empty text goes as SQL NULL
     SQL_FIELD_NULL_IF_ZERO_TIME = 2, // input timestamp: SQL NULL when its first four bytes are 0
     SQL_FIELD_SIZED = 4,             // input binary: its byte count is read from sizeOffset (u16, clamped)
+    SQL_FIELD_LOW_BITS = 8,          // integer column: read as 64 bits, its low bits stored in the field
 };
 
 struct SQLField
@@ -86,6 +89,8 @@ struct SQLField
     }
     constexpr SQLField NullIfEmpty() const { return With(SQL_FIELD_NULL_IF_EMPTY); }
     constexpr SQLField NullIfZeroTime() const { return With(SQL_FIELD_NULL_IF_ZERO_TIME); }
+    // A column wider than its field: the field keeps the value's low bits instead of a conversion error.
+    constexpr SQLField LowBits() const { return With(SQL_FIELD_LOW_BITS); }
     // Another SQL type than the usual one (for example an unsigned field bound as SQL_SMALLINT).
     constexpr SQLField As(SQLSMALLINT otherSqlType) const
     {
@@ -172,6 +177,8 @@ class cSQLCall
 public:
     // record: the request buffer (its capacity is the statement's record capacity).
     cSQLCall(cSQLStatement& statement, char* record);
+    // Wipes the repaired copies of text inputs: they may hold a password.
+    ~cSQLCall();
     cSQLCall(const cSQLCall&) = delete;
     cSQLCall& operator=(const cSQLCall&) = delete;
 
@@ -205,10 +212,16 @@ private:
         std::unique_ptr<char[]> scratch; // character form of a converted output
         SQLLEN scratchSize = 0;
         bool atExec = false;             // a long binary input sent with SQLPutData
+        std::unique_ptr<char[]> repaired; // a text input's well-formed copy, bound instead of the field
+        std::size_t repairedSize = 0;
+        bool boundToRepaired = false;
     };
 
     SQLRETURN Run(SQLRETURN result);
-    void PrepareInputs();
+    // False when a parameter could not be bound again.
+    bool PrepareInputs();
+    // Binds a text input to its field, or to a repaired copy when its `length` bytes are not well-formed UTF-8.
+    bool BindTextInput(SQLUSMALLINT number, Bound& bound, std::size_t length);
     void CompleteOutputs();
     SQLRETURN ReadColumns(std::span<const SQLField> columns, char* row);
     // Whether size bytes at base + offset lie inside the record's capacity; a base outside the record is the
@@ -225,6 +238,9 @@ private:
 // Style 1: bind, run ({call ...} directly, or prepared and executed), drain.
 SQLRETURN RunProcedure(cSQLStatement& statement, const char* callText, char* record, std::span<const SQLField> params,
                        bool prepare = false);
+// Style 1 with the first result row, if one comes, read into the columns (record offsets) before the drain.
+SQLRETURN RunProcedureRow(cSQLStatement& statement, const char* callText, char* record,
+                          std::span<const SQLField> params, std::span<const SQLField> columns, bool prepare = false);
 // Style 2: the same with one row set read before the drain.
 SQLRETURN RunProcedure(cSQLStatement& statement, const char* callText, char* record, std::span<const SQLField> params,
                        const SQLRowSet& rows, std::uint32_t& offset, bool prepare = false);

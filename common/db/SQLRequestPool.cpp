@@ -11,30 +11,9 @@
 
 #include "common/Clock.h"
 
-namespace
-{
-// The connection is gone: communication errors, and the client library's lost-server codes.
-bool IsConnectionLost(const SQLDiagnostic& diagnostic)
-{
-    if (!diagnostic.present)
-        return false;
-    if (std::strncmp(diagnostic.state, "08", 2) == 0)
-        return true;
-    switch (diagnostic.nativeError)
-    {
-    case 2006: // server has gone away
-    case 2013: // lost connection during query
-    case 2055: // lost connection at reading
-    case 4031: // disconnected by the server because of inactivity
-        return true;
-    default:
-        return false;
-    }
-}
-} // namespace
 
-cSQLRequestPool::cSQLRequestPool(const char* name, bool serverDiagnostics)
-    : mName(name), mServerDiagnostics(serverDiagnostics)
+cSQLRequestPool::cSQLRequestPool(const char* name, bool serverDiagnostics, const cSQLCatalogue* catalogue)
+    : mName(name), mServerDiagnostics(serverDiagnostics), mCatalogue(catalogue)
 {
 }
 
@@ -48,6 +27,7 @@ bool cSQLRequestPool::Startup(const char* dataSource, const char* user, const ch
 {
     mStopping.store(false);
     mContextPool = std::make_unique<cIoContextPool>(bufferSize);
+    mContextPool->SetLeftoverCheck(true);
     return Initialize(dataSource, user, password, threadsPerProcessor);
 }
 
@@ -65,12 +45,71 @@ void cSQLRequestPool::GetIoContextCount(std::uint32_t& busy, std::uint32_t& free
 
 void cSQLRequestPool::Release(PerIoContext* context)
 {
-    mContextPool->ReleaseIoContext(context);
+    std::uint32_t leftover = 0;
+    mContextPool->ReleaseIoContext(context, false, &leftover);
+    if (leftover != 0)
+        WriteLog("WARNING - %s::Release:Error(=0x%08xh)", mName, leftover);
+}
+
+bool cSQLRequestPool::PostOrdered(std::uint32_t member, std::uintptr_t key, PerIoContext* context,
+                                  std::uint32_t bytes)
+{
+    context->internal = member;
+    if (member == 0)
+        return PostCompletion(key, context, bytes);
+    {
+        std::lock_guard lock(mOrderLock);
+        auto [entry, first] = mMembers.try_emplace(member);
+        if (!first)
+        {
+            entry->second.push_back({key, context, bytes});
+            return true;
+        }
+    }
+    if (PostCompletion(key, context, bytes))
+        return true;
+    NextOfMember(member);
+    return false;
+}
+
+void cSQLRequestPool::NextOfMember(std::uint32_t member)
+{
+    Waiting next{};
+    {
+        std::lock_guard lock(mOrderLock);
+        const auto entry = mMembers.find(member);
+        if (entry == mMembers.end())
+            return;
+        if (entry->second.empty())
+        {
+            mMembers.erase(entry);
+            return;
+        }
+        next = entry->second.front();
+        entry->second.pop_front();
+    }
+    // Straight to the pool's own port: the request was accepted when it was posted.
+    if (!cThreadPool::PostCompletion(next.key, next.context, next.bytes))
+        Abandoned(next.key, next.context, next.bytes);
+}
+
+void cSQLRequestPool::AbandonWaiting()
+{
+    std::unordered_map<std::uint32_t, std::deque<Waiting>> members;
+    {
+        std::lock_guard lock(mOrderLock);
+        members.swap(mMembers);
+    }
+    for (auto& [member, waiting] : members)
+    {
+        for (const Waiting& request : waiting)
+            cSQLRequestPool::Abandoned(request.key, request.context, request.bytes);
+    }
 }
 
 void cSQLRequestPool::SetCompletionTarget(CompletionTarget target)
 {
-    std::lock_guard lock(mTargetLock);
+    std::unique_lock lock(mTargetLock);
     mTarget = std::move(target);
 }
 
@@ -106,6 +145,7 @@ void cSQLRequestPool::Shutdown()
              mName, total, busy, free);
     mStopping.store(true);
     cSQLPool::Shutdown();
+    AbandonWaiting();
     mContextPool.reset();
     WriteLog("%s - Shutdown has completed.", mName);
 }
@@ -210,9 +250,9 @@ void cSQLRequestPool::Serve(std::uintptr_t key, PerIoContext* context, std::uint
     WaitForDatabase(key, context, bytes);
 }
 
-SQLRETURN cSQLRequestPool::Execute(cSQLStatement&, PerIoContext&)
+SQLRETURN cSQLRequestPool::Execute(cSQLStatement& statement, PerIoContext& context)
 {
-    return SQL_ERROR;
+    return mCatalogue ? mCatalogue->Run(statement, context.iParam, context.buffer, context.offset) : SQL_ERROR;
 }
 
 SQLRETURN cSQLRequestPool::ExecuteOn(SQLContext& connection, std::uintptr_t, PerIoContext& context)
@@ -292,7 +332,11 @@ cSQLRequestPool::eOutcome cSQLRequestPool::RunOn(SQLContext* connection, std::ui
     context->requestResult = SQL_SUCCEEDED(result) ? 0 : 1;
     if (connection)
         ReleaseConnection(connection);
+    // Read before the delivery: the owner may release the context at once.
+    const std::uint32_t member = context->internal;
     Deliver(key, context);
+    if (member != 0)
+        NextOfMember(member);
     return eOutcome::DONE;
 }
 
@@ -319,7 +363,7 @@ void cSQLRequestPool::LogFailure(std::uint32_t code, SQLRETURN result, const SQL
 void cSQLRequestPool::Deliver(std::uintptr_t key, PerIoContext* context)
 {
     {
-        std::lock_guard lock(mTargetLock);
+        std::shared_lock lock(mTargetLock);
         if (!mTarget || mTarget(key, context, context->offset))
             return;
     }
@@ -336,6 +380,9 @@ void cSQLRequestPool::WorkerFailed(const char* what)
 
 void cSQLRequestPool::Abandoned(std::uintptr_t, PerIoContext* context, std::uint32_t)
 {
-    if (context)
-        WriteLog("WARNING - %s::IParam[%u]:not run, the pool stopped before it", mName, context->iParam);
+    if (!context)
+        return;
+    WriteLog("WARNING - %s::IParam[%u]:not run, the pool stopped before it", mName, context->iParam);
+    if (context->internal != 0)
+        NextOfMember(context->internal);
 }

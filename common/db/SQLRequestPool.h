@@ -1,19 +1,23 @@
 #pragma once
 // A database worker pool that runs posted requests: each request is a context of the pool's own context pool
-// whose buffer holds the request code's parameter record; a worker runs the code's handler on its connection,
-// logs slow and failed calls, marks the result and posts the same context to the owner's completion target.
-// The world server's member and game pools derive from it and supply the handler switch.
+// whose buffer holds the request code's parameter record; a worker runs the code's declaration of the pool's
+// catalogue on its connection, logs slow and failed calls, marks the result and posts the same context to the
+// owner's completion target. Requests posted for one member run in posting order, one at a time; other
+// members' requests run beside them.
 #include <sql.h>
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <shared_mutex>
 #include <string>
 #include <unordered_map>
 
 #include "common/IoContextPool.h"
+#include "common/db/SQLCatalogue.h"
 #include "common/db/SQLPool.h"
 
 class cSQLRequestPool : public cSQLPool
@@ -27,8 +31,9 @@ public:
     static constexpr std::uint32_t SLOW_CALL_MS = 30'000;
     static constexpr std::uint32_t MAX_RETRY_MS = 1'000;
 
-    // name: the class name that begins the log lines; serverDiagnostics: log the second diagnostic line.
-    cSQLRequestPool(const char* name, bool serverDiagnostics);
+    // name: the class name that begins the log lines; serverDiagnostics: log the second diagnostic line;
+    // catalogue: the pool's requests (none: every code fails without a call).
+    cSQLRequestPool(const char* name, bool serverDiagnostics, const cSQLCatalogue* catalogue = nullptr);
     ~cSQLRequestPool() override;
 
     // The context pool (buffers of bufferSize bytes), then the connection pool and its workers.
@@ -37,7 +42,12 @@ public:
     // A context for one request (socket 0, posted request).
     PerIoContext* GetIoContext();
     void GetIoContextCount(std::uint32_t& busy, std::uint32_t& free, std::uint32_t& total);
+    // Back to the context pool; bytes a request left past its used part are cleared and counted in a warning.
     void Release(PerIoContext* context);
+    // Posts a request of one member (member index above 0): it runs after every request posted earlier for that
+    // member has been delivered, never beside one of them. Member 0 posts as PostCompletion does. False when the
+    // post failed; the context then stays the caller's.
+    bool PostOrdered(std::uint32_t member, std::uintptr_t key, PerIoContext* context, std::uint32_t bytes);
     // Logs the stop, ends the workers, destroys the connections and the context pool.
     void Shutdown() override;
     void WorkerThread() override;
@@ -48,8 +58,8 @@ public:
     void SetLogSink(LogSink sink);
 
 protected:
-    // Runs the handler of the context's request code on the statement: its SQLRETURN, or SQL_ERROR (-1)
-    // without touching the database for a code that has no handler (the default: no code has one).
+    // Runs the catalogue's declaration of the context's request code on the statement: its SQLRETURN, or
+    // SQL_ERROR (-1) without touching the database for a code that has none.
     virtual SQLRETURN Execute(cSQLStatement& statement, PerIoContext& context);
     // The job of one completion on its connection; the default runs Execute on the connection's statement. A pool
     // whose jobs need the connection (a transaction over several calls) or take their code from the completion
@@ -82,12 +92,28 @@ private:
     void ForgetWait(const PerIoContext* context);
     void LogFailure(std::uint32_t code, SQLRETURN result, const SQLDiagnostic& diagnostic);
     void Deliver(std::uintptr_t key, PerIoContext* context);
+    // The member's request ended (delivered or abandoned): the next one waiting for it is posted.
+    void NextOfMember(std::uint32_t member);
+    // Requests still waiting behind a member's when the workers ended: reported as abandoned.
+    void AbandonWaiting();
+
+    struct Waiting
+    {
+        std::uintptr_t key;
+        PerIoContext* context;
+        std::uint32_t bytes;
+    };
 
     const char* mName;
     const bool mServerDiagnostics;
+    const cSQLCatalogue* mCatalogue;
     std::unique_ptr<cIoContextPool> mContextPool;
-    std::mutex mTargetLock;
+    // Delivery shares the lock; only a change of the target takes it alone.
+    std::shared_mutex mTargetLock;
     CompletionTarget mTarget;
+    // Members with a request in the pool, and the requests waiting behind it in posting order.
+    std::mutex mOrderLock;
+    std::unordered_map<std::uint32_t, std::deque<Waiting>> mMembers;
     std::mutex mLogLock;
     LogSink mLogSink;
     // Outage: logged once when it begins and once when it ends; retries back off up to MAX_RETRY_MS.
@@ -98,19 +124,11 @@ private:
     std::unordered_map<const PerIoContext*, std::uint64_t> mWaitingSince; // requests in an outage: first wait
 };
 
-// A request pool whose connections carry the statement class that holds its handlers.
+// A request pool whose connections carry the pool's own statement class.
 template <class Stmt> class cSQLRequestPoolOf : public cSQLRequestPool
 {
 public:
     using cSQLRequestPool::cSQLRequestPool;
 
     SQLContext* CreateConnection() override { return CreateConnectionWith(std::make_unique<Stmt>()); }
-
-protected:
-    SQLRETURN Execute(cSQLStatement& statement, PerIoContext& context) final
-    {
-        return Dispatch(static_cast<Stmt&>(statement), context);
-    }
-    // The handler switch of the request codes; SQL_ERROR for a code without a handler.
-    virtual SQLRETURN Dispatch(Stmt& statement, PerIoContext& context) = 0;
 };

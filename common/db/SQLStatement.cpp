@@ -6,6 +6,24 @@
 
 #include "common/db/SQLConnection.h"
 
+bool IsConnectionLost(const SQLDiagnostic& diagnostic)
+{
+    if (!diagnostic.present)
+        return false;
+    if (std::strncmp(diagnostic.state, "08", 2) == 0)
+        return true;
+    switch (diagnostic.nativeError)
+    {
+    case 2006: // server has gone away
+    case 2013: // lost connection during query
+    case 2055: // lost connection at reading
+    case 4031: // disconnected by the server because of inactivity
+        return true;
+    default:
+        return false;
+    }
+}
+
 cSQLStatement::~cSQLStatement()
 {
     FreeStmt();
@@ -70,11 +88,19 @@ SQLDiagnostic cSQLStatement::ReadDiagnostic() const
     return diagnostic;
 }
 
-void cSQLStatement::Reset()
+void cSQLStatement::ClearBindings()
 {
+    // A call that failed while its data at execution was sent is still open: nothing else is accepted before
+    // it is cancelled.
+    SQLCancel(mHandle);
     SQLFreeStmt(mHandle, SQL_CLOSE);
     SQLFreeStmt(mHandle, SQL_RESET_PARAMS);
     SQLFreeStmt(mHandle, SQL_UNBIND);
+}
+
+void cSQLStatement::Reset()
+{
+    ClearBindings();
     mRowsStopped = false;
     mRowsRead = 0;
     mExecuted = false;

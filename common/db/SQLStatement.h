@@ -18,6 +18,10 @@ struct SQLDiagnostic
     SQLLEN rowNumber = 0;
 };
 
+// The one test of every pool for a connection that is gone: SQLSTATE class 08 (connection exception) and the
+// client library's lost-server codes, which the driver reports under a general state.
+bool IsConnectionLost(const SQLDiagnostic& diagnostic);
+
 class cSQLStatement
 {
 public:
@@ -39,8 +43,11 @@ public:
     SQLHSTMT GetHandle() const { return mHandle; }
     SQLDiagnostic ReadDiagnostic() const;
 
-    // Closes an open cursor and forgets the bindings of the previous request; the handle stays allocated.
+    // Ends a call left open (cancelled), closes an open cursor and forgets the bindings of the previous request;
+    // the handle stays allocated. Its diagnostics are gone afterwards.
     void Reset();
+    // Between two calls of one request: closes the cursor and forgets the bindings, keeping the request's marks.
+    void ClearBindings();
 
     // Capacity of the request buffer that the handlers write rows into, set by the worker before each request.
     void SetRecordCapacity(std::uint32_t capacity) { mRecordCapacity = capacity; }

@@ -25,6 +25,8 @@ public:
     std::uint32_t FrontCount() const { return mFront->count; }
     PerIoContext* FrontAt(std::uint32_t i) const { return mFront->items[i]; }
     void ClearFront();
+    // Caller holds the owner's lock: contexts queued and not yet swapped.
+    std::uint32_t BackCount() const { return mBack->count; }
 
 private:
     struct Buffer

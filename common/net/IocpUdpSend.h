@@ -8,6 +8,9 @@
 
 #include "common/net/DatagramObject.h"
 
+// The flush's pause after each datagram: one sender puts out at most 1000 / kSendPacingMs datagrams a second.
+inline constexpr std::uint32_t kSendPacingMs = 5;
+
 class cIocpUdpSend : public cDatagramObject
 {
 public:
@@ -35,14 +38,14 @@ public:
     // datagrams it takes (empty: the network of the bind address).
     void SetBindAddress(const sockaddr_in& address) { mBindAddress = address; }
     void SetPeerNetworks(const cPeerNetworks& networks) { mPeerNetworks = networks; }
-    // Milliseconds the flush waits after each datagram (5; 0 sends a backlog at once).
+    // Milliseconds the flush waits after each datagram (kSendPacingMs; 0 sends a backlog at once).
     void SetPacing(std::uint32_t milliseconds) { mPacingMs = milliseconds; }
     // The socket's own endpoint: the source of every datagram this sender puts out.
     sockaddr_in GetSourceAddress() const;
 
 protected:
     sockaddr_in mBindAddress{};
-    std::atomic<std::uint32_t> mPacingMs{5};
+    std::atomic<std::uint32_t> mPacingMs{kSendPacingMs};
 
 private:
     void Dispatch(std::uintptr_t key, PerIoContext* context, bool ok, std::uint32_t bytes);

@@ -17,12 +17,14 @@ sockaddr_in OriginAddress(std::uint64_t key);
 struct PacketBuffer
 {
     std::uint64_t originKey;
-    std::uint32_t Seq;        // highest SEQ received; 0 while none
-    std::uint32_t deliverSeq; // next SEQ to deliver
+    // Positions (LinkSeq.h), not the wrapping numbers: the ring holds datagrams from deliverSeq to Seq, each in
+    // slot position & 0xFF.
+    std::uint64_t Seq;        // highest position received; 0 while none
+    std::uint64_t deliverSeq; // next position to deliver
     PerIoContext* ring[kUdpRingSlots];
     std::uint32_t topSlot;  // highest slot ever used
     std::uint64_t expire;   // tick at which the origin is forgotten
-    std::uint32_t resendSeq; // number last asked for
+    std::uint64_t resendSeq; // position last asked for
     std::uint64_t resendDue; // tick at which that request is repeated while its gap stays open
     // A datagram numbered 1 that arrived after delivery had passed 1: kept until the origin's next datagram
     // shows whether the origin restarted its numbering or it was a stray copy.

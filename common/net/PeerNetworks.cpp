@@ -53,7 +53,16 @@ void cPeerNetworks::Add(std::uint32_t network, std::uint32_t prefixLength)
 
 void cPeerNetworks::AddNetworksOf(const sockaddr_in& address)
 {
-    const std::uint32_t wanted = ntohl(address.sin_addr.s_addr);
+    AddLocalNetworks(ntohl(address.sin_addr.s_addr), true, 24);
+}
+
+void cPeerNetworks::AddHostsReachedBy(const sockaddr_in& destination)
+{
+    AddLocalNetworks(ntohl(destination.sin_addr.s_addr), false, 32);
+}
+
+void cPeerNetworks::AddLocalNetworks(std::uint32_t wanted, bool byOwnAddress, std::uint32_t otherwisePrefix)
+{
     const bool everyInterface = wanted == 0 || wanted == 0xFFFFFFFF;
     std::vector<InterfaceAddress> interfaces;
     ReadInterfaceAddresses(interfaces);
@@ -61,14 +70,14 @@ void cPeerNetworks::AddNetworksOf(const sockaddr_in& address)
     for (const InterfaceAddress& entry : interfaces)
     {
         const std::uint32_t broadcast = entry.address | ~entry.netmask;
-        if (everyInterface || wanted == entry.address || wanted == broadcast)
+        if (everyInterface || (byOwnAddress && wanted == entry.address) || wanted == broadcast)
         {
             mNetworks.push_back({entry.address & entry.netmask, entry.netmask});
             found = true;
         }
     }
     if (!found && !everyInterface)
-        Add(wanted, 24);
+        Add(wanted, otherwisePrefix);
 }
 
 bool cPeerNetworks::Allows(const sockaddr_in& source) const

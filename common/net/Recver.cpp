@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "common/Clock.h"
+#include "common/net/LinkSeq.h"
 #include "common/net/NetAddress.h"
 #include "common/net/Sender.h"
 
@@ -121,13 +122,18 @@ void cRecver::ProcessPass(std::uint64_t now)
             AskForGap(origin, OriginAddress(origin->originKey), now);
         origin = next;
     }
+    ReportHeldBackLoss(now);
     std::uint32_t active = 0, free = 0, total = 0;
     mPacketPool->GetPacketCount(active, free, total);
     mOriginCount = active;
+    PassEnded(now);
 }
+
+void cRecver::PassEnded(std::uint64_t /*now*/) {}
 
 void cRecver::Process(PerIoContext* datagram, std::uint64_t now)
 {
+    mTrace.Received(datagram->addr, datagram->buffer, datagram->offset);
     UdpPacketHeader header;
     if (!ReadWholeDatagram(datagram->buffer, datagram->offset, header))
     {
@@ -137,7 +143,7 @@ void cRecver::Process(PerIoContext* datagram, std::uint64_t now)
     if (header.tos == kTosResend)
     {
         // Answered only to the request's actual source, never to an address named inside it.
-        mSender.ReSendPost(datagram->addr, ntohs(header.originPort), header.seq);
+        mTrace.Resent(header.seq, mSender.ReSendPost(datagram->addr, ntohs(header.originPort), header.seq));
         Release(datagram);
         return;
     }
@@ -154,75 +160,78 @@ void cRecver::Process(PerIoContext* datagram, std::uint64_t now)
         return;
     }
 
-    if (origin->Seq != 0 && header.seq < origin->deliverSeq)
+    if (origin->Seq != 0)
     {
-        if (header.seq == 1)
+        const std::uint64_t position = PositionOf(header.seq, origin->deliverSeq);
+        const bool behind = position < origin->deliverSeq;
+        // Inside the ring's reach ahead of delivery: the run goes on, and a held 1 was a stray copy.
+        if (!behind && position - origin->deliverSeq < kUdpRingSlots)
         {
-            // Either the origin restarted or this is a stray copy: its next datagram tells.
-            if (origin->restartProbe)
-                Release(origin->restartProbe);
+            DropProbe(origin);
+        }
+        else if (header.seq == 1)
+        {
+            // A 1 out of the ring's reach: either the origin restarted or this is a stray copy. Its next datagram
+            // tells.
+            DropProbe(origin);
             origin->restartProbe = datagram;
             origin->expire = now + kOriginExpireMs;
             return;
         }
-        if ((origin->restartProbe && header.seq <= kUdpRingSlots) || origin->deliverSeq - header.seq > kUdpRingSlots)
+        else if ((origin->restartProbe && header.seq <= kUdpRingSlots) ||
+                 (behind && origin->deliverSeq - position > kUdpRingSlots))
         {
             // Numbers from the new run follow its 1, or lie further back than any resend could: a restart.
             ResetOrigin(origin, true);
             if (PerIoContext* probe = origin->restartProbe)
             {
                 origin->restartProbe = nullptr;
-                Take(origin, probe, ReadUdpPacketHeader(probe->buffer), now);
+                Take(origin, probe, ReadUdpPacketHeader(probe->buffer).seq, now);
             }
-        }
-    }
-    else if (origin->restartProbe)
-    {
-        // The old run goes on: the 1 was a stray copy.
-        Release(origin->restartProbe);
-        origin->restartProbe = nullptr;
-    }
-    Take(origin, datagram, header, now);
-}
-
-void cRecver::Take(PacketBuffer* origin, PerIoContext* datagram, const UdpPacketHeader& header, std::uint64_t now)
-{
-    if (origin->Seq < header.seq)
-    {
-        if (origin->Seq == 0)
-        {
-            origin->Seq = origin->deliverSeq = header.seq;
         }
         else
         {
-            origin->Seq = header.seq;
-            if (header.seq - origin->deliverSeq >= kUdpRingSlots)
-            {
-                std::uint32_t lines = 0;
-                while (origin->deliverSeq < origin->Seq && !Holds(origin, origin->deliverSeq))
-                {
-                    char line[48];
-                    if (++lines > kMaxLossLines)
-                    {
-                        // A number far ahead must not keep this thread logging: the rest goes as one range.
-                        const std::uint32_t next = FirstHeld(origin);
-                        std::snprintf(line, sizeof(line), "Packets: Loss = %08x - %08x", origin->deliverSeq, next - 1);
-                        Log(line);
-                        origin->deliverSeq = next;
-                        break;
-                    }
-                    std::snprintf(line, sizeof(line), "Packets: Loss = %08x", origin->deliverSeq);
-                    Log(line);
-                    ++origin->deliverSeq;
-                }
-            }
-            if (origin->deliverSeq != origin->Seq && !Holds(origin, origin->deliverSeq))
-                AskForGap(origin, datagram->addr, now);
+            DropProbe(origin);
         }
     }
-    if (origin->deliverSeq <= header.seq)
+    Take(origin, datagram, header.seq, now);
+}
+
+void cRecver::DropProbe(PacketBuffer* origin)
+{
+    if (origin->restartProbe)
+        Release(origin->restartProbe);
+    origin->restartProbe = nullptr;
+}
+
+void cRecver::Take(PacketBuffer* origin, PerIoContext* datagram, std::uint32_t seq, std::uint64_t now)
+{
+    if (origin->Seq == 0)
     {
-        const std::uint32_t slot = header.seq & 0xFF;
+        mTrace.Newer(0, seq);
+        origin->Seq = origin->deliverSeq = FirstPosition(seq);
+    }
+    const std::uint64_t position = PositionOf(seq, origin->deliverSeq);
+    if (origin->Seq < position)
+    {
+        mTrace.Newer(SeqAt(origin->Seq), seq);
+        origin->Seq = position;
+        // The ring holds 256 numbers from deliverSeq on: what lies further back is delivered when held, else lost.
+        while (origin->Seq - origin->deliverSeq >= kUdpRingSlots)
+        {
+            SkipToHeld(origin, now);
+            Deliver(origin);
+        }
+        if (origin->deliverSeq != origin->Seq && !Holds(origin, origin->deliverSeq))
+            AskForGap(origin, datagram->addr, now);
+    }
+    else if (origin->deliverSeq <= position && position < origin->Seq)
+    {
+        mTrace.Recovery(seq);
+    }
+    if (origin->deliverSeq <= position)
+    {
+        const std::uint32_t slot = position & 0xFF;
         if (origin->ring[slot])
             Release(origin->ring[slot]);
         origin->ring[slot] = datagram;
@@ -236,24 +245,59 @@ void cRecver::Take(PacketBuffer* origin, PerIoContext* datagram, const UdpPacket
     Deliver(origin);
 }
 
-bool cRecver::Holds(const PacketBuffer* origin, std::uint32_t seq) const
+bool cRecver::Holds(const PacketBuffer* origin, std::uint64_t position) const
 {
-    const PerIoContext* held = origin->ring[seq & 0xFF];
-    return held && ReadUdpPacketHeader(held->buffer).seq == seq;
+    const PerIoContext* held = origin->ring[position & 0xFF];
+    return held && ReadUdpPacketHeader(held->buffer).seq == SeqAt(position);
 }
 
-std::uint32_t cRecver::FirstHeld(const PacketBuffer* origin) const
+void cRecver::SkipToHeld(PacketBuffer* origin, std::uint64_t now)
 {
-    std::uint32_t first = origin->Seq;
+    const std::uint64_t next = FirstHeld(origin);
+    if (next == origin->deliverSeq)
+        return;
+    ReportLoss(origin->deliverSeq, next - 1, now);
+    origin->deliverSeq = next;
+}
+
+std::uint64_t cRecver::FirstHeld(const PacketBuffer* origin) const
+{
+    std::uint64_t first = origin->Seq;
     for (const PerIoContext* held : origin->ring)
     {
         if (!held)
             continue;
-        const std::uint32_t seq = ReadUdpPacketHeader(held->buffer).seq;
-        if (seq >= origin->deliverSeq && seq < first)
-            first = seq;
+        const std::uint64_t position = PositionOf(ReadUdpPacketHeader(held->buffer).seq, origin->deliverSeq);
+        if (position >= origin->deliverSeq && position < first)
+            first = position;
     }
     return first;
+}
+
+void cRecver::ReportLoss(std::uint64_t first, std::uint64_t last, std::uint64_t now)
+{
+    mTrace.Loss(SeqAt(first), SeqAt(last), last - first + 1);
+    // One line per gap, so that the log counts every datagram lost; a peer that makes gaps at will gets a few
+    // lines and a count.
+    if (!mLossLines.Allow(now, last - first + 1))
+        return;
+    char line[48];
+    if (first == last)
+        std::snprintf(line, sizeof(line), "Packets: Loss = %08x", SeqAt(first));
+    else
+        std::snprintf(line, sizeof(line), "Packets: Loss = %08x - %08x", SeqAt(first), SeqAt(last));
+    Log(line);
+}
+
+void cRecver::ReportHeldBackLoss(std::uint64_t now)
+{
+    const cLineRateLimit::sHeldBack held = mLossLines.TakeHeldBack(now);
+    if (held.lines == 0)
+        return;
+    char line[128];
+    std::snprintf(line, sizeof(line), "Packets: Loss - %llu more gaps, %llu datagrams in all, not written one by one",
+                  static_cast<unsigned long long>(held.lines), static_cast<unsigned long long>(held.weight));
+    Log(line);
 }
 
 void cRecver::Deliver(PacketBuffer* origin)
@@ -286,7 +330,8 @@ void cRecver::AskForGap(PacketBuffer* origin, const sockaddr_in& source, std::ui
     // One request per number and retry time: every answer costs the origin a paced send.
     if (origin->resendSeq == origin->deliverSeq && origin->resendDue > now)
         return;
-    mSender.RequestResend(source, origin->deliverSeq);
+    mSender.RequestResend(source, SeqAt(origin->deliverSeq));
+    mTrace.Lost(SeqAt(origin->deliverSeq));
     origin->resendSeq = origin->deliverSeq;
     origin->resendDue = now + kResendRetryMs;
 }
@@ -299,11 +344,8 @@ void cRecver::ResetOrigin(PacketBuffer* origin, bool keepProbe)
             Release(origin->ring[slot]);
         origin->ring[slot] = nullptr;
     }
-    if (!keepProbe && origin->restartProbe)
-    {
-        Release(origin->restartProbe);
-        origin->restartProbe = nullptr;
-    }
+    if (!keepProbe)
+        DropProbe(origin);
     origin->Seq = origin->deliverSeq = origin->topSlot = 0;
     origin->resendSeq = 0;
     origin->resendDue = 0;

@@ -1,14 +1,16 @@
 #pragma once
 // The receiving half of the reliable link: orders the datagrams of each origin in a 256-slot ring, asks the
 // origin for the first missing number (again every kResendRetryMs while that gap stays open), skips gaps the
-// ring cannot hold, delivers message datagrams in order to BatchComplete, and forgets an origin silent for
-// 180,000 ms. Programs derive from it and override BatchComplete (and IsMessage when they take other kinds of
-// datagram).
+// ring cannot hold (one log line per gap), delivers message datagrams in order to BatchComplete, and forgets
+// an origin silent for 180,000 ms. Programs derive from it and override BatchComplete (and IsMessage when they
+// take other kinds of datagram).
 #include <memory>
 #include <atomic>
 #include <string>
 
+#include "common/LineRateLimit.h"
 #include "common/net/IocpUdpRecv.h"
+#include "common/net/LinkTrace.h"
 #include "common/net/NetLog.h"
 #include "common/net/PacketPool.h"
 #include "common/net/UdpPacketHeader.h"
@@ -17,8 +19,9 @@ class cSender;
 
 // While a gap stays open, its resend request is repeated this often (a request or its answer may be lost).
 inline constexpr std::uint64_t kResendRetryMs = 40;
-// A skipped gap is logged number by number up to this many lines, the rest as one range.
-inline constexpr std::uint32_t kMaxLossLines = 65'536;
+// Each gap skipped is one log line, at most this many in a period; the ones beyond are counted in one line.
+inline constexpr std::uint32_t kLossLinesPerPeriod = 10;
+inline constexpr std::uint64_t kLossLinePeriodMs = 60'000;
 
 class cRecver : public IocpUdpRecv
 {
@@ -43,6 +46,8 @@ public:
     bool QueueDatagram(const char* data, std::uint32_t length, const sockaddr_in& source);
 
     void SetLog(NetLogSink log) { mLog = std::move(log); }
+    // Set before Initialize.
+    void SetTrace(cLinkTrace trace) { mTrace = std::move(trace); }
     // Milliseconds per backend pass (16).
     void SetPassPeriod(std::uint32_t milliseconds) { mPassPeriodMs = milliseconds; }
     // Origins known after the latest backend pass.
@@ -51,13 +56,22 @@ public:
 protected:
     // One backend pass at tick `now`: every queued datagram, then expiry.
     void ProcessPass(std::uint64_t now);
+    // The end of each backend pass, for a program's own work per pass; the base does nothing.
+    virtual void PassEnded(std::uint64_t now);
 
 private:
     void Process(PerIoContext* datagram, std::uint64_t now);
-    void Take(PacketBuffer* origin, PerIoContext* datagram, const UdpPacketHeader& header, std::uint64_t now);
-    bool Holds(const PacketBuffer* origin, std::uint32_t seq) const;
-    // The lowest number from deliverSeq on that the ring holds; Seq when none.
-    std::uint32_t FirstHeld(const PacketBuffer* origin) const;
+    void Take(PacketBuffer* origin, PerIoContext* datagram, std::uint32_t seq, std::uint64_t now);
+    void DropProbe(PacketBuffer* origin);
+    bool Holds(const PacketBuffer* origin, std::uint64_t position) const;
+    // Passes the missing numbers from deliverSeq on, up to the first one held (or Seq), as lost.
+    void SkipToHeld(PacketBuffer* origin, std::uint64_t now);
+    // The lowest position from deliverSeq on that the ring holds; Seq when none.
+    std::uint64_t FirstHeld(const PacketBuffer* origin) const;
+    // "Packets: Loss = first[ - last]", within the bound of loss lines.
+    void ReportLoss(std::uint64_t first, std::uint64_t last, std::uint64_t now);
+    // The count of the gaps the bound held back, once their period has ended.
+    void ReportHeldBackLoss(std::uint64_t now);
     void Deliver(PacketBuffer* origin);
     // Asks `source` for the first missing number unless it was asked for within kResendRetryMs.
     void AskForGap(PacketBuffer* origin, const sockaddr_in& source, std::uint64_t now);
@@ -74,4 +88,6 @@ private:
     std::atomic<std::uint32_t> mOriginCount{0};
     std::atomic<std::uint32_t> mPassPeriodMs{16};
     NetLogSink mLog;
+    cLinkTrace mTrace;
+    cLineRateLimit mLossLines{kLossLinesPerPeriod, kLossLinePeriodMs};
 };

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "common/Clock.h"
+#include "common/net/LinkSeq.h"
 #include "common/net/NetAddress.h"
 #include "common/net/Recver.h"
 
@@ -39,6 +40,8 @@ bool cSender::Initialize(const char* sendAddress, const char* recvAddress, std::
             mDestinations[i].addr.sin_port = htons(mDestinationPorts[i]);
         }
     }
+    mDestinationHosts = cPeerNetworks();
+    mDestinationHosts.AddHostsReachedBy(mSendAddress);
     sockaddr_in bind = mOrigin;
     bind.sin_port = 0;
     SetBindAddress(bind);
@@ -98,10 +101,21 @@ char* cSender::AllocPacket(PerIoContext*& context, std::uint8_t tos, std::uint16
     if (!destination)
         return nullptr;
     context = mIoContextPool->AllocIoContext(INVALID_SOCKET, IO_REQUEST_SEND, destination->addr);
-    WriteUdpPacketHeader(context->buffer, {kUdpVerHlen, tos, kUdpHlen, ++destination->seq, mOrigin.sin_addr.s_addr,
+    destination->seq = NextSeq(destination->seq);
+    WriteUdpPacketHeader(context->buffer, {kUdpVerHlen, tos, kUdpHlen, destination->seq, mOrigin.sin_addr.s_addr,
                                            mOrigin.sin_port});
     context->offset = kUdpHlen;
     return context->buffer + kUdpHlen;
+}
+
+bool cSender::SetLastSeq(std::uint16_t destinationPort, std::uint32_t seq)
+{
+    cCSLock lock(mLock);
+    Destination* destination = FindByPort(destinationPort);
+    if (!destination)
+        return false;
+    destination->seq = seq;
+    return true;
 }
 
 bool cSender::SendPacket(std::uint16_t destinationPort, std::uint8_t tos, const void* payload, std::uint16_t length)
@@ -124,7 +138,8 @@ bool cSender::ReSendPost(const sockaddr_in& requester, std::uint16_t ringPort, s
 {
     cCSLock lock(mLock);
     Destination* destination = FindByPort(ringPort);
-    if (!destination)
+    // Anyone else in the peer networks would read back what went only to the destinations.
+    if (!destination || !mDestinationHosts.Allows(requester))
         return false;
     const PerIoContext* kept = destination->ring[seq & 0xFF];
     if (!kept || ReadUdpPacketHeader(kept->buffer).seq != seq)
@@ -175,7 +190,8 @@ bool cSender::RecvComplete(std::uintptr_t /*key*/, PerIoContext* context, std::u
     if (wellFormed && header.tos == kTosResend)
     {
         // Answered only to the request's actual source, never to an address named inside it.
-        ReSendPost(context->addr, ntohs(header.originPort), header.seq);
+        mTrace.Received(context->addr, context->buffer, bytes);
+        mTrace.Resent(header.seq, ReSendPost(context->addr, ntohs(header.originPort), header.seq));
     }
     else if (wellFormed)
     {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/net/IocpUdpSend.h"
+#include "common/net/LinkTrace.h"
 #include "common/net/NetLog.h"
 #include "common/net/UdpPacketHeader.h"
 
@@ -34,9 +35,13 @@ public:
     // next SEQ); the caller writes the payload, sets TLEN and `offset` and queues it with SendPost. Null for a
     // port that is no destination.
     char* AllocPacket(PerIoContext*& context, std::uint8_t tos, std::uint16_t destinationPort);
+    // The number last given to the destination of that port, as after a long run; false for a port that is no
+    // destination.
+    bool SetLastSeq(std::uint16_t destinationPort, std::uint32_t seq);
     // AllocPacket, copy, queue.
     bool SendPacket(std::uint16_t destinationPort, std::uint8_t tos, const void* payload, std::uint16_t length);
-    // Answers a resend request: the kept datagram `seq` of the ring of `ringPort`, unchanged, to `requester`.
+    // Answers a resend request: the kept datagram `seq` of the ring of `ringPort`, unchanged, to `requester`, when
+    // the requester is one of the hosts that ring's datagrams go to.
     bool ReSendPost(const sockaddr_in& requester, std::uint16_t ringPort, std::uint32_t seq);
     // Asks the origin at `origin` (its source endpoint) for datagram `seq`.
     bool RequestResend(const sockaddr_in& origin, std::uint32_t seq);
@@ -50,14 +55,18 @@ public:
     const sockaddr_in& GetSendAddress() const { return mSendAddress; }
     sockaddr_in GetOrigin();
     void SetLog(NetLogSink log) { mLog = std::move(log); }
+    // The trace of the resend requests that reach this sender's endpoint; set before Initialize.
+    void SetTrace(cLinkTrace trace) { mTrace = std::move(trace); }
     // Milliseconds per backend pass (16).
     void SetPassPeriod(std::uint32_t milliseconds) { mPassPeriodMs = milliseconds; }
 
 private:
+    // The base's own start step is this class's business only: named here so that it stays hidden from callers.
+    using cIocpUdpSend::Initialize;
     struct Destination
     {
         sockaddr_in addr;
-        std::uint32_t seq; // last number given
+        std::uint32_t seq; // last number given (0 before the first)
         PerIoContext* ring[kUdpRingSlots];
         std::uint32_t topSlot;
         std::uint64_t heartbeatDue;
@@ -68,6 +77,7 @@ private:
 
     std::vector<std::uint16_t> mDestinationPorts;
     std::vector<Destination> mDestinations;
+    cPeerNetworks mDestinationHosts; // the hosts the send address reaches: the only ones a ring is resent to
     const std::uint16_t mOriginPort;
     const bool mHeartbeats;
     sockaddr_in mSendAddress{};
@@ -76,4 +86,5 @@ private:
     cRecver* mReceiver = nullptr;
     std::atomic<std::uint32_t> mPassPeriodMs{16};
     NetLogSink mLog;
+    cLinkTrace mTrace;
 };

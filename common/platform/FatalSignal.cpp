@@ -155,13 +155,25 @@ void FatalHandler(int signal, siginfo_t* info, void* machineContext)
     if (EnterCrash())
     {
         std::uintptr_t pc = ProgramCounter(machineContext);
-        auto faultAddress = reinterpret_cast<std::uintptr_t>(info->si_addr);
         FillCommon(signal);
         gContext.signalCode = info->si_code;
-        gContext.faultAddress = faultAddress;
         gContext.machineContext = machineContext;
-        gContext.exception =
-            cFatalSignal::DescribeSignal(signal, info->si_code, pc, faultAddress, AccessKind(machineContext));
+        // A signal a process sent carries its sender where a fault carries the address (the two share their
+        // place in the signal's information): a sent one names its sender and no address.
+        gContext.sent = info->si_code <= 0; // SI_USER, SI_QUEUE, SI_TKILL and the other codes of sent signals
+        if (gContext.sent)
+        {
+            gContext.senderProcessId = info->si_pid;
+            gContext.senderUserId = info->si_uid;
+            gContext.exception = cFatalSignal::DescribeSignal(signal, info->si_code, pc, 0, 0);
+            gContext.exception.parameterCount = 0;
+        }
+        else
+        {
+            gContext.faultAddress = reinterpret_cast<std::uintptr_t>(info->si_addr);
+            gContext.exception = cFatalSignal::DescribeSignal(signal, info->si_code, pc, gContext.faultAddress,
+                                                              AccessKind(machineContext));
+        }
         gContext.frameCount = CaptureFrames(gContext.frames, CRASH_MAX_FRAMES, pc);
         RunFilter(signal);
     }

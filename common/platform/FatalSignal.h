@@ -50,7 +50,11 @@ struct CrashContext
     int signal = 0; // SIGABRT for an uncaught C++ exception
     int signalCode = 0;
     CrashException exception;
-    std::uintptr_t faultAddress = 0;
+    std::uintptr_t faultAddress = 0; // 0 for a signal a process sent
+    // A signal sent by a process (kill, raise, abort) rather than raised by a fault: its sender.
+    bool sent = false;
+    std::int32_t senderProcessId = 0;
+    std::uint32_t senderUserId = 0;
     const void* machineContext = nullptr; // the faulting thread's registers; null for an uncaught exception
     const char* exceptionType = nullptr;  // type of an uncaught C++ exception
     std::int64_t time = 0;                // seconds since the epoch

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <fstream>
 
 bool ReadNetworkParams(NetworkParams& params)
 {
@@ -21,6 +22,10 @@ bool ReadNetworkParams(NetworkParams& params)
         params.domainName = params.hostName.substr(dot + 1);
         params.hostName.resize(dot);
     }
+
+    std::ifstream forward("/proc/sys/net/ipv4/ip_forward");
+    int forwarding = 0;
+    params.ipRouting = forward >> forwarding && forwarding != 0;
 
     std::vector<InterfaceAddress> interfaces;
     ReadInterfaceAddresses(interfaces); // without them the name alone still identifies the host

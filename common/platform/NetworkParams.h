@@ -9,6 +9,7 @@ struct NetworkParams
     std::string hostName;
     std::string domainName;             // what follows the first dot of a fully qualified host name
     std::vector<std::string> addresses; // IPv4 addresses of the interfaces that are up, dotted form
+    bool ipRouting = false;             // the host forwards IPv4 between its interfaces
 };
 
 // False when the host name cannot be read.

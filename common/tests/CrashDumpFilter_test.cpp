@@ -38,7 +38,8 @@ std::vector<fs::path> FilesWithExtension(const fs::path& folder, const std::stri
     return out;
 }
 
-[[gnu::noinline]] void WriteThroughNull()
+// A real fault for the filter: the undefined-behaviour check would stop the child before the signal.
+[[gnu::noinline, gnu::no_sanitize_undefined]] void WriteThroughNull()
 {
     volatile int* nowhere = nullptr;
     *nowhere = 1;
@@ -55,10 +56,17 @@ void ThrowOnThread()
     std::thread(ThrowUncaught).join();
 }
 
+[[gnu::noinline]] void KillSelf()
+{
+    kill(getpid(), SIGSEGV);
+}
+
 // Runs the crash in a child process whose working directory is the folder; returns its wait status.
-int CrashInChild(const fs::path& folder, void (*crash)())
+int CrashInChild(const fs::path& folder, void (*crash)(), pid_t* childId = nullptr)
 {
     pid_t child = fork();
+    if (childId)
+        *childId = child;
     if (child == 0)
     {
         rlimit noCore{0, 0};
@@ -204,4 +212,22 @@ TEST(CrashDumpFilterTest, UncaughtExceptionLeavesOneRecordWithoutItsText)
     std::vector<fs::path> walks = FilesWithExtension(folder.Path(), ".StackWalk");
     ASSERT_EQ(walks.size(), 1u);
     EXPECT_NE(ReadFile(walks[0]).find("ThrowUncaught"), std::string::npos);
+}
+
+// A signal sent with kill is no fault: the record names the sender instead of an address.
+TEST(CrashDumpFilterTest, SignalSentByAProcessNamesItsSender)
+{
+    cTempFolder folder("nyra_crash");
+    pid_t child = 0;
+    int status = CrashInChild(folder.Path(), KillSelf, &child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(WTERMSIG(status), SIGSEGV);
+    std::vector<fs::path> dumps = FilesWithExtension(folder.Path(), ".dmp");
+    ASSERT_EQ(dumps.size(), 1u);
+    EXPECT_NE(dumps[0].filename().string().find(" 0x00 0x0000 0x00000000).dmp"), std::string::npos) << dumps[0];
+    const std::string record = ReadFile(dumps[0]);
+    EXPECT_NE(record.find("SignalCode: 0\n"), std::string::npos) << record;
+    EXPECT_NE(record.find("SentByProcess: " + std::to_string(child) + "\n"), std::string::npos) << record;
+    EXPECT_NE(record.find("SentByUser: " + std::to_string(getuid()) + "\n"), std::string::npos) << record;
+    EXPECT_EQ(record.find("FaultAddress"), std::string::npos) << record;
 }

@@ -295,6 +295,41 @@ TEST_F(SQLBindingTest, TextWithoutItsNulStopsAtTheSlot)
     EXPECT_EQ(std::string(mRecord.out.text), std::string(20, 'Q'));
 }
 
+// The server refuses a whole call for one byte that is not UTF-8: such a text goes repaired, and the next
+// execution of the same prepared call binds its own field again.
+TEST_F(SQLBindingTest, TextThatIsNotUtf8GoesRepaired)
+{
+    cSQLCall call(mDb.Statement(), reinterpret_cast<char*>(&mRecord));
+    call.Bind(mParams);
+    ASSERT_TRUE(SQL_SUCCEEDED(call.Prepare(kCall)));
+    for (const auto& [sent, upper] : {std::pair<std::string, std::string>{"ab\xE9" "cd", "AB\xEF\xBF\xBD" "CD"},
+                                      {"plain", "PLAIN"}})
+    {
+        FillInputs(mRecord, 3, 0);
+        std::memset(mRecord.in.text, 0, sizeof(mRecord.in.text));
+        std::memcpy(mRecord.in.text, sent.data(), sent.size());
+        const SQLRETURN executed = call.Execute();
+        ASSERT_TRUE(SQL_SUCCEEDED(executed)) << mDb.Statement().ReadDiagnostic().message;
+        ASSERT_TRUE(SQL_SUCCEEDED(call.Drain(executed)));
+        EXPECT_EQ(std::string(mRecord.out.text), upper);
+        EXPECT_EQ(std::string(mRecord.in.text), sent) << "the record itself is left as it came";
+    }
+}
+
+// A call that failed half way through its data at execution is still open on the statement; its diagnostics
+// stay readable, and the statement's reset makes it usable again.
+TEST_F(SQLBindingTest, ResetEndsACallLeftOpen)
+{
+    char data[] = "data";
+    SQLLEN indicator = SQL_LEN_DATA_AT_EXEC(4);
+    const SQLHSTMT handle = mDb.Statement().GetHandle();
+    ASSERT_TRUE(SQL_SUCCEEDED(SQLBindParameter(handle, 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_LONGVARCHAR, 4, 0, data, 4,
+                                               &indicator)));
+    ASSERT_EQ(SQLExecDirect(handle, reinterpret_cast<SQLCHAR*>(const_cast<char*>("SELECT ?")), SQL_NTS), SQL_NEED_DATA);
+    mDb.Statement().Reset();
+    EXPECT_EQ(mDb.Statement().Echo("after"), SQL_SUCCESS) << mDb.Statement().ReadDiagnostic().message;
+}
+
 TEST_F(SQLBindingTest, ErrorAfterTheRowSetIsAFailure)
 {
 #pragma pack(push, 1)

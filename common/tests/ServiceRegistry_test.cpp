@@ -262,11 +262,15 @@ TEST(ServiceRegistryRootTest, EnvironmentChoosesTheRootAndTheLogFolderLiesBeside
     EXPECT_EQ(registry.Root(), folder.Path() / "reg");
     EXPECT_EQ(registry.LogFile("X"), folder.Path() / "log" / "X.out");
 
-    // Without the variable the root lies in the working tree of this repository, when the build lies in it.
+    // Without the variable the root is var/services of the working tree of this repository when the build lies in
+    // it, else of the working tree the program lies in, or of the working directory.
     std::string build = fs::path(NYRA_TEST_PROGRAM_DIR).lexically_normal().string();
     std::string source = fs::path(NYRA_SOURCE_DIR).lexically_normal().string();
-    if (build.rfind(source, 0) != 0 || !fs::exists(fs::path(source) / ".git"))
-        GTEST_SKIP() << "the build folder lies outside the working tree";
     cServiceRegistry defaulted;
-    EXPECT_EQ(defaulted.Root(), fs::path(NYRA_SOURCE_DIR) / "var" / "services");
+    if (build.rfind(source, 0) == 0 && fs::exists(fs::path(source) / ".git"))
+    {
+        EXPECT_EQ(defaulted.Root(), fs::path(NYRA_SOURCE_DIR) / "var" / "services");
+    }
+    EXPECT_EQ(defaulted.Root().filename(), "services");
+    EXPECT_EQ(defaulted.Root().parent_path().filename(), "var");
 }

@@ -4,6 +4,7 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -63,6 +64,19 @@ public:
         const SQLRETURN result = SQLExecDirect(mStatement.GetHandle(), reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql)), SQL_NTS);
         mStatement.DrainResults();
         return SQL_SUCCEEDED(result);
+    }
+
+    // The first column of the first row as a 32-bit integer; -1 when the query gives no row.
+    std::int32_t Scalar(const char* query)
+    {
+        SQLHSTMT statement = mStatement.GetHandle();
+        std::int32_t value = -1;
+        SQLLEN indicator = 0;
+        if (SQL_SUCCEEDED(SQLExecDirect(statement, reinterpret_cast<SQLCHAR*>(const_cast<char*>(query)), SQL_NTS)) &&
+            SQL_SUCCEEDED(SQLFetch(statement)))
+            SQLGetData(statement, 1, SQL_C_SLONG, &value, 0, &indicator);
+        mStatement.DrainResults();
+        return value;
     }
 
 private:

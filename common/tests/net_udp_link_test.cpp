@@ -117,36 +117,81 @@ TEST_F(UdpReceiverTest, DuplicatesAndHeartbeats)
     EXPECT_EQ(mProgram.recver.Delivered(), Texts({"one", "three", "five replaced", "six"}));
 }
 
-TEST_F(UdpReceiverTest, GapOfARingOrMoreIsSkippedAndLogged)
+TEST_F(UdpReceiverTest, GapOfARingOrMoreIsSkippedAndLoggedAsOneLine)
 {
     Send(1, "one");
     Send(300, "three hundred");
     ASSERT_TRUE(mProgram.recver.WaitDelivered(2));
     EXPECT_EQ(mProgram.recver.Delivered(), Texts({"one", "three hundred"}));
-    const auto log = mProgram.Log();
-    ASSERT_EQ(log.size(), 298u);
-    EXPECT_EQ(log.front(), "Packets: Loss = 00000002");
-    EXPECT_EQ(log.back(), "Packets: Loss = 0000012b");
+    EXPECT_EQ(mProgram.Log(), Texts({"Packets: Loss = 00000002 - 0000012b"}));
     EXPECT_TRUE(RequestsSeen().empty());
 }
 
-// A number far ahead (a faulty or hostile peer) costs a bounded number of lines, and no held datagram is skipped.
-TEST_F(UdpReceiverTest, HugeJumpIsLoggedInBoundedLines)
+// A number far ahead (a faulty or hostile peer) costs one line per gap, and no held datagram is skipped.
+TEST_F(UdpReceiverTest, HugeJumpIsOneLinePerGap)
 {
     Send(1, "one");
     Send(3, "three");
-    Send(0x20000, "held");
-    Send(0xFFFFFF01u, "far ahead"); // another slot than the held one
+    Send(0x20000, "far ahead");
     ASSERT_TRUE(mProgram.recver.WaitDelivered(3));
-    EXPECT_EQ(mProgram.recver.Delivered(), Texts({"one", "three", "held"}));
-    const auto log = mProgram.Log();
-    ASSERT_EQ(log.size(), 1u + kMaxLossLines + 1u);
-    EXPECT_EQ(log[0], "Packets: Loss = 00000002");
-    EXPECT_EQ(log[1], "Packets: Loss = 00000004");
-    EXPECT_EQ(log[kMaxLossLines], "Packets: Loss = 00010003");
-    EXPECT_EQ(log.back(), "Packets: Loss = 00010004 - 0001ffff");
+    EXPECT_EQ(mProgram.recver.Delivered(), Texts({"one", "three", "far ahead"}));
+    EXPECT_EQ(mProgram.Log(), Texts({"Packets: Loss = 00000002", "Packets: Loss = 00000004 - 0001ffff"}));
 }
 
+// A peer that makes gaps at will gets a few lines in each period; the rest is counted, datagrams included.
+TEST_F(UdpReceiverTest, LossLinesAreBoundedAndTheRestCounted)
+{
+    cManualClock clock(TickMs());
+    const std::uint32_t gaps = kLossLinesPerPeriod + 2;
+    for (std::uint32_t k = 0; k <= gaps; ++k)
+        Send(1 + 300 * k, std::to_string(k));
+    ASSERT_TRUE(mProgram.recver.WaitDelivered(gaps + 1));
+    ASSERT_TRUE(WaitUntil([&] { return mProgram.Log().size() == kLossLinesPerPeriod; }));
+    clock.Advance(kLossLinePeriodMs);
+    ASSERT_TRUE(WaitUntil([&] { return mProgram.Log().size() == kLossLinesPerPeriod + 1; }));
+    const auto log = mProgram.Log();
+    EXPECT_EQ(log.front(), "Packets: Loss = 00000002 - 0000012c");
+    EXPECT_EQ(log.back(), "Packets: Loss - 2 more gaps, 598 datagrams in all, not written one by one");
+}
+
+// After 0xFFFFFFFF the numbers go on at 1: gaps across the wrap are asked for and filled like any other.
+TEST_F(UdpReceiverTest, NumbersGoOnPastTheTopOfTheirRange)
+{
+    cManualClock clock(TickMs()); // still: each gap is asked for once
+    Send(0xFFFFFFFEu, "a");
+    Send(1, "c");
+    EXPECT_EQ(RequestsSeen(), std::vector<std::uint32_t>{0xFFFFFFFFu});
+    Send(0xFFFFFFFFu, "b");
+    Send(3, "e");
+    EXPECT_EQ(RequestsSeen(), std::vector<std::uint32_t>{2u});
+    Send(2, "d");
+    ASSERT_TRUE(mProgram.recver.WaitDelivered(5));
+    EXPECT_EQ(mProgram.recver.Delivered(), Texts({"a", "b", "c", "d", "e"}));
+    EXPECT_TRUE(mProgram.Log().empty());
+}
+
+// One datagram with a forged number from an origin's endpoint costs at most a skipped gap: the origin's own
+// numbers are taken again right after it.
+TEST_F(UdpReceiverTest, OneForgedNumberCannotJamAnOrigin)
+{
+    for (const std::uint32_t forged : {0xFFFFFFFFu, 0x80000004u, 0x40000000u})
+    {
+        cReceivingProgram program;
+        ASSERT_TRUE(program.ok);
+        cDatagramPeer origin;
+        ASSERT_TRUE(origin.Open());
+        const auto to = Loopback(program.recver.GetPort());
+        for (std::uint32_t seq = 1; seq <= 3; ++seq)
+            ASSERT_TRUE(origin.SendRaw(cDatagramPeer::Build(kTosMessage, seq, std::to_string(seq)), to));
+        ASSERT_TRUE(origin.SendRaw(cDatagramPeer::Build(kTosMessage, forged, "forged"), to));
+        for (std::uint32_t seq = 4; seq <= 6; ++seq)
+            ASSERT_TRUE(origin.SendRaw(cDatagramPeer::Build(kTosMessage, seq, std::to_string(seq)), to));
+        EXPECT_TRUE(WaitUntil([&] {
+            const auto delivered = program.recver.Delivered();
+            return !delivered.empty() && delivered.back() == "6";
+        })) << std::hex << forged;
+    }
+}
 TEST_F(UdpReceiverTest, MalformedDatagramsAreDropped)
 {
     struct Case
@@ -210,6 +255,43 @@ TEST_F(UdpReceiverTest, StrayCopyOfTheFirstDatagramIsNotARestart)
     ASSERT_TRUE(mProgram.recver.WaitDelivered(4));
     EXPECT_EQ(mProgram.recver.Delivered(), Texts({"1", "2", "3", "4"}));
     EXPECT_TRUE(RequestsSeen().empty());
+}
+
+// "-UDPFROM", "-UDPPACKET" and "-UDP": each datagram's source and header, then what the link does with it.
+TEST(UdpTrace, SourcesHeadersGapsLossesAndResendsAreTraced)
+{
+    cManualClock clock(TickMs()); // still: each gap is asked for once
+    cLinkTrace trace;
+    trace.udp = trace.udpPacket = trace.udpFrom = true;
+    cReceivingProgram program(0, nullptr, 0, trace);
+    ASSERT_TRUE(program.ok);
+    cDatagramPeer origin;
+    ASSERT_TRUE(origin.Open());
+    const auto to = Loopback(program.recver.GetPort());
+    const std::string from = "#Packets: Addr(127.0.0.1):Port(" + std::to_string(origin.LocalEndpoint().port()) + ")\n";
+    for (const std::uint32_t seq : {1u, 3u, 2u, 263u})
+        ASSERT_TRUE(origin.SendRaw(cDatagramPeer::Build(kTosMessage, seq, "x"), to));
+    ASSERT_TRUE(program.recver.WaitDelivered(4));
+    ASSERT_TRUE(origin.SendRaw(cDatagramPeer::Build(kTosResend, 9), to));
+    const auto header = [](std::uint32_t seq, std::uint8_t tos, std::uint16_t tlen) {
+        char line[80];
+        std::snprintf(line, sizeof(line), "#Packets: VER:02/HLEN:0e/TOS:%02x/TLEN:%04x/SEQ:%08x\n", tos, tlen, seq);
+        return std::string(line);
+    };
+    std::vector<std::string> expected = {
+        from, header(1, 6, 15), "PacketBuffer->Seq(00000000) < Packet->Seq(00000001)\n",
+        from, header(3, 6, 15), "PacketBuffer->Seq(00000001) < Packet->Seq(00000003)\n", "\tPackets: Lost = 00000002\n",
+        from, header(2, 6, 15), "\tPackets: Recovery = 00000002\n",
+        from, header(263, 6, 15), "PacketBuffer->Seq(00000003) < Packet->Seq(00000107)\n"};
+    for (std::uint32_t lost = 4; lost < 263; ++lost) // the gap, number by number
+    {
+        char line[48];
+        std::snprintf(line, sizeof(line), "\tPackets: Loss = %08x\n", lost);
+        expected.push_back(line);
+    }
+    expected.insert(expected.end(), {from, header(9, kTosResend, 14), "#Packets: ReSendPost->Seq(00000009) = 0\n"});
+    ASSERT_TRUE(WaitUntil([&] { return program.Traced().size() >= expected.size(); })) << program.Traced().size();
+    EXPECT_EQ(program.Traced(), expected);
 }
 
 TEST(UdpOrigins, SendersDifferingOnlyInTheirFirstAddressBytesAreTwoOrigins)
@@ -356,6 +438,69 @@ TEST_F(UdpSenderTest, RingKeepsTheLast256AndResendsThemUnchangedToTheRequester)
     EXPECT_EQ(second.source, SenderEndpoint());
     EXPECT_EQ(Next().bytes, sent[first + 2]);
     EXPECT_FALSE(mPeer.Receive(200));
+}
+
+// A link carries on past 0xFFFFFFFF: the sender never gives 0 and the receiver takes 1 as the next number.
+TEST(UdpLink, NumbersWrapWithoutZeroAndDeliveryGoesOn)
+{
+    cReceivingProgram program;
+    ASSERT_TRUE(program.ok);
+    cSender sender({program.recver.GetPort()}, 15004, false);
+    sender.SetPacing(0);
+    ASSERT_TRUE(sender.Initialize("127.0.0.1", "127.0.0.1", 1, 0x8000));
+    ASSERT_TRUE(sender.SetLastSeq(program.recver.GetPort(), 0xFFFFFFFDu));
+    for (const char* text : {"fe", "ff", "1", "2"})
+        ASSERT_TRUE(sender.SendPacket(program.recver.GetPort(), kTosMessage, text,
+                                      static_cast<std::uint16_t>(std::strlen(text))));
+    ASSERT_TRUE(program.recver.WaitDelivered(4));
+    EXPECT_EQ(program.recver.Delivered(), Texts({"fe", "ff", "1", "2"}));
+    EXPECT_TRUE(program.Log().empty());
+    sender.Shutdown(~0u);
+}
+
+TEST_F(UdpSenderTest, NumbersAfterTheTopStartAgainAtOne)
+{
+    EXPECT_EQ(Next().Header().tos, kTosHeartbeat);
+    cManualClock clock(TickMs()); // still: no heartbeat between the datagrams
+    ASSERT_TRUE(mSender->SetLastSeq(Port(), 0xFFFFFFFEu));
+    for (const std::uint32_t expected : {0xFFFFFFFFu, 1u, 2u})
+    {
+        ASSERT_TRUE(mSender->SendPacket(Port(), kTosMessage, "x", 1));
+        EXPECT_EQ(Next().Header().seq, expected);
+    }
+    EXPECT_FALSE(mSender->SetLastSeq(1, 5)) << "no destination at port 1";
+}
+
+// What went only to the destinations is never resent to another host of the peer networks.
+TEST(UdpResend, OnlyHostsTheRingsDatagramsReachGetThemAgain)
+{
+    struct Case
+    {
+        const char* sendAddress;
+        const char* requester;
+        bool answered;
+    };
+    const Case cases[] = {
+        {"127.0.0.1", "127.0.0.1", true},        // the one destination host
+        {"127.0.0.1", "127.0.0.2", false},       // another host of the peer networks
+        {"127.255.255.255", "127.0.0.2", true}, // a host of the broadcast's network
+    };
+    cDatagramPeer destinationPort; // holds the destination port, so that no other test's program gets these
+    ASSERT_TRUE(destinationPort.Open());
+    const std::uint16_t port = destinationPort.LocalEndpoint().port();
+    for (const Case& c : cases)
+    {
+        cSender sender({port}, 15'002, false);
+        sender.SetPacing(0);
+        ASSERT_TRUE(sender.Initialize(c.sendAddress, "127.0.0.1", 1, 0x8000));
+        ASSERT_TRUE(sender.SendPacket(port, kTosMessage, "member login", 12));
+        sockaddr_in destination{}, requester{};
+        ASSERT_TRUE(ParseIpv4("127.0.0.1", destination));
+        ASSERT_TRUE(ParseIpv4(c.requester, requester));
+        ASSERT_TRUE(WaitUntil([&] { return sender.ReSendPost(destination, port, 1); })) << c.sendAddress;
+        EXPECT_EQ(sender.ReSendPost(requester, port, 1), c.answered) << c.sendAddress << " " << c.requester;
+        sender.Shutdown(~0u);
+    }
 }
 
 TEST_F(UdpSenderTest, RequestForAnUnknownRingIsIgnored)

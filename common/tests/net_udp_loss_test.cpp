@@ -42,13 +42,17 @@ TEST_P(UdpLossTest, TenThousandMessagesArriveCompleteAndInOrder)
     relay.StartRelay(Loopback(ntohs(sender.GetSourceAddress().sin_port)), Loopback(program.recver.GetPort()));
 
     // Heartbeats (one per second of the injected clock) make silent losses visible; advance when nothing moves.
-    std::uint32_t advances = 0;
-    // False once the injected clock was moved too often without the wanted delivery.
+    // The link is stuck only when many advances in a row delivered nothing: a loaded machine just takes longer.
+    std::uint32_t idleAdvances = 0;
+    std::size_t seen = 0;
     auto awaitDelivered = [&](std::size_t wanted) {
         if (program.recver.WaitDelivered(wanted, std::chrono::milliseconds(10)))
             return true;
+        const std::size_t delivered = program.recver.DeliveredCount();
+        idleAdvances = delivered > seen ? 0 : idleAdvances + 1;
+        seen = delivered;
         clock.Advance(kHeartbeatMs + 1);
-        return ++advances < 5'000;
+        return idleAdvances < 3'000;
     };
     // The receiver starts an origin at the first datagram it sees, so let it see one before any message.
     ASSERT_TRUE(WaitUntil([&] {

@@ -53,11 +53,17 @@ struct cReceivingProgram
 {
     // `originPort` is the port origins know this program by (its receive port unless a relay stands between).
     explicit cReceivingProgram(std::uint16_t port = 0, const cPeerNetworks* networks = nullptr,
-                               std::uint16_t originPort = 0)
+                               std::uint16_t originPort = 0, cLinkTrace trace = {})
         : sender({}, originPort)
     {
         if (networks)
             recver.SetPeerNetworks(*networks);
+        trace.print = [this](const std::string& line) {
+            std::lock_guard lock(logMutex);
+            traced.push_back(line);
+        };
+        recver.SetTrace(trace);
+        sender.SetTrace(trace);
         sender.SetPacing(0);
         ok = sender.Initialize("127.0.0.1", "127.0.0.1", 1, 0x8000) &&
              recver.Initialize("127.0.0.1", port, 1, 0x8000);
@@ -76,10 +82,16 @@ struct cReceivingProgram
         std::lock_guard lock(logMutex);
         return log;
     }
+    std::vector<std::string> Traced()
+    {
+        std::lock_guard lock(logMutex);
+        return traced;
+    }
 
     cSender sender;
     cCollectingRecver recver{sender};
     bool ok = false;
     std::mutex logMutex;
     std::vector<std::string> log;
+    std::vector<std::string> traced;
 };

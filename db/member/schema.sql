@@ -61,3 +61,13 @@ CREATE TABLE IF NOT EXISTS TB_CAPTCHA (
     image_size    INT           NOT NULL,
     image         VARBINARY(8000) NOT NULL
 ) ENGINE=InnoDB;
+
+-- The anti-macro trial of a member: until when it may not ask for another trial, until when nobody may ask one of
+-- it, and the logins its failed trials have cost it.
+CREATE TABLE IF NOT EXISTS TB_MEMBER_TRIAL (
+    member_idx      INT      NOT NULL PRIMARY KEY,
+    cooldown_until  DATETIME NULL,
+    protected_until DATETIME NULL,
+    limit_count     INT      NOT NULL DEFAULT 0,
+    blocked_until   DATETIME NULL
+) ENGINE=InnoDB;

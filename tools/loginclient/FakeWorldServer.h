@@ -1,14 +1,13 @@
 #pragma once
-// A stand-in for a world server on the UDP link: it reports channel status to the login server in numbered
-// datagrams (TOS 6, the 14-byte header with its own origin), answers resend requests from its ring, and records
-// the server messages the login server sends it (types 0, 1, 2 and 23). Loopback only, time-bounded.
-#include <asio.hpp>
-
+// A stand-in for a world server on the UDP link, on the test kit's link peer: it reports channel status to the
+// login server in numbered datagrams (TOS 6, the 14-byte header with its own origin), answers resend requests,
+// and records the server messages the login server sends it (types 0, 1, 2 and 23). Loopback only, time-bounded.
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <string>
 #include <vector>
+
+#include "tools/testkit/LinkPeer.h"
 
 struct sLinkDatagram
 {
@@ -34,17 +33,8 @@ public:
     std::vector<sLinkDatagram> OfType(std::uint8_t type) const;
 
 private:
-    void Arm();
-    void OnDatagram(std::size_t bytes);
-
     std::string mAddress;
     std::uint16_t mGamePort, mLoginPort;
-    asio::io_context mIo;
-    asio::ip::udp::socket mSocket;
-    asio::ip::udp::endpoint mLogin;
-    asio::ip::udp::endpoint mFrom;
-    std::vector<std::uint8_t> mBuffer;
-    std::uint32_t mSeq = 0;
-    std::map<std::uint32_t, std::vector<std::uint8_t>> mRing; // last 256 sent, for resend requests
+    cLinkPeer mPeer;
     std::vector<sLinkDatagram> mReceived;
 };

@@ -9,7 +9,7 @@ std::optional<std::uint32_t> sLoginReply::Code() const
     const auto reply = As<sResultReply>();
     if (!reply)
         return std::nullopt;
-    return reply->code;
+    return std::uint32_t{reply->code}; // a copy: the record is packed
 }
 
 cLoginClient::cLoginClient(const sLoginKeyTable& keys, std::uint32_t timeoutMs) : mCipher(keys), mFrames(timeoutMs) {}

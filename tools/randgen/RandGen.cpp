@@ -1,8 +1,9 @@
 #include "tools/randgen/RandGen.h"
 
-#include <cstdio>
 #include <cstring>
 #include <random>
+
+#include "common/ReplaceFile.h"
 
 std::vector<double> MakeFractions(std::uint32_t count, std::uint64_t seed)
 {
@@ -45,16 +46,5 @@ std::vector<unsigned char> EncodeTable(const std::vector<double>& values)
 
 bool WriteTable(const std::string& path, const std::vector<double>& values)
 {
-    std::vector<unsigned char> bytes = EncodeTable(values);
-    std::string temporary = path + ".tmp";
-    std::FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (file == nullptr)
-        return false;
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    ok = std::fclose(file) == 0 && ok;
-    if (ok)
-        ok = std::rename(temporary.c_str(), path.c_str()) == 0;
-    if (!ok)
-        std::remove(temporary.c_str());
-    return ok;
+    return ReplaceFile(path, EncodeTable(values));
 }

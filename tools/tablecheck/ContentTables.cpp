@@ -28,6 +28,7 @@
 #include "GameSrv/data/VehicleScript.h"
 #include "GameSrv/data/WaveScript.h"
 #include "common/NumberParse.h"
+#include "tools/tablecheck/NavigationCheck.h"
 #include "tools/tablecheck/TableList.h"
 
 namespace
@@ -279,5 +280,6 @@ TableList ContentTables()
     list.push_back(Entry("titles", c->mTitle, [](cTitleScript& t) { return t.Load(); },
                          [](cTitleScript& t) { return t.GetCount(); }));
     list.push_back({"content references", [c] { return CheckReferences(*c); }});
+    list.push_back({"navigation fields", [c] { return CheckNavigation(*c->mStage, *c->mNpc, MONSTERTABLE); }});
     return list;
 }

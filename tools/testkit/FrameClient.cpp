@@ -1,7 +1,8 @@
 #include "tools/testkit/FrameClient.h"
 
-#include <chrono>
 #include <cstring>
+
+#include "tools/testkit/BoundedRun.h"
 
 cFrameClient::cFrameClient(std::uint32_t timeoutMs) : mSocket(mIo), mTimeoutMs(timeoutMs) {}
 
@@ -12,15 +13,10 @@ cFrameClient::~cFrameClient()
 
 bool cFrameClient::RunUntil(const bool& done)
 {
-    mIo.restart();
-    mIo.run_for(std::chrono::milliseconds(mTimeoutMs));
-    if (done)
-        return true;
-    asio::error_code ignored;
-    mSocket.cancel(ignored);
-    mIo.restart();
-    mIo.run();
-    return false;
+    return RunBounded(mIo, mTimeoutMs, done, [this] {
+        asio::error_code ignored;
+        mSocket.cancel(ignored);
+    });
 }
 
 bool cFrameClient::Connect(const std::string& host, std::uint16_t port)
@@ -136,21 +132,5 @@ std::optional<ReceivedFrame> cFrameClient::ReadFrame()
 
 bool cFrameClient::WaitClosed()
 {
-    char sink[4096];
-    bool closed = false;
-    bool done = false;
-    std::function<void()> read = [&] {
-        mSocket.async_read_some(asio::buffer(sink), [&](const asio::error_code& e, std::size_t) {
-            if (e)
-            {
-                closed = e != asio::error::operation_aborted;
-                done = true;
-                return;
-            }
-            read();
-        });
-    };
-    read();
-    RunUntil(done);
-    return closed;
+    return WaitPeerClosed(mSocket, [this](const bool& done) { return RunUntil(done); });
 }

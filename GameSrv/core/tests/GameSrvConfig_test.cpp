@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+
 #include <sstream>
 
 #include "GameSrv/core/GameSrvConfig.h"
@@ -115,4 +117,58 @@ TEST(GameSrvConfig, NumbersReadLikeTheDecimalConversion)
     EXPECT_EQ(ParseConfigNumber("+7"), 7);
     EXPECT_EQ(ParseConfigNumber("abc"), 0);
     EXPECT_EQ(ParseConfigNumber("99999999999"), INT32_MAX);
+}
+
+TEST(GameSrvConfig, PeerNetworksLineAnywhereInTheSectionAfterTheRequiredKeys)
+{
+    struct Case
+    {
+        std::string tail;
+        eConfigResult result;
+        std::string networks;
+    } cases[] = {
+        {"LOGIN_PORT: 1\nGAME_PORT: 2\nLOG_PORT: 3\nPEER_NETWORKS: 10.0.0.0/8, 192.168.1.0/24\n", eConfigResult::OK,
+         "10.0.0.0/8, 192.168.1.0/24"},
+        {"PEER_NETWORKS: 10.1.0.0/16\nLOGIN_PORT: 1\n", eConfigResult::OK, "10.1.0.0/16"},
+        {"\nPEER_NETWORKS: 10.1.0.0/16\nPEER_NETWORKS: 172.16.0.0/12\n", eConfigResult::OK, "172.16.0.0/12"},
+        {"SERVICE_NAME: Next\nPEER_NETWORKS: 10.1.0.0/16\n", eConfigResult::OK, ""},
+        {"", eConfigResult::OK, ""},
+        {"PEER_NETWORKS:\n", eConfigResult::BAD_NETWORKS, ""},
+        {"PEER_NETWORKS: ,\n", eConfigResult::BAD_NETWORKS, ""},
+        {"LOG_PORT: 3\nPEER_NETWORKS: 10.0.0/8\n", eConfigResult::BAD_NETWORKS, ""},
+    };
+    for (const Case& c : cases)
+    {
+        GameSrvConfig config;
+        std::string failed;
+        EXPECT_EQ(Read(std::string(HEAD) + c.tail, config, &failed), c.result) << c.tail;
+        EXPECT_EQ(config.peerNetworks, c.networks) << c.tail;
+        EXPECT_EQ(failed, c.result == eConfigResult::OK ? "" : "PEER_NETWORKS:") << c.tail;
+    }
+}
+
+TEST(GameSrvConfig, OperatorNetworksLineAndLoopbackWithoutIt)
+{
+    const std::string ports = "GAME_BILLING(IPv4): 0.0.0.0 0\nLOGIN_PORT: 1\nGAME_PORT: 2\nLOG_PORT: 3\n";
+    auto address = [](const char* text) {
+        sockaddr_in out{};
+        out.sin_family = AF_INET;
+        inet_pton(AF_INET, text, &out.sin_addr);
+        return out;
+    };
+    GameSrvConfig absent;
+    ASSERT_EQ(Read(std::string(HEAD) + ports, absent), eConfigResult::OK);
+    EXPECT_TRUE(absent.operatorAllow.Allows(address("127.0.0.1")));
+    EXPECT_FALSE(absent.operatorAllow.Allows(address("10.0.0.9")));
+
+    GameSrvConfig listed;
+    ASSERT_EQ(Read(std::string(HEAD) + ports + "OPERATOR_ALLOW: 10.0.0.0/24, 192.168.1.7\n", listed), eConfigResult::OK);
+    EXPECT_TRUE(listed.operatorAllow.Allows(address("10.0.0.9")));
+    EXPECT_TRUE(listed.operatorAllow.Allows(address("192.168.1.7")));
+    EXPECT_FALSE(listed.operatorAllow.Allows(address("127.0.0.1")));
+
+    GameSrvConfig bad;
+    std::string failed;
+    EXPECT_EQ(Read(std::string(HEAD) + ports + "OPERATOR_ALLOW: 10.0.0.0/33\n", bad, &failed), eConfigResult::BAD_NETWORKS);
+    EXPECT_EQ(failed, "OPERATOR_ALLOW:");
 }

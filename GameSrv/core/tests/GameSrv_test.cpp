@@ -339,10 +339,23 @@ TEST_F(WorldhostCommands, ConsoleOptionsAndALoneDefKeepsTheDefaultName)
     EXPECT_FALSE(OPTIONS.udp);
 }
 
-TEST_F(WorldhostCommands, MaintenanceModesChangeNothingYet)
+TEST_F(WorldhostCommands, MaintenanceModesTakeTheLoginFromTheSecretsFileOnly)
 {
+    // Neither the shared secrets file of the test instance nor the command line gives the login here.
+    const char* shared = std::getenv("NYRA_DB_SECRET");
+    const std::string saved = shared ? shared : "";
+    ::unsetenv("NYRA_DB_SECRET");
+    for (const char* mode : {"/INSERT", "/CLEAR", "/GUILD"})
+    {
+        std::string output = Run({"Worldhost", mode, "-DB_USER", "world", "-DB_PASSWORD", "pa ss"});
+        EXPECT_EQ(output.rfind("\nDatabase login: ", 0), 0u) << mode << output;
+        EXPECT_EQ(output.find("==="), std::string::npos) << mode;
+    }
+    WriteConfig(mBin);
     std::string output = Run({"Worldhost", "/INSERT"});
     EXPECT_EQ(output.rfind("\n=============== INSERT START ===============\n", 0), 0u);
-    EXPECT_EQ(output.find("Completed"), std::string::npos); // never reported as done
+    EXPECT_EQ(output.find("pa ss"), std::string::npos);
     EXPECT_TRUE(gParts.calls.empty());
+    if (!saved.empty())
+        ::setenv("NYRA_DB_SECRET", saved.c_str(), 1);
 }

@@ -46,9 +46,14 @@ TEST_F(TypedPools, DuplicateKeyIsRefusedAndItsNodeReturnsToTheFreeList)
     EXPECT_EQ(pool.GetFreeCount(), 0u);
     EXPECT_EQ(pool.Add(owner, 5), nullptr);
     EXPECT_EQ(pool.GetFreeCount(), 1u); // the refused node went back
-    ASSERT_NE(pool.Add(owner, 6), nullptr);
+    CooltimeRecord* second = pool.Add(owner, 6);
+    ASSERT_NE(second, nullptr);
     EXPECT_EQ(pool.GetFreeCount(), 0u); // and was handed out again
     EXPECT_EQ(pool.Find(owner, 5), first);
+    // The owner gives its records back before the pool goes, as a player does at its release.
+    pool.Remove(owner, first);
+    pool.Remove(owner, second);
+    EXPECT_EQ(pool.GetFreeCount(), 2u);
 }
 
 TEST_F(TypedPools, RemovedRecordIsReusedWithItsOldContents)
@@ -134,6 +139,8 @@ TEST_F(TypedPools, TakeDamageCountsAndClampsThreat)
     EXPECT_EQ(owner.count, 1u);
     EXPECT_EQ(pool.Find(owner, 100), nullptr);
     EXPECT_NE(pool.Find(owner, 101), nullptr);
+    pool.Remove(owner, 101);
+    EXPECT_EQ(owner.count, 0u);
 }
 
 TEST_F(TypedPools, ListPoolsHandOutClearedRecordsAndCount)
@@ -157,6 +164,10 @@ TEST_F(TypedPools, ListPoolsHandOutClearedRecordsAndCount)
     EXPECT_EQ(summons.head, second); // newest first
     EXPECT_EQ(first->countPerStep, 4u);
     EXPECT_EQ(summons.count, 2u);
+    targets.Remove(list, b);
+    patterns.Remove(summons, first);
+    patterns.Remove(summons, second);
+    EXPECT_EQ(summons.count, 0u);
 }
 
 TEST_F(TypedPools, ThemeUserExpiresAndHasItsOwnRemoval)

@@ -3,12 +3,7 @@
 // which Chronicler stores as server text records, and exits 0.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <spawn.h>
-#include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -17,106 +12,31 @@
 #include <string>
 #include <vector>
 
+#include "GameSrv/core/GameSrv.h"
+#include "GameSrv/core/tests/ProgramRun.h"
 #include "LogDemon/tests/LogDemonTestKit.h"
+#include "tools/testkit/LinkPeer.h"
+#include "tools/worldclient/WorldClient.h"
 #include "common/platform/ServiceRegistry.h"
+#include "common/tests/FreePorts.h"
 #include "common/tests/TempFolder.h"
-#include "common/tests/WaitUntil.h"
-
-extern char** environ;
 
 namespace
 {
-std::string ReadFile(const std::filesystem::path& path)
+// One line the collector stored: the record's own time ("YYYY-MM-DD hh:mm:ss.fff", ordered as text) and message.
+struct sStoredLine
 {
-    std::ifstream file(path);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-// A program copied into a folder of its own (so that its configuration lies beside it), run in console mode with
-// its output in a file; killed when the test ends while it still runs.
-class cProgramRun
-{
-public:
-    cProgramRun(const std::filesystem::path& folder, const std::filesystem::path& built) : mFolder(folder)
-    {
-        std::filesystem::create_directories(folder);
-        mProgram = folder / built.filename();
-        std::filesystem::copy_file(built, mProgram);
-        mOutput = folder / "console.txt";
-    }
-    ~cProgramRun() { End(); }
-
-    // Kills the program if it still runs.
-    void End()
-    {
-        if (mPid != 0 && !Exited())
-        {
-            ::kill(mPid, SIGKILL);
-            ::waitpid(mPid, nullptr, 0);
-            mExited = true;
-        }
-    }
-
-    bool Start(std::vector<std::string> arguments)
-    {
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, mOutput.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        std::string path = mProgram.string();
-        std::vector<char*> argv = {path.data()};
-        for (std::string& argument : arguments)
-            argv.push_back(argument.data());
-        argv.push_back(nullptr);
-        int error = posix_spawn(&mPid, path.c_str(), &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        return error == 0;
-    }
-    // Until the console shows the text, or the program ends.
-    bool WaitFor(const std::string& text)
-    {
-        return WaitUntil([&] { return Exited() || Console().find(text) != std::string::npos; },
-                         std::chrono::seconds(60)) &&
-               !Exited();
-    }
-    // The exit code; -1 when it does not end by itself.
-    int Wait()
-    {
-        if (!WaitUntil([&] { return Exited(); }, std::chrono::seconds(60)))
-            return -1;
-        return WIFEXITED(mStatus) ? WEXITSTATUS(mStatus) : -1;
-    }
-    int Interrupt()
-    {
-        ::kill(mPid, SIGINT);
-        return Wait();
-    }
-    std::string Console() const { return ReadFile(mOutput); }
-    const std::filesystem::path& Folder() const { return mFolder; }
-
-private:
-    bool Exited()
-    {
-        mExited = mExited || ::waitpid(mPid, &mStatus, WNOHANG) == mPid;
-        return mExited;
-    }
-
-    std::filesystem::path mFolder;
-    std::filesystem::path mProgram;
-    std::filesystem::path mOutput;
-    pid_t mPid = 0;
-    int mStatus = 0;
-    bool mExited = false;
+    std::string time;
+    std::string message;
 };
 
-std::size_t IndexOf(const std::vector<std::string>& lines, const std::string& text)
+// The time of the first line with this text; empty when there is none.
+std::string TimeOf(const std::vector<sStoredLine>& lines, const std::string& text)
 {
-    for (std::size_t i = 0; i < lines.size(); ++i)
-        if (lines[i] == text)
-            return i;
-    return lines.size();
+    for (const sStoredLine& line : lines)
+        if (line.message == text)
+            return line.time;
+    return {};
 }
 
 // A world server's folder (program, configuration, database login, the content's tables) and the collector it
@@ -126,12 +46,11 @@ class WorldhostRun : public ::testing::Test
 protected:
     void SetUp() override
     {
-        // The client port (14600) is fixed: one world server run at a time on this machine.
-        mPortLock = ::open("/tmp/nyra-worldhost-14600.lock", O_RDWR | O_CREAT, 0600);
-        ASSERT_GE(mPortLock, 0);
-        ASSERT_EQ(::flock(mPortLock, LOCK_EX), 0);
         ASSERT_TRUE(mLogDb.Connected()) << "the private database instance must run (scripts/db start)";
-        ports << "LOGIN_PORT: " << base << "\nGAME_PORT: " << base + 1 << "\nLOG_PORT: " << base + 2 << "\n";
+        const auto free = FreeUdpPorts<3>();
+        loginPort = free[0];
+        gamePort = free[1];
+        ports << "LOGIN_PORT: " << loginPort << "\nGAME_PORT: " << gamePort << "\nLOG_PORT: " << free[2] << "\n";
         std::ofstream(chronicler.Folder() / "Chronicler.cfg")
             << "LOGDEMON_BROADCAST_SEND(IPv4): 127.0.0.1\nLOGDEMON_BROADCAST_RECV(IPv4): 127.0.0.1\n" << ports.str();
         ASSERT_TRUE(chronicler.Start({"/TEST"}));
@@ -141,8 +60,8 @@ protected:
                                                   world.Folder() / "Script");
         std::ofstream(world.Folder() / "Worldhost.cfg")
             << "SERVICE_NAME: " << service
-            << "\nSERVER_NO: 1\nCHANNEL_NO: 1\nGAME_SERVER_ADDRESS(IPv4): 127.0.0.1\n"
-               "GAME_BROADCAST_RECV(IPv4): 127.0.0.1\nGAME_BROADCAST_SEND(IPv4): 127.0.0.1\n"
+            << "\nSERVER_NO: 1\nCHANNEL_NO: 1\nGAME_SERVER_ADDRESS(IPv4): " << address
+            << "\nGAME_BROADCAST_RECV(IPv4): 127.0.0.1\nGAME_BROADCAST_SEND(IPv4): 127.0.0.1\n"
                "GAME_FIREWALL(IPv4): 127.0.0.1\nGAME_BILLING(IPv4): 0.0.0.0 0\n"
             << ports.str();
         std::filesystem::path secret = world.Folder() / "Worldhost.secret";
@@ -150,40 +69,38 @@ protected:
         ::chmod(secret.c_str(), 0600);
     }
 
-    // The lines of this test's service that the collector stored, once the last stop line is there.
-    std::vector<std::string> StoredLines()
+    // The lines of this test's service that the collector stored, once the last stop line is there. The
+    // collector's workers store side by side, so only the records' own times tell their order.
+    std::vector<sStoredLine> StoredLines()
     {
-        std::vector<std::string> lines;
+        std::vector<sStoredLine> lines;
         const std::string query =
-            "SELECT message FROM TB_SERVER_EVENT WHERE service_name = '" + service + "' ORDER BY id";
+            "SELECT log_time, message FROM TB_SERVER_EVENT WHERE service_name = '" + service + "' ORDER BY log_time";
         logtest::WaitUntil([&] {
             lines.clear();
             for (const auto& row : mLogDb.Query(query))
-                lines.push_back(row.at(0));
-            return IndexOf(lines, "cSQLGame - Shutdown has completed.") < lines.size();
+                lines.push_back({row.at(0), row.at(1)});
+            return !TimeOf(lines, "cSQLGame - Shutdown has completed.").empty();
         });
         return lines;
     }
 
-    void TearDown() override
-    {
-        world.End();
-        if (mPortLock >= 0)
-            ::close(mPortLock); // releases the lock
-    }
+    void TearDown() override { world.End(); }
 
-    int mPortLock = -1;
+    // The client port (14600) is fixed: the server listens at a loopback address where it is free.
+    const std::string address = FreeLoopbackAddress(cGameSrv::CLIENT_PORT);
+    const std::string stopLine = "cGameProcess('" + address + ":" + std::to_string(cGameSrv::CLIENT_PORT) +
+                                 "') - Have received a request from the manager to stop the game server is shutting "
+                                 "down.";
     logtest::cLogDb mLogDb;
-    const std::uint16_t base = static_cast<std::uint16_t>(40000 + (::getpid() % 5000) * 3);
+    std::uint16_t loginPort = 0;
+    std::uint16_t gamePort = 0;
     const std::string service = "World" + std::to_string(::getpid());
     std::ostringstream ports;
     cTempFolder folder{"worldhost"};
     cProgramRun chronicler{folder.Path() / "log", NYRA_CHRONICLER};
     cProgramRun world{folder.Path() / "world", std::filesystem::path(NYRA_TEST_PROGRAM_DIR) / "Worldhost"};
 };
-
-const std::string GAME_STOP_LINE = "cGameProcess('127.0.0.1:14600') - Have received a request from the manager to "
-                                   "stop the game server is shutting down.";
 } // namespace
 
 TEST_F(WorldhostRun, ConsoleRunStartsEveryPartStopsInReverseAndChroniclerStoresItsLines)
@@ -199,13 +116,16 @@ TEST_F(WorldhostRun, ConsoleRunStartsEveryPartStopsInReverseAndChroniclerStoresI
     EXPECT_EQ(console.find("Initialize fail."), std::string::npos) << console;
 
     // The stop lines, stored by the collector in the parts' stop order.
-    std::vector<std::string> lines = StoredLines();
-    std::size_t game = IndexOf(lines, GAME_STOP_LINE);
-    std::size_t member = IndexOf(lines, "cSQLAccount - Shutdown has completed.");
-    std::size_t gameDb = IndexOf(lines, "cSQLGame - Shutdown has completed.");
-    ASSERT_LT(gameDb, lines.size()) << lines.size() << " lines stored";
-    EXPECT_LT(game, member);
-    EXPECT_LT(member, gameDb);
+    const std::vector<sStoredLine> lines = StoredLines();
+    const std::string game = TimeOf(lines, stopLine);
+    const std::string member = TimeOf(lines, "cSQLAccount - Shutdown has completed.");
+    const std::string gameDb = TimeOf(lines, "cSQLGame - Shutdown has completed.");
+    ASSERT_FALSE(gameDb.empty()) << lines.size() << " lines stored";
+    ASSERT_FALSE(game.empty());
+    ASSERT_FALSE(member.empty());
+    // Lines of one millisecond keep no order of their own.
+    EXPECT_LE(game, member);
+    EXPECT_LE(member, gameDb);
     // The collector's own stop is its tests' business: it is ended with the test.
 }
 
@@ -246,8 +166,7 @@ TEST_F(WorldhostRun, InstalledServiceRunsUnderTheRegistryAndStopsOnItsControl)
     ASSERT_EQ(registry.Stop(service, status), 0);
     ASSERT_TRUE(WaitUntil([&] { return state(&status) == SERVICE_STOPPED; }, std::chrono::seconds(60)));
     EXPECT_EQ(status.win32ExitCode, 0u);
-    std::vector<std::string> lines = StoredLines();
-    EXPECT_LT(IndexOf(lines, GAME_STOP_LINE), lines.size()); // the service's own lines reached the collector
+    EXPECT_FALSE(TimeOf(StoredLines(), stopLine).empty()); // the service's own lines reached the collector
 
     cProgramRun remover(folder.Path() / "remove", std::filesystem::path(NYRA_TEST_PROGRAM_DIR) / "Worldhost");
     ASSERT_TRUE(remover.Start({"/UNINSTALL", "-def", service}));
@@ -255,4 +174,83 @@ TEST_F(WorldhostRun, InstalledServiceRunsUnderTheRegistryAndStopsOnItsControl)
     ServiceConfig config;
     EXPECT_NE(registry.ReadConfig(service, config), 0);
     ::unsetenv("NYRA_SERVICE_ROOT");
+}
+
+TEST_F(WorldhostRun, StartLoadsTheNavigationFieldsAndPlacesTheSampleNpcs)
+{
+    ASSERT_TRUE(world.Start({"/TEST", "-DEF", service}));
+    ASSERT_TRUE(world.WaitFor("Running the Server in Console mode.")) << world.Console();
+    EXPECT_EQ(world.Interrupt(), 0) << world.Console();
+
+    const std::vector<sStoredLine> lines = StoredLines();
+    for (const char* line : {"cAIManager::LoadMapPathData [1,0,1] navigation field of size 512",
+                             "cAIManager::LoadMapPathData [2,0,2] navigation field of size 512",
+                             "cObjectManager::LoadNpcInfo 8 NPCs placed"})
+        EXPECT_FALSE(TimeOf(lines, line).empty()) << line;
+}
+
+TEST_F(WorldhostRun, ClientIsWelcomedKeptAndRefusedAndTheServerStopsOnSigterm)
+{
+    // This test is the login server of the world server's link.
+    cLinkPeer login(60'000);
+    ASSERT_TRUE(login.Open("127.0.0.1", loginPort));
+    ASSERT_TRUE(world.Start({"/TEST", "-DEF", service}));
+    ASSERT_TRUE(world.WaitFor("Running the Server in Console mode.")) << world.Console();
+
+    // The start-up ran through the databases: the channel announces itself ready, and the echo lets it run.
+    const auto ready = login.ReceiveMessage(SERVER_MSG_CHANNEL_STATUS, 60'000);
+    ASSERT_TRUE(ready.has_value()) << world.Console();
+    const auto status = cLinkPeer::Read<sChannelStatusMsg>(*ready);
+    EXPECT_EQ(status.channelId, (1u << 16) | 1);
+    EXPECT_EQ(status.state, CHANNEL_RUNABLE);
+    const asio::ip::udp::endpoint worldLink(asio::ip::make_address("127.0.0.1"), gamePort);
+    ASSERT_TRUE(login.SendMessage(worldLink, sChannelStatusMsg{SERVER_MSG_CHANNEL_STATUS, status.channelId, 1}));
+    const auto running = login.ReceiveMessage(SERVER_MSG_CHANNEL_STATUS, 60'000);
+    ASSERT_TRUE(running.has_value());
+    EXPECT_EQ(cLinkPeer::Read<sChannelStatusMsg>(*running).state, CHANNEL_RUNNING_S1);
+
+    std::string error;
+    const auto table = LoadScrambleTable(std::string(NYRA_SOURCE_DIR) + "/data/Script/PayloadScramble.txt", error);
+    ASSERT_TRUE(table.has_value()) << error;
+    cWorldClient kept(*table);
+    ASSERT_TRUE(kept.Connect(address, cGameSrv::CLIENT_PORT)) << kept.LastError();
+    EXPECT_EQ(kept.Welcome().verHlen & 0xF0, 0x80);
+    EXPECT_EQ(kept.Welcome().tos, TOS_SERVER_WELCOME);
+    EXPECT_EQ(kept.Welcome().tlen, 8);
+    EXPECT_EQ(kept.Welcome().seq, 1u);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(kept.KeepAlive());
+
+    // An unknown category is refused with its line; a frame out of sequence is refused without one.
+    cWorldClient unknown(*table);
+    ASSERT_TRUE(unknown.Connect(address, cGameSrv::CLIENT_PORT));
+    const MsgHead bad{4, 1};
+    ASSERT_TRUE(unknown.Send(bad));
+    EXPECT_TRUE(unknown.WaitClosed());
+    cWorldClient outOfStep(*table);
+    ASSERT_TRUE(outOfStep.Connect(address, cGameSrv::CLIENT_PORT));
+    ASSERT_TRUE(outOfStep.Frames().SendRaw(cFrameClient::BuildFrame(8, TOS_CLIENT_KEEPALIVE, 8, 5)));
+    EXPECT_TRUE(outOfStep.WaitClosed());
+    ASSERT_TRUE(kept.KeepAlive());
+
+    EXPECT_EQ(world.Interrupt(SIGTERM), 0) << world.Console();
+    EXPECT_TRUE(kept.WaitClosed());
+    const std::vector<sStoredLine> lines = StoredLines();
+    EXPECT_FALSE(TimeOf(lines, "END TASK - UNKNOWN CATEGORY(=4)::PROTOCOL(=1):INETNUM(=127.0.0.1).").empty());
+    const char* endPhase[] = {"cGameProcess - Disconnect the client is connected to the server.",
+                              "cGameProcess - Disconnection has been completed.",
+                              "cGameProcess - Client's data is stored in the Database.",
+                              "cGameProcess - Client's data storage has been completed.",
+                              "cGameProcess - I/O is waiting for processing.",
+                              "cGameProcess - Shutdown has completed."};
+    // Lines of one millisecond keep no order of their own.
+    std::string previous = TimeOf(lines, stopLine);
+    ASSERT_FALSE(previous.empty());
+    for (const char* line : endPhase)
+    {
+        const std::string at = TimeOf(lines, line);
+        ASSERT_FALSE(at.empty()) << line;
+        EXPECT_LE(previous, at) << line;
+        previous = at;
+    }
 }

@@ -16,7 +16,8 @@ protected:
         TableFixture::SetUp();
         const std::filesystem::path source = std::filesystem::path(NYRA_SOURCE_DIR) / "data" / "Script" / "Resource";
         for (const auto& file : std::filesystem::directory_iterator(source))
-            std::filesystem::copy_file(file.path(), mRoot / "Script" / "Resource" / file.path().filename());
+            if (file.is_regular_file()) // the tables; the map folder holds navigation fields
+                std::filesystem::copy_file(file.path(), mRoot / "Script" / "Resource" / file.path().filename());
     }
 };
 

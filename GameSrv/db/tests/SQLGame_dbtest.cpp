@@ -152,7 +152,7 @@ TEST_F(SQLGameTest, ZeroByteCompletionIsIgnored)
 TEST_F(SQLGameTest, OnlyCallsOverThirtySecondsAreReported)
 {
     cManualClock clock;
-    mHarness.mPool.mClock = &clock;
+    gTestSlowClock = &clock;
     for (std::uint32_t ms : {30'000u, 30'001u})
     {
         PerIoContext* context = mHarness.Run(TEST_SLOW, &ms, sizeof(ms));

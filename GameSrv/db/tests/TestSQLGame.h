@@ -15,9 +15,9 @@
 
 #include "GameSrv/db/SQLAccount.h"
 #include "GameSrv/db/SQLGame.h"
-#include "GameSrv/db/SQLGameStmt.h"
 #include "common/Clock.h"
 #include "common/db/SQLBinding.h"
+#include "common/db/SQLCatalogue.h"
 #include "common/tests/TestConnection.h"
 
 enum eTestRequest : std::uint32_t
@@ -30,87 +30,94 @@ enum eTestRequest : std::uint32_t
     TEST_CONNECTION = 0x2006,       // +0 i64 out the connection's id
     TEST_SEQUENCE = 0x2008,         // +0 i32 in rows wanted; +4 u32 count; +8 i32 rows
     TEST_THROW = 0x2009,            // the handler throws before any call
+    TEST_WAIT_LOCK = 0x200A,        // +0 text 32 in lock name; +33 i32 out 1 when the lock was had
 };
+
+#pragma pack(push, 1)
+struct sTestWaitLock
+{
+    char name[33];
+    std::int32_t had;
+};
+#pragma pack(pop)
+
+// The clock that TEST_SLOW advances.
+inline cManualClock* gTestSlowClock = nullptr;
+
+namespace testrequests
+{
+using namespace sqlrec;
+
+inline SQLRETURN Throw(const SQLRequest&, SQLJob&)
+{
+    throw std::runtime_error("handler fault");
+}
+
+// The first row's column cut to its slot: success with information, stored at +4 as the handler's result.
+inline SQLRETURN Warning(const SQLRequest& request, SQLJob& job)
+{
+    static constexpr SQLField kColumns[] = {Col(6, text(4))};
+    cSQLCall call(job.statement, job.record);
+    call.Bind(request.params);
+    SQLRETURN result = call.ExecDirect(request.callText);
+    if (!SQL_SUCCEEDED(result))
+        return result;
+    const SQLRETURN row = call.FetchRow(kColumns, job.record);
+    const SQLRETURN drained = call.Drain(result);
+    result = SQL_SUCCEEDED(drained) ? row : drained;
+    std::memcpy(job.record + 4, &result, sizeof(result));
+    return result;
+}
+
+// A single-row read that answers SQL_NO_DATA when no row comes, as several request handlers do.
+inline SQLRETURN NoRows(const SQLRequest& request, SQLJob& job)
+{
+    static constexpr SQLField kColumns[] = {Col(0, i32)};
+    cSQLCall call(job.statement, job.record);
+    call.Bind(request.params);
+    const SQLRETURN result = call.ExecDirect(request.callText);
+    if (!SQL_SUCCEEDED(result))
+        return result;
+    const SQLRETURN row = call.FetchRow(kColumns, job.record + 4);
+    return row == SQL_NO_DATA ? row : call.Drain(result);
+}
+
+inline SQLRETURN Slow(const SQLRequest&, SQLJob& job)
+{
+    std::uint32_t ms = 0;
+    std::memcpy(&ms, job.record, sizeof(ms));
+    gTestSlowClock->Advance(ms);
+    return SQL_SUCCESS;
+}
+
+inline constexpr SQLField kInKey[] = {In(0, i32)};
+inline constexpr SQLField kOutValue[] = {Out(0, i32)};
+inline constexpr SQLField kOutId[] = {Out(0, i64)};
+inline constexpr SQLField kValueColumn[] = {Col(0, i32)};
+} // namespace testrequests
+
+inline const cSQLCatalogue& TestRequests()
+{
+    using namespace testrequests;
+    static const cSQLCatalogue catalogue{
+        {TEST_THROW, "GP_TEST_NONE", {}, 0, {}, {}, Throw},
+        {TEST_WARNING, "GP_TEST_WARNING", kOutValue, 0, {}, {}, Warning},
+        {TEST_NO_ROWS, "GP_TEST_NO_ROWS", kInKey, 0, {}, {}, NoRows},
+        {TEST_SIGNAL, "GP_TEST_SIGNAL", kInKey},
+        {TEST_SIGNAL_AFTER_ROWS, "GP_TEST_SIGNAL_AFTER_ROWS", kOutValue, 0, Rows(4, u32, 8, 4, kValueColumn)},
+        {TEST_SLOW, "GP_TEST_NONE", {}, 0, {}, {}, Slow},
+        {TEST_CONNECTION, "GP_TEST_CONNECTION", kOutId},
+        {TEST_SEQUENCE, "GP_TEST_SEQUENCE", kInKey, 0, Rows(4, u32, 8, 4, kValueColumn)},
+        {TEST_WAIT_LOCK, "GP_TEST_WAIT_LOCK", SQL_FIELDS(SQL_IN(sTestWaitLock, name), SQL_OUT(sTestWaitLock, had))},
+    };
+    return catalogue;
+}
 
 class cTestSQLGame : public cSQLGame
 {
 public:
+    cTestSQLGame() : cSQLGame(TestRequests()) {}
     ~cTestSQLGame() override { Shutdown(); }
-
-protected:
-    SQLRETURN Dispatch(cSQLGameStmt& statement, PerIoContext& context) override
-    {
-        using namespace sqlrec;
-        char* buffer = context.buffer;
-        switch (context.iParam)
-        {
-        case TEST_THROW: throw std::runtime_error("handler fault");
-        case TEST_WARNING:
-        {
-            static constexpr SQLField kParams[] = {Out(0, i32)};
-            static constexpr SQLField kColumns[] = {Col(6, text(4))};
-            cSQLCall call(statement, buffer);
-            call.Bind(kParams);
-            SQLRETURN result = call.ExecDirect("{call GP_TEST_WARNING(?)}");
-            if (!SQL_SUCCEEDED(result))
-                return result;
-            const SQLRETURN row = call.FetchRow(kColumns, buffer); // cut to its slot: success with information
-            const SQLRETURN drained = call.Drain(result);
-            result = SQL_SUCCEEDED(drained) ? row : drained;
-            std::memcpy(buffer + 4, &result, sizeof(result));
-            return result;
-        }
-        case TEST_NO_ROWS:
-        {
-            // A single-row read that answers SQL_NO_DATA when no row comes, as several request handlers do.
-            static constexpr SQLField kParams[] = {In(0, i32)};
-            static constexpr SQLField kColumns[] = {Col(0, i32)};
-            cSQLCall call(statement, buffer);
-            call.Bind(kParams);
-            const SQLRETURN result = call.ExecDirect("{call GP_TEST_NO_ROWS(?)}");
-            if (!SQL_SUCCEEDED(result))
-                return result;
-            const SQLRETURN row = call.FetchRow(kColumns, buffer + 4);
-            return row == SQL_NO_DATA ? row : call.Drain(result);
-        }
-        case TEST_SIGNAL:
-        {
-            static constexpr SQLField kParams[] = {In(0, i32)};
-            return RunProcedure(statement, "{call GP_TEST_SIGNAL(?)}", buffer, kParams);
-        }
-        case TEST_SIGNAL_AFTER_ROWS:
-        {
-            static constexpr SQLField kParams[] = {Out(0, i32)};
-            static constexpr SQLField kColumns[] = {Col(0, i32)};
-            return RunProcedure(statement, "{call GP_TEST_SIGNAL_AFTER_ROWS(?)}", buffer, kParams,
-                                Rows(4, u32, 8, 4, kColumns), context.offset);
-        }
-        case TEST_SLOW:
-        {
-            std::uint32_t ms = 0;
-            std::memcpy(&ms, buffer, sizeof(ms));
-            mClock->Advance(ms);
-            return SQL_SUCCESS;
-        }
-        case TEST_CONNECTION:
-        {
-            static constexpr SQLField kParams[] = {Out(0, i64)};
-            return RunProcedure(statement, "{call GP_TEST_CONNECTION(?)}", buffer, kParams);
-        }
-        case TEST_SEQUENCE:
-        {
-            static constexpr SQLField kParams[] = {In(0, i32)};
-            static constexpr SQLField kColumns[] = {Col(0, i32)};
-            return RunProcedure(statement, "{call GP_TEST_SEQUENCE(?)}", buffer, kParams, Rows(4, u32, 8, 4, kColumns),
-                                context.offset);
-        }
-        default:
-            return cSQLGame::Dispatch(statement, context);
-        }
-    }
-
-public:
-    cManualClock* mClock = nullptr;
 };
 
 template <class Pool> class cSQLPoolHarness
@@ -130,6 +137,7 @@ public:
         mPool.SetCompletionTarget([this](std::uintptr_t key, PerIoContext* context, std::uint32_t bytes) {
             std::lock_guard lock(mLock);
             mDone.push_back({key, context, bytes});
+            mDelivered.push_back(context);
             mChanged.notify_all();
             return true;
         });
@@ -145,13 +153,15 @@ public:
         std::uint32_t bytes;
     };
 
-    PerIoContext* Post(std::uint32_t code, const void* record, std::uint32_t length, std::uint32_t bytes)
+    // member above 0: posted in that member's order.
+    PerIoContext* Post(std::uint32_t code, const void* record, std::uint32_t length, std::uint32_t bytes,
+                       std::uint32_t member = 0)
     {
         PerIoContext* context = mPool.GetIoContext();
         std::memcpy(context->buffer, record, length);
         context->iParam = code;
         context->offset = length;
-        mPool.PostCompletion(KEY, context, bytes);
+        mPool.PostOrdered(member, KEY, context, bytes);
         return context;
     }
 
@@ -202,6 +212,12 @@ public:
         std::lock_guard lock(mLock);
         return mLines;
     }
+    // Every context delivered so far, in delivery order.
+    std::vector<PerIoContext*> Delivered()
+    {
+        std::lock_guard lock(mLock);
+        return mDelivered;
+    }
     std::vector<Done> DoneList()
     {
         std::lock_guard lock(mLock);
@@ -226,6 +242,7 @@ private:
     std::condition_variable mChanged;
     std::vector<std::string> mLines;
     std::deque<Done> mDone;
+    std::vector<PerIoContext*> mDelivered;
     Done mLast{};
 
 public:

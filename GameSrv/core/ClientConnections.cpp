@@ -1,0 +1,339 @@
+// Client connections of the game process: the session at accept with its welcome frame, the receive checks and
+// buffering on the I/O threads (under the network lock only), the pending-send block and its flush.
+#include <arpa/inet.h>
+#include <uuid/uuid.h>
+
+#include <algorithm>
+
+#include <cstdio>
+#include <cstring>
+
+#include "GameSrv/core/GameProcess.h"
+#include "GameSrv/core/GameSrvSettings.h"
+#include "GameSrv/core/Verbose.h"
+
+namespace
+{
+void WriteSessionId(char (&sessionId)[SESSION_ID_LENGTH + 1])
+{
+    uuid_t guid;
+    uuid_generate(guid);
+    for (std::size_t i = 0; i < sizeof(guid); ++i)
+        std::snprintf(sessionId + 2 * i, 3, "%02X", guid[i]);
+}
+} // namespace
+
+std::string Inetnum(const sockaddr_in& addr)
+{
+    char text[INET_ADDRSTRLEN] = "";
+    ::inet_ntop(AF_INET, &addr.sin_addr, text, sizeof(text));
+    return text;
+}
+
+clientInfo& GetClientInfo(const PerSocketContext* connection)
+{
+    return NETWORK2->Session(connection);
+}
+
+clientInfo& cGameProcess::Session(const PerSocketContext* connection)
+{
+    return *mSlots[connection->index].session;
+}
+
+bool cGameProcess::AcceptComplete(PerSocketContext* connection)
+{
+    cCSLock lock(mLock);
+    cVerbose::TraceAccept(mLock, connection);
+    {
+        cCSLock net(mNetLock);
+        if (mSlots.size() <= connection->index)
+            mSlots.resize(connection->index + 1);
+        ConnectionSlot& slot = mSlots[connection->index];
+        if (!slot.session)
+            slot.session = std::make_unique<clientInfo>();
+        slot.closeRequested = false;
+        connection->recvOffset = CLIENT_INFO_SIZE;
+        connection->recvLength = 0;
+    }
+    clientInfo& client = Session(connection);
+    client = clientInfo{};
+    client.generation = connection->socket;
+    WriteSessionId(client.sessionId);
+    if (OPTIONS.verbose)
+        std::printf("\t[SESSION] %s\n", client.sessionId);
+
+    MsgRoot welcome;
+    if (!NewFrame(welcome, connection, TOS_SERVER_WELCOME))
+        return false;
+    welcome.context->offset = sizeof(PacketHeader);
+    return PushSendBuffer(connection, welcome.context);
+}
+
+bool cGameProcess::RecvPost(PerIoContext* context)
+{
+    PerSocketContext* connection = nullptr;
+    {
+        // Only the accept arms a receive this way, and it holds the game lock already.
+        cCSLock lock(mLock);
+        connection = mSocketContextPool->FindBySocket(context->socket);
+    }
+    if (!connection)
+    {
+        ReleaseIoContext(context, "RecvPost");
+        return false;
+    }
+    cCSLock net(mNetLock);
+    return ArmReceive(connection, context);
+}
+
+bool cGameProcess::ArmReceive(PerSocketContext* connection, PerIoContext* context)
+{
+    cCSLock net(mNetLock);
+    if (context->socket != connection->socket || mSlots[connection->index].closeRequested)
+    {
+        ReleaseIoContext(context, "RecvComplete");
+        return false;
+    }
+    connection->stream->async_receive(
+        asio::buffer(context->buffer + context->offset, context->length - context->offset),
+        [this, connection, context](const asio::error_code& error, std::size_t bytes) {
+            const auto count = static_cast<std::uint32_t>(bytes);
+            RouteCompletion(
+                context, !error, count, [&] { Close(connection, context); },
+                [&] { RecvComplete(connection, context, count); }, [&] { SendComplete(connection, context, count); },
+                [&] { CallbackComplete(connection, context, count); });
+        });
+    return true;
+}
+
+void cGameProcess::Close(PerSocketContext* connection, PerIoContext* context)
+{
+    {
+        cCSLock net(mNetLock);
+        if (connection && context->socket == connection->socket)
+            mSlots[connection->index].closeRequested = true;
+    }
+    ReleaseIoContext(context, "Close");
+}
+
+bool cGameProcess::RecvComplete(PerSocketContext* connection, PerIoContext* context, std::uint32_t bytes)
+{
+    cCSLock net(mNetLock);
+    if (context->socket != connection->socket)
+    {
+        ReleaseIoContext(context, "RecvComplete");
+        return false;
+    }
+    context->offset += bytes;
+    const std::uint32_t available = context->offset;
+    std::uint32_t position = 0;
+    while (available - position >= sizeof(PacketHeader))
+    {
+        char* frame = context->buffer + position;
+        const PacketHeader header = ReadPacketHeader(frame);
+        // A frame longer than the frame room could never be buffered: close at once rather than wait for it.
+        if (header.Hlen() != kFrameHlen || header.tlen < sizeof(PacketHeader) || header.tlen > CLIENT_FRAME_ROOM)
+        {
+            Close(connection, context);
+            return false;
+        }
+        if (header.tlen > available - position)
+            break;
+        if (header.seq != ++connection->recvSeq)
+        {
+            Close(connection, context);
+            return false;
+        }
+        if (OPTIONS.packet)
+            std::printf("GameProcess::RecvComplete::VER:%02x/HLEN:%02x/TOS:%02x/TLEN:%04x/SEQ:%08x\n", header.Ver(),
+                        header.Hlen(), header.tos, header.tlen, header.seq);
+        bool kept = true;
+        switch (header.tos)
+        {
+        case TOS_CLIENT_SCRAMBLED:
+            ScramblePayload(mScramble, header.Ver(), header.tlen, frame);
+            kept = BufferClientFrame(connection, frame, header.tlen);
+            break;
+        case TOS_CONSOLE:
+            kept = BufferClientFrame(connection, frame, header.tlen);
+            break;
+        case TOS_CLIENT_KEEPALIVE:
+            KeepAlive(connection);
+            break;
+        default:
+            kept = false;
+            break;
+        }
+        if (!kept)
+        {
+            Close(connection, context);
+            return false;
+        }
+        position += header.tlen;
+    }
+    if (position == 0)
+        return ArmReceive(connection, context);
+    // The partial frame that is left moves to the start of a fresh context.
+    PerIoContext* next = mIoContextPool->AllocIoContext(connection->socket, IO_REQUEST_RECV);
+    const std::uint32_t rest = available - position;
+    std::memcpy(next->buffer, context->buffer + position, rest);
+    next->offset = rest;
+    ReleaseIoContext(context, "RecvComplete");
+    return ArmReceive(connection, next);
+}
+
+bool cGameProcess::BufferClientFrame(PerSocketContext* connection, const char* frame, std::uint16_t tlen)
+{
+    if (tlen > CLIENT_FRAME_ROOM - connection->recvLength)
+        return false;
+    std::memcpy(connection->recvBlock + connection->recvOffset + connection->recvLength, frame, tlen);
+    connection->recvLength += tlen;
+    return true;
+}
+
+bool cGameProcess::TakeFrames(PerSocketContext* connection, std::vector<char>& frames)
+{
+    cCSLock net(mNetLock);
+    frames.clear();
+    if (connection->recvLength == 0)
+        return false;
+    char* first = connection->recvBlock + connection->recvOffset;
+    frames.assign(first, first + connection->recvLength);
+    std::memset(first, 0, connection->recvLength);
+    connection->recvLength = 0;
+    connection->recvRead = 0;
+    return true;
+}
+
+bool cGameProcess::KeepAliveExpired(PerSocketContext* connection, std::uint64_t tick)
+{
+    cCSLock net(mNetLock);
+    return connection->timeout < tick;
+}
+
+void cGameProcess::ApplyRequestedClose(PerSocketContext* connection)
+{
+    bool requested = false;
+    {
+        cCSLock net(mNetLock);
+        requested = mSlots[connection->index].closeRequested;
+    }
+    if (requested)
+        CloseSocket(connection);
+}
+
+void cGameProcess::CloseSocket(PerSocketContext* connection)
+{
+    cCSLock lock(mLock);
+    cCSLock net(mNetLock);
+    mSlots[connection->index].closeRequested = true;
+    cIocpServer::CloseSocket(connection);
+}
+
+void cGameProcess::ReleaseConnection(PerSocketContext* connection)
+{
+    cCSLock lock(mLock);
+    cVerbose::TraceClose(mLock, connection);
+    cCSLock net(mNetLock);
+    mSocketContextPool->ReleaseSocketContext(connection);
+}
+
+static_assert(CLIENT_SEND_BLOCK <= 2 * cIocpServer::kRecordBlockSize, "the pending sends fit the record's send block");
+
+bool cGameProcess::PushSendBuffer(PerSocketContext* connection, PerIoContext* context)
+{
+    cCSLock lock(mLock);
+    const std::uint32_t length = context->offset;
+    if (connection->socket != context->socket || (connection->flags & SOCKET_FLAG_CLOSING))
+    {
+        ReleaseIoContext(context, "PushSendBuffer");
+        return true;
+    }
+    if (connection->sendLength + length > CLIENT_SEND_BLOCK)
+    {
+        WriteLog("WARNING - cGameProcess::PushSendBuffer:PendingSend(=%u) + Frame(=%u) over %u bytes:INETNUM(=%s).",
+                 connection->sendLength, length, CLIENT_SEND_BLOCK, Inetnum(connection->addr).c_str());
+        CloseSocket(connection);
+        ReleaseIoContext(context, "PushSendBuffer");
+        return true;
+    }
+    // The block is made at the connection's first frame; without memory for it the connection cannot be served.
+    char* block = mSocketContextPool->SendBlock(connection);
+    if (!block)
+    {
+        WriteLog("WARNING - cGameProcess::PushSendBuffer:No pending-send block:INETNUM(=%s).",
+                 Inetnum(connection->addr).c_str());
+        CloseSocket(connection);
+        ReleaseIoContext(context, "PushSendBuffer");
+        return true;
+    }
+    char* frame = context->buffer;
+    const auto row = static_cast<std::uint8_t>(mKeyRows() & 0x0F);
+    frame[0] = static_cast<char>((frame[0] & 0xF0) | row);
+    // Numbered when queued: a message given back unsent leaves no gap.
+    const std::uint32_t seq = ++connection->sendSeq;
+    std::memcpy(frame + offsetof(PacketHeader, seq), &seq, sizeof(seq));
+    const std::uint16_t tlen = ReadPacketHeader(frame).tlen;
+    if (IsScrambled(tlen, frame))
+        ScramblePayload(mScramble, row, tlen, frame);
+    std::memcpy(block + connection->sendLength, frame, length);
+    connection->sendLength += length;
+    ReleaseIoContext(context, "SendExec");
+    return true;
+}
+
+void cGameProcess::IoContextPresent()
+{
+    cCSLock lock(mLock);
+    if (!mSocketContextPool)
+        return;
+    for (PerSocketContext* connection = mSocketContextPool->GetBusyHead(); connection; connection = connection->next)
+    {
+        ApplyRequestedClose(connection);
+        if (connection->sendLength == 0)
+            continue; // its block may not exist yet
+        std::uint32_t sent = 0;
+        while (sent < connection->sendLength)
+        {
+            PerIoContext* context = mIoContextPool->AllocIoContext(connection->socket, IO_REQUEST_SEND);
+            const std::uint32_t chunk = std::min(connection->sendLength - sent, context->length);
+            std::memcpy(context->buffer, connection->sendBlock + sent, chunk);
+            context->offset = chunk;
+            SendExec(context);
+            sent += chunk;
+        }
+        std::memset(connection->sendBlock, 0, connection->sendLength);
+        connection->sendLength = 0;
+    }
+}
+
+PerIoContext* cGameProcess::AllocIoContext(std::uint32_t requestType)
+{
+    return mIoContextPool->AllocIoContext(INVALID_SOCKET, requestType);
+}
+
+void cGameProcess::ReleaseIoContext(PerIoContext* context, const char* callSite)
+{
+    try
+    {
+        mIoContextPool->ReleaseIoContext(context);
+    }
+    catch (const char*)
+    {
+        // The pool has written its overflow dump and kept the record busy.
+        if (callSite)
+            WriteLog("WARNING - cGameProcess::ReleaseIoContext:Error(=0x%08xh) / CallStack(=%s).", 1u, callSite);
+        else
+            WriteLog("WARNING - cGameProcess::ReleaseIoContext:Error(=0x%08xh)", 1u);
+    }
+}
+
+bool cGameProcess::CloseSocketByIndex(std::uint32_t memberIdx)
+{
+    cCSLock lock(mLock);
+    PerSocketContext* connection = mSocketContextPool->FindSocketContext(memberIdx);
+    if (!connection)
+        return false;
+    CloseSocket(connection);
+    return true;
+}

@@ -1,0 +1,312 @@
+// The server-level results: the channel's registration in the member database, the captcha offset, the game
+// database's start and stop, the theme schedule, the default items and the item tables read row by row (ten rows
+// of a table in flight), plus the guild, event and drop-limit checks that complete the start's table step.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "GameSrv/core/CalendarTime.h"
+#include "GameSrv/core/GameProcess.h"
+#include "GameSrv/core/GameSrvSettings.h"
+#include "GameSrv/core/RandomTable.h"
+#include "GameSrv/data/ItemManager.h"
+#include "GameSrv/db/GameRecords.h"
+#include "GameSrv/db/MemberRecords.h"
+#include "GameSrv/db/SQLCodes.h"
+#include "GameSrv/social/ThemeManager.h"
+
+namespace
+{
+constexpr std::uint32_t ROWS_IN_FLIGHT = 10;
+constexpr std::uint32_t GUILD_BIT = 1u << 11, GM_EVENT_BIT = 1u << 12, DROP_LIMIT_BIT = 1u << 13;
+
+template <class Record>
+const Record& RecordOf(const PerIoContext& context)
+{
+    return *reinterpret_cast<const Record*>(context.buffer);
+}
+
+// One row result into its table: false when the item manager refuses the row (its number outside 1..count, or
+// already there).
+template <class Record, class Row>
+bool InsertRow(const PerIoContext& context, bool (cItemManager::*insert)(const Row&))
+{
+    return (ITEMMANAGER->*insert)(RecordOf<Record>(context).row);
+}
+
+bool InsertCooltime(const PerIoContext& context)
+{
+    const auto& record = RecordOf<sItemCooltimeSelect>(context);
+    // Only the rows the context holds count, whatever the count says.
+    const std::uint32_t held = context.offset > offsetof(sItemCooltimeSelect, rows)
+                                   ? (context.offset - offsetof(sItemCooltimeSelect, rows)) / sizeof(ItemCooltimeEntry)
+                                   : 0;
+    const std::uint32_t count = std::min({record.count, held, static_cast<std::uint32_t>(std::size(record.rows))});
+    return ITEMMANAGER->InsertItemCooltime(record.rowNo, std::span(record.rows, count));
+}
+
+struct ItemTableSteps
+{
+    std::uint32_t verifyCode;
+    std::uint32_t selectCode;
+    bool (cItemManager::*alloc)(std::uint32_t count);
+    bool (*insert)(const PerIoContext& context);
+    bool (cItemManager::*complete)() const;
+    bool (cGameProcess::*request)(std::uint32_t row);
+};
+
+// By table bit.
+const ItemTableSteps ITEM_TABLES[ITEM_TABLE_COUNT] = {
+    {SQL_GAME_PROCESS_VERIFY_ITEM_DEFINE, SQL_GAME_PROCESS_ITEM_DEFINE_SELECT, &cItemManager::AllocItemDefine,
+     [](const PerIoContext& c) { return InsertRow<sItemDefineSelect>(c, &cItemManager::InsertItemDefine); },
+     &cItemManager::IsDefineComplete, &cGameProcess::RequestItemDefineSelect},
+    {SQL_GAME_PROCESS_VERIFY_ITEM_ABILITY, SQL_GAME_PROCESS_ITEM_ABILITY_SELECT, &cItemManager::AllocItemAbility,
+     [](const PerIoContext& c) { return InsertRow<sItemAbilitySelect>(c, &cItemManager::InsertItemAbility); },
+     &cItemManager::IsAbilityComplete, &cGameProcess::RequestItemAbilitySelect},
+    {SQL_GAME_PROCESS_VERIFY_ITEM_COOLTIME2, SQL_GAME_PROCESS_ITEM_COOLTIME2_SELECT, &cItemManager::AllocItemCooltime,
+     InsertCooltime, &cItemManager::IsCooltimeComplete, &cGameProcess::RequestItemCooltime2Select},
+    {SQL_GAME_PROCESS_VERIFY_ITEM_LIMIT, SQL_GAME_PROCESS_ITEM_LIMIT_SELECT, &cItemManager::AllocItemLimit,
+     [](const PerIoContext& c) { return InsertRow<sItemLimitSelect>(c, &cItemManager::InsertItemLimit); },
+     &cItemManager::IsLimitComplete, &cGameProcess::RequestItemLimitSelect},
+    {SQL_GAME_PROCESS_VERIFY_ITEM_CARD, SQL_GAME_PROCESS_ITEM_CARD_SELECT, &cItemManager::AllocItemCard,
+     [](const PerIoContext& c) { return InsertRow<sItemCardSelect>(c, &cItemManager::InsertItemCard); },
+     &cItemManager::IsCardComplete, &cGameProcess::RequestItemCardSelect},
+    {SQL_GAME_PROCESS_VERIFY_ITEM_CARD_SLOT, SQL_GAME_PROCESS_ITEM_CARD_SLOT_SELECT, &cItemManager::AllocItemCardSlot,
+     [](const PerIoContext& c) { return InsertRow<sItemCardSlotSelect>(c, &cItemManager::InsertItemCardSlot); },
+     &cItemManager::IsCardSlotComplete, &cGameProcess::RequestItemCardSlotSelect},
+    {SQL_GAME_PROCESS_VERIFY_ITEM_TAROT, SQL_GAME_PROCESS_ITEM_TAROT_SELECT, &cItemManager::AllocItemTarot,
+     [](const PerIoContext& c) { return InsertRow<sItemTarotSelect>(c, &cItemManager::InsertItemTarot); },
+     &cItemManager::IsTarotComplete, &cGameProcess::RequestItemTarotSelect},
+    {SQL_GAME_PROCESS_VERIFY_ITEM_ENHANCED, SQL_GAME_PROCESS_ITEM_ENHANCED_SELECT, &cItemManager::AllocItemEnhanced,
+     [](const PerIoContext& c) { return InsertRow<sItemEnhancedSelect>(c, &cItemManager::InsertItemEnhanced); },
+     &cItemManager::IsEnhancedComplete, &cGameProcess::RequestItemEnhancedSelect},
+    {SQL_GAME_PROCESS_VERIFY_ITEM_ENHANCEDRATE, SQL_GAME_PROCESS_ITEM_ENHANCED_RATE_SELECT,
+     &cItemManager::AllocItemEnhancedRate,
+     [](const PerIoContext& c) {
+         return InsertRow<sItemEnhancedRateSelect>(c, &cItemManager::InsertItemEnhancedRate);
+     },
+     &cItemManager::IsEnhancedRateComplete, &cGameProcess::RequestItemEnhancedRateSelect},
+    {SQL_GAME_PROCESS_VERIFY_ITEM_DISJOINT, SQL_GAME_PROCESS_ITEM_DISJOINT_SELECT, &cItemManager::AllocItemDisjoint,
+     [](const PerIoContext& c) { return InsertRow<sItemDisjointSelect>(c, &cItemManager::InsertItemDisjoint); },
+     &cItemManager::IsDisjointComplete, &cGameProcess::RequestItemDisjointSelect},
+    {SQL_GAME_PROCESS_VERIFY_ITEM_CHANGE, SQL_GAME_PROCESS_ITEM_CHANGE_SELECT, &cItemManager::AllocItemChange,
+     [](const PerIoContext& c) { return InsertRow<sItemChangeSelect>(c, &cItemManager::InsertItemChange); },
+     &cItemManager::IsChangeComplete, &cGameProcess::RequestItemChangeSelect},
+};
+
+} // namespace
+
+void cGameProcess::ServerResult(PerIoContext& context)
+{
+    const std::uint32_t code = context.iParam;
+    cCSLock lock(mLock);
+    if (code >= SQL_GAME_PROCESS_VERIFY_ITEM_DEFINE && code <= SQL_GAME_PROCESS_VERIFY_ITEM_CHANGE)
+        return ItemTableChecked(code - SQL_GAME_PROCESS_VERIFY_ITEM_DEFINE, context);
+    if (code >= SQL_GAME_PROCESS_ITEM_DEFINE_SELECT && code <= SQL_GAME_PROCESS_ITEM_CHANGE_SELECT)
+        return ItemRowRead(code - SQL_GAME_PROCESS_ITEM_DEFINE_SELECT, context);
+    switch (code)
+    {
+    case SQL_GAME_PROCESS_SERVERDOWN:
+        mRunStage |= RUN_SERVERDOWN;
+        mRequestPosted &= ~POSTED_SERVERDOWN;
+        break;
+    case SQL_GAME_PROCESS_CHANNEL_CHECK: ChannelChecked(RecordOf<sChannelCheckRecord>(context)); break;
+    case SQL_GAME_PROCESS_CAPTCHA_OFFSET: CaptchaOffsetKnown(RecordOf<sCaptchaOffsetRecord>(context).maximum); break;
+    case SQL_GAME_PROCESS_INIT:
+        if (!(mRequestPosted & POSTED_INIT))
+            break;
+        WriteLog("ServerNum(=%d)::ChannelNum(=%d)is the result of the Game Database initialization. Remove Cooltime "
+                 "(=%d).",
+                 mServerNo, mChannelNo, RecordOf<sGameInitRecord>(context).removedCooltimes);
+        mChannelStatus = CHANNEL_STATUS_READY;
+        mStartStage |= START_DB_INITIALISED;
+        mRequestPosted &= ~POSTED_INIT;
+        break;
+    case SQL_GAME_PROCESS_SHUTDOWN:
+        if (!(mRequestPosted & POSTED_SHUTDOWN))
+            break;
+        WriteLog("ServerNum(=%d)::ChannelNum(=%d)is the result of termination of the Game Database. Remove Cooltime "
+                 "(=%d).",
+                 mServerNo, mChannelNo, RecordOf<sGameInitRecord>(context).removedCooltimes);
+        mRunStage |= RUN_SHUTDOWN;
+        mRequestPosted &= ~POSTED_SHUTDOWN;
+        break;
+    case SQL_GAME_PROCESS_THEME_CREATE: ThemeScheduleKnown(RecordOf<sThemeCreateRecord>(context)); break;
+    case SQL_GAME_PROCESS_VERIFY_DEFAULT_ITEMS:
+    {
+        if (!(mRequestPosted & POSTED_DEFAULT_ITEMS))
+            break;
+        const auto& record = RecordOf<sVerifyRecord>(context);
+        if (record.result != 0)
+            WriteLog("Error - SQL_GAME_PROCESS_VERIFY_DEFAULT_ITEMS - Count(=%d), Return Value(=%d).", record.count,
+                     record.result);
+        if (record.result == 0)
+            mStartStage |= START_DEFAULT_ITEMS;
+        else
+            mStartStage &= ~START_DEFAULT_ITEMS;
+        mRequestPosted &= ~POSTED_DEFAULT_ITEMS;
+        break;
+    }
+    case SQL_GAME_PROCESS_VERIFY_GUILD: GuildsVerified(context); break;
+    case SQL_GAME_PROCESS_VERIFY_GM_EVENT:
+    case SQL_GAME_PROCESS_ITEM_DROPLIMIT_SELECT: StartListLoaded(context); break;
+    default: break; // the other server-level results come with their own subsystems
+    }
+}
+
+void cGameProcess::StopStart(const char* reason)
+{
+    WriteLog("The start stops: %s.", reason);
+    mStop = true;
+}
+
+void cGameProcess::ItemTableChecked(std::uint32_t bit, const PerIoContext& context)
+{
+    if (!(mTableRequested & (1u << bit)))
+        return;
+    mTableRequested &= ~(1u << bit);
+    const ItemTableSteps& table = ITEM_TABLES[bit];
+    const auto& record = RecordOf<sVerifyRecord>(context);
+    if (context.requestResult != 0 || record.result != 0 || record.count < 0)
+    {
+        WriteLog("Error - %s - Count(=%d), Return Value(=%d).", SQLCodeName(table.verifyCode), record.count,
+                 record.result);
+        // Without the table the world would run with items it does not know, and the players' items of it would be
+        // taken for invalid.
+        return StopStart(SQLCodeName(table.verifyCode));
+    }
+    const auto count = static_cast<std::uint32_t>(record.count);
+    if (!(ITEMMANAGER->*table.alloc)(count))
+        return StopStart(SQLCodeName(table.verifyCode));
+    mTableRows[bit] = count;
+    // An empty table is complete as it stands.
+    if (count == 0)
+        mTableLoaded |= 1u << bit;
+    for (std::uint32_t row = 1; row <= std::min(count, ROWS_IN_FLIGHT); ++row)
+    {
+        if (!(this->*table.request)(row))
+            return StopStart(SQLCodeName(table.selectCode));
+    }
+}
+
+void cGameProcess::ItemRowRead(std::uint32_t bit, const PerIoContext& context)
+{
+    const ItemTableSteps& table = ITEM_TABLES[bit];
+    std::uint32_t row = 0;
+    std::memcpy(&row, context.buffer, sizeof(row));
+    if (context.requestResult != 0)
+    {
+        WriteLog("Error - %s - Row(=%u) could not be read.", SQLCodeName(table.selectCode), row);
+        return StopStart(SQLCodeName(table.selectCode));
+    }
+    if (!table.insert(context))
+    {
+        std::uint32_t number = 0;
+        std::memcpy(&number, context.buffer + sizeof(row), sizeof(number));
+        WriteLog("Error - %s - Row(=%u) came back numbered %u, not one of 1 to %u: it is dropped.",
+                 SQLCodeName(table.selectCode), row, number, mTableRows[bit]);
+        return StopStart(SQLCodeName(table.selectCode));
+    }
+    if ((ITEMMANAGER->*table.complete)())
+        mTableLoaded |= 1u << bit;
+    else if (row + ROWS_IN_FLIGHT <= mTableRows[bit] && !(this->*table.request)(row + ROWS_IN_FLIGHT))
+        StopStart(SQLCodeName(table.selectCode));
+}
+
+void cGameProcess::ChannelChecked(const sChannelCheckRecord& record)
+{
+    if (!(mRequestPosted & POSTED_CHANNEL_CHECK))
+        return;
+    // The name is cut to its field and always ends in its terminator.
+    std::memcpy(mChannelName, record.channelName, sizeof(char16_t) * (CHANNEL_NAME_UNITS - 1));
+    mChannelName[CHANNEL_NAME_UNITS - 1] = 0;
+    mChannelNo = static_cast<std::uint32_t>(record.channelNo);
+    if (OPTIONS.verbose)
+        std::printf("ServerNum(=%d) - ChannelNum(=%d) is started.\n", mServerNo, mChannelNo);
+    WriteLog("ServerNum(=%d) - ChannelNum(=%d) is started.", mServerNo, mChannelNo);
+    mRequestPosted &= ~POSTED_CHANNEL_CHECK;
+    mStartStage |= START_CHANNEL_CHECKED;
+}
+
+void cGameProcess::CaptchaOffsetKnown(std::uint32_t maximum)
+{
+    if (!(mRequestPosted & POSTED_CAPTCHA))
+        return;
+    // Without captchas there is no offset to pick.
+    const std::uint32_t offset =
+        maximum > 0 ? static_cast<std::uint32_t>(RANDOMTABLE->Next() * 100000.0) % maximum : 0;
+    SetCaptchaOffset(offset, maximum);
+    WriteLog("ServerNum(=%d)::ChannelNum(=%d)is the result of Captcha Image Offset Max(=%d), Offset(=%d).", mServerNo,
+             mChannelNo, maximum, offset);
+    mRunStage |= RUN_CAPTCHA;
+    mRequestPosted &= ~POSTED_CAPTCHA;
+}
+
+void cGameProcess::ThemeScheduleKnown(const sThemeCreateRecord& record)
+{
+    const TIMESTAMP_STRUCT& last = record.lastDate;
+    const TIMESTAMP_STRUCT& valid = record.validThru;
+    WriteLog("ThemeIdx(=%d)::FixTime(=%02d)::VarTime(=%02d)::MaxRoom(=%d):Result(=%d) - LastDate(%04d-%02d-%02d %02d) "
+             "- ValidThru(%04d-%02d-%02d %02d).",
+             record.themeIdx, record.fixTime, record.varTime, record.maxRoom, record.result, last.year, last.month,
+             last.day, last.hour, valid.year, valid.month, valid.day, valid.hour);
+    const std::time_t validThru = OdbcTimestampToTime(static_cast<std::uint16_t>(valid.year), valid.month, valid.day,
+                                                      valid.hour, valid.minute, valid.second);
+    if (ThemeSchedule* schedule = GetThemeSchedule(static_cast<std::uint16_t>(record.themeIdx)))
+    {
+        if (validThru > schedule->validThru)
+        {
+            *schedule = {static_cast<std::uint16_t>(record.themeIdx), static_cast<std::uint8_t>(record.fixTime),
+                         static_cast<std::uint8_t>(record.varTime), record.maxRoom, last, validThru};
+            THEMEMANAGER->CloseAllThemes();
+        }
+        else
+        {
+            const std::time_t now = std::time(nullptr);
+            THEMEMANAGER->SetSchedule(schedule->validThru > now
+                                          ? static_cast<std::uint64_t>(schedule->validThru - now) * 1000
+                                          : 0);
+        }
+    }
+    mStartStage |= START_THEMES;
+    mRequestPosted &= ~POSTED_THEMES;
+}
+
+ThemeSchedule* cGameProcess::GetThemeSchedule(std::uint32_t channelNo)
+{
+    ThemeChannelSlot* slot = GetThemeChannelSlot(channelNo);
+    return slot ? &mThemeSchedules[slot - mThemeChannels] : nullptr;
+}
+
+void cGameProcess::GuildsVerified(const PerIoContext& context)
+{
+    if (!(mTableRequested & GUILD_BIT))
+        return;
+    const auto& record = RecordOf<sVerifyGuildRecord>(context);
+    if (context.requestResult != 0 || record.result != 0)
+        WriteLog("Error - SQL_GAME_PROCESS_VERIFY_GUILD - Count(=%d), Return Value(=%d).", record.count,
+                 record.result);
+    // Each verified guild is loaded by the guild manager's own requests, which come with the guilds.
+    for (std::int32_t guild = 1; record.result == 0 && guild <= record.count; ++guild)
+        WriteLog("SQL_GAME_PROCESS_VERIFY_GUILD - SQL call failed.");
+    mTableRequested &= ~GUILD_BIT;
+    mTableLoaded |= GUILD_BIT;
+}
+
+void cGameProcess::StartListLoaded(const PerIoContext& context)
+{
+    const bool events = context.iParam == SQL_GAME_PROCESS_VERIFY_GM_EVENT;
+    const std::uint32_t bit = events ? GM_EVENT_BIT : DROP_LIMIT_BIT;
+    if (!(mTableRequested & bit))
+        return;
+    if (context.requestResult != 0)
+    {
+        WriteLog(events ? "SQL_GAME_PROCESS_VERIFY_GM_EVENT - fail [requestResult:%d]"
+                        : "SQL_GAME_PROCESS_ITEM_DROPLIMIT_SELECT - fail [requestResult:%d]",
+                 context.requestResult);
+        return; // the step stays pending
+    }
+    // The rows themselves are kept by the event list and the drop manager, which come with their subsystems.
+    mTableRequested &= ~bit;
+    mTableLoaded |= bit;
+}

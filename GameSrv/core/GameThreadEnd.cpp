@@ -1,0 +1,168 @@
+// The game thread's end phase: every client closed and saved, the outstanding I/O waited for, the guilds saved,
+// the game database's shutdown and the member database's server-down posted and their answers awaited (for a
+// bounded time), the pool statistics logged.
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "GameSrv/core/GameProcess.h"
+#include "GameSrv/social/GuildManager.h"
+
+namespace
+{
+constexpr std::uint32_t SQL_SHUTDOWN = 0x2002;
+constexpr std::uint32_t SQL_SERVERDOWN = 0x1001;
+constexpr std::uint32_t IO_WAIT_MS = 10000;
+constexpr std::uint32_t FINAL_SLEEP_MS = 100;
+
+#pragma pack(push, 1)
+struct ShutdownRecord
+{
+    std::uint32_t channelNo;
+    std::uint32_t result;
+};
+static_assert(sizeof(ShutdownRecord) == 8);
+struct ServerDownRecord
+{
+    std::uint32_t serverNo;
+    std::uint32_t channelNo;
+};
+static_assert(sizeof(ServerDownRecord) == 8);
+#pragma pack(pop)
+} // namespace
+
+void cGameProcess::BackendThreadEnd()
+{
+    if (mSocketContextPool)
+        CloseAndSaveAll(Now());
+    if (mIoContextPool)
+        WaitForIo();
+    std::uint64_t stepStart = Now();
+    while (EndPhasePass(stepStart))
+        BackendThreadFps(Now());
+    mClock.sleep(FINAL_SLEEP_MS);
+    WriteLog("cGameProcess - Shutdown has completed.");
+}
+
+void cGameProcess::CloseAndSaveAll(std::uint64_t start)
+{
+    WriteLog("cGameProcess - Disconnect the client is connected to the server.");
+    {
+        cCSLock lock(mLock);
+        for (PerSocketContext* connection = mSocketContextPool->GetBusyHead(); connection; connection = connection->next)
+            CloseSocket(connection);
+    }
+    WriteLog("cGameProcess - Disconnection has been completed.");
+    WriteLog("cGameProcess - Client's data is stored in the Database.");
+    for (;;)
+    {
+        {
+            cCSLock lock(mLock);
+            if (!mSocketContextPool->GetBusyHead())
+                break;
+            const bool late = AnswerWaitOver(start);
+            for (PerSocketContext* connection = mSocketContextPool->GetBusyHead(); connection;)
+            {
+                PerSocketContext* next = connection->next;
+                if (UpdateComplete(connection, true, true) || late)
+                {
+                    // Past the wait a save whose answers never came is given up, with its member named.
+                    if (late)
+                        WriteLog("cGameProcess - Client's data storage skipped: MEMBER_IDX(=%u) CHARACTER_IDX(=%u).",
+                                 Session(connection).memberIdx, Session(connection).characterIdx);
+                    ReleaseConnection(connection);
+                }
+                connection = next;
+            }
+        }
+        BackendThreadFps(Now());
+    }
+    WriteLog("cGameProcess - Client's data storage has been completed.");
+}
+
+bool cGameProcess::AnswerWaitOver(std::uint64_t start)
+{
+    // Without a request path nothing can be posted, so no answer can come.
+    return !mStartRequests || Now() > start + mEndAnswerWaitMs;
+}
+
+void cGameProcess::WaitForIo()
+{
+    WriteLog("cGameProcess - I/O is waiting for processing.");
+    const std::uint64_t start = Now();
+    for (;;)
+    {
+        std::uint32_t busy = 0, free = 0, total = 0;
+        GetIoContextCount(busy, free, total);
+        if (busy == 0)
+        {
+            WriteLog("cGameProcess - I/O processing is completed.");
+            return;
+        }
+        if (Now() > start + IO_WAIT_MS)
+        {
+            WriteLog("cGameProcess - I/O processing timeout.");
+            return;
+        }
+        BackendThreadFps(Now());
+    }
+}
+
+bool cGameProcess::EndPhasePass(std::uint64_t& stepStart)
+{
+    cCSLock lock(mLock);
+    if (!(mRunStage & RUN_GUILDS))
+    {
+        if (mpGuildManager)
+            mpGuildManager->SaveAllDb();
+        mRunStage |= RUN_GUILDS;
+        stepStart = Now();
+        return true;
+    }
+    // Each database gets its own bounded wait; one that does not answer is logged and left behind.
+    const auto awaitAnswer = [&](std::uint8_t answered, std::uint32_t posted, std::uint32_t code, const void* record,
+                                 std::uint32_t length, const char* name) {
+        if (mRunStage & answered)
+            return false;
+        if (AnswerWaitOver(stepStart))
+        {
+            WriteLog("cGameProcess - No answer to %s within %u ms; going on without it.", name, mEndAnswerWaitMs);
+            mRunStage |= answered;
+            stepStart = Now();
+            return true;
+        }
+        if (!(mRequestPosted & posted) && PostRequest(nullptr, code, record, length, 0))
+            mRequestPosted |= posted;
+        return true;
+    };
+    const ShutdownRecord shutdown{mChannelNo, 0};
+    if (awaitAnswer(RUN_SHUTDOWN, POSTED_SHUTDOWN, SQL_SHUTDOWN, &shutdown, sizeof(shutdown), "GP_SHUTDOWN"))
+        return true;
+    const ServerDownRecord serverDown{mServerNo, mChannelNo};
+    if (awaitAnswer(RUN_SERVERDOWN, POSTED_SERVERDOWN, SQL_SERVERDOWN, &serverDown, sizeof(serverDown),
+                    "GP_SERVERDOWN"))
+        return true;
+    if (!(mRunStage & RUN_STATS))
+    {
+        LogStatistics();
+        mRunStage |= RUN_STATS;
+        return true;
+    }
+    return !mStop;
+}
+
+void cGameProcess::LogStatistics()
+{
+    std::uint32_t busy = 0, free = 0, total = 0;
+    GetSocketContextCount(busy, free, total);
+    WriteLog("cGameProcess - SocketContextPool Working Set Size (=%d), Quota Paged Pool Usage (=%d), Quota None Paged "
+             "Pool Usage (=%d).",
+             total, busy, free);
+    GetIoContextCount(busy, free, total);
+    WriteLog("cGameProcess - IoContextPool Working Set Size (=%d), Quota Paged Pool Usage (=%d), Quota None Paged Pool "
+             "Usage (=%d).",
+             total, busy, free);
+    WriteLog("cGameProcess - IoContextPool BackBuffer Offset (=%d).", mSendQueue.BackCount());
+    WriteLog("cGameProcess - IoContextPool FrontBuffer Offset (=%d).", mSendQueue.FrontCount());
+    WriteLog("cGameProcess - Min Elapsed Tick (=%d), Max Elapsed Tick (=%d).", mMaxElapsed, mMaxFrameTime);
+}

@@ -1,0 +1,272 @@
+// The per-connection pass of every game frame: housekeeping and the keep-alive deadline, the buffered frames
+// through the dispatcher, the deferred requests, the exits to the character list or another server, and the
+// staged save of a closing connection until its record can be released.
+#include <cstring>
+
+#include "GameSrv/core/GameProcess.h"
+
+namespace
+{
+constexpr std::uint32_t SQL_LOGIN_UPDATE = 0x1006;
+constexpr std::uint32_t SQL_GAME_TO_GAME = 0x1007;
+constexpr std::uint32_t SQL_CHARACTER_LIST = 0x202C;
+constexpr std::uint32_t SQL_CHARACTER_SELECT = 0x2034;
+constexpr std::uint32_t SQL_CHARACTER_TTL = 0x2041;
+constexpr std::uint32_t LOGIN_UPDATE_MS = 90000;
+constexpr std::uint32_t CHARACTER_TTL_MS = 90000;
+constexpr std::uint32_t DECAY_MS = 10000;
+constexpr std::uint8_t NM_PLAYER_GAMEOUT = 4;
+constexpr std::uint8_t NM_PLAYER_OPTION = 56;
+constexpr std::uint8_t NM_PLAYER_SHORTCUT = 60;
+
+#pragma pack(push, 1)
+struct CharacterListRecord
+{
+    std::uint32_t memberIdx;
+    std::uint8_t outputs[11];
+};
+static_assert(sizeof(CharacterListRecord) == 15);
+struct CharacterSelectRecord
+{
+    std::uint32_t characterIdx;
+    std::uint32_t memberIdx;
+    std::uint8_t outputs[456];
+};
+static_assert(sizeof(CharacterSelectRecord) == 464);
+struct GameToGameRecord
+{
+    std::uint32_t loginIdx;
+    std::uint32_t serverNo;
+    std::uint32_t channelNo;
+    std::uint32_t previousChannel;
+    std::uint32_t characterIdx;
+    std::uint8_t flag;
+    std::uint8_t outputs[15];
+};
+static_assert(sizeof(GameToGameRecord) == 36);
+struct CharacterTtlRecord
+{
+    std::uint32_t characterIdx;
+    std::uint32_t ttl;
+    std::uint32_t channelNo;
+};
+static_assert(sizeof(CharacterTtlRecord) == 12);
+struct OptionMsg
+{
+    MsgHead head;
+    std::uint32_t option;
+    std::uint8_t zero;
+};
+static_assert(sizeof(OptionMsg) == 7);
+#pragma pack(pop)
+} // namespace
+
+void cGameProcess::SocketManager(std::uint64_t tick)
+{
+    if (!mSocketContextPool)
+        return;
+    cCSLock lock(mLock);
+    for (PerSocketContext* connection = mSocketContextPool->GetBusyHead(); connection;)
+    {
+        // The record may be released below.
+        PerSocketContext* next = connection->next;
+        clientInfo& client = Session(connection);
+        if (client.complete.member && client.loginUpdateTick < tick)
+        {
+            const std::uint32_t loginIdx = client.loginIdx;
+            PostRequest(connection, SQL_LOGIN_UPDATE, &loginIdx, sizeof(loginIdx), 0);
+            client.loginUpdateTick = tick + LOGIN_UPDATE_MS;
+        }
+        if (client.gameInCounted && Word(client.gameInDb) == 0)
+        {
+            if (mGameInCount > 0)
+                --mGameInCount;
+            client.gameInCounted = 0;
+        }
+        ApplyRequestedClose(connection);
+        if (KeepAliveExpired(connection, tick))
+            CloseSocket(connection);
+        DispatchFrames(connection, tick);
+        if (!(connection->flags & SOCKET_FLAG_CLOSING))
+        {
+            PerformDeferred(connection, tick);
+            PerformExits(connection, tick);
+        }
+        else
+            CloseSave(connection);
+        connection = next;
+    }
+    if (mNextDecayTick < tick)
+    {
+        for (std::uint32_t* count : {&mSelectCount, &mGameInCount, &mSaveCount})
+            if (*count > 0)
+                --*count;
+        mNextDecayTick = tick + DECAY_MS;
+    }
+}
+
+void cGameProcess::CloseSave(PerSocketContext* connection)
+{
+    if (UpdateComplete(connection, true, false))
+        connection->flags |= SOCKET_FLAG_RELEASE;
+    if (connection->flags & SOCKET_FLAG_RELEASE)
+        ReleaseConnection(connection);
+}
+
+void cGameProcess::ReleaseClosed()
+{
+    cCSLock lock(mLock);
+    for (PerSocketContext* connection = mSocketContextPool->GetBusyHead(); connection;)
+    {
+        PerSocketContext* next = connection->next;
+        if (connection->flags & SOCKET_FLAG_CLOSING)
+            CloseSave(connection);
+        connection = next;
+    }
+}
+
+void cGameProcess::DispatchFrames(PerSocketContext* connection, std::uint64_t tick)
+{
+    if (!TakeFrames(connection, mFrameScratch) || (connection->flags & SOCKET_FLAG_CLOSING))
+        return;
+    for (std::size_t position = 0; position < mFrameScratch.size();)
+    {
+        const char* frame = mFrameScratch.data() + position;
+        bool keep = false;
+        try
+        {
+            keep = BatchComplete(tick, connection, frame);
+        }
+        catch (...)
+        {
+            // One request's failure ends its own connection only.
+            WriteLog("In BatchComplete Method - MsgRoot(=%d,%d,%d). Throwing 'cGameProcess::SocketManager' exception.",
+                     mMsgCategory, mMsgProtocol, mMsgLength);
+        }
+        if (!keep)
+        {
+            CloseSocket(connection);
+            return;
+        }
+        position += ReadPacketHeader(frame).tlen;
+    }
+}
+
+void cGameProcess::PerformDeferred(PerSocketContext* connection, std::uint64_t tick)
+{
+    clientInfo& client = Session(connection);
+    if (client.complete.gameIn)
+        return;
+    if (client.request.channelList && client.channelListTick < tick && SendChannelList(connection))
+        client.request.channelList = 0;
+    if (client.request.characterList && client.characterListTick < tick)
+    {
+        const CharacterListRecord record{client.memberIdx, {}};
+        if (PostRequest(connection, SQL_CHARACTER_LIST, &record, sizeof(record), COMMONDB_CHARACTER_LIST))
+            client.request.characterList = 0;
+    }
+    if (client.request.characterSelect && !client.commonDb.characterSelect && mSelectCount < LOAD_PLACES &&
+        mGameInCount < LOAD_PLACES)
+    {
+        if (client.complete.gameToGame)
+        {
+            WriteLog("CriticalError - Already Complete::gameToGame");
+            client.request.characterSelect = 0;
+        }
+        else if (client.complete.character)
+            client.request.characterSelect = 0;
+        else
+        {
+            // A select that cannot be posted stays requested and is tried again on the next pass.
+            const CharacterSelectRecord record{client.characterIdx, client.memberIdx, {}};
+            if (PostRequest(connection, SQL_CHARACTER_SELECT, &record, sizeof(record), COMMONDB_CHARACTER_SELECT))
+            {
+                ++mSelectCount;
+                client.request.characterSelect = 0;
+            }
+        }
+    }
+    if (client.statusPending && Word(client.gameInDb) == 0)
+        client.statusPending = 0;
+}
+
+void cGameProcess::PerformExits(PerSocketContext* connection, std::uint64_t tick)
+{
+    clientInfo& client = Session(connection);
+    if (client.request.gameOut && UpdateComplete(connection, false, false))
+    {
+        SendResult(connection, NM_PLAYER, NM_PLAYER_GAMEOUT, 0);
+        client.ResetKeepingSession();
+        client.complete.member = 1;
+    }
+    if ((client.request.gameToGame || client.request.returnChannel) && UpdateComplete(connection, false, false))
+    {
+        const bool returning = client.request.returnChannel;
+        client.ResetKeepingSession();
+        client.complete.member = 1;
+        const GameToGameRecord record{client.loginIdx, client.gotoCID >> 16,        client.gotoCID & 0xFFFF,
+                                      mChannelNo,      client.characterIdx,         1,
+                                      {}};
+        const bool posted = PostRequest(connection, SQL_GAME_TO_GAME, &record, sizeof(record), COMMONDB_GAME_TO_GAME);
+        client.complete.gameToGame = posted;
+        // A move that cannot be posted is asked for again on the next pass instead of stranding the client.
+        if (!posted)
+        {
+            client.request.gameToGame = !returning;
+            client.request.returnChannel = returning;
+        }
+    }
+    if (client.complete.character && client.characterTtlTick < tick)
+    {
+        const CharacterTtlRecord record{client.characterIdx, CHARACTER_TTL_MS, mChannelNo};
+        PostRequest(nullptr, SQL_CHARACTER_TTL, &record, sizeof(record), 0);
+        client.characterTtlTick = tick + CHARACTER_TTL_MS;
+    }
+    if (client.complete.option && client.request.option)
+    {
+        client.request.option = 0;
+        MsgRoot msg;
+        char* payload = GetMsgRoot(msg, connection, NM_PLAYER, NM_PLAYER_OPTION);
+        const OptionMsg option{{NM_PLAYER, NM_PLAYER_OPTION}, client.playerOption, 0};
+        std::memcpy(payload, &option, sizeof(option));
+        SendPacket(msg, sizeof(option));
+    }
+    if (client.complete.shortcut && client.request.shortcut)
+    {
+        client.request.shortcut = 0;
+        MsgRoot msg;
+        char* payload = GetMsgRoot(msg, connection, NM_PLAYER, NM_PLAYER_SHORTCUT);
+        std::memcpy(payload + sizeof(MsgHead), client.shortcutBlock, SHORTCUT_SENT_SIZE);
+        SendPacket(msg, sizeof(MsgHead) + SHORTCUT_SENT_SIZE);
+    }
+}
+
+bool cGameProcess::RequestGameToGame(PerSocketContext* connection, std::uint32_t target)
+{
+    clientInfo& client = Session(connection);
+    client.gotoCID = target;
+    client.request.gameToGame = 1;
+    return true;
+}
+
+bool cGameProcess::RequestGameToGame(std::uint32_t memberIdx, std::uint32_t target)
+{
+    cCSLock lock(mLock);
+    PerSocketContext* connection = mSocketContextPool->FindSocketContext(memberIdx);
+    return connection && RequestGameToGame(connection, target);
+}
+
+bool cGameProcess::RequestReturnChannel(std::uint32_t memberIdx)
+{
+    cCSLock lock(mLock);
+    PerSocketContext* connection = mSocketContextPool->FindSocketContext(memberIdx);
+    if (!connection)
+        return false;
+    clientInfo& client = Session(connection);
+    if (client.request.returnChannel)
+        return false;
+    const std::uint32_t channel = client.lastChannel > 0 && client.lastChannel < 23 ? client.lastChannel : 1;
+    client.gotoCID = (mServerNo << 16) | channel;
+    client.request.returnChannel = 1;
+    return true;
+}

@@ -1,0 +1,180 @@
+// The send functions over real loopback sockets: reply sizes, the server move, the channel list, the frame
+// numbers and the bound of the pending-send block.
+#include "GameSrv/core/tests/GameServerFixture.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "common/tests/TempFolder.h"
+
+namespace
+{
+class ClientSends : public GameServerTest
+{
+protected:
+    void SetUp() override
+    {
+        GameServerTest::SetUp();
+        Start();
+        mClient = Connect();
+        mConnection = Newest();
+    }
+    std::unique_ptr<cWorldClient> mClient;
+    PerSocketContext* mConnection = nullptr;
+};
+} // namespace
+
+TEST_F(ClientSends, ResultAckAndMoveFrames)
+{
+    {
+        cCSLock lock(mGame->Lock());
+        mGame->SendResult(mConnection, NM_NPC, 10, 0x01020304);
+        mGame->SendAck(mConnection, NM_PARTY, 5);
+        mGame->SendServerMove(mConnection, 0x0100007F, 14601);
+    }
+    const auto result = mClient->Read();
+    ASSERT_TRUE(result.has_value()) << mClient->LastError();
+    EXPECT_EQ(result->header.tos, TOS_SERVER_MESSAGE);
+    EXPECT_EQ(result->header.tlen, 14);
+    MsgResult reply{};
+    std::memcpy(&reply, result->payload.data(), sizeof(reply));
+    EXPECT_EQ(reply.head.category, NM_NPC);
+    EXPECT_EQ(reply.head.protocol, 10);
+    EXPECT_EQ(reply.result, 0x01020304u);
+
+    const auto ack = mClient->Read();
+    ASSERT_TRUE(ack.has_value());
+    EXPECT_EQ(ack->header.tlen, 10);
+    EXPECT_EQ(ack->payload, (std::vector<char>{char(NM_PARTY), 5}));
+
+    const auto move = mClient->Frames().ReadFrame(); // a move frame carries no category: never scrambled
+    ASSERT_TRUE(move.has_value());
+    EXPECT_EQ(move->header.tos, TOS_SERVER_MOVE);
+    EXPECT_EQ(move->header.tlen, 14);
+    EXPECT_EQ(move->header.seq, 4u);
+}
+
+TEST_F(ClientSends, ChannelListHoldsTheOpenChannelsUpTo22)
+{
+    {
+        cCSLock lock(mGame->Lock());
+        ChannelTableEntry* table = mGame->GetChannelTable();
+        table[0] = {1, 2};
+        table[2] = {1, 5};
+        table[29] = {1, 3};
+        mGame->SendChannelList(mConnection);
+    }
+    const auto list = mClient->ReadMessage(NM_USER, NM_USER_CHANNEL_LIST);
+    ASSERT_TRUE(list.has_value()) << mClient->LastError();
+    ASSERT_EQ(list->payload.size(), 10u + 2 * 5);
+    MsgChannelList head{};
+    std::memcpy(&head, list->payload.data(), sizeof(head));
+    EXPECT_EQ(head.channelNo, 1u);
+    EXPECT_EQ(head.count, 2u);
+    MsgChannelEntry entries[2]{};
+    std::memcpy(entries, list->payload.data() + sizeof(head), sizeof(entries));
+    EXPECT_EQ(entries[0].channelNo, 1u);
+    EXPECT_EQ(entries[0].status, 2);
+    EXPECT_EQ(entries[1].channelNo, 3u);
+    EXPECT_EQ(entries[1].status, 5);
+}
+
+TEST_F(ClientSends, MemberIndexSendsAndCloseReachTheRegisteredConnectionOnly)
+{
+    {
+        cCSLock lock(mGame->Lock());
+        ASSERT_TRUE(mGame->SocketContextPool().RegisterKey(mConnection, 4242));
+        EXPECT_TRUE(mGame->SendResult(4242u, NM_CHAT, 3, 9));
+        const char data[] = {NM_CHAT, 5, 'h', 'i'};
+        EXPECT_TRUE(mGame->SendData(4242u, data, sizeof(data)));
+        EXPECT_FALSE(mGame->SendData(4243u, data, sizeof(data)));
+    }
+    const auto result = mClient->ReadMessage(NM_CHAT, 3);
+    ASSERT_TRUE(result.has_value()) << mClient->LastError();
+    const auto data = mClient->Read();
+    ASSERT_TRUE(data.has_value());
+    EXPECT_EQ(data->payload, (std::vector<char>{NM_CHAT, 5, 'h', 'i'}));
+    EXPECT_FALSE(mGame->CloseSocketByIndex(4243));
+    EXPECT_TRUE(mGame->CloseSocketByIndex(4242));
+    EXPECT_TRUE(mClient->WaitClosed());
+}
+
+TEST_F(ClientSends, MessageGivenBackLeavesNoGapAndAnAbsentMemberGetsNothing)
+{
+    {
+        cCSLock lock(mGame->Lock());
+        MsgRoot unsent;
+        mGame->GetMsgRoot(unsent, mConnection, NM_CHAT, 1);
+        mGame->ReleaseMsgRoot(unsent, 2);
+        MsgRoot nobody;
+        EXPECT_EQ(mGame->GetMsgRoot(nobody, 4242u, NM_CHAT, 1), nullptr);
+        EXPECT_FALSE(mGame->SendResult(4242u, NM_CHAT, 1, 0));
+        mGame->SendAck(mConnection, NM_CHAT, 2);
+    }
+    // The frame layer checks that the numbers run 1, 2, ...
+    const auto ack = mClient->Read();
+    ASSERT_TRUE(ack.has_value()) << mClient->LastError();
+    EXPECT_EQ(ack->header.seq, 2u);
+}
+
+TEST_F(ClientSends, PendingBlockOf32768BytesFitsOneMoreByteCloses)
+{
+    // 16,384 + (8 + second) + 10 (an acknowledgement) bytes queued before the next flush.
+    struct Case
+    {
+        std::uint32_t second;
+        bool closes;
+    } cases[] = {{16366, false}, {16367, true}};
+    for (const Case& c : cases)
+    {
+        auto client = Connect();
+        PerSocketContext* connection = Newest();
+        cCSLock lock(mGame->Lock());
+        ASSERT_EQ(connection->sendLength, 0u); // the welcome is gone
+        MsgRoot first;
+        mGame->GetMsgRoot(first, connection, NM_CHAT, 1);
+        mGame->SendPacket(first, 16384 - 8);
+        MsgRoot second;
+        mGame->GetMsgRoot(second, connection, NM_CHAT, 1);
+        mGame->SendPacket(second, c.second);
+        mGame->SendAck(connection, NM_CHAT, 2);
+        EXPECT_EQ(bool(connection->flags & SOCKET_FLAG_CLOSING), c.closes) << c.second;
+        EXPECT_EQ(connection->sendLength, c.closes ? 16384 + 8 + c.second : CLIENT_SEND_BLOCK);
+    }
+    const std::string line = "WARNING - cGameProcess::PushSendBuffer:PendingSend(=32759) + Frame(=10) over 32768 "
+                             "bytes:INETNUM(=127.0.0.1).";
+    EXPECT_TRUE(Logged(line));
+}
+
+TEST_F(ClientSends, OverflowingContextIsDumpedAndKept)
+{
+    cTempFolder folder{"iodump"};
+    std::filesystem::current_path(folder.Path());
+    PerIoContext* context = mGame->AllocIoContext(IO_REQUEST_SEND);
+    WritePacketHeader(context->buffer, 0, TOS_SERVER_MESSAGE, 10, 3);
+    context->buffer[8] = NM_CHAT;
+    context->buffer[9] = 9;
+    ScramblePayload(mTable, 0, 10, context->buffer); // as a queued frame is
+    context->offset = context->length;
+    context->internalHigh = 1;
+    mGame->ReleaseIoContext(context, "Test");
+    EXPECT_TRUE(Logged("WARNING - cGameProcess::ReleaseIoContext:Error(=0x00000001h) / CallStack(=Test)."));
+    std::vector<std::filesystem::path> dumps;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
+        dumps.push_back(entry.path());
+    ASSERT_EQ(dumps.size(), 1u);
+    EXPECT_EQ(dumps[0].filename().string().rfind("GAMESRV_RELEASEIOCONTEXT_", 0), 0u);
+    std::stringstream text;
+    text << std::ifstream(dumps[0]).rdbuf();
+    EXPECT_EQ(text.str().rfind("IP:0.0.0.0 / offset:16384 / length:16384 / internal:0 / internalHigh:1 / "
+                               "requestType:1 / requestResult:0 / iParam:0x0000 / lParam:0x0000\n"
+                               "ver:0, hlen:8, tos:6, tlen:10, seq:3\nCategory:7, Protocol:9\n\nbuffer:",
+                               0),
+              0u)
+        << text.str().substr(0, 300);
+    // The record stayed busy; put right, it goes back.
+    context->offset = 0;
+    context->internalHigh = 0;
+    mGame->ReleaseIoContext(context);
+    std::filesystem::current_path(std::filesystem::path(NYRA_SOURCE_DIR) / "data");
+}

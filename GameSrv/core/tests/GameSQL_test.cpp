@@ -1,0 +1,539 @@
+// The game process's database path without a database: contexts by code range, the three posts, the release, the
+// request builders' records and lengths, and the result dispatcher's drops, releases and error frame.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <numeric>
+#include <cstring>
+#include <functional>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "GameSrv/core/GameLog.h"
+#include "GameSrv/core/GameProcess.h"
+#include "GameSrv/core/GameSQLDispatch.h"
+#include "GameSrv/data/ItemManager.h"
+#include "GameSrv/db/GameRecords.h"
+#include "GameSrv/db/MemberRecords.h"
+#include "GameSrv/db/PlayerRecords.h"
+#include "GameSrv/db/SQLCodes.h"
+#include "common/db/SQLRequestPool.h"
+
+namespace
+{
+// A pool whose posts are kept for the test instead of being run.
+class cCapturePool : public cSQLRequestPool
+{
+public:
+    struct Post
+    {
+        std::uintptr_t key;
+        PerIoContext* context;
+        std::uint32_t bytes;
+    };
+    explicit cCapturePool(const char* name) : cSQLRequestPool(name, false) {}
+    ~cCapturePool() override { Shutdown(); }
+
+    bool PostCompletion(std::uintptr_t key, PerIoContext* context, std::uint32_t bytes) override
+    {
+        if (context == EXIT_MARKER) // the stop still reaches the workers
+            return cSQLRequestPool::PostCompletion(key, context, bytes);
+        if (!mAccept)
+            return false;
+        mPosts.push_back({key, context, bytes});
+        return true;
+    }
+    std::uint32_t Busy()
+    {
+        std::uint32_t busy = 0, free = 0, total = 0;
+        GetIoContextCount(busy, free, total);
+        return busy;
+    }
+
+    bool mAccept = true;
+    std::vector<Post> mPosts;
+};
+
+class GameSQLTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        mPrevious = std::filesystem::current_path();
+        std::filesystem::current_path(std::filesystem::path(NYRA_SOURCE_DIR) / "data");
+        mSink = SetLogSink([this](std::string_view line) {
+            std::lock_guard lock(mLogLock);
+            mLog.emplace_back(line);
+            return true;
+        });
+        ASSERT_TRUE(mMember.Startup("NYRA_NONE", "nobody", "none", 0, SQL_REQUEST_BUFFER));
+        ASSERT_TRUE(mGame.Startup("NYRA_NONE", "nobody", "none", 0, SQL_REQUEST_BUFFER));
+        mWorld.SetSQLPools(&mMember, &mGame);
+        ASSERT_TRUE(mWorld.Initialize("127.0.0.1", 0, 1, 16'384));
+    }
+    void TearDown() override
+    {
+        for (int client : mClients)
+            ::close(client);
+        mWorld.Shutdown(10'000);
+        SetLogSink(std::move(mSink));
+        std::filesystem::current_path(mPrevious);
+    }
+
+    bool Logged(const std::string& line)
+    {
+        std::lock_guard lock(mLogLock);
+        for (const std::string& entry : mLog)
+            if (entry == line)
+                return true;
+        return false;
+    }
+
+    // A client connected over loopback and the world server's record of it.
+    PerSocketContext* Connect(int& client)
+    {
+        client = ::socket(AF_INET, SOCK_STREAM, 0);
+        mClients.push_back(client);
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(mWorld.GetListenPort());
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::connect(client, reinterpret_cast<sockaddr*>(&to), sizeof(to)) != 0)
+            return nullptr;
+        for (int tries = 0; tries < 10'000; ++tries)
+        {
+            {
+                cCSLock lock(mWorld.Lock());
+                for (PerSocketContext* c = mWorld.SocketContextPool().GetBusyHead(); c; c = c->next)
+                    if (c->socket != INVALID_SOCKET && std::find(mSeen.begin(), mSeen.end(), c->socket) == mSeen.end())
+                    {
+                        // Records are reused; a connection's identity is not.
+                        mSeen.push_back(c->socket);
+                        return c;
+                    }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return nullptr;
+    }
+
+    cCapturePool mMember{"cSQLAccount"};
+    cCapturePool mGame{"cSQLGame"};
+    cGameProcess mWorld{1, 1, "127.0.0.1"};
+    std::vector<int> mClients;
+    std::vector<SOCKET> mSeen;
+
+private:
+    std::filesystem::path mPrevious;
+    LogSink mSink;
+    std::mutex mLogLock;
+    std::vector<std::string> mLog;
+};
+} // namespace
+
+TEST_F(GameSQLTest, ContextsComeFromThePoolOfTheirCodesRange)
+{
+    enum Pool
+    {
+        MEMBER,
+        GAME,
+        OWN,
+        NONE
+    };
+    const struct
+    {
+        std::uint32_t code;
+        Pool pool;
+    } cases[] = {{0x1000, MEMBER}, {0x1010, MEMBER}, {0x2000, GAME}, {0x20F3, GAME},  {0x4000, OWN},
+                 {0x0FFF, NONE},   {0x1011, NONE},   {0x20F4, NONE}, {0x3000, NONE}};
+    for (const auto& c : cases)
+    {
+        cCSLock lock(mWorld.Lock());
+        PerIoContext* context = nullptr;
+        char* buffer = mWorld.GetSQL(context, c.code);
+        if (c.pool == NONE)
+        {
+            EXPECT_EQ(buffer, nullptr) << c.code;
+            EXPECT_EQ(context, nullptr) << c.code;
+            char line[80];
+            std::snprintf(line, sizeof(line), "WARNING - cGameProcess::GetSQL:iParam(=0x%04dxh)", c.code);
+            EXPECT_TRUE(Logged(line)) << line;
+            continue;
+        }
+        ASSERT_NE(buffer, nullptr) << c.code;
+        EXPECT_EQ(context->iParam, c.code);
+        EXPECT_EQ(context->requestType, static_cast<std::uint32_t>(IO_REQUEST_POSTED));
+        EXPECT_EQ(mMember.Busy(), c.pool == MEMBER ? 1u : 0u) << c.code;
+        EXPECT_EQ(mGame.Busy(), c.pool == GAME ? 1u : 0u) << c.code;
+        mWorld.ReleaseSQL(context, 0);
+        EXPECT_EQ(mMember.Busy() + mGame.Busy(), 0u) << c.code;
+    }
+}
+
+TEST_F(GameSQLTest, TheGameProcesssOwnPostIsNeverSentAndAMemberWithoutAConnectionSetsNothing)
+{
+    cCSLock lock(mWorld.Lock());
+    PerIoContext* own = nullptr;
+    ASSERT_NE(mWorld.GetSQL(own, SQL_GAME_PROCESS_INTERNAL), nullptr);
+    EXPECT_FALSE(mWorld.SendSQL(own, 4));
+    EXPECT_TRUE(Logged("WARNING - cGameProcess::SendSQL:iParam(=0x16384xh)"));
+    mWorld.ReleaseSQL(own, 4);
+
+    PerIoContext* context = nullptr;
+    ASSERT_NE(mWorld.GetSQL(context, SQL_GAME_PROCESS_MEMBER_OUT), nullptr);
+    EXPECT_FALSE(mWorld.SendSQL(12345u, context, 12, COMMONDB_MEMBER_OUT));
+    EXPECT_TRUE(mMember.mPosts.empty());
+    mWorld.ReleaseSQL(context, 12);
+    EXPECT_EQ(mMember.Busy(), 0u);
+}
+
+TEST_F(GameSQLTest, AConnectionsPostCarriesItsIdentityAndMemberAndSetsItsFlagsOnlyWhenPosted)
+{
+    int client = -1;
+    PerSocketContext* connection = Connect(client);
+    ASSERT_NE(connection, nullptr);
+    cCSLock lock(mWorld.Lock());
+    clientInfo& session = mWorld.Session(connection);
+    session.memberIdx = 77;
+
+    PerIoContext* refused = nullptr;
+    mWorld.GetSQL(refused, SQL_GAME_PROCESS_MEMBER_OUT);
+    mMember.mAccept = false;
+    EXPECT_FALSE(mWorld.SendSQL(connection, refused, 12, COMMONDB_MEMBER_OUT));
+    EXPECT_EQ(Word(session.commonDb), 0u);
+    mWorld.ReleaseSQL(refused, 12);
+
+    mMember.mAccept = true;
+    PerIoContext* context = nullptr;
+    mWorld.GetSQL(context, SQL_GAME_PROCESS_MEMBER_OUT);
+    ASSERT_TRUE(mWorld.SendSQL(connection, context, 12, COMMONDB_MEMBER_OUT));
+    EXPECT_EQ(Word(session.commonDb), static_cast<std::uint32_t>(COMMONDB_MEMBER_OUT));
+    ASSERT_EQ(mMember.mPosts.size(), 1u);
+    EXPECT_EQ(mMember.mPosts[0].key, reinterpret_cast<std::uintptr_t>(connection));
+    EXPECT_EQ(mMember.mPosts[0].bytes, 12u);
+    EXPECT_EQ(context->socket, connection->socket);
+    EXPECT_EQ(context->offset, 12u);
+    EXPECT_EQ(context->internal, 77u); // runs in member 77's order
+    mMember.Release(context);
+}
+
+TEST_F(GameSQLTest, ReleasedBytesAreZeroWhenTheContextIsTakenAgain)
+{
+    cCSLock lock(mWorld.Lock());
+    PerIoContext* first = nullptr;
+    char* buffer = mWorld.GetSQL(first, SQL_GAME_PROCESS_INIT);
+    std::memset(buffer, 0xAB, 100);
+    mWorld.ReleaseSQL(first, 100);
+    PerIoContext* again = nullptr;
+    buffer = mWorld.GetSQL(again, SQL_GAME_PROCESS_INIT);
+    ASSERT_EQ(again, first); // the pool hands the same record out again
+    EXPECT_TRUE(std::all_of(buffer, buffer + 100, [](char c) { return c == 0; }));
+    mWorld.ReleaseSQL(again, 0);
+}
+
+TEST_F(GameSQLTest, BuildersPostTheirRecordsWithTheirLengths)
+{
+    cCSLock lock(mWorld.Lock());
+    const struct
+    {
+        bool (cGameProcess::*build)(std::uint32_t);
+        std::uint32_t code;
+        std::uint32_t length;
+    } rows[] = {{&cGameProcess::RequestItemDefineSelect, 0x2020, 252},
+                {&cGameProcess::RequestItemAbilitySelect, 0x2021, 84},
+                {&cGameProcess::RequestItemCooltime2Select, 0x2022, 8},
+                {&cGameProcess::RequestItemLimitSelect, 0x2023, 32},
+                {&cGameProcess::RequestItemCardSelect, 0x2024, 24},
+                {&cGameProcess::RequestItemCardSlotSelect, 0x2025, 20},
+                {&cGameProcess::RequestItemTarotSelect, 0x2026, 36},
+                {&cGameProcess::RequestItemEnhancedSelect, 0x2027, 232},
+                {&cGameProcess::RequestItemEnhancedRateSelect, 0x2028, 256},
+                {&cGameProcess::RequestItemDisjointSelect, 0x2029, 64},
+                {&cGameProcess::RequestItemChangeSelect, 0x202A, 468}};
+    for (const auto& r : rows)
+    {
+        mGame.mPosts.clear();
+        ASSERT_TRUE((mWorld.*r.build)(17));
+        ASSERT_EQ(mGame.mPosts.size(), 1u) << r.code;
+        const cCapturePool::Post& post = mGame.mPosts[0];
+        EXPECT_EQ(post.key, 0u);
+        EXPECT_EQ(post.bytes, r.length) << r.code;
+        EXPECT_EQ(post.context->iParam, r.code);
+        std::uint32_t row = 0;
+        std::memcpy(&row, post.context->buffer, sizeof(row));
+        EXPECT_EQ(row, 17u);
+        mGame.Release(post.context);
+    }
+
+    mGame.mPosts.clear();
+    ASSERT_TRUE(mWorld.RequestInit());
+    ASSERT_EQ(mGame.mPosts.size(), 1u);
+    EXPECT_EQ(mGame.mPosts[0].bytes, 8u);
+    EXPECT_EQ(reinterpret_cast<const sGameInitRecord*>(mGame.mPosts[0].context->buffer)->channelNo, 1);
+    mGame.Release(mGame.mPosts[0].context);
+
+    // The address text is copied bounded, always ending in its NUL; the numbers are widened with their sign.
+    const std::string longAddress(40, '7');
+    ASSERT_TRUE(mWorld.RequestChannelCheck(-2, 3, longAddress.c_str(), 0x0100007F, 14600));
+    ASSERT_TRUE(mWorld.RequestCaptchaOffset());
+    ASSERT_EQ(mMember.mPosts.size(), 2u);
+    EXPECT_EQ(mMember.mPosts[0].bytes, 348u);
+    const auto& check = *reinterpret_cast<const sChannelCheckRecord*>(mMember.mPosts[0].context->buffer);
+    EXPECT_EQ(check.serverNo, -2);
+    EXPECT_EQ(check.channelNo, 3);
+    EXPECT_EQ(std::string(check.address), std::string(20, '7'));
+    EXPECT_EQ(check.addressNumber, 0x0100007F);
+    EXPECT_EQ(check.port, 14600);
+    EXPECT_EQ(check.result, 0);
+    EXPECT_EQ(mMember.mPosts[1].bytes, 4u);
+    EXPECT_EQ(mMember.mPosts[1].context->iParam, static_cast<std::uint32_t>(SQL_GAME_PROCESS_CAPTCHA_OFFSET));
+    for (const auto& post : mMember.mPosts)
+        mMember.Release(post.context);
+
+    // A post that fails gives the context back.
+    mGame.mAccept = false;
+    EXPECT_FALSE(mWorld.RequestItemDefineSelect(1));
+    EXPECT_EQ(mGame.Busy(), 0u);
+}
+
+TEST_F(GameSQLTest, ConnectionBuildersPostForTheirConnection)
+{
+    int client = -1;
+    PerSocketContext* connection = Connect(client);
+    ASSERT_NE(connection, nullptr);
+    cCSLock lock(mWorld.Lock());
+    ASSERT_TRUE(mWorld.RequestThemeUserSelect(connection, 5));
+    ASSERT_TRUE(mWorld.RequestMemberTrialSelect(connection, 77));
+    ASSERT_EQ(mGame.mPosts.size(), 1u);
+    ASSERT_EQ(mMember.mPosts.size(), 1u);
+    EXPECT_EQ(mGame.mPosts[0].bytes, 8u);
+    EXPECT_EQ(mGame.mPosts[0].key, reinterpret_cast<std::uintptr_t>(connection));
+    EXPECT_EQ(reinterpret_cast<const sThemeUserSelectRecord*>(mGame.mPosts[0].context->buffer)->characterIdx, 5);
+    EXPECT_EQ(mMember.mPosts[0].bytes, 12u);
+    EXPECT_EQ(reinterpret_cast<const sMemberTrialSelectRecord*>(mMember.mPosts[0].context->buffer)->memberIdx, 77);
+    mGame.Release(mGame.mPosts[0].context);
+    mMember.Release(mMember.mPosts[0].context);
+}
+
+TEST_F(GameSQLTest, ResultsOfAGoneConnectionOrWithoutTheirBitAreDroppedAndReleased)
+{
+    int client = -1;
+    PerSocketContext* connection = Connect(client);
+    ASSERT_NE(connection, nullptr);
+    const struct
+    {
+        bool sameIdentity;
+        bool bitBefore;
+        bool bitAfter;
+    } cases[] = {{true, true, false}, {true, false, false}, {false, true, true}};
+    for (const auto& c : cases)
+    {
+        PerIoContext* context = nullptr;
+        {
+            cCSLock lock(mWorld.Lock());
+            mWorld.GetSQL(context, SQL_GAME_PROCESS_INVENTORY_SELECT);
+            context->socket = c.sameIdentity ? connection->socket : connection->socket + 1; // a record reused since
+            mWorld.Session(connection).gameInDb.inventory = c.bitBefore;
+        }
+        ASSERT_TRUE(mWorld.CallbackComplete(connection, context, 8));
+        cCSLock lock(mWorld.Lock());
+        EXPECT_EQ(mWorld.Session(connection).gameInDb.inventory, c.bitAfter ? 1u : 0u);
+        EXPECT_EQ(mGame.Busy(), 0u); // released in every case
+    }
+}
+
+TEST_F(GameSQLTest, ServerLevelResultsIgnoreTheKeyAndUnknownCodesAreNotReleased)
+{
+    int client = -1;
+    PerSocketContext* connection = Connect(client);
+    ASSERT_NE(connection, nullptr);
+    PerIoContext* context = nullptr;
+    {
+        cCSLock lock(mWorld.Lock());
+        mWorld.mRequestPosted |= POSTED_INIT;
+        mWorld.GetSQL(context, SQL_GAME_PROCESS_INIT);
+        context->socket = connection->socket + 1;
+    }
+    ASSERT_TRUE(mWorld.CallbackComplete(connection, context, 8));
+    {
+        cCSLock lock(mWorld.Lock());
+        EXPECT_TRUE(mWorld.mStartStage & START_DB_INITIALISED);
+        EXPECT_FALSE(mWorld.mRequestPosted & POSTED_INIT);
+        EXPECT_EQ(mWorld.mChannelStatus, static_cast<std::uint32_t>(CHANNEL_STATUS_READY));
+    }
+    EXPECT_TRUE(Logged("ServerNum(=1)::ChannelNum(=1)is the result of the Game Database initialization. Remove "
+                       "Cooltime (=0)."));
+
+    PerIoContext* stray = nullptr;
+    {
+        cCSLock lock(mWorld.Lock());
+        mWorld.GetSQL(stray, SQL_GAME_PROCESS_INIT);
+    }
+    stray->iParam = 0x3000;
+    ASSERT_TRUE(mWorld.CallbackComplete(nullptr, stray, 8));
+    EXPECT_TRUE(Logged("WARNING - cGameProcess::CallbackComplete:iParam(=0x12288xh)"));
+    EXPECT_EQ(mGame.Busy(), 1u); // not released
+    mGame.Release(stray);
+}
+
+TEST_F(GameSQLTest, ThrownErrorValuesGiveOneLineAndCloseTheConnection)
+{
+    static TB_INVENTORY refused{};
+    refused.idx = 4321;
+    const struct
+    {
+        std::function<void()> body;
+        const char* line;
+    } cases[] = {
+        {[] { throw 5ul; }, "ERROR(5) - SQL_GAME_PROCESS_ITEM_SELL - CHARACTER_IDX(9)"},
+        {[] { throw static_cast<const TB_INVENTORY*>(&refused); },
+         "WARNING - SQL_GAME_PROCESS_ITEM_SELL - CHARACTER_IDX(9) - INVENTORY_IDX(4321)"},
+        {[] { throw -3L; }, "RETVALUE(-3) - SQL_GAME_PROCESS_ITEM_SELL - CHARACTER_IDX(9)"},
+    };
+    for (const auto& c : cases)
+    {
+        int client = -1;
+        PerSocketContext* connection = Connect(client);
+        ASSERT_NE(connection, nullptr);
+        cCSLock lock(mWorld.Lock());
+        EXPECT_FALSE(RunPlayerResult(mWorld, connection, "SQL_GAME_PROCESS_ITEM_SELL", 9, c.body));
+        EXPECT_TRUE(Logged(c.line)) << c.line;
+        EXPECT_TRUE(connection->flags & SOCKET_FLAG_CLOSING) << c.line; // the staged save ends it
+    }
+    cCSLock lock(mWorld.Lock());
+    EXPECT_TRUE(RunPlayerResult(mWorld, nullptr, "SQL_GAME_PROCESS_ITEM_SELL", 9, [] {}));
+}
+
+namespace
+{
+// Answers every row request the game pool holds, oldest first, with the row numbered as asked (or as `renumber`
+// says); the rows asked for, in the order they were asked.
+std::vector<std::uint32_t> AnswerRows(cGameProcess& world, cCapturePool& pool,
+                                      const std::function<std::uint32_t(std::uint32_t)>& renumber)
+{
+    std::vector<std::uint32_t> asked;
+    for (std::size_t next = 0; next < pool.mPosts.size(); ++next)
+    {
+        PerIoContext* context = pool.mPosts[next].context;
+        std::uint32_t row = 0;
+        std::memcpy(&row, context->buffer, sizeof(row));
+        asked.push_back(row);
+        const std::uint32_t number = renumber(row);
+        std::memcpy(context->buffer + 4, &number, sizeof(number));
+        context->requestResult = 0;
+        world.CallbackComplete(nullptr, context, pool.mPosts[next].bytes);
+    }
+    pool.mPosts.clear();
+    return asked;
+}
+} // namespace
+
+TEST_F(GameSQLTest, ItemTablesAreReadTenRowsAheadEachRowOnce)
+{
+    const struct
+    {
+        std::uint32_t bit;
+        std::int32_t count;
+    } cases[] = {{0, 25}, {1, 3}, {4, 0}};
+    for (const auto& c : cases)
+    {
+        PerIoContext* verify = nullptr;
+        {
+            cCSLock lock(mWorld.Lock());
+            mWorld.mRequestPosted |= POSTED_TABLES; // the game thread leaves the table step to this test
+            mWorld.mTableRequested |= 1u << c.bit;
+            mWorld.GetSQL(verify, SQL_GAME_PROCESS_VERIFY_ITEM_DEFINE + c.bit);
+            *reinterpret_cast<sVerifyRecord*>(verify->buffer) = {c.count, 0};
+        }
+        mWorld.CallbackComplete(nullptr, verify, 8);
+        EXPECT_EQ(mGame.mPosts.size(), std::min<std::size_t>(c.count, 10)) << c.bit;
+        const std::vector<std::uint32_t> asked = AnswerRows(mWorld, mGame, [](std::uint32_t row) { return row; });
+        std::vector<std::uint32_t> expected(static_cast<std::size_t>(c.count));
+        std::iota(expected.begin(), expected.end(), 1u);
+        EXPECT_EQ(asked, expected) << c.bit; // rows 1 to 10, then one more per answer: each row once
+        cCSLock lock(mWorld.Lock());
+        EXPECT_TRUE(mWorld.mTableLoaded & (1u << c.bit)) << c.bit;
+        EXPECT_FALSE(mWorld.mTableRequested & (1u << c.bit)) << c.bit;
+    }
+    EXPECT_TRUE(ITEMMANAGER->IsDefineComplete());
+    EXPECT_EQ(mGame.Busy(), 0u);
+}
+
+TEST_F(GameSQLTest, ARowNumberedOutsideItsTableIsDroppedAndStopsTheStart)
+{
+    PerIoContext* verify = nullptr;
+    {
+        cCSLock lock(mWorld.Lock());
+        mWorld.mRequestPosted |= POSTED_TABLES;
+        mWorld.mTableRequested |= 1u << 3;
+        mWorld.GetSQL(verify, SQL_GAME_PROCESS_VERIFY_ITEM_LIMIT);
+        *reinterpret_cast<sVerifyRecord*>(verify->buffer) = {2, 0};
+    }
+    mWorld.CallbackComplete(nullptr, verify, 8);
+    AnswerRows(mWorld, mGame, [](std::uint32_t row) { return row == 1 ? 99u : row; });
+    EXPECT_TRUE(Logged("Error - SQL_GAME_PROCESS_ITEM_LIMIT_SELECT - Row(=1) came back numbered 99, not one of 1 to 2: "
+                       "it is dropped."));
+    EXPECT_TRUE(Logged("The start stops: SQL_GAME_PROCESS_ITEM_LIMIT_SELECT."));
+    cCSLock lock(mWorld.Lock());
+    EXPECT_FALSE(mWorld.mTableLoaded & (1u << 3));
+}
+
+TEST_F(GameSQLTest, BuildersPresetWhatTheProcedureMayLeaveAndCountTheirEntries)
+{
+    int client = -1;
+    PerSocketContext* connection = Connect(client);
+    ASSERT_NE(connection, nullptr);
+    cCSLock lock(mWorld.Lock());
+    ASSERT_TRUE(mWorld.RequestSkillInsert(connection, 5, 900, 3, 1, 7));
+    ASSERT_TRUE(mWorld.RequestSkillUpdate(connection, 5, 900, 2, 3, 1, 7));
+    ASSERT_TRUE(mWorld.RequestSkillCheatInsert(connection, 5, 900, 4));
+    ASSERT_TRUE(mWorld.RequestGuildCreate(connection, 5, u"A guild name much longer than its slot", u"Ayla"));
+    ASSERT_TRUE(mWorld.RequestFortuneSelect(connection, 5));
+    ASSERT_TRUE(mWorld.RequestInventoryExcept(connection, 0, 1, 7, 1, 8, 1));
+    ASSERT_TRUE(mWorld.RequestInventoryExcept(connection, 6, 1, 7, 2, 8, 3));
+    ASSERT_EQ(mGame.mPosts.size(), 7u);
+    const auto record = [&](std::size_t i) { return mGame.mPosts[i].context->buffer; };
+    const struct
+    {
+        std::uint32_t length;
+        std::size_t resultAt;
+        std::int32_t preset;
+    } presets[] = {{20, 16, -1}, {24, 20, -1}, {16, 12, -1}, {2828, 80, -10000}};
+    for (std::size_t i = 0; i < std::size(presets); ++i)
+    {
+        EXPECT_EQ(mGame.mPosts[i].bytes, presets[i].length) << i;
+        std::int32_t value = 0;
+        std::memcpy(&value, record(i) + presets[i].resultAt, sizeof(value));
+        EXPECT_EQ(value, presets[i].preset) << i;
+    }
+    const auto& guild = *reinterpret_cast<const sGuildCreateRecord*>(record(3));
+    EXPECT_EQ(std::u16string(guild.guildName), u"A guild name much lo"); // cut to its slot, terminated
+    EXPECT_EQ(std::u16string(guild.masterName), u"Ayla");
+    const auto& fortune = *reinterpret_cast<const sFortuneSelectRecord*>(record(4));
+    EXPECT_EQ(mGame.mPosts[4].bytes, 116u);
+    for (const TIMESTAMP_STRUCT& time : fortune.times)
+        EXPECT_TRUE(time.year == 1900 && time.month == 1 && time.day == 1 && time.hour == 0 && time.fraction == 0);
+    EXPECT_EQ(mGame.mPosts[5].bytes, 4u); // a zero first index: no entry
+    EXPECT_EQ(reinterpret_cast<const sInventoryExceptRecord*>(record(5))->count, 0);
+    EXPECT_EQ(mGame.mPosts[6].bytes, 28u);
+    const auto& except = *reinterpret_cast<const sInventoryExceptRecord*>(record(6));
+    EXPECT_EQ(except.count, 3);
+    EXPECT_EQ(except.entries[2].inventoryIdx, 8);
+    EXPECT_EQ(except.entries[2].count, 3);
+    for (const auto& post : mGame.mPosts)
+        mGame.Release(post.context);
+
+    // The member-index form without such a member gives its context back and posts nothing.
+    mGame.mPosts.clear();
+    EXPECT_FALSE(mWorld.RequestPartymatchInfoselect(4242, 5));
+    EXPECT_TRUE(mGame.mPosts.empty());
+    EXPECT_EQ(mGame.Busy(), 0u);
+}

@@ -1,0 +1,10 @@
+#pragma once
+// The declaration lists that make up the game catalogue, one per group of requests.
+#include <vector>
+
+#include "common/db/SQLCatalogue.h"
+
+// 0x2001 to 0x2014: channel start and stop, theme and wave rooms.
+std::vector<SQLRequest> RoomRequests();
+// 0x2015 to 0x202B: the item tables; and the guild, event and drop-limit tables the start reads.
+std::vector<SQLRequest> ItemRequests();

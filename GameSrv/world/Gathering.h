@@ -1,0 +1,14 @@
+#pragma once
+// A gathering point (object type 7). Its creation, respawn and the gathering itself are not built yet.
+#include <cstdint>
+
+#include "GameSrv/world/BaseObject.h"
+#include "GameSrv/world/PooledObject.h"
+
+class cGathering : public cBaseObject, public tPooledObject<cGathering>
+{
+public:
+    cGathering() : cBaseObject(eOBJECTTYPE_GATHERING) {}
+
+    virtual void Update(std::uint32_t, std::uint32_t) {}
+};

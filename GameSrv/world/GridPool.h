@@ -1,0 +1,116 @@
+#pragma once
+// The grid cells of one object kind: one intrusive list per cell, an id index, the occupied range and the object
+// count per map, and nodes that are reused after removal.
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+class cBaseObject;
+
+inline constexpr std::int32_t GRID_MAP_SIDE = 32;          // cells per map row and column
+inline constexpr std::int32_t GRID_MAP_CELLS = 32 * 32;    // cells per map
+inline constexpr float GRID_CELL_UNITS = 1600.0f;
+inline constexpr std::uint32_t GRID_MOVE_CHECK_MS = 100;
+
+// One placed object.
+struct GridNode
+{
+    std::uint32_t id = 0;
+    cBaseObject* object = nullptr;
+    std::int32_t previousCell = 0;
+    std::int32_t currentCell = 0;
+    std::uint64_t nextMoveCheck = 0;
+    std::vector<std::int32_t> window; // the cells of the sight window, row by row
+    GridNode* next = nullptr;         // in the same cell
+    GridNode* previous = nullptr;
+};
+
+class cGridPool
+{
+public:
+    cGridPool(std::int32_t cellCount, bool positionBased);
+
+    // The cell of a position on a map; -1 when it lies outside the map or the grid.
+    std::int32_t CellOf(std::uint16_t map, float x, float y) const;
+    // False for a duplicate id or a position outside the grid; the object's grid cell is set.
+    GridNode* Add(cBaseObject* object);
+    bool Remove(std::uint32_t id);
+    GridNode* Find(std::uint32_t id) const;
+    // True when the check was due and the object changed cell.
+    bool Move(GridNode& node, std::uint64_t tick);
+
+    GridNode* CellHead(std::int32_t cell) const
+    {
+        const auto& block = mHeads[static_cast<std::size_t>(cell / GRID_MAP_CELLS)];
+        return block ? (*block)[static_cast<std::size_t>(cell % GRID_MAP_CELLS)] : nullptr;
+    }
+    std::int32_t GetCellCount() const { return mCellCount; }
+    std::int32_t& LowCell() { return mLowCell; }
+    std::int32_t& HighCell() { return mHighCell; }
+    std::int32_t& SkipMap(std::int32_t block) { return mSkipMap[static_cast<std::size_t>(block)]; }
+    std::size_t GetNodeCount() const { return mIndex.size(); }
+
+    // Every node of the pool, in cell order from the lowest to the highest occupied cell, skipping maps without
+    // objects. The visitor may move the node it is given. A negative map count is reported to `badMap`, reset
+    // and its map walked all the same. The occupied range becomes the one seen.
+    template <class Visit, class BadMap>
+    void Walk(Visit&& visit, BadMap&& badMap);
+
+private:
+    void Link(GridNode& node, std::int32_t cell);
+    void Unlink(GridNode& node);
+    void Widen(std::int32_t cell);
+
+    std::int32_t mCellCount;
+    bool mPositionBased;
+    // List heads by map block, made when the map's first object arrives: a room server's grid covers 4,096
+    // maps, of which it hosts a few.
+    std::vector<std::unique_ptr<std::array<GridNode*, GRID_MAP_CELLS>>> mHeads;
+    std::vector<std::int32_t> mSkipMap;
+    std::unordered_map<std::uint32_t, GridNode*> mIndex;
+    std::vector<std::unique_ptr<GridNode>> mNodes; // every node ever made; they are reused
+    std::vector<GridNode*> mFree;
+    std::int32_t mLowCell;
+    std::int32_t mHighCell = 0;
+};
+
+template <class Visit, class BadMap>
+void cGridPool::Walk(Visit&& visit, BadMap&& badMap)
+{
+    std::int32_t low = mCellCount, high = 0;
+    std::int32_t cell = mLowCell;
+    bool enteringBlock = true;
+    while (cell <= mHighCell && cell < mCellCount)
+    {
+        const std::int32_t block = cell / GRID_MAP_CELLS;
+        if (enteringBlock)
+        {
+            std::int32_t& count = mSkipMap[static_cast<std::size_t>(block)];
+            if (count < 0)
+            {
+                badMap(block, count);
+                count = 0;
+            }
+            else if (count == 0)
+            {
+                cell = (block + 1) * GRID_MAP_CELLS;
+                continue;
+            }
+        }
+        for (GridNode* node = CellHead(cell); node != nullptr;)
+        {
+            GridNode* next = node->next;
+            visit(*node);
+            low = std::min(low, node->currentCell);
+            high = std::max(high, node->currentCell);
+            node = next;
+        }
+        ++cell;
+        enteringBlock = cell % GRID_MAP_CELLS == 0;
+    }
+    mLowCell = low;
+    mHighCell = high;
+}

@@ -1,0 +1,50 @@
+#include "GameSrv/world/Npc.h"
+
+#include "GameSrv/core/GameProcess.h"
+#include "GameSrv/data/NPCScript.h"
+#include "GameSrv/world/WorldSend.h"
+
+bool cNpc::Init(std::uint32_t id, std::uint32_t npcNumber, std::uint16_t map, float x, float y, float direction)
+{
+    SetObjectId(id);
+    mNpcNumber = npcNumber;
+    SetMapIndex(map);
+    const cNPCScript* npcs = NPCSCRIPT;
+    mListRecord = npcs != nullptr ? npcs->GetNPCList(npcNumber) : nullptr;
+    if (mListRecord == nullptr)
+    {
+        cGameProcess::WriteLog("cNpc::Init GetNPCList( %d ) = NULL", npcNumber);
+        return false;
+    }
+    SetPosition(x, y);
+    mDirection = direction;
+    return true;
+}
+
+void cNpc::WriteRecord(NpcWireRecord& out) const
+{
+    out = {GetObjectId(), mListRecord != nullptr ? mListRecord->mNumber : mNpcNumber, {0, 0}, GetX(), GetY(),
+           mDirection};
+}
+
+void cNpc::SendAppearTo(const cBaseObject& viewer, bool)
+{
+#pragma pack(push, 1)
+    struct AppearMessage
+    {
+        std::uint8_t category;
+        std::uint8_t protocol;
+        std::uint32_t count;
+        NpcWireRecord record;
+    };
+#pragma pack(pop)
+    static_assert(sizeof(AppearMessage) == 28);
+    AppearMessage message{NM_NPC, NM_NPC_APPEAR, 1, {}};
+    WriteRecord(message.record);
+    SendToConnection(viewer.GetConnectionKey(), &message, sizeof(message));
+}
+
+void cNpc::SendDisappearTo(const cBaseObject& viewer)
+{
+    SendObjectOut(*this, NM_NPC, NM_NPC_DISAPPEAR, viewer.GetConnectionKey());
+}

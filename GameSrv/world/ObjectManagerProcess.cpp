@@ -1,0 +1,175 @@
+// The object manager's frame: dead monsters, every object's update, then the removals asked for during the frame.
+#include "GameSrv/core/GameProcess.h"
+#include "GameSrv/world/Gathering.h"
+#include "GameSrv/world/GridManager.h"
+#include "GameSrv/world/Item.h"
+#include "GameSrv/world/Monster.h"
+#include "GameSrv/world/ObjectManager.h"
+#include "GameSrv/world/Totem.h"
+#include "GameSrv/world/UserPortal.h"
+
+namespace
+{
+// Updates every object of a map, taking the next entry before the current one is handled.
+template <class Kind>
+void UpdateEach(cObjectManager::tObjectMap<Kind>& map, std::uint32_t elapsed, std::uint32_t clock)
+{
+    for (auto entry = map.begin(); entry != map.end();)
+    {
+        Kind* object = (entry++)->second;
+        if (object != nullptr)
+            object->Update(elapsed, clock);
+    }
+}
+
+// Updates every object of a map in place: nothing an update runs may erase the object's own entry. A null entry
+// is logged with the step's line.
+template <class Kind>
+void UpdateInPlace(cObjectManager::tObjectMap<Kind>& map, const char* nullLine, std::uint32_t elapsed,
+                   std::uint32_t clock)
+{
+    for (auto& [id, object] : map)
+    {
+        if (object == nullptr)
+            cGameProcess::WriteLog("%s", nullLine);
+        else
+            object->Update(elapsed, clock);
+    }
+}
+
+// Each queued object that is still registered leaves the grid (with its removal message), the map and its pool.
+template <class Kind>
+void RemoveQueuedFromGrid(cObjectManager::tObjectMap<Kind>& map, std::vector<std::uint32_t>& queue,
+                          bool (cGridManager::*remove)(cBaseObject*))
+{
+    cGridManager* grid = GRIDMANAGER;
+    for (std::uint32_t id : queue)
+    {
+        auto found = map.find(id);
+        if (found == map.end() || found->second == nullptr)
+            continue;
+        Kind* object = found->second;
+        if (grid != nullptr)
+            (grid->*remove)(object);
+        map.erase(found);
+        delete object;
+    }
+    queue.clear();
+}
+} // namespace
+
+void cObjectManager::Process(std::uint32_t elapsed, std::uint32_t clock)
+{
+    // Monsters whose death ended last frame leave the monster map before anything iterates it.
+    for (std::uint32_t id : mDeathMonsterList)
+        mMonsterMap.erase(id);
+    mDeathMonsterList.clear();
+
+    ProcessStep("In cMonster::Update Method. Throwing 'cObjectManager::Process' mpDeathMonsterMap exception.",
+                &cObjectManager::UpdateDeathMonsters, elapsed, clock);
+    ProcessStep("In cMonster::Update Method. Throwing 'cObjectManager::Process' exception.",
+                &cObjectManager::UpdateMonsters, elapsed, clock);
+    ProcessStep("In cItem::Update Method. Throwing 'cObjectManager::Process' exception.", &cObjectManager::UpdateItems,
+                elapsed, clock);
+    ProcessStep("In cTotem::Update Method. Throwing 'cObjectManager::Process' exception.",
+                &cObjectManager::UpdateTotems, elapsed, clock);
+    ProcessStep("In cGathering::Update Method. Throwing 'cObjectManager::Process' exception.",
+                &cObjectManager::UpdateGatherings, elapsed, clock);
+    ProcessStep("In cUserPortal::Update Method. Throwing 'cObjectManager::Process' exception.",
+                &cObjectManager::UpdateUserPortals, elapsed, clock);
+    ProcessStep("In RemoveMonster Method. Throwing 'cObjectManager::Process' exception.",
+                &cObjectManager::RemoveQueuedMonsters, elapsed, clock);
+    ProcessStep("In RemoveTotem Method. Throwing 'cObjectManager::Process' exception.",
+                &cObjectManager::RemoveQueuedTotems, elapsed, clock);
+    ProcessStep("In RemoveGathering Method. Throwing 'cObjectManager::Process' exception.",
+                &cObjectManager::RemoveQueuedGatherings, elapsed, clock);
+    ProcessStep("In RemoveUserPortal Method. Throwing 'cObjectManager::Process' exception.",
+                &cObjectManager::RemoveQueuedUserPortals, elapsed, clock);
+}
+
+// A step's exception is logged with the step's line and passed on to the game frame.
+void cObjectManager::ProcessStep(const char* guardLine, void (cObjectManager::*step)(std::uint32_t, std::uint32_t),
+                                 std::uint32_t elapsed, std::uint32_t clock)
+{
+    try
+    {
+        (this->*step)(elapsed, clock);
+    }
+    catch (...)
+    {
+        cGameProcess::WriteLog("%s", guardLine);
+        throw;
+    }
+}
+
+void cObjectManager::UpdateDeathMonsters(std::uint32_t, std::uint32_t)
+{
+    for (auto entry = mDeathMonsterMap.begin(); entry != mDeathMonsterMap.end();)
+    {
+        auto current = entry++;
+        if (current->second == nullptr)
+            cGameProcess::WriteLog("cObjectManager::Process mpDeathMonsterMap pMonster == NULL");
+        else if (current->second->ReleaseCheck())
+            mDeathMonsterMap.erase(current);
+    }
+}
+
+void cObjectManager::UpdateMonsters(std::uint32_t elapsed, std::uint32_t clock)
+{
+    UpdateInPlace(mMonsterMap, "cObjectManager::Process mpMonsterMap pMonster == NULL", elapsed, clock);
+}
+
+void cObjectManager::UpdateItems(std::uint32_t elapsed, std::uint32_t clock)
+{
+    cGridManager* grid = GRIDMANAGER;
+    for (auto entry = mItemMap.begin(); entry != mItemMap.end();)
+    {
+        auto current = entry++;
+        cItem* item = current->second;
+        if (item == nullptr || item->Update(elapsed, clock))
+            continue;
+        if (!item->IsOffGrid() && grid != nullptr)
+            grid->RemoveItem(item);
+        mItemMap.erase(current);
+        delete item;
+    }
+}
+
+void cObjectManager::UpdateTotems(std::uint32_t elapsed, std::uint32_t clock)
+{
+    UpdateEach(mTotemMap, elapsed, clock);
+}
+
+void cObjectManager::UpdateGatherings(std::uint32_t elapsed, std::uint32_t clock)
+{
+    UpdateInPlace(mGatheringMap, "cObjectManager::Process pGathering  == NULL", elapsed, clock);
+}
+
+void cObjectManager::UpdateUserPortals(std::uint32_t elapsed, std::uint32_t clock)
+{
+    UpdateEach(mUserPortalMap, elapsed, clock);
+}
+
+void cObjectManager::RemoveQueuedMonsters(std::uint32_t, std::uint32_t)
+{
+    for (std::uint32_t id : mRemoveMonsterList)
+        Erase(mMonsterMap, id);
+    mRemoveMonsterList.clear();
+}
+
+void cObjectManager::RemoveQueuedTotems(std::uint32_t, std::uint32_t)
+{
+    RemoveQueuedFromGrid(mTotemMap, mRemoveTotemList, &cGridManager::RemoveTotem);
+}
+
+void cObjectManager::RemoveQueuedGatherings(std::uint32_t, std::uint32_t)
+{
+    for (std::uint32_t id : mRemoveGatheringList)
+        RemoveGathering(id);
+    mRemoveGatheringList.clear();
+}
+
+void cObjectManager::RemoveQueuedUserPortals(std::uint32_t, std::uint32_t)
+{
+    RemoveQueuedFromGrid(mUserPortalMap, mRemoveUserPortalList, &cGridManager::RemoveUserPortal);
+}

@@ -1,0 +1,15 @@
+#pragma once
+// A skill totem (object type 6). Its creation, auras and timed influences are not built yet.
+#include <cstdint>
+
+#include "GameSrv/world/BaseObject.h"
+#include "GameSrv/world/PooledObject.h"
+
+class cTotem : public cBaseObject, public tPooledObject<cTotem>
+{
+public:
+    cTotem() : cBaseObject(eOBJECTTYPE_TOTEM) {}
+
+    bool GetStateDie() override { return false; }
+    virtual void Update(std::uint32_t, std::uint32_t) {}
+};

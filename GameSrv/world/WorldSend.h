@@ -1,0 +1,22 @@
+#pragma once
+// Where the world code's client messages leave it: one payload (category, protocol, fields) to one player's
+// connection, through the game process's send path, or to a sink that takes its place.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+
+// The payload room of one client send buffer (16,384 bytes less the 8-byte frame header): lists that do not fit
+// are split over several messages.
+inline constexpr std::size_t WORLD_MESSAGE_MAX = 16384 - 8;
+
+using WorldSendSink = std::function<void(std::uint32_t connectionKey, const std::uint8_t* payload, std::size_t length)>;
+
+// Replaces the sink (an empty one detaches it); returns the one it replaced.
+WorldSendSink SetWorldSendSink(WorldSendSink sink);
+void SendToConnection(std::uint32_t connectionKey, const void* payload, std::size_t length);
+
+class cBaseObject;
+
+// The generic leave-sight message: [category][protocol][u32 object id], 6 bytes.
+bool SendObjectOut(const cBaseObject& object, std::uint8_t category, std::uint8_t protocol,
+                   std::uint32_t connectionKey);

@@ -1,0 +1,247 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "GameSrv/world/GridManager.h"
+#include "GameSrv/world/tests/WorldTestObjects.h"
+#include "common/IoContextPool.h"
+
+namespace
+{
+class GridTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        gSightEvents.clear();
+        ASSERT_TRUE(grid.Init(2, 0));
+    }
+    cTestObject& Make(std::uint8_t type, std::uint16_t map, float x, float y)
+    {
+        const auto id = static_cast<std::uint32_t>(objects.size() + 1);
+        objects.push_back(std::make_unique<cTestObject>(type, id, map, x, y, 100 + id));
+        return *objects.back();
+    }
+    // Sight events of one object towards one viewer.
+    static std::size_t Events(const cBaseObject& object, const cBaseObject& viewer, bool appear)
+    {
+        return static_cast<std::size_t>(std::count_if(gSightEvents.begin(), gSightEvents.end(), [&](const SightEvent& e) {
+            return e.objectId == object.GetObjectId() && e.viewerId == viewer.GetObjectId() && e.appear == appear;
+        }));
+    }
+    std::vector<std::uint32_t> Keys(const std::vector<std::uint8_t>& buffer, std::uint32_t used)
+    {
+        std::vector<std::uint32_t> keys(used / 4);
+        std::memcpy(keys.data(), buffer.data(), used);
+        std::sort(keys.begin(), keys.end());
+        return keys;
+    }
+
+    cGridManager grid;
+    std::vector<std::unique_ptr<cTestObject>> objects;
+};
+} // namespace
+
+TEST_F(GridTest, CellIndexesFollowTheMapsAndTheScale)
+{
+    EXPECT_EQ(grid.GetCellOf(1, 1600.0f, 0.0f), 0);
+    EXPECT_EQ(grid.GetCellOf(1, 1600.1f, 0.0f), 1);
+    EXPECT_EQ(grid.GetCellOf(1, 3200.0f, 0.0f), 1);
+    EXPECT_EQ(grid.GetCellOf(2, 0.0f, 0.0f), 1024);
+    EXPECT_EQ(grid.GetCellOf(1, 0.0f, 1700.0f), 32);
+    // Past the map's last column the position is off the grid, not in the next row.
+    EXPECT_EQ(grid.GetCellOf(1, 51300.0f, 0.0f), -1);
+    EXPECT_FALSE(grid.AddMonster(&Make(eOBJECTTYPE_MONSTER, 23, 10.0f, 10.0f)));
+    cGridManager rooms;
+    ASSERT_TRUE(rooms.Init(1, 0));
+    EXPECT_EQ(rooms.GetCellOf(3, 40000.0f, 100.0f), 2 * 1024 + 33);
+    EXPECT_FALSE(rooms.Init(5, 0));
+    EXPECT_FALSE(rooms.Init(2, 5));
+}
+
+TEST_F(GridTest, DuplicateAddFailsAndKeepsOneNode)
+{
+    cTestObject& monster = Make(eOBJECTTYPE_MONSTER, 1, 5000.0f, 5000.0f);
+    EXPECT_TRUE(grid.AddMonster(&monster));
+    EXPECT_FALSE(grid.AddMonster(&monster));
+    EXPECT_EQ(grid.GetMonster(monster.GetObjectId()), &monster);
+    EXPECT_TRUE(grid.RemoveMonster(&monster));
+    EXPECT_EQ(grid.GetMonster(monster.GetObjectId()), nullptr);
+    EXPECT_FALSE(grid.RemoveMonster(&monster));
+}
+
+TEST_F(GridTest, MoveAcrossOneBorderLeavesThreeCellsAndEntersThree)
+{
+    cTestObject& player = Make(eOBJECTTYPE_PLAYER, 1, 8000.0f, 8000.0f);
+    cTestObject& west = Make(eOBJECTTYPE_NPC, 1, 8000.0f - 1600.0f, 8000.0f);
+    cTestObject& east = Make(eOBJECTTYPE_NPC, 1, 8000.0f + 3200.0f, 8000.0f);
+    ASSERT_TRUE(grid.AddNpc(&west));
+    ASSERT_TRUE(grid.AddNpc(&east));
+    ASSERT_TRUE(grid.AddPlayer(&player));
+    EXPECT_EQ(Events(west, player, true), 1u);
+    EXPECT_EQ(Events(east, player, true), 0u);
+
+    player.MoveTo(8000.0f + 1600.0f, 8000.0f);
+    grid.Process(1000);
+    EXPECT_EQ(grid.GetLeavingCells().size(), 3u);
+    EXPECT_EQ(grid.GetEnteringCells().size(), 3u);
+    EXPECT_EQ(Events(west, player, false), 1u);
+    EXPECT_EQ(Events(east, player, true), 1u);
+    EXPECT_EQ(player.GetGridCell(), grid.GetCellOf(1, 9600.0f, 8000.0f));
+    // The next check is 100 ms later: a move back within them is not seen yet.
+    player.MoveTo(8000.0f, 8000.0f);
+    grid.Process(1050);
+    EXPECT_EQ(Events(east, player, false), 0u);
+    grid.Process(1101);
+    EXPECT_EQ(Events(east, player, false), 1u);
+}
+
+TEST_F(GridTest, WindowStopsAtTheMapsEdge)
+{
+    // Last column of row 0 of map 1, and the first cell of row 1 (a wrapping window would show it).
+    cTestObject& player = Make(eOBJECTTYPE_PLAYER, 1, 51000.0f, 100.0f);
+    cTestObject& nextRow = Make(eOBJECTTYPE_NPC, 1, 100.0f, 1700.0f);
+    cTestObject& nextMap = Make(eOBJECTTYPE_NPC, 2, 100.0f, 100.0f);
+    ASSERT_TRUE(grid.AddNpc(&nextRow));
+    ASSERT_TRUE(grid.AddNpc(&nextMap));
+    ASSERT_TRUE(grid.AddPlayer(&player));
+    EXPECT_TRUE(gSightEvents.empty());
+    EXPECT_FALSE(grid.IsInView(&player, &nextRow));
+}
+
+TEST_F(GridTest, HiddenPlayerIsNotShownButSeesOthers)
+{
+    cTestObject& other = Make(eOBJECTTYPE_PLAYER, 1, 5000.0f, 5000.0f);
+    cTestObject& hidden = Make(eOBJECTTYPE_PLAYER, 1, 5100.0f, 5000.0f);
+    hidden.SetHide(true);
+    ASSERT_TRUE(grid.AddPlayer(&other));
+    ASSERT_TRUE(grid.AddPlayer(&hidden));
+    EXPECT_EQ(Events(hidden, other, true), 0u);
+    EXPECT_EQ(Events(other, hidden, true), 1u);
+    EXPECT_EQ(grid.GetCellViewerCount(&other), 2);
+    EXPECT_TRUE(grid.RemovePlayer(&hidden));
+    EXPECT_EQ(Events(hidden, other, false), 0u);
+    EXPECT_EQ(grid.GetCellViewerCount(&other), 1);
+    EXPECT_FALSE(grid.RemovePlayer(&hidden));
+    std::vector<std::uint32_t> ids;
+    grid.GetAroundPlayerList(&other, ids, false);
+    EXPECT_EQ(ids, std::vector<std::uint32_t>{other.GetObjectId()});
+}
+
+TEST_F(GridTest, RecipientsAroundOnTheMapAndAcrossMaps)
+{
+    cTestObject& a = Make(eOBJECTTYPE_PLAYER, 1, 5000.0f, 5000.0f);
+    cTestObject& near = Make(eOBJECTTYPE_PLAYER, 1, 6000.0f, 5000.0f);
+    cTestObject& far = Make(eOBJECTTYPE_PLAYER, 1, 40000.0f, 40000.0f);
+    cTestObject& elsewhere = Make(eOBJECTTYPE_PLAYER, 2, 5000.0f, 5000.0f);
+    for (cTestObject* p : {&a, &near, &far, &elsewhere})
+        ASSERT_TRUE(grid.AddPlayer(p));
+    std::vector<std::uint8_t> buffer(64);
+    std::uint32_t used = 0;
+    EXPECT_EQ(grid.CollectAroundPlayers(&a, 4, buffer.data(), 64, used), 8u);
+    EXPECT_EQ(Keys(buffer, used), (std::vector<std::uint32_t>{a.GetConnectionKey(), near.GetConnectionKey()}));
+    used = 0;
+    grid.CollectAroundPlayersExcept(&a, 4, buffer.data(), 64, used);
+    EXPECT_EQ(Keys(buffer, used), std::vector<std::uint32_t>{near.GetConnectionKey()});
+    used = 0;
+    grid.CollectMapPlayers(&a, 4, buffer.data(), 64, used);
+    EXPECT_EQ(Keys(buffer, used),
+              (std::vector<std::uint32_t>{a.GetConnectionKey(), near.GetConnectionKey(), far.GetConnectionKey()}));
+    used = 0;
+    grid.CollectMapPlayersExcept(&a, &near, 4, buffer.data(), 64, used);
+    EXPECT_EQ(Keys(buffer, used), std::vector<std::uint32_t>{far.GetConnectionKey()});
+    used = 0;
+    EXPECT_EQ(grid.CollectMapPlayersExcept(&a, &elsewhere, 4, buffer.data(), 64, used), 0u);
+    cTestObject& gate = Make(8, 1, 5000.0f, 5000.0f);
+    EXPECT_EQ(grid.CollectAroundPlayers(&gate, 4, buffer.data(), 64, used), 0u);
+}
+
+TEST_F(GridTest, CollectionStopsAtTheBuffersEnd)
+{
+    for (int i = 0; i < 10; ++i)
+        ASSERT_TRUE(grid.AddPlayer(&Make(eOBJECTTYPE_PLAYER, 1, 5000.0f + i, 5000.0f)));
+    std::vector<std::uint8_t> buffer(12, 0xEE);
+    std::uint32_t used = 0;
+    EXPECT_EQ(grid.CollectAroundPlayers(objects.front().get(), 4, buffer.data(), 8, used), 8u);
+    EXPECT_EQ(buffer[8], 0xEE);
+}
+
+TEST_F(GridTest, RadiusQueriesMeasureFromThePoint)
+{
+    cTestObject& inside = Make(eOBJECTTYPE_MONSTER, 1, 5000.0f, 5300.0f);
+    cTestObject& outside = Make(eOBJECTTYPE_MONSTER, 1, 5000.0f, 5301.0f);
+    cTestObject& farCell = Make(eOBJECTTYPE_MONSTER, 1, 9000.0f, 5000.0f);
+    for (cTestObject* m : {&inside, &outside, &farCell})
+        ASSERT_TRUE(grid.AddMonster(m));
+    std::vector<std::uint32_t> ids;
+    grid.GetMonstersInRadius(5000.0f, 5000.0f, 1, 300.0f, ids);
+    EXPECT_EQ(ids, std::vector<std::uint32_t>{inside.GetObjectId()});
+}
+
+TEST_F(GridTest, WholeMapIsOneCellWithoutPositions)
+{
+    cGridManager rooms;
+    ASSERT_TRUE(rooms.Init(1, 0));
+    cTestObject& a = Make(eOBJECTTYPE_PLAYER, 1, 100.0f, 100.0f);
+    cTestObject& b = Make(eOBJECTTYPE_PLAYER, 1, 50000.0f, 50000.0f);
+    ASSERT_TRUE(rooms.AddPlayer(&a));
+    ASSERT_TRUE(rooms.AddPlayer(&b));
+    EXPECT_EQ(Events(a, b, true), 1u);
+    EXPECT_EQ(Events(b, a, true), 1u);
+}
+
+TEST_F(GridTest, WalksOverTheWindowsPlayersAndMonsters)
+{
+    cTestObject& centre = Make(eOBJECTTYPE_MONSTER, 1, 5000.0f, 5000.0f);
+    cTestObject& seen = Make(eOBJECTTYPE_PLAYER, 1, 6000.0f, 5000.0f);
+    cTestObject& hidden = Make(eOBJECTTYPE_PLAYER, 1, 5000.0f, 6000.0f);
+    cTestObject& far = Make(eOBJECTTYPE_PLAYER, 1, 20000.0f, 5000.0f);
+    hidden.SetHide(true);
+    ASSERT_TRUE(grid.AddMonster(&centre));
+    for (cTestObject* p : {&seen, &hidden, &far})
+        ASSERT_TRUE(grid.AddPlayer(p));
+    std::vector<cBaseObject*> visible, all;
+    for (cBaseObject* p = grid.GetFirstPlayer(&centre, false); p != nullptr; p = grid.GetNextPlayer(false))
+        visible.push_back(p);
+    for (cBaseObject* p = grid.GetFirstPlayer(&centre, true); p != nullptr; p = grid.GetNextPlayer(true))
+        all.push_back(p);
+    EXPECT_EQ(visible, std::vector<cBaseObject*>{&seen});
+    EXPECT_EQ(all.size(), 2u);
+    EXPECT_EQ(grid.GetFirstMonster(&seen), &centre);
+    EXPECT_EQ(grid.GetNextMonster(), nullptr);
+    EXPECT_EQ(grid.GetFirstMonster(&far), nullptr);
+}
+
+TEST_F(GridTest, CollectsIntoTheSendFunctionsListContext)
+{
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(grid.AddPlayer(&Make(eOBJECTTYPE_PLAYER, 1, 5000.0f + i, 5000.0f)));
+    char bytes[12] = {};
+    PerIoContext list{};
+    list.buffer = bytes;
+    list.length = 10;
+    list.offset = 2;
+    grid.CollectAroundPlayers(objects.front().get(), &list);
+    EXPECT_EQ(list.offset, 10u);
+    EXPECT_EQ(bytes[10], 0);
+}
+
+TEST_F(GridTest, HidingAndShowingAgainResendsToTheWindowOnly)
+{
+    cTestObject& master = Make(eOBJECTTYPE_PLAYER, 1, 5000.0f, 5000.0f);
+    cTestObject& near = Make(eOBJECTTYPE_PLAYER, 1, 6500.0f, 6500.0f);
+    cTestObject& far = Make(eOBJECTTYPE_PLAYER, 1, 9000.0f, 5000.0f);
+    for (cTestObject* p : {&master, &near, &far})
+        ASSERT_TRUE(grid.AddPlayer(p));
+    EXPECT_TRUE(grid.IsInView(&master, &near));
+    EXPECT_FALSE(grid.IsInView(&master, &far));
+    gSightEvents.clear();
+    grid.ResendSight(&master, 1);
+    grid.ResendSight(&master, 0);
+    EXPECT_EQ(Events(master, near, false), 1u);
+    EXPECT_EQ(Events(master, near, true), 1u);
+    EXPECT_EQ(gSightEvents.size(), 2u);
+}

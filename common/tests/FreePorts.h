@@ -1,0 +1,43 @@
+#pragma once
+// Endpoints for programs that a test starts from a configuration file: ports and addresses nobody holds right
+// now, instead of numbers derived from the process id, which collide with the ports other tests were given.
+#include <unistd.h>
+
+#include <array>
+#include <memory>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include <asio.hpp>
+
+// `count` distinct UDP ports that are free on every local address (the programs' receivers bind 0.0.0.0).
+template <std::size_t count>
+std::array<std::uint16_t, count> FreeUdpPorts()
+{
+    asio::io_context io;
+    std::array<std::unique_ptr<asio::ip::udp::socket>, count> held;
+    std::array<std::uint16_t, count> ports{};
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        held[i] = std::make_unique<asio::ip::udp::socket>(io, asio::ip::udp::endpoint(asio::ip::udp::v4(), 0));
+        ports[i] = held[i]->local_endpoint().port();
+    }
+    return ports;
+}
+
+// A loopback address of this process (127.x.y.8) on which the fixed TCP port of a program is free.
+inline std::string FreeLoopbackAddress(std::uint16_t port)
+{
+    asio::io_context io;
+    for (std::uint32_t n = static_cast<std::uint32_t>(::getpid()) % 0xFFFF;; ++n)
+    {
+        const std::string address = "127." + std::to_string(1 + (n >> 8) % 254) + "." + std::to_string(n & 0xFF) + ".8";
+        asio::ip::tcp::acceptor probe(io);
+        asio::error_code error;
+        probe.open(asio::ip::tcp::v4(), error);
+        probe.bind({asio::ip::make_address_v4(address), port}, error);
+        if (!error)
+            return address;
+    }
+}

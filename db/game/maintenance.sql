@@ -1,0 +1,40 @@
+-- The marks of the rows the clean-up mode removes, and the guild members the guild clean-up takes out. Only the
+-- columns these modes read; the subsystems that own the tables add theirs.
+CREATE TABLE IF NOT EXISTS TB_INVENTORY (
+    inventory_idx BIGINT  NOT NULL AUTO_INCREMENT PRIMARY KEY,
+    APPLY         TINYINT NOT NULL DEFAULT 0
+) ENGINE=InnoDB;
+
+CREATE TABLE IF NOT EXISTS TB_CHARACTER_INFLUENCE (
+    influence_row BIGINT  NOT NULL AUTO_INCREMENT PRIMARY KEY,
+    IS_DEL        TINYINT NOT NULL DEFAULT 0
+) ENGINE=InnoDB;
+
+CREATE TABLE IF NOT EXISTS TB_POST (
+    post_idx BIGINT  NOT NULL AUTO_INCREMENT PRIMARY KEY,
+    STATUS   TINYINT NOT NULL DEFAULT 0
+) ENGINE=InnoDB;
+
+CREATE TABLE IF NOT EXISTS TB_ITEM_AGENT (
+    agent_idx BIGINT  NOT NULL AUTO_INCREMENT PRIMARY KEY,
+    APPLY     TINYINT NOT NULL DEFAULT 0
+) ENGINE=InnoDB;
+
+CREATE TABLE IF NOT EXISTS TB_QUEST_PROGRESS (
+    progress_row BIGINT  NOT NULL AUTO_INCREMENT PRIMARY KEY,
+    DELETEWAIT   TINYINT NOT NULL DEFAULT 0
+) ENGINE=InnoDB;
+
+CREATE TABLE IF NOT EXISTS TB_QUEST_VALID (
+    valid_row  BIGINT  NOT NULL AUTO_INCREMENT PRIMARY KEY,
+    DELETEWAIT TINYINT NOT NULL DEFAULT 0
+) ENGINE=InnoDB;
+
+-- Members of beginner guilds; out_due marks those due to leave.
+CREATE TABLE IF NOT EXISTS TB_GUILD_USER (
+    character_idx INT     NOT NULL PRIMARY KEY,
+    guild_idx     INT     NOT NULL,
+    grade         TINYINT NOT NULL DEFAULT 0,
+    out_due       TINYINT NOT NULL DEFAULT 0,
+    KEY ix_guild_user_guild (guild_idx)
+) ENGINE=InnoDB;

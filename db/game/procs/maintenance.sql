@@ -1,0 +1,105 @@
+-- The clean-up mode's three steps per table: remove the marked rows, give their space back, rebuild the index
+-- statistics; and the guild clean-up's list and step.
+DELIMITER //
+CREATE OR REPLACE PROCEDURE sp_remove_inventory()
+BEGIN
+    DELETE FROM TB_INVENTORY WHERE APPLY=1;
+END //
+
+CREATE OR REPLACE PROCEDURE sp_delete_inventory()
+BEGIN
+    OPTIMIZE TABLE TB_INVENTORY;
+END //
+
+CREATE OR REPLACE PROCEDURE sp_db_reindex_inventory()
+BEGIN
+    ANALYZE TABLE TB_INVENTORY;
+END //
+
+CREATE OR REPLACE PROCEDURE sp_remove_influence()
+BEGIN
+    DELETE FROM TB_CHARACTER_INFLUENCE WHERE IS_DEL=1;
+END //
+
+CREATE OR REPLACE PROCEDURE sp_delete_influence()
+BEGIN
+    OPTIMIZE TABLE TB_CHARACTER_INFLUENCE;
+END //
+
+CREATE OR REPLACE PROCEDURE sp_db_reindex_influence()
+BEGIN
+    ANALYZE TABLE TB_CHARACTER_INFLUENCE;
+END //
+
+CREATE OR REPLACE PROCEDURE sp_remove_post()
+BEGIN
+    DELETE FROM TB_POST WHERE STATUS=2;
+END //
+
+CREATE OR REPLACE PROCEDURE sp_delete_post()
+BEGIN
+    OPTIMIZE TABLE TB_POST;
+END //
+
+CREATE OR REPLACE PROCEDURE sp_db_reindex_post()
+BEGIN
+    ANALYZE TABLE TB_POST;
+END //
+
+CREATE OR REPLACE PROCEDURE sp_remove_agent()
+BEGIN
+    DELETE FROM TB_ITEM_AGENT WHERE APPLY=1;
+END //
+
+CREATE OR REPLACE PROCEDURE sp_delete_agent()
+BEGIN
+    OPTIMIZE TABLE TB_ITEM_AGENT;
+END //
+
+CREATE OR REPLACE PROCEDURE sp_db_reindex_agent()
+BEGIN
+    ANALYZE TABLE TB_ITEM_AGENT;
+END //
+
+CREATE OR REPLACE PROCEDURE sp_remove_quest_progress()
+BEGIN
+    DELETE FROM TB_QUEST_PROGRESS WHERE DELETEWAIT=1;
+END //
+
+CREATE OR REPLACE PROCEDURE sp_delete_quest_progress()
+BEGIN
+    OPTIMIZE TABLE TB_QUEST_PROGRESS;
+END //
+
+CREATE OR REPLACE PROCEDURE sp_db_reindex_quest_progress()
+BEGIN
+    ANALYZE TABLE TB_QUEST_PROGRESS;
+END //
+
+CREATE OR REPLACE PROCEDURE sp_remove_quest_valid()
+BEGIN
+    DELETE FROM TB_QUEST_VALID WHERE DELETEWAIT=1;
+END //
+
+CREATE OR REPLACE PROCEDURE sp_delete_quest_valid()
+BEGIN
+    OPTIMIZE TABLE TB_QUEST_VALID;
+END //
+
+CREATE OR REPLACE PROCEDURE sp_db_reindex_quest_valid()
+BEGIN
+    ANALYZE TABLE TB_QUEST_VALID;
+END //
+
+-- The number of members due to leave, then the members (guild, character, grade).
+CREATE OR REPLACE PROCEDURE GP_GUILDUSER_AUTO_OUT_SELECT()
+BEGIN
+    SELECT COUNT(*) FROM TB_GUILD_USER WHERE out_due = 1;
+    SELECT guild_idx, character_idx, grade FROM TB_GUILD_USER WHERE out_due = 1 ORDER BY character_idx;
+END //
+
+CREATE OR REPLACE PROCEDURE GP_GUILDUSER_AUTO_OUT(IN p_character_idx INT, IN p_guild_idx INT)
+BEGIN
+    DELETE FROM TB_GUILD_USER WHERE character_idx = p_character_idx AND guild_idx = p_guild_idx;
+END //
+DELIMITER ;

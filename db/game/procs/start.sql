@@ -1,0 +1,22 @@
+-- The guild, event and drop-limit reads of the world server's start.
+DELIMITER //
+
+-- The highest guild index (the head value), the number of guilds, and 0.
+CREATE OR REPLACE PROCEDURE GP_VERIFY_GUILD(OUT p_head INT UNSIGNED, OUT p_count INT, OUT p_result INT)
+BEGIN
+    SELECT IFNULL(MAX(guild_idx), 0), COUNT(*) INTO p_head, p_count FROM TB_GUILD;
+    SET p_result = 0;
+END //
+
+-- The events that have not ended.
+CREATE OR REPLACE PROCEDURE GP_VERIFY_GM_EVENT()
+BEGIN
+    SELECT event_idx, influence_idx, start_at, end_at FROM TB_GM_EVENT WHERE end_at > NOW() ORDER BY event_idx;
+END //
+
+CREATE OR REPLACE PROCEDURE GP_ITEM_DROPLIMIT_SELECT()
+BEGIN
+    SELECT drop_key FROM TB_ITEM_DROPLIMIT ORDER BY drop_key;
+END //
+
+DELIMITER ;

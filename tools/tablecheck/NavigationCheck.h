@@ -1,0 +1,10 @@
+#pragma once
+// The navigation fields of the field maps that the stage table names, and the NPC placements and monster
+// regeneration entries of those maps, which must stand on walkable points.
+#include "tools/tablecheck/TableList.h"
+
+class cStageScript;
+class cNPCScript;
+class cMonsterTable;
+
+TableResult CheckNavigation(const cStageScript& stages, const cNPCScript& npcs, const cMonsterTable* monsters);

@@ -1,0 +1,53 @@
+#pragma once
+// A scripted world client for tests, tools and the load driver: connects and checks the welcome frame, sends
+// requests scrambled with a random key row (console requests plain), keeps the connection with keep-alives and
+// reads replies unscrambled, all from the records the server itself uses.
+#include <cstdint>
+#include <optional>
+#include <random>
+#include <string>
+
+#include "GameSrv/core/ClientMessages.h"
+#include "GameSrv/core/PayloadScramble.h"
+#include "tools/testkit/FrameClient.h"
+
+class cWorldClient
+{
+public:
+    explicit cWorldClient(const ScrambleTable& table, std::uint32_t timeoutMs = 5'000);
+
+    // Connects and reads the welcome frame; false when either fails (see LastError).
+    bool Connect(const std::string& host, std::uint16_t port);
+    const PacketHeader& Welcome() const { return mWelcome; }
+
+    // One request (category and protocol first), scrambled.
+    bool Send(const void* payload, std::size_t length);
+    template <class Record>
+    bool Send(const Record& record)
+    {
+        return Send(&record, sizeof(record));
+    }
+    // One console request, plain.
+    bool SendConsole(const void* payload, std::size_t length);
+    bool KeepAlive() { return mFrames.SendKeepAlive(); }
+
+    // The next frame from the server with its payload unscrambled, or nothing (timeout, close, wrong SEQ).
+    std::optional<ReceivedFrame> Read();
+    // The next frame of TOS 6 whose category and protocol are these, skipping others; nothing on timeout.
+    std::optional<ReceivedFrame> ReadMessage(std::uint8_t category, std::uint8_t protocol);
+    bool WaitClosed() { return mFrames.WaitClosed(); }
+
+    // The frame layer, for malformed frames on purpose.
+    cFrameClient& Frames() { return mFrames; }
+    const std::string& LastError() const { return mError.empty() ? mFrames.LastError() : mError; }
+
+    // The payload bytes as a request would carry them for key row `row` (for hand-made frames).
+    std::string Scrambled(std::uint8_t row, const std::string& payload) const;
+
+private:
+    const ScrambleTable mTable;
+    cFrameClient mFrames;
+    PacketHeader mWelcome{};
+    std::minstd_rand mRows{std::random_device{}()};
+    std::string mError;
+};
