@@ -108,7 +108,7 @@ void AgentProcess::BackendThread()
                         mVerbose,
                         "AgentProcess::BackendThread\n\t[SOCKET:%llu] %s (In) the connection has been terminated.\n",
                         static_cast<unsigned long long>(connection->socket), FormatAddress(connection->addr).c_str());
-                    mSocketContextPool->ReleaseSocketContext(connection, *mIoContextPool);
+                    mSocketContextPool->ReleaseSocketContext(connection);
                 }
                 connection = next;
             }

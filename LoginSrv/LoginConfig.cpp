@@ -49,7 +49,8 @@ std::optional<sLoginConfig> cLoginConfig::Read(const cConfigLines& lines, std::s
             return std::nullopt;
         }
     }
-    if (!ReadPeerNetworksSetting(lines, 3, config.peerNetworks, error))
+    if (!ReadPeerNetworksSetting(lines, 3, config.peerNetworks, error) ||
+        !ReadMaxConnections(lines, 3, config.maxConnections, error))
         return std::nullopt;
     return config;
 }

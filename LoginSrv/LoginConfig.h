@@ -1,9 +1,9 @@
 #pragma once
 // The login server's configuration file: one key and its value per line, in a fixed order. The first three lines
 // (addresses) are required; the four after them keep their defaults from the first line that is missing or holds
-// another key. Two optional lines may stand anywhere after the third: "OPERATOR_ALLOW:" (networks whose console
-// frames are accepted; loopback only when absent) and "PEER_NETWORKS:" (networks whose server datagrams are
-// accepted; the link's default when absent).
+// another key. Three optional lines may stand anywhere after the third: "OPERATOR_ALLOW:" (networks whose console
+// frames are accepted; loopback only when absent), "PEER_NETWORKS:" (networks whose server datagrams are
+// accepted; the link's default when absent) and "MAX_CONNECTIONS:" (open client connections at once).
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -22,6 +22,7 @@ struct sLoginConfig
     bool gameLoginCheck = false;
     cPeerNetworks operatorAllow = LoopbackOnly();
     std::string peerNetworks; // as written; empty = the link's default
+    std::uint32_t maxConnections = 5'000; // MAX_CONNECTIONS: open client connections at once
 };
 
 class cLoginConfig

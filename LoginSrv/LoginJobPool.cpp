@@ -1,5 +1,6 @@
 #include "LoginSrv/LoginJobPool.h"
 
+#include "LoginSrv/LoginJobs.h"
 #include "LoginSrv/LoginProcess.h"
 
 bool cLoginJobPool::Open(const char* dataSource, const char* user, const char* password,
@@ -29,4 +30,19 @@ void cLoginJobPool::SetResultTarget(cLoginProcess* process)
     SetCompletionTarget([process](std::uintptr_t key, PerIoContext* context, std::uint32_t bytes) {
         return process->PostCompletion(reinterpret_cast<PerSocketContext*>(key), context, bytes);
     });
+}
+
+std::uint32_t cLoginJobPool::MaxOutageWait(const PerIoContext& context) const
+{
+    switch (context.iParam)
+    {
+    case SQL_WEB_PROC_LAUNCHER:
+    case SQL_WEB_PROC_LOGIN_CODE:
+    case SQL_WEB_PROC_LOGIN:
+    case SQL_CLIENT_PROC_MEMBER_LOGIN:
+    case SQL_CLIENT_PROC_COMEIN_GAME:
+        return mOutageWaitMs.load();
+    default:
+        return 0;
+    }
 }

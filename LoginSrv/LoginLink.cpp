@@ -23,6 +23,9 @@ cLoginLink::cLoginLink(cSender& sender, std::uint16_t gamePort, std::uint16_t lo
 
 bool cLoginLink::SendMessage(const std::vector<std::uint8_t>& payload)
 {
+    // Refused whole rather than sent with a length cut to 16 bits.
+    if (payload.size() > MAX_PAYLOAD)
+        return false;
     return mSender.SendPacket(mGamePort, kTosServerMessage, payload.data(), std::uint16_t(payload.size()));
 }
 

@@ -369,7 +369,7 @@ void cLoginProcess::ReleasePass(bool closeAll)
                 TracePrint("cLoginProcess::BackendThread\n\t[SOCKET:%llu] %s (에서) 연결이 종료되었습니다.\n",
                            static_cast<unsigned long long>(connection->socket), PeerText(connection).c_str());
             std::memset(&info, 0, sizeof(info));
-            mSocketContextPool->ReleaseSocketContext(connection, *mIoContextPool);
+            mSocketContextPool->ReleaseSocketContext(connection);
         }
         connection = next;
     }

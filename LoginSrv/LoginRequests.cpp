@@ -205,8 +205,8 @@ void cLoginProcess::EndOtherSession(PerSocketContext* connection)
     SendError(connection, kCategoryUser, NM_USER_LOGIN_RESULT, LOGIN_CODE_SESSION_ENDED);
 }
 
-// A check is not even posted while the client's address or the account is over its failure limit; it counts as
-// a failed check with the refusal code.
+// A check is not even posted while the client's address, the address with the account, or the account is over
+// its failure limit; it counts as a failed check with the refusal code.
 bool cLoginProcess::CheckAllowed(PerSocketContext* connection, const char* account, std::uint64_t now)
 {
     if (mThrottle.Allowed(ntohl(connection->addr.sin_addr.s_addr), account, now))
@@ -363,7 +363,7 @@ void cLoginProcess::CheckPassed(PerSocketContext* connection, std::int32_t membe
         SendError(connection, kCategoryUser, NM_USER_LOGIN_RESULT, LOGIN_CODE_MODE);
         return;
     }
-    mThrottle.Success(info.mViaPassword ? info.mUserId : info.mLauncherId);
+    mThrottle.Success(ntohl(connection->addr.sin_addr.s_addr), info.mViaPassword ? info.mUserId : info.mLauncherId);
     Wipe(info.mPassword, sizeof(info.mPassword));
     info.mWebChecked = 1;
     info.mMemberIdx = std::uint32_t(memberIdx);

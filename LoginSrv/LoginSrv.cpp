@@ -123,10 +123,12 @@ int cLoginSrv::StartParts(const sLoginConfig& config, const sLoginSecrets& secre
     auto logSink = [this](const char* line) { LogText(line); };
     mSQLWeb = std::make_unique<cSQLWeb>();
     mSQLWeb->SetLogSink(logSink);
+    mSQLWeb->SetOutageWait(mOutageWaitMs);
     if (!mSQLWeb->Open(WEB_DSN, secrets.web.user.c_str(), secrets.web.password.c_str(), DB_THREADS))
         return 1;
     mSQLAccount = std::make_unique<cSQLAccount>();
     mSQLAccount->SetLogSink(logSink);
+    mSQLAccount->SetOutageWait(mOutageWaitMs);
     if (!mSQLAccount->Open(MEMBER_DSN, secrets.member.user.c_str(), secrets.member.password.c_str(), DB_THREADS))
         return 1;
 
@@ -135,6 +137,8 @@ int cLoginSrv::StartParts(const sLoginConfig& config, const sLoginSecrets& secre
     settings.gameLoginCheck = config.gameLoginCheck;
     settings.operatorAllow = config.operatorAllow;
     mLoginProcess = std::make_unique<cLoginProcess>(*keys, *this, settings);
+    mLoginProcess->SetLog([this](const std::string& line) { LogText(line); });
+    mLoginProcess->SetMaxConnections(config.maxConnections);
     mSQLWeb->SetResultTarget(mLoginProcess.get());
     mSQLAccount->SetResultTarget(mLoginProcess.get());
     if (!mLoginProcess->Initialize(config.serverAddress.c_str(), clientPort, CLIENT_THREADS, CLIENT_BUFFER))

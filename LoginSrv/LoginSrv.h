@@ -8,6 +8,7 @@
 #include <string>
 
 #include "LoginSrv/LoginConfig.h"
+#include "LoginSrv/LoginJobPool.h"
 #include "LoginSrv/LoginPeers.h"
 #include "LoginSrv/LoginSecrets.h"
 #include "common/ServiceHost.h"
@@ -41,6 +42,8 @@ public:
     cLoginProcess* LoginProcess() const { return mLoginProcess.get(); }
     // Before StartParts: the delay of the client endpoint's jobs (500 ms; the benchmark also runs with 0).
     void SetJobDelay(std::uint64_t milliseconds) { mJobDelayMs = milliseconds; }
+    // Before StartParts: how long a client's check waits in a database outage before it is answered as failed.
+    void SetOutageWait(std::uint32_t milliseconds) { mOutageWaitMs = milliseconds; }
 
     // iLoginPeers
     bool PostJob(PerSocketContext* key, PerIoContext* job) override;
@@ -62,6 +65,7 @@ protected:
 private:
     std::string mUserName;
     std::uint64_t mJobDelayMs = 500;
+    std::uint32_t mOutageWaitMs = cLoginJobPool::OUTAGE_WAIT_MS;
     std::unique_ptr<cSender> mSender;
     std::unique_ptr<cLoginLink> mLink;
     std::unique_ptr<cSQLWeb> mSQLWeb;

@@ -15,8 +15,12 @@ std::string cLoginThrottle::AccountKey(const std::string& account)
     return key;
 }
 
-cLoginThrottle::sWindow& cLoginThrottle::Touch(std::unordered_map<std::string, sWindow>& map, const std::string& key,
-                                               std::uint64_t now)
+std::string cLoginThrottle::PairKey(std::uint32_t address, const std::string& account)
+{
+    return AddressKey(address) + "/" + AccountKey(account);
+}
+
+cLoginThrottle::sWindow& cLoginThrottle::Touch(Windows& map, const std::string& key, std::uint64_t now)
 {
     sWindow& window = map[key];
     if (window.count == 0 || now - window.start >= WINDOW_MS)
@@ -26,31 +30,39 @@ cLoginThrottle::sWindow& cLoginThrottle::Touch(std::unordered_map<std::string, s
 
 bool cLoginThrottle::Allowed(std::uint32_t address, const std::string& account, std::uint64_t now)
 {
-    auto within = [now](const std::unordered_map<std::string, sWindow>& map, const std::string& key,
-                        std::uint32_t limit) {
+    auto within = [now](const Windows& map, const std::string& key, std::uint32_t limit) {
         const auto it = map.find(key);
         return it == map.end() || now - it->second.start >= WINDOW_MS || it->second.count < limit;
     };
     return within(mAddresses, AddressKey(address), ADDRESS_LIMIT) &&
-           (account.empty() || within(mAccounts, AccountKey(account), ACCOUNT_LIMIT));
+           (account.empty() || (within(mPairs, PairKey(address, account), PAIR_LIMIT) &&
+                                within(mAccounts, AccountKey(account), ACCOUNT_LIMIT)));
 }
 
 bool cLoginThrottle::Failure(std::uint32_t address, const std::string& account, std::uint64_t now)
 {
-    if (mAddresses.size() + mAccounts.size() >= MAX_ENTRIES)
+    if (mAddresses.size() + mPairs.size() + mAccounts.size() >= MAX_ENTRIES)
         Prune(now);
     const std::uint32_t byAddress = ++Touch(mAddresses, AddressKey(address), now).count;
-    const std::uint32_t byAccount = account.empty() ? 0 : ++Touch(mAccounts, AccountKey(account), now).count;
-    return byAddress == ADDRESS_LIMIT || byAccount == ACCOUNT_LIMIT;
+    if (account.empty())
+        return byAddress == ADDRESS_LIMIT;
+    const std::uint32_t byPair = ++Touch(mPairs, PairKey(address, account), now).count;
+    const std::uint32_t byAccount = ++Touch(mAccounts, AccountKey(account), now).count;
+    return byAddress == ADDRESS_LIMIT || byPair == PAIR_LIMIT || byAccount == ACCOUNT_LIMIT;
 }
 
-void cLoginThrottle::Success(const std::string& account) { mAccounts.erase(AccountKey(account)); }
+void cLoginThrottle::Success(std::uint32_t address, const std::string& account)
+{
+    mPairs.erase(PairKey(address, account));
+}
 
 void cLoginThrottle::Prune(std::uint64_t now)
 {
-    for (auto* map : {&mAddresses, &mAccounts})
+    for (auto* map : {&mAddresses, &mPairs, &mAccounts})
         std::erase_if(*map, [now](const auto& entry) { return now - entry.second.start >= WINDOW_MS; });
-    // Still full of live windows: forget the accounts first (addresses carry the wider limit).
+    // Still full of live windows: forget the pairs first, then the accounts (addresses carry the widest limit).
+    if (mAddresses.size() + mPairs.size() + mAccounts.size() >= MAX_ENTRIES)
+        mPairs.clear();
     if (mAddresses.size() + mAccounts.size() >= MAX_ENTRIES)
         mAccounts.clear();
 }

@@ -96,7 +96,7 @@ void cServerManager::ChannelStatus(std::uint32_t id, std::uint8_t status, std::u
     if (status >= CHANNEL_RUNABLE && status <= CHANNEL_RUNNING_S4)
     {
         sServerRecord* record = GetServer(id);
-        if (!record)
+        if (!record || ChannelOf(id) < 1 || ChannelOf(id) > kMaxChannelNumber)
         {
             mEvents.LogLine("cLoginProcess::ChannelStatus:" + ChannelText(id, "_CRITICAL_ERROR_"));
             return;
@@ -117,12 +117,7 @@ void cServerManager::ChannelStatus(std::uint32_t id, std::uint8_t status, std::u
         }
         it->deadline = now + STEP_MS;
         if (status == CHANNEL_RUNABLE)
-        {
-            std::vector<std::pair<std::uint32_t, std::uint8_t>> list;
-            for (const sChannel& channel : record->channels)
-                list.emplace_back(channel.id, channel.state);
-            mEvents.SendServerStatusList(list);
-        }
+            record->listDue = true;
         else
             mEvents.SendServerStatus(id, status);
         if (changed)
@@ -157,6 +152,14 @@ void cServerManager::UpdateProcess(std::uint64_t now)
 {
     for (sServerRecord& record : mServers)
     {
+        if (record.listDue)
+        {
+            std::vector<std::pair<std::uint32_t, std::uint8_t>> list;
+            for (const sChannel& channel : record.channels)
+                list.emplace_back(channel.id, channel.state);
+            mEvents.SendServerStatusList(list);
+            record.listDue = false;
+        }
         bool anyRunning = false;
         // Walk a copy of the ids: a channel that reaches _DELETE_ leaves the list during the walk.
         std::vector<std::uint32_t> ids;

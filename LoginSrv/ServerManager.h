@@ -43,8 +43,9 @@ struct sServerRecord
     std::uint32_t users = 0;
     std::uint32_t minUsers = 0;
     std::uint32_t maxUsers = 0;
-    std::vector<sChannel> channels; // most recently added first
+    std::vector<sChannel> channels; // most recently added first; channel numbers 1 to 42 only
     std::uint32_t smsCount = 0;
+    bool listDue = false; // a channel reported status 1: the list goes out with the next sweep
 };
 
 class cServerManager
@@ -65,10 +66,12 @@ public:
 
     // Fills the definitions from GP_SERVER_LIST rows; rows numbered outside 1 to 22 are skipped.
     void LoadServerList(const sServerListRow* rows, std::uint32_t count);
-    // A world server's status datagram (type 2).
+    // A world server's status datagram (type 2). A channel number outside 1 to 42 is refused like an unknown
+    // server.
     void ChannelStatus(std::uint32_t id, std::uint8_t status, std::uint64_t now);
     void RemoveChannel(std::uint32_t id);
-    // The sweep: silent channels step on; then every server's load byte is recomputed.
+    // The sweep: the channel lists that status 1 reports asked for go out (one per server, however many
+    // reports came); silent channels step on; then every server's load byte is recomputed.
     void UpdateProcess(std::uint64_t now);
     // The concurrent-user pass: one record and one GP_CONCURRENT_USER per server with channels.
     void ConcurrentUsers();

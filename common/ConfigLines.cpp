@@ -27,20 +27,48 @@ std::vector<std::string> ConfigWords(const std::string& line)
 
 bool ConfigKeyIs(const std::string& word, const char* key) { return ::strcasecmp(word.c_str(), key) == 0; }
 
-bool ParseConfigPort(const std::string& text, std::uint16_t& port)
+namespace
+{
+// Decimal digits only, 1 to max; a larger number is refused rather than wrapped.
+bool ParseBoundedNumber(const std::string& text, unsigned long max, unsigned long& value)
 {
     if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos)
         return false;
-    unsigned long value = 0;
+    value = 0;
     for (const char digit : text)
     {
         value = value * 10 + static_cast<unsigned long>(digit - '0');
-        if (value > 0xFFFF)
+        if (value > max)
             return false;
     }
-    if (value == 0)
+    return value != 0;
+}
+} // namespace
+
+bool ParseConfigPort(const std::string& text, std::uint16_t& port)
+{
+    unsigned long value = 0;
+    if (!ParseBoundedNumber(text, 0xFFFF, value))
         return false;
     port = static_cast<std::uint16_t>(value);
+    return true;
+}
+
+bool ReadMaxConnections(const cConfigLines& lines, std::size_t from, std::uint32_t& maxConnections,
+                        std::string& error)
+{
+    for (std::size_t i = from; i < lines.Size(); ++i)
+    {
+        if (!lines.KeyIs(i, "MAX_CONNECTIONS:"))
+            continue;
+        unsigned long value = 0;
+        if (!ParseBoundedNumber(lines.Value(i), MAX_CONNECTIONS_LIMIT, value))
+        {
+            error = "MAX_CONNECTIONS: needs a number from 1 to " + std::to_string(MAX_CONNECTIONS_LIMIT);
+            return false;
+        }
+        maxConnections = static_cast<std::uint32_t>(value);
+    }
     return true;
 }
 

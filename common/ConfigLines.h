@@ -17,6 +17,14 @@ bool ConfigKeyIs(const std::string& word, const char* key);
 // than wrapped onto another port.
 bool ParseConfigPort(const std::string& text, std::uint16_t& port);
 
+class cConfigLines;
+
+// An optional "MAX_CONNECTIONS: n" line anywhere from line `from` on: at most n open TCP connections (1 to
+// 1,000,000); `maxConnections` keeps its default when there is none. False, with the reason, on another value.
+inline constexpr std::uint32_t MAX_CONNECTIONS_LIMIT = 1'000'000;
+bool ReadMaxConnections(const cConfigLines& lines, std::size_t from, std::uint32_t& maxConnections,
+                        std::string& error);
+
 class cConfigLines
 {
 public:

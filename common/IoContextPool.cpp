@@ -117,11 +117,17 @@ void cIoContextPool::ReleaseIoContext(PerIoContext* context, bool destroy, std::
     Recycle(context, destroy);
 }
 
+void cIoContextPool::SetMaxFree(std::uint32_t maxFree)
+{
+    cCSLock lock(mLock);
+    mMaxFree = maxFree;
+}
+
 void cIoContextPool::Recycle(PerIoContext* context, bool destroy)
 {
     UnlinkRecord(mBusyHead, context);
     --mBusyCount;
-    if (destroy)
+    if (destroy || (mMaxFree && mFreeCount >= mMaxFree))
     {
         FreeIoContext(context);
         --mTotalCount;

@@ -61,6 +61,9 @@ public:
 
     std::uint32_t GetBufferSize() const { return mBufferSize; }
     void SetOverflowDump(OverflowDump dump);
+    // At most this many free records are kept for reuse (0: all); a record released beyond it is freed, so a burst
+    // gives its memory back.
+    void SetMaxFree(std::uint32_t maxFree);
     // Off by default: the check reads every buffer whole at each release.
     void SetLeftoverCheck(bool on) { mLeftoverCheck = on; }
 
@@ -77,6 +80,7 @@ private:
     std::uint32_t mBusyCount = 0;
     std::uint32_t mFreeCount = 0;
     std::uint32_t mTotalCount = 0;
+    std::uint32_t mMaxFree = 0;
     OverflowDump mOverflowDump;
     bool mLeftoverCheck = false;
 };

@@ -235,8 +235,10 @@ void cGameProcess::ReleaseConnection(PerSocketContext* connection)
     cCSLock lock(mLock);
     cVerbose::TraceClose(mLock, connection);
     cCSLock net(mNetLock);
-    mSocketContextPool->ReleaseSocketContext(connection, *mIoContextPool);
+    mSocketContextPool->ReleaseSocketContext(connection);
 }
+
+static_assert(CLIENT_SEND_BLOCK <= 2 * cIocpServer::kRecordBlockSize, "the pending sends fit the record's send block");
 
 bool cGameProcess::PushSendBuffer(PerSocketContext* connection, PerIoContext* context)
 {
@@ -255,6 +257,16 @@ bool cGameProcess::PushSendBuffer(PerSocketContext* connection, PerIoContext* co
         ReleaseIoContextOf(context, "SendExec");
         return true;
     }
+    // The block is made at the connection's first frame; without memory for it the connection cannot be served.
+    char* block = mSocketContextPool->SendBlock(connection);
+    if (!block)
+    {
+        WriteLog("WARNING - cGameProcess::PushSendBuffer:No pending-send block:INETNUM(=%s).",
+                 Inetnum(connection->addr).c_str());
+        CloseSocket(connection);
+        ReleaseIoContext(context, "PushSendBuffer");
+        return true;
+    }
     char* frame = context->buffer;
     const auto row = static_cast<std::uint8_t>(mKeyRows() & 0x0F);
     frame[0] = static_cast<char>((frame[0] & 0xF0) | row);
@@ -264,7 +276,7 @@ bool cGameProcess::PushSendBuffer(PerSocketContext* connection, PerIoContext* co
     const std::uint16_t tlen = ReadPacketHeader(frame).tlen;
     if (IsScrambled(tlen, frame))
         ScramblePayload(mScramble, row, tlen, frame);
-    std::memcpy(connection->sendBlock + connection->sendLength, frame, length);
+    std::memcpy(block + connection->sendLength, frame, length);
     connection->sendLength += length;
     ReleaseIoContextOf(context, "SendExec");
     return true;
@@ -278,6 +290,8 @@ void cGameProcess::IoContextPresent()
     for (PerSocketContext* connection = mSocketContextPool->GetBusyHead(); connection; connection = connection->next)
     {
         ApplyRequestedClose(connection);
+        if (connection->sendLength == 0)
+            continue; // its block may not exist yet
         std::uint32_t sent = 0;
         while (sent < connection->sendLength)
         {

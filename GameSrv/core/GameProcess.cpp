@@ -121,6 +121,7 @@ bool cGameProcess::Initialize(const char* address, std::uint16_t port, std::uint
     }
     mScramble = *scramble;
     TIMER->Start();
+    SetLog([](const std::string& line) { WriteLog("%s", line.c_str()); });
     if (!cIocpServer::Initialize(address, port, threadsPerProcessor, ioBufferSize))
         return false;
     mIoContextPool->SetOverflowDump([this](const PerIoContext& context) { DumpOverflow(context); });

@@ -459,3 +459,50 @@ TEST_F(GatehostTest, LinkedAccountComesBackWithTheLogin)
     EXPECT_EQ(result->twitterPassword[13], '\0'); // NUL-padded to the end of its slot
     EXPECT_EQ(result->twitterPassword[64], '\0');
 }
+
+// An account from before the stored texts (salted SHA-256 iterated 8,192 times) still logs in; that login stores
+// the password's argon2id text in its place, and later logins check that one.
+TEST_F(GatehostTest, OlderPasswordHashLogsInAndIsStoredAnewAsArgon2id)
+{
+    Start();
+    SetMode(3);
+    struct
+    {
+        char id[17];
+        char password[17];
+    } account{};
+    const std::string id = prefix + "old";
+    id.copy(account.id, 16);
+    std::string("older-pw-1").copy(account.password, 16);
+    static constexpr SQLField kAccount[] = {In(0, text(16)), In(17, text(16))};
+    cTestDatabase web("WEB_MEMBERDB");
+    ASSERT_TRUE(SQL_SUCCEEDED(web.Run(
+        "INSERT INTO member_account (id_loginid, pw_salt, pw_hash, pw_rounds, s_level, age) "
+        "SELECT ?, s, fn_password_hash(s, ?, 8192), 8192, 3, 20 FROM (SELECT RANDOM_BYTES(16) AS s) AS t",
+        reinterpret_cast<char*>(&account), kAccount)));
+    // The stored text as the login server reads it.
+    auto stored = [&] {
+        struct
+        {
+            char id[17];
+            char text[256];
+        } lookup{};
+        id.copy(lookup.id, 16);
+        static constexpr SQLField kGet[] = {In(0, text(16)), Out(17, text(255))};
+        EXPECT_TRUE(SQL_SUCCEEDED(web.Run("{call sp_password_get(?, ?)}", reinterpret_cast<char*>(&lookup), kGet)));
+        return std::string(lookup.text);
+    };
+    EXPECT_EQ(stored().rfind("$nyra-sha256$r=8192$", 0), 0u) << stored();
+
+    for (int login = 0; login < 2; ++login)
+    {
+        auto client = Client();
+        const auto reply = Login(*client, id, "older-pw-1");
+        ASSERT_TRUE(reply);
+        EXPECT_TRUE(reply->As<sLoginResult>()) << login;
+        const std::string text = stored();
+        EXPECT_EQ(text.rfind("$argon2id$v=19$m=19456,t=2,p=1$", 0), 0u) << text;
+    }
+    auto other = Client();
+    EXPECT_EQ(Login(*other, id, "older-pw-2")->Code(), 3u);
+}

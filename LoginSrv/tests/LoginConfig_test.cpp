@@ -38,6 +38,8 @@ TEST(LoginConfig, ThreeLinesKeepEveryDefault)
     EXPECT_FALSE(config.gameLoginCheck);
     EXPECT_TRUE(config.operatorAllow.Allows(Ip("127.0.0.1")));
     EXPECT_FALSE(config.operatorAllow.Allows(Ip("10.0.0.1")));
+    EXPECT_EQ(config.maxConnections, 5'000u);
+    EXPECT_EQ(Parse(kHead + "LOGIN_PORT: 16002\nmax_connections: 300\n").maxConnections, 300u);
 }
 
 TEST(LoginConfig, OptionalLinesInOrderAnyCase)
@@ -77,6 +79,9 @@ TEST(LoginConfig, RequiredLinesAndBadPortsFail)
         kHead + "LOGIN_PORT: -1\n",
         kHead + "OPERATOR_ALLOW: 10.0.0.0/33\n",
         kHead + "PEER_NETWORKS: nowhere\n",
+        kHead + "MAX_CONNECTIONS: 0\n",
+        kHead + "MAX_CONNECTIONS: 1000001\n",
+        kHead + "MAX_CONNECTIONS: many\n",
     };
     for (const std::string& text : bad)
     {

@@ -152,3 +152,15 @@ TEST_F(LoginLinkTest, EndingAnotherSessionTellsTheWorldServers)
     std::memcpy(&message, kick.payload.data(), sizeof(message));
     EXPECT_EQ(message.memberIdx, 101u);
 }
+
+// A status list too long for one datagram is refused whole, never sent with its length cut to 16 bits.
+TEST_F(LoginLinkTest, OverlongStatusListIsRefusedWhole)
+{
+    const std::vector<std::pair<std::uint32_t, std::uint8_t>> channels(13'108, {ChannelId(1, 1), 2});
+    EXPECT_FALSE(link->SendServerStatusList(channels));
+    const std::vector<std::pair<std::uint32_t, std::uint8_t>> fits(42, {ChannelId(1, 1), 2});
+    EXPECT_TRUE(link->SendServerStatusList(fits));
+    ASSERT_TRUE(world.WaitFor([](const auto& r) { return HasType(r, SERVER_MSG_STATUS_LIST); }, 5000));
+    for (const auto& message : world.OfType(SERVER_MSG_STATUS_LIST))
+        EXPECT_EQ(message.payload.size(), sizeof(sStatusListHead) + 42 * sizeof(sChannelStatusEntry));
+}

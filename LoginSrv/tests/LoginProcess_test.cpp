@@ -3,6 +3,10 @@
 // by hand).
 #include <gtest/gtest.h>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -25,10 +29,11 @@ namespace
 class LoginProcessTest : public testing::Test
 {
 protected:
-    void Start(sLoginProcessSettings settings = {}, bool pump = true)
+    void Start(sLoginProcessSettings settings = {}, bool pump = true, std::uint32_t maxConnections = 0)
     {
         process = std::make_unique<cLoginProcess>(Keys(), peers, std::move(settings));
         peers.process = process.get();
+        process->SetMaxConnections(maxConnections);
         ASSERT_TRUE(process->Initialize("127.0.0.1", 0, 1, 65536));
         if (pump)
             pumper = std::thread([this] {
@@ -236,10 +241,10 @@ TEST_F(LoginProcessTest, FiveFailuresAnsweredSixthCloses)
     EXPECT_EQ(peers.Jobs(SQL_WEB_PROC_LOGIN), before);
 }
 
-TEST_F(LoginProcessTest, FailuresAreLimitedPerAccountAcrossConnections)
+TEST_F(LoginProcessTest, FailuresAreLimitedPerAddressAndAccountAcrossConnections)
 {
     Start();
-    for (std::uint32_t i = 0; i < cLoginThrottle::ACCOUNT_LIMIT; ++i)
+    for (std::uint32_t i = 0; i < cLoginThrottle::PAIR_LIMIT; ++i)
     {
         auto client = Client();
         ASSERT_EQ(Login(*client, "beta", "wrong")->Code(), 3u);
@@ -410,6 +415,41 @@ TEST_F(LoginProcessTest, AFailedWebCheckCallIsAFailureNeverCodeZero)
     EXPECT_FALSE(reply->As<sLoginResult>());
     EXPECT_EQ(reply->Code(), 8u);
     EXPECT_EQ(peers.Jobs(SQL_CLIENT_PROC_MEMBER_LOGIN), 0);
+}
+
+// A burst of connects that never speak cannot keep a real client out: at the connection limit each newcomer takes
+// the place of the oldest silent connection, so the real login still gets its greeting and logs in.
+TEST_F(LoginProcessTest, ABurstOfIdleConnectsDoesNotStarveARealLogin)
+{
+    constexpr int kBurst = 5'000;
+    Start({}, true, 200);
+    sockaddr_in server{};
+    server.sin_family = AF_INET;
+    server.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    server.sin_port = htons(process->GetListenPort());
+    struct sSockets
+    {
+        std::vector<int> open;
+        ~sSockets()
+        {
+            for (const int s : open)
+                close(s);
+        }
+    } burst;
+    for (int i = 0; i < kBurst; ++i)
+    {
+        // Each handshake completes before the next connect, so the real client queues behind the whole burst.
+        const int s = socket(AF_INET, SOCK_STREAM, 0);
+        ASSERT_GE(s, 0) << i;
+        burst.open.push_back(s);
+        ASSERT_EQ(connect(s, reinterpret_cast<const sockaddr*>(&server), sizeof(server)), 0) << i;
+    }
+    auto client = std::make_unique<cLoginClient>(Keys(), 20'000);
+    const bool greeted = client->Connect("127.0.0.1", process->GetListenPort());
+    const auto reply = greeted ? Login(*client, "alpha", "pw1") : std::nullopt;
+    ASSERT_TRUE(greeted);
+    ASSERT_TRUE(reply);
+    EXPECT_TRUE(reply->As<sLoginResult>());
 }
 
 namespace

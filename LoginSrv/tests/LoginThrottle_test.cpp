@@ -3,7 +3,25 @@
 #include "LoginSrv/LoginThrottle.h"
 #include "common/Clock.h"
 
-TEST(LoginThrottle, AccountLimitAcrossAddressesUntilTheWindowPasses)
+// One address failing on purpose rests only its own pair: the same account from another address still logs in.
+TEST(LoginThrottle, PairLimitLeavesTheAccountOpenToOtherAddresses)
+{
+    cManualClock clock;
+    cLoginThrottle throttle;
+    for (std::uint32_t i = 0; i < cLoginThrottle::PAIR_LIMIT; ++i)
+    {
+        EXPECT_TRUE(throttle.Allowed(7, "Demo", clock.Now()));
+        EXPECT_EQ(throttle.Failure(7, "Demo", clock.Now()), i + 1 == cLoginThrottle::PAIR_LIMIT);
+    }
+    EXPECT_FALSE(throttle.Allowed(7, "demo", clock.Now())); // account names compare without case
+    EXPECT_TRUE(throttle.Allowed(8, "demo", clock.Now()));
+    EXPECT_TRUE(throttle.Allowed(7, "other", clock.Now()));
+    clock.Advance(cLoginThrottle::WINDOW_MS);
+    EXPECT_TRUE(throttle.Allowed(7, "demo", clock.Now()));
+}
+
+// A spread attack on one account from many addresses reaches the account's ceiling, for every address.
+TEST(LoginThrottle, AccountCeilingAcrossAddressesUntilTheWindowPasses)
 {
     cManualClock clock;
     cLoginThrottle throttle;
@@ -12,13 +30,13 @@ TEST(LoginThrottle, AccountLimitAcrossAddressesUntilTheWindowPasses)
         EXPECT_TRUE(throttle.Allowed(100 + i, "Demo", clock.Now()));
         EXPECT_EQ(throttle.Failure(100 + i, "Demo", clock.Now()), i + 1 == cLoginThrottle::ACCOUNT_LIMIT);
     }
-    EXPECT_FALSE(throttle.Allowed(999, "demo", clock.Now())); // account names compare without case
-    EXPECT_TRUE(throttle.Allowed(999, "other", clock.Now()));
+    EXPECT_FALSE(throttle.Allowed(99'999, "demo", clock.Now()));
+    EXPECT_TRUE(throttle.Allowed(99'999, "other", clock.Now()));
     clock.Advance(cLoginThrottle::WINDOW_MS);
-    EXPECT_TRUE(throttle.Allowed(999, "demo", clock.Now()));
+    EXPECT_TRUE(throttle.Allowed(99'999, "demo", clock.Now()));
 }
 
-TEST(LoginThrottle, AddressLimitAcrossAccountsAndSuccessClearsTheAccount)
+TEST(LoginThrottle, AddressLimitAcrossAccountsAndSuccessClearsThePair)
 {
     cManualClock clock;
     cLoginThrottle throttle;
@@ -28,9 +46,9 @@ TEST(LoginThrottle, AddressLimitAcrossAccountsAndSuccessClearsTheAccount)
     EXPECT_FALSE(throttle.Allowed(7, "", clock.Now()));
     EXPECT_TRUE(throttle.Allowed(8, "fresh", clock.Now()));
 
-    for (std::uint32_t i = 0; i < cLoginThrottle::ACCOUNT_LIMIT; ++i)
+    for (std::uint32_t i = 0; i < cLoginThrottle::PAIR_LIMIT; ++i)
         throttle.Failure(9, "user", clock.Now());
-    EXPECT_FALSE(throttle.Allowed(10, "user", clock.Now()));
-    throttle.Success("user");
-    EXPECT_TRUE(throttle.Allowed(10, "user", clock.Now()));
+    EXPECT_FALSE(throttle.Allowed(9, "user", clock.Now()));
+    throttle.Success(9, "user");
+    EXPECT_TRUE(throttle.Allowed(9, "user", clock.Now()));
 }

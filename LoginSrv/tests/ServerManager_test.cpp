@@ -78,14 +78,41 @@ TEST_F(ServerTable, FirstStatusAddsRepeatOnlyMovesDeadline)
     table.UpdateProcess(clock.Now());
     EXPECT_EQ(table.FindChannel(id)->state, 3);
 
-    // Status 1 sends the whole server's list; out-of-range servers are critical errors and add nothing.
+    // Status 1 has the whole server's list sent with the next sweep; out-of-range servers are critical errors and
+    // add nothing.
     events = {};
     table.ChannelStatus(ChannelId(1, 4), 1, clock.Now());
+    EXPECT_TRUE(events.sent.empty());
+    table.UpdateProcess(clock.Now());
     EXPECT_EQ(events.sent, std::vector<std::string>{"list 2"});
     table.ChannelStatus(ChannelId(23, 1), 2, clock.Now());
     table.ChannelStatus(ChannelId(0, 1), 2, clock.Now());
     EXPECT_EQ(events.logs.back(), "cLoginProcess::ChannelStatus:S(00)CH(01)=_CRITICAL_ERROR_");
     EXPECT_EQ(table.ChannelsInUse(), 2u);
+}
+
+// Forged reports cannot grow the table or the traffic: channel numbers exist from 1 to 42 only, and however many
+// channels report status 1 within one pass, each server's list goes out once.
+TEST_F(ServerTable, ChannelNumbersAreBoundedAndTheListGoesOutOncePerPass)
+{
+    for (const std::uint32_t channel : {0u, 43u, 0xFFFFu})
+    {
+        table.ChannelStatus(ChannelId(1, channel), 1, clock.Now());
+        EXPECT_EQ(events.logs.back(), "cLoginProcess::ChannelStatus:" +
+                                          std::string(channel == 0 ? "S(01)CH(00)" : channel == 43 ? "S(01)CH(43)" : "S(01)CH(65535)") +
+                                          "=_CRITICAL_ERROR_");
+    }
+    EXPECT_EQ(table.ChannelsInUse(), 0u);
+
+    for (std::uint32_t channel = 1; channel <= kMaxChannelNumber; ++channel)
+        for (const std::uint32_t server : {1u, 2u})
+            table.ChannelStatus(ChannelId(server, channel), CHANNEL_RUNABLE, clock.Now());
+    EXPECT_EQ(table.ChannelsInUse(), 2 * kMaxChannelNumber);
+    events = {};
+    table.UpdateProcess(clock.Now());
+    EXPECT_EQ(events.sent, (std::vector<std::string>{"list 42", "list 42"}));
+    table.UpdateProcess(clock.Now());
+    EXPECT_EQ(events.sent.size(), 2u);
 }
 
 TEST_F(ServerTable, SilentChannelStepsDownAtSixtySecondSteps)

@@ -171,7 +171,16 @@ void cSQLRequestPool::WaitForDatabase(std::uintptr_t key, PerIoContext* context,
     // stop for a connect attempt and a pause per queued request.
     if (mStopping.load())
     {
+        ForgetWait(context);
         Abandoned(key, context, bytes);
+        return;
+    }
+    if (WaitedTooLong(context))
+    {
+        WriteLog("WARNING - %s::IParam[%u]:not run, the database could not be reached within %u ms", mName,
+                 context->iParam, MaxOutageWait(*context));
+        context->requestResult = 1;
+        Deliver(key, context);
         return;
     }
     const std::uint32_t pause = mRetryMs.load();
@@ -180,7 +189,37 @@ void cSQLRequestPool::WaitForDatabase(std::uintptr_t key, PerIoContext* context,
     // Straight to the pool's own port: a derived pool's PostCompletion may bound what callers queue, and a
     // request already taken must not be refused.
     if (!cThreadPool::PostCompletion(key, context, bytes))
+    {
+        ForgetWait(context);
         Abandoned(key, context, bytes);
+    }
+}
+
+std::uint32_t cSQLRequestPool::MaxOutageWait(const PerIoContext&) const
+{
+    return 0;
+}
+
+bool cSQLRequestPool::WaitedTooLong(const PerIoContext* context)
+{
+    const std::uint32_t limit = MaxOutageWait(*context);
+    if (limit == 0)
+        return false;
+    const std::uint64_t now = TickMs();
+    std::lock_guard lock(mWaitLock);
+    const auto [it, first] = mWaitingSince.try_emplace(context, now);
+    if (first || now - it->second < limit)
+        return false;
+    mWaitingSince.erase(it);
+    return true;
+}
+
+void cSQLRequestPool::ForgetWait(const PerIoContext* context)
+{
+    std::lock_guard lock(mWaitLock);
+    if (mWaitingSince.empty())
+        return;
+    mWaitingSince.erase(context);
 }
 
 void cSQLRequestPool::Serve(std::uintptr_t key, PerIoContext* context, std::uint32_t bytes)
@@ -196,6 +235,7 @@ void cSQLRequestPool::Serve(std::uintptr_t key, PerIoContext* context, std::uint
         SQLContext* connection = AcquireConnection();
         if (!connection)
             break;
+        ForgetWait(context); // before the run: once delivered, the context is its owner's again
         if (RunOn(connection, key, context) == eOutcome::RETRY)
             continue;
         // Only a request that reached the server ends an outage: a server that is starting may take a connection

@@ -68,6 +68,9 @@ protected:
     // A request that ended with a result other than success (also SQL_NO_DATA), after its statement was read for
     // the diagnostic and drained; the default writes the pool's "IParam" lines.
     virtual void ReportFailure(const PerIoContext& context, SQLRETURN result, const SQLDiagnostic& diagnostic);
+    // How long the request may wait for an unreachable database before it is handed back failed (requestResult 1)
+    // without having run; 0, the default, lets it wait until the database is back.
+    virtual std::uint32_t MaxOutageWait(const PerIoContext& context) const;
     void WriteLog(const char* format, ...) __attribute__((format(printf, 2, 3)));
     void WorkerFailed(const char* what) override;
     // A request posted behind the exit posts: logged, never run; its context goes with the context pool.
@@ -84,6 +87,9 @@ private:
     // ExecuteOn; an exception fails the request (threw set) and is logged.
     SQLSMALLINT ExecuteGuarded(SQLContext& connection, std::uintptr_t key, PerIoContext& context, bool& threw);
     void WaitForDatabase(std::uintptr_t key, PerIoContext* context, std::uint32_t bytes);
+    // Whether the request has waited for the database past the bound (its wait is forgotten then).
+    bool WaitedTooLong(const PerIoContext* context);
+    void ForgetWait(const PerIoContext* context);
     void LogFailure(std::uint32_t code, SQLRETURN result, const SQLDiagnostic& diagnostic);
     void Deliver(std::uintptr_t key, PerIoContext* context);
     // The member's request ended (delivered or abandoned): the next one waiting for it is posted.
@@ -114,6 +120,8 @@ private:
     std::atomic<bool> mUnreachable{false};
     std::atomic<bool> mStopping{false}; // set by Shutdown: waiting for an unreachable database ends
     std::atomic<std::uint32_t> mRetryMs{RETRY_MS};
+    std::mutex mWaitLock;
+    std::unordered_map<const PerIoContext*, std::uint64_t> mWaitingSince; // requests in an outage: first wait
 };
 
 // A request pool whose connections carry the pool's own statement class.

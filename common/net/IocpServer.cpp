@@ -1,6 +1,8 @@
 #include "common/net/IocpServer.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 
 #include "common/Clock.h"
@@ -8,9 +10,10 @@
 
 namespace
 {
-constexpr std::uint32_t kRecordBlockSize = 0x10000;
 constexpr auto kBackendPeriod = std::chrono::milliseconds(10);
 constexpr auto kAcceptRetryPause = std::chrono::milliseconds(10);
+constexpr std::uint32_t kKeptFreeContexts = 256; // beyond these, released contexts give their buffers back
+constexpr std::uint64_t kLimitLineMs = 1000;
 } // namespace
 
 cIocpServer::cIocpServer() = default;
@@ -29,8 +32,10 @@ bool cIocpServer::Initialize(const char* address, std::uint16_t port, std::uint3
     asio::ip::tcp::socket{mPort.Context()};
     mPort.StartWorkers(cCompletionPort::WorkerCount(threadsPerProcessor), [this] { WorkerThread(); });
     mSocketContextPool = std::make_unique<cSocketContextPool>(&mLock, kRecordBlockSize);
-    mSocketContextPool->SetMaxRecords(mMaxConnections);
+    // Closed connections keep their records until the next pass releases them: room for one limit's worth.
+    mSocketContextPool->SetMaxRecords(2 * mMaxConnections);
     mIoContextPool = std::make_unique<cIoContextPool>(ioBufferSize);
+    mIoContextPool->SetMaxFree(kKeptFreeContexts);
     if (!mSendQueue.Allocate())
         return false;
 
@@ -131,7 +136,9 @@ void cIocpServer::AcceptOne(asio::ip::tcp::socket&& stream)
 
     cCSLock lock(mLock);
     PerSocketContext* connection =
-        mSocketContextPool->AllocSocketContext(std::move(stream), peerAddr, TickMs() + kKeepAliveMs);
+        mMaxConnections && !MakeRoom()
+            ? nullptr
+            : mSocketContextPool->AllocSocketContext(std::move(stream), peerAddr, TickMs() + kKeepAliveMs);
     if (!connection)
     {
         // No record: this one socket is reset and accepting goes on.
@@ -141,11 +148,51 @@ void cIocpServer::AcceptOne(asio::ip::tcp::socket&& stream)
     }
     if (!AcceptComplete(connection))
     {
-        mSocketContextPool->ReleaseSocketContext(connection, *mIoContextPool);
+        mSocketContextPool->ReleaseSocketContext(connection);
         return;
     }
     if (!RecvPost(mIoContextPool->AllocIoContext(connection->socket, IO_REQUEST_RECV)))
         CloseSocket(connection);
+}
+
+bool cIocpServer::MakeRoom()
+{
+    std::uint32_t busy = 0, free = 0, total = 0;
+    mSocketContextPool->GetSocketContextCount(busy, free, total);
+    if (busy < mMaxConnections)
+        return true; // closing ones included: no walk needed
+    std::uint32_t open = 0;
+    PerSocketContext* oldestSilent = nullptr;
+    // The busy list holds the newest first.
+    for (PerSocketContext* connection = mSocketContextPool->GetBusyHead(); connection; connection = connection->next)
+    {
+        if (connection->flags & SOCKET_FLAG_CLOSING)
+            continue;
+        ++open;
+        if (connection->recvSeq == 0)
+            oldestSilent = connection;
+    }
+    if (open < mMaxConnections)
+        return true;
+    // Released at once, not at the next pass: a burst must not fill the pool with records waiting for it. Nothing
+    // of it is in use: no frame came, and its late completions find another identity.
+    if (oldestSilent)
+        mSocketContextPool->ReleaseSocketContext(oldestSilent);
+    CountAtLimit(!oldestSilent);
+    return oldestSilent != nullptr;
+}
+
+void cIocpServer::CountAtLimit(bool refused)
+{
+    ++(refused ? mLimitRefused : mLimitClosed);
+    const std::uint64_t now = TickMs();
+    if (now < mLimitLineDue)
+        return;
+    LogLine("cIocpServer::AcceptThread - " + std::to_string(mMaxConnections) + " connections: " +
+            std::to_string(mLimitClosed) + " silent ones closed and " + std::to_string(mLimitRefused) +
+            " new ones refused since the last line.");
+    mLimitClosed = mLimitRefused = 0;
+    mLimitLineDue = now + kLimitLineMs;
 }
 
 void cIocpServer::WorkerThread()
@@ -176,7 +223,7 @@ void cIocpServer::BackendThread()
                 else if (now > connection->timeout)
                     PostCompletion(connection, mIoContextPool->AllocIoContext(connection->socket, IO_REQUEST_POSTED), 0);
                 if (connection->flags & SOCKET_FLAG_RELEASE)
-                    mSocketContextPool->ReleaseSocketContext(connection, *mIoContextPool);
+                    mSocketContextPool->ReleaseSocketContext(connection);
                 connection = next;
             }
         }
@@ -217,24 +264,52 @@ void cIocpServer::FlushSendQueue()
 
 bool cIocpServer::SendExec(PerIoContext* context)
 {
-    cCSLock lock(mLock);
-    PerSocketContext* connection = mSocketContextPool->FindBySocket(context->socket);
-    if (!connection)
+    PerSocketContext* connection = nullptr;
     {
+        cCSLock lock(mLock);
+        connection = mSocketContextPool->FindBySocket(context->socket);
+        if (!connection)
+        {
+            mIoContextPool->ReleaseIoContext(context);
+            return false;
+        }
+        connection->sendLock.lock();
+        // Behind the send in flight only the bytes wait, in a bounded store: a peer that never reads cannot make
+        // the server hold a context buffer per reply.
+        if (connection->sending && connection->unsent.size() + context->offset > mMaxUnsent)
+        {
+            connection->sendLock.unlock();
+            mIoContextPool->ReleaseIoContext(context);
+            if (!(connection->flags & SOCKET_FLAG_CLOSING))
+            {
+                CloseSocket(connection);
+                LogLine("cIocpServer::SendExec - " + FormatAddress(connection->addr) + " has more than " +
+                        std::to_string(mMaxUnsent) + " bytes of output waiting; the connection is closed.");
+            }
+            return false;
+        }
+    }
+    // The server lock was needed only to find the connection: the bytes are taken and the socket written under the
+    // connection's own send lock, so flushes and workers do not queue behind each other's sends.
+    std::unique_lock send(connection->sendLock, std::adopt_lock);
+    if (connection->sending)
+    {
+        connection->unsent.insert(connection->unsent.end(), context->buffer, context->buffer + context->offset);
+        send.unlock();
         mIoContextPool->ReleaseIoContext(context);
-        return false;
+        return true;
     }
     // Sends of one connection go out one after another, as overlapped sends on one socket do.
-    connection->sendQueue.push_back(context);
-    if (connection->sendQueue.size() == 1)
-        StartSend(connection);
+    connection->sending = context;
+    StartSend(connection);
     return true;
 }
 
 void cIocpServer::StartSend(PerSocketContext* connection)
 {
-    // One write at a time, continued under the lock after a partial one; `internal` counts the bytes written.
-    PerIoContext* context = connection->sendQueue.front();
+    // Under the connection's send lock. One write at a time, continued after a partial one; `internal` counts the
+    // bytes written.
+    PerIoContext* context = connection->sending;
     connection->stream->async_write_some(
         asio::buffer(context->buffer + context->internal, context->offset - context->internal),
         [this, connection, context](const asio::error_code& error, std::size_t bytes) {
@@ -242,14 +317,27 @@ void cIocpServer::StartSend(PerSocketContext* connection)
         });
 }
 
+PerIoContext* cIocpServer::TakeUnsent(PerSocketContext* connection)
+{
+    std::vector<char>& unsent = connection->unsent;
+    const std::uint32_t length =
+        static_cast<std::uint32_t>(std::min<std::size_t>(unsent.size(), mIoContextPool->GetBufferSize()));
+    PerIoContext* context = mIoContextPool->AllocIoContext(connection->socket, IO_REQUEST_SEND);
+    std::memcpy(context->buffer, unsent.data(), length);
+    context->offset = length;
+    if (length == unsent.size())
+        std::vector<char>().swap(unsent); // drained: its memory goes back
+    else
+        unsent.erase(unsent.begin(), unsent.begin() + length);
+    return context;
+}
+
 void cIocpServer::SendDone(PerSocketContext* connection, PerIoContext* context, const asio::error_code& error,
                            std::size_t bytes)
 {
-    std::deque<PerIoContext*> failed;
     {
-        cCSLock lock(mLock);
-        if (connection->socket == context->socket && !connection->sendQueue.empty() &&
-            connection->sendQueue.front() == context)
+        std::lock_guard send(connection->sendLock);
+        if (connection->socket == context->socket && connection->sending == context)
         {
             if (!error)
             {
@@ -260,16 +348,17 @@ void cIocpServer::SendDone(PerSocketContext* connection, PerIoContext* context, 
                     return;
                 }
             }
-            connection->sendQueue.pop_front();
+            connection->sending = nullptr;
             if (error)
-                failed.swap(connection->sendQueue);
-            else if (!connection->sendQueue.empty())
+                std::vector<char>().swap(connection->unsent);
+            else if (!connection->unsent.empty())
+            {
+                connection->sending = TakeUnsent(connection);
                 StartSend(connection);
+            }
         }
     }
     Dispatch(connection, context, !error, error ? static_cast<std::uint32_t>(bytes) : context->offset);
-    for (PerIoContext* queued : failed)
-        Dispatch(connection, queued, false, 0);
 }
 
 bool cIocpServer::RecvPost(PerIoContext* context)
@@ -341,6 +430,14 @@ bool cIocpServer::RecvComplete(PerSocketContext* connection, PerIoContext* conte
     return true;
 }
 
+void cIocpServer::LogLine(const std::string& line)
+{
+    if (mLog)
+        mLog(line);
+    else
+        std::fprintf(stderr, "%s\n", line.c_str());
+}
+
 void cIocpServer::GetIoContextCount(std::uint32_t& busy, std::uint32_t& free, std::uint32_t& total)
 {
     mIoContextPool->GetIoContextCount(busy, free, total);
@@ -355,6 +452,12 @@ bool cIocpServer::RecvFrames(PerSocketContext* connection, PerIoContext* context
                              const FrameHandler& handler)
 {
     cCSLock lock(mLock);
+    // A receive that completed just before its record was released must not reach the record's next connection.
+    if (context->socket != connection->socket)
+    {
+        Close(connection, context);
+        return false;
+    }
     context->offset += bytes;
     const std::uint32_t available = context->offset;
     std::uint32_t position = 0;

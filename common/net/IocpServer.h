@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <thread>
 
 #include "common/CSLock.h"
@@ -21,6 +22,9 @@
 class cIocpServer
 {
 public:
+    // The connection record's block (the owner's per-connection record and its buffered frames).
+    static constexpr std::uint32_t kRecordBlockSize = 0x10000;
+
     cIocpServer();
     // Derived classes call Shutdown in their own destructor: the threads call their overrides.
     virtual ~cIocpServer();
@@ -54,8 +58,16 @@ public:
     bool IsRunning() const { return mRunning; }
     // Accepts that failed (out of descriptors and the like); each is retried after a short pause.
     std::uint64_t GetAcceptFailureCount() const { return mAcceptFailures; }
-    // At most this many connection records (0: no limit); set before Initialize.
+    // At most this many open connections (0: no limit); set before Initialize. At the limit a new connection
+    // takes the place of the oldest one that has not sent a frame yet (closed), so a burst of idle connects cannot
+    // keep a real client out; when every connection has spoken, the new one is refused. Both are logged, at most
+    // one line a second with the counts.
     void SetMaxConnections(std::uint32_t maxConnections) { mMaxConnections = maxConnections; }
+    // Bytes a connection may have waiting behind its send in flight (twice the record block by default); a
+    // connection whose peer does not read past it is closed, with a log line.
+    void SetMaxUnsent(std::uint32_t bytes) { mMaxUnsent = bytes; }
+    // Where the server's operational lines go (standard error while none is set); set before Initialize.
+    void SetLog(std::function<void(const std::string&)> log) { mLog = std::move(log); }
     cIoContextPool& IoContextPool() { return *mIoContextPool; }
     cSocketContextPool& SocketContextPool() { return *mSocketContextPool; }
     cCriticalSection& Lock() { return mLock; }
@@ -83,6 +95,7 @@ protected:
     cCompletionPort mPort;
     std::uint16_t mListenPort = 0;
     std::uint32_t mMaxConnections = 0;
+    std::uint32_t mMaxUnsent = 2 * kRecordBlockSize;
     sockaddr_in mListenAddr{};
     std::unique_ptr<cIoContextPool> mIoContextPool;
     std::unique_ptr<cSocketContextPool> mSocketContextPool;
@@ -93,6 +106,12 @@ protected:
 private:
     void Dispatch(PerSocketContext* key, PerIoContext* context, bool ok, std::uint32_t bytes);
     void StartSend(PerSocketContext* connection);
+    // At the connection limit: releases the oldest silent connection to make room; false when there is none.
+    bool MakeRoom();
+    void CountAtLimit(bool refused);
+    // The next send context cut from the connection's waiting bytes.
+    PerIoContext* TakeUnsent(PerSocketContext* connection);
+    void LogLine(const std::string& line);
     void SendDone(PerSocketContext* connection, PerIoContext* context, const asio::error_code& error,
                   std::size_t bytes);
     void ArmAccept();
@@ -105,4 +124,8 @@ private:
     std::atomic<std::uint64_t> mAcceptFailures{0};
     std::thread mAcceptThread;
     std::thread mBackendThread;
+    std::function<void(const std::string&)> mLog;
+    std::uint64_t mLimitClosed = 0;  // silent connections closed at the limit since the last line
+    std::uint64_t mLimitRefused = 0; // connections refused at the limit since the last line
+    std::uint64_t mLimitLineDue = 0;
 };

@@ -60,6 +60,9 @@ enum eChannelState : std::uint8_t
     CHANNEL_ERROR = 11,
 };
 
+// A world server keeps the status of its server's channels 1 to 42; no other channel number exists.
+inline constexpr std::uint32_t kMaxChannelNumber = 42;
+
 inline constexpr std::uint32_t ChannelId(std::uint32_t server, std::uint32_t channel)
 {
     return server << 16 | (channel & 0xFFFF);

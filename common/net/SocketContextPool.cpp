@@ -30,13 +30,8 @@ PerSocketContext* cSocketContextPool::NewSocketContext()
     auto* context = new (std::nothrow) PerSocketContext{};
     if (!context)
         return nullptr;
-    context->recvBlock = new (std::nothrow) char[mBlockSize]();
-    context->sendBlock = new (std::nothrow) char[std::size_t{mBlockSize} * 2]();
-    if (!context->recvBlock || !context->sendBlock)
-    {
-        FreeSocketContext(context);
-        return nullptr;
-    }
+    // The blocks come when they are needed: the receive block at every allocation that finds none, the send
+    // block only for an owner that queues into it.
     context->socket = INVALID_SOCKET;
     context->recvSize = mBlockSize;
     context->sendSize = mBlockSize * 2;
@@ -55,11 +50,35 @@ PerSocketContext* cSocketContextPool::NewSocketContext()
     return context;
 }
 
+char* cSocketContextPool::NewBlock(std::uint32_t size)
+{
+    char* block = new (std::nothrow) char[size]();
+    if (block)
+        mBlockBytes += size;
+    return block;
+}
+
+void cSocketContextPool::FreeBlock(char*& block, std::uint32_t size)
+{
+    if (!block)
+        return;
+    delete[] block;
+    block = nullptr;
+    mBlockBytes -= size;
+}
+
 void cSocketContextPool::FreeSocketContext(PerSocketContext* context)
 {
-    delete[] context->recvBlock;
-    delete[] context->sendBlock;
+    FreeBlock(context->recvBlock, context->recvSize);
+    FreeBlock(context->sendBlock, context->sendSize);
     delete context;
+}
+
+char* cSocketContextPool::SendBlock(PerSocketContext* context)
+{
+    if (!context->sendBlock)
+        context->sendBlock = NewBlock(context->sendSize);
+    return context->sendBlock;
 }
 
 PerSocketContext* cSocketContextPool::AllocSocketContext(asio::ip::tcp::socket&& stream, const sockaddr_in& addr,
@@ -75,8 +94,15 @@ PerSocketContext* cSocketContextPool::AllocSocketContext(asio::ip::tcp::socket&&
     {
         return nullptr;
     }
+    if (!context->recvBlock && !(context->recvBlock = NewBlock(context->recvSize)))
+    {
+        PushRecordFront(mFreeHead, context);
+        ++mFreeCount;
+        return nullptr;
+    }
     PushRecordFront(mBusyHead, context);
     ++mBusyCount;
+    std::lock_guard send(context->sendLock);
     if (context->stream)
         *context->stream = std::move(stream);
     else
@@ -87,21 +113,22 @@ PerSocketContext* cSocketContextPool::AllocSocketContext(asio::ip::tcp::socket&&
     return context;
 }
 
-void cSocketContextPool::ReleaseSocketContext(PerSocketContext* context, cIoContextPool& ioPool, bool destroy)
+void cSocketContextPool::ReleaseSocketContext(PerSocketContext* context, bool destroy)
 {
+    std::unique_lock send(context->sendLock);
     if (context->stream && context->stream->is_open())
     {
         asio::error_code ignored;
         context->stream->set_option(asio::socket_base::linger(true, 0), ignored);
         context->stream->close(ignored);
     }
-    // The front send is in flight: its handler sees the stale identity and releases it.
-    for (std::size_t i = 1; i < context->sendQueue.size(); ++i)
-        ioPool.ReleaseIoContext(context->sendQueue[i]);
-    context->sendQueue.clear();
+    // The send in flight: its handler sees the stale identity and releases it. Waiting bytes give their memory back.
+    context->sending = nullptr;
+    std::vector<char>().swap(context->unsent);
     if (context->flags & SOCKET_FLAG_KEY)
         RemoveKey(context);
     context->socket = INVALID_SOCKET;
+    send.unlock();
     context->sendSeq = context->recvSeq = 0;
     context->flags = 0;
     context->addr = sockaddr_in{};
@@ -109,7 +136,7 @@ void cSocketContextPool::ReleaseSocketContext(PerSocketContext* context, cIoCont
     std::memset(context->recvBlock, 0, std::size_t{context->recvOffset} + context->recvLength);
     context->recvOffset = context->recvRead = context->recvLength = 0;
     context->key = 0;
-    std::memset(context->sendBlock, 0, context->sendLength);
+    FreeBlock(context->sendBlock, context->sendSize);
     context->sendLength = 0;
 
     UnlinkRecord(mBusyHead, context);
@@ -122,6 +149,9 @@ void cSocketContextPool::ReleaseSocketContext(PerSocketContext* context, cIoCont
         --mTotalCount;
         return;
     }
+    // Records stay (late completions still name them); beyond a few kept for reuse, their blocks go back.
+    if (mFreeCount >= KEPT_FREE_BLOCKS)
+        FreeBlock(context->recvBlock, context->recvSize);
     PushRecordFront(mFreeHead, context);
     ++mFreeCount;
 }
@@ -231,6 +261,12 @@ void cSocketContextPool::GetSocketContextCount(std::uint32_t& busy, std::uint32_
     busy = mBusyCount;
     free = mFreeCount;
     total = mTotalCount;
+}
+
+std::size_t cSocketContextPool::GetBlockBytes()
+{
+    cCSLock lock(mLock);
+    return mBlockBytes;
 }
 
 void cSocketContextPool::ReleaseAll()

@@ -5,8 +5,8 @@
 #include <netinet/in.h>
 
 #include <cstdint>
-#include <deque>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "common/CSLock.h"
@@ -36,7 +36,7 @@ struct PerSocketContext
     std::uint32_t recvRead;
     std::uint32_t recvLength;
     std::uint32_t key; // lookup key; 0 when none
-    char* sendBlock;   // pending-send block, twice the block size
+    char* sendBlock;   // pending-send block of sendSize bytes, made by cSocketContextPool::SendBlock when needed
     std::uint32_t sendLength;
     std::uint32_t sendSize;
     PerSocketContext* next;
@@ -45,16 +45,23 @@ struct PerSocketContext
     PerSocketContext* left;
     PerSocketContext* right;
 
-    // The connected stream and the sends handed to it, in order; the front one is in flight. Guarded by the
-    // owner's lock like the rest of the record.
+    // The connected stream, the send in flight on it and the bytes of later sends waiting behind it (their
+    // contexts went back at once, so a peer that does not read holds at most this store). `sendLock` guards the
+    // send state and the writes on the stream, so a socket send needs no owner's lock; it is taken after the
+    // owner's lock, never before it, and also by whoever sets `socket` or the stream.
     std::unique_ptr<asio::ip::tcp::socket> stream;
-    std::deque<PerIoContext*> sendQueue;
+    std::mutex sendLock;
+    PerIoContext* sending;
+    std::vector<char> unsent;
     std::uint32_t index; // place in the pool's record table, part of `socket`
 };
 
 class cSocketContextPool
 {
 public:
+    // Free records that keep their receive block for the next accept; the others give it back.
+    static constexpr std::uint32_t KEPT_FREE_BLOCKS = 64;
+
     cSocketContextPool(cCriticalSection* ownerLock, std::uint32_t blockSize);
     virtual ~cSocketContextPool();
     cSocketContextPool(const cSocketContextPool&) = delete;
@@ -62,17 +69,23 @@ public:
 
     // The caller holds the owner's lock for these four.
     PerSocketContext* AllocSocketContext(asio::ip::tcp::socket&& stream, const sockaddr_in& addr, std::uint64_t timeout);
-    // Unqueued sends go back to `ioPool`; the one in flight completes as aborted and is released by its handler.
-    void ReleaseSocketContext(PerSocketContext* context, cIoContextPool& ioPool, bool destroy = false);
+    // Waiting output is dropped; the send in flight completes as aborted and is released by its handler.
+    void ReleaseSocketContext(PerSocketContext* context, bool destroy = false);
     bool RegisterKey(PerSocketContext* context, std::uint32_t key);
     bool UnregisterKey(PerSocketContext* context);
     // The busy record whose identity is `socket`, or null; the caller holds the owner's lock.
     PerSocketContext* FindBySocket(SOCKET socket) const;
     PerSocketContext* GetBusyHead() const { return mBusyHead; }
 
+    // The record's pending-send block (`sendSize` bytes, zeroed), made at the first call and given back when the
+    // record is released; null when no memory can be had. The caller holds the owner's lock.
+    char* SendBlock(PerSocketContext* context);
+
     // These take the owner's lock themselves.
     PerSocketContext* FindSocketContext(std::uint32_t key);
     void GetSocketContextCount(std::uint32_t& busy, std::uint32_t& free, std::uint32_t& total);
+    // Bytes held in the records' blocks.
+    std::size_t GetBlockBytes();
 
     std::uint32_t GetBlockSize() const { return mBlockSize; }
     // At most this many records exist (0: no limit); beyond it AllocSocketContext yields null.
@@ -80,6 +93,8 @@ public:
 
 private:
     PerSocketContext* NewSocketContext();
+    char* NewBlock(std::uint32_t size);
+    void FreeBlock(char*& block, std::uint32_t size);
     void FreeSocketContext(PerSocketContext* context);
     void InsertKey(PerSocketContext* context, bool& inserted);
     void RemoveKey(PerSocketContext* context);
@@ -95,6 +110,7 @@ private:
     std::uint32_t mTotalCount = 0;
     std::uint32_t mMaxRecords = 0;
     std::uint64_t mGeneration = 0;
+    std::size_t mBlockBytes = 0;
     std::vector<PerSocketContext*> mRecords; // by index; null where a destroyed record was
     std::vector<std::uint32_t> mFreeIndexes;
 };

@@ -116,4 +116,19 @@ TEST(IoContextPool, DestroyLowersTotalNormalReleaseKeepsIt)
     pool.ReleaseIoContext(b, true);
     ExpectCounts(pool, 0, 1, 1);
 }
+
+// After a burst only the bounded number of free records stays; the rest of the memory goes back.
+TEST(IoContextPool, FreeRecordsBeyondTheBoundAreFreed)
+{
+    cIoContextPool pool(kBufferSize);
+    pool.SetMaxFree(4);
+    std::vector<PerIoContext*> burst;
+    for (int i = 0; i < 10; ++i)
+        burst.push_back(pool.AllocIoContext());
+    for (PerIoContext* context : burst)
+        pool.ReleaseIoContext(context);
+    ExpectCounts(pool, 0, 4, 4);
+    pool.AllocIoContext();
+    ExpectCounts(pool, 1, 3, 4);
+}
 } // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "common/net/SocketContextPool.h"
 
@@ -17,11 +18,10 @@ protected:
         EXPECT_NE(context, nullptr);
         return context;
     }
-    void Release(PerSocketContext* context) { mPool.ReleaseSocketContext(context, mIoPool); }
+    void Release(PerSocketContext* context) { mPool.ReleaseSocketContext(context); }
 
     asio::io_context mIo;
     cCriticalSection mLock;
-    cIoContextPool mIoPool{64};
     cSocketContextPool mPool{&mLock, kBlockSize};
 };
 
@@ -84,6 +84,7 @@ TEST_F(SocketContextPoolTest, ReusedRecordStartsClean)
     context->recvOffset = 16;
     context->recvLength = 10;
     std::memset(context->recvBlock, 0xAB, 26);
+    ASSERT_NE(mPool.SendBlock(context), nullptr);
     context->sendLength = 20;
     std::memset(context->sendBlock, 0xCD, 20);
     Release(context);
@@ -96,10 +97,38 @@ TEST_F(SocketContextPoolTest, ReusedRecordStartsClean)
     EXPECT_EQ(again->recvLength, 0u);
     for (std::uint32_t i = 0; i < again->recvSize; ++i)
         ASSERT_EQ(again->recvBlock[i], 0) << i;
+    EXPECT_EQ(again->sendBlock, nullptr); // given back with the connection
+    char* block = mPool.SendBlock(again);
+    ASSERT_NE(block, nullptr);
     for (std::uint32_t i = 0; i < again->sendSize; ++i)
-        ASSERT_EQ(again->sendBlock[i], 0) << i;
+        ASSERT_EQ(block[i], 0) << i;
     EXPECT_EQ(mPool.FindBySocket(firstIdentity), nullptr);
     EXPECT_EQ(mPool.FindBySocket(again->socket), again);
+}
+
+// A connection holds only its receive block until its owner queues output; released records beyond the few kept
+// for reuse give their blocks back.
+TEST_F(SocketContextPoolTest, BlocksAreMadeWhenNeededAndGivenBackWhenFreed)
+{
+    constexpr std::uint32_t kRecords = cSocketContextPool::KEPT_FREE_BLOCKS + 36;
+    std::vector<PerSocketContext*> records;
+    for (std::uint32_t i = 0; i < kRecords; ++i)
+    {
+        records.push_back(Take());
+        EXPECT_EQ(records.back()->sendBlock, nullptr);
+    }
+    EXPECT_EQ(mPool.GetBlockBytes(), std::size_t{kRecords} * kBlockSize);
+    ASSERT_NE(mPool.SendBlock(records[0]), nullptr);
+    EXPECT_EQ(mPool.SendBlock(records[0]), records[0]->sendBlock); // made once
+    EXPECT_EQ(mPool.GetBlockBytes(), std::size_t{kRecords} * kBlockSize + records[0]->sendSize);
+
+    for (PerSocketContext* record : records)
+        Release(record);
+    EXPECT_EQ(mPool.GetBlockBytes(), std::size_t{cSocketContextPool::KEPT_FREE_BLOCKS} * kBlockSize);
+    // Records without a block get one again when they are taken.
+    for (std::uint32_t i = 0; i < kRecords; ++i)
+        ASSERT_NE(Take()->recvBlock, nullptr);
+    EXPECT_EQ(mPool.GetBlockBytes(), std::size_t{kRecords} * kBlockSize);
 }
 
 TEST_F(SocketContextPoolTest, CountsAndLimit)
@@ -109,7 +138,7 @@ TEST_F(SocketContextPoolTest, CountsAndLimit)
     PerSocketContext* b = Take();
     EXPECT_EQ(mPool.AllocSocketContext(asio::ip::tcp::socket(mIo), sockaddr_in{}, 0), nullptr);
     Release(a);
-    mPool.ReleaseSocketContext(b, mIoPool, true);
+    mPool.ReleaseSocketContext(b, true);
     std::uint32_t busy = 0, free = 0, total = 0;
     mPool.GetSocketContextCount(busy, free, total);
     EXPECT_EQ(busy, 0u);

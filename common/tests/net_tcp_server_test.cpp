@@ -2,7 +2,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -278,6 +280,37 @@ TEST_F(TcpServerTest, AcceptingGoesOnWhenNoRecordCanBeHad)
     EXPECT_EQ(mServer.Frames().back(), "third");
 }
 
+// At the limit a newcomer takes the place of the oldest connection that never sent a frame; one that has spoken
+// stays. The change is logged.
+TEST_F(TcpServerTest, AtTheLimitANewConnectionReplacesTheOldestSilentOne)
+{
+    std::mutex linesLock;
+    std::vector<std::string> lines;
+    mServer.SetLog([&](const std::string& line) {
+        std::lock_guard guard(linesLock);
+        lines.push_back(line);
+    });
+    Start(2);
+    auto talking = Connect();
+    ASSERT_TRUE(talking->SendFrame(kTosData, "a"));
+    ASSERT_TRUE(mServer.WaitFrames(1));
+    auto silent = Connect();
+    ASSERT_TRUE(mServer.WaitBusyConnections(2));
+
+    auto newcomer = Connect();
+    EXPECT_TRUE(silent->WaitClosed());
+    ASSERT_TRUE(newcomer->SendFrame(kTosData, "b"));
+    ASSERT_TRUE(talking->SendFrame(kTosData, "c"));
+    ASSERT_TRUE(mServer.WaitFrames(3));
+    const auto frames = mServer.Frames();
+    EXPECT_EQ(std::count(frames.begin(), frames.end(), "b"), 1);
+    EXPECT_EQ(std::count(frames.begin(), frames.end(), "c"), 1);
+    std::lock_guard guard(linesLock);
+    EXPECT_EQ(lines, std::vector<std::string>{
+                         "cIocpServer::AcceptThread - 2 connections: 1 silent ones closed and 0 new ones refused since "
+                         "the last line."});
+}
+
 // With no descriptor left the accept fails; it is retried (after a pause, not in a spin) and the waiting
 // connection is served once descriptors are free again.
 TEST_F(TcpServerTest, AcceptingGoesOnAfterDescriptorsRanOut)
@@ -335,10 +368,13 @@ TEST_F(TcpServerTest, ServerFramesAreNumberedFromOne)
     EXPECT_EQ(client->RecvSeq(), 3u);
 }
 
-TEST_F(TcpServerTest, ManyFramesToASlowReaderArriveWholeAndInOrder)
+// Far more than the socket buffers hold: writes complete in parts and must not interleave; the waiting output is
+// allowed to hold all of it. Socket sends need only the connection's own send lock: the output keeps flowing while
+// another thread holds the server lock.
+TEST_F(TcpServerTest, ManyFramesToASlowReaderArriveWholeAndInOrderWhileTheServerLockIsHeld)
 {
-    // Far more than the socket buffers hold: writes complete in parts and must not interleave.
     constexpr int kFrames = 6'000;
+    mServer.SetMaxUnsent(8u << 20);
     Start();
     auto client = Connect();
     ASSERT_TRUE(mServer.WaitBusyConnections(1));
@@ -352,7 +388,8 @@ TEST_F(TcpServerTest, ManyFramesToASlowReaderArriveWholeAndInOrder)
             ASSERT_TRUE(mServer.SendFrame(connection, 6, payload.data(), static_cast<std::uint16_t>(payload.size())));
         }
     }
-    ASSERT_TRUE(mServer.WaitBackendPasses());
+    ASSERT_TRUE(mServer.WaitBackendPasses()); // every frame went to SendExec: in flight or waiting
+    cCSLock held(mServer.Lock());
     for (int i = 0; i < kFrames; ++i)
     {
         const auto frame = client->ReadFrame();
@@ -392,6 +429,52 @@ TEST_F(TcpServerTest, StaleContextOfAReusedRecordIsNotSent)
     const auto frame = second->ReadFrame();
     ASSERT_TRUE(frame) << second->LastError();
     EXPECT_EQ(frame->header.tos, 7);
+}
+
+// A peer that sends but never reads: the echo's output waits within the bound, and past it the connection is
+// closed with a log line, so the peer's writes fail long before everything was taken.
+TEST(TcpServerOutput, PeerThatNeverReadsIsClosedAtTheOutputBound)
+{
+    std::mutex linesLock;
+    std::vector<std::string> lines;
+    cIocpServer echo;
+    echo.SetLog([&](const std::string& line) {
+        std::lock_guard guard(linesLock);
+        lines.push_back(line);
+    });
+    ASSERT_TRUE(echo.Initialize("127.0.0.1", 0, 1, kIoBufferSize));
+    const int client = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(client, 0);
+    const int small = 4096;
+    setsockopt(client, SOL_SOCKET, SO_RCVBUF, &small, sizeof(small));
+    const timeval bound{20, 0}; // a write that blocks for good fails the test instead of hanging it
+    setsockopt(client, SOL_SOCKET, SO_SNDTIMEO, &bound, sizeof(bound));
+    sockaddr_in server{};
+    ASSERT_TRUE(ParseIpv4("127.0.0.1", server));
+    server.sin_port = htons(echo.GetListenPort());
+    ASSERT_EQ(connect(client, reinterpret_cast<const sockaddr*>(&server), sizeof(server)), 0);
+
+    // Far more than the socket buffers and the bound hold together.
+    constexpr std::size_t kOffered = 64u << 20;
+    const std::vector<char> chunk(kIoBufferSize, 'x');
+    std::size_t taken = 0;
+    while (taken < kOffered)
+    {
+        const ssize_t written = send(client, chunk.data(), chunk.size(), MSG_NOSIGNAL);
+        if (written <= 0)
+            break;
+        taken += static_cast<std::size_t>(written);
+    }
+    close(client);
+    EXPECT_LT(taken, kOffered);
+    const std::string expected = "bytes of output waiting; the connection is closed.";
+    EXPECT_TRUE(WaitUntil([&] {
+        std::lock_guard guard(linesLock);
+        return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+            return line.find("127.0.0.1:") != std::string::npos && line.find(expected) != std::string::npos;
+        });
+    }));
+    echo.Shutdown(~0u);
 }
 
 TEST_F(TcpServerTest, BaseServerEchoes)

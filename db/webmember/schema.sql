@@ -1,12 +1,15 @@
 -- Web member database: the accounts that log in through Gatehost. Passwords are never stored: each account keeps
--- a random salt and the iterated hash of salt and password (fn_password_hash), and checks compare hashes.
+-- a text that names its hash algorithm and parameters (pw_stored, made and checked by Gatehost and
+-- tools/accounts). Accounts from before it keep their salt, iterated SHA-256 and round count (pw_salt, pw_hash,
+-- pw_rounds, see fn_password_hash) until their next login stores a new text.
 
 CREATE TABLE IF NOT EXISTS member_account (
     id_idx        INT          NOT NULL AUTO_INCREMENT PRIMARY KEY,
     id_loginid    VARCHAR(16)  NOT NULL,
-    pw_salt       BINARY(16)   NOT NULL,
-    pw_hash       BINARY(32)   NOT NULL,
-    pw_rounds     INT          NOT NULL,
+    pw_stored     VARCHAR(255) NULL,
+    pw_salt       BINARY(16)   NULL,
+    pw_hash       BINARY(32)   NULL,
+    pw_rounds     INT          NULL,
     login_code    VARCHAR(4)   NULL,     -- second step of an id/password login when set
     s_level       TINYINT      NOT NULL DEFAULT 3,
     age           INT          NOT NULL DEFAULT 20,
@@ -17,6 +20,10 @@ CREATE TABLE IF NOT EXISTS member_account (
     last_address  VARCHAR(15)  NULL,
     UNIQUE KEY uq_member_account_loginid (id_loginid)
 ) ENGINE=InnoDB;
+
+-- Databases made before the stored text get its column; their older columns may be empty from now on.
+ALTER TABLE member_account ADD COLUMN IF NOT EXISTS pw_stored VARCHAR(255) NULL AFTER id_loginid;
+ALTER TABLE member_account MODIFY pw_salt BINARY(16) NULL, MODIFY pw_hash BINARY(32) NULL, MODIFY pw_rounds INT NULL;
 
 -- Sessions the launcher opened on the web site: one key per account, consumed by the first login that shows it.
 CREATE TABLE IF NOT EXISTS launcher_session (

@@ -5,6 +5,7 @@
 #include <random>
 #include <span>
 
+#include "LoginSrv/PasswordHash.h"
 #include "common/db/SQLBinding.h"
 
 using namespace sqlrec;
@@ -14,7 +15,7 @@ namespace
 struct sCreateRecord
 {
     char loginId[17];
-    char password[17];
+    char stored[cPasswordHash::MAX_TEXT + 1];
     std::uint8_t level;
     std::int32_t age;
     std::int32_t memberIdx;
@@ -24,7 +25,7 @@ struct sCreateRecord
 struct sPasswordRecord
 {
     char loginId[17];
-    char password[17];
+    char stored[cPasswordHash::MAX_TEXT + 1];
     std::int32_t result;
 };
 
@@ -86,16 +87,17 @@ bool Call(cSQLSession& session, const char* callText, std::span<const SQLField> 
     return false;
 }
 
-// The password goes to the caller only when the call stored its hash; every copy of it is wiped otherwise.
+// Only the password's stored text goes to the database; the password goes to the caller only when the call
+// stored that text, and is wiped otherwise.
 template <class Record>
 std::optional<std::string> CallWithPassword(cSQLSession& session, const char* callText,
                                             std::span<const SQLField> params, Record& record, std::string password,
                                             std::string& error)
 {
-    const bool stored = Put(record.password, password) && Call(session, callText, params, record, error);
+    const bool stored = Put(record.stored, cPasswordHash::Make(password)) && record.stored[0] != '\0' &&
+                        Call(session, callText, params, record, error);
     if (!stored && error.empty())
         error = ResultText(2);
-    Wipe(&record, sizeof(record));
     if (!stored)
     {
         Wipe(password.data(), password.size());
@@ -121,13 +123,13 @@ std::string cAccountAdmin::MakePassword()
     return password;
 }
 
-// sp_account_create: +0 text16 in id; +17 text16 in password; +34 u8 in level; +36 i32 in age; +40 i32 out member;
-// +44 i32 out result
+// sp_account_create: +0 text16 in id; +17 text255 in stored text; +273 u8 in level; +276 i32 in age; +280 i32 out
+// member; +284 i32 out result
 std::optional<std::string> cAccountAdmin::Create(const std::string& loginId, std::uint8_t level, std::int32_t age,
                                                  std::string& error)
 {
     static constexpr SQLField kParams[] = {In(offsetof(sCreateRecord, loginId), text(16)),
-                                           In(offsetof(sCreateRecord, password), text(16)),
+                                           In(offsetof(sCreateRecord, stored), text(cPasswordHash::MAX_TEXT)),
                                            In(offsetof(sCreateRecord, level), u8),
                                            In(offsetof(sCreateRecord, age), i32),
                                            Out(offsetof(sCreateRecord, memberIdx), i32),
@@ -144,11 +146,11 @@ std::optional<std::string> cAccountAdmin::Create(const std::string& loginId, std
                             error);
 }
 
-// sp_account_password: +0 text16 in id; +17 text16 in password; +36 i32 out result
+// sp_account_password: +0 text16 in id; +17 text255 in stored text; +276 i32 out result
 std::optional<std::string> cAccountAdmin::ResetPassword(const std::string& loginId, std::string& error)
 {
     static constexpr SQLField kParams[] = {In(offsetof(sPasswordRecord, loginId), text(16)),
-                                           In(offsetof(sPasswordRecord, password), text(16)),
+                                           In(offsetof(sPasswordRecord, stored), text(cPasswordHash::MAX_TEXT)),
                                            Out(offsetof(sPasswordRecord, result), i32)};
     sPasswordRecord record{};
     if (!Put(record.loginId, loginId))

@@ -1,6 +1,6 @@
 #pragma once
 // Account administration on the web member database through its operator procedures. Passwords are made here
-// from the system's random source, handed to the caller once, and stored only as the procedure's salted hash.
+// from the system's random source, handed to the caller once, and stored only as their argon2id text.
 #include <cstdint>
 #include <optional>
 #include <string>

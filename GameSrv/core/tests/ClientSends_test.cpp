@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "common/net/NetAddress.h"
 #include "common/tests/TempFolder.h"
 
 namespace
@@ -143,6 +144,29 @@ TEST_F(ClientSends, PendingBlockOf32768BytesFitsOneMoreByteCloses)
     }
     const std::string line = "WARNING - cGameProcess::PushSendBuffer:PendingSend(=32759) + Frame(=10) over 32768 "
                              "bytes:INETNUM(=127.0.0.1).";
+    EXPECT_TRUE(Logged(line));
+}
+
+// A client that stops reading: once the socket takes no more, output beyond the waiting bound closes the
+// connection, and the TCP server's line goes to the world server's log.
+TEST_F(ClientSends, OutputAClientDoesNotReadIsBoundedAndLogged)
+{
+    constexpr int kMostPasses = 100'000; // far more than loopback buffers hold; the bound is hit long before
+    bool closing = false;
+    sockaddr_in peer{}; // read under the lock: a released record forgets it
+    for (int pass = 0; pass < kMostPasses && !closing; ++pass)
+    {
+        cCSLock lock(mGame->Lock());
+        MsgRoot frame;
+        ASSERT_NE(mGame->GetMsgRoot(frame, mConnection, NM_CHAT, 1), nullptr);
+        mGame->SendPacket(frame, 16384 - 8);
+        mGame->IoContextPresent();
+        closing = mConnection->flags & SOCKET_FLAG_CLOSING;
+        peer = mConnection->addr;
+    }
+    ASSERT_TRUE(closing);
+    const std::string line = "cIocpServer::SendExec - " + FormatAddress(peer) +
+                             " has more than 131072 bytes of output waiting; the connection is closed.";
     EXPECT_TRUE(Logged(line));
 }
 

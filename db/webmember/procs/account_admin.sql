@@ -4,36 +4,31 @@ DROP PROCEDURE IF EXISTS sp_account_password;
 DROP PROCEDURE IF EXISTS sp_account_list;
 DROP PROCEDURE IF EXISTS sp_account_block;
 DELIMITER //
--- p_result: 0 created, 1 the name is taken, 2 the name or password is not acceptable.
-CREATE PROCEDURE sp_account_create(IN p_loginid VARCHAR(16), IN p_password VARCHAR(16), IN p_level TINYINT,
+-- p_stored: the password's stored text, made by the tool. p_result: 0 created, 1 the name is taken, 2 the name or
+-- the stored text is not acceptable.
+CREATE PROCEDURE sp_account_create(IN p_loginid VARCHAR(16), IN p_stored VARCHAR(255), IN p_level TINYINT,
                                    IN p_age INT, OUT p_member_idx INT, OUT p_result INT)
 BEGIN
-    DECLARE v_salt BINARY(16) DEFAULT RANDOM_BYTES(16);
-    DECLARE v_rounds INT DEFAULT 8192;
     SET p_member_idx = 0;
-    IF p_loginid IS NULL OR p_loginid NOT REGEXP '^[A-Za-z0-9]{1,16}$' OR p_password IS NULL
-       OR CHAR_LENGTH(p_password) < 4 THEN
+    IF p_loginid IS NULL OR p_loginid NOT REGEXP '^[A-Za-z0-9]{1,16}$' OR p_stored IS NULL
+       OR p_stored NOT LIKE '$argon2id$%' THEN
         SET p_result = 2;
     ELSEIF EXISTS (SELECT 1 FROM member_account WHERE id_loginid = p_loginid) THEN
         SET p_result = 1;
     ELSE
-        INSERT INTO member_account (id_loginid, pw_salt, pw_hash, pw_rounds, s_level, age)
-        VALUES (p_loginid, v_salt, fn_password_hash(v_salt, p_password, v_rounds), v_rounds, p_level, p_age);
+        INSERT INTO member_account (id_loginid, pw_stored, s_level, age) VALUES (p_loginid, p_stored, p_level, p_age);
         SET p_member_idx = LAST_INSERT_ID();
         SET p_result = 0;
     END IF;
 END //
 
--- p_result: 0 changed (a fresh salt with it), 1 no such account, 2 the password is not acceptable.
-CREATE PROCEDURE sp_account_password(IN p_loginid VARCHAR(16), IN p_password VARCHAR(16), OUT p_result INT)
+-- p_result: 0 changed, 1 no such account, 2 the stored text is not acceptable.
+CREATE PROCEDURE sp_account_password(IN p_loginid VARCHAR(16), IN p_stored VARCHAR(255), OUT p_result INT)
 BEGIN
-    DECLARE v_salt BINARY(16) DEFAULT RANDOM_BYTES(16);
-    DECLARE v_rounds INT DEFAULT 8192;
-    IF p_password IS NULL OR CHAR_LENGTH(p_password) < 4 THEN
+    IF p_stored IS NULL OR p_stored NOT LIKE '$argon2id$%' THEN
         SET p_result = 2;
     ELSE
-        UPDATE member_account SET pw_salt = v_salt, pw_hash = fn_password_hash(v_salt, p_password, v_rounds),
-                                  pw_rounds = v_rounds
+        UPDATE member_account SET pw_stored = p_stored, pw_salt = NULL, pw_hash = NULL, pw_rounds = NULL
          WHERE id_loginid = p_loginid;
         SET p_result = IF(ROW_COUNT() = 1, 0, 1);
     END IF;

@@ -42,14 +42,13 @@ BEGIN
     INSERT INTO launcher_session_log (id_loginid, address, result) VALUES (p_loginid, IFNULL(p_address, ''), p_ret);
 END //
 
--- Shared by the two password checks: compares the stored hash with the hash of the given password.
-CREATE PROCEDURE sp_password_check(IN p_loginid VARCHAR(16), IN p_password VARCHAR(16), IN p_code VARCHAR(4),
+-- Shared by the two password checks: p_verified is the stored text that Gatehost found the password to match
+-- (empty when it did not); the check passes only while the account still holds that text.
+CREATE PROCEDURE sp_password_check(IN p_loginid VARCHAR(20), IN p_verified VARCHAR(255), IN p_code VARCHAR(4),
                                    OUT p_member_idx INT, OUT p_level TINYINT, OUT p_age INT, OUT p_pc_bang INT,
                                    OUT p_error INT)
 BEGIN
-    DECLARE v_salt BINARY(16) DEFAULT NULL;
-    DECLARE v_hash BINARY(32) DEFAULT NULL;
-    DECLARE v_rounds INT DEFAULT 0;
+    DECLARE v_stored VARCHAR(255) DEFAULT NULL;
     DECLARE v_code VARCHAR(4) DEFAULT NULL;
     DECLARE v_blocked TINYINT DEFAULT 0;
     DECLARE v_idx INT DEFAULT NULL;
@@ -58,11 +57,11 @@ BEGIN
     DECLARE v_pc INT DEFAULT 0;
     DECLARE CONTINUE HANDLER FOR NOT FOUND BEGIN END; -- a missing row leaves the defaults
     SET p_member_idx = 0, p_level = 0, p_age = 0, p_pc_bang = 0, p_error = 3;
-    SELECT id_idx, pw_salt, pw_hash, pw_rounds, login_code, blocked, s_level, age, pc_bang
-      INTO v_idx, v_salt, v_hash, v_rounds, v_code, v_blocked, v_level, v_age, v_pc
+    SELECT id_idx, fn_password_stored(pw_stored, pw_salt, pw_hash, pw_rounds), login_code, blocked, s_level, age,
+           pc_bang
+      INTO v_idx, v_stored, v_code, v_blocked, v_level, v_age, v_pc
       FROM member_account WHERE id_loginid = p_loginid LIMIT 1;
-    IF v_idx IS NOT NULL AND p_password IS NOT NULL
-       AND fn_password_hash(v_salt, p_password, v_rounds) = v_hash THEN
+    IF v_idx IS NOT NULL AND p_verified IS NOT NULL AND p_verified <> '' AND v_stored = p_verified THEN
         IF v_blocked <> 0 THEN
             SET p_error = 5;
         ELSEIF v_code IS NOT NULL AND v_code <> '' AND (p_code IS NULL OR p_code <> v_code) THEN
@@ -73,22 +72,22 @@ BEGIN
     END IF;
 END //
 
-CREATE PROCEDURE sp_member_check(OUT p_member_idx INT, IN p_loginid VARCHAR(20), IN p_password VARCHAR(20),
+CREATE PROCEDURE sp_member_check(OUT p_member_idx INT, IN p_loginid VARCHAR(20), IN p_verified VARCHAR(255),
                                  IN p_code VARCHAR(4), OUT p_level TINYINT, IN p_mode0 TINYINT, OUT p_error INT)
 BEGIN
     DECLARE v_age INT;
     DECLARE v_pc INT;
-    CALL sp_password_check(p_loginid, p_password, p_code, p_member_idx, p_level, v_age, v_pc, p_error);
+    CALL sp_password_check(p_loginid, p_verified, p_code, p_member_idx, p_level, v_age, v_pc, p_error);
     IF p_error = 0 THEN
         UPDATE member_account SET last_login_at = NOW() WHERE id_idx = p_member_idx;
     END IF;
 END //
 
-CREATE PROCEDURE sp_member_login_ver2(OUT p_member_idx INT, IN p_loginid VARCHAR(16), IN p_password VARCHAR(16),
+CREATE PROCEDURE sp_member_login_ver2(OUT p_member_idx INT, IN p_loginid VARCHAR(16), IN p_verified VARCHAR(255),
                                       IN p_code VARCHAR(4), IN p_address VARCHAR(15), OUT p_level TINYINT,
                                       IN p_mode0 TINYINT, OUT p_error INT, OUT p_age INT, OUT p_pc_bang INT)
 BEGIN
-    CALL sp_password_check(p_loginid, p_password, p_code, p_member_idx, p_level, p_age, p_pc_bang, p_error);
+    CALL sp_password_check(p_loginid, p_verified, p_code, p_member_idx, p_level, p_age, p_pc_bang, p_error);
     IF p_error = 0 THEN
         UPDATE member_account SET last_login_at = NOW(), last_address = p_address WHERE id_idx = p_member_idx;
     END IF;
