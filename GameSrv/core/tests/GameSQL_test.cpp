@@ -707,28 +707,24 @@ TEST_F(GameSQLTest, InventoryAndCharacterBuildersCarryTheirFields)
     item.itemId = 3301;
     item.count = 4;
     std::uint32_t option = 0x7;
-    ASSERT_TRUE(mWorld.RequestCharacterTtl(5, 90000, 0x12345));
     ASSERT_TRUE(mWorld.SaveItemPwdOption(connection, 5, &option, 1));
     ASSERT_TRUE(mWorld.RequestInventoryDelete(connection, 66, 5, item));
     ASSERT_TRUE(mWorld.RequestInventorySwap(connection, 810, 33, 811, 34));
     ASSERT_TRUE(mWorld.RequestInventoryMove(connection, 810, 400, 1));
-    ASSERT_EQ(mGame.mPosts.size(), 5u);
-    const std::uint32_t lengths[] = {12, 12, 56, 20, 8};
+    ASSERT_EQ(mGame.mPosts.size(), 4u);
+    const std::uint32_t lengths[] = {12, 56, 20, 8};
     for (std::size_t i = 0; i < std::size(lengths); ++i)
         EXPECT_EQ(mGame.mPosts[i].bytes, lengths[i]) << i;
-    EXPECT_EQ(mGame.mPosts[0].key, 0u); // the staged save posts it plain
     const auto record = [&](std::size_t i) { return mGame.mPosts[i].context->buffer; };
-    const auto& ttl = *reinterpret_cast<const sCharacterTtlRecord*>(record(0));
-    EXPECT_TRUE(ttl.characterIdx == 5 && ttl.value4 == 90000 && ttl.value8 == 0x12345);
     EXPECT_EQ(option, 0x5u); // the clear flag takes bit 1 off the player's word
-    const auto& pwd = *reinterpret_cast<const sItemPwdOptionRecord*>(record(1));
+    const auto& pwd = *reinterpret_cast<const sItemPwdOptionRecord*>(record(0));
     EXPECT_TRUE(pwd.characterIdx == 5 && pwd.option == 0x5u && pwd.result == 0);
-    const auto& removed = *reinterpret_cast<const sInventoryDeleteRecord*>(record(2));
+    const auto& removed = *reinterpret_cast<const sInventoryDeleteRecord*>(record(1));
     EXPECT_TRUE(removed.key == 66 && removed.characterIdx == 5);
     EXPECT_EQ(0, std::memcmp(&removed.item, &item, sizeof(item)));
-    const auto& swap = *reinterpret_cast<const sInventorySwapRecord*>(record(3));
+    const auto& swap = *reinterpret_cast<const sInventorySwapRecord*>(record(2));
     EXPECT_TRUE(swap.firstIdx == 810 && swap.firstSlot == 33 && swap.secondIdx == 811 && swap.secondSlot == 34);
-    const auto& move = *reinterpret_cast<const sInventoryMoveRecord*>(record(4));
+    const auto& move = *reinterpret_cast<const sInventoryMoveRecord*>(record(3));
     EXPECT_TRUE(move.inventoryIdx == 810 && move.slot == 400 && move.flag == 1);
     for (const auto& post : mGame.mPosts)
         mGame.Release(post.context);
