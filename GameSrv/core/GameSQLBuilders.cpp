@@ -28,14 +28,15 @@ bool Build(cGameProcess& game, std::uint32_t code, std::uint32_t length, PerSock
     return posted;
 }
 
-// A wide text copied to its terminator, cut to the slot, which always ends in a terminator.
-template <std::size_t N>
-void CopyWide(char16_t (&slot)[N], const char16_t* text)
+// A wide text copied to its terminator, cut to the record's slot, which always ends in a terminator. The slot of a
+// packed record is written bytewise: its units need not be aligned.
+template <class Record, std::size_t N>
+void CopyWide(Record& record, char16_t (Record::*slot)[N], const char16_t* text)
 {
-    std::size_t units = 0;
-    for (; text && units + 1 < N && text[units] != 0; ++units)
-        slot[units] = text[units];
-    slot[units] = 0;
+    char16_t units[N] = {};
+    for (std::size_t i = 0; text && i + 1 < N && text[i] != 0; ++i)
+        units[i] = text[i];
+    std::memcpy(&(record.*slot), units, sizeof(units));
 }
 
 // A record of a connection that names only its character.
@@ -248,8 +249,8 @@ bool cGameProcess::RequestGuildCreate(PerSocketContext* connection, std::uint32_
     return Build<sGuildCreateRecord>(*this, SQL_GAME_PROCESS_GUILD_CREATE, sizeof(sGuildCreateRecord), connection,
                                      [&](sGuildCreateRecord& r) {
                                          r.characterIdx = static_cast<std::int32_t>(characterIdx);
-                                         CopyWide(r.guildName, guildName);
-                                         CopyWide(r.masterName, masterName);
+                                         CopyWide(r, &sGuildCreateRecord::guildName, guildName);
+                                         CopyWide(r, &sGuildCreateRecord::masterName, masterName);
                                          r.moneyChange = GUILD_FEE;
                                      });
 }
@@ -349,8 +350,8 @@ bool cGameProcess::RequestCharacterLogin(PerSocketContext* connection, const cha
 {
     return Build<sCharacterLoginRecord>(*this, SQL_GAME_PROCESS_CHARACTER_LOGIN, sizeof(sCharacterLoginRecord),
                                         connection, [&](sCharacterLoginRecord& r) {
-                                            CopyWide(r.name, targetName);
-                                            CopyWide(r.whisper, whisper);
+                                            CopyWide(r, &sCharacterLoginRecord::name, targetName);
+                                            CopyWide(r, &sCharacterLoginRecord::whisper, whisper);
                                             r.linkedSlot = linkedSlot;
                                         });
 }
@@ -554,7 +555,7 @@ bool cGameProcess::RequestGuildCreateBeginner(PerSocketContext* connection, std:
                                                  r.kind = KIND_PRESET;
                                                  r.guildKind = BEGINNER_GUILD;
                                                  r.characterIdx = static_cast<std::int32_t>(characterIdx);
-                                                 CopyWide(r.name, name);
+                                                 CopyWide(r, &sGuildCreateBeginnerRecord::name, name);
                                                  r.level = level;
                                                  r.job = job;
                                              });
@@ -569,7 +570,7 @@ bool cGameProcess::RequestBeginnerGuilduserAdd(PerSocketContext* connection, std
                                               [&](sBeginnerGuildUserAddRecord& r) {
                                                   r.guildIdx = static_cast<std::int32_t>(guildIdx);
                                                   r.characterIdx = static_cast<std::int32_t>(characterIdx);
-                                                  CopyWide(r.name, name);
+                                                  CopyWide(r, &sBeginnerGuildUserAddRecord::name, name);
                                                   r.job = job;
                                                   r.level = level;
                                                   r.position = 1;

@@ -63,6 +63,15 @@ public:
     std::vector<Post> mPosts;
 };
 
+// A wide slot of a packed record, read bytewise up to its terminator.
+template <std::size_t N>
+std::u16string WideText(const char16_t (&slot)[N])
+{
+    char16_t units[N];
+    std::memcpy(units, static_cast<const void*>(slot), sizeof(units));
+    return std::u16string(units, std::find(units, units + N, u'\0'));
+}
+
 class GameSQLTest : public ::testing::Test
 {
 protected:
@@ -518,8 +527,8 @@ TEST_F(GameSQLTest, BuildersPresetWhatTheProcedureMayLeaveAndCountTheirEntries)
         EXPECT_EQ(value, presets[i].preset) << i;
     }
     const auto& guild = *reinterpret_cast<const sGuildCreateRecord*>(record(3));
-    EXPECT_EQ(std::u16string(guild.guildName), u"A guild name much lo"); // cut to its slot, terminated
-    EXPECT_EQ(std::u16string(guild.masterName), u"Ayla");
+    EXPECT_EQ(WideText(guild.guildName), u"A guild name much lo"); // cut to its slot, terminated
+    EXPECT_EQ(WideText(guild.masterName), u"Ayla");
     const auto& fortune = *reinterpret_cast<const sFortuneSelectRecord*>(record(4));
     EXPECT_EQ(mGame.mPosts[4].bytes, 116u);
     for (const TIMESTAMP_STRUCT& time : fortune.times)
@@ -599,8 +608,8 @@ TEST_F(GameSQLTest, CharacterBuildersPostTheirLengthsForTheirConnection)
         EXPECT_EQ(mGame.mPosts[i].bytes, lengths[i]) << i;
     const auto record = [&](std::size_t i) { return mGame.mPosts[i].context->buffer; };
     const auto& login = *reinterpret_cast<const sCharacterLoginRecord*>(record(0));
-    EXPECT_EQ(std::u16string(login.name), u"A target name lon"); // cut to its slot, terminated
-    EXPECT_EQ(std::u16string(login.whisper), u"hello");
+    EXPECT_EQ(WideText(login.name), u"A target name lon"); // cut to its slot, terminated
+    EXPECT_EQ(WideText(login.whisper), u"hello");
     EXPECT_EQ(login.linkedSlot, 380);
     const auto& job = *reinterpret_cast<const sGmJobUpdateRecord*>(record(1));
     EXPECT_TRUE(job.characterIdx == 5 && job.job == 12 && job.value8 == 99 && job.value12 == 2);
@@ -687,11 +696,11 @@ TEST_F(GameSQLTest, GuildBuildersWriteTheGuildAndItsMember)
     const auto& beginner = *reinterpret_cast<const sGuildCreateBeginnerRecord*>(record(2));
     EXPECT_TRUE(beginner.kind == 3 && beginner.guildKind == 1); // the procedure overwrites both
     EXPECT_TRUE(beginner.characterIdx == 9 && beginner.job == 6 && beginner.level == 12);
-    EXPECT_EQ(std::u16string(beginner.name), u"Ayla");
+    EXPECT_EQ(WideText(beginner.name), u"Ayla");
     const auto& joined = *reinterpret_cast<const sBeginnerGuildUserAddRecord*>(record(3));
     EXPECT_TRUE(joined.guildIdx == 44 && joined.characterIdx == 9 && joined.job == 6 && joined.level == 12);
     EXPECT_EQ(joined.position, 1);
-    EXPECT_EQ(std::u16string(joined.name), u"Ayla");
+    EXPECT_EQ(WideText(joined.name), u"Ayla");
     for (const auto& post : mGame.mPosts)
         mGame.Release(post.context);
 }
