@@ -16,6 +16,8 @@ enum class eRowColumn : std::uint8_t
     F32,  // a real as atof reads it
     NAME, // text of at most 50 characters, NULL when empty
     CHAR, // the field's first character, NULL when empty
+    U8,   // the data uploads' unsigned bytes and 64-bit values
+    I64,
 };
 
 struct RowColumn

@@ -1,9 +1,18 @@
 #pragma once
 // The world server's game-database pool (data source "NYRA_GAMEDB"): request codes 0x2001 to 0x20F3 as the game
 // catalogue declares them; 0x20A3 to 0x20A5 have no declaration.
+#include <memory>
+
 #include "GameSrv/db/ItemRowFile.h"
 #include "GameSrv/db/SQLGameStmt.h"
 #include "common/db/SQLRequestPool.h"
+
+// The data managers of the table upload (SQLGameData.cpp).
+struct GameUploadData;
+struct GameUploadDataDelete
+{
+    void operator()(GameUploadData* data) const;
+};
 
 // The game database's requests.
 const cSQLCatalogue& GameRequests();
@@ -31,4 +40,22 @@ public:
     bool UploadItemEnhanced(const char* dataSource, const char* user, const char* password);
     bool UploadItemEnhancedRate(const char* dataSource, const char* user, const char* password);
     bool UploadItemChange(const char* dataSource, const char* user, const char* password);
+
+    // Creates and loads the eight data managers of the table upload in order (random table, skill script, quest
+    // script, quest manager, title script, status table, drop limits, guild script); false at the first that
+    // fails, the ones after it not created (SQLGameData.cpp).
+    bool LoadData();
+    // Releases and deletes the managers that exist.
+    void ReleaseData();
+    // The uploads of the managers' rows, each emptying its table on its own connection first. A manager that
+    // was not loaded fails its upload without touching the database (SQLGameDataUpload.cpp).
+    bool UploadSkillListPC(const char* dataSource, const char* user, const char* password);
+    bool UploadDefaultSkill(const char* dataSource, const char* user, const char* password);
+    bool UploadJobTree(const char* dataSource, const char* user, const char* password);
+    bool UploadQuestDefine(const char* dataSource, const char* user, const char* password);
+    bool UploadItemDropLimit(const char* dataSource, const char* user, const char* password);
+    bool UploadGuildExp(const char* dataSource, const char* user, const char* password);
+
+private:
+    std::unique_ptr<GameUploadData, GameUploadDataDelete> mData;
 };

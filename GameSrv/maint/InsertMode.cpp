@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "GameSrv/db/SQLGame.h"
+#include "common/FileSystem.h"
 
 namespace
 {
@@ -13,7 +14,7 @@ struct InsertStep
 {
     const char* success;
     const char* failure;
-    Upload upload; // empty: the step's source is not built yet, so it fails
+    Upload upload;
 };
 
 Upload Rows(const RowFileFormat& (*format)())
@@ -24,7 +25,7 @@ Upload Rows(const RowFileFormat& (*format)())
     };
 }
 
-Upload Blocks(bool (cSQLGame::*upload)(const char*, const char*, const char*))
+Upload Calls(bool (cSQLGame::*upload)(const char*, const char*, const char*))
 {
     return [upload](cSQLGame& game, const MaintenanceConsole& console) {
         return (game.*upload)(console.dataSource.c_str(), console.user.c_str(), console.password.c_str());
@@ -53,19 +54,25 @@ const std::vector<InsertStep>& Steps()
         {"\nTB_ITEM_DISJOINT table has been completed.\n", "TB_ITEM_DISJOINT table was not complete!!!",
          Rows(ItemDisjointFormat)},
         {"\nTB_ITEM_ENHANCED table has been completed.\n", "TB_ITEM_ENHANCED table was not complete!!!",
-         Blocks(&cSQLGame::UploadItemEnhanced)},
+         Calls(&cSQLGame::UploadItemEnhanced)},
         {"\nTB_ITEM_ENHANCED_RATE table has been completed.\n", "TB_ITEM_ENHANCED_RATE table was not complete!!!",
-         Blocks(&cSQLGame::UploadItemEnhancedRate)},
+         Calls(&cSQLGame::UploadItemEnhancedRate)},
         {"\nTB_ITEM_CHANGE table has been completed.\n", "TB_ITEM_CHANGE table was not complete!!!",
-         Blocks(&cSQLGame::UploadItemChange)},
+         Calls(&cSQLGame::UploadItemChange)},
         {"\nTB_DEFAULT_ITEMS table has been completed.\n", "TB_DEFAULT_ITEMS table was not complete!!!",
          Rows(DefaultItemsFormat)},
-        {"\nTB_SKILLLIST_PC table has been completed.\n", "TB_SKILLLIST_PC table was not complete!!!", {}},
-        {"\nTB_DEFAULT_SKILL table has been completed.\n", "TB_DEFAULT_SKILL table was not complete!!!", {}},
-        {"\nTB_JOBTREE table has been completed.\n", "nTB_JOBTREE table was not complete!!!", {}},
-        {"\nTB_QUEST table has been completed.\n", "TB_QUEST table was not complete!!!", {}},
-        {"\nTB_ITEMDROP_LIMIT table has been completed.\n", "TB_ITEMDROP_LIMIT table was not complete!!!", {}},
-        {"\nTB_GUILD_EXP table has been completed.\n", "TB_GUILD_EXP table was not complete!!!", {}},
+        {"\nTB_SKILLLIST_PC table has been completed.\n", "TB_SKILLLIST_PC table was not complete!!!",
+         Calls(&cSQLGame::UploadSkillListPC)},
+        {"\nTB_DEFAULT_SKILL table has been completed.\n", "TB_DEFAULT_SKILL table was not complete!!!",
+         Calls(&cSQLGame::UploadDefaultSkill)},
+        {"\nTB_JOBTREE table has been completed.\n", "nTB_JOBTREE table was not complete!!!",
+         Calls(&cSQLGame::UploadJobTree)},
+        {"\nTB_QUEST table has been completed.\n", "TB_QUEST table was not complete!!!",
+         Calls(&cSQLGame::UploadQuestDefine)},
+        {"\nTB_ITEMDROP_LIMIT table has been completed.\n", "TB_ITEMDROP_LIMIT table was not complete!!!",
+         Calls(&cSQLGame::UploadItemDropLimit)},
+        {"\nTB_GUILD_EXP table has been completed.\n", "TB_GUILD_EXP table was not complete!!!",
+         Calls(&cSQLGame::UploadGuildExp)},
     };
     return steps;
 }
@@ -73,14 +80,20 @@ const std::vector<InsertStep>& Steps()
 
 int RunInsertMode(cSQLGame& game, const MaintenanceConsole& console)
 {
+    // The data managers' loaders open their files through the process's file system.
+    cFileSystem fileSystem;
     std::fputs("\n=============== INSERT START ===============\n", console.out);
-    // The data managers of the last six uploads (skills, job tree, quests, drop limits, guild levels) are not
-    // loaded yet: the loading fails and so do those uploads.
-    console.PressAnyKey("SQLGame Initialization & Data loading failed!!!");
-    int errors = 1;
+    int errors = 0;
+    if (game.LoadData())
+        std::fputs("\nSQLGame Initialization & Data loading success.\n", console.out);
+    else
+    {
+        console.PressAnyKey("SQLGame Initialization & Data loading failed!!!");
+        errors = 1;
+    }
     for (const InsertStep& step : Steps())
     {
-        if (step.upload && step.upload(game, console))
+        if (step.upload(game, console))
             std::fputs(step.success, console.out);
         else
         {
@@ -88,6 +101,7 @@ int RunInsertMode(cSQLGame& game, const MaintenanceConsole& console)
             ++errors;
         }
     }
+    game.ReleaseData();
     console.Complete("\nINSERT - ERROR(=%d)\n", errors);
     return errors;
 }

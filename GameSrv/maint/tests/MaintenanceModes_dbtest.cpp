@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <cstdlib>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -249,4 +251,96 @@ TEST(InsertMode, WithoutItemFilesEveryStepFailsInOrderAndNoTableIsEmptied)
     EXPECT_EQ(console.Text(), expected);
     EXPECT_EQ(console.KeysRead(), 21u);
     EXPECT_EQ(db.Scalar("SELECT COUNT(*) FROM TB_ITEM_DEFINE"), defines);
+}
+
+namespace
+{
+const char* const kInsertSuccesses[] = {
+    "\nTB_ITEM_DEFINE table has been completed.\n",       "\nTB_ITEM_ABILITY table has been completed.\n",
+    "\nTB_ITEM_LIMIT table has been completed.\n",        "\nTB_ITEM_CARD table has been completed.\n",
+    "\nTB_ITEM_CARD_SLOT table has been completed.\n",    "\nTB_ITEM_TAROT table has been completed.\n",
+    "\nTB_ITEM_TAROT_RESULT table has been completed.\n", "\nTB_ITEM_SPREAD table has been completed.\n",
+    "\nTB_ITEM_DISJOINT table has been completed.\n",     "\nTB_ITEM_ENHANCED table has been completed.\n",
+    "\nTB_ITEM_ENHANCED_RATE table has been completed.\n", "\nTB_ITEM_CHANGE table has been completed.\n",
+    "\nTB_DEFAULT_ITEMS table has been completed.\n",     "\nTB_SKILLLIST_PC table has been completed.\n",
+    "\nTB_DEFAULT_SKILL table has been completed.\n",     "\nTB_JOBTREE table has been completed.\n",
+    "\nTB_QUEST table has been completed.\n",            "\nTB_ITEMDROP_LIMIT table has been completed.\n",
+    "\nTB_GUILD_EXP table has been completed.\n",
+};
+
+// Runs the mode in a copy of the sample content tree, changed by `edit`, against the upload database (a second
+// game database, so that emptying its tables disturbs no other test).
+int InsertSampleContent(ScriptedConsole& console, const std::function<void(const std::filesystem::path&)>& edit)
+{
+    namespace fs = std::filesystem;
+    const fs::path previous = fs::current_path();
+    const fs::path tree = fs::temp_directory_path() / ("insert_content_" + std::to_string(::getpid()));
+    fs::remove_all(tree);
+    fs::copy(fs::path(NYRA_SOURCE_DIR) / "data", tree, fs::copy_options::recursive);
+    edit(tree / "Script" / "Resource");
+    fs::current_path(tree);
+    MaintenanceConsole upload = console.Console();
+    upload.dataSource = "NYRA_UPLOADDB";
+    cSQLGame game;
+    const int errors = RunInsertMode(game, upload);
+    fs::current_path(previous);
+    fs::remove_all(tree);
+    return errors;
+}
+} // namespace
+
+// One test for both runs: they fill the same tables.
+TEST(InsertMode, SampleContentFillsEveryTableAndAFailedLoadFailsItsUploads)
+{
+    cTestConnection db("NYRA_UPLOADDB");
+    ASSERT_TRUE(db.Connected());
+    {
+        ScriptedConsole console("");
+        EXPECT_EQ(InsertSampleContent(console, [](const std::filesystem::path&) {}), 0);
+        std::string expected = "\n=============== INSERT START ===============\n"
+                               "\nSQLGame Initialization & Data loading success.\n";
+        for (const char* text : kInsertSuccesses)
+            expected += text;
+        expected += "\n=============== Completed ===============\n\nINSERT - ERROR(=0)\n\nPress Any Key to Continue.";
+        EXPECT_EQ(console.Text(), expected);
+        EXPECT_EQ(console.KeysRead(), 1u);
+    }
+    EXPECT_EQ(db.Scalar("SELECT COUNT(*) FROM TB_SKILLLIST_PC"), 12);
+    EXPECT_EQ(db.Scalar("SELECT step_count FROM TB_SKILLLIST_PC WHERE skill_idx = 101"), 3);
+    // Skills 101 (class 0) and 201 (class 2) start every character; slot type 0 opens all three slots.
+    EXPECT_EQ(db.Scalar("SELECT COUNT(*) FROM TB_DEFAULT_SKILL"), 6);
+    EXPECT_EQ(db.Scalar("SELECT COUNT(*) FROM TB_DEFAULT_SKILL WHERE job_class = 2 AND skill_idx = 201 AND "
+                        "job_idx = 2000"),
+              3);
+    EXPECT_EQ(db.Scalar("SELECT COUNT(*) FROM TB_JOBTREE"), 4);
+    EXPECT_EQ(db.Scalar("SELECT ancestor_idx FROM TB_JOBTREE WHERE job_idx = 2200"), 2000);
+    EXPECT_EQ(db.Scalar("SELECT COUNT(*) FROM TB_QUEST_DEFINE"), 3);
+    EXPECT_EQ(db.Scalar("SELECT duty_summary FROM TB_QUEST_DEFINE WHERE quest_idx = 2"), 0x0102);
+    EXPECT_EQ(db.Scalar("SELECT event_kind * 10 + is_event FROM TB_QUEST_DEFINE WHERE quest_idx = 3"), 1);
+    EXPECT_EQ(db.Scalar("SELECT COUNT(*) FROM TB_ITEM_DROPLIMIT"), 2);
+    EXPECT_EQ(db.Scalar("SELECT COUNT(*) FROM TB_ITEM_DROPLIMIT WHERE drop_key = 10002 AND delay_min = 1800000 AND "
+                        "delay_max = 2700000 AND delay_ms >= delay_min AND delay_ms < delay_max"),
+              1);
+    EXPECT_EQ(db.Scalar("SELECT COUNT(*) FROM TB_GUILD_EXP"), 5);
+    EXPECT_EQ(db.Scalar("SELECT point_sum FROM TB_GUILD_EXP WHERE guild_level = 2"), 4000);
+    EXPECT_GT(db.Scalar("SELECT COUNT(*) FROM TB_ITEM_DEFINE"), 0);
+
+    // A broken drop-limit file stops the loading before the guild script: both uploads fail without touching
+    // their tables, every other step still runs.
+    ScriptedConsole console("");
+    EXPECT_EQ(InsertSampleContent(console,
+                                  [](const std::filesystem::path& resource) {
+                                      std::ofstream(resource / "item_droplimit.txt") << "10002 3600000 0.5\n";
+                                  }),
+              3);
+    const std::string text = console.Text();
+    for (const char* failure : {"SQLGame Initialization & Data loading failed!!!",
+                                "TB_ITEMDROP_LIMIT table was not complete!!!",
+                                "TB_GUILD_EXP table was not complete!!!"})
+        EXPECT_NE(text.find(std::string(failure) + "\nPress Any Key to Continue...\n"), std::string::npos) << failure;
+    EXPECT_NE(text.find("\nTB_QUEST table has been completed.\n"), std::string::npos);
+    EXPECT_NE(text.find("\nINSERT - ERROR(=3)\n"), std::string::npos);
+    EXPECT_EQ(console.KeysRead(), 4u);
+    EXPECT_EQ(db.Scalar("SELECT COUNT(*) FROM TB_ITEM_DROPLIMIT"), 2);
+    EXPECT_EQ(db.Scalar("SELECT COUNT(*) FROM TB_GUILD_EXP"), 5);
 }

@@ -1,0 +1,24 @@
+#pragma once
+// The eight data-manager slots of the table upload, in their order; each empty until LoadData creates it.
+#include <memory>
+
+#include "GameSrv/core/RandomTable.h"
+#include "GameSrv/data/GuildScript.h"
+#include "GameSrv/data/SkillScript.h"
+#include "GameSrv/data/StatusTable.h"
+#include "GameSrv/data/TitleScript.h"
+#include "GameSrv/skill/DropScript.h"
+#include "GameSrv/social/QuestManager.h"
+#include "GameSrv/social/QuestScript.h"
+
+struct GameUploadData
+{
+    std::unique_ptr<cRandomTable> randomTable;
+    std::unique_ptr<cSkillScript> skillScript;
+    std::unique_ptr<cQuestManager> questManager;
+    std::unique_ptr<cQuestScript> questScript;
+    std::unique_ptr<cTitleScript> titleScript;
+    std::unique_ptr<cStatusTable> statusTable;
+    std::unique_ptr<DropScript> dropScript;
+    std::unique_ptr<cGuildScript> guildScript;
+};
