@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -268,6 +269,17 @@ const char* const kInsertSuccesses[] = {
     "\nTB_GUILD_EXP table has been completed.\n",
 };
 
+// Replaces the first occurrence of a text in a file.
+void Replace(const std::filesystem::path& file, const std::string& from, const std::string& to)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << file << ": " << from;
+    text.replace(at, from.size(), to);
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+}
+
 // Runs the mode in a copy of the sample content tree, changed by `edit`, against the upload database (a second
 // game database, so that emptying its tables disturbs no other test).
 int InsertSampleContent(ScriptedConsole& console, const std::function<void(const std::filesystem::path&)>& edit)
@@ -289,7 +301,7 @@ int InsertSampleContent(ScriptedConsole& console, const std::function<void(const
 }
 } // namespace
 
-// One test for both runs: they fill the same tables.
+// One test for every run: they fill the same tables.
 TEST(InsertMode, SampleContentFillsEveryTableAndAFailedLoadFailsItsUploads)
 {
     cTestConnection db("NYRA_UPLOADDB");
@@ -324,6 +336,28 @@ TEST(InsertMode, SampleContentFillsEveryTableAndAFailedLoadFailsItsUploads)
     EXPECT_EQ(db.Scalar("SELECT COUNT(*) FROM TB_GUILD_EXP"), 5);
     EXPECT_EQ(db.Scalar("SELECT point_sum FROM TB_GUILD_EXP WHERE guild_level = 2"), 4000);
     EXPECT_GT(db.Scalar("SELECT COUNT(*) FROM TB_ITEM_DEFINE"), 0);
+
+    // Slot type 4 opens slots 0 and 1 for each job of the class row; 7 opens none; a skill whose class row is
+    // missing gives job 0 (skill 104 made a starting skill of class row 999).
+    {
+        ScriptedConsole console("");
+        EXPECT_EQ(InsertSampleContent(console,
+                                      [](const std::filesystem::path& resource) {
+                                          Replace(resource / "SkillList_PC.txt", "101\t2\t1\t0\t", "101\t2\t1\t4\t");
+                                          Replace(resource / "SkillList_PC.txt", "201\t2\t2\t0\t", "201\t2\t2\t7\t");
+                                          Replace(resource / "SkillList_Class.txt", "101\t1000\t0", "101\t1000\t1100");
+                                          Replace(resource / "SkillList_Sub.txt", "104\t0\t0\t4\t104\t",
+                                                  "104\t0\t0\t0\t999\t");
+                                      }),
+                  0)
+            << console.Text();
+        EXPECT_EQ(db.Scalar("SELECT COUNT(*) FROM TB_DEFAULT_SKILL"), 7);
+        EXPECT_EQ(db.Scalar("SELECT COUNT(*) FROM TB_DEFAULT_SKILL WHERE skill_idx = 101 AND slot < 2 AND "
+                            "job_idx IN (1000, 1100)"),
+                  4);
+        EXPECT_EQ(db.Scalar("SELECT COUNT(*) FROM TB_DEFAULT_SKILL WHERE skill_idx = 104 AND job_idx = 0"), 3);
+        EXPECT_EQ(db.Scalar("SELECT COUNT(*) FROM TB_DEFAULT_SKILL WHERE skill_idx = 201"), 0);
+    }
 
     // A broken drop-limit file stops the loading before the guild script: both uploads fail without touching
     // their tables, every other step still runs.
