@@ -155,7 +155,7 @@ bool cGameProcess::CreateParts()
            Make(mPvPPlayerListPool, NOTHING_TO_START) && Make(mThemeUserPool, NOTHING_TO_START) &&
            Make(mpPartyManager, [&](cPartyManager& parties) { return parties.Init(kind); }) &&
            Make(mQuestScript, [](cQuestScript& quests) { return quests.Init(); }) &&
-           Make(mpQuestManager, [](cQuestManager& quests) { return quests.Init(); }) &&
+           LoadTable(mpQuestManager, &cQuestManager::Init, "cQuestManager::Init") &&
            Make(mDuelManager, [](cDuelManager& duels) { return duels.Init(); }) &&
            Make(mPVPManager, [&](cPVPManager& pvp) { return pvp.Init(kind, mInstanceChannel); }) &&
            Make(mThemeManager, [&](cThemeManager& themes) { return themes.Init(kind); }) &&
