@@ -13,7 +13,7 @@ namespace
 bool DelayBound(int32_t period, float fraction, int32_t& bound)
 {
     const float product = static_cast<float>(static_cast<uint32_t>(period)) * fraction;
-    if (!std::isfinite(product) || product <= -2147483649.0f || product >= 2147483648.0f)
+    if (!std::isfinite(product) || product < -2147483648.0f || product >= 2147483648.0f)
         return false;
     bound = static_cast<int32_t>(product);
     return true;
