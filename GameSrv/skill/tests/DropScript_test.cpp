@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 
 #include "GameSrv/core/RandomTable.h"
@@ -81,5 +82,15 @@ TEST_F(DropScriptTest, DelayIsDrawnInsideTheWindowOrIsTheMaximum)
     EXPECT_EQ(DROPSCRIPT, &drops);
     drops.Release();
     EXPECT_TRUE(drops.GetDropLimitMap().empty());
+}
+TEST_F(DropScriptTest, SampleContentDropLimitsLoad)
+{
+    std::filesystem::copy_file(std::filesystem::path(NYRA_SOURCE_DIR) / "data/Script/Resource/item_droplimit.txt",
+                               mRoot / "Script" / "Resource" / "item_droplimit.txt");
+    DropScript drops;
+    ASSERT_TRUE(drops.LoadItemDropLimit()) << drops.GetLoadError();
+    EXPECT_EQ(drops.GetDropLimitMap().size(), 2u);
+    ASSERT_NE(drops.GetDropLimit(10002), nullptr);
+    EXPECT_EQ(drops.GetDropLimit(10002)->mDelayMin, 1800000);
 }
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "GameSrv/data/SkillScript.h"
@@ -216,5 +217,25 @@ TEST_F(QuestManagerTest, EveryQuestNeedsTheQuestScript)
     EXPECT_FALSE(mQuests.Init());
     EXPECT_NE(mQuests.GetLoadError().find("quest 1: its trigger record cannot be filed"), std::string::npos);
     EXPECT_FALSE(mScript.Insert(2, nullptr));
+}
+} // namespace
+
+namespace
+{
+using SampleQuestsTest = TableFixture;
+
+TEST_F(SampleQuestsTest, SampleContentQuestsLoad)
+{
+    const std::filesystem::path source = std::filesystem::path(NYRA_SOURCE_DIR) / "data" / "Script" / "Resource";
+    for (const char* name : {"List_Quest.txt", "Quest_Village.txt", "NpcQuestList.txt"})
+        std::filesystem::copy_file(source / name, mRoot / "Script" / "Resource" / name);
+    cQuestScript script;
+    cQuestManager quests;
+    ASSERT_TRUE(script.Init() && quests.Init()) << quests.GetLoadError();
+    EXPECT_EQ(quests.GetQuestMap().size(), 3u);
+    EXPECT_EQ(quests.GetQuestDefine(2)->mGoal, 0x0102u);
+    EXPECT_EQ(quests.GetTriggerQuestList(QUEST_TRIGGER_EVENT), (std::vector<uint32_t>{3}));
+    ASSERT_NE(quests.GetNpcQuestList(101), nullptr);
+    EXPECT_EQ(quests.GetNpcQuestList(101)->size(), 2u);
 }
 } // namespace
