@@ -27,6 +27,9 @@
 #include "GameSrv/data/TutorialSkillScript.h"
 #include "GameSrv/data/VehicleScript.h"
 #include "GameSrv/data/WaveScript.h"
+#include "GameSrv/skill/DropScript.h"
+#include "GameSrv/social/QuestManager.h"
+#include "GameSrv/social/QuestScript.h"
 #include "common/NumberParse.h"
 #include "tools/tablecheck/NavigationCheck.h"
 #include "tools/tablecheck/TableList.h"
@@ -113,6 +116,9 @@ struct ContentSet
     std::shared_ptr<cPvPScript> mPvP = std::make_shared<cPvPScript>();
     std::shared_ptr<cWaveScript> mWave = std::make_shared<cWaveScript>();
     std::shared_ptr<cTitleScript> mTitle = std::make_shared<cTitleScript>();
+    std::shared_ptr<cQuestScript> mQuestScript = std::make_shared<cQuestScript>();
+    std::shared_ptr<cQuestManager> mQuests = std::make_shared<cQuestManager>();
+    std::shared_ptr<DropScript> mDrops = std::make_shared<DropScript>();
 };
 
 TableResult CheckReferences(const ContentSet& c)
@@ -279,6 +285,12 @@ TableList ContentTables()
                          [](cWaveScript& t) { return t.GetMonsterCount() + t.GetMissionCount(); }));
     list.push_back(Entry("titles", c->mTitle, [](cTitleScript& t) { return t.Load(); },
                          [](cTitleScript& t) { return t.GetCount(); }));
+    // The quest files file their trigger records into the quest script.
+    list.push_back(Entry("quest files", c->mQuests,
+                         [script = c->mQuestScript](cQuestManager& t) { return script->Init() && t.Init(); },
+                         [](cQuestManager& t) { return t.GetQuestMap().size(); }));
+    list.push_back(Entry("drop limits", c->mDrops, [](DropScript& t) { return t.LoadItemDropLimit(); },
+                         [](DropScript& t) { return t.GetDropLimitMap().size(); }));
     list.push_back({"content references", [c] { return CheckReferences(*c); }});
     list.push_back({"navigation fields", [c] { return CheckNavigation(*c->mStage, *c->mNpc, MONSTERTABLE); }});
     return list;
