@@ -6,6 +6,7 @@
 #include "AgentDemon/AgentDemon.h"
 #include "common/CrashDumpFilter.h"
 #include "common/ServiceCommands.h"
+#include "common/app/ProgramOptions.h"
 #include "common/platform/ProcessIdentity.h"
 #include "common/platform/SocketLayer.h"
 
@@ -31,15 +32,13 @@ int RunConsole(int argc, char** argv)
 {
     bool verbose = false;
     bool packet = false;
-    for (int i = 2; i < argc; ++i)
-    {
-        if (IsCommandWord(argv[i], "-VERBOSE"))
-            verbose = true;
-        else if (IsCommandWord(argv[i], "-PACKET"))
-            packet = true;
-        else if (IsCommandWord(argv[i], "-DEF") && i + 1 < argc)
-            gServiceName = argv[++i];
-    }
+    ParseProgramOptions(argc, argv, 2,
+                        {{"-VERBOSE", &verbose},
+                         {"-PACKET", &packet},
+                         {"-DEF", nullptr, [](const char* name) {
+                              gServiceName = name;
+                              return true;
+                          }}});
     AgentDemon agent(gServiceName, verbose, packet);
     return RunConsoleMode(agent, argc, argv);
 }

@@ -6,6 +6,7 @@
 #include "LogDemon/LogDemon.h"
 #include "common/CrashDumpFilter.h"
 #include "common/ServiceCommands.h"
+#include "common/app/ProgramOptions.h"
 #include "common/platform/ProcessIdentity.h"
 #include "common/platform/SocketLayer.h"
 
@@ -28,18 +29,12 @@ void ServiceMain(int argc, char** argv)
 int RunConsole(int argc, char** argv)
 {
     sLogDemonOptions options;
-    for (int i = 2; i < argc; ++i)
-    {
-        if (IsCommandWord(argv[i], "-VERBOSE"))
-            options.verbose = true;
-        else if (IsCommandWord(argv[i], "-UDP"))
-            options.trace.udp = true;
-        else if (IsCommandWord(argv[i], "-UDPPACKET"))
-            options.trace.udpPacket = true;
-        else if (IsCommandWord(argv[i], "-UDPFROM"))
-            options.trace.udpFrom = true;
-        // "-FPS" and "-PACKET" are accepted and change nothing.
-    }
+    // "-FPS" and "-PACKET" are accepted and change nothing.
+    ParseProgramOptions(argc, argv, 2,
+                        {{"-VERBOSE", &options.verbose},
+                         {"-UDP", &options.trace.udp},
+                         {"-UDPPACKET", &options.trace.udpPacket},
+                         {"-UDPFROM", &options.trace.udpFrom}});
     cLogDemon demon(options);
     return RunConsoleMode(demon, argc, argv);
 }

@@ -10,6 +10,7 @@
 #include "common/ConsoleKey.h"
 #include "common/CrashDumpFilter.h"
 #include "common/ServiceCommands.h"
+#include "common/app/ProgramOptions.h"
 #include "common/platform/ProcessIdentity.h"
 #include "common/platform/SocketLayer.h"
 
@@ -66,21 +67,20 @@ int Insert()
 
 int RunConsole(int argc, char** argv)
 {
-    for (int i = 2; i < argc; ++i)
-    {
-        if (IsCommandWord(argv[i], "-VERBOSE"))
-            gLoginTrace.verbose = true;
-        else if (IsCommandWord(argv[i], "-FPS"))
-            gLoginTrace.fps = true;
-        else if (IsCommandWord(argv[i], "-PACKET"))
-            gLoginTrace.packet = true;
-        else if (IsCommandWord(argv[i], "-UDP"))
-            gLoginTrace.udp = true;
-        else if (IsCommandWord(argv[i], "-UDPPACKET"))
-            gLoginTrace.udpPacket = true;
-        else if (IsCommandWord(argv[i], "-UDPFROM"))
-            gLoginTrace.udpFrom = true;
-    }
+    bool verbose = false, fps = false, packet = false, udp = false, udpPacket = false, udpFrom = false;
+    ParseProgramOptions(argc, argv, 2,
+                        {{"-VERBOSE", &verbose},
+                         {"-FPS", &fps},
+                         {"-PACKET", &packet},
+                         {"-UDP", &udp},
+                         {"-UDPPACKET", &udpPacket},
+                         {"-UDPFROM", &udpFrom}});
+    gLoginTrace.verbose = verbose;
+    gLoginTrace.fps = fps;
+    gLoginTrace.packet = packet;
+    gLoginTrace.udp = udp;
+    gLoginTrace.udpPacket = udpPacket;
+    gLoginTrace.udpFrom = udpFrom;
     cLoginSrv server;
     return RunConsoleMode(server, argc, argv);
 }
