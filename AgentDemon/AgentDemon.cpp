@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "AgentDemon/AgentLog.h"
 #include "AgentDemon/AgentProcess.h"
 #include "AgentDemon/AgentTrace.h"
 #include "AgentDemon/AgentUdpSend.h"
@@ -87,6 +88,8 @@ int AgentDemon::StartParts(const sAgentConfig& config, std::uint16_t consolePort
     for (const sManagedServerEntry& entry : config.managed)
         mProcess->AddManagedServer(entry.name, entry.address);
     mProcess->FindManagedServices();
+    mProcess->SetMaxConnections(config.maxConnections);
+    mProcess->SetLog([](const std::string& line) { AgentLog("%s", line.c_str()); });
     if (!mProcess->Initialize(mAddress.c_str(), consolePort, AgentProcess::kThreadsPerProcessor,
                               AgentProcess::kBufferSize))
     {
