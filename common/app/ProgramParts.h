@@ -68,6 +68,12 @@ private:
     std::unique_ptr<T> mObject;
 };
 
+// The object of a part that may not be declared yet: null then.
+template <class T> T* PartOf(const cProgramPart<T>* part)
+{
+    return part ? part->Get() : nullptr;
+}
+
 class cProgramParts
 {
 public:
