@@ -4,11 +4,10 @@
 #include <string>
 
 #include "LogDemon/LogDemon.h"
-#include "common/CrashDumpFilter.h"
 #include "common/ServiceCommands.h"
+#include "common/app/ProgramFrame.h"
 #include "common/app/ProgramOptions.h"
 #include "common/platform/ProcessIdentity.h"
-#include "common/platform/SocketLayer.h"
 
 namespace
 {
@@ -38,12 +37,9 @@ int RunConsole(int argc, char** argv)
     cLogDemon demon(options);
     return RunConsoleMode(demon, argc, argv);
 }
-} // namespace
 
-int main(int argc, char** argv)
+int Commands(int argc, char** argv)
 {
-    InstallCrashDumpFilter(cLogDemon::DEFAULT_SERVICE_NAME, false);
-    StartSocketLayer();
     // The service registry starts the service as "-def LogDemon".
     if (argc == 1 || (argc == 3 && IsCommandWord(argv[1], "-def")))
     {
@@ -58,4 +54,10 @@ int main(int argc, char** argv)
     if (IsCommandWord(argv[1], "/TEST"))
         return RunConsole(argc, argv);
     return 0;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return RunProgramFrame({cLogDemon::DEFAULT_SERVICE_NAME, false, true}, argc, argv, Commands);
 }

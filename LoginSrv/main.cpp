@@ -8,11 +8,10 @@
 #include "LoginSrv/LoginTrace.h"
 #include "common/ConfigLocation.h"
 #include "common/ConsoleKey.h"
-#include "common/CrashDumpFilter.h"
 #include "common/ServiceCommands.h"
+#include "common/app/ProgramFrame.h"
 #include "common/app/ProgramOptions.h"
 #include "common/platform/ProcessIdentity.h"
-#include "common/platform/SocketLayer.h"
 
 namespace
 {
@@ -84,12 +83,9 @@ int RunConsole(int argc, char** argv)
     cLoginSrv server;
     return RunConsoleMode(server, argc, argv);
 }
-} // namespace
 
-int main(int argc, char** argv)
+int Commands(int argc, char** argv)
 {
-    InstallCrashDumpFilter(cLoginSrv::SERVICE, true);
-    StartSocketLayer();
     int result = 0;
     if (argc == 1)
     {
@@ -106,6 +102,11 @@ int main(int argc, char** argv)
         result = Insert();
     else if (IsCommandWord(argv[1], "/TEST"))
         result = RunConsole(argc, argv);
-    RemoveCrashDumpFilter();
     return result;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return RunProgramFrame({cLoginSrv::SERVICE, true, true}, argc, argv, Commands);
 }
