@@ -74,14 +74,27 @@ std::optional<sAgentConfig> cAgentConfig::Read(const cConfigLines& lines, const 
         return std::nullopt;
     }
 
-    if (lines.KeyIs(next, "OPERATOR_ALLOW:"))
+    for (; next < lines.Size(); ++next)
     {
-        if (lines.Words(next).size() != 2 || !ParseOperatorAllow(lines.Value(next), config.operatorAllow))
+        if (lines.KeyIs(next, "OPERATOR_ALLOW:"))
         {
-            error = LineError(next, "OPERATOR_ALLOW: needs a comma-separated list of IPv4 addresses or networks");
-            return std::nullopt;
+            if (lines.Words(next).size() != 2 || !ParseOperatorAllow(lines.Value(next), config.operatorAllow))
+            {
+                error = LineError(next, "OPERATOR_ALLOW: needs a comma-separated list of IPv4 addresses or networks");
+                return std::nullopt;
+            }
         }
-        ++next;
+        else if (lines.KeyIs(next, "MAX_CONNECTIONS:"))
+        {
+            std::string reason;
+            if (lines.Words(next).size() != 2 || !ParseMaxConnections(lines.Value(next), config.maxConnections, reason))
+            {
+                error = LineError(next, reason.empty() ? "MAX_CONNECTIONS: needs one number" : reason);
+                return std::nullopt;
+            }
+        }
+        else
+            break;
     }
 
     // The entries are read as one stream of tokens, so an entry may span lines.

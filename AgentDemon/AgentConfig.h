@@ -4,7 +4,8 @@
 // five lines are, in this order, "AGENT_DEMON_ADDRESS(IPv4):", "AGENT_BROADCAST_ADDRESS(IPv4):", "LOGIN_PORT:",
 // "GAME_PORT:" and "LOG_PORT:" with their values; an optional sixth line "OPERATOR_ALLOW:" lists the networks
 // whose console connections are accepted (comma-separated "a.b.c.d" or "a.b.c.d/bits"; loopback only when
-// absent). Then whitespace-separated entries "MANAGE_SERVER: <service name> <address>", at most ten, up to the
+// absent), and an optional line "MAX_CONNECTIONS:" bounds the open console connections (1 to 1,000,000; 64 when
+// absent); the two may stand in either order. Then whitespace-separated entries "MANAGE_SERVER: <service name> <address>", at most ten, up to the
 // end of the file or the next "SERVICE_NAME:" line.
 #include <cstdint>
 #include <optional>
@@ -28,6 +29,7 @@ struct sAgentConfig
     std::uint16_t gamePort = 15004;
     std::uint16_t logPort = 15000;
     cPeerNetworks operatorAllow = LoopbackOnly();
+    std::uint32_t maxConnections = 64; // MAX_CONNECTIONS: open console connections at once
     std::vector<sManagedServerEntry> managed; // in file order
 };
 

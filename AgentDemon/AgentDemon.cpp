@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "AgentDemon/AgentLog.h"
 #include "AgentDemon/AgentProcess.h"
 #include "AgentDemon/AgentTrace.h"
 #include "AgentDemon/AgentUdpSend.h"
@@ -15,12 +16,7 @@ AgentDemon::AgentDemon(std::string serviceName, bool verbose, bool packet)
 {
 }
 
-AgentDemon::~AgentDemon()
-{
-    // The endpoint goes first: its jobs still log through the sender.
-    mProcess.reset();
-    mUdpSend.reset();
-}
+AgentDemon::~AgentDemon() = default;
 
 int AgentDemon::Initialize(int /*argc*/, char** /*argv*/)
 {
@@ -75,26 +71,35 @@ int AgentDemon::StartParts(const sAgentConfig& config, std::uint16_t consolePort
     AgentTrace(mVerbose, "\nGame Port...............: %d", config.gamePort);
     AgentTrace(mVerbose, "\nLog Port................: %d\n", config.logPort);
 
-    mUdpSend = std::make_unique<AgentUdpSend>(mServiceName, mNetworkParams->hostName);
-    if (!mUdpSend->Initialize(mBroadcastAddress, config.loginPort, config.gamePort, config.logPort,
-                              kSendThreadsPerProcessor, kSendBufferSize))
-    {
-        std::printf("AgentDemon::Initialize - the log sender cannot reach %s\n", mBroadcastAddress.c_str());
-        return 1;
-    }
-
-    mProcess = std::make_unique<AgentProcess>(mServiceName, config.operatorAllow, mVerbose, mPacket);
-    for (const sManagedServerEntry& entry : config.managed)
-        mProcess->AddManagedServer(entry.name, entry.address);
-    mProcess->FindManagedServices();
-    if (!mProcess->Initialize(mAddress.c_str(), consolePort, AgentProcess::kThreadsPerProcessor,
-                              AgentProcess::kBufferSize))
-    {
-        std::printf("AgentDemon::Initialize - the console endpoint cannot listen on %s:%u\n", mAddress.c_str(),
-                    consolePort);
-        return 1;
-    }
-    return 0;
+    // The steps run within mParts.Start, while config is in scope.
+    mParts.Add<AgentUdpSend>(
+        "AgentUdpSend", [this] { return std::make_unique<AgentUdpSend>(mServiceName, mNetworkParams->hostName); },
+        [this, &config](AgentUdpSend& send) {
+            if (send.Initialize(mBroadcastAddress, config.loginPort, config.gamePort, config.logPort,
+                                kSendThreadsPerProcessor, kSendBufferSize))
+                return true;
+            std::printf("AgentDemon::Initialize - the log sender cannot reach %s\n", mBroadcastAddress.c_str());
+            return false;
+        },
+        [](AgentUdpSend& send) { send.Shutdown(~0u); });
+    mProcess = &mParts.Add<AgentProcess>(
+        "AgentProcess",
+        [this, &config] { return std::make_unique<AgentProcess>(mServiceName, config.operatorAllow, mVerbose, mPacket); },
+        [this, &config, consolePort](AgentProcess& process) {
+            for (const sManagedServerEntry& entry : config.managed)
+                process.AddManagedServer(entry.name, entry.address);
+            process.FindManagedServices();
+            process.SetMaxConnections(config.maxConnections);
+            process.SetLog([](const std::string& line) { AgentLog("%s", line.c_str()); });
+            if (process.Initialize(mAddress.c_str(), consolePort, AgentProcess::kThreadsPerProcessor,
+                                   AgentProcess::kBufferSize))
+                return true;
+            std::printf("AgentDemon::Initialize - the console endpoint cannot listen on %s:%u\n", mAddress.c_str(),
+                        consolePort);
+            return false;
+        },
+        [](AgentProcess& process) { process.Shutdown(~0u); });
+    return mParts.Start() ? 0 : 1;
 }
 
 void AgentDemon::PrintSystemError(const char* format, int code) const
@@ -106,8 +111,5 @@ void AgentDemon::PrintSystemError(const char* format, int code) const
 
 void AgentDemon::StopParts()
 {
-    if (mProcess)
-        mProcess->Shutdown(~0u);
-    if (mUdpSend)
-        mUdpSend->Shutdown(~0u);
+    mParts.Stop();
 }

@@ -1,12 +1,13 @@
 #pragma once
 // The agent's process object: reads its section of the configuration, starts the log sender and the console
-// endpoint, and stops them once (endpoint first, then sender).
+// endpoint as the parts of the program, which stops them once (endpoint first, then sender).
 #include <cstdint>
 #include <memory>
 #include <string>
 
 #include "AgentDemon/AgentConfig.h"
 #include "common/ServiceHost.h"
+#include "common/app/ProgramParts.h"
 
 class AgentProcess;
 class AgentUdpSend;
@@ -26,7 +27,7 @@ public:
     // Starts the parts from a configuration already read, the console endpoint on consolePort; 0 or 1.
     int StartParts(const sAgentConfig& config, std::uint16_t consolePort);
 
-    AgentProcess* Process() const { return mProcess.get(); }
+    AgentProcess* Process() const { return mProcess ? mProcess->Get() : nullptr; }
 
 protected:
     void StopParts() override;
@@ -42,6 +43,7 @@ private:
     std::string mUserName;
     std::string mAddress;          // AGENT_DEMON_ADDRESS(IPv4)
     std::string mBroadcastAddress; // AGENT_BROADCAST_ADDRESS(IPv4)
-    std::unique_ptr<AgentUdpSend> mUdpSend;
-    std::unique_ptr<AgentProcess> mProcess;
+    // The log sender, then the console endpoint, whose jobs still log through the sender when it stops.
+    cProgramParts mParts;
+    cProgramPart<AgentProcess>* mProcess = nullptr;
 };

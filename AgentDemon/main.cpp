@@ -4,10 +4,10 @@
 #include <string>
 
 #include "AgentDemon/AgentDemon.h"
-#include "common/CrashDumpFilter.h"
 #include "common/ServiceCommands.h"
+#include "common/app/ProgramFrame.h"
+#include "common/app/ProgramOptions.h"
 #include "common/platform/ProcessIdentity.h"
-#include "common/platform/SocketLayer.h"
 
 namespace
 {
@@ -31,24 +31,19 @@ int RunConsole(int argc, char** argv)
 {
     bool verbose = false;
     bool packet = false;
-    for (int i = 2; i < argc; ++i)
-    {
-        if (IsCommandWord(argv[i], "-VERBOSE"))
-            verbose = true;
-        else if (IsCommandWord(argv[i], "-PACKET"))
-            packet = true;
-        else if (IsCommandWord(argv[i], "-DEF") && i + 1 < argc)
-            gServiceName = argv[++i];
-    }
+    ParseProgramOptions(argc, argv, 2,
+                        {{"-VERBOSE", &verbose},
+                         {"-PACKET", &packet},
+                         {"-DEF", nullptr, [](const char* name) {
+                              gServiceName = name;
+                              return true;
+                          }}});
     AgentDemon agent(gServiceName, verbose, packet);
     return RunConsoleMode(agent, argc, argv);
 }
-} // namespace
 
-int main(int argc, char** argv)
+int Commands(int argc, char** argv)
 {
-    InstallCrashDumpFilter(AgentDemon::kDefaultServiceName, false);
-    StartSocketLayer();
     if (argc == 1)
     {
         PrintUsage(argv[0]);
@@ -66,4 +61,10 @@ int main(int argc, char** argv)
     if (IsCommandWord(argv[1], "/TEST"))
         return RunConsole(argc, argv);
     return 0;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return RunProgramFrame({AgentDemon::kDefaultServiceName, false, true}, argc, argv, Commands);
 }

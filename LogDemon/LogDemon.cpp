@@ -23,7 +23,6 @@ cLogDemon::cLogDemon(sLogDemonOptions options) : mOptions(options) {}
 cLogDemon::~cLogDemon()
 {
     Stop();
-    DeleteParts();
 }
 
 int cLogDemon::Initialize(int /*argc*/, char** /*argv*/)
@@ -38,37 +37,46 @@ int cLogDemon::Initialize(int /*argc*/, char** /*argv*/)
         std::fprintf(stderr, "\n%s\n", error.c_str());
         return 1;
     }
-    std::string user = secrets->Value("NYRA_LOGDB_USER", "DB_USER");
+    const std::string user = secrets->Value("NYRA_LOGDB_USER", "DB_USER");
     std::string password = secrets->Value("NYRA_LOGDB_PASSWORD", "DB_PASSWORD");
+    DeclareParts(user, password);
+    const bool started = mParts.Start();
+    WipeSecret(password);
+    return started ? 0 : 1;
+}
 
+void cLogDemon::DeclareParts(const std::string& user, const std::string& password)
+{
     cPeerNetworks networks;
     if (!mConfig.peerNetworks.empty())
         networks.Parse(mConfig.peerNetworks);
 
-    mSender = std::make_unique<cLogSender>(mConfig.loginPort, mConfig.gamePort, mConfig.logPort);
-    if (!networks.Empty())
-        mSender->SetPeerNetworks(networks);
-    if (!mSender->Initialize(mConfig.broadcastSend.c_str(), mConfig.broadcastRecv.c_str(), kSenderThreadsPerProcessor,
-                             IO_BUFFER_SIZE))
-    {
-        WipeSecret(password);
-        return 1;
-    }
-
-    mSQLLog = std::make_unique<cSQLLog>();
-    const bool pool = mSQLLog->Initialize(DATA_SOURCE, user.c_str(), password.c_str(), kPoolThreadsPerProcessor);
-    WipeSecret(password);
-    if (!pool)
-        return 1;
-
-    mRecver = std::make_unique<cLogRecver>(*mSender, mOptions.trace);
-    if (!networks.Empty())
-        mRecver->SetPeerNetworks(networks);
-    mRecver->SetSQLLog(mSQLLog.get());
-    if (!mRecver->Initialize(mConfig.broadcastRecv.c_str(), mConfig.logPort, kRecverThreadsPerProcessor,
-                             IO_BUFFER_SIZE))
-        return 1;
-    return 0;
+    mSender = &mParts.Add<cLogSender>(
+        "cSender", [this] { return std::make_unique<cLogSender>(mConfig.loginPort, mConfig.gamePort, mConfig.logPort); },
+        [this, networks](cLogSender& sender) {
+            if (!networks.Empty())
+                sender.SetPeerNetworks(networks);
+            return sender.Initialize(mConfig.broadcastSend.c_str(), mConfig.broadcastRecv.c_str(),
+                                     kSenderThreadsPerProcessor, IO_BUFFER_SIZE);
+        },
+        [](cLogSender& sender) { sender.Shutdown(~0u); });
+    // The login is used while the parts start, within Initialize.
+    mSQLLog = &mParts.Add<cSQLLog>(
+        "cSQLLog", [] { return std::make_unique<cSQLLog>(); },
+        [&user, &password](cSQLLog& pool) {
+            return pool.Initialize(DATA_SOURCE, user.c_str(), password.c_str(), kPoolThreadsPerProcessor);
+        },
+        [](cSQLLog& pool) { pool.Shutdown(); });
+    mRecver = &mParts.Add<cLogRecver>(
+        "cRecver", [this] { return std::make_unique<cLogRecver>(*mSender->Get(), mOptions.trace); },
+        [this, networks](cLogRecver& recver) {
+            if (!networks.Empty())
+                recver.SetPeerNetworks(networks);
+            recver.SetSQLLog(mSQLLog->Get());
+            return recver.Initialize(mConfig.broadcastRecv.c_str(), mConfig.logPort, kRecverThreadsPerProcessor,
+                                     IO_BUFFER_SIZE);
+        },
+        [](cLogRecver& recver) { recver.Shutdown(~0u); });
 }
 
 bool cLogDemon::ReadIdentity()
@@ -135,17 +143,5 @@ bool cLogDemon::ReadConfiguration()
 
 void cLogDemon::StopParts()
 {
-    if (mRecver)
-        mRecver->Shutdown(~0u);
-    if (mSQLLog)
-        mSQLLog->Shutdown();
-    if (mSender)
-        mSender->Shutdown(~0u);
-}
-
-void cLogDemon::DeleteParts()
-{
-    mRecver.reset();
-    mSQLLog.reset();
-    mSender.reset();
+    mParts.Stop();
 }

@@ -1,6 +1,6 @@
 #pragma once
 // Chronicler's process object: reads the configuration, then starts the sender, the log-database pool and the
-// receiver, and stops them in the order receiver, pool, sender.
+// receiver as the parts of the program, which stops them in the order receiver, pool, sender.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -8,6 +8,7 @@
 #include "LogDemon/LogDemonConfig.h"
 #include "LogDemon/LogRecver.h"
 #include "common/ServiceHost.h"
+#include "common/app/ProgramParts.h"
 
 class cLogSender;
 class cSQLLog;
@@ -31,8 +32,8 @@ public:
     // 0 when the collector runs, 1 on failure.
     int Initialize(int argc, char** argv) override;
 
-    cLogRecver* Recver() { return mRecver.get(); }
-    cSQLLog* SQLLog() { return mSQLLog.get(); }
+    cLogRecver* Recver() { return mRecver ? mRecver->Get() : nullptr; }
+    cSQLLog* SQLLog() { return mSQLLog ? mSQLLog->Get() : nullptr; }
     const sLogDemonConfig& Config() const { return mConfig; }
 
 protected:
@@ -42,13 +43,15 @@ protected:
 private:
     bool ReadIdentity();
     bool ReadConfiguration();
-    void DeleteParts();
+    // The sender, the pool and the receiver in their start order; the pool logs in with user and password.
+    void DeclareParts(const std::string& user, const std::string& password);
 
     sLogDemonOptions mOptions;
     sLogDemonConfig mConfig;
     std::string mConfigPath;
     std::string mUserName;
-    std::unique_ptr<cLogSender> mSender;
-    std::unique_ptr<cSQLLog> mSQLLog;
-    std::unique_ptr<cLogRecver> mRecver;
+    cProgramParts mParts;
+    cProgramPart<cLogSender>* mSender = nullptr;
+    cProgramPart<cSQLLog>* mSQLLog = nullptr;
+    cProgramPart<cLogRecver>* mRecver = nullptr;
 };

@@ -11,9 +11,8 @@
 
 #include "LogDemon/DailyLog.h"
 #include "LogDemon/LogJobTable.h"
-#include "LogDemon/LogRecordView.h"
 #include "LogDemon/LogRecver.h"
-#include "LogDemon/SQLLogStmt.h"
+#include "LogDemon/LogCatalogue.h"
 #include "common/db/SQLConnection.h"
 
 namespace
@@ -34,7 +33,7 @@ bool SetAutoCommit(SQLHDBC connection, bool on)
 }
 } // namespace
 
-cSQLLog::cSQLLog() : cSQLRequestPool("cSQLLog", false)
+cSQLLog::cSQLLog() : cSQLRequestPool("cSQLLog", false, &LogCatalogue())
 {
     SetLogSink([](const char* line) { cDailyLog::WriteWarning(cLogRecver::SERVICE_NAME, line); });
     SetCompletionTarget([this](std::uintptr_t key, PerIoContext* context, std::uint32_t) {
@@ -52,11 +51,6 @@ void cSQLLog::SetHandBack(HandBack handBack)
 {
     std::lock_guard lock(mLock);
     mHandBack = std::move(handBack);
-}
-
-SQLContext* cSQLLog::CreateConnection()
-{
-    return CreateConnectionWith(std::make_unique<cSQLLogStmt>());
 }
 
 bool cSQLLog::PostCompletion(std::uintptr_t key, PerIoContext* context, std::uint32_t bytes)
@@ -113,18 +107,18 @@ SQLRETURN cSQLLog::ExecuteOn(SQLContext& connection, std::uintptr_t key, PerIoCo
 
 SQLRETURN cSQLLog::Store(SQLContext& connection, std::uint32_t job, PerIoContext& context)
 {
-    auto& statement = static_cast<cSQLLogStmt&>(*connection.statement);
+    cSQLStatement& statement = *connection.statement;
     const SQLHDBC handle = connection.connection->GetHandle();
     // The entries of one record are stored together: a lost server leaves none of them behind, so the retry
     // stores each once.
     const bool entries = IsEntryJob(job);
     if (entries && !SetAutoCommit(handle, false))
         return SQL_ERROR;
-    const SQLRETURN ret = statement.Run(job, cLogRecordView(context.buffer, context.offset));
+    const SQLRETURN ret = Execute(statement, context);
     if (!entries)
         return ret;
     if (!SQL_SUCCEEDED(ret) && ret != SQL_NO_DATA &&
-        (statement.IsCommunicationError() || connection.connection->IsDead()))
+        (IsConnectionLost(statement.ReadDiagnostic()) || connection.connection->IsDead()))
     {
         statement.ClearExecuted(); // nothing was committed
         return ret;

@@ -32,7 +32,6 @@ public:
 
     // Queues one job; false when the pool does not run or the bound of waiting jobs is reached.
     bool PostCompletion(std::uintptr_t key, PerIoContext* context, std::uint32_t bytes) override;
-    SQLContext* CreateConnection() override;
     // Waits up to timeoutMs until every job is done; then the pool takes no more jobs, the ones being run are
     // waited for and the ones still waiting go to the failure log and back to their owner.
     void Drain(std::uint32_t timeoutMs);

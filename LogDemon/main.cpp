@@ -4,10 +4,10 @@
 #include <string>
 
 #include "LogDemon/LogDemon.h"
-#include "common/CrashDumpFilter.h"
 #include "common/ServiceCommands.h"
+#include "common/app/ProgramFrame.h"
+#include "common/app/ProgramOptions.h"
 #include "common/platform/ProcessIdentity.h"
-#include "common/platform/SocketLayer.h"
 
 namespace
 {
@@ -28,27 +28,18 @@ void ServiceMain(int argc, char** argv)
 int RunConsole(int argc, char** argv)
 {
     sLogDemonOptions options;
-    for (int i = 2; i < argc; ++i)
-    {
-        if (IsCommandWord(argv[i], "-VERBOSE"))
-            options.verbose = true;
-        else if (IsCommandWord(argv[i], "-UDP"))
-            options.trace.udp = true;
-        else if (IsCommandWord(argv[i], "-UDPPACKET"))
-            options.trace.udpPacket = true;
-        else if (IsCommandWord(argv[i], "-UDPFROM"))
-            options.trace.udpFrom = true;
-        // "-FPS" and "-PACKET" are accepted and change nothing.
-    }
+    // "-FPS" and "-PACKET" are accepted and change nothing.
+    ParseProgramOptions(argc, argv, 2,
+                        {{"-VERBOSE", &options.verbose},
+                         {"-UDP", &options.trace.udp},
+                         {"-UDPPACKET", &options.trace.udpPacket},
+                         {"-UDPFROM", &options.trace.udpFrom}});
     cLogDemon demon(options);
     return RunConsoleMode(demon, argc, argv);
 }
-} // namespace
 
-int main(int argc, char** argv)
+int Commands(int argc, char** argv)
 {
-    InstallCrashDumpFilter(cLogDemon::DEFAULT_SERVICE_NAME, false);
-    StartSocketLayer();
     // The service registry starts the service as "-def LogDemon".
     if (argc == 1 || (argc == 3 && IsCommandWord(argv[1], "-def")))
     {
@@ -63,4 +54,10 @@ int main(int argc, char** argv)
     if (IsCommandWord(argv[1], "/TEST"))
         return RunConsole(argc, argv);
     return 0;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return RunProgramFrame({cLogDemon::DEFAULT_SERVICE_NAME, false, true}, argc, argv, Commands);
 }

@@ -26,16 +26,9 @@ cLoginSrv::cLoginSrv()
     mReportStopFirst = false; // the login server stops its parts before it reports that it stopped
 }
 
-cLoginSrv::~cLoginSrv()
-{
-    // Deleted in the order receiver, client endpoint, member pool, web pool, sender.
-    mRecver.reset();
-    mLoginProcess.reset();
-    mSQLAccount.reset();
-    mSQLWeb.reset();
-    mLink.reset();
-    mSender.reset();
-}
+// The parts list stops and deletes the parts in the order receiver, client endpoint, member pool, web pool, link,
+// sender.
+cLoginSrv::~cLoginSrv() = default;
 
 int cLoginSrv::Initialize(int /*argc*/, char** /*argv*/)
 {
@@ -114,109 +107,124 @@ int cLoginSrv::StartParts(const sLoginConfig& config, const sLoginSecrets& secre
     trace.udpPacket = gLoginTrace.udpPacket;
     trace.udpFrom = gLoginTrace.udpFrom;
     trace.texts = {"#Recver::RecvComplete - Addr(%d.%d.%d.%d):Port(%d)\n", kLinkTraceTexts.resend};
-    mSender = std::make_unique<cSender>(std::vector<std::uint16_t>{config.gamePort, config.logPort}, config.loginPort);
-    mSender->SetTrace(trace);
-    if (!mSender->Initialize(config.broadcastSend.c_str(), config.broadcastRecv.c_str(), UDP_THREADS, UDP_BUFFER))
-        return 1;
-    mLink = std::make_unique<cLoginLink>(*mSender, config.gamePort, config.logPort, mNetworkParams->hostName);
-
-    auto logSink = [this](const char* line) { LogText(line); };
-    mSQLWeb = std::make_unique<cSQLWeb>();
-    mSQLWeb->SetLogSink(logSink);
-    mSQLWeb->SetOutageWait(mOutageWaitMs);
-    if (!mSQLWeb->Open(WEB_DSN, secrets.web.user.c_str(), secrets.web.password.c_str(), DB_THREADS))
-        return 1;
-    mSQLAccount = std::make_unique<cSQLAccount>();
-    mSQLAccount->SetLogSink(logSink);
-    mSQLAccount->SetOutageWait(mOutageWaitMs);
-    if (!mSQLAccount->Open(MEMBER_DSN, secrets.member.user.c_str(), secrets.member.password.c_str(), DB_THREADS))
-        return 1;
-
-    sLoginProcessSettings settings;
-    settings.jobDelayMs = mJobDelayMs;
-    settings.gameLoginCheck = config.gameLoginCheck;
-    settings.operatorAllow = config.operatorAllow;
-    mLoginProcess = std::make_unique<cLoginProcess>(*keys, *this, settings);
-    mLoginProcess->SetLog([this](const std::string& line) { LogText(line); });
-    mLoginProcess->SetMaxConnections(config.maxConnections);
-    mSQLWeb->SetResultTarget(mLoginProcess.get());
-    mSQLAccount->SetResultTarget(mLoginProcess.get());
-    if (!mLoginProcess->Initialize(config.serverAddress.c_str(), clientPort, CLIENT_THREADS, CLIENT_BUFFER))
-        return 1;
-
-    mRecver = std::make_unique<cLoginRecver>(*mSender, *mLoginProcess);
-    if (!config.peerNetworks.empty())
-    {
-        cPeerNetworks peers;
-        peers.Parse(config.peerNetworks);
-        mRecver->SetPeerNetworks(peers);
-    }
-    // The login server logs no loss lines, it only traces them (-UDP); the receiver's other lines are logged.
-    mRecver->SetTrace(trace);
-    mRecver->SetLog([this](const std::string& line) {
-        if (line.rfind("Packets: Loss", 0) != 0)
-            LogText(line);
+    const auto logSink = [this](const char* line) { LogText(line); };
+    // The steps run within mParts.Start below, while the arguments are in scope.
+    mSender = &mParts.Add<cSender>(
+        "cSender",
+        [&config] {
+            return std::make_unique<cSender>(std::vector<std::uint16_t>{config.gamePort, config.logPort},
+                                             config.loginPort);
+        },
+        [&config, trace](cSender& sender) {
+            sender.SetTrace(trace);
+            return sender.Initialize(config.broadcastSend.c_str(), config.broadcastRecv.c_str(), UDP_THREADS,
+                                     UDP_BUFFER);
+        },
+        [](cSender& sender) { sender.Shutdown(~0u); });
+    mLink = &mParts.Add<cLoginLink>("cLoginLink", [this, &config] {
+        return std::make_unique<cLoginLink>(*mSender->Get(), config.gamePort, config.logPort, mNetworkParams->hostName);
     });
-    if (!mRecver->Initialize(config.broadcastRecv.c_str(), config.loginPort, UDP_THREADS, UDP_BUFFER))
-        return 1;
-    return 0;
+    mSQLWeb = &mParts.Add<cSQLWeb>(
+        "cSQLWeb", [] { return std::make_unique<cSQLWeb>(); },
+        [this, logSink, &secrets](cSQLWeb& web) {
+            web.SetLogSink(logSink);
+            web.SetOutageWait(mOutageWaitMs);
+            return web.Open(WEB_DSN, secrets.web.user.c_str(), secrets.web.password.c_str(), DB_THREADS);
+        },
+        [](cSQLWeb& web) { web.Shutdown(); });
+    mSQLAccount = &mParts.Add<cSQLAccount>(
+        "cSQLAccount", [] { return std::make_unique<cSQLAccount>(); },
+        [this, logSink, &secrets](cSQLAccount& account) {
+            account.SetLogSink(logSink);
+            account.SetOutageWait(mOutageWaitMs);
+            return account.Open(MEMBER_DSN, secrets.member.user.c_str(), secrets.member.password.c_str(), DB_THREADS);
+        },
+        [](cSQLAccount& account) { account.Shutdown(); });
+    mLoginProcess = &mParts.Add<cLoginProcess>(
+        "cLoginProcess",
+        [this, &config, &keys] {
+            sLoginProcessSettings settings;
+            settings.jobDelayMs = mJobDelayMs;
+            settings.gameLoginCheck = config.gameLoginCheck;
+            settings.operatorAllow = config.operatorAllow;
+            return std::make_unique<cLoginProcess>(*keys, *this, settings);
+        },
+        [this, &config, clientPort](cLoginProcess& process) {
+            process.SetLog([this](const std::string& line) { LogText(line); });
+            process.SetMaxConnections(config.maxConnections);
+            mSQLWeb->Get()->SetResultTarget(&process);
+            mSQLAccount->Get()->SetResultTarget(&process);
+            return process.Initialize(config.serverAddress.c_str(), clientPort, CLIENT_THREADS, CLIENT_BUFFER);
+        },
+        [](cLoginProcess& process) { process.Shutdown(~0u); });
+    mRecver = &mParts.Add<cLoginRecver>(
+        "cRecver", [this] { return std::make_unique<cLoginRecver>(*mSender->Get(), *mLoginProcess->Get()); },
+        [this, &config, trace](cLoginRecver& recver) {
+            if (!config.peerNetworks.empty())
+            {
+                cPeerNetworks peers;
+                peers.Parse(config.peerNetworks);
+                recver.SetPeerNetworks(peers);
+            }
+            // The login server logs no loss lines, it only traces them (-UDP); the receiver's other lines are
+            // logged.
+            recver.SetTrace(trace);
+            recver.SetLog([this](const std::string& line) {
+                if (line.rfind("Packets: Loss", 0) != 0)
+                    LogText(line);
+            });
+            return recver.Initialize(config.broadcastRecv.c_str(), config.loginPort, UDP_THREADS, UDP_BUFFER);
+        },
+        [](cLoginRecver& recver) { recver.Shutdown(~0u); });
+    return mParts.Start() ? 0 : 1;
 }
 
 // Receiver first, sender last: the client endpoint's end phase still posts logouts and log records.
 void cLoginSrv::StopParts()
 {
-    if (mRecver)
-        mRecver->Shutdown(~0u);
-    if (mLoginProcess)
-        mLoginProcess->Shutdown(~0u);
-    if (mSQLAccount)
-        mSQLAccount->Shutdown();
-    if (mSQLWeb)
-        mSQLWeb->Shutdown();
-    if (mSender)
-        mSender->Shutdown(~0u);
+    mParts.Stop();
 }
 
 bool cLoginSrv::PostJob(PerSocketContext* key, PerIoContext* job)
 {
     if (IsWebJob(job->iParam))
-        return mSQLWeb && mSQLWeb->Post(key, job);
-    return mSQLAccount && mSQLAccount->Post(key, job);
+        return PartOf(mSQLWeb) && PartOf(mSQLWeb)->Post(key, job);
+    return PartOf(mSQLAccount) && PartOf(mSQLAccount)->Post(key, job);
 }
 
-bool cLoginSrv::RequestServerStatus() { return mLink && mLink->RequestServerStatus(); }
+bool cLoginSrv::RequestServerStatus() { return PartOf(mLink) && PartOf(mLink)->RequestServerStatus(); }
 
 bool cLoginSrv::SendServerStatus(std::uint32_t channelId, std::uint8_t state)
 {
-    return mLink && mLink->SendServerStatus(channelId, state);
+    return PartOf(mLink) && PartOf(mLink)->SendServerStatus(channelId, state);
 }
 
 bool cLoginSrv::SendServerStatusList(const std::vector<std::pair<std::uint32_t, std::uint8_t>>& channels)
 {
-    return mLink && mLink->SendServerStatusList(channels);
+    return PartOf(mLink) && PartOf(mLink)->SendServerStatusList(channels);
 }
 
-bool cLoginSrv::KickSession(std::uint32_t memberIdx) { return mLink && mLink->KickSession(memberIdx); }
+bool cLoginSrv::KickSession(std::uint32_t memberIdx) { return PartOf(mLink) && PartOf(mLink)->KickSession(memberIdx); }
 
-bool cLoginSrv::LogText(const std::string& text) { return mLink && mLink->LogText(text); }
+bool cLoginSrv::LogText(const std::string& text) { return PartOf(mLink) && PartOf(mLink)->LogText(text); }
 
 bool cLoginSrv::LogMember(std::uint8_t audit, std::uint8_t event, std::uint32_t memberIdx, const char* address,
                           const std::string& text)
 {
-    return mLink && mLink->LogMember(audit, event, memberIdx, address, text);
+    return PartOf(mLink) && PartOf(mLink)->LogMember(audit, event, memberIdx, address, text);
 }
 
 bool cLoginSrv::LogConcurrent(std::uint32_t server, std::uint32_t minimum, std::uint32_t maximum,
                               const std::string& text)
 {
-    return mLink && mLink->LogConcurrent(server, minimum, maximum, text);
+    return PartOf(mLink) && PartOf(mLink)->LogConcurrent(server, minimum, maximum, text);
 }
 
 void cLoginSrv::GetLinkContextCounts(sContextCounts& sender, sContextCounts& recver)
 {
     sender = recver = {};
-    if (mSender)
-        mSender->GetIoContextCount(sender.busy, sender.free, sender.total);
-    if (mRecver)
-        mRecver->GetIoContextCount(recver.busy, recver.free, recver.total);
+    if (PartOf(mSender))
+        PartOf(mSender)->GetIoContextCount(sender.busy, sender.free, sender.total);
+    if (PartOf(mRecver))
+        PartOf(mRecver)->GetIoContextCount(recver.busy, recver.free, recver.total);
 }

@@ -12,6 +12,7 @@
 #include "LoginSrv/LoginPeers.h"
 #include "LoginSrv/LoginSecrets.h"
 #include "common/ServiceHost.h"
+#include "common/app/ProgramParts.h"
 
 class cSender;
 class cSQLWeb;
@@ -39,7 +40,7 @@ public:
     int StartParts(const sLoginConfig& config, const sLoginSecrets& secrets, const std::string& keyFile,
                    std::uint16_t clientPort);
 
-    cLoginProcess* LoginProcess() const { return mLoginProcess.get(); }
+    cLoginProcess* LoginProcess() const { return PartOf(mLoginProcess); }
     // Before StartParts: the delay of the client endpoint's jobs (500 ms; the benchmark also runs with 0).
     void SetJobDelay(std::uint64_t milliseconds) { mJobDelayMs = milliseconds; }
     // Before StartParts: how long a client's check waits in a database outage before it is answered as failed.
@@ -66,10 +67,12 @@ private:
     std::string mUserName;
     std::uint64_t mJobDelayMs = 500;
     std::uint32_t mOutageWaitMs = cLoginJobPool::OUTAGE_WAIT_MS;
-    std::unique_ptr<cSender> mSender;
-    std::unique_ptr<cLoginLink> mLink;
-    std::unique_ptr<cSQLWeb> mSQLWeb;
-    std::unique_ptr<cSQLAccount> mSQLAccount;
-    std::unique_ptr<cLoginProcess> mLoginProcess;
-    std::unique_ptr<cLoginRecver> mRecver;
+    // In start order; the parts list owns them.
+    cProgramParts mParts;
+    cProgramPart<cSender>* mSender = nullptr;
+    cProgramPart<cLoginLink>* mLink = nullptr;
+    cProgramPart<cSQLWeb>* mSQLWeb = nullptr;
+    cProgramPart<cSQLAccount>* mSQLAccount = nullptr;
+    cProgramPart<cLoginProcess>* mLoginProcess = nullptr;
+    cProgramPart<cLoginRecver>* mRecver = nullptr;
 };

@@ -8,10 +8,10 @@
 #include "LoginSrv/LoginTrace.h"
 #include "common/ConfigLocation.h"
 #include "common/ConsoleKey.h"
-#include "common/CrashDumpFilter.h"
 #include "common/ServiceCommands.h"
+#include "common/app/ProgramFrame.h"
+#include "common/app/ProgramOptions.h"
 #include "common/platform/ProcessIdentity.h"
-#include "common/platform/SocketLayer.h"
 
 namespace
 {
@@ -66,30 +66,26 @@ int Insert()
 
 int RunConsole(int argc, char** argv)
 {
-    for (int i = 2; i < argc; ++i)
-    {
-        if (IsCommandWord(argv[i], "-VERBOSE"))
-            gLoginTrace.verbose = true;
-        else if (IsCommandWord(argv[i], "-FPS"))
-            gLoginTrace.fps = true;
-        else if (IsCommandWord(argv[i], "-PACKET"))
-            gLoginTrace.packet = true;
-        else if (IsCommandWord(argv[i], "-UDP"))
-            gLoginTrace.udp = true;
-        else if (IsCommandWord(argv[i], "-UDPPACKET"))
-            gLoginTrace.udpPacket = true;
-        else if (IsCommandWord(argv[i], "-UDPFROM"))
-            gLoginTrace.udpFrom = true;
-    }
+    bool verbose = false, fps = false, packet = false, udp = false, udpPacket = false, udpFrom = false;
+    ParseProgramOptions(argc, argv, 2,
+                        {{"-VERBOSE", &verbose},
+                         {"-FPS", &fps},
+                         {"-PACKET", &packet},
+                         {"-UDP", &udp},
+                         {"-UDPPACKET", &udpPacket},
+                         {"-UDPFROM", &udpFrom}});
+    gLoginTrace.verbose = verbose;
+    gLoginTrace.fps = fps;
+    gLoginTrace.packet = packet;
+    gLoginTrace.udp = udp;
+    gLoginTrace.udpPacket = udpPacket;
+    gLoginTrace.udpFrom = udpFrom;
     cLoginSrv server;
     return RunConsoleMode(server, argc, argv);
 }
-} // namespace
 
-int main(int argc, char** argv)
+int Commands(int argc, char** argv)
 {
-    InstallCrashDumpFilter(cLoginSrv::SERVICE, true);
-    StartSocketLayer();
     int result = 0;
     if (argc == 1)
     {
@@ -106,6 +102,11 @@ int main(int argc, char** argv)
         result = Insert();
     else if (IsCommandWord(argv[1], "/TEST"))
         result = RunConsole(argc, argv);
-    RemoveCrashDumpFilter();
     return result;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return RunProgramFrame({cLoginSrv::SERVICE, true, true}, argc, argv, Commands);
 }

@@ -59,16 +59,21 @@ bool ReadMaxConnections(const cConfigLines& lines, std::size_t from, std::uint32
 {
     for (std::size_t i = from; i < lines.Size(); ++i)
     {
-        if (!lines.KeyIs(i, "MAX_CONNECTIONS:"))
-            continue;
-        unsigned long value = 0;
-        if (!ParseBoundedNumber(lines.Value(i), MAX_CONNECTIONS_LIMIT, value))
-        {
-            error = "MAX_CONNECTIONS: needs a number from 1 to " + std::to_string(MAX_CONNECTIONS_LIMIT);
+        if (lines.KeyIs(i, "MAX_CONNECTIONS:") && !ParseMaxConnections(lines.Value(i), maxConnections, error))
             return false;
-        }
-        maxConnections = static_cast<std::uint32_t>(value);
     }
+    return true;
+}
+
+bool ParseMaxConnections(const std::string& value, std::uint32_t& maxConnections, std::string& error)
+{
+    unsigned long number = 0;
+    if (!ParseBoundedNumber(value, MAX_CONNECTIONS_LIMIT, number))
+    {
+        error = "MAX_CONNECTIONS: needs a number from 1 to " + std::to_string(MAX_CONNECTIONS_LIMIT);
+        return false;
+    }
+    maxConnections = static_cast<std::uint32_t>(number);
     return true;
 }
 

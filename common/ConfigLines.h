@@ -24,6 +24,8 @@ class cConfigLines;
 inline constexpr std::uint32_t MAX_CONNECTIONS_LIMIT = 1'000'000;
 bool ReadMaxConnections(const cConfigLines& lines, std::size_t from, std::uint32_t& maxConnections,
                         std::string& error);
+// The value of one "MAX_CONNECTIONS:" line; false, with the reason, when it is not 1 to MAX_CONNECTIONS_LIMIT.
+bool ParseMaxConnections(const std::string& value, std::uint32_t& maxConnections, std::string& error);
 
 class cConfigLines
 {

@@ -170,3 +170,39 @@ TEST(AgentConfig, LoadsAFileAndFailsOnAMissingOne)
     EXPECT_FALSE(cAgentConfig::Load((dir / "missing.cfg").string(), "AgentDemon", error));
     fs::remove_all(dir);
 }
+
+TEST(AgentConfig, MaxConnectionsLineBesideTheAllowList)
+{
+    const struct
+    {
+        std::string lines;
+        bool ok;
+        std::uint32_t maxConnections;
+    } cases[] = {
+        {"", true, 64},
+        {"MAX_CONNECTIONS: 3\n", true, 3},
+        {"OPERATOR_ALLOW: 10.0.0.0/24\nMAX_CONNECTIONS: 1000000\n", true, 1'000'000},
+        {"MAX_CONNECTIONS: 7\nOPERATOR_ALLOW: 10.0.0.0/24\n", true, 7},
+        {"MAX_CONNECTIONS: 0\n", false, 0},
+        {"MAX_CONNECTIONS: 1000001\n", false, 0},
+        {"MAX_CONNECTIONS: -1\n", false, 0},
+        {"MAX_CONNECTIONS:\n", false, 0},
+        {"MAX_CONNECTIONS: 5 6\n", false, 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.lines);
+        std::string error;
+        const auto config = cAgentConfig::Parse(Section("AgentDemon") + c.lines + Entries(2), "AgentDemon", error);
+        ASSERT_EQ(config.has_value(), c.ok) << error;
+        if (config)
+        {
+            EXPECT_EQ(config->maxConnections, c.maxConnections);
+            EXPECT_EQ(config->managed.size(), 2u);
+        }
+        else
+        {
+            EXPECT_NE(error.find("MAX_CONNECTIONS:"), std::string::npos) << error;
+        }
+    }
+}

@@ -43,9 +43,10 @@ protected:
         mInstalled.push_back(name);
     }
 
-    void StartAgent()
+    void StartAgent(std::uint32_t maxConnections = 64)
     {
         sAgentConfig config;
+        config.maxConnections = maxConnections;
         config.address = "127.0.0.1";
         config.broadcastAddress = "127.0.0.1";
         config.logPort = mLogs.Port();
@@ -224,4 +225,21 @@ TEST_F(AgentServices, TwoCommandsForOneServiceRunOneAfterTheOther)
                   std::string::npos)
             << lines[first + 2];
     }
+}
+
+// MAX_CONNECTIONS: at the limit a console that has spoken keeps its place, a newcomer is refused, and the refusal
+// is logged.
+TEST_F(AgentServices, ConsolesBeyondTheLimitAreRefusedAndLogged)
+{
+    StartAgent(1);
+    ASSERT_TRUE(mConsole.Command(NM_HELMDESK_SERVER_LIST_REQ));
+    ASSERT_TRUE(mConsole.ReadList()) << mConsole.LastError();
+    cAgentConsole second{30'000};
+    // The reset may meet the connect itself or the first read after it.
+    const bool connected = second.Connect("127.0.0.1", mAgent->Process()->GetListenPort());
+    EXPECT_TRUE(!connected || second.WaitClosed()) << second.LastError();
+    EXPECT_TRUE(mLogs.WaitFor("cIocpServer::AcceptThread - 1 connections: 0 silent ones closed and 1 new ones refused"));
+    // The first console is still served.
+    ASSERT_TRUE(mConsole.Command(NM_HELMDESK_SERVER_LIST_REQ));
+    EXPECT_TRUE(mConsole.ReadList()) << mConsole.LastError();
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -228,6 +229,22 @@ void cGameProcess::CloseSocket(PerSocketContext* connection)
     cCSLock net(mNetLock);
     mSlots[connection->index].closeRequested = true;
     cIocpServer::CloseSocket(connection);
+}
+
+void cGameProcess::SendFailed(PerSocketContext* /*connection*/, int error)
+{
+    // A socket already closed here, or a connection the peer aborted or reset (a write after its reset fails with
+    // a broken pipe), is the client's leaving, not a fault.
+    switch (error)
+    {
+    case EBADF:
+    case ENOTSOCK:
+    case ECANCELED:
+    case ECONNABORTED:
+    case ECONNRESET:
+    case EPIPE: return;
+    default: WriteLog("WARNING - cGameProcess::SendExec:WSAGetLastError(=0x%08xh)", static_cast<unsigned>(error));
+    }
 }
 
 void cGameProcess::ReleaseConnection(PerSocketContext* connection)

@@ -326,6 +326,9 @@ public:
     bool RecvPost(PerIoContext* context) override;
     void Close(PerSocketContext* connection, PerIoContext* context) override;
     void CloseSocket(PerSocketContext* connection) override;
+    // "WARNING - cGameProcess::SendExec:WSAGetLastError(=0x%08xh)" unless the socket is gone or the peer ended
+    // the connection.
+    void SendFailed(PerSocketContext* connection, int error) override;
     bool PushSendBuffer(PerSocketContext* connection, PerIoContext* context);
     void IoContextPresent();
     PerIoContext* AllocIoContext(std::uint32_t requestType);

@@ -7,6 +7,7 @@
 #include "GameSrv/core/GameSrvSettings.h"
 #include "common/ConsoleKey.h"
 #include "common/ServiceCommands.h"
+#include "common/app/ProgramOptions.h"
 #include "common/platform/ConsoleControl.h"
 #include "common/platform/ProcessIdentity.h"
 
@@ -43,30 +44,15 @@ bool SetServiceName(const char* name)
 // The console options from the second argument on; false when a service name is refused.
 bool ReadOptions(int argc, char** argv)
 {
-    for (int i = 2; i < argc; ++i)
-    {
-        const char* word = argv[i];
-        if (IsCommandWord(word, "-DEF"))
-        {
-            if (i + 1 < argc && !SetServiceName(argv[++i]))
-                return false;
-        }
-        else if (IsCommandWord(word, "-VERBOSE"))
-            OPTIONS.verbose = true;
-        else if (IsCommandWord(word, "-FPS"))
-            OPTIONS.fps = true;
-        else if (IsCommandWord(word, "-PACKET"))
-            OPTIONS.packet = true;
-        else if (IsCommandWord(word, "-UDP"))
-            OPTIONS.udp = true;
-        else if (IsCommandWord(word, "-UDPPACKET"))
-            OPTIONS.udpPacket = true;
-        else if (IsCommandWord(word, "-UDPFROM"))
-            OPTIONS.udpFrom = true;
-        else if (IsCommandWord(word, "-EVENT"))
-            OPTIONS.event = true;
-    }
-    return true;
+    return ParseProgramOptions(argc, argv, 2,
+                               {{"-DEF", nullptr, SetServiceName},
+                                {"-VERBOSE", &OPTIONS.verbose},
+                                {"-FPS", &OPTIONS.fps},
+                                {"-PACKET", &OPTIONS.packet},
+                                {"-UDP", &OPTIONS.udp},
+                                {"-UDPPACKET", &OPTIONS.udpPacket},
+                                {"-UDPFROM", &OPTIONS.udpFrom},
+                                {"-EVENT", &OPTIONS.event}});
 }
 } // namespace
 

@@ -2,8 +2,8 @@
 // Worldhost's process object: it reads the command line (service, console, install and removal, version, the
 // maintenance modes), the configuration section of its service and the database login, creates and starts its
 // seven parts in a fixed order, runs the service shell's 100 ms loop, and stops the parts in the reverse order of
-// their dependencies. Every other part of the world server reaches the sender, the database pools, the game
-// process, the receiver and the host name through GAMESRV.
+// their dependencies. The parts object owns the parts; every other part of the world server reaches the
+// process object's settings and the host name through GAMESRV.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -14,14 +14,6 @@
 #include "common/ConfigLocation.h"
 #include "common/OperatorAllow.h"
 #include "common/ServiceHost.h"
-
-class cGameSender;
-class cSQLAccount;
-class cSQLGame;
-class cBillConnector;
-class cGameProcess;
-class cVerbose;
-class cGameRecver;
 
 inline constexpr const char* GAMESRV_DESCRIPTION = "The world server of one channel: game clients, the world and its "
                                                    "database requests.";
@@ -68,14 +60,7 @@ public:
     std::int32_t mBillingPort = 0;
     std::string mPeerNetworks; // the link's peer networks as configured; empty: its default
     cPeerNetworks mOperatorAllow = LoopbackOnly(); // who may send console requests
-
-    cGameSender* mSender = nullptr;
-    cSQLAccount* mSQLAccount = nullptr;
-    cSQLGame* mSQLGame = nullptr;
-    cBillConnector* mBillConnector = nullptr;
-    cGameProcess* mGameProcess = nullptr;
-    cVerbose* mVerbose = nullptr;
-    cGameRecver* mRecver = nullptr;
+    std::uint32_t mMaxConnections = 5'000;           // MAX_CONNECTIONS: open client connections at once
 
 protected:
     void StopParts() override;

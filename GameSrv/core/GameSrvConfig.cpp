@@ -54,8 +54,9 @@ void Store(GameSrvConfig& config, std::size_t index, const std::vector<std::stri
 
 constexpr const char* PEER_NETWORKS_KEY = "PEER_NETWORKS:";
 constexpr const char* OPERATOR_ALLOW_KEY = "OPERATOR_ALLOW:";
+constexpr const char* MAX_CONNECTIONS_KEY = "MAX_CONNECTIONS:";
 
-// The rest of the section from `line` on, where the two network lines may stand anywhere; the last of each counts.
+// The rest of the section from `line` on, where the optional lines may stand anywhere; the last of each counts.
 eConfigResult ReadNetworkLines(std::istream& file, std::string line, GameSrvConfig& config, std::string& failedKey)
 {
     do
@@ -65,6 +66,16 @@ eConfigResult ReadNetworkLines(std::istream& file, std::string line, GameSrvConf
             continue;
         if (ConfigKeyIs(tokens[0], "SERVICE_NAME:"))
             break;
+        if (ConfigKeyIs(tokens[0], MAX_CONNECTIONS_KEY))
+        {
+            std::string reason;
+            if (tokens.size() != 2 || !ParseMaxConnections(tokens[1], config.maxConnections, reason))
+            {
+                failedKey = MAX_CONNECTIONS_KEY;
+                return eConfigResult::BAD_LIMIT;
+            }
+            continue;
+        }
         const bool peers = ConfigKeyIs(tokens[0], PEER_NETWORKS_KEY);
         if (!peers && !ConfigKeyIs(tokens[0], OPERATOR_ALLOW_KEY))
             continue;

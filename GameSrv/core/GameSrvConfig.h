@@ -4,7 +4,8 @@
 // misplaced key ends the reading and the keys from there on keep their defaults. Two optional lines may stand
 // anywhere after the required keys, up to the next section: "PEER_NETWORKS:" lists the networks whose server
 // datagrams the link takes (the networks of the configured addresses when absent), "OPERATOR_ALLOW:" those whose
-// console frames are served (loopback only when absent).
+// console frames are served (loopback only when absent); a third, "MAX_CONNECTIONS:", bounds the open client
+// connections (1 to 1,000,000; 5,000 when absent).
 #include <cstdint>
 #include <istream>
 #include <string>
@@ -27,6 +28,7 @@ struct GameSrvConfig
     std::uint16_t logPort = DEFAULT_LOG_PORT;
     std::string peerNetworks; // as written; empty: the link's default
     cPeerNetworks operatorAllow = LoopbackOnly();
+    std::uint32_t maxConnections = 5'000; // MAX_CONNECTIONS: open client connections at once
 };
 
 enum class eConfigResult
@@ -36,10 +38,11 @@ enum class eConfigResult
     MISSING_KEY,     // a required key is missing or out of place
     VALUE_TOO_LONG,  // a text value longer than its 259-character field
     BAD_NETWORKS,    // a "PEER_NETWORKS:" list that is empty or holds a bad entry
+    BAD_LIMIT,       // a "MAX_CONNECTIONS:" value outside 1 to 1,000,000
 };
 
 // Reads the section of `serviceName` (compared without case). `config` comes in with the defaults; `failedKey`
-// names the key of a MISSING_KEY, VALUE_TOO_LONG or BAD_NETWORKS result.
+// names the key of a MISSING_KEY, VALUE_TOO_LONG, BAD_NETWORKS or BAD_LIMIT result.
 eConfigResult ReadGameSrvConfig(std::istream& file, const std::string& serviceName, GameSrvConfig& config,
                                 std::string& failedKey);
 

@@ -7,6 +7,7 @@
 #include "GameSrv/core/GameSrv.h"
 #include "GameSrv/core/GameSrvConfig.h"
 #include "GameSrv/core/GameSrvSettings.h"
+#include "common/ConfigLines.h"
 #include "common/platform/ErrorMessage.h"
 #include "common/platform/ProcessIdentity.h"
 
@@ -111,6 +112,8 @@ bool cGameSrv::ReadSettings()
     if (result == eConfigResult::BAD_NETWORKS)
         std::printf("\nConfiguration: %s needs a comma-separated list of IPv4 addresses or networks.\n",
                     failedKey.c_str());
+    if (result == eConfigResult::BAD_LIMIT)
+        std::printf("\nConfiguration: %s needs a number from 1 to %u.\n", failedKey.c_str(), MAX_CONNECTIONS_LIMIT);
     if (result != eConfigResult::OK)
         return false;
     mServerNo = config.serverNo;
@@ -123,6 +126,7 @@ bool cGameSrv::ReadSettings()
     mBillingPort = config.billingPort;
     mPeerNetworks = config.peerNetworks;
     mOperatorAllow = config.operatorAllow;
+    mMaxConnections = config.maxConnections;
     LOGIN_PORT = config.loginPort;
     GAME_PORT = config.gamePort;
     LOG_PORT = config.logPort;

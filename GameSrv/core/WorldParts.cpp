@@ -61,13 +61,6 @@ cPeerNetworks PeerNetworks(const cGameSrv& server)
     return networks;
 }
 
-template <class Part>
-void DeletePart(Part*& part)
-{
-    delete part;
-    part = nullptr;
-}
-
 class cWorldParts : public cGameSrvParts
 {
 public:
@@ -76,39 +69,40 @@ public:
         switch (part)
         {
         case eGameSrvPart::Sender:
-            server.mSender = new cGameSender(LOGIN_PORT, GAME_PORT, LOG_PORT);
-            server.mSender->SetLog(NetLine);
-            server.mSender->SetPeerNetworks(PeerNetworks(server));
-            server.mSender->SetTrace(LinkTrace());
+            mSender = std::make_unique<cGameSender>(LOGIN_PORT, GAME_PORT, LOG_PORT);
+            mSender->SetLog(NetLine);
+            mSender->SetPeerNetworks(PeerNetworks(server));
+            mSender->SetTrace(LinkTrace());
             return true;
         case eGameSrvPart::SQLAccount:
-            server.mSQLAccount = new cSQLAccount();
-            server.mSQLAccount->SetLogSink(PoolLine);
+            mSQLAccount = std::make_unique<cSQLAccount>();
+            mSQLAccount->SetLogSink(PoolLine);
             return true;
         case eGameSrvPart::SQLGame:
-            server.mSQLGame = new cSQLGame();
-            server.mSQLGame->SetLogSink(PoolLine);
+            mSQLGame = std::make_unique<cSQLGame>();
+            mSQLGame->SetLogSink(PoolLine);
             return true;
         case eGameSrvPart::BillConnector:
-            server.mBillConnector = new cBillConnector(server.mServerName);
+            mBillConnector = std::make_unique<cBillConnector>(server.mServerName);
             return true;
         case eGameSrvPart::GameProcess:
-            server.mGameProcess = new cGameProcess(static_cast<std::uint32_t>(server.mServerNo),
+            mGameProcess = std::make_unique<cGameProcess>(static_cast<std::uint32_t>(server.mServerNo),
                                                    static_cast<std::uint32_t>(server.mChannelNo),
                                                    server.mFirewall.c_str());
-            server.mGameProcess->SetOperatorAllow(server.mOperatorAllow);
+            mGameProcess->SetOperatorAllow(server.mOperatorAllow);
+            mGameProcess->SetMaxConnections(server.mMaxConnections);
             // The sender starts first and stops after the game process.
-            server.mGameProcess->SetLink(server.mSender, HostName(server));
-            ConnectPools(server, server.mGameProcess);
+            mGameProcess->SetLink(mSender.get(), HostName(server));
+            ConnectPools(mGameProcess.get());
             return true;
         case eGameSrvPart::Verbose:
-            server.mVerbose = new cVerbose();
+            mVerbose = std::make_unique<cVerbose>();
             return true;
         case eGameSrvPart::Recver:
-            server.mRecver = new cGameRecver(*server.mSender);
-            server.mRecver->SetLog(NetLine);
-            server.mRecver->SetPeerNetworks(PeerNetworks(server));
-            server.mRecver->SetTrace(LinkTrace());
+            mRecver = std::make_unique<cGameRecver>(*mSender);
+            mRecver->SetLog(NetLine);
+            mRecver->SetPeerNetworks(PeerNetworks(server));
+            mRecver->SetTrace(LinkTrace());
             return true;
         }
         return false;
@@ -120,29 +114,29 @@ public:
         switch (part)
         {
         case eGameSrvPart::Sender:
-            if (!server.mSender->Initialize(server.mBroadcastSend.c_str(), server.mBroadcastRecv.c_str(),
+            if (!mSender->Initialize(server.mBroadcastSend.c_str(), server.mBroadcastRecv.c_str(),
                                             UDP_THREADS, UDP_BUFFER))
                 return false;
-            SetLogSink(MakeServerLogSink(*server.mSender, HostName(server)));
+            SetLogSink(MakeServerLogSink(*mSender, HostName(server)));
             return true;
         case eGameSrvPart::SQLAccount:
-            return server.mSQLAccount->Startup(MEMBER_DSN, login.user.c_str(), login.password.c_str(),
+            return mSQLAccount->Startup(MEMBER_DSN, login.user.c_str(), login.password.c_str(),
                                                MEMBER_DB_THREADS, DB_BUFFER);
         case eGameSrvPart::SQLGame:
-            return server.mSQLGame->Startup(GAME_DSN, login.user.c_str(), login.password.c_str(), GAME_DB_THREADS,
+            return mSQLGame->Startup(GAME_DSN, login.user.c_str(), login.password.c_str(), GAME_DB_THREADS,
                                             DB_BUFFER);
         case eGameSrvPart::BillConnector:
-            return server.mBillConnector->Connect(server.mBillingAddress.c_str(),
+            return mBillConnector->Connect(server.mBillingAddress.c_str(),
                                                   static_cast<std::uint16_t>(server.mBillingPort), BILLING_THREADS,
                                                   BILLING_BUFFER);
         case eGameSrvPart::GameProcess:
-            return server.mGameProcess->Initialize(server.mServerAddress.c_str(), cGameSrv::CLIENT_PORT,
+            return mGameProcess->Initialize(server.mServerAddress.c_str(), cGameSrv::CLIENT_PORT,
                                                    CLIENT_THREADS, CLIENT_BUFFER);
         case eGameSrvPart::Recver:
-            if (!server.mRecver->Initialize(server.mBroadcastRecv.c_str(), GAME_PORT, UDP_THREADS, UDP_BUFFER))
+            if (!mRecver->Initialize(server.mBroadcastRecv.c_str(), GAME_PORT, UDP_THREADS, UDP_BUFFER))
                 return false;
-            if (server.mGameProcess)
-                server.mGameProcess->SetLinkRecver(server.mRecver);
+            if (mGameProcess)
+                mGameProcess->SetLinkRecver(mRecver.get());
             return true;
         case eGameSrvPart::Verbose:
             return true; // nothing to start
@@ -150,70 +144,78 @@ public:
         return false;
     }
 
-    bool Exists(const cGameSrv& server, eGameSrvPart part) const override
+    bool Exists(const cGameSrv& /*server*/, eGameSrvPart part) const override
     {
         switch (part)
         {
-        case eGameSrvPart::Sender: return server.mSender != nullptr;
-        case eGameSrvPart::SQLAccount: return server.mSQLAccount != nullptr;
-        case eGameSrvPart::SQLGame: return server.mSQLGame != nullptr;
-        case eGameSrvPart::BillConnector: return server.mBillConnector != nullptr;
-        case eGameSrvPart::GameProcess: return server.mGameProcess != nullptr;
-        case eGameSrvPart::Verbose: return server.mVerbose != nullptr;
-        case eGameSrvPart::Recver: return server.mRecver != nullptr;
+        case eGameSrvPart::Sender: return mSender != nullptr;
+        case eGameSrvPart::SQLAccount: return mSQLAccount != nullptr;
+        case eGameSrvPart::SQLGame: return mSQLGame != nullptr;
+        case eGameSrvPart::BillConnector: return mBillConnector != nullptr;
+        case eGameSrvPart::GameProcess: return mGameProcess != nullptr;
+        case eGameSrvPart::Verbose: return mVerbose != nullptr;
+        case eGameSrvPart::Recver: return mRecver != nullptr;
         }
         return false;
     }
 
-    void Stop(cGameSrv& server, eGameSrvPart part) override
+    void Stop(cGameSrv& /*server*/, eGameSrvPart part) override
     {
         switch (part)
         {
         case eGameSrvPart::Recver:
-            if (server.mGameProcess)
-                server.mGameProcess->SetLinkRecver(nullptr);
-            server.mRecver->Shutdown(NO_TIME_LIMIT);
+            if (mGameProcess)
+                mGameProcess->SetLinkRecver(nullptr);
+            mRecver->Shutdown(NO_TIME_LIMIT);
             break;
         case eGameSrvPart::GameProcess:
-            server.mGameProcess->Shutdown(NO_TIME_LIMIT);
-            ConnectPools(server, nullptr);
+            mGameProcess->Shutdown(NO_TIME_LIMIT);
+            ConnectPools(nullptr);
             break;
-        case eGameSrvPart::BillConnector: server.mBillConnector->Shutdown(NO_TIME_LIMIT); break;
-        case eGameSrvPart::SQLAccount: server.mSQLAccount->Shutdown(); break;
-        case eGameSrvPart::SQLGame: server.mSQLGame->Shutdown(); break;
+        case eGameSrvPart::BillConnector: mBillConnector->Shutdown(NO_TIME_LIMIT); break;
+        case eGameSrvPart::SQLAccount: mSQLAccount->Shutdown(); break;
+        case eGameSrvPart::SQLGame: mSQLGame->Shutdown(); break;
         case eGameSrvPart::Sender:
             SetLogSink({});
-            server.mSender->Shutdown(NO_TIME_LIMIT);
+            mSender->Shutdown(NO_TIME_LIMIT);
             break;
         case eGameSrvPart::Verbose: break;
         }
     }
 
-    void Delete(cGameSrv& server, eGameSrvPart part) override
+    void Delete(cGameSrv& /*server*/, eGameSrvPart part) override
     {
         switch (part)
         {
-        case eGameSrvPart::Recver: DeletePart(server.mRecver); break;
+        case eGameSrvPart::Recver: mRecver.reset(); break;
         case eGameSrvPart::GameProcess:
-            ConnectPools(server, nullptr);
-            DeletePart(server.mGameProcess);
+            ConnectPools(nullptr);
+            mGameProcess.reset();
             break;
-        case eGameSrvPart::BillConnector: DeletePart(server.mBillConnector); break;
-        case eGameSrvPart::SQLGame: DeletePart(server.mSQLGame); break;
-        case eGameSrvPart::SQLAccount: DeletePart(server.mSQLAccount); break;
+        case eGameSrvPart::BillConnector: mBillConnector.reset(); break;
+        case eGameSrvPart::SQLGame: mSQLGame.reset(); break;
+        case eGameSrvPart::SQLAccount: mSQLAccount.reset(); break;
         case eGameSrvPart::Sender:
             SetLogSink({});
-            DeletePart(server.mSender);
+            mSender.reset();
             break;
-        case eGameSrvPart::Verbose: DeletePart(server.mVerbose); break;
+        case eGameSrvPart::Verbose: mVerbose.reset(); break;
         }
     }
 
 private:
+    std::unique_ptr<cGameSender> mSender;
+    std::unique_ptr<cSQLAccount> mSQLAccount;
+    std::unique_ptr<cSQLGame> mSQLGame;
+    std::unique_ptr<cBillConnector> mBillConnector;
+    std::unique_ptr<cGameProcess> mGameProcess;
+    std::unique_ptr<cVerbose> mVerbose;
+    std::unique_ptr<cGameRecver> mRecver;
+
     // The database results go to the game process's completion port; none while it is gone.
-    static void ConnectPools(cGameSrv& server, cGameProcess* game)
+    void ConnectPools(cGameProcess* game)
     {
-        ConnectSQLPools(game, server.mSQLAccount, server.mSQLGame, server.mSender);
+        ConnectSQLPools(game, mSQLAccount.get(), mSQLGame.get(), mSender.get());
     }
 };
 } // namespace

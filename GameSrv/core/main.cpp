@@ -4,17 +4,21 @@
 #include "GameSrv/core/GameSrv.h"
 #include "GameSrv/core/GameSrvSettings.h"
 #include "GameSrv/core/WorldParts.h"
-#include "common/CrashDumpFilter.h"
+#include "common/app/ProgramFrame.h"
+
+namespace
+{
+int Commands(int argc, char** argv)
+{
+    // A console or service log file shows each line as it is written.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    cGameSrv server(MakeWorldParts);
+    server.Main(argc, argv);
+    return 0;
+}
+} // namespace
 
 int main(int argc, char** argv)
 {
-    InstallCrashDumpFilter(DEFAULT_SERVICE_NAME, true);
-    // A console or service log file shows each line as it is written.
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    {
-        cGameSrv server(MakeWorldParts);
-        server.Main(argc, argv);
-    }
-    RemoveCrashDumpFilter();
-    return 0;
+    return RunProgramFrame({DEFAULT_SERVICE_NAME, true, false}, argc, argv, Commands);
 }

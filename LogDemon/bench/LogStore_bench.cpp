@@ -23,7 +23,6 @@
 #include <vector>
 
 #include "LogDemon/LogDemon.h"
-#include "LogDemon/LogParams.h"
 #include "LogDemon/SQLLog.h"
 #include "common/DbSecrets.h"
 #include "common/db/ThreadPool.h"
@@ -55,6 +54,37 @@ std::uint32_t Seed(std::uint32_t n)
 {
     return (static_cast<std::uint32_t>(::getpid()) % 524'288u) * 8'192u + n;
 }
+
+// The member event's seven parameters bound by hand, the message as data at execution.
+struct sRawMember
+{
+    SQL_TIMESTAMP_STRUCT time;
+    SQLINTEGER memberIdx;
+    char serviceName[LOG_SERVICE_NAME_SIZE];
+    char hostName[LOG_HOST_NAME_SIZE];
+    char audit[14] = "Success Audit";
+    char login[6] = "Login";
+    SQLLEN nts = SQL_NTS;
+    SQLLEN atExec = 0;
+
+    void Bind(SQLHSTMT stmt, const LogMemberRecord& r, std::string_view message)
+    {
+        std::memcpy(&time, &r.time, sizeof(time));
+        std::memcpy(&memberIdx, reinterpret_cast<const char*>(&r) + offsetof(LogMemberRecord, memberIdx),
+                    sizeof(memberIdx));
+        std::memcpy(serviceName, r.serviceName, sizeof(serviceName));
+        std::memcpy(hostName, r.hostName, sizeof(hostName));
+        atExec = SQL_LEN_DATA_AT_EXEC(static_cast<SQLLEN>(message.size()));
+        SQLFreeStmt(stmt, SQL_RESET_PARAMS);
+        SQLBindParameter(stmt, 1, SQL_PARAM_INPUT, SQL_C_TYPE_TIMESTAMP, SQL_TYPE_TIMESTAMP, 23, 3, &time, 0, nullptr);
+        SQLBindParameter(stmt, 2, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 50, 0, audit, 0, &nts);
+        SQLBindParameter(stmt, 3, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 50, 0, serviceName, 0, &nts);
+        SQLBindParameter(stmt, 4, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 50, 0, login, 0, &nts);
+        SQLBindParameter(stmt, 5, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &memberIdx, 0, nullptr);
+        SQLBindParameter(stmt, 6, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_LONGVARCHAR, message.size(), 0, this, 0, &atExec);
+        SQLBindParameter(stmt, 7, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 132, 0, hostName, 0, &nts);
+    }
+};
 
 // The raw loop: one thread per connection, each calling GP_MEMBER_EVENT while its slice lasts.
 class cRawOdbc
@@ -100,22 +130,20 @@ public:
             threads.emplace_back([&, dbc] {
                 SQLHSTMT stmt = SQL_NULL_HSTMT;
                 SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
-                cLogParams params;
+                sRawMember raw;
                 for (int n = 0; Clock::now() < end; ++n)
                 {
                     const std::string bytes = MemberRecord(seed, n);
                     LogMemberRecord r;
                     std::memcpy(&r, bytes.data(), sizeof(r));
-                    params.Clear();
-                    params.Timestamp(r.time);
-                    params.Text("Success Audit", 50);
-                    params.Text(r.serviceName, 50);
-                    params.Text("Login", 50);
-                    params.Int(r.memberIdx);
-                    params.LongText(std::string_view(bytes).substr(sizeof(r)));
-                    params.Text(r.hostName, 132);
-                    params.Bind(stmt);
-                    params.Execute(stmt, "{call GP_MEMBER_EVENT(?, ?, ?, ?, ?, ?, ?)}");
+                    const std::string_view message = std::string_view(bytes).substr(sizeof(r));
+                    raw.Bind(stmt, r, message);
+                    SQLRETURN ret = SQLExecDirect(
+                        stmt, const_cast<SQLCHAR*>(reinterpret_cast<const SQLCHAR*>("{call GP_MEMBER_EVENT(?, ?, ?, ?, ?, ?, ?)}")),
+                        SQL_NTS);
+                    SQLPOINTER token = nullptr;
+                    while (ret == SQL_NEED_DATA && (ret = SQLParamData(stmt, &token)) == SQL_NEED_DATA)
+                        SQLPutData(stmt, const_cast<char*>(message.data()), static_cast<SQLLEN>(message.size()));
                     while (SQL_SUCCEEDED(SQLMoreResults(stmt)))
                     {
                     }

@@ -35,6 +35,7 @@ OdbcTypes NativeTypes(const SQLField& field)
     case SQL_FIELD_WTEXT: types = {SQL_C_WCHAR, SQL_WVARCHAR}; break;
     case SQL_FIELD_TEXT: types = {SQL_C_CHAR, SQL_VARCHAR}; break;
     case SQL_FIELD_BINARY: types = {SQL_C_BINARY, SQL_VARBINARY}; break;
+    case SQL_FIELD_LONG_TEXT: types = {SQL_C_CHAR, SQL_LONGVARCHAR}; break;
     }
     if (field.sqlType)
         types.sqlType = field.sqlType;
@@ -45,12 +46,17 @@ SQLULEN ColumnSize(const SQLField& field)
 {
     switch (field.type)
     {
-    case SQL_FIELD_TIME: return 19;
+    case SQL_FIELD_TIME: return (field.flags & SQL_FIELD_MILLISECONDS) ? 23 : 19;
     case SQL_FIELD_WTEXT:
     case SQL_FIELD_TEXT:
     case SQL_FIELD_BINARY: return std::max<SQLULEN>(field.width, 1);
     default: return 0;
     }
+}
+
+SQLSMALLINT DecimalDigits(const SQLField& field)
+{
+    return field.type == SQL_FIELD_TIME && (field.flags & SQL_FIELD_MILLISECONDS) ? 3 : 0;
 }
 
 bool IsConvertedOutput(const SQLField& field)
@@ -288,8 +294,15 @@ std::uint32_t CountLimit(eSQLFieldType type)
 } // namespace
 
 cSQLCall::cSQLCall(cSQLStatement& statement, char* record)
-    : mStatement(statement), mHandle(statement.GetHandle()), mRecord(record)
+    : mStatement(statement), mHandle(statement.GetHandle()), mRecord(record),
+      mRecordLength(statement.GetRecordCapacity())
 {
+}
+
+void cSQLCall::UseScratch(char* scratch, std::uint32_t size)
+{
+    mScratch = scratch;
+    mScratchSize = size;
 }
 
 cSQLCall::~cSQLCall()
@@ -309,6 +322,27 @@ bool cSQLCall::FitsRecord(const char* base, std::uint64_t offset, std::uint64_t 
     return (at - record) + offset + size <= capacity;
 }
 
+bool cSQLCall::Place(Bound& bound, char* base) const
+{
+    const SQLField& field = bound.field;
+    if (field.flags & SQL_FIELD_SCRATCH)
+        base = mScratch;
+    else if (field.flags & SQL_FIELD_ENTRY)
+        base = mEntry;
+    const bool sizeFits =
+        !(field.flags & SQL_FIELD_SIZED) || FitsRecord(mRecord, field.sizeOffset, sizeof(std::uint16_t));
+    const bool fits = (field.flags & SQL_FIELD_SCRATCH)
+                          ? std::uint64_t{field.offset} + field.Size() <= mScratchSize
+                          : FitsRecord(base, field.offset, field.Size());
+    // A long text is read from the record only, and never written.
+    const bool longTextFits =
+        field.type != SQL_FIELD_LONG_TEXT || (field.direction == SQL_PARAM_INPUT && !(field.flags & SQL_FIELD_SCRATCH));
+    if (!base || !fits || !sizeFits || !longTextFits)
+        return false;
+    bound.data = base + field.offset;
+    return true;
+}
+
 SQLRETURN cSQLCall::Bind(std::span<const SQLField> params, char* base, SQLUSMALLINT firstNumber)
 {
     if (!base)
@@ -325,17 +359,17 @@ SQLRETURN cSQLCall::Bind(std::span<const SQLField> params, char* base, SQLUSMALL
         bound.indicator = 0;
         bound.scratch.reset();
         bound.atExec = false;
-        const bool sizeFits = !(field.flags & SQL_FIELD_SIZED) ||
-                              FitsRecord(mRecord, field.sizeOffset, sizeof(std::uint16_t));
-        if (!FitsRecord(base, field.offset, field.Size()) || !sizeFits)
+        bound.boundToRepaired = false;
+        if (!Place(bound, base))
         {
             mBindFailed = true;
             continue;
         }
-        bound.data = base + field.offset;
+        bound.execData = bound.data;
         OdbcTypes types = NativeTypes(field);
         SQLPOINTER value = bound.data;
         SQLLEN bufferLength = static_cast<SQLLEN>(field.Size());
+        SQLULEN columnSize = ColumnSize(field);
         if (IsConvertedOutput(field))
         {
             bound.scratchSize = field.type == SQL_FIELD_TIME ? TIMESTAMP_TEXT_BYTES : field.width * 3 + 4;
@@ -344,15 +378,19 @@ SQLRETURN cSQLCall::Bind(std::span<const SQLField> params, char* base, SQLUSMALL
             value = bound.scratch.get();
             bufferLength = bound.scratchSize;
         }
-        else if (field.type == SQL_FIELD_BINARY && field.direction == SQL_PARAM_INPUT &&
-                 field.width > LONG_BINARY_BYTES)
+        else if (field.type == SQL_FIELD_LONG_TEXT ||
+                 (field.type == SQL_FIELD_BINARY && field.direction == SQL_PARAM_INPUT &&
+                  field.width > LONG_BINARY_BYTES))
         {
             bound.atExec = true;
-            types.sqlType = field.sqlType ? field.sqlType : SQL_LONGVARBINARY;
+            if (field.type == SQL_FIELD_BINARY)
+                types.sqlType = field.sqlType ? field.sqlType : SQL_LONGVARBINARY;
+            else
+                columnSize = std::max<SQLULEN>(MaxRepairedUtf8Length(mStatement.GetRecordCapacity()), 1);
             value = &bound; // the token that SQLParamData hands back
         }
-        if (!SQL_SUCCEEDED(SQLBindParameter(mHandle, number, field.direction, types.cType, types.sqlType,
-                                            ColumnSize(field), 0, value, bufferLength, &bound.indicator)))
+        if (!SQL_SUCCEEDED(SQLBindParameter(mHandle, number, field.direction, types.cType, types.sqlType, columnSize,
+                                            DecimalDigits(field), value, bufferLength, &bound.indicator)))
         {
             bound.data = nullptr;
             mBindFailed = true;
@@ -381,9 +419,35 @@ bool cSQLCall::BindTextInput(SQLUSMALLINT number, Bound& bound, std::size_t leng
     bound.boundToRepaired = !valid;
     const OdbcTypes types = NativeTypes(bound.field);
     return SQL_SUCCEEDED(SQLBindParameter(mHandle, number, SQL_PARAM_INPUT, types.cType, types.sqlType,
-                                          ColumnSize(bound.field), 0, value,
+                                          ColumnSize(bound.field), DecimalDigits(bound.field), value,
                                           static_cast<SQLLEN>(valid ? bound.field.Size() : bound.repairedSize),
                                           &bound.indicator));
+}
+
+void cSQLCall::PrepareLongText(Bound& bound)
+{
+    const std::uint64_t end = std::min(mRecordLength, mStatement.GetRecordCapacity());
+    const std::uint64_t at = static_cast<std::uint64_t>(bound.data - mRecord);
+    const std::size_t available = at < end ? static_cast<std::size_t>(end - at) : 0;
+    const void* nul = std::memchr(bound.data, 0, available);
+    const std::string_view text(bound.data, nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - bound.data)
+                                                : available);
+    bound.execData = bound.data;
+    std::size_t length = text.size();
+    if (!IsValidUtf8(text))
+    {
+        const std::size_t need = MaxRepairedUtf8Length(text.size()) + 1;
+        if (bound.repairedSize < need)
+        {
+            if (bound.repaired)
+                explicit_bzero(bound.repaired.get(), bound.repairedSize);
+            bound.repaired = std::make_unique<char[]>(need);
+            bound.repairedSize = need;
+        }
+        length = ReplaceInvalidUtf8(text, bound.repaired.get());
+        bound.execData = bound.repaired.get();
+    }
+    bound.indicator = SQL_LEN_DATA_AT_EXEC(static_cast<SQLLEN>(length));
 }
 
 bool cSQLCall::PrepareInputs()
@@ -442,6 +506,7 @@ bool cSQLCall::PrepareInputs()
                 bound.indicator = SQL_NTS;
             }
             break;
+        case SQL_FIELD_LONG_TEXT: PrepareLongText(bound); break;
         case SQL_FIELD_BINARY:
         {
             SQLLEN size = field.width;
@@ -485,13 +550,17 @@ SQLRETURN cSQLCall::Run(SQLRETURN result)
             break;
         const Bound* bound = static_cast<const Bound*>(token);
         const SQLLEN size = SQL_LEN_DATA_AT_EXEC(0) - bound->indicator;
-        for (SQLLEN sent = 0; sent < size; sent += LONG_BINARY_BYTES)
+        // An empty value is one empty piece: a parameter given no data at all would not be an empty value.
+        SQLLEN sent = 0;
+        do
         {
-            const SQLRETURN put = SQLPutData(mHandle, bound->data + sent, std::min(LONG_BINARY_BYTES, size - sent));
+            const SQLRETURN put =
+                SQLPutData(mHandle, const_cast<char*>(bound->execData) + sent, std::min(LONG_BINARY_BYTES, size - sent));
             // The call stays open with its diagnostics for the caller; the statement's Reset ends it.
             if (!SQL_SUCCEEDED(put))
                 return put;
-        }
+            sent += LONG_BINARY_BYTES;
+        } while (sent < size);
     }
     if (SQL_SUCCEEDED(result))
         mStatement.SetExecuted();
@@ -616,24 +685,20 @@ void cSQLCall::CompleteOutputs()
     }
 }
 
-namespace
+SQLRETURN cSQLCall::Start(const char* callText, std::span<const SQLField> params, bool prepare)
 {
-// Binds and runs the call, directly or prepared: the execute's result.
-SQLRETURN StartCall(cSQLCall& call, const char* callText, std::span<const SQLField> params, bool prepare)
-{
-    call.Bind(params);
-    const SQLRETURN prepared = prepare ? call.Prepare(callText) : SQL_SUCCESS;
+    Bind(params);
+    const SQLRETURN prepared = prepare ? Prepare(callText) : SQL_SUCCESS;
     if (!SQL_SUCCEEDED(prepared))
         return prepared;
-    return prepare ? call.Execute() : call.ExecDirect(callText);
+    return prepare ? Execute() : ExecDirect(callText);
 }
-} // namespace
 
 SQLRETURN RunProcedure(cSQLStatement& statement, const char* callText, char* record, std::span<const SQLField> params,
                        bool prepare)
 {
     cSQLCall call(statement, record);
-    const SQLRETURN result = StartCall(call, callText, params, prepare);
+    const SQLRETURN result = call.Start(callText, params, prepare);
     return SQL_SUCCEEDED(result) ? call.Drain(result) : result;
 }
 
@@ -641,7 +706,7 @@ SQLRETURN RunProcedureRow(cSQLStatement& statement, const char* callText, char* 
                           std::span<const SQLField> params, std::span<const SQLField> columns, bool prepare)
 {
     cSQLCall call(statement, record);
-    const SQLRETURN result = StartCall(call, callText, params, prepare);
+    const SQLRETURN result = call.Start(callText, params, prepare);
     if (!SQL_SUCCEEDED(result))
         return result;
     const SQLRETURN row = call.FetchRow(columns, record);
@@ -654,7 +719,7 @@ SQLRETURN RunProcedure(cSQLStatement& statement, const char* callText, char* rec
                        const SQLRowSet& rows, std::uint32_t& offset, bool prepare)
 {
     cSQLCall call(statement, record);
-    const SQLRETURN result = StartCall(call, callText, params, prepare);
+    const SQLRETURN result = call.Start(callText, params, prepare);
     if (!SQL_SUCCEEDED(result))
         return result;
     const SQLRETURN fetched = call.FetchRows(rows, offset);

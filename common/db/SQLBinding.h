@@ -20,7 +20,10 @@
 //    columns always end in a NUL inside their slot (the driver leaves it out when it cuts a value);
 //  - a text input that is not well-formed UTF-8 goes as a repaired copy (Utf8Text.h) instead of being refused;
 //  - a call that fails keeps its diagnostics for the caller; the statement's Reset ends what it left open;
-//  - long binary inputs are sent as data at execution;
+//  - long binary inputs and long texts are sent as data at execution;
+//  - a long text runs from its offset to the record's length (or its first NUL); timestamps may keep their
+//    milliseconds; fields may come from a scratch area the request computes, or from the entry being stored
+//    when one call runs once per entry of the record;
 //  - a field, count or column that would lie past the record's capacity is never bound, read or written: the
 //    call fails (SQL_ERROR) without reaching the database.
 #include <sql.h>
@@ -46,7 +49,8 @@ enum eSQLFieldType : std::uint8_t
     SQL_FIELD_TIME,  // 16-byte TIMESTAMP_STRUCT
     SQL_FIELD_WTEXT, // width UTF-16 units + NUL: (width + 1) x 2 bytes
     SQL_FIELD_TEXT,  // width 8-bit characters + NUL: width + 1 bytes
-    SQL_FIELD_BINARY // width bytes
+    SQL_FIELD_BINARY, // width bytes
+    SQL_FIELD_LONG_TEXT // input: from its offset to the record's length or its first NUL, sent at execution
 };
 
 enum eSQLFieldFlag : std::uint8_t
@@ -55,6 +59,9 @@ enum eSQLFieldFlag : std::uint8_t
     SQL_FIELD_NULL_IF_ZERO_TIME = 2, // input timestamp: SQL NULL when its first four bytes are 0
     SQL_FIELD_SIZED = 4,             // input binary: its byte count is read from sizeOffset (u16, clamped)
     SQL_FIELD_LOW_BITS = 8,          // integer column: read as 64 bits, its low bits stored in the field
+    SQL_FIELD_MILLISECONDS = 16,     // timestamp: column size 23, three fraction digits kept
+    SQL_FIELD_SCRATCH = 32,          // the offset is in the call's scratch area, not in the record
+    SQL_FIELD_ENTRY = 64,            // the offset is in the entry being stored, not in the record
 };
 
 struct SQLField
@@ -84,6 +91,7 @@ struct SQLField
         case SQL_FIELD_WTEXT: return (width + 1u) * 2u;
         case SQL_FIELD_TEXT: return width + 1u;
         case SQL_FIELD_BINARY: return width;
+        case SQL_FIELD_LONG_TEXT: return 0;
         }
         return 0;
     }
@@ -91,6 +99,21 @@ struct SQLField
     constexpr SQLField NullIfZeroTime() const { return With(SQL_FIELD_NULL_IF_ZERO_TIME); }
     // A column wider than its field: the field keeps the value's low bits instead of a conversion error.
     constexpr SQLField LowBits() const { return With(SQL_FIELD_LOW_BITS); }
+    constexpr SQLField Milliseconds() const { return With(SQL_FIELD_MILLISECONDS); }
+    constexpr SQLField FromScratch() const { return With(SQL_FIELD_SCRATCH); }
+    constexpr SQLField FromEntry() const { return With(SQL_FIELD_ENTRY); }
+    // An unsigned field whose bits go as they are to a signed parameter of the same width.
+    constexpr SQLField AsSigned() const
+    {
+        SQLField field = *this;
+        if (type == SQL_FIELD_U8)
+            field.type = SQL_FIELD_I8;
+        else if (type == SQL_FIELD_U16)
+            field.type = SQL_FIELD_I16;
+        else if (type == SQL_FIELD_U32)
+            field.type = SQL_FIELD_I32;
+        return field;
+    }
     // Another SQL type than the usual one (for example an unsigned field bound as SQL_SMALLINT).
     constexpr SQLField As(SQLSMALLINT otherSqlType) const
     {
@@ -128,6 +151,16 @@ struct SQLRowSet
     std::uint32_t maxRows = UINT32_MAX;
 };
 
+// Entries behind a record, one call each: a signed or unsigned count at countOffset, entries of entrySize bytes
+// from firstEntry. Only the entries that both the count and the record's length hold are stored.
+struct SQLEntrySet
+{
+    std::uint32_t countOffset = 0;
+    eSQLFieldType countType = SQL_FIELD_I32;
+    std::uint32_t firstEntry = 0;
+    std::uint32_t entrySize = 0;
+};
+
 // The record notation.
 namespace sqlrec
 {
@@ -148,6 +181,7 @@ inline constexpr Type timestamp{SQL_FIELD_TIME, 0}; // the notation's "time"
 constexpr Type wtext(std::uint16_t characters) { return {SQL_FIELD_WTEXT, characters}; }
 constexpr Type text(std::uint16_t characters) { return {SQL_FIELD_TEXT, characters}; }
 constexpr Type binary(std::uint16_t bytes) { return {SQL_FIELD_BINARY, bytes}; }
+inline constexpr Type longText{SQL_FIELD_LONG_TEXT, 0};
 
 constexpr SQLField Field(std::uint32_t offset, Type t, SQLSMALLINT direction)
 {
@@ -182,6 +216,15 @@ public:
     cSQLCall(const cSQLCall&) = delete;
     cSQLCall& operator=(const cSQLCall&) = delete;
 
+    // The computed values that fields flagged FromScratch are bound to, and the length of the record's bytes
+    // (a long text ends there; the record's capacity by default).
+    void UseScratch(char* scratch, std::uint32_t size);
+    void SetRecordLength(std::uint32_t length) { mRecordLength = length; }
+    // The entry that fields flagged FromEntry are bound to by the next Bind.
+    void SetEntry(char* entry) { mEntry = entry; }
+    // Binds params and runs callText (prepared first when prepare is set): the execute's result.
+    SQLRETURN Start(const char* callText, std::span<const SQLField> params, bool prepare);
+
     // Binds params as parameters firstNumber, firstNumber + 1, ... on the fields at base (default: the record).
     // Binding again replaces earlier bindings of the same numbers (per-row executions). A base inside the record
     // keeps its fields inside the record's capacity; a base elsewhere is the caller's own variable. SQL_ERROR when
@@ -211,7 +254,8 @@ private:
         SQLLEN indicator = 0;            // length/indicator of the binding
         std::unique_ptr<char[]> scratch; // character form of a converted output
         SQLLEN scratchSize = 0;
-        bool atExec = false;             // a long binary input sent with SQLPutData
+        bool atExec = false;             // a long binary input or long text sent with SQLPutData
+        const char* execData = nullptr;  // what SQLPutData sends
         std::unique_ptr<char[]> repaired; // a text input's well-formed copy, bound instead of the field
         std::size_t repairedSize = 0;
         bool boundToRepaired = false;
@@ -222,6 +266,10 @@ private:
     bool PrepareInputs();
     // Binds a text input to its field, or to a repaired copy when its `length` bytes are not well-formed UTF-8.
     bool BindTextInput(SQLUSMALLINT number, Bound& bound, std::size_t length);
+    // Points a long text at its bytes in the record, or at a repaired copy of them.
+    void PrepareLongText(Bound& bound);
+    // Whether the field lies inside the scratch area, the entry or the record it is bound to; sets bound.data.
+    bool Place(Bound& bound, char* base) const;
     void CompleteOutputs();
     SQLRETURN ReadColumns(std::span<const SQLField> columns, char* row);
     // Whether size bytes at base + offset lie inside the record's capacity; a base outside the record is the
@@ -231,6 +279,10 @@ private:
     cSQLStatement& mStatement;
     SQLHSTMT mHandle;
     char* mRecord;
+    std::uint32_t mRecordLength;
+    char* mScratch = nullptr;
+    std::uint32_t mScratchSize = 0;
+    char* mEntry = nullptr;
     std::deque<Bound> mBound; // by parameter number - 1; a deque, so bound indicators never move
     bool mBindFailed = false;
 };

@@ -1,6 +1,7 @@
 #include "common/db/SQLCatalogue.h"
 
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 
 std::string SQLCallText(std::string_view procedure, std::size_t parameters)
@@ -49,13 +50,82 @@ SQLRETURN cSQLCatalogue::Run(cSQLStatement& statement, std::uint32_t code, char*
     return request->handler ? request->handler(*request, job) : RunDeclared(*request, job);
 }
 
+namespace
+{
+std::uint32_t EntriesToStore(const SQLEntrySet& entries, const char* record, std::uint32_t length)
+{
+    if (std::uint64_t{entries.countOffset} + SQLField{0, entries.countType}.Size() > length ||
+        entries.firstEntry > length)
+        return 0;
+    std::int64_t declared = 0;
+    switch (entries.countType)
+    {
+    case SQL_FIELD_I8: declared = static_cast<std::int8_t>(record[entries.countOffset]); break;
+    case SQL_FIELD_U8: declared = static_cast<std::uint8_t>(record[entries.countOffset]); break;
+    case SQL_FIELD_I16:
+    case SQL_FIELD_U16:
+    {
+        std::uint16_t raw;
+        std::memcpy(&raw, record + entries.countOffset, sizeof(raw));
+        declared = entries.countType == SQL_FIELD_I16 ? std::int64_t{static_cast<std::int16_t>(raw)} : raw;
+        break;
+    }
+    default:
+    {
+        std::uint32_t raw;
+        std::memcpy(&raw, record + entries.countOffset, sizeof(raw));
+        declared = entries.countType == SQL_FIELD_I32 ? std::int64_t{static_cast<std::int32_t>(raw)} : raw;
+        break;
+    }
+    }
+    const std::int64_t fit = (length - entries.firstEntry) / entries.entrySize;
+    return static_cast<std::uint32_t>(std::clamp<std::int64_t>(declared, 0, fit));
+}
+
+// One prepared call run per entry; the first failure ends it with its diagnostics kept.
+SQLRETURN RunEntries(const SQLRequest& request, SQLJob& job, cSQLCall& call, std::uint32_t length)
+{
+    const std::uint32_t count = EntriesToStore(request.entries, job.record, length);
+    SQLRETURN result = call.Prepare(request.callText);
+    for (std::uint32_t i = 0; i < count && SQL_SUCCEEDED(result); ++i)
+    {
+        call.SetEntry(job.record + request.entries.firstEntry + std::size_t{i} * request.entries.entrySize);
+        call.Bind(request.params);
+        result = call.Execute();
+        if (SQL_SUCCEEDED(result))
+            result = call.Drain(result);
+    }
+    if (SQL_SUCCEEDED(result))
+        SQLFreeStmt(job.statement.GetHandle(), SQL_CLOSE);
+    return result;
+}
+} // namespace
+
 SQLRETURN RunDeclared(const SQLRequest& request, SQLJob& job)
 {
-    const bool prepare = (request.flags & SQL_PREPARED) != 0;
+    const std::uint32_t length = std::min(job.offset, job.statement.GetRecordCapacity());
+    std::vector<char> scratch(request.scratch.size);
+    if (request.scratch.fill)
+        request.scratch.fill(job.record, length, scratch.data());
+    cSQLCall call(job.statement, job.record);
+    call.UseScratch(scratch.data(), request.scratch.size);
+    call.SetRecordLength(length);
+    if (request.entries.entrySize > 0)
+        return RunEntries(request, job, call, length);
+    const SQLRETURN result = call.Start(request.callText, request.params, (request.flags & SQL_PREPARED) != 0);
+    if (!SQL_SUCCEEDED(result))
+        return result;
     if (!request.columns.empty())
-        return RunProcedureRow(job.statement, request.callText, job.record, request.params, request.columns, prepare);
-    if (request.rows.rowSize > 0)
-        return RunProcedure(job.statement, request.callText, job.record, request.params, request.rows, job.offset,
-                            prepare);
-    return RunProcedure(job.statement, request.callText, job.record, request.params, prepare);
+    {
+        const SQLRETURN row = call.FetchRow(request.columns, job.record);
+        if (!SQL_SUCCEEDED(row) && row != SQL_NO_DATA)
+            return row;
+    }
+    else if (request.rows.rowSize > 0)
+    {
+        const SQLRETURN fetched = call.FetchRows(request.rows, job.offset);
+        if (!SQL_SUCCEEDED(fetched))
+            return fetched;
+    }
+    return call.Drain(result);
 }

@@ -12,6 +12,12 @@
 // TIMESTAMP_STRUCT, char[N + 1] (text N), char16_t[N + 1] (wide text N), std::uint8_t[N] (binary N).
 // A request whose calls are more than one bind-execute-drain names a handler instead of (or beside) its
 // parameters; the handler gets the declaration with its derived call text.
+//
+// Values that are not in the record as the procedure wants them (a text that stands for a code byte) are
+// computed by the declaration's scratch fill into a scratch record, whose members are named with
+// SQL_IN(S, m).FromScratch(). A record with entries behind it runs its call once per entry (SQL_ENTRIES), the
+// entry's members named with SQL_IN(E, m).FromEntry(). A message text from the end of the fixed part to the end
+// of the record goes as SQL_LONG_TEXT(R); timestamps keep milliseconds with .Milliseconds().
 #include <sql.h>
 #include <sqlext.h>
 
@@ -71,6 +77,11 @@ template <SQLField... F> inline constexpr SQLField FieldList[] = {F...};
 #define SQL_FIELDS(...) std::span<const SQLField>(::sqlrec::FieldList<__VA_ARGS__>)
 // A row set of the record R: its count member, where the first row begins (offsetof(R, rows), or sizeof(R) for
 // rows behind the record), the row type and the columns (SQL_FIELDS), optionally the most rows read.
+// Entries of type Entry behind the record R, their count in R's member count; one call per entry.
+#define SQL_ENTRIES(R, count, Entry)                                                                                \
+    SQLEntrySet { offsetof(R, count), SQL_MEMBER_TYPE(R, count).type, sizeof(R), sizeof(Entry) }
+// The text from the end of R's fixed part to the end of the record, sent at execution.
+#define SQL_LONG_TEXT(R) ::sqlrec::In(sizeof(R), ::sqlrec::longText)
 #define SQL_ROWS(R, count, firstRow, Row, ...)                                                                     \
     ::sqlrec::Rows(offsetof(R, count), SQL_MEMBER_TYPE(R, count), firstRow, sizeof(Row), __VA_ARGS__)
 
@@ -88,6 +99,13 @@ struct SQLJob
 // A request with more than one call, or with steps between them: its SQLRETURN.
 using SQLRequestHandler = SQLRETURN (*)(const SQLRequest& request, SQLJob& job);
 
+// Computes a request's scratch record (zeroed, `size` bytes) from the record's first `length` bytes.
+struct SQLScratch
+{
+    std::uint32_t size = 0;
+    void (*fill)(const char* record, std::uint32_t length, char* scratch) = nullptr;
+};
+
 enum eSQLRequestFlag : std::uint8_t
 {
     SQL_PREPARED = 1, // SQLPrepare and SQLExecute instead of SQLExecDirect
@@ -104,6 +122,9 @@ struct SQLRequest
     // The first result row, if one comes, read into these fields of the record (a one-row select).
     std::span<const SQLField> columns{};
     SQLRequestHandler handler = nullptr;
+    SQLScratch scratch{};
+    // One call per entry (prepared once) instead of one call; none when its entry size is 0.
+    SQLEntrySet entries{};
     // Set by the catalogue: "{call PROCEDURE(?, ...)}" with one marker per parameter.
     const char* callText = nullptr;
 };
@@ -144,6 +165,7 @@ private:
     std::vector<std::unique_ptr<std::string>> mTexts;
 };
 
-// The common body: bind the declaration's parameters, run its call text, read its row set or its one row if it
-// has one, drain; the call's result.
+// The common body: compute the scratch record, bind the declaration's parameters, run its call text (once per
+// entry when it has entries), read its row set or its one row if it has one, drain; the call's result. The
+// job's offset is the record's length on the way in.
 SQLRETURN RunDeclared(const SQLRequest& request, SQLJob& job);

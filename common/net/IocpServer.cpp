@@ -358,8 +358,12 @@ void cIocpServer::SendDone(PerSocketContext* connection, PerIoContext* context, 
             }
         }
     }
+    if (error)
+        SendFailed(connection, error.value());
     Dispatch(connection, context, !error, error ? static_cast<std::uint32_t>(bytes) : context->offset);
 }
+
+void cIocpServer::SendFailed(PerSocketContext* /*connection*/, int /*error*/) {}
 
 bool cIocpServer::RecvPost(PerIoContext* context)
 {

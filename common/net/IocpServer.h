@@ -40,6 +40,9 @@ public:
     virtual bool SendComplete(PerSocketContext* connection, PerIoContext* context, std::uint32_t bytes);
     virtual bool RecvComplete(PerSocketContext* connection, PerIoContext* context, std::uint32_t bytes);
     virtual bool CallbackComplete(PerSocketContext* connection, PerIoContext* context, std::uint32_t bytes);
+    // A socket send of the connection failed with the system's error code (errno), before its context comes back
+    // through Close; nothing by default.
+    virtual void SendFailed(PerSocketContext* connection, int error);
     virtual void FlushSendQueue();
     // An empty or non-IPv4 address listens on the first address of the local host; port 0 takes a free port.
     virtual bool Initialize(const char* address, std::uint16_t port, std::uint32_t threadsPerProcessor,

@@ -67,7 +67,30 @@ INSTANTIATE_TEST_SUITE_P(
                       FieldCase{SQL_OUT(Every, wide), 63, SQL_FIELD_WTEXT, 16, SQL_PARAM_OUTPUT, 34},
                       FieldCase{SQL_IN(Every, image), 97, SQL_FIELD_BINARY, 40, SQL_PARAM_INPUT, 40},
                       FieldCase{SQL_IN(Every, list[2]), 145, SQL_FIELD_I32, 0, SQL_PARAM_INPUT, 4},
-                      FieldCase{SQL_COL(Every, g), 18, SQL_FIELD_U32, 0, SQL_PARAM_OUTPUT, 4}));
+                      FieldCase{SQL_COL(Every, g), 18, SQL_FIELD_U32, 0, SQL_PARAM_OUTPUT, 4},
+                      FieldCase{SQL_IN(Every, g).AsSigned(), 18, SQL_FIELD_I32, 0, SQL_PARAM_INPUT, 4},
+                      FieldCase{SQL_IN(Every, f).AsSigned(), 16, SQL_FIELD_I16, 0, SQL_PARAM_INPUT, 2},
+                      FieldCase{SQL_IN(Every, e).AsSigned(), 15, SQL_FIELD_I8, 0, SQL_PARAM_INPUT, 1},
+                      FieldCase{SQL_IN(Every, c).AsSigned(), 3, SQL_FIELD_I32, 0, SQL_PARAM_INPUT, 4},
+                      FieldCase{SQL_LONG_TEXT(Every), 153, SQL_FIELD_LONG_TEXT, 0, SQL_PARAM_INPUT, 0}));
+
+TEST(SQLDeclarationTest, EntriesAndFieldOriginsAreNamedByTheRecords)
+{
+    const SQLEntrySet entries = SQL_ENTRIES(Every, count, TIMESTAMP_STRUCT);
+    EXPECT_EQ(entries.countOffset, offsetof(Every, count));
+    EXPECT_EQ(entries.countType, SQL_FIELD_U32);
+    EXPECT_EQ(entries.firstEntry, sizeof(Every));
+    EXPECT_EQ(entries.entrySize, sizeof(TIMESTAMP_STRUCT));
+    const struct
+    {
+        SQLField field;
+        std::uint8_t flag;
+    } cases[] = {{SQL_IN(Every, time).Milliseconds(), SQL_FIELD_MILLISECONDS},
+                 {SQL_IN(Every, name).FromScratch(), SQL_FIELD_SCRATCH},
+                 {SQL_IN(Every, a).FromEntry(), SQL_FIELD_ENTRY}};
+    for (const auto& c : cases)
+        EXPECT_EQ(c.field.flags, c.flag);
+}
 
 TEST(SQLDeclarationTest, RowSetTakesItsCountFromTheRecord)
 {

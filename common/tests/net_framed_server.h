@@ -37,6 +37,20 @@ public:
         });
     }
 
+    void SendFailed(PerSocketContext* /*connection*/, int error) override
+    {
+        Notify([&] { mSendErrors.push_back(error); });
+    }
+    bool WaitSendError()
+    {
+        return WaitFor([&] { return !mSendErrors.empty(); });
+    }
+    std::vector<int> SendErrors()
+    {
+        std::lock_guard lock(mMutex);
+        return mSendErrors;
+    }
+
     void FlushSendQueue() override
     {
         if (!mHoldSends)
@@ -103,6 +117,7 @@ private:
     std::mutex mMutex;
     std::condition_variable mChanged;
     std::vector<std::string> mFrames;
+    std::vector<int> mSendErrors;
     int mAccepted = 0;
     std::uint64_t mBackendPasses = 0;
 };

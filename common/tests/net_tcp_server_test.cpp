@@ -398,6 +398,23 @@ TEST_F(TcpServerTest, ManyFramesToASlowReaderArriveWholeAndInOrderWhileTheServer
     }
 }
 
+// A socket send that fails hands its system error to the derived server before the context comes back.
+TEST_F(TcpServerTest, AFailedSendPassesItsErrorToTheServer)
+{
+    Start();
+    auto client = Connect();
+    ASSERT_TRUE(mServer.WaitBusyConnections(1));
+    {
+        cCSLock lock(mServer.Lock());
+        PerSocketContext* connection = mServer.SocketContextPool().GetBusyHead();
+        asio::error_code ignored;
+        connection->stream->shutdown(asio::socket_base::shutdown_send, ignored); // a write now fails at once
+        ASSERT_TRUE(mServer.SendFrame(connection, 7, nullptr, 0));
+    }
+    ASSERT_TRUE(mServer.WaitSendError());
+    EXPECT_EQ(mServer.SendErrors(), std::vector<int>{EPIPE});
+}
+
 TEST_F(TcpServerTest, StaleContextOfAReusedRecordIsNotSent)
 {
     Start();

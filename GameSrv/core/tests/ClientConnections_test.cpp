@@ -203,3 +203,81 @@ TEST(PayloadScramble, RoundTripForEveryRowAndThePlainFrames)
     EXPECT_TRUE(LoadScrambleTable(std::string(NYRA_SOURCE_DIR) + "/data/Script/PayloadScramble.txt", error))
         << error;
 }
+
+namespace
+{
+class ClientLimit : public GameServerTest
+{
+protected:
+    void SetUp() override
+    {
+        GameServerTest::SetUp();
+        mMaxConnections = 1;
+        Start();
+    }
+};
+} // namespace
+
+// MAX_CONNECTIONS: a client that has spoken keeps its place, a newcomer beyond the limit is refused, and the
+// refusal is logged.
+TEST_F(ClientLimit, ConnectionsBeyondTheLimitAreRefusedAndLogged)
+{
+    auto first = Connect();
+    PerSocketContext* connection = Newest();
+    ASSERT_TRUE(first->KeepAlive());
+    ASSERT_TRUE(WaitUntil([&] {
+        cCSLock lock(mGame->Lock());
+        return connection->recvSeq != 0;
+    }));
+    cWorldClient second(mTable, 5'000);
+    EXPECT_FALSE(second.Connect("127.0.0.1", mGame->GetListenPort()));
+    EXPECT_TRUE(Closed(second)) << second.LastError();
+    const std::string line = "cIocpServer::AcceptThread - 1 connections: 0 silent ones closed and 1 new ones refused";
+    EXPECT_TRUE(WaitUntil([&] {
+        for (const std::string& entry : Log())
+            if (entry.find(line) != std::string::npos)
+                return true;
+        return false;
+    }));
+    EXPECT_FALSE(IsClosing(connection));
+}
+
+// A failed socket send logs its error, unless the socket is gone or the client aborted or reset the connection.
+TEST_F(ClientConnections, FailedSendsLogTheirErrorUnlessTheClientLeft)
+{
+    const struct
+    {
+        int error;
+        const char* line;
+    } cases[] = {
+        {ETIMEDOUT, "WARNING - cGameProcess::SendExec:WSAGetLastError(=0x0000006eh)"},
+        {EHOSTUNREACH, "WARNING - cGameProcess::SendExec:WSAGetLastError(=0x00000071h)"},
+        {ENOBUFS, "WARNING - cGameProcess::SendExec:WSAGetLastError(=0x00000069h)"},
+        {ECONNRESET, nullptr},
+        {ECONNABORTED, nullptr},
+        {EPIPE, nullptr},
+        {ECANCELED, nullptr},
+        {EBADF, nullptr},
+        {ENOTSOCK, nullptr},
+    };
+    // Only this call writes SendExec lines; the game thread's start-up lines come and go beside them.
+    const auto sendLines = [this] {
+        std::vector<std::string> lines;
+        for (const std::string& entry : Log())
+            if (entry.rfind("WARNING - cGameProcess::SendExec:", 0) == 0)
+                lines.push_back(entry);
+        return lines;
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.error);
+        const std::size_t before = sendLines().size();
+        mGame->SendFailed(nullptr, c.error);
+        const std::vector<std::string> lines = sendLines();
+        ASSERT_EQ(lines.size(), before + (c.line ? 1 : 0));
+        if (c.line)
+        {
+            EXPECT_EQ(lines.back(), c.line);
+        }
+    }
+}

@@ -163,6 +163,7 @@ protected:
         mGame->SetStartRequests(std::move(requests));
         mGame->SetGameClock(mClock.Clock(true));
         mGame->mEndAnswerWaitMs = 3000; // game time: about 190 frames
+        mGame->SetMaxConnections(mMaxConnections);
         EXPECT_TRUE(mGame->Initialize("127.0.0.1", 0, 1, 16384));
         return *mGame;
     }
@@ -227,6 +228,7 @@ protected:
     std::vector<std::string> mLog;
     SteppedClock mClock;
     std::unique_ptr<cGameProcess> mGame;
+    std::uint32_t mMaxConnections = 0; // MAX_CONNECTIONS of the next Start; 0: none
     cRecordingRequests* mRequests = nullptr; // owned by the game process
     std::shared_ptr<cRequestJournal> mJournal;
 };

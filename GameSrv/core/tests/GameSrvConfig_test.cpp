@@ -172,3 +172,38 @@ TEST(GameSrvConfig, OperatorNetworksLineAndLoopbackWithoutIt)
     EXPECT_EQ(Read(std::string(HEAD) + ports + "OPERATOR_ALLOW: 10.0.0.0/33\n", bad, &failed), eConfigResult::BAD_NETWORKS);
     EXPECT_EQ(failed, "OPERATOR_ALLOW:");
 }
+
+TEST(GameSrvConfig, MaxConnectionsLineAnywhereAfterTheRequiredKeys)
+{
+    const std::string ports = "GAME_BILLING(IPv4): 0.0.0.0 0\nLOGIN_PORT: 1\nGAME_PORT: 2\nLOG_PORT: 3\n";
+    const struct
+    {
+        std::string tail;
+        eConfigResult result;
+        std::uint32_t maxConnections;
+    } cases[] = {
+        {ports, eConfigResult::OK, 5'000},
+        {ports + "MAX_CONNECTIONS: 12\n", eConfigResult::OK, 12},
+        {"MAX_CONNECTIONS: 40\n", eConfigResult::OK, 40}, // in place of the billing line: the ports keep defaults
+        {ports + "MAX_CONNECTIONS: 12\nMAX_CONNECTIONS: 13\n", eConfigResult::OK, 13},
+        {ports + "MAX_CONNECTIONS: 0\n", eConfigResult::BAD_LIMIT, 0},
+        {ports + "MAX_CONNECTIONS: 1000001\n", eConfigResult::BAD_LIMIT, 0},
+        {ports + "MAX_CONNECTIONS:\n", eConfigResult::BAD_LIMIT, 0},
+        {ports + "SERVICE_NAME: Next\nMAX_CONNECTIONS: 0\n", eConfigResult::OK, 5'000}, // another section's
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.tail);
+        GameSrvConfig config;
+        std::string failed;
+        ASSERT_EQ(Read(std::string(HEAD) + c.tail, config, &failed), c.result);
+        if (c.result == eConfigResult::OK)
+        {
+            EXPECT_EQ(config.maxConnections, c.maxConnections);
+        }
+        else
+        {
+            EXPECT_EQ(failed, "MAX_CONNECTIONS:");
+        }
+    }
+}

@@ -101,3 +101,13 @@ BEGIN
     SELECT NULL AS n, x'0102' AS b;
 END //
 DELIMITER ;
+
+DELIMITER //
+-- A millisecond timestamp, a computed label, a signed integer and a long text sent at execution, echoed back.
+CREATE OR REPLACE PROCEDURE GP_TEST_EXTENDED(IN p_time DATETIME(3), IN p_label VARCHAR(20), IN p_bits INT,
+                                             IN p_message LONGTEXT, OUT o_echo VARCHAR(200))
+BEGIN
+    SET o_echo = CONCAT(DATE_FORMAT(p_time, '%H:%i:%s.%f'), '|', p_label, '|', p_bits, '|',
+                        IFNULL(LEFT(p_message, 40), 'NULL'), '|', IFNULL(LENGTH(p_message), -1));
+END //
+DELIMITER ;

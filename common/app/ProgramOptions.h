@@ -1,0 +1,17 @@
+#pragma once
+// The console options of a program ("-VERBOSE", "-UDP", "-DEF NAME" ...), declared once as a table and read by
+// one parser: a word sets its flag or hands the next word to its value step; words compare without case and
+// words that name no option are ignored.
+#include <functional>
+#include <initializer_list>
+
+struct sProgramOption
+{
+    const char* word;
+    bool* flag = nullptr;
+    // Takes the word after the option when there is one; false refuses it and ends the parsing.
+    std::function<bool(const char*)> value = {};
+};
+
+// The options in argv[first] .. argv[argc - 1]; false when a value step refused its value.
+bool ParseProgramOptions(int argc, char** argv, int first, std::initializer_list<sProgramOption> options);

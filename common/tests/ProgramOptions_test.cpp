@@ -1,0 +1,53 @@
+// The option table of the program shell: flags, value options, case, unknown words and a refused value.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "common/app/ProgramOptions.h"
+
+namespace
+{
+TEST(ProgramOptions, FlagsAndValuesFromTheTable)
+{
+    const struct
+    {
+        std::vector<std::string> words;
+        bool verbose;
+        bool udp;
+        std::string name;
+        bool result;
+    } cases[] = {
+        {{"prog", "/TEST"}, false, false, "", true},
+        {{"prog", "/TEST", "-verbose", "-UDP"}, true, true, "", true},
+        {{"prog", "/TEST", "-UDPFROM", "-other"}, false, false, "", true}, // no prefix match, unknown ignored
+        {{"prog", "/TEST", "-DEF", "World2", "-VERBOSE"}, true, false, "World2", true},
+        {{"prog", "/TEST", "-DEF"}, false, false, "", true}, // a value option at the end keeps its default
+        {{"prog", "/TEST", "-DEF", "bad", "-UDP"}, false, false, "", false},
+        {{"prog", "-VERBOSE"}, false, false, "", true}, // only words from `first` on count
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.words.size());
+        std::vector<char*> argv;
+        std::vector<std::string> words = c.words;
+        for (std::string& word : words)
+            argv.push_back(word.data());
+        bool verbose = false, udp = false;
+        std::string name;
+        const bool result = ParseProgramOptions(static_cast<int>(argv.size()), argv.data(), 2,
+                                                {{"-VERBOSE", &verbose},
+                                                 {"-UDP", &udp},
+                                                 {"-DEF", nullptr, [&name](const char* value) {
+                                                      if (std::string(value) == "bad")
+                                                          return false;
+                                                      name = value;
+                                                      return true;
+                                                  }}});
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(verbose, c.verbose);
+        EXPECT_EQ(udp, c.udp);
+        EXPECT_EQ(name, c.name);
+    }
+}
+} // namespace
