@@ -5,7 +5,9 @@
 #include "GameSrv/core/link/GameRecver.h"
 #include "GameSrv/core/link/GameSender.h"
 #include "GameSrv/core/tests/ChatTalkFixture.h"
+#include "GameSrv/db/FriendRecords.h"
 #include "tools/testkit/LinkPeer.h"
+#include "tools/worldclient/TalkKit.h"
 
 namespace
 {
@@ -181,9 +183,7 @@ TEST_F(ChatLink, WhisperToAnotherChannelGoesOutAndItsAnswerComesBack)
 {
     Speaker& aria = Join(501, 11, u"Aria");
     aria.player->Talk().SetJob(2);
-    MsgChatWhisperReq whisper{{NM_CHAT, NM_CHAT_WHISPER_REQ}, NO_LINKED_SLOT, 0, {}};
-    Name(whisper.target, u"Cato");
-    Say(aria, Bytes(whisper) + Text(5));
+    Say(aria, chat::Whisper(u"Cato", u"aaaaa"));
     ASSERT_EQ(Posted(0x20EC).size(), 1u);
     // The database finds Cato logged in elsewhere.
     PerIoContext& lookUp = *Posted(0x20EC)[0];
@@ -214,7 +214,11 @@ TEST_F(ChatLink, WhisperToAnotherChannelGoesOutAndItsAnswerComesBack)
     const auto told = aria.client->ReadMessage(NM_CHAT, NM_CHAT_WHISPER_RESULT);
     ASSERT_TRUE(told);
     EXPECT_EQ(told->payload.size(), 85u + 10);
-    EXPECT_EQ(As<MsgWhisperResult>(*told).result, WHISPER_DELIVERED);
+    const auto line = chat::Read(*told);
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->result, WHISPER_DELIVERED);
+    EXPECT_EQ(line->name, u"Cato");
+    EXPECT_EQ(line->text, u"aaaaa");
 }
 
 TEST_F(ChatLink, WhisperFromAnotherChannelIsDeliveredOrRefusedAndAnswered)
@@ -257,7 +261,7 @@ TEST_F(ChatLink, NoticeToAllServersGoesOutAndTheOtherChannelsNoticesAreShownCut)
         cCSLock lock(mGame->Lock());
         GetClientInfo(master.connection).slevel = 1;
     }
-    Say(master, std::string{char(NM_NOTICE), char(NM_NOTICE_ALL_TEXT_REQ)} + Text(3));
+    Say(master, chat::NoticeText(NM_NOTICE_ALL_TEXT_REQ, u"aaa"));
     const auto local = master.client->ReadMessage(NM_NOTICE, NM_NOTICE_ALL_TEXT);
     ASSERT_TRUE(local);
     EXPECT_EQ(local->payload.size(), 2u + 6);
@@ -312,4 +316,66 @@ TEST_F(ChatLink, BlockKickAndMailArrivalOfAnotherChannelActOnThePlayerHere)
     ASSERT_TRUE(Arrive(SERVER_MSG_GM_KICK, ChannelId(1, 2), body(mail)));
     ASSERT_TRUE(aria.client->ReadMessage(NM_CHEAT, 14));
     EXPECT_TRUE(IsClosing(aria.connection));
+}
+
+TEST_F(ChatLink, FriendInsertPostsOnceAndItsAnswerReloadsBothListsHere)
+{
+    Speaker& aria = Join(501, 11, u"Aria");
+    Join(502, 12, u"Brin", 30000.0f, 30000.0f);
+    Say(aria, chat::FriendInsert(u"aRIA"));
+    EXPECT_TRUE(Posted(0x2091).empty());
+    Say(aria, chat::FriendInsert(u"Brin"));
+    Say(aria, chat::FriendInsert(u"Brin")); // the first is in flight
+    ASSERT_EQ(Posted(0x2091).size(), 1u);
+    PerIoContext& insert = *Posted(0x2091)[0];
+    sFriendInsertRecord record;
+    std::memcpy(&record, insert.buffer, sizeof(record));
+    EXPECT_EQ(record.characterIdx, 11);
+    EXPECT_EQ(std::u16string(record.name), u"Brin");
+    record.friendIdx = 12;
+    record.result = 0;
+    std::memcpy(insert.buffer, &record, sizeof(record));
+    mGame->ConnectionResult(aria.connection, insert);
+    const auto answer = aria.client->ReadMessage(NM_CHAT, 28);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(As<MsgResult>(*answer).result, 0u);
+    std::vector<std::int32_t> reloaded;
+    for (PerIoContext* select : Posted(0x2090))
+        reloaded.push_back(*reinterpret_cast<const std::int32_t*>(select->buffer));
+    EXPECT_EQ(reloaded, (std::vector<std::int32_t>{11, 12}));
+}
+
+TEST_F(ChatLink, WorldTalkOfEveryChannelAndItemAnnouncementsReachThePlayersHere)
+{
+    Speaker& aria = Join(501, 11, u"Aria");
+    MsgChatWorld world{};
+    world.head = {NM_CHAT, NM_CHAT_WORLD};
+    world.channelNo = 1;
+    world.characterIdx = 77;
+    Name(world.name, u"Cato");
+    std::memcpy(world.text, u"hi", 4);
+    const std::string body(reinterpret_cast<const char*>(&world), offsetof(MsgChatWorld, text) + 4);
+    Arrive(SERVER_MSG_WORLD_CHAT, ChannelId(2, 1), body); // another server number: nothing
+    EXPECT_TRUE(NothingBefore(aria));
+    ASSERT_TRUE(Arrive(SERVER_MSG_WORLD_CHAT, ChannelId(1, 1), body)); // the own copy of the broadcast counts
+    const auto heard = aria.client->ReadMessage(NM_CHAT, NM_CHAT_WORLD);
+    ASSERT_TRUE(heard);
+    EXPECT_EQ(std::string(heard->payload.begin(), heard->payload.end()), body);
+
+    sItemNoticeMsg notice{};
+    Name(notice.name, u"Cato");
+    notice.item[0] = 42;
+    const std::string item(reinterpret_cast<const char*>(&notice) + sizeof(sServerMessageHead),
+                           sizeof(notice) - sizeof(sServerMessageHead));
+    ASSERT_TRUE(Arrive(SERVER_MSG_ITEM_GET_NOTICE, ChannelId(1, 1), item));
+    const auto got = aria.client->ReadMessage(NM_CHAT, NM_CHAT_ITEM_NOTICE);
+    ASSERT_TRUE(got);
+    ASSERT_EQ(got->payload.size(), sizeof(MsgItemNotice));
+    EXPECT_EQ(std::u16string(As<MsgItemNotice>(*got).name), u"Cato");
+    EXPECT_EQ(As<MsgItemNotice>(*got).item.idx, 42);
+    Arrive(SERVER_MSG_ENHANCE_NOTICE, ChannelId(1, 1), item); // shown by its sender already
+    ASSERT_TRUE(Arrive(SERVER_MSG_ENHANCE_NOTICE, ChannelId(1, 2), item));
+    const auto enhanced = aria.client->ReadMessage(NM_CHAT, NM_CHAT_ENHANCE_NOTICE);
+    ASSERT_TRUE(enhanced);
+    EXPECT_TRUE(NothingBefore(aria));
 }

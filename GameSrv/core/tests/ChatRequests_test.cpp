@@ -2,22 +2,20 @@
 // chat block, linked items, whispers here and the answers of other channels, game-master notices.
 #include "GameSrv/core/tests/ChatTalkFixture.h"
 #include "GameSrv/db/PlayerRecords.h"
+#include "tools/worldclient/TalkKit.h"
 
 namespace
 {
+// The bot's requests with a raw text (of any byte length).
 std::string AreaTalk(const std::string& text, std::uint16_t slot = NO_LINKED_SLOT, std::uint32_t itemIdx = 0,
                      std::uint8_t protocol = NM_CHAT_AREA_REQ)
 {
-    const MsgChatAreaReq head{{NM_CHAT, protocol}, 7, slot, itemIdx};
-    return ChatTalkTest::Bytes(head) + text;
+    return chat::AreaTalk(u"", 7, slot, itemIdx, protocol) + text;
 }
 
-std::string Whisper(const char16_t* target, const std::string& text, std::uint16_t slot = NO_LINKED_SLOT)
+std::string Whisper(const char16_t* target, const std::string& text)
 {
-    MsgChatWhisperReq head{{NM_CHAT, NM_CHAT_WHISPER_REQ}, slot, 0, {}};
-    std::u16string name(target);
-    std::memcpy(head.target, name.data(), std::min<std::size_t>(name.size(), CHAT_NAME_UNITS) * 2);
-    return ChatTalkTest::Bytes(head) + text;
+    return chat::Whisper(target, u"") + text;
 }
 
 class ChatRequests : public ChatTalkTest
@@ -46,8 +44,11 @@ TEST_F(ChatRequests, AreaTalkOfThreeCharactersIs95BytesToEverybodyAroundTheSpeak
         EXPECT_EQ(relay.characterIdx, 11u);
         EXPECT_EQ(relay.value, 7u);
         EXPECT_EQ(relay.job, 4);
-        EXPECT_EQ(std::u16string(relay.name), u"Aria");
         EXPECT_EQ(std::string(frame->payload.begin() + 89, frame->payload.end()), Text(3));
+        const auto line = chat::Read(*frame);
+        ASSERT_TRUE(line);
+        EXPECT_EQ(line->name, u"Aria");
+        EXPECT_EQ(line->text, u"aaa");
     }
 }
 
@@ -92,7 +93,7 @@ TEST_F(ChatRequests, MapTalkReachesTheFarPlayerOfTheMapAreaTalkDoesNot)
     Speaker& far = Join(502, 12, u"Brin", 30000.0f, 30000.0f);
     Say(aria, AreaTalk(Text(2)));
     EXPECT_TRUE(NothingBefore(far));
-    Say(aria, std::string{char(NM_CHAT), char(NM_CHAT_MAP_REQ)} + Text(2));
+    Say(aria, chat::MapTalk(u"hi"));
     const auto frame = far.client->ReadMessage(NM_CHAT, NM_CHAT_MAP);
     ASSERT_TRUE(frame);
     EXPECT_EQ(As<MsgChatMap>(*frame).characterIdx, 11u);
