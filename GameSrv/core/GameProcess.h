@@ -64,6 +64,7 @@ class cPlayer;
 class cGameSender;
 class cRecver;
 struct TB_INVENTORY;
+struct ItemWireRecord;
 struct SkillCoolTimeEntry;
 struct RecipeCoolTimeEntry;
 
@@ -546,6 +547,31 @@ public:
     void Pg_Client_Move(const BillingRecord& record);
     // The billing link is gone: no cafe session stays open.
     void Pg_Link_Lost();
+
+    // ======== Talk (ChatRequests.cpp, ChatWhisper.cpp, ChatFriends.cpp, NoticeRequests.cpp, link/TalkLink*.cpp):
+    // talk, whispers and friend news within and between the channels, game-master notices. ========
+    // The whisper to every other channel (type 6, body protocol 45) and the answer to its sender (protocol 46);
+    // texts are copied up to their first zero, at most 127 units. False when it could not be queued.
+    bool SendWhisper(std::uint32_t senderIdx, std::uint16_t senderJob, const char16_t* senderName,
+                     const char16_t* target, const char16_t* text, const ItemWireRecord& item);
+    bool SendWhisperResult(std::uint32_t result, std::uint32_t senderIdx, const char16_t* targetName,
+                           std::uint16_t targetJob, const char16_t* text, const ItemWireRecord& item);
+    // A ready body (client-shaped) as world talk (type 5) or friend news (type 11).
+    bool SendWorldChat(const void* body, std::uint32_t length);
+    bool SendFriendStatus(const void* body, std::uint32_t length);
+    // Notices to the other channels: a text of `units` (at most 127) and a value.
+    bool SendNoticeText(const char16_t* text, std::size_t units);
+    bool SendNoticeValue(std::uint16_t value);
+    // NM_CHAT 9 to a whisperer here: the result, and for a delivered whisper the item, job, name and text.
+    bool SendWhisperAnswer(std::uint32_t memberIdx, std::uint32_t result, const ItemWireRecord* item,
+                           std::uint16_t targetJob, const char16_t* targetName, const char16_t* text);
+    // Database results of talk: the whisper target's look-up (0x20EC), the friend list (0x2090), and the
+    // friend changes (0x2091 to 0x2093).
+    void WhisperTargetChecked(PerSocketContext* connection, const PerIoContext& context);
+    void FriendListLoaded(const PerIoContext& context);
+    void FriendChanged(PerSocketContext* connection, const PerIoContext& context);
+    // Posts the friend list's load for a character here (its pending mark takes the post's outcome).
+    bool ReloadFriendList(cPlayer& player);
 
 private:
     // The network lock guards the frames buffered behind each session and the keep-alive deadlines, so that an

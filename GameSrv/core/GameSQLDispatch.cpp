@@ -53,6 +53,7 @@ constexpr InFlight IN_FLIGHT[] = {
     {SQL_GAME_PROCESS_CHARACTER_SELECT, COMMON_DB, COMMONDB_CHARACTER_SELECT},
     {SQL_GAME_PROCESS_CHARACTER_UPDATE, COMMON_DB, COMMONDB_CHARACTER_UPDATE},
     {SQL_GAME_PROCESS_CHARACTER_ACTIVE_WEAPON, COMMON_DB, COMMONDB_ACTIVE_WEAPON},
+    {SQL_GAME_PROCESS_CHARACTER_LOGIN, COMMON_DB, COMMONDB_CHARACTER_LOGIN},
     {SQL_GAME_PROCESS_FRIEND_INSERT, COMMON_DB, COMMONDB_FRIEND_INSERT},
     {SQL_GAME_PROCESS_FRIEND_UPDATE, COMMON_DB, COMMONDB_FRIEND_UPDATE},
     {SQL_GAME_PROCESS_FRIEND_DELETE, COMMON_DB, COMMONDB_FRIEND_DELETE},
@@ -189,7 +190,16 @@ void cGameProcess::ConnectionResult(PerSocketContext* connection, PerIoContext& 
         return;
     cCSLock lock(mLock);
     clientInfo& session = Session(connection);
-    // The cases of these results come with the character, item, guild and social results; until then a result
-    // only clears its in-flight bit.
-    TakeInFlightBit(session, context.iParam);
+    // The cases of the other results come with the character, item, guild and social results; until then such a
+    // result only clears its in-flight bit.
+    if (!TakeInFlightBit(session, context.iParam))
+        return;
+    switch (context.iParam)
+    {
+    case SQL_GAME_PROCESS_CHARACTER_LOGIN: WhisperTargetChecked(connection, context); break;
+    case SQL_GAME_PROCESS_FRIEND_INSERT:
+    case SQL_GAME_PROCESS_FRIEND_UPDATE:
+    case SQL_GAME_PROCESS_FRIEND_DELETE: FriendChanged(connection, context); break;
+    default: break;
+    }
 }

@@ -150,6 +150,7 @@ void cGameProcess::ServerResult(PerIoContext& context)
     case SQL_GAME_PROCESS_VERIFY_GUILD: GuildsVerified(context); break;
     case SQL_GAME_PROCESS_VERIFY_GM_EVENT:
     case SQL_GAME_PROCESS_ITEM_DROPLIMIT_SELECT: StartListLoaded(context); break;
+    case SQL_GAME_PROCESS_FRIEND_SELECT: FriendListLoaded(context); break;
     default: break; // the other server-level results come with their own subsystems
     }
 }

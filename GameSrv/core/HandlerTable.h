@@ -101,3 +101,8 @@ private:
 void AddCoreHandlers(cHandlerTable& table);
 // NM_HELMDESK: the console's ping and server information (HelmdeskRequests.cpp).
 void AddHelmdeskHandlers(cHandlerTable& table);
+// NM_CHAT talk, whispers and friends, NM_NOTICE game-master notices (Chat*.cpp, NoticeRequests.cpp).
+void AddChatHandlers(cHandlerTable& table);
+void AddWhisperHandlers(cHandlerTable& table);
+void AddFriendHandlers(cHandlerTable& table);
+void AddNoticeHandlers(cHandlerTable& table);

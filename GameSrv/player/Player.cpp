@@ -116,14 +116,6 @@ void cPlayer::FortuneUpdate(PerSocketContext*)
 {
 }
 
-void cPlayer::SendFriendLogin(std::uint8_t)
-{
-}
-
-void cPlayer::SendFriendStateToServers(std::uint8_t)
-{
-}
-
 void cPlayer::SetPcBangSkill(const char*, std::uint8_t)
 {
 }

@@ -24,3 +24,12 @@ void cGuildManager::GuildMapIn(cPlayer*)
 void cGuildManager::ClearRequest(cPlayer*)
 {
 }
+
+void cGuildManager::SendGuildChat(cPlayer*, const char16_t*, std::uint32_t, std::uint16_t)
+{
+}
+
+bool cGuildManager::PostGuildChat(cPlayer*, const char16_t*, std::uint32_t, const ItemWireRecord&)
+{
+    return true;
+}

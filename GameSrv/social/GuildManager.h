@@ -5,6 +5,7 @@
 #include "common/SingleInstance.h"
 
 class cPlayer;
+struct ItemWireRecord;
 
 class cGuildManager : public cSingleInstance<cGuildManager>
 {
@@ -22,6 +23,9 @@ public:
     void GuildMapIn(cPlayer* player);
     // A player left the world: his pending guild request is dropped.
     void ClearRequest(cPlayer* player);
+    // Guild talk: to the guild's members here, then mirrored to the other channels (false when that failed).
+    void SendGuildChat(cPlayer* player, const char16_t* text, std::uint32_t length, std::uint16_t slot);
+    bool PostGuildChat(cPlayer* player, const char16_t* text, std::uint32_t length, const ItemWireRecord& item);
 };
 
 #define GUILDMANAGER cGuildManager::GetInstance()

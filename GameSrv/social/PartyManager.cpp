@@ -16,3 +16,12 @@ void cPartyManager::PartyGameIn(cPlayer*)
 void cPartyManager::PartyMapIn(cPlayer*)
 {
 }
+
+cParty* cPartyManager::FindParty(cPlayer*) const
+{
+    return nullptr;
+}
+
+void cParty::SendPartyChat(cPlayer*, const void*, std::uint32_t)
+{
+}

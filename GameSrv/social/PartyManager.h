@@ -7,6 +7,14 @@
 
 class cPlayer;
 
+// One party; its talk relay is sent through it.
+class cParty
+{
+public:
+    // NM_CHAT 37 to the members on this server and the party-sync message to the other channels.
+    void SendPartyChat(cPlayer* player, const void* body, std::uint32_t length);
+};
+
 class cPartyManager : public cSingleInstance<cPartyManager>
 {
 public:
@@ -20,6 +28,8 @@ public:
     void PartyGameIn(cPlayer* player);
     // A player of a party entered a map: the members there learn of each other.
     void PartyMapIn(cPlayer* player);
+    // The party of a player, none while parties are not built.
+    cParty* FindParty(cPlayer* player) const;
 };
 
 #define PARTYMANAGER cPartyManager::GetInstance()

@@ -271,6 +271,7 @@ cPlayer* cObjectManager::AddPlayer(std::uint32_t memberIdx, std::uint32_t charac
         return nullptr;
     }
     mPlayerMap.emplace(characterIdx, player);
+    player->Talk().Reset(name);
     // A record left by an earlier session of the name gives way to this one.
     if (PlayerNameRecord* stale = mpPlayerNamePool->Find(name))
         mpPlayerNamePool->Remove(stale);

@@ -20,6 +20,7 @@
 #include "GameSrv/core/GameLog.h"
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/core/GameSQLDispatch.h"
+#include "GameSrv/core/tests/CapturePool.h"
 #include "GameSrv/data/ItemManager.h"
 #include "GameSrv/db/GameRecords.h"
 #include "GameSrv/db/GuildRecords.h"
@@ -30,39 +31,6 @@
 
 namespace
 {
-// A pool whose posts are kept for the test instead of being run.
-class cCapturePool : public cSQLRequestPool
-{
-public:
-    struct Post
-    {
-        std::uintptr_t key;
-        PerIoContext* context;
-        std::uint32_t bytes;
-    };
-    explicit cCapturePool(const char* name) : cSQLRequestPool(name, false) {}
-    ~cCapturePool() override { Shutdown(); }
-
-    bool PostCompletion(std::uintptr_t key, PerIoContext* context, std::uint32_t bytes) override
-    {
-        if (context == EXIT_MARKER) // the stop still reaches the workers
-            return cSQLRequestPool::PostCompletion(key, context, bytes);
-        if (!mAccept)
-            return false;
-        mPosts.push_back({key, context, bytes});
-        return true;
-    }
-    std::uint32_t Busy()
-    {
-        std::uint32_t busy = 0, free = 0, total = 0;
-        GetIoContextCount(busy, free, total);
-        return busy;
-    }
-
-    bool mAccept = true;
-    std::vector<Post> mPosts;
-};
-
 // A wide slot of a packed record, read bytewise up to its terminator.
 template <std::size_t N>
 std::u16string WideText(const char16_t (&slot)[N])

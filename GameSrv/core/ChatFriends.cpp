@@ -1,0 +1,155 @@
+// The friend list: the client's insert, update and delete requests, the database's answers (each reloads the lists
+// concerned), and the friend news that the other channels send.
+#include <algorithm>
+
+#include "GameSrv/core/ChatTalk.h"
+#include "GameSrv/db/FriendRecords.h"
+#include "GameSrv/db/SQLCodes.h"
+#include "GameSrv/player/Player.h"
+#include "GameSrv/world/ObjectManager.h"
+
+namespace
+{
+constexpr std::uint8_t NM_CHAT_FRIEND_INSERT_RESULT = 28;
+
+// GetSQL, fill, SendSQL for the connection with its in-flight bit; a context not posted goes back at once.
+template <class Record, class Fill>
+bool PostFriendRequest(cGameProcess& game, std::uint32_t code, PerSocketContext* connection, std::uint32_t flag,
+                       Fill fill)
+{
+    PerIoContext* context = nullptr;
+    char* buffer = game.GetSQL(context, code);
+    if (buffer == nullptr)
+        return false;
+    Record record{};
+    fill(record);
+    std::memcpy(buffer, &record, sizeof(record));
+    const bool posted = game.SendSQL(connection, context, sizeof(record), flag);
+    if (!posted)
+        game.ReleaseSQL(context, sizeof(record));
+    return posted;
+}
+
+// NM_CHAT 27 friend insert: 17 x u16 name -> NM_CHAT 28 from the database result
+bool FriendInsert(cGameProcess& game, const ClientRequest& request)
+{
+    const auto& message = request.As<MsgFriendInsertReq>();
+    char16_t name[CHAT_NAME_UNITS] = {};
+    std::memcpy(name, message.name, sizeof(name));
+    name[CHAT_NAME_UNITS - 1] = 0;
+    if (request.length > sizeof(MsgFriendInsertReq) || request.client.commonDb.friendInsert || name[0] == 0 ||
+        SameCharacterName(name, request.player->Talk().GetName()))
+        return true;
+    PostFriendRequest<sFriendInsertRecord>(game, SQL_GAME_PROCESS_FRIEND_INSERT, request.connection,
+                                           COMMONDB_FRIEND_INSERT, [&](sFriendInsertRecord& record) {
+                                               record.characterIdx =
+                                                   static_cast<std::int32_t>(request.client.characterIdx);
+                                               std::memcpy(record.name, name, sizeof(name));
+                                           });
+    return true;
+}
+
+// NM_CHAT 29 friend delete and 31 friend update: u32 friend's character index -> the lists reloaded
+bool FriendKey(cGameProcess& game, const ClientRequest& request)
+{
+    const bool remove = request.Protocol() == NM_CHAT_FRIEND_DELETE_REQ;
+    const std::uint32_t flag = remove ? COMMONDB_FRIEND_DELETE : COMMONDB_FRIEND_UPDATE;
+    if (Word(request.client.commonDb) & flag)
+        return true;
+    PostFriendRequest<sFriendKeyRecord>(
+        game, remove ? SQL_GAME_PROCESS_FRIEND_DELETE : SQL_GAME_PROCESS_FRIEND_UPDATE, request.connection, flag,
+        [&](sFriendKeyRecord& record) {
+            record.friendIdx = static_cast<std::int32_t>(request.As<MsgFriendKeyReq>().friendIdx);
+            record.characterIdx = static_cast<std::int32_t>(request.client.characterIdx);
+        });
+    return true;
+}
+
+cPlayer* LocalPlayer(std::uint32_t characterIdx)
+{
+    return OBJECTMANAGER != nullptr && characterIdx != 0 ? OBJECTMANAGER->GetPlayer(characterIdx) : nullptr;
+}
+} // namespace
+
+bool cGameProcess::ReloadFriendList(cPlayer& player)
+{
+    const bool posted = RequestFriendSelect(player.GetCharacterIdx());
+    if (posted)
+        player.Talk().Friends().SetLoadPending();
+    return posted;
+}
+
+void cGameProcess::FriendListLoaded(const PerIoContext& context)
+{
+    sFriendSelectRecord record{};
+    std::memcpy(&record, context.buffer, sizeof(record));
+    cPlayer* player = LocalPlayer(static_cast<std::uint32_t>(record.characterIdx));
+    if (player == nullptr ||
+        !player->Talk().Friends().Load(record.rows, std::min<std::uint32_t>(record.count, FRIEND_LIST_SIZE)))
+        return;
+    player->SendFriendList();
+    player->SendFriendListPacket();
+}
+
+void cGameProcess::FriendChanged(PerSocketContext* connection, const PerIoContext& context)
+{
+    cPlayer* player = LocalPlayer(Session(connection).characterIdx);
+    if (player == nullptr)
+        return;
+    std::uint32_t other = 0;
+    if (context.iParam == SQL_GAME_PROCESS_FRIEND_INSERT)
+    {
+        sFriendInsertRecord record;
+        std::memcpy(&record, context.buffer, sizeof(record));
+        SendResult(connection, NM_CHAT, NM_CHAT_FRIEND_INSERT_RESULT, static_cast<std::uint32_t>(record.result));
+        if (record.result != 0)
+            return;
+        other = static_cast<std::uint32_t>(record.friendIdx);
+    }
+    else
+    {
+        sFriendKeyRecord record;
+        std::memcpy(&record, context.buffer, sizeof(record));
+        other = static_cast<std::uint32_t>(record.friendIdx);
+    }
+    ReloadFriendList(*player);
+    if (cPlayer* friendHere = LocalPlayer(other))
+        ReloadFriendList(*friendHere);
+}
+
+// Type 11: 5 a friend state (protocol 49) or value (50), client-shaped, naming the friends to tell.
+void cGameProcess::FriendStatus(std::uint32_t originId, const char* body, std::uint32_t length)
+{
+    cCSLock lock(Lock());
+    if (body[1] == static_cast<char>(NM_CHAT_FRIEND_STATE_RELAY) && length >= sizeof(MsgFriendStateRelay))
+    {
+        MsgFriendStateRelay news;
+        std::memcpy(&news, body, sizeof(news));
+        for (const std::uint32_t id : news.friends)
+            if (cPlayer* player = LocalPlayer(id))
+                player->RecvFriendState(news.characterIdx, news.level, news.job, news.map, news.online,
+                                        ChannelOfId(originId));
+    }
+    else if (body[1] == static_cast<char>(NM_CHAT_FRIEND_VALUE_RELAY))
+    {
+        MsgFriendValueRelay news;
+        std::memcpy(&news, body, sizeof(news));
+        for (const std::uint32_t id : news.friends)
+            if (cPlayer* player = LocalPlayer(id))
+                player->RecvFriendOutlook(news.characterIdx, news.value);
+    }
+}
+
+void AddFriendHandlers(cHandlerTable& table)
+{
+    const HandlerRow rows[] = {
+        MakeRow<MsgFriendInsertReq>(NM_CHAT, NM_CHAT_FRIEND_INSERT_REQ, 0, FriendInsert,
+                                    "NM_CHAT 27 friend insert: 17 x u16 name -> NM_CHAT 28"),
+        MakeRow<MsgFriendKeyReq>(NM_CHAT, NM_CHAT_FRIEND_DELETE_REQ, 0, FriendKey,
+                                 "NM_CHAT 29 friend delete: u32 friend -> the list reloaded"),
+        MakeRow<MsgFriendKeyReq>(NM_CHAT, NM_CHAT_FRIEND_UPDATE_REQ, 0, FriendKey,
+                                 "NM_CHAT 31 friend update: u32 friend -> the list reloaded"),
+    };
+    for (const HandlerRow& row : rows)
+        table.Add(row);
+}

@@ -1,0 +1,392 @@
+#pragma once
+// The talk messages of the client protocol (NM_CHAT, NM_NOTICE) and the client-shaped bodies that whispers and
+// friend news carry between the channels. Shared by the server, its tests and the test-kit world client.
+// Texts are UTF-16 and travel without a length field and without their terminating zero: a message ends with its
+// text, and its length is the text's offset plus the text's bytes.
+#include <cstddef>
+#include <cstdint>
+
+#include "GameSrv/core/ClientMessages.h"
+#include "GameSrv/data/InventoryRecord.h"
+
+inline constexpr std::size_t CHAT_NAME_UNITS = 17;
+// The text field of every relay: 256 bytes, the last unit always zero.
+inline constexpr std::size_t CHAT_TEXT_UNITS = 128;
+inline constexpr std::size_t CHAT_TEXT_BYTES = CHAT_TEXT_UNITS * 2;
+inline constexpr std::size_t FRIEND_LIST_SIZE = 50;
+// The notice text field of NM_NOTICE requests: the text ends at byte 256 of the payload at the latest.
+inline constexpr std::size_t NOTICE_TEXT_UNITS = 127;
+
+enum eChatProtocol : std::uint8_t
+{
+    NM_CHAT_AREA_REQ = 0,
+    NM_CHAT_BLOCKED = 1,
+    NM_CHAT_AREA = 2,
+    NM_CHAT_MAP_REQ = 3,
+    NM_CHAT_MAP = 5,
+    NM_CHAT_MAP_ITEM_REQ = 6,
+    NM_CHAT_MAP_ITEM = 7,
+    NM_CHAT_WHISPER_REQ = 8,
+    NM_CHAT_WHISPER_RESULT = 9,
+    NM_CHAT_WHISPER = 10,
+    NM_CHAT_POST_ARRIVAL = 23,
+    NM_CHAT_EVENT_PRIZE_POST_REQ = 24,
+    NM_CHAT_EVENT_PRIZE_POST_RESULT = 25,
+    NM_CHAT_FRIEND_LIST = 26,
+    NM_CHAT_FRIEND_INSERT_REQ = 27,
+    NM_CHAT_FRIEND_DELETE_REQ = 29,
+    NM_CHAT_FRIEND_UPDATE_REQ = 31,
+    NM_CHAT_FRIEND_STATE = 33,
+    NM_CHAT_FRIEND_VALUE = 34,
+    NM_CHAT_PARTY_REQ = 35,
+    NM_CHAT_PARTY = 37,
+    NM_CHAT_GUILD_REQ = 39,
+    NM_CHAT_PVP_REQ = 42,
+    NM_CHAT_PVP = 44,
+    NM_CHAT_WHISPER_RELAY = 45,        // inter-server whisper request body
+    NM_CHAT_WHISPER_RELAY_RESULT = 46, // inter-server whisper answer body
+    NM_CHAT_ENHANCE_NOTICE = 47,
+    NM_CHAT_ITEM_NOTICE = 48,
+    NM_CHAT_FRIEND_STATE_RELAY = 49, // inter-server friend state body
+    NM_CHAT_FRIEND_VALUE_RELAY = 50, // inter-server friend value body
+    NM_CHAT_WORLD_REQ = 51,
+    NM_CHAT_WORLD_BLOCKED = 52,
+    NM_CHAT_WORLD = 53,
+};
+
+enum eNoticeProtocol : std::uint8_t
+{
+    NM_NOTICE_ALL_TEXT_REQ = 0,
+    NM_NOTICE_ALL_TEXT = 1,
+    NM_NOTICE_SERVER_TEXT_REQ = 2,
+    NM_NOTICE_SERVER_TEXT = 3,
+    NM_NOTICE_MAP_TEXT_REQ = 4,
+    NM_NOTICE_MAP_TEXT = 5,
+    NM_NOTICE_ALL_VALUE_REQ = 6,
+    NM_NOTICE_ALL_VALUE = 7,
+    NM_NOTICE_SERVER_VALUE_REQ = 8,
+    NM_NOTICE_SERVER_VALUE = 9,
+};
+
+// Whisper results of NM_CHAT 9 and of the inter-server answer.
+enum eWhisperResult : std::uint32_t
+{
+    WHISPER_DELIVERED = 0,
+    WHISPER_ABSENT = 2,
+    WHISPER_REFUSED = 6,
+};
+
+// The linked slot of a whisper that links no item.
+inline constexpr std::uint16_t NO_LINKED_SLOT = 0xFFFF;
+
+#pragma pack(push, 1)
+// ---- Requests (the text follows each record) ----
+
+// NM_CHAT 0 area talk and 42 PvP team talk.
+struct MsgChatAreaReq
+{
+    MsgHead head;
+    std::uint32_t value;
+    std::uint16_t slot;
+    std::uint32_t itemIdx;
+};
+static_assert(sizeof(MsgChatAreaReq) == 12);
+
+// NM_CHAT 3 map talk.
+using MsgChatMapReq = MsgHead;
+
+// NM_CHAT 6 map talk with an item, 35 party talk, 39 guild talk.
+struct MsgChatItemReq
+{
+    MsgHead head;
+    std::uint16_t slot;
+    std::uint32_t itemIdx;
+};
+static_assert(sizeof(MsgChatItemReq) == 8);
+
+// NM_CHAT 8 whisper.
+struct MsgChatWhisperReq
+{
+    MsgHead head;
+    std::uint16_t slot; // NO_LINKED_SLOT: no item
+    std::uint32_t itemIdx;
+    char16_t target[CHAT_NAME_UNITS];
+};
+static_assert(sizeof(MsgChatWhisperReq) == 42);
+
+// NM_CHAT 51 world talk through a talk item.
+struct MsgChatWorldReq
+{
+    MsgHead head;
+    std::uint32_t inventoryIdx;
+    std::uint32_t value;
+    std::uint16_t slot;
+    std::uint32_t itemIdx;
+};
+static_assert(sizeof(MsgChatWorldReq) == 16);
+
+// NM_CHAT 24 event prize mail.
+struct MsgEventPrizePostReq
+{
+    MsgHead head;
+    char16_t recipient[CHAT_NAME_UNITS];
+    char16_t title[31];
+    char16_t text[151];
+    std::uint16_t value;
+};
+static_assert(sizeof(MsgEventPrizePostReq) == 402);
+
+// NM_CHAT 27 friend insert.
+struct MsgFriendInsertReq
+{
+    MsgHead head;
+    char16_t name[CHAT_NAME_UNITS];
+};
+static_assert(sizeof(MsgFriendInsertReq) == 36);
+
+// NM_CHAT 29 friend delete and 31 friend update.
+struct MsgFriendKeyReq
+{
+    MsgHead head;
+    std::uint32_t friendIdx;
+};
+static_assert(sizeof(MsgFriendKeyReq) == 6);
+
+// NM_NOTICE 0, 2, 4: the text follows; 6, 8: a value.
+using MsgNoticeTextReq = MsgHead;
+struct MsgNoticeValue
+{
+    MsgHead head;
+    std::uint16_t value;
+};
+static_assert(sizeof(MsgNoticeValue) == 4);
+
+// ---- Relays: each ends with its 256-byte text field, of which only the text is sent ----
+
+// NM_CHAT 2 area talk and 44 PvP team talk.
+struct MsgChatArea
+{
+    MsgHead head;
+    std::uint32_t characterIdx;
+    std::uint32_t value;
+    std::uint16_t job;
+    ItemWireRecord item;
+    char16_t name[CHAT_NAME_UNITS];
+    char16_t text[CHAT_TEXT_UNITS];
+};
+static_assert(sizeof(MsgChatArea) == 89 + CHAT_TEXT_BYTES && offsetof(MsgChatArea, text) == 89);
+
+// NM_CHAT 5 map talk.
+struct MsgChatMap
+{
+    MsgHead head;
+    std::uint32_t characterIdx;
+    std::uint16_t job;
+    char16_t name[CHAT_NAME_UNITS];
+    char16_t text[CHAT_TEXT_UNITS];
+};
+static_assert(offsetof(MsgChatMap, text) == 42);
+
+// NM_CHAT 7 map talk with an item and 10 whisper to its recipient.
+struct MsgChatItem
+{
+    MsgHead head;
+    ItemWireRecord item;
+    std::uint16_t job;
+    char16_t name[CHAT_NAME_UNITS];
+    char16_t text[CHAT_TEXT_UNITS];
+};
+static_assert(offsetof(MsgChatItem, text) == 81);
+
+// NM_CHAT 9 whisper result to its sender; a refused or absent recipient ends it after the text's offset.
+struct MsgWhisperResult
+{
+    MsgHead head;
+    std::uint32_t result;
+    ItemWireRecord item;
+    std::uint16_t job;
+    char16_t name[CHAT_NAME_UNITS];
+    char16_t text[CHAT_TEXT_UNITS];
+};
+static_assert(offsetof(MsgWhisperResult, text) == 85);
+
+// NM_CHAT 53 world talk, to every channel.
+struct MsgChatWorld
+{
+    MsgHead head;
+    std::uint32_t channelNo;
+    std::uint32_t characterIdx;
+    std::uint32_t value;
+    std::uint16_t job;
+    ItemWireRecord item;
+    char16_t name[CHAT_NAME_UNITS];
+    char16_t text[CHAT_TEXT_UNITS];
+};
+static_assert(offsetof(MsgChatWorld, text) == 93);
+
+// NM_CHAT 1 and 52: the talk of a blocked character is refused with the block's end (calendar seconds).
+struct MsgChatBlocked
+{
+    MsgHead head;
+    std::uint32_t result; // 1
+    std::int64_t blockEnd;
+};
+static_assert(sizeof(MsgChatBlocked) == 14);
+
+// NM_CHAT 47 enhancement and 48 item announcements.
+struct MsgItemNotice
+{
+    MsgHead head;
+    char16_t name[CHAT_NAME_UNITS];
+    ItemWireRecord item;
+};
+static_assert(sizeof(MsgItemNotice) == 79);
+
+// NM_CHAT 25 event prize mail refused.
+struct MsgEventPrizePostResult
+{
+    MsgHead head;
+    std::uint32_t result;
+    std::uint16_t value;
+};
+static_assert(sizeof(MsgEventPrizePostResult) == 8);
+
+// NM_NOTICE 1, 3, 5: the text without its zero.
+struct MsgNoticeText
+{
+    MsgHead head;
+    char16_t text[NOTICE_TEXT_UNITS + 1];
+};
+static_assert(offsetof(MsgNoticeText, text) == 2);
+
+// ---- Friends ----
+
+// One friend entry as the database row gives it.
+struct FriendEntry
+{
+    std::int32_t recordIdx; // 1 and above: in use; the first entry below 1 ends the list
+    std::uint32_t characterIdx;
+    char16_t name[CHAT_NAME_UNITS];
+    std::uint8_t value1;
+    std::uint8_t value2;
+    std::uint8_t level;
+    std::uint32_t job;
+    std::uint16_t map;
+    std::uint32_t channelNo; // 0: offline
+    std::uint8_t value3;
+    std::uint8_t inactive; // non-zero: skipped by every status update and notice
+};
+static_assert(sizeof(FriendEntry) == 57 && offsetof(FriendEntry, channelNo) == 51);
+
+// NM_CHAT 26: u32 count, then count entries of this form.
+struct MsgFriendListEntry
+{
+    std::uint32_t recordIdx;
+    std::uint32_t characterIdx;
+    char16_t name[CHAT_NAME_UNITS];
+    std::uint8_t value1;
+    std::uint8_t value2;
+    std::uint8_t level;
+    std::uint16_t job;
+    std::uint16_t map;
+    std::uint32_t channelNo;
+    std::uint8_t value3;
+    std::uint8_t inactive;
+};
+static_assert(sizeof(MsgFriendListEntry) == 55);
+struct MsgFriendList
+{
+    MsgHead head;
+    std::uint32_t count;
+    MsgFriendListEntry entries[FRIEND_LIST_SIZE];
+};
+static_assert(offsetof(MsgFriendList, entries) == 6);
+
+// NM_CHAT 33: a friend's state.
+struct MsgFriendState
+{
+    MsgHead head;
+    std::uint32_t characterIdx;
+    std::uint8_t level;
+    std::uint32_t job;
+    std::uint16_t map;
+    std::uint8_t online;
+    std::uint32_t channelNo; // 0 when offline
+};
+static_assert(sizeof(MsgFriendState) == 18);
+
+// NM_CHAT 34: a friend's outlook value.
+struct MsgFriendValue
+{
+    MsgHead head;
+    std::uint32_t characterIdx;
+    std::uint8_t value;
+};
+static_assert(sizeof(MsgFriendValue) == 7);
+
+// ---- Bodies between the channels (client-shaped, category 7) ----
+
+// Whisper request (protocol 45), 375 bytes with the whole text field.
+struct MsgWhisperRelay
+{
+    MsgHead head;
+    ItemWireRecord item;
+    std::uint32_t senderIdx;
+    std::uint16_t senderJob;
+    char16_t senderName[CHAT_NAME_UNITS];
+    char16_t target[CHAT_NAME_UNITS];
+    char16_t text[CHAT_TEXT_UNITS];
+};
+static_assert(sizeof(MsgWhisperRelay) == 375 && offsetof(MsgWhisperRelay, text) == 119);
+
+// Whisper answer (protocol 46), 345 bytes with the whole text field.
+struct MsgWhisperRelayResult
+{
+    MsgHead head;
+    ItemWireRecord item;
+    std::uint32_t result;
+    std::uint32_t senderIdx;
+    std::uint16_t targetJob;
+    char16_t targetName[CHAT_NAME_UNITS];
+    char16_t text[CHAT_TEXT_UNITS];
+};
+static_assert(sizeof(MsgWhisperRelayResult) == 345 && offsetof(MsgWhisperRelayResult, text) == 89);
+
+// Friend state (protocol 49): the changed player and his friends' character indexes in list order.
+struct MsgFriendStateRelay
+{
+    MsgHead head;
+    std::uint32_t characterIdx;
+    std::uint8_t level;
+    std::uint32_t job;
+    std::uint16_t map;
+    std::uint8_t online;
+    std::uint8_t unused14;
+    std::uint32_t friends[FRIEND_LIST_SIZE];
+};
+static_assert(sizeof(MsgFriendStateRelay) == 215 && offsetof(MsgFriendStateRelay, friends) == 15);
+
+// Friend value (protocol 50).
+struct MsgFriendValueRelay
+{
+    MsgHead head;
+    std::uint32_t characterIdx;
+    std::uint8_t value;
+    std::uint32_t friends[FRIEND_LIST_SIZE];
+};
+static_assert(sizeof(MsgFriendValueRelay) == 207);
+#pragma pack(pop)
+
+// Units of a text up to its first zero, at most `capacity`.
+inline std::size_t ChatTextUnits(const char16_t* text, std::size_t capacity)
+{
+    std::size_t units = 0;
+    while (units < capacity && text[units] != 0)
+        ++units;
+    return units;
+}
+// Bytes of a relay that ends with its text field at `textOffset`: the offset plus the text's bytes.
+inline std::uint32_t ChatLength(std::size_t textOffset, const char16_t* text)
+{
+    return static_cast<std::uint32_t>(textOffset + 2 * ChatTextUnits(text, CHAT_TEXT_UNITS));
+}

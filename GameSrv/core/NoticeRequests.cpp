@@ -1,0 +1,89 @@
+// The game masters' notices (NM_NOTICE): a text or a value to this server's players, to the game master's map, or
+// to every channel of the server.
+#include <algorithm>
+
+#include "GameSrv/core/ChatTalk.h"
+#include "GameSrv/player/Player.h"
+#include "GameSrv/world/ObjectManager.h"
+
+namespace
+{
+// The notice frame of a request's text, cut to 127 units: its length.
+std::uint32_t BuildNotice(MsgNoticeText& notice, std::uint8_t protocol, const ClientRequest& request)
+{
+    notice.head = {NM_NOTICE, protocol};
+    std::memcpy(notice.text, request.payload + sizeof(MsgHead),
+                std::min<std::size_t>(request.length - sizeof(MsgHead), NOTICE_TEXT_UNITS * sizeof(char16_t)));
+    return ChatLength(offsetof(MsgNoticeText, text), notice.text);
+}
+
+void ToServer(const void* notice, std::uint32_t length)
+{
+    if (OBJECTMANAGER != nullptr)
+        OBJECTMANAGER->SendNotice(notice, length);
+}
+
+// NM_NOTICE 0: text -> NM_NOTICE 1 here and to the other channels (an empty text does nothing)
+bool NoticeAll(cGameProcess& game, const ClientRequest& request)
+{
+    MsgNoticeText notice{};
+    const std::uint32_t length = BuildNotice(notice, NM_NOTICE_ALL_TEXT, request);
+    if (length == sizeof(MsgHead))
+        return true;
+    ToServer(&notice, length);
+    game.SendNoticeText(notice.text, (length - sizeof(MsgHead)) / sizeof(char16_t));
+    return true;
+}
+
+// NM_NOTICE 2: text -> NM_NOTICE 3 here
+bool NoticeServer(cGameProcess&, const ClientRequest& request)
+{
+    MsgNoticeText notice{};
+    ToServer(&notice, BuildNotice(notice, NM_NOTICE_SERVER_TEXT, request));
+    return true;
+}
+
+// NM_NOTICE 4: text -> NM_NOTICE 5 to the game master's map
+bool NoticeMap(cGameProcess& game, const ClientRequest& request)
+{
+    MsgNoticeText notice{};
+    game.QuickSendMap(request.player, &notice, BuildNotice(notice, NM_NOTICE_MAP_TEXT, request));
+    return true;
+}
+
+// NM_NOTICE 6: u16 value -> NM_NOTICE 7 here and to the other channels
+bool NoticeValueAll(cGameProcess& game, const ClientRequest& request)
+{
+    const MsgNoticeValue notice{{NM_NOTICE, NM_NOTICE_ALL_VALUE}, request.As<MsgNoticeValue>().value};
+    ToServer(&notice, sizeof(notice));
+    game.SendNoticeValue(notice.value);
+    return true;
+}
+
+// NM_NOTICE 8: u16 value -> NM_NOTICE 9 here
+bool NoticeValueServer(cGameProcess&, const ClientRequest& request)
+{
+    const MsgNoticeValue notice{{NM_NOTICE, NM_NOTICE_SERVER_VALUE}, request.As<MsgNoticeValue>().value};
+    ToServer(&notice, sizeof(notice));
+    return true;
+}
+
+constexpr HandlerRow NOTICE_ROWS[] = {
+    MakeRow<MsgNoticeTextReq>(NM_NOTICE, NM_NOTICE_ALL_TEXT_REQ, 0, NoticeAll,
+                              "NM_NOTICE 0 text -> NM_NOTICE 1 here and on every channel"),
+    MakeRow<MsgNoticeTextReq>(NM_NOTICE, NM_NOTICE_SERVER_TEXT_REQ, 0, NoticeServer,
+                              "NM_NOTICE 2 text -> NM_NOTICE 3 here"),
+    MakeRow<MsgNoticeTextReq>(NM_NOTICE, NM_NOTICE_MAP_TEXT_REQ, 0, NoticeMap,
+                              "NM_NOTICE 4 text -> NM_NOTICE 5 on the game master's map"),
+    MakeRow<MsgNoticeValue>(NM_NOTICE, NM_NOTICE_ALL_VALUE_REQ, 0, NoticeValueAll,
+                            "NM_NOTICE 6 u16 value -> NM_NOTICE 7 here and on every channel"),
+    MakeRow<MsgNoticeValue>(NM_NOTICE, NM_NOTICE_SERVER_VALUE_REQ, 0, NoticeValueServer,
+                            "NM_NOTICE 8 u16 value -> NM_NOTICE 9 here"),
+};
+} // namespace
+
+void AddNoticeHandlers(cHandlerTable& table)
+{
+    for (const HandlerRow& row : NOTICE_ROWS)
+        table.Add(row);
+}

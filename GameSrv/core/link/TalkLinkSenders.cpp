@@ -1,0 +1,80 @@
+// The talk senders of the game process: whispers, world talk, friend news and notices to the other channels.
+#include <algorithm>
+#include <cstring>
+
+#include "GameSrv/core/ChatMessages.h"
+#include "GameSrv/core/GameProcess.h"
+#include "GameSrv/core/link/GameSender.h"
+
+namespace
+{
+// Copies a text up to its first zero, at most `units`; the units copied.
+std::size_t CopyText(char16_t* to, const char16_t* from, std::size_t units)
+{
+    const std::size_t n = from != nullptr ? ChatTextUnits(from, units) : 0;
+    if (n != 0)
+        std::memcpy(to, from, n * sizeof(char16_t));
+    return n;
+}
+} // namespace
+
+bool cGameProcess::SendWhisper(std::uint32_t senderIdx, std::uint16_t senderJob, const char16_t* senderName,
+                               const char16_t* target, const char16_t* text, const ItemWireRecord& item)
+{
+    cGameSender* sender = LinkSender();
+    if (sender == nullptr)
+        return false;
+    MsgWhisperRelay body{};
+    body.head = {NM_CHAT, NM_CHAT_WHISPER_RELAY};
+    body.item = item;
+    body.senderIdx = senderIdx;
+    body.senderJob = senderJob;
+    CopyText(body.senderName, senderName, CHAT_NAME_UNITS - 1);
+    CopyText(body.target, target, CHAT_NAME_UNITS - 1);
+    const std::size_t units = CopyText(body.text, text, CHAT_TEXT_UNITS - 1);
+    const auto length = static_cast<std::uint32_t>(offsetof(MsgWhisperRelay, text) + 2 * units);
+    return sender->SendWhisper(GetOriginId(), &body, length);
+}
+
+bool cGameProcess::SendWhisperResult(std::uint32_t result, std::uint32_t senderIdx, const char16_t* targetName,
+                                     std::uint16_t targetJob, const char16_t* text, const ItemWireRecord& item)
+{
+    cGameSender* sender = LinkSender();
+    if (sender == nullptr)
+        return false;
+    MsgWhisperRelayResult body{};
+    body.head = {NM_CHAT, NM_CHAT_WHISPER_RELAY_RESULT};
+    body.item = item;
+    body.result = result;
+    body.senderIdx = senderIdx;
+    body.targetJob = targetJob;
+    CopyText(body.targetName, targetName, CHAT_NAME_UNITS - 1);
+    const std::size_t units = CopyText(body.text, text, CHAT_TEXT_UNITS - 1);
+    const auto length = static_cast<std::uint32_t>(offsetof(MsgWhisperRelayResult, text) + 2 * units);
+    return sender->SendWhisper(GetOriginId(), &body, length);
+}
+
+bool cGameProcess::SendWorldChat(const void* body, std::uint32_t length)
+{
+    cGameSender* sender = LinkSender();
+    return sender != nullptr && sender->SendWorldChat(GetOriginId(), body, length);
+}
+
+bool cGameProcess::SendFriendStatus(const void* body, std::uint32_t length)
+{
+    cGameSender* sender = LinkSender();
+    return sender != nullptr && sender->SendFriendStatus(GetOriginId(), body, length);
+}
+
+bool cGameProcess::SendNoticeText(const char16_t* text, std::size_t units)
+{
+    cGameSender* sender = LinkSender();
+    const std::size_t bytes = std::min(units, NOTICE_TEXT_UNITS) * sizeof(char16_t);
+    return sender != nullptr && sender->SendNoticeText(GetOriginId(), text, static_cast<std::uint32_t>(bytes));
+}
+
+bool cGameProcess::SendNoticeValue(std::uint16_t value)
+{
+    cGameSender* sender = LinkSender();
+    return sender != nullptr && sender->SendNoticeValue(GetOriginId(), value);
+}

@@ -1,0 +1,148 @@
+// The player's side of talk: the item a talk links, the talk item of world talk, and the friend news it sends and
+// receives.
+#include <cstring>
+
+#include "GameSrv/core/GameProcess.h"
+#include "GameSrv/data/ItemManager.h"
+#include "GameSrv/player/Player.h"
+#include "GameSrv/world/ObjectManager.h"
+
+namespace
+{
+// Sealed as sold (1) or with seal papers (2): such a record is not used.
+constexpr std::int8_t SEAL_SOLD = 1;
+constexpr std::int8_t SEAL_PAPER = 2;
+
+bool IsBagSlot(std::uint32_t slot)
+{
+    return slot >= BAG_FIRST_SLOT && slot <= BAG_LAST_SLOT;
+}
+
+void Send(const cPlayer& player, const void* message, std::uint32_t length)
+{
+    if (cGameProcess* game = NETWORK2)
+        game->SendData(player.GetConnectionKey(), message, length);
+}
+
+cPlayer* LocalPlayer(std::uint32_t characterIdx)
+{
+    return OBJECTMANAGER != nullptr && characterIdx != 0 ? OBJECTMANAGER->GetPlayer(characterIdx) : nullptr;
+}
+
+std::uint32_t ChannelNo()
+{
+    cGameProcess* game = NETWORK2;
+    return game != nullptr ? game->GetChannelNo() : 0;
+}
+} // namespace
+
+ItemWireRecord cPlayer::LinkedItem(std::uint16_t slot, std::uint32_t itemIdx) const
+{
+    ItemWireRecord item{};
+    if (IsBagSlot(slot) && IsInventorySlotUsed(slot))
+        CopyInventoryRecord(&item, &mInventory[slot]);
+    else if (itemIdx > 0)
+        item.itemId = static_cast<std::int32_t>(itemIdx);
+    return item;
+}
+
+bool cPlayer::UseChatItem(std::uint32_t inventoryIdx) const
+{
+    for (std::uint32_t slot = BAG_FIRST_SLOT; slot <= BAG_LAST_SLOT; ++slot)
+    {
+        const TB_INVENTORY& record = mInventory[slot];
+        if (!IsInventorySlotUsed(slot) || static_cast<std::uint32_t>(record.idx) != inventoryIdx)
+            continue;
+        const ItemDefineRow* define =
+            ITEMMANAGER != nullptr ? ITEMMANAGER->GetItemDefine(static_cast<std::uint32_t>(record.itemIdx)) : nullptr;
+        return define != nullptr && record.value41 != SEAL_SOLD && record.value41 != SEAL_PAPER &&
+               define->mType == TALK_ITEM_TYPE && define->mSubType == TALK_ITEM_SUBTYPE;
+    }
+    return false;
+}
+
+std::uint32_t cPlayer::EventPrizePostWrite(PerSocketContext*, const MsgEventPrizePostReq& mail)
+{
+    char16_t recipient[CHAT_NAME_UNITS] = {};
+    std::memcpy(recipient, mail.recipient, sizeof(recipient) - 2);
+    return std::memcmp(recipient, mTalk.GetName(), sizeof(recipient)) == 0 ? 1 : 0;
+}
+
+bool cPlayer::SendFriendList()
+{
+    return mTalk.Friends().Refresh(
+        [](std::uint32_t characterIdx, FriendPresence& presence) {
+            cPlayer* friendHere = LocalPlayer(characterIdx);
+            if (friendHere == nullptr)
+                return false;
+            presence = {friendHere->GetLevel(), friendHere->Talk().GetJob(), friendHere->GetMapIndex()};
+            return true;
+        },
+        ChannelNo());
+}
+
+void cPlayer::SendFriendListPacket()
+{
+    MsgFriendList message{};
+    Send(*this, &message, mTalk.Friends().BuildList(message));
+}
+
+void cPlayer::SendFriendLogin(std::uint8_t in)
+{
+    const MsgFriendState news{{NM_CHAT, NM_CHAT_FRIEND_STATE}, GetCharacterIdx(), GetLevel(), mTalk.GetJob(),
+                              GetMapIndex(), in, in != 0 ? ChannelNo() : 0};
+    mTalk.Friends().ForEachActive([&](const FriendEntry& entry) {
+        if (cPlayer* friendHere = LocalPlayer(entry.characterIdx))
+            Send(*friendHere, &news, sizeof(news));
+    });
+}
+
+void cPlayer::SendFriendStateToServers(std::uint8_t in)
+{
+    MsgFriendStateRelay news{{NM_CHAT, NM_CHAT_FRIEND_STATE_RELAY}, GetCharacterIdx(), GetLevel(), mTalk.GetJob(),
+                             GetMapIndex(), in, 0, {}};
+    mTalk.Friends().FriendIds(news.friends);
+    if (cGameProcess* game = NETWORK2)
+        game->SendFriendStatus(&news, sizeof(news));
+}
+
+void cPlayer::SendFriendValueToServers(std::uint8_t value)
+{
+    MsgFriendValueRelay news{{NM_CHAT, NM_CHAT_FRIEND_VALUE_RELAY}, GetCharacterIdx(), value, {}};
+    mTalk.Friends().FriendIds(news.friends);
+    if (cGameProcess* game = NETWORK2)
+        game->SendFriendStatus(&news, sizeof(news));
+}
+
+void cPlayer::SendFriendOutlook(std::uint8_t value)
+{
+    const MsgFriendValue news{{NM_CHAT, NM_CHAT_FRIEND_VALUE}, GetCharacterIdx(), value};
+    mTalk.Friends().ForEachActive([&](const FriendEntry& entry) {
+        if (cPlayer* friendHere = LocalPlayer(entry.characterIdx))
+            Send(*friendHere, &news, sizeof(news));
+    });
+}
+
+void cPlayer::RecvFriendState(std::uint32_t characterIdx, std::uint8_t level, std::uint32_t job, std::uint16_t map,
+                              std::uint8_t online, std::uint32_t channelNo)
+{
+    FriendEntry* entry = mTalk.Friends().Find(characterIdx);
+    if (entry == nullptr || entry->inactive)
+        return;
+    entry->level = level;
+    entry->job = job;
+    entry->map = map;
+    entry->channelNo = online != 0 ? channelNo : 0;
+    const MsgFriendState news{{NM_CHAT, NM_CHAT_FRIEND_STATE}, characterIdx, level, job, map, online,
+                              entry->channelNo};
+    Send(*this, &news, sizeof(news));
+}
+
+void cPlayer::RecvFriendOutlook(std::uint32_t characterIdx, std::uint8_t value)
+{
+    const FriendEntry* entry = mTalk.Friends().Find(characterIdx);
+    if (entry == nullptr || entry->inactive)
+        return;
+    const MsgFriendValue news{{NM_CHAT, NM_CHAT_FRIEND_VALUE}, characterIdx, value};
+    Send(*this, &news, sizeof(news));
+}

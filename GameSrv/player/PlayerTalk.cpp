@@ -1,0 +1,34 @@
+#include "GameSrv/player/PlayerTalk.h"
+
+#include "GameSrv/core/CalendarTime.h"
+
+void cPlayerTalk::Reset(const char16_t* name)
+{
+    *this = cPlayerTalk{};
+    for (std::size_t i = 0; name != nullptr && i + 1 < CHAT_NAME_UNITS && name[i] != 0; ++i)
+        mName[i] = name[i];
+}
+
+bool cPlayerTalk::IsChatBlocked(std::time_t now)
+{
+    if (mBlockEnd == 0)
+        return false;
+    if (mBlockEnd > now)
+        return true;
+    mBlockEnd = 0;
+    return false;
+}
+
+bool cPlayerTalk::SetCharacterBlock(std::uint8_t on, std::uint32_t seconds, std::time_t now)
+{
+    if (on == 0)
+    {
+        mBlockEnd = 0;
+        return true;
+    }
+    const std::time_t end = CalendarTimeAfter(now, seconds);
+    if (end == -1)
+        return false;
+    mBlockEnd = end;
+    return true;
+}

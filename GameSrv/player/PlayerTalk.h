@@ -1,0 +1,43 @@
+#pragma once
+// What a character's talk needs of him: the name and job that relayed talk carries, the whisper-refusal option,
+// the chat block and the friend list.
+#include <cstdint>
+#include <ctime>
+
+#include "GameSrv/core/ChatMessages.h"
+#include "GameSrv/player/PlayerFriends.h"
+
+// Bit 13 of the option word: whispers are refused.
+inline constexpr std::uint32_t OPTION_REFUSE_WHISPER = 1u << 13;
+// The bag: slots 33 up to the last open bag slot (57 at first, 132 with every expansion).
+inline constexpr std::uint16_t BAG_FIRST_SLOT = 33;
+inline constexpr std::uint16_t BAG_LAST_SLOT = 132;
+// Item kind and sub-kind of the talk items that world talk uses.
+inline constexpr std::int8_t TALK_ITEM_TYPE = 3;
+inline constexpr std::int8_t TALK_ITEM_SUBTYPE = 9;
+
+class cPlayerTalk
+{
+public:
+    void Reset(const char16_t* name);
+    const char16_t* GetName() const { return mName; }
+    std::uint16_t GetJob() const { return mJob; }
+    void SetJob(std::uint16_t job) { mJob = job; }
+    std::uint32_t GetOption() const { return mOption; }
+    void SetOption(std::uint32_t option) { mOption = option; }
+    bool RefusesWhisper() const { return (mOption & OPTION_REFUSE_WHISPER) != 0; }
+    // The chat block: true while it runs at `now`; an expired block is cleared.
+    bool IsChatBlocked(std::time_t now);
+    std::int64_t GetBlockEnd() const { return mBlockEnd; }
+    // `on` 1 blocks until now + seconds, 0 lifts the block; false when the end cannot be formed.
+    bool SetCharacterBlock(std::uint8_t on, std::uint32_t seconds, std::time_t now);
+    cPlayerFriends& Friends() { return mFriends; }
+    const cPlayerFriends& Friends() const { return mFriends; }
+
+private:
+    char16_t mName[CHAT_NAME_UNITS] = {};
+    std::uint16_t mJob = 0;
+    std::uint32_t mOption = 0;
+    std::int64_t mBlockEnd = 0; // calendar seconds; 0: no block
+    cPlayerFriends mFriends;
+};
