@@ -82,7 +82,8 @@ struct sCharacterInsertRecord
     std::int32_t hp;    // the requester writes 10000
     std::int32_t mp;    // the requester writes 10000
     std::int8_t startChoice;
-    std::uint8_t unused73[3];
+    std::uint8_t mailFailed; // the handler's: 1 when the level-up mail after a successful insert failed
+    std::uint8_t unused74[2];
     std::int32_t memberIdx;
     std::uint16_t sizes[4]; // bag, equipment, warehouse and make-skill ends: 57, 10, 182, 1
     std::int32_t result;
@@ -153,10 +154,22 @@ struct sCharacterDeleteRecord
     std::uint8_t unused29[3];
     std::int32_t memberIdx;
     std::int32_t result;
-    std::uint8_t reply; // the requester's: 1 answers the client
+    std::uint8_t requested; // the requester's: 1 answers the client
     std::uint8_t unused41[3];
 };
 static_assert(sizeof(sCharacterDeleteRecord) == 44);
+static_assert(offsetof(sCharacterDeleteRecord, memberIdx) == 32 && offsetof(sCharacterDeleteRecord, requested) == 40);
+
+// 0x202F GP_CHARACTER_COMBINE_RENAME
+struct sCharacterRenameRecord
+{
+    std::int32_t memberIdx;
+    std::int32_t characterIdx;
+    char16_t name[CHARACTER_NAME_UNITS];
+    char16_t oldName[CHARACTER_NAME_UNITS]; // out
+    std::int32_t result;
+};
+static_assert(sizeof(sCharacterRenameRecord) == 80);
 
 // 0x2034 GP_CHARACTER_SELECT, then GP_INVENTORY_EQUIP_SELECT: the chosen character's stored row.
 struct sCharacterSelectRecord
@@ -222,6 +235,15 @@ static_assert(offsetof(sCharacterSelectRecord, bagEnd) == 309 && offsetof(sChara
 static_assert(offsetof(sCharacterSelectRecord, text341) == 341 && offsetof(sCharacterSelectRecord, time422) == 422);
 static_assert(offsetof(sCharacterSelectRecord, mCombineRename) == 438);
 static_assert(offsetof(sCharacterSelectRecord, time447) == 447);
+
+// 0x203C GP_CHARACTER_BLOCK_SELECT: posted after the selection.
+struct sCharacterBlockSelectRecord
+{
+    std::int32_t characterIdx;
+    std::int32_t count;   // out
+    std::int32_t seconds; // the first row's block time
+};
+static_assert(sizeof(sCharacterBlockSelectRecord) == 12);
 
 // One row of GP_INVENTORY_EQUIP_SELECT.
 struct sEquipRow
