@@ -1,9 +1,13 @@
 #pragma once
 // PvP death matches and their schedule.
-// Not built yet: the schedule, the ready list and the matches. Built: the one level bracket of registration.
+// Not built yet: the schedule, the ready list and the matches. Built: the PvP tables, loaded by Init, and the
+// one level bracket of registration.
 #include <cstdint>
+#include <memory>
 
 #include "common/SingleInstance.h"
+
+class cPvPScript;
 
 // The one level bracket of the PvP schedule (index 0): its phase and the registration's level range.
 struct PvPLevelBracket
@@ -19,9 +23,10 @@ struct PvPLevelBracket
 class cPVPManager : public cSingleInstance<cPVPManager>
 {
 public:
-    cPVPManager() = default;
-    virtual ~cPVPManager() = default;
+    cPVPManager();
+    virtual ~cPVPManager();
 
+    // Loads the PvP tables (the start times only on a PvP server); false stops the server's start.
     bool Init(std::uint32_t serverType, std::uint32_t instanceChannel);
     void Release();
     // One world step of the game frame.
@@ -34,6 +39,7 @@ public:
 
 private:
     PvPLevelBracket mBracket;
+    std::unique_ptr<cPvPScript> mScript;
 };
 
 #define PVPMANAGER cPVPManager::GetInstance()
