@@ -60,6 +60,7 @@ struct sChannelCheckRecord;
 struct sCharacterSelectRecord;
 struct BillingRecord;
 struct sThemeCreateRecord;
+struct sCharacterUpdateRecord;
 class cBaseObject;
 class cPlayer;
 class cGameSender;
@@ -383,6 +384,8 @@ public:
     bool RequestReturnChannel(std::uint32_t memberIdx);
     // The character's lease on this channel (0x2041), not tied to the connection; (0, 0) ends it.
     bool RequestCharacterTtl(std::uint32_t characterIdx, std::uint32_t ttl, std::uint32_t channelNo);
+    // The character update (0x2033) for the member's connection; a forced one marks commonDb until its result.
+    bool RequestCharacterUpdate(std::uint32_t memberIdx, const sCharacterUpdateRecord& record, bool forced);
     std::uint32_t mSelectCount = 0;
     std::uint32_t mGameInCount = 0;
     std::uint32_t mSaveCount = 0;

@@ -5,6 +5,7 @@
 
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/db/PlayerRecords.h"
+#include "GameSrv/db/SQLCodes.h"
 
 namespace
 {
@@ -243,6 +244,15 @@ bool cGameProcess::RequestCharacterTtl(std::uint32_t characterIdx, std::uint32_t
     const sCharacterTtlRecord record{static_cast<std::int32_t>(characterIdx), static_cast<std::int32_t>(ttl),
                                       static_cast<std::int32_t>(channelNo)};
     return PostRequest(nullptr, SQL_CHARACTER_TTL, &record, sizeof(record), 0);
+}
+
+bool cGameProcess::RequestCharacterUpdate(std::uint32_t memberIdx, const sCharacterUpdateRecord& record, bool forced)
+{
+    PerSocketContext* connection = memberIdx != 0 ? mSocketContextPool->FindSocketContext(memberIdx) : nullptr;
+    if (connection == nullptr || connection->socket == INVALID_SOCKET)
+        return false;
+    return PostRequest(connection, SQL_GAME_PROCESS_CHARACTER_UPDATE, &record, sizeof(record),
+                       forced ? std::uint32_t{COMMONDB_CHARACTER_UPDATE} : 0u);
 }
 
 bool cGameProcess::RequestGameToGame(PerSocketContext* connection, std::uint32_t target)

@@ -24,3 +24,7 @@ void cGuildManager::GuildMapIn(cPlayer*)
 void cGuildManager::ClearRequest(cPlayer*)
 {
 }
+
+void cGuildManager::DeleteGuildInvenUser(std::uint32_t, std::uint32_t)
+{
+}

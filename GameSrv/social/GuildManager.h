@@ -22,6 +22,8 @@ public:
     void GuildMapIn(cPlayer* player);
     // A player left the world: his pending guild request is dropped.
     void ClearRequest(cPlayer* player);
+    // The character leaves the guild storage's viewers.
+    void DeleteGuildInvenUser(std::uint32_t guildIdx, std::uint32_t characterIdx);
 };
 
 #define GUILDMANAGER cGuildManager::GetInstance()

@@ -4,3 +4,8 @@ bool cQuestScript::Init()
 {
     return true;
 }
+
+bool cQuestScript::GetQuestNpcs(std::uint32_t, QuestNpcs&) const
+{
+    return false;
+}
