@@ -9,7 +9,10 @@
 #include "GameSrv/core/PreGameMessages.h"
 #include "GameSrv/db/CharacterRecords.h"
 #include "GameSrv/db/GameRecords.h"
+#include "GameSrv/db/PlayerRecords.h"
 #include "GameSrv/db/SQLCodes.h"
+#include "GameSrv/player/Player.h"
+#include "GameSrv/world/ObjectManager.h"
 
 namespace
 {
@@ -18,6 +21,8 @@ enum eCharacterEvent : std::uint8_t
     EVENT_CREATE = 0,
     EVENT_DELETE = 1,
     EVENT_RENAME = 2,
+    EVENT_UPDATE = 2,
+    EVENT_UPDATE_OUT = 4,
     EVENT_DELETE_WAIT = 5,
     EVENT_DELETE_CANCEL = 6,
 };
@@ -180,6 +185,32 @@ void cGameProcess::CharacterDeleted(PerSocketContext* connection, clientInfo& se
     }
 }
 
+void cGameProcess::CharacterUpdated(PerSocketContext* connection, clientInfo& session, const PerIoContext& context)
+{
+    const auto& record = RecordOf<sCharacterUpdateRecord>(context);
+    // A forced update (the staged save's) is marked in flight; its answer lets the save go on.
+    if (session.commonDb.characterUpdate)
+    {
+        session.commonDb.characterUpdate = 0;
+        session.complete.characterUpdate = 0;
+    }
+    if (cPlayer* player = OBJECTMANAGER ? OBJECTMANAGER->GetPlayer(record.characterIdx) : nullptr)
+        player->ClearSavePending();
+    const std::int32_t error = context.requestResult != 0 ? -1 : record.result;
+    if (error != 0)
+        WriteLog("SQL_GAME_PROCESS_CHARACTER_UPDATE[%u] ERROR[%d]", record.characterIdx, error);
+    const std::uint8_t event = record.reason == eUPDATE_OUT ? EVENT_UPDATE_OUT : EVENT_UPDATE;
+    if (const char* reason = CharacterUpdateReasonText(record.reason))
+        LogCharacterEvent(event, session.memberIdx, record.characterIdx, record.level, record.exp, record.sxpLevel,
+                          record.sxp, record.totalSkillPoints, "UpdateComplete[%d] < %s", error, reason);
+    else
+        LogCharacterEvent(event, session.memberIdx, record.characterIdx, record.level, record.exp, record.sxpLevel,
+                          record.sxp, record.totalSkillPoints, "UpdateComplete[%d] < Unknown(%u)", error,
+                          record.reason);
+    if (record.reason == eUPDATE_LEVELUP)
+        LogLevelUpEvent(record.characterIdx, session.memberIdx, record.level, Inetnum(connection->addr).c_str());
+}
+
 bool cGameProcess::CharacterResult(PerSocketContext* connection, clientInfo& session, const PerIoContext& context)
 {
     switch (context.iParam)
@@ -243,6 +274,9 @@ bool cGameProcess::CharacterResult(PerSocketContext* connection, clientInfo& ses
         return true;
     case SQL_GAME_PROCESS_CHARACTER_SELECT:
         CharacterSelected(connection, session, context);
+        return true;
+    case SQL_GAME_PROCESS_CHARACTER_UPDATE:
+        CharacterUpdated(connection, session, context);
         return true;
     default:
         return false;

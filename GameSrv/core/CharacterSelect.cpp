@@ -17,6 +17,7 @@ namespace
 constexpr std::uint8_t EVENT_SELECT = 3;
 constexpr std::uint32_t SELECT_REFUSED = 1;
 constexpr std::uint32_t GAME_IN_TAKEN = 1;
+constexpr std::uint32_t MIN_LOGIN_HP = 7;
 
 const sCharacterSelectRecord& SelectRecord(const PerIoContext& context)
 {
@@ -76,7 +77,10 @@ bool cGameProcess::EnterCharacter(PerSocketContext* connection, clientInfo& sess
                       "Inetnum(=%s)", address.c_str());
     session.statusPending = 1;
     PostCharacterLoads(connection, session, characterIdx);
+    FillCharacter(*player, record);
     PlaceCharacter(*player, record);
+    player->SendCharacterInfo(NM_USER, NM_USER_CHARACTER_INFO, session.memberIdx, static_cast<std::uint8_t>(mServerType),
+                              static_cast<std::uint8_t>(record.level));
     const sCharacterBlockSelectRecord block{record.characterIdx, 0, 0};
     PostRequest(connection, SQL_GAME_PROCESS_CHARACTER_BLOCK_SELECT, &block, sizeof(block), 0);
     return true;
@@ -110,19 +114,37 @@ void cGameProcess::PostCharacterLoads(PerSocketContext* connection, clientInfo& 
 
 void cGameProcess::PlaceCharacter(cPlayer& player, const sCharacterSelectRecord& record)
 {
+    std::uint16_t map = static_cast<std::uint16_t>(record.mapIdx);
     float x = record.posX;
     float y = record.posY;
-    // A new character (map 0), or a stored position that is no position, starts where new characters start. The
-    // map itself goes to the player with its stored record.
-    const bool unplaced =
-        (record.mapIdx == 0 && mServerType == _E_ST_ID_FIELD_) || !std::isfinite(x) || !std::isfinite(y);
-    if (unplaced && STAGESCRIPT)
+    // A new character (map 0), or a stored position that is no position, starts where new characters start.
+    const bool newCharacter = map == 0 && mServerType == _E_ST_ID_FIELD_;
+    if ((newCharacter || !std::isfinite(x) || !std::isfinite(y)) && STAGESCRIPT)
     {
         const MapPosition start = STAGESCRIPT->GetMapChangePos(NEW_CHARACTER_POSITION);
+        map = start.mMap;
         x = start.mX;
         y = start.mY;
     }
-    player.SetPosition(x, y);
+    player.SetMap0Login(newCharacter);
+    player.SetLoginPosition(map, x, y);
+}
+
+void cGameProcess::FillCharacter(cPlayer& player, const sCharacterSelectRecord& record)
+{
+    char16_t name[CHARACTER_NAME_UNITS];
+    std::memcpy(name, record.name, sizeof(name));
+    name[CHARACTER_NAME_UNITS - 1] = 0;
+    player.SetName(name);
+    player.SetLevel(static_cast<std::uint8_t>(record.level));
+    player.SetJob(static_cast<std::uint32_t>(record.job));
+    player.SetClass(static_cast<std::uint8_t>(record.classGroup), static_cast<std::uint8_t>(record.classVariant));
+    player.SetAppearance(static_cast<std::uint32_t>(record.hair1), static_cast<std::uint32_t>(record.hair2),
+                         static_cast<std::uint32_t>(record.face));
+    player.SetHP(record.hp > 0 ? static_cast<std::uint32_t>(record.hp) : MIN_LOGIN_HP);
+    player.SetMP(record.mp > 0 ? static_cast<std::uint32_t>(record.mp) : 0);
+    player.KeepHP();
+    player.KeepMP();
 }
 
 void cGameProcess::GameIn(PerSocketContext* connection, clientInfo& session)

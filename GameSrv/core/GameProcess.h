@@ -549,11 +549,15 @@ public:
     void CharacterListed(PerSocketContext* connection, clientInfo& session, const PerIoContext& context);
     void CharacterInserted(PerSocketContext* connection, clientInfo& session, const PerIoContext& context);
     void CharacterDeleted(PerSocketContext* connection, clientInfo& session, const PerIoContext& context);
+    // Clears the save's in-flight marks and logs the update with its reason.
+    void CharacterUpdated(PerSocketContext* connection, clientInfo& session, const PerIoContext& context);
     // A refused selection answers NM_USER 23 with 1 and closes.
     void CharacterSelected(PerSocketContext* connection, clientInfo& session, const PerIoContext& context);
     bool EnterCharacter(PerSocketContext* connection, clientInfo& session, const PerIoContext& context);
     // The loads of a selected character, each marked in gameInDb when posted.
     void PostCharacterLoads(PerSocketContext* connection, clientInfo& session, std::uint32_t characterIdx);
+    // The stored row into the player: name, class, appearance, vitals; then its place.
+    void FillCharacter(cPlayer& player, const sCharacterSelectRecord& record);
     void PlaceCharacter(cPlayer& player, const sCharacterSelectRecord& record);
     // The per-connection pass's world entry: once the loads are in and the client asked for it.
     void GameIn(PerSocketContext* connection, clientInfo& session);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "GameSrv/db/CharacterRecords.h"
+#include "GameSrv/db/PlayerRecords.h"
 #include "GameSrv/db/SQLCodes.h"
 #include "GameSrv/db/SQLGameRequests.h"
 #include "GameSrv/db/SQLGameStmt.h"
@@ -149,6 +150,7 @@ std::vector<SQLRequest> CharacterRequests()
     using Cancel = sCharacterDeleteCancelRecord;
     using Delete = sCharacterDeleteRecord;
     using Block = sCharacterBlockSelectRecord;
+    using Update = sCharacterUpdateRecord;
     return {
         {SQL_GAME_PROCESS_CHARACTER_LIST, "GP_CHARACTER_LIST",
          SQL_FIELDS(SQL_IN(sCharacterListRecord, memberIdx), SQL_INOUT(sCharacterListRecord, result)), 0,
@@ -187,6 +189,18 @@ std::vector<SQLRequest> CharacterRequests()
          0, {},
          SQL_FIELDS(SQL_COL(Delete, row.level), SQL_COL(Delete, row.job), SQL_COL(Delete, row.value12),
                     SQL_COL(Delete, row.value16), SQL_COL(Delete, row.value20), SQL_COL(Delete, slot))},
+        // The save: the member index and the reason are the requester's; times never set go as NULL.
+        {SQL_GAME_PROCESS_CHARACTER_UPDATE, "GP_CHARACTER_UPDATE",
+         SQL_FIELDS(SQL_IN(Update, characterIdx), SQL_IN(Update, map), SQL_IN(Update, x), SQL_IN(Update, y),
+                    SQL_IN(Update, hp), SQL_IN(Update, mp), SQL_IN(Update, savedValue), SQL_IN(Update, title),
+                    SQL_IN(Update, guildIdx), SQL_IN(Update, guildGrade), SQL_IN(Update, level), SQL_IN(Update, exp),
+                    SQL_IN(Update, sxpLevel), SQL_IN(Update, sxp), SQL_IN(Update, skillPoints),
+                    SQL_IN(Update, totalSkillPoints), SQL_IN(Update, makeSkill1), SQL_IN(Update, makeSkill2),
+                    SQL_IN(Update, storedExp), SQL_IN(Update, storedExpDeadline).NullIfZeroTime(),
+                    SQL_IN(Update, pvpWins), SQL_IN(Update, pvpLosses), SQL_IN(Update, pvpPoints),
+                    SQL_IN(Update, pvpPointsChanged), SQL_IN(Update, snapshotTime).NullIfZeroTime(),
+                    SQL_IN(Update, cafeMinutes), SQL_IN(Update, playedMs), SQL_OUT(Update, result)),
+         SQL_PREPARED},
         {SQL_GAME_PROCESS_CHARACTER_SELECT, "GP_CHARACTER_SELECT",
          SQL_FIELDS(SQL_IN(Select, requestedIdx), SQL_IN(Select, memberIdx)), 0, {},
          std::span<const SQLField>(kSelectColumns), cSQLGameStmt::CharacterSelect},

@@ -41,6 +41,25 @@ CREATE TABLE IF NOT EXISTS TB_CHARACTER (
     KEY ix_character_member (member_idx)
 ) ENGINE=InnoDB;
 
+-- What the save writes beyond the columns above (whichever form of the table exists).
+ALTER TABLE TB_CHARACTER
+    ADD COLUMN IF NOT EXISTS saved_value     INT UNSIGNED NOT NULL DEFAULT 0,
+    ADD COLUMN IF NOT EXISTS title           INT UNSIGNED NOT NULL DEFAULT 0,
+    ADD COLUMN IF NOT EXISTS guild_grade     TINYINT UNSIGNED NOT NULL DEFAULT 0,
+    ADD COLUMN IF NOT EXISTS sxp_level       TINYINT UNSIGNED NOT NULL DEFAULT 0,
+    ADD COLUMN IF NOT EXISTS sxp             INT UNSIGNED NOT NULL DEFAULT 0,
+    ADD COLUMN IF NOT EXISTS total_skill_point INT UNSIGNED NOT NULL DEFAULT 0,
+    ADD COLUMN IF NOT EXISTS make_skill1     INT UNSIGNED NOT NULL DEFAULT 0,
+    ADD COLUMN IF NOT EXISTS make_skill2     INT UNSIGNED NOT NULL DEFAULT 0,
+    ADD COLUMN IF NOT EXISTS stored_exp      INT UNSIGNED NOT NULL DEFAULT 0,
+    ADD COLUMN IF NOT EXISTS stored_exp_deadline DATETIME NULL,
+    ADD COLUMN IF NOT EXISTS pvp_wins        INT UNSIGNED NOT NULL DEFAULT 0,
+    ADD COLUMN IF NOT EXISTS pvp_losses      INT UNSIGNED NOT NULL DEFAULT 0,
+    ADD COLUMN IF NOT EXISTS pvp_points      INT UNSIGNED NOT NULL DEFAULT 0,
+    ADD COLUMN IF NOT EXISTS snapshot_at     DATETIME NULL,
+    ADD COLUMN IF NOT EXISTS cafe_minutes    INT UNSIGNED NOT NULL DEFAULT 0,
+    ADD COLUMN IF NOT EXISTS played_ms       INT UNSIGNED NOT NULL DEFAULT 0;
+
 -- One item of a character. place 0 is the bag, 1 the equipment (slot = equipment slot 0 to 24), 2 the warehouse.
 -- The clean-up mode shares the table (its APPLY mark), so the columns are added to whichever form exists.
 CREATE TABLE IF NOT EXISTS TB_INVENTORY (

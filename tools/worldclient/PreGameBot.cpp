@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "GameSrv/player/PlayerWire.h"
+
 namespace
 {
 template <class Record>
@@ -109,4 +111,18 @@ std::optional<MsgGameIn> cPreGameBot::GameIn(std::uint32_t attempts)
         mClient.KeepAlive();
     }
     return std::nullopt;
+}
+
+bool cPreGameBot::SeesEntering(std::uint32_t characterIdx)
+{
+    for (;;)
+    {
+        const auto frame = mClient.ReadMessage(NM_PLAYER, NM_PLAYER_GAMEIN);
+        if (!frame)
+            return false;
+        const auto head = RecordAt<MsgHead>(*frame);
+        const auto character = RecordAt<PlayerCharacterRecord>(*frame, offsetof(PlayerInfoMessage, character));
+        if (head && character && character->characterIdx == characterIdx)
+            return true;
+    }
 }

@@ -28,6 +28,10 @@ public:
     // its result, or nothing.
     std::optional<MsgGameIn> GameIn(std::uint32_t attempts = 50);
 
+    // Reads until another character's entry into the world comes into sight (NM_PLAYER 5 naming it); false when
+    // none came in time.
+    bool SeesEntering(std::uint32_t characterIdx);
+
     cWorldClient& Client() { return mClient; }
     const std::string& LastError() const { return mError.empty() ? mClient.LastError() : mError; }
 

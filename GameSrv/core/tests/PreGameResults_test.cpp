@@ -6,6 +6,7 @@
 #include "GameSrv/core/tests/PreGameFixture.h"
 #include "GameSrv/db/CharacterRecords.h"
 #include "GameSrv/db/MemberRecords.h"
+#include "GameSrv/db/PlayerRecords.h"
 #include "GameSrv/db/SQLCodes.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/world/ObjectManager.h"
@@ -263,4 +264,44 @@ TEST_F(PreGameResults, ANewCharacterStartsAtTheNewCharactersPlace)
     EXPECT_TRUE(client.complete.character);
     EXPECT_TRUE(client.statusPending);
     EXPECT_EQ(PostsOf(SQL_GAME_PROCESS_CHARACTER_BLOCK_SELECT).size(), 1u);
+}
+
+TEST_F(PreGameResults, TheSavesAnswerLetsTheStagedSaveGoOnAndLogsAFailure)
+{
+    const struct
+    {
+        std::uint32_t requestResult;
+        std::int32_t result;
+        const char* line; // null: none
+    } cases[] = {{0, 0, nullptr},
+                 {0, 1, "SQL_GAME_PROCESS_CHARACTER_UPDATE[42] ERROR[1]"},
+                 {1, 0, "SQL_GAME_PROCESS_CHARACTER_UPDATE[42] ERROR[-1]"}};
+    for (const auto& c : cases)
+    {
+        Peer peer = Open([](clientInfo& client) {
+            Member(client);
+            client.characterIdx = 42;
+            client.commonDb.characterUpdate = 1;
+            client.complete.characterUpdate = 1;
+        });
+        sCharacterUpdateRecord record{};
+        record.memberIdx = 77;
+        record.characterIdx = 42;
+        record.reason = 9;
+        record.result = c.result;
+        const std::size_t before = Log().size();
+        Answer(peer, SQL_GAME_PROCESS_CHARACTER_UPDATE, record, c.requestResult);
+        {
+            cCSLock lock(mGame->Lock());
+            const clientInfo& client = GetClientInfo(peer.connection);
+            EXPECT_FALSE(client.commonDb.characterUpdate);
+            EXPECT_FALSE(client.complete.characterUpdate);
+        }
+        const auto log = Log();
+        EXPECT_EQ(log.size() - before, c.line ? 1u : 0u);
+        if (c.line)
+        {
+            EXPECT_EQ(log.back(), c.line);
+        }
+    }
 }

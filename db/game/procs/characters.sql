@@ -169,6 +169,37 @@ BEGIN
      WHERE character_idx = p_character_idx AND member_idx = p_member_idx AND delete_state <> 2;
 END //
 
+-- The save of a character in the world (periodic, at level-ups and at logout). 0 saved, 1 no such character.
+CREATE OR REPLACE PROCEDURE GP_CHARACTER_UPDATE(IN p_character_idx INT UNSIGNED, IN p_map SMALLINT UNSIGNED,
+                                                IN p_x FLOAT, IN p_y FLOAT, IN p_hp INT UNSIGNED,
+                                                IN p_mp INT UNSIGNED, IN p_saved_value INT UNSIGNED,
+                                                IN p_title INT UNSIGNED, IN p_guild_idx INT UNSIGNED,
+                                                IN p_guild_grade TINYINT UNSIGNED, IN p_level TINYINT UNSIGNED,
+                                                IN p_exp INT UNSIGNED, IN p_sxp_level TINYINT UNSIGNED,
+                                                IN p_sxp INT UNSIGNED, IN p_skill_point INT UNSIGNED,
+                                                IN p_total_skill_point INT UNSIGNED, IN p_make_skill1 INT UNSIGNED,
+                                                IN p_make_skill2 INT UNSIGNED, IN p_stored_exp INT UNSIGNED,
+                                                IN p_stored_exp_deadline DATETIME, IN p_pvp_wins INT UNSIGNED,
+                                                IN p_pvp_losses INT UNSIGNED, IN p_pvp_points INT UNSIGNED,
+                                                IN p_pvp_points_changed TINYINT UNSIGNED, IN p_snapshot_at DATETIME,
+                                                IN p_cafe_minutes INT UNSIGNED, IN p_played_ms INT UNSIGNED,
+                                                OUT p_result INT)
+BEGIN
+    UPDATE TB_CHARACTER
+       SET map_idx = p_map, pos_x = p_x, pos_y = p_y, hp = LEAST(p_hp, 2147483647), mp = LEAST(p_mp, 2147483647),
+           saved_value = p_saved_value, title = p_title, guild_idx = LEAST(p_guild_idx, 2147483647),
+           guild_grade = p_guild_grade, level = LEAST(p_level, 127), exp = LEAST(p_exp, 2147483647),
+           sxp_level = p_sxp_level, sxp = p_sxp, skill_point = LEAST(p_skill_point, 2147483647),
+           total_skill_point = p_total_skill_point, make_skill1 = p_make_skill1, make_skill2 = p_make_skill2,
+           stored_exp = p_stored_exp, stored_exp_deadline = p_stored_exp_deadline, pvp_wins = p_pvp_wins,
+           pvp_losses = p_pvp_losses,
+           pvp_points = IF(p_pvp_points_changed <> 0, p_pvp_points, pvp_points),
+           snapshot_at = COALESCE(p_snapshot_at, snapshot_at), cafe_minutes = p_cafe_minutes,
+           played_ms = p_played_ms, updated_at = NOW()
+     WHERE character_idx = p_character_idx;
+    SET p_result = IF(ROW_COUNT() = 1, 0, 1);
+END //
+
 CREATE OR REPLACE PROCEDURE GP_CHARACTER_BLOCK_SELECT(IN p_character_idx INT, OUT p_count INT)
 BEGIN
     SELECT COUNT(*) INTO p_count FROM TB_CHARACTER_BLOCK
