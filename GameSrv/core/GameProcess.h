@@ -57,8 +57,10 @@ class cGuildManager;
 class cAutoMessageScript;
 class cSQLRequestPool;
 struct sChannelCheckRecord;
+struct sCharacterSelectRecord;
 struct BillingRecord;
 struct sThemeCreateRecord;
+struct sCharacterUpdateRecord;
 class cBaseObject;
 class cPlayer;
 class cGameSender;
@@ -386,6 +388,8 @@ public:
     bool RequestReturnChannel(std::uint32_t memberIdx);
     // The character's lease on this channel (0x2041), not tied to the connection; (0, 0) ends it.
     bool RequestCharacterTtl(std::uint32_t characterIdx, std::uint32_t ttl, std::uint32_t channelNo);
+    // The character update (0x2033) for the member's connection; a forced one marks commonDb until its result.
+    bool RequestCharacterUpdate(std::uint32_t memberIdx, const sCharacterUpdateRecord& record, bool forced);
     std::uint32_t mSelectCount = 0;
     std::uint32_t mGameInCount = 0;
     std::uint32_t mSaveCount = 0;
@@ -536,6 +540,31 @@ public:
     ThemeSchedule mThemeSchedules[6] = {};
     // Row counts of the item tables as their verify calls answered them, by table bit.
     std::uint32_t mTableRows[ITEM_TABLE_COUNT] = {};
+    // A request with its parameter record through the start requests' path, for a connection (its commonDb gets
+    // `flags` when posted) or for none.
+    bool PostRequest(PerSocketContext* connection, std::uint32_t code, const void* record, std::uint32_t length,
+                     std::uint32_t flags);
+    // The character screen's results (MemberResults.cpp, CharacterResults.cpp, CharacterSelect.cpp), under the
+    // game lock, their in-flight bits already taken: true when the code is theirs.
+    bool MemberResult(PerSocketContext* connection, clientInfo& session, const PerIoContext& context);
+    bool CharacterResult(PerSocketContext* connection, clientInfo& session, const PerIoContext& context);
+    void MemberChecked(PerSocketContext* connection, clientInfo& session, const PerIoContext& context);
+    void GameToGameDone(PerSocketContext* connection, clientInfo& session, const PerIoContext& context);
+    void CharacterListed(PerSocketContext* connection, clientInfo& session, const PerIoContext& context);
+    void CharacterInserted(PerSocketContext* connection, clientInfo& session, const PerIoContext& context);
+    void CharacterDeleted(PerSocketContext* connection, clientInfo& session, const PerIoContext& context);
+    // Clears the save's in-flight marks and logs the update with its reason.
+    void CharacterUpdated(PerSocketContext* connection, clientInfo& session, const PerIoContext& context);
+    // A refused selection answers NM_USER 23 with 1 and closes.
+    void CharacterSelected(PerSocketContext* connection, clientInfo& session, const PerIoContext& context);
+    bool EnterCharacter(PerSocketContext* connection, clientInfo& session, const PerIoContext& context);
+    // The loads of a selected character, each marked in gameInDb when posted.
+    void PostCharacterLoads(PerSocketContext* connection, clientInfo& session, std::uint32_t characterIdx);
+    // The stored row into the player: name, class, appearance, vitals; then its place.
+    void FillCharacter(cPlayer& player, const sCharacterSelectRecord& record);
+    void PlaceCharacter(cPlayer& player, const sCharacterSelectRecord& record);
+    // The per-connection pass's world entry: once the loads are in and the client asked for it.
+    void GameIn(PerSocketContext* connection, clientInfo& session);
     // ======== end of the database path ========
 
     // Billing results (BillingResults.cpp), from the billing client's worker; each takes the game lock. A record
@@ -614,8 +643,6 @@ private:
     bool EndPhasePass(std::uint64_t& stepStart);
     void CloseAndSaveAll(std::uint64_t start);
     bool SendChannelStatus(std::uint32_t status);
-    bool PostRequest(PerSocketContext* connection, std::uint32_t code, const void* record, std::uint32_t length,
-                     std::uint32_t flags);
     void ParseFirewall(sockaddr_in& out) const;
     void WaitForIo();
     bool AnswerWaitOver(std::uint64_t start);

@@ -106,3 +106,5 @@ void AddChatHandlers(cHandlerTable& table);
 void AddWhisperHandlers(cHandlerTable& table);
 void AddFriendHandlers(cHandlerTable& table);
 void AddNoticeHandlers(cHandlerTable& table);
+// NM_USER: the character screen's requests (PreGameRequests.cpp).
+void AddPreGameHandlers(cHandlerTable& table);

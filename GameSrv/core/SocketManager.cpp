@@ -4,14 +4,14 @@
 #include <cstring>
 
 #include "GameSrv/core/GameProcess.h"
+#include "GameSrv/db/CharacterRecords.h"
+#include "GameSrv/db/MemberRecords.h"
 #include "GameSrv/db/PlayerRecords.h"
+#include "GameSrv/db/SQLCodes.h"
 
 namespace
 {
 constexpr std::uint32_t SQL_LOGIN_UPDATE = 0x1006;
-constexpr std::uint32_t SQL_GAME_TO_GAME = 0x1007;
-constexpr std::uint32_t SQL_CHARACTER_LIST = 0x202C;
-constexpr std::uint32_t SQL_CHARACTER_SELECT = 0x2034;
 constexpr std::uint32_t SQL_CHARACTER_TTL = 0x2041;
 constexpr std::uint32_t LOGIN_UPDATE_MS = 90000;
 constexpr std::uint32_t CHARACTER_TTL_MS = 90000;
@@ -21,30 +21,6 @@ constexpr std::uint8_t NM_PLAYER_OPTION = 56;
 constexpr std::uint8_t NM_PLAYER_SHORTCUT = 60;
 
 #pragma pack(push, 1)
-struct CharacterListRecord
-{
-    std::uint32_t memberIdx;
-    std::uint8_t outputs[11];
-};
-static_assert(sizeof(CharacterListRecord) == 15);
-struct CharacterSelectRecord
-{
-    std::uint32_t characterIdx;
-    std::uint32_t memberIdx;
-    std::uint8_t outputs[456];
-};
-static_assert(sizeof(CharacterSelectRecord) == 464);
-struct GameToGameRecord
-{
-    std::uint32_t loginIdx;
-    std::uint32_t serverNo;
-    std::uint32_t channelNo;
-    std::uint32_t previousChannel;
-    std::uint32_t characterIdx;
-    std::uint8_t flag;
-    std::uint8_t outputs[15];
-};
-static_assert(sizeof(GameToGameRecord) == 36);
 struct OptionMsg
 {
     MsgHead head;
@@ -155,8 +131,11 @@ void cGameProcess::PerformDeferred(PerSocketContext* connection, std::uint64_t t
         client.request.channelList = 0;
     if (client.request.characterList && client.characterListTick < tick)
     {
-        const CharacterListRecord record{client.memberIdx, {}};
-        if (PostRequest(connection, SQL_CHARACTER_LIST, &record, sizeof(record), COMMONDB_CHARACTER_LIST))
+        // The list's rows follow the record; the requester posts a little more than the record.
+        char record[CHARACTER_LIST_LENGTH] = {};
+        const auto memberIdx = static_cast<std::int32_t>(client.memberIdx);
+        std::memcpy(record + offsetof(sCharacterListRecord, memberIdx), &memberIdx, sizeof(memberIdx));
+        if (PostRequest(connection, SQL_GAME_PROCESS_CHARACTER_LIST, record, sizeof(record), COMMONDB_CHARACTER_LIST))
             client.request.characterList = 0;
     }
     if (client.request.characterSelect && !client.commonDb.characterSelect && mSelectCount < LOAD_PLACES &&
@@ -172,8 +151,11 @@ void cGameProcess::PerformDeferred(PerSocketContext* connection, std::uint64_t t
         else
         {
             // A select that cannot be posted stays requested and is tried again on the next pass.
-            const CharacterSelectRecord record{client.characterIdx, client.memberIdx, {}};
-            if (PostRequest(connection, SQL_CHARACTER_SELECT, &record, sizeof(record), COMMONDB_CHARACTER_SELECT))
+            sCharacterSelectRecord record{};
+            record.requestedIdx = static_cast<std::int32_t>(client.characterIdx);
+            record.memberIdx = static_cast<std::int32_t>(client.memberIdx);
+            if (PostRequest(connection, SQL_GAME_PROCESS_CHARACTER_SELECT, &record, sizeof(record),
+                            COMMONDB_CHARACTER_SELECT))
             {
                 ++mSelectCount;
                 client.request.characterSelect = 0;
@@ -182,6 +164,7 @@ void cGameProcess::PerformDeferred(PerSocketContext* connection, std::uint64_t t
     }
     if (client.statusPending && Word(client.gameInDb) == 0)
         client.statusPending = 0;
+    GameIn(connection, client);
 }
 
 void cGameProcess::PerformExits(PerSocketContext* connection, std::uint64_t tick)
@@ -198,10 +181,15 @@ void cGameProcess::PerformExits(PerSocketContext* connection, std::uint64_t tick
         const bool returning = client.request.returnChannel;
         client.ResetKeepingSession();
         client.complete.member = 1;
-        const GameToGameRecord record{client.loginIdx, client.gotoCID >> 16,        client.gotoCID & 0xFFFF,
-                                      mChannelNo,      client.characterIdx,         1,
-                                      {}};
-        const bool posted = PostRequest(connection, SQL_GAME_TO_GAME, &record, sizeof(record), COMMONDB_GAME_TO_GAME);
+        sGameToGameRecord record{};
+        record.loginIdx = static_cast<std::int32_t>(client.loginIdx);
+        record.serverNo = static_cast<std::int32_t>(client.gotoCID >> 16);
+        record.channelNo = static_cast<std::int32_t>(client.gotoCID & 0xFFFF);
+        record.fromChannel = static_cast<std::int32_t>(mChannelNo);
+        record.characterIdx = static_cast<std::int32_t>(client.characterIdx);
+        record.flag = 1;
+        const bool posted =
+            PostRequest(connection, SQL_GAME_PROCESS_GAME_TO_GAME, &record, sizeof(record), COMMONDB_GAME_TO_GAME);
         client.complete.gameToGame = posted;
         // A return from a PvP channel is logged with the channel below it, once the move is on its way.
         if (posted && returning && (mChannelNo == 101 || mChannelNo == 102))
@@ -242,6 +230,15 @@ bool cGameProcess::RequestCharacterTtl(std::uint32_t characterIdx, std::uint32_t
     const sCharacterTtlRecord record{static_cast<std::int32_t>(characterIdx), static_cast<std::int32_t>(ttl),
                                       static_cast<std::int32_t>(channelNo)};
     return PostRequest(nullptr, SQL_CHARACTER_TTL, &record, sizeof(record), 0);
+}
+
+bool cGameProcess::RequestCharacterUpdate(std::uint32_t memberIdx, const sCharacterUpdateRecord& record, bool forced)
+{
+    PerSocketContext* connection = memberIdx != 0 ? mSocketContextPool->FindSocketContext(memberIdx) : nullptr;
+    if (connection == nullptr || connection->socket == INVALID_SOCKET)
+        return false;
+    return PostRequest(connection, SQL_GAME_PROCESS_CHARACTER_UPDATE, &record, sizeof(record),
+                       forced ? std::uint32_t{COMMONDB_CHARACTER_UPDATE} : 0u);
 }
 
 bool cGameProcess::RequestGameToGame(PerSocketContext* connection, std::uint32_t target)

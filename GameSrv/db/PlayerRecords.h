@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "GameSrv/data/InventoryRecord.h"
+#include "GameSrv/db/CharacterRecords.h"
 
 #pragma pack(push, 1)
 
@@ -168,19 +169,6 @@ struct sInventoryMergeRecord
 };
 static_assert(sizeof(sInventoryMergeRecord) == 16);
 
-// 0x2032 GP_CHARACTER_DELETE: the row's fields lie between the two indexes; the requester's flag sits at 40.
-struct sCharacterDeleteRecord
-{
-    std::int32_t characterIdx;
-    std::uint8_t row[28];
-    std::int32_t memberIdx;
-    std::int32_t result;
-    std::uint8_t requested;
-    std::uint8_t unused41[3];
-};
-static_assert(sizeof(sCharacterDeleteRecord) == 44);
-static_assert(offsetof(sCharacterDeleteRecord, memberIdx) == 32 && offsetof(sCharacterDeleteRecord, requested) == 40);
-
 // 0x2041 GP_CHARACTER_TTL
 struct sCharacterTtlRecord
 {
@@ -264,5 +252,47 @@ struct sRecipeCoolTimeRecord
     // count entries follow
 };
 static_assert(sizeof(sRecipeCoolTimeRecord) == 12);
+
+// 0x2033 GP_CHARACTER_UPDATE: the character's stored row; the procedure's result comes back at +64.
+struct sCharacterUpdateRecord
+{
+    std::uint32_t memberIdx; // the connection's member index
+    std::uint32_t characterIdx;
+    std::uint16_t map;
+    std::uint8_t unused10[2];
+    float x;
+    float y;
+    std::uint32_t hp;
+    std::uint32_t mp;
+    std::uint32_t savedValue;
+    std::uint32_t title;
+    std::uint32_t guildIdx;
+    std::uint8_t guildGrade;
+    std::uint8_t level;
+    std::uint8_t unused42[2];
+    std::uint32_t exp;
+    std::uint8_t sxpLevel;
+    std::uint8_t unused49[3];
+    std::uint32_t sxp;
+    std::uint32_t skillPoints;
+    std::uint32_t totalSkillPoints;
+    std::int32_t result; // the requester writes -1
+    std::uint32_t reason;
+    std::uint32_t makeSkill1;
+    std::uint32_t makeSkill2;
+    std::uint32_t storedExp;
+    TIMESTAMP_STRUCT storedExpDeadline;
+    std::uint32_t pvpWins;
+    std::uint32_t pvpLosses;
+    std::uint32_t pvpPoints;
+    std::uint8_t pvpPointsChanged;
+    std::uint8_t unused113[3];
+    TIMESTAMP_STRUCT snapshotTime; // fraction always 0
+    std::uint32_t cafeMinutes;
+    std::uint32_t playedMs; // in the current hour
+};
+static_assert(sizeof(sCharacterUpdateRecord) == 140);
+static_assert(offsetof(sCharacterUpdateRecord, result) == 64 && offsetof(sCharacterUpdateRecord, storedExpDeadline) == 84 &&
+              offsetof(sCharacterUpdateRecord, snapshotTime) == 116);
 
 #pragma pack(pop)

@@ -1,133 +1,252 @@
+// The player object: construction, the per-character reset, and the loaded character's fields.
 #include "GameSrv/player/Player.h"
 
-bool cPlayer::ChangeState(std::uint8_t state, std::uint8_t)
+#include <cstring>
+#include <ctime>
+#include <utility>
+
+#include "GameSrv/core/GameProcess.h"
+#include "GameSrv/social/GuildManager.h"
+#include "common/NumberParse.h"
+#include "common/Timer.h"
+
+namespace
 {
-    mState = state;
+PlayerClock gClock;
+
+constexpr const char* REASON_TEXTS[] = {"Process",      "LevelUp",     "Cheat < LevelUp",  "SkillUp",
+                                        "Cheat < SkillUp", "Skill < Add", "Skill < Reset",    "Skill < PointPlus",
+                                        "Out",          "Exp Recover", "Map0 Login",       "Exp Plus",
+                                        "Sxp Plus"};
+
+TIMESTAMP_STRUCT CurrentTimestamp()
+{
+    TIMESTAMP_STRUCT now{};
+    OdbcTimestampNow(now);
+    now.fraction = 0;
+    return now;
+}
+} // namespace
+
+const char* CharacterUpdateReasonText(std::uint32_t reason)
+{
+    return reason >= 1 && reason <= std::size(REASON_TEXTS) ? REASON_TEXTS[reason - 1] : nullptr;
+}
+
+std::uint32_t PlayerNow()
+{
+    if (gClock)
+        return gClock();
+    const cGameProcess* game = NETWORK2;
+    return game != nullptr ? game->GetAccumTime() : 0;
+}
+
+PlayerClock SetPlayerClock(PlayerClock clock)
+{
+    std::swap(gClock, clock);
+    return clock;
+}
+
+cPlayer::cPlayer() : cBaseObject(eOBJECTTYPE_PLAYER)
+{
+    mCharacter.face = 1;
+    mExr.baseSize = 20.0f;
+    mExr.attackSpeed = 1.0f;
+    GetFixedObjectSize(0);
+    mConstructionTime = PlayerNow();
+    mStoredExpDeadline = CurrentTimestamp();
+}
+
+cPlayer::~cPlayer() = default;
+
+bool cPlayer::Init(std::uint32_t memberIdx, std::uint32_t characterIdx, std::uint32_t purse,
+                   std::uint32_t warehouseMoney, const char* accountName)
+{
+    mMemberIdx = memberIdx;
+    SetObjectId(characterIdx);
+    mCharacter.characterIdx = characterIdx;
+    mAccountName = accountName != nullptr ? accountName : "";
+    mMoney = purse;
+    mWarehouseMoney = warehouseMoney;
+    ResetForCharacter();
     return true;
 }
 
-bool cPlayer::IsGameFinish() const
+void cPlayer::ResetForCharacter()
 {
-    return mState == eOBJECT_STATE_STOP && mStopState == STOP_STATE_FINISH && mRejection == REJECTION_LOGOUT;
+    mExr.hp = mExr.maxHp = mExr.maxMp = 0;
+    mCharacter.level = 0;
+    mCharacter.job = 0;
+    mResurrectionSet = 0;
+    mResurrectionValue1 = mResurrectionValue2 = 0;
+    mExr.stance = mExr.state = mExr.stopState = 0;
+    mRejection = eREJECTION_NONE;
+    std::memset(mConditions, 0, sizeof(mConditions));
+    std::memset(static_cast<void*>(mInventory), 0, sizeof(mInventory));
+    mDuelIdx = 0;
+    mExr.inDuel = 0;
+    mPvPDMIdx = 0;
+    mPvPRegistration = 0xFFFFFFFF;
+    mInstancedMode = false;
+    mShownMap = 0;
+    mKindByte = 5;
+    mThemeRoomIdx = 0;
+    mThemeKind = 0;
+    mTutorialStep = -1;
+    mStoredExpDeadline = CurrentTimestamp();
+    mGuildLeaveTime = mStoredExpDeadline;
+    mDestX = GetX();
+    mDestY = GetY();
+    mPendingRange = 0.0f;
+    mPendingTarget = ObjectKey{};
+    mSavePending = false;
+    mMap0Login = false;
+    mGameIn = false;
+    std::memset(mStallTitle, 0, sizeof(mStallTitle));
+    std::memset(mTarotText, 0, sizeof(mTarotText));
 }
 
-void cPlayer::ShutdownChangeState()
+void cPlayer::SetCharacterRecord(const PlayerCharacterRecord& record)
 {
-    mState = eOBJECT_STATE_STOP;
-    mStopState = STOP_STATE_FINISH;
-    mRejection = REJECTION_LOGOUT;
+    mCharacter = record;
+    mCharacter.characterIdx = GetObjectId();
 }
 
-bool cPlayer::ReleaseItemBill()
+void cPlayer::SetRecordExtension(const PlayerRecordExtension& extension)
 {
-    return false;
+    mExtension = extension;
 }
 
-bool cPlayer::HasDuelRequest() const
+void cPlayer::SetExrInfo(const PlayerExrInfo& exr)
 {
-    return false;
+    mExr = exr;
 }
 
-void cPlayer::CancelDuelRequest()
+void cPlayer::SetProgress(const PlayerProgress& progress)
 {
+    mProgress = progress;
 }
 
-void cPlayer::CancelRequest()
+void cPlayer::SetBaseStats(const std::uint8_t (&stats)[60])
 {
+    std::memcpy(mBaseStats, stats, sizeof(mBaseStats));
 }
 
-bool cPlayer::IsInfluenceSaving() const
+void cPlayer::SetName(const char16_t* name)
 {
-    return false;
+    // The packed record's slot need not be aligned: it is written bytewise.
+    char16_t units[sizeof(mCharacter.name) / sizeof(char16_t)] = {};
+    for (std::size_t i = 0; name != nullptr && i + 1 < std::size(units) && name[i] != 0; ++i)
+        units[i] = name[i];
+    std::memcpy(static_cast<void*>(mCharacter.name), units, sizeof(units));
 }
 
-void cPlayer::CancelItemExchange(std::uint8_t)
+void cPlayer::SetClass(std::uint8_t group, std::uint8_t variant)
 {
+    mCharacter.classGroup = group;
+    mCharacter.classVariant = variant;
 }
 
-void cPlayer::EndStopState12(bool)
+void cPlayer::SetAppearance(std::uint32_t hair1, std::uint32_t hair2, std::uint32_t face)
 {
+    mCharacter.hair1 = hair1;
+    mCharacter.hair2 = hair2;
+    mCharacter.face = face;
 }
 
-void cPlayer::EndStopState34(bool)
+void cPlayer::SetGuild(std::uint32_t guildIdx, std::uint8_t grade)
 {
+    mExr.guildIdx = guildIdx;
+    mExr.guildGrade = grade;
 }
 
-void cPlayer::EnterBusyState(bool)
+void cPlayer::SetPvPRecord(std::uint32_t wins, std::uint32_t losses, std::uint32_t points)
 {
+    mExr.pvpWins = wins;
+    mExr.pvpLosses = losses;
+    mExr.pvpPoints = points;
 }
 
-void cPlayer::EndStopState7(bool)
+void cPlayer::SetLoginPosition(std::uint16_t map, float x, float y)
 {
+    SetMapIndex(map);
+    SetPosition(x, y);
+    mDestX = x;
+    mDestY = y;
 }
 
-bool cPlayer::IsTrialRunning() const
+void cPlayer::SetThemeRoom(std::uint32_t roomIdx, std::uint8_t kind)
 {
-    return false;
+    mThemeRoomIdx = roomIdx;
+    mThemeKind = kind;
 }
 
-void cPlayer::TrialReject(std::uint8_t)
+void cPlayer::SetInstancedMode(bool in, std::uint16_t shownMap)
 {
+    mInstancedMode = in;
+    mShownMap = shownMap;
 }
 
-void cPlayer::Resurrection(std::uint8_t)
+void cPlayer::SetReturnPosition(std::uint16_t map, float x, float y)
 {
+    mReturnMap = map;
+    mReturnX = x;
+    mReturnY = y;
 }
 
-void cPlayer::PVPMapResurrection()
+void cPlayer::SetPlayCounters(std::uint32_t cafeMinutes, std::uint32_t playedMs)
 {
+    mCafeMinutes = cafeMinutes;
+    mPlayedMs = playedMs;
 }
 
-void cPlayer::PvPResurrection(std::uint8_t)
+std::uint16_t cPlayer::GetMoveSpeed()
 {
+    return static_cast<std::uint16_t>(FloatToInt(mMoveSpeed));
 }
 
-void cPlayer::TutorialResurrection(PerSocketContext*)
+std::uint16_t cPlayer::GetFriendMapIndex() const
 {
+    return mInstancedMode ? mShownMap : GetMapIndex();
 }
 
-void cPlayer::WaveResurrection(std::uint8_t)
+void cPlayer::SetNpcIdx(std::uint32_t npc)
 {
+    mNpcIdx = npc;
+    if (npc != 0)
+        return;
+    mNpcWindowEnd = 0;
+    mNpcWindowSlot = 0xFFFF;
+    if (mExr.guildIdx != 0)
+        if (cGuildManager* guilds = GUILDMANAGER)
+            guilds->DeleteGuildInvenUser(mExr.guildIdx, GetObjectId());
 }
 
-bool cPlayer::IsFieldPVPMap() const
+void cPlayer::SetDuelIdx(std::uint32_t duel)
 {
-    return false;
+    mDuelIdx = duel;
+    mExr.inDuel = duel != 0 ? 1 : 0;
 }
 
-void cPlayer::RestoreReturnPosition()
+std::uint32_t cPlayer::CheckItemPwdLock(std::uint32_t) const
 {
+    constexpr std::uint32_t PASSWORD_ON = 1u << 0;
+    constexpr std::uint32_t UNLOCKED = 1u << 1;
+    constexpr std::uint32_t LOCKED = 6;
+    const std::uint32_t bits = mProgress.optionBits;
+    return (bits & PASSWORD_ON) != 0 && (bits & UNLOCKED) == 0 ? LOCKED : 0;
 }
 
-void cPlayer::CharacterUpdate(std::uint8_t, std::uint8_t)
+void cPlayer::SetDestination(float x, float y)
 {
+    mDestX = x;
+    mDestY = y;
 }
 
-std::uint8_t cPlayer::GetActiveWeapon() const
+void cPlayer::SaveLastPosition()
 {
-    return 0;
-}
-
-void cPlayer::SaveQuestUpdate(PerSocketContext*)
-{
-}
-
-void cPlayer::FortuneUpdate(PerSocketContext*)
-{
-}
-
-void cPlayer::SetPcBangSkill(const char*, std::uint8_t)
-{
-}
-
-void cPlayer::EndPcBangSkill(std::uint32_t)
-{
-}
-
-void cPlayer::ResetPcBangSkill()
-{
-}
-
-void cPlayer::PcItemGive()
-{
+    mDestX = GetX();
+    mDestY = GetY();
+    mPendingRange = 0.0f;
+    mPendingTarget = ObjectKey{};
 }

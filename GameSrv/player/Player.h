@@ -1,165 +1,436 @@
 #pragma once
-// A connected character in the world (object type 2), from the object manager's player pool.
-// Not built yet: apart from its ids, its in-world flag and what the staged save reads and sets (state, stop
-// sub-state, request-rejection kind, snapshot time), its operations do nothing so far.
+// A connected character in the world (object type 2), from the object manager's player pool. Objects are
+// recycled, never freed while the server runs: the constructor and Init set every field the character relies on.
+// Its states (PlayerStates.cpp), vitals (PlayerVitals.cpp), sight records (PlayerSight.cpp) and save
+// (PlayerSave.cpp) are built; the operations of features not built yet do nothing (PlayerPending.cpp).
+#include <sqltypes.h>
+
 #include <cstdint>
+#include <string>
 
 #include "GameSrv/data/InventoryRecord.h"
 #include "GameSrv/player/PlayerTalk.h"
+#include "GameSrv/player/PlayerTypes.h"
+#include "GameSrv/player/PlayerWire.h"
 #include "GameSrv/world/BaseObject.h"
 #include "GameSrv/world/PooledObject.h"
 
 struct PerSocketContext;
+struct sCharacterUpdateRecord;
 
-// Object states of a player.
-enum eObjectState : std::uint8_t
-{
-    eOBJECT_STATE_IDLE = 1,
-    eOBJECT_STATE_ATTACK = 2,
-    eOBJECT_STATE_DIE = 3,
-    eOBJECT_STATE_STOP = 4,
-    ePLAYER_STATE_GATHERING = 8,
-};
-// The stop sub-state of a character whose game is finishing (saved and leaving).
-inline constexpr std::uint8_t STOP_STATE_FINISH = 9;
-// The request-rejection kind of a character waiting for its logout.
-inline constexpr std::uint32_t REJECTION_LOGOUT = 1;
 inline constexpr std::uint32_t PLAYER_INVENTORY_SLOTS = 608;
+inline constexpr std::uint32_t SURROUND_PLACES = 9;
+inline constexpr std::uint8_t SURROUND_NONE = 9;
+
+// The pending map change: where the character goes and the way it faces there.
+struct MapChangeTarget
+{
+    std::uint16_t map;
+    float x;
+    float y;
+    float direction;
+};
 
 class cPlayer : public cBaseObject, public tPooledObject<cPlayer>
 {
 public:
-    cPlayer() : cBaseObject(eOBJECTTYPE_PLAYER) {}
+    cPlayer();
+    ~cPlayer() override;
 
+    // ======== Identity and the loaded character (Player.cpp) ========
+    // Resets the object for a new character: the member index addresses its replies and requests, the character
+    // index is its id. Always true.
+    virtual bool Init(std::uint32_t memberIdx, std::uint32_t characterIdx, std::uint32_t purse,
+                      std::uint32_t warehouseMoney, const char* accountName);
     std::uint32_t GetCharacterIdx() const { return GetObjectId(); }
-    std::uint8_t GetState() const { return mState; }
-    std::uint8_t GetStopState() const { return mStopState; }
+    std::uint32_t GetConnectionKey() const override { return mMemberIdx; }
+    const std::string& GetAccountName() const { return mAccountName; }
+    std::uint32_t GetMoney() const { return mMoney; }
+    std::uint32_t GetWarehouseMoney() const { return mWarehouseMoney; }
+
+    // The loaded character: the stored record, its extension, `mPlayerExrInfo` and the progress block, copied
+    // as stored. The character index of the record is not taken: the object keeps its own.
+    void SetCharacterRecord(const PlayerCharacterRecord& record);
+    void SetRecordExtension(const PlayerRecordExtension& extension);
+    void SetExrInfo(const PlayerExrInfo& exr);
+    void SetProgress(const PlayerProgress& progress);
+    void SetBaseStats(const std::uint8_t (&stats)[60]);
+    const PlayerCharacterRecord& GetCharacterRecord() const { return mCharacter; }
+    const PlayerRecordExtension& GetRecordExtension() const { return mExtension; }
+    const PlayerExrInfo& GetExrInfo() const { return mExr; }
+    const PlayerProgress& GetProgress() const { return mProgress; }
+    void SetName(const char16_t* name);
+    void SetLevel(std::uint8_t level) { mCharacter.level = level; }
+    void SetJob(std::uint32_t job) { mCharacter.job = job; }
+    void SetClass(std::uint8_t group, std::uint8_t variant);
+    void SetAppearance(std::uint32_t hair1, std::uint32_t hair2, std::uint32_t face);
+    void SetGuild(std::uint32_t guildIdx, std::uint8_t grade);
+    void SetTitle(std::uint32_t title) { mExr.title = title; }
+    void SetPvPRecord(std::uint32_t wins, std::uint32_t losses, std::uint32_t points);
+    // The position the character is placed at (and saved with while no instanced room holds it).
+    void SetLoginPosition(std::uint16_t map, float x, float y);
+    // A PvP server lowered the level to its maximum at selection: the real level, saved at logout.
+    void SetUncappedLevel(std::uint8_t level) { mUncappedLevel = level; }
+    std::uint8_t GetUncappedLevel() const { return mUncappedLevel; }
+    // The stored map was 0 and the character was placed on the fixed position: saved once after entry.
+    void SetMap0Login(bool set) { mMap0Login = set; }
+    bool IsMap0Login() const { return mMap0Login; }
+    // The theme room and kind assigned to the connection.
+    void SetThemeRoom(std::uint32_t roomIdx, std::uint8_t kind);
+    void SetMapChangeTarget(const MapChangeTarget& target) { mMapChangeTarget = target; }
+    // The instanced room: while set, saves keep the return position (or, in the tutorial, the shown map).
+    void SetInstancedMode(bool in, std::uint16_t shownMap);
+    void SetReturnPosition(std::uint16_t map, float x, float y);
+    bool IsInstancedMode() const { return mInstancedMode; }
+    // The stored experience's recovery deadline and the guild leave time, as loaded.
+    void SetStoredExpDeadline(const TIMESTAMP_STRUCT& deadline) { mStoredExpDeadline = deadline; }
+    void SetGuildLeaveTime(const TIMESTAMP_STRUCT& time) { mGuildLeaveTime = time; }
+    const TIMESTAMP_STRUCT& GetGuildLeaveTime() const { return mGuildLeaveTime; }
+    // Internet-cafe minutes and the milliseconds played in the current hour, carried by every save.
+    void SetPlayCounters(std::uint32_t cafeMinutes, std::uint32_t playedMs);
+
+    std::uint8_t GetLevel() override { return mCharacter.level; }
+    std::int32_t GetClassIdx() override { return mCharacter.classVariant + 2 * mCharacter.classGroup; }
+    std::uint16_t GetMoveSpeed() override;
+    void SetMoveSpeed(float speed) { mMoveSpeed = speed; }
+    void SetAttackSpeed(float factor) { mAttackSpeed = factor; }
+    float GetDirection() override { return mDirection; }
+    void SetDirection(float direction) { mDirection = direction; }
+    // The 5-byte key copy and the kind byte (5) sent after it in skill messages.
+    std::uint8_t GetKindByte() const { return mKindByte; }
+    // The shown map while in an instanced room, else the current map; 501 is the tutorial map.
+    std::uint16_t GetFriendMapIndex() const;
+    bool IsTutorialMap() const { return GetFriendMapIndex() == 501; }
+    std::uint32_t GetNpcIdx() const { return mNpcIdx; }
+    // 0 also closes the NPC window and leaves the guild storage.
+    void SetNpcIdx(std::uint32_t npc);
+    void SetDuelIdx(std::uint32_t duel);
+    std::uint32_t GetDuelIdx() const { return mDuelIdx; }
+    void SetVehicleIdx(std::uint32_t vehicle) { mExr.vehicleIdx = vehicle; }
+    void SetChgMonsterIdx(std::uint32_t monster) { mExr.chgMonsterIdx = monster; }
+    std::uint32_t GetPvPDMIdx() const { return mPvPDMIdx; }
+    void SetPvPDMIdx(std::uint32_t room) { mPvPDMIdx = room; }
+    // The PvP ready-list mark: the bracket while registered, all bits set otherwise.
+    std::uint32_t GetPvPRegistration() const { return mPvPRegistration; }
+    void SetPvPRegistration(std::uint32_t mark) { mPvPRegistration = mark; }
+    // False while the character bears influence 100003.
+    bool HasNoPvPPenalty() const;
+    // The item-password lock check of a service: 0 free, 6 while the item password is on and not unlocked.
+    std::uint32_t CheckItemPwdLock(std::uint32_t code) const;
+    // An anti-macro trial holds the character.
+    bool IsAutoTrial() const;
+    // The gathering point joined (0 none).
+    void SetGatheringIdx(std::uint32_t gathering) { mGatheringIdx = gathering; }
+    std::uint32_t GetGatheringIdx() const { return mGatheringIdx; }
+    // The destination and the pending action after arrival.
+    float GetDestX() const { return mDestX; }
+    float GetDestY() const { return mDestY; }
+    void SetDestination(float x, float y);
+    void SaveLastPosition();
+
+    // ======== States (PlayerStates.cpp) ========
+    std::uint8_t GetState() const { return mExr.state; }
+    std::uint8_t GetStopState() const { return mExr.stopState; }
+    std::uint8_t GetStateStop() const { return mExr.stopState; }
+    void SetStopState(std::uint8_t stopState) { mExr.stopState = stopState; }
+    bool GetStateDie() override { return mExr.state == eOBJECT_STATE_DIE; }
+    bool GetStatePushPull() override { return mExr.state == ePLAYER_STATE_PUSHPULL; }
+    // Whether the state may change to `next`; `arg` 1 revives, 2 is the strike at the end of a rush.
+    bool IsChangeState(std::uint8_t next, std::uint8_t arg) const;
+    // Leaves the current state (tidying up what it held) and enters `next`; false, nothing changed, when refused.
+    bool ChangeState(std::uint8_t next, std::uint8_t arg = 0);
+    // The busy-until time of an attack or cast motion.
+    void SetBusyUntil(std::uint32_t time) { mBusyUntil = time; }
+    std::uint32_t GetBusyUntil() const { return mBusyUntil; }
+    bool IsVehicleEnded() const { return mVehicleEnded; }
     std::uint32_t GetRequestRejection() const { return mRejection; }
-    // The change is refused when the state machine does not allow it; `force` skips the checks.
-    bool ChangeState(std::uint8_t state, std::uint8_t force = 0);
-    void SetStopState(std::uint8_t stopState) { mStopState = stopState; }
-    // In the stop state with the finishing sub-state and the logout rejection.
-    bool IsGameFinish() const;
-    // Refuses further requests of that kind (1 logout wait, 2 duel, 5 party invitation, 6 guild, 7 theme entry).
-    void StartRequestRejection(std::uint32_t kind) { mRejection = kind; }
-    // Forces the finishing state at shutdown.
+    void StartRequestRejection(std::uint32_t kind);
+    bool IsRequestRejection() const { return mRejection != eREJECTION_NONE; }
+    void EndRequestRejection(std::uint32_t kind);
+    // Rejection kind 1, STOP and sub-state 9.
+    bool IsLockedState() const;
+    bool IsGameFinish() const { return IsLockedState(); }
+    // Closes an open stall, changes to STOP when allowed and takes sub-state 9 in any case.
+    void EnterBusyState(bool shutdown = false);
+    // Leaves a visited stall first, then the same.
+    void LeaveStallAndEnterBusyState();
+    // At shutdown: the locked busy state without any check.
     void ShutdownChangeState();
-    // The time (calendar seconds) of the last inventory snapshot, and its store.
-    std::int64_t GetSnapshotTime() const { return mSnapshotTime; }
-    void SetSavePosition(std::int64_t time) { mSnapshotTime = time; }
-    // Inventory requests in flight; the save waits for them.
-    std::uint32_t GetInventoryRequests() const { return mInventoryRequests; }
-    // The inventory records by slot.
-    const TB_INVENTORY* GetInventory() const { return mInventory; }
+    void SetConditionState(const std::uint32_t (&conditions)[CONDITION_COUNT]) override;
+    std::uint32_t GetConditionState(std::uint32_t index) override;
+    bool IsConditionBlocked(std::uint32_t kind) override;
+    bool IsStopped() override;
+    // The time of death and the end of the death pause.
+    std::uint32_t GetDeathTime() const { return mDeathTime; }
+    std::uint32_t GetDeathPauseEnd() const { return mDeathPauseEnd; }
+    void SetResurrectionInfluence(std::uint8_t set, std::uint32_t value);
+    void SetResurrectionInfluenceValue(std::uint32_t value);
+    std::uint32_t GetResurrectionInfluenceValue() const { return mResurrectionValue2; }
+    void SetAttackTarget(const ObjectKey& key) { mAttackTarget = key; }
+    const ObjectKey& GetAttackTarget() const { return mAttackTarget; }
 
-    // Records the use time of time-based cash items and gives the bill records back; false always.
-    bool ReleaseItemBill();
-    // A duel request is pending on either side.
-    bool HasDuelRequest() const;
-    // Cancels a pending duel request on both sides.
-    void CancelDuelRequest();
-    // Either of the two influence-save flags is set.
-    bool IsInfluenceSaving() const;
-    // End the activities of stop sub-states 1-2, 3-4, 6 and 7 and put the player in the finishing stop state.
-    void EndStopState12(bool shutdown);
-    void EndStopState34(bool shutdown);
-    void EnterBusyState(bool shutdown);
-    void EndStopState7(bool shutdown);
-    // An anti-macro trial is running on the player.
-    bool IsTrialRunning() const;
-    // Refuses or ends a running anti-macro trial.
-    void TrialReject(std::uint8_t value);
-    // Revive a dead player: on a field server, on a field-PvP map, in a death match, in the tutorial, in a wave.
-    void Resurrection(std::uint8_t kind);
-    void PVPMapResurrection();
-    void PvPResurrection(std::uint8_t kind);
-    void TutorialResurrection(PerSocketContext* connection);
-    void WaveResurrection(std::uint8_t kind);
-    // Back to the position kept before a PvP room or theme room.
-    void RestoreReturnPosition();
-    // Posts the character's update with the reason.
-    void CharacterUpdate(std::uint8_t save, std::uint8_t reason);
-    // The weapon set in use.
-    std::uint8_t GetActiveWeapon() const;
-    // Posts the progress of the active quests.
-    void SaveQuestUpdate(PerSocketContext* connection);
-    // Posts the fortune data.
-    void FortuneUpdate(PerSocketContext* connection);
-    // Tell online friends and the other world servers (1 in, 0 out).
-    void SendFriendLogin(std::uint8_t in);
-    void SendFriendStateToServers(std::uint8_t in);
+    // ======== Vitals and size (PlayerVitals.cpp) ========
+    // Loading: the value is stored; a value above the maximum raises the maximum.
+    void SetHP(std::uint32_t hp);
+    void SetMP(std::uint32_t mp);
+    void SetMaxHP(std::uint32_t maxHp) { mExr.maxHp = maxHp; }
+    void SetMaxMP(std::uint32_t maxMp) { mExr.maxMp = maxMp; }
+    void HPUse(std::uint32_t amount, std::uint8_t send) override;
+    void MPUse(std::uint32_t amount, std::uint8_t send) override;
+    // amount, send, source type, source id, (unused), draw threat (non-zero: the healed character's attackers
+    // count the healer).
+    void HPAdd(std::uint32_t amount, std::uint32_t send, std::uint32_t sourceType, std::uint32_t sourceId,
+               std::uint32_t value, std::uint32_t threat) override;
+    // source type, source id, amount, send.
+    void MPDamage(std::uint32_t sourceType, std::uint32_t sourceId, std::uint32_t amount, std::uint32_t send) override;
+    void MPAdd(std::uint32_t amount, std::uint32_t send) override;
+    std::uint32_t GetHP() override { return mExr.hp; }
+    std::uint32_t GetMP() override { return mExr.mp; }
+    std::uint32_t GetMaxHP() override { return mExr.maxHp; }
+    std::uint32_t GetMaxMP() override { return mExr.maxMp; }
+    void SetBaseMaxHP(std::uint32_t value) override { mBaseMaxHp = value; }
+    std::uint32_t GetBaseMaxHP() override { return mBaseMaxHp; }
+    void SetBaseMaxMP(std::uint32_t value) override { mBaseMaxMp = value; }
+    std::uint32_t GetBaseMaxMP() override { return mBaseMaxMp; }
+    // Keep the loaded HP and MP across the entry; RestoreHPMP raises the vitals to them once in the world.
+    void KeepHP() { mKeptHp = mExr.hp; }
+    void KeepMP() { mKeptMp = mExr.mp; }
+    void RestoreHPMP();
+    // The regeneration amounts per step, from the derived stats.
+    void SetRegeneration(float hp, float mp);
+    // One regeneration step when it is due (run by the frame update).
+    void RegenHPMP();
+    std::uint32_t GetNextRegenTime() const { return mNextRegen; }
+    void SendHP();
+    void SendMP();
+    void SendMaxHP();
+    void SendMaxMP();
+    void SendObjectSize();
+    void SendMoveSpeed();
+    void SendAttackSpeed();
+    // The size percentage := percent + 100 and the radius from it (never below 1.0).
+    void GetFixedObjectSize(std::int16_t percent);
+    float GetObjectRadius() override { return mObjectRadius; }
+    void SetBaseSize(float size) { mExr.baseSize = size; }
+    // The nine places monsters attacking the character take (4 straight at it, 9 none).
+    std::uint8_t GetSurroundSlot(std::uint8_t current);
+    void ReleaseSurroundSlot(std::uint8_t place);
 
-    // Queues the internet-cafe influences: the second list for a cafe member (`cafe` 1), the first otherwise.
-    void SetPcBangSkill(const char* pcCode, std::uint8_t cafe);
-    // Ends the cafe influences after a game-end notice with this result.
-    void EndPcBangSkill(std::uint32_t result);
-    // Removes whichever cafe influences are on.
-    void ResetPcBangSkill();
-    // Requests the internet-cafe items for the character.
-    void PcItemGive();
+    // ======== Sight (PlayerSight.cpp) ========
+    // The character record with the own-record tail, to the character.
+    void SendCharacterInfo(std::uint8_t category, std::uint8_t protocol, std::uint32_t connectionKey,
+                           std::uint8_t serverType, std::uint8_t uncappedLevel);
+    void SendCharacterDetail();
+    // The appear record and what the viewer must know of the character's state, to one viewer.
+    void SendGameIn(std::uint32_t connectionKey, std::uint8_t category, std::uint8_t protocol);
+    void SendGameOut(std::uint32_t connectionKey, std::uint8_t category, std::uint8_t protocol);
+    // The records themselves (also for the tests and the test kit).
+    void BuildCharacterInfo(PlayerInfoMessage& out, std::uint8_t category, std::uint8_t protocol,
+                            std::uint8_t serverType, std::uint8_t uncappedLevel);
+    void BuildAppear(PlayerInfoMessage& out, std::uint8_t protocol);
+    void BuildDetail(PlayerDetailMessage& out) const;
+    bool IsGMHide() const override { return mGMHide; }
+    void SetGMHide(bool hide) { mGMHide = hide; }
+    void SendAppearTo(const cBaseObject& viewer, bool enteringWorld) override;
+    void SendDisappearTo(const cBaseObject& viewer) override;
+    // The stall title and tarot text new viewers are shown.
+    void SetStallTitle(const char16_t* title);
+    void SetTarotText(const char16_t* text);
 
-    // Registry and world entry and exit.
-    // Resets the object for the character: the member index is its connection key, the character index its id.
-    virtual bool Init(std::uint32_t memberIdx, std::uint32_t characterIdx, std::uint32_t value1,
-                      std::uint32_t value2, const char* address);
+    // ======== Save (PlayerSave.cpp) ========
+    // Posts the character update with the reason; unless forced, nothing while one is in flight. True when posted.
+    bool CharacterUpdate(std::uint8_t force, std::uint32_t reason);
+    // The 140-byte record of the update, by the position and level rules.
+    void BuildCharacterUpdate(sCharacterUpdateRecord& out, std::uint32_t reason) const;
+    bool IsSavePending() const { return mSavePending; }
+    // The update's result arrived.
+    void ClearSavePending() { mSavePending = false; }
+    std::uint32_t GetNextSaveTime() const { return mNextSave; }
+    void AddExpSinceSave(std::uint32_t exp) { mExpSinceSave += exp; }
+    std::uint32_t GetExpSinceSave() const { return mExpSinceSave; }
+    // The inventory snapshot time as the database's four words (year | month << 16, day | hour << 16,
+    // minute | second << 16, fraction), fraction always 0.
+    void SetInventorySnapshotTime(std::int32_t a, std::int32_t b, std::int32_t c, std::uint32_t fraction);
+    const TIMESTAMP_STRUCT& GetInventorySnapshotTime() const { return mSnapshotTime; }
+    // The snapshot time in calendar seconds, and its store (the staged save's hourly inventory snapshot).
+    std::int64_t GetSnapshotTime() const;
+    void SetSavePosition(std::int64_t time);
+
+    // ======== World (PlayerWorld.cpp) ========
     // The per-frame update.
     virtual void Update(std::uint32_t elapsed, std::uint32_t clock);
-    std::uint32_t GetConnectionKey() const override { return mMemberIdx; }
     bool IsGameIn() const { return mGameIn; }
     // Resets movement, timers and state flags at world entry and marks the player in the world.
     void InitGameIn();
     // Marks the player out of the world (he left the grid).
     void ClearGameIn() { mGameIn = false; }
-    // Sends the item-bill (cash item expiry) list.
-    void SendItemBill();
-    // Starts the processing of the player's influences.
-    void InfluenceProcessStart();
-    // Recomputes the points spent per skill tree.
-    void CalcUsedSkillPoint();
-    // Sends the remaining and spent skill points.
-    void SendSkillPoint();
-    // The tutorial step; below 0 when none.
-    std::int32_t GetTutorialStep() const;
-    // Stores the tutorial step on the tutorial server kind and sends it when asked.
-    void SetTutorialStep(std::int32_t step, std::uint8_t send);
-    // Sends the 13-character text slot when it is not empty.
-    void SendTextRecord();
-    // Sends the quest list.
-    void SendNewQuestList();
-    // Sends a transformed player's monster-attack cool times.
-    void SendMonsterAttackCoolTime();
-    // True on a field server when the player's map is a field-PvP map.
-    bool IsFieldPVPMap() const;
-    // Drops the player from the field-PvP lists of the players linked with him.
-    void ClearFieldPvPLinks();
-    // Cancels a running item exchange.
-    void CancelItemExchange(std::uint8_t notifySelf);
-    // True while a request (party invitation, duel, exchange) is pending.
-    bool IsRequest() const;
-    // Cancels the pending request.
-    void CancelRequest();
-    // Posts the save of the item-bill list.
-    void ItemBillUpdate();
-    // Has every monster that keeps the player in its take-damage list forget him.
-    void ReleaseMonsterThreat();
 
-    // Messages to every player.
-    // Sends the time-event quest list.
+    // ======== Features not built yet: these do nothing so far (PlayerPending.cpp) ========
+    // Inventory requests in flight; the save waits for them.
+    std::uint32_t GetInventoryRequests() const { return mInventoryRequests; }
+    const TB_INVENTORY* GetInventory() const { return mInventory; }
+    bool ReleaseItemBill();
+    bool HasDuelRequest() const;
+    void CancelDuelRequest();
+    bool IsInfluenceSaving() const;
+    void EndStopState12(bool shutdown);
+    void EndStopState34(bool shutdown);
+    void EndStopState7(bool shutdown);
+    bool IsTrialRunning() const;
+    void TrialReject(std::uint8_t value);
+    void Resurrection(std::uint8_t kind);
+    void PVPMapResurrection();
+    void PvPResurrection(std::uint8_t kind);
+    void TutorialResurrection(PerSocketContext* connection);
+    void WaveResurrection(std::uint8_t kind);
+    void RestoreReturnPosition();
+    std::uint8_t GetActiveWeapon() const;
+    void SaveQuestUpdate(PerSocketContext* connection);
+    void FortuneUpdate(PerSocketContext* connection);
+    void SendFriendLogin(std::uint8_t in);
+    void SendFriendStateToServers(std::uint8_t in);
+    void SetPcBangSkill(const char* pcCode, std::uint8_t cafe);
+    void EndPcBangSkill(std::uint32_t result);
+    void ResetPcBangSkill();
+    void PcItemGive();
+    void SendItemBill();
+    void InfluenceProcessStart();
+    void CalcUsedSkillPoint();
+    void SendSkillPoint();
+    std::int32_t GetTutorialStep() const;
+    void SetTutorialStep(std::int32_t step, std::uint8_t send);
+    void SendTextRecord();
+    void SendNewQuestList();
+    void SendMonsterAttackCoolTime();
+    bool IsFieldPVPMap() const;
+    void ClearFieldPvPLinks();
+    void CancelItemExchange(std::uint8_t notifySelf);
+    bool IsRequest() const;
+    void CancelRequest();
+    void ItemBillUpdate();
+    void ReleaseMonsterThreat();
+    // Ends the tarot steps 1 to 4, closes an own stall, leaves a visited stall.
+    void EndTarot();
+    void CloseStall();
+    void LeaveStall();
+    // Stops a running enhancement or crafting, cancels a gathering, releases the influences released at death.
+    void StopEnchant();
+    void StopMix();
+    void CancelGathering();
+    void ReleaseDieInfluence();
+    // The healed character's attacker monsters count the healer; MP damage's field-PvP marks; the influences of
+    // the die-delete list of a kind end.
+    void DrawHealThreat(const ObjectKey& healer, std::uint32_t amount);
+    void FieldPvPDamage(const ObjectKey& source);
+    void DeleteDieInfluences(std::uint32_t kind);
+    // Opens the mailbox for a mail NPC.
+    bool PostOpen(PerSocketContext* connection);
     virtual void SendEventQuestList(std::uint8_t flag);
-    // Adds or changes a game-master event.
     virtual void UpdateGMEvent(std::uint32_t value1, std::uint32_t value2, std::uint32_t value3, std::uint32_t value4,
                                std::uint32_t value5, std::uint32_t value6);
-    // Removes a game-master event.
     virtual void DelGMEvent(std::uint32_t value1, std::uint32_t value2);
 
 private:
-    std::uint8_t mState = eOBJECT_STATE_IDLE;
-    std::uint8_t mStopState = 0;
-    std::uint32_t mRejection = 0;
-    std::int64_t mSnapshotTime = 0;
+    // Sends to everyone in sight of the character, the character included.
+    void SendAround(const void* payload, std::size_t length);
+    void SendSelf(const void* payload, std::size_t length) const;
+    // Leaving the state in `ChangeState`, then entering `next`.
+    void LeaveState(std::uint8_t next);
+    void EnterState(std::uint8_t next);
+    // Ends a ridden vehicle at a state change, with the log line naming the state.
+    void EndVehicle(const char* stateName);
+    void CloseNpcWindow();
+    void CancelPendingRequests();
+    void RaiseMaximaToKept();
+    void ResetForCharacter();
+
+    // The loaded character.
+    PlayerCharacterRecord mCharacter{};
+    PlayerRecordExtension mExtension{};
+    PlayerExrInfo mExr{};
+    PlayerProgress mProgress{};
+    std::uint8_t mBaseStats[60] = {};
+    float mMoveSpeed = 500.0f;
+    float mAttackSpeed = 1.0f;
+    float mRegenHp = 0.0f;
+    float mRegenMp = 0.0f;
+    std::uint8_t mUncappedLevel = 0;
+
+    // Connection identity.
+    std::string mAccountName;
+    std::uint32_t mBaseMaxHp = 0;
+    std::uint32_t mBaseMaxMp = 0;
+    std::uint32_t mMemberIdx = 0;
+    std::uint32_t mMoney = 0;
+    std::uint32_t mWarehouseMoney = 0;
+
+    // Movement.
+    float mDestX = 0.0f;
+    float mDestY = 0.0f;
+    float mPendingRange = 0.0f;
+    ObjectKey mPendingTarget{};
+    float mDirection = 0.0f;
+    std::uint32_t mNpcIdx = 0;
+    std::uint32_t mNpcWindowEnd = 0;
+    std::uint16_t mNpcWindowSlot = 0xFFFF;
+    std::uint32_t mSlowDownEnd = 0;
+    std::uint32_t mSlowDownPhase = 0;
+
+    // Pending map change and instanced play.
+    MapChangeTarget mMapChangeTarget{};
+    bool mInstancedMode = false;
+    std::uint16_t mReturnMap = 0;
+    float mReturnX = 0.0f;
+    float mReturnY = 0.0f;
+    std::uint16_t mShownMap = 0;
+    std::uint32_t mPvPDMIdx = 0;
+    std::uint32_t mPvPRegistration = 0xFFFFFFFF;
+    std::uint32_t mDuelIdx = 0;
+    std::uint32_t mThemeRoomIdx = 0;
+    std::uint8_t mThemeKind = 0;
+    std::int32_t mTutorialStep = -1;
+
+    // Size.
+    float mObjectRadius = 20.0f;
+
+    // State support.
+    std::uint32_t mKeptHp = 0;
+    std::uint32_t mKeptMp = 0;
+    std::uint32_t mNextRegen = 0;
+    std::uint32_t mBusyUntil = 0;
+    float mEmoteEnd = 0.0f;
+    std::uint8_t mResurrectionSet = 0;
+    std::uint32_t mResurrectionValue1 = 0;
+    std::uint32_t mResurrectionValue2 = 0;
+    std::uint32_t mConditions[CONDITION_COUNT] = {};
+    std::uint8_t mSurround[SURROUND_PLACES] = {};
+    std::uint32_t mRejection = eREJECTION_NONE;
+    ObjectKey mAttackTarget{};
+    bool mVehicleEnded = false;
+    std::uint32_t mDeathTime = 0;
+    std::uint32_t mDeathPauseEnd = 0;
+    std::uint32_t mGatheringIdx = 0;
+
+    // Save state.
+    bool mSavePending = false;
+    std::uint32_t mNextSave = 0;
+    std::uint32_t mExpSinceSave = 0;
+    TIMESTAMP_STRUCT mStoredExpDeadline{};
+    TIMESTAMP_STRUCT mSnapshotTime{};
+    TIMESTAMP_STRUCT mGuildLeaveTime{};
+    std::uint32_t mCafeMinutes = 0;
+    std::uint32_t mPlayedMs = 0;
+    bool mMap0Login = false;
+
+    // Object links and sight.
+    std::uint8_t mKindByte = 5;
+    bool mGMHide = false;
+    char16_t mStallTitle[51] = {};
+    char16_t mTarotText[51] = {};
+    std::uint32_t mConstructionTime = 0;
+
     std::uint32_t mInventoryRequests = 0;
     TB_INVENTORY mInventory[PLAYER_INVENTORY_SLOTS] = {};
-    std::uint32_t mMemberIdx = 0;
     bool mGameIn = false;
 
     // ======== Talk (PlayerChat.cpp): what relayed talk names, the chat block and the friend list ========

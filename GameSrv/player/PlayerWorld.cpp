@@ -1,85 +1,29 @@
-// The player as a world object: registry, frame update, world entry and exit.
+// The player as a world object: world entry and the per-frame update.
 #include "GameSrv/player/Player.h"
 
-bool cPlayer::Init(std::uint32_t memberIdx, std::uint32_t characterIdx, std::uint32_t, std::uint32_t, const char*)
+namespace
 {
-    mMemberIdx = memberIdx;
-    SetObjectId(characterIdx);
-    mGameIn = false;
-    return true;
-}
+constexpr std::uint32_t SAVE_EVERY_MS = 900'000;
+constexpr std::uint32_t REGEN_FIRST_MS = 10'000;
+} // namespace
 
 void cPlayer::Update(std::uint32_t, std::uint32_t)
 {
+    RegenHPMP();
 }
 
 void cPlayer::InitGameIn()
 {
+    const std::uint32_t now = PlayerNow();
     mGameIn = true;
-}
-
-void cPlayer::SendItemBill()
-{
-}
-
-void cPlayer::InfluenceProcessStart()
-{
-}
-
-void cPlayer::CalcUsedSkillPoint()
-{
-}
-
-void cPlayer::SendSkillPoint()
-{
-}
-
-std::int32_t cPlayer::GetTutorialStep() const
-{
-    return -1;
-}
-
-void cPlayer::SetTutorialStep(std::int32_t, std::uint8_t)
-{
-}
-
-void cPlayer::SendTextRecord()
-{
-}
-
-void cPlayer::SendNewQuestList()
-{
-}
-
-void cPlayer::SendMonsterAttackCoolTime()
-{
-}
-
-void cPlayer::ClearFieldPvPLinks()
-{
-}
-
-bool cPlayer::IsRequest() const
-{
-    return false;
-}
-
-void cPlayer::ItemBillUpdate()
-{
-}
-
-void cPlayer::ReleaseMonsterThreat()
-{
-}
-
-void cPlayer::SendEventQuestList(std::uint8_t)
-{
-}
-
-void cPlayer::UpdateGMEvent(std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t)
-{
-}
-
-void cPlayer::DelGMEvent(std::uint32_t, std::uint32_t)
-{
+    SaveLastPosition();
+    mNpcIdx = 0;
+    mResurrectionSet = 0;
+    mResurrectionValue1 = mResurrectionValue2 = 0;
+    mNextSave = now + SAVE_EVERY_MS;
+    mEmoteEnd = 0.0f;
+    mBusyUntil = 0;
+    mDeathTime = mDeathPauseEnd = 0;
+    mSlowDownEnd = mSlowDownPhase = 0;
+    mNextRegen = now + REGEN_FIRST_MS;
 }

@@ -12,3 +12,19 @@ void cSkillManager::Release()
 void cSkillManager::Process(std::uint32_t, std::uint32_t)
 {
 }
+
+void cSkillManager::CastSkillCancel(const ObjectKey&, std::uint8_t, std::uint8_t)
+{
+}
+
+void cSkillManager::ErasePlayerSkillInfluence(const ObjectKey&, std::uint32_t, std::uint8_t)
+{
+}
+
+void cSkillManager::CheckActInfluence(std::uint32_t, cBaseObject*, std::uint32_t)
+{
+}
+
+void cSkillManager::SendAddSynMsgInfluenceToPlayer(std::uint32_t, std::uint32_t)
+{
+}

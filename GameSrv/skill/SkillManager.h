@@ -2,7 +2,10 @@
 // Skill-use objects, learned skills and cool times, and influences.
 // Not built yet: only the start and stop operations the game process calls, which do nothing so far.
 #include <cstdint>
+#include "GameSrv/world/ObjectKey.h"
 #include "common/SingleInstance.h"
+
+class cBaseObject;
 
 class cSkillManager : public cSingleInstance<cSkillManager>
 {
@@ -14,6 +17,16 @@ public:
     void Release();
     // One world step of the game frame.
     void Process(std::uint32_t frameTime, std::uint32_t accumTime);
+
+    // What the player's states, vitals and sight ask of the skills.
+    // A cast in progress is cancelled (kind 0 a holding condition or a hit, 1 and 2 the casting conditions).
+    void CastSkillCancel(const ObjectKey& key, std::uint8_t flag, std::uint8_t kind);
+    // One influence of a player ends at once (a ridden vehicle's ends the ride).
+    void ErasePlayerSkillInfluence(const ObjectKey& key, std::uint32_t influence, std::uint8_t flag);
+    // The influences triggered by an action of the object (3: being hit).
+    void CheckActInfluence(std::uint32_t kind, cBaseObject* object, std::uint32_t flag);
+    // The player's influences to one viewer.
+    void SendAddSynMsgInfluenceToPlayer(std::uint32_t connectionKey, std::uint32_t playerId);
 };
 
 #define SKILLMANAGER cSkillManager::GetInstance()

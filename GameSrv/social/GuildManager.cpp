@@ -33,3 +33,7 @@ bool cGuildManager::PostGuildChat(cPlayer*, const char16_t*, std::uint32_t, cons
 {
     return true;
 }
+
+void cGuildManager::DeleteGuildInvenUser(std::uint32_t, std::uint32_t)
+{
+}

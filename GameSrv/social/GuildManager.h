@@ -26,6 +26,8 @@ public:
     // Guild talk: to the guild's members here, then mirrored to the other channels (false when that failed).
     void SendGuildChat(cPlayer* player, const char16_t* text, std::uint32_t length, std::uint16_t slot);
     bool PostGuildChat(cPlayer* player, const char16_t* text, std::uint32_t length, const ItemWireRecord& item);
+    // The character leaves the guild storage's viewers.
+    void DeleteGuildInvenUser(std::uint32_t guildIdx, std::uint32_t characterIdx);
 };
 
 #define GUILDMANAGER cGuildManager::GetInstance()

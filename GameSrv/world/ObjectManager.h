@@ -31,6 +31,7 @@ class cTutorialModeScript;
 class cTutorialSkillScript;
 class cGuildScript;
 class cPlayerNamePool;
+struct PerSocketContext;
 
 class cObjectManager : public cSingleInstance<cObjectManager>
 {
@@ -97,6 +98,15 @@ public:
                        std::uint32_t value5, std::uint32_t value6) const;
     void DelGMEvent(std::uint32_t value1, std::uint32_t value2) const;
 
+    // Whether the player may use the NPC's service of the talk type (0 opens the talk): 0 allowed, else the
+    // refusal code (1 out of reach, 2 busy, 3 another NPC, 4 no such service, 5 already talking, 6 item lock).
+    std::uint32_t IsNpcTalk(std::uint32_t npcId, cPlayer* player, std::uint32_t talkType, std::uint32_t questIdx,
+                            PerSocketContext* connection) const;
+    // A coming PvP match (`NM_PVP` 0) to every player in the world within the level bracket.
+    void SendPvPNotice(std::uint8_t code, std::uint16_t value, std::uint32_t bracket) const;
+    // The PvP registration (`NM_PVP` 1) to every player in the world free to join, within the bracket.
+    void SendPvPInvite(std::uint16_t pvpMap, std::uint32_t bracket) const;
+
     // Game-master kills: a quiet death without loot, or one with the player as first attacker; every living
     // monster of the player's window within range (0: any distance); and the quest manager's quiet kill.
     void CheatKillMonster(std::uint32_t id);
@@ -157,6 +167,9 @@ private:
     void RemoveQueuedUserPortals(std::uint32_t elapsed, std::uint32_t clock);
     // Die, and the hit points 0 of the dead monster to the players around it.
     void KillByCommand(cMonster* monster);
+    // The open talk: the player stops, talking to the NPC.
+    std::uint32_t OpenNpcTalk(std::uint32_t npcId, std::uint32_t npcIdx, cPlayer& player,
+                              PerSocketContext* connection) const;
     void SendModelList(std::uint32_t connectionKey, std::uint8_t category, const std::vector<std::uint32_t>& models,
                        const char* zeroLine) const;
 

@@ -197,6 +197,7 @@ TEST_F(SocketManager, CharacterIsSavedOneStepAPassInTheSaveOrder)
     cCSLock lock(mGame->Lock());
     clientInfo& session = GetClientInfo(connection);
     Member(session);
+    ASSERT_TRUE(mGame->SocketContextPool().RegisterKey(connection, session.memberIdx));
     session.characterIdx = 5;
     session.shortcutBlock[0] = 0x33;
     // complete bits by number: gameIn, pvpJoin, themeUser, characterUpdate, skillInfluenceUpdate,
@@ -210,9 +211,11 @@ TEST_F(SocketManager, CharacterIsSavedOneStepAPassInTheSaveOrder)
     cPlayer* player = OBJECTMANAGER->AddPlayer(session.memberIdx, 5, u"Saver", 0, 0, "127.0.0.1");
     ASSERT_NE(player, nullptr);
     EXPECT_EQ(OBJECTMANAGER->AddPlayer(session.memberIdx, 5, u"Saver", 0, 0, "127.0.0.1"), nullptr);
-    // The databases answer the weapon and shortcut saves at once.
+    // The databases answer the character update, the weapon and shortcut saves at once.
     mRequests->answer = [game = mGame.get(), &session](std::uint32_t code, PerSocketContext* posted) {
         Answer(*game, code, posted);
+        if (code == 0x2033)
+            session.commonDb.characterUpdate = session.complete.characterUpdate = 0;
         if (code == 0x2038)
             session.commonDb.activeWeapon = session.complete.characterActiveWeapon = 0;
         if (code == 0x20A7)
@@ -228,10 +231,8 @@ TEST_F(SocketManager, CharacterIsSavedOneStepAPassInTheSaveOrder)
         EXPECT_FALSE(mGame->UpdateComplete(connection, true, false));
         if (bit == 5)
         {
-            // The character update's result clears its bit; the save logged the inventory first.
-            EXPECT_TRUE(session.complete.characterUpdate);
+            // The save logged the inventory first.
             EXPECT_GT(player->GetSnapshotTime(), 0);
-            session.complete.characterUpdate = 0;
         }
         owed &= ~(1u << bit);
         EXPECT_EQ(Word(session.complete) & ~std::uint32_t{COMPLETE_MEMBER | COMPLETE_CHARACTER}, owed) << bit;
@@ -252,12 +253,17 @@ TEST_F(SocketManager, CharacterIsSavedOneStepAPassInTheSaveOrder)
             posts.push_back(post);
             codes.push_back(post.code);
         }
-    ASSERT_EQ(codes, (std::vector<std::uint32_t>{0x2038, 0x20A7, 0x2041, 0x1004}));
-    EXPECT_EQ(posts[0].record, std::string("\x05\0\0\0\0\0\0\0\0\0\0\0", 12));
-    EXPECT_EQ(posts[1].record.size(), 504u);
-    EXPECT_EQ(posts[1].record.substr(0, 5), std::string("\x05\0\0\0\x33", 5));
-    EXPECT_EQ(posts[2].record, std::string("\x05\0\0\0\0\0\0\0\0\0\0\0", 12));
-    EXPECT_EQ(posts[2].connection, nullptr);
+    ASSERT_EQ(codes, (std::vector<std::uint32_t>{0x2033, 0x2038, 0x20A7, 0x2041, 0x1004}));
+    // The logout save: member 77, character 5, reason 9 at +68, forced (the connection's request bit).
+    ASSERT_EQ(posts[0].record.size(), 140u);
+    EXPECT_EQ(posts[0].record.substr(0, 8), std::string("\x4D\0\0\0\x05\0\0\0", 8));
+    EXPECT_EQ(posts[0].record.substr(68, 4), std::string("\x09\0\0\0", 4));
+    EXPECT_EQ(posts[0].flags, COMMONDB_CHARACTER_UPDATE);
+    EXPECT_EQ(posts[1].record, std::string("\x05\0\0\0\0\0\0\0\0\0\0\0", 12));
+    EXPECT_EQ(posts[2].record.size(), 504u);
+    EXPECT_EQ(posts[2].record.substr(0, 5), std::string("\x05\0\0\0\x33", 5));
+    EXPECT_EQ(posts[3].record, std::string("\x05\0\0\0\0\0\0\0\0\0\0\0", 12));
+    EXPECT_EQ(posts[3].connection, nullptr);
 }
 
 namespace

@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "GameSrv/player/Player.h"
 #include "GameSrv/world/GridManager.h"
 #include "GameSrv/world/Monster.h"
+#include "GameSrv/world/Npc.h"
 #include "GameSrv/world/ObjectManager.h"
 
 namespace
@@ -225,5 +227,202 @@ TEST_F(ObjectManagerServices, KillAroundTakesTheLivingMonstersOfTheWindowWithinR
         std::vector<std::string> expected = c.calls;
         std::sort(expected.begin(), expected.end());
         EXPECT_EQ(gCalls, expected) << c.range << " " << int(c.onBehalf);
+    }
+}
+
+namespace
+{
+// Aria and three NPCs around her: Lina (101, store) and Pip (106, the postman) close by, Hilda (103,
+// warehouse) exactly at the edge of reach: 350 + 300 plus Aria's radius of 20.
+class NpcTalk : public ObjectManagerServices
+{
+protected:
+    void SetUp() override
+    {
+        ObjectManagerServices::SetUp();
+        cCSLock lock(mGame->Lock());
+        for (const auto& [id, number, x] : {std::tuple{70001u, 101u, 6100.0f}, std::tuple{70002u, 106u, 6050.0f},
+                                            std::tuple{70003u, 103u, 6000.0f + 670.0f}})
+        {
+            cNpc* npc = mObjects->AddNpc(id, number, 1, x, 6000.0f, 0.0f);
+            ASSERT_NE(npc, nullptr);
+            ASSERT_TRUE(GRIDMANAGER->AddNpc(npc));
+        }
+    }
+    std::uint32_t Talk(std::uint32_t npc, std::uint32_t type, std::uint32_t quest = 0)
+    {
+        return mObjects->IsNpcTalk(npc, mAriaPlayer, type, quest, nullptr);
+    }
+    void Unlock(bool locked)
+    {
+        PlayerProgress progress{};
+        progress.optionBits = locked ? 1 : 3;
+        mAriaPlayer->SetProgress(progress);
+    }
+};
+
+constexpr std::uint32_t LINA = 70001, PIP = 70002, HILDA = 70003;
+} // namespace
+
+TEST_F(NpcTalk, OpeningStopsThePlayerWithTheNpc)
+{
+    cCSLock lock(mGame->Lock());
+    EXPECT_EQ(mObjects->IsNpcTalk(LINA, nullptr, 0, 0, nullptr), 2u);
+    EXPECT_TRUE(Logged("cObjectManager::IsNpcTalk pPlayer == NULL"));
+    EXPECT_EQ(Talk(79999, 0), 3u);
+    EXPECT_TRUE(Logged("cObjectManager::IsNpcTalk pNpc == NULL[79999,0,11,0,0]"));
+    // A service before the talk is open.
+    EXPECT_EQ(Talk(LINA, 1), 3u);
+    EXPECT_EQ(Talk(LINA, 0), 0u);
+    EXPECT_EQ(mAriaPlayer->GetState(), eOBJECT_STATE_STOP);
+    EXPECT_EQ(mAriaPlayer->GetStopState(), eSTOP_NPC_TALK);
+    EXPECT_EQ(mAriaPlayer->GetNpcIdx(), LINA);
+    // Again: already talking, nothing touched.
+    EXPECT_EQ(Talk(LINA, 0), 5u);
+    EXPECT_EQ(mAriaPlayer->GetState(), eOBJECT_STATE_STOP);
+    // Another NPC meanwhile.
+    EXPECT_EQ(Talk(PIP, 0), 3u);
+    EXPECT_TRUE(Logged("cObjectManager::IsNpcTalk pPlayer->GetNpcIdx() != npcIdx && && npcTalkType == "
+                       "eNPCTALK_OPEN[70002,70001,11,4,8]"));
+}
+
+TEST_F(NpcTalk, ReachIsSixHundredFiftyPlusBothRadii)
+{
+    cCSLock lock(mGame->Lock());
+    EXPECT_EQ(Talk(HILDA, 0), 0u);
+    ASSERT_TRUE(mAriaPlayer->ChangeState(eOBJECT_STATE_IDLE, 0));
+    mAriaPlayer->SetNpcIdx(0);
+    mAriaPlayer->SetPosition(5999.0f, 6000.0f);
+    EXPECT_EQ(Talk(HILDA, 0), 1u);
+    EXPECT_EQ(mAriaPlayer->GetState(), eOBJECT_STATE_IDLE);
+}
+
+TEST_F(NpcTalk, BusyOrRejectingPlayersCannotOpen)
+{
+    cCSLock lock(mGame->Lock());
+    mAriaPlayer->StartRequestRejection(eREJECTION_PARTY);
+    EXPECT_EQ(Talk(LINA, 0), 2u);
+    EXPECT_TRUE(Logged("cObjectManager::IsNpcTalk pPlayer->IsRequestRejection() == true[70001,0,11,0,0,5]"));
+    mAriaPlayer->EndRequestRejection(eREJECTION_PARTY);
+    ASSERT_TRUE(mAriaPlayer->ChangeState(eOBJECT_STATE_ATTACK, 0));
+    EXPECT_EQ(Talk(LINA, 0), 2u);
+    EXPECT_TRUE(Logged(
+        "cObjectManager::IsNpcTalk pPlayer->IsChangeState( eOBJECT_STATE_STOP ) == false[70001,0,11,2,0]"));
+    EXPECT_EQ(mAriaPlayer->GetNpcIdx(), 0u);
+}
+
+TEST_F(NpcTalk, ServicesNeedTheNpcsFunctionAndTheTalkingSubState)
+{
+    struct Case
+    {
+        std::uint32_t npc;
+        std::uint32_t type;
+        bool locked;
+        std::uint32_t result;
+        const char* logLine;
+    } cases[] = {
+        {LINA, 1, false, 0, nullptr},                                   // store
+        {LINA, 3, false, 4, "IsHaveNpcFunc error(101,1)"},              // no warehouse
+        {LINA, 7, false, 1, "IsHaveNpcFunc error(101,4)"},              // no fortune tarot: 1
+        {LINA, 8, false, 2, "IsHaveNpcFunc error(101,5)"},              // no tarot: 2
+        {LINA, 4, false, 4, nullptr},                                   // no such quest
+        {LINA, 11, false, 4, "eNPCTALK_MAIL type Error(101,8)"},        // not the postman
+        {LINA, 18, false, 0, "IsNpcTalk eNPC_TALK_TYPE error[18]"},     // unknown type
+        {LINA, 1, true, 6, nullptr},                                    // item password locked
+        {LINA, 15, true, 4, "IsHaveNpcFunc error(101,14)"},             // no lock code for this type
+        {HILDA, 3, false, 0, nullptr},                                  // warehouse
+        {HILDA, 16, true, 6, nullptr},                                  // guild warehouse, locked
+        {PIP, 11, false, 0, nullptr},                                   // mail
+        {PIP, 11, true, 6, nullptr},                                    // mail, locked
+    };
+    cCSLock lock(mGame->Lock());
+    for (const Case& c : cases)
+    {
+        mAriaPlayer->SetStopState(0);
+        ASSERT_TRUE(mAriaPlayer->ChangeState(eOBJECT_STATE_IDLE, 0));
+        mAriaPlayer->SetNpcIdx(0);
+        Unlock(false);
+        ASSERT_EQ(Talk(c.npc, 0), 0u) << c.npc;
+        Unlock(c.locked);
+        EXPECT_EQ(Talk(c.npc, c.type), c.result) << c.npc << " type " << c.type;
+        EXPECT_TRUE(c.logLine == nullptr || Logged(c.logLine)) << c.logLine;
+    }
+    // Out of the talking sub-state a service is refused with 2.
+    mAriaPlayer->SetStopState(0);
+    EXPECT_EQ(Talk(PIP, 11), 2u);
+}
+
+TEST_F(NpcTalk, MailNpcOpensTheMailboxUnlessLocked)
+{
+    cCSLock lock(mGame->Lock());
+    Unlock(true);
+    EXPECT_EQ(Talk(PIP, 0), 6u);
+    EXPECT_EQ(mAriaPlayer->GetState(), eOBJECT_STATE_IDLE);
+    Unlock(false);
+    EXPECT_EQ(Talk(PIP, 0), 0u);
+    EXPECT_TRUE(Logged("GameIn : failed to send PostOpen()"));
+    EXPECT_EQ(mAriaPlayer->GetStopState(), eSTOP_NPC_TALK);
+}
+
+TEST_F(ObjectManagerServices, PvPNoticeReachesThePlayersInTheWorldWithinTheBracket)
+{
+    PerSocketContext* aria = nullptr;
+    PerSocketContext* brin = nullptr;
+    {
+        cCSLock lock(mGame->Lock());
+        aria = mGame->SocketContextPool().FindSocketContext(501);
+        brin = mGame->SocketContextPool().FindSocketContext(502);
+        mObjects->GetPlayer(12)->SetLevel(20); // Brin: not in the world
+        mObjects->SendPvPNotice(5, 2, 0); // Aria is level 0: below the bracket
+        mAriaPlayer->SetLevel(20);
+        mObjects->SendPvPNotice(5, 2, 1); // no such bracket
+        mObjects->SendPvPNotice(5, 2, 0);
+    }
+    const auto notice = mAria->ReadMessage(NM_PVP, 0);
+    ASSERT_TRUE(notice.has_value()) << mAria->LastError();
+    EXPECT_EQ(notice->payload, (std::vector<char>{char(NM_PVP), 0, 2, 0, 5}));
+    EXPECT_TRUE(NothingBefore(*mAria, aria, 30));
+    EXPECT_TRUE(NothingBefore(*mBrin, brin, 31));
+}
+
+TEST_F(ObjectManagerServices, PvPInviteSkipsPlayersInAMatchOrRegisteredOrOutOfTheMapsRanges)
+{
+    struct Case
+    {
+        const char* name;
+        std::uint8_t level;
+        std::uint32_t match;
+        std::uint32_t registration;
+        std::vector<char> invite; // empty: none
+    } cases[] = {
+        {"free, first range", 10, 0, 0xFFFFFFFF, {char(NM_PVP), 1, 2, 0, 1, 15, 0x60, char(0xEA), 0, 0}},
+        {"free, second range", 20, 0, 0xFFFFFFFF, {char(NM_PVP), 1, 2, 0, 16, 30, 0x60, char(0xEA), 0, 0}},
+        {"in a match", 20, 4, 0xFFFFFFFF, {}},
+        {"registered", 20, 0, 0, {}},
+        {"no range of the map", 40, 0, 0xFFFFFFFF, {}},
+    };
+    PerSocketContext* aria = nullptr;
+    {
+        cCSLock lock(mGame->Lock());
+        aria = mGame->SocketContextPool().FindSocketContext(501);
+    }
+    std::uint8_t ack = 40;
+    for (const Case& c : cases)
+    {
+        {
+            cCSLock lock(mGame->Lock());
+            mAriaPlayer->SetLevel(c.level);
+            mAriaPlayer->SetPvPDMIdx(c.match);
+            mAriaPlayer->SetPvPRegistration(c.registration);
+            mObjects->SendPvPInvite(2, 0);
+            mObjects->SendPvPInvite(3, 0); // not a PvP map
+        }
+        if (!c.invite.empty())
+        {
+            const auto invite = mAria->ReadMessage(NM_PVP, 1);
+            ASSERT_TRUE(invite.has_value()) << c.name << mAria->LastError();
+            EXPECT_EQ(invite->payload, c.invite) << c.name;
+        }
+        EXPECT_TRUE(NothingBefore(*mAria, aria, ack++)) << c.name;
     }
 }

@@ -1,0 +1,230 @@
+// The player's part in features not built yet (items, trade, stalls, tarot, duels, quests, friends, influences,
+// field PvP, revival, internet-cafe benefits): these operations do nothing so far.
+#include "GameSrv/player/Player.h"
+
+bool cPlayer::ReleaseItemBill()
+{
+    return false;
+}
+
+bool cPlayer::HasDuelRequest() const
+{
+    return false;
+}
+
+void cPlayer::CancelDuelRequest()
+{
+}
+
+void cPlayer::CancelRequest()
+{
+}
+
+bool cPlayer::IsRequest() const
+{
+    return false;
+}
+
+bool cPlayer::IsInfluenceSaving() const
+{
+    return false;
+}
+
+void cPlayer::CancelItemExchange(std::uint8_t)
+{
+}
+
+void cPlayer::EndStopState12(bool)
+{
+}
+
+void cPlayer::EndStopState34(bool)
+{
+}
+
+void cPlayer::EndStopState7(bool)
+{
+}
+
+bool cPlayer::IsTrialRunning() const
+{
+    return false;
+}
+
+bool cPlayer::IsAutoTrial() const
+{
+    return false;
+}
+
+void cPlayer::TrialReject(std::uint8_t)
+{
+}
+
+void cPlayer::Resurrection(std::uint8_t)
+{
+}
+
+void cPlayer::PVPMapResurrection()
+{
+}
+
+void cPlayer::PvPResurrection(std::uint8_t)
+{
+}
+
+void cPlayer::TutorialResurrection(PerSocketContext*)
+{
+}
+
+void cPlayer::WaveResurrection(std::uint8_t)
+{
+}
+
+bool cPlayer::IsFieldPVPMap() const
+{
+    return false;
+}
+
+void cPlayer::ClearFieldPvPLinks()
+{
+}
+
+void cPlayer::FieldPvPDamage(const ObjectKey&)
+{
+}
+
+void cPlayer::DrawHealThreat(const ObjectKey&, std::uint32_t)
+{
+}
+
+void cPlayer::ReleaseMonsterThreat()
+{
+}
+
+bool cPlayer::HasNoPvPPenalty() const
+{
+    return true;
+}
+
+void cPlayer::ReleaseDieInfluence()
+{
+}
+
+void cPlayer::DeleteDieInfluences(std::uint32_t)
+{
+}
+
+void cPlayer::RestoreReturnPosition()
+{
+}
+
+std::uint8_t cPlayer::GetActiveWeapon() const
+{
+    return 0;
+}
+
+void cPlayer::SaveQuestUpdate(PerSocketContext*)
+{
+}
+
+void cPlayer::FortuneUpdate(PerSocketContext*)
+{
+}
+
+void cPlayer::SetPcBangSkill(const char*, std::uint8_t)
+{
+}
+
+void cPlayer::EndPcBangSkill(std::uint32_t)
+{
+}
+
+void cPlayer::ResetPcBangSkill()
+{
+}
+
+void cPlayer::PcItemGive()
+{
+}
+
+void cPlayer::SendItemBill()
+{
+}
+
+void cPlayer::ItemBillUpdate()
+{
+}
+
+void cPlayer::InfluenceProcessStart()
+{
+}
+
+void cPlayer::CalcUsedSkillPoint()
+{
+}
+
+void cPlayer::SendSkillPoint()
+{
+}
+
+std::int32_t cPlayer::GetTutorialStep() const
+{
+    return mTutorialStep;
+}
+
+void cPlayer::SetTutorialStep(std::int32_t, std::uint8_t)
+{
+}
+
+void cPlayer::SendTextRecord()
+{
+}
+
+void cPlayer::SendNewQuestList()
+{
+}
+
+void cPlayer::SendMonsterAttackCoolTime()
+{
+}
+
+void cPlayer::EndTarot()
+{
+}
+
+void cPlayer::CloseStall()
+{
+}
+
+void cPlayer::LeaveStall()
+{
+}
+
+void cPlayer::StopEnchant()
+{
+}
+
+void cPlayer::StopMix()
+{
+}
+
+void cPlayer::CancelGathering()
+{
+}
+
+bool cPlayer::PostOpen(PerSocketContext*)
+{
+    return false;
+}
+
+void cPlayer::SendEventQuestList(std::uint8_t)
+{
+}
+
+void cPlayer::UpdateGMEvent(std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t)
+{
+}
+
+void cPlayer::DelGMEvent(std::uint32_t, std::uint32_t)
+{
+}

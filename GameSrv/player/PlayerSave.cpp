@@ -1,0 +1,125 @@
+// The character update: the stored row (level, vitals, experience, position, PvP figures, stored experience,
+// snapshot time, play counters) posted with its reason; at most one ordinary save in flight, the logout's forced.
+#include <cstring>
+#include <ctime>
+
+#include "GameSrv/core/GameProcess.h"
+#include "GameSrv/db/PlayerRecords.h"
+#include "GameSrv/player/Player.h"
+
+namespace
+{
+constexpr std::uint32_t SAVE_EVERY_MS = 900'000;
+constexpr std::uint32_t SERVER_TYPE_PVP = 1;
+constexpr std::uint32_t SERVER_TYPE_TUTORIAL = 3;
+
+std::uint32_t ServerType()
+{
+    const cGameProcess* game = NETWORK2;
+    return game != nullptr ? game->GetServerType() : 0;
+}
+} // namespace
+
+bool cPlayer::CharacterUpdate(std::uint8_t force, std::uint32_t reason)
+{
+    if (force == 0 && mSavePending)
+        return false;
+    mNextSave = PlayerNow() + SAVE_EVERY_MS;
+    mExpSinceSave = 0;
+    sCharacterUpdateRecord record;
+    BuildCharacterUpdate(record, reason);
+    cGameProcess* game = NETWORK2;
+    if (game == nullptr || !game->RequestCharacterUpdate(mMemberIdx, record, force != 0))
+        return false;
+    mSavePending = true;
+    return true;
+}
+
+void cPlayer::BuildCharacterUpdate(sCharacterUpdateRecord& out, std::uint32_t reason) const
+{
+    std::memset(static_cast<void*>(&out), 0, sizeof(out));
+    const std::uint32_t serverType = ServerType();
+    out.memberIdx = mMemberIdx;
+    out.characterIdx = GetObjectId();
+    if (mInstancedMode && serverType != SERVER_TYPE_TUTORIAL)
+    {
+        out.map = mReturnMap;
+        out.x = mReturnX;
+        out.y = mReturnY;
+    }
+    else
+    {
+        out.map = mInstancedMode ? mShownMap : GetMapIndex();
+        out.x = GetX();
+        out.y = GetY();
+    }
+    out.hp = mExr.hp;
+    out.mp = mExr.mp;
+    out.savedValue = mProgress.savedValue;
+    out.title = mExr.title;
+    out.guildIdx = mExr.guildIdx;
+    out.guildGrade = mExr.guildGrade;
+    const bool uncap = reason == eUPDATE_OUT && serverType == SERVER_TYPE_PVP && mUncappedLevel != 0;
+    out.level = uncap ? mUncappedLevel : mCharacter.level;
+    out.exp = mProgress.exp;
+    out.sxpLevel = mProgress.sxpLevel;
+    out.sxp = mProgress.sxp;
+    out.skillPoints = mProgress.skillPoints;
+    out.totalSkillPoints = mProgress.totalSkillPoints;
+    out.result = -1;
+    out.reason = reason;
+    out.makeSkill1 = mProgress.makeSkill[0].value;
+    out.makeSkill2 = mProgress.makeSkill[1].value;
+    out.storedExp = mProgress.storedExp;
+    out.storedExpDeadline = mStoredExpDeadline;
+    out.pvpWins = mExr.pvpWins;
+    out.pvpLosses = mExr.pvpLosses;
+    out.pvpPoints = mExr.pvpPoints;
+    out.pvpPointsChanged = mExr.pvpPointsChanged;
+    out.snapshotTime = mSnapshotTime;
+    out.snapshotTime.fraction = 0;
+    out.cafeMinutes = mCafeMinutes;
+    out.playedMs = mPlayedMs;
+}
+
+void cPlayer::SetInventorySnapshotTime(std::int32_t a, std::int32_t b, std::int32_t c, std::uint32_t)
+{
+    const auto low = [](std::int32_t word) { return static_cast<std::uint16_t>(word & 0xFFFF); };
+    const auto high = [](std::int32_t word) { return static_cast<std::uint16_t>((word >> 16) & 0xFFFF); };
+    mSnapshotTime.year = static_cast<SQLSMALLINT>(low(a));
+    mSnapshotTime.month = high(a);
+    mSnapshotTime.day = low(b);
+    mSnapshotTime.hour = high(b);
+    mSnapshotTime.minute = low(c);
+    mSnapshotTime.second = high(c);
+    mSnapshotTime.fraction = 0;
+}
+
+std::int64_t cPlayer::GetSnapshotTime() const
+{
+    if (mSnapshotTime.year == 0)
+        return 0;
+    std::tm calendar{};
+    calendar.tm_year = mSnapshotTime.year - 1900;
+    calendar.tm_mon = mSnapshotTime.month - 1;
+    calendar.tm_mday = mSnapshotTime.day;
+    calendar.tm_hour = mSnapshotTime.hour;
+    calendar.tm_min = mSnapshotTime.minute;
+    calendar.tm_sec = mSnapshotTime.second;
+    calendar.tm_isdst = -1;
+    return static_cast<std::int64_t>(std::mktime(&calendar));
+}
+
+void cPlayer::SetSavePosition(std::int64_t time)
+{
+    const auto seconds = static_cast<std::time_t>(time);
+    std::tm calendar{};
+    localtime_r(&seconds, &calendar);
+    mSnapshotTime.year = static_cast<SQLSMALLINT>(calendar.tm_year + 1900);
+    mSnapshotTime.month = static_cast<SQLUSMALLINT>(calendar.tm_mon + 1);
+    mSnapshotTime.day = static_cast<SQLUSMALLINT>(calendar.tm_mday);
+    mSnapshotTime.hour = static_cast<SQLUSMALLINT>(calendar.tm_hour);
+    mSnapshotTime.minute = static_cast<SQLUSMALLINT>(calendar.tm_min);
+    mSnapshotTime.second = static_cast<SQLUSMALLINT>(calendar.tm_sec);
+    mSnapshotTime.fraction = 0;
+}

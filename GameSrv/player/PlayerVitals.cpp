@@ -1,0 +1,252 @@
+// HP and MP: the operations through which skills, regeneration and items change them, their notices, the kept
+// values of a server move, regeneration, the object size and the nine surround places.
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "GameSrv/core/ClientMessages.h"
+#include "GameSrv/core/GameProcess.h"
+#include "GameSrv/data/StatusTable.h"
+#include "GameSrv/player/Player.h"
+#include "GameSrv/skill/SkillManager.h"
+#include "GameSrv/world/GridManager.h"
+#include "GameSrv/world/WorldSend.h"
+#include "common/NumberParse.h"
+
+namespace
+{
+constexpr std::uint32_t REGEN_STANDING_MS = 10'000;
+constexpr std::uint32_t REGEN_SEATED_MS = 5'000;
+// The damage table's constant for the seated regeneration factor.
+constexpr std::uint32_t SEATED_REGEN_CONSTANT = 10;
+// The order in which a monster without a place is given one.
+constexpr std::uint8_t SURROUND_ORDER[SURROUND_PLACES] = {4, 0, 2, 8, 6, 1, 5, 7, 3};
+constexpr std::uint8_t SURROUND_FRONT = 4;
+} // namespace
+
+void cPlayer::SetHP(std::uint32_t hp)
+{
+    mExr.hp = hp;
+    mExr.maxHp = std::max(mExr.maxHp, hp);
+}
+
+void cPlayer::SetMP(std::uint32_t mp)
+{
+    mExr.mp = mp;
+    mExr.maxMp = std::max(mExr.maxMp, mp);
+}
+
+void cPlayer::HPUse(std::uint32_t amount, std::uint8_t send)
+{
+    if (amount > mExr.hp)
+    {
+        cGameProcess::WriteLog("cPlayer::HPUse [%d,%d,%d]", GetObjectId(), amount, mExr.hp);
+        mExr.hp = 1;
+    }
+    else
+        // A use never kills: at least 1 is left.
+        mExr.hp = std::max<std::uint32_t>(mExr.hp - amount, 1);
+    if (send == 1)
+        SendHP();
+}
+
+void cPlayer::MPUse(std::uint32_t amount, std::uint8_t send)
+{
+    mExr.mp -= std::min(amount, mExr.mp);
+    if (send == 1)
+        SendMP();
+}
+
+void cPlayer::HPAdd(std::uint32_t amount, std::uint32_t send, std::uint32_t sourceType, std::uint32_t sourceId,
+                    std::uint32_t, std::uint32_t threat)
+{
+    if (GetStateDie() || mExr.hp >= mExr.maxHp)
+        return;
+    const std::uint32_t applied = std::min(amount, mExr.maxHp - mExr.hp);
+    mExr.hp += applied;
+    if (IsPlayerType(static_cast<std::uint8_t>(sourceType)) && threat != 0)
+        DrawHealThreat(ObjectKey{static_cast<std::uint8_t>(sourceType), sourceId}, applied);
+    if (send == 1)
+        SendHP();
+}
+
+void cPlayer::MPDamage(std::uint32_t sourceType, std::uint32_t sourceId, std::uint32_t amount, std::uint32_t send)
+{
+    if (cSkillManager* skills = SKILLMANAGER)
+        skills->CheckActInfluence(3, this, 0);
+    mExr.mp -= std::min(amount, mExr.mp);
+    DeleteDieInfluences(2);
+    if (IsPlayerType(static_cast<std::uint8_t>(sourceType)))
+        FieldPvPDamage(ObjectKey{static_cast<std::uint8_t>(sourceType), sourceId});
+    if (send == 1)
+        SendMP();
+}
+
+void cPlayer::MPAdd(std::uint32_t amount, std::uint32_t send)
+{
+    if (GetStateDie() || mExr.mp >= mExr.maxMp)
+        return;
+    mExr.mp += std::min(amount, mExr.maxMp - mExr.mp);
+    if (send == 1)
+        SendMP();
+}
+
+void cPlayer::RestoreHPMP()
+{
+    if (mKeptHp == 0 || mKeptMp == 0)
+        return;
+    RaiseMaximaToKept();
+    if (mExr.hp < mKeptHp)
+        HPAdd(mKeptHp - mExr.hp, 1, GetObjectType(), GetObjectId(), 0, 0);
+    if (mExr.mp < mKeptMp)
+        MPAdd(mKeptMp - mExr.mp, 1);
+    mKeptHp = mKeptMp = 0;
+}
+
+void cPlayer::RaiseMaximaToKept()
+{
+    mExr.maxHp = std::max(mExr.maxHp, mKeptHp);
+    mExr.maxMp = std::max(mExr.maxMp, mKeptMp);
+}
+
+void cPlayer::SetRegeneration(float hp, float mp)
+{
+    mRegenHp = hp;
+    mRegenMp = mp;
+}
+
+void cPlayer::RegenHPMP()
+{
+    if (!mGameIn || GetStateDie())
+        return;
+    if (mExr.maxHp == 0)
+    {
+        cGameProcess::WriteLog("0 divide 9");
+        return;
+    }
+    const std::uint32_t now = PlayerNow();
+    if (static_cast<std::int32_t>(now - mNextRegen) < 0)
+        return;
+    float factor = 1.0f;
+    if (mExr.state == ePLAYER_STATE_SITDOWN)
+    {
+        mNextRegen += REGEN_SEATED_MS;
+        const cStatusTable* status = STATUSTABLE;
+        factor = status != nullptr ? status->GetDamageCalc(SEATED_REGEN_CONSTANT) : 1.0f;
+    }
+    else
+        mNextRegen += REGEN_STANDING_MS;
+    const float hpGain = mRegenHp * factor;
+    const float mpGain = mRegenMp * factor;
+    const auto hp = static_cast<std::uint32_t>(std::max(FloatToInt(hpGain), 0));
+    const auto mp = static_cast<std::uint32_t>(std::max(FloatToInt(mpGain), 0));
+    if (hp != 0)
+        HPAdd(hp, 1, GetObjectType(), GetObjectId(), 0, 0);
+    if (mp != 0)
+        MPAdd(mp, 1);
+}
+
+void cPlayer::SendHP()
+{
+    const PlayerHPMessage message{NM_PLAYER, NM_PLAYER_HP, GetObjectId(), mExr.hp, mExr.maxHp,
+                                  static_cast<std::uint8_t>(GetStateDie() ? 1 : 0)};
+    SendAround(&message, sizeof(message));
+}
+
+void cPlayer::SendMP()
+{
+    const PlayerMPMessage message{NM_PLAYER, NM_PLAYER_MP, GetObjectId(), mExr.mp, mExr.maxMp};
+    SendAround(&message, sizeof(message));
+}
+
+void cPlayer::SendMaxHP()
+{
+    const PlayerValueMessage message{NM_PLAYER, NM_PLAYER_MAXHP, GetObjectId(), mExr.maxHp};
+    SendAround(&message, sizeof(message));
+}
+
+void cPlayer::SendMaxMP()
+{
+    const PlayerValueMessage message{NM_PLAYER, NM_PLAYER_MAXMP, GetObjectId(), mExr.maxMp};
+    SendAround(&message, sizeof(message));
+}
+
+void cPlayer::SendObjectSize()
+{
+    const PlayerSizeMessage message{NM_PLAYER, NM_PLAYER_OBJECT_SIZE, GetObjectId(), mExr.sizePer};
+    SendAround(&message, sizeof(message));
+}
+
+void cPlayer::SendMoveSpeed()
+{
+    const PlayerValueMessage message{NM_PLAYER, NM_PLAYER_MOVE_SPEED, GetObjectId(), GetMoveSpeed()};
+    SendAround(&message, sizeof(message));
+}
+
+void cPlayer::SendAttackSpeed()
+{
+    PlayerValueMessage message{NM_PLAYER, NM_PLAYER_ATTACK_SPEED, GetObjectId(), 0};
+    std::memcpy(&message.value, &mAttackSpeed, sizeof(message.value));
+    SendAround(&message, sizeof(message));
+}
+
+void cPlayer::GetFixedObjectSize(std::int16_t percent)
+{
+    if (percent < -100)
+    {
+        cGameProcess::WriteLog("cPlayer::GetFixedObjectSize() sizePer < -100");
+        percent = -100;
+    }
+    mExr.sizePer = static_cast<std::uint16_t>(percent + 100);
+    mObjectRadius = static_cast<float>(percent + 100) / 100.0f * mExr.baseSize;
+    if (mObjectRadius <= 0.0f)
+    {
+        cGameProcess::WriteLog("cPlayer::GetFixedObjectSize() <= 0");
+        mObjectRadius = 1.0f;
+    }
+}
+
+std::uint8_t cPlayer::GetSurroundSlot(std::uint8_t current)
+{
+    if (current == SURROUND_FRONT)
+        return SURROUND_FRONT;
+    if (mSurround[SURROUND_FRONT] == 0)
+    {
+        if (current < SURROUND_PLACES)
+            mSurround[current] = 0;
+        mSurround[SURROUND_FRONT] = 1;
+        return SURROUND_FRONT;
+    }
+    if (current < SURROUND_PLACES)
+        return current;
+    for (std::uint8_t place : SURROUND_ORDER)
+        if (mSurround[place] == 0)
+        {
+            mSurround[place] = 1;
+            return place;
+        }
+    return SURROUND_NONE;
+}
+
+void cPlayer::ReleaseSurroundSlot(std::uint8_t place)
+{
+    if (place < SURROUND_PLACES)
+        mSurround[place] = 0;
+}
+
+void cPlayer::SendAround(const void* payload, std::size_t length)
+{
+    const cGridManager* grid = GRIDMANAGER;
+    std::vector<std::uint32_t> around;
+    if (grid == nullptr)
+        return;
+    grid->GetAroundPlayerList(this, around, true);
+    for (std::uint32_t id : around)
+        if (const cBaseObject* viewer = grid->GetPlayer(id))
+            SendToConnection(viewer->GetConnectionKey(), payload, length);
+}
+
+void cPlayer::SendSelf(const void* payload, std::size_t length) const
+{
+    SendToConnection(mMemberIdx, payload, length);
+}

@@ -1,0 +1,130 @@
+// The character update through a running game process's request path: one ordinary save in flight, the forced
+// logout save with the connection's request bit, and the server kind's position and level rules.
+#include "GameSrv/core/tests/GameServerFixture.h"
+
+#include "GameSrv/db/PlayerRecords.h"
+#include "GameSrv/player/Player.h"
+
+namespace
+{
+class PlayerSavePost : public GameServerTest
+{
+protected:
+    // A client registered under member 501 and its character, level 40 on map 3.
+    void Begin(std::uint32_t channel)
+    {
+        Start(channel);
+        mClient = Connect();
+        mConnection = Newest();
+        cCSLock lock(mGame->Lock());
+        ASSERT_TRUE(mGame->SocketContextPool().RegisterKey(mConnection, 501));
+        mPlayer.Init(501, 11, 0, 0, "account");
+        mPlayer.SetLevel(40);
+        mPlayer.SetLoginPosition(3, 100.0f, 200.0f);
+    }
+    std::vector<PostedRequest> Saves() const
+    {
+        std::vector<PostedRequest> saves;
+        for (const PostedRequest& post : mJournal->Posts())
+            if (post.code == 0x2033)
+                saves.push_back(post);
+        return saves;
+    }
+    static sCharacterUpdateRecord Record(const PostedRequest& post)
+    {
+        sCharacterUpdateRecord record{};
+        if (post.record.size() == sizeof(record))
+            std::memcpy(static_cast<void*>(&record), post.record.data(), sizeof(record));
+        return record;
+    }
+
+    std::unique_ptr<cWorldClient> mClient;
+    PerSocketContext* mConnection = nullptr;
+    cPlayer mPlayer;
+};
+} // namespace
+
+TEST_F(PlayerSavePost, OneOrdinarySaveAtATimeAndTheLogoutSaveForced)
+{
+    Begin(1);
+    cCSLock lock(mGame->Lock());
+    EXPECT_TRUE(mPlayer.CharacterUpdate(0, eUPDATE_LEVELUP));
+    EXPECT_TRUE(mPlayer.IsSavePending());
+    // A second level in the same frame posts nothing.
+    EXPECT_FALSE(mPlayer.CharacterUpdate(0, eUPDATE_LEVELUP));
+    // The logout save goes even so, and marks the connection until its result.
+    EXPECT_TRUE(mPlayer.CharacterUpdate(1, eUPDATE_OUT));
+    EXPECT_TRUE(GetClientInfo(mConnection).commonDb.characterUpdate);
+    mPlayer.ClearSavePending();
+    EXPECT_TRUE(mPlayer.CharacterUpdate(0, eUPDATE_PROCESS));
+
+    const std::vector<PostedRequest> saves = Saves();
+    ASSERT_EQ(saves.size(), 3u);
+    const std::uint32_t reasons[] = {eUPDATE_LEVELUP, eUPDATE_OUT, eUPDATE_PROCESS};
+    const std::uint32_t flags[] = {0, COMMONDB_CHARACTER_UPDATE, 0};
+    for (std::size_t i = 0; i < saves.size(); ++i)
+    {
+        EXPECT_EQ(saves[i].connection, mConnection);
+        ASSERT_EQ(saves[i].record.size(), 140u);
+        EXPECT_EQ(Record(saves[i]).reason, reasons[i]);
+        EXPECT_EQ(Record(saves[i]).memberIdx, 501u);
+        EXPECT_EQ(Record(saves[i]).characterIdx, 11u);
+        EXPECT_EQ(Record(saves[i]).result, -1);
+        EXPECT_EQ(saves[i].flags, flags[i]);
+    }
+}
+
+TEST_F(PlayerSavePost, RefusedPostLeavesNothingPending)
+{
+    Begin(1);
+    cCSLock lock(mGame->Lock());
+    mRequests->postsSucceed = false;
+    EXPECT_FALSE(mPlayer.CharacterUpdate(1, eUPDATE_OUT));
+    EXPECT_FALSE(mPlayer.IsSavePending());
+    mRequests->postsSucceed = true;
+    // A character whose connection is gone is not saved through another's.
+    cPlayer stranger;
+    stranger.Init(999, 12, 0, 0, "account");
+    EXPECT_FALSE(stranger.CharacterUpdate(1, eUPDATE_OUT));
+    EXPECT_TRUE(mPlayer.CharacterUpdate(1, eUPDATE_OUT));
+    EXPECT_EQ(Saves().size(), 2u); // the refused one was asked for, the stranger's never
+}
+
+TEST_F(PlayerSavePost, PvPServerSavesTheUncappedLevelAtLogout)
+{
+    Begin(101);
+    cCSLock lock(mGame->Lock());
+    ASSERT_EQ(mGame->GetServerType(), _E_ST_ID_PVP_);
+    sCharacterUpdateRecord record;
+    mPlayer.BuildCharacterUpdate(record, eUPDATE_OUT);
+    EXPECT_EQ(record.level, 40); // nothing capped
+    mPlayer.SetUncappedLevel(25);
+    mPlayer.BuildCharacterUpdate(record, eUPDATE_OUT);
+    EXPECT_EQ(record.level, 25);
+    mPlayer.BuildCharacterUpdate(record, eUPDATE_PROCESS);
+    EXPECT_EQ(record.level, 40);
+    // In a room the return position is saved.
+    mPlayer.SetReturnPosition(7, 1.0f, 2.0f);
+    mPlayer.SetInstancedMode(true, 700);
+    mPlayer.BuildCharacterUpdate(record, eUPDATE_OUT);
+    EXPECT_EQ(record.map, 7);
+    EXPECT_EQ(record.x, 1.0f);
+}
+
+TEST_F(PlayerSavePost, TutorialSavesTheShownMapWithTheCurrentPlace)
+{
+    Begin(501);
+    cCSLock lock(mGame->Lock());
+    ASSERT_EQ(mGame->GetServerType(), _E_ST_ID_TUTORIAL_);
+    mPlayer.SetReturnPosition(7, 1.0f, 2.0f);
+    mPlayer.SetInstancedMode(true, 501);
+    sCharacterUpdateRecord record;
+    mPlayer.BuildCharacterUpdate(record, eUPDATE_OUT);
+    EXPECT_EQ(record.map, 501);
+    EXPECT_EQ(record.x, 100.0f);
+    EXPECT_EQ(record.y, 200.0f);
+    // An uncapped level counts on PvP servers only.
+    mPlayer.SetUncappedLevel(25);
+    mPlayer.BuildCharacterUpdate(record, eUPDATE_OUT);
+    EXPECT_EQ(record.level, 40);
+}

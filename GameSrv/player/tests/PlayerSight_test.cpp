@@ -1,0 +1,205 @@
+// What observers receive through the grid when a character enters the world, comes into sight and leaves it,
+// and the layouts of the character, appear and detail records.
+#include "GameSrv/player/tests/PlayerTestKit.h"
+
+#include "GameSrv/core/ClientMessages.h"
+#include "GameSrv/world/GridManager.h"
+
+namespace
+{
+class PlayerSight : public PlayerTest
+{
+protected:
+    void SetUp() override
+    {
+        PlayerTest::SetUp();
+        ASSERT_TRUE(grid.Init(2, 0));
+        Load(aria, 41, 7, u"Aria", 5000.0f);
+        Load(brin, 42, 8, u"Brin", 5300.0f);
+    }
+    void TearDown() override
+    {
+        grid.RemovePlayer(&aria);
+        grid.RemovePlayer(&brin);
+        PlayerTest::TearDown();
+    }
+    static void Load(cPlayer& player, std::uint32_t member, std::uint32_t character, const char16_t* name, float x)
+    {
+        player.Init(member, character, 0, 0, "account");
+        player.SetName(name);
+        player.SetLevel(12);
+        player.SetClass(1, 0);
+        player.SetJob(1000);
+        player.SetMaxHP(300);
+        player.SetHP(250);
+        player.SetLoginPosition(1, x, 5000.0f);
+    }
+    // The protocols one key received, in order, without the NPC lists of the entry.
+    std::vector<std::pair<int, int>> Received(std::uint32_t key) const
+    {
+        std::vector<std::pair<int, int>> found;
+        for (const SentMessage& message : sends.sent)
+            if (message.key == key && message.payload[0] != NM_NPC)
+                found.emplace_back(message.payload[0], message.payload[1]);
+        return found;
+    }
+
+    cGridManager grid;
+    cPlayer aria;
+    cPlayer brin;
+};
+} // namespace
+
+TEST_F(PlayerSight, EnteringTheWorldShowsBothWays)
+{
+    ASSERT_TRUE(grid.AddPlayer(&aria));
+    sends.sent.clear();
+    ASSERT_TRUE(grid.AddPlayer(&brin));
+    // Aria sees Brin enter the world (5); Brin sees Aria come into sight (7).
+    EXPECT_EQ(Received(41), (std::vector<std::pair<int, int>>{{NM_PLAYER, NM_PLAYER_GAMEIN}}));
+    EXPECT_EQ(Received(42), (std::vector<std::pair<int, int>>{{NM_PLAYER, NM_PLAYER_APPEAR}}));
+    const auto seen = SentTo(41, NM_PLAYER, NM_PLAYER_GAMEIN).at(0);
+    ASSERT_EQ(seen.size(), 376u);
+    EXPECT_EQ(Read<std::uint32_t>(seen, 6), 8u);
+    EXPECT_EQ(Read<char16_t>(seen, 10), u'B');
+    EXPECT_EQ(seen[44], 12);
+    EXPECT_EQ(Read<std::uint32_t>(seen, 47), 1000u);
+    EXPECT_EQ(Read<std::uint32_t>(seen, 149), 250u);
+    EXPECT_EQ(Read<std::uint32_t>(seen, 157), 300u);
+    EXPECT_EQ(Read<std::uint16_t>(seen, 359), 1);
+    EXPECT_EQ(Read<float>(seen, 361), 5300.0f);
+    EXPECT_EQ(seen[370], 0);
+    EXPECT_EQ(seen[375], 0);
+}
+
+TEST_F(PlayerSight, LeavingSightAndTheWorldSendsTheLeaveNotice)
+{
+    ASSERT_TRUE(grid.AddPlayer(&aria));
+    ASSERT_TRUE(grid.AddPlayer(&brin));
+    sends.sent.clear();
+    // Brin walks far off: the next frame's move check takes him out of Aria's sight.
+    brin.SetPosition(30000.0f, 30000.0f);
+    grid.Process(1'000);
+    const std::vector<std::uint8_t> out8{NM_PLAYER, NM_PLAYER_GAMEOUT, 8, 0, 0, 0};
+    const std::vector<std::uint8_t> out7{NM_PLAYER, NM_PLAYER_GAMEOUT, 7, 0, 0, 0};
+    EXPECT_EQ(SentTo(41, NM_PLAYER, NM_PLAYER_GAMEOUT), (std::vector<std::vector<std::uint8_t>>{out8}));
+    EXPECT_EQ(SentTo(42, NM_PLAYER, NM_PLAYER_GAMEOUT), (std::vector<std::vector<std::uint8_t>>{out7}));
+    // Back again: coming into sight is 7 both ways.
+    sends.sent.clear();
+    brin.SetPosition(5300.0f, 5000.0f);
+    grid.Process(1'000'000);
+    EXPECT_EQ(Received(41), (std::vector<std::pair<int, int>>{{NM_PLAYER, NM_PLAYER_APPEAR}}));
+    EXPECT_EQ(Received(42), (std::vector<std::pair<int, int>>{{NM_PLAYER, NM_PLAYER_APPEAR}}));
+    // Leaving the world.
+    sends.sent.clear();
+    ASSERT_TRUE(grid.RemovePlayer(&brin));
+    EXPECT_EQ(SentTo(41, NM_PLAYER, NM_PLAYER_GAMEOUT), (std::vector<std::vector<std::uint8_t>>{out8}));
+}
+
+TEST_F(PlayerSight, NewViewerLearnsTheWalkAndTheStall)
+{
+    ASSERT_TRUE(grid.AddPlayer(&aria));
+    ASSERT_TRUE(aria.ChangeState(eOBJECT_STATE_MOVE, 0));
+    aria.SetDestination(6000.0f, 5500.0f);
+    sends.sent.clear();
+    ASSERT_TRUE(grid.AddPlayer(&brin));
+    EXPECT_EQ(Received(42),
+              (std::vector<std::pair<int, int>>{{NM_PLAYER, NM_PLAYER_APPEAR}, {NM_PLAYER, NM_PLAYER_MOVE}}));
+    const auto walk = SentTo(42, NM_PLAYER, NM_PLAYER_MOVE).at(0);
+    ASSERT_EQ(walk.size(), 16u);
+    EXPECT_EQ(Read<std::uint32_t>(walk, 2), 7u);
+    EXPECT_EQ(Read<float>(walk, 6), 6000.0f);
+    EXPECT_EQ(Read<float>(walk, 10), 5500.0f);
+    EXPECT_EQ(Read<std::uint16_t>(walk, 14), 500);
+
+    ASSERT_TRUE(grid.RemovePlayer(&brin));
+    ASSERT_TRUE(aria.ChangeState(eOBJECT_STATE_IDLE, 0));
+    ASSERT_TRUE(aria.ChangeState(eOBJECT_STATE_STOP, 0));
+    aria.SetStopState(eSTOP_STALL_OPEN);
+    aria.SetStallTitle(u"Cheap swords");
+    sends.sent.clear();
+    ASSERT_TRUE(grid.AddPlayer(&brin));
+    EXPECT_EQ(Received(42),
+              (std::vector<std::pair<int, int>>{{NM_PLAYER, NM_PLAYER_APPEAR}, {NM_ITEM, NM_ITEM_STALL_TITLE}}));
+    const auto title = SentTo(42, NM_ITEM, NM_ITEM_STALL_TITLE).at(0);
+    ASSERT_EQ(title.size(), 108u);
+    EXPECT_EQ(Read<char16_t>(title, 6), u'C');
+    EXPECT_EQ(Read<char16_t>(title, 6 + 2 * 12), u'\0');
+}
+
+TEST_F(PlayerSight, HiddenCharacterIsNotShownButSees)
+{
+    ASSERT_TRUE(grid.AddPlayer(&aria));
+    brin.SetGMHide(true);
+    sends.sent.clear();
+    ASSERT_TRUE(grid.AddPlayer(&brin));
+    EXPECT_TRUE(Received(41).empty());
+    EXPECT_EQ(Received(42), (std::vector<std::pair<int, int>>{{NM_PLAYER, NM_PLAYER_APPEAR}}));
+}
+
+TEST_F(PlayerSight, OwnRecordCarriesTheServerTypeAndUncappedLevel)
+{
+    aria.SetMapChangeTarget({1, 0.0f, 0.0f, 1.25f});
+    aria.SetDirection(0.5f);
+    aria.SetThemeRoom(3, 2);
+    aria.KeepHP();
+    aria.SetMaxHP(100);
+    PlayerInfoMessage own;
+    aria.BuildCharacterInfo(own, NM_PVP, 7, 1, 40);
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(&own);
+    EXPECT_EQ(bytes[0], NM_PVP);
+    EXPECT_EQ(bytes[1], 7);
+    EXPECT_EQ(bytes[369], 2);
+    EXPECT_EQ(bytes[370], 1);
+    EXPECT_EQ(bytes[375], 40);
+    float direction = 0;
+    std::memcpy(&direction, bytes + 371, 4);
+    EXPECT_EQ(direction, 1.25f);
+    // The maximum is raised to the kept HP.
+    std::uint32_t maxHp = 0;
+    std::memcpy(&maxHp, bytes + 157, 4);
+    EXPECT_EQ(maxHp, 250u);
+
+    PlayerInfoMessage appear;
+    aria.BuildAppear(appear, NM_PLAYER_APPEAR);
+    bytes = reinterpret_cast<const std::uint8_t*>(&appear);
+    EXPECT_EQ(bytes[370], 0);
+    EXPECT_EQ(bytes[375], 0);
+    std::memcpy(&direction, bytes + 371, 4);
+    EXPECT_EQ(direction, 0.5f);
+
+    // In an instanced room the shown map is sent.
+    aria.SetInstancedMode(true, 501);
+    aria.BuildAppear(appear, NM_PLAYER_APPEAR);
+    std::uint16_t map = 0;
+    std::memcpy(&map, reinterpret_cast<const std::uint8_t*>(&appear) + 359, 2);
+    EXPECT_EQ(map, 501);
+    EXPECT_TRUE(aria.IsTutorialMap());
+
+    aria.SendCharacterInfo(NM_USER, 23, 41, 0, 0);
+    EXPECT_EQ(SentTo(41, NM_USER, 23).at(0).size(), 376u);
+}
+
+TEST_F(PlayerSight, DetailRecordCarriesProgressVitalsAndConditions)
+{
+    PlayerProgress progress{};
+    progress.exp = 123456;
+    progress.optionBits = 3;
+    aria.SetProgress(progress);
+    aria.SetChgMonsterIdx(77);
+    std::uint32_t conditions[CONDITION_COUNT] = {};
+    conditions[1] = 1;
+    conditions[18] = 1;
+    aria.SetConditionState(conditions);
+    sends.sent.clear();
+    aria.SendCharacterDetail();
+    const auto detail = SentTo(41, NM_PLAYER, NM_PLAYER_DETAIL).at(0);
+    ASSERT_EQ(detail.size(), 279u);
+    EXPECT_EQ(Read<std::uint32_t>(detail, 2), 0u);
+    EXPECT_EQ(Read<std::uint32_t>(detail, 6), 123456u);
+    EXPECT_EQ(Read<std::uint32_t>(detail, 6 + 49), 3u);
+    EXPECT_EQ(Read<std::uint32_t>(detail, 59), 250u);
+    EXPECT_EQ(std::vector<std::uint8_t>(detail.begin() + 269, detail.begin() + 275),
+              (std::vector<std::uint8_t>{0, 1, 0, 0, 0, 1}));
+    EXPECT_EQ(Read<std::uint32_t>(detail, 275), 77u);
+}

@@ -1,0 +1,66 @@
+#pragma once
+// The player's tests without a game process: a game time the test moves, the log lines written, and the
+// messages sent through the world's send path.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "GameSrv/core/GameLog.h"
+#include "GameSrv/player/Player.h"
+#include "GameSrv/world/tests/WorldTestObjects.h"
+
+class PlayerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        mPreviousClock = SetPlayerClock([this] { return now; });
+        mPreviousSink = SetLogSink([this](std::string_view line) {
+            log.emplace_back(line);
+            return true;
+        });
+    }
+    void TearDown() override
+    {
+        SetLogSink(std::move(mPreviousSink));
+        SetPlayerClock(std::move(mPreviousClock));
+    }
+
+    bool Logged(const std::string& line) const
+    {
+        for (const std::string& entry : log)
+            if (entry == line)
+                return true;
+        return false;
+    }
+    // The messages of one category and protocol sent to a connection key.
+    std::vector<std::vector<std::uint8_t>> SentTo(std::uint32_t key, std::uint8_t category, std::uint8_t protocol) const
+    {
+        std::vector<std::vector<std::uint8_t>> found;
+        for (const SentMessage& message : sends.sent)
+            if (message.key == key && message.payload.size() >= 2 && message.payload[0] == category &&
+                message.payload[1] == protocol)
+                found.push_back(message.payload);
+        return found;
+    }
+    template <class T>
+    static T Read(const std::vector<std::uint8_t>& bytes, std::size_t offset)
+    {
+        T value{};
+        if (offset + sizeof(T) <= bytes.size())
+            std::memcpy(&value, bytes.data() + offset, sizeof(T));
+        return value;
+    }
+
+    std::uint32_t now = 1'000'000;
+    std::vector<std::string> log;
+    cSendRecorder sends;
+
+private:
+    PlayerClock mPreviousClock;
+    LogSink mPreviousSink;
+};
