@@ -268,3 +268,20 @@ TEST_F(PlayerVitals, SpeedsAndClassIndexAreRounded)
     EXPECT_EQ(Read<std::uint32_t>(SentTo(41, NM_PLAYER, NM_PLAYER_MAXHP).at(0), 6), 200u);
     EXPECT_EQ(Read<std::uint32_t>(SentTo(41, NM_PLAYER, NM_PLAYER_MAXMP).at(0), 6), 200u);
 }
+
+TEST_F(PlayerVitals, StunnedWalkerSkipsRegeneration)
+{
+    player.InitGameIn();
+    player.SetRegeneration(10.0f, 0.0f);
+    ASSERT_TRUE(player.ChangeState(eOBJECT_STATE_MOVE, 0));
+    std::uint32_t conditions[CONDITION_COUNT] = {};
+    conditions[3] = 1;
+    player.SetConditionState(conditions);
+    now += 10'000;
+    player.Update(0, 0);
+    EXPECT_EQ(player.GetHP(), 100u);
+    conditions[3] = 0;
+    player.SetConditionState(conditions);
+    player.Update(0, 0);
+    EXPECT_EQ(player.GetHP(), 110u);
+}
