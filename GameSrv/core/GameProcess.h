@@ -57,6 +57,7 @@ class cGuildManager;
 class cAutoMessageScript;
 class cSQLRequestPool;
 struct sChannelCheckRecord;
+struct sCharacterSelectRecord;
 struct BillingRecord;
 struct sThemeCreateRecord;
 struct sCharacterUpdateRecord;
@@ -535,6 +536,27 @@ public:
     ThemeSchedule mThemeSchedules[6] = {};
     // Row counts of the item tables as their verify calls answered them, by table bit.
     std::uint32_t mTableRows[ITEM_TABLE_COUNT] = {};
+    // A request with its parameter record through the start requests' path, for a connection (its commonDb gets
+    // `flags` when posted) or for none.
+    bool PostRequest(PerSocketContext* connection, std::uint32_t code, const void* record, std::uint32_t length,
+                     std::uint32_t flags);
+    // The character screen's results (MemberResults.cpp, CharacterResults.cpp, CharacterSelect.cpp), under the
+    // game lock, their in-flight bits already taken: true when the code is theirs.
+    bool MemberResult(PerSocketContext* connection, clientInfo& session, const PerIoContext& context);
+    bool CharacterResult(PerSocketContext* connection, clientInfo& session, const PerIoContext& context);
+    void MemberChecked(PerSocketContext* connection, clientInfo& session, const PerIoContext& context);
+    void GameToGameDone(PerSocketContext* connection, clientInfo& session, const PerIoContext& context);
+    void CharacterListed(PerSocketContext* connection, clientInfo& session, const PerIoContext& context);
+    void CharacterInserted(PerSocketContext* connection, clientInfo& session, const PerIoContext& context);
+    void CharacterDeleted(PerSocketContext* connection, clientInfo& session, const PerIoContext& context);
+    // A refused selection answers NM_USER 23 with 1 and closes.
+    void CharacterSelected(PerSocketContext* connection, clientInfo& session, const PerIoContext& context);
+    bool EnterCharacter(PerSocketContext* connection, clientInfo& session, const PerIoContext& context);
+    // The loads of a selected character, each marked in gameInDb when posted.
+    void PostCharacterLoads(PerSocketContext* connection, clientInfo& session, std::uint32_t characterIdx);
+    void PlaceCharacter(cPlayer& player, const sCharacterSelectRecord& record);
+    // The per-connection pass's world entry: once the loads are in and the client asked for it.
+    void GameIn(PerSocketContext* connection, clientInfo& session);
     // ======== end of the database path ========
 
     // Billing results (BillingResults.cpp), from the billing client's worker; each takes the game lock. A record
@@ -588,8 +610,6 @@ private:
     bool EndPhasePass(std::uint64_t& stepStart);
     void CloseAndSaveAll(std::uint64_t start);
     bool SendChannelStatus(std::uint32_t status);
-    bool PostRequest(PerSocketContext* connection, std::uint32_t code, const void* record, std::uint32_t length,
-                     std::uint32_t flags);
     void ParseFirewall(sockaddr_in& out) const;
     void WaitForIo();
     bool AnswerWaitOver(std::uint64_t start);

@@ -385,7 +385,7 @@ bool cGameProcess::RequestCharacterDelete(PerSocketContext* connection, std::uin
     return Build<sCharacterDeleteRecord>(*this, SQL_GAME_PROCESS_CHARACTER_DELETE, sizeof(sCharacterDeleteRecord),
                                          connection, [&](sCharacterDeleteRecord& r) {
                                              r.memberIdx = static_cast<std::int32_t>(memberIdx);
-                                             r.characterIdx = static_cast<std::int32_t>(characterIdx);
+                                             r.row.characterIdx = static_cast<std::int32_t>(characterIdx);
                                              r.requested = requested == 1 ? 1 : 0;
                                          });
 }

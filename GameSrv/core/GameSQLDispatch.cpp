@@ -78,6 +78,15 @@ constexpr InFlight IN_FLIGHT[] = {
     {SQL_GAME_PROCESS_INVENTORY_SELECT, GAME_IN_DB, 1u << 0},
     {SQL_GAME_PROCESS_INVENTORY_COOLTIME_SELECT, GAME_IN_DB, 1u << 1},
     {SQL_GAME_PROCESS_ITEM_BILL_SELECT, GAME_IN_DB, 1u << 2},
+    {SQL_GAME_PROCESS_SKILL_SELECT, GAME_IN_DB, 1u << 3},
+    {SQL_GAME_PROCESS_INFLUENCE_SELECT, GAME_IN_DB, 1u << 4},
+    {SQL_GAME_PROCESS_SHORTCUT_SELECT, GAME_IN_DB, 1u << 5},
+    {SQL_GAME_PROCESS_QUEST_SELECT, GAME_IN_DB, 1u << 6},
+    {SQL_GAME_PROCESS_QUEST_ENDLISTSELECT, GAME_IN_DB, 1u << 7},
+    {SQL_GAME_PROCESS_QUEST_VALIDLISTSELECT, GAME_IN_DB, 1u << 8},
+    {SQL_GAME_PROCESS_TITLE_SELECT, GAME_IN_DB, 1u << 9},
+    {SQL_GAME_PROCESS_MAKESKILL_SELECT, GAME_IN_DB, 1u << 10},
+    {SQL_GAME_PROCESS_FORTUNE_SELECT, GAME_IN_DB, 1u << 11},
     {SQL_GAME_PROCESS_THEME_USER_SELECT, GAME_IN_DB, 1u << 12},
     {SQL_GAME_PROCESS_MEMBER_TRIAL_SELECT, GAME_IN_DB, 1u << 13},
     {SQL_GAME_PROCESS_CHARACTER_ITEMPWD_OPTION, GAME_IN_DB, 1u << 14},
@@ -189,7 +198,9 @@ void cGameProcess::ConnectionResult(PerSocketContext* connection, PerIoContext& 
         return;
     cCSLock lock(mLock);
     clientInfo& session = Session(connection);
-    // The cases of these results come with the character, item, guild and social results; until then a result
-    // only clears its in-flight bit.
-    TakeInFlightBit(session, context.iParam);
+    // A result whose bit is clear is late or repeated and dropped. The cases not built yet only clear their bit.
+    if (!TakeInFlightBit(session, context.iParam))
+        return;
+    if (MemberResult(connection, session, context) || CharacterResult(connection, session, context))
+        return;
 }

@@ -101,3 +101,5 @@ private:
 void AddCoreHandlers(cHandlerTable& table);
 // NM_HELMDESK: the console's ping and server information (HelmdeskRequests.cpp).
 void AddHelmdeskHandlers(cHandlerTable& table);
+// NM_USER: the character screen's requests (PreGameRequests.cpp).
+void AddPreGameHandlers(cHandlerTable& table);

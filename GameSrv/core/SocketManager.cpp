@@ -183,6 +183,7 @@ void cGameProcess::PerformDeferred(PerSocketContext* connection, std::uint64_t t
     }
     if (client.statusPending && Word(client.gameInDb) == 0)
         client.statusPending = 0;
+    GameIn(connection, client);
 }
 
 void cGameProcess::PerformExits(PerSocketContext* connection, std::uint64_t tick)

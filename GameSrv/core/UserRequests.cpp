@@ -50,4 +50,5 @@ void AddCoreHandlers(cHandlerTable& table)
     for (const HandlerRow& row : USER_ROWS)
         table.Add(row);
     AddHelmdeskHandlers(table);
+    AddPreGameHandlers(table);
 }

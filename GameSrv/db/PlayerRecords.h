@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "GameSrv/data/InventoryRecord.h"
+#include "GameSrv/db/CharacterRecords.h"
 
 #pragma pack(push, 1)
 
@@ -167,19 +168,6 @@ struct sInventoryMergeRecord
     std::uint32_t rowCount;
 };
 static_assert(sizeof(sInventoryMergeRecord) == 16);
-
-// 0x2032 GP_CHARACTER_DELETE: the row's fields lie between the two indexes; the requester's flag sits at 40.
-struct sCharacterDeleteRecord
-{
-    std::int32_t characterIdx;
-    std::uint8_t row[28];
-    std::int32_t memberIdx;
-    std::int32_t result;
-    std::uint8_t requested;
-    std::uint8_t unused41[3];
-};
-static_assert(sizeof(sCharacterDeleteRecord) == 44);
-static_assert(offsetof(sCharacterDeleteRecord, memberIdx) == 32 && offsetof(sCharacterDeleteRecord, requested) == 40);
 
 // 0x2041 GP_CHARACTER_TTL
 struct sCharacterTtlRecord

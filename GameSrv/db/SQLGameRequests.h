@@ -8,3 +8,5 @@
 std::vector<SQLRequest> RoomRequests();
 // 0x2015 to 0x202B: the item tables; and the guild, event and drop-limit tables the start reads.
 std::vector<SQLRequest> ItemRequests();
+// 0x202C to 0x203C: the character screen, the selection and the block check.
+std::vector<SQLRequest> CharacterRequests();

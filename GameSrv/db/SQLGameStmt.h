@@ -2,12 +2,23 @@
 // The game database's statement. The requests are declarations of the game catalogue (SQLGameRequests.cpp and
 // its siblings); those of more than one call, or of one call per entry, are handlers here, named after their
 // procedure.
+#include <span>
+
 #include "common/db/SQLCatalogue.h"
 #include "common/db/SQLStatement.h"
 
 class cSQLGameStmt : public cSQLStatement
 {
 public:
+    // The columns 1 to 17 of an inventory row, in order, into a TB_INVENTORY record: for row sets of items and
+    // single item rows alike.
+    static std::span<const SQLField> InventoryRowColumns();
+    // 0x202C: the list, then per character its equipment.
+    static SQLRETURN CharacterList(const SQLRequest& request, SQLJob& job);
+    // 0x202E: the insert with the starting items, then the level-up mail of a created character.
+    static SQLRETURN CharacterInsert(const SQLRequest& request, SQLJob& job);
+    // 0x2034: the stored row, then the equipment of a character found.
+    static SQLRETURN CharacterSelect(const SQLRequest& request, SQLJob& job);
     // 0x2004, 0x2010: the user test, then the room check.
     static SQLRETURN ThemeUserTest(const SQLRequest& request, SQLJob& job);
     // 0x200C, 0x200F: one call per candidate room; one of the answers is chosen.

@@ -616,7 +616,7 @@ TEST_F(GameSQLTest, CharacterBuildersPostTheirLengthsForTheirConnection)
     const auto& merge = *reinterpret_cast<const sInventoryMergeRecord*>(record(2));
     EXPECT_TRUE(merge.sourceIdx == 70 && merge.targetIdx == 71 && merge.count == 6);
     const auto& remove = *reinterpret_cast<const sCharacterDeleteRecord*>(record(3));
-    EXPECT_TRUE(remove.memberIdx == 400 && remove.characterIdx == 5);
+    EXPECT_TRUE(remove.memberIdx == 400 && remove.row.characterIdx == 5);
     EXPECT_EQ(remove.requested, 0); // only a flag of 1 marks the player's own request
     EXPECT_EQ(reinterpret_cast<const sCharacterDeleteRecord*>(record(4))->requested, 1);
     for (const auto& post : mGame.mPosts)

@@ -1,0 +1,158 @@
+// The way into the world: the character select's answer builds and places the player and posts its loads; once
+// every load is in and the client is ready, the per-connection pass puts the player on the grid.
+#include <cmath>
+#include <cstring>
+
+#include "GameSrv/core/GameProcess.h"
+#include "GameSrv/core/PreGameMessages.h"
+#include "GameSrv/data/StageScript.h"
+#include "GameSrv/db/CharacterRecords.h"
+#include "GameSrv/db/SQLCodes.h"
+#include "GameSrv/player/Player.h"
+#include "GameSrv/world/GridManager.h"
+#include "GameSrv/world/ObjectManager.h"
+
+namespace
+{
+constexpr std::uint8_t EVENT_SELECT = 3;
+constexpr std::uint32_t SELECT_REFUSED = 1;
+constexpr std::uint32_t GAME_IN_TAKEN = 1;
+
+const sCharacterSelectRecord& SelectRecord(const PerIoContext& context)
+{
+    return *reinterpret_cast<const sCharacterSelectRecord*>(context.buffer);
+}
+} // namespace
+
+void cGameProcess::CharacterSelected(PerSocketContext* connection, clientInfo& session, const PerIoContext& context)
+{
+    if (mSelectCount > 0)
+        --mSelectCount;
+    if (!EnterCharacter(connection, session, context))
+    {
+        SendResult(connection, NM_USER, NM_USER_CHARACTER_INFO, SELECT_REFUSED);
+        CloseSocket(connection);
+    }
+}
+
+bool cGameProcess::EnterCharacter(PerSocketContext* connection, clientInfo& session, const PerIoContext& context)
+{
+    const sCharacterSelectRecord& record = SelectRecord(context);
+    if (context.requestResult != 0)
+        return false;
+    if (record.characterIdx != record.requestedIdx)
+    {
+        WriteLog("ERROR - SQL_GAME_PROCESS_CHARACTER_SELECT - WARNING CHARACTER_IDX(=%d) MEMBER_IDX=(%d)",
+                 record.requestedIdx, record.memberIdx);
+        return false;
+    }
+    // Checked before the player exists, so that a refusal leaves nothing registered.
+    if (record.mCombineRename == 1)
+    {
+        WriteLog("WARNING - SQL_GAME_PROCESS_CHARACTER_SELECT character->mCombineRename == 1[%d]", record.characterIdx);
+        return false;
+    }
+    const auto characterIdx = static_cast<std::uint32_t>(record.characterIdx);
+    char16_t name[CHARACTER_NAME_UNITS];
+    std::memcpy(name, record.name, sizeof(name));
+    name[CHARACTER_NAME_UNITS - 1] = 0;
+    const std::string address = Inetnum(connection->addr);
+    cPlayer* player = OBJECTMANAGER ? OBJECTMANAGER->AddPlayer(session.memberIdx, characterIdx, name,
+                                                               static_cast<std::uint32_t>(record.money),
+                                                               static_cast<std::uint32_t>(record.depositMoney),
+                                                               address.c_str())
+                                    : nullptr;
+    if (!player)
+    {
+        WriteLog("WARNING - SQL_GAME_PROCESS_CHARACTER_SELECT - EXIST CHARACTER_IDX(=%d)", record.characterIdx);
+        return false;
+    }
+    session.complete.character = 1;
+    if (mServerType == _E_ST_ID_FIELD_)
+        session.complete.firstEntry = !session.request.mapChange && !session.request.mapChange2;
+    LogCharacterEvent(EVENT_SELECT, session.memberIdx, characterIdx, static_cast<std::uint8_t>(record.level),
+                      static_cast<std::uint32_t>(record.job), static_cast<std::uint8_t>(record.classGroup),
+                      static_cast<std::uint32_t>(record.mapIdx), static_cast<std::uint32_t>(record.hp),
+                      "Inetnum(=%s)", address.c_str());
+    session.statusPending = 1;
+    PostCharacterLoads(connection, session, characterIdx);
+    PlaceCharacter(*player, record);
+    const sCharacterBlockSelectRecord block{record.characterIdx, 0, 0};
+    PostRequest(connection, SQL_GAME_PROCESS_CHARACTER_BLOCK_SELECT, &block, sizeof(block), 0);
+    return true;
+}
+
+void cGameProcess::PostCharacterLoads(PerSocketContext* connection, clientInfo& session, std::uint32_t characterIdx)
+{
+    GameInDbBits& loads = session.gameInDb;
+    loads.inventory = RequestInventorySelect(connection, characterIdx);
+    loads.inventoryCooltime = RequestInventoryCooltimeSelect(connection, characterIdx);
+    loads.itemBill = RequestItemBillSelect(connection, characterIdx);
+    loads.shortcut = RequestShortcutSelect(connection, characterIdx);
+    loads.quest = RequestQuestSelect(connection, characterIdx);
+    loads.questEndList = RequestQuestEndlistselect(connection, characterIdx);
+    loads.questValidList = RequestQuestValidlistselect(connection, characterIdx);
+    loads.title = RequestTitleSelect(connection, characterIdx);
+    loads.skill = RequestSkillSelect(connection, characterIdx);
+    loads.influence = RequestInfluenceSelect(connection, characterIdx);
+    loads.makeSkill = RequestMakeskillSelect(connection, characterIdx);
+    loads.fortune = RequestFortuneSelect(connection, characterIdx);
+    loads.themeUser = RequestThemeUserSelect(connection, characterIdx);
+    loads.memberTrial = RequestMemberTrialSelect(connection, session.memberIdx);
+    if (Word(session.gameInDb) != 0)
+    {
+        session.gameInCounted = 1;
+        ++mGameInCount;
+        RequestFriendSelect(characterIdx);
+        session.complete.skillInfluenceUpdate = 1;
+    }
+}
+
+void cGameProcess::PlaceCharacter(cPlayer& player, const sCharacterSelectRecord& record)
+{
+    float x = record.posX;
+    float y = record.posY;
+    // A new character (map 0), or a stored position that is no position, starts where new characters start. The
+    // map itself goes to the player with its stored record.
+    const bool unplaced =
+        (record.mapIdx == 0 && mServerType == _E_ST_ID_FIELD_) || !std::isfinite(x) || !std::isfinite(y);
+    if (unplaced && STAGESCRIPT)
+    {
+        const MapPosition start = STAGESCRIPT->GetMapChangePos(NEW_CHARACTER_POSITION);
+        x = start.mX;
+        y = start.mY;
+    }
+    player.SetPosition(x, y);
+}
+
+void cGameProcess::GameIn(PerSocketContext* connection, clientInfo& session)
+{
+    if (!session.request.gameIn || session.statusPending || !session.complete.character || session.complete.gameIn)
+        return;
+    session.request.gameIn = 0;
+    cPlayer* player = OBJECTMANAGER ? OBJECTMANAGER->GetPlayer(session.characterIdx) : nullptr;
+    if (!player || player->IsGameIn() || !GRIDMANAGER)
+    {
+        SendResult(connection, NM_USER, NM_USER_GAMEIN, GAME_IN_TAKEN);
+        return;
+    }
+    MsgRoot msg;
+    if (char* payload = GetMsgRoot(msg, connection, NM_USER, NM_USER_GAMEIN))
+    {
+        const MsgGameIn reply{{NM_USER, NM_USER_GAMEIN}, 0, static_cast<std::uint16_t>(mChannelNo)};
+        std::memcpy(payload, &reply, sizeof(reply));
+        SendPacket(msg, sizeof(reply));
+    }
+    player->InitGameIn();
+    if (!GRIDMANAGER->AddPlayer(player))
+    {
+        player->ClearGameIn();
+        return;
+    }
+    session.complete.gameIn = 1;
+    session.complete.characterUpdate = 1;
+    session.complete.skillInfluenceUpdate = 1;
+    session.complete.skillCoolTime = 1;
+    session.complete.recipeCoolTime = 1;
+    session.complete.firstEntry = 0;
+}

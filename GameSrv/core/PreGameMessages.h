@@ -1,0 +1,165 @@
+#pragma once
+// The character screen's messages (NM_USER): the requests a client sends before and around its entry into the
+// world, and the replies to them. Shared by the server, its tests and the test-kit world client. Lengths count the
+// category and protocol bytes.
+#include <cstdint>
+
+#include "GameSrv/core/ClientMessages.h"
+#include "GameSrv/db/CharacterRecords.h"
+
+inline constexpr std::uint8_t NM_USER_GAME_START_REQ = 8;
+inline constexpr std::uint8_t NM_USER_MEMBER_CHECK_REQ = 10;
+inline constexpr std::uint8_t NM_USER_MEMBER_CHECK = 11;
+inline constexpr std::uint8_t NM_USER_CHARACTER_LIST = 15;
+inline constexpr std::uint8_t NM_USER_CHARACTER_NAME_REQ = 16;
+inline constexpr std::uint8_t NM_USER_CHARACTER_NAME = 17;
+inline constexpr std::uint8_t NM_USER_CHARACTER_INSERT_REQ = 18;
+inline constexpr std::uint8_t NM_USER_CHARACTER_INSERT = 19;
+inline constexpr std::uint8_t NM_USER_CHARACTER_DELETE_REQ = 20;
+inline constexpr std::uint8_t NM_USER_CHARACTER_DELETE = 21;
+inline constexpr std::uint8_t NM_USER_CHARACTER_INFO = 23;
+inline constexpr std::uint8_t NM_USER_MODEL_LIST_REQ = 24;
+inline constexpr std::uint8_t NM_USER_TWITTER_REQ = 27;
+inline constexpr std::uint8_t NM_USER_TWITTER = 28;
+inline constexpr std::uint8_t NM_USER_DELETE_WAIT_REQ = 29;
+inline constexpr std::uint8_t NM_USER_DELETE_WAIT = 30;
+inline constexpr std::uint8_t NM_USER_DELETE_CANCEL_REQ = 31;
+inline constexpr std::uint8_t NM_USER_DELETE_CANCEL = 32;
+inline constexpr std::uint8_t NM_USER_RENAME_REQ = 35;
+inline constexpr std::uint8_t NM_USER_RENAME = 36;
+
+// The refusal code of a creation or renaming that fails the checks; of a name check that fails the name rule.
+inline constexpr std::uint32_t CHARACTER_REFUSED = 6;
+inline constexpr std::uint32_t CHARACTER_NAME_REFUSED = 2;
+// The tutorial channel that a game start with the tutorial flag goes to.
+inline constexpr std::uint32_t TUTORIAL_CHANNEL = 501;
+// The stage script's map-change entry where new characters start.
+inline constexpr std::uint32_t NEW_CHARACTER_POSITION = 200101;
+
+#pragma pack(push, 1)
+
+// NM_USER 8: enter the game with a character on a channel.
+struct MsgGameStartReq
+{
+    MsgHead head;
+    std::uint32_t unused;
+    std::uint32_t channelNo; // its low 16 bits, signed
+    std::uint32_t characterIdx;
+    std::uint8_t tutorial;
+};
+static_assert(sizeof(MsgGameStartReq) == 15);
+
+// NM_USER 10: the login and member indexes the login server handed over.
+struct MsgMemberCheckReq
+{
+    MsgHead head;
+    std::uint32_t loginIdx;
+    std::uint32_t memberIdx;
+};
+static_assert(sizeof(MsgMemberCheckReq) == 10);
+
+// NM_USER 16: is this name free?
+struct MsgCharacterNameReq
+{
+    MsgHead head;
+    char16_t name[CHARACTER_NAME_UNITS];
+};
+static_assert(sizeof(MsgCharacterNameReq) == 36);
+
+// NM_USER 18: create a character.
+struct MsgCharacterInsertReq
+{
+    MsgHead head;
+    char16_t name[CHARACTER_NAME_UNITS];
+    std::uint8_t classGroup;   // 0 to 2
+    std::uint8_t classVariant; // 0 or 1
+    std::uint16_t job;
+    std::uint8_t look1;
+    std::uint16_t look2;
+    std::uint8_t look3;
+    std::uint8_t startChoice; // 0 to 4
+};
+static_assert(sizeof(MsgCharacterInsertReq) == 45);
+
+// NM_USER 20 delete, 29 mark for deletion, 31 cancel the deletion.
+struct MsgCharacterReq
+{
+    MsgHead head;
+    std::uint32_t characterIdx;
+};
+static_assert(sizeof(MsgCharacterReq) == 6);
+
+// NM_USER 27: the linked social-network account.
+inline constexpr std::size_t TWITTER_TEXT_BYTES = 65;
+inline constexpr std::size_t TWITTER_STORED_BYTES = 64;
+struct MsgTwitterReq
+{
+    MsgHead head;
+    char account[TWITTER_TEXT_BYTES];
+    char password[TWITTER_TEXT_BYTES];
+};
+static_assert(sizeof(MsgTwitterReq) == 132);
+
+// NM_USER 35: rename a character (combined servers).
+struct MsgRenameReq
+{
+    MsgHead head;
+    std::uint32_t characterIdx;
+    char16_t name[CHARACTER_NAME_UNITS];
+};
+static_assert(sizeof(MsgRenameReq) == 40);
+
+// NM_USER 15: result, count, default slot, then count entries.
+struct MsgCharacterListHead
+{
+    MsgHead head;
+    std::uint32_t result;
+    std::uint8_t count;
+    std::uint8_t defaultSlot;
+};
+static_assert(sizeof(MsgCharacterListHead) == 8);
+struct MsgCharacterListEntry
+{
+    std::int32_t characterIdx;
+    char16_t name[CHARACTER_NAME_UNITS];
+    std::int8_t level;
+    std::int8_t classGroup;
+    std::int8_t classVariant;
+    std::int32_t job;
+    std::int32_t hair1;
+    std::int32_t hair2;
+    std::int32_t face;
+    std::uint8_t unused57[4];
+    std::int32_t weapons[2];     // the shown weapon set's two items
+    std::int8_t weaponValues[2];
+    std::int32_t wear1[5];   // equipment slots 1 to 4, then 0
+    std::int32_t wear2[5];   // slots 18 to 21, then 17
+    std::int32_t wear3[3];   // slots 22 to 24
+    std::int32_t wear4[5];   // slots 5 to 9
+    std::uint8_t slot;
+    std::int16_t value144;
+    std::uint8_t flag;
+    std::uint32_t deleteWaitMs;
+};
+static_assert(sizeof(MsgCharacterListEntry) == 151);
+
+// NM_USER 30: the deletion wait's answer.
+struct MsgDeleteWait
+{
+    MsgHead head;
+    std::uint32_t result;
+    std::int32_t slot;
+    std::uint32_t waitMs;
+};
+static_assert(sizeof(MsgDeleteWait) == 14);
+
+// NM_USER 21 and 32: result and slot.
+struct MsgCharacterSlotResult
+{
+    MsgHead head;
+    std::uint32_t result;
+    std::int32_t slot;
+};
+static_assert(sizeof(MsgCharacterSlotResult) == 10);
+
+#pragma pack(pop)

@@ -1,0 +1,238 @@
+// The character screen's and the selection's requests against the private instance: creation with its starting
+// items and mail, names, the list with equipment and its deletion wait behind the wide flag column, the selection
+// of one's own character only, and deletion.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <random>
+#include <string>
+
+#include "GameSrv/db/CharacterRecords.h"
+#include "GameSrv/db/GameRecords.h"
+#include "GameSrv/db/SQLCodes.h"
+#include "GameSrv/db/SQLGame.h"
+#include "common/tests/TestConnection.h"
+
+namespace
+{
+struct Buffer
+{
+    Buffer() { std::memset(bytes.get(), 0, SQL_REQUEST_BUFFER); }
+    template <class Record> Record& As() { return *reinterpret_cast<Record*>(bytes.get()); }
+    std::unique_ptr<char[]> bytes = std::make_unique<char[]>(SQL_REQUEST_BUFFER);
+};
+
+void SetName(void* field, const std::string& text)
+{
+    char16_t units[CHARACTER_NAME_UNITS] = {};
+    for (std::size_t i = 0; i + 1 < CHARACTER_NAME_UNITS && i < text.size(); ++i)
+        units[i] = static_cast<char16_t>(text[i]);
+    std::memcpy(field, units, sizeof(units));
+}
+
+class SQLCharacterRequests : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(mGame.Connected());
+        std::random_device random;
+        mMember = 0x60000000 + static_cast<std::int32_t>(random() % 0x0FFFFFFF);
+        mName = "T" + std::to_string(mMember);
+    }
+    SQLRETURN Run(std::uint32_t code, Buffer& buffer, std::uint32_t offset)
+    {
+        mOffset = offset;
+        mGame.Statement().Reset();
+        mGame.Statement().SetRecordCapacity(SQL_REQUEST_BUFFER);
+        return GameRequests().Run(mGame.Statement(), code, buffer.bytes.get(), mOffset);
+    }
+    // One integer from a query.
+    std::int64_t Query(const std::string& query)
+    {
+        cSQLStatement& s = mGame.Statement();
+        s.Reset();
+        std::int64_t value = -1;
+        if (SQL_SUCCEEDED(SQLExecDirect(s.GetHandle(), (SQLCHAR*)query.c_str(), SQL_NTS)) &&
+            SQL_SUCCEEDED(SQLFetch(s.GetHandle())))
+            SQLGetData(s.GetHandle(), 1, SQL_C_SBIGINT, &value, 0, nullptr);
+        s.Reset();
+        return value;
+    }
+    void Exec(const std::string& statement)
+    {
+        cSQLStatement& s = mGame.Statement();
+        s.Reset();
+        ASSERT_TRUE(SQL_SUCCEEDED(SQLExecDirect(s.GetHandle(), (SQLCHAR*)statement.c_str(), SQL_NTS))) << statement;
+        s.Reset();
+    }
+    // A new character of the member; its index.
+    std::int32_t Create(const std::string& name, std::int32_t job = 1000)
+    {
+        Buffer buffer;
+        auto& insert = buffer.As<sCharacterInsertRecord>();
+        SetName(insert.name, name);
+        insert.classGroup = 0;
+        insert.job = job;
+        insert.hair1 = 3;
+        insert.hair2 = 4;
+        insert.face = 5;
+        insert.posX = 6000.5f;
+        insert.posY = 6001.5f;
+        insert.hp = insert.mp = 10000;
+        const std::uint16_t sizes[] = {57, 10, 182, 1};
+        std::memcpy(insert.sizes, sizes, sizeof(sizes));
+        insert.memberIdx = mMember;
+        insert.result = -1;
+        EXPECT_TRUE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_CHARACTER_INSERT, buffer, sizeof(insert))));
+        mInsert = insert;
+        return insert.characterIdx;
+    }
+
+    cTestConnection mGame{"NYRA_GAMEDB"};
+    std::uint32_t mOffset = 0;
+    std::int32_t mMember = 0;
+    std::string mName;
+    sCharacterInsertRecord mInsert{};
+};
+} // namespace
+
+TEST_F(SQLCharacterRequests, CreationReturnsItsItemsAndMailsOnlyANewCharacter)
+{
+    const std::int64_t defaults = Query("SELECT COUNT(*) FROM TB_DEFAULT_ITEMS WHERE job = 1000");
+    const std::int32_t character = Create(mName);
+    ASSERT_GT(character, 0);
+    EXPECT_EQ(mInsert.result, 0);
+    EXPECT_EQ(mInsert.mailFailed, 0);
+    EXPECT_EQ(mInsert.count, static_cast<std::uint32_t>(std::min<std::int64_t>(defaults, CHARACTER_INSERT_MAX_ITEMS)));
+    EXPECT_EQ(mOffset, sizeof(sCharacterInsertRecord) + mInsert.count * sizeof(TB_INVENTORY));
+    const std::string mails = "SELECT COUNT(*) FROM TB_EVENT_POST_LEVELUP WHERE character_idx = ";
+    EXPECT_EQ(Query(mails + std::to_string(character) + " AND kind = 1 AND level = 6 AND item_count = 1"), 1);
+
+    // A name that is taken creates nothing and mails nothing.
+    Create(mName);
+    EXPECT_EQ(mInsert.result, 1);
+    EXPECT_EQ(mInsert.count, 0u);
+    EXPECT_EQ(Query("SELECT COUNT(*) FROM TB_EVENT_POST_LEVELUP WHERE name = '" + mName + "'"), 1);
+
+    Buffer name;
+    SetName(name.As<sCharacterNameRecord>().name, mName);
+    ASSERT_TRUE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_CHARACTER_NAME, name, sizeof(sCharacterNameRecord))));
+    EXPECT_EQ(name.As<sCharacterNameRecord>().result, 1);
+    SetName(name.As<sCharacterNameRecord>().name, mName + "x");
+    ASSERT_TRUE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_CHARACTER_NAME, name, sizeof(sCharacterNameRecord))));
+    EXPECT_EQ(name.As<sCharacterNameRecord>().result, 0);
+}
+
+TEST_F(SQLCharacterRequests, TheListCarriesEquipmentAndKeepsTheWaitBehindTheWideFlag)
+{
+    const std::int32_t character = Create(mName);
+    ASSERT_GT(character, 0);
+    const std::string id = std::to_string(character);
+    Exec("INSERT INTO TB_INVENTORY (character_idx, place, item_id, slot, value16) VALUES (" + id + ", 1, 7001, 3, 2), (" +
+         id + ", 1, 7002, 25, 1), (" + id + ", 1, 7003, -1, 1)");
+    Exec("UPDATE TB_CHARACTER SET combine_rename = 1, delete_state = 2, delete_at = NOW() + INTERVAL 100 SECOND "
+         "WHERE character_idx = " + id);
+    Buffer buffer;
+    buffer.As<sCharacterListRecord>().memberIdx = mMember;
+    ASSERT_TRUE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_CHARACTER_LIST, buffer, CHARACTER_LIST_LENGTH)));
+    const auto& list = buffer.As<sCharacterListRecord>();
+    ASSERT_EQ(list.count, 1u);
+    EXPECT_EQ(mOffset, CHARACTER_LIST_LENGTH + sizeof(sCharacterListRow));
+    sCharacterListRow row;
+    std::memcpy(&row, buffer.bytes.get() + sizeof(list), sizeof(row));
+    EXPECT_EQ(row.characterIdx, character);
+    EXPECT_EQ(row.job, 1000);
+    EXPECT_EQ(row.equipItem[3], 7001);
+    EXPECT_EQ(row.equipValue[3], 2);
+    for (int slot = 0; slot < static_cast<int>(EQUIP_SLOTS); ++slot)
+    {
+        if (slot != 3)
+        {
+            EXPECT_EQ(row.equipItem[slot], 0) << slot;
+        }
+    }
+    EXPECT_EQ(row.flag, 1);
+    EXPECT_GT(row.deleteWait, 90);
+    EXPECT_LE(row.deleteWait, 100);
+    EXPECT_EQ(row.deleteState, 2);
+
+    // A member without characters: no rows, the offset as posted.
+    Buffer none;
+    none.As<sCharacterListRecord>().memberIdx = mMember + 1;
+    ASSERT_TRUE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_CHARACTER_LIST, none, CHARACTER_LIST_LENGTH)));
+    EXPECT_EQ(none.As<sCharacterListRecord>().count, 0u);
+    EXPECT_EQ(mOffset, CHARACTER_LIST_LENGTH);
+}
+
+TEST_F(SQLCharacterRequests, SelectionFindsOnlyTheMembersOwnCharacter)
+{
+    const std::int32_t character = Create(mName);
+    ASSERT_GT(character, 0);
+    Exec("INSERT INTO TB_INVENTORY (character_idx, place, item_id, slot, value16) VALUES (" +
+         std::to_string(character) + ", 1, 7100, 15, 4)");
+    Buffer other;
+    auto& refused = other.As<sCharacterSelectRecord>();
+    refused.requestedIdx = character;
+    refused.memberIdx = mMember + 1;
+    ASSERT_TRUE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_CHARACTER_SELECT, other, sizeof(refused))));
+    EXPECT_EQ(refused.characterIdx, 0);
+    EXPECT_EQ(refused.equipItem[15], 0);
+
+    Buffer own;
+    auto& selected = own.As<sCharacterSelectRecord>();
+    selected.requestedIdx = character;
+    selected.memberIdx = mMember;
+    ASSERT_TRUE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_CHARACTER_SELECT, own, sizeof(selected))));
+    EXPECT_EQ(selected.characterIdx, character);
+    char16_t name[CHARACTER_NAME_UNITS];
+    std::memcpy(name, selected.name, sizeof(name));
+    EXPECT_EQ(std::u16string(name), std::u16string(mName.begin(), mName.end()));
+    EXPECT_EQ(selected.level, 1);
+    EXPECT_EQ(selected.job, 1000);
+    EXPECT_EQ(selected.mapIdx, 0);
+    EXPECT_FLOAT_EQ(selected.posX, 6000.5f);
+    EXPECT_FLOAT_EQ(selected.posY, 6001.5f);
+    EXPECT_EQ(selected.hp, 10000);
+    EXPECT_EQ(selected.bagEnd, 57);
+    EXPECT_EQ(selected.makeSkillEnd, 1);
+    EXPECT_EQ(selected.mCombineRename, 0);
+    EXPECT_EQ(selected.equipItem[15], 7100);
+    EXPECT_EQ(selected.equipValue[15], 4);
+}
+
+TEST_F(SQLCharacterRequests, DeletionWaitsCancelsAndDeletesOnlyTheMembersCharacter)
+{
+    const std::int32_t character = Create(mName);
+    ASSERT_GT(character, 0);
+    Buffer wait;
+    wait.As<sCharacterDeleteWaitRecord>().row.characterIdx = character;
+    wait.As<sCharacterDeleteWaitRecord>().memberIdx = mMember;
+    ASSERT_TRUE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_CHARACTER_DELETE_WAIT, wait, 44)));
+    EXPECT_EQ(wait.As<sCharacterDeleteWaitRecord>().result, 0);
+    EXPECT_GT(wait.As<sCharacterDeleteWaitRecord>().waitSeconds, 86000);
+    EXPECT_EQ(wait.As<sCharacterDeleteWaitRecord>().row.job, 1000);
+
+    Buffer cancel;
+    cancel.As<sCharacterDeleteCancelRecord>().row.characterIdx = character;
+    cancel.As<sCharacterDeleteCancelRecord>().memberIdx = mMember;
+    ASSERT_TRUE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_CHARACTER_DELETE_CANCEL, cancel, 40)));
+    EXPECT_EQ(cancel.As<sCharacterDeleteCancelRecord>().result, 0);
+
+    Buffer stranger;
+    stranger.As<sCharacterDeleteRecord>().row.characterIdx = character;
+    stranger.As<sCharacterDeleteRecord>().memberIdx = mMember + 1;
+    ASSERT_TRUE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_CHARACTER_DELETE, stranger, 44)));
+    EXPECT_EQ(stranger.As<sCharacterDeleteRecord>().result, 1);
+
+    Buffer remove;
+    remove.As<sCharacterDeleteRecord>().row.characterIdx = character;
+    remove.As<sCharacterDeleteRecord>().memberIdx = mMember;
+    remove.As<sCharacterDeleteRecord>().requested = 1;
+    ASSERT_TRUE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_CHARACTER_DELETE, remove, 44)));
+    EXPECT_EQ(remove.As<sCharacterDeleteRecord>().result, 0);
+    EXPECT_EQ(remove.As<sCharacterDeleteRecord>().requested, 1); // the requester's byte stays
+    EXPECT_EQ(Query("SELECT COUNT(*) FROM TB_CHARACTER WHERE character_idx = " + std::to_string(character)), 0);
+    EXPECT_EQ(Query("SELECT COUNT(*) FROM TB_INVENTORY WHERE character_idx = " + std::to_string(character)), 0);
+}

@@ -1,0 +1,179 @@
+-- The character screen and the selection. Result codes:
+--   GP_CHARACTER_NAME           0 free, 1 taken
+--   GP_CHARACTER_INSERT         0 created, 1 name taken, 2 no free place (4 characters per member)
+--   GP_CHARACTER_DELETE_WAIT    0 marked, 1 no such character of the member, 2 already marked
+--   GP_CHARACTER_DELETE_CANCEL  0 cancelled, 1 no such character of the member or not marked
+--   GP_CHARACTER_DELETE         0 deleted, 1 no such character of the member
+--   GP_CHARACTER_COMBINE_RENAME 0 renamed, 1 name taken, 2 no such character of the member
+DELIMITER //
+
+-- The character screen's rows: waiting seconds left are negative once a marked character's wait has run out.
+CREATE OR REPLACE PROCEDURE GP_CHARACTER_LIST(IN p_member_idx INT, INOUT p_result INT)
+BEGIN
+    SET p_result = 0;
+    SELECT character_idx, name, level, class_group, class_variant, job, hair1, hair2, face, active_weapon, map_idx,
+           slot, 0, 0, 0, 0, 0, CAST(combine_rename AS INT),
+           IF(delete_state = 2, TIMESTAMPDIFF(SECOND, NOW(), delete_at), 0), delete_state
+      FROM TB_CHARACTER WHERE member_idx = p_member_idx ORDER BY slot;
+END //
+
+CREATE OR REPLACE PROCEDURE GP_INVENTORY_EQUIP_SELECT(IN p_character_idx INT)
+BEGIN
+    SELECT item_id, slot, value16 FROM TB_INVENTORY WHERE character_idx = p_character_idx AND place = 1 ORDER BY slot;
+END //
+
+CREATE OR REPLACE PROCEDURE GP_CHARACTER_NAME(IN p_name VARCHAR(16), OUT p_result INT)
+BEGIN
+    SET p_result = IF(p_name IS NULL OR EXISTS (SELECT 1 FROM TB_CHARACTER WHERE name = p_name), 1, 0);
+END //
+
+-- Creates the character in the member's first free place with the starting items of its job, and returns them.
+CREATE OR REPLACE PROCEDURE GP_CHARACTER_INSERT(OUT p_character_idx INT, IN p_name VARCHAR(16),
+                                                IN p_class_group TINYINT, IN p_class_variant TINYINT, IN p_job INT,
+                                                IN p_hair1 INT, IN p_hair2 SMALLINT, IN p_face INT, IN p_x FLOAT,
+                                                IN p_y FLOAT, IN p_hp INT, IN p_mp INT,
+                                                IN p_bag_end SMALLINT UNSIGNED, IN p_wear_end SMALLINT UNSIGNED,
+                                                IN p_warehouse_end SMALLINT UNSIGNED,
+                                                IN p_makeskill_end SMALLINT UNSIGNED, IN p_start_choice TINYINT,
+                                                IN p_member_idx INT, OUT p_result INT)
+BEGIN
+    DECLARE v_slot INT DEFAULT NULL;
+    DECLARE EXIT HANDLER FOR SQLEXCEPTION
+    BEGIN
+        ROLLBACK;
+        RESIGNAL;
+    END;
+    SET p_character_idx = 0;
+    START TRANSACTION;
+    SELECT MIN(s.n) INTO v_slot FROM (SELECT 0 AS n UNION ALL SELECT 1 UNION ALL SELECT 2 UNION ALL SELECT 3) s
+     WHERE NOT EXISTS (SELECT 1 FROM TB_CHARACTER c WHERE c.member_idx = p_member_idx AND c.slot = s.n);
+    IF p_name IS NULL OR EXISTS (SELECT 1 FROM TB_CHARACTER WHERE name = p_name) THEN
+        SET p_result = 1;
+    ELSEIF v_slot IS NULL THEN
+        SET p_result = 2;
+    ELSE
+        INSERT INTO TB_CHARACTER (member_idx, name, slot, class_group, class_variant, job, hair1, hair2, face,
+                                  start_choice, pos_x, pos_y, hp, mp, bag_end, wear_end, warehouse_end, makeskill_end)
+        VALUES (p_member_idx, p_name, v_slot, p_class_group, p_class_variant, p_job, p_hair1, p_hair2, p_face,
+                p_start_choice, p_x, p_y, p_hp, p_mp, p_bag_end, p_wear_end, p_warehouse_end, p_makeskill_end);
+        SET p_character_idx = LAST_INSERT_ID();
+        INSERT INTO TB_INVENTORY (character_idx, place, item_id, slot, item_count)
+        SELECT p_character_idx, 0, item_id, ROW_NUMBER() OVER (ORDER BY seq) - 1, item_count
+          FROM TB_DEFAULT_ITEMS WHERE job = p_job;
+        SET p_result = 0;
+    END IF;
+    COMMIT;
+    SELECT inventory_idx, item_idx, item_id, slot, item_count, value16, slot_value1, slot_value2, slot_value3,
+           slot_value4, slot_value5, slot_value6, value41, value42, value44, use_mark, value46
+      FROM TB_INVENTORY WHERE character_idx = p_character_idx AND p_result = 0 AND place = 0 ORDER BY slot;
+END //
+
+CREATE OR REPLACE PROCEDURE GP_EVENT_POST_INSERT_LEVELUP_MSG(IN p_character_idx INT, IN p_name VARCHAR(16),
+                                                             IN p_kind TINYINT, IN p_level TINYINT,
+                                                             IN p_count TINYINT, OUT p_result INT)
+BEGIN
+    INSERT INTO TB_EVENT_POST_LEVELUP (character_idx, name, kind, level, item_count)
+    VALUES (p_character_idx, p_name, p_kind, p_level, p_count);
+    SET p_result = 0;
+END //
+
+CREATE OR REPLACE PROCEDURE GP_CHARACTER_COMBINE_RENAME(IN p_member_idx INT, IN p_character_idx INT,
+                                                        IN p_name VARCHAR(16), OUT p_old_name VARCHAR(16),
+                                                        OUT p_result INT)
+BEGIN
+    DECLARE CONTINUE HANDLER FOR NOT FOUND BEGIN END;
+    SET p_old_name = NULL;
+    SELECT name INTO p_old_name FROM TB_CHARACTER
+     WHERE character_idx = p_character_idx AND member_idx = p_member_idx;
+    IF p_old_name IS NULL THEN
+        SET p_result = 2;
+    ELSEIF p_name IS NULL OR EXISTS (SELECT 1 FROM TB_CHARACTER WHERE name = p_name) THEN
+        SET p_result = 1;
+    ELSE
+        UPDATE TB_CHARACTER SET name = p_name, combine_rename = 0 WHERE character_idx = p_character_idx;
+        SET p_result = 0;
+    END IF;
+END //
+
+-- Marks the character for deletion a day from now; its row answers with the seconds to wait.
+CREATE OR REPLACE PROCEDURE GP_CHARACTER_DELETE_WAIT(IN p_character_idx INT, IN p_member_idx INT, OUT p_result INT)
+BEGIN
+    DECLARE v_state TINYINT DEFAULT NULL;
+    DECLARE CONTINUE HANDLER FOR NOT FOUND BEGIN END;
+    SELECT delete_state INTO v_state FROM TB_CHARACTER
+     WHERE character_idx = p_character_idx AND member_idx = p_member_idx;
+    IF v_state IS NULL THEN
+        SET p_result = 1;
+    ELSEIF v_state = 2 THEN
+        SET p_result = 2;
+    ELSE
+        UPDATE TB_CHARACTER SET delete_state = 2, delete_at = NOW() + INTERVAL 1 DAY
+         WHERE character_idx = p_character_idx;
+        SET p_result = 0;
+    END IF;
+    SELECT level, job, class_group, hair1, face, guild_idx, slot, TIMESTAMPDIFF(SECOND, NOW(), delete_at)
+      FROM TB_CHARACTER WHERE character_idx = p_character_idx AND member_idx = p_member_idx AND p_result = 0;
+END //
+
+CREATE OR REPLACE PROCEDURE GP_CHARACTER_DELETE_CANCEL(IN p_character_idx INT, IN p_member_idx INT,
+                                                       OUT p_result INT)
+BEGIN
+    UPDATE TB_CHARACTER SET delete_state = 0, delete_at = NULL
+     WHERE character_idx = p_character_idx AND member_idx = p_member_idx AND delete_state = 2;
+    SET p_result = IF(ROW_COUNT() = 1, 0, 1);
+    SELECT level, job, class_group, hair1, face, guild_idx, slot
+      FROM TB_CHARACTER WHERE character_idx = p_character_idx AND member_idx = p_member_idx;
+END //
+
+-- Deletes the character and its items; answers its guild and its row as they were.
+CREATE OR REPLACE PROCEDURE GP_CHARACTER_DELETE(IN p_character_idx INT, IN p_member_idx INT, INOUT p_guild_idx INT,
+                                                OUT p_result INT)
+BEGIN
+    DECLARE v_level TINYINT DEFAULT NULL;
+    DECLARE v_job INT;
+    DECLARE v_group TINYINT;
+    DECLARE v_hair INT;
+    DECLARE v_face INT;
+    DECLARE v_slot TINYINT;
+    DECLARE CONTINUE HANDLER FOR NOT FOUND BEGIN END;
+    DECLARE EXIT HANDLER FOR SQLEXCEPTION
+    BEGIN
+        ROLLBACK;
+        RESIGNAL;
+    END;
+    START TRANSACTION;
+    SELECT level, job, class_group, hair1, face, slot, guild_idx
+      INTO v_level, v_job, v_group, v_hair, v_face, v_slot, p_guild_idx
+      FROM TB_CHARACTER WHERE character_idx = p_character_idx AND member_idx = p_member_idx FOR UPDATE;
+    IF v_level IS NULL THEN
+        SET p_result = 1, p_guild_idx = 0;
+    ELSE
+        DELETE FROM TB_INVENTORY WHERE character_idx = p_character_idx;
+        DELETE FROM TB_CHARACTER WHERE character_idx = p_character_idx;
+        SET p_result = 0;
+    END IF;
+    COMMIT;
+    SELECT v_level, v_job, v_group, v_hair, v_face, v_slot FROM DUAL WHERE v_level IS NOT NULL;
+END //
+
+-- The chosen character's stored row (61 columns), when it is the member's and not marked for deletion.
+CREATE OR REPLACE PROCEDURE GP_CHARACTER_SELECT(IN p_character_idx INT, IN p_member_idx INT)
+BEGIN
+    SELECT character_idx, name, level, class_group, class_variant, job, hair1, hair2, face, active_weapon,
+           map_idx, pos_x, pos_y, hp, mp, 0, 0, exp, 0, skill_point, 0, money, deposit_money, 0, 0,
+           0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+           0, 0, 0, 0, 0, 0, 0,
+           bag_end, wear_end, warehouse_end, makeskill_end, option_word, guild_idx, created_at, NULL, 0,
+           0, 0, 0, 0, updated_at, 0, updated_at, combine_rename, 0
+      FROM TB_CHARACTER
+     WHERE character_idx = p_character_idx AND member_idx = p_member_idx AND delete_state <> 2;
+END //
+
+CREATE OR REPLACE PROCEDURE GP_CHARACTER_BLOCK_SELECT(IN p_character_idx INT, OUT p_count INT)
+BEGIN
+    SELECT COUNT(*) INTO p_count FROM TB_CHARACTER_BLOCK
+     WHERE character_idx = p_character_idx AND blocked_until > NOW();
+    SELECT TIMESTAMPDIFF(SECOND, NOW(), blocked_until) FROM TB_CHARACTER_BLOCK
+     WHERE character_idx = p_character_idx AND blocked_until > NOW();
+END //
+DELIMITER ;

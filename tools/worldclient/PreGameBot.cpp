@@ -1,0 +1,112 @@
+#include "tools/worldclient/PreGameBot.h"
+
+#include <cstring>
+
+namespace
+{
+template <class Record>
+std::optional<Record> RecordAt(const ReceivedFrame& frame, std::size_t offset = 0)
+{
+    if (frame.payload.size() < offset + sizeof(Record))
+        return std::nullopt;
+    Record record;
+    std::memcpy(&record, frame.payload.data() + offset, sizeof(record));
+    return record;
+}
+} // namespace
+
+cPreGameBot::cPreGameBot(const ScrambleTable& table, std::uint32_t loginIdx, std::uint32_t memberIdx,
+                         std::uint32_t timeoutMs)
+    : mClient(table, timeoutMs), mLoginIdx(loginIdx), mMemberIdx(memberIdx)
+{
+}
+
+std::optional<std::int32_t> cPreGameBot::ReadResult(std::uint8_t protocol)
+{
+    const auto frame = mClient.ReadMessage(NM_USER, protocol);
+    if (!frame)
+        return std::nullopt;
+    const auto reply = RecordAt<MsgResult>(*frame);
+    if (!reply)
+        return std::nullopt;
+    return static_cast<std::int32_t>(reply->result);
+}
+
+bool cPreGameBot::Enter(const std::string& host, std::uint16_t port)
+{
+    mError.clear();
+    if (!mClient.Connect(host, port))
+        return false;
+    const MsgMemberCheckReq check{{NM_USER, NM_USER_MEMBER_CHECK_REQ}, mLoginIdx, mMemberIdx};
+    if (!mClient.Send(check))
+        return false;
+    const auto result = ReadResult(NM_USER_MEMBER_CHECK);
+    if (!result || *result != 0)
+    {
+        mError = result ? "member check refused: " + std::to_string(*result) : "no member check answer";
+        return false;
+    }
+    return true;
+}
+
+std::optional<std::vector<MsgCharacterListEntry>> cPreGameBot::List()
+{
+    const MsgUserPlain request{NM_USER, NM_USER_CHARACTER_LIST_REQ};
+    if (!mClient.Send(request))
+        return std::nullopt;
+    const auto frame = mClient.ReadMessage(NM_USER, NM_USER_CHARACTER_LIST);
+    const auto head = frame ? RecordAt<MsgCharacterListHead>(*frame) : std::nullopt;
+    if (!head || head->result != 0)
+        return std::nullopt;
+    std::vector<MsgCharacterListEntry> entries;
+    for (std::uint8_t i = 0; i < head->count; ++i)
+    {
+        const auto entry = RecordAt<MsgCharacterListEntry>(*frame, sizeof(*head) + i * sizeof(MsgCharacterListEntry));
+        if (!entry)
+            return std::nullopt;
+        entries.push_back(*entry);
+    }
+    return entries;
+}
+
+std::optional<std::int32_t> cPreGameBot::Create(const std::u16string& name, std::uint8_t classGroup,
+                                                std::uint16_t job)
+{
+    MsgCharacterInsertReq request{{NM_USER, NM_USER_CHARACTER_INSERT_REQ}, {}, classGroup, 0, job, 1, 1, 1, 0};
+    char16_t units[CHARACTER_NAME_UNITS] = {};
+    name.copy(units, CHARACTER_NAME_UNITS - 1);
+    std::memcpy(request.name, units, sizeof(units));
+    if (!mClient.Send(request))
+        return std::nullopt;
+    return ReadResult(NM_USER_CHARACTER_INSERT);
+}
+
+std::optional<MsgServerMove> cPreGameBot::Choose(std::uint32_t channel, std::uint32_t characterIdx)
+{
+    const MsgGameStartReq request{{NM_USER, NM_USER_GAME_START_REQ}, 0, channel, characterIdx, 0};
+    if (!mClient.Send(request))
+        return std::nullopt;
+    for (;;)
+    {
+        const auto frame = mClient.Read();
+        if (!frame)
+            return std::nullopt;
+        if (frame->header.tos == TOS_SERVER_MOVE)
+            return RecordAt<MsgServerMove>(*frame);
+    }
+}
+
+std::optional<MsgGameIn> cPreGameBot::GameIn(std::uint32_t attempts)
+{
+    const MsgUserPlain request{NM_USER, NM_USER_GAMEIN_REQ};
+    for (std::uint32_t i = 0; i < attempts; ++i)
+    {
+        if (!mClient.Send(request))
+            return std::nullopt;
+        // A request sent before the character is loaded is ignored; the keep-alive paces the next one.
+        if (auto frame = mClient.ReadMessage(NM_USER, NM_USER_GAMEIN))
+            return RecordAt<MsgGameIn>(*frame);
+        mClient.KeepAlive();
+    }
+    return std::nullopt;
+}

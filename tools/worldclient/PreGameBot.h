@@ -1,0 +1,41 @@
+#pragma once
+// The client side of the character screen, scripted: the member check with the login server's hand-over, the
+// character list, creation, the game start with its server move, and the entry into the world. Each step sends
+// the request and waits (bounded) for its reply, from the records the server itself uses.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "GameSrv/core/PreGameMessages.h"
+#include "tools/worldclient/WorldClient.h"
+
+class cPreGameBot
+{
+public:
+    cPreGameBot(const ScrambleTable& table, std::uint32_t loginIdx, std::uint32_t memberIdx,
+                std::uint32_t timeoutMs = 10'000);
+
+    // Connects to the world server and passes the member check; false on any failure (see LastError).
+    bool Enter(const std::string& host, std::uint16_t port);
+    // The character list, or nothing.
+    std::optional<std::vector<MsgCharacterListEntry>> List();
+    // The creation's result code, or nothing when no answer came.
+    std::optional<std::int32_t> Create(const std::u16string& name, std::uint8_t classGroup, std::uint16_t job);
+    // Chooses the character on the channel: the server move's address and port, or nothing.
+    std::optional<MsgServerMove> Choose(std::uint32_t channel, std::uint32_t characterIdx);
+    // Asks to enter the world until the world entry's answer comes (the character's loads may still be under way);
+    // its result, or nothing.
+    std::optional<MsgGameIn> GameIn(std::uint32_t attempts = 50);
+
+    cWorldClient& Client() { return mClient; }
+    const std::string& LastError() const { return mError.empty() ? mClient.LastError() : mError; }
+
+private:
+    std::optional<std::int32_t> ReadResult(std::uint8_t protocol);
+
+    cWorldClient mClient;
+    std::uint32_t mLoginIdx;
+    std::uint32_t mMemberIdx;
+    std::string mError;
+};
