@@ -67,6 +67,7 @@ bool cGameProcess::EnterCharacter(PerSocketContext* connection, clientInfo& sess
         WriteLog("WARNING - SQL_GAME_PROCESS_CHARACTER_SELECT - EXIST CHARACTER_IDX(=%d)", record.characterIdx);
         return false;
     }
+    player->LoadSelectRecord(record);
     session.complete.character = 1;
     if (mServerType == _E_ST_ID_FIELD_)
         session.complete.firstEntry = !session.request.mapChange && !session.request.mapChange2;
@@ -110,19 +111,23 @@ void cGameProcess::PostCharacterLoads(PerSocketContext* connection, clientInfo& 
 
 void cGameProcess::PlaceCharacter(cPlayer& player, const sCharacterSelectRecord& record)
 {
+    std::uint16_t map = static_cast<std::uint16_t>(record.mapIdx);
     float x = record.posX;
     float y = record.posY;
-    // A new character (map 0), or a stored position that is no position, starts where new characters start. The
-    // map itself goes to the player with its stored record.
+    // A new character (map 0), or a stored position that is no position, starts where new characters start, on
+    // that position's map.
     const bool unplaced =
         (record.mapIdx == 0 && mServerType == _E_ST_ID_FIELD_) || !std::isfinite(x) || !std::isfinite(y);
     if (unplaced && STAGESCRIPT)
     {
         const MapPosition start = STAGESCRIPT->GetMapChangePos(NEW_CHARACTER_POSITION);
+        map = start.mMap;
         x = start.mX;
         y = start.mY;
     }
-    player.SetPosition(x, y);
+    // The character update right after the entry saves a placement from map 0 (reason 11).
+    player.SetMap0Login(record.mapIdx == 0 && mServerType == _E_ST_ID_FIELD_);
+    player.SetLoginPosition(map, x, y);
 }
 
 void cGameProcess::GameIn(PerSocketContext* connection, clientInfo& session)
@@ -148,6 +153,12 @@ void cGameProcess::GameIn(PerSocketContext* connection, clientInfo& session)
     {
         player->ClearGameIn();
         return;
+    }
+    // A character placed from map 0 is saved where it now stands.
+    if (player->IsMap0Login())
+    {
+        player->CharacterUpdate(0, eUPDATE_MAP0_LOGIN);
+        player->SetMap0Login(false);
     }
     session.complete.gameIn = 1;
     session.complete.characterUpdate = 1;

@@ -103,3 +103,5 @@ void AddCoreHandlers(cHandlerTable& table);
 void AddHelmdeskHandlers(cHandlerTable& table);
 // NM_USER: the character screen's requests (PreGameRequests.cpp).
 void AddPreGameHandlers(cHandlerTable& table);
+// NM_PLAYER: the posture requests of a character in the world (PlayerRequests.cpp).
+void AddPlayerHandlers(cHandlerTable& table);

@@ -51,4 +51,5 @@ void AddCoreHandlers(cHandlerTable& table)
         table.Add(row);
     AddHelmdeskHandlers(table);
     AddPreGameHandlers(table);
+    AddPlayerHandlers(table);
 }

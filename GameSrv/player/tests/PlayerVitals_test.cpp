@@ -3,19 +3,15 @@
 #include "GameSrv/player/tests/PlayerTestKit.h"
 
 #include "GameSrv/core/ClientMessages.h"
-#include "GameSrv/world/GridManager.h"
 
 namespace
 {
-class PlayerVitals : public PlayerTest
+class PlayerVitals : public PlayerOnGridTest
 {
 protected:
     void SetUp() override
     {
-        PlayerTest::SetUp();
-        ASSERT_TRUE(grid.Init(2, 0));
-        player.Init(41, 7, 0, 0, "account");
-        player.SetLoginPosition(1, 5000.0f, 5000.0f);
+        PlayerOnGridTest::SetUp();
         player.SetMaxHP(200);
         player.SetMaxMP(200);
         player.SetHP(100);
@@ -23,14 +19,6 @@ protected:
         ASSERT_TRUE(grid.AddPlayer(&player));
         sends.sent.clear();
     }
-    void TearDown() override
-    {
-        grid.RemovePlayer(&player);
-        PlayerTest::TearDown();
-    }
-
-    cGridManager grid;
-    cPlayer player;
 };
 
 enum class Op
