@@ -17,7 +17,6 @@ namespace
 constexpr std::uint8_t EVENT_SELECT = 3;
 constexpr std::uint32_t SELECT_REFUSED = 1;
 constexpr std::uint32_t GAME_IN_TAKEN = 1;
-constexpr std::uint32_t MIN_LOGIN_HP = 7;
 
 const sCharacterSelectRecord& SelectRecord(const PerIoContext& context)
 {
@@ -68,6 +67,7 @@ bool cGameProcess::EnterCharacter(PerSocketContext* connection, clientInfo& sess
         WriteLog("WARNING - SQL_GAME_PROCESS_CHARACTER_SELECT - EXIST CHARACTER_IDX(=%d)", record.characterIdx);
         return false;
     }
+    player->LoadSelectRecord(record);
     session.complete.character = 1;
     if (mServerType == _E_ST_ID_FIELD_)
         session.complete.firstEntry = !session.request.mapChange && !session.request.mapChange2;
@@ -77,7 +77,6 @@ bool cGameProcess::EnterCharacter(PerSocketContext* connection, clientInfo& sess
                       "Inetnum(=%s)", address.c_str());
     session.statusPending = 1;
     PostCharacterLoads(connection, session, characterIdx);
-    FillCharacter(*player, record);
     PlaceCharacter(*player, record);
     player->SendCharacterInfo(NM_USER, NM_USER_CHARACTER_INFO, session.memberIdx, static_cast<std::uint8_t>(mServerType),
                               static_cast<std::uint8_t>(record.level));
@@ -117,34 +116,20 @@ void cGameProcess::PlaceCharacter(cPlayer& player, const sCharacterSelectRecord&
     std::uint16_t map = static_cast<std::uint16_t>(record.mapIdx);
     float x = record.posX;
     float y = record.posY;
-    // A new character (map 0), or a stored position that is no position, starts where new characters start.
-    const bool newCharacter = map == 0 && mServerType == _E_ST_ID_FIELD_;
-    if ((newCharacter || !std::isfinite(x) || !std::isfinite(y)) && STAGESCRIPT)
+    // A new character (map 0), or a stored position that is no position, starts where new characters start, on
+    // that position's map.
+    const bool unplaced =
+        (record.mapIdx == 0 && mServerType == _E_ST_ID_FIELD_) || !std::isfinite(x) || !std::isfinite(y);
+    if (unplaced && STAGESCRIPT)
     {
         const MapPosition start = STAGESCRIPT->GetMapChangePos(NEW_CHARACTER_POSITION);
         map = start.mMap;
         x = start.mX;
         y = start.mY;
     }
-    player.SetMap0Login(newCharacter);
+    // The character update right after the entry saves a placement from map 0 (reason 11).
+    player.SetMap0Login(record.mapIdx == 0 && mServerType == _E_ST_ID_FIELD_);
     player.SetLoginPosition(map, x, y);
-}
-
-void cGameProcess::FillCharacter(cPlayer& player, const sCharacterSelectRecord& record)
-{
-    char16_t name[CHARACTER_NAME_UNITS];
-    std::memcpy(name, record.name, sizeof(name));
-    name[CHARACTER_NAME_UNITS - 1] = 0;
-    player.SetName(name);
-    player.SetLevel(static_cast<std::uint8_t>(record.level));
-    player.SetJob(static_cast<std::uint32_t>(record.job));
-    player.SetClass(static_cast<std::uint8_t>(record.classGroup), static_cast<std::uint8_t>(record.classVariant));
-    player.SetAppearance(static_cast<std::uint32_t>(record.hair1), static_cast<std::uint32_t>(record.hair2),
-                         static_cast<std::uint32_t>(record.face));
-    player.SetHP(record.hp > 0 ? static_cast<std::uint32_t>(record.hp) : MIN_LOGIN_HP);
-    player.SetMP(record.mp > 0 ? static_cast<std::uint32_t>(record.mp) : 0);
-    player.KeepHP();
-    player.KeepMP();
 }
 
 void cGameProcess::GameIn(PerSocketContext* connection, clientInfo& session)
@@ -170,6 +155,12 @@ void cGameProcess::GameIn(PerSocketContext* connection, clientInfo& session)
     {
         player->ClearGameIn();
         return;
+    }
+    // A character placed from map 0 is saved where it now stands.
+    if (player->IsMap0Login())
+    {
+        player->CharacterUpdate(0, eUPDATE_MAP0_LOGIN);
+        player->SetMap0Login(false);
     }
     session.complete.gameIn = 1;
     session.complete.characterUpdate = 1;

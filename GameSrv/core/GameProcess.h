@@ -561,7 +561,6 @@ public:
     // The loads of a selected character, each marked in gameInDb when posted.
     void PostCharacterLoads(PerSocketContext* connection, clientInfo& session, std::uint32_t characterIdx);
     // The stored row into the player: name, class, appearance, vitals; then its place.
-    void FillCharacter(cPlayer& player, const sCharacterSelectRecord& record);
     void PlaceCharacter(cPlayer& player, const sCharacterSelectRecord& record);
     // The per-connection pass's world entry: once the loads are in and the client asked for it.
     void GameIn(PerSocketContext* connection, clientInfo& session);

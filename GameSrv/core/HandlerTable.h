@@ -108,3 +108,5 @@ void AddFriendHandlers(cHandlerTable& table);
 void AddNoticeHandlers(cHandlerTable& table);
 // NM_USER: the character screen's requests (PreGameRequests.cpp).
 void AddPreGameHandlers(cHandlerTable& table);
+// NM_PLAYER: the posture requests of a character in the world (PlayerRequests.cpp).
+void AddPlayerHandlers(cHandlerTable& table);

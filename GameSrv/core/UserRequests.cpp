@@ -52,4 +52,5 @@ void AddCoreHandlers(cHandlerTable& table)
     AddHelmdeskHandlers(table);
     AddChatHandlers(table);
     AddPreGameHandlers(table);
+    AddPlayerHandlers(table);
 }

@@ -17,6 +17,7 @@
 
 struct PerSocketContext;
 struct sCharacterUpdateRecord;
+struct sCharacterSelectRecord;
 
 inline constexpr std::uint32_t PLAYER_INVENTORY_SLOTS = 608;
 inline constexpr std::uint32_t SURROUND_PLACES = 9;
@@ -48,6 +49,10 @@ public:
     std::uint32_t GetMoney() const { return mMoney; }
     std::uint32_t GetWarehouseMoney() const { return mWarehouseMoney; }
 
+    // The chosen character's stored row (PlayerLoad.cpp): name, looks, level, class and job, the map, HP and MP
+    // (7 HP when the row has none) kept for the entry, experience and skill points, the bag sizes, the option
+    // word and item-password state, the guild. The position is the world entry's to place.
+    void LoadSelectRecord(const sCharacterSelectRecord& row);
     // The loaded character: the stored record, its extension, `mPlayerExrInfo` and the progress block, copied
     // as stored. The character index of the record is not taken: the object keeps its own.
     void SetCharacterRecord(const PlayerCharacterRecord& record);
@@ -168,6 +173,19 @@ public:
     std::uint32_t GetResurrectionInfluenceValue() const { return mResurrectionValue2; }
     void SetAttackTarget(const ObjectKey& key) { mAttackTarget = key; }
     const ObjectKey& GetAttackTarget() const { return mAttackTarget; }
+
+    // ======== Posture requests (PlayerPosture.cpp) ========
+    // The stance byte, told to the others in sight.
+    void SetStance(std::uint8_t value);
+    // Sit (true) or stand: the answer to the character, the notice to the others when done; true when done.
+    bool SitOrStand(bool sit);
+    // The lock into the busy state: 0 locked, 1 refused (a rejection set, a trial, or not IDLE nor ITEMPICK).
+    std::uint32_t LockRequest();
+    // A plain motion: the notice to everyone in sight and the busy time, or the refusal to the character.
+    bool Motion();
+    // The job's motion time from the status table (called when the job is loaded or changes).
+    void SetJobStatusBase();
+    std::uint32_t GetSlowDownEnd() const { return mSlowDownEnd; }
 
     // ======== Vitals and size (PlayerVitals.cpp) ========
     // Loading: the value is stored; a value above the maximum raises the maximum.
@@ -334,6 +352,7 @@ private:
     // Sends to everyone in sight of the character, the character included.
     void SendAround(const void* payload, std::size_t length);
     void SendSelf(const void* payload, std::size_t length) const;
+    void SendAroundExcept(const void* payload, std::size_t length);
     // Leaving the state in `ChangeState`, then entering `next`.
     void LeaveState(std::uint8_t next);
     void EnterState(std::uint8_t next);
@@ -398,6 +417,7 @@ private:
     std::uint32_t mKeptMp = 0;
     std::uint32_t mNextRegen = 0;
     std::uint32_t mBusyUntil = 0;
+    std::uint32_t mJobMotionTime = 0;
     float mEmoteEnd = 0.0f;
     std::uint8_t mResurrectionSet = 0;
     std::uint32_t mResurrectionValue1 = 0;

@@ -253,6 +253,25 @@ struct PlayerCondition18Message
 };
 static_assert(sizeof(PlayerCondition18Message) == 7);
 
+// `NM_PLAYER` 64 and 67 (u32 object id, u8 stance or seated) and 66 (u32 result, u8 seated).
+struct PlayerWordByteMessage
+{
+    std::uint8_t category;
+    std::uint8_t protocol;
+    std::uint32_t word;
+    std::uint8_t value;
+};
+static_assert(sizeof(PlayerWordByteMessage) == 7);
+
+// `NM_PLAYER` 113: a plain motion, to everyone in sight.
+struct PlayerIdMessage
+{
+    std::uint8_t category;
+    std::uint8_t protocol;
+    std::uint32_t objectId;
+};
+static_assert(sizeof(PlayerIdMessage) == 6);
+
 #pragma pack(pop)
 
 // `NM_PLAYER` protocols of these records.
@@ -263,6 +282,17 @@ inline constexpr std::uint8_t NM_PLAYER_APPEAR = 7;
 inline constexpr std::uint8_t NM_PLAYER_INFO = 9;
 inline constexpr std::uint8_t NM_PLAYER_MOVE = 12;
 inline constexpr std::uint8_t NM_PLAYER_HP = 31;
+inline constexpr std::uint8_t NM_PLAYER_STANCE = 63;
+inline constexpr std::uint8_t NM_PLAYER_STANCE_NOTICE = 64;
+inline constexpr std::uint8_t NM_PLAYER_SIT = 65;
+inline constexpr std::uint8_t NM_PLAYER_SIT_RESULT = 66;
+inline constexpr std::uint8_t NM_PLAYER_SIT_NOTICE = 67;
+inline constexpr std::uint8_t NM_PLAYER_LOCK = 88;
+inline constexpr std::uint8_t NM_PLAYER_LOCK_RESULT = 89;
+inline constexpr std::uint8_t NM_PLAYER_UNLOCK = 90;
+inline constexpr std::uint8_t NM_PLAYER_MOTION_REQ = 111;
+inline constexpr std::uint8_t NM_PLAYER_MOTION_REFUSED = 112;
+inline constexpr std::uint8_t NM_PLAYER_MOTION = 113;
 inline constexpr std::uint8_t NM_PLAYER_MP = 32;
 inline constexpr std::uint8_t NM_PLAYER_MAXHP = 33;
 inline constexpr std::uint8_t NM_PLAYER_MAXMP = 34;

@@ -128,3 +128,37 @@ TEST_F(PlayerSavePost, TutorialSavesTheShownMapWithTheCurrentPlace)
     mPlayer.BuildCharacterUpdate(record, eUPDATE_OUT);
     EXPECT_EQ(record.level, 40);
 }
+
+TEST_F(PlayerSavePost, FrameUpdateSavesEveryFifteenMinutesOneAtATime)
+{
+    Begin(1);
+    cCSLock lock(mGame->Lock());
+    mPlayer.InitGameIn();
+    const std::uint32_t entry = mGame->GetAccumTime();
+    EXPECT_EQ(mPlayer.GetNextSaveTime(), entry + 900'000);
+    mPlayer.Update(0, 0);
+    EXPECT_TRUE(Saves().empty());
+    // Due: posted with reason 1; the next one waits for this one's result.
+    mPlayer.InitGameIn();
+    SetPlayerClock([entry] { return entry + 900'000; });
+    mPlayer.Update(0, 0);
+    SetPlayerClock([entry] { return entry + 1'800'000; });
+    mPlayer.Update(0, 0);
+    SetPlayerClock({});
+    const std::vector<PostedRequest> saves = Saves();
+    ASSERT_EQ(saves.size(), 1u);
+    EXPECT_EQ(Record(saves[0]).reason, std::uint32_t{eUPDATE_PROCESS});
+    EXPECT_EQ(mPlayer.GetNextSaveTime(), entry + 1'800'000);
+}
+
+TEST_F(PlayerSavePost, PvPServerMakesNoPeriodicSave)
+{
+    Begin(101);
+    cCSLock lock(mGame->Lock());
+    mPlayer.InitGameIn();
+    const std::uint32_t due = mPlayer.GetNextSaveTime();
+    SetPlayerClock([due] { return due + 1; });
+    mPlayer.Update(0, 0);
+    SetPlayerClock({});
+    EXPECT_TRUE(Saves().empty());
+}

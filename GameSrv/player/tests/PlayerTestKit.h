@@ -11,6 +11,7 @@
 
 #include "GameSrv/core/GameLog.h"
 #include "GameSrv/player/Player.h"
+#include "GameSrv/world/GridManager.h"
 #include "GameSrv/world/tests/WorldTestObjects.h"
 
 class PlayerTest : public ::testing::Test
@@ -63,4 +64,25 @@ protected:
 private:
     PlayerClock mPreviousClock;
     LogSink mPreviousSink;
+};
+
+// A grid and a player (member 41, character 7) standing at (5000, 5000) of map 1, not yet placed on it.
+class PlayerOnGridTest : public PlayerTest
+{
+protected:
+    void SetUp() override
+    {
+        PlayerTest::SetUp();
+        ASSERT_TRUE(grid.Init(2, 0));
+        player.Init(41, 7, 0, 0, "account");
+        player.SetLoginPosition(1, 5000.0f, 5000.0f);
+    }
+    void TearDown() override
+    {
+        grid.RemovePlayer(&player);
+        PlayerTest::TearDown();
+    }
+
+    cGridManager grid;
+    cPlayer player;
 };

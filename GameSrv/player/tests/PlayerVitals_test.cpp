@@ -3,19 +3,15 @@
 #include "GameSrv/player/tests/PlayerTestKit.h"
 
 #include "GameSrv/core/ClientMessages.h"
-#include "GameSrv/world/GridManager.h"
 
 namespace
 {
-class PlayerVitals : public PlayerTest
+class PlayerVitals : public PlayerOnGridTest
 {
 protected:
     void SetUp() override
     {
-        PlayerTest::SetUp();
-        ASSERT_TRUE(grid.Init(2, 0));
-        player.Init(41, 7, 0, 0, "account");
-        player.SetLoginPosition(1, 5000.0f, 5000.0f);
+        PlayerOnGridTest::SetUp();
         player.SetMaxHP(200);
         player.SetMaxMP(200);
         player.SetHP(100);
@@ -23,14 +19,6 @@ protected:
         ASSERT_TRUE(grid.AddPlayer(&player));
         sends.sent.clear();
     }
-    void TearDown() override
-    {
-        grid.RemovePlayer(&player);
-        PlayerTest::TearDown();
-    }
-
-    cGridManager grid;
-    cPlayer player;
 };
 
 enum class Op
@@ -267,4 +255,21 @@ TEST_F(PlayerVitals, SpeedsAndClassIndexAreRounded)
     player.SendMaxMP();
     EXPECT_EQ(Read<std::uint32_t>(SentTo(41, NM_PLAYER, NM_PLAYER_MAXHP).at(0), 6), 200u);
     EXPECT_EQ(Read<std::uint32_t>(SentTo(41, NM_PLAYER, NM_PLAYER_MAXMP).at(0), 6), 200u);
+}
+
+TEST_F(PlayerVitals, StunnedWalkerSkipsRegeneration)
+{
+    player.InitGameIn();
+    player.SetRegeneration(10.0f, 0.0f);
+    ASSERT_TRUE(player.ChangeState(eOBJECT_STATE_MOVE, 0));
+    std::uint32_t conditions[CONDITION_COUNT] = {};
+    conditions[3] = 1;
+    player.SetConditionState(conditions);
+    now += 10'000;
+    player.Update(0, 0);
+    EXPECT_EQ(player.GetHP(), 100u);
+    conditions[3] = 0;
+    player.SetConditionState(conditions);
+    player.Update(0, 0);
+    EXPECT_EQ(player.GetHP(), 110u);
 }

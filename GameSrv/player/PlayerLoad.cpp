@@ -1,0 +1,48 @@
+// The chosen character's stored row into the player: identity, looks, level and progress, the map, the vitals
+// kept for the entry, the bag sizes, the guild and the item-password state.
+#include <algorithm>
+#include <cstring>
+
+#include "GameSrv/db/CharacterRecords.h"
+#include "GameSrv/player/Player.h"
+
+namespace
+{
+// Hit points of a stored row that has none left.
+constexpr std::uint32_t HP_WHEN_NONE = 7;
+constexpr std::uint32_t ITEM_PASSWORD_STORED = 1;
+constexpr std::uint32_t ITEM_PASSWORD_NONE = 2;
+} // namespace
+
+void cPlayer::LoadSelectRecord(const sCharacterSelectRecord& row)
+{
+    // Packed wide texts are read bytewise: their units need not be aligned.
+    char16_t name[CHARACTER_NAME_UNITS];
+    std::memcpy(name, static_cast<const void*>(row.name), sizeof(name));
+    name[CHARACTER_NAME_UNITS - 1] = 0;
+    SetName(name);
+    SetLevel(static_cast<std::uint8_t>(row.level));
+    SetClass(static_cast<std::uint8_t>(row.classGroup), static_cast<std::uint8_t>(row.classVariant));
+    SetJob(static_cast<std::uint32_t>(row.job));
+    SetJobStatusBase();
+    SetAppearance(static_cast<std::uint32_t>(row.hair1), static_cast<std::uint16_t>(row.hair2),
+                  static_cast<std::uint32_t>(row.face));
+    SetMapIndex(static_cast<std::uint16_t>(row.mapIdx));
+
+    SetHP(row.hp > 0 ? static_cast<std::uint32_t>(row.hp) : HP_WHEN_NONE);
+    SetMP(static_cast<std::uint32_t>(std::max(row.mp, 0)));
+    KeepHP();
+    KeepMP();
+
+    mProgress.exp = static_cast<std::uint32_t>(row.value214[0]);
+    mProgress.skillPoints = static_cast<std::uint16_t>(row.value214[2]);
+    mProgress.backEnd = row.bagEnd;
+    mProgress.wearEnd = row.wearEnd;
+    mProgress.warehouseEnd = row.warehouseEnd;
+    mProgress.makeSkillEnd = row.makeSkillEnd;
+    mProgress.optionBits = row.value317;
+    char16_t password[sizeof(row.text341) / sizeof(char16_t)];
+    std::memcpy(password, static_cast<const void*>(row.text341), sizeof(password));
+    mProgress.itemPwdState = password[0] != 0 ? ITEM_PASSWORD_STORED : ITEM_PASSWORD_NONE;
+    mExr.guildIdx = static_cast<std::uint32_t>(std::max(row.value321, 0));
+}

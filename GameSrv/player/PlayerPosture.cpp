@@ -1,0 +1,111 @@
+// The requests that change only the character's posture: stance, sitting and standing, the lock into the busy
+// state and a plain motion.
+#include <algorithm>
+
+#include "GameSrv/core/ClientMessages.h"
+#include "GameSrv/data/StatusTable.h"
+#include "GameSrv/player/Player.h"
+#include "GameSrv/world/GridManager.h"
+#include "GameSrv/world/WorldSend.h"
+
+namespace
+{
+constexpr std::uint32_t JOB_MOTION_STAT = 99;
+constexpr std::uint32_t MOTION_TRANSFORMED_MS = 800;
+constexpr std::uint32_t MOTION_SHORTENED_MS = 300;
+// The after-attack slow-down of a motion made while walking, by what the character is.
+constexpr std::uint32_t SLOWDOWN_RIDING_MS = 167;
+constexpr std::uint32_t SLOWDOWN_TRANSFORMED_MS = 134;
+constexpr std::uint32_t SLOWDOWN_GROUP0_MS = 67;
+constexpr std::uint32_t SLOWDOWN_OTHER_MS = 134;
+constexpr std::uint32_t RESULT_DONE = 0;
+constexpr std::uint32_t RESULT_REFUSED = 1;
+} // namespace
+
+void cPlayer::SetStance(std::uint8_t value)
+{
+    mExr.stance = value;
+    const PlayerWordByteMessage notice{NM_PLAYER, NM_PLAYER_STANCE_NOTICE, GetObjectId(), value};
+    SendAroundExcept(&notice, sizeof(notice));
+}
+
+bool cPlayer::SitOrStand(bool sit)
+{
+    bool done = false;
+    if (sit)
+        done = mConditions[3] == 0 && mConditions[4] == 0 && ChangeState(ePLAYER_STATE_SITDOWN, 0);
+    else
+        done = mExr.state == ePLAYER_STATE_SITDOWN && ChangeState(eOBJECT_STATE_IDLE, 0);
+    const std::uint8_t seated = mExr.state == ePLAYER_STATE_SITDOWN ? 1 : 0;
+    const PlayerWordByteMessage answer{NM_PLAYER, NM_PLAYER_SIT_RESULT, done ? RESULT_DONE : RESULT_REFUSED, seated};
+    SendSelf(&answer, sizeof(answer));
+    if (done)
+    {
+        const PlayerWordByteMessage notice{NM_PLAYER, NM_PLAYER_SIT_NOTICE, GetObjectId(), seated};
+        SendAroundExcept(&notice, sizeof(notice));
+    }
+    return done;
+}
+
+std::uint32_t cPlayer::LockRequest()
+{
+    if (IsRequestRejection() || IsTrialRunning() ||
+        (mExr.state != eOBJECT_STATE_IDLE && mExr.state != ePLAYER_STATE_ITEMPICK))
+        return RESULT_REFUSED;
+    // A refused stop still leaves the character locked.
+    ChangeState(eOBJECT_STATE_STOP, 0);
+    mExr.stopState = eSTOP_BUSY;
+    mRejection = eREJECTION_LOCK;
+    return RESULT_DONE;
+}
+
+bool cPlayer::Motion()
+{
+    const std::uint32_t now = PlayerNow();
+    const std::uint8_t state = mExr.state;
+    const bool free = state == eOBJECT_STATE_IDLE || state == eOBJECT_STATE_MOVE ||
+                      state == ePLAYER_STATE_SITDOWN || state == ePLAYER_STATE_ITEMPICK;
+    if (static_cast<std::int32_t>(mBusyUntil - now) > 0 || !free)
+    {
+        const MsgHead refused{NM_PLAYER, NM_PLAYER_MOTION_REFUSED};
+        SendSelf(&refused, sizeof(refused));
+        return false;
+    }
+    if (state == ePLAYER_STATE_SITDOWN)
+        ChangeState(eOBJECT_STATE_IDLE, 0);
+    const PlayerIdMessage notice{NM_PLAYER, NM_PLAYER_MOTION, GetObjectId()};
+    SendAround(&notice, sizeof(notice));
+    const bool transformed = mExr.chgMonsterIdx != 0;
+    mBusyUntil = now + (transformed ? MOTION_TRANSFORMED_MS
+                                    : (mJobMotionTime > MOTION_SHORTENED_MS ? mJobMotionTime - MOTION_SHORTENED_MS : 0));
+    if (state == eOBJECT_STATE_MOVE)
+    {
+        std::uint32_t slowDown = mCharacter.classGroup == 0 ? SLOWDOWN_GROUP0_MS : SLOWDOWN_OTHER_MS;
+        if (mExr.vehicleIdx != 0)
+            slowDown = SLOWDOWN_RIDING_MS;
+        else if (transformed)
+            slowDown = SLOWDOWN_TRANSFORMED_MS;
+        mSlowDownPhase = 1;
+        mSlowDownEnd = now + slowDown;
+    }
+    return true;
+}
+
+void cPlayer::SetJobStatusBase()
+{
+    const cStatusTable* status = STATUSTABLE;
+    const float motion = status != nullptr ? status->GetStatusExtBase(JOB_MOTION_STAT, mCharacter.job) : 0.0f;
+    mJobMotionTime = motion > 0.0f ? static_cast<std::uint32_t>(motion) : 0;
+}
+
+void cPlayer::SendAroundExcept(const void* payload, std::size_t length)
+{
+    const cGridManager* grid = GRIDMANAGER;
+    if (grid == nullptr)
+        return;
+    std::vector<std::uint32_t> around;
+    grid->GetAroundPlayerList(this, around, true);
+    for (std::uint32_t id : around)
+        if (const cBaseObject* viewer = grid->GetPlayer(id); viewer != nullptr && viewer != this)
+            SendToConnection(viewer->GetConnectionKey(), payload, length);
+}

@@ -1,0 +1,82 @@
+// The chosen character's stored row into a recycled player.
+#include "GameSrv/player/tests/PlayerTestKit.h"
+
+#include "GameSrv/db/CharacterRecords.h"
+
+namespace
+{
+sCharacterSelectRecord Row()
+{
+    sCharacterSelectRecord row{};
+    row.requestedIdx = row.characterIdx = 7;
+    const char16_t name[] = u"Aria";
+    std::memcpy(static_cast<void*>(row.name), name, sizeof(name));
+    row.level = 12;
+    row.classGroup = 2;
+    row.classVariant = 1;
+    row.job = 1000;
+    row.hair1 = 5;
+    row.hair2 = 6;
+    row.face = 3;
+    row.mapIdx = 4;
+    row.hp = 250;
+    row.mp = 90;
+    row.value214[0] = 12345; // experience
+    row.value214[2] = 8;     // skill points
+    row.bagEnd = 48;
+    row.wearEnd = 60;
+    row.warehouseEnd = 100;
+    row.makeSkillEnd = 4;
+    row.value317 = 1;  // option word: item password on
+    row.value321 = 55; // guild
+    return row;
+}
+} // namespace
+
+TEST_F(PlayerTest, SelectRowFillsThePlayer)
+{
+    cPlayer player;
+    player.Init(41, 7, 0, 0, "account");
+    player.LoadSelectRecord(Row());
+    const PlayerCharacterRecord& character = player.GetCharacterRecord();
+    char16_t name[17];
+    std::memcpy(name, static_cast<const void*>(character.name), sizeof(name));
+    EXPECT_EQ(std::u16string(name), u"Aria");
+    EXPECT_EQ(character.characterIdx, 7u);
+    EXPECT_EQ(player.GetLevel(), 12);
+    EXPECT_EQ(player.GetClassIdx(), 5);
+    EXPECT_EQ(character.job, 1000u);
+    EXPECT_EQ(character.hair2, 6u);
+    EXPECT_EQ(character.face, 3u);
+    EXPECT_EQ(player.GetMapIndex(), 4);
+    EXPECT_EQ(player.GetHP(), 250u);
+    EXPECT_EQ(player.GetMaxHP(), 250u);
+    EXPECT_EQ(player.GetMP(), 90u);
+    EXPECT_EQ(player.GetProgress().exp, 12345u);
+    EXPECT_EQ(player.GetProgress().skillPoints, 8);
+    EXPECT_EQ(player.GetProgress().backEnd, 48);
+    EXPECT_EQ(player.GetProgress().makeSkillEnd, 4);
+    EXPECT_EQ(player.GetProgress().itemPwdState, 2u);
+    EXPECT_EQ(player.CheckItemPwdLock(8), 6u);
+    EXPECT_EQ(player.GetExrInfo().guildIdx, 55u);
+    // The loaded vitals are kept for the entry: a lower maximum from the status is raised again.
+    player.SetMaxHP(100);
+    player.SetHP(100);
+    player.RestoreHPMP();
+    EXPECT_EQ(player.GetHP(), 250u);
+}
+
+TEST_F(PlayerTest, RowWithoutHitPointsOrWithAPasswordLoadsSafely)
+{
+    sCharacterSelectRecord row = Row();
+    row.hp = -3;
+    row.mp = -1;
+    const char16_t password[] = u"x";
+    std::memcpy(static_cast<void*>(row.text341), password, sizeof(password));
+    cPlayer player;
+    player.Init(41, 7, 0, 0, "account");
+    player.LoadSelectRecord(row);
+    EXPECT_EQ(player.GetHP(), 7u);
+    EXPECT_EQ(player.GetMP(), 0u);
+    EXPECT_EQ(player.GetProgress().itemPwdState, 1u);
+}
