@@ -206,6 +206,8 @@ public:
 
     std::uint32_t GetServerType() const { return mServerType; }
     std::uint32_t GetAccumTime() const { return mAccumTime; }
+    // The 64-bit game clock (ms), the time base of due times that must not wrap.
+    std::uint64_t GetClock() const { return Now(); }
     std::uint32_t GetServerNo() const { return mServerNo; }
     std::uint32_t GetChannelNo() const { return mChannelNo; }
     std::uint32_t GetInstanceChannel() const { return mInstanceChannel; }

@@ -3,6 +3,7 @@
 // Not built yet: apart from its ids, its in-world flag and what the staged save reads and sets (state, stop
 // sub-state, request-rejection kind, snapshot time), its operations do nothing so far.
 #include <cstdint>
+#include <vector>
 
 #include "GameSrv/data/InventoryRecord.h"
 #include "GameSrv/world/BaseObject.h"
@@ -151,7 +152,42 @@ public:
     // Removes a game-master event.
     virtual void DelGMEvent(std::uint32_t value1, std::uint32_t value2);
 
+    // ---- What the monsters keep on the player: the monsters holding a threat record of him, his monster load
+    // (the surround weights of the monsters targeting him) and his nine surround places ----
+    std::uint32_t GetMonsterLoad() const { return mMonsterLoad; }
+    void SetMonsterLoad(std::uint32_t load) { mMonsterLoad = load; }
+    // The monster's place when it holds one, else the first free of the nine (taken); 9 when all are held.
+    std::uint8_t GetSurroundSlot(std::uint8_t current)
+    {
+        if (current < SURROUND_PLACES && (mSurroundTaken & (1u << current)) != 0)
+            return current;
+        for (std::uint8_t slot = 0; slot < SURROUND_PLACES; ++slot)
+            if ((mSurroundTaken & (1u << slot)) == 0)
+            {
+                mSurroundTaken |= 1u << slot;
+                return slot;
+            }
+        return SURROUND_PLACES;
+    }
+    void ReleaseSurroundSlot(std::uint8_t slot)
+    {
+        if (slot < SURROUND_PLACES)
+            mSurroundTaken &= ~(1u << slot);
+    }
+    void AddThreatMonster(std::uint32_t monsterId) { mThreatMonsters.push_back(monsterId); }
+    void RemoveThreatMonster(std::uint32_t monsterId) { std::erase(mThreatMonsters, monsterId); }
+    const std::vector<std::uint32_t>& GetThreatMonsters() const { return mThreatMonsters; }
+    // Status values (flat and percent) by status index; the status calculation is not built yet: 0 so far.
+    virtual float GetStatusPlus(std::uint32_t) const { return 0.0f; }
+    virtual float GetStatusPer(std::uint32_t) const { return 0.0f; }
+    // The party the player belongs to, 0 for none; not built yet: 0 so far.
+    virtual std::uint32_t GetPartyIdx() const { return 0; }
+
 private:
+    static constexpr std::uint8_t SURROUND_PLACES = 9;
+    std::uint32_t mMonsterLoad = 0;
+    std::uint32_t mSurroundTaken = 0;
+    std::vector<std::uint32_t> mThreatMonsters;
     std::uint8_t mState = eOBJECT_STATE_IDLE;
     std::uint8_t mStopState = 0;
     std::uint32_t mRejection = 0;

@@ -180,3 +180,7 @@ std::uint32_t cAIManager::CalcPathCnt(std::uint16_t map, float x1, float y1, flo
         return 0;
     return count;
 }
+
+void cAIManager::GetFamilyPatternPoint(std::uint16_t, std::uint32_t, std::uint32_t&, std::int8_t&)
+{
+}

@@ -44,6 +44,16 @@ public:
     float GetPathMaxSideSize(std::uint16_t map);
     std::uint32_t CalcPathCnt(std::uint16_t map, float x1, float y1, float x2, float y2);
     std::size_t GetPathInfoCount() const { return mPathInfoMap.size(); }
+    // The path search of a map's field; null for a map without one.
+    cPathFinder* GetPathFinder(std::uint16_t map)
+    {
+        PathInfo* info = FindPathInfo(map);
+        return info != nullptr ? &info->pathFinder : nullptr;
+    }
+    // A living patterned member of the family passes on its pattern place (index and direction) to a new one.
+    // Families are not built yet: the place is left as it is.
+    void GetFamilyPatternPoint(std::uint16_t map, std::uint32_t familyIdx, std::uint32_t& pointIdx,
+                               std::int8_t& direction);
 
 private:
     bool LoadMapPathData(std::uint32_t map, std::uint32_t subIndex);

@@ -7,8 +7,9 @@
 #include <vector>
 
 #include "GameSrv/player/Player.h"
+#include "GameSrv/data/SkillScript.h"
 #include "GameSrv/world/GridManager.h"
-#include "GameSrv/world/Monster.h"
+#include "GameSrv/world/monster/Monster.h"
 #include "GameSrv/world/ObjectManager.h"
 
 namespace
@@ -79,6 +80,7 @@ protected:
         Register(502);
         cCSLock lock(mGame->Lock());
         mObjects = std::make_unique<cRecordingObjectManager>();
+        ASSERT_TRUE(mSkills.Load());
         ASSERT_TRUE(mObjects->Init(0));
         mAriaPlayer = mObjects->AddPlayer(501, 11, u"Aria", 0, 0, "127.0.0.1");
         ASSERT_NE(mAriaPlayer, nullptr);
@@ -125,6 +127,7 @@ protected:
 
     std::unique_ptr<cWorldClient> mAria;
     std::unique_ptr<cWorldClient> mBrin;
+    cSkillScript mSkills;
     std::unique_ptr<cRecordingObjectManager> mObjects;
     cPlayer* mAriaPlayer = nullptr;
 };
