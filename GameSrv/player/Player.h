@@ -182,6 +182,8 @@ public:
     virtual float GetStatusPer(std::uint32_t) const { return 0.0f; }
     // The party the player belongs to, 0 for none; not built yet: 0 so far.
     virtual std::uint32_t GetPartyIdx() const { return 0; }
+    // Whether the player hides (a monster finds him only when it sees hidden players). Not built yet: never.
+    bool IsHidden() const { return false; }
 
 private:
     static constexpr std::uint8_t SURROUND_PLACES = 9;

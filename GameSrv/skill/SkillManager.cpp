@@ -12,3 +12,13 @@ void cSkillManager::Release()
 void cSkillManager::Process(std::uint32_t, std::uint32_t)
 {
 }
+
+bool cSkillManager::MonsterAttack(std::uint32_t, std::uint32_t, ObjectKey)
+{
+    return false;
+}
+
+bool cSkillManager::IsUsingSkill(std::uint8_t, std::uint32_t) const
+{
+    return false;
+}

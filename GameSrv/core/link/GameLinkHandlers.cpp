@@ -32,9 +32,6 @@ void cGameProcess::FriendStatus(std::uint32_t, const char*, std::uint32_t) {}
 // Type 12: 5 a guild mirroring message.
 void cGameProcess::GuildSync(std::uint32_t, const char*, std::uint32_t) {}
 
-// Type 13: 5 u8 4, 6 u8 15, 7 u16 gathering key, 9 u32 value.
-void cGameProcess::RegenSync(std::uint32_t, const char*, std::uint32_t) {}
-
 // Type 15: 5 u32 character index.
 void cGameProcess::PostArrival(const sCharacterMsg&) {}
 

@@ -3,16 +3,22 @@
 // into the next action.
 #include <cstdint>
 
-enum eActionType : std::uint32_t
+// Action types; a monster's current action is always one of these.
+enum eMonsterAction : std::uint32_t
 {
-    ACTION_MOVE = 3,
-    ACTION_FOLLOW = 4,
-    ACTION_ATTACK = 5,
-    ACTION_IDLE = 6,
-    ACTION_ESCAPE = 7,
-    ACTION_DIE = 8,
-    ACTION_PUSHPULL = 9,
+    eMONSTER_ACTION_MOVE = 3,
+    eMONSTER_ACTION_FOLLOW = 4,
+    eMONSTER_ACTION_ATTACK = 5,
+    eMONSTER_ACTION_IDLE = 6,
+    eMONSTER_ACTION_ESCAPE = 7,
+    eMONSTER_ACTION_DIE = 8,
+    eMONSTER_ACTION_PUSHPULL = 9,
 };
+
+// Path modes of a monster on a movement pattern: 2 while its family waits to set out together.
+inline constexpr std::uint8_t PATH_MODE_RELEASED = 0;
+inline constexpr std::uint8_t PATH_MODE_PATTERN = 1;
+inline constexpr std::uint8_t PATH_MODE_WAIT_FAMILY = 2;
 
 enum eAIEvent : std::uint32_t
 {

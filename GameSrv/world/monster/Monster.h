@@ -207,6 +207,17 @@ public:
     void Drop();
     bool IsAttackTime(std::uint64_t now);
 
+    // ---- Combat operations the AI actions call (MonsterCombatCalls.cpp): not built yet ----
+    // The attack type to use (eMONSTERATTACK_MAX: none).
+    std::uint32_t SelectSkill();
+    std::uint32_t GetAttackType();
+    // A skill's reach after the monster's status changes.
+    float CalcStatusSkillRange(float range, std::uint8_t rangeType);
+    // The death summons of the kind's mode agent (sets the death-monster flag when there are some).
+    void SummonDeathMonsters();
+    // Files a monster that this one summoned.
+    void AddSummonMonster(std::uint32_t monsterId);
+
     // ---- State the AI actions and the AI manager read and write ----
     const cMonsterScript* GetMonsterInfo() const { return mpMonsterInfo; }
     const sRegenInfo* GetRegenInfo() const { return mpRegenInfo; }

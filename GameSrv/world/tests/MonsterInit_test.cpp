@@ -97,7 +97,8 @@ TEST_F(MonsterInit, ALifeCountdownEndsInTheFrameThatReachesIt)
 TEST_F(MonsterInit, TheLifeCountdownRunsOnlyOutOfCombat)
 {
     ASSERT_TRUE(monsters[0].Init(1, TEST_MONSTER, 1001, 0, TEST_ZONE));
-    ASSERT_TRUE(monsters[0].ChangeState(eMONSTER_ACTION_ATTACK));
+    // In combat while wandering: an Attack without a target would end the fight in its first frame.
+    monsters[0].EnterCombat();
     EXPECT_TRUE(monsters[0].IsInCombat());
     monsters[0].Update(1000, 0);
     EXPECT_FALSE(monsters[0].GetStateDie());
