@@ -43,7 +43,6 @@ public:
 
 private:
     std::uint64_t mNextDecisionTime = 0;
-    float mRangeSq = 0.0f;
     std::uint64_t mNextAggroScanTime = 0;
     std::uint64_t mInitTime = 0;
     std::uint64_t mAggroHoldOffTime = 0;
@@ -71,7 +70,6 @@ private:
 
     float mTargetX = 0.0f;
     float mTargetY = 0.0f;
-    float mRangeSq = 0.0f;
     std::uint8_t mPathPending = 0;
     std::uint64_t mRepathTime = 0;
     std::uint64_t mNextChasePathTime = 0;
