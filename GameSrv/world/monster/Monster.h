@@ -262,6 +262,16 @@ public:
     void SetPvPTeam(std::uint32_t team) { mPvPTeam = team; }
     std::uint32_t GetSpawnKind() const { return mSpawnKind; }
     std::uint32_t GetRepeatingSpeech() const { return mRepeatingSpeech; }
+    std::uint32_t GetModeChosenAttack() const { return mModeChosenAttack; }
+    void SetModeChosenAttack(std::uint32_t type) { mModeChosenAttack = type; }
+    std::uint32_t GetForcedNextAttack() const { return mForcedNextAttack; }
+    void SetForcedNextAttack(std::uint32_t type) { mForcedNextAttack = type; }
+    std::uint32_t GetModeEvent() const { return mModeEvent; }
+    void SetModeEvent(std::uint32_t value) { mModeEvent = value; }
+    std::uint32_t GetTimeInMode() const { return mTimeInMode; }
+    std::uint32_t GetForcingInfluence() const { return mForcingInfluence; }
+    // The generation patterns the monster is running, newest first.
+    CountedNodeList& GetSummonPatternList() { return mSummonPatternList; }
     // Summoned monsters by the mode that summoned them (DEATH_SUMMON_KEY: the death summons).
     std::unordered_map<std::uint32_t, std::unordered_set<std::uint32_t>>& GetSummonListSet()
     {

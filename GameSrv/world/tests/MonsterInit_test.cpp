@@ -1,6 +1,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "GameSrv/data/ModeAgent.h"
 #include "GameSrv/world/monster/AIAction.h"
 #include "GameSrv/world/tests/MonsterTestWorld.h"
 
@@ -143,4 +144,14 @@ TEST_F(MonsterInit, DerivedSpeedHitPointsAndSize)
     monsters[0].GetFixedObjectSize(50);
     EXPECT_FLOAT_EQ(monsters[0].GetObjectRadius(), 45.0f);
     EXPECT_EQ(monsters[0].GetSizePercent(), 150);
+}
+
+TEST_F(MonsterInit, AKindWithAModeFileGetsItsModes)
+{
+    ASSERT_TRUE(monsters[0].Init(1, 1006, 0, 1, 0));
+    ASSERT_NE(monsters[0].GetModeAgent(), nullptr);
+    EXPECT_NE(monsters[0].GetModeAgent()->GetMode(1), nullptr);
+    EXPECT_EQ(monsters[0].GetCurrentMode(), nullptr);
+    ASSERT_TRUE(monsters[1].Init(2, TEST_MONSTER, 0, 1, 0));
+    EXPECT_EQ(monsters[1].GetModeAgent(), nullptr);
 }

@@ -25,6 +25,7 @@
 #include "GameSrv/world/monster/Monster.h"
 #include "GameSrv/world/monster/MonsterClock.h"
 #include "common/FileSystem.h"
+#include "common/tests/TempFolder.h"
 
 inline constexpr std::uint8_t TEST_ZONE = 5;
 inline constexpr std::uint32_t TEST_MONSTER = 1001;
@@ -114,20 +115,18 @@ protected:
         SetLogSink(mOldLog);
         objects.Release();
         std::filesystem::current_path(mPrevious);
-        if (!mZoneDir.empty())
-            std::filesystem::remove_all(mZoneDir);
     }
 
-    // Writes the test zone's regeneration file (rows as the file holds them) and loads it.
-    void LoadTestZone(const std::string& rows)
+    // Writes the test zone's regeneration and movement-pattern files (rows as the files hold them) and loads
+    // them.
+    void LoadTestZone(const std::string& regenRows, const std::string& patternRows = "")
     {
-        mZoneDir = std::filesystem::temp_directory_path() /
-                   ("monster_zone_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(mZoneDir / "Script" / "Resource");
-        std::ofstream(mZoneDir / "Script" / "Resource" / "MonsterRegen1_5.txt") << rows;
+        const std::filesystem::path resource = mZoneFolder.Path() / "Script" / "Resource";
+        std::filesystem::create_directories(resource);
+        std::ofstream(resource / "MonsterRegen1_5.txt") << regenRows;
+        std::ofstream(resource / "monsterpattern1_5.txt") << patternRows;
         const std::filesystem::path data = std::filesystem::current_path();
-        std::filesystem::current_path(mZoneDir);
+        std::filesystem::current_path(mZoneFolder.Path());
         ASSERT_TRUE(MONSTERTABLE->LoadZone(1, TEST_ZONE)) << MONSTERTABLE->GetLoadError();
         std::filesystem::current_path(data);
     }
@@ -167,7 +166,7 @@ protected:
     }
 
     std::filesystem::path mPrevious;
-    std::filesystem::path mZoneDir;
+    cTempFolder mZoneFolder{"monsterzone"};
     cMemoryPool memory;
     cFileSystem files;
     cTakeDamagePool takeDamage;

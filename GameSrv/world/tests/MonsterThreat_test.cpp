@@ -154,3 +154,52 @@ TEST_F(MonsterThreat, CombatContinuesWithAnotherAttackerInRange)
     EXPECT_TRUE(m().CombatContinue());
     EXPECT_EQ(m().GetTargetKey()->id, 12u);
 }
+
+TEST_F(MonsterThreat, ASummonedMonsterTakesOverItsSummonersFightAndIsReleasedWithIt)
+{
+    cMonster* summoner = objects.AddMonster(50, TEST_MONSTER, 0, 1, 0);
+    ASSERT_NE(summoner, nullptr);
+    summoner->SetPosition(12000.0f, 12000.0f);
+    ASSERT_TRUE(grid.AddMonster(summoner));
+    summoner->AddTakeDamage(A, 0, 5, eTAKEDAMAGE_THREAT);
+    summoner->AddTakeDamage(B, 0, 1, eTAKEDAMAGE_THREAT);
+    ASSERT_TRUE(summoner->IsInCombat());
+
+    cMonster* summoned = objects.AddMonster(51, TEST_MONSTER, 0, 1, 0);
+    ASSERT_NE(summoned, nullptr);
+    randoms = {0, 1}; // the direction, then the record that gets the threat: the second in list order (A)
+    summoned->InitSummoned(summoner, 1, 12050.0f, 12000.0f, 0, 0, 0, 0, 0);
+    EXPECT_EQ(grid.GetMonster(51), summoned);
+    EXPECT_EQ(summoned->IsSummoned(), 1);
+    EXPECT_EQ(summoned->GetSummoner(), 50u);
+    EXPECT_EQ(summoned->GetSurroundWeight(), 0);
+    EXPECT_EQ(summoned->GetThreat(11), 2000);
+    EXPECT_EQ(summoned->GetThreat(12), 0);
+    EXPECT_EQ(summoned->GetTargetKey()->id, 11u);
+    EXPECT_EQ(summoned->GetCurrentAction()->GetType(), static_cast<std::uint32_t>(eMONSTER_ACTION_FOLLOW));
+    EXPECT_TRUE(summoned->IsInCombat());
+    EXPECT_EQ(summoned->GetHP(), 80u);
+
+    summoned->Update(16, 0);
+    EXPECT_EQ(summoned->IsSummoned(), 1); // the summoner still fights
+    summoner->ChangeState(eMONSTER_ACTION_MOVE);
+    summoned->Update(16, 0);
+    EXPECT_EQ(summoned->IsSummoned(), 0);
+    EXPECT_EQ(summoned->GetLifeCountdown(), 5000u);
+    grid.RemoveMonster(summoned);
+    grid.RemoveMonster(summoner);
+}
+
+TEST_F(MonsterThreat, ADeadMonsterWaitsForItsDeathSummons)
+{
+    cMonster* monster = objects.AddMonster(60, TEST_MONSTER, 0, 1, 0);
+    ASSERT_NE(monster, nullptr);
+    monster->SetPosition(12000.0f, 12000.0f);
+    ASSERT_TRUE(grid.AddMonster(monster));
+    monster->GetSummonListSet()[DEATH_SUMMON_KEY].insert(61);
+    EXPECT_FALSE(monster->ReleaseCheck());
+    EXPECT_EQ(grid.GetMonster(60), monster);
+    monster->GetSummonListSet()[DEATH_SUMMON_KEY].clear();
+    EXPECT_TRUE(monster->ReleaseCheck());
+    EXPECT_EQ(grid.GetMonster(60), nullptr);
+}
