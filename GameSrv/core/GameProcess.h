@@ -209,6 +209,10 @@ public:
 
     std::uint32_t GetServerType() const { return mServerType; }
     std::uint32_t GetAccumTime() const { return mAccumTime; }
+    // The 64-bit game clock (ms), the time base of due times that must not wrap.
+    std::uint64_t GetClock() const { return Now(); }
+    // The same sum of frame times without the 32-bit wrap: the due times of the world (spawns, decay, escape).
+    std::uint64_t GetWorldClock() const { return mWorldClock; }
     std::uint32_t GetServerNo() const { return mServerNo; }
     std::uint32_t GetChannelNo() const { return mChannelNo; }
     std::uint32_t GetInstanceChannel() const { return mInstanceChannel; }
@@ -656,6 +660,7 @@ private:
     std::unique_ptr<cFileSystem> mFileSystem;
     std::unique_ptr<cTimer> mTimer;
     std::uint32_t mAccumTime = 0;
+    std::uint64_t mWorldClock = 0;
     std::unique_ptr<cMemoryPool> mMemoryPool;
     std::unique_ptr<cRandomTable> mRandomTable;
     std::unique_ptr<cSummonPatternPool> mSummonPatternPool;

@@ -299,6 +299,7 @@ void cGameProcess::GameManager(std::uint64_t tick)
     cCSLock lock(mLock);
     const std::uint32_t delta = TIMER ? TIMER->GetElapsedTime() : 0;
     mAccumTime += delta;
+    mWorldClock += delta;
     mFrameTime = delta;
     const auto step = [&](const char* name, auto* manager, auto work) {
         if (!manager)
@@ -316,7 +317,7 @@ void cGameProcess::GameManager(std::uint64_t tick)
     const std::uint32_t frame = mFrameTime, accum = mAccumTime;
     step("cDrop", mDrop.get(), [&](cDrop& part) { part.ProcessDrop(frame, accum); });
     step("cObjectManager", mObjectManager.get(), [&](cObjectManager& part) { part.Process(frame, accum); });
-    step("cAIManager", mAIManager.get(), [&](cAIManager& part) { part.Process(frame, accum); });
+    step("cAIManager", mAIManager.get(), [&](cAIManager& part) { part.Process(frame, mWorldClock); });
     step("cSkillManager", mSkillManager.get(), [&](cSkillManager& part) { part.Process(frame, accum); });
     step("cDuelManager", mDuelManager.get(), [&](cDuelManager& part) { part.Process(frame, accum); });
     if (mServerType == _E_ST_ID_PVP_)

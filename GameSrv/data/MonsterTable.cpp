@@ -4,6 +4,7 @@
 
 #include "GameSrv/data/FindRecord.h"
 #include "GameSrv/data/KeywordReader.h"
+#include "GameSrv/data/ModeAgent.h"
 #include "GameSrv/data/MonsterLexer.h"
 #include "GameSrv/data/TableReader.h"
 #include "common/NumberParse.h"
@@ -50,6 +51,7 @@ bool cMonsterTable::LoadAll()
 void cMonsterTable::ClearAll()
 {
     mMonsterList.clear();
+    mModeAgents.clear();
     mSpeech.clear();
     mGenPattern.clear();
     mSummon.clear();
@@ -72,8 +74,18 @@ bool cMonsterTable::ReadMonsterList(cTableReader& reader)
         const uint32_t monsterIdx = record.mMonsterIdx;
         if (!mMonsterList.emplace(monsterIdx, std::move(record)).second)
             return reader.Fail("monster %u repeated", monsterIdx);
+        // A class without a mode file, or with a broken one, fights without modes.
+        auto agent = std::make_unique<cModeAgent>();
+        if (agent->Load(monsterIdx))
+            mModeAgents.emplace(monsterIdx, std::move(agent));
     }
     return true;
+}
+
+cModeAgent* cMonsterTable::GetModeAgent(uint32_t monsterIdx) const
+{
+    auto found = mModeAgents.find(monsterIdx);
+    return found != mModeAgents.end() ? found->second.get() : nullptr;
 }
 
 bool cMonsterTable::LoadMonsterSpeech(const char* path)

@@ -12,6 +12,8 @@
 #include "GameSrv/data/ScriptError.h"
 #include "common/SingleInstance.h"
 
+class cModeAgent;
+
 inline constexpr uint32_t kMonsterSpeechSituations = 15;
 // Group numbers and running entry numbers of one map's regeneration file stay below this (keys are map x 1000
 // plus the number).
@@ -124,6 +126,8 @@ public:
     const cMonsterScript* GetMonsterScript(uint32_t monsterIdx) const;
     const MonsterScriptMap& GetMonsterScriptMap() const { return mMonsterList; }
     MonsterScriptMap& GetMonsterScriptMap() { return mMonsterList; }
+    // The modes of a monster class that has a mode file; null otherwise.
+    cModeAgent* GetModeAgent(uint32_t monsterIdx) const;
     // Null also for a situation of 15 or more.
     const sMonsterSpeech* GetMonsterSpeech(uint32_t monsterIdx, uint8_t situation) const;
     const sRegenInfo* GetRegenInfo(uint32_t zone, uint32_t entryKey) const;
@@ -167,6 +171,7 @@ private:
     const ZoneTables* FindZone(uint32_t zone) const;
 
     MonsterScriptMap mMonsterList;
+    std::unordered_map<uint32_t, std::unique_ptr<cModeAgent>> mModeAgents;
     std::unordered_map<uint32_t, SpeechSlots> mSpeech;
     GenPatternMap mGenPattern;
     std::unordered_map<uint32_t, sSummonMonster> mSummon;

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "GameSrv/data/InventoryRecord.h"
 #include "GameSrv/player/PlayerTalk.h"
@@ -348,6 +349,21 @@ public:
                                std::uint32_t value5, std::uint32_t value6);
     virtual void DelGMEvent(std::uint32_t value1, std::uint32_t value2);
 
+    // ---- What the monsters keep on the player: the monsters holding a threat record of him and his monster load
+    // (the surround weights of the monsters targeting him) ----
+    std::uint32_t GetMonsterLoad() const { return mMonsterLoad; }
+    void SetMonsterLoad(std::uint32_t load) { mMonsterLoad = load; }
+    void AddThreatMonster(std::uint32_t monsterId) { mThreatMonsters.push_back(monsterId); }
+    void RemoveThreatMonster(std::uint32_t monsterId) { std::erase(mThreatMonsters, monsterId); }
+    const std::vector<std::uint32_t>& GetThreatMonsters() const { return mThreatMonsters; }
+    // Status values (flat and percent) by status index; the status calculation is not built yet: 0 so far.
+    virtual float GetStatusPlus(std::uint32_t) const { return 0.0f; }
+    virtual float GetStatusPer(std::uint32_t) const { return 0.0f; }
+    // The party the player belongs to, 0 for none; not built yet: 0 so far.
+    virtual std::uint32_t GetPartyIdx() const { return 0; }
+    // Whether the player hides (a monster finds him only when it sees hidden players). Not built yet: never.
+    bool IsHidden() const { return false; }
+
 private:
     // Sends to everyone in sight of the character, the character included.
     void SendAround(const void* payload, std::size_t length);
@@ -449,6 +465,8 @@ private:
     char16_t mTarotText[51] = {};
     std::uint32_t mConstructionTime = 0;
 
+    std::uint32_t mMonsterLoad = 0;
+    std::vector<std::uint32_t> mThreatMonsters;
     std::uint32_t mInventoryRequests = 0;
     TB_INVENTORY mInventory[PLAYER_INVENTORY_SLOTS] = {};
     bool mGameIn = false;

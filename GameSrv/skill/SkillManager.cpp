@@ -28,3 +28,13 @@ void cSkillManager::CheckActInfluence(std::uint32_t, cBaseObject*, std::uint32_t
 void cSkillManager::SendAddSynMsgInfluenceToPlayer(std::uint32_t, std::uint32_t)
 {
 }
+
+bool cSkillManager::MonsterAttack(std::uint32_t, std::uint32_t, ObjectKey)
+{
+    return false;
+}
+
+bool cSkillManager::IsUsingSkill(std::uint8_t, std::uint32_t) const
+{
+    return false;
+}

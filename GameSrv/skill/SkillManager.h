@@ -2,6 +2,7 @@
 // Skill-use objects, learned skills and cool times, and influences.
 // Not built yet: only the start and stop operations the game process calls, which do nothing so far.
 #include <cstdint>
+
 #include "GameSrv/world/ObjectKey.h"
 #include "common/SingleInstance.h"
 
@@ -27,6 +28,11 @@ public:
     void CheckActInfluence(std::uint32_t kind, cBaseObject* object, std::uint32_t flag);
     // The player's influences to one viewer.
     void SendAddSynMsgInfluenceToPlayer(std::uint32_t connectionKey, std::uint32_t playerId);
+    // A monster's attack with its skill of this attack type on the target: false when it did not start (no
+    // monster attacks start yet).
+    bool MonsterAttack(std::uint32_t monsterId, std::uint32_t attackType, ObjectKey target);
+    // Whether a user (3: a monster) is using a skill (none yet).
+    bool IsUsingSkill(std::uint8_t userType, std::uint32_t userId) const;
 };
 
 #define SKILLMANAGER cSkillManager::GetInstance()

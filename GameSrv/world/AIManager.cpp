@@ -5,6 +5,7 @@
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/core/Verbose.h"
 #include "GameSrv/data/StageScript.h"
+#include "GameSrv/world/monster/Monster.h"
 
 namespace
 {
@@ -19,26 +20,37 @@ std::uint32_t InstanceChannel()
 }
 } // namespace
 
-bool cAIManager::Init(std::uint32_t serverType)
+bool cAIManager::Init(std::uint32_t serverType, std::uint64_t clock)
 {
     mServerType = serverType;
+    mNextProcessTime = 0;
+    mClock = clock;
+    mFirstRun = true;
     const std::uint32_t channel = InstanceChannel();
     if (serverType == 0 || channel == 0)
     {
         for (std::uint32_t map = 1; map <= FIELD_MAP_COUNT; ++map)
             if (!LoadMapPathData(map, 0))
                 return false;
-        return true;
     }
-    const cStageScript* stages = STAGESCRIPT;
-    for (std::uint32_t sub = 0; sub < ROOM_SUB_INDEXES; ++sub)
-        if (stages != nullptr && stages->GetMapData(channel, sub) != nullptr)
-            return LoadMapPathData(channel, sub);
-    return true;
+    else
+    {
+        const cStageScript* stages = STAGESCRIPT;
+        for (std::uint32_t sub = 0; sub < ROOM_SUB_INDEXES; ++sub)
+            if (stages != nullptr && stages->GetMapData(channel, sub) != nullptr)
+            {
+                if (!LoadMapPathData(channel, sub))
+                    return false;
+                break;
+            }
+    }
+    // Theme rooms run their own regeneration; only the field world has a zone 0.
+    return serverType != 0 || InitFieldRegen(clock);
 }
 
 void cAIManager::Release()
 {
+    ReleaseRegen();
     mPathInfoMap.clear();
 }
 
@@ -113,10 +125,6 @@ bool cAIManager::CalcHeight(std::uint16_t map, float& height, float x, float y)
     return true;
 }
 
-void cAIManager::Process(std::uint32_t, std::uint32_t)
-{
-}
-
 bool cAIManager::IsPossible(std::uint16_t map, float x, float y, ObjectKey key)
 {
     const PathInfo* info = FindPathInfo(map);
@@ -179,4 +187,29 @@ std::uint32_t cAIManager::CalcPathCnt(std::uint16_t map, float x1, float y1, flo
     if (!info->pathFinder.FindPath(mPathPoints, count, AI_PATH_POINTS, {x1, y1}, {x2, y2}))
         return 0;
     return count;
+}
+
+bool cAIManager::SetPathFinder(cMonster* monster, std::uint16_t map, std::uint8_t subIndex)
+{
+    if (monster == nullptr)
+        return false;
+    std::uint32_t folder = map;
+    if (mServerType != 0)
+    {
+        const cStageScript* stages = STAGESCRIPT;
+        const MapDataRecord* record = stages != nullptr ? stages->GetMapData(map, subIndex) : nullptr;
+        if (record == nullptr)
+            return false;
+        folder = record->folderIdx;
+    }
+    auto found = mPathInfoMap.find(folder);
+    if (found == mPathInfoMap.end())
+    {
+        cGameProcess::WriteLog(mServerType == 0 ? "cAIManager::SetPathFinder _E_ST_NORMAL_MAP_ pPathInfo == NULL %d"
+                                                : "cAIManager::CalcPathCnt !_E_ST_NORMAL_MAP_ pPathInfo == NULL %d",
+                               map);
+        return false;
+    }
+    monster->SetPathFinder(&found->second->pathFinder);
+    return true;
 }

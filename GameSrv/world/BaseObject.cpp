@@ -2,7 +2,7 @@
 
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/world/AIManager.h"
-#include "GameSrv/world/Monster.h"
+#include "GameSrv/world/monster/Monster.h"
 #include "GameSrv/world/ObjectManager.h"
 
 cBaseObject::cBaseObject(std::uint8_t objectType) : mObjectKey{objectType, 0}

@@ -11,4 +11,6 @@ public:
     cGathering() : cBaseObject(eOBJECTTYPE_GATHERING) {}
 
     virtual void Update(std::uint32_t, std::uint32_t) {}
+    // Ends the point (0: without respawn); not built yet: does nothing so far.
+    virtual void GatheringDie(std::uint8_t) {}
 };

@@ -18,7 +18,7 @@
 #include "GameSrv/world/Gathering.h"
 #include "GameSrv/world/GridManager.h"
 #include "GameSrv/world/Item.h"
-#include "GameSrv/world/Monster.h"
+#include "GameSrv/world/monster/Monster.h"
 #include "GameSrv/world/Npc.h"
 #include "GameSrv/world/Totem.h"
 #include "GameSrv/world/UserPortal.h"

@@ -118,6 +118,11 @@ public:
     void SendMsgMonsterModelNumberToPlayer(std::uint32_t connectionKey, std::uint16_t map) const;
     void SendMsgNpcModelNumberToPlayer(std::uint32_t connectionKey, std::uint16_t map) const;
 
+    // Monster AI: the action an event of the monster's current action leads to becomes current (no row, no
+    // change); and the point at up to 141 units from (x, y) in a keypad direction (4 and 9 or more: the point).
+    void ProcessMonsterAI(cMonster* monster, std::uint32_t actionType, std::uint32_t event);
+    static void GetSurroundPoint(std::uint8_t direction, float& x, float& y, float distance);
+
     // The pool of a kind (null before Init and after Release); the kinds' allocation operators use it.
     template <class Kind>
     cObjectPool<Kind>* Pool() const;

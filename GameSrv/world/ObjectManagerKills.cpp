@@ -3,7 +3,7 @@
 
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/world/GridManager.h"
-#include "GameSrv/world/Monster.h"
+#include "GameSrv/world/monster/Monster.h"
 #include "GameSrv/world/ObjectManager.h"
 
 void cObjectManager::KillByCommand(cMonster* monster)

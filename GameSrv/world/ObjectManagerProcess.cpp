@@ -4,7 +4,7 @@
 #include "GameSrv/world/Gathering.h"
 #include "GameSrv/world/GridManager.h"
 #include "GameSrv/world/Item.h"
-#include "GameSrv/world/Monster.h"
+#include "GameSrv/world/monster/Monster.h"
 #include "GameSrv/world/ObjectManager.h"
 #include "GameSrv/world/Totem.h"
 #include "GameSrv/world/UserPortal.h"
@@ -117,9 +117,20 @@ void cObjectManager::UpdateDeathMonsters(std::uint32_t, std::uint32_t)
     }
 }
 
+// Each monster's frame answers the event of the action that ran; the transition table picks the next action.
 void cObjectManager::UpdateMonsters(std::uint32_t elapsed, std::uint32_t clock)
 {
-    UpdateInPlace(mMonsterMap, "cObjectManager::Process mpMonsterMap pMonster == NULL", elapsed, clock);
+    for (auto& [id, monster] : mMonsterMap)
+    {
+        if (monster == nullptr)
+        {
+            cGameProcess::WriteLog("cObjectManager::Process mpMonsterMap pMonster == NULL");
+            continue;
+        }
+        const cAction* action = monster->GetCurrentAction();
+        const std::uint32_t actionType = action != nullptr ? action->GetType() : 0;
+        ProcessMonsterAI(monster, actionType, monster->Update(elapsed, clock));
+    }
 }
 
 void cObjectManager::UpdatePlayers(std::uint32_t elapsed, std::uint32_t clock)

@@ -12,4 +12,6 @@ public:
 
     bool GetStateDie() override { return false; }
     virtual void Update(std::uint32_t, std::uint32_t) {}
+    // The object that placed the totem; not built yet: none (type 0).
+    virtual ObjectKey GetOwnerKey() const { return {}; }
 };

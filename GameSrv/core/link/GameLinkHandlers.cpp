@@ -17,8 +17,6 @@ void cGameProcess::PVPListAdd(const sPvPListAddMsg&) {}
 // Type 12: 5 a guild mirroring message.
 void cGameProcess::GuildSync(std::uint32_t, const char*, std::uint32_t) {}
 
-// Type 13: 5 u8 4, 6 u8 15, 7 u16 gathering key, 9 u32 value.
-void cGameProcess::RegenSync(std::uint32_t, const char*, std::uint32_t) {}
 
 // Type 16: 5 a party mirroring body.
 void cGameProcess::PartySync(const char*, std::uint32_t) {}

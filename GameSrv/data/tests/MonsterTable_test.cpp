@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "GameSrv/data/ModeAgent.h"
 #include "TableFixture.h"
 
 namespace
@@ -259,3 +260,17 @@ TEST_F(MonsterTableTest, PatternBlocksMustBeComplete)
     EXPECT_EQ(mTable.GetLoadError(), "./script/resource/monsterpattern4_0.txt:1: record cut short by the end of the file");
 }
 } // namespace
+
+TEST_F(MonsterTableTest, ClassesWithASoundModeFileGetAModeAgent)
+{
+    Write("MonsterList.txt", MonsterRow(7) + MonsterRow(8) + MonsterRow(9));
+    Write("MonsterSpeech.txt", "");
+    Write("m7_mode.txt", "Header { death 5 }\nMode 0 { aggro }\n");
+    Write("m8_mode.txt", "Mode 0 { death 5 }\n"); // broken: the class fights without modes
+    ASSERT_TRUE(mTable.LoadAll()) << mTable.GetLoadError();
+    ASSERT_NE(mTable.GetModeAgent(7), nullptr);
+    EXPECT_EQ(mTable.GetModeAgent(7)->GetDeathList(), (std::vector<uint32_t>{5}));
+    EXPECT_NE(mTable.GetModeAgent(7)->GetMode(0), nullptr);
+    EXPECT_EQ(mTable.GetModeAgent(8), nullptr);
+    EXPECT_EQ(mTable.GetModeAgent(9), nullptr);
+}

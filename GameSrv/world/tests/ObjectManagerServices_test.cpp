@@ -8,9 +8,10 @@
 #include <vector>
 
 #include "GameSrv/player/Player.h"
+#include "GameSrv/data/SkillScript.h"
 #include "GameSrv/world/GridManager.h"
-#include "GameSrv/world/Monster.h"
 #include "GameSrv/world/Npc.h"
+#include "GameSrv/world/monster/Monster.h"
 #include "GameSrv/world/ObjectManager.h"
 
 namespace
@@ -81,6 +82,7 @@ protected:
         Register(502);
         cCSLock lock(mGame->Lock());
         mObjects = std::make_unique<cRecordingObjectManager>();
+        ASSERT_TRUE(mSkills.Load());
         ASSERT_TRUE(mObjects->Init(0));
         mAriaPlayer = mObjects->AddPlayer(501, 11, u"Aria", 0, 0, "127.0.0.1");
         ASSERT_NE(mAriaPlayer, nullptr);
@@ -127,6 +129,7 @@ protected:
 
     std::unique_ptr<cWorldClient> mAria;
     std::unique_ptr<cWorldClient> mBrin;
+    cSkillScript mSkills;
     std::unique_ptr<cRecordingObjectManager> mObjects;
     cPlayer* mAriaPlayer = nullptr;
 };

@@ -8,12 +8,13 @@
 #include <vector>
 
 #include "GameSrv/core/MemoryPool.h"
+#include "GameSrv/data/SkillScript.h"
 #include "GameSrv/data/StageScript.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/world/AIManager.h"
 #include "GameSrv/world/GridManager.h"
 #include "GameSrv/world/Item.h"
-#include "GameSrv/world/Monster.h"
+#include "GameSrv/world/monster/Monster.h"
 #include "GameSrv/world/Npc.h"
 #include "GameSrv/world/ObjectManager.h"
 #include "GameSrv/world/UserPortal.h"
@@ -103,6 +104,7 @@ protected:
         mPrevious = std::filesystem::current_path();
         std::filesystem::current_path(std::filesystem::path(NYRA_SOURCE_DIR) / "data");
         ASSERT_TRUE(stages.Load());
+        ASSERT_TRUE(skills.Load());
         ASSERT_TRUE(grid.Init(2, 0));
         ASSERT_TRUE(objects.Init(0));
     }
@@ -116,6 +118,7 @@ protected:
     cMemoryPool memory;
     cFileSystem files;
     cStageScript stages;
+    cSkillScript skills;
     cGridManager grid;
     cScriptedObjectManager objects;
 };

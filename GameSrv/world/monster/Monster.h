@@ -1,0 +1,412 @@
+#pragma once
+// A monster (object type 3): one monster of one kind on one map, from the object manager's monster pool. Its
+// data, creation and reuse, action switch and per-frame update; its targets, threat and movement
+// (MonsterTargets.cpp, MonsterMovement.cpp) and its client messages (MonsterSends.cpp). Due times are on the
+// 64-bit game clock (MonsterNow).
+#include <cstdint>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "GameSrv/core/TakeDamagePool.h"
+#include "GameSrv/world/BaseObject.h"
+#include "GameSrv/world/PooledObject.h"
+#include "GameSrv/world/monster/AIAction.h"
+#include "GameSrv/world/monster/MonsterMessages.h"
+#include "common/Vector.h"
+
+struct cMonsterScript;
+struct sRegenInfo;
+struct sMonsterPattern;
+class cModeAgent;
+class cMode;
+class cPathFinder;
+class cPlayer;
+
+inline constexpr std::uint32_t MONSTER_ACTION_DIE = eMONSTER_ACTION_DIE;
+inline constexpr std::uint32_t MONSTER_PATH_POINTS = 128;
+inline constexpr std::uint32_t MONSTER_STATUS_COUNT = 20;
+inline constexpr std::uint32_t MONSTER_STATUS_MOVE_SPEED = 19;
+inline constexpr std::uint32_t eMONSTERATTACK_MAX = 5;
+inline constexpr std::uint32_t MONSTER_SPEECH_NONE = 15;
+inline constexpr std::uint8_t SURROUND_SLOT_NONE = 9;
+inline constexpr std::uint8_t PVP_TEAM_NONE = 2;
+// The summon set of the death summons.
+inline constexpr std::uint32_t DEATH_SUMMON_KEY = 9999999;
+// A player carries monsters whose surround weights sum to at most this.
+inline constexpr std::uint32_t SURROUND_CAPACITY = 100;
+// Threat decays after this long without a hit.
+inline constexpr std::uint32_t THREAT_DECAY_IDLE_MS = 8000;
+
+// Kinds of AddTakeDamage.
+enum eTakeDamageKind : std::uint8_t
+{
+    eTAKEDAMAGE_HIT = 1,      // damage and threat, the attacker's threat bonus applied
+    eTAKEDAMAGE_HALF = 2,     // half the value as threat, bonus applied
+    eTAKEDAMAGE_HALF_RAW = 3, // half the value as threat, no bonus
+    eTAKEDAMAGE_TAUNT = 4,    // damage and threat, the attacker becomes the target at once
+    eTAKEDAMAGE_NONE = 5,     // nothing
+    eTAKEDAMAGE_THREAT = 6,   // threat only
+};
+
+class cMonster : public cBaseObject, public tPooledObject<cMonster>
+{
+public:
+    cMonster();
+    ~cMonster() override;
+
+    // ---- Creation and the frame ----
+    // Readies a pooled monster for a new life from its kind's record and its regeneration entry (placement tries
+    // within the group's spread, the entry's direction or a random one). Map 0 takes the entry's map.
+    virtual bool Init(std::uint32_t id, std::uint32_t monsterIdx, std::uint32_t regenId, std::uint16_t map,
+                      std::uint8_t zone);
+    // Finishes a monster made at run time: position (scattered between the distances with scatter 1), vitals,
+    // grid entry, appearance; with a summoner, the summoner's fight is handed over.
+    virtual void InitSummoned(cMonster* summoner, std::uint16_t map, float x, float y, std::uint32_t minDistance,
+                              std::uint32_t maxDistance, std::uint32_t life, std::uint8_t scatter,
+                              std::uint32_t spawnKind);
+    // The frame's step: the AI event of the current action. The frame's 32-bit clock is not used: due times are
+    // on the 64-bit clock.
+    virtual std::uint32_t Update(std::uint32_t elapsed, std::uint32_t clock);
+    // Called while dead in the death registry: true once it may be released; the monster then is back in the
+    // monster registry, off the grid and queued for removal.
+    virtual bool ReleaseCheck();
+    // The navigation path search of the monster's map (the AI manager places the monster).
+    void SetPathFinder(cPathFinder* finder) { mpPathFinder = finder; }
+    cPathFinder* GetPathFinder() const { return mpPathFinder; }
+
+    // ---- Actions and combat ----
+    void SetAction(cAction* action);
+    cAction* GetCurrentAction() const { return mpCurrentAction; }
+    cAction* GetAction(std::uint32_t actionType);
+    // Makes the action of this type current (3 to 9) and enters or leaves combat as the type asks.
+    virtual bool ChangeState(std::uint32_t actionType);
+    void EnterCombat();
+    void LeaveCombat();
+    bool IsInCombat() const { return mInCombat == 1; }
+
+    // ---- Derived values ----
+    std::uint16_t GetMoveSpeed() override;
+    // Stores the base speed and the move kind (1 walk, 2 run); answers the effective speed.
+    std::uint16_t SetMoveSpeed(std::uint32_t speed, std::uint32_t moveKind);
+    bool SendMoveSpeed();
+    std::uint32_t GetMaxHP() override;
+    std::uint32_t GetMaxMP() override;
+    std::uint32_t GetHP() override { return mHP; }
+    std::uint32_t GetMP() override { return mMP; }
+    std::uint32_t GetBaseMaxHP() override;
+    std::uint32_t GetBaseMaxMP() override;
+    void GetFixedObjectSize(std::int16_t sizeChange);
+    void SendObjectSize();
+    float GetObjectRadius() override { return mObjectSize; }
+    std::uint16_t GetSizePercent() const { return mSizePer; }
+    std::int32_t GetClassIdx() override;
+    std::uint8_t GetLevel() override;
+    float GetDirection() override { return mDirection; }
+    void SetDirection(float radians) { mDirection = radians; }
+    ObjectKey GetLastAttackerKey() override { return mLastAttackerKey; }
+    std::uint8_t GetLastHitType() override { return mLastHitType; }
+    std::uint32_t GetConditionState(std::uint32_t index) override;
+    bool GetStateDie() override;
+    bool GetStatePushPull() override;
+    float* StatusBase() { return mStatusBase; }
+    float* StatusPlus() { return mStatusPlus; }
+    float* StatusPer() { return mStatusPer; }
+    float* StatusModePer() { return mStatusModePer; }
+
+    // ---- Speech: a line of the kind's speech table for the situation (15 stops the repetition) ----
+    void SendSpeech(std::uint32_t situation);
+
+    // ---- Threat and targets ----
+    void AddTakeDamage(ObjectKey attacker, std::uint32_t damage, std::uint32_t threat, std::uint8_t kind) override;
+    void AddTakeDamageSigned(ObjectKey attacker, std::uint32_t damage, std::int32_t threat, std::uint8_t kind);
+    using cBaseObject::AddAggro;
+    void AddAggro(ObjectKey attacker, std::int32_t threat);
+    void AddTakeDamagePer(ObjectKey attacker, std::uint32_t percent, std::uint8_t kind);
+    void SwapThreat(std::uint32_t playerA, std::uint32_t playerB);
+    void EraseTakeDamage(std::uint32_t playerId);
+    std::uint32_t GetTakeDamage(std::uint32_t playerId) const;
+    // -1 for a player without record.
+    std::int64_t GetThreat(std::uint32_t playerId) const;
+    std::uint32_t GetTakeDamageCount() const { return mTakeDamageMap.count; }
+    // Records newest first.
+    const CountedNodeSet& GetTakeDamageMap() const { return mTakeDamageMap; }
+    void ForgetAttacker(std::uint32_t playerId);
+    void DecayThreat(std::uint32_t elapsed);
+    cBaseObject* GetTarget() override;
+    bool SetTarget(std::uint8_t type, std::uint32_t id) override;
+    // The player with that id in the monster's sight window (alive only with aliveOnly 1).
+    virtual cPlayer* FindPlayerAround(std::uint32_t playerId, std::uint8_t aliveOnly);
+    void SelectNextTarget();
+    void ReselectTarget();
+    void SetForcedTarget(std::uint32_t playerId, std::uint32_t influenceUniqueIdx);
+    void ClearForcedTarget();
+    std::uint32_t GetForcedTarget() const { return mForcedTarget; }
+    bool CombatContinue();
+    void ClearTakeDamage();
+    void ResetCombat();
+    void ReturnHome();
+    void CheckReturnHome();
+    void RequestReturnHome() { mReturnHomeRequest = 1; }
+
+    // ---- Movement ----
+    bool FindPath(const Vector2D& destination);
+    std::uint32_t SetPath(float x, float y);
+    std::uint32_t SetChasePath(float x, float y, float chaseDistance, ObjectKey targetKey);
+    void StopMove(std::uint8_t send);
+    void LookAt(float x, float y);
+    bool MoveStep(std::uint32_t elapsed);
+    bool PushPullStep(std::uint32_t elapsed);
+    bool SelectNextPath(float& x, float& y);
+    Vector2D GetRandomPoint(float x, float y, std::uint32_t minimum, std::uint32_t maximum);
+    bool IsPassableLine(float x1, float y1, float x2, float y2);
+    using cBaseObject::OnHitReaction;
+    void OnHitReaction(std::uint16_t applyCode, cBaseObject* attacker, std::uint32_t distance);
+    Vector2D GetPathPoint() const;
+    std::uint32_t GetPathCount() const { return mPathCount; }
+    std::uint32_t GetPathIndex() const { return mPathIndex; }
+    const Vector2D* GetPathPoints() const { return mPath; }
+    Vector2D GetDestination() const { return mDestination; }
+    Vector2D GetWaypoint() const { return mWaypoint; }
+    Vector2D GetSpawnPoint() const { return mSpawnPoint; }
+    float GetChaseValue() const { return mChaseValue; }
+    std::uint32_t GetMoveKind() const { return mMoveKind; }
+
+    // ---- Messages ----
+    void SendAppear();
+    bool SendSightIn(std::uint8_t category, std::uint8_t protocol, std::uint32_t connectionKey);
+    bool SendSightOut(std::uint8_t category, std::uint8_t protocol, std::uint32_t connectionKey);
+    // The remaining path to one viewer (4, 1 or 4, 2); nothing when no point is left.
+    void SendPathTo(std::uint32_t connectionKey);
+    void SendStandNotice();
+    void SendHP();
+    void SendMP();
+    void SendMode(std::int32_t modeId);
+    void SendAppearTo(const cBaseObject& viewer, bool enteringWorld) override;
+    void SendDisappearTo(const cBaseObject& viewer) override;
+
+    // ---- Death (quiet death and command kills) ----
+    // Marks the death as quiet: the monster gives no loot.
+    virtual void SetQuietDeath() { mQuietDeath = 1; }
+    // Makes the player the first attacker and the killer, unless the monster has a first attacker already.
+    virtual void SetFirstAttacker(std::uint32_t playerId);
+    // Quiet death: the Die action, out of combat, the death message to the players around.
+    virtual bool SetDie();
+
+    // ---- Operations of the combat subsystem the monster calls (combat values, attack selection, conditions,
+    // death and loot, modes in action): not built yet, each does nothing so far ----
+    bool IsStopped() override;
+    bool IsConditionBlocked(std::uint32_t condition) override;
+    void DeleteAllInfluence(std::uint8_t kind) override;
+    void ChangeCurrentMode(std::int32_t modeId);
+    void ProcessMode(std::uint32_t elapsed, std::uint64_t now);
+    void ProcessSummonPatterns(std::uint64_t now);
+    void OnCombatStart();
+    void OnCombatEnd();
+    void Drop();
+    bool IsAttackTime(std::uint64_t now);
+
+    // ---- Combat operations the AI actions call (MonsterCombatCalls.cpp): not built yet ----
+    // The attack type to use (eMONSTERATTACK_MAX: none).
+    std::uint32_t SelectSkill();
+    std::uint32_t GetAttackType();
+    // A skill's reach after the monster's status changes.
+    float CalcStatusSkillRange(float range, std::uint8_t rangeType);
+    // The death summons of the kind's mode agent (sets the death-monster flag when there are some).
+    void SummonDeathMonsters();
+    // Files a monster that this one summoned.
+    void AddSummonMonster(std::uint32_t monsterId);
+
+    // ---- State the AI actions and the AI manager read and write ----
+    const cMonsterScript* GetMonsterInfo() const { return mpMonsterInfo; }
+    const sRegenInfo* GetRegenInfo() const { return mpRegenInfo; }
+    const sMonsterPattern* GetMovePattern() const { return mpMovePattern; }
+    cModeAgent* GetModeAgent() const { return mpModeAgent; }
+    cMode* GetCurrentMode() const { return mpCurrentMode; }
+    std::uint8_t GetSurroundWeight() const { return mSurroundWeight; }
+    std::uint8_t GetSurroundSlot() const { return mSurroundSlot; }
+    std::uint32_t GetCurrentAttackType() const { return mCurrentAttackType; }
+    void SetCurrentAttackType(std::uint32_t type) { mCurrentAttackType = type; }
+    std::uint64_t GetIdleUntil() const { return mIdleUntil; }
+    void SetIdleUntil(std::uint64_t time) { mIdleUntil = time; }
+    std::uint64_t GetCombatTimeout() const { return mCombatTimeout; }
+    void SetCombatTimeout(std::uint64_t time) { mCombatTimeout = time; }
+    Vector2D GetCombatAnchor() const { return mCombatAnchor; }
+    std::uint8_t IsReturningHome() const { return mReturningHome; }
+    void SetReturningHome(std::uint8_t flag) { mReturningHome = flag; }
+    std::uint8_t IsJustSpawned() const { return mJustSpawned; }
+    void SetJustSpawned(std::uint8_t flag) { mJustSpawned = flag; }
+    std::uint8_t GetPathMode() const { return mPathMode; }
+    void SetPathMode(std::uint8_t mode) { mPathMode = mode; }
+    std::uint32_t GetPatternPointIndex() const { return mPatternPointIdx; }
+    std::int8_t GetPatternDirection() const { return mPatternDirection; }
+    void SetPatternPoint(std::uint32_t index, std::int8_t direction);
+    std::uint32_t GetPatternPause() const { return mPatternPause; }
+    void SetPatternPause(std::uint32_t pause) { mPatternPause = pause; }
+    std::uint8_t GetDeathKind() const { return mDeathKind; }
+    void SetDeathKind(std::uint8_t kind) { mDeathKind = kind; }
+    std::uint8_t IsTrial() const { return mTrial; }
+    std::uint8_t IsQuietDeath() const { return mQuietDeath; }
+    std::uint8_t IsRuntimeSpawned() const { return mRuntimeSpawned; }
+    std::uint8_t GetDeathMonster() const { return mDeathMonster; }
+    void SetDeathMonster(std::uint8_t flag) { mDeathMonster = flag; }
+    std::uint8_t IsSummoned() const { return mSummoned; }
+    std::uint32_t GetSummoner() const { return mSummoner; }
+    std::uint32_t GetFirstAttacker() const { return mFirstAttacker; }
+    std::uint32_t GetFirstAttackerParty() const { return mFirstAttackerParty; }
+    std::uint32_t GetKiller() const { return mKiller; }
+    std::uint32_t GetLifeCountdown() const { return mLifeCountdown; }
+    std::uint32_t GetTimeInCombat() const { return mTimeInCombat; }
+    std::uint32_t GetPvPTeam() const { return mPvPTeam; }
+    void SetPvPTeam(std::uint32_t team) { mPvPTeam = team; }
+    std::uint32_t GetSpawnKind() const { return mSpawnKind; }
+    std::uint32_t GetRepeatingSpeech() const { return mRepeatingSpeech; }
+    std::uint32_t GetModeChosenAttack() const { return mModeChosenAttack; }
+    void SetModeChosenAttack(std::uint32_t type) { mModeChosenAttack = type; }
+    std::uint32_t GetForcedNextAttack() const { return mForcedNextAttack; }
+    void SetForcedNextAttack(std::uint32_t type) { mForcedNextAttack = type; }
+    std::uint32_t GetModeEvent() const { return mModeEvent; }
+    void SetModeEvent(std::uint32_t value) { mModeEvent = value; }
+    std::uint32_t GetTimeInMode() const { return mTimeInMode; }
+    std::uint32_t GetForcingInfluence() const { return mForcingInfluence; }
+    // The generation patterns the monster is running, newest first.
+    CountedNodeList& GetSummonPatternList() { return mSummonPatternList; }
+    // Summoned monsters by the mode that summoned them (DEATH_SUMMON_KEY: the death summons).
+    std::unordered_map<std::uint32_t, std::unordered_set<std::uint32_t>>& GetSummonListSet()
+    {
+        return mSummonListSet;
+    }
+    std::vector<std::uint32_t>& GetSpawnedGatherings() { return mSpawnedGatherings; }
+    // Influences on the monster in list order: {unique index, influence index}.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>>& GetInfluenceIndexes() { return mInfluenceSet; }
+
+protected:
+    // Broadcasts to the players around the monster, or to every player on its map; tests observe them.
+    virtual void SendAround(const void* payload, std::uint32_t length);
+    virtual void SendAroundExcept(const void* payload, std::uint32_t length);
+    virtual void SendMap(const void* payload, std::uint32_t length);
+    void SetPositionAndSpawn(float x, float y);
+
+private:
+    void ResetForInit();
+    bool PlaceByRegenEntry(std::uint16_t map, std::uint8_t zone, std::uint32_t regenId);
+    void ClearFightState();
+    bool IsAliveAround(std::uint32_t playerId);
+    TakeDamageRecord* FindRecord(std::uint32_t playerId) const;
+    void SetTargetOnThreat(std::uint32_t attacker, std::int32_t threat);
+    void WalkTo(float x, float y, std::uint32_t radius);
+    std::uint32_t SendPath(std::uint8_t protocol, float chaseDistance, ObjectKey targetKey,
+                           std::int64_t connectionKey);
+    MonsterRecord MakeRecord();
+
+    // Threat and target.
+    float mRange = 0.0f;
+    std::uint32_t mFirstAttacker = 0;
+    std::uint32_t mFirstAttackerParty = 0;
+    std::uint32_t mKiller = 0;
+    float mObjectSize = 0.0f;
+    std::uint16_t mSizePer = 0;
+    std::uint8_t mQuietDeath = 0;
+    std::uint8_t mRuntimeSpawned = 0;
+    std::uint32_t mPvPTeam = PVP_TEAM_NONE;
+    const cMonsterScript* mpMonsterInfo = nullptr;
+    const sRegenInfo* mpRegenInfo = nullptr;
+    const sMonsterPattern* mpMovePattern = nullptr;
+    std::uint8_t mSurroundWeight = 0;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> mInfluenceSet;
+    CountedNodeSet mTakeDamageMap;
+    std::unordered_map<std::uint32_t, std::uint64_t> mAttackCoolTimes;
+    std::unordered_map<std::uint32_t, std::uint64_t> mModeSkillCoolTimes;
+    std::uint32_t mCurrentAttackType = eMONSTERATTACK_MAX;
+    std::uint64_t mNextAttackTime = 0;
+    std::uint32_t mModeEvent = eMONSTERATTACK_MAX;
+    std::unordered_set<std::uint32_t> mImmuneGroupSet;
+    std::unordered_set<std::uint16_t> mImmunitySet1;
+    std::unordered_set<std::uint16_t> mImmunitySet2;
+    ObjectKey mLastAttackerKey{};
+    std::uint8_t mLastHitType = 5;
+    std::vector<std::uint32_t> mGuardInfluences;
+    std::vector<std::uint32_t> mMPAbsorbInfluences;
+    std::vector<std::uint32_t> mBreakOnDamageInfluences;
+
+    // Vitals and status.
+    std::uint32_t mHP = 0;
+    std::uint32_t mMP = 0;
+    float mStatusBase[MONSTER_STATUS_COUNT] = {};
+    float mStatusModePer[MONSTER_STATUS_COUNT] = {};
+    float mStatusPlus[MONSTER_STATUS_COUNT] = {};
+    float mStatusPer[MONSTER_STATUS_COUNT] = {};
+
+    // Actions.
+    cAction* mpCurrentAction = nullptr;
+    cActionMove mActionMove;
+    cActionDie mActionDie;
+    cActionAttack mActionAttack;
+    cActionEscape mActionEscape;
+    cActionFollow mActionFollow;
+    cActionIdle mActionIdle;
+    cActionPushPull mActionPushPull;
+
+    std::uint32_t mLifeCountdown = 0;
+    std::uint64_t mIdleUntil = 0;
+    std::uint8_t mReturnHomeRequest = 0;
+    std::uint32_t mConditionState[CONDITION_COUNT] = {};
+    std::uint32_t mForcedTarget = 0;
+    std::uint32_t mForcingInfluence = 0;
+
+    // Movement.
+    Vector2D mDestination{};
+    Vector2D mWaypoint{};
+    float mChaseValue = 0.0f;
+    Vector2D mSpawnPoint{};
+    Vector2D mCombatAnchor{};
+    std::uint64_t mCombatTimeout = 0;
+    std::uint8_t mReturningHome = 0;
+    float mMoveCarryOver = 0.0f;
+    std::uint32_t mMoveKind = 1;
+    std::uint8_t mJustSpawned = 0;
+    std::uint8_t mSurroundSlot = SURROUND_SLOT_NONE;
+    float mDirection = 0.0f;
+    std::uint32_t mPatternPointIdx = 0;
+    std::int8_t mPatternDirection = 1;
+    std::uint32_t mPatternPause = 0;
+    std::uint8_t mPathMode = 1;
+    cPathFinder* mpPathFinder = nullptr;
+    Vector2D mPath[MONSTER_PATH_POINTS] = {};
+    std::uint32_t mPathCount = 0;
+    std::uint32_t mPathIndex = 0;
+
+    // Speech.
+    std::uint64_t mNextSpeechTime = 0;
+    std::uint32_t mRepeatingSpeech = MONSTER_SPEECH_NONE;
+    std::uint64_t mSpeechRepeatTime = 0;
+
+    std::uint8_t mDeathKind = 0;
+    std::uint8_t mTrial = 0;
+    std::uint8_t mInCombat = 0;
+    std::uint32_t mModeChosenAttack = eMONSTERATTACK_MAX;
+    std::uint32_t mForcedNextAttack = eMONSTERATTACK_MAX;
+    std::uint32_t mTimeInCombat = 0;
+    std::uint32_t mTimeInMode = 0;
+    cModeAgent* mpModeAgent = nullptr;
+    cMode* mpCurrentMode = nullptr;
+    std::uint8_t mSummoned = 0;
+    std::uint32_t mSummoner = 0;
+    std::unordered_map<std::uint32_t, std::unordered_set<std::uint32_t>> mSummonListSet;
+    std::uint8_t mDeathMonster = 0;
+    std::vector<std::uint32_t> mSpawnedGatherings;
+    std::unordered_map<std::uint32_t, std::uint64_t> mGenerationTimers;
+    std::unordered_map<std::uint32_t, std::uint64_t> mPlacementTimers;
+    std::unordered_map<std::uint32_t, std::uint32_t> mTrialHits;
+    struct CallTimer
+    {
+        std::uint64_t time;
+        std::uint32_t callsLeft;
+    };
+    std::unordered_map<std::uint32_t, CallTimer> mCallTimers;
+    CountedNodeList mSummonPatternList;
+    std::unordered_map<std::uint16_t, std::unordered_set<std::uint32_t>> mBuffmap;
+    std::unordered_map<std::uint16_t, std::unordered_set<std::uint32_t>> mDeBuffmap;
+    std::uint32_t mSpawnKind = 0;
+};

@@ -1,0 +1,533 @@
+// A monster's take-damage records, threat and target.
+#include <cmath>
+
+#include "GameSrv/core/GameProcess.h"
+#include "GameSrv/data/MonsterTable.h"
+#include "GameSrv/player/Player.h"
+#include "GameSrv/world/AIManager.h"
+#include "GameSrv/world/Gathering.h"
+#include "GameSrv/world/GridManager.h"
+#include "GameSrv/world/ObjectManager.h"
+#include "GameSrv/world/Totem.h"
+#include "GameSrv/world/monster/Monster.h"
+#include "GameSrv/world/monster/MonsterClock.h"
+
+namespace
+{
+// The threat bonus is the player's status 25.
+constexpr std::uint32_t STATUS_THREAT = 25;
+// A new attacker takes the target with at least this share of the target's threat.
+constexpr double TARGET_SWITCH_FACTOR = 1.1;
+// The combat anchor follows the monster this far when another player keeps it in the fight.
+constexpr float ANCHOR_STEP = 5.0f;
+
+std::int32_t ThreatWithBonus(const cPlayer* player, std::int32_t threat)
+{
+    if (player == nullptr)
+        return threat;
+    const float flat = player->GetStatusPlus(STATUS_THREAT);
+    const float percent = player->GetStatusPer(STATUS_THREAT);
+    if (flat == 0.0f && percent == 0.0f)
+        return threat;
+    const float t = static_cast<float>(threat);
+    return static_cast<std::int32_t>(flat + t + t * percent / 100.0f);
+}
+
+cPlayer* RegisteredPlayer(std::uint32_t id)
+{
+    cObjectManager* objects = OBJECTMANAGER;
+    return objects != nullptr ? objects->GetPlayer(id) : nullptr;
+}
+
+bool IsAlive(const cPlayer* player)
+{
+    return player != nullptr && player->GetState() != eOBJECT_STATE_DIE;
+}
+
+float Distance(Vector2D a, Vector2D b)
+{
+    return std::hypot(a.x - b.x, a.y - b.y);
+}
+} // namespace
+
+TakeDamageRecord* cMonster::FindRecord(std::uint32_t playerId) const
+{
+    const cTakeDamagePool* pool = TAKEDAMAGEPOOL;
+    return pool != nullptr ? pool->Find(mTakeDamageMap, playerId) : nullptr;
+}
+
+std::int64_t cMonster::GetThreat(std::uint32_t playerId) const
+{
+    const TakeDamageRecord* record = FindRecord(playerId);
+    return record != nullptr ? static_cast<std::int64_t>(record->threat) : -1;
+}
+
+std::uint32_t cMonster::GetTakeDamage(std::uint32_t playerId) const
+{
+    const TakeDamageRecord* record = FindRecord(playerId);
+    return record != nullptr ? record->damage : 0;
+}
+
+cPlayer* cMonster::FindPlayerAround(std::uint32_t playerId, std::uint8_t aliveOnly)
+{
+    cGridManager* grid = GRIDMANAGER;
+    cBaseObject* object = grid != nullptr ? grid->GetPlayer(playerId) : nullptr;
+    if (object == nullptr || !grid->IsInView(this, object))
+        return nullptr;
+    auto* player = static_cast<cPlayer*>(object);
+    return aliveOnly == 1 && !IsAlive(player) ? nullptr : player;
+}
+
+bool cMonster::IsAliveAround(std::uint32_t playerId)
+{
+    return FindPlayerAround(playerId, 1) != nullptr;
+}
+
+void cMonster::AddTakeDamage(ObjectKey attacker, std::uint32_t damage, std::uint32_t threat, std::uint8_t kind)
+{
+    AddTakeDamageSigned(attacker, damage, static_cast<std::int32_t>(threat), kind);
+}
+
+void cMonster::AddTakeDamageSigned(ObjectKey attacker, std::uint32_t damage, std::int32_t threat, std::uint8_t kind)
+{
+    cObjectManager* objects = OBJECTMANAGER;
+    if (objects == nullptr)
+        return;
+    std::uint32_t attackerId = 0;
+    if (attacker.type == eOBJECTTYPE_TOTEM)
+    {
+        const auto* totem = static_cast<cTotem*>(objects->GetObject(eOBJECTTYPE_TOTEM, attacker.id));
+        if (totem == nullptr || totem->GetOwnerKey().type != eOBJECTTYPE_PLAYER)
+            return;
+        attackerId = totem->GetOwnerKey().id;
+    }
+    else if (attacker.type == eOBJECTTYPE_PLAYER)
+        attackerId = attacker.id;
+    else
+        return;
+    cPlayer* player = objects->GetPlayer(attackerId);
+    if (player == nullptr)
+        return;
+
+    mCombatTimeout = MonsterNow() + (mpMonsterInfo != nullptr ? mpMonsterInfo->mCombatTime : 0);
+    mCombatAnchor = {GetX(), GetY()};
+    if (kind < eTAKEDAMAGE_HIT || kind > eTAKEDAMAGE_THREAT || kind == eTAKEDAMAGE_NONE)
+        return;
+    if (kind == eTAKEDAMAGE_HIT && mFirstAttacker == 0)
+    {
+        mFirstAttacker = attackerId;
+        const cPlayer* around = FindPlayerAround(attackerId, 0);
+        mFirstAttackerParty = around != nullptr ? around->GetPartyIdx() : 0;
+    }
+    std::uint32_t hitDamage = 0;
+    std::int32_t hitThreat = threat;
+    switch (kind)
+    {
+    case eTAKEDAMAGE_HIT:
+        hitDamage = damage;
+        hitThreat = ThreatWithBonus(player, threat + static_cast<std::int32_t>(damage));
+        break;
+    case eTAKEDAMAGE_HALF:
+        hitThreat = ThreatWithBonus(player, threat + static_cast<std::int32_t>(damage * 0.5));
+        break;
+    case eTAKEDAMAGE_HALF_RAW:
+        hitThreat = threat + static_cast<std::int32_t>(damage * 0.5);
+        break;
+    case eTAKEDAMAGE_TAUNT:
+        hitDamage = damage;
+        hitThreat = threat + static_cast<std::int32_t>(damage);
+        break;
+    default:
+        break;
+    }
+
+    bool recorded = false;
+    if (TakeDamageRecord* record = FindRecord(attackerId))
+    {
+        record->damage += hitDamage;
+        if (hitThreat < 0)
+        {
+            const auto lower = static_cast<std::uint32_t>(-static_cast<std::int64_t>(hitThreat));
+            record->threat = record->threat > lower ? record->threat - lower : 0;
+        }
+        else
+            record->threat += static_cast<std::uint32_t>(hitThreat);
+        record->idleTime = 0;
+        record->hit = 1;
+        recorded = true;
+    }
+    else if (cTakeDamagePool* pool = TAKEDAMAGEPOOL)
+    {
+        if (pool->Add(mTakeDamageMap, attackerId, hitDamage, hitThreat) != nullptr)
+        {
+            recorded = true;
+            player->AddThreatMonster(GetObjectId());
+        }
+    }
+
+    if (GetStateDie())
+        return;
+    if (kind == eTAKEDAMAGE_TAUNT)
+    {
+        if (!SetTarget(eOBJECTTYPE_PLAYER, attackerId))
+            return;
+    }
+    else if (GetTarget() != nullptr && hitThreat >= 0)
+    {
+        const TakeDamageRecord* targetRecord = FindRecord(GetTargetKey()->id);
+        if (targetRecord == nullptr)
+        {
+            cGameProcess::WriteLog("cMonster::AddTakeDamage per == 0[%d]", static_cast<int>(GetTargetKey()->id));
+            if (IsAliveAround(attackerId))
+                SetTarget(eOBJECTTYPE_PLAYER, attackerId);
+            return;
+        }
+        if (mForcedTarget != 0 || !recorded)
+            return;
+        const TakeDamageRecord* own = FindRecord(attackerId);
+        const auto needed = static_cast<std::uint32_t>(targetRecord->threat * TARGET_SWITCH_FACTOR);
+        if (own != nullptr && own->threat >= needed && IsAliveAround(attackerId))
+            SetTarget(eOBJECTTYPE_PLAYER, attackerId);
+        return;
+    }
+    else
+    {
+        if (mForcedTarget != 0 && IsAliveAround(mForcedTarget))
+            SetTarget(eOBJECTTYPE_PLAYER, mForcedTarget);
+        std::uint32_t chosen = 0;
+        for (PerNode* node = mTakeDamageMap.head; node != nullptr; node = node->next)
+        {
+            const auto* record = static_cast<const TakeDamageRecord*>(node);
+            if (record->threat > 0 && IsAliveAround(record->key))
+                chosen = record->key;
+        }
+        if (!SetTarget(eOBJECTTYPE_PLAYER, chosen != 0 ? chosen : attackerId))
+        {
+            ClearTakeDamage();
+            ResetCombat();
+            return;
+        }
+    }
+    SetAction(&mActionAttack);
+    EnterCombat();
+}
+
+void cMonster::AddAggro(ObjectKey attacker, std::int32_t threat)
+{
+    AddTakeDamageSigned(attacker, 0, threat, eTAKEDAMAGE_TAUNT);
+    if (!GetStateDie())
+    {
+        SetAction(&mActionAttack);
+        EnterCombat();
+    }
+}
+
+void cMonster::AddTakeDamagePer(ObjectKey attacker, std::uint32_t percent, std::uint8_t kind)
+{
+    const TakeDamageRecord* record = FindRecord(attacker.id);
+    const std::int32_t threat =
+        record != nullptr ? static_cast<std::int32_t>(std::uint64_t{record->threat} * percent / 100) : 0;
+    AddTakeDamageSigned(attacker, 0, threat, kind);
+}
+
+void cMonster::SwapThreat(std::uint32_t playerA, std::uint32_t playerB)
+{
+    TakeDamageRecord* a = FindRecord(playerA);
+    TakeDamageRecord* b = FindRecord(playerB);
+    const std::int64_t threatA = a != nullptr ? a->threat : -1;
+    const std::int64_t threatB = b != nullptr ? b->threat : -1;
+    if (a != nullptr)
+        a->threat = 1;
+    if (b != nullptr)
+        b->threat = 1;
+    if (a != nullptr && b != nullptr)
+    {
+        AddTakeDamageSigned({eOBJECTTYPE_PLAYER, playerA}, 0, static_cast<std::int32_t>(threatB), eTAKEDAMAGE_THREAT);
+        AddTakeDamageSigned({eOBJECTTYPE_PLAYER, playerB}, 0, static_cast<std::int32_t>(threatA), eTAKEDAMAGE_THREAT);
+    }
+    else if (a != nullptr)
+        AddTakeDamageSigned({eOBJECTTYPE_PLAYER, playerB}, 0, static_cast<std::int32_t>(threatA), eTAKEDAMAGE_THREAT);
+    else if (b != nullptr)
+        AddTakeDamageSigned({eOBJECTTYPE_PLAYER, playerA}, 0, static_cast<std::int32_t>(threatB), eTAKEDAMAGE_THREAT);
+}
+
+void cMonster::EraseTakeDamage(std::uint32_t playerId)
+{
+    if (cTakeDamagePool* pool = TAKEDAMAGEPOOL)
+        pool->Remove(mTakeDamageMap, playerId);
+}
+
+void cMonster::ForgetAttacker(std::uint32_t playerId)
+{
+    if (TakeDamageRecord* record = FindRecord(playerId))
+        record->threat = 0;
+    if (GetTargetKey()->id == playerId && IsPlayerType(GetTargetKey()->type) && mDeathMonster == 0)
+        SelectNextTarget();
+}
+
+void cMonster::DecayThreat(std::uint32_t elapsed)
+{
+    for (PerNode* node = mTakeDamageMap.head; node != nullptr; node = node->next)
+    {
+        auto* record = static_cast<TakeDamageRecord*>(node);
+        if (record->hit == 0)
+            record->idleTime += elapsed;
+        record->hit = 0;
+        if (record->threat < 2 || record->idleTime < THREAT_DECAY_IDLE_MS)
+            continue;
+        std::uint32_t decay = static_cast<std::uint32_t>(elapsed * 0.05);
+        if (decay < 1)
+            decay = 1;
+        record->threat = record->threat > decay ? record->threat - decay : 1;
+    }
+}
+
+cBaseObject* cMonster::GetTarget()
+{
+    const ObjectKey key = *GetTargetKey();
+    if (key.type == eOBJECTTYPE_PLAYER)
+        return FindPlayerAround(key.id, 1);
+    if (key.type == eOBJECTTYPE_MONSTER)
+    {
+        cGridManager* grid = GRIDMANAGER;
+        return grid != nullptr ? grid->GetMonster(key.id) : nullptr;
+    }
+    return nullptr;
+}
+
+bool cMonster::SetTarget(std::uint8_t type, std::uint32_t id)
+{
+    const ObjectKey old = *GetTargetKey();
+    if (old.type == type && old.id == id)
+        return true;
+    std::uint8_t slot = SURROUND_SLOT_NONE;
+    bool sayTargetFound = false;
+    if (type == eOBJECTTYPE_PLAYER)
+    {
+        cPlayer* player = RegisteredPlayer(id);
+        if (!IsAlive(player))
+            return false;
+        const std::uint32_t load = player->GetMonsterLoad() + mSurroundWeight;
+        if (load > SURROUND_CAPACITY)
+            return false;
+        player->SetMonsterLoad(load);
+        slot = player->GetSurroundSlot(mSurroundSlot);
+        mCombatTimeout = MonsterNow() + (mpMonsterInfo != nullptr ? mpMonsterInfo->mCombatTime : 0);
+        sayTargetFound = old.type == eOBJECTTYPE_NONE;
+    }
+    if (old.type == eOBJECTTYPE_PLAYER)
+    {
+        cPlayer* oldPlayer = RegisteredPlayer(old.id);
+        const bool oldAlive = IsAlive(oldPlayer);
+        if (oldAlive)
+        {
+            const std::uint32_t load = oldPlayer->GetMonsterLoad();
+            oldPlayer->SetMonsterLoad(load > mSurroundWeight ? load - mSurroundWeight : 0);
+            oldPlayer->ReleaseSurroundSlot(mSurroundSlot);
+        }
+        if (type == eOBJECTTYPE_NONE)
+        {
+            mCurrentAttackType = eMONSTERATTACK_MAX;
+            if (oldAlive && mHP != 0)
+                SendSpeech(11); // the key still names the dropped target, whom the line names
+        }
+    }
+    mSurroundSlot = slot;
+    cBaseObject::SetTarget(type, id);
+    if (sayTargetFound)
+        SendSpeech(3);
+    return true;
+}
+
+void cMonster::SelectNextTarget()
+{
+    if (mForcedTarget != 0)
+    {
+        if (IsAliveAround(mForcedTarget))
+        {
+            SetTarget(eOBJECTTYPE_PLAYER, mForcedTarget);
+            return;
+        }
+        ClearForcedTarget();
+    }
+    const ObjectKey current = *GetTargetKey();
+    const bool targetIsMonster = current.type == eOBJECTTYPE_MONSTER;
+    std::uint32_t best = 0;
+    std::uint32_t bestThreat = 0;
+    bool found = false;
+    for (PerNode* node = mTakeDamageMap.head; node != nullptr; node = node->next)
+    {
+        const auto* record = static_cast<const TakeDamageRecord*>(node);
+        if ((IsPlayerType(current.type) && record->key == current.id) || !IsAliveAround(record->key))
+            continue;
+        if (targetIsMonster ? record->threat >= bestThreat : record->threat > bestThreat)
+        {
+            best = record->key;
+            bestThreat = record->threat;
+            found = true;
+        }
+    }
+    if (found)
+    {
+        if (SetTarget(eOBJECTTYPE_PLAYER, best))
+        {
+            SetAction(&mActionAttack);
+            EnterCombat();
+        }
+        return;
+    }
+    ClearTakeDamage();
+    ResetCombat();
+}
+
+void cMonster::ReselectTarget()
+{
+    if (mTakeDamageMap.count != 1)
+        SelectNextTarget();
+}
+
+void cMonster::SetForcedTarget(std::uint32_t playerId, std::uint32_t influenceUniqueIdx)
+{
+    mForcedTarget = playerId;
+    mForcingInfluence = influenceUniqueIdx;
+    AddAggro({eOBJECTTYPE_PLAYER, playerId}, 0);
+}
+
+void cMonster::ClearForcedTarget()
+{
+    mForcedTarget = 0;
+    mForcingInfluence = 0;
+}
+
+bool cMonster::CombatContinue()
+{
+    if (mpMonsterInfo == nullptr)
+    {
+        cGameProcess::WriteLog("cMonster::CombatContinue mpMonsterInfo == NULL");
+        return false;
+    }
+    const auto range = static_cast<float>(mpMonsterInfo->mCombatRange);
+    const Vector2D self{GetX(), GetY()};
+    for (PerNode* node = mTakeDamageMap.head; node != nullptr; node = node->next)
+    {
+        const auto* record = static_cast<const TakeDamageRecord*>(node);
+        if (IsPlayerType(GetTargetKey()->type) && record->key == GetTargetKey()->id)
+            continue;
+        const cPlayer* player = FindPlayerAround(record->key, 1);
+        if (player == nullptr)
+            continue;
+        if (range != 0.0f && Distance(mCombatAnchor, {player->GetX(), player->GetY()}) > range)
+            continue;
+        const float length = Distance(mCombatAnchor, self);
+        if (length > 0.0f)
+        {
+            mCombatAnchor.x += ANCHOR_STEP * (self.x - mCombatAnchor.x) / length;
+            mCombatAnchor.y += ANCHOR_STEP * (self.y - mCombatAnchor.y) / length;
+        }
+        SetTarget(eOBJECTTYPE_PLAYER, record->key);
+        return true;
+    }
+    return false;
+}
+
+void cMonster::ClearTakeDamage()
+{
+    cTakeDamagePool* pool = TAKEDAMAGEPOOL;
+    if (pool == nullptr)
+        return;
+    while (mTakeDamageMap.head != nullptr)
+    {
+        const std::uint32_t key = static_cast<TakeDamageRecord*>(mTakeDamageMap.head)->key;
+        cPlayer* player = FindPlayerAround(key, 0);
+        if (player == nullptr)
+            player = RegisteredPlayer(key);
+        if (player != nullptr)
+            player->RemoveThreatMonster(GetObjectId());
+        pool->Remove(mTakeDamageMap, key);
+    }
+}
+
+void cMonster::ClearFightState()
+{
+    SetAction(&mActionMove);
+    LeaveCombat();
+    mImmunitySet1.clear();
+    mImmunitySet2.clear();
+    mImmuneGroupSet.clear();
+    mGenerationTimers.clear();
+    mPlacementTimers.clear();
+    mCallTimers.clear();
+    for (auto& [mode, summons] : mSummonListSet)
+        summons.clear();
+    cObjectManager* objects = OBJECTMANAGER;
+    for (std::uint32_t id : mSpawnedGatherings)
+        if (cGathering* gathering = objects != nullptr ? objects->GetGathering(id) : nullptr)
+            gathering->GatheringDie(0);
+    mSpawnedGatherings.clear();
+}
+
+void cMonster::ResetCombat()
+{
+    mReturnHomeRequest = 1;
+    mForcedTarget = 0;
+    ClearFightState();
+}
+
+void cMonster::CheckReturnHome()
+{
+    if (mReturnHomeRequest != 1)
+        return;
+    ReturnHome();
+    mReturnHomeRequest = 0;
+}
+
+void cMonster::ReturnHome()
+{
+    SetTarget(0, 0);
+    DeleteAllInfluence(0);
+    mReturningHome = 1;
+    mFirstAttacker = mFirstAttackerParty = mKiller = 0;
+    if (mpMonsterInfo != nullptr)
+    {
+        const std::uint32_t range = mpMonsterInfo->mHomeRange;
+        const bool near = range == 0 || Distance({GetX(), GetY()}, mSpawnPoint) <= static_cast<float>(range);
+        if (near)
+            SetMoveSpeed(mpMonsterInfo->mWalkSpeed, 1);
+        else
+            SetMoveSpeed(mpMonsterInfo->mRunSpeed, 2);
+        if (GetMoveSpeed() != 0)
+        {
+            Vector2D goal = mSpawnPoint;
+            std::uint32_t radius = range;
+            if (mpMovePattern != nullptr && mpRegenInfo != nullptr && mpRegenInfo->mPatternIdx != 0 &&
+                mPatternPointIdx < mpMovePattern->mPoints.size())
+            {
+                const sPatternPoint& point = mpMovePattern->mPoints[mPatternPointIdx];
+                goal = {point.mX, point.mY};
+                radius = point.mSpread;
+            }
+            WalkTo(goal.x, goal.y, radius);
+        }
+        if (mpMonsterInfo->mFullRecovery == 1)
+        {
+            if (mHP != GetMaxHP())
+                HPAdd(GetMaxHP(), 0, 0, 0, 0, 0);
+            if (mMP != GetMaxMP())
+                MPAdd(GetMaxMP(), 0);
+        }
+    }
+    ClearFightState();
+}
+
+void cMonster::WalkTo(float x, float y, std::uint32_t radius)
+{
+    const int r = radius == 0 ? 1 : static_cast<int>(radius);
+    x += static_cast<float>(MonsterRand() % r) - static_cast<float>(MonsterRand() % r);
+    y += static_cast<float>(MonsterRand() % r) - static_cast<float>(MonsterRand() % r);
+    cAIManager* ai = AIMANAGER;
+    if (ai == nullptr || !ai->IsPossible(GetMapIndex(), x, y, GetObjectKey()))
+        return;
+    StopMove(1);
+    mChaseValue = 0.0f;
+    SetPath(x, y);
+}

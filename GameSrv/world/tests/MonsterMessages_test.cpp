@@ -1,0 +1,204 @@
+#include <cstring>
+
+#include "GameSrv/world/WorldSend.h"
+#include "GameSrv/world/tests/MonsterTestWorld.h"
+#include "GameSrv/world/tests/WorldTestObjects.h"
+
+namespace
+{
+// Little-endian bytes of a message, field by field.
+class Bytes
+{
+public:
+    Bytes& u8(std::uint8_t v)
+    {
+        data.push_back(v);
+        return *this;
+    }
+    Bytes& u16(std::uint16_t v) { return Raw(&v, 2); }
+    Bytes& u32(std::uint32_t v) { return Raw(&v, 4); }
+    Bytes& f32(float v) { return Raw(&v, 4); }
+    std::vector<std::uint8_t> data;
+
+private:
+    Bytes& Raw(const void* v, std::size_t n)
+    {
+        const auto* p = static_cast<const std::uint8_t*>(v);
+        data.insert(data.end(), p, p + n);
+        return *this;
+    }
+};
+
+class MonsterMessages : public MonsterWorld
+{
+protected:
+    void SetUp() override
+    {
+        MonsterWorld::SetUp();
+        Place(monsters[0], 77, 12000.0f, 12000.0f);
+        m().SetDirection(0.5f);
+    }
+    cRecordingMonster& m() { return monsters[0]; }
+
+    // The monster record of the appearance and sight-in messages.
+    Bytes Record(Bytes bytes)
+    {
+        return bytes.u32(77).u32(TEST_MONSTER).f32(12000.0f).f32(12000.0f).f32(0.5f).u32(80).u32(80).u32(0).u32(0)
+            .u16(0).u16(100).u8(0);
+    }
+    const std::vector<std::uint8_t>& Last() const { return gBroadcasts.back().payload; }
+};
+} // namespace
+
+TEST_F(MonsterMessages, EveryFixedBodyByteForByte)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void()> send;
+        std::vector<std::uint8_t> expected;
+    };
+    const Case cases[] = {
+        {"hp (4, 3)", [this] { m().SendHP(); }, Bytes().u8(4).u8(3).u32(77).u32(80).u32(80).u8(0).data},
+        {"mp (4, 4)", [this] { m().SendMP(); }, Bytes().u8(4).u8(4).u32(77).u32(0).u32(0).data},
+        {"appearance (4, 5)", [this] { m().SendAppear(); }, Record(Bytes().u8(4).u8(5)).u16(0).data},
+        {"speed (4, 6)",
+         [this] {
+             m().SetMoveSpeed(120, 1);
+             m().SendMoveSpeed();
+         },
+         Bytes().u8(4).u8(6).u32(77).u16(120).data},
+        {"stop (4, 7)", [this] { m().StopMove(1); }, Bytes().u8(4).u8(7).u32(77).f32(12000.0f).f32(12000.0f).data},
+        {"size (4, 8)", [this] { m().SendObjectSize(); }, Bytes().u8(4).u8(8).u32(77).u16(100).data},
+        {"mode -1 (4, 9)", [this] { m().SendMode(-1); }, Bytes().u8(4).u8(9).u32(77).u8(255).data},
+        {"stand (4, 12)", [this] { m().SendStandNotice(); }, Bytes().u8(4).u8(12).u32(77).data},
+        {"death (4, 14)", [this] { m().SetDie(); }, Bytes().u8(4).u8(14).u32(77).data},
+    };
+    for (const Case& c : cases)
+    {
+        gBroadcasts.clear();
+        c.send();
+        ASSERT_EQ(gBroadcasts.size(), 1u) << c.name;
+        EXPECT_EQ(Last(), c.expected) << c.name;
+    }
+}
+
+TEST_F(MonsterMessages, AppearanceWithAPvPTeamIs49Bytes)
+{
+    m().SetPvPTeam(1);
+    m().SendAppear();
+    EXPECT_EQ(Last(), Record(Bytes().u8(4).u8(16)).u32(1).u16(0).data);
+}
+
+TEST_F(MonsterMessages, PathsCarryTheirPointsFromTheOneWalkedTo)
+{
+    m().SetMoveSpeed(120, 1);
+    const std::uint32_t n = m().SetPath(13000.0f, 12500.0f);
+    ASSERT_GT(n, 0u);
+    ASSERT_EQ(Last().size(), 11u + 8u * n);
+    Bytes move;
+    move.u8(4).u8(1).u32(77).u16(static_cast<std::uint16_t>(n)).u16(120).u8(1);
+    for (std::uint32_t i = 0; i < n; ++i)
+        move.f32(m().GetPathPoints()[i].x).f32(m().GetPathPoints()[i].y);
+    EXPECT_EQ(Last(), move.data);
+    EXPECT_FLOAT_EQ(m().GetPathPoints()[n - 1].x, 13000.0f);
+
+    // The same path as a chase of player 9 at 50 units.
+    const std::uint32_t chase = m().SetChasePath(13000.0f, 12000.0f, 50.0f, {eOBJECTTYPE_PLAYER, 9});
+    ASSERT_GT(chase, 0u);
+    ASSERT_EQ(Last().size(), 19u + 8u * chase);
+    Bytes action;
+    action.u8(4).u8(2).u32(77).u16(static_cast<std::uint16_t>(chase)).u16(120).f32(50.0f).u8(2).u32(9);
+    EXPECT_TRUE(std::equal(action.data.begin(), action.data.end(), Last().begin()));
+
+    // A path to the monster's own position sends nothing.
+    gBroadcasts.clear();
+    EXPECT_EQ(m().SetPath(m().GetX(), m().GetY()), 0u);
+    EXPECT_TRUE(gBroadcasts.empty());
+}
+
+TEST_F(MonsterMessages, SightInCarriesTheInfluencesAndThePath)
+{
+    cSendRecorder sent;
+    m().GetInfluenceIndexes() = {{1, 101}, {2, 102}, {3, 103}};
+    ASSERT_TRUE(m().SendSightIn(4, 10, 55));
+    ASSERT_EQ(sent.sent.size(), 1u); // standing still: the record only
+    EXPECT_EQ(sent.sent[0].key, 55u);
+    EXPECT_EQ(sent.sent[0].payload,
+              Record(Bytes().u8(4).u8(10)).u16(3).u32(1).u32(101).u32(2).u32(102).u32(3).u32(103).data);
+    EXPECT_EQ(sent.sent[0].payload.size(), 69u);
+
+    m().SetPvPTeam(0);
+    m().SetMoveSpeed(120, 2);
+    ASSERT_GT(m().SetPath(13000.0f, 12500.0f), 0u);
+    sent.sent.clear();
+    ASSERT_TRUE(m().SendSightIn(4, 10, 55));
+    ASSERT_EQ(sent.sent.size(), 2u);
+    EXPECT_EQ(sent.sent[0].payload.size(), 73u);
+    EXPECT_EQ(sent.sent[0].payload[1], 17);
+    EXPECT_EQ(sent.sent[1].payload[1], 1); // then the remaining path
+    EXPECT_EQ(sent.sent[1].payload[10], 2); // run
+
+    sent.sent.clear();
+    ASSERT_TRUE(m().SendSightOut(4, 11, 55));
+    EXPECT_EQ(sent.sent[0].payload, Bytes().u8(4).u8(11).u32(77).data);
+    m().SetDie();
+    sent.sent.clear();
+    EXPECT_FALSE(m().SendSightIn(4, 10, 55));
+    EXPECT_FALSE(m().SendSightOut(4, 11, 55));
+    EXPECT_TRUE(sent.sent.empty());
+}
+
+TEST_F(MonsterMessages, APushedMonstersSightInCarriesThePushBeforeItsPath)
+{
+    cTestObject attacker(eOBJECTTYPE_PLAYER, 5, 1, 11900.0f, 12000.0f);
+    m().OnHitReaction(414, &attacker, 100);
+    ASSERT_TRUE(m().GetStatePushPull());
+    // Pushed 100 units away from the attacker along +x.
+    EXPECT_EQ(Last(), Bytes().u8(8).u8(88).u8(3).u32(77).f32(12100.0f).f32(12000.0f).data);
+    cSendRecorder sent;
+    ASSERT_TRUE(m().SendSightIn(4, 10, 55));
+    ASSERT_EQ(sent.sent.size(), 2u);
+    EXPECT_EQ(sent.sent[1].payload, Last());
+}
+
+TEST_F(MonsterMessages, ASightInTooLongForOneBufferIsSplit)
+{
+    cSendRecorder sent;
+    auto& influences = m().GetInfluenceIndexes();
+    for (std::uint32_t i = 0; i < 2100; ++i)
+        influences.push_back({i, 1000 + i});
+    ASSERT_TRUE(m().SendSightIn(4, 10, 55));
+    ASSERT_EQ(sent.sent.size(), 2u);
+    const std::size_t first = (WORLD_MESSAGE_MAX - 45) / 8;
+    EXPECT_EQ(sent.sent[0].payload.size(), 45 + 8 * first);
+    EXPECT_LE(sent.sent[0].payload.size(), WORLD_MESSAGE_MAX);
+    EXPECT_EQ(sent.sent[1].payload.size(), 45 + 8 * (2100 - first));
+    std::uint16_t count = 0;
+    std::memcpy(&count, sent.sent[1].payload.data() + 43, 2);
+    EXPECT_EQ(count, 2100 - first);
+    std::uint32_t firstOfSecond = 0;
+    std::memcpy(&firstOfSecond, sent.sent[1].payload.data() + 45, 4);
+    EXPECT_EQ(firstOfSecond, first);
+}
+
+TEST_F(MonsterMessages, SpeechNamesTheTargetOnlyForTargetSituations)
+{
+    // A speech of situation 0 while the monster has a target carries target id 0.
+    const sMonsterSpeech* entry = MONSTERTABLE->GetMonsterSpeech(TEST_MONSTER, 0);
+    ASSERT_NE(entry, nullptr);
+    cPlayer* player = AddPlayer(11, 12100.0f, 12000.0f);
+    ASSERT_NE(player, nullptr);
+    ASSERT_TRUE(m().SetTarget(eOBJECTTYPE_PLAYER, 11));
+    gBroadcasts.clear();
+    now += 10000;
+    randoms = {0, 0};
+    m().SendSpeech(0);
+    ASSERT_EQ(gBroadcasts.size(), 1u);
+    EXPECT_EQ(Last().size(), 15u);
+    std::uint32_t target = 1;
+    std::memcpy(&target, Last().data() + 11, 4);
+    EXPECT_EQ(target, 0u);
+    EXPECT_EQ(m().GetRepeatingSpeech(), 0u);
+    grid.RemovePlayer(player);
+}

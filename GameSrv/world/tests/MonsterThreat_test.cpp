@@ -1,0 +1,205 @@
+#include "GameSrv/world/tests/MonsterTestWorld.h"
+
+namespace
+{
+class MonsterThreat : public MonsterWorld
+{
+protected:
+    void SetUp() override
+    {
+        MonsterWorld::SetUp();
+        Place(monsters[0], 1, 12000.0f, 12000.0f);
+        a = AddPlayer(11, 12100.0f, 12000.0f);
+        b = AddPlayer(12, 12000.0f, 12100.0f);
+        ASSERT_NE(a, nullptr);
+        ASSERT_NE(b, nullptr);
+    }
+    void TearDown() override
+    {
+        grid.RemovePlayer(a);
+        grid.RemovePlayer(b);
+        MonsterWorld::TearDown();
+    }
+
+    cMonster& m() { return monsters[0]; }
+    cPlayer* a = nullptr;
+    cPlayer* b = nullptr;
+};
+
+constexpr ObjectKey A{eOBJECTTYPE_PLAYER, 11};
+constexpr ObjectKey B{eOBJECTTYPE_PLAYER, 12};
+} // namespace
+
+TEST_F(MonsterThreat, AHitAddsDamageAndThreatWithTheAttackersBonus)
+{
+    gThreatBonus[11] = {10.0f, 50.0f};
+    m().AddTakeDamage(A, 100, 0, eTAKEDAMAGE_HIT);
+    EXPECT_EQ(m().GetTakeDamage(11), 100u);
+    EXPECT_EQ(m().GetThreat(11), 160); // 10 + 100 + 50
+    EXPECT_EQ(m().GetFirstAttacker(), 11u);
+    EXPECT_EQ(m().GetTargetKey()->id, 11u);
+    EXPECT_TRUE(m().IsInCombat());
+    EXPECT_EQ(m().GetCurrentAction()->GetType(), static_cast<std::uint32_t>(eMONSTER_ACTION_ATTACK));
+    EXPECT_EQ(a->GetMonsterLoad(), 10u);
+    ASSERT_EQ(a->GetThreatMonsters().size(), 1u);
+    EXPECT_EQ(m().GetCombatTimeout(), now + 10000);
+}
+
+TEST_F(MonsterThreat, KindsTwoToSixByTheTable)
+{
+    struct Case
+    {
+        std::uint8_t kind;
+        std::uint32_t damage;
+        std::int32_t threat;
+        std::int64_t expectedThreat;
+        std::uint32_t expectedDamage;
+    };
+    const Case cases[] = {
+        {eTAKEDAMAGE_HALF, 7, 0, 3, 0},      // integer part of 3.5
+        {eTAKEDAMAGE_HALF_RAW, 9, 1, 5, 0},  // 1 + 4
+        {eTAKEDAMAGE_TAUNT, 20, 5, 25, 20},  // target at once
+        {eTAKEDAMAGE_NONE, 50, 50, -1, 0},   // nothing, not even a record
+        {eTAKEDAMAGE_THREAT, 50, 7, 7, 0},   // threat only
+        {9, 50, 50, -1, 0},                  // unknown kinds do nothing
+    };
+    for (const Case& c : cases)
+    {
+        m().ClearTakeDamage();
+        gThreatBonus[11] = {0.0f, 0.0f};
+        m().AddTakeDamageSigned(A, c.damage, c.threat, c.kind);
+        EXPECT_EQ(m().GetThreat(11), c.expectedThreat) << "kind " << int(c.kind);
+        EXPECT_EQ(m().GetTakeDamage(11), c.expectedDamage) << "kind " << int(c.kind);
+    }
+}
+
+TEST_F(MonsterThreat, ANewAttackerTakesTheTargetAtOnePointOneTimesItsThreat)
+{
+    m().AddTakeDamage(A, 0, 100, eTAKEDAMAGE_THREAT);
+    ASSERT_EQ(m().GetTargetKey()->id, 11u);
+    m().AddTakeDamage(B, 0, 109, eTAKEDAMAGE_THREAT);
+    EXPECT_EQ(m().GetTargetKey()->id, 11u);
+    m().AddTakeDamage(B, 0, 1, eTAKEDAMAGE_THREAT); // 110 >= 110
+    EXPECT_EQ(m().GetTargetKey()->id, 12u);
+    // The target moved: the load and the surround place went with it.
+    EXPECT_EQ(a->GetMonsterLoad(), 0u);
+    EXPECT_EQ(b->GetMonsterLoad(), 10u);
+}
+
+TEST_F(MonsterThreat, APlayersLoadCapsTheMonstersTargetingHim)
+{
+    a->SetMonsterLoad(91);
+    EXPECT_FALSE(m().SetTarget(eOBJECTTYPE_PLAYER, 11)); // 91 + 10 > 100
+    a->SetMonsterLoad(90);
+    EXPECT_TRUE(m().SetTarget(eOBJECTTYPE_PLAYER, 11));
+    EXPECT_EQ(a->GetMonsterLoad(), 100u);
+    EXPECT_EQ(m().GetSurroundSlot(), 4); // the place straight in front of him comes first
+    EXPECT_TRUE(m().SetTarget(0, 0));
+    EXPECT_EQ(a->GetMonsterLoad(), 90u);
+    EXPECT_EQ(m().GetSurroundSlot(), SURROUND_SLOT_NONE);
+}
+
+TEST_F(MonsterThreat, ThreatDecaysAfterEightSecondsWithoutAHitAndStopsAtOne)
+{
+    m().AddTakeDamage(A, 0, 5, eTAKEDAMAGE_THREAT);
+    m().DecayThreat(7984);
+    EXPECT_EQ(m().GetThreat(11), 5);
+    m().DecayThreat(16); // 8000 ms idle: max(1, 0) = 1
+    EXPECT_EQ(m().GetThreat(11), 4);
+    m().DecayThreat(100); // 5 per frame
+    EXPECT_EQ(m().GetThreat(11), 1);
+    m().DecayThreat(100);
+    EXPECT_EQ(m().GetThreat(11), 1);
+    // A new hit resets the idle time, and the frame it came in does not age the record.
+    m().AddTakeDamage(A, 0, 9, eTAKEDAMAGE_THREAT);
+    m().DecayThreat(7999);
+    m().DecayThreat(7999);
+    EXPECT_EQ(m().GetThreat(11), 10);
+    m().DecayThreat(1);
+    EXPECT_EQ(m().GetThreat(11), 9);
+}
+
+TEST_F(MonsterThreat, PercentAndSwap)
+{
+    m().AddTakeDamage(A, 0, 7, eTAKEDAMAGE_THREAT);
+    m().AddTakeDamagePer(A, 50, eTAKEDAMAGE_THREAT);
+    EXPECT_EQ(m().GetThreat(11), 10); // 7 + 3
+    m().AddTakeDamage(A, 0, 30, eTAKEDAMAGE_THREAT);
+    m().AddTakeDamage(B, 0, 10, eTAKEDAMAGE_THREAT);
+    m().SwapThreat(11, 12);
+    EXPECT_EQ(m().GetThreat(11), 11);
+    EXPECT_EQ(m().GetThreat(12), 41);
+}
+
+TEST_F(MonsterThreat, LosingEveryTargetSendsTheMonsterHome)
+{
+    m().AddTakeDamage(A, 0, 5, eTAKEDAMAGE_THREAT);
+    ASSERT_TRUE(m().IsInCombat());
+    a->ChangeState(eOBJECT_STATE_DIE, 1);
+    m().ForgetAttacker(11);
+    EXPECT_EQ(m().GetTakeDamageCount(), 0u);
+    EXPECT_FALSE(m().IsInCombat());
+    EXPECT_EQ(m().GetCurrentAction()->GetType(), static_cast<std::uint32_t>(eMONSTER_ACTION_MOVE));
+    EXPECT_TRUE(a->GetThreatMonsters().empty());
+    m().CheckReturnHome();
+    EXPECT_EQ(m().IsReturningHome(), 1);
+    EXPECT_EQ(m().GetTargetKey()->type, eOBJECTTYPE_NONE);
+}
+
+TEST_F(MonsterThreat, CombatContinuesWithAnotherAttackerInRange)
+{
+    m().AddTakeDamage(A, 0, 5, eTAKEDAMAGE_THREAT);
+    m().AddTakeDamage(B, 0, 1, eTAKEDAMAGE_THREAT);
+    ASSERT_EQ(m().GetTargetKey()->id, 11u);
+    EXPECT_TRUE(m().CombatContinue());
+    EXPECT_EQ(m().GetTargetKey()->id, 12u);
+}
+
+TEST_F(MonsterThreat, ASummonedMonsterTakesOverItsSummonersFightAndIsReleasedWithIt)
+{
+    cMonster* summoner = objects.AddMonster(50, TEST_MONSTER, 0, 1, 0);
+    ASSERT_NE(summoner, nullptr);
+    summoner->SetPosition(12000.0f, 12000.0f);
+    ASSERT_TRUE(grid.AddMonster(summoner));
+    summoner->AddTakeDamage(A, 0, 5, eTAKEDAMAGE_THREAT);
+    summoner->AddTakeDamage(B, 0, 1, eTAKEDAMAGE_THREAT);
+    ASSERT_TRUE(summoner->IsInCombat());
+
+    cMonster* summoned = objects.AddMonster(51, TEST_MONSTER, 0, 1, 0);
+    ASSERT_NE(summoned, nullptr);
+    randoms = {0, 1}; // the direction, then the record that gets the threat: the second in list order (A)
+    summoned->InitSummoned(summoner, 1, 12050.0f, 12000.0f, 0, 0, 0, 0, 0);
+    EXPECT_EQ(grid.GetMonster(51), summoned);
+    EXPECT_EQ(summoned->IsSummoned(), 1);
+    EXPECT_EQ(summoned->GetSummoner(), 50u);
+    EXPECT_EQ(summoned->GetSurroundWeight(), 0);
+    EXPECT_EQ(summoned->GetThreat(11), 2000);
+    EXPECT_EQ(summoned->GetThreat(12), 0);
+    EXPECT_EQ(summoned->GetTargetKey()->id, 11u);
+    EXPECT_EQ(summoned->GetCurrentAction()->GetType(), static_cast<std::uint32_t>(eMONSTER_ACTION_FOLLOW));
+    EXPECT_TRUE(summoned->IsInCombat());
+    EXPECT_EQ(summoned->GetHP(), 80u);
+
+    summoned->Update(16, 0);
+    EXPECT_EQ(summoned->IsSummoned(), 1); // the summoner still fights
+    summoner->ChangeState(eMONSTER_ACTION_MOVE);
+    summoned->Update(16, 0);
+    EXPECT_EQ(summoned->IsSummoned(), 0);
+    EXPECT_EQ(summoned->GetLifeCountdown(), 5000u);
+    grid.RemoveMonster(summoned);
+    grid.RemoveMonster(summoner);
+}
+
+TEST_F(MonsterThreat, ADeadMonsterWaitsForItsDeathSummons)
+{
+    cMonster* monster = objects.AddMonster(60, TEST_MONSTER, 0, 1, 0);
+    ASSERT_NE(monster, nullptr);
+    monster->SetPosition(12000.0f, 12000.0f);
+    ASSERT_TRUE(grid.AddMonster(monster));
+    monster->GetSummonListSet()[DEATH_SUMMON_KEY].insert(61);
+    EXPECT_FALSE(monster->ReleaseCheck());
+    EXPECT_EQ(grid.GetMonster(60), monster);
+    monster->GetSummonListSet()[DEATH_SUMMON_KEY].clear();
+    EXPECT_TRUE(monster->ReleaseCheck());
+    EXPECT_EQ(grid.GetMonster(60), nullptr);
+}
