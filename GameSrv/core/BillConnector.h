@@ -35,6 +35,7 @@ public:
     bool UserSync(std::uint32_t result, const char* sessionKey, const char* userId, const char* userAddress,
                   const char* pcCode);
     bool SendServerOpen(const char* serverName, std::uint32_t value);
+    const std::string& GetServerName() const { return mServerName; }
 
     // How long Shutdown lets the last records leave before it closes.
     void SetShutdownDelay(std::uint32_t ms) { mShutdownDelayMs = ms; }

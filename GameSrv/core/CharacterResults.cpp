@@ -278,6 +278,12 @@ bool cGameProcess::CharacterResult(PerSocketContext* connection, clientInfo& ses
     case SQL_GAME_PROCESS_CHARACTER_UPDATE:
         CharacterUpdated(connection, session, context);
         return true;
+    case SQL_GAME_PROCESS_CHARACTER_INVEN_SIZE:
+        InvenSizeChanged(connection, context);
+        return true;
+    case SQL_GAME_PROCESS_CHARACTER_CHANNEL:
+        ChannelQueried(connection, context);
+        return true;
     default:
         return false;
     }

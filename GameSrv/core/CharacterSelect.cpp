@@ -3,13 +3,16 @@
 #include <cmath>
 #include <cstring>
 
+#include "GameSrv/core/BillConnector.h"
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/core/PreGameMessages.h"
 #include "GameSrv/data/StageScript.h"
 #include "GameSrv/db/CharacterRecords.h"
 #include "GameSrv/db/SQLCodes.h"
 #include "GameSrv/player/Player.h"
+#include "GameSrv/world/AIManager.h"
 #include "GameSrv/world/GridManager.h"
+#include "GameSrv/social/GuildManager.h"
 #include "GameSrv/world/ObjectManager.h"
 
 namespace
@@ -17,6 +20,7 @@ namespace
 constexpr std::uint8_t EVENT_SELECT = 3;
 constexpr std::uint32_t SELECT_REFUSED = 1;
 constexpr std::uint32_t GAME_IN_TAKEN = 1;
+constexpr std::uint32_t BILLING_GAME_START_VALUE = 4;
 
 const sCharacterSelectRecord& SelectRecord(const PerIoContext& context)
 {
@@ -77,6 +81,15 @@ bool cGameProcess::EnterCharacter(PerSocketContext* connection, clientInfo& sess
                       "Inetnum(=%s)", address.c_str());
     session.statusPending = 1;
     PostCharacterLoads(connection, session, characterIdx);
+    if (session.pc != 0)
+        StartCafeBilling(connection, session);
+    if (Word(session.gameInDb) != 0)
+    {
+        session.playerOption = record.optionWord;
+        session.request.option = 1;
+        session.complete.option = 1;
+    }
+    CheckCharacterGuild(record);
     PlaceCharacter(*player, record);
     player->SendCharacterInfo(NM_USER, NM_USER_CHARACTER_INFO, session.memberIdx, static_cast<std::uint8_t>(mServerType),
                               static_cast<std::uint8_t>(record.level));
@@ -111,16 +124,49 @@ void cGameProcess::PostCharacterLoads(PerSocketContext* connection, clientInfo& 
     }
 }
 
+void cGameProcess::StartCafeBilling(PerSocketContext* connection, clientInfo& session)
+{
+    // A refused start leaves the billing bit clear, so that no game end follows.
+    const std::string member = std::to_string(session.memberIdx);
+    const std::string address = Inetnum(connection->addr);
+    if (PGBILLING && PGBILLING->GameStart(PGBILLING->GetServerName().c_str(), session.sessionId, member.c_str(),
+                                          address.c_str(), BILLING_GAME_START_VALUE))
+        return;
+    WriteLog("PC BILL CHECK : PGBILLING->GameStart Request FAIL!! [memberIdx:%d]", session.memberIdx);
+}
+
+void cGameProcess::CheckCharacterGuild(const sCharacterSelectRecord& record)
+{
+    if (record.guildIdx <= 0 || !GUILDMANAGER)
+        return;
+    const auto guildIdx = static_cast<std::uint32_t>(record.guildIdx);
+    // A guild that this server has not loaded is loaded now; its members learn of the character then.
+    if (!GUILDMANAGER->FindGuild(guildIdx))
+    {
+        WriteLog("FAIL - SQL_GAME_PROCESS_CHARACTER_SELECT find guild [%d,%d,%d]", mChannelNo, record.guildIdx,
+                 record.characterIdx);
+        RequestGuildSelect(guildIdx, 0);
+    }
+}
+
 void cGameProcess::PlaceCharacter(cPlayer& player, const sCharacterSelectRecord& record)
 {
     std::uint16_t map = static_cast<std::uint16_t>(record.mapIdx);
     float x = record.posX;
     float y = record.posY;
-    // A new character (map 0), or a stored position that is no position, starts where new characters start, on
-    // that position's map.
-    const bool unplaced =
-        (record.mapIdx == 0 && mServerType == _E_ST_ID_FIELD_) || !std::isfinite(x) || !std::isfinite(y);
-    if (unplaced && STAGESCRIPT)
+    // A new character (map 0), or a stored position that is no position, starts where new characters start; a
+    // stored position off the walkable ground moves to the map's nearest start position, or when that is off it
+    // too, to where new characters start.
+    const bool newCharacter = map == 0 && mServerType == _E_ST_ID_FIELD_;
+    bool startOver = newCharacter || !std::isfinite(x) || !std::isfinite(y);
+    if (!startOver && AIMANAGER && !AIMANAGER->IsPossible(map, x, y, player.GetObjectKey()))
+    {
+        const StagePoint nearest = STAGESCRIPT ? STAGESCRIPT->GetNearestStartPos(map, x, y) : StagePoint{x, y};
+        x = nearest.x;
+        y = nearest.y;
+        startOver = !AIMANAGER->IsPossible(map, x, y, player.GetObjectKey());
+    }
+    if (startOver && STAGESCRIPT)
     {
         const MapPosition start = STAGESCRIPT->GetMapChangePos(NEW_CHARACTER_POSITION);
         map = start.mMap;

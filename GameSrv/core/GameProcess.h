@@ -566,6 +566,15 @@ public:
     void PostCharacterLoads(PerSocketContext* connection, clientInfo& session, std::uint32_t characterIdx);
     // The stored row into the player: name, class, appearance, vitals; then its place.
     void PlaceCharacter(cPlayer& player, const sCharacterSelectRecord& record);
+    // An internet-cafe member's billing session starts with the selection.
+    void StartCafeBilling(PerSocketContext* connection, clientInfo& session);
+    // The character's guild, loaded when this server does not hold it.
+    void CheckCharacterGuild(const sCharacterSelectRecord& record);
+    // The character's single-value writes and the channel query (CharacterValueResults.cpp).
+    void MoneyChanged(const PerIoContext& context);
+    void ForceTypeWritten(const PerIoContext& context);
+    void InvenSizeChanged(PerSocketContext* connection, const PerIoContext& context);
+    void ChannelQueried(PerSocketContext* connection, const PerIoContext& context);
     // The per-connection pass's world entry: once the loads are in and the client asked for it.
     void GameIn(PerSocketContext* connection, clientInfo& session);
     // ======== end of the database path ========

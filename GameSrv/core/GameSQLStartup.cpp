@@ -151,6 +151,9 @@ void cGameProcess::ServerResult(PerIoContext& context)
     case SQL_GAME_PROCESS_VERIFY_GM_EVENT:
     case SQL_GAME_PROCESS_ITEM_DROPLIMIT_SELECT: StartListLoaded(context); break;
     case SQL_GAME_PROCESS_FRIEND_SELECT: FriendListLoaded(context); break;
+    case SQL_GAME_PROCESS_CHARACTER_MONEY:
+    case SQL_GAME_PROCESS_CHARACTER_DEPOSIT: MoneyChanged(context); break;
+    case SQL_GAME_PROCESS_CHARACTER_FORCETYPE: ForceTypeWritten(context); break;
     default: break; // the other server-level results come with their own subsystems
     }
 }

@@ -6,6 +6,7 @@
 
 #include "GameSrv/core/BillConnector.h"
 #include "GameSrv/core/GameProcess.h"
+#include "GameSrv/db/CharacterValueRecords.h"
 #include "GameSrv/db/SQLCodes.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/world/ObjectManager.h"
@@ -35,13 +36,6 @@ struct ThemeUserDeleteRecord
     std::uint32_t result;
 };
 static_assert(sizeof(ThemeUserDeleteRecord) == 16);
-struct ActiveWeaponRecord
-{
-    std::uint32_t characterIdx;
-    std::uint8_t weapon;
-    std::uint8_t outputs[7];
-};
-static_assert(sizeof(ActiveWeaponRecord) == 12);
 struct ShortcutUpdateRecord
 {
     std::uint32_t characterIdx;
@@ -269,7 +263,8 @@ void cGameProcess::SaveStep(PerSocketContext* connection, cPlayer& player)
         Guarded(StepLine("clientInfo->complete.skillInfluenceUpdate"), [&] { done.skillInfluenceUpdate = 0; });
     else if (done.characterActiveWeapon)
         Guarded(BitLine("characterActiveWeapon"), [&] {
-            const ActiveWeaponRecord record{client.characterIdx, player.GetActiveWeapon(), {}};
+            const sCharacterActiveWeaponRecord record{client.characterIdx,
+                                                      static_cast<std::int8_t>(player.GetActiveWeapon()), {}};
             PostRequest(connection, SQL_GAME_PROCESS_CHARACTER_ACTIVE_WEAPON, &record, sizeof(record),
                         COMMONDB_ACTIVE_WEAPON);
         });

@@ -214,13 +214,13 @@ struct sCharacterSelectRecord
     std::uint16_t wearEnd;
     std::uint16_t warehouseEnd;
     std::uint16_t makeSkillEnd;
-    std::uint32_t value317;
-    std::int32_t value321;
+    std::uint32_t optionWord; // the NM_PLAYER option value
+    std::int32_t guildIdx;
     TIMESTAMP_STRUCT time325;
     char16_t text341[32];
     std::int32_t value405;
     std::uint32_t value409[3];
-    std::int8_t value421;
+    std::int8_t guildGrade;
     TIMESTAMP_STRUCT time422;
     std::int8_t mCombineRename; // 1: the character must be renamed before it may enter
     std::int32_t value439;      // column 58

@@ -41,10 +41,10 @@ constexpr SQLField kSelectColumns[] = {
     SQL_COL(Select, value295),     SQL_COL(Select, value296),     SQL_COL(Select, value298),
     SQL_COL(Select, value300),     SQL_COL(Select, value297),     SQL_COL(Select, value299),
     SQL_COL(Select, value304),     SQL_COL(Select, bagEnd),       SQL_COL(Select, wearEnd),
-    SQL_COL(Select, warehouseEnd), SQL_COL(Select, makeSkillEnd), SQL_COL(Select, value317),
-    SQL_COL(Select, value321),     SQL_COL(Select, time325),      SQL_COL(Select, text341),
+    SQL_COL(Select, warehouseEnd), SQL_COL(Select, makeSkillEnd), SQL_COL(Select, optionWord),
+    SQL_COL(Select, guildIdx),     SQL_COL(Select, time325),      SQL_COL(Select, text341),
     SQL_COL(Select, value405),     SQL_COL(Select, value409[0]),  SQL_COL(Select, value409[1]),
-    SQL_COL(Select, value409[2]),  SQL_COL(Select, value421),     SQL_COL(Select, time422),
+    SQL_COL(Select, value409[2]),  SQL_COL(Select, guildGrade),   SQL_COL(Select, time422),
     SQL_COL(Select, value439),     SQL_COL(Select, time447),      SQL_COL(Select, mCombineRename),
     SQL_COL(Select, value443),
 };

@@ -10,3 +10,5 @@ std::vector<SQLRequest> RoomRequests();
 std::vector<SQLRequest> ItemRequests();
 // 0x202C to 0x203C: the character screen, the selection and the block check.
 std::vector<SQLRequest> CharacterRequests();
+// 0x2035 to 0x204E: the character's single-value writes and the game masters' look-ups by name.
+std::vector<SQLRequest> CharacterValueRequests();

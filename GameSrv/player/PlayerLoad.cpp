@@ -40,9 +40,10 @@ void cPlayer::LoadSelectRecord(const sCharacterSelectRecord& row)
     mProgress.wearEnd = row.wearEnd;
     mProgress.warehouseEnd = row.warehouseEnd;
     mProgress.makeSkillEnd = row.makeSkillEnd;
-    mProgress.optionBits = row.value317;
+    mProgress.optionBits = row.optionWord;
     char16_t password[sizeof(row.text341) / sizeof(char16_t)];
     std::memcpy(password, static_cast<const void*>(row.text341), sizeof(password));
     mProgress.itemPwdState = password[0] != 0 ? ITEM_PASSWORD_STORED : ITEM_PASSWORD_NONE;
-    mExr.guildIdx = static_cast<std::uint32_t>(std::max(row.value321, 0));
+    mExr.guildIdx = static_cast<std::uint32_t>(std::max(row.guildIdx, 0));
+    mExr.guildGrade = static_cast<std::uint8_t>(row.guildGrade);
 }

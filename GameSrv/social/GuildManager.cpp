@@ -37,3 +37,8 @@ bool cGuildManager::PostGuildChat(cPlayer*, const char16_t*, std::uint32_t, cons
 void cGuildManager::DeleteGuildInvenUser(std::uint32_t, std::uint32_t)
 {
 }
+
+cGuild* cGuildManager::FindGuild(std::uint32_t)
+{
+    return nullptr;
+}

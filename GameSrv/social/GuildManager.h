@@ -4,6 +4,7 @@
 #include <cstdint>
 #include "common/SingleInstance.h"
 
+class cGuild;
 class cPlayer;
 struct ItemWireRecord;
 
@@ -28,6 +29,8 @@ public:
     bool PostGuildChat(cPlayer* player, const char16_t* text, std::uint32_t length, const ItemWireRecord& item);
     // The character leaves the guild storage's viewers.
     void DeleteGuildInvenUser(std::uint32_t guildIdx, std::uint32_t characterIdx);
+    // The guild when it is loaded on this server (none is yet).
+    cGuild* FindGuild(std::uint32_t guildIdx);
 };
 
 #define GUILDMANAGER cGuildManager::GetInstance()

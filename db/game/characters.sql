@@ -104,3 +104,11 @@ CREATE TABLE IF NOT EXISTS TB_CHARACTER_BLOCK (
     character_idx   INT           NOT NULL PRIMARY KEY,
     blocked_until   DATETIME      NOT NULL
 ) ENGINE=InnoDB;
+
+-- The single values written one at a time, and the presence: the channel a character is on until its presence
+-- runs out (renewed while it is in the world).
+ALTER TABLE TB_CHARACTER
+    ADD COLUMN IF NOT EXISTS tarot_point     INT          NOT NULL DEFAULT 0,
+    ADD COLUMN IF NOT EXISTS force_type      TINYINT UNSIGNED NOT NULL DEFAULT 0,
+    ADD COLUMN IF NOT EXISTS online_channel  SMALLINT     NOT NULL DEFAULT 0,
+    ADD COLUMN IF NOT EXISTS online_until    DATETIME     NULL;

@@ -266,6 +266,72 @@ TEST_F(PreGameResults, ANewCharacterStartsAtTheNewCharactersPlace)
     EXPECT_EQ(PostsOf(SQL_GAME_PROCESS_CHARACTER_BLOCK_SELECT).size(), 1u);
 }
 
+TEST_F(PreGameResults, AStoredPositionOffTheGroundMovesToTheNearestStartOrTheNewCharactersPlace)
+{
+    // Map 1's sample field has a ridge along x = 30,000 from y = 4,000 to 42,000; map 7 has no field.
+    const struct
+    {
+        std::int16_t map;
+        float x, y;
+        std::uint16_t wantMap;
+        float wantX, wantY, spread;
+    } cases[] = {
+        {1, 10000.0f, 10000.0f, 1, 10000.0f, 10000.0f, 0.0f},  // walkable: kept
+        {1, 30000.0f, 9000.0f, 1, 18800.0f, 9000.0f, 100.0f},  // on the ridge: the nearest start position
+        {1, 60000.0f, 9000.0f, 1, 18800.0f, 9000.0f, 100.0f},  // beyond the field: the same
+        {7, 10000.0f, 10000.0f, 1, 6000.0f, 6000.0f, 200.0f},  // no field, no start: the new characters' place
+    };
+    for (const auto& c : cases)
+    {
+        Peer peer = Open(Selecting);
+        sCharacterSelectRecord record = Chosen();
+        record.mapIdx = c.map;
+        record.posX = c.x;
+        record.posY = c.y;
+        Answer(peer, SQL_GAME_PROCESS_CHARACTER_SELECT, record);
+        cCSLock lock(mGame->Lock());
+        cPlayer* player = OBJECTMANAGER->GetPlayer(42);
+        ASSERT_NE(player, nullptr);
+        EXPECT_EQ(player->GetMapIndex(), c.wantMap) << c.map << " " << c.x;
+        EXPECT_LE(std::fabs(player->GetX() - c.wantX), c.spread) << c.map << " " << c.x;
+        EXPECT_LE(std::fabs(player->GetY() - c.wantY), c.spread) << c.map << " " << c.x;
+        OBJECTMANAGER->RemovePlayer(42);
+    }
+}
+
+TEST_F(PreGameResults, TheSelectionCarriesTheGuildAndStartsTheCafeBilling)
+{
+    Peer peer = Open([](clientInfo& client) {
+        Selecting(client);
+        client.pc = 1;
+    });
+    sCharacterSelectRecord record = Chosen();
+    record.mapIdx = 1;
+    record.posX = record.posY = 10000.0f;
+    record.optionWord = 0x1234;
+    record.guildIdx = 5;
+    record.guildGrade = 2;
+    Answer(peer, SQL_GAME_PROCESS_CHARACTER_SELECT, record);
+    {
+        cCSLock lock(mGame->Lock());
+        const clientInfo& client = GetClientInfo(peer.connection);
+        // Without a database no load is posted, and the options wait for the loads.
+        ASSERT_EQ(Word(client.gameInDb), 0u);
+        EXPECT_EQ(client.playerOption, 0u);
+        EXPECT_FALSE(client.request.option);
+        EXPECT_FALSE(client.complete.option);
+        // No billing link: the start is refused, and so no game end will follow.
+        EXPECT_FALSE(client.complete.billing);
+        const cPlayer* player = OBJECTMANAGER->GetPlayer(42);
+        ASSERT_NE(player, nullptr);
+        EXPECT_EQ(player->GetExrInfo().guildIdx, 5u);
+        EXPECT_EQ(player->GetExrInfo().guildGrade, 2u);
+    }
+    EXPECT_TRUE(Logged("PC BILL CHECK : PGBILLING->GameStart Request FAIL!! [memberIdx:77]"));
+    // The guild is not held here: it is asked for.
+    EXPECT_TRUE(Logged("FAIL - SQL_GAME_PROCESS_CHARACTER_SELECT find guild [1,5,42]"));
+}
+
 TEST_F(PreGameResults, TheSavesAnswerLetsTheStagedSaveGoOnAndLogsAFailure)
 {
     const struct

@@ -7,9 +7,12 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <tuple>
 
 #include "GameSrv/db/CharacterRecords.h"
+#include "GameSrv/db/CharacterValueRecords.h"
 #include "GameSrv/db/GameRecords.h"
+#include "GameSrv/db/PlayerRecords.h"
 #include "GameSrv/db/SQLCodes.h"
 #include "GameSrv/db/SQLGame.h"
 #include "common/tests/TestConnection.h"
@@ -235,4 +238,112 @@ TEST_F(SQLCharacterRequests, DeletionWaitsCancelsAndDeletesOnlyTheMembersCharact
     EXPECT_EQ(remove.As<sCharacterDeleteRecord>().requested, 1); // the requester's byte stays
     EXPECT_EQ(Query("SELECT COUNT(*) FROM TB_CHARACTER WHERE character_idx = " + std::to_string(character)), 0);
     EXPECT_EQ(Query("SELECT COUNT(*) FROM TB_INVENTORY WHERE character_idx = " + std::to_string(character)), 0);
+}
+
+TEST_F(SQLCharacterRequests, MoneyChangesByTheLowBitsOfTheAmountAndNeverBelowZero)
+{
+    const std::int32_t character = Create(mName);
+    ASSERT_GT(character, 0);
+    const std::string money = "SELECT money FROM TB_CHARACTER WHERE character_idx = " + std::to_string(character);
+    const std::string deposit =
+        "SELECT deposit_money FROM TB_CHARACTER WHERE character_idx = " + std::to_string(character);
+    struct Case
+    {
+        std::uint32_t code;
+        std::int64_t amount;
+        std::int32_t result;
+        std::int64_t money;
+        std::int64_t deposit;
+    };
+    // 2^32 + 500 reaches the procedure as 500; a change below zero is refused and changes nothing.
+    const Case cases[] = {
+        {SQL_GAME_PROCESS_CHARACTER_MONEY, 1000, 0, 1000, 0},
+        {SQL_GAME_PROCESS_CHARACTER_MONEY, (std::int64_t{1} << 32) + 500, 0, 1500, 0},
+        {SQL_GAME_PROCESS_CHARACTER_MONEY, -1501, 1, 1500, 0},
+        {SQL_GAME_PROCESS_CHARACTER_MONEY, -1500, 0, 0, 0},
+        {SQL_GAME_PROCESS_CHARACTER_DEPOSIT, 70, 0, 0, 70},
+        {SQL_GAME_PROCESS_CHARACTER_DEPOSIT, -71, 1, 0, 70},
+    };
+    for (const Case& c : cases)
+    {
+        Buffer buffer;
+        auto& record = buffer.As<sCharacterMoneyRecord>();
+        record = {character, {}, c.amount, 1, 7, 0, 0, 0, -1};
+        ASSERT_TRUE(SQL_SUCCEEDED(Run(c.code, buffer, sizeof(record))));
+        EXPECT_EQ(record.result, c.result) << c.amount;
+        EXPECT_EQ(record.amount, c.amount) << "the log's amount stays as written";
+        EXPECT_EQ(Query(money), c.money) << c.amount;
+        EXPECT_EQ(Query(deposit), c.deposit) << c.amount;
+    }
+    Buffer unknown;
+    unknown.As<sCharacterMoneyRecord>() = {0, {}, 5, 1, 0, 0, 0, 0, -1};
+    ASSERT_TRUE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_CHARACTER_MONEY, unknown, sizeof(sCharacterMoneyRecord))));
+    EXPECT_EQ(unknown.As<sCharacterMoneyRecord>().result, 2);
+}
+
+TEST_F(SQLCharacterRequests, SingleValuesReachTheRow)
+{
+    const std::int32_t character = Create(mName);
+    ASSERT_GT(character, 0);
+    const auto id = static_cast<std::uint32_t>(character);
+    Buffer tarot, weapon, option, force, sizes;
+    tarot.As<sCharacterTarotPointRecord>() = {character, 321};
+    weapon.As<sCharacterActiveWeaponRecord>() = {id, 1, {}};
+    option.As<sCharacterOptionRecord>() = {character, 0x55, -1};
+    force.As<sCharacterForceRecord>() = {id, 3, {}, -1};
+    sizes.As<sCharacterInvenSizeRecord>() = {character, 80, 11, 200, 2, -1};
+    ASSERT_TRUE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_CHARACTER_TAROT_POINT, tarot, sizeof(sCharacterTarotPointRecord))));
+    ASSERT_TRUE(
+        SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_CHARACTER_ACTIVE_WEAPON, weapon, sizeof(sCharacterActiveWeaponRecord))));
+    ASSERT_TRUE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_CHARACTER_OPTION, option, sizeof(sCharacterOptionRecord))));
+    ASSERT_TRUE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_CHARACTER_FORCETYPE, force, sizeof(sCharacterForceRecord))));
+    ASSERT_TRUE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_CHARACTER_INVEN_SIZE, sizes, sizeof(sCharacterInvenSizeRecord))));
+    EXPECT_EQ(option.As<sCharacterOptionRecord>().result, 0);
+    EXPECT_EQ(force.As<sCharacterForceRecord>().result, 0);
+    EXPECT_EQ(sizes.As<sCharacterInvenSizeRecord>().result, 0);
+    const std::string row = " FROM TB_CHARACTER WHERE character_idx = " + std::to_string(character);
+    EXPECT_EQ(Query("SELECT tarot_point" + row), 321);
+    EXPECT_EQ(Query("SELECT active_weapon" + row), 1);
+    EXPECT_EQ(Query("SELECT option_word" + row), 0x55);
+    EXPECT_EQ(Query("SELECT force_type" + row), 3);
+    EXPECT_EQ(Query("SELECT bag_end * 1000000 + wear_end * 10000 + warehouse_end * 10 + makeskill_end" + row),
+              80 * 1000000 + 11 * 10000 + 200 * 10 + 2);
+
+    Buffer missing;
+    missing.As<sCharacterInvenSizeRecord>() = {0, 1, 1, 1, 1, -1};
+    ASSERT_TRUE(
+        SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_CHARACTER_INVEN_SIZE, missing, sizeof(sCharacterInvenSizeRecord))));
+    EXPECT_EQ(missing.As<sCharacterInvenSizeRecord>().result, 1);
+}
+
+TEST_F(SQLCharacterRequests, ThePresenceAnswersTheChannelAndKickLookUps)
+{
+    const std::int32_t character = Create(mName);
+    ASSERT_GT(character, 0);
+    auto lookUp = [&](const std::string& name) {
+        Buffer channel, kick;
+        SetName(channel.As<sCharacterChannelRecord>().name, name);
+        SetName(kick.As<sCharacterGmKickRecord>().name, name);
+        channel.As<sCharacterChannelRecord>().channel = -5;
+        EXPECT_TRUE(
+            SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_CHARACTER_CHANNEL, channel, sizeof(sCharacterChannelRecord))));
+        EXPECT_TRUE(
+            SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_CHARACTER_GM_KICK_SELECT, kick, sizeof(sCharacterGmKickRecord))));
+        const auto& k = kick.As<sCharacterGmKickRecord>();
+        return std::tuple{channel.As<sCharacterChannelRecord>().channel, k.characterIdx, k.state};
+    };
+    // Not in the world yet: known, on no channel.
+    EXPECT_EQ(lookUp(mName), std::tuple(0, character, -1));
+    EXPECT_EQ(lookUp(mName + "q"), std::tuple(0, 0, -1));
+
+    // The presence's channel is the low 16 bits of the requester's value.
+    Buffer ttl;
+    ttl.As<sCharacterTtlRecord>() = {character, 90000, 0x70003};
+    ASSERT_TRUE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_CHARACTER_TTL, ttl, sizeof(sCharacterTtlRecord))));
+    EXPECT_EQ(lookUp(mName), std::tuple(3, character, 3));
+
+    // A presence that has run out is no presence.
+    ttl.As<sCharacterTtlRecord>() = {character, 0, 3};
+    ASSERT_TRUE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_CHARACTER_TTL, ttl, sizeof(sCharacterTtlRecord))));
+    EXPECT_EQ(lookUp(mName), std::tuple(0, character, -1));
 }

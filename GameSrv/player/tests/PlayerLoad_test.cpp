@@ -27,8 +27,8 @@ sCharacterSelectRecord Row()
     row.wearEnd = 60;
     row.warehouseEnd = 100;
     row.makeSkillEnd = 4;
-    row.value317 = 1;  // option word: item password on
-    row.value321 = 55; // guild
+    row.optionWord = 1;  // option word: item password on
+    row.guildIdx = 55; // guild
     return row;
 }
 } // namespace
