@@ -6,7 +6,7 @@ const cSQLCatalogue& GameRequests()
 {
     static const cSQLCatalogue catalogue = [] {
         std::vector<SQLRequest> requests;
-        for (auto list : {RoomRequests, ItemRequests, CharacterRequests})
+        for (auto list : {RoomRequests, ItemRequests, CharacterRequests, TalkRequests})
         {
             std::vector<SQLRequest> group = list();
             requests.insert(requests.end(), group.begin(), group.end());

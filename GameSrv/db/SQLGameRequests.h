@@ -10,3 +10,5 @@ std::vector<SQLRequest> RoomRequests();
 std::vector<SQLRequest> ItemRequests();
 // 0x202C to 0x203C: the character screen, the selection and the block check.
 std::vector<SQLRequest> CharacterRequests();
+// 0x2090 to 0x2093 and 0x20EC: the friend list and the whisper target.
+std::vector<SQLRequest> TalkRequests();
