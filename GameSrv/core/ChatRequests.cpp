@@ -217,4 +217,5 @@ void AddChatHandlers(cHandlerTable& table)
     AddWhisperHandlers(table);
     AddFriendHandlers(table);
     AddNoticeHandlers(table);
+    AddMailHandlers(table);
 }

@@ -1,11 +1,12 @@
 #pragma once
 // What a character's talk needs of him: the name and job that relayed talk carries, the whisper-refusal option,
-// the chat block and the friend list.
+// the chat block, the friend list and the mailbox.
 #include <cstdint>
 #include <ctime>
 
 #include "GameSrv/core/ChatMessages.h"
 #include "GameSrv/player/PlayerFriends.h"
+#include "GameSrv/player/PlayerPost.h"
 
 // Bit 13 of the option word: whispers are refused.
 inline constexpr std::uint32_t OPTION_REFUSE_WHISPER = 1u << 13;
@@ -33,6 +34,7 @@ public:
     bool SetCharacterBlock(std::uint8_t on, std::uint32_t seconds, std::time_t now);
     cPlayerFriends& Friends() { return mFriends; }
     const cPlayerFriends& Friends() const { return mFriends; }
+    cPlayerPost& Post() { return mPost; }
 
 private:
     char16_t mName[CHAT_NAME_UNITS] = {};
@@ -40,4 +42,5 @@ private:
     std::uint32_t mOption = 0;
     std::int64_t mBlockEnd = 0; // calendar seconds; 0: no block
     cPlayerFriends mFriends;
+    cPlayerPost mPost;
 };
