@@ -8,6 +8,8 @@
 #include "GameSrv/player/PlayerFriends.h"
 #include "GameSrv/player/PlayerPost.h"
 
+class cPlayer;
+
 // Bit 13 of the option word: whispers are refused.
 inline constexpr std::uint32_t OPTION_REFUSE_WHISPER = 1u << 13;
 // The bag: slots 33 up to the last open bag slot (57 at first, 132 with every expansion).
@@ -22,8 +24,6 @@ class cPlayerTalk
 public:
     void Reset(const char16_t* name);
     const char16_t* GetName() const { return mName; }
-    std::uint16_t GetJob() const { return mJob; }
-    void SetJob(std::uint16_t job) { mJob = job; }
     std::uint32_t GetOption() const { return mOption; }
     void SetOption(std::uint32_t option) { mOption = option; }
     bool RefusesWhisper() const { return (mOption & OPTION_REFUSE_WHISPER) != 0; }
@@ -38,9 +38,11 @@ public:
 
 private:
     char16_t mName[CHAT_NAME_UNITS] = {};
-    std::uint16_t mJob = 0;
     std::uint32_t mOption = 0;
     std::int64_t mBlockEnd = 0; // calendar seconds; 0: no block
     cPlayerFriends mFriends;
     cPlayerPost mPost;
 };
+
+// The job that talk carries: the low 16 bits of the character record's job.
+std::uint16_t TalkJob(const cPlayer& player);
