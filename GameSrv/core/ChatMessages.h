@@ -29,6 +29,12 @@ enum eChatProtocol : std::uint8_t
     NM_CHAT_WHISPER_REQ = 8,
     NM_CHAT_WHISPER_RESULT = 9,
     NM_CHAT_WHISPER = 10,
+    NM_CHAT_POST_OPEN_REQ = 11,
+    NM_CHAT_POST_CLOSE_REQ = 13,
+    NM_CHAT_POST_READ_REQ = 15,
+    NM_CHAT_POST_WRITE_REQ = 17,
+    NM_CHAT_POST_DOWNLOAD_REQ = 19,
+    NM_CHAT_POST_DELETE_REQ = 21,
     NM_CHAT_POST_ARRIVAL = 23,
     NM_CHAT_EVENT_PRIZE_POST_REQ = 24,
     NM_CHAT_EVENT_PRIZE_POST_RESULT = 25,
@@ -375,6 +381,50 @@ struct MsgFriendValueRelay
     std::uint32_t friends[FRIEND_LIST_SIZE];
 };
 static_assert(sizeof(MsgFriendValueRelay) == 207);
+
+// Mail: NM_CHAT 11 open (u32 page), 15 read (u32 mail index): a request with one u32.
+struct MsgPostValueReq
+{
+    MsgHead head;
+    std::uint32_t value;
+};
+static_assert(sizeof(MsgPostValueReq) == 6);
+inline constexpr std::size_t POST_TITLE_UNITS = 31;
+inline constexpr std::size_t POST_BODY_UNITS = 151;
+inline constexpr std::size_t POST_ATTACHMENTS = 3;
+inline constexpr std::uint8_t POST_DELETE_MAX = 10;
+// NM_CHAT 17 write.
+struct MsgPostWriteReq
+{
+    MsgHead head;
+    char16_t name[CHAT_NAME_UNITS];
+    char16_t title[POST_TITLE_UNITS];
+    std::uint8_t count;
+    std::uint16_t slots[POST_ATTACHMENTS];
+    std::uint32_t money;
+    std::uint32_t npcId;
+    char16_t body[POST_BODY_UNITS];
+};
+static_assert(sizeof(MsgPostWriteReq) == 415 && offsetof(MsgPostWriteReq, npcId) == 2 + 107);
+// NM_CHAT 19 download.
+struct MsgPostDownloadReq
+{
+    MsgHead head;
+    std::uint32_t mailIdx;
+    std::uint32_t npcId;
+    std::uint16_t slots[POST_ATTACHMENTS];
+    std::uint8_t moneyFlag;
+};
+static_assert(sizeof(MsgPostDownloadReq) == 17);
+// NM_CHAT 21 delete: then count u32 mail indexes.
+struct MsgPostDeleteReq
+{
+    MsgHead head;
+    std::uint32_t page;
+    std::uint32_t npcId;
+    std::uint8_t count;
+};
+static_assert(sizeof(MsgPostDeleteReq) == 11);
 #pragma pack(pop)
 
 // Units of a text up to its first zero, at most `capacity`.

@@ -35,7 +35,7 @@ bool RelayAround(cGameProcess& game, const ClientRequest& request, std::uint8_t 
     relay.head = {NM_CHAT, protocol};
     relay.characterIdx = player.GetCharacterIdx();
     relay.value = head.value;
-    relay.job = withJob ? player.Talk().GetJob() : 0;
+    relay.job = withJob ? TalkJob(player) : 0;
     relay.item = player.LinkedItem(head.slot, head.itemIdx);
     CopyName(relay.name, player);
     game.QuickSend(&player, &relay, PutTalkText(relay, text));
@@ -65,7 +65,7 @@ bool MapTalk(cGameProcess& game, const ClientRequest& request)
     MsgChatMap relay{};
     relay.head = {NM_CHAT, NM_CHAT_MAP};
     relay.characterIdx = player.GetCharacterIdx();
-    relay.job = player.Talk().GetJob();
+    relay.job = TalkJob(player);
     CopyName(relay.name, player);
     game.QuickSendMap(&player, &relay, PutTalkText(relay, text));
     return true;
@@ -83,7 +83,7 @@ bool MapItemTalk(cGameProcess& game, const ClientRequest& request)
     MsgChatItem relay{};
     relay.head = {NM_CHAT, NM_CHAT_MAP_ITEM};
     relay.item = player.LinkedItem(head.slot, head.itemIdx);
-    relay.job = player.Talk().GetJob();
+    relay.job = TalkJob(player);
     CopyName(relay.name, player);
     game.QuickSendMap(&player, &relay, PutTalkText(relay, text));
     return true;
@@ -104,7 +104,7 @@ bool PartyTalk(cGameProcess& game, const ClientRequest& request)
     MsgChatArea relay{};
     relay.head = {NM_CHAT, NM_CHAT_PARTY};
     relay.characterIdx = player.GetCharacterIdx();
-    relay.job = player.Talk().GetJob();
+    relay.job = TalkJob(player);
     relay.item = player.LinkedItem(head.slot, head.itemIdx);
     CopyName(relay.name, player);
     party->SendPartyChat(&player, &relay, PutTalkText(relay, text));
@@ -146,7 +146,7 @@ bool WorldTalk(cGameProcess& game, const ClientRequest& request)
     relay.channelNo = game.GetChannelNo();
     relay.characterIdx = player.GetCharacterIdx();
     relay.value = head.value;
-    relay.job = player.Talk().GetJob();
+    relay.job = TalkJob(player);
     relay.item = player.LinkedItem(head.slot, head.itemIdx);
     CopyName(relay.name, player);
     game.SendWorldChat(&relay, PutTalkText(relay, text));
@@ -217,4 +217,5 @@ void AddChatHandlers(cHandlerTable& table)
     AddWhisperHandlers(table);
     AddFriendHandlers(table);
     AddNoticeHandlers(table);
+    AddMailHandlers(table);
 }

@@ -76,13 +76,13 @@ bool WhisperRequest(cGameProcess& game, const ClientRequest& request)
         return game.SendWhisperAnswer(memberIdx, WHISPER_ABSENT, nullptr, 0, nullptr, nullptr), true;
     if (recipient->Talk().RefusesWhisper())
     {
-        game.SendWhisperAnswer(memberIdx, WHISPER_REFUSED, nullptr, recipient->Talk().GetJob(),
+        game.SendWhisperAnswer(memberIdx, WHISPER_REFUSED, nullptr, TalkJob(*recipient),
                                recipient->Talk().GetName(), nullptr);
         return true;
     }
     const ItemWireRecord item = player.LinkedItem(head.slot, head.itemIdx);
-    Deliver(game, *recipient, item, player.Talk().GetJob(), player.Talk().GetName(), text);
-    game.SendWhisperAnswer(memberIdx, WHISPER_DELIVERED, &item, recipient->Talk().GetJob(),
+    Deliver(game, *recipient, item, TalkJob(player), player.Talk().GetName(), text);
+    game.SendWhisperAnswer(memberIdx, WHISPER_DELIVERED, &item, TalkJob(*recipient),
                            recipient->Talk().GetName(), text);
     return true;
 }
@@ -122,11 +122,11 @@ void cGameProcess::Whisper(std::uint32_t, const char* body, std::uint32_t length
         const cPlayerTalk& talk = recipient->Talk();
         if (talk.RefusesWhisper())
         {
-            SendWhisperResult(WHISPER_REFUSED, whisper.senderIdx, talk.GetName(), talk.GetJob(), nullptr,
+            SendWhisperResult(WHISPER_REFUSED, whisper.senderIdx, talk.GetName(), TalkJob(*recipient), nullptr,
                               ItemWireRecord{});
             return;
         }
-        SendWhisperResult(WHISPER_DELIVERED, whisper.senderIdx, talk.GetName(), talk.GetJob(), whisper.text,
+        SendWhisperResult(WHISPER_DELIVERED, whisper.senderIdx, talk.GetName(), TalkJob(*recipient), whisper.text,
                           whisper.item);
         char16_t senderName[CHAT_NAME_UNITS] = {};
         std::memcpy(senderName, whisper.senderName, sizeof(senderName) - 2);
@@ -164,7 +164,7 @@ void cGameProcess::WhisperTargetChecked(PerSocketContext* connection, const PerI
     }
     record.name[std::size(record.name) - 1] = 0;
     record.whisper[std::size(record.whisper) - 1] = 0;
-    SendWhisper(sender->GetCharacterIdx(), sender->Talk().GetJob(), sender->Talk().GetName(), record.name,
+    SendWhisper(sender->GetCharacterIdx(), TalkJob(*sender), sender->Talk().GetName(), record.name,
                 record.whisper, sender->LinkedItem(record.linkedSlot, 0));
 }
 

@@ -106,6 +106,8 @@ void AddChatHandlers(cHandlerTable& table);
 void AddWhisperHandlers(cHandlerTable& table);
 void AddFriendHandlers(cHandlerTable& table);
 void AddNoticeHandlers(cHandlerTable& table);
+// NM_CHAT 11 to 21: the mailbox.
+void AddMailHandlers(cHandlerTable& table);
 // NM_USER: the character screen's requests (PreGameRequests.cpp).
 void AddPreGameHandlers(cHandlerTable& table);
 // NM_PLAYER: the posture requests of a character in the world (PlayerRequests.cpp).

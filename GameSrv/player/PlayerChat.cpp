@@ -75,7 +75,7 @@ bool cPlayer::SendFriendList()
             cPlayer* friendHere = LocalPlayer(characterIdx);
             if (friendHere == nullptr)
                 return false;
-            presence = {friendHere->GetLevel(), friendHere->Talk().GetJob(), friendHere->GetMapIndex()};
+            presence = {friendHere->GetLevel(), TalkJob(*friendHere), friendHere->GetMapIndex()};
             return true;
         },
         ChannelNo());
@@ -89,7 +89,7 @@ void cPlayer::SendFriendListPacket()
 
 void cPlayer::SendFriendLogin(std::uint8_t in)
 {
-    const MsgFriendState news{{NM_CHAT, NM_CHAT_FRIEND_STATE}, GetCharacterIdx(), GetLevel(), mTalk.GetJob(),
+    const MsgFriendState news{{NM_CHAT, NM_CHAT_FRIEND_STATE}, GetCharacterIdx(), GetLevel(), TalkJob(*this),
                               GetMapIndex(), in, in != 0 ? ChannelNo() : 0};
     mTalk.Friends().ForEachActive([&](const FriendEntry& entry) {
         if (cPlayer* friendHere = LocalPlayer(entry.characterIdx))
@@ -99,7 +99,7 @@ void cPlayer::SendFriendLogin(std::uint8_t in)
 
 void cPlayer::SendFriendStateToServers(std::uint8_t in)
 {
-    MsgFriendStateRelay news{{NM_CHAT, NM_CHAT_FRIEND_STATE_RELAY}, GetCharacterIdx(), GetLevel(), mTalk.GetJob(),
+    MsgFriendStateRelay news{{NM_CHAT, NM_CHAT_FRIEND_STATE_RELAY}, GetCharacterIdx(), GetLevel(), TalkJob(*this),
                              GetMapIndex(), in, 0, {}};
     mTalk.Friends().FriendIds(news.friends);
     if (cGameProcess* game = NETWORK2)

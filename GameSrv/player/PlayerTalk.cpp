@@ -1,6 +1,7 @@
 #include "GameSrv/player/PlayerTalk.h"
 
 #include "GameSrv/core/CalendarTime.h"
+#include "GameSrv/player/Player.h"
 
 void cPlayerTalk::Reset(const char16_t* name)
 {
@@ -31,4 +32,9 @@ bool cPlayerTalk::SetCharacterBlock(std::uint8_t on, std::uint32_t seconds, std:
         return false;
     mBlockEnd = end;
     return true;
+}
+
+std::uint16_t TalkJob(const cPlayer& player)
+{
+    return static_cast<std::uint16_t>(player.GetCharacterRecord().job);
 }

@@ -1,11 +1,14 @@
 #pragma once
 // What a character's talk needs of him: the name and job that relayed talk carries, the whisper-refusal option,
-// the chat block and the friend list.
+// the chat block, the friend list and the mailbox.
 #include <cstdint>
 #include <ctime>
 
 #include "GameSrv/core/ChatMessages.h"
 #include "GameSrv/player/PlayerFriends.h"
+#include "GameSrv/player/PlayerPost.h"
+
+class cPlayer;
 
 // Bit 13 of the option word: whispers are refused.
 inline constexpr std::uint32_t OPTION_REFUSE_WHISPER = 1u << 13;
@@ -21,8 +24,6 @@ class cPlayerTalk
 public:
     void Reset(const char16_t* name);
     const char16_t* GetName() const { return mName; }
-    std::uint16_t GetJob() const { return mJob; }
-    void SetJob(std::uint16_t job) { mJob = job; }
     std::uint32_t GetOption() const { return mOption; }
     void SetOption(std::uint32_t option) { mOption = option; }
     bool RefusesWhisper() const { return (mOption & OPTION_REFUSE_WHISPER) != 0; }
@@ -33,11 +34,15 @@ public:
     bool SetCharacterBlock(std::uint8_t on, std::uint32_t seconds, std::time_t now);
     cPlayerFriends& Friends() { return mFriends; }
     const cPlayerFriends& Friends() const { return mFriends; }
+    cPlayerPost& Post() { return mPost; }
 
 private:
     char16_t mName[CHAT_NAME_UNITS] = {};
-    std::uint16_t mJob = 0;
     std::uint32_t mOption = 0;
     std::int64_t mBlockEnd = 0; // calendar seconds; 0: no block
     cPlayerFriends mFriends;
+    cPlayerPost mPost;
 };
+
+// The job that talk carries: the low 16 bits of the character record's job.
+std::uint16_t TalkJob(const cPlayer& player);

@@ -156,7 +156,7 @@ TEST_F(ChatLink, EnteringTheGameTellsTheLocalFriendsAndTheOtherChannelsListingIn
     LoadFriends(11, {Entry(1, 99, u"Cato"), Entry(2, 98, u"Dax", 1), Entry(3, 97, u"Eve")});
     {
         cCSLock lock(mGame->Lock());
-        aria.player->Talk().SetJob(6);
+        aria.player->SetJob(6);
         aria.player->SendFriendLogin(1);
         aria.player->SendFriendStateToServers(1);
     }
@@ -182,7 +182,7 @@ TEST_F(ChatLink, EnteringTheGameTellsTheLocalFriendsAndTheOtherChannelsListingIn
 TEST_F(ChatLink, WhisperToAnotherChannelGoesOutAndItsAnswerComesBack)
 {
     Speaker& aria = Join(501, 11, u"Aria");
-    aria.player->Talk().SetJob(2);
+    aria.player->SetJob(2);
     Say(aria, chat::Whisper(u"Cato", u"aaaaa"));
     ASSERT_EQ(Posted(0x20EC).size(), 1u);
     // The database finds Cato logged in elsewhere.
@@ -224,7 +224,7 @@ TEST_F(ChatLink, WhisperToAnotherChannelGoesOutAndItsAnswerComesBack)
 TEST_F(ChatLink, WhisperFromAnotherChannelIsDeliveredOrRefusedAndAnswered)
 {
     Speaker& brin = Join(502, 12, u"Brin");
-    brin.player->Talk().SetJob(8);
+    brin.player->SetJob(8);
     MsgWhisperRelay whisper{};
     whisper.head = {NM_CHAT, NM_CHAT_WHISPER_RELAY};
     whisper.senderIdx = 77;

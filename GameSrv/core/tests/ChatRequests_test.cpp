@@ -33,7 +33,7 @@ TEST_F(ChatRequests, AreaTalkOfThreeCharactersIs95BytesToEverybodyAroundTheSpeak
 {
     Speaker& aria = Join(501, 11, u"Aria");
     Speaker& brin = Join(502, 12, u"Brin", 6100.0f, 6000.0f);
-    aria.player->Talk().SetJob(4);
+    aria.player->SetJob(4);
     Say(aria, AreaTalk(Text(3)));
     for (Speaker* hearer : {&aria, &brin})
     {
@@ -173,7 +173,7 @@ TEST_F(ChatRequests, WhisperHereIsDeliveredOrRefusedByTheRecipientsOption)
 {
     Speaker& aria = Join(501, 11, u"Aria");
     Speaker& brin = Join(502, 12, u"Brin", 30000.0f, 30000.0f);
-    brin.player->Talk().SetJob(9);
+    brin.player->SetJob(9);
     Say(aria, Whisper(u"Brin", Text(4)));
     const auto told = brin.client->ReadMessage(NM_CHAT, NM_CHAT_WHISPER);
     ASSERT_TRUE(told);
