@@ -79,7 +79,9 @@ void cGameProcess::CloseSave(PerSocketContext* connection)
 {
     if (UpdateComplete(connection, true, false))
         connection->flags |= SOCKET_FLAG_RELEASE;
-    if (connection->flags & SOCKET_FLAG_RELEASE)
+    // A reply queued just before the close (a refusal, a kick notice) goes out with the next flush; releasing the
+    // record first would drop it.
+    if ((connection->flags & SOCKET_FLAG_RELEASE) && connection->sendLength == 0)
         ReleaseConnection(connection);
 }
 

@@ -313,9 +313,10 @@ TEST_F(ChatLink, BlockKickAndMailArrivalOfAnotherChannelActOnThePlayerHere)
     ASSERT_TRUE(Arrive(SERVER_MSG_POST_ARRIVAL, ChannelId(1, 2), body(mail)));
     ASSERT_TRUE(aria.client->ReadMessage(NM_CHAT, NM_CHAT_POST_ARRIVAL));
 
+    const SOCKET ariaSocket = SocketOf(aria.connection);
     ASSERT_TRUE(Arrive(SERVER_MSG_GM_KICK, ChannelId(1, 2), body(mail)));
     ASSERT_TRUE(aria.client->ReadMessage(NM_CHEAT, 14));
-    EXPECT_TRUE(IsClosing(aria.connection));
+    EXPECT_TRUE(IsClosed(aria.connection, ariaSocket));
 }
 
 TEST_F(ChatLink, FriendInsertPostsOnceAndItsAnswerReloadsBothListsHere)

@@ -156,10 +156,15 @@ protected:
         mJournal = std::make_shared<cRequestJournal>();
         auto requests = std::make_unique<cRecordingRequests>(mJournal);
         mRequests = requests.get();
-        // The databases answer the end phase's two requests at once.
-        requests->answer = [game = mGame.get()](std::uint32_t code, PerSocketContext* connection) {
-            Answer(*game, code, connection);
-        };
+        // The databases answer the end phase's two requests at once. Set before the game thread starts: it posts
+        // its first requests at once.
+        if (mDatabasesAnswer)
+            requests->answer = [game = mGame.get(), startUp = mStartUpAnswer](std::uint32_t code,
+                                                                              PerSocketContext* connection) {
+                if (startUp)
+                    startUp(*game, code);
+                Answer(*game, code, connection);
+            };
         mGame->SetStartRequests(std::move(requests));
         mGame->SetGameClock(mClock.Clock(true));
         mGame->mEndAnswerWaitMs = 3000; // game time: about 190 frames
@@ -200,6 +205,18 @@ protected:
         cCSLock lock(mGame->Lock());
         return connection->flags & SOCKET_FLAG_CLOSING;
     }
+    // Closed by the server: still closing, or already released by the game thread's pass (the record then no
+    // longer holds `socket`), so the answer does not depend on how far that thread has got.
+    bool IsClosed(PerSocketContext* connection, SOCKET socket)
+    {
+        cCSLock lock(mGame->Lock());
+        return (connection->flags & SOCKET_FLAG_CLOSING) || connection->socket != socket;
+    }
+    SOCKET SocketOf(PerSocketContext* connection)
+    {
+        cCSLock lock(mGame->Lock());
+        return connection->socket;
+    }
     // Until the connection's buffered frames reach `bytes` (an I/O thread buffers them).
     bool WaitBuffered(PerSocketContext* connection, std::uint32_t bytes)
     {
@@ -229,6 +246,8 @@ protected:
     SteppedClock mClock;
     std::unique_ptr<cGameProcess> mGame;
     std::uint32_t mMaxConnections = 0; // MAX_CONNECTIONS of the next Start; 0: none
+    bool mDatabasesAnswer = true; // whether the next Start's request path answers at all
+    std::function<void(cGameProcess&, std::uint32_t code)> mStartUpAnswer; // also answers the next Start's requests
     cRecordingRequests* mRequests = nullptr; // owned by the game process
     std::shared_ptr<cRequestJournal> mJournal;
 };

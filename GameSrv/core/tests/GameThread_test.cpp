@@ -86,11 +86,8 @@ TEST_F(GameThread, BeforeTheEchoTheStatusStaysAndGoesOutEvery20s)
 
 TEST_F(GameThread, StartUpRunsItsStagesThenTheFrameLoopServesClients)
 {
+    mStartUpAnswer = AnswerStartUp;
     cGameProcess& game = Start();
-    mRequests->answer = [&game](std::uint32_t code, PerSocketContext* connection) {
-        AnswerStartUp(game, code);
-        Answer(game, code, connection);
-    };
     // The status goes out as 1 until the login server echoes it.
     ASSERT_TRUE(WaitUntil([&] { return !mJournal->Statuses().empty(); }));
     EXPECT_EQ(mJournal->Statuses().front(), CHANNEL_STATUS_READY);
@@ -145,8 +142,8 @@ TEST_F(GameThread, StopDuringStartUpReportsClosingSavesNobodyAndStillTellsTheDat
 
 TEST_F(GameThread, EndPhaseWaitsABoundedTimeForTheDatabases)
 {
+    mDatabasesAnswer = false;
     Start();
-    mRequests->answer = nullptr;
     mGame->mEndAnswerWaitMs = 2000;
     mGame.reset();
     EXPECT_TRUE(Logged("cGameProcess - No answer to GP_SHUTDOWN within 2000 ms; going on without it."));

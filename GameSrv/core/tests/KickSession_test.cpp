@@ -49,10 +49,16 @@ protected:
             }
         return nullptr;
     }
-    bool Closing(PerSocketContext* connection)
+    // Closing, or already released by the frame loop (the record then no longer holds `socket`).
+    bool Closed(PerSocketContext* connection, SOCKET socket)
     {
         cCSLock lock(game->Lock());
-        return (connection->flags & SOCKET_FLAG_CLOSING) != 0;
+        return (connection->flags & SOCKET_FLAG_CLOSING) != 0 || connection->socket != socket;
+    }
+    SOCKET SocketOf(PerSocketContext* connection)
+    {
+        cCSLock lock(game->Lock());
+        return connection->socket;
     }
 
     ScrambleTable scramble{};
@@ -70,11 +76,12 @@ TEST_F(KickSession, TheConnectedMemberIsToldAndClosedOthersAreLeftAlone)
     PerSocketContext* otherConnection = Connect(other, 4243);
     ASSERT_NE(kickedConnection, nullptr);
     ASSERT_NE(otherConnection, nullptr);
+    const SOCKET kickedSocket = SocketOf(kickedConnection), otherSocket = SocketOf(otherConnection);
 
     EXPECT_TRUE(Switch(cLinkPeer::Bytes(sKickSessionMsg{SERVER_MSG_KICK_SESSION, 9999})));
     EXPECT_TRUE(Switch(cLinkPeer::Bytes(sKickSessionMsg{SERVER_MSG_KICK_SESSION, 4242})));
-    EXPECT_TRUE(Closing(kickedConnection));
-    EXPECT_FALSE(Closing(otherConnection));
+    EXPECT_TRUE(Closed(kickedConnection, kickedSocket));
+    EXPECT_FALSE(Closed(otherConnection, otherSocket));
 
     const auto frame = kicked.ReadFrame();
     ASSERT_TRUE(frame) << kicked.LastError();

@@ -31,10 +31,12 @@ protected:
     {
         std::unique_ptr<cWorldClient> client;
         PerSocketContext* connection;
+        SOCKET socket;
     };
     Peer Open(const std::function<void(clientInfo&)>& state = {})
     {
-        Peer peer{Connect(), Newest()};
+        Peer peer{Connect(), Newest(), INVALID_SOCKET};
+        peer.socket = SocketOf(peer.connection);
         if (state)
         {
             cCSLock lock(mGame->Lock());
@@ -57,17 +59,14 @@ protected:
     // Closed by the server without a frame sent first (the close itself may still wait for the next flush).
     bool ClosedSilently(Peer& peer)
     {
-        if (!IsClosing(peer.connection))
+        if (!IsClosed(peer))
             return false;
         const auto frame = peer.client->Read();
         const std::string error = peer.client->LastError();
         return !frame && (error == "End of file" || error == "Connection reset by peer");
     }
-    bool StillOpen(Peer& peer)
-    {
-        cCSLock lock(mGame->Lock());
-        return !(peer.connection->flags & SOCKET_FLAG_CLOSING);
-    }
+    bool IsClosed(Peer& peer) { return GameServerTest::IsClosed(peer.connection, peer.socket); }
+    bool StillOpen(Peer& peer) { return !IsClosed(peer); }
     // The u32 result of the next frame, which must be the reply `protocol` of NM_USER; -99 when it is another.
     std::int64_t ReplyResult(Peer& peer, std::uint8_t protocol)
     {

@@ -239,8 +239,8 @@ TEST_F(PreGameResults, SelectionRefusalsAnswerOneAndClose)
         sCharacterSelectRecord record = Chosen();
         refuse(record);
         Answer(peer, SQL_GAME_PROCESS_CHARACTER_SELECT, record);
-        EXPECT_EQ(ReplyResult(peer, NM_USER_CHARACTER_INFO), 1);
-        EXPECT_TRUE(IsClosing(peer.connection));
+        EXPECT_EQ(ReplyResult(peer, NM_USER_CHARACTER_INFO), 1) << peer.client->LastError();
+        EXPECT_TRUE(IsClosed(peer));
         EXPECT_EQ(OBJECTMANAGER->GetPlayer(42), nullptr);
     }
     EXPECT_TRUE(Logged("ERROR - SQL_GAME_PROCESS_CHARACTER_SELECT - WARNING CHARACTER_IDX(=42) MEMBER_IDX=(77)"));

@@ -3,6 +3,7 @@
 
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/core/tests/WorldLinkKit.h"
+#include "common/tests/WaitUntil.h"
 
 namespace
 {
@@ -112,17 +113,25 @@ TEST_F(StatusExchange, ThemeStatusIsStoredByTheBodysChannel)
 
 TEST_F(StatusExchange, FrameLoopFailureNamesThePoolsOfThePartsThatExist)
 {
-    game->LogPartPools();
-    std::uint32_t busy = 0, free = 0, total = 0;
-    mSender->GetIoContextCount(busy, free, total);
-    ASSERT_GT(total, 0u);
-    const std::string expected = "Caught 'BackendThreadProc'. Reference 'cGameProcess::BackendThreadProc' - cSender - "
-                                 "I/O Context PagedPool(=" + std::to_string(busy) + ") NonePagedPool(=" +
-                                 std::to_string(free) + ") WorkingSetSize(=" + std::to_string(total) + ")";
-    // No game database pool and no receiver here: only the sender's line.
+    // The sender's I/O threads move its pool while its links come up: the line is checked against counts that
+    // stayed the same across the logging.
+    std::string expected;
     std::vector<std::string> caught;
-    for (const std::string& line : log)
-        if (line.rfind("Caught", 0) == 0)
-            caught.push_back(line);
+    ASSERT_TRUE(WaitUntil([&] {
+        std::uint32_t busy = 0, free = 0, total = 0, busyAfter = 0, freeAfter = 0, totalAfter = 0;
+        mSender->GetIoContextCount(busy, free, total);
+        const std::size_t from = log.size();
+        game->LogPartPools();
+        mSender->GetIoContextCount(busyAfter, freeAfter, totalAfter);
+        expected = "Caught 'BackendThreadProc'. Reference 'cGameProcess::BackendThreadProc' - cSender - "
+                   "I/O Context PagedPool(=" + std::to_string(busy) + ") NonePagedPool(=" + std::to_string(free) +
+                   ") WorkingSetSize(=" + std::to_string(total) + ")";
+        // No game database pool and no receiver here: only the sender's line.
+        caught.clear();
+        for (std::size_t i = from; i < log.size(); ++i)
+            if (log[i].rfind("Caught", 0) == 0)
+                caught.push_back(log[i]);
+        return total > 0 && busy == busyAfter && free == freeAfter && total == totalAfter;
+    }));
     EXPECT_EQ(caught, std::vector<std::string>{expected});
 }
