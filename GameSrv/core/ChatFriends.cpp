@@ -125,7 +125,7 @@ void cGameProcess::FriendStatus(std::uint32_t originId, const char* body, std::u
     {
         MsgFriendStateRelay news;
         std::memcpy(&news, body, sizeof(news));
-        for (const std::uint32_t id : news.friends)
+        for (const std::uint32_t id : FriendIdsOf(news))
             if (cPlayer* player = LocalPlayer(id))
                 player->RecvFriendState(news.characterIdx, news.level, news.job, news.map, news.online,
                                         ChannelOfId(originId));
@@ -134,7 +134,7 @@ void cGameProcess::FriendStatus(std::uint32_t originId, const char* body, std::u
     {
         MsgFriendValueRelay news;
         std::memcpy(&news, body, sizeof(news));
-        for (const std::uint32_t id : news.friends)
+        for (const std::uint32_t id : FriendIdsOf(news))
             if (cPlayer* player = LocalPlayer(id))
                 player->RecvFriendOutlook(news.characterIdx, news.value);
     }

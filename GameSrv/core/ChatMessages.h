@@ -3,10 +3,13 @@
 // friend news carry between the channels. Shared by the server, its tests and the test-kit world client.
 // Texts are UTF-16 and travel without a length field and without their terminating zero: a message ends with its
 // text, and its length is the text's offset plus the text's bytes.
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "GameSrv/core/ClientMessages.h"
+#include "GameSrv/core/MessageLengths.h"
 #include "GameSrv/data/InventoryRecord.h"
 
 inline constexpr std::size_t CHAT_NAME_UNITS = 17;
@@ -427,16 +430,17 @@ struct MsgPostDeleteReq
 static_assert(sizeof(MsgPostDeleteReq) == 11);
 #pragma pack(pop)
 
-// Units of a text up to its first zero, at most `capacity`.
-inline std::size_t ChatTextUnits(const char16_t* text, std::size_t capacity)
+// The friend ids of a relay, copied out of its packed list.
+template <class Relay>
+std::array<std::uint32_t, FRIEND_LIST_SIZE> FriendIdsOf(const Relay& relay)
 {
-    std::size_t units = 0;
-    while (units < capacity && text[units] != 0)
-        ++units;
-    return units;
+    std::array<std::uint32_t, FRIEND_LIST_SIZE> ids;
+    std::memcpy(ids.data(), static_cast<const void*>(relay.friends), sizeof(ids));
+    return ids;
 }
+
 // Bytes of a relay that ends with its text field at `textOffset`: the offset plus the text's bytes.
 inline std::uint32_t ChatLength(std::size_t textOffset, const char16_t* text)
 {
-    return static_cast<std::uint32_t>(textOffset + 2 * ChatTextUnits(text, CHAT_TEXT_UNITS));
+    return static_cast<std::uint32_t>(textOffset + 2 * WideTextUnits(text, CHAT_TEXT_UNITS));
 }

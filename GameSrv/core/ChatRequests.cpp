@@ -17,9 +17,10 @@ constexpr std::uint32_t WORLD_MAX = 272;
 constexpr std::uint32_t TALK_ITEM_REFUSED = 2;
 constexpr std::uint8_t GUILD_LOG_CHAT = 8;
 
-void CopyName(char16_t (&to)[CHAT_NAME_UNITS], const cPlayer& player)
+// `to` is a name slot of a packed relay: written bytewise.
+void CopyName(void* to, const cPlayer& player)
 {
-    std::memcpy(to, player.Talk().GetName(), sizeof(to));
+    std::memcpy(to, player.Talk().GetName(), CHAT_NAME_UNITS * sizeof(char16_t));
 }
 
 // Relays 2 and 44 around the speaker, himself included: his index, the talk value, the job (0 for team talk), the
@@ -122,7 +123,7 @@ bool GuildTalk(cGameProcess& game, const ClientRequest& request)
     const auto& head = request.As<MsgChatItemReq>();
     char16_t units[CHAT_TEXT_UNITS] = {};
     std::memcpy(units, text.bytes, text.length);
-    const std::uint32_t length = 2 * static_cast<std::uint32_t>(ChatTextUnits(units, CHAT_TEXT_UNITS));
+    const std::uint32_t length = 2 * static_cast<std::uint32_t>(WideTextUnits(units, CHAT_TEXT_UNITS));
     GUILDMANAGER->SendGuildChat(&player, units, length, head.slot);
     if (!GUILDMANAGER->PostGuildChat(&player, units, length, player.LinkedItem(head.slot, head.itemIdx)))
         game.LogGuildEvent(player.GetObjectId(), 0, GUILD_LOG_CHAT, "FAIL - PostGuildChat()");

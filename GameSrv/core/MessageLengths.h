@@ -29,17 +29,19 @@ constexpr std::uint32_t MailListShortLength(std::uint8_t count)
     return 19 + 556u * count;
 }
 
-// Units of a wide text up to its terminator, at most `capacity`.
-constexpr std::uint32_t WideTextUnits(const char16_t* text, std::uint32_t capacity)
+// Units of a wide text up to its terminator, at most `capacity`; read bytewise, since the text may lie unaligned
+// in a packed record.
+inline std::uint32_t WideTextUnits(const char16_t* text, std::uint32_t capacity)
 {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
     std::uint32_t units = 0;
-    while (units < capacity && text[units] != 0)
+    while (units < capacity && (bytes[2 * units] | bytes[2 * units + 1]) != 0)
         ++units;
     return units;
 }
 // A message that closes with a wide text at `textOffset`, sent without the terminator: the chat messages (text
 // offsets 42, 81, 85, 89 and 93) and the notices (offset 2).
-constexpr std::uint32_t TextMessageLength(std::uint32_t textOffset, const char16_t* text, std::uint32_t capacity)
+inline std::uint32_t TextMessageLength(std::uint32_t textOffset, const char16_t* text, std::uint32_t capacity)
 {
     return textOffset + 2 * WideTextUnits(text, capacity);
 }

@@ -9,6 +9,15 @@
 
 namespace
 {
+// Fills the packed friend list of a relay from the player's list.
+template <class Relay>
+void SetFriendIds(Relay& relay, const cPlayerFriends& friends)
+{
+    std::uint32_t ids[FRIEND_LIST_SIZE];
+    friends.FriendIds(ids);
+    std::memcpy(static_cast<void*>(relay.friends), ids, sizeof(ids));
+}
+
 // Sealed as sold (1) or with seal papers (2): such a record is not used.
 constexpr std::int8_t SEAL_SOLD = 1;
 constexpr std::int8_t SEAL_PAPER = 2;
@@ -101,7 +110,7 @@ void cPlayer::SendFriendStateToServers(std::uint8_t in)
 {
     MsgFriendStateRelay news{{NM_CHAT, NM_CHAT_FRIEND_STATE_RELAY}, GetCharacterIdx(), GetLevel(), TalkJob(*this),
                              GetMapIndex(), in, 0, {}};
-    mTalk.Friends().FriendIds(news.friends);
+    SetFriendIds(news, mTalk.Friends());
     if (cGameProcess* game = NETWORK2)
         game->SendFriendStatus(&news, sizeof(news));
 }
@@ -109,7 +118,7 @@ void cPlayer::SendFriendStateToServers(std::uint8_t in)
 void cPlayer::SendFriendValueToServers(std::uint8_t value)
 {
     MsgFriendValueRelay news{{NM_CHAT, NM_CHAT_FRIEND_VALUE_RELAY}, GetCharacterIdx(), value, {}};
-    mTalk.Friends().FriendIds(news.friends);
+    SetFriendIds(news, mTalk.Friends());
     if (cGameProcess* game = NETWORK2)
         game->SendFriendStatus(&news, sizeof(news));
 }

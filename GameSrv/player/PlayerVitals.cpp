@@ -27,13 +27,13 @@ constexpr std::uint8_t SURROUND_FRONT = 4;
 void cPlayer::SetHP(std::uint32_t hp)
 {
     mExr.hp = hp;
-    mExr.maxHp = std::max(mExr.maxHp, hp);
+    mExr.maxHp = std::max(std::uint32_t{mExr.maxHp}, hp);
 }
 
 void cPlayer::SetMP(std::uint32_t mp)
 {
     mExr.mp = mp;
-    mExr.maxMp = std::max(mExr.maxMp, mp);
+    mExr.maxMp = std::max(std::uint32_t{mExr.maxMp}, mp);
 }
 
 void cPlayer::HPUse(std::uint32_t amount, std::uint8_t send)
@@ -52,7 +52,7 @@ void cPlayer::HPUse(std::uint32_t amount, std::uint8_t send)
 
 void cPlayer::MPUse(std::uint32_t amount, std::uint8_t send)
 {
-    mExr.mp -= std::min(amount, mExr.mp);
+    mExr.mp -= std::min(amount, std::uint32_t{mExr.mp});
     if (send == 1)
         SendMP();
 }
@@ -74,7 +74,7 @@ void cPlayer::MPDamage(std::uint32_t sourceType, std::uint32_t sourceId, std::ui
 {
     if (cSkillManager* skills = SKILLMANAGER)
         skills->CheckActInfluence(3, this, 0);
-    mExr.mp -= std::min(amount, mExr.mp);
+    mExr.mp -= std::min(amount, std::uint32_t{mExr.mp});
     DeleteDieInfluences(2);
     if (IsPlayerType(static_cast<std::uint8_t>(sourceType)))
         FieldPvPDamage(ObjectKey{static_cast<std::uint8_t>(sourceType), sourceId});
@@ -105,8 +105,8 @@ void cPlayer::RestoreHPMP()
 
 void cPlayer::RaiseMaximaToKept()
 {
-    mExr.maxHp = std::max(mExr.maxHp, mKeptHp);
-    mExr.maxMp = std::max(mExr.maxMp, mKeptMp);
+    mExr.maxHp = std::max(std::uint32_t{mExr.maxHp}, mKeptHp);
+    mExr.maxMp = std::max(std::uint32_t{mExr.maxMp}, mKeptMp);
 }
 
 void cPlayer::SetRegeneration(float hp, float mp)

@@ -11,7 +11,7 @@ namespace
 // Copies a text up to its first zero, at most `units`; the units copied.
 std::size_t CopyText(char16_t* to, const char16_t* from, std::size_t units)
 {
-    const std::size_t n = from != nullptr ? ChatTextUnits(from, units) : 0;
+    const std::size_t n = from != nullptr ? WideTextUnits(from, static_cast<std::uint32_t>(units)) : 0;
     if (n != 0)
         std::memcpy(to, from, n * sizeof(char16_t));
     return n;

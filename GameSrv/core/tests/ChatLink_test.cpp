@@ -4,6 +4,7 @@
 // channels and notices to all servers.
 #include "GameSrv/core/link/GameRecver.h"
 #include "GameSrv/core/link/GameSender.h"
+#include "GameSrv/core/tests/WideText.h"
 #include "GameSrv/core/tests/ChatTalkFixture.h"
 #include "GameSrv/db/FriendRecords.h"
 #include "tools/testkit/LinkPeer.h"
@@ -198,9 +199,9 @@ TEST_F(ChatLink, WhisperToAnotherChannelGoesOutAndItsAnswerComesBack)
     EXPECT_EQ(relay.head.protocol, NM_CHAT_WHISPER_RELAY);
     EXPECT_EQ(relay.senderIdx, 11u);
     EXPECT_EQ(relay.senderJob, 2);
-    EXPECT_EQ(std::u16string(relay.senderName), u"Aria");
-    EXPECT_EQ(std::u16string(relay.target), u"Cato");
-    EXPECT_EQ(std::u16string(relay.text, 5), u"aaaaa");
+    EXPECT_EQ(WideText(relay.senderName), u"Aria");
+    EXPECT_EQ(WideText(relay.target), u"Cato");
+    EXPECT_EQ(WideText(relay.text).substr(0, 5), u"aaaaa");
 
     // Cato's channel answers.
     MsgWhisperRelayResult answer{};
@@ -236,7 +237,7 @@ TEST_F(ChatLink, WhisperFromAnotherChannelIsDeliveredOrRefusedAndAnswered)
     const auto told = brin.client->ReadMessage(NM_CHAT, NM_CHAT_WHISPER);
     ASSERT_TRUE(told);
     EXPECT_EQ(told->payload.size(), 81u + 4);
-    EXPECT_EQ(std::u16string(As<MsgChatItem>(*told).name), u"Cato");
+    EXPECT_EQ(WideText(As<MsgChatItem>(*told).name), u"Cato");
     const auto delivered = mChannels.ReceiveMessage(SERVER_MSG_WHISPER);
     ASSERT_TRUE(delivered);
     const auto answer = cLinkPeer::Read<MsgWhisperRelayResult>(delivered->substr(sizeof(sServerMessageHead)));
@@ -267,7 +268,7 @@ TEST_F(ChatLink, NoticeToAllServersGoesOutAndTheOtherChannelsNoticesAreShownCut)
     EXPECT_EQ(local->payload.size(), 2u + 6);
     const auto sent = mChannels.ReceiveMessage(SERVER_MSG_NOTICE_TEXT);
     ASSERT_TRUE(sent);
-    EXPECT_EQ(std::u16string(cLinkPeer::Read<sNoticeTextMsg>(*sent).text), u"aaa");
+    EXPECT_EQ(WideText(cLinkPeer::Read<sNoticeTextMsg>(*sent).text), u"aaa");
 
     sNoticeTextMsg notice{};
     std::u16string text(130, u'z');
@@ -332,7 +333,7 @@ TEST_F(ChatLink, FriendInsertPostsOnceAndItsAnswerReloadsBothListsHere)
     sFriendInsertRecord record;
     std::memcpy(&record, insert.buffer, sizeof(record));
     EXPECT_EQ(record.characterIdx, 11);
-    EXPECT_EQ(std::u16string(record.name), u"Brin");
+    EXPECT_EQ(WideText(record.name), u"Brin");
     record.friendIdx = 12;
     record.result = 0;
     std::memcpy(insert.buffer, &record, sizeof(record));
@@ -372,7 +373,7 @@ TEST_F(ChatLink, WorldTalkOfEveryChannelAndItemAnnouncementsReachThePlayersHere)
     const auto got = aria.client->ReadMessage(NM_CHAT, NM_CHAT_ITEM_NOTICE);
     ASSERT_TRUE(got);
     ASSERT_EQ(got->payload.size(), sizeof(MsgItemNotice));
-    EXPECT_EQ(std::u16string(As<MsgItemNotice>(*got).name), u"Cato");
+    EXPECT_EQ(WideText(As<MsgItemNotice>(*got).name), u"Cato");
     EXPECT_EQ(As<MsgItemNotice>(*got).item.idx, 42);
     Arrive(SERVER_MSG_ENHANCE_NOTICE, ChannelId(1, 1), item); // shown by its sender already
     ASSERT_TRUE(Arrive(SERVER_MSG_ENHANCE_NOTICE, ChannelId(1, 2), item));

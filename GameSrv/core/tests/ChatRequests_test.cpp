@@ -1,5 +1,6 @@
 // Talk through real connections and the per-connection pass: the relays' layouts and lengths, the text bounds, the
 // chat block, linked items, whispers here and the answers of other channels, game-master notices.
+#include "GameSrv/core/tests/WideText.h"
 #include "GameSrv/core/tests/ChatTalkFixture.h"
 #include "GameSrv/db/PlayerRecords.h"
 #include "tools/worldclient/TalkKit.h"
@@ -178,13 +179,13 @@ TEST_F(ChatRequests, WhisperHereIsDeliveredOrRefusedByTheRecipientsOption)
     const auto told = brin.client->ReadMessage(NM_CHAT, NM_CHAT_WHISPER);
     ASSERT_TRUE(told);
     EXPECT_EQ(told->payload.size(), 81u + 8);
-    EXPECT_EQ(std::u16string(As<MsgChatItem>(*told).name), u"Aria");
+    EXPECT_EQ(WideText(As<MsgChatItem>(*told).name), u"Aria");
     const auto answer = aria.client->ReadMessage(NM_CHAT, NM_CHAT_WHISPER_RESULT);
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->payload.size(), 85u + 8);
     EXPECT_EQ(As<MsgWhisperResult>(*answer).result, WHISPER_DELIVERED);
     EXPECT_EQ(As<MsgWhisperResult>(*answer).job, 9);
-    EXPECT_EQ(std::u16string(As<MsgWhisperResult>(*answer).name), u"Brin");
+    EXPECT_EQ(WideText(As<MsgWhisperResult>(*answer).name), u"Brin");
 
     brin.player->Talk().SetOption(OPTION_REFUSE_WHISPER);
     Say(aria, Whisper(u"Brin", Text(4)));
@@ -218,8 +219,8 @@ TEST_F(ChatRequests, WhisperToNobodyHereAsksTheDatabaseAndAnswersTwoWhenNobodyIs
     PerIoContext& lookUp = *Posted(0x20EC).at(0);
     sCharacterLoginRecord record;
     std::memcpy(&record, lookUp.buffer, sizeof(record));
-    EXPECT_EQ(std::u16string(record.name), u"Nobody");
-    EXPECT_EQ(std::u16string(record.whisper), u"aaa");
+    EXPECT_EQ(WideText(record.name), u"Nobody");
+    EXPECT_EQ(WideText(record.whisper), u"aaa");
     EXPECT_EQ(record.linkedSlot, NO_LINKED_SLOT);
     mGame->ConnectionResult(aria.connection, lookUp);
     const auto answer = aria.client->ReadMessage(NM_CHAT, NM_CHAT_WHISPER_RESULT);
@@ -263,7 +264,7 @@ TEST_F(ChatRequests, AnswerOfAnotherChannelReachesTheWhisperer)
     const auto told = aria.client->ReadMessage(NM_CHAT, NM_CHAT_WHISPER_RESULT);
     ASSERT_TRUE(told);
     EXPECT_EQ(told->payload.size(), 85u + 6);
-    EXPECT_EQ(std::u16string(As<MsgWhisperResult>(*told).name), u"Cato");
+    EXPECT_EQ(WideText(As<MsgWhisperResult>(*told).name), u"Cato");
 }
 
 TEST_F(ChatRequests, EventPrizeMailIsAGameMastersToolAndRefusedToOneself)

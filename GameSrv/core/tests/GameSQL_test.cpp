@@ -20,6 +20,7 @@
 #include "GameSrv/core/GameLog.h"
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/core/GameSQLDispatch.h"
+#include "GameSrv/core/tests/WideText.h"
 #include "GameSrv/core/tests/CapturePool.h"
 #include "GameSrv/data/ItemManager.h"
 #include "GameSrv/db/GameRecords.h"
@@ -32,13 +33,6 @@
 namespace
 {
 // A wide slot of a packed record, read bytewise up to its terminator.
-template <std::size_t N>
-std::u16string WideText(const char16_t (&slot)[N])
-{
-    char16_t units[N];
-    std::memcpy(units, static_cast<const void*>(slot), sizeof(units));
-    return std::u16string(units, std::find(units, units + N, u'\0'));
-}
 
 class GameSQLTest : public ::testing::Test
 {
