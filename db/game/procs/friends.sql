@@ -18,6 +18,7 @@ END //
 CREATE OR REPLACE PROCEDURE GP_FRIEND_INSERT(IN p_character_idx INT, OUT p_friend_idx INT, IN p_name VARCHAR(16),
                                              OUT p_result INT)
 BEGIN
+    DECLARE v_owner INT DEFAULT NULL;
     DECLARE v_friend INT DEFAULT NULL;
     DECLARE v_count INT DEFAULT 0;
     DECLARE v_listed INT DEFAULT 0;
@@ -28,10 +29,14 @@ BEGIN
     END;
     SET p_friend_idx = 0;
     START TRANSACTION;
+    -- The owner's character row is locked first, so two inserts into one list run one after the other and cannot
+    -- both take the 50th place. Locking that one row (not a range of the list's index) keeps inserts into
+    -- different lists from deadlocking on each other's gaps; taken before any plain read, the lock also makes the
+    -- count below see what the previous insert committed.
+    SELECT character_idx INTO v_owner FROM TB_CHARACTER WHERE character_idx = p_character_idx FOR UPDATE;
     SELECT character_idx INTO v_friend FROM TB_CHARACTER WHERE name = p_name LIMIT 1;
-    -- The list's rows are locked while counted, so two inserts at once cannot both take the 50th place.
     SELECT COUNT(*), COALESCE(SUM(friend_character_idx = v_friend), 0) INTO v_count, v_listed
-      FROM TB_FRIEND WHERE character_idx = p_character_idx FOR UPDATE;
+      FROM TB_FRIEND WHERE character_idx = p_character_idx;
     IF v_friend IS NULL OR v_friend = p_character_idx THEN
         SET p_result = 1;
     ELSEIF v_listed > 0 THEN
