@@ -251,6 +251,7 @@ struct clientInfo
     std::uint32_t saveDelayTick; // game time up to which the save of a closed connection waits
     std::uint8_t shortcutBlock[SHORTCUT_BLOCK_SIZE];
     std::uint32_t playerOption; // the NM_PLAYER 56 value
+    std::uint64_t releaseBy;    // game time up to which a closed connection's record waits for its last write
     // The connection record's identity when this session began; a database result whose context names another
     // identity belongs to a connection that is gone.
     std::uint64_t generation;

@@ -16,6 +16,7 @@ constexpr std::uint32_t SQL_CHARACTER_TTL = 0x2041;
 constexpr std::uint32_t LOGIN_UPDATE_MS = 90000;
 constexpr std::uint32_t CHARACTER_TTL_MS = 90000;
 constexpr std::uint32_t DECAY_MS = 10000;
+constexpr std::uint64_t RELEASE_WAIT_MS = 2000;
 constexpr std::uint8_t NM_PLAYER_GAMEOUT = 4;
 constexpr std::uint8_t NM_PLAYER_OPTION = 56;
 constexpr std::uint8_t NM_PLAYER_SHORTCUT = 60;
@@ -79,9 +80,16 @@ void cGameProcess::CloseSave(PerSocketContext* connection)
 {
     if (UpdateComplete(connection, true, false))
         connection->flags |= SOCKET_FLAG_RELEASE;
-    // A reply queued just before the close (a refusal, a kick notice) goes out with the next flush; releasing the
-    // record first would drop it.
-    if ((connection->flags & SOCKET_FLAG_RELEASE) && connection->sendLength == 0)
+    // A reply queued just before the close (a refusal, a kick notice) goes out with the next flush, and the write
+    // of it must end before the release closes the stream; releasing the record first would drop it. A client
+    // that does not read holds its record at most RELEASE_WAIT_MS.
+    if (!(connection->flags & SOCKET_FLAG_RELEASE) || connection->sendLength != 0)
+        return;
+    clientInfo& session = GetClientInfo(connection);
+    const std::uint64_t now = GetClock();
+    if (session.releaseBy == 0)
+        session.releaseBy = now + RELEASE_WAIT_MS;
+    if (OutputDrained(connection) || now >= session.releaseBy)
         ReleaseConnection(connection);
 }
 

@@ -525,3 +525,9 @@ bool cIocpServer::SendFrame(PerSocketContext* connection, std::uint8_t tos, cons
     context->offset = total;
     return SendPost(context);
 }
+
+bool cIocpServer::OutputDrained(PerSocketContext* connection)
+{
+    std::lock_guard send(connection->sendLock);
+    return connection->sending == nullptr && connection->unsent.empty();
+}

@@ -25,6 +25,9 @@ public:
     // The connection record's block (the owner's per-connection record and its buffered frames).
     static constexpr std::uint32_t kRecordBlockSize = 0x10000;
 
+    // No write is in flight on the connection and no bytes wait behind one.
+    static bool OutputDrained(PerSocketContext* connection);
+
     cIocpServer();
     // Derived classes call Shutdown in their own destructor: the threads call their overrides.
     virtual ~cIocpServer();
