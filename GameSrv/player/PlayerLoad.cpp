@@ -30,7 +30,7 @@ void cPlayer::LoadSelectRecord(const sCharacterSelectRecord& row)
     SetMapIndex(static_cast<std::uint16_t>(row.mapIdx));
 
     SetHP(row.hp > 0 ? static_cast<std::uint32_t>(row.hp) : HP_WHEN_NONE);
-    SetMP(static_cast<std::uint32_t>(std::max(row.mp, 0)));
+    SetMP(static_cast<std::uint32_t>(std::max(std::int32_t{row.mp}, 0)));
     KeepHP();
     KeepMP();
 
@@ -44,6 +44,6 @@ void cPlayer::LoadSelectRecord(const sCharacterSelectRecord& row)
     char16_t password[sizeof(row.text341) / sizeof(char16_t)];
     std::memcpy(password, static_cast<const void*>(row.text341), sizeof(password));
     mProgress.itemPwdState = password[0] != 0 ? ITEM_PASSWORD_STORED : ITEM_PASSWORD_NONE;
-    mExr.guildIdx = static_cast<std::uint32_t>(std::max(row.guildIdx, 0));
+    mExr.guildIdx = static_cast<std::uint32_t>(std::max(std::int32_t{row.guildIdx}, 0));
     mExr.guildGrade = static_cast<std::uint8_t>(row.guildGrade);
 }

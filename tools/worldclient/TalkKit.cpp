@@ -38,7 +38,9 @@ Line Named(const ReceivedFrame& frame, std::uint32_t result = 0)
 {
     const Relay relay = Record<Relay>(frame);
     Line line{static_cast<std::uint8_t>(frame.payload[1]), {}, {}, result};
-    line.name.assign(relay.name, std::find(relay.name, relay.name + CHAT_NAME_UNITS, u'\0'));
+    char16_t name[CHAT_NAME_UNITS];
+    std::memcpy(name, static_cast<const void*>(relay.name), sizeof(name)); // the packed slot may lie unaligned
+    line.name.assign(name, std::find(name, name + CHAT_NAME_UNITS, u'\0'));
     const std::size_t at = offsetof(Relay, text);
     const std::size_t bytes = frame.payload.size() > at ? frame.payload.size() - at : 0;
     line.text.resize(bytes / sizeof(char16_t));

@@ -271,8 +271,8 @@ TEST_F(ChatLink, NoticeToAllServersGoesOutAndTheOtherChannelsNoticesAreShownCut)
     EXPECT_EQ(WideText(cLinkPeer::Read<sNoticeTextMsg>(*sent).text), u"aaa");
 
     sNoticeTextMsg notice{};
-    std::u16string text(130, u'z');
-    std::memcpy(notice.text, text.data(), text.size() * 2);
+    const std::u16string text(sizeof(notice.text) / 2, u'z'); // the whole slot, no terminator
+    std::memcpy(notice.text, text.data(), sizeof(notice.text));
     ASSERT_TRUE(Arrive(SERVER_MSG_NOTICE_TEXT, ChannelId(1, 2),
                        std::string(reinterpret_cast<const char*>(notice.text), sizeof(notice.text))));
     const auto shown = master.client->ReadMessage(NM_NOTICE, NM_NOTICE_ALL_TEXT);
