@@ -40,6 +40,8 @@ protected:
         ASSERT_TRUE(mGame.Connected());
         std::random_device random;
         mPrefix = "F" + std::to_string(random() % 100000000);
+        // A member index no account has, so the characters never show in a real member's character list.
+        mMember = 0x70000000 + static_cast<std::int32_t>(random() % 0x0FFFFFFF);
     }
     template <class Record> SQLRETURN Run(std::uint32_t code, Record& record, std::uint32_t offset = sizeof(Record))
     {
@@ -56,7 +58,8 @@ protected:
         s.Reset();
         const std::string insert =
             "INSERT INTO TB_CHARACTER (member_idx, name, slot, level, class_group, class_variant, job, hair1, hair2, "
-            "face, map_idx, hp, mp, bag_end, wear_end, warehouse_end, makeskill_end) VALUES (1, '" + name + "', 0, " +
+            "face, map_idx, hp, mp, bag_end, wear_end, warehouse_end, makeskill_end) VALUES (" +
+            std::to_string(mMember) + ", '" + name + "', 0, " +
             std::to_string(level) + ", 0, 0, " + std::to_string(job) + ", 1, 1, 1, " + std::to_string(map) +
             ", 1, 1, 57, 10, 182, 1)";
         EXPECT_TRUE(SQL_SUCCEEDED(SQLExecDirect(s.GetHandle(), (SQLCHAR*)insert.c_str(), SQL_NTS))) << insert;
@@ -96,6 +99,7 @@ protected:
     cTestConnection mGame{"NYRA_GAMEDB"};
     std::uint32_t mOffset = 0;
     std::string mPrefix;
+    std::int32_t mMember = 0;
 };
 } // namespace
 
