@@ -1,14 +1,12 @@
 #include "AgentDemon/AgentDemon.h"
 
-#include <cerrno>
 #include <cstdio>
 
 #include "AgentDemon/AgentLog.h"
 #include "AgentDemon/AgentProcess.h"
-#include "AgentDemon/AgentTrace.h"
 #include "AgentDemon/AgentUdpSend.h"
-#include "common/ConfigLocation.h"
-#include "common/platform/ErrorMessage.h"
+#include "common/app/ConsoleTrace.h"
+#include "common/app/ProgramPrologue.h"
 #include "common/platform/ProcessIdentity.h"
 
 AgentDemon::AgentDemon(std::string serviceName, bool verbose, bool packet)
@@ -20,27 +18,12 @@ AgentDemon::~AgentDemon() = default;
 
 int AgentDemon::Initialize(int /*argc*/, char** /*argv*/)
 {
-    errno = 0;
-    if (!GetUserName(mUserName))
-    {
-        PrintSystemError("\nGetUserName (%d): %s\n", errno != 0 ? errno : ENOENT);
+    sProgramPrologue prologue;
+    if (!RunProgramPrologue(*this, GetModuleFileName(), {mVerbose, true, false}, prologue))
         return 1;
-    }
-    errno = 0;
-    if (!FillNetworkParams())
-    {
-        PrintSystemError("\nGetNetworkParams (%d): %s\n", errno != 0 ? errno : EIO);
-        return 1;
-    }
-    if (mVerbose)
-        PrintIdentity(mUserName);
-
-    const std::string module = GetModuleFileName();
-    const sConfigLocation location = LocateConfig(module);
+    mUserName = prologue.userName;
+    const sConfigLocation& location = prologue.config;
     const std::string& path = location.path;
-    AgentTrace(mVerbose, "Binary Path Name.....: %s \n", module.c_str());
-    AgentTrace(mVerbose, "Working Directory....: %s \n", location.workingDirectory.c_str());
-    AgentTrace(mVerbose, "Module Path Name.....: %s \n", path.c_str());
 
     std::string reason;
     const std::optional<sAgentConfig> config = cAgentConfig::Load(path, mServiceName, reason);
@@ -65,11 +48,11 @@ int AgentDemon::StartParts(const sAgentConfig& config, std::uint16_t consolePort
         return 1;
     mAddress = config.address;
     mBroadcastAddress = config.broadcastAddress;
-    AgentTrace(mVerbose, "\nAgent Demon Address.....: %s", mAddress.c_str());
-    AgentTrace(mVerbose, "\nAgent Broadcast Address.: %s", mBroadcastAddress.c_str());
-    AgentTrace(mVerbose, "\nLogin Port..............: %d", config.loginPort);
-    AgentTrace(mVerbose, "\nGame Port...............: %d", config.gamePort);
-    AgentTrace(mVerbose, "\nLog Port................: %d\n", config.logPort);
+    ConsoleTrace(mVerbose, "\nAgent Demon Address.....: %s", mAddress.c_str());
+    ConsoleTrace(mVerbose, "\nAgent Broadcast Address.: %s", mBroadcastAddress.c_str());
+    ConsoleTrace(mVerbose, "\nLogin Port..............: %d", config.loginPort);
+    ConsoleTrace(mVerbose, "\nGame Port...............: %d", config.gamePort);
+    ConsoleTrace(mVerbose, "\nLog Port................: %d\n", config.logPort);
 
     // The steps run within mParts.Start, while config is in scope.
     mParts.Add<AgentUdpSend>(
@@ -100,13 +83,6 @@ int AgentDemon::StartParts(const sAgentConfig& config, std::uint16_t consolePort
         },
         [](AgentProcess& process) { process.Shutdown(~0u); });
     return mParts.Start() ? 0 : 1;
-}
-
-void AgentDemon::PrintSystemError(const char* format, int code) const
-{
-    std::string text;
-    FormatErrorMessage(text, code);
-    AgentTrace(mVerbose, format, code, text.c_str());
 }
 
 void AgentDemon::StopParts()

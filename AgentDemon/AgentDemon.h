@@ -34,9 +34,6 @@ protected:
     const char* ServiceName() const override { return mServiceName.c_str(); }
 
 private:
-    // A "(%d): %s" line with the system's text for the code, with -VERBOSE.
-    void PrintSystemError(const char* format, int code) const;
-
     const std::string mServiceName;
     const bool mVerbose;
     const bool mPacket;

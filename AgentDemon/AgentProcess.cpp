@@ -7,9 +7,9 @@
 #include <thread>
 
 #include "AgentDemon/AgentLog.h"
-#include "AgentDemon/AgentTrace.h"
-#include "common/net/HelmdeskMessages.h"
 #include "common/Clock.h"
+#include "common/app/ConsoleTrace.h"
+#include "common/net/HelmdeskMessages.h"
 #include "common/net/NetAddress.h"
 
 namespace
@@ -61,7 +61,7 @@ bool AgentProcess::AcceptComplete(PerSocketContext* connection)
     if (mOperatorAllow.Allows(connection->addr))
         return true;
     const std::string peer = FormatAddress(connection->addr);
-    AgentTrace(mVerbose, "AgentProcess::AcceptComplete - refused console connection from %s\n", peer.c_str());
+    ConsoleTrace(mVerbose, "AgentProcess::AcceptComplete - refused console connection from %s\n", peer.c_str());
     AgentLog("AgentProcess::AcceptComplete - Refused a console connection from %s.", peer.c_str());
     return false;
 }
@@ -69,8 +69,8 @@ bool AgentProcess::AcceptComplete(PerSocketContext* connection)
 bool AgentProcess::RecvComplete(PerSocketContext* connection, PerIoContext* context, std::uint32_t bytes)
 {
     return RecvFrames(connection, context, bytes, [this](PerSocketContext* c, char* frame, const PacketHeader& h) {
-        AgentTrace(mPacket, "AgentProcess::RecvComplete::VER:%02x/HLEN:%02x/TOS:%02x/TLEN:%04x/SEQ:%08x\n", h.Ver(),
-                   h.Hlen(), h.tos, h.tlen, h.seq);
+        ConsoleTrace(mPacket, "AgentProcess::RecvComplete::VER:%02x/HLEN:%02x/TOS:%02x/TLEN:%04x/SEQ:%08x\n", h.Ver(),
+                     h.Hlen(), h.tos, h.tlen, h.seq);
         switch (h.tos)
         {
         case kTosConsole:
@@ -104,10 +104,10 @@ void AgentProcess::BackendThread()
                     CloseSocket(connection);
                 if (connection->flags & SOCKET_FLAG_RELEASE)
                 {
-                    AgentTrace(
-                        mVerbose,
-                        "AgentProcess::BackendThread\n\t[SOCKET:%llu] %s (In) the connection has been terminated.\n",
-                        static_cast<unsigned long long>(connection->socket), FormatAddress(connection->addr).c_str());
+                    ConsoleTrace(
+                          mVerbose,
+                          "AgentProcess::BackendThread\n\t[SOCKET:%llu] %s (In) the connection has been terminated.\n",
+                          static_cast<unsigned long long>(connection->socket), FormatAddress(connection->addr).c_str());
                     mSocketContextPool->ReleaseSocketContext(connection);
                 }
                 connection = next;
@@ -148,7 +148,7 @@ bool AgentProcess::BatchComplete(PerSocketContext* connection, const char* frame
         return false;
     const std::uint8_t category = static_cast<std::uint8_t>(payload[0]);
     const std::uint8_t protocol = static_cast<std::uint8_t>(payload[1]);
-    AgentTrace(mPacket, "AgentProcess::BatchComplete:MsgRoot::Category:%d/Protocol:%d\n", category, protocol);
+    ConsoleTrace(mPacket, "AgentProcess::BatchComplete:MsgRoot::Category:%d/Protocol:%d\n", category, protocol);
     if (category != kCategoryHelmdesk)
         return false;
     std::string name;

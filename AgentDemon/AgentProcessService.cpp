@@ -9,9 +9,9 @@
 #include <thread>
 
 #include "AgentDemon/AgentLog.h"
-#include "AgentDemon/AgentTrace.h"
 #include "AgentDemon/AgentProcess.h"
 #include "common/Clock.h"
+#include "common/app/ConsoleTrace.h"
 #include "common/platform/ErrorMessage.h"
 
 namespace
@@ -41,7 +41,7 @@ void AgentProcess::PrintFailure(const char* call, int error) const
 {
     std::string text;
     FormatErrorMessage(text, error);
-    AgentTrace(mVerbose, "%s (%d): %s\n", call, error, text.c_str());
+    ConsoleTrace(mVerbose, "%s (%d): %s\n", call, error, text.c_str());
 }
 
 bool AgentProcess::IsSystemService(const std::string& name)
@@ -56,7 +56,7 @@ bool AgentProcess::IsSystemService(const std::string& name)
     }
     if (!HasSystemPrefix(config.displayName))
     {
-        AgentTrace(mVerbose, "%s is not a service of this system: \"%s\"\n", name.c_str(), config.displayName.c_str());
+        ConsoleTrace(mVerbose, "%s is not a service of this system: \"%s\"\n", name.c_str(), config.displayName.c_str());
         AgentLog("%s - Refused: the display name \"%s\" is not one of this system's services.", name.c_str(),
                  config.displayName.c_str());
         return false;
@@ -106,7 +106,7 @@ bool AgentProcess::StartManagedService(const std::string& name)
         return false;
     if (status.currentState != SERVICE_STOPPED && status.currentState != SERVICE_STOP_PENDING)
     {
-        AgentTrace(mVerbose, "Cannot start the service because it is already running\n");
+        ConsoleTrace(mVerbose, "Cannot start the service because it is already running\n");
         return false;
     }
     bool stalled = false;
@@ -114,7 +114,7 @@ bool AgentProcess::StartManagedService(const std::string& name)
         return false;
     if (stalled)
     {
-        AgentTrace(mVerbose, "Timeout waiting for service to stop\n");
+        ConsoleTrace(mVerbose, "Timeout waiting for service to stop\n");
         return false;
     }
 
@@ -123,19 +123,19 @@ bool AgentProcess::StartManagedService(const std::string& name)
         PrintFailure("StartService", error);
         return false;
     }
-    AgentTrace(mVerbose, "Service start pending...\n");
+    ConsoleTrace(mVerbose, "Service start pending...\n");
     if (!QueryStatus(name, status) || !WaitPending(name, SERVICE_START_PENDING, status, stalled))
         return false;
     if (stalled)
-        AgentTrace(mVerbose, "No progress made within the wait hint.\n");
+        ConsoleTrace(mVerbose, "No progress made within the wait hint.\n");
     if (status.currentState == SERVICE_RUNNING)
     {
-        AgentTrace(mVerbose, "Service started successfully.\n");
+        ConsoleTrace(mVerbose, "Service started successfully.\n");
         return true;
     }
-    AgentTrace(mVerbose,
-               "Service not started.\n  Current State: %u\n  Exit Code: %u\n  Check Point: %u\n  Wait Hint: %u\n",
-               status.currentState, status.win32ExitCode, status.checkPoint, status.waitHint);
+    ConsoleTrace(mVerbose,
+                 "Service not started.\n  Current State: %u\n  Exit Code: %u\n  Check Point: %u\n  Wait Hint: %u\n",
+                 status.currentState, status.win32ExitCode, status.checkPoint, status.waitHint);
     return false;
 }
 
@@ -149,23 +149,23 @@ bool AgentProcess::StopManagedService(const std::string& name)
         return false;
     if (status.currentState == SERVICE_STOPPED)
     {
-        AgentTrace(mVerbose, "Service is already stopped.\n");
+        ConsoleTrace(mVerbose, "Service is already stopped.\n");
         return false;
     }
     while (status.currentState == SERVICE_STOP_PENDING)
     {
-        AgentTrace(mVerbose, "Service stop pending...\n");
+        ConsoleTrace(mVerbose, "Service stop pending...\n");
         SleepWithin(status.waitHint, start, kStopLimitMs);
         if (!QueryStatus(name, status))
             return false;
         if (status.currentState == SERVICE_STOPPED)
         {
-            AgentTrace(mVerbose, "Service stopped successfully.\n");
+            ConsoleTrace(mVerbose, "Service stopped successfully.\n");
             return true;
         }
         if (TickMs() - start > kStopLimitMs)
         {
-            AgentTrace(mVerbose, "Service stop timed out.\n");
+            ConsoleTrace(mVerbose, "Service stop timed out.\n");
             return false;
         }
     }
@@ -188,10 +188,10 @@ bool AgentProcess::StopManagedService(const std::string& name)
     if (!WaitStopped(name, status, start, timedOut))
     {
         if (timedOut)
-            AgentTrace(mVerbose, "Wait timed out\n");
+            ConsoleTrace(mVerbose, "Wait timed out\n");
         return false;
     }
-    AgentTrace(mVerbose, "Service stopped successfully.\n");
+    ConsoleTrace(mVerbose, "Service stopped successfully.\n");
     return true;
 }
 
@@ -228,8 +228,8 @@ bool AgentProcess::StopDependentServices(const std::string& name)
         // Only services that this agent manages for this system are stopped on another's behalf.
         if (!IsManaged(dependent.name) || dependent.name == mOwnServiceName || !HasSystemPrefix(dependent.displayName))
         {
-            AgentTrace(mVerbose, "%s: dependant %s is not a managed service; not stopped\n", name.c_str(),
-                       dependent.name.c_str());
+            ConsoleTrace(mVerbose, "%s: dependant %s is not a managed service; not stopped\n", name.c_str(),
+                         dependent.name.c_str());
             AgentLog("%s - Refused to stop the dependent service %s: it is not managed by this agent.", name.c_str(),
                      dependent.name.c_str());
             allStopped = false;
@@ -255,9 +255,9 @@ void AgentProcess::FindManagedServices()
     {
         if (!HasSystemPrefix(entry.displayName) || entry.name == mOwnServiceName)
             continue;
-        AgentTrace(mVerbose, "Display Name : %s \nService Name : %s \nProcess Id   : %04x %04x %04x \n",
-                   entry.displayName.c_str(), entry.name.c_str(), entry.status.serviceType,
-                   static_cast<unsigned>(entry.pid), entry.status.currentState);
+        ConsoleTrace(mVerbose, "Display Name : %s \nService Name : %s \nProcess Id   : %04x %04x %04x \n",
+                     entry.displayName.c_str(), entry.name.c_str(), entry.status.serviceType,
+                     static_cast<unsigned>(entry.pid), entry.status.currentState);
         for (sManagedServer& record : mManaged)
             if (record.name == entry.name)
                 record.state = entry.status.currentState;
@@ -278,8 +278,8 @@ bool AgentProcess::UpdateServiceCtrl(sManagedServer& record)
     if (status.currentState != record.state)
     {
         record.state = status.currentState;
-        AgentTrace(mVerbose, "\n\n[Change State]\nService Name : %s \nCurrentState : %04x\n", record.name.c_str(),
-                   record.state);
+        ConsoleTrace(mVerbose, "\n\n[Change State]\nService Name : %s \nCurrentState : %04x\n", record.name.c_str(),
+                     record.state);
     }
     return true;
 }

@@ -5,10 +5,9 @@
 
 #include "LogDemon/LogSender.h"
 #include "LogDemon/SQLLog.h"
-#include "common/ConfigLocation.h"
 #include "common/DbSecrets.h"
+#include "common/app/ProgramPrologue.h"
 #include "common/net/PeerNetworks.h"
-#include "common/platform/ErrorMessage.h"
 #include "common/platform/ProcessIdentity.h"
 
 namespace
@@ -27,7 +26,7 @@ cLogDemon::~cLogDemon()
 
 int cLogDemon::Initialize(int /*argc*/, char** /*argv*/)
 {
-    if (!ReadIdentity() || !ReadConfiguration())
+    if (!ReadConfiguration())
         return 1;
 
     std::string error;
@@ -79,45 +78,15 @@ void cLogDemon::DeclareParts(const std::string& user, const std::string& passwor
         [](cLogRecver& recver) { recver.Shutdown(~0u); });
 }
 
-bool cLogDemon::ReadIdentity()
-{
-    if (!GetUserName(mUserName))
-    {
-        if (mOptions.verbose)
-        {
-            std::string text;
-            FormatErrorMessage(text, errno);
-            std::printf("\nGetUserName (%d): %s\n", errno, text.c_str());
-        }
-        return false;
-    }
-    if (!FillNetworkParams())
-    {
-        if (mOptions.verbose)
-        {
-            std::string text;
-            FormatErrorMessage(text, errno);
-            std::printf("\nGetNetworkParams (%d): %s\n", errno, text.c_str());
-        }
-        return false;
-    }
-    if (mOptions.verbose)
-        PrintIdentity(mUserName);
-    return true;
-}
-
 bool cLogDemon::ReadConfiguration()
 {
     namespace fs = std::filesystem;
-    const std::string modulePath = GetModuleFileName();
-    const sConfigLocation location = LocateConfig(modulePath);
+    sProgramPrologue prologue;
+    if (!RunProgramPrologue(*this, GetModuleFileName(), {mOptions.verbose, true, false}, prologue))
+        return false;
+    mUserName = prologue.userName;
+    const sConfigLocation& location = prologue.config;
     mConfigPath = location.path;
-    if (mOptions.verbose)
-    {
-        std::printf("Binary Path Name.....: %s%s%s%s \n", modulePath.c_str(), "", "", "");
-        std::printf("Working Directory....: %s \n", location.workingDirectory.c_str());
-        std::printf("Module Path Name.....: %s \n", mConfigPath.c_str());
-    }
     std::string error;
     auto config = cLogDemonConfig::Load(mConfigPath, error);
     if (!config)

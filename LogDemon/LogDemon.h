@@ -41,7 +41,7 @@ protected:
     const char* ServiceName() const override { return DEFAULT_SERVICE_NAME; }
 
 private:
-    bool ReadIdentity();
+    // The prologue, the configuration and the working directory.
     bool ReadConfiguration();
     // The sender, the pool and the receiver in their start order; the pool logs in with user and password.
     void DeclareParts(const std::string& user, const std::string& password);

@@ -47,9 +47,8 @@ bool cLoginProcess::Started()
 bool cLoginProcess::AcceptComplete(PerSocketContext* connection)
 {
     cCSLock lock(mLock);
-    if (gLoginTrace.verbose)
-        TracePrint("cLoginProcess::AcceptComplete\n\t[SOCKET:%llu] %s (에서) 연결되었습니다.\n",
-                   static_cast<unsigned long long>(connection->socket), PeerText(connection).c_str());
+    ConsoleTrace(gLoginTrace.verbose, "cLoginProcess::AcceptComplete\n\t[SOCKET:%llu] %s (에서) 연결되었습니다.\n",
+                 static_cast<unsigned long long>(connection->socket), PeerText(connection).c_str());
     connection->recvOffset = sizeof(loginClientInfo);
     return SendFrame(connection, LOGIN_TOS_GREETING, nullptr, 0);
 }
@@ -66,9 +65,9 @@ bool cLoginProcess::RecvComplete(PerSocketContext* connection, PerIoContext* con
 // keep-alive deadline; anything else closes without a reply.
 bool cLoginProcess::OnFrame(PerSocketContext* connection, char* frame, const PacketHeader& header)
 {
-    if (gLoginTrace.packet)
-        TracePrint("LoginProcess::RecvComplete::VER:%02x/HLEN:%02x/TOS:%02x/TLEN:%04x/SEQ:%08x\n", header.Ver(),
-                   header.Hlen(), header.tos, header.tlen, header.seq);
+    ConsoleTrace(gLoginTrace.packet,
+                 "LoginProcess::RecvComplete::VER:%02x/HLEN:%02x/TOS:%02x/TLEN:%04x/SEQ:%08x\n", header.Ver(),
+                 header.Hlen(), header.tos, header.tlen, header.seq);
     switch (header.tos)
     {
     case LOGIN_TOS_CLIENT:
@@ -245,9 +244,9 @@ void cLoginProcess::Pace(std::uint64_t start)
 {
     if (start > mFpsDue)
     {
-        if (gLoginTrace.fps && start > mFpsLine)
-            TracePrint("FPS:%6.2f / FRAME:%u\tClientProcess Thread\n", mFpsFrames * 1000.0 / double(start - mFpsLine),
-                       mFpsFrames);
+        if (start > mFpsLine)
+            ConsoleTrace(gLoginTrace.fps, "FPS:%6.2f / FRAME:%u\tClientProcess Thread\n",
+                         mFpsFrames * 1000.0 / double(start - mFpsLine), mFpsFrames);
         mFpsLine = start;
         mFpsDue = start + 1000;
         mFpsFrames = 0;
@@ -365,9 +364,8 @@ void cLoginProcess::ReleasePass(bool closeAll)
         }
         if (connection->flags & SOCKET_FLAG_RELEASE)
         {
-            if (gLoginTrace.verbose)
-                TracePrint("cLoginProcess::BackendThread\n\t[SOCKET:%llu] %s (에서) 연결이 종료되었습니다.\n",
-                           static_cast<unsigned long long>(connection->socket), PeerText(connection).c_str());
+            ConsoleTrace(gLoginTrace.verbose, "cLoginProcess::BackendThread\n\t[SOCKET:%llu] %s (에서) 연결이 종료되었습니다.\n",
+                         static_cast<unsigned long long>(connection->socket), PeerText(connection).c_str());
             std::memset(&info, 0, sizeof(info));
             mSocketContextPool->ReleaseSocketContext(connection);
         }

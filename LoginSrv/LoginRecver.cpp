@@ -16,7 +16,6 @@ void cLoginRecver::BatchComplete(char* payload, std::uint32_t length, std::uint8
         return;
     sChannelStatusMsg message;
     std::memcpy(&message, payload, sizeof(message));
-    if (gLoginTrace.udp)
-        TracePrint("\tCID(=0x%08xh) STATUS(=%d)\n", message.channelId, message.state);
+    ConsoleTrace(gLoginTrace.udp, "\tCID(=0x%08xh) STATUS(=%d)\n", message.channelId, message.state);
     mProcess.ChannelStatus(message.channelId, message.state);
 }

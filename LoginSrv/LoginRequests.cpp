@@ -44,8 +44,8 @@ bool cLoginProcess::BatchComplete(PerSocketContext* connection, const char* fram
     const std::uint32_t length = tlen - sizeof(PacketHeader);
     if (length < sizeof(sMsgRoot))
         return false; // a data frame without category and protocol
-    if (gLoginTrace.packet)
-        TracePrint("LoginProcess::BatchComplete:MSGROOT::Category:%d/Protocol:%d\n", payload[0], payload[1]);
+    ConsoleTrace(gLoginTrace.packet,
+                 "LoginProcess::BatchComplete:MSGROOT::Category:%d/Protocol:%d\n", payload[0], payload[1]);
     if (payload[0] == kCategoryHelmdesk)
         return ConsoleRequest(connection, header.tos, payload, length);
     // Client requests travel enciphered only.
@@ -309,11 +309,11 @@ void cLoginProcess::WebCheckResult(PerSocketContext* connection, PerIoContext* j
     {
         sWebLauncherJob result;
         std::memcpy(&result, job->buffer, sizeof(result));
-        if (gLoginTrace.verbose)
-            TracePrint("SQL_WEB_PROC_LAUNCHER  - %s\n\tpropid:           %d\n\tRetValue:         %d\n"
-                       "\tsLevel:           %d\n\tAge:              %d\n\tPCBang:           %d\n",
-                       callOk ? "SUCCESS" : "FAILED", result.memberIdx, result.retValue, result.level, result.age,
-                       result.pcBang);
+        ConsoleTrace(gLoginTrace.verbose,
+                     "SQL_WEB_PROC_LAUNCHER  - %s\n\tpropid:           %d\n\tRetValue:         %d\n"
+                     "\tsLevel:           %d\n\tAge:              %d\n\tPCBang:           %d\n",
+                     callOk ? "SUCCESS" : "FAILED", result.memberIdx, result.retValue, result.level, result.age,
+                     result.pcBang);
         // A call that failed before the procedure set its value is a failure too, never code 0.
         if (!callOk || result.retValue != 0)
             CheckFailed(connection, true, result.retValue != 0 ? result.retValue : std::int32_t(LOGIN_CODE_REFUSED),
@@ -326,10 +326,9 @@ void cLoginProcess::WebCheckResult(PerSocketContext* connection, PerIoContext* j
     std::memcpy(&result, job->buffer, sizeof(result));
     Wipe(job->buffer + offsetof(sWebLoginJob, password), sizeof(result.password));
     Wipe(result.password, sizeof(result.password));
-    if (gLoginTrace.verbose)
-        TracePrint("SQL_WEB_PROC_LOGIN  - %s\n\tid_idx:           %d\n\tid_loginid:       %s\n"
-                   "\tERROR CODE:       %d\n",
-                   callOk ? "SUCCESS" : "FAILED", result.memberIdx, result.accountId, result.errorCode);
+    ConsoleTrace(gLoginTrace.verbose, "SQL_WEB_PROC_LOGIN  - %s\n\tid_idx:           %d\n\tid_loginid:       %s\n"
+                 "\tERROR CODE:       %d\n",
+                 callOk ? "SUCCESS" : "FAILED", result.memberIdx, result.accountId, result.errorCode);
     if (!callOk || result.errorCode != 0)
     {
         CheckFailed(connection, false, result.errorCode != 0 ? result.errorCode : std::int32_t(LOGIN_CODE_REFUSED),
@@ -390,12 +389,12 @@ void cLoginProcess::MemberLoginResult(PerSocketContext* connection, PerIoContext
     Wipe(job->buffer + offsetof(sMemberLoginJob, twitterPassword), sizeof(result.twitterPassword));
     result.twitterId[sizeof(result.twitterId) - 1] = result.twitterPassword[sizeof(result.twitterPassword) - 1] = 0;
     result.address[sizeof(result.address) - 1] = 0;
-    if (gLoginTrace.verbose)
-        TracePrint("SQL_CLIENT_PROC_MEMBER_LOGIN  - %s\n\tMEMBER_IDX:       %d\n\tLOGIN_IDX:        %d\n"
-                   "\tINETNUM:          %s\n\tLAST SERVER NUM:  %d\n\tLAST CHANNEL NUM: %d\n"
-                   "\tTWITTER UID:      %s\n\tERROR CODE:       %d\n",
-                   job->requestResult == 0 ? "SUCCESS" : "FAILED", result.memberIdx, result.loginIdx, result.address,
-                   result.lastServer, result.lastChannel, result.twitterId, result.errorCode);
+    ConsoleTrace(gLoginTrace.verbose,
+                 "SQL_CLIENT_PROC_MEMBER_LOGIN  - %s\n\tMEMBER_IDX:       %d\n\tLOGIN_IDX:        %d\n"
+                 "\tINETNUM:          %s\n\tLAST SERVER NUM:  %d\n\tLAST CHANNEL NUM: %d\n"
+                 "\tTWITTER UID:      %s\n\tERROR CODE:       %d\n",
+                 job->requestResult == 0 ? "SUCCESS" : "FAILED", result.memberIdx, result.loginIdx, result.address,
+                 result.lastServer, result.lastChannel, result.twitterId, result.errorCode);
     if (job->requestResult != 0)
     {
         SendError(connection, kCategoryUser, NM_USER_LOGIN_RESULT, LOGIN_CODE_REFUSED);
@@ -448,10 +447,10 @@ void cLoginProcess::MemberLogoutResult(PerSocketContext* connection, PerIoContex
     info.mState &= ~STATE_LOGGED_IN;
     sMemberLogoutJob result;
     std::memcpy(&result, job->buffer, sizeof(result));
-    if (gLoginTrace.verbose)
-        TracePrint("SQL_CLIENT_PROC_MEMBER_LOGOUT - %s\n\tLOGIN_IDX:  %d\n\tMEMBER_IDX: %d\n\tERROR CODE: %d\n",
-                   job->requestResult == 0 ? "SUCCESS" : "FAILED", result.loginIdx, result.memberIdx,
-                   result.errorCode);
+    ConsoleTrace(gLoginTrace.verbose,
+                 "SQL_CLIENT_PROC_MEMBER_LOGOUT - %s\n\tLOGIN_IDX:  %d\n\tMEMBER_IDX: %d\n\tERROR CODE: %d\n",
+                 job->requestResult == 0 ? "SUCCESS" : "FAILED", result.loginIdx, result.memberIdx,
+                 result.errorCode);
     char text[32];
     std::snprintf(text, sizeof(text), "ErrorCode(=%d)", result.errorCode);
     mPeers.LogMember(0, 255, std::uint32_t(result.memberIdx), PeerText(connection).c_str(), text);

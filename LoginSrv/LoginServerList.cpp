@@ -61,8 +61,8 @@ void cLoginProcess::ServerJobResult(PerIoContext* job)
         std::memcpy(&head, job->buffer, sizeof(head));
         const std::uint32_t room = (job->length - sizeof(head)) / sizeof(sServerListRow);
         const std::uint32_t count = std::min({head.count, room, kServerListMaxRows});
-        if (gLoginTrace.verbose)
-            TracePrint("SQL_SERVER_PROC_SERVER_LIST - %s\n\tRow Count:...%u\n", ok ? "SUCCESS" : "FAILED", count);
+        ConsoleTrace(gLoginTrace.verbose,
+                     "SQL_SERVER_PROC_SERVER_LIST - %s\n\tRow Count:...%u\n", ok ? "SUCCESS" : "FAILED", count);
         if (ok)
         {
             std::vector<sServerListRow> rows(count);
@@ -80,14 +80,13 @@ void cLoginProcess::ServerJobResult(PerIoContext* job)
         std::memcpy(&result, job->buffer, sizeof(result));
         if (ok)
             mServerManager.SetUsers(std::uint32_t(result.server), std::uint32_t(std::max(result.users, 0)));
-        if (gLoginTrace.verbose)
-            TracePrint("SQL_SERVER_PROC_CONCURRENT_USER - %s\n\tServer Num:.....%d\n\tValue:..........%d\n",
-                       ok ? "SUCCESS" : "FAILED", result.server, result.users);
+        ConsoleTrace(gLoginTrace.verbose,
+                     "SQL_SERVER_PROC_CONCURRENT_USER - %s\n\tServer Num:.....%d\n\tValue:..........%d\n",
+                     ok ? "SUCCESS" : "FAILED", result.server, result.users);
         break;
     }
     default:
-        if (gLoginTrace.verbose)
-            TracePrint("IParam[%u] - %s\n", job->iParam, ok ? "SUCCESS" : "FAILED");
+        ConsoleTrace(gLoginTrace.verbose, "IParam[%u] - %s\n", job->iParam, ok ? "SUCCESS" : "FAILED");
         break;
     }
 }
@@ -169,14 +168,12 @@ void cLoginProcess::ComeInGameResult(PerSocketContext* connection, PerIoContext*
     info.mInFlight &= ~IN_FLIGHT_MOVE;
     sComeInGameJob result;
     std::memcpy(&result, job->buffer, sizeof(result));
-    if (gLoginTrace.verbose)
-    {
-        const auto a = std::uint32_t(result.address);
-        TracePrint("SQL_CLIENT_PROC_COMEIN_GAME  - %s\n\tLOGIN IDX:   %d\n\tSERVER NUM:  %d\n\tCHANNEL NUM: %d\n"
-                   "\tINETNUM:     %u.%u.%u.%u:%u\n\tERROR CODE:  %d\n",
-                   job->requestResult == 0 ? "SUCCESS" : "FAILED", result.loginIdx, result.server, result.channel,
-                   a & 0xFF, (a >> 8) & 0xFF, (a >> 16) & 0xFF, a >> 24, std::uint16_t(result.port), result.errorCode);
-    }
+    const auto a = std::uint32_t(result.address);
+    ConsoleTrace(gLoginTrace.verbose,
+                 "SQL_CLIENT_PROC_COMEIN_GAME  - %s\n\tLOGIN IDX:   %d\n\tSERVER NUM:  %d\n\tCHANNEL NUM: %d\n"
+                 "\tINETNUM:     %u.%u.%u.%u:%u\n\tERROR CODE:  %d\n",
+                 job->requestResult == 0 ? "SUCCESS" : "FAILED", result.loginIdx, result.server, result.channel,
+                 a & 0xFF, (a >> 8) & 0xFF, (a >> 16) & 0xFF, a >> 24, std::uint16_t(result.port), result.errorCode);
     const std::uint32_t code = job->requestResult != 0 ? LOGIN_CODE_BUSY : std::uint32_t(result.errorCode);
     SendError(connection, kCategoryUser, NM_USER_SERVER_CHOICE_RESULT, code);
     if (code != 0)

@@ -1,5 +1,7 @@
 #include "LoginSrv/LoginSrv.h"
 
+#include <cstdio>
+
 #include "LoginSrv/LoginCipher.h"
 #include "LoginSrv/LoginJobs.h"
 #include "LoginSrv/LoginLink.h"
@@ -8,18 +10,9 @@
 #include "LoginSrv/LoginTrace.h"
 #include "LoginSrv/SQLAccount.h"
 #include "LoginSrv/SQLWeb.h"
-#include "common/ConfigLocation.h"
+#include "common/app/ProgramPrologue.h"
 #include "common/net/Sender.h"
 #include "common/platform/ProcessIdentity.h"
-
-namespace
-{
-void Verbose(const char* format, const char* value)
-{
-    if (gLoginTrace.verbose)
-        TracePrint(format, value);
-}
-} // namespace
 
 cLoginSrv::cLoginSrv()
 {
@@ -32,31 +25,12 @@ cLoginSrv::~cLoginSrv() = default;
 
 int cLoginSrv::Initialize(int /*argc*/, char** /*argv*/)
 {
-    if (!GetUserName(mUserName))
-    {
-        if (gLoginTrace.verbose)
-            TracePrint("\nGetUserName (%d): %s\n", 0, "no account entry for this process");
+    sProgramPrologue prologue;
+    if (!RunProgramPrologue(*this, GetModuleFileName(), {gLoginTrace.verbose, true, true}, prologue))
         return 1;
-    }
-    if (!FillNetworkParams())
-    {
-        if (gLoginTrace.verbose)
-            TracePrint("\nGetNetworkParams (%d): %s\n", 0, "the host name cannot be read");
-        return 1;
-    }
-    if (gLoginTrace.verbose)
-    {
-        TracePrint("\n");
-        PrintIdentity(mUserName);
-        TracePrint("\n");
-    }
-
-    const std::string module = GetModuleFileName();
-    const sConfigLocation location = LocateConfig(module);
+    mUserName = prologue.userName;
+    const sConfigLocation& location = prologue.config;
     const std::string& path = location.path;
-    Verbose("Binary Path Name.....: %s \n", module.c_str());
-    Verbose("Working Directory....: %s \n", location.workingDirectory.c_str());
-    Verbose("Module Path Name.....: %s \n\n", path.c_str());
 
     std::string reason;
     const auto config = cLoginConfig::Load(path, reason);
@@ -87,11 +61,11 @@ int cLoginSrv::StartParts(const sLoginConfig& config, const sLoginSecrets& secre
 {
     if (!mNetworkParams && !FillNetworkParams())
         return 1;
-    if (gLoginTrace.verbose)
-        TracePrint("\nLogin Server Address..: %s\nLogin Broadcast Recv..: %s\nLogin Broadcast Send..: %s"
-                   "\nLogin Port............: %d\nGame Port.............: %d\nLog Port..............: %d\n",
-                   config.serverAddress.c_str(), config.broadcastRecv.c_str(), config.broadcastSend.c_str(),
-                   config.loginPort, config.gamePort, config.logPort);
+    ConsoleTrace(gLoginTrace.verbose,
+                 "\nLogin Server Address..: %s\nLogin Broadcast Recv..: %s\nLogin Broadcast Send..: %s"
+                 "\nLogin Port............: %d\nGame Port.............: %d\nLog Port..............: %d\n",
+                 config.serverAddress.c_str(), config.broadcastRecv.c_str(), config.broadcastSend.c_str(),
+                 config.loginPort, config.gamePort, config.logPort);
     std::string reason;
     const auto keys = cLoginCipher::LoadKeyTable(keyFile, reason);
     if (!keys)

@@ -1,9 +1,9 @@
 #pragma once
-// The console trace switches of "Gatehost /TEST" (-VERBOSE, -FPS, -PACKET, -UDP, -UDPPACKET, -UDPFROM) and the
-// one print function behind them. Passwords never reach a trace line.
+// The console trace switches of "Gatehost /TEST" (-VERBOSE, -FPS, -PACKET, -UDP, -UDPPACKET, -UDPFROM); their
+// lines go through ConsoleTrace. Passwords never reach a trace line.
 #include <atomic>
-#include <cstdarg>
-#include <cstdio>
+
+#include "common/app/ConsoleTrace.h"
 
 struct sLoginTrace
 {
@@ -16,13 +16,3 @@ struct sLoginTrace
 };
 
 inline sLoginTrace gLoginTrace;
-
-inline void TracePrint(const char* format, ...) __attribute__((format(printf, 1, 2)));
-inline void TracePrint(const char* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    std::vprintf(format, args);
-    va_end(args);
-    std::fflush(stdout);
-}

@@ -1,9 +1,9 @@
 #pragma once
 // Worldhost's process object: it reads the command line (service, console, install and removal, version, the
-// maintenance modes), the configuration section of its service and the database login, creates and starts its
-// seven parts in a fixed order, runs the service shell's 100 ms loop, and stops the parts in the reverse order of
-// their dependencies. The parts object owns the parts; every other part of the world server reaches the
-// process object's settings and the host name through GAMESRV.
+// maintenance modes), the configuration section of its service and the database login, declares its seven parts
+// on its parts list in their start order, runs the service shell's 100 ms loop, and stops the parts in the reverse
+// order of their dependencies. The list owns the parts; every other part of the world server reaches the process
+// object's settings and the host name through GAMESRV.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -14,6 +14,7 @@
 #include "common/ConfigLocation.h"
 #include "common/OperatorAllow.h"
 #include "common/ServiceHost.h"
+#include "common/app/ProgramParts.h"
 
 inline constexpr const char* GAMESRV_DESCRIPTION = "The world server of one channel: game clients, the world and its "
                                                    "database requests.";
@@ -46,6 +47,8 @@ public:
     const std::string& GetConfigPath() const { return mConfig.path; }
     // The database login; empty outside the start.
     const GameSecrets& GetSecrets() const { return mSecrets; }
+    // A billing server is configured (any address but exactly "0.0.0.0").
+    bool HasBilling() const;
 
     std::string mUserName;
     std::uint16_t mVersion = VERSION_MAJOR | VERSION_MINOR << 8;
@@ -67,17 +70,17 @@ protected:
     const char* ServiceName() const override;
 
 private:
+    // The configuration section and the database login, once the prologue found the file.
     bool ReadSettings();
     bool StartParts();
-    bool StartPart(eGameSrvPart part);
-    void PrintHost() const;
     void PrintSettings() const;
     void RunConsole(int argc, char** argv);
     // "/INSERT", "/CLEAR" or "/GUILD" with the database login of the secrets file (GameSrvMaintenance.cpp).
     void RunMaintenance(const char* command);
 
     GameSrvPartsFactory mPartsFactory;
-    std::unique_ptr<cGameSrvParts> mParts;
+    std::unique_ptr<cGameSrvParts> mParts; // declares the parts; outlives the list's steps
+    cProgramParts mPartList;
     std::string mModulePath;
     sConfigLocation mConfig;
     GameSecrets mSecrets;

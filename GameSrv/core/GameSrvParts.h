@@ -1,10 +1,12 @@
 #pragma once
-// The seven parts of a running world server as the process object sees them: what it creates, starts, stops and
-// deletes, in its fixed orders. The real parts live in WorldParts; tests put recording doubles in their place.
+// The seven parts of a running world server as the process object sees them: it declares each, in its start
+// order, on its parts list, and fixes the list's stop and release orders. The real parts live in WorldParts; tests
+// put recording doubles in their place.
 #include <cstdint>
 #include <memory>
 
 class cGameSrv;
+class cProgramParts;
 
 enum class eGameSrvPart : std::uint8_t
 {
@@ -24,13 +26,9 @@ class cGameSrvParts
 public:
     virtual ~cGameSrvParts() = default;
 
-    // Creates the part into its member of `server`; false when it cannot be created.
-    virtual bool Create(cGameSrv& server, eGameSrvPart part) = 0;
-    // Starts a created part with the server's settings; false when it does not start.
-    virtual bool Start(cGameSrv& server, eGameSrvPart part) = 0;
-    virtual bool Exists(const cGameSrv& server, eGameSrvPart part) const = 0;
-    virtual void Stop(cGameSrv& server, eGameSrvPart part) = 0;
-    virtual void Delete(cGameSrv& server, eGameSrvPart part) = 0;
+    // Declares `part` as the next part of `parts`, named GameSrvPartName(part): how it is made with the server's
+    // settings, started (the billing client only when the server has one), stopped and released.
+    virtual void Declare(cGameSrv& server, cProgramParts& parts, eGameSrvPart part) = 0;
 };
 
 using GameSrvPartsFactory = std::unique_ptr<cGameSrvParts> (*)();

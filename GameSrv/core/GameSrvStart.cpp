@@ -1,26 +1,42 @@
 // The process object's start and stop: configuration, working directory, the parts in their orders.
 
-#include <cerrno>
 #include <cstdio>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "GameSrv/core/GameSrv.h"
 #include "GameSrv/core/GameSrvConfig.h"
 #include "GameSrv/core/GameSrvSettings.h"
 #include "common/ConfigLines.h"
-#include "common/platform/ErrorMessage.h"
+#include "common/app/ProgramPrologue.h"
 #include "common/platform/ProcessIdentity.h"
 
 namespace
 {
+constexpr eGameSrvPart START_ORDER[] = {eGameSrvPart::Sender,      eGameSrvPart::SQLAccount,
+                                        eGameSrvPart::SQLGame,     eGameSrvPart::BillConnector,
+                                        eGameSrvPart::GameProcess, eGameSrvPart::Verbose,
+                                        eGameSrvPart::Recver};
+// The receiver first, so that no link message reaches the game process any more; the game process's end phase
+// still saves players and logs, so the pools and the sender stop after it. The console trace has nothing to stop.
 constexpr eGameSrvPart STOP_ORDER[] = {eGameSrvPart::Recver, eGameSrvPart::GameProcess,
                                        eGameSrvPart::BillConnector, eGameSrvPart::SQLAccount,
                                        eGameSrvPart::SQLGame, eGameSrvPart::Sender};
-constexpr eGameSrvPart DELETE_ORDER[] = {eGameSrvPart::Recver,         eGameSrvPart::GameProcess,
-                                         eGameSrvPart::BillConnector, eGameSrvPart::SQLGame,
-                                         eGameSrvPart::SQLAccount,    eGameSrvPart::Sender,
-                                         eGameSrvPart::Verbose};
+// The console trace goes last: the others' ends may still print through it.
+constexpr eGameSrvPart RELEASE_ORDER[] = {eGameSrvPart::Recver,         eGameSrvPart::GameProcess,
+                                          eGameSrvPart::BillConnector, eGameSrvPart::SQLGame,
+                                          eGameSrvPart::SQLAccount,    eGameSrvPart::Sender,
+                                          eGameSrvPart::Verbose};
 constexpr const char* NO_BILLING = "0.0.0.0";
+
+template <std::size_t N> std::vector<std::string> PartNames(const eGameSrvPart (&parts)[N])
+{
+    std::vector<std::string> names;
+    for (eGameSrvPart part : parts)
+        names.push_back(GameSrvPartName(part));
+    return names;
+}
 } // namespace
 
 const char* GameSrvPartName(eGameSrvPart part)
@@ -32,17 +48,14 @@ const char* GameSrvPartName(eGameSrvPart part)
 
 cGameSrv::~cGameSrv()
 {
-    for (eGameSrvPart part : DELETE_ORDER)
-        if (mParts->Exists(*this, part))
-            mParts->Delete(*this, part);
+    // The parts' steps reach the parts object and the settings: the list is released while both exist.
+    mPartList.Release();
     mSecrets.Wipe();
 }
 
-void cGameSrv::PrintHost() const
+bool cGameSrv::HasBilling() const
 {
-    std::printf("\n");
-    PrintIdentity(mUserName);
-    std::printf("\n");
+    return mBillingAddress != NO_BILLING;
 }
 
 void cGameSrv::PrintSettings() const
@@ -64,21 +77,13 @@ int cGameSrv::Initialize(int, char**)
 {
     mBillingAddress = NO_BILLING;
     mBillingPort = 0;
-    if (!GetUserName(mUserName))
-        mUserName.clear();
-    if (!FillNetworkParams())
-    {
-        if (OPTIONS.verbose)
-        {
-            int error = errno;
-            std::string text;
-            FormatErrorMessage(text, error);
-            std::printf("\nGetNetworkParams (%d): %s\n", error, text.c_str());
-        }
+    if (mModulePath.empty())
+        mModulePath = GetModuleFileName();
+    sProgramPrologue prologue;
+    if (!RunProgramPrologue(*this, mModulePath, {OPTIONS.verbose, false, true}, prologue))
         return 1;
-    }
-    if (OPTIONS.verbose)
-        PrintHost();
+    mUserName = prologue.userName;
+    mConfig = prologue.config;
     if (!ReadSettings())
         return 1;
     std::error_code error;
@@ -89,17 +94,6 @@ int cGameSrv::Initialize(int, char**)
 
 bool cGameSrv::ReadSettings()
 {
-    if (mModulePath.empty())
-        mModulePath = GetModuleFileName();
-    mConfig = LocateConfig(mModulePath);
-    if (OPTIONS.verbose)
-    {
-        std::printf("Binary Path Name.....: %s \n", mModulePath.c_str());
-        std::printf("Working Directory....: %s \n", mConfig.workingDirectory.c_str());
-        std::printf("Module Path Name.....: %s \n", mConfig.path.c_str());
-        std::printf("\n");
-    }
-
     std::ifstream file(mConfig.path);
     if (!file)
         return false;
@@ -154,18 +148,15 @@ bool cGameSrv::ReadSettings()
     return true;
 }
 
-bool cGameSrv::StartPart(eGameSrvPart part)
-{
-    return mParts->Create(*this, part) && mParts->Start(*this, part);
-}
-
 bool cGameSrv::StartParts()
 {
-    bool started = StartPart(eGameSrvPart::Sender) && StartPart(eGameSrvPart::SQLAccount) &&
-                   StartPart(eGameSrvPart::SQLGame) && mParts->Create(*this, eGameSrvPart::BillConnector) &&
-                   (mBillingAddress == NO_BILLING || mParts->Start(*this, eGameSrvPart::BillConnector)) &&
-                   StartPart(eGameSrvPart::GameProcess) && mParts->Create(*this, eGameSrvPart::Verbose) &&
-                   StartPart(eGameSrvPart::Recver);
+    for (eGameSrvPart part : START_ORDER)
+        mParts->Declare(*this, mPartList, part);
+    mPartList.SetStopOrder(PartNames(STOP_ORDER));
+    mPartList.SetReleaseOrder(PartNames(RELEASE_ORDER));
+    // A failed start leaves what it made to the process object's destructor; the parts end their own work there.
+    mPartList.LeaveFailedStartToRelease();
+    const bool started = mPartList.Start();
     // The pools keep their own copy of the login.
     mSecrets.Wipe();
     return started;
@@ -173,8 +164,6 @@ bool cGameSrv::StartParts()
 
 void cGameSrv::StopParts()
 {
-    for (eGameSrvPart part : STOP_ORDER)
-        if (mParts->Exists(*this, part))
-            mParts->Stop(*this, part);
+    mPartList.Stop();
     mUserName.clear();
 }

@@ -14,6 +14,7 @@
 #include "GameSrv/core/link/GameSender.h"
 #include "GameSrv/db/SQLAccount.h"
 #include "GameSrv/db/SQLGame.h"
+#include "common/app/ProgramParts.h"
 
 namespace
 {
@@ -64,159 +65,136 @@ cPeerNetworks PeerNetworks(const cGameSrv& server)
 class cWorldParts : public cGameSrvParts
 {
 public:
-    bool Create(cGameSrv& server, eGameSrvPart part) override
+    void Declare(cGameSrv& server, cProgramParts& parts, eGameSrvPart part) override
     {
+        const std::string name = GameSrvPartName(part);
+        // The steps run within the list's start, stop and release, while the server exists.
         switch (part)
         {
         case eGameSrvPart::Sender:
-            mSender = std::make_unique<cGameSender>(LOGIN_PORT, GAME_PORT, LOG_PORT);
-            mSender->SetLog(NetLine);
-            mSender->SetPeerNetworks(PeerNetworks(server));
-            mSender->SetTrace(LinkTrace());
-            return true;
+            mSender = &parts.Add<cGameSender>(
+                name,
+                [&server] {
+                    auto sender = std::make_unique<cGameSender>(LOGIN_PORT, GAME_PORT, LOG_PORT);
+                    sender->SetLog(NetLine);
+                    sender->SetPeerNetworks(PeerNetworks(server));
+                    sender->SetTrace(LinkTrace());
+                    return sender;
+                },
+                [&server](cGameSender& sender) {
+                    if (!sender.Initialize(server.mBroadcastSend.c_str(), server.mBroadcastRecv.c_str(), UDP_THREADS,
+                                           UDP_BUFFER))
+                        return false;
+                    SetLogSink(MakeServerLogSink(sender, HostName(server)));
+                    return true;
+                },
+                [](cGameSender& sender) {
+                    SetLogSink({});
+                    sender.Shutdown(NO_TIME_LIMIT);
+                },
+                [](cGameSender&) { SetLogSink({}); });
+            return;
         case eGameSrvPart::SQLAccount:
-            mSQLAccount = std::make_unique<cSQLAccount>();
-            mSQLAccount->SetLogSink(PoolLine);
-            return true;
+            mSQLAccount = &DeclarePool<cSQLAccount>(server, parts, name, MEMBER_DSN, MEMBER_DB_THREADS);
+            return;
         case eGameSrvPart::SQLGame:
-            mSQLGame = std::make_unique<cSQLGame>();
-            mSQLGame->SetLogSink(PoolLine);
-            return true;
+            mSQLGame = &DeclarePool<cSQLGame>(server, parts, name, GAME_DSN, GAME_DB_THREADS);
+            return;
         case eGameSrvPart::BillConnector:
-            mBillConnector = std::make_unique<cBillConnector>(server.mServerName);
-            return true;
+            parts.Add<cBillConnector>(
+                name, [&server] { return std::make_unique<cBillConnector>(server.mServerName); },
+                [&server](cBillConnector& billing) {
+                    return !server.HasBilling() ||
+                           billing.Connect(server.mBillingAddress.c_str(),
+                                           static_cast<std::uint16_t>(server.mBillingPort), BILLING_THREADS,
+                                           BILLING_BUFFER);
+                },
+                [](cBillConnector& billing) { billing.Shutdown(NO_TIME_LIMIT); });
+            return;
         case eGameSrvPart::GameProcess:
-            mGameProcess = std::make_unique<cGameProcess>(static_cast<std::uint32_t>(server.mServerNo),
-                                                   static_cast<std::uint32_t>(server.mChannelNo),
-                                                   server.mFirewall.c_str());
-            mGameProcess->SetOperatorAllow(server.mOperatorAllow);
-            mGameProcess->SetMaxConnections(server.mMaxConnections);
-            // The sender starts first and stops after the game process.
-            mGameProcess->SetLink(mSender.get(), HostName(server));
-            ConnectPools(mGameProcess.get());
-            return true;
+            mGameProcess = &parts.Add<cGameProcess>(
+                name,
+                [this, &server] {
+                    auto game = std::make_unique<cGameProcess>(static_cast<std::uint32_t>(server.mServerNo),
+                                                               static_cast<std::uint32_t>(server.mChannelNo),
+                                                               server.mFirewall.c_str());
+                    game->SetOperatorAllow(server.mOperatorAllow);
+                    game->SetMaxConnections(server.mMaxConnections);
+                    // The sender starts first and stops after the game process.
+                    game->SetLink(PartOf(mSender), HostName(server));
+                    ConnectPools(game.get());
+                    return game;
+                },
+                [&server](cGameProcess& game) {
+                    return game.Initialize(server.mServerAddress.c_str(), cGameSrv::CLIENT_PORT, CLIENT_THREADS,
+                                           CLIENT_BUFFER);
+                },
+                [this](cGameProcess& game) {
+                    game.Shutdown(NO_TIME_LIMIT);
+                    ConnectPools(nullptr);
+                },
+                [this](cGameProcess&) { ConnectPools(nullptr); });
+            return;
         case eGameSrvPart::Verbose:
-            mVerbose = std::make_unique<cVerbose>();
-            return true;
+            parts.Add<cVerbose>(name, [] { return std::make_unique<cVerbose>(); });
+            return;
         case eGameSrvPart::Recver:
-            mRecver = std::make_unique<cGameRecver>(*mSender);
-            mRecver->SetLog(NetLine);
-            mRecver->SetPeerNetworks(PeerNetworks(server));
-            mRecver->SetTrace(LinkTrace());
-            return true;
-        }
-        return false;
-    }
-
-    bool Start(cGameSrv& server, eGameSrvPart part) override
-    {
-        const GameSecrets& login = server.GetSecrets();
-        switch (part)
-        {
-        case eGameSrvPart::Sender:
-            if (!mSender->Initialize(server.mBroadcastSend.c_str(), server.mBroadcastRecv.c_str(),
-                                            UDP_THREADS, UDP_BUFFER))
-                return false;
-            SetLogSink(MakeServerLogSink(*mSender, HostName(server)));
-            return true;
-        case eGameSrvPart::SQLAccount:
-            return mSQLAccount->Startup(MEMBER_DSN, login.user.c_str(), login.password.c_str(),
-                                               MEMBER_DB_THREADS, DB_BUFFER);
-        case eGameSrvPart::SQLGame:
-            return mSQLGame->Startup(GAME_DSN, login.user.c_str(), login.password.c_str(), GAME_DB_THREADS,
-                                            DB_BUFFER);
-        case eGameSrvPart::BillConnector:
-            return mBillConnector->Connect(server.mBillingAddress.c_str(),
-                                                  static_cast<std::uint16_t>(server.mBillingPort), BILLING_THREADS,
-                                                  BILLING_BUFFER);
-        case eGameSrvPart::GameProcess:
-            return mGameProcess->Initialize(server.mServerAddress.c_str(), cGameSrv::CLIENT_PORT,
-                                                   CLIENT_THREADS, CLIENT_BUFFER);
-        case eGameSrvPart::Recver:
-            if (!mRecver->Initialize(server.mBroadcastRecv.c_str(), GAME_PORT, UDP_THREADS, UDP_BUFFER))
-                return false;
-            if (mGameProcess)
-                mGameProcess->SetLinkRecver(mRecver.get());
-            return true;
-        case eGameSrvPart::Verbose:
-            return true; // nothing to start
-        }
-        return false;
-    }
-
-    bool Exists(const cGameSrv& /*server*/, eGameSrvPart part) const override
-    {
-        switch (part)
-        {
-        case eGameSrvPart::Sender: return mSender != nullptr;
-        case eGameSrvPart::SQLAccount: return mSQLAccount != nullptr;
-        case eGameSrvPart::SQLGame: return mSQLGame != nullptr;
-        case eGameSrvPart::BillConnector: return mBillConnector != nullptr;
-        case eGameSrvPart::GameProcess: return mGameProcess != nullptr;
-        case eGameSrvPart::Verbose: return mVerbose != nullptr;
-        case eGameSrvPart::Recver: return mRecver != nullptr;
-        }
-        return false;
-    }
-
-    void Stop(cGameSrv& /*server*/, eGameSrvPart part) override
-    {
-        switch (part)
-        {
-        case eGameSrvPart::Recver:
-            if (mGameProcess)
-                mGameProcess->SetLinkRecver(nullptr);
-            mRecver->Shutdown(NO_TIME_LIMIT);
-            break;
-        case eGameSrvPart::GameProcess:
-            mGameProcess->Shutdown(NO_TIME_LIMIT);
-            ConnectPools(nullptr);
-            break;
-        case eGameSrvPart::BillConnector: mBillConnector->Shutdown(NO_TIME_LIMIT); break;
-        case eGameSrvPart::SQLAccount: mSQLAccount->Shutdown(); break;
-        case eGameSrvPart::SQLGame: mSQLGame->Shutdown(); break;
-        case eGameSrvPart::Sender:
-            SetLogSink({});
-            mSender->Shutdown(NO_TIME_LIMIT);
-            break;
-        case eGameSrvPart::Verbose: break;
-        }
-    }
-
-    void Delete(cGameSrv& /*server*/, eGameSrvPart part) override
-    {
-        switch (part)
-        {
-        case eGameSrvPart::Recver: mRecver.reset(); break;
-        case eGameSrvPart::GameProcess:
-            ConnectPools(nullptr);
-            mGameProcess.reset();
-            break;
-        case eGameSrvPart::BillConnector: mBillConnector.reset(); break;
-        case eGameSrvPart::SQLGame: mSQLGame.reset(); break;
-        case eGameSrvPart::SQLAccount: mSQLAccount.reset(); break;
-        case eGameSrvPart::Sender:
-            SetLogSink({});
-            mSender.reset();
-            break;
-        case eGameSrvPart::Verbose: mVerbose.reset(); break;
+            parts.Add<cGameRecver>(
+                name,
+                [this, &server] {
+                    auto recver = std::make_unique<cGameRecver>(*PartOf(mSender));
+                    recver->SetLog(NetLine);
+                    recver->SetPeerNetworks(PeerNetworks(server));
+                    recver->SetTrace(LinkTrace());
+                    return recver;
+                },
+                [this, &server](cGameRecver& recver) {
+                    if (!recver.Initialize(server.mBroadcastRecv.c_str(), GAME_PORT, UDP_THREADS, UDP_BUFFER))
+                        return false;
+                    if (PartOf(mGameProcess))
+                        PartOf(mGameProcess)->SetLinkRecver(&recver);
+                    return true;
+                },
+                [this](cGameRecver& recver) {
+                    if (PartOf(mGameProcess))
+                        PartOf(mGameProcess)->SetLinkRecver(nullptr);
+                    recver.Shutdown(NO_TIME_LIMIT);
+                });
+            return;
         }
     }
 
 private:
-    std::unique_ptr<cGameSender> mSender;
-    std::unique_ptr<cSQLAccount> mSQLAccount;
-    std::unique_ptr<cSQLGame> mSQLGame;
-    std::unique_ptr<cBillConnector> mBillConnector;
-    std::unique_ptr<cGameProcess> mGameProcess;
-    std::unique_ptr<cVerbose> mVerbose;
-    std::unique_ptr<cGameRecver> mRecver;
+    // A database pool whose lines go to the log, started with the server's database login.
+    template <class Pool>
+    static cProgramPart<Pool>& DeclarePool(cGameSrv& server, cProgramParts& parts, const std::string& name,
+                                           const char* dataSource, std::uint32_t threads)
+    {
+        return parts.Add<Pool>(
+            name,
+            [] {
+                auto pool = std::make_unique<Pool>();
+                pool->SetLogSink(PoolLine);
+                return pool;
+            },
+            [&server, dataSource, threads](Pool& pool) {
+                const GameSecrets& login = server.GetSecrets();
+                return pool.Startup(dataSource, login.user.c_str(), login.password.c_str(), threads, DB_BUFFER);
+            },
+            [](Pool& pool) { pool.Shutdown(); });
+    }
 
     // The database results go to the game process's completion port; none while it is gone.
     void ConnectPools(cGameProcess* game)
     {
-        ConnectSQLPools(game, mSQLAccount.get(), mSQLGame.get(), mSender.get());
+        ConnectSQLPools(game, PartOf(mSQLAccount), PartOf(mSQLGame), PartOf(mSender));
     }
+
+    // The parts the others are connected to; the list owns their objects.
+    cProgramPart<cGameSender>* mSender = nullptr;
+    cProgramPart<cSQLAccount>* mSQLAccount = nullptr;
+    cProgramPart<cSQLGame>* mSQLGame = nullptr;
+    cProgramPart<cGameProcess>* mGameProcess = nullptr;
 };
 } // namespace
 

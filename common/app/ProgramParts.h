@@ -1,9 +1,10 @@
 #pragma once
 // The parts of a running program (sender, pools, client endpoint, receiver...) in their start order. The list
-// owns every part's object: a part is made when its turn to start comes, started, and stopped in the reverse
-// order; when one does not start, the ones before it are stopped in reverse at once (the failed one first, as
-// its start may have left threads behind) and the program ends with its failure code. Objects are destroyed in
-// reverse as well, when the list goes.
+// owns every part's object: a part is made when its turn to start comes, started, stopped and released. By default
+// parts stop in the reverse order and a part that does not start stops the ones before it in reverse at once (the
+// failed one first, as its start may have left threads behind); the program then ends with its failure code.
+// A program whose parts depend on each other in other ways names its own stop and release orders, and may leave a
+// failed start as it is for the release. Objects are released in reverse by default, when the list goes.
 //
 //   cProgramPart<cLogSender>& sender = mParts.Add<cLogSender>(
 //       "cSender", [&] { return std::make_unique<cLogSender>(ports...); },
@@ -24,9 +25,10 @@ public:
     const std::string& Name() const { return mName; }
     // Makes the object and starts it; false when either fails.
     virtual bool Start() = 0;
-    // Stops a made object (idempotent in the parts themselves; called once by the list).
+    // Stops a made object (called once by the list).
     virtual void Stop() = 0;
-    virtual void Destroy() = 0;
+    // Runs the release step of a made object and destroys it.
+    virtual void Release() = 0;
 
 private:
     std::string mName;
@@ -37,14 +39,15 @@ template <class T> class cProgramPart final : public cProgramPartBase
 public:
     using Make = std::function<std::unique_ptr<T>()>;
     using StartStep = std::function<bool(T&)>;
-    using StopStep = std::function<void(T&)>;
+    using Step = std::function<void(T&)>;
 
-    cProgramPart(std::string name, Make make, StartStep start, StopStep stop)
-        : cProgramPartBase(std::move(name)), mMake(std::move(make)), mStart(std::move(start)), mStop(std::move(stop))
+    cProgramPart(std::string name, Make make, StartStep start, Step stop, Step release)
+        : cProgramPartBase(std::move(name)), mMake(std::move(make)), mStart(std::move(start)), mStop(std::move(stop)),
+          mRelease(std::move(release))
     {
     }
 
-    // The part's object; null before its turn to start and after the list destroyed it.
+    // The part's object; null before its turn to start and after the list released it.
     T* Get() const { return mObject.get(); }
     T* operator->() const { return mObject.get(); }
     explicit operator bool() const { return mObject != nullptr; }
@@ -59,12 +62,18 @@ public:
         if (mObject && mStop)
             mStop(*mObject);
     }
-    void Destroy() override { mObject.reset(); }
+    void Release() override
+    {
+        if (mObject && mRelease)
+            mRelease(*mObject);
+        mObject.reset();
+    }
 
 private:
     Make mMake;
     StartStep mStart;
-    StopStep mStop;
+    Step mStop;
+    Step mRelease; // what must happen before the object goes (detaching it from others)
     std::unique_ptr<T> mObject;
 };
 
@@ -78,7 +87,7 @@ class cProgramParts
 {
 public:
     cProgramParts() = default;
-    // Stops what still runs, then destroys the objects in reverse.
+    // Releases the objects (see Release).
     ~cProgramParts();
     cProgramParts(const cProgramParts&) = delete;
     cProgramParts& operator=(const cProgramParts&) = delete;
@@ -86,29 +95,61 @@ public:
     // Declares the next part of the start order; the returned part stays where it is for the list's life.
     template <class T>
     cProgramPart<T>& Add(std::string name, typename cProgramPart<T>::Make make,
-                         typename cProgramPart<T>::StartStep start = {}, typename cProgramPart<T>::StopStep stop = {})
+                         typename cProgramPart<T>::StartStep start = {}, typename cProgramPart<T>::Step stop = {},
+                         typename cProgramPart<T>::Step release = {})
     {
         auto part = std::make_unique<cProgramPart<T>>(std::move(name), std::move(make), std::move(start),
-                                                      std::move(stop));
+                                                      std::move(stop), std::move(release));
         cProgramPart<T>& added = *part;
-        mParts.push_back(std::move(part));
+        mParts.push_back({std::move(part), eState::Declared});
         return added;
     }
 
-    // Starts the parts not started yet, in order. When one fails it and the ones started before it are stopped in
-    // reverse, and false is returned.
+    // The stop order by part names instead of the reverse start order; parts it does not name are never stopped.
+    // False (and the order unchanged) when a name is not declared.
+    bool SetStopOrder(const std::vector<std::string>& names);
+    // The release order by part names; the parts it does not name follow in reverse start order. False (and the
+    // order unchanged) when a name is not declared.
+    bool SetReleaseOrder(const std::vector<std::string>& names);
+    // A failed start stops nothing: what it made stays as it is until the release, which then stops nothing
+    // either (for parts whose objects end their own work when they are destroyed).
+    void LeaveFailedStartToRelease() { mLeaveFailedStart = true; }
+
+    // Starts the parts not started yet, in order. When one fails, the ones tried are stopped (unless a failed
+    // start is left to the release) and false is returned.
     bool Start();
-    // Stops the started parts in reverse; a second call does nothing.
+    // Stops the started parts in the stop order; a part is stopped once.
     void Stop();
-    // Destroys every object in reverse (after stopping what runs).
-    void Destroy();
+    // Stops what still runs (unless a failed start was left to the release), then releases every object in the
+    // release order.
+    void Release();
 
     // The name of the part that did not start, or empty.
     const std::string& Failed() const { return mFailed; }
 
 private:
-    std::vector<std::unique_ptr<cProgramPartBase>> mParts;
-    std::size_t mStarted = 0; // parts [0, mStarted) were started (or tried) and are stopped by Stop
-    std::size_t mNext = 0;    // the next part to start
+    enum class eState
+    {
+        Declared,
+        Started, // started or tried
+        Stopped,
+    };
+    struct sEntry
+    {
+        std::unique_ptr<cProgramPartBase> part;
+        eState state;
+    };
+
+    // The indexes of the named parts; false when a name is not declared.
+    bool IndexesOf(const std::vector<std::string>& names, std::vector<std::size_t>& indexes) const;
+    // Every index in reverse start order that `named` does not hold, appended to it.
+    void AppendReverse(std::vector<std::size_t>& named) const;
+
+    std::vector<sEntry> mParts;
+    std::size_t mNext = 0; // the next part to start
+    std::vector<std::size_t> mStopOrder;    // empty: reverse start order
+    std::vector<std::size_t> mReleaseOrder; // empty: reverse start order
+    bool mExplicitStopOrder = false;
+    bool mLeaveFailedStart = false;
     std::string mFailed;
 };

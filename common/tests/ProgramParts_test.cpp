@@ -19,6 +19,15 @@ struct sProbe
     ~sProbe() { log->push_back("destroy " + name); }
 };
 
+std::unique_ptr<sProbe> MakeProbe(std::vector<std::string>& log, const std::string& name)
+{
+    log.push_back("make " + name);
+    auto probe = std::make_unique<sProbe>();
+    probe->name = name;
+    probe->log = &log;
+    return probe;
+}
+
 // Declares parts A to D; the part numbered failAt does not start (makeFails: its object cannot be made).
 void Declare(cProgramParts& parts, std::vector<std::string>& log, int failAt, bool makeFails)
 {
@@ -28,13 +37,10 @@ void Declare(cProgramParts& parts, std::vector<std::string>& log, int failAt, bo
         parts.Add<sProbe>(
             name,
             [&log, name, i, failAt, makeFails]() -> std::unique_ptr<sProbe> {
+                if (i != failAt || !makeFails)
+                    return MakeProbe(log, name);
                 log.push_back("make " + name);
-                if (i == failAt && makeFails)
-                    return nullptr;
-                auto probe = std::make_unique<sProbe>();
-                probe->name = name;
-                probe->log = &log;
-                return probe;
+                return nullptr;
             },
             [&log, i, failAt](sProbe& probe) {
                 log.push_back("start " + probe.name);
@@ -73,6 +79,66 @@ TEST(ProgramParts, StartInOrderStopInReverseAndAFailureStopsWhatStarted)
             EXPECT_FALSE(c.failAt >= 0 && parts.Start()); // a failed list does not start again
             parts.Stop();
             parts.Stop(); // once only
+        }
+        EXPECT_EQ(log, c.expected);
+    }
+}
+
+// Parts whose dependencies are not a chain: the stop order names the parts that stop (C is made only), the
+// release order differs from both, a release step runs before its object goes; a failed start may be left to the
+// release, which then stops nothing.
+void DeclareOrdered(cProgramParts& parts, std::vector<std::string>& log, int failAt)
+{
+    for (int i = 0; i < 4; ++i)
+    {
+        const std::string name(1, static_cast<char>('A' + i));
+        parts.Add<sProbe>(
+            name,
+            [&log, name] { return MakeProbe(log, name); },
+            [&log, i, failAt](sProbe& probe) {
+                log.push_back("start " + probe.name);
+                return i != failAt;
+            },
+            [&log](sProbe& probe) { log.push_back("stop " + probe.name); },
+            [&log](sProbe& probe) { log.push_back("release " + probe.name); });
+    }
+    ASSERT_TRUE(parts.SetStopOrder({"D", "B", "A"}));
+    ASSERT_TRUE(parts.SetReleaseOrder({"D", "A", "B"}));
+    ASSERT_FALSE(parts.SetStopOrder({"D", "X"})); // an unknown name keeps the order
+}
+
+TEST(ProgramParts, ExplicitStopAndReleaseOrders)
+{
+    const struct
+    {
+        int failAt;
+        bool leaveFailedStart;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {-1, false, {"make A", "start A", "make B", "start B", "make C", "start C", "make D", "start D",
+                     "stop D", "stop B", "stop A",
+                     "release D", "destroy D", "release A", "destroy A", "release B", "destroy B", "release C",
+                     "destroy C"}},
+        {2, false, {"make A", "start A", "make B", "start B", "make C", "start C", "stop B", "stop A",
+                    "release A", "destroy A", "release B", "destroy B", "release C", "destroy C"}},
+        {2, true, {"make A", "start A", "make B", "start B", "make C", "start C",
+                   "release A", "destroy A", "release B", "destroy B", "release C", "destroy C"}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.failAt);
+        std::vector<std::string> log;
+        {
+            cProgramParts parts;
+            DeclareOrdered(parts, log, c.failAt);
+            if (c.leaveFailedStart)
+                parts.LeaveFailedStartToRelease();
+            EXPECT_EQ(parts.Start(), c.failAt < 0);
+            if (c.failAt < 0)
+            {
+                parts.Stop();
+                parts.Stop(); // once only
+            }
         }
         EXPECT_EQ(log, c.expected);
     }

@@ -11,45 +11,57 @@
 
 #include "GameSrv/core/GameSrv.h"
 #include "GameSrv/core/GameSrvSettings.h"
+#include "common/app/ProgramParts.h"
 #include "common/platform/ServiceRegistry.h"
 #include "common/tests/TempFolder.h"
 
 namespace
 {
-// Records every call the process object makes on its parts; the call numbered `failAt` answers false.
+// Records every step the process object's parts list takes on its parts; the step numbered `failAt` fails.
 struct PartsLog
 {
     std::vector<std::string> calls;
     int failAt = -1;
-    std::set<eGameSrvPart> existing;
 };
 PartsLog gParts;
 
+bool Record(const char* what, const std::string& name)
+{
+    bool ok = static_cast<int>(gParts.calls.size()) != gParts.failAt;
+    gParts.calls.push_back(std::string(what) + " " + name);
+    return ok;
+}
+
+struct sRecordedPart
+{
+    std::string name;
+    ~sRecordedPart() { Record("delete", name); }
+};
+
+// Declares each part as the real ones do: the console trace has nothing to start or stop, the billing client
+// connects only to a configured billing server.
 class cRecordingParts : public cGameSrvParts
 {
 public:
-    bool Create(cGameSrv&, eGameSrvPart part) override
+    void Declare(cGameSrv& server, cProgramParts& parts, eGameSrvPart part) override
     {
-        bool ok = Record("create", part);
-        if (ok)
-            gParts.existing.insert(part);
-        return ok;
-    }
-    bool Start(cGameSrv&, eGameSrvPart part) override { return Record("start", part); }
-    bool Exists(const cGameSrv&, eGameSrvPart part) const override { return gParts.existing.count(part) != 0; }
-    void Stop(cGameSrv&, eGameSrvPart part) override { Record("stop", part); }
-    void Delete(cGameSrv&, eGameSrvPart part) override
-    {
-        Record("delete", part);
-        gParts.existing.erase(part);
-    }
-
-private:
-    static bool Record(const char* what, eGameSrvPart part)
-    {
-        bool ok = static_cast<int>(gParts.calls.size()) != gParts.failAt;
-        gParts.calls.push_back(std::string(what) + " " + GameSrvPartName(part));
-        return ok;
+        const std::string name = GameSrvPartName(part);
+        const bool starts = part != eGameSrvPart::Verbose;
+        parts.Add<sRecordedPart>(
+            name,
+            [name]() -> std::unique_ptr<sRecordedPart> {
+                if (!Record("create", name))
+                    return nullptr;
+                auto recorded = std::make_unique<sRecordedPart>();
+                recorded->name = name;
+                return recorded;
+            },
+            [starts, part, &server](sRecordedPart& recorded) {
+                if (!starts || (part == eGameSrvPart::BillConnector && !server.HasBilling()))
+                    return true;
+                return Record("start", recorded.name);
+            },
+            [](sRecordedPart& recorded) { Record("stop", recorded.name); });
     }
 };
 

@@ -1,9 +1,9 @@
-#include "AgentDemon/AgentTrace.h"
+#include "common/app/ConsoleTrace.h"
 
 #include <cstdarg>
 #include <cstdio>
 
-void AgentTrace(bool enabled, const char* format, ...)
+void ConsoleTrace(bool enabled, const char* format, ...)
 {
     if (!enabled)
         return;
