@@ -1,6 +1,7 @@
 // Helmdesk, the operators' console: reads the agent list "Helmdesk.txt" of its working directory, connects to
 // the agents and the servers they report, and serves its page until the page's CLOSE or Ctrl-C. The page's address
 // with this start's token goes to "Helmdesk.page" (mode 0600) and, on a terminal, to the console; never to a log.
+// It runs in the program frame (crash filter, socket layer) with its dialog and page as its parts.
 #include <unistd.h>
 
 #include <csignal>
@@ -14,11 +15,12 @@
 #include "Helmdesk/HelmdeskWeb.h"
 #include "common/Clock.h"
 #include "common/OperatorAllow.h"
-#include "common/ServiceCommands.h"
+#include "common/app/ProgramFrame.h"
+#include "common/app/ProgramOptions.h"
+#include "common/app/ProgramParts.h"
 #include "common/net/NetAddress.h"
 #include "common/platform/ProcessIdentity.h"
 #include "common/platform/SignalSafeText.h"
-#include "common/platform/SocketLayer.h"
 
 namespace
 {
@@ -43,34 +45,34 @@ void PrintUsage(const char* program)
                 program, kDefaultPagePort);
 }
 
+// "address[:port]" of -HTTP; false for a port that is no number up to 65535.
+bool ReadPageAddress(const std::string& value, sOptions& options)
+{
+    const std::size_t colon = value.find(':');
+    options.pageAddress = value.substr(0, colon);
+    if (colon == std::string::npos)
+        return true;
+    const std::string digits = value.substr(colon + 1);
+    if (digits.empty() || digits.size() > 5 || digits.find_first_not_of("0123456789") != std::string::npos ||
+        std::stoul(digits) > 65535)
+        return false;
+    options.pagePort = static_cast<std::uint16_t>(std::stoul(digits));
+    return true;
+}
+
 bool ParseOptions(int argc, char** argv, sOptions& options)
 {
-    for (int i = 1; i < argc; ++i)
-    {
-        if (i + 1 >= argc)
-            return false;
-        const std::string value = argv[++i];
-        if (IsCommandWord(argv[i - 1], "-HTTP"))
-        {
-            const std::size_t colon = value.find(':');
-            options.pageAddress = value.substr(0, colon);
-            if (colon != std::string::npos)
-            {
-                const std::string digits = value.substr(colon + 1);
-                if (digits.empty() || digits.size() > 5 || digits.find_first_not_of("0123456789") != std::string::npos ||
-                    std::stoul(digits) > 65535)
-                    return false;
-                options.pagePort = static_cast<std::uint16_t>(std::stoul(digits));
-            }
-        }
-        else if (IsCommandWord(argv[i - 1], "-ALLOW"))
-            options.allow = value;
-        else if (IsCommandWord(argv[i - 1], "-WEB"))
-            options.webRoot = value;
-        else
-            return false;
-    }
-    return true;
+    const auto text = [](std::string& target) {
+        return [&target](const char* value) {
+            target = value;
+            return true;
+        };
+    };
+    return ParseProgramOptions(argc, argv, 1,
+                               {{"-HTTP", nullptr, [&options](const char* value) { return ReadPageAddress(value, options); }},
+                                {"-ALLOW", nullptr, text(options.allow)},
+                                {"-WEB", nullptr, text(options.webRoot)}},
+                               eOptionReading::Strict);
 }
 
 // Where the console may connect: the configured networks, else loopback and the networks of the listed agents.
@@ -94,12 +96,11 @@ bool WritePageFile(const std::string& address)
     const std::string line = address + "\n";
     return file.Create(kPageFile) && file.Write(line.data(), line.size());
 }
-} // namespace
 
-int main(int argc, char** argv)
+// The console's body: its parts are the dialog and the page on top of it.
+int Console(int argc, char** argv)
 {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    StartSocketLayer();
     sOptions options;
     if (!ParseOptions(argc, argv, options))
     {
@@ -121,14 +122,22 @@ int main(int argc, char** argv)
     }
 
     asio::io_context io;
-    CHelmdeskDlg dialog(io, sToolPorts{}, allowed, [] { return TickMs(); });
-    cHelmdeskWeb web(io, dialog, [&io] { io.stop(); });
-    if (!web.Start(options.pageAddress, options.pagePort, options.webRoot, error))
-    {
-        std::printf("ERROR: %s\n", error.c_str());
+    cProgramParts parts;
+    cProgramPart<CHelmdeskDlg>& dialog = parts.Add<CHelmdeskDlg>("CHelmdeskDlg", [&io, &allowed] {
+        return std::make_unique<CHelmdeskDlg>(io, sToolPorts{}, allowed, [] { return TickMs(); });
+    });
+    cProgramPart<cHelmdeskWeb>& web = parts.Add<cHelmdeskWeb>(
+        "cHelmdeskWeb", [&io, &dialog] { return std::make_unique<cHelmdeskWeb>(io, *dialog.Get(), [&io] { io.stop(); }); },
+        [&options, &error](cHelmdeskWeb& page) {
+            if (page.Start(options.pageAddress, options.pagePort, options.webRoot, error))
+                return true;
+            std::printf("ERROR: %s\n", error.c_str());
+            return false;
+        },
+        [](cHelmdeskWeb& page) { page.Stop(); });
+    if (!parts.Start())
         return 1;
-    }
-    dialog.OnInitDialog(list.title, list.agents);
+    dialog->OnInitDialog(list.title, list.agents);
 
     asio::signal_set signals(io, SIGINT, SIGTERM);
     signals.async_wait([&io](const asio::error_code&, int) { io.stop(); });
@@ -138,22 +147,28 @@ int main(int argc, char** argv)
         timer.async_wait([&](const asio::error_code& failed) {
             if (failed)
                 return;
-            dialog.RunTimers();
+            dialog->RunTimers();
             tick();
         });
     };
     tick();
 
-    if (!WritePageFile(web.PageAddress()))
+    if (!WritePageFile(web->PageAddress()))
     {
         std::printf("ERROR: cannot write %s\n", kPageFile);
         return 1;
     }
     std::printf("Helmdesk \"%s\": %zu agent(s), connecting only within %s\nHelmdesk page: %s\n", list.title.c_str(),
                 list.agents.size(), allowed.ToString().c_str(),
-                ::isatty(STDOUT_FILENO) ? web.PageAddress().c_str() : "its address with the token is in Helmdesk.page");
+                ::isatty(STDOUT_FILENO) ? web->PageAddress().c_str() : "its address with the token is in Helmdesk.page");
     io.run();
-    web.Stop();
+    parts.Stop();
     std::printf("Helmdesk closed.\n");
     return 0;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return RunProgramFrame({"Helmdesk", false, true}, argc, argv, Console);
 }

@@ -2,20 +2,33 @@
 
 #include "common/ServiceCommands.h"
 
-bool ParseProgramOptions(int argc, char** argv, int first, std::initializer_list<sProgramOption> options)
+bool ParseProgramOptions(int argc, char** argv, int first, std::initializer_list<sProgramOption> options,
+                         eOptionReading reading)
 {
+    const bool strict = reading == eOptionReading::Strict;
     for (int i = first; i < argc; ++i)
     {
+        const sProgramOption* named = nullptr;
         for (const sProgramOption& option : options)
+            if (IsCommandWord(argv[i], option.word))
+            {
+                named = &option;
+                break;
+            }
+        if (!named)
         {
-            if (!IsCommandWord(argv[i], option.word))
-                continue;
-            if (option.flag)
-                *option.flag = true;
-            if (option.value && i + 1 < argc && !option.value(argv[++i]))
+            if (strict)
                 return false;
-            break;
+            continue;
         }
+        if (named->flag)
+            *named->flag = true;
+        if (!named->value)
+            continue;
+        if (i + 1 >= argc)
+            return !strict;
+        if (!named->value(argv[++i]))
+            return false;
     }
     return true;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The console options of a program ("-VERBOSE", "-UDP", "-DEF NAME" ...), declared once as a table and read by
-// one parser: a word sets its flag or hands the next word to its value step; words compare without case and
-// words that name no option are ignored.
+// one parser: a word sets its flag or hands the next word to its value step; words compare without case. The
+// service programs ignore words that name no option; a strict reading refuses them and a value option without its
+// value.
 #include <functional>
 #include <initializer_list>
 
@@ -13,5 +14,13 @@ struct sProgramOption
     std::function<bool(const char*)> value = {};
 };
 
-// The options in argv[first] .. argv[argc - 1]; false when a value step refused its value.
-bool ParseProgramOptions(int argc, char** argv, int first, std::initializer_list<sProgramOption> options);
+enum class eOptionReading
+{
+    Lenient, // unknown words are ignored, a value option at the end keeps its default
+    Strict,  // both refuse the command line
+};
+
+// The options in argv[first] .. argv[argc - 1]; false when a value step refused its value (or, read strictly, a
+// word named no option or a value was missing).
+bool ParseProgramOptions(int argc, char** argv, int first, std::initializer_list<sProgramOption> options,
+                         eOptionReading reading = eOptionReading::Lenient);

@@ -50,4 +50,37 @@ TEST(ProgramOptions, FlagsAndValuesFromTheTable)
         EXPECT_EQ(name, c.name);
     }
 }
+
+TEST(ProgramOptions, AStrictReadingRefusesUnknownWordsAndMissingValues)
+{
+    const struct
+    {
+        std::vector<std::string> words;
+        bool result;
+        std::string web;
+    } cases[] = {
+        {{"prog"}, true, ""},
+        {{"prog", "-web", "/srv/page"}, true, "/srv/page"},
+        {{"prog", "-WEB", "/srv/page", "-HTTPS", "x"}, false, "/srv/page"},
+        {{"prog", "-WEB"}, false, ""},
+        {{"prog", "/srv/page"}, false, ""},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.words.size());
+        std::vector<std::string> words = c.words;
+        std::vector<char*> argv;
+        for (std::string& word : words)
+            argv.push_back(word.data());
+        std::string web;
+        const bool result = ParseProgramOptions(static_cast<int>(argv.size()), argv.data(), 1,
+                                                {{"-WEB", nullptr, [&web](const char* value) {
+                                                      web = value;
+                                                      return true;
+                                                  }}},
+                                                eOptionReading::Strict);
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(web, c.web);
+    }
+}
 } // namespace
