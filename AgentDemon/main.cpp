@@ -6,7 +6,7 @@
 #include "AgentDemon/AgentDemon.h"
 #include "common/ServiceCommands.h"
 #include "common/app/ProgramFrame.h"
-#include "common/app/ProgramOptions.h"
+#include "common/app/TraceOptions.h"
 #include "common/platform/ProcessIdentity.h"
 
 namespace
@@ -29,16 +29,13 @@ void ServiceMain(int argc, char** argv)
 
 int RunConsole(int argc, char** argv)
 {
-    bool verbose = false;
-    bool packet = false;
-    ParseProgramOptions(argc, argv, 2,
-                        {{"-VERBOSE", &verbose},
-                         {"-PACKET", &packet},
-                         {"-DEF", nullptr, [](const char* name) {
-                              gServiceName = name;
-                              return true;
-                          }}});
-    AgentDemon agent(gServiceName, verbose, packet);
+    // Lines exist for "-VERBOSE" and "-PACKET"; the other switches are accepted and change nothing.
+    sTraceOptions trace;
+    ParseTraceOptions(argc, argv, 2, trace, {{"-DEF", nullptr, [](const char* name) {
+                                                  gServiceName = name;
+                                                  return true;
+                                              }}});
+    AgentDemon agent(gServiceName, trace.verbose, trace.packet);
     return RunConsoleMode(agent, argc, argv);
 }
 

@@ -17,7 +17,7 @@ constexpr std::uint32_t kPoolThreadsPerProcessor = 4;
 constexpr std::uint32_t kRecverThreadsPerProcessor = 2;
 } // namespace
 
-cLogDemon::cLogDemon(sLogDemonOptions options) : mOptions(options) {}
+cLogDemon::cLogDemon(sTraceOptions options) : mOptions(options) {}
 
 cLogDemon::~cLogDemon()
 {
@@ -67,7 +67,7 @@ void cLogDemon::DeclareParts(const std::string& user, const std::string& passwor
         },
         [](cSQLLog& pool) { pool.Shutdown(); });
     mRecver = &mParts.Add<cLogRecver>(
-        "cRecver", [this] { return std::make_unique<cLogRecver>(*mSender->Get(), mOptions.trace); },
+        "cRecver", [this] { return std::make_unique<cLogRecver>(*mSender->Get(), mOptions.Link()); },
         [this, networks](cLogRecver& recver) {
             if (!networks.Empty())
                 recver.SetPeerNetworks(networks);

@@ -9,15 +9,10 @@
 #include "LogDemon/LogRecver.h"
 #include "common/ServiceHost.h"
 #include "common/app/ProgramParts.h"
+#include "common/app/TraceOptions.h"
 
 class cLogSender;
 class cSQLLog;
-
-struct sLogDemonOptions
-{
-    bool verbose = false; // "-VERBOSE": the start-up information
-    cLinkTrace trace;     // "-UDP", "-UDPPACKET", "-UDPFROM"
-};
 
 class cLogDemon : public cServiceHost
 {
@@ -26,7 +21,8 @@ public:
     static constexpr const char* DATA_SOURCE = "NYRA_LOGDB";
     static constexpr std::uint32_t IO_BUFFER_SIZE = 0x8000;
 
-    explicit cLogDemon(sLogDemonOptions options = {});
+    // "-VERBOSE" prints the start-up information, "-UDP", "-UDPPACKET", "-UDPFROM" the link's lines.
+    explicit cLogDemon(sTraceOptions options = {});
     ~cLogDemon() override;
 
     // 0 when the collector runs, 1 on failure.
@@ -46,7 +42,7 @@ private:
     // The sender, the pool and the receiver in their start order; the pool logs in with user and password.
     void DeclareParts(const std::string& user, const std::string& password);
 
-    sLogDemonOptions mOptions;
+    sTraceOptions mOptions;
     sLogDemonConfig mConfig;
     std::string mConfigPath;
     std::string mUserName;

@@ -6,7 +6,6 @@
 #include "LogDemon/LogDemon.h"
 #include "common/ServiceCommands.h"
 #include "common/app/ProgramFrame.h"
-#include "common/app/ProgramOptions.h"
 #include "common/platform/ProcessIdentity.h"
 
 namespace
@@ -27,13 +26,9 @@ void ServiceMain(int argc, char** argv)
 
 int RunConsole(int argc, char** argv)
 {
-    sLogDemonOptions options;
     // "-FPS" and "-PACKET" are accepted and change nothing.
-    ParseProgramOptions(argc, argv, 2,
-                        {{"-VERBOSE", &options.verbose},
-                         {"-UDP", &options.trace.udp},
-                         {"-UDPPACKET", &options.trace.udpPacket},
-                         {"-UDPFROM", &options.trace.udpFrom}});
+    sTraceOptions options;
+    ParseTraceOptions(argc, argv, 2, options);
     cLogDemon demon(options);
     return RunConsoleMode(demon, argc, argv);
 }

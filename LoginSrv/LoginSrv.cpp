@@ -76,10 +76,7 @@ int cLoginSrv::StartParts(const sLoginConfig& config, const sLoginSecrets& secre
 
     // Datagrams travel to the world servers (GAME_PORT) and the log collector (LOG_PORT); resend requests come
     // back to the receiver's endpoint (LOGIN_BROADCAST_RECV with LOGIN_PORT).
-    cLinkTrace trace;
-    trace.udp = gLoginTrace.udp;
-    trace.udpPacket = gLoginTrace.udpPacket;
-    trace.udpFrom = gLoginTrace.udpFrom;
+    cLinkTrace trace = gLoginTrace.Link();
     trace.texts = {"#Recver::RecvComplete - Addr(%d.%d.%d.%d):Port(%d)\n", kLinkTraceTexts.resend};
     const auto logSink = [this](const char* line) { LogText(line); };
     // The steps run within mParts.Start below, while the arguments are in scope.

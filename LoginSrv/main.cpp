@@ -10,7 +10,6 @@
 #include "common/ConsoleKey.h"
 #include "common/ServiceCommands.h"
 #include "common/app/ProgramFrame.h"
-#include "common/app/ProgramOptions.h"
 #include "common/platform/ProcessIdentity.h"
 
 namespace
@@ -66,20 +65,7 @@ int Insert()
 
 int RunConsole(int argc, char** argv)
 {
-    bool verbose = false, fps = false, packet = false, udp = false, udpPacket = false, udpFrom = false;
-    ParseProgramOptions(argc, argv, 2,
-                        {{"-VERBOSE", &verbose},
-                         {"-FPS", &fps},
-                         {"-PACKET", &packet},
-                         {"-UDP", &udp},
-                         {"-UDPPACKET", &udpPacket},
-                         {"-UDPFROM", &udpFrom}});
-    gLoginTrace.verbose = verbose;
-    gLoginTrace.fps = fps;
-    gLoginTrace.packet = packet;
-    gLoginTrace.udp = udp;
-    gLoginTrace.udpPacket = udpPacket;
-    gLoginTrace.udpFrom = udpFrom;
+    ParseTraceOptions(argc, argv, 2, gLoginTrace);
     cLoginSrv server;
     return RunConsoleMode(server, argc, argv);
 }

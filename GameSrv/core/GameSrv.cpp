@@ -7,7 +7,7 @@
 #include "GameSrv/core/GameSrvSettings.h"
 #include "common/ConsoleKey.h"
 #include "common/ServiceCommands.h"
-#include "common/app/ProgramOptions.h"
+#include "common/app/TraceOptions.h"
 #include "common/platform/ConsoleControl.h"
 #include "common/platform/ProcessIdentity.h"
 
@@ -44,15 +44,7 @@ bool SetServiceName(const char* name)
 // The console options from the second argument on; false when a service name is refused.
 bool ReadOptions(int argc, char** argv)
 {
-    return ParseProgramOptions(argc, argv, 2,
-                               {{"-DEF", nullptr, SetServiceName},
-                                {"-VERBOSE", &OPTIONS.verbose},
-                                {"-FPS", &OPTIONS.fps},
-                                {"-PACKET", &OPTIONS.packet},
-                                {"-UDP", &OPTIONS.udp},
-                                {"-UDPPACKET", &OPTIONS.udpPacket},
-                                {"-UDPFROM", &OPTIONS.udpFrom},
-                                {"-EVENT", &OPTIONS.event}});
+    return ParseTraceOptions(argc, argv, 2, OPTIONS, {{"-DEF", nullptr, SetServiceName}, {"-EVENT", &OPTIONS.event}});
 }
 } // namespace
 

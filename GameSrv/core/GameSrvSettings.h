@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "common/app/TraceOptions.h"
+
 inline constexpr std::size_t TEXT_FIELD_LIMIT = 259; // characters of the server's text settings
 inline constexpr const char* DEFAULT_SERVICE_NAME = "GameServer";
 inline constexpr std::uint16_t DEFAULT_LOGIN_PORT = 15002;
@@ -15,15 +17,12 @@ extern std::uint16_t LOGIN_PORT;
 extern std::uint16_t GAME_PORT;
 extern std::uint16_t LOG_PORT;
 
-struct ConsoleOptions
+// "-VERBOSE": start-up print, console trace, the parts' verbose lines; "-FPS": the game thread's frame rate once
+// a second; "-PACKET": every client frame header and dispatched message; "-UDP", "-UDPPACKET", "-UDPFROM": the
+// link's lines.
+struct ConsoleOptions : sTraceOptions
 {
-    bool verbose = false;   // "-VERBOSE": start-up print, console trace, the parts' verbose lines
-    bool fps = false;       // "-FPS": the game thread's frame rate once a second
-    bool packet = false;    // "-PACKET": every client frame header and dispatched message
-    bool udp = false;       // "-UDP": the UDP receiver's resend, loss and recovery lines
-    bool udpPacket = false; // "-UDPPACKET": every received datagram's header
-    bool udpFrom = false;   // "-UDPFROM": every received datagram's origin
-    bool event = false;     // "-EVENT": operational log lines also on the console
+    bool event = false; // "-EVENT": operational log lines also on the console
 };
 
 // Fixed before the parts start; read without a lock.

@@ -34,16 +34,6 @@ void NetLine(const std::string& line)
     SendLog("%s", line.c_str());
 }
 
-// "-UDP", "-UDPPACKET" and "-UDPFROM" of the receiver and the sender.
-cLinkTrace LinkTrace()
-{
-    cLinkTrace trace;
-    trace.udp = OPTIONS.udp;
-    trace.udpPacket = OPTIONS.udpPacket;
-    trace.udpFrom = OPTIONS.udpFrom;
-    return trace;
-}
-
 void PoolLine(const char* line)
 {
     SendLog("%s", line);
@@ -78,7 +68,7 @@ public:
                     auto sender = std::make_unique<cGameSender>(LOGIN_PORT, GAME_PORT, LOG_PORT);
                     sender->SetLog(NetLine);
                     sender->SetPeerNetworks(PeerNetworks(server));
-                    sender->SetTrace(LinkTrace());
+                    sender->SetTrace(OPTIONS.Link());
                     return sender;
                 },
                 [&server](cGameSender& sender) {
@@ -145,7 +135,7 @@ public:
                     auto recver = std::make_unique<cGameRecver>(*PartOf(mSender));
                     recver->SetLog(NetLine);
                     recver->SetPeerNetworks(PeerNetworks(server));
-                    recver->SetTrace(LinkTrace());
+                    recver->SetTrace(OPTIONS.Link());
                     return recver;
                 },
                 [this, &server](cGameRecver& recver) {

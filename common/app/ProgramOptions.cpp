@@ -2,7 +2,7 @@
 
 #include "common/ServiceCommands.h"
 
-bool ParseProgramOptions(int argc, char** argv, int first, std::initializer_list<sProgramOption> options,
+bool ParseProgramOptions(int argc, char** argv, int first, const std::vector<sProgramOption>& options,
                          eOptionReading reading)
 {
     const bool strict = reading == eOptionReading::Strict;

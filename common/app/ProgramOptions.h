@@ -4,7 +4,7 @@
 // service programs ignore words that name no option; a strict reading refuses them and a value option without its
 // value.
 #include <functional>
-#include <initializer_list>
+#include <vector>
 
 struct sProgramOption
 {
@@ -22,5 +22,5 @@ enum class eOptionReading
 
 // The options in argv[first] .. argv[argc - 1]; false when a value step refused its value (or, read strictly, a
 // word named no option or a value was missing).
-bool ParseProgramOptions(int argc, char** argv, int first, std::initializer_list<sProgramOption> options,
+bool ParseProgramOptions(int argc, char** argv, int first, const std::vector<sProgramOption>& options,
                          eOptionReading reading = eOptionReading::Lenient);

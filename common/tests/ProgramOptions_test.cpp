@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/app/ProgramOptions.h"
+#include "common/app/TraceOptions.h"
 
 namespace
 {
@@ -82,5 +83,23 @@ TEST(ProgramOptions, AStrictReadingRefusesUnknownWordsAndMissingValues)
         EXPECT_EQ(result, c.result);
         EXPECT_EQ(web, c.web);
     }
+}
+TEST(ProgramOptions, TraceSwitchesWithTheProgramsOwnOptions)
+{
+    std::vector<std::string> words = {"prog", "/test", "-udpfrom", "-EVENT", "-Fps", "-PACKETS", "-UDP"};
+    std::vector<char*> argv;
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    sTraceOptions trace;
+    bool event = false;
+    EXPECT_TRUE(ParseTraceOptions(static_cast<int>(argv.size()), argv.data(), 2, trace, {{"-EVENT", &event}}));
+    EXPECT_TRUE(event);
+    EXPECT_TRUE(trace.fps);
+    EXPECT_FALSE(trace.packet); // "-PACKETS" names no option
+    EXPECT_FALSE(trace.verbose);
+    const cLinkTrace link = trace.Link();
+    EXPECT_TRUE(link.udp);
+    EXPECT_TRUE(link.udpFrom);
+    EXPECT_FALSE(link.udpPacket);
 }
 } // namespace
