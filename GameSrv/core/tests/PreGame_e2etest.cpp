@@ -25,19 +25,6 @@ protected:
         return in.characterIdx;
     }
 
-    // The rows a query answers.
-    static int QueryRows(cTestConnection& db, const std::string& query)
-    {
-        cSQLStatement& s = db.Statement();
-        s.Reset();
-        int rows = 0;
-        if (SQL_SUCCEEDED(SQLExecDirect(s.GetHandle(), (SQLCHAR*)query.c_str(), SQL_NTS)))
-            while (SQL_SUCCEEDED(SQLFetch(s.GetHandle())))
-                ++rows;
-        s.Reset();
-        return rows;
-    }
-
     std::vector<std::unique_ptr<cPreGameBot>> mBots;
 };
 } // namespace

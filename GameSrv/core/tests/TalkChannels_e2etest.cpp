@@ -51,6 +51,17 @@ protected:
         EXPECT_EQ(delivered->text, text);
     }
 
+    // Waits (bounded) until the game database shows the character present in the world on `channel`, or for
+    // channel 0 no longer present.
+    bool PresentOn(std::int32_t characterIdx, std::uint32_t channel)
+    {
+        const std::string query = "SELECT 1 FROM TB_CHARACTER WHERE character_idx = " + std::to_string(characterIdx) +
+                                  (channel != 0 ? " AND online_until > NOW() AND online_channel = " +
+                                                      std::to_string(channel)
+                                                : std::string(" AND online_until <= NOW()"));
+        return WaitUntil([&] { return QueryRows(gameDb, query) == 1; }, std::chrono::seconds(60));
+    }
+
     // The friend-state news a bot receives next: the friend's index, whether online, and its channel.
     static std::optional<MsgFriendState> FriendNews(InWorld& in)
     {
@@ -79,6 +90,7 @@ protected:
     const std::u16string nameB = TaggedName(u"Tb");
     const std::u16string nameGM = TaggedName(u"Tg");
     InWorld a, b, gm;
+    cTestConnection gameDb{"NYRA_GAMEDB"};
 };
 } // namespace
 
@@ -86,6 +98,7 @@ protected:
 TEST_F(TalkChannelsRun, WhispersNoticesAndFriendNewsCrossTheChannels)
 {
     ASSERT_NO_FATAL_FAILURE(EnterAll());
+    ASSERT_TRUE(PresentOn(b.characterIdx, Channel(1)));
 
     // A on the first channel whispers to B on the second, and B answers back.
     ASSERT_NO_FATAL_FAILURE(WhisperAcross(a, nameA, b, nameB, u"across"));
@@ -117,4 +130,12 @@ TEST_F(TalkChannelsRun, WhispersNoticesAndFriendNewsCrossTheChannels)
     EXPECT_EQ(news->characterIdx, static_cast<std::uint32_t>(b.characterIdx));
     EXPECT_EQ(news->online, 0);
     EXPECT_EQ(news->channelNo, 0u);
+
+    // Once his presence has ended, a whisper to him is answered "absent" after the look-up.
+    ASSERT_TRUE(PresentOn(b.characterIdx, 0));
+    const std::string late = chat::Whisper(nameB, u"still there?");
+    ASSERT_TRUE(Client(a).Send(late.data(), late.size()));
+    const auto gone = chat::Await(Client(a), NM_CHAT, NM_CHAT_WHISPER_RESULT);
+    ASSERT_TRUE(gone) << Client(a).LastError();
+    EXPECT_EQ(gone->result, WHISPER_ABSENT);
 }

@@ -31,6 +31,7 @@
 #include "LoginSrv/tests/ConsoleLoginMode.h"
 #include "common/tests/FreePorts.h"
 #include "common/tests/TempFolder.h"
+#include "common/tests/TestConnection.h"
 #include "tools/accounts/AccountAdmin.h"
 #include "tools/loginclient/LoginClient.h"
 #include "tools/worldclient/PreGameBot.h"
@@ -248,6 +249,18 @@ protected:
     {
         const std::string tag = std::to_string(::getpid() % 100000);
         return prefix + std::u16string(tag.begin(), tag.end());
+    }
+    // The rows a query answers.
+    static int QueryRows(cTestConnection& db, const std::string& query)
+    {
+        cSQLStatement& s = db.Statement();
+        s.Reset();
+        int rows = 0;
+        if (SQL_SUCCEEDED(SQLExecDirect(s.GetHandle(), (SQLCHAR*)query.c_str(), SQL_NTS)))
+            while (SQL_SUCCEEDED(SQLFetch(s.GetHandle())))
+                ++rows;
+        s.Reset();
+        return rows;
     }
     // Server 1's load byte in the server list, or nothing when it is not listed.
     static std::optional<std::uint8_t> ListedLoad(cLoginClient& client)

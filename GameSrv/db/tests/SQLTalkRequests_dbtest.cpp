@@ -1,5 +1,5 @@
 // The talk requests against the private instance through the catalogue: the friend list with its 50 places,
-// insert, update and delete answers, and the whisper target's look-up.
+// insert, update and delete answers, and the whisper target's look-up (only characters in the world).
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -170,15 +170,25 @@ TEST_F(SQLTalkRequests, UpdateFlipsTheInactiveMarkAndDeleteRemovesOnlyTheOwnersE
     EXPECT_EQ(Select(brin)->count, 1u);
 }
 
-TEST_F(SQLTalkRequests, TheWhisperTargetIsFoundByNameAndAnEmptyNameFindsNobody)
+TEST_F(SQLTalkRequests, TheWhisperTargetIsFoundByNameOnlyWhileHeIsInTheWorld)
 {
     const std::int32_t aria = Character(1);
+    const std::int32_t brin = Character(2);
+    // Aria's presence runs for another minute, Brin's has run out (as after his logout).
+    const std::string presence = "UPDATE TB_CHARACTER SET online_channel = 3, online_until = NOW() + INTERVAL ";
+    cSQLStatement& s = mGame.Statement();
+    for (const std::string& update : {presence + "1 MINUTE WHERE character_idx = " + std::to_string(aria),
+                                      presence + "-1 SECOND WHERE character_idx = " + std::to_string(brin)})
+    {
+        s.Reset();
+        ASSERT_TRUE(SQL_SUCCEEDED(SQLExecDirect(s.GetHandle(), (SQLCHAR*)update.c_str(), SQL_NTS))) << update;
+    }
     struct Case
     {
         std::string name;
         std::int32_t found;
     };
-    for (const Case& c : {Case{Name(1), aria}, Case{Name(9), 0}, Case{"", 0}})
+    for (const Case& c : {Case{Name(1), aria}, Case{Name(2), 0}, Case{Name(9), 0}, Case{"", 0}})
     {
         sCharacterLoginRecord record{};
         record.characterIdx = -1;

@@ -68,10 +68,12 @@ BEGIN
     SET p_result = IF(ROW_COUNT() = 1, 0, 1);
 END //
 
--- The whisper target: the character of that name, 0 when there is none.
+-- The whisper target: the character of that name while he is in the world (his presence, GP_CHARACTER_TTL, has
+-- not run out), 0 when there is none or he is not, so that the whisperer is answered at once instead of never.
 CREATE OR REPLACE PROCEDURE GP_CHARACTER_LOGIN(OUT p_character_idx INT, IN p_name VARCHAR(16))
 BEGIN
-    SET p_character_idx = COALESCE((SELECT character_idx FROM TB_CHARACTER WHERE name = p_name LIMIT 1), 0);
+    SET p_character_idx = COALESCE((SELECT character_idx FROM TB_CHARACTER
+                                     WHERE name = p_name AND online_until > NOW() LIMIT 1), 0);
 END //
 
 DELIMITER ;
