@@ -1,6 +1,7 @@
 // Two channels of one server behind one login server, with bots that enter through the login server's hand-over
-// and the character screen: a whisper crosses from one channel to the other and its answer comes back, a game
-// master's notice to every channel reaches the players of both, and friend news crosses too.
+// and the character screen: a whisper crosses from one channel to the other and its answer comes back, a whisper to
+// a name nobody carries or to one who has left is answered "absent", a game master's notice to every channel
+// reaches the players of both, and friends are listed with the other's channel and hear when he leaves.
 #include <cstring>
 
 #include "GameSrv/core/tests/WorldProgramsKit.h"
@@ -72,18 +73,30 @@ protected:
         std::memcpy(&news, frame->payload.data(), sizeof(news));
         return news;
     }
-    // Adds `name` to the bot's friend list: true once the insert is answered 0 and the list is reloaded.
-    static bool AddFriend(InWorld& in, const std::u16string& name)
+    // Adds `name` to the bot's friend list: the friend's entry in the list reloaded after the insert's answer 0;
+    // none when the insert was refused or the list does not show him.
+    static std::optional<MsgFriendListEntry> AddFriend(InWorld& in, const std::u16string& name)
     {
         const std::string request = chat::FriendInsert(name);
         if (!Client(in).Send(request.data(), request.size()))
-            return false;
+            return std::nullopt;
         const auto result = chat::AwaitFrame(Client(in), NM_CHAT, NM_CHAT_FRIEND_INSERT_RESULT);
         MsgResult code{};
         if (!result || result->payload.size() != sizeof(code))
-            return false;
+            return std::nullopt;
         std::memcpy(&code, result->payload.data(), sizeof(code));
-        return code.result == 0 && chat::AwaitFrame(Client(in), NM_CHAT, NM_CHAT_FRIEND_LIST).has_value();
+        const auto list = code.result == 0 ? chat::AwaitFrame(Client(in), NM_CHAT, NM_CHAT_FRIEND_LIST) : std::nullopt;
+        for (std::size_t at = offsetof(MsgFriendList, entries);
+             list && at + sizeof(MsgFriendListEntry) <= list->payload.size(); at += sizeof(MsgFriendListEntry))
+        {
+            MsgFriendListEntry entry;
+            std::memcpy(&entry, list->payload.data() + at, sizeof(entry));
+            char16_t listed[CHAT_NAME_UNITS];
+            std::memcpy(listed, entry.name, sizeof(listed));
+            if (std::u16string(listed) == name)
+                return entry;
+        }
+        return std::nullopt;
     }
 
     const std::u16string nameA = TaggedName(u"Ta");
@@ -98,6 +111,7 @@ protected:
 TEST_F(TalkChannelsRun, WhispersNoticesAndFriendNewsCrossTheChannels)
 {
     ASSERT_NO_FATAL_FAILURE(EnterAll());
+    ASSERT_TRUE(PresentOn(a.characterIdx, Channel(0)));
     ASSERT_TRUE(PresentOn(b.characterIdx, Channel(1)));
 
     // A on the first channel whispers to B on the second, and B answers back.
@@ -121,9 +135,15 @@ TEST_F(TalkChannelsRun, WhispersNoticesAndFriendNewsCrossTheChannels)
         EXPECT_EQ(line->text, u"maintenance at noon");
     }
 
-    // A and B list each other; B leaves: his channel tells his friends' channels, and A's tells A.
-    ASSERT_TRUE(AddFriend(a, nameB)) << Client(a).LastError();
-    ASSERT_TRUE(AddFriend(b, nameA)) << Client(b).LastError();
+    // A and B list each other, each shown on the other's channel; B leaves: his channel tells his friends'
+    // channels, and A's tells A.
+    const auto friendB = AddFriend(a, nameB);
+    ASSERT_TRUE(friendB) << Client(a).LastError();
+    EXPECT_EQ(friendB->characterIdx, static_cast<std::uint32_t>(b.characterIdx));
+    EXPECT_EQ(friendB->channelNo, Channel(1));
+    const auto friendA = AddFriend(b, nameA);
+    ASSERT_TRUE(friendA) << Client(b).LastError();
+    EXPECT_EQ(friendA->channelNo, Channel(0));
     Client(b).Frames().Disconnect();
     const auto news = FriendNews(a);
     ASSERT_TRUE(news) << Client(a).LastError();

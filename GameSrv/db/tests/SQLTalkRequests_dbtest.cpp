@@ -71,6 +71,17 @@ protected:
         s.Reset();
         return id;
     }
+    // The character's presence in the world on channel 3, running out `seconds` from now (past when negative).
+    void SetPresence(std::int32_t character, int seconds)
+    {
+        const std::string update = "UPDATE TB_CHARACTER SET online_channel = 3, online_until = NOW() + INTERVAL " +
+                                   std::to_string(seconds) + " SECOND WHERE character_idx = " +
+                                   std::to_string(character);
+        cSQLStatement& s = mGame.Statement();
+        s.Reset();
+        EXPECT_TRUE(SQL_SUCCEEDED(SQLExecDirect(s.GetHandle(), (SQLCHAR*)update.c_str(), SQL_NTS))) << update;
+        s.Reset();
+    }
     std::string Name(int number) const { return mPrefix + "_" + std::to_string(number); }
     sFriendInsertRecord Insert(std::int32_t character, const std::string& name)
     {
@@ -103,7 +114,7 @@ protected:
 };
 } // namespace
 
-TEST_F(SQLTalkRequests, InsertAnswersEachCaseAndTheListCarriesTheFriendAsSaved)
+TEST_F(SQLTalkRequests, InsertAnswersEachCaseAndTheListCarriesTheFriendAsSavedWithHisChannel)
 {
     const std::int32_t aria = Character(1);
     const std::int32_t brin = Character(2, 41, 3300, 501);
@@ -129,10 +140,15 @@ TEST_F(SQLTalkRequests, InsertAnswersEachCaseAndTheListCarriesTheFriendAsSaved)
     EXPECT_EQ(entry.level, 41);
     EXPECT_EQ(entry.job, 3300u);
     EXPECT_EQ(entry.map, 501);
-    EXPECT_EQ(entry.channelNo, 0u);
+    EXPECT_EQ(entry.channelNo, 0u) << "not in the world";
     EXPECT_EQ(entry.inactive, 0);
     // The list is one-sided.
     EXPECT_EQ(Select(brin)->count, 0u);
+    // In the world, the friend is listed with his channel until his presence runs out.
+    SetPresence(brin, 60);
+    EXPECT_EQ(Select(aria)->rows[0].channelNo, 3u);
+    SetPresence(brin, -1);
+    EXPECT_EQ(Select(aria)->rows[0].channelNo, 0u);
 }
 
 TEST_F(SQLTalkRequests, FiftyFriendsAreStoredAndTheFiftyFirstIsRefused)
@@ -175,14 +191,8 @@ TEST_F(SQLTalkRequests, TheWhisperTargetIsFoundByNameOnlyWhileHeIsInTheWorld)
     const std::int32_t aria = Character(1);
     const std::int32_t brin = Character(2);
     // Aria's presence runs for another minute, Brin's has run out (as after his logout).
-    const std::string presence = "UPDATE TB_CHARACTER SET online_channel = 3, online_until = NOW() + INTERVAL ";
-    cSQLStatement& s = mGame.Statement();
-    for (const std::string& update : {presence + "1 MINUTE WHERE character_idx = " + std::to_string(aria),
-                                      presence + "-1 SECOND WHERE character_idx = " + std::to_string(brin)})
-    {
-        s.Reset();
-        ASSERT_TRUE(SQL_SUCCEEDED(SQLExecDirect(s.GetHandle(), (SQLCHAR*)update.c_str(), SQL_NTS))) << update;
-    }
+    SetPresence(aria, 60);
+    SetPresence(brin, -1);
     struct Case
     {
         std::string name;

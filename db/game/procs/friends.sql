@@ -5,12 +5,13 @@
 --   GP_FRIEND_DELETE  0 removed, 1 no such entry
 DELIMITER //
 
--- A character's friends in list order, with the level, job and map they were saved with; every friend is
--- offline here (the channel column is 0) until the world server hears otherwise.
+-- A character's friends in list order, with the level, job and map they were saved with, and the channel of those
+-- in the world (their presence has not run out; 0 for the others), so that a friend on another channel shows
+-- online in a list loaded after his arrival.
 CREATE OR REPLACE PROCEDURE GP_FRIEND_SELECT(IN p_character_idx INT)
 BEGIN
-    SELECT f.friend_idx, f.friend_character_idx, c.name, f.value1, f.value2, c.map_idx, c.level, c.job, 0,
-           f.value3, f.inactive
+    SELECT f.friend_idx, f.friend_character_idx, c.name, f.value1, f.value2, c.map_idx, c.level, c.job,
+           IF(c.online_until > NOW(), c.online_channel, 0), f.value3, f.inactive
       FROM TB_FRIEND f JOIN TB_CHARACTER c ON c.character_idx = f.friend_character_idx
      WHERE f.character_idx = p_character_idx ORDER BY f.friend_idx LIMIT 50;
 END //
