@@ -33,7 +33,9 @@ inline std::vector<std::string> FreeLoopbackAddresses(std::uint16_t port, std::s
     asio::io_context io;
     std::vector<std::unique_ptr<asio::ip::tcp::acceptor>> held; // kept bound until all are found, so all differ
     std::vector<std::string> addresses;
-    for (std::uint32_t n = static_cast<std::uint32_t>(::getpid()) % 0xFFFF; addresses.size() < count; ++n)
+    // Each process starts at a block of its own: tests started one after another have neighbouring process ids,
+    // and a neighbour's first address must not be this one's second while neither has bound it yet.
+    for (std::uint32_t n = static_cast<std::uint32_t>(::getpid()) * 8 % (254 * 256); addresses.size() < count; ++n)
     {
         const std::string address = "127." + std::to_string(1 + (n >> 8) % 254) + "." + std::to_string(n & 0xFF) + ".8";
         auto probe = std::make_unique<asio::ip::tcp::acceptor>(io);

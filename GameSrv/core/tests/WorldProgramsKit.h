@@ -12,6 +12,7 @@
 #include <arpa/inet.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -153,9 +154,10 @@ protected:
             ASSERT_TRUE(World(i).Start({"/TEST", "-DEF", WorldService(i)}));
         for (std::size_t i = 0; i < WorldCount(); ++i)
         {
-            ASSERT_TRUE(World(i).WaitFor("Running the Server in Console mode.")) << World(i).Console();
+            ASSERT_TRUE(World(i).WaitFor("Running the Server in Console mode."))
+                << World(i).Console() << WorldLog(i);
             ASSERT_TRUE(logtest::WaitUntil([&] { return LoginServerLogged("_RUNNING_S1_", Channel(i)); }, 90))
-                << "channel " << Channel(i) << "\n" << World(i).Console();
+                << "channel " << Channel(i) << "\n" << World(i).Console() << WorldLog(i);
         }
     }
 
@@ -170,13 +172,27 @@ protected:
                            number + ")=" + state + "'")
                     .empty();
     }
+    // The lines world server i has sent to the collector so far, in their order.
+    std::vector<std::string> WorldLines(std::size_t i = 0)
+    {
+        std::vector<std::string> lines;
+        for (const auto& row : mLogDb.Query("SELECT message FROM TB_SERVER_EVENT WHERE id > " + mFirstEvent +
+                                            " AND service_name = '" + WorldService(i) + "' ORDER BY log_time"))
+            lines.push_back(row.at(0));
+        return lines;
+    }
     bool WorldServerLogged(const std::string& line)
     {
-        for (const auto& row : mLogDb.Query("SELECT message FROM TB_SERVER_EVENT WHERE id > " + mFirstEvent +
-                                            " AND service_name = '" + mService + "'"))
-            if (row.at(0) == line)
-                return true;
-        return false;
+        const auto lines = WorldLines();
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    }
+    // World server i's lines as text, one a line (why a start failed, for example).
+    std::string WorldLog(std::size_t i)
+    {
+        std::string text;
+        for (const std::string& line : WorldLines(i))
+            text += line + "\n";
+        return text;
     }
     // A logged-in client of one of this run's accounts.
     std::unique_ptr<cLoginClient> LoggedIn(const std::string& suffix)
