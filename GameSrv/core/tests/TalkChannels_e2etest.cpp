@@ -1,7 +1,7 @@
 // Two channels of one server behind one login server, with bots that enter through the login server's hand-over
 // and the character screen: a whisper crosses from one channel to the other and its answer comes back, a whisper to
-// a name nobody carries or to one who has left is answered "absent", a game master's notice to every channel
-// reaches the players of both, and friends are listed with the other's channel and hear when he leaves.
+// a name nobody carries or to one who has left is answered "absent", a game master's notices to every channel (a
+// text, a value) reach the players of both, and friends are listed with the other's channel and hear when he leaves.
 #include <cstring>
 
 #include "GameSrv/core/tests/WorldProgramsKit.h"
@@ -125,14 +125,22 @@ TEST_F(TalkChannelsRun, WhispersNoticesAndFriendNewsCrossTheChannels)
     ASSERT_TRUE(absent) << Client(a).LastError();
     EXPECT_EQ(absent->result, WHISPER_ABSENT);
 
-    // The game master's notice to every channel reaches everyone on both.
+    // The game master's notices to every channel, a text and a value, reach everyone on both (the link keeps
+    // their order).
     const std::string notice = chat::NoticeText(NM_NOTICE_ALL_TEXT_REQ, u"maintenance at noon");
     ASSERT_TRUE(Client(gm).Send(notice.data(), notice.size()));
+    ASSERT_TRUE(Client(gm).Send(MsgNoticeValue{{NM_NOTICE, NM_NOTICE_ALL_VALUE_REQ}, 1234}));
     for (InWorld* in : {&a, &b, &gm})
     {
         const auto line = chat::Await(Client(*in), NM_NOTICE, NM_NOTICE_ALL_TEXT);
         ASSERT_TRUE(line) << Client(*in).LastError();
         EXPECT_EQ(line->text, u"maintenance at noon");
+        const auto value = chat::AwaitFrame(Client(*in), NM_NOTICE, NM_NOTICE_ALL_VALUE);
+        ASSERT_TRUE(value && value->payload.size() == sizeof(MsgNoticeValue)) << Client(*in).LastError();
+        MsgNoticeValue heard;
+        std::memcpy(&heard, value->payload.data(), sizeof(heard));
+        const std::uint16_t number = heard.value;
+        EXPECT_EQ(number, 1234);
     }
 
     // A and B list each other, each shown on the other's channel; B leaves: his channel tells his friends'
