@@ -11,6 +11,7 @@
 #include <chrono>
 #include <filesystem>
 #include <map>
+#include <numeric>
 #include <memory>
 #include <random>
 #include <string>
@@ -142,19 +143,23 @@ void WorldWalk(benchmark::State& state)
             game->GetSocketContextCount(busy, free, total);
             if (busy < bots || OBJECTMANAGER == nullptr || GRIDMANAGER == nullptr)
                 continue;
+            // Members log in in no particular order of their indexes.
+            std::vector<std::uint32_t> members(bots);
+            std::iota(members.begin(), members.end(), FIRST_MEMBER);
+            std::shuffle(members.begin(), members.end(), random);
             std::uint32_t index = 0;
-            for (PerSocketContext* c = game->SocketContextPool().GetBusyHead(); c; c = c->next, ++index)
+            for (PerSocketContext* c = game->SocketContextPool().GetBusyHead(); c && index < bots; c = c->next)
             {
                 const auto found = byPort.find(ntohs(c->addr.sin_port));
                 if (found == byPort.end())
                     continue;
-                const std::uint32_t member = FIRST_MEMBER + index;
+                const std::uint32_t member = members[index++];
                 game->SocketContextPool().RegisterKey(c, member);
                 clientInfo& info = GetClientInfo(c);
                 info.complete.member = info.complete.character = info.complete.gameIn = 1;
                 info.memberIdx = member;
                 info.characterIdx = member;
-                const std::string digits = std::to_string(index);
+                const std::string digits = std::to_string(member);
                 const std::u16string name = u"W" + std::u16string(digits.begin(), digits.end());
                 cPlayer* player = OBJECTMANAGER->AddPlayer(member, member, name.c_str(), 0, 0, "127.0.0.1");
                 const Vector2D at = found->second->leg.from;
