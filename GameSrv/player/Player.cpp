@@ -237,12 +237,6 @@ std::uint32_t cPlayer::CheckItemPwdLock(std::uint32_t) const
     return (bits & PASSWORD_ON) != 0 && (bits & UNLOCKED) == 0 ? LOCKED : 0;
 }
 
-void cPlayer::SetDestination(float x, float y)
-{
-    mDestX = x;
-    mDestY = y;
-}
-
 void cPlayer::SaveLastPosition()
 {
     mDestX = GetX();

@@ -7,14 +7,17 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "GameSrv/data/InventoryRecord.h"
+#include "GameSrv/player/PlayerLookWire.h"
 #include "GameSrv/player/PlayerTalk.h"
 #include "GameSrv/player/PlayerTypes.h"
 #include "GameSrv/player/PlayerWire.h"
 #include "GameSrv/world/BaseObject.h"
 #include "GameSrv/world/PooledObject.h"
+#include "common/Vector.h"
 
 struct PerSocketContext;
 struct sCharacterUpdateRecord;
@@ -298,6 +301,8 @@ public:
     bool IsTrialRunning() const;
     void TrialReject(std::uint8_t value);
     void Resurrection(std::uint8_t kind);
+    // The skill reset by the item in a bag slot: 0 started, else the refusal code (2: no usable item).
+    std::uint32_t ItemSkillReset(std::uint16_t slot);
     void PVPMapResurrection();
     void PvPResurrection(std::uint8_t kind);
     void TutorialResurrection(PerSocketContext* connection);
@@ -434,7 +439,7 @@ private:
     std::uint32_t mNextRegen = 0;
     std::uint32_t mBusyUntil = 0;
     std::uint32_t mJobMotionTime = 0;
-    float mEmoteEnd = 0.0f;
+    std::uint32_t mEmoteEnd = 0; // game time: a float would lose the milliseconds after a few hours
     std::uint8_t mResurrectionSet = 0;
     std::uint32_t mResurrectionValue1 = 0;
     std::uint32_t mResurrectionValue2 = 0;
@@ -506,4 +511,162 @@ public:
 
 private:
     cPlayerTalk mTalk;
+
+    // ======== Movement (PlayerMove.cpp) ========
+public:
+    // The last move or stop request, answered by the next frame update.
+    struct MoveRecord
+    {
+        bool pending;
+        bool refused;
+        std::uint8_t protocol;
+        float clientX, clientY;
+        float destX, destY;
+        float range;
+        ObjectKey key;
+        float pointX, pointY;
+    };
+    // The server position is at most this far from the one a client reports.
+    static constexpr float MOVE_TOLERANCE = 300.0f;
+    // Requests 10, 13 and 19: from the client position (cx, cy) to (dx, dy); 13 also names the target to stop
+    // short of (range, key, point). The answer goes out with the next frame update.
+    void MoveRequest(std::uint8_t protocol, float cx, float cy, float dx, float dy, std::uint32_t clientCount,
+                     float range, const ObjectKey& key, float px, float py);
+    // Requests 16, 21, 24 and 27: the character stops where the server has it.
+    void MoveStopAt(float x, float y, std::uint32_t clientCount, std::uint8_t protocol);
+    // 0 allowed, 1 allowed only by way of the client position, 2 refused.
+    std::uint8_t CheckMove(float cx, float cy, float dx, float dy);
+    bool IsPassable(float x0, float y0, float x1, float y1);
+    bool CheckMoveDetour(float cx, float cy, float dx, float dy);
+    void CountMoveSteps(std::uint32_t clientCount);
+    void SetMoveCorrection(float sx, float sy, float cx, float cy, std::uint8_t flag);
+    void SetMoveAction(float x, float y, const ObjectKey& key, float range);
+    // The facing angle toward (x, y).
+    void SetDirection(float x, float y);
+    std::uint16_t GetCurrentMoveSpeed(std::uint32_t now);
+    const MoveRecord& GetMoveRecord() const { return mMove; }
+    float GetWaypointX() const { return mWaypointX; }
+    float GetWaypointY() const { return mWaypointY; }
+    float GetPendingRange() const { return mPendingRange; }
+    std::uint32_t GetMoveTime() const { return mMoveTime; }
+    std::int32_t GetMoveTimeDifference() const { return mMoveDifference; }
+    std::int8_t GetCorrectionSign() const { return mCorrectionSign; }
+    // The rush of a rush skill: kind 1 lands beside the target at once, other kinds run to it (state 9).
+    Vector2D ChangeStateAttack(std::uint8_t kind, cBaseObject* target, std::uint8_t arg);
+    // A game master's timed stop (sub-state 14) ends at this time.
+    void SetGMStopEnd(std::uint32_t end) { mGMStopEnd = end; }
+
+    // ======== What the character shows of itself (PlayerLooks.cpp) ========
+    // The emote (NM_PLAYER 74): 1 refused unless IDLE and not transformed.
+    std::uint32_t ChangeLook(std::uint32_t emote);
+    // The title worn: false when refused.
+    bool ChangeTitle(std::uint32_t title);
+    // The fortune label: answers the character (107) and tells the others (108).
+    void SetLabel(const char16_t (&text)[LABEL_UNITS], std::uint32_t value);
+    // The value NM_PLAYER 86 sets, told to everyone in sight.
+    void SetShownValue(std::uint32_t value);
+    std::uint32_t GetShownValue() const { return mShownValue; }
+    void VehicleOff();
+    // The client's option word: when bit 8 or 10 changed, everyone in sight is told the two; false when the word
+    // is the one kept.
+    bool SetClientOptions(std::uint32_t options);
+    std::uint32_t GetClientOptions() const { return mClientOptions; }
+    // The worn equipment (slots 0 to 24 that hold an item) in wire form; their count.
+    std::uint32_t GetEquipList(ItemWireRecord* out) const;
+    // The equipment view of this character; the bytes to send.
+    std::size_t BuildEquipView(MsgPlayerEquipView& out) const;
+
+private:
+    void ResetMovement();
+    // A refused move keeps the server position, or the nearest walkable one around it.
+    void RefuseMove();
+    // The per-frame answers to the move and stop requests, and the walking steps by state.
+    void AnswerMoveRequest();
+    // False: the character is held and the frame's later duties wait.
+    bool StepMove(std::uint32_t elapsed, std::uint32_t now);
+    void StepPushed(std::uint32_t elapsed);
+    void StepRush(std::uint32_t elapsed);
+    // The target of the pending action reached: true when the character stopped (or the target vanished).
+    bool ReachTarget(float x, float y);
+    void StepStop(std::uint32_t now);
+    void ChangeToIdle();
+    void ClearMoveCorrection();
+    bool LineWalkable(float x0, float y0, float x1, float y1);
+
+    MoveRecord mMove{};
+    float mWaypointX = 0.0f;
+    float mWaypointY = 0.0f;
+    float mPendingX = 0.0f;
+    float mPendingY = 0.0f;
+    std::uint32_t mMoveTime = 0;
+    std::int32_t mMoveDifference = 0;
+    std::int8_t mCorrectionSign = 0;
+    std::uint8_t mCorrection = 0;
+    std::uint32_t mGMStopEnd = 0;
+    std::uint32_t mShownValue = 0;
+    std::uint32_t mClientOptions = 0;
+
+    // ======== Frame update (PlayerUpdate.cpp) and its duties of features not built yet ========
+public:
+    // The periodic duties' counters, for the tests.
+    std::uint32_t GetPlayedMs() const { return mPlayedMs; }
+    void MarkWeightStale() { mWeightStale = true; }
+    // The internet-cafe member kind of the connection (kind 2 earns the hourly event mail), and the end of that
+    // mail's request.
+    void SetCafeKind(std::uint32_t kind) { mCafeKind = kind; }
+    void CafeMailDone() { mCafeMailPending = false; }
+    std::uint32_t GetCafeMinutes() const { return mCafeMinutes; }
+
+private:
+    void ArmUpdateDuties(std::uint32_t now);
+    void UpdateEmote(std::uint32_t now);
+    void UpdateChecks(std::uint32_t elapsed, std::uint32_t now);
+    void UpdateCafeHour(std::uint32_t elapsed);
+    // Duties of subsystems not built yet (PlayerUpdatePending.cpp): they do nothing so far.
+    void EndTarotCheck();
+    void DisjoinCheck(std::uint32_t now);
+    void ItemEnhancedEnd();
+    void ItemMixProcess();
+    void CheckExchangeDistance();
+    void ProcessInfluenceLists(std::uint32_t now);
+    bool PostItemAgentCheck();
+    bool PostMailCheck();
+    bool PostItemTimeEvent();
+    void ProcessItemBills();
+    void FlushItemGet();
+    void UpdateCarriedWeight();
+    void UpdateDutyItem();
+    void SaveCashInfluences(std::uint32_t now);
+    void CheckSummonedMonsters(std::uint32_t now);
+    bool PostCafeEventMail();
+
+    std::uint32_t mNextAgentCheck = 0;
+    std::uint32_t mNextMailCheck = 0;
+    std::uint32_t mCafeMs = 0;
+    std::uint32_t mCafeKind = 0;
+    bool mCafeMailPending = false;
+    bool mWeightStale = false;
+
+    // ======== Attack permission and field PvP (PlayerAttack.cpp) ========
+public:
+    bool CanAttackPlayer(std::uint32_t targetIdx);
+    bool IsPvPAttackerValid(std::uint32_t characterIdx);
+    // The marks of one player damaging (or healing) another on a field-PvP map.
+    void MarkFieldPvPAttack(cPlayer& attacker, std::uint32_t now);
+    void MarkFieldPvPHeal(cPlayer& healer, std::uint32_t now);
+    // A heal from a player that counts for field PvP (the heal's last word 2).
+    void FieldPvPHealed(const ObjectKey& healer);
+    bool HasFieldPvPAttacker(std::uint32_t characterIdx) const { return mPvPAttackers.contains(characterIdx); }
+    bool HasFieldPvPTarget(std::uint32_t characterIdx) const { return mPvPTargets.contains(characterIdx); }
+    std::uint32_t GetLastFieldPvPTime() const { return mLastFieldPvP; }
+    void SetPvPTeam(std::uint8_t team) { mExr.pvpTeam = team; }
+
+private:
+    // Expired entries leave the lists; the last action time is forgotten 10,000 ms after it.
+    void UpdateFieldPvP(std::uint32_t now);
+    void ResetFieldPvP();
+
+    std::unordered_map<std::uint32_t, std::uint32_t> mPvPAttackers;
+    std::unordered_map<std::uint32_t, std::uint32_t> mPvPTargets;
+    std::uint32_t mLastFieldPvP = 0xFFFFFFFF;
 };

@@ -1,5 +1,5 @@
 // The player's part in features not built yet (items, trade, stalls, tarot, duels, quests, friends, influences,
-// field PvP, revival, internet-cafe benefits): these operations do nothing so far.
+// revival, internet-cafe benefits): these operations do nothing so far.
 #include "GameSrv/player/Player.h"
 
 bool cPlayer::ReleaseItemBill()
@@ -64,6 +64,11 @@ void cPlayer::Resurrection(std::uint8_t)
 {
 }
 
+std::uint32_t cPlayer::ItemSkillReset(std::uint16_t)
+{
+    return 2;
+}
+
 void cPlayer::PVPMapResurrection()
 {
 }
@@ -77,19 +82,6 @@ void cPlayer::TutorialResurrection(PerSocketContext*)
 }
 
 void cPlayer::WaveResurrection(std::uint8_t)
-{
-}
-
-bool cPlayer::IsFieldPVPMap() const
-{
-    return false;
-}
-
-void cPlayer::ClearFieldPvPLinks()
-{
-}
-
-void cPlayer::FieldPvPDamage(const ObjectKey&)
 {
 }
 

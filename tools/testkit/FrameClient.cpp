@@ -100,6 +100,13 @@ bool cFrameClient::ReadExact(char* data, std::size_t length, asio::error_code& e
     return !error;
 }
 
+std::size_t cFrameClient::Available()
+{
+    asio::error_code error;
+    const std::size_t bytes = mSocket.is_open() ? mSocket.available(error) : 0;
+    return error ? 0 : bytes;
+}
+
 std::optional<ReceivedFrame> cFrameClient::ReadFrame()
 {
     ReceivedFrame frame{};

@@ -41,6 +41,8 @@ public:
 
     // The next frame from the server, or nothing on timeout, close or a wrong SEQ (see LastError).
     std::optional<ReceivedFrame> ReadFrame();
+    // Bytes received and not read yet (0 also when the connection is gone).
+    std::size_t Available();
     // True when the server closes or resets the connection within the timeout; data received meanwhile is dropped.
     bool WaitClosed();
 

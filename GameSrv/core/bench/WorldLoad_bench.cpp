@@ -4,69 +4,21 @@
 // (the process's CPU less the load driver's thread). Run by hand: build/.../gamecore_WorldLoad_bench
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
-
 #include <algorithm>
-#include <atomic>
 #include <chrono>
-#include <ctime>
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <thread>
 #include <vector>
 
 #include "GameSrv/core/GameLog.h"
 #include "GameSrv/core/GameProcess.h"
-#include "common/Clock.h"
+#include "GameSrv/core/bench/BenchKit.h"
 
 namespace
 {
 constexpr int CLIENTS = 1000;
 constexpr auto RUN_TIME = std::chrono::seconds(20);
-
-// The databases and the login server as they answer a start-up that goes through.
-class cInstantStart : public cGameStartRequests
-{
-public:
-    explicit cInstantStart(cGameProcess& game) : mGame(game) {}
-    bool Post(PerSocketContext*, std::uint32_t code, const void*, std::uint32_t, std::uint32_t) override
-    {
-        static constexpr std::uint32_t TABLES[] = {0x2015, 0x2016, 0x2017, 0x2018, 0x2019, 0x201A, 0x201B,
-                                                   0x201C, 0x201D, 0x201E, 0x201F, 0x20B5, 0x20EE, 0x20F2};
-        for (std::uint32_t bit = 0; bit < std::size(TABLES); ++bit)
-            if (code == TABLES[bit])
-                mGame.mTableLoaded |= 1u << bit;
-        if (code == 0x202B)
-            mGame.mStartStage |= START_DEFAULT_ITEMS;
-        if (code == 0x2002)
-            mGame.mRunStage |= RUN_SHUTDOWN;
-        if (code == 0x1001)
-            mGame.mRunStage |= RUN_SERVERDOWN;
-        return true;
-    }
-    bool RequestChannelCheck(std::uint32_t, std::uint32_t, const std::string&, std::uint32_t, std::uint16_t) override
-    {
-        mGame.mStartStage |= START_CHANNEL_CHECKED;
-        return true;
-    }
-    bool RequestInit(std::uint32_t) override
-    {
-        mGame.mStartStage |= START_DB_INITIALISED;
-        mGame.mChannelStatus = CHANNEL_STATUS_READY;
-        mGame.mRunStage |= RUN_ECHO;
-        return true;
-    }
-    bool RequestCaptchaOffset() override
-    {
-        mGame.mRunStage |= RUN_CAPTCHA;
-        return true;
-    }
-    bool SendChannelStatus(std::uint32_t, std::uint8_t) override { return true; }
-
-private:
-    cGameProcess& mGame;
-};
 
 // One client of the driver: numbered frames, a scrambled request, replies read and dropped.
 struct LoadClient
@@ -98,21 +50,6 @@ void SendRound(LoadClient& client, const ScrambleTable& table)
     asio::async_write(client.socket, asio::buffer(client.out), [](const asio::error_code&, std::size_t) {});
 }
 
-double Percentile(std::vector<std::uint32_t> values, double share)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, static_cast<std::size_t>(share * values.size()))];
-}
-
-double CpuSeconds(clockid_t clock)
-{
-    timespec spec{};
-    clock_gettime(clock, &spec);
-    return spec.tv_sec + spec.tv_nsec / 1e9;
-}
-
 void WorldLoad(benchmark::State& state)
 {
     const auto previous = std::filesystem::current_path();
@@ -123,28 +60,13 @@ void WorldLoad(benchmark::State& state)
 
     for (auto _ : state)
     {
-        std::mutex sampleLock;
-        std::vector<std::uint32_t> frames;
-        std::atomic<bool> measuring{false};
-        auto game = std::make_unique<cGameProcess>(1, 1, "127.0.0.1");
-        cGameProcess* running = game.get();
-        game->SetStartRequests(std::make_unique<cInstantStart>(*game));
-        game->SetMaxConnections(CLIENTS + 16);
-        GameClock clock = SystemGameClock();
-        clock.sleep = [&, realSleep = clock.sleep](std::uint32_t ms) {
-            if (measuring)
-            {
-                std::lock_guard lock(sampleLock);
-                frames.push_back(running->mLastElapsed);
-            }
-            realSleep(ms);
-        };
-        game->SetGameClock(clock);
-        if (!game->Initialize("127.0.0.1", 0, 2, 16384))
+        cBenchGame bench(CLIENTS);
+        if (!bench.Started())
         {
             state.SkipWithError("the game process did not start");
             break;
         }
+        cGameProcess* game = &bench.Game();
 
         asio::io_context io;
         std::vector<std::unique_ptr<LoadClient>> clients;
@@ -169,10 +91,7 @@ void WorldLoad(benchmark::State& state)
             break;
         }
 
-        rusage before{};
-        getrusage(RUSAGE_SELF, &before);
-        const double driverBefore = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
-        measuring = true;
+        bench.Measure();
         const auto start = std::chrono::steady_clock::now();
         const auto end = start + RUN_TIME;
         // Each client sends once a second, the clients spread evenly over the second.
@@ -189,31 +108,9 @@ void WorldLoad(benchmark::State& state)
             }
             io.run_for(std::chrono::milliseconds(1));
         }
-        measuring = false;
-        rusage after{};
-        getrusage(RUSAGE_SELF, &after);
-        const double driver = CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - driverBefore;
-        const auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
-        const double process = seconds(after.ru_utime) + seconds(after.ru_stime) - seconds(before.ru_utime) -
-                               seconds(before.ru_stime);
-        const double wall = std::chrono::duration<double>(RUN_TIME).count();
-
-        std::uint32_t connected = 0, free = 0, total = 0;
-        game->GetSocketContextCount(connected, free, total);
+        bench.Report(state, std::chrono::duration<double>(RUN_TIME).count());
         for (auto& client : clients)
             client->socket.close();
-        game.reset();
-
-        std::lock_guard lock(sampleLock);
-        state.counters["frames"] = static_cast<double>(frames.size());
-        state.counters["frame_work_median_ms"] = Percentile(frames, 0.5);
-        state.counters["frame_work_p99_ms"] = Percentile(frames, 0.99);
-        state.counters["frame_work_max_ms"] = Percentile(frames, 1.0);
-        state.counters["server_cpu_percent"] = 100.0 * (process - driver) / wall;
-        state.counters["connected_at_end"] = connected;
-        double load[3] = {};
-        getloadavg(load, 3);
-        state.counters["load_avg_1min"] = load[0];
     }
     SetLogSink(std::move(quiet));
     std::filesystem::current_path(previous);

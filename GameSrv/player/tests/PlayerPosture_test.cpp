@@ -6,27 +6,7 @@
 
 namespace
 {
-class PlayerPosture : public PlayerOnGridTest
-{
-protected:
-    void SetUp() override
-    {
-        PlayerOnGridTest::SetUp();
-        viewer.Init(42, 8, 0, 0, "viewer");
-        viewer.SetLoginPosition(1, 5200.0f, 5000.0f);
-        ASSERT_TRUE(grid.AddPlayer(&player));
-        ASSERT_TRUE(grid.AddPlayer(&viewer));
-        sends.sent.clear();
-    }
-    void TearDown() override
-    {
-        grid.RemovePlayer(&viewer);
-        PlayerOnGridTest::TearDown();
-    }
-    using Messages = std::vector<std::vector<std::uint8_t>>;
-
-    cPlayer viewer;
-};
+using PlayerPosture = PlayerWithViewerTest;
 } // namespace
 
 TEST_F(PlayerPosture, StanceIsToldToTheOthersOnly)

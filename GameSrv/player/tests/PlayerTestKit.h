@@ -86,3 +86,26 @@ protected:
     cGridManager grid;
     cPlayer player;
 };
+
+// The player and a viewer in his sight (member 42, character 8, 200 units east), both placed on the grid.
+class PlayerWithViewerTest : public PlayerOnGridTest
+{
+protected:
+    void SetUp() override
+    {
+        PlayerOnGridTest::SetUp();
+        viewer.Init(42, 8, 0, 0, "viewer");
+        viewer.SetLoginPosition(1, 5200.0f, 5000.0f);
+        ASSERT_TRUE(grid.AddPlayer(&player));
+        ASSERT_TRUE(grid.AddPlayer(&viewer));
+        sends.sent.clear();
+    }
+    void TearDown() override
+    {
+        grid.RemovePlayer(&viewer);
+        PlayerOnGridTest::TearDown();
+    }
+    using Messages = std::vector<std::vector<std::uint8_t>>;
+
+    cPlayer viewer;
+};

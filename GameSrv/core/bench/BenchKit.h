@@ -1,0 +1,141 @@
+#pragma once
+// What the world server's load benchmarks share: a start-up whose databases and login server answer at once, and
+// the figures they report.
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <atomic>
+#include <ctime>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "GameSrv/core/GameProcess.h"
+#include "common/Clock.h"
+
+// The databases and the login server as they answer a start-up that goes through.
+class cInstantStart : public cGameStartRequests
+{
+public:
+    explicit cInstantStart(cGameProcess& game) : mGame(game) {}
+    bool Post(PerSocketContext*, std::uint32_t code, const void*, std::uint32_t, std::uint32_t) override
+    {
+        static constexpr std::uint32_t TABLES[] = {0x2015, 0x2016, 0x2017, 0x2018, 0x2019, 0x201A, 0x201B,
+                                                   0x201C, 0x201D, 0x201E, 0x201F, 0x20B5, 0x20EE, 0x20F2};
+        for (std::uint32_t bit = 0; bit < std::size(TABLES); ++bit)
+            if (code == TABLES[bit])
+                mGame.mTableLoaded |= 1u << bit;
+        if (code == 0x202B)
+            mGame.mStartStage |= START_DEFAULT_ITEMS;
+        if (code == 0x2002)
+            mGame.mRunStage |= RUN_SHUTDOWN;
+        if (code == 0x1001)
+            mGame.mRunStage |= RUN_SERVERDOWN;
+        return true;
+    }
+    bool RequestChannelCheck(std::uint32_t, std::uint32_t, const std::string&, std::uint32_t, std::uint16_t) override
+    {
+        mGame.mStartStage |= START_CHANNEL_CHECKED;
+        return true;
+    }
+    bool RequestInit(std::uint32_t) override
+    {
+        mGame.mStartStage |= START_DB_INITIALISED;
+        mGame.mChannelStatus = CHANNEL_STATUS_READY;
+        mGame.mRunStage |= RUN_ECHO;
+        return true;
+    }
+    bool RequestCaptchaOffset() override
+    {
+        mGame.mRunStage |= RUN_CAPTCHA;
+        return true;
+    }
+    bool SendChannelStatus(std::uint32_t, std::uint8_t) override { return true; }
+
+private:
+    cGameProcess& mGame;
+};
+
+inline double Percentile(std::vector<std::uint32_t> values, double share)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, static_cast<std::size_t>(share * values.size()))];
+}
+
+inline double CpuSeconds(clockid_t clock)
+{
+    timespec spec{};
+    clock_gettime(clock, &spec);
+    return spec.tv_sec + spec.tv_nsec / 1e9;
+}
+
+
+// A game process started at once on the sample content with room for `clients` connections; its game thread keeps
+// each frame's work time while the measurement runs.
+class cBenchGame
+{
+public:
+    explicit cBenchGame(std::uint32_t clients) : mGame(std::make_unique<cGameProcess>(1, 1, "127.0.0.1"))
+    {
+        mGame->SetStartRequests(std::make_unique<cInstantStart>(*mGame));
+        mGame->SetMaxConnections(clients + 16);
+        GameClock clock = SystemGameClock();
+        clock.sleep = [this, realSleep = clock.sleep](std::uint32_t ms) {
+            if (mMeasuring)
+            {
+                std::lock_guard lock(mSampleLock);
+                mFrames.push_back(mGame->mLastElapsed);
+            }
+            realSleep(ms);
+        };
+        mGame->SetGameClock(clock);
+        mStarted = mGame->Initialize("127.0.0.1", 0, 2, 16384);
+    }
+    bool Started() const { return mStarted; }
+    cGameProcess& Game() { return *mGame; }
+    // Starts the measurement: the frames and the CPU from here on.
+    void Measure()
+    {
+        getrusage(RUSAGE_SELF, &mBefore);
+        mDriverBefore = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+        mMeasuring = true;
+    }
+    // Ends it and stops the game process; the figures go to the benchmark's counters. The server's CPU is the
+    // process's less the calling (driver's) thread's.
+    void Report(benchmark::State& state, double wallSeconds)
+    {
+        mMeasuring = false;
+        rusage after{};
+        getrusage(RUSAGE_SELF, &after);
+        const double driver = CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - mDriverBefore;
+        const auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
+        const double process = seconds(after.ru_utime) + seconds(after.ru_stime) - seconds(mBefore.ru_utime) -
+                               seconds(mBefore.ru_stime);
+        std::uint32_t connected = 0, free = 0, total = 0;
+        mGame->GetSocketContextCount(connected, free, total);
+        mGame.reset();
+        std::lock_guard lock(mSampleLock);
+        state.counters["frames"] = static_cast<double>(mFrames.size());
+        state.counters["frame_work_median_ms"] = Percentile(mFrames, 0.5);
+        state.counters["frame_work_p99_ms"] = Percentile(mFrames, 0.99);
+        state.counters["frame_work_max_ms"] = Percentile(mFrames, 1.0);
+        state.counters["server_cpu_percent"] = 100.0 * (process - driver) / wallSeconds;
+        state.counters["connected_at_end"] = connected;
+        double load[3] = {};
+        getloadavg(load, 3);
+        state.counters["load_avg_1min"] = load[0];
+    }
+
+private:
+    std::unique_ptr<cGameProcess> mGame;
+    bool mStarted = false;
+    std::mutex mSampleLock;
+    std::vector<std::uint32_t> mFrames;
+    std::atomic<bool> mMeasuring{false};
+    rusage mBefore{};
+    double mDriverBefore = 0.0;
+};

@@ -1,0 +1,151 @@
+// Whether one character may attack another: duel partners, opposite teams of one PvP room, and on the open field
+// of a normal server two characters on field-PvP maps outside one party or guild, with the protection of much
+// weaker characters that have not attacked first. The field-PvP attacker and target lists that protection reads.
+#include "GameSrv/core/GameProcess.h"
+#include "GameSrv/data/StageScript.h"
+#include "GameSrv/player/Player.h"
+#include "GameSrv/player/PlayerMoveWire.h"
+#include "GameSrv/world/ObjectManager.h"
+
+namespace
+{
+constexpr std::uint32_t FIELD_PVP_MARK_MS = 300'000;
+constexpr std::uint32_t FIELD_PVP_ACTION_MS = 10'000;
+constexpr std::uint32_t NO_ACTION = 0xFFFFFFFF;
+constexpr std::uint8_t PROTECTED_LEVEL_GAP = 7;
+constexpr std::uint8_t NM_PLAYEREXT_PVP_ATTACKER_GONE = 39;
+constexpr std::uint8_t NM_PLAYEREXT_PVP_HEALER = 40;
+
+#pragma pack(push, 1)
+// NM_PLAYEREXT 39 and 40: a character index.
+struct MsgPlayerIndex
+{
+    MsgHead head;
+    std::uint32_t characterIdx;
+};
+static_assert(sizeof(MsgPlayerIndex) == 6);
+#pragma pack(pop)
+
+bool Passed(std::uint32_t now, std::uint32_t time)
+{
+    return static_cast<std::int32_t>(now - time) >= 0;
+}
+
+cPlayer* FindPlayer(std::uint32_t characterIdx)
+{
+    const cObjectManager* objects = OBJECTMANAGER;
+    return objects != nullptr ? objects->GetPlayer(characterIdx) : nullptr;
+}
+
+void Expire(std::unordered_map<std::uint32_t, std::uint32_t>& list, std::uint32_t now)
+{
+    std::erase_if(list, [now](const auto& entry) { return Passed(now, entry.second); });
+}
+} // namespace
+
+bool cPlayer::IsFieldPVPMap() const
+{
+    const cGameProcess* game = NETWORK2;
+    if (game != nullptr && game->GetServerType() != _E_ST_ID_FIELD_)
+        return false;
+    const cStageScript* stages = STAGESCRIPT;
+    const MapDataRecord* map = stages != nullptr ? stages->GetMapData(GetMapIndex(), 0) : nullptr;
+    return map != nullptr && map->mFieldPvP;
+}
+
+// Duels and PvP rooms are not built yet: a character marked as in one cannot find it, and the attack is refused.
+bool cPlayer::CanAttackPlayer(std::uint32_t targetIdx)
+{
+    if (targetIdx == GetObjectId())
+        return false;
+    cPlayer* target = FindPlayer(targetIdx);
+    if (target == nullptr || mDuelIdx != 0 || mPvPDMIdx != 0)
+        return false;
+    if (!IsFieldPVPMap() || !target->IsFieldPVPMap())
+        return false;
+    if (GetPartyIdx() != 0 && GetPartyIdx() == target->GetPartyIdx())
+        return false;
+    if (mExr.guildIdx != 0 && mExr.guildIdx == target->GetExrInfo().guildIdx)
+        return false;
+    if (mCharacter.level >= target->GetLevel() + PROTECTED_LEVEL_GAP)
+        return IsPvPAttackerValid(targetIdx);
+    return true;
+}
+
+bool cPlayer::IsPvPAttackerValid(std::uint32_t characterIdx)
+{
+    const auto found = mPvPAttackers.find(characterIdx);
+    if (found == mPvPAttackers.end())
+        return false;
+    if (!Passed(PlayerNow(), found->second))
+        return true;
+    mPvPAttackers.erase(found);
+    const MsgPlayerIndex gone{{NM_PLAYEREXT, NM_PLAYEREXT_PVP_ATTACKER_GONE}, characterIdx};
+    SendSelf(&gone, sizeof(gone));
+    return false;
+}
+
+void cPlayer::MarkFieldPvPAttack(cPlayer& attacker, std::uint32_t now)
+{
+    if (!IsFieldPVPMap())
+        return;
+    mPvPAttackers[attacker.GetObjectId()] = now + FIELD_PVP_MARK_MS;
+    attacker.mPvPTargets[GetObjectId()] = now + FIELD_PVP_MARK_MS;
+    attacker.mLastFieldPvP = now;
+}
+
+void cPlayer::MarkFieldPvPHeal(cPlayer& healer, std::uint32_t now)
+{
+    if (!IsFieldPVPMap())
+        return;
+    std::vector<std::uint32_t> opponents;
+    for (const auto& [idx, until] : mPvPTargets)
+        opponents.push_back(idx);
+    for (const auto& [idx, until] : mPvPAttackers)
+        opponents.push_back(idx);
+    for (std::uint32_t idx : opponents)
+    {
+        cPlayer* opponent = FindPlayer(idx);
+        if (opponent == nullptr || opponent == &healer ||
+            opponent->GetLevel() < healer.GetLevel() + PROTECTED_LEVEL_GAP)
+            continue;
+        opponent->mPvPAttackers[healer.GetObjectId()] = now + FIELD_PVP_MARK_MS;
+        healer.mPvPTargets[idx] = now + FIELD_PVP_MARK_MS;
+        const MsgPlayerIndex told{{NM_PLAYEREXT, NM_PLAYEREXT_PVP_HEALER}, healer.GetObjectId()};
+        opponent->SendSelf(&told, sizeof(told));
+    }
+}
+
+void cPlayer::FieldPvPDamage(const ObjectKey& source)
+{
+    if (cPlayer* attacker = FindPlayer(source.id); attacker != nullptr && attacker != this)
+        MarkFieldPvPAttack(*attacker, PlayerNow());
+}
+
+void cPlayer::FieldPvPHealed(const ObjectKey& healer)
+{
+    if (cPlayer* player = FindPlayer(healer.id); player != nullptr && player != this)
+        MarkFieldPvPHeal(*player, PlayerNow());
+}
+
+void cPlayer::UpdateFieldPvP(std::uint32_t now)
+{
+    if (!IsFieldPVPMap())
+        return;
+    Expire(mPvPAttackers, now);
+    Expire(mPvPTargets, now);
+    if (mLastFieldPvP != NO_ACTION && Passed(now, mLastFieldPvP + FIELD_PVP_ACTION_MS))
+        mLastFieldPvP = NO_ACTION;
+}
+
+void cPlayer::ClearFieldPvPLinks()
+{
+    ResetFieldPvP();
+}
+
+void cPlayer::ResetFieldPvP()
+{
+    mPvPAttackers.clear();
+    mPvPTargets.clear();
+    mLastFieldPvP = NO_ACTION;
+}

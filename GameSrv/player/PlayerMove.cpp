@@ -1,0 +1,307 @@
+// The move and stop requests of a character, the checks behind them (tolerance, rooms, walkable lines), the
+// destination and waypoint, the facing, the move speed with its slow-down after a motion, the rush of rush skills
+// and the emote. The frame update walks the character and answers (PlayerMoveSteps.cpp).
+#include <cmath>
+#include <random>
+
+#include "GameSrv/core/GameProcess.h"
+#include "GameSrv/player/Player.h"
+#include "GameSrv/player/PlayerMoveWire.h"
+#include "GameSrv/world/AIManager.h"
+
+namespace
+{
+constexpr std::uint16_t SLOW_SPEED = 10;
+constexpr std::uint32_t PHASE_END_RIDING_MS = 267;
+constexpr std::uint32_t PHASE_END_TRANSFORMED_MS = 234;
+constexpr std::uint32_t PHASE_END_GROUP0_MS = 200;
+constexpr std::uint32_t PHASE_END_OTHER_MS = 234;
+constexpr float RUSH_RANGE = 100.0f;
+constexpr std::uint32_t LANDING_TRIES = 10;
+
+bool Finite(std::initializer_list<float> values)
+{
+    for (float value : values)
+        if (!std::isfinite(value))
+            return false;
+    return true;
+}
+
+float Distance(float x0, float y0, float x1, float y1)
+{
+    return std::hypot(x1 - x0, y1 - y0);
+}
+
+bool Passed(std::uint32_t now, std::uint32_t time)
+{
+    return static_cast<std::int32_t>(now - time) >= 0;
+}
+
+std::uint32_t ServerType()
+{
+    const cGameProcess* game = NETWORK2;
+    return game != nullptr ? game->GetServerType() : _E_ST_ID_FIELD_;
+}
+
+std::minstd_rand& RefusalRandom()
+{
+    static std::minstd_rand random{std::random_device{}()};
+    return random;
+}
+} // namespace
+
+void cPlayer::ResetMovement()
+{
+    mMove = MoveRecord{};
+    mWaypointX = mWaypointY = 0.0f;
+    mPendingX = GetX();
+    mPendingY = GetY();
+    ClearMoveCorrection();
+    mGMStopEnd = 0;
+}
+
+void cPlayer::ClearMoveCorrection()
+{
+    mMoveTime = 0;
+    mMoveDifference = 0;
+    mCorrectionSign = 0;
+}
+
+void cPlayer::SetDestination(float x, float y)
+{
+    mDestX = x;
+    mDestY = y;
+    mWaypointX = mWaypointY = 0.0f;
+    mPendingRange = 0.0f;
+    SetDirection(x, y);
+}
+
+void cPlayer::SetDirection(float x, float y)
+{
+    mDirection = std::atan2(GetX() - x, GetY() - y);
+}
+
+void cPlayer::SetMoveAction(float x, float y, const ObjectKey& key, float range)
+{
+    mPendingX = x;
+    mPendingY = y;
+    mPendingTarget = key;
+    mPendingRange = range;
+}
+
+std::uint16_t cPlayer::GetCurrentMoveSpeed(std::uint32_t now)
+{
+    if (mSlowDownPhase == 1)
+    {
+        if (!Passed(now, mSlowDownEnd))
+            return SLOW_SPEED;
+        mSlowDownPhase = 2;
+    }
+    if (mSlowDownPhase == 2 && Passed(now, mBusyUntil))
+    {
+        std::uint32_t end = mCharacter.classGroup == 0 ? PHASE_END_GROUP0_MS : PHASE_END_OTHER_MS;
+        if (mExr.vehicleIdx != 0)
+            end = PHASE_END_RIDING_MS;
+        else if (mExr.chgMonsterIdx != 0)
+            end = PHASE_END_TRANSFORMED_MS;
+        mSlowDownPhase = 3;
+        mSlowDownEnd = now + end;
+    }
+    if (mSlowDownPhase == 3)
+    {
+        if (!Passed(now, mSlowDownEnd))
+            return SLOW_SPEED;
+        mSlowDownPhase = 0;
+    }
+    return GetMoveSpeed();
+}
+
+bool cPlayer::LineWalkable(float x0, float y0, float x1, float y1)
+{
+    cAIManager* ai = AIMANAGER;
+    return ai != nullptr && ai->IsPossibleLine(GetMapIndex(), x0, y0, x1, y1, GetObjectKey());
+}
+
+// PvP, theme, tutorial and wave rooms are not built yet: no character stands in one, so their moves are free.
+std::uint8_t cPlayer::CheckMove(float cx, float cy, float dx, float dy)
+{
+    if (IsStopped() || Distance(cx, cy, GetX(), GetY()) > MOVE_TOLERANCE)
+        return 2;
+    const std::uint32_t serverType = ServerType();
+    if (serverType >= _E_ST_ID_PVP_ && serverType <= _E_ST_ID_WAVE_)
+        return 0;
+    return LineWalkable(GetX(), GetY(), dx, dy) ? 0 : 1;
+}
+
+bool cPlayer::IsPassable(float x0, float y0, float x1, float y1)
+{
+    const std::uint32_t serverType = ServerType();
+    if (serverType >= _E_ST_ID_PVP_ && serverType <= _E_ST_ID_WAVE_)
+        return false;
+    return LineWalkable(x0, y0, x1, y1);
+}
+
+bool cPlayer::CheckMoveDetour(float cx, float cy, float dx, float dy)
+{
+    bool reachable = LineWalkable(GetX(), GetY(), cx, cy);
+    if (!reachable)
+        if (cAIManager* ai = AIMANAGER)
+            if (cPathFinder* paths = ai->GetPathFinder(GetMapIndex()))
+            {
+                Vector2D points[2];
+                std::uint32_t count = 0;
+                reachable = paths->FindPath(points, count, 2, {GetX(), GetY()}, {cx, cy}) && count == 1;
+            }
+    if (!reachable)
+        return false;
+    mWaypointX = dx;
+    mWaypointY = dy;
+    return true;
+}
+
+void cPlayer::CountMoveSteps(std::uint32_t clientCount)
+{
+    if (mMoveTime != clientCount)
+        mMoveDifference += static_cast<std::int32_t>(mMoveTime - clientCount);
+    mMoveTime = 0;
+}
+
+void cPlayer::SetMoveCorrection(float sx, float sy, float cx, float cy, std::uint8_t flag)
+{
+    mCorrection = flag;
+    const float a = Distance(sx, sy, cx, cy);
+    const float b = Distance(cx, cy, GetX(), GetY());
+    if (a < b)
+        mCorrectionSign = 1;
+    else if (a > b)
+        mCorrectionSign = -1;
+    else
+        mMoveDifference = 0;
+}
+
+void cPlayer::MoveRequest(std::uint8_t protocol, float cx, float cy, float dx, float dy, std::uint32_t clientCount,
+                          float range, const ObjectKey& key, float px, float py)
+{
+    mMove = MoveRecord{};
+    mMove.pending = true;
+    mMove.refused = true;
+    mMove.protocol = protocol;
+    const std::uint8_t state = mExr.state;
+    const bool free = state == eOBJECT_STATE_IDLE || state == eOBJECT_STATE_MOVE || state == ePLAYER_STATE_SITDOWN ||
+                      state == ePLAYER_STATE_ITEMPICK;
+    // A position that is not a number would poison the server's own position: such a request is refused.
+    if (!free || !Finite({cx, cy, dx, dy, range, px, py}))
+    {
+        RefuseMove();
+        return;
+    }
+    const std::uint8_t check = CheckMove(cx, cy, dx, dy);
+    const bool detour = check == 1;
+    if (check == 2 || (detour && !CheckMoveDetour(cx, cy, dx, dy)))
+    {
+        RefuseMove();
+        return;
+    }
+    // The detour walks to the client position first; the destination waits as the waypoint.
+    const float walkX = detour ? cx : dx;
+    const float walkY = detour ? cy : dy;
+    const float waypointX = mWaypointX, waypointY = mWaypointY;
+    SetDestination(walkX, walkY);
+    if (detour)
+    {
+        mWaypointX = waypointX;
+        mWaypointY = waypointY;
+    }
+    mVehicleEnded = false;
+    // A walking character walks on: the slow-down of a motion made while walking outlasts the next request.
+    if (state != eOBJECT_STATE_MOVE && IsChangeState(eOBJECT_STATE_MOVE, 0))
+        ChangeState(eOBJECT_STATE_MOVE, 0);
+    CountMoveSteps(clientCount);
+    SetMoveCorrection(walkX, walkY, cx, cy, 0);
+    if (protocol == NM_PLAYER_TARGET_MOVE_REQ)
+        SetMoveAction(px, py, key, range);
+    mMove.clientX = cx;
+    mMove.clientY = cy;
+    mMove.destX = dx;
+    mMove.destY = dy;
+    mMove.range = range;
+    mMove.key = key;
+    mMove.pointX = px;
+    mMove.pointY = py;
+    mMove.refused = false;
+}
+
+void cPlayer::RefuseMove()
+{
+    float x = GetX(), y = GetY();
+    cAIManager* ai = AIMANAGER;
+    if (ai != nullptr && !ai->IsPossible(GetMapIndex(), x, y, GetObjectKey()))
+    {
+        for (std::uint32_t attempt = 0; attempt < 15; ++attempt)
+        {
+            const float reach = 50.0f * static_cast<float>(attempt / 5 + 1);
+            std::uniform_real_distribution<float> offset(-reach, reach);
+            const float tx = GetX() + offset(RefusalRandom());
+            const float ty = GetY() + offset(RefusalRandom());
+            if (ai->IsPossible(GetMapIndex(), tx, ty, GetObjectKey()))
+            {
+                x = tx;
+                y = ty;
+                break;
+            }
+        }
+    }
+    SetPosition(x, y);
+    ClearMoveCorrection();
+    SetDestination(x, y);
+    mMove.destX = x;
+    mMove.destY = y;
+}
+
+void cPlayer::MoveStopAt(float x, float y, std::uint32_t clientCount, std::uint8_t protocol)
+{
+    SaveLastPosition();
+    if (mExr.state == eOBJECT_STATE_MOVE)
+        ChangeState(eOBJECT_STATE_IDLE, 0);
+    CountMoveSteps(clientCount);
+    mMove = MoveRecord{};
+    mMove.pending = true;
+    mMove.protocol = protocol;
+    mMove.refused = !Finite({x, y}) || Distance(x, y, GetX(), GetY()) > MOVE_TOLERANCE;
+}
+
+Vector2D cPlayer::ChangeStateAttack(std::uint8_t kind, cBaseObject* target, std::uint8_t)
+{
+    if (target == nullptr)
+        return {GetX(), GetY()};
+    const float tx = target->GetX(), ty = target->GetY();
+    SetDestination(tx, ty);
+    SetMoveAction(tx, ty, target->GetObjectKey(), RUSH_RANGE);
+    mAttackTarget = target->GetObjectKey();
+    if (kind != 1)
+    {
+        ChangeState(ePLAYER_STATE_RUSH, 0);
+        return {tx, ty};
+    }
+    const float contact = GetContactDistance(this, target, 0.0f);
+    const float length = Distance(GetX(), GetY(), tx, ty);
+    Vector2D landing{GetX(), GetY()};
+    if (contact <= length && length > 0.0f)
+    {
+        const float ux = (tx - GetX()) / length, uy = (ty - GetY()) / length;
+        for (std::uint32_t k = 0; k < LANDING_TRIES; ++k)
+        {
+            const float step = (length - contact) * (1.0f - static_cast<float>(k) / 10.0f);
+            const Vector2D candidate{GetX() + ux * step, GetY() + uy * step};
+            if (IsPassable(GetX(), GetY(), candidate.x, candidate.y))
+            {
+                landing = candidate;
+                break;
+            }
+        }
+    }
+    ChangeState(eOBJECT_STATE_IDLE, 0);
+    SetPosition(landing.x, landing.y);
+    SaveLastPosition();
+    return landing;
+}

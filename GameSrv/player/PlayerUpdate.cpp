@@ -1,0 +1,124 @@
+// The player's share of the world frame, in its order: the answers to the frame's move requests, the state step,
+// regeneration, the emote timer, the exchange distance, the influence lists, the periodic save, the consignment
+// and mail checks, the played hour, item bills, the item-get flush, carried weight, item duties, cash influences,
+// the summoned-monster check, the field-PvP lists and the internet-cafe hour. Each duty compares its due time with
+// the game time, so a frame without due duties costs a few comparisons.
+#include "GameSrv/core/GameProcess.h"
+#include "GameSrv/player/Player.h"
+#include "GameSrv/skill/SkillManager.h"
+
+namespace
+{
+constexpr std::uint32_t SAVE_EVERY_MS = 900'000;
+constexpr std::uint32_t CHECK_EVERY_MS = 600'000;
+constexpr std::uint32_t HOUR_MS = 3'600'000;
+constexpr std::uint32_t CAFE_MINUTE_MS = 60'000;
+constexpr std::uint32_t CAFE_KIND_HOURLY = 2;
+
+bool Passed(std::uint32_t now, std::uint32_t time)
+{
+    return static_cast<std::int32_t>(now - time) >= 0;
+}
+} // namespace
+
+void cPlayer::ArmUpdateDuties(std::uint32_t now)
+{
+    mNextAgentCheck = mConstructionTime + CHECK_EVERY_MS;
+    mNextMailCheck = mConstructionTime + CHECK_EVERY_MS;
+    mCafeMs = 0;
+    mWeightStale = true;
+    if (Passed(now, mNextAgentCheck))
+        mNextAgentCheck = mNextMailCheck = now + CHECK_EVERY_MS;
+}
+
+void cPlayer::Update(std::uint32_t elapsed, std::uint32_t)
+{
+    const std::uint32_t now = PlayerNow();
+    AnswerMoveRequest();
+    switch (mExr.state)
+    {
+    case eOBJECT_STATE_MOVE:
+        // A walking character held by a condition neither moves nor runs any duty this frame.
+        if (!StepMove(elapsed, now))
+            return;
+        break;
+    case eOBJECT_STATE_ATTACK:
+        if (const cSkillManager* skills = SKILLMANAGER;
+            skills == nullptr || !skills->IsUsingSkill(GetObjectType(), GetObjectId()))
+            ChangeToIdle();
+        break;
+    case eOBJECT_STATE_STOP: StepStop(now); break;
+    case ePLAYER_STATE_PUSHPULL: StepPushed(elapsed); break;
+    case ePLAYER_STATE_RUSH: StepRush(elapsed); break;
+    default: break;
+    }
+    RegenHPMP();
+    UpdateEmote(now);
+    CheckExchangeDistance();
+    ProcessInfluenceLists(now);
+    const cGameProcess* game = NETWORK2;
+    const bool pvpServer = game != nullptr && game->GetServerType() == _E_ST_ID_PVP_;
+    if (!pvpServer && !mSavePending && Passed(now, mNextSave))
+    {
+        mNextSave = now + SAVE_EVERY_MS;
+        CharacterUpdate(0, eUPDATE_PROCESS);
+    }
+    UpdateChecks(elapsed, now);
+    ProcessItemBills();
+    FlushItemGet();
+    if (mWeightStale)
+    {
+        UpdateCarriedWeight();
+        mWeightStale = false;
+    }
+    UpdateDutyItem();
+    SaveCashInfluences(now);
+    CheckSummonedMonsters(now);
+    UpdateFieldPvP(now);
+    UpdateCafeHour(elapsed);
+}
+
+void cPlayer::UpdateEmote(std::uint32_t now)
+{
+    if (mExr.emote == 0)
+        return;
+    if (Passed(now, mEmoteEnd) || mExr.state != eOBJECT_STATE_IDLE)
+    {
+        mExr.emote = 0;
+        mEmoteEnd = 0;
+    }
+}
+
+void cPlayer::UpdateChecks(std::uint32_t elapsed, std::uint32_t now)
+{
+    if (Passed(now, mNextAgentCheck))
+    {
+        mNextAgentCheck = now + CHECK_EVERY_MS;
+        PostItemAgentCheck();
+    }
+    if (Passed(now, mNextMailCheck))
+    {
+        mNextMailCheck = now + CHECK_EVERY_MS;
+        PostMailCheck();
+    }
+    mPlayedMs += elapsed;
+    if (mPlayedMs > HOUR_MS && mGameIn)
+    {
+        PostItemTimeEvent();
+        mPlayedMs -= HOUR_MS;
+    }
+}
+
+void cPlayer::UpdateCafeHour(std::uint32_t elapsed)
+{
+    if (mCafeKind != CAFE_KIND_HOURLY || !mGameIn)
+        return;
+    mCafeMs += elapsed;
+    while (mCafeMs > CAFE_MINUTE_MS && !mCafeMailPending)
+    {
+        mCafeMs -= CAFE_MINUTE_MS;
+        ++mCafeMinutes;
+        if (mCafeMinutes % 60 == 0)
+            mCafeMailPending = PostCafeEventMail();
+    }
+}

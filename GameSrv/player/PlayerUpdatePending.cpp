@@ -1,0 +1,72 @@
+// The frame update's duties of features not built yet (tarot, disjoin, enhancement, crafting, exchange, influence
+// lists, consignment, mail, time events, item bills, item gets, item weights, item duties, cash influences, the
+// summoned-monster check, the internet-cafe event mail): these operations do nothing so far.
+#include "GameSrv/player/Player.h"
+
+void cPlayer::EndTarotCheck()
+{
+}
+
+void cPlayer::DisjoinCheck(std::uint32_t)
+{
+}
+
+void cPlayer::ItemEnhancedEnd()
+{
+}
+
+void cPlayer::ItemMixProcess()
+{
+}
+
+void cPlayer::CheckExchangeDistance()
+{
+}
+
+void cPlayer::ProcessInfluenceLists(std::uint32_t)
+{
+}
+
+bool cPlayer::PostItemAgentCheck()
+{
+    return false;
+}
+
+bool cPlayer::PostMailCheck()
+{
+    return false;
+}
+
+bool cPlayer::PostItemTimeEvent()
+{
+    return false;
+}
+
+void cPlayer::ProcessItemBills()
+{
+}
+
+void cPlayer::FlushItemGet()
+{
+}
+
+void cPlayer::UpdateCarriedWeight()
+{
+}
+
+void cPlayer::UpdateDutyItem()
+{
+}
+
+void cPlayer::SaveCashInfluences(std::uint32_t)
+{
+}
+
+void cPlayer::CheckSummonedMonsters(std::uint32_t)
+{
+}
+
+bool cPlayer::PostCafeEventMail()
+{
+    return false;
+}

@@ -1,0 +1,131 @@
+// Attack permission on the open field and the field-PvP lists: map 2 of the sample stages is made a field-PvP
+// map for these tests; the players are the object manager's.
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "GameSrv/core/MemoryPool.h"
+#include "GameSrv/data/SkillScript.h"
+#include "GameSrv/data/StageScript.h"
+#include "GameSrv/player/tests/PlayerTestKit.h"
+#include "GameSrv/world/ObjectManager.h"
+#include "common/FileSystem.h"
+
+namespace
+{
+class PlayerAttack : public PlayerTest
+{
+protected:
+    void SetUp() override
+    {
+        PlayerTest::SetUp();
+        namespace fs = std::filesystem;
+        const fs::path source = fs::path(NYRA_SOURCE_DIR) / "data" / "Script" / "Resource";
+        mRoot = fs::temp_directory_path() / ("nyra_attack_test_" + std::to_string(::getpid()) + "_" +
+                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(mRoot / "Script" / "Resource");
+        for (const char* file : {"MapChangePos.txt", "doorposlist.txt"})
+            fs::copy_file(source / file, mRoot / "Script" / "Resource" / file);
+        std::ifstream in(source / "MapData.txt");
+        std::ostringstream out;
+        for (std::string line; std::getline(in, line);)
+            // Map 2's field-PvP column (the twelfth) set.
+            out << (line.rfind("2\t2\t", 0) == 0 ? "2\t2\t0\t0\t0\t0\t0\t10\t0\t0\t0\t1\t1.2" : line) << "\n";
+        std::ofstream(mRoot / "Script" / "Resource" / "MapData.txt") << out.str();
+        mPrevious = fs::current_path();
+        fs::current_path(mRoot);
+        ASSERT_TRUE(mStages.Load());
+        // The rest of the world's tables are the sample's.
+        fs::current_path(fs::path(NYRA_SOURCE_DIR) / "data");
+        ASSERT_TRUE(mSkills.Load());
+        ASSERT_TRUE(mGrid.Init(2, 0));
+        ASSERT_TRUE(mObjects.Init(0));
+        strong = Add(41, 7, 40);
+        weak = Add(42, 8, 33);
+    }
+    void TearDown() override
+    {
+        mObjects.Release();
+        std::filesystem::current_path(mPrevious);
+        std::filesystem::remove_all(mRoot);
+        PlayerTest::TearDown();
+    }
+    cPlayer* Add(std::uint32_t member, std::uint32_t character, std::uint8_t level, std::uint16_t map = 2)
+    {
+        cPlayer* player = mObjects.AddPlayer(member, character, u"P", 0, 0, "127.0.0.1");
+        EXPECT_NE(player, nullptr);
+        player->SetLevel(level);
+        player->SetLoginPosition(map, 5000.0f, 5000.0f);
+        return player;
+    }
+
+    std::filesystem::path mRoot;
+    std::filesystem::path mPrevious;
+    cMemoryPool mMemory;
+    cFileSystem mFiles;
+    cStageScript mStages;
+    cSkillScript mSkills;
+    cGridManager mGrid;
+    cObjectManager mObjects;
+    cPlayer* strong = nullptr;
+    cPlayer* weak = nullptr;
+};
+} // namespace
+
+TEST_F(PlayerAttack, AMuchStrongerCharacterMayAttackOnlyWhileItsAttackIsFresh)
+{
+    EXPECT_TRUE(strong->IsFieldPVPMap());
+    EXPECT_TRUE(weak->CanAttackPlayer(7)) << "the weaker one may always attack";
+    EXPECT_FALSE(strong->CanAttackPlayer(8)) << "seven levels and more above: protected";
+    strong->MarkFieldPvPAttack(*weak, now);
+    EXPECT_TRUE(weak->HasFieldPvPTarget(7));
+    EXPECT_EQ(weak->GetLastFieldPvPTime(), now);
+    EXPECT_TRUE(strong->CanAttackPlayer(8));
+    now += 300'000;
+    sends.sent.clear();
+    EXPECT_FALSE(strong->CanAttackPlayer(8)) << "the mark has expired";
+    EXPECT_EQ(SentTo(41, NM_PLAYEREXT, 39).size(), 1u) << "the expired attacker is told gone";
+    EXPECT_FALSE(strong->HasFieldPvPAttacker(8));
+}
+
+TEST_F(PlayerAttack, TheFieldRulesRefuseOneselfOtherMapsAndOneGuild)
+{
+    cPlayer* same = Add(43, 9, 35);
+    EXPECT_FALSE(same->CanAttackPlayer(9)) << "never oneself";
+    EXPECT_FALSE(same->CanAttackPlayer(999)) << "not in the world";
+    EXPECT_TRUE(same->CanAttackPlayer(8));
+    same->SetGuild(5, 1);
+    weak->SetGuild(5, 1);
+    EXPECT_FALSE(same->CanAttackPlayer(8)) << "one guild";
+    cPlayer* elsewhere = Add(44, 10, 35, 1);
+    EXPECT_FALSE(elsewhere->IsFieldPVPMap());
+    EXPECT_FALSE(elsewhere->CanAttackPlayer(9)) << "map 1 is no field-PvP map";
+    same->SetDuelIdx(3);
+    EXPECT_FALSE(same->CanAttackPlayer(7)) << "a duel that cannot be found refuses";
+}
+
+TEST_F(PlayerAttack, AHealerOfTheWeakerSideBecomesAttackableByTheStrongerOne)
+{
+    cPlayer* healer = Add(43, 9, 30);
+    strong->MarkFieldPvPAttack(*weak, now); // the weak one attacked the strong one
+    sends.sent.clear();
+    weak->MarkFieldPvPHeal(*healer, now);
+    EXPECT_TRUE(strong->HasFieldPvPAttacker(9));
+    EXPECT_TRUE(healer->HasFieldPvPTarget(7));
+    EXPECT_EQ(SentTo(41, NM_PLAYEREXT, 40).size(), 1u);
+    EXPECT_TRUE(strong->CanAttackPlayer(9));
+}
+
+TEST_F(PlayerAttack, TheFrameForgetsExpiredMarksAndTheLastActionTime)
+{
+    strong->MarkFieldPvPAttack(*weak, now);
+    now += 10'000;
+    weak->Update(16, now);
+    EXPECT_EQ(weak->GetLastFieldPvPTime(), 0xFFFFFFFFu);
+    EXPECT_TRUE(weak->HasFieldPvPTarget(7));
+    now += 290'000;
+    weak->Update(16, now);
+    strong->Update(16, now);
+    EXPECT_FALSE(weak->HasFieldPvPTarget(7));
+    EXPECT_FALSE(strong->HasFieldPvPAttacker(8));
+}

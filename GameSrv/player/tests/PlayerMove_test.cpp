@@ -1,0 +1,245 @@
+// Move and stop requests against the server's position: the tolerance, walls, detours, positions that are not
+// numbers, and what the mover and the players in sight are told by the next frame.
+#include <cmath>
+#include <limits>
+
+#include "GameSrv/player/tests/PlayerMoveWorld.h"
+
+namespace
+{
+using Messages = std::vector<std::vector<std::uint8_t>>;
+
+class PlayerMove : public PlayerMoveTest
+{
+protected:
+    // The position answer (protocol) to the mover, as {x, y}; none when there is none.
+    std::vector<std::pair<float, float>> Answers(std::uint8_t protocol) const
+    {
+        std::vector<std::pair<float, float>> found;
+        for (const auto& message : SentTo(41, NM_PLAYER, protocol))
+            found.emplace_back(Read<float>(message, 2), Read<float>(message, 6));
+        return found;
+    }
+    // Every NM_PLAYER message to the viewer.
+    std::size_t ToViewer(std::uint8_t protocol) const { return SentTo(42, NM_PLAYER, protocol).size(); }
+};
+} // namespace
+
+TEST_F(PlayerMove, TheToleranceDecidesBetweenAnAnswerToTheMoverAndANoticeToTheOthers)
+{
+    struct Case
+    {
+        const char* name;
+        float offset; // of the reported position, east of the server's
+        bool accepted;
+    } cases[] = {
+        {"300 units off", 300.0f, true},
+        {"301 units off", 301.0f, false},
+    };
+    Place(10000.0f, 10000.0f);
+    for (const Case& c : cases)
+    {
+        sends.sent.clear();
+        Move(10000.0f + c.offset, 10000.0f, 10000.0f, 11000.0f);
+        now += 16;
+        player.Update(16, now);
+        if (c.accepted)
+        {
+            EXPECT_TRUE(Answers(NM_PLAYER_MOVE_REFUSED).empty()) << c.name;
+            const auto notices = SentTo(42, NM_PLAYER, NM_PLAYER_MOVE);
+            ASSERT_EQ(notices.size(), 1u) << c.name;
+            EXPECT_EQ(Read<std::uint32_t>(notices[0], 2), 7u);
+            EXPECT_EQ(Read<float>(notices[0], 6), 10000.0f);
+            EXPECT_EQ(Read<float>(notices[0], 10), 11000.0f);
+            EXPECT_EQ(Read<std::uint16_t>(notices[0], 14), 500);
+            EXPECT_TRUE(SentTo(41, NM_PLAYER, NM_PLAYER_MOVE).empty()) << "the mover is not told his own move";
+        }
+        else
+        {
+            EXPECT_EQ(Answers(NM_PLAYER_MOVE_REFUSED), (std::vector<std::pair<float, float>>{{player.GetX(),
+                                                                                              player.GetY()}}));
+            EXPECT_EQ(ToViewer(NM_PLAYER_MOVE), 0u) << c.name;
+        }
+        // Back to where the server had him, standing.
+        player.MoveStopAt(player.GetX(), player.GetY(), 0, NM_PLAYER_STOP_REQ);
+        player.SetPosition(10000.0f, 10000.0f);
+        player.Update(0, now);
+    }
+}
+
+TEST_F(PlayerMove, PositionsThatAreNotNumbersAreRefused)
+{
+    Place(10000.0f, 10000.0f);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const float values[][4] = {{nan, 10000.0f, 10000.0f, 11000.0f},
+                               {10000.0f, 10000.0f, inf, 11000.0f},
+                               {10000.0f, 10000.0f, 10000.0f, -inf}};
+    for (const auto& v : values)
+    {
+        sends.sent.clear();
+        Move(v[0], v[1], v[2], v[3]);
+        player.Update(16, now);
+        EXPECT_EQ(Answers(NM_PLAYER_MOVE_REFUSED), (std::vector<std::pair<float, float>>{{10000.0f, 10000.0f}}));
+        EXPECT_EQ(ToViewer(NM_PLAYER_MOVE), 0u);
+        EXPECT_TRUE(std::isfinite(player.GetDestX()) && std::isfinite(player.GetDestY()));
+    }
+    sends.sent.clear();
+    player.MoveStopAt(nan, 10000.0f, 0, NM_PLAYER_STOP_REQ);
+    player.Update(16, now);
+    EXPECT_EQ(Answers(NM_PLAYER_STOP_REQ + 1), (std::vector<std::pair<float, float>>{{10000.0f, 10000.0f}}));
+}
+
+TEST_F(PlayerMove, AMoveThroughAWallFromAClientPositionBeyondItIsRefused)
+{
+    // The wall's points lie at x = 30,000 (from 29,950 to 30,049); the client claims to stand beyond it.
+    Place(29900.0f, 10000.0f);
+    Move(30060.0f, 10000.0f, 30500.0f, 10000.0f);
+    player.Update(16, now);
+    EXPECT_EQ(Answers(NM_PLAYER_MOVE_REFUSED), (std::vector<std::pair<float, float>>{{29900.0f, 10000.0f}}));
+    EXPECT_EQ(player.GetState(), eOBJECT_STATE_IDLE);
+    EXPECT_EQ(ToViewer(NM_PLAYER_MOVE), 0u);
+}
+
+TEST_F(PlayerMove, ABlockedLineWalksByTheClientPositionAndTurnsOnceTheWayOpens)
+{
+    // Just south of the wall's northern end: the straight line to the destination cuts the wall's end, the client
+    // position north of it is in the open.
+    Place(29800.0f, 41900.0f);
+    Move(29800.0f, 42150.0f, 30300.0f, 42150.0f);
+    EXPECT_EQ(player.GetState(), eOBJECT_STATE_MOVE);
+    EXPECT_EQ(player.GetDestY(), 42150.0f);
+    EXPECT_EQ(player.GetWaypointX(), 30300.0f);
+    RunFrames(400);
+    EXPECT_TRUE(Answers(NM_PLAYER_MOVE_REFUSED).empty());
+    const auto notices = SentTo(42, NM_PLAYER, NM_PLAYER_MOVE);
+    ASSERT_EQ(notices.size(), 2u) << "the first leg, then the turn";
+    EXPECT_EQ(Read<float>(notices[1], 6), 30300.0f);
+    EXPECT_EQ(Read<float>(notices[1], 10), 42150.0f);
+    EXPECT_EQ(player.GetX(), 30300.0f);
+    EXPECT_EQ(player.GetY(), 42150.0f);
+    EXPECT_EQ(player.GetState(), eOBJECT_STATE_IDLE);
+}
+
+TEST_F(PlayerMove, AStepBeyondTheDestinationEndsOnItInIdle)
+{
+    Place(10000.0f, 10000.0f);
+    Move(10000.0f, 10000.0f, 10060.0f, 10000.0f);
+    // 200 ms at 500 units a second: 100 units toward a destination 60 units away.
+    now += 200;
+    player.Update(200, now);
+    EXPECT_EQ(player.GetX(), 10060.0f);
+    EXPECT_EQ(player.GetY(), 10000.0f);
+    EXPECT_EQ(player.GetState(), eOBJECT_STATE_IDLE);
+}
+
+TEST_F(PlayerMove, AStunnedWalkerKeepsHisPlaceAndSkipsTheFramesDuties)
+{
+    Place(10000.0f, 10000.0f);
+    Move(10000.0f, 10000.0f, 11000.0f, 10000.0f);
+    std::uint32_t conditions[CONDITION_COUNT] = {};
+    conditions[3] = 1;
+    player.SetConditionState(conditions);
+    // The stun sets the destination to the position; put it ahead again as a move answered before it would.
+    player.SetDestination(11000.0f, 10000.0f);
+    const std::uint32_t regen = player.GetNextRegenTime();
+    now = regen + 1;
+    player.Update(16, now);
+    EXPECT_EQ(player.GetX(), 10000.0f);
+    EXPECT_EQ(player.GetNextRegenTime(), regen) << "no regeneration while held";
+}
+
+TEST_F(PlayerMove, ARefusedMoveWhileWalkingPutsTheWalkerBackForEveryone)
+{
+    Place(10000.0f, 10000.0f);
+    Move(10000.0f, 10000.0f, 11000.0f, 10000.0f);
+    RunFrames(10);
+    sends.sent.clear();
+    Move(12000.0f, 10000.0f, 13000.0f, 10000.0f);
+    player.Update(16, now);
+    ASSERT_EQ(Answers(NM_PLAYER_MOVE_REFUSED).size(), 1u);
+    const auto back = SentTo(42, NM_PLAYER, NM_PLAYER_MOVE_BACK);
+    ASSERT_EQ(back.size(), 1u);
+    EXPECT_EQ(Read<std::uint32_t>(back[0], 2), 7u);
+    EXPECT_TRUE(SentTo(41, NM_PLAYER, NM_PLAYER_MOVE_BACK).empty());
+}
+
+TEST_F(PlayerMove, AStopTooFarOffIsAnsweredWithTheServerPositionAndStillTold)
+{
+    Place(10000.0f, 10000.0f);
+    struct Case
+    {
+        std::uint8_t protocol;
+        float offset;
+        bool refused;
+    } cases[] = {{NM_PLAYER_STOP_REQ, 350.0f, true},
+                 {NM_PLAYER_STOP2_REQ, 10.0f, false},
+                 {NM_PLAYER_STOP3_REQ, 350.0f, true},
+                 {NM_PLAYER_STOP4_REQ, 0.0f, false}};
+    for (const Case& c : cases)
+    {
+        sends.sent.clear();
+        Move(10000.0f, 10000.0f, 11000.0f, 10000.0f);
+        player.Update(0, now);
+        player.MoveStopAt(10000.0f + c.offset, 10000.0f, 0, c.protocol);
+        EXPECT_EQ(player.GetState(), eOBJECT_STATE_IDLE);
+        player.Update(16, now);
+        const auto answers = Answers(static_cast<std::uint8_t>(c.protocol + 1));
+        EXPECT_EQ(answers.size(), c.refused ? 1u : 0u) << int(c.protocol);
+        const auto told = SentTo(42, NM_PLAYER, static_cast<std::uint8_t>(c.protocol + 2));
+        ASSERT_EQ(told.size(), 1u) << int(c.protocol);
+        EXPECT_EQ(Read<float>(told[0], 6), 10000.0f);
+    }
+}
+
+TEST_F(PlayerMove, AHiddenGameMasterMovesUnseen)
+{
+    Place(10000.0f, 10000.0f);
+    player.SetGMHide(true);
+    Move(10000.0f, 10000.0f, 11000.0f, 10000.0f);
+    player.Update(16, now);
+    player.MoveStopAt(player.GetX(), player.GetY(), 0, NM_PLAYER_STOP_REQ);
+    player.Update(16, now);
+    EXPECT_EQ(ToViewer(NM_PLAYER_MOVE), 0u);
+    EXPECT_EQ(ToViewer(NM_PLAYER_STOP_REQ + 2), 0u);
+}
+
+TEST_F(PlayerMove, MovesAreRefusedInStatesThatHoldTheCharacter)
+{
+    Place(10000.0f, 10000.0f);
+    ASSERT_TRUE(player.ChangeState(ePLAYER_STATE_RUSH, 0));
+    Move(10000.0f, 10000.0f, 11000.0f, 10000.0f);
+    player.Update(0, now);
+    EXPECT_EQ(Answers(NM_PLAYER_MOVE_REFUSED).size(), 1u);
+    ASSERT_TRUE(player.ChangeState(eOBJECT_STATE_IDLE, 0));
+    ASSERT_TRUE(player.ChangeState(ePLAYER_STATE_SITDOWN, 0));
+    Move(10000.0f, 10000.0f, 11000.0f, 10000.0f);
+    EXPECT_EQ(player.GetState(), eOBJECT_STATE_MOVE) << "a seated character stands up to walk";
+}
+
+TEST_F(PlayerMove, AMotionWhileWalkingCrawlsThroughBothSlowDownPhases)
+{
+    Place(10000.0f, 10000.0f);
+    Move(10000.0f, 10000.0f, 20000.0f, 10000.0f);
+    ASSERT_TRUE(player.Motion()); // phase 1 until now + 67 ms (class group 0), busy until now
+    EXPECT_EQ(player.GetCurrentMoveSpeed(now), 10);
+    EXPECT_EQ(player.GetCurrentMoveSpeed(now + 67), 10) << "phase 3 begins: 200 ms more for class group 0";
+    EXPECT_EQ(player.GetCurrentMoveSpeed(now + 266), 10);
+    EXPECT_EQ(player.GetCurrentMoveSpeed(now + 267), 500);
+}
+
+TEST_F(PlayerMove, AMoveToATargetStopsWithinItsRange)
+{
+    Place(10000.0f, 10000.0f);
+    player.MoveRequest(NM_PLAYER_TARGET_MOVE_REQ, 10000.0f, 10000.0f, 11000.0f, 10000.0f, 0, 100.0f, ObjectKey{},
+                       11000.0f, 10000.0f);
+    player.Update(0, now);
+    const auto notices = SentTo(42, NM_PLAYER, NM_PLAYER_TARGET_MOVE);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].size(), 33u);
+    EXPECT_EQ(Read<float>(notices[0], 16), 100.0f);
+    RunFrames(400);
+    EXPECT_EQ(player.GetState(), eOBJECT_STATE_IDLE);
+    // Contact: the character's radius (20) and the range (100) from the point.
+    EXPECT_NEAR(player.GetX(), 11000.0f - 120.0f, 10.0f);
+}

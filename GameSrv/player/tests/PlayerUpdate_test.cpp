@@ -1,0 +1,66 @@
+// The frame update's duties: the played hour, the periodic save's clock and the ends of timed states.
+#include "GameSrv/player/tests/PlayerTestKit.h"
+
+namespace
+{
+class PlayerUpdate : public PlayerOnGridTest
+{
+protected:
+    void SetUp() override
+    {
+        PlayerOnGridTest::SetUp();
+        ASSERT_TRUE(grid.AddPlayer(&player));
+    }
+};
+} // namespace
+
+TEST_F(PlayerUpdate, ThePlayedHourKeepsWhatItRunsOver)
+{
+    player.SetPlayCounters(0, 3'599'900);
+    player.Update(100, now);
+    EXPECT_EQ(player.GetPlayedMs(), 3'600'000u) << "not above the hour yet";
+    player.Update(100, now);
+    EXPECT_EQ(player.GetPlayedMs(), 100u);
+}
+
+TEST_F(PlayerUpdate, ThePeriodicSaveComesDueEvery900Seconds)
+{
+    const std::uint32_t due = player.GetNextSaveTime();
+    EXPECT_EQ(due, now + 900'000);
+    now = due;
+    // Without a game process nothing is posted, but the next save is scheduled all the same.
+    player.Update(16, now);
+    EXPECT_EQ(player.GetNextSaveTime(), now + 900'000);
+}
+
+TEST_F(PlayerUpdate, AGameMastersTimedStopEndsInIdle)
+{
+    ASSERT_TRUE(player.ChangeState(eOBJECT_STATE_STOP, 0));
+    player.SetStopState(eSTOP_GM_STOP);
+    player.SetGMStopEnd(now + 1'000);
+    player.Update(16, now);
+    EXPECT_EQ(player.GetState(), eOBJECT_STATE_STOP);
+    now += 1'000;
+    player.Update(16, now);
+    EXPECT_EQ(player.GetState(), eOBJECT_STATE_IDLE);
+    EXPECT_EQ(player.GetStopState(), eSTOP_NONE);
+}
+
+TEST_F(PlayerUpdate, AnAttackWithoutARunningSkillReturnsToIdle)
+{
+    ASSERT_TRUE(player.ChangeState(eOBJECT_STATE_ATTACK, 0));
+    player.Update(16, now);
+    EXPECT_EQ(player.GetState(), eOBJECT_STATE_IDLE);
+}
+
+TEST_F(PlayerUpdate, APushedCharacterTravels2000UnitsASecondAndStopsOnThePoint)
+{
+    ASSERT_TRUE(player.ChangeState(ePLAYER_STATE_PUSHPULL, 0));
+    player.SetDestination(5300.0f, 5000.0f);
+    player.Update(100, now);
+    EXPECT_EQ(player.GetX(), 5200.0f);
+    EXPECT_EQ(player.GetState(), ePLAYER_STATE_PUSHPULL);
+    player.Update(100, now);
+    EXPECT_EQ(player.GetX(), 5300.0f);
+    EXPECT_EQ(player.GetState(), eOBJECT_STATE_IDLE);
+}

@@ -1,0 +1,240 @@
+#include "tools/worldclient/WalkKit.h"
+
+#include <cmath>
+#include <cstring>
+#include <thread>
+
+#include "GameSrv/player/PlayerMoveWire.h"
+#include "GameSrv/player/PlayerWire.h"
+#include "GameSrv/world/PathFinder.h"
+
+namespace
+{
+template <class T>
+bool ReadAt(const std::vector<char>& bytes, std::size_t offset, T& out)
+{
+    if (offset + sizeof(T) > bytes.size())
+        return false;
+    std::memcpy(&out, bytes.data() + offset, sizeof(T));
+    return true;
+}
+
+constexpr std::uint32_t PATH_CAPACITY = 256;
+constexpr auto IDLE_WAIT = std::chrono::milliseconds(2);
+} // namespace
+
+Vector2D WalkLeg::At(Clock::time_point now) const
+{
+    if (!walking)
+        return from;
+    const float dx = to.x - from.x, dy = to.y - from.y;
+    const float length = std::hypot(dx, dy);
+    const float walked = speed * std::chrono::duration<float>(now - started).count();
+    if (length <= 0.0f || walked >= length)
+        return to;
+    return {from.x + dx / length * walked, from.y + dy / length * walked};
+}
+
+void WalkLeg::Place(const Vector2D& point)
+{
+    from = to = point;
+    walking = false;
+}
+
+std::uint32_t WalkLeg::Start(const Vector2D& target, Clock::time_point now)
+{
+    const auto walkedMs =
+        walking ? static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now - started).count())
+                : 0u;
+    from = At(now);
+    to = target;
+    started = now;
+    walking = true;
+    return walkedMs;
+}
+
+cWalkKit::cWalkKit(cWorldClient& client, float x, float y, float speed) : mClient(client)
+{
+    mLeg.speed = speed;
+    mLeg.Place({x, y});
+}
+
+void cWalkKit::Place(float x, float y)
+{
+    mLeg.Place({x, y});
+}
+
+Vector2D cWalkKit::Position() const
+{
+    return mLeg.At(Clock::now());
+}
+
+void cWalkKit::Arrive()
+{
+    mLeg.Place(Position());
+}
+
+bool cWalkKit::MoveTo(float x, float y, std::uint8_t protocol)
+{
+    const auto now = Clock::now();
+    const Vector2D here = mLeg.At(now);
+    // The client's count: the milliseconds it walked since its last request.
+    const std::uint32_t walkedMs = mLeg.Start({x, y}, now);
+    const MsgPlayerMoveReq request{{NM_PLAYER, protocol}, here.x, here.y, x, y, walkedMs};
+    return mClient.Send(request);
+}
+
+bool cWalkKit::Stop(std::uint8_t protocol)
+{
+    Arrive();
+    const MsgPlayerStopReq request{{NM_PLAYER, protocol}, mLeg.from.x, mLeg.from.y, 0};
+    return mClient.Send(request);
+}
+
+int cWalkKit::Sit(bool sit)
+{
+    Arrive();
+    mSeated = -2;
+    const std::uint8_t request[3] = {NM_PLAYER, NM_PLAYER_SIT, static_cast<std::uint8_t>(sit ? 1 : 0)};
+    if (!mClient.Send(request, sizeof(request)) || !WaitUntil([this] { return mSeated != -2; }, 5'000))
+        return -1;
+    return mSeated;
+}
+
+bool cWalkKit::Walk(const std::vector<Vector2D>& path)
+{
+    for (const Vector2D& point : path)
+    {
+        const std::uint32_t corrections = mCorrections;
+        if (!MoveTo(point.x, point.y))
+            return false;
+        const float length = std::hypot(point.x - mLeg.from.x, point.y - mLeg.from.y);
+        const auto legMs = static_cast<std::uint32_t>(1000.0f * length / mLeg.speed) + 1;
+        Pump(legMs);
+        if (mCorrections != corrections)
+            return false;
+        Arrive();
+    }
+    return true;
+}
+
+void cWalkKit::Drain()
+{
+    while (mClient.Frames().Available() > 0)
+    {
+        const auto frame = mClient.Read();
+        if (!frame)
+            return;
+        Handle(*frame);
+    }
+}
+
+void cWalkKit::Pump(std::uint32_t ms)
+{
+    const auto end = Clock::now() + std::chrono::milliseconds(ms);
+    while (Clock::now() < end)
+    {
+        Drain();
+        std::this_thread::sleep_for(IDLE_WAIT);
+    }
+    Drain();
+}
+
+bool cWalkKit::WaitUntil(const std::function<bool()>& done, std::uint32_t ms)
+{
+    const auto end = Clock::now() + std::chrono::milliseconds(ms);
+    while (!done())
+    {
+        if (Clock::now() >= end)
+            return false;
+        Drain();
+        if (!done())
+            std::this_thread::sleep_for(IDLE_WAIT);
+    }
+    return true;
+}
+
+void cWalkKit::Handle(const ReceivedFrame& frame)
+{
+    const std::vector<char>& bytes = frame.payload;
+    if (frame.header.tos != TOS_SERVER_MESSAGE || bytes.size() < sizeof(MsgHead))
+        return;
+    const auto category = static_cast<std::uint8_t>(bytes[0]);
+    const auto protocol = static_cast<std::uint8_t>(bytes[1]);
+    if (category != NM_PLAYER)
+        return;
+    std::uint32_t id = 0;
+    switch (protocol)
+    {
+    case NM_PLAYER_GAMEIN:
+    case NM_PLAYER_APPEAR: {
+        float x = 0.0f, y = 0.0f;
+        if (!ReadAt(bytes, offsetof(PlayerInfoMessage, character), id) ||
+            !ReadAt(bytes, offsetof(PlayerInfoMessage, x), x) || !ReadAt(bytes, offsetof(PlayerInfoMessage, y), y))
+            return;
+        Other& other = mOthers[id];
+        other.inSight = true;
+        other.x = x;
+        other.y = y;
+        ++other.appeared;
+        return;
+    }
+    case NM_PLAYER_GAMEOUT:
+        if (ReadAt(bytes, 2, id))
+        {
+            Other& other = mOthers[id];
+            other.inSight = false;
+            ++other.left;
+        }
+        return;
+    case NM_PLAYER_MOVE:
+    case NM_PLAYER_TARGET_MOVE:
+    case NM_PLAYER_STOP_REQ + 2:
+    case NM_PLAYER_STOP2_REQ + 2:
+    case NM_PLAYER_STOP3_REQ + 2:
+    case NM_PLAYER_STOP4_REQ + 2:
+    case NM_PLAYER_MOVE_BACK: {
+        float x = 0.0f, y = 0.0f;
+        if (!ReadAt(bytes, 2, id) || !ReadAt(bytes, 6, x) || !ReadAt(bytes, 10, y))
+            return;
+        Other& other = mOthers[id];
+        other.x = x;
+        other.y = y;
+        ++other.moves;
+        return;
+    }
+    case NM_PLAYER_MOVE_REFUSED:
+    case NM_PLAYER_TARGET_MOVE_REFUSED:
+    case NM_PLAYER_MOVE2_REFUSED:
+    case NM_PLAYER_STOP_REQ + 1:
+    case NM_PLAYER_STOP2_REQ + 1:
+    case NM_PLAYER_STOP3_REQ + 1:
+    case NM_PLAYER_STOP4_REQ + 1: {
+        MsgPlayerPosition answer{};
+        if (!ReadAt(bytes, 0, answer))
+            return;
+        mLeg.Place({answer.x, answer.y});
+        ++mCorrections;
+        return;
+    }
+    case NM_PLAYER_SIT_RESULT: {
+        PlayerWordByteMessage answer{};
+        if (ReadAt(bytes, 0, answer))
+            mSeated = answer.word == 0 ? answer.value : -1;
+        return;
+    }
+    default: return;
+    }
+}
+
+std::vector<Vector2D> cWalkKit::PlanPath(cPathFinder& paths, const Vector2D& from, const Vector2D& to)
+{
+    if (paths.IsStraightWalkable(from, to))
+        return {to};
+    std::vector<Vector2D> points(PATH_CAPACITY);
+    std::uint32_t count = 0;
+    if (!paths.FindPath(points.data(), count, PATH_CAPACITY, from, to))
+        return {};
+    points.resize(count);
+    return points;
+}
