@@ -10,8 +10,6 @@
 
 namespace
 {
-constexpr std::uint8_t NM_CHAT_FRIEND_INSERT_RESULT = 28;
-
 // GetSQL, fill, SendSQL for the connection with its in-flight bit; a context not posted goes back at once.
 template <class Record, class Fill>
 bool PostFriendRequest(cGameProcess& game, std::uint32_t code, PerSocketContext* connection, std::uint32_t flag,

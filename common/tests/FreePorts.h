@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include <asio.hpp>
 
@@ -26,18 +27,32 @@ std::array<std::uint16_t, count> FreeUdpPorts()
     return ports;
 }
 
+// `count` distinct loopback addresses of this process (127.x.y.8) on which the fixed TCP port of a program is free.
+inline std::vector<std::string> FreeLoopbackAddresses(std::uint16_t port, std::size_t count)
+{
+    asio::io_context io;
+    std::vector<std::unique_ptr<asio::ip::tcp::acceptor>> held; // kept bound until all are found, so all differ
+    std::vector<std::string> addresses;
+    // Each process starts at a block of its own: tests started one after another have neighbouring process ids,
+    // and a neighbour's first address must not be this one's second while neither has bound it yet.
+    for (std::uint32_t n = static_cast<std::uint32_t>(::getpid()) * 8 % (254 * 256); addresses.size() < count; ++n)
+    {
+        const std::string address = "127." + std::to_string(1 + (n >> 8) % 254) + "." + std::to_string(n & 0xFF) + ".8";
+        auto probe = std::make_unique<asio::ip::tcp::acceptor>(io);
+        asio::error_code error;
+        probe->open(asio::ip::tcp::v4(), error);
+        probe->bind({asio::ip::make_address_v4(address), port}, error);
+        if (!error)
+        {
+            held.push_back(std::move(probe));
+            addresses.push_back(address);
+        }
+    }
+    return addresses;
+}
+
 // A loopback address of this process (127.x.y.8) on which the fixed TCP port of a program is free.
 inline std::string FreeLoopbackAddress(std::uint16_t port)
 {
-    asio::io_context io;
-    for (std::uint32_t n = static_cast<std::uint32_t>(::getpid()) % 0xFFFF;; ++n)
-    {
-        const std::string address = "127." + std::to_string(1 + (n >> 8) % 254) + "." + std::to_string(n & 0xFF) + ".8";
-        asio::ip::tcp::acceptor probe(io);
-        asio::error_code error;
-        probe.open(asio::ip::tcp::v4(), error);
-        probe.bind({asio::ip::make_address_v4(address), port}, error);
-        if (!error)
-            return address;
-    }
+    return FreeLoopbackAddresses(port, 1).front();
 }

@@ -116,4 +116,28 @@ std::optional<Line> Read(const ReceivedFrame& frame)
     default: return std::nullopt;
     }
 }
+
+std::optional<ReceivedFrame> AwaitFrame(cWorldClient& client, std::uint8_t category, std::uint8_t protocol,
+                                        std::chrono::milliseconds limit)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    do
+    {
+        auto frame = client.Read();
+        if (!frame)
+            return std::nullopt;
+        if (frame->header.tos == TOS_SERVER_MESSAGE && frame->payload.size() >= sizeof(MsgHead) &&
+            static_cast<std::uint8_t>(frame->payload[0]) == category &&
+            static_cast<std::uint8_t>(frame->payload[1]) == protocol)
+            return frame;
+    } while (std::chrono::steady_clock::now() < end);
+    return std::nullopt;
+}
+
+std::optional<Line> Await(cWorldClient& client, std::uint8_t category, std::uint8_t protocol,
+                          std::chrono::milliseconds limit)
+{
+    const auto frame = AwaitFrame(client, category, protocol, limit);
+    return frame ? Read(*frame) : std::nullopt;
+}
 } // namespace chat

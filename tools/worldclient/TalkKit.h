@@ -1,6 +1,7 @@
 #pragma once
 // The bot's side of talk: the NM_CHAT and NM_NOTICE requests built from the server's own records, and the texts
 // of the relays it receives.
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -8,6 +9,7 @@
 
 #include "GameSrv/core/ChatMessages.h"
 #include "tools/testkit/FrameClient.h"
+#include "tools/worldclient/WorldClient.h"
 
 namespace chat
 {
@@ -31,4 +33,11 @@ struct Line
 };
 // NM_CHAT 2, 5, 7, 9, 10, 44 and 53, NM_NOTICE 1, 3, 5; none for any other message or a short one.
 std::optional<Line> Read(const ReceivedFrame& frame);
+// Reads until a message of that category and protocol comes, skipping other frames, for at most `limit` (and
+// one read's timeout); none when none came.
+std::optional<ReceivedFrame> AwaitFrame(cWorldClient& client, std::uint8_t category, std::uint8_t protocol,
+                                        std::chrono::milliseconds limit = std::chrono::seconds(30));
+// AwaitFrame for a talk line.
+std::optional<Line> Await(cWorldClient& client, std::uint8_t category, std::uint8_t protocol,
+                          std::chrono::milliseconds limit = std::chrono::seconds(30));
 } // namespace chat

@@ -1,13 +1,18 @@
 #pragma once
-// Gatehost, Chronicler and Worldhost as programs on loopback with the private database, for the end-to-end tests:
-// each run listens on loopback addresses of its own, the world server on channel mChannel of server 1 (each test
-// file its own channel, since the member database's channel rows are shared), two accounts of the run, and their
-// login clients.
+// Gatehost, Chronicler and one or more Worldhost channels of server 1 as programs on loopback with the private
+// database, for the end-to-end tests. Each run takes free link ports and loopback addresses of its own; every
+// world server is a channel (mChannel, then mOtherChannels) with its own folder and configuration, and the link
+// datagrams go to the loopback broadcast address, so that every channel and the login server hear each other. The
+// member database's channel rows are shared by all runs, so each test file takes channel numbers of its own:
+// 1 Worldhost_e2etest, 2 WorldLink_e2etest, 4 PreGame_e2etest, 11 and 12 TalkChannels_e2etest.
+// The run's accounts (mAccountLevels) and their login clients, and bots that enter the world through the login
+// server's hand-over and the character screen.
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -17,21 +22,20 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "GameSrv/core/GameSrv.h"
 #include "GameSrv/core/tests/ProgramRun.h"
 #include "LogDemon/tests/LogDemonTestKit.h"
 #include "LoginSrv/LoginCipher.h"
 #include "LoginSrv/LoginSecrets.h"
+#include "LoginSrv/tests/ConsoleLoginMode.h"
+#include "common/tests/FreePorts.h"
 #include "common/tests/TempFolder.h"
+#include "common/tests/TestConnection.h"
 #include "tools/accounts/AccountAdmin.h"
 #include "tools/loginclient/LoginClient.h"
-
-// The two programs' client ports are fixed (14400, 14600): each run listens on loopback addresses of its own.
-inline std::string OwnLoopback(int last)
-{
-    const int pid = static_cast<int>(::getpid());
-    return "127.93." + std::to_string(pid / 250 % 250 + 1) + "." + std::to_string(pid % 250 + last);
-}
+#include "tools/worldclient/PreGameBot.h"
 
 inline void CopySecret(const std::filesystem::path& to)
 {
@@ -39,9 +43,32 @@ inline void CopySecret(const std::filesystem::path& to)
     ::chmod(to.c_str(), 0600);
 }
 
+inline std::string DottedText(std::uint32_t address)
+{
+    char text[INET_ADDRSTRLEN] = {};
+    const in_addr addr{address};
+    ::inet_ntop(AF_INET, &addr, text, sizeof(text));
+    return text;
+}
+
 class WorldProgramsRun : public ::testing::Test
 {
 protected:
+    // What the login server hands a client over with: the world server's address and the client's indexes.
+    struct HandOver
+    {
+        std::string host;
+        std::uint16_t port = 0;
+        std::uint32_t loginIdx = 0;
+        std::uint32_t memberIdx = 0;
+    };
+    // A bot in the world and its character.
+    struct InWorld
+    {
+        std::unique_ptr<cPreGameBot> bot;
+        std::int32_t characterIdx = 0;
+    };
+
     void SetUp() override
     {
         ASSERT_NE(std::getenv("NYRA_DB_SECRET"), nullptr) << "the private database instance must run";
@@ -49,8 +76,12 @@ protected:
         const auto last = mLogDb.Query("SELECT COALESCE(MAX(id), 0) FROM TB_SERVER_EVENT");
         ASSERT_FALSE(last.empty());
         mFirstEvent = last[0][0];
+        const auto udp = FreeUdpPorts<3>();
         std::ostringstream ports;
-        ports << "LOGIN_PORT: " << mBase << "\nGAME_PORT: " << mBase + 1 << "\nLOG_PORT: " << mBase + 2 << "\n";
+        ports << "LOGIN_PORT: " << udp[0] << "\nGAME_PORT: " << udp[1] << "\nLOG_PORT: " << udp[2] << "\n";
+        mLoginAddress = FreeLoopbackAddress(kLoginPort);
+        const auto worldAddresses = FreeLoopbackAddresses(cGameSrv::CLIENT_PORT, 1 + mOtherChannels.size());
+        mWorldAddress = worldAddresses[0];
 
         std::ofstream(chronicler.Folder() / "Chronicler.cfg")
             << "LOGDEMON_BROADCAST_SEND(IPv4): 127.0.0.1\nLOGDEMON_BROADCAST_RECV(IPv4): 127.0.0.1\n" << ports.str();
@@ -59,32 +90,31 @@ protected:
 
         std::ofstream(gatehost.Folder() / "Gatehost.cfg")
             << "LOGIN_SERVER_ADDRESS(IPv4): " << mLoginAddress << "\nLOGIN_BROADCAST_RECV(IPv4): 127.0.0.1\n"
-               "LOGIN_BROADCAST_SEND(IPv4): 127.0.0.1\n"
+            << "LOGIN_BROADCAST_SEND(IPv4): " << LINK_BROADCAST << "\n"
             << ports.str() << "GAME_LOGIN_CHECK: 0\n";
         std::filesystem::copy_file(NYRA_LOGIN_KEY_FILE, gatehost.Folder() / cLoginCipher::KEY_FILE);
         CopySecret(gatehost.Folder() / "Gatehost.secret");
         ASSERT_TRUE(gatehost.Start({"/TEST"}));
         ASSERT_TRUE(gatehost.WaitFor("Running the Server in Console mode.")) << gatehost.Console();
 
-        std::filesystem::create_directory_symlink(std::filesystem::path(NYRA_SOURCE_DIR) / "data" / "Script",
-                                                  world.Folder() / "Script");
-        std::ofstream(world.Folder() / "Worldhost.cfg")
-            << "SERVICE_NAME: " << mService
-            << "\nSERVER_NO: 1\nCHANNEL_NO: " << mChannel << "\nGAME_SERVER_ADDRESS(IPv4): " << mWorldAddress
-            << "\nGAME_BROADCAST_RECV(IPv4): 127.0.0.1\nGAME_BROADCAST_SEND(IPv4): 127.0.0.1\nGAME_FIREWALL(IPv4): "
-            << mWorldAddress << "\nGAME_BILLING(IPv4): 0.0.0.0 0\n"
-            << ports.str();
-        CopySecret(world.Folder() / "Worldhost.secret");
+        for (std::size_t i = 0; i < mOtherChannels.size(); ++i)
+        {
+            const std::string number = std::to_string(mOtherChannels[i]);
+            mOtherWorlds.push_back({worldAddresses[i + 1], mService + "_" + number,
+                                    std::make_unique<cProgramRun>(folder.Path() / ("world" + number),
+                                                                  WORLDHOST_PROGRAM)});
+        }
+        for (std::size_t i = 0; i < WorldCount(); ++i)
+            WriteWorldFolder(i, ports.str());
 
         std::string error;
-        const char* secretPath = std::getenv("NYRA_DB_SECRET");
-        const auto secrets = cLoginSecrets::Load(secretPath, error);
+        const auto secrets = cLoginSecrets::Load(std::getenv("NYRA_DB_SECRET"), error);
         ASSERT_TRUE(secrets) << error;
         ASSERT_TRUE(mAccounts.Open(secrets->web.user, secrets->web.password, error)) << error;
-        for (const char* suffix : {"a", "b"})
+        for (const auto& [suffix, level] : mAccountLevels)
         {
             const std::string account = mAccount + suffix;
-            auto password = mAccounts.Create(account, 1, 20, error);
+            auto password = mAccounts.Create(account, level, 20, error);
             if (!password)
                 password = mAccounts.ResetPassword(account, error); // left by an earlier run of this process id
             ASSERT_TRUE(password) << error;
@@ -92,34 +122,79 @@ protected:
         }
         mKeys = cLoginCipher::LoadKeyTable(NYRA_LOGIN_KEY_FILE, error);
         ASSERT_TRUE(mKeys) << error;
+        const auto table = LoadScrambleTable(std::string(NYRA_SOURCE_DIR) + "/data/Script/PayloadScramble.txt", error);
+        ASSERT_TRUE(table) << error;
+        mScramble = *table;
     }
     void TearDown() override
     {
-        world.End();
+        for (std::size_t i = WorldCount(); i-- > 0;)
+            World(i).End();
         gatehost.End();
         chronicler.End();
     }
 
-    // Whether a login server's line about this run's channel of server 1 ending in `state` has been stored.
-    bool LoginServerLogged(const std::string& state)
+    // The run's world servers: 0 is `world` on mChannel, then one per entry of mOtherChannels.
+    std::size_t WorldCount() const { return 1 + mOtherWorlds.size(); }
+    std::uint32_t Channel(std::size_t i) const { return i == 0 ? mChannel : mOtherChannels.at(i - 1); }
+    cProgramRun& World(std::size_t i) { return i == 0 ? world : *mOtherWorlds.at(i - 1).program; }
+    const std::string& WorldAddress(std::size_t i) const
     {
-        char channel[8];
-        std::snprintf(channel, sizeof(channel), "%02u", mChannel);
+        return i == 0 ? mWorldAddress : mOtherWorlds.at(i - 1).address;
+    }
+    const std::string& WorldService(std::size_t i) const
+    {
+        return i == 0 ? mService : mOtherWorlds.at(i - 1).service;
+    }
+
+    // Starts every world server and waits until the login server runs each channel.
+    void StartWorlds()
+    {
+        for (std::size_t i = 0; i < WorldCount(); ++i)
+            ASSERT_TRUE(World(i).Start({"/TEST", "-DEF", WorldService(i)}));
+        for (std::size_t i = 0; i < WorldCount(); ++i)
+        {
+            ASSERT_TRUE(World(i).WaitFor("Running the Server in Console mode."))
+                << World(i).Console() << WorldLog(i);
+            ASSERT_TRUE(logtest::WaitUntil([&] { return LoginServerLogged("_RUNNING_S1_", Channel(i)); }, 90))
+                << "channel " << Channel(i) << "\n" << World(i).Console() << WorldLog(i);
+        }
+    }
+
+    // Whether a login server's line about `channel` of server 1 ending in `state` has been stored.
+    bool LoginServerLogged(const std::string& state, std::uint32_t channel = 0)
+    {
+        char number[16];
+        std::snprintf(number, sizeof(number), "%02u", channel != 0 ? channel : mChannel);
         return !mLogDb
                     .Query("SELECT id FROM TB_SERVER_EVENT WHERE id > " + mFirstEvent +
                            " AND service_name = 'LoginServer' AND message = 'cLoginProcess::ChannelStatus:S(01)CH(" +
-                           channel + ")=" + state + "'")
+                           number + ")=" + state + "'")
                     .empty();
+    }
+    // The lines world server i has sent to the collector so far, in their order.
+    std::vector<std::string> WorldLines(std::size_t i = 0)
+    {
+        std::vector<std::string> lines;
+        for (const auto& row : mLogDb.Query("SELECT message FROM TB_SERVER_EVENT WHERE id > " + mFirstEvent +
+                                            " AND service_name = '" + WorldService(i) + "' ORDER BY log_time"))
+            lines.push_back(row.at(0));
+        return lines;
     }
     bool WorldServerLogged(const std::string& line)
     {
-        for (const auto& row : mLogDb.Query("SELECT message FROM TB_SERVER_EVENT WHERE id > " + mFirstEvent +
-                                            " AND service_name = '" + mService + "'"))
-            if (row.at(0) == line)
-                return true;
-        return false;
+        const auto lines = WorldLines();
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
     }
-    // A logged-in client of one of this test's two accounts.
+    // World server i's lines as text, one a line (why a start failed, for example).
+    std::string WorldLog(std::size_t i)
+    {
+        std::string text;
+        for (const std::string& line : WorldLines(i))
+            text += line + "\n";
+        return text;
+    }
+    // A logged-in client of one of this run's accounts.
     std::unique_ptr<cLoginClient> LoggedIn(const std::string& suffix)
     {
         auto client = std::make_unique<cLoginClient>(*mKeys, 10'000);
@@ -129,6 +204,79 @@ protected:
         if (!reply || !reply->As<sLoginResult>())
             return nullptr;
         return client;
+    }
+    // The login server's login mode, set through its console as an operator does (3 admits every level).
+    void SetLoginMode(std::uint32_t mode)
+    {
+        cLoginClient console(*mKeys, 10'000);
+        ASSERT_TRUE(console.Connect(mLoginAddress));
+        SetLoginModeThroughConsole(console, mode);
+    }
+    // Account `suffix` logged in, server 1 chosen and handed over to the channel the login server picks; the
+    // login client stays connected until the run ends.
+    std::optional<HandOver> HandedOver(const std::string& suffix)
+    {
+        auto client = std::make_unique<cLoginClient>(*mKeys, 10'000);
+        if (!client->Connect(mLoginAddress) || !client->IdLogin(mAccount + suffix, mPasswords[suffix]))
+            return std::nullopt;
+        const auto reply = client->ReadUntil(kCategoryUser, NM_USER_LOGIN_RESULT);
+        const auto login = reply ? reply->As<sLoginResult>() : std::nullopt;
+        if (!login || login->code != 0 || !client->ChooseServer(1))
+            return std::nullopt;
+        const auto handOver = client->ReadHandOver();
+        if (!handOver)
+            return std::nullopt;
+        mLogins.push_back(std::move(client));
+        return HandOver{DottedText(handOver->address), handOver->port, login->loginIdx, login->memberIdx};
+    }
+    // Account `suffix` through the login server's hand-over and the character screen into the world on `channel`
+    // with a new character `name`, its only one (choosing is a server move, to `channel`'s world server, whose
+    // member check then names the character); no bot on any failure, which is reported.
+    InWorld EnteredWorld(const std::string& suffix, const std::u16string& name, std::uint32_t channel)
+    {
+        const auto handOver = HandedOver(suffix);
+        if (!handOver)
+            return Failed("account " + suffix + " was not handed over");
+        EXPECT_NE(WorldOf(handOver->host), WorldCount()) << handOver->host << " is none of the run's world servers";
+        cPreGameBot screen(mScramble, handOver->loginIdx, handOver->memberIdx);
+        const auto list = screen.Enter(handOver->host, handOver->port) && screen.Create(name, 0, 1000) == 0
+                              ? screen.List()
+                              : std::nullopt;
+        if (!list || list->size() != 1)
+            return Failed("no new character of " + suffix + ": " + screen.LastError());
+        char16_t listed[CHARACTER_NAME_UNITS];
+        std::memcpy(listed, list->front().name, sizeof(listed));
+        EXPECT_EQ(std::u16string(listed), name);
+        const std::int32_t character = list->front().characterIdx;
+        const auto move = screen.Choose(channel, static_cast<std::uint32_t>(character));
+        if (!move)
+            return Failed("no server move of " + suffix + ": " + screen.LastError());
+        const std::size_t target = WorldOf(DottedText(move->address));
+        EXPECT_TRUE(target < WorldCount() && Channel(target) == channel) << DottedText(move->address);
+        auto bot = std::make_unique<cPreGameBot>(mScramble, handOver->loginIdx, handOver->memberIdx);
+        const auto in = bot->Enter(DottedText(move->address), move->port) ? bot->GameIn(5) : std::nullopt;
+        if (!in || in->result != 0 || in->channelNo != channel)
+            return Failed("account " + suffix + " did not enter channel " + std::to_string(channel) + ": " +
+                          bot->LastError());
+        return {std::move(bot), character};
+    }
+    // A character name unique to this process: `prefix` and the process id.
+    static std::u16string TaggedName(const std::u16string& prefix)
+    {
+        const std::string tag = std::to_string(::getpid() % 100000);
+        return prefix + std::u16string(tag.begin(), tag.end());
+    }
+    // The rows a query answers.
+    static int QueryRows(cTestConnection& db, const std::string& query)
+    {
+        cSQLStatement& s = db.Statement();
+        s.Reset();
+        int rows = 0;
+        if (SQL_SUCCEEDED(SQLExecDirect(s.GetHandle(), (SQLCHAR*)query.c_str(), SQL_NTS)))
+            while (SQL_SUCCEEDED(SQLFetch(s.GetHandle())))
+                ++rows;
+        s.Reset();
+        return rows;
     }
     // Server 1's load byte in the server list, or nothing when it is not listed.
     static std::optional<std::uint8_t> ListedLoad(cLoginClient& client)
@@ -152,20 +300,68 @@ protected:
         return std::nullopt;
     }
 
-    // Channel 1 is the other world server tests'; each end-to-end file takes its own.
+    // Channel 1 is the other world server tests'; each end-to-end file takes its own (see above).
     std::uint32_t mChannel = 2;
-    const std::string mLoginAddress = OwnLoopback(1);
-    const std::string mWorldAddress = OwnLoopback(2);
+    std::vector<std::uint32_t> mOtherChannels;
+    // The run's accounts by suffix and their levels (1: game master; other levels log in only in login mode 3).
+    std::map<std::string, std::uint8_t> mAccountLevels{{"a", 1}, {"b", 1}};
+    std::string mLoginAddress;
+    std::string mWorldAddress;
     logtest::cLogDb mLogDb;
     std::string mFirstEvent;
-    const std::uint16_t mBase = static_cast<std::uint16_t>(45000 + (::getpid() % 5000) * 3);
     const std::string mService = "Link" + std::to_string(::getpid());
     const std::string mAccount = "wl" + std::to_string(::getpid() % 1000000);
     std::map<std::string, std::string> mPasswords;
     std::optional<sLoginKeyTable> mKeys;
+    ScrambleTable mScramble{};
     cAccountAdmin mAccounts;
+    std::vector<std::unique_ptr<cLoginClient>> mLogins;
     cTempFolder folder{"worldlink"};
     cProgramRun chronicler{folder.Path() / "log", NYRA_CHRONICLER};
     cProgramRun gatehost{folder.Path() / "login", NYRA_GATEHOST};
-    cProgramRun world{folder.Path() / "world", std::filesystem::path(NYRA_TEST_PROGRAM_DIR) / "Worldhost"};
+    cProgramRun world{folder.Path() / "world", WORLDHOST_PROGRAM};
+
+private:
+    // Every program's link datagrams go to every program of the run listening on their port.
+    static constexpr const char* LINK_BROADCAST = "127.255.255.255";
+    inline static const std::filesystem::path WORLDHOST_PROGRAM =
+        std::filesystem::path(NYRA_TEST_PROGRAM_DIR) / "Worldhost";
+
+    struct OtherWorld
+    {
+        std::string address;
+        std::string service;
+        std::unique_ptr<cProgramRun> program;
+    };
+
+    static InWorld Failed(const std::string& why)
+    {
+        ADD_FAILURE() << why;
+        return {};
+    }
+    // The index of the world server at that address; WorldCount() for none.
+    std::size_t WorldOf(const std::string& address) const
+    {
+        std::size_t i = 0;
+        while (i < WorldCount() && WorldAddress(i) != address)
+            ++i;
+        return i;
+    }
+
+    // World server i's folder: the content, its configuration and its database login.
+    void WriteWorldFolder(std::size_t i, const std::string& ports)
+    {
+        const std::filesystem::path& at = World(i).Folder();
+        std::filesystem::create_directory_symlink(std::filesystem::path(NYRA_SOURCE_DIR) / "data" / "Script",
+                                                  at / "Script");
+        std::ofstream(at / "Worldhost.cfg")
+            << "SERVICE_NAME: " << WorldService(i) << "\nSERVER_NO: 1\nCHANNEL_NO: " << Channel(i)
+            << "\nGAME_SERVER_ADDRESS(IPv4): " << WorldAddress(i)
+            << "\nGAME_BROADCAST_RECV(IPv4): 127.0.0.1\nGAME_BROADCAST_SEND(IPv4): " << LINK_BROADCAST
+            << "\nGAME_FIREWALL(IPv4): " << WorldAddress(i) << "\nGAME_BILLING(IPv4): 0.0.0.0 0\n"
+            << ports;
+        CopySecret(at / "Worldhost.secret");
+    }
+
+    std::vector<OtherWorld> mOtherWorlds;
 };

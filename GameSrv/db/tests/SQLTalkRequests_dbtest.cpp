@@ -1,5 +1,5 @@
 // The talk requests against the private instance through the catalogue: the friend list with its 50 places,
-// insert, update and delete answers, and the whisper target's look-up.
+// insert, update and delete answers, and the whisper target's look-up (only characters in the world).
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -71,6 +71,17 @@ protected:
         s.Reset();
         return id;
     }
+    // The character's presence in the world on channel 3, running out `seconds` from now (past when negative).
+    void SetPresence(std::int32_t character, int seconds)
+    {
+        const std::string update = "UPDATE TB_CHARACTER SET online_channel = 3, online_until = NOW() + INTERVAL " +
+                                   std::to_string(seconds) + " SECOND WHERE character_idx = " +
+                                   std::to_string(character);
+        cSQLStatement& s = mGame.Statement();
+        s.Reset();
+        EXPECT_TRUE(SQL_SUCCEEDED(SQLExecDirect(s.GetHandle(), (SQLCHAR*)update.c_str(), SQL_NTS))) << update;
+        s.Reset();
+    }
     std::string Name(int number) const { return mPrefix + "_" + std::to_string(number); }
     sFriendInsertRecord Insert(std::int32_t character, const std::string& name)
     {
@@ -103,7 +114,7 @@ protected:
 };
 } // namespace
 
-TEST_F(SQLTalkRequests, InsertAnswersEachCaseAndTheListCarriesTheFriendAsSaved)
+TEST_F(SQLTalkRequests, InsertAnswersEachCaseAndTheListCarriesTheFriendAsSavedWithHisChannel)
 {
     const std::int32_t aria = Character(1);
     const std::int32_t brin = Character(2, 41, 3300, 501);
@@ -129,10 +140,15 @@ TEST_F(SQLTalkRequests, InsertAnswersEachCaseAndTheListCarriesTheFriendAsSaved)
     EXPECT_EQ(entry.level, 41);
     EXPECT_EQ(entry.job, 3300u);
     EXPECT_EQ(entry.map, 501);
-    EXPECT_EQ(entry.channelNo, 0u);
+    EXPECT_EQ(entry.channelNo, 0u) << "not in the world";
     EXPECT_EQ(entry.inactive, 0);
     // The list is one-sided.
     EXPECT_EQ(Select(brin)->count, 0u);
+    // In the world, the friend is listed with his channel until his presence runs out.
+    SetPresence(brin, 60);
+    EXPECT_EQ(Select(aria)->rows[0].channelNo, 3u);
+    SetPresence(brin, -1);
+    EXPECT_EQ(Select(aria)->rows[0].channelNo, 0u);
 }
 
 TEST_F(SQLTalkRequests, FiftyFriendsAreStoredAndTheFiftyFirstIsRefused)
@@ -170,15 +186,19 @@ TEST_F(SQLTalkRequests, UpdateFlipsTheInactiveMarkAndDeleteRemovesOnlyTheOwnersE
     EXPECT_EQ(Select(brin)->count, 1u);
 }
 
-TEST_F(SQLTalkRequests, TheWhisperTargetIsFoundByNameAndAnEmptyNameFindsNobody)
+TEST_F(SQLTalkRequests, TheWhisperTargetIsFoundByNameOnlyWhileHeIsInTheWorld)
 {
     const std::int32_t aria = Character(1);
+    const std::int32_t brin = Character(2);
+    // Aria's presence runs for another minute, Brin's has run out (as after his logout).
+    SetPresence(aria, 60);
+    SetPresence(brin, -1);
     struct Case
     {
         std::string name;
         std::int32_t found;
     };
-    for (const Case& c : {Case{Name(1), aria}, Case{Name(9), 0}, Case{"", 0}})
+    for (const Case& c : {Case{Name(1), aria}, Case{Name(2), 0}, Case{Name(9), 0}, Case{"", 0}})
     {
         sCharacterLoginRecord record{};
         record.characterIdx = -1;

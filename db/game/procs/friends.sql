@@ -5,12 +5,13 @@
 --   GP_FRIEND_DELETE  0 removed, 1 no such entry
 DELIMITER //
 
--- A character's friends in list order, with the level, job and map they were saved with; every friend is
--- offline here (the channel column is 0) until the world server hears otherwise.
+-- A character's friends in list order, with the level, job and map they were saved with, and the channel of those
+-- in the world (their presence has not run out; 0 for the others), so that a friend on another channel shows
+-- online in a list loaded after his arrival.
 CREATE OR REPLACE PROCEDURE GP_FRIEND_SELECT(IN p_character_idx INT)
 BEGIN
-    SELECT f.friend_idx, f.friend_character_idx, c.name, f.value1, f.value2, c.map_idx, c.level, c.job, 0,
-           f.value3, f.inactive
+    SELECT f.friend_idx, f.friend_character_idx, c.name, f.value1, f.value2, c.map_idx, c.level, c.job,
+           IF(c.online_until > NOW(), c.online_channel, 0), f.value3, f.inactive
       FROM TB_FRIEND f JOIN TB_CHARACTER c ON c.character_idx = f.friend_character_idx
      WHERE f.character_idx = p_character_idx ORDER BY f.friend_idx LIMIT 50;
 END //
@@ -68,10 +69,12 @@ BEGIN
     SET p_result = IF(ROW_COUNT() = 1, 0, 1);
 END //
 
--- The whisper target: the character of that name, 0 when there is none.
+-- The whisper target: the character of that name while he is in the world (his presence, GP_CHARACTER_TTL, has
+-- not run out), 0 when there is none or he is not, so that the whisperer is answered at once instead of never.
 CREATE OR REPLACE PROCEDURE GP_CHARACTER_LOGIN(OUT p_character_idx INT, IN p_name VARCHAR(16))
 BEGIN
-    SET p_character_idx = COALESCE((SELECT character_idx FROM TB_CHARACTER WHERE name = p_name LIMIT 1), 0);
+    SET p_character_idx = COALESCE((SELECT character_idx FROM TB_CHARACTER
+                                     WHERE name = p_name AND online_until > NOW() LIMIT 1), 0);
 END //
 
 DELIMITER ;
