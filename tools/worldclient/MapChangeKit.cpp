@@ -117,8 +117,10 @@ std::string MoveAddress(const MsgServerMove& move)
     return text;
 }
 
-bool FollowMove(cPreGameBot& next, const MsgServerMove& move)
+std::optional<MsgGameIn> FollowMove(cPreGameBot& next, const MsgServerMove& move)
 {
-    return next.Enter(MoveAddress(move), move.port) && next.GameIn().has_value();
+    if (!next.Enter(MoveAddress(move), move.port))
+        return std::nullopt;
+    return next.GameIn();
 }
 } // namespace mapchange

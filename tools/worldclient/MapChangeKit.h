@@ -25,6 +25,7 @@ std::optional<PlayerInfoMessage> TakePortal(cPreGameBot& bot, std::uint32_t port
 std::optional<MsgServerMove> ChangeChannel(cPreGameBot& bot, std::uint32_t channel, std::uint32_t* refusal = nullptr);
 // The move's address as dotted text.
 std::string MoveAddress(const MsgServerMove& move);
-// Follows the server move with a new bot of the same member: member check there, then into the world.
-bool FollowMove(cPreGameBot& next, const MsgServerMove& move);
+// Follows the server move with a new bot of the same member: member check there, then into the world; the world
+// entry's answer, or nothing.
+std::optional<MsgGameIn> FollowMove(cPreGameBot& next, const MsgServerMove& move);
 } // namespace mapchange
