@@ -81,6 +81,7 @@ bool cGameProcess::EnterCharacter(PerSocketContext* connection, clientInfo& sess
                       "Inetnum(=%s)", address.c_str());
     session.statusPending = 1;
     PostCharacterLoads(connection, session, characterIdx);
+    LoadItemPassword(connection, session, *player, record);
     if (session.pc != 0)
         StartCafeBilling(connection, session);
     if (Word(session.gameInDb) != 0)

@@ -285,13 +285,16 @@ bool cGameProcess::PushSendBuffer(PerSocketContext* connection, PerIoContext* co
         return true;
     }
     char* frame = context->buffer;
-    const auto row = static_cast<std::uint8_t>(mKeyRows() & 0x0F);
+    const std::uint16_t tlen = ReadPacketHeader(frame).tlen;
+    const bool scrambled = IsScrambled(tlen, frame);
+    auto row = static_cast<std::uint8_t>(mKeyRows() & 0x0F);
+    if (scrambled)
+        row = UnambiguousRow(mScramble, row, static_cast<std::uint8_t>(frame[sizeof(PacketHeader)]));
     frame[0] = static_cast<char>((frame[0] & 0xF0) | row);
     // Numbered when queued: a message given back unsent leaves no gap.
     const std::uint32_t seq = ++connection->sendSeq;
     std::memcpy(frame + offsetof(PacketHeader, seq), &seq, sizeof(seq));
-    const std::uint16_t tlen = ReadPacketHeader(frame).tlen;
-    if (IsScrambled(tlen, frame))
+    if (scrambled)
         ScramblePayload(mScramble, row, tlen, frame);
     std::memcpy(block + connection->sendLength, frame, length);
     connection->sendLength += length;

@@ -614,6 +614,19 @@ public:
     // Posts the friend list's load for a character here (its pending mark takes the post's outcome).
     bool ReloadFriendList(cPlayer& player);
 
+    // ======== Map changes and in-world player requests (PlayerMapChangePass.cpp, PlayerExtRequests.cpp,
+    // ItemPasswordResults.cpp, GameShop.cpp) ========
+    // The pending map change of a character in the world, once nothing of it is in flight: out of the grid, to
+    // the target, the character record again; the client then asks to enter the world anew.
+    void MapChangeStep(PerSocketContext* connection, clientInfo& session);
+    // The item password's results (0x2045 to 0x2049) and the game shop's login (0x204D).
+    void ItemPwdResult(PerSocketContext* connection, clientInfo& session, const PerIoContext& context);
+    void GameShopLoggedIn(PerSocketContext* connection, clientInfo& session, const PerIoContext& context);
+    // At selection: the stored password's salt into the player, and the option word saved without the session's
+    // unlock (0x2049).
+    void LoadItemPassword(PerSocketContext* connection, clientInfo& session, cPlayer& player,
+                          const sCharacterSelectRecord& record);
+
 private:
     // The network lock guards the frames buffered behind each session and the keep-alive deadlines, so that an
     // I/O thread never waits for a game frame; it is taken after the game lock, never before.

@@ -209,6 +209,12 @@ void cGameProcess::ConnectionResult(PerSocketContext* connection, PerIoContext& 
     case SQL_GAME_PROCESS_FRIEND_INSERT:
     case SQL_GAME_PROCESS_FRIEND_UPDATE:
     case SQL_GAME_PROCESS_FRIEND_DELETE: FriendChanged(connection, context); break;
+    case SQL_GAME_PROCESS_CHARACTER_ITEMPWD_INSERT:
+    case SQL_GAME_PROCESS_CHARACTER_ITEMPWD_UPDATE:
+    case SQL_GAME_PROCESS_CHARACTER_ITEMPWD_CHECK:
+    case SQL_GAME_PROCESS_CHARACTER_ITEMPWD_USE:
+    case SQL_GAME_PROCESS_CHARACTER_ITEMPWD_OPTION: ItemPwdResult(connection, session, context); break;
+    case SQL_GAME_PROCESS_CHARACTER_GAMESHOP_LOGIN: GameShopLoggedIn(connection, session, context); break;
     default: break;
     }
 }

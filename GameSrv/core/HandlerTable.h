@@ -112,3 +112,10 @@ void AddMailHandlers(cHandlerTable& table);
 void AddPreGameHandlers(cHandlerTable& table);
 // NM_PLAYER: the posture requests of a character in the world (PlayerRequests.cpp).
 void AddPlayerHandlers(cHandlerTable& table);
+// NM_PLAYER 8: the portal's map change (PlayerMapChangePass.cpp).
+void AddMapChangeHandlers(cHandlerTable& table);
+// NM_PLAYEREXT: channels, item password, appearance, game shop and targeting in the world (PlayerExtRequests.cpp).
+void AddPlayerExtHandlers(cHandlerTable& table);
+// NM_PLAYEREXT 7 to 13: the item password (ItemPasswordRequests.cpp); 29 and 31: the game shop (GameShop.cpp).
+void AddItemPasswordHandlers(cHandlerTable& table);
+void AddGameShopHandlers(cHandlerTable& table);

@@ -53,3 +53,12 @@ bool IsScrambled(std::uint16_t tlen, const char* frame)
 {
     return tlen > sizeof(PacketHeader) && frame[sizeof(PacketHeader)] != 14;
 }
+
+std::uint8_t UnambiguousRow(const ScrambleTable& table, std::uint8_t row, std::uint8_t category)
+{
+    constexpr std::uint8_t CONSOLE_CATEGORY = 14;
+    for (std::uint8_t tried = 0; tried < table.size(); ++tried, row = (row + 1) & 0x0F)
+        if ((category ^ table[row & 0x0F][0]) != CONSOLE_CATEGORY)
+            return row & 0x0F;
+    return row & 0x0F;
+}

@@ -21,3 +21,6 @@ std::optional<ScrambleTable> LoadScrambleTable(const std::string& path, std::str
 void ScramblePayload(const ScrambleTable& table, std::uint8_t row, std::uint16_t tlen, char* frame);
 // Whether a frame is sent scrambled: it has a payload and that payload is not a console message.
 bool IsScrambled(std::uint16_t tlen, const char* frame);
+// A key row for a scrambled payload beginning with `category` from `row` on: one whose scrambled first byte is not
+// 14, which a receiver would take for a plain console frame and not unscramble.
+std::uint8_t UnambiguousRow(const ScrambleTable& table, std::uint8_t row, std::uint8_t category);

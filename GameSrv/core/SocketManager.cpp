@@ -136,7 +136,10 @@ void cGameProcess::PerformDeferred(PerSocketContext* connection, std::uint64_t t
 {
     clientInfo& client = Session(connection);
     if (client.complete.gameIn)
+    {
+        MapChangeStep(connection, client);
         return;
+    }
     if (client.request.channelList && client.channelListTick < tick && SendChannelList(connection))
         client.request.channelList = 0;
     if (client.request.characterList && client.characterListTick < tick)

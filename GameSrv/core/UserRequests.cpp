@@ -53,4 +53,6 @@ void AddCoreHandlers(cHandlerTable& table)
     AddChatHandlers(table);
     AddPreGameHandlers(table);
     AddPlayerHandlers(table);
+    AddMapChangeHandlers(table);
+    AddPlayerExtHandlers(table);
 }

@@ -14,3 +14,5 @@ std::vector<SQLRequest> CharacterRequests();
 std::vector<SQLRequest> CharacterValueRequests();
 // 0x2090 to 0x2093 and 0x20EC: the friend list and the whisper target.
 std::vector<SQLRequest> TalkRequests();
+// 0x2045 to 0x2049 and 0x204D: the item password and the game shop's login.
+std::vector<SQLRequest> ItemPasswordRequests();

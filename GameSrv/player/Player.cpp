@@ -84,6 +84,9 @@ void cPlayer::ResetForCharacter()
     std::memset(mConditions, 0, sizeof(mConditions));
     std::memset(static_cast<void*>(mInventory), 0, sizeof(mInventory));
     mDuelIdx = 0;
+    mMapChange = 0;
+    mMapChangeTarget = MapChangeTarget{};
+    mItemPwdSalt[0] = 0;
     mExr.inDuel = 0;
     mPvPDMIdx = 0;
     mPvPRegistration = 0xFFFFFFFF;

@@ -669,4 +669,72 @@ private:
     std::unordered_map<std::uint32_t, std::uint32_t> mPvPAttackers;
     std::unordered_map<std::uint32_t, std::uint32_t> mPvPTargets;
     std::uint32_t mLastFieldPvP = 0xFFFFFFFF;
+    // ======== Map changes and positions (PlayerMapChange*.cpp, PlayerPosition.cpp) ========
+public:
+    // A map change waits for the per-connection pass (or, on an instanced server, was applied at once).
+    bool IsMapChange() const { return mMapChange != 0; }
+    const MapChangeTarget& GetMapChangeTarget() const { return mMapChangeTarget; }
+    // Through a portal of the stage script (NM_PLAYER 8): false when refused.
+    bool MapChange(std::uint32_t portalIdx);
+    bool QuestMapChange(std::uint32_t positionIdx);
+    bool MapChangeByTutorial(std::uint32_t positionIdx);
+    bool GMMapChangeByTutorial(std::uint16_t map, float x, float y);
+    bool CheatMapChange(std::uint16_t map, float x, float y);
+    bool InDunMapChange(std::uint32_t room, std::uint16_t map, float x, float y);
+    // The pass completes the pending change: the target becomes map, position, destination and facing.
+    void ApplyMapChangePosition();
+    void ClearMapChange() { mMapChange = 0; }
+    // The stance byte back to 0 without telling anyone (a new map's viewers see the character afresh).
+    void ResetStance() { mExr.stance = 0; }
+    // Back to IDLE with sub-state 0 after a refused or completed change.
+    void EndMapChangeState();
+
+    // ======== Item password and game shop (ItemPassword*.cpp, GameShop*.cpp) ========
+    // 0 unlocked since entering, 1 a password is stored, 2 none.
+    std::uint32_t GetItemPwdState() const { return mProgress.itemPwdState; }
+    void SetItemPwdState(std::uint32_t state) { mProgress.itemPwdState = state; }
+    // Bit 0 the lock is switched on, bit 1 unlocked since entering.
+    std::uint32_t GetItemPwdOption() const { return mProgress.optionBits; }
+    void SetItemPwdOption(std::uint32_t option) { mProgress.optionBits = option; }
+    std::uint32_t* ItemPwdOptionWord() { return &mProgress.optionBits; }
+    // The stored password's salt (hexadecimal), from the selected row; empty while none is stored.
+    const char* GetItemPwdSalt() const { return mItemPwdSalt; }
+    void SetItemPwdSalt(const char* salt)
+    {
+        std::size_t i = 0;
+        for (; salt != nullptr && i + 1 < sizeof(mItemPwdSalt) && salt[i] != 0; ++i)
+            mItemPwdSalt[i] = salt[i];
+        mItemPwdSalt[i] = 0;
+    }
+
+    // A request whose database post failed puts back the state it had changed.
+    void RestoreState(std::uint8_t state, std::uint8_t stopState)
+    {
+        mExr.state = state;
+        mExr.stopState = stopState;
+    }
+
+    // Enhancement reset and appearance changes with an item (NM_PLAYEREXT 16, 21, 24, 26), each reading its own
+    // request; the item use they need is not built yet: they do nothing so far (PlayerAppearance.cpp).
+    void ItemEnhancedReset(PerSocketContext* connection, const char* payload, std::uint32_t length);
+    void CharacterOutlookChange(PerSocketContext* connection, const char* payload, std::uint32_t length);
+    void CharacterFaceChange(PerSocketContext* connection, const char* payload, std::uint32_t length);
+    void CharacterHairChange(PerSocketContext* connection, const char* payload, std::uint32_t length);
+
+private:
+    // The gates every way shares: no change pending, no request rejection and (where `trial`) no trial.
+    bool MapChangeGatesOpen(bool trial) const;
+    // IDLE, MOVE, SITDOWN or ITEMPICK.
+    bool IsMapChangeState() const;
+    // A spread radius above 5 moves the point at random (five tries) to one where a character may stand.
+    MapChangeTarget SpreadTarget(const MapChangeTarget& target, float radius) const;
+    // The pending change for the pass; `stopState13`: the portal, quest and tutorial ways hold sub-state 13.
+    void CompleteMapChange(const MapChangeTarget& target, bool stopState13);
+    // Instanced servers: the character moves at once, out of its room, the target becomes its return position.
+    void MoveAtOnce(const MapChangeTarget& target);
+    // A talk with an NPC ends (window closed, NM_NPC 52) before a quest or tutorial move.
+    void EndNpcTalkForMapChange();
+    bool CanStandAt(std::uint16_t map, float x, float y) const;
+    std::uint8_t mMapChange = 0;
+    char mItemPwdSalt[25] = {};
 };

@@ -33,6 +33,9 @@ public:
     bool SeesEntering(std::uint32_t characterIdx);
 
     cWorldClient& Client() { return mClient; }
+    // The indexes the login server handed over, which a server move's next connection presents again.
+    std::uint32_t LoginIdx() const { return mLoginIdx; }
+    std::uint32_t MemberIdx() const { return mMemberIdx; }
     const std::string& LastError() const { return mError.empty() ? mClient.LastError() : mError; }
 
 private:

@@ -163,7 +163,7 @@ BEGIN
            map_idx, pos_x, pos_y, hp, mp, 0, 0, exp, 0, skill_point, 0, money, deposit_money, 0, 0,
            0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
            0, 0, 0, 0, 0, 0, 0,
-           bag_end, wear_end, warehouse_end, makeskill_end, option_word, guild_idx, created_at, NULL, 0,
+           bag_end, wear_end, warehouse_end, makeskill_end, option_word, guild_idx, created_at, item_pwd_salt, 0,
            0, 0, 0, guild_grade, updated_at, 0, updated_at, combine_rename, 0
       FROM TB_CHARACTER
      WHERE character_idx = p_character_idx AND member_idx = p_member_idx AND delete_state <> 2;

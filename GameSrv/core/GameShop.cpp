@@ -1,0 +1,99 @@
+// The game shop: opening it (NM_PLAYEREXT 29) holds the character in STOP, sub-state 18, and asks the game
+// database for a one-time login key, which the answer (0x204D) hands to the client; closing it (31) lets the
+// character go again.
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "GameSrv/core/GameProcess.h"
+#include "GameSrv/core/PlayerExtMessages.h"
+#include "GameSrv/db/ItemPasswordRecords.h"
+#include "GameSrv/db/SQLCodes.h"
+#include "GameSrv/player/Player.h"
+#include "GameSrv/world/ObjectManager.h"
+
+namespace
+{
+constexpr std::uint32_t SHOP_REFUSED = 2;
+
+// 29 open the shop: no body -> 30 [u32 0][32-byte key] from the database's answer
+bool ShopOpen(cGameProcess& game, const ClientRequest& request)
+{
+    cPlayer& player = *request.player;
+    if (!player.IsChangeState(eOBJECT_STATE_STOP, 0) || player.IsRequestRejection())
+        throw 1;
+    sGameShopLoginRecord record{};
+    record.characterIdx = static_cast<std::int32_t>(player.GetCharacterIdx());
+    const std::string address = Inetnum(request.connection->addr);
+    std::memcpy(record.address, address.data(), std::min(address.size(), sizeof(record.address) - 1));
+    // The context is taken before the character changes, so a post that fails leaves him as he was.
+    PerIoContext* context = nullptr;
+    char* buffer = game.GetSQL(context, SQL_GAME_PROCESS_CHARACTER_GAMESHOP_LOGIN);
+    if (buffer == nullptr)
+        throw 2;
+    std::memcpy(buffer, &record, sizeof(record));
+    const std::uint8_t state = player.GetState();
+    const std::uint8_t stopState = player.GetStopState();
+    player.ChangeState(eOBJECT_STATE_STOP);
+    player.SetStopState(eSTOP_ITEM_SHOP);
+    const bool posted = game.SendSQL(request.connection, context, sizeof(record), 0);
+    request.client.gameInDb.gameShop = posted;
+    if (!posted)
+    {
+        player.RestoreState(state, stopState);
+        throw 2;
+    }
+    return true;
+}
+
+// 31 close the shop: no body -> 32 u32 result
+bool ShopClose(cGameProcess& game, const ClientRequest& request)
+{
+    cPlayer& player = *request.player;
+    if (player.GetState() != eOBJECT_STATE_STOP || player.GetStopState() != eSTOP_ITEM_SHOP)
+        throw 2;
+    player.ChangeState(eOBJECT_STATE_IDLE);
+    player.SetStopState(eSTOP_NONE);
+    game.SendResult(request.connection, NM_PLAYEREXT, NM_PLAYEREXT_SHOP_CLOSE_RESULT, 0);
+    return true;
+}
+
+constexpr HandlerRow GAME_SHOP_ROWS[] = {
+    MakeRow<MsgExtPlain>(NM_PLAYEREXT, NM_PLAYEREXT_SHOP_OPEN, 0, ShopOpen,
+                         "NM_PLAYEREXT 29 open the game shop: no body -> 30 [u32 0][32-byte key]"),
+    MakeRow<MsgExtPlain>(NM_PLAYEREXT, NM_PLAYEREXT_SHOP_CLOSE, 0, ShopClose,
+                         "NM_PLAYEREXT 31 close the game shop: no body -> 32 u32 result"),
+};
+} // namespace
+
+void AddGameShopHandlers(cHandlerTable& table)
+{
+    for (const HandlerRow& row : GAME_SHOP_ROWS)
+        table.Add(row);
+}
+
+void cGameProcess::GameShopLoggedIn(PerSocketContext* connection, clientInfo& session, const PerIoContext& context)
+{
+    sGameShopLoginRecord record;
+    std::memcpy(&record, context.buffer, sizeof(record));
+    cPlayer* player = OBJECTMANAGER ? OBJECTMANAGER->GetPlayer(session.characterIdx) : nullptr;
+    if (context.requestResult != 0 || record.key[0] == 0)
+    {
+        SendResult(session.memberIdx, NM_PLAYEREXT, NM_PLAYEREXT_SHOP_OPEN_RESULT, SHOP_REFUSED);
+        if (player != nullptr && player->GetStopState() == eSTOP_ITEM_SHOP)
+        {
+            player->ChangeState(eOBJECT_STATE_IDLE);
+            player->SetStopState(eSTOP_NONE);
+        }
+        return;
+    }
+    MsgExtShopLogin reply{};
+    reply.head = {NM_PLAYEREXT, NM_PLAYEREXT_SHOP_OPEN_RESULT};
+    std::memcpy(reply.key, record.key, sizeof(reply.key));
+    MsgRoot msg;
+    if (char* payload = GetMsgRoot(msg, connection, NM_PLAYEREXT, NM_PLAYEREXT_SHOP_OPEN_RESULT))
+    {
+        std::memcpy(payload, &reply, sizeof(reply));
+        SendPacket(msg, sizeof(reply));
+    }
+}

@@ -1,0 +1,156 @@
+// NM_PLAYEREXT 7 to 13: the item password is set, changed, unlocked for the session and switched on or off. The
+// handler checks the form and the character's state, hashes the digits with the character's salt and posts the
+// hash; the database compares and counts failures, and its answer (ItemPasswordResults.cpp) replies. The option
+// word posted is always the server's own, never the client's.
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <string>
+
+#include "GameSrv/core/GameProcess.h"
+#include "GameSrv/core/ItemPassword.h"
+#include "GameSrv/db/ItemPasswordRecords.h"
+#include "GameSrv/db/SQLCodes.h"
+#include "GameSrv/player/Player.h"
+
+namespace
+{
+constexpr std::uint32_t STATE_NONE = 2;
+constexpr std::uint32_t OPTION_ON = 1u << 0;
+constexpr std::uint32_t OPTION_UNLOCKED = 1u << 1;
+
+template <std::size_t N>
+void CopyText(char (&field)[N], const std::string& text)
+{
+    std::memset(field, 0, N);
+    std::memcpy(field, text.data(), std::min(text.size(), N - 1));
+}
+
+sItemPwdRecord RecordFor(const cPlayer& player)
+{
+    sItemPwdRecord record{};
+    record.characterIdx = static_cast<std::int32_t>(player.GetCharacterIdx());
+    record.option = player.GetItemPwdOption();
+    return record;
+}
+
+// The hash of the given password with the stored salt (empty for an ill-formed password: it matches nothing).
+std::string StoredHash(const cPlayer& player, const ItemPassword& password)
+{
+    return ItemPasswordHash(player.GetItemPwdSalt(), player.GetCharacterIdx(), password);
+}
+
+// A new salt and the new password's hash into the record; false when the system gave no randomness.
+bool NewPassword(sItemPwdRecord& record, const cPlayer& player, const ItemPassword& password)
+{
+    const std::string salt = NewItemPasswordSalt();
+    const std::string hash = ItemPasswordHash(salt, player.GetCharacterIdx(), password);
+    if (hash.empty())
+        return false;
+    CopyText(record.newSalt, salt);
+    CopyText(record.newHash, hash);
+    return true;
+}
+
+void Post(cGameProcess& game, const ClientRequest& request, std::uint32_t code, const sItemPwdRecord& record,
+          std::uint32_t flags)
+{
+    if (!game.PostRequest(request.connection, code, &record, sizeof(record), flags))
+        throw 1;
+}
+
+bool Busy(const ClientRequest& request)
+{
+    return request.client.commonDb.itemPwd || request.player->IsMapChange();
+}
+
+// 7 set: password -> 8 [u32 0][u8 state] from the database's answer
+bool ItemPwdInsert(cGameProcess& game, const ClientRequest& request)
+{
+    const cPlayer& player = *request.player;
+    const ItemPassword password(request.payload + offsetof(MsgExtPassword, password));
+    if (Busy(request) || !password.valid)
+        throw 1;
+    if (player.GetItemPwdState() != STATE_NONE)
+        throw 2;
+    sItemPwdRecord record = RecordFor(player);
+    if (!NewPassword(record, player, password))
+        throw 1;
+    Post(game, request, SQL_GAME_PROCESS_CHARACTER_ITEMPWD_INSERT, record, COMMONDB_ITEM_PWD);
+    return true;
+}
+
+// 9 change: current password, new password -> 10 [u32 0][u8 state] from the database's answer
+bool ItemPwdUpdate(cGameProcess& game, const ClientRequest& request)
+{
+    const cPlayer& player = *request.player;
+    const ItemPassword current(request.payload + offsetof(MsgExtPasswordChange, current));
+    const ItemPassword next(request.payload + offsetof(MsgExtPasswordChange, next));
+    if (Busy(request) || !next.valid)
+        throw 1;
+    if (player.GetItemPwdState() == STATE_NONE)
+        throw 2;
+    if (next.SameAs(current))
+        throw 4;
+    sItemPwdRecord record = RecordFor(player);
+    CopyText(record.hash, StoredHash(player, current));
+    if (!NewPassword(record, player, next))
+        throw 1;
+    Post(game, request, SQL_GAME_PROCESS_CHARACTER_ITEMPWD_UPDATE, record, COMMONDB_ITEM_PWD);
+    return true;
+}
+
+// 11 unlock for this session: password -> 12 [u32 0][u8 state] from the database's answer
+bool ItemPwdCheck(cGameProcess& game, const ClientRequest& request)
+{
+    const cPlayer& player = *request.player;
+    const ItemPassword password(request.payload + offsetof(MsgExtPassword, password));
+    if (player.IsMapChange() || !password.valid)
+        throw 1;
+    if (player.GetItemPwdState() == STATE_NONE)
+        throw 2;
+    sItemPwdRecord record = RecordFor(player);
+    record.option = (player.GetItemPwdOption() & OPTION_ON) | OPTION_UNLOCKED;
+    CopyText(record.hash, StoredHash(player, password));
+    Post(game, request, SQL_GAME_PROCESS_CHARACTER_ITEMPWD_CHECK, record, 0);
+    return true;
+}
+
+// 13 switch the lock: u8 on, password -> 14 [u32 0][u32 option][u8 state] from the database's answer
+bool ItemPwdUse(cGameProcess& game, const ClientRequest& request)
+{
+    const cPlayer& player = *request.player;
+    const std::uint32_t on = request.As<MsgExtPasswordUse>().on == 1 ? OPTION_ON : 0;
+    const ItemPassword password(request.payload + offsetof(MsgExtPasswordUse, password));
+    if (Busy(request))
+        throw 1;
+    if ((player.GetItemPwdOption() & OPTION_ON) == on)
+        throw 4;
+    const bool stored = player.GetItemPwdState() != STATE_NONE;
+    if (stored && !password.valid)
+        throw 1;
+    sItemPwdRecord record = RecordFor(player);
+    record.option = on | (player.GetItemPwdOption() & OPTION_UNLOCKED);
+    if (stored)
+        CopyText(record.hash, StoredHash(player, password));
+    Post(game, request, SQL_GAME_PROCESS_CHARACTER_ITEMPWD_USE, record, COMMONDB_ITEM_PWD);
+    return true;
+}
+
+constexpr HandlerRow ITEM_PASSWORD_ROWS[] = {
+    MakeRow<MsgExtPassword>(NM_PLAYEREXT, NM_PLAYEREXT_ITEMPWD_INSERT, 0, ItemPwdInsert,
+                            "NM_PLAYEREXT 7 set the item password: 5 UTF-16 units -> 8"),
+    MakeRow<MsgExtPasswordChange>(NM_PLAYEREXT, NM_PLAYEREXT_ITEMPWD_UPDATE, 0, ItemPwdUpdate,
+                                  "NM_PLAYEREXT 9 change it: current, new (5 UTF-16 units each) -> 10"),
+    MakeRow<MsgExtPassword>(NM_PLAYEREXT, NM_PLAYEREXT_ITEMPWD_CHECK, 0, ItemPwdCheck,
+                            "NM_PLAYEREXT 11 unlock: 5 UTF-16 units -> 12"),
+    MakeRow<MsgExtPasswordUse>(NM_PLAYEREXT, NM_PLAYEREXT_ITEMPWD_USE, 0, ItemPwdUse,
+                               "NM_PLAYEREXT 13 switch the lock: u8 on, 5 UTF-16 units -> 14"),
+};
+} // namespace
+
+void AddItemPasswordHandlers(cHandlerTable& table)
+{
+    for (const HandlerRow& row : ITEM_PASSWORD_ROWS)
+        table.Add(row);
+}

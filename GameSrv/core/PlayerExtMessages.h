@@ -1,0 +1,154 @@
+#pragma once
+// NM_PLAYEREXT (category 30) requests and replies of a character in the world: the channel list and the channel
+// change, the item password, appearance changes, the game shop and targeting. Shared by the server, its tests and
+// the test kit.
+#include <cstdint>
+
+#include "GameSrv/core/ClientMessages.h"
+
+enum ePlayerExtProtocol : std::uint8_t
+{
+    NM_PLAYEREXT_CHANNEL_LIST = 0,
+    NM_PLAYEREXT_CHANNEL_LIST_RESULT = 1,
+    NM_PLAYEREXT_CHANNEL_CHANGE = 2,
+    NM_PLAYEREXT_CHANNEL_CHANGE_RESULT = 3,
+    NM_PLAYEREXT_CHANNEL_CANCEL = 4,
+    NM_PLAYEREXT_CHANNEL_CONFIRM = 5,
+    NM_PLAYEREXT_CHANNEL_CONFIRM_RESULT = 6,
+    NM_PLAYEREXT_ITEMPWD_INSERT = 7,
+    NM_PLAYEREXT_ITEMPWD_INSERT_RESULT = 8,
+    NM_PLAYEREXT_ITEMPWD_UPDATE = 9,
+    NM_PLAYEREXT_ITEMPWD_UPDATE_RESULT = 10,
+    NM_PLAYEREXT_ITEMPWD_CHECK = 11,
+    NM_PLAYEREXT_ITEMPWD_CHECK_RESULT = 12,
+    NM_PLAYEREXT_ITEMPWD_USE = 13,
+    NM_PLAYEREXT_ITEMPWD_USE_RESULT = 14,
+    NM_PLAYEREXT_ENHANCED_RESET = 16,
+    NM_PLAYEREXT_OUTLOOK_CHANGE = 21,
+    NM_PLAYEREXT_FACE_CHANGE = 24,
+    NM_PLAYEREXT_HAIR_CHANGE = 26,
+    NM_PLAYEREXT_SHOP_OPEN = 29,
+    NM_PLAYEREXT_SHOP_OPEN_RESULT = 30,
+    NM_PLAYEREXT_SHOP_CLOSE = 31,
+    NM_PLAYEREXT_SHOP_CLOSE_RESULT = 32,
+    NM_PLAYEREXT_TARGET = 33,
+    NM_PLAYEREXT_TARGET_QUERY = 34,
+    NM_PLAYEREXT_TARGET_ANSWER = 35,
+};
+
+// The item password on the wire: 4 UTF-16 digits and a NUL.
+inline constexpr std::size_t ITEM_PASSWORD_UNITS = 5;
+
+#pragma pack(push, 1)
+struct MsgExtPlain
+{
+    MsgHead head;
+};
+static_assert(sizeof(MsgExtPlain) == 2);
+
+// 1: the open channels of this server, after the head.
+struct MsgExtChannelListHead
+{
+    MsgHead head;
+    std::uint32_t result;
+    std::uint32_t channel; // this channel
+    std::uint32_t count;
+};
+static_assert(sizeof(MsgExtChannelListHead) == 14);
+struct MsgExtChannelEntry
+{
+    std::uint32_t channel;
+    std::uint8_t level; // load level 1 to 5
+};
+static_assert(sizeof(MsgExtChannelEntry) == 5);
+
+// 2: the channel to change to.
+struct MsgExtChannel
+{
+    MsgHead head;
+    std::uint32_t channel;
+};
+static_assert(sizeof(MsgExtChannel) == 6);
+
+// 7 set, 11 unlock.
+struct MsgExtPassword
+{
+    MsgHead head;
+    char16_t password[ITEM_PASSWORD_UNITS];
+};
+static_assert(sizeof(MsgExtPassword) == 12);
+
+// 9 change.
+struct MsgExtPasswordChange
+{
+    MsgHead head;
+    char16_t current[ITEM_PASSWORD_UNITS];
+    char16_t next[ITEM_PASSWORD_UNITS];
+};
+static_assert(sizeof(MsgExtPasswordChange) == 22);
+
+// 13 switch the lock.
+struct MsgExtPasswordUse
+{
+    MsgHead head;
+    std::uint8_t on;
+    char16_t password[ITEM_PASSWORD_UNITS];
+};
+static_assert(sizeof(MsgExtPasswordUse) == 13);
+
+// 8, 10, 12: done, with the item-password state.
+struct MsgExtPasswordResult
+{
+    MsgHead head;
+    std::uint32_t result;
+    std::uint8_t state;
+};
+static_assert(sizeof(MsgExtPasswordResult) == 7);
+
+// 14: done, with the option word and the state.
+struct MsgExtPasswordUseResult
+{
+    MsgHead head;
+    std::uint32_t result;
+    std::uint32_t option;
+    std::uint8_t state;
+};
+static_assert(sizeof(MsgExtPasswordUseResult) == 11);
+
+// 30: the shop's login key.
+struct MsgExtShopLogin
+{
+    MsgHead head;
+    std::uint32_t result;
+    char key[32];
+    std::uint8_t unused38[21];
+};
+static_assert(sizeof(MsgExtShopLogin) == 59);
+
+// 33: the object the character aims at.
+struct MsgExtTarget
+{
+    MsgHead head;
+    std::uint8_t type;
+    std::uint32_t id;
+};
+static_assert(sizeof(MsgExtTarget) == 7);
+
+// 34: whom another player aims at.
+struct MsgExtTargetQuery
+{
+    MsgHead head;
+    std::uint32_t playerId;
+};
+static_assert(sizeof(MsgExtTargetQuery) == 6);
+
+// 35: that player's target.
+struct MsgExtTargetAnswer
+{
+    MsgHead head;
+    std::uint32_t result;
+    std::uint8_t type;
+    std::uint32_t id;
+};
+static_assert(sizeof(MsgExtTargetAnswer) == 11);
+#pragma pack(pop)

@@ -1,0 +1,86 @@
+// A character's map change as the server core runs it: the portal request (NM_PLAYER 8) and the per-connection
+// pass's step that completes a pending change once none of the character's database requests is in flight.
+#include "GameSrv/core/GameProcess.h"
+#include "GameSrv/player/Player.h"
+#include "GameSrv/world/GridManager.h"
+#include "GameSrv/world/ObjectManager.h"
+
+namespace
+{
+constexpr std::uint8_t NM_PLAYER_MAP_CHANGE = 8;
+constexpr std::uint32_t MAP_CHANGE_REFUSED = 1;
+
+#pragma pack(push, 1)
+struct MsgMapChangeReq
+{
+    MsgHead head;
+    std::uint32_t portalIdx;
+};
+static_assert(sizeof(MsgMapChangeReq) == 6);
+#pragma pack(pop)
+
+// NM_PLAYER 8 portal: u32 portal index -> NM_PLAYER 9 u32 1 on refusal; the character record once moved
+bool PlayerMapChange(cGameProcess& game, const ClientRequest& request)
+{
+    cPlayer& player = *request.player;
+    if (!player.MapChange(request.As<MsgMapChangeReq>().portalIdx))
+    {
+        game.SendResult(request.connection, NM_PLAYER, NM_PLAYER_INFO, MAP_CHANGE_REFUSED);
+        player.EndMapChangeState();
+        return true;
+    }
+    // An instanced server moved the character already: the connection goes back to the member's normal channel.
+    if (game.GetServerType() != _E_ST_ID_FIELD_)
+    {
+        clientInfo& client = request.client;
+        client.gotoCID = (game.GetServerNo() << 16) | (static_cast<std::uint32_t>(client.lastChannel) & 0xFFFF);
+        client.request.returnChannel = 1;
+    }
+    return true;
+}
+
+constexpr HandlerRow MAP_CHANGE_ROWS[] = {
+    MakeRow<MsgMapChangeReq>(NM_PLAYER, NM_PLAYER_MAP_CHANGE, 0, PlayerMapChange,
+                             "NM_PLAYER 8 portal: u32 portal index -> NM_PLAYER 9 (1 refused, else the record)"),
+};
+} // namespace
+
+void AddMapChangeHandlers(cHandlerTable& table)
+{
+    for (const HandlerRow& row : MAP_CHANGE_ROWS)
+        table.Add(row);
+}
+
+void cGameProcess::MapChangeStep(PerSocketContext* connection, clientInfo& session)
+{
+    cPlayer* player = OBJECTMANAGER ? OBJECTMANAGER->GetPlayer(session.characterIdx) : nullptr;
+    if (player == nullptr || !player->IsMapChange() || player->GetInventoryRequests() != 0 ||
+        Word(session.commonDb) != 0 || Word(session.requestDb1) != 0)
+        return;
+    if (GRIDMANAGER && GRIDMANAGER->RemovePlayer(player))
+    {
+        session.complete.gameIn = 0;
+        player->ClearGameIn();
+        player->ApplyMapChangePosition();
+        session.statusPending = 1;
+        player->SendCharacterInfo(NM_PLAYER, NM_PLAYER_INFO, session.memberIdx,
+                                  static_cast<std::uint8_t>(mServerType), player->GetLevel());
+        session.request.calcAbility = 1;
+        session.request.option = 1;
+        session.request.inventory = 1;
+        session.request.inventoryCooltime = 1;
+        session.request.shortcut = 1;
+        session.request.quest = 1;
+        session.request.title = 1;
+        OBJECTMANAGER->SendMsgMonsterModelNumberToPlayer(session.memberIdx, player->GetMapIndex());
+        OBJECTMANAGER->SendMsgNpcModelNumberToPlayer(session.memberIdx, player->GetMapIndex());
+        if (!player->ChangeState(eOBJECT_STATE_IDLE))
+            WriteLog("hero[%d,%d,%d]->MapChange( true ) - ChangeState( eOBJECT_STATE_IDLE ) = false",
+                     session.characterIdx, player->GetState(), player->GetStopState());
+        player->ResetStance();
+    }
+    else
+        SendResult(connection, NM_PLAYER, NM_PLAYER_INFO, MAP_CHANGE_REFUSED);
+    player->ClearMapChange();
+    player->EndMapChangeState();
+}

@@ -1,0 +1,182 @@
+// Map changes on the sample content through real connections: a portal moves the character to the other map, the
+// players of the old map see it leave and those of the new map see it arrive; the refusals, the game-master and
+// quest moves and their gates.
+#include <cmath>
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <optional>
+
+#include "GameSrv/core/tests/ChatTalkFixture.h"
+#include "GameSrv/data/StageScript.h"
+
+namespace
+{
+constexpr std::uint8_t NM_PLAYER_MAP_CHANGE = 8;
+constexpr std::uint32_t CAVE_GATE = 100101; // map 1 (19200, 9000) -> 200201 on map 2 (4000, 4000), range 100
+
+#pragma pack(push, 1)
+struct MsgMapChange
+{
+    MsgHead head;
+    std::uint32_t portalIdx;
+};
+#pragma pack(pop)
+
+class PlayerMapChangeTest : public ChatTalkTest
+{
+protected:
+    // A player on `map` at (x, y), on the grid.
+    Speaker& JoinOn(std::uint32_t memberIdx, std::uint32_t characterIdx, const char16_t* name, std::uint16_t map,
+                    float x, float y)
+    {
+        Speaker& speaker = Join(memberIdx, characterIdx, name, x, y, false);
+        cCSLock lock(mGame->Lock());
+        speaker.player->SetLoginPosition(map, x, y);
+        EXPECT_TRUE(GRIDMANAGER->AddPlayer(speaker.player));
+        std::erase(mOffGrid, speaker.player);
+        return speaker;
+    }
+    void Portal(Speaker& speaker, std::uint32_t portalIdx)
+    {
+        Say(speaker, Bytes(MsgMapChange{{NM_PLAYER, NM_PLAYER_MAP_CHANGE}, portalIdx}));
+    }
+    // Whether the viewer is told that the character left its sight (NM_PLAYER 2).
+    static bool SawLeave(Speaker& viewer, std::uint32_t characterIdx)
+    {
+        for (;;)
+        {
+            const auto frame = viewer.client->ReadMessage(NM_PLAYER, NM_PLAYER_GAMEOUT);
+            if (!frame)
+                return false;
+            std::uint32_t id = 0;
+            std::memcpy(&id, frame->payload.data() + 2, std::min<std::size_t>(4, frame->payload.size() - 2));
+            if (id == characterIdx)
+                return true;
+        }
+    }
+    // Whether the viewer is shown the character entering the world (NM_PLAYER 5).
+    static bool SawArrival(Speaker& viewer, std::uint32_t characterIdx)
+    {
+        for (;;)
+        {
+            const auto frame = viewer.client->ReadMessage(NM_PLAYER, NM_PLAYER_GAMEIN);
+            if (!frame)
+                return false;
+            if (As<PlayerInfoMessage>(*frame).character.characterIdx == characterIdx)
+                return true;
+        }
+    }
+};
+} // namespace
+
+TEST_F(PlayerMapChangeTest, PortalMovesTheCharacterAndBothMapsSeeIt)
+{
+    Speaker& mover = JoinOn(601, 0x70000201, u"Mover", 1, 19200.0f, 9000.0f);
+    Speaker& oldSide = JoinOn(602, 0x70000202, u"OldSide", 1, 19300.0f, 9000.0f);
+    Speaker& newSide = JoinOn(603, 0x70000203, u"NewSide", 2, 4100.0f, 4000.0f);
+
+    Portal(mover, CAVE_GATE);
+    // The character record again, on the new map.
+    const auto info = mover.client->ReadMessage(NM_PLAYER, NM_PLAYER_INFO);
+    ASSERT_TRUE(info);
+    ASSERT_EQ(info->payload.size(), sizeof(PlayerInfoMessage));
+    const PlayerInfoMessage record = As<PlayerInfoMessage>(*info);
+    EXPECT_EQ(record.map, 2);
+    EXPECT_LE(std::fabs(record.x - 4000.0f), 100.0f);
+    EXPECT_LE(std::fabs(record.y - 4000.0f), 100.0f);
+    EXPECT_TRUE(SawLeave(oldSide, 0x70000201));
+    {
+        cCSLock lock(mGame->Lock());
+        const clientInfo& client = GetClientInfo(mover.connection);
+        EXPECT_EQ(client.complete.gameIn, 0u);
+        EXPECT_FALSE(mover.player->IsMapChange());
+        EXPECT_EQ(mover.player->GetState(), eOBJECT_STATE_IDLE);
+        EXPECT_EQ(mover.player->GetStopState(), eSTOP_NONE);
+        EXPECT_EQ(GRIDMANAGER->GetPlayer(0x70000201), nullptr);
+    }
+
+    // The client enters the world again: the new map's players see it arrive.
+    Say(mover, Bytes(MsgHead{NM_USER, NM_USER_GAMEIN_REQ}));
+    mGame->SocketManager(TickMs());
+    EXPECT_TRUE(mover.client->ReadMessage(NM_USER, NM_USER_GAMEIN));
+    EXPECT_TRUE(SawArrival(newSide, 0x70000201));
+    cCSLock lock(mGame->Lock());
+    EXPECT_EQ(GetClientInfo(mover.connection).complete.gameIn, 1u);
+    EXPECT_EQ(GRIDMANAGER->GetPlayer(0x70000201), mover.player);
+    EXPECT_EQ(mover.player->GetMapIndex(), 2);
+}
+
+TEST_F(PlayerMapChangeTest, RefusedPortalsAnswerOneAndLeaveTheCharacterIdle)
+{
+    Speaker& mover = JoinOn(611, 0x70000211, u"Mover", 1, 6000.0f, 6000.0f);
+    for (std::uint32_t portal : {999999u, CAVE_GATE /* out of reach */, 200101u /* an arrival point */})
+    {
+        Portal(mover, portal);
+        const auto reply = mover.client->ReadMessage(NM_PLAYER, NM_PLAYER_INFO);
+        ASSERT_TRUE(reply);
+        ASSERT_EQ(reply->payload.size(), 6u) << portal;
+        std::uint32_t result;
+        std::memcpy(&result, reply->payload.data() + 2, sizeof(result));
+        EXPECT_EQ(result, 1u) << portal;
+        cCSLock lock(mGame->Lock());
+        EXPECT_EQ(mover.player->GetState(), eOBJECT_STATE_IDLE);
+        EXPECT_EQ(GRIDMANAGER->GetPlayer(0x70000211), mover.player);
+        EXPECT_EQ(mover.player->GetMapIndex(), 1);
+    }
+    EXPECT_TRUE(Logged("cPlayer::MapChange sStageChangePos is null[999999]"));
+    EXPECT_TRUE(Logged("cPlayer::MapChange pPos->mTargetInfo fail(200101)"));
+}
+
+TEST_F(PlayerMapChangeTest, PendingChangeRefusesEveryOtherWay)
+{
+    Speaker& mover = JoinOn(621, 0x70000221, u"Mover", 1, 19200.0f, 9000.0f);
+    cCSLock lock(mGame->Lock());
+    cPlayer& player = *mover.player;
+    ASSERT_TRUE(player.MapChange(CAVE_GATE));
+    EXPECT_TRUE(player.IsMapChange());
+    EXPECT_EQ(player.GetStopState(), eSTOP_MAP_CHANGE);
+    EXPECT_EQ(player.GetMapChangeTarget().map, 2);
+    EXPECT_FALSE(player.MapChange(CAVE_GATE));
+    EXPECT_FALSE(player.CheatMapChange(1, 6000.0f, 6000.0f));
+    EXPECT_FALSE(player.QuestMapChange(200202));
+    EXPECT_TRUE(Logged("cPlayer::QuestMapChange[1879048737,200202] mMapChange == true"));
+}
+
+TEST_F(PlayerMapChangeTest, GameMasterMoveTakesTheMapsStartPositionForZeroAndRefusesBadPoints)
+{
+    Speaker& mover = JoinOn(631, 0x70000231, u"Mover", 1, 6000.0f, 6000.0f);
+    cCSLock lock(mGame->Lock());
+    cPlayer& player = *mover.player;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_FALSE(player.CheatMapChange(23, 6000.0f, 6000.0f));
+    EXPECT_FALSE(player.CheatMapChange(0, 6000.0f, 6000.0f));
+    EXPECT_FALSE(player.CheatMapChange(1, nan, 6000.0f));
+    EXPECT_FALSE(player.CheatMapChange(1, -5.0f, 6000.0f));
+    EXPECT_FALSE(player.IsMapChange());
+
+    ASSERT_TRUE(player.CheatMapChange(2, 0.0f, 0.0f));
+    const MapChangeTarget target = player.GetMapChangeTarget();
+    EXPECT_EQ(target.map, 2);
+    bool startPosition = false;
+    for (const MapChangePosRecord* start : STAGESCRIPT->GetStartPosList(2))
+        startPosition = startPosition || (start->mX == target.x && start->mY == target.y);
+    EXPECT_TRUE(startPosition);
+}
+
+TEST_F(PlayerMapChangeTest, QuestMoveSpreadsWithinTheRadiusAndClosesTheNpcTalk)
+{
+    Speaker& mover = JoinOn(641, 0x70000241, u"Mover", 1, 6000.0f, 6000.0f);
+    cCSLock lock(mGame->Lock());
+    cPlayer& player = *mover.player;
+    ASSERT_TRUE(player.ChangeState(eOBJECT_STATE_STOP));
+    player.SetStopState(eSTOP_NPC_TALK);
+    ASSERT_TRUE(player.QuestMapChange(200202)); // map 2 (10000, 10000), radius 150
+    const MapChangeTarget target = player.GetMapChangeTarget();
+    EXPECT_EQ(target.map, 2);
+    EXPECT_LE(std::fabs(target.x - 10000.0f), 150.0f);
+    EXPECT_LE(std::fabs(target.y - 10000.0f), 150.0f);
+    EXPECT_EQ(player.GetState(), eOBJECT_STATE_IDLE);
+    EXPECT_EQ(player.GetStopState(), eSTOP_MAP_CHANGE);
+    EXPECT_EQ(player.GetNpcIdx(), 0u);
+}

@@ -1,0 +1,397 @@
+// The ways a character leaves its map: portals, quests, the tutorial's exit, game-master moves and the PvP room.
+// Each checks the shared gates, then either leaves a pending change that the per-connection pass completes (field
+// servers) or, on theme servers, moves the character at once and sends its connection back to its normal channel.
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "GameSrv/core/GameProcess.h"
+#include "GameSrv/data/StageScript.h"
+#include "GameSrv/player/Player.h"
+#include "GameSrv/world/AIManager.h"
+
+namespace
+{
+constexpr std::uint16_t FIELD_MAP_MIN = 1;
+constexpr std::uint16_t FIELD_MAP_MAX = 22;
+constexpr std::uint16_t INSTANCED_MAP_LIMIT = 4096;
+constexpr std::uint32_t ROOM_LIMIT = 4097;
+constexpr float SPREAD_FROM = 5.0f;
+constexpr int SPREAD_TRIES = 5;
+constexpr std::uint32_t RETURN_POINT = 200101;
+constexpr std::uint8_t NM_NPC_TALK_END = 52;
+
+std::uint32_t ServerType()
+{
+    const cGameProcess* game = NETWORK2;
+    return game != nullptr ? game->GetServerType() : _E_ST_ID_FIELD_;
+}
+
+// Coordinates that are no number would poison every distance computed from them: refused outright.
+bool Finite(float x, float y)
+{
+    return std::isfinite(x) && std::isfinite(y);
+}
+
+// 0 <= x, y <= the side of the map's navigation field (any point while no field is loaded).
+bool WithinMap(std::uint16_t map, float x, float y)
+{
+    cAIManager* ai = AIMANAGER;
+    if (ai == nullptr)
+        return true;
+    const float side = ai->GetPathMaxSideSize(map);
+    return x >= 0.0f && y >= 0.0f && x <= side && y <= side;
+}
+
+std::minstd_rand& SpreadDraws()
+{
+    static std::minstd_rand draws{std::random_device{}()};
+    return draws;
+}
+} // namespace
+
+bool cPlayer::MapChangeGatesOpen(bool trial) const
+{
+    return mMapChange == 0 && !IsRequestRejection() && !(trial && IsAutoTrial());
+}
+
+bool cPlayer::IsMapChangeState() const
+{
+    switch (mExr.state)
+    {
+    case eOBJECT_STATE_IDLE:
+    case eOBJECT_STATE_MOVE:
+    case ePLAYER_STATE_SITDOWN:
+    case ePLAYER_STATE_ITEMPICK: return true;
+    default: return false;
+    }
+}
+
+bool cPlayer::CanStandAt(std::uint16_t map, float x, float y) const
+{
+    cAIManager* ai = AIMANAGER;
+    return Finite(x, y) && (ai == nullptr || ai->IsPossible(map, x, y, GetObjectKey()));
+}
+
+MapChangeTarget cPlayer::SpreadTarget(const MapChangeTarget& target, float radius) const
+{
+    if (ServerType() != _E_ST_ID_FIELD_ || !(radius > SPREAD_FROM) || radius >= 2147483647.0f)
+        return target;
+    const auto r = static_cast<std::uint32_t>(radius);
+    std::minstd_rand& draws = SpreadDraws();
+    for (int i = 0; i < SPREAD_TRIES; ++i)
+    {
+        MapChangeTarget point = target;
+        point.x += static_cast<float>(draws() % r) - static_cast<float>(draws() % r);
+        point.y += static_cast<float>(draws() % r) - static_cast<float>(draws() % r);
+        if (CanStandAt(point.map, point.x, point.y))
+            return point;
+    }
+    return target;
+}
+
+void cPlayer::CompleteMapChange(const MapChangeTarget& target, bool stopState13)
+{
+    mMapChange = 1;
+    SetMapChangeTarget(target);
+    InfluenceProcessStart();
+    if (stopState13)
+        mExr.stopState = eSTOP_MAP_CHANGE;
+}
+
+void cPlayer::MoveAtOnce(const MapChangeTarget& target)
+{
+    mInstancedMode = false;
+    mMapChange = 0;
+    SetMapIndex(target.map);
+    SetPosition(target.x, target.y);
+    SetDestination(target.x, target.y);
+    mDirection = target.direction;
+    SetReturnPosition(target.map, target.x, target.y);
+}
+
+void cPlayer::EndMapChangeState()
+{
+    if (mExr.state != eOBJECT_STATE_IDLE)
+        ChangeState(eOBJECT_STATE_IDLE);
+    mExr.stopState = eSTOP_NONE;
+}
+
+void cPlayer::ApplyMapChangePosition()
+{
+    const MapChangeTarget target = mMapChangeTarget;
+    SetMapIndex(target.map);
+    SetPosition(target.x, target.y);
+    SetDestination(target.x, target.y);
+    mDirection = target.direction;
+}
+
+void cPlayer::EndNpcTalkForMapChange()
+{
+    if (mExr.state != eOBJECT_STATE_STOP || mExr.stopState != eSTOP_NPC_TALK)
+        return;
+    SetNpcIdx(0);
+    ChangeState(eOBJECT_STATE_IDLE);
+    mExr.stopState = eSTOP_NONE;
+    const MsgHead ack{NM_NPC, NM_NPC_TALK_END};
+    SendSelf(&ack, sizeof(ack));
+}
+
+bool cPlayer::MapChange(std::uint32_t portalIdx)
+{
+    if (!MapChangeGatesOpen(true))
+        return false;
+    cStageScript* stages = STAGESCRIPT;
+    const MapChangePosRecord* portal = stages != nullptr ? stages->FindMapChangePos(portalIdx) : nullptr;
+    if (portal == nullptr)
+    {
+        cGameProcess::WriteLog("cPlayer::MapChange sStageChangePos is null[%d]", portalIdx);
+        return false;
+    }
+    const std::uint32_t serverType = ServerType();
+    MapPosition destination{};
+    switch (serverType)
+    {
+    case _E_ST_ID_FIELD_:
+    {
+        const MapChangePosRecord* target = portal->mTargetInfo;
+        if (target == nullptr)
+        {
+            cGameProcess::WriteLog("cPlayer::MapChange pPos->mTargetInfo fail(%d)", portalIdx);
+            return false;
+        }
+        const MapDataRecord* mapData = stages->GetMapData(target->mMapNumber, 0);
+        if (mapData == nullptr)
+        {
+            cGameProcess::WriteLog("cPlayer::MapChange GetMapFolderIdx fail(%d)", target->mMapNumber);
+            return false;
+        }
+        if (mapData->mFieldPvP && mapData->mLowestLevel > mCharacter.level)
+            return false;
+        destination = stages->GetPortalDestination(GetX(), GetY(), GetMapIndex(), GetObjectRadius(), portalIdx);
+        break;
+    }
+    case _E_ST_ID_THEME_:
+        if (portal->mPortalType == 0)
+        {
+            cGameProcess::WriteLog("cPlayer::MapChange ePORTALGENTYPE_TELEPORT _E_ST_ID_THEME_[%d,%d,%d]", portalIdx,
+                                   GetObjectId(), GetMapIndex());
+            destination = stages->GetMapChangePos(RETURN_POINT);
+        }
+        else if (portal->mPortalType == 1)
+            destination = stages->GetMapChangePos(portal->mTargetId);
+        else
+        {
+            // Theme rooms and their next positions come with the theme manager.
+            cGameProcess::WriteLog(
+                "cPlayer::MapChange ePORTALGENTYPE_NORMALCALL _E_ST_ID_THEME_ pTheme == NULL [%d,%d,%d]", portalIdx,
+                GetObjectId(), GetMapIndex());
+            return false;
+        }
+        break;
+    case _E_ST_ID_TUTORIAL_:
+        cGameProcess::WriteLog("cPlayer::MapChange _E_ST_ID_TUTORIAL_[%d,%d,%d]", portalIdx, GetObjectId(),
+                               GetMapIndex());
+        return false;
+    case _E_ST_ID_PVP_:
+        // A PvP server plays one map: the portal leads nowhere else.
+        return false;
+    default:
+        cGameProcess::WriteLog("cPlayer::MapChange NETWORK2->GetServerType() default [%d,%d,%d]", portalIdx,
+                               GetObjectId(), GetMapIndex());
+        return false;
+    }
+    if (destination.mMap == 0 || !IsMapChangeState() || !Finite(destination.mX, destination.mY))
+        return false;
+    const MapChangeTarget target{destination.mMap, destination.mX, destination.mY, destination.mDirection};
+    if (serverType == _E_ST_ID_FIELD_)
+    {
+        CompleteMapChange(target, true);
+        return true;
+    }
+    MoveAtOnce(target);
+    SetMapChangeTarget(target);
+    InfluenceProcessStart();
+    mExr.stopState = eSTOP_MAP_CHANGE;
+    return true;
+}
+
+bool cPlayer::QuestMapChange(std::uint32_t positionIdx)
+{
+    if (mMapChange != 0)
+    {
+        cGameProcess::WriteLog("cPlayer::QuestMapChange[%d,%d] mMapChange == true", GetObjectId(), positionIdx);
+        return false;
+    }
+    if (IsRequestRejection())
+    {
+        cGameProcess::WriteLog("cPlayer::QuestMapChange[%d,%d] IsRequestRejection == true", GetObjectId(), positionIdx);
+        return false;
+    }
+    EndNpcTalkForMapChange();
+    if (!IsMapChangeState())
+    {
+        cGameProcess::WriteLog("cPlayer::QuestMapChange[%d] IsChangeState( eOBJECT_STATE_MOVE ) == false",
+                               GetObjectId());
+        return false;
+    }
+    cStageScript* stages = STAGESCRIPT;
+    const MapChangePosRecord* position = stages != nullptr ? stages->FindMapChangePos(positionIdx) : nullptr;
+    if (position == nullptr)
+    {
+        cGameProcess::WriteLog("cPlayer::QuestMapChange[%d] scriptPos == NULL", GetObjectId());
+        return false;
+    }
+    if (position->mMapNumber == 0)
+    {
+        cGameProcess::WriteLog("cPlayer::QuestMapChange[%d] scriptPos.mMapNumber == 0", GetObjectId());
+        return false;
+    }
+    const MapChangeTarget place{position->mMapNumber, position->mX, position->mY, position->mDirection};
+    const MapChangeTarget target = SpreadTarget(place, position->mRange);
+    switch (ServerType())
+    {
+    case _E_ST_ID_FIELD_:
+        if (!CanStandAt(target.map, target.x, target.y))
+        {
+            cGameProcess::WriteLog("cPlayer::QuestMapChange[%d] return false", GetObjectId());
+            return false;
+        }
+        CompleteMapChange(target, true);
+        if (mExr.hp == 10)
+            cGameProcess::WriteLog("cPlayer::QuestMapChange hero->GetHP(%d,%d,%d,%d %d,%d,%.2f,%.2f) == 10",
+                                   GetObjectId(), mExr.hp, mExr.maxHp, mExr.state, mExr.stopState, target.map,
+                                   static_cast<double>(target.x), static_cast<double>(target.y));
+        return true;
+    case _E_ST_ID_THEME_:
+        MoveAtOnce(target);
+        SetMapChangeTarget(target);
+        InfluenceProcessStart();
+        mExr.stopState = eSTOP_MAP_CHANGE;
+        return true;
+    case _E_ST_ID_TUTORIAL_:
+        cGameProcess::WriteLog("cPlayer::QuestMapChange[%d] NETWORK2->GetServerType() == _E_ST_ID_TUTORIAL_",
+                               GetObjectId());
+        return false;
+    case _E_ST_ID_WAVE_:
+        cGameProcess::WriteLog("cPlayer::QuestMapChange[%d] NETWORK2->GetServerType() == _E_ST_ID_WAVE_",
+                               GetObjectId());
+        return false;
+    default: return false;
+    }
+}
+
+bool cPlayer::MapChangeByTutorial(std::uint32_t positionIdx)
+{
+    if (mMapChange != 0)
+    {
+        cGameProcess::WriteLog("cPlayer::MapChangeByTutorial[%d,%d] mMapChange == true", GetObjectId(), positionIdx);
+        return false;
+    }
+    if (IsRequestRejection())
+    {
+        cGameProcess::WriteLog("cPlayer::MapChangeByTutorial[%d,%d] IsRequestRejection == true", GetObjectId(),
+                               positionIdx);
+        return false;
+    }
+    EndNpcTalkForMapChange();
+    if (!IsMapChangeState())
+    {
+        cGameProcess::WriteLog("cPlayer::MapChangeByTutorial[%d] IsChangeState( eOBJECT_STATE_MOVE ) == false",
+                               GetObjectId());
+        return false;
+    }
+    cStageScript* stages = STAGESCRIPT;
+    const MapChangePosRecord* position = stages != nullptr ? stages->FindMapChangePos(positionIdx) : nullptr;
+    if (position == nullptr)
+    {
+        cGameProcess::WriteLog("cPlayer::MapChangeByTutorial[%d] scriptPos == NULL", GetObjectId());
+        return false;
+    }
+    if (position->mMapNumber == 0)
+    {
+        cGameProcess::WriteLog("cPlayer::MapChangeByTutorial[%d] scriptPos.mMapNumber == 0", GetObjectId());
+        return false;
+    }
+    cGameProcess* game = NETWORK2;
+    if (game == nullptr || !game->RequestReturnChannel(GetConnectionKey()))
+        return false;
+    InfluenceProcessStart();
+    const MapChangeTarget target{position->mMapNumber, position->mX, position->mY, position->mDirection};
+    MoveAtOnce(target);
+    mExr.stopState = eSTOP_MAP_CHANGE;
+    SetMapChangeTarget(target);
+    return true;
+}
+
+bool cPlayer::GMMapChangeByTutorial(std::uint16_t map, float x, float y)
+{
+    if (mMapChange != 0)
+    {
+        cGameProcess::WriteLog("cPlayer::GMMapChangeByTutorial[%d,%d] mMapChange == true", GetObjectId(), map);
+        return false;
+    }
+    if (IsRequestRejection())
+    {
+        cGameProcess::WriteLog("cPlayer::GMMapChangeByTutorial[%d,%d] IsRequestRejection == true", GetObjectId(), map);
+        return false;
+    }
+    EndNpcTalkForMapChange();
+    if (!IsMapChangeState())
+    {
+        cGameProcess::WriteLog("cPlayer::GMMapChangeByTutorial[%d] IsChangeState( eOBJECT_STATE_MOVE ) == false",
+                               GetObjectId());
+        return false;
+    }
+    cGameProcess* game = NETWORK2;
+    if (!Finite(x, y) || game == nullptr || !game->RequestReturnChannel(GetConnectionKey()))
+        return false;
+    InfluenceProcessStart();
+    const MapChangeTarget target{map, x, y, 0.0f};
+    MoveAtOnce(target);
+    mExr.stopState = eSTOP_MAP_CHANGE;
+    SetMapChangeTarget(target);
+    return true;
+}
+
+bool cPlayer::CheatMapChange(std::uint16_t map, float x, float y)
+{
+    if (!MapChangeGatesOpen(true) || !Finite(x, y))
+        return false;
+    const bool field = ServerType() == _E_ST_ID_FIELD_;
+    if (field ? (map < FIELD_MAP_MIN || map > FIELD_MAP_MAX) : map >= INSTANCED_MAP_LIMIT)
+        return false;
+    if (!WithinMap(map, x, y) || !IsMapChangeState())
+        return false;
+    if (static_cast<std::int32_t>(x) == 0 && static_cast<std::int32_t>(y) == 0)
+    {
+        cStageScript* stages = STAGESCRIPT;
+        if (stages == nullptr)
+            return false;
+        const std::vector<const MapChangePosRecord*>& starts = stages->GetStartPosList(map);
+        if (starts.empty())
+            return false;
+        x = starts.front()->mX;
+        y = starts.front()->mY;
+    }
+    SetMapChangeTarget(MapChangeTarget{map, x, y, 0.0f});
+    InfluenceProcessStart();
+    mMapChange = 1;
+    return true;
+}
+
+bool cPlayer::InDunMapChange(std::uint32_t room, std::uint16_t map, float x, float y)
+{
+    if (!MapChangeGatesOpen(false) || room >= ROOM_LIMIT || !Finite(x, y))
+        return false;
+    if (!WithinMap(map, x, y) || !IsMapChangeState())
+        return false;
+    SetMapChangeTarget(MapChangeTarget{static_cast<std::uint16_t>(room), x, y, 0.0f});
+    InfluenceProcessStart();
+    mPvPDMIdx = room;
+    mInstancedMode = true;
+    mShownMap = map;
+    mMapChange = 1;
+    return true;
+}
