@@ -167,59 +167,11 @@ PerSocketContext* cSocketContextPool::FindBySocket(SOCKET socket) const
     return context && context->socket == socket ? context : nullptr;
 }
 
-void cSocketContextPool::InsertKey(PerSocketContext* context, bool& inserted)
-{
-    context->parent = context->left = context->right = nullptr;
-    PerSocketContext** link = &mRoot;
-    PerSocketContext* parent = nullptr;
-    while (*link)
-    {
-        parent = *link;
-        if (context->key == parent->key)
-        {
-            inserted = false;
-            return;
-        }
-        link = context->key < parent->key ? &parent->left : &parent->right;
-    }
-    context->parent = parent;
-    *link = context;
-    inserted = true;
-}
-
 void cSocketContextPool::RemoveKey(PerSocketContext* context)
 {
-    auto replace = [this](PerSocketContext* node, PerSocketContext* with) {
-        if (!node->parent)
-            mRoot = with;
-        else if (node->parent->left == node)
-            node->parent->left = with;
-        else
-            node->parent->right = with;
-        if (with)
-            with->parent = node->parent;
-    };
-    if (!context->left)
-        replace(context, context->right);
-    else if (!context->right)
-        replace(context, context->left);
-    else
-    {
-        // Two children: the leftmost node of the right subtree takes this node's place.
-        PerSocketContext* successor = context->right;
-        while (successor->left)
-            successor = successor->left;
-        if (successor->parent != context)
-        {
-            replace(successor, successor->right);
-            successor->right = context->right;
-            successor->right->parent = successor;
-        }
-        replace(context, successor);
-        successor->left = context->left;
-        successor->left->parent = successor;
-    }
-    context->parent = context->left = context->right = nullptr;
+    const auto found = mKeys.find(context->key);
+    if (found != mKeys.end() && found->second == context)
+        mKeys.erase(found);
 }
 
 bool cSocketContextPool::RegisterKey(PerSocketContext* context, std::uint32_t key)
@@ -227,8 +179,7 @@ bool cSocketContextPool::RegisterKey(PerSocketContext* context, std::uint32_t ke
     if (context->flags & SOCKET_FLAG_KEY)
         RemoveKey(context);
     context->key = key;
-    bool inserted = false;
-    InsertKey(context, inserted);
+    const bool inserted = mKeys.emplace(key, context).second;
     if (inserted)
         context->flags |= SOCKET_FLAG_KEY;
     else
@@ -249,10 +200,11 @@ bool cSocketContextPool::UnregisterKey(PerSocketContext* context)
 PerSocketContext* cSocketContextPool::FindSocketContext(std::uint32_t key)
 {
     cCSLock lock(mLock);
-    PerSocketContext* node = mRoot;
-    while (node && node->key != key)
-        node = key < node->key ? node->left : node->right;
-    return node && node->socket != INVALID_SOCKET ? node : nullptr;
+    const auto found = mKeys.find(key);
+    if (found == mKeys.end())
+        return nullptr;
+    PerSocketContext* node = found->second;
+    return node->socket != INVALID_SOCKET ? node : nullptr;
 }
 
 void cSocketContextPool::GetSocketContextCount(std::uint32_t& busy, std::uint32_t& free, std::uint32_t& total)
@@ -284,7 +236,7 @@ void cSocketContextPool::ReleaseAll()
             FreeSocketContext(context);
         }
     }
-    mRoot = nullptr;
+    mKeys.clear();
     mRecords.clear();
     mFreeIndexes.clear();
     mBusyCount = mFreeCount = mTotalCount = 0;

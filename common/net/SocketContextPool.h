@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <unordered_map>
 #include <vector>
 
 #include "common/CSLock.h"
@@ -14,7 +15,7 @@
 
 enum eSocketContextFlag : std::uint8_t
 {
-    SOCKET_FLAG_KEY = 0x01,      // key registered in the tree
+    SOCKET_FLAG_KEY = 0x01,      // key registered in the key map
     SOCKET_FLAG_CLOSING = 0x02,  // receive side shut, the connection is closing
     SOCKET_FLAG_RELEASE = 0x04,  // to be released by the backend pass
     SOCKET_FLAG_KEY_GONE = 0x08, // key removed by the owner
@@ -41,9 +42,6 @@ struct PerSocketContext
     std::uint32_t sendSize;
     PerSocketContext* next;
     PerSocketContext* prev;
-    PerSocketContext* parent;
-    PerSocketContext* left;
-    PerSocketContext* right;
 
     // The connected stream, the send in flight on it and the bytes of later sends waiting behind it (their
     // contexts went back at once, so a peer that does not read holds at most this store). `sendLock` guards the
@@ -96,7 +94,6 @@ private:
     char* NewBlock(std::uint32_t size);
     void FreeBlock(char*& block, std::uint32_t size);
     void FreeSocketContext(PerSocketContext* context);
-    void InsertKey(PerSocketContext* context, bool& inserted);
     void RemoveKey(PerSocketContext* context);
     void ReleaseAll();
 
@@ -104,7 +101,8 @@ private:
     const std::uint32_t mBlockSize;
     PerSocketContext* mBusyHead = nullptr;
     PerSocketContext* mFreeHead = nullptr;
-    PerSocketContext* mRoot = nullptr;
+    // Keys of registered records; hashed, because member indexes arrive in ascending order.
+    std::unordered_map<std::uint32_t, PerSocketContext*> mKeys;
     std::uint32_t mBusyCount = 0;
     std::uint32_t mFreeCount = 0;
     std::uint32_t mTotalCount = 0;
