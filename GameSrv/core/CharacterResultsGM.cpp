@@ -196,6 +196,24 @@ void ResetResult(cGameProcess& game, PerSocketContext* connection, clientInfo& s
         (player->*callback)(connection, record, context.buffer + sizeof(Record), context.requestResult);
     });
 }
+// A face or hair change by item for the character of the connection.
+void LooksChanged(cGameProcess& game, PerSocketContext* connection, clientInfo& session, const PerIoContext& context)
+{
+    cPlayer* player = PlayerOf(session.characterIdx);
+    if (!player)
+        return;
+    sCharacterOutlookRecord record;
+    std::memcpy(&record, context.buffer, sizeof(record));
+    const bool face = context.iParam == SQL_GAME_PROCESS_CHARACTER_FACE_CHANGE;
+    RunPlayerResult(game, connection,
+                    face ? "SQL_GAME_PROCESS_CHARACTER_FACE_CHANGE" : "SQL_GAME_PROCESS_CHARACTER_HAIR_CHANGE",
+                    session.characterIdx, [&] {
+                        if (face)
+                            player->CbCharacterFaceChange(connection, record, context.requestResult);
+                        else
+                            player->CbCharacterHairChange(connection, record, context.requestResult);
+                    });
+}
 } // namespace
 
 bool CharacterGMResult(cGameProcess& game, PerSocketContext* connection, clientInfo& session,
@@ -224,6 +242,8 @@ bool CharacterGMResult(cGameProcess& game, PerSocketContext* connection, clientI
                                                 "SQL_GAME_PROCESS_CHARACTER_THEMERESET",
                                                 &cPlayer::CbCharacterThemeReset);
         return true;
+    case SQL_GAME_PROCESS_CHARACTER_FACE_CHANGE:
+    case SQL_GAME_PROCESS_CHARACTER_HAIR_CHANGE: LooksChanged(game, connection, session, context); return true;
     default: return false;
     }
 }

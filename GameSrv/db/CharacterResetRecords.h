@@ -1,6 +1,7 @@
 #pragma once
 // Parameter records of the character's resets and of the game masters' character commands: the skill and theme
-// resets by item, the game masters' theme reset, character blocks and their log, and the rename by a game master.
+// resets by item, the game masters' theme reset, character blocks and their log, the rename by a game master, and
+// the changes of the outlook by item.
 // Shared by the catalogue, the requesters and the result dispatcher; bytes marked as the requester's pass through.
 #include <sqltypes.h>
 
@@ -113,5 +114,23 @@ struct sCharacterGMNameRecord
     std::int32_t result; // 0 renamed, 1 the name is taken, 2 no such character
 };
 static_assert(sizeof(sCharacterGMNameRecord) == 44);
+
+// 0x204A to 0x204C GP_CHARACTER_OUTLOOK_UPDATE, then GP_INVENTORY_USE on the item used: a change of the outlook,
+// the face or the hair by item. Values that the kind does not change are 0.
+struct sCharacterOutlookRecord
+{
+    std::int8_t kind; // 1 outlook, 2 face, 3 hair
+    std::uint8_t unused1[3];
+    std::int32_t characterIdx;
+    std::int8_t classVariant;
+    std::uint8_t unused9[3];
+    std::int32_t hair1;
+    std::int32_t hair2;
+    std::int32_t face;
+    std::int32_t result;
+    TB_INVENTORY item; // the item used; its count and use mark come back from the use
+};
+static_assert(sizeof(sCharacterOutlookRecord) == 76);
+static_assert(offsetof(sCharacterOutlookRecord, item) == 28);
 
 #pragma pack(pop)

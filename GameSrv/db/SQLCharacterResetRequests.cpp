@@ -1,6 +1,6 @@
 // The game database's character resets and the game masters' character commands: the skill and theme resets by
 // item (their rows, then the used item as a second result set), the game masters' theme reset, character blocks
-// and their log, and the rename by a game master.
+// and their log, the rename by a game master, and the face and hair changes by item.
 #include <string>
 
 #include "GameSrv/db/CharacterResetRecords.h"
@@ -52,10 +52,29 @@ SQLRETURN ResetByItem(const SQLRequest& request, SQLJob& job)
         return next;
     return call.Drain(result);
 }
+using Outlook = sCharacterOutlookRecord;
+
+// A change of the outlook: the update, then (when it succeeded) the use of one unit of the item, whose count and
+// use mark come back into the record's item.
+SQLRETURN OutlookUpdate(const SQLRequest& request, SQLJob& job)
+{
+    const SQLRETURN updated = RunDeclared(request, job);
+    if (!SQL_SUCCEEDED(updated) || reinterpret_cast<const Outlook*>(job.record)->result != 0)
+        return updated;
+    static const std::string kUse = SQLCallText("GP_INVENTORY_USE", 1);
+    static constexpr SQLField kUseParams[] = {SQL_IN(Outlook, item.idx)};
+    static constexpr SQLField kUseColumns[] = {SQL_COL(Outlook, item.count), SQL_COL(Outlook, item.useMark)};
+    job.statement.ClearBindings();
+    return RunProcedureRow(job.statement, kUse.c_str(), job.record, kUseParams, kUseColumns);
+}
 } // namespace
 
 std::vector<SQLRequest> CharacterResetRequests()
 {
+    static constexpr SQLField kOutlookParams[] = {
+        SQL_IN(Outlook, kind),     SQL_IN(Outlook, characterIdx), SQL_INOUT(Outlook, classVariant),
+        SQL_INOUT(Outlook, face),  SQL_INOUT(Outlook, hair1),     SQL_INOUT(Outlook, hair2),
+        SQL_INOUT(Outlook, result)};
     return {
         {SQL_GAME_PROCESS_CHARACTER_SKILLRESET, "GP_CHARACTER_SKILL_RESET",
          SQL_FIELDS(SQL_IN(SkillReset, characterIdx), SQL_IN(SkillReset, classGroup), SQL_IN(SkillReset, jobTreeCount),
@@ -84,6 +103,10 @@ std::vector<SQLRequest> CharacterResetRequests()
          SQL_FIELDS(SQL_IN(BlockLog, name).NullIfEmpty(), SQL_OUT(BlockLog, result)), 0,
          SQL_ROWS(BlockLog, count, sizeof(BlockLog), LogRow, std::span<const SQLField>(kBlockLogColumns),
                   BLOCK_LOG_MAX_ROWS)},
+        {SQL_GAME_PROCESS_CHARACTER_FACE_CHANGE, "GP_CHARACTER_OUTLOOK_UPDATE", kOutlookParams, 0, {}, {},
+         OutlookUpdate},
+        {SQL_GAME_PROCESS_CHARACTER_HAIR_CHANGE, "GP_CHARACTER_OUTLOOK_UPDATE", kOutlookParams, 0, {}, {},
+         OutlookUpdate},
         {SQL_GAME_PROCESS_CHARACTER_GM_NAME, "GP_CHARACTER_GM_NAME",
          SQL_FIELDS(SQL_IN(GMName, characterIdx), SQL_IN(GMName, name).NullIfEmpty(), SQL_OUT(GMName, result))},
     };

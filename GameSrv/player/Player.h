@@ -24,6 +24,7 @@ struct sCharacterSkillResetRecord;
 struct sCharacterThemeResetRecord;
 struct sCharacterGMThemeResetRecord;
 struct sSkillResetRow;
+struct sCharacterOutlookRecord;
 struct ThemeRoomRow;
 struct TimedEvent;
 
@@ -579,6 +580,8 @@ public:
     {
         RESET_SKILL = 1,
         RESET_THEME = 2,
+        CHANGE_FACE = 4,
+        CHANGE_HAIR = 8,
     };
     // The requester of a reset by item marks it in flight; its result clears the mark (a result without it is
     // ignored).
@@ -591,6 +594,12 @@ public:
     void CbCharacterThemeReset(PerSocketContext* connection, const sCharacterThemeResetRecord& record,
                                const char* rows, std::uint32_t requestResult);
     void CbCharacterGmThemeReset(const sCharacterGMThemeResetRecord& record, const char* rows);
+    // The face and hair changes by item: the new looks, the used item's record, the answer and the notice to those
+    // in sight. A failed request throws its requestResult; an item record not in its slot throws the record.
+    void CbCharacterFaceChange(PerSocketContext* connection, const sCharacterOutlookRecord& record,
+                               std::uint32_t requestResult);
+    void CbCharacterHairChange(PerSocketContext* connection, const sCharacterOutlookRecord& record,
+                               std::uint32_t requestResult);
     // The skills relearned from a reset's rows and listed to the client (NM_PLAYER 110), and the theme entries
     // replaced by a result's rows: their subsystems are not built yet, these do nothing so far.
     void ResetSkills(const sSkillResetRow* rows, std::uint32_t count);
@@ -604,6 +613,11 @@ private:
     // The result of a reset of `kind`: false when none was in flight; a failed request is thrown; else the
     // character is back in IDLE.
     bool EndReset(std::uint8_t kind, std::uint32_t requestResult);
+    // A face or hair change's result: false when nothing more is to be done (not in flight, refused: answered).
+    bool ChangeLooks(const sCharacterOutlookRecord& record, std::uint32_t requestResult, std::uint8_t kind,
+                     const char* text, ItemWireRecord& wire);
+    // NM_PLAYEREXT 23 to those in sight: the looks after a change of `kind` (1 outlook, 2 face, 3 hair).
+    void SendAppearance(std::uint8_t kind);
     std::uint8_t mResetPending = 0;
 
     // ======== The world entry (PlayerEntry.cpp) ========

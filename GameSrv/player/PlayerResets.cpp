@@ -1,5 +1,6 @@
-// The results of the character's resets: the skill and theme resets by item bring the character back to IDLE,
-// replace the used item's record and answer the client; a game master's theme reset replaces the theme entries.
+// The results of the character's resets and changes of looks by item: the skill and theme resets bring the character
+// back to IDLE, replace the used item's record and answer the client; a game master's theme reset replaces the theme
+// entries; a face or hair change takes the new looks and shows them to those in sight.
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
@@ -26,6 +27,12 @@ constexpr std::uint8_t SKILL_LOG_RESET = 10;
 constexpr std::int32_t THEME_RESET_DONE_AGAIN = 1;
 constexpr std::uint32_t THEME_RESET_REFUSED = 3;
 constexpr std::uint32_t THEME_RESET_NONE_LEFT = 5;
+constexpr std::uint8_t NM_PLAYEREXT_APPEARANCE = 23;
+constexpr std::uint8_t NM_PLAYEREXT_FACE_CHANGE = 25;
+constexpr std::uint8_t NM_PLAYEREXT_HAIR_CHANGE = 27;
+constexpr std::uint8_t LOOKS_FACE = 2;
+constexpr std::uint8_t LOOKS_HAIR = 3;
+constexpr std::uint32_t LOOKS_REFUSED = 1;
 
 #pragma pack(push, 1)
 struct MsgItemRecord
@@ -51,6 +58,35 @@ struct MsgGMThemeResetDone
     std::uint8_t themeLow;
 };
 static_assert(sizeof(MsgGMThemeResetDone) == 9);
+struct MsgFaceChanged
+{
+    MsgHead head;
+    std::uint32_t result;
+    std::uint32_t face;
+    ItemWireRecord item;
+};
+static_assert(sizeof(MsgFaceChanged) == 53);
+struct MsgHairChanged
+{
+    MsgHead head;
+    std::uint32_t result;
+    std::uint32_t hair1;
+    std::uint32_t hair2;
+    ItemWireRecord item;
+};
+static_assert(sizeof(MsgHairChanged) == 57);
+struct MsgAppearance
+{
+    MsgHead head;
+    std::uint8_t kind;
+    std::uint32_t objectId;
+    std::uint8_t classVariant;
+    std::uint32_t hair1;
+    std::uint32_t hair2;
+    std::uint32_t face;
+    std::uint8_t reserved[4];
+};
+static_assert(sizeof(MsgAppearance) == 24);
 #pragma pack(pop)
 
 template <class Message>
@@ -169,6 +205,68 @@ void cPlayer::CbCharacterGmThemeReset(const sCharacterGMThemeResetRecord& record
     SendTo(mMemberIdx, MsgGMThemeResetDone{{NM_CHEAT, NM_CHEAT_THEME_RESET_DONE}, 0,
                                            static_cast<std::uint16_t>(record.themeHigh),
                                            static_cast<std::uint8_t>(record.themeLow)});
+}
+
+bool cPlayer::ChangeLooks(const sCharacterOutlookRecord& record, std::uint32_t requestResult, std::uint8_t kind,
+                          const char* text, ItemWireRecord& wire)
+{
+    const std::uint8_t pending = kind == LOOKS_FACE ? CHANGE_FACE : CHANGE_HAIR;
+    if (!IsResetPending(pending))
+        return false;
+    mResetPending &= static_cast<std::uint8_t>(~pending);
+    if (requestResult != 0)
+        throw static_cast<unsigned long>(requestResult);
+    if (record.result != 0)
+    {
+        // A refusal answers in a reply of the full length.
+        if (kind == LOOKS_FACE)
+            SendTo(mMemberIdx, MsgFaceChanged{{NM_PLAYEREXT, NM_PLAYEREXT_FACE_CHANGE}, LOOKS_REFUSED, 0, {}});
+        else
+            SendTo(mMemberIdx, MsgHairChanged{{NM_PLAYEREXT, NM_PLAYEREXT_HAIR_CHANGE}, LOOKS_REFUSED, 0, 0, {}});
+        return false;
+    }
+    // The used item must still be where it was taken from.
+    const TB_INVENTORY& item = record.item;
+    const std::uint32_t slot = static_cast<std::uint16_t>(item.slot);
+    if (slot >= PLAYER_INVENTORY_SLOTS || mInventory[slot].idx != item.idx)
+        throw &record.item;
+    if (kind == LOOKS_FACE)
+        mCharacter.face = static_cast<std::uint32_t>(record.face);
+    else
+    {
+        mCharacter.hair1 = static_cast<std::uint32_t>(record.hair1);
+        mCharacter.hair2 = static_cast<std::uint32_t>(record.hair2);
+    }
+    ApplyUsedItem(item, text, wire);
+    return true;
+}
+
+void cPlayer::SendAppearance(std::uint8_t kind)
+{
+    const MsgAppearance notice{{NM_PLAYEREXT, NM_PLAYEREXT_APPEARANCE}, kind, GetObjectId(), mCharacter.classVariant,
+                               mCharacter.hair1, mCharacter.hair2, mCharacter.face, {}};
+    SendAroundExcept(&notice, sizeof(notice));
+}
+
+void cPlayer::CbCharacterFaceChange(PerSocketContext*, const sCharacterOutlookRecord& record,
+                                    std::uint32_t requestResult)
+{
+    ItemWireRecord wire{};
+    if (!ChangeLooks(record, requestResult, LOOKS_FACE, "FACE CHANGE", wire))
+        return;
+    SendTo(mMemberIdx, MsgFaceChanged{{NM_PLAYEREXT, NM_PLAYEREXT_FACE_CHANGE}, 0, mCharacter.face, wire});
+    SendAppearance(LOOKS_FACE);
+}
+
+void cPlayer::CbCharacterHairChange(PerSocketContext*, const sCharacterOutlookRecord& record,
+                                    std::uint32_t requestResult)
+{
+    ItemWireRecord wire{};
+    if (!ChangeLooks(record, requestResult, LOOKS_HAIR, "HAIR CHANGE", wire))
+        return;
+    SendTo(mMemberIdx,
+           MsgHairChanged{{NM_PLAYEREXT, NM_PLAYEREXT_HAIR_CHANGE}, 0, mCharacter.hair1, mCharacter.hair2, wire});
+    SendAppearance(LOOKS_HAIR);
 }
 
 void cPlayer::WriteCharacterLog(std::uint8_t reason, const char* format, ...)

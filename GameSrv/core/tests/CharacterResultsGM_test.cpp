@@ -249,3 +249,56 @@ TEST_F(CharacterResultsGM, AThemeResetAnswersWithTheItemOrTheRefusal)
     EXPECT_EQ(done->payload[51], 1);
     EXPECT_TRUE(Logged(" SQL_GAME_PROCESS_CHARACTER_SKILLRESET characterThemeReset->mItem.idx == 0[1]"));
 }
+
+TEST_F(CharacterResultsGM, AFaceChangeTakesTheNewFaceAndShowsIt)
+{
+    Speaker& viewer = Join(603, 6003, u"Viewer", 6150.0f, 6000.0f);
+    {
+        cCSLock lock(mGame->Lock());
+        GRIDMANAGER->AddPlayer(mHero->player);
+        mHero->player->GetInventorySlot(42)->idx = 800;
+        mHero->player->GetInventorySlot(42)->count = 2;
+        mHero->player->MarkResetPosted(cPlayer::CHANGE_FACE);
+    }
+    sCharacterOutlookRecord record{};
+    record.kind = 2;
+    record.characterIdx = static_cast<std::int32_t>(HERO);
+    record.face = 77;
+    record.item.idx = 800;
+    record.item.slot = 42;
+    record.item.count = 1;
+    Answer(*mHero, SQL_GAME_PROCESS_CHARACTER_FACE_CHANGE, record);
+    const auto reply = mHero->client->ReadMessage(NM_PLAYEREXT, 25);
+    ASSERT_TRUE(reply.has_value());
+    ASSERT_EQ(reply->payload.size(), 53u);
+    std::uint32_t fields[2];
+    std::memcpy(fields, reply->payload.data() + 2, sizeof(fields));
+    EXPECT_EQ(fields[0], 0u);
+    EXPECT_EQ(fields[1], 77u);
+    const auto shown = viewer.client->ReadMessage(NM_PLAYEREXT, 23);
+    ASSERT_TRUE(shown.has_value());
+    EXPECT_EQ(shown->payload.size(), 24u);
+    {
+        cCSLock lock(mGame->Lock());
+        EXPECT_EQ(mHero->player->GetCharacterRecord().face, 77u);
+        EXPECT_EQ(mHero->player->GetInventorySlot(42)->count, 1);
+        GRIDMANAGER->RemovePlayer(mHero->player);
+        // A refusal answers in a reply of the full length; an item no longer in its slot closes the connection.
+        mHero->player->MarkResetPosted(cPlayer::CHANGE_FACE);
+    }
+    record.result = 1;
+    Answer(*mHero, SQL_GAME_PROCESS_CHARACTER_FACE_CHANGE, record);
+    const auto refused = mHero->client->ReadMessage(NM_PLAYEREXT, 25);
+    ASSERT_TRUE(refused.has_value());
+    EXPECT_EQ(refused->payload.size(), 53u);
+    EXPECT_EQ(refused->payload[2], 1);
+    {
+        cCSLock lock(mGame->Lock());
+        mHero->player->MarkResetPosted(cPlayer::CHANGE_HAIR);
+    }
+    record.result = 0;
+    record.item.idx = 801;
+    Answer(*mHero, SQL_GAME_PROCESS_CHARACTER_HAIR_CHANGE, record);
+    EXPECT_TRUE(Logged("WARNING - SQL_GAME_PROCESS_CHARACTER_HAIR_CHANGE - CHARACTER_IDX(6002) - INVENTORY_IDX(801)"));
+    EXPECT_TRUE(IsClosing(mHero->connection));
+}

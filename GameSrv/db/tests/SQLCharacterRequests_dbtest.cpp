@@ -514,3 +514,47 @@ TEST_F(SQLCharacterRequests, AGameMasterRenamesACharacterToAFreeName)
               1);
     EXPECT_EQ(rename(0x7FFFFFF0, mName + "z"), 2);
 }
+
+TEST_F(SQLCharacterRequests, FaceAndHairChangesStoreTheLooksAndUseOneUnit)
+{
+    const std::int32_t character = Create(mName);
+    ASSERT_GT(character, 0);
+    const std::string id = std::to_string(character);
+    Exec("INSERT INTO TB_INVENTORY (character_idx, place, item_id, slot, item_count) VALUES (" + id + ", 0, 9300, 42, 2)");
+    const std::int64_t item = Query("SELECT MAX(inventory_idx) FROM TB_INVENTORY WHERE character_idx = " + id);
+    auto change = [&](std::uint32_t code, std::int8_t kind, std::int32_t target, std::int32_t face, std::int32_t hair1,
+                      std::int32_t hair2) {
+        Buffer buffer;
+        auto& record = buffer.As<sCharacterOutlookRecord>();
+        record.kind = kind;
+        record.characterIdx = target;
+        record.face = face;
+        record.hair1 = hair1;
+        record.hair2 = hair2;
+        record.result = -1;
+        record.item.idx = static_cast<std::int32_t>(item);
+        record.item.count = 2;
+        EXPECT_TRUE(SQL_SUCCEEDED(Run(code, buffer, sizeof(record))));
+        return record;
+    };
+    const auto face = change(SQL_GAME_PROCESS_CHARACTER_FACE_CHANGE, 2, character, 77, 0, 0);
+    EXPECT_EQ(face.result, 0);
+    EXPECT_EQ(face.item.count, 1);
+    EXPECT_EQ(face.item.useMark, 0);
+    EXPECT_EQ(face.hair1, 3); // unchanged and answered as stored
+    const std::string row = " FROM TB_CHARACTER WHERE character_idx = " + id;
+    EXPECT_EQ(Query("SELECT face" + row), 77);
+
+    const auto hair = change(SQL_GAME_PROCESS_CHARACTER_HAIR_CHANGE, 3, character, 0, 31, 32);
+    EXPECT_EQ(hair.result, 0);
+    EXPECT_EQ(hair.item.count, 0);
+    EXPECT_EQ(hair.item.useMark, 1); // the last unit: the row is gone
+    EXPECT_EQ(Query("SELECT hair1 * 100 + hair2" + row), 3132);
+    EXPECT_EQ(Query("SELECT face" + row), 77);
+    EXPECT_EQ(Query("SELECT COUNT(*) FROM TB_INVENTORY WHERE inventory_idx = " + std::to_string(item)), 0);
+
+    // No such character: refused, no unit used.
+    const auto none = change(SQL_GAME_PROCESS_CHARACTER_FACE_CHANGE, 2, 0x7FFFFFF0, 5, 0, 0);
+    EXPECT_EQ(none.result, 1);
+    EXPECT_EQ(none.item.count, 2);
+}

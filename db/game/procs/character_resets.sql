@@ -5,6 +5,7 @@
 --   GP_CHARACTER_BLOCK_INSERT    target 0: no such character; state 0 done, -1 no block to lift
 --   GP_CHARACTER_BLOCK_SELECT_LOG 0 listed, 1 no such character
 --   GP_CHARACTER_GM_NAME         0 renamed, 1 the name is taken, 2 no such character
+--   GP_CHARACTER_OUTLOOK_UPDATE  0 changed, 1 no such character
 DELIMITER //
 
 -- One unit of the character's bag item p_item is used: the item's row as it is now follows as its own result set
@@ -134,6 +135,39 @@ BEGIN
     ELSE
         UPDATE TB_CHARACTER SET name = p_name WHERE character_idx = p_character_idx;
         SET p_result = IF(ROW_COUNT() = 1, 0, 2);
+    END IF;
+END //
+-- The character's looks by kind: 1 class variant, hair and face; 2 the face; 3 the hair. The stored looks come back.
+CREATE OR REPLACE PROCEDURE GP_CHARACTER_OUTLOOK_UPDATE(IN p_kind TINYINT, IN p_character_idx INT,
+                                                        INOUT p_variant TINYINT, INOUT p_face INT, INOUT p_hair1 INT,
+                                                        INOUT p_hair2 INT, INOUT p_result INT)
+BEGIN
+    DECLARE CONTINUE HANDLER FOR NOT FOUND SET p_result = 1;
+    SET p_result = 0;
+    UPDATE TB_CHARACTER
+       SET class_variant = IF(p_kind = 1, p_variant, class_variant),
+           face = IF(p_kind IN (1, 2), p_face, face),
+           hair1 = IF(p_kind IN (1, 3), p_hair1, hair1),
+           hair2 = IF(p_kind IN (1, 3), p_hair2, hair2)
+     WHERE character_idx = p_character_idx AND p_kind IN (1, 2, 3);
+    SELECT class_variant, face, hair1, hair2 INTO p_variant, p_face, p_hair1, p_hair2
+      FROM TB_CHARACTER WHERE character_idx = p_character_idx AND p_kind IN (1, 2, 3);
+END //
+
+-- One unit of a bag item is used: its count left and its use mark (1: the last unit went, the row with it).
+CREATE OR REPLACE PROCEDURE GP_INVENTORY_USE(IN p_inventory_idx INT)
+BEGIN
+    DECLARE v_count SMALLINT DEFAULT 0;
+    DECLARE CONTINUE HANDLER FOR NOT FOUND SET v_count = 0;
+    SELECT item_count INTO v_count FROM TB_INVENTORY WHERE inventory_idx = p_inventory_idx FOR UPDATE;
+    IF v_count > 1 THEN
+        UPDATE TB_INVENTORY SET item_count = item_count - 1 WHERE inventory_idx = p_inventory_idx;
+        SELECT v_count - 1, 0;
+    ELSEIF v_count = 1 THEN
+        DELETE FROM TB_INVENTORY WHERE inventory_idx = p_inventory_idx;
+        SELECT 0, 1;
+    ELSE
+        SELECT 0, 0 FROM DUAL WHERE FALSE;
     END IF;
 END //
 DELIMITER ;
