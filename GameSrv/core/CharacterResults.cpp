@@ -285,6 +285,6 @@ bool cGameProcess::CharacterResult(PerSocketContext* connection, clientInfo& ses
         ChannelQueried(connection, context);
         return true;
     default:
-        return false;
+        return CharacterGMResult(*this, connection, session, context);
     }
 }

@@ -2,6 +2,7 @@
 // every load is in and the client is ready, the per-connection pass puts the player on the grid.
 #include <cmath>
 #include <cstring>
+#include <list>
 
 #include "GameSrv/core/BillConnector.h"
 #include "GameSrv/core/GameProcess.h"
@@ -12,6 +13,7 @@
 #include "GameSrv/player/Player.h"
 #include "GameSrv/world/AIManager.h"
 #include "GameSrv/world/GridManager.h"
+#include "GameSrv/skill/SkillManager.h"
 #include "GameSrv/social/GuildManager.h"
 #include "GameSrv/world/ObjectManager.h"
 
@@ -21,6 +23,19 @@ constexpr std::uint8_t EVENT_SELECT = 3;
 constexpr std::uint32_t SELECT_REFUSED = 1;
 constexpr std::uint32_t GAME_IN_TAKEN = 1;
 constexpr std::uint32_t BILLING_GAME_START_VALUE = 4;
+constexpr std::uint8_t NM_CHEAT_GM_HIDE = 6;
+// The field-PvP map's influences at a session's first entry, and at every other entry.
+constexpr std::uint32_t FIELD_PVP_FIRST_INFLUENCES[] = {100105, 100108};
+constexpr std::uint32_t FIELD_PVP_INFLUENCES[] = {100106, 100109};
+
+#pragma pack(push, 1)
+struct MsgGMHide
+{
+    MsgHead head;
+    std::uint8_t hidden;
+};
+static_assert(sizeof(MsgGMHide) == 3);
+#pragma pack(pop)
 
 const sCharacterSelectRecord& SelectRecord(const PerIoContext& context)
 {
@@ -72,7 +87,10 @@ bool cGameProcess::EnterCharacter(PerSocketContext* connection, clientInfo& sess
         return false;
     }
     player->LoadSelectRecord(record);
+    if (const std::list<TimedEvent>* events = GetTimedEventList())
+        player->InitTimeEventList(*events);
     session.complete.character = 1;
+    player->SetGMHidePending(true);
     if (mServerType == _E_ST_ID_FIELD_)
         session.complete.firstEntry = !session.request.mapChange && !session.request.mapChange2;
     LogCharacterEvent(EVENT_SELECT, session.memberIdx, characterIdx, static_cast<std::uint8_t>(record.level),
@@ -198,21 +216,72 @@ void cGameProcess::GameIn(PerSocketContext* connection, clientInfo& session)
         SendPacket(msg, sizeof(reply));
     }
     player->InitGameIn();
+    // A game master is hidden before the grid shows him, so that nobody in sight sees him arrive.
+    const bool hide = player->TakeGMHidePending() && session.slevel == 1;
+    if (hide)
+        player->SetGMHide(true);
     if (!GRIDMANAGER->AddPlayer(player))
     {
         player->ClearGameIn();
         return;
-    }
-    // A character placed from map 0 is saved where it now stands.
-    if (player->IsMap0Login())
-    {
-        player->CharacterUpdate(0, eUPDATE_MAP0_LOGIN);
-        player->SetMap0Login(false);
     }
     session.complete.gameIn = 1;
     session.complete.characterUpdate = 1;
     session.complete.skillInfluenceUpdate = 1;
     session.complete.skillCoolTime = 1;
     session.complete.recipeCoolTime = 1;
-    session.complete.firstEntry = 0;
+    EnteredWorld(session, *player);
+    // A character placed from map 0 is saved where it now stands.
+    if (player->IsMap0Login())
+    {
+        player->CharacterUpdate(0, eUPDATE_MAP0_LOGIN);
+        player->SetMap0Login(false);
+    }
+    if (hide)
+    {
+        const MsgGMHide notice{{NM_CHEAT, NM_CHEAT_GM_HIDE}, 1};
+        if (char* payload = GetMsgRoot(msg, connection, NM_CHEAT, NM_CHEAT_GM_HIDE))
+        {
+            std::memcpy(payload, &notice, sizeof(notice));
+            SendPacket(msg, sizeof(notice));
+        }
+    }
+}
+
+void cGameProcess::EnteredWorld(clientInfo& session, cPlayer& player)
+{
+    if (session.complete.inventory && session.request.calcAbility)
+    {
+        session.request.calcAbility = 0;
+        player.CalcAbility();
+        player.RestoreHPMP();
+    }
+    ReloadFriendList(player);
+    if (player.IsFieldPVPMap() && SKILLMANAGER)
+    {
+        const bool first = session.complete.firstEntry;
+        SKILLMANAGER->AddInfluence(&player, first ? FIELD_PVP_FIRST_INFLUENCES[0] : FIELD_PVP_INFLUENCES[0]);
+        SKILLMANAGER->AddInfluence(&player, first ? FIELD_PVP_FIRST_INFLUENCES[1] : FIELD_PVP_INFLUENCES[1]);
+    }
+    if (session.complete.firstEntry)
+    {
+        // Only the first entry of a session is news: a map change or a channel move enters again.
+        if (player.GetGuildIdx() > 0 && GUILDMANAGER)
+        {
+            GUILDMANAGER->SendGuildUserConnect(player.GetGuildIdx(), session.characterIdx, 1, mChannelNo, 1);
+            GUILDMANAGER->SendSynUserConnect(player.GetGuildIdx(), session.characterIdx, 1, mChannelNo, 1);
+        }
+        player.SendFriendLogin(1);
+        player.SendFriendStateToServers(1);
+        session.complete.firstEntry = 0;
+    }
+    if (mServerType != _E_ST_ID_PVP_ && mServerType != _E_ST_ID_TUTORIAL_)
+        RequestPartymatchInfoselect(session.memberIdx,
+                                    player.GetPartyIdx() != 0 ? player.GetPartyIdx() : session.characterIdx);
+    player.SendThemeUserInfo();
+    if (mServerType == _E_ST_ID_THEME_ || mServerType == _E_ST_ID_WAVE_)
+    {
+        player.SendThemeUserInfo();
+        player.SendThemeRemainTime();
+    }
 }

@@ -577,6 +577,9 @@ public:
     void ChannelQueried(PerSocketContext* connection, const PerIoContext& context);
     // The per-connection pass's world entry: once the loads are in and the client asked for it.
     void GameIn(PerSocketContext* connection, clientInfo& session);
+    // What the world learns once the character stands on the grid: abilities, friends, field-PvP influences, the
+    // first entry's guild and friend news, the party match and theme information.
+    void EnteredWorld(clientInfo& session, cPlayer& player);
     // ======== end of the database path ========
 
     // Billing results (BillingResults.cpp), from the billing client's worker; each takes the game lock. A record

@@ -1,6 +1,7 @@
 // The member database's answers for one connection: the member check that admits it, the member-out that ends a
 // refused one, the logout at the end of a session and the move to another world server.
 #include "GameSrv/core/GameProcess.h"
+#include "GameSrv/core/PlayerTrial.h"
 #include "GameSrv/core/PreGameMessages.h"
 #include "GameSrv/db/GameRecords.h"
 #include "GameSrv/db/MemberRecords.h"
@@ -134,6 +135,6 @@ bool cGameProcess::MemberResult(PerSocketContext* connection, clientInfo& sessio
         GameToGameDone(connection, session, context);
         return true;
     default:
-        return false;
+        return TrialResult(*this, connection, session, context);
     }
 }

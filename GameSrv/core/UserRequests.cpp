@@ -1,6 +1,7 @@
 // The pre-game requests of NM_USER that the per-connection pass performs: channel list, character list and the
 // client's readiness to enter the world. Each sets its deferred-request bit; the pass answers when it is due.
 #include "GameSrv/core/GameProcess.h"
+#include "GameSrv/core/PlayerTrial.h"
 
 namespace
 {
@@ -55,4 +56,5 @@ void AddCoreHandlers(cHandlerTable& table)
     AddPlayerHandlers(table);
     AddMapChangeHandlers(table);
     AddPlayerExtHandlers(table);
+    AddTrialHandlers(table);
 }

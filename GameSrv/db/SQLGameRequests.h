@@ -12,6 +12,9 @@ std::vector<SQLRequest> ItemRequests();
 std::vector<SQLRequest> CharacterRequests();
 // 0x2035 to 0x204E: the character's single-value writes and the game masters' look-ups by name.
 std::vector<SQLRequest> CharacterValueRequests();
+// 0x203B, 0x203D to 0x203F, 0x2042, 0x2044, 0x204B, 0x204C: the resets and changes of looks by item and the
+// game masters' character commands.
+std::vector<SQLRequest> CharacterResetRequests();
 // 0x2090 to 0x2093 and 0x20EC: the friend list and the whisper target.
 std::vector<SQLRequest> TalkRequests();
 // 0x2045 to 0x2049 and 0x204D: the item password and the game shop's login.

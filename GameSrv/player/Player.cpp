@@ -105,6 +105,10 @@ void cPlayer::ResetForCharacter()
     mSavePending = false;
     mMap0Login = false;
     mGameIn = false;
+    mTrial = TrialState{};
+    mResetPending = 0;
+    mTimeEvents.clear();
+    mGMHidePending = false;
     std::memset(mStallTitle, 0, sizeof(mStallTitle));
     std::memset(mTarotText, 0, sizeof(mTarotText));
 }

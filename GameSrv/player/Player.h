@@ -6,6 +6,7 @@
 #include <sqltypes.h>
 
 #include <cstdint>
+#include <list>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -22,6 +23,13 @@
 struct PerSocketContext;
 struct sCharacterUpdateRecord;
 struct sCharacterSelectRecord;
+struct sCharacterSkillResetRecord;
+struct sCharacterThemeResetRecord;
+struct sCharacterGMThemeResetRecord;
+struct sSkillResetRow;
+struct sCharacterOutlookRecord;
+struct ThemeRoomRow;
+struct TimedEvent;
 
 inline constexpr std::uint32_t PLAYER_INVENTORY_SLOTS = 608;
 inline constexpr std::uint32_t SURROUND_PLACES = 9;
@@ -298,8 +306,6 @@ public:
     void EndStopState12(bool shutdown);
     void EndStopState34(bool shutdown);
     void EndStopState7(bool shutdown);
-    bool IsTrialRunning() const;
-    void TrialReject(std::uint8_t value);
     void Resurrection(std::uint8_t kind);
     // The skill reset by the item in a bag slot: 0 started, else the refusal code (2: no usable item).
     std::uint32_t ItemSkillReset(std::uint16_t slot);
@@ -737,4 +743,130 @@ private:
     bool CanStandAt(std::uint16_t map, float x, float y) const;
     std::uint8_t mMapChange = 0;
     char mItemPwdSalt[25] = {};
+    // ======== The anti-macro trial (core/PlayerTrial.cpp) ========
+public:
+    // The accusation of `target` by this character: 0 when the member database's check was posted for the accuser's
+    // connection and the target reserved; else the refusal code (1 to 9).
+    std::uint32_t TrialCheck(PerSocketContext* connection, bool gameMaster, cPlayer& target);
+    // NM_PLAYER 116 with the code to this accuser's connection; a refusal releases a reservation of the target that
+    // this accuser made and whose picture was not sent.
+    void SendTrialReqResult(PerSocketContext* connection, std::uint32_t code, cPlayer* target);
+    // The picture was sent: the trial runs, with its deadline, tries, reloads, the accuser and the expected answer.
+    void CbTrialCaptchaSelect(std::uint32_t accuserMemberIdx, const char16_t* answer);
+    // A new picture of a running trial: its answer replaces the old one, one reload fewer.
+    void CbTrialCaptchaReload(const char16_t* answer);
+    // The answer: 0 right, 1 no trial runs, 2 wrong (one try fewer; none left marks the trial failed), 3 the time
+    // is over, 4 not exactly four characters (no try taken).
+    std::uint32_t TrialAnswer(const char16_t (&answer)[5]);
+    // A new picture asked for: 0 posted, 2 no reload left, 3 no trial runs.
+    std::uint32_t TrialReload(PerSocketContext* connection);
+    // The reservation released without a verdict (the picture never came).
+    void TrialRelease();
+    // The picture was sent and no verdict came yet.
+    bool IsTrialRunning() const { return mTrial.running; }
+    // The verdict: 1 failed (the accused's logins are limited), 0 passed (he is immune for a while); the accuser
+    // is told, every trial field of the accused cleared.
+    void TrialReject(std::uint8_t failed);
+    // Seconds from now until the character may accuse again, and until it may be accused again; 0 or less clears.
+    void SetTrialWait(std::int32_t seconds);
+    void SetTrialImmunity(std::int32_t seconds);
+    std::int64_t GetTrialWaitEnd() const { return mTrial.waitEnd; }
+    std::int64_t GetTrialImmunityEnd() const { return mTrial.immunityEnd; }
+    std::uint8_t GetTrialAttempts() const { return mTrial.attempts; }
+    std::uint8_t GetTrialReloads() const { return mTrial.reloads; }
+    // The member index of the accuser of the running trial (0 none).
+    std::uint32_t GetTrialAccuser() const { return mTrial.accuser; }
+    // The failed mark is set or the answer's deadline has passed: the update ends the trial with the penalty.
+    bool IsTrialOver() const;
+    // A skill used on a monster (hunting), and a hit on a player: an idle character cannot be accused.
+    void NoteHuntingAction();
+    void NotePlayerHit();
+
+private:
+    struct TrialState
+    {
+        std::int64_t waitEnd = 0;     // calendar seconds
+        std::int64_t immunityEnd = 0; // calendar seconds
+        bool inTrial = false;         // reserved or running
+        bool running = false;         // the picture was sent
+        bool failed = false;
+        std::uint32_t reservedBy = 0; // the accuser's member index while reserved
+        std::uint32_t accuser = 0;    // the accuser's member index while running
+        std::uint32_t deadline = 0;   // game time
+        std::uint8_t attempts = 0;
+        std::uint8_t reloads = 0;
+        char16_t answer[4] = {};
+        bool hunted = false;
+        std::uint32_t lastHunt = 0;
+        std::uint32_t nextAutoCheck = 0xFFFFFFFF;
+        bool hitPlayer = false;
+        std::uint32_t lastPlayerHit = 0;
+    };
+    TrialState mTrial;
+
+    // ======== Resets by item and by game masters (PlayerResets.cpp) ========
+public:
+    enum eResetKind : std::uint8_t
+    {
+        RESET_SKILL = 1,
+        RESET_THEME = 2,
+        CHANGE_FACE = 4,
+        CHANGE_HAIR = 8,
+    };
+    // The requester of a reset by item marks it in flight; its result clears the mark (a result without it is
+    // ignored).
+    void MarkResetPosted(std::uint8_t kind) { mResetPending |= kind; }
+    bool IsResetPending(std::uint8_t kind) const { return (mResetPending & kind) != 0; }
+    // The results: `rows` are the record's rows as the buffer holds them. A failed request throws its
+    // requestResult as an unsigned long.
+    void CbCharacterSkillReset(PerSocketContext* connection, const sCharacterSkillResetRecord& record,
+                               const char* rows, std::uint32_t requestResult);
+    void CbCharacterThemeReset(PerSocketContext* connection, const sCharacterThemeResetRecord& record,
+                               const char* rows, std::uint32_t requestResult);
+    void CbCharacterGmThemeReset(const sCharacterGMThemeResetRecord& record, const char* rows);
+    // The face and hair changes by item: the new looks, the used item's record, the answer and the notice to those
+    // in sight. A failed request throws its requestResult; an item record not in its slot throws the record.
+    void CbCharacterFaceChange(PerSocketContext* connection, const sCharacterOutlookRecord& record,
+                               std::uint32_t requestResult);
+    void CbCharacterHairChange(PerSocketContext* connection, const sCharacterOutlookRecord& record,
+                               std::uint32_t requestResult);
+    // The skills relearned from a reset's rows and listed to the client (NM_PLAYER 110), and the theme entries
+    // replaced by a result's rows: their subsystems are not built yet, these do nothing so far.
+    void ResetSkills(const sSkillResetRow* rows, std::uint32_t count);
+    void CbThemeUserSelect(const ThemeRoomRow* rows, std::uint32_t count);
+    // A character log record with the character's level, experience and skill points and the formatted text.
+    void WriteCharacterLog(std::uint8_t reason, const char* format, ...) __attribute__((format(printf, 3, 4)));
+
+private:
+    // The used item's record replaces its bag slot's; logged with `text`. Its wire form, and false for no item.
+    bool ApplyUsedItem(const TB_INVENTORY& item, const char* text, ItemWireRecord& wire);
+    // The result of a reset of `kind`: false when none was in flight; a failed request is thrown; else the
+    // character is back in IDLE.
+    bool EndReset(std::uint8_t kind, std::uint32_t requestResult);
+    // A face or hair change's result: false when nothing more is to be done (not in flight, refused: answered).
+    bool ChangeLooks(const sCharacterOutlookRecord& record, std::uint32_t requestResult, std::uint8_t kind,
+                     const char* text, ItemWireRecord& wire);
+    // NM_PLAYEREXT 23 to those in sight: the looks after a change of `kind` (1 outlook, 2 face, 3 hair).
+    void SendAppearance(std::uint8_t kind);
+    std::uint8_t mResetPending = 0;
+
+    // ======== The world entry (PlayerEntry.cpp) ========
+public:
+    // The game masters' timed events running now: the character keeps their indexes (their influences come with
+    // the skills).
+    void InitTimeEventList(const std::list<TimedEvent>& events);
+    const std::vector<std::uint32_t>& GetTimeEvents() const { return mTimeEvents; }
+    // A game master's selection hides him at his world entry; true once, when it was pending.
+    void SetGMHidePending(bool pending) { mGMHidePending = pending; }
+    bool TakeGMHidePending();
+    std::uint32_t GetGuildIdx() const { return mExr.guildIdx; }
+    // The abilities from the equipment, and the theme room's entries and time left to the client: their
+    // subsystems are not built yet, these do nothing so far.
+    void CalcAbility();
+    void SendThemeUserInfo();
+    void SendThemeRemainTime();
+
+private:
+    std::vector<std::uint32_t> mTimeEvents;
+    bool mGMHidePending = false;
 };

@@ -46,20 +46,6 @@ void cPlayer::EndStopState7(bool)
 {
 }
 
-bool cPlayer::IsTrialRunning() const
-{
-    return false;
-}
-
-bool cPlayer::IsAutoTrial() const
-{
-    return false;
-}
-
-void cPlayer::TrialReject(std::uint8_t)
-{
-}
-
 void cPlayer::Resurrection(std::uint8_t)
 {
 }

@@ -38,3 +38,8 @@ bool cSkillManager::IsUsingSkill(std::uint8_t, std::uint32_t) const
 {
     return false;
 }
+
+std::uint32_t cSkillManager::AddInfluence(cBaseObject*, std::uint32_t)
+{
+    return 0;
+}

@@ -33,6 +33,8 @@ public:
     bool MonsterAttack(std::uint32_t monsterId, std::uint32_t attackType, ObjectKey target);
     // Whether a user (3: a monster) is using a skill (none yet).
     bool IsUsingSkill(std::uint8_t userType, std::uint32_t userId) const;
+    // Gives the object the influence of that index; its unique index, 0 when none was given (none is yet).
+    std::uint32_t AddInfluence(cBaseObject* object, std::uint32_t influenceIdx);
 };
 
 #define SKILLMANAGER cSkillManager::GetInstance()

@@ -42,3 +42,11 @@ cGuild* cGuildManager::FindGuild(std::uint32_t)
 {
     return nullptr;
 }
+
+void cGuildManager::SendGuildUserConnect(std::uint32_t, std::uint32_t, std::uint8_t, std::uint32_t, std::uint8_t)
+{
+}
+
+void cGuildManager::SendSynUserConnect(std::uint32_t, std::uint32_t, std::uint8_t, std::uint32_t, std::uint8_t)
+{
+}

@@ -31,6 +31,11 @@ public:
     void DeleteGuildInvenUser(std::uint32_t guildIdx, std::uint32_t characterIdx);
     // The guild when it is loaded on this server (none is yet).
     cGuild* FindGuild(std::uint32_t guildIdx);
+    // A member came into the world (connected 1) or left it: his guild here, and the other channels, learn of it.
+    void SendGuildUserConnect(std::uint32_t guildIdx, std::uint32_t characterIdx, std::uint8_t connected,
+                              std::uint32_t channelNo, std::uint8_t firstEntry);
+    void SendSynUserConnect(std::uint32_t guildIdx, std::uint32_t characterIdx, std::uint8_t connected,
+                            std::uint32_t channelNo, std::uint8_t firstEntry);
 };
 
 #define GUILDMANAGER cGuildManager::GetInstance()

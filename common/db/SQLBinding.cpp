@@ -648,6 +648,17 @@ SQLRETURN cSQLCall::FetchRow(std::span<const SQLField> columns, char* row)
     return ReadColumns(columns, row);
 }
 
+SQLRETURN cSQLCall::NextResult(std::size_t columns)
+{
+    const SQLRETURN next = SQLMoreResults(mHandle);
+    if (!SQL_SUCCEEDED(next))
+        return next;
+    SQLSMALLINT found = 0;
+    if (!SQL_SUCCEEDED(SQLNumResultCols(mHandle, &found)) || static_cast<std::size_t>(found) != columns)
+        return SQL_NO_DATA;
+    return SQL_SUCCESS;
+}
+
 SQLRETURN cSQLCall::Drain(SQLRETURN result)
 {
     const SQLRETURN drained = mStatement.DrainResults();

@@ -29,6 +29,7 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -242,6 +243,9 @@ public:
     // row was read (SQL_SUCCESS_WITH_INFO when a value was cut to its slot), SQL_NO_DATA when none came, else the
     // error.
     SQLRETURN FetchRow(std::span<const SQLField> columns, char* row);
+    // Moves on to the call's next result set: SQL_SUCCESS when one of `columns` columns follows, SQL_NO_DATA when
+    // none does (a procedure's closing status or its output parameters' row are none), else the error.
+    SQLRETURN NextResult(std::size_t columns);
     // Discards what is left of the results and closes the cursor, then completes the outputs. Answers result,
     // or the error that a later result set raised.
     SQLRETURN Drain(SQLRETURN result);

@@ -188,6 +188,36 @@ protected:
         }
     }
 
+    // The requests posted through the request path, of one code, in order.
+    std::vector<PostedRequest> PostsOf(std::uint32_t code)
+    {
+        std::vector<PostedRequest> posts;
+        for (PostedRequest& post : mJournal->Posts())
+            if (post.code == code)
+                posts.push_back(post);
+        return posts;
+    }
+    // Hands a result to the dispatcher for the connection, as a pool would: `record` (and `extra` behind it) in
+    // a request buffer.
+    void HandResult(PerSocketContext* connection, std::uint32_t code, const void* record, std::size_t length,
+                    std::uint32_t requestResult, const std::string& extra)
+    {
+        std::vector<char> buffer(32768, 0);
+        std::memcpy(buffer.data(), record, length);
+        std::memcpy(buffer.data() + length, extra.data(), extra.size());
+        PerIoContext context{};
+        context.buffer = buffer.data();
+        context.length = static_cast<std::uint32_t>(buffer.size());
+        context.offset = static_cast<std::uint32_t>(length + extra.size());
+        context.iParam = code;
+        context.requestResult = requestResult;
+        {
+            cCSLock lock(mGame->Lock());
+            context.socket = connection->socket;
+        }
+        mGame->ConnectionResult(connection, context);
+    }
+
     std::unique_ptr<cWorldClient> Connect()
     {
         auto client = std::make_unique<cWorldClient>(mTable, 5'000);

@@ -78,15 +78,6 @@ protected:
         std::memcpy(&result, frame->payload.data() + 2, sizeof(result));
         return static_cast<std::int32_t>(result);
     }
-    // Posts of one code, in order.
-    std::vector<PostedRequest> PostsOf(std::uint32_t code)
-    {
-        std::vector<PostedRequest> posts;
-        for (PostedRequest& post : mJournal->Posts())
-            if (post.code == code)
-                posts.push_back(post);
-        return posts;
-    }
     template <class Record>
     static Record As(const PostedRequest& post)
     {
@@ -98,20 +89,7 @@ protected:
     void Answer(Peer& peer, std::uint32_t code, const void* record, std::size_t length, std::uint32_t requestResult = 0,
                 const std::string& extra = {})
     {
-        std::vector<char> buffer(32768, 0);
-        std::memcpy(buffer.data(), record, length);
-        std::memcpy(buffer.data() + length, extra.data(), extra.size());
-        PerIoContext context{};
-        context.buffer = buffer.data();
-        context.length = static_cast<std::uint32_t>(buffer.size());
-        context.offset = static_cast<std::uint32_t>(length + extra.size());
-        context.iParam = code;
-        context.requestResult = requestResult;
-        {
-            cCSLock lock(mGame->Lock());
-            context.socket = peer.connection->socket;
-        }
-        mGame->ConnectionResult(peer.connection, context);
+        HandResult(peer.connection, code, record, length, requestResult, extra);
     }
     template <class Record>
     void Answer(Peer& peer, std::uint32_t code, const Record& record, std::uint32_t requestResult = 0,

@@ -14,7 +14,12 @@ namespace
 class PreGameRun : public WorldProgramsRun
 {
 protected:
-    PreGameRun() { mChannel = 4; }
+    PreGameRun()
+    {
+        mChannel = 4;
+        // Players: a game master would enter hidden and not be seen.
+        mAccountLevels = {{"a", 3}, {"b", 3}};
+    }
 
     // Through the character screen into the world with a new character named `name`; its index.
     std::int32_t EnterWorld(const std::string& suffix, const std::u16string& name)
@@ -34,6 +39,7 @@ TEST_F(PreGameRun, TwoClientsCreateChooseAndEnterTheWorldThroughTheLoginServer)
     ASSERT_TRUE(world.Start({"/TEST", "-DEF", mService}));
     ASSERT_TRUE(world.WaitFor("Running the Server in Console mode.")) << world.Console();
     ASSERT_TRUE(logtest::WaitUntil([&] { return LoginServerLogged("_RUNNING_S1_"); }, 60)) << world.Console();
+    ASSERT_NO_FATAL_FAILURE(SetLoginMode(3));
 
     const std::int32_t first = EnterWorld("a", TaggedName(u"Pa"));
     const std::int32_t second = EnterWorld("b", TaggedName(u"Pb"));

@@ -1,6 +1,7 @@
 // The character screen's and the selection's requests against the private instance: creation with its starting
 // items and mail, names, the list with equipment and its deletion wait behind the wide flag column, the selection
-// of one's own character only, and deletion.
+// of one's own character only, and deletion; the resets by item and the game masters' blocks, block log, theme
+// reset and rename.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -10,6 +11,7 @@
 #include <tuple>
 
 #include "GameSrv/db/CharacterRecords.h"
+#include "GameSrv/db/CharacterResetRecords.h"
 #include "GameSrv/db/CharacterValueRecords.h"
 #include "GameSrv/db/GameRecords.h"
 #include "GameSrv/db/PlayerRecords.h"
@@ -346,4 +348,213 @@ TEST_F(SQLCharacterRequests, ThePresenceAnswersTheChannelAndKickLookUps)
     ttl.As<sCharacterTtlRecord>() = {character, 0, 3};
     ASSERT_TRUE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_CHARACTER_TTL, ttl, sizeof(sCharacterTtlRecord))));
     EXPECT_EQ(lookUp(mName), std::tuple(0, character, -1));
+}
+
+TEST_F(SQLCharacterRequests, ASkillResetUsesOneUnitAndLeavesTheJobsDefaultSkills)
+{
+    const std::int32_t character = Create(mName);
+    ASSERT_GT(character, 0);
+    const std::string id = std::to_string(character);
+    Exec("INSERT INTO TB_INVENTORY (character_idx, place, item_id, slot, item_count) VALUES (" + id + ", 0, 9100, 40, 2)");
+    const std::int64_t item = Query("SELECT MAX(inventory_idx) FROM TB_INVENTORY WHERE character_idx = " + id);
+    Exec("INSERT INTO TB_CHARACTER_SKILL (character_idx, skill_idx, level) VALUES (" + id + ", 999001, 5)");
+    const std::int64_t defaults = Query("SELECT COUNT(DISTINCT skill_idx) FROM TB_DEFAULT_SKILL WHERE job_idx = 1000");
+    auto reset = [&](std::int32_t inventoryIdx) {
+        Buffer buffer;
+        auto& record = buffer.As<sCharacterSkillResetRecord>();
+        record.characterIdx = static_cast<std::uint32_t>(character);
+        record.job = 1000;
+        record.inventoryIdx = inventoryIdx;
+        record.result = -1;
+        record.item.idx = 77; // what the requester wrote stays unless an item comes back
+        EXPECT_TRUE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_CHARACTER_SKILLRESET, buffer, SKILL_RESET_LENGTH)));
+        return record;
+    };
+    auto first = reset(static_cast<std::int32_t>(item));
+    EXPECT_EQ(first.result, 0);
+    EXPECT_EQ(first.count, static_cast<std::uint32_t>(defaults));
+    EXPECT_EQ(mOffset, SKILL_RESET_LENGTH + first.count * sizeof(sSkillResetRow));
+    EXPECT_EQ(first.item.idx, item);
+    EXPECT_EQ(first.item.count, 1);
+    EXPECT_EQ(first.item.slot, 40);
+    EXPECT_EQ(first.item.useMark, 0);
+    EXPECT_EQ(Query("SELECT COUNT(*) FROM TB_CHARACTER_SKILL WHERE skill_idx = 999001 AND character_idx = " + id), 0);
+
+    // The last unit: the record comes back marked and empty, the row is gone.
+    auto last = reset(static_cast<std::int32_t>(item));
+    EXPECT_EQ(last.result, 0);
+    EXPECT_EQ(last.item.count, 0);
+    EXPECT_EQ(last.item.useMark, 1);
+    EXPECT_EQ(Query("SELECT COUNT(*) FROM TB_INVENTORY WHERE inventory_idx = " + std::to_string(item)), 0);
+
+    auto none = reset(static_cast<std::int32_t>(item));
+    EXPECT_EQ(none.result, 1);
+    EXPECT_EQ(none.count, 0u);
+    EXPECT_EQ(none.item.idx, 77);
+}
+
+TEST_F(SQLCharacterRequests, AThemeResetEndsTheWaitOfOneEntry)
+{
+    const std::int32_t character = Create(mName);
+    ASSERT_GT(character, 0);
+    const std::string id = std::to_string(character);
+    Exec("INSERT INTO TB_THEME_USER (character_idx, channel_num, room_idx, mode, valid_thru) VALUES (" + id +
+         ", 201, 3, 1, NOW() + INTERVAL 1 DAY), (" + id + ", 202, 4, 0, NOW() + INTERVAL 1 DAY)");
+    Exec("INSERT INTO TB_INVENTORY (character_idx, place, item_id, slot, item_count) VALUES (" + id + ", 0, 9200, 41, 1)");
+    const std::int64_t item = Query("SELECT MAX(inventory_idx) FROM TB_INVENTORY WHERE character_idx = " + id);
+    auto reset = [&](std::int16_t channel, std::int8_t mode) {
+        Buffer buffer;
+        auto& record = buffer.As<sCharacterThemeResetRecord>();
+        record.characterIdx = character;
+        record.themeHigh = channel;
+        record.themeLow = mode;
+        record.inventoryIdx = static_cast<std::int32_t>(item);
+        record.result = -1;
+        EXPECT_TRUE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_CHARACTER_THEMERESET, buffer, sizeof(record))));
+        ThemeRoomRow first{};
+        if (record.count > 0)
+            std::memcpy(&first, buffer.bytes.get() + sizeof(record), sizeof(first));
+        return std::tuple{record, first};
+    };
+    // No entry of that mode: nothing changes, the item stays.
+    auto [missing, none] = reset(201, 2);
+    EXPECT_EQ(missing.result, 2);
+    EXPECT_EQ(missing.count, 0u);
+    EXPECT_EQ(Query("SELECT item_count FROM TB_INVENTORY WHERE inventory_idx = " + std::to_string(item)), 1);
+
+    auto [done, row] = reset(201, 1);
+    EXPECT_EQ(done.result, 0);
+    EXPECT_EQ(done.count, 2u);
+    EXPECT_EQ(row.channelNo, 201);
+    EXPECT_EQ(row.roomIdx, 3);
+    EXPECT_EQ(row.mode, 1);
+    EXPECT_EQ(done.item.useMark, 1);
+    EXPECT_EQ(Query("SELECT valid_thru <= NOW() FROM TB_THEME_USER WHERE channel_num = 201 AND character_idx = " + id),
+              1);
+    EXPECT_EQ(Query("SELECT valid_thru > NOW() FROM TB_THEME_USER WHERE channel_num = 202 AND character_idx = " + id),
+              1);
+
+    // A game master's reset needs no item.
+    Buffer gm;
+    auto& byGm = gm.As<sCharacterGMThemeResetRecord>();
+    byGm = {1, character, 202, 0, {}, -1, 0};
+    ASSERT_TRUE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_CHARACTER_GM_THEMERESET, gm, sizeof(byGm))));
+    EXPECT_EQ(byGm.result, 0);
+    EXPECT_EQ(byGm.count, 2u);
+    byGm = {1, character, 203, 0, {}, -1, 0};
+    ASSERT_TRUE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_CHARACTER_GM_THEMERESET, gm, sizeof(byGm))));
+    EXPECT_EQ(byGm.result, 2);
+    EXPECT_EQ(byGm.count, 0u);
+}
+
+TEST_F(SQLCharacterRequests, GameMastersBlockLiftAndListBlocks)
+{
+    const std::int32_t character = Create(mName);
+    const std::int32_t gm = Create(mName + "g");
+    ASSERT_GT(character, 0);
+    ASSERT_GT(gm, 0);
+    auto block = [&](const std::string& name, std::int32_t seconds) {
+        Buffer buffer;
+        auto& record = buffer.As<sCharacterBlockInsertRecord>();
+        SetName(record.name, name);
+        record.gmIdx = gm;
+        record.seconds = seconds;
+        record.targetIdx = record.state = 99;
+        EXPECT_TRUE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_CHARACTER_BLOCK_INSERT, buffer, sizeof(record))));
+        return std::pair{record.targetIdx, record.state};
+    };
+    EXPECT_EQ(block(mName, 3600), std::pair(character, 0));
+    Buffer select;
+    select.As<sCharacterBlockSelectRecord>() = {character, 0, 0};
+    ASSERT_TRUE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_CHARACTER_BLOCK_SELECT, select, sizeof(sCharacterBlockSelectRecord))));
+    EXPECT_EQ(select.As<sCharacterBlockSelectRecord>().count, 1);
+    EXPECT_GT(select.As<sCharacterBlockSelectRecord>().seconds, 3500);
+
+    Buffer log;
+    SetName(log.As<sCharacterBlockLogRecord>().name, mName);
+    ASSERT_TRUE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_CHARACTER_BLOCK_SELECT_LOG, log, sizeof(sCharacterBlockLogRecord))));
+    EXPECT_EQ(log.As<sCharacterBlockLogRecord>().result, 0);
+    ASSERT_EQ(log.As<sCharacterBlockLogRecord>().count, 1u);
+    sCharacterBlockLogRow row;
+    std::memcpy(&row, log.bytes.get() + sizeof(sCharacterBlockLogRecord), sizeof(row));
+    char16_t gmName[CHARACTER_NAME_UNITS];
+    SetName(gmName, mName + "g");
+    EXPECT_EQ(std::memcmp(row.gmName, gmName, sizeof(gmName)), 0);
+    EXPECT_EQ(Query("SELECT TIMESTAMPDIFF(SECOND, blocked_from, blocked_until) FROM TB_CHARACTER_BLOCK_LOG WHERE "
+                    "character_idx = " + std::to_string(character)),
+              3600);
+
+    EXPECT_EQ(block(mName, 0), std::pair(character, 0));
+    EXPECT_EQ(block(mName, 0), std::pair(character, -1)); // nothing left to lift
+    EXPECT_EQ(block(mName + "q", 60).first, 0);
+    SetName(log.As<sCharacterBlockLogRecord>().name, mName + "q");
+    ASSERT_TRUE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_CHARACTER_BLOCK_SELECT_LOG, log, sizeof(sCharacterBlockLogRecord))));
+    EXPECT_EQ(log.As<sCharacterBlockLogRecord>().result, 1);
+}
+
+TEST_F(SQLCharacterRequests, AGameMasterRenamesACharacterToAFreeName)
+{
+    const std::int32_t character = Create(mName);
+    const std::int32_t other = Create(mName + "o");
+    ASSERT_GT(character, 0);
+    ASSERT_GT(other, 0);
+    auto rename = [&](std::int32_t idx, const std::string& name) {
+        Buffer buffer;
+        auto& record = buffer.As<sCharacterGMNameRecord>();
+        record.characterIdx = idx;
+        SetName(record.name, name);
+        record.result = -1;
+        EXPECT_TRUE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_CHARACTER_GM_NAME, buffer, sizeof(record))));
+        return record.result;
+    };
+    EXPECT_EQ(rename(character, mName + "o"), 1); // taken
+    EXPECT_EQ(rename(character, mName + "n"), 0);
+    EXPECT_EQ(Query("SELECT COUNT(*) FROM TB_CHARACTER WHERE name = '" + mName + "n' AND character_idx = " +
+                    std::to_string(character)),
+              1);
+    EXPECT_EQ(rename(0x7FFFFFF0, mName + "z"), 2);
+}
+
+TEST_F(SQLCharacterRequests, FaceAndHairChangesStoreTheLooksAndUseOneUnit)
+{
+    const std::int32_t character = Create(mName);
+    ASSERT_GT(character, 0);
+    const std::string id = std::to_string(character);
+    Exec("INSERT INTO TB_INVENTORY (character_idx, place, item_id, slot, item_count) VALUES (" + id + ", 0, 9300, 42, 2)");
+    const std::int64_t item = Query("SELECT MAX(inventory_idx) FROM TB_INVENTORY WHERE character_idx = " + id);
+    auto change = [&](std::uint32_t code, std::int8_t kind, std::int32_t target, std::int32_t face, std::int32_t hair1,
+                      std::int32_t hair2) {
+        Buffer buffer;
+        auto& record = buffer.As<sCharacterOutlookRecord>();
+        record.kind = kind;
+        record.characterIdx = target;
+        record.face = face;
+        record.hair1 = hair1;
+        record.hair2 = hair2;
+        record.result = -1;
+        record.item.idx = static_cast<std::int32_t>(item);
+        record.item.count = 2;
+        EXPECT_TRUE(SQL_SUCCEEDED(Run(code, buffer, sizeof(record))));
+        return record;
+    };
+    const auto face = change(SQL_GAME_PROCESS_CHARACTER_FACE_CHANGE, 2, character, 77, 0, 0);
+    EXPECT_EQ(face.result, 0);
+    EXPECT_EQ(face.item.count, 1);
+    EXPECT_EQ(face.item.useMark, 0);
+    EXPECT_EQ(face.hair1, 3); // unchanged and answered as stored
+    const std::string row = " FROM TB_CHARACTER WHERE character_idx = " + id;
+    EXPECT_EQ(Query("SELECT face" + row), 77);
+
+    const auto hair = change(SQL_GAME_PROCESS_CHARACTER_HAIR_CHANGE, 3, character, 0, 31, 32);
+    EXPECT_EQ(hair.result, 0);
+    EXPECT_EQ(hair.item.count, 0);
+    EXPECT_EQ(hair.item.useMark, 1); // the last unit: the row is gone
+    EXPECT_EQ(Query("SELECT hair1 * 100 + hair2" + row), 3132);
+    EXPECT_EQ(Query("SELECT face" + row), 77);
+    EXPECT_EQ(Query("SELECT COUNT(*) FROM TB_INVENTORY WHERE inventory_idx = " + std::to_string(item)), 0);
+
+    // No such character: refused, no unit used.
+    const auto none = change(SQL_GAME_PROCESS_CHARACTER_FACE_CHANGE, 2, 0x7FFFFFF0, 5, 0, 0);
+    EXPECT_EQ(none.result, 1);
+    EXPECT_EQ(none.item.count, 2);
 }

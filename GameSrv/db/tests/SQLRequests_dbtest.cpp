@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <memory>
+#include <random>
 #include <string>
 
 #include "GameSrv/db/GameRecords.h"
@@ -159,7 +160,7 @@ TEST_F(SQLRequestsTest, TrialCoolDownProtectionAndLoginLimit)
     Buffer check;
     check.As<sMemberTrialCheckRecord>().memberIdx = member;
     ASSERT_TRUE(SQL_SUCCEEDED(Member(SQL_GAME_PROCESS_MEMBER_TRIAL_CHECK, check)));
-    EXPECT_EQ(check.As<sMemberTrialCheckRecord>().result, 2); // protected
+    EXPECT_EQ(check.As<sMemberTrialCheckRecord>().result, 2); // waiting after its accusation
 
     Buffer count;
     count.As<sMemberLoginLimitRecord>() = {0, {}, member, -1};
@@ -409,4 +410,32 @@ TEST_F(SQLRequestsTest, StartReadsOfGuildsEventsAndDropLimits)
     Buffer drops;
     ASSERT_TRUE(SQL_SUCCEEDED(Game(SQL_GAME_PROCESS_ITEM_DROPLIMIT_SELECT, drops, 4)));
     EXPECT_EQ(mOffset, 4 + drops.As<sDropLimitSelectRecord>().count * sizeof(DropLimitRow));
+}
+
+TEST_F(SQLRequestsTest, OnlyTheAccusersOwnWaitHoldsBackHisNextAccusation)
+{
+    ASSERT_TRUE(mMember.Connected());
+    std::random_device random;
+    const auto member = 0x60000000 + static_cast<std::int32_t>(random() % 0x0FFFFFFF);
+    auto check = [&] {
+        Buffer buffer;
+        buffer.As<sMemberTrialCheckRecord>() = {member, 0, -1, -1};
+        EXPECT_TRUE(SQL_SUCCEEDED(Member(SQL_GAME_PROCESS_MEMBER_TRIAL_CHECK, buffer)));
+        return std::pair{buffer.As<sMemberTrialCheckRecord>().result, buffer.As<sMemberTrialCheckRecord>().value};
+    };
+    EXPECT_EQ(check(), std::pair(0, 0)); // never tried
+    // Being immune to accusations does not hold back one's own.
+    Buffer reject;
+    reject.As<sMemberTrialRejectRecord>() = {member, 300, -1};
+    ASSERT_TRUE(SQL_SUCCEEDED(Member(SQL_GAME_PROCESS_MEMBER_TRIAL_REJECT_UPDATE, reject)));
+    EXPECT_EQ(check().first, 0);
+    // A picture shown for his accusation makes him wait.
+    Buffer select;
+    select.As<sTrialCaptchaSelectRecord>().trialIdx = member;
+    select.As<sTrialCaptchaSelectRecord>().captchaNo = 1;
+    ASSERT_TRUE(SQL_SUCCEEDED(Member(SQL_GAME_PROCESS_TRIAL_CAPTCHA_SELECT, select)));
+    const auto [result, seconds] = check();
+    EXPECT_EQ(result, 2);
+    EXPECT_GT(seconds, 170);
+    EXPECT_LE(seconds, 180);
 }

@@ -17,12 +17,13 @@ BEGIN
       INTO p_cooldown, p_protection FROM TB_MEMBER_TRIAL WHERE member_idx = p_member_idx;
 END //
 
--- Whether a trial may be asked of the member: result 0, or 2 while it is protected (p_value: seconds left).
+-- Whether the member may accuse somebody now: result 0, or 2 while its wait after its last accusation runs
+-- (p_value: seconds left).
 CREATE OR REPLACE PROCEDURE GP_MEMBER_TRIAL_CHECK(IN p_member_idx INT, OUT p_value INT, OUT p_result INT)
 BEGIN
     DECLARE CONTINUE HANDLER FOR NOT FOUND BEGIN END;
     SET p_value = 0;
-    SELECT GREATEST(0, IFNULL(TIMESTAMPDIFF(SECOND, NOW(), protected_until), 0)) INTO p_value
+    SELECT GREATEST(0, IFNULL(TIMESTAMPDIFF(SECOND, NOW(), cooldown_until), 0)) INTO p_value
       FROM TB_MEMBER_TRIAL WHERE member_idx = p_member_idx;
     SET p_result = IF(p_value > 0, 2, 0);
 END //

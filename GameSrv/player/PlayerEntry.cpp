@@ -1,0 +1,34 @@
+// What the character takes along into the world: the game masters' timed events running now and a game master's
+// hiding; the abilities and theme-room information whose subsystems are not built yet do nothing so far.
+#include <ctime>
+
+#include "GameSrv/core/GameProcess.h"
+#include "GameSrv/player/Player.h"
+
+void cPlayer::InitTimeEventList(const std::list<TimedEvent>& events)
+{
+    mTimeEvents.clear();
+    const auto now = static_cast<std::uint64_t>(std::time(nullptr));
+    for (const TimedEvent& event : events)
+        if (event.start <= now && now < event.end)
+            mTimeEvents.push_back(event.eventIdx);
+}
+
+bool cPlayer::TakeGMHidePending()
+{
+    const bool pending = mGMHidePending;
+    mGMHidePending = false;
+    return pending;
+}
+
+void cPlayer::CalcAbility()
+{
+}
+
+void cPlayer::SendThemeUserInfo()
+{
+}
+
+void cPlayer::SendThemeRemainTime()
+{
+}

@@ -1,0 +1,298 @@
+// The results of the character's resets and changes of looks by item: the skill and theme resets bring the character
+// back to IDLE, replace the used item's record and answer the client; a game master's theme reset replaces the theme
+// entries; a face or hair change takes the new looks and shows them to those in sight.
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "GameSrv/core/GameProcess.h"
+#include "GameSrv/data/ItemManager.h"
+#include "GameSrv/db/CharacterResetRecords.h"
+#include "GameSrv/db/PlayerRecords.h"
+#include "GameSrv/player/Player.h"
+
+namespace
+{
+constexpr std::uint8_t NM_PLAYER_SKILL_RESET = 110;
+constexpr std::uint8_t NM_ITEM_SKILL_RESET = 93;
+constexpr std::uint8_t NM_ITEM_THEME_RESET = 102;
+constexpr std::uint8_t NM_CHEAT_THEME_RESET_DONE = 94;
+constexpr std::uint8_t INVENTORY_LOG_ADD = 0;
+constexpr std::uint8_t INVENTORY_LOG_DELETE = 1;
+constexpr std::uint8_t INVENTORY_LOG_CHANGE = 2;
+constexpr std::uint8_t EVENT_CHARACTER_CHANGE = 2;
+constexpr std::uint8_t SKILL_LOG_RESET = 10;
+constexpr std::int32_t THEME_RESET_DONE_AGAIN = 1;
+constexpr std::uint32_t THEME_RESET_REFUSED = 3;
+constexpr std::uint32_t THEME_RESET_NONE_LEFT = 5;
+constexpr std::uint8_t NM_PLAYEREXT_APPEARANCE = 23;
+constexpr std::uint8_t NM_PLAYEREXT_FACE_CHANGE = 25;
+constexpr std::uint8_t NM_PLAYEREXT_HAIR_CHANGE = 27;
+constexpr std::uint8_t LOOKS_FACE = 2;
+constexpr std::uint8_t LOOKS_HAIR = 3;
+constexpr std::uint32_t LOOKS_REFUSED = 1;
+
+#pragma pack(push, 1)
+struct MsgItemRecord
+{
+    MsgHead head;
+    ItemWireRecord item;
+};
+static_assert(sizeof(MsgItemRecord) == 45);
+struct MsgThemeResetDone
+{
+    MsgHead head;
+    std::uint32_t result;
+    ItemWireRecord item;
+    std::uint16_t themeHigh;
+    std::uint8_t themeLow;
+};
+static_assert(sizeof(MsgThemeResetDone) == 52);
+struct MsgGMThemeResetDone
+{
+    MsgHead head;
+    std::uint32_t result;
+    std::uint16_t themeHigh;
+    std::uint8_t themeLow;
+};
+static_assert(sizeof(MsgGMThemeResetDone) == 9);
+struct MsgFaceChanged
+{
+    MsgHead head;
+    std::uint32_t result;
+    std::uint32_t face;
+    ItemWireRecord item;
+};
+static_assert(sizeof(MsgFaceChanged) == 53);
+struct MsgHairChanged
+{
+    MsgHead head;
+    std::uint32_t result;
+    std::uint32_t hair1;
+    std::uint32_t hair2;
+    ItemWireRecord item;
+};
+static_assert(sizeof(MsgHairChanged) == 57);
+struct MsgAppearance
+{
+    MsgHead head;
+    std::uint8_t kind;
+    std::uint32_t objectId;
+    std::uint8_t classVariant;
+    std::uint32_t hair1;
+    std::uint32_t hair2;
+    std::uint32_t face;
+    std::uint8_t reserved[4];
+};
+static_assert(sizeof(MsgAppearance) == 24);
+#pragma pack(pop)
+
+template <class Message>
+void SendTo(std::uint32_t memberIdx, const Message& message)
+{
+    if (cGameProcess* game = NETWORK2)
+        game->SendData(memberIdx, &message, sizeof(message));
+}
+
+// The reset's rows behind its record, as many as the count says.
+template <class Row>
+const Row* RowsAt(const char* rows)
+{
+    return reinterpret_cast<const Row*>(rows);
+}
+} // namespace
+
+bool cPlayer::ApplyUsedItem(const TB_INVENTORY& item, const char* text, ItemWireRecord& wire)
+{
+    TB_INVENTORY used = item;
+    if (used.idx == 0)
+        return false;
+    cGameProcess* game = NETWORK2;
+    const auto characterIdx = GetCharacterIdx();
+    if (used.useMark == 1)
+    {
+        // The last unit went: the record comes back with no count, its slot empties.
+        used.count = 0;
+        if (game)
+            game->LogInventoryEvent(INVENTORY_LOG_DELETE, characterIdx, used, "%s", text);
+    }
+    else if (game)
+    {
+        const std::uint32_t slot = static_cast<std::uint16_t>(used.slot);
+        const TB_INVENTORY* held = slot < PLAYER_INVENTORY_SLOTS ? &mInventory[slot] : nullptr;
+        game->LogInventoryEvent(held && held->idx == used.idx ? INVENTORY_LOG_CHANGE : INVENTORY_LOG_ADD,
+                                characterIdx, used, "%s", text);
+    }
+    const std::uint32_t slot = static_cast<std::uint16_t>(used.slot);
+    if (slot < PLAYER_INVENTORY_SLOTS)
+        mInventory[slot] = used.useMark == 1 ? TB_INVENTORY{} : used;
+    CopyInventoryRecord(&wire, &used);
+    return true;
+}
+
+bool cPlayer::EndReset(std::uint8_t kind, std::uint32_t requestResult)
+{
+    if (!IsResetPending(kind))
+        return false;
+    mResetPending &= static_cast<std::uint8_t>(~kind);
+    if (requestResult != 0)
+        throw static_cast<unsigned long>(requestResult);
+    if (IsChangeState(eOBJECT_STATE_IDLE, 0))
+        ChangeState(eOBJECT_STATE_IDLE);
+    SetStopState(eSTOP_NONE);
+    return true;
+}
+
+void cPlayer::CbCharacterSkillReset(PerSocketContext* connection, const sCharacterSkillResetRecord& record,
+                                    const char* rows, std::uint32_t requestResult)
+{
+    if (!EndReset(RESET_SKILL, requestResult))
+        return;
+    cGameProcess* game = NETWORK2;
+    const std::int32_t result = record.result;
+    if (result == 0)
+    {
+        ResetSkills(RowsAt<sSkillResetRow>(rows), record.count);
+        MsgItemRecord message{{NM_ITEM, NM_ITEM_SKILL_RESET}, {}};
+        if (ApplyUsedItem(record.item, "SKILLRESET DELETE BY ITEM", message.item))
+            SendTo(mMemberIdx, message);
+        if (game)
+            game->LogSkillEvent(GetCharacterIdx(), SKILL_LOG_RESET, 1, 0);
+    }
+    else
+    {
+        if (game)
+            game->SendResult(connection, NM_PLAYER, NM_PLAYER_SKILL_RESET, static_cast<std::uint32_t>(result));
+        cGameProcess::WriteLog(" SQL_GAME_PROCESS_CHARACTER_SKILLRESET [%d]", result);
+    }
+    WriteCharacterLog(EVENT_CHARACTER_CHANGE, "Skill - Reset");
+}
+
+void cPlayer::CbCharacterThemeReset(PerSocketContext* connection, const sCharacterThemeResetRecord& record,
+                                    const char* rows, std::uint32_t requestResult)
+{
+    if (!EndReset(RESET_THEME, requestResult))
+        return;
+    cGameProcess* game = NETWORK2;
+    const std::int32_t result = record.result;
+    if (result != 0 && result != THEME_RESET_DONE_AGAIN)
+    {
+        if (game)
+            game->SendResult(connection, NM_ITEM, NM_ITEM_THEME_RESET, THEME_RESET_REFUSED);
+        cGameProcess::WriteLog("cPlayer::CbCharacterThemeReset [%d]", result);
+        return;
+    }
+    if (result == THEME_RESET_DONE_AGAIN && game)
+        game->SendResult(connection, NM_ITEM, NM_ITEM_THEME_RESET, THEME_RESET_NONE_LEFT);
+    CbThemeUserSelect(RowsAt<ThemeRoomRow>(rows), record.count);
+    MsgThemeResetDone message{{NM_ITEM, NM_ITEM_THEME_RESET}, 0, {}, static_cast<std::uint16_t>(record.themeHigh),
+                              static_cast<std::uint8_t>(record.themeLow)};
+    ItemWireRecord wire{};
+    if (!ApplyUsedItem(record.item, "THEMERESET DELETE BY ITEM", wire))
+    {
+        wire.slot = record.slot;
+        cGameProcess::WriteLog(" SQL_GAME_PROCESS_CHARACTER_SKILLRESET characterThemeReset->mItem.idx == 0[%d]", result);
+    }
+    message.item = wire;
+    SendTo(mMemberIdx, message);
+}
+
+void cPlayer::CbCharacterGmThemeReset(const sCharacterGMThemeResetRecord& record, const char* rows)
+{
+    CbThemeUserSelect(RowsAt<ThemeRoomRow>(rows), record.count);
+    SendTo(mMemberIdx, MsgGMThemeResetDone{{NM_CHEAT, NM_CHEAT_THEME_RESET_DONE}, 0,
+                                           static_cast<std::uint16_t>(record.themeHigh),
+                                           static_cast<std::uint8_t>(record.themeLow)});
+}
+
+bool cPlayer::ChangeLooks(const sCharacterOutlookRecord& record, std::uint32_t requestResult, std::uint8_t kind,
+                          const char* text, ItemWireRecord& wire)
+{
+    const std::uint8_t pending = kind == LOOKS_FACE ? CHANGE_FACE : CHANGE_HAIR;
+    if (!IsResetPending(pending))
+        return false;
+    mResetPending &= static_cast<std::uint8_t>(~pending);
+    if (requestResult != 0)
+        throw static_cast<unsigned long>(requestResult);
+    if (record.result != 0)
+    {
+        // A refusal answers in a reply of the full length.
+        if (kind == LOOKS_FACE)
+            SendTo(mMemberIdx, MsgFaceChanged{{NM_PLAYEREXT, NM_PLAYEREXT_FACE_CHANGE}, LOOKS_REFUSED, 0, {}});
+        else
+            SendTo(mMemberIdx, MsgHairChanged{{NM_PLAYEREXT, NM_PLAYEREXT_HAIR_CHANGE}, LOOKS_REFUSED, 0, 0, {}});
+        return false;
+    }
+    // The used item must still be where it was taken from.
+    const TB_INVENTORY& item = record.item;
+    const std::uint32_t slot = static_cast<std::uint16_t>(item.slot);
+    if (slot >= PLAYER_INVENTORY_SLOTS || mInventory[slot].idx != item.idx)
+        throw &record.item;
+    if (kind == LOOKS_FACE)
+        mCharacter.face = static_cast<std::uint32_t>(record.face);
+    else
+    {
+        mCharacter.hair1 = static_cast<std::uint32_t>(record.hair1);
+        mCharacter.hair2 = static_cast<std::uint32_t>(record.hair2);
+    }
+    ApplyUsedItem(item, text, wire);
+    return true;
+}
+
+void cPlayer::SendAppearance(std::uint8_t kind)
+{
+    const MsgAppearance notice{{NM_PLAYEREXT, NM_PLAYEREXT_APPEARANCE}, kind, GetObjectId(), mCharacter.classVariant,
+                               mCharacter.hair1, mCharacter.hair2, mCharacter.face, {}};
+    SendAroundExcept(&notice, sizeof(notice));
+}
+
+void cPlayer::CbCharacterFaceChange(PerSocketContext*, const sCharacterOutlookRecord& record,
+                                    std::uint32_t requestResult)
+{
+    ItemWireRecord wire{};
+    if (!ChangeLooks(record, requestResult, LOOKS_FACE, "FACE CHANGE", wire))
+        return;
+    SendTo(mMemberIdx, MsgFaceChanged{{NM_PLAYEREXT, NM_PLAYEREXT_FACE_CHANGE}, 0, mCharacter.face, wire});
+    SendAppearance(LOOKS_FACE);
+}
+
+void cPlayer::CbCharacterHairChange(PerSocketContext*, const sCharacterOutlookRecord& record,
+                                    std::uint32_t requestResult)
+{
+    ItemWireRecord wire{};
+    if (!ChangeLooks(record, requestResult, LOOKS_HAIR, "HAIR CHANGE", wire))
+        return;
+    SendTo(mMemberIdx,
+           MsgHairChanged{{NM_PLAYEREXT, NM_PLAYEREXT_HAIR_CHANGE}, 0, mCharacter.hair1, mCharacter.hair2, wire});
+    SendAppearance(LOOKS_HAIR);
+}
+
+void cPlayer::WriteCharacterLog(std::uint8_t reason, const char* format, ...)
+{
+    cGameProcess* game = NETWORK2;
+    if (!game)
+        return;
+    va_list args;
+    va_start(args, format);
+    va_list again;
+    va_copy(again, args);
+    const int length = std::vsnprintf(nullptr, 0, format, args);
+    va_end(args);
+    std::vector<char> text(static_cast<std::size_t>(std::max(length, 0)) + 1);
+    std::vsnprintf(text.data(), text.size(), format, again);
+    va_end(again);
+    sCharacterUpdateRecord values{};
+    BuildCharacterUpdate(values, 0);
+    game->LogCharacterEvent(reason, mMemberIdx, GetCharacterIdx(), values.level, values.exp, values.sxpLevel,
+                            values.sxp, values.totalSkillPoints, "%s", text.data());
+}
+
+void cPlayer::ResetSkills(const sSkillResetRow*, std::uint32_t)
+{
+}
+
+void cPlayer::CbThemeUserSelect(const ThemeRoomRow*, std::uint32_t)
+{
+}
