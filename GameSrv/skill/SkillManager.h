@@ -1,19 +1,23 @@
 #pragma once
 // Skill-use objects, learned skills and cool times, and influences.
-// Not built yet: only the start and stop operations the game process calls, which do nothing so far.
+// Not built yet: beyond loading the skill tables at its start, only the operations the game process calls, which
+// do nothing so far.
 #include <cstdint>
+#include <memory>
 
 #include "GameSrv/world/ObjectKey.h"
 #include "common/SingleInstance.h"
 
 class cBaseObject;
+class cSkillScript;
 
 class cSkillManager : public cSingleInstance<cSkillManager>
 {
 public:
-    cSkillManager() = default;
-    virtual ~cSkillManager() = default;
+    cSkillManager();
+    virtual ~cSkillManager();
 
+    // Loads the skill tables (players', monsters', steps, influences, trees); false when they do not load.
     bool Init();
     void Release();
     // One world step of the game frame.
@@ -33,6 +37,9 @@ public:
     bool MonsterAttack(std::uint32_t monsterId, std::uint32_t attackType, ObjectKey target);
     // Whether a user (3: a monster) is using a skill (none yet).
     bool IsUsingSkill(std::uint8_t userType, std::uint32_t userId) const;
+
+private:
+    std::unique_ptr<cSkillScript> mSkillScript;
 };
 
 #define SKILLMANAGER cSkillManager::GetInstance()
