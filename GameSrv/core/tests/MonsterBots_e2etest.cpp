@@ -1,6 +1,6 @@
 // Monsters for bots on the real programs: a bot enters the meadow of map 1 where a regeneration group sends its
 // rabbits out one by one and a goblin sentry keeps its post. It sees a rabbit spawn and monsters wander; a second bot
-// whose character stands inside the sentry's sight is chased.
+// whose character stands inside the sentry's sight is chased; it logs out, and the sentry walks back to its post.
 #include <cmath>
 #include <string>
 
@@ -11,11 +11,12 @@
 namespace
 {
 // The sample content's map 1 (data/Script/Resource/MonsterRegen1_0.txt, MonsterList.txt): the late rabbits of group 7
-// and the sentry of group 8 (post without spread, sight 700, never wanders) both lie in the sight of
+// and the sentry of group 8 (post without spread, sight 700, home range 100, never wanders) both lie in the sight of
 // the watcher's place, which is 2,263 units from the post; the intruder's place is 566 units from it.
 constexpr std::uint32_t RABBIT = 1001;
 constexpr std::uint32_t SENTRY = 1013;
 constexpr float POST_X = 10400.0f, POST_Y = 18400.0f;
+constexpr float HOME_RANGE = 100.0f;
 constexpr float WATCH_X = 8800.0f, WATCH_Y = 16800.0f;
 constexpr float INTRUDER_X = 10000.0f, INTRUDER_Y = 18000.0f;
 
@@ -63,7 +64,7 @@ protected:
 };
 } // namespace
 
-TEST_F(MonsterBotsRun, ABotSeesMonstersSpawnAndWanderAndIsChased)
+TEST_F(MonsterBotsRun, ABotSeesMonstersSpawnAndWanderIsChasedAndTheMonsterWalksHome)
 {
     using monster::eSeen;
     using monster::Event;
@@ -123,8 +124,19 @@ TEST_F(MonsterBotsRun, ABotSeesMonstersSpawnAndWanderAndIsChased)
         << eyes.LastError() << "; " << Described(watch);
     EXPECT_GT(FromPost(chaseX, chaseY), 300.0f) << "the chase leads away from the post";
 
-    // Both log out and the world server stops cleanly.
+    // The intruder logs out: the sentry gives up and walks back into its home range around the post.
     mBots[1]->Client().Frames().Disconnect();
+    Event home{};
+    ASSERT_TRUE(watch.WatchUntil(
+        eyes,
+        [&](const Event& e) {
+            home = e;
+            return e.monsterId == sentry && e.kind == eSeen::Move;
+        },
+        60'000))
+        << eyes.LastError() << "; " << Described(watch);
+    EXPECT_LE(FromPost(home.x, home.y), HOME_RANGE * std::sqrt(2.0f));
+
     mBots[0]->Client().Frames().Disconnect();
     world.Signal(SIGTERM);
     EXPECT_EQ(world.Wait(std::chrono::seconds(180)), 0) << world.Console();
