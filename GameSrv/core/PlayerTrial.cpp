@@ -96,7 +96,7 @@ std::uint32_t cPlayer::TrialCheck(PerSocketContext* connection, bool gameMaster,
         return TRIAL_WRONG_MAP;
     if (!gameMaster && mTrial.waitEnd > now)
         return TRIAL_WAIT;
-    if (target.GetStateDie() || target.GetState() == eOBJECT_STATE_STOP)
+    if (target.GetStateDie() || target.GetState() == eOBJECT_STATE_STOP || target.IsMapChange())
         return TRIAL_REFUSED;
     if (mDuelIdx != 0 || target.mDuelIdx != 0)
         return TRIAL_REFUSED;

@@ -9,6 +9,7 @@
 #include "GameSrv/db/CharacterValueRecords.h"
 #include "GameSrv/db/SQLCodes.h"
 #include "GameSrv/player/Player.h"
+#include "GameSrv/world/GridManager.h"
 #include "GameSrv/world/ObjectManager.h"
 
 namespace
@@ -239,7 +240,12 @@ void cGameProcess::SaveStep(PerSocketContext* connection, cPlayer& player)
     clientInfo& client = Session(connection);
     CompleteBits& done = client.complete;
     if (done.gameIn)
-        Guarded(BitLine("gameIn"), [&] { done.gameIn = 0; });
+        Guarded(BitLine("gameIn"), [&] {
+            // Off the grid before the player is removed: the grid and the monsters' targets must not keep him.
+            if (cGridManager* grid = GRIDMANAGER)
+                grid->RemovePlayer(&player);
+            done.gameIn = 0;
+        });
     else if (done.pvpJoin)
         Guarded(BitLine("pvpJoin"), [&] {
             player.RestoreReturnPosition();

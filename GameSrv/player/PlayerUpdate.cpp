@@ -73,6 +73,9 @@ void cPlayer::Update(std::uint32_t elapsed, std::uint32_t)
     }
     UpdateDutyItem();
     SaveCashInfluences(now);
+    // A failed trial, or one whose answer time ran out, ends as failed.
+    if (IsTrialOver())
+        TrialReject(1);
     CheckSummonedMonsters(now);
     UpdateFieldPvP(now);
     UpdateCafeHour(elapsed);

@@ -1,12 +1,24 @@
 #include "GameSrv/skill/SkillManager.h"
 
+#include "GameSrv/core/GameProcess.h"
+#include "GameSrv/data/SkillScript.h"
+
+cSkillManager::cSkillManager() = default;
+cSkillManager::~cSkillManager() = default;
+
 bool cSkillManager::Init()
 {
-    return true;
+    mSkillScript = std::make_unique<cSkillScript>();
+    if (mSkillScript->Load())
+        return true;
+    cGameProcess::WriteLog("cSkillManager::Init() - cSkillScript::Load failed: %s",
+                           mSkillScript->GetLoadError().c_str());
+    return false;
 }
 
 void cSkillManager::Release()
 {
+    mSkillScript.reset();
 }
 
 void cSkillManager::Process(std::uint32_t, std::uint32_t)

@@ -1,19 +1,23 @@
 #pragma once
 // Skill-use objects, learned skills and cool times, and influences.
-// Not built yet: only the start and stop operations the game process calls, which do nothing so far.
+// Not built yet: beyond loading the skill tables at its start, only the operations the game process calls, which
+// do nothing so far.
 #include <cstdint>
+#include <memory>
 
 #include "GameSrv/world/ObjectKey.h"
 #include "common/SingleInstance.h"
 
 class cBaseObject;
+class cSkillScript;
 
 class cSkillManager : public cSingleInstance<cSkillManager>
 {
 public:
-    cSkillManager() = default;
-    virtual ~cSkillManager() = default;
+    cSkillManager();
+    virtual ~cSkillManager();
 
+    // Loads the skill tables (players', monsters', steps, influences, trees); false when they do not load.
     bool Init();
     void Release();
     // One world step of the game frame.
@@ -35,6 +39,9 @@ public:
     bool IsUsingSkill(std::uint8_t userType, std::uint32_t userId) const;
     // Gives the object the influence of that index; its unique index, 0 when none was given (none is yet).
     std::uint32_t AddInfluence(cBaseObject* object, std::uint32_t influenceIdx);
+
+private:
+    std::unique_ptr<cSkillScript> mSkillScript;
 };
 
 #define SKILLMANAGER cSkillManager::GetInstance()

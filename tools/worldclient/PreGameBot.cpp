@@ -4,19 +4,6 @@
 
 #include "GameSrv/player/PlayerWire.h"
 
-namespace
-{
-template <class Record>
-std::optional<Record> RecordAt(const ReceivedFrame& frame, std::size_t offset = 0)
-{
-    if (frame.payload.size() < offset + sizeof(Record))
-        return std::nullopt;
-    Record record;
-    std::memcpy(&record, frame.payload.data() + offset, sizeof(record));
-    return record;
-}
-} // namespace
-
 cPreGameBot::cPreGameBot(const ScrambleTable& table, std::uint32_t loginIdx, std::uint32_t memberIdx,
                          std::uint32_t timeoutMs)
     : mClient(table, timeoutMs), mLoginIdx(loginIdx), mMemberIdx(memberIdx)

@@ -3,6 +3,7 @@
 // requests scrambled with a random key row (console requests plain), keeps the connection with keep-alives and
 // reads replies unscrambled, all from the records the server itself uses.
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <random>
 #include <string>
@@ -51,3 +52,14 @@ private:
     std::minstd_rand mRows{std::random_device{}()};
     std::string mError;
 };
+
+// The record at `offset` of a received payload, copied out; nothing when the payload is too short for it.
+template <class Record>
+std::optional<Record> RecordAt(const ReceivedFrame& frame, std::size_t offset = 0)
+{
+    if (frame.payload.size() < offset + sizeof(Record))
+        return std::nullopt;
+    Record record;
+    std::memcpy(&record, frame.payload.data() + offset, sizeof(record));
+    return record;
+}

@@ -58,7 +58,8 @@ private:
     cGameProcess& mGame;
 };
 
-inline double Percentile(std::vector<std::uint32_t> values, double share)
+template <class Value>
+double Percentile(std::vector<Value> values, double share)
 {
     if (values.empty())
         return 0;

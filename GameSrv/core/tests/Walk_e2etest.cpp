@@ -1,7 +1,5 @@
 // Two characters in the world through the real login server: one walks away out of the other's sight, then back
 // past it and out of sight on the other side; the other sees it leave, come into sight, walk and leave again.
-#include <arpa/inet.h>
-
 #include "GameSrv/core/tests/WorldProgramsKit.h"
 #include "tools/worldclient/PreGameBot.h"
 #include "tools/worldclient/WalkKit.h"
@@ -11,69 +9,34 @@ namespace
 class WalkRun : public WorldProgramsRun
 {
 protected:
-    WalkRun() { mChannel = 6; }
+    WalkRun()
+    {
+        mChannel = 6;
+        // Players: a game master would enter hidden and not be seen.
+        mAccountLevels = {{"a", 3}, {"b", 3}};
+    }
 
     // Account `suffix` through the login server and the character screen into the world with a new character.
     std::unique_ptr<cPreGameBot> Enter(const std::string& suffix, const std::u16string& name)
     {
-        auto login = std::make_unique<cLoginClient>(*mKeys, 10'000);
-        if (!login->Connect(mLoginAddress) || !login->IdLogin(mAccount + suffix, mPasswords[suffix]))
-            return nullptr;
-        const auto reply = login->ReadUntil(kCategoryUser, NM_USER_LOGIN_RESULT);
-        const auto result = reply ? reply->As<sLoginResult>() : std::nullopt;
-        if (!result || result->code != 0 || !login->ChooseServer(1))
-            return nullptr;
-        const auto handOver = login->ReadHandOver();
-        if (!handOver)
-            return nullptr;
-        mLogins.push_back(std::move(login));
-        const std::string host = Dotted(handOver->address);
-        cPreGameBot screen(mTable, result->loginIdx, result->memberIdx);
-        if (!screen.Enter(host, handOver->port) || screen.Create(name, 0, 1000) != 0)
-            return nullptr;
-        const auto list = screen.List();
-        if (!list || list->empty())
-            return nullptr;
-        const auto move = screen.Choose(mChannel, static_cast<std::uint32_t>(list->front().characterIdx));
-        if (!move)
-            return nullptr;
-        auto bot = std::make_unique<cPreGameBot>(mTable, result->loginIdx, result->memberIdx);
-        if (!bot->Enter(Dotted(move->address), move->port))
-            return nullptr;
-        const auto in = bot->GameIn(5);
-        if (!in || in->result != 0)
-            return nullptr;
-        mCharacters.push_back(static_cast<std::uint32_t>(list->front().characterIdx));
-        return bot;
-    }
-    static std::string Dotted(std::uint32_t address)
-    {
-        char text[INET_ADDRSTRLEN] = {};
-        const in_addr addr{address};
-        ::inet_ntop(AF_INET, &addr, text, sizeof(text));
-        return text;
+        InWorld in = EnteredWorld(suffix, name, mChannel);
+        if (in.bot)
+            mCharacters.push_back(static_cast<std::uint32_t>(in.characterIdx));
+        return std::move(in.bot);
     }
 
-    ScrambleTable mTable{};
-    std::vector<std::unique_ptr<cLoginClient>> mLogins;
     std::vector<std::uint32_t> mCharacters;
 };
 } // namespace
 
 TEST_F(WalkRun, AWalkerIsSeenComingWalkingAndLeaving)
 {
-    std::string error;
-    const auto table = LoadScrambleTable(std::string(NYRA_SOURCE_DIR) + "/data/Script/PayloadScramble.txt", error);
-    ASSERT_TRUE(table) << error;
-    mTable = *table;
-    ASSERT_TRUE(world.Start({"/TEST", "-DEF", mService}));
-    ASSERT_TRUE(world.WaitFor("Running the Server in Console mode.")) << world.Console();
-    ASSERT_TRUE(logtest::WaitUntil([&] { return LoginServerLogged("_RUNNING_S1_"); }, 60)) << world.Console();
+    ASSERT_NO_FATAL_FAILURE(StartWorlds());
+    ASSERT_NO_FATAL_FAILURE(SetLoginMode(3));
 
-    const std::string tag = std::to_string(::getpid() % 100000);
-    auto walkerBot = Enter("a", u"Wa" + std::u16string(tag.begin(), tag.end()));
+    auto walkerBot = Enter("a", TaggedName(u"Wa"));
     ASSERT_TRUE(walkerBot) << world.Console();
-    auto watcherBot = Enter("b", u"Wb" + std::u16string(tag.begin(), tag.end()));
+    auto watcherBot = Enter("b", TaggedName(u"Wb"));
     ASSERT_TRUE(watcherBot) << world.Console();
     const std::uint32_t walkerIdx = mCharacters[0], watcherIdx = mCharacters[1];
 

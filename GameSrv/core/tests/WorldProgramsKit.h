@@ -4,7 +4,8 @@
 // world server is a channel (mChannel, then mOtherChannels) with its own folder and configuration, and the link
 // datagrams go to the loopback broadcast address, so that every channel and the login server hear each other. The
 // member database's channel rows are shared by all runs, so each test file takes channel numbers of its own:
-// 1 Worldhost_e2etest, 2 WorldLink_e2etest, 4 PreGame_e2etest, 6 Walk_e2etest, 11 and 12 TalkChannels_e2etest, 17 and
+// 1 Worldhost_e2etest, 2 WorldLink_e2etest, 4 PreGame_e2etest, 6 Walk_e2etest, 8 MonsterBots_e2etest, 11 and 12
+// TalkChannels_e2etest, 17 and
 // 18 ChannelChange_e2etest.
 // The run's accounts (mAccountLevels) and their login clients, and bots that enter the world through the login
 // server's hand-over and the character screen.
@@ -17,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -232,8 +234,10 @@ protected:
     }
     // Account `suffix` through the login server's hand-over and the character screen into the world on `channel`
     // with a new character `name`, its only one (choosing is a server move, to `channel`'s world server, whose
-    // member check then names the character); no bot on any failure, which is reported.
-    InWorld EnteredWorld(const std::string& suffix, const std::u16string& name, std::uint32_t channel)
+    // member check then names the character); no bot on any failure, which is reported. `beforeChoice` runs with
+    // the new character's index before it is chosen.
+    InWorld EnteredWorld(const std::string& suffix, const std::u16string& name, std::uint32_t channel,
+                         const std::function<void(std::int32_t)>& beforeChoice = {})
     {
         const auto handOver = HandedOver(suffix);
         if (!handOver)
@@ -249,6 +253,8 @@ protected:
         std::memcpy(listed, list->front().name, sizeof(listed));
         EXPECT_EQ(std::u16string(listed), name);
         const std::int32_t character = list->front().characterIdx;
+        if (beforeChoice)
+            beforeChoice(character);
         const auto move = screen.Choose(channel, static_cast<std::uint32_t>(character));
         if (!move)
             return Failed("no server move of " + suffix + ": " + screen.LastError());
