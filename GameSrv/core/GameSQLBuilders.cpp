@@ -398,11 +398,17 @@ bool cGameProcess::SaveItemPwdOption(PerSocketContext* connection, std::uint32_t
         WriteLog("cGameProcess::SaveItemPwdOption - (heroInfo == NULL), ");
         return false;
     }
+    // The word may lie in a packed record: read and written bytewise.
+    std::uint32_t option = 0;
+    std::memcpy(&option, itemPwdOption, sizeof(option));
     if (clear)
-        *itemPwdOption &= ~0x2u;
+    {
+        option &= ~0x2u;
+        std::memcpy(itemPwdOption, &option, sizeof(option));
+    }
     return Build<sItemPwdOptionRecord>(*this, SQL_GAME_PROCESS_CHARACTER_ITEMPWD_OPTION, sizeof(sItemPwdOptionRecord),
                                        connection, [&](sItemPwdOptionRecord& r) {
-                                           r = {static_cast<std::int32_t>(characterIdx), *itemPwdOption, 0};
+                                           r = {static_cast<std::int32_t>(characterIdx), option, 0};
                                        });
 }
 

@@ -50,7 +50,9 @@ protected:
         if (!frame || frame->payload.size() != sizeof(MsgTrialReqResult))
             return {-99, 0};
         const auto reply = As<MsgTrialReqResult>(*frame);
-        return {reply.code, reply.remainingMs};
+        const std::int64_t code = reply.code;
+        const std::uint32_t remaining = reply.remainingMs;
+        return {code, remaining};
     }
     // The check answered with `result`: for 0 the picture is asked for.
     void CheckAnswered(std::int32_t result, std::uint32_t requestResult = 0)
@@ -84,7 +86,9 @@ protected:
         if (!frame || frame->payload.size() != sizeof(MsgTrialAnswerResult))
             return {-99, -1};
         const auto reply = As<MsgTrialAnswerResult>(*frame);
-        return {reply.code, reply.attempts};
+        const std::int64_t code = reply.code;
+        const std::int32_t attempts = reply.attempts;
+        return {code, attempts};
     }
     bool InTrial()
     {
