@@ -55,22 +55,6 @@ protected:
         return in.characterIdx;
     }
 
-    // Where a new character will stand on map 1 when it is chosen.
-    static void PlaceCharacter(std::int32_t character, float x, float y)
-    {
-        cTestConnection gameDb{"NYRA_GAMEDB"};
-        ASSERT_TRUE(gameDb.Connected());
-        const std::string update = "UPDATE TB_CHARACTER SET map_idx = 1, pos_x = " + std::to_string(x) +
-                                   ", pos_y = " + std::to_string(y) +
-                                   " WHERE character_idx = " + std::to_string(character);
-        cSQLStatement& s = gameDb.Statement();
-        s.Reset();
-        ASSERT_TRUE(SQL_SUCCEEDED(SQLExecDirect(s.GetHandle(), (SQLCHAR*)update.c_str(), SQL_NTS)));
-        SQLLEN rows = 0;
-        SQLRowCount(s.GetHandle(), &rows);
-        EXPECT_EQ(rows, 1);
-        s.Reset();
-    }
     std::u16string Name(char16_t first) const
     {
         const std::string tag = std::to_string(::getpid() % 100000);
@@ -89,7 +73,7 @@ TEST_F(MonsterBotsRun, ABotSeesMonstersSpawnAndWanderIsChasedAndTheMonsterWalksH
     ASSERT_NO_FATAL_FAILURE(SetLoginMode(3));
 
     const std::int32_t watcher =
-        EnterWorld("b", Name(u'W'), [](std::int32_t c) { PlaceCharacter(c, WATCH_X, WATCH_Y); });
+        EnterWorld("b", Name(u'W'), [](std::int32_t c) { PlaceCharacter(c, 1, WATCH_X, WATCH_Y); });
     ASSERT_GT(watcher, 0);
     ASSERT_EQ(mBots.size(), 1u);
     cWorldClient& eyes = mBots[0]->Client();
@@ -120,7 +104,7 @@ TEST_F(MonsterBotsRun, ABotSeesMonstersSpawnAndWanderIsChasedAndTheMonsterWalksH
 
     // A character placed inside the sentry's sight is chased: it sees the sentry run at it, and so does the watcher.
     const std::int32_t intruder =
-        EnterWorld("a", Name(u'I'), [](std::int32_t c) { PlaceCharacter(c, INTRUDER_X, INTRUDER_Y); });
+        EnterWorld("a", Name(u'I'), [](std::int32_t c) { PlaceCharacter(c, 1, INTRUDER_X, INTRUDER_Y); });
     ASSERT_GT(intruder, 0);
     ASSERT_EQ(mBots.size(), 2u);
     const ObjectKey intruderKey{eOBJECTTYPE_PLAYER, static_cast<std::uint32_t>(intruder)};

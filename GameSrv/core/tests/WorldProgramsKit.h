@@ -6,7 +6,7 @@
 // member database's channel rows are shared by all runs, so each test file takes channel numbers of its own:
 // 1 Worldhost_e2etest, 2 WorldLink_e2etest, 4 PreGame_e2etest, 6 Walk_e2etest, 8 MonsterBots_e2etest, 11 and 12
 // TalkChannels_e2etest, 17 and
-// 18 ChannelChange_e2etest.
+// 18 ChannelChange_e2etest, 23 Portal_e2etest.
 // The run's accounts (mAccountLevels) and their login clients, and bots that enter the world through the login
 // server's hand-over and the character screen.
 #include <gtest/gtest.h>
@@ -266,6 +266,22 @@ protected:
             return Failed("account " + suffix + " did not enter channel " + std::to_string(channel) + ": " +
                           bot->LastError());
         return {std::move(bot), character};
+    }
+    // Where a new character will stand when it is chosen (run it from EnteredWorld's `beforeChoice`).
+    static void PlaceCharacter(std::int32_t character, std::uint16_t map, float x, float y)
+    {
+        cTestConnection gameDb{"NYRA_GAMEDB"};
+        ASSERT_TRUE(gameDb.Connected());
+        const std::string update = "UPDATE TB_CHARACTER SET map_idx = " + std::to_string(map) +
+                                   ", pos_x = " + std::to_string(x) + ", pos_y = " + std::to_string(y) +
+                                   " WHERE character_idx = " + std::to_string(character);
+        cSQLStatement& s = gameDb.Statement();
+        s.Reset();
+        ASSERT_TRUE(SQL_SUCCEEDED(SQLExecDirect(s.GetHandle(), (SQLCHAR*)update.c_str(), SQL_NTS)));
+        SQLLEN rows = 0;
+        SQLRowCount(s.GetHandle(), &rows);
+        EXPECT_EQ(rows, 1);
+        s.Reset();
     }
     // A character name unique to this process: `prefix` and the process id.
     static std::u16string TaggedName(const std::u16string& prefix)
