@@ -1,0 +1,192 @@
+#pragma once
+// Walking players for the world server's load benchmarks: real loopback connections to a game process of the same
+// process that the driver makes players in the world, each walking at random as the game client does (a move
+// request every one to three seconds from the position it believes it has, toward a point up to a step away),
+// their replies scanned for move refusals.
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "GameSrv/core/GameProcess.h"
+#include "GameSrv/player/Player.h"
+#include "GameSrv/player/PlayerMoveWire.h"
+#include "GameSrv/world/GridManager.h"
+#include "GameSrv/world/ObjectManager.h"
+#include "tools/worldclient/WalkKit.h"
+
+// Where the bots walk: the square [low, high] of both axes, at most `step` units a move on each.
+struct WalkArea
+{
+    float low;
+    float high;
+    float step;
+};
+
+// One walking client: numbered frames, its walk as it believes it, what it has read of the stream.
+struct WalkClient
+{
+    explicit WalkClient(asio::io_context& io) : socket(io) {}
+    asio::ip::tcp::socket socket;
+    std::uint32_t seq = 0;
+    WalkLeg leg;
+    std::chrono::steady_clock::time_point nextMove;
+    std::vector<char> in = std::vector<char>(65536);
+    std::size_t held = 0;
+    std::vector<char> out;
+};
+
+class cWalkBots
+{
+public:
+    cWalkBots(const ScrambleTable& table, const WalkArea& area, std::uint32_t seed)
+        : mTable(table), mArea(area), mRandom(seed)
+    {
+    }
+
+    // Connects `count` clients to the game process's listener, each standing at `spot()` as its client believes.
+    template <class Spot>
+    void Connect(const cGameProcess& game, std::uint32_t count, Spot spot)
+    {
+        const asio::ip::tcp::endpoint server(asio::ip::make_address("127.0.0.1"), game.GetListenPort());
+        for (std::uint32_t i = 0; i < count; ++i)
+        {
+            mClients.push_back(std::make_unique<WalkClient>(mIo));
+            WalkClient& client = *mClients.back();
+            client.socket.connect(server);
+            client.leg.Place(spot());
+            mByPort[client.socket.local_endpoint().port()] = &client;
+            ReadForever(client);
+        }
+    }
+
+    // Waits until the game process has accepted every client and its world is up, then calls `enter()` once under
+    // the game lock and returns what it returned.
+    template <class Enter>
+    bool WhenAccepted(cGameProcess& game, Enter enter)
+    {
+        while (true)
+        {
+            mIo.poll();
+            cCSLock lock(game.Lock());
+            std::uint32_t busy = 0, free = 0, total = 0;
+            game.GetSocketContextCount(busy, free, total);
+            if (busy >= mClients.size() && OBJECTMANAGER != nullptr && GRIDMANAGER != nullptr)
+                return enter();
+        }
+    }
+
+    // The bot at the client end of the server's connection `c`; nullptr when it is none of these.
+    WalkClient* ClientOf(const PerSocketContext& c) const
+    {
+        const auto found = mByPort.find(ntohs(c.addr.sin_port));
+        return found == mByPort.end() ? nullptr : found->second;
+    }
+
+    // Every bot walks for `time`, their first moves spread over two seconds.
+    void Walk(std::chrono::steady_clock::duration time)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        for (std::size_t i = 0; i < mClients.size(); ++i)
+            mClients[i]->nextMove = start + std::chrono::milliseconds(i * 2000 / mClients.size());
+        const auto end = start + time;
+        while (std::chrono::steady_clock::now() < end)
+        {
+            const auto now = std::chrono::steady_clock::now();
+            for (auto& client : mClients)
+                if (client->nextMove <= now)
+                    SendMove(*client, now);
+            mIo.run_for(std::chrono::milliseconds(2));
+        }
+    }
+
+    void Close()
+    {
+        for (auto& client : mClients)
+            client->socket.close();
+    }
+
+    std::uint64_t Refusals() const { return mRefusals; }
+
+private:
+    // Frames are read whole from the stream; a move refusal (NM_PLAYER 11) is counted.
+    void ReadForever(WalkClient& client)
+    {
+        client.socket.async_read_some(
+            asio::buffer(client.in.data() + client.held, client.in.size() - client.held),
+            [this, &client](const asio::error_code& error, std::size_t bytes) {
+                if (error)
+                    return;
+                client.held += bytes;
+                std::size_t at = 0;
+                while (client.held - at >= sizeof(PacketHeader))
+                {
+                    PacketHeader header;
+                    std::memcpy(&header, client.in.data() + at, sizeof(header));
+                    if (header.tlen < sizeof(PacketHeader) || client.held - at < header.tlen)
+                        break;
+                    if (header.tos == TOS_SERVER_MESSAGE && header.tlen >= sizeof(PacketHeader) + 2)
+                    {
+                        std::string whole(client.in.data() + at, header.tlen);
+                        ScramblePayload(mTable, header.Ver(), header.tlen, whole.data());
+                        if (static_cast<std::uint8_t>(whole[8]) == NM_PLAYER &&
+                            static_cast<std::uint8_t>(whole[9]) == NM_PLAYER_MOVE_REFUSED)
+                            ++mRefusals;
+                    }
+                    at += header.tlen;
+                }
+                std::memmove(client.in.data(), client.in.data() + at, client.held - at);
+                client.held -= at;
+                ReadForever(client);
+            });
+    }
+
+    void SendMove(WalkClient& client, std::chrono::steady_clock::time_point now)
+    {
+        const Vector2D here = client.leg.At(now);
+        std::uniform_real_distribution<float> offset(-mArea.step, mArea.step);
+        const Vector2D target{std::clamp(here.x + offset(mRandom), mArea.low, mArea.high),
+                              std::clamp(here.y + offset(mRandom), mArea.low, mArea.high)};
+        const std::uint32_t walked = client.leg.Start(target, now);
+        const MsgPlayerMoveReq move{{NM_PLAYER, NM_PLAYER_MOVE_REQ}, here.x, here.y, target.x, target.y, walked};
+        const std::uint16_t length = sizeof(PacketHeader) + sizeof(move);
+        client.out.assign(length, 0);
+        WritePacketHeader(client.out.data(), 0, TOS_CLIENT_SCRAMBLED, length, ++client.seq);
+        std::memcpy(client.out.data() + sizeof(PacketHeader), &move, sizeof(move));
+        ScramblePayload(mTable, 0, length, client.out.data());
+        asio::async_write(client.socket, asio::buffer(client.out), [](const asio::error_code&, std::size_t) {});
+        client.nextMove = now + std::chrono::milliseconds(1000 + mRandom() % 2000);
+    }
+
+    const ScrambleTable& mTable;
+    WalkArea mArea;
+    std::minstd_rand mRandom;
+    asio::io_context mIo;
+    std::vector<std::unique_ptr<WalkClient>> mClients;
+    std::map<std::uint16_t, WalkClient*> mByPort;
+    std::uint64_t mRefusals = 0;
+};
+
+// The server's connection `c` becomes the member `member` whose character, named `prefix` and `number`, stands in
+// the world at `at` of `map`, as after a login (no database: it vanishes with the process). Under the game lock.
+inline cPlayer* EnterBotPlayer(cGameProcess& game, PerSocketContext* c, std::uint32_t member, const char16_t* prefix,
+                               std::uint32_t number, std::uint16_t map, const Vector2D& at)
+{
+    if (!game.SocketContextPool().RegisterKey(c, member))
+        return nullptr;
+    clientInfo& info = GetClientInfo(c);
+    info.complete.member = info.complete.character = info.complete.gameIn = 1;
+    info.memberIdx = member;
+    info.characterIdx = member;
+    const std::string digits = std::to_string(number);
+    const std::u16string name = prefix + std::u16string(digits.begin(), digits.end());
+    cPlayer* player = OBJECTMANAGER->AddPlayer(member, member, name.c_str(), 0, 0, "127.0.0.1");
+    if (player == nullptr)
+        return nullptr;
+    player->SetLoginPosition(map, at.x, at.y);
+    return GRIDMANAGER->AddPlayer(player) ? player : nullptr;
+}
