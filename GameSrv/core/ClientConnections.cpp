@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "GameSrv/core/GameProcess.h"
+#include "common/Clock.h"
 #include "GameSrv/core/GameSrvSettings.h"
 #include "GameSrv/core/Verbose.h"
 
@@ -206,10 +207,12 @@ bool cGameProcess::TakeFrames(PerSocketContext* connection, std::vector<char>& f
     return true;
 }
 
-bool cGameProcess::KeepAliveExpired(PerSocketContext* connection, std::uint64_t tick)
+bool cGameProcess::KeepAliveExpired(PerSocketContext* connection)
 {
+    // The network layer stamps the deadline on its own clock, which the game clock need not follow.
+    const std::uint64_t now = TickMs();
     cCSLock net(mNetLock);
-    return connection->timeout < tick;
+    return connection->timeout < now;
 }
 
 void cGameProcess::ApplyRequestedClose(PerSocketContext* connection)

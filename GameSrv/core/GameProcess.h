@@ -642,7 +642,7 @@ private:
     bool ArmReceive(PerSocketContext* connection, PerIoContext* context);
     // False when the pool refused the context (it wrote its overflow dump and kept the record).
     bool ReturnIoContext(PerIoContext* context);
-    bool KeepAliveExpired(PerSocketContext* connection, std::uint64_t tick);
+    bool KeepAliveExpired(PerSocketContext* connection);
     // Closes a connection that an I/O thread found broken; the game thread does it under the game lock.
     void ApplyRequestedClose(PerSocketContext* connection);
     bool BufferClientFrame(PerSocketContext* connection, const char* frame, std::uint16_t tlen);

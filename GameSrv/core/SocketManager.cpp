@@ -55,7 +55,7 @@ void cGameProcess::SocketManager(std::uint64_t tick)
             client.gameInCounted = 0;
         }
         ApplyRequestedClose(connection);
-        if (KeepAliveExpired(connection, tick))
+        if (KeepAliveExpired(connection))
             CloseSocket(connection);
         DispatchFrames(connection, tick);
         if (!(connection->flags & SOCKET_FLAG_CLOSING))

@@ -1,6 +1,7 @@
 #pragma once
 // Runs the process short of file descriptors for a test: the limit is lowered and every descriptor below it is
 // taken but `left`; the destructor gives everything back.
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -13,16 +14,16 @@ public:
     {
         if (getrlimit(RLIMIT_NOFILE, &mSaved) != 0)
             return;
-        const int probe = dup(0);
-        if (probe < 0)
+        // Its own source of copies: standard input may be closed where the tests run.
+        mSource = open("/dev/null", O_RDONLY | O_CLOEXEC);
+        if (mSource < 0)
             return;
         rlimit low = mSaved;
-        low.rlim_cur = static_cast<rlim_t>(probe) + 64;
-        close(probe);
+        low.rlim_cur = static_cast<rlim_t>(mSource) + 64;
         if (setrlimit(RLIMIT_NOFILE, &low) != 0)
             return;
         mLowered = true;
-        for (int fd = dup(0); fd >= 0; fd = dup(0))
+        for (int fd = fcntl(mSource, F_DUPFD_CLOEXEC, 0); fd >= 0; fd = fcntl(mSource, F_DUPFD_CLOEXEC, 0))
             mTaken.push_back(fd);
         for (; left > 0 && !mTaken.empty(); --left)
         {
@@ -34,6 +35,8 @@ public:
     {
         for (int fd : mTaken)
             close(fd);
+        if (mSource >= 0)
+            close(mSource);
         if (mLowered)
             setrlimit(RLIMIT_NOFILE, &mSaved);
     }
@@ -44,6 +47,7 @@ public:
 
 private:
     rlimit mSaved{};
+    int mSource = -1;
     bool mLowered = false;
     std::vector<int> mTaken;
 };
