@@ -316,10 +316,11 @@ TEST_F(TcpServerTest, AtTheLimitANewConnectionReplacesTheOldestSilentOne)
 TEST_F(TcpServerTest, AcceptingGoesOnAfterDescriptorsRanOut)
 {
     Start();
-    // Below the lowered limit every descriptor is taken but one, which the connecting socket gets.
-    auto shortage = std::make_unique<cDescriptorShortage>(1);
-    ASSERT_TRUE(shortage->Active());
+    // The connecting socket is made first and then every descriptor below the lowered limit is taken: none is left
+    // that another thread's passing use could take from it.
     const int client = socket(AF_INET, SOCK_STREAM, 0);
+    auto shortage = std::make_unique<cDescriptorShortage>(0);
+    ASSERT_TRUE(shortage->Active());
     sockaddr_in server{};
     const bool addressed = ParseIpv4("127.0.0.1", server);
     server.sin_port = htons(mServer.GetListenPort());

@@ -8,12 +8,44 @@
 #include <algorithm>
 #include <atomic>
 #include <ctime>
+#include <filesystem>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
+#include "GameSrv/core/GameLog.h"
 #include "GameSrv/core/GameProcess.h"
+#include "GameSrv/core/PayloadScramble.h"
 #include "common/Clock.h"
+
+// While a benchmark runs: the sample content's folder is the working folder, the log is quiet and the clients'
+// scramble table is loaded; the folder and the log are given back at the end.
+class cBenchContent
+{
+public:
+    cBenchContent() : mPrevious(std::filesystem::current_path())
+    {
+        std::filesystem::current_path(std::filesystem::path(NYRA_SOURCE_DIR) / "data");
+        mQuiet = SetLogSink([](std::string_view) { return true; });
+        std::string error;
+        mTable = *LoadScrambleTable(SCRAMBLE_FILE, error);
+    }
+    ~cBenchContent()
+    {
+        SetLogSink(std::move(mQuiet));
+        std::filesystem::current_path(mPrevious);
+    }
+    cBenchContent(const cBenchContent&) = delete;
+    cBenchContent& operator=(const cBenchContent&) = delete;
+
+    const ScrambleTable& Table() const { return mTable; }
+
+private:
+    std::filesystem::path mPrevious;
+    LogSink mQuiet;
+    ScrambleTable mTable{};
+};
 
 // The databases and the login server as they answer a start-up that goes through.
 class cInstantStart : public cGameStartRequests
@@ -73,7 +105,6 @@ inline double CpuSeconds(clockid_t clock)
     clock_gettime(clock, &spec);
     return spec.tv_sec + spec.tv_nsec / 1e9;
 }
-
 
 // A game process started at once on the sample content with room for `clients` connections; its game thread keeps
 // each frame's work time while the measurement runs.

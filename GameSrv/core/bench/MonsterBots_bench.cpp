@@ -7,11 +7,8 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <filesystem>
 #include <random>
-#include <string>
 
-#include "GameSrv/core/GameLog.h"
 #include "GameSrv/core/bench/BenchKit.h"
 #include "GameSrv/core/bench/WalkBots.h"
 #include "GameSrv/world/AIManager.h"
@@ -84,11 +81,8 @@ std::uint32_t SpawnMonsters(std::mt19937& random)
 
 void MonsterBots(benchmark::State& state)
 {
-    const auto previous = std::filesystem::current_path();
-    std::filesystem::current_path(std::filesystem::path(NYRA_SOURCE_DIR) / "data");
-    LogSink quiet = SetLogSink([](std::string_view) { return true; });
-    std::string error;
-    const ScrambleTable table = *LoadScrambleTable(SCRAMBLE_FILE, error);
+    const cBenchContent content;
+    const ScrambleTable& table = content.Table();
 
     for (auto _ : state)
     {
@@ -120,10 +114,8 @@ void MonsterBots(benchmark::State& state)
         walkers.Close();
         state.counters["monsters"] = monsters;
         state.counters["players"] = PLAYERS;
-        state.counters["move_refusals"] = static_cast<double>(walkers.Refusals());
+        walkers.Report(state, RUN_TIME);
     }
-    SetLogSink(std::move(quiet));
-    std::filesystem::current_path(previous);
 }
 BENCHMARK(MonsterBots)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 } // namespace

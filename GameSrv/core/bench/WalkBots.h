@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "GameSrv/core/GameProcess.h"
+#include "GameSrv/core/bench/BenchKit.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/player/PlayerMoveWire.h"
 #include "GameSrv/world/GridManager.h"
@@ -99,7 +100,10 @@ public:
             const auto now = std::chrono::steady_clock::now();
             for (auto& client : mClients)
                 if (client->nextMove <= now)
+                {
+                    mLagMs.push_back(std::chrono::duration<double, std::milli>(now - client->nextMove).count());
                     SendMove(*client, now);
+                }
             mIo.run_for(std::chrono::milliseconds(2));
         }
     }
@@ -110,7 +114,15 @@ public:
             client->socket.close();
     }
 
-    std::uint64_t Refusals() const { return mRefusals; }
+    // The walk's figures: the move refusals received, the moves sent a second, and how late the driver sent them
+    // against the walk's plan (99th percentile; a driver that falls behind loads the server less than the clients
+    // would).
+    void Report(benchmark::State& state, std::chrono::steady_clock::duration time) const
+    {
+        state.counters["move_refusals"] = static_cast<double>(mRefusals);
+        state.counters["moves_per_s"] = static_cast<double>(mLagMs.size()) / std::chrono::duration<double>(time).count();
+        state.counters["move_lag_p99_ms"] = Percentile(mLagMs, 0.99);
+    }
 
 private:
     // Frames are read whole from the stream; a move refusal (NM_PLAYER 11) is counted.
@@ -169,6 +181,7 @@ private:
     std::vector<std::unique_ptr<WalkClient>> mClients;
     std::map<std::uint16_t, WalkClient*> mByPort;
     std::uint64_t mRefusals = 0;
+    std::vector<double> mLagMs;
 };
 
 // The server's connection `c` becomes the member `member` whose character, named `prefix` and `number`, stands in

@@ -6,12 +6,10 @@
 
 #include <algorithm>
 #include <chrono>
-#include <filesystem>
 #include <memory>
 #include <thread>
 #include <vector>
 
-#include "GameSrv/core/GameLog.h"
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/core/bench/BenchKit.h"
 
@@ -52,11 +50,8 @@ void SendRound(LoadClient& client, const ScrambleTable& table)
 
 void WorldLoad(benchmark::State& state)
 {
-    const auto previous = std::filesystem::current_path();
-    std::filesystem::current_path(std::filesystem::path(NYRA_SOURCE_DIR) / "data");
-    LogSink quiet = SetLogSink([](std::string_view) { return true; });
-    std::string error;
-    const ScrambleTable table = *LoadScrambleTable(SCRAMBLE_FILE, error);
+    const cBenchContent content;
+    const ScrambleTable& table = content.Table();
 
     for (auto _ : state)
     {
@@ -112,8 +107,6 @@ void WorldLoad(benchmark::State& state)
         for (auto& client : clients)
             client->socket.close();
     }
-    SetLogSink(std::move(quiet));
-    std::filesystem::current_path(previous);
 }
 BENCHMARK(WorldLoad)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 } // namespace

@@ -8,13 +8,10 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <filesystem>
 #include <numeric>
 #include <random>
-#include <string>
 #include <vector>
 
-#include "GameSrv/core/GameLog.h"
 #include "GameSrv/core/bench/BenchKit.h"
 #include "GameSrv/core/bench/WalkBots.h"
 
@@ -28,11 +25,8 @@ constexpr WalkArea AREA{3000.0f, 25000.0f, 1500.0f};
 void WorldWalk(benchmark::State& state)
 {
     const auto bots = static_cast<std::uint32_t>(state.range(0));
-    const auto previous = std::filesystem::current_path();
-    std::filesystem::current_path(std::filesystem::path(NYRA_SOURCE_DIR) / "data");
-    LogSink quiet = SetLogSink([](std::string_view) { return true; });
-    std::string error;
-    const ScrambleTable table = *LoadScrambleTable(SCRAMBLE_FILE, error);
+    const cBenchContent content;
+    const ScrambleTable& table = content.Table();
     std::minstd_rand random(7);
 
     for (auto _ : state)
@@ -76,10 +70,8 @@ void WorldWalk(benchmark::State& state)
         bench.Report(state, std::chrono::duration<double>(RUN_TIME).count());
         walkers.Close();
         state.counters["bots"] = bots;
-        state.counters["move_refusals"] = static_cast<double>(walkers.Refusals());
+        walkers.Report(state, RUN_TIME);
     }
-    SetLogSink(std::move(quiet));
-    std::filesystem::current_path(previous);
 }
 BENCHMARK(WorldWalk)->Arg(1000)->Arg(3000)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 } // namespace
