@@ -132,6 +132,8 @@ void cIocpServer::AcceptOne(asio::ip::tcp::socket&& stream)
     if (error)
         return;
     stream.set_option(asio::ip::tcp::no_delay(true), error);
+    // A direct write must never wait for the peer (overlapped operations do not depend on this mode).
+    stream.non_blocking(true, error);
     const sockaddr_in peerAddr = ToSockaddr(peer.address().to_v4(), peer.port());
 
     cCSLock lock(mLock);
@@ -299,8 +301,21 @@ bool cIocpServer::SendExec(PerIoContext* context)
         mIoContextPool->ReleaseIoContext(context);
         return true;
     }
-    // Sends of one connection go out one after another, as overlapped sends on one socket do.
+    // Sends of one connection go out one after another, as overlapped sends on one socket do. Most fit the socket's
+    // buffer: written here at once, they need no completion from an I/O thread (waking one per send costs more
+    // than the write). The rest, and every failure, goes the overlapped way.
     connection->sending = context;
+    asio::error_code error;
+    const std::size_t written = connection->stream->write_some(asio::buffer(context->buffer, context->offset), error);
+    if (!error && written == context->offset)
+    {
+        connection->sending = nullptr;
+        send.unlock();
+        Dispatch(connection, context, true, context->offset);
+        return true;
+    }
+    if (!error)
+        context->internal = static_cast<std::uint32_t>(written);
     StartSend(connection);
     return true;
 }
