@@ -41,8 +41,11 @@ TEST_P(UdpLossTest, TenThousandMessagesArriveCompleteAndInOrder)
     ASSERT_TRUE(sender.Initialize("127.0.0.1", "127.0.0.1", 1, 0x8000));
     relay.StartRelay(Loopback(ntohs(sender.GetSourceAddress().sin_port)), Loopback(program.recver.GetPort()));
 
-    // Heartbeats (one per second of the injected clock) make silent losses visible; advance when nothing moves.
-    // The link is stuck only when many advances in a row delivered nothing: a loaded machine just takes longer.
+    // When nothing moves, the injected clock advances by one resend retry time, so an open gap is asked for again;
+    // every 25th such step makes an idle sender's heartbeat due, which shows a loss at the end of the run. Faster
+    // heartbeats would fill the sender's 256-number ring while a loaded machine is slow to answer, and the gap's
+    // datagram would be overwritten before it is asked for. The link is stuck only when many steps in a row
+    // delivered nothing: a loaded machine just takes longer.
     std::uint32_t idleAdvances = 0;
     std::size_t seen = 0;
     auto awaitDelivered = [&](std::size_t wanted) {
@@ -51,7 +54,7 @@ TEST_P(UdpLossTest, TenThousandMessagesArriveCompleteAndInOrder)
         const std::size_t delivered = program.recver.DeliveredCount();
         idleAdvances = delivered > seen ? 0 : idleAdvances + 1;
         seen = delivered;
-        clock.Advance(kHeartbeatMs + 1);
+        clock.Advance(kResendRetryMs + 1);
         return idleAdvances < 3'000;
     };
     // The receiver starts an origin at the first datagram it sees, so let it see one before any message.
