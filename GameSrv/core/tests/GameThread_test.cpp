@@ -104,9 +104,11 @@ TEST_F(GameThread, StartUpRunsItsStagesThenTheFrameLoopServesClients)
     }
     // The frame loop now dispatches: a member's channel-list request is answered half a second of game time later.
     auto client = Connect();
+    PerSocketContext* connection = Newest();
+    ASSERT_NE(connection, nullptr) << "the connection was closed at once";
     {
         cCSLock lock(game.Lock());
-        GetClientInfo(Newest()).complete.member = 1;
+        GetClientInfo(connection).complete.member = 1;
         game.GetChannelTable()[0] = {1, 2};
     }
     const MsgUserPlain request{NM_USER, NM_USER_CHANNEL_LIST_REQ};
