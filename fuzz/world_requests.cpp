@@ -86,7 +86,7 @@ public:
     void Run(const std::uint8_t* data, std::size_t size)
     {
         PerSocketContext* connection = Enter();
-        for (std::size_t at = 0; at + 4 <= size && !(connection->flags & SOCKET_FLAG_CLOSING);)
+        for (std::size_t at = 0; at + 4 <= size && Open(connection);)
         {
             const std::uint8_t selector = data[at];
             const std::uint8_t category = mCategories[(selector & ~CONSOLE_BIT) % mCategories.size()];
@@ -127,7 +127,14 @@ private:
         if (!connection || !AcceptComplete(connection) ||
             !EnterBotPlayer(*this, connection, MEMBER, u"Fuzz", 1, 1, SPOT))
             std::abort();
+        mSocket = connection->socket;
         return connection;
+    }
+
+    // Neither closing nor already released (a record released by the passes no longer holds the identity).
+    bool Open(const PerSocketContext* connection) const
+    {
+        return connection->socket == mSocket && !(connection->flags & SOCKET_FLAG_CLOSING);
     }
 
     // One request frame buffered as the receive side buffers a client's: no longer than the frame room, payload
@@ -173,9 +180,9 @@ private:
     // The close and the staged save, pass by pass, until the record is released.
     void Leave(PerSocketContext* connection)
     {
-        const SOCKET socket = connection->socket;
-        CloseSocket(connection);
-        for (std::uint32_t pass = 0; connection->socket == socket; ++pass)
+        if (Open(connection))
+            CloseSocket(connection);
+        for (std::uint32_t pass = 0; connection->socket == mSocket; ++pass)
         {
             if (pass == RELEASE_PASSES)
             {
@@ -194,6 +201,7 @@ private:
     std::vector<std::uint8_t> mCategories;
     std::vector<char> mFrame;
     int mPeer = -1;
+    SOCKET mSocket = INVALID_SOCKET; // the identity of the input's connection
 };
 } // namespace
 
