@@ -33,7 +33,8 @@ constexpr std::uint32_t FRAMES_AFTER = 2;
 constexpr std::uint32_t RELEASE_PASSES = 200;
 constexpr std::uint8_t CONSOLE_BIT = 0x80;
 
-// The start-up as it answers at once, and the member's logout answered so that a closed record is released.
+// The start-up as it answers at once; so do the staged save's character update and the member's logout, so that a
+// closed record is released.
 class cFuzzRequests : public cInstantStart
 {
 public:
@@ -41,8 +42,10 @@ public:
     bool Post(PerSocketContext* connection, std::uint32_t code, const void* record, std::uint32_t length,
               std::uint32_t flags) override
     {
-        if (code == SQL_GAME_PROCESS_MEMBER_LOGOUT && connection)
+        if (connection && code == SQL_GAME_PROCESS_MEMBER_LOGOUT)
             GetClientInfo(connection).complete.member = 0;
+        if (connection && code == SQL_GAME_PROCESS_CHARACTER_UPDATE && (flags & COMMONDB_CHARACTER_UPDATE))
+            GetClientInfo(connection).complete.characterUpdate = 0;
         return cInstantStart::Post(connection, code, record, length, flags);
     }
 };
