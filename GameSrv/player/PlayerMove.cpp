@@ -1,7 +1,10 @@
 // The move and stop requests of a character, the checks behind them (tolerance, rooms, walkable lines), the
 // destination and waypoint, the facing, the move speed with its slow-down after a motion, the rush of rush skills
 // and the emote. The frame update walks the character and answers (PlayerMoveSteps.cpp).
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <random>
 
 #include "GameSrv/core/GameProcess.h"
@@ -25,6 +28,12 @@ bool Finite(std::initializer_list<float> values)
         if (!std::isfinite(value))
             return false;
     return true;
+}
+
+// The frame update counts a target's range in whole units.
+bool WholeUnits(float range)
+{
+    return std::fabs(range) < static_cast<float>(std::numeric_limits<std::int32_t>::max());
 }
 
 float Distance(float x0, float y0, float x1, float y1)
@@ -161,8 +170,13 @@ bool cPlayer::CheckMoveDetour(float cx, float cy, float dx, float dy)
 
 void cPlayer::CountMoveSteps(std::uint32_t clientCount)
 {
+    // The client's count is its own word: the difference saturates rather than overflows.
     if (mMoveTime != clientCount)
-        mMoveDifference += static_cast<std::int32_t>(mMoveTime - clientCount);
+    {
+        using Limits = std::numeric_limits<std::int32_t>;
+        const std::int64_t sum = std::int64_t{mMoveDifference} + static_cast<std::int32_t>(mMoveTime - clientCount);
+        mMoveDifference = static_cast<std::int32_t>(std::clamp<std::int64_t>(sum, Limits::min(), Limits::max()));
+    }
     mMoveTime = 0;
 }
 
@@ -189,8 +203,9 @@ void cPlayer::MoveRequest(std::uint8_t protocol, float cx, float cy, float dx, f
     const std::uint8_t state = mExr.state;
     const bool free = state == eOBJECT_STATE_IDLE || state == eOBJECT_STATE_MOVE || state == ePLAYER_STATE_SITDOWN ||
                       state == ePLAYER_STATE_ITEMPICK;
-    // A position that is not a number would poison the server's own position: such a request is refused.
-    if (!free || !Finite({cx, cy, dx, dy, range, px, py}))
+    // A position that is not a number would poison the server's own position, and a range beyond whole units its
+    // walk to the target: such a request is refused.
+    if (!free || !Finite({cx, cy, dx, dy, range, px, py}) || !WholeUnits(range))
     {
         RefuseMove();
         return;

@@ -1,6 +1,6 @@
 #pragma once
-// What the world server's load benchmarks share: a start-up whose databases and login server answer at once, and
-// the figures they report.
+// What the world server's load benchmarks (and the request fuzz target) share: a start-up whose databases and login
+// server answer at once, players entered into the world without a login, and the figures the benchmarks report.
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -17,6 +17,9 @@
 #include "GameSrv/core/GameLog.h"
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/core/PayloadScramble.h"
+#include "GameSrv/player/Player.h"
+#include "GameSrv/world/GridManager.h"
+#include "GameSrv/world/ObjectManager.h"
 #include "common/Clock.h"
 
 // While a benchmark runs: the sample content's folder is the working folder, the log is quiet and the clients'
@@ -171,3 +174,23 @@ private:
     rusage mBefore{};
     double mDriverBefore = 0.0;
 };
+
+// The server's connection `c` becomes the member `member` whose character, named `prefix` and `number`, stands in
+// the world at `at` of `map`, as after a login (no database: it vanishes with the process). Under the game lock.
+inline cPlayer* EnterBotPlayer(cGameProcess& game, PerSocketContext* c, std::uint32_t member, const char16_t* prefix,
+                               std::uint32_t number, std::uint16_t map, const Vector2D& at)
+{
+    if (!game.SocketContextPool().RegisterKey(c, member))
+        return nullptr;
+    clientInfo& info = GetClientInfo(c);
+    info.complete.member = info.complete.character = info.complete.gameIn = 1;
+    info.memberIdx = member;
+    info.characterIdx = member;
+    const std::string digits = std::to_string(number);
+    const std::u16string name = prefix + std::u16string(digits.begin(), digits.end());
+    cPlayer* player = OBJECTMANAGER->AddPlayer(member, member, name.c_str(), 0, 0, "127.0.0.1");
+    if (player == nullptr)
+        return nullptr;
+    player->SetLoginPosition(map, at.x, at.y);
+    return GRIDMANAGER->AddPlayer(player) ? player : nullptr;
+}

@@ -183,23 +183,3 @@ private:
     std::uint64_t mRefusals = 0;
     std::vector<double> mLagMs;
 };
-
-// The server's connection `c` becomes the member `member` whose character, named `prefix` and `number`, stands in
-// the world at `at` of `map`, as after a login (no database: it vanishes with the process). Under the game lock.
-inline cPlayer* EnterBotPlayer(cGameProcess& game, PerSocketContext* c, std::uint32_t member, const char16_t* prefix,
-                               std::uint32_t number, std::uint16_t map, const Vector2D& at)
-{
-    if (!game.SocketContextPool().RegisterKey(c, member))
-        return nullptr;
-    clientInfo& info = GetClientInfo(c);
-    info.complete.member = info.complete.character = info.complete.gameIn = 1;
-    info.memberIdx = member;
-    info.characterIdx = member;
-    const std::string digits = std::to_string(number);
-    const std::u16string name = prefix + std::u16string(digits.begin(), digits.end());
-    cPlayer* player = OBJECTMANAGER->AddPlayer(member, member, name.c_str(), 0, 0, "127.0.0.1");
-    if (player == nullptr)
-        return nullptr;
-    player->SetLoginPosition(map, at.x, at.y);
-    return GRIDMANAGER->AddPlayer(player) ? player : nullptr;
-}

@@ -192,6 +192,24 @@ TEST_F(PlayerMove, AStopTooFarOffIsAnsweredWithTheServerPositionAndStillTold)
     }
 }
 
+TEST_F(PlayerMove, TheClientsStepCountsSaturateTheDifferenceInsteadOfOverflowingIt)
+{
+    using Limits = std::numeric_limits<std::int32_t>;
+    // Stops one after the other against a server count of 0, each adding 0 less the client's count.
+    struct Step
+    {
+        std::uint32_t clientCount;
+        std::int32_t difference;
+    } steps[] = {{0x80000000u, Limits::min()}, {0x80000000u, Limits::min()}, {0x80000001u, -1},
+                 {0x80000001u, Limits::max() - 1}, {0x80000001u, Limits::max()}, {1u, Limits::max() - 1}};
+    Place(10000.0f, 10000.0f);
+    for (const Step& step : steps)
+    {
+        player.MoveStopAt(10000.0f, 10000.0f, step.clientCount, NM_PLAYER_STOP_REQ);
+        EXPECT_EQ(player.GetMoveTimeDifference(), step.difference) << step.clientCount;
+    }
+}
+
 TEST_F(PlayerMove, AHiddenGameMasterMovesUnseen)
 {
     Place(10000.0f, 10000.0f);
@@ -226,6 +244,27 @@ TEST_F(PlayerMove, AMotionWhileWalkingCrawlsThroughBothSlowDownPhases)
     EXPECT_EQ(player.GetCurrentMoveSpeed(now + 67), 10) << "phase 3 begins: 200 ms more for class group 0";
     EXPECT_EQ(player.GetCurrentMoveSpeed(now + 266), 10);
     EXPECT_EQ(player.GetCurrentMoveSpeed(now + 267), 500);
+}
+
+TEST_F(PlayerMove, ATargetRangeBeyondWholeUnitsIsRefused)
+{
+    struct Case
+    {
+        float range;
+        bool refused;
+    } cases[] = {{1.0e9f, false}, {3.0e9f, true}, {-3.0e9f, true}, {5.0e37f, true}};
+    Place(10000.0f, 10000.0f);
+    for (const Case& c : cases)
+    {
+        sends.sent.clear();
+        player.MoveRequest(NM_PLAYER_TARGET_MOVE_REQ, 10000.0f, 10000.0f, 11000.0f, 10000.0f, 0, c.range,
+                           ObjectKey{}, 11000.0f, 10000.0f);
+        player.Update(0, now);
+        EXPECT_EQ(SentTo(41, NM_PLAYER, NM_PLAYER_TARGET_MOVE_REFUSED).size(), c.refused ? 1u : 0u) << c.range;
+        player.MoveStopAt(player.GetX(), player.GetY(), 0, NM_PLAYER_STOP_REQ);
+        player.SetPosition(10000.0f, 10000.0f);
+        player.Update(0, now);
+    }
 }
 
 TEST_F(PlayerMove, AMoveToATargetStopsWithinItsRange)
