@@ -2,9 +2,9 @@
 // the dispatcher (connection and category gates, the row's state and length checks, the handler), the
 // per-connection pass and the game frame. A game process on the sample content is brought up once; it has no
 // databases (their posts are taken; only the staged save's character update and the member's logout answer) and no
-// game thread: the target runs the passes itself on a game clock of its own. Each input gets a fresh connection (one end of a socket pair, the other
-// drained) whose member enters the world on map 1, and ends with its close and staged save until the record is
-// released, so inputs do not depend on each other.
+// game thread: the target runs the passes itself on a game clock of its own. Each input gets a fresh connection
+// (one end of a socket pair, the other drained) whose member enters the world on map 1, and ends with its close and
+// staged save until the record is released, so inputs do not depend on each other.
 // An input is records: u8 category (an index into the categories that have handler rows; the high bit sends it as
 // a console frame), u8 protocol, u16 body length (little-endian; cut to what is left), body.
 #include <sys/socket.h>
