@@ -78,6 +78,9 @@ TEST(LogOutage, WaitingRecordsAreStoredAfterTheOutageAndTheRestGoesToTheFailureL
 
     send(100);
     ASSERT_TRUE(WaitUntil([&] { return db.Count(rows) == 100; }));
+    // The outage starts once the collector has every answer too: a row already stored whose answer the outage cut
+    // off counts as not stored and is stored again when the database is back.
+    ASSERT_TRUE(WaitUntil([&] { return collector.Pool().GetPendingCount() == 0; }));
 
     proxy.Close(); // the outage
     send(500);
