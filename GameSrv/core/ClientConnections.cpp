@@ -10,9 +10,9 @@
 #include <cstring>
 
 #include "GameSrv/core/GameProcess.h"
-#include "common/Clock.h"
 #include "GameSrv/core/GameSrvSettings.h"
 #include "GameSrv/core/Verbose.h"
+#include "common/Clock.h"
 
 namespace
 {

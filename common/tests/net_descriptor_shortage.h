@@ -1,6 +1,6 @@
 #pragma once
 // Runs the process short of file descriptors for a test: the limit is lowered and every descriptor below it is
-// taken but `left`; the destructor gives everything back.
+// taken; the destructor gives everything back.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -10,7 +10,7 @@
 class cDescriptorShortage
 {
 public:
-    explicit cDescriptorShortage(std::size_t left)
+    cDescriptorShortage()
     {
         if (getrlimit(RLIMIT_NOFILE, &mSaved) != 0)
             return;
@@ -25,11 +25,6 @@ public:
         mLowered = true;
         for (int fd = fcntl(mSource, F_DUPFD_CLOEXEC, 0); fd >= 0; fd = fcntl(mSource, F_DUPFD_CLOEXEC, 0))
             mTaken.push_back(fd);
-        for (; left > 0 && !mTaken.empty(); --left)
-        {
-            close(mTaken.back());
-            mTaken.pop_back();
-        }
     }
     ~cDescriptorShortage()
     {

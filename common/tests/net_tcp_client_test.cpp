@@ -108,7 +108,7 @@ TEST_F(TcpClientTest, ConnectWithoutADescriptorLeftFails)
     ASSERT_TRUE(client.Initialize("127.0.0.1", mEcho.GetListenPort(), 1, 4096));
     bool connected = true;
     {
-        cDescriptorShortage shortage(0);
+        cDescriptorShortage shortage;
         ASSERT_TRUE(shortage.Active());
         connected = client.Connect(client.GetTarget());
     }

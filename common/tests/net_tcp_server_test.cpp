@@ -319,7 +319,7 @@ TEST_F(TcpServerTest, AcceptingGoesOnAfterDescriptorsRanOut)
     // The connecting socket is made first and then every descriptor below the lowered limit is taken: none is left
     // that another thread's passing use could take from it.
     const int client = socket(AF_INET, SOCK_STREAM, 0);
-    auto shortage = std::make_unique<cDescriptorShortage>(0);
+    auto shortage = std::make_unique<cDescriptorShortage>();
     ASSERT_TRUE(shortage->Active());
     sockaddr_in server{};
     const bool addressed = ParseIpv4("127.0.0.1", server);
