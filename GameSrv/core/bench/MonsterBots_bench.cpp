@@ -108,13 +108,9 @@ void MonsterBots(benchmark::State& state)
             break;
         }
 
-        bench.Measure();
-        walkers.Walk(RUN_TIME);
-        bench.Report(state, std::chrono::duration<double>(RUN_TIME).count());
-        walkers.Close();
+        walkers.MeasuredWalk(bench, state, RUN_TIME);
         state.counters["monsters"] = monsters;
         state.counters["players"] = PLAYERS;
-        walkers.Report(state, RUN_TIME);
     }
 }
 BENCHMARK(MonsterBots)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();

@@ -114,6 +114,17 @@ public:
             client->socket.close();
     }
 
+    // The measured run: every bot walks for `time` while the game's frames are measured; then the game stops, the
+    // bots close and both report.
+    void MeasuredWalk(cBenchGame& bench, benchmark::State& state, std::chrono::steady_clock::duration time)
+    {
+        bench.Measure();
+        Walk(time);
+        bench.Report(state, std::chrono::duration<double>(time).count());
+        Close();
+        Report(state, time);
+    }
+
     // The walk's figures: the move refusals received, the moves sent a second, and how late the driver sent them
     // against the walk's plan (99th percentile; a driver that falls behind loads the server less than the clients
     // would).

@@ -65,12 +65,8 @@ void WorldWalk(benchmark::State& state)
             break;
         }
 
-        bench.Measure();
-        walkers.Walk(RUN_TIME);
-        bench.Report(state, std::chrono::duration<double>(RUN_TIME).count());
-        walkers.Close();
+        walkers.MeasuredWalk(bench, state, RUN_TIME);
         state.counters["bots"] = bots;
-        walkers.Report(state, RUN_TIME);
     }
 }
 BENCHMARK(WorldWalk)->Arg(1000)->Arg(3000)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
