@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <asio.hpp>
+
 #include "common/net/HelmdeskMessages.h"
 
 namespace

@@ -9,6 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <asio.hpp>
+
 #include "Helmdesk/ToolClient.h"
 
 // One row of either list, found by its connection, never by position.

@@ -8,6 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <asio.hpp>
+
 #include "Helmdesk/HelmdeskDlg.h"
 #include "common/net/HelmdeskMessages.h"
 

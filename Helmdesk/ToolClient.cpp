@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include <asio.hpp>
+
 #include "common/net/HelmdeskMessages.h"
 #include "common/net/NetAddress.h"
 #include "common/net/PacketHeader.h"

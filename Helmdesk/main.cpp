@@ -10,6 +10,8 @@
 #include <functional>
 #include <string>
 
+#include <asio.hpp>
+
 #include "Helmdesk/AgentList.h"
 #include "Helmdesk/HelmdeskDlg.h"
 #include "Helmdesk/HelmdeskWeb.h"

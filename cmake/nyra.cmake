@@ -1,8 +1,9 @@
 # Shared build helpers. Every folder with tests calls nyra_tests() once; new test files need no CMake edit.
 
-# Builds every tests/*_test.cpp (label unit), tests/*_dbtest.cpp (label db) and tests/*_e2etest.cpp (label e2e)
-# of the calling folder as one executable each, and every tests/programs/*.cpp as a helper program that the tests
-# start (target <prefix>_<name>, found by the tests through NYRA_TEST_PROGRAM_DIR).
+# Builds the tests of the calling folder as one program per kind, so a build links a few programs instead of one
+# per test file: tests/*_test.cpp into <prefix>_tests (label unit), tests/*_dbtest.cpp into <prefix>_dbtests
+# (label db), tests/*_e2etest.cpp into <prefix>_e2etests (label e2e). Every tests/programs/*.cpp is a helper program
+# that the tests start (target <prefix>_<name>), found by the tests beside themselves (common/tests/TestPaths.h).
 function(nyra_tests prefix)
   set(libs ${ARGN})
   file(GLOB programs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/programs/*.cpp)
@@ -22,22 +23,23 @@ function(nyra_tests prefix)
       set(label e2e)
     endif()
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*_${kind}.cpp)
-    foreach(src ${sources})
-      get_filename_component(name ${src} NAME_WE)
-      set(target ${prefix}_${name})
-      add_executable(${target} ${src})
-      target_link_libraries(${target} PRIVATE ${libs} GTest::gtest_main GTest::gmock)
-      target_compile_definitions(${target} PRIVATE
-        NYRA_TEST_PROGRAM_DIR="${CMAKE_CURRENT_BINARY_DIR}"
-        NYRA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-      if(program_targets)
-        add_dependencies(${target} ${program_targets})
-      endif()
-      gtest_discover_tests(${target}
-        DISCOVERY_MODE PRE_TEST
-        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-        PROPERTIES LABELS ${label} TIMEOUT 300)
-    endforeach()
+    if(NOT sources)
+      continue()
+    endif()
+    set(target ${prefix}_${kind}s)
+    add_executable(${target} ${sources})
+    target_link_libraries(${target} PRIVATE ${libs} GTest::gtest_main GTest::gmock)
+    # Clang reads a precompiled header lazily: GoogleTest's headers are parsed once per test program.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+      target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+    endif()
+    if(program_targets)
+      add_dependencies(${target} ${program_targets})
+    endif()
+    gtest_discover_tests(${target}
+      DISCOVERY_MODE PRE_TEST
+      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+      PROPERTIES LABELS ${label} TIMEOUT 300)
   endforeach()
 endfunction()
 

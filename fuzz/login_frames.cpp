@@ -11,6 +11,7 @@
 #include "LoginSrv/LoginPeers.h"
 #include "LoginSrv/LoginProcess.h"
 #include "fuzz/FrameFeed.h"
+#include "common/tests/TestPaths.h"
 
 namespace
 {
@@ -34,7 +35,7 @@ struct cNoPeers : iLoginPeers
 sLoginKeyTable Keys()
 {
     std::string error;
-    auto keys = cLoginCipher::LoadKeyTable(NYRA_LOGIN_KEY_FILE, error);
+    auto keys = cLoginCipher::LoadKeyTable(nyra::test::LoginKeyFile(), error);
     if (!keys)
         std::abort();
     return *keys;

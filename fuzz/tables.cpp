@@ -14,6 +14,7 @@
 
 #include "common/FileSystem.h"
 #include "tools/tablecheck/TableList.h"
+#include "common/tests/TestPaths.h"
 
 namespace
 {
@@ -44,7 +45,7 @@ sContent& Content()
         const fs::path resource = root / "Script" / "Resource";
         fs::create_directories(resource);
         sContent made;
-        for (const auto& entry : fs::directory_iterator(fs::path(NYRA_SOURCE_DIR) / "data" / "Script" / "Resource"))
+        for (const auto& entry : fs::directory_iterator(fs::path(nyra::test::SourceDir()) / "data" / "Script" / "Resource"))
         {
             if (entry.is_directory())
             {

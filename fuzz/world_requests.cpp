@@ -18,8 +18,11 @@
 #include <filesystem>
 #include <vector>
 
+#include <asio.hpp>
+
 #include "GameSrv/core/bench/BenchKit.h"
 #include "GameSrv/db/SQLCodes.h"
+#include "common/tests/TestPaths.h"
 
 namespace
 {
@@ -212,7 +215,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     // The fuzzer reads its corpus by relative paths between the inputs: the content's folder is the working folder
     // only while the game runs.
-    const cWorkingFolder folder(std::filesystem::path(NYRA_SOURCE_DIR) / "data");
+    const cWorkingFolder folder(std::filesystem::path(nyra::test::SourceDir()) / "data");
     static const cBenchContent content;
     static cRequestWorld world;
     world.Run(data, size);

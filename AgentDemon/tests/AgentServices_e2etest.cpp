@@ -13,10 +13,11 @@
 #include "common/platform/ServiceRegistry.h"
 #include "common/tests/TempFolder.h"
 #include "common/tests/WaitUntil.h"
+#include "common/tests/TestPaths.h"
 
 namespace
 {
-const std::string kDummy = std::string(NYRA_TEST_PROGRAM_DIR) + "/agentdemon_dummy_server";
+const std::string kDummy = std::string(nyra::test::ProgramDir()) + "/agentdemon_dummy_server";
 
 class AgentServices : public ::testing::Test
 {

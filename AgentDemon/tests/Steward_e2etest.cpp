@@ -14,10 +14,11 @@
 #include "common/tests/FreePorts.h"
 #include "common/tests/TempFolder.h"
 #include "common/tests/WaitUntil.h"
+#include "common/tests/TestPaths.h"
 
 namespace
 {
-const std::string kSteward = std::string(NYRA_TEST_PROGRAM_DIR) + "/Steward";
+const std::string kSteward = std::string(nyra::test::ProgramDir()) + "/Steward";
 
 struct sRun
 {
@@ -156,7 +157,7 @@ TEST_F(Steward, AsAServiceServesTheConsole)
     ServiceConfig dummy;
     dummy.name = "GameServer1";
     dummy.displayName = "NYRA ON LINE - GameServer1";
-    dummy.command = {std::string(NYRA_TEST_PROGRAM_DIR) + "/agentdemon_dummy_server", "-def", "GameServer1"};
+    dummy.command = {std::string(nyra::test::ProgramDir()) + "/agentdemon_dummy_server", "-def", "GameServer1"};
     ASSERT_EQ(registry.Install(dummy), 0);
     ASSERT_EQ(std::system(("cd / && NYRA_SERVICE_ROOT='" + mRoot.string() + "' '" + program.string() +
                            "' /INSTALL -DEF TestAgent >/dev/null")

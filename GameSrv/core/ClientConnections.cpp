@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include <asio.hpp>
+
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/core/GameSrvSettings.h"
 #include "GameSrv/core/Verbose.h"

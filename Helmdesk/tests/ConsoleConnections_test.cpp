@@ -1,6 +1,8 @@
 // The console's connections against recording peers on loopback, with the console's clock injected: what it
 // sends on connect, how server lists become connections, the three timers, the reconnect pass, and how it takes
 // apart what it receives.
+#include <asio.hpp>
+
 #include "Helmdesk/tests/HelmdeskTestKit.h"
 
 namespace

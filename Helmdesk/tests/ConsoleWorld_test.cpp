@@ -4,6 +4,7 @@
 
 #include "GameSrv/core/GameProcess.h"
 #include "Helmdesk/tests/HelmdeskTestKit.h"
+#include "common/tests/TestPaths.h"
 
 namespace
 {
@@ -13,7 +14,7 @@ protected:
     void SetUp() override
     {
         mPrevious = std::filesystem::current_path();
-        std::filesystem::current_path(std::filesystem::path(NYRA_SOURCE_DIR) / "data");
+        std::filesystem::current_path(std::filesystem::path(nyra::test::SourceDir()) / "data");
         mGame = std::make_unique<cGameProcess>(2, 201, "127.0.0.1");
         mGame->mStartStage = START_LOGGED | START_TABLES | START_DEFAULT_ITEMS | START_CHANNEL_CHECKED |
                              START_DB_INITIALISED | START_THEMES;

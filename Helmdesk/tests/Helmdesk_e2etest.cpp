@@ -14,6 +14,7 @@
 
 #include "common/tests/TempFolder.h"
 #include "common/tests/WaitUntil.h"
+#include "common/tests/TestPaths.h"
 
 extern char** environ;
 
@@ -23,7 +24,7 @@ namespace fs = std::filesystem;
 
 pid_t Spawn(const fs::path& folder)
 {
-    std::string program = std::string(NYRA_TEST_PROGRAM_DIR) + "/Helmdesk";
+    std::string program = std::string(nyra::test::ProgramDir()) + "/Helmdesk";
     std::string http = "-HTTP", address = "127.0.0.1:0";
     char* argv[] = {program.data(), http.data(), address.data(), nullptr};
     posix_spawn_file_actions_t actions;

@@ -22,6 +22,8 @@
 #include <thread>
 #include <vector>
 
+#include <asio.hpp>
+
 #include "LogDemon/LogDemon.h"
 #include "LogDemon/SQLLog.h"
 #include "common/DbSecrets.h"

@@ -24,6 +24,7 @@
 #include "common/DbSecrets.h"
 #include "LogDemon/SQLLog.h"
 #include "common/platform/ProcessIdentity.h"
+#include "common/tests/TestPaths.h"
 
 namespace logtest
 {
@@ -36,7 +37,7 @@ inline const char* kTables[] = {
 // The private instance's ODBC files and login, unless the environment names others (scripts/test sets them).
 inline void UsePrivateInstance()
 {
-    const std::string root = NYRA_SOURCE_DIR;
+    const std::string root = nyra::test::SourceDir();
     setenv("ODBCINI", (root + "/var/odbc/odbc.ini").c_str(), 0);
     setenv("ODBCSYSINI", (root + "/var/odbc").c_str(), 0);
     setenv("NYRA_DB_SECRET", (root + "/var/db.secret").c_str(), 0);

@@ -1,6 +1,8 @@
 // The collector's side of the reliable link, end to end into the database.
 #include <arpa/inet.h>
 
+#include <asio.hpp>
+
 #include "LogDemon/tests/LogDemonTestKit.h"
 #include "common/tests/WaitProgress.h"
 #include "tools/logwriter/LogRecordSender.h"

@@ -25,6 +25,7 @@
 #include "tools/accounts/AccountAdmin.h"
 #include "tools/loginclient/FakeWorldServer.h"
 #include "tools/loginclient/LoginClient.h"
+#include "common/tests/TestPaths.h"
 
 using namespace sqlrec;
 
@@ -167,7 +168,7 @@ cLoginSrv& Gatehost(std::uint64_t jobDelayMs)
         entry.world->Open();
         entry.server = std::make_unique<cLoginSrv>();
         entry.server->SetJobDelay(jobDelayMs);
-        if (entry.server->StartParts(config, Secrets(), NYRA_LOGIN_KEY_FILE, 0) != 0)
+        if (entry.server->StartParts(config, Secrets(), nyra::test::LoginKeyFile(), 0) != 0)
             std::exit(1);
         const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (!entry.server->LoginProcess()->Started())
@@ -188,7 +189,7 @@ cLoginSrv& Gatehost(std::uint64_t jobDelayMs)
 sLoginKeyTable Keys()
 {
     std::string error;
-    return cLoginCipher::LoadKeyTable(NYRA_LOGIN_KEY_FILE, error).value();
+    return cLoginCipher::LoadKeyTable(nyra::test::LoginKeyFile(), error).value();
 }
 
 void BM_GatehostLogin(benchmark::State& state)

@@ -14,11 +14,12 @@
 #include "LoginSrv/LoginLink.h"
 #include "LoginSrv/LoginProcess.h"
 #include "LoginSrv/TextField.h"
+#include "common/tests/TestPaths.h"
 
 inline sLoginKeyTable Keys()
 {
     std::string error;
-    return cLoginCipher::LoadKeyTable(NYRA_LOGIN_KEY_FILE, error).value();
+    return cLoginCipher::LoadKeyTable(nyra::test::LoginKeyFile(), error).value();
 }
 
 struct sAccount

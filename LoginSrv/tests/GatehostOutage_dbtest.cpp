@@ -20,13 +20,14 @@
 #include "common/db/SQLBinding.h"
 #include "tools/accounts/AccountAdmin.h"
 #include "tools/loginclient/LoginClient.h"
+#include "common/tests/TestPaths.h"
 
 namespace
 {
 sLoginKeyTable Keys()
 {
     std::string error;
-    return cLoginCipher::LoadKeyTable(NYRA_LOGIN_KEY_FILE, error).value();
+    return cLoginCipher::LoadKeyTable(nyra::test::LoginKeyFile(), error).value();
 }
 
 // The private instance's ODBC file with the Port= lines of `dsn` rewritten by `port` (the old port when 0);
@@ -85,7 +86,7 @@ TEST(GatehostOutage, ALoginDuringAnOutageIsAnsweredAfterTheBoundedWait)
     cLoginSrv server;
     server.SetJobDelay(0);
     server.SetOutageWait(1'000);
-    ASSERT_EQ(server.StartParts(config, *secrets, NYRA_LOGIN_KEY_FILE, 0), 0);
+    ASSERT_EQ(server.StartParts(config, *secrets, nyra::test::LoginKeyFile(), 0), 0);
     for (int i = 0; i < 500 && !server.LoginProcess()->Started(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_TRUE(server.LoginProcess()->Started());

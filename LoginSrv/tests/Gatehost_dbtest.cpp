@@ -12,6 +12,8 @@
 #include <map>
 #include <thread>
 
+#include <asio.hpp>
+
 #include "LoginSrv/CaptchaUpload.h"
 #include "LoginSrv/LoginJobs.h"
 #include "LoginSrv/LoginProcess.h"
@@ -27,6 +29,7 @@
 #include "tools/accounts/AccountAdmin.h"
 #include "tools/loginclient/FakeWorldServer.h"
 #include "tools/loginclient/LoginClient.h"
+#include "common/tests/TestPaths.h"
 
 using namespace sqlrec;
 
@@ -35,7 +38,7 @@ namespace
 sLoginKeyTable Keys()
 {
     std::string error;
-    return cLoginCipher::LoadKeyTable(NYRA_LOGIN_KEY_FILE, error).value();
+    return cLoginCipher::LoadKeyTable(nyra::test::LoginKeyFile(), error).value();
 }
 
 sLoginSecrets Secrets()
@@ -157,7 +160,7 @@ protected:
         config.logPort = logPort;
         config.gameLoginCheck = gameLoginCheck;
         server = std::make_unique<cLoginSrv>();
-        ASSERT_EQ(server->StartParts(config, Secrets(), NYRA_LOGIN_KEY_FILE, 0), 0);
+        ASSERT_EQ(server->StartParts(config, Secrets(), nyra::test::LoginKeyFile(), 0), 0);
         for (int i = 0; i < 500 && !server->LoginProcess()->Started(); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         ASSERT_TRUE(server->LoginProcess()->Started());

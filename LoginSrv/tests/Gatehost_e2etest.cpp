@@ -16,6 +16,7 @@
 #include "LoginSrv/LoginCipher.h"
 #include "common/tests/FreePorts.h"
 #include "tools/loginclient/LoginClient.h"
+#include "common/tests/TestPaths.h"
 
 extern char** environ;
 
@@ -26,7 +27,7 @@ namespace fs = std::filesystem;
 // Runs Gatehost with the arguments in folder, its output to folder/out.txt.
 pid_t Spawn(const fs::path& folder, std::vector<std::string> arguments)
 {
-    arguments.insert(arguments.begin(), std::string(NYRA_TEST_PROGRAM_DIR) + "/Gatehost");
+    arguments.insert(arguments.begin(), std::string(nyra::test::ProgramDir()) + "/Gatehost");
     std::vector<char*> argv;
     for (std::string& argument : arguments)
         argv.push_back(argument.data());
@@ -82,7 +83,7 @@ struct GatehostProgram : testing::Test
     void SetUp() override
     {
         fs::create_directories(folder);
-        fs::copy_file(NYRA_LOGIN_KEY_FILE, folder / cLoginCipher::KEY_FILE, fs::copy_options::overwrite_existing);
+        fs::copy_file(nyra::test::LoginKeyFile(), folder / cLoginCipher::KEY_FILE, fs::copy_options::overwrite_existing);
     }
     void TearDown() override { fs::remove_all(folder); }
     // The client port is fixed: the server listens at a loopback address where it is free, on free link ports.
@@ -105,7 +106,7 @@ TEST_F(GatehostProgram, StartsGreetsAndStopsOnCtrlC)
     ASSERT_GT(pid, 0);
     ASSERT_TRUE(WaitForOutput(folder, "Running the Server in Console mode.", 20'000)) << Output(folder);
     std::string error;
-    cLoginClient client(*cLoginCipher::LoadKeyTable(NYRA_LOGIN_KEY_FILE, error));
+    cLoginClient client(*cLoginCipher::LoadKeyTable(nyra::test::LoginKeyFile(), error));
     EXPECT_TRUE(client.Connect(address, kLoginPort));
     client.Disconnect();
     kill(pid, SIGINT);

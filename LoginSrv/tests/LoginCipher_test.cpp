@@ -4,13 +4,14 @@
 #include <numeric>
 
 #include "LoginSrv/LoginCipher.h"
+#include "common/tests/TestPaths.h"
 
 namespace
 {
 sLoginKeyTable SharedTable()
 {
     std::string error;
-    auto table = cLoginCipher::LoadKeyTable(NYRA_LOGIN_KEY_FILE, error);
+    auto table = cLoginCipher::LoadKeyTable(nyra::test::LoginKeyFile(), error);
     EXPECT_TRUE(table) << error;
     return table.value_or(sLoginKeyTable{});
 }

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <thread>
 
+#include <asio.hpp>
+
 #include "LoginSrv/LoginRecver.h"
 #include "common/net/ServerMessages.h"
 #include "LoginSrv/tests/FakeLoginPeers.h"

@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include <asio.hpp>
+
 #include "common/net/IocpServer.h"
 
 namespace

@@ -5,6 +5,8 @@
 
 #include <chrono>
 
+#include <asio.hpp>
+
 #include "common/net/NetAddress.h"
 #include "common/tests/net_udp_peer.h"
 #include "tools/testkit/DatagramPeer.h"

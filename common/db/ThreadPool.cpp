@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <exception>
 
+#include <asio.hpp>
+
 namespace
 {
 // The completion that the handler run by run_one() hands to the worker that ran it.

@@ -2,7 +2,8 @@
 // A completion port with a fixed set of worker threads to which any thread posts work. The port is an
 // io_context; a worker takes one completion at a time (GetQueuedCompletion) and decides in its own loop what to
 // do with it, so derived pools keep the take-and-serve loop of a completion port, exit post included.
-#include <asio.hpp>
+#include <asio/executor_work_guard.hpp>
+#include <asio/io_context.hpp>
 
 #include <condition_variable>
 #include <cstdint>

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <asio.hpp>
+
 namespace
 {
 thread_local bool tEndTaken = false;

@@ -2,7 +2,9 @@
 // One network object's completion port: an io_context whose worker threads run the completion handlers.
 // Each worker ends when it takes one end completion, so ending N workers posts N of them, as a completion port
 // is ended with one all-ones post per worker.
-#include <asio.hpp>
+#include <asio/executor_work_guard.hpp>
+#include <asio/io_context.hpp>
+#include <asio/post.hpp>
 
 #include <algorithm>
 

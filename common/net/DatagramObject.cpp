@@ -1,3 +1,5 @@
+#include <asio.hpp>
+
 #include "common/net/DatagramObject.h"
 
 bool cDatagramObject::Open(std::uint32_t threadsPerProcessor, std::uint32_t ioBufferSize,

@@ -1,3 +1,5 @@
+#include <asio.hpp>
+
 #include "common/net/DatagramSocket.h"
 
 #include "common/net/NetAddress.h"

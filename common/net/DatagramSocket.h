@@ -1,7 +1,9 @@
 #pragma once
 // A UDP socket of a network object: receives and sends whole datagrams straight from and into I/O contexts.
 // One receive is outstanding at a time; the caller serialises calls with its own lock.
-#include <asio.hpp>
+#include <asio/error_code.hpp>
+#include <asio/io_context.hpp>
+#include <asio/ip/udp.hpp>
 #include <netinet/in.h>
 
 #include <cstdint>

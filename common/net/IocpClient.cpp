@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include <asio.hpp>
+
 #include "common/net/NetAddress.h"
 
 cIocpClient::cIocpClient() = default;

@@ -2,7 +2,8 @@
 // One outgoing TCP connection on its own completion port with its own worker threads and a connect thread. The
 // base class sends and receives bytes without framing them; a derived class replaces the receive and close
 // handling and runs its own reconnect loop as the connect thread. The completion key of the connection is 0.
-#include <asio.hpp>
+#include <asio/error_code.hpp>
+#include <asio/ip/tcp.hpp>
 #include <netinet/in.h>
 
 #include <atomic>

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include <asio.hpp>
+
 #include "common/Clock.h"
 #include "common/net/NetAddress.h"
 

@@ -3,7 +3,10 @@
 // one accept thread, worker threads on its own completion port, one backend thread, a pool of I/O contexts, a
 // pool of connection records and a double send queue. It moves bytes and checks frames; the derived class
 // decides what a connection means through the virtual operations.
-#include <asio.hpp>
+#include <asio/error_code.hpp>
+#include <asio/io_context.hpp>
+#include <asio/ip/tcp.hpp>
+#include <asio/steady_timer.hpp>
 
 #include <atomic>
 #include <cstdint>

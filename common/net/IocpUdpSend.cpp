@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include <asio.hpp>
+
 namespace
 {
 constexpr int kSendBuffer = 65'536;

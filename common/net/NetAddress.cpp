@@ -1,3 +1,5 @@
+#include <asio.hpp>
+
 #include "common/net/NetAddress.h"
 
 bool ParseIpv4(const char* text, sockaddr_in& out)

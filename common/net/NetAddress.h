@@ -1,6 +1,8 @@
 #pragma once
 // IPv4 socket addresses as the records carry them (sockaddr_in, network order) and their Asio forms.
-#include <asio.hpp>
+#include <asio/ip/address.hpp>
+#include <asio/ip/tcp.hpp>
+#include <asio/ip/udp.hpp>
 #include <netinet/in.h>
 
 #include <cstdint>

@@ -2,6 +2,8 @@
 
 #include <sstream>
 
+#include <asio.hpp>
+
 #include "common/net/NetAddress.h"
 #include "common/platform/NetworkParams.h"
 

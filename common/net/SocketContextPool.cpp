@@ -3,6 +3,8 @@
 #include <cstring>
 #include <new>
 
+#include <asio.hpp>
+
 #include "common/IntrusiveList.h"
 
 namespace

@@ -1,7 +1,7 @@
 #pragma once
 // The connection record of a TCP server (also the completion key of its socket) and the pool that hands records
 // out. The pool has no lock of its own: it shares the lock of the server that owns it.
-#include <asio.hpp>
+#include <asio/ip/tcp.hpp>
 #include <netinet/in.h>
 
 #include <cstdint>

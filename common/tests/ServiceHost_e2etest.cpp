@@ -15,6 +15,7 @@
 #include "common/platform/ServiceRegistry.h"
 #include "common/tests/TempFolder.h"
 #include "common/tests/WaitUntil.h"
+#include "common/tests/TestPaths.h"
 
 extern char** environ;
 
@@ -22,7 +23,7 @@ namespace fs = std::filesystem;
 
 namespace
 {
-const std::string PROBE = std::string(NYRA_TEST_PROGRAM_DIR) + "/common_service_probe";
+const std::string PROBE = std::string(nyra::test::ProgramDir()) + "/common_service_probe";
 constexpr const char* NAME = "ProbeSvc";
 
 std::string ReadFile(const fs::path& path)

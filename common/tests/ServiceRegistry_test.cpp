@@ -13,6 +13,7 @@
 #include "common/platform/DetachedProcess.h"
 #include "common/tests/TempFolder.h"
 #include "common/tests/WaitUntil.h"
+#include "common/tests/TestPaths.h"
 
 namespace fs = std::filesystem;
 
@@ -264,12 +265,12 @@ TEST(ServiceRegistryRootTest, EnvironmentChoosesTheRootAndTheLogFolderLiesBeside
 
     // Without the variable the root is var/services of the working tree of this repository when the build lies in
     // it, else of the working tree the program lies in, or of the working directory.
-    std::string build = fs::path(NYRA_TEST_PROGRAM_DIR).lexically_normal().string();
-    std::string source = fs::path(NYRA_SOURCE_DIR).lexically_normal().string();
+    std::string build = fs::path(nyra::test::ProgramDir()).lexically_normal().string();
+    std::string source = fs::path(nyra::test::SourceDir()).lexically_normal().string();
     cServiceRegistry defaulted;
     if (build.rfind(source, 0) == 0 && fs::exists(fs::path(source) / ".git"))
     {
-        EXPECT_EQ(defaulted.Root(), fs::path(NYRA_SOURCE_DIR) / "var" / "services");
+        EXPECT_EQ(defaulted.Root(), fs::path(nyra::test::SourceDir()) / "var" / "services");
     }
     EXPECT_EQ(defaulted.Root().filename(), "services");
     EXPECT_EQ(defaulted.Root().parent_path().filename(), "var");

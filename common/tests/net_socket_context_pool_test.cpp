@@ -3,6 +3,8 @@
 #include <cstring>
 #include <vector>
 
+#include <asio.hpp>
+
 #include "common/net/SocketContextPool.h"
 
 namespace

@@ -5,6 +5,8 @@
 #include <mutex>
 #include <string>
 
+#include <asio.hpp>
+
 #include "common/net/IocpClient.h"
 #include "common/net/IocpServer.h"
 #include "common/tests/net_descriptor_shortage.h"

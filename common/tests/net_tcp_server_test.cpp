@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <asio.hpp>
+
 #include "common/Clock.h"
 #include "common/net/NetAddress.h"
 #include "common/tests/WaitUntil.h"

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <asio.hpp>
+
 #include "common/Clock.h"
 #include "common/net/NetAddress.h"
 #include "common/tests/net_udp_peer.h"

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include <asio.hpp>
+
 #include "common/Clock.h"
 #include "common/net/NetAddress.h"
 #include "common/tests/net_udp_peer.h"

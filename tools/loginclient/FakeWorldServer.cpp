@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include <asio.hpp>
+
 cFakeWorldServer::cFakeWorldServer(const std::string& address, std::uint16_t gamePort, std::uint16_t loginPort)
     : mAddress(address), mGamePort(gamePort), mLoginPort(loginPort)
 {

@@ -1,3 +1,5 @@
+#include <asio.hpp>
+
 #include "tools/testkit/BillingServer.h"
 
 #include "tools/testkit/BoundedRun.h"

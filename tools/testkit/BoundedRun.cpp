@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include <asio.hpp>
+
 bool RunBounded(asio::io_context& io, std::uint32_t timeoutMs, const bool& done, const std::function<void()>& cancel)
 {
     io.restart();

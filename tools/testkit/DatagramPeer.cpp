@@ -3,6 +3,8 @@
 #include <chrono>
 #include <cstring>
 
+#include <asio.hpp>
+
 cDatagramPeer::cDatagramPeer(std::uint32_t timeoutMs) : mSocket(mIo), mTimeoutMs(timeoutMs) {}
 
 cDatagramPeer::~cDatagramPeer()

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include <asio.hpp>
+
 #include "tools/testkit/BoundedRun.h"
 
 cFrameClient::cFrameClient(std::uint32_t timeoutMs) : mSocket(mIo), mTimeoutMs(timeoutMs) {}

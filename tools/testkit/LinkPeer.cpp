@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include <asio.hpp>
+
 bool cLinkPeer::Open(const std::string& address, std::uint16_t port, bool reuse)
 {
     return mPeer.Open(address, port, reuse);

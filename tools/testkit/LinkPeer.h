@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include <asio.hpp>
+
 #include "common/net/ServerMessages.h"
 #include "tools/testkit/DatagramPeer.h"
 

@@ -3,6 +3,8 @@
 #include <chrono>
 #include <cstring>
 
+#include <asio.hpp>
+
 namespace monster
 {
 namespace

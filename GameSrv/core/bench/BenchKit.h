@@ -21,6 +21,7 @@
 #include "GameSrv/world/GridManager.h"
 #include "GameSrv/world/ObjectManager.h"
 #include "common/Clock.h"
+#include "common/tests/TestPaths.h"
 
 // While a benchmark runs: the sample content's folder is the working folder, the log is quiet and the clients'
 // scramble table is loaded; the folder and the log are given back at the end.
@@ -29,7 +30,7 @@ class cBenchContent
 public:
     cBenchContent() : mPrevious(std::filesystem::current_path())
     {
-        std::filesystem::current_path(std::filesystem::path(NYRA_SOURCE_DIR) / "data");
+        std::filesystem::current_path(std::filesystem::path(nyra::test::SourceDir()) / "data");
         mQuiet = SetLogSink([](std::string_view) { return true; });
         std::string error;
         mTable = *LoadScrambleTable(SCRAMBLE_FILE, error);

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <asio.hpp>
+
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/core/bench/BenchKit.h"
 #include "GameSrv/player/Player.h"

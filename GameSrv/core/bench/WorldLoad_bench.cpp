@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include <asio.hpp>
+
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/core/bench/BenchKit.h"
 

@@ -15,12 +15,13 @@
 #include "GameSrv/db/SQLAccount.h"
 #include "GameSrv/db/SQLGame.h"
 #include "common/tests/TestConnection.h"
+#include "common/tests/TestPaths.h"
 
 namespace
 {
 void WorldStart(benchmark::State& state)
 {
-    std::filesystem::current_path(std::filesystem::path(NYRA_SOURCE_DIR) / "data");
+    std::filesystem::current_path(std::filesystem::path(nyra::test::SourceDir()) / "data");
     std::mutex lock;
     std::condition_variable changed;
     bool started = false;

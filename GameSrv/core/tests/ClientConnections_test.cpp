@@ -3,6 +3,7 @@
 #include "GameSrv/core/tests/GameServerFixture.h"
 
 #include "common/Clock.h"
+#include "common/tests/TestPaths.h"
 
 namespace
 {
@@ -200,7 +201,7 @@ TEST(PayloadScramble, RoundTripForEveryRowAndThePlainFrames)
 
     for (const char* bad : {"", "ROWS: 1 2 3", "KEYS: 1", "ROWS: 100"})
         EXPECT_FALSE(ParseScrambleTable(bad, error).has_value()) << bad;
-    EXPECT_TRUE(LoadScrambleTable(std::string(NYRA_SOURCE_DIR) + "/data/Script/PayloadScramble.txt", error))
+    EXPECT_TRUE(LoadScrambleTable(std::string(nyra::test::SourceDir()) + "/data/Script/PayloadScramble.txt", error))
         << error;
 }
 

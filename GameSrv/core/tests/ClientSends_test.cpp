@@ -7,6 +7,7 @@
 
 #include "common/net/NetAddress.h"
 #include "common/tests/TempFolder.h"
+#include "common/tests/TestPaths.h"
 
 namespace
 {
@@ -200,7 +201,7 @@ TEST_F(ClientSends, OverflowingContextIsDumpedAndKept)
     context->offset = 0;
     context->internalHigh = 0;
     mGame->ReleaseIoContext(context);
-    std::filesystem::current_path(std::filesystem::path(NYRA_SOURCE_DIR) / "data");
+    std::filesystem::current_path(std::filesystem::path(nyra::test::SourceDir()) / "data");
 }
 
 TEST_F(ClientSends, ContextThatCannotGoBackIsLoggedByTheSendFunction)
@@ -230,5 +231,5 @@ TEST_F(ClientSends, ContextThatCannotGoBackIsLoggedByTheSendFunction)
         mGame->ReleaseIoContext(context);
     }
     EXPECT_FALSE(Logged("WARNING - cGameProcess::ReleaseIoContext:Error(=0x00000001h)"));
-    std::filesystem::current_path(std::filesystem::path(NYRA_SOURCE_DIR) / "data");
+    std::filesystem::current_path(std::filesystem::path(nyra::test::SourceDir()) / "data");
 }

@@ -18,6 +18,7 @@
 #include "common/FileSystem.h"
 #include "common/Timer.h"
 #include "common/tests/TempFolder.h"
+#include "common/tests/TestPaths.h"
 
 namespace
 {
@@ -28,7 +29,7 @@ protected:
     void SetUp() override
     {
         mPrevious = std::filesystem::current_path();
-        std::filesystem::current_path(std::filesystem::path(NYRA_SOURCE_DIR) / "data");
+        std::filesystem::current_path(std::filesystem::path(nyra::test::SourceDir()) / "data");
         mSink = SetLogSink([this](std::string_view line) {
             mLog.emplace_back(line);
             return true;
@@ -119,7 +120,7 @@ TEST_F(GameProcessStart, MissingRandomTableFailsBeforeAnyManagerExists)
 TEST_F(GameProcessStart, MissingTableFileFailsWithItsReason)
 {
     cTempFolder content;
-    std::filesystem::copy(std::filesystem::path(NYRA_SOURCE_DIR) / "data", content.Path(),
+    std::filesystem::copy(std::filesystem::path(nyra::test::SourceDir()) / "data", content.Path(),
                           std::filesystem::copy_options::recursive);
     std::filesystem::remove(content.Path() / "Script/Resource/twitter_automsg.txt");
     std::filesystem::current_path(content.Path());

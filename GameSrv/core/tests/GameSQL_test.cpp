@@ -29,6 +29,7 @@
 #include "GameSrv/db/PlayerRecords.h"
 #include "GameSrv/db/SQLCodes.h"
 #include "common/db/SQLRequestPool.h"
+#include "common/tests/TestPaths.h"
 
 namespace
 {
@@ -42,7 +43,7 @@ protected:
     void SetUp() override
     {
         mPrevious = std::filesystem::current_path();
-        std::filesystem::current_path(std::filesystem::path(NYRA_SOURCE_DIR) / "data");
+        std::filesystem::current_path(std::filesystem::path(nyra::test::SourceDir()) / "data");
         mSink = SetLogSink([this](std::string_view line) {
             std::lock_guard lock(mLogLock);
             mLog.emplace_back(line);

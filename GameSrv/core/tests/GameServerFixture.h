@@ -18,6 +18,7 @@
 #include "GameSrv/core/GameProcess.h"
 #include "common/tests/WaitUntil.h"
 #include "tools/worldclient/WorldClient.h"
+#include "common/tests/TestPaths.h"
 
 struct PostedRequest
 {
@@ -133,7 +134,7 @@ protected:
     void SetUp() override
     {
         mPrevious = std::filesystem::current_path();
-        std::filesystem::current_path(std::filesystem::path(NYRA_SOURCE_DIR) / "data");
+        std::filesystem::current_path(std::filesystem::path(nyra::test::SourceDir()) / "data");
         std::string error;
         mTable = *LoadScrambleTable(SCRAMBLE_FILE, error);
         mSink = SetLogSink([this](std::string_view line) {

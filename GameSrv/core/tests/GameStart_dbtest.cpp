@@ -17,6 +17,7 @@
 #include "GameSrv/db/SQLCodes.h"
 #include "GameSrv/db/SQLGame.h"
 #include "common/tests/TestConnection.h"
+#include "common/tests/TestPaths.h"
 
 namespace
 {
@@ -41,7 +42,7 @@ protected:
     void SetUp() override
     {
         mPrevious = std::filesystem::current_path();
-        std::filesystem::current_path(std::filesystem::path(NYRA_SOURCE_DIR) / "data");
+        std::filesystem::current_path(std::filesystem::path(nyra::test::SourceDir()) / "data");
         mSink = SetLogSink([this](std::string_view line) {
             std::lock_guard lock(mLock);
             mLog.emplace_back(line);

@@ -13,6 +13,7 @@
 #include "common/net/HelmdeskMessages.h"
 #include "common/tests/WaitUntil.h"
 #include "tools/testkit/FrameClient.h"
+#include "common/tests/TestPaths.h"
 
 namespace
 {
@@ -24,7 +25,7 @@ protected:
     void SetUp() override
     {
         mPrevious = std::filesystem::current_path();
-        std::filesystem::current_path(std::filesystem::path(NYRA_SOURCE_DIR) / "data");
+        std::filesystem::current_path(std::filesystem::path(nyra::test::SourceDir()) / "data");
         mSink = SetLogSink([this](std::string_view line) {
             std::lock_guard guard(mLogLock);
             mLog.emplace_back(line);

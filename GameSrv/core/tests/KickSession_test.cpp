@@ -9,6 +9,7 @@
 #include "GameSrv/core/PayloadScramble.h"
 #include "GameSrv/core/tests/WorldLinkKit.h"
 #include "tools/testkit/FrameClient.h"
+#include "common/tests/TestPaths.h"
 
 namespace
 {
@@ -19,7 +20,7 @@ protected:
     {
         WorldLink::SetUp();
         mPrevious = std::filesystem::current_path();
-        std::filesystem::current_path(std::filesystem::path(NYRA_SOURCE_DIR) / "data");
+        std::filesystem::current_path(std::filesystem::path(nyra::test::SourceDir()) / "data");
         std::string error;
         const auto table = LoadScrambleTable(SCRAMBLE_FILE, error);
         ASSERT_TRUE(table) << error;

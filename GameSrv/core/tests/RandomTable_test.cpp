@@ -6,6 +6,7 @@
 
 #include "GameSrv/core/RandomTable.h"
 #include "common/tests/TempFolder.h"
+#include "common/tests/TestPaths.h"
 
 namespace
 {
@@ -110,7 +111,7 @@ TEST(RandomTable, LoadNeedsBothFilesOfTheWorkingDirectory)
 TEST(RandomTable, SampleContentTablesLoad)
 {
     std::filesystem::path previous = std::filesystem::current_path();
-    std::filesystem::current_path(std::filesystem::path(NYRA_SOURCE_DIR) / "data");
+    std::filesystem::current_path(std::filesystem::path(nyra::test::SourceDir()) / "data");
     cRandomTable table;
     bool loaded = table.Load();
     std::filesystem::current_path(previous);

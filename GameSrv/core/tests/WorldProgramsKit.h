@@ -39,6 +39,7 @@
 #include "tools/accounts/AccountAdmin.h"
 #include "tools/loginclient/LoginClient.h"
 #include "tools/worldclient/PreGameBot.h"
+#include "common/tests/TestPaths.h"
 
 inline void CopySecret(const std::filesystem::path& to)
 {
@@ -95,7 +96,7 @@ protected:
             << "LOGIN_SERVER_ADDRESS(IPv4): " << mLoginAddress << "\nLOGIN_BROADCAST_RECV(IPv4): 127.0.0.1\n"
             << "LOGIN_BROADCAST_SEND(IPv4): " << LINK_BROADCAST << "\n"
             << ports.str() << "GAME_LOGIN_CHECK: 0\n";
-        std::filesystem::copy_file(NYRA_LOGIN_KEY_FILE, gatehost.Folder() / cLoginCipher::KEY_FILE);
+        std::filesystem::copy_file(nyra::test::LoginKeyFile(), gatehost.Folder() / cLoginCipher::KEY_FILE);
         CopySecret(gatehost.Folder() / "Gatehost.secret");
         ASSERT_TRUE(gatehost.Start({"/TEST"}));
         ASSERT_TRUE(gatehost.WaitFor("Running the Server in Console mode.")) << gatehost.Console();
@@ -123,9 +124,9 @@ protected:
             ASSERT_TRUE(password) << error;
             mPasswords[suffix] = *password;
         }
-        mKeys = cLoginCipher::LoadKeyTable(NYRA_LOGIN_KEY_FILE, error);
+        mKeys = cLoginCipher::LoadKeyTable(nyra::test::LoginKeyFile(), error);
         ASSERT_TRUE(mKeys) << error;
-        const auto table = LoadScrambleTable(std::string(NYRA_SOURCE_DIR) + "/data/Script/PayloadScramble.txt", error);
+        const auto table = LoadScrambleTable(std::string(nyra::test::SourceDir()) + "/data/Script/PayloadScramble.txt", error);
         ASSERT_TRUE(table) << error;
         mScramble = *table;
     }
@@ -340,15 +341,15 @@ protected:
     cAccountAdmin mAccounts;
     std::vector<std::unique_ptr<cLoginClient>> mLogins;
     cTempFolder folder{"worldlink"};
-    cProgramRun chronicler{folder.Path() / "log", NYRA_CHRONICLER};
-    cProgramRun gatehost{folder.Path() / "login", NYRA_GATEHOST};
+    cProgramRun chronicler{folder.Path() / "log", nyra::test::BuiltProgram("LogDemon/Chronicler")};
+    cProgramRun gatehost{folder.Path() / "login", nyra::test::BuiltProgram("LoginSrv/Gatehost")};
     cProgramRun world{folder.Path() / "world", WORLDHOST_PROGRAM};
 
 private:
     // Every program's link datagrams go to every program of the run listening on their port.
     static constexpr const char* LINK_BROADCAST = "127.255.255.255";
     inline static const std::filesystem::path WORLDHOST_PROGRAM =
-        std::filesystem::path(NYRA_TEST_PROGRAM_DIR) / "Worldhost";
+        std::filesystem::path(nyra::test::ProgramDir()) / "Worldhost";
 
     struct OtherWorld
     {
@@ -375,7 +376,7 @@ private:
     void WriteWorldFolder(std::size_t i, const std::string& ports)
     {
         const std::filesystem::path& at = World(i).Folder();
-        std::filesystem::create_directory_symlink(std::filesystem::path(NYRA_SOURCE_DIR) / "data" / "Script",
+        std::filesystem::create_directory_symlink(std::filesystem::path(nyra::test::SourceDir()) / "data" / "Script",
                                                   at / "Script");
         std::ofstream(at / "Worldhost.cfg")
             << "SERVICE_NAME: " << WorldService(i) << "\nSERVER_NO: 1\nCHANNEL_NO: " << Channel(i)

@@ -1,6 +1,8 @@
 // The world server's receiver on the link: server messages reach the switch only from the peer networks.
 #include <gtest/gtest.h>
 
+#include <asio.hpp>
+
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/core/tests/WorldLinkKit.h"
 #include "common/tests/WaitUntil.h"

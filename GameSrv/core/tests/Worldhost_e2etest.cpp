@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <asio.hpp>
+
 #include "GameSrv/core/GameSrv.h"
 #include "GameSrv/core/tests/ProgramRun.h"
 #include "LogDemon/tests/LogDemonTestKit.h"
@@ -20,6 +22,7 @@
 #include "common/platform/ServiceRegistry.h"
 #include "common/tests/FreePorts.h"
 #include "common/tests/TempFolder.h"
+#include "common/tests/TestPaths.h"
 
 namespace
 {
@@ -56,7 +59,7 @@ protected:
         ASSERT_TRUE(chronicler.Start({"/TEST"}));
         ASSERT_TRUE(chronicler.WaitFor("Running the Server in Console mode.")) << chronicler.Console();
 
-        std::filesystem::create_directory_symlink(std::filesystem::path(NYRA_SOURCE_DIR) / "data" / "Script",
+        std::filesystem::create_directory_symlink(std::filesystem::path(nyra::test::SourceDir()) / "data" / "Script",
                                                   world.Folder() / "Script");
         std::ofstream(world.Folder() / "Worldhost.cfg")
             << "SERVICE_NAME: " << service
@@ -98,8 +101,8 @@ protected:
     const std::string service = "World" + std::to_string(::getpid());
     std::ostringstream ports;
     cTempFolder folder{"worldhost"};
-    cProgramRun chronicler{folder.Path() / "log", NYRA_CHRONICLER};
-    cProgramRun world{folder.Path() / "world", std::filesystem::path(NYRA_TEST_PROGRAM_DIR) / "Worldhost"};
+    cProgramRun chronicler{folder.Path() / "log", nyra::test::BuiltProgram("LogDemon/Chronicler")};
+    cProgramRun world{folder.Path() / "world", std::filesystem::path(nyra::test::ProgramDir()) / "Worldhost"};
 };
 } // namespace
 
@@ -168,7 +171,7 @@ TEST_F(WorldhostRun, InstalledServiceRunsUnderTheRegistryAndStopsOnItsControl)
     EXPECT_EQ(status.win32ExitCode, 0u);
     EXPECT_FALSE(TimeOf(StoredLines(), stopLine).empty()); // the service's own lines reached the collector
 
-    cProgramRun remover(folder.Path() / "remove", std::filesystem::path(NYRA_TEST_PROGRAM_DIR) / "Worldhost");
+    cProgramRun remover(folder.Path() / "remove", std::filesystem::path(nyra::test::ProgramDir()) / "Worldhost");
     ASSERT_TRUE(remover.Start({"/UNINSTALL", "-def", service}));
     EXPECT_EQ(remover.Wait(), 0);
     ServiceConfig config;
@@ -210,7 +213,7 @@ TEST_F(WorldhostRun, ClientIsWelcomedKeptAndRefusedAndTheServerStopsOnSigterm)
     EXPECT_EQ(cLinkPeer::Read<sChannelStatusMsg>(*running).state, CHANNEL_RUNNING_S1);
 
     std::string error;
-    const auto table = LoadScrambleTable(std::string(NYRA_SOURCE_DIR) + "/data/Script/PayloadScramble.txt", error);
+    const auto table = LoadScrambleTable(std::string(nyra::test::SourceDir()) + "/data/Script/PayloadScramble.txt", error);
     ASSERT_TRUE(table.has_value()) << error;
     cWorldClient kept(*table);
     ASSERT_TRUE(kept.Connect(address, cGameSrv::CLIENT_PORT)) << kept.LastError();

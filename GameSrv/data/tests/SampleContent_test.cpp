@@ -5,6 +5,7 @@
 
 #include "GameSrv/data/NPCScript.h"
 #include "TableFixture.h"
+#include "common/tests/TestPaths.h"
 
 namespace
 {
@@ -14,7 +15,7 @@ protected:
     void SetUp() override
     {
         TableFixture::SetUp();
-        const std::filesystem::path source = std::filesystem::path(NYRA_SOURCE_DIR) / "data" / "Script" / "Resource";
+        const std::filesystem::path source = std::filesystem::path(nyra::test::SourceDir()) / "data" / "Script" / "Resource";
         for (const auto& file : std::filesystem::directory_iterator(source))
             if (file.is_regular_file()) // the tables; the map folder holds navigation fields
                 std::filesystem::copy_file(file.path(), mRoot / "Script" / "Resource" / file.path().filename());

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include "common/tests/TestPaths.h"
 
 namespace
 {
@@ -36,7 +37,7 @@ const std::string RATES = "0.9\t0.8\t0.7\t0.6\t0.5\t0.4\t0.3\t1\t-0.5\t0.0000005
 
 TEST(ItemBlockFiles, TheSampleContentReads)
 {
-    const std::string resource = std::string(NYRA_SOURCE_DIR) + "/data/";
+    const std::string resource = std::string(nyra::test::SourceDir()) + "/data/";
     std::vector<EnhancedBlock> enhanced;
     std::vector<EnhancedRateBlock> rates;
     std::vector<ChangeBlock> changes;

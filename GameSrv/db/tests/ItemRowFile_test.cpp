@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include "common/tests/TestPaths.h"
 
 namespace
 {
@@ -83,7 +84,7 @@ TEST_F(RowFileTest, ALineLongerThanARead)
 TEST(ItemRowFormats, TheSampleContentReadsWithEveryColumnMap)
 {
     const auto previous = std::filesystem::current_path();
-    std::filesystem::current_path(std::filesystem::path(NYRA_SOURCE_DIR) / "data");
+    std::filesystem::current_path(std::filesystem::path(nyra::test::SourceDir()) / "data");
     const std::vector<std::pair<const RowFileFormat*, std::size_t>> formats = {
         {&ItemDefineFormat(), 41},   {&ItemAbilityFormat(), 29},     {&ItemLimitFormat(), 11},
         {&ItemCardFormat(), 7},      {&ItemCardSlotFormat(), 6},     {&ItemTarotFormat(), 10},

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "GameSrv/db/tests/TestSQLGame.h"
+#include "common/tests/TestPaths.h"
 
 namespace
 {
@@ -34,12 +35,12 @@ class SQLOutageTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        mDir = std::filesystem::path(NYRA_TEST_PROGRAM_DIR) / ("outage-db-" + std::to_string(getpid()));
+        mDir = std::filesystem::path(nyra::test::ProgramDir()) / ("outage-db-" + std::to_string(getpid()));
         // One port per process: the driver manager keeps the data sources it has read, so a repeated test
         // must find its instance where the first one was.
         static const std::uint16_t port = FreePort();
         mScript = "NYRA_DB_VAR='" + mDir.string() + "' NYRA_DB_PORT=" + std::to_string(port) + " '" +
-                  NYRA_SOURCE_DIR + "/scripts/db' ";
+                  nyra::test::SourceDir() + "/scripts/db' ";
         ASSERT_EQ(Db("start"), 0);
         setenv("ODBCINI", (mDir / "odbc" / "odbc.ini").c_str(), 1);
         setenv("ODBCSYSINI", (mDir / "odbc").c_str(), 1);

@@ -17,6 +17,7 @@
 #include "GameSrv/maint/GuildMode.h"
 #include "GameSrv/maint/InsertMode.h"
 #include "common/tests/TestConnection.h"
+#include "common/tests/TestPaths.h"
 
 namespace
 {
@@ -288,7 +289,7 @@ int InsertSampleContent(ScriptedConsole& console, const std::function<void(const
     const fs::path previous = fs::current_path();
     const fs::path tree = fs::temp_directory_path() / ("insert_content_" + std::to_string(::getpid()));
     fs::remove_all(tree);
-    fs::copy(fs::path(NYRA_SOURCE_DIR) / "data", tree, fs::copy_options::recursive);
+    fs::copy(fs::path(nyra::test::SourceDir()) / "data", tree, fs::copy_options::recursive);
     edit(tree / "Script" / "Resource");
     fs::current_path(tree);
     MaintenanceConsole upload = console.Console();

@@ -10,6 +10,7 @@
 #include "GameSrv/player/tests/PlayerTestKit.h"
 #include "GameSrv/world/ObjectManager.h"
 #include "common/FileSystem.h"
+#include "common/tests/TestPaths.h"
 
 namespace
 {
@@ -20,7 +21,7 @@ protected:
     {
         PlayerTest::SetUp();
         namespace fs = std::filesystem;
-        const fs::path source = fs::path(NYRA_SOURCE_DIR) / "data" / "Script" / "Resource";
+        const fs::path source = fs::path(nyra::test::SourceDir()) / "data" / "Script" / "Resource";
         mRoot = fs::temp_directory_path() / ("nyra_attack_test_" + std::to_string(::getpid()) + "_" +
                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(mRoot / "Script" / "Resource");
@@ -36,7 +37,7 @@ protected:
         fs::current_path(mRoot);
         ASSERT_TRUE(mStages.Load());
         // The rest of the world's tables are the sample's.
-        fs::current_path(fs::path(NYRA_SOURCE_DIR) / "data");
+        fs::current_path(fs::path(nyra::test::SourceDir()) / "data");
         ASSERT_TRUE(mSkills.Load());
         ASSERT_TRUE(mGrid.Init(2, 0));
         ASSERT_TRUE(mObjects.Init(0));

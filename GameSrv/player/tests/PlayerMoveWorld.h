@@ -9,6 +9,7 @@
 #include "GameSrv/player/tests/PlayerTestKit.h"
 #include "GameSrv/world/AIManager.h"
 #include "common/FileSystem.h"
+#include "common/tests/TestPaths.h"
 
 class PlayerMoveTest : public PlayerOnGridTest
 {
@@ -17,7 +18,7 @@ protected:
     {
         PlayerOnGridTest::SetUp();
         mPrevious = std::filesystem::current_path();
-        std::filesystem::current_path(std::filesystem::path(NYRA_SOURCE_DIR) / "data");
+        std::filesystem::current_path(std::filesystem::path(nyra::test::SourceDir()) / "data");
         ASSERT_TRUE(mStages.Load());
         // The field's navigation is loaded before the spawning, which needs monster tables this test does not load.
         mAI.Init(0);

@@ -9,6 +9,7 @@
 
 #include "GameSrv/core/RandomTable.h"
 #include "GameSrv/data/tests/TableFixture.h"
+#include "common/tests/TestPaths.h"
 
 namespace
 {
@@ -85,7 +86,7 @@ TEST_F(DropScriptTest, DelayIsDrawnInsideTheWindowOrIsTheMaximum)
 }
 TEST_F(DropScriptTest, SampleContentDropLimitsLoad)
 {
-    std::filesystem::copy_file(std::filesystem::path(NYRA_SOURCE_DIR) / "data/Script/Resource/item_droplimit.txt",
+    std::filesystem::copy_file(std::filesystem::path(nyra::test::SourceDir()) / "data/Script/Resource/item_droplimit.txt",
                                mRoot / "Script" / "Resource" / "item_droplimit.txt");
     DropScript drops;
     ASSERT_TRUE(drops.LoadItemDropLimit()) << drops.GetLoadError();

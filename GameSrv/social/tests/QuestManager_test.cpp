@@ -10,6 +10,7 @@
 #include "GameSrv/data/SkillScript.h"
 #include "GameSrv/data/tests/TableFixture.h"
 #include "GameSrv/social/QuestScript.h"
+#include "common/tests/TestPaths.h"
 
 namespace
 {
@@ -226,7 +227,7 @@ using SampleQuestsTest = TableFixture;
 
 TEST_F(SampleQuestsTest, SampleContentQuestsLoad)
 {
-    const std::filesystem::path source = std::filesystem::path(NYRA_SOURCE_DIR) / "data" / "Script" / "Resource";
+    const std::filesystem::path source = std::filesystem::path(nyra::test::SourceDir()) / "data" / "Script" / "Resource";
     for (const char* name : {"List_Quest.txt", "Quest_Village.txt", "NpcQuestList.txt"})
         std::filesystem::copy_file(source / name, mRoot / "Script" / "Resource" / name);
     cQuestScript script;

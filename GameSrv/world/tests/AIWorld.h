@@ -23,6 +23,7 @@
 #include "GameSrv/world/GridManager.h"
 #include "GameSrv/world/ObjectManager.h"
 #include "common/FileSystem.h"
+#include "common/tests/TestPaths.h"
 
 // An AI manager of one channel: its switch announcements are kept for the test to deliver.
 class cChannelAI : public cAIManager
@@ -67,7 +68,7 @@ protected:
             return true;
         });
         mPrevious = fs::current_path();
-        const fs::path data = fs::path(NYRA_SOURCE_DIR) / "data";
+        const fs::path data = fs::path(nyra::test::SourceDir()) / "data";
         mRoot = fs::temp_directory_path() / ("nyra_ai_test_" + std::to_string(::getpid()) + "_" +
                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(mRoot / "Script" / "Resource");

@@ -26,6 +26,7 @@
 #include "GameSrv/world/monster/MonsterClock.h"
 #include "common/FileSystem.h"
 #include "common/tests/TempFolder.h"
+#include "common/tests/TestPaths.h"
 
 inline constexpr std::uint8_t TEST_ZONE = 5;
 inline constexpr std::uint32_t TEST_MONSTER = 1001;
@@ -87,7 +88,7 @@ protected:
         gBroadcasts.clear();
         gThreatBonus.clear();
         mPrevious = std::filesystem::current_path();
-        std::filesystem::current_path(std::filesystem::path(NYRA_SOURCE_DIR) / "data");
+        std::filesystem::current_path(std::filesystem::path(nyra::test::SourceDir()) / "data");
         ASSERT_TRUE(stages.Load());
         ASSERT_TRUE(skills.Load());
         ASSERT_TRUE(grid.Init(2, 0));

@@ -20,6 +20,7 @@
 #include "GameSrv/world/UserPortal.h"
 #include "GameSrv/world/tests/WorldTestObjects.h"
 #include "common/FileSystem.h"
+#include "common/tests/TestPaths.h"
 
 namespace
 {
@@ -102,7 +103,7 @@ protected:
         gScripts.clear();
         gSummonsAlive = true;
         mPrevious = std::filesystem::current_path();
-        std::filesystem::current_path(std::filesystem::path(NYRA_SOURCE_DIR) / "data");
+        std::filesystem::current_path(std::filesystem::path(nyra::test::SourceDir()) / "data");
         ASSERT_TRUE(stages.Load());
         ASSERT_TRUE(skills.Load());
         ASSERT_TRUE(grid.Init(2, 0));
