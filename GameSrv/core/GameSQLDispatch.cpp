@@ -90,7 +90,7 @@ bool cGameProcess::CallbackComplete(PerSocketContext* connection, PerIoContext* 
 void cGameProcess::ServerResult(PerIoContext& context)
 {
     const GameRequest* request = FindGameRequest(context.iParam);
-    if (!request || !request->result)
+    if (!request || request->scope != eResultScope::SERVER || !request->result)
         return;
     cCSLock lock(mLock);
     request->result({*this, nullptr, nullptr, context});
