@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "GameSrv/core/GameProcess.h"
+#include "GameSrv/core/GameRequestTable.h"
 #include "GameSrv/core/MessageLengths.h"
 #include "GameSrv/core/PreGame.h"
 #include "GameSrv/core/PreGameMessages.h"
@@ -155,7 +156,7 @@ void cGameProcess::CharacterInserted(PerSocketContext* connection, clientInfo& s
         }
         // The character exists: a mail that did not go out is the operators' concern, not the client's.
         if (record.mailFailed)
-            WriteLog("ERROR - SQL_GAME_PROCESS_CHARACTER_INSERT::level-up mail failed  character(%d)",
+            WriteLog("ERROR - %s::level-up mail failed  character(%d)", SQLCodeName(SQL_GAME_PROCESS_CHARACTER_INSERT),
                      record.characterIdx);
     }
     SendResult(connection, NM_USER, NM_USER_CHARACTER_INSERT, static_cast<std::uint32_t>(result));
@@ -166,9 +167,10 @@ void cGameProcess::CharacterDeleted(PerSocketContext* connection, clientInfo& se
     const auto& record = RecordOf<sCharacterDeleteRecord>(context);
     if (context.requestResult != 0 || record.result != 0)
     {
-        WriteLog("FAIL - SQL_GAME_PROCESS_CHARACTER_DELETE requestResult error : retvalue(%d) characterIdx(%d) "
+        WriteLog("FAIL - %s requestResult error : retvalue(%d) characterIdx(%d) "
                  "heroIdx(%d)",
-                 record.result, record.row.characterIdx, record.memberIdx);
+                 SQLCodeName(SQL_GAME_PROCESS_CHARACTER_DELETE), record.result, record.row.characterIdx,
+                 record.memberIdx);
         if (record.requested == 1)
             SendResult(connection, NM_USER, NM_USER_CHARACTER_DELETE, static_cast<std::uint32_t>(
                                                                           record.result != 0 ? record.result : -1));
@@ -198,7 +200,7 @@ void cGameProcess::CharacterUpdated(PerSocketContext* connection, clientInfo& se
         player->ClearSavePending();
     const std::int32_t error = context.requestResult != 0 ? -1 : record.result;
     if (error != 0)
-        WriteLog("SQL_GAME_PROCESS_CHARACTER_UPDATE[%u] ERROR[%d]", record.characterIdx, error);
+        WriteLog("%s[%u] ERROR[%d]", SQLCodeName(SQL_GAME_PROCESS_CHARACTER_UPDATE), record.characterIdx, error);
     const std::uint8_t event = record.reason == eUPDATE_OUT ? EVENT_UPDATE_OUT : EVENT_UPDATE;
     if (const char* reason = CharacterUpdateReasonText(record.reason))
         LogCharacterEvent(event, session.memberIdx, record.characterIdx, record.level, record.exp, record.sxpLevel,
@@ -211,80 +213,76 @@ void cGameProcess::CharacterUpdated(PerSocketContext* connection, clientInfo& se
         LogLevelUpEvent(record.characterIdx, session.memberIdx, record.level, Inetnum(connection->addr).c_str());
 }
 
-bool cGameProcess::CharacterResult(PerSocketContext* connection, clientInfo& session, const PerIoContext& context)
+namespace
 {
-    switch (context.iParam)
-    {
-    case SQL_GAME_PROCESS_CHARACTER_LIST:
-        CharacterListed(connection, session, context);
-        return true;
-    case SQL_GAME_PROCESS_CHARACTER_NAME: {
-        const auto& record = RecordOf<sCharacterNameRecord>(context);
-        SendResult(connection, NM_USER, NM_USER_CHARACTER_NAME,
-                   static_cast<std::uint32_t>(context.requestResult != 0 ? -1 : record.result));
-        return true;
-    }
-    case SQL_GAME_PROCESS_CHARACTER_INSERT:
-        CharacterInserted(connection, session, context);
-        return true;
-    case SQL_GAME_PROCESS_CHARACTER_COMBINE_RENAME: {
-        const auto& record = RecordOf<sCharacterRenameRecord>(context);
-        const std::int32_t result = context.requestResult != 0 ? -1 : record.result;
-        if (result == 0)
-            LogCharacterEvent(EVENT_RENAME, session.memberIdx, static_cast<std::uint32_t>(record.characterIdx), 0, 0,
-                              0, 0, 0, "Combine Rename");
-        SendResult(connection, NM_USER, NM_USER_RENAME, static_cast<std::uint32_t>(result));
-        return true;
-    }
-    case SQL_GAME_PROCESS_CHARACTER_DELETE_WAIT: {
-        const auto& record = RecordOf<sCharacterDeleteWaitRecord>(context);
-        const std::int32_t result = context.requestResult != 0 ? -1 : record.result;
-        const MsgDeleteWait reply{{NM_USER, NM_USER_DELETE_WAIT},
-                                  static_cast<std::uint32_t>(result),
-                                  record.slot,
-                                  static_cast<std::uint32_t>(record.waitSeconds) * 1000u};
-        if (result == 0)
-            LogCharacterEvent(EVENT_DELETE_WAIT, session.memberIdx, static_cast<std::uint32_t>(record.row.characterIdx),
-                              static_cast<std::uint8_t>(record.row.level), static_cast<std::uint32_t>(record.row.job),
-                              static_cast<std::uint8_t>(record.row.value12),
-                              static_cast<std::uint32_t>(record.row.value16),
-                              static_cast<std::uint32_t>(record.row.value20), "DeleteWait");
-        Reply(*this, connection, reply);
-        return true;
-    }
-    case SQL_GAME_PROCESS_CHARACTER_DELETE_CANCEL: {
-        const auto& record = RecordOf<sCharacterDeleteCancelRecord>(context);
-        const bool done = context.requestResult == 0 && record.result == 0;
-        const MsgCharacterSlotResult reply{{NM_USER, NM_USER_DELETE_CANCEL}, done ? 0u : 1u, record.slot};
-        if (done)
-            LogCharacterEvent(EVENT_DELETE_CANCEL, session.memberIdx,
-                              static_cast<std::uint32_t>(record.row.characterIdx),
-                              static_cast<std::uint8_t>(record.row.level), static_cast<std::uint32_t>(record.row.job),
-                              static_cast<std::uint8_t>(record.row.value12),
-                              static_cast<std::uint32_t>(record.row.value16),
-                              static_cast<std::uint32_t>(record.row.value20), "DeleteCancel");
-        else
-            WriteLog("FAIL - SQL_GAME_PROCESS_CHARACTER_DELETE_CANCEL, heroIdx(%d), retvalue(%d)",
-                     record.row.characterIdx, record.result);
-        Reply(*this, connection, reply);
-        return true;
-    }
-    case SQL_GAME_PROCESS_CHARACTER_DELETE:
-        CharacterDeleted(connection, session, context);
-        return true;
-    case SQL_GAME_PROCESS_CHARACTER_SELECT:
-        CharacterSelected(connection, session, context);
-        return true;
-    case SQL_GAME_PROCESS_CHARACTER_UPDATE:
-        CharacterUpdated(connection, session, context);
-        return true;
-    case SQL_GAME_PROCESS_CHARACTER_INVEN_SIZE:
-        InvenSizeChanged(connection, context);
-        return true;
-    case SQL_GAME_PROCESS_CHARACTER_CHANNEL:
-        ChannelQueried(connection, context);
-        return true;
-    default:
-        return CharacterGMResult(*this, connection, session, context);
-    }
+void NameChecked(const GameResult& r)
+{
+    const auto& record = RecordOf<sCharacterNameRecord>(r.context);
+    r.game.SendResult(r.connection, NM_USER, NM_USER_CHARACTER_NAME,
+                      static_cast<std::uint32_t>(r.context.requestResult != 0 ? -1 : record.result));
+}
+
+void Renamed(const GameResult& r)
+{
+    const auto& record = RecordOf<sCharacterRenameRecord>(r.context);
+    const std::int32_t result = r.context.requestResult != 0 ? -1 : record.result;
+    if (result == 0)
+        r.game.LogCharacterEvent(EVENT_RENAME, r.session->memberIdx, static_cast<std::uint32_t>(record.characterIdx), 0,
+                                 0, 0, 0, 0, "Combine Rename");
+    r.game.SendResult(r.connection, NM_USER, NM_USER_RENAME, static_cast<std::uint32_t>(result));
+}
+
+void DeleteWaitStarted(const GameResult& r)
+{
+    const auto& record = RecordOf<sCharacterDeleteWaitRecord>(r.context);
+    const std::int32_t result = r.context.requestResult != 0 ? -1 : record.result;
+    const MsgDeleteWait reply{{NM_USER, NM_USER_DELETE_WAIT},
+                              static_cast<std::uint32_t>(result),
+                              record.slot,
+                              static_cast<std::uint32_t>(record.waitSeconds) * 1000u};
+    if (result == 0)
+        r.game.LogCharacterEvent(
+            EVENT_DELETE_WAIT, r.session->memberIdx, static_cast<std::uint32_t>(record.row.characterIdx),
+            static_cast<std::uint8_t>(record.row.level), static_cast<std::uint32_t>(record.row.job),
+            static_cast<std::uint8_t>(record.row.value12), static_cast<std::uint32_t>(record.row.value16),
+            static_cast<std::uint32_t>(record.row.value20), "DeleteWait");
+    Reply(r.game, r.connection, reply);
+}
+
+void DeleteCancelled(const GameResult& r)
+{
+    const auto& record = RecordOf<sCharacterDeleteCancelRecord>(r.context);
+    const bool done = r.context.requestResult == 0 && record.result == 0;
+    const MsgCharacterSlotResult reply{{NM_USER, NM_USER_DELETE_CANCEL}, done ? 0u : 1u, record.slot};
+    if (done)
+        r.game.LogCharacterEvent(
+            EVENT_DELETE_CANCEL, r.session->memberIdx, static_cast<std::uint32_t>(record.row.characterIdx),
+            static_cast<std::uint8_t>(record.row.level), static_cast<std::uint32_t>(record.row.job),
+            static_cast<std::uint8_t>(record.row.value12), static_cast<std::uint32_t>(record.row.value16),
+            static_cast<std::uint32_t>(record.row.value20), "DeleteCancel");
+    else
+        cGameProcess::WriteLog("FAIL - %s, heroIdx(%d), retvalue(%d)", SQLCodeName(r.context.iParam),
+                               record.row.characterIdx, record.result);
+    Reply(r.game, r.connection, reply);
+}
+} // namespace
+
+std::vector<GameRequest> CharacterRequestList()
+{
+    return {
+        MarkedRequest(SQL_GAME_PROCESS_CHARACTER_LIST, COMMONDB_CHARACTER_LIST,
+                      [](const GameResult& r) { r.game.CharacterListed(r.connection, *r.session, r.context); }),
+        MarkedRequest(SQL_GAME_PROCESS_CHARACTER_NAME, COMMONDB_CHARACTER_NAME, NameChecked),
+        MarkedRequest(SQL_GAME_PROCESS_CHARACTER_INSERT, COMMONDB_CHARACTER_INSERT,
+                      [](const GameResult& r) { r.game.CharacterInserted(r.connection, *r.session, r.context); }),
+        MarkedRequest(SQL_GAME_PROCESS_CHARACTER_COMBINE_RENAME, COMMONDB_CHARACTER_INSERT, Renamed),
+        MarkedRequest(SQL_GAME_PROCESS_CHARACTER_DELETE_WAIT, COMMONDB_CHARACTER_DELETE, DeleteWaitStarted),
+        MarkedRequest(SQL_GAME_PROCESS_CHARACTER_DELETE_CANCEL, COMMONDB_CHARACTER_DELETE, DeleteCancelled),
+        ConnectionRequest(SQL_GAME_PROCESS_CHARACTER_DELETE,
+                          [](const GameResult& r) { r.game.CharacterDeleted(r.connection, *r.session, r.context); }),
+        ConnectionRequest(SQL_GAME_PROCESS_CHARACTER_UPDATE,
+                          [](const GameResult& r) { r.game.CharacterUpdated(r.connection, *r.session, r.context); }),
+        MarkedRequest(SQL_GAME_PROCESS_CHARACTER_SELECT, COMMONDB_CHARACTER_SELECT,
+                      [](const GameResult& r) { r.game.CharacterSelected(r.connection, *r.session, r.context); }),
+    };
 }

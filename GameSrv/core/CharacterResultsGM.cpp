@@ -6,8 +6,8 @@
 #include <ctime>
 
 #include "GameSrv/core/GameProcess.h"
+#include "GameSrv/core/GameRequestTable.h"
 #include "GameSrv/core/GameSQLDispatch.h"
-#include "GameSrv/core/PreGame.h"
 #include "GameSrv/db/CharacterResetRecords.h"
 #include "GameSrv/db/SQLCodes.h"
 #include "GameSrv/player/Player.h"
@@ -158,8 +158,8 @@ void GMThemeReset(cGameProcess& game, PerSocketContext* connection, clientInfo& 
     const auto& record = RecordOf<sCharacterGMThemeResetRecord>(context);
     if (context.requestResult != 0)
     {
-        cGameProcess::WriteLog("ERROR(%d) - SQL_GAME_PROCESS_CHARACTER_GM_THEMERESET - CHARACTER_IDX(%d)",
-                               context.requestResult, record.characterIdx);
+        cGameProcess::WriteLog("ERROR(%d) - %s - CHARACTER_IDX(%d)", context.requestResult, SQLCodeName(context.iParam),
+                               record.characterIdx);
         return;
     }
     if (record.characterIdx == 0)
@@ -175,7 +175,7 @@ void GMThemeReset(cGameProcess& game, PerSocketContext* connection, clientInfo& 
     if (cPlayer* target = PlayerOf(static_cast<std::uint32_t>(record.characterIdx)))
         target->CbCharacterGmThemeReset(record, context.buffer + sizeof(record));
     game.SendResult(connection, NM_CHEAT, NM_CHEAT_THEME_RESET, 0);
-    cGameProcess::WriteLog("SQL_GAME_PROCESS_CHARACTER_GM_THEMERESET - CHARACTER_IDX(%d), GM_IDX(%u)",
+    cGameProcess::WriteLog("%s - CHARACTER_IDX(%d), GM_IDX(%u)", SQLCodeName(SQL_GAME_PROCESS_CHARACTER_GM_THEMERESET),
                            record.characterIdx, session.characterIdx);
 }
 
@@ -183,7 +183,6 @@ void GMThemeReset(cGameProcess& game, PerSocketContext* connection, clientInfo& 
 // bounded by the rows the buffer holds.
 template <class Record, class Row>
 void ResetResult(cGameProcess& game, PerSocketContext* connection, clientInfo& session, const PerIoContext& context,
-                 const char* codeName,
                  void (cPlayer::*callback)(PerSocketContext*, const Record&, const char*, std::uint32_t))
 {
     cPlayer* player = PlayerOf(session.characterIdx);
@@ -192,7 +191,7 @@ void ResetResult(cGameProcess& game, PerSocketContext* connection, clientInfo& s
     Record record;
     std::memcpy(&record, context.buffer, sizeof(record));
     record.count = RowsHeld(context, sizeof(Record), sizeof(Row), record.count);
-    RunPlayerResult(game, connection, codeName, session.characterIdx, [&] {
+    RunPlayerResult(game, connection, SQLCodeName(context.iParam), session.characterIdx, [&] {
         (player->*callback)(connection, record, context.buffer + sizeof(Record), context.requestResult);
     });
 }
@@ -205,45 +204,49 @@ void LooksChanged(cGameProcess& game, PerSocketContext* connection, clientInfo& 
     sCharacterOutlookRecord record;
     std::memcpy(&record, context.buffer, sizeof(record));
     const bool face = context.iParam == SQL_GAME_PROCESS_CHARACTER_FACE_CHANGE;
-    RunPlayerResult(game, connection,
-                    face ? "SQL_GAME_PROCESS_CHARACTER_FACE_CHANGE" : "SQL_GAME_PROCESS_CHARACTER_HAIR_CHANGE",
-                    session.characterIdx, [&] {
-                        if (face)
-                            player->CbCharacterFaceChange(connection, record, context.requestResult);
-                        else
-                            player->CbCharacterHairChange(connection, record, context.requestResult);
-                    });
+    RunPlayerResult(game, connection, SQLCodeName(context.iParam), session.characterIdx, [&] {
+        if (face)
+            player->CbCharacterFaceChange(connection, record, context.requestResult);
+        else
+            player->CbCharacterHairChange(connection, record, context.requestResult);
+    });
+}
+
+// A block found at the selection holds the character's talk.
+void BlockSelected(const GameResult& r)
+{
+    const auto& record = RecordOf<sCharacterBlockSelectRecord>(r.context);
+    cPlayer* player = PlayerOf(r.session->characterIdx);
+    if (player && r.context.requestResult == 0 && record.count > 0 && record.seconds > 0)
+        player->Talk().SetCharacterBlock(1, static_cast<std::uint32_t>(record.seconds), std::time(nullptr));
 }
 } // namespace
 
-bool CharacterGMResult(cGameProcess& game, PerSocketContext* connection, clientInfo& session,
-                       const PerIoContext& context)
+std::vector<GameRequest> CharacterGMRequestList()
 {
-    switch (context.iParam)
-    {
-    case SQL_GAME_PROCESS_CHARACTER_BLOCK_SELECT: {
-        const auto& record = RecordOf<sCharacterBlockSelectRecord>(context);
-        cPlayer* player = PlayerOf(session.characterIdx);
-        if (player && context.requestResult == 0 && record.count > 0 && record.seconds > 0)
-            player->Talk().SetCharacterBlock(1, static_cast<std::uint32_t>(record.seconds), std::time(nullptr));
-        return true;
-    }
-    case SQL_GAME_PROCESS_CHARACTER_BLOCK_INSERT: BlockInserted(game, connection, context); return true;
-    case SQL_GAME_PROCESS_CHARACTER_BLOCK_SELECT_LOG: BlockLogSelected(game, connection, context); return true;
-    case SQL_GAME_PROCESS_CHARACTER_GM_NAME: GMRenamed(game, connection, context); return true;
-    case SQL_GAME_PROCESS_CHARACTER_GM_THEMERESET: GMThemeReset(game, connection, session, context); return true;
-    case SQL_GAME_PROCESS_CHARACTER_SKILLRESET:
-        ResetResult<sCharacterSkillResetRecord, sSkillResetRow>(game, connection, session, context,
-                                                "SQL_GAME_PROCESS_CHARACTER_SKILLRESET",
-                                                &cPlayer::CbCharacterSkillReset);
-        return true;
-    case SQL_GAME_PROCESS_CHARACTER_THEMERESET:
-        ResetResult<sCharacterThemeResetRecord, ThemeRoomRow>(game, connection, session, context,
-                                                "SQL_GAME_PROCESS_CHARACTER_THEMERESET",
-                                                &cPlayer::CbCharacterThemeReset);
-        return true;
-    case SQL_GAME_PROCESS_CHARACTER_FACE_CHANGE:
-    case SQL_GAME_PROCESS_CHARACTER_HAIR_CHANGE: LooksChanged(game, connection, session, context); return true;
-    default: return false;
-    }
+    return {
+        ConnectionRequest(SQL_GAME_PROCESS_CHARACTER_SKILLRESET,
+                          [](const GameResult& r) {
+                              ResetResult<sCharacterSkillResetRecord, sSkillResetRow>(
+                                  r.game, r.connection, *r.session, r.context, &cPlayer::CbCharacterSkillReset);
+                          }),
+        ConnectionRequest(SQL_GAME_PROCESS_CHARACTER_BLOCK_SELECT, BlockSelected),
+        ConnectionRequest(SQL_GAME_PROCESS_CHARACTER_BLOCK_INSERT,
+                          [](const GameResult& r) { BlockInserted(r.game, r.connection, r.context); }),
+        ConnectionRequest(SQL_GAME_PROCESS_CHARACTER_BLOCK_SELECT_LOG,
+                          [](const GameResult& r) { BlockLogSelected(r.game, r.connection, r.context); }),
+        MarkedRequest(SQL_GAME_PROCESS_CHARACTER_GM_NAME, COMMONDB_GM_NAME,
+                      [](const GameResult& r) { GMRenamed(r.game, r.connection, r.context); }),
+        ConnectionRequest(SQL_GAME_PROCESS_CHARACTER_THEMERESET,
+                          [](const GameResult& r) {
+                              ResetResult<sCharacterThemeResetRecord, ThemeRoomRow>(
+                                  r.game, r.connection, *r.session, r.context, &cPlayer::CbCharacterThemeReset);
+                          }),
+        MarkedRequest(SQL_GAME_PROCESS_CHARACTER_GM_THEMERESET, COMMONDB_GM_THEME_RESET,
+                      [](const GameResult& r) { GMThemeReset(r.game, r.connection, *r.session, r.context); }),
+        ConnectionRequest(SQL_GAME_PROCESS_CHARACTER_FACE_CHANGE,
+                          [](const GameResult& r) { LooksChanged(r.game, r.connection, *r.session, r.context); }),
+        ConnectionRequest(SQL_GAME_PROCESS_CHARACTER_HAIR_CHANGE,
+                          [](const GameResult& r) { LooksChanged(r.game, r.connection, *r.session, r.context); }),
+    };
 }

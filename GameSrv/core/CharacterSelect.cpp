@@ -61,14 +61,15 @@ bool cGameProcess::EnterCharacter(PerSocketContext* connection, clientInfo& sess
         return false;
     if (record.characterIdx != record.requestedIdx)
     {
-        WriteLog("ERROR - SQL_GAME_PROCESS_CHARACTER_SELECT - WARNING CHARACTER_IDX(=%d) MEMBER_IDX=(%d)",
-                 record.requestedIdx, record.memberIdx);
+        WriteLog("ERROR - %s - WARNING CHARACTER_IDX(=%d) MEMBER_IDX=(%d)",
+                 SQLCodeName(SQL_GAME_PROCESS_CHARACTER_SELECT), record.requestedIdx, record.memberIdx);
         return false;
     }
     // Checked before the player exists, so that a refusal leaves nothing registered.
     if (record.mCombineRename == 1)
     {
-        WriteLog("WARNING - SQL_GAME_PROCESS_CHARACTER_SELECT character->mCombineRename == 1[%d]", record.characterIdx);
+        WriteLog("WARNING - %s character->mCombineRename == 1[%d]", SQLCodeName(SQL_GAME_PROCESS_CHARACTER_SELECT),
+                 record.characterIdx);
         return false;
     }
     const auto characterIdx = static_cast<std::uint32_t>(record.characterIdx);
@@ -83,7 +84,8 @@ bool cGameProcess::EnterCharacter(PerSocketContext* connection, clientInfo& sess
                                     : nullptr;
     if (!player)
     {
-        WriteLog("WARNING - SQL_GAME_PROCESS_CHARACTER_SELECT - EXIST CHARACTER_IDX(=%d)", record.characterIdx);
+        WriteLog("WARNING - %s - EXIST CHARACTER_IDX(=%d)", SQLCodeName(SQL_GAME_PROCESS_CHARACTER_SELECT),
+                 record.characterIdx);
         return false;
     }
     player->LoadSelectRecord(record);
@@ -162,8 +164,8 @@ void cGameProcess::CheckCharacterGuild(const sCharacterSelectRecord& record)
     // A guild that this server has not loaded is loaded now; its members learn of the character then.
     if (!GUILDMANAGER->FindGuild(guildIdx))
     {
-        WriteLog("FAIL - SQL_GAME_PROCESS_CHARACTER_SELECT find guild [%d,%d,%d]", mChannelNo, record.guildIdx,
-                 record.characterIdx);
+        WriteLog("FAIL - %s find guild [%d,%d,%d]", SQLCodeName(SQL_GAME_PROCESS_CHARACTER_SELECT), mChannelNo,
+                 record.guildIdx, record.characterIdx);
         RequestGuildSelect(guildIdx, 0);
     }
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "GameSrv/core/GameProcess.h"
+#include "GameSrv/core/GameRequestTable.h"
 #include "GameSrv/core/MoneyLogText.h"
 #include "GameSrv/db/GameRecords.h"
 #include "GameSrv/db/SQLCodes.h"
@@ -101,7 +102,7 @@ void cGameProcess::ForceTypeWritten(const PerIoContext& context)
 {
     const auto& record = RecordOf<sCharacterForceRecord>(context);
     if (record.result != 0)
-        WriteLog("SQL_GAME_PROCESS_CHARACTER_FORCETYPE ERROR[%d][%u,%u]", record.result, record.characterIdx,
+        WriteLog("%s ERROR[%d][%u,%u]", SQLCodeName(context.iParam), record.result, record.characterIdx,
                  record.forceType);
 }
 
@@ -110,9 +111,10 @@ void cGameProcess::InvenSizeChanged(PerSocketContext* connection, const PerIoCon
     const auto& record = RecordOf<sCharacterInvenSizeRecord>(context);
     if (context.requestResult != 0)
     {
-        WriteLog("WARNING - SQL_GAME_PROCESS_CHARACTER_INVEN_SIZE - CHARACTER_IDX(%u) / BACK_END(%d) / WEAR_END(%d) / "
+        WriteLog("WARNING - %s - CHARACTER_IDX(%u) / BACK_END(%d) / WEAR_END(%d) / "
                  "WAREHOUSE_END(%d) / MAKESKILL_END(%d)",
-                 record.characterIdx, record.bagEnd, record.wearEnd, record.warehouseEnd, record.makeSkillEnd);
+                 SQLCodeName(SQL_GAME_PROCESS_CHARACTER_INVEN_SIZE), record.characterIdx, record.bagEnd, record.wearEnd,
+                 record.warehouseEnd, record.makeSkillEnd);
         return;
     }
     MsgRoot msg;
@@ -135,4 +137,24 @@ void cGameProcess::ChannelQueried(PerSocketContext* connection, const PerIoConte
         std::memcpy(payload, &reply, sizeof(reply));
         SendPacket(msg, sizeof(reply));
     }
+}
+
+std::vector<GameRequest> CharacterValueRequestList()
+{
+    constexpr GameResultFunction money = [](const GameResult& r) { r.game.MoneyChanged(r.context); };
+    return {
+        ServerRequest(SQL_GAME_PROCESS_CHARACTER_MONEY, money),
+        ServerRequest(SQL_GAME_PROCESS_CHARACTER_DEPOSIT, money),
+        ConnectionRequest(SQL_GAME_PROCESS_CHARACTER_TAROT_POINT),
+        MarkedRequest(SQL_GAME_PROCESS_CHARACTER_ACTIVE_WEAPON, COMMONDB_ACTIVE_WEAPON),
+        ConnectionRequest(SQL_GAME_PROCESS_CHARACTER_OPTION),
+        ServerRequest(SQL_GAME_PROCESS_CHARACTER_FORCETYPE,
+                      [](const GameResult& r) { r.game.ForceTypeWritten(r.context); }),
+        ConnectionRequest(SQL_GAME_PROCESS_CHARACTER_INVEN_SIZE,
+                          [](const GameResult& r) { r.game.InvenSizeChanged(r.connection, r.context); }),
+        ConnectionRequest(SQL_GAME_PROCESS_CHARACTER_TTL),
+        ConnectionRequest(SQL_GAME_PROCESS_CHARACTER_CHANNEL,
+                          [](const GameResult& r) { r.game.ChannelQueried(r.connection, r.context); }),
+        ConnectionRequest(SQL_GAME_PROCESS_CHARACTER_GM_KICK_SELECT),
+    };
 }

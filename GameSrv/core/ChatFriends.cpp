@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "GameSrv/core/ChatTalk.h"
+#include "GameSrv/core/GameRequestTable.h"
 #include "GameSrv/db/FriendRecords.h"
 #include "GameSrv/db/SQLCodes.h"
 #include "GameSrv/player/Player.h"
@@ -150,4 +151,15 @@ void AddFriendHandlers(cHandlerTable& table)
     };
     for (const HandlerRow& row : rows)
         table.Add(row);
+}
+
+std::vector<GameRequest> FriendRequestList()
+{
+    constexpr GameResultFunction changed = [](const GameResult& r) { r.game.FriendChanged(r.connection, r.context); };
+    return {
+        ServerRequest(SQL_GAME_PROCESS_FRIEND_SELECT, [](const GameResult& r) { r.game.FriendListLoaded(r.context); }),
+        MarkedRequest(SQL_GAME_PROCESS_FRIEND_INSERT, COMMONDB_FRIEND_INSERT, changed),
+        MarkedRequest(SQL_GAME_PROCESS_FRIEND_UPDATE, COMMONDB_FRIEND_UPDATE, changed),
+        MarkedRequest(SQL_GAME_PROCESS_FRIEND_DELETE, COMMONDB_FRIEND_DELETE, changed),
+    };
 }

@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "GameSrv/core/ChatTalk.h"
+#include "GameSrv/core/GameRequestTable.h"
 #include "GameSrv/db/PlayerRecords.h"
+#include "GameSrv/db/SQLCodes.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/world/GridManager.h"
 #include "GameSrv/world/ObjectManager.h"
@@ -172,4 +174,10 @@ void AddWhisperHandlers(cHandlerTable& table)
 {
     table.Add(MakeRow<MsgChatWhisperReq>(NM_CHAT, NM_CHAT_WHISPER_REQ, 0, WhisperRequest,
                                          "NM_CHAT 8 whisper: u16 slot, u32 item, 17 x u16 name, text -> NM_CHAT 9"));
+}
+
+std::vector<GameRequest> WhisperRequestList()
+{
+    return {MarkedRequest(SQL_GAME_PROCESS_CHARACTER_LOGIN, COMMONDB_CHARACTER_LOGIN,
+                          [](const GameResult& r) { r.game.WhisperTargetChecked(r.connection, r.context); })};
 }

@@ -430,11 +430,18 @@ public:
     bool SendSQL(std::uint32_t memberIdx, PerIoContext* context, std::uint32_t length, std::uint32_t flags);
     // Gives back a context that was taken and not posted; `used` bytes are cleared by the release.
     void ReleaseSQL(PerIoContext* context, std::uint32_t used);
-    // Every database result: the code's case under the game lock, then the context back to its pool.
+    // Every database result: its code's declared result (GameRequestTable.h) under the game lock, then the context
+    // back to its pool.
     bool CallbackComplete(PerSocketContext* connection, PerIoContext* context, std::uint32_t bytes) override;
-    // The server-level cases (start-up, shutdown, item tables) and the connection frame of the others.
+    // A result at server scope; a connection's, applied while the connection is the one that posted it and its
+    // in-flight bit is set.
     void ServerResult(PerIoContext& context);
     void ConnectionResult(PerSocketContext* connection, PerIoContext& context);
+    // The start-up and shutdown results (GameSQLStartup.cpp).
+    void ServerDownWritten();
+    void GameDatabaseStarted(const PerIoContext& context);
+    void GameDatabaseStopped(const PerIoContext& context);
+    void DefaultItemsVerified(const PerIoContext& context);
     void ItemTableChecked(std::uint32_t bit, const PerIoContext& context);
     void ItemRowRead(std::uint32_t bit, const PerIoContext& context);
     void ChannelChecked(const sChannelCheckRecord& record);
@@ -549,9 +556,7 @@ public:
     bool PostRequest(PerSocketContext* connection, std::uint32_t code, const void* record, std::uint32_t length,
                      std::uint32_t flags);
     // The character screen's results (MemberResults.cpp, CharacterResults.cpp, CharacterSelect.cpp), under the
-    // game lock, their in-flight bits already taken: true when the code is theirs.
-    bool MemberResult(PerSocketContext* connection, clientInfo& session, const PerIoContext& context);
-    bool CharacterResult(PerSocketContext* connection, clientInfo& session, const PerIoContext& context);
+    // game lock, their in-flight bits already taken.
     void MemberChecked(PerSocketContext* connection, clientInfo& session, const PerIoContext& context);
     void GameToGameDone(PerSocketContext* connection, clientInfo& session, const PerIoContext& context);
     void CharacterListed(PerSocketContext* connection, clientInfo& session, const PerIoContext& context);

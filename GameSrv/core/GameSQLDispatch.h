@@ -1,20 +1,10 @@
 #pragma once
-// The database-result dispatcher's tables and frames, shared by its cases: which codes are server-level, which
-// session bit marks a code as in flight, and the frame that turns a handler's error values into a log line and a
-// close.
+// The frame the database results share: a handler's error values turned into a log line and a close.
 #include <cstdint>
 #include <functional>
 
-struct clientInfo;
 struct PerSocketContext;
 class cGameProcess;
-
-// A result that does not belong to a connection: the completion key is not looked at.
-bool IsServerLevelResult(std::uint32_t code);
-
-// For a code whose request is marked in flight in the session (commonDb, gameInDb): false when its bit is clear
-// (a late or repeated answer, to be dropped); otherwise the bit is cleared. True for a code without a bit.
-bool TakeInFlightBit(clientInfo& session, std::uint32_t code);
 
 // Runs a case body that hands the result to a player's handler. The error values the handler throws (an
 // unsigned long error code, the TB_INVENTORY record that did not fit, a long procedure return) each give one log

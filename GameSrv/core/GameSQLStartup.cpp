@@ -7,6 +7,7 @@
 
 #include "GameSrv/core/CalendarTime.h"
 #include "GameSrv/core/GameProcess.h"
+#include "GameSrv/core/GameRequestTable.h"
 #include "GameSrv/core/GameSrvSettings.h"
 #include "GameSrv/core/RandomTable.h"
 #include "GameSrv/data/ItemManager.h"
@@ -96,66 +97,81 @@ const ItemTableSteps ITEM_TABLES[ITEM_TABLE_COUNT] = {
 
 } // namespace
 
-void cGameProcess::ServerResult(PerIoContext& context)
+void cGameProcess::ServerDownWritten()
 {
-    const std::uint32_t code = context.iParam;
-    cCSLock lock(mLock);
-    if (code >= SQL_GAME_PROCESS_VERIFY_ITEM_DEFINE && code <= SQL_GAME_PROCESS_VERIFY_ITEM_CHANGE)
-        return ItemTableChecked(code - SQL_GAME_PROCESS_VERIFY_ITEM_DEFINE, context);
-    if (code >= SQL_GAME_PROCESS_ITEM_DEFINE_SELECT && code <= SQL_GAME_PROCESS_ITEM_CHANGE_SELECT)
-        return ItemRowRead(code - SQL_GAME_PROCESS_ITEM_DEFINE_SELECT, context);
-    switch (code)
+    mRunStage |= RUN_SERVERDOWN;
+    mRequestPosted &= ~POSTED_SERVERDOWN;
+}
+
+void cGameProcess::GameDatabaseStarted(const PerIoContext& context)
+{
+    if (!(mRequestPosted & POSTED_INIT))
+        return;
+    WriteLog("ServerNum(=%d)::ChannelNum(=%d)is the result of the Game Database initialization. Remove Cooltime "
+             "(=%d).",
+             mServerNo, mChannelNo, RecordOf<sGameInitRecord>(context).removedCooltimes);
+    mChannelStatus = CHANNEL_STATUS_READY;
+    mStartStage |= START_DB_INITIALISED;
+    mRequestPosted &= ~POSTED_INIT;
+}
+
+void cGameProcess::GameDatabaseStopped(const PerIoContext& context)
+{
+    if (!(mRequestPosted & POSTED_SHUTDOWN))
+        return;
+    WriteLog("ServerNum(=%d)::ChannelNum(=%d)is the result of termination of the Game Database. Remove Cooltime "
+             "(=%d).",
+             mServerNo, mChannelNo, RecordOf<sGameInitRecord>(context).removedCooltimes);
+    mRunStage |= RUN_SHUTDOWN;
+    mRequestPosted &= ~POSTED_SHUTDOWN;
+}
+
+void cGameProcess::DefaultItemsVerified(const PerIoContext& context)
+{
+    if (!(mRequestPosted & POSTED_DEFAULT_ITEMS))
+        return;
+    const auto& record = RecordOf<sVerifyRecord>(context);
+    if (record.result != 0)
+        WriteLog("Error - %s - Count(=%d), Return Value(=%d).", SQLCodeName(context.iParam), record.count,
+                 record.result);
+    if (record.result == 0)
+        mStartStage |= START_DEFAULT_ITEMS;
+    else
+        mStartStage &= ~START_DEFAULT_ITEMS;
+    mRequestPosted &= ~POSTED_DEFAULT_ITEMS;
+}
+
+std::vector<GameRequest> StartRequestList()
+{
+    std::vector<GameRequest> list = {
+        ServerRequest(SQL_GAME_PROCESS_SERVERDOWN, [](const GameResult& r) { r.game.ServerDownWritten(); }),
+        ServerRequest(SQL_GAME_PROCESS_CHANNEL_CHECK,
+                      [](const GameResult& r) { r.game.ChannelChecked(RecordOf<sChannelCheckRecord>(r.context)); }),
+        ServerRequest(
+            SQL_GAME_PROCESS_CAPTCHA_OFFSET,
+            [](const GameResult& r) { r.game.CaptchaOffsetKnown(RecordOf<sCaptchaOffsetRecord>(r.context).maximum); }),
+        ServerRequest(SQL_GAME_PROCESS_INIT, [](const GameResult& r) { r.game.GameDatabaseStarted(r.context); }),
+        ServerRequest(SQL_GAME_PROCESS_SHUTDOWN, [](const GameResult& r) { r.game.GameDatabaseStopped(r.context); }),
+        ServerRequest(SQL_GAME_PROCESS_THEME_CREATE,
+                      [](const GameResult& r) { r.game.ThemeScheduleKnown(RecordOf<sThemeCreateRecord>(r.context)); }),
+        ServerRequest(SQL_GAME_PROCESS_VERIFY_DEFAULT_ITEMS,
+                      [](const GameResult& r) { r.game.DefaultItemsVerified(r.context); }),
+        ServerRequest(SQL_GAME_PROCESS_VERIFY_GUILD, [](const GameResult& r) { r.game.GuildsVerified(r.context); }),
+        ServerRequest(SQL_GAME_PROCESS_VERIFY_GM_EVENT, [](const GameResult& r) { r.game.StartListLoaded(r.context); }),
+        ServerRequest(SQL_GAME_PROCESS_ITEM_DROPLIMIT_SELECT,
+                      [](const GameResult& r) { r.game.StartListLoaded(r.context); }),
+    };
+    // The item tables: each one's count, then its rows.
+    for (const ItemTableSteps& table : ITEM_TABLES)
     {
-    case SQL_GAME_PROCESS_SERVERDOWN:
-        mRunStage |= RUN_SERVERDOWN;
-        mRequestPosted &= ~POSTED_SERVERDOWN;
-        break;
-    case SQL_GAME_PROCESS_CHANNEL_CHECK: ChannelChecked(RecordOf<sChannelCheckRecord>(context)); break;
-    case SQL_GAME_PROCESS_CAPTCHA_OFFSET: CaptchaOffsetKnown(RecordOf<sCaptchaOffsetRecord>(context).maximum); break;
-    case SQL_GAME_PROCESS_INIT:
-        if (!(mRequestPosted & POSTED_INIT))
-            break;
-        WriteLog("ServerNum(=%d)::ChannelNum(=%d)is the result of the Game Database initialization. Remove Cooltime "
-                 "(=%d).",
-                 mServerNo, mChannelNo, RecordOf<sGameInitRecord>(context).removedCooltimes);
-        mChannelStatus = CHANNEL_STATUS_READY;
-        mStartStage |= START_DB_INITIALISED;
-        mRequestPosted &= ~POSTED_INIT;
-        break;
-    case SQL_GAME_PROCESS_SHUTDOWN:
-        if (!(mRequestPosted & POSTED_SHUTDOWN))
-            break;
-        WriteLog("ServerNum(=%d)::ChannelNum(=%d)is the result of termination of the Game Database. Remove Cooltime "
-                 "(=%d).",
-                 mServerNo, mChannelNo, RecordOf<sGameInitRecord>(context).removedCooltimes);
-        mRunStage |= RUN_SHUTDOWN;
-        mRequestPosted &= ~POSTED_SHUTDOWN;
-        break;
-    case SQL_GAME_PROCESS_THEME_CREATE: ThemeScheduleKnown(RecordOf<sThemeCreateRecord>(context)); break;
-    case SQL_GAME_PROCESS_VERIFY_DEFAULT_ITEMS:
-    {
-        if (!(mRequestPosted & POSTED_DEFAULT_ITEMS))
-            break;
-        const auto& record = RecordOf<sVerifyRecord>(context);
-        if (record.result != 0)
-            WriteLog("Error - SQL_GAME_PROCESS_VERIFY_DEFAULT_ITEMS - Count(=%d), Return Value(=%d).", record.count,
-                     record.result);
-        if (record.result == 0)
-            mStartStage |= START_DEFAULT_ITEMS;
-        else
-            mStartStage &= ~START_DEFAULT_ITEMS;
-        mRequestPosted &= ~POSTED_DEFAULT_ITEMS;
-        break;
+        list.push_back(ServerRequest(table.verifyCode, [](const GameResult& r) {
+            r.game.ItemTableChecked(r.context.iParam - SQL_GAME_PROCESS_VERIFY_ITEM_DEFINE, r.context);
+        }));
+        list.push_back(ServerRequest(table.selectCode, [](const GameResult& r) {
+            r.game.ItemRowRead(r.context.iParam - SQL_GAME_PROCESS_ITEM_DEFINE_SELECT, r.context);
+        }));
     }
-    case SQL_GAME_PROCESS_VERIFY_GUILD: GuildsVerified(context); break;
-    case SQL_GAME_PROCESS_VERIFY_GM_EVENT:
-    case SQL_GAME_PROCESS_ITEM_DROPLIMIT_SELECT: StartListLoaded(context); break;
-    case SQL_GAME_PROCESS_FRIEND_SELECT: FriendListLoaded(context); break;
-    case SQL_GAME_PROCESS_CHARACTER_MONEY:
-    case SQL_GAME_PROCESS_CHARACTER_DEPOSIT: MoneyChanged(context); break;
-    case SQL_GAME_PROCESS_CHARACTER_FORCETYPE: ForceTypeWritten(context); break;
-    default: break; // the other server-level results come with their own subsystems
-    }
+    return list;
 }
 
 void cGameProcess::StopStart(const char* reason)
@@ -288,11 +304,11 @@ void cGameProcess::GuildsVerified(const PerIoContext& context)
         return;
     const auto& record = RecordOf<sVerifyGuildRecord>(context);
     if (context.requestResult != 0 || record.result != 0)
-        WriteLog("Error - SQL_GAME_PROCESS_VERIFY_GUILD - Count(=%d), Return Value(=%d).", record.count,
+        WriteLog("Error - %s - Count(=%d), Return Value(=%d).", SQLCodeName(context.iParam), record.count,
                  record.result);
     // Each verified guild is loaded by the guild manager's own requests, which come with the guilds.
     for (std::int32_t guild = 1; record.result == 0 && guild <= record.count; ++guild)
-        WriteLog("SQL_GAME_PROCESS_VERIFY_GUILD - SQL call failed.");
+        WriteLog("%s - SQL call failed.", SQLCodeName(context.iParam));
     mTableRequested &= ~GUILD_BIT;
     mTableLoaded |= GUILD_BIT;
 }
@@ -305,9 +321,7 @@ void cGameProcess::StartListLoaded(const PerIoContext& context)
         return;
     if (context.requestResult != 0)
     {
-        WriteLog(events ? "SQL_GAME_PROCESS_VERIFY_GM_EVENT - fail [requestResult:%d]"
-                        : "SQL_GAME_PROCESS_ITEM_DROPLIMIT_SELECT - fail [requestResult:%d]",
-                 context.requestResult);
+        WriteLog("%s - fail [requestResult:%d]", SQLCodeName(context.iParam), context.requestResult);
         return; // the step stays pending
     }
     // The rows themselves are kept by the event list and the drop manager, which come with their subsystems.

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "GameSrv/core/GameProcess.h"
+#include "GameSrv/core/GameRequestTable.h"
 #include "GameSrv/core/PlayerExtMessages.h"
 #include "GameSrv/db/ItemPasswordRecords.h"
 #include "GameSrv/db/SQLCodes.h"
@@ -96,4 +97,10 @@ void cGameProcess::GameShopLoggedIn(PerSocketContext* connection, clientInfo& se
         std::memcpy(payload, &reply, sizeof(reply));
         SendPacket(msg, sizeof(reply));
     }
+}
+
+std::vector<GameRequest> GameShopRequestList()
+{
+    return {LoadingRequest(SQL_GAME_PROCESS_CHARACTER_GAMESHOP_LOGIN, 15,
+                           [](const GameResult& r) { r.game.GameShopLoggedIn(r.connection, *r.session, r.context); })};
 }

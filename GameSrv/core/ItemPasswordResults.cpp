@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "GameSrv/core/GameProcess.h"
+#include "GameSrv/core/GameRequestTable.h"
 #include "GameSrv/core/PlayerExtMessages.h"
 #include "GameSrv/db/CharacterRecords.h"
 #include "GameSrv/db/ItemPasswordRecords.h"
@@ -22,19 +23,14 @@ constexpr std::int32_t WRONG_PASSWORD = 3;
 struct ItemPwdCase
 {
     std::uint32_t code;
-    const char* name;
     std::uint8_t protocol;
 };
 constexpr ItemPwdCase CASES[] = {
-    {SQL_GAME_PROCESS_CHARACTER_ITEMPWD_INSERT, "SQL_GAME_PROCESS_CHARACTER_ITEMPWD_INSERT",
-     NM_PLAYEREXT_ITEMPWD_INSERT_RESULT},
-    {SQL_GAME_PROCESS_CHARACTER_ITEMPWD_UPDATE, "SQL_GAME_PROCESS_CHARACTER_ITEMPWD_UPDATE",
-     NM_PLAYEREXT_ITEMPWD_UPDATE_RESULT},
-    {SQL_GAME_PROCESS_CHARACTER_ITEMPWD_CHECK, "SQL_GAME_PROCESS_CHARACTER_ITEMPWD_CHECK",
-     NM_PLAYEREXT_ITEMPWD_CHECK_RESULT},
-    {SQL_GAME_PROCESS_CHARACTER_ITEMPWD_USE, "SQL_GAME_PROCESS_CHARACTER_ITEMPWD_USE",
-     NM_PLAYEREXT_ITEMPWD_USE_RESULT},
-    {SQL_GAME_PROCESS_CHARACTER_ITEMPWD_OPTION, "SQL_GAME_PROCESS_CHARACTER_ITEMPWD_OPTION", 0},
+    {SQL_GAME_PROCESS_CHARACTER_ITEMPWD_INSERT, NM_PLAYEREXT_ITEMPWD_INSERT_RESULT},
+    {SQL_GAME_PROCESS_CHARACTER_ITEMPWD_UPDATE, NM_PLAYEREXT_ITEMPWD_UPDATE_RESULT},
+    {SQL_GAME_PROCESS_CHARACTER_ITEMPWD_CHECK, NM_PLAYEREXT_ITEMPWD_CHECK_RESULT},
+    {SQL_GAME_PROCESS_CHARACTER_ITEMPWD_USE, NM_PLAYEREXT_ITEMPWD_USE_RESULT},
+    {SQL_GAME_PROCESS_CHARACTER_ITEMPWD_OPTION, 0},
 };
 
 const ItemPwdCase* FindCase(std::uint32_t code)
@@ -64,7 +60,8 @@ void cGameProcess::ItemPwdResult(PerSocketContext* connection, clientInfo& sessi
         session.commonDb.itemPwd = 0;
     if (context.requestResult != 0)
     {
-        WriteLog("ERROR(%d) - %s - CHARACTER_IDX(%d)", context.requestResult, entry->name, session.characterIdx);
+        WriteLog("ERROR(%d) - %s - CHARACTER_IDX(%d)", context.requestResult, SQLCodeName(entry->code),
+                 session.characterIdx);
         CloseSocket(connection);
         return;
     }
@@ -77,7 +74,7 @@ void cGameProcess::ItemPwdResult(PerSocketContext* connection, clientInfo& sessi
         std::memcpy(&record, context.buffer, sizeof(record));
         if (record.result != 0)
         {
-            WriteLog("ERROR - %s !(pOption->retvalue == 0) - CHARACTER_IDX(%d),retvalue(%d)", entry->name,
+            WriteLog("ERROR - %s !(pOption->retvalue == 0) - CHARACTER_IDX(%d),retvalue(%d)", SQLCodeName(entry->code),
                      session.characterIdx, record.result);
             return;
         }
@@ -91,7 +88,7 @@ void cGameProcess::ItemPwdResult(PerSocketContext* connection, clientInfo& sessi
     if (record.result != 0)
     {
         if (record.result != WRONG_PASSWORD)
-            WriteLog("ERROR - %s !(retvalue == 0) - CHARACTER_IDX(%d),retvalue(%d)", entry->name,
+            WriteLog("ERROR - %s !(retvalue == 0) - CHARACTER_IDX(%d),retvalue(%d)", SQLCodeName(entry->code),
                      session.characterIdx, record.result);
         SendResult(connection, NM_PLAYEREXT, entry->protocol, RefusalCode(context.iParam, record.result));
         return;
@@ -143,4 +140,18 @@ void cGameProcess::LoadItemPassword(PerSocketContext* connection, clientInfo& se
     const bool posted = SaveItemPwdOption(connection, player.GetCharacterIdx(), player.ItemPwdOptionWord(), 1);
     session.gameInDb.itemPwd = posted;
     session.commonDb.itemPwd = posted;
+}
+
+std::vector<GameRequest> ItemPasswordRequestList()
+{
+    constexpr GameResultFunction result = [](const GameResult& r) {
+        r.game.ItemPwdResult(r.connection, *r.session, r.context);
+    };
+    return {
+        MarkedRequest(SQL_GAME_PROCESS_CHARACTER_ITEMPWD_INSERT, COMMONDB_ITEM_PWD, result),
+        MarkedRequest(SQL_GAME_PROCESS_CHARACTER_ITEMPWD_UPDATE, COMMONDB_ITEM_PWD, result),
+        ConnectionRequest(SQL_GAME_PROCESS_CHARACTER_ITEMPWD_CHECK, result),
+        MarkedRequest(SQL_GAME_PROCESS_CHARACTER_ITEMPWD_USE, COMMONDB_ITEM_PWD, result),
+        LoadingRequest(SQL_GAME_PROCESS_CHARACTER_ITEMPWD_OPTION, 14, result),
+    };
 }

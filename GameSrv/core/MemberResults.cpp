@@ -1,7 +1,7 @@
 // The member database's answers for one connection: the member check that admits it, the member-out that ends a
 // refused one, the logout at the end of a session and the move to another world server.
 #include "GameSrv/core/GameProcess.h"
-#include "GameSrv/core/PlayerTrial.h"
+#include "GameSrv/core/GameRequestTable.h"
 #include "GameSrv/core/PreGameMessages.h"
 #include "GameSrv/db/GameRecords.h"
 #include "GameSrv/db/MemberRecords.h"
@@ -82,13 +82,13 @@ void cGameProcess::GameToGameDone(PerSocketContext* connection, clientInfo& sess
     const auto& record = RecordOf<sGameToGameRecord>(context);
     if (context.requestResult != 0)
     {
-        WriteLog("Error - SQL_GAME_PROCESS_GAME_TO_GAME - CHARACTER_IDX(=%d)", session.characterIdx);
+        WriteLog("Error - %s - CHARACTER_IDX(=%d)", SQLCodeName(SQL_GAME_PROCESS_GAME_TO_GAME), session.characterIdx);
         CloseSocket(connection);
         return;
     }
     if (Word(session.gameInDb) != 0)
     {
-        WriteLog("CriticalError - SQL_GAME_PROCESS_GAME_TO_GAME = 0x%x 0x%x", Word(session.gameInDb),
+        WriteLog("CriticalError - %s = 0x%x 0x%x", SQLCodeName(SQL_GAME_PROCESS_GAME_TO_GAME), Word(session.gameInDb),
                  Word(session.complete));
         CloseSocket(connection);
         return;
@@ -100,41 +100,45 @@ void cGameProcess::GameToGameDone(PerSocketContext* connection, clientInfo& sess
         SendServerMove(connection, static_cast<std::uint32_t>(record.address), static_cast<std::uint16_t>(record.port));
         return;
     }
-    WriteLog("Error - SQL_GAME_PROCESS_GAME_TO_GAME LOGIN_IDX(=%d), CHARACTER_IDX(=%d), CHANNEL(=%d)", record.loginIdx,
-             record.characterIdx, record.channelNo);
+    WriteLog("Error - %s LOGIN_IDX(=%d), CHARACTER_IDX(=%d), CHANNEL(=%d)", SQLCodeName(SQL_GAME_PROCESS_GAME_TO_GAME),
+             record.loginIdx, record.characterIdx, record.channelNo);
     CloseSocket(connection);
 }
 
-bool cGameProcess::MemberResult(PerSocketContext* connection, clientInfo& session, const PerIoContext& context)
+namespace
 {
-    switch (context.iParam)
-    {
-    case SQL_GAME_PROCESS_MEMBER_CHECK:
-        MemberChecked(connection, session, context);
-        return true;
-    case SQL_GAME_PROCESS_MEMBER_OUT: {
-        const auto& record = RecordOf<sMemberLogoutRecord>(context);
-        // A refused member check: also in the operational log, so that guessed or reused hand-overs are seen.
-        const std::string address = Inetnum(connection->addr);
-        static constexpr const char* kLine =
-            "CriticalError - SQL_GAME_PROCESS_MEMBER_OUT Exists LOGIN_IDX(=%d), MEMBER_IDX(=%d), ERROR(=%d)";
-        LogMemberEvent(EVENT_MEMBER, VALUE_NONE, static_cast<std::uint32_t>(record.memberIdx), address.c_str(), kLine,
-                       record.loginIdx, record.memberIdx, record.result);
-        WriteLog(kLine, record.loginIdx, record.memberIdx, record.result);
-        CloseSocket(connection);
-        return true;
-    }
-    case SQL_GAME_PROCESS_MEMBER_LOGOUT: {
-        const auto& record = RecordOf<sMemberLogoutRecord>(context);
-        session.complete.member = 0;
-        LogMemberEvent(EVENT_MEMBER, VALUE_NONE, static_cast<std::uint32_t>(record.memberIdx),
-                       Inetnum(connection->addr).c_str(), "ErrorCode(=%d)", record.result);
-        return true;
-    }
-    case SQL_GAME_PROCESS_GAME_TO_GAME:
-        GameToGameDone(connection, session, context);
-        return true;
-    default:
-        return TrialResult(*this, connection, session, context);
-    }
+void MemberOut(const GameResult& r)
+{
+    const auto& record = RecordOf<sMemberLogoutRecord>(r.context);
+    // A refused member check: also in the operational log, so that guessed or reused hand-overs are seen.
+    const std::string address = Inetnum(r.connection->addr);
+    static constexpr const char* kLine = "CriticalError - %s Exists LOGIN_IDX(=%d), MEMBER_IDX(=%d), ERROR(=%d)";
+    const char* name = SQLCodeName(r.context.iParam);
+    r.game.LogMemberEvent(EVENT_MEMBER, VALUE_NONE, static_cast<std::uint32_t>(record.memberIdx), address.c_str(),
+                          kLine, name, record.loginIdx, record.memberIdx, record.result);
+    cGameProcess::WriteLog(kLine, name, record.loginIdx, record.memberIdx, record.result);
+    r.game.CloseSocket(r.connection);
+}
+
+void MemberLoggedOut(const GameResult& r)
+{
+    const auto& record = RecordOf<sMemberLogoutRecord>(r.context);
+    r.session->complete.member = 0;
+    r.game.LogMemberEvent(EVENT_MEMBER, VALUE_NONE, static_cast<std::uint32_t>(record.memberIdx),
+                          Inetnum(r.connection->addr).c_str(), "ErrorCode(=%d)", record.result);
+}
+} // namespace
+
+std::vector<GameRequest> MemberRequestList()
+{
+    return {
+        MarkedRequest(SQL_GAME_PROCESS_MEMBER_CHECK, COMMONDB_MEMBER_CHECK,
+                      [](const GameResult& r) { r.game.MemberChecked(r.connection, *r.session, r.context); }),
+        MarkedRequest(SQL_GAME_PROCESS_MEMBER_LOGOUT, COMMONDB_MEMBER_LOGOUT, MemberLoggedOut),
+        MarkedRequest(SQL_GAME_PROCESS_MEMBER_OUT, COMMONDB_MEMBER_OUT, MemberOut),
+        ConnectionRequest(SQL_GAME_PROCESS_LOGIN_UPDATE),
+        MarkedRequest(SQL_GAME_PROCESS_GAME_TO_GAME, COMMONDB_GAME_TO_GAME,
+                      [](const GameResult& r) { r.game.GameToGameDone(r.connection, *r.session, r.context); }),
+        ConnectionRequest(SQL_GAME_PROCESS_MEMBER_TWITTER),
+    };
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "GameSrv/core/GameProcess.h"
+#include "GameSrv/core/GameRequestTable.h"
 #include "GameSrv/core/PlayerTrial.h"
 #include "GameSrv/db/GameRecords.h"
 #include "GameSrv/db/MemberRecords.h"
@@ -84,14 +85,15 @@ void PictureSelected(cGameProcess& game, clientInfo& session, const PerIoContext
     ReadAnswer(context.buffer + offsetof(sTrialCaptchaSelectRecord, answer), answer);
     bool shown = false;
     if (context.requestResult != 0)
-        cGameProcess::WriteLog("FAIL - SQL_GAME_PROCESS_TRIAL_CAPTCHA_SELECT, heroIdx=%d, trialIdx=%d, autoIdx=%d, "
+        cGameProcess::WriteLog("FAIL - %s, heroIdx=%d, trialIdx=%d, autoIdx=%d, "
                                "retval=%d",
-                               session.characterIdx, record.trialIdx, record.autoIdx, record.result);
+                               SQLCodeName(SQL_GAME_PROCESS_TRIAL_CAPTCHA_SELECT), session.characterIdx,
+                               record.trialIdx, record.autoIdx, record.result);
     else if (!UsablePicture(size, answer))
-        cGameProcess::WriteLog("FAIL - SQL_GAME_PROCESS_TRIAL_CAPTCHA_SELECT, heroIdx=%d, trialIdx=%d, autoIdx=%d, "
+        cGameProcess::WriteLog("FAIL - %s, heroIdx=%d, trialIdx=%d, autoIdx=%d, "
                                "offset=%d,size=%d,retval=%d",
-                               session.characterIdx, record.trialIdx, record.autoIdx, record.captchaNo, size,
-                               record.result);
+                               SQLCodeName(SQL_GAME_PROCESS_TRIAL_CAPTCHA_SELECT), session.characterIdx,
+                               record.trialIdx, record.autoIdx, record.captchaNo, size, record.result);
     else if (suspect)
     {
         std::vector<char> message(sizeof(MsgTrialPicture) + size);
@@ -121,8 +123,9 @@ void PictureReloaded(cGameProcess& game, PerSocketContext* connection, clientInf
     char16_t answer[TRIAL_ANSWER_UNITS + 1];
     ReadAnswer(context.buffer + offsetof(sCaptchaReloadRecord, answer), answer);
     if (size > CAPTCHA_IMAGE_BYTES)
-        cGameProcess::WriteLog("FAIL - SQL_GAME_PROCESS_TRIAL_CAPTCHA_RELOAD, heroIdx(%d), offset(%d),captchaSize(%d)",
-                               session.characterIdx, record.captchaNo, size);
+        cGameProcess::WriteLog("FAIL - %s, heroIdx(%d), offset(%d),captchaSize(%d)",
+                               SQLCodeName(SQL_GAME_PROCESS_TRIAL_CAPTCHA_RELOAD), session.characterIdx,
+                               record.captchaNo, size);
     else if (context.requestResult == 0 && player && player->IsTrialRunning() && UsablePicture(size, answer))
     {
         player->CbTrialCaptchaReload(answer);
@@ -142,51 +145,63 @@ void PictureReloaded(cGameProcess& game, PerSocketContext* connection, clientInf
 }
 } // namespace
 
-bool TrialResult(cGameProcess& game, PerSocketContext* connection, clientInfo& session, const PerIoContext& context)
+namespace
 {
-    switch (context.iParam)
+void TrialSelected(const GameResult& r)
+{
+    const auto& record = RecordOf<sMemberTrialSelectRecord>(r.context);
+    if (r.context.offset > SQL_REQUEST_BUFFER)
+        cGameProcess::WriteLog("BUFFER OVER - %s::[iParam:%d][offset:%d][memberIdx:%d]", SQLCodeName(r.context.iParam),
+                               r.context.iParam, r.context.offset, r.session->characterIdx);
+    if (cPlayer* player = PlayerOf(r.session->characterIdx))
     {
-    case SQL_GAME_PROCESS_MEMBER_TRIAL_CHECK: TrialChecked(game, connection, session, context); return true;
-    case SQL_GAME_PROCESS_TRIAL_CAPTCHA_SELECT: PictureSelected(game, session, context); return true;
-    case SQL_GAME_PROCESS_TRIAL_CAPTCHA_RELOAD: PictureReloaded(game, connection, session, context); return true;
-    case SQL_GAME_PROCESS_MEMBER_TRIAL_SELECT: {
-        const auto& record = RecordOf<sMemberTrialSelectRecord>(context);
-        if (context.offset > SQL_REQUEST_BUFFER)
-            cGameProcess::WriteLog("BUFFER OVER - SQL_GAME_PROCESS_MEMBER_TRIAL_SELECT::[iParam:%d][offset:%d][memberIdx:%d]",
-                                   context.iParam, context.offset, session.characterIdx);
-        if (cPlayer* player = PlayerOf(session.characterIdx))
-        {
-            player->SetTrialWait(record.cooldown);
-            player->SetTrialImmunity(record.protection);
-        }
-        return true;
+        player->SetTrialWait(record.cooldown);
+        player->SetTrialImmunity(record.protection);
     }
-    case SQL_GAME_PROCESS_MEMBER_TRIAL_UPDATE: {
-        const auto& record = RecordOf<sMemberTrialUpdateRecord>(context);
-        if (context.requestResult != 0)
-            cGameProcess::WriteLog("FAIL - SQL_GAME_PROCESS_MEMBER_TRIAL_UPDATE, heroIdx=%d, autoIdx=%d, retval=%d",
-                                   session.characterIdx, record.suspectIdx, record.result);
-        else if (cPlayer* player = PlayerOf(session.characterIdx))
-            player->SetTrialWait(record.seconds);
-        return true;
-    }
-    case SQL_GAME_PROCESS_MEMBER_TRIAL_REJECT_UPDATE: {
-        const auto& record = RecordOf<sMemberTrialRejectRecord>(context);
-        if (context.requestResult != 0)
-            cGameProcess::WriteLog("SQL_GAME_PROCESS_MEMBER_TRIAL_REJECT_UPDATE - memberIdx(=%d), retval(=%d)",
-                                   record.memberIdx, record.result);
-        else if (cPlayer* player = PlayerOf(session.characterIdx); player && record.seconds > 0)
-            player->SetTrialImmunity(record.seconds);
-        return true;
-    }
-    case SQL_GAME_PROCESS_MEMBER_LOGIN_LIMIT: {
-        const auto& record = RecordOf<sMemberLoginLimitRecord>(context);
-        if (context.requestResult != 0 || record.result != 0)
-            cGameProcess::WriteLog("FAIL - SQL_GAME_PROCESS_MEMBER_LOGIN_LIMIT, heroIdx(%d) count(%d) retvalue(=%d)",
-                                   session.memberIdx, record.flag & 0xFF, record.result);
-        game.CloseSocketByIndex(session.memberIdx);
-        return true;
-    }
-    default: return false;
-    }
+}
+
+void TrialUpdated(const GameResult& r)
+{
+    const auto& record = RecordOf<sMemberTrialUpdateRecord>(r.context);
+    if (r.context.requestResult != 0)
+        cGameProcess::WriteLog("FAIL - %s, heroIdx=%d, autoIdx=%d, retval=%d", SQLCodeName(r.context.iParam),
+                               r.session->characterIdx, record.suspectIdx, record.result);
+    else if (cPlayer* player = PlayerOf(r.session->characterIdx))
+        player->SetTrialWait(record.seconds);
+}
+
+void RejectUpdated(const GameResult& r)
+{
+    const auto& record = RecordOf<sMemberTrialRejectRecord>(r.context);
+    if (r.context.requestResult != 0)
+        cGameProcess::WriteLog("%s - memberIdx(=%d), retval(=%d)", SQLCodeName(r.context.iParam), record.memberIdx,
+                               record.result);
+    else if (cPlayer* player = PlayerOf(r.session->characterIdx); player && record.seconds > 0)
+        player->SetTrialImmunity(record.seconds);
+}
+
+void LoginLimited(const GameResult& r)
+{
+    const auto& record = RecordOf<sMemberLoginLimitRecord>(r.context);
+    if (r.context.requestResult != 0 || record.result != 0)
+        cGameProcess::WriteLog("FAIL - %s, heroIdx(%d) count(%d) retvalue(=%d)", SQLCodeName(r.context.iParam),
+                               r.session->memberIdx, record.flag & 0xFF, record.result);
+    r.game.CloseSocketByIndex(r.session->memberIdx);
+}
+} // namespace
+
+std::vector<GameRequest> TrialRequestList()
+{
+    return {
+        MarkedRequest(SQL_GAME_PROCESS_TRIAL_CAPTCHA_SELECT, COMMONDB_TRIAL,
+                      [](const GameResult& r) { PictureSelected(r.game, *r.session, r.context); }),
+        ConnectionRequest(SQL_GAME_PROCESS_TRIAL_CAPTCHA_RELOAD,
+                          [](const GameResult& r) { PictureReloaded(r.game, r.connection, *r.session, r.context); }),
+        LoadingRequest(SQL_GAME_PROCESS_MEMBER_TRIAL_SELECT, 13, TrialSelected),
+        MarkedRequest(SQL_GAME_PROCESS_MEMBER_TRIAL_CHECK, COMMONDB_TRIAL,
+                      [](const GameResult& r) { TrialChecked(r.game, r.connection, *r.session, r.context); }),
+        MarkedRequest(SQL_GAME_PROCESS_MEMBER_TRIAL_UPDATE, COMMONDB_TRIAL, TrialUpdated),
+        MarkedRequest(SQL_GAME_PROCESS_MEMBER_TRIAL_REJECT_UPDATE, COMMONDB_TRIAL, RejectUpdated),
+        ConnectionRequest(SQL_GAME_PROCESS_MEMBER_LOGIN_LIMIT, LoginLimited),
+    };
 }

@@ -89,7 +89,3 @@ static_assert(sizeof(MsgTrialReload) == 9);
 // The NM_PLAYER rows 115, 118 and 121.
 class cHandlerTable;
 void AddTrialHandlers(cHandlerTable& table);
-
-// The member database's trial answers 0x100A to 0x1010 for a connection, under the game lock, their in-flight bits
-// already taken: true when the code is one of them.
-bool TrialResult(cGameProcess& game, PerSocketContext* connection, clientInfo& session, const PerIoContext& context);

@@ -9,10 +9,3 @@ struct PerSocketContext;
 // silently (a deletion wait that has run out).
 bool PostCharacterDelete(cGameProcess& game, PerSocketContext* connection, std::uint32_t memberIdx,
                          std::uint32_t characterIdx, std::uint8_t reply);
-
-// The character's resets and the game masters' character commands (CharacterResultsGM.cpp), under the game lock,
-// their in-flight bits already taken: true when the code is one of them.
-struct clientInfo;
-struct PerIoContext;
-bool CharacterGMResult(cGameProcess& game, PerSocketContext* connection, clientInfo& session,
-                       const PerIoContext& context);

@@ -55,7 +55,7 @@ SQLRETURN ResetByItem(const SQLRequest& request, SQLJob& job)
 using Outlook = sCharacterOutlookRecord;
 
 // A change of the outlook: the update, then (when it succeeded) the use of one unit of the item, whose count and
-// use mark come back into the record's item.
+// use mark come back into the record's item. Declared a transaction: new looks never stay with an unused item.
 SQLRETURN OutlookUpdate(const SQLRequest& request, SQLJob& job)
 {
     const SQLRETURN updated = RunDeclared(request, job);
@@ -103,10 +103,10 @@ std::vector<SQLRequest> CharacterResetRequests()
          SQL_FIELDS(SQL_IN(BlockLog, name).NullIfEmpty(), SQL_OUT(BlockLog, result)), 0,
          SQL_ROWS(BlockLog, count, sizeof(BlockLog), LogRow, std::span<const SQLField>(kBlockLogColumns),
                   BLOCK_LOG_MAX_ROWS)},
-        {SQL_GAME_PROCESS_CHARACTER_FACE_CHANGE, "GP_CHARACTER_OUTLOOK_UPDATE", kOutlookParams, 0, {}, {},
-         OutlookUpdate},
-        {SQL_GAME_PROCESS_CHARACTER_HAIR_CHANGE, "GP_CHARACTER_OUTLOOK_UPDATE", kOutlookParams, 0, {}, {},
-         OutlookUpdate},
+        {SQL_GAME_PROCESS_CHARACTER_FACE_CHANGE, "GP_CHARACTER_OUTLOOK_UPDATE", kOutlookParams, SQL_TRANSACTION, {},
+         {}, OutlookUpdate},
+        {SQL_GAME_PROCESS_CHARACTER_HAIR_CHANGE, "GP_CHARACTER_OUTLOOK_UPDATE", kOutlookParams, SQL_TRANSACTION, {},
+         {}, OutlookUpdate},
         {SQL_GAME_PROCESS_CHARACTER_GM_NAME, "GP_CHARACTER_GM_NAME",
          SQL_FIELDS(SQL_IN(GMName, characterIdx), SQL_IN(GMName, name).NullIfEmpty(), SQL_OUT(GMName, result))},
     };

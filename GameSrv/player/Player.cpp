@@ -66,9 +66,9 @@ bool cPlayer::Init(std::uint32_t memberIdx, std::uint32_t characterIdx, std::uin
     SetObjectId(characterIdx);
     mCharacter.characterIdx = characterIdx;
     mAccountName = accountName != nullptr ? accountName : "";
-    mMoney = purse;
     mWarehouseMoney = warehouseMoney;
     ResetForCharacter();
+    mItems.Apply({}, purse);
     return true;
 }
 
@@ -107,6 +107,7 @@ void cPlayer::ResetForCharacter()
     mGameIn = false;
     mTrial = TrialState{};
     mResetPending = 0;
+    mItems.Forget();
     mTimeEvents.clear();
     mGMHidePending = false;
     std::memset(mStallTitle, 0, sizeof(mStallTitle));

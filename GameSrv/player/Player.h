@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "GameSrv/data/InventoryRecord.h"
+#include "GameSrv/data/ItemLedger.h"
 #include "GameSrv/player/PlayerLookWire.h"
 #include "GameSrv/player/PlayerTalk.h"
 #include "GameSrv/player/PlayerTypes.h"
@@ -299,6 +300,8 @@ public:
     // Inventory requests in flight; the save waits for them.
     std::uint32_t GetInventoryRequests() const { return mInventoryRequests; }
     const TB_INVENTORY* GetInventory() const { return mInventory; }
+    // Every change of the bag and the purse in memory goes through it.
+    cItemLedger& Items() { return mItems; }
     bool ReleaseItemBill();
     bool HasDuelRequest() const;
     void CancelDuelRequest();
@@ -480,6 +483,7 @@ private:
     std::vector<std::uint32_t> mThreatMonsters;
     std::uint32_t mInventoryRequests = 0;
     TB_INVENTORY mInventory[PLAYER_INVENTORY_SLOTS] = {};
+    cItemLedger mItems{mInventory, mMoney};
     bool mGameIn = false;
 
     // ======== Talk (PlayerChat.cpp): what relayed talk names, the chat block and the friend list ========

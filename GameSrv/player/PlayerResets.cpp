@@ -125,9 +125,9 @@ bool cPlayer::ApplyUsedItem(const TB_INVENTORY& item, const char* text, ItemWire
         game->LogInventoryEvent(held && held->idx == used.idx ? INVENTORY_LOG_CHANGE : INVENTORY_LOG_ADD,
                                 characterIdx, used, "%s", text);
     }
-    const std::uint32_t slot = static_cast<std::uint16_t>(used.slot);
-    if (slot < PLAYER_INVENTORY_SLOTS)
-        mInventory[slot] = used.useMark == 1 ? TB_INVENTORY{} : used;
+    const cItemLedger::SlotContent stored[] = {
+        {static_cast<std::uint16_t>(used.slot), used.useMark == 1 ? TB_INVENTORY{} : used}};
+    mItems.Apply(stored);
     CopyInventoryRecord(&wire, &used);
     return true;
 }
@@ -214,6 +214,10 @@ bool cPlayer::ChangeLooks(const sCharacterOutlookRecord& record, std::uint32_t r
     if (!IsResetPending(pending))
         return false;
     mResetPending &= static_cast<std::uint8_t>(~pending);
+    // A change that did not happen gives the item's slot back as it was.
+    const std::uint16_t usedSlot[] = {static_cast<std::uint16_t>(record.item.slot)};
+    if (requestResult != 0 || record.result != 0)
+        mItems.Restore(usedSlot, false);
     if (requestResult != 0)
         throw static_cast<unsigned long>(requestResult);
     if (record.result != 0)

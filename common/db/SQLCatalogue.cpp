@@ -41,13 +41,40 @@ const SQLRequest* cSQLCatalogue::Find(std::uint32_t code) const
     return found != mRequests.end() && found->code == code ? &*found : nullptr;
 }
 
+namespace
+{
+SQLRETURN RunCalls(const SQLRequest& request, SQLJob& job)
+{
+    return request.handler ? request.handler(request, job) : RunDeclared(request, job);
+}
+
+SQLRETURN SetAutocommit(SQLHDBC connection, std::uintptr_t mode)
+{
+    return SQLSetConnectAttr(connection, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(mode), 0);
+}
+
+// The calls between autocommit off and the end of the transaction. The failed call's diagnostics stay on the
+// statement: the transaction ends on the connection handle.
+SQLRETURN RunInTransaction(const SQLRequest& request, SQLJob& job)
+{
+    const SQLHDBC connection = job.statement.GetConnectionHandle();
+    const SQLRETURN begun = SetAutocommit(connection, SQL_AUTOCOMMIT_OFF);
+    if (!SQL_SUCCEEDED(begun))
+        return begun;
+    const SQLRETURN result = RunCalls(request, job);
+    const SQLRETURN ended = SQLEndTran(SQL_HANDLE_DBC, connection, SQL_SUCCEEDED(result) ? SQL_COMMIT : SQL_ROLLBACK);
+    SetAutocommit(connection, SQL_AUTOCOMMIT_ON);
+    return SQL_SUCCEEDED(result) && !SQL_SUCCEEDED(ended) ? ended : result;
+}
+} // namespace
+
 SQLRETURN cSQLCatalogue::Run(cSQLStatement& statement, std::uint32_t code, char* record, std::uint32_t& offset) const
 {
     const SQLRequest* request = Find(code);
     if (!request)
         return SQL_ERROR;
     SQLJob job{statement, record, offset};
-    return request->handler ? request->handler(*request, job) : RunDeclared(*request, job);
+    return (request->flags & SQL_TRANSACTION) ? RunInTransaction(*request, job) : RunCalls(*request, job);
 }
 
 namespace

@@ -108,7 +108,8 @@ struct SQLScratch
 
 enum eSQLRequestFlag : std::uint8_t
 {
-    SQL_PREPARED = 1, // SQLPrepare and SQLExecute instead of SQLExecDirect
+    SQL_PREPARED = 1,    // SQLPrepare and SQLExecute instead of SQLExecDirect
+    SQL_TRANSACTION = 2, // its calls run in one transaction: a failed call rolls back those before it
 };
 
 struct SQLRequest
@@ -150,8 +151,9 @@ public:
     const SQLRequest* Find(std::uint32_t code) const;
     std::span<const SQLRequest> All() const { return mRequests; }
 
-    // Runs the code's request on the statement: its handler, or bind, execute, read the row set, drain. SQL_ERROR
-    // without touching the database for a code that has no declaration.
+    // Runs the code's request on the statement: its handler, or bind, execute, read the row set, drain; a
+    // transaction's calls are committed together when it succeeds and rolled back otherwise. SQL_ERROR without
+    // touching the database for a code that has no declaration.
     SQLRETURN Run(cSQLStatement& statement, std::uint32_t code, char* record, std::uint32_t& offset) const;
     // The same for a request without a row set, run outside a pool (a one-shot session, a test).
     SQLRETURN Run(cSQLStatement& statement, std::uint32_t code, char* record) const

@@ -31,6 +31,7 @@ cSQLStatement::~cSQLStatement()
 
 bool cSQLStatement::AllocStmt(SQLHDBC connection)
 {
+    mConnection = connection;
     return SQLAllocHandle(SQL_HANDLE_STMT, connection, &mHandle) == SQL_SUCCESS;
 }
 
@@ -45,6 +46,7 @@ void cSQLStatement::FreeStmt()
         return;
     SQLFreeHandle(SQL_HANDLE_STMT, mHandle);
     mHandle = SQL_NULL_HSTMT;
+    mConnection = SQL_NULL_HDBC;
 }
 
 bool cSQLStatement::IsSequenceError()

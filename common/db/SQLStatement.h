@@ -41,6 +41,8 @@ public:
     virtual SQLRETURN Echo(const char* text);
 
     SQLHSTMT GetHandle() const { return mHandle; }
+    // The connection the statement was allocated on (a transaction is begun and ended there).
+    SQLHDBC GetConnectionHandle() const { return mConnection; }
     SQLDiagnostic ReadDiagnostic() const;
 
     // Ends a call left open (cancelled), closes an open cursor and forgets the bindings of the previous request;
@@ -72,6 +74,7 @@ public:
 
 private:
     SQLHSTMT mHandle = SQL_NULL_HSTMT;
+    SQLHDBC mConnection = SQL_NULL_HDBC;
     std::uint32_t mRecordCapacity = 0;
     bool mRowsStopped = false;
     std::uint32_t mRowsRead = 0;

@@ -558,3 +558,39 @@ TEST_F(SQLCharacterRequests, FaceAndHairChangesStoreTheLooksAndUseOneUnit)
     EXPECT_EQ(none.result, 1);
     EXPECT_EQ(none.item.count, 2);
 }
+
+TEST_F(SQLCharacterRequests, ALooksChangeWhoseItemUseFailsLeavesBothRowsAsTheyWere)
+{
+    const std::int32_t character = Create(mName);
+    ASSERT_GT(character, 0);
+    const std::string id = std::to_string(character);
+    Exec("INSERT INTO TB_INVENTORY (character_idx, place, item_id, slot, item_count) VALUES (" + id +
+         ", 0, 9300, 42, 2)");
+    const std::string item =
+        std::to_string(Query("SELECT MAX(inventory_idx) FROM TB_INVENTORY WHERE character_idx = " + id));
+    // Another connection holds the item's row: the use, the second call, fails on the lock after the update ran.
+    cTestConnection holder{"NYRA_GAMEDB"};
+    ASSERT_TRUE(holder.Connected());
+    auto hold = [&](const std::string& statement) {
+        cSQLStatement& s = holder.Statement();
+        s.Reset();
+        ASSERT_TRUE(SQL_SUCCEEDED(SQLExecDirect(s.GetHandle(), (SQLCHAR*)statement.c_str(), SQL_NTS))) << statement;
+        s.Reset();
+    };
+    hold("START TRANSACTION");
+    hold("SELECT item_count FROM TB_INVENTORY WHERE inventory_idx = " + item + " FOR UPDATE");
+    Exec("SET SESSION innodb_lock_wait_timeout = 1");
+
+    Buffer buffer;
+    auto& record = buffer.As<sCharacterOutlookRecord>();
+    record.kind = 2;
+    record.characterIdx = character;
+    record.face = 77;
+    record.result = -1;
+    record.item.idx = std::stoi(item);
+    record.item.count = 2;
+    EXPECT_FALSE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_CHARACTER_FACE_CHANGE, buffer, sizeof(record))));
+    EXPECT_EQ(Query("SELECT face FROM TB_CHARACTER WHERE character_idx = " + id), 5);
+    hold("ROLLBACK");
+    EXPECT_EQ(Query("SELECT item_count FROM TB_INVENTORY WHERE inventory_idx = " + item), 2);
+}
