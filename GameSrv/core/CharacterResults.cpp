@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "GameSrv/core/GameProcess.h"
-#include "GameSrv/core/MessageLengths.h"
+#include "GameSrv/protocol/MessageLengths.h"
 #include "GameSrv/core/PreGame.h"
-#include "GameSrv/core/PreGameMessages.h"
+#include "GameSrv/protocol/UserProtocol.h"
 #include "GameSrv/db/CharacterRecords.h"
 #include "GameSrv/db/GameRecords.h"
 #include "GameSrv/db/PlayerRecords.h"

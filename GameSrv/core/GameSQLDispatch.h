@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "GameSrv/core/ResultFault.h"
+
 struct clientInfo;
 struct PerSocketContext;
 class cGameProcess;
@@ -16,8 +18,8 @@ bool IsServerLevelResult(std::uint32_t code);
 // (a late or repeated answer, to be dropped); otherwise the bit is cleared. True for a code without a bit.
 bool TakeInFlightBit(clientInfo& session, std::uint32_t code);
 
-// Runs a case body that hands the result to a player's handler. The error values the handler throws (an
-// unsigned long error code, the TB_INVENTORY record that did not fit, a long procedure return) each give one log
-// line naming the code and the character, and close the connection; true when the body ran through.
+// Runs a case body that hands the result to a player's handler. The fault it returns (a failed request's code,
+// the item record that did not fit, a procedure's return value) gives one log line naming the code and the
+// character, and closes the connection; true when the body applied the result.
 bool RunPlayerResult(cGameProcess& game, PerSocketContext* connection, const char* codeName,
-                     std::uint32_t characterIdx, const std::function<void()>& body);
+                     std::uint32_t characterIdx, const std::function<PlayerResult()>& body);
