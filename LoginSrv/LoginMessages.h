@@ -20,7 +20,7 @@ enum eLoginTos : std::uint8_t
 
 inline constexpr std::uint8_t kCategoryUser = 2;     // NM_USER
 
-enum eUserProtocol : std::uint8_t
+enum eLoginUserProtocol : std::uint8_t
 {
     NM_USER_WEB_LAUNCHER_REQ = 0,
     NM_USER_CODE_LOGIN_REQ = 2,

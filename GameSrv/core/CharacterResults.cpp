@@ -5,9 +5,9 @@
 
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/core/GameRequestTable.h"
-#include "GameSrv/core/MessageLengths.h"
+#include "GameSrv/protocol/MessageLengths.h"
 #include "GameSrv/core/PreGame.h"
-#include "GameSrv/core/PreGameMessages.h"
+#include "GameSrv/protocol/UserProtocol.h"
 #include "GameSrv/db/CharacterRecords.h"
 #include "GameSrv/db/GameRecords.h"
 #include "GameSrv/db/PlayerRecords.h"

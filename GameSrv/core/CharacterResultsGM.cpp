@@ -11,39 +11,16 @@
 #include "GameSrv/db/CharacterResetRecords.h"
 #include "GameSrv/db/SQLCodes.h"
 #include "GameSrv/player/Player.h"
+#include "GameSrv/protocol/CheatProtocol.h"
 #include "GameSrv/world/ObjectManager.h"
 #include "common/Timer.h"
 
 namespace
 {
-constexpr std::uint8_t NM_CHEAT_RENAME = 1;
-constexpr std::uint8_t NM_CHEAT_BLOCK = 36;
-constexpr std::uint8_t NM_CHEAT_RELEASE = 40;
-constexpr std::uint8_t NM_CHEAT_BLOCK_LOG = 43;
-constexpr std::uint8_t NM_CHEAT_BLOCK_LOG_FAIL = 44;
-constexpr std::uint8_t NM_CHEAT_THEME_RESET = 93;
-constexpr std::uint32_t NO_TARGET = 2;
-constexpr std::uint32_t GM_THEME_NO_TARGET = 5;
+constexpr auto NO_TARGET = static_cast<std::uint32_t>(eCheatRefusal::NoTarget);
+constexpr auto GM_THEME_NO_TARGET = static_cast<std::uint32_t>(eCheatRefusal::ThemeNoTarget);
 constexpr std::int32_t STATE_NOTHING = -1;
 constexpr std::uint8_t EVENT_RENAME = 2;
-
-#pragma pack(push, 1)
-struct MsgBlockLogHead
-{
-    MsgHead head;
-    std::uint32_t result;
-    std::uint32_t count;
-};
-static_assert(sizeof(MsgBlockLogHead) == 10);
-struct MsgBlockLogEntry
-{
-    char16_t name[CHARACTER_NAME_UNITS];
-    char16_t gmName[CHARACTER_NAME_UNITS];
-    std::uint64_t from; // calendar seconds
-    std::uint64_t until;
-};
-static_assert(sizeof(MsgBlockLogEntry) == 84);
-#pragma pack(pop)
 
 template <class Record>
 const Record& RecordOf(const PerIoContext& context)
@@ -183,7 +160,7 @@ void GMThemeReset(cGameProcess& game, PerSocketContext* connection, clientInfo& 
 // bounded by the rows the buffer holds.
 template <class Record, class Row>
 void ResetResult(cGameProcess& game, PerSocketContext* connection, clientInfo& session, const PerIoContext& context,
-                 void (cPlayer::*callback)(PerSocketContext*, const Record&, const char*, std::uint32_t))
+                 PlayerResult (cPlayer::*callback)(PerSocketContext*, const Record&, const char*, std::uint32_t))
 {
     cPlayer* player = PlayerOf(session.characterIdx);
     if (!player)
@@ -192,7 +169,7 @@ void ResetResult(cGameProcess& game, PerSocketContext* connection, clientInfo& s
     std::memcpy(&record, context.buffer, sizeof(record));
     record.count = RowsHeld(context, sizeof(Record), sizeof(Row), record.count);
     RunPlayerResult(game, connection, SQLCodeName(context.iParam), session.characterIdx, [&] {
-        (player->*callback)(connection, record, context.buffer + sizeof(Record), context.requestResult);
+        return (player->*callback)(connection, record, context.buffer + sizeof(Record), context.requestResult);
     });
 }
 // A face or hair change by item for the character of the connection.
@@ -205,10 +182,8 @@ void LooksChanged(cGameProcess& game, PerSocketContext* connection, clientInfo& 
     std::memcpy(&record, context.buffer, sizeof(record));
     const bool face = context.iParam == SQL_GAME_PROCESS_CHARACTER_FACE_CHANGE;
     RunPlayerResult(game, connection, SQLCodeName(context.iParam), session.characterIdx, [&] {
-        if (face)
-            player->CbCharacterFaceChange(connection, record, context.requestResult);
-        else
-            player->CbCharacterHairChange(connection, record, context.requestResult);
+        return face ? player->CbCharacterFaceChange(connection, record, context.requestResult)
+                    : player->CbCharacterHairChange(connection, record, context.requestResult);
     });
 }
 

@@ -6,15 +6,16 @@
 
 #include "GameSrv/core/BillConnector.h"
 #include "GameSrv/core/GameProcess.h"
-#include "GameSrv/core/PreGameMessages.h"
 #include "GameSrv/data/StageScript.h"
 #include "GameSrv/db/CharacterRecords.h"
 #include "GameSrv/db/SQLCodes.h"
 #include "GameSrv/player/Player.h"
-#include "GameSrv/world/AIManager.h"
-#include "GameSrv/world/GridManager.h"
+#include "GameSrv/protocol/CheatProtocol.h"
+#include "GameSrv/protocol/UserProtocol.h"
 #include "GameSrv/skill/SkillManager.h"
 #include "GameSrv/social/GuildManager.h"
+#include "GameSrv/world/AIManager.h"
+#include "GameSrv/world/GridManager.h"
 #include "GameSrv/world/ObjectManager.h"
 
 namespace
@@ -23,19 +24,9 @@ constexpr std::uint8_t EVENT_SELECT = 3;
 constexpr std::uint32_t SELECT_REFUSED = 1;
 constexpr std::uint32_t GAME_IN_TAKEN = 1;
 constexpr std::uint32_t BILLING_GAME_START_VALUE = 4;
-constexpr std::uint8_t NM_CHEAT_GM_HIDE = 6;
 // The field-PvP map's influences at a session's first entry, and at every other entry.
 constexpr std::uint32_t FIELD_PVP_FIRST_INFLUENCES[] = {100105, 100108};
 constexpr std::uint32_t FIELD_PVP_INFLUENCES[] = {100106, 100109};
-
-#pragma pack(push, 1)
-struct MsgGMHide
-{
-    MsgHead head;
-    std::uint8_t hidden;
-};
-static_assert(sizeof(MsgGMHide) == 3);
-#pragma pack(pop)
 
 const sCharacterSelectRecord& SelectRecord(const PerIoContext& context)
 {

@@ -10,29 +10,11 @@
 #include "GameSrv/core/MoneyLogText.h"
 #include "GameSrv/db/GameRecords.h"
 #include "GameSrv/db/SQLCodes.h"
+#include "GameSrv/protocol/CheatProtocol.h"
+#include "GameSrv/protocol/PlayerProtocol.h"
 
 namespace
 {
-constexpr std::uint8_t NM_PLAYER_INVEN_SIZE = 114;
-constexpr std::uint8_t NM_CHEAT_CHANNEL = 34;
-
-#pragma pack(push, 1)
-struct MsgInvenSize
-{
-    MsgHead head;
-    std::uint16_t ends[4]; // bag, equipment, warehouse, make-skill area
-};
-static_assert(sizeof(MsgInvenSize) == 10);
-struct MsgCheatChannel
-{
-    MsgHead head;
-    std::uint32_t result;
-    std::uint16_t channel;
-    std::uint8_t unused8[8];
-};
-static_assert(sizeof(MsgCheatChannel) == 16);
-#pragma pack(pop)
-
 template <class Record>
 const Record& RecordOf(const PerIoContext& context)
 {

@@ -30,9 +30,8 @@ bool PostFriendRequest(cGameProcess& game, std::uint32_t code, PerSocketContext*
 }
 
 // NM_CHAT 27 friend insert: 17 x u16 name -> NM_CHAT 28 from the database result
-bool FriendInsert(cGameProcess& game, const ClientRequest& request)
+HandlerOutcome FriendInsert(cGameProcess& game, const ClientRequest& request, const MsgFriendInsertReq& message)
 {
-    const auto& message = request.As<MsgFriendInsertReq>();
     char16_t name[CHAT_NAME_UNITS] = {};
     std::memcpy(name, message.name, sizeof(name));
     name[CHAT_NAME_UNITS - 1] = 0;
@@ -49,7 +48,7 @@ bool FriendInsert(cGameProcess& game, const ClientRequest& request)
 }
 
 // NM_CHAT 29 friend delete and 31 friend update: u32 friend's character index -> the lists reloaded
-bool FriendKey(cGameProcess& game, const ClientRequest& request)
+HandlerOutcome FriendKey(cGameProcess& game, const ClientRequest& request, const MsgFriendKeyReq& message)
 {
     const bool remove = request.Protocol() == NM_CHAT_FRIEND_DELETE_REQ;
     const std::uint32_t flag = remove ? COMMONDB_FRIEND_DELETE : COMMONDB_FRIEND_UPDATE;
@@ -58,7 +57,7 @@ bool FriendKey(cGameProcess& game, const ClientRequest& request)
     PostFriendRequest<sFriendKeyRecord>(
         game, remove ? SQL_GAME_PROCESS_FRIEND_DELETE : SQL_GAME_PROCESS_FRIEND_UPDATE, request.connection, flag,
         [&](sFriendKeyRecord& record) {
-            record.friendIdx = static_cast<std::int32_t>(request.As<MsgFriendKeyReq>().friendIdx);
+            record.friendIdx = static_cast<std::int32_t>(message.friendIdx);
             record.characterIdx = static_cast<std::int32_t>(request.client.characterIdx);
         });
     return true;
@@ -139,18 +138,17 @@ void cGameProcess::FriendStatus(std::uint32_t originId, const char* body, std::u
     }
 }
 
-void AddFriendHandlers(cHandlerTable& table)
+bool AddFriendHandlers(cHandlerTable& table, std::string& error)
 {
-    const HandlerRow rows[] = {
-        MakeRow<MsgFriendInsertReq>(NM_CHAT, NM_CHAT_FRIEND_INSERT_REQ, 0, FriendInsert,
-                                    "NM_CHAT 27 friend insert: 17 x u16 name -> NM_CHAT 28"),
-        MakeRow<MsgFriendKeyReq>(NM_CHAT, NM_CHAT_FRIEND_DELETE_REQ, 0, FriendKey,
-                                 "NM_CHAT 29 friend delete: u32 friend -> the list reloaded"),
-        MakeRow<MsgFriendKeyReq>(NM_CHAT, NM_CHAT_FRIEND_UPDATE_REQ, 0, FriendKey,
-                                 "NM_CHAT 31 friend update: u32 friend -> the list reloaded"),
+    constexpr HandlerRow rows[] = {
+        MakeRow<FriendInsert>(NM_CHAT, NM_CHAT_FRIEND_INSERT_REQ, 0,
+                              "NM_CHAT 27 friend insert: 17 x u16 name -> NM_CHAT 28"),
+        MakeRow<FriendKey>(NM_CHAT, NM_CHAT_FRIEND_DELETE_REQ, 0,
+                           "NM_CHAT 29 friend delete: u32 friend -> the list reloaded"),
+        MakeRow<FriendKey>(NM_CHAT, NM_CHAT_FRIEND_UPDATE_REQ, 0,
+                           "NM_CHAT 31 friend update: u32 friend -> the list reloaded"),
     };
-    for (const HandlerRow& row : rows)
-        table.Add(row);
+    return table.Add(rows, error);
 }
 
 std::vector<GameRequest> FriendRequestList()

@@ -1,5 +1,6 @@
 // NM_CHAT 11 to 21, the mailbox requests: each passes its gates and goes to the character's mailbox; a refusal is
 // answered on the request's protocol plus one with the code.
+#include <cstddef>
 #include <cstring>
 
 #include "GameSrv/core/ChatTalk.h"
@@ -55,21 +56,21 @@ bool Answer(cGameProcess& game, const ClientRequest& request, std::uint32_t code
     return true;
 }
 
-bool PostOpen(cGameProcess& game, const ClientRequest& request)
+HandlerOutcome PostOpen(cGameProcess& game, const ClientRequest& request, const MsgPostValueReq& message)
 {
     return Answer(game, request,
-                  request.player->Talk().Post().PostOpenRequest(request.connection, request.As<MsgPostValueReq>()));
+                  request.player->Talk().Post().PostOpenRequest(request.connection, message));
 }
 
-bool PostClose(cGameProcess& game, const ClientRequest& request)
+HandlerOutcome PostClose(cGameProcess& game, const ClientRequest& request, const MsgHead&)
 {
     return Answer(game, request, request.player->Talk().Post().PostClose(request.connection));
 }
 
-bool PostRead(cGameProcess& game, const ClientRequest& request)
+HandlerOutcome PostRead(cGameProcess& game, const ClientRequest& request, const MsgPostValueReq& message)
 {
     return Answer(game, request,
-                  request.player->Talk().Post().PostRead(request.connection, request.As<MsgPostValueReq>()));
+                  request.player->Talk().Post().PostRead(request.connection, message));
 }
 
 // A changing request of a record with its NPC id: its gates, then the mailbox's operation.
@@ -81,7 +82,7 @@ std::uint32_t AtMailboxThen(const ClientRequest& request, const Record& record, 
     return code != 0 ? code : (request.player->Talk().Post().*operation)(request.connection, record);
 }
 
-bool PostWrite(cGameProcess& game, const ClientRequest& request)
+HandlerOutcome PostWrite(cGameProcess& game, const ClientRequest& request, const MsgPostWriteReq&)
 {
     MsgPostWriteReq mail;
     std::memcpy(&mail, request.payload, sizeof(mail));
@@ -91,18 +92,15 @@ bool PostWrite(cGameProcess& game, const ClientRequest& request)
     return Answer(game, request, AtMailboxThen(request, mail, WRITE_GATE, &cPlayerPost::PostWrite));
 }
 
-bool PostDownload(cGameProcess& game, const ClientRequest& request)
+HandlerOutcome PostDownload(cGameProcess& game, const ClientRequest& request, const MsgPostDownloadReq& message)
 {
     return Answer(game, request,
-                  AtMailboxThen(request, request.As<MsgPostDownloadReq>(), DOWNLOAD_GATE, &cPlayerPost::PostDownload));
+                  AtMailboxThen(request, message, DOWNLOAD_GATE, &cPlayerPost::PostDownload));
 }
 
-// The mail indexes follow the fixed part; a count above 10, or one that the payload does not hold, is ignored.
-bool PostDelete(cGameProcess& game, const ClientRequest& request)
+// The mail indexes follow the fixed part; the dispatcher ignores a count above 10, or one the payload does not hold.
+HandlerOutcome PostDelete(cGameProcess& game, const ClientRequest& request, const MsgPostDeleteReq& head)
 {
-    const auto& head = request.As<MsgPostDeleteReq>();
-    if (head.count > POST_DELETE_MAX || request.length < sizeof(head) + head.count * sizeof(std::uint32_t))
-        return true;
     std::uint32_t mails[POST_DELETE_MAX] = {};
     std::memcpy(mails, request.payload + sizeof(head), head.count * sizeof(std::uint32_t));
     std::uint32_t code = AtMailbox(*request.player, request.connection, head.npcId, DELETE_GATE);
@@ -113,21 +111,21 @@ bool PostDelete(cGameProcess& game, const ClientRequest& request)
 }
 
 constexpr HandlerRow MAIL_ROWS[] = {
-    MakeRow<MsgPostValueReq>(NM_CHAT, NM_CHAT_POST_OPEN_REQ, 0, PostOpen, "NM_CHAT 11 mail open: u32 page -> 12"),
-    MakeRow<MsgHead>(NM_CHAT, NM_CHAT_POST_CLOSE_REQ, 0, PostClose, "NM_CHAT 13 mail close -> 14"),
-    MakeRow<MsgPostValueReq>(NM_CHAT, NM_CHAT_POST_READ_REQ, 0, PostRead, "NM_CHAT 15 mail read: u32 mail -> 16"),
-    MakeRow<MsgPostWriteReq>(NM_CHAT, NM_CHAT_POST_WRITE_REQ, 0, PostWrite,
-                             "NM_CHAT 17 mail write: name, title, u8 count, 3 x u16 slot, u32 money, u32 NPC, text"
-                             " -> 18"),
-    MakeRow<MsgPostDownloadReq>(NM_CHAT, NM_CHAT_POST_DOWNLOAD_REQ, 0, PostDownload,
-                                "NM_CHAT 19 mail download: u32 mail, u32 NPC, 3 x u16 slot, u8 money -> 20"),
-    MakeRow<MsgPostDeleteReq>(NM_CHAT, NM_CHAT_POST_DELETE_REQ, 0, PostDelete,
-                              "NM_CHAT 21 mail delete: u32 page, u32 NPC, u8 count, count x u32 mail -> 22"),
+    MakeRow<PostOpen>(NM_CHAT, NM_CHAT_POST_OPEN_REQ, 0, "NM_CHAT 11 mail open: u32 page -> 12"),
+    MakeRow<PostClose>(NM_CHAT, NM_CHAT_POST_CLOSE_REQ, 0, "NM_CHAT 13 mail close -> 14"),
+    MakeRow<PostRead>(NM_CHAT, NM_CHAT_POST_READ_REQ, 0, "NM_CHAT 15 mail read: u32 mail -> 16"),
+    MakeRow<PostWrite>(NM_CHAT, NM_CHAT_POST_WRITE_REQ, 0,
+                       "NM_CHAT 17 mail write: name, title, u8 count, 3 x u16 slot, u32 money, u32 NPC, text -> 18"),
+    MakeRow<PostDownload>(NM_CHAT, NM_CHAT_POST_DOWNLOAD_REQ, 0,
+                          "NM_CHAT 19 mail download: u32 mail, u32 NPC, 3 x u16 slot, u8 money -> 20"),
+    MakeRow<PostDelete>(NM_CHAT, NM_CHAT_POST_DELETE_REQ, 0,
+                        "NM_CHAT 21 mail delete: u32 page, u32 NPC, u8 count, count x u32 mail -> 22", 0,
+                        Tail(offsetof(MsgPostDeleteReq, count), sizeof(std::uint8_t), sizeof(std::uint32_t),
+                             POST_DELETE_MAX)),
 };
 } // namespace
 
-void AddMailHandlers(cHandlerTable& table)
+bool AddMailHandlers(cHandlerTable& table, std::string& error)
 {
-    for (const HandlerRow& row : MAIL_ROWS)
-        table.Add(row);
+    return table.Add(MAIL_ROWS, error);
 }

@@ -44,19 +44,19 @@ bool RelayAround(cGameProcess& game, const ClientRequest& request, std::uint8_t 
 }
 
 // NM_CHAT 0 area talk: u32 value, u16 slot, u32 item index, text -> NM_CHAT 2 around the speaker (1 when blocked)
-bool AreaTalk(cGameProcess& game, const ClientRequest& request)
+HandlerOutcome AreaTalk(cGameProcess& game, const ClientRequest& request, const MsgChatAreaReq&)
 {
     return RefuseBlockedTalk(game, *request.player, NM_CHAT_BLOCKED) || RelayAround(game, request, NM_CHAT_AREA, true);
 }
 
 // NM_CHAT 42 PvP team talk: as 0 -> NM_CHAT 44 around the speaker, job 0 (no block test)
-bool TeamTalk(cGameProcess& game, const ClientRequest& request)
+HandlerOutcome TeamTalk(cGameProcess& game, const ClientRequest& request, const MsgChatAreaReq&)
 {
     return RelayAround(game, request, NM_CHAT_PVP, false);
 }
 
 // NM_CHAT 3 map talk: text -> NM_CHAT 5 to the speaker's map (1 when blocked)
-bool MapTalk(cGameProcess& game, const ClientRequest& request)
+HandlerOutcome MapTalk(cGameProcess& game, const ClientRequest& request, const MsgChatMapReq&)
 {
     cPlayer& player = *request.player;
     TalkText text{};
@@ -73,14 +73,13 @@ bool MapTalk(cGameProcess& game, const ClientRequest& request)
 }
 
 // NM_CHAT 6 map talk with an item: u16 slot, u32 item index, text -> NM_CHAT 7 to the speaker's map (1 when blocked)
-bool MapItemTalk(cGameProcess& game, const ClientRequest& request)
+HandlerOutcome MapItemTalk(cGameProcess& game, const ClientRequest& request, const MsgChatItemReq& head)
 {
     cPlayer& player = *request.player;
     TalkText text{};
     if (game.GetServerType() == _E_ST_ID_PVP_ || RefuseBlockedTalk(game, player, NM_CHAT_BLOCKED) ||
         !TakeTalkText(request, sizeof(MsgChatItemReq), ITEM_TALK_MAX, text))
         return true;
-    const auto& head = request.As<MsgChatItemReq>();
     MsgChatItem relay{};
     relay.head = {NM_CHAT, NM_CHAT_MAP_ITEM};
     relay.item = player.LinkedItem(head.slot, head.itemIdx);
@@ -91,7 +90,7 @@ bool MapItemTalk(cGameProcess& game, const ClientRequest& request)
 }
 
 // NM_CHAT 35 party talk: u16 slot, u32 item index, text -> NM_CHAT 37 through the party (1 when blocked)
-bool PartyTalk(cGameProcess& game, const ClientRequest& request)
+HandlerOutcome PartyTalk(cGameProcess& game, const ClientRequest& request, const MsgChatItemReq& head)
 {
     cPlayer& player = *request.player;
     TalkText text{};
@@ -101,7 +100,6 @@ bool PartyTalk(cGameProcess& game, const ClientRequest& request)
     cParty* party = PARTYMANAGER != nullptr ? PARTYMANAGER->FindParty(&player) : nullptr;
     if (party == nullptr)
         return true;
-    const auto& head = request.As<MsgChatItemReq>();
     MsgChatArea relay{};
     relay.head = {NM_CHAT, NM_CHAT_PARTY};
     relay.characterIdx = player.GetCharacterIdx();
@@ -113,14 +111,13 @@ bool PartyTalk(cGameProcess& game, const ClientRequest& request)
 }
 
 // NM_CHAT 39 guild talk: u16 slot, u32 item index, text -> the guild's members here and on the other channels
-bool GuildTalk(cGameProcess& game, const ClientRequest& request)
+HandlerOutcome GuildTalk(cGameProcess& game, const ClientRequest& request, const MsgChatItemReq& head)
 {
     cPlayer& player = *request.player;
     TalkText text{};
     if (game.GetServerType() == _E_ST_ID_PVP_ || RefuseBlockedTalk(game, player, NM_CHAT_BLOCKED) ||
         !TakeTalkText(request, sizeof(MsgChatItemReq), ITEM_TALK_MAX, text) || GUILDMANAGER == nullptr)
         return true;
-    const auto& head = request.As<MsgChatItemReq>();
     char16_t units[CHAT_TEXT_UNITS] = {};
     std::memcpy(units, text.bytes, text.length);
     const std::uint32_t length = 2 * static_cast<std::uint32_t>(WideTextUnits(units, CHAT_TEXT_UNITS));
@@ -132,14 +129,13 @@ bool GuildTalk(cGameProcess& game, const ClientRequest& request)
 
 // NM_CHAT 51 world talk: u32 talk item, u32 value, u16 slot, u32 item index, text -> NM_CHAT 53 to every channel
 // (52 when blocked; result 52 code 2 without a usable talk item)
-bool WorldTalk(cGameProcess& game, const ClientRequest& request)
+HandlerOutcome WorldTalk(cGameProcess& game, const ClientRequest& request, const MsgChatWorldReq& head)
 {
     cPlayer& player = *request.player;
     TalkText text{};
     if (RefuseBlockedTalk(game, player, NM_CHAT_WORLD_BLOCKED) ||
         !TakeTalkText(request, sizeof(MsgChatWorldReq), WORLD_MAX, text))
         return true;
-    const auto& head = request.As<MsgChatWorldReq>();
     if (!player.UseChatItem(head.inventoryIdx))
         return game.SendResult(request.connection, NM_CHAT, NM_CHAT_WORLD_BLOCKED, TALK_ITEM_REFUSED), true;
     MsgChatWorld relay{};
@@ -156,11 +152,10 @@ bool WorldTalk(cGameProcess& game, const ClientRequest& request)
 
 // NM_CHAT 24 event prize mail: recipient, title, text, u16 value -> 25 with a code on refusal. Prize mail is a
 // game master's tool: from anyone else the request is ignored.
-bool EventPrizePost(cGameProcess& game, const ClientRequest& request)
+HandlerOutcome EventPrizePost(cGameProcess& game, const ClientRequest& request, const MsgEventPrizePostReq& mail)
 {
     if (request.client.slevel != 1)
         return true;
-    const auto& mail = request.As<MsgEventPrizePostReq>();
     const std::uint32_t code = request.player->EventPrizePostWrite(request.connection, mail);
     if (code != 0)
     {
@@ -171,21 +166,21 @@ bool EventPrizePost(cGameProcess& game, const ClientRequest& request)
 }
 
 constexpr HandlerRow CHAT_ROWS[] = {
-    MakeRow<MsgChatAreaReq>(NM_CHAT, NM_CHAT_AREA_REQ, 0, AreaTalk,
-                            "NM_CHAT 0 area talk: u32 value, u16 slot, u32 item, text -> NM_CHAT 2 around"),
-    MakeRow<MsgChatMapReq>(NM_CHAT, NM_CHAT_MAP_REQ, 0, MapTalk, "NM_CHAT 3 map talk: text -> NM_CHAT 5 on the map"),
-    MakeRow<MsgChatItemReq>(NM_CHAT, NM_CHAT_MAP_ITEM_REQ, 0, MapItemTalk,
-                            "NM_CHAT 6 map talk: u16 slot, u32 item, text -> NM_CHAT 7 on the map"),
-    MakeRow<MsgEventPrizePostReq>(NM_CHAT, NM_CHAT_EVENT_PRIZE_POST_REQ, 0, EventPrizePost,
-                                  "NM_CHAT 24 event prize mail: name, title, text, u16 value -> 25 on refusal"),
-    MakeRow<MsgChatItemReq>(NM_CHAT, NM_CHAT_PARTY_REQ, 0, PartyTalk,
-                            "NM_CHAT 35 party talk: u16 slot, u32 item, text -> NM_CHAT 37 to the party"),
-    MakeRow<MsgChatItemReq>(NM_CHAT, NM_CHAT_GUILD_REQ, 0, GuildTalk,
-                            "NM_CHAT 39 guild talk: u16 slot, u32 item, text -> the guild's members"),
-    MakeRow<MsgChatAreaReq>(NM_CHAT, NM_CHAT_PVP_REQ, 0, TeamTalk,
-                            "NM_CHAT 42 team talk: u32 value, u16 slot, u32 item, text -> NM_CHAT 44 around"),
-    MakeRow<MsgChatWorldReq>(NM_CHAT, NM_CHAT_WORLD_REQ, 0, WorldTalk,
-                             "NM_CHAT 51 world talk: u32 talk item, u32 value, u16 slot, u32 item, text -> 53"),
+    MakeRow<AreaTalk>(NM_CHAT, NM_CHAT_AREA_REQ, 0,
+                      "NM_CHAT 0 area talk: u32 value, u16 slot, u32 item, text -> NM_CHAT 2 around"),
+    MakeRow<MapTalk>(NM_CHAT, NM_CHAT_MAP_REQ, 0, "NM_CHAT 3 map talk: text -> NM_CHAT 5 on the map"),
+    MakeRow<MapItemTalk>(NM_CHAT, NM_CHAT_MAP_ITEM_REQ, 0,
+                         "NM_CHAT 6 map talk: u16 slot, u32 item, text -> NM_CHAT 7 on the map"),
+    MakeRow<EventPrizePost>(NM_CHAT, NM_CHAT_EVENT_PRIZE_POST_REQ, 0,
+                            "NM_CHAT 24 event prize mail: name, title, text, u16 value -> 25 on refusal"),
+    MakeRow<PartyTalk>(NM_CHAT, NM_CHAT_PARTY_REQ, 0,
+                       "NM_CHAT 35 party talk: u16 slot, u32 item, text -> NM_CHAT 37 to the party"),
+    MakeRow<GuildTalk>(NM_CHAT, NM_CHAT_GUILD_REQ, 0,
+                       "NM_CHAT 39 guild talk: u16 slot, u32 item, text -> the guild's members"),
+    MakeRow<TeamTalk>(NM_CHAT, NM_CHAT_PVP_REQ, 0,
+                      "NM_CHAT 42 team talk: u32 value, u16 slot, u32 item, text -> NM_CHAT 44 around"),
+    MakeRow<WorldTalk>(NM_CHAT, NM_CHAT_WORLD_REQ, 0,
+                       "NM_CHAT 51 world talk: u32 talk item, u32 value, u16 slot, u32 item, text -> 53"),
 };
 } // namespace
 
@@ -211,12 +206,8 @@ bool SameCharacterName(const char16_t* a, const char16_t* b)
     return true;
 }
 
-void AddChatHandlers(cHandlerTable& table)
+bool AddChatHandlers(cHandlerTable& table, std::string& error)
 {
-    for (const HandlerRow& row : CHAT_ROWS)
-        table.Add(row);
-    AddWhisperHandlers(table);
-    AddFriendHandlers(table);
-    AddNoticeHandlers(table);
-    AddMailHandlers(table);
+    return table.Add(CHAT_ROWS, error) && AddWhisperHandlers(table, error) && AddFriendHandlers(table, error) &&
+           AddNoticeHandlers(table, error) && AddMailHandlers(table, error);
 }

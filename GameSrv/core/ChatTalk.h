@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "GameSrv/core/ChatMessages.h"
+#include "GameSrv/protocol/ChatProtocol.h"
 #include "GameSrv/core/GameProcess.h"
 
 // The text of a talk request: the bytes after its fixed record. Talk whose payload exceeds `maxPayload`, or whose

@@ -49,12 +49,11 @@ void Deliver(cGameProcess& game, cPlayer& target, const ItemWireRecord& item, st
 }
 
 // NM_CHAT 8 whisper: u16 slot (0xFFFF none), u32 item index, 17 x u16 recipient, text -> NM_CHAT 9 (1 when blocked)
-bool WhisperRequest(cGameProcess& game, const ClientRequest& request)
+HandlerOutcome WhisperRequest(cGameProcess& game, const ClientRequest& request, const MsgChatWhisperReq& head)
 {
     cPlayer& player = *request.player;
     if (RefuseBlockedTalk(game, player, NM_CHAT_BLOCKED) || request.length > WHISPER_MAX)
         return true;
-    const auto& head = request.As<MsgChatWhisperReq>();
     char16_t target[CHAT_NAME_UNITS] = {};
     std::memcpy(target, head.target, sizeof(target));
     target[CHAT_NAME_UNITS - 1] = 0;
@@ -170,10 +169,11 @@ void cGameProcess::WhisperTargetChecked(PerSocketContext* connection, const PerI
                 record.whisper, sender->LinkedItem(record.linkedSlot, 0));
 }
 
-void AddWhisperHandlers(cHandlerTable& table)
+bool AddWhisperHandlers(cHandlerTable& table, std::string& error)
 {
-    table.Add(MakeRow<MsgChatWhisperReq>(NM_CHAT, NM_CHAT_WHISPER_REQ, 0, WhisperRequest,
-                                         "NM_CHAT 8 whisper: u16 slot, u32 item, 17 x u16 name, text -> NM_CHAT 9"));
+    constexpr HandlerRow rows[] = {MakeRow<WhisperRequest>(
+        NM_CHAT, NM_CHAT_WHISPER_REQ, 0, "NM_CHAT 8 whisper: u16 slot, u32 item, 17 x u16 name, text -> NM_CHAT 9")};
+    return table.Add(rows, error);
 }
 
 std::vector<GameRequest> WhisperRequestList()

@@ -15,6 +15,7 @@
 #include "GameSrv/core/GameSrvSettings.h"
 #include "GameSrv/core/Verbose.h"
 #include "common/Clock.h"
+#include "common/net/FrameSplitter.h"
 
 namespace
 {
@@ -130,51 +131,32 @@ bool cGameProcess::RecvComplete(PerSocketContext* connection, PerIoContext* cont
     }
     context->offset += bytes;
     const std::uint32_t available = context->offset;
-    std::uint32_t position = 0;
-    while (available - position >= sizeof(PacketHeader))
-    {
-        char* frame = context->buffer + position;
-        const PacketHeader header = ReadPacketHeader(frame);
-        // A frame longer than the frame room could never be buffered: close at once rather than wait for it.
-        if (header.Hlen() != kFrameHlen || header.tlen < sizeof(PacketHeader) || header.tlen > CLIENT_FRAME_ROOM)
-        {
-            Close(connection, context);
-            return false;
-        }
-        if (header.tlen > available - position)
-            break;
-        if (header.seq != ++connection->recvSeq)
-        {
-            Close(connection, context);
-            return false;
-        }
+    const auto take = [&](char* frame, const PacketHeader& header) {
         if (OPTIONS.packet)
             std::printf("GameProcess::RecvComplete::VER:%02x/HLEN:%02x/TOS:%02x/TLEN:%04x/SEQ:%08x\n", header.Ver(),
                         header.Hlen(), header.tos, header.tlen, header.seq);
-        bool kept = true;
         switch (header.tos)
         {
         case TOS_CLIENT_SCRAMBLED:
             ScramblePayload(mScramble, header.Ver(), header.tlen, frame);
-            kept = BufferClientFrame(connection, frame, header.tlen);
-            break;
+            return BufferClientFrame(connection, frame, header.tlen);
         case TOS_CONSOLE:
-            kept = BufferClientFrame(connection, frame, header.tlen);
-            break;
+            return BufferClientFrame(connection, frame, header.tlen);
         case TOS_CLIENT_KEEPALIVE:
             KeepAlive(connection);
-            break;
+            return true;
         default:
-            kept = false;
-            break;
-        }
-        if (!kept)
-        {
-            Close(connection, context);
             return false;
         }
-        position += header.tlen;
+    };
+    // A frame longer than the frame room could never be buffered: close at once rather than wait for it.
+    const FrameSplit split = SplitFrames(context->buffer, available, CLIENT_FRAME_ROOM, connection->recvSeq, take);
+    if (!split.kept)
+    {
+        Close(connection, context);
+        return false;
     }
+    const std::uint32_t position = split.consumed;
     if (position == 0)
         return ArmReceive(connection, context);
     // The partial frame that is left moves to the start of a fresh context.

@@ -1,5 +1,7 @@
 // The client-request dispatcher: the connection gates, the category's state, game-master and protocol gates,
-// then the handler row's state and length, and the handler itself; an int refusal becomes the result reply.
+// then the handler row's state, length and tail, and the handler itself; a refusal becomes the result reply.
+#include <cstring>
+
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/core/Verbose.h"
 #include "GameSrv/world/ObjectManager.h"
@@ -9,6 +11,19 @@ namespace
 std::int8_t Signed(std::uint8_t byte)
 {
     return static_cast<std::int8_t>(byte);
+}
+
+// True when the row declares no tail, or when the tail's count is within its maximum and the payload holds its
+// entries after the record.
+bool HoldsTail(const HandlerRow& row, const ClientRequest& request)
+{
+    const VariableTail& tail = row.tail;
+    if (tail.countSize == 0)
+        return true;
+    std::uint32_t count = 0;
+    std::memcpy(&count, request.payload + tail.countOffset, tail.countSize); // little-endian, as the wire
+    return count <= tail.maxCount &&
+           request.length >= row.minLength + std::uint64_t{count} * tail.elementSize;
 }
 } // namespace
 
@@ -126,14 +141,19 @@ bool cGameProcess::DispatchRequest(const CategoryRule& rule, const HandlerRow& r
                      Inetnum(request.connection->addr).c_str());
         return false;
     }
-    try
-    {
-        return row.handler(*this, request);
-    }
-    catch (int code)
-    {
-        const std::uint8_t reply = row.refusalProtocol ? row.refusalProtocol : static_cast<std::uint8_t>(row.protocol + 1);
-        SendResult(request.connection, row.category, reply, static_cast<std::uint32_t>(code));
+    if (!HoldsTail(row, request))
         return true;
+    const HandlerOutcome outcome = row.handler(*this, request);
+    switch (outcome.GetKind())
+    {
+    case HandlerOutcome::Kind::Keep:
+        return true;
+    case HandlerOutcome::Kind::Close:
+        return false;
+    case HandlerOutcome::Kind::Refuse:
+        break;
     }
+    const std::uint8_t reply = row.refusalProtocol ? row.refusalProtocol : static_cast<std::uint8_t>(row.protocol + 1);
+    SendResult(request.connection, row.category, reply, outcome.Code());
+    return true;
 }

@@ -212,7 +212,6 @@ enum eCompleteFlag : std::uint32_t
 
 inline constexpr std::size_t SESSION_ID_LENGTH = 32;
 inline constexpr std::size_t SHORTCUT_BLOCK_SIZE = 500;
-inline constexpr std::size_t SHORTCUT_SENT_SIZE = 450;
 
 // Kept only in memory, so not packed: its bit words are read in place.
 struct clientInfo

@@ -69,7 +69,6 @@ constexpr auto NOTHING_TO_START = [](auto&) { return true; };
 cGameProcess::cGameProcess(std::uint32_t serverNo, std::uint32_t channelNo, const char* firewall)
     : mFirewall(firewall != nullptr ? firewall : ""), mServerNo(serverNo), mChannelNo(channelNo)
 {
-    AddCoreHandlers(mHandlers);
 }
 
 cGameProcess::~cGameProcess()
@@ -93,6 +92,13 @@ bool cGameProcess::WriteLog(const char* format, ...)
 bool cGameProcess::Initialize(const char* address, std::uint16_t port, std::uint32_t threadsPerProcessor,
                               std::uint32_t ioBufferSize)
 {
+    std::string error;
+    // A request row that cannot be added (a taken slot, a length unlike its record) stops the start.
+    if (!AddCoreHandlers(mHandlers, error))
+    {
+        WriteLog("cGameProcess::Initialize() - handler table: %s", error.c_str());
+        return false;
+    }
     mInstanceChannel = 0;
     if (mChannelNo >= 101 && mChannelNo <= 102)
         mServerType = _E_ST_ID_PVP_;
@@ -112,7 +118,6 @@ bool cGameProcess::Initialize(const char* address, std::uint16_t port, std::uint
 
     if (!CreateParts())
         return false;
-    std::string error;
     const auto scramble = LoadScrambleTable(SCRAMBLE_FILE, error);
     if (!scramble)
     {

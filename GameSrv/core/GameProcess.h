@@ -19,6 +19,7 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include "GameSrv/protocol/UserProtocol.h"
 #include "common/OperatorAllow.h"
 #include "common/SingleInstance.h"
 #include "common/log/LogRecords.h"

@@ -19,25 +19,25 @@ constexpr std::uint32_t RETHROW_PAUSE_MS = 100;
 } // namespace
 
 bool RunPlayerResult(cGameProcess& game, PerSocketContext* connection, const char* codeName,
-                     std::uint32_t characterIdx, const std::function<void()>& body)
+                     std::uint32_t characterIdx, const std::function<PlayerResult()>& body)
 {
-    try
-    {
-        body();
+    const PlayerResult fault = body();
+    if (!fault)
         return true;
-    }
-    catch (unsigned long error)
+    switch (fault->kind)
     {
-        cGameProcess::WriteLog("ERROR(%lu) - %s - CHARACTER_IDX(%u)", error, codeName, characterIdx);
-    }
-    catch (const TB_INVENTORY* inventory)
-    {
-        cGameProcess::WriteLog("WARNING - %s - CHARACTER_IDX(%u) - INVENTORY_IDX(%d)", codeName, characterIdx,
-                               inventory ? inventory->idx : 0);
-    }
-    catch (long value)
-    {
-        cGameProcess::WriteLog("RETVALUE(%ld) - %s - CHARACTER_IDX(%u)", value, codeName, characterIdx);
+    case ResultFault::Kind::RequestError:
+        cGameProcess::WriteLog("ERROR(%lld) - %s - CHARACTER_IDX(%u)", static_cast<long long>(fault->value), codeName,
+                               characterIdx);
+        break;
+    case ResultFault::Kind::Inventory:
+        cGameProcess::WriteLog("WARNING - %s - CHARACTER_IDX(%u) - INVENTORY_IDX(%lld)", codeName, characterIdx,
+                               static_cast<long long>(fault->value));
+        break;
+    case ResultFault::Kind::RetValue:
+        cGameProcess::WriteLog("RETVALUE(%lld) - %s - CHARACTER_IDX(%u)", static_cast<long long>(fault->value),
+                               codeName, characterIdx);
+        break;
     }
     game.CloseSocket(connection);
     return false;

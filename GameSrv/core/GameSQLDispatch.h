@@ -3,11 +3,13 @@
 #include <cstdint>
 #include <functional>
 
+#include "GameSrv/core/ResultFault.h"
+
 struct PerSocketContext;
 class cGameProcess;
 
-// Runs a case body that hands the result to a player's handler. The error values the handler throws (an
-// unsigned long error code, the TB_INVENTORY record that did not fit, a long procedure return) each give one log
-// line naming the code and the character, and close the connection; true when the body ran through.
+// Runs a case body that hands the result to a player's handler. The fault it returns (a failed request's code,
+// the item record that did not fit, a procedure's return value) gives one log line naming the code and the
+// character, and closes the connection; true when the body applied the result.
 bool RunPlayerResult(cGameProcess& game, PerSocketContext* connection, const char* codeName,
-                     std::uint32_t characterIdx, const std::function<void()>& body);
+                     std::uint32_t characterIdx, const std::function<PlayerResult()>& body);

@@ -7,7 +7,7 @@
 
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/core/GameRequestTable.h"
-#include "GameSrv/core/PlayerExtMessages.h"
+#include "GameSrv/protocol/PlayerExtProtocol.h"
 #include "GameSrv/db/ItemPasswordRecords.h"
 #include "GameSrv/db/SQLCodes.h"
 #include "GameSrv/player/Player.h"
@@ -18,11 +18,11 @@ namespace
 constexpr std::uint32_t SHOP_REFUSED = 2;
 
 // 29 open the shop: no body -> 30 [u32 0][32-byte key] from the database's answer
-bool ShopOpen(cGameProcess& game, const ClientRequest& request)
+HandlerOutcome ShopOpen(cGameProcess& game, const ClientRequest& request, const MsgExtPlain&)
 {
     cPlayer& player = *request.player;
     if (!player.IsChangeState(eOBJECT_STATE_STOP, 0) || player.IsRequestRejection())
-        throw 1;
+        return Refuse(eGameShopRefusal::Busy);
     sGameShopLoginRecord record{};
     record.characterIdx = static_cast<std::int32_t>(player.GetCharacterIdx());
     const std::string address = Inetnum(request.connection->addr);
@@ -31,7 +31,7 @@ bool ShopOpen(cGameProcess& game, const ClientRequest& request)
     PerIoContext* context = nullptr;
     char* buffer = game.GetSQL(context, SQL_GAME_PROCESS_CHARACTER_GAMESHOP_LOGIN);
     if (buffer == nullptr)
-        throw 2;
+        return Refuse(eGameShopRefusal::Refused);
     std::memcpy(buffer, &record, sizeof(record));
     const std::uint8_t state = player.GetState();
     const std::uint8_t stopState = player.GetStopState();
@@ -42,17 +42,17 @@ bool ShopOpen(cGameProcess& game, const ClientRequest& request)
     if (!posted)
     {
         player.RestoreState(state, stopState);
-        throw 2;
+        return Refuse(eGameShopRefusal::Refused);
     }
     return true;
 }
 
 // 31 close the shop: no body -> 32 u32 result
-bool ShopClose(cGameProcess& game, const ClientRequest& request)
+HandlerOutcome ShopClose(cGameProcess& game, const ClientRequest& request, const MsgExtPlain&)
 {
     cPlayer& player = *request.player;
     if (player.GetState() != eOBJECT_STATE_STOP || player.GetStopState() != eSTOP_ITEM_SHOP)
-        throw 2;
+        return Refuse(eGameShopRefusal::Refused);
     player.ChangeState(eOBJECT_STATE_IDLE);
     player.SetStopState(eSTOP_NONE);
     game.SendResult(request.connection, NM_PLAYEREXT, NM_PLAYEREXT_SHOP_CLOSE_RESULT, 0);
@@ -60,17 +60,16 @@ bool ShopClose(cGameProcess& game, const ClientRequest& request)
 }
 
 constexpr HandlerRow GAME_SHOP_ROWS[] = {
-    MakeRow<MsgExtPlain>(NM_PLAYEREXT, NM_PLAYEREXT_SHOP_OPEN, 0, ShopOpen,
-                         "NM_PLAYEREXT 29 open the game shop: no body -> 30 [u32 0][32-byte key]"),
-    MakeRow<MsgExtPlain>(NM_PLAYEREXT, NM_PLAYEREXT_SHOP_CLOSE, 0, ShopClose,
-                         "NM_PLAYEREXT 31 close the game shop: no body -> 32 u32 result"),
+    MakeRow<ShopOpen>(NM_PLAYEREXT, NM_PLAYEREXT_SHOP_OPEN, 0,
+                      "NM_PLAYEREXT 29 open the game shop: no body -> 30 [u32 0][32-byte key]"),
+    MakeRow<ShopClose>(NM_PLAYEREXT, NM_PLAYEREXT_SHOP_CLOSE, 0,
+                       "NM_PLAYEREXT 31 close the game shop: no body -> 32 u32 result"),
 };
 } // namespace
 
-void AddGameShopHandlers(cHandlerTable& table)
+bool AddGameShopHandlers(cHandlerTable& table, std::string& error)
 {
-    for (const HandlerRow& row : GAME_SHOP_ROWS)
-        table.Add(row);
+    return table.Add(GAME_SHOP_ROWS, error);
 }
 
 void cGameProcess::GameShopLoggedIn(PerSocketContext* connection, clientInfo& session, const PerIoContext& context)

@@ -10,6 +10,8 @@
 
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/core/GameSrvSettings.h"
+#include "GameSrv/db/GameRecords.h"
+#include "GameSrv/db/SQLCodes.h"
 #include "GameSrv/skill/Drop.h"
 #include "GameSrv/skill/SkillManager.h"
 #include "GameSrv/social/DuelManager.h"
@@ -41,7 +43,6 @@ constexpr TableRequest TABLE_REQUESTS[] = {
 };
 constexpr std::uint32_t ALL_TABLES = 0x3FFF;
 constexpr std::uint32_t SQL_VERIFY_DEFAULT_ITEMS = 0x202B;
-constexpr std::uint32_t SQL_THEME_CREATE = 0x2003;
 constexpr std::uint32_t STATUS_PERIOD_MS = 20000;
 constexpr std::uint32_t FRAME_MS = 16;
 constexpr std::uint32_t HEAVY_FRAME_MS = 12;
@@ -50,18 +51,6 @@ constexpr std::uint32_t DELAY_WARNING_MS = 1000;
 constexpr std::uint32_t GUARD_SLEEP_MS = 50;
 
 const std::uint8_t ZERO_RECORD[64] = {};
-
-#pragma pack(push, 1)
-struct ThemeCreateRecord
-{
-    std::uint16_t themeIdx;
-    std::uint8_t fixedHour;
-    std::uint8_t variableHours;
-    std::uint16_t roomLimit;
-    std::uint8_t outputs[38];
-};
-static_assert(sizeof(ThemeCreateRecord) == 44);
-#pragma pack(pop)
 
 // "Caught '%s' ..." for a thrown text, "In %s Method ..." for anything else; then the pause and the throw on.
 template <class Work>
@@ -216,8 +205,8 @@ bool cGameProcess::StartupPass(std::uint64_t tick)
         else if (!(mRequestPosted & POSTED_THEMES))
         {
             // The theme-time table comes with the theme rooms; until then every channel takes the default hours.
-            const ThemeCreateRecord record{static_cast<std::uint16_t>(mInstanceChannel), 12, 24, 4096, {}};
-            if (PostRequest(nullptr, SQL_THEME_CREATE, &record, sizeof(record), 0))
+            const sThemeCreateRecord record{static_cast<std::int16_t>(mInstanceChannel), 12, 24, 4096, {}, {}, {}, 0};
+            if (PostRequest(nullptr, SQL_GAME_PROCESS_THEME_CREATE, &record, sizeof(record), 0))
                 mRequestPosted |= POSTED_THEMES;
         }
     }

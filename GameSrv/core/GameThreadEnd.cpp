@@ -6,29 +6,15 @@
 #include <thread>
 
 #include "GameSrv/core/GameProcess.h"
+#include "GameSrv/db/GameRecords.h"
+#include "GameSrv/db/MemberRecords.h"
+#include "GameSrv/db/SQLCodes.h"
 #include "GameSrv/social/GuildManager.h"
 
 namespace
 {
-constexpr std::uint32_t SQL_SHUTDOWN = 0x2002;
-constexpr std::uint32_t SQL_SERVERDOWN = 0x1001;
 constexpr std::uint32_t IO_WAIT_MS = 10000;
 constexpr std::uint32_t FINAL_SLEEP_MS = 100;
-
-#pragma pack(push, 1)
-struct ShutdownRecord
-{
-    std::uint32_t channelNo;
-    std::uint32_t result;
-};
-static_assert(sizeof(ShutdownRecord) == 8);
-struct ServerDownRecord
-{
-    std::uint32_t serverNo;
-    std::uint32_t channelNo;
-};
-static_assert(sizeof(ServerDownRecord) == 8);
-#pragma pack(pop)
 } // namespace
 
 void cGameProcess::BackendThreadEnd()
@@ -135,11 +121,12 @@ bool cGameProcess::EndPhasePass(std::uint64_t& stepStart)
             mRequestPosted |= posted;
         return true;
     };
-    const ShutdownRecord shutdown{mChannelNo, 0};
-    if (awaitAnswer(RUN_SHUTDOWN, POSTED_SHUTDOWN, SQL_SHUTDOWN, &shutdown, sizeof(shutdown), "GP_SHUTDOWN"))
+    const sGameInitRecord shutdown{static_cast<std::int32_t>(mChannelNo), 0};
+    if (awaitAnswer(RUN_SHUTDOWN, POSTED_SHUTDOWN, SQL_GAME_PROCESS_SHUTDOWN, &shutdown, sizeof(shutdown),
+                    "GP_SHUTDOWN"))
         return true;
-    const ServerDownRecord serverDown{mServerNo, mChannelNo};
-    if (awaitAnswer(RUN_SERVERDOWN, POSTED_SERVERDOWN, SQL_SERVERDOWN, &serverDown, sizeof(serverDown),
+    const sServerDownRecord serverDown{static_cast<std::int32_t>(mServerNo), static_cast<std::int32_t>(mChannelNo)};
+    if (awaitAnswer(RUN_SERVERDOWN, POSTED_SERVERDOWN, SQL_GAME_PROCESS_SERVERDOWN, &serverDown, sizeof(serverDown),
                     "GP_SERVERDOWN"))
         return true;
     if (!(mRunStage & RUN_STATS))

@@ -62,15 +62,37 @@ const CategoryRule* FindCategoryRule(std::uint8_t category)
 
 cHandlerTable::cHandlerTable() = default;
 
-bool cHandlerTable::Add(const HandlerRow& row)
+std::string cHandlerTable::Refusal(const HandlerRow& row) const
 {
     const CategoryRule* rule = FindCategoryRule(row.category);
-    if (!rule || row.protocol >= rule->bound || !row.handler || row.minLength < sizeof(MsgHead))
-        return false;
-    HandlerRow& place = mRows[Place(row.category, row.protocol)];
+    if (!rule)
+        return "unknown category";
+    if (row.protocol >= rule->bound)
+        return "protocol at or above the category's bound " + std::to_string(rule->bound);
+    if (!row.handler)
+        return "no handler";
+    if (row.minLength < sizeof(MsgHead))
+        return "shorter than its head";
+    if (row.minLength != row.recordSize)
+        return "length " + std::to_string(row.minLength) + " unlike its record's size " +
+               std::to_string(row.recordSize);
+    const VariableTail& tail = row.tail;
+    if (tail.countSize != 0 && ((tail.countSize != 1 && tail.countSize != 2 && tail.countSize != 4) ||
+                                tail.countOffset + tail.countSize > row.recordSize))
+        return "tail count field outside the record";
+    if (tail.countSize != 0 && (tail.elementSize == 0 || tail.maxCount == 0))
+        return "tail without an element size or a maximum";
+    const HandlerRow& place = mRows[Place(row.category, row.protocol)];
     if (place.handler)
+        return std::string("slot taken by \"") + (place.layout ? place.layout : "") + "\"";
+    return {};
+}
+
+bool cHandlerTable::Add(const HandlerRow& row)
+{
+    if (!Refusal(row).empty())
         return false;
-    place = row;
+    mRows[Place(row.category, row.protocol)] = row;
     ++mCount;
     return true;
 }
@@ -81,8 +103,8 @@ bool cHandlerTable::Add(std::span<const HandlerRow> rows, std::string& error)
     {
         if (Add(rows[i]))
             continue;
-        error = "row " + std::to_string(rows[i].category) + "/" + std::to_string(rows[i].protocol) +
-                " refused: unknown category, protocol at or above the bound, no handler, or the place is taken";
+        error = "row " + std::to_string(rows[i].category) + "/" + std::to_string(rows[i].protocol) + " (" +
+                (rows[i].layout ? rows[i].layout : "") + ") refused: " + Refusal(rows[i]);
         for (std::size_t j = 0; j < i; ++j)
         {
             mRows[Place(rows[j].category, rows[j].protocol)] = HandlerRow{};

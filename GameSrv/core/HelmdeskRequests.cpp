@@ -29,20 +29,20 @@ bool Reply(cGameProcess& game, const ClientRequest& request, const Record& recor
 }
 
 // NM_HELMDESK 0 ping: u32 echo -> NM_HELMDESK 1 {u32 echo, u32 connections in use, u32 0xFFFFFFFF, u32 0}
-bool HelmdeskPing(cGameProcess& game, const ClientRequest& request)
+HandlerOutcome HelmdeskPing(cGameProcess& game, const ClientRequest& request, const sConsolePing& message)
 {
     if (!FromOperator(game, request))
         return false;
     std::uint32_t busy = 0, free = 0, total = 0;
     game.GetSocketContextCount(busy, free, total);
     const sConsolePingReply reply{
-        {kCategoryHelmdesk, NM_HELMDESK_PING_REPLY}, request.As<sConsolePing>().echo, busy, kNoLoginMode, 0};
+        {kCategoryHelmdesk, NM_HELMDESK_PING_REPLY}, message.echo, busy, kNoLoginMode, 0};
     return Reply(game, request, reply);
 }
 
 // NM_HELMDESK 4 server information: no body -> NM_HELMDESK 5 {4 zero bytes, channel name (UTF-16, 51 slots),
 // u32 server number, u32 channel number}
-bool HelmdeskServerInfo(cGameProcess& game, const ClientRequest& request)
+HandlerOutcome HelmdeskServerInfo(cGameProcess& game, const ClientRequest& request, const sHelmdeskRoot&)
 {
     if (!FromOperator(game, request))
         return false;
@@ -58,15 +58,13 @@ bool HelmdeskServerInfo(cGameProcess& game, const ClientRequest& request)
 }
 
 constexpr HandlerRow HELMDESK_ROWS[] = {
-    MakeRow<sConsolePing>(NM_HELMDESK, NM_HELMDESK_PING, 0, HelmdeskPing,
-                          "NM_HELMDESK 0 ping: u32 echo -> NM_HELMDESK 1"),
-    MakeRow<sHelmdeskRoot>(NM_HELMDESK, NM_HELMDESK_SERVER_INFO_REQ, 0, HelmdeskServerInfo,
-                           "NM_HELMDESK 4 server information: no body -> NM_HELMDESK 5"),
+    MakeRow<HelmdeskPing>(NM_HELMDESK, NM_HELMDESK_PING, 0, "NM_HELMDESK 0 ping: u32 echo -> NM_HELMDESK 1"),
+    MakeRow<HelmdeskServerInfo>(NM_HELMDESK, NM_HELMDESK_SERVER_INFO_REQ, 0,
+                                "NM_HELMDESK 4 server information: no body -> NM_HELMDESK 5"),
 };
 } // namespace
 
-void AddHelmdeskHandlers(cHandlerTable& table)
+bool AddHelmdeskHandlers(cHandlerTable& table, std::string& error)
 {
-    for (const HandlerRow& row : HELMDESK_ROWS)
-        table.Add(row);
+    return table.Add(HELMDESK_ROWS, error);
 }

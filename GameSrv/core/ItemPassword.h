@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "GameSrv/core/PlayerExtMessages.h"
+#include "GameSrv/protocol/PlayerExtProtocol.h"
 
 inline constexpr std::size_t ITEM_PASSWORD_DIGITS = 4;
 inline constexpr std::size_t ITEM_PASSWORD_SALT_HEX = 24;

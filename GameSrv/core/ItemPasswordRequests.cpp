@@ -52,11 +52,12 @@ bool NewPassword(sItemPwdRecord& record, const cPlayer& player, const ItemPasswo
     return true;
 }
 
-void Post(cGameProcess& game, const ClientRequest& request, std::uint32_t code, const sItemPwdRecord& record,
-          std::uint32_t flags)
+HandlerOutcome Post(cGameProcess& game, const ClientRequest& request, std::uint32_t code, const sItemPwdRecord& record,
+                    std::uint32_t flags)
 {
     if (!game.PostRequest(request.connection, code, &record, sizeof(record), flags))
-        throw 1;
+        return Refuse(eItemPasswordRefusal::Refused);
+    return true;
 }
 
 bool Busy(const ClientRequest& request)
@@ -65,92 +66,86 @@ bool Busy(const ClientRequest& request)
 }
 
 // 7 set: password -> 8 [u32 0][u8 state] from the database's answer
-bool ItemPwdInsert(cGameProcess& game, const ClientRequest& request)
+HandlerOutcome ItemPwdInsert(cGameProcess& game, const ClientRequest& request, const MsgExtPassword&)
 {
     const cPlayer& player = *request.player;
     const ItemPassword password(request.payload + offsetof(MsgExtPassword, password));
     if (Busy(request) || !password.valid)
-        throw 1;
+        return Refuse(eItemPasswordRefusal::Refused);
     if (player.GetItemPwdState() != STATE_NONE)
-        throw 2;
+        return Refuse(eItemPasswordRefusal::WrongState);
     sItemPwdRecord record = RecordFor(player);
     if (!NewPassword(record, player, password))
-        throw 1;
-    Post(game, request, SQL_GAME_PROCESS_CHARACTER_ITEMPWD_INSERT, record, COMMONDB_ITEM_PWD);
-    return true;
+        return Refuse(eItemPasswordRefusal::Refused);
+    return Post(game, request, SQL_GAME_PROCESS_CHARACTER_ITEMPWD_INSERT, record, COMMONDB_ITEM_PWD);
 }
 
 // 9 change: current password, new password -> 10 [u32 0][u8 state] from the database's answer
-bool ItemPwdUpdate(cGameProcess& game, const ClientRequest& request)
+HandlerOutcome ItemPwdUpdate(cGameProcess& game, const ClientRequest& request, const MsgExtPasswordChange&)
 {
     const cPlayer& player = *request.player;
     const ItemPassword current(request.payload + offsetof(MsgExtPasswordChange, current));
     const ItemPassword next(request.payload + offsetof(MsgExtPasswordChange, next));
     if (Busy(request) || !next.valid)
-        throw 1;
+        return Refuse(eItemPasswordRefusal::Refused);
     if (player.GetItemPwdState() == STATE_NONE)
-        throw 2;
+        return Refuse(eItemPasswordRefusal::WrongState);
     if (next.SameAs(current))
-        throw 4;
+        return Refuse(eItemPasswordRefusal::Unchanged);
     sItemPwdRecord record = RecordFor(player);
     CopyText(record.hash, StoredHash(player, current));
     if (!NewPassword(record, player, next))
-        throw 1;
-    Post(game, request, SQL_GAME_PROCESS_CHARACTER_ITEMPWD_UPDATE, record, COMMONDB_ITEM_PWD);
-    return true;
+        return Refuse(eItemPasswordRefusal::Refused);
+    return Post(game, request, SQL_GAME_PROCESS_CHARACTER_ITEMPWD_UPDATE, record, COMMONDB_ITEM_PWD);
 }
 
 // 11 unlock for this session: password -> 12 [u32 0][u8 state] from the database's answer
-bool ItemPwdCheck(cGameProcess& game, const ClientRequest& request)
+HandlerOutcome ItemPwdCheck(cGameProcess& game, const ClientRequest& request, const MsgExtPassword&)
 {
     const cPlayer& player = *request.player;
     const ItemPassword password(request.payload + offsetof(MsgExtPassword, password));
     if (player.IsMapChange() || !password.valid)
-        throw 1;
+        return Refuse(eItemPasswordRefusal::Refused);
     if (player.GetItemPwdState() == STATE_NONE)
-        throw 2;
+        return Refuse(eItemPasswordRefusal::WrongState);
     sItemPwdRecord record = RecordFor(player);
     record.option = (player.GetItemPwdOption() & OPTION_ON) | OPTION_UNLOCKED;
     CopyText(record.hash, StoredHash(player, password));
-    Post(game, request, SQL_GAME_PROCESS_CHARACTER_ITEMPWD_CHECK, record, 0);
-    return true;
+    return Post(game, request, SQL_GAME_PROCESS_CHARACTER_ITEMPWD_CHECK, record, 0);
 }
 
 // 13 switch the lock: u8 on, password -> 14 [u32 0][u32 option][u8 state] from the database's answer
-bool ItemPwdUse(cGameProcess& game, const ClientRequest& request)
+HandlerOutcome ItemPwdUse(cGameProcess& game, const ClientRequest& request, const MsgExtPasswordUse& message)
 {
     const cPlayer& player = *request.player;
-    const std::uint32_t on = request.As<MsgExtPasswordUse>().on == 1 ? OPTION_ON : 0;
+    const std::uint32_t on = message.on == 1 ? OPTION_ON : 0;
     const ItemPassword password(request.payload + offsetof(MsgExtPasswordUse, password));
     if (Busy(request))
-        throw 1;
+        return Refuse(eItemPasswordRefusal::Refused);
     if ((player.GetItemPwdOption() & OPTION_ON) == on)
-        throw 4;
+        return Refuse(eItemPasswordRefusal::Unchanged);
     const bool stored = player.GetItemPwdState() != STATE_NONE;
     if (stored && !password.valid)
-        throw 1;
+        return Refuse(eItemPasswordRefusal::Refused);
     sItemPwdRecord record = RecordFor(player);
     record.option = on | (player.GetItemPwdOption() & OPTION_UNLOCKED);
     if (stored)
         CopyText(record.hash, StoredHash(player, password));
-    Post(game, request, SQL_GAME_PROCESS_CHARACTER_ITEMPWD_USE, record, COMMONDB_ITEM_PWD);
-    return true;
+    return Post(game, request, SQL_GAME_PROCESS_CHARACTER_ITEMPWD_USE, record, COMMONDB_ITEM_PWD);
 }
 
 constexpr HandlerRow ITEM_PASSWORD_ROWS[] = {
-    MakeRow<MsgExtPassword>(NM_PLAYEREXT, NM_PLAYEREXT_ITEMPWD_INSERT, 0, ItemPwdInsert,
-                            "NM_PLAYEREXT 7 set the item password: 5 UTF-16 units -> 8"),
-    MakeRow<MsgExtPasswordChange>(NM_PLAYEREXT, NM_PLAYEREXT_ITEMPWD_UPDATE, 0, ItemPwdUpdate,
-                                  "NM_PLAYEREXT 9 change it: current, new (5 UTF-16 units each) -> 10"),
-    MakeRow<MsgExtPassword>(NM_PLAYEREXT, NM_PLAYEREXT_ITEMPWD_CHECK, 0, ItemPwdCheck,
-                            "NM_PLAYEREXT 11 unlock: 5 UTF-16 units -> 12"),
-    MakeRow<MsgExtPasswordUse>(NM_PLAYEREXT, NM_PLAYEREXT_ITEMPWD_USE, 0, ItemPwdUse,
-                               "NM_PLAYEREXT 13 switch the lock: u8 on, 5 UTF-16 units -> 14"),
+    MakeRow<ItemPwdInsert>(NM_PLAYEREXT, NM_PLAYEREXT_ITEMPWD_INSERT, 0,
+                           "NM_PLAYEREXT 7 set the item password: 5 UTF-16 units -> 8"),
+    MakeRow<ItemPwdUpdate>(NM_PLAYEREXT, NM_PLAYEREXT_ITEMPWD_UPDATE, 0,
+                           "NM_PLAYEREXT 9 change it: current, new (5 UTF-16 units each) -> 10"),
+    MakeRow<ItemPwdCheck>(NM_PLAYEREXT, NM_PLAYEREXT_ITEMPWD_CHECK, 0, "NM_PLAYEREXT 11 unlock: 5 UTF-16 units -> 12"),
+    MakeRow<ItemPwdUse>(NM_PLAYEREXT, NM_PLAYEREXT_ITEMPWD_USE, 0,
+                        "NM_PLAYEREXT 13 switch the lock: u8 on, 5 UTF-16 units -> 14"),
 };
 } // namespace
 
-void AddItemPasswordHandlers(cHandlerTable& table)
+bool AddItemPasswordHandlers(cHandlerTable& table, std::string& error)
 {
-    for (const HandlerRow& row : ITEM_PASSWORD_ROWS)
-        table.Add(row);
+    return table.Add(ITEM_PASSWORD_ROWS, error);
 }

@@ -4,7 +4,7 @@
 
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/core/GameRequestTable.h"
-#include "GameSrv/core/PlayerExtMessages.h"
+#include "GameSrv/protocol/PlayerExtProtocol.h"
 #include "GameSrv/db/CharacterRecords.h"
 #include "GameSrv/db/ItemPasswordRecords.h"
 #include "GameSrv/db/PlayerRecords.h"

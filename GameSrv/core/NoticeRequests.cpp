@@ -24,7 +24,7 @@ void ToServer(const void* notice, std::uint32_t length)
 }
 
 // NM_NOTICE 0: text -> NM_NOTICE 1 here and to the other channels (an empty text does nothing)
-bool NoticeAll(cGameProcess& game, const ClientRequest& request)
+HandlerOutcome NoticeAll(cGameProcess& game, const ClientRequest& request, const MsgNoticeTextReq&)
 {
     MsgNoticeText notice{};
     const std::uint32_t length = BuildNotice(notice, NM_NOTICE_ALL_TEXT, request);
@@ -36,7 +36,7 @@ bool NoticeAll(cGameProcess& game, const ClientRequest& request)
 }
 
 // NM_NOTICE 2: text -> NM_NOTICE 3 here
-bool NoticeServer(cGameProcess&, const ClientRequest& request)
+HandlerOutcome NoticeServer(cGameProcess&, const ClientRequest& request, const MsgNoticeTextReq&)
 {
     MsgNoticeText notice{};
     ToServer(&notice, BuildNotice(notice, NM_NOTICE_SERVER_TEXT, request));
@@ -44,7 +44,7 @@ bool NoticeServer(cGameProcess&, const ClientRequest& request)
 }
 
 // NM_NOTICE 4: text -> NM_NOTICE 5 to the game master's map
-bool NoticeMap(cGameProcess& game, const ClientRequest& request)
+HandlerOutcome NoticeMap(cGameProcess& game, const ClientRequest& request, const MsgNoticeTextReq&)
 {
     MsgNoticeText notice{};
     game.QuickSendMap(request.player, &notice, BuildNotice(notice, NM_NOTICE_MAP_TEXT, request));
@@ -52,38 +52,35 @@ bool NoticeMap(cGameProcess& game, const ClientRequest& request)
 }
 
 // NM_NOTICE 6: u16 value -> NM_NOTICE 7 here and to the other channels
-bool NoticeValueAll(cGameProcess& game, const ClientRequest& request)
+HandlerOutcome NoticeValueAll(cGameProcess& game, const ClientRequest&, const MsgNoticeValue& message)
 {
-    const MsgNoticeValue notice{{NM_NOTICE, NM_NOTICE_ALL_VALUE}, request.As<MsgNoticeValue>().value};
+    const MsgNoticeValue notice{{NM_NOTICE, NM_NOTICE_ALL_VALUE}, message.value};
     ToServer(&notice, sizeof(notice));
     game.SendNoticeValue(notice.value);
     return true;
 }
 
 // NM_NOTICE 8: u16 value -> NM_NOTICE 9 here
-bool NoticeValueServer(cGameProcess&, const ClientRequest& request)
+HandlerOutcome NoticeValueServer(cGameProcess&, const ClientRequest&, const MsgNoticeValue& message)
 {
-    const MsgNoticeValue notice{{NM_NOTICE, NM_NOTICE_SERVER_VALUE}, request.As<MsgNoticeValue>().value};
+    const MsgNoticeValue notice{{NM_NOTICE, NM_NOTICE_SERVER_VALUE}, message.value};
     ToServer(&notice, sizeof(notice));
     return true;
 }
 
 constexpr HandlerRow NOTICE_ROWS[] = {
-    MakeRow<MsgNoticeTextReq>(NM_NOTICE, NM_NOTICE_ALL_TEXT_REQ, 0, NoticeAll,
-                              "NM_NOTICE 0 text -> NM_NOTICE 1 here and on every channel"),
-    MakeRow<MsgNoticeTextReq>(NM_NOTICE, NM_NOTICE_SERVER_TEXT_REQ, 0, NoticeServer,
-                              "NM_NOTICE 2 text -> NM_NOTICE 3 here"),
-    MakeRow<MsgNoticeTextReq>(NM_NOTICE, NM_NOTICE_MAP_TEXT_REQ, 0, NoticeMap,
-                              "NM_NOTICE 4 text -> NM_NOTICE 5 on the game master's map"),
-    MakeRow<MsgNoticeValue>(NM_NOTICE, NM_NOTICE_ALL_VALUE_REQ, 0, NoticeValueAll,
+    MakeRow<NoticeAll>(NM_NOTICE, NM_NOTICE_ALL_TEXT_REQ, 0,
+                       "NM_NOTICE 0 text -> NM_NOTICE 1 here and on every channel"),
+    MakeRow<NoticeServer>(NM_NOTICE, NM_NOTICE_SERVER_TEXT_REQ, 0, "NM_NOTICE 2 text -> NM_NOTICE 3 here"),
+    MakeRow<NoticeMap>(NM_NOTICE, NM_NOTICE_MAP_TEXT_REQ, 0,
+                       "NM_NOTICE 4 text -> NM_NOTICE 5 on the game master's map"),
+    MakeRow<NoticeValueAll>(NM_NOTICE, NM_NOTICE_ALL_VALUE_REQ, 0,
                             "NM_NOTICE 6 u16 value -> NM_NOTICE 7 here and on every channel"),
-    MakeRow<MsgNoticeValue>(NM_NOTICE, NM_NOTICE_SERVER_VALUE_REQ, 0, NoticeValueServer,
-                            "NM_NOTICE 8 u16 value -> NM_NOTICE 9 here"),
+    MakeRow<NoticeValueServer>(NM_NOTICE, NM_NOTICE_SERVER_VALUE_REQ, 0, "NM_NOTICE 8 u16 value -> NM_NOTICE 9 here"),
 };
 } // namespace
 
-void AddNoticeHandlers(cHandlerTable& table)
+bool AddNoticeHandlers(cHandlerTable& table, std::string& error)
 {
-    for (const HandlerRow& row : NOTICE_ROWS)
-        table.Add(row);
+    return table.Add(NOTICE_ROWS, error);
 }

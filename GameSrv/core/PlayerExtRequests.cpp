@@ -1,17 +1,16 @@
 // NM_PLAYEREXT requests of a character in the world: the channel list and the change to another channel through
 // the logout wait and the server move, appearance changes with items, and targeting. The item password and the
-// game shop add their own rows (ItemPasswordRequests.cpp, GameShop.cpp). A refusal is thrown as its code and
-// answered with the request's protocol plus one.
+// game shop add their own rows (ItemPasswordRequests.cpp, GameShop.cpp). A refusal is returned as its typed code
+// and answered with the request's protocol plus one.
 #include <cstring>
 
 #include "GameSrv/core/GameProcess.h"
-#include "GameSrv/core/PlayerExtMessages.h"
+#include "GameSrv/protocol/PlayerExtProtocol.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/world/ObjectManager.h"
 
 namespace
 {
-constexpr std::uint32_t LISTED_CHANNELS = 22;
 constexpr std::uint32_t LAST_CHANNEL = 41;
 constexpr std::uint32_t NOT_REGISTERED = 0xFFFFFFFF;
 constexpr std::uint8_t LOAD_LOW = 2;
@@ -22,25 +21,25 @@ bool RegisteredForPvP(const cPlayer& player)
     return player.GetPvPRegistration() != NOT_REGISTERED;
 }
 
-// The open channel's load: 0 joinable, else the refusal (2 full, 4 closed or no load reported).
-std::uint32_t ChannelRefusal(cGameProcess& game, std::uint32_t channel)
+// The open channel's load: joinable, full, or closed (closed or no load reported).
+eChannelRefusal ChannelRefusal(cGameProcess& game, std::uint32_t channel)
 {
     const ChannelTableEntry entry = game.GetChannelTable()[channel - 1];
     if (!entry.open || entry.status < LOAD_LOW || entry.status > LOAD_FULL)
-        return 4;
-    return entry.status == LOAD_FULL ? 2 : 0;
+        return eChannelRefusal::Closed;
+    return entry.status == LOAD_FULL ? eChannelRefusal::Full : eChannelRefusal::Joinable;
 }
 
 // 0 channel list: no body -> 1 [u32 0][u32 this channel][u32 count][count x {u32 channel, u8 level}]
-bool ExtChannelList(cGameProcess& game, const ClientRequest& request)
+HandlerOutcome ExtChannelList(cGameProcess& game, const ClientRequest& request, const MsgExtPlain&)
 {
     cPlayer& player = *request.player;
     if (RegisteredForPvP(player))
-        throw 2;
+        return Refuse(eChannelListRefusal::PvPRegistered);
     if (player.IsFieldPVPMap())
-        throw 3;
+        return Refuse(eChannelListRefusal::FieldPvPMap);
     if (player.GetState() != eOBJECT_STATE_IDLE && player.GetState() != ePLAYER_STATE_SITDOWN)
-        throw 1;
+        return Refuse(eChannelListRefusal::Busy);
     MsgRoot msg;
     char* payload = game.GetMsgRoot(msg, request.connection, NM_PLAYEREXT, NM_PLAYEREXT_CHANNEL_LIST_RESULT);
     if (payload == nullptr)
@@ -63,24 +62,24 @@ bool ExtChannelList(cGameProcess& game, const ClientRequest& request)
 }
 
 // 2 channel change: u32 channel -> 3 u32 result; the character waits in the logout wait for the confirmation
-bool ExtChannelChange(cGameProcess& game, const ClientRequest& request)
+HandlerOutcome ExtChannelChange(cGameProcess& game, const ClientRequest& request, const MsgExtChannel& message)
 {
     cPlayer& player = *request.player;
     if (game.GetServerType() != _E_ST_ID_FIELD_)
-        throw 3;
+        return Refuse(eChannelRefusal::NotField);
     if (player.IsRequestRejection() || player.IsAutoTrial() || player.GetStateDie())
-        throw 1;
+        return Refuse(eChannelRefusal::Refused);
     if (RegisteredForPvP(player))
-        throw 6;
-    const std::uint32_t channel = request.As<MsgExtChannel>().channel;
+        return Refuse(eChannelRefusal::PvPRegistered);
+    const std::uint32_t channel = message.channel;
     if (channel < 1 || channel > LAST_CHANNEL)
-        throw 1;
+        return Refuse(eChannelRefusal::Refused);
     if (channel == game.GetChannelNo())
-        throw 5;
+        return Refuse(eChannelRefusal::SameChannel);
     if (!player.IsChangeState(eOBJECT_STATE_STOP, 0))
-        throw 1;
-    if (const std::uint32_t refusal = ChannelRefusal(game, channel))
-        throw static_cast<int>(refusal);
+        return Refuse(eChannelRefusal::Refused);
+    if (const eChannelRefusal refusal = ChannelRefusal(game, channel); refusal != eChannelRefusal::Joinable)
+        return Refuse(refusal);
     player.ChangeState(eOBJECT_STATE_STOP);
     player.SetStopState(eSTOP_BUSY);
     player.StartRequestRejection(eREJECTION_LOCK);
@@ -90,81 +89,81 @@ bool ExtChannelChange(cGameProcess& game, const ClientRequest& request)
 }
 
 // 4 give up the change: no body -> no answer
-bool ExtChannelCancel(cGameProcess&, const ClientRequest& request)
+HandlerOutcome ExtChannelCancel(cGameProcess&, const ClientRequest& request, const MsgExtPlain&)
 {
     request.player->EndRequestRejection(eREJECTION_LOCK);
     return true;
 }
 
-// The confirmation's refusal, 0 when the move may go.
-std::uint32_t ConfirmRefusal(cGameProcess& game, const ClientRequest& request)
+// The confirmation's refusal, joinable when the move may go.
+eChannelRefusal ConfirmRefusal(cGameProcess& game, const ClientRequest& request)
 {
     const cPlayer& player = *request.player;
     if (player.GetRequestRejection() != eREJECTION_LOCK)
-        return 1;
+        return eChannelRefusal::Refused;
     if (game.GetServerType() != _E_ST_ID_FIELD_)
-        return 3;
+        return eChannelRefusal::NotField;
     if (RegisteredForPvP(player))
-        return 5;
+        return eChannelRefusal::ConfirmPvPRegistered;
     const std::uint32_t target = request.client.gotoCID;
     const std::uint32_t channel = target & 0xFFFF;
     if (target >> 16 != game.GetServerNo() || channel == game.GetChannelNo() || channel < 1 || channel > LAST_CHANNEL)
-        return 1;
+        return eChannelRefusal::Refused;
     return ChannelRefusal(game, channel);
 }
 
 // 5 confirm the change: no body -> 6 u32 result; the pass then saves the character and moves the connection
-bool ExtChannelConfirm(cGameProcess& game, const ClientRequest& request)
+HandlerOutcome ExtChannelConfirm(cGameProcess& game, const ClientRequest& request, const MsgExtPlain&)
 {
-    const std::uint32_t refusal = ConfirmRefusal(game, request);
-    if (refusal != 0)
+    const eChannelRefusal refusal = ConfirmRefusal(game, request);
+    if (refusal != eChannelRefusal::Joinable)
         request.player->EndRequestRejection(eREJECTION_LOCK);
     else
         request.client.request.returnChannel = 1;
-    game.SendResult(request.connection, NM_PLAYEREXT, NM_PLAYEREXT_CHANNEL_CONFIRM_RESULT, refusal);
+    game.SendResult(request.connection, NM_PLAYEREXT, NM_PLAYEREXT_CHANNEL_CONFIRM_RESULT,
+                    static_cast<std::uint32_t>(refusal));
     return true;
 }
 
 // 16, 21, 24, 26: the item's change of enhancement or looks, read by the character's operation
-bool ExtEnhancedReset(cGameProcess&, const ClientRequest& request)
+HandlerOutcome ExtEnhancedReset(cGameProcess&, const ClientRequest& request, const MsgExtPlain&)
 {
     request.player->ItemEnhancedReset(request.connection, request.payload, request.length);
     return true;
 }
 
-bool ExtOutlookChange(cGameProcess&, const ClientRequest& request)
+HandlerOutcome ExtOutlookChange(cGameProcess&, const ClientRequest& request, const MsgExtPlain&)
 {
     request.player->CharacterOutlookChange(request.connection, request.payload, request.length);
     return true;
 }
 
-bool ExtFaceChange(cGameProcess&, const ClientRequest& request)
+HandlerOutcome ExtFaceChange(cGameProcess&, const ClientRequest& request, const MsgExtPlain&)
 {
     request.player->CharacterFaceChange(request.connection, request.payload, request.length);
     return true;
 }
 
-bool ExtHairChange(cGameProcess&, const ClientRequest& request)
+HandlerOutcome ExtHairChange(cGameProcess&, const ClientRequest& request, const MsgExtPlain&)
 {
     request.player->CharacterHairChange(request.connection, request.payload, request.length);
     return true;
 }
 
 // 33 aim: u8 object type, u32 object id -> no answer
-bool ExtTarget(cGameProcess&, const ClientRequest& request)
+HandlerOutcome ExtTarget(cGameProcess&, const ClientRequest& request, const MsgExtTarget& target)
 {
-    const MsgExtTarget target = request.As<MsgExtTarget>();
     request.player->SetTarget(target.type, target.id);
     return true;
 }
 
 // 34 whom a player aims at: u32 player id -> 35 [u32 0][u8 type][u32 id]
-bool ExtTargetQuery(cGameProcess& game, const ClientRequest& request)
+HandlerOutcome ExtTargetQuery(cGameProcess& game, const ClientRequest& request, const MsgExtTargetQuery& message)
 {
     cObjectManager* objects = OBJECTMANAGER;
-    cPlayer* other = objects ? objects->GetPlayer(request.As<MsgExtTargetQuery>().playerId) : nullptr;
+    cPlayer* other = objects ? objects->GetPlayer(message.playerId) : nullptr;
     if (other == nullptr || request.player->GetStateDie())
-        throw 1;
+        return Refuse(eTargetQueryRefusal::NoTarget);
     const ObjectKey key = *other->GetTargetKey();
     const MsgExtTargetAnswer answer{{NM_PLAYEREXT, NM_PLAYEREXT_TARGET_ANSWER}, 0, key.type, key.id};
     MsgRoot msg;
@@ -177,33 +176,30 @@ bool ExtTargetQuery(cGameProcess& game, const ClientRequest& request)
 }
 
 constexpr HandlerRow PLAYEREXT_ROWS[] = {
-    MakeRow<MsgExtPlain>(NM_PLAYEREXT, NM_PLAYEREXT_CHANNEL_LIST, 0, ExtChannelList,
-                         "NM_PLAYEREXT 0 channel list: no body -> 1 [u32 0][u32 channel][u32 n][n x u32, u8]"),
-    MakeRow<MsgExtChannel>(NM_PLAYEREXT, NM_PLAYEREXT_CHANNEL_CHANGE, 0, ExtChannelChange,
-                           "NM_PLAYEREXT 2 channel change: u32 channel -> 3 u32 result"),
-    MakeRow<MsgExtPlain>(NM_PLAYEREXT, NM_PLAYEREXT_CHANNEL_CANCEL, 0, ExtChannelCancel,
-                         "NM_PLAYEREXT 4 give up the channel change: no body"),
-    MakeRow<MsgExtPlain>(NM_PLAYEREXT, NM_PLAYEREXT_CHANNEL_CONFIRM, 0, ExtChannelConfirm,
-                         "NM_PLAYEREXT 5 confirm the channel change: no body -> 6 u32 result"),
-    MakeRow<MsgExtPlain>(NM_PLAYEREXT, NM_PLAYEREXT_ENHANCED_RESET, 0, ExtEnhancedReset,
-                         "NM_PLAYEREXT 16 enhancement reset: the item's request -> 17"),
-    MakeRow<MsgExtPlain>(NM_PLAYEREXT, NM_PLAYEREXT_OUTLOOK_CHANGE, 0, ExtOutlookChange,
-                         "NM_PLAYEREXT 21 outlook change: the item's request -> 22"),
-    MakeRow<MsgExtPlain>(NM_PLAYEREXT, NM_PLAYEREXT_FACE_CHANGE, 0, ExtFaceChange,
-                         "NM_PLAYEREXT 24 face change: the item's request -> 25"),
-    MakeRow<MsgExtPlain>(NM_PLAYEREXT, NM_PLAYEREXT_HAIR_CHANGE, 0, ExtHairChange,
-                         "NM_PLAYEREXT 26 hair change: the item's request -> 27"),
-    MakeRow<MsgExtTarget>(NM_PLAYEREXT, NM_PLAYEREXT_TARGET, 0, ExtTarget,
-                          "NM_PLAYEREXT 33 aim: u8 type, u32 id"),
-    MakeRow<MsgExtTargetQuery>(NM_PLAYEREXT, NM_PLAYEREXT_TARGET_QUERY, 0, ExtTargetQuery,
-                               "NM_PLAYEREXT 34 whom a player aims at: u32 id -> 35 [u32 0][u8 type][u32 id]"),
+    MakeRow<ExtChannelList>(NM_PLAYEREXT, NM_PLAYEREXT_CHANNEL_LIST, 0,
+                            "NM_PLAYEREXT 0 channel list: no body -> 1 [u32 0][u32 channel][u32 n][n x u32, u8]"),
+    MakeRow<ExtChannelChange>(NM_PLAYEREXT, NM_PLAYEREXT_CHANNEL_CHANGE, 0,
+                              "NM_PLAYEREXT 2 channel change: u32 channel -> 3 u32 result"),
+    MakeRow<ExtChannelCancel>(NM_PLAYEREXT, NM_PLAYEREXT_CHANNEL_CANCEL, 0,
+                              "NM_PLAYEREXT 4 give up the channel change: no body"),
+    MakeRow<ExtChannelConfirm>(NM_PLAYEREXT, NM_PLAYEREXT_CHANNEL_CONFIRM, 0,
+                               "NM_PLAYEREXT 5 confirm the channel change: no body -> 6 u32 result"),
+    MakeRow<ExtEnhancedReset>(NM_PLAYEREXT, NM_PLAYEREXT_ENHANCED_RESET, 0,
+                              "NM_PLAYEREXT 16 enhancement reset: the item's request -> 17"),
+    MakeRow<ExtOutlookChange>(NM_PLAYEREXT, NM_PLAYEREXT_OUTLOOK_CHANGE, 0,
+                              "NM_PLAYEREXT 21 outlook change: the item's request -> 22"),
+    MakeRow<ExtFaceChange>(NM_PLAYEREXT, NM_PLAYEREXT_FACE_CHANGE, 0,
+                           "NM_PLAYEREXT 24 face change: the item's request -> 25"),
+    MakeRow<ExtHairChange>(NM_PLAYEREXT, NM_PLAYEREXT_HAIR_CHANGE, 0,
+                           "NM_PLAYEREXT 26 hair change: the item's request -> 27"),
+    MakeRow<ExtTarget>(NM_PLAYEREXT, NM_PLAYEREXT_TARGET, 0, "NM_PLAYEREXT 33 aim: u8 type, u32 id"),
+    MakeRow<ExtTargetQuery>(NM_PLAYEREXT, NM_PLAYEREXT_TARGET_QUERY, 0,
+                            "NM_PLAYEREXT 34 whom a player aims at: u32 id -> 35 [u32 0][u8 type][u32 id]"),
 };
 } // namespace
 
-void AddPlayerExtHandlers(cHandlerTable& table)
+bool AddPlayerExtHandlers(cHandlerTable& table, std::string& error)
 {
-    for (const HandlerRow& row : PLAYEREXT_ROWS)
-        table.Add(row);
-    AddItemPasswordHandlers(table);
-    AddGameShopHandlers(table);
+    return table.Add(PLAYEREXT_ROWS, error) && AddItemPasswordHandlers(table, error) &&
+           AddGameShopHandlers(table, error);
 }

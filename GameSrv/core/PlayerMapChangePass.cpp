@@ -7,23 +7,13 @@
 
 namespace
 {
-constexpr std::uint8_t NM_PLAYER_MAP_CHANGE = 8;
 constexpr std::uint32_t MAP_CHANGE_REFUSED = 1;
 
-#pragma pack(push, 1)
-struct MsgMapChangeReq
-{
-    MsgHead head;
-    std::uint32_t portalIdx;
-};
-static_assert(sizeof(MsgMapChangeReq) == 6);
-#pragma pack(pop)
-
 // NM_PLAYER 8 portal: u32 portal index -> NM_PLAYER 9 u32 1 on refusal; the character record once moved
-bool PlayerMapChange(cGameProcess& game, const ClientRequest& request)
+HandlerOutcome PlayerMapChange(cGameProcess& game, const ClientRequest& request, const MsgMapChangeReq& message)
 {
     cPlayer& player = *request.player;
-    if (!player.MapChange(request.As<MsgMapChangeReq>().portalIdx))
+    if (!player.MapChange(message.portalIdx))
     {
         game.SendResult(request.connection, NM_PLAYER, NM_PLAYER_INFO, MAP_CHANGE_REFUSED);
         player.EndMapChangeState();
@@ -40,15 +30,14 @@ bool PlayerMapChange(cGameProcess& game, const ClientRequest& request)
 }
 
 constexpr HandlerRow MAP_CHANGE_ROWS[] = {
-    MakeRow<MsgMapChangeReq>(NM_PLAYER, NM_PLAYER_MAP_CHANGE, 0, PlayerMapChange,
+    MakeRow<PlayerMapChange>(NM_PLAYER, NM_PLAYER_MAP_CHANGE, 0,
                              "NM_PLAYER 8 portal: u32 portal index -> NM_PLAYER 9 (1 refused, else the record)"),
 };
 } // namespace
 
-void AddMapChangeHandlers(cHandlerTable& table)
+bool AddMapChangeHandlers(cHandlerTable& table, std::string& error)
 {
-    for (const HandlerRow& row : MAP_CHANGE_ROWS)
-        table.Add(row);
+    return table.Add(MAP_CHANGE_ROWS, error);
 }
 
 void cGameProcess::MapChangeStep(PerSocketContext* connection, clientInfo& session)

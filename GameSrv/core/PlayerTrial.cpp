@@ -273,9 +273,9 @@ void cPlayer::NotePlayerHit()
 namespace
 {
 // NM_PLAYER 115 accuse: u32 target id -> NM_PLAYER 116 now on a refusal, else once the check is answered
-bool TrialRequest(cGameProcess& game, const ClientRequest& request)
+HandlerOutcome TrialRequest(cGameProcess& game, const ClientRequest& request, const MsgTrialReq& message)
 {
-    cPlayer* target = PlayerOf(request.As<MsgTrialReq>().targetIdx);
+    cPlayer* target = PlayerOf(message.targetIdx);
     std::uint32_t code = TRIAL_REFUSED;
     // Nobody accuses himself.
     if (target && target != request.player && !request.client.commonDb.trial)
@@ -292,10 +292,9 @@ bool TrialRequest(cGameProcess& game, const ClientRequest& request)
 }
 
 // NM_PLAYER 118 answer: four UTF-16 characters and NUL -> NM_PLAYER 119 u32 code, u8 tries left
-bool TrialAnswerRequest(cGameProcess& game, const ClientRequest& request)
+HandlerOutcome TrialAnswerRequest(cGameProcess& game, const ClientRequest& request, const MsgTrialAnswer& answer)
 {
     cPlayer& player = *request.player;
-    const MsgTrialAnswer& answer = request.As<MsgTrialAnswer>();
     char16_t units[TRIAL_ANSWER_UNITS + 1];
     std::memcpy(units, answer.answer, sizeof(units));
     const std::uint32_t code = player.TrialAnswer(units);
@@ -325,7 +324,7 @@ bool TrialAnswerRequest(cGameProcess& game, const ClientRequest& request)
 }
 
 // NM_PLAYER 121 new picture: no body -> NM_PLAYER 122 with the picture once it came, or now with the refusal
-bool TrialReloadRequest(cGameProcess& game, const ClientRequest& request)
+HandlerOutcome TrialReloadRequest(cGameProcess& game, const ClientRequest& request, const MsgHead&)
 {
     const std::uint32_t code = request.player->TrialReload(request.connection);
     if (code == 0)
@@ -341,17 +340,17 @@ bool TrialReloadRequest(cGameProcess& game, const ClientRequest& request)
 }
 
 constexpr HandlerRow TRIAL_ROWS[] = {
-    MakeRow<MsgTrialReq>(NM_PLAYER, NM_PLAYER_TRIAL_REQ, 0, TrialRequest,
-                         "NM_PLAYER 115 accuse: u32 target id -> NM_PLAYER 116 u32 code, u32 ms left"),
-    MakeRow<MsgTrialAnswer>(NM_PLAYER, NM_PLAYER_TRIAL_ANSWER, 0, TrialAnswerRequest,
-                            "NM_PLAYER 118 answer: 5 x u16 -> NM_PLAYER 119 u32 code, u8 tries left"),
-    MakeRow<MsgHead>(NM_PLAYER, NM_PLAYER_TRIAL_RELOAD, 0, TrialReloadRequest,
-                     "NM_PLAYER 121 new picture: no body -> NM_PLAYER 122 u32 code, u8 reloads, u16 n, picture"),
+    MakeRow<TrialRequest>(NM_PLAYER, NM_PLAYER_TRIAL_REQ, 0,
+                          "NM_PLAYER 115 accuse: u32 target id -> NM_PLAYER 116 u32 code, u32 ms left"),
+    MakeRow<TrialAnswerRequest>(NM_PLAYER, NM_PLAYER_TRIAL_ANSWER, 0,
+                                "NM_PLAYER 118 answer: 5 x u16 -> NM_PLAYER 119 u32 code, u8 tries left"),
+    MakeRow<TrialReloadRequest>(NM_PLAYER, NM_PLAYER_TRIAL_RELOAD, 0,
+                                "NM_PLAYER 121 new picture: no body -> NM_PLAYER 122 u32 code, u8 reloads, u16 n,"
+                                " picture"),
 };
 } // namespace
 
-void AddTrialHandlers(cHandlerTable& table)
+bool AddTrialHandlers(cHandlerTable& table, std::string& error)
 {
-    for (const HandlerRow& row : TRIAL_ROWS)
-        table.Add(row);
+    return table.Add(TRIAL_ROWS, error);
 }

@@ -3,22 +3,15 @@
 // code from the member database and has a few tries and a little time to answer it. The messages of the trial, and
 // the member database's answers of it.
 #include <cstdint>
+#include <string>
 
-#include "GameSrv/core/ClientMessages.h"
+#include "GameSrv/protocol/PlayerProtocol.h"
 
 struct PerSocketContext;
 struct PerIoContext;
 struct clientInfo;
 class cGameProcess;
 
-inline constexpr std::uint8_t NM_PLAYER_TRIAL_REQ = 115;
-inline constexpr std::uint8_t NM_PLAYER_TRIAL_REQ_RESULT = 116;
-inline constexpr std::uint8_t NM_PLAYER_TRIAL_PICTURE = 117;
-inline constexpr std::uint8_t NM_PLAYER_TRIAL_ANSWER = 118;
-inline constexpr std::uint8_t NM_PLAYER_TRIAL_ANSWER_RESULT = 119;
-inline constexpr std::uint8_t NM_PLAYER_TRIAL_OUTCOME = 120;
-inline constexpr std::uint8_t NM_PLAYER_TRIAL_RELOAD = 121;
-inline constexpr std::uint8_t NM_PLAYER_TRIAL_RELOAD_RESULT = 122;
 
 // The answer is exactly this many UTF-16 characters.
 inline constexpr std::size_t TRIAL_ANSWER_UNITS = 4;
@@ -88,4 +81,4 @@ static_assert(sizeof(MsgTrialReload) == 9);
 
 // The NM_PLAYER rows 115, 118 and 121.
 class cHandlerTable;
-void AddTrialHandlers(cHandlerTable& table);
+[[nodiscard]] bool AddTrialHandlers(cHandlerTable& table, std::string& error);

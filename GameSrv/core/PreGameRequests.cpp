@@ -8,7 +8,7 @@
 #include "GameSrv/core/CharacterName.h"
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/core/PreGame.h"
-#include "GameSrv/core/PreGameMessages.h"
+#include "GameSrv/protocol/UserProtocol.h"
 #include "GameSrv/data/StageScript.h"
 #include "GameSrv/db/CharacterRecords.h"
 #include "GameSrv/db/MemberRecords.h"
@@ -27,12 +27,11 @@ bool CharacterScreen(const clientInfo& client)
 }
 
 // NM_USER 10: u32 login index, u32 member index -> NM_USER 11 from the member check's result
-bool UserMemberCheck(cGameProcess& game, const ClientRequest& request)
+HandlerOutcome UserMemberCheck(cGameProcess& game, const ClientRequest& request, const MsgMemberCheckReq& body)
 {
     clientInfo& client = request.client;
     if (client.commonDb.memberCheck || Word(client.request) != 0 || Word(client.complete) != 0)
         return true;
-    const auto& body = request.As<MsgMemberCheckReq>();
     sMemberCheckRecord record{};
     record.loginIdx = static_cast<std::int32_t>(body.loginIdx);
     record.memberIdx = static_cast<std::int32_t>(body.memberIdx);
@@ -44,12 +43,11 @@ bool UserMemberCheck(cGameProcess& game, const ClientRequest& request)
 }
 
 // NM_USER 8: u32, u32 channel, u32 character index, u8 tutorial flag -> the move frame from the move's result
-bool UserGameStart(cGameProcess& game, const ClientRequest& request)
+HandlerOutcome UserGameStart(cGameProcess& game, const ClientRequest& request, const MsgGameStartReq& body)
 {
     clientInfo& client = request.client;
     if (!CharacterScreen(client) || client.request.characterSelect || client.commonDb.characterSelect)
         return true;
-    const auto& body = request.As<MsgGameStartReq>();
     const auto channel = static_cast<std::int16_t>(body.channelNo & 0xFFFF);
     sGameToGameRecord record{};
     record.loginIdx = static_cast<std::int32_t>(client.loginIdx);
@@ -64,12 +62,11 @@ bool UserGameStart(cGameProcess& game, const ClientRequest& request)
 }
 
 // NM_USER 16: name (17 units) -> NM_USER 17 with 2 at once when the name rule fails, else from the result
-bool UserCharacterName(cGameProcess& game, const ClientRequest& request)
+HandlerOutcome UserCharacterName(cGameProcess& game, const ClientRequest& request, const MsgCharacterNameReq& body)
 {
     clientInfo& client = request.client;
     if (!CharacterScreen(client) || client.commonDb.characterName)
         return true;
-    const auto& body = request.As<MsgCharacterNameReq>();
     if (!IsValidCharacterName(body.name, CHARACTER_NAME_UNITS))
     {
         game.SendResult(request.connection, NM_USER, NM_USER_CHARACTER_NAME, CHARACTER_NAME_REFUSED);
@@ -98,24 +95,23 @@ bool JobOfClass(std::uint8_t classGroup, std::uint16_t job)
 }
 
 // NM_USER 18: name, class group, variant, job, three looks, start choice -> NM_USER 19 (6 when refused here)
-bool UserCharacterInsert(cGameProcess& game, const ClientRequest& request)
+HandlerOutcome UserCharacterInsert(cGameProcess& game, const ClientRequest& request, const MsgCharacterInsertReq& body)
 {
     clientInfo& client = request.client;
     if (!CharacterScreen(client) || client.commonDb.characterInsert)
         return true;
-    const auto& body = request.As<MsgCharacterInsertReq>();
     sCharacterInsertRecord record{};
     // The name is cut to its first 16 characters before the rule sees it.
     CopyCharacterName(record.name, body.name);
     if (!IsValidCharacterName(record.name, CHARACTER_NAME_UNITS))
-        throw static_cast<int>(CHARACTER_REFUSED);
+        return Refuse(eCharacterRefusal::Refused);
     if (body.classGroup >= 3 || body.classVariant >= 2 || body.startChoice >= 5)
-        throw static_cast<int>(CHARACTER_REFUSED);
+        return Refuse(eCharacterRefusal::Refused);
     if (!JobOfClass(body.classGroup, body.job))
-        throw static_cast<int>(CHARACTER_REFUSED);
+        return Refuse(eCharacterRefusal::Refused);
     const MapPosition start = STAGESCRIPT ? STAGESCRIPT->GetMapChangePos(NEW_CHARACTER_POSITION) : MapPosition{};
     if (start.mMap == 0 || !std::isfinite(start.mX) || !std::isfinite(start.mY))
-        throw static_cast<int>(CHARACTER_REFUSED);
+        return Refuse(eCharacterRefusal::Refused);
     record.classGroup = static_cast<std::int8_t>(body.classGroup);
     record.classVariant = static_cast<std::int8_t>(body.classVariant);
     record.job = body.job;
@@ -135,23 +131,23 @@ bool UserCharacterInsert(cGameProcess& game, const ClientRequest& request)
 }
 
 // NM_USER 20: u32 character index -> NM_USER 21 from the result
-bool UserCharacterDelete(cGameProcess& game, const ClientRequest& request)
+HandlerOutcome UserCharacterDelete(cGameProcess& game, const ClientRequest& request, const MsgCharacterReq& message)
 {
     clientInfo& client = request.client;
     if (!CharacterScreen(client) || client.commonDb.characterDelete)
         return true;
-    PostCharacterDelete(game, request.connection, client.memberIdx, request.As<MsgCharacterReq>().characterIdx, 1);
+    PostCharacterDelete(game, request.connection, client.memberIdx, message.characterIdx, 1);
     return true;
 }
 
 // NM_USER 29: u32 character index -> NM_USER 30 from the result
-bool UserDeleteWait(cGameProcess& game, const ClientRequest& request)
+HandlerOutcome UserDeleteWait(cGameProcess& game, const ClientRequest& request, const MsgCharacterReq& message)
 {
     clientInfo& client = request.client;
     if (!CharacterScreen(client) || client.commonDb.characterDelete)
         return true;
     sCharacterDeleteWaitRecord record{};
-    record.row.characterIdx = static_cast<std::int32_t>(request.As<MsgCharacterReq>().characterIdx);
+    record.row.characterIdx = static_cast<std::int32_t>(message.characterIdx);
     record.memberIdx = static_cast<std::int32_t>(client.memberIdx);
     game.PostRequest(request.connection, SQL_GAME_PROCESS_CHARACTER_DELETE_WAIT, &record, sizeof(record),
                      COMMONDB_CHARACTER_DELETE);
@@ -159,13 +155,13 @@ bool UserDeleteWait(cGameProcess& game, const ClientRequest& request)
 }
 
 // NM_USER 31: u32 character index -> NM_USER 32 from the result
-bool UserDeleteCancel(cGameProcess& game, const ClientRequest& request)
+HandlerOutcome UserDeleteCancel(cGameProcess& game, const ClientRequest& request, const MsgCharacterReq& message)
 {
     clientInfo& client = request.client;
     if (!CharacterScreen(client) || client.commonDb.characterDelete)
         return true;
     sCharacterDeleteCancelRecord record{};
-    record.row.characterIdx = static_cast<std::int32_t>(request.As<MsgCharacterReq>().characterIdx);
+    record.row.characterIdx = static_cast<std::int32_t>(message.characterIdx);
     record.memberIdx = static_cast<std::int32_t>(client.memberIdx);
     game.PostRequest(request.connection, SQL_GAME_PROCESS_CHARACTER_DELETE_CANCEL, &record, sizeof(record),
                      COMMONDB_CHARACTER_DELETE);
@@ -173,16 +169,15 @@ bool UserDeleteCancel(cGameProcess& game, const ClientRequest& request)
 }
 
 // NM_USER 35: u32 character index, new name (17 units) -> NM_USER 36 (6 when refused here)
-bool UserRename(cGameProcess& game, const ClientRequest& request)
+HandlerOutcome UserRename(cGameProcess& game, const ClientRequest& request, const MsgRenameReq& body)
 {
     clientInfo& client = request.client;
     if (!CharacterScreen(client) || client.commonDb.characterInsert)
         return true;
-    const auto& body = request.As<MsgRenameReq>();
     sCharacterRenameRecord record{};
     CopyCharacterName(record.name, body.name);
     if (!IsValidCharacterName(record.name, CHARACTER_NAME_UNITS))
-        throw static_cast<int>(CHARACTER_REFUSED);
+        return Refuse(eCharacterRefusal::Refused);
     record.memberIdx = static_cast<std::int32_t>(client.memberIdx);
     record.characterIdx = static_cast<std::int32_t>(body.characterIdx);
     game.PostRequest(request.connection, SQL_GAME_PROCESS_CHARACTER_COMBINE_RENAME, &record, sizeof(record),
@@ -191,7 +186,7 @@ bool UserRename(cGameProcess& game, const ClientRequest& request)
 }
 
 // NM_USER 24: no body -> NM_MONSTER 0 and NM_NPC 0, the model lists of the player's map
-bool UserModelList(cGameProcess&, const ClientRequest& request)
+HandlerOutcome UserModelList(cGameProcess&, const ClientRequest& request, const MsgUserPlain&)
 {
     if (!request.player || !OBJECTMANAGER)
         return true;
@@ -203,10 +198,9 @@ bool UserModelList(cGameProcess&, const ClientRequest& request)
 
 // NM_USER 27: account text (65 bytes), password text (65 bytes) -> NM_USER 28: 0 posted, 1 not. Only the account
 // is stored: a third-party password is never kept, in clear or otherwise.
-bool UserTwitter(cGameProcess& game, const ClientRequest& request)
+HandlerOutcome UserTwitter(cGameProcess& game, const ClientRequest& request, const MsgTwitterReq& body)
 {
     clientInfo& client = request.client;
-    const auto& body = request.As<MsgTwitterReq>();
     sMemberTwitterRecord record{};
     record.memberIdx = static_cast<std::int32_t>(client.memberIdx);
     std::memcpy(record.userId, body.account, strnlen(body.account, TWITTER_STORED_BYTES));
@@ -220,27 +214,27 @@ constexpr std::uint32_t MEMBER = COMPLETE_MEMBER;
 constexpr std::uint32_t LOADED = COMPLETE_MEMBER | COMPLETE_CHARACTER;
 
 constexpr HandlerRow PRE_GAME_ROWS[] = {
-    MakeRow<MsgGameStartReq>(NM_USER, NM_USER_GAME_START_REQ, MEMBER, UserGameStart,
-                             "NM_USER 8 game start: u32, u32 channel, u32 character, u8 tutorial -> move frame"),
-    MakeRow<MsgMemberCheckReq>(NM_USER, NM_USER_MEMBER_CHECK_REQ, 0, UserMemberCheck,
-                               "NM_USER 10 member check: u32 login index, u32 member index -> NM_USER 11"),
-    MakeRow<MsgCharacterNameReq>(NM_USER, NM_USER_CHARACTER_NAME_REQ, MEMBER, UserCharacterName,
-                                 "NM_USER 16 name check: name[17] -> NM_USER 17"),
-    MakeRow<MsgCharacterInsertReq>(NM_USER, NM_USER_CHARACTER_INSERT_REQ, MEMBER, UserCharacterInsert,
-                                   "NM_USER 18 create: name[17], u8 class, u8 variant, u16 job, u8, u16, u8 looks, "
-                                   "u8 start -> NM_USER 19"),
-    MakeRow<MsgCharacterReq>(NM_USER, NM_USER_CHARACTER_DELETE_REQ, MEMBER, UserCharacterDelete,
-                             "NM_USER 20 delete: u32 character -> NM_USER 21"),
-    MakeRow<MsgUserPlain>(NM_USER, NM_USER_MODEL_LIST_REQ, LOADED, UserModelList,
-                          "NM_USER 24 model lists: no body -> NM_MONSTER 0, NM_NPC 0"),
-    MakeRow<MsgTwitterReq>(NM_USER, NM_USER_TWITTER_REQ, COMPLETE_IN_WORLD, UserTwitter,
-                           "NM_USER 27 social account: account[65], password[65] -> NM_USER 28"),
-    MakeRow<MsgCharacterReq>(NM_USER, NM_USER_DELETE_WAIT_REQ, MEMBER, UserDeleteWait,
-                             "NM_USER 29 mark for deletion: u32 character -> NM_USER 30"),
-    MakeRow<MsgCharacterReq>(NM_USER, NM_USER_DELETE_CANCEL_REQ, MEMBER, UserDeleteCancel,
-                             "NM_USER 31 cancel the deletion: u32 character -> NM_USER 32"),
-    MakeRow<MsgRenameReq>(NM_USER, NM_USER_RENAME_REQ, MEMBER, UserRename,
-                          "NM_USER 35 rename: u32 character, name[17] -> NM_USER 36"),
+    MakeRow<UserGameStart>(NM_USER, NM_USER_GAME_START_REQ, MEMBER,
+                           "NM_USER 8 game start: u32, u32 channel, u32 character, u8 tutorial -> move frame"),
+    MakeRow<UserMemberCheck>(NM_USER, NM_USER_MEMBER_CHECK_REQ, 0,
+                             "NM_USER 10 member check: u32 login index, u32 member index -> NM_USER 11"),
+    MakeRow<UserCharacterName>(NM_USER, NM_USER_CHARACTER_NAME_REQ, MEMBER,
+                               "NM_USER 16 name check: name[17] -> NM_USER 17"),
+    MakeRow<UserCharacterInsert>(NM_USER, NM_USER_CHARACTER_INSERT_REQ, MEMBER,
+                                 "NM_USER 18 create: name[17], u8 class, u8 variant, u16 job, u8, u16, u8 looks, u8"
+                                 " start -> NM_USER 19"),
+    MakeRow<UserCharacterDelete>(NM_USER, NM_USER_CHARACTER_DELETE_REQ, MEMBER,
+                                 "NM_USER 20 delete: u32 character -> NM_USER 21"),
+    MakeRow<UserModelList>(NM_USER, NM_USER_MODEL_LIST_REQ, LOADED,
+                           "NM_USER 24 model lists: no body -> NM_MONSTER 0, NM_NPC 0"),
+    MakeRow<UserTwitter>(NM_USER, NM_USER_TWITTER_REQ, COMPLETE_IN_WORLD,
+                         "NM_USER 27 social account: account[65], password[65] -> NM_USER 28"),
+    MakeRow<UserDeleteWait>(NM_USER, NM_USER_DELETE_WAIT_REQ, MEMBER,
+                            "NM_USER 29 mark for deletion: u32 character -> NM_USER 30"),
+    MakeRow<UserDeleteCancel>(NM_USER, NM_USER_DELETE_CANCEL_REQ, MEMBER,
+                              "NM_USER 31 cancel the deletion: u32 character -> NM_USER 32"),
+    MakeRow<UserRename>(NM_USER, NM_USER_RENAME_REQ, MEMBER,
+                        "NM_USER 35 rename: u32 character, name[17] -> NM_USER 36"),
 };
 } // namespace
 
@@ -254,8 +248,7 @@ bool PostCharacterDelete(cGameProcess& game, PerSocketContext* connection, std::
     return game.PostRequest(connection, SQL_GAME_PROCESS_CHARACTER_DELETE, &record, sizeof(record), 0);
 }
 
-void AddPreGameHandlers(cHandlerTable& table)
+bool AddPreGameHandlers(cHandlerTable& table, std::string& error)
 {
-    for (const HandlerRow& row : PRE_GAME_ROWS)
-        table.Add(row);
+    return table.Add(PRE_GAME_ROWS, error);
 }

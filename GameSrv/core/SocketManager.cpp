@@ -8,6 +8,7 @@
 #include "GameSrv/db/MemberRecords.h"
 #include "GameSrv/db/PlayerRecords.h"
 #include "GameSrv/db/SQLCodes.h"
+#include "GameSrv/protocol/PlayerProtocol.h"
 
 namespace
 {
@@ -17,19 +18,6 @@ constexpr std::uint32_t LOGIN_UPDATE_MS = 90000;
 constexpr std::uint32_t CHARACTER_TTL_MS = 90000;
 constexpr std::uint32_t DECAY_MS = 10000;
 constexpr std::uint64_t RELEASE_WAIT_MS = 2000;
-constexpr std::uint8_t NM_PLAYER_GAMEOUT = 4;
-constexpr std::uint8_t NM_PLAYER_OPTION = 56;
-constexpr std::uint8_t NM_PLAYER_SHORTCUT = 60;
-
-#pragma pack(push, 1)
-struct OptionMsg
-{
-    MsgHead head;
-    std::uint32_t option;
-    std::uint8_t zero;
-};
-static_assert(sizeof(OptionMsg) == 7);
-#pragma pack(pop)
 } // namespace
 
 void cGameProcess::SocketManager(std::uint64_t tick)
@@ -185,7 +173,7 @@ void cGameProcess::PerformExits(PerSocketContext* connection, std::uint64_t tick
     clientInfo& client = Session(connection);
     if (client.request.gameOut && UpdateComplete(connection, false, false))
     {
-        SendResult(connection, NM_PLAYER, NM_PLAYER_GAMEOUT, 0);
+        SendResult(connection, NM_PLAYER, NM_PLAYER_GAMEOUT_RESULT, 0);
         client.ResetKeepingSession();
         client.complete.member = 1;
     }
@@ -224,7 +212,7 @@ void cGameProcess::PerformExits(PerSocketContext* connection, std::uint64_t tick
         client.request.option = 0;
         MsgRoot msg;
         char* payload = GetMsgRoot(msg, connection, NM_PLAYER, NM_PLAYER_OPTION);
-        const OptionMsg option{{NM_PLAYER, NM_PLAYER_OPTION}, client.playerOption, 0};
+        const MsgPlayerOption option{{NM_PLAYER, NM_PLAYER_OPTION}, client.playerOption, 0};
         std::memcpy(payload, &option, sizeof(option));
         SendPacket(msg, sizeof(option));
     }

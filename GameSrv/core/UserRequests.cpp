@@ -8,7 +8,7 @@ namespace
 constexpr std::uint64_t LIST_DELAY_MS = 500;
 
 // NM_USER 12 channel list: no body -> NM_USER 13 from the pass
-bool UserChannelList(cGameProcess&, const ClientRequest& request)
+HandlerOutcome UserChannelList(cGameProcess&, const ClientRequest& request, const MsgUserPlain&)
 {
     clientInfo& client = request.client;
     if (client.complete.character || client.request.channelList)
@@ -19,7 +19,7 @@ bool UserChannelList(cGameProcess&, const ClientRequest& request)
 }
 
 // NM_USER 14 character list: no body -> NM_USER 15 from the database result
-bool UserCharacterList(cGameProcess&, const ClientRequest& request)
+HandlerOutcome UserCharacterList(cGameProcess&, const ClientRequest& request, const MsgUserPlain&)
 {
     clientInfo& client = request.client;
     if (client.complete.character || client.request.characterList || client.commonDb.characterList)
@@ -30,31 +30,25 @@ bool UserCharacterList(cGameProcess&, const ClientRequest& request)
 }
 
 // NM_USER 25 ready to enter the world: no body -> NM_USER 26 from the pass
-bool UserGameIn(cGameProcess&, const ClientRequest& request)
+HandlerOutcome UserGameIn(cGameProcess&, const ClientRequest& request, const MsgUserPlain&)
 {
     request.client.request.gameIn = 1;
     return true;
 }
 
 constexpr HandlerRow USER_ROWS[] = {
-    MakeRow<MsgUserPlain>(NM_USER, NM_USER_CHANNEL_LIST_REQ, COMPLETE_MEMBER, UserChannelList,
-                          "NM_USER 12 channel list: no body -> NM_USER 13"),
-    MakeRow<MsgUserPlain>(NM_USER, NM_USER_CHARACTER_LIST_REQ, COMPLETE_MEMBER, UserCharacterList,
-                          "NM_USER 14 character list: no body -> NM_USER 15"),
-    MakeRow<MsgUserPlain>(NM_USER, NM_USER_GAMEIN_REQ, COMPLETE_MEMBER | COMPLETE_CHARACTER, UserGameIn,
-                          "NM_USER 25 ready to enter the world: no body -> NM_USER 26"),
+    MakeRow<UserChannelList>(NM_USER, NM_USER_CHANNEL_LIST_REQ, COMPLETE_MEMBER,
+                             "NM_USER 12 channel list: no body -> NM_USER 13"),
+    MakeRow<UserCharacterList>(NM_USER, NM_USER_CHARACTER_LIST_REQ, COMPLETE_MEMBER,
+                               "NM_USER 14 character list: no body -> NM_USER 15"),
+    MakeRow<UserGameIn>(NM_USER, NM_USER_GAMEIN_REQ, COMPLETE_MEMBER | COMPLETE_CHARACTER,
+                        "NM_USER 25 ready to enter the world: no body -> NM_USER 26"),
 };
 } // namespace
 
-void AddCoreHandlers(cHandlerTable& table)
+bool AddCoreHandlers(cHandlerTable& table, std::string& error)
 {
-    for (const HandlerRow& row : USER_ROWS)
-        table.Add(row);
-    AddHelmdeskHandlers(table);
-    AddChatHandlers(table);
-    AddPreGameHandlers(table);
-    AddPlayerHandlers(table);
-    AddMapChangeHandlers(table);
-    AddPlayerExtHandlers(table);
-    AddTrialHandlers(table);
+    return table.Add(USER_ROWS, error) && AddHelmdeskHandlers(table, error) && AddChatHandlers(table, error) &&
+           AddPreGameHandlers(table, error) && AddPlayerHandlers(table, error) && AddMapChangeHandlers(table, error) &&
+           AddPlayerExtHandlers(table, error) && AddTrialHandlers(table, error);
 }

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "GameSrv/core/ChatMessages.h"
+#include "GameSrv/protocol/ChatProtocol.h"
 
 #pragma pack(push, 1)
 // 0x2090 GP_FRIEND_SELECT: the character, the row count, then the rows (friend entries) as the result carries them.

@@ -11,9 +11,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include "GameSrv/core/ResultFault.h"
 #include "GameSrv/data/InventoryRecord.h"
 #include "GameSrv/data/ItemLedger.h"
-#include "GameSrv/player/PlayerLookWire.h"
+#include "GameSrv/protocol/PlayerProtocol.h"
 #include "GameSrv/player/PlayerTalk.h"
 #include "GameSrv/player/PlayerTypes.h"
 #include "GameSrv/player/PlayerWire.h"
@@ -821,19 +822,20 @@ public:
     // ignored).
     void MarkResetPosted(std::uint8_t kind) { mResetPending |= kind; }
     bool IsResetPending(std::uint8_t kind) const { return (mResetPending & kind) != 0; }
-    // The results: `rows` are the record's rows as the buffer holds them. A failed request throws its
-    // requestResult as an unsigned long.
-    void CbCharacterSkillReset(PerSocketContext* connection, const sCharacterSkillResetRecord& record,
-                               const char* rows, std::uint32_t requestResult);
-    void CbCharacterThemeReset(PerSocketContext* connection, const sCharacterThemeResetRecord& record,
-                               const char* rows, std::uint32_t requestResult);
+    // The results: `rows` are the record's rows as the buffer holds them. A failed request comes back as its
+    // requestResult's fault.
+    PlayerResult CbCharacterSkillReset(PerSocketContext* connection, const sCharacterSkillResetRecord& record,
+                                       const char* rows, std::uint32_t requestResult);
+    PlayerResult CbCharacterThemeReset(PerSocketContext* connection, const sCharacterThemeResetRecord& record,
+                                       const char* rows, std::uint32_t requestResult);
     void CbCharacterGmThemeReset(const sCharacterGMThemeResetRecord& record, const char* rows);
     // The face and hair changes by item: the new looks, the used item's record, the answer and the notice to those
-    // in sight. A failed request throws its requestResult; an item record not in its slot throws the record.
-    void CbCharacterFaceChange(PerSocketContext* connection, const sCharacterOutlookRecord& record,
-                               std::uint32_t requestResult);
-    void CbCharacterHairChange(PerSocketContext* connection, const sCharacterOutlookRecord& record,
-                               std::uint32_t requestResult);
+    // in sight. A failed request comes back as its requestResult's fault, an item record not in its slot as the
+    // record's.
+    PlayerResult CbCharacterFaceChange(PerSocketContext* connection, const sCharacterOutlookRecord& record,
+                                       std::uint32_t requestResult);
+    PlayerResult CbCharacterHairChange(PerSocketContext* connection, const sCharacterOutlookRecord& record,
+                                       std::uint32_t requestResult);
     // The skills relearned from a reset's rows and listed to the client (NM_PLAYER 110), and the theme entries
     // replaced by a result's rows: their subsystems are not built yet, these do nothing so far.
     void ResetSkills(const sSkillResetRow* rows, std::uint32_t count);
@@ -844,12 +846,13 @@ public:
 private:
     // The used item's record replaces its bag slot's; logged with `text`. Its wire form, and false for no item.
     bool ApplyUsedItem(const TB_INVENTORY& item, const char* text, ItemWireRecord& wire);
-    // The result of a reset of `kind`: false when none was in flight; a failed request is thrown; else the
-    // character is back in IDLE.
-    bool EndReset(std::uint8_t kind, std::uint32_t requestResult);
-    // A face or hair change's result: false when nothing more is to be done (not in flight, refused: answered).
-    bool ChangeLooks(const sCharacterOutlookRecord& record, std::uint32_t requestResult, std::uint8_t kind,
-                     const char* text, ItemWireRecord& wire);
+    // The result of a reset of `kind` that was in flight: a failed request's fault; else the character is back
+    // in IDLE.
+    PlayerResult EndReset(std::uint8_t kind, std::uint32_t requestResult);
+    // A face or hair change's result: its fault, or `changed` false when nothing more is to be done (not in
+    // flight, refused: answered).
+    PlayerResult ChangeLooks(const sCharacterOutlookRecord& record, std::uint32_t requestResult, std::uint8_t kind,
+                             const char* text, ItemWireRecord& wire, bool& changed);
     // NM_PLAYEREXT 23 to those in sight: the looks after a change of `kind` (1 outlook, 2 face, 3 hair).
     void SendAppearance(std::uint8_t kind);
     std::uint8_t mResetPending = 0;

@@ -4,7 +4,8 @@
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/data/StageScript.h"
 #include "GameSrv/player/Player.h"
-#include "GameSrv/player/PlayerMoveWire.h"
+#include "GameSrv/protocol/PlayerExtProtocol.h"
+#include "GameSrv/protocol/PlayerProtocol.h"
 #include "GameSrv/world/ObjectManager.h"
 
 namespace
@@ -13,18 +14,6 @@ constexpr std::uint32_t FIELD_PVP_MARK_MS = 300'000;
 constexpr std::uint32_t FIELD_PVP_ACTION_MS = 10'000;
 constexpr std::uint32_t NO_ACTION = 0xFFFFFFFF;
 constexpr std::uint8_t PROTECTED_LEVEL_GAP = 7;
-constexpr std::uint8_t NM_PLAYEREXT_PVP_ATTACKER_GONE = 39;
-constexpr std::uint8_t NM_PLAYEREXT_PVP_HEALER = 40;
-
-#pragma pack(push, 1)
-// NM_PLAYEREXT 39 and 40: a character index.
-struct MsgPlayerIndex
-{
-    MsgHead head;
-    std::uint32_t characterIdx;
-};
-static_assert(sizeof(MsgPlayerIndex) == 6);
-#pragma pack(pop)
 
 bool Passed(std::uint32_t now, std::uint32_t time)
 {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "GameSrv/core/ChatMessages.h"
+#include "GameSrv/protocol/ChatProtocol.h"
 
 // What a local player tells about himself when an entry is refreshed from him.
 struct FriendPresence

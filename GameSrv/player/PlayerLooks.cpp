@@ -4,7 +4,7 @@
 
 #include "GameSrv/data/ItemManager.h"
 #include "GameSrv/player/Player.h"
-#include "GameSrv/player/PlayerLookWire.h"
+#include "GameSrv/protocol/PlayerProtocol.h"
 #include "GameSrv/skill/SkillManager.h"
 
 namespace

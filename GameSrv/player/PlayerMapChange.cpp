@@ -9,6 +9,7 @@
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/data/StageScript.h"
 #include "GameSrv/player/Player.h"
+#include "GameSrv/protocol/NpcProtocol.h"
 #include "GameSrv/world/AIManager.h"
 
 namespace
@@ -20,7 +21,6 @@ constexpr std::uint32_t ROOM_LIMIT = 4097;
 constexpr float SPREAD_FROM = 5.0f;
 constexpr int SPREAD_TRIES = 5;
 constexpr std::uint32_t RETURN_POINT = 200101;
-constexpr std::uint8_t NM_NPC_TALK_END = 52;
 
 std::uint32_t ServerType()
 {

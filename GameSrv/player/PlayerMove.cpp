@@ -9,7 +9,7 @@
 
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/player/Player.h"
-#include "GameSrv/player/PlayerMoveWire.h"
+#include "GameSrv/protocol/PlayerProtocol.h"
 #include "GameSrv/world/AIManager.h"
 
 namespace

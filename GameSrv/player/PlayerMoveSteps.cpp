@@ -4,7 +4,7 @@
 
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/player/Player.h"
-#include "GameSrv/player/PlayerMoveWire.h"
+#include "GameSrv/protocol/PlayerProtocol.h"
 #include "GameSrv/skill/SkillManager.h"
 #include "GameSrv/world/AIManager.h"
 #include "GameSrv/world/GridManager.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <span>
 
-#include "GameSrv/core/ChatMessages.h"
+#include "GameSrv/protocol/ChatProtocol.h"
 
 struct PerSocketContext;
 

@@ -2,7 +2,7 @@
 // state and a plain motion.
 #include <algorithm>
 
-#include "GameSrv/core/ClientMessages.h"
+#include "GameSrv/protocol/ClientProtocol.h"
 #include "GameSrv/data/StatusTable.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/world/GridManager.h"

@@ -12,82 +12,22 @@
 #include "GameSrv/db/CharacterResetRecords.h"
 #include "GameSrv/db/PlayerRecords.h"
 #include "GameSrv/player/Player.h"
+#include "GameSrv/protocol/CheatProtocol.h"
+#include "GameSrv/protocol/ItemProtocol.h"
+#include "GameSrv/protocol/PlayerExtProtocol.h"
 
 namespace
 {
-constexpr std::uint8_t NM_PLAYER_SKILL_RESET = 110;
-constexpr std::uint8_t NM_ITEM_SKILL_RESET = 93;
-constexpr std::uint8_t NM_ITEM_THEME_RESET = 102;
-constexpr std::uint8_t NM_CHEAT_THEME_RESET_DONE = 94;
 constexpr std::uint8_t INVENTORY_LOG_ADD = 0;
 constexpr std::uint8_t INVENTORY_LOG_DELETE = 1;
 constexpr std::uint8_t INVENTORY_LOG_CHANGE = 2;
 constexpr std::uint8_t EVENT_CHARACTER_CHANGE = 2;
 constexpr std::uint8_t SKILL_LOG_RESET = 10;
 constexpr std::int32_t THEME_RESET_DONE_AGAIN = 1;
-constexpr std::uint32_t THEME_RESET_REFUSED = 3;
-constexpr std::uint32_t THEME_RESET_NONE_LEFT = 5;
-constexpr std::uint8_t NM_PLAYEREXT_APPEARANCE = 23;
-constexpr std::uint8_t NM_PLAYEREXT_FACE_CHANGE = 25;
-constexpr std::uint8_t NM_PLAYEREXT_HAIR_CHANGE = 27;
 constexpr std::uint8_t LOOKS_FACE = 2;
 constexpr std::uint8_t LOOKS_HAIR = 3;
 constexpr std::uint32_t LOOKS_REFUSED = 1;
 
-#pragma pack(push, 1)
-struct MsgItemRecord
-{
-    MsgHead head;
-    ItemWireRecord item;
-};
-static_assert(sizeof(MsgItemRecord) == 45);
-struct MsgThemeResetDone
-{
-    MsgHead head;
-    std::uint32_t result;
-    ItemWireRecord item;
-    std::uint16_t themeHigh;
-    std::uint8_t themeLow;
-};
-static_assert(sizeof(MsgThemeResetDone) == 52);
-struct MsgGMThemeResetDone
-{
-    MsgHead head;
-    std::uint32_t result;
-    std::uint16_t themeHigh;
-    std::uint8_t themeLow;
-};
-static_assert(sizeof(MsgGMThemeResetDone) == 9);
-struct MsgFaceChanged
-{
-    MsgHead head;
-    std::uint32_t result;
-    std::uint32_t face;
-    ItemWireRecord item;
-};
-static_assert(sizeof(MsgFaceChanged) == 53);
-struct MsgHairChanged
-{
-    MsgHead head;
-    std::uint32_t result;
-    std::uint32_t hair1;
-    std::uint32_t hair2;
-    ItemWireRecord item;
-};
-static_assert(sizeof(MsgHairChanged) == 57);
-struct MsgAppearance
-{
-    MsgHead head;
-    std::uint8_t kind;
-    std::uint32_t objectId;
-    std::uint8_t classVariant;
-    std::uint32_t hair1;
-    std::uint32_t hair2;
-    std::uint32_t face;
-    std::uint8_t reserved[4];
-};
-static_assert(sizeof(MsgAppearance) == 24);
-#pragma pack(pop)
 
 template <class Message>
 void SendTo(std::uint32_t memberIdx, const Message& message)
@@ -132,24 +72,24 @@ bool cPlayer::ApplyUsedItem(const TB_INVENTORY& item, const char* text, ItemWire
     return true;
 }
 
-bool cPlayer::EndReset(std::uint8_t kind, std::uint32_t requestResult)
+PlayerResult cPlayer::EndReset(std::uint8_t kind, std::uint32_t requestResult)
 {
-    if (!IsResetPending(kind))
-        return false;
     mResetPending &= static_cast<std::uint8_t>(~kind);
     if (requestResult != 0)
-        throw static_cast<unsigned long>(requestResult);
+        return ResultFault::RequestError(requestResult);
     if (IsChangeState(eOBJECT_STATE_IDLE, 0))
         ChangeState(eOBJECT_STATE_IDLE);
     SetStopState(eSTOP_NONE);
-    return true;
+    return std::nullopt;
 }
 
-void cPlayer::CbCharacterSkillReset(PerSocketContext* connection, const sCharacterSkillResetRecord& record,
-                                    const char* rows, std::uint32_t requestResult)
+PlayerResult cPlayer::CbCharacterSkillReset(PerSocketContext* connection, const sCharacterSkillResetRecord& record,
+                                            const char* rows, std::uint32_t requestResult)
 {
-    if (!EndReset(RESET_SKILL, requestResult))
-        return;
+    if (!IsResetPending(RESET_SKILL))
+        return std::nullopt;
+    if (PlayerResult fault = EndReset(RESET_SKILL, requestResult))
+        return fault;
     cGameProcess* game = NETWORK2;
     const std::int32_t result = record.result;
     if (result == 0)
@@ -164,28 +104,33 @@ void cPlayer::CbCharacterSkillReset(PerSocketContext* connection, const sCharact
     else
     {
         if (game)
-            game->SendResult(connection, NM_PLAYER, NM_PLAYER_SKILL_RESET, static_cast<std::uint32_t>(result));
+            game->SendResult(connection, NM_PLAYER, NM_PLAYER_SKILL_RESET_RESULT, static_cast<std::uint32_t>(result));
         cGameProcess::WriteLog(" SQL_GAME_PROCESS_CHARACTER_SKILLRESET [%d]", result);
     }
     WriteCharacterLog(EVENT_CHARACTER_CHANGE, "Skill - Reset");
+    return std::nullopt;
 }
 
-void cPlayer::CbCharacterThemeReset(PerSocketContext* connection, const sCharacterThemeResetRecord& record,
-                                    const char* rows, std::uint32_t requestResult)
+PlayerResult cPlayer::CbCharacterThemeReset(PerSocketContext* connection, const sCharacterThemeResetRecord& record,
+                                            const char* rows, std::uint32_t requestResult)
 {
-    if (!EndReset(RESET_THEME, requestResult))
-        return;
+    if (!IsResetPending(RESET_THEME))
+        return std::nullopt;
+    if (PlayerResult fault = EndReset(RESET_THEME, requestResult))
+        return fault;
     cGameProcess* game = NETWORK2;
     const std::int32_t result = record.result;
     if (result != 0 && result != THEME_RESET_DONE_AGAIN)
     {
         if (game)
-            game->SendResult(connection, NM_ITEM, NM_ITEM_THEME_RESET, THEME_RESET_REFUSED);
+            game->SendResult(connection, NM_ITEM, NM_ITEM_THEME_RESET,
+                             static_cast<std::uint32_t>(eThemeResetResult::Refused));
         cGameProcess::WriteLog("cPlayer::CbCharacterThemeReset [%d]", result);
-        return;
+        return std::nullopt;
     }
     if (result == THEME_RESET_DONE_AGAIN && game)
-        game->SendResult(connection, NM_ITEM, NM_ITEM_THEME_RESET, THEME_RESET_NONE_LEFT);
+        game->SendResult(connection, NM_ITEM, NM_ITEM_THEME_RESET,
+                         static_cast<std::uint32_t>(eThemeResetResult::NoneLeft));
     CbThemeUserSelect(RowsAt<ThemeRoomRow>(rows), record.count);
     MsgThemeResetDone message{{NM_ITEM, NM_ITEM_THEME_RESET}, 0, {}, static_cast<std::uint16_t>(record.themeHigh),
                               static_cast<std::uint8_t>(record.themeLow)};
@@ -197,6 +142,7 @@ void cPlayer::CbCharacterThemeReset(PerSocketContext* connection, const sCharact
     }
     message.item = wire;
     SendTo(mMemberIdx, message);
+    return std::nullopt;
 }
 
 void cPlayer::CbCharacterGmThemeReset(const sCharacterGMThemeResetRecord& record, const char* rows)
@@ -207,33 +153,34 @@ void cPlayer::CbCharacterGmThemeReset(const sCharacterGMThemeResetRecord& record
                                            static_cast<std::uint8_t>(record.themeLow)});
 }
 
-bool cPlayer::ChangeLooks(const sCharacterOutlookRecord& record, std::uint32_t requestResult, std::uint8_t kind,
-                          const char* text, ItemWireRecord& wire)
+PlayerResult cPlayer::ChangeLooks(const sCharacterOutlookRecord& record, std::uint32_t requestResult,
+                                  std::uint8_t kind, const char* text, ItemWireRecord& wire, bool& changed)
 {
+    changed = false;
     const std::uint8_t pending = kind == LOOKS_FACE ? CHANGE_FACE : CHANGE_HAIR;
     if (!IsResetPending(pending))
-        return false;
+        return std::nullopt;
     mResetPending &= static_cast<std::uint8_t>(~pending);
     // A change that did not happen gives the item's slot back as it was.
     const std::uint16_t usedSlot[] = {static_cast<std::uint16_t>(record.item.slot)};
     if (requestResult != 0 || record.result != 0)
         mItems.Restore(usedSlot, false);
     if (requestResult != 0)
-        throw static_cast<unsigned long>(requestResult);
+        return ResultFault::RequestError(requestResult);
     if (record.result != 0)
     {
         // A refusal answers in a reply of the full length.
         if (kind == LOOKS_FACE)
-            SendTo(mMemberIdx, MsgFaceChanged{{NM_PLAYEREXT, NM_PLAYEREXT_FACE_CHANGE}, LOOKS_REFUSED, 0, {}});
+            SendTo(mMemberIdx, MsgFaceChanged{{NM_PLAYEREXT, NM_PLAYEREXT_FACE_CHANGE_RESULT}, LOOKS_REFUSED, 0, {}});
         else
-            SendTo(mMemberIdx, MsgHairChanged{{NM_PLAYEREXT, NM_PLAYEREXT_HAIR_CHANGE}, LOOKS_REFUSED, 0, 0, {}});
-        return false;
+            SendTo(mMemberIdx, MsgHairChanged{{NM_PLAYEREXT, NM_PLAYEREXT_HAIR_CHANGE_RESULT}, LOOKS_REFUSED, 0, 0, {}});
+        return std::nullopt;
     }
     // The used item must still be where it was taken from.
     const TB_INVENTORY& item = record.item;
     const std::uint32_t slot = static_cast<std::uint16_t>(item.slot);
     if (slot >= PLAYER_INVENTORY_SLOTS || mInventory[slot].idx != item.idx)
-        throw &record.item;
+        return ResultFault::Inventory(item);
     if (kind == LOOKS_FACE)
         mCharacter.face = static_cast<std::uint32_t>(record.face);
     else
@@ -242,7 +189,8 @@ bool cPlayer::ChangeLooks(const sCharacterOutlookRecord& record, std::uint32_t r
         mCharacter.hair2 = static_cast<std::uint32_t>(record.hair2);
     }
     ApplyUsedItem(item, text, wire);
-    return true;
+    changed = true;
+    return std::nullopt;
 }
 
 void cPlayer::SendAppearance(std::uint8_t kind)
@@ -252,25 +200,33 @@ void cPlayer::SendAppearance(std::uint8_t kind)
     SendAroundExcept(&notice, sizeof(notice));
 }
 
-void cPlayer::CbCharacterFaceChange(PerSocketContext*, const sCharacterOutlookRecord& record,
-                                    std::uint32_t requestResult)
+PlayerResult cPlayer::CbCharacterFaceChange(PerSocketContext*, const sCharacterOutlookRecord& record,
+                                            std::uint32_t requestResult)
 {
     ItemWireRecord wire{};
-    if (!ChangeLooks(record, requestResult, LOOKS_FACE, "FACE CHANGE", wire))
-        return;
-    SendTo(mMemberIdx, MsgFaceChanged{{NM_PLAYEREXT, NM_PLAYEREXT_FACE_CHANGE}, 0, mCharacter.face, wire});
+    bool changed = false;
+    if (PlayerResult fault = ChangeLooks(record, requestResult, LOOKS_FACE, "FACE CHANGE", wire, changed))
+        return fault;
+    if (!changed)
+        return std::nullopt;
+    SendTo(mMemberIdx, MsgFaceChanged{{NM_PLAYEREXT, NM_PLAYEREXT_FACE_CHANGE_RESULT}, 0, mCharacter.face, wire});
     SendAppearance(LOOKS_FACE);
+    return std::nullopt;
 }
 
-void cPlayer::CbCharacterHairChange(PerSocketContext*, const sCharacterOutlookRecord& record,
-                                    std::uint32_t requestResult)
+PlayerResult cPlayer::CbCharacterHairChange(PerSocketContext*, const sCharacterOutlookRecord& record,
+                                            std::uint32_t requestResult)
 {
     ItemWireRecord wire{};
-    if (!ChangeLooks(record, requestResult, LOOKS_HAIR, "HAIR CHANGE", wire))
-        return;
+    bool changed = false;
+    if (PlayerResult fault = ChangeLooks(record, requestResult, LOOKS_HAIR, "HAIR CHANGE", wire, changed))
+        return fault;
+    if (!changed)
+        return std::nullopt;
     SendTo(mMemberIdx,
-           MsgHairChanged{{NM_PLAYEREXT, NM_PLAYEREXT_HAIR_CHANGE}, 0, mCharacter.hair1, mCharacter.hair2, wire});
+           MsgHairChanged{{NM_PLAYEREXT, NM_PLAYEREXT_HAIR_CHANGE_RESULT}, 0, mCharacter.hair1, mCharacter.hair2, wire});
     SendAppearance(LOOKS_HAIR);
+    return std::nullopt;
 }
 
 void cPlayer::WriteCharacterLog(std::uint8_t reason, const char* format, ...)

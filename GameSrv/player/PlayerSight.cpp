@@ -2,7 +2,7 @@
 // notices each new viewer receives through the grid, and the leave notice.
 #include <cstring>
 
-#include "GameSrv/core/ClientMessages.h"
+#include "GameSrv/protocol/ClientProtocol.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/skill/SkillManager.h"
 #include "GameSrv/world/WorldSend.h"
@@ -90,7 +90,7 @@ void cPlayer::SendGameIn(std::uint32_t connectionKey, std::uint8_t category, std
     }
     else if (mExr.state == ePLAYER_STATE_PUSHPULL)
     {
-        const PlayerPushMessage push{NM_SKILL, NM_SKILL_PUSHPULL, GetObjectKey(), mDestX, mDestY};
+        const PlayerPushMessage push{NM_SKILL, NM_SKILL_PUSH, GetObjectKey(), mDestX, mDestY};
         SendToConnection(connectionKey, &push, sizeof(push));
     }
     PlayerBoardMessage board{};
@@ -124,7 +124,7 @@ void cPlayer::SendAppearTo(const cBaseObject& viewer, bool enteringWorld)
 
 void cPlayer::SendDisappearTo(const cBaseObject& viewer)
 {
-    SendGameOut(viewer.GetConnectionKey(), NM_PLAYER, NM_PLAYER_GAMEOUT);
+    SendGameOut(viewer.GetConnectionKey(), NM_PLAYER, NM_PLAYER_DISAPPEAR);
 }
 
 void cPlayer::SetStallTitle(const char16_t* title)

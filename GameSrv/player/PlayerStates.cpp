@@ -2,7 +2,7 @@
 // request-rejection kind and the locked busy state, and the twenty condition states with their reactions.
 #include <cstring>
 
-#include "GameSrv/core/ClientMessages.h"
+#include "GameSrv/protocol/ClientProtocol.h"
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/skill/SkillManager.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <ctime>
 
-#include "GameSrv/core/ChatMessages.h"
+#include "GameSrv/protocol/ChatProtocol.h"
 #include "GameSrv/player/PlayerFriends.h"
 #include "GameSrv/player/PlayerPost.h"
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "GameSrv/core/ClientMessages.h"
+#include "GameSrv/protocol/ClientProtocol.h"
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/data/StatusTable.h"
 #include "GameSrv/player/Player.h"

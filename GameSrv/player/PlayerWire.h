@@ -5,6 +5,11 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "GameSrv/protocol/ItemProtocol.h"
+#include "GameSrv/protocol/PlayerExtProtocol.h"
+#include "GameSrv/protocol/PlayerProtocol.h"
+#include "GameSrv/protocol/SkillProtocol.h"
+#include "GameSrv/protocol/TarotProtocol.h"
 #include "GameSrv/world/ObjectKey.h"
 
 #pragma pack(push, 1)
@@ -273,37 +278,3 @@ struct PlayerIdMessage
 static_assert(sizeof(PlayerIdMessage) == 6);
 
 #pragma pack(pop)
-
-// `NM_PLAYER` protocols of these records.
-inline constexpr std::uint8_t NM_PLAYER_GAMEOUT = 2;
-inline constexpr std::uint8_t NM_PLAYER_GAMEIN = 5;
-inline constexpr std::uint8_t NM_PLAYER_DETAIL = 6;
-inline constexpr std::uint8_t NM_PLAYER_APPEAR = 7;
-inline constexpr std::uint8_t NM_PLAYER_INFO = 9;
-inline constexpr std::uint8_t NM_PLAYER_MOVE = 12;
-inline constexpr std::uint8_t NM_PLAYER_HP = 31;
-inline constexpr std::uint8_t NM_PLAYER_STANCE = 63;
-inline constexpr std::uint8_t NM_PLAYER_STANCE_NOTICE = 64;
-inline constexpr std::uint8_t NM_PLAYER_SIT = 65;
-inline constexpr std::uint8_t NM_PLAYER_SIT_RESULT = 66;
-inline constexpr std::uint8_t NM_PLAYER_SIT_NOTICE = 67;
-inline constexpr std::uint8_t NM_PLAYER_LOCK = 88;
-inline constexpr std::uint8_t NM_PLAYER_LOCK_RESULT = 89;
-inline constexpr std::uint8_t NM_PLAYER_UNLOCK = 90;
-inline constexpr std::uint8_t NM_PLAYER_MOTION_REQ = 111;
-inline constexpr std::uint8_t NM_PLAYER_MOTION_REFUSED = 112;
-inline constexpr std::uint8_t NM_PLAYER_MOTION = 113;
-inline constexpr std::uint8_t NM_PLAYER_MP = 32;
-inline constexpr std::uint8_t NM_PLAYER_MAXHP = 33;
-inline constexpr std::uint8_t NM_PLAYER_MAXMP = 34;
-inline constexpr std::uint8_t NM_PLAYER_OBJECT_SIZE = 78;
-inline constexpr std::uint8_t NM_PLAYER_MOVE_SPEED = 79;
-inline constexpr std::uint8_t NM_PLAYER_ATTACK_SPEED = 80;
-inline constexpr std::uint8_t NM_PLAYER_CONDITION_STUN = 82;
-inline constexpr std::uint8_t NM_PLAYER_CONDITION_SLEEP = 83;
-inline constexpr std::uint8_t NM_PLAYER_CONDITION_HOLD = 84;
-inline constexpr std::uint8_t NM_PLAYER_CONDITION_CAST = 85;
-inline constexpr std::uint8_t NM_SKILL_PUSHPULL = 88;
-inline constexpr std::uint8_t NM_TAROT_BOARD = 15;
-inline constexpr std::uint8_t NM_ITEM_STALL_TITLE = 47;
-inline constexpr std::uint8_t NM_PLAYEREXT_CONDITION18 = 15;

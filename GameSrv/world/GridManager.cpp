@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "GameSrv/core/ClientMessages.h"
+#include "GameSrv/protocol/ClientProtocol.h"
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/world/BaseObject.h"
 #include "GameSrv/world/WorldSend.h"
@@ -15,16 +15,6 @@ namespace
 constexpr std::int32_t FIELD_CELLS = 22 * GRID_MAP_CELLS;  // maps 1 to 22
 constexpr std::int32_t ROOM_CELLS = 4096 * GRID_MAP_CELLS; // maps 1 to 4,096
 constexpr std::uint8_t TOTEM_CATEGORY = 16;
-
-#pragma pack(push, 1)
-struct RemovedMessage
-{
-    std::uint8_t category;
-    std::uint8_t protocol;
-    std::uint32_t objectId;
-};
-#pragma pack(pop)
-static_assert(sizeof(RemovedMessage) == 6);
 } // namespace
 
 bool cGridManager::Init(int viewKind, std::uint32_t capacityKind)
@@ -145,7 +135,7 @@ void cGridManager::SendRemoved(cBaseObject* object, std::uint8_t category, std::
     std::vector<std::uint8_t> keys(4 * mPools[GRID_PLAYER]->GetNodeCount());
     std::uint32_t used = 0;
     CollectAroundPlayers(object, 4, keys.data(), static_cast<std::uint32_t>(keys.size()), used);
-    const RemovedMessage message{category, protocol, object->GetObjectId()};
+    const MsgObjectOut message{{category, protocol}, object->GetObjectId()};
     for (std::uint32_t offset = 0; offset < used; offset += 4)
     {
         std::uint32_t key;

@@ -29,17 +29,7 @@ void cNpc::WriteRecord(NpcWireRecord& out) const
 
 void cNpc::SendAppearTo(const cBaseObject& viewer, bool)
 {
-#pragma pack(push, 1)
-    struct AppearMessage
-    {
-        std::uint8_t category;
-        std::uint8_t protocol;
-        std::uint32_t count;
-        NpcWireRecord record;
-    };
-#pragma pack(pop)
-    static_assert(sizeof(AppearMessage) == 28);
-    AppearMessage message{NM_NPC, NM_NPC_APPEAR, 1, {}};
+    MsgNpcAppear message{{NM_NPC, NM_NPC_APPEAR}, 1, {}};
     WriteRecord(message.record);
     SendToConnection(viewer.GetConnectionKey(), &message, sizeof(message));
 }

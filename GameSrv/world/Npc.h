@@ -3,30 +3,12 @@
 // It has no behaviour of its own; players learn about it through category 5 messages.
 #include <cstdint>
 
-#include "GameSrv/core/ClientMessages.h"
+#include "GameSrv/protocol/NpcProtocol.h"
 #include "GameSrv/world/BaseObject.h"
 #include "GameSrv/world/PooledObject.h"
 
 struct NpcListRecord;
 
-#pragma pack(push, 1)
-// One NPC as the client sees it.
-struct NpcWireRecord
-{
-    std::uint32_t objectId;
-    std::uint32_t npcNumber;
-    std::uint8_t reserved[2];
-    float x;
-    float y;
-    float direction;
-};
-#pragma pack(pop)
-static_assert(sizeof(NpcWireRecord) == 22);
-
-// NM_NPC protocols of the NPC messages.
-inline constexpr std::uint8_t NM_NPC_LIST = 1;       // u32 count, count records: the NPCs of the map entered
-inline constexpr std::uint8_t NM_NPC_APPEAR = 53;    // u32 count 1, one record
-inline constexpr std::uint8_t NM_NPC_DISAPPEAR = 54; // u32 object id
 
 class cNpc : public cBaseObject, public tPooledObject<cNpc>
 {

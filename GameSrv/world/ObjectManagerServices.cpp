@@ -4,13 +4,14 @@
 #include <cstring>
 #include <vector>
 
-#include "GameSrv/core/ClientMessages.h"
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/core/HandlerChecks.h"
 #include "GameSrv/data/MonsterTable.h"
 #include "GameSrv/data/NPCScript.h"
 #include "GameSrv/data/PvPScript.h"
 #include "GameSrv/player/Player.h"
+#include "GameSrv/protocol/ClientProtocol.h"
+#include "GameSrv/protocol/PvPProtocol.h"
 #include "GameSrv/social/PVPManager.h"
 #include "GameSrv/social/QuestManager.h"
 #include "GameSrv/world/GridManager.h"
@@ -106,26 +107,6 @@ constexpr NpcTalkRule NPCTALK_RULES[NPCTALK_LAST + 1] = {
     {NONE, 14, NPCTALK_NO_FUNC, false}, {15, 15, NPCTALK_NO_FUNC, false}, {NONE, 17, NPCTALK_NO_FUNC, false},
 };
 
-#pragma pack(push, 1)
-struct PvPNoticeMessage
-{
-    std::uint8_t category;
-    std::uint8_t protocol;
-    std::uint16_t value;
-    std::uint8_t code;
-};
-static_assert(sizeof(PvPNoticeMessage) == 5);
-struct PvPInviteMessage
-{
-    std::uint8_t category;
-    std::uint8_t protocol;
-    std::uint16_t pvpMap;
-    std::uint8_t lowestLevel;
-    std::uint8_t highestLevel;
-    std::uint32_t answerMs;
-};
-static_assert(sizeof(PvPInviteMessage) == 10);
-#pragma pack(pop)
 constexpr std::uint32_t PVP_ANSWER_MS = 60'000;
 
 bool InBracket(cPlayer& player, const PvPLevelBracket& bracket)
@@ -271,7 +252,7 @@ void cObjectManager::SendPvPNotice(std::uint8_t code, std::uint16_t value, std::
     const PvPLevelBracket* levels = pvp != nullptr ? pvp->GetLevelBracket(bracket) : nullptr;
     if (levels == nullptr)
         return;
-    const PvPNoticeMessage message{NM_PVP, 0, value, code};
+    const MsgPvPNotice message{{NM_PVP, NM_PVP_NOTICE}, value, code};
     for (const auto& [id, player] : mPlayerMap)
     {
         if (player == nullptr)
@@ -301,7 +282,8 @@ void cObjectManager::SendPvPInvite(std::uint16_t pvpMap, std::uint32_t bracket) 
         const PvPBracketRecord* entry = FindRangeEntry(map->mBrackets, player->GetLevel());
         if (entry == nullptr)
             continue;
-        const PvPInviteMessage message{NM_PVP, 1, pvpMap, entry->mLowestLevel, entry->mHighestLevel, PVP_ANSWER_MS};
+        const MsgPvPInvite message{{NM_PVP, NM_PVP_INVITE}, pvpMap, entry->mLowestLevel, entry->mHighestLevel,
+                                   PVP_ANSWER_MS};
         SendToConnection(player->GetConnectionKey(), &message, sizeof(message));
     }
 }

@@ -28,16 +28,7 @@ void SendToConnection(std::uint32_t connectionKey, const void* payload, std::siz
 bool SendObjectOut(const cBaseObject& object, std::uint8_t category, std::uint8_t protocol,
                    std::uint32_t connectionKey)
 {
-#pragma pack(push, 1)
-    struct ObjectOutMessage
-    {
-        std::uint8_t category;
-        std::uint8_t protocol;
-        std::uint32_t objectId;
-    };
-#pragma pack(pop)
-    static_assert(sizeof(ObjectOutMessage) == 6);
-    const ObjectOutMessage message{category, protocol, object.GetObjectId()};
+    const MsgObjectOut message{{category, protocol}, object.GetObjectId()};
     SendToConnection(connectionKey, &message, sizeof(message));
     return true;
 }

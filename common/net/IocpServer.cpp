@@ -8,6 +8,7 @@
 #include <asio.hpp>
 
 #include "common/Clock.h"
+#include "common/net/FrameSplitter.h"
 #include "common/net/NetAddress.h"
 
 namespace
@@ -481,26 +482,17 @@ bool cIocpServer::RecvFrames(PerSocketContext* connection, PerIoContext* context
     }
     context->offset += bytes;
     const std::uint32_t available = context->offset;
-    std::uint32_t position = 0;
-    while (available - position >= sizeof(PacketHeader))
+    // A frame longer than the receive buffer could never be completed.
+    const FrameSplit split = SplitFrames(context->buffer, available, context->length, connection->recvSeq,
+                                         [&](char* frame, const PacketHeader& header) {
+                                             return handler(connection, frame, header);
+                                         });
+    if (!split.kept)
     {
-        char* frame = context->buffer + position;
-        const PacketHeader header = ReadPacketHeader(frame);
-        // A frame longer than the receive buffer could never be completed: close at once.
-        if (header.Hlen() != kFrameHlen || header.tlen < sizeof(PacketHeader) || header.tlen > context->length)
-        {
-            Close(connection, context);
-            return false;
-        }
-        if (header.tlen > available - position)
-            break;
-        if (header.seq != ++connection->recvSeq || !handler(connection, frame, header))
-        {
-            Close(connection, context);
-            return false;
-        }
-        position += header.tlen;
+        Close(connection, context);
+        return false;
     }
+    const std::uint32_t position = split.consumed;
     if (position > 0)
     {
         // Keep the partial frame at the start of the buffer and zero what it leaves behind.

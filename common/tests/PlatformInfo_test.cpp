@@ -40,7 +40,7 @@ TEST(NetworkParamsTest, HostNameAndLoopbackAddress)
 TEST(ProcessIdentityTest, ModulePathAndUserName)
 {
     std::string module = GetModuleFileName();
-    EXPECT_EQ(std::filesystem::path(module).filename(), "common_PlatformInfo_test");
+    EXPECT_EQ(std::filesystem::path(module).filename(), "common_tests");
     EXPECT_TRUE(std::filesystem::path(module).is_absolute());
 
     std::string name;

@@ -5,23 +5,13 @@
 
 #include <cstring>
 
-#include "GameSrv/core/PlayerExtMessages.h"
+#include "GameSrv/protocol/PlayerExtProtocol.h"
+#include "GameSrv/protocol/PlayerProtocol.h"
 
 namespace mapchange
 {
 namespace
 {
-constexpr std::uint8_t NM_PLAYER_MAP_CHANGE = 8;
-
-#pragma pack(push, 1)
-struct MsgMapChange
-{
-    MsgHead head;
-    std::uint32_t portalIdx;
-};
-static_assert(sizeof(MsgMapChange) == 6);
-#pragma pack(pop)
-
 template <class Record>
 std::string Bytes(const Record& record)
 {
@@ -47,7 +37,7 @@ bool SendPayload(cPreGameBot& bot, const std::string& payload)
 
 std::string Portal(std::uint32_t portalIdx)
 {
-    return Bytes(MsgMapChange{{NM_PLAYER, NM_PLAYER_MAP_CHANGE}, portalIdx});
+    return Bytes(MsgMapChangeReq{{NM_PLAYER, NM_PLAYER_MAP_CHANGE}, portalIdx});
 }
 
 std::string ChannelList()

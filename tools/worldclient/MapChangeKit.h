@@ -5,8 +5,9 @@
 #include <optional>
 #include <string>
 
-#include "GameSrv/core/ClientMessages.h"
 #include "GameSrv/player/PlayerWire.h"
+#include "GameSrv/protocol/ClientProtocol.h"
+#include "GameSrv/protocol/UserProtocol.h"
 #include "tools/worldclient/PreGameBot.h"
 
 namespace mapchange

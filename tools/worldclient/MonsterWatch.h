@@ -6,7 +6,7 @@
 #include <map>
 #include <optional>
 
-#include "GameSrv/world/monster/MonsterMessages.h"
+#include "GameSrv/protocol/MonsterProtocol.h"
 #include "tools/worldclient/WorldClient.h"
 
 namespace monster

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "GameSrv/player/PlayerWire.h"
+#include "GameSrv/protocol/UserProtocol.h"
 
 cPreGameBot::cPreGameBot(const ScrambleTable& table, std::uint32_t loginIdx, std::uint32_t memberIdx,
                          std::uint32_t timeoutMs)

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "GameSrv/core/PreGameMessages.h"
+#include "GameSrv/protocol/UserProtocol.h"
 #include "tools/worldclient/WorldClient.h"
 
 class cPreGameBot

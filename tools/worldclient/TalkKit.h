@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "GameSrv/core/ChatMessages.h"
+#include "GameSrv/protocol/ChatProtocol.h"
 #include "tools/testkit/FrameClient.h"
 #include "tools/worldclient/WorldClient.h"
 

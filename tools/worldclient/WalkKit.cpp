@@ -4,7 +4,7 @@
 #include <cstring>
 #include <thread>
 
-#include "GameSrv/player/PlayerMoveWire.h"
+#include "GameSrv/protocol/PlayerProtocol.h"
 #include "GameSrv/player/PlayerWire.h"
 #include "GameSrv/world/PathFinder.h"
 
@@ -179,7 +179,7 @@ void cWalkKit::Handle(const ReceivedFrame& frame)
         ++other.appeared;
         return;
     }
-    case NM_PLAYER_GAMEOUT:
+    case NM_PLAYER_DISAPPEAR:
         if (ReadAt(bytes, 2, id))
         {
             Other& other = mOthers[id];

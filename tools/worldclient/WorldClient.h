@@ -8,7 +8,7 @@
 #include <random>
 #include <string>
 
-#include "GameSrv/core/ClientMessages.h"
+#include "GameSrv/protocol/ClientProtocol.h"
 #include "GameSrv/core/PayloadScramble.h"
 #include "tools/testkit/FrameClient.h"
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <thread>
 
+#include "GameSrv/protocol/UserProtocol.h"
 #include "tools/worldclient/WorldClient.h"
 
 namespace

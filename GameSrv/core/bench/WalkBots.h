@@ -17,7 +17,7 @@
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/core/bench/BenchKit.h"
 #include "GameSrv/player/Player.h"
-#include "GameSrv/player/PlayerMoveWire.h"
+#include "GameSrv/protocol/PlayerProtocol.h"
 #include "GameSrv/world/GridManager.h"
 #include "GameSrv/world/ObjectManager.h"
 #include "tools/worldclient/WalkKit.h"

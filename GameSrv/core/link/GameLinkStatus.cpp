@@ -1,5 +1,5 @@
 // The status exchange with the login server and the channel tables: types 0, 1, 2, 14 and 23.
-#include "GameSrv/core/ClientMessages.h"
+#include "GameSrv/protocol/ClientProtocol.h"
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/core/link/GameSender.h"
 

@@ -4,18 +4,15 @@
 #include <cstring>
 #include <ctime>
 
-#include "GameSrv/core/ChatMessages.h"
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/player/Player.h"
+#include "GameSrv/protocol/ChatProtocol.h"
+#include "GameSrv/protocol/CheatProtocol.h"
 #include "GameSrv/world/GridManager.h"
 #include "GameSrv/world/ObjectManager.h"
 
 namespace
 {
-constexpr std::uint8_t NM_CHEAT_KICKED = 14;
-constexpr std::uint8_t NM_CHEAT_BLOCKED = 37;
-constexpr std::uint8_t NM_CHEAT_UNBLOCKED = 41;
-
 void SendNotice(const void* body, std::uint32_t length)
 {
     if (OBJECTMANAGER != nullptr)

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "GameSrv/core/ChatMessages.h"
+#include "GameSrv/protocol/ChatProtocol.h"
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/core/link/GameSender.h"
 

@@ -7,6 +7,9 @@
 #include "GameSrv/core/tests/PlayerResultFixture.h"
 #include "GameSrv/db/CharacterResetRecords.h"
 #include "GameSrv/db/SQLCodes.h"
+#include "GameSrv/protocol/CheatProtocol.h"
+#include "GameSrv/protocol/ItemProtocol.h"
+#include "GameSrv/protocol/PlayerExtProtocol.h"
 
 namespace
 {
@@ -94,18 +97,16 @@ TEST_F(CharacterResultsGM, TheBlockLogListsEntriesOrRefuses)
     row.from = {2026, 12, 1, 10, 0, 0, 0};
     row.until = {2026, 12, 1, 11, 0, 0, 0};
     Answer(*mGm, SQL_GAME_PROCESS_CHARACTER_BLOCK_SELECT_LOG, record, 0, RowBytes(row) + RowBytes(row));
-    const auto frame = mGm->client->ReadMessage(NM_CHEAT, 43);
+    const auto frame = mGm->client->ReadMessage(NM_CHEAT, NM_CHEAT_BLOCK_LOG);
     ASSERT_TRUE(frame.has_value());
-    ASSERT_EQ(frame->payload.size(), 10u + 2 * 84);
-    std::uint32_t head[2];
-    std::memcpy(head, frame->payload.data() + 2, sizeof(head));
-    EXPECT_EQ(head[0], 0u);
-    EXPECT_EQ(head[1], 2u);
-    std::uint64_t from, until;
-    std::memcpy(&from, frame->payload.data() + 10 + 68, sizeof(from));
-    std::memcpy(&until, frame->payload.data() + 10 + 76, sizeof(until));
-    EXPECT_EQ(until - from, 3600u);
-    EXPECT_EQ(frame->payload[10 + 34], 'K');
+    ASSERT_EQ(frame->payload.size(), sizeof(MsgBlockLogHead) + 2 * sizeof(MsgBlockLogEntry));
+    const auto head = RecordAt<MsgBlockLogHead>(*frame);
+    const auto entry = RecordAt<MsgBlockLogEntry>(*frame, sizeof(MsgBlockLogHead));
+    ASSERT_TRUE(head && entry);
+    EXPECT_EQ(head->result, 0u);
+    EXPECT_EQ(head->count, 2u);
+    EXPECT_EQ(entry->until - entry->from, 3600u);
+    EXPECT_EQ(entry->gmName[0], u'K');
 
     record.result = 1;
     Answer(*mGm, SQL_GAME_PROCESS_CHARACTER_BLOCK_SELECT_LOG, record);
@@ -239,14 +240,14 @@ TEST_F(CharacterResultsGM, AThemeResetAnswersWithTheItemOrTheRefusal)
     record.result = 1;
     Answer(*mHero, SQL_GAME_PROCESS_CHARACTER_THEMERESET, record);
     EXPECT_EQ(ResultOf(*mHero, NM_ITEM, 102), 5);
-    const auto done = mHero->client->ReadMessage(NM_ITEM, 102);
+    const auto done = mHero->client->ReadMessage(NM_ITEM, NM_ITEM_THEME_RESET);
     ASSERT_TRUE(done.has_value());
-    ASSERT_EQ(done->payload.size(), 52u);
-    std::int16_t slot;
-    std::memcpy(&slot, done->payload.data() + 6 + 8, sizeof(slot));
-    EXPECT_EQ(slot, 41);
-    EXPECT_EQ(static_cast<std::uint8_t>(done->payload[49]), 201);
-    EXPECT_EQ(done->payload[51], 1);
+    ASSERT_EQ(done->payload.size(), sizeof(MsgThemeResetDone));
+    const auto reset = RecordAt<MsgThemeResetDone>(*done);
+    ASSERT_TRUE(reset);
+    EXPECT_EQ(reset->item.slot, 41);
+    EXPECT_EQ(reset->themeHigh & 0xFF, 201);
+    EXPECT_EQ(reset->themeLow, 1);
     EXPECT_TRUE(Logged(" SQL_GAME_PROCESS_CHARACTER_SKILLRESET characterThemeReset->mItem.idx == 0[1]"));
 }
 
@@ -268,13 +269,13 @@ TEST_F(CharacterResultsGM, AFaceChangeTakesTheNewFaceAndShowsIt)
     record.item.slot = 42;
     record.item.count = 1;
     Answer(*mHero, SQL_GAME_PROCESS_CHARACTER_FACE_CHANGE, record);
-    const auto reply = mHero->client->ReadMessage(NM_PLAYEREXT, 25);
+    const auto reply = mHero->client->ReadMessage(NM_PLAYEREXT, NM_PLAYEREXT_FACE_CHANGE_RESULT);
     ASSERT_TRUE(reply.has_value());
-    ASSERT_EQ(reply->payload.size(), 53u);
-    std::uint32_t fields[2];
-    std::memcpy(fields, reply->payload.data() + 2, sizeof(fields));
-    EXPECT_EQ(fields[0], 0u);
-    EXPECT_EQ(fields[1], 77u);
+    ASSERT_EQ(reply->payload.size(), sizeof(MsgFaceChanged));
+    const auto changed = RecordAt<MsgFaceChanged>(*reply);
+    ASSERT_TRUE(changed);
+    EXPECT_EQ(changed->result, 0u);
+    EXPECT_EQ(changed->face, 77u);
     const auto shown = viewer.client->ReadMessage(NM_PLAYEREXT, 23);
     ASSERT_TRUE(shown.has_value());
     EXPECT_EQ(shown->payload.size(), 24u);
@@ -288,10 +289,10 @@ TEST_F(CharacterResultsGM, AFaceChangeTakesTheNewFaceAndShowsIt)
     }
     record.result = 1;
     Answer(*mHero, SQL_GAME_PROCESS_CHARACTER_FACE_CHANGE, record);
-    const auto refused = mHero->client->ReadMessage(NM_PLAYEREXT, 25);
+    const auto refused = mHero->client->ReadMessage(NM_PLAYEREXT, NM_PLAYEREXT_FACE_CHANGE_RESULT);
     ASSERT_TRUE(refused.has_value());
-    EXPECT_EQ(refused->payload.size(), 53u);
-    EXPECT_EQ(refused->payload[2], 1);
+    EXPECT_EQ(refused->payload.size(), sizeof(MsgFaceChanged));
+    EXPECT_EQ(RecordAt<MsgFaceChanged>(*refused)->result, 1u);
     {
         cCSLock lock(mGame->Lock());
         mHero->player->MarkResetPosted(cPlayer::CHANGE_HAIR);

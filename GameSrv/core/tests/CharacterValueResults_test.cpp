@@ -4,6 +4,8 @@
 #include "GameSrv/core/tests/PreGameFixture.h"
 #include "GameSrv/db/CharacterValueRecords.h"
 #include "GameSrv/db/SQLCodes.h"
+#include "GameSrv/protocol/CheatProtocol.h"
+#include "GameSrv/protocol/PlayerProtocol.h"
 
 namespace
 {
@@ -62,15 +64,15 @@ TEST_F(CharacterValueResults, NewInventorySizesAreSentAndAFailureIsLoggedOnly)
     // The first frame is the success's: the failure sent nothing.
     const auto frame = peer.client->Read();
     ASSERT_TRUE(frame);
-    ASSERT_EQ(frame->payload.size(), 10u);
-    EXPECT_EQ(frame->payload[0], char(NM_PLAYER));
-    EXPECT_EQ(static_cast<std::uint8_t>(frame->payload[1]), 114);
-    std::uint16_t ends[4];
-    std::memcpy(ends, frame->payload.data() + 2, sizeof(ends));
-    EXPECT_EQ(ends[0], 80);
-    EXPECT_EQ(ends[1], 12);
-    EXPECT_EQ(ends[2], 210);
-    EXPECT_EQ(ends[3], 4);
+    ASSERT_EQ(frame->payload.size(), sizeof(MsgInvenSize));
+    const auto sizes = RecordAt<MsgInvenSize>(*frame);
+    ASSERT_TRUE(sizes);
+    EXPECT_EQ(sizes->head.category, NM_PLAYER);
+    EXPECT_EQ(sizes->head.protocol, NM_PLAYER_INVEN_SIZE);
+    EXPECT_EQ(sizes->ends[0], 80);
+    EXPECT_EQ(sizes->ends[1], 12);
+    EXPECT_EQ(sizes->ends[2], 210);
+    EXPECT_EQ(sizes->ends[3], 4);
 }
 
 TEST_F(CharacterValueResults, TheChannelQueryAnswersTheChannel)
@@ -82,13 +84,11 @@ TEST_F(CharacterValueResults, TheChannelQueryAnswersTheChannel)
     Answer(peer, SQL_GAME_PROCESS_CHARACTER_CHANNEL, record);
     const auto frame = peer.client->Read();
     ASSERT_TRUE(frame);
-    ASSERT_EQ(frame->payload.size(), 16u);
-    EXPECT_EQ(frame->payload[0], char(NM_CHEAT));
-    EXPECT_EQ(static_cast<std::uint8_t>(frame->payload[1]), 34);
-    std::uint32_t result;
-    std::uint16_t channel;
-    std::memcpy(&result, frame->payload.data() + 2, sizeof(result));
-    std::memcpy(&channel, frame->payload.data() + 6, sizeof(channel));
-    EXPECT_EQ(result, 0u);
-    EXPECT_EQ(channel, 3);
+    ASSERT_EQ(frame->payload.size(), sizeof(MsgCheatChannel));
+    const auto answer = RecordAt<MsgCheatChannel>(*frame);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->head.category, NM_CHEAT);
+    EXPECT_EQ(answer->head.protocol, NM_CHEAT_CHANNEL);
+    EXPECT_EQ(answer->result, 0u);
+    EXPECT_EQ(answer->channel, 3);
 }

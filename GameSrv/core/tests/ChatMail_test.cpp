@@ -29,11 +29,9 @@ protected:
     static std::int64_t Refusal(Speaker& speaker, std::uint8_t protocol)
     {
         const auto frame = speaker.client->ReadMessage(NM_CHAT, protocol);
-        if (!frame || frame->payload.size() != 6)
+        if (!frame || frame->payload.size() != sizeof(MsgResult))
             return -1;
-        std::uint32_t code;
-        std::memcpy(&code, frame->payload.data() + 2, sizeof(code));
-        return code;
+        return RecordAt<MsgResult>(*frame)->result;
     }
 };
 } // namespace

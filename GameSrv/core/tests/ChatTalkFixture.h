@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "GameSrv/core/ChatMessages.h"
+#include "GameSrv/protocol/ChatProtocol.h"
 #include "GameSrv/core/tests/CapturePool.h"
 #include "GameSrv/core/tests/GameServerFixture.h"
 #include "GameSrv/db/GameRecords.h"

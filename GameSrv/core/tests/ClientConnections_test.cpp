@@ -11,7 +11,7 @@ namespace
 std::vector<std::string> gSeen;
 
 // NM_HELMDESK 1 in the tests: records the payload and answers with an acknowledgement.
-bool RecordAndAck(cGameProcess& game, const ClientRequest& request)
+HandlerOutcome RecordAndAck(cGameProcess& game, const ClientRequest& request)
 {
     gSeen.emplace_back(request.payload, request.length);
     return game.SendAck(request.connection, request.Category(), request.Protocol() + 1);
@@ -41,8 +41,8 @@ protected:
         GameServerTest::SetUp();
         gSeen.clear();
         Start();
-        ASSERT_TRUE(mGame->Handlers().Add(HandlerRow{NM_HELMDESK, 1, 2, 0, RecordAndAck, "test: any body -> ack"}));
-        ASSERT_TRUE(mGame->Handlers().Add(HandlerRow{NM_USER, 33, 6, 0, RecordAndAck, "test: u32 -> ack"}));
+        ASSERT_TRUE(mGame->Handlers().Add(HandlerRow{NM_HELMDESK, 1, 2, 2, 0, RecordAndAck, "test: any body -> ack"}));
+        ASSERT_TRUE(mGame->Handlers().Add(HandlerRow{NM_USER, 33, 6, 6, 0, RecordAndAck, "test: u32 -> ack"}));
     }
     // One pass at the game clock's time.
     void Pass() { mGame->SocketManager(TickMs()); }

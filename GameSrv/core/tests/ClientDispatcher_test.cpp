@@ -10,15 +10,19 @@
 namespace
 {
 // Test rows of the console category (plain frames, no player needed).
-bool Ack(cGameProcess& game, const ClientRequest& request)
+HandlerOutcome Ack(cGameProcess& game, const ClientRequest& request)
 {
     return game.SendAck(request.connection, request.Category(), request.Protocol() + 1);
 }
-bool Refuse(cGameProcess&, const ClientRequest&)
+enum class eTestRefusal : std::uint32_t
 {
-    throw 7;
+    Seven = 7,
+};
+HandlerOutcome RefuseSeven(cGameProcess&, const ClientRequest&)
+{
+    return Refuse(eTestRefusal::Seven);
 }
-bool Fail(cGameProcess&, const ClientRequest&)
+HandlerOutcome Fail(cGameProcess&, const ClientRequest&)
 {
     throw std::runtime_error("broken handler");
 }
@@ -38,9 +42,11 @@ protected:
     {
         GameServerTest::SetUp();
         Start();
-        const HandlerRow rows[] = {{NM_HELMDESK, 1, 6, 0, Ack, "test: u32 -> ack"},
-                                   {NM_HELMDESK, 3, 2, 0, Refuse, "test: refused with 7"},
-                                   {NM_HELMDESK, 5, 2, 0, Fail, "test: throws"}};
+        const HandlerRow rows[] = {{NM_HELMDESK, 1, 6, 6, 0, Ack, "test: u32 -> ack"},
+                                   {NM_HELMDESK, 3, 2, 2, 0, RefuseSeven, "test: refused with 7"},
+                                   {NM_HELMDESK, 5, 2, 2, 0, Fail, "test: throws"},
+                                   {NM_HELMDESK, 7, 3, 3, 0, Ack, "test: u8 count, count x u16 -> ack", 0,
+                                    Tail(2, 1, 2, 3)}};
         std::string error;
         ASSERT_TRUE(mGame->Handlers().Add(rows, error)) << error;
     }
@@ -241,4 +247,30 @@ TEST_F(ClientDispatcher, ConsoleCategoryOnlyInPlainFrames)
     mGame->SocketManager(TickMs());
     EXPECT_TRUE(ClosedSilently(peer));
     EXPECT_TRUE(Logged("END TASK - WRONG TYPE OF SERVICE(=1):INETNUM(=127.0.0.1)."));
+}
+
+TEST_F(ClientDispatcher, ADeclaredTailIsCheckedBeforeTheHandler)
+{
+    const struct
+    {
+        std::string payload;
+        bool answered;
+    } cases[] = {
+        {Bytes({NM_HELMDESK, 7, 0}), true},
+        {Bytes({NM_HELMDESK, 7, 2, 1, 0, 2, 0}), true},
+        {Bytes({NM_HELMDESK, 7, 2, 1, 0, 2}), false},          // the payload holds one and a half entries
+        {Bytes({NM_HELMDESK, 7, 4, 1, 0, 2, 0, 3, 0, 4, 0}), false}, // above the maximum of 3
+    };
+    for (const auto& c : cases)
+    {
+        Peer peer = Open();
+        Deliver(peer, c.payload);
+        Deliver(peer, Bytes({NM_HELMDESK, 1, 0, 0, 0, 0}));
+        const auto first = peer.client->Read();
+        ASSERT_TRUE(first.has_value()) << peer.client->LastError();
+        // An ignored request leaves the second one's acknowledgement first; the connection stays.
+        EXPECT_EQ(first->payload, (std::vector<char>{char(NM_HELMDESK), char(c.answered ? 8 : 2)}))
+            << c.payload.size();
+        EXPECT_TRUE(StillOpen(peer));
+    }
 }

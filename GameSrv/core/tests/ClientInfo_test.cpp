@@ -51,7 +51,11 @@ TEST(ClientInfo, ResetKeepsTheSessionSpanAndTheIdentity)
 
 namespace
 {
-bool Accept(cGameProcess&, const ClientRequest&)
+HandlerOutcome Accept(cGameProcess&, const ClientRequest&)
+{
+    return true;
+}
+HandlerOutcome AcceptResult(cGameProcess&, const ClientRequest&, const MsgResult&)
 {
     return true;
 }
@@ -61,25 +65,42 @@ TEST(HandlerTable, RowsGoOnlyWhereACategoryAndItsBoundAllow)
 {
     cHandlerTable table;
     const std::uint32_t before = table.Count();
-    EXPECT_FALSE(table.Add(HandlerRow{4, 1, 2, 0, Accept, "no such category"}));
-    EXPECT_FALSE(table.Add(HandlerRow{NM_DUEL, 12, 2, 0, Accept, "at the bound"}));
-    EXPECT_FALSE(table.Add(HandlerRow{NM_DUEL, 11, 1, 0, Accept, "shorter than its head"}));
-    EXPECT_FALSE(table.Add(HandlerRow{NM_DUEL, 11, 2, 0, nullptr, "no handler"}));
-    ASSERT_TRUE(table.Add(MakeRow<MsgResult>(NM_DUEL, 11, COMPLETE_IN_WORLD, Accept, "NM_DUEL 11: u32")));
-    EXPECT_FALSE(table.Add(HandlerRow{NM_DUEL, 11, 2, 0, Accept, "taken"}));
+    ASSERT_TRUE(table.Add(MakeRow<AcceptResult>(NM_DUEL, 11, COMPLETE_IN_WORLD, "NM_DUEL 11: u32")));
+    const struct
+    {
+        HandlerRow row;
+        const char* reason;
+    } refused[] = {
+        {{4, 1, 2, 2, 0, Accept, "no such category"}, "unknown category"},
+        {{NM_DUEL, 12, 2, 2, 0, Accept, "at the bound"}, "protocol at or above the category's bound 12"},
+        {{NM_DUEL, 10, 1, 1, 0, Accept, "shorter than its head"}, "shorter than its head"},
+        {{NM_DUEL, 10, 2, 2, 0, nullptr, "no handler"}, "no handler"},
+        {{NM_DUEL, 10, 6, 8, 0, Accept, "not its record's length"}, "length 6 unlike its record's size 8"},
+        {{NM_DUEL, 10, 6, 6, 0, Accept, "count beyond the record", 0, Tail(5, 2, 4, 10)},
+         "tail count field outside the record"},
+        {{NM_DUEL, 10, 6, 6, 0, Accept, "no element size", 0, Tail(2, 1, 0, 10)},
+         "tail without an element size or a maximum"},
+        {{NM_DUEL, 11, 2, 2, 0, Accept, "taken"}, "slot taken by \"NM_DUEL 11: u32\""},
+    };
+    for (const auto& c : refused)
+    {
+        EXPECT_EQ(table.Refusal(c.row), c.reason) << c.row.layout;
+        EXPECT_FALSE(table.Add(c.row)) << c.row.layout;
+    }
     const HandlerRow* row = table.Find(NM_DUEL, 11);
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->minLength, sizeof(MsgResult));
+    EXPECT_EQ(row->recordSize, sizeof(MsgResult));
     EXPECT_EQ(row->requiredState, COMPLETE_IN_WORLD);
     EXPECT_EQ(table.Find(NM_DUEL, 10), nullptr);
     EXPECT_EQ(table.Find(200, 11), nullptr);
     EXPECT_EQ(table.Count(), before + 1);
 
-    // A list goes in whole or not at all.
-    const HandlerRow rows[] = {{NM_PVP, 1, 2, 0, Accept, "fine"}, {NM_PVP, 43, 2, 0, Accept, "at the bound"}};
+    // A list goes in whole or not at all, and names the refused row with its reason.
+    const HandlerRow rows[] = {{NM_PVP, 1, 2, 2, 0, Accept, "fine"}, {NM_PVP, 43, 2, 2, 0, Accept, "at the bound"}};
     std::string error;
     EXPECT_FALSE(table.Add(rows, error));
-    EXPECT_NE(error.find("15/43"), std::string::npos) << error;
+    EXPECT_EQ(error, "row 15/43 (at the bound) refused: protocol at or above the category's bound 43");
     EXPECT_EQ(table.Find(NM_PVP, 1), nullptr);
     EXPECT_EQ(table.Count(), before + 1);
 }

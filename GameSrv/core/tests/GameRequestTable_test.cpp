@@ -25,12 +25,18 @@ TEST(GameRequestTable, DeclarationsAreNamedCodesWithOneBitInAWordOrNone)
         const char* name = SQLCodeName(request.code);
         ASSERT_NE(name, nullptr) << request.code;
         if (request.word == eInFlightWord::NONE)
+        {
             EXPECT_EQ(request.mask, 0u) << name;
+        }
         else
+        {
             EXPECT_EQ(std::popcount(request.mask), 1) << name;
+        }
         // A server result belongs to no session.
         if (request.scope == eResultScope::SERVER)
+        {
             EXPECT_EQ(request.word, eInFlightWord::NONE) << name;
+        }
     }
 }
 

@@ -359,19 +359,22 @@ TEST_F(GameSQLTest, ServerLevelResultsIgnoreTheKeyAndUnknownCodesAreNotReleased)
     mGame.Release(stray);
 }
 
-TEST_F(GameSQLTest, ThrownErrorValuesGiveOneLineAndCloseTheConnection)
+TEST_F(GameSQLTest, ReturnedFaultsGiveOneLineAndCloseTheConnection)
 {
     static TB_INVENTORY refused{};
     refused.idx = 4321;
     const struct
     {
-        std::function<void()> body;
+        std::function<PlayerResult()> body;
         const char* line;
     } cases[] = {
-        {[] { throw 5ul; }, "ERROR(5) - SQL_GAME_PROCESS_ITEM_SELL - CHARACTER_IDX(9)"},
-        {[] { throw static_cast<const TB_INVENTORY*>(&refused); },
+        {[] { return ResultFault::RequestError(5); }, "ERROR(5) - SQL_GAME_PROCESS_ITEM_SELL - CHARACTER_IDX(9)"},
+        {[] { return ResultFault::Inventory(refused); },
          "WARNING - SQL_GAME_PROCESS_ITEM_SELL - CHARACTER_IDX(9) - INVENTORY_IDX(4321)"},
-        {[] { throw -3L; }, "RETVALUE(-3) - SQL_GAME_PROCESS_ITEM_SELL - CHARACTER_IDX(9)"},
+        {[] { return ResultFault::RetValue(-3); }, "RETVALUE(-3) - SQL_GAME_PROCESS_ITEM_SELL - CHARACTER_IDX(9)"},
+        // The largest request code is printed as it is, not as a negative number.
+        {[] { return ResultFault::RequestError(0xFFFFFFFFu); },
+         "ERROR(4294967295) - SQL_GAME_PROCESS_ITEM_SELL - CHARACTER_IDX(9)"},
     };
     for (const auto& c : cases)
     {
@@ -384,7 +387,7 @@ TEST_F(GameSQLTest, ThrownErrorValuesGiveOneLineAndCloseTheConnection)
         EXPECT_TRUE(connection->flags & SOCKET_FLAG_CLOSING) << c.line; // the staged save ends it
     }
     cCSLock lock(mWorld.Lock());
-    EXPECT_TRUE(RunPlayerResult(mWorld, nullptr, "SQL_GAME_PROCESS_ITEM_SELL", 9, [] {}));
+    EXPECT_TRUE(RunPlayerResult(mWorld, nullptr, "SQL_GAME_PROCESS_ITEM_SELL", 9, [] { return PlayerResult{}; }));
 }
 
 namespace

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "GameSrv/core/ClientMessages.h"
+#include "GameSrv/protocol/ClientProtocol.h"
 #include "GameSrv/core/PayloadScramble.h"
 #include "GameSrv/core/tests/WorldLinkKit.h"
 #include "tools/testkit/FrameClient.h"

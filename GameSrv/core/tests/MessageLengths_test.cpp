@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "GameSrv/core/MessageLengths.h"
+#include "GameSrv/protocol/MessageLengths.h"
 
 TEST(MessageLengths, ListsGrowByTheirEntrySize)
 {

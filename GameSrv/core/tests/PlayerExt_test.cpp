@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "GameSrv/core/ItemPassword.h"
-#include "GameSrv/core/PlayerExtMessages.h"
+#include "GameSrv/protocol/PlayerExtProtocol.h"
 #include "GameSrv/core/tests/ChatTalkFixture.h"
 #include "GameSrv/db/ItemPasswordRecords.h"
 #include "GameSrv/db/SQLCodes.h"
@@ -33,11 +33,12 @@ protected:
     std::optional<std::uint32_t> Result(Speaker& speaker, std::uint8_t protocol)
     {
         const auto frame = speaker.client->ReadMessage(NM_PLAYEREXT, protocol);
-        if (!frame || frame->payload.size() < 6)
+        if (!frame)
             return std::nullopt;
-        std::uint32_t result;
-        std::memcpy(&result, frame->payload.data() + 2, sizeof(result));
-        return result;
+        const auto reply = RecordAt<MsgResult>(*frame);
+        if (!reply)
+            return std::nullopt;
+        return reply->result;
     }
     template <class Message>
     void Send(Speaker& speaker, const Message& message)
@@ -267,7 +268,7 @@ TEST_F(PlayerExtTest, ItemPasswordAnswersSetTheStateTheSaltAndReply)
     const auto frame = hero.client->ReadMessage(NM_PLAYEREXT, NM_PLAYEREXT_ITEMPWD_INSERT_RESULT);
     ASSERT_TRUE(frame);
     ASSERT_EQ(frame->payload.size(), sizeof(MsgExtPasswordResult));
-    EXPECT_EQ(frame->payload[6], 1); // stored
+    EXPECT_EQ(RecordAt<MsgExtPasswordResult>(*frame)->state, 1); // stored
     {
         cCSLock lock(mGame->Lock());
         EXPECT_EQ(hero.player->GetItemPwdState(), 1u);

@@ -12,16 +12,7 @@
 
 namespace
 {
-constexpr std::uint8_t NM_PLAYER_MAP_CHANGE = 8;
 constexpr std::uint32_t CAVE_GATE = 100101; // map 1 (19200, 9000) -> 200201 on map 2 (4000, 4000), range 100
-
-#pragma pack(push, 1)
-struct MsgMapChange
-{
-    MsgHead head;
-    std::uint32_t portalIdx;
-};
-#pragma pack(pop)
 
 class PlayerMapChangeTest : public ChatTalkTest
 {
@@ -39,19 +30,18 @@ protected:
     }
     void Portal(Speaker& speaker, std::uint32_t portalIdx)
     {
-        Say(speaker, Bytes(MsgMapChange{{NM_PLAYER, NM_PLAYER_MAP_CHANGE}, portalIdx}));
+        Say(speaker, Bytes(MsgMapChangeReq{{NM_PLAYER, NM_PLAYER_MAP_CHANGE}, portalIdx}));
     }
     // Whether the viewer is told that the character left its sight (NM_PLAYER 2).
     static bool SawLeave(Speaker& viewer, std::uint32_t characterIdx)
     {
         for (;;)
         {
-            const auto frame = viewer.client->ReadMessage(NM_PLAYER, NM_PLAYER_GAMEOUT);
+            const auto frame = viewer.client->ReadMessage(NM_PLAYER, NM_PLAYER_DISAPPEAR);
             if (!frame)
                 return false;
-            std::uint32_t id = 0;
-            std::memcpy(&id, frame->payload.data() + 2, std::min<std::size_t>(4, frame->payload.size() - 2));
-            if (id == characterIdx)
+            const auto out = RecordAt<MsgObjectOut>(*frame);
+            if (out && out->objectId == characterIdx)
                 return true;
         }
     }
@@ -115,10 +105,8 @@ TEST_F(PlayerMapChangeTest, RefusedPortalsAnswerOneAndLeaveTheCharacterIdle)
         Portal(mover, portal);
         const auto reply = mover.client->ReadMessage(NM_PLAYER, NM_PLAYER_INFO);
         ASSERT_TRUE(reply);
-        ASSERT_EQ(reply->payload.size(), 6u) << portal;
-        std::uint32_t result;
-        std::memcpy(&result, reply->payload.data() + 2, sizeof(result));
-        EXPECT_EQ(result, 1u) << portal;
+        ASSERT_EQ(reply->payload.size(), sizeof(MsgResult)) << portal;
+        EXPECT_EQ(RecordAt<MsgResult>(*reply)->result, 1u) << portal;
         cCSLock lock(mGame->Lock());
         EXPECT_EQ(mover.player->GetState(), eOBJECT_STATE_IDLE);
         EXPECT_EQ(GRIDMANAGER->GetPlayer(0x70000211), mover.player);

@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "GameSrv/core/PreGameMessages.h"
+#include "GameSrv/protocol/UserProtocol.h"
 #include "GameSrv/core/tests/GameServerFixture.h"
 #include "common/Clock.h"
 

@@ -4,6 +4,7 @@
 // server hears the channel close and drops it.
 #include <gtest/gtest.h>
 #include "GameSrv/core/tests/WorldProgramsKit.h"
+#include "GameSrv/protocol/UserProtocol.h"
 
 namespace
 {

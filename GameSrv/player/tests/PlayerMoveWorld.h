@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "GameSrv/data/StageScript.h"
-#include "GameSrv/player/PlayerMoveWire.h"
+#include "GameSrv/protocol/PlayerProtocol.h"
 #include "GameSrv/player/tests/PlayerTestKit.h"
 #include "GameSrv/world/AIManager.h"
 #include "common/FileSystem.h"

@@ -2,7 +2,7 @@
 // the others in sight.
 #include "GameSrv/player/tests/PlayerTestKit.h"
 
-#include "GameSrv/core/ClientMessages.h"
+#include "GameSrv/protocol/ClientProtocol.h"
 
 namespace
 {

@@ -2,7 +2,7 @@
 // and the layouts of the character, appear and detail records.
 #include "GameSrv/player/tests/PlayerTestKit.h"
 
-#include "GameSrv/core/ClientMessages.h"
+#include "GameSrv/protocol/ClientProtocol.h"
 #include "GameSrv/world/GridManager.h"
 
 namespace
@@ -80,10 +80,10 @@ TEST_F(PlayerSight, LeavingSightAndTheWorldSendsTheLeaveNotice)
     // Brin walks far off: the next frame's move check takes him out of Aria's sight.
     brin.SetPosition(30000.0f, 30000.0f);
     grid.Process(1'000);
-    const std::vector<std::uint8_t> out8{NM_PLAYER, NM_PLAYER_GAMEOUT, 8, 0, 0, 0};
-    const std::vector<std::uint8_t> out7{NM_PLAYER, NM_PLAYER_GAMEOUT, 7, 0, 0, 0};
-    EXPECT_EQ(SentTo(41, NM_PLAYER, NM_PLAYER_GAMEOUT), (std::vector<std::vector<std::uint8_t>>{out8}));
-    EXPECT_EQ(SentTo(42, NM_PLAYER, NM_PLAYER_GAMEOUT), (std::vector<std::vector<std::uint8_t>>{out7}));
+    const std::vector<std::uint8_t> out8{NM_PLAYER, NM_PLAYER_DISAPPEAR, 8, 0, 0, 0};
+    const std::vector<std::uint8_t> out7{NM_PLAYER, NM_PLAYER_DISAPPEAR, 7, 0, 0, 0};
+    EXPECT_EQ(SentTo(41, NM_PLAYER, NM_PLAYER_DISAPPEAR), (std::vector<std::vector<std::uint8_t>>{out8}));
+    EXPECT_EQ(SentTo(42, NM_PLAYER, NM_PLAYER_DISAPPEAR), (std::vector<std::vector<std::uint8_t>>{out7}));
     // Back again: coming into sight is 7 both ways.
     sends.sent.clear();
     brin.SetPosition(5300.0f, 5000.0f);
@@ -93,7 +93,7 @@ TEST_F(PlayerSight, LeavingSightAndTheWorldSendsTheLeaveNotice)
     // Leaving the world.
     sends.sent.clear();
     ASSERT_TRUE(grid.RemovePlayer(&brin));
-    EXPECT_EQ(SentTo(41, NM_PLAYER, NM_PLAYER_GAMEOUT), (std::vector<std::vector<std::uint8_t>>{out8}));
+    EXPECT_EQ(SentTo(41, NM_PLAYER, NM_PLAYER_DISAPPEAR), (std::vector<std::vector<std::uint8_t>>{out8}));
 }
 
 TEST_F(PlayerSight, NewViewerLearnsTheWalkAndTheStall)

@@ -2,7 +2,7 @@
 // entering a state tidies up, the request-rejection kinds and the locked busy state, and the condition notices.
 #include "GameSrv/player/tests/PlayerTestKit.h"
 
-#include "GameSrv/core/ClientMessages.h"
+#include "GameSrv/protocol/ClientProtocol.h"
 #include "GameSrv/world/GridManager.h"
 
 namespace

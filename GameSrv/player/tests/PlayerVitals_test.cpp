@@ -2,7 +2,7 @@
 // places and the rounded speeds.
 #include "GameSrv/player/tests/PlayerTestKit.h"
 
-#include "GameSrv/core/ClientMessages.h"
+#include "GameSrv/protocol/ClientProtocol.h"
 
 namespace
 {

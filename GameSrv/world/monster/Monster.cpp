@@ -12,7 +12,7 @@
 #include "GameSrv/world/GridManager.h"
 #include "GameSrv/world/ObjectManager.h"
 #include "GameSrv/world/monster/MonsterClock.h"
-#include "GameSrv/world/monster/MonsterMessages.h"
+#include "GameSrv/protocol/MonsterProtocol.h"
 
 namespace
 {

@@ -13,7 +13,7 @@
 #include "GameSrv/world/BaseObject.h"
 #include "GameSrv/world/PooledObject.h"
 #include "GameSrv/world/monster/AIAction.h"
-#include "GameSrv/world/monster/MonsterMessages.h"
+#include "GameSrv/protocol/MonsterProtocol.h"
 #include "common/Vector.h"
 
 struct cMonsterScript;

@@ -11,7 +11,7 @@
 #include "GameSrv/world/PathFinder.h"
 #include "GameSrv/world/monster/Monster.h"
 #include "GameSrv/world/monster/MonsterClock.h"
-#include "GameSrv/world/monster/MonsterMessages.h"
+#include "GameSrv/protocol/MonsterProtocol.h"
 
 namespace
 {

@@ -6,7 +6,7 @@
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/world/WorldSend.h"
 #include "GameSrv/world/monster/Monster.h"
-#include "GameSrv/world/monster/MonsterMessages.h"
+#include "GameSrv/protocol/MonsterProtocol.h"
 
 namespace
 {

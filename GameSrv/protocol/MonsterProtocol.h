@@ -4,7 +4,9 @@
 // their record.
 #include <cstdint>
 
-#include "GameSrv/core/ClientMessages.h"
+#include "GameSrv/protocol/ChatProtocol.h"
+#include "GameSrv/protocol/ClientProtocol.h"
+#include "GameSrv/protocol/SkillProtocol.h"
 #include "GameSrv/world/ObjectKey.h"
 
 enum eMonsterProtocol : std::uint8_t
@@ -26,8 +28,6 @@ enum eMonsterProtocol : std::uint8_t
     NM_MONSTER_APPEAR_TEAM = 16,
     NM_MONSTER_SIGHTIN_TEAM = 17,
 };
-inline constexpr std::uint8_t NM_SKILL_PUSH = 88;
-inline constexpr std::uint8_t NM_CHAT_TRIAL_NOTICE = 54;
 
 #pragma pack(push, 1)
 struct MonsterPathPoint

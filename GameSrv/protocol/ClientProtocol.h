@@ -1,7 +1,8 @@
 #pragma once
-// The client protocol's message records of the world server core: the frame kinds, the categories, and the
-// payloads that the core itself sends or reads. Shared by the server, its tests and the test-kit world client.
-// A payload starts with its category and protocol bytes; lengths count them.
+// The client protocol's frame kinds, its categories and the records every category shares (the head, the result
+// reply, the object-out notice). Each category's numbers, records and refusal codes are in its own header beside
+// this one (UserProtocol.h, PlayerProtocol.h, ...). A payload starts with its category and protocol bytes; lengths
+// count them.
 #include <cstdint>
 
 #include "common/net/PacketHeader.h"
@@ -73,39 +74,12 @@ struct MsgServerMove
 };
 static_assert(sizeof(MsgServerMove) == 6);
 
-// NM_USER 13: this server's channel, then count entries of MsgChannelEntry.
-struct MsgChannelList
+// An object leaves the viewer's sight or the world (NM_PLAYER 2, NM_MONSTER 11, an NPC's or a totem's removal).
+struct MsgObjectOut
 {
     MsgHead head;
-    std::uint32_t channelNo;
-    std::uint32_t count;
+    std::uint32_t objectId;
 };
-static_assert(sizeof(MsgChannelList) == 10);
-struct MsgChannelEntry
-{
-    std::uint32_t channelNo;
-    std::uint8_t status; // 1 ready, 2 to 5 load, 6 closing, 11 failed
-};
-static_assert(sizeof(MsgChannelEntry) == 5);
-
-// NM_USER 12 channel list, 14 character list, 25 ready to enter the world: no body.
-using MsgUserPlain = MsgHead;
-
-// NM_USER 26: the world entry's answer.
-struct MsgGameIn
-{
-    MsgHead head;
-    std::uint32_t result;
-    std::uint16_t channelNo;
-};
-static_assert(sizeof(MsgGameIn) == 8);
+static_assert(sizeof(MsgObjectOut) == 6);
 #pragma pack(pop)
 
-inline constexpr std::uint8_t NM_USER_CHANNEL_LIST_REQ = 12;
-inline constexpr std::uint8_t NM_USER_CHANNEL_LIST = 13;
-inline constexpr std::uint8_t NM_USER_CHARACTER_LIST_REQ = 14;
-inline constexpr std::uint8_t NM_USER_GAMEIN_REQ = 25;
-inline constexpr std::uint8_t NM_USER_GAMEIN = 26;
-inline constexpr std::uint8_t NM_USER_KICK_SESSION = 33; // no body: the login server ended the session
-// Channels 1 to this one are listed to the client.
-inline constexpr std::uint32_t LISTED_CHANNELS = 22;

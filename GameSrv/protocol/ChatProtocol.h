@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "GameSrv/core/ClientMessages.h"
-#include "GameSrv/core/MessageLengths.h"
+#include "GameSrv/protocol/ClientProtocol.h"
+#include "GameSrv/protocol/MessageLengths.h"
 #include "GameSrv/data/InventoryRecord.h"
 
 inline constexpr std::size_t CHAT_NAME_UNITS = 17;
@@ -62,6 +62,7 @@ enum eChatProtocol : std::uint8_t
     NM_CHAT_WORLD_REQ = 51,
     NM_CHAT_WORLD_BLOCKED = 52,
     NM_CHAT_WORLD = 53,
+    NM_CHAT_TRIAL_NOTICE = 54, // a monster's trial notice
 };
 
 enum eNoticeProtocol : std::uint8_t

@@ -4,32 +4,48 @@
 // category and protocol bytes.
 #include <cstdint>
 
-#include "GameSrv/core/ClientMessages.h"
+#include "GameSrv/protocol/ClientProtocol.h"
 #include "GameSrv/db/CharacterRecords.h"
 
-inline constexpr std::uint8_t NM_USER_GAME_START_REQ = 8;
-inline constexpr std::uint8_t NM_USER_MEMBER_CHECK_REQ = 10;
-inline constexpr std::uint8_t NM_USER_MEMBER_CHECK = 11;
-inline constexpr std::uint8_t NM_USER_CHARACTER_LIST = 15;
-inline constexpr std::uint8_t NM_USER_CHARACTER_NAME_REQ = 16;
-inline constexpr std::uint8_t NM_USER_CHARACTER_NAME = 17;
-inline constexpr std::uint8_t NM_USER_CHARACTER_INSERT_REQ = 18;
-inline constexpr std::uint8_t NM_USER_CHARACTER_INSERT = 19;
-inline constexpr std::uint8_t NM_USER_CHARACTER_DELETE_REQ = 20;
-inline constexpr std::uint8_t NM_USER_CHARACTER_DELETE = 21;
-inline constexpr std::uint8_t NM_USER_CHARACTER_INFO = 23;
-inline constexpr std::uint8_t NM_USER_MODEL_LIST_REQ = 24;
-inline constexpr std::uint8_t NM_USER_TWITTER_REQ = 27;
-inline constexpr std::uint8_t NM_USER_TWITTER = 28;
-inline constexpr std::uint8_t NM_USER_DELETE_WAIT_REQ = 29;
-inline constexpr std::uint8_t NM_USER_DELETE_WAIT = 30;
-inline constexpr std::uint8_t NM_USER_DELETE_CANCEL_REQ = 31;
-inline constexpr std::uint8_t NM_USER_DELETE_CANCEL = 32;
-inline constexpr std::uint8_t NM_USER_RENAME_REQ = 35;
-inline constexpr std::uint8_t NM_USER_RENAME = 36;
+enum eUserProtocol : std::uint8_t
+{
+    NM_USER_GAME_START_REQ = 8,
+    NM_USER_MEMBER_CHECK_REQ = 10,
+    NM_USER_MEMBER_CHECK = 11,
+    NM_USER_CHANNEL_LIST_REQ = 12,
+    NM_USER_CHANNEL_LIST = 13,
+    NM_USER_CHARACTER_LIST_REQ = 14,
+    NM_USER_CHARACTER_LIST = 15,
+    NM_USER_CHARACTER_NAME_REQ = 16,
+    NM_USER_CHARACTER_NAME = 17,
+    NM_USER_CHARACTER_INSERT_REQ = 18,
+    NM_USER_CHARACTER_INSERT = 19,
+    NM_USER_CHARACTER_DELETE_REQ = 20,
+    NM_USER_CHARACTER_DELETE = 21,
+    NM_USER_CHARACTER_INFO = 23,
+    NM_USER_MODEL_LIST_REQ = 24,
+    NM_USER_GAMEIN_REQ = 25,
+    NM_USER_GAMEIN = 26,
+    NM_USER_TWITTER_REQ = 27,
+    NM_USER_TWITTER = 28,
+    NM_USER_DELETE_WAIT_REQ = 29,
+    NM_USER_DELETE_WAIT = 30,
+    NM_USER_DELETE_CANCEL_REQ = 31,
+    NM_USER_DELETE_CANCEL = 32,
+    NM_USER_KICK_SESSION = 33, // no body: the login server ended the session
+    NM_USER_RENAME_REQ = 35,
+    NM_USER_RENAME = 36,
+};
 
-// The refusal code of a creation or renaming that fails the checks; of a name check that fails the name rule.
-inline constexpr std::uint32_t CHARACTER_REFUSED = 6;
+// Channels 1 to this one are listed to the client.
+inline constexpr std::uint32_t LISTED_CHANNELS = 22;
+
+// The refusal code of a creation or renaming that fails the checks (NM_USER 18, 35).
+enum class eCharacterRefusal : std::uint32_t
+{
+    Refused = 6,
+};
+// The answer to a name check (NM_USER 16) whose name fails the name rule.
 inline constexpr std::uint32_t CHARACTER_NAME_REFUSED = 2;
 // The tutorial channel that a game start with the tutorial flag goes to.
 inline constexpr std::uint32_t TUTORIAL_CHANNEL = 501;
@@ -37,6 +53,32 @@ inline constexpr std::uint32_t TUTORIAL_CHANNEL = 501;
 inline constexpr std::uint32_t NEW_CHARACTER_POSITION = 200101;
 
 #pragma pack(push, 1)
+// NM_USER 13: this server's channel, then count entries of MsgChannelEntry.
+struct MsgChannelList
+{
+    MsgHead head;
+    std::uint32_t channelNo;
+    std::uint32_t count;
+};
+static_assert(sizeof(MsgChannelList) == 10);
+struct MsgChannelEntry
+{
+    std::uint32_t channelNo;
+    std::uint8_t status; // 1 ready, 2 to 5 load, 6 closing, 11 failed
+};
+static_assert(sizeof(MsgChannelEntry) == 5);
+
+// NM_USER 12 channel list, 14 character list, 25 ready to enter the world: no body.
+using MsgUserPlain = MsgHead;
+
+// NM_USER 26: the world entry's answer.
+struct MsgGameIn
+{
+    MsgHead head;
+    std::uint32_t result;
+    std::uint16_t channelNo;
+};
+static_assert(sizeof(MsgGameIn) == 8);
 
 // NM_USER 8: enter the game with a character on a channel.
 struct MsgGameStartReq

@@ -4,7 +4,8 @@
 // the test kit.
 #include <cstdint>
 
-#include "GameSrv/core/ClientMessages.h"
+#include "GameSrv/data/InventoryRecord.h"
+#include "GameSrv/protocol/ClientProtocol.h"
 
 enum ePlayerExtProtocol : std::uint8_t
 {
@@ -23,10 +24,16 @@ enum ePlayerExtProtocol : std::uint8_t
     NM_PLAYEREXT_ITEMPWD_CHECK_RESULT = 12,
     NM_PLAYEREXT_ITEMPWD_USE = 13,
     NM_PLAYEREXT_ITEMPWD_USE_RESULT = 14,
+    NM_PLAYEREXT_CONDITION18 = 15,
     NM_PLAYEREXT_ENHANCED_RESET = 16,
+    NM_PLAYEREXT_RUSH_STOP = 19,
+    NM_PLAYEREXT_OPTION_NOTICE = 20,
     NM_PLAYEREXT_OUTLOOK_CHANGE = 21,
+    NM_PLAYEREXT_APPEARANCE = 23,
     NM_PLAYEREXT_FACE_CHANGE = 24,
+    NM_PLAYEREXT_FACE_CHANGE_RESULT = 25,
     NM_PLAYEREXT_HAIR_CHANGE = 26,
+    NM_PLAYEREXT_HAIR_CHANGE_RESULT = 27,
     NM_PLAYEREXT_SHOP_OPEN = 29,
     NM_PLAYEREXT_SHOP_OPEN_RESULT = 30,
     NM_PLAYEREXT_SHOP_CLOSE = 31,
@@ -34,6 +41,46 @@ enum ePlayerExtProtocol : std::uint8_t
     NM_PLAYEREXT_TARGET = 33,
     NM_PLAYEREXT_TARGET_QUERY = 34,
     NM_PLAYEREXT_TARGET_ANSWER = 35,
+    NM_PLAYEREXT_PVP_ATTACKER_GONE = 39,
+    NM_PLAYEREXT_PVP_HEALER = 40,
+};
+
+// Refusal codes of the channel list (NM_PLAYEREXT 0).
+enum class eChannelListRefusal : std::uint32_t
+{
+    Busy = 1,          // neither idle nor seated
+    PvPRegistered = 2, // registered for a PvP match
+    FieldPvPMap = 3,
+};
+// Refusal codes of the channel change (NM_PLAYEREXT 2) and results of its confirmation (5).
+enum class eChannelRefusal : std::uint32_t
+{
+    Joinable = 0,
+    Refused = 1, // busy, dead, no such channel, or not waiting for the confirmation
+    Full = 2,
+    NotField = 3, // not a field server
+    Closed = 4,   // closed, or no load reported
+    SameChannel = 5,
+    PvPRegistered = 6,
+    ConfirmPvPRegistered = 5, // the confirmation's code for a PvP registration
+};
+// Refusal codes of the item password (NM_PLAYEREXT 7, 9, 11, 13).
+enum class eItemPasswordRefusal : std::uint32_t
+{
+    Refused = 1,    // busy, a malformed password, or no randomness for the salt
+    WrongState = 2, // set when there is one, or used when there is none
+    Unchanged = 4,  // the same password again, or the lock already so
+};
+// Refusal codes of the game shop (NM_PLAYEREXT 29, 31).
+enum class eGameShopRefusal : std::uint32_t
+{
+    Busy = 1,
+    Refused = 2,
+};
+// Refusal code of the target query (NM_PLAYEREXT 34).
+enum class eTargetQueryRefusal : std::uint32_t
+{
+    NoTarget = 1,
 };
 
 // The item password on the wire: 4 UTF-16 digits and a NUL.
@@ -151,4 +198,47 @@ struct MsgExtTargetAnswer
     std::uint32_t id;
 };
 static_assert(sizeof(MsgExtTargetAnswer) == 11);
+
+// 25: the face changed by item, with the used item's record.
+struct MsgFaceChanged
+{
+    MsgHead head;
+    std::uint32_t result;
+    std::uint32_t face;
+    ItemWireRecord item;
+};
+static_assert(sizeof(MsgFaceChanged) == 53);
+
+// 27: the hair changed by item, with the used item's record.
+struct MsgHairChanged
+{
+    MsgHead head;
+    std::uint32_t result;
+    std::uint32_t hair1;
+    std::uint32_t hair2;
+    ItemWireRecord item;
+};
+static_assert(sizeof(MsgHairChanged) == 57);
+
+// 23: a character's new looks, to those in sight.
+struct MsgAppearance
+{
+    MsgHead head;
+    std::uint8_t kind;
+    std::uint32_t objectId;
+    std::uint8_t classVariant;
+    std::uint32_t hair1;
+    std::uint32_t hair2;
+    std::uint32_t face;
+    std::uint8_t reserved[4];
+};
+static_assert(sizeof(MsgAppearance) == 24);
+
+// 39 the PvP attacker is gone, 40 the PvP healer: a character index.
+struct MsgPlayerIndex
+{
+    MsgHead head;
+    std::uint32_t characterIdx;
+};
+static_assert(sizeof(MsgPlayerIndex) == 6);
 #pragma pack(pop)

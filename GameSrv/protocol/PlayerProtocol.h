@@ -1,0 +1,295 @@
+#pragma once
+// NM_PLAYER (category 3): a character in the world about itself and the characters in sight: logout and the way
+// back to the character list, movement and stopping, options and the shortcut bar, posture, looks, title, label,
+// the equipment view, the map change and the anti-macro trial. Shared by the server, its tests and the test kit.
+#include <cstddef>
+#include <cstdint>
+
+#include "GameSrv/data/InventoryRecord.h"
+#include "GameSrv/protocol/ClientProtocol.h"
+#include "GameSrv/world/ObjectKey.h"
+
+enum ePlayerProtocol : std::uint8_t
+{
+    NM_PLAYER_LOGOUT_ASK = 0,
+    NM_PLAYER_LOGOUT_RESULT = 1,
+    NM_PLAYER_DISAPPEAR = 2, // a character leaves the viewer's sight: u32 object id
+    NM_PLAYER_GAMEOUT_REQ = 3,
+    NM_PLAYER_GAMEOUT_RESULT = 4, // back at the character list: u32 0
+    NM_PLAYER_GAMEIN = 5,
+    NM_PLAYER_DETAIL = 6,
+    NM_PLAYER_APPEAR = 7,
+    NM_PLAYER_MAP_CHANGE = 8,
+    NM_PLAYER_INFO = 9,
+    NM_PLAYER_MOVE_REQ = 10,
+    NM_PLAYER_MOVE_REFUSED = 11,
+    NM_PLAYER_MOVE = 12,
+    NM_PLAYER_TARGET_MOVE_REQ = 13,
+    NM_PLAYER_TARGET_MOVE_REFUSED = 14,
+    NM_PLAYER_TARGET_MOVE = 15,
+    NM_PLAYER_STOP_REQ = 16,
+    NM_PLAYER_MOVE2_REQ = 19,
+    NM_PLAYER_MOVE2_REFUSED = 20,
+    NM_PLAYER_STOP2_REQ = 21,
+    NM_PLAYER_STOP3_REQ = 24,
+    NM_PLAYER_STOP4_REQ = 27,
+    NM_PLAYER_HP = 31,
+    NM_PLAYER_MP = 32,
+    NM_PLAYER_MAXHP = 33,
+    NM_PLAYER_MAXMP = 34,
+    NM_PLAYER_RESURRECTION = 35,
+    NM_PLAYER_OPTION = 56,
+    NM_PLAYER_OPTION_REQ = 57,
+    NM_PLAYER_OPTION_RESULT = 58,
+    NM_PLAYER_SHORTCUT_ASK = 59,
+    NM_PLAYER_SHORTCUT = 60,
+    NM_PLAYER_SHORTCUT_SAVE = 61,
+    NM_PLAYER_STANCE = 63,
+    NM_PLAYER_STANCE_NOTICE = 64,
+    NM_PLAYER_SIT = 65,
+    NM_PLAYER_SIT_RESULT = 66,
+    NM_PLAYER_SIT_NOTICE = 67,
+    NM_PLAYER_EMOTE = 74,
+    NM_PLAYER_EMOTE_RESULT = 75,
+    NM_PLAYER_EMOTE_NOTICE = 76,
+    NM_PLAYER_OBJECT_SIZE = 78,
+    NM_PLAYER_MOVE_SPEED = 79,
+    NM_PLAYER_ATTACK_SPEED = 80,
+    NM_PLAYER_CONDITION_STUN = 82,
+    NM_PLAYER_CONDITION_SLEEP = 83,
+    NM_PLAYER_CONDITION_HOLD = 84,
+    NM_PLAYER_CONDITION_CAST = 85,
+    NM_PLAYER_SHOWN_VALUE_REQ = 86,
+    NM_PLAYER_SHOWN_VALUE = 87,
+    NM_PLAYER_LOCK = 88,
+    NM_PLAYER_LOCK_RESULT = 89,
+    NM_PLAYER_UNLOCK = 90,
+    NM_PLAYER_TITLE = 96,
+    NM_PLAYER_TITLE_RESULT = 97,
+    NM_PLAYER_TITLE_NOTICE = 98,
+    NM_PLAYER_VEHICLE_OFF = 105,
+    NM_PLAYER_LABEL = 106,
+    NM_PLAYER_LABEL_RESULT = 107,
+    NM_PLAYER_LABEL_NOTICE = 108,
+    NM_PLAYER_SKILL_RESET = 109,
+    NM_PLAYER_SKILL_RESET_RESULT = 110, // the database refused the reset: u32 code
+    NM_PLAYER_MOTION_REQ = 111,
+    NM_PLAYER_MOTION_REFUSED = 112,
+    NM_PLAYER_MOTION = 113,
+    NM_PLAYER_INVEN_SIZE = 114,
+    NM_PLAYER_TRIAL_REQ = 115,
+    NM_PLAYER_TRIAL_REQ_RESULT = 116,
+    NM_PLAYER_TRIAL_PICTURE = 117,
+    NM_PLAYER_TRIAL_ANSWER = 118,
+    NM_PLAYER_TRIAL_ANSWER_RESULT = 119,
+    NM_PLAYER_TRIAL_OUTCOME = 120,
+    NM_PLAYER_TRIAL_RELOAD = 121,
+    NM_PLAYER_TRIAL_RELOAD_RESULT = 122,
+    NM_PLAYER_MOVE_BACK = 124,
+    NM_PLAYER_EQUIP_VIEW = 125,
+    NM_PLAYER_EQUIP_VIEW_RESULT = 126,
+};
+
+// Refusal codes of the NM_PLAYER requests, answered with the request's protocol plus one.
+enum class ePlayerRefusal : std::uint32_t
+{
+    Refused = 1,   // logout not waiting, no such player, title not worn
+    LabelDead = 2, // a dead character takes no label
+};
+// The character's refusal of a skill reset by item (NM_PLAYER 110), as its check gives it.
+enum class eSkillResetRefusal : std::uint32_t
+{
+    NotNow = 2,
+};
+
+inline constexpr std::size_t LABEL_UNITS = 13;
+inline constexpr std::size_t EQUIP_VIEW_SLOTS = 25;
+// The shortcut bar as the client sends and is sent it: 50 entries of {u8 kind, u32, u32}.
+inline constexpr std::size_t SHORTCUT_SENT_SIZE = 450;
+
+#pragma pack(push, 1)
+struct MsgPlayerPlain
+{
+    MsgHead head;
+};
+static_assert(sizeof(MsgPlayerPlain) == 2);
+struct MsgPlayerByte
+{
+    MsgHead head;
+    std::uint8_t value;
+};
+static_assert(sizeof(MsgPlayerByte) == 3);
+struct MsgPlayerWord
+{
+    MsgHead head;
+    std::uint32_t value;
+};
+static_assert(sizeof(MsgPlayerWord) == 6);
+struct MsgPlayerSlot
+{
+    MsgHead head;
+    std::uint16_t slot;
+};
+static_assert(sizeof(MsgPlayerSlot) == 4);
+
+// NM_PLAYER 8: the portal to pass through.
+struct MsgMapChangeReq
+{
+    MsgHead head;
+    std::uint32_t portalIdx;
+};
+static_assert(sizeof(MsgMapChangeReq) == 6);
+
+// NM_PLAYER 56: the stored options, then a zero byte.
+struct MsgPlayerOption
+{
+    MsgHead head;
+    std::uint32_t option;
+    std::uint8_t zero;
+};
+static_assert(sizeof(MsgPlayerOption) == 7);
+
+// NM_PLAYER 114: where the bag, the equipment, the warehouse and the make-skill area end.
+struct MsgInvenSize
+{
+    MsgHead head;
+    std::uint16_t ends[4];
+};
+static_assert(sizeof(MsgInvenSize) == 10);
+
+// NM_PLAYER 61: the shortcut bar.
+struct MsgPlayerShortcut
+{
+    MsgHead head;
+    std::uint8_t block[SHORTCUT_SENT_SIZE];
+};
+static_assert(sizeof(MsgPlayerShortcut) == 452);
+
+// NM_PLAYER 10 and 19: from the client's position to a destination, with the client's move count.
+struct MsgPlayerMoveReq
+{
+    MsgHead head;
+    float clientX;
+    float clientY;
+    float destX;
+    float destY;
+    std::uint32_t clientCount;
+};
+static_assert(sizeof(MsgPlayerMoveReq) == 22);
+
+// NM_PLAYER 13: a move that stops within range of a target point or object.
+struct MsgPlayerTargetMoveReq
+{
+    MsgHead head;
+    float range;
+    float clientX;
+    float clientY;
+    float pointX;
+    float pointY;
+    float destX;
+    float destY;
+    ObjectKey target;
+    std::uint32_t clientCount;
+};
+static_assert(sizeof(MsgPlayerTargetMoveReq) == 39);
+
+// NM_PLAYER 16, 21, 24 and 27: the client stopped at a position.
+struct MsgPlayerStopReq
+{
+    MsgHead head;
+    float x;
+    float y;
+    std::uint32_t clientCount;
+};
+static_assert(sizeof(MsgPlayerStopReq) == 14);
+
+// NM_PLAYER 11, 14, 17, 20, 22, 25 and 28: the position the server kept, to the mover.
+struct MsgPlayerPosition
+{
+    MsgHead head;
+    float x;
+    float y;
+};
+static_assert(sizeof(MsgPlayerPosition) == 10);
+
+// NM_PLAYER 18, 23, 26, 29 and 124, NM_PLAYEREXT 19: a character stands at a position, to the others.
+struct MsgPlayerStand
+{
+    MsgHead head;
+    std::uint32_t objectId;
+    float x;
+    float y;
+};
+static_assert(sizeof(MsgPlayerStand) == 14);
+
+// NM_PLAYER 15: a character walks toward a target, to the others.
+struct MsgPlayerTargetMove
+{
+    MsgHead head;
+    std::uint32_t objectId;
+    float destX;
+    float destY;
+    std::uint16_t moveSpeed;
+    float range;
+    float pointX;
+    float pointY;
+    ObjectKey target;
+};
+static_assert(sizeof(MsgPlayerTargetMove) == 33);
+
+// NM_PLAYER 75 (u32 result, u32 emote), 76 (u32 object id, u32 emote), 87 (u32 character index, u32 value),
+// 98 (u32 object id, u32 title).
+struct MsgPlayerWordPair
+{
+    MsgHead head;
+    std::uint32_t word;
+    std::uint32_t value;
+};
+static_assert(sizeof(MsgPlayerWordPair) == 10);
+
+// NM_PLAYER 106 request (u32 value, text), 107 answer (u32 0) and 108 notice (u32 object id).
+struct MsgPlayerLabel
+{
+    MsgHead head;
+    std::uint32_t word;
+    std::uint32_t value;
+    char16_t text[LABEL_UNITS];
+};
+static_assert(sizeof(MsgPlayerLabel) == 36);
+
+// NM_PLAYEREXT 20: the two option bits others are shown (8 and 10).
+struct MsgPlayerOptionNotice
+{
+    MsgHead head;
+    std::uint32_t characterIdx;
+    std::uint8_t bit8;
+    std::uint8_t bit10;
+};
+static_assert(sizeof(MsgPlayerOptionNotice) == 8);
+
+// NM_PLAYER 106 request: the value and the 13-unit text.
+struct MsgPlayerLabelReq
+{
+    MsgHead head;
+    std::uint32_t value;
+    char16_t text[LABEL_UNITS];
+};
+static_assert(sizeof(MsgPlayerLabelReq) == 32);
+
+// NM_PLAYER 126: another player's name, looks and worn equipment; only `count` items are sent.
+struct MsgPlayerEquipView
+{
+    MsgHead head;
+    std::uint32_t result;
+    std::uint32_t objectId;
+    char16_t name[17];
+    std::uint8_t classGroup;
+    std::uint16_t job;
+    std::uint16_t face;
+    std::uint8_t classVariant;
+    std::uint8_t looks[13]; // hair 1, hair 2, face, level
+    std::uint32_t count;
+    ItemWireRecord items[EQUIP_VIEW_SLOTS];
+};
+static_assert(offsetof(MsgPlayerEquipView, items) == 67);
+#pragma pack(pop)

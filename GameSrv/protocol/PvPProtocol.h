@@ -1,0 +1,34 @@
+#pragma once
+// NM_PVP (category 15): the messages of the world server's PvP code so far (the bracket notice and the match
+// invitation). Shared by the server, its tests and the test kit.
+#include <cstdint>
+
+#include "GameSrv/protocol/ClientProtocol.h"
+
+enum ePvPProtocol : std::uint8_t
+{
+    NM_PVP_NOTICE = 0,
+    NM_PVP_INVITE = 1,
+};
+
+#pragma pack(push, 1)
+// NM_PVP 0: a notice to the players of a level bracket.
+struct MsgPvPNotice
+{
+    MsgHead head;
+    std::uint16_t value;
+    std::uint8_t code;
+};
+static_assert(sizeof(MsgPvPNotice) == 5);
+
+// NM_PVP 1: an invitation to a PvP map for a level range, to be answered within `answerMs`.
+struct MsgPvPInvite
+{
+    MsgHead head;
+    std::uint16_t pvpMap;
+    std::uint8_t lowestLevel;
+    std::uint8_t highestLevel;
+    std::uint32_t answerMs;
+};
+static_assert(sizeof(MsgPvPInvite) == 10);
+#pragma pack(pop)
