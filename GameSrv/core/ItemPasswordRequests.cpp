@@ -30,14 +30,14 @@ sItemPwdRecord RecordFor(const cPlayer& player)
 {
     sItemPwdRecord record{};
     record.characterIdx = static_cast<std::int32_t>(player.GetCharacterIdx());
-    record.option = player.GetItemPwdOption();
+    record.option = player.ItemPassword().GetItemPwdOption();
     return record;
 }
 
 // The hash of the given password with the stored salt (empty for an ill-formed password: it matches nothing).
 std::string StoredHash(const cPlayer& player, const ItemPassword& password)
 {
-    return ItemPasswordHash(player.GetItemPwdSalt(), player.GetCharacterIdx(), password);
+    return ItemPasswordHash(player.ItemPassword().GetItemPwdSalt(), player.GetCharacterIdx(), password);
 }
 
 // A new salt and the new password's hash into the record; false when the system gave no randomness.
@@ -71,7 +71,7 @@ bool ItemPwdInsert(cGameProcess& game, const ClientRequest& request)
     const ItemPassword password(request.payload + offsetof(MsgExtPassword, password));
     if (Busy(request) || !password.valid)
         throw 1;
-    if (player.GetItemPwdState() != STATE_NONE)
+    if (player.ItemPassword().GetItemPwdState() != STATE_NONE)
         throw 2;
     sItemPwdRecord record = RecordFor(player);
     if (!NewPassword(record, player, password))
@@ -88,7 +88,7 @@ bool ItemPwdUpdate(cGameProcess& game, const ClientRequest& request)
     const ItemPassword next(request.payload + offsetof(MsgExtPasswordChange, next));
     if (Busy(request) || !next.valid)
         throw 1;
-    if (player.GetItemPwdState() == STATE_NONE)
+    if (player.ItemPassword().GetItemPwdState() == STATE_NONE)
         throw 2;
     if (next.SameAs(current))
         throw 4;
@@ -107,10 +107,10 @@ bool ItemPwdCheck(cGameProcess& game, const ClientRequest& request)
     const ItemPassword password(request.payload + offsetof(MsgExtPassword, password));
     if (player.IsMapChange() || !password.valid)
         throw 1;
-    if (player.GetItemPwdState() == STATE_NONE)
+    if (player.ItemPassword().GetItemPwdState() == STATE_NONE)
         throw 2;
     sItemPwdRecord record = RecordFor(player);
-    record.option = (player.GetItemPwdOption() & OPTION_ON) | OPTION_UNLOCKED;
+    record.option = (player.ItemPassword().GetItemPwdOption() & OPTION_ON) | OPTION_UNLOCKED;
     CopyText(record.hash, StoredHash(player, password));
     Post(game, request, SQL_GAME_PROCESS_CHARACTER_ITEMPWD_CHECK, record, 0);
     return true;
@@ -124,13 +124,13 @@ bool ItemPwdUse(cGameProcess& game, const ClientRequest& request)
     const ItemPassword password(request.payload + offsetof(MsgExtPasswordUse, password));
     if (Busy(request))
         throw 1;
-    if ((player.GetItemPwdOption() & OPTION_ON) == on)
+    if ((player.ItemPassword().GetItemPwdOption() & OPTION_ON) == on)
         throw 4;
-    const bool stored = player.GetItemPwdState() != STATE_NONE;
+    const bool stored = player.ItemPassword().GetItemPwdState() != STATE_NONE;
     if (stored && !password.valid)
         throw 1;
     sItemPwdRecord record = RecordFor(player);
-    record.option = on | (player.GetItemPwdOption() & OPTION_UNLOCKED);
+    record.option = on | (player.ItemPassword().GetItemPwdOption() & OPTION_UNLOCKED);
     if (stored)
         CopyText(record.hash, StoredHash(player, password));
     Post(game, request, SQL_GAME_PROCESS_CHARACTER_ITEMPWD_USE, record, COMMONDB_ITEM_PWD);

@@ -118,8 +118,8 @@ bool cGameProcess::MemberResult(PerSocketContext* connection, clientInfo& sessio
         const std::string address = Inetnum(connection->addr);
         static constexpr const char* kLine =
             "CriticalError - SQL_GAME_PROCESS_MEMBER_OUT Exists LOGIN_IDX(=%d), MEMBER_IDX(=%d), ERROR(=%d)";
-        LogMemberEvent(EVENT_MEMBER, VALUE_NONE, static_cast<std::uint32_t>(record.memberIdx), address.c_str(), kLine,
-                       record.loginIdx, record.memberIdx, record.result);
+        mLogWriter.LogMemberEvent(EVENT_MEMBER, VALUE_NONE, static_cast<std::uint32_t>(record.memberIdx),
+                                  address.c_str(), kLine, record.loginIdx, record.memberIdx, record.result);
         WriteLog(kLine, record.loginIdx, record.memberIdx, record.result);
         CloseSocket(connection);
         return true;
@@ -127,7 +127,7 @@ bool cGameProcess::MemberResult(PerSocketContext* connection, clientInfo& sessio
     case SQL_GAME_PROCESS_MEMBER_LOGOUT: {
         const auto& record = RecordOf<sMemberLogoutRecord>(context);
         session.complete.member = 0;
-        LogMemberEvent(EVENT_MEMBER, VALUE_NONE, static_cast<std::uint32_t>(record.memberIdx),
+        mLogWriter.LogMemberEvent(EVENT_MEMBER, VALUE_NONE, static_cast<std::uint32_t>(record.memberIdx),
                        Inetnum(connection->addr).c_str(), "ErrorCode(=%d)", record.result);
         return true;
     }

@@ -68,7 +68,7 @@ bool ExtChannelChange(cGameProcess& game, const ClientRequest& request)
     cPlayer& player = *request.player;
     if (game.GetServerType() != _E_ST_ID_FIELD_)
         throw 3;
-    if (player.IsRequestRejection() || player.IsAutoTrial() || player.GetStateDie())
+    if (player.IsRequestRejection() || player.Trial().IsAutoTrial() || player.GetStateDie())
         throw 1;
     if (RegisteredForPvP(player))
         throw 6;
@@ -128,25 +128,25 @@ bool ExtChannelConfirm(cGameProcess& game, const ClientRequest& request)
 // 16, 21, 24, 26: the item's change of enhancement or looks, read by the character's operation
 bool ExtEnhancedReset(cGameProcess&, const ClientRequest& request)
 {
-    request.player->ItemEnhancedReset(request.connection, request.payload, request.length);
+    request.player->Looks().ItemEnhancedReset(request.connection, request.payload, request.length);
     return true;
 }
 
 bool ExtOutlookChange(cGameProcess&, const ClientRequest& request)
 {
-    request.player->CharacterOutlookChange(request.connection, request.payload, request.length);
+    request.player->Looks().CharacterOutlookChange(request.connection, request.payload, request.length);
     return true;
 }
 
 bool ExtFaceChange(cGameProcess&, const ClientRequest& request)
 {
-    request.player->CharacterFaceChange(request.connection, request.payload, request.length);
+    request.player->Looks().CharacterFaceChange(request.connection, request.payload, request.length);
     return true;
 }
 
 bool ExtHairChange(cGameProcess&, const ClientRequest& request)
 {
-    request.player->CharacterHairChange(request.connection, request.payload, request.length);
+    request.player->Looks().CharacterHairChange(request.connection, request.payload, request.length);
     return true;
 }
 

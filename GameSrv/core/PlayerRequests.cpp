@@ -86,8 +86,8 @@ bool PlayerMove(cGameProcess&, const ClientRequest& request)
     cPlayer& player = *request.player;
     if (body.head.protocol == NM_PLAYER_MOVE2_REQ && player.GetState() == ePLAYER_STATE_RUSH)
         return true;
-    player.MoveRequest(body.head.protocol, body.clientX, body.clientY, body.destX, body.destY, body.clientCount, 0.0f,
-                       ObjectKey{}, 0.0f, 0.0f);
+    player.Movement().MoveRequest(body.head.protocol, body.clientX, body.clientY, body.destX, body.destY,
+                                  body.clientCount, 0.0f, ObjectKey{}, 0.0f, 0.0f);
     return true;
 }
 
@@ -95,7 +95,7 @@ bool PlayerMove(cGameProcess&, const ClientRequest& request)
 bool PlayerTargetMove(cGameProcess&, const ClientRequest& request)
 {
     const auto& body = request.As<MsgPlayerTargetMoveReq>();
-    request.player->MoveRequest(body.head.protocol, body.clientX, body.clientY, body.destX, body.destY,
+    request.player->Movement().MoveRequest(body.head.protocol, body.clientX, body.clientY, body.destX, body.destY,
                                 body.clientCount, body.range, body.target, body.pointX, body.pointY);
     return true;
 }
@@ -104,7 +104,7 @@ bool PlayerTargetMove(cGameProcess&, const ClientRequest& request)
 bool PlayerStop(cGameProcess&, const ClientRequest& request)
 {
     const auto& body = request.As<MsgPlayerStopReq>();
-    request.player->MoveStopAt(body.x, body.y, body.clientCount, body.head.protocol);
+    request.player->Movement().MoveStopAt(body.x, body.y, body.clientCount, body.head.protocol);
     return true;
 }
 
@@ -122,7 +122,7 @@ bool PlayerOptions(cGameProcess& game, const ClientRequest& request)
     if (options != request.client.playerOption)
     {
         request.client.playerOption = options;
-        request.player->SetClientOptions(options);
+        request.player->Looks().SetClientOptions(options);
         const sCharacterOptionRecord record{static_cast<std::int32_t>(request.player->GetCharacterIdx()),
                                             static_cast<std::int32_t>(options), 0};
         game.PostRequest(request.connection, SQL_GAME_PROCESS_CHARACTER_OPTION, &record, sizeof(record), 0);
@@ -175,7 +175,8 @@ bool PlayerSit(cGameProcess&, const ClientRequest& request)
 bool PlayerEmote(cGameProcess& game, const ClientRequest& request)
 {
     const std::uint32_t emote = request.As<MsgPlayerWord>().value;
-    const MsgPlayerWordPair answer{{NM_PLAYER, NM_PLAYER_EMOTE_RESULT}, request.player->ChangeLook(emote), emote};
+    const MsgPlayerWordPair answer{
+        {NM_PLAYER, NM_PLAYER_EMOTE_RESULT}, request.player->Looks().ChangeLook(emote), emote};
     game.SendData(request.client.memberIdx, &answer, sizeof(answer));
     return true;
 }
@@ -183,7 +184,7 @@ bool PlayerEmote(cGameProcess& game, const ClientRequest& request)
 // NM_PLAYER 86 shown value: u32 -> NM_PLAYER 87 to everyone in sight
 bool PlayerShownValue(cGameProcess&, const ClientRequest& request)
 {
-    request.player->SetShownValue(request.As<MsgPlayerWord>().value);
+    request.player->Looks().SetShownValue(request.As<MsgPlayerWord>().value);
     return true;
 }
 
@@ -205,7 +206,7 @@ bool PlayerUnlock(cGameProcess&, const ClientRequest& request)
 bool PlayerTitle(cGameProcess& game, const ClientRequest& request)
 {
     cPlayer& player = *request.player;
-    const bool worn = !player.GetStateDie() && player.ChangeTitle(request.As<MsgPlayerWord>().value);
+    const bool worn = !player.GetStateDie() && player.Looks().ChangeTitle(request.As<MsgPlayerWord>().value);
     game.SendResult(request.connection, NM_PLAYER, NM_PLAYER_TITLE_RESULT, worn ? 0 : REFUSED);
     return true;
 }
@@ -213,7 +214,7 @@ bool PlayerTitle(cGameProcess& game, const ClientRequest& request)
 // NM_PLAYER 105 vehicle off: no body -> the ride's end is told by the vehicle's release
 bool PlayerVehicleOff(cGameProcess&, const ClientRequest& request)
 {
-    request.player->VehicleOff();
+    request.player->Looks().VehicleOff();
     return true;
 }
 
@@ -225,7 +226,7 @@ bool PlayerLabel(cGameProcess&, const ClientRequest& request)
     const auto& body = request.As<MsgPlayerLabelReq>();
     char16_t text[LABEL_UNITS];
     std::memcpy(text, body.text, sizeof(text));
-    request.player->SetLabel(text, body.value);
+    request.player->Looks().SetLabel(text, body.value);
     return true;
 }
 
@@ -252,7 +253,7 @@ bool PlayerEquipView(cGameProcess& game, const ClientRequest& request)
     if (target == nullptr)
         throw static_cast<int>(REFUSED);
     MsgPlayerEquipView view;
-    const std::size_t length = target->BuildEquipView(view);
+    const std::size_t length = target->Looks().BuildEquipView(view);
     game.SendData(request.client.memberIdx, &view, static_cast<std::uint32_t>(length));
     return true;
 }
