@@ -112,8 +112,8 @@ void cPlayerTrial::SendTrialReqResult(PerSocketContext* connection, std::uint32_
 
 void cPlayerTrial::TrialRelease()
 {
-    const TrialState kept = mTrial;
-    mTrial = TrialState{};
+    const State kept = mState;
+    mState = State{};
     mState.waitEnd = kept.waitEnd;
     mState.immunityEnd = kept.immunityEnd;
     mState.hunted = kept.hunted;

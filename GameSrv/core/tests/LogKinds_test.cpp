@@ -25,6 +25,16 @@ struct FieldSpan
     std::size_t size;
 };
 
+// A record's field as the writer's callers give it: a text slot as its text.
+template <class Field> const Field& Argument(const Field& field)
+{
+    return field;
+}
+template <std::size_t N> const char* Argument(const char (&text)[N])
+{
+    return text;
+}
+
 template <class Record> std::vector<FieldSpan> Spans()
 {
     Record record{};
@@ -76,7 +86,9 @@ TEST_F(LogKinds, WriterSampleAndCollectorAgreeOnEveryKind)
             Record fields;
             std::memcpy(&fields, sample.data(), sizeof(fields));
             std::apply(
-                [&](auto... member) { EXPECT_TRUE(game.LogWriter().Write<Kind::kKind>(tail, fields.*member...)); },
+                [&](auto... member) {
+                    EXPECT_TRUE(game.LogWriter().Write<Kind::kKind>(tail, Argument(fields.*member)...));
+                },
                 tLogArguments<Record>::kMembers);
             const std::string written = NextRecord();
             ASSERT_EQ(written.size(), sample.size());
@@ -101,16 +113,24 @@ TEST_F(LogKinds, WriterSampleAndCollectorAgreeOnEveryKind)
 
             // The collector reads the same fixed part, message and entries.
             if (const sLogJob* job = FindLogJobOfKind(kind))
+            {
                 EXPECT_EQ(job->fixedLength, sizeof(Record));
+            }
             else
+            {
                 EXPECT_GT(kind, eLOG_KIND_POST);
+            }
             const cLogRecordView view(written.data(), static_cast<std::uint32_t>(written.size()));
             if constexpr (Kind::kTail == eLogTail::MESSAGE)
+            {
                 EXPECT_EQ(view.Message(sizeof(Record)), "message");
+            }
             if constexpr (Kind::kTail == eLogTail::ENTRIES)
+            {
                 EXPECT_EQ(view.EntryCount(static_cast<std::int32_t>(fields.count), sizeof(Record),
                                           sizeof(typename Kind::EntryType)),
                           2u);
+            }
         });
     }
 }
