@@ -144,7 +144,7 @@ void cGameProcess::CharacterInserted(PerSocketContext* connection, clientInfo& s
     {
         const std::string address = Inetnum(connection->addr);
         const auto characterIdx = static_cast<std::uint32_t>(record.characterIdx);
-        LogCharacterEvent(EVENT_CREATE, session.memberIdx, characterIdx, 1, 0, 1, 0, 0, "Inetnum(=%s)",
+        mLogWriter.LogCharacterEvent(EVENT_CREATE, session.memberIdx, characterIdx, 1, 0, 1, 0, 0, "Inetnum(=%s)",
                           address.c_str());
         const std::uint32_t items =
             RowsHeld(context, sizeof(record), sizeof(TB_INVENTORY), record.count, CHARACTER_INSERT_MAX_ITEMS);
@@ -152,7 +152,7 @@ void cGameProcess::CharacterInserted(PerSocketContext* connection, clientInfo& s
         {
             TB_INVENTORY item;
             std::memcpy(&item, context.buffer + sizeof(record) + i * sizeof(item), sizeof(item));
-            LogInventoryEvent(INVENTORY_DEFAULT_ITEM, characterIdx, item, "DEFAULT_ITEMS");
+            mLogWriter.LogInventoryEvent(INVENTORY_DEFAULT_ITEM, characterIdx, item, "DEFAULT_ITEMS");
         }
         // The character exists: a mail that did not go out is the operators' concern, not the client's.
         if (record.mailFailed)
@@ -176,7 +176,7 @@ void cGameProcess::CharacterDeleted(PerSocketContext* connection, clientInfo& se
                                                                           record.result != 0 ? record.result : -1));
         return;
     }
-    LogCharacterEvent(EVENT_DELETE, session.memberIdx, static_cast<std::uint32_t>(record.row.characterIdx),
+    mLogWriter.LogCharacterEvent(EVENT_DELETE, session.memberIdx, static_cast<std::uint32_t>(record.row.characterIdx),
                       static_cast<std::uint8_t>(record.row.level), static_cast<std::uint32_t>(record.row.job),
                       static_cast<std::uint8_t>(record.row.value12), static_cast<std::uint32_t>(record.row.value16),
                       static_cast<std::uint32_t>(record.row.value20), "Delete");
@@ -203,14 +203,16 @@ void cGameProcess::CharacterUpdated(PerSocketContext* connection, clientInfo& se
         WriteLog("%s[%u] ERROR[%d]", SQLCodeName(SQL_GAME_PROCESS_CHARACTER_UPDATE), record.characterIdx, error);
     const std::uint8_t event = record.reason == eUPDATE_OUT ? EVENT_UPDATE_OUT : EVENT_UPDATE;
     if (const char* reason = CharacterUpdateReasonText(record.reason))
-        LogCharacterEvent(event, session.memberIdx, record.characterIdx, record.level, record.exp, record.sxpLevel,
-                          record.sxp, record.totalSkillPoints, "UpdateComplete[%d] < %s", error, reason);
+        mLogWriter.LogCharacterEvent(event, session.memberIdx, record.characterIdx, record.level, record.exp,
+                                     record.sxpLevel, record.sxp, record.totalSkillPoints, "UpdateComplete[%d] < %s",
+                                     error, reason);
     else
-        LogCharacterEvent(event, session.memberIdx, record.characterIdx, record.level, record.exp, record.sxpLevel,
-                          record.sxp, record.totalSkillPoints, "UpdateComplete[%d] < Unknown(%u)", error,
-                          record.reason);
+        mLogWriter.LogCharacterEvent(event, session.memberIdx, record.characterIdx, record.level, record.exp,
+                                     record.sxpLevel, record.sxp, record.totalSkillPoints,
+                                     "UpdateComplete[%d] < Unknown(%u)", error, record.reason);
     if (record.reason == eUPDATE_LEVELUP)
-        LogLevelUpEvent(record.characterIdx, session.memberIdx, record.level, Inetnum(connection->addr).c_str());
+        mLogWriter.LogLevelUpEvent(record.characterIdx, session.memberIdx, record.level,
+                                   Inetnum(connection->addr).c_str());
 }
 
 namespace
@@ -227,7 +229,7 @@ void Renamed(const GameResult& r)
     const auto& record = RecordOf<sCharacterRenameRecord>(r.context);
     const std::int32_t result = r.context.requestResult != 0 ? -1 : record.result;
     if (result == 0)
-        r.game.LogCharacterEvent(EVENT_RENAME, r.session->memberIdx, static_cast<std::uint32_t>(record.characterIdx), 0,
+        r.game.LogWriter().LogCharacterEvent(EVENT_RENAME, r.session->memberIdx, static_cast<std::uint32_t>(record.characterIdx), 0,
                                  0, 0, 0, 0, "Combine Rename");
     r.game.SendResult(r.connection, NM_USER, NM_USER_RENAME, static_cast<std::uint32_t>(result));
 }
@@ -241,7 +243,7 @@ void DeleteWaitStarted(const GameResult& r)
                               record.slot,
                               static_cast<std::uint32_t>(record.waitSeconds) * 1000u};
     if (result == 0)
-        r.game.LogCharacterEvent(
+        r.game.LogWriter().LogCharacterEvent(
             EVENT_DELETE_WAIT, r.session->memberIdx, static_cast<std::uint32_t>(record.row.characterIdx),
             static_cast<std::uint8_t>(record.row.level), static_cast<std::uint32_t>(record.row.job),
             static_cast<std::uint8_t>(record.row.value12), static_cast<std::uint32_t>(record.row.value16),
@@ -255,7 +257,7 @@ void DeleteCancelled(const GameResult& r)
     const bool done = r.context.requestResult == 0 && record.result == 0;
     const MsgCharacterSlotResult reply{{NM_USER, NM_USER_DELETE_CANCEL}, done ? 0u : 1u, record.slot};
     if (done)
-        r.game.LogCharacterEvent(
+        r.game.LogWriter().LogCharacterEvent(
             EVENT_DELETE_CANCEL, r.session->memberIdx, static_cast<std::uint32_t>(record.row.characterIdx),
             static_cast<std::uint8_t>(record.row.level), static_cast<std::uint32_t>(record.row.job),
             static_cast<std::uint8_t>(record.row.value12), static_cast<std::uint32_t>(record.row.value16),

@@ -86,7 +86,7 @@ bool cGameProcess::EnterCharacter(PerSocketContext* connection, clientInfo& sess
     player->SetGMHidePending(true);
     if (mServerType == _E_ST_ID_FIELD_)
         session.complete.firstEntry = !session.request.mapChange && !session.request.mapChange2;
-    LogCharacterEvent(EVENT_SELECT, session.memberIdx, characterIdx, static_cast<std::uint8_t>(record.level),
+    mLogWriter.LogCharacterEvent(EVENT_SELECT, session.memberIdx, characterIdx, static_cast<std::uint8_t>(record.level),
                       static_cast<std::uint32_t>(record.job), static_cast<std::uint8_t>(record.classGroup),
                       static_cast<std::uint32_t>(record.mapIdx), static_cast<std::uint32_t>(record.hp),
                       "Inetnum(=%s)", address.c_str());

@@ -73,10 +73,10 @@ void cGameProcess::MoneyChanged(const PerIoContext& context)
         return;
     const auto characterIdx = static_cast<std::uint32_t>(record.characterIdx);
     if (deposit)
-        LogDepositEvent(characterIdx, static_cast<std::uint32_t>(record.value28),
+        mLogWriter.LogDepositEvent(characterIdx, static_cast<std::uint32_t>(record.value28),
                         static_cast<std::uint32_t>(record.value32), text->c_str());
     else
-        LogMoneyEvent(characterIdx, static_cast<std::uint32_t>(record.value28),
+        mLogWriter.LogMoneyEvent(characterIdx, static_cast<std::uint32_t>(record.value28),
                       static_cast<std::uint32_t>(record.value32), "%s", text->c_str());
 }
 

@@ -38,7 +38,7 @@ std::uint32_t AtMailbox(cPlayer& player, PerSocketContext* connection, std::uint
                                player.GetObjectId(), player.GetConnectionKey(), npcId, npc, gate.name);
         return npc == NPC_REFUSED_LOCK ? gate.npcLock : gate.npcOther;
     }
-    if (player.CheckItemPwdLock(gate.itemLock) != 0)
+    if (player.ItemPassword().CheckItemPwdLock(gate.itemLock) != 0)
         return gate.itemLock;
     if (player.GetStateStop() != eSTOP_SUMMON_PAPER)
     {

@@ -123,7 +123,7 @@ HandlerOutcome GuildTalk(cGameProcess& game, const ClientRequest& request, const
     const std::uint32_t length = 2 * static_cast<std::uint32_t>(WideTextUnits(units, CHAT_TEXT_UNITS));
     GUILDMANAGER->SendGuildChat(&player, units, length, head.slot);
     if (!GUILDMANAGER->PostGuildChat(&player, units, length, player.LinkedItem(head.slot, head.itemIdx)))
-        game.LogGuildEvent(player.GetObjectId(), 0, GUILD_LOG_CHAT, "FAIL - PostGuildChat()");
+        game.LogWriter().LogGuildEvent(player.GetObjectId(), 0, GUILD_LOG_CHAT, "FAIL - PostGuildChat()");
     return true;
 }
 

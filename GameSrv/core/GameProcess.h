@@ -16,6 +16,7 @@
 #include "GameSrv/core/HandlerTable.h"
 #include "GameSrv/core/MsgRoot.h"
 #include "GameSrv/core/PayloadScramble.h"
+#include "GameSrv/core/link/GameLogWriter.h"
 #include <sql.h>
 #include <sqlext.h>
 
@@ -284,36 +285,8 @@ public:
     bool PostDelGMEvent(std::uint32_t eventIdx, std::uint32_t influenceIdx);
     bool SendGMKick(std::uint32_t characterIdx);
 
-    // Typed log records to the log collector (link/GameLogRecords.cpp), fields in record order; the server
-    // number (kind 9 also the channel number) and the host name are added. False when nothing was sent.
-    bool LogMemberEvent(std::uint8_t event, std::uint8_t value, std::uint32_t number, const char* address,
-                        const char* format, ...) __attribute__((format(printf, 6, 7)));
-    bool LogCharacterEvent(std::uint8_t event, std::uint32_t value1, std::uint32_t value2, std::uint8_t byte1,
-                           std::uint32_t value3, std::uint8_t byte2, std::uint32_t value4, std::uint32_t value5,
-                           const char* format, ...) __attribute__((format(printf, 10, 11)));
-    bool LogMoneyEvent(std::uint32_t characterIdx, std::uint32_t value, std::uint32_t moneyAfter, const char* format,
-                       ...) __attribute__((format(printf, 5, 6)));
-    // Nothing is logged (true) for reason 2 of an unmarked item whose definition is of class 3 subclass 0 or
-    // class 4 subclass 4 or 5.
-    bool LogInventoryEvent(std::uint8_t reason, std::uint32_t value, const TB_INVENTORY& item, const char* format,
-                           ...) __attribute__((format(printf, 5, 6)));
-    bool LogDepositEvent(std::uint32_t value1, std::uint32_t value2, std::uint32_t value3, const char* text);
-    bool LogQuestEvent(std::uint8_t event, std::uint32_t value1, std::uint32_t value2, const char* text);
-    bool LogGuildEvent(std::uint32_t value1, std::uint32_t value2, std::uint8_t byte1, const char* text);
-    bool LogDropItemEvent(const LogDropItemEntry* entries, std::uint32_t count);
-    bool LogSkillEvent(std::uint32_t characterIdx, std::uint8_t event, std::uint32_t skill, std::uint8_t value);
-    bool LogItemBillEvent(std::uint32_t value1, std::uint32_t value2, std::uint32_t value3, std::uint32_t value4);
-    // `records`: `count` paid-influence save records of INFLUENCE_SAVE_RECORD_SIZE bytes.
-    bool LogInfCashEvent(std::uint32_t characterIdx, std::uint8_t value, const void* records, std::uint32_t count);
-    bool LogReservedEvent(std::uint16_t event, std::uint32_t value1, std::uint32_t value2);
-    bool LogPostEvent(const std::uint32_t (&values)[6]);
-    bool LogLevelUpEvent(std::uint32_t characterIdx, std::uint32_t value, std::uint8_t byte1, const char* address);
-    bool LogMakeSkillEvent(std::uint32_t characterIdx, const std::uint32_t (&values)[4], const char* eventText);
-    bool LogPvPDeathEvent(std::uint32_t value1, std::uint32_t value2, const char* text);
-    bool LogPvPPointEvent(std::uint32_t characterIdx, std::uint32_t value, std::uint32_t pointsAfter,
-                          const char* format, ...) __attribute__((format(printf, 5, 6)));
-    // `records`: the character's INVENTORY_RECORD_COUNT inventory records by slot.
-    bool LogInventorySnapshot(std::uint32_t characterIdx, const TB_INVENTORY* records);
+    // Typed log records to the log collector (link/GameLogWriter.cpp).
+    cGameLogWriter& LogWriter() { return mLogWriter; }
 
     // Sessions: one per connection record, zeroed at accept.
     clientInfo& Session(const PerSocketContext* connection);
@@ -727,7 +700,7 @@ private:
     cGameSender* mLinkSender = nullptr;
     cRecver* mLinkRecver = nullptr;
     std::list<TimedEvent> mTimedEvents; // game lock
-    std::string mLogHostName;
+    cGameLogWriter mLogWriter{*this};
     std::uint32_t mServerNo;
     std::uint32_t mChannelNo;
     std::uint32_t mServerType = _E_ST_ID_FIELD_;

@@ -30,14 +30,14 @@ sItemPwdRecord RecordFor(const cPlayer& player)
 {
     sItemPwdRecord record{};
     record.characterIdx = static_cast<std::int32_t>(player.GetCharacterIdx());
-    record.option = player.GetItemPwdOption();
+    record.option = player.ItemPassword().GetItemPwdOption();
     return record;
 }
 
 // The hash of the given password with the stored salt (empty for an ill-formed password: it matches nothing).
 std::string StoredHash(const cPlayer& player, const ItemPassword& password)
 {
-    return ItemPasswordHash(player.GetItemPwdSalt(), player.GetCharacterIdx(), password);
+    return ItemPasswordHash(player.ItemPassword().GetItemPwdSalt(), player.GetCharacterIdx(), password);
 }
 
 // A new salt and the new password's hash into the record; false when the system gave no randomness.
@@ -72,7 +72,7 @@ HandlerOutcome ItemPwdInsert(cGameProcess& game, const ClientRequest& request, c
     const ItemPassword password(request.payload + offsetof(MsgExtPassword, password));
     if (Busy(request) || !password.valid)
         return Refuse(eItemPasswordRefusal::Refused);
-    if (player.GetItemPwdState() != STATE_NONE)
+    if (player.ItemPassword().GetItemPwdState() != STATE_NONE)
         return Refuse(eItemPasswordRefusal::WrongState);
     sItemPwdRecord record = RecordFor(player);
     if (!NewPassword(record, player, password))
@@ -88,7 +88,7 @@ HandlerOutcome ItemPwdUpdate(cGameProcess& game, const ClientRequest& request, c
     const ItemPassword next(request.payload + offsetof(MsgExtPasswordChange, next));
     if (Busy(request) || !next.valid)
         return Refuse(eItemPasswordRefusal::Refused);
-    if (player.GetItemPwdState() == STATE_NONE)
+    if (player.ItemPassword().GetItemPwdState() == STATE_NONE)
         return Refuse(eItemPasswordRefusal::WrongState);
     if (next.SameAs(current))
         return Refuse(eItemPasswordRefusal::Unchanged);
@@ -106,10 +106,10 @@ HandlerOutcome ItemPwdCheck(cGameProcess& game, const ClientRequest& request, co
     const ItemPassword password(request.payload + offsetof(MsgExtPassword, password));
     if (player.IsMapChange() || !password.valid)
         return Refuse(eItemPasswordRefusal::Refused);
-    if (player.GetItemPwdState() == STATE_NONE)
+    if (player.ItemPassword().GetItemPwdState() == STATE_NONE)
         return Refuse(eItemPasswordRefusal::WrongState);
     sItemPwdRecord record = RecordFor(player);
-    record.option = (player.GetItemPwdOption() & OPTION_ON) | OPTION_UNLOCKED;
+    record.option = (player.ItemPassword().GetItemPwdOption() & OPTION_ON) | OPTION_UNLOCKED;
     CopyText(record.hash, StoredHash(player, password));
     return Post(game, request, SQL_GAME_PROCESS_CHARACTER_ITEMPWD_CHECK, record, 0);
 }
@@ -122,13 +122,13 @@ HandlerOutcome ItemPwdUse(cGameProcess& game, const ClientRequest& request, cons
     const ItemPassword password(request.payload + offsetof(MsgExtPasswordUse, password));
     if (Busy(request))
         return Refuse(eItemPasswordRefusal::Refused);
-    if ((player.GetItemPwdOption() & OPTION_ON) == on)
+    if ((player.ItemPassword().GetItemPwdOption() & OPTION_ON) == on)
         return Refuse(eItemPasswordRefusal::Unchanged);
-    const bool stored = player.GetItemPwdState() != STATE_NONE;
+    const bool stored = player.ItemPassword().GetItemPwdState() != STATE_NONE;
     if (stored && !password.valid)
         return Refuse(eItemPasswordRefusal::Refused);
     sItemPwdRecord record = RecordFor(player);
-    record.option = on | (player.GetItemPwdOption() & OPTION_UNLOCKED);
+    record.option = on | (player.ItemPassword().GetItemPwdOption() & OPTION_UNLOCKED);
     if (stored)
         CopyText(record.hash, StoredHash(player, password));
     return Post(game, request, SQL_GAME_PROCESS_CHARACTER_ITEMPWD_USE, record, COMMONDB_ITEM_PWD);

@@ -78,9 +78,9 @@ void cGameProcess::ItemPwdResult(PerSocketContext* connection, clientInfo& sessi
                      session.characterIdx, record.result);
             return;
         }
-        player->SetItemPwdOption(record.option);
+        player->ItemPassword().SetItemPwdOption(record.option);
         if ((record.option & OPTION_UNLOCKED) != 0)
-            player->SetItemPwdState(STATE_UNLOCKED);
+            player->ItemPassword().SetItemPwdState(STATE_UNLOCKED);
         return;
     }
     sItemPwdRecord record;
@@ -93,28 +93,28 @@ void cGameProcess::ItemPwdResult(PerSocketContext* connection, clientInfo& sessi
         SendResult(connection, NM_PLAYEREXT, entry->protocol, RefusalCode(context.iParam, record.result));
         return;
     }
-    player->SetItemPwdOption(record.option);
+    player->ItemPassword().SetItemPwdOption(record.option);
     switch (context.iParam)
     {
     case SQL_GAME_PROCESS_CHARACTER_ITEMPWD_INSERT:
-        player->SetItemPwdState(STATE_STORED);
-        player->SetItemPwdSalt(record.newSalt);
+        player->ItemPassword().SetItemPwdState(STATE_STORED);
+        player->ItemPassword().SetItemPwdSalt(record.newSalt);
         break;
     case SQL_GAME_PROCESS_CHARACTER_ITEMPWD_UPDATE:
-        player->SetItemPwdState(STATE_UNLOCKED);
-        player->SetItemPwdSalt(record.newSalt);
+        player->ItemPassword().SetItemPwdState(STATE_UNLOCKED);
+        player->ItemPassword().SetItemPwdSalt(record.newSalt);
         break;
     case SQL_GAME_PROCESS_CHARACTER_ITEMPWD_USE:
-        if (player->GetItemPwdState() != STATE_NONE)
-            player->SetItemPwdState(STATE_UNLOCKED);
+        if (player->ItemPassword().GetItemPwdState() != STATE_NONE)
+            player->ItemPassword().SetItemPwdState(STATE_UNLOCKED);
         break;
-    default: player->SetItemPwdState(STATE_UNLOCKED); break;
+    default: player->ItemPassword().SetItemPwdState(STATE_UNLOCKED); break;
     }
     MsgRoot msg;
     char* payload = GetMsgRoot(msg, connection, NM_PLAYEREXT, entry->protocol);
     if (payload == nullptr)
         return;
-    const auto state = static_cast<std::uint8_t>(player->GetItemPwdState());
+    const auto state = static_cast<std::uint8_t>(player->ItemPassword().GetItemPwdState());
     if (context.iParam == SQL_GAME_PROCESS_CHARACTER_ITEMPWD_USE)
     {
         const MsgExtPasswordUseResult reply{{NM_PLAYEREXT, entry->protocol}, 0, record.option, state};
@@ -136,8 +136,9 @@ void cGameProcess::LoadItemPassword(PerSocketContext* connection, clientInfo& se
     char salt[sizeof(units) / sizeof(char16_t)] = {};
     for (std::size_t i = 0; i + 1 < sizeof(salt) && units[i] != 0 && units[i] < 0x80; ++i)
         salt[i] = static_cast<char>(units[i]);
-    player.SetItemPwdSalt(salt);
-    const bool posted = SaveItemPwdOption(connection, player.GetCharacterIdx(), player.ItemPwdOptionWord(), 1);
+    player.ItemPassword().SetItemPwdSalt(salt);
+    const bool posted =
+        SaveItemPwdOption(connection, player.GetCharacterIdx(), player.ItemPassword().ItemPwdOptionWord(), 1);
     session.gameInDb.itemPwd = posted;
     session.commonDb.itemPwd = posted;
 }

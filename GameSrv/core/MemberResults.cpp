@@ -114,7 +114,7 @@ void MemberOut(const GameResult& r)
     const std::string address = Inetnum(r.connection->addr);
     static constexpr const char* kLine = "CriticalError - %s Exists LOGIN_IDX(=%d), MEMBER_IDX(=%d), ERROR(=%d)";
     const char* name = SQLCodeName(r.context.iParam);
-    r.game.LogMemberEvent(EVENT_MEMBER, VALUE_NONE, static_cast<std::uint32_t>(record.memberIdx), address.c_str(),
+    r.game.LogWriter().LogMemberEvent(EVENT_MEMBER, VALUE_NONE, static_cast<std::uint32_t>(record.memberIdx), address.c_str(),
                           kLine, name, record.loginIdx, record.memberIdx, record.result);
     cGameProcess::WriteLog(kLine, name, record.loginIdx, record.memberIdx, record.result);
     r.game.CloseSocket(r.connection);
@@ -124,7 +124,7 @@ void MemberLoggedOut(const GameResult& r)
 {
     const auto& record = RecordOf<sMemberLogoutRecord>(r.context);
     r.session->complete.member = 0;
-    r.game.LogMemberEvent(EVENT_MEMBER, VALUE_NONE, static_cast<std::uint32_t>(record.memberIdx),
+    r.game.LogWriter().LogMemberEvent(EVENT_MEMBER, VALUE_NONE, static_cast<std::uint32_t>(record.memberIdx),
                           Inetnum(r.connection->addr).c_str(), "ErrorCode(=%d)", record.result);
 }
 } // namespace

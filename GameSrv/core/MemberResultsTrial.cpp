@@ -69,9 +69,9 @@ void TrialChecked(cGameProcess& game, PerSocketContext* connection, clientInfo& 
     else if (context.requestResult == 0 && record.result == CHECK_WAIT)
         code = CODE_WAIT;
     if (accuser)
-        accuser->SendTrialReqResult(connection, code, suspect);
-    else if (code != CODE_POSTED && suspect && !suspect->IsTrialRunning())
-        suspect->TrialRelease();
+        accuser->Trial().SendTrialReqResult(connection, code, suspect);
+    else if (code != CODE_POSTED && suspect && !suspect->Trial().IsTrialRunning())
+        suspect->Trial().TrialRelease();
 }
 
 // 0x100A: the picture goes to the accused, whose trial runs from now.
@@ -101,14 +101,14 @@ void PictureSelected(cGameProcess& game, clientInfo& session, const PerIoContext
         std::memcpy(message.data(), &head, sizeof(head));
         std::memcpy(message.data() + sizeof(head), record.image, size);
         game.SendData(suspect->GetConnectionKey(), message.data(), static_cast<std::uint32_t>(message.size()));
-        suspect->CbTrialCaptchaSelect(static_cast<std::uint32_t>(record.trialIdx), answer);
+        suspect->Trial().CbTrialCaptchaSelect(static_cast<std::uint32_t>(record.trialIdx), answer);
         shown = true;
     }
     if (cPlayer* accuser = PlayerOf(session.characterIdx); accuser && context.requestResult == 0)
-        accuser->SetTrialWait(PICTURE_WAIT_S);
+        accuser->Trial().SetTrialWait(PICTURE_WAIT_S);
     // Without a picture the accused cannot answer: his reservation goes instead of ending in a penalty.
-    if (!shown && suspect && !suspect->IsTrialRunning())
-        suspect->TrialRelease();
+    if (!shown && suspect && !suspect->Trial().IsTrialRunning())
+        suspect->Trial().TrialRelease();
 }
 
 // 0x100B: a new picture for the accused, or the refusal.
@@ -126,11 +126,11 @@ void PictureReloaded(cGameProcess& game, PerSocketContext* connection, clientInf
         cGameProcess::WriteLog("FAIL - %s, heroIdx(%d), offset(%d),captchaSize(%d)",
                                SQLCodeName(SQL_GAME_PROCESS_TRIAL_CAPTCHA_RELOAD), session.characterIdx,
                                record.captchaNo, size);
-    else if (context.requestResult == 0 && player && player->IsTrialRunning() && UsablePicture(size, answer))
+    else if (context.requestResult == 0 && player && player->Trial().IsTrialRunning() && UsablePicture(size, answer))
     {
-        player->CbTrialCaptchaReload(answer);
+        player->Trial().CbTrialCaptchaReload(answer);
         head.code = 0;
-        head.reloads = player->GetTrialReloads();
+        head.reloads = player->Trial().GetTrialReloads();
         head.size = size;
     }
     std::vector<char> message(sizeof(head) + head.size);
@@ -155,8 +155,8 @@ void TrialSelected(const GameResult& r)
                                r.context.iParam, r.context.offset, r.session->characterIdx);
     if (cPlayer* player = PlayerOf(r.session->characterIdx))
     {
-        player->SetTrialWait(record.cooldown);
-        player->SetTrialImmunity(record.protection);
+        player->Trial().SetTrialWait(record.cooldown);
+        player->Trial().SetTrialImmunity(record.protection);
     }
 }
 
@@ -167,7 +167,7 @@ void TrialUpdated(const GameResult& r)
         cGameProcess::WriteLog("FAIL - %s, heroIdx=%d, autoIdx=%d, retval=%d", SQLCodeName(r.context.iParam),
                                r.session->characterIdx, record.suspectIdx, record.result);
     else if (cPlayer* player = PlayerOf(r.session->characterIdx))
-        player->SetTrialWait(record.seconds);
+        player->Trial().SetTrialWait(record.seconds);
 }
 
 void RejectUpdated(const GameResult& r)
@@ -177,7 +177,7 @@ void RejectUpdated(const GameResult& r)
         cGameProcess::WriteLog("%s - memberIdx(=%d), retval(=%d)", SQLCodeName(r.context.iParam), record.memberIdx,
                                record.result);
     else if (cPlayer* player = PlayerOf(r.session->characterIdx); player && record.seconds > 0)
-        player->SetTrialImmunity(record.seconds);
+        player->Trial().SetTrialImmunity(record.seconds);
 }
 
 void LoginLimited(const GameResult& r)

@@ -67,7 +67,7 @@ HandlerOutcome ExtChannelChange(cGameProcess& game, const ClientRequest& request
     cPlayer& player = *request.player;
     if (game.GetServerType() != _E_ST_ID_FIELD_)
         return Refuse(eChannelRefusal::NotField);
-    if (player.IsRequestRejection() || player.IsAutoTrial() || player.GetStateDie())
+    if (player.IsRequestRejection() || player.Trial().IsAutoTrial() || player.GetStateDie())
         return Refuse(eChannelRefusal::Refused);
     if (RegisteredForPvP(player))
         return Refuse(eChannelRefusal::PvPRegistered);
@@ -128,25 +128,25 @@ HandlerOutcome ExtChannelConfirm(cGameProcess& game, const ClientRequest& reques
 // 16, 21, 24, 26: the item's change of enhancement or looks, read by the character's operation
 HandlerOutcome ExtEnhancedReset(cGameProcess&, const ClientRequest& request, const MsgExtPlain&)
 {
-    request.player->ItemEnhancedReset(request.connection, request.payload, request.length);
+    request.player->Looks().ItemEnhancedReset(request.connection, request.payload, request.length);
     return true;
 }
 
 HandlerOutcome ExtOutlookChange(cGameProcess&, const ClientRequest& request, const MsgExtPlain&)
 {
-    request.player->CharacterOutlookChange(request.connection, request.payload, request.length);
+    request.player->Looks().CharacterOutlookChange(request.connection, request.payload, request.length);
     return true;
 }
 
 HandlerOutcome ExtFaceChange(cGameProcess&, const ClientRequest& request, const MsgExtPlain&)
 {
-    request.player->CharacterFaceChange(request.connection, request.payload, request.length);
+    request.player->Looks().CharacterFaceChange(request.connection, request.payload, request.length);
     return true;
 }
 
 HandlerOutcome ExtHairChange(cGameProcess&, const ClientRequest& request, const MsgExtPlain&)
 {
-    request.player->CharacterHairChange(request.connection, request.payload, request.length);
+    request.player->Looks().CharacterHairChange(request.connection, request.payload, request.length);
     return true;
 }
 

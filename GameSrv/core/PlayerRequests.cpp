@@ -43,15 +43,15 @@ HandlerOutcome PlayerMove(cGameProcess&, const ClientRequest& request, const Msg
     cPlayer& player = *request.player;
     if (body.head.protocol == NM_PLAYER_MOVE2_REQ && player.GetState() == ePLAYER_STATE_RUSH)
         return true;
-    player.MoveRequest(body.head.protocol, body.clientX, body.clientY, body.destX, body.destY, body.clientCount, 0.0f,
-                       ObjectKey{}, 0.0f, 0.0f);
+    player.Movement().MoveRequest(body.head.protocol, body.clientX, body.clientY, body.destX, body.destY,
+                                  body.clientCount, 0.0f, ObjectKey{}, 0.0f, 0.0f);
     return true;
 }
 
 // NM_PLAYER 13 move to a target: range, client x, y, point x, y, destination x, y, key, u32 count
 HandlerOutcome PlayerTargetMove(cGameProcess&, const ClientRequest& request, const MsgPlayerTargetMoveReq& body)
 {
-    request.player->MoveRequest(body.head.protocol, body.clientX, body.clientY, body.destX, body.destY,
+    request.player->Movement().MoveRequest(body.head.protocol, body.clientX, body.clientY, body.destX, body.destY,
                                 body.clientCount, body.range, body.target, body.pointX, body.pointY);
     return true;
 }
@@ -59,7 +59,7 @@ HandlerOutcome PlayerTargetMove(cGameProcess&, const ClientRequest& request, con
 // NM_PLAYER 16, 21, 24 and 27 stop: x, y, u32 count -> answered by the frame update
 HandlerOutcome PlayerStop(cGameProcess&, const ClientRequest& request, const MsgPlayerStopReq& body)
 {
-    request.player->MoveStopAt(body.x, body.y, body.clientCount, body.head.protocol);
+    request.player->Movement().MoveStopAt(body.x, body.y, body.clientCount, body.head.protocol);
     return true;
 }
 
@@ -77,7 +77,7 @@ HandlerOutcome PlayerOptions(cGameProcess& game, const ClientRequest& request, c
     if (options != request.client.playerOption)
     {
         request.client.playerOption = options;
-        request.player->SetClientOptions(options);
+        request.player->Looks().SetClientOptions(options);
         const sCharacterOptionRecord record{static_cast<std::int32_t>(request.player->GetCharacterIdx()),
                                             static_cast<std::int32_t>(options), 0};
         game.PostRequest(request.connection, SQL_GAME_PROCESS_CHARACTER_OPTION, &record, sizeof(record), 0);
@@ -130,7 +130,7 @@ HandlerOutcome PlayerSit(cGameProcess&, const ClientRequest& request, const MsgP
 HandlerOutcome PlayerEmote(cGameProcess& game, const ClientRequest& request, const MsgPlayerWord& message)
 {
     const std::uint32_t emote = message.value;
-    const MsgPlayerWordPair answer{{NM_PLAYER, NM_PLAYER_EMOTE_RESULT}, request.player->ChangeLook(emote), emote};
+    const MsgPlayerWordPair answer{{NM_PLAYER, NM_PLAYER_EMOTE_RESULT}, request.player->Looks().ChangeLook(emote), emote};
     game.SendData(request.client.memberIdx, &answer, sizeof(answer));
     return true;
 }
@@ -138,7 +138,7 @@ HandlerOutcome PlayerEmote(cGameProcess& game, const ClientRequest& request, con
 // NM_PLAYER 86 shown value: u32 -> NM_PLAYER 87 to everyone in sight
 HandlerOutcome PlayerShownValue(cGameProcess&, const ClientRequest& request, const MsgPlayerWord& message)
 {
-    request.player->SetShownValue(message.value);
+    request.player->Looks().SetShownValue(message.value);
     return true;
 }
 
@@ -160,7 +160,7 @@ HandlerOutcome PlayerUnlock(cGameProcess&, const ClientRequest& request, const M
 HandlerOutcome PlayerTitle(cGameProcess& game, const ClientRequest& request, const MsgPlayerWord& message)
 {
     cPlayer& player = *request.player;
-    const bool worn = !player.GetStateDie() && player.ChangeTitle(message.value);
+    const bool worn = !player.GetStateDie() && player.Looks().ChangeTitle(message.value);
     game.SendResult(request.connection, NM_PLAYER, NM_PLAYER_TITLE_RESULT, worn ? 0 : REFUSED);
     return true;
 }
@@ -168,7 +168,7 @@ HandlerOutcome PlayerTitle(cGameProcess& game, const ClientRequest& request, con
 // NM_PLAYER 105 vehicle off: no body -> the ride's end is told by the vehicle's release
 HandlerOutcome PlayerVehicleOff(cGameProcess&, const ClientRequest& request, const MsgPlayerPlain&)
 {
-    request.player->VehicleOff();
+    request.player->Looks().VehicleOff();
     return true;
 }
 
@@ -179,7 +179,7 @@ HandlerOutcome PlayerLabel(cGameProcess&, const ClientRequest& request, const Ms
         return Refuse(ePlayerRefusal::LabelDead);
     char16_t text[LABEL_UNITS];
     std::memcpy(text, body.text, sizeof(text));
-    request.player->SetLabel(text, body.value);
+    request.player->Looks().SetLabel(text, body.value);
     return true;
 }
 
@@ -206,7 +206,7 @@ HandlerOutcome PlayerEquipView(cGameProcess& game, const ClientRequest& request,
     if (target == nullptr)
         return Refuse(ePlayerRefusal::Refused);
     MsgPlayerEquipView view;
-    const std::size_t length = target->BuildEquipView(view);
+    const std::size_t length = target->Looks().BuildEquipView(view);
     game.SendData(request.client.memberIdx, &view, static_cast<std::uint32_t>(length));
     return true;
 }

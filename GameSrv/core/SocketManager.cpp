@@ -194,7 +194,8 @@ void cGameProcess::PerformExits(PerSocketContext* connection, std::uint64_t tick
         client.complete.gameToGame = posted;
         // A return from a PvP channel is logged with the channel below it, once the move is on its way.
         if (posted && returning && (mChannelNo == 101 || mChannelNo == 102))
-            LogReservedEvent(static_cast<std::uint16_t>(mChannelNo - 1), client.characterIdx, client.memberIdx);
+            mLogWriter.LogReservedEvent(static_cast<std::uint16_t>(mChannelNo - 1), client.characterIdx,
+                                        client.memberIdx);
         // A move that cannot be posted is asked for again on the next pass instead of stranding the client.
         if (!posted)
         {

@@ -118,8 +118,8 @@ void Finish(cGameProcess& game, PerSocketContext* connection, cPlayer& player, b
     case 7: player.EndStopState7(shutdown); break;
     case STOP_STATE_FINISH:
         player.StartRequestRejection(REJECTION_LOGOUT);
-        if (!shutdown && player.IsTrialRunning())
-            player.TrialReject(1);
+        if (!shutdown && player.Trial().IsTrialRunning())
+            player.Trial().TrialReject(1);
         return;
     case 8:
     case 10:
@@ -258,7 +258,7 @@ void cGameProcess::SaveStep(PerSocketContext* connection, cPlayer& player)
             const std::int64_t now = std::time(nullptr);
             if (client.gotoCID == 0 && now - player.GetSnapshotTime() > SNAPSHOT_EVERY_S)
             {
-                LogInventorySnapshot(client.characterIdx, player.GetInventory());
+                mLogWriter.LogInventorySnapshot(client.characterIdx, player.GetInventory());
                 player.SetSavePosition(now);
             }
             // The update's result clears the bit.

@@ -86,7 +86,7 @@ void cPlayer::ResetForCharacter()
     mDuelIdx = 0;
     mMapChange = 0;
     mMapChangeTarget = MapChangeTarget{};
-    mItemPwdSalt[0] = 0;
+    mItemPassword.Reset();
     mExr.inDuel = 0;
     mPvPDMIdx = 0;
     mPvPRegistration = 0xFFFFFFFF;
@@ -98,14 +98,11 @@ void cPlayer::ResetForCharacter()
     mTutorialStep = -1;
     mStoredExpDeadline = CurrentTimestamp();
     mGuildLeaveTime = mStoredExpDeadline;
-    mDestX = GetX();
-    mDestY = GetY();
-    mPendingRange = 0.0f;
-    mPendingTarget = ObjectKey{};
+    mMovement.SaveLastPosition();
     mSavePending = false;
     mMap0Login = false;
     mGameIn = false;
-    mTrial = TrialState{};
+    mTrial.Reset();
     mResetPending = 0;
     mItems.Forget();
     mTimeEvents.clear();
@@ -179,8 +176,7 @@ void cPlayer::SetLoginPosition(std::uint16_t map, float x, float y)
 {
     SetMapIndex(map);
     SetPosition(x, y);
-    mDestX = x;
-    mDestY = y;
+    mMovement.SaveLastPosition();
 }
 
 void cPlayer::SetThemeRoom(std::uint32_t roomIdx, std::uint8_t kind)
@@ -234,21 +230,4 @@ void cPlayer::SetDuelIdx(std::uint32_t duel)
 {
     mDuelIdx = duel;
     mExr.inDuel = duel != 0 ? 1 : 0;
-}
-
-std::uint32_t cPlayer::CheckItemPwdLock(std::uint32_t) const
-{
-    constexpr std::uint32_t PASSWORD_ON = 1u << 0;
-    constexpr std::uint32_t UNLOCKED = 1u << 1;
-    constexpr std::uint32_t LOCKED = 6;
-    const std::uint32_t bits = mProgress.optionBits;
-    return (bits & PASSWORD_ON) != 0 && (bits & UNLOCKED) == 0 ? LOCKED : 0;
-}
-
-void cPlayer::SaveLastPosition()
-{
-    mDestX = GetX();
-    mDestY = GetY();
-    mPendingRange = 0.0f;
-    mPendingTarget = ObjectKey{};
 }

@@ -14,8 +14,12 @@
 #include "GameSrv/core/ResultFault.h"
 #include "GameSrv/data/InventoryRecord.h"
 #include "GameSrv/data/ItemLedger.h"
+#include "GameSrv/player/PlayerItemPassword.h"
+#include "GameSrv/player/PlayerLooks.h"
+#include "GameSrv/player/PlayerMovement.h"
 #include "GameSrv/protocol/PlayerProtocol.h"
 #include "GameSrv/player/PlayerTalk.h"
+#include "GameSrv/player/PlayerTrial.h"
 #include "GameSrv/player/PlayerTypes.h"
 #include "GameSrv/player/PlayerWire.h"
 #include "GameSrv/world/BaseObject.h"
@@ -48,6 +52,10 @@ struct MapChangeTarget
 
 class cPlayer : public cBaseObject, public tPooledObject<cPlayer>
 {
+    // The components that change the character's records and tell those in sight.
+    friend class cPlayerLooks;
+    friend class cPlayerMovement;
+
 public:
     cPlayer();
     ~cPlayer() override;
@@ -134,18 +142,9 @@ public:
     void SetPvPRegistration(std::uint32_t mark) { mPvPRegistration = mark; }
     // False while the character bears influence 100003.
     bool HasNoPvPPenalty() const;
-    // The item-password lock check of a service: 0 free, 6 while the item password is on and not unlocked.
-    std::uint32_t CheckItemPwdLock(std::uint32_t code) const;
-    // An anti-macro trial holds the character.
-    bool IsAutoTrial() const;
     // The gathering point joined (0 none).
     void SetGatheringIdx(std::uint32_t gathering) { mGatheringIdx = gathering; }
     std::uint32_t GetGatheringIdx() const { return mGatheringIdx; }
-    // The destination and the pending action after arrival.
-    float GetDestX() const { return mDestX; }
-    float GetDestY() const { return mDestY; }
-    void SetDestination(float x, float y);
-    void SaveLastPosition();
 
     // ======== States (PlayerStates.cpp) ========
     std::uint8_t GetState() const { return mExr.state; }
@@ -199,7 +198,6 @@ public:
     bool Motion();
     // The job's motion time from the status table (called when the job is loaded or changes).
     void SetJobStatusBase();
-    std::uint32_t GetSlowDownEnd() const { return mSlowDownEnd; }
 
     // ======== Vitals and size (PlayerVitals.cpp) ========
     // Loading: the value is stored; a value above the maximum raises the maximum.
@@ -414,17 +412,11 @@ private:
     std::uint32_t mMoney = 0;
     std::uint32_t mWarehouseMoney = 0;
 
-    // Movement.
-    float mDestX = 0.0f;
-    float mDestY = 0.0f;
-    float mPendingRange = 0.0f;
-    ObjectKey mPendingTarget{};
+    // The facing.
     float mDirection = 0.0f;
     std::uint32_t mNpcIdx = 0;
     std::uint32_t mNpcWindowEnd = 0;
     std::uint16_t mNpcWindowSlot = 0xFFFF;
-    std::uint32_t mSlowDownEnd = 0;
-    std::uint32_t mSlowDownPhase = 0;
 
     // Pending map change and instanced play.
     MapChangeTarget mMapChangeTarget{};
@@ -449,7 +441,6 @@ private:
     std::uint32_t mNextRegen = 0;
     std::uint32_t mBusyUntil = 0;
     std::uint32_t mJobMotionTime = 0;
-    std::uint32_t mEmoteEnd = 0; // game time: a float would lose the milliseconds after a few hours
     std::uint8_t mResurrectionSet = 0;
     std::uint32_t mResurrectionValue1 = 0;
     std::uint32_t mResurrectionValue2 = 0;
@@ -523,99 +514,40 @@ public:
 private:
     cPlayerTalk mTalk;
 
-    // ======== Movement (PlayerMove.cpp) ========
+    // ======== The components ========
 public:
-    // The last move or stop request, answered by the next frame update.
-    struct MoveRecord
-    {
-        bool pending;
-        bool refused;
-        std::uint8_t protocol;
-        float clientX, clientY;
-        float destX, destY;
-        float range;
-        ObjectKey key;
-        float pointX, pointY;
-    };
-    // The server position is at most this far from the one a client reports.
-    static constexpr float MOVE_TOLERANCE = 300.0f;
-    // Requests 10, 13 and 19: from the client position (cx, cy) to (dx, dy); 13 also names the target to stop
-    // short of (range, key, point). The answer goes out with the next frame update.
-    void MoveRequest(std::uint8_t protocol, float cx, float cy, float dx, float dy, std::uint32_t clientCount,
-                     float range, const ObjectKey& key, float px, float py);
-    // Requests 16, 21, 24 and 27: the character stops where the server has it.
-    void MoveStopAt(float x, float y, std::uint32_t clientCount, std::uint8_t protocol);
-    // 0 allowed, 1 allowed only by way of the client position, 2 refused.
-    std::uint8_t CheckMove(float cx, float cy, float dx, float dy);
-    bool IsPassable(float x0, float y0, float x1, float y1);
-    bool CheckMoveDetour(float cx, float cy, float dx, float dy);
-    void CountMoveSteps(std::uint32_t clientCount);
-    void SetMoveCorrection(float sx, float sy, float cx, float cy, std::uint8_t flag);
-    void SetMoveAction(float x, float y, const ObjectKey& key, float range);
-    // The facing angle toward (x, y).
-    void SetDirection(float x, float y);
-    std::uint16_t GetCurrentMoveSpeed(std::uint32_t now);
-    const MoveRecord& GetMoveRecord() const { return mMove; }
-    float GetWaypointX() const { return mWaypointX; }
-    float GetWaypointY() const { return mWaypointY; }
-    float GetPendingRange() const { return mPendingRange; }
-    std::uint32_t GetMoveTime() const { return mMoveTime; }
-    std::int32_t GetMoveTimeDifference() const { return mMoveDifference; }
-    std::int8_t GetCorrectionSign() const { return mCorrectionSign; }
-    // The rush of a rush skill: kind 1 lands beside the target at once, other kinds run to it (state 9).
-    Vector2D ChangeStateAttack(std::uint8_t kind, cBaseObject* target, std::uint8_t arg);
+    // The anti-macro trial (PlayerTrial.cpp).
+    cPlayerTrial& Trial() { return mTrial; }
+    const cPlayerTrial& Trial() const { return mTrial; }
+
+    // The item password (PlayerItemPassword.cpp).
+    cPlayerItemPassword& ItemPassword() { return mItemPassword; }
+    const cPlayerItemPassword& ItemPassword() const { return mItemPassword; }
+
+    // What the character shows of itself (PlayerLooks.cpp, PlayerAppearance.cpp).
+    cPlayerLooks& Looks() { return mLooks; }
+    const cPlayerLooks& Looks() const { return mLooks; }
+
+    // Movement (PlayerMove.cpp, PlayerMoveSteps.cpp).
+    cPlayerMovement& Movement() { return mMovement; }
+    const cPlayerMovement& Movement() const { return mMovement; }
+
+private:
+    cPlayerTrial mTrial{*this};
+    cPlayerItemPassword mItemPassword{mProgress};
+    cPlayerLooks mLooks{*this};
+    cPlayerMovement mMovement{*this};
+
+    // ======== The stop sub-states' frame step (PlayerUpdate.cpp) ========
+public:
     // A game master's timed stop (sub-state 14) ends at this time.
     void SetGMStopEnd(std::uint32_t end) { mGMStopEnd = end; }
 
-    // ======== What the character shows of itself (PlayerLooks.cpp) ========
-    // The emote (NM_PLAYER 74): 1 refused unless IDLE and not transformed.
-    std::uint32_t ChangeLook(std::uint32_t emote);
-    // The title worn: false when refused.
-    bool ChangeTitle(std::uint32_t title);
-    // The fortune label: answers the character (107) and tells the others (108).
-    void SetLabel(const char16_t (&text)[LABEL_UNITS], std::uint32_t value);
-    // The value NM_PLAYER 86 sets, told to everyone in sight.
-    void SetShownValue(std::uint32_t value);
-    std::uint32_t GetShownValue() const { return mShownValue; }
-    void VehicleOff();
-    // The client's option word: when bit 8 or 10 changed, everyone in sight is told the two; false when the word
-    // is the one kept.
-    bool SetClientOptions(std::uint32_t options);
-    std::uint32_t GetClientOptions() const { return mClientOptions; }
-    // The worn equipment (slots 0 to 24 that hold an item) in wire form; their count.
-    std::uint32_t GetEquipList(ItemWireRecord* out) const;
-    // The equipment view of this character; the bytes to send.
-    std::size_t BuildEquipView(MsgPlayerEquipView& out) const;
-
 private:
-    void ResetMovement();
-    // A refused move keeps the server position, or the nearest walkable one around it.
-    void RefuseMove();
-    // The per-frame answers to the move and stop requests, and the walking steps by state.
-    void AnswerMoveRequest();
-    // False: the character is held and the frame's later duties wait.
-    bool StepMove(std::uint32_t elapsed, std::uint32_t now);
-    void StepPushed(std::uint32_t elapsed);
-    void StepRush(std::uint32_t elapsed);
-    // The target of the pending action reached: true when the character stopped (or the target vanished).
-    bool ReachTarget(float x, float y);
     void StepStop(std::uint32_t now);
+    // Back to IDLE; a refusal is logged.
     void ChangeToIdle();
-    void ClearMoveCorrection();
-    bool LineWalkable(float x0, float y0, float x1, float y1);
-
-    MoveRecord mMove{};
-    float mWaypointX = 0.0f;
-    float mWaypointY = 0.0f;
-    float mPendingX = 0.0f;
-    float mPendingY = 0.0f;
-    std::uint32_t mMoveTime = 0;
-    std::int32_t mMoveDifference = 0;
-    std::int8_t mCorrectionSign = 0;
-    std::uint8_t mCorrection = 0;
     std::uint32_t mGMStopEnd = 0;
-    std::uint32_t mShownValue = 0;
-    std::uint32_t mClientOptions = 0;
 
     // ======== Frame update (PlayerUpdate.cpp) and its duties of features not built yet ========
 public:
@@ -630,7 +562,6 @@ public:
 
 private:
     void ArmUpdateDuties(std::uint32_t now);
-    void UpdateEmote(std::uint32_t now);
     void UpdateChecks(std::uint32_t elapsed, std::uint32_t now);
     void UpdateCafeHour(std::uint32_t elapsed);
     // Duties of subsystems not built yet (PlayerUpdatePending.cpp): they do nothing so far.
@@ -700,37 +631,12 @@ public:
     // Back to IDLE with sub-state 0 after a refused or completed change.
     void EndMapChangeState();
 
-    // ======== Item password and game shop (ItemPassword*.cpp, GameShop*.cpp) ========
-    // 0 unlocked since entering, 1 a password is stored, 2 none.
-    std::uint32_t GetItemPwdState() const { return mProgress.itemPwdState; }
-    void SetItemPwdState(std::uint32_t state) { mProgress.itemPwdState = state; }
-    // Bit 0 the lock is switched on, bit 1 unlocked since entering.
-    std::uint32_t GetItemPwdOption() const { return mProgress.optionBits; }
-    void SetItemPwdOption(std::uint32_t option) { mProgress.optionBits = option; }
-    std::uint32_t* ItemPwdOptionWord() { return &mProgress.optionBits; }
-    // The stored password's salt (hexadecimal), from the selected row; empty while none is stored.
-    const char* GetItemPwdSalt() const { return mItemPwdSalt; }
-    void SetItemPwdSalt(const char* salt)
-    {
-        std::size_t i = 0;
-        for (; salt != nullptr && i + 1 < sizeof(mItemPwdSalt) && salt[i] != 0; ++i)
-            mItemPwdSalt[i] = salt[i];
-        mItemPwdSalt[i] = 0;
-    }
-
     // A request whose database post failed puts back the state it had changed.
     void RestoreState(std::uint8_t state, std::uint8_t stopState)
     {
         mExr.state = state;
         mExr.stopState = stopState;
     }
-
-    // Enhancement reset and appearance changes with an item (NM_PLAYEREXT 16, 21, 24, 26), each reading its own
-    // request; the item use they need is not built yet: they do nothing so far (PlayerAppearance.cpp).
-    void ItemEnhancedReset(PerSocketContext* connection, const char* payload, std::uint32_t length);
-    void CharacterOutlookChange(PerSocketContext* connection, const char* payload, std::uint32_t length);
-    void CharacterFaceChange(PerSocketContext* connection, const char* payload, std::uint32_t length);
-    void CharacterHairChange(PerSocketContext* connection, const char* payload, std::uint32_t length);
 
 private:
     // The gates every way shares: no change pending, no request rejection and (where `trial`) no trial.
@@ -747,68 +653,6 @@ private:
     void EndNpcTalkForMapChange();
     bool CanStandAt(std::uint16_t map, float x, float y) const;
     std::uint8_t mMapChange = 0;
-    char mItemPwdSalt[25] = {};
-    // ======== The anti-macro trial (core/PlayerTrial.cpp) ========
-public:
-    // The accusation of `target` by this character: 0 when the member database's check was posted for the accuser's
-    // connection and the target reserved; else the refusal code (1 to 9).
-    std::uint32_t TrialCheck(PerSocketContext* connection, bool gameMaster, cPlayer& target);
-    // NM_PLAYER 116 with the code to this accuser's connection; a refusal releases a reservation of the target that
-    // this accuser made and whose picture was not sent.
-    void SendTrialReqResult(PerSocketContext* connection, std::uint32_t code, cPlayer* target);
-    // The picture was sent: the trial runs, with its deadline, tries, reloads, the accuser and the expected answer.
-    void CbTrialCaptchaSelect(std::uint32_t accuserMemberIdx, const char16_t* answer);
-    // A new picture of a running trial: its answer replaces the old one, one reload fewer.
-    void CbTrialCaptchaReload(const char16_t* answer);
-    // The answer: 0 right, 1 no trial runs, 2 wrong (one try fewer; none left marks the trial failed), 3 the time
-    // is over, 4 not exactly four characters (no try taken).
-    std::uint32_t TrialAnswer(const char16_t (&answer)[5]);
-    // A new picture asked for: 0 posted, 2 no reload left, 3 no trial runs.
-    std::uint32_t TrialReload(PerSocketContext* connection);
-    // The reservation released without a verdict (the picture never came).
-    void TrialRelease();
-    // The picture was sent and no verdict came yet.
-    bool IsTrialRunning() const { return mTrial.running; }
-    // The verdict: 1 failed (the accused's logins are limited), 0 passed (he is immune for a while); the accuser
-    // is told, every trial field of the accused cleared.
-    void TrialReject(std::uint8_t failed);
-    // Seconds from now until the character may accuse again, and until it may be accused again; 0 or less clears.
-    void SetTrialWait(std::int32_t seconds);
-    void SetTrialImmunity(std::int32_t seconds);
-    std::int64_t GetTrialWaitEnd() const { return mTrial.waitEnd; }
-    std::int64_t GetTrialImmunityEnd() const { return mTrial.immunityEnd; }
-    std::uint8_t GetTrialAttempts() const { return mTrial.attempts; }
-    std::uint8_t GetTrialReloads() const { return mTrial.reloads; }
-    // The member index of the accuser of the running trial (0 none).
-    std::uint32_t GetTrialAccuser() const { return mTrial.accuser; }
-    // The failed mark is set or the answer's deadline has passed: the update ends the trial with the penalty.
-    bool IsTrialOver() const;
-    // A skill used on a monster (hunting), and a hit on a player: an idle character cannot be accused.
-    void NoteHuntingAction();
-    void NotePlayerHit();
-
-private:
-    struct TrialState
-    {
-        std::int64_t waitEnd = 0;     // calendar seconds
-        std::int64_t immunityEnd = 0; // calendar seconds
-        bool inTrial = false;         // reserved or running
-        bool running = false;         // the picture was sent
-        bool failed = false;
-        std::uint32_t reservedBy = 0; // the accuser's member index while reserved
-        std::uint32_t accuser = 0;    // the accuser's member index while running
-        std::uint32_t deadline = 0;   // game time
-        std::uint8_t attempts = 0;
-        std::uint8_t reloads = 0;
-        char16_t answer[4] = {};
-        bool hunted = false;
-        std::uint32_t lastHunt = 0;
-        std::uint32_t nextAutoCheck = 0xFFFFFFFF;
-        bool hitPlayer = false;
-        std::uint32_t lastPlayerHit = 0;
-    };
-    TrialState mTrial;
-
     // ======== Resets by item and by game masters (PlayerResets.cpp) ========
 public:
     enum eResetKind : std::uint8_t

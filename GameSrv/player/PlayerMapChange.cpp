@@ -53,7 +53,7 @@ std::minstd_rand& SpreadDraws()
 
 bool cPlayer::MapChangeGatesOpen(bool trial) const
 {
-    return mMapChange == 0 && !IsRequestRejection() && !(trial && IsAutoTrial());
+    return mMapChange == 0 && !IsRequestRejection() && !(trial && mTrial.IsAutoTrial());
 }
 
 bool cPlayer::IsMapChangeState() const
@@ -106,7 +106,7 @@ void cPlayer::MoveAtOnce(const MapChangeTarget& target)
     mMapChange = 0;
     SetMapIndex(target.map);
     SetPosition(target.x, target.y);
-    SetDestination(target.x, target.y);
+    mMovement.SetDestination(target.x, target.y);
     mDirection = target.direction;
     SetReturnPosition(target.map, target.x, target.y);
 }
@@ -123,7 +123,7 @@ void cPlayer::ApplyMapChangePosition()
     const MapChangeTarget target = mMapChangeTarget;
     SetMapIndex(target.map);
     SetPosition(target.x, target.y);
-    SetDestination(target.x, target.y);
+    mMovement.SetDestination(target.x, target.y);
     mDirection = target.direction;
 }
 

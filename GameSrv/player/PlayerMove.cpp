@@ -1,6 +1,8 @@
 // The move and stop requests of a character, the checks behind them (tolerance, rooms, walkable lines), the
-// destination and waypoint, the facing, the move speed with its slow-down after a motion, the rush of rush skills
-// and the emote. The frame update walks the character and answers (PlayerMoveSteps.cpp).
+// destination and waypoint, the facing, the move speed with its slow-down after a motion and the rush of rush
+// skills. The frame update walks the character and answers (PlayerMoveSteps.cpp).
+#include "GameSrv/player/PlayerMovement.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -59,24 +61,24 @@ std::minstd_rand& RefusalRandom()
 }
 } // namespace
 
-void cPlayer::ResetMovement()
+void cPlayerMovement::ResetMovement()
 {
     mMove = MoveRecord{};
     mWaypointX = mWaypointY = 0.0f;
-    mPendingX = GetX();
-    mPendingY = GetY();
+    mPendingX = mPlayer->GetX();
+    mPendingY = mPlayer->GetY();
     ClearMoveCorrection();
-    mGMStopEnd = 0;
+    ClearSlowDown();
 }
 
-void cPlayer::ClearMoveCorrection()
+void cPlayerMovement::ClearMoveCorrection()
 {
     mMoveTime = 0;
     mMoveDifference = 0;
     mCorrectionSign = 0;
 }
 
-void cPlayer::SetDestination(float x, float y)
+void cPlayerMovement::SetDestination(float x, float y)
 {
     mDestX = x;
     mDestY = y;
@@ -85,12 +87,20 @@ void cPlayer::SetDestination(float x, float y)
     SetDirection(x, y);
 }
 
-void cPlayer::SetDirection(float x, float y)
+void cPlayerMovement::SaveLastPosition()
 {
-    mDirection = std::atan2(GetX() - x, GetY() - y);
+    mDestX = mPlayer->GetX();
+    mDestY = mPlayer->GetY();
+    mPendingRange = 0.0f;
+    mPendingTarget = ObjectKey{};
 }
 
-void cPlayer::SetMoveAction(float x, float y, const ObjectKey& key, float range)
+void cPlayerMovement::SetDirection(float x, float y)
+{
+    mPlayer->SetDirection(std::atan2(mPlayer->GetX() - x, mPlayer->GetY() - y));
+}
+
+void cPlayerMovement::SetMoveAction(float x, float y, const ObjectKey& key, float range)
 {
     mPendingX = x;
     mPendingY = y;
@@ -98,7 +108,18 @@ void cPlayer::SetMoveAction(float x, float y, const ObjectKey& key, float range)
     mPendingRange = range;
 }
 
-std::uint16_t cPlayer::GetCurrentMoveSpeed(std::uint32_t now)
+void cPlayerMovement::StartSlowDown(std::uint32_t end)
+{
+    mSlowDownPhase = 1;
+    mSlowDownEnd = end;
+}
+
+void cPlayerMovement::ClearSlowDown()
+{
+    mSlowDownEnd = mSlowDownPhase = 0;
+}
+
+std::uint16_t cPlayerMovement::GetCurrentMoveSpeed(std::uint32_t now)
 {
     if (mSlowDownPhase == 1)
     {
@@ -106,12 +127,12 @@ std::uint16_t cPlayer::GetCurrentMoveSpeed(std::uint32_t now)
             return SLOW_SPEED;
         mSlowDownPhase = 2;
     }
-    if (mSlowDownPhase == 2 && Passed(now, mBusyUntil))
+    if (mSlowDownPhase == 2 && Passed(now, mPlayer->GetBusyUntil()))
     {
-        std::uint32_t end = mCharacter.classGroup == 0 ? PHASE_END_GROUP0_MS : PHASE_END_OTHER_MS;
-        if (mExr.vehicleIdx != 0)
+        std::uint32_t end = mPlayer->GetCharacterRecord().classGroup == 0 ? PHASE_END_GROUP0_MS : PHASE_END_OTHER_MS;
+        if (mPlayer->GetExrInfo().vehicleIdx != 0)
             end = PHASE_END_RIDING_MS;
-        else if (mExr.chgMonsterIdx != 0)
+        else if (mPlayer->GetExrInfo().chgMonsterIdx != 0)
             end = PHASE_END_TRANSFORMED_MS;
         mSlowDownPhase = 3;
         mSlowDownEnd = now + end;
@@ -122,27 +143,27 @@ std::uint16_t cPlayer::GetCurrentMoveSpeed(std::uint32_t now)
             return SLOW_SPEED;
         mSlowDownPhase = 0;
     }
-    return GetMoveSpeed();
+    return mPlayer->GetMoveSpeed();
 }
 
-bool cPlayer::LineWalkable(float x0, float y0, float x1, float y1)
+bool cPlayerMovement::LineWalkable(float x0, float y0, float x1, float y1)
 {
     cAIManager* ai = AIMANAGER;
-    return ai != nullptr && ai->IsPossibleLine(GetMapIndex(), x0, y0, x1, y1, GetObjectKey());
+    return ai != nullptr && ai->IsPossibleLine(mPlayer->GetMapIndex(), x0, y0, x1, y1, mPlayer->GetObjectKey());
 }
 
 // PvP, theme, tutorial and wave rooms are not built yet: no character stands in one, so their moves are free.
-std::uint8_t cPlayer::CheckMove(float cx, float cy, float dx, float dy)
+std::uint8_t cPlayerMovement::CheckMove(float cx, float cy, float dx, float dy)
 {
-    if (IsStopped() || Distance(cx, cy, GetX(), GetY()) > MOVE_TOLERANCE)
+    if (mPlayer->IsStopped() || Distance(cx, cy, mPlayer->GetX(), mPlayer->GetY()) > MOVE_TOLERANCE)
         return 2;
     const std::uint32_t serverType = ServerType();
     if (serverType >= _E_ST_ID_PVP_ && serverType <= _E_ST_ID_WAVE_)
         return 0;
-    return LineWalkable(GetX(), GetY(), dx, dy) ? 0 : 1;
+    return LineWalkable(mPlayer->GetX(), mPlayer->GetY(), dx, dy) ? 0 : 1;
 }
 
-bool cPlayer::IsPassable(float x0, float y0, float x1, float y1)
+bool cPlayerMovement::IsPassable(float x0, float y0, float x1, float y1)
 {
     const std::uint32_t serverType = ServerType();
     if (serverType >= _E_ST_ID_PVP_ && serverType <= _E_ST_ID_WAVE_)
@@ -150,16 +171,17 @@ bool cPlayer::IsPassable(float x0, float y0, float x1, float y1)
     return LineWalkable(x0, y0, x1, y1);
 }
 
-bool cPlayer::CheckMoveDetour(float cx, float cy, float dx, float dy)
+bool cPlayerMovement::CheckMoveDetour(float cx, float cy, float dx, float dy)
 {
-    bool reachable = LineWalkable(GetX(), GetY(), cx, cy);
+    bool reachable = LineWalkable(mPlayer->GetX(), mPlayer->GetY(), cx, cy);
     if (!reachable)
         if (cAIManager* ai = AIMANAGER)
-            if (cPathFinder* paths = ai->GetPathFinder(GetMapIndex()))
+            if (cPathFinder* paths = ai->GetPathFinder(mPlayer->GetMapIndex()))
             {
                 Vector2D points[2];
                 std::uint32_t count = 0;
-                reachable = paths->FindPath(points, count, 2, {GetX(), GetY()}, {cx, cy}) && count == 1;
+                reachable =
+                    paths->FindPath(points, count, 2, {mPlayer->GetX(), mPlayer->GetY()}, {cx, cy}) && count == 1;
             }
     if (!reachable)
         return false;
@@ -168,7 +190,7 @@ bool cPlayer::CheckMoveDetour(float cx, float cy, float dx, float dy)
     return true;
 }
 
-void cPlayer::CountMoveSteps(std::uint32_t clientCount)
+void cPlayerMovement::CountMoveSteps(std::uint32_t clientCount)
 {
     // The client's count is its own word: the difference saturates rather than overflows.
     if (mMoveTime != clientCount)
@@ -180,11 +202,11 @@ void cPlayer::CountMoveSteps(std::uint32_t clientCount)
     mMoveTime = 0;
 }
 
-void cPlayer::SetMoveCorrection(float sx, float sy, float cx, float cy, std::uint8_t flag)
+void cPlayerMovement::SetMoveCorrection(float sx, float sy, float cx, float cy, std::uint8_t flag)
 {
     mCorrection = flag;
     const float a = Distance(sx, sy, cx, cy);
-    const float b = Distance(cx, cy, GetX(), GetY());
+    const float b = Distance(cx, cy, mPlayer->GetX(), mPlayer->GetY());
     if (a < b)
         mCorrectionSign = 1;
     else if (a > b)
@@ -193,14 +215,14 @@ void cPlayer::SetMoveCorrection(float sx, float sy, float cx, float cy, std::uin
         mMoveDifference = 0;
 }
 
-void cPlayer::MoveRequest(std::uint8_t protocol, float cx, float cy, float dx, float dy, std::uint32_t clientCount,
-                          float range, const ObjectKey& key, float px, float py)
+void cPlayerMovement::MoveRequest(std::uint8_t protocol, float cx, float cy, float dx, float dy,
+                                  std::uint32_t clientCount, float range, const ObjectKey &key, float px, float py)
 {
     mMove = MoveRecord{};
     mMove.pending = true;
     mMove.refused = true;
     mMove.protocol = protocol;
-    const std::uint8_t state = mExr.state;
+    const std::uint8_t state = mPlayer->GetState();
     const bool free = state == eOBJECT_STATE_IDLE || state == eOBJECT_STATE_MOVE || state == ePLAYER_STATE_SITDOWN ||
                       state == ePLAYER_STATE_ITEMPICK;
     // A position that is not a number would poison the server's own position, and a range beyond whole units its
@@ -227,10 +249,10 @@ void cPlayer::MoveRequest(std::uint8_t protocol, float cx, float cy, float dx, f
         mWaypointX = waypointX;
         mWaypointY = waypointY;
     }
-    mVehicleEnded = false;
+    mPlayer->mVehicleEnded = false;
     // A walking character walks on: the slow-down of a motion made while walking outlasts the next request.
-    if (state != eOBJECT_STATE_MOVE && IsChangeState(eOBJECT_STATE_MOVE, 0))
-        ChangeState(eOBJECT_STATE_MOVE, 0);
+    if (state != eOBJECT_STATE_MOVE && mPlayer->IsChangeState(eOBJECT_STATE_MOVE, 0))
+        mPlayer->ChangeState(eOBJECT_STATE_MOVE, 0);
     CountMoveSteps(clientCount);
     SetMoveCorrection(walkX, walkY, cx, cy, 0);
     if (protocol == NM_PLAYER_TARGET_MOVE_REQ)
@@ -246,19 +268,19 @@ void cPlayer::MoveRequest(std::uint8_t protocol, float cx, float cy, float dx, f
     mMove.refused = false;
 }
 
-void cPlayer::RefuseMove()
+void cPlayerMovement::RefuseMove()
 {
-    float x = GetX(), y = GetY();
+    float x = mPlayer->GetX(), y = mPlayer->GetY();
     cAIManager* ai = AIMANAGER;
-    if (ai != nullptr && !ai->IsPossible(GetMapIndex(), x, y, GetObjectKey()))
+    if (ai != nullptr && !ai->IsPossible(mPlayer->GetMapIndex(), x, y, mPlayer->GetObjectKey()))
     {
         for (std::uint32_t attempt = 0; attempt < 15; ++attempt)
         {
             const float reach = 50.0f * static_cast<float>(attempt / 5 + 1);
             std::uniform_real_distribution<float> offset(-reach, reach);
-            const float tx = GetX() + offset(RefusalRandom());
-            const float ty = GetY() + offset(RefusalRandom());
-            if (ai->IsPossible(GetMapIndex(), tx, ty, GetObjectKey()))
+            const float tx = mPlayer->GetX() + offset(RefusalRandom());
+            const float ty = mPlayer->GetY() + offset(RefusalRandom());
+            if (ai->IsPossible(mPlayer->GetMapIndex(), tx, ty, mPlayer->GetObjectKey()))
             {
                 x = tx;
                 y = ty;
@@ -266,57 +288,57 @@ void cPlayer::RefuseMove()
             }
         }
     }
-    SetPosition(x, y);
+    mPlayer->SetPosition(x, y);
     ClearMoveCorrection();
     SetDestination(x, y);
     mMove.destX = x;
     mMove.destY = y;
 }
 
-void cPlayer::MoveStopAt(float x, float y, std::uint32_t clientCount, std::uint8_t protocol)
+void cPlayerMovement::MoveStopAt(float x, float y, std::uint32_t clientCount, std::uint8_t protocol)
 {
     SaveLastPosition();
-    if (mExr.state == eOBJECT_STATE_MOVE)
-        ChangeState(eOBJECT_STATE_IDLE, 0);
+    if (mPlayer->GetState() == eOBJECT_STATE_MOVE)
+        mPlayer->ChangeState(eOBJECT_STATE_IDLE, 0);
     CountMoveSteps(clientCount);
     mMove = MoveRecord{};
     mMove.pending = true;
     mMove.protocol = protocol;
-    mMove.refused = !Finite({x, y}) || Distance(x, y, GetX(), GetY()) > MOVE_TOLERANCE;
+    mMove.refused = !Finite({x, y}) || Distance(x, y, mPlayer->GetX(), mPlayer->GetY()) > MOVE_TOLERANCE;
 }
 
-Vector2D cPlayer::ChangeStateAttack(std::uint8_t kind, cBaseObject* target, std::uint8_t)
+Vector2D cPlayerMovement::ChangeStateAttack(std::uint8_t kind, cBaseObject* target, std::uint8_t)
 {
     if (target == nullptr)
-        return {GetX(), GetY()};
+        return {mPlayer->GetX(), mPlayer->GetY()};
     const float tx = target->GetX(), ty = target->GetY();
     SetDestination(tx, ty);
     SetMoveAction(tx, ty, target->GetObjectKey(), RUSH_RANGE);
-    mAttackTarget = target->GetObjectKey();
+    mPlayer->SetAttackTarget(target->GetObjectKey());
     if (kind != 1)
     {
-        ChangeState(ePLAYER_STATE_RUSH, 0);
+        mPlayer->ChangeState(ePLAYER_STATE_RUSH, 0);
         return {tx, ty};
     }
-    const float contact = GetContactDistance(this, target, 0.0f);
-    const float length = Distance(GetX(), GetY(), tx, ty);
-    Vector2D landing{GetX(), GetY()};
+    const float contact = GetContactDistance(mPlayer, target, 0.0f);
+    const float length = Distance(mPlayer->GetX(), mPlayer->GetY(), tx, ty);
+    Vector2D landing{mPlayer->GetX(), mPlayer->GetY()};
     if (contact <= length && length > 0.0f)
     {
-        const float ux = (tx - GetX()) / length, uy = (ty - GetY()) / length;
+        const float ux = (tx - mPlayer->GetX()) / length, uy = (ty - mPlayer->GetY()) / length;
         for (std::uint32_t k = 0; k < LANDING_TRIES; ++k)
         {
             const float step = (length - contact) * (1.0f - static_cast<float>(k) / 10.0f);
-            const Vector2D candidate{GetX() + ux * step, GetY() + uy * step};
-            if (IsPassable(GetX(), GetY(), candidate.x, candidate.y))
+            const Vector2D candidate{mPlayer->GetX() + ux * step, mPlayer->GetY() + uy * step};
+            if (IsPassable(mPlayer->GetX(), mPlayer->GetY(), candidate.x, candidate.y))
             {
                 landing = candidate;
                 break;
             }
         }
     }
-    ChangeState(eOBJECT_STATE_IDLE, 0);
-    SetPosition(landing.x, landing.y);
+    mPlayer->ChangeState(eOBJECT_STATE_IDLE, 0);
+    mPlayer->SetPosition(landing.x, landing.y);
     SaveLastPosition();
     return landing;
 }

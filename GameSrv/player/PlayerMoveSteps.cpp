@@ -1,5 +1,7 @@
 // The frame update's movement: the answers to the move and stop requests of the frame, and the steps that carry a
 // walking, pushed or rushing character toward its destination.
+#include "GameSrv/player/PlayerMovement.h"
+
 #include <cmath>
 
 #include "GameSrv/core/GameProcess.h"
@@ -52,23 +54,25 @@ cBaseObject* FindObject(const ObjectKey& key)
 }
 } // namespace
 
-void cPlayer::AnswerMoveRequest()
+void cPlayerMovement::AnswerMoveRequest()
 {
     if (!mMove.pending)
         return;
     mMove.pending = false;
     const std::uint8_t protocol = mMove.protocol;
-    const bool hidden = IsGMHide();
+    const bool hidden = mPlayer->IsGMHide();
     if (protocol == NM_PLAYER_MOVE_REQ || protocol == NM_PLAYER_TARGET_MOVE_REQ || protocol == NM_PLAYER_MOVE2_REQ)
     {
         if (mMove.refused)
         {
-            const MsgPlayerPosition answer{{NM_PLAYER, static_cast<std::uint8_t>(protocol + 1)}, GetX(), GetY()};
-            SendSelf(&answer, sizeof(answer));
-            if (mExr.state == eOBJECT_STATE_MOVE && !hidden)
+            const MsgPlayerPosition answer{
+                {NM_PLAYER, static_cast<std::uint8_t>(protocol + 1)}, mPlayer->GetX(), mPlayer->GetY()};
+            mPlayer->SendSelf(&answer, sizeof(answer));
+            if (mPlayer->GetState() == eOBJECT_STATE_MOVE && !hidden)
             {
-                const MsgPlayerStand back{{NM_PLAYER, NM_PLAYER_MOVE_BACK}, GetObjectId(), GetX(), GetY()};
-                SendAroundExcept(&back, sizeof(back));
+                const MsgPlayerStand back{
+                    {NM_PLAYER, NM_PLAYER_MOVE_BACK}, mPlayer->GetObjectId(), mPlayer->GetX(), mPlayer->GetY()};
+                mPlayer->SendAroundExcept(&back, sizeof(back));
             }
             return;
         }
@@ -77,64 +81,62 @@ void cPlayer::AnswerMoveRequest()
         if (protocol == NM_PLAYER_TARGET_MOVE_REQ)
         {
             const MsgPlayerTargetMove notice{{NM_PLAYER, NM_PLAYER_TARGET_MOVE},
-                                             GetObjectId(),
+                                             mPlayer->GetObjectId(),
                                              mDestX,
                                              mDestY,
-                                             GetMoveSpeed(),
+                                             mPlayer->GetMoveSpeed(),
                                              mMove.range,
                                              mMove.pointX,
                                              mMove.pointY,
                                              mMove.key};
-            SendAroundExcept(&notice, sizeof(notice));
+            mPlayer->SendAroundExcept(&notice, sizeof(notice));
         }
         else
         {
-            const PlayerMoveMessage notice{NM_PLAYER, NM_PLAYER_MOVE, GetObjectId(), mDestX, mDestY, GetMoveSpeed()};
-            SendAroundExcept(&notice, sizeof(notice));
+            const PlayerMoveMessage notice{NM_PLAYER, NM_PLAYER_MOVE, mPlayer->GetObjectId(), mDestX, mDestY,
+                                           mPlayer->GetMoveSpeed()};
+            mPlayer->SendAroundExcept(&notice, sizeof(notice));
         }
         return;
     }
     if (mMove.refused)
     {
-        const MsgPlayerPosition answer{{NM_PLAYER, static_cast<std::uint8_t>(protocol + 1)}, GetX(), GetY()};
-        SendSelf(&answer, sizeof(answer));
+        const MsgPlayerPosition answer{
+            {NM_PLAYER, static_cast<std::uint8_t>(protocol + 1)}, mPlayer->GetX(), mPlayer->GetY()};
+        mPlayer->SendSelf(&answer, sizeof(answer));
     }
     if (!hidden)
     {
-        const MsgPlayerStand notice{{NM_PLAYER, static_cast<std::uint8_t>(protocol + 2)}, GetObjectId(), GetX(),
-                                    GetY()};
-        SendAroundExcept(&notice, sizeof(notice));
+        const MsgPlayerStand notice{{NM_PLAYER, static_cast<std::uint8_t>(protocol + 2)},
+                                    mPlayer->GetObjectId(),
+                                    mPlayer->GetX(),
+                                    mPlayer->GetY()};
+        mPlayer->SendAroundExcept(&notice, sizeof(notice));
     }
 }
 
-void cPlayer::ChangeToIdle()
-{
-    if (!ChangeState(eOBJECT_STATE_IDLE, 0))
-        cGameProcess::WriteLog("Player[%d] Update ChangeState( eOBJECT_STATE_IDLE ) == false", GetObjectId());
-}
-
-bool cPlayer::ReachTarget(float x, float y)
+bool cPlayerMovement::ReachTarget(float x, float y)
 {
     float targetX = mPendingX, targetY = mPendingY, targetZ = 0.0f;
     cBaseObject* target = nullptr;
     if (mPendingTarget.type == eOBJECTTYPE_NONE)
     {
         if (cAIManager* ai = AIMANAGER)
-            ai->CalcHeight(GetMapIndex(), targetZ, targetX, targetY);
+            ai->CalcHeight(mPlayer->GetMapIndex(), targetZ, targetX, targetY);
     }
     else
     {
         target = FindObject(mPendingTarget);
         if (target == nullptr)
         {
-            SetPosition(x, y);
-            ChangeToIdle();
+            mPlayer->SetPosition(x, y);
+            mPlayer->ChangeToIdle();
             return true;
         }
         targetX = target->GetX();
         targetY = target->GetY();
         targetZ = target->GetHeight();
-        if (mExr.state == ePLAYER_STATE_RUSH)
+        if (mPlayer->GetState() == ePLAYER_STATE_RUSH)
         {
             mDestX = targetX;
             mDestY = targetY;
@@ -142,8 +144,8 @@ bool cPlayer::ReachTarget(float x, float y)
     }
     float ownZ = 0.0f;
     if (cAIManager* ai = AIMANAGER)
-        ai->CalcHeight(GetMapIndex(), ownZ, x, y);
-    const float contact = GetContactDistance(this, target, mPendingRange);
+        ai->CalcHeight(mPlayer->GetMapIndex(), ownZ, x, y);
+    const float contact = GetContactDistance(mPlayer, target, mPendingRange);
     const float dx = x - targetX, dy = y - targetY, dz = ownZ - targetZ;
     const float distance = std::sqrt(dx * dx + dy * dy + dz * dz);
     if (distance > contact)
@@ -152,15 +154,15 @@ bool cPlayer::ReachTarget(float x, float y)
     const float ux = planar > 0.0f ? dx / planar : 0.0f, uy = planar > 0.0f ? dy / planar : 0.0f;
     if (mCorrection == 0)
         ClearMoveCorrection();
-    SetPosition(x, y);
+    mPlayer->SetPosition(x, y);
     SetDestination(targetX + ux * (contact - 1.0f), targetY + uy * (contact - 1.0f));
-    ChangeToIdle();
+    mPlayer->ChangeToIdle();
     return true;
 }
 
-bool cPlayer::StepMove(std::uint32_t elapsed, std::uint32_t now)
+bool cPlayerMovement::StepMove(std::uint32_t elapsed, std::uint32_t now)
 {
-    if (IsStopped())
+    if (mPlayer->IsStopped())
         return false;
     float seconds = static_cast<float>(elapsed) / 1000.0f;
     if (mCorrection != 0 && mMoveDifference != 0)
@@ -178,77 +180,60 @@ bool cPlayer::StepMove(std::uint32_t elapsed, std::uint32_t now)
         }
     }
     const float speed = GetCurrentMoveSpeed(now);
-    const Step step = StepToward(GetX(), GetY(), mDestX, mDestY, seconds * speed);
+    const Step step = StepToward(mPlayer->GetX(), mPlayer->GetY(), mDestX, mDestY, seconds * speed);
     if (step.reached)
     {
         if (mCorrection == 0)
             ClearMoveCorrection();
-        SetPosition(step.x, step.y);
-        ChangeToIdle();
+        mPlayer->SetPosition(step.x, step.y);
+        mPlayer->ChangeToIdle();
         return true;
     }
     if (static_cast<std::int32_t>(mPendingRange) != 0 && ReachTarget(step.x, step.y))
         return true;
-    SetPosition(step.x, step.y);
-    if ((mWaypointX != 0.0f || mWaypointY != 0.0f) && LineWalkable(GetX(), GetY(), mWaypointX, mWaypointY))
+    mPlayer->SetPosition(step.x, step.y);
+    if ((mWaypointX != 0.0f || mWaypointY != 0.0f) &&
+        LineWalkable(mPlayer->GetX(), mPlayer->GetY(), mWaypointX, mWaypointY))
     {
         SetDestination(mWaypointX, mWaypointY);
-        if (!IsGMHide())
+        if (!mPlayer->IsGMHide())
         {
-            const PlayerMoveMessage notice{NM_PLAYER, NM_PLAYER_MOVE, GetObjectId(), mDestX, mDestY, GetMoveSpeed()};
-            SendAroundExcept(&notice, sizeof(notice));
+            const PlayerMoveMessage notice{NM_PLAYER, NM_PLAYER_MOVE, mPlayer->GetObjectId(), mDestX, mDestY,
+                                           mPlayer->GetMoveSpeed()};
+            mPlayer->SendAroundExcept(&notice, sizeof(notice));
         }
     }
     mMoveTime += elapsed;
     return true;
 }
 
-void cPlayer::StepPushed(std::uint32_t elapsed)
+void cPlayerMovement::StepPushed(std::uint32_t elapsed)
 {
-    const Step step =
-        StepToward(GetX(), GetY(), mDestX, mDestY, PUSH_SPEED * static_cast<float>(elapsed) / 1000.0f);
-    SetPosition(step.x, step.y);
+    const Step step = StepToward(mPlayer->GetX(), mPlayer->GetY(), mDestX, mDestY,
+                                 PUSH_SPEED * static_cast<float>(elapsed) / 1000.0f);
+    mPlayer->SetPosition(step.x, step.y);
     if (!step.reached)
         return;
     if (mCorrection == 0)
         ClearMoveCorrection();
-    ChangeToIdle();
+    mPlayer->ChangeToIdle();
 }
 
-void cPlayer::StepRush(std::uint32_t elapsed)
+void cPlayerMovement::StepRush(std::uint32_t elapsed)
 {
-    const Step step =
-        StepToward(GetX(), GetY(), mDestX, mDestY, PUSH_SPEED * static_cast<float>(elapsed) / 1000.0f);
+    const Step step = StepToward(mPlayer->GetX(), mPlayer->GetY(), mDestX, mDestY,
+                                 PUSH_SPEED * static_cast<float>(elapsed) / 1000.0f);
     if (!step.reached && static_cast<std::int32_t>(mPendingRange) != 0 && ReachTarget(step.x, step.y))
         return;
-    if (CheckMove(GetX(), GetY(), step.x, step.y) != 0)
+    if (CheckMove(mPlayer->GetX(), mPlayer->GetY(), step.x, step.y) != 0)
     {
-        ChangeToIdle();
-        const MsgPlayerStand stop{{NM_PLAYEREXT, NM_PLAYEREXT_RUSH_STOP}, GetObjectId(), GetX(), GetY()};
-        SendAround(&stop, sizeof(stop));
+        mPlayer->ChangeToIdle();
+        const MsgPlayerStand stop{
+            {NM_PLAYEREXT, NM_PLAYEREXT_RUSH_STOP}, mPlayer->GetObjectId(), mPlayer->GetX(), mPlayer->GetY()};
+        mPlayer->SendAround(&stop, sizeof(stop));
         return;
     }
-    SetPosition(step.x, step.y);
+    mPlayer->SetPosition(step.x, step.y);
     if (step.reached)
-        ChangeToIdle();
-}
-
-void cPlayer::StepStop(std::uint32_t now)
-{
-    switch (mExr.stopState)
-    {
-    case eSTOP_TAROT_OPEN: EndTarotCheck(); break;
-    case eSTOP_NPC_TALK: DisjoinCheck(now); break;
-    case eSTOP_ENCHANT: ItemEnhancedEnd(); break;
-    case eSTOP_MIX: ItemMixProcess(); break;
-    case eSTOP_GM_STOP:
-        if (mGMStopEnd != 0 && static_cast<std::int32_t>(now - mGMStopEnd) >= 0)
-        {
-            mGMStopEnd = 0;
-            ChangeToIdle();
-            mExr.stopState = eSTOP_NONE;
-        }
-        break;
-    default: break;
-    }
+        mPlayer->ChangeToIdle();
 }

@@ -49,7 +49,7 @@ bool cPlayer::SitOrStand(bool sit)
 
 std::uint32_t cPlayer::LockRequest()
 {
-    if (IsRequestRejection() || IsTrialRunning() ||
+    if (IsRequestRejection() || mTrial.IsTrialRunning() ||
         (mExr.state != eOBJECT_STATE_IDLE && mExr.state != ePLAYER_STATE_ITEMPICK))
         return RESULT_REFUSED;
     // A refused stop still leaves the character locked.
@@ -85,8 +85,7 @@ bool cPlayer::Motion()
             slowDown = SLOWDOWN_RIDING_MS;
         else if (transformed)
             slowDown = SLOWDOWN_TRANSFORMED_MS;
-        mSlowDownPhase = 1;
-        mSlowDownEnd = now + slowDown;
+        mMovement.StartSlowDown(now + slowDown);
     }
     return true;
 }

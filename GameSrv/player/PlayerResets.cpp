@@ -56,13 +56,13 @@ bool cPlayer::ApplyUsedItem(const TB_INVENTORY& item, const char* text, ItemWire
         // The last unit went: the record comes back with no count, its slot empties.
         used.count = 0;
         if (game)
-            game->LogInventoryEvent(INVENTORY_LOG_DELETE, characterIdx, used, "%s", text);
+            game->LogWriter().LogInventoryEvent(INVENTORY_LOG_DELETE, characterIdx, used, "%s", text);
     }
     else if (game)
     {
         const std::uint32_t slot = static_cast<std::uint16_t>(used.slot);
         const TB_INVENTORY* held = slot < PLAYER_INVENTORY_SLOTS ? &mInventory[slot] : nullptr;
-        game->LogInventoryEvent(held && held->idx == used.idx ? INVENTORY_LOG_CHANGE : INVENTORY_LOG_ADD,
+        game->LogWriter().LogInventoryEvent(held && held->idx == used.idx ? INVENTORY_LOG_CHANGE : INVENTORY_LOG_ADD,
                                 characterIdx, used, "%s", text);
     }
     const cItemLedger::SlotContent stored[] = {
@@ -99,7 +99,7 @@ PlayerResult cPlayer::CbCharacterSkillReset(PerSocketContext* connection, const 
         if (ApplyUsedItem(record.item, "SKILLRESET DELETE BY ITEM", message.item))
             SendTo(mMemberIdx, message);
         if (game)
-            game->LogSkillEvent(GetCharacterIdx(), SKILL_LOG_RESET, 1, 0);
+            game->LogWriter().LogSkillEvent(GetCharacterIdx(), SKILL_LOG_RESET, 1, 0);
     }
     else
     {
@@ -245,8 +245,8 @@ void cPlayer::WriteCharacterLog(std::uint8_t reason, const char* format, ...)
     va_end(again);
     sCharacterUpdateRecord values{};
     BuildCharacterUpdate(values, 0);
-    game->LogCharacterEvent(reason, mMemberIdx, GetCharacterIdx(), values.level, values.exp, values.sxpLevel,
-                            values.sxp, values.totalSkillPoints, "%s", text.data());
+    game->LogWriter().LogCharacterEvent(reason, mMemberIdx, GetCharacterIdx(), values.level, values.exp,
+                                        values.sxpLevel, values.sxp, values.totalSkillPoints, "%s", text.data());
 }
 
 void cPlayer::ResetSkills(const sSkillResetRow*, std::uint32_t)

@@ -85,12 +85,14 @@ void cPlayer::SendGameIn(std::uint32_t connectionKey, std::uint8_t category, std
         skills->SendAddSynMsgInfluenceToPlayer(connectionKey, GetObjectId());
     if (mExr.state == eOBJECT_STATE_MOVE)
     {
-        const PlayerMoveMessage move{NM_PLAYER, NM_PLAYER_MOVE, GetObjectId(), mDestX, mDestY, GetMoveSpeed()};
+        const PlayerMoveMessage move{
+            NM_PLAYER, NM_PLAYER_MOVE, GetObjectId(), mMovement.GetDestX(), mMovement.GetDestY(), GetMoveSpeed()};
         SendToConnection(connectionKey, &move, sizeof(move));
     }
     else if (mExr.state == ePLAYER_STATE_PUSHPULL)
     {
-        const PlayerPushMessage push{NM_SKILL, NM_SKILL_PUSH, GetObjectKey(), mDestX, mDestY};
+        const PlayerPushMessage push{NM_SKILL, NM_SKILL_PUSH, GetObjectKey(), mMovement.GetDestX(),
+                                     mMovement.GetDestY()};
         SendToConnection(connectionKey, &push, sizeof(push));
     }
     PlayerBoardMessage board{};

@@ -62,7 +62,7 @@ bool cPlayer::ChangeState(std::uint8_t next, std::uint8_t arg)
         return false;
     LeaveState(next);
     if (next != eOBJECT_STATE_MOVE && next != ePLAYER_STATE_PUSHPULL && next != ePLAYER_STATE_RUSH)
-        SaveLastPosition();
+        mMovement.SaveLastPosition();
     EnterState(next);
     mExr.state = next;
     return true;
@@ -73,8 +73,7 @@ void cPlayer::LeaveState(std::uint8_t next)
     switch (mExr.state)
     {
     case eOBJECT_STATE_MOVE:
-        mSlowDownEnd = 0;
-        mSlowDownPhase = 0;
+        mMovement.ClearSlowDown();
         break;
     case eOBJECT_STATE_ATTACK: mAttackTarget = ObjectKey{}; break;
     case eOBJECT_STATE_DIE:
@@ -199,7 +198,7 @@ void cPlayer::EndRequestRejection(std::uint32_t kind)
         {
             // Leaving the busy stop: nothing of another activity is running, so only the sub-state goes.
             mExr.state = eOBJECT_STATE_IDLE;
-            SaveLastPosition();
+            mMovement.SaveLastPosition();
         }
     }
     mExr.stopState = eSTOP_NONE;
@@ -218,7 +217,7 @@ void cPlayer::EnterBusyState(bool)
     if (mExr.state != eOBJECT_STATE_STOP && IsChangeState(eOBJECT_STATE_STOP, 0))
     {
         LeaveState(eOBJECT_STATE_STOP);
-        SaveLastPosition();
+        mMovement.SaveLastPosition();
         EnterState(eOBJECT_STATE_STOP);
         mExr.state = eOBJECT_STATE_STOP;
     }
@@ -269,7 +268,7 @@ void cPlayer::SetConditionState(const std::uint32_t (&conditions)[CONDITION_COUN
         {
         case 0: {
             if (set)
-                SaveLastPosition();
+                mMovement.SaveLastPosition();
             const PlayerConditionMessage message{NM_PLAYER, NM_PLAYER_CONDITION_HOLD, GetObjectId(), GetX(), GetY(),
                                                  set};
             SendAround(&message, sizeof(message));
@@ -287,7 +286,7 @@ void cPlayer::SetConditionState(const std::uint32_t (&conditions)[CONDITION_COUN
         case 3:
         case 4: {
             if (set)
-                SetDestination(GetX(), GetY());
+                mMovement.SetDestination(GetX(), GetY());
             const std::uint8_t protocol = index == 3 ? NM_PLAYER_CONDITION_STUN : NM_PLAYER_CONDITION_SLEEP;
             const PlayerConditionMessage message{NM_PLAYER, protocol, GetObjectId(), GetX(), GetY(), set};
             SendAround(&message, sizeof(message));

@@ -1,8 +1,9 @@
-// The player's share of the world frame, in its order: the answers to the frame's move requests, the state step,
-// regeneration, the emote timer, the exchange distance, the influence lists, the periodic save, the consignment
-// and mail checks, the played hour, item bills, the item-get flush, carried weight, item duties, cash influences,
-// the summoned-monster check, the field-PvP lists and the internet-cafe hour. Each duty compares its due time with
-// the game time, so a frame without due duties costs a few comparisons.
+// The player's share of the world frame, in its order: the answers to the frame's move requests and the walking
+// steps (PlayerMoveSteps.cpp), the state step, regeneration, the emote timer (PlayerLooks.cpp), the exchange
+// distance, the influence lists, the periodic save, the consignment and mail checks, the played hour, item bills,
+// the item-get flush, carried weight, item duties, cash influences, the summoned-monster check, the field-PvP lists
+// and the internet-cafe hour. Each duty compares its due time with the game time, so a frame without due duties
+// costs a few comparisons.
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/skill/SkillManager.h"
@@ -34,12 +35,12 @@ void cPlayer::ArmUpdateDuties(std::uint32_t now)
 void cPlayer::Update(std::uint32_t elapsed, std::uint32_t)
 {
     const std::uint32_t now = PlayerNow();
-    AnswerMoveRequest();
+    mMovement.AnswerMoveRequest();
     switch (mExr.state)
     {
     case eOBJECT_STATE_MOVE:
         // A walking character held by a condition neither moves nor runs any duty this frame.
-        if (!StepMove(elapsed, now))
+        if (!mMovement.StepMove(elapsed, now))
             return;
         break;
     case eOBJECT_STATE_ATTACK:
@@ -48,12 +49,12 @@ void cPlayer::Update(std::uint32_t elapsed, std::uint32_t)
             ChangeToIdle();
         break;
     case eOBJECT_STATE_STOP: StepStop(now); break;
-    case ePLAYER_STATE_PUSHPULL: StepPushed(elapsed); break;
-    case ePLAYER_STATE_RUSH: StepRush(elapsed); break;
+    case ePLAYER_STATE_PUSHPULL: mMovement.StepPushed(elapsed); break;
+    case ePLAYER_STATE_RUSH: mMovement.StepRush(elapsed); break;
     default: break;
     }
     RegenHPMP();
-    UpdateEmote(now);
+    mLooks.UpdateEmote(now);
     CheckExchangeDistance();
     ProcessInfluenceLists(now);
     const cGameProcess* game = NETWORK2;
@@ -74,21 +75,36 @@ void cPlayer::Update(std::uint32_t elapsed, std::uint32_t)
     UpdateDutyItem();
     SaveCashInfluences(now);
     // A failed trial, or one whose answer time ran out, ends as failed.
-    if (IsTrialOver())
-        TrialReject(1);
+    if (mTrial.IsTrialOver())
+        mTrial.TrialReject(1);
     CheckSummonedMonsters(now);
     UpdateFieldPvP(now);
     UpdateCafeHour(elapsed);
 }
 
-void cPlayer::UpdateEmote(std::uint32_t now)
+void cPlayer::ChangeToIdle()
 {
-    if (mExr.emote == 0)
-        return;
-    if (Passed(now, mEmoteEnd) || mExr.state != eOBJECT_STATE_IDLE)
+    if (!ChangeState(eOBJECT_STATE_IDLE, 0))
+        cGameProcess::WriteLog("Player[%d] Update ChangeState( eOBJECT_STATE_IDLE ) == false", GetObjectId());
+}
+
+void cPlayer::StepStop(std::uint32_t now)
+{
+    switch (mExr.stopState)
     {
-        mExr.emote = 0;
-        mEmoteEnd = 0;
+    case eSTOP_TAROT_OPEN: EndTarotCheck(); break;
+    case eSTOP_NPC_TALK: DisjoinCheck(now); break;
+    case eSTOP_ENCHANT: ItemEnhancedEnd(); break;
+    case eSTOP_MIX: ItemMixProcess(); break;
+    case eSTOP_GM_STOP:
+        if (mGMStopEnd != 0 && static_cast<std::int32_t>(now - mGMStopEnd) >= 0)
+        {
+            mGMStopEnd = 0;
+            ChangeToIdle();
+            mExr.stopState = eSTOP_NONE;
+        }
+        break;
+    default: break;
     }
 }
 

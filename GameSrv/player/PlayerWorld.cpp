@@ -12,17 +12,17 @@ void cPlayer::InitGameIn()
 {
     const std::uint32_t now = PlayerNow();
     mGameIn = true;
-    SaveLastPosition();
+    mMovement.SaveLastPosition();
     mNpcIdx = 0;
     mResurrectionSet = 0;
     mResurrectionValue1 = mResurrectionValue2 = 0;
     mNextSave = now + SAVE_EVERY_MS;
-    mEmoteEnd = 0;
+    mLooks.ClearEmoteEnd();
     mBusyUntil = 0;
     mDeathTime = mDeathPauseEnd = 0;
-    mSlowDownEnd = mSlowDownPhase = 0;
+    mGMStopEnd = 0;
     mNextRegen = now + REGEN_FIRST_MS;
-    ResetMovement();
+    mMovement.ResetMovement();
     ResetFieldPvP();
     ArmUpdateDuties(now);
 }

@@ -124,7 +124,7 @@ std::uint32_t cObjectManager::IsNpcTalk(std::uint32_t npcId, cPlayer* player, st
         cGameProcess::WriteLog("cObjectManager::IsNpcTalk pPlayer == NULL");
         return NPCTALK_BUSY;
     }
-    player->SaveLastPosition();
+    player->Movement().SaveLastPosition();
     const cGridManager* grid = GRIDMANAGER;
     cBaseObject* npc = grid != nullptr ? grid->GetNpc(npcId) : nullptr;
     const auto logLine = [&](const char* line) {
@@ -139,7 +139,7 @@ std::uint32_t cObjectManager::IsNpcTalk(std::uint32_t npcId, cPlayer* player, st
     const auto npcIdx = static_cast<std::uint32_t>(npc->GetClassIdx());
     if (npc->GetMapIndex() != player->GetMapIndex())
         return NPCTALK_FAR;
-    if (player->IsAutoTrial())
+    if (player->Trial().IsAutoTrial())
         return NPCTALK_BUSY;
     const float reach = GetContactDistance(player, npc, NPCTALK_REACH);
     const float dx = player->GetX() - npc->GetX();
@@ -175,12 +175,13 @@ std::uint32_t cObjectManager::IsNpcTalk(std::uint32_t npcId, cPlayer* player, st
             return NPCTALK_NO_FUNC;
         }
         if (record->mType == NPC_TYPE_MAIL)
-            return player->CheckItemPwdLock(static_cast<std::uint32_t>(rule.lockCode));
+            return player->ItemPassword().CheckItemPwdLock(static_cast<std::uint32_t>(rule.lockCode));
         cGameProcess::WriteLog("eNPCTALK_MAIL type Error(%d,%d)", npcIdx, 8);
         return NPCTALK_NO_FUNC;
     }
     if (rule.lockCode != NONE)
-        if (const std::uint32_t locked = player->CheckItemPwdLock(static_cast<std::uint32_t>(rule.lockCode)))
+        if (const std::uint32_t locked =
+                player->ItemPassword().CheckItemPwdLock(static_cast<std::uint32_t>(rule.lockCode)))
             return locked;
     if (talkType == NPCTALK_QUEST_START || talkType == NPCTALK_QUEST_END)
     {
@@ -233,8 +234,8 @@ std::uint32_t cObjectManager::OpenNpcTalk(std::uint32_t npcId, std::uint32_t npc
         cGameProcess::WriteLog("GetNPCList : failed to find npc info(%d)", npcIdx);
     else if (record->mType == NPC_TYPE_MAIL)
     {
-        if (const std::uint32_t locked =
-                player.CheckItemPwdLock(static_cast<std::uint32_t>(NPCTALK_RULES[eNPCTALK_MAIL].lockCode)))
+        if (const std::uint32_t locked = player.ItemPassword().CheckItemPwdLock(
+                static_cast<std::uint32_t>(NPCTALK_RULES[eNPCTALK_MAIL].lockCode)))
             return locked;
         if (!player.PostOpen(connection))
             cGameProcess::WriteLog("GameIn : failed to send PostOpen()");

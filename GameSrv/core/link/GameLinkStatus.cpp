@@ -7,7 +7,7 @@ void cGameProcess::SetLink(cGameSender* sender, std::string hostName)
 {
     cCSLock lock(Lock());
     mLinkSender = sender;
-    mLogHostName = std::move(hostName);
+    mLogWriter.SetHostName(std::move(hostName));
 }
 
 void cGameProcess::SetLinkRecver(cRecver* recver)

@@ -51,7 +51,7 @@ TB_INVENTORY Item(std::int32_t idx, std::int32_t itemIdx, std::int16_t count)
 TEST_F(GameLogRecords, DropCountersCarryTheirEntries)
 {
     const std::vector<LogDropItemEntry> entries = {{1, 2, 3, 4, 5, 0}, {6, 7, 8, 9, 10, 1}, {11, 12, 13, 14, 15, 0}};
-    ASSERT_TRUE(game.LogDropItemEvent(entries.data(), 3));
+    ASSERT_TRUE(game.LogWriter().LogDropItemEvent(entries.data(), 3));
     const std::string record = NextRecord();
     ASSERT_EQ(record.size(), 209u);
     const auto fixed = cLinkPeer::Read<LogDropItemRecord>(record);
@@ -68,7 +68,7 @@ TEST_F(GameLogRecords, SnapshotLeavesGuildStorageAndEmptyRecordsOut)
     std::vector<TB_INVENTORY> inventory(INVENTORY_RECORD_COUNT);
     inventory[458] = Item(10, 1, 1);
     inventory[607] = Item(11, 2, 3);
-    ASSERT_TRUE(game.LogInventorySnapshot(77, inventory.data()));
+    ASSERT_TRUE(game.LogWriter().LogInventorySnapshot(77, inventory.data()));
     std::string record = NextRecord();
     ASSERT_EQ(record.size(), 162u);
     EXPECT_EQ(cLinkPeer::Read<LogInventorySnapshotRecord>(record).count, 0u);
@@ -77,7 +77,7 @@ TEST_F(GameLogRecords, SnapshotLeavesGuildStorageAndEmptyRecordsOut)
     inventory[40] = Item(21, 4, 0);  // no count
     inventory[157] = Item(0, 5, 2);  // no record
     inventory[457] = Item(22, 6, 9);
-    ASSERT_TRUE(game.LogInventorySnapshot(77, inventory.data()));
+    ASSERT_TRUE(game.LogWriter().LogInventorySnapshot(77, inventory.data()));
     record = NextRecord();
     ASSERT_EQ(record.size(), 162u + 2 * 20u);
     const auto fixed = cLinkPeer::Read<LogInventorySnapshotRecord>(record);
@@ -122,9 +122,9 @@ TEST_F(GameLogRecords, InventoryChangesOfCommonItemsAreNotLogged)
     {
         TB_INVENTORY item = Item(30, c.itemIdx, 1);
         item.value44 = c.mark;
-        EXPECT_TRUE(game.LogInventoryEvent(c.reason, 7, item, "ITEM(=%d)", c.itemIdx));
+        EXPECT_TRUE(game.LogWriter().LogInventoryEvent(c.reason, 7, item, "ITEM(=%d)", c.itemIdx));
         // A marker behind it: the next record tells whether the change was logged.
-        ASSERT_TRUE(game.LogSkillEvent(1, 2, 3, 4));
+        ASSERT_TRUE(game.LogWriter().LogSkillEvent(1, 2, 3, 4));
         std::string record = NextRecord();
         if (c.logged)
         {
@@ -146,7 +146,7 @@ TEST_F(GameLogRecords, PaidInfluenceEntriesAreTakenFromTheirSaveRecords)
     std::vector<std::uint8_t> saved(INFLUENCE_SAVE_RECORD_SIZE);
     for (std::size_t i = 0; i < saved.size(); ++i)
         saved[i] = static_cast<std::uint8_t>(i + 1);
-    ASSERT_TRUE(game.LogInfCashEvent(5, 1, saved.data(), 1));
+    ASSERT_TRUE(game.LogWriter().LogInfCashEvent(5, 1, saved.data(), 1));
     const std::string record = NextRecord();
     ASSERT_EQ(record.size(), 147u + 75u);
     LogInfCashEntry entry;
@@ -162,7 +162,7 @@ TEST_F(GameLogRecords, PaidInfluenceEntriesAreTakenFromTheirSaveRecords)
 
 TEST_F(GameLogRecords, FormattedMessagesFollowTheFixedPart)
 {
-    ASSERT_TRUE(game.LogMoneyEvent(12, 300, 4000, "ITEM_EXCHANGE::Character(=%d):Money(=%d)", 13, 300));
+    ASSERT_TRUE(game.LogWriter().LogMoneyEvent(12, 300, 4000, "ITEM_EXCHANGE::Character(=%d):Money(=%d)", 13, 300));
     const std::string record = NextRecord();
     const auto fixed = cLinkPeer::Read<LogMoneyRecord>(record);
     EXPECT_EQ(fixed.kind, eLOG_KIND_MONEY);

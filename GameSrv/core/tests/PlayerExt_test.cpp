@@ -181,9 +181,9 @@ TEST_F(PlayerExtTest, ItemPasswordGatesAnswerWithoutPosting)
     Speaker& hero = Hero();
     {
         cCSLock lock(mGame->Lock());
-        hero.player->SetItemPwdState(1);
-        hero.player->SetItemPwdSalt("00112233445566778899aabb");
-        hero.player->SetItemPwdOption(1);
+        hero.player->ItemPassword().SetItemPwdState(1);
+        hero.player->ItemPassword().SetItemPwdSalt("00112233445566778899aabb");
+        hero.player->ItemPassword().SetItemPwdOption(1);
     }
     MsgExtPasswordChange change{{NM_PLAYEREXT, NM_PLAYEREXT_ITEMPWD_UPDATE}, {}, {}};
     Digits(change.current, "1234");
@@ -216,8 +216,8 @@ TEST_F(PlayerExtTest, ItemPasswordPostsOnlyTheSaltedHashAndTheServersOptionWord)
     Speaker& hero = Hero();
     {
         cCSLock lock(mGame->Lock());
-        hero.player->SetItemPwdState(2);
-        hero.player->SetItemPwdOption(0x10);
+        hero.player->ItemPassword().SetItemPwdState(2);
+        hero.player->ItemPassword().SetItemPwdOption(0x10);
     }
     MsgExtPassword insert{{NM_PLAYEREXT, NM_PLAYEREXT_ITEMPWD_INSERT}, {}};
     Digits(insert.password, "4071");
@@ -252,7 +252,7 @@ TEST_F(PlayerExtTest, ItemPasswordAnswersSetTheStateTheSaltAndReply)
     record.option = 0;
     {
         cCSLock lock(mGame->Lock());
-        hero.player->SetItemPwdState(2);
+        hero.player->ItemPassword().SetItemPwdState(2);
         GetClientInfo(hero.connection).commonDb.itemPwd = 1;
     }
     std::vector<char> buffer(SQL_REQUEST_BUFFER, 0);
@@ -271,8 +271,8 @@ TEST_F(PlayerExtTest, ItemPasswordAnswersSetTheStateTheSaltAndReply)
     EXPECT_EQ(RecordAt<MsgExtPasswordResult>(*frame)->state, 1); // stored
     {
         cCSLock lock(mGame->Lock());
-        EXPECT_EQ(hero.player->GetItemPwdState(), 1u);
-        EXPECT_STREQ(hero.player->GetItemPwdSalt(), "aabbccddeeff001122334455");
+        EXPECT_EQ(hero.player->ItemPassword().GetItemPwdState(), 1u);
+        EXPECT_STREQ(hero.player->ItemPassword().GetItemPwdSalt(), "aabbccddeeff001122334455");
         EXPECT_EQ(GetClientInfo(hero.connection).commonDb.itemPwd, 0u);
     }
     // A wrong password (3) is answered with its code and the state stays.
@@ -282,7 +282,7 @@ TEST_F(PlayerExtTest, ItemPasswordAnswersSetTheStateTheSaltAndReply)
     mGame->ConnectionResult(hero.connection, context);
     EXPECT_EQ(Result(hero, NM_PLAYEREXT_ITEMPWD_CHECK_RESULT), 3u);
     cCSLock lock(mGame->Lock());
-    EXPECT_EQ(hero.player->GetItemPwdState(), 1u);
+    EXPECT_EQ(hero.player->ItemPassword().GetItemPwdState(), 1u);
 }
 
 TEST_F(PlayerExtTest, GameShopOpensAndClosesAndAFailedPostChangesNothing)

@@ -141,7 +141,7 @@ TEST_F(PlayerRequests, OptionsArePostedOnlyWhenChanged)
     }
     cCSLock lock(mGame->Lock());
     EXPECT_EQ(GetClientInfo(mOwn->connection).playerOption, 1u | 1u << 8);
-    EXPECT_EQ(mOwn->player->GetClientOptions(), 1u | 1u << 8);
+    EXPECT_EQ(mOwn->player->Looks().GetClientOptions(), 1u | 1u << 8);
 }
 
 TEST_F(PlayerRequests, ShortcutEntriesOfUnknownKindsAreClearedAndTheTutorialMapIgnoresTheBar)

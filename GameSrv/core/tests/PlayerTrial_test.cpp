@@ -29,7 +29,7 @@ protected:
         mAccuser->player->SetLevel(10);
         mAccuser->player->SetLoginPosition(2, 6000.0f, 6000.0f);
         mSuspect->player->SetLoginPosition(2, 6000.0f, 6000.0f);
-        mSuspect->player->NoteHuntingAction();
+        mSuspect->player->Trial().NoteHuntingAction();
         mGame->SetCaptchaOffset(4, 9);
     }
     void TearDown() override
@@ -93,7 +93,7 @@ protected:
     bool InTrial()
     {
         cCSLock lock(mGame->Lock());
-        return mSuspect->player->IsAutoTrial();
+        return mSuspect->player->Trial().IsAutoTrial();
     }
 
     std::uint32_t mNow = 50'000;
@@ -118,9 +118,9 @@ TEST_F(PlayerTrialTest, AccusationsAreRefusedWithTheirCodes)
         {"level 9", [this] { mAccuser->player->SetLevel(9); }, SUSPECT, 4},
         {"map 1", [this] { mAccuser->player->SetLoginPosition(1, 6000.0f, 6000.0f); }, SUSPECT, 2},
         {"map 23", [this] { mAccuser->player->SetLoginPosition(23, 6000.0f, 6000.0f); }, SUSPECT, 2},
-        {"accuser waits", [this] { mAccuser->player->SetTrialWait(60); }, SUSPECT, 3},
+        {"accuser waits", [this] { mAccuser->player->Trial().SetTrialWait(60); }, SUSPECT, 3},
         {"target stopped", [this] { mSuspect->player->ChangeState(eOBJECT_STATE_STOP); }, SUSPECT, 1},
-        {"target immune", [this] { mSuspect->player->SetTrialImmunity(60); }, SUSPECT, 7},
+        {"target immune", [this] { mSuspect->player->Trial().SetTrialImmunity(60); }, SUSPECT, 7},
         {"target idle 10,001 ms", [this] { mNow += 10'001; }, SUSPECT, 1},
         {"a trial in flight", [this] { GetClientInfo(mAccuser->connection).commonDb.trial = 1; },
          SUSPECT, 1},
@@ -132,10 +132,10 @@ TEST_F(PlayerTrialTest, AccusationsAreRefusedWithTheirCodes)
             cCSLock lock(mGame->Lock());
             mAccuser->player->SetLevel(10);
             mAccuser->player->SetLoginPosition(2, 6000.0f, 6000.0f);
-            mAccuser->player->SetTrialWait(0);
+            mAccuser->player->Trial().SetTrialWait(0);
             mSuspect->player->ChangeState(eOBJECT_STATE_IDLE);
-            mSuspect->player->SetTrialImmunity(0);
-            mSuspect->player->NoteHuntingAction();
+            mSuspect->player->Trial().SetTrialImmunity(0);
+            mSuspect->player->Trial().NoteHuntingAction();
             GetClientInfo(mSuspect->connection).slevel = 0;
             GetClientInfo(mAccuser->connection).commonDb.trial = 0;
             if (c.setUp)
@@ -213,18 +213,18 @@ TEST_F(PlayerTrialTest, ThePictureGoesToTheAccusedAndHisTrialRuns)
 
     {
         cCSLock lock(mGame->Lock());
-        mAccuser->player->SetTrialWait(0);
+        mAccuser->player->Trial().SetTrialWait(0);
     }
     Running();
     const auto picture = mSuspect->client->ReadMessage(NM_PLAYER, NM_PLAYER_TRIAL_PICTURE);
     ASSERT_TRUE(picture.has_value());
     EXPECT_EQ(std::string(picture->payload.begin(), picture->payload.end()), std::string("\x03\x75\x03\x00png", 7));
     cCSLock lock(mGame->Lock());
-    EXPECT_TRUE(mSuspect->player->IsTrialRunning());
-    EXPECT_EQ(mSuspect->player->GetTrialAttempts(), 3);
-    EXPECT_EQ(mSuspect->player->GetTrialReloads(), 5);
-    EXPECT_EQ(mSuspect->player->GetTrialAccuser(), ACCUSER_MEMBER);
-    EXPECT_GT(mAccuser->player->GetTrialWaitEnd(), static_cast<std::int64_t>(std::time(nullptr)) + 170);
+    EXPECT_TRUE(mSuspect->player->Trial().IsTrialRunning());
+    EXPECT_EQ(mSuspect->player->Trial().GetTrialAttempts(), 3);
+    EXPECT_EQ(mSuspect->player->Trial().GetTrialReloads(), 5);
+    EXPECT_EQ(mSuspect->player->Trial().GetTrialAccuser(), ACCUSER_MEMBER);
+    EXPECT_GT(mAccuser->player->Trial().GetTrialWaitEnd(), static_cast<std::int64_t>(std::time(nullptr)) + 170);
     EXPECT_EQ(mGame->GetCaptchaOffset(), 6u); // one step per picture asked for
 }
 
@@ -238,14 +238,14 @@ TEST_F(PlayerTrialTest, AnswersTakeTriesUntilTheTrialFails)
     EXPECT_EQ(Reply(u"CCCC"), std::make_pair(std::int64_t{2}, 0));
     {
         cCSLock lock(mGame->Lock());
-        EXPECT_TRUE(mSuspect->player->IsTrialOver());
+        EXPECT_TRUE(mSuspect->player->Trial().IsTrialOver());
     }
     EXPECT_EQ(Reply(u"WXYZ").first, 1); // failed: no trial to answer any more
 
     // The update ends it with the penalty: the login limit for the accused, the verdict to the accuser.
     {
         cCSLock lock(mGame->Lock());
-        mSuspect->player->TrialReject(1);
+        mSuspect->player->Trial().TrialReject(1);
     }
     const auto limits = PostsOf(SQL_GAME_PROCESS_MEMBER_LOGIN_LIMIT);
     ASSERT_EQ(limits.size(), 1u);
@@ -271,7 +271,7 @@ TEST_F(PlayerTrialTest, AnAnswerAfterTheDeadlineIsLate)
     mNow += 190'001;
     EXPECT_EQ(Reply(u"WXYZ"), std::make_pair(std::int64_t{3}, 3));
     cCSLock lock(mGame->Lock());
-    EXPECT_TRUE(mSuspect->player->IsTrialOver());
+    EXPECT_TRUE(mSuspect->player->Trial().IsTrialOver());
 }
 
 TEST_F(PlayerTrialTest, TheRightAnswerClearsTheAccusedAndMakesTheAccuserWait)
@@ -304,8 +304,8 @@ TEST_F(PlayerTrialTest, TheRightAnswerClearsTheAccusedAndMakesTheAccuserWait)
     Answer(*mSuspect, SQL_GAME_PROCESS_MEMBER_TRIAL_REJECT_UPDATE, reject);
     cCSLock lock(mGame->Lock());
     const auto now = static_cast<std::int64_t>(std::time(nullptr));
-    EXPECT_GE(mAccuser->player->GetTrialWaitEnd(), now + 3590);
-    EXPECT_GE(mSuspect->player->GetTrialImmunityEnd(), now + 290);
+    EXPECT_GE(mAccuser->player->Trial().GetTrialWaitEnd(), now + 3590);
+    EXPECT_GE(mSuspect->player->Trial().GetTrialImmunityEnd(), now + 290);
 }
 
 TEST_F(PlayerTrialTest, NewPicturesUntilNoReloadIsLeft)
@@ -352,7 +352,7 @@ TEST_F(PlayerTrialTest, TheStateLoadedAtEntrySetsWaitAndImmunity)
     Answer(*mSuspect, SQL_GAME_PROCESS_MEMBER_TRIAL_SELECT,
            sMemberTrialSelectRecord{static_cast<std::int32_t>(SUSPECT_MEMBER), 100, 0});
     cCSLock lock(mGame->Lock());
-    EXPECT_GT(mSuspect->player->GetTrialWaitEnd(), static_cast<std::int64_t>(std::time(nullptr)) + 90);
-    EXPECT_EQ(mSuspect->player->GetTrialImmunityEnd(), 0);
+    EXPECT_GT(mSuspect->player->Trial().GetTrialWaitEnd(), static_cast<std::int64_t>(std::time(nullptr)) + 90);
+    EXPECT_EQ(mSuspect->player->Trial().GetTrialImmunityEnd(), 0);
     EXPECT_FALSE(GetClientInfo(mSuspect->connection).gameInDb.memberTrial);
 }

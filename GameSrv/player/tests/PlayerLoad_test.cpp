@@ -57,7 +57,7 @@ TEST_F(PlayerTest, SelectRowFillsThePlayer)
     EXPECT_EQ(player.GetProgress().backEnd, 48);
     EXPECT_EQ(player.GetProgress().makeSkillEnd, 4);
     EXPECT_EQ(player.GetProgress().itemPwdState, 2u);
-    EXPECT_EQ(player.CheckItemPwdLock(8), 6u);
+    EXPECT_EQ(player.ItemPassword().CheckItemPwdLock(8), 6u);
     EXPECT_EQ(player.GetExrInfo().guildIdx, 55u);
     // The loaded vitals are kept for the entry: a lower maximum from the status is raised again.
     player.SetMaxHP(100);

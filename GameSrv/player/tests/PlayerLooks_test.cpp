@@ -24,7 +24,7 @@ TEST_F(PlayerLooks, OnlyAChangeOfTheShownOptionBitsIsToldToEveryoneInSight)
     for (const Case& c : cases)
     {
         sends.sent.clear();
-        EXPECT_EQ(player.SetClientOptions(c.options), c.changed) << c.name;
+        EXPECT_EQ(player.Looks().SetClientOptions(c.options), c.changed) << c.name;
         const std::uint8_t bit8 = c.options >> 8 & 1, bit10 = c.options >> 10 & 1;
         const Messages told = c.told ? Messages{{NM_PLAYEREXT, 20, 7, 0, 0, 0, bit8, bit10}} : Messages{};
         for (std::uint32_t key : {41u, 42u})
@@ -34,26 +34,26 @@ TEST_F(PlayerLooks, OnlyAChangeOfTheShownOptionBitsIsToldToEveryoneInSight)
 
 TEST_F(PlayerLooks, TheEmoteNeedsAnIdleUntransformedCharacterAndEndsWithTheNextFrame)
 {
-    EXPECT_EQ(player.ChangeLook(4), 0u);
+    EXPECT_EQ(player.Looks().ChangeLook(4), 0u);
     EXPECT_EQ(player.GetExrInfo().emote, 4u);
     EXPECT_EQ(SentTo(42, NM_PLAYER, NM_PLAYER_EMOTE_NOTICE), (Messages{{NM_PLAYER, 76, 7, 0, 0, 0, 4, 0, 0, 0}}));
     player.Update(16, now);
     EXPECT_EQ(player.GetExrInfo().emote, 0u);
     player.SetChgMonsterIdx(3001);
-    EXPECT_EQ(player.ChangeLook(4), 1u);
+    EXPECT_EQ(player.Looks().ChangeLook(4), 1u);
     player.SetChgMonsterIdx(0);
     ASSERT_TRUE(player.ChangeState(ePLAYER_STATE_SITDOWN, 0));
-    EXPECT_EQ(player.ChangeLook(4), 1u);
+    EXPECT_EQ(player.Looks().ChangeLook(4), 1u);
 }
 
 TEST_F(PlayerLooks, AnEmptyLabelClearsTheValueToo)
 {
     const char16_t text[LABEL_UNITS] = u"abc";
-    player.SetLabel(text, 9);
+    player.Looks().SetLabel(text, 9);
     EXPECT_EQ(player.GetExrInfo().fortuneValue, 9u);
     const char16_t empty[LABEL_UNITS] = {};
     sends.sent.clear();
-    player.SetLabel(empty, 9);
+    player.Looks().SetLabel(empty, 9);
     EXPECT_EQ(player.GetExrInfo().fortuneValue, 0u);
     const auto notices = SentTo(42, NM_PLAYER, NM_PLAYER_LABEL_NOTICE);
     ASSERT_EQ(notices.size(), 1u);
@@ -70,7 +70,7 @@ TEST_F(PlayerLooks, TheEquipmentViewListsTheWornSlotsOnly)
         record->count = 1;
     }
     MsgPlayerEquipView view;
-    EXPECT_EQ(player.BuildEquipView(view), 67u + 3 * 43u);
+    EXPECT_EQ(player.Looks().BuildEquipView(view), 67u + 3 * 43u);
     EXPECT_EQ(view.count, 3u);
     EXPECT_EQ(view.objectId, 7u);
 }

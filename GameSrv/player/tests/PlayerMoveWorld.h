@@ -52,7 +52,7 @@ protected:
     }
     void Move(float cx, float cy, float dx, float dy, std::uint8_t protocol = NM_PLAYER_MOVE_REQ)
     {
-        player.MoveRequest(protocol, cx, cy, dx, dy, 0, 0.0f, ObjectKey{}, 0.0f, 0.0f);
+        player.Movement().MoveRequest(protocol, cx, cy, dx, dy, 0, 0.0f, ObjectKey{}, 0.0f, 0.0f);
     }
 
     cPlayer viewer;

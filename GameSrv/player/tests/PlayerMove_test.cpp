@@ -61,7 +61,7 @@ TEST_F(PlayerMove, TheToleranceDecidesBetweenAnAnswerToTheMoverAndANoticeToTheOt
             EXPECT_EQ(ToViewer(NM_PLAYER_MOVE), 0u) << c.name;
         }
         // Back to where the server had him, standing.
-        player.MoveStopAt(player.GetX(), player.GetY(), 0, NM_PLAYER_STOP_REQ);
+        player.Movement().MoveStopAt(player.GetX(), player.GetY(), 0, NM_PLAYER_STOP_REQ);
         player.SetPosition(10000.0f, 10000.0f);
         player.Update(0, now);
     }
@@ -82,10 +82,10 @@ TEST_F(PlayerMove, PositionsThatAreNotNumbersAreRefused)
         player.Update(16, now);
         EXPECT_EQ(Answers(NM_PLAYER_MOVE_REFUSED), (std::vector<std::pair<float, float>>{{10000.0f, 10000.0f}}));
         EXPECT_EQ(ToViewer(NM_PLAYER_MOVE), 0u);
-        EXPECT_TRUE(std::isfinite(player.GetDestX()) && std::isfinite(player.GetDestY()));
+        EXPECT_TRUE(std::isfinite(player.Movement().GetDestX()) && std::isfinite(player.Movement().GetDestY()));
     }
     sends.sent.clear();
-    player.MoveStopAt(nan, 10000.0f, 0, NM_PLAYER_STOP_REQ);
+    player.Movement().MoveStopAt(nan, 10000.0f, 0, NM_PLAYER_STOP_REQ);
     player.Update(16, now);
     EXPECT_EQ(Answers(NM_PLAYER_STOP_REQ + 1), (std::vector<std::pair<float, float>>{{10000.0f, 10000.0f}}));
 }
@@ -108,8 +108,8 @@ TEST_F(PlayerMove, ABlockedLineWalksByTheClientPositionAndTurnsOnceTheWayOpens)
     Place(29800.0f, 41900.0f);
     Move(29800.0f, 42150.0f, 30300.0f, 42150.0f);
     EXPECT_EQ(player.GetState(), eOBJECT_STATE_MOVE);
-    EXPECT_EQ(player.GetDestY(), 42150.0f);
-    EXPECT_EQ(player.GetWaypointX(), 30300.0f);
+    EXPECT_EQ(player.Movement().GetDestY(), 42150.0f);
+    EXPECT_EQ(player.Movement().GetWaypointX(), 30300.0f);
     RunFrames(400);
     EXPECT_TRUE(Answers(NM_PLAYER_MOVE_REFUSED).empty());
     const auto notices = SentTo(42, NM_PLAYER, NM_PLAYER_MOVE);
@@ -141,7 +141,7 @@ TEST_F(PlayerMove, AStunnedWalkerKeepsHisPlaceAndSkipsTheFramesDuties)
     conditions[3] = 1;
     player.SetConditionState(conditions);
     // The stun sets the destination to the position; put it ahead again as a move answered before it would.
-    player.SetDestination(11000.0f, 10000.0f);
+    player.Movement().SetDestination(11000.0f, 10000.0f);
     const std::uint32_t regen = player.GetNextRegenTime();
     now = regen + 1;
     player.Update(16, now);
@@ -181,7 +181,7 @@ TEST_F(PlayerMove, AStopTooFarOffIsAnsweredWithTheServerPositionAndStillTold)
         sends.sent.clear();
         Move(10000.0f, 10000.0f, 11000.0f, 10000.0f);
         player.Update(0, now);
-        player.MoveStopAt(10000.0f + c.offset, 10000.0f, 0, c.protocol);
+        player.Movement().MoveStopAt(10000.0f + c.offset, 10000.0f, 0, c.protocol);
         EXPECT_EQ(player.GetState(), eOBJECT_STATE_IDLE);
         player.Update(16, now);
         const auto answers = Answers(static_cast<std::uint8_t>(c.protocol + 1));
@@ -205,8 +205,8 @@ TEST_F(PlayerMove, TheClientsStepCountsSaturateTheDifferenceInsteadOfOverflowing
     Place(10000.0f, 10000.0f);
     for (const Step& step : steps)
     {
-        player.MoveStopAt(10000.0f, 10000.0f, step.clientCount, NM_PLAYER_STOP_REQ);
-        EXPECT_EQ(player.GetMoveTimeDifference(), step.difference) << step.clientCount;
+        player.Movement().MoveStopAt(10000.0f, 10000.0f, step.clientCount, NM_PLAYER_STOP_REQ);
+        EXPECT_EQ(player.Movement().GetMoveTimeDifference(), step.difference) << step.clientCount;
     }
 }
 
@@ -216,7 +216,7 @@ TEST_F(PlayerMove, AHiddenGameMasterMovesUnseen)
     player.SetGMHide(true);
     Move(10000.0f, 10000.0f, 11000.0f, 10000.0f);
     player.Update(16, now);
-    player.MoveStopAt(player.GetX(), player.GetY(), 0, NM_PLAYER_STOP_REQ);
+    player.Movement().MoveStopAt(player.GetX(), player.GetY(), 0, NM_PLAYER_STOP_REQ);
     player.Update(16, now);
     EXPECT_EQ(ToViewer(NM_PLAYER_MOVE), 0u);
     EXPECT_EQ(ToViewer(NM_PLAYER_STOP_REQ + 2), 0u);
@@ -240,10 +240,10 @@ TEST_F(PlayerMove, AMotionWhileWalkingCrawlsThroughBothSlowDownPhases)
     Place(10000.0f, 10000.0f);
     Move(10000.0f, 10000.0f, 20000.0f, 10000.0f);
     ASSERT_TRUE(player.Motion()); // phase 1 until now + 67 ms (class group 0), busy until now
-    EXPECT_EQ(player.GetCurrentMoveSpeed(now), 10);
-    EXPECT_EQ(player.GetCurrentMoveSpeed(now + 67), 10) << "phase 3 begins: 200 ms more for class group 0";
-    EXPECT_EQ(player.GetCurrentMoveSpeed(now + 266), 10);
-    EXPECT_EQ(player.GetCurrentMoveSpeed(now + 267), 500);
+    EXPECT_EQ(player.Movement().GetCurrentMoveSpeed(now), 10);
+    EXPECT_EQ(player.Movement().GetCurrentMoveSpeed(now + 67), 10) << "phase 3 begins: 200 ms more for class group 0";
+    EXPECT_EQ(player.Movement().GetCurrentMoveSpeed(now + 266), 10);
+    EXPECT_EQ(player.Movement().GetCurrentMoveSpeed(now + 267), 500);
 }
 
 TEST_F(PlayerMove, ATargetRangeBeyondWholeUnitsIsRefused)
@@ -257,11 +257,11 @@ TEST_F(PlayerMove, ATargetRangeBeyondWholeUnitsIsRefused)
     for (const Case& c : cases)
     {
         sends.sent.clear();
-        player.MoveRequest(NM_PLAYER_TARGET_MOVE_REQ, 10000.0f, 10000.0f, 11000.0f, 10000.0f, 0, c.range,
+        player.Movement().MoveRequest(NM_PLAYER_TARGET_MOVE_REQ, 10000.0f, 10000.0f, 11000.0f, 10000.0f, 0, c.range,
                            ObjectKey{}, 11000.0f, 10000.0f);
         player.Update(0, now);
         EXPECT_EQ(SentTo(41, NM_PLAYER, NM_PLAYER_TARGET_MOVE_REFUSED).size(), c.refused ? 1u : 0u) << c.range;
-        player.MoveStopAt(player.GetX(), player.GetY(), 0, NM_PLAYER_STOP_REQ);
+        player.Movement().MoveStopAt(player.GetX(), player.GetY(), 0, NM_PLAYER_STOP_REQ);
         player.SetPosition(10000.0f, 10000.0f);
         player.Update(0, now);
     }
@@ -270,8 +270,8 @@ TEST_F(PlayerMove, ATargetRangeBeyondWholeUnitsIsRefused)
 TEST_F(PlayerMove, AMoveToATargetStopsWithinItsRange)
 {
     Place(10000.0f, 10000.0f);
-    player.MoveRequest(NM_PLAYER_TARGET_MOVE_REQ, 10000.0f, 10000.0f, 11000.0f, 10000.0f, 0, 100.0f, ObjectKey{},
-                       11000.0f, 10000.0f);
+    player.Movement().MoveRequest(NM_PLAYER_TARGET_MOVE_REQ, 10000.0f, 10000.0f, 11000.0f, 10000.0f, 0, 100.0f,
+                                  ObjectKey{}, 11000.0f, 10000.0f);
     player.Update(0, now);
     const auto notices = SentTo(42, NM_PLAYER, NM_PLAYER_TARGET_MOVE);
     ASSERT_EQ(notices.size(), 1u);

@@ -116,7 +116,7 @@ TEST_F(PlayerPosture, MotionWhileWalkingSlowsDownByWhatTheCharacterIs)
         player.SetBusyUntil(now);
         ASSERT_TRUE(player.ChangeState(eOBJECT_STATE_MOVE, 0));
         EXPECT_TRUE(player.Motion()) << c.name;
-        EXPECT_EQ(player.GetSlowDownEnd(), now + c.slowDown) << c.name;
+        EXPECT_EQ(player.Movement().GetSlowDownEnd(), now + c.slowDown) << c.name;
         EXPECT_EQ(player.GetState(), eOBJECT_STATE_MOVE);
         now += 1'000;
     }

@@ -100,7 +100,7 @@ TEST_F(PlayerSight, NewViewerLearnsTheWalkAndTheStall)
 {
     ASSERT_TRUE(grid.AddPlayer(&aria));
     ASSERT_TRUE(aria.ChangeState(eOBJECT_STATE_MOVE, 0));
-    aria.SetDestination(6000.0f, 5500.0f);
+    aria.Movement().SetDestination(6000.0f, 5500.0f);
     sends.sent.clear();
     ASSERT_TRUE(grid.AddPlayer(&brin));
     EXPECT_EQ(Received(42),

@@ -131,14 +131,14 @@ TEST_F(PlayerStates, RecycledPlayerStartsIdleWithNothingOfThePrevious)
 
 TEST_F(PlayerStates, EveryChangeButMovementKeepsThePositionAsDestination)
 {
-    player.SetDestination(9000.0f, 9000.0f);
+    player.Movement().SetDestination(9000.0f, 9000.0f);
     Enter(MOVE);
-    EXPECT_EQ(player.GetDestX(), 9000.0f);
+    EXPECT_EQ(player.Movement().GetDestX(), 9000.0f);
     ASSERT_TRUE(player.ChangeState(PUSH, 0));
-    EXPECT_EQ(player.GetDestX(), 9000.0f);
+    EXPECT_EQ(player.Movement().GetDestX(), 9000.0f);
     ASSERT_TRUE(player.ChangeState(IDLE, 0));
-    EXPECT_EQ(player.GetDestX(), 5000.0f);
-    EXPECT_EQ(player.GetDestY(), 5000.0f);
+    EXPECT_EQ(player.Movement().GetDestX(), 5000.0f);
+    EXPECT_EQ(player.Movement().GetDestY(), 5000.0f);
 }
 
 TEST_F(PlayerStates, SittingAndStandingMoveTheRegeneration)
@@ -294,7 +294,7 @@ TEST_F(PlayerStates, ConditionsAreToldAndBlockAsTheirIndexSays)
     ASSERT_TRUE(grid.AddPlayer(&player));
     ASSERT_TRUE(grid.AddPlayer(&viewer));
     sends.sent.clear();
-    player.SetDestination(7000.0f, 7000.0f);
+    player.Movement().SetDestination(7000.0f, 7000.0f);
 
     std::uint32_t conditions[CONDITION_COUNT] = {};
     conditions[0] = 1;
@@ -302,7 +302,7 @@ TEST_F(PlayerStates, ConditionsAreToldAndBlockAsTheirIndexSays)
     conditions[3] = 1;
     conditions[18] = 5;
     player.SetConditionState(conditions);
-    EXPECT_EQ(player.GetDestX(), 5000.0f);
+    EXPECT_EQ(player.Movement().GetDestX(), 5000.0f);
     for (std::uint32_t key : {41u, 42u})
     {
         ASSERT_EQ(SentTo(key, NM_PLAYER, NM_PLAYER_CONDITION_HOLD).size(), 1u) << key;

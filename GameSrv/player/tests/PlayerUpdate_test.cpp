@@ -56,7 +56,7 @@ TEST_F(PlayerUpdate, AnAttackWithoutARunningSkillReturnsToIdle)
 TEST_F(PlayerUpdate, APushedCharacterTravels2000UnitsASecondAndStopsOnThePoint)
 {
     ASSERT_TRUE(player.ChangeState(ePLAYER_STATE_PUSHPULL, 0));
-    player.SetDestination(5300.0f, 5000.0f);
+    player.Movement().SetDestination(5300.0f, 5000.0f);
     player.Update(100, now);
     EXPECT_EQ(player.GetX(), 5200.0f);
     EXPECT_EQ(player.GetState(), ePLAYER_STATE_PUSHPULL);

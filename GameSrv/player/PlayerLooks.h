@@ -1,0 +1,53 @@
+#pragma once
+// What a character shows the others of itself on request: the emote and its timer, the title, the fortune label,
+// the shown value, the client's option bits others see, the vehicle it gets off, the equipment another player views
+// and the appearance changes by item (PlayerAppearance.cpp).
+#include <cstddef>
+#include <cstdint>
+
+#include "GameSrv/protocol/PlayerProtocol.h"
+
+class cPlayer;
+struct PerSocketContext;
+
+class cPlayerLooks
+{
+public:
+    explicit cPlayerLooks(cPlayer& player) : mPlayer(&player) {}
+
+    // The emote (NM_PLAYER 74): 1 refused unless IDLE and not transformed.
+    std::uint32_t ChangeLook(std::uint32_t emote);
+    // The frame's emote timer: a finished emote, or one the state change ended, is cleared.
+    void UpdateEmote(std::uint32_t now);
+    // World entry: no emote timer runs.
+    void ClearEmoteEnd() { mEmoteEnd = 0; }
+    // The title worn: false when refused.
+    bool ChangeTitle(std::uint32_t title);
+    // The fortune label: answers the character (107) and tells the others (108).
+    void SetLabel(const char16_t (&text)[LABEL_UNITS], std::uint32_t value);
+    // The value NM_PLAYER 86 sets, told to everyone in sight.
+    void SetShownValue(std::uint32_t value);
+    std::uint32_t GetShownValue() const { return mShownValue; }
+    void VehicleOff();
+    // The client's option word: when bit 8 or 10 changed, everyone in sight is told the two; false when the word
+    // is the one kept.
+    bool SetClientOptions(std::uint32_t options);
+    std::uint32_t GetClientOptions() const { return mClientOptions; }
+    // The worn equipment (slots 0 to 24 that hold an item) in wire form; their count.
+    std::uint32_t GetEquipList(ItemWireRecord* out) const;
+    // The equipment view of this character; the bytes to send.
+    std::size_t BuildEquipView(MsgPlayerEquipView& out) const;
+
+    // Enhancement reset and appearance changes with an item (NM_PLAYEREXT 16, 21, 24, 26), each reading its own
+    // request; the item use they need is not built yet: they do nothing so far.
+    void ItemEnhancedReset(PerSocketContext* connection, const char* payload, std::uint32_t length);
+    void CharacterOutlookChange(PerSocketContext* connection, const char* payload, std::uint32_t length);
+    void CharacterFaceChange(PerSocketContext* connection, const char* payload, std::uint32_t length);
+    void CharacterHairChange(PerSocketContext* connection, const char* payload, std::uint32_t length);
+
+private:
+    cPlayer* mPlayer;
+    std::uint32_t mEmoteEnd = 0; // game time: a float would lose the milliseconds after a few hours
+    std::uint32_t mShownValue = 0;
+    std::uint32_t mClientOptions = 0;
+};
