@@ -1,5 +1,5 @@
-// The database-result dispatcher: every result of both pools arrives here on an I/O worker, runs its code's case
-// under the game lock and goes back to the pool it came from.
+// The database-result dispatcher: every result of both pools is applied here on the game thread (the inbox hands
+// it over in the member's posting order), runs its code's case and goes back to the pool it came from.
 #include "GameSrv/core/GameSQLDispatch.h"
 
 #include <chrono>
@@ -150,8 +150,9 @@ bool RunPlayerResult(cGameProcess& game, PerSocketContext* connection, const cha
     return false;
 }
 
-bool cGameProcess::CallbackComplete(PerSocketContext* connection, PerIoContext* context, std::uint32_t)
+void cGameProcess::ApplyResult(PerSocketContext* connection, PerIoContext* context)
 {
+    AssertGameThread();
     const std::uint32_t code = context->iParam;
     try
     {
@@ -177,7 +178,6 @@ bool cGameProcess::CallbackComplete(PerSocketContext* connection, PerIoContext* 
     }
     if (OPTIONS.verbose && context->requestResult != 0)
     {
-        cCSLock lock(mLock);
         std::printf("GAMEPROCESS::CALLBACK COMPLETE::iParam(=%d):RequestResult(=%d).\n", code, context->requestResult);
     }
     if (IsMemberCode(code) && mMemberPool)
@@ -188,15 +188,16 @@ bool cGameProcess::CallbackComplete(PerSocketContext* connection, PerIoContext* 
         mIoContextPool->ReleaseIoContext(context);
     else
         WriteLog("WARNING - cGameProcess::CallbackComplete:iParam(=0x%04dxh)", code);
-    return true;
 }
 
 void cGameProcess::ConnectionResult(PerSocketContext* connection, PerIoContext& context)
 {
-    // A connection that has gone, or whose record now serves another client, has another identity.
+    AssertGameThread();
+    // A connection that has gone, or whose record now serves another client, has another identity. A record
+    // changes hands only under the game lock, which the game thread holds while it applies results, so the check
+    // holds for the whole result.
     if (!connection || connection->socket != context.socket)
         return;
-    cCSLock lock(mLock);
     clientInfo& session = Session(connection);
     // A result whose bit is clear is late or repeated and dropped. The cases not built yet only clear their bit.
     if (!TakeInFlightBit(session, context.iParam))

@@ -98,8 +98,8 @@ const ItemTableSteps ITEM_TABLES[ITEM_TABLE_COUNT] = {
 
 void cGameProcess::ServerResult(PerIoContext& context)
 {
+    AssertGameThread();
     const std::uint32_t code = context.iParam;
-    cCSLock lock(mLock);
     if (code >= SQL_GAME_PROCESS_VERIFY_ITEM_DEFINE && code <= SQL_GAME_PROCESS_VERIFY_ITEM_CHANGE)
         return ItemTableChecked(code - SQL_GAME_PROCESS_VERIFY_ITEM_DEFINE, context);
     if (code >= SQL_GAME_PROCESS_ITEM_DEFINE_SELECT && code <= SQL_GAME_PROCESS_ITEM_CHANGE_SELECT)

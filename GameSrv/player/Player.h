@@ -18,6 +18,7 @@
 #include "GameSrv/player/PlayerWire.h"
 #include "GameSrv/world/BaseObject.h"
 #include "GameSrv/world/PooledObject.h"
+#include "common/GameThreadCheck.h"
 #include "common/Vector.h"
 
 struct PerSocketContext;
@@ -484,8 +485,16 @@ private:
 
     // ======== Talk (PlayerChat.cpp): what relayed talk names, the chat block and the friend list ========
 public:
-    cPlayerTalk& Talk() { return mTalk; }
-    const cPlayerTalk& Talk() const { return mTalk; }
+    cPlayerTalk& Talk()
+    {
+        AssertGameThread();
+        return mTalk;
+    }
+    const cPlayerTalk& Talk() const
+    {
+        AssertGameThread();
+        return mTalk;
+    }
     // The inventory record of a slot, none for a slot of 608 or more; used: it holds an item.
     TB_INVENTORY* GetInventorySlot(std::uint32_t slot)
     {
