@@ -18,7 +18,6 @@
 #include "GameSrv/player/PlayerWire.h"
 #include "GameSrv/world/BaseObject.h"
 #include "GameSrv/world/PooledObject.h"
-#include "common/GameThreadCheck.h"
 #include "common/Vector.h"
 
 struct PerSocketContext;
@@ -485,16 +484,8 @@ private:
 
     // ======== Talk (PlayerChat.cpp): what relayed talk names, the chat block and the friend list ========
 public:
-    cPlayerTalk& Talk()
-    {
-        AssertGameThread();
-        return mTalk;
-    }
-    const cPlayerTalk& Talk() const
-    {
-        AssertGameThread();
-        return mTalk;
-    }
+    cPlayerTalk& Talk() { return mTalk; }
+    const cPlayerTalk& Talk() const { return mTalk; }
     // The inventory record of a slot, none for a slot of 608 or more; used: it holds an item.
     TB_INVENTORY* GetInventorySlot(std::uint32_t slot)
     {
