@@ -297,6 +297,10 @@ TEST_F(ChatLink, NoticeToAllServersGoesOutAndTheOtherChannelsNoticesAreShownCut)
 TEST_F(ChatLink, BlockKickAndMailArrivalOfAnotherChannelActOnThePlayerHere)
 {
     Speaker& aria = Join(501, 11, u"Aria");
+    const auto blocked = [&] {
+        cCSLock lock(mGame->Lock());
+        return aria.player->Talk().IsChatBlocked(std::time(nullptr));
+    };
     sCharacterBlockMsg block{};
     block.characterIdx = 11;
     block.seconds = 3600;
@@ -306,15 +310,15 @@ TEST_F(ChatLink, BlockKickAndMailArrivalOfAnotherChannelActOnThePlayerHere)
     };
     ASSERT_TRUE(Arrive(SERVER_MSG_CHARACTER_BLOCK, ChannelId(1, 2), body(block)));
     ASSERT_TRUE(aria.client->ReadMessage(NM_CHEAT, 37));
-    EXPECT_TRUE(aria.player->Talk().IsChatBlocked(std::time(nullptr)));
+    EXPECT_TRUE(blocked());
     block.seconds = 0;
     ASSERT_TRUE(Arrive(SERVER_MSG_CHARACTER_BLOCK, ChannelId(1, 2), body(block)));
     ASSERT_TRUE(aria.client->ReadMessage(NM_CHEAT, 41));
-    EXPECT_FALSE(aria.player->Talk().IsChatBlocked(std::time(nullptr)));
+    EXPECT_FALSE(blocked());
     // From this channel itself: nothing.
     block.seconds = 60;
     Arrive(SERVER_MSG_CHARACTER_BLOCK, ChannelId(1, 1), body(block));
-    EXPECT_FALSE(aria.player->Talk().IsChatBlocked(std::time(nullptr)));
+    EXPECT_FALSE(blocked());
 
     sCharacterMsg mail{};
     mail.characterIdx = 11;

@@ -187,7 +187,10 @@ TEST_F(ChatRequests, WhisperHereIsDeliveredOrRefusedByTheRecipientsOption)
     EXPECT_EQ(As<MsgWhisperResult>(*answer).job, 9);
     EXPECT_EQ(WideText(As<MsgWhisperResult>(*answer).name), u"Brin");
 
-    brin.player->Talk().SetOption(OPTION_REFUSE_WHISPER);
+    {
+        cCSLock lock(mGame->Lock());
+        brin.player->Talk().SetOption(OPTION_REFUSE_WHISPER);
+    }
     Say(aria, Whisper(u"Brin", Text(4)));
     const auto refused = aria.client->ReadMessage(NM_CHAT, NM_CHAT_WHISPER_RESULT);
     ASSERT_TRUE(refused);
