@@ -120,8 +120,7 @@ void cBillConnector::ConnectThread()
 void cBillConnector::Close(std::uintptr_t key, PerIoContext* context)
 {
     // Only the loss of the current connection is news; a stale context just goes back. The game process's
-    // handlers run without the client's lock, since the game thread sends (and so takes that lock) under the game
-    // lock.
+    // handlers run on the game thread (its inbox), never on this one.
     const bool current = !mStop && IsConnected() && context->socket == GetSocket();
     if (current)
     {
@@ -133,7 +132,7 @@ void cBillConnector::Close(std::uintptr_t key, PerIoContext* context)
             std::printf("\nBillConnector::Close(%d)-%s\n", error, text.c_str());
         }
         if (cGameProcess* game = NETWORK2)
-            game->Pg_Link_Lost();
+            game->PostTask([game] { game->Pg_Link_Lost(); });
     }
     cIocpClient::Close(key, context);
 }
@@ -167,6 +166,10 @@ bool cBillConnector::RecvComplete(std::uintptr_t key, PerIoContext* context, std
 bool cBillConnector::Handle(const BillingRecord& record)
 {
     cGameProcess* game = NETWORK2;
+    // The result's handler runs on the game thread, with its own copy of the record.
+    const auto post = [game, record](void (cGameProcess::*handler)(const BillingRecord&)) {
+        game->PostTask([game, record, handler] { (game->*handler)(record); });
+    };
     const auto result = static_cast<std::int32_t>(record.result);
     switch (record.type)
     {
@@ -178,9 +181,9 @@ bool cBillConnector::Handle(const BillingRecord& record)
         if (result != 0 && result != 301)
             ResultLog(text, record);
         if (game && record.type == BILLING_GAME_START)
-            game->Pg_Game_Start(record);
+            post(&cGameProcess::Pg_Game_Start);
         else if (game && result == 0)
-            game->Pg_Game_Notice(record);
+            post(&cGameProcess::Pg_Game_Notice);
         return true;
     }
     case BILLING_SERVER_ALIVE:
@@ -194,7 +197,7 @@ bool cBillConnector::Handle(const BillingRecord& record)
         if (result != 1 && result != -3)
             ResultLog(text, record);
         if (game)
-            game->Pg_Game_End(record);
+            post(&cGameProcess::Pg_Game_End);
         return true;
     }
     case BILLING_USER_SYNC:
@@ -202,9 +205,9 @@ bool cBillConnector::Handle(const BillingRecord& record)
         if (game && result == 0)
         {
             if (record.type == BILLING_USER_SYNC)
-                game->Pg_User_Sync(record);
+                post(&cGameProcess::Pg_User_Sync);
             else
-                game->Pg_Client_Move(record);
+                post(&cGameProcess::Pg_Client_Move);
         }
         Verbose(std::string("RT->ACCT::Packet_Type=") +
                 (record.type == BILLING_USER_SYNC ? "User_Sync(" : "Client_Move(") + BillingText(record.userId) +

@@ -41,7 +41,7 @@ void StorePcCode(clientInfo& client, const BillingRecord& record)
 
 void cGameProcess::Pg_Game_Start(const BillingRecord& record)
 {
-    cCSLock lock(mLock);
+    AssertGameThread();
     PerSocketContext* connection = FindMember(*mSocketContextPool, record);
     if (!connection)
         return;
@@ -72,7 +72,7 @@ void cGameProcess::Pg_Game_Start(const BillingRecord& record)
 
 void cGameProcess::Pg_Game_End(const BillingRecord& record)
 {
-    cCSLock lock(mLock);
+    AssertGameThread();
     PerSocketContext* connection = FindMember(*mSocketContextPool, record);
     if (!connection || !SameSession(Session(connection), record))
         return;
@@ -85,7 +85,7 @@ void cGameProcess::Pg_Game_End(const BillingRecord& record)
 
 void cGameProcess::Pg_User_Sync(const BillingRecord& record)
 {
-    cCSLock lock(mLock);
+    AssertGameThread();
     PerSocketContext* connection = FindMember(*mSocketContextPool, record);
     if (!connection || !SameSession(Session(connection), record))
         return;
@@ -100,7 +100,7 @@ void cGameProcess::Pg_User_Sync(const BillingRecord& record)
 
 void cGameProcess::Pg_Game_Notice(const BillingRecord& record)
 {
-    cCSLock lock(mLock);
+    AssertGameThread();
     PerSocketContext* connection = FindMember(*mSocketContextPool, record);
     if (connection && SameSession(Session(connection), record))
         StorePcCode(Session(connection), record);
@@ -113,7 +113,7 @@ void cGameProcess::Pg_Client_Move(const BillingRecord&)
 
 void cGameProcess::Pg_Link_Lost()
 {
-    cCSLock lock(mLock);
+    AssertGameThread();
     if (!mSocketContextPool)
         return;
     for (PerSocketContext* connection = mSocketContextPool->GetBusyHead(); connection; connection = connection->next)

@@ -118,7 +118,7 @@ void cGameProcess::FriendChanged(PerSocketContext* connection, const PerIoContex
 // Type 11: 5 a friend state (protocol 49) or value (50), client-shaped, naming the friends to tell.
 void cGameProcess::FriendStatus(std::uint32_t originId, const char* body, std::uint32_t length)
 {
-    cCSLock lock(Lock());
+    AssertGameThread();
     if (body[1] == static_cast<char>(NM_CHAT_FRIEND_STATE_RELAY) && length >= sizeof(MsgFriendStateRelay))
     {
         MsgFriendStateRelay news;

@@ -110,7 +110,7 @@ void cGameProcess::Whisper(std::uint32_t, const char* body, std::uint32_t length
 {
     if (length < sizeof(MsgHead))
         return;
-    cCSLock lock(Lock());
+    AssertGameThread();
     if (body[1] == static_cast<char>(NM_CHAT_WHISPER_RELAY))
     {
         const auto whisper = ReadBody<MsgWhisperRelay>(body, length);

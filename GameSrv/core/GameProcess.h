@@ -17,12 +17,15 @@
 #include "GameSrv/core/MsgRoot.h"
 #include "GameSrv/core/PayloadScramble.h"
 #include "GameSrv/core/link/GameLogWriter.h"
+#include "GameSrv/core/ResultOrder.h"
 #include <sql.h>
 #include <sqlext.h>
 
 #include "GameSrv/protocol/UserProtocol.h"
 #include "common/OperatorAllow.h"
 #include "common/SingleInstance.h"
+#include "common/GameThreadCheck.h"
+#include "common/TaskInbox.h"
 #include "common/log/LogRecords.h"
 #include "common/net/IocpServer.h"
 #include "common/net/ServerMessages.h"
@@ -133,7 +136,9 @@ enum eChannelStatus : std::uint32_t
     CHANNEL_STATUS_FAILED = 11,
 };
 
-// The game thread's time: the 64-bit millisecond clock and the frame sleep (tests inject both).
+// The game thread's time: the 64-bit millisecond clock and the wait between frames (tests inject both). Without
+// a sleep (the system clock) the game thread waits on its inbox in real time, running what arrives; an injected
+// sleep runs instead, and the inbox is drained after it.
 struct GameClock
 {
     std::function<std::uint64_t()> now;
@@ -231,9 +236,24 @@ public:
     std::uint32_t GetItemOwnerTime() const { return DroppedItemTime(ITEM_OWNER_MS); }
     std::uint32_t GetItemPartyTime() const { return DroppedItemTime(ITEM_PARTY_MS); }
 
-    // Inter-server messages (link/): the started flag gates them all; the handlers run on the UDP receiver's
-    // backend thread and take the game lock for their work.
-    // The started flag, read under the game lock.
+    // ======== The game thread's inbox (GameInbox.cpp): database results of both pools, inter-server messages and
+    // billing results arrive here from their threads; the game thread runs them in arrival order, under the game
+    // lock, at a fixed point of its frame and while it waits for the next frame. ========
+    // False once the game thread has ended: the task is dropped.
+    bool PostTask(std::function<void()> task);
+    // Waits up to `ms` of real time, running the tasks that arrive meanwhile (the game thread's frame wait).
+    void WaitForTasks(std::uint32_t ms);
+    // A finished request of either pool (key: its connection record or 0), applied on the game thread in the
+    // member's posting order.
+    bool PostResult(std::uintptr_t key, PerIoContext* context);
+    // Applies one database result on the calling thread (the game thread, the game lock held) and gives its
+    // context back to its pool.
+    void ApplyResult(PerSocketContext* connection, PerIoContext* context);
+    // Each database result's wait from its delivery by the pool to its start on the game thread (ns).
+    void SetResultWaitObserver(std::function<void(std::uint64_t ns)> observer);
+
+    // Inter-server messages (link/): the started flag gates them all; the receiver posts each message to the
+    // inbox and its handler runs on the game thread.
     bool IsStarted();
     // The link's sender and the host name that the log records carry; set once the sender runs, cleared before it
     // stops. Kept here so that no thread asks the process object for them while it stops.
@@ -391,7 +411,7 @@ public:
 
     // ======== Database path: requests, builders, results (GameSQL.cpp, GameSQLBuilders.cpp, GameSQLDispatch.cpp,
     // GameSQLStartup.cpp). Codes 0x1000-0x1010 go to the member pool, 0x2000-0x20F3 to the game pool, 0x4000 is
-    // the game process's own post; the game lock is held around every one of these. ========
+    // the game process's own post; every one of these runs on the game thread. ========
     void SetSQLPools(cSQLRequestPool* memberPool, cSQLRequestPool* gamePool);
     // A context for the code (its iParam set) and its buffer; null, with a warning, for a code of no range.
     char* GetSQL(PerIoContext*& context, std::uint32_t code);
@@ -404,11 +424,7 @@ public:
     bool SendSQL(std::uint32_t memberIdx, PerIoContext* context, std::uint32_t length, std::uint32_t flags);
     // Gives back a context that was taken and not posted; `used` bytes are cleared by the release.
     void ReleaseSQL(PerIoContext* context, std::uint32_t used);
-    // Every database result: its code's declared result (GameRequestTable.h) under the game lock, then the context
-    // back to its pool.
-    bool CallbackComplete(PerSocketContext* connection, PerIoContext* context, std::uint32_t bytes) override;
-    // A result at server scope; a connection's, applied while the connection is the one that posted it and its
-    // in-flight bit is set.
+    // The server-level cases (start-up, shutdown, item tables) and the connection frame of the others.
     void ServerResult(PerIoContext& context);
     void ConnectionResult(PerSocketContext* connection, PerIoContext& context);
     // The start-up and shutdown results (GameSQLStartup.cpp).
@@ -561,7 +577,7 @@ public:
     void EnteredWorld(clientInfo& session, cPlayer& player);
     // ======== end of the database path ========
 
-    // Billing results (BillingResults.cpp), from the billing client's worker; each takes the game lock. A record
+    // Billing results (BillingResults.cpp), posted by the billing client's worker to the inbox. A record
     // for a member not connected here, or for another session of his, is dropped.
     void Pg_Game_Start(const BillingRecord& record);
     void Pg_Game_End(const BillingRecord& record);
@@ -647,6 +663,10 @@ private:
     void RemovePlayer(PerSocketContext* connection, cPlayer& player);
     bool DispatchRequest(const CategoryRule& rule, const HandlerRow& row, const ClientRequest& request);
     bool StartupPass(std::uint64_t tick);
+    // Runs the inbox's tasks under the game lock.
+    void DrainInbox();
+    // The wait between frames, by the clock (see GameClock).
+    void WaitForFrame(std::uint32_t ms);
     bool EndPhasePass(std::uint64_t& stepStart);
     void CloseAndSaveAll(std::uint64_t start);
     bool SendChannelStatus(std::uint32_t status);
@@ -717,6 +737,9 @@ private:
     cPeerNetworks mOperatorAllow = LoopbackOnly();
     ScrambleTable mScramble{};
     std::vector<char> mFrameScratch; // one connection's frames while the pass dispatches them
+    cTaskInbox mInbox;
+    cResultOrder mResultOrder; // game thread
+    std::function<void(std::uint64_t ns)> mResultWaitObserver;
 };
 
 #define NETWORK2 cGameProcess::GetInstance()

@@ -71,8 +71,10 @@ bool cGameProcess::SendSQL(PerSocketContext* connection, PerIoContext* context, 
     context->socket = connection->socket;
     context->offset = length;
     // One member's requests run in the order posted: a save and an item change of one character never cross.
+    // Their results are applied in that order too, across both pools.
     if (!pool->PostOrdered(session.memberIdx, reinterpret_cast<std::uintptr_t>(connection), context, length))
         return false;
+    mResultOrder.Posted(session.memberIdx, context);
     SetWord(session.commonDb, Word(session.commonDb) | flags);
     return true;
 }
@@ -109,8 +111,8 @@ void ConnectSQLPools(cGameProcess* game, cSQLRequestPool* memberPool, cSQLReques
     cSQLRequestPool::CompletionTarget target;
     if (game)
     {
-        target = [game](std::uintptr_t key, PerIoContext* context, std::uint32_t bytes) {
-            return game->PostCompletion(reinterpret_cast<PerSocketContext*>(key), context, bytes);
+        target = [game](std::uintptr_t key, PerIoContext* context, std::uint32_t) {
+            return game->PostResult(key, context);
         };
         game->SetSQLPools(memberPool, gamePool);
         game->SetStartRequests(std::make_unique<cGameSQLRequests>(*game, sender));

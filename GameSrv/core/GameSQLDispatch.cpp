@@ -1,5 +1,5 @@
-// The database-result dispatcher: every result of both pools arrives here on an I/O worker, runs its code's
-// declared result under the game lock and goes back to the pool it came from.
+// The database-result dispatcher: every result of both pools is applied here on the game thread (the inbox hands
+// it over in the member's posting order), runs its code's declared result and goes back to the pool it came from.
 #include "GameSrv/core/GameSQLDispatch.h"
 
 #include <chrono>
@@ -43,8 +43,9 @@ bool RunPlayerResult(cGameProcess& game, PerSocketContext* connection, const cha
     return false;
 }
 
-bool cGameProcess::CallbackComplete(PerSocketContext* connection, PerIoContext* context, std::uint32_t)
+void cGameProcess::ApplyResult(PerSocketContext* connection, PerIoContext* context)
 {
+    AssertGameThread();
     const std::uint32_t code = context->iParam;
     try
     {
@@ -73,7 +74,6 @@ bool cGameProcess::CallbackComplete(PerSocketContext* connection, PerIoContext* 
     }
     if (OPTIONS.verbose && context->requestResult != 0)
     {
-        cCSLock lock(mLock);
         std::printf("GAMEPROCESS::CALLBACK COMPLETE::iParam(=%d):RequestResult(=%d).\n", code, context->requestResult);
     }
     if (IsMemberCode(code) && mMemberPool)
@@ -84,27 +84,28 @@ bool cGameProcess::CallbackComplete(PerSocketContext* connection, PerIoContext* 
         mIoContextPool->ReleaseIoContext(context);
     else
         WriteLog("WARNING - cGameProcess::CallbackComplete:iParam(=0x%04dxh)", code);
-    return true;
 }
 
 void cGameProcess::ServerResult(PerIoContext& context)
 {
     const GameRequest* request = FindGameRequest(context.iParam);
+    AssertGameThread();
     if (!request || request->scope != eResultScope::SERVER || !request->result)
         return;
-    cCSLock lock(mLock);
     request->result({*this, nullptr, nullptr, context});
 }
 
 void cGameProcess::ConnectionResult(PerSocketContext* connection, PerIoContext& context)
 {
-    // A connection that has gone, or whose record now serves another client, has another identity.
+    AssertGameThread();
+    // A connection that has gone, or whose record now serves another client, has another identity. A record
+    // changes hands only under the game lock, which the game thread holds while it applies results, so the check
+    // holds for the whole result.
     if (!connection || connection->socket != context.socket)
         return;
     const GameRequest* request = FindGameRequest(context.iParam);
     if (!request)
         return;
-    cCSLock lock(mLock);
     clientInfo& session = Session(connection);
     // A result whose bit is clear is late or repeated and dropped.
     if (TakeInFlightBit(*request, session) && request->result)

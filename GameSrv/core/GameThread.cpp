@@ -83,12 +83,23 @@ void Guard(const char* step, const char* thrower, cGameProcess& game, Work&& wor
 
 GameClock SystemGameClock()
 {
-    return GameClock{[] { return TickMs(); },
-                     [](std::uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }};
+    return GameClock{[] { return TickMs(); }, {}};
 }
 
 void cGameProcess::BackendThread()
 {
+    // From here on only this thread touches game state, under the game lock (the debug checks hold it to that);
+    // once it ends, nothing runs what is still posted.
+    RegisterGameLock(&mLock);
+    struct Ended
+    {
+        cGameProcess& game;
+        ~Ended()
+        {
+            game.mInbox.Close();
+            WithdrawGameLock(&game.mLock);
+        }
+    } ended{*this};
     try
     {
         Guard("BackendThreadBegin", "BackendThread", *this, [&] { BackendThreadBegin(); });
@@ -139,6 +150,7 @@ void cGameProcess::BackendThreadBegin()
     std::uint64_t tick = Now();
     while (!mStop)
     {
+        DrainInbox();
         {
             cCSLock lock(mLock);
             if (StartupPass(tick))
@@ -250,6 +262,8 @@ void cGameProcess::BackendThreadProc()
             return;
         }
         const char* thrower = "BackendThreadProc";
+        // What arrived since the last frame's wait is applied first, before the connections' frames.
+        Guard("Inbox", thrower, *this, [&] { DrainInbox(); });
         Guard("ChannelManager", thrower, *this, [&] { ChannelManager(tick); });
         Guard("SocketManager", thrower, *this, [&] { SocketManager(tick); });
         Guard("GameManager", thrower, *this, [&] { GameManager(tick); });
@@ -271,6 +285,7 @@ std::uint32_t ChannelLoadStatus(std::uint32_t connections)
 
 void cGameProcess::ChannelManager(std::uint64_t tick)
 {
+    cCSLock lock(mLock);
     if (mNextStatusTick >= tick)
         return;
     if (mRunStage & RUN_ECHO)
@@ -336,6 +351,6 @@ void cGameProcess::BackendThreadFps(std::uint64_t tick)
     mMaxElapsed = std::max(mMaxElapsed, elapsed);
     if (elapsed > DELAY_WARNING_MS)
         WriteLog("Warning - Delays may occur on the server. Elapsed Tick(=%d).", elapsed);
-    mClock.sleep(elapsed < HEAVY_FRAME_MS ? FRAME_MS - elapsed : HEAVY_FRAME_SLEEP_MS);
+    WaitForFrame(elapsed < HEAVY_FRAME_MS ? FRAME_MS - elapsed : HEAVY_FRAME_SLEEP_MS);
     mMaxFrameTime = std::max(mMaxFrameTime, static_cast<std::uint32_t>(Now() - tick));
 }

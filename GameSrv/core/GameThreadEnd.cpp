@@ -26,7 +26,7 @@ void cGameProcess::BackendThreadEnd()
     std::uint64_t stepStart = Now();
     while (EndPhasePass(stepStart))
         BackendThreadFps(Now());
-    mClock.sleep(FINAL_SLEEP_MS);
+    WaitForFrame(FINAL_SLEEP_MS);
     WriteLog("cGameProcess - Shutdown has completed.");
 }
 

@@ -2,6 +2,7 @@
 
 #include "GameSrv/core/CalendarTime.h"
 #include "GameSrv/player/Player.h"
+#include "common/GameThreadCheck.h"
 
 void cPlayerTalk::Reset(const char16_t* name)
 {
@@ -12,6 +13,7 @@ void cPlayerTalk::Reset(const char16_t* name)
 
 bool cPlayerTalk::IsChatBlocked(std::time_t now)
 {
+    AssertGameThread();
     if (mBlockEnd == 0)
         return false;
     if (mBlockEnd > now)
@@ -22,6 +24,7 @@ bool cPlayerTalk::IsChatBlocked(std::time_t now)
 
 bool cPlayerTalk::SetCharacterBlock(std::uint8_t on, std::uint32_t seconds, std::time_t now)
 {
+    AssertGameThread();
     if (on == 0)
     {
         mBlockEnd = 0;

@@ -1,4 +1,5 @@
 #include "GameSrv/skill/Drop.h"
+#include "common/GameThreadCheck.h"
 
 bool cDrop::Init()
 {
@@ -11,4 +12,5 @@ void cDrop::Release()
 
 void cDrop::ProcessDrop(std::uint32_t, std::uint32_t)
 {
+    AssertGameThread();
 }

@@ -2,6 +2,7 @@
 
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/data/SkillScript.h"
+#include "common/GameThreadCheck.h"
 
 cSkillManager::cSkillManager() = default;
 cSkillManager::~cSkillManager() = default;
@@ -23,6 +24,7 @@ void cSkillManager::Release()
 
 void cSkillManager::Process(std::uint32_t, std::uint32_t)
 {
+    AssertGameThread();
 }
 
 void cSkillManager::CastSkillCancel(const ObjectKey&, std::uint8_t, std::uint8_t)

@@ -1,4 +1,5 @@
 #include "GameSrv/social/DuelManager.h"
+#include "common/GameThreadCheck.h"
 
 bool cDuelManager::Init()
 {
@@ -11,4 +12,5 @@ void cDuelManager::Release()
 
 void cDuelManager::Process(std::uint32_t, std::uint32_t)
 {
+    AssertGameThread();
 }

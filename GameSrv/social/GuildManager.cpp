@@ -1,4 +1,5 @@
 #include "GameSrv/social/GuildManager.h"
+#include "common/GameThreadCheck.h"
 
 bool cGuildManager::Init()
 {
@@ -11,6 +12,7 @@ void cGuildManager::Release()
 
 void cGuildManager::Process(std::uint32_t, std::uint32_t)
 {
+    AssertGameThread();
 }
 
 void cGuildManager::SaveAllDb()

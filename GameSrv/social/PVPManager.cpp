@@ -1,6 +1,7 @@
 #include "GameSrv/social/PVPManager.h"
 
 #include "GameSrv/data/PvPScript.h"
+#include "common/GameThreadCheck.h"
 
 cPVPManager::cPVPManager() = default;
 
@@ -19,6 +20,7 @@ void cPVPManager::Release()
 
 void cPVPManager::Process(std::uint32_t, std::uint32_t)
 {
+    AssertGameThread();
 }
 
 std::uint32_t cPVPManager::FindLevelBracket(std::uint8_t level) const

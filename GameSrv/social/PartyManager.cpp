@@ -1,4 +1,5 @@
 #include "GameSrv/social/PartyManager.h"
+#include "common/GameThreadCheck.h"
 
 bool cPartyManager::Init(std::uint32_t)
 {
@@ -7,6 +8,7 @@ bool cPartyManager::Init(std::uint32_t)
 
 void cPartyManager::Process(std::uint32_t, std::uint32_t)
 {
+    AssertGameThread();
 }
 
 void cPartyManager::PartyGameIn(cPlayer*)

@@ -5,6 +5,7 @@
 #include "GameSrv/data/FindRecord.h"
 #include "GameSrv/social/QuestParser.h"
 #include "GameSrv/social/QuestScript.h"
+#include "common/GameThreadCheck.h"
 
 bool cQuestManager::Init()
 {
@@ -28,6 +29,7 @@ void cQuestManager::ClearAll()
 
 void cQuestManager::Process(std::uint32_t, std::uint32_t)
 {
+    AssertGameThread();
 }
 
 bool cQuestManager::LoadQuestList(const char* path)

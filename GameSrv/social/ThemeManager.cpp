@@ -1,4 +1,5 @@
 #include "GameSrv/social/ThemeManager.h"
+#include "common/GameThreadCheck.h"
 
 bool cThemeManager::Init(std::uint32_t)
 {
@@ -11,6 +12,7 @@ void cThemeManager::Release()
 
 void cThemeManager::Process(std::uint32_t, std::uint32_t)
 {
+    AssertGameThread();
 }
 
 void cThemeManager::CloseAllThemes()

@@ -8,6 +8,7 @@
 #include "GameSrv/world/GridManager.h"
 #include "GameSrv/world/Npc.h"
 #include "GameSrv/world/WorldSend.h"
+#include "common/GameThreadCheck.h"
 
 namespace
 {
@@ -154,6 +155,7 @@ void cGridManager::ResendSight(cBaseObject* player, int hide)
 
 void cGridManager::Process(std::uint64_t tick)
 {
+    AssertGameThread();
     if (!mPools[GRID_PLAYER])
         return;
     ProcessPlayers(tick);

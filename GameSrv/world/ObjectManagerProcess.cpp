@@ -8,6 +8,7 @@
 #include "GameSrv/world/ObjectManager.h"
 #include "GameSrv/world/Totem.h"
 #include "GameSrv/world/UserPortal.h"
+#include "common/GameThreadCheck.h"
 
 namespace
 {
@@ -61,6 +62,7 @@ void RemoveQueuedFromGrid(cObjectManager::tObjectMap<Kind>& map, std::vector<std
 
 void cObjectManager::Process(std::uint32_t elapsed, std::uint32_t clock)
 {
+    AssertGameThread();
     // Monsters whose death ended last frame leave the monster map before anything iterates it.
     for (std::uint32_t id : mDeathMonsterList)
         mMonsterMap.erase(id);

@@ -12,11 +12,13 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "GameSrv/core/GameLog.h"
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/core/PayloadScramble.h"
+#include "GameSrv/db/SQLCodes.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/world/GridManager.h"
 #include "GameSrv/world/ObjectManager.h"
@@ -120,15 +122,19 @@ public:
         mGame->SetStartRequests(std::make_unique<cInstantStart>(*mGame));
         mGame->SetMaxConnections(clients + 16);
         GameClock clock = SystemGameClock();
-        clock.sleep = [this, realSleep = clock.sleep](std::uint32_t ms) {
+        clock.sleep = [this](std::uint32_t ms) {
             if (mMeasuring)
             {
                 std::lock_guard lock(mSampleLock);
                 mFrames.push_back(mGame->mLastElapsed);
             }
-            realSleep(ms);
+            mGame->WaitForTasks(ms);
         };
         mGame->SetGameClock(clock);
+        mGame->SetResultWaitObserver([this](std::uint64_t ns) {
+            std::lock_guard lock(mSampleLock);
+            mResultWaits.push_back(ns / 1000.0);
+        });
         mStarted = mGame->Initialize("127.0.0.1", 0, 2, 16384);
     }
     bool Started() const { return mStarted; }
@@ -139,12 +145,14 @@ public:
         getrusage(RUSAGE_SELF, &mBefore);
         mDriverBefore = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
         mMeasuring = true;
+        mFeeder = std::thread([this] { FeedResults(); });
     }
     // Ends it and stops the game process; the figures go to the benchmark's counters. The server's CPU is the
     // process's less the calling (driver's) thread's.
     void Report(benchmark::State& state, double wallSeconds)
     {
         mMeasuring = false;
+        mFeeder.join();
         rusage after{};
         getrusage(RUSAGE_SELF, &after);
         const double driver = CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - mDriverBefore;
@@ -159,7 +167,11 @@ public:
         state.counters["frame_work_median_ms"] = Percentile(mFrames, 0.5);
         state.counters["frame_work_p99_ms"] = Percentile(mFrames, 0.99);
         state.counters["frame_work_max_ms"] = Percentile(mFrames, 1.0);
+        // The feeder's CPU is a database worker's, not the game's: it counts with the server.
         state.counters["server_cpu_percent"] = 100.0 * (process - driver) / wallSeconds;
+        state.counters["result_wait_median_us"] = Percentile(mResultWaits, 0.5);
+        state.counters["result_wait_p99_us"] = Percentile(mResultWaits, 0.99);
+        state.counters["results"] = static_cast<double>(mResultWaits.size());
         state.counters["connected_at_end"] = connected;
         double load[3] = {};
         getloadavg(load, 3);
@@ -167,8 +179,24 @@ public:
     }
 
 private:
+    // A database worker's stand-in while the measurement runs: a result every 5 ms through the game process's
+    // result path (a code of its own, which only goes back to its pool); the observer keeps each one's wait.
+    void FeedResults()
+    {
+        while (mMeasuring)
+        {
+            PerIoContext* context = mGame->AllocIoContext(IO_REQUEST_POSTED);
+            context->iParam = SQL_GAME_PROCESS_INTERNAL;
+            context->internal = 0;
+            mGame->PostResult(0, context);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+
     std::unique_ptr<cGameProcess> mGame;
     bool mStarted = false;
+    std::thread mFeeder;
+    std::vector<double> mResultWaits; // microseconds
     std::mutex mSampleLock;
     std::vector<std::uint32_t> mFrames;
     std::atomic<bool> mMeasuring{false};

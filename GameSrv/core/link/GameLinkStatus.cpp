@@ -18,21 +18,21 @@ void cGameProcess::SetLinkRecver(cRecver* recver)
 
 bool cGameProcess::IsStarted()
 {
-    cCSLock lock(Lock());
+    AssertGameThread();
     return (mStartStage & START_CHANNEL_CHECKED) != 0;
 }
 
 // Type 0: no body; answered with the own status.
 void cGameProcess::ServerStatusRequest()
 {
-    cCSLock lock(Lock());
+    AssertGameThread();
     SendChannelStatus(mChannelStatus);
 }
 
 // Type 2 (5: u8 status) and each entry of type 1, for a channel of the own server number.
 void cGameProcess::ServerStatus(std::uint32_t id, std::uint8_t status)
 {
-    cCSLock lock(Lock());
+    AssertGameThread();
     if (ChannelOfId(id) == mChannelNo)
     {
         if (status == CHANNEL_RUNABLE && mChannelStatus == CHANNEL_RUNABLE)
@@ -63,7 +63,7 @@ void cGameProcess::ThemeStatus(std::uint32_t originId, std::uint8_t status, std:
     ThemeChannelSlot* slot = GetThemeChannelSlot(themeChannel);
     if (slot == nullptr)
         return;
-    cCSLock lock(Lock());
+    AssertGameThread();
     slot->originId = originId;
     slot->status = status;
 }
@@ -72,7 +72,7 @@ void cGameProcess::ThemeStatus(std::uint32_t originId, std::uint8_t status, std:
 // before its connection closes; the staged save follows as for every closed connection.
 void cGameProcess::KickSession(const sKickSessionMsg& message)
 {
-    cCSLock lock(Lock());
+    AssertGameThread();
     if (!mSocketContextPool)
         return;
     if (PerSocketContext* connection = mSocketContextPool->FindSocketContext(message.memberIdx))

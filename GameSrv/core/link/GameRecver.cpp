@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "GameSrv/core/GameLog.h"
 #include "GameSrv/core/GameProcess.h"
@@ -112,7 +113,13 @@ cGameRecver::~cGameRecver()
 
 void cGameRecver::BatchComplete(char* payload, std::uint32_t length, std::uint8_t /*tos*/)
 {
-    MessageSwitch(payload, length);
+    // The message is switched and handled on the game thread, from a copy.
+    cGameProcess* game = NETWORK2;
+    if (game == nullptr || length == 0)
+        return;
+    game->PostTask([message = std::vector<char>(payload, payload + length)] {
+        MessageSwitch(message.data(), static_cast<std::uint32_t>(message.size()));
+    });
 }
 
 bool cGameRecver::MessageSwitch(const char* payload, std::uint32_t length)

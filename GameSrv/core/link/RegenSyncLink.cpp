@@ -13,7 +13,7 @@ void cGameProcess::RegenSync(std::uint32_t originId, const char* body, std::uint
         return;
     sRegenSyncMsg message{};
     std::memcpy(reinterpret_cast<char*>(&message) + sizeof(sServerMessageHead), body, BODY_LENGTH);
-    cCSLock lock(Lock());
+    AssertGameThread();
     if (cAIManager* ai = AIMANAGER)
         ai->SyncRegenSwitch(message.gatheringKey, originId, message.value);
 }

@@ -36,7 +36,7 @@ void cGameProcess::NoticeText(std::uint32_t, const void* text)
     MsgNoticeText notice{};
     notice.head = {NM_NOTICE, NM_NOTICE_ALL_TEXT};
     std::memcpy(notice.text, text, NOTICE_TEXT_UNITS * sizeof(char16_t));
-    cCSLock lock(Lock());
+    AssertGameThread();
     SendNotice(&notice, ChatLength(offsetof(MsgNoticeText, text), notice.text));
 }
 
@@ -44,7 +44,7 @@ void cGameProcess::NoticeText(std::uint32_t, const void* text)
 void cGameProcess::NoticeValue(std::uint32_t, std::uint16_t value)
 {
     const MsgNoticeValue notice{{NM_NOTICE, NM_NOTICE_ALL_VALUE}, value};
-    cCSLock lock(Lock());
+    AssertGameThread();
     SendNotice(&notice, sizeof(notice));
 }
 
@@ -53,7 +53,7 @@ void cGameProcess::WorldChat(std::uint32_t, const char* body, std::uint32_t leng
 {
     if (length < sizeof(MsgHead) || length > sizeof(MsgChatWorld))
         return;
-    cCSLock lock(Lock());
+    AssertGameThread();
     for (PerSocketContext* connection = mSocketContextPool->GetBusyHead(); connection; connection = connection->next)
     {
         if (!Session(connection).complete.gameIn)
@@ -68,7 +68,7 @@ void cGameProcess::WorldChat(std::uint32_t, const char* body, std::uint32_t leng
 // Type 15: 5 u32 character index -> NM_CHAT 23 (new mail) to him when he is here.
 void cGameProcess::PostArrival(const sCharacterMsg& message)
 {
-    cCSLock lock(Lock());
+    AssertGameThread();
     cBaseObject* player = GRIDMANAGER != nullptr ? GRIDMANAGER->GetPlayer(message.characterIdx) : nullptr;
     if (player != nullptr)
         SendAck(player->GetConnectionKey(), NM_CHAT, NM_CHAT_POST_ARRIVAL);
@@ -77,21 +77,21 @@ void cGameProcess::PostArrival(const sCharacterMsg& message)
 // Type 17: 5 character name, 39 43-byte item -> NM_CHAT 47 to every player here.
 void cGameProcess::EnhanceNotice(const sItemNoticeMsg& message)
 {
-    cCSLock lock(Lock());
+    AssertGameThread();
     ItemNotice(NM_CHAT_ENHANCE_NOTICE, message);
 }
 
 // Type 19: 5 character name, 39 43-byte item -> NM_CHAT 48 to every player here.
 void cGameProcess::ItemGetNotice(const sItemNoticeMsg& message)
 {
-    cCSLock lock(Lock());
+    AssertGameThread();
     ItemNotice(NM_CHAT_ITEM_NOTICE, message);
 }
 
 // Type 18: 5 u32 character index, 9 u32 seconds (0 lifts the block) -> NM_CHEAT 37 or 41 to him when he is here.
 void cGameProcess::CharacterBlock(const sCharacterBlockMsg& message)
 {
-    cCSLock lock(Lock());
+    AssertGameThread();
     cPlayer* player = OBJECTMANAGER != nullptr ? OBJECTMANAGER->GetPlayer(message.characterIdx) : nullptr;
     if (player == nullptr)
         return;
@@ -103,7 +103,7 @@ void cGameProcess::CharacterBlock(const sCharacterBlockMsg& message)
 // Type 22: 5 u32 character index -> NM_CHEAT 14 to him and his connection closed (the save runs as at any close).
 void cGameProcess::GMKick(const sCharacterMsg& message)
 {
-    cCSLock lock(Lock());
+    AssertGameThread();
     cPlayer* player = OBJECTMANAGER != nullptr ? OBJECTMANAGER->GetPlayer(message.characterIdx) : nullptr;
     if (player == nullptr)
         return;

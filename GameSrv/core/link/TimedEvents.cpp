@@ -18,7 +18,7 @@ std::uint32_t High(std::uint64_t value)
 // Type 20: 5 u32 event, 9 u32 influence, 13 u64 start, 21 u64 end.
 void cGameProcess::GMEventUpdate(const sGMEventUpdateMsg& message)
 {
-    cCSLock lock(Lock());
+    AssertGameThread();
     mTimedEvents.push_back({message.eventIdx, message.influenceIdx, message.start, message.end});
     if (OBJECTMANAGER != nullptr)
         OBJECTMANAGER->UpdateGMEvent(message.eventIdx, message.influenceIdx, Low(message.start), High(message.start),
@@ -28,7 +28,7 @@ void cGameProcess::GMEventUpdate(const sGMEventUpdateMsg& message)
 // Type 21: 5 u32 event, 9 u32 influence; every entry of both indices goes.
 void cGameProcess::GMEventDelete(const sGMEventDeleteMsg& message)
 {
-    cCSLock lock(Lock());
+    AssertGameThread();
     mTimedEvents.remove_if([&](const TimedEvent& event) {
         return event.eventIdx == message.eventIdx && event.influenceIdx == message.influenceIdx;
     });

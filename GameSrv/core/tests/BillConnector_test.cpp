@@ -72,12 +72,18 @@ protected:
         SetBillingText(record.pcCode, pcCode);
         return record;
     }
-    // Sends a keep-alive after `record`: its answer shows that the record before it was handled.
+    // Sends a keep-alive after `record`: its answer shows that the record before it was taken, and a task posted
+    // to the game thread after that has run once the record's handler (if a game runs) has run there.
     void SendAndSync(const BillingRecord& record)
     {
         ASSERT_TRUE(mServer.SendRecord(record));
         ASSERT_TRUE(mServer.SendRecord(Record(BILLING_SERVER_ALIVE)));
         ASSERT_TRUE(mServer.ReadRecord(BILLING_SERVER_ALIVE)) << mServer.LastError();
+        if (!mGame)
+            return;
+        auto ran = std::make_shared<std::atomic<bool>>(false);
+        ASSERT_TRUE(mGame->PostTask([ran] { *ran = true; }));
+        ASSERT_TRUE(WaitUntil([&] { return ran->load(); }));
     }
 
     cBillingServer mServer;

@@ -84,7 +84,10 @@ TEST_F(CharacterEntry, TheCharacterTakesAlongTheTimedEventsRunningNow)
     over.eventIdx = 13;
     over.end = now - 1;
     for (const auto& event : {running, later, over})
-        mGame->GMEventUpdate(event);
+        {
+            cCSLock lock(mGame->Lock());
+            mGame->GMEventUpdate(event);
+        }
     Selected(false);
     cCSLock lock(mGame->Lock());
     const cPlayer* player = OBJECTMANAGER->GetPlayer(42);

@@ -40,6 +40,7 @@ protected:
     {
         const sServerMessageHead head{type, origin};
         const std::string payload = cLinkPeer::Bytes(head) + body;
+        cCSLock lock(NETWORK2->Lock()); // as the game thread runs it
         return cGameRecver::MessageSwitch(payload.data(), static_cast<std::uint32_t>(payload.size()));
     }
     static FriendEntry Entry(std::int32_t recordIdx, std::uint32_t characterIdx, const char16_t* name,
@@ -63,7 +64,10 @@ protected:
         PerIoContext context{};
         context.buffer = buffer.data();
         context.iParam = 0x2090;
-        mGame->ServerResult(context);
+        {
+            cCSLock lock(mGame->Lock());
+            mGame->ServerResult(context);
+        }
     }
 
     cLinkPeer mLogin;
@@ -190,7 +194,10 @@ TEST_F(ChatLink, WhisperToAnotherChannelGoesOutAndItsAnswerComesBack)
     PerIoContext& lookUp = *Posted(0x20EC)[0];
     const std::int32_t found = 1;
     std::memcpy(lookUp.buffer, &found, 4);
-    mGame->ConnectionResult(aria.connection, lookUp);
+    {
+        cCSLock lock(mGame->Lock());
+        mGame->ConnectionResult(aria.connection, lookUp);
+    }
 
     const auto sent = mChannels.ReceiveMessage(SERVER_MSG_WHISPER);
     ASSERT_TRUE(sent);
@@ -290,6 +297,10 @@ TEST_F(ChatLink, NoticeToAllServersGoesOutAndTheOtherChannelsNoticesAreShownCut)
 TEST_F(ChatLink, BlockKickAndMailArrivalOfAnotherChannelActOnThePlayerHere)
 {
     Speaker& aria = Join(501, 11, u"Aria");
+    const auto blocked = [&] {
+        cCSLock lock(mGame->Lock());
+        return aria.player->Talk().IsChatBlocked(std::time(nullptr));
+    };
     sCharacterBlockMsg block{};
     block.characterIdx = 11;
     block.seconds = 3600;
@@ -299,15 +310,15 @@ TEST_F(ChatLink, BlockKickAndMailArrivalOfAnotherChannelActOnThePlayerHere)
     };
     ASSERT_TRUE(Arrive(SERVER_MSG_CHARACTER_BLOCK, ChannelId(1, 2), body(block)));
     ASSERT_TRUE(aria.client->ReadMessage(NM_CHEAT, 37));
-    EXPECT_TRUE(aria.player->Talk().IsChatBlocked(std::time(nullptr)));
+    EXPECT_TRUE(blocked());
     block.seconds = 0;
     ASSERT_TRUE(Arrive(SERVER_MSG_CHARACTER_BLOCK, ChannelId(1, 2), body(block)));
     ASSERT_TRUE(aria.client->ReadMessage(NM_CHEAT, 41));
-    EXPECT_FALSE(aria.player->Talk().IsChatBlocked(std::time(nullptr)));
+    EXPECT_FALSE(blocked());
     // From this channel itself: nothing.
     block.seconds = 60;
     Arrive(SERVER_MSG_CHARACTER_BLOCK, ChannelId(1, 1), body(block));
-    EXPECT_FALSE(aria.player->Talk().IsChatBlocked(std::time(nullptr)));
+    EXPECT_FALSE(blocked());
 
     sCharacterMsg mail{};
     mail.characterIdx = 11;
@@ -337,7 +348,10 @@ TEST_F(ChatLink, FriendInsertPostsOnceAndItsAnswerReloadsBothListsHere)
     record.friendIdx = 12;
     record.result = 0;
     std::memcpy(insert.buffer, &record, sizeof(record));
-    mGame->ConnectionResult(aria.connection, insert);
+    {
+        cCSLock lock(mGame->Lock());
+        mGame->ConnectionResult(aria.connection, insert);
+    }
     const auto answer = aria.client->ReadMessage(NM_CHAT, 28);
     ASSERT_TRUE(answer);
     EXPECT_EQ(As<MsgResult>(*answer).result, 0u);

@@ -187,7 +187,10 @@ TEST_F(ChatRequests, WhisperHereIsDeliveredOrRefusedByTheRecipientsOption)
     EXPECT_EQ(As<MsgWhisperResult>(*answer).job, 9);
     EXPECT_EQ(WideText(As<MsgWhisperResult>(*answer).name), u"Brin");
 
-    brin.player->Talk().SetOption(OPTION_REFUSE_WHISPER);
+    {
+        cCSLock lock(mGame->Lock());
+        brin.player->Talk().SetOption(OPTION_REFUSE_WHISPER);
+    }
     Say(aria, Whisper(u"Brin", Text(4)));
     const auto refused = aria.client->ReadMessage(NM_CHAT, NM_CHAT_WHISPER_RESULT);
     ASSERT_TRUE(refused);
@@ -222,7 +225,10 @@ TEST_F(ChatRequests, WhisperToNobodyHereAsksTheDatabaseAndAnswersTwoWhenNobodyIs
     EXPECT_EQ(WideText(record.name), u"Nobody");
     EXPECT_EQ(WideText(record.whisper), u"aaa");
     EXPECT_EQ(record.linkedSlot, NO_LINKED_SLOT);
-    mGame->ConnectionResult(aria.connection, lookUp);
+    {
+        cCSLock lock(mGame->Lock());
+        mGame->ConnectionResult(aria.connection, lookUp);
+    }
     const auto answer = aria.client->ReadMessage(NM_CHAT, NM_CHAT_WHISPER_RESULT);
     ASSERT_TRUE(answer);
     EXPECT_EQ(As<MsgWhisperResult>(*answer).result, WHISPER_ABSENT);
@@ -247,7 +253,10 @@ TEST_F(ChatRequests, AnswerOfAnotherChannelReachesTheWhisperer)
     refused.head = {NM_CHAT, NM_CHAT_WHISPER_RELAY_RESULT};
     refused.result = WHISPER_REFUSED;
     refused.senderIdx = 11;
-    mGame->Whisper(ChannelId(1, 2), reinterpret_cast<const char*>(&refused), offsetof(MsgWhisperRelayResult, text));
+    {
+        cCSLock lock(mGame->Lock());
+        mGame->Whisper(ChannelId(1, 2), reinterpret_cast<const char*>(&refused), offsetof(MsgWhisperRelayResult, text));
+    }
     const auto answer = aria.client->ReadMessage(NM_CHAT, NM_CHAT_WHISPER_RESULT);
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->payload.size(), 85u);
@@ -259,8 +268,11 @@ TEST_F(ChatRequests, AnswerOfAnotherChannelReachesTheWhisperer)
     delivered.targetJob = 3;
     Name(delivered.targetName, u"Cato");
     std::memcpy(delivered.text, u"hey", 6);
-    mGame->Whisper(ChannelId(1, 2), reinterpret_cast<const char*>(&delivered),
+    {
+        cCSLock lock(mGame->Lock());
+        mGame->Whisper(ChannelId(1, 2), reinterpret_cast<const char*>(&delivered),
                    offsetof(MsgWhisperRelayResult, text) + 6);
+    }
     const auto told = aria.client->ReadMessage(NM_CHAT, NM_CHAT_WHISPER_RESULT);
     ASSERT_TRUE(told);
     EXPECT_EQ(told->payload.size(), 85u + 6);

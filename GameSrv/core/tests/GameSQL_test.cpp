@@ -30,6 +30,7 @@
 #include "GameSrv/db/SQLCodes.h"
 #include "common/db/SQLRequestPool.h"
 #include "common/tests/TestPaths.h"
+#include "common/tests/WaitUntil.h"
 
 namespace
 {
@@ -70,6 +71,13 @@ protected:
             if (entry == line)
                 return true;
         return false;
+    }
+
+    // A result applied as the game thread applies it.
+    void Apply(PerSocketContext* connection, PerIoContext* context)
+    {
+        cCSLock lock(mWorld.Lock());
+        mWorld.ApplyResult(connection, context);
     }
 
     // A client connected over loopback and the world server's record of it.
@@ -318,7 +326,7 @@ TEST_F(GameSQLTest, ResultsOfAGoneConnectionOrWithoutTheirBitAreDroppedAndReleas
             context->socket = c.sameIdentity ? connection->socket : connection->socket + 1; // a record reused since
             mWorld.Session(connection).gameInDb.inventory = c.bitBefore;
         }
-        ASSERT_TRUE(mWorld.CallbackComplete(connection, context, 8));
+        Apply(connection, context);
         cCSLock lock(mWorld.Lock());
         EXPECT_EQ(mWorld.Session(connection).gameInDb.inventory, c.bitAfter ? 1u : 0u);
         EXPECT_EQ(mGame.Busy(), 0u); // released in every case
@@ -337,7 +345,7 @@ TEST_F(GameSQLTest, ServerLevelResultsIgnoreTheKeyAndUnknownCodesAreNotReleased)
         mWorld.GetSQL(context, SQL_GAME_PROCESS_INIT);
         context->socket = connection->socket + 1;
     }
-    ASSERT_TRUE(mWorld.CallbackComplete(connection, context, 8));
+    Apply(connection, context);
     {
         cCSLock lock(mWorld.Lock());
         EXPECT_TRUE(mWorld.mStartStage & START_DB_INITIALISED);
@@ -353,10 +361,28 @@ TEST_F(GameSQLTest, ServerLevelResultsIgnoreTheKeyAndUnknownCodesAreNotReleased)
         mWorld.GetSQL(stray, SQL_GAME_PROCESS_INIT);
     }
     stray->iParam = 0x3000;
-    ASSERT_TRUE(mWorld.CallbackComplete(nullptr, stray, 8));
+    Apply(nullptr, stray);
     EXPECT_TRUE(Logged("WARNING - cGameProcess::CallbackComplete:iParam(=0x12288xh)"));
     EXPECT_EQ(mGame.Busy(), 1u); // not released
     mGame.Release(stray);
+}
+
+TEST_F(GameSQLTest, APoolsResultIsAppliedByTheGameThreadNotByTheThreadThatDeliversIt)
+{
+    PerIoContext* context = nullptr;
+    {
+        // Holding the game lock, this thread stands for a pool's worker that delivers while a frame runs.
+        cCSLock lock(mWorld.Lock());
+        mWorld.mRequestPosted |= POSTED_INIT;
+        mWorld.GetSQL(context, SQL_GAME_PROCESS_INIT);
+        ASSERT_TRUE(mWorld.PostResult(0, context));
+        EXPECT_FALSE(mWorld.mStartStage & START_DB_INITIALISED);
+    }
+    EXPECT_TRUE(WaitUntil([&] {
+        cCSLock lock(mWorld.Lock());
+        return (mWorld.mStartStage & START_DB_INITIALISED) != 0;
+    }));
+    EXPECT_TRUE(WaitUntil([&] { return mGame.Busy() == 0; })); // and given back to its pool there
 }
 
 TEST_F(GameSQLTest, ReturnedFaultsGiveOneLineAndCloseTheConnection)
@@ -407,7 +433,10 @@ std::vector<std::uint32_t> AnswerRows(cGameProcess& world, cCapturePool& pool,
         const std::uint32_t number = renumber(row);
         std::memcpy(context->buffer + 4, &number, sizeof(number));
         context->requestResult = 0;
-        world.CallbackComplete(nullptr, context, pool.mPosts[next].bytes);
+        {
+            cCSLock lock(world.Lock());
+            world.ApplyResult(nullptr, context);
+        }
     }
     pool.mPosts.clear();
     return asked;
@@ -431,7 +460,7 @@ TEST_F(GameSQLTest, ItemTablesAreReadTenRowsAheadEachRowOnce)
             mWorld.GetSQL(verify, SQL_GAME_PROCESS_VERIFY_ITEM_DEFINE + c.bit);
             *reinterpret_cast<sVerifyRecord*>(verify->buffer) = {c.count, 0};
         }
-        mWorld.CallbackComplete(nullptr, verify, 8);
+        Apply(nullptr, verify);
         EXPECT_EQ(mGame.mPosts.size(), std::min<std::size_t>(c.count, 10)) << c.bit;
         const std::vector<std::uint32_t> asked = AnswerRows(mWorld, mGame, [](std::uint32_t row) { return row; });
         std::vector<std::uint32_t> expected(static_cast<std::size_t>(c.count));
@@ -455,7 +484,7 @@ TEST_F(GameSQLTest, ARowNumberedOutsideItsTableIsDroppedAndStopsTheStart)
         mWorld.GetSQL(verify, SQL_GAME_PROCESS_VERIFY_ITEM_LIMIT);
         *reinterpret_cast<sVerifyRecord*>(verify->buffer) = {2, 0};
     }
-    mWorld.CallbackComplete(nullptr, verify, 8);
+    Apply(nullptr, verify);
     AnswerRows(mWorld, mGame, [](std::uint32_t row) { return row == 1 ? 99u : row; });
     EXPECT_TRUE(Logged("Error - SQL_GAME_PROCESS_ITEM_LIMIT_SELECT - Row(=1) came back numbered 99, not one of 1 to 2: "
                        "it is dropped."));

@@ -216,7 +216,10 @@ protected:
             cCSLock lock(mGame->Lock());
             context.socket = connection->socket;
         }
-        mGame->ConnectionResult(connection, context);
+        {
+            cCSLock lock(mGame->Lock());
+            mGame->ConnectionResult(connection, context);
+        }
     }
 
     std::unique_ptr<cWorldClient> Connect()

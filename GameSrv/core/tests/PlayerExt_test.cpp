@@ -264,7 +264,10 @@ TEST_F(PlayerExtTest, ItemPasswordAnswersSetTheStateTheSaltAndReply)
         cCSLock lock(mGame->Lock());
         context.socket = hero.connection->socket;
     }
-    mGame->ConnectionResult(hero.connection, context);
+    {
+        cCSLock lock(mGame->Lock());
+        mGame->ConnectionResult(hero.connection, context);
+    }
     const auto frame = hero.client->ReadMessage(NM_PLAYEREXT, NM_PLAYEREXT_ITEMPWD_INSERT_RESULT);
     ASSERT_TRUE(frame);
     ASSERT_EQ(frame->payload.size(), sizeof(MsgExtPasswordResult));
@@ -279,7 +282,10 @@ TEST_F(PlayerExtTest, ItemPasswordAnswersSetTheStateTheSaltAndReply)
     record.result = 3;
     std::memcpy(buffer.data(), &record, sizeof(record));
     context.iParam = SQL_GAME_PROCESS_CHARACTER_ITEMPWD_CHECK;
-    mGame->ConnectionResult(hero.connection, context);
+    {
+        cCSLock lock(mGame->Lock());
+        mGame->ConnectionResult(hero.connection, context);
+    }
     EXPECT_EQ(Result(hero, NM_PLAYEREXT_ITEMPWD_CHECK_RESULT), 3u);
     cCSLock lock(mGame->Lock());
     EXPECT_EQ(hero.player->ItemPassword().GetItemPwdState(), 1u);

@@ -66,8 +66,13 @@ protected:
         game->mChannelStatus = status;
         return game;
     }
+    // Through the switch as the game thread runs it: holding the game lock.
     static bool Switch(const std::string& payload)
     {
+        cGameProcess* game = NETWORK2;
+        if (game == nullptr)
+            return cGameRecver::MessageSwitch(payload.data(), static_cast<std::uint32_t>(payload.size()));
+        cCSLock lock(game->Lock());
         return cGameRecver::MessageSwitch(payload.data(), static_cast<std::uint32_t>(payload.size()));
     }
     // A message of `type` from `origin` with its record's length, the body zero.

@@ -1,6 +1,9 @@
 // The world server's receiver on the link: server messages reach the switch only from the peer networks.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include <asio.hpp>
 
 #include "GameSrv/core/GameProcess.h"
@@ -26,6 +29,22 @@ TEST_F(WorldLink, MessagesFromOutsideThePeerNetworksNeverReachTheSwitch)
     // The same request within the networks of the configured addresses is answered, and that answer is the
     // first channel status the login server receives.
     game->mChannelStatus = CHANNEL_RUNNING_S2;
+    // The receiver hands the message to the game thread's inbox: this one stands in for that thread.
+    std::atomic<bool> stop{false};
+    std::thread gameThread([&] {
+        while (!stop)
+            game->WaitForTasks(5);
+    });
+    struct Joined
+    {
+        std::atomic<bool>& stop;
+        std::thread& thread;
+        ~Joined()
+        {
+            stop = true;
+            thread.join();
+        }
+    } joined{stop, gameThread};
     cGameRecver recver(*mSender);
     ASSERT_TRUE(recver.Initialize("127.0.0.1", 0, 1, 32'768));
     ASSERT_TRUE(outsider.Send({asio::ip::make_address_v4("127.0.0.1"), recver.GetPort()}, kTosServerMessage, request));

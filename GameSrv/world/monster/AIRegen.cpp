@@ -7,6 +7,7 @@
 #include "GameSrv/world/ObjectManager.h"
 #include "GameSrv/world/monster/AIRange.h"
 #include "GameSrv/world/monster/Monster.h"
+#include "common/GameThreadCheck.h"
 
 namespace
 {
@@ -104,6 +105,7 @@ bool cAIManager::RetimeSwitch(RegenSwitchState& state, const RegenGroupMap& grou
 
 void cAIManager::Process(std::uint32_t, std::uint64_t clock)
 {
+    AssertGameThread();
     mClock = clock;
     if (mNextProcessTime >= clock)
         return;
