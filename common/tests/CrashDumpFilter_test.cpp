@@ -39,7 +39,7 @@ std::vector<fs::path> FilesWithExtension(const fs::path& folder, const std::stri
 }
 
 // A real fault for the filter: the undefined-behaviour check would stop the child before the signal.
-[[gnu::noinline, gnu::no_sanitize_undefined]] void WriteThroughNull()
+__attribute__((noinline, no_sanitize("undefined"))) void WriteThroughNull()
 {
     volatile int* nowhere = nullptr;
     *nowhere = 1;

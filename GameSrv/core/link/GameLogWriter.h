@@ -78,7 +78,7 @@ private:
         static_assert(sizeof...(Values) == std::tuple_size_v<decltype(members)>, "one value per caller's field");
         Record record{};
         record.kind = Kind;
-        VisitLogFields(record, [this](eLogRole role, auto& field) { FillRole(role, field); });
+        VisitLogFields(record, [&](eLogRole role, auto& field) { FillRole(role, field); });
         std::apply([&](auto... member) { (Assign(record.*member, values), ...); }, members);
         return record;
     }
