@@ -38,7 +38,8 @@ protected:
         const auto reply = RecordAt<MsgResult>(*frame);
         if (!reply)
             return std::nullopt;
-        return reply->result;
+        const std::uint32_t result = reply->result; // copied: the record is packed
+        return result;
     }
     template <class Message>
     void Send(Speaker& speaker, const Message& message)
