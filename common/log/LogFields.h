@@ -2,7 +2,10 @@
 // The field lists of LogKinds.h as code: each record's fields visited in wire order with their role, each kind's
 // record, tail and entry type, and a call for a kind number chosen at run time. The writers fill records through
 // these, so a kind's fields are named only in its list.
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <tuple>
 #include <type_traits>
 
@@ -27,11 +30,48 @@ enum class eLogTail : std::uint8_t
     ENTRIES,
 };
 
-// visit(role, field) for every field after the kind byte, in wire order.
-#define NYRA_LOG_VISIT(ROLE, type, name, size) visit(eLogRole::ROLE, record.name);
+// A field of a packed record, read and written by value: its address need not suit its type, so no reference to
+// it is formed, but to a text slot (characters need no alignment). An array field's value is a std::array.
+template <class T> class tLogField
+{
+public:
+    using Type = T;
+    using Value = std::conditional_t<std::is_array_v<T>, std::array<std::remove_extent_t<T>, std::extent_v<T>>, T>;
+    static constexpr bool kText = std::is_array_v<T> && std::is_same_v<std::remove_extent_t<T>, char>;
+
+    explicit tLogField(unsigned char* at) : mAt(at) {}
+    unsigned char* Address() const { return mAt; }
+
+    Value Get() const
+    {
+        Value value;
+        std::memcpy(&value, mAt, sizeof(T));
+        return value;
+    }
+    void Set(const Value& value) const { std::memcpy(mAt, &value, sizeof(T)); }
+    T& Text() const
+        requires kText
+    {
+        return *reinterpret_cast<T*>(mAt);
+    }
+
+private:
+    unsigned char* mAt;
+};
+
+// A record's field by its offset, for lists of fields.
+template <class Record, class T, std::size_t Offset> struct tLogMember
+{
+    static tLogField<T> In(Record& record) { return tLogField<T>(reinterpret_cast<unsigned char*>(&record) + Offset); }
+};
+
+// visit(role, tLogField) for every field after the kind byte, in wire order.
+#define NYRA_LOG_VISIT(ROLE, type, name, size)                                                                         \
+    visit(eLogRole::ROLE, tLogMember<R, decltype(R::name), offsetof(R, name)>::In(record));
 #define NYRA_LOG_VISITOR(Layout, List)                                                                                 \
     template <class V> void VisitLogFields(Log##Layout##List& record, V&& visit)                                       \
     {                                                                                                                  \
+        using R = Log##Layout##List;                                                                                   \
         NYRA_LOG_FIELDS_##Layout(NYRA_LOG_VISIT)                                                                       \
     }
 #define NYRA_LOG_RECORD_VISITOR(Layout) NYRA_LOG_VISITOR(Layout, Record)
@@ -40,6 +80,7 @@ NYRA_LOG_LAYOUTS(NYRA_LOG_RECORD_VISITOR)
 #define NYRA_LOG_ENTRY_VISITOR(E)                                                                                      \
     template <class V> void VisitLogFields(Log##E##Entry& record, V&& visit)                                           \
     {                                                                                                                  \
+        using R = Log##E##Entry;                                                                                       \
         NYRA_LOG_ENTRY_##E(NYRA_LOG_VISIT)                                                                             \
     }
 NYRA_LOG_ENTRIES(NYRA_LOG_ENTRY_VISITOR)
@@ -48,15 +89,15 @@ template <class V> void VisitLogFields(LogNoneEntry&, V&&) {}
 #undef NYRA_LOG_RECORD_VISITOR
 #undef NYRA_LOG_VISIT
 
-// The caller's fields of a record (VALUE and TEXT, in wire order) as member pointers.
+// The caller's fields of a record (VALUE and TEXT, in wire order) as tLogMember types.
 #define NYRA_LOG_ARG_TIME(R, name)
 #define NYRA_LOG_ARG_SERVICE(R, name)
 #define NYRA_LOG_ARG_SERVER(R, name)
 #define NYRA_LOG_ARG_CHANNEL(R, name)
 #define NYRA_LOG_ARG_HOST(R, name)
 #define NYRA_LOG_ARG_COUNT(R, name)
-#define NYRA_LOG_ARG_VALUE(R, name) , std::make_tuple(&R::name)
-#define NYRA_LOG_ARG_TEXT(R, name) , std::make_tuple(&R::name)
+#define NYRA_LOG_ARG_VALUE(R, name) , std::make_tuple(tLogMember<R, decltype(R::name), offsetof(R, name)>{})
+#define NYRA_LOG_ARG_TEXT(R, name) NYRA_LOG_ARG_VALUE(R, name)
 #define NYRA_LOG_ARG(ROLE, type, name, size) NYRA_LOG_ARG_##ROLE(Record, name)
 template <class Record> struct tLogArguments;
 #define NYRA_LOG_ARGUMENTS(Layout)                                                                                     \

@@ -50,23 +50,25 @@ public:
 private:
     // One field by its role: the time, names and counts as the writers fill them, the caller's fields by number.
     template <class Field>
-    static void SampleField(eLogRole role, Field& field, std::uint32_t seed, std::uint32_t& n, std::uint32_t entry,
-                            std::uint32_t entries)
+    static void SampleField(eLogRole role, tLogField<Field> field, std::uint32_t seed, std::uint32_t& n,
+                            std::uint32_t entry, std::uint32_t entries)
     {
         if constexpr (std::is_same_v<Field, LogTimestamp>)
-            field = SampleTime(seed + entry);
-        else if constexpr (std::is_array_v<Field> && std::is_same_v<std::remove_extent_t<Field>, char>)
-            SetLogText(field, role == eLogRole::SERVICE ? SampleServiceName(seed)
-                              : role == eLogRole::HOST  ? SampleHostName(seed)
-                                                        : SampleText(seed, n));
+            field.Set(SampleTime(seed + entry));
+        else if constexpr (tLogField<Field>::kText)
+            SetLogText(field.Text(), role == eLogRole::SERVICE ? SampleServiceName(seed)
+                                     : role == eLogRole::HOST  ? SampleHostName(seed)
+                                                               : SampleText(seed, n));
         else if constexpr (std::is_array_v<Field>)
         {
-            for (auto& element : field)
+            typename tLogField<Field>::Value elements;
+            for (auto& element : elements)
                 element = static_cast<std::remove_extent_t<Field>>(SampleValue(seed, n++, entry));
+            field.Set(elements);
             return;
         }
         else
-            field = static_cast<Field>(role == eLogRole::COUNT ? entries : SampleValue(seed, n, entry));
+            field.Set(static_cast<Field>(role == eLogRole::COUNT ? entries : SampleValue(seed, n, entry)));
         ++n;
     }
 
@@ -77,7 +79,7 @@ private:
         typename Kind::Record record{};
         record.kind = kind;
         std::uint32_t n = 0;
-        VisitLogFields(record, [&](eLogRole role, auto& field) { SampleField(role, field, seed, n, 0, entries); });
+        VisitLogFields(record, [&](eLogRole role, auto field) { SampleField(role, field, seed, n, 0, entries); });
         if constexpr (Kind::kTail == eLogTail::MESSAGE)
             return Build(record, message);
         else if constexpr (Kind::kTail == eLogTail::ENTRIES)
@@ -86,7 +88,7 @@ private:
             for (std::uint32_t e = 0; e < entries; ++e)
             {
                 std::uint32_t k = 10;
-                VisitLogFields(list[e], [&](eLogRole role, auto& field) { SampleField(role, field, seed, k, e, 0); });
+                VisitLogFields(list[e], [&](eLogRole role, auto field) { SampleField(role, field, seed, k, e, 0); });
             }
             return Build(record, list);
         }

@@ -25,8 +25,9 @@ public:
     void SetHostName(std::string hostName) { mHostName = std::move(hostName); }
 
     // A record of `Kind`: its caller's fields in list order, then `tail` (the message, or the entries' bytes: their
-    // count is the entries that fit in one datagram). False when nothing was sent.
-    template <std::uint8_t Kind, class... Values> bool Write(std::string_view tail, const Values&... values)
+    // count is the entries that fit in one datagram). False when nothing was sent. The values are taken as copies, as
+    // callers often pass fields of packed records.
+    template <std::uint8_t Kind, class... Values> bool Write(std::string_view tail, Values... values)
     {
         auto record = Make<Kind>(values...);
         if constexpr (tLogKind<Kind>::kTail == eLogTail::ENTRIES)
@@ -71,52 +72,55 @@ public:
     bool LogInventorySnapshot(std::uint32_t characterIdx, const TB_INVENTORY* records);
 
 private:
-    template <std::uint8_t Kind, class... Values> typename tLogKind<Kind>::Record Make(const Values&... values)
+    template <std::uint8_t Kind, class... Values> typename tLogKind<Kind>::Record Make(Values... values)
     {
         using Record = typename tLogKind<Kind>::Record;
         constexpr auto members = tLogArguments<Record>::kMembers;
         static_assert(sizeof...(Values) == std::tuple_size_v<decltype(members)>, "one value per caller's field");
         Record record{};
         record.kind = Kind;
-        VisitLogFields(record, [&](eLogRole role, auto& field) { FillRole(role, field); });
-        std::apply([&](auto... member) { (Assign(record.*member, values), ...); }, members);
+        VisitLogFields(record, [&](eLogRole role, auto field) { FillRole(role, field); });
+        std::apply([&](auto... member) { (Assign(member.In(record), values), ...); }, members);
         return record;
     }
 
-    template <class Field> void FillRole(eLogRole role, Field& field)
+    template <class Field> void FillRole(eLogRole role, tLogField<Field> field)
     {
         if constexpr (std::is_same_v<Field, LogTimestamp>)
         {
             if (role == eLogRole::TIME)
-                field = Now();
+                field.Set(Now());
         }
-        else if constexpr (std::is_array_v<Field> && std::is_same_v<std::remove_extent_t<Field>, char>)
+        else if constexpr (tLogField<Field>::kText)
         {
             if (role == eLogRole::SERVICE)
-                SetLogText(field, ServiceName());
+                SetLogText(field.Text(), ServiceName());
             else if (role == eLogRole::HOST)
-                SetLogText(field, mHostName);
+                SetLogText(field.Text(), mHostName);
         }
         else if constexpr (std::is_integral_v<Field>)
         {
             if (role == eLogRole::SERVER)
-                field = static_cast<Field>(ServerNo());
+                field.Set(static_cast<Field>(ServerNo()));
             else if (role == eLogRole::CHANNEL)
-                field = static_cast<Field>(ChannelNo());
+                field.Set(static_cast<Field>(ChannelNo()));
         }
     }
 
-    template <class Field, class Value> static void Assign(Field& field, const Value& value)
+    // An array arrives as a pointer to its first element, or as the std::array a field reads back as.
+    template <class Field, class Value> static void Assign(tLogField<Field> field, Value value)
     {
-        if constexpr (std::is_array_v<Field> && std::is_same_v<std::remove_extent_t<Field>, char>)
-            SetLogText(field, value != nullptr ? std::string_view(value) : std::string_view());
-        else if constexpr (std::is_array_v<Field>)
+        if constexpr (tLogField<Field>::kText)
+            SetLogText(field.Text(), value != nullptr ? std::string_view(value) : std::string_view());
+        else if constexpr (std::is_array_v<Field> && std::is_pointer_v<Value>)
         {
-            static_assert(sizeof(Field) == sizeof(Value));
-            std::memcpy(field, value, sizeof(field));
+            static_assert(std::is_same_v<std::remove_cv_t<std::remove_pointer_t<Value>>, std::remove_extent_t<Field>>);
+            std::memcpy(field.Address(), value, sizeof(Field));
         }
+        else if constexpr (std::is_array_v<Field>)
+            field.Set(value);
         else
-            field = static_cast<Field>(value);
+            field.Set(static_cast<Field>(value));
     }
 
     // The record's fixed part followed by `tail`, cut at the datagram's end.

@@ -25,24 +25,22 @@ struct FieldSpan
     std::size_t size;
 };
 
-// A record's field as the writer's callers give it: a text slot as its text.
-template <class Field> const Field& Argument(const Field& field)
+// A record's field as the writer's callers give it: a text slot as its text, any other field as its value.
+template <class Field> auto Argument(tLogField<Field> field)
 {
-    return field;
-}
-template <std::size_t N> const char* Argument(const char (&text)[N])
-{
-    return text;
+    if constexpr (tLogField<Field>::kText)
+        return static_cast<const char*>(field.Text());
+    else
+        return field.Get();
 }
 
 template <class Record> std::vector<FieldSpan> Spans()
 {
     Record record{};
     std::vector<FieldSpan> spans;
-    VisitLogFields(record, [&](eLogRole role, auto& field) {
-        spans.push_back({role, static_cast<std::size_t>(reinterpret_cast<const char*>(&field) -
-                                                        reinterpret_cast<const char*>(&record)),
-                         sizeof(field)});
+    VisitLogFields(record, [&](eLogRole role, auto field) {
+        spans.push_back({role, static_cast<std::size_t>(field.Address() - reinterpret_cast<unsigned char*>(&record)),
+                         sizeof(typename decltype(field)::Type)});
     });
     return spans;
 }
@@ -87,7 +85,7 @@ TEST_F(LogKinds, WriterSampleAndCollectorAgreeOnEveryKind)
             std::memcpy(&fields, sample.data(), sizeof(fields));
             std::apply(
                 [&](auto... member) {
-                    EXPECT_TRUE(game.LogWriter().Write<Kind::kKind>(tail, Argument(fields.*member)...));
+                    EXPECT_TRUE(game.LogWriter().Write<Kind::kKind>(tail, Argument(member.In(fields))...));
                 },
                 tLogArguments<Record>::kMembers);
             const std::string written = NextRecord();
