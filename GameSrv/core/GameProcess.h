@@ -210,7 +210,6 @@ public:
     bool Initialize(const char* address, std::uint16_t port, std::uint32_t threadsPerProcessor,
                     std::uint32_t ioBufferSize) override;
     void Shutdown(std::uint32_t waitMs) override;
-
     // The operational log line: on the console too with "-EVENT"; false when it could not be sent.
     static bool WriteLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
@@ -626,9 +625,8 @@ public:
                           const sCharacterSelectRecord& record);
 
 private:
-    // The network lock guards the frames buffered behind each session and the keep-alive deadlines, so that an
-    // I/O thread never waits for a game frame; it is taken after the game lock, never before.
-    cCriticalSection mNetLock;
+    // The network lock (mNetLock) guards the frames buffered behind each session and the keep-alive deadlines, so
+    // that an I/O thread never waits for a game frame.
     struct ConnectionSlot
     {
         std::unique_ptr<clientInfo> session; // game lock

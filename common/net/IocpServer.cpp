@@ -140,10 +140,12 @@ void cIocpServer::AcceptOne(asio::ip::tcp::socket&& stream)
     const sockaddr_in peerAddr = ToSockaddr(peer.address().to_v4(), peer.port());
 
     cCSLock lock(mLock);
-    PerSocketContext* connection =
-        mMaxConnections && !MakeRoom()
-            ? nullptr
-            : mSocketContextPool->AllocSocketContext(std::move(stream), peerAddr, TickMs() + kKeepAliveMs);
+    PerSocketContext* connection = nullptr;
+    {
+        cCSLock net(mNetLock);
+        if (!mMaxConnections || MakeRoom())
+            connection = mSocketContextPool->AllocSocketContext(std::move(stream), peerAddr, TickMs() + kKeepAliveMs);
+    }
     if (!connection)
     {
         // No record: this one socket is reset and accepting goes on.
@@ -153,6 +155,7 @@ void cIocpServer::AcceptOne(asio::ip::tcp::socket&& stream)
     }
     if (!AcceptComplete(connection))
     {
+        cCSLock net(mNetLock);
         mSocketContextPool->ReleaseSocketContext(connection);
         return;
     }
@@ -228,7 +231,10 @@ void cIocpServer::BackendThread()
                 else if (now > connection->timeout)
                     PostCompletion(connection, mIoContextPool->AllocIoContext(connection->socket, IO_REQUEST_POSTED), 0);
                 if (connection->flags & SOCKET_FLAG_RELEASE)
+                {
+                    cCSLock net(mNetLock);
                     mSocketContextPool->ReleaseSocketContext(connection);
+                }
                 connection = next;
             }
         }

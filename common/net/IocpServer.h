@@ -80,6 +80,7 @@ public:
     cIoContextPool& IoContextPool() { return *mIoContextPool; }
     cSocketContextPool& SocketContextPool() { return *mSocketContextPool; }
     cCriticalSection& Lock() { return mLock; }
+    cCriticalSection& NetLock() { return mNetLock; }
 
     // Builds one frame numbered with the connection's next sendSeq and queues it; false when it cannot be queued.
     bool SendFrame(PerSocketContext* connection, std::uint8_t tos, const void* payload, std::uint16_t payloadLength,
@@ -101,6 +102,9 @@ protected:
     bool BufferFrame(PerSocketContext* connection, const char* frame, std::uint16_t tlen);
 
     cCriticalSection mLock;
+    // A connection record's identity (its socket) changes under both locks, so I/O threads may check it under this
+    // one alone; a server may guard more of its I/O state with it. Taken after mLock, never before.
+    cCriticalSection mNetLock;
     cCompletionPort mPort;
     std::uint16_t mListenPort = 0;
     std::uint32_t mMaxConnections = 0;

@@ -65,12 +65,13 @@ struct cReceivingProgram
         recver.SetTrace(trace);
         sender.SetTrace(trace);
         sender.SetPacing(0);
-        ok = sender.Initialize("127.0.0.1", "127.0.0.1", 1, 0x8000) &&
-             recver.Initialize("127.0.0.1", port, 1, 0x8000);
+        // The log is set before the receiver's thread starts, which may log at once.
         recver.SetLog([this](const std::string& line) {
             std::lock_guard lock(logMutex);
             log.push_back(line);
         });
+        ok = sender.Initialize("127.0.0.1", "127.0.0.1", 1, 0x8000) &&
+             recver.Initialize("127.0.0.1", port, 1, 0x8000);
     }
     ~cReceivingProgram()
     {

@@ -33,8 +33,8 @@ protected:
     void TearDown() override
     {
         mBilling.reset();
+        GameServerTest::TearDown(); // stops the game thread, which reads the options
         OPTIONS = ConsoleOptions{};
-        GameServerTest::TearDown();
     }
 
     // The client started towards the fake server; the first connection taken and its two announcements read.

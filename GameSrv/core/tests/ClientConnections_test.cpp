@@ -159,7 +159,7 @@ TEST_F(ClientConnections, KeepAlivesMoveTheDeadlineDataFramesDoNot)
     ASSERT_TRUE(kept->KeepAlive());
     ASSERT_TRUE(quiet->SendConsole(Console("data").data(), 6));
     ASSERT_TRUE(WaitUntil([&] {
-        cCSLock lock(mGame->Lock());
+        cCSLock lock(mGame->NetLock());
         return keptConnection->timeout == clock.Now() + kKeepAliveMs && quietConnection->recvLength > 0;
     }));
     clock.Advance(80'001); // 180,001 after the accept

@@ -255,7 +255,7 @@ protected:
     bool WaitBuffered(PerSocketContext* connection, std::uint32_t bytes)
     {
         return WaitUntil([&] {
-            cCSLock lock(mGame->Lock());
+            cCSLock lock(mGame->NetLock());
             return connection->recvLength >= bytes;
         });
     }

@@ -281,21 +281,29 @@ TEST_F(PreGameResults, AStoredPositionOffTheGroundMovesToTheNearestStartOrTheNew
         {1, 60000.0f, 9000.0f, 1, 18800.0f, 9000.0f, 100.0f},  // beyond the field: the same
         {7, 10000.0f, 10000.0f, 1, 6000.0f, 6000.0f, 200.0f},  // no field, no start: the new characters' place
     };
+    // A character of its own per case: the game thread's close of an earlier case's connection takes that
+    // connection's character out of the world whenever it comes to it.
+    std::int32_t characterIdx = 42;
     for (const auto& c : cases)
     {
-        Peer peer = Open(Selecting);
+        ++characterIdx;
+        Peer peer = Open([&](clientInfo& client) {
+            Selecting(client);
+            client.characterIdx = characterIdx;
+        });
         sCharacterSelectRecord record = Chosen();
+        record.requestedIdx = record.characterIdx = characterIdx;
         record.mapIdx = c.map;
         record.posX = c.x;
         record.posY = c.y;
         Answer(peer, SQL_GAME_PROCESS_CHARACTER_SELECT, record);
         cCSLock lock(mGame->Lock());
-        cPlayer* player = OBJECTMANAGER->GetPlayer(42);
-        ASSERT_NE(player, nullptr);
+        cPlayer* player = OBJECTMANAGER->GetPlayer(characterIdx);
+        ASSERT_NE(player, nullptr) << c.map << " " << c.x;
         EXPECT_EQ(player->GetMapIndex(), c.wantMap) << c.map << " " << c.x;
         EXPECT_LE(std::fabs(player->GetX() - c.wantX), c.spread) << c.map << " " << c.x;
         EXPECT_LE(std::fabs(player->GetY() - c.wantY), c.spread) << c.map << " " << c.x;
-        OBJECTMANAGER->RemovePlayer(42);
+        OBJECTMANAGER->RemovePlayer(characterIdx);
     }
 }
 
