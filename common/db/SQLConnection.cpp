@@ -2,7 +2,16 @@
 
 #include <sqlext.h>
 
+#include <mutex>
+
 #include "common/db/SQLEnvironment.h"
+
+namespace
+{
+// The driver manager looks up its configuration files in a static buffer while it connects, so connects of several
+// threads are made one at a time; requests on open connections go on meanwhile.
+std::mutex gConnectLock;
+} // namespace
 
 cSQLConnection::~cSQLConnection()
 {
@@ -30,6 +39,7 @@ void cSQLConnection::FreeConnect()
 
 bool cSQLConnection::Connect(const char* dataSource, const char* user, const char* password)
 {
+    std::lock_guard lock(gConnectLock);
     const SQLRETURN result = SQLConnect(mHandle, reinterpret_cast<SQLCHAR*>(const_cast<char*>(dataSource)), SQL_NTS,
                                         reinterpret_cast<SQLCHAR*>(const_cast<char*>(user)), SQL_NTS,
                                         reinterpret_cast<SQLCHAR*>(const_cast<char*>(password)), SQL_NTS);
@@ -42,6 +52,7 @@ bool cSQLConnection::Connect(const char* dataSource, const char* user, const cha
 bool cSQLConnection::DriverConnect(const char* connectionString, SQLSMALLINT length, char* outString,
                                    SQLSMALLINT outSize, SQLSMALLINT* outLength)
 {
+    std::lock_guard lock(gConnectLock);
     const SQLRETURN result =
         SQLDriverConnect(mHandle, nullptr, reinterpret_cast<SQLCHAR*>(const_cast<char*>(connectionString)), length,
                          reinterpret_cast<SQLCHAR*>(outString), outSize, outLength, SQL_DRIVER_NOPROMPT);
