@@ -13,27 +13,7 @@
 
 namespace
 {
-class GameLogRecords : public WorldLink
-{
-protected:
-    void SetUp() override
-    {
-        WorldLink::SetUp();
-        game.SetLink(mSender.get(), "log-host");
-    }
-    // The next record at the log collector.
-    std::string NextRecord()
-    {
-        const auto datagram = collector.Receive();
-        EXPECT_TRUE(datagram);
-        if (!datagram)
-            return {};
-        EXPECT_EQ(datagram->Header().tos, TOS_WORLD_LOG_RECORD);
-        return datagram->Payload();
-    }
-
-    cGameProcess game{4, 9, "127.0.0.1"};
-};
+using GameLogRecords = WorldLogLink;
 
 TB_INVENTORY Item(std::int32_t idx, std::int32_t itemIdx, std::int16_t count)
 {

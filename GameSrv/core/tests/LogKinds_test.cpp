@@ -45,23 +45,7 @@ template <class Record> std::vector<FieldSpan> Spans()
     return spans;
 }
 
-class LogKinds : public WorldLink
-{
-protected:
-    void SetUp() override
-    {
-        WorldLink::SetUp();
-        game.SetLink(mSender.get(), "log-host");
-    }
-    std::string NextRecord()
-    {
-        const auto datagram = collector.Receive();
-        EXPECT_TRUE(datagram);
-        return datagram ? datagram->Payload() : std::string{};
-    }
-
-    cGameProcess game{4, 9, "127.0.0.1"};
-};
+using LogKinds = WorldLogLink;
 } // namespace
 
 TEST_F(LogKinds, WriterSampleAndCollectorAgreeOnEveryKind)

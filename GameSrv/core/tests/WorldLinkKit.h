@@ -99,3 +99,26 @@ protected:
 private:
     LogSink mPreviousSink;
 };
+
+// A world server whose log records go over the link to the fake collector.
+class WorldLogLink : public WorldLink
+{
+protected:
+    void SetUp() override
+    {
+        WorldLink::SetUp();
+        game.SetLink(mSender.get(), "log-host");
+    }
+    // The next record at the log collector.
+    std::string NextRecord()
+    {
+        const auto datagram = collector.Receive();
+        EXPECT_TRUE(datagram);
+        if (!datagram)
+            return {};
+        EXPECT_EQ(datagram->Header().tos, TOS_WORLD_LOG_RECORD);
+        return datagram->Payload();
+    }
+
+    cGameProcess game{4, 9, "127.0.0.1"};
+};
