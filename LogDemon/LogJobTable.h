@@ -3,24 +3,19 @@
 // the log database's list; kinds 4, 5 and 6 do not follow the kind order.
 #include <cstdint>
 
+// The stored kinds, J(NAME, job): the kind eLOG_KIND_NAME goes to the job eLOG_JOB_NAME_EVENT and the procedure
+// GP_NAME_EVENT.
+#define NYRA_LOG_JOBS(J)                                                                                               \
+    J(SERVER, 4096) J(MEMBER, 4097) J(CHARACTER, 4098) J(MONEY, 4099) J(DEPOSIT, 4100) J(INVENTORY, 4101)             \
+        J(CONCURRENT, 4102) J(QUEST, 4103) J(GUILD, 4104) J(DROPITEM, 4105) J(SKILL, 4106) J(ITEM_BILL, 4107)         \
+            J(INFCASH, 4108) J(RESERVED, 4109) J(POST, 4110)
+
+#define NYRA_LOG_JOB_ENUM(NAME, job) eLOG_JOB_##NAME##_EVENT = job,
 enum eLogJob : std::uint32_t
 {
-    eLOG_JOB_SERVER_EVENT = 4096,
-    eLOG_JOB_MEMBER_EVENT = 4097,
-    eLOG_JOB_CHARACTER_EVENT = 4098,
-    eLOG_JOB_MONEY_EVENT = 4099,
-    eLOG_JOB_DEPOSIT_EVENT = 4100,
-    eLOG_JOB_INVENTORY_EVENT = 4101,
-    eLOG_JOB_CONCURRENT_EVENT = 4102,
-    eLOG_JOB_QUEST_EVENT = 4103,
-    eLOG_JOB_GUILD_EVENT = 4104,
-    eLOG_JOB_DROPITEM_EVENT = 4105,
-    eLOG_JOB_SKILL_EVENT = 4106,
-    eLOG_JOB_ITEM_BILL_EVENT = 4107,
-    eLOG_JOB_INFCASH_EVENT = 4108,
-    eLOG_JOB_RESERVED_EVENT = 4109,
-    eLOG_JOB_POST_EVENT = 4110,
+    NYRA_LOG_JOBS(NYRA_LOG_JOB_ENUM)
 };
+#undef NYRA_LOG_JOB_ENUM
 
 inline constexpr std::uint32_t LOG_JOB_FIRST = eLOG_JOB_SERVER_EVENT;
 inline constexpr std::uint32_t LOG_JOB_LAST = eLOG_JOB_POST_EVENT;

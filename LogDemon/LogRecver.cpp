@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "LogDemon/DailyLog.h"
+#include "LogDemon/LogCatalogue.h"
 #include "LogDemon/LogJobTable.h"
 #include "LogDemon/LogRecordView.h"
 #include "LogDemon/SQLLog.h"
 #include "common/Clock.h"
-#include "common/log/LogRecords.h"
 #include "common/net/Sender.h"
 
 cLogRecver::cLogRecver(cSender& sender, cLinkTrace trace) : cRecver(sender)
@@ -113,15 +113,13 @@ bool cLogRecver::Dispatch(const char* record, std::uint32_t length)
                  job->job, length);
         return false;
     }
-    if (job->job == eLOG_JOB_DROPITEM_EVENT || job->job == eLOG_JOB_INFCASH_EVENT)
+    const SQLEntrySet& entrySet = LogCatalogue().Find(job->job)->entries;
+    if (entrySet.entrySize != 0)
     {
         const cLogRecordView view(record, length);
-        const bool drop = job->job == eLOG_JOB_DROPITEM_EVENT;
-        const std::int32_t declared = drop ? view.Get<std::int32_t>(offsetof(LogDropItemRecord, count))
-                                           : view.Get<std::int32_t>(offsetof(LogInfCashRecord, count));
-        const std::size_t entrySize = drop ? sizeof(LogDropItemEntry) : sizeof(LogInfCashEntry);
-        const std::uint32_t entries = view.EntryCount(declared, job->fixedLength, entrySize);
-        if (static_cast<std::int64_t>(entries) != declared || job->fixedLength + entries * entrySize != length)
+        const std::int32_t declared = view.Get<std::int32_t>(entrySet.countOffset);
+        const std::uint32_t entries = view.EntryCount(declared, job->fixedLength, entrySet.entrySize);
+        if (static_cast<std::int64_t>(entries) != declared || job->fixedLength + entries * entrySet.entrySize != length)
         {
             WriteRecordWarning("Warning - cLogRecver::BatchComplete:Logtype(0x%08x) - MsgLen(0x%08x) - Count(%d) - "
                      "Entries(%u).",

@@ -10,7 +10,6 @@
 #include <string>
 
 #include "LogDemon/DailyLog.h"
-#include "LogDemon/LogJobTable.h"
 #include "LogDemon/LogRecver.h"
 #include "LogDemon/LogCatalogue.h"
 #include "common/db/SQLConnection.h"
@@ -23,8 +22,6 @@ std::string OneLine(std::string text)
     std::replace_if(text.begin(), text.end(), [](unsigned char c) { return c < 0x20 || c == 0x7F; }, ' ');
     return text;
 }
-
-bool IsEntryJob(std::uint32_t job) { return job == eLOG_JOB_DROPITEM_EVENT || job == eLOG_JOB_INFCASH_EVENT; }
 
 bool SetAutoCommit(SQLHDBC connection, bool on)
 {
@@ -111,7 +108,8 @@ SQLRETURN cSQLLog::Store(SQLContext& connection, std::uint32_t job, PerIoContext
     const SQLHDBC handle = connection.connection->GetHandle();
     // The entries of one record are stored together: a lost server leaves none of them behind, so the retry
     // stores each once.
-    const bool entries = IsEntryJob(job);
+    const SQLRequest* request = LogCatalogue().Find(job);
+    const bool entries = request != nullptr && request->entries.entrySize != 0;
     if (entries && !SetAutoCommit(handle, false))
         return SQL_ERROR;
     const SQLRETURN ret = Execute(statement, context);

@@ -66,7 +66,7 @@ template <class Record, class T, std::size_t Offset> struct tLogMember
 };
 
 // visit(role, tLogField) for every field after the kind byte, in wire order.
-#define NYRA_LOG_VISIT(ROLE, type, name, size)                                                                         \
+#define NYRA_LOG_VISIT(ROLE, type, name, size, store)                                                                  \
     visit(eLogRole::ROLE, tLogMember<R, decltype(R::name), offsetof(R, name)>::In(record));
 #define NYRA_LOG_VISITOR(Layout, List)                                                                                 \
     template <class V> void VisitLogFields(Log##Layout##List& record, V&& visit)                                       \
@@ -98,7 +98,7 @@ template <class V> void VisitLogFields(LogNoneEntry&, V&&) {}
 #define NYRA_LOG_ARG_COUNT(R, name)
 #define NYRA_LOG_ARG_VALUE(R, name) , std::make_tuple(tLogMember<R, decltype(R::name), offsetof(R, name)>{})
 #define NYRA_LOG_ARG_TEXT(R, name) NYRA_LOG_ARG_VALUE(R, name)
-#define NYRA_LOG_ARG(ROLE, type, name, size) NYRA_LOG_ARG_##ROLE(Record, name)
+#define NYRA_LOG_ARG(ROLE, type, name, size, store) NYRA_LOG_ARG_##ROLE(Record, name)
 template <class Record> struct tLogArguments;
 #define NYRA_LOG_ARGUMENTS(Layout)                                                                                     \
     template <> struct tLogArguments<Log##Layout##Record>                                                              \

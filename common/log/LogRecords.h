@@ -49,7 +49,7 @@ template <class T> struct tLogSlot<T, 1>
     using Type = T;
 };
 
-#define NYRA_LOG_MEMBER(ROLE, type, name, size) tLogSlot<type, size>::Type name;
+#define NYRA_LOG_MEMBER(ROLE, type, name, size, store) tLogSlot<type, size>::Type name;
 #define NYRA_LOG_RECORD(Layout)                                                                                        \
     struct Log##Layout##Record                                                                                         \
     {                                                                                                                  \
