@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "common/log/LogRecords.h"
+#include "common/log/LogRecordMaker.h"
 #include "common/log/LogTimestampNow.h"
 #include "common/net/NetAddress.h"
 #include "common/net/UdpPacketHeader.h"
@@ -58,18 +58,13 @@ bool AgentUdpSend::LogText(const std::string& message)
     sDestination& destination = mDestinations[eDEST_LOG];
     PerIoContext* context = mIoContextPool->AllocIoContext(INVALID_SOCKET, IO_REQUEST_SEND, destination.address);
     // A text longer than the datagram can hold is cut.
-    const std::size_t room = std::min<std::size_t>(context->length, 0xFFFF) - kUdpHlen - sizeof(LogServerRecord);
-    const std::size_t textLength = std::min(message.size(), room);
-    const std::uint16_t tlen = static_cast<std::uint16_t>(kUdpHlen + sizeof(LogServerRecord) + textLength);
+    const std::string payload =
+        LogPayload(MakeLogRecord<eLOG_KIND_SERVER>({LogTimestampNow(), mServiceName, 0, 0, mHostName}), message,
+                   std::min<std::size_t>(context->length, 0xFFFF) - kUdpHlen);
+    const std::uint16_t tlen = static_cast<std::uint16_t>(kUdpHlen + payload.size());
 
     WriteUdpPacketHeader(context->buffer, UdpPacketHeader{kUdpVerHlen, kTosLogRecord, tlen, ++destination.seq, 0, 0});
-    LogServerRecord record{};
-    record.kind = eLOG_KIND_SERVER;
-    record.time = LogTimestampNow();
-    SetLogText(record.serviceName, mServiceName);
-    SetLogText(record.hostName, mHostName);
-    std::memcpy(context->buffer + kUdpHlen, &record, sizeof(record));
-    std::memcpy(context->buffer + kUdpHlen + sizeof(record), message.data(), textLength);
+    std::memcpy(context->buffer + kUdpHlen, payload.data(), payload.size());
     context->offset = tlen;
     return SendPost(context);
 }

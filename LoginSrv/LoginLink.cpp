@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "common/net/ServerMessages.h"
-#include "common/log/LogRecords.h"
+#include "common/log/LogRecordMaker.h"
 #include "common/log/LogTimestampNow.h"
 #include "common/net/Sender.h"
 
@@ -60,49 +60,29 @@ bool cLoginLink::KickSession(std::uint32_t memberIdx)
 
 template <class Record> bool cLoginLink::SendLog(const Record& record, const std::string& text)
 {
-    std::vector<std::uint8_t> payload;
-    Append(payload, record);
-    payload.insert(payload.end(), text.begin(), text.end());
     // A text too long for one datagram is cut, not dropped.
-    if (payload.size() > MAX_PAYLOAD)
-        payload.resize(MAX_PAYLOAD);
+    const std::string payload = LogPayload(record, text, MAX_PAYLOAD);
     return mSender.SendPacket(mLogPort, kTosLoginLogRecord, payload.data(), std::uint16_t(payload.size()));
+}
+
+sLogWriter cLoginLink::Writer(std::uint32_t serverNo) const
+{
+    return {LogTimestampNow(), SERVICE_NAME, serverNo, 0, mHostName};
 }
 
 bool cLoginLink::LogText(const std::string& text)
 {
-    LogServerRecord record{};
-    record.kind = eLOG_KIND_SERVER;
-    record.time = LogTimestampNow();
-    SetLogText(record.serviceName, SERVICE_NAME);
-    SetLogText(record.hostName, mHostName);
-    return SendLog(record, text);
+    return SendLog(MakeLogRecord<eLOG_KIND_SERVER>(Writer(0)), text);
 }
 
 bool cLoginLink::LogMember(std::uint8_t audit, std::uint8_t event, std::uint32_t memberIdx, const char* address,
                            const std::string& text)
 {
-    LogMemberRecord record{};
-    record.kind = eLOG_KIND_MEMBER;
-    record.time = LogTimestampNow();
-    record.audit = audit;
-    SetLogText(record.serviceName, SERVICE_NAME);
-    record.event = event;
-    record.memberIdx = memberIdx;
-    SetLogText(record.clientAddress, address ? address : "");
-    SetLogText(record.hostName, mHostName);
-    return SendLog(record, text);
+    return SendLog(MakeLogRecord<eLOG_KIND_MEMBER>(Writer(0), audit, event, memberIdx, address), text);
 }
 
 bool cLoginLink::LogConcurrent(std::uint32_t server, std::uint32_t minimum, std::uint32_t maximum,
                                const std::string& text)
 {
-    LogConcurrentRecord record{};
-    record.kind = eLOG_KIND_CONCURRENT;
-    record.time = LogTimestampNow();
-    record.serverNo = server;
-    record.minUsers = minimum;
-    record.maxUsers = maximum;
-    SetLogText(record.hostName, mHostName);
-    return SendLog(record, text);
+    return SendLog(MakeLogRecord<eLOG_KIND_CONCURRENT>(Writer(server), minimum, maximum), text);
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 class cSender;
+struct sLogWriter;
 
 class cLoginLink
 {
@@ -32,6 +33,8 @@ public:
 private:
     bool SendMessage(const std::vector<std::uint8_t>& payload);
     template <class Record> bool SendLog(const Record& record, const std::string& text);
+    // The login server's side of a record made now; kind 5 carries the server it counts.
+    sLogWriter Writer(std::uint32_t serverNo) const;
 
     cSender& mSender;
     const std::uint16_t mGamePort;

@@ -35,39 +35,22 @@ bool SkipsInventoryRecord(std::uint8_t reason, const TB_INVENTORY& item)
 }
 } // namespace
 
-bool cGameLogWriter::SendBytes(const void* fixed, std::size_t size, std::string_view tail) const
+bool cGameLogWriter::SendPayload(const std::string& payload) const
 {
     cGameSender* sender = mGame.LinkSender();
     if (sender == nullptr)
         return false;
-    std::string bytes(static_cast<const char*>(fixed), size);
-    bytes.append(tail.substr(0, TailRoom(size)));
-    return sender->SendLogRecord(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+    return sender->SendLogRecord(payload.data(), static_cast<std::uint32_t>(payload.size()));
 }
 
-std::size_t cGameLogWriter::TailRoom(std::size_t fixed)
+std::size_t cGameLogWriter::MaxPayload()
 {
-    return MAX_LOG_PAYLOAD - fixed;
+    return MAX_LOG_PAYLOAD;
 }
 
-LogTimestamp cGameLogWriter::Now()
+sLogWriter cGameLogWriter::Writer() const
 {
-    return LogTimestampNow();
-}
-
-std::string_view cGameLogWriter::ServiceName()
-{
-    return SERVICE_NAME;
-}
-
-std::uint32_t cGameLogWriter::ServerNo() const
-{
-    return mGame.GetServerNo();
-}
-
-std::uint32_t cGameLogWriter::ChannelNo() const
-{
-    return mGame.GetChannelNo();
+    return {LogTimestampNow(), SERVICE_NAME, mGame.GetServerNo(), mGame.GetChannelNo(), mHostName};
 }
 
 bool cGameLogWriter::LogMemberEvent(std::uint8_t event, std::uint8_t value, std::uint32_t number, const char* address,

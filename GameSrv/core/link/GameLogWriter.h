@@ -5,13 +5,10 @@
 // the link. A kind without a named writer below is written with Write<kind>(tail, fields...).
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <string_view>
-#include <tuple>
-#include <type_traits>
 
-#include "common/log/LogFields.h"
+#include "common/log/LogRecordMaker.h"
 
 class cGameProcess;
 struct TB_INVENTORY;
@@ -72,70 +69,22 @@ public:
     bool LogInventorySnapshot(std::uint32_t characterIdx, const TB_INVENTORY* records);
 
 private:
-    template <std::uint8_t Kind, class... Values> typename tLogKind<Kind>::Record Make(Values... values)
+    template <std::uint8_t Kind, class... Values> typename tLogKind<Kind>::Record Make(Values... values) const
     {
-        using Record = typename tLogKind<Kind>::Record;
-        constexpr auto members = tLogArguments<Record>::kMembers;
-        static_assert(sizeof...(Values) == std::tuple_size_v<decltype(members)>, "one value per caller's field");
-        Record record{};
-        record.kind = Kind;
-        VisitLogFields(record, [&](eLogRole role, auto field) { FillRole(role, field); });
-        std::apply([&](auto... member) { (Assign(member.In(record), values), ...); }, members);
-        return record;
+        return MakeLogRecord<Kind>(Writer(), values...);
     }
-
-    template <class Field> void FillRole(eLogRole role, tLogField<Field> field)
-    {
-        if constexpr (std::is_same_v<Field, LogTimestamp>)
-        {
-            if (role == eLogRole::TIME)
-                field.Set(Now());
-        }
-        else if constexpr (tLogField<Field>::kText)
-        {
-            if (role == eLogRole::SERVICE)
-                SetLogText(field.Text(), ServiceName());
-            else if (role == eLogRole::HOST)
-                SetLogText(field.Text(), mHostName);
-        }
-        else if constexpr (std::is_integral_v<Field>)
-        {
-            if (role == eLogRole::SERVER)
-                field.Set(static_cast<Field>(ServerNo()));
-            else if (role == eLogRole::CHANNEL)
-                field.Set(static_cast<Field>(ChannelNo()));
-        }
-    }
-
-    // An array arrives as a pointer to its first element, or as the std::array a field reads back as.
-    template <class Field, class Value> static void Assign(tLogField<Field> field, Value value)
-    {
-        if constexpr (tLogField<Field>::kText)
-            SetLogText(field.Text(), value != nullptr ? std::string_view(value) : std::string_view());
-        else if constexpr (std::is_array_v<Field> && std::is_pointer_v<Value>)
-        {
-            static_assert(std::is_same_v<std::remove_cv_t<std::remove_pointer_t<Value>>, std::remove_extent_t<Field>>);
-            std::memcpy(field.Address(), value, sizeof(Field));
-        }
-        else if constexpr (std::is_array_v<Field>)
-            field.Set(value);
-        else
-            field.Set(static_cast<Field>(value));
-    }
+    // The time, the service name, the server and channel numbers and the host name of a record made now.
+    sLogWriter Writer() const;
 
     // The record's fixed part followed by `tail`, cut at the datagram's end.
-    template <class Record> bool Send(const Record& record, std::string_view tail)
+    template <class Record> bool Send(const Record& record, std::string_view tail) const
     {
-        return SendBytes(&record, sizeof(record), tail);
+        return SendPayload(LogPayload(record, tail, MaxPayload()));
     }
-    bool SendBytes(const void* fixed, std::size_t size, std::string_view tail) const;
-    // The bytes one datagram holds behind a fixed part of `fixed` bytes.
-    static std::size_t TailRoom(std::size_t fixed);
-
-    static LogTimestamp Now();
-    static std::string_view ServiceName();
-    std::uint32_t ServerNo() const;
-    std::uint32_t ChannelNo() const;
+    bool SendPayload(const std::string& payload) const;
+    // The bytes one datagram holds, and those behind a fixed part of `fixed` bytes.
+    static std::size_t MaxPayload();
+    static std::size_t TailRoom(std::size_t fixed) { return MaxPayload() - fixed; }
 
     const cGameProcess& mGame;
     std::string mHostName;
