@@ -2,19 +2,13 @@
 
 #include "GameSrv/core/GameSrvSettings.h"
 #include "GameSrv/core/link/GameSender.h"
-#include "common/log/LogRecords.h"
+#include "common/log/LogRecordMaker.h"
 #include "common/log/LogTimestampNow.h"
 
 std::string BuildServerLogRecord(std::string_view line, const std::string& hostName)
 {
-    LogServerRecord record{};
-    record.kind = eLOG_KIND_SERVER;
-    record.time = LogTimestampNow();
-    SetLogText(record.serviceName, SERVICE_NAME);
-    SetLogText(record.hostName, hostName);
-    std::string payload(reinterpret_cast<const char*>(&record), sizeof(record));
-    payload.append(line.substr(0, MAX_LOG_PAYLOAD - sizeof(record)));
-    return payload;
+    return LogPayload(MakeLogRecord<eLOG_KIND_SERVER>({LogTimestampNow(), SERVICE_NAME, 0, 0, hostName}), line,
+                      MAX_LOG_PAYLOAD);
 }
 
 LogSink MakeServerLogSink(cGameSender& sender, std::string hostName)
