@@ -6,7 +6,8 @@
 
 enum eNpcProtocol : std::uint8_t
 {
-    NM_NPC_LIST = 1,       // u32 count, count records: the NPCs of the map entered
+    NM_NPC_MODEL_LIST = 0, // MsgModelListHead
+    NM_NPC_LIST = 1,       // MsgNpcListHead, count records: the NPCs of the map entered
     NM_NPC_TALK_END = 52,  // the talk with an NPC ends (no body)
     NM_NPC_APPEAR = 53,    // u32 count 1, one record
     NM_NPC_DISAPPEAR = 54, // u32 object id
@@ -24,6 +25,14 @@ struct NpcWireRecord
     float direction;
 };
 static_assert(sizeof(NpcWireRecord) == 22);
+
+// NM_NPC 1: the NPCs of the map entered, then count records.
+struct MsgNpcListHead
+{
+    MsgHead head;
+    std::uint32_t count;
+};
+static_assert(sizeof(MsgNpcListHead) == 6);
 
 // NM_NPC 53: one NPC comes into sight.
 struct MsgNpcAppear

@@ -241,4 +241,13 @@ struct MsgPlayerIndex
     std::uint32_t characterIdx;
 };
 static_assert(sizeof(MsgPlayerIndex) == 6);
+
+// 15: condition 18 to the character.
+struct MsgCondition18
+{
+    MsgHead head;
+    std::uint8_t zero[4];
+    std::uint8_t set;
+};
+static_assert(sizeof(MsgCondition18) == 7);
 #pragma pack(pop)
