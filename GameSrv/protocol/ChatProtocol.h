@@ -71,6 +71,9 @@ enum eWhisperResult : std::uint32_t
     WHISPER_REFUSED = 6,
 };
 
+// NM_CHAT 52 as a plain result: the world talk's item is missing or not a talk item.
+inline constexpr std::uint32_t WORLD_TALK_NO_ITEM = 2;
+
 // The linked slot of a whisper that links no item.
 inline constexpr std::uint16_t NO_LINKED_SLOT = 0xFFFF;
 

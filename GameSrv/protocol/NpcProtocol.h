@@ -13,6 +13,27 @@ enum eNpcProtocol : std::uint8_t
     NM_NPC_DISAPPEAR = 54, // u32 object id
 };
 
+// The talk types of an NPC request (the NPC function the player asks for; 1 to 17 besides these use their number).
+enum eNpcTalkType : std::uint32_t
+{
+    eNPCTALK_OPEN = 0,
+    NPCTALK_QUEST_START = 4,
+    NPCTALK_QUEST_END = 5,
+    eNPCTALK_MAIL = 11,
+    NPCTALK_LAST = 17,
+};
+// The NPC check's answers; each request turns them into its own refusal codes.
+enum eNpcTalkResult : std::uint32_t
+{
+    NPCTALK_OK = 0,
+    NPCTALK_FAR = 1,
+    NPCTALK_BUSY = 2,
+    NPCTALK_OTHER_NPC = 3,
+    NPCTALK_NO_FUNC = 4,
+    NPCTALK_ALREADY = 5,
+    NPCTALK_ITEM_LOCKED = 6, // the item password is on and not unlocked
+};
+
 #pragma pack(push, 1)
 // One NPC as the client sees it.
 struct NpcWireRecord

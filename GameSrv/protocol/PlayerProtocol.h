@@ -101,7 +101,7 @@ enum ePlayerProtocol : std::uint8_t
 // Refusal codes of the NM_PLAYER requests, answered with the request's protocol plus one.
 enum class ePlayerRefusal : std::uint32_t
 {
-    Refused = 1,   // logout not waiting, no such player, title not worn, busy (emote, sit, lock)
+    Refused = 1,   // logout not waiting, no such player, title not worn, busy (emote, sit, lock), no map change
     LabelDead = 2, // a dead character takes no label
 };
 // The character's refusal of a skill reset by item (NM_PLAYER 110), as its check gives it.
@@ -110,10 +110,46 @@ enum class eSkillResetRefusal : std::uint32_t
     NotNow = 2,
 };
 
+// The anti-macro trial: an accusation's answer codes (NM_PLAYER 116).
+enum eTrialCode : std::uint32_t
+{
+    TRIAL_OK = 0,
+    TRIAL_REFUSED = 1,
+    TRIAL_WRONG_MAP = 2,
+    TRIAL_WAIT = 3,
+    TRIAL_LEVEL = 4,
+    TRIAL_BUSY = 5,
+    TRIAL_IMMUNE = 7,
+    TRIAL_GAME_MASTER = 8,
+    TRIAL_FIELD_PVP = 9,
+};
+// The answer's codes (NM_PLAYER 119).
+enum eTrialAnswer : std::uint32_t
+{
+    ANSWER_RIGHT = 0,
+    ANSWER_NO_TRIAL = 1,
+    ANSWER_WRONG = 2,
+    ANSWER_LATE = 3,
+    ANSWER_LENGTH = 4,
+};
+// The picture reload's codes (NM_PLAYER 122).
+enum eTrialReloadCode : std::uint32_t
+{
+    TRIAL_RELOAD_OK = 0,
+    TRIAL_RELOAD_REFUSED = 1,
+    TRIAL_RELOAD_NONE_LEFT = 2,
+    TRIAL_RELOAD_NO_TRIAL = 3,
+};
+// The trial's answer is exactly this many UTF-16 characters.
+inline constexpr std::size_t TRIAL_ANSWER_UNITS = 4;
+
 inline constexpr std::size_t LABEL_UNITS = 13;
 inline constexpr std::size_t EQUIP_VIEW_SLOTS = 25;
 // The shortcut bar as the client sends and is sent it: 50 entries of {u8 kind, u32, u32}.
-inline constexpr std::size_t SHORTCUT_SENT_SIZE = 450;
+inline constexpr std::size_t SHORTCUT_ENTRY_BYTES = 9;
+inline constexpr std::size_t SHORTCUT_SENT_SIZE = 50 * SHORTCUT_ENTRY_BYTES;
+// NM_PLAYER 65's byte: sit down; any other value stands up.
+inline constexpr std::uint8_t SIT_DOWN = 1;
 
 #pragma pack(push, 1)
 struct MsgPlayerPlain
@@ -506,4 +542,65 @@ struct MsgPlayerWordByte
     std::uint8_t value;
 };
 static_assert(sizeof(MsgPlayerWordByte) == 7);
+
+// NM_PLAYER 115: the accused character's id.
+struct MsgTrialReq
+{
+    MsgHead head;
+    std::uint32_t targetIdx;
+};
+static_assert(sizeof(MsgTrialReq) == 6);
+
+// NM_PLAYER 116: the code, and for code 3 the accuser's wait, for code 7 the target's immunity left (ms).
+struct MsgTrialReqResult
+{
+    MsgHead head;
+    std::uint32_t code;
+    std::uint32_t remainingMs;
+};
+static_assert(sizeof(MsgTrialReqResult) == 10);
+
+// NM_PLAYER 117 to the accused: the picture's size, then its bytes.
+struct MsgTrialPicture
+{
+    MsgHead head;
+    std::uint16_t size;
+};
+static_assert(sizeof(MsgTrialPicture) == 4);
+
+// NM_PLAYER 118: four UTF-16 characters and their NUL.
+struct MsgTrialAnswer
+{
+    MsgHead head;
+    char16_t answer[TRIAL_ANSWER_UNITS + 1];
+};
+static_assert(sizeof(MsgTrialAnswer) == 12);
+
+// NM_PLAYER 119: the code and the tries left.
+struct MsgTrialAnswerResult
+{
+    MsgHead head;
+    std::uint32_t code;
+    std::uint8_t attempts;
+};
+static_assert(sizeof(MsgTrialAnswerResult) == 7);
+
+// NM_PLAYER 120 to the accuser: 0 the accused failed, 1 passed; the accused's name.
+struct MsgTrialOutcome
+{
+    MsgHead head;
+    std::uint32_t outcome;
+    char16_t name[17];
+};
+static_assert(sizeof(MsgTrialOutcome) == 40);
+
+// NM_PLAYER 122: the code, the reloads left, the picture's size, then its bytes.
+struct MsgTrialReload
+{
+    MsgHead head;
+    std::uint32_t code;
+    std::uint8_t reloads;
+    std::uint16_t size;
+};
+static_assert(sizeof(MsgTrialReload) == 9);
 #pragma pack(pop)
