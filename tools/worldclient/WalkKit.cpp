@@ -170,7 +170,7 @@ void cWalkKit::Handle(const ReceivedFrame& frame)
         MsgPlayerInfo info{};
         if (!ReadAs(bytes, info))
             return;
-        Other& other = mOthers[info.character.characterIdx];
+        Other& other = mOthers[std::uint32_t{info.character.characterIdx}]; // copied: the record is packed
         other.inSight = true;
         other.x = info.x;
         other.y = info.y;
@@ -181,7 +181,7 @@ void cWalkKit::Handle(const ReceivedFrame& frame)
         MsgObjectOut gone{};
         if (ReadAs(bytes, gone))
         {
-            Other& other = mOthers[gone.objectId];
+            Other& other = mOthers[std::uint32_t{gone.objectId}];
             other.inSight = false;
             ++other.left;
         }
@@ -198,7 +198,7 @@ void cWalkKit::Handle(const ReceivedFrame& frame)
         MsgPlayerStand moved{};
         if (!ReadAs(bytes, moved))
             return;
-        Other& other = mOthers[moved.objectId];
+        Other& other = mOthers[std::uint32_t{moved.objectId}];
         other.x = moved.x;
         other.y = moved.y;
         ++other.moves;

@@ -19,7 +19,7 @@ protected:
         for (const auto& message : SentTo(41, NM_PLAYER, protocol))
         {
             const auto position = SentRecord<MsgPlayerPosition>(message);
-            found.emplace_back(position.x, position.y);
+            found.emplace_back(float{position.x}, float{position.y}); // copied: the record is packed
         }
         return found;
     }
