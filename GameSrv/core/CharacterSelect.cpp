@@ -21,8 +21,6 @@
 namespace
 {
 constexpr std::uint8_t EVENT_SELECT = 3;
-constexpr std::uint32_t SELECT_REFUSED = 1;
-constexpr std::uint32_t GAME_IN_TAKEN = 1;
 constexpr std::uint32_t BILLING_GAME_START_VALUE = 4;
 // The field-PvP map's influences at a session's first entry, and at every other entry.
 constexpr std::uint32_t FIELD_PVP_FIRST_INFLUENCES[] = {100105, 100108};
@@ -40,7 +38,7 @@ void cGameProcess::CharacterSelected(PerSocketContext* connection, clientInfo& s
         --mSelectCount;
     if (!EnterCharacter(connection, session, context))
     {
-        SendResult(connection, NM_USER, NM_USER_CHARACTER_INFO, SELECT_REFUSED);
+        SendResult(connection, NM_USER, NM_USER_CHARACTER_INFO, CHARACTER_SELECT_REFUSED);
         CloseSocket(connection);
     }
 }

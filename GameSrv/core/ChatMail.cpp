@@ -5,18 +5,16 @@
 
 #include "GameSrv/core/ChatTalk.h"
 #include "GameSrv/player/Player.h"
+#include "GameSrv/protocol/NpcProtocol.h"
 #include "GameSrv/world/ObjectManager.h"
 
 namespace
 {
-constexpr std::uint32_t NPCTALK_MAIL = 11;
-constexpr std::uint32_t NPC_REFUSED_LOCK = 6;
-
 // The refusal codes of a request that changes the mailbox.
 struct MailGate
 {
     const char* name;
-    std::uint32_t npcLock;  // the NPC check answered 6
+    std::uint32_t npcLock;  // the NPC check answered NPCTALK_ITEM_LOCKED
     std::uint32_t npcOther; // any other NPC refusal
     std::uint32_t itemLock; // the item password is on
 };
@@ -31,12 +29,12 @@ std::uint32_t AtMailbox(cPlayer& player, PerSocketContext* connection, std::uint
     if (player.GetStateStop() == eSTOP_NPC_TALK)
     {
         const std::uint32_t npc =
-            OBJECTMANAGER != nullptr ? OBJECTMANAGER->IsNpcTalk(npcId, &player, NPCTALK_MAIL, 0, connection) : 1;
+            OBJECTMANAGER != nullptr ? OBJECTMANAGER->IsNpcTalk(npcId, &player, eNPCTALK_MAIL, 0, connection) : 1;
         if (npc == 0)
             return 0;
         cGameProcess::WriteLog("player[%u,%u,%u] return[%u]%s retValue != ERROR_NPC_OPEN_SUCCESS",
                                player.GetObjectId(), player.GetConnectionKey(), npcId, npc, gate.name);
-        return npc == NPC_REFUSED_LOCK ? gate.npcLock : gate.npcOther;
+        return npc == NPCTALK_ITEM_LOCKED ? gate.npcLock : gate.npcOther;
     }
     if (player.ItemPassword().CheckItemPwdLock(gate.itemLock) != 0)
         return gate.itemLock;

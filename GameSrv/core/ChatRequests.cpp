@@ -10,11 +10,6 @@
 
 namespace
 {
-constexpr std::uint32_t AREA_MAX = 268;
-constexpr std::uint32_t MAP_MAX = 258;
-constexpr std::uint32_t ITEM_TALK_MAX = 264;
-constexpr std::uint32_t WORLD_MAX = 272;
-constexpr std::uint32_t TALK_ITEM_REFUSED = 2;
 constexpr std::uint8_t GUILD_LOG_CHAT = 8;
 
 // `to` is a name slot of a packed relay: written bytewise.
@@ -29,7 +24,7 @@ bool RelayAround(cGameProcess& game, const ClientRequest& request, std::uint8_t 
 {
     cPlayer& player = *request.player;
     TalkText text{};
-    if (!TakeTalkText(request, sizeof(MsgChatAreaReq), AREA_MAX, text))
+    if (!TakeTalkText(request, sizeof(MsgChatAreaReq), text))
         return true;
     const auto& head = request.As<MsgChatAreaReq>();
     MsgChatArea relay{};
@@ -61,7 +56,7 @@ HandlerOutcome MapTalk(cGameProcess& game, const ClientRequest& request, const M
     cPlayer& player = *request.player;
     TalkText text{};
     if (RefuseBlockedTalk(game, player, NM_CHAT_BLOCKED) ||
-        !TakeTalkText(request, sizeof(MsgChatMapReq), MAP_MAX, text))
+        !TakeTalkText(request, sizeof(MsgChatMapReq), text))
         return true;
     MsgChatMap relay{};
     relay.head = {NM_CHAT, NM_CHAT_MAP};
@@ -78,7 +73,7 @@ HandlerOutcome MapItemTalk(cGameProcess& game, const ClientRequest& request, con
     cPlayer& player = *request.player;
     TalkText text{};
     if (game.GetServerType() == _E_ST_ID_PVP_ || RefuseBlockedTalk(game, player, NM_CHAT_BLOCKED) ||
-        !TakeTalkText(request, sizeof(MsgChatItemReq), ITEM_TALK_MAX, text))
+        !TakeTalkText(request, sizeof(MsgChatItemReq), text))
         return true;
     MsgChatItem relay{};
     relay.head = {NM_CHAT, NM_CHAT_MAP_ITEM};
@@ -95,7 +90,7 @@ HandlerOutcome PartyTalk(cGameProcess& game, const ClientRequest& request, const
     cPlayer& player = *request.player;
     TalkText text{};
     if (RefuseBlockedTalk(game, player, NM_CHAT_BLOCKED) ||
-        !TakeTalkText(request, sizeof(MsgChatItemReq), ITEM_TALK_MAX, text))
+        !TakeTalkText(request, sizeof(MsgChatItemReq), text))
         return true;
     cParty* party = PARTYMANAGER != nullptr ? PARTYMANAGER->FindParty(&player) : nullptr;
     if (party == nullptr)
@@ -116,7 +111,7 @@ HandlerOutcome GuildTalk(cGameProcess& game, const ClientRequest& request, const
     cPlayer& player = *request.player;
     TalkText text{};
     if (game.GetServerType() == _E_ST_ID_PVP_ || RefuseBlockedTalk(game, player, NM_CHAT_BLOCKED) ||
-        !TakeTalkText(request, sizeof(MsgChatItemReq), ITEM_TALK_MAX, text) || GUILDMANAGER == nullptr)
+        !TakeTalkText(request, sizeof(MsgChatItemReq), text) || GUILDMANAGER == nullptr)
         return true;
     char16_t units[CHAT_TEXT_UNITS] = {};
     std::memcpy(units, text.bytes, text.length);
@@ -134,10 +129,10 @@ HandlerOutcome WorldTalk(cGameProcess& game, const ClientRequest& request, const
     cPlayer& player = *request.player;
     TalkText text{};
     if (RefuseBlockedTalk(game, player, NM_CHAT_WORLD_BLOCKED) ||
-        !TakeTalkText(request, sizeof(MsgChatWorldReq), WORLD_MAX, text))
+        !TakeTalkText(request, sizeof(MsgChatWorldReq), text))
         return true;
     if (!player.UseChatItem(head.inventoryIdx))
-        return game.SendResult(request.connection, NM_CHAT, NM_CHAT_WORLD_BLOCKED, TALK_ITEM_REFUSED), true;
+        return game.SendResult(request.connection, NM_CHAT, NM_CHAT_WORLD_BLOCKED, WORLD_TALK_NO_ITEM), true;
     MsgChatWorld relay{};
     relay.head = {NM_CHAT, NM_CHAT_WORLD};
     relay.channelNo = game.GetChannelNo();

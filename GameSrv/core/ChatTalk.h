@@ -8,17 +8,16 @@
 #include "GameSrv/protocol/ChatProtocol.h"
 #include "GameSrv/core/GameProcess.h"
 
-// The text of a talk request: the bytes after its fixed record. Talk whose payload exceeds `maxPayload`, or whose
-// text holds 256 bytes or more, is ignored.
+// The text of a talk request: the bytes after its fixed record. Talk whose text holds 256 bytes or more (so whose
+// payload exceeds its record and the text field) is ignored.
 struct TalkText
 {
     const char* bytes;
     std::uint32_t length;
 };
-inline bool TakeTalkText(const ClientRequest& request, std::uint32_t textOffset, std::uint32_t maxPayload,
-                         TalkText& text)
+inline bool TakeTalkText(const ClientRequest& request, std::uint32_t textOffset, TalkText& text)
 {
-    if (request.length > maxPayload || request.length - textOffset >= CHAT_TEXT_BYTES)
+    if (request.length - textOffset >= CHAT_TEXT_BYTES)
         return false;
     text = {request.payload + textOffset, request.length - textOffset};
     return true;

@@ -12,8 +12,6 @@
 
 namespace
 {
-constexpr std::uint32_t WHISPER_MAX = 298;
-
 // A player of this server who is in the grid, or none.
 cPlayer* PlayerInGrid(std::uint32_t characterIdx)
 {
@@ -52,7 +50,8 @@ void Deliver(cGameProcess& game, cPlayer& target, const ItemWireRecord& item, st
 HandlerOutcome WhisperRequest(cGameProcess& game, const ClientRequest& request, const MsgChatWhisperReq& head)
 {
     cPlayer& player = *request.player;
-    if (RefuseBlockedTalk(game, player, NM_CHAT_BLOCKED) || request.length > WHISPER_MAX)
+    if (RefuseBlockedTalk(game, player, NM_CHAT_BLOCKED) ||
+        request.length > sizeof(MsgChatWhisperReq) + CHAT_TEXT_BYTES)
         return true;
     char16_t target[CHAT_NAME_UNITS] = {};
     std::memcpy(target, head.target, sizeof(target));

@@ -15,8 +15,6 @@
 
 namespace
 {
-constexpr std::uint32_t SHOP_REFUSED = 2;
-
 // 29 open the shop: no body -> 30 [u32 0][32-byte key] from the database's answer
 HandlerOutcome ShopOpen(cGameProcess& game, const ClientRequest& request, const MsgExtPlain&)
 {
@@ -79,7 +77,8 @@ void cGameProcess::GameShopLoggedIn(PerSocketContext* connection, clientInfo& se
     cPlayer* player = OBJECTMANAGER ? OBJECTMANAGER->GetPlayer(session.characterIdx) : nullptr;
     if (context.requestResult != 0 || record.key[0] == 0)
     {
-        SendResult(session.memberIdx, NM_PLAYEREXT, NM_PLAYEREXT_SHOP_OPEN_RESULT, SHOP_REFUSED);
+        SendResult(session.memberIdx, NM_PLAYEREXT, NM_PLAYEREXT_SHOP_OPEN_RESULT,
+                   static_cast<std::uint32_t>(eGameShopRefusal::Refused));
         if (player != nullptr && player->GetStopState() == eSTOP_ITEM_SHOP)
         {
             player->ChangeState(eOBJECT_STATE_IDLE);

@@ -15,9 +15,6 @@
 
 namespace
 {
-constexpr std::uint32_t STATE_NONE = 2;
-constexpr std::uint32_t OPTION_ON = 1u << 0;
-constexpr std::uint32_t OPTION_UNLOCKED = 1u << 1;
 
 template <std::size_t N>
 void CopyText(char (&field)[N], const std::string& text)
@@ -72,7 +69,7 @@ HandlerOutcome ItemPwdInsert(cGameProcess& game, const ClientRequest& request, c
     const ItemPassword password(request.payload + offsetof(MsgExtPassword, password));
     if (Busy(request) || !password.valid)
         return Refuse(eItemPasswordRefusal::Refused);
-    if (player.ItemPassword().GetItemPwdState() != STATE_NONE)
+    if (player.ItemPassword().GetItemPwdState() != ITEMPWD_STATE_NONE)
         return Refuse(eItemPasswordRefusal::WrongState);
     sItemPwdRecord record = RecordFor(player);
     if (!NewPassword(record, player, password))
@@ -88,7 +85,7 @@ HandlerOutcome ItemPwdUpdate(cGameProcess& game, const ClientRequest& request, c
     const ItemPassword next(request.payload + offsetof(MsgExtPasswordChange, next));
     if (Busy(request) || !next.valid)
         return Refuse(eItemPasswordRefusal::Refused);
-    if (player.ItemPassword().GetItemPwdState() == STATE_NONE)
+    if (player.ItemPassword().GetItemPwdState() == ITEMPWD_STATE_NONE)
         return Refuse(eItemPasswordRefusal::WrongState);
     if (next.SameAs(current))
         return Refuse(eItemPasswordRefusal::Unchanged);
@@ -106,10 +103,10 @@ HandlerOutcome ItemPwdCheck(cGameProcess& game, const ClientRequest& request, co
     const ItemPassword password(request.payload + offsetof(MsgExtPassword, password));
     if (player.IsMapChange() || !password.valid)
         return Refuse(eItemPasswordRefusal::Refused);
-    if (player.ItemPassword().GetItemPwdState() == STATE_NONE)
+    if (player.ItemPassword().GetItemPwdState() == ITEMPWD_STATE_NONE)
         return Refuse(eItemPasswordRefusal::WrongState);
     sItemPwdRecord record = RecordFor(player);
-    record.option = (player.ItemPassword().GetItemPwdOption() & OPTION_ON) | OPTION_UNLOCKED;
+    record.option = (player.ItemPassword().GetItemPwdOption() & ITEMPWD_OPTION_ON) | ITEMPWD_OPTION_UNLOCKED;
     CopyText(record.hash, StoredHash(player, password));
     return Post(game, request, SQL_GAME_PROCESS_CHARACTER_ITEMPWD_CHECK, record, 0);
 }
@@ -118,17 +115,17 @@ HandlerOutcome ItemPwdCheck(cGameProcess& game, const ClientRequest& request, co
 HandlerOutcome ItemPwdUse(cGameProcess& game, const ClientRequest& request, const MsgExtPasswordUse& message)
 {
     const cPlayer& player = *request.player;
-    const std::uint32_t on = message.on == 1 ? OPTION_ON : 0;
+    const std::uint32_t on = message.on == 1 ? ITEMPWD_OPTION_ON : 0;
     const ItemPassword password(request.payload + offsetof(MsgExtPasswordUse, password));
     if (Busy(request))
         return Refuse(eItemPasswordRefusal::Refused);
-    if ((player.ItemPassword().GetItemPwdOption() & OPTION_ON) == on)
+    if ((player.ItemPassword().GetItemPwdOption() & ITEMPWD_OPTION_ON) == on)
         return Refuse(eItemPasswordRefusal::Unchanged);
-    const bool stored = player.ItemPassword().GetItemPwdState() != STATE_NONE;
+    const bool stored = player.ItemPassword().GetItemPwdState() != ITEMPWD_STATE_NONE;
     if (stored && !password.valid)
         return Refuse(eItemPasswordRefusal::Refused);
     sItemPwdRecord record = RecordFor(player);
-    record.option = on | (player.ItemPassword().GetItemPwdOption() & OPTION_UNLOCKED);
+    record.option = on | (player.ItemPassword().GetItemPwdOption() & ITEMPWD_OPTION_UNLOCKED);
     if (stored)
         CopyText(record.hash, StoredHash(player, password));
     return Post(game, request, SQL_GAME_PROCESS_CHARACTER_ITEMPWD_USE, record, COMMONDB_ITEM_PWD);

@@ -14,10 +14,6 @@
 
 namespace
 {
-constexpr std::uint32_t STATE_UNLOCKED = 0;
-constexpr std::uint32_t STATE_STORED = 1;
-constexpr std::uint32_t STATE_NONE = 2;
-constexpr std::uint32_t OPTION_UNLOCKED = 1u << 1;
 constexpr std::int32_t WRONG_PASSWORD = 3;
 
 struct ItemPwdCase
@@ -79,8 +75,8 @@ void cGameProcess::ItemPwdResult(PerSocketContext* connection, clientInfo& sessi
             return;
         }
         player->ItemPassword().SetItemPwdOption(record.option);
-        if ((record.option & OPTION_UNLOCKED) != 0)
-            player->ItemPassword().SetItemPwdState(STATE_UNLOCKED);
+        if ((record.option & ITEMPWD_OPTION_UNLOCKED) != 0)
+            player->ItemPassword().SetItemPwdState(ITEMPWD_STATE_UNLOCKED);
         return;
     }
     sItemPwdRecord record;
@@ -97,18 +93,18 @@ void cGameProcess::ItemPwdResult(PerSocketContext* connection, clientInfo& sessi
     switch (context.iParam)
     {
     case SQL_GAME_PROCESS_CHARACTER_ITEMPWD_INSERT:
-        player->ItemPassword().SetItemPwdState(STATE_STORED);
+        player->ItemPassword().SetItemPwdState(ITEMPWD_STATE_STORED);
         player->ItemPassword().SetItemPwdSalt(record.newSalt);
         break;
     case SQL_GAME_PROCESS_CHARACTER_ITEMPWD_UPDATE:
-        player->ItemPassword().SetItemPwdState(STATE_UNLOCKED);
+        player->ItemPassword().SetItemPwdState(ITEMPWD_STATE_UNLOCKED);
         player->ItemPassword().SetItemPwdSalt(record.newSalt);
         break;
     case SQL_GAME_PROCESS_CHARACTER_ITEMPWD_USE:
-        if (player->ItemPassword().GetItemPwdState() != STATE_NONE)
-            player->ItemPassword().SetItemPwdState(STATE_UNLOCKED);
+        if (player->ItemPassword().GetItemPwdState() != ITEMPWD_STATE_NONE)
+            player->ItemPassword().SetItemPwdState(ITEMPWD_STATE_UNLOCKED);
         break;
-    default: player->ItemPassword().SetItemPwdState(STATE_UNLOCKED); break;
+    default: player->ItemPassword().SetItemPwdState(ITEMPWD_STATE_UNLOCKED); break;
     }
     MsgRoot msg;
     char* payload = GetMsgRoot(msg, connection, NM_PLAYEREXT, entry->protocol);

@@ -15,9 +15,6 @@
 
 namespace
 {
-constexpr std::uint32_t CODE_POSTED = 0;
-constexpr std::uint32_t CODE_REFUSED = 1;
-constexpr std::uint32_t CODE_WAIT = 3;
 constexpr std::int32_t CHECK_WAIT = 2;
 constexpr std::int32_t PICTURE_WAIT_S = 180;
 
@@ -54,7 +51,7 @@ void TrialChecked(cGameProcess& game, PerSocketContext* connection, clientInfo& 
     const auto& record = RecordOf<sMemberTrialCheckRecord>(context);
     cPlayer* accuser = PlayerOf(session.characterIdx);
     cPlayer* suspect = PlayerOf(static_cast<std::uint32_t>(record.suspectIdx));
-    std::uint32_t code = CODE_REFUSED;
+    std::uint32_t code = TRIAL_REFUSED;
     // A check the database could not run is refused too, so that the reservation does not outlast it.
     if (context.requestResult == 0 && record.result == 0 && suspect)
     {
@@ -64,13 +61,13 @@ void TrialChecked(cGameProcess& game, PerSocketContext* connection, clientInfo& 
         select.autoIdx = record.suspectIdx;
         if (game.PostRequest(connection, SQL_GAME_PROCESS_TRIAL_CAPTCHA_SELECT, &select, sizeof(select),
                              COMMONDB_TRIAL))
-            code = CODE_POSTED;
+            code = TRIAL_OK;
     }
     else if (context.requestResult == 0 && record.result == CHECK_WAIT)
-        code = CODE_WAIT;
+        code = TRIAL_WAIT;
     if (accuser)
         accuser->Trial().SendTrialReqResult(connection, code, suspect);
-    else if (code != CODE_POSTED && suspect && !suspect->Trial().IsTrialRunning())
+    else if (code != TRIAL_OK && suspect && !suspect->Trial().IsTrialRunning())
         suspect->Trial().TrialRelease();
 }
 
@@ -118,7 +115,7 @@ void PictureReloaded(cGameProcess& game, PerSocketContext* connection, clientInf
     const auto& record = RecordOf<sCaptchaReloadRecord>(context);
     game.NextCaptchaOffset();
     cPlayer* player = PlayerOf(session.characterIdx);
-    MsgTrialReload head{{NM_PLAYER, NM_PLAYER_TRIAL_RELOAD_RESULT}, CODE_REFUSED, 0, 0};
+    MsgTrialReload head{{NM_PLAYER, NM_PLAYER_TRIAL_RELOAD_RESULT}, TRIAL_RELOAD_REFUSED, 0, 0};
     const std::uint16_t size = record.imageSize;
     char16_t answer[TRIAL_ANSWER_UNITS + 1];
     ReadAnswer(context.buffer + offsetof(sCaptchaReloadRecord, answer), answer);

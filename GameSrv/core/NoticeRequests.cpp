@@ -4,6 +4,7 @@
 
 #include "GameSrv/core/ChatTalk.h"
 #include "GameSrv/player/Player.h"
+#include "GameSrv/protocol/NoticeProtocol.h"
 #include "GameSrv/world/ObjectManager.h"
 
 namespace

@@ -7,7 +7,7 @@
 
 namespace
 {
-constexpr std::uint32_t MAP_CHANGE_REFUSED = 1;
+constexpr auto MAP_CHANGE_REFUSED = static_cast<std::uint32_t>(ePlayerRefusal::Refused);
 
 // NM_PLAYER 8 portal: u32 portal index -> NM_PLAYER 9 u32 1 on refusal; the character record once moved
 HandlerOutcome PlayerMapChange(cGameProcess& game, const ClientRequest& request, const MsgMapChangeReq& message)

@@ -12,11 +12,9 @@
 
 namespace
 {
-constexpr std::uint8_t SIT = 1;
 constexpr std::uint32_t COMPLETE_OPTION = 1u << 7;
 constexpr std::uint32_t COMPLETE_SHORTCUT = 1u << 13;
 constexpr std::uint16_t TUTORIAL_MAP = 501;
-constexpr std::size_t SHORTCUT_ENTRY = 9;
 constexpr auto REFUSED = static_cast<std::uint32_t>(ePlayerRefusal::Refused);
 
 // NM_PLAYER 0 logout wait asked: no body -> NM_PLAYER 1 u32 0 while waiting, else 1
@@ -100,13 +98,13 @@ HandlerOutcome PlayerShortcutSave(cGameProcess&, const ClientRequest& request, c
         return true;
     std::uint8_t block[SHORTCUT_SENT_SIZE];
     std::memcpy(block, message.block, sizeof(block));
-    for (std::size_t at = 0; at + SHORTCUT_ENTRY <= sizeof(block); at += SHORTCUT_ENTRY)
+    for (std::size_t at = 0; at + SHORTCUT_ENTRY_BYTES <= sizeof(block); at += SHORTCUT_ENTRY_BYTES)
     {
         std::uint32_t second = 0;
         std::memcpy(&second, block + at + 5, sizeof(second));
         const auto kind = static_cast<std::int8_t>(block[at]);
         if ((kind == 1 && second == 0) || kind >= 5)
-            std::memset(block + at, 0, SHORTCUT_ENTRY);
+            std::memset(block + at, 0, SHORTCUT_ENTRY_BYTES);
     }
     std::memcpy(request.client.shortcutBlock, block, sizeof(block));
     return true;
@@ -122,7 +120,7 @@ HandlerOutcome PlayerStance(cGameProcess&, const ClientRequest& request, const M
 // NM_PLAYER 65 sit or stand: u8 1 sit, else stand -> NM_PLAYER 66, and 67 to the others when done
 HandlerOutcome PlayerSit(cGameProcess&, const ClientRequest& request, const MsgPlayerByte& message)
 {
-    request.player->SitOrStand(message.value == SIT);
+    request.player->SitOrStand(message.value == SIT_DOWN);
     return true;
 }
 

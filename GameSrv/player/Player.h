@@ -17,11 +17,14 @@
 #include "GameSrv/player/PlayerItemPassword.h"
 #include "GameSrv/player/PlayerLooks.h"
 #include "GameSrv/player/PlayerMovement.h"
-#include "GameSrv/protocol/PlayerProtocol.h"
 #include "GameSrv/player/PlayerTalk.h"
 #include "GameSrv/player/PlayerTrial.h"
 #include "GameSrv/player/PlayerTypes.h"
-#include "GameSrv/player/PlayerWire.h"
+#include "GameSrv/protocol/ItemProtocol.h"
+#include "GameSrv/protocol/PlayerExtProtocol.h"
+#include "GameSrv/protocol/PlayerProtocol.h"
+#include "GameSrv/protocol/SkillProtocol.h"
+#include "GameSrv/protocol/TarotProtocol.h"
 #include "GameSrv/world/BaseObject.h"
 #include "GameSrv/world/PooledObject.h"
 #include "common/Vector.h"
@@ -255,10 +258,10 @@ public:
     void SendGameIn(std::uint32_t connectionKey, std::uint8_t category, std::uint8_t protocol);
     void SendGameOut(std::uint32_t connectionKey, std::uint8_t category, std::uint8_t protocol);
     // The records themselves (also for the tests and the test kit).
-    void BuildCharacterInfo(PlayerInfoMessage& out, std::uint8_t category, std::uint8_t protocol,
+    void BuildCharacterInfo(MsgPlayerInfo& out, std::uint8_t category, std::uint8_t protocol,
                             std::uint8_t serverType, std::uint8_t uncappedLevel);
-    void BuildAppear(PlayerInfoMessage& out, std::uint8_t protocol);
-    void BuildDetail(PlayerDetailMessage& out) const;
+    void BuildAppear(MsgPlayerInfo& out, std::uint8_t protocol);
+    void BuildDetail(MsgPlayerDetail& out) const;
     bool IsGMHide() const override { return mGMHide; }
     void SetGMHide(bool hide) { mGMHide = hide; }
     void SendAppearTo(const cBaseObject& viewer, bool enteringWorld) override;

@@ -1,5 +1,8 @@
 #include "GameSrv/player/PlayerItemPassword.h"
 
+#include "GameSrv/protocol/NpcProtocol.h"
+#include "GameSrv/protocol/PlayerExtProtocol.h"
+
 void cPlayerItemPassword::SetItemPwdSalt(const char* salt)
 {
     std::size_t i = 0;
@@ -10,9 +13,6 @@ void cPlayerItemPassword::SetItemPwdSalt(const char* salt)
 
 std::uint32_t cPlayerItemPassword::CheckItemPwdLock(std::uint32_t) const
 {
-    constexpr std::uint32_t PASSWORD_ON = 1u << 0;
-    constexpr std::uint32_t UNLOCKED = 1u << 1;
-    constexpr std::uint32_t LOCKED = 6;
     const std::uint32_t bits = mProgress->optionBits;
-    return (bits & PASSWORD_ON) != 0 && (bits & UNLOCKED) == 0 ? LOCKED : 0;
+    return (bits & ITEMPWD_OPTION_ON) != 0 && (bits & ITEMPWD_OPTION_UNLOCKED) == 0 ? NPCTALK_ITEM_LOCKED : 0;
 }

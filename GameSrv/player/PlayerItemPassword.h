@@ -4,7 +4,7 @@
 // character's progress record (sent to the client and saved with it): the component keeps them there.
 #include <cstdint>
 
-#include "GameSrv/player/PlayerWire.h"
+#include "GameSrv/protocol/PlayerProtocol.h"
 
 class cPlayerItemPassword
 {

@@ -10,8 +10,6 @@ namespace
 {
 // Hit points of a stored row that has none left.
 constexpr std::uint32_t HP_WHEN_NONE = 7;
-constexpr std::uint32_t ITEM_PASSWORD_STORED = 1;
-constexpr std::uint32_t ITEM_PASSWORD_NONE = 2;
 } // namespace
 
 void cPlayer::LoadSelectRecord(const sCharacterSelectRecord& row)
@@ -43,7 +41,7 @@ void cPlayer::LoadSelectRecord(const sCharacterSelectRecord& row)
     mProgress.optionBits = row.optionWord;
     char16_t password[sizeof(row.text341) / sizeof(char16_t)];
     std::memcpy(password, static_cast<const void*>(row.text341), sizeof(password));
-    mProgress.itemPwdState = password[0] != 0 ? ITEM_PASSWORD_STORED : ITEM_PASSWORD_NONE;
+    mProgress.itemPwdState = password[0] != 0 ? ITEMPWD_STATE_STORED : ITEMPWD_STATE_NONE;
     mExr.guildIdx = static_cast<std::uint32_t>(std::max(std::int32_t{row.guildIdx}, 0));
     mExr.guildGrade = static_cast<std::uint8_t>(row.guildGrade);
 }

@@ -11,8 +11,6 @@
 
 namespace
 {
-constexpr std::uint32_t REFUSED = 1;
-constexpr std::uint32_t EQUIP_SLOTS = 25;
 
 bool Passed(std::uint32_t now, std::uint32_t time)
 {
@@ -25,7 +23,7 @@ std::uint32_t cPlayerLooks::ChangeLook(std::uint32_t emote)
 {
     PlayerExrInfo& exr = mPlayer->mExr;
     if (exr.state != eOBJECT_STATE_IDLE || exr.chgMonsterIdx != 0)
-        return REFUSED;
+        return static_cast<std::uint32_t>(ePlayerRefusal::Refused);
     exr.emote = emote;
     mEmoteEnd = PlayerNow();
     const MsgPlayerWordPair notice{{NM_PLAYER, NM_PLAYER_EMOTE_NOTICE}, mPlayer->GetObjectId(), emote};
@@ -113,7 +111,7 @@ void cPlayerLooks::VehicleOff()
 std::uint32_t cPlayerLooks::GetEquipList(ItemWireRecord* out) const
 {
     std::uint32_t count = 0;
-    for (std::uint32_t slot = 0; slot < EQUIP_SLOTS; ++slot)
+    for (std::uint32_t slot = 0; slot < EQUIP_VIEW_SLOTS; ++slot)
         if (mPlayer->IsInventorySlotUsed(slot))
             CopyInventoryRecord(&out[count++], &mPlayer->GetInventory()[slot]);
     return count;
@@ -133,7 +131,7 @@ std::size_t cPlayerLooks::BuildEquipView(MsgPlayerEquipView& out) const
     const std::uint32_t looks[3] = {character.hair1, character.hair2, character.face};
     std::memcpy(out.looks, looks, sizeof(looks));
     out.looks[12] = character.level;
-    ItemWireRecord items[EQUIP_SLOTS];
+    ItemWireRecord items[EQUIP_VIEW_SLOTS];
     out.count = GetEquipList(items);
     std::memcpy(out.items, items, sizeof(ItemWireRecord) * out.count);
     return offsetof(MsgPlayerEquipView, items) + sizeof(ItemWireRecord) * out.count;

@@ -93,8 +93,8 @@ void cPlayerMovement::AnswerMoveRequest()
         }
         else
         {
-            const PlayerMoveMessage notice{NM_PLAYER, NM_PLAYER_MOVE, mPlayer->GetObjectId(), mDestX, mDestY,
-                                           mPlayer->GetMoveSpeed()};
+            const MsgPlayerMove notice{{NM_PLAYER, NM_PLAYER_MOVE}, mPlayer->GetObjectId(), mDestX, mDestY,
+                                       mPlayer->GetMoveSpeed()};
             mPlayer->SendAroundExcept(&notice, sizeof(notice));
         }
         return;
@@ -198,8 +198,8 @@ bool cPlayerMovement::StepMove(std::uint32_t elapsed, std::uint32_t now)
         SetDestination(mWaypointX, mWaypointY);
         if (!mPlayer->IsGMHide())
         {
-            const PlayerMoveMessage notice{NM_PLAYER, NM_PLAYER_MOVE, mPlayer->GetObjectId(), mDestX, mDestY,
-                                           mPlayer->GetMoveSpeed()};
+            const MsgPlayerMove notice{{NM_PLAYER, NM_PLAYER_MOVE}, mPlayer->GetObjectId(), mDestX, mDestY,
+                                       mPlayer->GetMoveSpeed()};
             mPlayer->SendAroundExcept(&notice, sizeof(notice));
         }
     }

@@ -18,14 +18,12 @@ constexpr std::uint32_t SLOWDOWN_RIDING_MS = 167;
 constexpr std::uint32_t SLOWDOWN_TRANSFORMED_MS = 134;
 constexpr std::uint32_t SLOWDOWN_GROUP0_MS = 67;
 constexpr std::uint32_t SLOWDOWN_OTHER_MS = 134;
-constexpr std::uint32_t RESULT_DONE = 0;
-constexpr std::uint32_t RESULT_REFUSED = 1;
 } // namespace
 
 void cPlayer::SetStance(std::uint8_t value)
 {
     mExr.stance = value;
-    const PlayerWordByteMessage notice{NM_PLAYER, NM_PLAYER_STANCE_NOTICE, GetObjectId(), value};
+    const MsgPlayerWordByte notice{{NM_PLAYER, NM_PLAYER_STANCE_NOTICE}, GetObjectId(), value};
     SendAroundExcept(&notice, sizeof(notice));
 }
 
@@ -37,11 +35,12 @@ bool cPlayer::SitOrStand(bool sit)
     else
         done = mExr.state == ePLAYER_STATE_SITDOWN && ChangeState(eOBJECT_STATE_IDLE, 0);
     const std::uint8_t seated = mExr.state == ePLAYER_STATE_SITDOWN ? 1 : 0;
-    const PlayerWordByteMessage answer{NM_PLAYER, NM_PLAYER_SIT_RESULT, done ? RESULT_DONE : RESULT_REFUSED, seated};
+    const std::uint32_t result = done ? 0 : static_cast<std::uint32_t>(ePlayerRefusal::Refused);
+    const MsgPlayerWordByte answer{{NM_PLAYER, NM_PLAYER_SIT_RESULT}, result, seated};
     SendSelf(&answer, sizeof(answer));
     if (done)
     {
-        const PlayerWordByteMessage notice{NM_PLAYER, NM_PLAYER_SIT_NOTICE, GetObjectId(), seated};
+        const MsgPlayerWordByte notice{{NM_PLAYER, NM_PLAYER_SIT_NOTICE}, GetObjectId(), seated};
         SendAroundExcept(&notice, sizeof(notice));
     }
     return done;
@@ -51,12 +50,12 @@ std::uint32_t cPlayer::LockRequest()
 {
     if (IsRequestRejection() || mTrial.IsTrialRunning() ||
         (mExr.state != eOBJECT_STATE_IDLE && mExr.state != ePLAYER_STATE_ITEMPICK))
-        return RESULT_REFUSED;
+        return static_cast<std::uint32_t>(ePlayerRefusal::Refused);
     // A refused stop still leaves the character locked.
     ChangeState(eOBJECT_STATE_STOP, 0);
     mExr.stopState = eSTOP_BUSY;
     mRejection = eREJECTION_LOCK;
-    return RESULT_DONE;
+    return 0;
 }
 
 bool cPlayer::Motion()
@@ -73,7 +72,7 @@ bool cPlayer::Motion()
     }
     if (state == ePLAYER_STATE_SITDOWN)
         ChangeState(eOBJECT_STATE_IDLE, 0);
-    const PlayerIdMessage notice{NM_PLAYER, NM_PLAYER_MOTION, GetObjectId()};
+    const MsgPlayerWord notice{{NM_PLAYER, NM_PLAYER_MOTION}, GetObjectId()};
     SendAround(&notice, sizeof(notice));
     const bool transformed = mExr.chgMonsterIdx != 0;
     mBusyUntil = now + (transformed ? MOTION_TRANSFORMED_MS

@@ -24,9 +24,6 @@ constexpr std::uint8_t INVENTORY_LOG_CHANGE = 2;
 constexpr std::uint8_t EVENT_CHARACTER_CHANGE = 2;
 constexpr std::uint8_t SKILL_LOG_RESET = 10;
 constexpr std::int32_t THEME_RESET_DONE_AGAIN = 1;
-constexpr std::uint8_t LOOKS_FACE = 2;
-constexpr std::uint8_t LOOKS_HAIR = 3;
-constexpr std::uint32_t LOOKS_REFUSED = 1;
 
 
 template <class Message>
@@ -157,7 +154,7 @@ PlayerResult cPlayer::ChangeLooks(const sCharacterOutlookRecord& record, std::ui
                                   std::uint8_t kind, const char* text, ItemWireRecord& wire, bool& changed)
 {
     changed = false;
-    const std::uint8_t pending = kind == LOOKS_FACE ? CHANGE_FACE : CHANGE_HAIR;
+    const std::uint8_t pending = kind == APPEARANCE_FACE ? CHANGE_FACE : CHANGE_HAIR;
     if (!IsResetPending(pending))
         return std::nullopt;
     mResetPending &= static_cast<std::uint8_t>(~pending);
@@ -170,10 +167,12 @@ PlayerResult cPlayer::ChangeLooks(const sCharacterOutlookRecord& record, std::ui
     if (record.result != 0)
     {
         // A refusal answers in a reply of the full length.
-        if (kind == LOOKS_FACE)
-            SendTo(mMemberIdx, MsgFaceChanged{{NM_PLAYEREXT, NM_PLAYEREXT_FACE_CHANGE_RESULT}, LOOKS_REFUSED, 0, {}});
+        if (kind == APPEARANCE_FACE)
+            SendTo(mMemberIdx,
+                   MsgFaceChanged{{NM_PLAYEREXT, NM_PLAYEREXT_FACE_CHANGE_RESULT}, LOOKS_CHANGE_REFUSED, 0, {}});
         else
-            SendTo(mMemberIdx, MsgHairChanged{{NM_PLAYEREXT, NM_PLAYEREXT_HAIR_CHANGE_RESULT}, LOOKS_REFUSED, 0, 0, {}});
+            SendTo(mMemberIdx,
+                   MsgHairChanged{{NM_PLAYEREXT, NM_PLAYEREXT_HAIR_CHANGE_RESULT}, LOOKS_CHANGE_REFUSED, 0, 0, {}});
         return std::nullopt;
     }
     // The used item must still be where it was taken from.
@@ -181,7 +180,7 @@ PlayerResult cPlayer::ChangeLooks(const sCharacterOutlookRecord& record, std::ui
     const std::uint32_t slot = static_cast<std::uint16_t>(item.slot);
     if (slot >= PLAYER_INVENTORY_SLOTS || mInventory[slot].idx != item.idx)
         return ResultFault::Inventory(item);
-    if (kind == LOOKS_FACE)
+    if (kind == APPEARANCE_FACE)
         mCharacter.face = static_cast<std::uint32_t>(record.face);
     else
     {
@@ -205,12 +204,13 @@ PlayerResult cPlayer::CbCharacterFaceChange(PerSocketContext*, const sCharacterO
 {
     ItemWireRecord wire{};
     bool changed = false;
-    if (PlayerResult fault = ChangeLooks(record, requestResult, LOOKS_FACE, "FACE CHANGE", wire, changed))
+    if (PlayerResult fault = ChangeLooks(record, requestResult, APPEARANCE_FACE, "FACE CHANGE", wire, changed))
         return fault;
     if (!changed)
         return std::nullopt;
-    SendTo(mMemberIdx, MsgFaceChanged{{NM_PLAYEREXT, NM_PLAYEREXT_FACE_CHANGE_RESULT}, 0, mCharacter.face, wire});
-    SendAppearance(LOOKS_FACE);
+    SendTo(mMemberIdx,
+           MsgFaceChanged{{NM_PLAYEREXT, NM_PLAYEREXT_FACE_CHANGE_RESULT}, LOOKS_CHANGE_DONE, mCharacter.face, wire});
+    SendAppearance(APPEARANCE_FACE);
     return std::nullopt;
 }
 
@@ -219,13 +219,14 @@ PlayerResult cPlayer::CbCharacterHairChange(PerSocketContext*, const sCharacterO
 {
     ItemWireRecord wire{};
     bool changed = false;
-    if (PlayerResult fault = ChangeLooks(record, requestResult, LOOKS_HAIR, "HAIR CHANGE", wire, changed))
+    if (PlayerResult fault = ChangeLooks(record, requestResult, APPEARANCE_HAIR, "HAIR CHANGE", wire, changed))
         return fault;
     if (!changed)
         return std::nullopt;
     SendTo(mMemberIdx,
-           MsgHairChanged{{NM_PLAYEREXT, NM_PLAYEREXT_HAIR_CHANGE_RESULT}, 0, mCharacter.hair1, mCharacter.hair2, wire});
-    SendAppearance(LOOKS_HAIR);
+           MsgHairChanged{{NM_PLAYEREXT, NM_PLAYEREXT_HAIR_CHANGE_RESULT}, LOOKS_CHANGE_DONE, mCharacter.hair1,
+                          mCharacter.hair2, wire});
+    SendAppearance(APPEARANCE_HAIR);
     return std::nullopt;
 }
 

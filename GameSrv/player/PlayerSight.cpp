@@ -18,24 +18,23 @@ void CopyText(char16_t (&slot)[N], const char16_t* text)
 }
 } // namespace
 
-void cPlayer::BuildCharacterInfo(PlayerInfoMessage& out, std::uint8_t category, std::uint8_t protocol,
+void cPlayer::BuildCharacterInfo(MsgPlayerInfo& out, std::uint8_t category, std::uint8_t protocol,
                                  std::uint8_t serverType, std::uint8_t uncappedLevel)
 {
     BuildAppear(out, protocol);
-    out.category = category;
+    out.head.category = category;
     out.serverType = serverType;
     out.direction = mMapChangeTarget.direction;
     out.uncappedLevel = uncappedLevel;
 }
 
-void cPlayer::BuildAppear(PlayerInfoMessage& out, std::uint8_t protocol)
+void cPlayer::BuildAppear(MsgPlayerInfo& out, std::uint8_t protocol)
 {
     mExr.moveSpeed = GetMoveSpeed();
     mExr.attackSpeed = mAttackSpeed;
     RaiseMaximaToKept();
     std::memset(static_cast<void*>(&out), 0, sizeof(out));
-    out.category = NM_PLAYER;
-    out.protocol = protocol;
+    out.head = {NM_PLAYER, protocol};
     out.character = mCharacter;
     out.character.characterIdx = GetObjectId();
     out.extension = mExtension;
@@ -47,11 +46,10 @@ void cPlayer::BuildAppear(PlayerInfoMessage& out, std::uint8_t protocol)
     out.direction = mDirection;
 }
 
-void cPlayer::BuildDetail(PlayerDetailMessage& out) const
+void cPlayer::BuildDetail(MsgPlayerDetail& out) const
 {
     std::memset(static_cast<void*>(&out), 0, sizeof(out));
-    out.category = NM_PLAYER;
-    out.protocol = NM_PLAYER_DETAIL;
+    out.head = {NM_PLAYER, NM_PLAYER_DETAIL};
     out.progress = mProgress;
     out.exr = mExr;
     for (std::size_t i = 0; i < std::size(out.conditions); ++i)
@@ -63,50 +61,48 @@ void cPlayer::BuildDetail(PlayerDetailMessage& out) const
 void cPlayer::SendCharacterInfo(std::uint8_t category, std::uint8_t protocol, std::uint32_t connectionKey,
                                 std::uint8_t serverType, std::uint8_t uncappedLevel)
 {
-    PlayerInfoMessage message;
+    MsgPlayerInfo message;
     BuildCharacterInfo(message, category, protocol, serverType, uncappedLevel);
     SendToConnection(connectionKey, &message, sizeof(message));
 }
 
 void cPlayer::SendCharacterDetail()
 {
-    PlayerDetailMessage message;
+    MsgPlayerDetail message;
     BuildDetail(message);
     SendSelf(&message, sizeof(message));
 }
 
 void cPlayer::SendGameIn(std::uint32_t connectionKey, std::uint8_t category, std::uint8_t protocol)
 {
-    PlayerInfoMessage record;
+    MsgPlayerInfo record;
     BuildAppear(record, protocol);
-    record.category = category;
+    record.head.category = category;
     SendToConnection(connectionKey, &record, sizeof(record));
     if (cSkillManager* skills = SKILLMANAGER)
         skills->SendAddSynMsgInfluenceToPlayer(connectionKey, GetObjectId());
     if (mExr.state == eOBJECT_STATE_MOVE)
     {
-        const PlayerMoveMessage move{
-            NM_PLAYER, NM_PLAYER_MOVE, GetObjectId(), mMovement.GetDestX(), mMovement.GetDestY(), GetMoveSpeed()};
+        const MsgPlayerMove move{
+            {NM_PLAYER, NM_PLAYER_MOVE}, GetObjectId(), mMovement.GetDestX(), mMovement.GetDestY(), GetMoveSpeed()};
         SendToConnection(connectionKey, &move, sizeof(move));
     }
     else if (mExr.state == ePLAYER_STATE_PUSHPULL)
     {
-        const PlayerPushMessage push{NM_SKILL, NM_SKILL_PUSH, GetObjectKey(), mMovement.GetDestX(),
-                                     mMovement.GetDestY()};
+        const MsgObjectPush push{{NM_SKILL, NM_SKILL_PUSH}, GetObjectKey(), mMovement.GetDestX(),
+                                 mMovement.GetDestY()};
         SendToConnection(connectionKey, &push, sizeof(push));
     }
-    PlayerBoardMessage board{};
+    MsgObjectBoard board{};
     board.objectId = GetObjectId();
     if (mExr.stopState == eSTOP_TAROT_OPEN)
     {
-        board.category = NM_TAROT;
-        board.protocol = NM_TAROT_BOARD;
+        board.head = {NM_TAROT, NM_TAROT_BOARD};
         std::memcpy(board.text, mTarotText, sizeof(board.text));
     }
     else if (mExr.stopState == eSTOP_STALL_OPEN)
     {
-        board.category = NM_ITEM;
-        board.protocol = NM_ITEM_STALL_TITLE;
+        board.head = {NM_ITEM, NM_ITEM_STALL_TITLE};
         std::memcpy(board.text, mStallTitle, sizeof(board.text));
     }
     else

@@ -269,15 +269,15 @@ void cPlayer::SetConditionState(const std::uint32_t (&conditions)[CONDITION_COUN
         case 0: {
             if (set)
                 mMovement.SaveLastPosition();
-            const PlayerConditionMessage message{NM_PLAYER, NM_PLAYER_CONDITION_HOLD, GetObjectId(), GetX(), GetY(),
-                                                 set};
+            const MsgPlayerCondition message{{NM_PLAYER, NM_PLAYER_CONDITION_HOLD}, GetObjectId(), GetX(), GetY(),
+                                             set};
             SendAround(&message, sizeof(message));
             break;
         }
         case 1:
         case 2: {
-            const PlayerCastConditionMessage message{NM_PLAYER, NM_PLAYER_CONDITION_CAST,
-                                                     static_cast<std::uint8_t>(index), set};
+            const MsgPlayerCastCondition message{{NM_PLAYER, NM_PLAYER_CONDITION_CAST},
+                                                 static_cast<std::uint8_t>(index), set};
             SendSelf(&message, sizeof(message));
             if (set)
                 CancelCast(*this, static_cast<std::uint8_t>(index));
@@ -288,7 +288,7 @@ void cPlayer::SetConditionState(const std::uint32_t (&conditions)[CONDITION_COUN
             if (set)
                 mMovement.SetDestination(GetX(), GetY());
             const std::uint8_t protocol = index == 3 ? NM_PLAYER_CONDITION_STUN : NM_PLAYER_CONDITION_SLEEP;
-            const PlayerConditionMessage message{NM_PLAYER, protocol, GetObjectId(), GetX(), GetY(), set};
+            const MsgPlayerCondition message{{NM_PLAYER, protocol}, GetObjectId(), GetX(), GetY(), set};
             SendAround(&message, sizeof(message));
             if (!set)
                 break;
@@ -303,7 +303,7 @@ void cPlayer::SetConditionState(const std::uint32_t (&conditions)[CONDITION_COUN
             break;
         }
         case 18: {
-            const PlayerCondition18Message message{NM_PLAYEREXT, NM_PLAYEREXT_CONDITION18, {}, set};
+            const MsgCondition18 message{{NM_PLAYEREXT, NM_PLAYEREXT_CONDITION18}, {}, set};
             SendSelf(&message, sizeof(message));
             break;
         }

@@ -24,8 +24,6 @@ constexpr std::uint32_t TRIAL_RECENT_MS = 10000;
 constexpr std::uint32_t AUTO_CHECK_MS = 7200000;
 constexpr std::int32_t TRIAL_PASSED_IMMUNITY_S = 300;
 constexpr std::uint32_t UNSET = 0xFFFFFFFF;
-constexpr std::uint32_t RELOAD_NONE_LEFT = 2;
-constexpr std::uint32_t RELOAD_NO_TRIAL = 3;
 
 // Game-time `at` lies within `window` ms before now.
 bool Within(std::uint32_t at, std::uint32_t window)
@@ -174,15 +172,15 @@ std::uint32_t cPlayerTrial::TrialAnswer(const char16_t (&answer)[5])
 std::uint32_t cPlayerTrial::TrialReload(PerSocketContext* connection)
 {
     if (!mState.running || mState.failed)
-        return RELOAD_NO_TRIAL;
+        return TRIAL_RELOAD_NO_TRIAL;
     if (mState.reloads == 0)
-        return RELOAD_NONE_LEFT;
+        return TRIAL_RELOAD_NONE_LEFT;
     cGameProcess* game = NETWORK2;
     sCaptchaReloadRecord record{};
     record.captchaNo = game ? game->GetCaptchaOffset() : 0;
     if (!game || !game->PostRequest(connection, SQL_GAME_PROCESS_TRIAL_CAPTCHA_RELOAD, &record, sizeof(record), 0))
-        return RELOAD_NO_TRIAL;
-    return 0;
+        return TRIAL_RELOAD_NO_TRIAL;
+    return TRIAL_RELOAD_OK;
 }
 
 void cPlayerTrial::TrialReject(std::uint8_t failed)

@@ -4,31 +4,11 @@
 // are in core/PlayerTrial.*.
 #include <cstdint>
 
+#include "GameSrv/protocol/PlayerProtocol.h"
+
 class cPlayer;
 struct PerSocketContext;
 
-// An accusation's answer codes.
-enum eTrialCode : std::uint32_t
-{
-    TRIAL_OK = 0,
-    TRIAL_REFUSED = 1,
-    TRIAL_WRONG_MAP = 2,
-    TRIAL_WAIT = 3,
-    TRIAL_LEVEL = 4,
-    TRIAL_BUSY = 5,
-    TRIAL_IMMUNE = 7,
-    TRIAL_GAME_MASTER = 8,
-    TRIAL_FIELD_PVP = 9,
-};
-// The answer's codes.
-enum eTrialAnswer : std::uint32_t
-{
-    ANSWER_RIGHT = 0,
-    ANSWER_NO_TRIAL = 1,
-    ANSWER_WRONG = 2,
-    ANSWER_LATE = 3,
-    ANSWER_LENGTH = 4,
-};
 // A passed trial: the accuser waits this long before he may accuse again.
 inline constexpr std::int32_t TRIAL_PASSED_WAIT_S = 3600;
 

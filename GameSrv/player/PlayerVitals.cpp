@@ -150,44 +150,44 @@ void cPlayer::RegenHPMP()
 
 void cPlayer::SendHP()
 {
-    const PlayerHPMessage message{NM_PLAYER, NM_PLAYER_HP, GetObjectId(), mExr.hp, mExr.maxHp,
-                                  static_cast<std::uint8_t>(GetStateDie() ? 1 : 0)};
+    const MsgPlayerHP message{{NM_PLAYER, NM_PLAYER_HP}, GetObjectId(), mExr.hp, mExr.maxHp,
+                              static_cast<std::uint8_t>(GetStateDie() ? 1 : 0)};
     SendAround(&message, sizeof(message));
 }
 
 void cPlayer::SendMP()
 {
-    const PlayerMPMessage message{NM_PLAYER, NM_PLAYER_MP, GetObjectId(), mExr.mp, mExr.maxMp};
+    const MsgPlayerMP message{{NM_PLAYER, NM_PLAYER_MP}, GetObjectId(), mExr.mp, mExr.maxMp};
     SendAround(&message, sizeof(message));
 }
 
 void cPlayer::SendMaxHP()
 {
-    const PlayerValueMessage message{NM_PLAYER, NM_PLAYER_MAXHP, GetObjectId(), mExr.maxHp};
+    const MsgPlayerWordPair message{{NM_PLAYER, NM_PLAYER_MAXHP}, GetObjectId(), mExr.maxHp};
     SendAround(&message, sizeof(message));
 }
 
 void cPlayer::SendMaxMP()
 {
-    const PlayerValueMessage message{NM_PLAYER, NM_PLAYER_MAXMP, GetObjectId(), mExr.maxMp};
+    const MsgPlayerWordPair message{{NM_PLAYER, NM_PLAYER_MAXMP}, GetObjectId(), mExr.maxMp};
     SendAround(&message, sizeof(message));
 }
 
 void cPlayer::SendObjectSize()
 {
-    const PlayerSizeMessage message{NM_PLAYER, NM_PLAYER_OBJECT_SIZE, GetObjectId(), mExr.sizePer};
+    const MsgPlayerSize message{{NM_PLAYER, NM_PLAYER_OBJECT_SIZE}, GetObjectId(), mExr.sizePer};
     SendAround(&message, sizeof(message));
 }
 
 void cPlayer::SendMoveSpeed()
 {
-    const PlayerValueMessage message{NM_PLAYER, NM_PLAYER_MOVE_SPEED, GetObjectId(), GetMoveSpeed()};
+    const MsgPlayerWordPair message{{NM_PLAYER, NM_PLAYER_MOVE_SPEED}, GetObjectId(), GetMoveSpeed()};
     SendAround(&message, sizeof(message));
 }
 
 void cPlayer::SendAttackSpeed()
 {
-    PlayerValueMessage message{NM_PLAYER, NM_PLAYER_ATTACK_SPEED, GetObjectId(), 0};
+    MsgPlayerWordPair message{{NM_PLAYER, NM_PLAYER_ATTACK_SPEED}, GetObjectId(), 0};
     std::memcpy(&message.value, &mAttackSpeed, sizeof(message.value));
     SendAround(&message, sizeof(message));
 }

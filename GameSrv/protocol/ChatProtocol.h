@@ -1,5 +1,5 @@
 #pragma once
-// The talk messages of the client protocol (NM_CHAT, NM_NOTICE) and the client-shaped bodies that whispers and
+// The talk messages of the client protocol (NM_CHAT) and the client-shaped bodies that whispers and
 // friend news carry between the channels. Shared by the server, its tests and the test-kit world client.
 // Texts are UTF-16 and travel without a length field and without their terminating zero: a message ends with its
 // text, and its length is the text's offset plus the text's bytes.
@@ -17,8 +17,6 @@ inline constexpr std::size_t CHAT_NAME_UNITS = 17;
 inline constexpr std::size_t CHAT_TEXT_UNITS = 128;
 inline constexpr std::size_t CHAT_TEXT_BYTES = CHAT_TEXT_UNITS * 2;
 inline constexpr std::size_t FRIEND_LIST_SIZE = 50;
-// The notice text field of NM_NOTICE requests: the text ends at byte 256 of the payload at the latest.
-inline constexpr std::size_t NOTICE_TEXT_UNITS = 127;
 
 enum eChatProtocol : std::uint8_t
 {
@@ -65,20 +63,6 @@ enum eChatProtocol : std::uint8_t
     NM_CHAT_TRIAL_NOTICE = 54, // a monster's trial notice
 };
 
-enum eNoticeProtocol : std::uint8_t
-{
-    NM_NOTICE_ALL_TEXT_REQ = 0,
-    NM_NOTICE_ALL_TEXT = 1,
-    NM_NOTICE_SERVER_TEXT_REQ = 2,
-    NM_NOTICE_SERVER_TEXT = 3,
-    NM_NOTICE_MAP_TEXT_REQ = 4,
-    NM_NOTICE_MAP_TEXT = 5,
-    NM_NOTICE_ALL_VALUE_REQ = 6,
-    NM_NOTICE_ALL_VALUE = 7,
-    NM_NOTICE_SERVER_VALUE_REQ = 8,
-    NM_NOTICE_SERVER_VALUE = 9,
-};
-
 // Whisper results of NM_CHAT 9 and of the inter-server answer.
 enum eWhisperResult : std::uint32_t
 {
@@ -86,6 +70,9 @@ enum eWhisperResult : std::uint32_t
     WHISPER_ABSENT = 2,
     WHISPER_REFUSED = 6,
 };
+
+// NM_CHAT 52 as a plain result: the world talk's item is missing or not a talk item.
+inline constexpr std::uint32_t WORLD_TALK_NO_ITEM = 2;
 
 // The linked slot of a whisper that links no item.
 inline constexpr std::uint16_t NO_LINKED_SLOT = 0xFFFF;
@@ -162,15 +149,6 @@ struct MsgFriendKeyReq
     std::uint32_t friendIdx;
 };
 static_assert(sizeof(MsgFriendKeyReq) == 6);
-
-// NM_NOTICE 0, 2, 4: the text follows; 6, 8: a value.
-using MsgNoticeTextReq = MsgHead;
-struct MsgNoticeValue
-{
-    MsgHead head;
-    std::uint16_t value;
-};
-static_assert(sizeof(MsgNoticeValue) == 4);
 
 // ---- Relays: each ends with its 256-byte text field, of which only the text is sent ----
 
@@ -261,14 +239,6 @@ struct MsgEventPrizePostResult
     std::uint16_t value;
 };
 static_assert(sizeof(MsgEventPrizePostResult) == 8);
-
-// NM_NOTICE 1, 3, 5: the text without its zero.
-struct MsgNoticeText
-{
-    MsgHead head;
-    char16_t text[NOTICE_TEXT_UNITS + 1];
-};
-static_assert(offsetof(MsgNoticeText, text) == 2);
 
 // ---- Friends ----
 

@@ -1,8 +1,8 @@
 #pragma once
-// The client protocol's frame kinds, its categories and the records every category shares (the head, the result
-// reply, the object-out notice). Each category's numbers, records and refusal codes are in its own header beside
-// this one (UserProtocol.h, PlayerProtocol.h, ...). A payload starts with its category and protocol bytes; lengths
-// count them.
+// The client protocol's frame kinds, its categories and the records several categories share (the head, the result
+// reply, the object-out notice, the board text). Each category's numbers, records and refusal codes are in its own
+// header beside this one (UserProtocol.h, PlayerProtocol.h, ...). A payload starts with its category and protocol
+// bytes; lengths count them.
 #include <cstdint>
 
 #include "common/net/PacketHeader.h"
@@ -81,5 +81,22 @@ struct MsgObjectOut
     std::uint32_t objectId;
 };
 static_assert(sizeof(MsgObjectOut) == 6);
+
+// NM_NPC 0 and NM_MONSTER 0: the models a client loads for the map it enters, then count u32 model numbers.
+struct MsgModelListHead
+{
+    MsgHead head;
+    std::uint16_t count;
+};
+static_assert(sizeof(MsgModelListHead) == 4);
+
+// NM_TAROT 15 and NM_ITEM 47: the tarot text or stall title a viewer is shown.
+struct MsgObjectBoard
+{
+    MsgHead head;
+    std::uint32_t objectId;
+    char16_t text[51];
+};
+static_assert(sizeof(MsgObjectBoard) == 108);
 #pragma pack(pop)
 

@@ -1,7 +1,7 @@
 #pragma once
-// The monster's client messages (category NM_MONSTER, the push of NM_SKILL, the trial notice of NM_CHAT): one
-// record per body, shared by the server, the tests and the test kit. Lists (path points, influences) follow
-// their record.
+// The monster's client messages (category NM_MONSTER; the push is SkillProtocol.h's, the trial notice
+// ChatProtocol.h's): one record per body, shared by the server, the tests and the test kit. Lists (path points,
+// influences) follow their record.
 #include <cstdint>
 
 #include "GameSrv/protocol/ChatProtocol.h"
@@ -11,6 +11,7 @@
 
 enum eMonsterProtocol : std::uint8_t
 {
+    NM_MONSTER_MODEL_LIST = 0, // MsgModelListHead
     NM_MONSTER_MOVE = 1,
     NM_MONSTER_ACTIONMOVE = 2,
     NM_MONSTER_HP = 3,
@@ -181,7 +182,7 @@ struct MsgMonsterMode
 };
 static_assert(sizeof(MsgMonsterMode) == 7);
 
-// NM_MONSTER 11 sight-out, 12 stand notice, 14 death: u32 id.
+// NM_MONSTER 12 stand notice, 14 death: u32 id (11, the sight-out, is MsgObjectOut).
 struct MsgMonsterId
 {
     MsgHead head;
@@ -199,14 +200,4 @@ struct MsgMonsterSpeech
     std::uint32_t targetId;
 };
 static_assert(sizeof(MsgMonsterSpeech) == 15);
-
-// NM_SKILL 88: key of the pushed monster, f32 x, f32 y of the point it is pushed or pulled to.
-struct MsgMonsterPush
-{
-    MsgHead head;
-    ObjectKey monster;
-    float x;
-    float y;
-};
-static_assert(sizeof(MsgMonsterPush) == 15);
 #pragma pack(pop)

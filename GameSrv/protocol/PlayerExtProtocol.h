@@ -83,6 +83,30 @@ enum class eTargetQueryRefusal : std::uint32_t
     NoTarget = 1,
 };
 
+// The item-password state the client is told (NM_PLAYEREXT 8, 10, 12, 14 and the detail record's progress).
+enum eItemPasswordState : std::uint32_t
+{
+    ITEMPWD_STATE_UNLOCKED = 0, // stored and unlocked since entering
+    ITEMPWD_STATE_STORED = 1,
+    ITEMPWD_STATE_NONE = 2,
+};
+// The item-password bits of the option word (NM_PLAYEREXT 14 and the progress block's option bits).
+inline constexpr std::uint32_t ITEMPWD_OPTION_ON = 1u << 0;
+inline constexpr std::uint32_t ITEMPWD_OPTION_UNLOCKED = 1u << 1;
+
+// The kind of an appearance notice (NM_PLAYEREXT 23).
+enum eAppearanceKind : std::uint8_t
+{
+    APPEARANCE_FACE = 2,
+    APPEARANCE_HAIR = 3,
+};
+// The result of a face or hair change by item (NM_PLAYEREXT 25, 27).
+enum eLooksChangeResult : std::uint32_t
+{
+    LOOKS_CHANGE_DONE = 0,
+    LOOKS_CHANGE_REFUSED = 1,
+};
+
 // The item password on the wire: 4 UTF-16 digits and a NUL.
 inline constexpr std::size_t ITEM_PASSWORD_UNITS = 5;
 
@@ -241,4 +265,13 @@ struct MsgPlayerIndex
     std::uint32_t characterIdx;
 };
 static_assert(sizeof(MsgPlayerIndex) == 6);
+
+// 15: condition 18 to the character.
+struct MsgCondition18
+{
+    MsgHead head;
+    std::uint8_t zero[4];
+    std::uint8_t set;
+};
+static_assert(sizeof(MsgCondition18) == 7);
 #pragma pack(pop)

@@ -28,11 +28,19 @@ enum ePlayerProtocol : std::uint8_t
     NM_PLAYER_TARGET_MOVE_REFUSED = 14,
     NM_PLAYER_TARGET_MOVE = 15,
     NM_PLAYER_STOP_REQ = 16,
+    NM_PLAYER_STOP_REFUSED = 17,
+    NM_PLAYER_STOP = 18,
     NM_PLAYER_MOVE2_REQ = 19,
     NM_PLAYER_MOVE2_REFUSED = 20,
     NM_PLAYER_STOP2_REQ = 21,
+    NM_PLAYER_STOP2_REFUSED = 22,
+    NM_PLAYER_STOP2 = 23,
     NM_PLAYER_STOP3_REQ = 24,
+    NM_PLAYER_STOP3_REFUSED = 25,
+    NM_PLAYER_STOP3 = 26,
     NM_PLAYER_STOP4_REQ = 27,
+    NM_PLAYER_STOP4_REFUSED = 28,
+    NM_PLAYER_STOP4 = 29,
     NM_PLAYER_HP = 31,
     NM_PLAYER_MP = 32,
     NM_PLAYER_MAXHP = 33,
@@ -93,7 +101,7 @@ enum ePlayerProtocol : std::uint8_t
 // Refusal codes of the NM_PLAYER requests, answered with the request's protocol plus one.
 enum class ePlayerRefusal : std::uint32_t
 {
-    Refused = 1,   // logout not waiting, no such player, title not worn
+    Refused = 1,   // logout not waiting, no such player, title not worn, busy (emote, sit, lock), no map change
     LabelDead = 2, // a dead character takes no label
 };
 // The character's refusal of a skill reset by item (NM_PLAYER 110), as its check gives it.
@@ -102,10 +110,46 @@ enum class eSkillResetRefusal : std::uint32_t
     NotNow = 2,
 };
 
+// The anti-macro trial: an accusation's answer codes (NM_PLAYER 116).
+enum eTrialCode : std::uint32_t
+{
+    TRIAL_OK = 0,
+    TRIAL_REFUSED = 1,
+    TRIAL_WRONG_MAP = 2,
+    TRIAL_WAIT = 3,
+    TRIAL_LEVEL = 4,
+    TRIAL_BUSY = 5,
+    TRIAL_IMMUNE = 7,
+    TRIAL_GAME_MASTER = 8,
+    TRIAL_FIELD_PVP = 9,
+};
+// The answer's codes (NM_PLAYER 119).
+enum eTrialAnswer : std::uint32_t
+{
+    ANSWER_RIGHT = 0,
+    ANSWER_NO_TRIAL = 1,
+    ANSWER_WRONG = 2,
+    ANSWER_LATE = 3,
+    ANSWER_LENGTH = 4,
+};
+// The picture reload's codes (NM_PLAYER 122).
+enum eTrialReloadCode : std::uint32_t
+{
+    TRIAL_RELOAD_OK = 0,
+    TRIAL_RELOAD_REFUSED = 1,
+    TRIAL_RELOAD_NONE_LEFT = 2,
+    TRIAL_RELOAD_NO_TRIAL = 3,
+};
+// The trial's answer is exactly this many UTF-16 characters.
+inline constexpr std::size_t TRIAL_ANSWER_UNITS = 4;
+
 inline constexpr std::size_t LABEL_UNITS = 13;
 inline constexpr std::size_t EQUIP_VIEW_SLOTS = 25;
 // The shortcut bar as the client sends and is sent it: 50 entries of {u8 kind, u32, u32}.
-inline constexpr std::size_t SHORTCUT_SENT_SIZE = 450;
+inline constexpr std::size_t SHORTCUT_ENTRY_BYTES = 9;
+inline constexpr std::size_t SHORTCUT_SENT_SIZE = 50 * SHORTCUT_ENTRY_BYTES;
+// NM_PLAYER 65's byte: sit down; any other value stands up.
+inline constexpr std::uint8_t SIT_DOWN = 1;
 
 #pragma pack(push, 1)
 struct MsgPlayerPlain
@@ -119,6 +163,7 @@ struct MsgPlayerByte
     std::uint8_t value;
 };
 static_assert(sizeof(MsgPlayerByte) == 3);
+// NM_PLAYER 113: a plain motion, to everyone in sight (u32 object id); the requests with one u32.
 struct MsgPlayerWord
 {
     MsgHead head;
@@ -237,8 +282,9 @@ struct MsgPlayerTargetMove
 };
 static_assert(sizeof(MsgPlayerTargetMove) == 33);
 
-// NM_PLAYER 75 (u32 result, u32 emote), 76 (u32 object id, u32 emote), 87 (u32 character index, u32 value),
-// 98 (u32 object id, u32 title).
+// NM_PLAYER 33 and 34 (u32 object id, u32 maximum HP or MP), 75 (u32 result, u32 emote), 76 (u32 object id,
+// u32 emote), 79 and 80 (u32 object id, u32 or f32 speed), 87 (u32 character index, u32 value), 98 (u32 object id,
+// u32 title).
 struct MsgPlayerWordPair
 {
     MsgHead head;
@@ -292,4 +338,269 @@ struct MsgPlayerEquipView
     ItemWireRecord items[EQUIP_VIEW_SLOTS];
 };
 static_assert(offsetof(MsgPlayerEquipView, items) == 67);
+
+// The stored character record, loaded with the character and sent whole.
+struct PlayerCharacterRecord
+{
+    std::uint32_t characterIdx;
+    char16_t name[17];
+    std::uint8_t level;
+    std::uint8_t classGroup; // 0, 1 or 2
+    std::uint8_t classVariant;
+    std::uint32_t job;
+    std::uint32_t hair1;
+    std::uint32_t hair2;
+    std::uint32_t face;
+    std::uint8_t stored[4];
+};
+static_assert(sizeof(PlayerCharacterRecord) == 61);
+
+// Further stored attributes, sent as stored ahead of the vitals block.
+struct PlayerRecordExtension
+{
+    std::uint32_t value0;
+    std::uint32_t value4;
+    std::uint16_t value8;
+    std::uint8_t attributes[72];
+};
+static_assert(sizeof(PlayerRecordExtension) == 82);
+
+// `mPlayerExrInfo`: vitals, looks, state and the social figures every viewer is shown.
+struct PlayerExrInfo
+{
+    std::uint32_t hp;
+    std::uint32_t mp;
+    std::uint32_t maxHp;
+    std::uint32_t maxMp;
+    float baseSize; // 20.0 on foot, the vehicle's size while riding
+    std::uint16_t sizePer; // 100 = normal
+    std::uint32_t moveSpeed; // as last sent
+    float attackSpeed; // as last sent
+    std::uint32_t chgMonsterIdx;
+    std::uint32_t vehicleIdx;
+    std::uint8_t stance;
+    std::uint8_t state;
+    std::uint8_t stopState;
+    std::uint32_t emote;
+    std::uint8_t inDuel;
+    std::uint8_t pvpTeam;
+    std::uint32_t title;
+    std::uint32_t partyIdx;
+    std::uint8_t stored55[4];
+    std::uint32_t guildIdx;
+    char16_t guildName[31];
+    std::uint8_t guildKind;
+    std::uint8_t guildGrade;
+    std::uint8_t guildMarkStep;
+    std::uint8_t guildMarkDate[36];
+    std::uint8_t guildMarkDateByte;
+    char16_t fortune[13];
+    std::uint32_t fortuneValue;
+    std::uint8_t stored195[2];
+    std::uint32_t pvpWins;
+    std::uint32_t pvpLosses;
+    std::uint32_t pvpPoints;
+    std::uint8_t pvpPointsChanged;
+};
+static_assert(sizeof(PlayerExrInfo) == 210);
+static_assert(offsetof(PlayerExrInfo, state) == 39 && offsetof(PlayerExrInfo, guildIdx) == 59 &&
+              offsetof(PlayerExrInfo, fortune) == 165 && offsetof(PlayerExrInfo, pvpWins) == 197);
+
+// A make-skill slot of the progress block.
+struct MakeSkillSlot
+{
+    std::uint8_t kind;
+    std::uint8_t level;
+    std::uint32_t value;
+};
+static_assert(sizeof(MakeSkillSlot) == 6);
+
+// The progress block from the experience to the option bits: loaded with the character, saved by the character
+// update and sent in the detail record.
+struct PlayerProgress
+{
+    std::uint32_t exp;
+    std::uint8_t sxpLevel;
+    std::uint32_t sxp;
+    std::uint16_t skillPoints; // unspent
+    std::uint16_t totalSkillPoints; // earned
+    std::uint32_t forcePoints;
+    std::uint32_t savedValue; // saved with the character at offset 28 of the character update
+    MakeSkillSlot makeSkill[2];
+    std::uint16_t backEnd;
+    std::uint16_t wearEnd;
+    std::uint16_t warehouseEnd;
+    std::uint16_t makeSkillEnd;
+    std::uint32_t storedExp;
+    std::uint32_t itemPwdState; // 1 a password is stored, 2 none
+    std::uint32_t optionBits; // bit 0 item password on, bit 1 unlocked since entering
+};
+static_assert(sizeof(PlayerProgress) == 53);
+
+// The character record: the own record (NM_USER 23, NM_PVP 7, NM_PLAYER 9) and the appear record
+// (NM_PLAYER 5 entering the world, 7 coming into sight) share it; the tail differs.
+struct MsgPlayerInfo
+{
+    MsgHead head;
+    std::uint32_t zero;
+    PlayerCharacterRecord character;
+    PlayerRecordExtension extension;
+    PlayerExrInfo exr;
+    std::uint16_t map; // the shown map while in an instanced room
+    float x;
+    float y;
+    std::uint8_t themeKind;
+    std::uint8_t serverType; // own record only
+    float direction; // own record: the pending map change's facing; appear record: the facing
+    std::uint8_t uncappedLevel; // own record only
+};
+static_assert(sizeof(MsgPlayerInfo) == 376);
+static_assert(offsetof(MsgPlayerInfo, character) == 6 && offsetof(MsgPlayerInfo, extension) == 67 &&
+              offsetof(MsgPlayerInfo, exr) == 149 && offsetof(MsgPlayerInfo, map) == 359 &&
+              offsetof(MsgPlayerInfo, themeKind) == 369 && offsetof(MsgPlayerInfo, uncappedLevel) == 375);
+
+// NM_PLAYER 6 to the character: progress, vitals block and the held conditions.
+struct MsgPlayerDetail
+{
+    MsgHead head;
+    std::uint8_t zero[4];
+    PlayerProgress progress;
+    PlayerExrInfo exr;
+    std::uint8_t conditions[5]; // conditions 0 to 4 set
+    std::uint8_t condition18;
+    std::uint32_t chgMonsterIdx;
+};
+static_assert(sizeof(MsgPlayerDetail) == 279);
+static_assert(offsetof(MsgPlayerDetail, exr) == 59 && offsetof(MsgPlayerDetail, conditions) == 269);
+
+// NM_PLAYER 31: HP to everyone in sight.
+struct MsgPlayerHP
+{
+    MsgHead head;
+    std::uint32_t objectId;
+    std::uint32_t hp;
+    std::uint32_t maxHp;
+    std::uint8_t dead;
+};
+static_assert(sizeof(MsgPlayerHP) == 15);
+
+// NM_PLAYER 32: MP to everyone in sight.
+struct MsgPlayerMP
+{
+    MsgHead head;
+    std::uint32_t objectId;
+    std::uint32_t mp;
+    std::uint32_t maxMp;
+};
+static_assert(sizeof(MsgPlayerMP) == 14);
+
+// NM_PLAYER 78: the size percentage.
+struct MsgPlayerSize
+{
+    MsgHead head;
+    std::uint32_t objectId;
+    std::uint16_t sizePer;
+};
+static_assert(sizeof(MsgPlayerSize) == 8);
+
+// NM_PLAYER 12: a walking character's destination, to a new viewer.
+struct MsgPlayerMove
+{
+    MsgHead head;
+    std::uint32_t objectId;
+    float x;
+    float y;
+    std::uint16_t moveSpeed;
+};
+static_assert(sizeof(MsgPlayerMove) == 16);
+
+// NM_PLAYER 82, 83 and 84: a holding condition set or cleared, with the position held.
+struct MsgPlayerCondition
+{
+    MsgHead head;
+    std::uint32_t objectId;
+    float x;
+    float y;
+    std::uint8_t set;
+};
+static_assert(sizeof(MsgPlayerCondition) == 15);
+
+// NM_PLAYER 85: a casting condition to the character.
+struct MsgPlayerCastCondition
+{
+    MsgHead head;
+    std::uint8_t kind;
+    std::uint8_t set;
+};
+static_assert(sizeof(MsgPlayerCastCondition) == 4);
+
+// NM_PLAYER 64 and 67 (u32 object id, u8 stance or seated) and 66 (u32 result, u8 seated).
+struct MsgPlayerWordByte
+{
+    MsgHead head;
+    std::uint32_t word;
+    std::uint8_t value;
+};
+static_assert(sizeof(MsgPlayerWordByte) == 7);
+
+// NM_PLAYER 115: the accused character's id.
+struct MsgTrialReq
+{
+    MsgHead head;
+    std::uint32_t targetIdx;
+};
+static_assert(sizeof(MsgTrialReq) == 6);
+
+// NM_PLAYER 116: the code, and for code 3 the accuser's wait, for code 7 the target's immunity left (ms).
+struct MsgTrialReqResult
+{
+    MsgHead head;
+    std::uint32_t code;
+    std::uint32_t remainingMs;
+};
+static_assert(sizeof(MsgTrialReqResult) == 10);
+
+// NM_PLAYER 117 to the accused: the picture's size, then its bytes.
+struct MsgTrialPicture
+{
+    MsgHead head;
+    std::uint16_t size;
+};
+static_assert(sizeof(MsgTrialPicture) == 4);
+
+// NM_PLAYER 118: four UTF-16 characters and their NUL.
+struct MsgTrialAnswer
+{
+    MsgHead head;
+    char16_t answer[TRIAL_ANSWER_UNITS + 1];
+};
+static_assert(sizeof(MsgTrialAnswer) == 12);
+
+// NM_PLAYER 119: the code and the tries left.
+struct MsgTrialAnswerResult
+{
+    MsgHead head;
+    std::uint32_t code;
+    std::uint8_t attempts;
+};
+static_assert(sizeof(MsgTrialAnswerResult) == 7);
+
+// NM_PLAYER 120 to the accuser: 0 the accused failed, 1 passed; the accused's name.
+struct MsgTrialOutcome
+{
+    MsgHead head;
+    std::uint32_t outcome;
+    char16_t name[17];
+};
+static_assert(sizeof(MsgTrialOutcome) == 40);
+
+// NM_PLAYER 122: the code, the reloads left, the picture's size, then its bytes.
+struct MsgTrialReload
+{
+    MsgHead head;
+    std::uint32_t code;
+    std::uint8_t reloads;
+    std::uint16_t size;
+};
+static_assert(sizeof(MsgTrialReload) == 9);
 #pragma pack(pop)

@@ -2,7 +2,23 @@
 // NM_SKILL (category 8): the messages of the world server's skill code so far.
 #include <cstdint>
 
+#include "GameSrv/protocol/ClientProtocol.h"
+#include "GameSrv/world/ObjectKey.h"
+
 enum eSkillProtocol : std::uint8_t
 {
     NM_SKILL_PUSH = 88, // an object pushed, pulled or knocked back to a point
 };
+
+#pragma pack(push, 1)
+// NM_SKILL 88 and NM_PLAYEREXT 18: the key of the pushed character or monster and the point it is pushed, pulled
+// or knocked back to.
+struct MsgObjectPush
+{
+    MsgHead head;
+    ObjectKey key;
+    float x;
+    float y;
+};
+static_assert(sizeof(MsgObjectPush) == 15);
+#pragma pack(pop)

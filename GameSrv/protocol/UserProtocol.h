@@ -45,6 +45,10 @@ enum class eCharacterRefusal : std::uint32_t
 {
     Refused = 6,
 };
+// The refusal of a character selection (NM_USER 23 as a plain result) and of a world entry whose character is in
+// the world already (NM_USER 26).
+inline constexpr std::uint32_t CHARACTER_SELECT_REFUSED = 1;
+inline constexpr std::uint32_t GAME_IN_TAKEN = 1;
 // The answer to a name check (NM_USER 16) whose name fails the name rule.
 inline constexpr std::uint32_t CHARACTER_NAME_REFUSED = 2;
 // The tutorial channel that a game start with the tutorial flag goes to.

@@ -14,7 +14,6 @@ namespace
 {
 // The kinds a player sees besides other players, in the order he is told about them.
 constexpr eGridKind SEEN_KINDS[] = {GRID_MONSTER, GRID_NPC, GRID_ITEM, GRID_TOTEM, GRID_GATHERING, GRID_USERPORTAL};
-constexpr std::size_t NPC_LIST_HEADER = 6; // category, protocol, u32 count
 } // namespace
 
 bool cGridManager::AddPlayer(cBaseObject* player)
@@ -52,16 +51,15 @@ bool cGridManager::RemovePlayer(cBaseObject* player)
 // Every NPC of the player's map, as many records per message as one send buffer holds.
 void cGridManager::SendNpcList(cBaseObject* player) const
 {
-    constexpr std::size_t perMessage = (WORLD_MESSAGE_MAX - NPC_LIST_HEADER) / sizeof(NpcWireRecord);
+    constexpr std::size_t perMessage = (WORLD_MESSAGE_MAX - sizeof(MsgNpcListHead)) / sizeof(NpcWireRecord);
     std::vector<std::uint8_t> message;
     std::uint32_t count = 0;
     auto flush = [&] {
-        message[0] = NM_NPC;
-        message[1] = NM_NPC_LIST;
-        std::memcpy(message.data() + 2, &count, sizeof(count));
+        const MsgNpcListHead head{{NM_NPC, NM_NPC_LIST}, count};
+        std::memcpy(message.data(), &head, sizeof(head));
         SendToConnection(player->GetConnectionKey(), message.data(), message.size());
     };
-    message.resize(NPC_LIST_HEADER);
+    message.resize(sizeof(MsgNpcListHead));
     const std::int32_t first = (player->GetMapIndex() - 1) * GRID_MAP_CELLS;
     for (std::int32_t cell = first; cell < first + GRID_MAP_CELLS && cell < mCellCount; ++cell)
         for (const GridNode* node = mPools[GRID_NPC]->CellHead(cell); node != nullptr; node = node->next)
@@ -72,7 +70,7 @@ void cGridManager::SendNpcList(cBaseObject* player) const
             if (count == perMessage)
             {
                 flush();
-                message.resize(NPC_LIST_HEADER);
+                message.resize(sizeof(MsgNpcListHead));
                 count = 0;
             }
             NpcWireRecord record;

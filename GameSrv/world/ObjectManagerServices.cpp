@@ -11,6 +11,7 @@
 #include "GameSrv/data/PvPScript.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/protocol/ClientProtocol.h"
+#include "GameSrv/protocol/NpcProtocol.h"
 #include "GameSrv/protocol/PvPProtocol.h"
 #include "GameSrv/social/PVPManager.h"
 #include "GameSrv/social/QuestManager.h"
@@ -20,8 +21,6 @@
 
 namespace
 {
-constexpr std::size_t MODEL_LIST_HEADER = 4; // category, protocol, u16 count
-
 template <class Set>
 std::vector<std::uint32_t> Models(const Set* set)
 {
@@ -43,7 +42,7 @@ void cObjectManager::SendMsgNpcModelNumberToPlayer(std::uint32_t connectionKey, 
                   "cObjectManager::SendMsgNpcModelNumberToPlayer modelNumber[%d]==0");
 }
 
-// [category][0][u16 count][u32 model] x count; a list longer than one send buffer goes in several messages.
+// The model list head, then count u32 models; a list longer than one send buffer goes in several messages.
 void cObjectManager::SendModelList(std::uint32_t connectionKey, std::uint8_t category,
                                    const std::vector<std::uint32_t>& models, const char* zeroLine) const
 {
@@ -52,17 +51,17 @@ void cObjectManager::SendModelList(std::uint32_t connectionKey, std::uint8_t cat
         cGameProcess::WriteLog(zeroLine, 0);
         return;
     }
-    constexpr std::size_t perMessage = (WORLD_MESSAGE_MAX - MODEL_LIST_HEADER) / sizeof(std::uint32_t);
+    constexpr std::size_t perMessage = (WORLD_MESSAGE_MAX - sizeof(MsgModelListHead)) / sizeof(std::uint32_t);
     std::size_t first = 0;
     do
     {
         const auto count = static_cast<std::uint16_t>(std::min(perMessage, models.size() - first));
-        std::vector<std::uint8_t> message(MODEL_LIST_HEADER + sizeof(std::uint32_t) * count);
-        message[0] = category;
-        message[1] = 0;
-        std::memcpy(message.data() + 2, &count, sizeof(count));
+        std::vector<std::uint8_t> message(sizeof(MsgModelListHead) + sizeof(std::uint32_t) * count);
+        // Protocol 0 is the model list in both categories (NM_NPC_MODEL_LIST, NM_MONSTER_MODEL_LIST).
+        const MsgModelListHead head{{category, NM_NPC_MODEL_LIST}, count};
+        std::memcpy(message.data(), &head, sizeof(head));
         if (count > 0)
-            std::memcpy(message.data() + MODEL_LIST_HEADER, models.data() + first, sizeof(std::uint32_t) * count);
+            std::memcpy(message.data() + sizeof(head), models.data() + first, sizeof(std::uint32_t) * count);
         SendToConnection(connectionKey, message.data(), message.size());
         first += count;
     } while (first < models.size());
@@ -70,20 +69,6 @@ void cObjectManager::SendModelList(std::uint32_t connectionKey, std::uint8_t cat
 
 namespace
 {
-enum eNpcTalkResult : std::uint32_t
-{
-    NPCTALK_OK = 0,
-    NPCTALK_FAR = 1,
-    NPCTALK_BUSY = 2,
-    NPCTALK_OTHER_NPC = 3,
-    NPCTALK_NO_FUNC = 4,
-    NPCTALK_ALREADY = 5,
-};
-constexpr std::uint32_t eNPCTALK_OPEN = 0;
-constexpr std::uint32_t eNPCTALK_MAIL = 11;
-constexpr std::uint32_t NPCTALK_QUEST_START = 4;
-constexpr std::uint32_t NPCTALK_QUEST_END = 5;
-constexpr std::uint32_t NPCTALK_LAST = 17;
 constexpr std::uint16_t NPC_TYPE_MAIL = 3;
 constexpr float NPCTALK_REACH = 350.0f + 300.0f;
 constexpr std::int32_t NONE = -1;

@@ -55,15 +55,15 @@ std::string ChannelConfirm()
     return Bytes(MsgExtPlain{{NM_PLAYEREXT, NM_PLAYEREXT_CHANNEL_CONFIRM}});
 }
 
-std::optional<PlayerInfoMessage> TakePortal(cPreGameBot& bot, std::uint32_t portalIdx)
+std::optional<MsgPlayerInfo> TakePortal(cPreGameBot& bot, std::uint32_t portalIdx)
 {
     if (!SendPayload(bot, Portal(portalIdx)))
         return std::nullopt;
     // A refusal is the 6-byte result of the same protocol; the move is the whole character record.
     const auto frame = bot.Client().ReadMessage(NM_PLAYER, NM_PLAYER_INFO);
-    if (!frame || frame->payload.size() != sizeof(PlayerInfoMessage))
+    if (!frame || frame->payload.size() != sizeof(MsgPlayerInfo))
         return std::nullopt;
-    PlayerInfoMessage record;
+    MsgPlayerInfo record;
     std::memcpy(&record, frame->payload.data(), sizeof(record));
     if (!bot.GameIn())
         return std::nullopt;

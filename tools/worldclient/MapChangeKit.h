@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "GameSrv/player/PlayerWire.h"
+#include "GameSrv/protocol/PlayerProtocol.h"
 #include "GameSrv/protocol/ClientProtocol.h"
 #include "GameSrv/protocol/UserProtocol.h"
 #include "tools/worldclient/PreGameBot.h"
@@ -20,7 +20,7 @@ std::string ChannelConfirm();
 
 // Through the portal: the character record of the new map once the bot is back in the world; nothing when the
 // portal was refused or an answer did not come.
-std::optional<PlayerInfoMessage> TakePortal(cPreGameBot& bot, std::uint32_t portalIdx);
+std::optional<MsgPlayerInfo> TakePortal(cPreGameBot& bot, std::uint32_t portalIdx);
 // Asks for the channel and confirms it: the server move's address and port, or nothing (`refusal` then holds the
 // code of the refused step, when one came).
 std::optional<MsgServerMove> ChangeChannel(cPreGameBot& bot, std::uint32_t channel, std::uint32_t* refusal = nullptr);

@@ -70,12 +70,18 @@ std::optional<Event> Monster(const ReceivedFrame& frame, std::uint8_t protocol)
         return Event{eSeen::Stop, stop->monsterId, stop->x, stop->y, 0, {}};
     }
     case NM_MONSTER_SIGHTOUT:
-    case NM_MONSTER_DIE:
     {
-        const auto gone = RecordAt<MsgMonsterId>(frame);
+        const auto gone = RecordAt<MsgObjectOut>(frame);
         if (!gone)
             return std::nullopt;
-        return Event{protocol == NM_MONSTER_DIE ? eSeen::Die : eSeen::SightOut, gone->monsterId, 0.0f, 0.0f, 0, {}};
+        return Event{eSeen::SightOut, gone->objectId, 0.0f, 0.0f, 0, {}};
+    }
+    case NM_MONSTER_DIE:
+    {
+        const auto died = RecordAt<MsgMonsterId>(frame);
+        if (!died)
+            return std::nullopt;
+        return Event{eSeen::Die, died->monsterId, 0.0f, 0.0f, 0, {}};
     }
     default: return std::nullopt;
     }
@@ -92,10 +98,10 @@ std::optional<Event> Read(const ReceivedFrame& frame)
         return Monster(frame, protocol);
     if (category != NM_SKILL || protocol != NM_SKILL_PUSH)
         return std::nullopt;
-    const auto push = RecordAt<MsgMonsterPush>(frame);
+    const auto push = RecordAt<MsgObjectPush>(frame);
     if (!push)
         return std::nullopt;
-    const ObjectKey key = push->monster;
+    const ObjectKey key = push->key;
     if (key.type != eOBJECTTYPE_MONSTER)
         return std::nullopt;
     return Event{eSeen::Push, key.id, push->x, push->y, 0, {}};

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "GameSrv/player/PlayerWire.h"
+#include "GameSrv/protocol/PlayerProtocol.h"
 #include "GameSrv/protocol/UserProtocol.h"
 
 cPreGameBot::cPreGameBot(const ScrambleTable& table, std::uint32_t loginIdx, std::uint32_t memberIdx,
@@ -108,9 +108,8 @@ bool cPreGameBot::SeesEntering(std::uint32_t characterIdx)
         const auto frame = mClient.ReadMessage(NM_PLAYER, NM_PLAYER_GAMEIN);
         if (!frame)
             return false;
-        const auto head = RecordAt<MsgHead>(*frame);
-        const auto character = RecordAt<PlayerCharacterRecord>(*frame, offsetof(PlayerInfoMessage, character));
-        if (head && character && character->characterIdx == characterIdx)
+        const auto info = RecordAt<MsgPlayerInfo>(*frame);
+        if (info && info->character.characterIdx == characterIdx)
             return true;
     }
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "GameSrv/protocol/ChatProtocol.h"
+#include "GameSrv/protocol/NoticeProtocol.h"
 #include "tools/testkit/FrameClient.h"
 #include "tools/worldclient/WorldClient.h"
 

@@ -5,17 +5,17 @@
 #include <thread>
 
 #include "GameSrv/protocol/PlayerProtocol.h"
-#include "GameSrv/player/PlayerWire.h"
 #include "GameSrv/world/PathFinder.h"
 
 namespace
 {
-template <class T>
-bool ReadAt(const std::vector<char>& bytes, std::size_t offset, T& out)
+// The message as its record; false when it is shorter.
+template <class Record>
+bool ReadAs(const std::vector<char>& bytes, Record& out)
 {
-    if (offset + sizeof(T) > bytes.size())
+    if (sizeof(Record) > bytes.size())
         return false;
-    std::memcpy(&out, bytes.data() + offset, sizeof(T));
+    std::memcpy(static_cast<void*>(&out), bytes.data(), sizeof(Record));
     return true;
 }
 
@@ -163,63 +163,64 @@ void cWalkKit::Handle(const ReceivedFrame& frame)
     const auto protocol = static_cast<std::uint8_t>(bytes[1]);
     if (category != NM_PLAYER)
         return;
-    std::uint32_t id = 0;
     switch (protocol)
     {
     case NM_PLAYER_GAMEIN:
     case NM_PLAYER_APPEAR: {
-        float x = 0.0f, y = 0.0f;
-        if (!ReadAt(bytes, offsetof(PlayerInfoMessage, character), id) ||
-            !ReadAt(bytes, offsetof(PlayerInfoMessage, x), x) || !ReadAt(bytes, offsetof(PlayerInfoMessage, y), y))
+        MsgPlayerInfo info{};
+        if (!ReadAs(bytes, info))
             return;
-        Other& other = mOthers[id];
+        Other& other = mOthers[std::uint32_t{info.character.characterIdx}]; // copied: the record is packed
         other.inSight = true;
-        other.x = x;
-        other.y = y;
+        other.x = info.x;
+        other.y = info.y;
         ++other.appeared;
         return;
     }
-    case NM_PLAYER_DISAPPEAR:
-        if (ReadAt(bytes, 2, id))
+    case NM_PLAYER_DISAPPEAR: {
+        MsgObjectOut gone{};
+        if (ReadAs(bytes, gone))
         {
-            Other& other = mOthers[id];
+            Other& other = mOthers[std::uint32_t{gone.objectId}];
             other.inSight = false;
             ++other.left;
         }
         return;
+    }
     case NM_PLAYER_MOVE:
     case NM_PLAYER_TARGET_MOVE:
-    case NM_PLAYER_STOP_REQ + 2:
-    case NM_PLAYER_STOP2_REQ + 2:
-    case NM_PLAYER_STOP3_REQ + 2:
-    case NM_PLAYER_STOP4_REQ + 2:
+    case NM_PLAYER_STOP:
+    case NM_PLAYER_STOP2:
+    case NM_PLAYER_STOP3:
+    case NM_PLAYER_STOP4:
     case NM_PLAYER_MOVE_BACK: {
-        float x = 0.0f, y = 0.0f;
-        if (!ReadAt(bytes, 2, id) || !ReadAt(bytes, 6, x) || !ReadAt(bytes, 10, y))
+        // Each of them starts as the stand notice does: the object id and a position.
+        MsgPlayerStand moved{};
+        if (!ReadAs(bytes, moved))
             return;
-        Other& other = mOthers[id];
-        other.x = x;
-        other.y = y;
+        Other& other = mOthers[std::uint32_t{moved.objectId}];
+        other.x = moved.x;
+        other.y = moved.y;
         ++other.moves;
         return;
     }
     case NM_PLAYER_MOVE_REFUSED:
     case NM_PLAYER_TARGET_MOVE_REFUSED:
     case NM_PLAYER_MOVE2_REFUSED:
-    case NM_PLAYER_STOP_REQ + 1:
-    case NM_PLAYER_STOP2_REQ + 1:
-    case NM_PLAYER_STOP3_REQ + 1:
-    case NM_PLAYER_STOP4_REQ + 1: {
+    case NM_PLAYER_STOP_REFUSED:
+    case NM_PLAYER_STOP2_REFUSED:
+    case NM_PLAYER_STOP3_REFUSED:
+    case NM_PLAYER_STOP4_REFUSED: {
         MsgPlayerPosition answer{};
-        if (!ReadAt(bytes, 0, answer))
+        if (!ReadAs(bytes, answer))
             return;
         mLeg.Place({answer.x, answer.y});
         ++mCorrections;
         return;
     }
     case NM_PLAYER_SIT_RESULT: {
-        PlayerWordByteMessage answer{};
-        if (ReadAt(bytes, 0, answer))
+        MsgPlayerWordByte answer{};
+        if (ReadAs(bytes, answer))
             mSeated = answer.word == 0 ? answer.value : -1;
         return;
     }

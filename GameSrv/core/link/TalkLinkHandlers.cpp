@@ -8,6 +8,7 @@
 #include "GameSrv/player/Player.h"
 #include "GameSrv/protocol/ChatProtocol.h"
 #include "GameSrv/protocol/CheatProtocol.h"
+#include "GameSrv/protocol/NoticeProtocol.h"
 #include "GameSrv/world/GridManager.h"
 #include "GameSrv/world/ObjectManager.h"
 

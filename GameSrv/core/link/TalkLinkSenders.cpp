@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "GameSrv/protocol/ChatProtocol.h"
+#include "GameSrv/protocol/NoticeProtocol.h"
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/core/link/GameSender.h"
 

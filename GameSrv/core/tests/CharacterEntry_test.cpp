@@ -106,7 +106,7 @@ TEST_F(CharacterEntry, AGameMasterEntersHiddenAndIsTold)
         const auto entered = peer.client->ReadMessage(NM_USER, NM_USER_GAMEIN);
         ASSERT_TRUE(entered.has_value());
         ASSERT_EQ(entered->payload.size(), sizeof(MsgGameIn));
-        EXPECT_EQ(entered->payload[2], 0);
+        EXPECT_EQ(RecordAt<MsgGameIn>(*entered)->result, 0u);
         {
             cCSLock lock(mGame->Lock());
             cPlayer* player = OBJECTMANAGER->GetPlayer(42);

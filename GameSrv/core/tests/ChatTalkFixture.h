@@ -120,11 +120,16 @@ public:
     }
     // The received payload as a record (zero beyond what came).
     template <class Record>
-    static Record As(const ReceivedFrame& frame)
+    static Record As(const std::vector<char>& payload)
     {
         Record record{};
-        std::memcpy(&record, frame.payload.data(), std::min(frame.payload.size(), sizeof(record)));
+        std::memcpy(&record, payload.data(), std::min(payload.size(), sizeof(record)));
         return record;
+    }
+    template <class Record>
+    static Record As(const ReceivedFrame& frame)
+    {
+        return As<Record>(frame.payload);
     }
 
 protected:

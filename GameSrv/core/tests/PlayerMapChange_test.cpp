@@ -53,7 +53,7 @@ protected:
             const auto frame = viewer.client->ReadMessage(NM_PLAYER, NM_PLAYER_GAMEIN);
             if (!frame)
                 return false;
-            if (As<PlayerInfoMessage>(*frame).character.characterIdx == characterIdx)
+            if (As<MsgPlayerInfo>(*frame).character.characterIdx == characterIdx)
                 return true;
         }
     }
@@ -70,8 +70,8 @@ TEST_F(PlayerMapChangeTest, PortalMovesTheCharacterAndBothMapsSeeIt)
     // The character record again, on the new map.
     const auto info = mover.client->ReadMessage(NM_PLAYER, NM_PLAYER_INFO);
     ASSERT_TRUE(info);
-    ASSERT_EQ(info->payload.size(), sizeof(PlayerInfoMessage));
-    const PlayerInfoMessage record = As<PlayerInfoMessage>(*info);
+    ASSERT_EQ(info->payload.size(), sizeof(MsgPlayerInfo));
+    const MsgPlayerInfo record = As<MsgPlayerInfo>(*info);
     EXPECT_EQ(record.map, 2);
     EXPECT_LE(std::fabs(record.x - 4000.0f), 100.0f);
     EXPECT_LE(std::fabs(record.y - 4000.0f), 100.0f);

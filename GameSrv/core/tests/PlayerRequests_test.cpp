@@ -69,14 +69,6 @@ protected:
                 found.push_back(message);
         return found;
     }
-    template <class T>
-    static T At(const std::vector<char>& bytes, std::size_t offset)
-    {
-        T value{};
-        if (offset + sizeof(T) <= bytes.size())
-            std::memcpy(&value, bytes.data() + offset, sizeof(T));
-        return value;
-    }
     std::size_t Posts(std::uint32_t code)
     {
         std::size_t count = 0;
@@ -92,26 +84,26 @@ protected:
 
 TEST_F(PlayerRequests, TheLogoutWaitIsAskedAndLeftForTheCharacterListOnlyWhileItRuns)
 {
-    Send(*mOwn, Request(0));
-    auto answers = Of(*mOwn, NM_PLAYER, 1);
+    Send(*mOwn, Request(NM_PLAYER_LOGOUT_ASK));
+    auto answers = Of(*mOwn, NM_PLAYER, NM_PLAYER_LOGOUT_RESULT);
     ASSERT_EQ(answers.size(), 1u);
-    EXPECT_EQ(At<std::uint32_t>(answers[0], 2), 1u) << "not waiting";
-    Send(*mOwn, Request(3));
-    answers = Of(*mOwn, NM_PLAYER, 1);
+    EXPECT_EQ(As<MsgResult>(answers[0]).result, 1u) << "not waiting";
+    Send(*mOwn, Request(NM_PLAYER_GAMEOUT_REQ));
+    answers = Of(*mOwn, NM_PLAYER, NM_PLAYER_LOGOUT_RESULT);
     ASSERT_EQ(answers.size(), 1u);
-    EXPECT_EQ(At<std::uint32_t>(answers[0], 2), 1u);
+    EXPECT_EQ(As<MsgResult>(answers[0]).result, 1u);
     {
         cCSLock lock(mGame->Lock());
         EXPECT_EQ(GetClientInfo(mOwn->connection).request.gameOut, 0u);
     }
-    Send(*mOwn, Request(88));
-    ASSERT_EQ(Of(*mOwn, NM_PLAYER, 89).size(), 1u);
-    Send(*mOwn, Request(0));
-    answers = Of(*mOwn, NM_PLAYER, 1);
+    Send(*mOwn, Request(NM_PLAYER_LOCK));
+    ASSERT_EQ(Of(*mOwn, NM_PLAYER, NM_PLAYER_LOCK_RESULT).size(), 1u);
+    Send(*mOwn, Request(NM_PLAYER_LOGOUT_ASK));
+    answers = Of(*mOwn, NM_PLAYER, NM_PLAYER_LOGOUT_RESULT);
     ASSERT_EQ(answers.size(), 1u);
-    EXPECT_EQ(At<std::uint32_t>(answers[0], 2), 0u) << "waiting";
-    Send(*mOwn, Request(3));
-    EXPECT_TRUE(Of(*mOwn, NM_PLAYER, 1).empty());
+    EXPECT_EQ(As<MsgResult>(answers[0]).result, 0u) << "waiting";
+    Send(*mOwn, Request(NM_PLAYER_GAMEOUT_REQ));
+    EXPECT_TRUE(Of(*mOwn, NM_PLAYER, NM_PLAYER_LOGOUT_RESULT).empty());
     cCSLock lock(mGame->Lock());
     EXPECT_EQ(GetClientInfo(mOwn->connection).request.gameOut, 1u);
 }
@@ -131,12 +123,12 @@ TEST_F(PlayerRequests, OptionsArePostedOnlyWhenChanged)
     };
     for (const Case& c : cases)
     {
-        auto payload = Request(57);
+        auto payload = Request(NM_PLAYER_OPTION_REQ);
         Append(payload, c.options);
         Send(*mOwn, payload);
-        const auto answers = Of(*mOwn, NM_PLAYER, 58);
+        const auto answers = Of(*mOwn, NM_PLAYER, NM_PLAYER_OPTION_RESULT);
         ASSERT_EQ(answers.size(), 1u) << c.name;
-        EXPECT_EQ(At<std::uint32_t>(answers[0], 2), 0u) << c.name;
+        EXPECT_EQ(As<MsgResult>(answers[0]).result, 0u) << c.name;
         EXPECT_EQ(Posts(SQL_GAME_PROCESS_CHARACTER_OPTION), c.posts) << c.name;
     }
     cCSLock lock(mGame->Lock());
@@ -146,7 +138,7 @@ TEST_F(PlayerRequests, OptionsArePostedOnlyWhenChanged)
 
 TEST_F(PlayerRequests, ShortcutEntriesOfUnknownKindsAreClearedAndTheTutorialMapIgnoresTheBar)
 {
-    auto payload = Request(61);
+    auto payload = Request(NM_PLAYER_SHORTCUT_SAVE);
     std::vector<std::uint8_t> block(SHORTCUT_SENT_SIZE, 0);
     const std::uint8_t entries[][9] = {{2, 1, 0, 0, 0, 5, 0, 0, 0},
                                        {7, 1, 0, 0, 0, 5, 0, 0, 0},
@@ -176,12 +168,12 @@ TEST_F(PlayerRequests, ShortcutEntriesOfUnknownKindsAreClearedAndTheTutorialMapI
 
 TEST_F(PlayerRequests, StandingUpWhileStandingFails)
 {
-    Send(*mOwn, Request(65, {0}));
-    const auto answers = Of(*mOwn, NM_PLAYER, 66);
+    Send(*mOwn, Request(NM_PLAYER_SIT, {0}));
+    const auto answers = Of(*mOwn, NM_PLAYER, NM_PLAYER_SIT_RESULT);
     ASSERT_EQ(answers.size(), 1u);
-    EXPECT_EQ(At<std::uint32_t>(answers[0], 2), 1u);
-    EXPECT_EQ(At<std::uint8_t>(answers[0], 6), 0);
-    EXPECT_TRUE(Of(*mOther, NM_PLAYER, 67).empty());
+    EXPECT_EQ(As<MsgPlayerWordByte>(answers[0]).word, 1u);
+    EXPECT_EQ(As<MsgPlayerWordByte>(answers[0]).value, 0);
+    EXPECT_TRUE(Of(*mOther, NM_PLAYER, NM_PLAYER_SIT_NOTICE).empty());
 }
 
 TEST_F(PlayerRequests, TheLockIsRefusedWhileAnotherRejectionIsPending)
@@ -190,78 +182,78 @@ TEST_F(PlayerRequests, TheLockIsRefusedWhileAnotherRejectionIsPending)
         cCSLock lock(mGame->Lock());
         mOwn->player->StartRequestRejection(eREJECTION_PARTY);
     }
-    Send(*mOwn, Request(88));
-    const auto answers = Of(*mOwn, NM_PLAYER, 89);
+    Send(*mOwn, Request(NM_PLAYER_LOCK));
+    const auto answers = Of(*mOwn, NM_PLAYER, NM_PLAYER_LOCK_RESULT);
     ASSERT_EQ(answers.size(), 1u);
-    EXPECT_EQ(At<std::uint32_t>(answers[0], 2), 1u);
+    EXPECT_EQ(As<MsgResult>(answers[0]).result, 1u);
     cCSLock lock(mGame->Lock());
     EXPECT_EQ(mOwn->player->GetState(), eOBJECT_STATE_IDLE);
 }
 
 TEST_F(PlayerRequests, EmoteTitleAndLabelAnswerTheCharacterAndTellTheOthers)
 {
-    auto emote = Request(74);
+    auto emote = Request(NM_PLAYER_EMOTE);
     Append(emote, std::uint32_t{12});
     Send(*mOwn, emote);
-    auto answers = Of(*mOwn, NM_PLAYER, 75);
+    auto answers = Of(*mOwn, NM_PLAYER, NM_PLAYER_EMOTE_RESULT);
     ASSERT_EQ(answers.size(), 1u);
-    EXPECT_EQ(At<std::uint32_t>(answers[0], 2), 0u);
-    EXPECT_EQ(At<std::uint32_t>(answers[0], 6), 12u);
-    auto told = Of(*mOther, NM_PLAYER, 76);
+    EXPECT_EQ(As<MsgPlayerWordPair>(answers[0]).word, 0u);
+    EXPECT_EQ(As<MsgPlayerWordPair>(answers[0]).value, 12u);
+    auto told = Of(*mOther, NM_PLAYER, NM_PLAYER_EMOTE_NOTICE);
     ASSERT_EQ(told.size(), 1u);
-    EXPECT_EQ(At<std::uint32_t>(told[0], 6), 12u);
+    EXPECT_EQ(As<MsgPlayerWordPair>(told[0]).value, 12u);
 
-    auto label = Request(106);
+    auto label = Request(NM_PLAYER_LABEL);
     Append(label, std::uint32_t{5});
     const char16_t text[13] = u"fortune";
     Append(label, text);
     Send(*mOwn, label);
-    answers = Of(*mOwn, NM_PLAYER, 107);
+    answers = Of(*mOwn, NM_PLAYER, NM_PLAYER_LABEL_RESULT);
     ASSERT_EQ(answers.size(), 1u);
-    EXPECT_EQ(answers[0].size(), 36u);
-    EXPECT_EQ(At<std::uint32_t>(answers[0], 6), 5u);
-    EXPECT_EQ(At<char16_t>(answers[0], 10), u'f');
-    told = Of(*mOther, NM_PLAYER, 108);
+    EXPECT_EQ(answers[0].size(), sizeof(MsgPlayerLabel));
+    EXPECT_EQ(As<MsgPlayerLabel>(answers[0]).value, 5u);
+    EXPECT_EQ(As<MsgPlayerLabel>(answers[0]).text[0], u'f');
+    told = Of(*mOther, NM_PLAYER, NM_PLAYER_LABEL_NOTICE);
     ASSERT_EQ(told.size(), 1u);
-    EXPECT_EQ(At<std::uint32_t>(told[0], 2), 7u);
+    EXPECT_EQ(As<MsgPlayerLabel>(told[0]).word, 7u);
 
     // A dead character may neither wear a title nor write a label.
     {
         cCSLock lock(mGame->Lock());
         ASSERT_TRUE(mOwn->player->ChangeState(eOBJECT_STATE_DIE, 0));
     }
-    auto title = Request(96);
+    auto title = Request(NM_PLAYER_TITLE);
     Append(title, std::uint32_t{0});
     Send(*mOwn, title);
-    answers = Of(*mOwn, NM_PLAYER, 97);
+    answers = Of(*mOwn, NM_PLAYER, NM_PLAYER_TITLE_RESULT);
     ASSERT_EQ(answers.size(), 1u);
-    EXPECT_EQ(At<std::uint32_t>(answers[0], 2), 1u);
+    EXPECT_EQ(As<MsgResult>(answers[0]).result, 1u);
     Send(*mOwn, label);
-    answers = Of(*mOwn, NM_PLAYER, 107);
+    answers = Of(*mOwn, NM_PLAYER, NM_PLAYER_LABEL_RESULT);
     ASSERT_EQ(answers.size(), 1u);
-    EXPECT_EQ(answers[0].size(), 6u);
-    EXPECT_EQ(At<std::uint32_t>(answers[0], 2), 2u);
+    EXPECT_EQ(answers[0].size(), sizeof(MsgResult));
+    EXPECT_EQ(As<MsgResult>(answers[0]).result, 2u);
 }
 
 TEST_F(PlayerRequests, TheEquipmentViewNamesTheTargetOrRefusesAMissingOne)
 {
-    auto view = Request(125);
+    auto view = Request(NM_PLAYER_EQUIP_VIEW);
     Append(view, std::uint32_t{999});
     Send(*mOwn, view);
-    auto answers = Of(*mOwn, NM_PLAYER, 126);
+    auto answers = Of(*mOwn, NM_PLAYER, NM_PLAYER_EQUIP_VIEW_RESULT);
     ASSERT_EQ(answers.size(), 1u);
-    EXPECT_EQ(answers[0].size(), 6u);
-    EXPECT_EQ(At<std::uint32_t>(answers[0], 2), 1u);
+    EXPECT_EQ(answers[0].size(), sizeof(MsgResult));
+    EXPECT_EQ(As<MsgResult>(answers[0]).result, 1u);
     {
         cCSLock lock(mGame->Lock());
         mOther->player->SetName(u"Viewer");
     }
-    view = Request(125);
+    view = Request(NM_PLAYER_EQUIP_VIEW);
     Append(view, std::uint32_t{8});
     Send(*mOwn, view);
-    answers = Of(*mOwn, NM_PLAYER, 126);
+    answers = Of(*mOwn, NM_PLAYER, NM_PLAYER_EQUIP_VIEW_RESULT);
     ASSERT_EQ(answers.size(), 1u);
-    EXPECT_EQ(answers[0].size(), 67u) << "no equipment worn";
-    EXPECT_EQ(At<std::uint32_t>(answers[0], 6), 8u);
-    EXPECT_EQ(At<char16_t>(answers[0], 10), u'V');
+    EXPECT_EQ(answers[0].size(), offsetof(MsgPlayerEquipView, items)) << "no equipment worn";
+    EXPECT_EQ(As<MsgPlayerEquipView>(answers[0]).objectId, 8u);
+    EXPECT_EQ(As<MsgPlayerEquipView>(answers[0]).name[0], u'V');
 }

@@ -71,12 +71,10 @@ protected:
     std::int64_t ReplyResult(Peer& peer, std::uint8_t protocol)
     {
         const auto frame = peer.client->Read();
-        if (!frame || frame->payload.size() < sizeof(MsgResult) || frame->payload[0] != char(NM_USER) ||
-            frame->payload[1] != char(protocol))
+        const auto reply = frame ? RecordAt<MsgResult>(*frame) : std::nullopt;
+        if (!reply || reply->head.category != NM_USER || reply->head.protocol != protocol)
             return -99;
-        std::uint32_t result;
-        std::memcpy(&result, frame->payload.data() + 2, sizeof(result));
-        return static_cast<std::int32_t>(result);
+        return static_cast<std::int32_t>(reply->result);
     }
     template <class Record>
     static Record As(const PostedRequest& post)

@@ -57,7 +57,7 @@ TEST_F(PlayerLooks, AnEmptyLabelClearsTheValueToo)
     EXPECT_EQ(player.GetExrInfo().fortuneValue, 0u);
     const auto notices = SentTo(42, NM_PLAYER, NM_PLAYER_LABEL_NOTICE);
     ASSERT_EQ(notices.size(), 1u);
-    EXPECT_EQ(Read<std::uint32_t>(notices[0], 6), 0u);
+    EXPECT_EQ(SentRecord<MsgPlayerLabel>(notices[0]).value, 0u);
 }
 
 TEST_F(PlayerLooks, TheEquipmentViewListsTheWornSlotsOnly)

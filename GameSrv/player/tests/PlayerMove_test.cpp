@@ -17,7 +17,10 @@ protected:
     {
         std::vector<std::pair<float, float>> found;
         for (const auto& message : SentTo(41, NM_PLAYER, protocol))
-            found.emplace_back(Read<float>(message, 2), Read<float>(message, 6));
+        {
+            const auto position = SentRecord<MsgPlayerPosition>(message);
+            found.emplace_back(float{position.x}, float{position.y}); // copied: the record is packed
+        }
         return found;
     }
     // Every NM_PLAYER message to the viewer.
@@ -48,10 +51,11 @@ TEST_F(PlayerMove, TheToleranceDecidesBetweenAnAnswerToTheMoverAndANoticeToTheOt
             EXPECT_TRUE(Answers(NM_PLAYER_MOVE_REFUSED).empty()) << c.name;
             const auto notices = SentTo(42, NM_PLAYER, NM_PLAYER_MOVE);
             ASSERT_EQ(notices.size(), 1u) << c.name;
-            EXPECT_EQ(Read<std::uint32_t>(notices[0], 2), 7u);
-            EXPECT_EQ(Read<float>(notices[0], 6), 10000.0f);
-            EXPECT_EQ(Read<float>(notices[0], 10), 11000.0f);
-            EXPECT_EQ(Read<std::uint16_t>(notices[0], 14), 500);
+            const auto notice = SentRecord<MsgPlayerMove>(notices[0]);
+            EXPECT_EQ(notice.objectId, 7u);
+            EXPECT_EQ(notice.x, 10000.0f);
+            EXPECT_EQ(notice.y, 11000.0f);
+            EXPECT_EQ(notice.moveSpeed, 500);
             EXPECT_TRUE(SentTo(41, NM_PLAYER, NM_PLAYER_MOVE).empty()) << "the mover is not told his own move";
         }
         else
@@ -114,8 +118,8 @@ TEST_F(PlayerMove, ABlockedLineWalksByTheClientPositionAndTurnsOnceTheWayOpens)
     EXPECT_TRUE(Answers(NM_PLAYER_MOVE_REFUSED).empty());
     const auto notices = SentTo(42, NM_PLAYER, NM_PLAYER_MOVE);
     ASSERT_EQ(notices.size(), 2u) << "the first leg, then the turn";
-    EXPECT_EQ(Read<float>(notices[1], 6), 30300.0f);
-    EXPECT_EQ(Read<float>(notices[1], 10), 42150.0f);
+    EXPECT_EQ(SentRecord<MsgPlayerMove>(notices[1]).x, 30300.0f);
+    EXPECT_EQ(SentRecord<MsgPlayerMove>(notices[1]).y, 42150.0f);
     EXPECT_EQ(player.GetX(), 30300.0f);
     EXPECT_EQ(player.GetY(), 42150.0f);
     EXPECT_EQ(player.GetState(), eOBJECT_STATE_IDLE);
@@ -160,7 +164,7 @@ TEST_F(PlayerMove, ARefusedMoveWhileWalkingPutsTheWalkerBackForEveryone)
     ASSERT_EQ(Answers(NM_PLAYER_MOVE_REFUSED).size(), 1u);
     const auto back = SentTo(42, NM_PLAYER, NM_PLAYER_MOVE_BACK);
     ASSERT_EQ(back.size(), 1u);
-    EXPECT_EQ(Read<std::uint32_t>(back[0], 2), 7u);
+    EXPECT_EQ(SentRecord<MsgPlayerStand>(back[0]).objectId, 7u);
     EXPECT_TRUE(SentTo(41, NM_PLAYER, NM_PLAYER_MOVE_BACK).empty());
 }
 
@@ -188,7 +192,7 @@ TEST_F(PlayerMove, AStopTooFarOffIsAnsweredWithTheServerPositionAndStillTold)
         EXPECT_EQ(answers.size(), c.refused ? 1u : 0u) << int(c.protocol);
         const auto told = SentTo(42, NM_PLAYER, static_cast<std::uint8_t>(c.protocol + 2));
         ASSERT_EQ(told.size(), 1u) << int(c.protocol);
-        EXPECT_EQ(Read<float>(told[0], 6), 10000.0f);
+        EXPECT_EQ(SentRecord<MsgPlayerStand>(told[0]).x, 10000.0f);
     }
 }
 
@@ -276,7 +280,7 @@ TEST_F(PlayerMove, AMoveToATargetStopsWithinItsRange)
     const auto notices = SentTo(42, NM_PLAYER, NM_PLAYER_TARGET_MOVE);
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_EQ(notices[0].size(), 33u);
-    EXPECT_EQ(Read<float>(notices[0], 16), 100.0f);
+    EXPECT_EQ(SentRecord<MsgPlayerTargetMove>(notices[0]).range, 100.0f);
     RunFrames(400);
     EXPECT_EQ(player.GetState(), eOBJECT_STATE_IDLE);
     // Contact: the character's radius (20) and the range (100) from the point.

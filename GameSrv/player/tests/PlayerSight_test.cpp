@@ -59,17 +59,18 @@ TEST_F(PlayerSight, EnteringTheWorldShowsBothWays)
     EXPECT_EQ(Received(41), (std::vector<std::pair<int, int>>{{NM_PLAYER, NM_PLAYER_GAMEIN}}));
     EXPECT_EQ(Received(42), (std::vector<std::pair<int, int>>{{NM_PLAYER, NM_PLAYER_APPEAR}}));
     const auto seen = SentTo(41, NM_PLAYER, NM_PLAYER_GAMEIN).at(0);
-    ASSERT_EQ(seen.size(), 376u);
-    EXPECT_EQ(Read<std::uint32_t>(seen, 6), 8u);
-    EXPECT_EQ(Read<char16_t>(seen, 10), u'B');
-    EXPECT_EQ(seen[44], 12);
-    EXPECT_EQ(Read<std::uint32_t>(seen, 47), 1000u);
-    EXPECT_EQ(Read<std::uint32_t>(seen, 149), 250u);
-    EXPECT_EQ(Read<std::uint32_t>(seen, 157), 300u);
-    EXPECT_EQ(Read<std::uint16_t>(seen, 359), 1);
-    EXPECT_EQ(Read<float>(seen, 361), 5300.0f);
-    EXPECT_EQ(seen[370], 0);
-    EXPECT_EQ(seen[375], 0);
+    ASSERT_EQ(seen.size(), sizeof(MsgPlayerInfo));
+    const auto info = SentRecord<MsgPlayerInfo>(seen);
+    EXPECT_EQ(info.character.characterIdx, 8u);
+    EXPECT_EQ(info.character.name[0], u'B');
+    EXPECT_EQ(info.character.level, 12);
+    EXPECT_EQ(info.character.job, 1000u);
+    EXPECT_EQ(info.exr.hp, 250u);
+    EXPECT_EQ(info.exr.maxHp, 300u);
+    EXPECT_EQ(info.map, 1);
+    EXPECT_EQ(info.x, 5300.0f);
+    EXPECT_EQ(info.serverType, 0);
+    EXPECT_EQ(info.uncappedLevel, 0);
 }
 
 TEST_F(PlayerSight, LeavingSightAndTheWorldSendsTheLeaveNotice)
@@ -106,11 +107,11 @@ TEST_F(PlayerSight, NewViewerLearnsTheWalkAndTheStall)
     EXPECT_EQ(Received(42),
               (std::vector<std::pair<int, int>>{{NM_PLAYER, NM_PLAYER_APPEAR}, {NM_PLAYER, NM_PLAYER_MOVE}}));
     const auto walk = SentTo(42, NM_PLAYER, NM_PLAYER_MOVE).at(0);
-    ASSERT_EQ(walk.size(), 16u);
-    EXPECT_EQ(Read<std::uint32_t>(walk, 2), 7u);
-    EXPECT_EQ(Read<float>(walk, 6), 6000.0f);
-    EXPECT_EQ(Read<float>(walk, 10), 5500.0f);
-    EXPECT_EQ(Read<std::uint16_t>(walk, 14), 500);
+    ASSERT_EQ(walk.size(), sizeof(MsgPlayerMove));
+    EXPECT_EQ(SentRecord<MsgPlayerMove>(walk).objectId, 7u);
+    EXPECT_EQ(SentRecord<MsgPlayerMove>(walk).x, 6000.0f);
+    EXPECT_EQ(SentRecord<MsgPlayerMove>(walk).y, 5500.0f);
+    EXPECT_EQ(SentRecord<MsgPlayerMove>(walk).moveSpeed, 500);
 
     ASSERT_TRUE(grid.RemovePlayer(&brin));
     ASSERT_TRUE(aria.ChangeState(eOBJECT_STATE_IDLE, 0));
@@ -122,9 +123,9 @@ TEST_F(PlayerSight, NewViewerLearnsTheWalkAndTheStall)
     EXPECT_EQ(Received(42),
               (std::vector<std::pair<int, int>>{{NM_PLAYER, NM_PLAYER_APPEAR}, {NM_ITEM, NM_ITEM_STALL_TITLE}}));
     const auto title = SentTo(42, NM_ITEM, NM_ITEM_STALL_TITLE).at(0);
-    ASSERT_EQ(title.size(), 108u);
-    EXPECT_EQ(Read<char16_t>(title, 6), u'C');
-    EXPECT_EQ(Read<char16_t>(title, 6 + 2 * 12), u'\0');
+    ASSERT_EQ(title.size(), sizeof(MsgObjectBoard));
+    EXPECT_EQ(SentRecord<MsgObjectBoard>(title).text[0], u'C');
+    EXPECT_EQ(SentRecord<MsgObjectBoard>(title).text[12], u'\0');
 }
 
 TEST_F(PlayerSight, HiddenCharacterIsNotShownButSees)
@@ -144,40 +145,31 @@ TEST_F(PlayerSight, OwnRecordCarriesTheServerTypeAndUncappedLevel)
     aria.SetThemeRoom(3, 2);
     aria.KeepHP();
     aria.SetMaxHP(100);
-    PlayerInfoMessage own;
+    MsgPlayerInfo own;
     aria.BuildCharacterInfo(own, NM_PVP, 7, 1, 40);
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(&own);
-    EXPECT_EQ(bytes[0], NM_PVP);
-    EXPECT_EQ(bytes[1], 7);
-    EXPECT_EQ(bytes[369], 2);
-    EXPECT_EQ(bytes[370], 1);
-    EXPECT_EQ(bytes[375], 40);
-    float direction = 0;
-    std::memcpy(&direction, bytes + 371, 4);
-    EXPECT_EQ(direction, 1.25f);
+    EXPECT_EQ(own.head.category, NM_PVP);
+    EXPECT_EQ(own.head.protocol, 7);
+    EXPECT_EQ(own.themeKind, 2);
+    EXPECT_EQ(own.serverType, 1);
+    EXPECT_EQ(own.uncappedLevel, 40);
+    EXPECT_EQ(own.direction, 1.25f);
     // The maximum is raised to the kept HP.
-    std::uint32_t maxHp = 0;
-    std::memcpy(&maxHp, bytes + 157, 4);
-    EXPECT_EQ(maxHp, 250u);
+    EXPECT_EQ(own.exr.maxHp, 250u);
 
-    PlayerInfoMessage appear;
+    MsgPlayerInfo appear;
     aria.BuildAppear(appear, NM_PLAYER_APPEAR);
-    bytes = reinterpret_cast<const std::uint8_t*>(&appear);
-    EXPECT_EQ(bytes[370], 0);
-    EXPECT_EQ(bytes[375], 0);
-    std::memcpy(&direction, bytes + 371, 4);
-    EXPECT_EQ(direction, 0.5f);
+    EXPECT_EQ(appear.serverType, 0);
+    EXPECT_EQ(appear.uncappedLevel, 0);
+    EXPECT_EQ(appear.direction, 0.5f);
 
     // In an instanced room the shown map is sent.
     aria.SetInstancedMode(true, 501);
     aria.BuildAppear(appear, NM_PLAYER_APPEAR);
-    std::uint16_t map = 0;
-    std::memcpy(&map, reinterpret_cast<const std::uint8_t*>(&appear) + 359, 2);
-    EXPECT_EQ(map, 501);
+    EXPECT_EQ(appear.map, 501);
     EXPECT_TRUE(aria.IsTutorialMap());
 
     aria.SendCharacterInfo(NM_USER, 23, 41, 0, 0);
-    EXPECT_EQ(SentTo(41, NM_USER, 23).at(0).size(), 376u);
+    EXPECT_EQ(SentTo(41, NM_USER, 23).at(0).size(), sizeof(MsgPlayerInfo));
 }
 
 TEST_F(PlayerSight, DetailRecordCarriesProgressVitalsAndConditions)
@@ -194,12 +186,15 @@ TEST_F(PlayerSight, DetailRecordCarriesProgressVitalsAndConditions)
     sends.sent.clear();
     aria.SendCharacterDetail();
     const auto detail = SentTo(41, NM_PLAYER, NM_PLAYER_DETAIL).at(0);
-    ASSERT_EQ(detail.size(), 279u);
-    EXPECT_EQ(Read<std::uint32_t>(detail, 2), 0u);
-    EXPECT_EQ(Read<std::uint32_t>(detail, 6), 123456u);
-    EXPECT_EQ(Read<std::uint32_t>(detail, 6 + 49), 3u);
-    EXPECT_EQ(Read<std::uint32_t>(detail, 59), 250u);
-    EXPECT_EQ(std::vector<std::uint8_t>(detail.begin() + 269, detail.begin() + 275),
-              (std::vector<std::uint8_t>{0, 1, 0, 0, 0, 1}));
-    EXPECT_EQ(Read<std::uint32_t>(detail, 275), 77u);
+    ASSERT_EQ(detail.size(), sizeof(MsgPlayerDetail));
+    const auto record = SentRecord<MsgPlayerDetail>(detail);
+    EXPECT_EQ(std::vector<std::uint8_t>(std::begin(record.zero), std::end(record.zero)),
+              (std::vector<std::uint8_t>{0, 0, 0, 0}));
+    EXPECT_EQ(record.progress.exp, 123456u);
+    EXPECT_EQ(record.progress.optionBits, 3u);
+    EXPECT_EQ(record.exr.hp, 250u);
+    EXPECT_EQ(std::vector<std::uint8_t>(std::begin(record.conditions), std::end(record.conditions)),
+              (std::vector<std::uint8_t>{0, 1, 0, 0, 0}));
+    EXPECT_EQ(record.condition18, 1);
+    EXPECT_EQ(record.chgMonsterIdx, 77u);
 }

@@ -48,14 +48,6 @@ protected:
                 found.push_back(message.payload);
         return found;
     }
-    template <class T>
-    static T Read(const std::vector<std::uint8_t>& bytes, std::size_t offset)
-    {
-        T value{};
-        if (offset + sizeof(T) <= bytes.size())
-            std::memcpy(&value, bytes.data() + offset, sizeof(T));
-        return value;
-    }
 
     std::uint32_t now = 1'000'000;
     std::vector<std::string> log;

@@ -87,9 +87,20 @@ TEST_F(PlayerVitals, OperationsChangeTheVitalsAndTellTheOnesInSight)
         {
             const auto notices = SentTo(41, NM_PLAYER, c.notice);
             ASSERT_EQ(notices.size(), 1u) << c.name;
-            EXPECT_EQ(Read<std::uint32_t>(notices[0], 2), 7u);
-            EXPECT_EQ(Read<std::uint32_t>(notices[0], 6), c.notice == NM_PLAYER_HP ? c.hp : c.mp) << c.name;
-            EXPECT_EQ(Read<std::uint32_t>(notices[0], 10), 200u);
+            if (c.notice == NM_PLAYER_HP)
+            {
+                const auto notice = SentRecord<MsgPlayerHP>(notices[0]);
+                EXPECT_EQ(notice.objectId, 7u);
+                EXPECT_EQ(notice.hp, c.hp) << c.name;
+                EXPECT_EQ(notice.maxHp, 200u);
+            }
+            else
+            {
+                const auto notice = SentRecord<MsgPlayerMP>(notices[0]);
+                EXPECT_EQ(notice.objectId, 7u);
+                EXPECT_EQ(notice.mp, c.mp) << c.name;
+                EXPECT_EQ(notice.maxMp, 200u);
+            }
             EXPECT_EQ(notices[0].size(), c.notice == NM_PLAYER_HP ? 15u : 14u);
         }
         EXPECT_EQ(c.logLine != nullptr && Logged(c.logLine), c.logLine != nullptr) << c.name;
@@ -245,16 +256,19 @@ TEST_F(PlayerVitals, SpeedsAndClassIndexAreRounded)
     player.SetMoveSpeed(499.99f);
     EXPECT_EQ(player.GetMoveSpeed(), 499);
     player.SendMoveSpeed();
-    EXPECT_EQ(Read<std::uint32_t>(SentTo(41, NM_PLAYER, NM_PLAYER_MOVE_SPEED).at(0), 6), 499u);
+    EXPECT_EQ(SentRecord<MsgPlayerWordPair>(SentTo(41, NM_PLAYER, NM_PLAYER_MOVE_SPEED).at(0)).value, 499u);
     player.SetClass(2, 1);
     EXPECT_EQ(player.GetClassIdx(), 5);
     player.SetAttackSpeed(1.5f);
     player.SendAttackSpeed();
-    EXPECT_EQ(Read<float>(SentTo(41, NM_PLAYER, NM_PLAYER_ATTACK_SPEED).at(0), 6), 1.5f);
+    const auto attackSpeed = SentRecord<MsgPlayerWordPair>(SentTo(41, NM_PLAYER, NM_PLAYER_ATTACK_SPEED).at(0));
+    float sentSpeed = 0; // the f32 speed travels in the u32 value
+    std::memcpy(&sentSpeed, &attackSpeed.value, sizeof(sentSpeed));
+    EXPECT_EQ(sentSpeed, 1.5f);
     player.SendMaxHP();
     player.SendMaxMP();
-    EXPECT_EQ(Read<std::uint32_t>(SentTo(41, NM_PLAYER, NM_PLAYER_MAXHP).at(0), 6), 200u);
-    EXPECT_EQ(Read<std::uint32_t>(SentTo(41, NM_PLAYER, NM_PLAYER_MAXMP).at(0), 6), 200u);
+    EXPECT_EQ(SentRecord<MsgPlayerWordPair>(SentTo(41, NM_PLAYER, NM_PLAYER_MAXHP).at(0)).value, 200u);
+    EXPECT_EQ(SentRecord<MsgPlayerWordPair>(SentTo(41, NM_PLAYER, NM_PLAYER_MAXMP).at(0)).value, 200u);
 }
 
 TEST_F(PlayerVitals, StunnedWalkerSkipsRegeneration)

@@ -321,7 +321,7 @@ void cMonster::OnHitReaction(std::uint16_t applyCode, cBaseObject* attacker, std
             break;
         }
     }
-    const MsgMonsterPush message{{NM_SKILL, NM_SKILL_PUSH}, GetObjectKey(), point.x, point.y};
+    const MsgObjectPush message{{NM_SKILL, NM_SKILL_PUSH}, GetObjectKey(), point.x, point.y};
     SendAround(&message, sizeof(message));
     mWaypoint = point;
     SetAction(&mActionPushPull);

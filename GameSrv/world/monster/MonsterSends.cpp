@@ -91,7 +91,7 @@ bool cMonster::SendSightIn(std::uint8_t category, std::uint8_t protocol, std::ui
 
     if (GetStatePushPull())
     {
-        const MsgMonsterPush push{{NM_SKILL, NM_SKILL_PUSH}, GetObjectKey(), mWaypoint.x, mWaypoint.y};
+        const MsgObjectPush push{{NM_SKILL, NM_SKILL_PUSH}, GetObjectKey(), mWaypoint.x, mWaypoint.y};
         SendToConnection(connectionKey, &push, sizeof(push));
     }
     SendPathTo(connectionKey);
@@ -102,7 +102,7 @@ bool cMonster::SendSightOut(std::uint8_t category, std::uint8_t protocol, std::u
 {
     if (GetStateDie())
         return false;
-    const MsgMonsterId message{{category, protocol}, GetObjectId()};
+    const MsgObjectOut message{{category, protocol}, GetObjectId()};
     SendToConnection(connectionKey, &message, sizeof(message));
     return true;
 }

@@ -135,9 +135,9 @@ TEST_F(MonsterMessages, SightInCarriesTheInfluencesAndThePath)
     ASSERT_TRUE(m().SendSightIn(4, 10, 55));
     ASSERT_EQ(sent.sent.size(), 2u);
     EXPECT_EQ(sent.sent[0].payload.size(), 73u);
-    EXPECT_EQ(sent.sent[0].payload[1], 17);
-    EXPECT_EQ(sent.sent[1].payload[1], 1); // then the remaining path
-    EXPECT_EQ(sent.sent[1].payload[10], 2); // run
+    EXPECT_EQ(sent.sent[0].payload[1], NM_MONSTER_SIGHTIN_TEAM);
+    EXPECT_EQ(sent.sent[1].payload[1], NM_MONSTER_MOVE); // then the remaining path
+    EXPECT_EQ(SentRecord<MsgMonsterMove>(sent.sent[1].payload).moveKind, 2); // run
 
     sent.sent.clear();
     ASSERT_TRUE(m().SendSightOut(4, 11, 55));
@@ -170,16 +170,12 @@ TEST_F(MonsterMessages, ASightInTooLongForOneBufferIsSplit)
         influences.push_back({i, 1000 + i});
     ASSERT_TRUE(m().SendSightIn(4, 10, 55));
     ASSERT_EQ(sent.sent.size(), 2u);
-    const std::size_t first = (WORLD_MESSAGE_MAX - 45) / 8;
-    EXPECT_EQ(sent.sent[0].payload.size(), 45 + 8 * first);
+    const std::size_t first = (WORLD_MESSAGE_MAX - sizeof(MsgMonsterSightIn)) / sizeof(MonsterInfluence);
+    EXPECT_EQ(sent.sent[0].payload.size(), sizeof(MsgMonsterSightIn) + sizeof(MonsterInfluence) * first);
     EXPECT_LE(sent.sent[0].payload.size(), WORLD_MESSAGE_MAX);
-    EXPECT_EQ(sent.sent[1].payload.size(), 45 + 8 * (2100 - first));
-    std::uint16_t count = 0;
-    std::memcpy(&count, sent.sent[1].payload.data() + 43, 2);
-    EXPECT_EQ(count, 2100 - first);
-    std::uint32_t firstOfSecond = 0;
-    std::memcpy(&firstOfSecond, sent.sent[1].payload.data() + 45, 4);
-    EXPECT_EQ(firstOfSecond, first);
+    EXPECT_EQ(sent.sent[1].payload.size(), sizeof(MsgMonsterSightIn) + sizeof(MonsterInfluence) * (2100 - first));
+    EXPECT_EQ(SentRecord<MsgMonsterSightIn>(sent.sent[1].payload).count, 2100 - first);
+    EXPECT_EQ(SentRecord<MonsterInfluence>(sent.sent[1].payload, sizeof(MsgMonsterSightIn)).uniqueIdx, first);
 }
 
 TEST_F(MonsterMessages, SpeechNamesTheTargetOnlyForTargetSituations)
@@ -195,10 +191,8 @@ TEST_F(MonsterMessages, SpeechNamesTheTargetOnlyForTargetSituations)
     randoms = {0, 0};
     m().SendSpeech(0);
     ASSERT_EQ(gBroadcasts.size(), 1u);
-    EXPECT_EQ(Last().size(), 15u);
-    std::uint32_t target = 1;
-    std::memcpy(&target, Last().data() + 11, 4);
-    EXPECT_EQ(target, 0u);
+    EXPECT_EQ(Last().size(), sizeof(MsgMonsterSpeech));
+    EXPECT_EQ(SentRecord<MsgMonsterSpeech>(Last()).targetId, 0u);
     EXPECT_EQ(m().GetRepeatingSpeech(), 0u);
     grid.RemovePlayer(player);
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "GameSrv/player/Player.h"
+#include "GameSrv/protocol/NoticeProtocol.h"
 #include "GameSrv/data/SkillScript.h"
 #include "GameSrv/world/GridManager.h"
 #include "GameSrv/world/Npc.h"
@@ -138,12 +139,12 @@ protected:
 TEST_F(ObjectManagerServices, NoticeReachesThePlayersInTheWorldOnly)
 {
     PerSocketContext* brin = Newest();
-    const char body[] = {char(NM_NOTICE), 1, 'h', 'i'};
+    const char body[] = {char(NM_NOTICE), char(NM_NOTICE_ALL_TEXT), 'h', 'i'};
     {
         cCSLock lock(mGame->Lock());
         mObjects->SendNotice(body, sizeof(body));
     }
-    const auto notice = mAria->ReadMessage(NM_NOTICE, 1);
+    const auto notice = mAria->ReadMessage(NM_NOTICE, NM_NOTICE_ALL_TEXT);
     ASSERT_TRUE(notice.has_value()) << mAria->LastError();
     EXPECT_EQ(notice->payload, std::vector<char>(body, body + sizeof(body)));
     EXPECT_TRUE(NothingBefore(*mBrin, brin, 9));

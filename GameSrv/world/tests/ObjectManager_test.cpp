@@ -141,13 +141,15 @@ TEST_F(ObjectManagerTest, InitPlacesTheSampleNpcsOnTheGrid)
     ASSERT_TRUE(grid.AddPlayer(&player));
     ASSERT_FALSE(sent.sent.empty());
     const std::vector<std::uint8_t>& list = sent.sent.front().payload;
-    ASSERT_EQ(list.size(), 6u + 22u * 6u);
-    EXPECT_EQ(list[0], 5);
-    EXPECT_EQ(list[1], 1);
-    EXPECT_EQ(list[2], 6);
+    ASSERT_EQ(list.size(), sizeof(MsgNpcListHead) + sizeof(NpcWireRecord) * 6u);
+    const auto head = SentRecord<MsgNpcListHead>(list);
+    EXPECT_EQ(head.head.category, NM_NPC);
+    EXPECT_EQ(head.head.protocol, NM_NPC_LIST);
+    EXPECT_EQ(head.count, 6u);
     std::size_t appears = 0;
     for (const SentMessage& message : sent.sent)
-        appears += message.key == 77 && message.payload.size() == 28 && message.payload[1] == 53;
+        appears += message.key == 77 && message.payload.size() == sizeof(MsgNpcAppear) &&
+                   message.payload[1] == NM_NPC_APPEAR;
     EXPECT_EQ(appears, 6u);
     EXPECT_TRUE(grid.RemovePlayer(&player));
 }
@@ -157,17 +159,14 @@ TEST_F(ObjectManagerTest, NpcRecordAndUnknownNumber)
     cNpc* npc = objects.AddNpc(9001, 102, 1, 100.5f, 200.0f, 1.5f);
     ASSERT_NE(npc, nullptr);
     NpcWireRecord record;
+    std::memset(static_cast<void*>(&record), 0xEE, sizeof(record));
     npc->WriteRecord(record);
-    unsigned char bytes[22];
-    std::memcpy(bytes, &record, sizeof(bytes));
-    const std::uint32_t id = 9001, number = 102;
-    const float x = 100.5f, y = 200.0f, direction = 1.5f;
-    EXPECT_EQ(std::memcmp(bytes, &id, 4), 0);
-    EXPECT_EQ(std::memcmp(bytes + 4, &number, 4), 0);
-    EXPECT_EQ(bytes[8] | bytes[9], 0);
-    EXPECT_EQ(std::memcmp(bytes + 10, &x, 4), 0);
-    EXPECT_EQ(std::memcmp(bytes + 14, &y, 4), 0);
-    EXPECT_EQ(std::memcmp(bytes + 18, &direction, 4), 0);
+    EXPECT_EQ(record.objectId, 9001u);
+    EXPECT_EQ(record.npcNumber, 102u);
+    EXPECT_EQ(record.reserved[0] | record.reserved[1], 0);
+    EXPECT_EQ(record.x, 100.5f);
+    EXPECT_EQ(record.y, 200.0f);
+    EXPECT_EQ(record.direction, 1.5f);
     EXPECT_EQ(objects.AddNpc(9001, 102, 1, 0.0f, 0.0f, 0.0f), nullptr);
     EXPECT_EQ(objects.AddNpc(9002, 4242, 1, 0.0f, 0.0f, 0.0f), nullptr);
     EXPECT_EQ(objects.GetNpc(9002), nullptr);
@@ -242,10 +241,12 @@ TEST_F(ObjectManagerTest, ModelListsOfAMap)
     objects.SendMsgNpcModelNumberToPlayer(12, 2);
     objects.SendMsgMonsterModelNumberToPlayer(12, 77);
     ASSERT_EQ(sent.sent.size(), 2u);
-    EXPECT_EQ(sent.sent[0].payload.size(), 4u + 4u * 2u);
-    EXPECT_EQ(sent.sent[0].payload[0], 5);
-    EXPECT_EQ(sent.sent[0].payload[2], 2);
-    EXPECT_EQ(sent.sent[1].payload, (std::vector<std::uint8_t>{4, 0, 0, 0}));
+    EXPECT_EQ(sent.sent[0].payload.size(), sizeof(MsgModelListHead) + 4u * 2u);
+    const auto npcModels = SentRecord<MsgModelListHead>(sent.sent[0].payload);
+    EXPECT_EQ(npcModels.head.category, NM_NPC);
+    EXPECT_EQ(npcModels.head.protocol, NM_NPC_MODEL_LIST);
+    EXPECT_EQ(npcModels.count, 2);
+    EXPECT_EQ(sent.sent[1].payload, (std::vector<std::uint8_t>{NM_MONSTER, NM_MONSTER_MODEL_LIST, 0, 0}));
 }
 
 TEST_F(ObjectManagerTest, ReleaseTwiceDoesNothingFurther)
@@ -265,12 +266,11 @@ TEST_F(ObjectManagerTest, NpcListLongerThanOneSendBufferIsSplit)
     ASSERT_TRUE(grid.AddPlayer(&player));
     std::vector<std::uint32_t> counts;
     for (const SentMessage& message : sent.sent)
-        if (message.payload[1] == 1)
+        if (message.payload[1] == NM_NPC_LIST)
         {
             ASSERT_LE(message.payload.size(), WORLD_MESSAGE_MAX);
-            std::uint32_t count;
-            std::memcpy(&count, message.payload.data() + 2, sizeof(count));
-            EXPECT_EQ(message.payload.size(), 6u + 22u * count);
+            const std::uint32_t count = SentRecord<MsgNpcListHead>(message.payload).count;
+            EXPECT_EQ(message.payload.size(), sizeof(MsgNpcListHead) + sizeof(NpcWireRecord) * count);
             counts.push_back(count);
         }
     EXPECT_EQ(counts, (std::vector<std::uint32_t>{744, 806 - 744}));

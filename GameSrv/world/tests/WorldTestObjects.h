@@ -1,7 +1,9 @@
 #pragma once
 // Small doubles for the world tests: placed objects of any type with a connection key and a hide flag, whose
 // sight messages are recorded instead of sent, and a recorder of the messages the world code sends.
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -68,3 +70,14 @@ public:
 
     std::vector<SentMessage> sent;
 };
+
+// The catalogue record at `offset` of a sent payload, copied out; zero beyond what was sent.
+template <class Record>
+Record SentRecord(const std::vector<std::uint8_t>& payload, std::size_t offset = 0)
+{
+    Record record{};
+    if (offset < payload.size())
+        std::memcpy(static_cast<void*>(&record), payload.data() + offset,
+                    std::min(payload.size() - offset, sizeof(Record)));
+    return record;
+}
