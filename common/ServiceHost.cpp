@@ -92,8 +92,12 @@ void cServiceHost::ServiceStart(int argc, char** argv)
     mServiceStatus.currentState = SERVICE_RUNNING;
     mServiceStatus.checkPoint = 0;
     mServiceStatus.waitHint = 0;
-    if (ReportServiceStatus())
-        Run();
+    if (!ReportServiceStatus())
+        return;
+    Run();
+    // Run returns when Stop has finished, but the stop control that called it may still be reporting through this
+    // object (the login server reports after its parts stopped): the caller deletes the object only after that.
+    std::lock_guard controlDone(gProcessLock);
 }
 
 void cServiceHost::ServiceControl(std::uint32_t control)

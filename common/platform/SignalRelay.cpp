@@ -1,6 +1,7 @@
 #include "common/platform/SignalRelay.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <pthread.h>
 #include <unistd.h>
 
@@ -65,15 +66,16 @@ int cSignalRelay::Wait()
 {
     if (mReadFd < 0)
         return 0;
-    unsigned char number = 0;
+    // Blocks in poll, not in read: the thread sanitizer defers a handler that lands on this thread until the
+    // interrupted call returns, and SA_RESTART would resume a read without returning; poll always returns.
     for (;;)
     {
-        ssize_t got = read(mReadFd, &number, 1);
-        if (got == 1)
-            return number;
-        if (got < 0 && errno == EINTR)
+        pollfd ready = {mReadFd, POLLIN, 0};
+        int events = poll(&ready, 1, -1);
+        if (events < 0 && errno == EINTR)
             continue;
-        return 0;
+        unsigned char number = 0;
+        return events > 0 && read(mReadFd, &number, 1) == 1 ? number : 0;
     }
 }
 

@@ -2,14 +2,20 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <condition_variable>
+#include <fstream>
 #include <mutex>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "common/platform/SignalRelay.h"
+#include "common/tests/WaitUntil.h"
 
 namespace
 {
@@ -28,6 +34,16 @@ bool Record(std::uint32_t event)
 bool Decline(std::uint32_t)
 {
     return false;
+}
+
+// True while the thread sleeps in the kernel (the third field of its stat line is S).
+bool Sleeps(pid_t thread)
+{
+    std::ifstream stat("/proc/self/task/" + std::to_string(thread) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    std::size_t end = line.rfind(')');
+    return end != std::string::npos && line.compare(end, 3, ") S") == 0;
 }
 } // namespace
 
@@ -94,4 +110,24 @@ TEST(SignalRelayTest, OneRelayAtATimeAndWakeReturnsZero)
     EXPECT_EQ(relay.Wait(), SIGUSR2);
     relay.Wake();
     EXPECT_EQ(relay.Wait(), 0);
+}
+
+TEST(SignalRelayTest, SignalLandingOnTheWaitingThreadIsRelayed)
+{
+    cSignalRelay relay({SIGUSR2});
+    ASSERT_TRUE(relay.IsValid());
+    std::atomic<pid_t> waiterId{0};
+    std::atomic<int> relayed{-1};
+    std::thread waiter([&] {
+        waiterId = static_cast<pid_t>(syscall(SYS_gettid));
+        relayed = relay.Wait();
+    });
+    bool waiting = WaitUntil([&] { return waiterId != 0 && Sleeps(waiterId); });
+    if (waiting)
+        pthread_kill(waiter.native_handle(), SIGUSR2);
+    else
+        relay.Wake();
+    waiter.join();
+    ASSERT_TRUE(waiting);
+    EXPECT_EQ(relayed, SIGUSR2);
 }

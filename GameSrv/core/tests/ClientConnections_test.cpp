@@ -227,7 +227,7 @@ TEST_F(ClientLimit, ConnectionsBeyondTheLimitAreRefusedAndLogged)
     PerSocketContext* connection = Newest();
     ASSERT_TRUE(first->KeepAlive());
     ASSERT_TRUE(WaitUntil([&] {
-        cCSLock lock(mGame->Lock());
+        cCSLock lock(mGame->NetLock());
         return connection->recvSeq != 0;
     }));
     cWorldClient second(mTable, 5'000);
