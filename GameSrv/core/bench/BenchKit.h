@@ -1,14 +1,17 @@
 #pragma once
 // What the world server's load benchmarks (and the request fuzz target) share: a start-up whose databases and login
-// server answer at once, players entered into the world without a login, and the figures the benchmarks report.
+// server answer at once, players entered into the world without a login, their saves through a real pool while a
+// benchmark measures, and the figures the benchmarks report.
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <ctime>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -17,12 +20,14 @@
 
 #include "GameSrv/core/GameLog.h"
 #include "GameSrv/core/GameProcess.h"
+#include "GameSrv/core/GameSQLRequests.h"
 #include "GameSrv/core/PayloadScramble.h"
-#include "GameSrv/db/SQLCodes.h"
+#include "GameSrv/db/SQLGame.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/world/GridManager.h"
 #include "GameSrv/world/ObjectManager.h"
 #include "common/Clock.h"
+#include "common/tests/TestConnection.h"
 #include "common/tests/TestPaths.h"
 
 // While a benchmark runs: the sample content's folder is the working folder, the log is quiet and the clients'
@@ -53,25 +58,33 @@ private:
     ScrambleTable mTable{};
 };
 
-// The databases and the login server as they answer a start-up that goes through.
+// The databases and the login server as they answer a start-up that goes through; any other request goes to
+// `database` when there is one, else nowhere.
 class cInstantStart : public cGameStartRequests
 {
 public:
-    explicit cInstantStart(cGameProcess& game) : mGame(game) {}
-    bool Post(PerSocketContext*, std::uint32_t code, const void*, std::uint32_t, std::uint32_t) override
+    explicit cInstantStart(cGameProcess& game, std::unique_ptr<cGameStartRequests> database = nullptr)
+        : mGame(game), mDatabase(std::move(database))
+    {
+    }
+    bool Post(PerSocketContext* connection, std::uint32_t code, const void* record, std::uint32_t length,
+              std::uint32_t flags) override
     {
         static constexpr std::uint32_t TABLES[] = {0x2015, 0x2016, 0x2017, 0x2018, 0x2019, 0x201A, 0x201B,
                                                    0x201C, 0x201D, 0x201E, 0x201F, 0x20B5, 0x20EE, 0x20F2};
         for (std::uint32_t bit = 0; bit < std::size(TABLES); ++bit)
             if (code == TABLES[bit])
+            {
                 mGame.mTableLoaded |= 1u << bit;
-        if (code == 0x202B)
-            mGame.mStartStage |= START_DEFAULT_ITEMS;
-        if (code == 0x2002)
-            mGame.mRunStage |= RUN_SHUTDOWN;
-        if (code == 0x1001)
-            mGame.mRunStage |= RUN_SERVERDOWN;
-        return true;
+                return true;
+            }
+        switch (code)
+        {
+        case 0x202B: mGame.mStartStage |= START_DEFAULT_ITEMS; return true;
+        case 0x2002: mGame.mRunStage |= RUN_SHUTDOWN; return true;
+        case 0x1001: mGame.mRunStage |= RUN_SERVERDOWN; return true;
+        default: return mDatabase == nullptr || mDatabase->Post(connection, code, record, length, flags);
+        }
     }
     bool RequestChannelCheck(std::uint32_t, std::uint32_t, const std::string&, std::uint32_t, std::uint16_t) override
     {
@@ -94,6 +107,7 @@ public:
 
 private:
     cGameProcess& mGame;
+    std::unique_ptr<cGameStartRequests> mDatabase;
 };
 
 template <class Value>
@@ -112,47 +126,88 @@ inline double CpuSeconds(clockid_t clock)
     return spec.tv_sec + spec.tv_nsec / 1e9;
 }
 
+// What a measured run does with a database: nothing, or its players' periodic saves, sped up to one every
+// SAVE_EVERY in turn, posted by the game thread through a game pool on the private database (scripts/db), each
+// result's wait for the game thread kept (the results of the other requests the game thread posts to that pool too).
+enum class BenchDatabase
+{
+    NONE,
+    SAVES,
+};
+
 // A game process started at once on the sample content with room for `clients` connections; its game thread keeps
 // each frame's work time while the measurement runs.
 class cBenchGame
 {
 public:
-    explicit cBenchGame(std::uint32_t clients) : mGame(std::make_unique<cGameProcess>(1, 1, "127.0.0.1"))
+    static constexpr auto SAVE_EVERY = std::chrono::milliseconds(10);
+
+    explicit cBenchGame(std::uint32_t clients, BenchDatabase database = BenchDatabase::NONE)
+        : mGame(std::make_unique<cGameProcess>(1, 1, "127.0.0.1"))
     {
-        mGame->SetStartRequests(std::make_unique<cInstantStart>(*mGame));
+        std::unique_ptr<cGameStartRequests> requests;
+        if (database == BenchDatabase::SAVES)
+        {
+            const TestDbLogin login = ReadTestDbLogin();
+            mGamePool.SetLogSink([](const char*) {});
+            if (!mGamePool.Startup("NYRA_GAMEDB", login.user.c_str(), login.password.c_str(), 4, 32'768))
+            {
+                mStartError = "no database: run scripts/db start and eval \"$(scripts/db env)\"";
+                return;
+            }
+            ConnectSQLPools(mGame.get(), nullptr, &mGamePool);
+            requests = std::make_unique<cGameSQLRequests>(*mGame);
+            mSaves = true;
+            mGame->SetResultWaitObserver([this](std::uint64_t ns) {
+                std::lock_guard lock(mSampleLock);
+                mResultWaits.push_back(ns / 1000.0);
+            });
+        }
+        mGame->SetStartRequests(std::make_unique<cInstantStart>(*mGame, std::move(requests)));
         mGame->SetMaxConnections(clients + 16);
         GameClock clock = SystemGameClock();
-        clock.sleep = [this](std::uint32_t ms) {
+        // The game's own pointer: the game thread still sleeps while the process is being destroyed.
+        clock.sleep = [this, game = mGame.get()](std::uint32_t ms) {
             if (mMeasuring)
             {
                 std::lock_guard lock(mSampleLock);
-                mFrames.push_back(mGame->mLastElapsed);
+                mFrames.push_back(game->mLastElapsed);
             }
-            mGame->WaitForTasks(ms);
+            game->WaitForTasks(ms);
         };
         mGame->SetGameClock(clock);
-        mGame->SetResultWaitObserver([this](std::uint64_t ns) {
-            std::lock_guard lock(mSampleLock);
-            mResultWaits.push_back(ns / 1000.0);
-        });
-        mStarted = mGame->Initialize("127.0.0.1", 0, 2, 16384);
+        if (!mGame->Initialize("127.0.0.1", 0, 2, 16384))
+            mStartError = "the game process did not start";
     }
-    bool Started() const { return mStarted; }
+    ~cBenchGame() { Stop(); }
+    cBenchGame(const cBenchGame&) = delete;
+    cBenchGame& operator=(const cBenchGame&) = delete;
+
+    // Why the game process is not running; empty when it is.
+    const std::string& StartError() const { return mStartError; }
     cGameProcess& Game() { return *mGame; }
+
+    // The server's connection `c` becomes a player in the world (see EnterBotPlayer), saved in turn while the
+    // measurement runs. Under the game lock.
+    cPlayer* EnterPlayer(PerSocketContext* c, std::uint32_t member, const char16_t* prefix, std::uint32_t number,
+                         std::uint16_t map, const Vector2D& at);
+
     // Starts the measurement: the frames and the CPU from here on.
     void Measure()
     {
         getrusage(RUSAGE_SELF, &mBefore);
         mDriverBefore = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
         mMeasuring = true;
-        mFeeder = std::thread([this] { FeedResults(); });
+        if (mSaves)
+            mSaver = std::thread([this] { SavePlayers(); });
     }
     // Ends it and stops the game process; the figures go to the benchmark's counters. The server's CPU is the
-    // process's less the calling (driver's) thread's.
+    // process's less the calling (driver's) thread's; the pool's workers count with the server.
     void Report(benchmark::State& state, double wallSeconds)
     {
         mMeasuring = false;
-        mFeeder.join();
+        if (mSaver.joinable())
+            mSaver.join();
         rusage after{};
         getrusage(RUSAGE_SELF, &after);
         const double driver = CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - mDriverBefore;
@@ -161,17 +216,21 @@ public:
                                seconds(mBefore.ru_stime);
         std::uint32_t connected = 0, free = 0, total = 0;
         mGame->GetSocketContextCount(connected, free, total);
-        mGame.reset();
+        Stop();
         std::lock_guard lock(mSampleLock);
         state.counters["frames"] = static_cast<double>(mFrames.size());
         state.counters["frame_work_median_ms"] = Percentile(mFrames, 0.5);
         state.counters["frame_work_p99_ms"] = Percentile(mFrames, 0.99);
         state.counters["frame_work_max_ms"] = Percentile(mFrames, 1.0);
-        // The feeder's CPU is a database worker's, not the game's: it counts with the server.
         state.counters["server_cpu_percent"] = 100.0 * (process - driver) / wallSeconds;
-        state.counters["result_wait_median_us"] = Percentile(mResultWaits, 0.5);
-        state.counters["result_wait_p99_us"] = Percentile(mResultWaits, 0.99);
-        state.counters["results"] = static_cast<double>(mResultWaits.size());
+        if (mSaves)
+        {
+            state.counters["saves_posted"] = static_cast<double>(mSavesPosted);
+            state.counters["results"] = static_cast<double>(mResultWaits.size());
+            state.counters["result_wait_median_us"] = Percentile(mResultWaits, 0.5);
+            state.counters["result_wait_p99_us"] = Percentile(mResultWaits, 0.99);
+            state.counters["result_wait_max_us"] = Percentile(mResultWaits, 1.0);
+        }
         state.counters["connected_at_end"] = connected;
         double load[3] = {};
         getloadavg(load, 3);
@@ -179,23 +238,47 @@ public:
     }
 
 private:
-    // A database worker's stand-in while the measurement runs: a result every 5 ms through the game process's
-    // result path (a code of its own, which only goes back to its pool); the observer keeps each one's wait.
-    void FeedResults()
+    // Each player in turn is saved as its periodic save does, posted from the game thread.
+    void SavePlayers()
     {
-        while (mMeasuring)
+        for (std::size_t next = 0; mMeasuring && !mSaved.empty(); next = (next + 1) % mSaved.size())
         {
-            PerIoContext* context = mGame->AllocIoContext(IO_REQUEST_POSTED);
-            context->iParam = SQL_GAME_PROCESS_INTERNAL;
-            context->internal = 0;
-            mGame->PostResult(0, context);
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            mGame->PostTask([this, character = mSaved[next]] {
+                cPlayer* player = OBJECTMANAGER != nullptr ? OBJECTMANAGER->GetPlayer(character) : nullptr;
+                if (player != nullptr && player->CharacterUpdate(0, eUPDATE_PROCESS))
+                    ++mSavesPosted;
+            });
+            std::this_thread::sleep_for(SAVE_EVERY);
         }
     }
+    // The game process lets go of the pool on its game thread (its closing saves are not the measurement's and
+    // go nowhere, as without a database), the saves still in the pool are answered to no one, then it ends.
+    void Stop()
+    {
+        if (!mGame)
+            return;
+        if (mSaves)
+        {
+            std::promise<void> released;
+            if (mGame->PostTask([this, &released] {
+                    mGame->SetSQLPools(nullptr, nullptr);
+                    released.set_value();
+                }))
+                released.get_future().wait();
+            else
+                mGame->SetSQLPools(nullptr, nullptr);
+            ConnectSQLPools(nullptr, nullptr, &mGamePool);
+        }
+        mGame.reset();
+    }
 
+    cSQLGame mGamePool;
     std::unique_ptr<cGameProcess> mGame;
-    bool mStarted = false;
-    std::thread mFeeder;
+    std::string mStartError;
+    bool mSaves = false;
+    std::thread mSaver;
+    std::vector<std::uint32_t> mSaved;
+    std::uint64_t mSavesPosted = 0; // on the game thread
     std::vector<double> mResultWaits; // microseconds
     std::mutex mSampleLock;
     std::vector<std::uint32_t> mFrames;
@@ -222,4 +305,13 @@ inline cPlayer* EnterBotPlayer(cGameProcess& game, PerSocketContext* c, std::uin
         return nullptr;
     player->SetLoginPosition(map, at.x, at.y);
     return GRIDMANAGER->AddPlayer(player) ? player : nullptr;
+}
+
+inline cPlayer* cBenchGame::EnterPlayer(PerSocketContext* c, std::uint32_t member, const char16_t* prefix,
+                                        std::uint32_t number, std::uint16_t map, const Vector2D& at)
+{
+    cPlayer* player = EnterBotPlayer(*mGame, c, member, prefix, number, map, at);
+    if (player != nullptr)
+        mSaved.push_back(player->GetObjectId());
+    return player;
 }

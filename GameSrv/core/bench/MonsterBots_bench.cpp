@@ -87,9 +87,9 @@ void MonsterBots(benchmark::State& state)
     for (auto _ : state)
     {
         cBenchGame bench(PLAYERS);
-        if (!bench.Started())
+        if (!bench.StartError().empty())
         {
-            state.SkipWithError("the game process did not start");
+            state.SkipWithError(bench.StartError().c_str());
             break;
         }
         cGameProcess& game = bench.Game();

@@ -41,6 +41,9 @@ struct WalkClient
     std::vector<char> in = std::vector<char>(65536);
     std::size_t held = 0;
     std::vector<char> out;
+    // The server closed the connection.
+    bool closed = false;
+    std::chrono::steady_clock::time_point lastRead;
 };
 
 class cWalkBots
@@ -122,6 +125,7 @@ public:
     {
         bench.Measure();
         Walk(time);
+        ReportServed(state);
         bench.Report(state, std::chrono::duration<double>(time).count());
         Close();
         Report(state, time);
@@ -138,6 +142,22 @@ public:
     }
 
 private:
+    // Served at the end of the walk: still connected and sent something in its last SERVED_WITHIN; the others were
+    // closed by the server or left silent.
+    void ReportServed(benchmark::State& state) const
+    {
+        static constexpr auto SERVED_WITHIN = std::chrono::seconds(5);
+        const auto since = std::chrono::steady_clock::now() - SERVED_WITHIN;
+        std::size_t served = 0, closed = 0;
+        for (const auto& client : mClients)
+        {
+            closed += client->closed ? 1 : 0;
+            served += !client->closed && client->lastRead >= since ? 1 : 0;
+        }
+        state.counters["bots_served"] = static_cast<double>(served);
+        state.counters["bots_closed"] = static_cast<double>(closed);
+    }
+
     // Frames are read whole from the stream; a move refusal (NM_PLAYER 11) is counted.
     void ReadForever(WalkClient& client)
     {
@@ -145,7 +165,11 @@ private:
             asio::buffer(client.in.data() + client.held, client.in.size() - client.held),
             [this, &client](const asio::error_code& error, std::size_t bytes) {
                 if (error)
+                {
+                    client.closed = error != asio::error::operation_aborted;
                     return;
+                }
+                client.lastRead = std::chrono::steady_clock::now();
                 client.held += bytes;
                 std::size_t at = 0;
                 while (client.held - at >= sizeof(PacketHeader))

@@ -58,9 +58,9 @@ void WorldLoad(benchmark::State& state)
     for (auto _ : state)
     {
         cBenchGame bench(CLIENTS);
-        if (!bench.Started())
+        if (!bench.StartError().empty())
         {
-            state.SkipWithError("the game process did not start");
+            state.SkipWithError(bench.StartError().c_str());
             break;
         }
         cGameProcess* game = &bench.Game();

@@ -1,10 +1,13 @@
 // The game thread under walking players: N characters in the world on map 1 of one channel (1,000 and 3,000), each
 // a real client connection that walks at random as the game client does (a move request every one to three
 // seconds from the position it believes it has, toward a point up to 1,500 units away), against a game process
-// running in this process on the sample content. The characters are placed in the world by the driver (no
-// database: they vanish with the process). Reports the frame's work time (median and 99th percentile over the
-// frame loop), the server's CPU (the process's CPU less the driver's thread) and the move refusals the clients
-// received. Run by hand: build/.../gamecore_WorldWalk_bench
+// running in this process on the sample content. The characters are placed in the world by the driver (they are
+// not in the database and vanish with the process); while they walk, each in turn is saved as its periodic save does,
+// one every 10 ms, through a game pool on the private database. Reports the frame's work time (median, 99th
+// percentile and maximum over the frame loop), the server's CPU (the process's CPU less the driver's thread), the
+// time a save's result waited for the game thread (median and 99th percentile), the bots served to the end and
+// closed, and the move refusals the clients received. Needs the private database (scripts/db start; eval
+// "$(scripts/db env)"). Run by hand: build/.../gamecore_WorldWalk_bench
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -31,10 +34,10 @@ void WorldWalk(benchmark::State& state)
 
     for (auto _ : state)
     {
-        cBenchGame bench(bots);
-        if (!bench.Started())
+        cBenchGame bench(bots, BenchDatabase::SAVES);
+        if (!bench.StartError().empty())
         {
-            state.SkipWithError("the game process did not start");
+            state.SkipWithError(bench.StartError().c_str());
             break;
         }
         cGameProcess& game = bench.Game();
@@ -54,7 +57,7 @@ void WorldWalk(benchmark::State& state)
                 if (client == nullptr)
                     continue;
                 const std::uint32_t member = members[index++];
-                if (EnterBotPlayer(game, c, member, u"W", member, 1, client->leg.from) == nullptr)
+                if (bench.EnterPlayer(c, member, u"W", member, 1, client->leg.from) == nullptr)
                     return false;
             }
             return true;
