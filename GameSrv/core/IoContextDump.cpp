@@ -5,9 +5,9 @@
 #include <ctime>
 #include <vector>
 
-#include "GameSrv/core/GameProcess.h"
+#include "GameSrv/core/SessionHost.h"
 
-void cGameProcess::DumpOverflow(const PerIoContext& context)
+void cSessionHost::DumpOverflow(const PerIoContext& context)
 {
     const std::time_t now = std::time(nullptr);
     std::tm local{};

@@ -185,7 +185,7 @@ private:
     {
         while (mMeasuring)
         {
-            PerIoContext* context = mGame->AllocIoContext(IO_REQUEST_POSTED);
+            PerIoContext* context = mGame->Sessions().AllocIoContext(IO_REQUEST_POSTED);
             context->iParam = SQL_GAME_PROCESS_INTERNAL;
             context->internal = 0;
             mGame->PostResult(0, context);
