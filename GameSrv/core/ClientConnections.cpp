@@ -56,7 +56,7 @@ bool cSessionHost::WriteLog(const char* format, ...)
 
 clientInfo& cSessionHost::Session(const PerSocketContext* connection)
 {
-    return *mSlots[connection->index].session;
+    return *mSessions[connection->index];
 }
 
 bool cSessionHost::AcceptComplete(PerSocketContext* connection)
@@ -65,12 +65,14 @@ bool cSessionHost::AcceptComplete(PerSocketContext* connection)
     cVerbose::TraceAccept(mLock, connection);
     {
         cCSLock net(mNetLock);
-        if (mSlots.size() <= connection->index)
-            mSlots.resize(connection->index + 1);
-        ConnectionSlot& slot = mSlots[connection->index];
-        if (!slot.session)
-            slot.session = std::make_unique<clientInfo>();
-        slot.closeRequested = false;
+        if (mSessions.size() <= connection->index)
+        {
+            mSessions.resize(connection->index + 1);
+            mCloseRequested.resize(connection->index + 1);
+        }
+        if (!mSessions[connection->index])
+            mSessions[connection->index] = std::make_unique<clientInfo>();
+        mCloseRequested[connection->index] = 0;
         connection->recvOffset = CLIENT_INFO_SIZE;
         connection->recvLength = 0;
     }
@@ -108,7 +110,7 @@ bool cSessionHost::RecvPost(PerIoContext* context)
 bool cSessionHost::ArmReceive(PerSocketContext* connection, PerIoContext* context)
 {
     cCSLock net(mNetLock);
-    if (context->socket != connection->socket || mSlots[connection->index].closeRequested)
+    if (context->socket != connection->socket || mCloseRequested[connection->index])
     {
         ReleaseIoContextOf(context, "RecvComplete");
         return false;
@@ -130,7 +132,7 @@ void cSessionHost::Close(PerSocketContext* connection, PerIoContext* context)
     {
         cCSLock net(mNetLock);
         if (connection && context->socket == connection->socket)
-            mSlots[connection->index].closeRequested = true;
+            mCloseRequested[connection->index] = 1;
     }
     ReleaseIoContext(context, "Close");
 }
@@ -218,7 +220,7 @@ void cSessionHost::ApplyRequestedClose(PerSocketContext* connection)
     bool requested = false;
     {
         cCSLock net(mNetLock);
-        requested = mSlots[connection->index].closeRequested;
+        requested = mCloseRequested[connection->index] != 0;
     }
     if (requested)
         CloseSocket(connection);
@@ -228,7 +230,7 @@ void cSessionHost::CloseSocket(PerSocketContext* connection)
 {
     cCSLock lock(mLock);
     cCSLock net(mNetLock);
-    mSlots[connection->index].closeRequested = true;
+    mCloseRequested[connection->index] = 1;
     cIocpServer::CloseSocket(connection);
 }
 

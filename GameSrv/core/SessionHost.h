@@ -45,8 +45,10 @@ public:
     // The operational log line: on the console too with "-EVENT"; false when it could not be sent.
     static bool WriteLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-    // Sessions: one per connection record, zeroed at accept.
-    clientInfo& Session(const PerSocketContext* connection);
+    // Sessions: one per connection record, zeroed at accept. The game thread does all its work holding the game
+    // lock, and the accept thread, the one other thread that touches a session (a new one), takes it too; the
+    // callers' own functions are not annotated, so the analysis is left out here.
+    clientInfo& Session(const PerSocketContext* connection) NYRA_TSA(no_thread_safety_analysis);
 
     // Client connections (ClientConnections.cpp).
     bool AcceptComplete(PerSocketContext* connection) override;
@@ -62,8 +64,10 @@ public:
     // its socket.
     void IoContextPresent();
     PerIoContext* AllocIoContext(std::uint32_t requestType);
-    // The overflow dump of the I/O-context pool (IoContextDump.cpp), installed at start.
-    void DumpOverflow(const PerIoContext& context);
+    // The overflow dump of the I/O-context pool (IoContextDump.cpp), installed at start. It runs on whichever
+    // thread gave the context back, which may hold the network lock (taking the game lock then would invert the
+    // lock order): the session is read as it stands, for a fault's dump only.
+    void DumpOverflow(const PerIoContext& context) NYRA_TSA(no_thread_safety_analysis);
     void ReleaseIoContext(PerIoContext* context, const char* callSite = nullptr);
     // The release of a send or receive function, whose failure line names the function.
     void ReleaseIoContextOf(PerIoContext* context, const char* function);
@@ -99,13 +103,6 @@ protected:
     ScrambleTable mScramble{};
 
 private:
-    // The network lock (mNetLock) guards the frames buffered behind each session and the keep-alive deadlines, so
-    // that an I/O thread never waits for a game frame.
-    struct ConnectionSlot
-    {
-        std::unique_ptr<clientInfo> session; // game lock
-        bool closeRequested = false;         // network lock: an I/O thread found the connection broken
-    };
     bool ArmReceive(PerSocketContext* connection, PerIoContext* context);
     // False when the pool refused the context (it wrote its overflow dump and kept the record).
     bool ReturnIoContext(PerIoContext* context);
@@ -114,6 +111,11 @@ private:
 
     const std::uint32_t mChannelNo;
     const ChannelTableEntry* mChannelTable;
-    std::vector<ConnectionSlot> mSlots; // by connection record index; grows under both locks
-    std::minstd_rand mKeyRows{std::random_device{}()}; // key row of each frame sent
+    // By connection record index. The game lock guards the sessions (the accept thread zeroes a new one while the
+    // game thread serves the others); the network lock (mNetLock) guards what the I/O threads report, so that an
+    // I/O thread never waits for a game frame. It also guards the frames buffered behind each session and the
+    // keep-alive deadlines of the connection records.
+    std::vector<std::unique_ptr<clientInfo>> mSessions NYRA_GUARDED_BY(mLock);
+    std::vector<std::uint8_t> mCloseRequested NYRA_GUARDED_BY(mNetLock); // an I/O thread found it broken
+    std::minstd_rand mKeyRows NYRA_GUARDED_BY(mLock){std::random_device{}()}; // key row of each frame sent
 };
