@@ -169,7 +169,7 @@ private:
     void Pass()
     {
         SocketManager(mTick);
-        IoContextPresent();
+        Sessions().IoContextPresent();
         mTick += FRAME_MS;
         Drain();
     }
@@ -187,7 +187,7 @@ private:
     void Leave(PerSocketContext* connection)
     {
         if (Open(connection))
-            CloseSocket(connection);
+            Sessions().CloseSocket(connection);
         for (std::uint32_t pass = 0; connection->socket == mSocket; ++pass)
         {
             if (pass == RELEASE_PASSES)

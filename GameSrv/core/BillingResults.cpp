@@ -45,7 +45,7 @@ void cGameProcess::Pg_Game_Start(const BillingRecord& record)
     PerSocketContext* connection = FindMember(*mSocketContextPool, record);
     if (!connection)
         return;
-    clientInfo& client = Session(connection);
+    clientInfo& client = Sessions().Session(connection);
     if (record.result != 0)
     {
         // A refused start still gives a cafe's own members the plain cafe influences.
@@ -74,9 +74,9 @@ void cGameProcess::Pg_Game_End(const BillingRecord& record)
 {
     AssertGameThread();
     PerSocketContext* connection = FindMember(*mSocketContextPool, record);
-    if (!connection || !SameSession(Session(connection), record))
+    if (!connection || !SameSession(Sessions().Session(connection), record))
         return;
-    clientInfo& client = Session(connection);
+    clientInfo& client = Sessions().Session(connection);
     const auto result = static_cast<std::int32_t>(record.result);
     client.complete.billing = result == 1 || result == -3 ? 1 : 0;
     if (cPlayer* character = Character(client))
@@ -87,9 +87,9 @@ void cGameProcess::Pg_User_Sync(const BillingRecord& record)
 {
     AssertGameThread();
     PerSocketContext* connection = FindMember(*mSocketContextPool, record);
-    if (!connection || !SameSession(Session(connection), record))
+    if (!connection || !SameSession(Sessions().Session(connection), record))
         return;
-    clientInfo& client = Session(connection);
+    clientInfo& client = Sessions().Session(connection);
     StorePcCode(client, record);
     if (!PGBILLING)
         return;
@@ -102,8 +102,8 @@ void cGameProcess::Pg_Game_Notice(const BillingRecord& record)
 {
     AssertGameThread();
     PerSocketContext* connection = FindMember(*mSocketContextPool, record);
-    if (connection && SameSession(Session(connection), record))
-        StorePcCode(Session(connection), record);
+    if (connection && SameSession(Sessions().Session(connection), record))
+        StorePcCode(Sessions().Session(connection), record);
 }
 
 void cGameProcess::Pg_Client_Move(const BillingRecord&)
@@ -118,7 +118,7 @@ void cGameProcess::Pg_Link_Lost()
         return;
     for (PerSocketContext* connection = mSocketContextPool->GetBusyHead(); connection; connection = connection->next)
     {
-        clientInfo& client = Session(connection);
+        clientInfo& client = Sessions().Session(connection);
         if (!client.complete.billing)
             continue;
         client.complete.billing = 0;

@@ -50,10 +50,10 @@ template <class Message>
 void Reply(cGameProcess& game, PerSocketContext* connection, const Message& message)
 {
     MsgRoot msg;
-    if (char* payload = game.GetMsgRoot(msg, connection, message.head.category, message.head.protocol))
+    if (char* payload = game.Sessions().GetMsgRoot(msg, connection, message.head.category, message.head.protocol))
     {
         std::memcpy(payload, &message, sizeof(message));
-        game.SendPacket(msg, sizeof(message));
+        game.Sessions().SendPacket(msg, sizeof(message));
     }
 }
 
@@ -98,7 +98,7 @@ MsgCharacterListEntry ListEntry(const sCharacterListRow& row)
 void cGameProcess::CharacterListed(PerSocketContext* connection, clientInfo& session, const PerIoContext& context)
 {
     MsgRoot msg;
-    char* payload = GetMsgRoot(msg, connection, NM_USER, NM_USER_CHARACTER_LIST);
+    char* payload = Sessions().GetMsgRoot(msg, connection, NM_USER, NM_USER_CHARACTER_LIST);
     if (!payload)
         return;
     const auto& record = RecordOf<sCharacterListRecord>(context);
@@ -107,7 +107,7 @@ void cGameProcess::CharacterListed(PerSocketContext* connection, clientInfo& ses
     {
         head.result = 1;
         std::memcpy(payload, &head, sizeof(head));
-        SendPacket(msg, CharacterListLength(0));
+        Sessions().SendPacket(msg, CharacterListLength(0));
         return;
     }
     const std::uint32_t roomRows = (msg.Room() - sizeof(head)) / sizeof(MsgCharacterListEntry);
@@ -133,7 +133,7 @@ void cGameProcess::CharacterListed(PerSocketContext* connection, clientInfo& ses
         ++head.count;
     }
     std::memcpy(payload, &head, sizeof(head));
-    SendPacket(msg, CharacterListLength(head.count));
+    Sessions().SendPacket(msg, CharacterListLength(head.count));
 }
 
 void cGameProcess::CharacterInserted(PerSocketContext* connection, clientInfo& session, const PerIoContext& context)
@@ -159,7 +159,7 @@ void cGameProcess::CharacterInserted(PerSocketContext* connection, clientInfo& s
             WriteLog("ERROR - %s::level-up mail failed  character(%d)", SQLCodeName(SQL_GAME_PROCESS_CHARACTER_INSERT),
                      record.characterIdx);
     }
-    SendResult(connection, NM_USER, NM_USER_CHARACTER_INSERT, static_cast<std::uint32_t>(result));
+    Sessions().SendResult(connection, NM_USER, NM_USER_CHARACTER_INSERT, static_cast<std::uint32_t>(result));
 }
 
 void cGameProcess::CharacterDeleted(PerSocketContext* connection, clientInfo& session, const PerIoContext& context)
@@ -172,7 +172,7 @@ void cGameProcess::CharacterDeleted(PerSocketContext* connection, clientInfo& se
                  SQLCodeName(SQL_GAME_PROCESS_CHARACTER_DELETE), record.result, record.row.characterIdx,
                  record.memberIdx);
         if (record.requested == 1)
-            SendResult(connection, NM_USER, NM_USER_CHARACTER_DELETE, static_cast<std::uint32_t>(
+            Sessions().SendResult(connection, NM_USER, NM_USER_CHARACTER_DELETE, static_cast<std::uint32_t>(
                                                                           record.result != 0 ? record.result : -1));
         return;
     }
@@ -220,7 +220,7 @@ namespace
 void NameChecked(const GameResult& r)
 {
     const auto& record = RecordOf<sCharacterNameRecord>(r.context);
-    r.game.SendResult(r.connection, NM_USER, NM_USER_CHARACTER_NAME,
+    r.game.Sessions().SendResult(r.connection, NM_USER, NM_USER_CHARACTER_NAME,
                       static_cast<std::uint32_t>(r.context.requestResult != 0 ? -1 : record.result));
 }
 
@@ -231,7 +231,7 @@ void Renamed(const GameResult& r)
     if (result == 0)
         r.game.LogWriter().LogCharacterEvent(EVENT_RENAME, r.session->memberIdx, static_cast<std::uint32_t>(record.characterIdx), 0,
                                  0, 0, 0, 0, "Combine Rename");
-    r.game.SendResult(r.connection, NM_USER, NM_USER_RENAME, static_cast<std::uint32_t>(result));
+    r.game.Sessions().SendResult(r.connection, NM_USER, NM_USER_RENAME, static_cast<std::uint32_t>(result));
 }
 
 void DeleteWaitStarted(const GameResult& r)

@@ -68,7 +68,7 @@ void BlockInserted(cGameProcess& game, PerSocketContext* connection, const PerIo
     const std::uint8_t reply = seconds > 0 ? NM_CHEAT_BLOCK : NM_CHEAT_RELEASE;
     if (context.requestResult != 0 || record.targetIdx == 0)
     {
-        game.SendResult(connection, NM_CHEAT, reply, NO_TARGET);
+        game.Sessions().SendResult(connection, NM_CHEAT, reply, NO_TARGET);
         return;
     }
     if (record.state != STATE_NOTHING)
@@ -81,7 +81,7 @@ void BlockInserted(cGameProcess& game, PerSocketContext* connection, const PerIo
         else
             game.SendCharacterBlock(target, blockFor);
     }
-    game.SendResult(connection, NM_CHEAT, reply, 0);
+    game.Sessions().SendResult(connection, NM_CHEAT, reply, 0);
 }
 
 void BlockLogSelected(cGameProcess& game, PerSocketContext* connection, const PerIoContext& context)
@@ -89,11 +89,11 @@ void BlockLogSelected(cGameProcess& game, PerSocketContext* connection, const Pe
     const auto& record = RecordOf<sCharacterBlockLogRecord>(context);
     if (context.requestResult != 0 || record.result != 0)
     {
-        game.SendResult(connection, NM_CHEAT, NM_CHEAT_BLOCK_LOG_FAIL, NO_TARGET);
+        game.Sessions().SendResult(connection, NM_CHEAT, NM_CHEAT_BLOCK_LOG_FAIL, NO_TARGET);
         return;
     }
     MsgRoot msg;
-    char* payload = game.GetMsgRoot(msg, connection, NM_CHEAT, NM_CHEAT_BLOCK_LOG);
+    char* payload = game.Sessions().GetMsgRoot(msg, connection, NM_CHEAT, NM_CHEAT_BLOCK_LOG);
     if (!payload)
         return;
     const std::uint32_t room = (msg.Room() - sizeof(MsgBlockLogHead)) / sizeof(MsgBlockLogEntry);
@@ -113,14 +113,14 @@ void BlockLogSelected(cGameProcess& game, PerSocketContext* connection, const Pe
     }
     const MsgBlockLogHead head{{NM_CHEAT, NM_CHEAT_BLOCK_LOG}, 0, rows};
     std::memcpy(payload, &head, sizeof(head));
-    game.SendPacket(msg, static_cast<std::uint32_t>(sizeof(head) + rows * sizeof(MsgBlockLogEntry)));
+    game.Sessions().SendPacket(msg, static_cast<std::uint32_t>(sizeof(head) + rows * sizeof(MsgBlockLogEntry)));
 }
 
 void GMRenamed(cGameProcess& game, PerSocketContext* connection, const PerIoContext& context)
 {
     const auto& record = RecordOf<sCharacterGMNameRecord>(context);
     const std::int32_t result = context.requestResult != 0 ? -1 : record.result;
-    game.SendResult(connection, NM_CHEAT, NM_CHEAT_RENAME, static_cast<std::uint32_t>(result));
+    game.Sessions().SendResult(connection, NM_CHEAT, NM_CHEAT_RENAME, static_cast<std::uint32_t>(result));
     cPlayer* player = result == 0 ? PlayerOf(static_cast<std::uint32_t>(record.characterIdx)) : nullptr;
     if (!player)
         return;
@@ -141,17 +141,18 @@ void GMThemeReset(cGameProcess& game, PerSocketContext* connection, clientInfo& 
     }
     if (record.characterIdx == 0)
     {
-        game.SendResult(connection, NM_CHEAT, NM_CHEAT_THEME_RESET, GM_THEME_NO_TARGET);
+        game.Sessions().SendResult(connection, NM_CHEAT, NM_CHEAT_THEME_RESET, GM_THEME_NO_TARGET);
         return;
     }
     if (record.result != 0)
     {
-        game.SendResult(connection, NM_CHEAT, NM_CHEAT_THEME_RESET, static_cast<std::uint32_t>(record.result));
+        game.Sessions().SendResult(connection, NM_CHEAT, NM_CHEAT_THEME_RESET,
+                                   static_cast<std::uint32_t>(record.result));
         return;
     }
     if (cPlayer* target = PlayerOf(static_cast<std::uint32_t>(record.characterIdx)))
         target->CbCharacterGmThemeReset(record, context.buffer + sizeof(record));
-    game.SendResult(connection, NM_CHEAT, NM_CHEAT_THEME_RESET, 0);
+    game.Sessions().SendResult(connection, NM_CHEAT, NM_CHEAT_THEME_RESET, 0);
     cGameProcess::WriteLog("%s - CHARACTER_IDX(%d), GM_IDX(%u)", SQLCodeName(SQL_GAME_PROCESS_CHARACTER_GM_THEMERESET),
                            record.characterIdx, session.characterIdx);
 }

@@ -38,8 +38,8 @@ void cGameProcess::CharacterSelected(PerSocketContext* connection, clientInfo& s
         --mSelectCount;
     if (!EnterCharacter(connection, session, context))
     {
-        SendResult(connection, NM_USER, NM_USER_CHARACTER_INFO, CHARACTER_SELECT_REFUSED);
-        CloseSocket(connection);
+        Sessions().SendResult(connection, NM_USER, NM_USER_CHARACTER_INFO, CHARACTER_SELECT_REFUSED);
+        Sessions().CloseSocket(connection);
     }
 }
 
@@ -196,15 +196,15 @@ void cGameProcess::GameIn(PerSocketContext* connection, clientInfo& session)
     cPlayer* player = OBJECTMANAGER ? OBJECTMANAGER->GetPlayer(session.characterIdx) : nullptr;
     if (!player || player->IsGameIn() || !GRIDMANAGER)
     {
-        SendResult(connection, NM_USER, NM_USER_GAMEIN, GAME_IN_TAKEN);
+        Sessions().SendResult(connection, NM_USER, NM_USER_GAMEIN, GAME_IN_TAKEN);
         return;
     }
     MsgRoot msg;
-    if (char* payload = GetMsgRoot(msg, connection, NM_USER, NM_USER_GAMEIN))
+    if (char* payload = Sessions().GetMsgRoot(msg, connection, NM_USER, NM_USER_GAMEIN))
     {
         const MsgGameIn reply{{NM_USER, NM_USER_GAMEIN}, 0, static_cast<std::uint16_t>(mChannelNo)};
         std::memcpy(payload, &reply, sizeof(reply));
-        SendPacket(msg, sizeof(reply));
+        Sessions().SendPacket(msg, sizeof(reply));
     }
     player->InitGameIn();
     // A game master is hidden before the grid shows him, so that nobody in sight sees him arrive.
@@ -231,10 +231,10 @@ void cGameProcess::GameIn(PerSocketContext* connection, clientInfo& session)
     if (hide)
     {
         const MsgGMHide notice{{NM_CHEAT, NM_CHEAT_GM_HIDE}, 1};
-        if (char* payload = GetMsgRoot(msg, connection, NM_CHEAT, NM_CHEAT_GM_HIDE))
+        if (char* payload = Sessions().GetMsgRoot(msg, connection, NM_CHEAT, NM_CHEAT_GM_HIDE))
         {
             std::memcpy(payload, &notice, sizeof(notice));
-            SendPacket(msg, sizeof(notice));
+            Sessions().SendPacket(msg, sizeof(notice));
         }
     }
 }

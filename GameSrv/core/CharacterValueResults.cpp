@@ -100,12 +100,12 @@ void cGameProcess::InvenSizeChanged(PerSocketContext* connection, const PerIoCon
         return;
     }
     MsgRoot msg;
-    if (char* payload = GetMsgRoot(msg, connection, NM_PLAYER, NM_PLAYER_INVEN_SIZE))
+    if (char* payload = Sessions().GetMsgRoot(msg, connection, NM_PLAYER, NM_PLAYER_INVEN_SIZE))
     {
         const MsgInvenSize reply{{NM_PLAYER, NM_PLAYER_INVEN_SIZE},
                                  {record.bagEnd, record.wearEnd, record.warehouseEnd, record.makeSkillEnd}};
         std::memcpy(payload, &reply, sizeof(reply));
-        SendPacket(msg, sizeof(reply));
+        Sessions().SendPacket(msg, sizeof(reply));
     }
 }
 
@@ -113,11 +113,11 @@ void cGameProcess::ChannelQueried(PerSocketContext* connection, const PerIoConte
 {
     const auto& record = RecordOf<sCharacterChannelRecord>(context);
     MsgRoot msg;
-    if (char* payload = GetMsgRoot(msg, connection, NM_CHEAT, NM_CHEAT_CHANNEL))
+    if (char* payload = Sessions().GetMsgRoot(msg, connection, NM_CHEAT, NM_CHEAT_CHANNEL))
     {
         const MsgCheatChannel reply{{NM_CHEAT, NM_CHEAT_CHANNEL}, 0, static_cast<std::uint16_t>(record.channel), {}};
         std::memcpy(payload, &reply, sizeof(reply));
-        SendPacket(msg, sizeof(reply));
+        Sessions().SendPacket(msg, sizeof(reply));
     }
 }
 

@@ -91,7 +91,7 @@ void cGameProcess::FriendListLoaded(const PerIoContext& context)
 
 void cGameProcess::FriendChanged(PerSocketContext* connection, const PerIoContext& context)
 {
-    cPlayer* player = LocalPlayer(Session(connection).characterIdx);
+    cPlayer* player = LocalPlayer(Sessions().Session(connection).characterIdx);
     if (player == nullptr)
         return;
     std::uint32_t other = 0;
@@ -99,7 +99,8 @@ void cGameProcess::FriendChanged(PerSocketContext* connection, const PerIoContex
     {
         sFriendInsertRecord record;
         std::memcpy(&record, context.buffer, sizeof(record));
-        SendResult(connection, NM_CHAT, NM_CHAT_FRIEND_INSERT_RESULT, static_cast<std::uint32_t>(record.result));
+        Sessions().SendResult(connection, NM_CHAT, NM_CHAT_FRIEND_INSERT_RESULT,
+                              static_cast<std::uint32_t>(record.result));
         if (record.result != 0)
             return;
         other = static_cast<std::uint32_t>(record.friendIdx);

@@ -50,7 +50,8 @@ std::uint32_t AtMailbox(cPlayer& player, PerSocketContext* connection, std::uint
 bool Answer(cGameProcess& game, const ClientRequest& request, std::uint32_t code)
 {
     if (code != 0)
-        game.SendResult(request.connection, NM_CHAT, static_cast<std::uint8_t>(request.Protocol() + 1), code);
+        game.Sessions().SendResult(request.connection, NM_CHAT, static_cast<std::uint8_t>(request.Protocol() + 1),
+                                   code);
     return true;
 }
 

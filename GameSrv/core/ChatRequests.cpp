@@ -34,7 +34,7 @@ bool RelayAround(cGameProcess& game, const ClientRequest& request, std::uint8_t 
     relay.job = withJob ? TalkJob(player) : 0;
     relay.item = player.LinkedItem(head.slot, head.itemIdx);
     CopyName(relay.name, player);
-    game.QuickSend(&player, &relay, PutTalkText(relay, text));
+    game.Sessions().QuickSend(&player, &relay, PutTalkText(relay, text));
     return true;
 }
 
@@ -63,7 +63,7 @@ HandlerOutcome MapTalk(cGameProcess& game, const ClientRequest& request, const M
     relay.characterIdx = player.GetCharacterIdx();
     relay.job = TalkJob(player);
     CopyName(relay.name, player);
-    game.QuickSendMap(&player, &relay, PutTalkText(relay, text));
+    game.Sessions().QuickSendMap(&player, &relay, PutTalkText(relay, text));
     return true;
 }
 
@@ -80,7 +80,7 @@ HandlerOutcome MapItemTalk(cGameProcess& game, const ClientRequest& request, con
     relay.item = player.LinkedItem(head.slot, head.itemIdx);
     relay.job = TalkJob(player);
     CopyName(relay.name, player);
-    game.QuickSendMap(&player, &relay, PutTalkText(relay, text));
+    game.Sessions().QuickSendMap(&player, &relay, PutTalkText(relay, text));
     return true;
 }
 
@@ -132,7 +132,7 @@ HandlerOutcome WorldTalk(cGameProcess& game, const ClientRequest& request, const
         !TakeTalkText(request, sizeof(MsgChatWorldReq), text))
         return true;
     if (!player.UseChatItem(head.inventoryIdx))
-        return game.SendResult(request.connection, NM_CHAT, NM_CHAT_WORLD_BLOCKED, WORLD_TALK_NO_ITEM), true;
+        return game.Sessions().SendResult(request.connection, NM_CHAT, NM_CHAT_WORLD_BLOCKED, WORLD_TALK_NO_ITEM), true;
     MsgChatWorld relay{};
     relay.head = {NM_CHAT, NM_CHAT_WORLD};
     relay.channelNo = game.GetChannelNo();
@@ -155,7 +155,7 @@ HandlerOutcome EventPrizePost(cGameProcess& game, const ClientRequest& request, 
     if (code != 0)
     {
         const MsgEventPrizePostResult reply{{NM_CHAT, NM_CHAT_EVENT_PRIZE_POST_RESULT}, code, mail.value};
-        game.SendData(request.player->GetConnectionKey(), &reply, sizeof(reply));
+        game.Sessions().SendData(request.player->GetConnectionKey(), &reply, sizeof(reply));
     }
     return true;
 }
@@ -184,7 +184,7 @@ bool RefuseBlockedTalk(cGameProcess& game, cPlayer& player, std::uint8_t replyPr
     if (!player.Talk().IsChatBlocked(std::time(nullptr)))
         return false;
     const MsgChatBlocked reply{{NM_CHAT, replyProtocol}, 1, player.Talk().GetBlockEnd()};
-    game.SendData(player.GetConnectionKey(), &reply, sizeof(reply));
+    game.Sessions().SendData(player.GetConnectionKey(), &reply, sizeof(reply));
     return true;
 }
 

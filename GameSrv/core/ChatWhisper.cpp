@@ -43,7 +43,7 @@ void Deliver(cGameProcess& game, cPlayer& target, const ItemWireRecord& item, st
     std::memcpy(relay.name, senderName, sizeof(relay.name));
     relay.name[CHAT_NAME_UNITS - 1] = 0;
     std::memcpy(relay.text, text, sizeof(relay.text) - 2);
-    game.SendData(target.GetConnectionKey(), &relay, ChatLength(offsetof(MsgChatItem, text), relay.text));
+    game.Sessions().SendData(target.GetConnectionKey(), &relay, ChatLength(offsetof(MsgChatItem, text), relay.text));
 }
 
 // NM_CHAT 8 whisper: u16 slot (0xFFFF none), u32 item index, 17 x u16 recipient, text -> NM_CHAT 9 (1 when blocked)
@@ -101,7 +101,7 @@ bool cGameProcess::SendWhisperAnswer(std::uint32_t memberIdx, std::uint32_t resu
         std::memcpy(answer.name, targetName, sizeof(answer.name) - 2);
     if (text != nullptr)
         std::memcpy(answer.text, text, sizeof(answer.text) - 2);
-    return SendData(memberIdx, &answer, ChatLength(offsetof(MsgWhisperResult, text), answer.text));
+    return Sessions().SendData(memberIdx, &answer, ChatLength(offsetof(MsgWhisperResult, text), answer.text));
 }
 
 // Type 6: 5 a whisper (protocol 45) or its answer (46), client-shaped.
@@ -152,7 +152,8 @@ void cGameProcess::Whisper(std::uint32_t, const char* body, std::uint32_t length
 
 void cGameProcess::WhisperTargetChecked(PerSocketContext* connection, const PerIoContext& context)
 {
-    cPlayer* sender = OBJECTMANAGER != nullptr ? OBJECTMANAGER->GetPlayer(Session(connection).characterIdx) : nullptr;
+    cPlayer* sender =
+        OBJECTMANAGER != nullptr ? OBJECTMANAGER->GetPlayer(Sessions().Session(connection).characterIdx) : nullptr;
     if (sender == nullptr || context.requestResult != 0)
         return;
     sCharacterLoginRecord record;

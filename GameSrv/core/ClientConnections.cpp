@@ -1,4 +1,4 @@
-// Client connections of the game process: the session at accept with its welcome frame, the receive checks and
+// Client connections of the session host: the session at accept with its welcome frame, the receive checks and
 // buffering on the I/O threads (under the network lock only), the pending-send block and its flush.
 #include <arpa/inet.h>
 #include <uuid/uuid.h>
@@ -6,14 +6,17 @@
 #include <algorithm>
 
 #include <cerrno>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
 #include <asio.hpp>
 
-#include "GameSrv/core/GameProcess.h"
+#include "GameSrv/core/SessionHost.h"
+#include "GameSrv/core/GameLog.h"
 #include "GameSrv/core/GameSrvSettings.h"
 #include "GameSrv/core/Verbose.h"
+#include "GameSrv/protocol/ClientProtocol.h"
 #include "common/Clock.h"
 #include "common/net/FrameSplitter.h"
 
@@ -35,28 +38,41 @@ std::string Inetnum(const sockaddr_in& addr)
     return text;
 }
 
-clientInfo& GetClientInfo(const PerSocketContext* connection)
+cSessionHost::cSessionHost(std::uint32_t channelNo, const ChannelTableEntry* channelTable)
+    : mChannelNo(channelNo), mChannelTable(channelTable)
 {
-    return NETWORK2->Session(connection);
 }
 
-clientInfo& cGameProcess::Session(const PerSocketContext* connection)
+bool cSessionHost::WriteLog(const char* format, ...)
 {
-    return *mSlots[connection->index].session;
+    va_list args;
+    va_start(args, format);
+    std::string line = FormatLogLine(format, args);
+    va_end(args);
+    if (OPTIONS.event)
+        std::printf("\n%s", line.c_str());
+    return SendLogLine(line);
 }
 
-bool cGameProcess::AcceptComplete(PerSocketContext* connection)
+clientInfo& cSessionHost::Session(const PerSocketContext* connection)
+{
+    return *mSessions[connection->index];
+}
+
+bool cSessionHost::AcceptComplete(PerSocketContext* connection)
 {
     cCSLock lock(mLock);
     cVerbose::TraceAccept(mLock, connection);
     {
         cCSLock net(mNetLock);
-        if (mSlots.size() <= connection->index)
-            mSlots.resize(connection->index + 1);
-        ConnectionSlot& slot = mSlots[connection->index];
-        if (!slot.session)
-            slot.session = std::make_unique<clientInfo>();
-        slot.closeRequested = false;
+        if (mSessions.size() <= connection->index)
+        {
+            mSessions.resize(connection->index + 1);
+            mCloseRequested.resize(connection->index + 1);
+        }
+        if (!mSessions[connection->index])
+            mSessions[connection->index] = std::make_unique<clientInfo>();
+        mCloseRequested[connection->index] = 0;
         connection->recvOffset = CLIENT_INFO_SIZE;
         connection->recvLength = 0;
     }
@@ -74,7 +90,7 @@ bool cGameProcess::AcceptComplete(PerSocketContext* connection)
     return PushSendBuffer(connection, welcome.context);
 }
 
-bool cGameProcess::RecvPost(PerIoContext* context)
+bool cSessionHost::RecvPost(PerIoContext* context)
 {
     PerSocketContext* connection = nullptr;
     {
@@ -91,10 +107,10 @@ bool cGameProcess::RecvPost(PerIoContext* context)
     return ArmReceive(connection, context);
 }
 
-bool cGameProcess::ArmReceive(PerSocketContext* connection, PerIoContext* context)
+bool cSessionHost::ArmReceive(PerSocketContext* connection, PerIoContext* context)
 {
     cCSLock net(mNetLock);
-    if (context->socket != connection->socket || mSlots[connection->index].closeRequested)
+    if (context->socket != connection->socket || mCloseRequested[connection->index])
     {
         ReleaseIoContextOf(context, "RecvComplete");
         return false;
@@ -111,17 +127,17 @@ bool cGameProcess::ArmReceive(PerSocketContext* connection, PerIoContext* contex
     return true;
 }
 
-void cGameProcess::Close(PerSocketContext* connection, PerIoContext* context)
+void cSessionHost::Close(PerSocketContext* connection, PerIoContext* context)
 {
     {
         cCSLock net(mNetLock);
         if (connection && context->socket == connection->socket)
-            mSlots[connection->index].closeRequested = true;
+            mCloseRequested[connection->index] = 1;
     }
     ReleaseIoContext(context, "Close");
 }
 
-bool cGameProcess::RecvComplete(PerSocketContext* connection, PerIoContext* context, std::uint32_t bytes)
+bool cSessionHost::RecvComplete(PerSocketContext* connection, PerIoContext* context, std::uint32_t bytes)
 {
     cCSLock net(mNetLock);
     if (context->socket != connection->socket)
@@ -168,7 +184,7 @@ bool cGameProcess::RecvComplete(PerSocketContext* connection, PerIoContext* cont
     return ArmReceive(connection, next);
 }
 
-bool cGameProcess::BufferClientFrame(PerSocketContext* connection, const char* frame, std::uint16_t tlen)
+bool cSessionHost::BufferClientFrame(PerSocketContext* connection, const char* frame, std::uint16_t tlen)
 {
     if (tlen > CLIENT_FRAME_ROOM - connection->recvLength)
         return false;
@@ -177,7 +193,7 @@ bool cGameProcess::BufferClientFrame(PerSocketContext* connection, const char* f
     return true;
 }
 
-bool cGameProcess::TakeFrames(PerSocketContext* connection, std::vector<char>& frames)
+bool cSessionHost::TakeFrames(PerSocketContext* connection, std::vector<char>& frames)
 {
     cCSLock net(mNetLock);
     frames.clear();
@@ -191,7 +207,7 @@ bool cGameProcess::TakeFrames(PerSocketContext* connection, std::vector<char>& f
     return true;
 }
 
-bool cGameProcess::KeepAliveExpired(PerSocketContext* connection)
+bool cSessionHost::KeepAliveExpired(PerSocketContext* connection)
 {
     // The network layer stamps the deadline on its own clock, which the game clock need not follow.
     const std::uint64_t now = TickMs();
@@ -199,26 +215,26 @@ bool cGameProcess::KeepAliveExpired(PerSocketContext* connection)
     return connection->timeout < now;
 }
 
-void cGameProcess::ApplyRequestedClose(PerSocketContext* connection)
+void cSessionHost::ApplyRequestedClose(PerSocketContext* connection)
 {
     bool requested = false;
     {
         cCSLock net(mNetLock);
-        requested = mSlots[connection->index].closeRequested;
+        requested = mCloseRequested[connection->index] != 0;
     }
     if (requested)
         CloseSocket(connection);
 }
 
-void cGameProcess::CloseSocket(PerSocketContext* connection)
+void cSessionHost::CloseSocket(PerSocketContext* connection)
 {
     cCSLock lock(mLock);
     cCSLock net(mNetLock);
-    mSlots[connection->index].closeRequested = true;
+    mCloseRequested[connection->index] = 1;
     cIocpServer::CloseSocket(connection);
 }
 
-void cGameProcess::SendFailed(PerSocketContext* /*connection*/, int error)
+void cSessionHost::SendFailed(PerSocketContext* /*connection*/, int error)
 {
     // A socket already closed here, or a connection the peer aborted or reset (a write after its reset fails with
     // a broken pipe), is the client's leaving, not a fault.
@@ -234,7 +250,7 @@ void cGameProcess::SendFailed(PerSocketContext* /*connection*/, int error)
     }
 }
 
-void cGameProcess::ReleaseConnection(PerSocketContext* connection)
+void cSessionHost::ReleaseConnection(PerSocketContext* connection)
 {
     cCSLock lock(mLock);
     cVerbose::TraceClose(mLock, connection);
@@ -244,7 +260,7 @@ void cGameProcess::ReleaseConnection(PerSocketContext* connection)
 
 static_assert(CLIENT_SEND_BLOCK <= 2 * cIocpServer::kRecordBlockSize, "the pending sends fit the record's send block");
 
-bool cGameProcess::PushSendBuffer(PerSocketContext* connection, PerIoContext* context)
+bool cSessionHost::PushSendBuffer(PerSocketContext* connection, PerIoContext* context)
 {
     cCSLock lock(mLock);
     const std::uint32_t length = context->offset;
@@ -289,7 +305,7 @@ bool cGameProcess::PushSendBuffer(PerSocketContext* connection, PerIoContext* co
     return true;
 }
 
-void cGameProcess::IoContextPresent()
+void cSessionHost::IoContextPresent()
 {
     cCSLock lock(mLock);
     if (!mSocketContextPool)
@@ -314,12 +330,12 @@ void cGameProcess::IoContextPresent()
     }
 }
 
-PerIoContext* cGameProcess::AllocIoContext(std::uint32_t requestType)
+PerIoContext* cSessionHost::AllocIoContext(std::uint32_t requestType)
 {
     return mIoContextPool->AllocIoContext(INVALID_SOCKET, requestType);
 }
 
-bool cGameProcess::ReturnIoContext(PerIoContext* context)
+bool cSessionHost::ReturnIoContext(PerIoContext* context)
 {
     try
     {
@@ -333,7 +349,7 @@ bool cGameProcess::ReturnIoContext(PerIoContext* context)
     }
 }
 
-void cGameProcess::ReleaseIoContext(PerIoContext* context, const char* callSite)
+void cSessionHost::ReleaseIoContext(PerIoContext* context, const char* callSite)
 {
     if (ReturnIoContext(context))
         return;
@@ -343,13 +359,13 @@ void cGameProcess::ReleaseIoContext(PerIoContext* context, const char* callSite)
         WriteLog("WARNING - cGameProcess::ReleaseIoContext:Error(=0x%08xh)", 1u);
 }
 
-void cGameProcess::ReleaseIoContextOf(PerIoContext* context, const char* function)
+void cSessionHost::ReleaseIoContextOf(PerIoContext* context, const char* function)
 {
     if (!ReturnIoContext(context))
         WriteLog("WARNING - cGameProcess::%s:Error(=0x%08xh)", function, 1u);
 }
 
-bool cGameProcess::CloseSocketByIndex(std::uint32_t memberIdx)
+bool cSessionHost::CloseSocketByIndex(std::uint32_t memberIdx)
 {
     cCSLock lock(mLock);
     PerSocketContext* connection = mSocketContextPool->FindSocketContext(memberIdx);

@@ -29,7 +29,7 @@ bool HoldsTail(const HandlerRow& row, const ClientRequest& request)
 
 bool cGameProcess::BatchComplete(std::uint64_t now, PerSocketContext* connection, const char* frame)
 {
-    clientInfo& client = Session(connection);
+    clientInfo& client = Sessions().Session(connection);
     cPlayer* player = OBJECTMANAGER && client.characterIdx ? OBJECTMANAGER->GetPlayer(client.characterIdx) : nullptr;
     const PacketHeader header = ReadPacketHeader(frame);
     const char* payload = frame + header.Hlen();
@@ -154,6 +154,6 @@ bool cGameProcess::DispatchRequest(const CategoryRule& rule, const HandlerRow& r
         break;
     }
     const std::uint8_t reply = row.refusalProtocol ? row.refusalProtocol : static_cast<std::uint8_t>(row.protocol + 1);
-    SendResult(request.connection, row.category, reply, outcome.Code());
+    Sessions().SendResult(request.connection, row.category, reply, outcome.Code());
     return true;
 }

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "GameSrv/core/GameProcess.h"
+#include "GameSrv/core/SessionHost.h"
+#include "GameSrv/protocol/ClientProtocol.h"
+#include "GameSrv/protocol/UserProtocol.h"
 #include "GameSrv/world/GridManager.h"
 
 namespace
@@ -16,7 +18,7 @@ void SetLength(MsgRoot& msg, std::uint32_t payloadLength)
 }
 } // namespace
 
-char* cGameProcess::NewFrame(MsgRoot& msg, PerSocketContext* connection, std::uint8_t tos)
+char* cSessionHost::NewFrame(MsgRoot& msg, PerSocketContext* connection, std::uint8_t tos)
 {
     msg.context = mIoContextPool->AllocIoContext(connection->socket, IO_REQUEST_SEND);
     msg.context->lParam = reinterpret_cast<std::uintptr_t>(connection);
@@ -25,7 +27,7 @@ char* cGameProcess::NewFrame(MsgRoot& msg, PerSocketContext* connection, std::ui
     return msg.Payload();
 }
 
-char* cGameProcess::GetMsgRoot(MsgRoot& msg, PerSocketContext* connection, std::uint8_t category,
+char* cSessionHost::GetMsgRoot(MsgRoot& msg, PerSocketContext* connection, std::uint8_t category,
                                std::uint8_t protocol)
 {
     char* payload = NewFrame(msg, connection, TOS_SERVER_MESSAGE);
@@ -34,7 +36,7 @@ char* cGameProcess::GetMsgRoot(MsgRoot& msg, PerSocketContext* connection, std::
     return payload;
 }
 
-char* cGameProcess::GetMsgRoot(MsgRoot& msg, std::uint32_t memberIdx, std::uint8_t category, std::uint8_t protocol)
+char* cSessionHost::GetMsgRoot(MsgRoot& msg, std::uint32_t memberIdx, std::uint8_t category, std::uint8_t protocol)
 {
     cCSLock lock(mLock);
     PerSocketContext* connection = mSocketContextPool->FindSocketContext(memberIdx);
@@ -43,7 +45,7 @@ char* cGameProcess::GetMsgRoot(MsgRoot& msg, std::uint32_t memberIdx, std::uint8
     return GetMsgRoot(msg, connection, category, protocol);
 }
 
-bool cGameProcess::SendPacket(MsgRoot& msg, std::uint32_t length)
+bool cSessionHost::SendPacket(MsgRoot& msg, std::uint32_t length)
 {
     if (length > msg.Room())
     {
@@ -54,21 +56,21 @@ bool cGameProcess::SendPacket(MsgRoot& msg, std::uint32_t length)
     return PushSendBuffer(reinterpret_cast<PerSocketContext*>(msg.context->lParam), msg.context);
 }
 
-void cGameProcess::ReleaseMsgRoot(MsgRoot& msg, std::uint32_t length)
+void cSessionHost::ReleaseMsgRoot(MsgRoot& msg, std::uint32_t length)
 {
     SetLength(msg, std::min(length, msg.Room()));
     ReleaseIoContextOf(msg.context, "ReleaseMsgRoot");
     msg.context = nullptr;
 }
 
-bool cGameProcess::SendAck(PerSocketContext* connection, std::uint8_t category, std::uint8_t protocol)
+bool cSessionHost::SendAck(PerSocketContext* connection, std::uint8_t category, std::uint8_t protocol)
 {
     MsgRoot msg;
     GetMsgRoot(msg, connection, category, protocol);
     return SendPacket(msg, sizeof(MsgHead));
 }
 
-bool cGameProcess::SendAck(std::uint32_t memberIdx, std::uint8_t category, std::uint8_t protocol)
+bool cSessionHost::SendAck(std::uint32_t memberIdx, std::uint8_t category, std::uint8_t protocol)
 {
     MsgRoot msg;
     if (!GetMsgRoot(msg, memberIdx, category, protocol))
@@ -76,7 +78,7 @@ bool cGameProcess::SendAck(std::uint32_t memberIdx, std::uint8_t category, std::
     return SendPacket(msg, sizeof(MsgHead));
 }
 
-bool cGameProcess::SendResult(PerSocketContext* connection, std::uint8_t category, std::uint8_t protocol,
+bool cSessionHost::SendResult(PerSocketContext* connection, std::uint8_t category, std::uint8_t protocol,
                               std::uint32_t result)
 {
     MsgRoot msg;
@@ -85,7 +87,7 @@ bool cGameProcess::SendResult(PerSocketContext* connection, std::uint8_t categor
     return SendPacket(msg, sizeof(MsgResult));
 }
 
-bool cGameProcess::SendResult(std::uint32_t memberIdx, std::uint8_t category, std::uint8_t protocol,
+bool cSessionHost::SendResult(std::uint32_t memberIdx, std::uint8_t category, std::uint8_t protocol,
                               std::uint32_t result)
 {
     cCSLock lock(mLock);
@@ -93,7 +95,7 @@ bool cGameProcess::SendResult(std::uint32_t memberIdx, std::uint8_t category, st
     return connection && SendResult(connection, category, protocol, result);
 }
 
-bool cGameProcess::SendData(std::uint32_t memberIdx, const void* payload, std::uint32_t length)
+bool cSessionHost::SendData(std::uint32_t memberIdx, const void* payload, std::uint32_t length)
 {
     cCSLock lock(mLock);
     MsgRoot msg;
@@ -109,7 +111,7 @@ bool cGameProcess::SendData(std::uint32_t memberIdx, const void* payload, std::u
     return SendPacket(msg, length);
 }
 
-bool cGameProcess::SendServerMove(PerSocketContext* connection, std::uint32_t address, std::uint16_t port)
+bool cSessionHost::SendServerMove(PerSocketContext* connection, std::uint32_t address, std::uint16_t port)
 {
     MsgRoot msg;
     char* payload = NewFrame(msg, connection, TOS_SERVER_MOVE);
@@ -118,7 +120,7 @@ bool cGameProcess::SendServerMove(PerSocketContext* connection, std::uint32_t ad
     return SendPacket(msg, sizeof(move));
 }
 
-bool cGameProcess::SendChannelList(PerSocketContext* connection)
+bool cSessionHost::SendChannelList(PerSocketContext* connection)
 {
     MsgRoot msg;
     char* payload = GetMsgRoot(msg, connection, NM_USER, NM_USER_CHANNEL_LIST);
@@ -138,7 +140,7 @@ bool cGameProcess::SendChannelList(PerSocketContext* connection)
     return SendPacket(msg, length);
 }
 
-void cGameProcess::SendPacketToList(const PerIoContext* list, const void* payload, std::uint32_t length)
+void cSessionHost::SendPacketToList(const PerIoContext* list, const void* payload, std::uint32_t length)
 {
     const std::uint32_t count = list->offset / sizeof(std::uint32_t);
     for (std::uint32_t i = 0; i < count; ++i)
@@ -164,25 +166,25 @@ namespace
 {
 // One grid send: the recipients collected into a scratch context, then a frame each.
 template <class Collect>
-bool GridSend(cGameProcess& game, const char* name, Collect collect, const void* payload, std::uint32_t length)
+bool GridSend(cSessionHost& host, const char* name, Collect collect, const void* payload, std::uint32_t length)
 {
-    PerIoContext* list = game.AllocIoContext(IO_REQUEST_POSTED);
+    PerIoContext* list = host.AllocIoContext(IO_REQUEST_POSTED);
     if (GRIDMANAGER)
         collect(*GRIDMANAGER, list);
-    game.SendPacketToList(list, payload, length);
-    game.ReleaseIoContextOf(list, name);
+    host.SendPacketToList(list, payload, length);
+    host.ReleaseIoContextOf(list, name);
     return true;
 }
 } // namespace
 
-bool cGameProcess::QuickSend(cBaseObject* object, const void* payload, std::uint32_t length)
+bool cSessionHost::QuickSend(cBaseObject* object, const void* payload, std::uint32_t length)
 {
     return GridSend(
         *this, "QuickSend", [&](cGridManager& grid, PerIoContext* list) { grid.CollectAroundPlayers(object, list); },
         payload, length);
 }
 
-bool cGameProcess::QuickSendExcept(cBaseObject* object, const void* payload, std::uint32_t length)
+bool cSessionHost::QuickSendExcept(cBaseObject* object, const void* payload, std::uint32_t length)
 {
     return GridSend(
         *this, "QuickSendExcept",
@@ -190,14 +192,14 @@ bool cGameProcess::QuickSendExcept(cBaseObject* object, const void* payload, std
         length);
 }
 
-bool cGameProcess::QuickSendMap(cBaseObject* object, const void* payload, std::uint32_t length)
+bool cSessionHost::QuickSendMap(cBaseObject* object, const void* payload, std::uint32_t length)
 {
     return GridSend(
         *this, "QuickSendMap", [&](cGridManager& grid, PerIoContext* list) { grid.CollectMapPlayers(object, list); },
         payload, length);
 }
 
-bool cGameProcess::QuickSendExceptMap(cBaseObject* object, cBaseObject* other, const void* payload,
+bool cSessionHost::QuickSendExceptMap(cBaseObject* object, cBaseObject* other, const void* payload,
                                       std::uint32_t length)
 {
     return GridSend(

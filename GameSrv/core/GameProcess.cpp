@@ -3,7 +3,6 @@
 
 #include <arpa/inet.h>
 
-#include <cstdarg>
 #include <cstdio>
 
 #include "GameSrv/core/CooltimePool.h"
@@ -66,8 +65,14 @@ bool LoadTable(std::unique_ptr<Table>& slot, bool (Table::*load)(), const char* 
 constexpr auto NOTHING_TO_START = [](auto&) { return true; };
 } // namespace
 
+clientInfo& GetClientInfo(const PerSocketContext* connection)
+{
+    return NETWORK2->Sessions().Session(connection);
+}
+
 cGameProcess::cGameProcess(std::uint32_t serverNo, std::uint32_t channelNo, const char* firewall)
-    : mFirewall(firewall != nullptr ? firewall : ""), mServerNo(serverNo), mChannelNo(channelNo)
+    : cSessionHost(channelNo, mChannelTable), mFirewall(firewall != nullptr ? firewall : ""), mServerNo(serverNo),
+      mChannelNo(channelNo)
 {
 }
 
@@ -76,17 +81,6 @@ cGameProcess::~cGameProcess()
     // The base's threads call this object's operations: they end before its members go.
     cIocpServer::Shutdown(~0u);
     DeleteParts();
-}
-
-bool cGameProcess::WriteLog(const char* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    std::string line = FormatLogLine(format, args);
-    va_end(args);
-    if (OPTIONS.event)
-        std::printf("\n%s", line.c_str());
-    return SendLogLine(line);
 }
 
 bool cGameProcess::Initialize(const char* address, std::uint16_t port, std::uint32_t threadsPerProcessor,
@@ -129,7 +123,7 @@ bool cGameProcess::Initialize(const char* address, std::uint16_t port, std::uint
     SetLog([](const std::string& line) { WriteLog("%s", line.c_str()); });
     if (!cIocpServer::Initialize(address, port, threadsPerProcessor, ioBufferSize))
         return false;
-    mIoContextPool->SetOverflowDump([this](const PerIoContext& context) { DumpOverflow(context); });
+    mIoContextPool->SetOverflowDump([this](const PerIoContext& context) { Sessions().DumpOverflow(context); });
     return true;
 }
 

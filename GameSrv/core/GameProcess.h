@@ -1,13 +1,12 @@
 #pragma once
-// The world server's game: the TCP server the game clients connect to, the owner of every game manager, table
-// and typed pool, and the object the other parts reach (NETWORK2) to send client messages, post database
-// requests and write log lines. Its start creates the parts in a fixed order, its stop deletes them in reverse
-// (the automatic-message table first, the stage table after the item manager).
+// The world server's game: built on the session host (the clients' connections and sends, reached through
+// Sessions()), the owner of every game manager, table and typed pool, and the object the other parts reach
+// (NETWORK2) to post database requests and write log lines. Its start creates the parts in a fixed order, its
+// stop deletes them in reverse (the automatic-message table first, the stage table after the item manager).
 #include <cstdint>
 #include <functional>
 #include <list>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -15,7 +14,7 @@
 #include "GameSrv/core/GameStartRequests.h"
 #include "GameSrv/core/HandlerTable.h"
 #include "GameSrv/core/MsgRoot.h"
-#include "GameSrv/core/PayloadScramble.h"
+#include "GameSrv/core/SessionHost.h"
 #include "GameSrv/core/link/GameLogWriter.h"
 #include "GameSrv/core/ResultOrder.h"
 #include <sql.h>
@@ -27,7 +26,6 @@
 #include "common/GameThreadCheck.h"
 #include "common/TaskInbox.h"
 #include "common/log/LogRecords.h"
-#include "common/net/IocpServer.h"
 #include "common/net/ServerMessages.h"
 
 class cFileSystem;
@@ -117,13 +115,6 @@ inline constexpr std::uint32_t ITEM_TABLE_COUNT = 11;
 // The channel name: 51 UTF-16 characters and the terminator.
 inline constexpr std::size_t CHANNEL_NAME_UNITS = 52;
 
-// One channel of this server number as the status messages report it.
-struct ChannelTableEntry
-{
-    std::uint8_t open; // 1 for the statuses 1 to 5
-    std::uint8_t status;
-};
-
 // Channel status values reported to the login server.
 enum eChannelStatus : std::uint32_t
 {
@@ -186,22 +177,13 @@ enum eRequestPosted : std::uint32_t
 inline constexpr std::size_t INFLUENCE_SAVE_RECORD_SIZE = 72;
 inline constexpr std::uint32_t INVENTORY_RECORD_COUNT = 608;
 
-// A peer's IPv4 address as dotted text (the INETNUM of the log lines).
-std::string Inetnum(const sockaddr_in& addr);
-
-inline constexpr std::uint32_t CHANNEL_TABLE_SIZE = 42;
-// Block sizes of a client connection: received frames behind the session, and whole scrambled frames waiting for
-// the flush.
-inline constexpr std::uint32_t CLIENT_RECV_BLOCK = 16384;
-inline constexpr std::uint32_t CLIENT_FRAME_ROOM = CLIENT_RECV_BLOCK - CLIENT_INFO_SIZE;
-inline constexpr std::uint32_t CLIENT_SEND_BLOCK = 32768;
 // Load limits of the per-connection pass: character selects, world entries and saves at a time.
 inline constexpr std::uint32_t LOAD_PLACES = 16;
 inline constexpr std::uint32_t ITEM_DELETE_MS = 90000;
 inline constexpr std::uint32_t ITEM_OWNER_MS = 30000;
 inline constexpr std::uint32_t ITEM_PARTY_MS = 60000;
 
-class cGameProcess : public cIocpServer, public cSingleInstance<cGameProcess>
+class cGameProcess : public cSessionHost, public cSingleInstance<cGameProcess>
 {
 public:
     cGameProcess(std::uint32_t serverNo, std::uint32_t channelNo, const char* firewall);
@@ -210,8 +192,6 @@ public:
     bool Initialize(const char* address, std::uint16_t port, std::uint32_t threadsPerProcessor,
                     std::uint32_t ioBufferSize) override;
     void Shutdown(std::uint32_t waitMs) override;
-    // The operational log line: on the console too with "-EVENT"; false when it could not be sent.
-    static bool WriteLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
     std::uint32_t GetServerType() const { return mServerType; }
     std::uint32_t GetAccumTime() const { return mAccumTime; }
@@ -307,8 +287,6 @@ public:
     // Typed log records to the log collector (link/GameLogWriter.cpp).
     cGameLogWriter& LogWriter() { return mLogWriter; }
 
-    // Sessions: one per connection record, zeroed at accept.
-    clientInfo& Session(const PerSocketContext* connection);
     // The channel table (channels 1 to 42), kept by the status messages.
     ChannelTableEntry* GetChannelTable() { return mChannelTable; }
     std::uint32_t GetChannelStatus() const { return mChannelStatus; }
@@ -319,43 +297,6 @@ public:
     // Who may send console requests (the configuration's "OPERATOR_ALLOW:", loopback without it).
     void SetOperatorAllow(cPeerNetworks networks) { mOperatorAllow = std::move(networks); }
     const cPeerNetworks& GetOperatorAllow() const { return mOperatorAllow; }
-
-    // Client connections (ClientConnections.cpp).
-    bool AcceptComplete(PerSocketContext* connection) override;
-    bool RecvComplete(PerSocketContext* connection, PerIoContext* context, std::uint32_t bytes) override;
-    bool RecvPost(PerIoContext* context) override;
-    void Close(PerSocketContext* connection, PerIoContext* context) override;
-    void CloseSocket(PerSocketContext* connection) override;
-    // "WARNING - cGameProcess::SendExec:WSAGetLastError(=0x%08xh)" unless the socket is gone or the peer ended
-    // the connection.
-    void SendFailed(PerSocketContext* connection, int error) override;
-    bool PushSendBuffer(PerSocketContext* connection, PerIoContext* context);
-    void IoContextPresent();
-    PerIoContext* AllocIoContext(std::uint32_t requestType);
-    // The overflow dump of the I/O-context pool (IoContextDump.cpp), installed at start.
-    void DumpOverflow(const PerIoContext& context);
-    void ReleaseIoContext(PerIoContext* context, const char* callSite = nullptr);
-    // The release of a send or receive function, whose failure line names the function.
-    void ReleaseIoContextOf(PerIoContext* context, const char* function);
-    bool CloseSocketByIndex(std::uint32_t memberIdx);
-
-    // Send functions (ClientSends.cpp). Each returns false when nothing was sent.
-    char* GetMsgRoot(MsgRoot& msg, PerSocketContext* connection, std::uint8_t category, std::uint8_t protocol);
-    char* GetMsgRoot(MsgRoot& msg, std::uint32_t memberIdx, std::uint8_t category, std::uint8_t protocol);
-    bool SendPacket(MsgRoot& msg, std::uint32_t length);
-    void ReleaseMsgRoot(MsgRoot& msg, std::uint32_t length);
-    bool SendAck(PerSocketContext* connection, std::uint8_t category, std::uint8_t protocol);
-    bool SendAck(std::uint32_t memberIdx, std::uint8_t category, std::uint8_t protocol);
-    bool SendResult(PerSocketContext* connection, std::uint8_t category, std::uint8_t protocol, std::uint32_t result);
-    bool SendResult(std::uint32_t memberIdx, std::uint8_t category, std::uint8_t protocol, std::uint32_t result);
-    bool SendData(std::uint32_t memberIdx, const void* payload, std::uint32_t length);
-    bool SendServerMove(PerSocketContext* connection, std::uint32_t address, std::uint16_t port);
-    bool SendChannelList(PerSocketContext* connection);
-    bool QuickSend(cBaseObject* object, const void* payload, std::uint32_t length);
-    bool QuickSendExcept(cBaseObject* object, const void* payload, std::uint32_t length);
-    bool QuickSendMap(cBaseObject* object, const void* payload, std::uint32_t length);
-    bool QuickSendExceptMap(cBaseObject* object, cBaseObject* other, const void* payload, std::uint32_t length);
-    void SendPacketToList(const PerIoContext* list, const void* payload, std::uint32_t length);
 
     // The game thread (GameThread.cpp).
     void BackendThread() override;
@@ -625,26 +566,8 @@ public:
                           const sCharacterSelectRecord& record);
 
 private:
-    // The network lock (mNetLock) guards the frames buffered behind each session and the keep-alive deadlines, so
-    // that an I/O thread never waits for a game frame.
-    struct ConnectionSlot
-    {
-        std::unique_ptr<clientInfo> session; // game lock
-        bool closeRequested = false;         // network lock: an I/O thread found the connection broken
-    };
-    bool ArmReceive(PerSocketContext* connection, PerIoContext* context);
-    // False when the pool refused the context (it wrote its overflow dump and kept the record).
-    bool ReturnIoContext(PerIoContext* context);
-    bool KeepAliveExpired(PerSocketContext* connection);
-    // Closes a connection that an I/O thread found broken; the game thread does it under the game lock.
-    void ApplyRequestedClose(PerSocketContext* connection);
-    bool BufferClientFrame(PerSocketContext* connection, const char* frame, std::uint16_t tlen);
-    void RequestClose(PerSocketContext* connection);
-    // Moves a connection's buffered frames out for the pass; false when none.
-    bool TakeFrames(PerSocketContext* connection, std::vector<char>& frames);
     std::uint64_t Now() const { return mClock.now(); }
     void RunGuarded(const char* step, const std::function<void()>& work);
-    void ReleaseConnection(PerSocketContext* connection);
     // A closing connection's save step; its record is released once the save is done.
     void CloseSave(PerSocketContext* connection);
     // During the start-up no pass runs: connections closed meanwhile (none of them got into the game) go at once.
@@ -673,7 +596,6 @@ private:
     bool AnswerWaitOver(std::uint64_t start);
     void LogStatistics();
     bool PostTableRequests();
-    char* NewFrame(MsgRoot& msg, PerSocketContext* connection, std::uint8_t tos);
 
     bool CreateParts();
     void DeleteParts();
@@ -727,13 +649,10 @@ private:
     std::uint32_t mCaptchaOffsetMax = 0;
     ChannelTableEntry mChannelTable[CHANNEL_TABLE_SIZE] = {};
 
-    std::vector<ConnectionSlot> mSlots; // by connection record index; grows under both locks
-    std::minstd_rand mKeyRows{std::random_device{}()}; // key row of each frame sent
     std::unique_ptr<cGameStartRequests> mStartRequests;
     GameClock mClock = SystemGameClock();
     cHandlerTable mHandlers;
     cPeerNetworks mOperatorAllow = LoopbackOnly();
-    ScrambleTable mScramble{};
     std::vector<char> mFrameScratch; // one connection's frames while the pass dispatches them
     cTaskInbox mInbox;
     cResultOrder mResultOrder; // game thread

@@ -67,7 +67,7 @@ bool cGameProcess::SendSQL(PerSocketContext* connection, PerIoContext* context, 
         WriteLog("WARNING - cGameProcess::SendSQL:iParam(=0x%04dxh)", context->iParam);
         return false;
     }
-    clientInfo& session = Session(connection);
+    clientInfo& session = Sessions().Session(connection);
     context->socket = connection->socket;
     context->offset = length;
     // One member's requests run in the order posted: a save and an item change of one character never cross.

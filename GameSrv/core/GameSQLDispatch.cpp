@@ -39,7 +39,7 @@ bool RunPlayerResult(cGameProcess& game, PerSocketContext* connection, const cha
                                codeName, characterIdx);
         break;
     }
-    game.CloseSocket(connection);
+    game.Sessions().CloseSocket(connection);
     return false;
 }
 
@@ -106,7 +106,7 @@ void cGameProcess::ConnectionResult(PerSocketContext* connection, PerIoContext& 
     const GameRequest* request = FindGameRequest(context.iParam);
     if (!request)
         return;
-    clientInfo& session = Session(connection);
+    clientInfo& session = Sessions().Session(connection);
     // A result whose bit is clear is late or repeated and dropped.
     if (TakeInFlightBit(*request, session) && request->result)
         request->result({*this, connection, &session, context});

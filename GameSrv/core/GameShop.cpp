@@ -53,7 +53,7 @@ HandlerOutcome ShopClose(cGameProcess& game, const ClientRequest& request, const
         return Refuse(eGameShopRefusal::Refused);
     player.ChangeState(eOBJECT_STATE_IDLE);
     player.SetStopState(eSTOP_NONE);
-    game.SendResult(request.connection, NM_PLAYEREXT, NM_PLAYEREXT_SHOP_CLOSE_RESULT, 0);
+    game.Sessions().SendResult(request.connection, NM_PLAYEREXT, NM_PLAYEREXT_SHOP_CLOSE_RESULT, 0);
     return true;
 }
 
@@ -77,7 +77,7 @@ void cGameProcess::GameShopLoggedIn(PerSocketContext* connection, clientInfo& se
     cPlayer* player = OBJECTMANAGER ? OBJECTMANAGER->GetPlayer(session.characterIdx) : nullptr;
     if (context.requestResult != 0 || record.key[0] == 0)
     {
-        SendResult(session.memberIdx, NM_PLAYEREXT, NM_PLAYEREXT_SHOP_OPEN_RESULT,
+        Sessions().SendResult(session.memberIdx, NM_PLAYEREXT, NM_PLAYEREXT_SHOP_OPEN_RESULT,
                    static_cast<std::uint32_t>(eGameShopRefusal::Refused));
         if (player != nullptr && player->GetStopState() == eSTOP_ITEM_SHOP)
         {
@@ -90,10 +90,10 @@ void cGameProcess::GameShopLoggedIn(PerSocketContext* connection, clientInfo& se
     reply.head = {NM_PLAYEREXT, NM_PLAYEREXT_SHOP_OPEN_RESULT};
     std::memcpy(reply.key, record.key, sizeof(reply.key));
     MsgRoot msg;
-    if (char* payload = GetMsgRoot(msg, connection, NM_PLAYEREXT, NM_PLAYEREXT_SHOP_OPEN_RESULT))
+    if (char* payload = Sessions().GetMsgRoot(msg, connection, NM_PLAYEREXT, NM_PLAYEREXT_SHOP_OPEN_RESULT))
     {
         std::memcpy(payload, &reply, sizeof(reply));
-        SendPacket(msg, sizeof(reply));
+        Sessions().SendPacket(msg, sizeof(reply));
     }
 }
 

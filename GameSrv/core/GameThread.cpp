@@ -156,7 +156,7 @@ void cGameProcess::BackendThreadBegin()
             if (StartupPass(tick))
                 return;
         }
-        IoContextPresent();
+        Sessions().IoContextPresent();
         ReleaseClosed();
         BackendThreadFps(tick);
         tick = Now();
@@ -267,7 +267,7 @@ void cGameProcess::BackendThreadProc()
         Guard("ChannelManager", thrower, *this, [&] { ChannelManager(tick); });
         Guard("SocketManager", thrower, *this, [&] { SocketManager(tick); });
         Guard("GameManager", thrower, *this, [&] { GameManager(tick); });
-        Guard("IoContextPresent", thrower, *this, [&] { IoContextPresent(); });
+        Guard("IoContextPresent", thrower, *this, [&] { Sessions().IoContextPresent(); });
         Guard("BackendThreadFps", thrower, *this, [&] { BackendThreadFps(tick); });
     }
 }

@@ -36,7 +36,7 @@ void cGameProcess::CloseAndSaveAll(std::uint64_t start)
     {
         cCSLock lock(mLock);
         for (PerSocketContext* connection = mSocketContextPool->GetBusyHead(); connection; connection = connection->next)
-            CloseSocket(connection);
+            Sessions().CloseSocket(connection);
     }
     WriteLog("cGameProcess - Disconnection has been completed.");
     WriteLog("cGameProcess - Client's data is stored in the Database.");
@@ -55,8 +55,8 @@ void cGameProcess::CloseAndSaveAll(std::uint64_t start)
                     // Past the wait a save whose answers never came is given up, with its member named.
                     if (late)
                         WriteLog("cGameProcess - Client's data storage skipped: MEMBER_IDX(=%u) CHARACTER_IDX(=%u).",
-                                 Session(connection).memberIdx, Session(connection).characterIdx);
-                    ReleaseConnection(connection);
+                                 Sessions().Session(connection).memberIdx, Sessions().Session(connection).characterIdx);
+                    Sessions().ReleaseConnection(connection);
                 }
                 connection = next;
             }

@@ -22,9 +22,9 @@ template <class Record>
 bool Reply(cGameProcess& game, const ClientRequest& request, const Record& record)
 {
     MsgRoot msg;
-    char* payload = game.GetMsgRoot(msg, request.connection, record.root.category, record.root.protocol);
+    char* payload = game.Sessions().GetMsgRoot(msg, request.connection, record.root.category, record.root.protocol);
     std::memcpy(payload, &record, sizeof(record));
-    game.SendPacket(msg, sizeof(record));
+    game.Sessions().SendPacket(msg, sizeof(record));
     return true;
 }
 

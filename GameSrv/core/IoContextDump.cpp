@@ -5,9 +5,9 @@
 #include <ctime>
 #include <vector>
 
-#include "GameSrv/core/GameProcess.h"
+#include "GameSrv/core/SessionHost.h"
 
-void cGameProcess::DumpOverflow(const PerIoContext& context)
+void cSessionHost::DumpOverflow(const PerIoContext& context)
 {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
@@ -40,9 +40,9 @@ void cGameProcess::DumpOverflow(const PerIoContext& context)
                          frame[sizeof(PacketHeader) + 1]);
         }
         const auto* connection = reinterpret_cast<const PerSocketContext*>(context.lParam);
-        if (connection && connection->index < mSlots.size() && mSlots[connection->index].session)
+        if (connection && connection->index < mSessions.size() && mSessions[connection->index])
         {
-            const clientInfo& client = *mSlots[connection->index].session;
+            const clientInfo& client = *mSessions[connection->index];
             std::fprintf(file,
                          "memberIdx:%d, loginIdx:%d, lastChannel:%d, characterIdx:%d, slevel:%d, pc:%d, "
                          "(gotoCID:%d,%d), themeRoomIdx:%d, themeMode:%d, cheatYN:%d\n",

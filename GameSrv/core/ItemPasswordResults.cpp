@@ -58,7 +58,7 @@ void cGameProcess::ItemPwdResult(PerSocketContext* connection, clientInfo& sessi
     {
         WriteLog("ERROR(%d) - %s - CHARACTER_IDX(%d)", context.requestResult, SQLCodeName(entry->code),
                  session.characterIdx);
-        CloseSocket(connection);
+        Sessions().CloseSocket(connection);
         return;
     }
     cPlayer* player = OBJECTMANAGER ? OBJECTMANAGER->GetPlayer(session.characterIdx) : nullptr;
@@ -86,7 +86,7 @@ void cGameProcess::ItemPwdResult(PerSocketContext* connection, clientInfo& sessi
         if (record.result != WRONG_PASSWORD)
             WriteLog("ERROR - %s !(retvalue == 0) - CHARACTER_IDX(%d),retvalue(%d)", SQLCodeName(entry->code),
                      session.characterIdx, record.result);
-        SendResult(connection, NM_PLAYEREXT, entry->protocol, RefusalCode(context.iParam, record.result));
+        Sessions().SendResult(connection, NM_PLAYEREXT, entry->protocol, RefusalCode(context.iParam, record.result));
         return;
     }
     player->ItemPassword().SetItemPwdOption(record.option);
@@ -107,7 +107,7 @@ void cGameProcess::ItemPwdResult(PerSocketContext* connection, clientInfo& sessi
     default: player->ItemPassword().SetItemPwdState(ITEMPWD_STATE_UNLOCKED); break;
     }
     MsgRoot msg;
-    char* payload = GetMsgRoot(msg, connection, NM_PLAYEREXT, entry->protocol);
+    char* payload = Sessions().GetMsgRoot(msg, connection, NM_PLAYEREXT, entry->protocol);
     if (payload == nullptr)
         return;
     const auto state = static_cast<std::uint8_t>(player->ItemPassword().GetItemPwdState());
@@ -115,12 +115,12 @@ void cGameProcess::ItemPwdResult(PerSocketContext* connection, clientInfo& sessi
     {
         const MsgExtPasswordUseResult reply{{NM_PLAYEREXT, entry->protocol}, 0, record.option, state};
         std::memcpy(payload, &reply, sizeof(reply));
-        SendPacket(msg, sizeof(reply));
+        Sessions().SendPacket(msg, sizeof(reply));
         return;
     }
     const MsgExtPasswordResult reply{{NM_PLAYEREXT, entry->protocol}, 0, state};
     std::memcpy(payload, &reply, sizeof(reply));
-    SendPacket(msg, sizeof(reply));
+    Sessions().SendPacket(msg, sizeof(reply));
 }
 
 void cGameProcess::LoadItemPassword(PerSocketContext* connection, clientInfo& session, cPlayer& player,

@@ -74,7 +74,7 @@ void cGameProcess::MemberChecked(PerSocketContext* connection, clientInfo& sessi
     }
     if (record.moveFlag == 0 || !themed)
         session.request.characterSelect = record.characterIdx > 0;
-    SendResult(connection, NM_USER, NM_USER_MEMBER_CHECK, static_cast<std::uint32_t>(record.result));
+    Sessions().SendResult(connection, NM_USER, NM_USER_MEMBER_CHECK, static_cast<std::uint32_t>(record.result));
 }
 
 void cGameProcess::GameToGameDone(PerSocketContext* connection, clientInfo& session, const PerIoContext& context)
@@ -83,26 +83,27 @@ void cGameProcess::GameToGameDone(PerSocketContext* connection, clientInfo& sess
     if (context.requestResult != 0)
     {
         WriteLog("Error - %s - CHARACTER_IDX(=%d)", SQLCodeName(SQL_GAME_PROCESS_GAME_TO_GAME), session.characterIdx);
-        CloseSocket(connection);
+        Sessions().CloseSocket(connection);
         return;
     }
     if (Word(session.gameInDb) != 0)
     {
         WriteLog("CriticalError - %s = 0x%x 0x%x", SQLCodeName(SQL_GAME_PROCESS_GAME_TO_GAME), Word(session.gameInDb),
                  Word(session.complete));
-        CloseSocket(connection);
+        Sessions().CloseSocket(connection);
         return;
     }
     if (session.complete.gameToGame && record.result == 0)
     {
         SocketContextPool().UnregisterKey(connection);
         session.complete.member = 0;
-        SendServerMove(connection, static_cast<std::uint32_t>(record.address), static_cast<std::uint16_t>(record.port));
+        Sessions().SendServerMove(connection, static_cast<std::uint32_t>(record.address),
+                                  static_cast<std::uint16_t>(record.port));
         return;
     }
     WriteLog("Error - %s LOGIN_IDX(=%d), CHARACTER_IDX(=%d), CHANNEL(=%d)", SQLCodeName(SQL_GAME_PROCESS_GAME_TO_GAME),
              record.loginIdx, record.characterIdx, record.channelNo);
-    CloseSocket(connection);
+    Sessions().CloseSocket(connection);
 }
 
 namespace
@@ -117,7 +118,7 @@ void MemberOut(const GameResult& r)
     r.game.LogWriter().LogMemberEvent(EVENT_MEMBER, VALUE_NONE, static_cast<std::uint32_t>(record.memberIdx), address.c_str(),
                           kLine, name, record.loginIdx, record.memberIdx, record.result);
     cGameProcess::WriteLog(kLine, name, record.loginIdx, record.memberIdx, record.result);
-    r.game.CloseSocket(r.connection);
+    r.game.Sessions().CloseSocket(r.connection);
 }
 
 void MemberLoggedOut(const GameResult& r)

@@ -97,7 +97,8 @@ void PictureSelected(cGameProcess& game, clientInfo& session, const PerIoContext
         const MsgTrialPicture head{{NM_PLAYER, NM_PLAYER_TRIAL_PICTURE}, size};
         std::memcpy(message.data(), &head, sizeof(head));
         std::memcpy(message.data() + sizeof(head), record.image, size);
-        game.SendData(suspect->GetConnectionKey(), message.data(), static_cast<std::uint32_t>(message.size()));
+        game.Sessions().SendData(suspect->GetConnectionKey(), message.data(),
+                                 static_cast<std::uint32_t>(message.size()));
         suspect->Trial().CbTrialCaptchaSelect(static_cast<std::uint32_t>(record.trialIdx), answer);
         shown = true;
     }
@@ -134,10 +135,10 @@ void PictureReloaded(cGameProcess& game, PerSocketContext* connection, clientInf
     std::memcpy(message.data(), &head, sizeof(head));
     std::memcpy(message.data() + sizeof(head), record.image, head.size);
     MsgRoot msg;
-    if (char* payload = game.GetMsgRoot(msg, connection, NM_PLAYER, NM_PLAYER_TRIAL_RELOAD_RESULT))
+    if (char* payload = game.Sessions().GetMsgRoot(msg, connection, NM_PLAYER, NM_PLAYER_TRIAL_RELOAD_RESULT))
     {
         std::memcpy(payload, message.data(), message.size());
-        game.SendPacket(msg, static_cast<std::uint32_t>(message.size()));
+        game.Sessions().SendPacket(msg, static_cast<std::uint32_t>(message.size()));
     }
 }
 } // namespace
@@ -183,7 +184,7 @@ void LoginLimited(const GameResult& r)
     if (r.context.requestResult != 0 || record.result != 0)
         cGameProcess::WriteLog("FAIL - %s, heroIdx(%d) count(%d) retvalue(=%d)", SQLCodeName(r.context.iParam),
                                r.session->memberIdx, record.flag & 0xFF, record.result);
-    r.game.CloseSocketByIndex(r.session->memberIdx);
+    r.game.Sessions().CloseSocketByIndex(r.session->memberIdx);
 }
 } // namespace
 

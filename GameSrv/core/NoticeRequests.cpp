@@ -48,7 +48,7 @@ HandlerOutcome NoticeServer(cGameProcess&, const ClientRequest& request, const M
 HandlerOutcome NoticeMap(cGameProcess& game, const ClientRequest& request, const MsgNoticeTextReq&)
 {
     MsgNoticeText notice{};
-    game.QuickSendMap(request.player, &notice, BuildNotice(notice, NM_NOTICE_MAP_TEXT, request));
+    game.Sessions().QuickSendMap(request.player, &notice, BuildNotice(notice, NM_NOTICE_MAP_TEXT, request));
     return true;
 }
 

@@ -41,7 +41,7 @@ HandlerOutcome ExtChannelList(cGameProcess& game, const ClientRequest& request, 
     if (player.GetState() != eOBJECT_STATE_IDLE && player.GetState() != ePLAYER_STATE_SITDOWN)
         return Refuse(eChannelListRefusal::Busy);
     MsgRoot msg;
-    char* payload = game.GetMsgRoot(msg, request.connection, NM_PLAYEREXT, NM_PLAYEREXT_CHANNEL_LIST_RESULT);
+    char* payload = game.Sessions().GetMsgRoot(msg, request.connection, NM_PLAYEREXT, NM_PLAYEREXT_CHANNEL_LIST_RESULT);
     if (payload == nullptr)
         return true;
     MsgExtChannelListHead head{{NM_PLAYEREXT, NM_PLAYEREXT_CHANNEL_LIST_RESULT}, 0, game.GetChannelNo(), 0};
@@ -57,7 +57,7 @@ HandlerOutcome ExtChannelList(cGameProcess& game, const ClientRequest& request, 
         ++head.count;
     }
     std::memcpy(payload, &head, sizeof(head));
-    game.SendPacket(msg, length);
+    game.Sessions().SendPacket(msg, length);
     return true;
 }
 
@@ -84,7 +84,7 @@ HandlerOutcome ExtChannelChange(cGameProcess& game, const ClientRequest& request
     player.SetStopState(eSTOP_BUSY);
     player.StartRequestRejection(eREJECTION_LOCK);
     request.client.gotoCID = (game.GetServerNo() << 16) | channel;
-    game.SendResult(request.connection, NM_PLAYEREXT, NM_PLAYEREXT_CHANNEL_CHANGE_RESULT, 0);
+    game.Sessions().SendResult(request.connection, NM_PLAYEREXT, NM_PLAYEREXT_CHANNEL_CHANGE_RESULT, 0);
     return true;
 }
 
@@ -120,7 +120,7 @@ HandlerOutcome ExtChannelConfirm(cGameProcess& game, const ClientRequest& reques
         request.player->EndRequestRejection(eREJECTION_LOCK);
     else
         request.client.request.returnChannel = 1;
-    game.SendResult(request.connection, NM_PLAYEREXT, NM_PLAYEREXT_CHANNEL_CONFIRM_RESULT,
+    game.Sessions().SendResult(request.connection, NM_PLAYEREXT, NM_PLAYEREXT_CHANNEL_CONFIRM_RESULT,
                     static_cast<std::uint32_t>(refusal));
     return true;
 }
@@ -167,10 +167,10 @@ HandlerOutcome ExtTargetQuery(cGameProcess& game, const ClientRequest& request, 
     const ObjectKey key = *other->GetTargetKey();
     const MsgExtTargetAnswer answer{{NM_PLAYEREXT, NM_PLAYEREXT_TARGET_ANSWER}, 0, key.type, key.id};
     MsgRoot msg;
-    if (char* payload = game.GetMsgRoot(msg, request.connection, NM_PLAYEREXT, NM_PLAYEREXT_TARGET_ANSWER))
+    if (char* payload = game.Sessions().GetMsgRoot(msg, request.connection, NM_PLAYEREXT, NM_PLAYEREXT_TARGET_ANSWER))
     {
         std::memcpy(payload, &answer, sizeof(answer));
-        game.SendPacket(msg, sizeof(answer));
+        game.Sessions().SendPacket(msg, sizeof(answer));
     }
     return true;
 }

@@ -15,7 +15,7 @@ HandlerOutcome PlayerMapChange(cGameProcess& game, const ClientRequest& request,
     cPlayer& player = *request.player;
     if (!player.MapChange(message.portalIdx))
     {
-        game.SendResult(request.connection, NM_PLAYER, NM_PLAYER_INFO, MAP_CHANGE_REFUSED);
+        game.Sessions().SendResult(request.connection, NM_PLAYER, NM_PLAYER_INFO, MAP_CHANGE_REFUSED);
         player.EndMapChangeState();
         return true;
     }
@@ -69,7 +69,7 @@ void cGameProcess::MapChangeStep(PerSocketContext* connection, clientInfo& sessi
         player->ResetStance();
     }
     else
-        SendResult(connection, NM_PLAYER, NM_PLAYER_INFO, MAP_CHANGE_REFUSED);
+        Sessions().SendResult(connection, NM_PLAYER, NM_PLAYER_INFO, MAP_CHANGE_REFUSED);
     player->ClearMapChange();
     player->EndMapChangeState();
 }

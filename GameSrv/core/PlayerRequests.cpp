@@ -21,7 +21,7 @@ constexpr auto REFUSED = static_cast<std::uint32_t>(ePlayerRefusal::Refused);
 HandlerOutcome PlayerLogoutAsk(cGameProcess& game, const ClientRequest& request, const MsgPlayerPlain&)
 {
     const bool waiting = request.player->GetRequestRejection() == eREJECTION_LOCK;
-    game.SendResult(request.connection, NM_PLAYER, NM_PLAYER_LOGOUT_RESULT, waiting ? 0 : REFUSED);
+    game.Sessions().SendResult(request.connection, NM_PLAYER, NM_PLAYER_LOGOUT_RESULT, waiting ? 0 : REFUSED);
     return true;
 }
 
@@ -31,7 +31,7 @@ HandlerOutcome PlayerGameOut(cGameProcess& game, const ClientRequest& request, c
     if (request.player->GetRequestRejection() == eREJECTION_LOCK)
         request.client.request.gameOut = 1;
     else
-        game.SendResult(request.connection, NM_PLAYER, NM_PLAYER_LOGOUT_RESULT, REFUSED);
+        game.Sessions().SendResult(request.connection, NM_PLAYER, NM_PLAYER_LOGOUT_RESULT, REFUSED);
     return true;
 }
 
@@ -80,7 +80,7 @@ HandlerOutcome PlayerOptions(cGameProcess& game, const ClientRequest& request, c
                                             static_cast<std::int32_t>(options), 0};
         game.PostRequest(request.connection, SQL_GAME_PROCESS_CHARACTER_OPTION, &record, sizeof(record), 0);
     }
-    game.SendResult(request.connection, NM_PLAYER, NM_PLAYER_OPTION_RESULT, 0);
+    game.Sessions().SendResult(request.connection, NM_PLAYER, NM_PLAYER_OPTION_RESULT, 0);
     return true;
 }
 
@@ -129,7 +129,7 @@ HandlerOutcome PlayerEmote(cGameProcess& game, const ClientRequest& request, con
 {
     const std::uint32_t emote = message.value;
     const MsgPlayerWordPair answer{{NM_PLAYER, NM_PLAYER_EMOTE_RESULT}, request.player->Looks().ChangeLook(emote), emote};
-    game.SendData(request.client.memberIdx, &answer, sizeof(answer));
+    game.Sessions().SendData(request.client.memberIdx, &answer, sizeof(answer));
     return true;
 }
 
@@ -143,7 +143,7 @@ HandlerOutcome PlayerShownValue(cGameProcess&, const ClientRequest& request, con
 // NM_PLAYER 88 lock: no body -> NM_PLAYER 89 u32 result
 HandlerOutcome PlayerLock(cGameProcess& game, const ClientRequest& request, const MsgPlayerPlain&)
 {
-    game.SendResult(request.connection, NM_PLAYER, NM_PLAYER_LOCK_RESULT, request.player->LockRequest());
+    game.Sessions().SendResult(request.connection, NM_PLAYER, NM_PLAYER_LOCK_RESULT, request.player->LockRequest());
     return true;
 }
 
@@ -159,7 +159,7 @@ HandlerOutcome PlayerTitle(cGameProcess& game, const ClientRequest& request, con
 {
     cPlayer& player = *request.player;
     const bool worn = !player.GetStateDie() && player.Looks().ChangeTitle(message.value);
-    game.SendResult(request.connection, NM_PLAYER, NM_PLAYER_TITLE_RESULT, worn ? 0 : REFUSED);
+    game.Sessions().SendResult(request.connection, NM_PLAYER, NM_PLAYER_TITLE_RESULT, worn ? 0 : REFUSED);
     return true;
 }
 
@@ -205,7 +205,7 @@ HandlerOutcome PlayerEquipView(cGameProcess& game, const ClientRequest& request,
         return Refuse(ePlayerRefusal::Refused);
     MsgPlayerEquipView view;
     const std::size_t length = target->Looks().BuildEquipView(view);
-    game.SendData(request.client.memberIdx, &view, static_cast<std::uint32_t>(length));
+    game.Sessions().SendData(request.client.memberIdx, &view, static_cast<std::uint32_t>(length));
     return true;
 }
 

@@ -27,7 +27,7 @@ HandlerOutcome TrialRequest(cGameProcess& game, const ClientRequest& request, co
     if (target && target != request.player && !request.client.commonDb.trial)
     {
         PerSocketContext* targetConnection = game.SocketContextPool().FindSocketContext(target->GetConnectionKey());
-        if (targetConnection && game.Session(targetConnection).slevel == 1)
+        if (targetConnection && game.Sessions().Session(targetConnection).slevel == 1)
             code = TRIAL_GAME_MASTER;
         else
             code = request.player->Trial().TrialCheck(request.connection, request.client.slevel == 1, *target);
@@ -48,9 +48,9 @@ HandlerOutcome TrialAnswerRequest(cGameProcess& game, const ClientRequest& reque
     {
         // The accuser waits an hour before he may accuse again; a game master never waits.
         PerSocketContext* accuser = game.SocketContextPool().FindSocketContext(player.Trial().GetTrialAccuser());
-        if (accuser && game.Session(accuser).slevel != 1)
+        if (accuser && game.Sessions().Session(accuser).slevel != 1)
         {
-            const clientInfo& client = game.Session(accuser);
+            const clientInfo& client = game.Sessions().Session(accuser);
             const sMemberTrialUpdateRecord update{static_cast<std::int32_t>(client.memberIdx),
                                                   static_cast<std::int32_t>(player.GetCharacterIdx()),
                                                   TRIAL_PASSED_WAIT_S, 0};
@@ -62,10 +62,10 @@ HandlerOutcome TrialAnswerRequest(cGameProcess& game, const ClientRequest& reque
     if (code == ANSWER_RIGHT)
         player.Trial().TrialReject(0);
     MsgRoot msg;
-    if (char* payload = game.GetMsgRoot(msg, request.connection, NM_PLAYER, NM_PLAYER_TRIAL_ANSWER_RESULT))
+    if (char* payload = game.Sessions().GetMsgRoot(msg, request.connection, NM_PLAYER, NM_PLAYER_TRIAL_ANSWER_RESULT))
     {
         std::memcpy(payload, &reply, sizeof(reply));
-        game.SendPacket(msg, sizeof(reply));
+        game.Sessions().SendPacket(msg, sizeof(reply));
     }
     return true;
 }
@@ -78,10 +78,10 @@ HandlerOutcome TrialReloadRequest(cGameProcess& game, const ClientRequest& reque
         return true;
     const MsgTrialReload reply{{NM_PLAYER, NM_PLAYER_TRIAL_RELOAD_RESULT}, code, 0, 0};
     MsgRoot msg;
-    if (char* payload = game.GetMsgRoot(msg, request.connection, NM_PLAYER, NM_PLAYER_TRIAL_RELOAD_RESULT))
+    if (char* payload = game.Sessions().GetMsgRoot(msg, request.connection, NM_PLAYER, NM_PLAYER_TRIAL_RELOAD_RESULT))
     {
         std::memcpy(payload, &reply, sizeof(reply));
-        game.SendPacket(msg, sizeof(reply));
+        game.Sessions().SendPacket(msg, sizeof(reply));
     }
     return true;
 }

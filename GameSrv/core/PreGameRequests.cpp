@@ -69,7 +69,7 @@ HandlerOutcome UserCharacterName(cGameProcess& game, const ClientRequest& reques
         return true;
     if (!IsValidCharacterName(body.name, CHARACTER_NAME_UNITS))
     {
-        game.SendResult(request.connection, NM_USER, NM_USER_CHARACTER_NAME, CHARACTER_NAME_REFUSED);
+        game.Sessions().SendResult(request.connection, NM_USER, NM_USER_CHARACTER_NAME, CHARACTER_NAME_REFUSED);
         return true;
     }
     sCharacterNameRecord record{};
@@ -206,7 +206,7 @@ HandlerOutcome UserTwitter(cGameProcess& game, const ClientRequest& request, con
     std::memcpy(record.userId, body.account, strnlen(body.account, TWITTER_STORED_BYTES));
     const bool posted =
         game.PostRequest(request.connection, SQL_GAME_PROCESS_MEMBER_TWITTER, &record, sizeof(record), 0);
-    game.SendResult(request.connection, NM_USER, NM_USER_TWITTER, posted ? 0 : 1);
+    game.Sessions().SendResult(request.connection, NM_USER, NM_USER_TWITTER, posted ? 0 : 1);
     return true;
 }
 

@@ -29,7 +29,7 @@ void cGameProcess::SocketManager(std::uint64_t tick)
     {
         // The record may be released below.
         PerSocketContext* next = connection->next;
-        clientInfo& client = Session(connection);
+        clientInfo& client = Sessions().Session(connection);
         if (client.complete.member && client.loginUpdateTick < tick)
         {
             const std::uint32_t loginIdx = client.loginIdx;
@@ -42,9 +42,9 @@ void cGameProcess::SocketManager(std::uint64_t tick)
                 --mGameInCount;
             client.gameInCounted = 0;
         }
-        ApplyRequestedClose(connection);
-        if (KeepAliveExpired(connection))
-            CloseSocket(connection);
+        Sessions().ApplyRequestedClose(connection);
+        if (Sessions().KeepAliveExpired(connection))
+            Sessions().CloseSocket(connection);
         DispatchFrames(connection, tick);
         if (!(connection->flags & SOCKET_FLAG_CLOSING))
         {
@@ -78,7 +78,7 @@ void cGameProcess::CloseSave(PerSocketContext* connection)
     if (session.releaseBy == 0)
         session.releaseBy = now + RELEASE_WAIT_MS;
     if (OutputDrained(connection) || now >= session.releaseBy)
-        ReleaseConnection(connection);
+        Sessions().ReleaseConnection(connection);
 }
 
 void cGameProcess::ReleaseClosed()
@@ -95,7 +95,7 @@ void cGameProcess::ReleaseClosed()
 
 void cGameProcess::DispatchFrames(PerSocketContext* connection, std::uint64_t tick)
 {
-    if (!TakeFrames(connection, mFrameScratch) || (connection->flags & SOCKET_FLAG_CLOSING))
+    if (!Sessions().TakeFrames(connection, mFrameScratch) || (connection->flags & SOCKET_FLAG_CLOSING))
         return;
     for (std::size_t position = 0; position < mFrameScratch.size();)
     {
@@ -113,7 +113,7 @@ void cGameProcess::DispatchFrames(PerSocketContext* connection, std::uint64_t ti
         }
         if (!keep)
         {
-            CloseSocket(connection);
+            Sessions().CloseSocket(connection);
             return;
         }
         position += ReadPacketHeader(frame).tlen;
@@ -122,13 +122,13 @@ void cGameProcess::DispatchFrames(PerSocketContext* connection, std::uint64_t ti
 
 void cGameProcess::PerformDeferred(PerSocketContext* connection, std::uint64_t tick)
 {
-    clientInfo& client = Session(connection);
+    clientInfo& client = Sessions().Session(connection);
     if (client.complete.gameIn)
     {
         MapChangeStep(connection, client);
         return;
     }
-    if (client.request.channelList && client.channelListTick < tick && SendChannelList(connection))
+    if (client.request.channelList && client.channelListTick < tick && Sessions().SendChannelList(connection))
         client.request.channelList = 0;
     if (client.request.characterList && client.characterListTick < tick)
     {
@@ -170,10 +170,10 @@ void cGameProcess::PerformDeferred(PerSocketContext* connection, std::uint64_t t
 
 void cGameProcess::PerformExits(PerSocketContext* connection, std::uint64_t tick)
 {
-    clientInfo& client = Session(connection);
+    clientInfo& client = Sessions().Session(connection);
     if (client.request.gameOut && UpdateComplete(connection, false, false))
     {
-        SendResult(connection, NM_PLAYER, NM_PLAYER_GAMEOUT_RESULT, 0);
+        Sessions().SendResult(connection, NM_PLAYER, NM_PLAYER_GAMEOUT_RESULT, 0);
         client.ResetKeepingSession();
         client.complete.member = 1;
     }
@@ -212,18 +212,18 @@ void cGameProcess::PerformExits(PerSocketContext* connection, std::uint64_t tick
     {
         client.request.option = 0;
         MsgRoot msg;
-        char* payload = GetMsgRoot(msg, connection, NM_PLAYER, NM_PLAYER_OPTION);
+        char* payload = Sessions().GetMsgRoot(msg, connection, NM_PLAYER, NM_PLAYER_OPTION);
         const MsgPlayerOption option{{NM_PLAYER, NM_PLAYER_OPTION}, client.playerOption, 0};
         std::memcpy(payload, &option, sizeof(option));
-        SendPacket(msg, sizeof(option));
+        Sessions().SendPacket(msg, sizeof(option));
     }
     if (client.complete.shortcut && client.request.shortcut)
     {
         client.request.shortcut = 0;
         MsgRoot msg;
-        char* payload = GetMsgRoot(msg, connection, NM_PLAYER, NM_PLAYER_SHORTCUT);
+        char* payload = Sessions().GetMsgRoot(msg, connection, NM_PLAYER, NM_PLAYER_SHORTCUT);
         std::memcpy(payload + sizeof(MsgHead), client.shortcutBlock, SHORTCUT_SENT_SIZE);
-        SendPacket(msg, sizeof(MsgHead) + SHORTCUT_SENT_SIZE);
+        Sessions().SendPacket(msg, sizeof(MsgHead) + SHORTCUT_SENT_SIZE);
     }
 }
 
@@ -245,7 +245,7 @@ bool cGameProcess::RequestCharacterUpdate(std::uint32_t memberIdx, const sCharac
 
 bool cGameProcess::RequestGameToGame(PerSocketContext* connection, std::uint32_t target)
 {
-    clientInfo& client = Session(connection);
+    clientInfo& client = Sessions().Session(connection);
     client.gotoCID = target;
     client.request.gameToGame = 1;
     return true;
@@ -264,7 +264,7 @@ bool cGameProcess::RequestReturnChannel(std::uint32_t memberIdx)
     PerSocketContext* connection = mSocketContextPool->FindSocketContext(memberIdx);
     if (!connection)
         return false;
-    clientInfo& client = Session(connection);
+    clientInfo& client = Sessions().Session(connection);
     if (client.request.returnChannel)
         return false;
     const std::uint32_t channel = client.lastChannel > 0 && client.lastChannel < 23 ? client.lastChannel : 1;

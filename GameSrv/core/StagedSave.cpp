@@ -140,7 +140,7 @@ void Finish(cGameProcess& game, PerSocketContext* connection, cPlayer& player, b
 
 bool cGameProcess::UpdateComplete(PerSocketContext* connection, bool logout, bool shutdown)
 {
-    clientInfo& client = Session(connection);
+    clientInfo& client = Sessions().Session(connection);
     if (Word(client.commonDb) != 0)
         return false;
     if (client.complete.billing)
@@ -171,7 +171,7 @@ bool cGameProcess::UpdateComplete(PerSocketContext* connection, bool logout, boo
 
 bool cGameProcess::SaveWithoutCharacter(PerSocketContext* connection, bool logout)
 {
-    clientInfo& client = Session(connection);
+    clientInfo& client = Sessions().Session(connection);
     if (client.complete.themeUser)
     {
         if (mServerType == _E_ST_ID_THEME_ || mServerType == _E_ST_ID_WAVE_)
@@ -193,7 +193,7 @@ bool cGameProcess::SaveWithoutCharacter(PerSocketContext* connection, bool logou
 
 bool cGameProcess::SaveCharacter(PerSocketContext* connection, bool shutdown)
 {
-    clientInfo& client = Session(connection);
+    clientInfo& client = Sessions().Session(connection);
     cPlayer* player = OBJECTMANAGER ? OBJECTMANAGER->GetPlayer(client.characterIdx) : nullptr;
     if (!player)
     {
@@ -237,7 +237,7 @@ bool cGameProcess::SaveCharacter(PerSocketContext* connection, bool shutdown)
 
 void cGameProcess::SaveStep(PerSocketContext* connection, cPlayer& player)
 {
-    clientInfo& client = Session(connection);
+    clientInfo& client = Sessions().Session(connection);
     CompleteBits& done = client.complete;
     if (done.gameIn)
         Guarded(BitLine("gameIn"), [&] {
@@ -308,7 +308,7 @@ void cGameProcess::SaveStep(PerSocketContext* connection, cPlayer& player)
 
 void cGameProcess::LeaveTheme(PerSocketContext* connection, cPlayer& player)
 {
-    clientInfo& client = Session(connection);
+    clientInfo& client = Sessions().Session(connection);
     const bool deleted = mServerType == _E_ST_ID_THEME_ || mServerType == _E_ST_ID_WAVE_;
     if (deleted)
         client.commonDb.themeUserDelete =
@@ -322,7 +322,7 @@ void cGameProcess::LeaveTheme(PerSocketContext* connection, cPlayer& player)
 
 bool cGameProcess::PostThemeUserDelete(PerSocketContext* connection, std::uint8_t mode)
 {
-    const clientInfo& client = Session(connection);
+    const clientInfo& client = Sessions().Session(connection);
     const ThemeUserDeleteRecord record{static_cast<std::uint16_t>(mInstanceChannel),
                                        mode,
                                        static_cast<std::uint16_t>(client.themeRoomIdx),
@@ -334,7 +334,7 @@ bool cGameProcess::PostThemeUserDelete(PerSocketContext* connection, std::uint8_
 
 void cGameProcess::RemovePlayer(PerSocketContext* connection, cPlayer& player)
 {
-    clientInfo& client = Session(connection);
+    clientInfo& client = Sessions().Session(connection);
     if (client.gotoCID == 0)
     {
         player.SendFriendLogin(0);

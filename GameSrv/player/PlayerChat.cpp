@@ -30,7 +30,7 @@ bool IsBagSlot(std::uint32_t slot)
 void Send(const cPlayer& player, const void* message, std::uint32_t length)
 {
     if (cGameProcess* game = NETWORK2)
-        game->SendData(player.GetConnectionKey(), message, length);
+        game->Sessions().SendData(player.GetConnectionKey(), message, length);
 }
 
 cPlayer* LocalPlayer(std::uint32_t characterIdx)

@@ -30,7 +30,7 @@ template <class Message>
 void SendTo(std::uint32_t memberIdx, const Message& message)
 {
     if (cGameProcess* game = NETWORK2)
-        game->SendData(memberIdx, &message, sizeof(message));
+        game->Sessions().SendData(memberIdx, &message, sizeof(message));
 }
 
 // The reset's rows behind its record, as many as the count says.
@@ -101,7 +101,8 @@ PlayerResult cPlayer::CbCharacterSkillReset(PerSocketContext* connection, const 
     else
     {
         if (game)
-            game->SendResult(connection, NM_PLAYER, NM_PLAYER_SKILL_RESET_RESULT, static_cast<std::uint32_t>(result));
+            game->Sessions().SendResult(connection, NM_PLAYER, NM_PLAYER_SKILL_RESET_RESULT,
+                                        static_cast<std::uint32_t>(result));
         cGameProcess::WriteLog(" SQL_GAME_PROCESS_CHARACTER_SKILLRESET [%d]", result);
     }
     WriteCharacterLog(EVENT_CHARACTER_CHANGE, "Skill - Reset");
@@ -120,13 +121,13 @@ PlayerResult cPlayer::CbCharacterThemeReset(PerSocketContext* connection, const 
     if (result != 0 && result != THEME_RESET_DONE_AGAIN)
     {
         if (game)
-            game->SendResult(connection, NM_ITEM, NM_ITEM_THEME_RESET,
+            game->Sessions().SendResult(connection, NM_ITEM, NM_ITEM_THEME_RESET,
                              static_cast<std::uint32_t>(eThemeResetResult::Refused));
         cGameProcess::WriteLog("cPlayer::CbCharacterThemeReset [%d]", result);
         return std::nullopt;
     }
     if (result == THEME_RESET_DONE_AGAIN && game)
-        game->SendResult(connection, NM_ITEM, NM_ITEM_THEME_RESET,
+        game->Sessions().SendResult(connection, NM_ITEM, NM_ITEM_THEME_RESET,
                          static_cast<std::uint32_t>(eThemeResetResult::NoneLeft));
     CbThemeUserSelect(RowsAt<ThemeRoomRow>(rows), record.count);
     MsgThemeResetDone message{{NM_ITEM, NM_ITEM_THEME_RESET}, 0, {}, static_cast<std::uint16_t>(record.themeHigh),

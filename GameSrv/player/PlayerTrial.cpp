@@ -47,7 +47,7 @@ template <class Message>
 void Send(std::uint32_t memberIdx, const Message& message)
 {
     if (cGameProcess* game = NETWORK2)
-        game->SendData(memberIdx, &message, sizeof(message));
+        game->Sessions().SendData(memberIdx, &message, sizeof(message));
 }
 } // namespace
 
@@ -96,10 +96,10 @@ void cPlayerTrial::SendTrialReqResult(PerSocketContext* connection, std::uint32_
     if (cGameProcess* game = NETWORK2)
     {
         MsgRoot msg;
-        if (char* payload = game->GetMsgRoot(msg, connection, NM_PLAYER, NM_PLAYER_TRIAL_REQ_RESULT))
+        if (char* payload = game->Sessions().GetMsgRoot(msg, connection, NM_PLAYER, NM_PLAYER_TRIAL_REQ_RESULT))
         {
             std::memcpy(payload, &reply, sizeof(reply));
-            game->SendPacket(msg, sizeof(reply));
+            game->Sessions().SendPacket(msg, sizeof(reply));
         }
     }
     // Only this accuser's own reservation goes: another accuser's trial of the same character stays.

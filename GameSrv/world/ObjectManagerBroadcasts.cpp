@@ -26,7 +26,7 @@ void cObjectManager::SendNotice(const void* body, std::uint32_t length) const
         return;
     EachPlayer(mPlayerMap, "cObjectManager::SendNotice player == NULL", [&](cPlayer& player) {
         if (player.IsGameIn())
-            game->SendData(player.GetConnectionKey(), body, length);
+            game->Sessions().SendData(player.GetConnectionKey(), body, length);
     });
 }
 

@@ -11,7 +11,7 @@ void cObjectManager::KillByCommand(cMonster* monster)
     monster->ChangeState(MONSTER_ACTION_DIE);
     const MsgMonsterHP message{{NM_MONSTER, NM_MONSTER_HP}, monster->GetObjectId(), 0, monster->GetMaxHP(), 1};
     if (cGameProcess* game = NETWORK2)
-        game->QuickSendExcept(monster, &message, sizeof(message));
+        game->Sessions().QuickSendExcept(monster, &message, sizeof(message));
 }
 
 void cObjectManager::CheatKillMonster(std::uint32_t id)

@@ -22,7 +22,7 @@ void SendToConnection(std::uint32_t connectionKey, const void* payload, std::siz
     if (gSink)
         gSink(connectionKey, static_cast<const std::uint8_t*>(payload), length);
     else if (cGameProcess* game = NETWORK2)
-        game->SendData(connectionKey, payload, static_cast<std::uint32_t>(length));
+        game->Sessions().SendData(connectionKey, payload, static_cast<std::uint32_t>(length));
 }
 
 bool SendObjectOut(const cBaseObject& object, std::uint8_t category, std::uint8_t protocol,

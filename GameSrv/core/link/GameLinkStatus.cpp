@@ -77,10 +77,10 @@ void cGameProcess::KickSession(const sKickSessionMsg& message)
         return;
     if (PerSocketContext* connection = mSocketContextPool->FindSocketContext(message.memberIdx))
     {
-        SendAck(connection, NM_USER, NM_USER_KICK_SESSION);
+        Sessions().SendAck(connection, NM_USER, NM_USER_KICK_SESSION);
         // A closing connection sends nothing more: the notice goes out before the close.
-        IoContextPresent();
-        CloseSocket(connection);
+        Sessions().IoContextPresent();
+        Sessions().CloseSocket(connection);
     }
 }
 

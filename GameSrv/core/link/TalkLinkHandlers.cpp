@@ -57,12 +57,12 @@ void cGameProcess::WorldChat(std::uint32_t, const char* body, std::uint32_t leng
     AssertGameThread();
     for (PerSocketContext* connection = mSocketContextPool->GetBusyHead(); connection; connection = connection->next)
     {
-        if (!Session(connection).complete.gameIn)
+        if (!Sessions().Session(connection).complete.gameIn)
             continue;
         MsgRoot msg;
-        char* payload = GetMsgRoot(msg, connection, 0, 0);
+        char* payload = Sessions().GetMsgRoot(msg, connection, 0, 0);
         std::memcpy(payload, body, length);
-        SendPacket(msg, length);
+        Sessions().SendPacket(msg, length);
     }
 }
 
@@ -72,7 +72,7 @@ void cGameProcess::PostArrival(const sCharacterMsg& message)
     AssertGameThread();
     cBaseObject* player = GRIDMANAGER != nullptr ? GRIDMANAGER->GetPlayer(message.characterIdx) : nullptr;
     if (player != nullptr)
-        SendAck(player->GetConnectionKey(), NM_CHAT, NM_CHAT_POST_ARRIVAL);
+        Sessions().SendAck(player->GetConnectionKey(), NM_CHAT, NM_CHAT_POST_ARRIVAL);
 }
 
 // Type 17: 5 character name, 39 43-byte item -> NM_CHAT 47 to every player here.
@@ -98,7 +98,7 @@ void cGameProcess::CharacterBlock(const sCharacterBlockMsg& message)
         return;
     const bool block = message.seconds != 0;
     if (player->Talk().SetCharacterBlock(block ? 1 : 0, message.seconds, std::time(nullptr)))
-        SendAck(player->GetConnectionKey(), NM_CHEAT, block ? NM_CHEAT_BLOCKED : NM_CHEAT_UNBLOCKED);
+        Sessions().SendAck(player->GetConnectionKey(), NM_CHEAT, block ? NM_CHEAT_BLOCKED : NM_CHEAT_UNBLOCKED);
 }
 
 // Type 22: 5 u32 character index -> NM_CHEAT 14 to him and his connection closed (the save runs as at any close).
@@ -108,6 +108,6 @@ void cGameProcess::GMKick(const sCharacterMsg& message)
     cPlayer* player = OBJECTMANAGER != nullptr ? OBJECTMANAGER->GetPlayer(message.characterIdx) : nullptr;
     if (player == nullptr)
         return;
-    SendAck(player->GetConnectionKey(), NM_CHEAT, NM_CHEAT_KICKED);
-    CloseSocketByIndex(player->GetConnectionKey());
+    Sessions().SendAck(player->GetConnectionKey(), NM_CHEAT, NM_CHEAT_KICKED);
+    Sessions().CloseSocketByIndex(player->GetConnectionKey());
 }

@@ -121,7 +121,7 @@ TEST_F(CharacterEntry, AGameMasterEntersHiddenAndIsTold)
         // The notice comes only to a game master (the sight messages of the grid are passed over).
         {
             cCSLock lock(mGame->Lock());
-            mGame->SendAck(peer.connection, NM_USER, 99);
+            mGame->Sessions().SendAck(peer.connection, NM_USER, 99);
         }
         bool told = false;
         for (auto next = peer.client->Read(); next.has_value(); next = peer.client->Read())

@@ -86,7 +86,7 @@ protected:
     {
         {
             cCSLock lock(mGame->Lock());
-            mGame->SendAck(speaker.connection, NM_CHAT, protocol);
+            mGame->Sessions().SendAck(speaker.connection, NM_CHAT, protocol);
         }
         for (;;)
         {

@@ -14,7 +14,7 @@ std::vector<std::string> gSeen;
 HandlerOutcome RecordAndAck(cGameProcess& game, const ClientRequest& request)
 {
     gSeen.emplace_back(request.payload, request.length);
-    return game.SendAck(request.connection, request.Category(), request.Protocol() + 1);
+    return game.Sessions().SendAck(request.connection, request.Category(), request.Protocol() + 1);
 }
 
 std::string Console(const std::string& body)

@@ -12,7 +12,7 @@ namespace
 // Test rows of the console category (plain frames, no player needed).
 HandlerOutcome Ack(cGameProcess& game, const ClientRequest& request)
 {
-    return game.SendAck(request.connection, request.Category(), request.Protocol() + 1);
+    return game.Sessions().SendAck(request.connection, request.Category(), request.Protocol() + 1);
 }
 enum class eTestRefusal : std::uint32_t
 {

@@ -30,9 +30,9 @@ TEST_F(ClientSends, ResultAckAndMoveFrames)
 {
     {
         cCSLock lock(mGame->Lock());
-        mGame->SendResult(mConnection, NM_NPC, 10, 0x01020304);
-        mGame->SendAck(mConnection, NM_PARTY, 5);
-        mGame->SendServerMove(mConnection, 0x0100007F, 14601);
+        mGame->Sessions().SendResult(mConnection, NM_NPC, 10, 0x01020304);
+        mGame->Sessions().SendAck(mConnection, NM_PARTY, 5);
+        mGame->Sessions().SendServerMove(mConnection, 0x0100007F, 14601);
     }
     const auto result = mClient->Read();
     ASSERT_TRUE(result.has_value()) << mClient->LastError();
@@ -64,7 +64,7 @@ TEST_F(ClientSends, ChannelListHoldsTheOpenChannelsUpTo22)
         table[0] = {1, 2};
         table[2] = {1, 5};
         table[29] = {1, 3};
-        mGame->SendChannelList(mConnection);
+        mGame->Sessions().SendChannelList(mConnection);
     }
     const auto list = mClient->ReadMessage(NM_USER, NM_USER_CHANNEL_LIST);
     ASSERT_TRUE(list.has_value()) << mClient->LastError();
@@ -86,18 +86,18 @@ TEST_F(ClientSends, MemberIndexSendsAndCloseReachTheRegisteredConnectionOnly)
     {
         cCSLock lock(mGame->Lock());
         ASSERT_TRUE(mGame->SocketContextPool().RegisterKey(mConnection, 4242));
-        EXPECT_TRUE(mGame->SendResult(4242u, NM_CHAT, 3, 9));
+        EXPECT_TRUE(mGame->Sessions().SendResult(4242u, NM_CHAT, 3, 9));
         const char data[] = {NM_CHAT, 5, 'h', 'i'};
-        EXPECT_TRUE(mGame->SendData(4242u, data, sizeof(data)));
-        EXPECT_FALSE(mGame->SendData(4243u, data, sizeof(data)));
+        EXPECT_TRUE(mGame->Sessions().SendData(4242u, data, sizeof(data)));
+        EXPECT_FALSE(mGame->Sessions().SendData(4243u, data, sizeof(data)));
     }
     const auto result = mClient->ReadMessage(NM_CHAT, 3);
     ASSERT_TRUE(result.has_value()) << mClient->LastError();
     const auto data = mClient->Read();
     ASSERT_TRUE(data.has_value());
     EXPECT_EQ(data->payload, (std::vector<char>{NM_CHAT, 5, 'h', 'i'}));
-    EXPECT_FALSE(mGame->CloseSocketByIndex(4243));
-    EXPECT_TRUE(mGame->CloseSocketByIndex(4242));
+    EXPECT_FALSE(mGame->Sessions().CloseSocketByIndex(4243));
+    EXPECT_TRUE(mGame->Sessions().CloseSocketByIndex(4242));
     EXPECT_TRUE(mClient->WaitClosed());
 }
 
@@ -106,12 +106,12 @@ TEST_F(ClientSends, MessageGivenBackLeavesNoGapAndAnAbsentMemberGetsNothing)
     {
         cCSLock lock(mGame->Lock());
         MsgRoot unsent;
-        mGame->GetMsgRoot(unsent, mConnection, NM_CHAT, 1);
-        mGame->ReleaseMsgRoot(unsent, 2);
+        mGame->Sessions().GetMsgRoot(unsent, mConnection, NM_CHAT, 1);
+        mGame->Sessions().ReleaseMsgRoot(unsent, 2);
         MsgRoot nobody;
-        EXPECT_EQ(mGame->GetMsgRoot(nobody, 4242u, NM_CHAT, 1), nullptr);
-        EXPECT_FALSE(mGame->SendResult(4242u, NM_CHAT, 1, 0));
-        mGame->SendAck(mConnection, NM_CHAT, 2);
+        EXPECT_EQ(mGame->Sessions().GetMsgRoot(nobody, 4242u, NM_CHAT, 1), nullptr);
+        EXPECT_FALSE(mGame->Sessions().SendResult(4242u, NM_CHAT, 1, 0));
+        mGame->Sessions().SendAck(mConnection, NM_CHAT, 2);
     }
     // The frame layer checks that the numbers run 1, 2, ...
     const auto ack = mClient->Read();
@@ -134,12 +134,12 @@ TEST_F(ClientSends, PendingBlockOf32768BytesFitsOneMoreByteCloses)
         cCSLock lock(mGame->Lock());
         ASSERT_EQ(connection->sendLength, 0u); // the welcome is gone
         MsgRoot first;
-        mGame->GetMsgRoot(first, connection, NM_CHAT, 1);
-        mGame->SendPacket(first, 16384 - 8);
+        mGame->Sessions().GetMsgRoot(first, connection, NM_CHAT, 1);
+        mGame->Sessions().SendPacket(first, 16384 - 8);
         MsgRoot second;
-        mGame->GetMsgRoot(second, connection, NM_CHAT, 1);
-        mGame->SendPacket(second, c.second);
-        mGame->SendAck(connection, NM_CHAT, 2);
+        mGame->Sessions().GetMsgRoot(second, connection, NM_CHAT, 1);
+        mGame->Sessions().SendPacket(second, c.second);
+        mGame->Sessions().SendAck(connection, NM_CHAT, 2);
         EXPECT_EQ(bool(connection->flags & SOCKET_FLAG_CLOSING), c.closes) << c.second;
         EXPECT_EQ(connection->sendLength, c.closes ? 16384 + 8 + c.second : CLIENT_SEND_BLOCK);
     }
@@ -159,9 +159,9 @@ TEST_F(ClientSends, OutputAClientDoesNotReadIsBoundedAndLogged)
     {
         cCSLock lock(mGame->Lock());
         MsgRoot frame;
-        ASSERT_NE(mGame->GetMsgRoot(frame, mConnection, NM_CHAT, 1), nullptr);
-        mGame->SendPacket(frame, 16384 - 8);
-        mGame->IoContextPresent();
+        ASSERT_NE(mGame->Sessions().GetMsgRoot(frame, mConnection, NM_CHAT, 1), nullptr);
+        mGame->Sessions().SendPacket(frame, 16384 - 8);
+        mGame->Sessions().IoContextPresent();
         closing = mConnection->flags & SOCKET_FLAG_CLOSING;
         peer = mConnection->addr;
     }
@@ -175,14 +175,14 @@ TEST_F(ClientSends, OverflowingContextIsDumpedAndKept)
 {
     cTempFolder folder{"iodump"};
     std::filesystem::current_path(folder.Path());
-    PerIoContext* context = mGame->AllocIoContext(IO_REQUEST_SEND);
+    PerIoContext* context = mGame->Sessions().AllocIoContext(IO_REQUEST_SEND);
     WritePacketHeader(context->buffer, 0, TOS_SERVER_MESSAGE, 10, 3);
     context->buffer[8] = NM_CHAT;
     context->buffer[9] = 9;
     ScramblePayload(mTable, 0, 10, context->buffer); // as a queued frame is
     context->offset = context->length;
     context->internalHigh = 1;
-    mGame->ReleaseIoContext(context, "Test");
+    mGame->Sessions().ReleaseIoContext(context, "Test");
     EXPECT_TRUE(Logged("WARNING - cGameProcess::ReleaseIoContext:Error(=0x00000001h) / CallStack(=Test)."));
     std::vector<std::filesystem::path> dumps;
     for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
@@ -200,7 +200,7 @@ TEST_F(ClientSends, OverflowingContextIsDumpedAndKept)
     // The record stayed busy; put right, it goes back.
     context->offset = 0;
     context->internalHigh = 0;
-    mGame->ReleaseIoContext(context);
+    mGame->Sessions().ReleaseIoContext(context);
     std::filesystem::current_path(std::filesystem::path(nyra::test::SourceDir()) / "data");
 }
 
@@ -218,17 +218,17 @@ TEST_F(ClientSends, ContextThatCannotGoBackIsLoggedByTheSendFunction)
     {
         cCSLock lock(mGame->Lock());
         MsgRoot msg;
-        ASSERT_NE(mGame->GetMsgRoot(msg, mConnection, NM_CHAT, 9), nullptr);
+        ASSERT_NE(mGame->Sessions().GetMsgRoot(msg, mConnection, NM_CHAT, 9), nullptr);
         PerIoContext* context = msg.context;
         context->internalHigh = context->length; // the pool refuses a record that claims more than it holds
         if (c.sent)
-            mGame->SendPacket(msg, 2);
+            mGame->Sessions().SendPacket(msg, 2);
         else
-            mGame->ReleaseMsgRoot(msg, 2);
+            mGame->Sessions().ReleaseMsgRoot(msg, 2);
         EXPECT_TRUE(Logged(c.line)) << c.line;
         context->offset = 0;
         context->internalHigh = 0;
-        mGame->ReleaseIoContext(context);
+        mGame->Sessions().ReleaseIoContext(context);
     }
     EXPECT_FALSE(Logged("WARNING - cGameProcess::ReleaseIoContext:Error(=0x00000001h)"));
     std::filesystem::current_path(std::filesystem::path(nyra::test::SourceDir()) / "data");

@@ -184,7 +184,7 @@ TEST_F(GameSQLTest, AConnectionsPostCarriesItsIdentityAndMemberAndSetsItsFlagsOn
     PerSocketContext* connection = Connect(client);
     ASSERT_NE(connection, nullptr);
     cCSLock lock(mWorld.Lock());
-    clientInfo& session = mWorld.Session(connection);
+    clientInfo& session = mWorld.Sessions().Session(connection);
     session.memberIdx = 77;
 
     PerIoContext* refused = nullptr;
@@ -324,11 +324,11 @@ TEST_F(GameSQLTest, ResultsOfAGoneConnectionOrWithoutTheirBitAreDroppedAndReleas
             cCSLock lock(mWorld.Lock());
             mWorld.GetSQL(context, SQL_GAME_PROCESS_INVENTORY_SELECT);
             context->socket = c.sameIdentity ? connection->socket : connection->socket + 1; // a record reused since
-            mWorld.Session(connection).gameInDb.inventory = c.bitBefore;
+            mWorld.Sessions().Session(connection).gameInDb.inventory = c.bitBefore;
         }
         Apply(connection, context);
         cCSLock lock(mWorld.Lock());
-        EXPECT_EQ(mWorld.Session(connection).gameInDb.inventory, c.bitAfter ? 1u : 0u);
+        EXPECT_EQ(mWorld.Sessions().Session(connection).gameInDb.inventory, c.bitAfter ? 1u : 0u);
         EXPECT_EQ(mGame.Busy(), 0u); // released in every case
     }
 }

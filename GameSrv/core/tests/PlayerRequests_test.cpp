@@ -45,7 +45,7 @@ protected:
             // Through the path the world's messages take, so that it comes after them.
             cCSLock lock(mGame->Lock());
             const std::uint8_t marker[2] = {NM_CHAT, 99};
-            mGame->SendData(GetClientInfo(speaker.connection).memberIdx, marker, sizeof(marker));
+            mGame->Sessions().SendData(GetClientInfo(speaker.connection).memberIdx, marker, sizeof(marker));
         }
         std::vector<std::vector<char>> received;
         for (;;)

@@ -56,7 +56,7 @@ TEST_F(SocketManager, SeventeenthClosingCharacterWaitsWhileSixteenSavesRun)
         Member(client);
         client.complete.character = 1;
         client.gameInDb.inventory = 1; // a load still in flight holds every save after it took its place
-        mGame->CloseSocket(connection);
+        mGame->Sessions().CloseSocket(connection);
     }
     mGame->SocketManager(TickMs());
     const auto placed = std::count_if(connections.begin(), connections.end(),

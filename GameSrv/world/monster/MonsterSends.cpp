@@ -27,19 +27,19 @@ std::vector<std::uint8_t> Compose(const Head& head, const Item* items, std::size
 void cMonster::SendAround(const void* payload, std::uint32_t length)
 {
     if (cGameProcess* game = NETWORK2)
-        game->QuickSend(this, payload, length);
+        game->Sessions().QuickSend(this, payload, length);
 }
 
 void cMonster::SendAroundExcept(const void* payload, std::uint32_t length)
 {
     if (cGameProcess* game = NETWORK2)
-        game->QuickSendExcept(this, payload, length);
+        game->Sessions().QuickSendExcept(this, payload, length);
 }
 
 void cMonster::SendMap(const void* payload, std::uint32_t length)
 {
     if (cGameProcess* game = NETWORK2)
-        game->QuickSendMap(this, payload, length);
+        game->Sessions().QuickSendMap(this, payload, length);
 }
 
 MonsterRecord cMonster::MakeRecord()

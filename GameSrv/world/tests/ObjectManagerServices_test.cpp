@@ -122,7 +122,7 @@ protected:
     {
         {
             cCSLock lock(mGame->Lock());
-            mGame->SendAck(connection, NM_CHAT, protocol);
+            mGame->Sessions().SendAck(connection, NM_CHAT, protocol);
         }
         const auto next = client.Read();
         return next.has_value() && next->payload == std::vector<char>{char(NM_CHAT), char(protocol)};
