@@ -8,6 +8,9 @@
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/data/StageScript.h"
 #include "GameSrv/db/CharacterRecords.h"
+#include "GameSrv/db/GuildRecords.h"
+#include "GameSrv/db/MemberRecords.h"
+#include "GameSrv/db/PlayerRecords.h"
 #include "GameSrv/db/SQLCodes.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/protocol/CheatProtocol.h"
@@ -104,32 +107,37 @@ bool cGameProcess::EnterCharacter(PerSocketContext* connection, clientInfo& sess
     player->SendCharacterInfo(NM_USER, NM_USER_CHARACTER_INFO, session.memberIdx, static_cast<std::uint8_t>(mServerType),
                               static_cast<std::uint8_t>(record.level));
     const sCharacterBlockSelectRecord block{record.characterIdx, 0, 0};
-    PostRequest(connection, SQL_GAME_PROCESS_CHARACTER_BLOCK_SELECT, &block, sizeof(block), 0);
+    PostRequest<SQL_GAME_PROCESS_CHARACTER_BLOCK_SELECT>(connection, block);
     return true;
 }
 
 void cGameProcess::PostCharacterLoads(PerSocketContext* connection, clientInfo& session, std::uint32_t characterIdx)
 {
+    const sCharacterLoadRecord load{static_cast<std::int32_t>(characterIdx), 0};
+    sShortcutSelectRecord shortcut{};
+    shortcut.characterIdx = load.characterIdx;
+    sMemberTrialSelectRecord trial{};
+    trial.memberIdx = static_cast<std::int32_t>(session.memberIdx);
     GameInDbBits& loads = session.gameInDb;
-    loads.inventory = RequestInventorySelect(connection, characterIdx);
-    loads.inventoryCooltime = RequestInventoryCooltimeSelect(connection, characterIdx);
-    loads.itemBill = RequestItemBillSelect(connection, characterIdx);
-    loads.shortcut = RequestShortcutSelect(connection, characterIdx);
-    loads.quest = RequestQuestSelect(connection, characterIdx);
-    loads.questEndList = RequestQuestEndlistselect(connection, characterIdx);
-    loads.questValidList = RequestQuestValidlistselect(connection, characterIdx);
-    loads.title = RequestTitleSelect(connection, characterIdx);
-    loads.skill = RequestSkillSelect(connection, characterIdx);
-    loads.influence = RequestInfluenceSelect(connection, characterIdx);
-    loads.makeSkill = RequestMakeskillSelect(connection, characterIdx);
+    loads.inventory = Post<SQL_GAME_PROCESS_INVENTORY_SELECT>(connection, load);
+    loads.inventoryCooltime = Post<SQL_GAME_PROCESS_INVENTORY_COOLTIME_SELECT>(connection, load);
+    loads.itemBill = Post<SQL_GAME_PROCESS_ITEM_BILL_SELECT>(connection, load);
+    loads.shortcut = Post<SQL_GAME_PROCESS_SHORTCUT_SELECT>(connection, shortcut);
+    loads.quest = Post<SQL_GAME_PROCESS_QUEST_SELECT>(connection, load);
+    loads.questEndList = Post<SQL_GAME_PROCESS_QUEST_ENDLISTSELECT>(connection, load);
+    loads.questValidList = Post<SQL_GAME_PROCESS_QUEST_VALIDLISTSELECT>(connection, load);
+    loads.title = Post<SQL_GAME_PROCESS_TITLE_SELECT>(connection, load);
+    loads.skill = Post<SQL_GAME_PROCESS_SKILL_SELECT>(connection, load);
+    loads.influence = Post<SQL_GAME_PROCESS_INFLUENCE_SELECT>(connection, load);
+    loads.makeSkill = Post<SQL_GAME_PROCESS_MAKESKILL_SELECT>(connection, load);
     loads.fortune = RequestFortuneSelect(connection, characterIdx);
-    loads.themeUser = RequestThemeUserSelect(connection, characterIdx);
-    loads.memberTrial = RequestMemberTrialSelect(connection, session.memberIdx);
+    loads.themeUser = Post<SQL_GAME_PROCESS_THEME_USER_SELECT>(connection, load);
+    loads.memberTrial = Post<SQL_GAME_PROCESS_MEMBER_TRIAL_SELECT>(connection, trial);
     if (Word(session.gameInDb) != 0)
     {
         session.gameInCounted = 1;
         ++mGameInCount;
-        RequestFriendSelect(characterIdx);
+        Post<SQL_GAME_PROCESS_FRIEND_SELECT>(load);
         session.complete.skillInfluenceUpdate = 1;
     }
 }
@@ -155,7 +163,9 @@ void cGameProcess::CheckCharacterGuild(const sCharacterSelectRecord& record)
     {
         WriteLog("FAIL - %s find guild [%d,%d,%d]", SQLCodeName(SQL_GAME_PROCESS_CHARACTER_SELECT), mChannelNo,
                  record.guildIdx, record.characterIdx);
-        RequestGuildSelect(guildIdx, 0);
+        sGuildSelectRecord guild{};
+        guild.guildIdx = record.guildIdx;
+        Post<SQL_GAME_PROCESS_GUILD_SELECT>(guild);
     }
 }
 
@@ -267,8 +277,12 @@ void cGameProcess::EnteredWorld(clientInfo& session, cPlayer& player)
         session.complete.firstEntry = 0;
     }
     if (mServerType != _E_ST_ID_PVP_ && mServerType != _E_ST_ID_TUTORIAL_)
-        RequestPartymatchInfoselect(session.memberIdx,
-                                    player.GetPartyIdx() != 0 ? player.GetPartyIdx() : session.characterIdx);
+    {
+        sPartyMatchInfoRecord match{};
+        match.characterIdx =
+            static_cast<std::int32_t>(player.GetPartyIdx() != 0 ? player.GetPartyIdx() : session.characterIdx);
+        Post<SQL_GAME_PROCESS_PARTYMATCH_INFOSELECT>(ForMember{session.memberIdx}, match);
+    }
     player.SendThemeUserInfo();
     if (mServerType == _E_ST_ID_THEME_ || mServerType == _E_ST_ID_WAVE_)
     {

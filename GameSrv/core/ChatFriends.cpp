@@ -5,30 +5,13 @@
 #include "GameSrv/core/ChatTalk.h"
 #include "GameSrv/core/GameRequestTable.h"
 #include "GameSrv/db/FriendRecords.h"
+#include "GameSrv/db/PlayerRecords.h"
 #include "GameSrv/db/SQLCodes.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/world/ObjectManager.h"
 
 namespace
 {
-// GetSQL, fill, SendSQL for the connection with its in-flight bit; a context not posted goes back at once.
-template <class Record, class Fill>
-bool PostFriendRequest(cGameProcess& game, std::uint32_t code, PerSocketContext* connection, std::uint32_t flag,
-                       Fill fill)
-{
-    PerIoContext* context = nullptr;
-    char* buffer = game.GetSQL(context, code);
-    if (buffer == nullptr)
-        return false;
-    Record record{};
-    fill(record);
-    std::memcpy(buffer, &record, sizeof(record));
-    const bool posted = game.SendSQL(connection, context, sizeof(record), flag);
-    if (!posted)
-        game.ReleaseSQL(context, sizeof(record));
-    return posted;
-}
-
 // NM_CHAT 27 friend insert: 17 x u16 name -> NM_CHAT 28 from the database result
 HandlerOutcome FriendInsert(cGameProcess& game, const ClientRequest& request, const MsgFriendInsertReq& message)
 {
@@ -38,12 +21,10 @@ HandlerOutcome FriendInsert(cGameProcess& game, const ClientRequest& request, co
     if (request.length > sizeof(MsgFriendInsertReq) || request.client.commonDb.friendInsert || name[0] == 0 ||
         SameCharacterName(name, request.player->Talk().GetName()))
         return true;
-    PostFriendRequest<sFriendInsertRecord>(game, SQL_GAME_PROCESS_FRIEND_INSERT, request.connection,
-                                           COMMONDB_FRIEND_INSERT, [&](sFriendInsertRecord& record) {
-                                               record.characterIdx =
-                                                   static_cast<std::int32_t>(request.client.characterIdx);
-                                               std::memcpy(record.name, name, sizeof(name));
-                                           });
+    sFriendInsertRecord record{};
+    record.characterIdx = static_cast<std::int32_t>(request.client.characterIdx);
+    std::memcpy(record.name, name, sizeof(name));
+    game.Post<SQL_GAME_PROCESS_FRIEND_INSERT>(request.connection, record, COMMONDB_FRIEND_INSERT);
     return true;
 }
 
@@ -54,12 +35,13 @@ HandlerOutcome FriendKey(cGameProcess& game, const ClientRequest& request, const
     const std::uint32_t flag = remove ? COMMONDB_FRIEND_DELETE : COMMONDB_FRIEND_UPDATE;
     if (Word(request.client.commonDb) & flag)
         return true;
-    PostFriendRequest<sFriendKeyRecord>(
-        game, remove ? SQL_GAME_PROCESS_FRIEND_DELETE : SQL_GAME_PROCESS_FRIEND_UPDATE, request.connection, flag,
-        [&](sFriendKeyRecord& record) {
-            record.friendIdx = static_cast<std::int32_t>(message.friendIdx);
-            record.characterIdx = static_cast<std::int32_t>(request.client.characterIdx);
-        });
+    sFriendKeyRecord record{};
+    record.friendIdx = static_cast<std::int32_t>(message.friendIdx);
+    record.characterIdx = static_cast<std::int32_t>(request.client.characterIdx);
+    if (remove)
+        game.Post<SQL_GAME_PROCESS_FRIEND_DELETE>(request.connection, record, flag);
+    else
+        game.Post<SQL_GAME_PROCESS_FRIEND_UPDATE>(request.connection, record, flag);
     return true;
 }
 
@@ -71,7 +53,8 @@ cPlayer* LocalPlayer(std::uint32_t characterIdx)
 
 bool cGameProcess::ReloadFriendList(cPlayer& player)
 {
-    const bool posted = RequestFriendSelect(player.GetCharacterIdx());
+    const sCharacterLoadRecord load{static_cast<std::int32_t>(player.GetCharacterIdx()), 0};
+    const bool posted = Post<SQL_GAME_PROCESS_FRIEND_SELECT>(load);
     if (posted)
         player.Talk().Friends().SetLoadPending();
     return posted;

@@ -17,6 +17,7 @@
 #include "GameSrv/core/SessionHost.h"
 #include "GameSrv/core/link/GameLogWriter.h"
 #include "GameSrv/core/ResultOrder.h"
+#include "GameSrv/db/SQLRecordOf.h"
 #include <sql.h>
 #include <sqlext.h>
 
@@ -66,6 +67,12 @@ struct sThemeCreateRecord;
 struct sCharacterUpdateRecord;
 class cBaseObject;
 class cPlayer;
+
+// The target of a typed post that goes to whatever connection serves the member.
+struct ForMember
+{
+    std::uint32_t memberIdx;
+};
 class cGameSender;
 class cRecver;
 struct TB_INVENTORY;
@@ -360,10 +367,35 @@ public:
     // Posts a request of a connection (its identity copied into the context, the member's posting order kept);
     // on success `flags` go into the session's commonDb.
     bool SendSQL(PerSocketContext* connection, PerIoContext* context, std::uint32_t length, std::uint32_t flags);
-    // The same for the connection registered under a member index; false (no flag set) when none is.
-    bool SendSQL(std::uint32_t memberIdx, PerIoContext* context, std::uint32_t length, std::uint32_t flags);
     // Gives back a context that was taken and not posted; `used` bytes are cleared by the release.
     void ReleaseSQL(PerIoContext* context, std::uint32_t used);
+    // The typed posts: the record bound to the code (SQL_RECORD beside the record) goes to the code's pool with the
+    // code's length. For a connection (its commonDb gets `flags` when posted; a null connection posts for none), for
+    // the connection that serves a member index (false, nothing posted, when none does), or for the server.
+    template <std::uint32_t Code>
+    bool Post(PerSocketContext* connection, const SQLRecord<Code>& record, std::uint32_t flags = 0)
+    {
+        return PostRecord(connection, Code, &record, sizeof(record), SQLRecordOf<Code>::length, flags);
+    }
+    template <std::uint32_t Code>
+    bool Post(ForMember member, const SQLRecord<Code>& record, std::uint32_t flags = 0)
+    {
+        PerSocketContext* connection = MemberConnection(member.memberIdx);
+        return connection && Post<Code>(connection, record, flags);
+    }
+    template <std::uint32_t Code>
+    bool Post(const SQLRecord<Code>& record)
+    {
+        return Post<Code>(static_cast<PerSocketContext*>(nullptr), record);
+    }
+    // The same through the start-request path (which tests record), for a connection or for none.
+    template <std::uint32_t Code>
+    bool PostRequest(PerSocketContext* connection, const SQLRecord<Code>& record, std::uint32_t flags = 0)
+    {
+        return PostPadded(connection, Code, &record, sizeof(record), SQLRecordOf<Code>::length, flags);
+    }
+    // The connection that serves a member index now; null when none does.
+    PerSocketContext* MemberConnection(std::uint32_t memberIdx);
     // The server-level cases (start-up, shutdown, item tables) and the connection frame of the others.
     void ServerResult(PerIoContext& context);
     void ConnectionResult(PerSocketContext* connection, PerIoContext& context);
@@ -386,21 +418,6 @@ public:
     bool RequestChannelCheck(std::int16_t serverNo, std::int16_t channelNo, const char* address,
                              std::uint32_t addressNumber, std::uint16_t port);
     bool RequestCaptchaOffset();
-    bool RequestItemDefineSelect(std::uint32_t row);
-    bool RequestItemAbilitySelect(std::uint32_t row);
-    bool RequestItemCooltime2Select(std::uint32_t row);
-    bool RequestItemLimitSelect(std::uint32_t row);
-    bool RequestItemCardSelect(std::uint32_t row);
-    bool RequestItemCardSlotSelect(std::uint32_t row);
-    bool RequestItemTarotSelect(std::uint32_t row);
-    bool RequestItemEnhancedSelect(std::uint32_t row);
-    bool RequestItemEnhancedRateSelect(std::uint32_t row);
-    bool RequestItemDisjointSelect(std::uint32_t row);
-    bool RequestItemChangeSelect(std::uint32_t row);
-    bool RequestThemeUserSelect(PerSocketContext* connection, std::uint32_t characterIdx);
-    bool RequestFriendSelect(std::uint32_t characterIdx);
-    bool RequestInventorySelect(PerSocketContext* connection, std::uint32_t characterIdx);
-    bool RequestInventoryCooltimeSelect(PerSocketContext* connection, std::uint32_t characterIdx);
     // Entries up to the first inventory index 0; the length is 8 per entry plus 4.
     bool RequestInventoryExcept(PerSocketContext* connection, std::uint32_t idx1, std::uint16_t count1,
                                 std::uint32_t idx2, std::uint16_t count2, std::uint32_t idx3, std::uint16_t count3);
@@ -416,19 +433,6 @@ public:
     bool RequestGuildCreate(PerSocketContext* connection, std::uint32_t characterIdx, const char16_t* guildName,
                             const char16_t* masterName);
     bool RequestFortuneSelect(PerSocketContext* connection, std::uint32_t characterIdx);
-    // Posted for the connection of the member index; none: the context goes back and nothing is posted.
-    bool RequestPartymatchInfoselect(std::uint32_t memberIdx, std::uint32_t characterIdx);
-    bool RequestMemberTrialSelect(PerSocketContext* connection, std::uint32_t memberIdx);
-    bool RequestItemBillSelect(PerSocketContext* connection, std::uint32_t characterIdx);
-    bool RequestSkillSelect(PerSocketContext* connection, std::uint32_t characterIdx);
-    bool RequestInfluenceSelect(PerSocketContext* connection, std::uint32_t characterIdx);
-    bool RequestShortcutSelect(PerSocketContext* connection, std::uint32_t characterIdx);
-    bool RequestQuestSelect(PerSocketContext* connection, std::uint32_t characterIdx);
-    bool RequestQuestEndlistselect(PerSocketContext* connection, std::uint32_t characterIdx);
-    bool RequestQuestValidlistselect(PerSocketContext* connection, std::uint32_t characterIdx);
-    bool RequestQuestRemove(PerSocketContext* connection, std::uint32_t questKey);
-    bool RequestTitleSelect(PerSocketContext* connection, std::uint32_t characterIdx);
-    bool RequestMakeskillSelect(PerSocketContext* connection, std::uint32_t characterIdx);
     bool RequestCharacterLogin(PerSocketContext* connection, const char16_t* targetName, const char16_t* whisper,
                                std::uint16_t linkedSlot);
     bool RequestCharacterGmJobUpdate(PerSocketContext* connection, std::uint32_t characterIdx, std::uint32_t job,
@@ -451,10 +455,6 @@ public:
                               std::uint32_t secondIdx, std::uint16_t secondSlot);
     bool RequestInventoryMove(PerSocketContext* connection, std::uint32_t inventoryIdx, std::uint16_t slot,
                               std::uint8_t flag);
-    bool RequestGuildSelect(std::uint32_t guildKey, std::uint8_t restore);
-    bool RequestGuilduserSelect(std::uint32_t guildIdx, std::uint8_t restore);
-    bool RequestGuildskillSelect(std::uint32_t guildIdx, std::uint8_t restore);
-    bool RequestGuildunionSelect(std::uint32_t guildIdx, std::uint8_t restore);
     bool RequestGuildDelete(PerSocketContext* connection, std::uint32_t guildIdx, std::uint32_t characterIdx);
     bool RequestGuilduserAdd(PerSocketContext* connection, std::uint32_t guildIdx, std::uint32_t characterIdx);
     bool RequestGuilduserOut(PerSocketContext* connection, std::uint32_t guildIdx, std::uint32_t characterIdx);
@@ -481,10 +481,14 @@ public:
     ThemeSchedule mThemeSchedules[6] = {};
     // Row counts of the item tables as their verify calls answered them, by table bit.
     std::uint32_t mTableRows[ITEM_TABLE_COUNT] = {};
-    // A request with its parameter record through the start requests' path, for a connection (its commonDb gets
-    // `flags` when posted) or for none.
-    bool PostRequest(PerSocketContext* connection, std::uint32_t code, const void* record, std::uint32_t length,
-                     std::uint32_t flags);
+    // A request of a code known only at run time (the start-up tables, the end phase) through the start requests'
+    // path, for no connection.
+    bool PostRequest(std::uint32_t code, const void* record, std::uint32_t length);
+    // The posts' bodies: `size` bytes of the record, zeros up to `length`.
+    bool PostRecord(PerSocketContext* connection, std::uint32_t code, const void* record, std::uint32_t size,
+                    std::uint32_t length, std::uint32_t flags);
+    bool PostPadded(PerSocketContext* connection, std::uint32_t code, const void* record, std::uint32_t size,
+                    std::uint32_t length, std::uint32_t flags);
     // The character screen's results (MemberResults.cpp, CharacterResults.cpp, CharacterSelect.cpp), under the
     // game lock, their in-flight bits already taken.
     void MemberChecked(PerSocketContext* connection, clientInfo& session, const PerIoContext& context);

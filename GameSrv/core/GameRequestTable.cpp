@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <string>
 
 #include "GameSrv/core/ClientInfo.h"
 #include "GameSrv/db/SQLCodes.h"
+#include "common/db/SQLCatalogue.h"
 
 namespace
 {
@@ -35,6 +37,13 @@ const std::vector<GameRequest>& Table()
     return table;
 }
 
+// The code's name, or its number for a code without one.
+std::string Named(std::uint32_t code)
+{
+    const char* name = SQLCodeName(code);
+    return name ? std::string(name) : "code " + std::to_string(code);
+}
+
 template <class Bits>
 bool TakeBit(Bits& bits, std::uint32_t mask)
 {
@@ -58,6 +67,36 @@ const GameRequest* FindGameRequest(std::uint32_t code)
 std::span<const GameRequest> AllGameRequests()
 {
     return Table();
+}
+
+std::string RequestPairingFault(std::initializer_list<std::span<const SQLRequest>> catalogues)
+{
+    try
+    {
+        std::vector<std::uint32_t> waiting;
+        for (const GameRequest& request : WaitingRequestList())
+            waiting.push_back(request.code);
+        const auto isWaiting = [&](std::uint32_t code) {
+            return std::find(waiting.begin(), waiting.end(), code) != waiting.end();
+        };
+        std::vector<std::uint32_t> declared;
+        for (std::span<const SQLRequest> catalogue : catalogues)
+            for (const SQLRequest& request : catalogue)
+            {
+                if (!FindGameRequest(request.code))
+                    return Named(request.code) + " has a procedure but no result declaration";
+                declared.push_back(request.code);
+            }
+        for (const GameRequest& request : Table())
+            if (!isWaiting(request.code) &&
+                std::find(declared.begin(), declared.end(), request.code) == declared.end())
+                return Named(request.code) + " has a result declaration but no procedure";
+    }
+    catch (const std::logic_error& fault)
+    {
+        return fault.what();
+    }
+    return {};
 }
 
 bool TakeInFlightBit(const GameRequest& request, clientInfo& session)

@@ -5,13 +5,16 @@
 // pool's catalogue (GameSrv/db/*Requests.cpp). Each result file declares the codes it applies; the dispatcher
 // finds them here.
 #include <cstdint>
+#include <initializer_list>
 #include <span>
+#include <string>
 #include <vector>
 
 class cGameProcess;
 struct clientInfo;
 struct PerIoContext;
 struct PerSocketContext;
+struct SQLRequest;
 
 // A connection's result is applied only while the connection still serves the client that posted it; a server
 // result is applied whatever the completion key.
@@ -71,6 +74,11 @@ constexpr GameRequest LoadingRequest(std::uint32_t code, std::uint32_t bit, Game
 const GameRequest* FindGameRequest(std::uint32_t code);
 // Every declaration, by code.
 std::span<const GameRequest> AllGameRequests();
+
+// Why the declarations here and the pools' catalogues do not pair up: a code declared twice here, a catalogue code
+// without its declaration here, or a declaration without its catalogue code outside the waiting list (whose
+// subsystems bring their procedures); empty when they pair up. The start stops on a fault.
+std::string RequestPairingFault(std::initializer_list<std::span<const SQLRequest>> catalogues);
 
 // For a connection's result: false when its bit is clear (a late or repeated answer, to be dropped); otherwise the
 // bit is cleared. True for a request without a bit.

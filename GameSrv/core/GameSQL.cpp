@@ -1,5 +1,6 @@
 // The database request path: a context for a request code from the pool that will run it, posted with or without
 // a connection, and given back to that pool when it is not posted.
+#include <algorithm>
 #include <cstring>
 
 #include "GameSrv/core/GameProcess.h"
@@ -79,12 +80,25 @@ bool cGameProcess::SendSQL(PerSocketContext* connection, PerIoContext* context, 
     return true;
 }
 
-bool cGameProcess::SendSQL(std::uint32_t memberIdx, PerIoContext* context, std::uint32_t length, std::uint32_t flags)
+PerSocketContext* cGameProcess::MemberConnection(std::uint32_t memberIdx)
 {
     PerSocketContext* connection = memberIdx != 0 ? mSocketContextPool->FindSocketContext(memberIdx) : nullptr;
-    if (!connection || connection->socket == INVALID_SOCKET)
+    return connection && connection->socket != INVALID_SOCKET ? connection : nullptr;
+}
+
+bool cGameProcess::PostRecord(PerSocketContext* connection, std::uint32_t code, const void* record,
+                              std::uint32_t size, std::uint32_t length, std::uint32_t flags)
+{
+    PerIoContext* context = nullptr;
+    char* buffer = GetSQL(context, code);
+    if (!buffer)
         return false;
-    return SendSQL(connection, context, length, flags);
+    // The buffer comes zeroed: what the length reaches past the record stays zero.
+    std::memcpy(buffer, record, std::min(size, length));
+    const bool posted = connection ? SendSQL(connection, context, length, flags) : SendSQL(context, length);
+    if (!posted)
+        ReleaseSQL(context, length);
+    return posted;
 }
 
 void cGameProcess::ReleaseSQL(PerIoContext* context, std::uint32_t used)
@@ -127,15 +141,7 @@ void ConnectSQLPools(cGameProcess* game, cSQLRequestPool* memberPool, cSQLReques
 bool cGameSQLRequests::Post(PerSocketContext* connection, std::uint32_t code, const void* record, std::uint32_t length,
                             std::uint32_t flags)
 {
-    PerIoContext* context = nullptr;
-    char* buffer = mGame.GetSQL(context, code);
-    if (!buffer)
-        return false;
-    std::memcpy(buffer, record, length);
-    const bool posted = connection ? mGame.SendSQL(connection, context, length, flags) : mGame.SendSQL(context, length);
-    if (!posted)
-        mGame.ReleaseSQL(context, length);
-    return posted;
+    return mGame.PostRecord(connection, code, record, length, length, flags);
 }
 
 bool cGameSQLRequests::RequestChannelCheck(std::uint32_t serverNo, std::uint32_t channelNo,

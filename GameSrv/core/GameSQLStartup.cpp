@@ -46,6 +46,15 @@ bool InsertCooltime(const PerIoContext& context)
     return ITEMMANAGER->InsertItemCooltime(record.rowNo, std::span(record.rows, count));
 }
 
+// A row of an item table by its number, counted from 1.
+template <std::uint32_t Code>
+bool PostRow(cGameProcess& game, std::uint32_t row)
+{
+    SQLRecord<Code> record{};
+    record.rowNo = row;
+    return game.Post<Code>(record);
+}
+
 struct ItemTableSteps
 {
     std::uint32_t verifyCode;
@@ -53,46 +62,46 @@ struct ItemTableSteps
     bool (cItemManager::*alloc)(std::uint32_t count);
     bool (*insert)(const PerIoContext& context);
     bool (cItemManager::*complete)() const;
-    bool (cGameProcess::*request)(std::uint32_t row);
+    bool (*request)(cGameProcess& game, std::uint32_t row);
 };
 
 // By table bit.
 const ItemTableSteps ITEM_TABLES[ITEM_TABLE_COUNT] = {
     {SQL_GAME_PROCESS_VERIFY_ITEM_DEFINE, SQL_GAME_PROCESS_ITEM_DEFINE_SELECT, &cItemManager::AllocItemDefine,
      [](const PerIoContext& c) { return InsertRow<sItemDefineSelect>(c, &cItemManager::InsertItemDefine); },
-     &cItemManager::IsDefineComplete, &cGameProcess::RequestItemDefineSelect},
+     &cItemManager::IsDefineComplete, PostRow<SQL_GAME_PROCESS_ITEM_DEFINE_SELECT>},
     {SQL_GAME_PROCESS_VERIFY_ITEM_ABILITY, SQL_GAME_PROCESS_ITEM_ABILITY_SELECT, &cItemManager::AllocItemAbility,
      [](const PerIoContext& c) { return InsertRow<sItemAbilitySelect>(c, &cItemManager::InsertItemAbility); },
-     &cItemManager::IsAbilityComplete, &cGameProcess::RequestItemAbilitySelect},
+     &cItemManager::IsAbilityComplete, PostRow<SQL_GAME_PROCESS_ITEM_ABILITY_SELECT>},
     {SQL_GAME_PROCESS_VERIFY_ITEM_COOLTIME2, SQL_GAME_PROCESS_ITEM_COOLTIME2_SELECT, &cItemManager::AllocItemCooltime,
-     InsertCooltime, &cItemManager::IsCooltimeComplete, &cGameProcess::RequestItemCooltime2Select},
+     InsertCooltime, &cItemManager::IsCooltimeComplete, PostRow<SQL_GAME_PROCESS_ITEM_COOLTIME2_SELECT>},
     {SQL_GAME_PROCESS_VERIFY_ITEM_LIMIT, SQL_GAME_PROCESS_ITEM_LIMIT_SELECT, &cItemManager::AllocItemLimit,
      [](const PerIoContext& c) { return InsertRow<sItemLimitSelect>(c, &cItemManager::InsertItemLimit); },
-     &cItemManager::IsLimitComplete, &cGameProcess::RequestItemLimitSelect},
+     &cItemManager::IsLimitComplete, PostRow<SQL_GAME_PROCESS_ITEM_LIMIT_SELECT>},
     {SQL_GAME_PROCESS_VERIFY_ITEM_CARD, SQL_GAME_PROCESS_ITEM_CARD_SELECT, &cItemManager::AllocItemCard,
      [](const PerIoContext& c) { return InsertRow<sItemCardSelect>(c, &cItemManager::InsertItemCard); },
-     &cItemManager::IsCardComplete, &cGameProcess::RequestItemCardSelect},
+     &cItemManager::IsCardComplete, PostRow<SQL_GAME_PROCESS_ITEM_CARD_SELECT>},
     {SQL_GAME_PROCESS_VERIFY_ITEM_CARD_SLOT, SQL_GAME_PROCESS_ITEM_CARD_SLOT_SELECT, &cItemManager::AllocItemCardSlot,
      [](const PerIoContext& c) { return InsertRow<sItemCardSlotSelect>(c, &cItemManager::InsertItemCardSlot); },
-     &cItemManager::IsCardSlotComplete, &cGameProcess::RequestItemCardSlotSelect},
+     &cItemManager::IsCardSlotComplete, PostRow<SQL_GAME_PROCESS_ITEM_CARD_SLOT_SELECT>},
     {SQL_GAME_PROCESS_VERIFY_ITEM_TAROT, SQL_GAME_PROCESS_ITEM_TAROT_SELECT, &cItemManager::AllocItemTarot,
      [](const PerIoContext& c) { return InsertRow<sItemTarotSelect>(c, &cItemManager::InsertItemTarot); },
-     &cItemManager::IsTarotComplete, &cGameProcess::RequestItemTarotSelect},
+     &cItemManager::IsTarotComplete, PostRow<SQL_GAME_PROCESS_ITEM_TAROT_SELECT>},
     {SQL_GAME_PROCESS_VERIFY_ITEM_ENHANCED, SQL_GAME_PROCESS_ITEM_ENHANCED_SELECT, &cItemManager::AllocItemEnhanced,
      [](const PerIoContext& c) { return InsertRow<sItemEnhancedSelect>(c, &cItemManager::InsertItemEnhanced); },
-     &cItemManager::IsEnhancedComplete, &cGameProcess::RequestItemEnhancedSelect},
+     &cItemManager::IsEnhancedComplete, PostRow<SQL_GAME_PROCESS_ITEM_ENHANCED_SELECT>},
     {SQL_GAME_PROCESS_VERIFY_ITEM_ENHANCEDRATE, SQL_GAME_PROCESS_ITEM_ENHANCED_RATE_SELECT,
      &cItemManager::AllocItemEnhancedRate,
      [](const PerIoContext& c) {
          return InsertRow<sItemEnhancedRateSelect>(c, &cItemManager::InsertItemEnhancedRate);
      },
-     &cItemManager::IsEnhancedRateComplete, &cGameProcess::RequestItemEnhancedRateSelect},
+     &cItemManager::IsEnhancedRateComplete, PostRow<SQL_GAME_PROCESS_ITEM_ENHANCED_RATE_SELECT>},
     {SQL_GAME_PROCESS_VERIFY_ITEM_DISJOINT, SQL_GAME_PROCESS_ITEM_DISJOINT_SELECT, &cItemManager::AllocItemDisjoint,
      [](const PerIoContext& c) { return InsertRow<sItemDisjointSelect>(c, &cItemManager::InsertItemDisjoint); },
-     &cItemManager::IsDisjointComplete, &cGameProcess::RequestItemDisjointSelect},
+     &cItemManager::IsDisjointComplete, PostRow<SQL_GAME_PROCESS_ITEM_DISJOINT_SELECT>},
     {SQL_GAME_PROCESS_VERIFY_ITEM_CHANGE, SQL_GAME_PROCESS_ITEM_CHANGE_SELECT, &cItemManager::AllocItemChange,
      [](const PerIoContext& c) { return InsertRow<sItemChangeSelect>(c, &cItemManager::InsertItemChange); },
-     &cItemManager::IsChangeComplete, &cGameProcess::RequestItemChangeSelect},
+     &cItemManager::IsChangeComplete, PostRow<SQL_GAME_PROCESS_ITEM_CHANGE_SELECT>},
 };
 
 } // namespace
@@ -204,7 +213,7 @@ void cGameProcess::ItemTableChecked(std::uint32_t bit, const PerIoContext& conte
         mTableLoaded |= 1u << bit;
     for (std::uint32_t row = 1; row <= std::min(count, ROWS_IN_FLIGHT); ++row)
     {
-        if (!(this->*table.request)(row))
+        if (!table.request(*this, row))
             return StopStart(SQLCodeName(table.selectCode));
     }
 }
@@ -229,7 +238,7 @@ void cGameProcess::ItemRowRead(std::uint32_t bit, const PerIoContext& context)
     }
     if ((ITEMMANAGER->*table.complete)())
         mTableLoaded |= 1u << bit;
-    else if (row + ROWS_IN_FLIGHT <= mTableRows[bit] && !(this->*table.request)(row + ROWS_IN_FLIGHT))
+    else if (row + ROWS_IN_FLIGHT <= mTableRows[bit] && !table.request(*this, row + ROWS_IN_FLIGHT))
         StopStart(SQLCodeName(table.selectCode));
 }
 

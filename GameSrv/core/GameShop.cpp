@@ -25,17 +25,12 @@ HandlerOutcome ShopOpen(cGameProcess& game, const ClientRequest& request, const 
     record.characterIdx = static_cast<std::int32_t>(player.GetCharacterIdx());
     const std::string address = Inetnum(request.connection->addr);
     std::memcpy(record.address, address.data(), std::min(address.size(), sizeof(record.address) - 1));
-    // The context is taken before the character changes, so a post that fails leaves him as he was.
-    PerIoContext* context = nullptr;
-    char* buffer = game.GetSQL(context, SQL_GAME_PROCESS_CHARACTER_GAMESHOP_LOGIN);
-    if (buffer == nullptr)
-        return Refuse(eGameShopRefusal::Refused);
-    std::memcpy(buffer, &record, sizeof(record));
+    // A post that fails leaves the character as he was.
     const std::uint8_t state = player.GetState();
     const std::uint8_t stopState = player.GetStopState();
     player.ChangeState(eOBJECT_STATE_STOP);
     player.SetStopState(eSTOP_ITEM_SHOP);
-    const bool posted = game.SendSQL(request.connection, context, sizeof(record), 0);
+    const bool posted = game.Post<SQL_GAME_PROCESS_CHARACTER_GAMESHOP_LOGIN>(request.connection, record);
     request.client.gameInDb.gameShop = posted;
     if (!posted)
     {

@@ -5,9 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "GameSrv/core/GameRequestTable.h"
 #include "GameSrv/core/GameSrv.h"
 #include "GameSrv/core/GameSrvConfig.h"
 #include "GameSrv/core/GameSrvSettings.h"
+#include "GameSrv/db/SQLAccount.h"
+#include "GameSrv/db/SQLGame.h"
 #include "common/ConfigLines.h"
 #include "common/app/ProgramPrologue.h"
 #include "common/platform/ProcessIdentity.h"
@@ -150,6 +153,13 @@ bool cGameSrv::ReadSettings()
 
 bool cGameSrv::StartParts()
 {
+    // A request code declared on one side only would post calls no pool runs or drop results no one applies.
+    const std::string unpaired = RequestPairingFault({GameRequests().All(), AccountRequests().All()});
+    if (!unpaired.empty())
+    {
+        std::printf("\nThe start stops: %s.\n", unpaired.c_str());
+        return false;
+    }
     for (eGameSrvPart part : START_ORDER)
         mParts->Declare(*this, mPartList, part);
     mPartList.SetStopOrder(PartNames(STOP_ORDER));

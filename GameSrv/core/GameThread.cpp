@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <thread>
+#include <vector>
 
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/core/GameSrvSettings.h"
@@ -139,10 +141,21 @@ void cGameProcess::LogPartPools()
         line("cRecver", *mLinkRecver);
 }
 
-bool cGameProcess::PostRequest(PerSocketContext* connection, std::uint32_t code, const void* record,
-                               std::uint32_t length, std::uint32_t flags)
+bool cGameProcess::PostRequest(std::uint32_t code, const void* record, std::uint32_t length)
 {
-    return mStartRequests && mStartRequests->Post(connection, code, record, length, flags);
+    return mStartRequests && mStartRequests->Post(nullptr, code, record, length, 0);
+}
+
+bool cGameProcess::PostPadded(PerSocketContext* connection, std::uint32_t code, const void* record,
+                              std::uint32_t size, std::uint32_t length, std::uint32_t flags)
+{
+    if (!mStartRequests)
+        return false;
+    if (length <= size)
+        return mStartRequests->Post(connection, code, record, length, flags);
+    std::vector<char> padded(length, 0);
+    std::memcpy(padded.data(), record, size);
+    return mStartRequests->Post(connection, code, padded.data(), length, flags);
 }
 
 void cGameProcess::BackendThreadBegin()
@@ -181,7 +194,7 @@ bool cGameProcess::StartupPass(std::uint64_t tick)
     {
         if (!(mRequestPosted & POSTED_DEFAULT_ITEMS))
         {
-            if (PostRequest(nullptr, SQL_VERIFY_DEFAULT_ITEMS, ZERO_RECORD, 8, 0))
+            if (PostRequest(SQL_VERIFY_DEFAULT_ITEMS, ZERO_RECORD, 8))
                 mRequestPosted |= POSTED_DEFAULT_ITEMS;
             else
                 WriteLog("Default Items Table can not start the scan.");
@@ -218,7 +231,7 @@ bool cGameProcess::StartupPass(std::uint64_t tick)
         {
             // The theme-time table comes with the theme rooms; until then every channel takes the default hours.
             const sThemeCreateRecord record{static_cast<std::int16_t>(mInstanceChannel), 12, 24, 4096, {}, {}, {}, 0};
-            if (PostRequest(nullptr, SQL_GAME_PROCESS_THEME_CREATE, &record, sizeof(record), 0))
+            if (PostRequest<SQL_GAME_PROCESS_THEME_CREATE>(nullptr, record))
                 mRequestPosted |= POSTED_THEMES;
         }
     }
@@ -237,7 +250,7 @@ bool cGameProcess::PostTableRequests()
 {
     mTableRequested = 0;
     for (std::uint32_t bit = 0; bit < std::size(TABLE_REQUESTS); ++bit)
-        if (PostRequest(nullptr, TABLE_REQUESTS[bit].code, ZERO_RECORD, TABLE_REQUESTS[bit].length, 0))
+        if (PostRequest(TABLE_REQUESTS[bit].code, ZERO_RECORD, TABLE_REQUESTS[bit].length))
             mTableRequested |= 1u << bit;
     if (mTableRequested != ALL_TABLES)
         return false;

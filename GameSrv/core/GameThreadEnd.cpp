@@ -117,7 +117,7 @@ bool cGameProcess::EndPhasePass(std::uint64_t& stepStart)
             stepStart = Now();
             return true;
         }
-        if (!(mRequestPosted & posted) && PostRequest(nullptr, code, record, length, 0))
+        if (!(mRequestPosted & posted) && PostRequest(code, record, length))
             mRequestPosted |= posted;
         return true;
     };

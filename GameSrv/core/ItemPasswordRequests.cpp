@@ -49,10 +49,10 @@ bool NewPassword(sItemPwdRecord& record, const cPlayer& player, const ItemPasswo
     return true;
 }
 
-HandlerOutcome Post(cGameProcess& game, const ClientRequest& request, std::uint32_t code, const sItemPwdRecord& record,
-                    std::uint32_t flags)
+template <std::uint32_t Code>
+HandlerOutcome Post(cGameProcess& game, const ClientRequest& request, const sItemPwdRecord& record, std::uint32_t flags)
 {
-    if (!game.PostRequest(request.connection, code, &record, sizeof(record), flags))
+    if (!game.PostRequest<Code>(request.connection, record, flags))
         return Refuse(eItemPasswordRefusal::Refused);
     return true;
 }
@@ -74,7 +74,7 @@ HandlerOutcome ItemPwdInsert(cGameProcess& game, const ClientRequest& request, c
     sItemPwdRecord record = RecordFor(player);
     if (!NewPassword(record, player, password))
         return Refuse(eItemPasswordRefusal::Refused);
-    return Post(game, request, SQL_GAME_PROCESS_CHARACTER_ITEMPWD_INSERT, record, COMMONDB_ITEM_PWD);
+    return Post<SQL_GAME_PROCESS_CHARACTER_ITEMPWD_INSERT>(game, request, record, COMMONDB_ITEM_PWD);
 }
 
 // 9 change: current password, new password -> 10 [u32 0][u8 state] from the database's answer
@@ -93,7 +93,7 @@ HandlerOutcome ItemPwdUpdate(cGameProcess& game, const ClientRequest& request, c
     CopyText(record.hash, StoredHash(player, current));
     if (!NewPassword(record, player, next))
         return Refuse(eItemPasswordRefusal::Refused);
-    return Post(game, request, SQL_GAME_PROCESS_CHARACTER_ITEMPWD_UPDATE, record, COMMONDB_ITEM_PWD);
+    return Post<SQL_GAME_PROCESS_CHARACTER_ITEMPWD_UPDATE>(game, request, record, COMMONDB_ITEM_PWD);
 }
 
 // 11 unlock for this session: password -> 12 [u32 0][u8 state] from the database's answer
@@ -108,7 +108,7 @@ HandlerOutcome ItemPwdCheck(cGameProcess& game, const ClientRequest& request, co
     sItemPwdRecord record = RecordFor(player);
     record.option = (player.ItemPassword().GetItemPwdOption() & ITEMPWD_OPTION_ON) | ITEMPWD_OPTION_UNLOCKED;
     CopyText(record.hash, StoredHash(player, password));
-    return Post(game, request, SQL_GAME_PROCESS_CHARACTER_ITEMPWD_CHECK, record, 0);
+    return Post<SQL_GAME_PROCESS_CHARACTER_ITEMPWD_CHECK>(game, request, record, 0);
 }
 
 // 13 switch the lock: u8 on, password -> 14 [u32 0][u32 option][u8 state] from the database's answer
@@ -128,7 +128,7 @@ HandlerOutcome ItemPwdUse(cGameProcess& game, const ClientRequest& request, cons
     record.option = on | (player.ItemPassword().GetItemPwdOption() & ITEMPWD_OPTION_UNLOCKED);
     if (stored)
         CopyText(record.hash, StoredHash(player, password));
-    return Post(game, request, SQL_GAME_PROCESS_CHARACTER_ITEMPWD_USE, record, COMMONDB_ITEM_PWD);
+    return Post<SQL_GAME_PROCESS_CHARACTER_ITEMPWD_USE>(game, request, record, COMMONDB_ITEM_PWD);
 }
 
 constexpr HandlerRow ITEM_PASSWORD_ROWS[] = {

@@ -44,7 +44,7 @@ void cGameProcess::MemberChecked(PerSocketContext* connection, clientInfo& sessi
     {
         // The client learns nothing; the member-out's answer closes the connection.
         const sMemberLogoutRecord out{record.loginIdx, record.memberIdx, error};
-        PostRequest(connection, SQL_GAME_PROCESS_MEMBER_OUT, &out, sizeof(out), COMMONDB_MEMBER_OUT);
+        PostRequest<SQL_GAME_PROCESS_MEMBER_OUT>(connection, out, COMMONDB_MEMBER_OUT);
         return;
     }
     session.complete.member = 1;
@@ -68,8 +68,7 @@ void cGameProcess::MemberChecked(PerSocketContext* connection, clientInfo& sessi
             sThemeUserCheckRecord check{};
             check.channelNo = static_cast<std::int16_t>(mInstanceChannel);
             check.characterIdx = record.characterIdx;
-            PostRequest(connection, SQL_GAME_PROCESS_THEME_USER_CHECK, &check, sizeof(check),
-                        COMMONDB_THEME_USER_CHECK);
+            PostRequest<SQL_GAME_PROCESS_THEME_USER_CHECK>(connection, check, COMMONDB_THEME_USER_CHECK);
         }
     }
     if (record.moveFlag == 0 || !themed)

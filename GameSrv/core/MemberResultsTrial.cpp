@@ -59,8 +59,7 @@ void TrialChecked(cGameProcess& game, PerSocketContext* connection, clientInfo& 
         select.captchaNo = game.GetCaptchaOffset();
         select.trialIdx = static_cast<std::int32_t>(session.memberIdx);
         select.autoIdx = record.suspectIdx;
-        if (game.PostRequest(connection, SQL_GAME_PROCESS_TRIAL_CAPTCHA_SELECT, &select, sizeof(select),
-                             COMMONDB_TRIAL))
+        if (game.PostRequest<SQL_GAME_PROCESS_TRIAL_CAPTCHA_SELECT>(connection, select, COMMONDB_TRIAL))
             code = TRIAL_OK;
     }
     else if (context.requestResult == 0 && record.result == CHECK_WAIT)

@@ -78,7 +78,7 @@ HandlerOutcome PlayerOptions(cGameProcess& game, const ClientRequest& request, c
         request.player->Looks().SetClientOptions(options);
         const sCharacterOptionRecord record{static_cast<std::int32_t>(request.player->GetCharacterIdx()),
                                             static_cast<std::int32_t>(options), 0};
-        game.PostRequest(request.connection, SQL_GAME_PROCESS_CHARACTER_OPTION, &record, sizeof(record), 0);
+        game.PostRequest<SQL_GAME_PROCESS_CHARACTER_OPTION>(request.connection, record);
     }
     game.Sessions().SendResult(request.connection, NM_PLAYER, NM_PLAYER_OPTION_RESULT, 0);
     return true;

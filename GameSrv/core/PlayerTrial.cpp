@@ -54,7 +54,7 @@ HandlerOutcome TrialAnswerRequest(cGameProcess& game, const ClientRequest& reque
             const sMemberTrialUpdateRecord update{static_cast<std::int32_t>(client.memberIdx),
                                                   static_cast<std::int32_t>(player.GetCharacterIdx()),
                                                   TRIAL_PASSED_WAIT_S, 0};
-            game.PostRequest(accuser, SQL_GAME_PROCESS_MEMBER_TRIAL_UPDATE, &update, sizeof(update), COMMONDB_TRIAL);
+            game.PostRequest<SQL_GAME_PROCESS_MEMBER_TRIAL_UPDATE>(accuser, update, COMMONDB_TRIAL);
         }
     }
     const MsgTrialAnswerResult reply{

@@ -37,8 +37,7 @@ HandlerOutcome UserMemberCheck(cGameProcess& game, const ClientRequest& request,
     record.memberIdx = static_cast<std::int32_t>(body.memberIdx);
     record.serverNo = static_cast<std::int32_t>(game.GetServerNo());
     record.channelNo = static_cast<std::int32_t>(game.GetChannelNo());
-    game.PostRequest(request.connection, SQL_GAME_PROCESS_MEMBER_CHECK, &record, sizeof(record),
-                     COMMONDB_MEMBER_CHECK);
+    game.PostRequest<SQL_GAME_PROCESS_MEMBER_CHECK>(request.connection, record, COMMONDB_MEMBER_CHECK);
     return true;
 }
 
@@ -56,8 +55,8 @@ HandlerOutcome UserGameStart(cGameProcess& game, const ClientRequest& request, c
     record.fromChannel = body.tutorial ? channel : static_cast<std::int32_t>(game.GetChannelNo());
     record.characterIdx = static_cast<std::int32_t>(body.characterIdx);
     record.flag = static_cast<std::int8_t>(body.tutorial);
-    client.complete.gameToGame = game.PostRequest(request.connection, SQL_GAME_PROCESS_GAME_TO_GAME, &record,
-                                                  sizeof(record), COMMONDB_GAME_TO_GAME);
+    client.complete.gameToGame =
+        game.PostRequest<SQL_GAME_PROCESS_GAME_TO_GAME>(request.connection, record, COMMONDB_GAME_TO_GAME);
     return true;
 }
 
@@ -74,8 +73,7 @@ HandlerOutcome UserCharacterName(cGameProcess& game, const ClientRequest& reques
     }
     sCharacterNameRecord record{};
     CopyCharacterName(record.name, body.name);
-    game.PostRequest(request.connection, SQL_GAME_PROCESS_CHARACTER_NAME, &record, sizeof(record),
-                     COMMONDB_CHARACTER_NAME);
+    game.PostRequest<SQL_GAME_PROCESS_CHARACTER_NAME>(request.connection, record, COMMONDB_CHARACTER_NAME);
     return true;
 }
 
@@ -125,8 +123,7 @@ HandlerOutcome UserCharacterInsert(cGameProcess& game, const ClientRequest& requ
     std::memcpy(record.sizes, START_SIZES, sizeof(START_SIZES));
     record.startChoice = static_cast<std::int8_t>(body.startChoice);
     record.memberIdx = static_cast<std::int32_t>(client.memberIdx);
-    game.PostRequest(request.connection, SQL_GAME_PROCESS_CHARACTER_INSERT, &record, sizeof(record),
-                     COMMONDB_CHARACTER_INSERT);
+    game.PostRequest<SQL_GAME_PROCESS_CHARACTER_INSERT>(request.connection, record, COMMONDB_CHARACTER_INSERT);
     return true;
 }
 
@@ -149,8 +146,7 @@ HandlerOutcome UserDeleteWait(cGameProcess& game, const ClientRequest& request, 
     sCharacterDeleteWaitRecord record{};
     record.row.characterIdx = static_cast<std::int32_t>(message.characterIdx);
     record.memberIdx = static_cast<std::int32_t>(client.memberIdx);
-    game.PostRequest(request.connection, SQL_GAME_PROCESS_CHARACTER_DELETE_WAIT, &record, sizeof(record),
-                     COMMONDB_CHARACTER_DELETE);
+    game.PostRequest<SQL_GAME_PROCESS_CHARACTER_DELETE_WAIT>(request.connection, record, COMMONDB_CHARACTER_DELETE);
     return true;
 }
 
@@ -163,8 +159,8 @@ HandlerOutcome UserDeleteCancel(cGameProcess& game, const ClientRequest& request
     sCharacterDeleteCancelRecord record{};
     record.row.characterIdx = static_cast<std::int32_t>(message.characterIdx);
     record.memberIdx = static_cast<std::int32_t>(client.memberIdx);
-    game.PostRequest(request.connection, SQL_GAME_PROCESS_CHARACTER_DELETE_CANCEL, &record, sizeof(record),
-                     COMMONDB_CHARACTER_DELETE);
+    game.PostRequest<SQL_GAME_PROCESS_CHARACTER_DELETE_CANCEL>(request.connection, record,
+                                                               COMMONDB_CHARACTER_DELETE);
     return true;
 }
 
@@ -180,8 +176,8 @@ HandlerOutcome UserRename(cGameProcess& game, const ClientRequest& request, cons
         return Refuse(eCharacterRefusal::Refused);
     record.memberIdx = static_cast<std::int32_t>(client.memberIdx);
     record.characterIdx = static_cast<std::int32_t>(body.characterIdx);
-    game.PostRequest(request.connection, SQL_GAME_PROCESS_CHARACTER_COMBINE_RENAME, &record, sizeof(record),
-                     COMMONDB_CHARACTER_INSERT);
+    game.PostRequest<SQL_GAME_PROCESS_CHARACTER_COMBINE_RENAME>(request.connection, record,
+                                                                COMMONDB_CHARACTER_INSERT);
     return true;
 }
 
@@ -205,7 +201,7 @@ HandlerOutcome UserTwitter(cGameProcess& game, const ClientRequest& request, con
     record.memberIdx = static_cast<std::int32_t>(client.memberIdx);
     std::memcpy(record.userId, body.account, strnlen(body.account, TWITTER_STORED_BYTES));
     const bool posted =
-        game.PostRequest(request.connection, SQL_GAME_PROCESS_MEMBER_TWITTER, &record, sizeof(record), 0);
+        game.PostRequest<SQL_GAME_PROCESS_MEMBER_TWITTER>(request.connection, record);
     game.Sessions().SendResult(request.connection, NM_USER, NM_USER_TWITTER, posted ? 0 : 1);
     return true;
 }
@@ -245,7 +241,7 @@ bool PostCharacterDelete(cGameProcess& game, PerSocketContext* connection, std::
     record.row.characterIdx = static_cast<std::int32_t>(characterIdx);
     record.memberIdx = static_cast<std::int32_t>(memberIdx);
     record.requested = reply;
-    return game.PostRequest(connection, SQL_GAME_PROCESS_CHARACTER_DELETE, &record, sizeof(record), 0);
+    return game.PostRequest<SQL_GAME_PROCESS_CHARACTER_DELETE>(connection, record);
 }
 
 bool AddPreGameHandlers(cHandlerTable& table, std::string& error)

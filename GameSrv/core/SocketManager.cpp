@@ -12,8 +12,6 @@
 
 namespace
 {
-constexpr std::uint32_t SQL_LOGIN_UPDATE = 0x1006;
-constexpr std::uint32_t SQL_CHARACTER_TTL = 0x2041;
 constexpr std::uint32_t LOGIN_UPDATE_MS = 90000;
 constexpr std::uint32_t CHARACTER_TTL_MS = 90000;
 constexpr std::uint32_t DECAY_MS = 10000;
@@ -32,8 +30,8 @@ void cGameProcess::SocketManager(std::uint64_t tick)
         clientInfo& client = Sessions().Session(connection);
         if (client.complete.member && client.loginUpdateTick < tick)
         {
-            const std::uint32_t loginIdx = client.loginIdx;
-            PostRequest(connection, SQL_LOGIN_UPDATE, &loginIdx, sizeof(loginIdx), 0);
+            const sLoginUpdateRecord update{static_cast<std::int32_t>(client.loginIdx)};
+            PostRequest<SQL_GAME_PROCESS_LOGIN_UPDATE>(connection, update);
             client.loginUpdateTick = tick + LOGIN_UPDATE_MS;
         }
         if (client.gameInCounted && Word(client.gameInDb) == 0)
@@ -133,10 +131,8 @@ void cGameProcess::PerformDeferred(PerSocketContext* connection, std::uint64_t t
     if (client.request.characterList && client.characterListTick < tick)
     {
         // The list's rows follow the record; the requester posts a little more than the record.
-        char record[CHARACTER_LIST_LENGTH] = {};
-        const auto memberIdx = static_cast<std::int32_t>(client.memberIdx);
-        std::memcpy(record + offsetof(sCharacterListRecord, memberIdx), &memberIdx, sizeof(memberIdx));
-        if (PostRequest(connection, SQL_GAME_PROCESS_CHARACTER_LIST, record, sizeof(record), COMMONDB_CHARACTER_LIST))
+        const sCharacterListRecord record{static_cast<std::int32_t>(client.memberIdx), 0, 0};
+        if (PostRequest<SQL_GAME_PROCESS_CHARACTER_LIST>(connection, record, COMMONDB_CHARACTER_LIST))
             client.request.characterList = 0;
     }
     if (client.request.characterSelect && !client.commonDb.characterSelect && mSelectCount < LOAD_PLACES &&
@@ -155,8 +151,7 @@ void cGameProcess::PerformDeferred(PerSocketContext* connection, std::uint64_t t
             sCharacterSelectRecord record{};
             record.requestedIdx = static_cast<std::int32_t>(client.characterIdx);
             record.memberIdx = static_cast<std::int32_t>(client.memberIdx);
-            if (PostRequest(connection, SQL_GAME_PROCESS_CHARACTER_SELECT, &record, sizeof(record),
-                            COMMONDB_CHARACTER_SELECT))
+            if (PostRequest<SQL_GAME_PROCESS_CHARACTER_SELECT>(connection, record, COMMONDB_CHARACTER_SELECT))
             {
                 ++mSelectCount;
                 client.request.characterSelect = 0;
@@ -190,7 +185,7 @@ void cGameProcess::PerformExits(PerSocketContext* connection, std::uint64_t tick
         record.characterIdx = static_cast<std::int32_t>(client.characterIdx);
         record.flag = 1;
         const bool posted =
-            PostRequest(connection, SQL_GAME_PROCESS_GAME_TO_GAME, &record, sizeof(record), COMMONDB_GAME_TO_GAME);
+            PostRequest<SQL_GAME_PROCESS_GAME_TO_GAME>(connection, record, COMMONDB_GAME_TO_GAME);
         client.complete.gameToGame = posted;
         // A return from a PvP channel is logged with the channel below it, once the move is on its way.
         if (posted && returning && (mChannelNo == 101 || mChannelNo == 102))
@@ -231,7 +226,7 @@ bool cGameProcess::RequestCharacterTtl(std::uint32_t characterIdx, std::uint32_t
 {
     const sCharacterTtlRecord record{static_cast<std::int32_t>(characterIdx), static_cast<std::int32_t>(ttl),
                                       static_cast<std::int32_t>(channelNo)};
-    return PostRequest(nullptr, SQL_CHARACTER_TTL, &record, sizeof(record), 0);
+    return PostRequest<SQL_GAME_PROCESS_CHARACTER_TTL>(nullptr, record);
 }
 
 bool cGameProcess::RequestCharacterUpdate(std::uint32_t memberIdx, const sCharacterUpdateRecord& record, bool forced)
@@ -239,8 +234,8 @@ bool cGameProcess::RequestCharacterUpdate(std::uint32_t memberIdx, const sCharac
     PerSocketContext* connection = memberIdx != 0 ? mSocketContextPool->FindSocketContext(memberIdx) : nullptr;
     if (connection == nullptr || connection->socket == INVALID_SOCKET)
         return false;
-    return PostRequest(connection, SQL_GAME_PROCESS_CHARACTER_UPDATE, &record, sizeof(record),
-                       forced ? std::uint32_t{COMMONDB_CHARACTER_UPDATE} : 0u);
+    return PostRequest<SQL_GAME_PROCESS_CHARACTER_UPDATE>(connection, record,
+                                                          forced ? std::uint32_t{COMMONDB_CHARACTER_UPDATE} : 0u);
 }
 
 bool cGameProcess::RequestGameToGame(PerSocketContext* connection, std::uint32_t target)

@@ -7,6 +7,7 @@
 #include "GameSrv/core/BillConnector.h"
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/db/CharacterValueRecords.h"
+#include "GameSrv/db/MemberRecords.h"
 #include "GameSrv/db/SQLCodes.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/world/GridManager.h"
@@ -20,13 +21,6 @@ constexpr std::int64_t SNAPSHOT_EVERY_S = 3600;
 constexpr std::uint8_t CHARACTER_UPDATE_LOGOUT = 9;
 
 #pragma pack(push, 1)
-struct MemberLogoutRecord
-{
-    std::uint32_t loginIdx;
-    std::uint32_t memberIdx;
-    std::uint32_t result;
-};
-static_assert(sizeof(MemberLogoutRecord) == 12);
 struct ThemeUserDeleteRecord
 {
     std::uint16_t themeIdx;
@@ -44,6 +38,13 @@ struct ShortcutUpdateRecord
 };
 static_assert(sizeof(ShortcutUpdateRecord) == 504);
 #pragma pack(pop)
+} // namespace
+
+SQL_RECORD(SQL_GAME_PROCESS_THEME_USER_DELETE, ThemeUserDeleteRecord);
+SQL_RECORD(SQL_GAME_PROCESS_SHORTCUT_UPDATE, ShortcutUpdateRecord);
+
+namespace
+{
 
 // One guarded piece of the save: a failure is logged with the piece's name and goes on to the pass's handler.
 template <class Work>
@@ -184,8 +185,9 @@ bool cGameProcess::SaveWithoutCharacter(PerSocketContext* connection, bool logou
     }
     if (client.complete.member && logout)
     {
-        const MemberLogoutRecord record{client.loginIdx, client.memberIdx, 0};
-        PostRequest(connection, SQL_GAME_PROCESS_MEMBER_LOGOUT, &record, sizeof(record), COMMONDB_MEMBER_LOGOUT);
+        const sMemberLogoutRecord record{static_cast<std::int32_t>(client.loginIdx),
+                                         static_cast<std::int32_t>(client.memberIdx), 0};
+        PostRequest<SQL_GAME_PROCESS_MEMBER_LOGOUT>(connection, record, COMMONDB_MEMBER_LOGOUT);
         return false;
     }
     return true;
@@ -271,8 +273,7 @@ void cGameProcess::SaveStep(PerSocketContext* connection, cPlayer& player)
         Guarded(BitLine("characterActiveWeapon"), [&] {
             const sCharacterActiveWeaponRecord record{client.characterIdx,
                                                       static_cast<std::int8_t>(player.GetActiveWeapon()), {}};
-            PostRequest(connection, SQL_GAME_PROCESS_CHARACTER_ACTIVE_WEAPON, &record, sizeof(record),
-                        COMMONDB_ACTIVE_WEAPON);
+            PostRequest<SQL_GAME_PROCESS_CHARACTER_ACTIVE_WEAPON>(connection, record, COMMONDB_ACTIVE_WEAPON);
         });
     else if (done.skillCoolTime)
         // The running cool times come from the skill manager, which keeps none yet: nothing to post.
@@ -287,8 +288,7 @@ void cGameProcess::SaveStep(PerSocketContext* connection, cPlayer& player)
         Guarded(BitLine("shortcut"), [&] {
             ShortcutUpdateRecord record{client.characterIdx, {}};
             std::memcpy(record.shortcut, client.shortcutBlock, sizeof(record.shortcut));
-            PostRequest(connection, SQL_GAME_PROCESS_SHORTCUT_UPDATE, &record, sizeof(record),
-                        COMMONDB_SHORTCUT_UPDATE);
+            PostRequest<SQL_GAME_PROCESS_SHORTCUT_UPDATE>(connection, record, COMMONDB_SHORTCUT_UPDATE);
         });
     else if (done.quest)
         Guarded(BitLine("quest"), [&] {
@@ -329,7 +329,7 @@ bool cGameProcess::PostThemeUserDelete(PerSocketContext* connection, std::uint8_
                                        0,
                                        client.characterIdx,
                                        0};
-    return PostRequest(connection, SQL_GAME_PROCESS_THEME_USER_DELETE, &record, sizeof(record), 0);
+    return PostRequest<SQL_GAME_PROCESS_THEME_USER_DELETE>(connection, record);
 }
 
 void cGameProcess::RemovePlayer(PerSocketContext* connection, cPlayer& player)

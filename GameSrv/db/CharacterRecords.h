@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "GameSrv/data/InventoryRecord.h"
+#include "GameSrv/db/SQLRecordOf.h"
 
 inline constexpr std::size_t CHARACTER_NAME_UNITS = 17; // 16 characters and the NUL
 inline constexpr std::size_t EQUIP_SLOTS = 25;
@@ -255,3 +256,14 @@ struct sEquipRow
 static_assert(sizeof(sEquipRow) == 7);
 
 #pragma pack(pop)
+
+// The records the game thread posts with these codes.
+SQL_RECORD_LENGTH(SQL_GAME_PROCESS_CHARACTER_LIST, sCharacterListRecord, CHARACTER_LIST_LENGTH);
+SQL_RECORD(SQL_GAME_PROCESS_CHARACTER_NAME, sCharacterNameRecord);
+SQL_RECORD(SQL_GAME_PROCESS_CHARACTER_INSERT, sCharacterInsertRecord);
+SQL_RECORD(SQL_GAME_PROCESS_CHARACTER_DELETE_WAIT, sCharacterDeleteWaitRecord);
+SQL_RECORD(SQL_GAME_PROCESS_CHARACTER_DELETE_CANCEL, sCharacterDeleteCancelRecord);
+SQL_RECORD(SQL_GAME_PROCESS_CHARACTER_DELETE, sCharacterDeleteRecord);
+SQL_RECORD(SQL_GAME_PROCESS_CHARACTER_COMBINE_RENAME, sCharacterRenameRecord);
+SQL_RECORD(SQL_GAME_PROCESS_CHARACTER_SELECT, sCharacterSelectRecord);
+SQL_RECORD(SQL_GAME_PROCESS_CHARACTER_BLOCK_SELECT, sCharacterBlockSelectRecord);

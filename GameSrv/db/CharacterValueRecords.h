@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "GameSrv/db/CharacterRecords.h"
+#include "GameSrv/db/SQLRecordOf.h"
 
 #pragma pack(push, 1)
 
@@ -94,3 +95,7 @@ struct sCharacterGmKickRecord
 static_assert(sizeof(sCharacterGmKickRecord) == 44);
 
 #pragma pack(pop)
+
+// The records the game thread posts with these codes.
+SQL_RECORD(SQL_GAME_PROCESS_CHARACTER_ACTIVE_WEAPON, sCharacterActiveWeaponRecord);
+SQL_RECORD(SQL_GAME_PROCESS_CHARACTER_OPTION, sCharacterOptionRecord);

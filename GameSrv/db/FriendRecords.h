@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "GameSrv/protocol/ChatProtocol.h"
+#include "GameSrv/db/SQLRecordOf.h"
 
 #pragma pack(push, 1)
 // 0x2090 GP_FRIEND_SELECT: the character, the row count, then the rows (friend entries) as the result carries them.
@@ -35,3 +36,8 @@ struct sFriendKeyRecord
 };
 static_assert(sizeof(sFriendKeyRecord) == 12);
 #pragma pack(pop)
+
+// The records the game thread posts with these codes.
+SQL_RECORD(SQL_GAME_PROCESS_FRIEND_INSERT, sFriendInsertRecord);
+SQL_RECORD(SQL_GAME_PROCESS_FRIEND_UPDATE, sFriendKeyRecord);
+SQL_RECORD(SQL_GAME_PROCESS_FRIEND_DELETE, sFriendKeyRecord);

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include "GameSrv/db/SQLRecordOf.h"
 
 #pragma pack(push, 1)
 
@@ -108,3 +109,18 @@ static_assert(sizeof(sBeginnerGuildUserAddRecord) == 56);
 static_assert(offsetof(sBeginnerGuildUserAddRecord, job) == 44 && offsetof(sBeginnerGuildUserAddRecord, position) == 49);
 
 #pragma pack(pop)
+
+// The records the game thread posts with these codes.
+SQL_RECORD(SQL_GAME_PROCESS_GUILD_SELECT, sGuildSelectRecord);
+SQL_RECORD_LENGTH(SQL_GAME_PROCESS_GUILDUSER_SELECT, sGuildListSelectRecord, GUILDUSER_SELECT_LENGTH);
+SQL_RECORD_LENGTH(SQL_GAME_PROCESS_GUILDSKILL_SELECT, sGuildListSelectRecord, GUILDSKILL_SELECT_LENGTH);
+SQL_RECORD(SQL_GAME_PROCESS_GUILDUNION_SELECT, sGuildListSelectRecord);
+SQL_RECORD(SQL_GAME_PROCESS_GUILD_DELETE, sGuildDeleteRecord);
+SQL_RECORD(SQL_GAME_PROCESS_BEGINNER_GUILD_DELETE, sGuildDeleteRecord);
+SQL_RECORD(SQL_GAME_PROCESS_GUILDUSER_ADD, sGuildUserPositionRecord);
+SQL_RECORD(SQL_GAME_PROCESS_GUILDUSER_GIVEPOSITION, sGuildUserPositionRecord);
+SQL_RECORD(SQL_GAME_PROCESS_GUILDUSER_OUT, sGuildUserOutRecord);
+SQL_RECORD(SQL_GAME_PROCESS_GUILDUSER_CUT, sGuildUserOutRecord);
+SQL_RECORD(SQL_GAME_PROCESS_GUILDMARK_UPDATE, sGuildMarkUpdateRecord);
+SQL_RECORD(SQL_GAME_PROCESS_BEGINNER_GUILD_CREATE, sGuildCreateBeginnerRecord);
+SQL_RECORD(SQL_GAME_PROCESS_BEGINNER_GUILDUSER_ADD, sBeginnerGuildUserAddRecord);

@@ -3,6 +3,7 @@
 // The clear digits never reach them: the world server hashes the password with the character's salt first.
 #include <cstddef>
 #include <cstdint>
+#include "GameSrv/db/SQLRecordOf.h"
 
 #pragma pack(push, 1)
 
@@ -33,3 +34,10 @@ static_assert(sizeof(sGameShopLoginRecord) == 60);
 static_assert(offsetof(sGameShopLoginRecord, key) == 25);
 
 #pragma pack(pop)
+
+// The records the game thread posts with these codes.
+SQL_RECORD(SQL_GAME_PROCESS_CHARACTER_ITEMPWD_INSERT, sItemPwdRecord);
+SQL_RECORD(SQL_GAME_PROCESS_CHARACTER_ITEMPWD_UPDATE, sItemPwdRecord);
+SQL_RECORD(SQL_GAME_PROCESS_CHARACTER_ITEMPWD_CHECK, sItemPwdRecord);
+SQL_RECORD(SQL_GAME_PROCESS_CHARACTER_ITEMPWD_USE, sItemPwdRecord);
+SQL_RECORD(SQL_GAME_PROCESS_CHARACTER_GAMESHOP_LOGIN, sGameShopLoginRecord);

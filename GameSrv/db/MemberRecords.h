@@ -3,6 +3,7 @@
 // request builders and the result dispatcher. Bytes marked as the requester's pass through untouched.
 #include <cstddef>
 #include <cstdint>
+#include "GameSrv/db/SQLRecordOf.h"
 
 #pragma pack(push, 1)
 
@@ -175,3 +176,20 @@ struct sMemberLoginLimitRecord
 static_assert(sizeof(sMemberLoginLimitRecord) == 12);
 
 #pragma pack(pop)
+
+// The records the game thread posts with these codes.
+SQL_RECORD(SQL_GAME_PROCESS_CHANNEL_CHECK, sChannelCheckRecord);
+SQL_RECORD(SQL_GAME_PROCESS_MEMBER_CHECK, sMemberCheckRecord);
+SQL_RECORD(SQL_GAME_PROCESS_MEMBER_LOGOUT, sMemberLogoutRecord);
+SQL_RECORD(SQL_GAME_PROCESS_MEMBER_OUT, sMemberLogoutRecord);
+SQL_RECORD(SQL_GAME_PROCESS_LOGIN_UPDATE, sLoginUpdateRecord);
+SQL_RECORD(SQL_GAME_PROCESS_GAME_TO_GAME, sGameToGameRecord);
+SQL_RECORD(SQL_GAME_PROCESS_MEMBER_TWITTER, sMemberTwitterRecord);
+SQL_RECORD(SQL_GAME_PROCESS_CAPTCHA_OFFSET, sCaptchaOffsetRecord);
+SQL_RECORD(SQL_GAME_PROCESS_TRIAL_CAPTCHA_SELECT, sTrialCaptchaSelectRecord);
+SQL_RECORD(SQL_GAME_PROCESS_TRIAL_CAPTCHA_RELOAD, sCaptchaReloadRecord);
+SQL_RECORD(SQL_GAME_PROCESS_MEMBER_TRIAL_SELECT, sMemberTrialSelectRecord);
+SQL_RECORD(SQL_GAME_PROCESS_MEMBER_TRIAL_CHECK, sMemberTrialCheckRecord);
+SQL_RECORD(SQL_GAME_PROCESS_MEMBER_TRIAL_UPDATE, sMemberTrialUpdateRecord);
+SQL_RECORD(SQL_GAME_PROCESS_MEMBER_TRIAL_REJECT_UPDATE, sMemberTrialRejectRecord);
+SQL_RECORD(SQL_GAME_PROCESS_MEMBER_LOGIN_LIMIT, sMemberLoginLimitRecord);

@@ -77,8 +77,7 @@ std::uint32_t cPlayerTrial::TrialCheck(PerSocketContext* connection, bool gameMa
     const sMemberTrialCheckRecord check{static_cast<std::int32_t>(mPlayer->GetConnectionKey()),
                                         static_cast<std::int32_t>(target.GetCharacterIdx()), 0, 0};
     cGameProcess* game = NETWORK2;
-    if (!game || !game->PostRequest(connection, SQL_GAME_PROCESS_MEMBER_TRIAL_CHECK, &check, sizeof(check),
-                                    COMMONDB_TRIAL))
+    if (!game || !game->PostRequest<SQL_GAME_PROCESS_MEMBER_TRIAL_CHECK>(connection, check, COMMONDB_TRIAL))
         return TRIAL_REFUSED;
     target.Trial().mState.inTrial = true;
     target.Trial().mState.reservedBy = mPlayer->GetConnectionKey();
@@ -178,7 +177,7 @@ std::uint32_t cPlayerTrial::TrialReload(PerSocketContext* connection)
     cGameProcess* game = NETWORK2;
     sCaptchaReloadRecord record{};
     record.captchaNo = game ? game->GetCaptchaOffset() : 0;
-    if (!game || !game->PostRequest(connection, SQL_GAME_PROCESS_TRIAL_CAPTCHA_RELOAD, &record, sizeof(record), 0))
+    if (!game || !game->PostRequest<SQL_GAME_PROCESS_TRIAL_CAPTCHA_RELOAD>(connection, record))
         return TRIAL_RELOAD_NO_TRIAL;
     return TRIAL_RELOAD_OK;
 }
@@ -192,15 +191,15 @@ void cPlayerTrial::TrialReject(std::uint8_t failed)
         sMemberLoginLimitRecord limit{};
         limit.flag = 1;
         limit.memberIdx = static_cast<std::int32_t>(mPlayer->GetConnectionKey());
-        game->PostRequest(game->SocketContextPool().FindSocketContext(mPlayer->GetConnectionKey()),
-                          SQL_GAME_PROCESS_MEMBER_LOGIN_LIMIT, &limit, sizeof(limit), 0);
+        game->PostRequest<SQL_GAME_PROCESS_MEMBER_LOGIN_LIMIT>(
+            game->SocketContextPool().FindSocketContext(mPlayer->GetConnectionKey()), limit);
     }
     else if (game)
     {
         const sMemberTrialRejectRecord reject{static_cast<std::int32_t>(mPlayer->GetConnectionKey()),
                                               TRIAL_PASSED_IMMUNITY_S, 0};
-        game->PostRequest(game->SocketContextPool().FindSocketContext(mPlayer->GetConnectionKey()),
-                          SQL_GAME_PROCESS_MEMBER_TRIAL_REJECT_UPDATE, &reject, sizeof(reject), COMMONDB_TRIAL);
+        game->PostRequest<SQL_GAME_PROCESS_MEMBER_TRIAL_REJECT_UPDATE>(
+            game->SocketContextPool().FindSocketContext(mPlayer->GetConnectionKey()), reject, COMMONDB_TRIAL);
     }
     MsgTrialOutcome outcome{{NM_PLAYER, NM_PLAYER_TRIAL_OUTCOME}, failed ? 0u : 1u, {}};
     // The name the object manager registered the character under.

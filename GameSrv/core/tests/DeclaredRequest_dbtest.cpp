@@ -1,5 +1,5 @@
 // Adding a request, worked through on the real database: the procedures (two of the test procedures standing
-// for the request's SQL file), the code and its record, the catalogue declaration (here two calls in one
+// for the request's SQL file), the code and its record bound to it, the catalogue declaration (here two calls in one
 // transaction) and the result declaration with its function. A pool runs the request; the declaration's function
 // applies its result; a failed second call leaves the first call's row as it was.
 #include <gtest/gtest.h>
@@ -13,7 +13,9 @@
 
 namespace
 {
-// 1. The code (in the server one line of the list in SQLCodes.h, which also names it) and its record.
+// 1. The code (in the server one line of the list in SQLCodes.h, which also names it) and its record, bound to
+// the code beside it (in the server in GameSrv/db/*Records.h): the game thread then posts it with
+// game.Post<SQL_EXAMPLE_COUNTER_HIT>(connection, record), and no other record compiles there.
 constexpr std::uint32_t SQL_EXAMPLE_COUNTER_HIT = 0x20F4;
 #pragma pack(push, 1)
 struct sCounterHitRecord
@@ -23,6 +25,12 @@ struct sCounterHitRecord
     std::int32_t fail; // not 0: a second call that fails follows the hit
 };
 #pragma pack(pop)
+} // namespace
+
+SQL_RECORD(SQL_EXAMPLE_COUNTER_HIT, sCounterHitRecord);
+
+namespace
+{
 
 // 2. The catalogue declaration: the hit, then the failing call when the record asks for it, in one transaction.
 SQLRETURN HitThenFail(const SQLRequest& request, SQLJob& job)
@@ -73,8 +81,9 @@ protected:
     // Posts the request, applies its result by its declaration; the request's result (0 done).
     std::uint32_t HitAndApply(std::int32_t fail)
     {
-        const sCounterHitRecord record{mCounter, 0, fail};
-        PerIoContext* context = mHarness.Run(SQL_EXAMPLE_COUNTER_HIT, &record, sizeof(record));
+        const SQLRecord<SQL_EXAMPLE_COUNTER_HIT> record{mCounter, 0, fail};
+        PerIoContext* context =
+            mHarness.Run(SQL_EXAMPLE_COUNTER_HIT, &record, SQLRecordOf<SQL_EXAMPLE_COUNTER_HIT>::length);
         EXPECT_NE(context, nullptr);
         if (!context)
             return ~0u;

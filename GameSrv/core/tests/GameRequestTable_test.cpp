@@ -10,12 +10,24 @@
 #include "GameSrv/db/SQLCodes.h"
 #include "GameSrv/db/SQLGame.h"
 
-TEST(GameRequestTable, EveryCodeOfBothCataloguesIsDeclared)
+TEST(GameRequestTable, EveryCodeOfBothCataloguesIsDeclaredAndEveryDeclarationHasItsProcedure)
 {
     for (const cSQLCatalogue* catalogue : {&GameRequests(), &AccountRequests()})
         for (const SQLRequest& request : catalogue->All())
             EXPECT_NE(FindGameRequest(request.code), nullptr) << SQLCodeName(request.code);
     EXPECT_EQ(FindGameRequest(0x3000), nullptr);
+    EXPECT_EQ(RequestPairingFault({GameRequests().All(), AccountRequests().All()}), "");
+}
+
+TEST(GameRequestTable, ACodeDeclaredOnOneSideOnlyIsNamed)
+{
+    // The game catalogue alone leaves the member codes' declarations without their procedures.
+    EXPECT_EQ(RequestPairingFault({GameRequests().All()}),
+              "SQL_GAME_PROCESS_SERVERDOWN has a result declaration but no procedure");
+    // A procedure whose code has no declaration here.
+    const SQLRequest stray[] = {{0x20A3, "GP_STRAY"}};
+    EXPECT_EQ(RequestPairingFault({GameRequests().All(), AccountRequests().All(), stray}),
+              "code 8355 has a procedure but no result declaration");
 }
 
 TEST(GameRequestTable, DeclarationsAreNamedCodesWithOneBitInAWordOrNone)

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <span>
 #include <cstring>
 #include <functional>
 #include <filesystem>
@@ -170,11 +171,9 @@ TEST_F(GameSQLTest, TheGameProcesssOwnPostIsNeverSentAndAMemberWithoutAConnectio
     EXPECT_TRUE(Logged("WARNING - cGameProcess::SendSQL:iParam(=0x16384xh)"));
     mWorld.ReleaseSQL(own, 4);
 
-    PerIoContext* context = nullptr;
-    ASSERT_NE(mWorld.GetSQL(context, SQL_GAME_PROCESS_MEMBER_OUT), nullptr);
-    EXPECT_FALSE(mWorld.SendSQL(12345u, context, 12, COMMONDB_MEMBER_OUT));
+    EXPECT_FALSE(mWorld.Post<SQL_GAME_PROCESS_MEMBER_OUT>(ForMember{12345}, sMemberLogoutRecord{1, 12345, 0},
+                                                          COMMONDB_MEMBER_OUT));
     EXPECT_TRUE(mMember.mPosts.empty());
-    mWorld.ReleaseSQL(context, 12);
     EXPECT_EQ(mMember.Busy(), 0u);
 }
 
@@ -222,39 +221,65 @@ TEST_F(GameSQLTest, ReleasedBytesAreZeroWhenTheContextIsTakenAgain)
     mWorld.ReleaseSQL(again, 0);
 }
 
-TEST_F(GameSQLTest, BuildersPostTheirRecordsWithTheirLengths)
+namespace
 {
-    cCSLock lock(mWorld.Lock());
-    const struct
+// A typed post of a record whose first member is set to `first`, for the connection (null: for none).
+template <std::uint32_t Code>
+bool PostFirst(cGameProcess& world, PerSocketContext* connection, std::uint32_t first)
+{
+    SQLRecord<Code> record{};
+    std::memcpy(&record, &first, sizeof(first));
+    return world.Post<Code>(connection, record);
+}
+struct TypedPost
+{
+    bool (*post)(cGameProcess&, PerSocketContext*, std::uint32_t);
+    std::uint32_t code;
+    std::uint32_t length;
+};
+
+// Each post, for the connection (null: for none), goes out once with its code, its length and its first member.
+void ExpectTypedPosts(cGameProcess& world, cCapturePool& pool, std::span<const TypedPost> rows,
+                      PerSocketContext* connection, std::uint32_t first)
+{
+    for (const TypedPost& r : rows)
     {
-        bool (cGameProcess::*build)(std::uint32_t);
-        std::uint32_t code;
-        std::uint32_t length;
-    } rows[] = {{&cGameProcess::RequestItemDefineSelect, 0x2020, 252},
-                {&cGameProcess::RequestItemAbilitySelect, 0x2021, 84},
-                {&cGameProcess::RequestItemCooltime2Select, 0x2022, 8},
-                {&cGameProcess::RequestItemLimitSelect, 0x2023, 32},
-                {&cGameProcess::RequestItemCardSelect, 0x2024, 24},
-                {&cGameProcess::RequestItemCardSlotSelect, 0x2025, 20},
-                {&cGameProcess::RequestItemTarotSelect, 0x2026, 36},
-                {&cGameProcess::RequestItemEnhancedSelect, 0x2027, 232},
-                {&cGameProcess::RequestItemEnhancedRateSelect, 0x2028, 256},
-                {&cGameProcess::RequestItemDisjointSelect, 0x2029, 64},
-                {&cGameProcess::RequestItemChangeSelect, 0x202A, 468}};
-    for (const auto& r : rows)
-    {
-        mGame.mPosts.clear();
-        ASSERT_TRUE((mWorld.*r.build)(17));
-        ASSERT_EQ(mGame.mPosts.size(), 1u) << r.code;
-        const cCapturePool::Post& post = mGame.mPosts[0];
-        EXPECT_EQ(post.key, 0u);
+        pool.mPosts.clear();
+        ASSERT_TRUE(r.post(world, connection, first)) << r.code;
+        ASSERT_EQ(pool.mPosts.size(), 1u) << r.code;
+        const cCapturePool::Post& post = pool.mPosts[0];
+        EXPECT_EQ(post.key, reinterpret_cast<std::uintptr_t>(connection));
         EXPECT_EQ(post.bytes, r.length) << r.code;
         EXPECT_EQ(post.context->iParam, r.code);
-        std::uint32_t row = 0;
-        std::memcpy(&row, post.context->buffer, sizeof(row));
-        EXPECT_EQ(row, 17u);
-        mGame.Release(post.context);
+        std::uint32_t posted = 0;
+        std::memcpy(&posted, post.context->buffer, sizeof(posted));
+        EXPECT_EQ(posted, first) << r.code;
+        pool.Release(post.context);
     }
+    pool.mPosts.clear();
+}
+} // namespace
+
+TEST_F(GameSQLTest, TypedPostsAndBuildersPostTheirRecordsWithTheirLengths)
+{
+    cCSLock lock(mWorld.Lock());
+    const TypedPost rows[] = {{PostFirst<SQL_GAME_PROCESS_ITEM_DEFINE_SELECT>, 0x2020, 252},
+                              {PostFirst<SQL_GAME_PROCESS_ITEM_ABILITY_SELECT>, 0x2021, 84},
+                              {PostFirst<SQL_GAME_PROCESS_ITEM_COOLTIME2_SELECT>, 0x2022, 8},
+                              {PostFirst<SQL_GAME_PROCESS_ITEM_LIMIT_SELECT>, 0x2023, 32},
+                              {PostFirst<SQL_GAME_PROCESS_ITEM_CARD_SELECT>, 0x2024, 24},
+                              {PostFirst<SQL_GAME_PROCESS_ITEM_CARD_SLOT_SELECT>, 0x2025, 20},
+                              {PostFirst<SQL_GAME_PROCESS_ITEM_TAROT_SELECT>, 0x2026, 36},
+                              {PostFirst<SQL_GAME_PROCESS_ITEM_ENHANCED_SELECT>, 0x2027, 232},
+                              {PostFirst<SQL_GAME_PROCESS_ITEM_ENHANCED_RATE_SELECT>, 0x2028, 256},
+                              {PostFirst<SQL_GAME_PROCESS_ITEM_DISJOINT_SELECT>, 0x2029, 64},
+                              {PostFirst<SQL_GAME_PROCESS_ITEM_CHANGE_SELECT>, 0x202A, 468},
+                              {PostFirst<SQL_GAME_PROCESS_GUILD_SELECT>, 0x20B7, 2744},
+                              {PostFirst<SQL_GAME_PROCESS_GUILDUSER_SELECT>, 0x20B6, 13},
+                              {PostFirst<SQL_GAME_PROCESS_GUILDSKILL_SELECT>, 0x20C3, 14},
+                              {PostFirst<SQL_GAME_PROCESS_GUILDUNION_SELECT>, 0x20C5, 12},
+                              {PostFirst<SQL_GAME_PROCESS_FRIEND_SELECT>, 0x2090, 11}};
+    ExpectTypedPosts(mWorld, mGame, rows, nullptr, 17);
 
     mGame.mPosts.clear();
     ASSERT_TRUE(mWorld.RequestInit());
@@ -283,7 +308,7 @@ TEST_F(GameSQLTest, BuildersPostTheirRecordsWithTheirLengths)
 
     // A post that fails gives the context back.
     mGame.mAccept = false;
-    EXPECT_FALSE(mWorld.RequestItemDefineSelect(1));
+    EXPECT_FALSE(PostFirst<SQL_GAME_PROCESS_ITEM_DEFINE_SELECT>(mWorld, nullptr, 1));
     EXPECT_EQ(mGame.Busy(), 0u);
 }
 
@@ -293,13 +318,13 @@ TEST_F(GameSQLTest, ConnectionBuildersPostForTheirConnection)
     PerSocketContext* connection = Connect(client);
     ASSERT_NE(connection, nullptr);
     cCSLock lock(mWorld.Lock());
-    ASSERT_TRUE(mWorld.RequestThemeUserSelect(connection, 5));
-    ASSERT_TRUE(mWorld.RequestMemberTrialSelect(connection, 77));
+    ASSERT_TRUE(PostFirst<SQL_GAME_PROCESS_THEME_USER_SELECT>(mWorld, connection, 5));
+    ASSERT_TRUE(PostFirst<SQL_GAME_PROCESS_MEMBER_TRIAL_SELECT>(mWorld, connection, 77));
     ASSERT_EQ(mGame.mPosts.size(), 1u);
     ASSERT_EQ(mMember.mPosts.size(), 1u);
     EXPECT_EQ(mGame.mPosts[0].bytes, 8u);
     EXPECT_EQ(mGame.mPosts[0].key, reinterpret_cast<std::uintptr_t>(connection));
-    EXPECT_EQ(reinterpret_cast<const sThemeUserSelectRecord*>(mGame.mPosts[0].context->buffer)->characterIdx, 5);
+    EXPECT_EQ(reinterpret_cast<const sCharacterLoadRecord*>(mGame.mPosts[0].context->buffer)->characterIdx, 5);
     EXPECT_EQ(mMember.mPosts[0].bytes, 12u);
     EXPECT_EQ(reinterpret_cast<const sMemberTrialSelectRecord*>(mMember.mPosts[0].context->buffer)->memberIdx, 77);
     mGame.Release(mGame.mPosts[0].context);
@@ -538,9 +563,9 @@ TEST_F(GameSQLTest, BuildersPresetWhatTheProcedureMayLeaveAndCountTheirEntries)
     for (const auto& post : mGame.mPosts)
         mGame.Release(post.context);
 
-    // The member-index form without such a member gives its context back and posts nothing.
+    // The member-index form without such a member posts nothing.
     mGame.mPosts.clear();
-    EXPECT_FALSE(mWorld.RequestPartymatchInfoselect(4242, 5));
+    EXPECT_FALSE(mWorld.Post<SQL_GAME_PROCESS_PARTYMATCH_INFOSELECT>(ForMember{4242}, sPartyMatchInfoRecord{}));
     EXPECT_TRUE(mGame.mPosts.empty());
     EXPECT_EQ(mGame.Busy(), 0u);
 }
@@ -551,42 +576,26 @@ TEST_F(GameSQLTest, CharacterBuildersPostTheirLengthsForTheirConnection)
     PerSocketContext* connection = Connect(client);
     ASSERT_NE(connection, nullptr);
     cCSLock lock(mWorld.Lock());
-    const struct
-    {
-        bool (cGameProcess::*build)(PerSocketContext*, std::uint32_t);
-        std::uint32_t code;
-        std::uint32_t length;
-    } rows[] = {{&cGameProcess::RequestItemBillSelect, 0x2069, 10},
-                {&cGameProcess::RequestSkillSelect, 0x209A, 11},
-                {&cGameProcess::RequestInfluenceSelect, 0x20A0, 8},
-                {&cGameProcess::RequestShortcutSelect, 0x20A6, 508},
-                {&cGameProcess::RequestQuestSelect, 0x20AA, 11},
-                {&cGameProcess::RequestQuestEndlistselect, 0x20B0, 8},
-                {&cGameProcess::RequestQuestValidlistselect, 0x20B1, 8},
-                {&cGameProcess::RequestQuestRemove, 0x20B2, 4},
-                {&cGameProcess::RequestTitleSelect, 0x20B4, 16},
-                {&cGameProcess::RequestMakeskillSelect, 0x20D4, 8}};
-    for (const auto& r : rows)
-    {
-        mGame.mPosts.clear();
-        ASSERT_TRUE((mWorld.*r.build)(connection, 31));
-        ASSERT_EQ(mGame.mPosts.size(), 1u) << r.code;
-        const cCapturePool::Post& post = mGame.mPosts[0];
-        EXPECT_EQ(post.key, reinterpret_cast<std::uintptr_t>(connection));
-        EXPECT_EQ(post.bytes, r.length) << r.code;
-        EXPECT_EQ(post.context->iParam, r.code);
-        std::int32_t first = 0;
-        std::memcpy(&first, post.context->buffer, sizeof(first));
-        EXPECT_EQ(first, 31) << r.code;
-        mGame.Release(post.context);
-    }
+    const TypedPost rows[] = {{PostFirst<SQL_GAME_PROCESS_INVENTORY_SELECT>, 0x2050, 8},
+                              {PostFirst<SQL_GAME_PROCESS_INVENTORY_COOLTIME_SELECT>, 0x2053, 8},
+                              {PostFirst<SQL_GAME_PROCESS_ITEM_BILL_SELECT>, 0x2069, 10},
+                              {PostFirst<SQL_GAME_PROCESS_SKILL_SELECT>, 0x209A, 11},
+                              {PostFirst<SQL_GAME_PROCESS_INFLUENCE_SELECT>, 0x20A0, 8},
+                              {PostFirst<SQL_GAME_PROCESS_SHORTCUT_SELECT>, 0x20A6, 508},
+                              {PostFirst<SQL_GAME_PROCESS_QUEST_SELECT>, 0x20AA, 11},
+                              {PostFirst<SQL_GAME_PROCESS_QUEST_ENDLISTSELECT>, 0x20B0, 8},
+                              {PostFirst<SQL_GAME_PROCESS_QUEST_VALIDLISTSELECT>, 0x20B1, 8},
+                              {PostFirst<SQL_GAME_PROCESS_QUEST_REMOVE>, 0x20B2, 4},
+                              {PostFirst<SQL_GAME_PROCESS_TITLE_SELECT>, 0x20B4, 16},
+                              {PostFirst<SQL_GAME_PROCESS_MAKESKILL_SELECT>, 0x20D4, 8}};
+    ExpectTypedPosts(mWorld, mGame, rows, connection, 31);
 
-    // The shortcut's found flag reads 0 when the procedure leaves it, whatever the context held before.
+    // A typed post writes its whole record: the shortcut's found flag reads 0 whatever the context held before.
     PerIoContext* used = nullptr;
     std::memset(mWorld.GetSQL(used, SQL_GAME_PROCESS_SHORTCUT_SELECT), 0x5A, sizeof(sShortcutSelectRecord));
     mWorld.ReleaseSQL(used, 0);
     mGame.mPosts.clear();
-    ASSERT_TRUE(mWorld.RequestShortcutSelect(connection, 3));
+    ASSERT_TRUE(PostFirst<SQL_GAME_PROCESS_SHORTCUT_SELECT>(mWorld, connection, 3));
     ASSERT_EQ(mGame.mPosts[0].context, used);
     EXPECT_EQ(reinterpret_cast<const sShortcutSelectRecord*>(mGame.mPosts[0].context->buffer)->found, 0);
     mGame.Release(mGame.mPosts[0].context);
@@ -624,29 +633,6 @@ TEST_F(GameSQLTest, GuildBuildersWriteTheGuildAndItsMember)
     PerSocketContext* connection = Connect(client);
     ASSERT_NE(connection, nullptr);
     cCSLock lock(mWorld.Lock());
-    const struct
-    {
-        bool (cGameProcess::*build)(std::uint32_t, std::uint8_t);
-        std::uint32_t code;
-        std::uint32_t length;
-    } loads[] = {{&cGameProcess::RequestGuildSelect, 0x20B7, 2744},
-                 {&cGameProcess::RequestGuilduserSelect, 0x20B6, 13},
-                 {&cGameProcess::RequestGuildskillSelect, 0x20C3, 14},
-                 {&cGameProcess::RequestGuildunionSelect, 0x20C5, 12}};
-    for (const auto& r : loads)
-    {
-        mGame.mPosts.clear();
-        ASSERT_TRUE((mWorld.*r.build)(44, 1));
-        ASSERT_EQ(mGame.mPosts.size(), 1u) << r.code;
-        const cCapturePool::Post& post = mGame.mPosts[0];
-        EXPECT_EQ(post.key, 0u);
-        EXPECT_EQ(post.bytes, r.length) << r.code;
-        EXPECT_EQ(post.context->iParam, r.code);
-        const auto& record = *reinterpret_cast<const sGuildListSelectRecord*>(post.context->buffer);
-        EXPECT_TRUE(record.guildIdx == 44 && record.restore == 1) << r.code;
-        mGame.Release(post.context);
-    }
-
     const struct
     {
         bool (cGameProcess::*build)(PerSocketContext*, std::uint32_t, std::uint32_t);
