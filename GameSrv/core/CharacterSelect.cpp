@@ -6,6 +6,7 @@
 
 #include "GameSrv/core/BillConnector.h"
 #include "GameSrv/core/GameProcess.h"
+#include "GameSrv/core/link/WorldLink.h"
 #include "GameSrv/data/StageScript.h"
 #include "GameSrv/db/CharacterRecords.h"
 #include "GameSrv/db/SQLCodes.h"
@@ -80,7 +81,7 @@ bool cGameProcess::EnterCharacter(PerSocketContext* connection, clientInfo& sess
         return false;
     }
     player->LoadSelectRecord(record);
-    if (const std::list<TimedEvent>* events = GetTimedEventList())
+    if (const std::list<TimedEvent>* events = mLink->GetTimedEventList())
         player->InitTimeEventList(*events);
     session.complete.character = 1;
     player->SetGMHidePending(true);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "GameSrv/core/GameProcess.h"
+#include "GameSrv/core/link/WorldLink.h"
 #include "GameSrv/world/GridManager.h"
 
 namespace
@@ -126,7 +127,7 @@ bool cGameProcess::SendChannelList(PerSocketContext* connection)
     std::uint32_t length = sizeof(head);
     for (std::uint32_t channel = 1; channel <= LISTED_CHANNELS; ++channel)
     {
-        const ChannelTableEntry& entry = mChannelTable[channel - 1];
+        const ChannelTableEntry& entry = mLink->GetChannelTable()[channel - 1];
         if (!entry.open)
             continue;
         const MsgChannelEntry listed{channel, entry.status};

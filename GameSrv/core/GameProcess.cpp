@@ -19,6 +19,7 @@
 #include "GameSrv/core/SummonPatternPool.h"
 #include "GameSrv/core/TakeDamagePool.h"
 #include "GameSrv/core/ThemeUserPool.h"
+#include "GameSrv/core/link/WorldLink.h"
 #include "GameSrv/data/AutoMessageScript.h"
 #include "GameSrv/data/ItemManager.h"
 #include "GameSrv/data/StageScript.h"
@@ -67,7 +68,8 @@ constexpr auto NOTHING_TO_START = [](auto&) { return true; };
 } // namespace
 
 cGameProcess::cGameProcess(std::uint32_t serverNo, std::uint32_t channelNo, const char* firewall)
-    : mFirewall(firewall != nullptr ? firewall : ""), mServerNo(serverNo), mChannelNo(channelNo)
+    : mFirewall(firewall != nullptr ? firewall : ""), mLink(std::make_unique<cWorldLink>(*this)), mServerNo(serverNo),
+      mChannelNo(channelNo)
 {
 }
 
@@ -245,14 +247,6 @@ void cGameProcess::SetCaptchaOffset(std::uint32_t offset, std::uint32_t maximum)
 {
     mCaptchaOffset = offset;
     mCaptchaOffsetMax = maximum;
-}
-
-ThemeChannelSlot* cGameProcess::GetThemeChannelSlot(std::uint32_t channelNo)
-{
-    for (ThemeChannelSlot& slot : mThemeChannels)
-        if (slot.channelNo == channelNo)
-            return &slot;
-    return nullptr;
 }
 
 std::uint32_t cGameProcess::DroppedItemTime(std::uint32_t after) const

@@ -68,8 +68,7 @@ struct sThemeCreateRecord;
 struct sCharacterUpdateRecord;
 class cBaseObject;
 class cPlayer;
-class cGameSender;
-class cRecver;
+class cWorldLink;
 struct TB_INVENTORY;
 struct ItemWireRecord;
 struct SkillCoolTimeEntry;
@@ -83,23 +82,6 @@ enum eServerType : std::uint32_t
     _E_ST_ID_THEME_ = 2,    // 200 to 203
     _E_ST_ID_TUTORIAL_ = 3, // 501
     _E_ST_ID_WAVE_ = 4,     // 701, refused
-};
-
-// One instanced channel's status as the theme-status messages report it.
-struct ThemeChannelSlot
-{
-    std::uint32_t channelNo;
-    std::uint32_t originId; // of the server that reported it
-    std::uint32_t status;   // 0, 1 or 2
-};
-
-// A timed game-master event: an influence every player gets between two calendar times (seconds).
-struct TimedEvent
-{
-    std::uint32_t eventIdx;
-    std::uint32_t influenceIdx;
-    std::uint64_t start;
-    std::uint64_t end;
 };
 
 // The schedule of a theme channel as the game database last answered it.
@@ -116,13 +98,6 @@ struct ThemeSchedule
 inline constexpr std::uint32_t ITEM_TABLE_COUNT = 11;
 // The channel name: 51 UTF-16 characters and the terminator.
 inline constexpr std::size_t CHANNEL_NAME_UNITS = 52;
-
-// One channel of this server number as the status messages report it.
-struct ChannelTableEntry
-{
-    std::uint8_t open; // 1 for the statuses 1 to 5
-    std::uint8_t status;
-};
 
 // Channel status values reported to the login server.
 enum eChannelStatus : std::uint32_t
@@ -189,7 +164,6 @@ inline constexpr std::uint32_t INVENTORY_RECORD_COUNT = 608;
 // A peer's IPv4 address as dotted text (the INETNUM of the log lines).
 std::string Inetnum(const sockaddr_in& addr);
 
-inline constexpr std::uint32_t CHANNEL_TABLE_SIZE = 42;
 // Block sizes of a client connection: received frames behind the session, and whole scrambled frames waiting for
 // the flush.
 inline constexpr std::uint32_t CLIENT_RECV_BLOCK = 16384;
@@ -228,8 +202,6 @@ public:
     // The captcha offset advances by one; past its maximum it starts again at 1.
     std::uint32_t NextCaptchaOffset();
     void SetCaptchaOffset(std::uint32_t offset, std::uint32_t maximum);
-    // Records for channels 200 to 203, 501 and 701; none for any other channel.
-    ThemeChannelSlot* GetThemeChannelSlot(std::uint32_t channelNo);
     // When a dropped item goes away, stops being its owner's alone, and stops being its party's.
     std::uint32_t GetItemDeleteTime() const { return DroppedItemTime(ITEM_DELETE_MS); }
     std::uint32_t GetItemOwnerTime() const { return DroppedItemTime(ITEM_OWNER_MS); }
@@ -251,67 +223,20 @@ public:
     // Each database result's wait from its delivery by the pool to its start on the game thread (ns).
     void SetResultWaitObserver(std::function<void(std::uint64_t ns)> observer);
 
-    // Inter-server messages (link/): the started flag gates them all; the receiver posts each message to the
-    // inbox and its handler runs on the game thread.
-    bool IsStarted();
-    // The link's sender and the host name that the log records carry; set once the sender runs, cleared before it
-    // stops. Kept here so that no thread asks the process object for them while it stops.
-    void SetLink(cGameSender* sender, std::string hostName);
-    cGameSender* LinkSender() const { return mLinkSender; }
-    // The link's receiver while it runs (its pool is named in the frame loop's failure lines); cleared before it
-    // stops.
-    void SetLinkRecver(cRecver* recver);
-
-    void ServerStatusRequest();
-    void ServerStatus(std::uint32_t id, std::uint8_t status);
-    void NoticeText(std::uint32_t originId, const void* text);
-    void NoticeValue(std::uint32_t originId, std::uint16_t value);
-    void WorldChat(std::uint32_t originId, const char* body, std::uint32_t length);
-    void Whisper(std::uint32_t originId, const char* body, std::uint32_t length);
-    void PVPStatus(std::uint32_t originId, std::uint8_t status, std::uint16_t pvpChannel, std::uint32_t levelBracket);
-    void PVPNotice(std::uint32_t originId, std::uint8_t minutes, std::uint8_t pvpChannel, std::uint32_t levelBracket);
-    // `count` entries, no more than the payload holds.
-    void PVPTeam(const sPvPTeamHead& head, const sPvPTeamEntry* entries, std::uint32_t count);
-    void PVPListAdd(const sPvPListAddMsg& message);
-    void FriendStatus(std::uint32_t originId, const char* body, std::uint32_t length);
-    void GuildSync(std::uint32_t originId, const char* body, std::uint32_t length);
-    void RegenSync(std::uint32_t originId, const char* body, std::uint32_t length);
-    void ThemeStatus(std::uint32_t originId, std::uint8_t status, std::uint16_t themeChannel);
-    void PostArrival(const sCharacterMsg& message);
-    void PartySync(const char* payload, std::uint32_t length);
-    void EnhanceNotice(const sItemNoticeMsg& message);
-    void CharacterBlock(const sCharacterBlockMsg& message);
-    void ItemGetNotice(const sItemNoticeMsg& message);
-    void GMEventUpdate(const sGMEventUpdateMsg& message);
-    void GMEventDelete(const sGMEventDeleteMsg& message);
-    // The timed events in arrival order, or none when there is none; read under the game lock.
-    const std::list<TimedEvent>* GetTimedEventList() const;
-    void GMKick(const sCharacterMsg& message);
-    void KickSession(const sKickSessionMsg& message);
-    void DropLimit(const sDropLimitMsg& message);
-
-    // Senders of the game code: each with this server's origin id; false when the message could not be queued.
-    bool SendPVPStatus(std::uint8_t status, std::uint16_t pvpChannel, std::uint32_t levelBracket);
-    bool SendPVPNotice(std::uint8_t minutes, std::uint8_t pvpChannel, std::uint32_t levelBracket);
-    bool SendPVPTeam(const void* block, std::uint32_t length);
-    bool SendThemeStatus(std::uint8_t status);
-    bool SendPVPListAdd(std::uint32_t characterIdx, std::uint16_t pvpChannel);
-    bool SendCharacterBlock(std::uint32_t characterIdx, std::uint32_t seconds);
-    bool SendRegenSync(std::uint16_t gatheringKey, std::uint32_t value);
-    bool SendPostArrival(std::uint32_t characterIdx);
-    bool SendDropLimit(std::uint32_t dropLimitIdx, const LogTimestamp& from, const LogTimestamp& to);
-    bool PostAddGMEvent(std::uint32_t eventIdx, std::uint32_t influenceIdx, std::uint64_t start, std::uint64_t end);
-    bool PostDelGMEvent(std::uint32_t eventIdx, std::uint32_t influenceIdx);
-    bool SendGMKick(std::uint32_t characterIdx);
+    // The server link (link/WorldLink.h): the inter-server messages' handlers and senders and their state.
+    cWorldLink& Link() { return *mLink; }
+    const cWorldLink& Link() const { return *mLink; }
 
     // Typed log records to the log collector (link/GameLogWriter.cpp).
     cGameLogWriter& LogWriter() { return mLogWriter; }
 
     // Sessions: one per connection record, zeroed at accept.
     clientInfo& Session(const PerSocketContext* connection);
-    // The channel table (channels 1 to 42), kept by the status messages.
-    ChannelTableEntry* GetChannelTable() { return mChannelTable; }
+    // The connection records; none before Initialize.
+    cSocketContextPool* Connections() { return mSocketContextPool.get(); }
     std::uint32_t GetChannelStatus() const { return mChannelStatus; }
+    // This channel's status to the login server; false when it could not be sent.
+    bool SendChannelStatus(std::uint32_t status);
     // The start-up, end-phase and channel-status requests go out through this; set before Initialize.
     void SetStartRequests(std::unique_ptr<cGameStartRequests> requests) { mStartRequests = std::move(requests); }
     void SetGameClock(GameClock clock) { mClock = std::move(clock); }
@@ -586,20 +511,8 @@ public:
     // The billing link is gone: no cafe session stays open.
     void Pg_Link_Lost();
 
-    // ======== Talk (ChatRequests.cpp, ChatWhisper.cpp, ChatFriends.cpp, NoticeRequests.cpp, link/TalkLink*.cpp):
-    // talk, whispers and friend news within and between the channels, game-master notices. ========
-    // The whisper to every other channel (type 6, body protocol 45) and the answer to its sender (protocol 46);
-    // texts are copied up to their first zero, at most 127 units. False when it could not be queued.
-    bool SendWhisper(std::uint32_t senderIdx, std::uint16_t senderJob, const char16_t* senderName,
-                     const char16_t* target, const char16_t* text, const ItemWireRecord& item);
-    bool SendWhisperResult(std::uint32_t result, std::uint32_t senderIdx, const char16_t* targetName,
-                           std::uint16_t targetJob, const char16_t* text, const ItemWireRecord& item);
-    // A ready body (client-shaped) as world talk (type 5) or friend news (type 11).
-    bool SendWorldChat(const void* body, std::uint32_t length);
-    bool SendFriendStatus(const void* body, std::uint32_t length);
-    // Notices to the other channels: a text of `units` (at most 127) and a value.
-    bool SendNoticeText(const char16_t* text, std::size_t units);
-    bool SendNoticeValue(std::uint16_t value);
+    // ======== Talk (ChatRequests.cpp, ChatWhisper.cpp, ChatFriends.cpp, NoticeRequests.cpp): talk,
+    // whispers and friend news within the channel and to the server link, game-master notices. ========
     // NM_CHAT 9 to a whisperer here: the result, and for a delivered whisper the item, job, name and text.
     bool SendWhisperAnswer(std::uint32_t memberIdx, std::uint32_t result, const ItemWireRecord* item,
                            std::uint16_t targetJob, const char16_t* targetName, const char16_t* text);
@@ -667,7 +580,6 @@ private:
     void WaitForFrame(std::uint32_t ms);
     bool EndPhasePass(std::uint64_t& stepStart);
     void CloseAndSaveAll(std::uint64_t start);
-    bool SendChannelStatus(std::uint32_t status);
     void ParseFirewall(sockaddr_in& out) const;
     void WaitForIo();
     bool AnswerWaitOver(std::uint64_t start);
@@ -712,12 +624,8 @@ private:
     std::unique_ptr<cGuildManager> mpGuildManager;
     std::unique_ptr<cAutoMessageScript> mAutoMessageScript;
 
-    ThemeChannelSlot mThemeChannels[6] = {{200, 0, 0}, {201, 0, 0}, {202, 0, 0},
-                                          {203, 0, 0}, {501, 0, 0}, {701, 0, 0}};
     std::string mFirewall;
-    cGameSender* mLinkSender = nullptr;
-    cRecver* mLinkRecver = nullptr;
-    std::list<TimedEvent> mTimedEvents; // game lock
+    std::unique_ptr<cWorldLink> mLink;
     cGameLogWriter mLogWriter{*this};
     std::uint32_t mServerNo;
     std::uint32_t mChannelNo;
@@ -725,7 +633,6 @@ private:
     std::uint32_t mInstanceChannel = 0;
     std::uint32_t mCaptchaOffset = 0;
     std::uint32_t mCaptchaOffsetMax = 0;
-    ChannelTableEntry mChannelTable[CHANNEL_TABLE_SIZE] = {};
 
     std::vector<ConnectionSlot> mSlots; // by connection record index; grows under both locks
     std::minstd_rand mKeyRows{std::random_device{}()}; // key row of each frame sent

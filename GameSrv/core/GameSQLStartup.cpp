@@ -10,6 +10,7 @@
 #include "GameSrv/core/GameRequestTable.h"
 #include "GameSrv/core/GameSrvSettings.h"
 #include "GameSrv/core/RandomTable.h"
+#include "GameSrv/core/link/WorldLink.h"
 #include "GameSrv/data/ItemManager.h"
 #include "GameSrv/db/GameRecords.h"
 #include "GameSrv/db/MemberRecords.h"
@@ -294,8 +295,8 @@ void cGameProcess::ThemeScheduleKnown(const sThemeCreateRecord& record)
 
 ThemeSchedule* cGameProcess::GetThemeSchedule(std::uint32_t channelNo)
 {
-    ThemeChannelSlot* slot = GetThemeChannelSlot(channelNo);
-    return slot ? &mThemeSchedules[slot - mThemeChannels] : nullptr;
+    const std::size_t index = ThemeChannelIndex(channelNo);
+    return index < THEME_CHANNEL_COUNT ? &mThemeSchedules[index] : nullptr;
 }
 
 void cGameProcess::GuildsVerified(const PerIoContext& context)

@@ -24,6 +24,7 @@
 #include "GameSrv/world/GridManager.h"
 #include "GameSrv/world/ObjectManager.h"
 #include "GameSrv/core/link/GameSender.h"
+#include "GameSrv/core/link/WorldLink.h"
 #include "common/Clock.h"
 #include "common/Timer.h"
 #include "common/db/SQLRequestPool.h"
@@ -133,10 +134,10 @@ void cGameProcess::LogPartPools()
     };
     if (mGamePool)
         line("cSQLGame", *mGamePool);
-    if (mLinkSender)
-        line("cSender", *mLinkSender);
-    if (mLinkRecver)
-        line("cRecver", *mLinkRecver);
+    if (cGameSender* sender = mLink->LinkSender())
+        line("cSender", *sender);
+    if (cRecver* recver = mLink->LinkRecver())
+        line("cRecver", *recver);
 }
 
 bool cGameProcess::PostRequest(PerSocketContext* connection, std::uint32_t code, const void* record,

@@ -8,6 +8,7 @@
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/core/GameSrvSettings.h"
 #include "GameSrv/core/link/GameSender.h"
+#include "GameSrv/core/link/WorldLink.h"
 #include "GameSrv/data/InventoryRecord.h"
 #include "GameSrv/data/ItemManager.h"
 #include "common/log/LogTimestampNow.h"
@@ -37,7 +38,7 @@ bool SkipsInventoryRecord(std::uint8_t reason, const TB_INVENTORY& item)
 
 bool cGameLogWriter::SendBytes(const void* fixed, std::size_t size, std::string_view tail) const
 {
-    cGameSender* sender = mGame.LinkSender();
+    cGameSender* sender = mGame.Link().LinkSender();
     if (sender == nullptr)
         return false;
     std::string bytes(static_cast<const char*>(fixed), size);

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "GameSrv/core/link/WorldLink.h"
 #include "common/net/NetAddress.h"
 #include "common/tests/TempFolder.h"
 #include "common/tests/TestPaths.h"
@@ -60,7 +61,7 @@ TEST_F(ClientSends, ChannelListHoldsTheOpenChannelsUpTo22)
 {
     {
         cCSLock lock(mGame->Lock());
-        ChannelTableEntry* table = mGame->GetChannelTable();
+        ChannelTableEntry* table = mGame->Link().GetChannelTable();
         table[0] = {1, 2};
         table[2] = {1, 5};
         table[29] = {1, 3};

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "GameSrv/core/link/WorldLink.h"
+
 namespace
 {
 class GameThread : public GameServerTest
@@ -109,7 +111,7 @@ TEST_F(GameThread, StartUpRunsItsStagesThenTheFrameLoopServesClients)
     {
         cCSLock lock(game.Lock());
         GetClientInfo(connection).complete.member = 1;
-        game.GetChannelTable()[0] = {1, 2};
+        game.Link().GetChannelTable()[0] = {1, 2};
     }
     const MsgUserPlain request{NM_USER, NM_USER_CHANNEL_LIST_REQ};
     ASSERT_TRUE(client->Send(request));

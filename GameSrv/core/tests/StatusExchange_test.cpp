@@ -18,7 +18,7 @@ protected:
         WorldLink::SetUp();
         game = StartedGame(kChannel);
     }
-    const ChannelTableEntry& Entry(std::uint32_t channel) { return game->GetChannelTable()[channel - 1]; }
+    const ChannelTableEntry& Entry(std::uint32_t channel) { return game->Link().GetChannelTable()[channel - 1]; }
     static std::string Status(std::uint32_t channel, std::uint8_t status)
     {
         return cLinkPeer::Bytes(sChannelStatusMsg{SERVER_MSG_CHANNEL_STATUS, ChannelId(kServer, channel), status});
@@ -97,18 +97,18 @@ TEST_F(StatusExchange, ThemeStatusIsStoredByTheBodysChannel)
 {
     sThemeStatusMsg message{{SERVER_MSG_THEME_STATUS, ChannelId(kServer, 200)}, 2, 202};
     ASSERT_TRUE(Switch(cLinkPeer::Bytes(message)));
-    const ThemeChannelSlot* slot = game->GetThemeChannelSlot(202);
+    const ThemeChannelSlot* slot = game->Link().GetThemeChannelSlot(202);
     ASSERT_NE(slot, nullptr);
     EXPECT_EQ(slot->originId, ChannelId(kServer, 200));
     EXPECT_EQ(slot->status, 2u);
-    EXPECT_EQ(game->GetThemeChannelSlot(200)->status, 0u);
+    EXPECT_EQ(game->Link().GetThemeChannelSlot(200)->status, 0u);
 
     message.themeChannel = 300;
     message.status = 1;
     ASSERT_TRUE(Switch(cLinkPeer::Bytes(message)));
     for (const std::uint32_t channel : {200, 201, 203, 501, 701})
-        EXPECT_EQ(game->GetThemeChannelSlot(channel)->status, 0u) << channel;
-    EXPECT_EQ(game->GetThemeChannelSlot(202)->status, 2u);
+        EXPECT_EQ(game->Link().GetThemeChannelSlot(channel)->status, 0u) << channel;
+    EXPECT_EQ(game->Link().GetThemeChannelSlot(202)->status, 2u);
 }
 
 TEST_F(StatusExchange, FrameLoopFailureNamesThePoolsOfThePartsThatExist)
