@@ -4,7 +4,7 @@
 #include <cstring>
 #include <list>
 
-#include "GameSrv/core/BillConnector.h"
+#include "GameSrv/core/BillingClient.h"
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/core/link/WorldLink.h"
 #include "GameSrv/data/StageScript.h"
@@ -24,7 +24,6 @@ namespace
 constexpr std::uint8_t EVENT_SELECT = 3;
 constexpr std::uint32_t SELECT_REFUSED = 1;
 constexpr std::uint32_t GAME_IN_TAKEN = 1;
-constexpr std::uint32_t BILLING_GAME_START_VALUE = 4;
 // The field-PvP map's influences at a session's first entry, and at every other entry.
 constexpr std::uint32_t FIELD_PVP_FIRST_INFLUENCES[] = {100105, 100108};
 constexpr std::uint32_t FIELD_PVP_INFLUENCES[] = {100106, 100109};
@@ -95,7 +94,7 @@ bool cGameProcess::EnterCharacter(PerSocketContext* connection, clientInfo& sess
     PostCharacterLoads(connection, session, characterIdx);
     LoadItemPassword(connection, session, *player, record);
     if (session.pc != 0)
-        StartCafeBilling(connection, session);
+        mBilling->StartCafeBilling(connection, session);
     if (Word(session.gameInDb) != 0)
     {
         session.playerOption = record.optionWord;
@@ -135,17 +134,6 @@ void cGameProcess::PostCharacterLoads(PerSocketContext* connection, clientInfo& 
         RequestFriendSelect(characterIdx);
         session.complete.skillInfluenceUpdate = 1;
     }
-}
-
-void cGameProcess::StartCafeBilling(PerSocketContext* connection, clientInfo& session)
-{
-    // A refused start leaves the billing bit clear, so that no game end follows.
-    const std::string member = std::to_string(session.memberIdx);
-    const std::string address = Inetnum(connection->addr);
-    if (PGBILLING && PGBILLING->GameStart(PGBILLING->GetServerName().c_str(), session.sessionId, member.c_str(),
-                                          address.c_str(), BILLING_GAME_START_VALUE))
-        return;
-    WriteLog("PC BILL CHECK : PGBILLING->GameStart Request FAIL!! [memberIdx:%d]", session.memberIdx);
 }
 
 void cGameProcess::CheckCharacterGuild(const sCharacterSelectRecord& record)

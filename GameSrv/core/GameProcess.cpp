@@ -6,6 +6,7 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "GameSrv/core/BillingClient.h"
 #include "GameSrv/core/CooltimePool.h"
 #include "GameSrv/core/GameLog.h"
 #include "GameSrv/core/GameSrvSettings.h"
@@ -68,8 +69,8 @@ constexpr auto NOTHING_TO_START = [](auto&) { return true; };
 } // namespace
 
 cGameProcess::cGameProcess(std::uint32_t serverNo, std::uint32_t channelNo, const char* firewall)
-    : mFirewall(firewall != nullptr ? firewall : ""), mLink(std::make_unique<cWorldLink>(*this)), mServerNo(serverNo),
-      mChannelNo(channelNo)
+    : mFirewall(firewall != nullptr ? firewall : ""), mLink(std::make_unique<cWorldLink>(*this)),
+      mBilling(std::make_unique<cBillingClient>(*this)), mServerNo(serverNo), mChannelNo(channelNo)
 {
 }
 

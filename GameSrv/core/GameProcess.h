@@ -63,12 +63,12 @@ class cAutoMessageScript;
 class cSQLRequestPool;
 struct sChannelCheckRecord;
 struct sCharacterSelectRecord;
-struct BillingRecord;
 struct sThemeCreateRecord;
 struct sCharacterUpdateRecord;
 class cBaseObject;
 class cPlayer;
 class cWorldLink;
+class cBillingClient;
 struct TB_INVENTORY;
 struct ItemWireRecord;
 struct SkillCoolTimeEntry;
@@ -226,6 +226,8 @@ public:
     // The server link (link/WorldLink.h): the inter-server messages' handlers and senders and their state.
     cWorldLink& Link() { return *mLink; }
     const cWorldLink& Link() const { return *mLink; }
+    // The billing link's results and the cafe session's start (BillingClient.h).
+    cBillingClient& Billing() { return *mBilling; }
 
     // Typed log records to the log collector (link/GameLogWriter.cpp).
     cGameLogWriter& LogWriter() { return mLogWriter; }
@@ -485,8 +487,6 @@ public:
     void PostCharacterLoads(PerSocketContext* connection, clientInfo& session, std::uint32_t characterIdx);
     // The stored row into the player: name, class, appearance, vitals; then its place.
     void PlaceCharacter(cPlayer& player, const sCharacterSelectRecord& record);
-    // An internet-cafe member's billing session starts with the selection.
-    void StartCafeBilling(PerSocketContext* connection, clientInfo& session);
     // The character's guild, loaded when this server does not hold it.
     void CheckCharacterGuild(const sCharacterSelectRecord& record);
     // The character's single-value writes and the channel query (CharacterValueResults.cpp).
@@ -500,16 +500,6 @@ public:
     // first entry's guild and friend news, the party match and theme information.
     void EnteredWorld(clientInfo& session, cPlayer& player);
     // ======== end of the database path ========
-
-    // Billing results (BillingResults.cpp), posted by the billing client's worker to the inbox. A record
-    // for a member not connected here, or for another session of his, is dropped.
-    void Pg_Game_Start(const BillingRecord& record);
-    void Pg_Game_End(const BillingRecord& record);
-    void Pg_User_Sync(const BillingRecord& record);
-    void Pg_Game_Notice(const BillingRecord& record);
-    void Pg_Client_Move(const BillingRecord& record);
-    // The billing link is gone: no cafe session stays open.
-    void Pg_Link_Lost();
 
     // ======== Talk (ChatRequests.cpp, ChatWhisper.cpp, ChatFriends.cpp, NoticeRequests.cpp): talk,
     // whispers and friend news within the channel and to the server link, game-master notices. ========
@@ -626,6 +616,7 @@ private:
 
     std::string mFirewall;
     std::unique_ptr<cWorldLink> mLink;
+    std::unique_ptr<cBillingClient> mBilling;
     cGameLogWriter mLogWriter{*this};
     std::uint32_t mServerNo;
     std::uint32_t mChannelNo;
