@@ -10,6 +10,7 @@
 #include "GameSrv/core/CooltimePool.h"
 #include "GameSrv/core/GameLog.h"
 #include "GameSrv/core/GameSrvSettings.h"
+#include "GameSrv/core/GameStartUp.h"
 #include "GameSrv/core/ItemBillPool.h"
 #include "GameSrv/core/ItemCountPool.h"
 #include "GameSrv/core/ItemGetPool.h"
@@ -70,7 +71,8 @@ constexpr auto NOTHING_TO_START = [](auto&) { return true; };
 
 cGameProcess::cGameProcess(std::uint32_t serverNo, std::uint32_t channelNo, const char* firewall)
     : mFirewall(firewall != nullptr ? firewall : ""), mLink(std::make_unique<cWorldLink>(*this)),
-      mBilling(std::make_unique<cBillingClient>(*this)), mServerNo(serverNo), mChannelNo(channelNo)
+      mBilling(std::make_unique<cBillingClient>(*this)), mStartUp(std::make_unique<cGameStartUp>(*this)),
+      mServerNo(serverNo), mChannelNo(channelNo)
 {
 }
 

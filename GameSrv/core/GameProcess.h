@@ -69,6 +69,7 @@ class cBaseObject;
 class cPlayer;
 class cWorldLink;
 class cBillingClient;
+class cGameStartUp;
 struct TB_INVENTORY;
 struct ItemWireRecord;
 struct SkillCoolTimeEntry;
@@ -84,33 +85,6 @@ enum eServerType : std::uint32_t
     _E_ST_ID_WAVE_ = 4,     // 701, refused
 };
 
-// The schedule of a theme channel as the game database last answered it.
-struct ThemeSchedule
-{
-    std::uint16_t themeIdx;
-    std::uint8_t fixTime;
-    std::uint8_t varTime;
-    std::int16_t maxRoom;
-    TIMESTAMP_STRUCT lastDate;
-    std::int64_t validThru; // calendar time, seconds
-};
-// The item tables that the start-up verifies and reads row by row (table bits 0 to 10).
-inline constexpr std::uint32_t ITEM_TABLE_COUNT = 11;
-// The channel name: 51 UTF-16 characters and the terminator.
-inline constexpr std::size_t CHANNEL_NAME_UNITS = 52;
-
-// Channel status values reported to the login server.
-enum eChannelStatus : std::uint32_t
-{
-    CHANNEL_STATUS_READY = 1,
-    CHANNEL_STATUS_LOAD_LOW = 2, // under 300 connections
-    CHANNEL_STATUS_LOAD_MID = 3, // under 700
-    CHANNEL_STATUS_LOAD_HIGH = 4, // under 1,200
-    CHANNEL_STATUS_LOAD_FULL = 5,
-    CHANNEL_STATUS_CLOSING = 6,
-    CHANNEL_STATUS_FAILED = 11,
-};
-
 // The game thread's time: the 64-bit millisecond clock and the wait between frames (tests inject both). Without
 // a sleep (the system clock) the game thread waits on its inbox in real time, running what arrives; an injected
 // sleep runs instead, and the inbox is drained after it.
@@ -120,42 +94,6 @@ struct GameClock
     std::function<void(std::uint32_t ms)> sleep;
 };
 GameClock SystemGameClock();
-
-// Channel status by the number of connections.
-std::uint32_t ChannelLoadStatus(std::uint32_t connections);
-
-// Start-up stage bits (mStartStage).
-enum eStartStage : std::uint8_t
-{
-    START_LOGGED = 0x01,
-    START_TABLES = 0x08,
-    START_DEFAULT_ITEMS = 0x10,
-    START_CHANNEL_CHECKED = 0x20,
-    START_DB_INITIALISED = 0x40,
-    START_THEMES = 0x80,
-};
-// Run stage bits (mRunStage).
-enum eRunStage : std::uint8_t
-{
-    RUN_ECHO = 0x01,       // the login server acknowledged the channel
-    RUN_SHUTDOWN = 0x02,   // the game database's shutdown answered
-    RUN_SERVERDOWN = 0x04, // the member database's server-down answered
-    RUN_STATS = 0x08,
-    RUN_GUILDS = 0x10,
-    RUN_CAPTCHA = 0x20, // the captcha offset is known: start-up complete
-};
-// Requests in flight of the start-up and end phases (mRequestPosted).
-enum eRequestPosted : std::uint32_t
-{
-    POSTED_TABLES = 0x001,
-    POSTED_DEFAULT_ITEMS = 0x002,
-    POSTED_CHANNEL_CHECK = 0x004,
-    POSTED_INIT = 0x008,
-    POSTED_THEMES = 0x010,
-    POSTED_SHUTDOWN = 0x040,
-    POSTED_SERVERDOWN = 0x080,
-    POSTED_CAPTCHA = 0x200,
-};
 
 // Log kind 12 takes its entries from save records of this size.
 inline constexpr std::size_t INFLUENCE_SAVE_RECORD_SIZE = 72;
@@ -197,6 +135,11 @@ public:
     std::uint32_t GetChannelNo() const { return mChannelNo; }
     std::uint32_t GetInstanceChannel() const { return mInstanceChannel; }
     const std::string& GetFirewall() const { return mFirewall; }
+    const sockaddr_in& GetListenAddress() const { return mListenAddr; }
+    // The member database's number of this channel, as the start-up's channel check answers it.
+    void SetChannelNo(std::uint32_t channelNo) { mChannelNo = channelNo; }
+    // Ends the game thread's start (or its frame loop) as a stop does.
+    void RequestStop() { mStop = true; }
     // Server number << 16 | channel number: this server's origin id in the inter-server messages.
     std::uint32_t GetOriginId() const { return (mServerNo & 0xFFFF) << 16 | (mChannelNo & 0xFFFF); }
     // The captcha offset advances by one; past its maximum it starts again at 1.
@@ -228,6 +171,8 @@ public:
     const cWorldLink& Link() const { return *mLink; }
     // The billing link's results and the cafe session's start (BillingClient.h).
     cBillingClient& Billing() { return *mBilling; }
+    // The start-up sequence, its results and stage bits, and the channel status (GameStartUp.h).
+    cGameStartUp& StartUp() { return *mStartUp; }
 
     // Typed log records to the log collector (link/GameLogWriter.cpp).
     cGameLogWriter& LogWriter() { return mLogWriter; }
@@ -236,11 +181,9 @@ public:
     clientInfo& Session(const PerSocketContext* connection);
     // The connection records; none before Initialize.
     cSocketContextPool* Connections() { return mSocketContextPool.get(); }
-    std::uint32_t GetChannelStatus() const { return mChannelStatus; }
-    // This channel's status to the login server; false when it could not be sent.
-    bool SendChannelStatus(std::uint32_t status);
     // The start-up, end-phase and channel-status requests go out through this; set before Initialize.
     void SetStartRequests(std::unique_ptr<cGameStartRequests> requests) { mStartRequests = std::move(requests); }
+    cGameStartRequests* StartRequests() { return mStartRequests.get(); }
     void SetGameClock(GameClock clock) { mClock = std::move(clock); }
     cHandlerTable& Handlers() { return mHandlers; }
     // Who may send console requests (the configuration's "OPERATOR_ALLOW:", loopback without it).
@@ -289,20 +232,10 @@ public:
     void BackendThreadBegin();
     void BackendThreadProc();
     void BackendThreadEnd();
-    void ChannelManager(std::uint64_t tick);
     void GameManager(std::uint64_t tick);
     void BackendThreadFps(std::uint64_t tick);
     // The I/O-context counts of the game database pool, the link's sender and its receiver, those that exist.
     void LogPartPools();
-    // Start-up and end-phase state; the database and link results report here.
-    std::uint32_t mTableRequested = 0;
-    std::uint32_t mTableLoaded = 0;
-    std::uint32_t mRequestPosted = 0;
-    std::uint8_t mStartStage = 0;
-    std::uint8_t mRunStage = 0;
-    std::uint32_t mChannelStatus = 0;
-    // The end phase waits this long for the databases' last answers.
-    std::uint32_t mEndAnswerWaitMs = 30000;
 
     // The per-connection pass and the staged save (SocketManager.cpp, StagedSave.cpp).
     void SocketManager(std::uint64_t tick);
@@ -332,7 +265,6 @@ public:
     std::uint32_t mLastElapsed = 0;
     std::uint32_t mMaxElapsed = 0;
     std::uint32_t mMaxFrameTime = 0;
-    std::uint64_t mNextStatusTick = 0;
     std::uint64_t mNextDecayTick = 0;
 
     // ======== Database path: requests, builders, results (GameSQL.cpp, GameSQLBuilders.cpp, GameSQLDispatch.cpp,
@@ -353,21 +285,6 @@ public:
     // The server-level cases (start-up, shutdown, item tables) and the connection frame of the others.
     void ServerResult(PerIoContext& context);
     void ConnectionResult(PerSocketContext* connection, PerIoContext& context);
-    // The start-up and shutdown results (GameSQLStartup.cpp).
-    void ServerDownWritten();
-    void GameDatabaseStarted(const PerIoContext& context);
-    void GameDatabaseStopped(const PerIoContext& context);
-    void DefaultItemsVerified(const PerIoContext& context);
-    void ItemTableChecked(std::uint32_t bit, const PerIoContext& context);
-    void ItemRowRead(std::uint32_t bit, const PerIoContext& context);
-    void ChannelChecked(const sChannelCheckRecord& record);
-    void CaptchaOffsetKnown(std::uint32_t maximum);
-    void ThemeScheduleKnown(const sThemeCreateRecord& record);
-    void GuildsVerified(const PerIoContext& context);
-    void StartListLoaded(const PerIoContext& context);
-    // A table the world cannot run without did not load: logged, and the game thread ends its start.
-    void StopStart(const char* reason);
-
     bool RequestInit();
     bool RequestChannelCheck(std::int16_t serverNo, std::int16_t channelNo, const char* address,
                              std::uint32_t addressNumber, std::uint16_t port);
@@ -455,18 +372,10 @@ public:
     bool RequestBeginnerGuilduserAdd(PerSocketContext* connection, std::uint32_t guildIdx, std::uint32_t characterIdx,
                                      std::uint32_t job, std::uint8_t level, const char16_t* name);
 
-    // What the start-up results keep: the member database's name of this channel, and the theme schedule of an
-    // instanced channel (none for other channels).
-    const char16_t* GetChannelName() const { return mChannelName; }
-    ThemeSchedule* GetThemeSchedule(std::uint32_t channelNo);
     std::uint32_t GetCaptchaOffset() const { return mCaptchaOffset; }
     std::uint32_t GetCaptchaOffsetMax() const { return mCaptchaOffsetMax; }
     cSQLRequestPool* mMemberPool = nullptr;
     cSQLRequestPool* mGamePool = nullptr;
-    char16_t mChannelName[CHANNEL_NAME_UNITS] = {};
-    ThemeSchedule mThemeSchedules[6] = {};
-    // Row counts of the item tables as their verify calls answered them, by table bit.
-    std::uint32_t mTableRows[ITEM_TABLE_COUNT] = {};
     // A request with its parameter record through the start requests' path, for a connection (its commonDb gets
     // `flags` when posted) or for none.
     bool PostRequest(PerSocketContext* connection, std::uint32_t code, const void* record, std::uint32_t length,
@@ -563,18 +472,15 @@ private:
     bool PostThemeUserDelete(PerSocketContext* connection, std::uint8_t mode);
     void RemovePlayer(PerSocketContext* connection, cPlayer& player);
     bool DispatchRequest(const CategoryRule& rule, const HandlerRow& row, const ClientRequest& request);
-    bool StartupPass(std::uint64_t tick);
     // Runs the inbox's tasks under the game lock.
     void DrainInbox();
     // The wait between frames, by the clock (see GameClock).
     void WaitForFrame(std::uint32_t ms);
     bool EndPhasePass(std::uint64_t& stepStart);
     void CloseAndSaveAll(std::uint64_t start);
-    void ParseFirewall(sockaddr_in& out) const;
     void WaitForIo();
     bool AnswerWaitOver(std::uint64_t start);
     void LogStatistics();
-    bool PostTableRequests();
     char* NewFrame(MsgRoot& msg, PerSocketContext* connection, std::uint8_t tos);
 
     bool CreateParts();
@@ -617,6 +523,7 @@ private:
     std::string mFirewall;
     std::unique_ptr<cWorldLink> mLink;
     std::unique_ptr<cBillingClient> mBilling;
+    std::unique_ptr<cGameStartUp> mStartUp;
     cGameLogWriter mLogWriter{*this};
     std::uint32_t mServerNo;
     std::uint32_t mChannelNo;

@@ -17,6 +17,7 @@
 
 #include "GameSrv/core/GameLog.h"
 #include "GameSrv/core/GameProcess.h"
+#include "GameSrv/core/GameStartUp.h"
 #include "GameSrv/core/PayloadScramble.h"
 #include "GameSrv/db/SQLCodes.h"
 #include "GameSrv/player/Player.h"
@@ -64,30 +65,30 @@ public:
                                                    0x201C, 0x201D, 0x201E, 0x201F, 0x20B5, 0x20EE, 0x20F2};
         for (std::uint32_t bit = 0; bit < std::size(TABLES); ++bit)
             if (code == TABLES[bit])
-                mGame.mTableLoaded |= 1u << bit;
+                mGame.StartUp().mTableLoaded |= 1u << bit;
         if (code == 0x202B)
-            mGame.mStartStage |= START_DEFAULT_ITEMS;
+            mGame.StartUp().mStartStage |= START_DEFAULT_ITEMS;
         if (code == 0x2002)
-            mGame.mRunStage |= RUN_SHUTDOWN;
+            mGame.StartUp().mRunStage |= RUN_SHUTDOWN;
         if (code == 0x1001)
-            mGame.mRunStage |= RUN_SERVERDOWN;
+            mGame.StartUp().mRunStage |= RUN_SERVERDOWN;
         return true;
     }
     bool RequestChannelCheck(std::uint32_t, std::uint32_t, const std::string&, std::uint32_t, std::uint16_t) override
     {
-        mGame.mStartStage |= START_CHANNEL_CHECKED;
+        mGame.StartUp().mStartStage |= START_CHANNEL_CHECKED;
         return true;
     }
     bool RequestInit(std::uint32_t) override
     {
-        mGame.mStartStage |= START_DB_INITIALISED;
-        mGame.mChannelStatus = CHANNEL_STATUS_READY;
-        mGame.mRunStage |= RUN_ECHO;
+        mGame.StartUp().mStartStage |= START_DB_INITIALISED;
+        mGame.StartUp().mChannelStatus = CHANNEL_STATUS_READY;
+        mGame.StartUp().mRunStage |= RUN_ECHO;
         return true;
     }
     bool RequestCaptchaOffset() override
     {
-        mGame.mRunStage |= RUN_CAPTCHA;
+        mGame.StartUp().mRunStage |= RUN_CAPTCHA;
         return true;
     }
     bool SendChannelStatus(std::uint32_t, std::uint8_t) override { return true; }

@@ -3,6 +3,7 @@
 
 #include "GameSrv/protocol/ClientProtocol.h"
 #include "GameSrv/core/GameProcess.h"
+#include "GameSrv/core/GameStartUp.h"
 #include "GameSrv/core/link/GameSender.h"
 
 std::size_t ThemeChannelIndex(std::uint32_t channelNo)
@@ -41,14 +42,15 @@ void cWorldLink::SetLinkRecver(cRecver* recver)
 bool cWorldLink::IsStarted()
 {
     AssertGameThread();
-    return (mGame.mStartStage & START_CHANNEL_CHECKED) != 0;
+    return (mGame.StartUp().mStartStage & START_CHANNEL_CHECKED) != 0;
 }
 
 // Type 0: no body; answered with the own status.
 void cWorldLink::ServerStatusRequest()
 {
     AssertGameThread();
-    mGame.SendChannelStatus(mGame.mChannelStatus);
+    cGameStartUp& startUp = mGame.StartUp();
+    startUp.SendChannelStatus(startUp.mChannelStatus);
 }
 
 // Type 2 (5: u8 status) and each entry of type 1, for a channel of the own server number.
@@ -57,17 +59,18 @@ void cWorldLink::ServerStatus(std::uint32_t id, std::uint8_t status)
     AssertGameThread();
     if (ChannelOfId(id) == mGame.GetChannelNo())
     {
-            if (status == CHANNEL_RUNABLE && mGame.mChannelStatus == CHANNEL_RUNABLE)
+        cGameStartUp& startUp = mGame.StartUp();
+        if (status == CHANNEL_RUNABLE && startUp.mChannelStatus == CHANNEL_RUNABLE)
         {
             // The login server has answered the start-up announcement: from now on the load level is reported.
-            mGame.mRunStage |= RUN_ECHO;
-            mGame.mChannelStatus = CHANNEL_RUNNING_S1;
-            mGame.SendChannelStatus(mGame.mChannelStatus);
+            startUp.mRunStage |= RUN_ECHO;
+            startUp.mChannelStatus = CHANNEL_RUNNING_S1;
+            startUp.SendChannelStatus(startUp.mChannelStatus);
         }
         else if (status >= CHANNEL_FIN_WAIT1 && status <= CHANNEL_LAST_ACK)
         {
             // The login server takes this channel for silent: it hears from it at once.
-            mGame.SendChannelStatus(mGame.mChannelStatus);
+            startUp.SendChannelStatus(startUp.mChannelStatus);
         }
     }
     const auto index = static_cast<std::uint16_t>(ChannelOfId(id) - 1);

@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "GameSrv/core/GameProcess.h"
+#include "GameSrv/core/GameStartUp.h"
 #include "GameSrv/core/tests/WorldLinkKit.h"
 
 namespace
@@ -32,14 +33,14 @@ std::string WithPvPChannel(std::string payload, std::uint16_t pvpChannel)
 TEST_F(WorldLink, NothingIsTakenBeforeTheChannelIsConfirmed)
 {
     auto game = StartedGame(3);
-    game->mStartStage = 0;
+    game->StartUp().mStartStage = 0;
     const std::string request = cLinkPeer::Bytes(sStatusRequestMsg{SERVER_MSG_STATUS_REQUEST});
     EXPECT_FALSE(Switch(request));
     EXPECT_FALSE(Switch(cLinkPeer::StatusList({{ChannelId(kServer, 3), CHANNEL_RUNABLE}})));
-    EXPECT_FALSE(game->mRunStage & RUN_ECHO);
+    EXPECT_FALSE(game->StartUp().mRunStage & RUN_ECHO);
 
-    game->mStartStage |= START_CHANNEL_CHECKED;
-    game->mChannelStatus = CHANNEL_RUNNING_S3;
+    game->StartUp().mStartStage |= START_CHANNEL_CHECKED;
+    game->StartUp().mChannelStatus = CHANNEL_RUNNING_S3;
     EXPECT_TRUE(Switch(request));
     // The first channel status the login server receives: nothing went out for the messages before.
     const auto answer = login.ReceiveMessage(SERVER_MSG_CHANNEL_STATUS);

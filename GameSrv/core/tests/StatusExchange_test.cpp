@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "GameSrv/core/GameProcess.h"
+#include "GameSrv/core/GameStartUp.h"
 #include "GameSrv/core/tests/WorldLinkKit.h"
 #include "common/tests/WaitUntil.h"
 
@@ -40,8 +41,8 @@ TEST_F(StatusExchange, TheLoginServersListAnswersTheAnnouncementOnce)
     const std::string list =
         cLinkPeer::StatusList({{ChannelId(kServer, kChannel), CHANNEL_RUNABLE}, {ChannelId(kServer, 1), 4}});
     ASSERT_TRUE(Switch(list));
-    EXPECT_TRUE(game->mRunStage & RUN_ECHO);
-    EXPECT_EQ(game->GetChannelStatus(), CHANNEL_RUNNING_S1);
+    EXPECT_TRUE(game->StartUp().mRunStage & RUN_ECHO);
+    EXPECT_EQ(game->StartUp().GetChannelStatus(), CHANNEL_RUNNING_S1);
     const sChannelStatusMsg answer = NextStatus();
     EXPECT_EQ(answer.channelId, ChannelId(kServer, kChannel));
     EXPECT_EQ(answer.state, CHANNEL_RUNNING_S1);
@@ -51,7 +52,7 @@ TEST_F(StatusExchange, TheLoginServersListAnswersTheAnnouncementOnce)
     EXPECT_EQ(Entry(1).status, 4);
 
     // The same list again: no second answer. The next status out is the answer to a status request.
-    game->mChannelStatus = 4;
+    game->StartUp().mChannelStatus = 4;
     ASSERT_TRUE(Switch(list));
     ASSERT_TRUE(Switch(cLinkPeer::Bytes(sStatusRequestMsg{SERVER_MSG_STATUS_REQUEST})));
     EXPECT_EQ(NextStatus().state, 4);
@@ -59,7 +60,7 @@ TEST_F(StatusExchange, TheLoginServersListAnswersTheAnnouncementOnce)
 
 TEST_F(StatusExchange, RetiringStatusesOfTheOwnChannelAreAnsweredWithTheCurrentLevel)
 {
-    game->mChannelStatus = 3;
+    game->StartUp().mChannelStatus = 3;
     for (const std::uint8_t retiring : {CHANNEL_FIN_WAIT1, CHANNEL_FIN_WAIT2, CHANNEL_LAST_ACK})
     {
         ASSERT_TRUE(Switch(Status(kChannel, retiring)));
@@ -71,8 +72,8 @@ TEST_F(StatusExchange, RetiringStatusesOfTheOwnChannelAreAnsweredWithTheCurrentL
     }
     // Status 1 once the level is past 1 changes nothing of our own.
     ASSERT_TRUE(Switch(Status(kChannel, CHANNEL_RUNABLE)));
-    EXPECT_FALSE(game->mRunStage & RUN_ECHO);
-    EXPECT_EQ(game->GetChannelStatus(), 3);
+    EXPECT_FALSE(game->StartUp().mRunStage & RUN_ECHO);
+    EXPECT_EQ(game->StartUp().GetChannelStatus(), 3);
 }
 
 TEST_F(StatusExchange, TheChannelTableHoldsChannelsOneToFortyTwoAndStatusesUpToEleven)

@@ -10,6 +10,7 @@
 
 #include "GameSrv/core/GameLog.h"
 #include "GameSrv/core/GameProcess.h"
+#include "GameSrv/core/GameStartUp.h"
 #include "GameSrv/core/link/GameRecver.h"
 #include "GameSrv/core/link/GameSender.h"
 #include "GameSrv/core/link/WorldLink.h"
@@ -63,8 +64,8 @@ protected:
         auto game = std::make_unique<cGameProcess>(1, channel, "127.0.0.1");
         game->Link().SetLink(mSender.get(), "link-host");
         game->SetStartRequests(std::make_unique<cLinkStatusRequests>(*mSender));
-        game->mStartStage |= START_CHANNEL_CHECKED;
-        game->mChannelStatus = status;
+        game->StartUp().mStartStage |= START_CHANNEL_CHECKED;
+        game->StartUp().mChannelStatus = status;
         return game;
     }
     // Through the switch as the game thread runs it: holding the game lock.
