@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "GameSrv/core/BillingClient.h"
 #include "GameSrv/core/GameLog.h"
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/core/GameSrvSettings.h"
@@ -132,7 +133,7 @@ void cBillConnector::Close(std::uintptr_t key, PerIoContext* context)
             std::printf("\nBillConnector::Close(%d)-%s\n", error, text.c_str());
         }
         if (cGameProcess* game = NETWORK2)
-            game->PostTask([game] { game->Pg_Link_Lost(); });
+            game->PostTask([game] { game->Billing().Pg_Link_Lost(); });
     }
     cIocpClient::Close(key, context);
 }
@@ -167,8 +168,8 @@ bool cBillConnector::Handle(const BillingRecord& record)
 {
     cGameProcess* game = NETWORK2;
     // The result's handler runs on the game thread, with its own copy of the record.
-    const auto post = [game, record](void (cGameProcess::*handler)(const BillingRecord&)) {
-        game->PostTask([game, record, handler] { (game->*handler)(record); });
+    const auto post = [game, record](void (cBillingClient::*handler)(const BillingRecord&)) {
+        game->PostTask([game, record, handler] { (game->Billing().*handler)(record); });
     };
     const auto result = static_cast<std::int32_t>(record.result);
     switch (record.type)
@@ -181,9 +182,9 @@ bool cBillConnector::Handle(const BillingRecord& record)
         if (result != 0 && result != 301)
             ResultLog(text, record);
         if (game && record.type == BILLING_GAME_START)
-            post(&cGameProcess::Pg_Game_Start);
+            post(&cBillingClient::Pg_Game_Start);
         else if (game && result == 0)
-            post(&cGameProcess::Pg_Game_Notice);
+            post(&cBillingClient::Pg_Game_Notice);
         return true;
     }
     case BILLING_SERVER_ALIVE:
@@ -197,7 +198,7 @@ bool cBillConnector::Handle(const BillingRecord& record)
         if (result != 1 && result != -3)
             ResultLog(text, record);
         if (game)
-            post(&cGameProcess::Pg_Game_End);
+            post(&cBillingClient::Pg_Game_End);
         return true;
     }
     case BILLING_USER_SYNC:
@@ -205,9 +206,9 @@ bool cBillConnector::Handle(const BillingRecord& record)
         if (game && result == 0)
         {
             if (record.type == BILLING_USER_SYNC)
-                post(&cGameProcess::Pg_User_Sync);
+                post(&cBillingClient::Pg_User_Sync);
             else
-                post(&cGameProcess::Pg_Client_Move);
+                post(&cBillingClient::Pg_Client_Move);
         }
         Verbose(std::string("RT->ACCT::Packet_Type=") +
                 (record.type == BILLING_USER_SYNC ? "User_Sync(" : "Client_Move(") + BillingText(record.userId) +

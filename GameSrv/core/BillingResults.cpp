@@ -1,8 +1,11 @@
-// The game process's side of the billing link: results applied to the member's session and character.
+// The game's side of the billing link: results applied to the member's session and character, and the cafe
+// session's start.
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+
+#include "GameSrv/core/BillingClient.h"
 
 #include "GameSrv/core/BillConnector.h"
 #include "GameSrv/core/GameLog.h"
@@ -12,6 +15,8 @@
 
 namespace
 {
+constexpr std::uint32_t BILLING_GAME_START_VALUE = 4;
+
 // The connection registered under the record's user id (a member index in decimal), or null.
 PerSocketContext* FindMember(cSocketContextPool& pool, const BillingRecord& record)
 {
@@ -39,13 +44,13 @@ void StorePcCode(clientInfo& client, const BillingRecord& record)
 }
 } // namespace
 
-void cGameProcess::Pg_Game_Start(const BillingRecord& record)
+void cBillingClient::Pg_Game_Start(const BillingRecord& record)
 {
     AssertGameThread();
-    PerSocketContext* connection = FindMember(*mSocketContextPool, record);
+    PerSocketContext* connection = FindMember(*mGame.Connections(), record);
     if (!connection)
         return;
-    clientInfo& client = Sessions().Session(connection);
+    clientInfo& client = mGame.Sessions().Session(connection);
     if (record.result != 0)
     {
         // A refused start still gives a cafe's own members the plain cafe influences.
@@ -56,8 +61,9 @@ void cGameProcess::Pg_Game_Start(const BillingRecord& record)
     }
     if (!SameSession(client, record))
     {
-        WriteLog("PC BILL CHECK : cGameProcess::Pg_Game_Start() - PC SESSION DIFFER ..!! [User_ID:%s][member:%d]",
-                 BillingText(record.userId).c_str(), client.memberIdx);
+        cGameProcess::WriteLog(
+            "PC BILL CHECK : cGameProcess::Pg_Game_Start() - PC SESSION DIFFER ..!! [User_ID:%s][member:%d]",
+            BillingText(record.userId).c_str(), client.memberIdx);
         return;
     }
     client.complete.billing = 1;
@@ -70,26 +76,26 @@ void cGameProcess::Pg_Game_Start(const BillingRecord& record)
     }
 }
 
-void cGameProcess::Pg_Game_End(const BillingRecord& record)
+void cBillingClient::Pg_Game_End(const BillingRecord& record)
 {
     AssertGameThread();
-    PerSocketContext* connection = FindMember(*mSocketContextPool, record);
-    if (!connection || !SameSession(Sessions().Session(connection), record))
+    PerSocketContext* connection = FindMember(*mGame.Connections(), record);
+    if (!connection || !SameSession(mGame.Sessions().Session(connection), record))
         return;
-    clientInfo& client = Sessions().Session(connection);
+    clientInfo& client = mGame.Sessions().Session(connection);
     const auto result = static_cast<std::int32_t>(record.result);
     client.complete.billing = result == 1 || result == -3 ? 1 : 0;
     if (cPlayer* character = Character(client))
         character->EndPcBangSkill(record.result);
 }
 
-void cGameProcess::Pg_User_Sync(const BillingRecord& record)
+void cBillingClient::Pg_User_Sync(const BillingRecord& record)
 {
     AssertGameThread();
-    PerSocketContext* connection = FindMember(*mSocketContextPool, record);
-    if (!connection || !SameSession(Sessions().Session(connection), record))
+    PerSocketContext* connection = FindMember(*mGame.Connections(), record);
+    if (!connection || !SameSession(mGame.Sessions().Session(connection), record))
         return;
-    clientInfo& client = Sessions().Session(connection);
+    clientInfo& client = mGame.Sessions().Session(connection);
     StorePcCode(client, record);
     if (!PGBILLING)
         return;
@@ -98,31 +104,43 @@ void cGameProcess::Pg_User_Sync(const BillingRecord& record)
                         Inetnum(connection->addr).c_str(), pcCode);
 }
 
-void cGameProcess::Pg_Game_Notice(const BillingRecord& record)
+void cBillingClient::Pg_Game_Notice(const BillingRecord& record)
 {
     AssertGameThread();
-    PerSocketContext* connection = FindMember(*mSocketContextPool, record);
-    if (connection && SameSession(Sessions().Session(connection), record))
-        StorePcCode(Sessions().Session(connection), record);
+    PerSocketContext* connection = FindMember(*mGame.Connections(), record);
+    if (connection && SameSession(mGame.Sessions().Session(connection), record))
+        StorePcCode(mGame.Sessions().Session(connection), record);
 }
 
-void cGameProcess::Pg_Client_Move(const BillingRecord&)
+void cBillingClient::Pg_Client_Move(const BillingRecord&)
 {
     // Acknowledged by the billing client's console line only.
 }
 
-void cGameProcess::Pg_Link_Lost()
+void cBillingClient::Pg_Link_Lost()
 {
     AssertGameThread();
-    if (!mSocketContextPool)
+    cSocketContextPool* connections = mGame.Connections();
+    if (!connections)
         return;
-    for (PerSocketContext* connection = mSocketContextPool->GetBusyHead(); connection; connection = connection->next)
+    for (PerSocketContext* connection = connections->GetBusyHead(); connection; connection = connection->next)
     {
-        clientInfo& client = Sessions().Session(connection);
+        clientInfo& client = mGame.Sessions().Session(connection);
         if (!client.complete.billing)
             continue;
         client.complete.billing = 0;
         if (cPlayer* character = Character(client))
             character->ResetPcBangSkill();
     }
+}
+
+void cBillingClient::StartCafeBilling(PerSocketContext* connection, clientInfo& session)
+{
+    // A refused start leaves the billing bit clear, so that no game end follows.
+    const std::string member = std::to_string(session.memberIdx);
+    const std::string address = Inetnum(connection->addr);
+    if (PGBILLING && PGBILLING->GameStart(PGBILLING->GetServerName().c_str(), session.sessionId, member.c_str(),
+                                          address.c_str(), BILLING_GAME_START_VALUE))
+        return;
+    cGameProcess::WriteLog("PC BILL CHECK : PGBILLING->GameStart Request FAIL!! [memberIdx:%d]", session.memberIdx);
 }

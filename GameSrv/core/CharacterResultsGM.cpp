@@ -8,6 +8,7 @@
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/core/GameRequestTable.h"
 #include "GameSrv/core/GameSQLDispatch.h"
+#include "GameSrv/core/link/WorldLink.h"
 #include "GameSrv/db/CharacterResetRecords.h"
 #include "GameSrv/db/SQLCodes.h"
 #include "GameSrv/player/Player.h"
@@ -77,9 +78,9 @@ void BlockInserted(cGameProcess& game, PerSocketContext* connection, const PerIo
         const auto blockFor = static_cast<std::uint32_t>(std::max(seconds, 0));
         // Here the character is blocked and told at once; elsewhere its channel does it.
         if (PlayerOf(target))
-            game.CharacterBlock(sCharacterBlockMsg{{}, target, blockFor});
+            game.Link().CharacterBlock(sCharacterBlockMsg{{}, target, blockFor});
         else
-            game.SendCharacterBlock(target, blockFor);
+            game.Link().SendCharacterBlock(target, blockFor);
     }
     game.Sessions().SendResult(connection, NM_CHEAT, reply, 0);
 }

@@ -4,8 +4,9 @@
 #include <cstring>
 #include <list>
 
-#include "GameSrv/core/BillConnector.h"
+#include "GameSrv/core/BillingClient.h"
 #include "GameSrv/core/GameProcess.h"
+#include "GameSrv/core/link/WorldLink.h"
 #include "GameSrv/data/StageScript.h"
 #include "GameSrv/db/CharacterRecords.h"
 #include "GameSrv/db/GuildRecords.h"
@@ -24,7 +25,6 @@
 namespace
 {
 constexpr std::uint8_t EVENT_SELECT = 3;
-constexpr std::uint32_t BILLING_GAME_START_VALUE = 4;
 // The field-PvP map's influences at a session's first entry, and at every other entry.
 constexpr std::uint32_t FIELD_PVP_FIRST_INFLUENCES[] = {100105, 100108};
 constexpr std::uint32_t FIELD_PVP_INFLUENCES[] = {100106, 100109};
@@ -81,7 +81,7 @@ bool cGameProcess::EnterCharacter(PerSocketContext* connection, clientInfo& sess
         return false;
     }
     player->LoadSelectRecord(record);
-    if (const std::list<TimedEvent>* events = GetTimedEventList())
+    if (const std::list<TimedEvent>* events = mLink->GetTimedEventList())
         player->InitTimeEventList(*events);
     session.complete.character = 1;
     player->SetGMHidePending(true);
@@ -95,7 +95,7 @@ bool cGameProcess::EnterCharacter(PerSocketContext* connection, clientInfo& sess
     PostCharacterLoads(connection, session, characterIdx);
     LoadItemPassword(connection, session, *player, record);
     if (session.pc != 0)
-        StartCafeBilling(connection, session);
+        mBilling->StartCafeBilling(connection, session);
     if (Word(session.gameInDb) != 0)
     {
         session.playerOption = record.optionWord;
@@ -140,17 +140,6 @@ void cGameProcess::PostCharacterLoads(PerSocketContext* connection, clientInfo& 
         Post<SQL_GAME_PROCESS_FRIEND_SELECT>(load);
         session.complete.skillInfluenceUpdate = 1;
     }
-}
-
-void cGameProcess::StartCafeBilling(PerSocketContext* connection, clientInfo& session)
-{
-    // A refused start leaves the billing bit clear, so that no game end follows.
-    const std::string member = std::to_string(session.memberIdx);
-    const std::string address = Inetnum(connection->addr);
-    if (PGBILLING && PGBILLING->GameStart(PGBILLING->GetServerName().c_str(), session.sessionId, member.c_str(),
-                                          address.c_str(), BILLING_GAME_START_VALUE))
-        return;
-    WriteLog("PC BILL CHECK : PGBILLING->GameStart Request FAIL!! [memberIdx:%d]", session.memberIdx);
 }
 
 void cGameProcess::CheckCharacterGuild(const sCharacterSelectRecord& record)

@@ -4,6 +4,7 @@
 
 #include "GameSrv/core/ChatTalk.h"
 #include "GameSrv/core/GameRequestTable.h"
+#include "GameSrv/core/link/WorldLink.h"
 #include "GameSrv/db/FriendRecords.h"
 #include "GameSrv/db/PlayerRecords.h"
 #include "GameSrv/db/SQLCodes.h"
@@ -100,7 +101,7 @@ void cGameProcess::FriendChanged(PerSocketContext* connection, const PerIoContex
 }
 
 // Type 11: 5 a friend state (protocol 49) or value (50), client-shaped, naming the friends to tell.
-void cGameProcess::FriendStatus(std::uint32_t originId, const char* body, std::uint32_t length)
+void cWorldLink::FriendStatus(std::uint32_t originId, const char* body, std::uint32_t length)
 {
     AssertGameThread();
     if (body[1] == static_cast<char>(NM_CHAT_FRIEND_STATE_RELAY) && length >= sizeof(MsgFriendStateRelay))

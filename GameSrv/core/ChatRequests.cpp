@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "GameSrv/core/ChatTalk.h"
+#include "GameSrv/core/link/WorldLink.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/social/GuildManager.h"
 #include "GameSrv/social/PartyManager.h"
@@ -141,7 +142,7 @@ HandlerOutcome WorldTalk(cGameProcess& game, const ClientRequest& request, const
     relay.job = TalkJob(player);
     relay.item = player.LinkedItem(head.slot, head.itemIdx);
     CopyName(relay.name, player);
-    game.SendWorldChat(&relay, PutTalkText(relay, text));
+    game.Link().SendWorldChat(&relay, PutTalkText(relay, text));
     return true;
 }
 

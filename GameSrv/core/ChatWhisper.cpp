@@ -4,6 +4,7 @@
 
 #include "GameSrv/core/ChatTalk.h"
 #include "GameSrv/core/GameRequestTable.h"
+#include "GameSrv/core/link/WorldLink.h"
 #include "GameSrv/db/PlayerRecords.h"
 #include "GameSrv/db/SQLCodes.h"
 #include "GameSrv/player/Player.h"
@@ -105,7 +106,7 @@ bool cGameProcess::SendWhisperAnswer(std::uint32_t memberIdx, std::uint32_t resu
 }
 
 // Type 6: 5 a whisper (protocol 45) or its answer (46), client-shaped.
-void cGameProcess::Whisper(std::uint32_t, const char* body, std::uint32_t length)
+void cWorldLink::Whisper(std::uint32_t, const char* body, std::uint32_t length)
 {
     if (length < sizeof(MsgHead))
         return;
@@ -130,7 +131,7 @@ void cGameProcess::Whisper(std::uint32_t, const char* body, std::uint32_t length
                           whisper.item);
         char16_t senderName[CHAT_NAME_UNITS] = {};
         std::memcpy(senderName, whisper.senderName, sizeof(senderName) - 2);
-        Deliver(*this, *recipient, whisper.item, whisper.senderJob, senderName, whisper.text);
+        Deliver(mGame, *recipient, whisper.item, whisper.senderJob, senderName, whisper.text);
     }
     else if (body[1] == static_cast<char>(NM_CHAT_WHISPER_RELAY_RESULT))
     {
@@ -140,13 +141,13 @@ void cGameProcess::Whisper(std::uint32_t, const char* body, std::uint32_t length
             return;
         if (answer.result != WHISPER_DELIVERED)
         {
-            SendWhisperAnswer(sender->GetConnectionKey(), answer.result, nullptr, 0, nullptr, nullptr);
+            mGame.SendWhisperAnswer(sender->GetConnectionKey(), answer.result, nullptr, 0, nullptr, nullptr);
             return;
         }
         char16_t targetName[CHAT_NAME_UNITS] = {};
         std::memcpy(targetName, answer.targetName, sizeof(targetName) - 2);
-        SendWhisperAnswer(sender->GetConnectionKey(), WHISPER_DELIVERED, &answer.item, answer.targetJob, targetName,
-                          answer.text);
+        mGame.SendWhisperAnswer(sender->GetConnectionKey(), WHISPER_DELIVERED, &answer.item, answer.targetJob,
+                                targetName, answer.text);
     }
 }
 
@@ -165,7 +166,7 @@ void cGameProcess::WhisperTargetChecked(PerSocketContext* connection, const PerI
     }
     record.name[std::size(record.name) - 1] = 0;
     record.whisper[std::size(record.whisper) - 1] = 0;
-    SendWhisper(sender->GetCharacterIdx(), TalkJob(*sender), sender->Talk().GetName(), record.name,
+    mLink->SendWhisper(sender->GetCharacterIdx(), TalkJob(*sender), sender->Talk().GetName(), record.name,
                 record.whisper, sender->LinkedItem(record.linkedSlot, 0));
 }
 

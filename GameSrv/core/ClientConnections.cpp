@@ -38,11 +38,6 @@ std::string Inetnum(const sockaddr_in& addr)
     return text;
 }
 
-cSessionHost::cSessionHost(std::uint32_t channelNo, const ChannelTableEntry* channelTable)
-    : mChannelNo(channelNo), mChannelTable(channelTable)
-{
-}
-
 bool cSessionHost::WriteLog(const char* format, ...)
 {
     va_list args;

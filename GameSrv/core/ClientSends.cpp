@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "GameSrv/core/SessionHost.h"
+#include "GameSrv/core/link/WorldLink.h"
 #include "GameSrv/protocol/ClientProtocol.h"
 #include "GameSrv/protocol/UserProtocol.h"
 #include "GameSrv/world/GridManager.h"
@@ -120,15 +121,16 @@ bool cSessionHost::SendServerMove(PerSocketContext* connection, std::uint32_t ad
     return SendPacket(msg, sizeof(move));
 }
 
-bool cSessionHost::SendChannelList(PerSocketContext* connection)
+bool cSessionHost::SendChannelList(PerSocketContext* connection, std::uint32_t channelNo,
+                                   const ChannelTableEntry* channelTable)
 {
     MsgRoot msg;
     char* payload = GetMsgRoot(msg, connection, NM_USER, NM_USER_CHANNEL_LIST);
-    MsgChannelList head{{NM_USER, NM_USER_CHANNEL_LIST}, mChannelNo, 0};
+    MsgChannelList head{{NM_USER, NM_USER_CHANNEL_LIST}, channelNo, 0};
     std::uint32_t length = sizeof(head);
     for (std::uint32_t channel = 1; channel <= LISTED_CHANNELS; ++channel)
     {
-        const ChannelTableEntry& entry = mChannelTable[channel - 1];
+        const ChannelTableEntry& entry = channelTable[channel - 1];
         if (!entry.open)
             continue;
         const MsgChannelEntry listed{channel, entry.status};

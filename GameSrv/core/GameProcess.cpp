@@ -5,9 +5,11 @@
 
 #include <cstdio>
 
+#include "GameSrv/core/BillingClient.h"
 #include "GameSrv/core/CooltimePool.h"
 #include "GameSrv/core/GameLog.h"
 #include "GameSrv/core/GameSrvSettings.h"
+#include "GameSrv/core/GameStartUp.h"
 #include "GameSrv/core/ItemBillPool.h"
 #include "GameSrv/core/ItemCountPool.h"
 #include "GameSrv/core/ItemGetPool.h"
@@ -18,6 +20,7 @@
 #include "GameSrv/core/SummonPatternPool.h"
 #include "GameSrv/core/TakeDamagePool.h"
 #include "GameSrv/core/ThemeUserPool.h"
+#include "GameSrv/core/link/WorldLink.h"
 #include "GameSrv/data/AutoMessageScript.h"
 #include "GameSrv/data/ItemManager.h"
 #include "GameSrv/data/StageScript.h"
@@ -71,8 +74,9 @@ clientInfo& GetClientInfo(const PerSocketContext* connection)
 }
 
 cGameProcess::cGameProcess(std::uint32_t serverNo, std::uint32_t channelNo, const char* firewall)
-    : cSessionHost(channelNo, mChannelTable), mFirewall(firewall != nullptr ? firewall : ""), mServerNo(serverNo),
-      mChannelNo(channelNo)
+    : mFirewall(firewall != nullptr ? firewall : ""), mLink(std::make_unique<cWorldLink>(*this)),
+      mBilling(std::make_unique<cBillingClient>(*this)), mStartUp(std::make_unique<cGameStartUp>(*this)),
+      mServerNo(serverNo), mChannelNo(channelNo)
 {
 }
 
@@ -239,14 +243,6 @@ void cGameProcess::SetCaptchaOffset(std::uint32_t offset, std::uint32_t maximum)
 {
     mCaptchaOffset = offset;
     mCaptchaOffsetMax = maximum;
-}
-
-ThemeChannelSlot* cGameProcess::GetThemeChannelSlot(std::uint32_t channelNo)
-{
-    for (ThemeChannelSlot& slot : mThemeChannels)
-        if (slot.channelNo == channelNo)
-            return &slot;
-    return nullptr;
 }
 
 std::uint32_t cGameProcess::DroppedItemTime(std::uint32_t after) const

@@ -62,7 +62,6 @@ class cAutoMessageScript;
 class cSQLRequestPool;
 struct sChannelCheckRecord;
 struct sCharacterSelectRecord;
-struct BillingRecord;
 struct sThemeCreateRecord;
 struct sCharacterUpdateRecord;
 class cBaseObject;
@@ -73,8 +72,9 @@ struct ForMember
 {
     std::uint32_t memberIdx;
 };
-class cGameSender;
-class cRecver;
+class cWorldLink;
+class cBillingClient;
+class cGameStartUp;
 struct TB_INVENTORY;
 struct ItemWireRecord;
 struct SkillCoolTimeEntry;
@@ -90,50 +90,6 @@ enum eServerType : std::uint32_t
     _E_ST_ID_WAVE_ = 4,     // 701, refused
 };
 
-// One instanced channel's status as the theme-status messages report it.
-struct ThemeChannelSlot
-{
-    std::uint32_t channelNo;
-    std::uint32_t originId; // of the server that reported it
-    std::uint32_t status;   // 0, 1 or 2
-};
-
-// A timed game-master event: an influence every player gets between two calendar times (seconds).
-struct TimedEvent
-{
-    std::uint32_t eventIdx;
-    std::uint32_t influenceIdx;
-    std::uint64_t start;
-    std::uint64_t end;
-};
-
-// The schedule of a theme channel as the game database last answered it.
-struct ThemeSchedule
-{
-    std::uint16_t themeIdx;
-    std::uint8_t fixTime;
-    std::uint8_t varTime;
-    std::int16_t maxRoom;
-    TIMESTAMP_STRUCT lastDate;
-    std::int64_t validThru; // calendar time, seconds
-};
-// The item tables that the start-up verifies and reads row by row (table bits 0 to 10).
-inline constexpr std::uint32_t ITEM_TABLE_COUNT = 11;
-// The channel name: 51 UTF-16 characters and the terminator.
-inline constexpr std::size_t CHANNEL_NAME_UNITS = 52;
-
-// Channel status values reported to the login server.
-enum eChannelStatus : std::uint32_t
-{
-    CHANNEL_STATUS_READY = 1,
-    CHANNEL_STATUS_LOAD_LOW = 2, // under 300 connections
-    CHANNEL_STATUS_LOAD_MID = 3, // under 700
-    CHANNEL_STATUS_LOAD_HIGH = 4, // under 1,200
-    CHANNEL_STATUS_LOAD_FULL = 5,
-    CHANNEL_STATUS_CLOSING = 6,
-    CHANNEL_STATUS_FAILED = 11,
-};
-
 // The game thread's time: the 64-bit millisecond clock and the wait between frames (tests inject both). Without
 // a sleep (the system clock) the game thread waits on its inbox in real time, running what arrives; an injected
 // sleep runs instead, and the inbox is drained after it.
@@ -143,42 +99,6 @@ struct GameClock
     std::function<void(std::uint32_t ms)> sleep;
 };
 GameClock SystemGameClock();
-
-// Channel status by the number of connections.
-std::uint32_t ChannelLoadStatus(std::uint32_t connections);
-
-// Start-up stage bits (mStartStage).
-enum eStartStage : std::uint8_t
-{
-    START_LOGGED = 0x01,
-    START_TABLES = 0x08,
-    START_DEFAULT_ITEMS = 0x10,
-    START_CHANNEL_CHECKED = 0x20,
-    START_DB_INITIALISED = 0x40,
-    START_THEMES = 0x80,
-};
-// Run stage bits (mRunStage).
-enum eRunStage : std::uint8_t
-{
-    RUN_ECHO = 0x01,       // the login server acknowledged the channel
-    RUN_SHUTDOWN = 0x02,   // the game database's shutdown answered
-    RUN_SERVERDOWN = 0x04, // the member database's server-down answered
-    RUN_STATS = 0x08,
-    RUN_GUILDS = 0x10,
-    RUN_CAPTCHA = 0x20, // the captcha offset is known: start-up complete
-};
-// Requests in flight of the start-up and end phases (mRequestPosted).
-enum eRequestPosted : std::uint32_t
-{
-    POSTED_TABLES = 0x001,
-    POSTED_DEFAULT_ITEMS = 0x002,
-    POSTED_CHANNEL_CHECK = 0x004,
-    POSTED_INIT = 0x008,
-    POSTED_THEMES = 0x010,
-    POSTED_SHUTDOWN = 0x040,
-    POSTED_SERVERDOWN = 0x080,
-    POSTED_CAPTCHA = 0x200,
-};
 
 // Log kind 12 takes its entries from save records of this size.
 inline constexpr std::size_t INFLUENCE_SAVE_RECORD_SIZE = 72;
@@ -210,13 +130,16 @@ public:
     std::uint32_t GetChannelNo() const { return mChannelNo; }
     std::uint32_t GetInstanceChannel() const { return mInstanceChannel; }
     const std::string& GetFirewall() const { return mFirewall; }
+    const sockaddr_in& GetListenAddress() const { return mListenAddr; }
+    // The member database's number of this channel, as the start-up's channel check answers it.
+    void SetChannelNo(std::uint32_t channelNo) { mChannelNo = channelNo; }
+    // Ends the game thread's start (or its frame loop) as a stop does.
+    void RequestStop() { mStop = true; }
     // Server number << 16 | channel number: this server's origin id in the inter-server messages.
     std::uint32_t GetOriginId() const { return (mServerNo & 0xFFFF) << 16 | (mChannelNo & 0xFFFF); }
     // The captcha offset advances by one; past its maximum it starts again at 1.
     std::uint32_t NextCaptchaOffset();
     void SetCaptchaOffset(std::uint32_t offset, std::uint32_t maximum);
-    // Records for channels 200 to 203, 501 and 701; none for any other channel.
-    ThemeChannelSlot* GetThemeChannelSlot(std::uint32_t channelNo);
     // When a dropped item goes away, stops being its owner's alone, and stops being its party's.
     std::uint32_t GetItemDeleteTime() const { return DroppedItemTime(ITEM_DELETE_MS); }
     std::uint32_t GetItemOwnerTime() const { return DroppedItemTime(ITEM_OWNER_MS); }
@@ -238,67 +161,22 @@ public:
     // Each database result's wait from its delivery by the pool to its start on the game thread (ns).
     void SetResultWaitObserver(std::function<void(std::uint64_t ns)> observer);
 
-    // Inter-server messages (link/): the started flag gates them all; the receiver posts each message to the
-    // inbox and its handler runs on the game thread.
-    bool IsStarted();
-    // The link's sender and the host name that the log records carry; set once the sender runs, cleared before it
-    // stops. Kept here so that no thread asks the process object for them while it stops.
-    void SetLink(cGameSender* sender, std::string hostName);
-    cGameSender* LinkSender() const { return mLinkSender; }
-    // The link's receiver while it runs (its pool is named in the frame loop's failure lines); cleared before it
-    // stops.
-    void SetLinkRecver(cRecver* recver);
-
-    void ServerStatusRequest();
-    void ServerStatus(std::uint32_t id, std::uint8_t status);
-    void NoticeText(std::uint32_t originId, const void* text);
-    void NoticeValue(std::uint32_t originId, std::uint16_t value);
-    void WorldChat(std::uint32_t originId, const char* body, std::uint32_t length);
-    void Whisper(std::uint32_t originId, const char* body, std::uint32_t length);
-    void PVPStatus(std::uint32_t originId, std::uint8_t status, std::uint16_t pvpChannel, std::uint32_t levelBracket);
-    void PVPNotice(std::uint32_t originId, std::uint8_t minutes, std::uint8_t pvpChannel, std::uint32_t levelBracket);
-    // `count` entries, no more than the payload holds.
-    void PVPTeam(const sPvPTeamHead& head, const sPvPTeamEntry* entries, std::uint32_t count);
-    void PVPListAdd(const sPvPListAddMsg& message);
-    void FriendStatus(std::uint32_t originId, const char* body, std::uint32_t length);
-    void GuildSync(std::uint32_t originId, const char* body, std::uint32_t length);
-    void RegenSync(std::uint32_t originId, const char* body, std::uint32_t length);
-    void ThemeStatus(std::uint32_t originId, std::uint8_t status, std::uint16_t themeChannel);
-    void PostArrival(const sCharacterMsg& message);
-    void PartySync(const char* payload, std::uint32_t length);
-    void EnhanceNotice(const sItemNoticeMsg& message);
-    void CharacterBlock(const sCharacterBlockMsg& message);
-    void ItemGetNotice(const sItemNoticeMsg& message);
-    void GMEventUpdate(const sGMEventUpdateMsg& message);
-    void GMEventDelete(const sGMEventDeleteMsg& message);
-    // The timed events in arrival order, or none when there is none; read under the game lock.
-    const std::list<TimedEvent>* GetTimedEventList() const;
-    void GMKick(const sCharacterMsg& message);
-    void KickSession(const sKickSessionMsg& message);
-    void DropLimit(const sDropLimitMsg& message);
-
-    // Senders of the game code: each with this server's origin id; false when the message could not be queued.
-    bool SendPVPStatus(std::uint8_t status, std::uint16_t pvpChannel, std::uint32_t levelBracket);
-    bool SendPVPNotice(std::uint8_t minutes, std::uint8_t pvpChannel, std::uint32_t levelBracket);
-    bool SendPVPTeam(const void* block, std::uint32_t length);
-    bool SendThemeStatus(std::uint8_t status);
-    bool SendPVPListAdd(std::uint32_t characterIdx, std::uint16_t pvpChannel);
-    bool SendCharacterBlock(std::uint32_t characterIdx, std::uint32_t seconds);
-    bool SendRegenSync(std::uint16_t gatheringKey, std::uint32_t value);
-    bool SendPostArrival(std::uint32_t characterIdx);
-    bool SendDropLimit(std::uint32_t dropLimitIdx, const LogTimestamp& from, const LogTimestamp& to);
-    bool PostAddGMEvent(std::uint32_t eventIdx, std::uint32_t influenceIdx, std::uint64_t start, std::uint64_t end);
-    bool PostDelGMEvent(std::uint32_t eventIdx, std::uint32_t influenceIdx);
-    bool SendGMKick(std::uint32_t characterIdx);
+    // The server link (link/WorldLink.h): the inter-server messages' handlers and senders and their state.
+    cWorldLink& Link() { return *mLink; }
+    const cWorldLink& Link() const { return *mLink; }
+    // The billing link's results and the cafe session's start (BillingClient.h).
+    cBillingClient& Billing() { return *mBilling; }
+    // The start-up sequence, its results and stage bits, and the channel status (GameStartUp.h).
+    cGameStartUp& StartUp() { return *mStartUp; }
 
     // Typed log records to the log collector (link/GameLogWriter.cpp).
     cGameLogWriter& LogWriter() { return mLogWriter; }
 
-    // The channel table (channels 1 to 42), kept by the status messages.
-    ChannelTableEntry* GetChannelTable() { return mChannelTable; }
-    std::uint32_t GetChannelStatus() const { return mChannelStatus; }
+    // The connection records; none before Initialize.
+    cSocketContextPool* Connections() { return mSocketContextPool.get(); }
     // The start-up, end-phase and channel-status requests go out through this; set before Initialize.
     void SetStartRequests(std::unique_ptr<cGameStartRequests> requests) { mStartRequests = std::move(requests); }
+    cGameStartRequests* StartRequests() { return mStartRequests.get(); }
     void SetGameClock(GameClock clock) { mClock = std::move(clock); }
     cHandlerTable& Handlers() { return mHandlers; }
     // Who may send console requests (the configuration's "OPERATOR_ALLOW:", loopback without it).
@@ -310,20 +188,10 @@ public:
     void BackendThreadBegin();
     void BackendThreadProc();
     void BackendThreadEnd();
-    void ChannelManager(std::uint64_t tick);
     void GameManager(std::uint64_t tick);
     void BackendThreadFps(std::uint64_t tick);
     // The I/O-context counts of the game database pool, the link's sender and its receiver, those that exist.
     void LogPartPools();
-    // Start-up and end-phase state; the database and link results report here.
-    std::uint32_t mTableRequested = 0;
-    std::uint32_t mTableLoaded = 0;
-    std::uint32_t mRequestPosted = 0;
-    std::uint8_t mStartStage = 0;
-    std::uint8_t mRunStage = 0;
-    std::uint32_t mChannelStatus = 0;
-    // The end phase waits this long for the databases' last answers.
-    std::uint32_t mEndAnswerWaitMs = 30000;
 
     // The per-connection pass and the staged save (SocketManager.cpp, StagedSave.cpp).
     void SocketManager(std::uint64_t tick);
@@ -353,7 +221,6 @@ public:
     std::uint32_t mLastElapsed = 0;
     std::uint32_t mMaxElapsed = 0;
     std::uint32_t mMaxFrameTime = 0;
-    std::uint64_t mNextStatusTick = 0;
     std::uint64_t mNextDecayTick = 0;
 
     // ======== Database path: requests, builders, results (GameSQL.cpp, GameSQLBuilders.cpp, GameSQLDispatch.cpp,
@@ -399,21 +266,6 @@ public:
     // The server-level cases (start-up, shutdown, item tables) and the connection frame of the others.
     void ServerResult(PerIoContext& context);
     void ConnectionResult(PerSocketContext* connection, PerIoContext& context);
-    // The start-up and shutdown results (GameSQLStartup.cpp).
-    void ServerDownWritten();
-    void GameDatabaseStarted(const PerIoContext& context);
-    void GameDatabaseStopped(const PerIoContext& context);
-    void DefaultItemsVerified(const PerIoContext& context);
-    void ItemTableChecked(std::uint32_t bit, const PerIoContext& context);
-    void ItemRowRead(std::uint32_t bit, const PerIoContext& context);
-    void ChannelChecked(const sChannelCheckRecord& record);
-    void CaptchaOffsetKnown(std::uint32_t maximum);
-    void ThemeScheduleKnown(const sThemeCreateRecord& record);
-    void GuildsVerified(const PerIoContext& context);
-    void StartListLoaded(const PerIoContext& context);
-    // A table the world cannot run without did not load: logged, and the game thread ends its start.
-    void StopStart(const char* reason);
-
     bool RequestInit();
     bool RequestChannelCheck(std::int16_t serverNo, std::int16_t channelNo, const char* address,
                              std::uint32_t addressNumber, std::uint16_t port);
@@ -469,18 +321,10 @@ public:
     bool RequestBeginnerGuilduserAdd(PerSocketContext* connection, std::uint32_t guildIdx, std::uint32_t characterIdx,
                                      std::uint32_t job, std::uint8_t level, const char16_t* name);
 
-    // What the start-up results keep: the member database's name of this channel, and the theme schedule of an
-    // instanced channel (none for other channels).
-    const char16_t* GetChannelName() const { return mChannelName; }
-    ThemeSchedule* GetThemeSchedule(std::uint32_t channelNo);
     std::uint32_t GetCaptchaOffset() const { return mCaptchaOffset; }
     std::uint32_t GetCaptchaOffsetMax() const { return mCaptchaOffsetMax; }
     cSQLRequestPool* mMemberPool = nullptr;
     cSQLRequestPool* mGamePool = nullptr;
-    char16_t mChannelName[CHANNEL_NAME_UNITS] = {};
-    ThemeSchedule mThemeSchedules[6] = {};
-    // Row counts of the item tables as their verify calls answered them, by table bit.
-    std::uint32_t mTableRows[ITEM_TABLE_COUNT] = {};
     // A request of a code known only at run time (the start-up tables, the end phase) through the start requests'
     // path, for no connection.
     bool PostRequest(std::uint32_t code, const void* record, std::uint32_t length);
@@ -505,8 +349,6 @@ public:
     void PostCharacterLoads(PerSocketContext* connection, clientInfo& session, std::uint32_t characterIdx);
     // The stored row into the player: name, class, appearance, vitals; then its place.
     void PlaceCharacter(cPlayer& player, const sCharacterSelectRecord& record);
-    // An internet-cafe member's billing session starts with the selection.
-    void StartCafeBilling(PerSocketContext* connection, clientInfo& session);
     // The character's guild, loaded when this server does not hold it.
     void CheckCharacterGuild(const sCharacterSelectRecord& record);
     // The character's single-value writes and the channel query (CharacterValueResults.cpp).
@@ -521,30 +363,8 @@ public:
     void EnteredWorld(clientInfo& session, cPlayer& player);
     // ======== end of the database path ========
 
-    // Billing results (BillingResults.cpp), posted by the billing client's worker to the inbox. A record
-    // for a member not connected here, or for another session of his, is dropped.
-    void Pg_Game_Start(const BillingRecord& record);
-    void Pg_Game_End(const BillingRecord& record);
-    void Pg_User_Sync(const BillingRecord& record);
-    void Pg_Game_Notice(const BillingRecord& record);
-    void Pg_Client_Move(const BillingRecord& record);
-    // The billing link is gone: no cafe session stays open.
-    void Pg_Link_Lost();
-
-    // ======== Talk (ChatRequests.cpp, ChatWhisper.cpp, ChatFriends.cpp, NoticeRequests.cpp, link/TalkLink*.cpp):
-    // talk, whispers and friend news within and between the channels, game-master notices. ========
-    // The whisper to every other channel (type 6, body protocol 45) and the answer to its sender (protocol 46);
-    // texts are copied up to their first zero, at most 127 units. False when it could not be queued.
-    bool SendWhisper(std::uint32_t senderIdx, std::uint16_t senderJob, const char16_t* senderName,
-                     const char16_t* target, const char16_t* text, const ItemWireRecord& item);
-    bool SendWhisperResult(std::uint32_t result, std::uint32_t senderIdx, const char16_t* targetName,
-                           std::uint16_t targetJob, const char16_t* text, const ItemWireRecord& item);
-    // A ready body (client-shaped) as world talk (type 5) or friend news (type 11).
-    bool SendWorldChat(const void* body, std::uint32_t length);
-    bool SendFriendStatus(const void* body, std::uint32_t length);
-    // Notices to the other channels: a text of `units` (at most 127) and a value.
-    bool SendNoticeText(const char16_t* text, std::size_t units);
-    bool SendNoticeValue(std::uint16_t value);
+    // ======== Talk (ChatRequests.cpp, ChatWhisper.cpp, ChatFriends.cpp, NoticeRequests.cpp): talk,
+    // whispers and friend news within the channel and to the server link, game-master notices. ========
     // NM_CHAT 9 to a whisperer here: the result, and for a delivered whisper the item, job, name and text.
     bool SendWhisperAnswer(std::uint32_t memberIdx, std::uint32_t result, const ItemWireRecord* item,
                            std::uint16_t targetJob, const char16_t* targetName, const char16_t* text);
@@ -587,19 +407,15 @@ private:
     bool PostThemeUserDelete(PerSocketContext* connection, std::uint8_t mode);
     void RemovePlayer(PerSocketContext* connection, cPlayer& player);
     bool DispatchRequest(const CategoryRule& rule, const HandlerRow& row, const ClientRequest& request);
-    bool StartupPass(std::uint64_t tick);
     // Runs the inbox's tasks under the game lock.
     void DrainInbox();
     // The wait between frames, by the clock (see GameClock).
     void WaitForFrame(std::uint32_t ms);
     bool EndPhasePass(std::uint64_t& stepStart);
     void CloseAndSaveAll(std::uint64_t start);
-    bool SendChannelStatus(std::uint32_t status);
-    void ParseFirewall(sockaddr_in& out) const;
     void WaitForIo();
     bool AnswerWaitOver(std::uint64_t start);
     void LogStatistics();
-    bool PostTableRequests();
 
     bool CreateParts();
     void DeleteParts();
@@ -638,12 +454,10 @@ private:
     std::unique_ptr<cGuildManager> mpGuildManager;
     std::unique_ptr<cAutoMessageScript> mAutoMessageScript;
 
-    ThemeChannelSlot mThemeChannels[6] = {{200, 0, 0}, {201, 0, 0}, {202, 0, 0},
-                                          {203, 0, 0}, {501, 0, 0}, {701, 0, 0}};
     std::string mFirewall;
-    cGameSender* mLinkSender = nullptr;
-    cRecver* mLinkRecver = nullptr;
-    std::list<TimedEvent> mTimedEvents; // game lock
+    std::unique_ptr<cWorldLink> mLink;
+    std::unique_ptr<cBillingClient> mBilling;
+    std::unique_ptr<cGameStartUp> mStartUp;
     cGameLogWriter mLogWriter{*this};
     std::uint32_t mServerNo;
     std::uint32_t mChannelNo;
@@ -651,7 +465,6 @@ private:
     std::uint32_t mInstanceChannel = 0;
     std::uint32_t mCaptchaOffset = 0;
     std::uint32_t mCaptchaOffsetMax = 0;
-    ChannelTableEntry mChannelTable[CHANNEL_TABLE_SIZE] = {};
 
     std::unique_ptr<cGameStartRequests> mStartRequests;
     GameClock mClock = SystemGameClock();

@@ -7,9 +7,11 @@
 
 #include "GameSrv/core/CalendarTime.h"
 #include "GameSrv/core/GameProcess.h"
+#include "GameSrv/core/GameStartUp.h"
 #include "GameSrv/core/GameRequestTable.h"
 #include "GameSrv/core/GameSrvSettings.h"
 #include "GameSrv/core/RandomTable.h"
+#include "GameSrv/core/link/WorldLink.h"
 #include "GameSrv/data/ItemManager.h"
 #include "GameSrv/db/GameRecords.h"
 #include "GameSrv/db/MemberRecords.h"
@@ -106,43 +108,45 @@ const ItemTableSteps ITEM_TABLES[ITEM_TABLE_COUNT] = {
 
 } // namespace
 
-void cGameProcess::ServerDownWritten()
+void cGameStartUp::ServerDownWritten()
 {
     mRunStage |= RUN_SERVERDOWN;
     mRequestPosted &= ~POSTED_SERVERDOWN;
 }
 
-void cGameProcess::GameDatabaseStarted(const PerIoContext& context)
+void cGameStartUp::GameDatabaseStarted(const PerIoContext& context)
 {
     if (!(mRequestPosted & POSTED_INIT))
         return;
-    WriteLog("ServerNum(=%d)::ChannelNum(=%d)is the result of the Game Database initialization. Remove Cooltime "
-             "(=%d).",
-             mServerNo, mChannelNo, RecordOf<sGameInitRecord>(context).removedCooltimes);
+    cGameProcess::WriteLog("ServerNum(=%d)::ChannelNum(=%d)is the result of the Game Database initialization. Remove "
+                           "Cooltime (=%d).",
+                           mGame.GetServerNo(), mGame.GetChannelNo(),
+                           RecordOf<sGameInitRecord>(context).removedCooltimes);
     mChannelStatus = CHANNEL_STATUS_READY;
     mStartStage |= START_DB_INITIALISED;
     mRequestPosted &= ~POSTED_INIT;
 }
 
-void cGameProcess::GameDatabaseStopped(const PerIoContext& context)
+void cGameStartUp::GameDatabaseStopped(const PerIoContext& context)
 {
     if (!(mRequestPosted & POSTED_SHUTDOWN))
         return;
-    WriteLog("ServerNum(=%d)::ChannelNum(=%d)is the result of termination of the Game Database. Remove Cooltime "
-             "(=%d).",
-             mServerNo, mChannelNo, RecordOf<sGameInitRecord>(context).removedCooltimes);
+    cGameProcess::WriteLog("ServerNum(=%d)::ChannelNum(=%d)is the result of termination of the Game Database. Remove "
+                           "Cooltime (=%d).",
+                           mGame.GetServerNo(), mGame.GetChannelNo(),
+                           RecordOf<sGameInitRecord>(context).removedCooltimes);
     mRunStage |= RUN_SHUTDOWN;
     mRequestPosted &= ~POSTED_SHUTDOWN;
 }
 
-void cGameProcess::DefaultItemsVerified(const PerIoContext& context)
+void cGameStartUp::DefaultItemsVerified(const PerIoContext& context)
 {
     if (!(mRequestPosted & POSTED_DEFAULT_ITEMS))
         return;
     const auto& record = RecordOf<sVerifyRecord>(context);
     if (record.result != 0)
-        WriteLog("Error - %s - Count(=%d), Return Value(=%d).", SQLCodeName(context.iParam), record.count,
-                 record.result);
+        cGameProcess::WriteLog("Error - %s - Count(=%d), Return Value(=%d).", SQLCodeName(context.iParam),
+                               record.count, record.result);
     if (record.result == 0)
         mStartStage |= START_DEFAULT_ITEMS;
     else
@@ -153,43 +157,52 @@ void cGameProcess::DefaultItemsVerified(const PerIoContext& context)
 std::vector<GameRequest> StartRequestList()
 {
     std::vector<GameRequest> list = {
-        ServerRequest(SQL_GAME_PROCESS_SERVERDOWN, [](const GameResult& r) { r.game.ServerDownWritten(); }),
+        ServerRequest(SQL_GAME_PROCESS_SERVERDOWN, [](const GameResult& r) { r.game.StartUp().ServerDownWritten(); }),
         ServerRequest(SQL_GAME_PROCESS_CHANNEL_CHECK,
-                      [](const GameResult& r) { r.game.ChannelChecked(RecordOf<sChannelCheckRecord>(r.context)); }),
-        ServerRequest(
-            SQL_GAME_PROCESS_CAPTCHA_OFFSET,
-            [](const GameResult& r) { r.game.CaptchaOffsetKnown(RecordOf<sCaptchaOffsetRecord>(r.context).maximum); }),
-        ServerRequest(SQL_GAME_PROCESS_INIT, [](const GameResult& r) { r.game.GameDatabaseStarted(r.context); }),
-        ServerRequest(SQL_GAME_PROCESS_SHUTDOWN, [](const GameResult& r) { r.game.GameDatabaseStopped(r.context); }),
+                      [](const GameResult& r) {
+                          r.game.StartUp().ChannelChecked(RecordOf<sChannelCheckRecord>(r.context));
+                      }),
+        ServerRequest(SQL_GAME_PROCESS_CAPTCHA_OFFSET,
+                      [](const GameResult& r) {
+                          r.game.StartUp().CaptchaOffsetKnown(RecordOf<sCaptchaOffsetRecord>(r.context).maximum);
+                      }),
+        ServerRequest(SQL_GAME_PROCESS_INIT,
+                      [](const GameResult& r) { r.game.StartUp().GameDatabaseStarted(r.context); }),
+        ServerRequest(SQL_GAME_PROCESS_SHUTDOWN,
+                      [](const GameResult& r) { r.game.StartUp().GameDatabaseStopped(r.context); }),
         ServerRequest(SQL_GAME_PROCESS_THEME_CREATE,
-                      [](const GameResult& r) { r.game.ThemeScheduleKnown(RecordOf<sThemeCreateRecord>(r.context)); }),
+                      [](const GameResult& r) {
+                          r.game.StartUp().ThemeScheduleKnown(RecordOf<sThemeCreateRecord>(r.context));
+                      }),
         ServerRequest(SQL_GAME_PROCESS_VERIFY_DEFAULT_ITEMS,
-                      [](const GameResult& r) { r.game.DefaultItemsVerified(r.context); }),
-        ServerRequest(SQL_GAME_PROCESS_VERIFY_GUILD, [](const GameResult& r) { r.game.GuildsVerified(r.context); }),
-        ServerRequest(SQL_GAME_PROCESS_VERIFY_GM_EVENT, [](const GameResult& r) { r.game.StartListLoaded(r.context); }),
+                      [](const GameResult& r) { r.game.StartUp().DefaultItemsVerified(r.context); }),
+        ServerRequest(SQL_GAME_PROCESS_VERIFY_GUILD,
+                      [](const GameResult& r) { r.game.StartUp().GuildsVerified(r.context); }),
+        ServerRequest(SQL_GAME_PROCESS_VERIFY_GM_EVENT,
+                      [](const GameResult& r) { r.game.StartUp().StartListLoaded(r.context); }),
         ServerRequest(SQL_GAME_PROCESS_ITEM_DROPLIMIT_SELECT,
-                      [](const GameResult& r) { r.game.StartListLoaded(r.context); }),
+                      [](const GameResult& r) { r.game.StartUp().StartListLoaded(r.context); }),
     };
     // The item tables: each one's count, then its rows.
     for (const ItemTableSteps& table : ITEM_TABLES)
     {
         list.push_back(ServerRequest(table.verifyCode, [](const GameResult& r) {
-            r.game.ItemTableChecked(r.context.iParam - SQL_GAME_PROCESS_VERIFY_ITEM_DEFINE, r.context);
+            r.game.StartUp().ItemTableChecked(r.context.iParam - SQL_GAME_PROCESS_VERIFY_ITEM_DEFINE, r.context);
         }));
         list.push_back(ServerRequest(table.selectCode, [](const GameResult& r) {
-            r.game.ItemRowRead(r.context.iParam - SQL_GAME_PROCESS_ITEM_DEFINE_SELECT, r.context);
+            r.game.StartUp().ItemRowRead(r.context.iParam - SQL_GAME_PROCESS_ITEM_DEFINE_SELECT, r.context);
         }));
     }
     return list;
 }
 
-void cGameProcess::StopStart(const char* reason)
+void cGameStartUp::StopStart(const char* reason)
 {
-    WriteLog("The start stops: %s.", reason);
-    mStop = true;
+    cGameProcess::WriteLog("The start stops: %s.", reason);
+    mGame.RequestStop();
 }
 
-void cGameProcess::ItemTableChecked(std::uint32_t bit, const PerIoContext& context)
+void cGameStartUp::ItemTableChecked(std::uint32_t bit, const PerIoContext& context)
 {
     if (!(mTableRequested & (1u << bit)))
         return;
@@ -198,8 +211,8 @@ void cGameProcess::ItemTableChecked(std::uint32_t bit, const PerIoContext& conte
     const auto& record = RecordOf<sVerifyRecord>(context);
     if (context.requestResult != 0 || record.result != 0 || record.count < 0)
     {
-        WriteLog("Error - %s - Count(=%d), Return Value(=%d).", SQLCodeName(table.verifyCode), record.count,
-                 record.result);
+        cGameProcess::WriteLog("Error - %s - Count(=%d), Return Value(=%d).", SQLCodeName(table.verifyCode),
+                               record.count, record.result);
         // Without the table the world would run with items it does not know, and the players' items of it would be
         // taken for invalid.
         return StopStart(SQLCodeName(table.verifyCode));
@@ -213,72 +226,73 @@ void cGameProcess::ItemTableChecked(std::uint32_t bit, const PerIoContext& conte
         mTableLoaded |= 1u << bit;
     for (std::uint32_t row = 1; row <= std::min(count, ROWS_IN_FLIGHT); ++row)
     {
-        if (!table.request(*this, row))
+        if (!table.request(mGame, row))
             return StopStart(SQLCodeName(table.selectCode));
     }
 }
 
-void cGameProcess::ItemRowRead(std::uint32_t bit, const PerIoContext& context)
+void cGameStartUp::ItemRowRead(std::uint32_t bit, const PerIoContext& context)
 {
     const ItemTableSteps& table = ITEM_TABLES[bit];
     std::uint32_t row = 0;
     std::memcpy(&row, context.buffer, sizeof(row));
     if (context.requestResult != 0)
     {
-        WriteLog("Error - %s - Row(=%u) could not be read.", SQLCodeName(table.selectCode), row);
+        cGameProcess::WriteLog("Error - %s - Row(=%u) could not be read.", SQLCodeName(table.selectCode), row);
         return StopStart(SQLCodeName(table.selectCode));
     }
     if (!table.insert(context))
     {
         std::uint32_t number = 0;
         std::memcpy(&number, context.buffer + sizeof(row), sizeof(number));
-        WriteLog("Error - %s - Row(=%u) came back numbered %u, not one of 1 to %u: it is dropped.",
-                 SQLCodeName(table.selectCode), row, number, mTableRows[bit]);
+        cGameProcess::WriteLog("Error - %s - Row(=%u) came back numbered %u, not one of 1 to %u: it is dropped.",
+                               SQLCodeName(table.selectCode), row, number, mTableRows[bit]);
         return StopStart(SQLCodeName(table.selectCode));
     }
     if ((ITEMMANAGER->*table.complete)())
         mTableLoaded |= 1u << bit;
-    else if (row + ROWS_IN_FLIGHT <= mTableRows[bit] && !table.request(*this, row + ROWS_IN_FLIGHT))
+    else if (row + ROWS_IN_FLIGHT <= mTableRows[bit] && !table.request(mGame, row + ROWS_IN_FLIGHT))
         StopStart(SQLCodeName(table.selectCode));
 }
 
-void cGameProcess::ChannelChecked(const sChannelCheckRecord& record)
+void cGameStartUp::ChannelChecked(const sChannelCheckRecord& record)
 {
     if (!(mRequestPosted & POSTED_CHANNEL_CHECK))
         return;
     // The name is cut to its field and always ends in its terminator.
     std::memcpy(mChannelName, record.channelName, sizeof(char16_t) * (CHANNEL_NAME_UNITS - 1));
     mChannelName[CHANNEL_NAME_UNITS - 1] = 0;
-    mChannelNo = static_cast<std::uint32_t>(record.channelNo);
+    mGame.SetChannelNo(static_cast<std::uint32_t>(record.channelNo));
     if (OPTIONS.verbose)
-        std::printf("ServerNum(=%d) - ChannelNum(=%d) is started.\n", mServerNo, mChannelNo);
-    WriteLog("ServerNum(=%d) - ChannelNum(=%d) is started.", mServerNo, mChannelNo);
+        std::printf("ServerNum(=%d) - ChannelNum(=%d) is started.\n", mGame.GetServerNo(), mGame.GetChannelNo());
+    cGameProcess::WriteLog("ServerNum(=%d) - ChannelNum(=%d) is started.", mGame.GetServerNo(), mGame.GetChannelNo());
     mRequestPosted &= ~POSTED_CHANNEL_CHECK;
     mStartStage |= START_CHANNEL_CHECKED;
 }
 
-void cGameProcess::CaptchaOffsetKnown(std::uint32_t maximum)
+void cGameStartUp::CaptchaOffsetKnown(std::uint32_t maximum)
 {
     if (!(mRequestPosted & POSTED_CAPTCHA))
         return;
     // Without captchas there is no offset to pick.
     const std::uint32_t offset =
         maximum > 0 ? static_cast<std::uint32_t>(RANDOMTABLE->Next() * 100000.0) % maximum : 0;
-    SetCaptchaOffset(offset, maximum);
-    WriteLog("ServerNum(=%d)::ChannelNum(=%d)is the result of Captcha Image Offset Max(=%d), Offset(=%d).", mServerNo,
-             mChannelNo, maximum, offset);
+    mGame.SetCaptchaOffset(offset, maximum);
+    cGameProcess::WriteLog("ServerNum(=%d)::ChannelNum(=%d)is the result of Captcha Image Offset Max(=%d), "
+                           "Offset(=%d).",
+                           mGame.GetServerNo(), mGame.GetChannelNo(), maximum, offset);
     mRunStage |= RUN_CAPTCHA;
     mRequestPosted &= ~POSTED_CAPTCHA;
 }
 
-void cGameProcess::ThemeScheduleKnown(const sThemeCreateRecord& record)
+void cGameStartUp::ThemeScheduleKnown(const sThemeCreateRecord& record)
 {
     const TIMESTAMP_STRUCT& last = record.lastDate;
     const TIMESTAMP_STRUCT& valid = record.validThru;
-    WriteLog("ThemeIdx(=%d)::FixTime(=%02d)::VarTime(=%02d)::MaxRoom(=%d):Result(=%d) - LastDate(%04d-%02d-%02d %02d) "
-             "- ValidThru(%04d-%02d-%02d %02d).",
-             record.themeIdx, record.fixTime, record.varTime, record.maxRoom, record.result, last.year, last.month,
-             last.day, last.hour, valid.year, valid.month, valid.day, valid.hour);
+    cGameProcess::WriteLog("ThemeIdx(=%d)::FixTime(=%02d)::VarTime(=%02d)::MaxRoom(=%d):Result(=%d) - "
+                           "LastDate(%04d-%02d-%02d %02d) - ValidThru(%04d-%02d-%02d %02d).",
+                           record.themeIdx, record.fixTime, record.varTime, record.maxRoom, record.result, last.year,
+                           last.month, last.day, last.hour, valid.year, valid.month, valid.day, valid.hour);
     const std::time_t validThru = OdbcTimestampToTime(static_cast<std::uint16_t>(valid.year), valid.month, valid.day,
                                                       valid.hour, valid.minute, valid.second);
     if (ThemeSchedule* schedule = GetThemeSchedule(static_cast<std::uint16_t>(record.themeIdx)))
@@ -301,28 +315,28 @@ void cGameProcess::ThemeScheduleKnown(const sThemeCreateRecord& record)
     mRequestPosted &= ~POSTED_THEMES;
 }
 
-ThemeSchedule* cGameProcess::GetThemeSchedule(std::uint32_t channelNo)
+ThemeSchedule* cGameStartUp::GetThemeSchedule(std::uint32_t channelNo)
 {
-    ThemeChannelSlot* slot = GetThemeChannelSlot(channelNo);
-    return slot ? &mThemeSchedules[slot - mThemeChannels] : nullptr;
+    const std::size_t index = ThemeChannelIndex(channelNo);
+    return index < THEME_CHANNEL_COUNT ? &mThemeSchedules[index] : nullptr;
 }
 
-void cGameProcess::GuildsVerified(const PerIoContext& context)
+void cGameStartUp::GuildsVerified(const PerIoContext& context)
 {
     if (!(mTableRequested & GUILD_BIT))
         return;
     const auto& record = RecordOf<sVerifyGuildRecord>(context);
     if (context.requestResult != 0 || record.result != 0)
-        WriteLog("Error - %s - Count(=%d), Return Value(=%d).", SQLCodeName(context.iParam), record.count,
-                 record.result);
+        cGameProcess::WriteLog("Error - %s - Count(=%d), Return Value(=%d).", SQLCodeName(context.iParam),
+                               record.count, record.result);
     // Each verified guild is loaded by the guild manager's own requests, which come with the guilds.
     for (std::int32_t guild = 1; record.result == 0 && guild <= record.count; ++guild)
-        WriteLog("%s - SQL call failed.", SQLCodeName(context.iParam));
+        cGameProcess::WriteLog("%s - SQL call failed.", SQLCodeName(context.iParam));
     mTableRequested &= ~GUILD_BIT;
     mTableLoaded |= GUILD_BIT;
 }
 
-void cGameProcess::StartListLoaded(const PerIoContext& context)
+void cGameStartUp::StartListLoaded(const PerIoContext& context)
 {
     const bool events = context.iParam == SQL_GAME_PROCESS_VERIFY_GM_EVENT;
     const std::uint32_t bit = events ? GM_EVENT_BIT : DROP_LIMIT_BIT;
@@ -330,7 +344,7 @@ void cGameProcess::StartListLoaded(const PerIoContext& context)
         return;
     if (context.requestResult != 0)
     {
-        WriteLog("%s - fail [requestResult:%d]", SQLCodeName(context.iParam), context.requestResult);
+        cGameProcess::WriteLog("%s - fail [requestResult:%d]", SQLCodeName(context.iParam), context.requestResult);
         return; // the step stays pending
     }
     // The rows themselves are kept by the event list and the drop manager, which come with their subsystems.

@@ -12,6 +12,7 @@
 
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/core/GameSrvSettings.h"
+#include "GameSrv/core/GameStartUp.h"
 #include "GameSrv/db/GameRecords.h"
 #include "GameSrv/db/SQLCodes.h"
 #include "GameSrv/skill/Drop.h"
@@ -26,6 +27,7 @@
 #include "GameSrv/world/GridManager.h"
 #include "GameSrv/world/ObjectManager.h"
 #include "GameSrv/core/link/GameSender.h"
+#include "GameSrv/core/link/WorldLink.h"
 #include "common/Clock.h"
 #include "common/Timer.h"
 #include "common/db/SQLRequestPool.h"
@@ -33,26 +35,11 @@
 
 namespace
 {
-struct TableRequest
-{
-    std::uint32_t code;
-    std::uint32_t length;
-};
-// The start-up table requests in bit order; every record is sent all zero.
-constexpr TableRequest TABLE_REQUESTS[] = {
-    {0x2015, 8}, {0x2016, 8}, {0x2017, 8}, {0x2018, 8}, {0x2019, 8},  {0x201A, 8}, {0x201B, 8},
-    {0x201C, 8}, {0x201D, 8}, {0x201E, 8}, {0x201F, 8}, {0x20B5, 12}, {0x20EE, 4}, {0x20F2, 7},
-};
-constexpr std::uint32_t ALL_TABLES = 0x3FFF;
-constexpr std::uint32_t SQL_VERIFY_DEFAULT_ITEMS = 0x202B;
-constexpr std::uint32_t STATUS_PERIOD_MS = 20000;
 constexpr std::uint32_t FRAME_MS = 16;
 constexpr std::uint32_t HEAVY_FRAME_MS = 12;
 constexpr std::uint32_t HEAVY_FRAME_SLEEP_MS = 5;
 constexpr std::uint32_t DELAY_WARNING_MS = 1000;
 constexpr std::uint32_t GUARD_SLEEP_MS = 50;
-
-const std::uint8_t ZERO_RECORD[64] = {};
 
 // "Caught '%s' ..." for a thrown text, "In %s Method ..." for anything else; then the pause and the throw on.
 template <class Work>
@@ -111,16 +98,11 @@ void cGameProcess::BackendThread()
     catch (...)
     {
         // Clients are still saved before the exception ends the process.
-        SendChannelStatus(CHANNEL_STATUS_FAILED);
+        mStartUp->SendChannelStatus(CHANNEL_STATUS_FAILED);
         mStop = true;
         BackendThreadEnd();
         throw;
     }
-}
-
-bool cGameProcess::SendChannelStatus(std::uint32_t status)
-{
-    return mStartRequests && mStartRequests->SendChannelStatus(GetOriginId(), static_cast<std::uint8_t>(status));
 }
 
 void cGameProcess::LogPartPools()
@@ -135,10 +117,10 @@ void cGameProcess::LogPartPools()
     };
     if (mGamePool)
         line("cSQLGame", *mGamePool);
-    if (mLinkSender)
-        line("cSender", *mLinkSender);
-    if (mLinkRecver)
-        line("cRecver", *mLinkRecver);
+    if (cGameSender* sender = mLink->LinkSender())
+        line("cSender", *sender);
+    if (cRecver* recver = mLink->LinkRecver())
+        line("cRecver", *recver);
 }
 
 bool cGameProcess::PostRequest(std::uint32_t code, const void* record, std::uint32_t length)
@@ -166,7 +148,7 @@ void cGameProcess::BackendThreadBegin()
         DrainInbox();
         {
             cCSLock lock(mLock);
-            if (StartupPass(tick))
+            if (mStartUp->StartupPass(tick))
                 return;
         }
         Sessions().IoContextPresent();
@@ -176,94 +158,6 @@ void cGameProcess::BackendThreadBegin()
     }
 }
 
-bool cGameProcess::StartupPass(std::uint64_t tick)
-{
-    if (!(mStartStage & START_LOGGED))
-    {
-        if (WriteLog("To start from the GameProcess '%s:%d'.", Inetnum(mListenAddr).c_str(), mListenPort))
-            mStartStage |= START_LOGGED;
-    }
-    else if (!(mStartStage & START_TABLES))
-    {
-        if (!(mRequestPosted & POSTED_TABLES))
-            PostTableRequests();
-        else if (mTableLoaded == ALL_TABLES)
-            mStartStage |= START_TABLES;
-    }
-    else if (!(mStartStage & START_DEFAULT_ITEMS))
-    {
-        if (!(mRequestPosted & POSTED_DEFAULT_ITEMS))
-        {
-            if (PostRequest(SQL_VERIFY_DEFAULT_ITEMS, ZERO_RECORD, 8))
-                mRequestPosted |= POSTED_DEFAULT_ITEMS;
-            else
-                WriteLog("Default Items Table can not start the scan.");
-        }
-    }
-    else if (!(mStartStage & START_CHANNEL_CHECKED))
-    {
-        if (!(mRequestPosted & POSTED_CHANNEL_CHECK))
-        {
-            sockaddr_in firewall{};
-            ParseFirewall(firewall);
-            if (mStartRequests && mStartRequests->RequestChannelCheck(mServerNo, mChannelNo, mFirewall,
-                                                                      firewall.sin_addr.s_addr, mListenPort))
-                mRequestPosted |= POSTED_CHANNEL_CHECK;
-            else
-                WriteLog("You can not ask for the channel number of the server(=%d).", mServerNo);
-        }
-    }
-    else if (!(mStartStage & START_DB_INITIALISED))
-    {
-        if (!(mRequestPosted & POSTED_INIT))
-        {
-            if (mStartRequests && mStartRequests->RequestInit(mChannelNo))
-                mRequestPosted |= POSTED_INIT;
-            else
-                WriteLog("Game Database initialization of the request can not be [%d-%d].", mServerNo, mChannelNo);
-        }
-    }
-    else if (!(mStartStage & START_THEMES))
-    {
-        if (mServerType != _E_ST_ID_THEME_ && mServerType != _E_ST_ID_WAVE_)
-            mStartStage |= START_THEMES;
-        else if (!(mRequestPosted & POSTED_THEMES))
-        {
-            // The theme-time table comes with the theme rooms; until then every channel takes the default hours.
-            const sThemeCreateRecord record{static_cast<std::int16_t>(mInstanceChannel), 12, 24, 4096, {}, {}, {}, 0};
-            if (PostRequest<SQL_GAME_PROCESS_THEME_CREATE>(nullptr, record))
-                mRequestPosted |= POSTED_THEMES;
-        }
-    }
-    else if (!(mRunStage & RUN_ECHO))
-        ChannelManager(tick);
-    else if (mRunStage & RUN_CAPTCHA)
-        return true;
-    else if (mStartRequests && mStartRequests->RequestCaptchaOffset())
-        mRequestPosted |= POSTED_CAPTCHA;
-    else
-        mRequestPosted &= ~POSTED_CAPTCHA;
-    return false;
-}
-
-bool cGameProcess::PostTableRequests()
-{
-    mTableRequested = 0;
-    for (std::uint32_t bit = 0; bit < std::size(TABLE_REQUESTS); ++bit)
-        if (PostRequest(TABLE_REQUESTS[bit].code, ZERO_RECORD, TABLE_REQUESTS[bit].length))
-            mTableRequested |= 1u << bit;
-    if (mTableRequested != ALL_TABLES)
-        return false;
-    mRequestPosted |= POSTED_TABLES;
-    return true;
-}
-
-void cGameProcess::ParseFirewall(sockaddr_in& out) const
-{
-    out = sockaddr_in{};
-    ::inet_pton(AF_INET, mFirewall.c_str(), &out.sin_addr);
-}
-
 void cGameProcess::BackendThreadProc()
 {
     for (;;)
@@ -271,44 +165,18 @@ void cGameProcess::BackendThreadProc()
         const std::uint64_t tick = Now();
         if (mStop)
         {
-            SendChannelStatus(CHANNEL_STATUS_CLOSING);
+            mStartUp->SendChannelStatus(CHANNEL_STATUS_CLOSING);
             return;
         }
         const char* thrower = "BackendThreadProc";
         // What arrived since the last frame's wait is applied first, before the connections' frames.
         Guard("Inbox", thrower, *this, [&] { DrainInbox(); });
-        Guard("ChannelManager", thrower, *this, [&] { ChannelManager(tick); });
+        Guard("ChannelManager", thrower, *this, [&] { mStartUp->ChannelManager(tick); });
         Guard("SocketManager", thrower, *this, [&] { SocketManager(tick); });
         Guard("GameManager", thrower, *this, [&] { GameManager(tick); });
         Guard("IoContextPresent", thrower, *this, [&] { Sessions().IoContextPresent(); });
         Guard("BackendThreadFps", thrower, *this, [&] { BackendThreadFps(tick); });
     }
-}
-
-std::uint32_t ChannelLoadStatus(std::uint32_t connections)
-{
-    if (connections >= 1200)
-        return CHANNEL_STATUS_LOAD_FULL;
-    if (connections < 300)
-        return CHANNEL_STATUS_LOAD_LOW;
-    if (connections < 700)
-        return CHANNEL_STATUS_LOAD_MID;
-    return CHANNEL_STATUS_LOAD_HIGH;
-}
-
-void cGameProcess::ChannelManager(std::uint64_t tick)
-{
-    cCSLock lock(mLock);
-    if (mNextStatusTick >= tick)
-        return;
-    if (mRunStage & RUN_ECHO)
-    {
-        std::uint32_t busy = 0, free = 0, total = 0;
-        GetSocketContextCount(busy, free, total);
-        mChannelStatus = ChannelLoadStatus(busy);
-    }
-    SendChannelStatus(mChannelStatus);
-    mNextStatusTick = tick + STATUS_PERIOD_MS;
 }
 
 void cGameProcess::GameManager(std::uint64_t tick)

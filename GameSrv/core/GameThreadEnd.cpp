@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "GameSrv/core/GameProcess.h"
+#include "GameSrv/core/GameStartUp.h"
 #include "GameSrv/db/GameRecords.h"
 #include "GameSrv/db/MemberRecords.h"
 #include "GameSrv/db/SQLCodes.h"
@@ -69,7 +70,7 @@ void cGameProcess::CloseAndSaveAll(std::uint64_t start)
 bool cGameProcess::AnswerWaitOver(std::uint64_t start)
 {
     // Without a request path nothing can be posted, so no answer can come.
-    return !mStartRequests || Now() > start + mEndAnswerWaitMs;
+    return !mStartRequests || Now() > start + mStartUp->mEndAnswerWaitMs;
 }
 
 void cGameProcess::WaitForIo()
@@ -97,28 +98,29 @@ void cGameProcess::WaitForIo()
 bool cGameProcess::EndPhasePass(std::uint64_t& stepStart)
 {
     cCSLock lock(mLock);
-    if (!(mRunStage & RUN_GUILDS))
+    if (!(mStartUp->mRunStage & RUN_GUILDS))
     {
         if (mpGuildManager)
             mpGuildManager->SaveAllDb();
-        mRunStage |= RUN_GUILDS;
+        mStartUp->mRunStage |= RUN_GUILDS;
         stepStart = Now();
         return true;
     }
     // Each database gets its own bounded wait; one that does not answer is logged and left behind.
     const auto awaitAnswer = [&](std::uint8_t answered, std::uint32_t posted, std::uint32_t code, const void* record,
                                  std::uint32_t length, const char* name) {
-        if (mRunStage & answered)
+        if (mStartUp->mRunStage & answered)
             return false;
         if (AnswerWaitOver(stepStart))
         {
-            WriteLog("cGameProcess - No answer to %s within %u ms; going on without it.", name, mEndAnswerWaitMs);
-            mRunStage |= answered;
+            WriteLog("cGameProcess - No answer to %s within %u ms; going on without it.", name,
+                     mStartUp->mEndAnswerWaitMs);
+            mStartUp->mRunStage |= answered;
             stepStart = Now();
             return true;
         }
-        if (!(mRequestPosted & posted) && PostRequest(code, record, length))
-            mRequestPosted |= posted;
+        if (!(mStartUp->mRequestPosted & posted) && PostRequest(code, record, length))
+            mStartUp->mRequestPosted |= posted;
         return true;
     };
     const sGameInitRecord shutdown{static_cast<std::int32_t>(mChannelNo), 0};
@@ -129,10 +131,10 @@ bool cGameProcess::EndPhasePass(std::uint64_t& stepStart)
     if (awaitAnswer(RUN_SERVERDOWN, POSTED_SERVERDOWN, SQL_GAME_PROCESS_SERVERDOWN, &serverDown, sizeof(serverDown),
                     "GP_SERVERDOWN"))
         return true;
-    if (!(mRunStage & RUN_STATS))
+    if (!(mStartUp->mRunStage & RUN_STATS))
     {
         LogStatistics();
-        mRunStage |= RUN_STATS;
+        mStartUp->mRunStage |= RUN_STATS;
         return true;
     }
     return !mStop;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "GameSrv/core/GameProcess.h"
+#include "GameSrv/core/GameStartUp.h"
 #include "common/net/HelmdeskMessages.h"
 
 namespace
@@ -49,7 +50,7 @@ HandlerOutcome HelmdeskServerInfo(cGameProcess& game, const ClientRequest& reque
     sConsoleServerInfo reply{};
     reply.root = {kCategoryHelmdesk, NM_HELMDESK_SERVER_INFO};
     // The console's field holds 50 characters and the terminator.
-    const char16_t* name = game.GetChannelName();
+    const char16_t* name = game.StartUp().GetChannelName();
     for (std::size_t i = 0; i + 1 < kChannelNameChars && name[i] != u'\0'; ++i)
         reply.channelName[i] = name[i];
     reply.serverNo = game.GetServerNo();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "GameSrv/core/ChatTalk.h"
+#include "GameSrv/core/link/WorldLink.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/protocol/NoticeProtocol.h"
 #include "GameSrv/world/ObjectManager.h"
@@ -32,7 +33,7 @@ HandlerOutcome NoticeAll(cGameProcess& game, const ClientRequest& request, const
     if (length == sizeof(MsgHead))
         return true;
     ToServer(&notice, length);
-    game.SendNoticeText(notice.text, (length - sizeof(MsgHead)) / sizeof(char16_t));
+    game.Link().SendNoticeText(notice.text, (length - sizeof(MsgHead)) / sizeof(char16_t));
     return true;
 }
 
@@ -57,7 +58,7 @@ HandlerOutcome NoticeValueAll(cGameProcess& game, const ClientRequest&, const Ms
 {
     const MsgNoticeValue notice{{NM_NOTICE, NM_NOTICE_ALL_VALUE}, message.value};
     ToServer(&notice, sizeof(notice));
-    game.SendNoticeValue(notice.value);
+    game.Link().SendNoticeValue(notice.value);
     return true;
 }
 

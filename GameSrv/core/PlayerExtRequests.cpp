@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "GameSrv/core/GameProcess.h"
+#include "GameSrv/core/link/WorldLink.h"
 #include "GameSrv/protocol/PlayerExtProtocol.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/world/ObjectManager.h"
@@ -24,7 +25,7 @@ bool RegisteredForPvP(const cPlayer& player)
 // The open channel's load: joinable, full, or closed (closed or no load reported).
 eChannelRefusal ChannelRefusal(cGameProcess& game, std::uint32_t channel)
 {
-    const ChannelTableEntry entry = game.GetChannelTable()[channel - 1];
+    const ChannelTableEntry entry = game.Link().GetChannelTable()[channel - 1];
     if (!entry.open || entry.status < LOAD_LOW || entry.status > LOAD_FULL)
         return eChannelRefusal::Closed;
     return entry.status == LOAD_FULL ? eChannelRefusal::Full : eChannelRefusal::Joinable;
@@ -46,7 +47,7 @@ HandlerOutcome ExtChannelList(cGameProcess& game, const ClientRequest& request, 
         return true;
     MsgExtChannelListHead head{{NM_PLAYEREXT, NM_PLAYEREXT_CHANNEL_LIST_RESULT}, 0, game.GetChannelNo(), 0};
     std::uint32_t length = sizeof(head);
-    const ChannelTableEntry* table = game.GetChannelTable();
+    const ChannelTableEntry* table = game.Link().GetChannelTable();
     for (std::uint32_t channel = 1; channel <= LISTED_CHANNELS; ++channel)
     {
         if (!table[channel - 1].open)

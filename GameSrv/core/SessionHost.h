@@ -2,7 +2,7 @@
 // The world server's session host: the TCP server the game clients connect to. It owns the client connections
 // (accept, receive checks and frame buffering on the I/O threads, close, release, keep-alive), one session per
 // connection record, the send functions and the frame's flush. The game process derives from it and reaches it
-// through Sessions(); it knows nothing of the game beyond the channel table it lists.
+// through Sessions(); it knows nothing of the game.
 #include <cstdint>
 #include <memory>
 #include <random>
@@ -15,17 +15,11 @@
 #include "common/net/IocpServer.h"
 
 class cBaseObject;
+struct ChannelTableEntry;
 
 // A peer's IPv4 address as dotted text (the INETNUM of the log lines).
 std::string Inetnum(const sockaddr_in& addr);
 
-// One channel of this server number as the status messages report it.
-struct ChannelTableEntry
-{
-    std::uint8_t open; // 1 for the statuses 1 to 5
-    std::uint8_t status;
-};
-inline constexpr std::uint32_t CHANNEL_TABLE_SIZE = 42;
 
 // Block sizes of a client connection: received frames behind the session, and whole scrambled frames waiting for
 // the flush.
@@ -36,10 +30,6 @@ inline constexpr std::uint32_t CLIENT_SEND_BLOCK = 32768;
 class cSessionHost : public cIocpServer
 {
 public:
-    // The channel list reply names `channelNo` and the open channels of `channelTable` (CHANNEL_TABLE_SIZE entries,
-    // kept by its owner).
-    cSessionHost(std::uint32_t channelNo, const ChannelTableEntry* channelTable);
-
     cSessionHost& Sessions() { return *this; }
 
     // The operational log line: on the console too with "-EVENT"; false when it could not be sent.
@@ -92,7 +82,8 @@ public:
     bool SendResult(std::uint32_t memberIdx, std::uint8_t category, std::uint8_t protocol, std::uint32_t result);
     bool SendData(std::uint32_t memberIdx, const void* payload, std::uint32_t length);
     bool SendServerMove(PerSocketContext* connection, std::uint32_t address, std::uint16_t port);
-    bool SendChannelList(PerSocketContext* connection);
+    // The channel list names `channelNo` and the open channels of `channelTable` (CHANNEL_TABLE_SIZE entries).
+    bool SendChannelList(PerSocketContext* connection, std::uint32_t channelNo, const ChannelTableEntry* channelTable);
     bool QuickSend(cBaseObject* object, const void* payload, std::uint32_t length);
     bool QuickSendExcept(cBaseObject* object, const void* payload, std::uint32_t length);
     bool QuickSendMap(cBaseObject* object, const void* payload, std::uint32_t length);
@@ -109,8 +100,6 @@ private:
     bool BufferClientFrame(PerSocketContext* connection, const char* frame, std::uint16_t tlen);
     char* NewFrame(MsgRoot& msg, PerSocketContext* connection, std::uint8_t tos);
 
-    const std::uint32_t mChannelNo;
-    const ChannelTableEntry* mChannelTable;
     // By connection record index. The game lock guards the sessions (the accept thread zeroes a new one while the
     // game thread serves the others); the network lock (mNetLock) guards what the I/O threads report, so that an
     // I/O thread never waits for a game frame. It also guards the frames buffered behind each session and the

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "GameSrv/core/GameProcess.h"
+#include "GameSrv/core/link/WorldLink.h"
 #include "GameSrv/db/CharacterRecords.h"
 #include "GameSrv/db/MemberRecords.h"
 #include "GameSrv/db/PlayerRecords.h"
@@ -126,7 +127,8 @@ void cGameProcess::PerformDeferred(PerSocketContext* connection, std::uint64_t t
         MapChangeStep(connection, client);
         return;
     }
-    if (client.request.channelList && client.channelListTick < tick && Sessions().SendChannelList(connection))
+    if (client.request.channelList && client.channelListTick < tick &&
+        Sessions().SendChannelList(connection, mChannelNo, mLink->GetChannelTable()))
         client.request.channelList = 0;
     if (client.request.characterList && client.characterListTick < tick)
     {

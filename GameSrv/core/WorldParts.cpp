@@ -12,6 +12,7 @@
 #include "GameSrv/core/Verbose.h"
 #include "GameSrv/core/link/GameRecver.h"
 #include "GameSrv/core/link/GameSender.h"
+#include "GameSrv/core/link/WorldLink.h"
 #include "GameSrv/db/SQLAccount.h"
 #include "GameSrv/db/SQLGame.h"
 #include "common/app/ProgramParts.h"
@@ -111,7 +112,7 @@ public:
                     game->SetOperatorAllow(server.mOperatorAllow);
                     game->SetMaxConnections(server.mMaxConnections);
                     // The sender starts first and stops after the game process.
-                    game->SetLink(PartOf(mSender), HostName(server));
+                    game->Link().SetLink(PartOf(mSender), HostName(server));
                     ConnectPools(game.get());
                     return game;
                 },
@@ -142,12 +143,12 @@ public:
                     if (!recver.Initialize(server.mBroadcastRecv.c_str(), GAME_PORT, UDP_THREADS, UDP_BUFFER))
                         return false;
                     if (PartOf(mGameProcess))
-                        PartOf(mGameProcess)->SetLinkRecver(&recver);
+                        PartOf(mGameProcess)->Link().SetLinkRecver(&recver);
                     return true;
                 },
                 [this](cGameRecver& recver) {
                     if (PartOf(mGameProcess))
-                        PartOf(mGameProcess)->SetLinkRecver(nullptr);
+                        PartOf(mGameProcess)->Link().SetLinkRecver(nullptr);
                     recver.Shutdown(NO_TIME_LIMIT);
                 });
             return;

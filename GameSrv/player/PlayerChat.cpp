@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "GameSrv/core/GameProcess.h"
+#include "GameSrv/core/link/WorldLink.h"
 #include "GameSrv/data/ItemManager.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/world/ObjectManager.h"
@@ -112,7 +113,7 @@ void cPlayer::SendFriendStateToServers(std::uint8_t in)
                              GetMapIndex(), in, 0, {}};
     SetFriendIds(news, mTalk.Friends());
     if (cGameProcess* game = NETWORK2)
-        game->SendFriendStatus(&news, sizeof(news));
+        game->Link().SendFriendStatus(&news, sizeof(news));
 }
 
 void cPlayer::SendFriendValueToServers(std::uint8_t value)
@@ -120,7 +121,7 @@ void cPlayer::SendFriendValueToServers(std::uint8_t value)
     MsgFriendValueRelay news{{NM_CHAT, NM_CHAT_FRIEND_VALUE_RELAY}, GetCharacterIdx(), value, {}};
     SetFriendIds(news, mTalk.Friends());
     if (cGameProcess* game = NETWORK2)
-        game->SendFriendStatus(&news, sizeof(news));
+        game->Link().SendFriendStatus(&news, sizeof(news));
 }
 
 void cPlayer::SendFriendOutlook(std::uint8_t value)

@@ -3,6 +3,7 @@
 #include <ctime>
 
 #include "GameSrv/core/GameProcess.h"
+#include "GameSrv/core/link/WorldLink.h"
 #include "GameSrv/player/Player.h"
 
 void cPlayer::InitTimeEventList(const std::list<TimedEvent>& events)

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "GameSrv/core/GameProcess.h"
+#include "GameSrv/core/GameStartUp.h"
 #include "Helmdesk/tests/HelmdeskTestKit.h"
 #include "common/tests/TestPaths.h"
 
@@ -16,9 +17,9 @@ protected:
         mPrevious = std::filesystem::current_path();
         std::filesystem::current_path(std::filesystem::path(nyra::test::SourceDir()) / "data");
         mGame = std::make_unique<cGameProcess>(2, 201, "127.0.0.1");
-        mGame->mStartStage = START_LOGGED | START_TABLES | START_DEFAULT_ITEMS | START_CHANNEL_CHECKED |
-                             START_DB_INITIALISED | START_THEMES;
-        mGame->mRunStage = RUN_ECHO | RUN_CAPTCHA;
+        mGame->StartUp().mStartStage = START_LOGGED | START_TABLES | START_DEFAULT_ITEMS | START_CHANNEL_CHECKED |
+                                       START_DB_INITIALISED | START_THEMES;
+        mGame->StartUp().mRunStage = RUN_ECHO | RUN_CAPTCHA;
         ASSERT_TRUE(mGame->Initialize("127.0.0.1", 0, 1, 16384));
     }
     void TearDown() override

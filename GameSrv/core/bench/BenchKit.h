@@ -21,6 +21,7 @@
 #include "GameSrv/core/GameLog.h"
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/core/GameSQLRequests.h"
+#include "GameSrv/core/GameStartUp.h"
 #include "GameSrv/core/PayloadScramble.h"
 #include "GameSrv/db/SQLGame.h"
 #include "GameSrv/player/Player.h"
@@ -75,32 +76,32 @@ public:
         for (std::uint32_t bit = 0; bit < std::size(TABLES); ++bit)
             if (code == TABLES[bit])
             {
-                mGame.mTableLoaded |= 1u << bit;
+                mGame.StartUp().mTableLoaded |= 1u << bit;
                 return true;
             }
         switch (code)
         {
-        case 0x202B: mGame.mStartStage |= START_DEFAULT_ITEMS; return true;
-        case 0x2002: mGame.mRunStage |= RUN_SHUTDOWN; return true;
-        case 0x1001: mGame.mRunStage |= RUN_SERVERDOWN; return true;
+        case 0x202B: mGame.StartUp().mStartStage |= START_DEFAULT_ITEMS; return true;
+        case 0x2002: mGame.StartUp().mRunStage |= RUN_SHUTDOWN; return true;
+        case 0x1001: mGame.StartUp().mRunStage |= RUN_SERVERDOWN; return true;
         default: return mDatabase == nullptr || mDatabase->Post(connection, code, record, length, flags);
         }
     }
     bool RequestChannelCheck(std::uint32_t, std::uint32_t, const std::string&, std::uint32_t, std::uint16_t) override
     {
-        mGame.mStartStage |= START_CHANNEL_CHECKED;
+        mGame.StartUp().mStartStage |= START_CHANNEL_CHECKED;
         return true;
     }
     bool RequestInit(std::uint32_t) override
     {
-        mGame.mStartStage |= START_DB_INITIALISED;
-        mGame.mChannelStatus = CHANNEL_STATUS_READY;
-        mGame.mRunStage |= RUN_ECHO;
+        mGame.StartUp().mStartStage |= START_DB_INITIALISED;
+        mGame.StartUp().mChannelStatus = CHANNEL_STATUS_READY;
+        mGame.StartUp().mRunStage |= RUN_ECHO;
         return true;
     }
     bool RequestCaptchaOffset() override
     {
-        mGame.mRunStage |= RUN_CAPTCHA;
+        mGame.StartUp().mRunStage |= RUN_CAPTCHA;
         return true;
     }
     bool SendChannelStatus(std::uint32_t, std::uint8_t) override { return true; }

@@ -1,25 +1,25 @@
 // Handlers of the server messages whose subsystems (PvP coordination, party and guild mirroring, gathering
 // respawns, drop limits) take them over; until then a message that reaches them changes nothing.
-#include "GameSrv/core/GameProcess.h"
+#include "GameSrv/core/link/WorldLink.h"
 
 // Type 7: 5 u8 status, 6 u16 PvP channel, 8 u32 level bracket.
-void cGameProcess::PVPStatus(std::uint32_t, std::uint8_t, std::uint16_t, std::uint32_t) {}
+void cWorldLink::PVPStatus(std::uint32_t, std::uint8_t, std::uint16_t, std::uint32_t) {}
 
 // Type 8: 5 u8 minutes, 6 u8 PvP channel, 7 u32 level bracket.
-void cGameProcess::PVPNotice(std::uint32_t, std::uint8_t, std::uint8_t, std::uint32_t) {}
+void cWorldLink::PVPNotice(std::uint32_t, std::uint8_t, std::uint8_t, std::uint32_t) {}
 
 // Type 9: 5 u32 count, 9 u32 level bracket, 13 count x {u16 home channel, u32 character, u8 key, u8 selected}.
-void cGameProcess::PVPTeam(const sPvPTeamHead&, const sPvPTeamEntry*, std::uint32_t) {}
+void cWorldLink::PVPTeam(const sPvPTeamHead&, const sPvPTeamEntry*, std::uint32_t) {}
 
 // Type 10: 5 u32 character index, 9 u16 PvP channel.
-void cGameProcess::PVPListAdd(const sPvPListAddMsg&) {}
+void cWorldLink::PVPListAdd(const sPvPListAddMsg&) {}
 
 // Type 12: 5 a guild mirroring message.
-void cGameProcess::GuildSync(std::uint32_t, const char*, std::uint32_t) {}
+void cWorldLink::GuildSync(std::uint32_t, const char*, std::uint32_t) {}
 
 
 // Type 16: 5 a party mirroring body.
-void cGameProcess::PartySync(const char*, std::uint32_t) {}
+void cWorldLink::PartySync(const char*, std::uint32_t) {}
 
 // Type 24: 5 u32 drop-limit index, 9 and 25 timestamps.
-void cGameProcess::DropLimit(const sDropLimitMsg&) {}
+void cWorldLink::DropLimit(const sDropLimitMsg&) {}

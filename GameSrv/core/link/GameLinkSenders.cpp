@@ -1,4 +1,6 @@
 // The game code's senders of server messages: each adds this server's origin id to its builder's call.
+#include "GameSrv/core/link/WorldLink.h"
+
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/core/link/GameSender.h"
 
@@ -11,75 +13,77 @@ template <class Send> bool WithSender(cGameSender* sender, Send send)
 }
 } // namespace
 
-bool cGameProcess::SendPVPStatus(std::uint8_t status, std::uint16_t pvpChannel, std::uint32_t levelBracket)
+bool cWorldLink::SendPVPStatus(std::uint8_t status, std::uint16_t pvpChannel, std::uint32_t levelBracket)
 {
     return WithSender(LinkSender(), [&](cGameSender& sender) {
-        return sender.SendPVPStatus(GetOriginId(), status, pvpChannel, levelBracket);
+        return sender.SendPVPStatus(mGame.GetOriginId(), status, pvpChannel, levelBracket);
     });
 }
 
-bool cGameProcess::SendPVPNotice(std::uint8_t minutes, std::uint8_t pvpChannel, std::uint32_t levelBracket)
+bool cWorldLink::SendPVPNotice(std::uint8_t minutes, std::uint8_t pvpChannel, std::uint32_t levelBracket)
 {
     return WithSender(LinkSender(), [&](cGameSender& sender) {
-        return sender.SendPVPNotice(GetOriginId(), minutes, pvpChannel, levelBracket);
+        return sender.SendPVPNotice(mGame.GetOriginId(), minutes, pvpChannel, levelBracket);
     });
 }
 
-bool cGameProcess::SendPVPTeam(const void* block, std::uint32_t length)
+bool cWorldLink::SendPVPTeam(const void* block, std::uint32_t length)
 {
     return WithSender(LinkSender(),
-                      [&](cGameSender& sender) { return sender.SendPVPTeam(GetOriginId(), block, length); });
+                      [&](cGameSender& sender) { return sender.SendPVPTeam(mGame.GetOriginId(), block, length); });
 }
 
-bool cGameProcess::SendPVPListAdd(std::uint32_t characterIdx, std::uint16_t pvpChannel)
+bool cWorldLink::SendPVPListAdd(std::uint32_t characterIdx, std::uint16_t pvpChannel)
 {
     return WithSender(LinkSender(), [&](cGameSender& sender) {
-        return sender.SendPVPListAdd(GetOriginId(), characterIdx, pvpChannel);
+        return sender.SendPVPListAdd(mGame.GetOriginId(), characterIdx, pvpChannel);
     });
 }
 
-bool cGameProcess::SendCharacterBlock(std::uint32_t characterIdx, std::uint32_t seconds)
+bool cWorldLink::SendCharacterBlock(std::uint32_t characterIdx, std::uint32_t seconds)
 {
     return WithSender(LinkSender(), [&](cGameSender& sender) {
-        return sender.SendCharacterBlock(GetOriginId(), characterIdx, seconds);
+        return sender.SendCharacterBlock(mGame.GetOriginId(), characterIdx, seconds);
     });
 }
 
-bool cGameProcess::SendRegenSync(std::uint16_t gatheringKey, std::uint32_t value)
+bool cWorldLink::SendRegenSync(std::uint16_t gatheringKey, std::uint32_t value)
 {
-    return WithSender(LinkSender(),
-                      [&](cGameSender& sender) { return sender.SendRegenSync(GetOriginId(), gatheringKey, value); });
+    return WithSender(LinkSender(), [&](cGameSender& sender) {
+        return sender.SendRegenSync(mGame.GetOriginId(), gatheringKey, value);
+    });
 }
 
-bool cGameProcess::SendPostArrival(std::uint32_t characterIdx)
+bool cWorldLink::SendPostArrival(std::uint32_t characterIdx)
 {
     return WithSender(LinkSender(),
-                      [&](cGameSender& sender) { return sender.SendPostArrival(GetOriginId(), characterIdx); });
+                      [&](cGameSender& sender) { return sender.SendPostArrival(mGame.GetOriginId(), characterIdx); });
 }
 
-bool cGameProcess::SendDropLimit(std::uint32_t dropLimitIdx, const LogTimestamp& from, const LogTimestamp& to)
+bool cWorldLink::SendDropLimit(std::uint32_t dropLimitIdx, const LogTimestamp& from, const LogTimestamp& to)
 {
-    return WithSender(LinkSender(),
-                      [&](cGameSender& sender) { return sender.SendDropLimit(GetOriginId(), dropLimitIdx, from, to); });
+    return WithSender(LinkSender(), [&](cGameSender& sender) {
+        return sender.SendDropLimit(mGame.GetOriginId(), dropLimitIdx, from, to);
+    });
 }
 
-bool cGameProcess::PostAddGMEvent(std::uint32_t eventIdx, std::uint32_t influenceIdx, std::uint64_t start,
+bool cWorldLink::PostAddGMEvent(std::uint32_t eventIdx, std::uint32_t influenceIdx, std::uint64_t start,
                                   std::uint64_t end)
 {
     return WithSender(LinkSender(), [&](cGameSender& sender) {
-        return sender.SendGMEventUpdate(GetOriginId(), eventIdx, influenceIdx, start, end);
+        return sender.SendGMEventUpdate(mGame.GetOriginId(), eventIdx, influenceIdx, start, end);
     });
 }
 
-bool cGameProcess::PostDelGMEvent(std::uint32_t eventIdx, std::uint32_t influenceIdx)
+bool cWorldLink::PostDelGMEvent(std::uint32_t eventIdx, std::uint32_t influenceIdx)
 {
     return WithSender(LinkSender(), [&](cGameSender& sender) {
-        return sender.SendGMEventDelete(GetOriginId(), eventIdx, influenceIdx);
+        return sender.SendGMEventDelete(mGame.GetOriginId(), eventIdx, influenceIdx);
     });
 }
 
-bool cGameProcess::SendGMKick(std::uint32_t characterIdx)
+bool cWorldLink::SendGMKick(std::uint32_t characterIdx)
 {
     return WithSender(LinkSender(),
-                      [&](cGameSender& sender) { return sender.SendGMKick(GetOriginId(), characterIdx); });
+                      [&](cGameSender& sender) { return sender.SendGMKick(mGame.GetOriginId(), characterIdx); });
 }

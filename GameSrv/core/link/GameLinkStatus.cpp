@@ -1,51 +1,76 @@
 // The status exchange with the login server and the channel tables: types 0, 1, 2, 14 and 23.
+#include "GameSrv/core/link/WorldLink.h"
+
 #include "GameSrv/protocol/ClientProtocol.h"
 #include "GameSrv/core/GameProcess.h"
+#include "GameSrv/core/GameStartUp.h"
 #include "GameSrv/core/link/GameSender.h"
 
-void cGameProcess::SetLink(cGameSender* sender, std::string hostName)
+std::size_t ThemeChannelIndex(std::uint32_t channelNo)
 {
-    cCSLock lock(Lock());
-    mLinkSender = sender;
-    mLogWriter.SetHostName(std::move(hostName));
+    std::size_t index = 0;
+    while (index < THEME_CHANNEL_COUNT && THEME_CHANNELS[index] != channelNo)
+        ++index;
+    return index;
 }
 
-void cGameProcess::SetLinkRecver(cRecver* recver)
+cWorldLink::cWorldLink(cGameProcess& game) : mGame(game)
 {
-    cCSLock lock(Lock());
+    for (std::size_t index = 0; index < THEME_CHANNEL_COUNT; ++index)
+        mThemeChannels[index] = {THEME_CHANNELS[index], 0, 0};
+}
+
+ThemeChannelSlot* cWorldLink::GetThemeChannelSlot(std::uint32_t channelNo)
+{
+    const std::size_t index = ThemeChannelIndex(channelNo);
+    return index < THEME_CHANNEL_COUNT ? &mThemeChannels[index] : nullptr;
+}
+
+void cWorldLink::SetLink(cGameSender* sender, std::string hostName)
+{
+    cCSLock lock(mGame.Lock());
+    mLinkSender = sender;
+    mGame.LogWriter().SetHostName(std::move(hostName));
+}
+
+void cWorldLink::SetLinkRecver(cRecver* recver)
+{
+    cCSLock lock(mGame.Lock());
     mLinkRecver = recver;
 }
 
-bool cGameProcess::IsStarted()
+bool cWorldLink::IsStarted()
 {
     AssertGameThread();
-    return (mStartStage & START_CHANNEL_CHECKED) != 0;
+    return (mGame.StartUp().mStartStage & START_CHANNEL_CHECKED) != 0;
 }
 
 // Type 0: no body; answered with the own status.
-void cGameProcess::ServerStatusRequest()
+void cWorldLink::ServerStatusRequest()
 {
     AssertGameThread();
-    SendChannelStatus(mChannelStatus);
+    cGameStartUp& startUp = mGame.StartUp();
+    startUp.SendChannelStatus(startUp.mChannelStatus);
 }
 
 // Type 2 (5: u8 status) and each entry of type 1, for a channel of the own server number.
-void cGameProcess::ServerStatus(std::uint32_t id, std::uint8_t status)
+void cWorldLink::ServerStatus(std::uint32_t id, std::uint8_t status)
 {
     AssertGameThread();
-    if (ChannelOfId(id) == mChannelNo)
+    if (ChannelOfId(id) == mGame.GetChannelNo())
     {
-        if (status == CHANNEL_RUNABLE && mChannelStatus == CHANNEL_RUNABLE)
+        cGameStartUp& startUp = mGame.StartUp();
+        if (status == CHANNEL_RUNABLE && startUp.mChannelStatus == CHANNEL_RUNABLE)
         {
             // The login server has answered the start-up announcement: from now on the load level is reported.
-            mRunStage |= RUN_ECHO;
-            mChannelStatus = CHANNEL_RUNNING_S1;
-            SendChannelStatus(mChannelStatus);
+            startUp.mRunStage |= RUN_ECHO;
+            startUp.mChannelStatus = CHANNEL_RUNNING_S1;
+            startUp.SendChannelStatus(startUp.mChannelStatus);
         }
         else if (status >= CHANNEL_FIN_WAIT1 && status <= CHANNEL_LAST_ACK)
         {
             // The login server takes this channel for silent: it hears from it at once.
-            SendChannelStatus(mChannelStatus);
+            startUp.SendChannelStatus(startUp.mChannelStatus);
         }
     }
     const auto index = static_cast<std::uint16_t>(ChannelOfId(id) - 1);
@@ -58,7 +83,7 @@ void cGameProcess::ServerStatus(std::uint32_t id, std::uint8_t status)
 }
 
 // Type 14: 5 u8 status, 6 u16 theme channel; stored by the body's channel, not the origin's.
-void cGameProcess::ThemeStatus(std::uint32_t originId, std::uint8_t status, std::uint16_t themeChannel)
+void cWorldLink::ThemeStatus(std::uint32_t originId, std::uint8_t status, std::uint16_t themeChannel)
 {
     ThemeChannelSlot* slot = GetThemeChannelSlot(themeChannel);
     if (slot == nullptr)
@@ -70,23 +95,24 @@ void cGameProcess::ThemeStatus(std::uint32_t originId, std::uint8_t status, std:
 
 // Type 23: 1 u32 member index; only the server that holds the member acts. The client is told (NM_USER 33)
 // before its connection closes; the staged save follows as for every closed connection.
-void cGameProcess::KickSession(const sKickSessionMsg& message)
+void cWorldLink::KickSession(const sKickSessionMsg& message)
 {
     AssertGameThread();
-    if (!mSocketContextPool)
+    cSocketContextPool* connections = mGame.Connections();
+    if (!connections)
         return;
-    if (PerSocketContext* connection = mSocketContextPool->FindSocketContext(message.memberIdx))
+    if (PerSocketContext* connection = connections->FindSocketContext(message.memberIdx))
     {
-        Sessions().SendAck(connection, NM_USER, NM_USER_KICK_SESSION);
+        mGame.Sessions().SendAck(connection, NM_USER, NM_USER_KICK_SESSION);
         // A closing connection sends nothing more: the notice goes out before the close.
-        Sessions().IoContextPresent();
-        Sessions().CloseSocket(connection);
+        mGame.Sessions().IoContextPresent();
+        mGame.Sessions().CloseSocket(connection);
     }
 }
 
-bool cGameProcess::SendThemeStatus(std::uint8_t status)
+bool cWorldLink::SendThemeStatus(std::uint8_t status)
 {
     cGameSender* sender = LinkSender();
     return sender != nullptr &&
-           sender->SendThemeStatus(GetOriginId(), status, static_cast<std::uint16_t>(mInstanceChannel));
+           sender->SendThemeStatus(mGame.GetOriginId(), status, static_cast<std::uint16_t>(mGame.GetInstanceChannel()));
 }

@@ -8,6 +8,7 @@
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/core/GameSrvSettings.h"
 #include "GameSrv/core/link/GameSender.h"
+#include "GameSrv/core/link/WorldLink.h"
 #include "GameSrv/data/InventoryRecord.h"
 #include "GameSrv/data/ItemManager.h"
 #include "common/log/LogTimestampNow.h"
@@ -37,7 +38,7 @@ bool SkipsInventoryRecord(std::uint8_t reason, const TB_INVENTORY& item)
 
 bool cGameLogWriter::SendPayload(const std::string& payload) const
 {
-    cGameSender* sender = mGame.LinkSender();
+    cGameSender* sender = mGame.Link().LinkSender();
     if (sender == nullptr)
         return false;
     return sender->SendLogRecord(payload.data(), static_cast<std::uint32_t>(payload.size()));

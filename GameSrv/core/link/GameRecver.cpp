@@ -7,6 +7,7 @@
 #include "GameSrv/core/GameLog.h"
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/core/link/ServerMessageFilter.h"
+#include "GameSrv/core/link/WorldLink.h"
 #include "common/net/ServerMessages.h"
 
 namespace
@@ -37,7 +38,7 @@ std::uint32_t BoundedCount(std::uint8_t type, std::int32_t declared, std::uint32
 }
 
 // Type 1: u32 count at 1, then count x {u32 channel id, u8 status} from 5; each entry as a channel status.
-bool StatusList(cGameProcess& game, const char* payload, std::uint32_t length, const sOwnChannel& own)
+bool StatusList(cWorldLink& link, const char* payload, std::uint32_t length, const sOwnChannel& own)
 {
     const auto head = Read<sStatusListHead>(payload);
     const std::uint32_t count = BoundedCount(SERVER_MSG_STATUS_LIST, static_cast<std::int32_t>(head.count), length,
@@ -46,59 +47,59 @@ bool StatusList(cGameProcess& game, const char* payload, std::uint32_t length, c
     {
         const auto entry = Read<sChannelStatusEntry>(payload + sizeof(head) + k * sizeof(sChannelStatusEntry));
         if (ServerMessageAccepted(SERVER_MSG_STATUS_LIST, entry.channelId, own))
-            game.ServerStatus(entry.channelId, entry.state);
+            link.ServerStatus(entry.channelId, entry.state);
     }
     return true;
 }
 
 // Types with an origin: the handler of each, once its origin rule has let the message through.
-bool CallHandler(cGameProcess& game, std::uint8_t type, const char* payload, std::uint32_t length)
+bool CallHandler(cWorldLink& link, std::uint8_t type, const char* payload, std::uint32_t length)
 {
     const std::uint32_t origin = OriginOf(payload);
     const char* body = payload + sizeof(sServerMessageHead);
     const std::uint32_t bodyLength = length - sizeof(sServerMessageHead);
     switch (type)
     {
-    case SERVER_MSG_CHANNEL_STATUS: game.ServerStatus(origin, Read<sChannelStatusMsg>(payload).state); break;
-    case SERVER_MSG_NOTICE_TEXT: game.NoticeText(origin, body); break;
-    case SERVER_MSG_NOTICE_VALUE: game.NoticeValue(origin, Read<sNoticeValueMsg>(payload).value); break;
-    case SERVER_MSG_WORLD_CHAT: game.WorldChat(origin, body, bodyLength); break;
-    case SERVER_MSG_WHISPER: game.Whisper(origin, body, bodyLength); break;
+    case SERVER_MSG_CHANNEL_STATUS: link.ServerStatus(origin, Read<sChannelStatusMsg>(payload).state); break;
+    case SERVER_MSG_NOTICE_TEXT: link.NoticeText(origin, body); break;
+    case SERVER_MSG_NOTICE_VALUE: link.NoticeValue(origin, Read<sNoticeValueMsg>(payload).value); break;
+    case SERVER_MSG_WORLD_CHAT: link.WorldChat(origin, body, bodyLength); break;
+    case SERVER_MSG_WHISPER: link.Whisper(origin, body, bodyLength); break;
     case SERVER_MSG_PVP_STATUS: {
         const auto message = Read<sPvPStatusMsg>(payload);
-        game.PVPStatus(origin, message.status, message.pvpChannel, message.levelBracket);
+        link.PVPStatus(origin, message.status, message.pvpChannel, message.levelBracket);
         break;
     }
     case SERVER_MSG_PVP_NOTICE: {
         const auto message = Read<sPvPNoticeMsg>(payload);
-        game.PVPNotice(origin, message.minutes, message.pvpChannel, message.levelBracket);
+        link.PVPNotice(origin, message.minutes, message.pvpChannel, message.levelBracket);
         break;
     }
     case SERVER_MSG_PVP_TEAM: {
         const auto head = Read<sPvPTeamHead>(payload);
         const std::uint32_t count = BoundedCount(type, static_cast<std::int32_t>(head.count), length, sizeof(head),
                                                  sizeof(sPvPTeamEntry));
-        game.PVPTeam(head, reinterpret_cast<const sPvPTeamEntry*>(payload + sizeof(head)), count);
+        link.PVPTeam(head, reinterpret_cast<const sPvPTeamEntry*>(payload + sizeof(head)), count);
         break;
     }
-    case SERVER_MSG_PVP_LIST_ADD: game.PVPListAdd(Read<sPvPListAddMsg>(payload)); break;
-    case SERVER_MSG_FRIEND_STATUS: game.FriendStatus(origin, body, bodyLength); break;
-    case SERVER_MSG_GUILD_SYNC: game.GuildSync(origin, body, bodyLength); break;
-    case SERVER_MSG_REGEN_SYNC: game.RegenSync(origin, body, bodyLength); break;
+    case SERVER_MSG_PVP_LIST_ADD: link.PVPListAdd(Read<sPvPListAddMsg>(payload)); break;
+    case SERVER_MSG_FRIEND_STATUS: link.FriendStatus(origin, body, bodyLength); break;
+    case SERVER_MSG_GUILD_SYNC: link.GuildSync(origin, body, bodyLength); break;
+    case SERVER_MSG_REGEN_SYNC: link.RegenSync(origin, body, bodyLength); break;
     case SERVER_MSG_THEME_STATUS: {
         const auto message = Read<sThemeStatusMsg>(payload);
-        game.ThemeStatus(origin, message.status, message.themeChannel);
+        link.ThemeStatus(origin, message.status, message.themeChannel);
         break;
     }
-    case SERVER_MSG_POST_ARRIVAL: game.PostArrival(Read<sCharacterMsg>(payload)); break;
-    case SERVER_MSG_PARTY_SYNC: game.PartySync(payload, length); break;
-    case SERVER_MSG_ENHANCE_NOTICE: game.EnhanceNotice(Read<sItemNoticeMsg>(payload)); break;
-    case SERVER_MSG_CHARACTER_BLOCK: game.CharacterBlock(Read<sCharacterBlockMsg>(payload)); break;
-    case SERVER_MSG_ITEM_GET_NOTICE: game.ItemGetNotice(Read<sItemNoticeMsg>(payload)); break;
-    case SERVER_MSG_GM_EVENT_UPDATE: game.GMEventUpdate(Read<sGMEventUpdateMsg>(payload)); break;
-    case SERVER_MSG_GM_EVENT_DELETE: game.GMEventDelete(Read<sGMEventDeleteMsg>(payload)); break;
-    case SERVER_MSG_GM_KICK: game.GMKick(Read<sCharacterMsg>(payload)); break;
-    default: game.DropLimit(Read<sDropLimitMsg>(payload)); break;
+    case SERVER_MSG_POST_ARRIVAL: link.PostArrival(Read<sCharacterMsg>(payload)); break;
+    case SERVER_MSG_PARTY_SYNC: link.PartySync(payload, length); break;
+    case SERVER_MSG_ENHANCE_NOTICE: link.EnhanceNotice(Read<sItemNoticeMsg>(payload)); break;
+    case SERVER_MSG_CHARACTER_BLOCK: link.CharacterBlock(Read<sCharacterBlockMsg>(payload)); break;
+    case SERVER_MSG_ITEM_GET_NOTICE: link.ItemGetNotice(Read<sItemNoticeMsg>(payload)); break;
+    case SERVER_MSG_GM_EVENT_UPDATE: link.GMEventUpdate(Read<sGMEventUpdateMsg>(payload)); break;
+    case SERVER_MSG_GM_EVENT_DELETE: link.GMEventDelete(Read<sGMEventDeleteMsg>(payload)); break;
+    case SERVER_MSG_GM_KICK: link.GMKick(Read<sCharacterMsg>(payload)); break;
+    default: link.DropLimit(Read<sDropLimitMsg>(payload)); break;
     }
     return true;
 }
@@ -125,7 +126,7 @@ void cGameRecver::BatchComplete(char* payload, std::uint32_t length, std::uint8_
 bool cGameRecver::MessageSwitch(const char* payload, std::uint32_t length)
 {
     cGameProcess* game = NETWORK2;
-    if (game == nullptr || !game->IsStarted() || length == 0)
+    if (game == nullptr || !game->Link().IsStarted() || length == 0)
         return false;
     // Read as a signed byte: 0x80 and above are no type.
     const auto signedType = static_cast<std::int8_t>(payload[0]);
@@ -141,14 +142,14 @@ bool cGameRecver::MessageSwitch(const char* payload, std::uint32_t length)
     const sOwnChannel own{game->GetServerNo(), game->GetChannelNo()};
     switch (type)
     {
-    case SERVER_MSG_STATUS_REQUEST: game->ServerStatusRequest(); return true;
-    case SERVER_MSG_STATUS_LIST: return StatusList(*game, payload, length, own);
-    case SERVER_MSG_KICK_SESSION: game->KickSession(Read<sKickSessionMsg>(payload)); return true;
+    case SERVER_MSG_STATUS_REQUEST: game->Link().ServerStatusRequest(); return true;
+    case SERVER_MSG_STATUS_LIST: return StatusList(game->Link(), payload, length, own);
+    case SERVER_MSG_KICK_SESSION: game->Link().KickSession(Read<sKickSessionMsg>(payload)); return true;
     default: {
         const std::uint32_t pvpChannel =
             type == SERVER_MSG_PVP_LIST_ADD ? Read<sPvPListAddMsg>(payload).pvpChannel : 0;
         return ServerMessageAccepted(type, OriginOf(payload), own, pvpChannel) &&
-               CallHandler(*game, type, payload, length);
+               CallHandler(game->Link(), type, payload, length);
     }
     }
 }

@@ -5,6 +5,7 @@
 #include "GameSrv/protocol/ChatProtocol.h"
 #include "GameSrv/protocol/NoticeProtocol.h"
 #include "GameSrv/core/GameProcess.h"
+#include "GameSrv/core/link/WorldLink.h"
 #include "GameSrv/core/link/GameSender.h"
 
 namespace
@@ -19,7 +20,7 @@ std::size_t CopyText(char16_t* to, const char16_t* from, std::size_t units)
 }
 } // namespace
 
-bool cGameProcess::SendWhisper(std::uint32_t senderIdx, std::uint16_t senderJob, const char16_t* senderName,
+bool cWorldLink::SendWhisper(std::uint32_t senderIdx, std::uint16_t senderJob, const char16_t* senderName,
                                const char16_t* target, const char16_t* text, const ItemWireRecord& item)
 {
     cGameSender* sender = LinkSender();
@@ -34,10 +35,10 @@ bool cGameProcess::SendWhisper(std::uint32_t senderIdx, std::uint16_t senderJob,
     CopyText(body.target, target, CHAT_NAME_UNITS - 1);
     const std::size_t units = CopyText(body.text, text, CHAT_TEXT_UNITS - 1);
     const auto length = static_cast<std::uint32_t>(offsetof(MsgWhisperRelay, text) + 2 * units);
-    return sender->SendWhisper(GetOriginId(), &body, length);
+    return sender->SendWhisper(mGame.GetOriginId(), &body, length);
 }
 
-bool cGameProcess::SendWhisperResult(std::uint32_t result, std::uint32_t senderIdx, const char16_t* targetName,
+bool cWorldLink::SendWhisperResult(std::uint32_t result, std::uint32_t senderIdx, const char16_t* targetName,
                                      std::uint16_t targetJob, const char16_t* text, const ItemWireRecord& item)
 {
     cGameSender* sender = LinkSender();
@@ -52,30 +53,30 @@ bool cGameProcess::SendWhisperResult(std::uint32_t result, std::uint32_t senderI
     CopyText(body.targetName, targetName, CHAT_NAME_UNITS - 1);
     const std::size_t units = CopyText(body.text, text, CHAT_TEXT_UNITS - 1);
     const auto length = static_cast<std::uint32_t>(offsetof(MsgWhisperRelayResult, text) + 2 * units);
-    return sender->SendWhisper(GetOriginId(), &body, length);
+    return sender->SendWhisper(mGame.GetOriginId(), &body, length);
 }
 
-bool cGameProcess::SendWorldChat(const void* body, std::uint32_t length)
+bool cWorldLink::SendWorldChat(const void* body, std::uint32_t length)
 {
     cGameSender* sender = LinkSender();
-    return sender != nullptr && sender->SendWorldChat(GetOriginId(), body, length);
+    return sender != nullptr && sender->SendWorldChat(mGame.GetOriginId(), body, length);
 }
 
-bool cGameProcess::SendFriendStatus(const void* body, std::uint32_t length)
+bool cWorldLink::SendFriendStatus(const void* body, std::uint32_t length)
 {
     cGameSender* sender = LinkSender();
-    return sender != nullptr && sender->SendFriendStatus(GetOriginId(), body, length);
+    return sender != nullptr && sender->SendFriendStatus(mGame.GetOriginId(), body, length);
 }
 
-bool cGameProcess::SendNoticeText(const char16_t* text, std::size_t units)
+bool cWorldLink::SendNoticeText(const char16_t* text, std::size_t units)
 {
     cGameSender* sender = LinkSender();
     const std::size_t bytes = std::min(units, NOTICE_TEXT_UNITS) * sizeof(char16_t);
-    return sender != nullptr && sender->SendNoticeText(GetOriginId(), text, static_cast<std::uint32_t>(bytes));
+    return sender != nullptr && sender->SendNoticeText(mGame.GetOriginId(), text, static_cast<std::uint32_t>(bytes));
 }
 
-bool cGameProcess::SendNoticeValue(std::uint16_t value)
+bool cWorldLink::SendNoticeValue(std::uint16_t value)
 {
     cGameSender* sender = LinkSender();
-    return sender != nullptr && sender->SendNoticeValue(GetOriginId(), value);
+    return sender != nullptr && sender->SendNoticeValue(mGame.GetOriginId(), value);
 }

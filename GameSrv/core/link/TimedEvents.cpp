@@ -1,6 +1,7 @@
 // The timed game-master events that every channel of this server number shares: kept here in arrival order,
 // added and removed by the other channels' messages and offered to every player here.
-#include "GameSrv/core/GameProcess.h"
+#include "GameSrv/core/link/WorldLink.h"
+#include "common/GameThreadCheck.h"
 #include "GameSrv/world/ObjectManager.h"
 
 namespace
@@ -16,7 +17,7 @@ std::uint32_t High(std::uint64_t value)
 } // namespace
 
 // Type 20: 5 u32 event, 9 u32 influence, 13 u64 start, 21 u64 end.
-void cGameProcess::GMEventUpdate(const sGMEventUpdateMsg& message)
+void cWorldLink::GMEventUpdate(const sGMEventUpdateMsg& message)
 {
     AssertGameThread();
     mTimedEvents.push_back({message.eventIdx, message.influenceIdx, message.start, message.end});
@@ -26,7 +27,7 @@ void cGameProcess::GMEventUpdate(const sGMEventUpdateMsg& message)
 }
 
 // Type 21: 5 u32 event, 9 u32 influence; every entry of both indices goes.
-void cGameProcess::GMEventDelete(const sGMEventDeleteMsg& message)
+void cWorldLink::GMEventDelete(const sGMEventDeleteMsg& message)
 {
     AssertGameThread();
     mTimedEvents.remove_if([&](const TimedEvent& event) {
@@ -36,7 +37,7 @@ void cGameProcess::GMEventDelete(const sGMEventDeleteMsg& message)
         OBJECTMANAGER->DelGMEvent(message.eventIdx, message.influenceIdx);
 }
 
-const std::list<TimedEvent>* cGameProcess::GetTimedEventList() const
+const std::list<TimedEvent>* cWorldLink::GetTimedEventList() const
 {
     return mTimedEvents.empty() ? nullptr : &mTimedEvents;
 }

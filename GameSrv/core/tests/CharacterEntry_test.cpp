@@ -4,6 +4,7 @@
 
 #include "GameSrv/core/tests/CapturePool.h"
 #include "GameSrv/core/tests/PreGameFixture.h"
+#include "GameSrv/core/link/WorldLink.h"
 #include "GameSrv/db/CharacterRecords.h"
 #include "GameSrv/db/GameRecords.h"
 #include "GameSrv/db/SQLCodes.h"
@@ -86,7 +87,7 @@ TEST_F(CharacterEntry, TheCharacterTakesAlongTheTimedEventsRunningNow)
     for (const auto& event : {running, later, over})
         {
             cCSLock lock(mGame->Lock());
-            mGame->GMEventUpdate(event);
+            mGame->Link().GMEventUpdate(event);
         }
     Selected(false);
     cCSLock lock(mGame->Lock());

@@ -4,6 +4,8 @@
 // channels and notices to all servers.
 #include "GameSrv/core/link/GameRecver.h"
 #include "GameSrv/core/link/GameSender.h"
+#include "GameSrv/core/GameStartUp.h"
+#include "GameSrv/core/link/WorldLink.h"
 #include "GameSrv/core/tests/WideText.h"
 #include "GameSrv/core/tests/ChatTalkFixture.h"
 #include "GameSrv/db/FriendRecords.h"
@@ -25,12 +27,12 @@ protected:
         mSender->SetPacing(0);
         ASSERT_TRUE(mSender->Initialize("127.0.0.1", "127.0.0.1", 1, 32'768));
         cCSLock lock(mGame->Lock());
-        mGame->SetLink(mSender.get(), "link-host");
-        mGame->mStartStage |= START_CHANNEL_CHECKED;
+        mGame->Link().SetLink(mSender.get(), "link-host");
+        mGame->StartUp().mStartStage |= START_CHANNEL_CHECKED;
     }
     void TearDown() override
     {
-        mGame->SetLink(nullptr, "");
+        mGame->Link().SetLink(nullptr, "");
         mSender.reset();
         ChatTalkTest::TearDown();
     }

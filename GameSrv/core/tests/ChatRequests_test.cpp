@@ -2,6 +2,7 @@
 // chat block, linked items, whispers here and the answers of other channels, game-master notices.
 #include "GameSrv/core/tests/WideText.h"
 #include "GameSrv/core/tests/ChatTalkFixture.h"
+#include "GameSrv/core/link/WorldLink.h"
 #include "GameSrv/db/PlayerRecords.h"
 #include "tools/worldclient/TalkKit.h"
 
@@ -255,7 +256,8 @@ TEST_F(ChatRequests, AnswerOfAnotherChannelReachesTheWhisperer)
     refused.senderIdx = 11;
     {
         cCSLock lock(mGame->Lock());
-        mGame->Whisper(ChannelId(1, 2), reinterpret_cast<const char*>(&refused), offsetof(MsgWhisperRelayResult, text));
+        mGame->Link().Whisper(ChannelId(1, 2), reinterpret_cast<const char*>(&refused),
+                              offsetof(MsgWhisperRelayResult, text));
     }
     const auto answer = aria.client->ReadMessage(NM_CHAT, NM_CHAT_WHISPER_RESULT);
     ASSERT_TRUE(answer);
@@ -270,7 +272,7 @@ TEST_F(ChatRequests, AnswerOfAnotherChannelReachesTheWhisperer)
     std::memcpy(delivered.text, u"hey", 6);
     {
         cCSLock lock(mGame->Lock());
-        mGame->Whisper(ChannelId(1, 2), reinterpret_cast<const char*>(&delivered),
+        mGame->Link().Whisper(ChannelId(1, 2), reinterpret_cast<const char*>(&delivered),
                    offsetof(MsgWhisperRelayResult, text) + 6);
     }
     const auto told = aria.client->ReadMessage(NM_CHAT, NM_CHAT_WHISPER_RESULT);

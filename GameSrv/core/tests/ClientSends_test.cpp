@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "GameSrv/core/link/WorldLink.h"
 #include "common/net/NetAddress.h"
 #include "common/tests/TempFolder.h"
 #include "common/tests/TestPaths.h"
@@ -60,11 +61,11 @@ TEST_F(ClientSends, ChannelListHoldsTheOpenChannelsUpTo22)
 {
     {
         cCSLock lock(mGame->Lock());
-        ChannelTableEntry* table = mGame->GetChannelTable();
+        ChannelTableEntry* table = mGame->Link().GetChannelTable();
         table[0] = {1, 2};
         table[2] = {1, 5};
         table[29] = {1, 3};
-        mGame->Sessions().SendChannelList(mConnection);
+        mGame->Sessions().SendChannelList(mConnection, mGame->GetChannelNo(), mGame->Link().GetChannelTable());
     }
     const auto list = mClient->ReadMessage(NM_USER, NM_USER_CHANNEL_LIST);
     ASSERT_TRUE(list.has_value()) << mClient->LastError();

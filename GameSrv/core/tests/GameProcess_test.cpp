@@ -9,6 +9,7 @@
 #include "GameSrv/core/MemoryPool.h"
 #include "GameSrv/core/RandomTable.h"
 #include "GameSrv/core/ThemeUserPool.h"
+#include "GameSrv/core/link/WorldLink.h"
 #include "GameSrv/data/AutoMessageScript.h"
 #include "GameSrv/data/ItemManager.h"
 #include "GameSrv/data/StageScript.h"
@@ -138,11 +139,11 @@ TEST(GameProcess, ThemeSlotsItemTimesOriginAndCaptchaOffset)
 {
     cGameProcess field(3, 5, "10.0.0.1");
     EXPECT_EQ(field.GetOriginId(), 0x00030005u);
-    ASSERT_NE(field.GetThemeChannelSlot(202), nullptr);
-    EXPECT_EQ(field.GetThemeChannelSlot(202)->channelNo, 202u);
-    EXPECT_EQ(field.GetThemeChannelSlot(501)->channelNo, 501u);
-    EXPECT_EQ(field.GetThemeChannelSlot(701)->channelNo, 701u);
-    EXPECT_EQ(field.GetThemeChannelSlot(100), nullptr);
+    ASSERT_NE(field.Link().GetThemeChannelSlot(202), nullptr);
+    EXPECT_EQ(field.Link().GetThemeChannelSlot(202)->channelNo, 202u);
+    EXPECT_EQ(field.Link().GetThemeChannelSlot(501)->channelNo, 501u);
+    EXPECT_EQ(field.Link().GetThemeChannelSlot(701)->channelNo, 701u);
+    EXPECT_EQ(field.Link().GetThemeChannelSlot(100), nullptr);
     EXPECT_EQ(field.GetItemDeleteTime(), 90000u);
     EXPECT_EQ(field.GetItemOwnerTime(), 30000u);
     EXPECT_EQ(field.GetItemPartyTime(), 60000u);

@@ -20,6 +20,7 @@
 
 #include "GameSrv/core/GameLog.h"
 #include "GameSrv/core/GameProcess.h"
+#include "GameSrv/core/GameStartUp.h"
 #include "GameSrv/core/GameSQLDispatch.h"
 #include "GameSrv/core/tests/WideText.h"
 #include "GameSrv/core/tests/CapturePool.h"
@@ -366,16 +367,16 @@ TEST_F(GameSQLTest, ServerLevelResultsIgnoreTheKeyAndUnknownCodesAreNotReleased)
     PerIoContext* context = nullptr;
     {
         cCSLock lock(mWorld.Lock());
-        mWorld.mRequestPosted |= POSTED_INIT;
+        mWorld.StartUp().mRequestPosted |= POSTED_INIT;
         mWorld.GetSQL(context, SQL_GAME_PROCESS_INIT);
         context->socket = connection->socket + 1;
     }
     Apply(connection, context);
     {
         cCSLock lock(mWorld.Lock());
-        EXPECT_TRUE(mWorld.mStartStage & START_DB_INITIALISED);
-        EXPECT_FALSE(mWorld.mRequestPosted & POSTED_INIT);
-        EXPECT_EQ(mWorld.mChannelStatus, static_cast<std::uint32_t>(CHANNEL_STATUS_READY));
+        EXPECT_TRUE(mWorld.StartUp().mStartStage & START_DB_INITIALISED);
+        EXPECT_FALSE(mWorld.StartUp().mRequestPosted & POSTED_INIT);
+        EXPECT_EQ(mWorld.StartUp().mChannelStatus, static_cast<std::uint32_t>(CHANNEL_STATUS_READY));
     }
     EXPECT_TRUE(Logged("ServerNum(=1)::ChannelNum(=1)is the result of the Game Database initialization. Remove "
                        "Cooltime (=0)."));
@@ -398,14 +399,14 @@ TEST_F(GameSQLTest, APoolsResultIsAppliedByTheGameThreadNotByTheThreadThatDelive
     {
         // Holding the game lock, this thread stands for a pool's worker that delivers while a frame runs.
         cCSLock lock(mWorld.Lock());
-        mWorld.mRequestPosted |= POSTED_INIT;
+        mWorld.StartUp().mRequestPosted |= POSTED_INIT;
         mWorld.GetSQL(context, SQL_GAME_PROCESS_INIT);
         ASSERT_TRUE(mWorld.PostResult(0, context));
-        EXPECT_FALSE(mWorld.mStartStage & START_DB_INITIALISED);
+        EXPECT_FALSE(mWorld.StartUp().mStartStage & START_DB_INITIALISED);
     }
     EXPECT_TRUE(WaitUntil([&] {
         cCSLock lock(mWorld.Lock());
-        return (mWorld.mStartStage & START_DB_INITIALISED) != 0;
+        return (mWorld.StartUp().mStartStage & START_DB_INITIALISED) != 0;
     }));
     EXPECT_TRUE(WaitUntil([&] { return mGame.Busy() == 0; })); // and given back to its pool there
 }
@@ -480,8 +481,8 @@ TEST_F(GameSQLTest, ItemTablesAreReadTenRowsAheadEachRowOnce)
         PerIoContext* verify = nullptr;
         {
             cCSLock lock(mWorld.Lock());
-            mWorld.mRequestPosted |= POSTED_TABLES; // the game thread leaves the table step to this test
-            mWorld.mTableRequested |= 1u << c.bit;
+            mWorld.StartUp().mRequestPosted |= POSTED_TABLES; // the game thread leaves the table step to this test
+            mWorld.StartUp().mTableRequested |= 1u << c.bit;
             mWorld.GetSQL(verify, SQL_GAME_PROCESS_VERIFY_ITEM_DEFINE + c.bit);
             *reinterpret_cast<sVerifyRecord*>(verify->buffer) = {c.count, 0};
         }
@@ -492,8 +493,8 @@ TEST_F(GameSQLTest, ItemTablesAreReadTenRowsAheadEachRowOnce)
         std::iota(expected.begin(), expected.end(), 1u);
         EXPECT_EQ(asked, expected) << c.bit; // rows 1 to 10, then one more per answer: each row once
         cCSLock lock(mWorld.Lock());
-        EXPECT_TRUE(mWorld.mTableLoaded & (1u << c.bit)) << c.bit;
-        EXPECT_FALSE(mWorld.mTableRequested & (1u << c.bit)) << c.bit;
+        EXPECT_TRUE(mWorld.StartUp().mTableLoaded & (1u << c.bit)) << c.bit;
+        EXPECT_FALSE(mWorld.StartUp().mTableRequested & (1u << c.bit)) << c.bit;
     }
     EXPECT_TRUE(ITEMMANAGER->IsDefineComplete());
     EXPECT_EQ(mGame.Busy(), 0u);
@@ -504,8 +505,8 @@ TEST_F(GameSQLTest, ARowNumberedOutsideItsTableIsDroppedAndStopsTheStart)
     PerIoContext* verify = nullptr;
     {
         cCSLock lock(mWorld.Lock());
-        mWorld.mRequestPosted |= POSTED_TABLES;
-        mWorld.mTableRequested |= 1u << 3;
+        mWorld.StartUp().mRequestPosted |= POSTED_TABLES;
+        mWorld.StartUp().mTableRequested |= 1u << 3;
         mWorld.GetSQL(verify, SQL_GAME_PROCESS_VERIFY_ITEM_LIMIT);
         *reinterpret_cast<sVerifyRecord*>(verify->buffer) = {2, 0};
     }
@@ -515,7 +516,7 @@ TEST_F(GameSQLTest, ARowNumberedOutsideItsTableIsDroppedAndStopsTheStart)
                        "it is dropped."));
     EXPECT_TRUE(Logged("The start stops: SQL_GAME_PROCESS_ITEM_LIMIT_SELECT."));
     cCSLock lock(mWorld.Lock());
-    EXPECT_FALSE(mWorld.mTableLoaded & (1u << 3));
+    EXPECT_FALSE(mWorld.StartUp().mTableLoaded & (1u << 3));
 }
 
 TEST_F(GameSQLTest, BuildersPresetWhatTheProcedureMayLeaveAndCountTheirEntries)

@@ -16,6 +16,7 @@
 
 #include "GameSrv/core/GameLog.h"
 #include "GameSrv/core/GameProcess.h"
+#include "GameSrv/core/GameStartUp.h"
 #include "common/tests/WaitUntil.h"
 #include "tools/worldclient/WorldClient.h"
 #include "common/tests/TestPaths.h"
@@ -168,7 +169,7 @@ protected:
             };
         mGame->SetStartRequests(std::move(requests));
         mGame->SetGameClock(mClock.Clock(true));
-        mGame->mEndAnswerWaitMs = 3000; // game time: about 190 frames
+        mGame->StartUp().mEndAnswerWaitMs = 3000; // game time: about 190 frames
         mGame->SetMaxConnections(mMaxConnections);
         EXPECT_TRUE(mGame->Initialize("127.0.0.1", 0, 1, 16384));
         return *mGame;
@@ -178,9 +179,9 @@ protected:
     static void Answer(cGameProcess& game, std::uint32_t code, PerSocketContext* connection)
     {
         if (code == 0x2002)
-            game.mRunStage |= RUN_SHUTDOWN;
+            game.StartUp().mRunStage |= RUN_SHUTDOWN;
         if (code == 0x1001)
-            game.mRunStage |= RUN_SERVERDOWN;
+            game.StartUp().mRunStage |= RUN_SERVERDOWN;
         if (code == 0x1004 && connection)
         {
             clientInfo& client = GetClientInfo(connection);

@@ -11,6 +11,7 @@
 
 #include "GameSrv/core/GameLog.h"
 #include "GameSrv/core/GameProcess.h"
+#include "GameSrv/core/GameStartUp.h"
 #include "GameSrv/core/GameSQLRequests.h"
 #include "GameSrv/data/ItemManager.h"
 #include "GameSrv/db/SQLAccount.h"
@@ -72,8 +73,8 @@ protected:
             {
                 // The case that wrote the line has let the lock go once it can be taken.
                 cCSLock lock(world.Lock());
-                mTablesLoaded = world.mTableLoaded;
-                mStartStage = world.mStartStage;
+                mTablesLoaded = world.StartUp().mTableLoaded;
+                mStartStage = world.StartUp().mStartStage;
             }
             world.Shutdown(10'000);
             ConnectSQLPools(nullptr, &member, &game);

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "GameSrv/core/link/WorldLink.h"
+
 namespace
 {
 class GameThread : public GameServerTest
@@ -16,18 +18,18 @@ protected:
                                                    0x201C, 0x201D, 0x201E, 0x201F, 0x20B5, 0x20EE, 0x20F2};
         for (std::uint32_t bit = 0; bit < std::size(TABLES); ++bit)
             if (code == TABLES[bit])
-                game.mTableLoaded |= 1u << bit;
+                game.StartUp().mTableLoaded |= 1u << bit;
         if (code == 0x202B)
-            game.mStartStage |= START_DEFAULT_ITEMS;
+            game.StartUp().mStartStage |= START_DEFAULT_ITEMS;
         if (code == cRecordingRequests::CHANNEL_CHECK)
-            game.mStartStage |= START_CHANNEL_CHECKED;
+            game.StartUp().mStartStage |= START_CHANNEL_CHECKED;
         if (code == cRecordingRequests::INIT)
         {
-            game.mChannelStatus = CHANNEL_STATUS_READY;
-            game.mStartStage |= START_DB_INITIALISED;
+            game.StartUp().mChannelStatus = CHANNEL_STATUS_READY;
+            game.StartUp().mStartStage |= START_DB_INITIALISED;
         }
         if (code == cRecordingRequests::CAPTCHA)
-            game.mRunStage |= RUN_CAPTCHA;
+            game.StartUp().mRunStage |= RUN_CAPTCHA;
     }
 };
 } // namespace
@@ -76,11 +78,11 @@ TEST_F(GameThread, BeforeTheEchoTheStatusStaysAndGoesOutEvery20s)
     cGameProcess game(1, 1, "127.0.0.1");
     auto journal = std::make_shared<cRequestJournal>();
     game.SetStartRequests(std::make_unique<cRecordingRequests>(journal));
-    game.mChannelStatus = CHANNEL_STATUS_READY;
-    game.ChannelManager(100'000);
-    game.ChannelManager(119'999);
-    game.ChannelManager(120'000);
-    game.ChannelManager(120'001);
+    game.StartUp().mChannelStatus = CHANNEL_STATUS_READY;
+    game.StartUp().ChannelManager(100'000);
+    game.StartUp().ChannelManager(119'999);
+    game.StartUp().ChannelManager(120'000);
+    game.StartUp().ChannelManager(120'001);
     EXPECT_EQ(journal->Statuses(), (std::vector<std::uint8_t>{1, 1}));
 }
 
@@ -100,7 +102,7 @@ TEST_F(GameThread, StartUpRunsItsStagesThenTheFrameLoopServesClients)
     EXPECT_TRUE(Logged("To start from the GameProcess '127.0.0.1:" + std::to_string(game.GetListenPort()) + "'."));
     {
         cCSLock lock(game.Lock());
-        game.mRunStage |= RUN_ECHO;
+        game.StartUp().mRunStage |= RUN_ECHO;
     }
     // The frame loop now dispatches: a member's channel-list request is answered half a second of game time later.
     auto client = Connect();
@@ -109,7 +111,7 @@ TEST_F(GameThread, StartUpRunsItsStagesThenTheFrameLoopServesClients)
     {
         cCSLock lock(game.Lock());
         GetClientInfo(connection).complete.member = 1;
-        game.GetChannelTable()[0] = {1, 2};
+        game.Link().GetChannelTable()[0] = {1, 2};
     }
     const MsgUserPlain request{NM_USER, NM_USER_CHANNEL_LIST_REQ};
     ASSERT_TRUE(client->Send(request));
@@ -146,7 +148,7 @@ TEST_F(GameThread, EndPhaseWaitsABoundedTimeForTheDatabases)
 {
     mDatabasesAnswer = false;
     Start();
-    mGame->mEndAnswerWaitMs = 2000;
+    mGame->StartUp().mEndAnswerWaitMs = 2000;
     mGame.reset();
     EXPECT_TRUE(Logged("cGameProcess - No answer to GP_SHUTDOWN within 2000 ms; going on without it."));
     EXPECT_TRUE(Logged("cGameProcess - No answer to GP_SERVERDOWN within 2000 ms; going on without it."));

@@ -10,6 +10,7 @@
 
 #include "GameSrv/core/GameLog.h"
 #include "GameSrv/core/GameProcess.h"
+#include "GameSrv/core/GameStartUp.h"
 #include "common/net/HelmdeskMessages.h"
 #include "common/tests/WaitUntil.h"
 #include "tools/testkit/FrameClient.h"
@@ -44,10 +45,10 @@ protected:
     {
         mGame = std::make_unique<cGameProcess>(3, 201, "127.0.0.1");
         mGame->SetOperatorAllow(std::move(operators));
-        std::fill_n(mGame->mChannelName, 50, u'채');
-        mGame->mStartStage = START_LOGGED | START_TABLES | START_DEFAULT_ITEMS | START_CHANNEL_CHECKED |
-                             START_DB_INITIALISED | START_THEMES;
-        mGame->mRunStage = RUN_ECHO | RUN_CAPTCHA;
+        std::fill_n(mGame->StartUp().mChannelName, 50, u'채');
+        mGame->StartUp().mStartStage = START_LOGGED | START_TABLES | START_DEFAULT_ITEMS | START_CHANNEL_CHECKED |
+                                       START_DB_INITIALISED | START_THEMES;
+        mGame->StartUp().mRunStage = RUN_ECHO | RUN_CAPTCHA;
         ASSERT_TRUE(mGame->Initialize("127.0.0.1", 0, 1, 16384));
     }
 

@@ -26,7 +26,7 @@ protected:
         ASSERT_TRUE(table) << error;
         scramble = *table;
         game = StartedGame(3);
-        game->mEndAnswerWaitMs = 0;
+        game->StartUp().mEndAnswerWaitMs = 0;
         ASSERT_TRUE(game->Initialize("127.0.0.1", 0, 1, CLIENT_RECV_BLOCK));
     }
     void TearDown() override

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "GameSrv/core/ItemPassword.h"
+#include "GameSrv/core/link/WorldLink.h"
 #include "GameSrv/protocol/PlayerExtProtocol.h"
 #include "GameSrv/core/tests/ChatTalkFixture.h"
 #include "GameSrv/db/ItemPasswordRecords.h"
@@ -20,7 +21,7 @@ protected:
     {
         ChatTalkTest::SetUp();
         cCSLock lock(mGame->Lock());
-        ChannelTableEntry* table = mGame->GetChannelTable();
+        ChannelTableEntry* table = mGame->Link().GetChannelTable();
         table[0] = {1, 2};  // this channel
         table[2] = {1, 3};  // channel 3
         table[3] = {1, 5};  // channel 4: full
@@ -72,7 +73,7 @@ TEST_F(PlayerExtTest, ChannelListNamesOnlyTheOpenChannelsUpTo22)
     Speaker& hero = Hero();
     {
         cCSLock lock(mGame->Lock());
-        mGame->GetChannelTable()[3] = {0, 0};
+        mGame->Link().GetChannelTable()[3] = {0, 0};
     }
     Send(hero, Plain(NM_PLAYEREXT_CHANNEL_LIST));
     const auto frame = hero.client->ReadMessage(NM_PLAYEREXT, NM_PLAYEREXT_CHANNEL_LIST_RESULT);
@@ -167,7 +168,7 @@ TEST_F(PlayerExtTest, ConfirmationToAChannelThatFilledMeanwhileEndsTheWait)
     ASSERT_EQ(Result(hero, NM_PLAYEREXT_CHANNEL_CHANGE_RESULT), 0u);
     {
         cCSLock lock(mGame->Lock());
-        mGame->GetChannelTable()[2].status = 5;
+        mGame->Link().GetChannelTable()[2].status = 5;
     }
     Send(hero, Plain(NM_PLAYEREXT_CHANNEL_CONFIRM));
     EXPECT_EQ(Result(hero, NM_PLAYEREXT_CHANNEL_CONFIRM_RESULT), 2u);

@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "GameSrv/core/GameProcess.h"
+#include "GameSrv/core/GameStartUp.h"
 #include "GameSrv/core/tests/WorldLinkKit.h"
 
 namespace
@@ -32,14 +33,14 @@ std::string WithPvPChannel(std::string payload, std::uint16_t pvpChannel)
 TEST_F(WorldLink, NothingIsTakenBeforeTheChannelIsConfirmed)
 {
     auto game = StartedGame(3);
-    game->mStartStage = 0;
+    game->StartUp().mStartStage = 0;
     const std::string request = cLinkPeer::Bytes(sStatusRequestMsg{SERVER_MSG_STATUS_REQUEST});
     EXPECT_FALSE(Switch(request));
     EXPECT_FALSE(Switch(cLinkPeer::StatusList({{ChannelId(kServer, 3), CHANNEL_RUNABLE}})));
-    EXPECT_FALSE(game->mRunStage & RUN_ECHO);
+    EXPECT_FALSE(game->StartUp().mRunStage & RUN_ECHO);
 
-    game->mStartStage |= START_CHANNEL_CHECKED;
-    game->mChannelStatus = CHANNEL_RUNNING_S3;
+    game->StartUp().mStartStage |= START_CHANNEL_CHECKED;
+    game->StartUp().mChannelStatus = CHANNEL_RUNNING_S3;
     EXPECT_TRUE(Switch(request));
     // The first channel status the login server receives: nothing went out for the messages before.
     const auto answer = login.ReceiveMessage(SERVER_MSG_CHANNEL_STATUS);
@@ -122,8 +123,8 @@ TEST_F(WorldLink, StatusListEntriesOfOtherServersAreNotStored)
 {
     auto game = StartedGame(3);
     EXPECT_TRUE(Switch(cLinkPeer::StatusList({{ChannelId(2, 5), 3}, {ChannelId(kServer, 6), 4}})));
-    EXPECT_EQ(game->GetChannelTable()[5 - 1].status, 0);
-    EXPECT_EQ(game->GetChannelTable()[6 - 1].status, 4);
+    EXPECT_EQ(game->Link().GetChannelTable()[5 - 1].status, 0);
+    EXPECT_EQ(game->Link().GetChannelTable()[6 - 1].status, 4);
 }
 
 TEST_F(WorldLink, APayloadShorterThanItsTypeIsDroppedWithALogLine)
@@ -145,12 +146,12 @@ TEST_F(WorldLink, ListCountsAreBoundedByThePayload)
     const std::vector<sChannelStatusEntry> two = {{ChannelId(kServer, 5), 2}, {ChannelId(kServer, 6), 3}};
     // A count of 256 or more, and one the payload does not hold: the entries present are read, nothing beyond.
     EXPECT_TRUE(Switch(cLinkPeer::StatusList(two, 300) + std::string(4, '\x07')));
-    EXPECT_EQ(game->GetChannelTable()[5 - 1].status, 2);
-    EXPECT_EQ(game->GetChannelTable()[6 - 1].status, 3);
+    EXPECT_EQ(game->Link().GetChannelTable()[5 - 1].status, 2);
+    EXPECT_EQ(game->Link().GetChannelTable()[6 - 1].status, 3);
     EXPECT_TRUE(Logged("Type(=1) Count(=300) exceeds the payload, 2 entries read."));
     // A negative count reads none.
     EXPECT_TRUE(Switch(cLinkPeer::StatusList({{ChannelId(kServer, 7), 4}}, 0xFFFFFFFFu)));
-    EXPECT_EQ(game->GetChannelTable()[7 - 1].status, 0);
+    EXPECT_EQ(game->Link().GetChannelTable()[7 - 1].status, 0);
 
     sPvPTeamHead team{{SERVER_MSG_PVP_TEAM, ChannelId(kServer, 101)}, 0x7FFFFFFF, 0};
     const sPvPTeamEntry entry{3, 77, 1, 1};
@@ -163,12 +164,12 @@ TEST_F(WorldLink, TimedEventsAreKeptInArrivalOrderAndRemovedByBothIndices)
 {
     auto game = StartedGame(3);
     const std::uint32_t origin = ChannelId(kServer, 4);
-    EXPECT_EQ(game->GetTimedEventList(), nullptr);
+    EXPECT_EQ(game->Link().GetTimedEventList(), nullptr);
     using Entry = std::tuple<std::uint32_t, std::uint32_t, std::uint64_t>;
     for (const auto& [event, influence, end] : {Entry{7, 70, 300}, Entry{8, 80, 400}, Entry{7, 70, 500}})
         EXPECT_TRUE(Switch(cLinkPeer::Bytes(
             sGMEventUpdateMsg{{SERVER_MSG_GM_EVENT_UPDATE, origin}, event, influence, 100, end})));
-    const std::list<TimedEvent>* events = game->GetTimedEventList();
+    const std::list<TimedEvent>* events = game->Link().GetTimedEventList();
     ASSERT_NE(events, nullptr);
     std::vector<std::uint64_t> ends;
     for (const TimedEvent& event : *events)
@@ -176,10 +177,10 @@ TEST_F(WorldLink, TimedEventsAreKeptInArrivalOrderAndRemovedByBothIndices)
     EXPECT_EQ(ends, (std::vector<std::uint64_t>{300, 400, 500}));
     // Every entry of the pair goes, an entry of the same event with another influence stays.
     EXPECT_TRUE(Switch(cLinkPeer::Bytes(sGMEventDeleteMsg{{SERVER_MSG_GM_EVENT_DELETE, origin}, 7, 80})));
-    EXPECT_EQ(game->GetTimedEventList()->size(), 3u);
+    EXPECT_EQ(game->Link().GetTimedEventList()->size(), 3u);
     EXPECT_TRUE(Switch(cLinkPeer::Bytes(sGMEventDeleteMsg{{SERVER_MSG_GM_EVENT_DELETE, origin}, 7, 70})));
-    ASSERT_EQ(game->GetTimedEventList()->size(), 1u);
-    EXPECT_EQ(game->GetTimedEventList()->front().eventIdx, 8u);
+    ASSERT_EQ(game->Link().GetTimedEventList()->size(), 1u);
+    EXPECT_EQ(game->Link().GetTimedEventList()->front().eventIdx, 8u);
     EXPECT_TRUE(Switch(cLinkPeer::Bytes(sGMEventDeleteMsg{{SERVER_MSG_GM_EVENT_DELETE, origin}, 8, 80})));
-    EXPECT_EQ(game->GetTimedEventList(), nullptr);
+    EXPECT_EQ(game->Link().GetTimedEventList(), nullptr);
 }

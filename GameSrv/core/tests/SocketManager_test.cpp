@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "GameSrv/core/link/GameSender.h"
+#include "GameSrv/core/link/WorldLink.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/world/ObjectManager.h"
 #include "common/Clock.h"
@@ -282,7 +283,7 @@ TEST_F(PvPChannelExit, ReturnFromTheSecondPvPChannelLogsTheFirst)
     cGameSender sender(collector.Port(), collector.Port(), collector.Port());
     sender.SetPacing(0);
     ASSERT_TRUE(sender.Initialize("127.0.0.1", "127.0.0.1", 1, 32'768));
-    mGame->SetLink(&sender, "log-host");
+    mGame->Link().SetLink(&sender, "log-host");
     auto client = Connect();
     PerSocketContext* connection = Newest();
     {
@@ -302,7 +303,7 @@ TEST_F(PvPChannelExit, ReturnFromTheSecondPvPChannelLogsTheFirst)
         record = cLinkPeer::Read<LogReservedRecord>(datagram->Payload());
         break;
     }
-    mGame->SetLink(nullptr, "");
+    mGame->Link().SetLink(nullptr, "");
     ASSERT_TRUE(record.has_value());
     EXPECT_EQ(record->kind, eLOG_KIND_RESERVED);
     EXPECT_EQ(record->serverNo, 1u);

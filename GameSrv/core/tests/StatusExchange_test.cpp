@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "GameSrv/core/GameProcess.h"
+#include "GameSrv/core/GameStartUp.h"
 #include "GameSrv/core/tests/WorldLinkKit.h"
 #include "common/tests/WaitUntil.h"
 
@@ -18,7 +19,7 @@ protected:
         WorldLink::SetUp();
         game = StartedGame(kChannel);
     }
-    const ChannelTableEntry& Entry(std::uint32_t channel) { return game->GetChannelTable()[channel - 1]; }
+    const ChannelTableEntry& Entry(std::uint32_t channel) { return game->Link().GetChannelTable()[channel - 1]; }
     static std::string Status(std::uint32_t channel, std::uint8_t status)
     {
         return cLinkPeer::Bytes(sChannelStatusMsg{SERVER_MSG_CHANNEL_STATUS, ChannelId(kServer, channel), status});
@@ -40,8 +41,8 @@ TEST_F(StatusExchange, TheLoginServersListAnswersTheAnnouncementOnce)
     const std::string list =
         cLinkPeer::StatusList({{ChannelId(kServer, kChannel), CHANNEL_RUNABLE}, {ChannelId(kServer, 1), 4}});
     ASSERT_TRUE(Switch(list));
-    EXPECT_TRUE(game->mRunStage & RUN_ECHO);
-    EXPECT_EQ(game->GetChannelStatus(), CHANNEL_RUNNING_S1);
+    EXPECT_TRUE(game->StartUp().mRunStage & RUN_ECHO);
+    EXPECT_EQ(game->StartUp().GetChannelStatus(), CHANNEL_RUNNING_S1);
     const sChannelStatusMsg answer = NextStatus();
     EXPECT_EQ(answer.channelId, ChannelId(kServer, kChannel));
     EXPECT_EQ(answer.state, CHANNEL_RUNNING_S1);
@@ -51,7 +52,7 @@ TEST_F(StatusExchange, TheLoginServersListAnswersTheAnnouncementOnce)
     EXPECT_EQ(Entry(1).status, 4);
 
     // The same list again: no second answer. The next status out is the answer to a status request.
-    game->mChannelStatus = 4;
+    game->StartUp().mChannelStatus = 4;
     ASSERT_TRUE(Switch(list));
     ASSERT_TRUE(Switch(cLinkPeer::Bytes(sStatusRequestMsg{SERVER_MSG_STATUS_REQUEST})));
     EXPECT_EQ(NextStatus().state, 4);
@@ -59,7 +60,7 @@ TEST_F(StatusExchange, TheLoginServersListAnswersTheAnnouncementOnce)
 
 TEST_F(StatusExchange, RetiringStatusesOfTheOwnChannelAreAnsweredWithTheCurrentLevel)
 {
-    game->mChannelStatus = 3;
+    game->StartUp().mChannelStatus = 3;
     for (const std::uint8_t retiring : {CHANNEL_FIN_WAIT1, CHANNEL_FIN_WAIT2, CHANNEL_LAST_ACK})
     {
         ASSERT_TRUE(Switch(Status(kChannel, retiring)));
@@ -71,8 +72,8 @@ TEST_F(StatusExchange, RetiringStatusesOfTheOwnChannelAreAnsweredWithTheCurrentL
     }
     // Status 1 once the level is past 1 changes nothing of our own.
     ASSERT_TRUE(Switch(Status(kChannel, CHANNEL_RUNABLE)));
-    EXPECT_FALSE(game->mRunStage & RUN_ECHO);
-    EXPECT_EQ(game->GetChannelStatus(), 3);
+    EXPECT_FALSE(game->StartUp().mRunStage & RUN_ECHO);
+    EXPECT_EQ(game->StartUp().GetChannelStatus(), 3);
 }
 
 TEST_F(StatusExchange, TheChannelTableHoldsChannelsOneToFortyTwoAndStatusesUpToEleven)
@@ -97,18 +98,18 @@ TEST_F(StatusExchange, ThemeStatusIsStoredByTheBodysChannel)
 {
     sThemeStatusMsg message{{SERVER_MSG_THEME_STATUS, ChannelId(kServer, 200)}, 2, 202};
     ASSERT_TRUE(Switch(cLinkPeer::Bytes(message)));
-    const ThemeChannelSlot* slot = game->GetThemeChannelSlot(202);
+    const ThemeChannelSlot* slot = game->Link().GetThemeChannelSlot(202);
     ASSERT_NE(slot, nullptr);
     EXPECT_EQ(slot->originId, ChannelId(kServer, 200));
     EXPECT_EQ(slot->status, 2u);
-    EXPECT_EQ(game->GetThemeChannelSlot(200)->status, 0u);
+    EXPECT_EQ(game->Link().GetThemeChannelSlot(200)->status, 0u);
 
     message.themeChannel = 300;
     message.status = 1;
     ASSERT_TRUE(Switch(cLinkPeer::Bytes(message)));
     for (const std::uint32_t channel : {200, 201, 203, 501, 701})
-        EXPECT_EQ(game->GetThemeChannelSlot(channel)->status, 0u) << channel;
-    EXPECT_EQ(game->GetThemeChannelSlot(202)->status, 2u);
+        EXPECT_EQ(game->Link().GetThemeChannelSlot(channel)->status, 0u) << channel;
+    EXPECT_EQ(game->Link().GetThemeChannelSlot(202)->status, 2u);
 }
 
 TEST_F(StatusExchange, FrameLoopFailureNamesThePoolsOfThePartsThatExist)

@@ -10,8 +10,10 @@
 
 #include "GameSrv/core/GameLog.h"
 #include "GameSrv/core/GameProcess.h"
+#include "GameSrv/core/GameStartUp.h"
 #include "GameSrv/core/link/GameRecver.h"
 #include "GameSrv/core/link/GameSender.h"
+#include "GameSrv/core/link/WorldLink.h"
 #include "tools/testkit/LinkPeer.h"
 
 // The game process's requests: only the channel status goes out, through the link's sender.
@@ -60,10 +62,10 @@ protected:
     std::unique_ptr<cGameProcess> StartedGame(std::uint32_t channel, std::uint32_t status = CHANNEL_RUNABLE)
     {
         auto game = std::make_unique<cGameProcess>(1, channel, "127.0.0.1");
-        game->SetLink(mSender.get(), "link-host");
+        game->Link().SetLink(mSender.get(), "link-host");
         game->SetStartRequests(std::make_unique<cLinkStatusRequests>(*mSender));
-        game->mStartStage |= START_CHANNEL_CHECKED;
-        game->mChannelStatus = status;
+        game->StartUp().mStartStage |= START_CHANNEL_CHECKED;
+        game->StartUp().mChannelStatus = status;
         return game;
     }
     // Through the switch as the game thread runs it: holding the game lock.
@@ -107,7 +109,7 @@ protected:
     void SetUp() override
     {
         WorldLink::SetUp();
-        game.SetLink(mSender.get(), "log-host");
+        game.Link().SetLink(mSender.get(), "log-host");
     }
     // The next record at the log collector.
     std::string NextRecord()

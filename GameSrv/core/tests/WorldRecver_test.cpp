@@ -7,6 +7,7 @@
 #include <asio.hpp>
 
 #include "GameSrv/core/GameProcess.h"
+#include "GameSrv/core/GameStartUp.h"
 #include "GameSrv/core/tests/WorldLinkKit.h"
 #include "common/tests/WaitUntil.h"
 
@@ -28,7 +29,7 @@ TEST_F(WorldLink, MessagesFromOutsideThePeerNetworksNeverReachTheSwitch)
     }
     // The same request within the networks of the configured addresses is answered, and that answer is the
     // first channel status the login server receives.
-    game->mChannelStatus = CHANNEL_RUNNING_S2;
+    game->StartUp().mChannelStatus = CHANNEL_RUNNING_S2;
     // The receiver hands the message to the game thread's inbox: this one stands in for that thread.
     std::atomic<bool> stop{false};
     std::thread gameThread([&] {

@@ -1,6 +1,7 @@
 // Monster regeneration of the AI manager: groups whose members respawn on their own delays or all together when
 // too few are left, groups that activate others, and switches that spawn one group out of several.
 #include "GameSrv/core/GameProcess.h"
+#include "GameSrv/core/link/WorldLink.h"
 #include "GameSrv/data/MonsterTable.h"
 #include "GameSrv/world/AIManager.h"
 #include "GameSrv/world/GridManager.h"
@@ -368,7 +369,7 @@ void cAIManager::SyncRegenSwitch(std::uint32_t zone, std::uint32_t originId, std
 void cAIManager::SendRegenSync(std::uint32_t zone, std::uint32_t switchId)
 {
     if (cGameProcess* game = NETWORK2)
-        game->SendRegenSync(static_cast<std::uint16_t>(zone), switchId);
+        game->Link().SendRegenSync(static_cast<std::uint16_t>(zone), switchId);
 }
 
 std::uint32_t cAIManager::GetChannelNumber() const
