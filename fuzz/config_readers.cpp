@@ -6,7 +6,7 @@
 #include <string>
 
 #include "AgentDemon/AgentConfig.h"
-#include "GameSrv/core/GameSrvConfig.h"
+#include "GameSrv/core/process/GameSrvConfig.h"
 #include "LogDemon/LogDemonConfig.h"
 #include "LoginSrv/CaptchaList.h"
 #include "LoginSrv/LoginCipher.h"

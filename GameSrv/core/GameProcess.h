@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "GameSrv/core/ClientInfo.h"
-#include "GameSrv/core/GameStartRequests.h"
-#include "GameSrv/core/HandlerTable.h"
-#include "GameSrv/core/MsgRoot.h"
-#include "GameSrv/core/SessionHost.h"
+#include "GameSrv/core/session/ClientInfo.h"
+#include "GameSrv/core/startup/GameStartRequests.h"
+#include "GameSrv/core/requests/HandlerTable.h"
+#include "GameSrv/core/session/MsgRoot.h"
+#include "GameSrv/core/session/SessionHost.h"
 #include "GameSrv/core/link/GameLogWriter.h"
-#include "GameSrv/core/ResultOrder.h"
+#include "GameSrv/core/database/ResultOrder.h"
 #include "GameSrv/db/SQLRecordOf.h"
 #include <sql.h>
 #include <sqlext.h>

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "GameSrv/core/GameProcess.h"
-#include "GameSrv/core/GameSrvSettings.h"
-#include "GameSrv/core/GameStartUp.h"
+#include "GameSrv/core/process/GameSrvSettings.h"
+#include "GameSrv/core/startup/GameStartUp.h"
 #include "GameSrv/db/GameRecords.h"
 #include "GameSrv/db/SQLCodes.h"
 #include "GameSrv/skill/Drop.h"

@@ -1,9 +1,9 @@
 // Worldhost: the world server of one channel.
 #include <cstdio>
 
-#include "GameSrv/core/GameSrv.h"
-#include "GameSrv/core/GameSrvSettings.h"
-#include "GameSrv/core/WorldParts.h"
+#include "GameSrv/core/process/GameSrv.h"
+#include "GameSrv/core/process/GameSrvSettings.h"
+#include "GameSrv/core/process/WorldParts.h"
 #include "common/app/ProgramFrame.h"
 
 namespace

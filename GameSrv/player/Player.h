@@ -11,7 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "GameSrv/core/ResultFault.h"
+#include "GameSrv/core/database/ResultFault.h"
 #include "GameSrv/data/InventoryRecord.h"
 #include "GameSrv/data/ItemLedger.h"
 #include "GameSrv/player/PlayerItemPassword.h"

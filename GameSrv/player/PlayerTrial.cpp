@@ -7,7 +7,7 @@
 #include <ctime>
 
 #include "GameSrv/core/GameProcess.h"
-#include "GameSrv/core/PlayerTrial.h"
+#include "GameSrv/core/requests/PlayerTrial.h"
 #include "GameSrv/db/MemberRecords.h"
 #include "GameSrv/db/SQLCodes.h"
 #include "GameSrv/player/Player.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "GameSrv/core/RandomTable.h"
+#include "GameSrv/core/pools/RandomTable.h"
 #include "GameSrv/data/FindRecord.h"
 #include "GameSrv/data/ScriptTrace.h"
 

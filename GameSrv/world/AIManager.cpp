@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "GameSrv/core/GameProcess.h"
-#include "GameSrv/core/Verbose.h"
+#include "GameSrv/core/process/Verbose.h"
 #include "GameSrv/data/StageScript.h"
 #include "GameSrv/world/monster/Monster.h"
 

@@ -1,7 +1,7 @@
 #include "GameSrv/world/ObjectManager.h"
 
 #include "GameSrv/core/GameProcess.h"
-#include "GameSrv/core/NamePools.h"
+#include "GameSrv/core/pools/NamePools.h"
 #include "GameSrv/data/GatheringScript.h"
 #include "GameSrv/data/GuildScript.h"
 #include "GameSrv/data/LevelScript.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "GameSrv/core/GameProcess.h"
-#include "GameSrv/core/HandlerChecks.h"
+#include "GameSrv/core/requests/HandlerChecks.h"
 #include "GameSrv/data/MonsterTable.h"
 #include "GameSrv/data/NPCScript.h"
 #include "GameSrv/data/PvPScript.h"

@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "GameSrv/core/GameProcess.h"
-#include "GameSrv/core/GameStartUp.h"
+#include "GameSrv/core/startup/GameStartUp.h"
 #include "Helmdesk/tests/HelmdeskTestKit.h"
 #include "common/tests/TestPaths.h"
 

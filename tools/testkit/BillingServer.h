@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "GameSrv/core/BillingRecord.h"
+#include "GameSrv/core/billing/BillingRecord.h"
 
 class cBillingServer
 {

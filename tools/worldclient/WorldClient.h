@@ -9,7 +9,7 @@
 #include <string>
 
 #include "GameSrv/protocol/ClientProtocol.h"
-#include "GameSrv/core/PayloadScramble.h"
+#include "GameSrv/core/session/PayloadScramble.h"
 #include "tools/testkit/FrameClient.h"
 
 class cWorldClient

@@ -18,11 +18,11 @@
 #include <thread>
 #include <vector>
 
-#include "GameSrv/core/GameLog.h"
+#include "GameSrv/core/process/GameLog.h"
 #include "GameSrv/core/GameProcess.h"
-#include "GameSrv/core/GameSQLRequests.h"
-#include "GameSrv/core/GameStartUp.h"
-#include "GameSrv/core/PayloadScramble.h"
+#include "GameSrv/core/database/GameSQLRequests.h"
+#include "GameSrv/core/startup/GameStartUp.h"
+#include "GameSrv/core/session/PayloadScramble.h"
 #include "GameSrv/db/SQLGame.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/world/GridManager.h"

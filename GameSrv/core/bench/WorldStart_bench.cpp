@@ -9,9 +9,9 @@
 #include <mutex>
 #include <string>
 
-#include "GameSrv/core/GameLog.h"
+#include "GameSrv/core/process/GameLog.h"
 #include "GameSrv/core/GameProcess.h"
-#include "GameSrv/core/GameSQLRequests.h"
+#include "GameSrv/core/database/GameSQLRequests.h"
 #include "GameSrv/db/SQLAccount.h"
 #include "GameSrv/db/SQLGame.h"
 #include "common/tests/TestConnection.h"

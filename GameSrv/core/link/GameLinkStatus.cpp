@@ -3,7 +3,7 @@
 
 #include "GameSrv/protocol/ClientProtocol.h"
 #include "GameSrv/core/GameProcess.h"
-#include "GameSrv/core/GameStartUp.h"
+#include "GameSrv/core/startup/GameStartUp.h"
 #include "GameSrv/core/link/GameSender.h"
 
 std::size_t ThemeChannelIndex(std::uint32_t channelNo)

@@ -4,9 +4,9 @@
 
 #include <cstdarg>
 
-#include "GameSrv/core/GameLog.h"
+#include "GameSrv/core/process/GameLog.h"
 #include "GameSrv/core/GameProcess.h"
-#include "GameSrv/core/GameSrvSettings.h"
+#include "GameSrv/core/process/GameSrvSettings.h"
 #include "GameSrv/core/link/GameSender.h"
 #include "GameSrv/core/link/WorldLink.h"
 #include "GameSrv/data/InventoryRecord.h"

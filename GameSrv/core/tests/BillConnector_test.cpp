@@ -1,9 +1,9 @@
 // The billing link against the test kit's billing server on loopback: the announcement after every connect, the
 // keep-alive answer, records cut from the byte stream, refused types closing the link, the result texts, and the
 // results applied to a connected member's session.
-#include "GameSrv/core/BillConnector.h"
+#include "GameSrv/core/billing/BillConnector.h"
 
-#include "GameSrv/core/GameSrvSettings.h"
+#include "GameSrv/core/process/GameSrvSettings.h"
 #include "GameSrv/core/tests/GameServerFixture.h"
 #include "tools/testkit/BillingServer.h"
 

@@ -1,6 +1,6 @@
 // The answers of the character's single-value writes: the money log texts by source, the new inventory sizes
 // and the game master's channel query, handed to the dispatcher as the pools would.
-#include "GameSrv/core/MoneyLogText.h"
+#include "GameSrv/core/database/MoneyLogText.h"
 #include "GameSrv/core/tests/PreGameFixture.h"
 #include "GameSrv/db/CharacterValueRecords.h"
 #include "GameSrv/db/SQLCodes.h"

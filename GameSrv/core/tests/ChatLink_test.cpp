@@ -4,7 +4,7 @@
 // channels and notices to all servers.
 #include "GameSrv/core/link/GameRecver.h"
 #include "GameSrv/core/link/GameSender.h"
-#include "GameSrv/core/GameStartUp.h"
+#include "GameSrv/core/startup/GameStartUp.h"
 #include "GameSrv/core/link/WorldLink.h"
 #include "GameSrv/core/tests/WideText.h"
 #include "GameSrv/core/tests/ChatTalkFixture.h"

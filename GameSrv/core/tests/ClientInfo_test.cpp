@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "GameSrv/core/ClientInfo.h"
-#include "GameSrv/core/HandlerTable.h"
+#include "GameSrv/core/session/ClientInfo.h"
+#include "GameSrv/core/requests/HandlerTable.h"
 
 TEST(ClientInfo, NamedBitsAreTheWordsBits)
 {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "GameSrv/core/GameProcess.h"
-#include "GameSrv/core/GameRequestTable.h"
+#include "GameSrv/core/database/GameRequestTable.h"
 #include "GameSrv/db/tests/TestSQLGame.h"
 
 namespace

@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "GameSrv/core/GameLog.h"
+#include "GameSrv/core/process/GameLog.h"
 #include "GameSrv/core/GameProcess.h"
-#include "GameSrv/core/MemoryPool.h"
-#include "GameSrv/core/RandomTable.h"
-#include "GameSrv/core/ThemeUserPool.h"
+#include "GameSrv/core/pools/MemoryPool.h"
+#include "GameSrv/core/pools/RandomTable.h"
+#include "GameSrv/core/pools/ThemeUserPool.h"
 #include "GameSrv/core/link/WorldLink.h"
 #include "GameSrv/data/AutoMessageScript.h"
 #include "GameSrv/data/ItemManager.h"

@@ -4,8 +4,8 @@
 
 #include <bit>
 
-#include "GameSrv/core/ClientInfo.h"
-#include "GameSrv/core/GameRequestTable.h"
+#include "GameSrv/core/session/ClientInfo.h"
+#include "GameSrv/core/database/GameRequestTable.h"
 #include "GameSrv/db/SQLAccount.h"
 #include "GameSrv/db/SQLCodes.h"
 #include "GameSrv/db/SQLGame.h"

@@ -18,10 +18,10 @@
 #include <thread>
 #include <vector>
 
-#include "GameSrv/core/GameLog.h"
+#include "GameSrv/core/process/GameLog.h"
 #include "GameSrv/core/GameProcess.h"
-#include "GameSrv/core/GameStartUp.h"
-#include "GameSrv/core/GameSQLDispatch.h"
+#include "GameSrv/core/startup/GameStartUp.h"
+#include "GameSrv/core/database/GameSQLDispatch.h"
 #include "GameSrv/core/tests/WideText.h"
 #include "GameSrv/core/tests/CapturePool.h"
 #include "GameSrv/data/ItemManager.h"

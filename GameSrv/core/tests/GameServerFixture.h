@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "GameSrv/core/GameLog.h"
+#include "GameSrv/core/process/GameLog.h"
 #include "GameSrv/core/GameProcess.h"
-#include "GameSrv/core/GameStartUp.h"
+#include "GameSrv/core/startup/GameStartUp.h"
 #include "common/tests/WaitUntil.h"
 #include "tools/worldclient/WorldClient.h"
 #include "common/tests/TestPaths.h"

@@ -4,7 +4,7 @@
 
 #include <sstream>
 
-#include "GameSrv/core/GameSrvConfig.h"
+#include "GameSrv/core/process/GameSrvConfig.h"
 
 namespace
 {

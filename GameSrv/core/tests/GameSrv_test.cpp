@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "GameSrv/core/GameSrv.h"
-#include "GameSrv/core/GameSrvSettings.h"
+#include "GameSrv/core/process/GameSrv.h"
+#include "GameSrv/core/process/GameSrvSettings.h"
 #include "common/app/ProgramParts.h"
 #include "common/platform/ServiceRegistry.h"
 #include "common/tests/TempFolder.h"

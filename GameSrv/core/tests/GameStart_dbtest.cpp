@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "GameSrv/core/GameLog.h"
+#include "GameSrv/core/process/GameLog.h"
 #include "GameSrv/core/GameProcess.h"
-#include "GameSrv/core/GameStartUp.h"
-#include "GameSrv/core/GameSQLRequests.h"
+#include "GameSrv/core/startup/GameStartUp.h"
+#include "GameSrv/core/database/GameSQLRequests.h"
 #include "GameSrv/data/ItemManager.h"
 #include "GameSrv/db/SQLAccount.h"
 #include "GameSrv/db/SQLCodes.h"

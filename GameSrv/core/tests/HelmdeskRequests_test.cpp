@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "GameSrv/core/GameLog.h"
+#include "GameSrv/core/process/GameLog.h"
 #include "GameSrv/core/GameProcess.h"
-#include "GameSrv/core/GameStartUp.h"
+#include "GameSrv/core/startup/GameStartUp.h"
 #include "common/net/HelmdeskMessages.h"
 #include "common/tests/WaitUntil.h"
 #include "tools/testkit/FrameClient.h"

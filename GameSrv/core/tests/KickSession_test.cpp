@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "GameSrv/protocol/ClientProtocol.h"
-#include "GameSrv/core/PayloadScramble.h"
+#include "GameSrv/core/session/PayloadScramble.h"
 #include "GameSrv/core/tests/WorldLinkKit.h"
 #include "tools/testkit/FrameClient.h"
 #include "common/tests/TestPaths.h"

@@ -4,8 +4,8 @@
 #include <random>
 #include <vector>
 
-#include "GameSrv/core/MemoryPool.h"
-#include "GameSrv/core/NodePool.h"
+#include "GameSrv/core/pools/MemoryPool.h"
+#include "GameSrv/core/pools/NodePool.h"
 
 namespace
 {

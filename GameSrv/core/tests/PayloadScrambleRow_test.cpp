@@ -2,7 +2,7 @@
 // would take for a plain frame.
 #include <gtest/gtest.h>
 
-#include "GameSrv/core/PayloadScramble.h"
+#include "GameSrv/core/session/PayloadScramble.h"
 
 TEST(PayloadScrambleRow, SkipsEveryRowThatWouldMakeTheFirstByteReadAsTheConsole)
 {

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <optional>
 
-#include "GameSrv/core/ItemPassword.h"
+#include "GameSrv/core/requests/ItemPassword.h"
 #include "GameSrv/core/link/WorldLink.h"
 #include "GameSrv/protocol/PlayerExtProtocol.h"
 #include "GameSrv/core/tests/ChatTalkFixture.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "GameSrv/core/PlayerTrial.h"
+#include "GameSrv/core/requests/PlayerTrial.h"
 #include "GameSrv/core/tests/PlayerResultFixture.h"
 #include "GameSrv/db/MemberRecords.h"
 #include "GameSrv/db/SQLCodes.h"

@@ -2,7 +2,7 @@
 // post.
 #include <cmath>
 
-#include "GameSrv/core/CharacterName.h"
+#include "GameSrv/core/requests/CharacterName.h"
 #include "GameSrv/core/tests/PreGameFixture.h"
 #include "GameSrv/db/CharacterRecords.h"
 #include "GameSrv/db/MemberRecords.h"

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "GameSrv/core/RandomTable.h"
+#include "GameSrv/core/pools/RandomTable.h"
 #include "common/tests/TempFolder.h"
 #include "common/tests/TestPaths.h"
 

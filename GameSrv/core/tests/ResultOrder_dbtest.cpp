@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "GameSrv/core/ResultOrder.h"
+#include "GameSrv/core/database/ResultOrder.h"
 #include "common/TaskInbox.h"
 #include "common/db/SQLRequestPool.h"
 #include "common/tests/TestConnection.h"

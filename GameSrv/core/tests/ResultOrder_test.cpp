@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "GameSrv/core/ResultOrder.h"
+#include "GameSrv/core/database/ResultOrder.h"
 
 namespace
 {

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "GameSrv/core/GameSrvSettings.h"
-#include "GameSrv/core/ServerLogSink.h"
+#include "GameSrv/core/process/GameSrvSettings.h"
+#include "GameSrv/core/process/ServerLogSink.h"
 #include "common/log/LogRecords.h"
 
 TEST(ServerLogSink, TextRecordCarriesServiceHostAndLineWithoutNul)

@@ -6,7 +6,7 @@
 #include <tuple>
 
 #include "GameSrv/core/GameProcess.h"
-#include "GameSrv/core/GameStartUp.h"
+#include "GameSrv/core/startup/GameStartUp.h"
 #include "GameSrv/core/tests/WorldLinkKit.h"
 
 namespace

@@ -2,18 +2,18 @@
 
 #include <string>
 
-#include "GameSrv/core/CalendarTime.h"
-#include "GameSrv/core/CooltimePool.h"
-#include "GameSrv/core/GameLog.h"
-#include "GameSrv/core/ItemBillPool.h"
-#include "GameSrv/core/ItemCountPool.h"
-#include "GameSrv/core/NamePools.h"
-#include "GameSrv/core/PartyJoinPool.h"
-#include "GameSrv/core/PvPObjectPool.h"
-#include "GameSrv/core/SkillTargetPool.h"
-#include "GameSrv/core/SummonPatternPool.h"
-#include "GameSrv/core/TakeDamagePool.h"
-#include "GameSrv/core/ThemeUserPool.h"
+#include "GameSrv/core/requests/CalendarTime.h"
+#include "GameSrv/core/pools/CooltimePool.h"
+#include "GameSrv/core/process/GameLog.h"
+#include "GameSrv/core/pools/ItemBillPool.h"
+#include "GameSrv/core/pools/ItemCountPool.h"
+#include "GameSrv/core/pools/NamePools.h"
+#include "GameSrv/core/pools/PartyJoinPool.h"
+#include "GameSrv/core/pools/PvPObjectPool.h"
+#include "GameSrv/core/pools/SkillTargetPool.h"
+#include "GameSrv/core/pools/SummonPatternPool.h"
+#include "GameSrv/core/pools/TakeDamagePool.h"
+#include "GameSrv/core/pools/ThemeUserPool.h"
 
 namespace
 {

@@ -5,8 +5,8 @@
 #include <regex>
 #include <string>
 
-#include "GameSrv/core/GameSrvSettings.h"
-#include "GameSrv/core/Verbose.h"
+#include "GameSrv/core/process/GameSrvSettings.h"
+#include "GameSrv/core/process/Verbose.h"
 #include "common/IoContextPool.h"
 #include "common/net/SocketContextPool.h"
 

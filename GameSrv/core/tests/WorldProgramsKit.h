@@ -27,7 +27,7 @@
 #include <string>
 #include <vector>
 
-#include "GameSrv/core/GameSrv.h"
+#include "GameSrv/core/process/GameSrv.h"
 #include "GameSrv/core/tests/ProgramRun.h"
 #include "LogDemon/tests/LogDemonTestKit.h"
 #include "LoginSrv/LoginCipher.h"

@@ -7,7 +7,7 @@
 #include <asio.hpp>
 
 #include "GameSrv/core/GameProcess.h"
-#include "GameSrv/core/GameStartUp.h"
+#include "GameSrv/core/startup/GameStartUp.h"
 #include "GameSrv/core/tests/WorldLinkKit.h"
 #include "common/tests/WaitUntil.h"
 

@@ -14,7 +14,7 @@
 
 #include <asio.hpp>
 
-#include "GameSrv/core/GameSrv.h"
+#include "GameSrv/core/process/GameSrv.h"
 #include "GameSrv/core/tests/ProgramRun.h"
 #include "LogDemon/tests/LogDemonTestKit.h"
 #include "tools/testkit/LinkPeer.h"

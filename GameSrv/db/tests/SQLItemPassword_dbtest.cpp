@@ -6,7 +6,7 @@
 #include <random>
 #include <string>
 
-#include "GameSrv/core/ItemPassword.h"
+#include "GameSrv/core/requests/ItemPassword.h"
 #include "GameSrv/db/GameRecords.h"
 #include "GameSrv/db/ItemPasswordRecords.h"
 #include "GameSrv/db/PlayerRecords.h"

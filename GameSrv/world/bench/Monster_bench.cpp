@@ -8,8 +8,8 @@
 #include <random>
 #include <vector>
 
-#include "GameSrv/core/MemoryPool.h"
-#include "GameSrv/core/TakeDamagePool.h"
+#include "GameSrv/core/pools/MemoryPool.h"
+#include "GameSrv/core/pools/TakeDamagePool.h"
 #include "GameSrv/data/SkillScript.h"
 #include "GameSrv/data/StageScript.h"
 #include "GameSrv/world/AIManager.h"

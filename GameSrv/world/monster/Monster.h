@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "GameSrv/core/TakeDamagePool.h"
+#include "GameSrv/core/pools/TakeDamagePool.h"
 #include "GameSrv/world/BaseObject.h"
 #include "GameSrv/world/PooledObject.h"
 #include "GameSrv/world/monster/AIAction.h"

@@ -13,9 +13,9 @@
 #include <utility>
 #include <vector>
 
-#include "GameSrv/core/GameLog.h"
-#include "GameSrv/core/MemoryPool.h"
-#include "GameSrv/core/TakeDamagePool.h"
+#include "GameSrv/core/process/GameLog.h"
+#include "GameSrv/core/pools/MemoryPool.h"
+#include "GameSrv/core/pools/TakeDamagePool.h"
 #include "GameSrv/data/MonsterTable.h"
 #include "GameSrv/data/SkillScript.h"
 #include "GameSrv/data/StageScript.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "GameSrv/core/GameLog.h"
+#include "GameSrv/core/process/GameLog.h"
 #include "GameSrv/world/BaseObject.h"
 #include "GameSrv/world/IdAllocator.h"
 #include "GameSrv/world/ObjectPool.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "GameSrv/core/MemoryPool.h"
+#include "GameSrv/core/pools/MemoryPool.h"
 #include "GameSrv/data/SkillScript.h"
 #include "GameSrv/data/StageScript.h"
 #include "GameSrv/player/Player.h"

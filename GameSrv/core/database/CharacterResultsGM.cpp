@@ -1,0 +1,229 @@
+// The game database's answers of the character's resets and of the game masters' character commands: the block
+// found at the selection, blocks and their log, the rename by a game master, the theme reset of a game master, and
+// the resets by item handed to the character.
+#include <algorithm>
+#include <cstring>
+#include <ctime>
+
+#include "GameSrv/core/GameProcess.h"
+#include "GameSrv/core/database/GameRequestTable.h"
+#include "GameSrv/core/database/GameSQLDispatch.h"
+#include "GameSrv/core/link/WorldLink.h"
+#include "GameSrv/db/CharacterResetRecords.h"
+#include "GameSrv/db/SQLCodes.h"
+#include "GameSrv/player/Player.h"
+#include "GameSrv/protocol/CheatProtocol.h"
+#include "GameSrv/world/ObjectManager.h"
+#include "common/Timer.h"
+
+namespace
+{
+constexpr auto NO_TARGET = static_cast<std::uint32_t>(eCheatRefusal::NoTarget);
+constexpr auto GM_THEME_NO_TARGET = static_cast<std::uint32_t>(eCheatRefusal::ThemeNoTarget);
+constexpr std::int32_t STATE_NOTHING = -1;
+constexpr std::uint8_t EVENT_RENAME = 2;
+
+template <class Record>
+const Record& RecordOf(const PerIoContext& context)
+{
+    static_assert(sizeof(Record) <= SQL_REQUEST_BUFFER);
+    return *reinterpret_cast<const Record*>(context.buffer);
+}
+
+cPlayer* PlayerOf(std::uint32_t characterIdx)
+{
+    return OBJECTMANAGER && characterIdx != 0 ? OBJECTMANAGER->GetPlayer(characterIdx) : nullptr;
+}
+
+// Rows behind a record that both its count and the context's buffer hold.
+std::uint32_t RowsHeld(const PerIoContext& context, std::uint32_t first, std::uint32_t rowSize, std::uint32_t count)
+{
+    const std::uint32_t room = context.length > first ? (context.length - first) / rowSize : 0;
+    return std::min(count, room);
+}
+
+std::uint64_t CalendarSeconds(const TIMESTAMP_STRUCT& time)
+{
+    std::tm parts{};
+    cTimer::TimestampToTm(parts, time);
+    parts.tm_isdst = -1;
+    const std::time_t seconds = std::mktime(&parts);
+    return seconds > 0 ? static_cast<std::uint64_t>(seconds) : 0;
+}
+
+// At most 17 bytes of the name's 8-bit form (the log's text).
+std::string NarrowName(const char* field)
+{
+    char16_t units[CHARACTER_NAME_UNITS];
+    std::memcpy(units, field, sizeof(units));
+    std::string text;
+    for (std::size_t i = 0; i < CHARACTER_NAME_UNITS && units[i] != 0; ++i)
+        text.push_back(units[i] < 0x80 ? static_cast<char>(units[i]) : '?');
+    return text;
+}
+
+void BlockInserted(cGameProcess& game, PerSocketContext* connection, const PerIoContext& context)
+{
+    const auto& record = RecordOf<sCharacterBlockInsertRecord>(context);
+    const std::int32_t seconds = record.seconds;
+    const std::uint8_t reply = seconds > 0 ? NM_CHEAT_BLOCK : NM_CHEAT_RELEASE;
+    if (context.requestResult != 0 || record.targetIdx == 0)
+    {
+        game.Sessions().SendResult(connection, NM_CHEAT, reply, NO_TARGET);
+        return;
+    }
+    if (record.state != STATE_NOTHING)
+    {
+        const auto target = static_cast<std::uint32_t>(record.targetIdx);
+        const auto blockFor = static_cast<std::uint32_t>(std::max(seconds, 0));
+        // Here the character is blocked and told at once; elsewhere its channel does it.
+        if (PlayerOf(target))
+            game.Link().CharacterBlock(sCharacterBlockMsg{{}, target, blockFor});
+        else
+            game.Link().SendCharacterBlock(target, blockFor);
+    }
+    game.Sessions().SendResult(connection, NM_CHEAT, reply, 0);
+}
+
+void BlockLogSelected(cGameProcess& game, PerSocketContext* connection, const PerIoContext& context)
+{
+    const auto& record = RecordOf<sCharacterBlockLogRecord>(context);
+    if (context.requestResult != 0 || record.result != 0)
+    {
+        game.Sessions().SendResult(connection, NM_CHEAT, NM_CHEAT_BLOCK_LOG_FAIL, NO_TARGET);
+        return;
+    }
+    MsgRoot msg;
+    char* payload = game.Sessions().GetMsgRoot(msg, connection, NM_CHEAT, NM_CHEAT_BLOCK_LOG);
+    if (!payload)
+        return;
+    const std::uint32_t room = (msg.Room() - sizeof(MsgBlockLogHead)) / sizeof(MsgBlockLogEntry);
+    const std::uint32_t rows = std::min(
+        RowsHeld(context, sizeof(record), sizeof(sCharacterBlockLogRow), std::min(record.count, BLOCK_LOG_MAX_ROWS)),
+        room);
+    for (std::uint32_t i = 0; i < rows; ++i)
+    {
+        sCharacterBlockLogRow row;
+        std::memcpy(&row, context.buffer + sizeof(record) + i * sizeof(row), sizeof(row));
+        MsgBlockLogEntry entry{};
+        std::memcpy(entry.name, row.name, sizeof(entry.name));
+        std::memcpy(entry.gmName, row.gmName, sizeof(entry.gmName));
+        entry.from = CalendarSeconds(row.from);
+        entry.until = CalendarSeconds(row.until);
+        std::memcpy(payload + sizeof(MsgBlockLogHead) + i * sizeof(entry), &entry, sizeof(entry));
+    }
+    const MsgBlockLogHead head{{NM_CHEAT, NM_CHEAT_BLOCK_LOG}, 0, rows};
+    std::memcpy(payload, &head, sizeof(head));
+    game.Sessions().SendPacket(msg, static_cast<std::uint32_t>(sizeof(head) + rows * sizeof(MsgBlockLogEntry)));
+}
+
+void GMRenamed(cGameProcess& game, PerSocketContext* connection, const PerIoContext& context)
+{
+    const auto& record = RecordOf<sCharacterGMNameRecord>(context);
+    const std::int32_t result = context.requestResult != 0 ? -1 : record.result;
+    game.Sessions().SendResult(connection, NM_CHEAT, NM_CHEAT_RENAME, static_cast<std::uint32_t>(result));
+    cPlayer* player = result == 0 ? PlayerOf(static_cast<std::uint32_t>(record.characterIdx)) : nullptr;
+    if (!player)
+        return;
+    const std::string before = NarrowName(reinterpret_cast<const char*>(player->Talk().GetName()));
+    const std::string after = NarrowName(context.buffer + offsetof(sCharacterGMNameRecord, name));
+    player->WriteCharacterLog(EVENT_RENAME, "CharacterName Change ID:%u Before:%s After:%s", player->GetCharacterIdx(),
+                              before.c_str(), after.c_str());
+}
+
+void GMThemeReset(cGameProcess& game, PerSocketContext* connection, clientInfo& session, const PerIoContext& context)
+{
+    const auto& record = RecordOf<sCharacterGMThemeResetRecord>(context);
+    if (context.requestResult != 0)
+    {
+        cGameProcess::WriteLog("ERROR(%d) - %s - CHARACTER_IDX(%d)", context.requestResult, SQLCodeName(context.iParam),
+                               record.characterIdx);
+        return;
+    }
+    if (record.characterIdx == 0)
+    {
+        game.Sessions().SendResult(connection, NM_CHEAT, NM_CHEAT_THEME_RESET, GM_THEME_NO_TARGET);
+        return;
+    }
+    if (record.result != 0)
+    {
+        game.Sessions().SendResult(connection, NM_CHEAT, NM_CHEAT_THEME_RESET,
+                                   static_cast<std::uint32_t>(record.result));
+        return;
+    }
+    if (cPlayer* target = PlayerOf(static_cast<std::uint32_t>(record.characterIdx)))
+        target->CbCharacterGmThemeReset(record, context.buffer + sizeof(record));
+    game.Sessions().SendResult(connection, NM_CHEAT, NM_CHEAT_THEME_RESET, 0);
+    cGameProcess::WriteLog("%s - CHARACTER_IDX(%d), GM_IDX(%u)", SQLCodeName(SQL_GAME_PROCESS_CHARACTER_GM_THEMERESET),
+                           record.characterIdx, session.characterIdx);
+}
+
+// A reset by item for the character of the connection, with the per-player error handling; the count it reads is
+// bounded by the rows the buffer holds.
+template <class Record, class Row>
+void ResetResult(cGameProcess& game, PerSocketContext* connection, clientInfo& session, const PerIoContext& context,
+                 PlayerResult (cPlayer::*callback)(PerSocketContext*, const Record&, const char*, std::uint32_t))
+{
+    cPlayer* player = PlayerOf(session.characterIdx);
+    if (!player)
+        return;
+    Record record;
+    std::memcpy(&record, context.buffer, sizeof(record));
+    record.count = RowsHeld(context, sizeof(Record), sizeof(Row), record.count);
+    RunPlayerResult(game, connection, SQLCodeName(context.iParam), session.characterIdx, [&] {
+        return (player->*callback)(connection, record, context.buffer + sizeof(Record), context.requestResult);
+    });
+}
+// A face or hair change by item for the character of the connection.
+void LooksChanged(cGameProcess& game, PerSocketContext* connection, clientInfo& session, const PerIoContext& context)
+{
+    cPlayer* player = PlayerOf(session.characterIdx);
+    if (!player)
+        return;
+    sCharacterOutlookRecord record;
+    std::memcpy(&record, context.buffer, sizeof(record));
+    const bool face = context.iParam == SQL_GAME_PROCESS_CHARACTER_FACE_CHANGE;
+    RunPlayerResult(game, connection, SQLCodeName(context.iParam), session.characterIdx, [&] {
+        return face ? player->CbCharacterFaceChange(connection, record, context.requestResult)
+                    : player->CbCharacterHairChange(connection, record, context.requestResult);
+    });
+}
+
+// A block found at the selection holds the character's talk.
+void BlockSelected(const GameResult& r)
+{
+    const auto& record = RecordOf<sCharacterBlockSelectRecord>(r.context);
+    cPlayer* player = PlayerOf(r.session->characterIdx);
+    if (player && r.context.requestResult == 0 && record.count > 0 && record.seconds > 0)
+        player->Talk().SetCharacterBlock(1, static_cast<std::uint32_t>(record.seconds), std::time(nullptr));
+}
+} // namespace
+
+std::vector<GameRequest> CharacterGMRequestList()
+{
+    return {
+        ConnectionRequest(SQL_GAME_PROCESS_CHARACTER_SKILLRESET,
+                          [](const GameResult& r) {
+                              ResetResult<sCharacterSkillResetRecord, sSkillResetRow>(
+                                  r.game, r.connection, *r.session, r.context, &cPlayer::CbCharacterSkillReset);
+                          }),
+        ConnectionRequest(SQL_GAME_PROCESS_CHARACTER_BLOCK_SELECT, BlockSelected),
+        ConnectionRequest(SQL_GAME_PROCESS_CHARACTER_BLOCK_INSERT,
+                          [](const GameResult& r) { BlockInserted(r.game, r.connection, r.context); }),
+        ConnectionRequest(SQL_GAME_PROCESS_CHARACTER_BLOCK_SELECT_LOG,
+                          [](const GameResult& r) { BlockLogSelected(r.game, r.connection, r.context); }),
+        MarkedRequest(SQL_GAME_PROCESS_CHARACTER_GM_NAME, COMMONDB_GM_NAME,
+                      [](const GameResult& r) { GMRenamed(r.game, r.connection, r.context); }),
+        ConnectionRequest(SQL_GAME_PROCESS_CHARACTER_THEMERESET,
+                          [](const GameResult& r) {
+                              ResetResult<sCharacterThemeResetRecord, ThemeRoomRow>(
+                                  r.game, r.connection, *r.session, r.context, &cPlayer::CbCharacterThemeReset);
+                          }),
+        MarkedRequest(SQL_GAME_PROCESS_CHARACTER_GM_THEMERESET, COMMONDB_GM_THEME_RESET,
+                      [](const GameResult& r) { GMThemeReset(r.game, r.connection, *r.session, r.context); }),
+        ConnectionRequest(SQL_GAME_PROCESS_CHARACTER_FACE_CHANGE,
+                          [](const GameResult& r) { LooksChanged(r.game, r.connection, *r.session, r.context); }),
+        ConnectionRequest(SQL_GAME_PROCESS_CHARACTER_HAIR_CHANGE,
+                          [](const GameResult& r) { LooksChanged(r.game, r.connection, *r.session, r.context); }),
+    };
+}

@@ -1,0 +1,142 @@
+// The answers of the character's single-value writes and of the game masters' channel query: the money logs,
+// the force type's failure, the new inventory sizes and the channel a named character is on.
+#include <cinttypes>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "GameSrv/core/GameProcess.h"
+#include "GameSrv/core/database/GameRequestTable.h"
+#include "GameSrv/core/database/MoneyLogText.h"
+#include "GameSrv/db/GameRecords.h"
+#include "GameSrv/db/SQLCodes.h"
+#include "GameSrv/protocol/CheatProtocol.h"
+#include "GameSrv/protocol/PlayerProtocol.h"
+
+namespace
+{
+template <class Record>
+const Record& RecordOf(const PerIoContext& context)
+{
+    static_assert(sizeof(Record) <= SQL_REQUEST_BUFFER);
+    return *reinterpret_cast<const Record*>(context.buffer);
+}
+
+std::string StringFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string StringFormat(const char* format, ...)
+{
+    char text[96];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof(text), format, args);
+    va_end(args);
+    return text;
+}
+
+std::optional<std::string> NpcText(const sCharacterMoneyRecord& r)
+{
+    if (r.npcIdx == 0)
+        return StringFormat("ERROR NPC::%d:%" PRId64, r.otherIdx, r.amount);
+    return StringFormat("NPC::%d(%d):%" PRId64, r.npcIdx, r.otherIdx, r.amount);
+}
+} // namespace
+
+std::optional<std::string> MoneyLogText(const sCharacterMoneyRecord& r)
+{
+    switch (r.kind)
+    {
+    case MONEY_SOURCE_HERO: return StringFormat("HERO::%d:%" PRId64, r.otherIdx, r.amount);
+    case MONEY_SOURCE_PLAYER: return StringFormat("PLAYER::%d:%" PRId64, r.otherIdx, r.amount);
+    case MONEY_SOURCE_MONSTER:
+        if (r.npcIdx != 0)
+            return std::nullopt;
+        return StringFormat("ERROR MONSTER::%d:%" PRId64, r.otherIdx, r.amount);
+    case MONEY_SOURCE_NPC: return NpcText(r);
+    case MONEY_SOURCE_ITEM: return StringFormat("ITEM::%d:%" PRId64, r.otherIdx, r.amount);
+    default: return StringFormat("ERROR UNKNOWN::%d:%" PRId64, r.otherIdx, r.amount);
+    }
+}
+
+std::optional<std::string> DepositLogText(const sCharacterMoneyRecord& r)
+{
+    if (r.kind != MONEY_SOURCE_NPC)
+        return std::nullopt;
+    return NpcText(r);
+}
+
+void cGameProcess::MoneyChanged(const PerIoContext& context)
+{
+    const auto& record = RecordOf<sCharacterMoneyRecord>(context);
+    const bool deposit = context.iParam == SQL_GAME_PROCESS_CHARACTER_DEPOSIT;
+    const std::optional<std::string> text = deposit ? DepositLogText(record) : MoneyLogText(record);
+    if (!text)
+        return;
+    const auto characterIdx = static_cast<std::uint32_t>(record.characterIdx);
+    if (deposit)
+        mLogWriter.LogDepositEvent(characterIdx, static_cast<std::uint32_t>(record.value28),
+                        static_cast<std::uint32_t>(record.value32), text->c_str());
+    else
+        mLogWriter.LogMoneyEvent(characterIdx, static_cast<std::uint32_t>(record.value28),
+                      static_cast<std::uint32_t>(record.value32), "%s", text->c_str());
+}
+
+void cGameProcess::ForceTypeWritten(const PerIoContext& context)
+{
+    const auto& record = RecordOf<sCharacterForceRecord>(context);
+    if (record.result != 0)
+        WriteLog("%s ERROR[%d][%u,%u]", SQLCodeName(context.iParam), record.result, record.characterIdx,
+                 record.forceType);
+}
+
+void cGameProcess::InvenSizeChanged(PerSocketContext* connection, const PerIoContext& context)
+{
+    const auto& record = RecordOf<sCharacterInvenSizeRecord>(context);
+    if (context.requestResult != 0)
+    {
+        WriteLog("WARNING - %s - CHARACTER_IDX(%u) / BACK_END(%d) / WEAR_END(%d) / "
+                 "WAREHOUSE_END(%d) / MAKESKILL_END(%d)",
+                 SQLCodeName(SQL_GAME_PROCESS_CHARACTER_INVEN_SIZE), record.characterIdx, record.bagEnd, record.wearEnd,
+                 record.warehouseEnd, record.makeSkillEnd);
+        return;
+    }
+    MsgRoot msg;
+    if (char* payload = Sessions().GetMsgRoot(msg, connection, NM_PLAYER, NM_PLAYER_INVEN_SIZE))
+    {
+        const MsgInvenSize reply{{NM_PLAYER, NM_PLAYER_INVEN_SIZE},
+                                 {record.bagEnd, record.wearEnd, record.warehouseEnd, record.makeSkillEnd}};
+        std::memcpy(payload, &reply, sizeof(reply));
+        Sessions().SendPacket(msg, sizeof(reply));
+    }
+}
+
+void cGameProcess::ChannelQueried(PerSocketContext* connection, const PerIoContext& context)
+{
+    const auto& record = RecordOf<sCharacterChannelRecord>(context);
+    MsgRoot msg;
+    if (char* payload = Sessions().GetMsgRoot(msg, connection, NM_CHEAT, NM_CHEAT_CHANNEL))
+    {
+        const MsgCheatChannel reply{{NM_CHEAT, NM_CHEAT_CHANNEL}, 0, static_cast<std::uint16_t>(record.channel), {}};
+        std::memcpy(payload, &reply, sizeof(reply));
+        Sessions().SendPacket(msg, sizeof(reply));
+    }
+}
+
+std::vector<GameRequest> CharacterValueRequestList()
+{
+    constexpr GameResultFunction money = [](const GameResult& r) { r.game.MoneyChanged(r.context); };
+    return {
+        ServerRequest(SQL_GAME_PROCESS_CHARACTER_MONEY, money),
+        ServerRequest(SQL_GAME_PROCESS_CHARACTER_DEPOSIT, money),
+        ConnectionRequest(SQL_GAME_PROCESS_CHARACTER_TAROT_POINT),
+        MarkedRequest(SQL_GAME_PROCESS_CHARACTER_ACTIVE_WEAPON, COMMONDB_ACTIVE_WEAPON),
+        ConnectionRequest(SQL_GAME_PROCESS_CHARACTER_OPTION),
+        ServerRequest(SQL_GAME_PROCESS_CHARACTER_FORCETYPE,
+                      [](const GameResult& r) { r.game.ForceTypeWritten(r.context); }),
+        ConnectionRequest(SQL_GAME_PROCESS_CHARACTER_INVEN_SIZE,
+                          [](const GameResult& r) { r.game.InvenSizeChanged(r.connection, r.context); }),
+        ConnectionRequest(SQL_GAME_PROCESS_CHARACTER_TTL),
+        ConnectionRequest(SQL_GAME_PROCESS_CHARACTER_CHANNEL,
+                          [](const GameResult& r) { r.game.ChannelQueried(r.connection, r.context); }),
+        ConnectionRequest(SQL_GAME_PROCESS_CHARACTER_GM_KICK_SELECT),
+    };
+}

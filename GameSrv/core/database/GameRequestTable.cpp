@@ -1,0 +1,175 @@
+// The declarations of every result file put together and found by code; and the requests whose results come with
+// their subsystems, declared here with their scope and their bit until those subsystems apply them.
+#include "GameSrv/core/database/GameRequestTable.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+
+#include "GameSrv/core/session/ClientInfo.h"
+#include "GameSrv/db/SQLCodes.h"
+#include "common/db/SQLCatalogue.h"
+
+namespace
+{
+std::vector<GameRequest> Gather()
+{
+    std::vector<GameRequest> all;
+    for (auto list : {MemberRequestList, TrialRequestList, CharacterRequestList, CharacterGMRequestList,
+                      CharacterValueRequestList, StartRequestList, FriendRequestList, WhisperRequestList,
+                      ItemPasswordRequestList, GameShopRequestList, WaitingRequestList})
+    {
+        std::vector<GameRequest> group = list();
+        all.insert(all.end(), group.begin(), group.end());
+    }
+    std::sort(all.begin(), all.end(), [](const GameRequest& a, const GameRequest& b) { return a.code < b.code; });
+    for (std::size_t i = 1; i < all.size(); ++i)
+    {
+        if (all[i].code == all[i - 1].code)
+            throw std::logic_error(std::string("a request code is declared twice: ") + SQLCodeName(all[i].code));
+    }
+    return all;
+}
+
+const std::vector<GameRequest>& Table()
+{
+    static const std::vector<GameRequest> table = Gather();
+    return table;
+}
+
+// The code's name, or its number for a code without one.
+std::string Named(std::uint32_t code)
+{
+    const char* name = SQLCodeName(code);
+    return name ? std::string(name) : "code " + std::to_string(code);
+}
+
+template <class Bits>
+bool TakeBit(Bits& bits, std::uint32_t mask)
+{
+    const std::uint32_t word = Word(bits);
+    if (!(word & mask))
+        return false;
+    SetWord(bits, word & ~mask);
+    return true;
+}
+
+} // namespace
+
+const GameRequest* FindGameRequest(std::uint32_t code)
+{
+    const std::vector<GameRequest>& table = Table();
+    const auto found = std::lower_bound(table.begin(), table.end(), code,
+                                        [](const GameRequest& request, std::uint32_t c) { return request.code < c; });
+    return found != table.end() && found->code == code ? &*found : nullptr;
+}
+
+std::span<const GameRequest> AllGameRequests()
+{
+    return Table();
+}
+
+std::string RequestPairingFault(std::initializer_list<std::span<const SQLRequest>> catalogues)
+{
+    try
+    {
+        std::vector<std::uint32_t> waiting;
+        for (const GameRequest& request : WaitingRequestList())
+            waiting.push_back(request.code);
+        const auto isWaiting = [&](std::uint32_t code) {
+            return std::find(waiting.begin(), waiting.end(), code) != waiting.end();
+        };
+        std::vector<std::uint32_t> declared;
+        for (std::span<const SQLRequest> catalogue : catalogues)
+            for (const SQLRequest& request : catalogue)
+            {
+                if (!FindGameRequest(request.code))
+                    return Named(request.code) + " has a procedure but no result declaration";
+                declared.push_back(request.code);
+            }
+        for (const GameRequest& request : Table())
+            if (!isWaiting(request.code) &&
+                std::find(declared.begin(), declared.end(), request.code) == declared.end())
+                return Named(request.code) + " has a result declaration but no procedure";
+    }
+    catch (const std::logic_error& fault)
+    {
+        return fault.what();
+    }
+    return {};
+}
+
+bool TakeInFlightBit(const GameRequest& request, clientInfo& session)
+{
+    switch (request.word)
+    {
+    case eInFlightWord::COMMON_DB: return TakeBit(session.commonDb, request.mask);
+    case eInFlightWord::GAME_IN_DB: return TakeBit(session.gameInDb, request.mask);
+    default: return true;
+    }
+}
+
+std::vector<GameRequest> WaitingRequestList()
+{
+    return {
+        // The rooms of the themes and waves.
+        ServerRequest(SQL_GAME_PROCESS_THEME_ROOM_CHECK),
+        MarkedRequest(SQL_GAME_PROCESS_THEME_USER_CHECK, COMMONDB_THEME_USER_CHECK),
+        ConnectionRequest(SQL_GAME_PROCESS_THEME_USER_INSERT),
+        LoadingRequest(SQL_GAME_PROCESS_THEME_USER_SELECT, 12),
+        ConnectionRequest(SQL_GAME_PROCESS_THEME_USER_UPDATE),
+        MarkedRequest(SQL_GAME_PROCESS_THEME_USER_DELETE, COMMONDB_THEME_USER_DELETE),
+        ConnectionRequest(SQL_GAME_PROCESS_THEME_USER_SAVE),
+        ConnectionRequest(SQL_GAME_PROCESS_THEME_PARTY_SELECT),
+        ConnectionRequest(SQL_GAME_PROCESS_THEME_PARTYROOM_SELECT),
+        ConnectionRequest(SQL_GAME_PROCESS_GM_THEME_USER_SELECT),
+        ConnectionRequest(SQL_GAME_PROCESS_THEME_WAVE_REWARD_INSERT),
+        ConnectionRequest(SQL_GAME_PROCESS_THEME_PARTYWAVEROOM_SELECT),
+        ServerRequest(SQL_GAME_PROCESS_THEME_WAVEUSER_TEST),
+        ConnectionRequest(SQL_GAME_PROCESS_THEME_WAVEUSER_INSERT),
+        ServerRequest(SQL_GAME_PROCESS_THEME_WAVE_RESULT_INSERT),
+        ConnectionRequest(SQL_GAME_PROCESS_THEME_PARTY_WAVESELECT),
+        ConnectionRequest(SQL_GAME_PROCESS_WAVE_RESULT_SELECT_TOP3),
+        // The selected character's loads.
+        LoadingRequest(SQL_GAME_PROCESS_INVENTORY_SELECT, 0),
+        LoadingRequest(SQL_GAME_PROCESS_INVENTORY_COOLTIME_SELECT, 1),
+        LoadingRequest(SQL_GAME_PROCESS_ITEM_BILL_SELECT, 2),
+        LoadingRequest(SQL_GAME_PROCESS_SKILL_SELECT, 3),
+        LoadingRequest(SQL_GAME_PROCESS_INFLUENCE_SELECT, 4),
+        LoadingRequest(SQL_GAME_PROCESS_SHORTCUT_SELECT, 5),
+        LoadingRequest(SQL_GAME_PROCESS_QUEST_SELECT, 6),
+        LoadingRequest(SQL_GAME_PROCESS_QUEST_ENDLISTSELECT, 7),
+        LoadingRequest(SQL_GAME_PROCESS_QUEST_VALIDLISTSELECT, 8),
+        LoadingRequest(SQL_GAME_PROCESS_TITLE_SELECT, 9),
+        LoadingRequest(SQL_GAME_PROCESS_MAKESKILL_SELECT, 10),
+        LoadingRequest(SQL_GAME_PROCESS_FORTUNE_SELECT, 11),
+        // Items, mail, guilds, points and parties.
+        ServerRequest(SQL_GAME_PROCESS_ITEM_BILL_UPDATE),
+        ServerRequest(SQL_GAME_PROCESS_ITEM_USE_SKILL),
+        ServerRequest(SQL_GAME_PROCESS_ITEM_EXCHANGE),
+        MarkedRequest(SQL_GAME_PROCESS_ITEM_AGENT_SELECT_BY_OWNER, COMMONDB_ITEM_AGENT),
+        MarkedRequest(SQL_GAME_PROCESS_ITEM_AGENT_SELECT, COMMONDB_ITEM_AGENT),
+        MarkedRequest(SQL_GAME_PROCESS_ITEM_AGENT_SELECT_BY_NAME, COMMONDB_ITEM_AGENT),
+        MarkedRequest(SQL_GAME_PROCESS_ITEM_AGENT_SELECT_BY_TYPE, COMMONDB_ITEM_AGENT),
+        MarkedRequest(SQL_GAME_PROCESS_ITEM_AGENT_SELECT_BY_ALL, COMMONDB_ITEM_AGENT),
+        ServerRequest(SQL_GAME_PROCESS_ITEM_USE_GATHERING),
+        ServerRequest(SQL_GAME_PROCESS_POST_CHECK),
+        ServerRequest(SQL_GAME_PROCESS_POST_UPDATE_STATUS),
+        ServerRequest(SQL_GAME_PROCESS_GUILDUSER_SELECT),
+        ServerRequest(SQL_GAME_PROCESS_GUILD_SELECT),
+        ServerRequest(SQL_GAME_PROCESS_GUILD_UPDATE),
+        ServerRequest(SQL_GAME_PROCESS_GUILD_LEVELUP),
+        ServerRequest(SQL_GAME_PROCESS_GUILD_POINT_ADD),
+        ServerRequest(SQL_GAME_PROCESS_GUILDSKILL_SELECT),
+        ServerRequest(SQL_GAME_PROCESS_GUILDUNION_SELECT),
+        ServerRequest(SQL_GAME_PROCESS_GUILD_FINANCE),
+        ServerRequest(SQL_GAME_PROCESS_FORTUNE_UPDATE),
+        ServerRequest(SQL_GAME_PROCESS_FORCEPOINT_UPDATE),
+        ServerRequest(SQL_GAME_PROCESS_PVPPOINT_UPDATE),
+        ServerRequest(SQL_GAME_PROCESS_PVP_USER_SELECT),
+        ServerRequest(SQL_GAME_PROCESS_PVP_USER_CLEAR),
+        ServerRequest(SQL_GAME_PROCESS_PARTY_INSERT),
+        ServerRequest(SQL_GAME_PROCESS_AUTOPARTYWAVE_INSERT),
+        ServerRequest(SQL_GAME_PROCESS_ITEM_DROPLIMIT_UPDATE),
+    };
+}

@@ -1,0 +1,31 @@
+#pragma once
+// The generation patterns a monster is running (summons of monsters, totems or gathering points), newest first.
+#include <cstdint>
+
+#include "GameSrv/core/pools/NodePool.h"
+
+struct SummonPatternRecord : PerNode
+{
+    std::uint8_t kind;          // 3 monster, 6 totem, 7 gathering point
+    std::uint32_t index;        // monster, totem or gathering index
+    std::uint32_t patternId;    // generation pattern id
+    std::uint32_t countPerStep;
+    float baseX;                // the monster's position and angle when the pattern started
+    float baseY;
+    float baseAngle;
+    std::uint32_t values[5];    // step state, filled by the monster's summon rules
+    std::uint8_t state;
+    std::uint32_t nextTime;
+};
+
+class cSummonPatternPool : public cNodePool<SummonPatternRecord>, public cSingleInstance<cSummonPatternPool>
+{
+public:
+    // A cleared record with the first four fields set, at the head of the owner's list; the caller fills the rest.
+    SummonPatternRecord* Add(CountedNodeList& owner, std::uint8_t kind, std::uint32_t index,
+                             std::uint32_t patternId, std::uint32_t countPerStep);
+    // The record is cleared before it goes back; none does nothing.
+    void Remove(CountedNodeList& owner, SummonPatternRecord* record);
+};
+
+#define SUMMONPATTERNPOOL cSummonPatternPool::GetInstance()

@@ -1,0 +1,54 @@
+// The pre-game requests of NM_USER that the per-connection pass performs: channel list, character list and the
+// client's readiness to enter the world. Each sets its deferred-request bit; the pass answers when it is due.
+#include "GameSrv/core/GameProcess.h"
+#include "GameSrv/core/requests/PlayerTrial.h"
+
+namespace
+{
+constexpr std::uint64_t LIST_DELAY_MS = 500;
+
+// NM_USER 12 channel list: no body -> NM_USER 13 from the pass
+HandlerOutcome UserChannelList(cGameProcess&, const ClientRequest& request, const MsgUserPlain&)
+{
+    clientInfo& client = request.client;
+    if (client.complete.character || client.request.channelList)
+        return true;
+    client.request.channelList = 1;
+    client.channelListTick = request.now + LIST_DELAY_MS;
+    return true;
+}
+
+// NM_USER 14 character list: no body -> NM_USER 15 from the database result
+HandlerOutcome UserCharacterList(cGameProcess&, const ClientRequest& request, const MsgUserPlain&)
+{
+    clientInfo& client = request.client;
+    if (client.complete.character || client.request.characterList || client.commonDb.characterList)
+        return true;
+    client.request.characterList = 1;
+    client.characterListTick = request.now + LIST_DELAY_MS;
+    return true;
+}
+
+// NM_USER 25 ready to enter the world: no body -> NM_USER 26 from the pass
+HandlerOutcome UserGameIn(cGameProcess&, const ClientRequest& request, const MsgUserPlain&)
+{
+    request.client.request.gameIn = 1;
+    return true;
+}
+
+constexpr HandlerRow USER_ROWS[] = {
+    MakeRow<UserChannelList>(NM_USER, NM_USER_CHANNEL_LIST_REQ, COMPLETE_MEMBER,
+                             "NM_USER 12 channel list: no body -> NM_USER 13"),
+    MakeRow<UserCharacterList>(NM_USER, NM_USER_CHARACTER_LIST_REQ, COMPLETE_MEMBER,
+                               "NM_USER 14 character list: no body -> NM_USER 15"),
+    MakeRow<UserGameIn>(NM_USER, NM_USER_GAMEIN_REQ, COMPLETE_MEMBER | COMPLETE_CHARACTER,
+                        "NM_USER 25 ready to enter the world: no body -> NM_USER 26"),
+};
+} // namespace
+
+bool AddCoreHandlers(cHandlerTable& table, std::string& error)
+{
+    return table.Add(USER_ROWS, error) && AddHelmdeskHandlers(table, error) && AddChatHandlers(table, error) &&
+           AddPreGameHandlers(table, error) && AddPlayerHandlers(table, error) && AddMapChangeHandlers(table, error) &&
+           AddPlayerExtHandlers(table, error) && AddTrialHandlers(table, error);
+}

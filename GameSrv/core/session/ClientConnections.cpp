@@ -1,0 +1,371 @@
+// Client connections of the session host: the session at accept with its welcome frame, the receive checks and
+// buffering on the I/O threads (under the network lock only), the pending-send block and its flush.
+#include <arpa/inet.h>
+#include <uuid/uuid.h>
+
+#include <algorithm>
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include <asio.hpp>
+
+#include "GameSrv/core/session/SessionHost.h"
+#include "GameSrv/core/process/GameLog.h"
+#include "GameSrv/core/process/GameSrvSettings.h"
+#include "GameSrv/core/process/Verbose.h"
+#include "GameSrv/protocol/ClientProtocol.h"
+#include "common/Clock.h"
+#include "common/net/FrameSplitter.h"
+
+namespace
+{
+void WriteSessionId(char (&sessionId)[SESSION_ID_LENGTH + 1])
+{
+    uuid_t guid;
+    uuid_generate(guid);
+    for (std::size_t i = 0; i < sizeof(guid); ++i)
+        std::snprintf(sessionId + 2 * i, 3, "%02X", guid[i]);
+}
+} // namespace
+
+std::string Inetnum(const sockaddr_in& addr)
+{
+    char text[INET_ADDRSTRLEN] = "";
+    ::inet_ntop(AF_INET, &addr.sin_addr, text, sizeof(text));
+    return text;
+}
+
+bool cSessionHost::WriteLog(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    std::string line = FormatLogLine(format, args);
+    va_end(args);
+    if (OPTIONS.event)
+        std::printf("\n%s", line.c_str());
+    return SendLogLine(line);
+}
+
+clientInfo& cSessionHost::Session(const PerSocketContext* connection)
+{
+    return *mSessions[connection->index];
+}
+
+bool cSessionHost::AcceptComplete(PerSocketContext* connection)
+{
+    cCSLock lock(mLock);
+    cVerbose::TraceAccept(mLock, connection);
+    {
+        cCSLock net(mNetLock);
+        if (mSessions.size() <= connection->index)
+        {
+            mSessions.resize(connection->index + 1);
+            mCloseRequested.resize(connection->index + 1);
+        }
+        if (!mSessions[connection->index])
+            mSessions[connection->index] = std::make_unique<clientInfo>();
+        mCloseRequested[connection->index] = 0;
+        connection->recvOffset = CLIENT_INFO_SIZE;
+        connection->recvLength = 0;
+    }
+    clientInfo& client = Session(connection);
+    client = clientInfo{};
+    client.generation = connection->socket;
+    WriteSessionId(client.sessionId);
+    if (OPTIONS.verbose)
+        std::printf("\t[SESSION] %s\n", client.sessionId);
+
+    MsgRoot welcome;
+    if (!NewFrame(welcome, connection, TOS_SERVER_WELCOME))
+        return false;
+    welcome.context->offset = sizeof(PacketHeader);
+    return PushSendBuffer(connection, welcome.context);
+}
+
+bool cSessionHost::RecvPost(PerIoContext* context)
+{
+    PerSocketContext* connection = nullptr;
+    {
+        // Only the accept arms a receive this way, and it holds the game lock already.
+        cCSLock lock(mLock);
+        connection = mSocketContextPool->FindBySocket(context->socket);
+    }
+    if (!connection)
+    {
+        ReleaseIoContext(context, "RecvPost");
+        return false;
+    }
+    cCSLock net(mNetLock);
+    return ArmReceive(connection, context);
+}
+
+bool cSessionHost::ArmReceive(PerSocketContext* connection, PerIoContext* context)
+{
+    cCSLock net(mNetLock);
+    if (context->socket != connection->socket || mCloseRequested[connection->index])
+    {
+        ReleaseIoContextOf(context, "RecvComplete");
+        return false;
+    }
+    connection->stream->async_receive(
+        asio::buffer(context->buffer + context->offset, context->length - context->offset),
+        [this, connection, context](const asio::error_code& error, std::size_t bytes) {
+            const auto count = static_cast<std::uint32_t>(bytes);
+            RouteCompletion(
+                context, !error, count, [&] { Close(connection, context); },
+                [&] { RecvComplete(connection, context, count); }, [&] { SendComplete(connection, context, count); },
+                [&] { CallbackComplete(connection, context, count); });
+        });
+    return true;
+}
+
+void cSessionHost::Close(PerSocketContext* connection, PerIoContext* context)
+{
+    {
+        cCSLock net(mNetLock);
+        if (connection && context->socket == connection->socket)
+            mCloseRequested[connection->index] = 1;
+    }
+    ReleaseIoContext(context, "Close");
+}
+
+bool cSessionHost::RecvComplete(PerSocketContext* connection, PerIoContext* context, std::uint32_t bytes)
+{
+    cCSLock net(mNetLock);
+    if (context->socket != connection->socket)
+    {
+        ReleaseIoContextOf(context, "RecvComplete");
+        return false;
+    }
+    context->offset += bytes;
+    const std::uint32_t available = context->offset;
+    const auto take = [&](char* frame, const PacketHeader& header) {
+        if (OPTIONS.packet)
+            std::printf("GameProcess::RecvComplete::VER:%02x/HLEN:%02x/TOS:%02x/TLEN:%04x/SEQ:%08x\n", header.Ver(),
+                        header.Hlen(), header.tos, header.tlen, header.seq);
+        switch (header.tos)
+        {
+        case TOS_CLIENT_SCRAMBLED:
+            ScramblePayload(mScramble, header.Ver(), header.tlen, frame);
+            return BufferClientFrame(connection, frame, header.tlen);
+        case TOS_CONSOLE:
+            return BufferClientFrame(connection, frame, header.tlen);
+        case TOS_CLIENT_KEEPALIVE:
+            KeepAlive(connection);
+            return true;
+        default:
+            return false;
+        }
+    };
+    // A frame longer than the frame room could never be buffered: close at once rather than wait for it.
+    const FrameSplit split = SplitFrames(context->buffer, available, CLIENT_FRAME_ROOM, connection->recvSeq, take);
+    if (!split.kept)
+    {
+        Close(connection, context);
+        return false;
+    }
+    const std::uint32_t position = split.consumed;
+    if (position == 0)
+        return ArmReceive(connection, context);
+    // The partial frame that is left moves to the start of a fresh context.
+    PerIoContext* next = mIoContextPool->AllocIoContext(connection->socket, IO_REQUEST_RECV);
+    const std::uint32_t rest = available - position;
+    std::memcpy(next->buffer, context->buffer + position, rest);
+    next->offset = rest;
+    ReleaseIoContextOf(context, "RecvComplete");
+    return ArmReceive(connection, next);
+}
+
+bool cSessionHost::BufferClientFrame(PerSocketContext* connection, const char* frame, std::uint16_t tlen)
+{
+    if (tlen > CLIENT_FRAME_ROOM - connection->recvLength)
+        return false;
+    std::memcpy(connection->recvBlock + connection->recvOffset + connection->recvLength, frame, tlen);
+    connection->recvLength += tlen;
+    return true;
+}
+
+bool cSessionHost::TakeFrames(PerSocketContext* connection, std::vector<char>& frames)
+{
+    cCSLock net(mNetLock);
+    frames.clear();
+    if (connection->recvLength == 0)
+        return false;
+    char* first = connection->recvBlock + connection->recvOffset;
+    frames.assign(first, first + connection->recvLength);
+    std::memset(first, 0, connection->recvLength);
+    connection->recvLength = 0;
+    connection->recvRead = 0;
+    return true;
+}
+
+bool cSessionHost::KeepAliveExpired(PerSocketContext* connection)
+{
+    // The network layer stamps the deadline on its own clock, which the game clock need not follow.
+    const std::uint64_t now = TickMs();
+    cCSLock net(mNetLock);
+    return connection->timeout < now;
+}
+
+void cSessionHost::ApplyRequestedClose(PerSocketContext* connection)
+{
+    bool requested = false;
+    {
+        cCSLock net(mNetLock);
+        requested = mCloseRequested[connection->index] != 0;
+    }
+    if (requested)
+        CloseSocket(connection);
+}
+
+void cSessionHost::CloseSocket(PerSocketContext* connection)
+{
+    cCSLock lock(mLock);
+    cCSLock net(mNetLock);
+    mCloseRequested[connection->index] = 1;
+    cIocpServer::CloseSocket(connection);
+}
+
+void cSessionHost::SendFailed(PerSocketContext* /*connection*/, int error)
+{
+    // A socket already closed here, or a connection the peer aborted or reset (a write after its reset fails with
+    // a broken pipe), is the client's leaving, not a fault.
+    switch (error)
+    {
+    case EBADF:
+    case ENOTSOCK:
+    case ECANCELED:
+    case ECONNABORTED:
+    case ECONNRESET:
+    case EPIPE: return;
+    default: WriteLog("WARNING - cGameProcess::SendExec:WSAGetLastError(=0x%08xh)", static_cast<unsigned>(error));
+    }
+}
+
+void cSessionHost::ReleaseConnection(PerSocketContext* connection)
+{
+    cCSLock lock(mLock);
+    cVerbose::TraceClose(mLock, connection);
+    cCSLock net(mNetLock);
+    mSocketContextPool->ReleaseSocketContext(connection);
+}
+
+static_assert(CLIENT_SEND_BLOCK <= 2 * cIocpServer::kRecordBlockSize, "the pending sends fit the record's send block");
+
+bool cSessionHost::PushSendBuffer(PerSocketContext* connection, PerIoContext* context)
+{
+    cCSLock lock(mLock);
+    const std::uint32_t length = context->offset;
+    if (connection->socket != context->socket || (connection->flags & SOCKET_FLAG_CLOSING))
+    {
+        ReleaseIoContextOf(context, "SendExec");
+        return true;
+    }
+    if (connection->sendLength + length > CLIENT_SEND_BLOCK)
+    {
+        WriteLog("WARNING - cGameProcess::PushSendBuffer:PendingSend(=%u) + Frame(=%u) over %u bytes:INETNUM(=%s).",
+                 connection->sendLength, length, CLIENT_SEND_BLOCK, Inetnum(connection->addr).c_str());
+        CloseSocket(connection);
+        ReleaseIoContextOf(context, "SendExec");
+        return true;
+    }
+    // The block is made at the connection's first frame; without memory for it the connection cannot be served.
+    char* block = mSocketContextPool->SendBlock(connection);
+    if (!block)
+    {
+        WriteLog("WARNING - cGameProcess::PushSendBuffer:No pending-send block:INETNUM(=%s).",
+                 Inetnum(connection->addr).c_str());
+        CloseSocket(connection);
+        ReleaseIoContext(context, "PushSendBuffer");
+        return true;
+    }
+    char* frame = context->buffer;
+    const std::uint16_t tlen = ReadPacketHeader(frame).tlen;
+    const bool scrambled = IsScrambled(tlen, frame);
+    auto row = static_cast<std::uint8_t>(mKeyRows() & 0x0F);
+    if (scrambled)
+        row = UnambiguousRow(mScramble, row, static_cast<std::uint8_t>(frame[sizeof(PacketHeader)]));
+    frame[0] = static_cast<char>((frame[0] & 0xF0) | row);
+    // Numbered when queued: a message given back unsent leaves no gap.
+    const std::uint32_t seq = ++connection->sendSeq;
+    std::memcpy(frame + offsetof(PacketHeader, seq), &seq, sizeof(seq));
+    if (scrambled)
+        ScramblePayload(mScramble, row, tlen, frame);
+    std::memcpy(block + connection->sendLength, frame, length);
+    connection->sendLength += length;
+    ReleaseIoContextOf(context, "SendExec");
+    return true;
+}
+
+void cSessionHost::IoContextPresent()
+{
+    cCSLock lock(mLock);
+    if (!mSocketContextPool)
+        return;
+    for (PerSocketContext* connection = mSocketContextPool->GetBusyHead(); connection; connection = connection->next)
+    {
+        ApplyRequestedClose(connection);
+        if (connection->sendLength == 0)
+            continue; // its block may not exist yet
+        std::uint32_t sent = 0;
+        while (sent < connection->sendLength)
+        {
+            PerIoContext* context = mIoContextPool->AllocIoContext(connection->socket, IO_REQUEST_SEND);
+            const std::uint32_t chunk = std::min(connection->sendLength - sent, context->length);
+            std::memcpy(context->buffer, connection->sendBlock + sent, chunk);
+            context->offset = chunk;
+            SendExec(context);
+            sent += chunk;
+        }
+        std::memset(connection->sendBlock, 0, connection->sendLength);
+        connection->sendLength = 0;
+    }
+}
+
+PerIoContext* cSessionHost::AllocIoContext(std::uint32_t requestType)
+{
+    return mIoContextPool->AllocIoContext(INVALID_SOCKET, requestType);
+}
+
+bool cSessionHost::ReturnIoContext(PerIoContext* context)
+{
+    try
+    {
+        mIoContextPool->ReleaseIoContext(context);
+        return true;
+    }
+    catch (const char*)
+    {
+        // The pool has written its overflow dump and kept the record busy.
+        return false;
+    }
+}
+
+void cSessionHost::ReleaseIoContext(PerIoContext* context, const char* callSite)
+{
+    if (ReturnIoContext(context))
+        return;
+    if (callSite)
+        WriteLog("WARNING - cGameProcess::ReleaseIoContext:Error(=0x%08xh) / CallStack(=%s).", 1u, callSite);
+    else
+        WriteLog("WARNING - cGameProcess::ReleaseIoContext:Error(=0x%08xh)", 1u);
+}
+
+void cSessionHost::ReleaseIoContextOf(PerIoContext* context, const char* function)
+{
+    if (!ReturnIoContext(context))
+        WriteLog("WARNING - cGameProcess::%s:Error(=0x%08xh)", function, 1u);
+}
+
+bool cSessionHost::CloseSocketByIndex(std::uint32_t memberIdx)
+{
+    cCSLock lock(mLock);
+    PerSocketContext* connection = mSocketContextPool->FindSocketContext(memberIdx);
+    if (!connection)
+        return false;
+    CloseSocket(connection);
+    return true;
+}

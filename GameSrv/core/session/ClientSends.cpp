@@ -1,0 +1,211 @@
+// The send functions: every message to a client is built in a send context and queued on its connection's
+// pending-send block (PushSendBuffer), which the game thread flushes once a frame.
+#include <algorithm>
+#include <cstring>
+
+#include "GameSrv/core/session/SessionHost.h"
+#include "GameSrv/core/link/WorldLink.h"
+#include "GameSrv/protocol/ClientProtocol.h"
+#include "GameSrv/protocol/UserProtocol.h"
+#include "GameSrv/world/GridManager.h"
+
+namespace
+{
+void SetLength(MsgRoot& msg, std::uint32_t payloadLength)
+{
+    const auto tlen = static_cast<std::uint16_t>(sizeof(PacketHeader) + payloadLength);
+    std::memcpy(msg.Frame() + offsetof(PacketHeader, tlen), &tlen, sizeof(tlen));
+    msg.context->offset = tlen;
+}
+} // namespace
+
+char* cSessionHost::NewFrame(MsgRoot& msg, PerSocketContext* connection, std::uint8_t tos)
+{
+    msg.context = mIoContextPool->AllocIoContext(connection->socket, IO_REQUEST_SEND);
+    msg.context->lParam = reinterpret_cast<std::uintptr_t>(connection);
+    // Key row and frame number are written when the frame is queued.
+    WritePacketHeader(msg.Frame(), 1, tos, sizeof(PacketHeader), 0);
+    return msg.Payload();
+}
+
+char* cSessionHost::GetMsgRoot(MsgRoot& msg, PerSocketContext* connection, std::uint8_t category,
+                               std::uint8_t protocol)
+{
+    char* payload = NewFrame(msg, connection, TOS_SERVER_MESSAGE);
+    payload[0] = static_cast<char>(category);
+    payload[1] = static_cast<char>(protocol);
+    return payload;
+}
+
+char* cSessionHost::GetMsgRoot(MsgRoot& msg, std::uint32_t memberIdx, std::uint8_t category, std::uint8_t protocol)
+{
+    cCSLock lock(mLock);
+    PerSocketContext* connection = mSocketContextPool->FindSocketContext(memberIdx);
+    if (!connection)
+        return nullptr;
+    return GetMsgRoot(msg, connection, category, protocol);
+}
+
+bool cSessionHost::SendPacket(MsgRoot& msg, std::uint32_t length)
+{
+    if (length > msg.Room())
+    {
+        ReleaseMsgRoot(msg, 0);
+        return false;
+    }
+    SetLength(msg, length);
+    return PushSendBuffer(reinterpret_cast<PerSocketContext*>(msg.context->lParam), msg.context);
+}
+
+void cSessionHost::ReleaseMsgRoot(MsgRoot& msg, std::uint32_t length)
+{
+    SetLength(msg, std::min(length, msg.Room()));
+    ReleaseIoContextOf(msg.context, "ReleaseMsgRoot");
+    msg.context = nullptr;
+}
+
+bool cSessionHost::SendAck(PerSocketContext* connection, std::uint8_t category, std::uint8_t protocol)
+{
+    MsgRoot msg;
+    GetMsgRoot(msg, connection, category, protocol);
+    return SendPacket(msg, sizeof(MsgHead));
+}
+
+bool cSessionHost::SendAck(std::uint32_t memberIdx, std::uint8_t category, std::uint8_t protocol)
+{
+    MsgRoot msg;
+    if (!GetMsgRoot(msg, memberIdx, category, protocol))
+        return false;
+    return SendPacket(msg, sizeof(MsgHead));
+}
+
+bool cSessionHost::SendResult(PerSocketContext* connection, std::uint8_t category, std::uint8_t protocol,
+                              std::uint32_t result)
+{
+    MsgRoot msg;
+    char* payload = GetMsgRoot(msg, connection, category, protocol);
+    std::memcpy(payload + offsetof(MsgResult, result), &result, sizeof(result));
+    return SendPacket(msg, sizeof(MsgResult));
+}
+
+bool cSessionHost::SendResult(std::uint32_t memberIdx, std::uint8_t category, std::uint8_t protocol,
+                              std::uint32_t result)
+{
+    cCSLock lock(mLock);
+    PerSocketContext* connection = mSocketContextPool->FindSocketContext(memberIdx);
+    return connection && SendResult(connection, category, protocol, result);
+}
+
+bool cSessionHost::SendData(std::uint32_t memberIdx, const void* payload, std::uint32_t length)
+{
+    cCSLock lock(mLock);
+    MsgRoot msg;
+    char* body = GetMsgRoot(msg, memberIdx, 0, 0);
+    if (!body)
+        return false;
+    if (length > msg.Room())
+    {
+        ReleaseMsgRoot(msg, 0);
+        return false;
+    }
+    std::memcpy(body, payload, length);
+    return SendPacket(msg, length);
+}
+
+bool cSessionHost::SendServerMove(PerSocketContext* connection, std::uint32_t address, std::uint16_t port)
+{
+    MsgRoot msg;
+    char* payload = NewFrame(msg, connection, TOS_SERVER_MOVE);
+    const MsgServerMove move{address, port};
+    std::memcpy(payload, &move, sizeof(move));
+    return SendPacket(msg, sizeof(move));
+}
+
+bool cSessionHost::SendChannelList(PerSocketContext* connection, std::uint32_t channelNo,
+                                   const ChannelTableEntry* channelTable)
+{
+    MsgRoot msg;
+    char* payload = GetMsgRoot(msg, connection, NM_USER, NM_USER_CHANNEL_LIST);
+    MsgChannelList head{{NM_USER, NM_USER_CHANNEL_LIST}, channelNo, 0};
+    std::uint32_t length = sizeof(head);
+    for (std::uint32_t channel = 1; channel <= LISTED_CHANNELS; ++channel)
+    {
+        const ChannelTableEntry& entry = channelTable[channel - 1];
+        if (!entry.open)
+            continue;
+        const MsgChannelEntry listed{channel, entry.status};
+        std::memcpy(payload + length, &listed, sizeof(listed));
+        length += sizeof(listed);
+        ++head.count;
+    }
+    std::memcpy(payload, &head, sizeof(head));
+    return SendPacket(msg, length);
+}
+
+void cSessionHost::SendPacketToList(const PerIoContext* list, const void* payload, std::uint32_t length)
+{
+    const std::uint32_t count = list->offset / sizeof(std::uint32_t);
+    for (std::uint32_t i = 0; i < count; ++i)
+    {
+        std::uint32_t memberIdx = 0;
+        std::memcpy(&memberIdx, list->buffer + i * sizeof(memberIdx), sizeof(memberIdx));
+        PerSocketContext* connection = mSocketContextPool->FindSocketContext(memberIdx);
+        if (!connection)
+            continue;
+        MsgRoot msg;
+        char* body = NewFrame(msg, connection, TOS_SERVER_MESSAGE);
+        if (length > msg.Room())
+        {
+            ReleaseMsgRoot(msg, 0);
+            return;
+        }
+        std::memcpy(body, payload, length);
+        SendPacket(msg, length);
+    }
+}
+
+namespace
+{
+// One grid send: the recipients collected into a scratch context, then a frame each.
+template <class Collect>
+bool GridSend(cSessionHost& host, const char* name, Collect collect, const void* payload, std::uint32_t length)
+{
+    PerIoContext* list = host.AllocIoContext(IO_REQUEST_POSTED);
+    if (GRIDMANAGER)
+        collect(*GRIDMANAGER, list);
+    host.SendPacketToList(list, payload, length);
+    host.ReleaseIoContextOf(list, name);
+    return true;
+}
+} // namespace
+
+bool cSessionHost::QuickSend(cBaseObject* object, const void* payload, std::uint32_t length)
+{
+    return GridSend(
+        *this, "QuickSend", [&](cGridManager& grid, PerIoContext* list) { grid.CollectAroundPlayers(object, list); },
+        payload, length);
+}
+
+bool cSessionHost::QuickSendExcept(cBaseObject* object, const void* payload, std::uint32_t length)
+{
+    return GridSend(
+        *this, "QuickSendExcept",
+        [&](cGridManager& grid, PerIoContext* list) { grid.CollectAroundPlayersExcept(object, list); }, payload,
+        length);
+}
+
+bool cSessionHost::QuickSendMap(cBaseObject* object, const void* payload, std::uint32_t length)
+{
+    return GridSend(
+        *this, "QuickSendMap", [&](cGridManager& grid, PerIoContext* list) { grid.CollectMapPlayers(object, list); },
+        payload, length);
+}
+
+bool cSessionHost::QuickSendExceptMap(cBaseObject* object, cBaseObject* other, const void* payload,
+                                      std::uint32_t length)
+{
+    return GridSend(
+        *this, "QuickSendExceptMap",
+        [&](cGridManager& grid, PerIoContext* list) { grid.CollectMapPlayersExcept(object, other, list); }, payload,
+        length);
+}

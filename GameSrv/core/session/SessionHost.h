@@ -1,0 +1,110 @@
+#pragma once
+// The world server's session host: the TCP server the game clients connect to. It owns the client connections
+// (accept, receive checks and frame buffering on the I/O threads, close, release, keep-alive), one session per
+// connection record, the send functions and the frame's flush. The game process derives from it and reaches it
+// through Sessions(); it knows nothing of the game.
+#include <cstdint>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "GameSrv/core/session/ClientInfo.h"
+#include "GameSrv/core/session/MsgRoot.h"
+#include "GameSrv/core/session/PayloadScramble.h"
+#include "common/net/IocpServer.h"
+
+class cBaseObject;
+struct ChannelTableEntry;
+
+// A peer's IPv4 address as dotted text (the INETNUM of the log lines).
+std::string Inetnum(const sockaddr_in& addr);
+
+
+// Block sizes of a client connection: received frames behind the session, and whole scrambled frames waiting for
+// the flush.
+inline constexpr std::uint32_t CLIENT_RECV_BLOCK = 16384;
+inline constexpr std::uint32_t CLIENT_FRAME_ROOM = CLIENT_RECV_BLOCK - CLIENT_INFO_SIZE;
+inline constexpr std::uint32_t CLIENT_SEND_BLOCK = 32768;
+
+class cSessionHost : public cIocpServer
+{
+public:
+    cSessionHost& Sessions() { return *this; }
+
+    // The operational log line: on the console too with "-EVENT"; false when it could not be sent.
+    static bool WriteLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+    // Sessions: one per connection record, zeroed at accept. The game thread does all its work holding the game
+    // lock, and the accept thread, the one other thread that touches a session (a new one), takes it too; the
+    // callers' own functions are not annotated, so the analysis is left out here.
+    clientInfo& Session(const PerSocketContext* connection) NYRA_TSA(no_thread_safety_analysis);
+
+    // Client connections (ClientConnections.cpp).
+    bool AcceptComplete(PerSocketContext* connection) override;
+    bool RecvComplete(PerSocketContext* connection, PerIoContext* context, std::uint32_t bytes) override;
+    bool RecvPost(PerIoContext* context) override;
+    void Close(PerSocketContext* connection, PerIoContext* context) override;
+    void CloseSocket(PerSocketContext* connection) override;
+    // "WARNING - cGameProcess::SendExec:WSAGetLastError(=0x%08xh)" unless the socket is gone or the peer ended
+    // the connection.
+    void SendFailed(PerSocketContext* connection, int error) override;
+    bool PushSendBuffer(PerSocketContext* connection, PerIoContext* context);
+    // The frame's flush: closes what the I/O threads found broken and hands each connection's pending sends to
+    // its socket.
+    void IoContextPresent();
+    PerIoContext* AllocIoContext(std::uint32_t requestType);
+    // The overflow dump of the I/O-context pool (IoContextDump.cpp), installed at start. It runs on whichever
+    // thread gave the context back, which may hold the network lock (taking the game lock then would invert the
+    // lock order): the session is read as it stands, for a fault's dump only.
+    void DumpOverflow(const PerIoContext& context) NYRA_TSA(no_thread_safety_analysis);
+    void ReleaseIoContext(PerIoContext* context, const char* callSite = nullptr);
+    // The release of a send or receive function, whose failure line names the function.
+    void ReleaseIoContextOf(PerIoContext* context, const char* function);
+    bool CloseSocketByIndex(std::uint32_t memberIdx);
+
+    // What the game thread's per-connection pass asks of a connection.
+    bool KeepAliveExpired(PerSocketContext* connection);
+    // Closes a connection that an I/O thread found broken; the game thread does it under the game lock.
+    void ApplyRequestedClose(PerSocketContext* connection);
+    // Moves a connection's buffered frames out for the pass; false when none.
+    bool TakeFrames(PerSocketContext* connection, std::vector<char>& frames);
+    void ReleaseConnection(PerSocketContext* connection);
+
+    // Send functions (ClientSends.cpp). Each returns false when nothing was sent.
+    char* GetMsgRoot(MsgRoot& msg, PerSocketContext* connection, std::uint8_t category, std::uint8_t protocol);
+    char* GetMsgRoot(MsgRoot& msg, std::uint32_t memberIdx, std::uint8_t category, std::uint8_t protocol);
+    bool SendPacket(MsgRoot& msg, std::uint32_t length);
+    void ReleaseMsgRoot(MsgRoot& msg, std::uint32_t length);
+    bool SendAck(PerSocketContext* connection, std::uint8_t category, std::uint8_t protocol);
+    bool SendAck(std::uint32_t memberIdx, std::uint8_t category, std::uint8_t protocol);
+    bool SendResult(PerSocketContext* connection, std::uint8_t category, std::uint8_t protocol, std::uint32_t result);
+    bool SendResult(std::uint32_t memberIdx, std::uint8_t category, std::uint8_t protocol, std::uint32_t result);
+    bool SendData(std::uint32_t memberIdx, const void* payload, std::uint32_t length);
+    bool SendServerMove(PerSocketContext* connection, std::uint32_t address, std::uint16_t port);
+    // The channel list names `channelNo` and the open channels of `channelTable` (CHANNEL_TABLE_SIZE entries).
+    bool SendChannelList(PerSocketContext* connection, std::uint32_t channelNo, const ChannelTableEntry* channelTable);
+    bool QuickSend(cBaseObject* object, const void* payload, std::uint32_t length);
+    bool QuickSendExcept(cBaseObject* object, const void* payload, std::uint32_t length);
+    bool QuickSendMap(cBaseObject* object, const void* payload, std::uint32_t length);
+    bool QuickSendExceptMap(cBaseObject* object, cBaseObject* other, const void* payload, std::uint32_t length);
+    void SendPacketToList(const PerIoContext* list, const void* payload, std::uint32_t length);
+
+protected:
+    ScrambleTable mScramble{};
+
+private:
+    bool ArmReceive(PerSocketContext* connection, PerIoContext* context);
+    // False when the pool refused the context (it wrote its overflow dump and kept the record).
+    bool ReturnIoContext(PerIoContext* context);
+    bool BufferClientFrame(PerSocketContext* connection, const char* frame, std::uint16_t tlen);
+    char* NewFrame(MsgRoot& msg, PerSocketContext* connection, std::uint8_t tos);
+
+    // By connection record index. The game lock guards the sessions (the accept thread zeroes a new one while the
+    // game thread serves the others); the network lock (mNetLock) guards what the I/O threads report, so that an
+    // I/O thread never waits for a game frame. It also guards the frames buffered behind each session and the
+    // keep-alive deadlines of the connection records.
+    std::vector<std::unique_ptr<clientInfo>> mSessions NYRA_GUARDED_BY(mLock);
+    std::vector<std::uint8_t> mCloseRequested NYRA_GUARDED_BY(mNetLock); // an I/O thread found it broken
+    std::minstd_rand mKeyRows NYRA_GUARDED_BY(mLock){std::random_device{}()}; // key row of each frame sent
+};

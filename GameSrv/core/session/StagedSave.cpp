@@ -1,0 +1,349 @@
+// The staged save of a client that leaves: one step per call (and so per frame) until nothing of its character
+// is left in the world or unsaved, then the member's logout.
+#include <cstring>
+#include <ctime>
+#include <string>
+
+#include "GameSrv/core/billing/BillConnector.h"
+#include "GameSrv/core/GameProcess.h"
+#include "GameSrv/db/CharacterValueRecords.h"
+#include "GameSrv/db/MemberRecords.h"
+#include "GameSrv/db/SQLCodes.h"
+#include "GameSrv/player/Player.h"
+#include "GameSrv/world/GridManager.h"
+#include "GameSrv/world/ObjectManager.h"
+
+namespace
+{
+constexpr std::uint32_t BILLING_END_LOGOUT = 4;
+// An inventory snapshot goes to the log at a save at most once an hour.
+constexpr std::int64_t SNAPSHOT_EVERY_S = 3600;
+constexpr std::uint8_t CHARACTER_UPDATE_LOGOUT = 9;
+
+#pragma pack(push, 1)
+struct ThemeUserDeleteRecord
+{
+    std::uint16_t themeIdx;
+    std::uint16_t mode; // the theme mode in its low byte
+    std::uint16_t roomIdx;
+    std::uint16_t zero2;
+    std::uint32_t characterIdx;
+    std::uint32_t result;
+};
+static_assert(sizeof(ThemeUserDeleteRecord) == 16);
+struct ShortcutUpdateRecord
+{
+    std::uint32_t characterIdx;
+    std::uint8_t shortcut[SHORTCUT_BLOCK_SIZE];
+};
+static_assert(sizeof(ShortcutUpdateRecord) == 504);
+#pragma pack(pop)
+} // namespace
+
+SQL_RECORD(SQL_GAME_PROCESS_THEME_USER_DELETE, ThemeUserDeleteRecord);
+SQL_RECORD(SQL_GAME_PROCESS_SHORTCUT_UPDATE, ShortcutUpdateRecord);
+
+namespace
+{
+
+// One guarded piece of the save: a failure is logged with the piece's name and goes on to the pass's handler.
+template <class Work>
+void Guarded(const std::string& line, Work&& work)
+{
+    try
+    {
+        work();
+    }
+    catch (...)
+    {
+        cGameProcess::WriteLog("%s", line.c_str());
+        throw;
+    }
+}
+
+std::string StepLine(const char* what)
+{
+    return std::string("In ") + what + ". Throwing 'cGameProcess::UpdateComplete' exception.";
+}
+
+std::string BitLine(const char* bit)
+{
+    return StepLine((std::string("if ( clientInfo->complete.") + bit + " ) {...}").c_str());
+}
+
+// The player leaves whatever it was doing and waits, stopped, for its save.
+void Finish(cGameProcess& game, PerSocketContext* connection, cPlayer& player, bool shutdown)
+{
+    const auto stopFinishing = [&player] {
+        player.StartRequestRejection(REJECTION_LOGOUT);
+        player.ChangeState(eOBJECT_STATE_IDLE);
+        player.ChangeState(eOBJECT_STATE_STOP);
+        player.SetStopState(STOP_STATE_FINISH);
+    };
+    switch (player.GetState())
+    {
+    case eOBJECT_STATE_DIE:
+        switch (game.GetServerType())
+        {
+        case _E_ST_ID_FIELD_:
+            if (player.IsFieldPVPMap())
+                player.PVPMapResurrection();
+            else
+                player.Resurrection(1);
+            break;
+        case _E_ST_ID_PVP_: player.PvPResurrection(0); break;
+        case _E_ST_ID_THEME_: player.Resurrection(1); break;
+        case _E_ST_ID_TUTORIAL_: player.TutorialResurrection(connection); break;
+        default: player.WaveResurrection(0); break;
+        }
+        player.StartRequestRejection(REJECTION_LOGOUT);
+        player.ChangeState(eOBJECT_STATE_IDLE, 1);
+        player.ChangeState(eOBJECT_STATE_STOP);
+        player.SetStopState(STOP_STATE_FINISH);
+        return;
+    case eOBJECT_STATE_STOP: break;
+    default: stopFinishing(); return;
+    }
+    switch (player.GetStopState())
+    {
+    case 1:
+    case 2: player.EndStopState12(shutdown); break;
+    case 3:
+    case 4: player.EndStopState34(shutdown); break;
+    case 5:
+        player.ChangeState(eOBJECT_STATE_IDLE);
+        player.ChangeState(eOBJECT_STATE_STOP);
+        player.SetStopState(STOP_STATE_FINISH);
+        break;
+    case 6: player.EnterBusyState(shutdown); break;
+    case 7: player.EndStopState7(shutdown); break;
+    case STOP_STATE_FINISH:
+        player.StartRequestRejection(REJECTION_LOGOUT);
+        if (!shutdown && player.Trial().IsTrialRunning())
+            player.Trial().TrialReject(1);
+        return;
+    case 8:
+    case 10:
+    case 11:
+    case 14:
+    case 17:
+    case 18: stopFinishing(); return;
+    default:
+        cGameProcess::WriteLog("cGAmeProcess::UpdateComplete !hero->IsGameFinish( ) default[%d,%d,%d,%d]",
+                               player.GetCharacterIdx(), player.GetState(), player.GetStopState(),
+                               player.GetRequestRejection());
+        stopFinishing();
+        return;
+    }
+    player.StartRequestRejection(REJECTION_LOGOUT);
+}
+} // namespace
+
+bool cGameProcess::UpdateComplete(PerSocketContext* connection, bool logout, bool shutdown)
+{
+    clientInfo& client = Sessions().Session(connection);
+    if (Word(client.commonDb) != 0)
+        return false;
+    if (client.complete.billing)
+    {
+        client.complete.billing = 0;
+        if (PGBILLING)
+        {
+            const std::string member = std::to_string(client.memberIdx);
+            const char pcCode[4] = {client.pcCode[0], client.pcCode[1], client.pcCode[2], 0};
+            PGBILLING->GameEnd(client.sessionId, member.c_str(), Inetnum(connection->addr).c_str(), pcCode,
+                               BILLING_END_LOGOUT);
+        }
+    }
+    if (!client.complete.character)
+        return SaveWithoutCharacter(connection, logout);
+    if (!client.saveCounted && !shutdown)
+    {
+        if (mSaveCount >= LOAD_PLACES)
+            return false;
+        client.saveCounted = 1;
+        ++mSaveCount;
+    }
+    if (Word(client.gameInDb) != 0 || Word(client.requestDb1) != 0 || Word(client.requestDb2) != 0 ||
+        Word(client.requestDb3) != 0)
+        return false;
+    return SaveCharacter(connection, shutdown);
+}
+
+bool cGameProcess::SaveWithoutCharacter(PerSocketContext* connection, bool logout)
+{
+    clientInfo& client = Sessions().Session(connection);
+    if (client.complete.themeUser)
+    {
+        if (mServerType == _E_ST_ID_THEME_ || mServerType == _E_ST_ID_WAVE_)
+        {
+            client.commonDb.themeUserDelete = PostThemeUserDelete(connection, 0);
+        }
+        else
+            client.complete.themeUser = 0;
+        return false;
+    }
+    if (client.complete.member && logout)
+    {
+        const sMemberLogoutRecord record{static_cast<std::int32_t>(client.loginIdx),
+                                         static_cast<std::int32_t>(client.memberIdx), 0};
+        PostRequest<SQL_GAME_PROCESS_MEMBER_LOGOUT>(connection, record, COMMONDB_MEMBER_LOGOUT);
+        return false;
+    }
+    return true;
+}
+
+bool cGameProcess::SaveCharacter(PerSocketContext* connection, bool shutdown)
+{
+    clientInfo& client = Sessions().Session(connection);
+    cPlayer* player = OBJECTMANAGER ? OBJECTMANAGER->GetPlayer(client.characterIdx) : nullptr;
+    if (!player)
+    {
+        WriteLog("CriticalError UpdateComplete::CharacterIdx(=%d) - cPlayer Pointer is NULL.", client.characterIdx);
+        // Nothing of the character is left to save; its save place goes back and the member is still logged out.
+        client.complete.character = 0;
+        if (client.saveCounted && mSaveCount > 0)
+            --mSaveCount;
+        client.saveCounted = 0;
+        return false;
+    }
+    if (player->GetInventoryRequests() != 0)
+        return false;
+    player->ReleaseItemBill();
+    if (player->HasDuelRequest())
+    {
+        Guarded(StepLine("cPlayer::DuelEnd"), [player] { player->CancelDuelRequest(); });
+        return false;
+    }
+    const std::uint32_t rejection = player->GetRequestRejection();
+    if (rejection != 0 && rejection != REJECTION_LOGOUT)
+    {
+        Guarded(StepLine("cPlayer::EndRequestRejectionAll"), [player] { player->CancelRequest(); });
+        return false;
+    }
+    if (player->IsInfluenceSaving())
+        return false;
+    if (!player->IsGameFinish())
+    {
+        Guarded(StepLine("if ( hero->IsGameFinish( ) ) {...}"), [&] {
+            Finish(*this, connection, *player, shutdown);
+            player->CancelItemExchange(0);
+            if (shutdown)
+                player->ShutdownChangeState();
+        });
+        return false;
+    }
+    SaveStep(connection, *player);
+    return false;
+}
+
+void cGameProcess::SaveStep(PerSocketContext* connection, cPlayer& player)
+{
+    clientInfo& client = Sessions().Session(connection);
+    CompleteBits& done = client.complete;
+    if (done.gameIn)
+        Guarded(BitLine("gameIn"), [&] {
+            // Off the grid before the player is removed: the grid and the monsters' targets must not keep him.
+            if (cGridManager* grid = GRIDMANAGER)
+                grid->RemovePlayer(&player);
+            done.gameIn = 0;
+        });
+    else if (done.pvpJoin)
+        Guarded(BitLine("pvpJoin"), [&] {
+            player.RestoreReturnPosition();
+            done.pvpJoin = 0;
+        });
+    else if (done.themeUser)
+        Guarded(BitLine("themeUser"), [&] { LeaveTheme(connection, player); });
+    else if (done.characterUpdate)
+        Guarded(BitLine("characterUpdate"), [&] {
+            const std::int64_t now = std::time(nullptr);
+            if (client.gotoCID == 0 && now - player.GetSnapshotTime() > SNAPSHOT_EVERY_S)
+            {
+                mLogWriter.LogInventorySnapshot(client.characterIdx, player.GetInventory());
+                player.SetSavePosition(now);
+            }
+            // The update's result clears the bit.
+            player.CharacterUpdate(1, CHARACTER_UPDATE_LOGOUT);
+        });
+    else if (done.skillInfluenceUpdate)
+        // The influences are written by the skill manager's save, which has none to write yet.
+        Guarded(StepLine("clientInfo->complete.skillInfluenceUpdate"), [&] { done.skillInfluenceUpdate = 0; });
+    else if (done.characterActiveWeapon)
+        Guarded(BitLine("characterActiveWeapon"), [&] {
+            const sCharacterActiveWeaponRecord record{client.characterIdx,
+                                                      static_cast<std::int8_t>(player.GetActiveWeapon()), {}};
+            PostRequest<SQL_GAME_PROCESS_CHARACTER_ACTIVE_WEAPON>(connection, record, COMMONDB_ACTIVE_WEAPON);
+        });
+    else if (done.skillCoolTime)
+        // The running cool times come from the skill manager, which keeps none yet: nothing to post.
+        Guarded(BitLine("skillCoolTime"), [&] { done.skillCoolTime = 0; });
+    else if (done.skillRelease)
+        Guarded(BitLine("skillRelease"), [&] { done.skillRelease = 0; });
+    else if (done.influenceRelease)
+        Guarded(BitLine("influenceRelease"), [&] { done.influenceRelease = 0; });
+    else if (done.recipeCoolTime)
+        Guarded(BitLine("recipeCoolTime"), [&] { done.recipeCoolTime = 0; });
+    else if (done.shortcut)
+        Guarded(BitLine("shortcut"), [&] {
+            ShortcutUpdateRecord record{client.characterIdx, {}};
+            std::memcpy(record.shortcut, client.shortcutBlock, sizeof(record.shortcut));
+            PostRequest<SQL_GAME_PROCESS_SHORTCUT_UPDATE>(connection, record, COMMONDB_SHORTCUT_UPDATE);
+        });
+    else if (done.quest)
+        Guarded(BitLine("quest"), [&] {
+            player.SaveQuestUpdate(connection);
+            done.quest = 0;
+        });
+    else if (done.fortuneData)
+        Guarded(BitLine("fortuneData"), [&] {
+            player.FortuneUpdate(connection);
+            done.fortuneData = 0;
+        });
+    else if (done.inventoryCooltime)
+        Guarded(BitLine("inventoryCooltime"), [&] { done.inventoryCooltime = 0; });
+    else
+        Guarded(StepLine("Remove Player"), [&] { RemovePlayer(connection, player); });
+}
+
+void cGameProcess::LeaveTheme(PerSocketContext* connection, cPlayer& player)
+{
+    clientInfo& client = Sessions().Session(connection);
+    const bool deleted = mServerType == _E_ST_ID_THEME_ || mServerType == _E_ST_ID_WAVE_;
+    if (deleted)
+        client.commonDb.themeUserDelete =
+            PostThemeUserDelete(connection, static_cast<std::uint8_t>(client.themeMode));
+    if (deleted || mServerType == _E_ST_ID_TUTORIAL_)
+        player.RestoreReturnPosition();
+    // On theme and wave servers the delete's result clears the bit.
+    if (!deleted)
+        client.complete.themeUser = 0;
+}
+
+bool cGameProcess::PostThemeUserDelete(PerSocketContext* connection, std::uint8_t mode)
+{
+    const clientInfo& client = Sessions().Session(connection);
+    const ThemeUserDeleteRecord record{static_cast<std::uint16_t>(mInstanceChannel),
+                                       mode,
+                                       static_cast<std::uint16_t>(client.themeRoomIdx),
+                                       0,
+                                       client.characterIdx,
+                                       0};
+    return PostRequest<SQL_GAME_PROCESS_THEME_USER_DELETE>(connection, record);
+}
+
+void cGameProcess::RemovePlayer(PerSocketContext* connection, cPlayer& player)
+{
+    clientInfo& client = Sessions().Session(connection);
+    if (client.gotoCID == 0)
+    {
+        player.SendFriendLogin(0);
+        player.SendFriendStateToServers(0);
+    }
+    RequestCharacterTtl(client.characterIdx, 0, 0);
+    OBJECTMANAGER->RemovePlayer(client.characterIdx);
+    client.complete.character = 0;
+    if (mSaveCount > 0)
+        --mSaveCount;
+    client.saveCounted = 0;
+}

@@ -1,0 +1,353 @@
+// The server-level results: the channel's registration in the member database, the captcha offset, the game
+// database's start and stop, the theme schedule, the default items and the item tables read row by row (ten rows
+// of a table in flight), plus the guild, event and drop-limit checks that complete the start's table step.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "GameSrv/core/requests/CalendarTime.h"
+#include "GameSrv/core/GameProcess.h"
+#include "GameSrv/core/startup/GameStartUp.h"
+#include "GameSrv/core/database/GameRequestTable.h"
+#include "GameSrv/core/process/GameSrvSettings.h"
+#include "GameSrv/core/pools/RandomTable.h"
+#include "GameSrv/core/link/WorldLink.h"
+#include "GameSrv/data/ItemManager.h"
+#include "GameSrv/db/GameRecords.h"
+#include "GameSrv/db/MemberRecords.h"
+#include "GameSrv/db/SQLCodes.h"
+#include "GameSrv/social/ThemeManager.h"
+
+namespace
+{
+constexpr std::uint32_t ROWS_IN_FLIGHT = 10;
+constexpr std::uint32_t GUILD_BIT = 1u << 11, GM_EVENT_BIT = 1u << 12, DROP_LIMIT_BIT = 1u << 13;
+
+template <class Record>
+const Record& RecordOf(const PerIoContext& context)
+{
+    return *reinterpret_cast<const Record*>(context.buffer);
+}
+
+// One row result into its table: false when the item manager refuses the row (its number outside 1..count, or
+// already there).
+template <class Record, class Row>
+bool InsertRow(const PerIoContext& context, bool (cItemManager::*insert)(const Row&))
+{
+    return (ITEMMANAGER->*insert)(RecordOf<Record>(context).row);
+}
+
+bool InsertCooltime(const PerIoContext& context)
+{
+    const auto& record = RecordOf<sItemCooltimeSelect>(context);
+    // Only the rows the context holds count, whatever the count says.
+    const std::uint32_t held = context.offset > offsetof(sItemCooltimeSelect, rows)
+                                   ? (context.offset - offsetof(sItemCooltimeSelect, rows)) / sizeof(ItemCooltimeEntry)
+                                   : 0;
+    const std::uint32_t count = std::min({record.count, held, static_cast<std::uint32_t>(std::size(record.rows))});
+    return ITEMMANAGER->InsertItemCooltime(record.rowNo, std::span(record.rows, count));
+}
+
+// A row of an item table by its number, counted from 1.
+template <std::uint32_t Code>
+bool PostRow(cGameProcess& game, std::uint32_t row)
+{
+    SQLRecord<Code> record{};
+    record.rowNo = row;
+    return game.Post<Code>(record);
+}
+
+struct ItemTableSteps
+{
+    std::uint32_t verifyCode;
+    std::uint32_t selectCode;
+    bool (cItemManager::*alloc)(std::uint32_t count);
+    bool (*insert)(const PerIoContext& context);
+    bool (cItemManager::*complete)() const;
+    bool (*request)(cGameProcess& game, std::uint32_t row);
+};
+
+// By table bit.
+const ItemTableSteps ITEM_TABLES[ITEM_TABLE_COUNT] = {
+    {SQL_GAME_PROCESS_VERIFY_ITEM_DEFINE, SQL_GAME_PROCESS_ITEM_DEFINE_SELECT, &cItemManager::AllocItemDefine,
+     [](const PerIoContext& c) { return InsertRow<sItemDefineSelect>(c, &cItemManager::InsertItemDefine); },
+     &cItemManager::IsDefineComplete, PostRow<SQL_GAME_PROCESS_ITEM_DEFINE_SELECT>},
+    {SQL_GAME_PROCESS_VERIFY_ITEM_ABILITY, SQL_GAME_PROCESS_ITEM_ABILITY_SELECT, &cItemManager::AllocItemAbility,
+     [](const PerIoContext& c) { return InsertRow<sItemAbilitySelect>(c, &cItemManager::InsertItemAbility); },
+     &cItemManager::IsAbilityComplete, PostRow<SQL_GAME_PROCESS_ITEM_ABILITY_SELECT>},
+    {SQL_GAME_PROCESS_VERIFY_ITEM_COOLTIME2, SQL_GAME_PROCESS_ITEM_COOLTIME2_SELECT, &cItemManager::AllocItemCooltime,
+     InsertCooltime, &cItemManager::IsCooltimeComplete, PostRow<SQL_GAME_PROCESS_ITEM_COOLTIME2_SELECT>},
+    {SQL_GAME_PROCESS_VERIFY_ITEM_LIMIT, SQL_GAME_PROCESS_ITEM_LIMIT_SELECT, &cItemManager::AllocItemLimit,
+     [](const PerIoContext& c) { return InsertRow<sItemLimitSelect>(c, &cItemManager::InsertItemLimit); },
+     &cItemManager::IsLimitComplete, PostRow<SQL_GAME_PROCESS_ITEM_LIMIT_SELECT>},
+    {SQL_GAME_PROCESS_VERIFY_ITEM_CARD, SQL_GAME_PROCESS_ITEM_CARD_SELECT, &cItemManager::AllocItemCard,
+     [](const PerIoContext& c) { return InsertRow<sItemCardSelect>(c, &cItemManager::InsertItemCard); },
+     &cItemManager::IsCardComplete, PostRow<SQL_GAME_PROCESS_ITEM_CARD_SELECT>},
+    {SQL_GAME_PROCESS_VERIFY_ITEM_CARD_SLOT, SQL_GAME_PROCESS_ITEM_CARD_SLOT_SELECT, &cItemManager::AllocItemCardSlot,
+     [](const PerIoContext& c) { return InsertRow<sItemCardSlotSelect>(c, &cItemManager::InsertItemCardSlot); },
+     &cItemManager::IsCardSlotComplete, PostRow<SQL_GAME_PROCESS_ITEM_CARD_SLOT_SELECT>},
+    {SQL_GAME_PROCESS_VERIFY_ITEM_TAROT, SQL_GAME_PROCESS_ITEM_TAROT_SELECT, &cItemManager::AllocItemTarot,
+     [](const PerIoContext& c) { return InsertRow<sItemTarotSelect>(c, &cItemManager::InsertItemTarot); },
+     &cItemManager::IsTarotComplete, PostRow<SQL_GAME_PROCESS_ITEM_TAROT_SELECT>},
+    {SQL_GAME_PROCESS_VERIFY_ITEM_ENHANCED, SQL_GAME_PROCESS_ITEM_ENHANCED_SELECT, &cItemManager::AllocItemEnhanced,
+     [](const PerIoContext& c) { return InsertRow<sItemEnhancedSelect>(c, &cItemManager::InsertItemEnhanced); },
+     &cItemManager::IsEnhancedComplete, PostRow<SQL_GAME_PROCESS_ITEM_ENHANCED_SELECT>},
+    {SQL_GAME_PROCESS_VERIFY_ITEM_ENHANCEDRATE, SQL_GAME_PROCESS_ITEM_ENHANCED_RATE_SELECT,
+     &cItemManager::AllocItemEnhancedRate,
+     [](const PerIoContext& c) {
+         return InsertRow<sItemEnhancedRateSelect>(c, &cItemManager::InsertItemEnhancedRate);
+     },
+     &cItemManager::IsEnhancedRateComplete, PostRow<SQL_GAME_PROCESS_ITEM_ENHANCED_RATE_SELECT>},
+    {SQL_GAME_PROCESS_VERIFY_ITEM_DISJOINT, SQL_GAME_PROCESS_ITEM_DISJOINT_SELECT, &cItemManager::AllocItemDisjoint,
+     [](const PerIoContext& c) { return InsertRow<sItemDisjointSelect>(c, &cItemManager::InsertItemDisjoint); },
+     &cItemManager::IsDisjointComplete, PostRow<SQL_GAME_PROCESS_ITEM_DISJOINT_SELECT>},
+    {SQL_GAME_PROCESS_VERIFY_ITEM_CHANGE, SQL_GAME_PROCESS_ITEM_CHANGE_SELECT, &cItemManager::AllocItemChange,
+     [](const PerIoContext& c) { return InsertRow<sItemChangeSelect>(c, &cItemManager::InsertItemChange); },
+     &cItemManager::IsChangeComplete, PostRow<SQL_GAME_PROCESS_ITEM_CHANGE_SELECT>},
+};
+
+} // namespace
+
+void cGameStartUp::ServerDownWritten()
+{
+    mRunStage |= RUN_SERVERDOWN;
+    mRequestPosted &= ~POSTED_SERVERDOWN;
+}
+
+void cGameStartUp::GameDatabaseStarted(const PerIoContext& context)
+{
+    if (!(mRequestPosted & POSTED_INIT))
+        return;
+    cGameProcess::WriteLog("ServerNum(=%d)::ChannelNum(=%d)is the result of the Game Database initialization. Remove "
+                           "Cooltime (=%d).",
+                           mGame.GetServerNo(), mGame.GetChannelNo(),
+                           RecordOf<sGameInitRecord>(context).removedCooltimes);
+    mChannelStatus = CHANNEL_STATUS_READY;
+    mStartStage |= START_DB_INITIALISED;
+    mRequestPosted &= ~POSTED_INIT;
+}
+
+void cGameStartUp::GameDatabaseStopped(const PerIoContext& context)
+{
+    if (!(mRequestPosted & POSTED_SHUTDOWN))
+        return;
+    cGameProcess::WriteLog("ServerNum(=%d)::ChannelNum(=%d)is the result of termination of the Game Database. Remove "
+                           "Cooltime (=%d).",
+                           mGame.GetServerNo(), mGame.GetChannelNo(),
+                           RecordOf<sGameInitRecord>(context).removedCooltimes);
+    mRunStage |= RUN_SHUTDOWN;
+    mRequestPosted &= ~POSTED_SHUTDOWN;
+}
+
+void cGameStartUp::DefaultItemsVerified(const PerIoContext& context)
+{
+    if (!(mRequestPosted & POSTED_DEFAULT_ITEMS))
+        return;
+    const auto& record = RecordOf<sVerifyRecord>(context);
+    if (record.result != 0)
+        cGameProcess::WriteLog("Error - %s - Count(=%d), Return Value(=%d).", SQLCodeName(context.iParam),
+                               record.count, record.result);
+    if (record.result == 0)
+        mStartStage |= START_DEFAULT_ITEMS;
+    else
+        mStartStage &= ~START_DEFAULT_ITEMS;
+    mRequestPosted &= ~POSTED_DEFAULT_ITEMS;
+}
+
+std::vector<GameRequest> StartRequestList()
+{
+    std::vector<GameRequest> list = {
+        ServerRequest(SQL_GAME_PROCESS_SERVERDOWN, [](const GameResult& r) { r.game.StartUp().ServerDownWritten(); }),
+        ServerRequest(SQL_GAME_PROCESS_CHANNEL_CHECK,
+                      [](const GameResult& r) {
+                          r.game.StartUp().ChannelChecked(RecordOf<sChannelCheckRecord>(r.context));
+                      }),
+        ServerRequest(SQL_GAME_PROCESS_CAPTCHA_OFFSET,
+                      [](const GameResult& r) {
+                          r.game.StartUp().CaptchaOffsetKnown(RecordOf<sCaptchaOffsetRecord>(r.context).maximum);
+                      }),
+        ServerRequest(SQL_GAME_PROCESS_INIT,
+                      [](const GameResult& r) { r.game.StartUp().GameDatabaseStarted(r.context); }),
+        ServerRequest(SQL_GAME_PROCESS_SHUTDOWN,
+                      [](const GameResult& r) { r.game.StartUp().GameDatabaseStopped(r.context); }),
+        ServerRequest(SQL_GAME_PROCESS_THEME_CREATE,
+                      [](const GameResult& r) {
+                          r.game.StartUp().ThemeScheduleKnown(RecordOf<sThemeCreateRecord>(r.context));
+                      }),
+        ServerRequest(SQL_GAME_PROCESS_VERIFY_DEFAULT_ITEMS,
+                      [](const GameResult& r) { r.game.StartUp().DefaultItemsVerified(r.context); }),
+        ServerRequest(SQL_GAME_PROCESS_VERIFY_GUILD,
+                      [](const GameResult& r) { r.game.StartUp().GuildsVerified(r.context); }),
+        ServerRequest(SQL_GAME_PROCESS_VERIFY_GM_EVENT,
+                      [](const GameResult& r) { r.game.StartUp().StartListLoaded(r.context); }),
+        ServerRequest(SQL_GAME_PROCESS_ITEM_DROPLIMIT_SELECT,
+                      [](const GameResult& r) { r.game.StartUp().StartListLoaded(r.context); }),
+    };
+    // The item tables: each one's count, then its rows.
+    for (const ItemTableSteps& table : ITEM_TABLES)
+    {
+        list.push_back(ServerRequest(table.verifyCode, [](const GameResult& r) {
+            r.game.StartUp().ItemTableChecked(r.context.iParam - SQL_GAME_PROCESS_VERIFY_ITEM_DEFINE, r.context);
+        }));
+        list.push_back(ServerRequest(table.selectCode, [](const GameResult& r) {
+            r.game.StartUp().ItemRowRead(r.context.iParam - SQL_GAME_PROCESS_ITEM_DEFINE_SELECT, r.context);
+        }));
+    }
+    return list;
+}
+
+void cGameStartUp::StopStart(const char* reason)
+{
+    cGameProcess::WriteLog("The start stops: %s.", reason);
+    mGame.RequestStop();
+}
+
+void cGameStartUp::ItemTableChecked(std::uint32_t bit, const PerIoContext& context)
+{
+    if (!(mTableRequested & (1u << bit)))
+        return;
+    mTableRequested &= ~(1u << bit);
+    const ItemTableSteps& table = ITEM_TABLES[bit];
+    const auto& record = RecordOf<sVerifyRecord>(context);
+    if (context.requestResult != 0 || record.result != 0 || record.count < 0)
+    {
+        cGameProcess::WriteLog("Error - %s - Count(=%d), Return Value(=%d).", SQLCodeName(table.verifyCode),
+                               record.count, record.result);
+        // Without the table the world would run with items it does not know, and the players' items of it would be
+        // taken for invalid.
+        return StopStart(SQLCodeName(table.verifyCode));
+    }
+    const auto count = static_cast<std::uint32_t>(record.count);
+    if (!(ITEMMANAGER->*table.alloc)(count))
+        return StopStart(SQLCodeName(table.verifyCode));
+    mTableRows[bit] = count;
+    // An empty table is complete as it stands.
+    if (count == 0)
+        mTableLoaded |= 1u << bit;
+    for (std::uint32_t row = 1; row <= std::min(count, ROWS_IN_FLIGHT); ++row)
+    {
+        if (!table.request(mGame, row))
+            return StopStart(SQLCodeName(table.selectCode));
+    }
+}
+
+void cGameStartUp::ItemRowRead(std::uint32_t bit, const PerIoContext& context)
+{
+    const ItemTableSteps& table = ITEM_TABLES[bit];
+    std::uint32_t row = 0;
+    std::memcpy(&row, context.buffer, sizeof(row));
+    if (context.requestResult != 0)
+    {
+        cGameProcess::WriteLog("Error - %s - Row(=%u) could not be read.", SQLCodeName(table.selectCode), row);
+        return StopStart(SQLCodeName(table.selectCode));
+    }
+    if (!table.insert(context))
+    {
+        std::uint32_t number = 0;
+        std::memcpy(&number, context.buffer + sizeof(row), sizeof(number));
+        cGameProcess::WriteLog("Error - %s - Row(=%u) came back numbered %u, not one of 1 to %u: it is dropped.",
+                               SQLCodeName(table.selectCode), row, number, mTableRows[bit]);
+        return StopStart(SQLCodeName(table.selectCode));
+    }
+    if ((ITEMMANAGER->*table.complete)())
+        mTableLoaded |= 1u << bit;
+    else if (row + ROWS_IN_FLIGHT <= mTableRows[bit] && !table.request(mGame, row + ROWS_IN_FLIGHT))
+        StopStart(SQLCodeName(table.selectCode));
+}
+
+void cGameStartUp::ChannelChecked(const sChannelCheckRecord& record)
+{
+    if (!(mRequestPosted & POSTED_CHANNEL_CHECK))
+        return;
+    // The name is cut to its field and always ends in its terminator.
+    std::memcpy(mChannelName, record.channelName, sizeof(char16_t) * (CHANNEL_NAME_UNITS - 1));
+    mChannelName[CHANNEL_NAME_UNITS - 1] = 0;
+    mGame.SetChannelNo(static_cast<std::uint32_t>(record.channelNo));
+    if (OPTIONS.verbose)
+        std::printf("ServerNum(=%d) - ChannelNum(=%d) is started.\n", mGame.GetServerNo(), mGame.GetChannelNo());
+    cGameProcess::WriteLog("ServerNum(=%d) - ChannelNum(=%d) is started.", mGame.GetServerNo(), mGame.GetChannelNo());
+    mRequestPosted &= ~POSTED_CHANNEL_CHECK;
+    mStartStage |= START_CHANNEL_CHECKED;
+}
+
+void cGameStartUp::CaptchaOffsetKnown(std::uint32_t maximum)
+{
+    if (!(mRequestPosted & POSTED_CAPTCHA))
+        return;
+    // Without captchas there is no offset to pick.
+    const std::uint32_t offset =
+        maximum > 0 ? static_cast<std::uint32_t>(RANDOMTABLE->Next() * 100000.0) % maximum : 0;
+    mGame.SetCaptchaOffset(offset, maximum);
+    cGameProcess::WriteLog("ServerNum(=%d)::ChannelNum(=%d)is the result of Captcha Image Offset Max(=%d), "
+                           "Offset(=%d).",
+                           mGame.GetServerNo(), mGame.GetChannelNo(), maximum, offset);
+    mRunStage |= RUN_CAPTCHA;
+    mRequestPosted &= ~POSTED_CAPTCHA;
+}
+
+void cGameStartUp::ThemeScheduleKnown(const sThemeCreateRecord& record)
+{
+    const TIMESTAMP_STRUCT& last = record.lastDate;
+    const TIMESTAMP_STRUCT& valid = record.validThru;
+    cGameProcess::WriteLog("ThemeIdx(=%d)::FixTime(=%02d)::VarTime(=%02d)::MaxRoom(=%d):Result(=%d) - "
+                           "LastDate(%04d-%02d-%02d %02d) - ValidThru(%04d-%02d-%02d %02d).",
+                           record.themeIdx, record.fixTime, record.varTime, record.maxRoom, record.result, last.year,
+                           last.month, last.day, last.hour, valid.year, valid.month, valid.day, valid.hour);
+    const std::time_t validThru = OdbcTimestampToTime(static_cast<std::uint16_t>(valid.year), valid.month, valid.day,
+                                                      valid.hour, valid.minute, valid.second);
+    if (ThemeSchedule* schedule = GetThemeSchedule(static_cast<std::uint16_t>(record.themeIdx)))
+    {
+        if (validThru > schedule->validThru)
+        {
+            *schedule = {static_cast<std::uint16_t>(record.themeIdx), static_cast<std::uint8_t>(record.fixTime),
+                         static_cast<std::uint8_t>(record.varTime), record.maxRoom, last, validThru};
+            THEMEMANAGER->CloseAllThemes();
+        }
+        else
+        {
+            const std::time_t now = std::time(nullptr);
+            THEMEMANAGER->SetSchedule(schedule->validThru > now
+                                          ? static_cast<std::uint64_t>(schedule->validThru - now) * 1000
+                                          : 0);
+        }
+    }
+    mStartStage |= START_THEMES;
+    mRequestPosted &= ~POSTED_THEMES;
+}
+
+ThemeSchedule* cGameStartUp::GetThemeSchedule(std::uint32_t channelNo)
+{
+    const std::size_t index = ThemeChannelIndex(channelNo);
+    return index < THEME_CHANNEL_COUNT ? &mThemeSchedules[index] : nullptr;
+}
+
+void cGameStartUp::GuildsVerified(const PerIoContext& context)
+{
+    if (!(mTableRequested & GUILD_BIT))
+        return;
+    const auto& record = RecordOf<sVerifyGuildRecord>(context);
+    if (context.requestResult != 0 || record.result != 0)
+        cGameProcess::WriteLog("Error - %s - Count(=%d), Return Value(=%d).", SQLCodeName(context.iParam),
+                               record.count, record.result);
+    // Each verified guild is loaded by the guild manager's own requests, which come with the guilds.
+    for (std::int32_t guild = 1; record.result == 0 && guild <= record.count; ++guild)
+        cGameProcess::WriteLog("%s - SQL call failed.", SQLCodeName(context.iParam));
+    mTableRequested &= ~GUILD_BIT;
+    mTableLoaded |= GUILD_BIT;
+}
+
+void cGameStartUp::StartListLoaded(const PerIoContext& context)
+{
+    const bool events = context.iParam == SQL_GAME_PROCESS_VERIFY_GM_EVENT;
+    const std::uint32_t bit = events ? GM_EVENT_BIT : DROP_LIMIT_BIT;
+    if (!(mTableRequested & bit))
+        return;
+    if (context.requestResult != 0)
+    {
+        cGameProcess::WriteLog("%s - fail [requestResult:%d]", SQLCodeName(context.iParam), context.requestResult);
+        return; // the step stays pending
+    }
+    // The rows themselves are kept by the event list and the drop manager, which come with their subsystems.
+    mTableRequested &= ~bit;
+    mTableLoaded |= bit;
+}
