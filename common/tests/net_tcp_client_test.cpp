@@ -108,14 +108,24 @@ TEST_F(TcpClientTest, ConnectWithoutADescriptorLeftFails)
 {
     cCollectingClient client;
     ASSERT_TRUE(client.Initialize("127.0.0.1", mEcho.GetListenPort(), 1, 4096));
-    bool connected = true;
+    // Another thread's passing use can free a descriptor just after the shortage took them all: a connect that
+    // got one is not the case under test, so the shortage is made again.
+    bool refused = false;
+    for (int attempt = 0; attempt < 5 && !refused; ++attempt)
     {
-        cDescriptorShortage shortage;
-        ASSERT_TRUE(shortage.Active());
-        connected = client.Connect(client.GetTarget());
+        bool connected = true;
+        {
+            cDescriptorShortage shortage;
+            ASSERT_TRUE(shortage.Active());
+            connected = client.Connect(client.GetTarget());
+        }
+        refused = !connected;
+        if (refused)
+            EXPECT_FALSE(client.IsConnected());
+        else
+            client.CloseSocket();
     }
-    EXPECT_FALSE(connected);
-    EXPECT_FALSE(client.IsConnected());
+    EXPECT_TRUE(refused);
     ASSERT_TRUE(client.Connect(client.GetTarget()));
     ASSERT_TRUE(client.Send("after"));
     EXPECT_TRUE(client.WaitReceived(5));

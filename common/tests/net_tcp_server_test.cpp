@@ -318,25 +318,34 @@ TEST_F(TcpServerTest, AtTheLimitANewConnectionReplacesTheOldestSilentOne)
 TEST_F(TcpServerTest, AcceptingGoesOnAfterDescriptorsRanOut)
 {
     Start();
-    // The connecting socket is made first and then every descriptor below the lowered limit is taken: none is left
-    // that another thread's passing use could take from it.
-    const int client = socket(AF_INET, SOCK_STREAM, 0);
-    auto shortage = std::make_unique<cDescriptorShortage>();
-    ASSERT_TRUE(shortage->Active());
     sockaddr_in server{};
-    const bool addressed = ParseIpv4("127.0.0.1", server);
+    ASSERT_TRUE(ParseIpv4("127.0.0.1", server));
     server.sin_port = htons(mServer.GetListenPort());
-    const bool connected =
-        client >= 0 && addressed && connect(client, reinterpret_cast<const sockaddr*>(&server), sizeof(server)) == 0;
     const std::vector<char> frame = cFrameClient::BuildFrame(8, kTosData, 8 + 5, 1, "after");
-    const bool sent = connected && send(client, frame.data(), frame.size(), 0) == static_cast<ssize_t>(frame.size());
-    const bool failed = sent && WaitUntil([&] { return mServer.GetAcceptFailureCount() > 0; });
-
-    shortage.reset();
-    ASSERT_TRUE(sent);
+    // Another thread's passing use can free a descriptor just after the shortage took them all, and the accept
+    // then succeeds: that is not the case under test, so it is made again.
+    std::vector<int> clients;
+    bool failed = false;
+    for (int attempt = 0; attempt < 5 && !failed; ++attempt)
+    {
+        // The connecting socket is made before the shortage, which then takes every descriptor below its limit.
+        const int client = socket(AF_INET, SOCK_STREAM, 0);
+        ASSERT_GE(client, 0);
+        clients.push_back(client);
+        auto shortage = std::make_unique<cDescriptorShortage>();
+        ASSERT_TRUE(shortage->Active());
+        const bool sent = connect(client, reinterpret_cast<const sockaddr*>(&server), sizeof(server)) == 0 &&
+                          send(client, frame.data(), frame.size(), 0) == static_cast<ssize_t>(frame.size());
+        const std::size_t served = static_cast<std::size_t>(attempt);
+        WaitUntil([&] { return mServer.GetAcceptFailureCount() > 0 || mServer.Frames().size() > served; });
+        failed = mServer.GetAcceptFailureCount() > 0;
+        shortage.reset();
+        ASSERT_TRUE(sent);
+    }
     EXPECT_TRUE(failed);
-    EXPECT_TRUE(mServer.WaitFrames(1));
-    close(client);
+    EXPECT_TRUE(mServer.WaitFrames(clients.size()));
+    for (int client : clients)
+        close(client);
 }
 
 TEST_F(TcpServerTest, RefusedAcceptClosesAtOnce)
