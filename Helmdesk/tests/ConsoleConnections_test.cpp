@@ -139,7 +139,8 @@ TEST_F(ConsoleConnections, The256thRowOfAListIsRefusedWithAMessage)
     // Servers on a port where nothing listens: rows without live connections.
     sConsoleUnderTest quiet{sToolPorts{agent.Port(), ClosedPort(), ClosedPort()}};
     quiet.dialog.OnInitDialog("Ops", {"127.0.0.1"});
-    ASSERT_TRUE(quiet.Pump([&] { return quiet.Agent().connected; }));
+    // Its first request shows the agent took the connection: frames sent before that would go nowhere.
+    ASSERT_TRUE(quiet.Pump([&] { return agent.Frames().size() == 1; }));
     std::uint32_t seq = 1;
     for (int frame = 0; frame < 20; ++frame)
     {
