@@ -128,6 +128,14 @@ struct sShortcutSelectRecord
 };
 static_assert(sizeof(sShortcutSelectRecord) == 508);
 
+// 0x20A7 GP_SHORTCUT_UPDATE: the bar the client last sent, saved at logout.
+struct sShortcutUpdateRecord
+{
+    std::int32_t characterIdx;
+    std::uint8_t shortcut[500];
+};
+static_assert(sizeof(sShortcutUpdateRecord) == 504);
+
 // 0x20B2 GP_QUEST_REMOVE: the key of the stored quest row.
 struct sQuestRemoveRecord
 {
@@ -321,6 +329,7 @@ SQL_RECORD(SQL_GAME_PROCESS_GUILD_CREATE, sGuildCreateRecord);
 SQL_RECORD(SQL_GAME_PROCESS_FORTUNE_SELECT, sFortuneSelectRecord);
 SQL_RECORD(SQL_GAME_PROCESS_PARTYMATCH_INFOSELECT, sPartyMatchInfoRecord);
 SQL_RECORD(SQL_GAME_PROCESS_SHORTCUT_SELECT, sShortcutSelectRecord);
+SQL_RECORD(SQL_GAME_PROCESS_SHORTCUT_UPDATE, sShortcutUpdateRecord);
 SQL_RECORD(SQL_GAME_PROCESS_QUEST_REMOVE, sQuestRemoveRecord);
 SQL_RECORD(SQL_GAME_PROCESS_CHARACTER_LOGIN, sCharacterLoginRecord);
 SQL_RECORD(SQL_GAME_PROCESS_CHARACTER_GM_JOB_UPDATE, sGmJobUpdateRecord);

@@ -6,8 +6,8 @@ const cSQLCatalogue& GameRequests()
 {
     static const cSQLCatalogue catalogue = [] {
         std::vector<SQLRequest> requests;
-        for (auto list : {RoomRequests, ItemRequests, CharacterRequests, CharacterValueRequests, TalkRequests,
-                          ItemPasswordRequests, CharacterResetRequests})
+        for (auto list : {RoomRequests, ItemRequests, CharacterRequests, CharacterValueRequests, InventoryRequests,
+                          TalkRequests, ItemPasswordRequests, CharacterResetRequests})
         {
             std::vector<SQLRequest> group = list();
             requests.insert(requests.end(), group.begin(), group.end());

@@ -15,6 +15,9 @@ std::vector<SQLRequest> CharacterValueRequests();
 // 0x203B, 0x203D to 0x203F, 0x2042, 0x2044, 0x204B, 0x204C: the resets and changes of looks by item and the
 // game masters' character commands.
 std::vector<SQLRequest> CharacterResetRequests();
+// 0x2050, 0x2052, 0x2053, 0x2069, 0x20A6 and 0x20A7: the inventory loads of the selection, a refused row's
+// deletion and the shortcut bar's save.
+std::vector<SQLRequest> InventoryRequests();
 // 0x2090 to 0x2093 and 0x20EC: the friend list and the whisper target.
 std::vector<SQLRequest> TalkRequests();
 // 0x2045 to 0x2049 and 0x204D: the item password and the game shop's login.

@@ -82,7 +82,7 @@ void cPlayer::ResetForCharacter()
     mExr.stance = mExr.state = mExr.stopState = 0;
     mRejection = eREJECTION_NONE;
     std::memset(mConditions, 0, sizeof(mConditions));
-    std::memset(static_cast<void*>(mInventory), 0, sizeof(mInventory));
+    mInventoryItems.Reset();
     mDuelIdx = 0;
     mMapChange = 0;
     mMapChangeTarget = MapChangeTarget{};

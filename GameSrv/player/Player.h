@@ -14,6 +14,7 @@
 #include "GameSrv/core/database/ResultFault.h"
 #include "GameSrv/data/InventoryRecord.h"
 #include "GameSrv/data/ItemLedger.h"
+#include "GameSrv/player/PlayerInventory.h"
 #include "GameSrv/player/PlayerItemPassword.h"
 #include "GameSrv/player/PlayerLooks.h"
 #include "GameSrv/player/PlayerMovement.h"
@@ -319,7 +320,6 @@ public:
     void TutorialResurrection(PerSocketContext* connection);
     void WaveResurrection(std::uint8_t kind);
     void RestoreReturnPosition();
-    std::uint8_t GetActiveWeapon() const;
     void SaveQuestUpdate(PerSocketContext* connection);
     void FortuneUpdate(PerSocketContext* connection);
     void SendFriendLogin(std::uint8_t in);
@@ -535,11 +535,17 @@ public:
     cPlayerMovement& Movement() { return mMovement; }
     const cPlayerMovement& Movement() const { return mMovement; }
 
+    // The items, their count table and the change flags (PlayerInventory.cpp).
+    cPlayerInventory& Inventory() { return mInventoryItems; }
+    const cPlayerInventory& Inventory() const { return mInventoryItems; }
+    std::uint8_t GetActiveWeapon() const { return mInventoryItems.ActiveWeapon(); }
+
 private:
     cPlayerTrial mTrial{*this};
     cPlayerItemPassword mItemPassword{mProgress};
     cPlayerLooks mLooks{*this};
     cPlayerMovement mMovement{*this};
+    cPlayerInventory mInventoryItems{mInventory, mProgress};
 
     // ======== The stop sub-states' frame step (PlayerUpdate.cpp) ========
 public:

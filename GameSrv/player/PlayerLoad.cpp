@@ -34,6 +34,7 @@ void cPlayer::LoadSelectRecord(const sCharacterSelectRecord& row)
 
     mProgress.exp = static_cast<std::uint32_t>(row.value214[0]);
     mProgress.skillPoints = static_cast<std::uint16_t>(row.value214[2]);
+    mInventoryItems.SetActiveWeapon(static_cast<std::uint8_t>(row.activeWeapon));
     mProgress.backEnd = row.bagEnd;
     mProgress.wearEnd = row.wearEnd;
     mProgress.warehouseEnd = row.warehouseEnd;

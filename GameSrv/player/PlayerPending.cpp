@@ -96,11 +96,6 @@ void cPlayer::RestoreReturnPosition()
 {
 }
 
-std::uint8_t cPlayer::GetActiveWeapon() const
-{
-    return 0;
-}
-
 void cPlayer::SaveQuestUpdate(PerSocketContext*)
 {
 }

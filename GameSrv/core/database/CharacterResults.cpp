@@ -5,6 +5,7 @@
 
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/core/database/GameRequestTable.h"
+#include "GameSrv/core/database/ResultRows.h"
 #include "GameSrv/protocol/MessageLengths.h"
 #include "GameSrv/core/requests/PreGame.h"
 #include "GameSrv/protocol/UserProtocol.h"
@@ -29,21 +30,6 @@ enum eCharacterEvent : std::uint8_t
 };
 constexpr std::uint8_t DELETE_STATE_WAITING = 2;
 constexpr std::uint8_t INVENTORY_DEFAULT_ITEM = 0;
-
-template <class Record>
-const Record& RecordOf(const PerIoContext& context)
-{
-    static_assert(sizeof(Record) <= SQL_REQUEST_BUFFER);
-    return *reinterpret_cast<const Record*>(context.buffer);
-}
-
-// Rows behind a record that the context's buffer really holds, at most `limit`.
-std::uint32_t RowsHeld(const PerIoContext& context, std::uint32_t first, std::uint32_t rowSize, std::uint32_t count,
-                       std::uint32_t limit)
-{
-    const std::uint32_t room = context.length > first ? (context.length - first) / rowSize : 0;
-    return std::min({count, room, limit});
-}
 
 // A fixed reply record to the connection.
 template <class Message>

@@ -7,6 +7,7 @@
 
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/core/database/GameRequestTable.h"
+#include "GameSrv/core/database/ResultRows.h"
 #include "GameSrv/core/database/GameSQLDispatch.h"
 #include "GameSrv/core/link/WorldLink.h"
 #include "GameSrv/db/CharacterResetRecords.h"
@@ -23,23 +24,9 @@ constexpr auto GM_THEME_NO_TARGET = static_cast<std::uint32_t>(eCheatRefusal::Th
 constexpr std::int32_t STATE_NOTHING = -1;
 constexpr std::uint8_t EVENT_RENAME = 2;
 
-template <class Record>
-const Record& RecordOf(const PerIoContext& context)
-{
-    static_assert(sizeof(Record) <= SQL_REQUEST_BUFFER);
-    return *reinterpret_cast<const Record*>(context.buffer);
-}
-
 cPlayer* PlayerOf(std::uint32_t characterIdx)
 {
     return OBJECTMANAGER && characterIdx != 0 ? OBJECTMANAGER->GetPlayer(characterIdx) : nullptr;
-}
-
-// Rows behind a record that both its count and the context's buffer hold.
-std::uint32_t RowsHeld(const PerIoContext& context, std::uint32_t first, std::uint32_t rowSize, std::uint32_t count)
-{
-    const std::uint32_t room = context.length > first ? (context.length - first) / rowSize : 0;
-    return std::min(count, room);
 }
 
 std::uint64_t CalendarSeconds(const TIMESTAMP_STRUCT& time)

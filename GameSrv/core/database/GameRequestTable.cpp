@@ -17,7 +17,7 @@ std::vector<GameRequest> Gather()
     std::vector<GameRequest> all;
     for (auto list : {MemberRequestList, TrialRequestList, CharacterRequestList, CharacterGMRequestList,
                       CharacterValueRequestList, StartRequestList, FriendRequestList, WhisperRequestList,
-                      ItemPasswordRequestList, GameShopRequestList, WaitingRequestList})
+                      ItemPasswordRequestList, GameShopRequestList, InventoryRequestList, WaitingRequestList})
     {
         std::vector<GameRequest> group = list();
         all.insert(all.end(), group.begin(), group.end());
@@ -131,12 +131,10 @@ std::vector<GameRequest> WaitingRequestList()
         ConnectionRequest(SQL_GAME_PROCESS_THEME_PARTY_WAVESELECT),
         ConnectionRequest(SQL_GAME_PROCESS_WAVE_RESULT_SELECT_TOP3),
         // The selected character's loads.
-        LoadingRequest(SQL_GAME_PROCESS_INVENTORY_SELECT, 0),
         LoadingRequest(SQL_GAME_PROCESS_INVENTORY_COOLTIME_SELECT, 1),
         LoadingRequest(SQL_GAME_PROCESS_ITEM_BILL_SELECT, 2),
         LoadingRequest(SQL_GAME_PROCESS_SKILL_SELECT, 3),
         LoadingRequest(SQL_GAME_PROCESS_INFLUENCE_SELECT, 4),
-        LoadingRequest(SQL_GAME_PROCESS_SHORTCUT_SELECT, 5),
         LoadingRequest(SQL_GAME_PROCESS_QUEST_SELECT, 6),
         LoadingRequest(SQL_GAME_PROCESS_QUEST_ENDLISTSELECT, 7),
         LoadingRequest(SQL_GAME_PROCESS_QUEST_VALIDLISTSELECT, 8),

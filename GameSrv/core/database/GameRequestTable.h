@@ -95,5 +95,9 @@ std::vector<GameRequest> FriendRequestList();         // ChatFriends.cpp
 std::vector<GameRequest> WhisperRequestList();        // ChatWhisper.cpp
 std::vector<GameRequest> ItemPasswordRequestList();   // ItemPasswordResults.cpp
 std::vector<GameRequest> GameShopRequestList();       // GameShop.cpp
+std::vector<GameRequest> InventoryRequestList();      // InventoryResults.cpp
+
+// NM_ITEM 0: the session's loaded bag (InventoryResults.cpp).
+void SendInventory(cGameProcess& game, PerSocketContext* connection, const clientInfo& session);
 // Requests whose results come with their subsystems: their scope and bit only (GameRequestTable.cpp).
 std::vector<GameRequest> WaitingRequestList();

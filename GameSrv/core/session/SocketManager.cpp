@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "GameSrv/core/GameProcess.h"
+#include "GameSrv/core/database/GameRequestTable.h"
 #include "GameSrv/core/link/WorldLink.h"
 #include "GameSrv/db/CharacterRecords.h"
 #include "GameSrv/db/MemberRecords.h"
@@ -213,6 +214,12 @@ void cGameProcess::PerformExits(PerSocketContext* connection, std::uint64_t tick
         const MsgPlayerOption option{{NM_PLAYER, NM_PLAYER_OPTION}, client.playerOption, 0};
         std::memcpy(payload, &option, sizeof(option));
         Sessions().SendPacket(msg, sizeof(option));
+    }
+    // The bag is shown once the character is in the world.
+    if (client.complete.gameIn && client.complete.inventory && client.request.inventory)
+    {
+        client.request.inventory = 0;
+        SendInventory(*this, connection, client);
     }
     if (client.complete.shortcut && client.request.shortcut)
     {

@@ -8,6 +8,7 @@
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/db/CharacterValueRecords.h"
 #include "GameSrv/db/MemberRecords.h"
+#include "GameSrv/db/PlayerRecords.h"
 #include "GameSrv/db/SQLCodes.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/world/GridManager.h"
@@ -31,17 +32,10 @@ struct ThemeUserDeleteRecord
     std::uint32_t result;
 };
 static_assert(sizeof(ThemeUserDeleteRecord) == 16);
-struct ShortcutUpdateRecord
-{
-    std::uint32_t characterIdx;
-    std::uint8_t shortcut[SHORTCUT_BLOCK_SIZE];
-};
-static_assert(sizeof(ShortcutUpdateRecord) == 504);
 #pragma pack(pop)
 } // namespace
 
 SQL_RECORD(SQL_GAME_PROCESS_THEME_USER_DELETE, ThemeUserDeleteRecord);
-SQL_RECORD(SQL_GAME_PROCESS_SHORTCUT_UPDATE, ShortcutUpdateRecord);
 
 namespace
 {
@@ -286,7 +280,7 @@ void cGameProcess::SaveStep(PerSocketContext* connection, cPlayer& player)
         Guarded(BitLine("recipeCoolTime"), [&] { done.recipeCoolTime = 0; });
     else if (done.shortcut)
         Guarded(BitLine("shortcut"), [&] {
-            ShortcutUpdateRecord record{client.characterIdx, {}};
+            sShortcutUpdateRecord record{static_cast<std::int32_t>(client.characterIdx), {}};
             std::memcpy(record.shortcut, client.shortcutBlock, sizeof(record.shortcut));
             PostRequest<SQL_GAME_PROCESS_SHORTCUT_UPDATE>(connection, record, COMMONDB_SHORTCUT_UPDATE);
         });

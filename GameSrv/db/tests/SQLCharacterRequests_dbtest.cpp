@@ -1,7 +1,8 @@
 // The character screen's and the selection's requests against the private instance: creation with its starting
 // items and mail, names, the list with equipment and its deletion wait behind the wide flag column, the selection
 // of one's own character only, and deletion; the resets by item and the game masters' blocks, block log, theme
-// reset and rename.
+// reset and rename; the inventory loads of the selection (bag, cool times, bills, shortcut bar) and the deletion
+// of a refused row.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -14,6 +15,7 @@
 #include "GameSrv/db/CharacterResetRecords.h"
 #include "GameSrv/db/CharacterValueRecords.h"
 #include "GameSrv/db/GameRecords.h"
+#include "GameSrv/db/InventoryRecords.h"
 #include "GameSrv/db/PlayerRecords.h"
 #include "GameSrv/db/SQLCodes.h"
 #include "GameSrv/db/SQLGame.h"
@@ -102,6 +104,111 @@ protected:
     sCharacterInsertRecord mInsert{};
 };
 } // namespace
+
+TEST_F(SQLCharacterRequests, StartingItemsFillTheBagAndLoadAsWholeRecords)
+{
+    const std::int64_t defaults = Query("SELECT COUNT(*) FROM TB_DEFAULT_ITEMS WHERE job = 1000");
+    ASSERT_GT(defaults, 0);
+    const std::int32_t character = Create(mName);
+    ASSERT_GT(character, 0);
+    const std::string id = std::to_string(character);
+    Exec("UPDATE TB_INVENTORY SET value16 = 3, slot_value6 = 9, value41 = 1, value42 = 4, value46 = 6 "
+         "WHERE character_idx = " + id);
+    Buffer buffer;
+    buffer.As<sCharacterLoadRecord>().characterIdx = character;
+    ASSERT_TRUE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_INVENTORY_SELECT, buffer, sizeof(sCharacterLoadRecord))));
+    const std::uint32_t count = buffer.As<sCharacterLoadRecord>().count;
+    ASSERT_EQ(count, static_cast<std::uint32_t>(defaults));
+    EXPECT_EQ(mOffset, sizeof(sCharacterLoadRecord) + count * sizeof(TB_INVENTORY));
+    const auto* rows = reinterpret_cast<const TB_INVENTORY*>(buffer.bytes.get() + sizeof(sCharacterLoadRecord));
+    for (std::uint32_t i = 0; i < count; ++i)
+    {
+        const TB_INVENTORY& row = rows[i];
+        EXPECT_GT(row.idx, 0) << i;
+        EXPECT_EQ(row.slot, static_cast<std::int16_t>(33 + i)) << i;
+        EXPECT_GE(row.count, 1) << i;
+        EXPECT_EQ(Query("SELECT MIN(idx) FROM TB_ITEM_DEFINE WHERE c11 = " + std::to_string(row.itemId)), row.itemIdx);
+        EXPECT_EQ(row.value16, 3);
+        EXPECT_EQ(row.slotValues[5], 9);
+        EXPECT_EQ(row.value41, 1);
+        EXPECT_EQ(row.value42, 4);
+        EXPECT_EQ(row.useMark, 0);
+        EXPECT_EQ(row.value46, 6);
+    }
+
+    // A refused row goes; a character without items loads none.
+    Buffer refused;
+    refused.As<sInventoryDeleteRecord>().item = rows[0];
+    ASSERT_TRUE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_INVENTORY_DELETE, refused, sizeof(sInventoryDeleteRecord))));
+    EXPECT_EQ(Query("SELECT COUNT(*) FROM TB_INVENTORY WHERE inventory_idx = " + std::to_string(rows[0].idx)), 0);
+    Exec("DELETE FROM TB_INVENTORY WHERE character_idx = " + id);
+    Buffer empty;
+    empty.As<sCharacterLoadRecord>().characterIdx = character;
+    ASSERT_TRUE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_INVENTORY_SELECT, empty, sizeof(sCharacterLoadRecord))));
+    EXPECT_EQ(empty.As<sCharacterLoadRecord>().count, 0u);
+    EXPECT_EQ(mOffset, sizeof(sCharacterLoadRecord));
+}
+
+TEST_F(SQLCharacterRequests, CoolTimesLoadOnceAndBillsWithTheirTimes)
+{
+    const std::int32_t character = Create(mName);
+    ASSERT_GT(character, 0);
+    const std::string id = std::to_string(character);
+    Exec("INSERT INTO TB_INVENTORY_COOLTIME VALUES (" + id + ", 20001, 7, 30000, 16000)");
+    Buffer cool;
+    cool.As<sCharacterLoadRecord>().characterIdx = character;
+    ASSERT_TRUE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_INVENTORY_COOLTIME_SELECT, cool, sizeof(sCharacterLoadRecord))));
+    ASSERT_EQ(cool.As<sCharacterLoadRecord>().count, 1u);
+    const auto& row = *reinterpret_cast<const InventoryCooltimeRow*>(cool.bytes.get() + sizeof(sCharacterLoadRecord));
+    EXPECT_EQ(row.itemIndex, 20001u);
+    EXPECT_EQ(row.group, 7u);
+    EXPECT_EQ(row.durationMs, 30000u);
+    EXPECT_EQ(row.remainingMs, 16000u);
+    EXPECT_EQ(Query("SELECT COUNT(*) FROM TB_INVENTORY_COOLTIME WHERE character_idx = " + id), 0);
+
+    Exec("INSERT INTO TB_ITEM_BILL (character_idx, inventory_idx, kind, ends_at, remaining_s, state) VALUES (" + id +
+         ", 41, 1, NOW() + INTERVAL 1 DAY, 0, 0), (" + id + ", 42, 2, NULL, 700, 2)");
+    Buffer bills;
+    bills.As<sCharacterLoadRecord>().characterIdx = character;
+    ASSERT_TRUE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_ITEM_BILL_SELECT, bills, ITEM_BILL_SELECT_LENGTH)));
+    ASSERT_EQ(bills.As<sCharacterLoadRecord>().count, 2u);
+    const auto* bill = reinterpret_cast<const ItemBillRow*>(bills.bytes.get() + sizeof(sCharacterLoadRecord));
+    EXPECT_GT(bill[0].billIdx, 0u);
+    EXPECT_EQ(bill[0].kind, 1);
+    EXPECT_GE(bill[0].periodSeconds, 86'390u);
+    EXPECT_LE(bill[0].periodSeconds, 86'400u);
+    EXPECT_EQ(bill[0].inventoryIdx, 41u);
+    EXPECT_EQ(bill[1].kind, 2);
+    EXPECT_EQ(bill[1].periodSeconds, 0u);
+    EXPECT_EQ(bill[1].remainingSeconds, 700u);
+    EXPECT_EQ(bill[1].state, 2);
+}
+
+TEST_F(SQLCharacterRequests, TheShortcutBarIsSavedAndLoaded)
+{
+    const std::int32_t character = Create(mName);
+    ASSERT_GT(character, 0);
+    Buffer none;
+    none.As<sShortcutSelectRecord>().characterIdx = character;
+    ASSERT_TRUE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_SHORTCUT_SELECT, none, sizeof(sShortcutSelectRecord))));
+    EXPECT_EQ(none.As<sShortcutSelectRecord>().found, 0);
+    EXPECT_EQ(none.As<sShortcutSelectRecord>().shortcut[0], 0);
+
+    for (std::uint8_t round = 1; round <= 2; ++round)
+    {
+        Buffer save;
+        auto& bar = save.As<sShortcutUpdateRecord>();
+        bar.characterIdx = character;
+        for (std::size_t i = 0; i < sizeof(bar.shortcut); ++i)
+            bar.shortcut[i] = static_cast<std::uint8_t>(i * round);
+        ASSERT_TRUE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_SHORTCUT_UPDATE, save, sizeof(sShortcutUpdateRecord))));
+        Buffer load;
+        load.As<sShortcutSelectRecord>().characterIdx = character;
+        ASSERT_TRUE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_SHORTCUT_SELECT, load, sizeof(sShortcutSelectRecord))));
+        EXPECT_EQ(load.As<sShortcutSelectRecord>().found, 1);
+        EXPECT_EQ(std::memcmp(load.As<sShortcutSelectRecord>().shortcut, bar.shortcut, sizeof(bar.shortcut)), 0);
+    }
+}
 
 TEST_F(SQLCharacterRequests, CreationReturnsItsItemsAndMailsOnlyANewCharacter)
 {

@@ -57,9 +57,11 @@ BEGIN
         VALUES (p_member_idx, p_name, v_slot, p_class_group, p_class_variant, p_job, p_hair1, p_hair2, p_face,
                 p_start_choice, p_x, p_y, p_hp, p_mp, p_bag_end, p_wear_end, p_warehouse_end, p_makeskill_end);
         SET p_character_idx = LAST_INSERT_ID();
-        INSERT INTO TB_INVENTORY (character_idx, place, item_id, slot, item_count)
-        SELECT p_character_idx, 0, item_id, ROW_NUMBER() OVER (ORDER BY seq) - 1, item_count
-          FROM TB_DEFAULT_ITEMS WHERE job = p_job;
+        -- The starting items fill the bag from its first slot, each with its define row.
+        INSERT INTO TB_INVENTORY (character_idx, place, item_idx, item_id, slot, item_count)
+        SELECT p_character_idx, 0, IFNULL((SELECT MIN(d.idx) FROM TB_ITEM_DEFINE d WHERE d.c11 = s.item_id), 0),
+               s.item_id, 32 + ROW_NUMBER() OVER (ORDER BY s.seq), s.item_count
+          FROM TB_DEFAULT_ITEMS s WHERE s.job = p_job;
         SET p_result = 0;
     END IF;
     COMMIT;
