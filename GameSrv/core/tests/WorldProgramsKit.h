@@ -118,9 +118,7 @@ protected:
         for (const auto& [suffix, level] : mAccountLevels)
         {
             const std::string account = mAccount + suffix;
-            auto password = mAccounts.Create(account, level, 20, error);
-            if (!password)
-                password = mAccounts.ResetPassword(account, error); // left by an earlier run of this process id
+            const auto password = mAccounts.Provide(account, level, 20, error); // perhaps left by an earlier run
             ASSERT_TRUE(password) << error;
             mPasswords[suffix] = *password;
         }
