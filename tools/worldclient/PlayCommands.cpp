@@ -4,9 +4,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <fstream>
 #include <functional>
+#include <iostream>
 #include <string>
 
+#include "tools/worldclient/LoadDriver.h"
 #include "tools/worldclient/PlayBot.h"
 
 namespace
@@ -22,6 +25,9 @@ int Usage()
     std::fprintf(stderr,
                  "usage: worldclient play [TARGET]                 account and password from NYRA_LOGIN_ACCOUNT and\n"
                  "                                                 NYRA_LOGIN_PASSWORD\n"
+                 "       worldclient load -n BOTS -d SECONDS [-r BOTS_A_SECOND] [-a FILE] [TARGET]\n"
+                 "                                                 \"NAME PASSWORD\" lines from FILE or standard input\n"
+                 "                                                 (as `accounts bulk` prints them)\n"
                  "TARGET: [-h login-host] [-p login-port] [-K login-key-file] [-k scramble-file] [-s server] [-c channel]\n");
     return 2;
 }
@@ -110,6 +116,15 @@ int ExitCode(const cPlayBot& bot)
     return bot.Refusal() != 0 && bot.Refusal() < 126 ? int(bot.Refusal()) : 1;
 }
 
+void PrintFigures(const char* what, const sLoadFigures& f)
+{
+    std::printf("%s %4us  connected %u  in world %u  moves %llu  requests %llu  refusals %llu  latency p50 %.1f ms "
+                "p99 %.1f ms\n",
+                what, f.seconds, f.connected, f.inWorld, static_cast<unsigned long long>(f.moves),
+                static_cast<unsigned long long>(f.requests), static_cast<unsigned long long>(f.refusals),
+                f.p50Us / 1000.0, f.p99Us / 1000.0);
+    std::fflush(stdout);
+}
 } // namespace
 
 int PlayCommand(int argc, char** argv)
@@ -139,4 +154,47 @@ int PlayCommand(int argc, char** argv)
         Step("talk", bot, [&] { return bot.Talk(kGreeting); }, [] { return std::string("said and heard a line"); }) &&
         Step("logout", bot, [&] { return bot.LogOut(); }, [] { return std::string("left the world"); });
     return played ? 0 : ExitCode(bot);
+}
+
+int LoadCommand(int argc, char** argv)
+{
+    sPlayTarget target;
+    unsigned long bots = 0, seconds = 0, perSecond = 20;
+    std::string accountsFile;
+    const bool read = ReadTarget(argc, argv, 2, target, [&](const std::string& option, const char* value) {
+        if (option == "-n")
+            return Number(value, 1, cLoadDriver::MAX_BOTS, bots);
+        if (option == "-d")
+            return Number(value, 1, cLoadDriver::MAX_SECONDS, seconds);
+        if (option == "-r")
+            return Number(value, 1, cLoadDriver::MAX_BOTS, perSecond);
+        if (option != "-a")
+            return false;
+        accountsFile = value;
+        return true;
+    });
+    if (!read || bots == 0 || seconds == 0)
+        return Usage();
+    std::vector<sLoadAccount> accounts;
+    if (accountsFile.empty())
+        accounts = ParseLoadAccounts(std::cin);
+    else
+    {
+        std::ifstream file(accountsFile);
+        accounts = ParseLoadAccounts(file);
+    }
+    if (accounts.size() < bots)
+    {
+        std::fprintf(stderr, "worldclient: %zu accounts for %lu bots\n", accounts.size(), bots);
+        return 1;
+    }
+    accounts.resize(bots);
+    cLoadDriver driver(target, std::move(accounts), std::chrono::seconds(seconds), std::uint32_t(perSecond));
+    const sLoadFigures summary = driver.Run([](const sLoadFigures& figures) { PrintFigures("load", figures); });
+    PrintFigures("summary", summary);
+    std::printf("summary bots %lu entered %u created %u logged-out %u failed %u\n", bots, summary.entered,
+                summary.created, summary.loggedOut, summary.failed);
+    for (const std::string& failure : driver.Failures())
+        std::printf("failure %s\n", failure.c_str());
+    return summary.failed == 0 ? 0 : 1;
 }
