@@ -80,6 +80,8 @@ bool Call(cSQLSession& session, const char* callText, std::span<const SQLField> 
           std::string& error)
 {
     record.result = -1;
+    // One session runs several procedures (bulk creation, create then renew): no binding of the last call stays.
+    session.Statement().Reset();
     session.Statement().SetRecordCapacity(sizeof(record));
     const SQLRETURN result = RunProcedure(session.Statement(), callText, reinterpret_cast<char*>(&record), params);
     if (SQL_SUCCEEDED(result) && record.result == 0)

@@ -13,6 +13,7 @@ using Clock = std::chrono::steady_clock;
 const std::vector<Vector2D> kLegs[] = {{{150.0f, 0.0f}}, {{0.0f, 0.0f}}};
 constexpr std::size_t MAX_FAILURES_KEPT = 5;
 constexpr auto TICK = std::chrono::seconds(1);
+constexpr auto KEEP_ALIVE_EVERY = std::chrono::seconds(30);
 
 std::uint32_t Percentile(std::vector<std::uint32_t> values, std::size_t percent)
 {
@@ -59,11 +60,24 @@ void cLoadDriver::RunBot(const sLoadAccount& account, Clock::time_point until)
     ++mInWorld;
     if (bot.Created())
         ++mCreated;
+    auto keepAlive = Clock::now();
     for (std::size_t turn = 0; Clock::now() < until; ++turn)
     {
         ++mMoves;
-        if (!bot.Walk(kLegs[turn % 2]))
-            ++mRefusals; // the server put the character back: the next leg starts from there
+        const bool walked = bot.Walk(kLegs[turn % 2]);
+        // A refused move (the server put the character back: the next leg starts from there) or a lost connection,
+        // which the keep-alive tells; it is due anyway well within the server's deadline.
+        if (!walked)
+            ++mRefusals;
+        if (!walked || Clock::now() - keepAlive > KEEP_ALIVE_EVERY)
+        {
+            if (!bot.KeepAlive())
+            {
+                --mInWorld;
+                return Failed(bot, account.name);
+            }
+            keepAlive = Clock::now();
+        }
         for (const bool sit : {true, false})
         {
             if (const auto us = bot.Posture(sit))

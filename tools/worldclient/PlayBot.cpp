@@ -144,6 +144,11 @@ std::optional<std::uint32_t> cPlayBot::Posture(bool sit)
         std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count());
 }
 
+bool cPlayBot::KeepAlive()
+{
+    return mBot->Client().KeepAlive() || Fail("the world server closed the connection: " + mBot->LastError());
+}
+
 bool cPlayBot::LogOut()
 {
     cWorldClient& client = mBot->Client();

@@ -41,6 +41,8 @@ public:
     bool Talk(const std::u16string& line);
     // Sits down or stands up: the answer's round trip, or nothing when it was refused or did not come.
     std::optional<std::uint32_t> Posture(bool sit);
+    // The keep-alive that the world server wants within every 180 s; false when the connection is gone.
+    bool KeepAlive();
     // The logout wait (lock, then the logout question) and the close that ends the session with its save.
     bool LogOut();
 

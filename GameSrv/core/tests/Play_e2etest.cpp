@@ -17,6 +17,13 @@ class PlayRun : public WorldProgramsRun
 {
 protected:
     PlayRun() { mAccountLevels = {{"p", PLAYER}}; }
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(WorldProgramsRun::SetUp());
+        const auto last = mLogDb.Query("SELECT COALESCE(MAX(id), 0) FROM TB_CHARACTER_EVENT");
+        ASSERT_FALSE(last.empty());
+        mFirstCharacterEvent = last[0][0];
+    }
 
     // worldclient with the command, the target's options for this run and the environment's account.
     int RunWorldclient(std::vector<std::string> arguments, std::chrono::seconds limit = std::chrono::seconds(120))
@@ -33,14 +40,16 @@ protected:
         mConsole = client.Console();
         return code;
     }
-    // The world server's stored character events of one label.
+    // The world server's character events of one label stored during this run.
     int CharacterEvents(const std::string& label, const std::string& message = "%")
     {
-        const auto rows = mLogDb.Query("SELECT COUNT(*) FROM TB_CHARACTER_EVENT WHERE service_name = '" + mService +
-                                       "' AND event = '" + label + "' AND message LIKE '" + message + "'");
+        const auto rows = mLogDb.Query("SELECT COUNT(*) FROM TB_CHARACTER_EVENT WHERE id > " + mFirstCharacterEvent +
+                                       " AND service_name = '" + mService + "' AND event = '" + label +
+                                       "' AND message LIKE '" + message + "'");
         return rows.empty() ? -1 : std::stoi(rows[0][0]);
     }
 
+    std::string mFirstCharacterEvent;
     std::string mConsole; // the last run's output
     int mRuns = 0;
 };
@@ -81,7 +90,7 @@ TEST_F(PlayOnce, PlayEntersTheWorldAndLogsOutOrExitsWithTheRefusalCode)
         EXPECT_TRUE(std::regex_search(console, std::regex(std::string("\\d\\d:\\d\\d:\\d\\d\\.\\d{3}  ") + step +
                                                           " +ok ")))
             << step << "\n" << console;
-    EXPECT_NE(console.find("made and chose character"), std::string::npos) << console;
+    EXPECT_TRUE(std::regex_search(console, std::regex("chose character [1-9]"))) << console;
     // The logout's save.
     EXPECT_TRUE(logtest::WaitUntil([&] { return CharacterEvents("Logout", "UpdateComplete[0]%") == 1; }))
         << WorldLog(0);
