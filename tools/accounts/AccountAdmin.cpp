@@ -29,10 +29,11 @@ struct sPasswordRecord
     std::int32_t result;
 };
 
-struct sBlockRecord
+// sp_account_block and sp_account_level: the account and one byte.
+struct sByteRecord
 {
     char loginId[17];
-    std::uint8_t blocked;
+    std::uint8_t value;
     std::int32_t result;
 };
 
@@ -79,6 +80,8 @@ bool Call(cSQLSession& session, const char* callText, std::span<const SQLField> 
           std::string& error)
 {
     record.result = -1;
+    // One session runs several procedures (bulk creation, create then renew): no binding of the last call stays.
+    session.Statement().Reset();
     session.Statement().SetRecordCapacity(sizeof(record));
     const SQLRETURN result = RunProcedure(session.Statement(), callText, reinterpret_cast<char*>(&record), params);
     if (SQL_SUCCEEDED(result) && record.result == 0)
@@ -161,20 +164,43 @@ std::optional<std::string> cAccountAdmin::ResetPassword(const std::string& login
     return CallWithPassword(mSession, "{call sp_account_password(?, ?, ?)}", kParams, record, MakePassword(), error);
 }
 
-// sp_account_block: +0 text16 in id; +17 u8 in blocked; +20 i32 out result
-bool cAccountAdmin::Block(const std::string& loginId, bool blocked, std::string& error)
+std::optional<std::string> cAccountAdmin::Provide(const std::string& loginId, std::uint8_t level, std::int32_t age,
+                                                  std::string& error)
 {
-    static constexpr SQLField kParams[] = {In(offsetof(sBlockRecord, loginId), text(16)),
-                                           In(offsetof(sBlockRecord, blocked), u8),
-                                           Out(offsetof(sBlockRecord, result), i32)};
-    sBlockRecord record{};
+    if (auto password = Create(loginId, level, age, error))
+        return password;
+    error.clear();
+    return ResetPassword(loginId, error);
+}
+
+namespace
+{
+// sp_account_block and sp_account_level: +0 text16 in id; +17 u8 in value; +20 i32 out result
+bool CallWithByte(cSQLSession& session, const char* callText, const std::string& loginId, std::uint8_t value,
+                  std::string& error)
+{
+    static constexpr SQLField kParams[] = {In(offsetof(sByteRecord, loginId), text(16)),
+                                           In(offsetof(sByteRecord, value), u8),
+                                           Out(offsetof(sByteRecord, result), i32)};
+    sByteRecord record{};
     if (!Put(record.loginId, loginId))
     {
         error = ResultText(1);
         return false;
     }
-    record.blocked = blocked ? 1 : 0;
-    return Call(mSession, "{call sp_account_block(?, ?, ?)}", kParams, record, error);
+    record.value = value;
+    return Call(session, callText, kParams, record, error);
+}
+} // namespace
+
+bool cAccountAdmin::Block(const std::string& loginId, bool blocked, std::string& error)
+{
+    return CallWithByte(mSession, "{call sp_account_block(?, ?, ?)}", loginId, blocked ? 1 : 0, error);
+}
+
+bool cAccountAdmin::SetLevel(const std::string& loginId, std::uint8_t level, std::string& error)
+{
+    return CallWithByte(mSession, "{call sp_account_level(?, ?, ?)}", loginId, level, error);
 }
 
 // sp_account_list: rows {i32 member, text16 id, u8 level, i32 age, u8 blocked}

@@ -29,7 +29,11 @@ public:
                                       std::string& error);
     // Gives the account a fresh random password (and a fresh salt).
     std::optional<std::string> ResetPassword(const std::string& loginId, std::string& error);
+    // Creates the account, or gives it a fresh password when the name is taken: its password either way.
+    std::optional<std::string> Provide(const std::string& loginId, std::uint8_t level, std::int32_t age,
+                                       std::string& error);
     bool Block(const std::string& loginId, bool blocked, std::string& error);
+    bool SetLevel(const std::string& loginId, std::uint8_t level, std::string& error);
     std::optional<std::vector<sAccountRow>> List(std::string& error);
 
     // 12 letters and digits from the system's random source.

@@ -2,6 +2,8 @@
 //   accounts create NAME [LEVEL [AGE]]   new account with a random password, printed once
 //   accounts password NAME               a new random password, printed once
 //   accounts block NAME | unblock NAME
+//   accounts level NAME LEVEL            1 game master, 4 player (admitted once the login server takes users)
+//   accounts bulk PREFIX COUNT [LEVEL]   PREFIX1 to PREFIXCOUNT, made or given new passwords: "NAME PASSWORD" lines
 //   accounts list
 // The database login comes from the file NYRA_DB_SECRET names (never from the command line).
 #include <cstdio>
@@ -15,7 +17,8 @@ namespace
 {
 int Usage()
 {
-    std::fprintf(stderr, "usage: accounts create NAME [LEVEL [AGE]] | password NAME | block NAME | unblock NAME | list\n");
+    std::fprintf(stderr, "usage: accounts create NAME [LEVEL [AGE]] | password NAME | block NAME | unblock NAME |\n"
+                         "                level NAME LEVEL | bulk PREFIX COUNT [LEVEL] | list\n");
     return 2;
 }
 
@@ -88,6 +91,37 @@ int main(int argc, char** argv)
             return 1;
         }
         std::printf("account %s password %s\n", name.c_str(), password->c_str());
+        return 0;
+    }
+    if (command == "level" && argc == 4)
+    {
+        long level = 0;
+        if (!Number(argv[3], 0, 255, level))
+            return Usage();
+        if (!admin.SetLevel(name, std::uint8_t(level), error))
+        {
+            std::fprintf(stderr, "accounts: %s\n", error.c_str());
+            return 1;
+        }
+        std::printf("account %s level %ld\n", name.c_str(), level);
+        return 0;
+    }
+    if (command == "bulk" && (argc == 4 || argc == 5))
+    {
+        long count = 0, level = 3;
+        if (!Number(argv[3], 1, 10'000, count) || (argc == 5 && !Number(argv[4], 0, 255, level)))
+            return Usage();
+        for (long i = 1; i <= count; ++i)
+        {
+            const std::string account = name + std::to_string(i);
+            const auto password = admin.Provide(account, std::uint8_t(level), 20, error);
+            if (!password)
+            {
+                std::fprintf(stderr, "accounts: %s: %s\n", account.c_str(), error.c_str());
+                return 1;
+            }
+            std::printf("%s %s\n", account.c_str(), password->c_str());
+        }
         return 0;
     }
     if ((command == "block" || command == "unblock") && argc == 3)

@@ -86,6 +86,19 @@ bool cLoginClient::EndSession()
     return SendClient(&request, sizeof(request));
 }
 
+std::optional<std::uint32_t> cLoginClient::SetLoginMode(std::uint32_t mode)
+{
+    const sMsgRoot request{kCategoryHelmdesk, std::uint8_t(NM_HELMDESK_LOGIN_MODE_0 + mode)};
+    const sConsolePing ping{{kCategoryHelmdesk, NM_HELMDESK_PING}, 0};
+    if (!SendConsole(&request, sizeof(request)) || !SendConsole(&ping, sizeof(ping)))
+        return std::nullopt;
+    const auto reply = Read(true);
+    const auto pingReply = reply ? reply->As<sConsolePingReply>() : std::nullopt;
+    if (!pingReply)
+        return std::nullopt;
+    return std::uint32_t{pingReply->loginMode};
+}
+
 std::optional<sLoginReply> cLoginClient::Read(bool plain)
 {
     auto frame = mFrames.ReadFrame();

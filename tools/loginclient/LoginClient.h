@@ -47,6 +47,9 @@ public:
     bool ServerList();
     bool ChooseServer(std::uint32_t server);
     bool EndSession();
+    // Sets the login mode (0 game masters, 1 path finders, 2 users, 3 everyone) as the operators' console does, then
+    // pings: the mode in force that the ping's reply names, or nothing when no reply came.
+    std::optional<std::uint32_t> SetLoginMode(std::uint32_t mode);
 
     // The next frame; client frames are deciphered, console replies (plain = true) are not.
     std::optional<sLoginReply> Read(bool plain = false);

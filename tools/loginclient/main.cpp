@@ -1,10 +1,13 @@
 // loginclient: logs in to Gatehost with the login protocol and prints the result and the server list; with -s it
 // also chooses a server and prints the hand-over address. The password comes from the environment variable
-// NYRA_LOGIN_PASSWORD or the first line of standard input, never from the command line.
+// NYRA_LOGIN_PASSWORD or the first line of standard input, never from the command line. With -m and no account it
+// sets the login mode instead, as the operators' console's buttons do (gm, pf, user or all).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <iterator>
+#include <optional>
 #include <string>
 
 #include "tools/loginclient/LoginClient.h"
@@ -14,8 +17,19 @@ namespace
 int Usage()
 {
     std::fprintf(stderr, "usage: loginclient [-h host] [-p port] [-k keyfile] [-s server] ACCOUNT\n"
-                         "       password from NYRA_LOGIN_PASSWORD or the first line of standard input\n");
+                         "       password from NYRA_LOGIN_PASSWORD or the first line of standard input\n"
+                         "       loginclient [-h host] [-p port] -m gm|pf|user|all\n");
     return 2;
+}
+
+// The console's login modes by the names of its buttons; nothing for another name.
+std::optional<std::uint32_t> ModeNamed(const std::string& name)
+{
+    static constexpr const char* kNames[] = {"gm", "pf", "user", "all"};
+    for (std::uint32_t mode = 0; mode < std::size(kNames); ++mode)
+        if (name == kNames[mode])
+            return mode;
+    return std::nullopt;
 }
 } // namespace
 
@@ -23,19 +37,22 @@ int main(int argc, char** argv)
 {
     std::string host = "127.0.0.1", keyFile = cLoginCipher::KEY_FILE, account;
     unsigned long port = kLoginPort, server = 0;
+    std::optional<std::uint32_t> mode;
     for (int i = 1; i < argc; ++i)
     {
         const std::string arg = argv[i];
-        if ((arg == "-h" || arg == "-p" || arg == "-k" || arg == "-s") && i + 1 < argc)
+        if ((arg == "-h" || arg == "-p" || arg == "-k" || arg == "-s" || arg == "-m") && i + 1 < argc)
         {
             const char* value = argv[++i];
+            if (arg == "-m" && !(mode = ModeNamed(value)))
+                return Usage();
             if (arg == "-h")
                 host = value;
             else if (arg == "-k")
                 keyFile = value;
             else if (arg == "-p")
                 port = std::strtoul(value, nullptr, 10);
-            else
+            else if (arg == "-s")
                 server = std::strtoul(value, nullptr, 10);
         }
         else if (account.empty() && arg[0] != '-')
@@ -43,8 +60,21 @@ int main(int argc, char** argv)
         else
             return Usage();
     }
-    if (account.empty() || port == 0 || port > 65535)
+    if (account.empty() == !mode || port == 0 || port > 65535)
         return Usage();
+    if (mode)
+    {
+        // The console's frames are plain: the cipher keys are not needed.
+        cLoginClient console(sLoginKeyTable{}, 10'000);
+        const auto inForce = console.Connect(host, std::uint16_t(port)) ? console.SetLoginMode(*mode) : std::nullopt;
+        if (inForce != mode)
+        {
+            std::fprintf(stderr, "loginclient: the login mode was not set at %s:%lu\n", host.c_str(), port);
+            return 1;
+        }
+        std::printf("login mode %u\n", *inForce);
+        return 0;
+    }
     std::string password;
     if (const char* env = std::getenv("NYRA_LOGIN_PASSWORD"))
         password = env;

@@ -11,9 +11,27 @@ cPreGameBot::cPreGameBot(const ScrambleTable& table, std::uint32_t loginIdx, std
 {
 }
 
+std::optional<ReceivedFrame> cPreGameBot::ReadMessage(std::uint8_t category, std::uint8_t protocol)
+{
+    for (;;)
+    {
+        auto frame = mClient.Read();
+        if (!frame)
+            return frame;
+        if (frame->header.tos != TOS_SERVER_MESSAGE || frame->payload.size() < sizeof(MsgHead))
+            continue;
+        const auto head = RecordAt<MsgHead>(*frame);
+        if (head->category == category && head->protocol == protocol)
+            return frame;
+        if (head->category == NM_USER && head->protocol == NM_USER_CHARACTER_INFO)
+            if (const auto record = RecordAt<MsgPlayerInfo>(*frame))
+                mCharacter = record;
+    }
+}
+
 std::optional<std::int32_t> cPreGameBot::ReadResult(std::uint8_t protocol)
 {
-    const auto frame = mClient.ReadMessage(NM_USER, protocol);
+    const auto frame = ReadMessage(NM_USER, protocol);
     if (!frame)
         return std::nullopt;
     const auto reply = RecordAt<MsgResult>(*frame);
@@ -44,7 +62,7 @@ std::optional<std::vector<MsgCharacterListEntry>> cPreGameBot::List()
     const MsgUserPlain request{NM_USER, NM_USER_CHARACTER_LIST_REQ};
     if (!mClient.Send(request))
         return std::nullopt;
-    const auto frame = mClient.ReadMessage(NM_USER, NM_USER_CHARACTER_LIST);
+    const auto frame = ReadMessage(NM_USER, NM_USER_CHARACTER_LIST);
     const auto head = frame ? RecordAt<MsgCharacterListHead>(*frame) : std::nullopt;
     if (!head || head->result != 0)
         return std::nullopt;
@@ -94,7 +112,7 @@ std::optional<MsgGameIn> cPreGameBot::GameIn(std::uint32_t attempts)
         if (!mClient.Send(request))
             return std::nullopt;
         // A request sent before the character is loaded is ignored; the keep-alive paces the next one.
-        if (auto frame = mClient.ReadMessage(NM_USER, NM_USER_GAMEIN))
+        if (auto frame = ReadMessage(NM_USER, NM_USER_GAMEIN))
             return RecordAt<MsgGameIn>(*frame);
         mClient.KeepAlive();
     }
@@ -105,7 +123,7 @@ bool cPreGameBot::SeesEntering(std::uint32_t characterIdx)
 {
     for (;;)
     {
-        const auto frame = mClient.ReadMessage(NM_PLAYER, NM_PLAYER_GAMEIN);
+        const auto frame = ReadMessage(NM_PLAYER, NM_PLAYER_GAMEIN);
         if (!frame)
             return false;
         const auto info = RecordAt<MsgPlayerInfo>(*frame);

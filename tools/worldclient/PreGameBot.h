@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "GameSrv/protocol/PlayerProtocol.h"
 #include "GameSrv/protocol/UserProtocol.h"
 #include "tools/worldclient/WorldClient.h"
 
@@ -32,6 +33,9 @@ public:
     // none came in time.
     bool SeesEntering(std::uint32_t characterIdx);
 
+    // The chosen character's own record (its map and position) as the selection sent it; nothing before.
+    const std::optional<MsgPlayerInfo>& Character() const { return mCharacter; }
+
     cWorldClient& Client() { return mClient; }
     // The indexes the login server handed over, which a server move's next connection presents again.
     std::uint32_t LoginIdx() const { return mLoginIdx; }
@@ -40,9 +44,12 @@ public:
 
 private:
     std::optional<std::int32_t> ReadResult(std::uint8_t protocol);
+    // ReadMessage that keeps the character's own record when it passes.
+    std::optional<ReceivedFrame> ReadMessage(std::uint8_t category, std::uint8_t protocol);
 
     cWorldClient mClient;
     std::uint32_t mLoginIdx;
     std::uint32_t mMemberIdx;
+    std::optional<MsgPlayerInfo> mCharacter;
     std::string mError;
 };

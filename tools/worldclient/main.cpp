@@ -1,5 +1,6 @@
 // worldclient: connects to a world server, shows its welcome frame, keeps the connection for a while with
-// keep-alives and, with -c, asks for the channel list and prints it.
+// keep-alives and, with -c, asks for the channel list and prints it. `worldclient play` and `worldclient load`
+// go through the login server into the world (PlayCommands.h).
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -8,13 +9,15 @@
 #include <thread>
 
 #include "GameSrv/protocol/UserProtocol.h"
+#include "tools/worldclient/PlayCommands.h"
 #include "tools/worldclient/WorldClient.h"
 
 namespace
 {
 int Usage()
 {
-    std::fprintf(stderr, "usage: worldclient [-k scramble-file] [-p port] [-n keep-alives] [-i interval-ms] [-c] host\n");
+    std::fprintf(stderr, "usage: worldclient [-k scramble-file] [-p port] [-n keep-alives] [-i interval-ms] [-c] host\n"
+                         "       worldclient play ... | load ... (worldclient play -? says more)\n");
     return 2;
 }
 
@@ -37,6 +40,10 @@ void PrintChannels(const ReceivedFrame& frame)
 
 int main(int argc, char** argv)
 {
+    if (argc > 1 && std::strcmp(argv[1], "play") == 0)
+        return PlayCommand(argc, argv);
+    if (argc > 1 && std::strcmp(argv[1], "load") == 0)
+        return LoadCommand(argc, argv);
     std::string keyFile = SCRAMBLE_FILE, host;
     std::uint16_t port = 14600;
     int keepAlives = 3, intervalMs = 1000;

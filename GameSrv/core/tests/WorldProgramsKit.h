@@ -6,7 +6,7 @@
 // member database's channel rows are shared by all runs, so each test file takes channel numbers of its own:
 // 1 Worldhost_e2etest, 2 WorldLink_e2etest, 4 PreGame_e2etest, 6 Walk_e2etest, 8 MonsterBots_e2etest, 11 and 12
 // TalkChannels_e2etest, 17 and
-// 18 ChannelChange_e2etest, 23 Portal_e2etest.
+// 18 ChannelChange_e2etest, 23 Portal_e2etest, 33 and 34 Play_e2etest.
 // The run's accounts (mAccountLevels) and their login clients, and bots that enter the world through the login
 // server's hand-over and the character screen.
 #include <gtest/gtest.h>
@@ -118,9 +118,7 @@ protected:
         for (const auto& [suffix, level] : mAccountLevels)
         {
             const std::string account = mAccount + suffix;
-            auto password = mAccounts.Create(account, level, 20, error);
-            if (!password)
-                password = mAccounts.ResetPassword(account, error); // left by an earlier run of this process id
+            const auto password = mAccounts.Provide(account, level, 20, error); // perhaps left by an earlier run
             ASSERT_TRUE(password) << error;
             mPasswords[suffix] = *password;
         }

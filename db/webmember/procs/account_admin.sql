@@ -1,8 +1,9 @@
--- Operator procedures behind tools/accounts: create, list and block accounts, set a new password.
+-- Operator procedures behind tools/accounts: create, list and block accounts, set a new password or level.
 DROP PROCEDURE IF EXISTS sp_account_create;
 DROP PROCEDURE IF EXISTS sp_account_password;
 DROP PROCEDURE IF EXISTS sp_account_list;
 DROP PROCEDURE IF EXISTS sp_account_block;
+DROP PROCEDURE IF EXISTS sp_account_level;
 DELIMITER //
 -- p_stored: the password's stored text, made by the tool. p_result: 0 created, 1 the name is taken, 2 the name or
 -- the stored text is not acceptable.
@@ -44,5 +45,12 @@ CREATE PROCEDURE sp_account_block(IN p_loginid VARCHAR(16), IN p_blocked TINYINT
 BEGIN
     UPDATE member_account SET blocked = IF(p_blocked = 0, 0, 1) WHERE id_loginid = p_loginid;
     SET p_result = IF(ROW_COUNT() = 1, 0, 1);
+END //
+
+-- p_result: 0 changed, 1 no such account.
+CREATE PROCEDURE sp_account_level(IN p_loginid VARCHAR(16), IN p_level TINYINT, OUT p_result INT)
+BEGIN
+    UPDATE member_account SET s_level = p_level WHERE id_loginid = p_loginid;
+    SET p_result = IF(EXISTS (SELECT 1 FROM member_account WHERE id_loginid = p_loginid), 0, 1);
 END //
 DELIMITER ;

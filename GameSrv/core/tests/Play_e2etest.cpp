@@ -1,0 +1,129 @@
+// The worldclient program against the real programs with the login server open to players, as scripts/run leaves
+// it: `play` takes an account into the world and out again, or exits with the refusal's code; `load` takes many
+// accounts in, and its summary's counts are those the world server logged.
+#include <cstdlib>
+#include <fstream>
+#include <regex>
+
+#include "GameSrv/core/tests/WorldProgramsKit.h"
+
+namespace
+{
+constexpr std::uint32_t USERS_ONLY = 2; // the login mode of the console's "User ON"
+constexpr std::uint8_t PLAYER = 4;
+constexpr std::uint32_t LOAD_BOTS = 20;
+
+class PlayRun : public WorldProgramsRun
+{
+protected:
+    PlayRun() { mAccountLevels = {{"p", PLAYER}}; }
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(WorldProgramsRun::SetUp());
+        const auto last = mLogDb.Query("SELECT COALESCE(MAX(id), 0) FROM TB_CHARACTER_EVENT");
+        ASSERT_FALSE(last.empty());
+        mFirstCharacterEvent = last[0][0];
+    }
+
+    // worldclient with the command, the target's options for this run and the environment's account.
+    int RunWorldclient(std::vector<std::string> arguments, std::chrono::seconds limit = std::chrono::seconds(120))
+    {
+        for (const std::string& option :
+             {std::string("-h"), mLoginAddress, std::string("-K"), nyra::test::LoginKeyFile(), std::string("-k"),
+              std::string(nyra::test::SourceDir()) + "/data/Script/PayloadScramble.txt", std::string("-c"),
+              std::to_string(mChannel)})
+            arguments.push_back(option);
+        cProgramRun client{folder.Path() / ("client" + std::to_string(++mRuns)),
+                           nyra::test::BuiltProgram("tools/worldclient/worldclient")};
+        EXPECT_TRUE(client.Start(arguments));
+        const int code = client.Wait(limit);
+        mConsole = client.Console();
+        return code;
+    }
+    // The world server's character events of one label stored during this run.
+    int CharacterEvents(const std::string& label, const std::string& message = "%")
+    {
+        const auto rows = mLogDb.Query("SELECT COUNT(*) FROM TB_CHARACTER_EVENT WHERE id > " + mFirstCharacterEvent +
+                                       " AND service_name = '" + mService + "' AND event = '" + label +
+                                       "' AND message LIKE '" + message + "'");
+        return rows.empty() ? -1 : std::stoi(rows[0][0]);
+    }
+
+    std::string mFirstCharacterEvent;
+    std::string mConsole; // the last run's output
+    int mRuns = 0;
+};
+
+class PlayOnce : public PlayRun
+{
+protected:
+    PlayOnce() { mChannel = 33; }
+};
+
+class LoadRun : public PlayRun
+{
+protected:
+    LoadRun()
+    {
+        mChannel = 34;
+        mAccountLevels.clear();
+        for (std::uint32_t i = 1; i <= LOAD_BOTS; ++i)
+            mAccountLevels[std::to_string(i)] = PLAYER;
+    }
+};
+} // namespace
+
+TEST_F(PlayOnce, PlayEntersTheWorldAndLogsOutOrExitsWithTheRefusalCode)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWorlds());
+    ASSERT_NO_FATAL_FAILURE(SetLoginMode(USERS_ONLY));
+    ::setenv("NYRA_LOGIN_ACCOUNT", (mAccount + "p").c_str(), 1);
+
+    ::setenv("NYRA_LOGIN_PASSWORD", (mPasswords["p"] + "x").c_str(), 1);
+    EXPECT_EQ(RunWorldclient({"play"}), 3) << mConsole;
+    EXPECT_NE(mConsole.find("login    refused: code 3"), std::string::npos) << mConsole;
+
+    ::setenv("NYRA_LOGIN_PASSWORD", mPasswords["p"].c_str(), 1);
+    ASSERT_EQ(RunWorldclient({"play"}), 0) << mConsole << WorldLog(0);
+    const std::string& console = mConsole;
+    for (const char* step : {"login ", "enter ", "walk  ", "talk  ", "logout"})
+        EXPECT_TRUE(std::regex_search(console, std::regex(std::string("\\d\\d:\\d\\d:\\d\\d\\.\\d{3}  ") + step +
+                                                          " +ok ")))
+            << step << "\n" << console;
+    EXPECT_TRUE(std::regex_search(console, std::regex("chose character [1-9]"))) << console;
+    // The logout's save.
+    EXPECT_TRUE(logtest::WaitUntil([&] { return CharacterEvents("Logout", "UpdateComplete[0]%") == 1; }))
+        << WorldLog(0);
+}
+
+TEST_F(LoadRun, EveryBotReachesTheWorldAndTheSummaryMatchesTheWorldServersLog)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWorlds());
+    ASSERT_NO_FATAL_FAILURE(SetLoginMode(USERS_ONLY));
+    const auto accounts = folder.Path() / "accounts.txt";
+    {
+        std::ofstream lines(accounts);
+        for (const auto& [suffix, password] : mPasswords)
+            lines << mAccount << suffix << " " << password << "\n";
+    }
+    ASSERT_EQ(RunWorldclient({"load", "-n", std::to_string(LOAD_BOTS), "-d", "10", "-a", accounts.string()},
+                             std::chrono::seconds(240)),
+              0)
+        << mConsole << WorldLog(0);
+    const std::string& console = mConsole;
+    std::smatch summary;
+    ASSERT_TRUE(std::regex_search(console, summary,
+                                  std::regex("summary bots (\\d+) entered (\\d+) created (\\d+) logged-out (\\d+) "
+                                             "failed (\\d+)")))
+        << console;
+    const int bots = LOAD_BOTS;
+    EXPECT_EQ(std::stoi(summary[1]), bots);
+    EXPECT_EQ(std::stoi(summary[2]), bots) << "every bot reached the world";
+    EXPECT_EQ(std::stoi(summary[5]), 0);
+    EXPECT_NE(console.find("load    1s  connected"), std::string::npos) << "a progress line each second\n" << console;
+    EXPECT_TRUE(logtest::WaitUntil([&] {
+        return CharacterEvents("Create") == std::stoi(summary[3]) && CharacterEvents("Login") == std::stoi(summary[2]) &&
+               CharacterEvents("Logout", "UpdateComplete[0]%") == std::stoi(summary[4]);
+    })) << "created " << CharacterEvents("Create") << ", chosen " << CharacterEvents("Login") << ", saved at logout "
+        << CharacterEvents("Logout", "UpdateComplete[0]%") << "\n" << console;
+}

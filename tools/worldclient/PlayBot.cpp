@@ -1,0 +1,167 @@
+#include "tools/worldclient/PlayBot.h"
+
+#include <chrono>
+#include <cstring>
+
+#include "GameSrv/protocol/ChatProtocol.h"
+#include "GameSrv/protocol/PlayerProtocol.h"
+#include "tools/worldclient/MapChangeKit.h"
+#include "tools/worldclient/TalkKit.h"
+
+namespace
+{
+// A new character's class group and job, as the character screen offers them first.
+constexpr std::uint8_t NEW_CLASS_GROUP = 0;
+constexpr std::uint16_t NEW_JOB = 1000;
+// The login server checks passwords one after the other: a crowd waits its turn.
+constexpr std::uint32_t LOGIN_TIMEOUT_MS = 30'000;
+constexpr auto TALK_LIMIT = std::chrono::seconds(10);
+
+} // namespace
+
+cPlayBot::cPlayBot(const sPlayTarget& target, std::string account, std::string password)
+    : mTarget(target), mAccount(std::move(account)), mPassword(std::move(password))
+{
+}
+
+bool cPlayBot::Fail(std::string why, std::uint32_t refusal)
+{
+    mError = std::move(why);
+    mRefusal = refusal;
+    return false;
+}
+
+bool cPlayBot::LogIn()
+{
+    cLoginClient login(mTarget.keys, LOGIN_TIMEOUT_MS);
+    if (!login.Connect(mTarget.loginHost, mTarget.loginPort))
+        return Fail("no greeting from the login server " + mTarget.loginHost + ":" + std::to_string(mTarget.loginPort));
+    const bool sent = login.IdLogin(mAccount, mPassword);
+    mPassword.assign(mPassword.size(), '\0');
+    const auto reply = sent ? login.ReadUntil(kCategoryUser, NM_USER_LOGIN_RESULT) : std::nullopt;
+    if (!reply)
+        return Fail("no login result");
+    const auto result = reply->As<sLoginResult>();
+    const std::uint32_t code = result ? std::uint32_t{result->code} : reply->Code().value_or(0);
+    if (!result || code != 0)
+        return Fail("login refused", code);
+    mLoginIdx = result->loginIdx;
+    mMemberIdx = result->memberIdx;
+    if (!login.ChooseServer(mTarget.server))
+        return Fail("the server choice was not sent");
+    // The choice is answered with a refusal, or with the hand-over (after a result of 0).
+    while (const auto frame = login.Read())
+    {
+        if (frame->tos == LOGIN_TOS_HANDOVER)
+        {
+            const auto handOver = frame->As<sHandOver>();
+            if (!handOver)
+                return Fail("a short hand-over");
+            const MsgServerMove at{handOver->address, handOver->port};
+            mWorldHost = mapchange::MoveAddress(at);
+            mWorldPort = handOver->port;
+            return true;
+        }
+        if (frame->tos == LOGIN_TOS_REPLY && frame->Is(kCategoryUser, NM_USER_SERVER_CHOICE_RESULT) &&
+            frame->Code().value_or(0) != 0)
+            return Fail("server choice refused", *frame->Code());
+    }
+    return Fail("no hand-over");
+}
+
+bool cPlayBot::EnterWorld()
+{
+    cPreGameBot screen(mTarget.scramble, mLoginIdx, mMemberIdx);
+    if (!screen.Enter(mWorldHost, mWorldPort))
+        return Fail("character screen at " + mWorldHost + ": " + screen.LastError());
+    auto list = screen.List();
+    if (!list)
+        return Fail("no character list: " + screen.LastError());
+    if (list->empty())
+    {
+        // The account's name is a valid character name: letters and digits, at most 16.
+        const auto created = screen.Create(std::u16string(mAccount.begin(), mAccount.end()), NEW_CLASS_GROUP, NEW_JOB);
+        if (!created || *created != 0)
+            return Fail("character creation refused", created ? std::uint32_t(*created) : 0);
+        mCreated = true;
+        list = screen.List();
+        if (!list || list->empty())
+            return Fail("the new character is not listed: " + screen.LastError());
+    }
+    mCharacterIdx = list->front().characterIdx;
+    const auto move = screen.Choose(mTarget.channel, std::uint32_t(mCharacterIdx));
+    if (!move)
+        return Fail("no server move: " + screen.LastError());
+    mBot = std::make_unique<cPreGameBot>(mTarget.scramble, mLoginIdx, mMemberIdx);
+    if (!mBot->Enter(mapchange::MoveAddress(*move), move->port))
+        return Fail("world server: " + mBot->LastError());
+    const auto in = mBot->GameIn();
+    if (!in)
+        return Fail("no world entry: " + mBot->LastError());
+    if (in->result != 0)
+        return Fail("world entry refused", in->result);
+    const auto& character = mBot->Character();
+    if (!character)
+        return Fail("the character's record did not come");
+    mEntry = {character->x, character->y};
+    mWalker = std::make_unique<cWalkKit>(mBot->Client(), mEntry.x, mEntry.y);
+    return true;
+}
+
+bool cPlayBot::Walk(const std::vector<Vector2D>& offsets)
+{
+    for (const Vector2D& offset : offsets)
+    {
+        ++mMoves;
+        if (!mWalker->Walk({{mEntry.x + offset.x, mEntry.y + offset.y}}))
+            return Fail("the move was refused at (" + std::to_string(mEntry.x + offset.x) + ", " +
+                        std::to_string(mEntry.y + offset.y) + ")");
+    }
+    return true;
+}
+
+bool cPlayBot::Talk(const std::u16string& line)
+{
+    const std::string request = chat::AreaTalk(line);
+    if (!mBot->Client().Send(request.data(), request.size()))
+        return Fail("the talk was not sent: " + mBot->LastError());
+    for (;;)
+    {
+        const auto heard = chat::Await(mBot->Client(), NM_CHAT, NM_CHAT_AREA, TALK_LIMIT);
+        if (!heard)
+            return Fail("the talk did not come back");
+        if (heard->text == line)
+            return true;
+    }
+}
+
+std::optional<std::uint32_t> cPlayBot::Posture(bool sit)
+{
+    const auto start = std::chrono::steady_clock::now();
+    if (mWalker->Sit(sit) != (sit ? 1 : 0))
+        return std::nullopt;
+    return std::uint32_t(
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count());
+}
+
+bool cPlayBot::KeepAlive()
+{
+    return mBot->Client().KeepAlive() || Fail("the world server closed the connection: " + mBot->LastError());
+}
+
+bool cPlayBot::LogOut()
+{
+    cWorldClient& client = mBot->Client();
+    const MsgPlayerPlain lock{{NM_PLAYER, NM_PLAYER_LOCK}};
+    if (!client.Send(lock) || !client.ReadMessage(NM_PLAYER, NM_PLAYER_LOCK_RESULT))
+        return Fail("no answer to the lock: " + client.LastError());
+    const MsgPlayerPlain ask{{NM_PLAYER, NM_PLAYER_LOGOUT_ASK}};
+    const auto answer = client.Send(ask) ? client.ReadMessage(NM_PLAYER, NM_PLAYER_LOGOUT_RESULT) : std::nullopt;
+    const auto result = answer ? RecordAt<MsgResult>(*answer) : std::nullopt;
+    if (!result)
+        return Fail("no answer to the logout: " + client.LastError());
+    if (result->result != 0)
+        return Fail("logout refused", result->result);
+    client.Frames().Disconnect();
+    return true;
+}

@@ -1,0 +1,76 @@
+#pragma once
+// One account's way through the running programs as a player takes it: login at the login server and its
+// hand-over, the character screen (a character made when the account has none), the entry into the world, a walk,
+// a line of area talk, and the logout. Each step is bounded; a failed one leaves the refusal code that came (0 when
+// no answer came) and says why.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "LoginSrv/LoginCipher.h"
+#include "common/Vector.h"
+#include "tools/loginclient/LoginClient.h"
+#include "tools/worldclient/PreGameBot.h"
+#include "tools/worldclient/WalkKit.h"
+
+// Where the programs are and what the client needs to speak to them.
+struct sPlayTarget
+{
+    std::string loginHost = "127.0.0.1";
+    std::uint16_t loginPort = kLoginPort;
+    std::uint32_t server = 1;
+    std::uint32_t channel = 1;
+    sLoginKeyTable keys{};
+    ScrambleTable scramble{};
+};
+
+class cPlayBot
+{
+public:
+    cPlayBot(const sPlayTarget& target, std::string account, std::string password);
+
+    // Login, server choice and hand-over; the login connection is closed once handed over.
+    bool LogIn();
+    // Member check, character list (one made when there is none), choice and the server move, world entry.
+    bool EnterWorld();
+    // Walks the offsets from where the character entered, one leg after the other.
+    bool Walk(const std::vector<Vector2D>& offsets);
+    // Says the line in area talk and waits until it comes back as everybody around hears it.
+    bool Talk(const std::u16string& line);
+    // Sits down or stands up: the answer's round trip, or nothing when it was refused or did not come.
+    std::optional<std::uint32_t> Posture(bool sit);
+    // The keep-alive that the world server wants within every 180 s; false when the connection is gone.
+    bool KeepAlive();
+    // The logout wait (lock, then the logout question) and the close that ends the session with its save.
+    bool LogOut();
+
+    std::uint32_t Refusal() const { return mRefusal; }
+    const std::string& Error() const { return mError; }
+    bool Created() const { return mCreated; }
+    std::int32_t CharacterIdx() const { return mCharacterIdx; }
+    // Move requests sent, and the positions the server sent back.
+    std::uint32_t Moves() const { return mMoves; }
+    std::uint32_t Corrections() const { return mWalker ? mWalker->Corrections() : 0; }
+    cWalkKit* Walker() { return mWalker.get(); }
+
+private:
+    bool Fail(std::string why, std::uint32_t refusal = 0);
+
+    const sPlayTarget& mTarget;
+    const std::string mAccount;
+    std::string mPassword;
+    std::uint32_t mLoginIdx = 0;
+    std::uint32_t mMemberIdx = 0;
+    std::string mWorldHost;
+    std::uint16_t mWorldPort = 0;
+    std::unique_ptr<cPreGameBot> mBot;
+    std::unique_ptr<cWalkKit> mWalker;
+    Vector2D mEntry{};
+    std::int32_t mCharacterIdx = 0;
+    bool mCreated = false;
+    std::uint32_t mMoves = 0;
+    std::uint32_t mRefusal = 0;
+    std::string mError;
+};
