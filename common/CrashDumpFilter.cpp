@@ -160,9 +160,9 @@ void CrashDumpFilter(const CrashContext& context)
     WriteCrashRecord(name, context, time);
     if (!gStackWalk)
         return;
+    // Without the module list (libdw could not read it) the frames still go out as addresses.
     cSymbolizer symbolizer;
-    if (symbolizer.IsValid())
-        WriteStackWalk(context, symbolizer);
+    WriteStackWalk(context, symbolizer);
 }
 
 void WriteStackWalk(const CrashContext& context, cSymbolizer& symbolizer)

@@ -1,6 +1,7 @@
 // Records sent as datagrams to a running collector land in the log database, one procedure call per record.
 #include <cstdio>
 #include <cstring>
+#include <random>
 #include <regex>
 
 #include "LogDemon/LogLabels.h"
@@ -386,5 +387,27 @@ TEST_F(LogStoreTest, ShortRecordIsRefused)
     EXPECT_EQ(Count("TB_MONEY_EVENT", 1), 0);
     EXPECT_NE(collector->WarningLog().find("Logtype(0x00001003) - MsgLen(0x00000064) - Record too short."),
               std::string::npos);
+}
+
+// Records whose counts, lengths and fields are random, as a hostile peer sends them: every one is stored, refused
+// or written to the failure log, and the collector keeps storing.
+TEST_F(LogStoreTest, ForgedRecordsOfEveryKindLeaveTheCollectorStoring)
+{
+    std::mt19937 random(12345);
+    for (std::uint64_t i = 1; i <= 2'000; ++i)
+    {
+        std::string record(100 + random() % 1'301, '\0');
+        for (char& byte : record)
+            byte = static_cast<char>(random());
+        record[0] = static_cast<char>(random() % 15);
+        // One at a time: a datagram the socket's queue drops would hold the later ones back for a resend.
+        Send(record);
+        ASSERT_TRUE(WaitUntil([&] { return collector->Recver().GetDeliveredCount() >= i; }));
+    }
+    ASSERT_TRUE(WaitUntil([&] { return collector->Pool().GetPendingCount() == 0; }, 120));
+    Send(cLogRecordWriter::Sample(0, Seed(3), "marker"));
+    // Entries run as prepared calls on the same connections after all those refusals.
+    Send(cLogRecordWriter::Sample(9, Seed(2), {}, 3));
+    EXPECT_TRUE(WaitUntil([&] { return Rows() == 1 && Count("TB_DROPITEM_EVENT", 2) == 3; }));
 }
 } // namespace

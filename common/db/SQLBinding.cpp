@@ -525,7 +525,12 @@ SQLRETURN cSQLCall::ExecDirect(const char* callText)
 {
     if (mBindFailed || !PrepareInputs())
         return SQL_ERROR;
-    return Run(SQLExecDirect(mHandle, reinterpret_cast<SQLCHAR*>(const_cast<char*>(callText)), SQL_NTS));
+    // Not SQLExecDirect: the driver sends a parameterised text as prepare and execute in one round trip, and when
+    // the server refuses that execution the unread rest of the answer stays on the connection. The next prepare on
+    // it then reads a wrong parameter count, and its execute writes through the client library's missing
+    // parameter array (SIGSEGV). Two round trips keep the connection in step after any refusal.
+    const SQLRETURN prepared = Prepare(callText);
+    return SQL_SUCCEEDED(prepared) ? Run(SQLExecute(mHandle)) : prepared;
 }
 
 SQLRETURN cSQLCall::Prepare(const char* callText)

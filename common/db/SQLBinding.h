@@ -232,6 +232,8 @@ public:
     // a field does not fit or the driver refuses a binding: the call then fails without running.
     SQLRETURN Bind(std::span<const SQLField> params, char* base = nullptr, SQLUSMALLINT firstNumber = 1);
 
+    // Runs callText once; prepared and executed, since a refused one-round-trip execution leaves the connection
+    // out of step.
     SQLRETURN ExecDirect(const char* callText);
     SQLRETURN Prepare(const char* callText);
     SQLRETURN Execute();

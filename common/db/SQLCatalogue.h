@@ -108,7 +108,7 @@ struct SQLScratch
 
 enum eSQLRequestFlag : std::uint8_t
 {
-    SQL_PREPARED = 1,    // SQLPrepare and SQLExecute instead of SQLExecDirect
+    SQL_PREPARED = 1,    // prepared before its parameters are read (every call is prepared and executed)
     SQL_TRANSACTION = 2, // its calls run in one transaction: a failed call rolls back those before it
 };
 

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <uuid/uuid.h>
 
 #include <fstream>
 #include <regex>
@@ -38,11 +39,20 @@ std::vector<fs::path> FilesWithExtension(const fs::path& folder, const std::stri
     return out;
 }
 
+char* gNowhere = nullptr;
+
 // A real fault for the filter: the undefined-behaviour check would stop the child before the signal.
 __attribute__((noinline, no_sanitize("undefined"))) void WriteThroughNull()
 {
     volatile int* nowhere = nullptr;
     *nowhere = 1;
+}
+
+// A fault inside a shared library that the sanitizers do not intercept: the walk starts in the library's frame.
+[[gnu::noinline]] void WriteThroughNullInLibrary()
+{
+    uuid_t id{};
+    uuid_unparse(id, *static_cast<char* volatile*>(&gNowhere));
 }
 
 [[gnu::noinline]] void ThrowUncaught()
@@ -193,6 +203,22 @@ TEST(CrashDumpFilterTest, FaultInAChildLeavesBothFilesForTheOwnerOnly)
         << firstFrame;
     EXPECT_NE(firstFrame.find("WriteThroughNull"), std::string::npos) << firstFrame;
     EXPECT_NE(firstFrame.find("CrashDumpFilter_test.cpp line "), std::string::npos) << firstFrame;
+    EXPECT_NE(walk.find("CrashInChild"), std::string::npos) << walk;
+}
+
+TEST(CrashDumpFilterTest, FaultInsideALibraryLeavesTheStackWalkFromItsFrame)
+{
+    cTempFolder folder("nyra_crash");
+    const int status = CrashInChild(folder.Path(), WriteThroughNullInLibrary);
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    ASSERT_EQ(FilesWithExtension(folder.Path(), ".dmp").size(), 1u);
+    const std::vector<fs::path> walks = FilesWithExtension(folder.Path(), ".StackWalk");
+    ASSERT_EQ(walks.size(), 1u);
+    const std::string walk = ReadFile(walks[0]);
+    std::string firstFrame = walk.substr(std::string(STACK_WALK_HEADER).size());
+    firstFrame = firstFrame.substr(0, firstFrame.find('\n'));
+    EXPECT_NE(firstFrame.find("libuuid"), std::string::npos) << walk;
+    EXPECT_NE(walk.find("WriteThroughNullInLibrary"), std::string::npos) << walk;
     EXPECT_NE(walk.find("CrashInChild"), std::string::npos) << walk;
 }
 
