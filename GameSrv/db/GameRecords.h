@@ -298,15 +298,6 @@ struct sItemCooltimeSelect
 };
 static_assert(offsetof(sItemCooltimeSelect, rows) == ITEM_COOLTIME_SELECT_LENGTH);
 
-// 0x20B5 GP_VERIFY_GUILD: the head value the guild manager keeps, the guild count and the result code.
-struct sVerifyGuildRecord
-{
-    std::uint32_t head;
-    std::int32_t count;
-    std::int32_t result;
-};
-static_assert(sizeof(sVerifyGuildRecord) == 12);
-
 // A game-master event as the start-up reads it.
 struct GMEventRow
 {

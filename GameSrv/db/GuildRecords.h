@@ -1,6 +1,6 @@
 #pragma once
-// Parameter records of the guild requests that the world server's request builders write (the handlers of these
-// codes come with the guild group).
+// The guild row and the member row as the game database returns them and the world servers pass them on, and the
+// parameter records of the guild requests.
 #include <sql.h>
 #include <sqlext.h>
 
@@ -10,12 +10,78 @@
 
 #pragma pack(push, 1)
 
+// One guild. kind 1 is a beginner guild; a row with `deleted` set is never loaded.
+struct sGuildInfo
+{
+    std::uint32_t guildIdx; // never 0 for a real guild
+    char16_t name[31];
+    std::uint8_t unused66[62];
+    std::uint32_t masterIdx;
+    char16_t masterName[17];
+    std::uint8_t kind;
+    std::int8_t level;
+    std::int16_t capacity;    // the member capacity of a beginner guild
+    std::int16_t storageSize; // the guild storage's slots as stored
+    std::uint32_t exp;        // within the level
+    std::uint32_t remainPoint;
+    std::uint32_t totalPoint;
+    std::uint32_t money;      // the guild storage's money
+    std::uint32_t finance;    // the master's fund
+    std::uint32_t invenLimit; // storage withdrawals up to this lock the storage
+    std::uint8_t moneyGrade;  // the highest grade that may take money from the storage
+    std::uint8_t itemGrade;   // and items
+    char16_t notice[81];
+    TIMESTAMP_STRUCT markDate;
+    std::uint8_t mark[2360];
+    std::uint8_t deleted;
+};
+static_assert(sizeof(sGuildInfo) == 2737);
+static_assert(offsetof(sGuildInfo, masterIdx) == 128 && offsetof(sGuildInfo, kind) == 166 &&
+              offsetof(sGuildInfo, exp) == 172 && offsetof(sGuildInfo, moneyGrade) == 196 &&
+              offsetof(sGuildInfo, notice) == 198 && offsetof(sGuildInfo, markDate) == 360 &&
+              offsetof(sGuildInfo, mark) == 376 && offsetof(sGuildInfo, deleted) == 2736);
+
+// Guild grades; a player without guild has 0.
+enum eGuildGrade : std::uint8_t
+{
+    GUILD_GRADE_NONE = 0,
+    GUILD_GRADE_MASTER = 1,
+    GUILD_GRADE_OFFICER = 2,
+    GUILD_GRADE_OFFICER2 = 3,
+    GUILD_GRADE_MEMBER = 6,
+};
+inline constexpr std::uint8_t GUILD_KIND_BEGINNER = 1;
+
+// One member. From `channelNo` on the fields are this server's own, never stored.
+struct sGuildUserInfo
+{
+    std::uint32_t characterIdx;
+    char16_t name[17];
+    std::uint8_t level;
+    std::uint32_t job;
+    std::uint16_t mapIdx;
+    std::uint8_t grade;
+    TIMESTAMP_STRUCT dayCheck; // the next day check allowed from
+    std::uint32_t channelNo;   // logged in there; 0 offline
+    std::uint8_t changed;      // level, job, map or channel changed since the last member update
+    std::uint32_t deadline;    // presence deadline (tick) of a member on another channel; 0 none
+};
+static_assert(sizeof(sGuildUserInfo) == 71 && offsetof(sGuildUserInfo, channelNo) == 62);
+
+// A learned guild skill as the skill select returns it.
+struct sGuildSkillRow
+{
+    std::uint32_t skillIdx;
+    std::uint16_t step;
+};
+static_assert(sizeof(sGuildSkillRow) == 6);
+
 // 0x20B7 GP_GUILD_SELECT: the guild row follows the flag the result handler reads.
 struct sGuildSelectRecord
 {
     std::int32_t guildIdx;
     std::uint8_t restore;
-    std::uint8_t guildRow[2737];
+    sGuildInfo guild;
     std::uint8_t unused2742[2];
 };
 static_assert(sizeof(sGuildSelectRecord) == 2744);
@@ -32,6 +98,48 @@ struct sGuildListSelectRecord
 static_assert(sizeof(sGuildListSelectRecord) == 12);
 inline constexpr std::uint32_t GUILDUSER_SELECT_LENGTH = 13;
 inline constexpr std::uint32_t GUILDSKILL_SELECT_LENGTH = 14;
+// The most rows of each list that a request buffer holds.
+inline constexpr std::uint32_t GUILD_USER_ROWS = (SQL_REQUEST_BUFFER - 12) / sizeof(sGuildUserInfo);
+inline constexpr std::uint32_t GUILD_SKILL_ROWS = (SQL_REQUEST_BUFFER - 12) / sizeof(sGuildSkillRow);
+inline constexpr std::uint32_t GUILD_UNION_ROWS = (SQL_REQUEST_BUFFER - 12) / sizeof(std::uint32_t);
+
+// 0x20B8 GP_GUILD_CREATE
+struct sGuildCreateRecord
+{
+    std::int32_t characterIdx;
+    char16_t guildName[21];
+    char16_t masterName[17];
+    std::int32_t moneyChange; // the requester writes the fee, -10000
+    sGuildInfo guild;
+    std::uint8_t unused2821[3];
+    std::int32_t result;
+};
+static_assert(sizeof(sGuildCreateRecord) == 2828);
+static_assert(offsetof(sGuildCreateRecord, moneyChange) == 80 && offsetof(sGuildCreateRecord, result) == 2824);
+
+// 0x20B5 GP_VERIFY_GUILD: the guilds the start is to load, the guild indices to ask for (1 to rows), the result.
+struct sVerifyGuildRecord
+{
+    std::uint32_t expected;
+    std::int32_t rows;
+    std::int32_t result;
+};
+static_assert(sizeof(sVerifyGuildRecord) == 12);
+
+// 0x20BA GP_GUILD_UPDATE: the notice goes only with a full save (noticeKept 0); its slot holds 40 characters.
+struct sGuildUpdateRecord
+{
+    std::int32_t guildIdx;
+    std::int8_t level;
+    std::uint8_t unused5[3];
+    std::uint32_t exp;
+    char16_t notice[41];
+    std::uint8_t unused94[2];
+    std::int32_t result;
+    std::int8_t noticeKept;
+    std::uint8_t unused101[3];
+};
+static_assert(sizeof(sGuildUpdateRecord) == 104 && offsetof(sGuildUpdateRecord, result) == 96);
 
 // 0x20B9 GP_GUILD_DELETE and 0x20C9 GP_GUILD_DELETE_BEGINNER
 struct sGuildDeleteRecord
@@ -76,11 +184,7 @@ static_assert(sizeof(sGuildMarkUpdateRecord) == 2384);
 // 0x20C8 GP_GUILD_CREATE_BEGINNER: the procedure overwrites the guild row's kind and its byte at 166.
 struct sGuildCreateBeginnerRecord
 {
-    std::uint8_t guildRow[128];
-    std::int32_t kind; // the requester writes 3
-    std::uint8_t guildRow132[34];
-    std::int8_t guildKind; // the requester writes 1, a beginner guild
-    std::uint8_t guildRow167[2570];
+    sGuildInfo guild; // the requester writes 3 as the master index and 1 as the kind
     std::int32_t characterIdx;
     char16_t name[17];
     std::uint8_t level;
@@ -89,8 +193,7 @@ struct sGuildCreateBeginnerRecord
     std::int32_t result;
 };
 static_assert(sizeof(sGuildCreateBeginnerRecord) == 2812);
-static_assert(offsetof(sGuildCreateBeginnerRecord, guildKind) == 166 &&
-              offsetof(sGuildCreateBeginnerRecord, characterIdx) == 2737 &&
+static_assert(offsetof(sGuildCreateBeginnerRecord, characterIdx) == 2737 &&
               offsetof(sGuildCreateBeginnerRecord, level) == 2775 && offsetof(sGuildCreateBeginnerRecord, job) == 2776);
 
 // 0x20CA GP_GUILDUSER_ADD of a beginner guild: the new member's entry, then the position the requester writes 1.
@@ -111,7 +214,10 @@ static_assert(offsetof(sBeginnerGuildUserAddRecord, job) == 44 && offsetof(sBegi
 #pragma pack(pop)
 
 // The records the game thread posts with these codes.
+SQL_RECORD(SQL_GAME_PROCESS_VERIFY_GUILD, sVerifyGuildRecord);
 SQL_RECORD(SQL_GAME_PROCESS_GUILD_SELECT, sGuildSelectRecord);
+SQL_RECORD(SQL_GAME_PROCESS_GUILD_CREATE, sGuildCreateRecord);
+SQL_RECORD(SQL_GAME_PROCESS_GUILD_UPDATE, sGuildUpdateRecord);
 SQL_RECORD_LENGTH(SQL_GAME_PROCESS_GUILDUSER_SELECT, sGuildListSelectRecord, GUILDUSER_SELECT_LENGTH);
 SQL_RECORD_LENGTH(SQL_GAME_PROCESS_GUILDSKILL_SELECT, sGuildListSelectRecord, GUILDSKILL_SELECT_LENGTH);
 SQL_RECORD(SQL_GAME_PROCESS_GUILDUNION_SELECT, sGuildListSelectRecord);

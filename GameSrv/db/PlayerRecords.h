@@ -76,20 +76,6 @@ struct sSkillCheatRecord
 };
 static_assert(sizeof(sSkillCheatRecord) == 16);
 
-// 0x20B8 GP_GUILD_CREATE
-struct sGuildCreateRecord
-{
-    std::int32_t characterIdx;
-    char16_t guildName[21];
-    char16_t masterName[17];
-    std::int32_t moneyChange; // the requester writes the fee, -10000
-    std::uint8_t guildRow[2737];
-    std::uint8_t unused2821[3];
-    std::int32_t result;
-};
-static_assert(sizeof(sGuildCreateRecord) == 2828);
-static_assert(offsetof(sGuildCreateRecord, moneyChange) == 80 && offsetof(sGuildCreateRecord, result) == 2824);
-
 // 0x20DA GP_FORTUNE_SELECT: five timestamps that a slot the procedure leaves reads as 1900-01-01.
 struct sFortuneSelectRecord
 {
@@ -325,7 +311,6 @@ SQL_RECORD(SQL_GAME_PROCESS_SKILL_INSERT, sSkillInsertRecord);
 SQL_RECORD(SQL_GAME_PROCESS_SKILL_UPDATE, sSkillUpdateRecord);
 SQL_RECORD(SQL_GAME_PROCESS_SKILL_CHEAT_INSERT, sSkillCheatRecord);
 SQL_RECORD(SQL_GAME_PROCESS_SKILL_CHEAT_UPDATE, sSkillCheatRecord);
-SQL_RECORD(SQL_GAME_PROCESS_GUILD_CREATE, sGuildCreateRecord);
 SQL_RECORD(SQL_GAME_PROCESS_FORTUNE_SELECT, sFortuneSelectRecord);
 SQL_RECORD(SQL_GAME_PROCESS_PARTYMATCH_INFOSELECT, sPartyMatchInfoRecord);
 SQL_RECORD(SQL_GAME_PROCESS_SHORTCUT_SELECT, sShortcutSelectRecord);

@@ -6,7 +6,7 @@
 
 // 0x2001 to 0x2014: channel start and stop, theme and wave rooms.
 std::vector<SQLRequest> RoomRequests();
-// 0x2015 to 0x202B: the item tables; and the guild, event and drop-limit tables the start reads.
+// 0x2015 to 0x202B: the item tables; and the event and drop-limit tables the start reads.
 std::vector<SQLRequest> ItemRequests();
 // 0x202C to 0x203C: the character screen, the selection and the block check.
 std::vector<SQLRequest> CharacterRequests();
@@ -22,3 +22,5 @@ std::vector<SQLRequest> InventoryRequests();
 std::vector<SQLRequest> TalkRequests();
 // 0x2045 to 0x2049 and 0x204D: the item password and the game shop's login.
 std::vector<SQLRequest> ItemPasswordRequests();
+// 0x20B5 to 0x20CA: the guilds' load, creation and dissolution, members, grades and saves.
+std::vector<SQLRequest> GuildRequests();

@@ -213,7 +213,6 @@ std::vector<SQLRequest> ItemRequests()
         SQL_COL(Dis, row.mValues[11]), SQL_COL(Dis, row.mValues[12]), SQL_COL(Dis, row.mValues[13])};
     static constexpr SQLField kCoolColumns[] = {SQL_COL(CoolRow, mFirst), SQL_COL(CoolRow, mSecond),
                                                 SQL_COL(CoolRow, mThird)};
-    using Guild = sVerifyGuildRecord;
     using Events = sVerifyGMEventRecord;
     using Drops = sDropLimitSelectRecord;
     static constexpr SQLField kEventColumns[] = {SQL_COL(GMEventRow, eventIdx), SQL_COL(GMEventRow, influenceIdx),
@@ -259,8 +258,6 @@ std::vector<SQLRequest> ItemRequests()
                         SQL_COL(Ch, row.mMoney2), SQL_COL(Ch, row.mRate)),
              cSQLGameStmt::ItemChangeSelect),
         // The other tables that the start reads.
-        {SQL_GAME_PROCESS_VERIFY_GUILD, "GP_VERIFY_GUILD",
-         SQL_FIELDS(SQL_OUT(Guild, head), SQL_OUT(Guild, count), SQL_OUT(Guild, result))},
         {SQL_GAME_PROCESS_VERIFY_GM_EVENT, "GP_VERIFY_GM_EVENT", {}, 0,
          SQL_ROWS(Events, count, offsetof(Events, rows), GMEventRow, kEventColumns)},
         {SQL_GAME_PROCESS_ITEM_DROPLIMIT_SELECT, "GP_ITEM_DROPLIMIT_SELECT", {}, 0,

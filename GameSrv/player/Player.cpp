@@ -165,6 +165,17 @@ void cPlayer::SetGuild(std::uint32_t guildIdx, std::uint8_t grade)
     mExr.guildGrade = grade;
 }
 
+void cPlayer::SetGuildLooks(const char16_t* name, std::uint8_t kind, std::uint8_t markStep, const void* markDate,
+                            std::uint8_t markValid)
+{
+    std::memcpy(mExr.guildName, name, sizeof(mExr.guildName));
+    mExr.guildName[std::size(mExr.guildName) - 1] = 0;
+    mExr.guildKind = kind;
+    mExr.guildMarkStep = markStep;
+    std::memcpy(mExr.guildMarkDate, markDate, sizeof(mExr.guildMarkDate));
+    mExr.guildMarkDateByte = markValid;
+}
+
 void cPlayer::SetPvPRecord(std::uint32_t wins, std::uint32_t losses, std::uint32_t points)
 {
     mExr.pvpWins = wins;

@@ -96,6 +96,9 @@ public:
     void SetClass(std::uint8_t group, std::uint8_t variant);
     void SetAppearance(std::uint32_t hair1, std::uint32_t hair2, std::uint32_t face);
     void SetGuild(std::uint32_t guildIdx, std::uint8_t grade);
+    // What viewers are shown of the guild: its name, kind, mark step and mark date (nine i32 fields and a flag).
+    void SetGuildLooks(const char16_t* name, std::uint8_t kind, std::uint8_t markStep, const void* markDate,
+                       std::uint8_t markValid);
     void SetTitle(std::uint32_t title) { mExr.title = title; }
     void SetPvPRecord(std::uint32_t wins, std::uint32_t losses, std::uint32_t points);
     // The position the character is placed at (and saved with while no instanced room holds it).

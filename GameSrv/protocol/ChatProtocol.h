@@ -49,6 +49,7 @@ enum eChatProtocol : std::uint8_t
     NM_CHAT_PARTY_REQ = 35,
     NM_CHAT_PARTY = 37,
     NM_CHAT_GUILD_REQ = 39,
+    NM_CHAT_GUILD = 41,
     NM_CHAT_PVP_REQ = 42,
     NM_CHAT_PVP = 44,
     NM_CHAT_WHISPER_RELAY = 45,        // inter-server whisper request body

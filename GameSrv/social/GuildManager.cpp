@@ -1,5 +1,60 @@
 #include "GameSrv/social/GuildManager.h"
+
+#include <cstring>
+
+#include "GameSrv/core/GameProcess.h"
+#include "GameSrv/player/Player.h"
+#include "GameSrv/player/PlayerTalk.h"
+#include "GameSrv/protocol/ChatProtocol.h"
+#include "GameSrv/social/GuildMessages.h"
+#include "GameSrv/world/ObjectManager.h"
 #include "common/GameThreadCheck.h"
+
+namespace
+{
+// The mark date of a guild whose mark was never registered.
+constexpr TIMESTAMP_STRUCT NO_MARK_DATE{1900, 1, 1, 0, 0, 0, 0};
+// The database keeps 40 characters of a notice with each save.
+constexpr std::size_t SAVED_NOTICE_UNITS = 40;
+constexpr std::uint32_t MEMBER_UPDATE_MS = 60000;
+
+cPlayer* MemberHere(std::uint32_t characterIdx)
+{
+    return OBJECTMANAGER ? OBJECTMANAGER->GetPlayer(characterIdx) : nullptr;
+}
+
+void SendTo(cPlayer& player, const void* message, std::size_t length)
+{
+    if (NETWORK2)
+        NETWORK2->Sessions().SendData(player.GetConnectionKey(), message, static_cast<std::uint32_t>(length));
+}
+
+// Every member of the guild in the world here, except one.
+void SendToMembers(const cGuild& guild, const void* message, std::size_t length, std::uint32_t except = 0)
+{
+    for (const auto& [index, member] : guild.Members())
+        if (index != except)
+            if (cPlayer* player = MemberHere(index))
+                SendTo(*player, message, length);
+}
+
+std::uint32_t Tick()
+{
+    return NETWORK2 ? static_cast<std::uint32_t>(NETWORK2->GetClock()) : 0;
+}
+
+bool SameName(const char16_t* a, const char16_t* b, std::size_t limit)
+{
+    for (std::size_t i = 0; i < limit; ++i)
+    {
+        if (a[i] != b[i])
+            return false;
+        if (a[i] == 0)
+            return true;
+    }
+    return true;
+}
+} // namespace
 
 bool cGuildManager::Init()
 {
@@ -8,27 +63,89 @@ bool cGuildManager::Init()
 
 void cGuildManager::Release()
 {
+    mGuilds.clear();
 }
 
 void cGuildManager::Process(std::uint32_t, std::uint32_t)
 {
     AssertGameThread();
+    const std::uint32_t now = Tick();
+    for (const auto& [index, guild] : mGuilds)
+    {
+        if (now - guild->mLastUpdate > MEMBER_UPDATE_MS)
+        {
+            // The members here first take their level, job and map from their characters.
+            for (const auto& [characterIdx, member] : guild->Members())
+                if (cPlayer* player = MemberHere(characterIdx); player && member.changed)
+                {
+                    sGuildUserInfo& entry = *guild->Member(characterIdx);
+                    entry.level = player->GetLevel();
+                    entry.job = TalkJob(*player);
+                }
+            const std::string update = GuildUpdateMessage(*guild);
+            if (!update.empty())
+                SendToMembers(*guild, update.data(), update.size());
+            guild->mLastUpdate = now;
+        }
+        // One member lost on another channel per guild and frame.
+        if (const std::uint32_t lost = guild->GetLostPlayer(now))
+            SendGuildUserConnect(index, lost, 0, 0, 1);
+    }
 }
 
 void cGuildManager::SaveAllDb()
 {
+    for (const auto& [index, guild] : mGuilds)
+        SaveDBGuild(*guild, false);
 }
 
-void cGuildManager::GuildMapIn(cPlayer*)
+void cGuildManager::GuildMapIn(cPlayer* player)
 {
+    if (!player || player->GetGuildIdx() == 0)
+        return;
+    cGuild* guild = FindGuild(player->GetGuildIdx());
+    sGuildUserInfo* member = guild ? guild->Member(player->GetCharacterIdx()) : nullptr;
+    if (!member)
+        return;
+    member->channelNo = NETWORK2 ? NETWORK2->GetChannelNo() : 0;
+    member->mapIdx = player->GetFriendMapIndex();
+    member->changed = 1;
+    player->SetGuild(guild->Index(), member->grade);
+    std::uint8_t valid = 0;
+    const GuildCalendarTime mark = GuildMarkTime(*guild, valid);
+    player->SetGuildLooks(guild->Info().name, guild->Info().kind, static_cast<std::uint8_t>(guild->Keep(1)), &mark,
+                          valid);
+    SendGuildInfo(*guild, *player);
+}
+
+void cGuildManager::SendGuildInfo(const cGuild& guild, cPlayer& player)
+{
+    const std::string info = GuildInfoMessage(guild, player.GetCharacterIdx());
+    const std::string skills = GuildSkillMessage(guild);
+    const std::string unions =
+        GuildUnionMessage(guild, [this](std::uint32_t guildIdx) -> const cGuild* { return FindGuild(guildIdx); });
+    for (const std::string* message : {&info, &skills, &unions})
+        SendTo(player, message->data(), message->size());
 }
 
 void cGuildManager::ClearRequest(cPlayer*)
 {
 }
 
-void cGuildManager::SendGuildChat(cPlayer*, const char16_t*, std::uint32_t, std::uint16_t)
+void cGuildManager::SendGuildChat(cPlayer* player, const char16_t* text, std::uint32_t length,
+                                  const ItemWireRecord& item)
 {
+    cGuild* guild = player ? FindGuild(player->GetGuildIdx()) : nullptr;
+    if (!guild)
+        return;
+    MsgChatItem relay{};
+    relay.head = {NM_CHAT, NM_CHAT_GUILD};
+    relay.item = item;
+    relay.job = TalkJob(*player);
+    std::memcpy(relay.name, player->Talk().GetName(), sizeof(relay.name));
+    length = std::min<std::uint32_t>(length, sizeof(relay.text) - sizeof(char16_t));
+    std::memcpy(relay.text, text, length);
+    SendToMembers(*guild, &relay, offsetof(MsgChatItem, text) + length);
 }
 
 bool cGuildManager::PostGuildChat(cPlayer*, const char16_t*, std::uint32_t, const ItemWireRecord&)
@@ -40,15 +157,218 @@ void cGuildManager::DeleteGuildInvenUser(std::uint32_t, std::uint32_t)
 {
 }
 
-cGuild* cGuildManager::FindGuild(std::uint32_t)
+void cGuildManager::SendGuildUserConnect(std::uint32_t guildIdx, std::uint32_t characterIdx, std::uint8_t connected,
+                                         std::uint32_t channelNo, std::uint8_t notify)
 {
-    return nullptr;
-}
-
-void cGuildManager::SendGuildUserConnect(std::uint32_t, std::uint32_t, std::uint8_t, std::uint32_t, std::uint8_t)
-{
+    cGuild* guild = FindGuild(guildIdx);
+    if (!guild)
+    {
+        cGameProcess::WriteLog("cGuildManager::SendGuildUserConnect(%u,%u)", guildIdx, characterIdx);
+        return;
+    }
+    if (sGuildUserInfo* member = guild->Member(characterIdx))
+    {
+        member->deadline = 0;
+        member->channelNo = connected ? channelNo : 0;
+        // A member on another channel stays online here only while that channel keeps announcing him.
+        if (connected && NETWORK2 && channelNo != NETWORK2->GetChannelNo())
+            member->deadline = std::max<std::uint32_t>(Tick() + cGuild::PRESENCE_MS, 1);
+        member->changed = 1;
+    }
+    if (notify)
+    {
+        const MsgGuildUserConnect notice{{NM_GUILD, NM_GUILD_USER_CONNECT}, characterIdx, connected,
+                                         connected ? channelNo : 0};
+        SendToMembers(*guild, &notice, sizeof(notice), characterIdx);
+    }
 }
 
 void cGuildManager::SendSynUserConnect(std::uint32_t, std::uint32_t, std::uint8_t, std::uint32_t, std::uint8_t)
 {
+}
+
+cGuild* cGuildManager::FindGuild(std::uint32_t guildIdx)
+{
+    const auto found = mGuilds.find(guildIdx);
+    return found == mGuilds.end() ? nullptr : found->second.get();
+}
+
+cGuild* cGuildManager::FindGuildByName(const char16_t* name)
+{
+    if (!name || name[0] == 0)
+        return nullptr;
+    for (const auto& [index, guild] : mGuilds)
+        if (SameName(guild->Info().name, name, std::size(guild->Info().name)))
+            return guild.get();
+    return nullptr;
+}
+
+bool cGuildManager::AddLoadedGuild(const sGuildInfo& row, std::uint32_t now)
+{
+    const std::uint32_t index = row.guildIdx; // read out of the packed row before any reference binds it
+    if (index == 0 || mGuilds.count(index))
+        return false;
+    auto guild = std::make_unique<cGuild>();
+    guild->LoadRow(row);
+    if (guild->Info().markDate.year == 0)
+        guild->Info().markDate = NO_MARK_DATE;
+    guild->mLastFiveMinuteSave = static_cast<std::uint32_t>(mGuilds.size() * 1000) + now;
+    guild->mLastUpdate = now;
+    mGuilds.emplace(index, std::move(guild));
+    return true;
+}
+
+bool cGuildManager::DeleteGuild(std::uint32_t guildIdx)
+{
+    if (mGuilds.erase(guildIdx) == 0)
+    {
+        cGameProcess::WriteLog("cGuild::DeleteGuild[%u], GuildCount[%zu]", guildIdx, mGuilds.size());
+        return false;
+    }
+    return true;
+}
+
+std::uint32_t cGuildManager::FindBeginnerGuild() const
+{
+    std::uint32_t chosen = 0;
+    std::size_t best = 100;
+    for (const auto& [index, guild] : mGuilds)
+    {
+        const std::size_t members = guild->MemberCount();
+        if (guild->IsBeginner() && static_cast<std::int64_t>(members) < guild->Info().capacity && members < best)
+        {
+            best = members;
+            chosen = index;
+        }
+    }
+    return chosen;
+}
+
+bool cGuildManager::CheckChangePosition(std::uint8_t requesterGrade, std::uint8_t targetGrade, std::uint8_t grade)
+{
+    switch (requesterGrade)
+    {
+    case GUILD_GRADE_MASTER: return targetGrade > GUILD_GRADE_MASTER;
+    case GUILD_GRADE_OFFICER: return targetGrade > GUILD_GRADE_OFFICER && grade > GUILD_GRADE_OFFICER;
+    default: return false;
+    }
+}
+
+bool cGuildManager::StartLoad(std::uint32_t expected, std::int32_t rows)
+{
+    mSelectLength = expected;
+    mTotalLength = rows > 0 ? static_cast<std::uint32_t>(rows) : 0;
+    mTotalOffset = 0;
+    for (std::uint32_t row = 1; row <= mTotalLength; ++row)
+    {
+        sGuildSelectRecord record{};
+        record.guildIdx = static_cast<std::int32_t>(row);
+        if (!NETWORK2->Post<SQL_GAME_PROCESS_GUILD_SELECT>(record))
+        {
+            cGameProcess::WriteLog("SQL_GAME_PROCESS_VERIFY_GUILD - SQL call failed.");
+            // A row never asked for never comes back.
+            ++mTotalOffset;
+        }
+    }
+    return LoadComplete();
+}
+
+bool cGuildManager::PostLists(std::uint32_t guildIdx, std::uint8_t restore, bool skills)
+{
+    sGuildListSelectRecord record{};
+    record.guildIdx = static_cast<std::int32_t>(guildIdx);
+    record.restore = restore;
+    bool posted = true;
+    if (!NETWORK2->Post<SQL_GAME_PROCESS_GUILDUSER_SELECT>(record))
+        posted = false, cGameProcess::WriteLog("SQL_GAME_PROCESS_VERIFY_GUILD GuildUserSelect- SQL call failed(%u)",
+                                               guildIdx);
+    if (!NETWORK2->Post<SQL_GAME_PROCESS_GUILDUNION_SELECT>(record))
+        posted = false, cGameProcess::WriteLog("SQL_GAME_PROCESS_VERIFY_GUILD GuildUnionSelect- SQL call failed(%u)",
+                                               guildIdx);
+    if (skills && !NETWORK2->Post<SQL_GAME_PROCESS_GUILDSKILL_SELECT>(record))
+        posted = false, cGameProcess::WriteLog("SQL_GAME_PROCESS_VERIFY_GUILD GuildSkillSelect- SQL call failed(%u)",
+                                               guildIdx);
+    return posted;
+}
+
+void cGuildManager::GuildRowLoaded(const sGuildSelectRecord& record, bool transportOk, std::uint32_t now)
+{
+    const sGuildInfo& row = record.guild;
+    // A row index without a guild (a gap, or a deleted guild) comes back with index 0.
+    if (transportOk && row.guildIdx != 0 && row.deleted == 0)
+    {
+        if (AddLoadedGuild(row, now))
+            PostLists(row.guildIdx, record.restore, row.kind != GUILD_KIND_BEGINNER);
+        else
+            cGameProcess::WriteLog("SQL_GAME_PROCESS_GUILD_SELECT - Failed to create a guild information(%u)",
+                                   row.guildIdx);
+    }
+    if (record.restore == 0 && mTotalOffset < mTotalLength)
+        ++mTotalOffset;
+}
+
+void cGuildManager::MembersLoaded(const sGuildListSelectRecord& record, const sGuildUserInfo* rows,
+                                  std::uint32_t count)
+{
+    cGuild* guild = FindGuild(static_cast<std::uint32_t>(record.guildIdx));
+    if (!guild)
+        return;
+    if (count == 0)
+    {
+        cGameProcess::WriteLog("Error - SQL_GAME_PROCESS_GUILDUSER_SELECT - RowCount(%d,%u,%d)", record.guildIdx, count,
+                               record.restore);
+        return;
+    }
+    for (std::uint32_t i = 0; i < count; ++i)
+    {
+        sGuildUserInfo member = rows[i];
+        member.channelNo = 0;
+        member.changed = 0;
+        member.deadline = 0;
+        if (!guild->AddMember(member))
+            cGameProcess::WriteLog(
+                "Warning - SQL_GAME_PROCESS_GUILDUSER_SELECT - GUILD_IDX(=%d), CHARACTER_IDX(=%u), RESTORE(=%d)",
+                record.guildIdx, member.characterIdx, record.restore);
+    }
+}
+
+void cGuildManager::SkillsLoaded(const sGuildListSelectRecord& record, const sGuildSkillRow* rows,
+                                 std::uint32_t count)
+{
+    cGuild* guild = FindGuild(static_cast<std::uint32_t>(record.guildIdx));
+    for (std::uint32_t i = 0; guild && i < count; ++i)
+        guild->SetSkillStep(rows[i].skillIdx, rows[i].step);
+}
+
+void cGuildManager::UnionsLoaded(const sGuildListSelectRecord& record, const std::uint32_t* rows,
+                                 std::uint32_t count)
+{
+    cGuild* guild = FindGuild(static_cast<std::uint32_t>(record.guildIdx));
+    for (std::uint32_t i = 0; guild && i < count; ++i)
+        guild->AddUnion(rows[i]);
+}
+
+bool cGuildManager::RequestRestore(std::uint32_t guildIdx)
+{
+    sGuildSelectRecord record{};
+    record.guildIdx = static_cast<std::int32_t>(guildIdx);
+    record.restore = 1;
+    return NETWORK2->Post<SQL_GAME_PROCESS_GUILD_SELECT>(record);
+}
+
+bool cGuildManager::SaveDBGuild(const cGuild& guild, bool withoutNotice)
+{
+    sGuildUpdateRecord record{};
+    const sGuildInfo& info = guild.Info();
+    record.guildIdx = static_cast<std::int32_t>(info.guildIdx);
+    record.level = info.level;
+    record.exp = info.exp;
+    record.noticeKept = withoutNotice ? 1 : 0;
+    if (!withoutNotice)
+        for (std::size_t i = 0; i < SAVED_NOTICE_UNITS && info.notice[i] != 0; ++i)
+            record.notice[i] = info.notice[i];
+    if (NETWORK2 && NETWORK2->Post<SQL_GAME_PROCESS_GUILD_UPDATE>(record))
+        return true;
+    cGameProcess::WriteLog("cGuildManager::SaveDBGuild[%u]", info.guildIdx);
+    return false;
 }

@@ -9,7 +9,6 @@
 #include "GameSrv/core/link/WorldLink.h"
 #include "GameSrv/data/StageScript.h"
 #include "GameSrv/db/CharacterRecords.h"
-#include "GameSrv/db/GuildRecords.h"
 #include "GameSrv/db/MemberRecords.h"
 #include "GameSrv/db/PlayerRecords.h"
 #include "GameSrv/db/SQLCodes.h"
@@ -152,9 +151,8 @@ void cGameProcess::CheckCharacterGuild(const sCharacterSelectRecord& record)
     {
         WriteLog("FAIL - %s find guild [%d,%d,%d]", SQLCodeName(SQL_GAME_PROCESS_CHARACTER_SELECT), mChannelNo,
                  record.guildIdx, record.characterIdx);
-        sGuildSelectRecord guild{};
-        guild.guildIdx = record.guildIdx;
-        Post<SQL_GAME_PROCESS_GUILD_SELECT>(guild);
+        // A reload, not counted as one of the start's guild rows.
+        GUILDMANAGER->RequestRestore(guildIdx);
     }
 }
 

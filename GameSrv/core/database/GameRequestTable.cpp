@@ -17,7 +17,8 @@ std::vector<GameRequest> Gather()
     std::vector<GameRequest> all;
     for (auto list : {MemberRequestList, TrialRequestList, CharacterRequestList, CharacterGMRequestList,
                       CharacterValueRequestList, StartRequestList, FriendRequestList, WhisperRequestList,
-                      ItemPasswordRequestList, GameShopRequestList, InventoryRequestList, WaitingRequestList})
+                      ItemPasswordRequestList, GameShopRequestList, InventoryRequestList, GuildRequestList,
+                      WaitingRequestList})
     {
         std::vector<GameRequest> group = list();
         all.insert(all.end(), group.begin(), group.end());
@@ -153,13 +154,8 @@ std::vector<GameRequest> WaitingRequestList()
         ServerRequest(SQL_GAME_PROCESS_ITEM_USE_GATHERING),
         ServerRequest(SQL_GAME_PROCESS_POST_CHECK),
         ServerRequest(SQL_GAME_PROCESS_POST_UPDATE_STATUS),
-        ServerRequest(SQL_GAME_PROCESS_GUILDUSER_SELECT),
-        ServerRequest(SQL_GAME_PROCESS_GUILD_SELECT),
-        ServerRequest(SQL_GAME_PROCESS_GUILD_UPDATE),
         ServerRequest(SQL_GAME_PROCESS_GUILD_LEVELUP),
         ServerRequest(SQL_GAME_PROCESS_GUILD_POINT_ADD),
-        ServerRequest(SQL_GAME_PROCESS_GUILDSKILL_SELECT),
-        ServerRequest(SQL_GAME_PROCESS_GUILDUNION_SELECT),
         ServerRequest(SQL_GAME_PROCESS_GUILD_FINANCE),
         ServerRequest(SQL_GAME_PROCESS_FORTUNE_UPDATE),
         ServerRequest(SQL_GAME_PROCESS_FORCEPOINT_UPDATE),

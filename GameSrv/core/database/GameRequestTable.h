@@ -96,6 +96,7 @@ std::vector<GameRequest> WhisperRequestList();        // ChatWhisper.cpp
 std::vector<GameRequest> ItemPasswordRequestList();   // ItemPasswordResults.cpp
 std::vector<GameRequest> GameShopRequestList();       // GameShop.cpp
 std::vector<GameRequest> InventoryRequestList();      // InventoryResults.cpp
+std::vector<GameRequest> GuildRequestList();          // GuildResults.cpp
 
 // NM_ITEM 0: the session's loaded bag (InventoryResults.cpp).
 void SendInventory(cGameProcess& game, PerSocketContext* connection, const clientInfo& session);

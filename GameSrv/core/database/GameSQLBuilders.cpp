@@ -311,12 +311,12 @@ bool cGameProcess::RequestGuildmarkUpdate(PerSocketContext* connection, std::uin
 bool cGameProcess::RequestGuildCreateBeginner(PerSocketContext* connection, std::uint32_t characterIdx,
                                               std::uint32_t job, std::uint8_t level, const char16_t* name)
 {
-    constexpr std::int32_t KIND_PRESET = 3;
-    constexpr std::int8_t BEGINNER_GUILD = 1;
+    constexpr std::uint32_t KIND_PRESET = 3;
+    constexpr std::uint8_t BEGINNER_GUILD = 1;
     return Build<SQL_GAME_PROCESS_BEGINNER_GUILD_CREATE>(*this, connection,
                                              [&](sGuildCreateBeginnerRecord& r) {
-                                                 r.kind = KIND_PRESET;
-                                                 r.guildKind = BEGINNER_GUILD;
+                                                 r.guild.masterIdx = KIND_PRESET;
+                                                 r.guild.kind = BEGINNER_GUILD;
                                                  r.characterIdx = static_cast<std::int32_t>(characterIdx);
                                                  CopyWide(r, &sGuildCreateBeginnerRecord::name, name);
                                                  r.level = level;

@@ -117,8 +117,9 @@ HandlerOutcome GuildTalk(cGameProcess& game, const ClientRequest& request, const
     char16_t units[CHAT_TEXT_UNITS] = {};
     std::memcpy(units, text.bytes, text.length);
     const std::uint32_t length = 2 * static_cast<std::uint32_t>(WideTextUnits(units, CHAT_TEXT_UNITS));
-    GUILDMANAGER->SendGuildChat(&player, units, length, head.slot);
-    if (!GUILDMANAGER->PostGuildChat(&player, units, length, player.LinkedItem(head.slot, head.itemIdx)))
+    const ItemWireRecord item = player.LinkedItem(head.slot, head.itemIdx);
+    GUILDMANAGER->SendGuildChat(&player, units, length, item);
+    if (!GUILDMANAGER->PostGuildChat(&player, units, length, item))
         game.LogWriter().LogGuildEvent(player.GetObjectId(), 0, GUILD_LOG_CHAT, "FAIL - PostGuildChat()");
     return true;
 }

@@ -11,6 +11,7 @@
 #include "GameSrv/db/PlayerRecords.h"
 #include "GameSrv/db/SQLCodes.h"
 #include "GameSrv/player/Player.h"
+#include "GameSrv/social/GuildManager.h"
 #include "GameSrv/world/GridManager.h"
 #include "GameSrv/world/ObjectManager.h"
 
@@ -240,6 +241,9 @@ void cGameProcess::SaveStep(PerSocketContext* connection, cPlayer& player)
             // Off the grid before the player is removed: the grid and the monsters' targets must not keep him.
             if (cGridManager* grid = GRIDMANAGER)
                 grid->RemovePlayer(&player);
+            // His guild's members here see him go.
+            if (cGuildManager* guilds = GUILDMANAGER; guilds && player.GetGuildIdx() != 0)
+                guilds->SendGuildUserConnect(player.GetGuildIdx(), player.GetCharacterIdx(), 0, 0, 1);
             done.gameIn = 0;
         });
     else if (done.pvpJoin)

@@ -15,7 +15,9 @@
 #include "GameSrv/data/ItemManager.h"
 #include "GameSrv/db/GameRecords.h"
 #include "GameSrv/db/MemberRecords.h"
+#include "GameSrv/db/GuildRecords.h"
 #include "GameSrv/db/SQLCodes.h"
+#include "GameSrv/social/GuildManager.h"
 #include "GameSrv/social/ThemeManager.h"
 
 namespace
@@ -325,15 +327,32 @@ void cGameStartUp::GuildsVerified(const PerIoContext& context)
 {
     if (!(mTableRequested & GUILD_BIT))
         return;
-    const auto& record = RecordOf<sVerifyGuildRecord>(context);
-    if (context.requestResult != 0 || record.result != 0)
-        cGameProcess::WriteLog("Error - %s - Count(=%d), Return Value(=%d).", SQLCodeName(context.iParam),
-                               record.count, record.result);
-    // Each verified guild is loaded by the guild manager's own requests, which come with the guilds.
-    for (std::int32_t guild = 1; record.result == 0 && guild <= record.count; ++guild)
-        cGameProcess::WriteLog("%s - SQL call failed.", SQLCodeName(context.iParam));
     mTableRequested &= ~GUILD_BIT;
-    mTableLoaded |= GUILD_BIT;
+    const auto& record = RecordOf<sVerifyGuildRecord>(context);
+    if (context.requestResult != 0 || record.result != 0 || !GUILDMANAGER)
+    {
+        cGameProcess::WriteLog("Error - %s - Count(=%d), Return Value(=%d).", SQLCodeName(context.iParam),
+                               record.rows, record.result);
+        mTableLoaded |= GUILD_BIT;
+        return;
+    }
+    // Each guild index is asked for; the step is done once every answer is in and every guild expected is held.
+    if (GUILDMANAGER->StartLoad(record.expected, record.rows))
+        GuildRowCounted();
+}
+
+void cGameStartUp::GuildRowCounted()
+{
+    if (!GUILDMANAGER || !GUILDMANAGER->LoadComplete())
+        return;
+    if (GUILDMANAGER->LoadDone())
+        mTableLoaded |= GUILD_BIT;
+    else
+    {
+        cGameProcess::WriteLog("Error - SQL_GAME_PROCESS_GUILD_SELECT - %zu guilds loaded, %u expected.",
+                               GUILDMANAGER->GuildCount(), GUILDMANAGER->ExpectedCount());
+        mTableLoaded &= ~GUILD_BIT;
+    }
 }
 
 void cGameStartUp::StartListLoaded(const PerIoContext& context)

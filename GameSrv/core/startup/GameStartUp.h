@@ -102,6 +102,8 @@ public:
     void CaptchaOffsetKnown(std::uint32_t maximum);
     void ThemeScheduleKnown(const sThemeCreateRecord& record);
     void GuildsVerified(const PerIoContext& context);
+    // A guild row of the start came back: once all have, the guild step is done when every guild expected loaded.
+    void GuildRowCounted();
     void StartListLoaded(const PerIoContext& context);
     // A table the world cannot run without did not load: logged, and the game thread ends its start.
     void StopStart(const char* reason);

@@ -676,7 +676,7 @@ TEST_F(GameSQLTest, GuildBuildersWriteTheGuildAndItsMember)
     EXPECT_EQ(update.markFields[1], 2026u);
     EXPECT_EQ(0, std::memcmp(update.mark, mark.data(), mark.size()));
     const auto& beginner = *reinterpret_cast<const sGuildCreateBeginnerRecord*>(record(2));
-    EXPECT_TRUE(beginner.kind == 3 && beginner.guildKind == 1); // the procedure overwrites both
+    EXPECT_TRUE(beginner.guild.masterIdx == 3 && beginner.guild.kind == 1); // the procedure overwrites both
     EXPECT_TRUE(beginner.characterIdx == 9 && beginner.job == 6 && beginner.level == 12);
     EXPECT_EQ(WideText(beginner.name), u"Ayla");
     const auto& joined = *reinterpret_cast<const sBeginnerGuildUserAddRecord*>(record(3));

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "GameSrv/db/GameRecords.h"
+#include "GameSrv/db/GuildRecords.h"
 #include "GameSrv/db/MemberRecords.h"
 #include "GameSrv/db/SQLAccount.h"
 #include "GameSrv/db/SQLCodes.h"
@@ -403,7 +404,7 @@ TEST_F(SQLRequestsTest, StartReadsOfGuildsEventsAndDropLimits)
     guilds.As<sVerifyGuildRecord>() = {9, -1, -1};
     ASSERT_TRUE(SQL_SUCCEEDED(Game(SQL_GAME_PROCESS_VERIFY_GUILD, guilds)));
     EXPECT_EQ(guilds.As<sVerifyGuildRecord>().result, 0);
-    EXPECT_GE(guilds.As<sVerifyGuildRecord>().count, 0);
+    EXPECT_GE(guilds.As<sVerifyGuildRecord>().rows, 0);
     Buffer events;
     ASSERT_TRUE(SQL_SUCCEEDED(Game(SQL_GAME_PROCESS_VERIFY_GM_EVENT, events, 4)));
     EXPECT_EQ(mOffset, 4 + events.As<sVerifyGMEventRecord>().count * sizeof(GMEventRow));

@@ -1,10 +1,11 @@
 -- The guild, event and drop-limit reads of the world server's start.
 DELIMITER //
 
--- The highest guild index (the head value), the number of guilds, and 0.
-CREATE OR REPLACE PROCEDURE GP_VERIFY_GUILD(OUT p_head INT UNSIGNED, OUT p_count INT, OUT p_result INT)
+-- The number of guilds the start is to load, the highest guild index (each index up to it is asked for), and 0.
+CREATE OR REPLACE PROCEDURE GP_VERIFY_GUILD(OUT p_expected INT UNSIGNED, OUT p_rows INT, OUT p_result INT)
 BEGIN
-    SELECT IFNULL(MAX(guild_idx), 0), COUNT(*) INTO p_head, p_count FROM TB_GUILD;
+    SELECT COUNT(*) INTO p_expected FROM TB_GUILD WHERE deleted = 0;
+    SELECT IFNULL(MAX(guild_idx), 0) INTO p_rows FROM TB_GUILD;
     SET p_result = 0;
 END //
 

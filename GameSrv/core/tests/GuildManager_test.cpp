@@ -1,0 +1,149 @@
+// The guild manager inside a game process of channel 1, its request path captured instead of run: the start asks
+// for every guild index, a row loads its guild and asks for its lists, deleted rows and gaps are skipped, fewer
+// guilds than expected leave the load not done, a reload is not counted, the save's notice, and the members'
+// presence on this and other channels.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "GameSrv/core/GameProcess.h"
+#include "GameSrv/core/tests/CapturePool.h"
+#include "GameSrv/db/GuildRecords.h"
+#include "GameSrv/db/SQLCodes.h"
+#include "GameSrv/social/GuildManager.h"
+
+namespace
+{
+class GuildManagerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(mMember.Startup("NYRA_NONE", "nobody", "none", 0, SQL_REQUEST_BUFFER));
+        ASSERT_TRUE(mGame.Startup("NYRA_NONE", "nobody", "none", 0, SQL_REQUEST_BUFFER));
+        mWorld.SetSQLPools(&mMember, &mGame);
+        ASSERT_EQ(GUILDMANAGER, &mGuilds);
+    }
+
+    std::uint32_t CodeOf(std::size_t post) const { return mGame.mPosts[post].context->iParam; }
+    template <class Record>
+    const Record& RecordOf(std::size_t post) const
+    {
+        return *reinterpret_cast<const Record*>(mGame.mPosts[post].context->buffer);
+    }
+    static sGuildSelectRecord Row(std::uint32_t guildIdx, std::uint8_t kind = 0, std::uint8_t deleted = 0,
+                                  std::uint8_t restore = 0)
+    {
+        sGuildSelectRecord record{};
+        record.guildIdx = static_cast<std::int32_t>(guildIdx);
+        record.restore = restore;
+        record.guild.guildIdx = guildIdx;
+        record.guild.kind = kind;
+        record.guild.deleted = deleted;
+        record.guild.capacity = -1;
+        return record;
+    }
+
+    cCapturePool mMember{"cSQLAccount"};
+    cCapturePool mGame{"cSQLGame"};
+    cGameProcess mWorld{1, 1, "127.0.0.1"};
+    cGuildManager mGuilds;
+};
+
+TEST_F(GuildManagerTest, TheStartAsksForEveryIndexAndLoadsEachGuildWithItsLists)
+{
+    ASSERT_FALSE(mGuilds.StartLoad(2, 4));
+    ASSERT_EQ(mGame.mPosts.size(), 4u);
+    for (std::size_t i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ(CodeOf(i), SQL_GAME_PROCESS_GUILD_SELECT);
+        EXPECT_EQ(RecordOf<sGuildSelectRecord>(i).guildIdx, static_cast<std::int32_t>(i + 1));
+        EXPECT_EQ(RecordOf<sGuildSelectRecord>(i).restore, 0);
+    }
+    mGame.mPosts.clear();
+
+    mGuilds.GuildRowLoaded(Row(1), true, 5000);                         // an ordinary guild: three lists
+    mGuilds.GuildRowLoaded(Row(0), true, 5000);                         // a gap: no guild of index 2
+    mGuilds.GuildRowLoaded(Row(3, GUILD_KIND_BEGINNER), true, 5000);    // a beginner guild: no skill list
+    EXPECT_FALSE(mGuilds.LoadComplete());
+    mGuilds.GuildRowLoaded(Row(4, 0, 1), true, 5000);                   // deleted: never held
+    EXPECT_TRUE(mGuilds.LoadDone());
+    EXPECT_EQ(mGuilds.GuildCount(), 2u);
+    EXPECT_EQ(mGuilds.FindGuild(4), nullptr);
+
+    const std::uint32_t lists[] = {SQL_GAME_PROCESS_GUILDUSER_SELECT, SQL_GAME_PROCESS_GUILDUNION_SELECT,
+                                   SQL_GAME_PROCESS_GUILDSKILL_SELECT, SQL_GAME_PROCESS_GUILDUSER_SELECT,
+                                   SQL_GAME_PROCESS_GUILDUNION_SELECT};
+    ASSERT_EQ(mGame.mPosts.size(), std::size(lists));
+    for (std::size_t i = 0; i < std::size(lists); ++i)
+        EXPECT_EQ(CodeOf(i), lists[i]) << i;
+    EXPECT_EQ(RecordOf<sGuildListSelectRecord>(3).guildIdx, 3);
+
+    // The stored capacity -1 is kept sign-extended; the second guild's five-minute save falls a second later.
+    EXPECT_EQ(mGuilds.FindGuild(1)->Capacity(), -1);
+    EXPECT_EQ(mGuilds.FindGuild(3)->mLastFiveMinuteSave, 6000u);
+    EXPECT_EQ(mGuilds.FindGuild(1)->Info().markDate.year, 1900);
+}
+
+TEST_F(GuildManagerTest, FewerGuildsThanExpectedLeaveTheLoadNotDoneAndAReloadIsNotCounted)
+{
+    ASSERT_FALSE(mGuilds.StartLoad(2, 2));
+    mGuilds.GuildRowLoaded(Row(1), true, 0);
+    mGuilds.GuildRowLoaded(Row(2, 0, 0, 1), true, 0); // a reload's answer does not count for the start
+    EXPECT_FALSE(mGuilds.LoadComplete());
+    mGuilds.GuildRowLoaded(Row(2), false, 0);           // the row could not be read
+    EXPECT_TRUE(mGuilds.LoadComplete());
+    EXPECT_EQ(mGuilds.GuildCount(), 2u);
+    mGuilds.DeleteGuild(2);
+    EXPECT_FALSE(mGuilds.LoadDone());
+    EXPECT_TRUE(mGuilds.StartLoad(0, 0));
+    EXPECT_FALSE(mGuilds.LoadDone()); // one guild held, none expected
+}
+
+TEST_F(GuildManagerTest, AFullSaveCarriesFortyCharactersOfTheNoticeAndTheFiveMinuteSaveNone)
+{
+    ASSERT_TRUE(mGuilds.AddLoadedGuild(Row(7).guild, 0));
+    cGuild& guild = *mGuilds.FindGuild(7);
+    guild.Info().exp = 1234;
+    guild.Info().level = 5;
+    std::u16string notice(80, u'x');
+    guild.SetNotice(notice.c_str());
+    ASSERT_TRUE(mGuilds.SaveDBGuild(guild, false));
+    ASSERT_TRUE(mGuilds.SaveDBGuild(guild, true));
+    ASSERT_EQ(mGame.mPosts.size(), 2u);
+    const auto& full = RecordOf<sGuildUpdateRecord>(0);
+    EXPECT_EQ(mGame.mPosts[0].bytes, 104u);
+    EXPECT_EQ(full.guildIdx, 7);
+    EXPECT_EQ(full.level, 5);
+    EXPECT_EQ(full.exp, 1234u);
+    EXPECT_EQ(full.noticeKept, 0);
+    EXPECT_EQ(full.notice[39], u'x');
+    EXPECT_EQ(full.notice[40], 0);
+    EXPECT_EQ(full.result, 0); // the result field is the procedure's, never the notice's
+    const auto& brief = RecordOf<sGuildUpdateRecord>(1);
+    EXPECT_EQ(brief.noticeKept, 1);
+    EXPECT_EQ(brief.notice[0], 0);
+}
+
+TEST_F(GuildManagerTest, AMemberOnAnotherChannelHasAPresenceDeadlineAndOneHereNone)
+{
+    ASSERT_TRUE(mGuilds.AddLoadedGuild(Row(7).guild, 0));
+    cGuild& guild = *mGuilds.FindGuild(7);
+    ASSERT_TRUE(guild.AddMember(10, 30, 1200, 3, u"Here", GUILD_GRADE_MEMBER, 0));
+    const struct
+    {
+        std::uint8_t login;
+        std::uint32_t channel;
+        std::uint32_t expectedChannel;
+        bool deadline;
+    } steps[] = {{1, 3, 3, true}, {1, 1, 1, false}, {0, 3, 0, false}};
+    for (const auto& step : steps)
+    {
+        guild.Member(10)->changed = 0;
+        mGuilds.SendGuildUserConnect(7, 10, step.login, step.channel, 1);
+        EXPECT_EQ(guild.Member(10)->channelNo, step.expectedChannel) << step.channel;
+        EXPECT_EQ(guild.Member(10)->deadline != 0, step.deadline) << step.channel;
+        EXPECT_EQ(guild.Member(10)->changed, 1);
+    }
+}
+} // namespace

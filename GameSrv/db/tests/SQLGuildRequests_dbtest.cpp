@@ -1,0 +1,288 @@
+// The guild requests against the private instance through the catalogue: creation with its fee and refusals, the
+// guild row, members joining, changing grade and leaving with a rejoin block, dissolution, beginner guilds, the
+// save, and the start's count.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "GameSrv/db/GuildRecords.h"
+#include "GameSrv/db/SQLCodes.h"
+#include "GameSrv/db/SQLGame.h"
+#include "common/tests/TestConnection.h"
+
+namespace
+{
+template <std::size_t N> void SetName(char16_t (&field)[N], const std::string& text)
+{
+    char16_t units[N] = {};
+    for (std::size_t i = 0; i + 1 < N && i < text.size(); ++i)
+        units[i] = static_cast<char16_t>(text[i]);
+    std::memcpy(field, units, sizeof(units));
+}
+
+template <std::size_t N> std::string Narrow(const char16_t (&units)[N])
+{
+    std::string text;
+    for (std::size_t i = 0; i < N && units[i] != 0; ++i)
+        text += static_cast<char>(units[i]);
+    return text;
+}
+
+class SQLGuildRequests : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(mGame.Connected());
+        std::random_device random;
+        mPrefix = "G" + std::to_string(random() % 10000000);
+        mMember = 0x71000000 + static_cast<std::int32_t>(random() % 0x0FFFFFF);
+    }
+    SQLRETURN Run(std::uint32_t code, void* record, std::uint32_t length)
+    {
+        mOffset = length;
+        mGame.Statement().Reset();
+        mGame.Statement().SetRecordCapacity(SQL_REQUEST_BUFFER);
+        return GameRequests().Run(mGame.Statement(), code, static_cast<char*>(record), mOffset);
+    }
+    std::int64_t Scalar(const std::string& query)
+    {
+        cSQLStatement& s = mGame.Statement();
+        s.Reset();
+        std::int64_t value = -1;
+        if (SQL_SUCCEEDED(SQLExecDirect(s.GetHandle(), (SQLCHAR*)query.c_str(), SQL_NTS)) &&
+            SQL_SUCCEEDED(SQLFetch(s.GetHandle())))
+            SQLGetData(s.GetHandle(), 1, SQL_C_SBIGINT, &value, 0, nullptr);
+        s.Reset();
+        return value;
+    }
+    void Exec(const std::string& statement)
+    {
+        cSQLStatement& s = mGame.Statement();
+        s.Reset();
+        EXPECT_TRUE(SQL_SUCCEEDED(SQLExecDirect(s.GetHandle(), (SQLCHAR*)statement.c_str(), SQL_NTS))) << statement;
+        s.Reset();
+    }
+    std::int32_t Character(int number, std::int64_t money = 50000, int level = 12)
+    {
+        Exec("INSERT INTO TB_CHARACTER (member_idx, name, slot, level, class_group, class_variant, job, hair1, hair2, "
+             "face, map_idx, hp, mp, bag_end, wear_end, warehouse_end, makeskill_end, money) VALUES (" +
+             std::to_string(mMember) + ", '" + mPrefix + "c" + std::to_string(number) + "', 0, " +
+             std::to_string(level) + ", 0, 0, 1200, 1, 1, 1, 33, 1, 1, 57, 10, 182, 1, " + std::to_string(money) +
+             ")");
+        return static_cast<std::int32_t>(Scalar("SELECT MAX(character_idx) FROM TB_CHARACTER WHERE member_idx = " +
+                                                 std::to_string(mMember)));
+    }
+    sGuildCreateRecord Create(std::int32_t character, const std::string& name)
+    {
+        sGuildCreateRecord record{};
+        record.characterIdx = character;
+        SetName(record.guildName, name);
+        SetName(record.masterName, "Master");
+        record.moneyChange = -10000;
+        record.result = -1;
+        EXPECT_TRUE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_GUILD_CREATE, &record, sizeof(record))));
+        return record;
+    }
+    std::int32_t Member(std::uint32_t code, std::uint32_t guild, std::int32_t character, std::int8_t position = 0)
+    {
+        sGuildUserPositionRecord record{static_cast<std::int32_t>(guild), character, position, {}, -1};
+        EXPECT_TRUE(SQL_SUCCEEDED(Run(code, &record, sizeof(record))));
+        return record.result;
+    }
+    sGuildUserOutRecord Out(std::uint32_t guild, std::int32_t character)
+    {
+        sGuildUserOutRecord record{static_cast<std::int32_t>(guild), character, {}, -1};
+        EXPECT_TRUE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_GUILDUSER_OUT, &record, sizeof(record))));
+        return record;
+    }
+    std::int32_t Delete(std::uint32_t code, std::uint32_t guild, std::int32_t character)
+    {
+        sGuildDeleteRecord record{static_cast<std::int32_t>(guild), character, -1};
+        EXPECT_TRUE(SQL_SUCCEEDED(Run(code, &record, sizeof(record))));
+        return record.result;
+    }
+    // The members' rows of the guild, by character index.
+    std::vector<sGuildUserInfo> Members(std::uint32_t guild)
+    {
+        std::vector<char> buffer(SQL_REQUEST_BUFFER);
+        auto& record = *reinterpret_cast<sGuildListSelectRecord*>(buffer.data());
+        record.guildIdx = static_cast<std::int32_t>(guild);
+        EXPECT_TRUE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_GUILDUSER_SELECT, buffer.data(), sizeof(record))));
+        EXPECT_EQ(mOffset, sizeof(record) + record.count * sizeof(sGuildUserInfo));
+        std::vector<sGuildUserInfo> rows(record.count);
+        std::memcpy(rows.data(), buffer.data() + sizeof(record), rows.size() * sizeof(sGuildUserInfo));
+        return rows;
+    }
+
+    cTestConnection mGame{"NYRA_GAMEDB"};
+    std::string mPrefix;
+    std::int32_t mMember = 0;
+    std::uint32_t mOffset = 0;
+};
+
+TEST_F(SQLGuildRequests, CreationTakesTheFeeAndRefusesTakenNamesPoorFoundersAndMembers)
+{
+    const std::int32_t founder = Character(1);
+    const sGuildCreateRecord created = Create(founder, mPrefix + "g");
+    ASSERT_EQ(created.result, 0);
+    const sGuildInfo& row = created.guild;
+    EXPECT_NE(row.guildIdx, 0u);
+    EXPECT_EQ(Narrow(row.name), mPrefix + "g");
+    EXPECT_EQ(row.masterIdx, static_cast<std::uint32_t>(founder));
+    EXPECT_EQ(Narrow(row.masterName), "Master");
+    EXPECT_EQ(row.level, 1);
+    EXPECT_EQ(row.capacity, 20);
+    EXPECT_EQ(row.markDate.year, 1900);
+    EXPECT_EQ(Scalar("SELECT money FROM TB_CHARACTER WHERE character_idx = " + std::to_string(founder)), 40000);
+    EXPECT_EQ(Scalar("SELECT guild_grade FROM TB_CHARACTER WHERE character_idx = " + std::to_string(founder)), 1);
+
+    const struct
+    {
+        std::int32_t character;
+        std::string name;
+        std::int32_t result;
+    } refusals[] = {
+        {founder, mPrefix + "h", 3},         // already in a guild
+        {Character(2), mPrefix + "g", 5},    // the name is taken
+        {Character(3, 9999), mPrefix + "i", 2}, // too little money for the fee
+    };
+    for (const auto& refusal : refusals)
+    {
+        const sGuildCreateRecord answer = Create(refusal.character, refusal.name);
+        EXPECT_EQ(answer.result, refusal.result) << refusal.name;
+        EXPECT_EQ(answer.guild.guildIdx, 0u) << refusal.name;
+    }
+
+    sGuildSelectRecord select{};
+    select.guildIdx = static_cast<std::int32_t>(row.guildIdx);
+    select.restore = 1;
+    ASSERT_TRUE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_GUILD_SELECT, &select, sizeof(select))));
+    EXPECT_EQ(select.restore, 1); // the handler's flag is left alone
+    EXPECT_EQ(std::memcmp(&select.guild, &row, offsetof(sGuildInfo, kind)), 0);
+    EXPECT_EQ(select.guild.kind, 0);
+    EXPECT_EQ(select.guild.deleted, 0);
+}
+
+TEST_F(SQLGuildRequests, MembersJoinChangeGradeHandOverTheMastershipAndLeaveWithARejoinBlock)
+{
+    const std::int32_t master = Character(1);
+    const std::int32_t second = Character(2);
+    const std::int32_t third = Character(3);
+    const std::uint32_t guild = Create(master, mPrefix + "g").guild.guildIdx;
+    ASSERT_NE(guild, 0u);
+    EXPECT_EQ(Member(SQL_GAME_PROCESS_GUILDUSER_ADD, guild, second), 0);
+    EXPECT_EQ(Member(SQL_GAME_PROCESS_GUILDUSER_ADD, guild, third), 0);
+    EXPECT_EQ(Member(SQL_GAME_PROCESS_GUILDUSER_ADD, guild, third), 2);     // already a member
+    EXPECT_EQ(Member(SQL_GAME_PROCESS_GUILDUSER_ADD, 0x7FFFFFF0, Character(4)), 1); // no such guild
+
+    std::vector<sGuildUserInfo> members = Members(guild);
+    ASSERT_EQ(members.size(), 3u);
+    EXPECT_EQ(members[0].characterIdx, static_cast<std::uint32_t>(master));
+    EXPECT_EQ(members[0].grade, GUILD_GRADE_MASTER);
+    EXPECT_EQ(Narrow(members[1].name), mPrefix + "c2");
+    EXPECT_EQ(members[1].level, 12);
+    EXPECT_EQ(members[1].job, 1200u);
+    EXPECT_EQ(members[1].mapIdx, 33);
+    EXPECT_EQ(members[1].grade, GUILD_GRADE_MEMBER);
+    EXPECT_EQ(members[1].dayCheck.year, 1900);
+
+    EXPECT_EQ(Member(SQL_GAME_PROCESS_GUILDUSER_GIVEPOSITION, guild, third, 3), 0);
+    EXPECT_EQ(Member(SQL_GAME_PROCESS_GUILDUSER_GIVEPOSITION, guild, second, GUILD_GRADE_MASTER), 0);
+    members = Members(guild);
+    EXPECT_EQ(members[0].grade, GUILD_GRADE_MEMBER);
+    EXPECT_EQ(members[1].grade, GUILD_GRADE_MASTER);
+    EXPECT_EQ(members[2].grade, 3);
+    EXPECT_EQ(Scalar("SELECT master_idx FROM TB_GUILD WHERE guild_idx = " + std::to_string(guild)), second);
+
+    const sGuildUserOutRecord left = Out(guild, third);
+    EXPECT_EQ(left.result, 0);
+    EXPECT_GT(left.left.year, 2000);
+    EXPECT_EQ(Scalar("SELECT guild_idx FROM TB_CHARACTER WHERE character_idx = " + std::to_string(third)), 0);
+    const std::int64_t blockMinutes = Scalar(
+        "SELECT TIMESTAMPDIFF(MINUTE, NOW(), rejoin_at) FROM TB_GUILD_REJOIN WHERE character_idx = " +
+        std::to_string(third));
+    EXPECT_TRUE(blockMinutes == 1439 || blockMinutes == 1440) << blockMinutes; // a day from the leave
+    EXPECT_EQ(Out(guild, third).result, 1);
+    EXPECT_EQ(Members(guild).size(), 2u);
+}
+
+TEST_F(SQLGuildRequests, OnlyTheMasterOfAGuildWithoutOtherMembersOrMoneyDissolvesIt)
+{
+    const std::int32_t master = Character(1);
+    const std::int32_t member = Character(2);
+    const std::uint32_t guild = Create(master, mPrefix + "g").guild.guildIdx;
+    ASSERT_EQ(Member(SQL_GAME_PROCESS_GUILDUSER_ADD, guild, member), 0);
+    EXPECT_EQ(Delete(SQL_GAME_PROCESS_GUILD_DELETE, guild, member), 1);
+    EXPECT_EQ(Delete(SQL_GAME_PROCESS_GUILD_DELETE, guild, master), 3);
+    ASSERT_EQ(Out(guild, member).result, 0);
+    Exec("UPDATE TB_GUILD SET money = 1 WHERE guild_idx = " + std::to_string(guild));
+    EXPECT_EQ(Delete(SQL_GAME_PROCESS_GUILD_DELETE, guild, master), 4);
+    Exec("UPDATE TB_GUILD SET money = 0 WHERE guild_idx = " + std::to_string(guild));
+    EXPECT_EQ(Delete(SQL_GAME_PROCESS_GUILD_DELETE, guild, master), 0);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM TB_GUILD WHERE guild_idx = " + std::to_string(guild)), 0);
+    EXPECT_EQ(Scalar("SELECT guild_idx FROM TB_CHARACTER WHERE character_idx = " + std::to_string(master)), 0);
+}
+
+TEST_F(SQLGuildRequests, ABeginnerGuildIsCreatedForItsFirstMemberAndGoesWithItsLast)
+{
+    const std::int32_t first = Character(1, 0, 5);
+    const std::int32_t second = Character(2, 0, 5);
+    sGuildCreateBeginnerRecord create{};
+    create.guild.masterIdx = 3;
+    create.guild.kind = GUILD_KIND_BEGINNER;
+    create.characterIdx = first;
+    create.result = -1;
+    ASSERT_TRUE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_BEGINNER_GUILD_CREATE, &create, sizeof(create))));
+    ASSERT_EQ(create.result, 0);
+    const std::uint32_t guild = create.guild.guildIdx;
+    EXPECT_EQ(create.guild.kind, GUILD_KIND_BEGINNER);
+    EXPECT_EQ(create.guild.capacity, 50);
+    EXPECT_EQ(Narrow(create.guild.name), "Beginners " + std::to_string(guild));
+
+    sBeginnerGuildUserAddRecord add{};
+    add.guildIdx = static_cast<std::int32_t>(guild);
+    add.characterIdx = second;
+    add.position = 1;
+    add.result = -1;
+    ASSERT_TRUE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_BEGINNER_GUILDUSER_ADD, &add, sizeof(add))));
+    EXPECT_EQ(add.result, 0);
+    EXPECT_EQ(Delete(SQL_GAME_PROCESS_BEGINNER_GUILD_DELETE, guild, first), 3);
+    const sGuildUserOutRecord left = Out(guild, second);
+    EXPECT_EQ(left.result, 0);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM TB_GUILD_REJOIN WHERE character_idx = " + std::to_string(second)), 0);
+    EXPECT_EQ(Delete(SQL_GAME_PROCESS_BEGINNER_GUILD_DELETE, guild, first), 0);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM TB_GUILD WHERE guild_idx = " + std::to_string(guild)), 0);
+}
+
+TEST_F(SQLGuildRequests, TheSaveKeepsFortyCharactersOfTheNoticeAndTheCountSkipsDeletedGuilds)
+{
+    const std::uint32_t guild = Create(Character(1), mPrefix + "g").guild.guildIdx;
+    sGuildUpdateRecord save{};
+    save.guildIdx = static_cast<std::int32_t>(guild);
+    save.level = 4;
+    save.exp = 3000000000u;
+    SetName(save.notice, std::string(45, 'n'));
+    save.result = -1;
+    ASSERT_TRUE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_GUILD_UPDATE, &save, sizeof(save))));
+    EXPECT_EQ(save.result, 0);
+    EXPECT_EQ(Scalar("SELECT CHAR_LENGTH(notice) FROM TB_GUILD WHERE guild_idx = " + std::to_string(guild)), 40);
+    EXPECT_EQ(Scalar("SELECT exp FROM TB_GUILD WHERE guild_idx = " + std::to_string(guild)), 3000000000LL);
+    save.noticeKept = 1;
+    std::memset(save.notice, 0, sizeof(save.notice));
+    ASSERT_TRUE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_GUILD_UPDATE, &save, sizeof(save))));
+    EXPECT_EQ(Scalar("SELECT CHAR_LENGTH(notice) FROM TB_GUILD WHERE guild_idx = " + std::to_string(guild)), 40);
+
+    sVerifyGuildRecord before{0, -1, -1};
+    ASSERT_TRUE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_VERIFY_GUILD, &before, sizeof(before))));
+    Exec("UPDATE TB_GUILD SET deleted = 1 WHERE guild_idx = " + std::to_string(guild));
+    sVerifyGuildRecord after{0, -1, -1};
+    ASSERT_TRUE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_VERIFY_GUILD, &after, sizeof(after))));
+    EXPECT_EQ(after.result, 0);
+    EXPECT_EQ(after.expected + 1, before.expected);
+    EXPECT_GE(after.rows, static_cast<std::int32_t>(guild));
+}
+} // namespace

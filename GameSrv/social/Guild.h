@@ -1,0 +1,75 @@
+#pragma once
+// One guild as this world server holds it: its stored row, the values its kept guild skills give, its members,
+// learned guild skills, allied guilds, the members who have the guild storage open, and the times of its periodic
+// duties. Every channel of the server number holds its own copy; the game database is the authority.
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+
+#include "GameSrv/db/GuildRecords.h"
+
+// What a presence announcement of another channel carries for one member.
+struct GuildPresence
+{
+    std::uint32_t characterIdx;
+    std::uint8_t level;
+    std::uint16_t job;
+    std::uint32_t channelNo;
+};
+
+class cGuild
+{
+public:
+    // Kept-value slots: 1 the mark step, 2 an ordinary guild's member capacity, 3 the union capacity, 4 the
+    // experience bonus factor, 5 the guild storage's slots.
+    static constexpr std::size_t KEEP_SLOTS = 7;
+    static constexpr std::uint32_t PRESENCE_MS = 180000;
+
+    // The row as stored; the capacity and the storage size become kept values 2 and 5 (sign-extended).
+    void LoadRow(const sGuildInfo& row);
+    const sGuildInfo& Info() const { return mInfo; }
+    sGuildInfo& Info() { return mInfo; }
+    std::uint32_t Index() const { return mInfo.guildIdx; }
+    bool IsBeginner() const { return mInfo.kind == GUILD_KIND_BEGINNER; }
+    std::uint32_t Keep(std::size_t slot) const { return slot < KEEP_SLOTS ? mKeep[slot] : 0; }
+    void SetKeep(std::size_t slot, std::uint32_t value);
+    // A beginner guild's capacity is stored; an ordinary guild's is kept value 2.
+    std::int32_t Capacity() const;
+
+    // The notice from UTF-16 text, cut to 80 characters and terminated.
+    void SetNotice(const char16_t* text);
+
+    // Members.
+    bool AddMember(const sGuildUserInfo& member);
+    bool AddMember(std::uint32_t characterIdx, std::uint8_t level, std::uint32_t job, std::uint16_t mapIdx,
+                   const char16_t* name, std::uint8_t grade, std::uint32_t channelNo);
+    bool DeletePlayer(std::uint32_t characterIdx);
+    sGuildUserInfo* Member(std::uint32_t characterIdx);
+    const std::map<std::uint32_t, sGuildUserInfo>& Members() const { return mMembers; }
+    std::size_t MemberCount() const { return mMembers.size(); }
+    // The old master (if a member) becomes grade 6, the new one (if a member) grade 1; the row names the new one.
+    void SetMaster(std::uint32_t characterIdx, const char16_t* name);
+    // A presence announcement: the member's level, job and channel, his deadline now + 180 s, marked changed.
+    bool UpdateInfo(const GuildPresence& entry, std::uint32_t now);
+    // The first member whose presence deadline is set and has passed; 0 when none.
+    std::uint32_t GetLostPlayer(std::uint32_t now) const;
+
+    // Learned guild skills and allies.
+    void SetSkillStep(std::uint32_t skillIdx, std::uint16_t step) { mSkills[skillIdx] = step; }
+    const std::map<std::uint32_t, std::uint16_t>& Skills() const { return mSkills; }
+    void AddUnion(std::uint32_t guildIdx) { mUnions.insert(guildIdx); }
+    const std::set<std::uint32_t>& Unions() const { return mUnions; }
+
+    // Periodic-duty state (ticks).
+    std::uint32_t mLastUpdate = 0;
+    std::uint32_t mLastFiveMinuteSave = 0;
+
+private:
+    sGuildInfo mInfo{};
+    std::array<std::uint32_t, KEEP_SLOTS> mKeep{};
+    std::map<std::uint32_t, sGuildUserInfo> mMembers;
+    std::map<std::uint32_t, std::uint16_t> mSkills;
+    std::set<std::uint32_t> mUnions;
+};

@@ -1,0 +1,143 @@
+#include "GameSrv/social/GuildMessages.h"
+
+#include <cstring>
+#include <ctime>
+
+namespace
+{
+template <class Record>
+void Append(std::string& bytes, const Record& record)
+{
+    bytes.append(reinterpret_cast<const char*>(&record), sizeof(record));
+}
+} // namespace
+
+std::int64_t CalendarSeconds(TIMESTAMP_STRUCT time)
+{
+    std::tm local{};
+    local.tm_year = time.year - 1900;
+    local.tm_mon = time.month - 1;
+    local.tm_mday = time.day;
+    local.tm_hour = time.hour;
+    local.tm_min = time.minute;
+    local.tm_sec = time.second;
+    local.tm_isdst = -1;
+    return static_cast<std::int64_t>(std::mktime(&local));
+}
+
+GuildCalendarTime GuildMarkTime(const cGuild& guild, std::uint8_t& valid)
+{
+    GuildCalendarTime calendar{};
+    valid = 1;
+    if (guild.IsBeginner())
+        return calendar;
+    const std::time_t seconds = static_cast<std::time_t>(CalendarSeconds(guild.Info().markDate));
+    std::tm local{};
+    valid = seconds >= 0 && localtime_r(&seconds, &local) ? 1 : 0;
+    if (valid)
+        calendar = {{local.tm_sec, local.tm_min, local.tm_hour, local.tm_mday, local.tm_mon, local.tm_year,
+                     local.tm_wday, local.tm_yday, local.tm_isdst}};
+    return calendar;
+}
+
+std::string GuildInfoMessage(const cGuild& guild, std::uint32_t receiverIdx)
+{
+    const sGuildInfo& info = guild.Info();
+    MsgGuildInfo message{};
+    message.head = {NM_GUILD, NM_GUILD_INFO};
+    message.memberCount = static_cast<std::uint8_t>(guild.MemberCount());
+    message.guildIdx = info.guildIdx;
+    std::memcpy(message.name, info.name, sizeof(message.name));
+    message.masterIdx = info.masterIdx;
+    std::memcpy(message.masterName, info.masterName, sizeof(message.masterName));
+    message.kind = info.kind;
+    message.level = info.level;
+    message.exp = info.exp;
+    message.remainPoint = info.remainPoint;
+    message.totalPoint = info.totalPoint;
+    message.capacity = info.capacity;
+    message.money = info.money;
+    message.finance = info.finance;
+    message.invenLimit = info.invenLimit;
+    message.moneyGrade = info.moneyGrade;
+    message.itemGrade = info.itemGrade;
+    std::memcpy(message.notice, info.notice, sizeof(message.notice));
+    std::uint8_t valid = 0;
+    message.markDate = GuildMarkTime(guild, valid);
+    message.markValid = valid;
+    for (std::size_t slot = 0; slot < cGuild::KEEP_SLOTS; ++slot)
+        message.keep[slot] = guild.Keep(slot);
+    const auto receiver = guild.Members().find(receiverIdx);
+    if (receiver != guild.Members().end())
+    {
+        message.grade = receiver->second.grade;
+        message.dayCheck = CalendarSeconds(receiver->second.dayCheck);
+    }
+    std::string bytes;
+    Append(bytes, message);
+    for (const auto& [index, member] : guild.Members())
+    {
+        GuildMemberEntry entry{};
+        entry.characterIdx = index;
+        std::memcpy(entry.name, member.name, sizeof(entry.name));
+        entry.level = member.level;
+        entry.job = static_cast<std::uint16_t>(member.job);
+        entry.mapIdx = member.mapIdx;
+        entry.grade = member.grade;
+        entry.channelNo = member.channelNo;
+        Append(bytes, entry);
+    }
+    return bytes;
+}
+
+std::string GuildSkillMessage(const cGuild& guild)
+{
+    MsgGuildListCount head{{NM_GUILD, NM_GUILD_SKILL_LIST}, static_cast<std::uint32_t>(guild.Skills().size())};
+    std::string bytes;
+    Append(bytes, head);
+    for (const auto& [skill, step] : guild.Skills())
+        Append(bytes, GuildSkillEntry{skill, step});
+    return bytes;
+}
+
+std::string GuildUnionMessage(const cGuild& guild, const std::function<const cGuild*(std::uint32_t)>& find)
+{
+    std::string entries;
+    std::uint32_t count = 0;
+    for (const std::uint32_t ally : guild.Unions())
+    {
+        const cGuild* other = find(ally);
+        if (!other)
+            continue;
+        GuildUnionEntry entry{};
+        entry.guildIdx = ally;
+        std::memcpy(entry.name, other->Info().name, sizeof(entry.name));
+        std::memcpy(entry.masterName, other->Info().masterName, sizeof(entry.masterName));
+        entry.level = other->Info().level;
+        entry.memberCount = static_cast<std::uint16_t>(other->MemberCount());
+        entry.markDate = GuildMarkTime(*other, entry.markValid);
+        Append(entries, entry);
+        ++count;
+    }
+    std::string bytes;
+    Append(bytes, MsgGuildListCount{{NM_GUILD, NM_GUILD_UNION_LIST}, count});
+    return bytes + entries;
+}
+
+std::string GuildUpdateMessage(cGuild& guild)
+{
+    MsgGuildUserUpdate message{};
+    message.head = {NM_GUILD, NM_GUILD_USER_UPDATE};
+    for (const auto& [index, member] : guild.Members())
+    {
+        if (!member.changed || message.count == GUILD_UPDATE_ENTRIES)
+            continue;
+        sGuildUserInfo& changed = *guild.Member(index);
+        changed.changed = 0;
+        message.entries[message.count++] = {index, changed.level, static_cast<std::uint16_t>(changed.job),
+                                            changed.mapIdx, changed.channelNo};
+    }
+    if (message.count == 0)
+        return {};
+    return std::string(reinterpret_cast<const char*>(&message), 3 + message.count * sizeof(GuildMemberUpdate));
+}

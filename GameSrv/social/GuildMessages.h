@@ -1,0 +1,25 @@
+#pragma once
+// The guild's client messages as bytes: the guild information a member receives (protocols 1, 34 and 45), the
+// presence notice (28) and the member updates (17). Built here, sent by the guild manager.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "GameSrv/protocol/GuildProtocol.h"
+#include "GameSrv/social/Guild.h"
+
+// The mark date as a broken-down local time, and whether it is a valid time (a beginner guild's is all zero and
+// counts as valid).
+GuildCalendarTime GuildMarkTime(const cGuild& guild, std::uint8_t& valid);
+// A timestamp as calendar seconds of its local date and time (by value: it may lie in a packed record).
+std::int64_t CalendarSeconds(TIMESTAMP_STRUCT time);
+
+// Protocol 1 for the member `receiverIdx`: 373 bytes and 48 per member.
+std::string GuildInfoMessage(const cGuild& guild, std::uint32_t receiverIdx);
+// Protocol 34: the learned skills.
+std::string GuildSkillMessage(const cGuild& guild);
+// Protocol 45: the allies that `find` knows here; the others are left out.
+std::string GuildUnionMessage(const cGuild& guild, const std::function<const cGuild*(std::uint32_t)>& find);
+// Protocol 17 for the members marked changed (their marks cleared), at most 50; empty when none changed.
+std::string GuildUpdateMessage(cGuild& guild);
