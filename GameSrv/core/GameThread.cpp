@@ -224,6 +224,7 @@ void cGameProcess::BackendThreadFps(std::uint64_t tick)
                         mFrameCount * 1000.0 / static_cast<double>(tick - mNextFpsTick + 1000), mFrameCount);
         mNextFpsTick = tick + 1000;
         mFrameCount = 0;
+        SummariseRepeatedLines();
     }
     else
         ++mFrameCount;

@@ -3,8 +3,8 @@
 //    what the pacing allows (1000 / kSendPacingMs datagrams a second per writer); with and without 5 % loss.
 //  - Storage: records handed to the receiver as its backend thread hands them on, stored by the pool, against a
 //    raw ODBC loop calling GP_MEMBER_EVENT on as many connections as the pool has workers; in alternating 2 s
-//    slices of the two, each slice of the collector divided by the mean of its neighbours. Every connection of
-//    both is open before any slice starts.
+//    slices of the two, each slice of the collector divided by the mean of its neighbours (every slice's ratio,
+//    and their median). Every connection of both is open before any slice starts.
 #include <arpa/inet.h>
 #include <sql.h>
 #include <sqlext.h>
@@ -37,7 +37,7 @@ namespace
 {
 using Clock = std::chrono::steady_clock;
 constexpr auto kSlice = std::chrono::seconds(2);
-constexpr int kSlicePairs = 3;
+constexpr int kSlicePairs = 5;
 constexpr int kLinkRecordsPerWriter = 600; // 3 s at the pacing's cap
 
 std::uint16_t FreeUdpPort()
@@ -256,17 +256,20 @@ void BM_StoragePathAgainstRawOdbc(benchmark::State& state)
             storageRates.push_back(StorageSlice(collector, Seed(2)));
             rawRates.push_back(raw.Slice(Seed(1)));
         }
+        // Every slice's ratio is printed, so that one slow slice shows instead of hiding in a mean.
         std::vector<double> ratios;
         for (std::size_t i = 0; i < storageRates.size(); ++i)
+        {
             ratios.push_back(storageRates[i] / ((rawRates[i] + rawRates[i + 1]) / 2));
-        double sum = 0;
-        for (double ratio : ratios)
-            sum += ratio;
+            state.counters["ratio" + std::to_string(i)] = ratios.back();
+        }
+        std::vector<double> sorted = ratios;
+        std::sort(sorted.begin(), sorted.end());
         state.counters["storage_per_s"] = storageRates.back();
         state.counters["raw_per_s"] = rawRates.back();
-        state.counters["ratio_mean"] = sum / static_cast<double>(ratios.size());
-        state.counters["ratio_min"] = *std::min_element(ratios.begin(), ratios.end());
-        state.counters["ratio_max"] = *std::max_element(ratios.begin(), ratios.end());
+        state.counters["ratio_median"] = sorted[sorted.size() / 2];
+        state.counters["ratio_min"] = sorted.front();
+        state.counters["ratio_max"] = sorted.back();
     }
 }
 

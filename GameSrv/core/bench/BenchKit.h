@@ -4,6 +4,7 @@
 // benchmark measures, and the figures the benchmarks report.
 #include <benchmark/benchmark.h>
 
+#include <sched.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -31,15 +32,23 @@
 #include "common/tests/TestConnection.h"
 #include "common/tests/TestPaths.h"
 
-// While a benchmark runs: the sample content's folder is the working folder, the log is quiet and the clients'
-// scramble table is loaded; the folder and the log are given back at the end.
+// While a benchmark runs: the sample content's folder is the working folder, the log is quiet but for its first
+// warnings (a run that failed names its cause with them) and the clients' scramble table is loaded; the folder and
+// the log are given back at the end.
 class cBenchContent
 {
 public:
     cBenchContent() : mPrevious(std::filesystem::current_path())
     {
         std::filesystem::current_path(std::filesystem::path(nyra::test::SourceDir()) / "data");
-        mQuiet = SetLogSink([](std::string_view) { return true; });
+        mQuiet = SetLogSink([this](std::string_view line) {
+            if (line.find("WARNING") == std::string_view::npos)
+                return true;
+            std::lock_guard lock(mWarningLock);
+            if (mWarnings.size() < KEPT_WARNINGS)
+                mWarnings.emplace_back(line);
+            return true;
+        });
         std::string error;
         mTable = *LoadScrambleTable(SCRAMBLE_FILE, error);
     }
@@ -52,11 +61,66 @@ public:
     cBenchContent& operator=(const cBenchContent&) = delete;
 
     const ScrambleTable& Table() const { return mTable; }
+    // The first warnings logged, one a line.
+    std::string Warnings() const
+    {
+        std::lock_guard lock(mWarningLock);
+        std::string text;
+        for (const std::string& line : mWarnings)
+            text += line + "\n";
+        return text;
+    }
 
 private:
+    static constexpr std::size_t KEPT_WARNINGS = 3;
+
     std::filesystem::path mPrevious;
     LogSink mQuiet;
     ScrambleTable mTable{};
+    mutable std::mutex mWarningLock;
+    std::vector<std::string> mWarnings;
+};
+
+// The server's threads on the first two processors this process may use and the driver (the calling thread) on the
+// rest, when there are at least three: the threads a game process starts inherit the mask of the thread that starts
+// it. Returns the server's processor count (0: not split).
+class cServerCores
+{
+public:
+    cServerCores()
+    {
+        CPU_ZERO(&mAll);
+        if (sched_getaffinity(0, sizeof(mAll), &mAll) != 0 || CPU_COUNT(&mAll) < 3)
+            return;
+        CPU_ZERO(&mServer);
+        CPU_ZERO(&mDriver);
+        int taken = 0;
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+            if (CPU_ISSET(cpu, &mAll))
+                CPU_SET(cpu, taken++ < SERVER_CPUS ? &mServer : &mDriver);
+        mSplit = sched_setaffinity(0, sizeof(mServer), &mServer) == 0;
+    }
+    // Once the server's threads have started: the driver moves to its own processors.
+    void ServerStarted() const
+    {
+        if (mSplit)
+            sched_setaffinity(0, sizeof(mDriver), &mDriver);
+    }
+    ~cServerCores()
+    {
+        if (mSplit)
+            sched_setaffinity(0, sizeof(mAll), &mAll);
+    }
+    cServerCores(const cServerCores&) = delete;
+    cServerCores& operator=(const cServerCores&) = delete;
+    int Count() const { return mSplit ? SERVER_CPUS : 0; }
+
+private:
+    static constexpr int SERVER_CPUS = 2;
+    cpu_set_t mAll{};
+    cpu_set_t mServer{};
+    cpu_set_t mDriver{};
+    bool mSplit = false;
 };
 
 // The databases and the login server as they answer a start-up that goes through; any other request goes to
@@ -146,6 +210,22 @@ public:
     explicit cBenchGame(std::uint32_t clients, BenchDatabase database = BenchDatabase::NONE)
         : mGame(std::make_unique<cGameProcess>(1, 1, "127.0.0.1"))
     {
+        StartServer(clients, database);
+        mCores.ServerStarted();
+    }
+    ~cBenchGame() { Stop(); }
+    cBenchGame(const cBenchGame&) = delete;
+    cBenchGame& operator=(const cBenchGame&) = delete;
+
+    // Why the game process is not running; empty when it is.
+    const std::string& StartError() const { return mStartError; }
+    cGameProcess& Game() { return *mGame; }
+    // The server's processor count (0: it shares them with the driver).
+    int ServerCores() const { return mCores.Count(); }
+
+private:
+    void StartServer(std::uint32_t clients, BenchDatabase database)
+    {
         std::unique_ptr<cGameStartRequests> requests;
         if (database == BenchDatabase::SAVES)
         {
@@ -165,6 +245,8 @@ public:
             });
         }
         mGame->SetStartRequests(std::make_unique<cInstantStart>(*mGame, std::move(requests)));
+        // The closing saves are not the measurement's: the end does not wait for answers that go nowhere.
+        mGame->StartUp().mEndAnswerWaitMs = 0;
         mGame->SetMaxConnections(clients + 16);
         GameClock clock = SystemGameClock();
         // The game's own pointer: the game thread still sleeps while the process is being destroyed.
@@ -180,14 +262,8 @@ public:
         if (!mGame->Initialize("127.0.0.1", 0, 2, 16384))
             mStartError = "the game process did not start";
     }
-    ~cBenchGame() { Stop(); }
-    cBenchGame(const cBenchGame&) = delete;
-    cBenchGame& operator=(const cBenchGame&) = delete;
 
-    // Why the game process is not running; empty when it is.
-    const std::string& StartError() const { return mStartError; }
-    cGameProcess& Game() { return *mGame; }
-
+public:
     // The server's connection `c` becomes a player in the world (see EnterBotPlayer), saved in turn while the
     // measurement runs. Under the game lock.
     cPlayer* EnterPlayer(PerSocketContext* c, std::uint32_t member, const char16_t* prefix, std::uint32_t number,
@@ -233,6 +309,7 @@ public:
             state.counters["result_wait_max_us"] = Percentile(mResultWaits, 1.0);
         }
         state.counters["connected_at_end"] = connected;
+        state.counters["server_cores"] = mCores.Count();
         double load[3] = {};
         getloadavg(load, 3);
         state.counters["load_avg_1min"] = load[0];
@@ -273,6 +350,7 @@ private:
         mGame.reset();
     }
 
+    cServerCores mCores; // first: every server thread starts on the server's processors
     cSQLGame mGamePool;
     std::unique_ptr<cGameProcess> mGame;
     std::string mStartError;
@@ -290,6 +368,9 @@ private:
 
 // The server's connection `c` becomes the member `member` whose character, named `prefix` and `number`, stands in
 // the world at `at` of `map`, as after a login (no database: it vanishes with the process). Under the game lock.
+inline constexpr std::uint32_t BOT_MAX_HP = 120;
+inline constexpr std::uint32_t BOT_MAX_MP = 60;
+
 inline cPlayer* EnterBotPlayer(cGameProcess& game, PerSocketContext* c, std::uint32_t member, const char16_t* prefix,
                                std::uint32_t number, std::uint16_t map, const Vector2D& at)
 {
@@ -304,6 +385,12 @@ inline cPlayer* EnterBotPlayer(cGameProcess& game, PerSocketContext* c, std::uin
     cPlayer* player = OBJECTMANAGER->AddPlayer(member, member, name.c_str(), 0, 0, "127.0.0.1");
     if (player == nullptr)
         return nullptr;
+    // A new character's status values, as a character select loads them: the frame's regeneration works on them.
+    player->SetLevel(1);
+    player->SetMaxHP(BOT_MAX_HP);
+    player->SetHP(BOT_MAX_HP);
+    player->SetMaxMP(BOT_MAX_MP);
+    player->SetMP(BOT_MAX_MP);
     player->SetLoginPosition(map, at.x, at.y);
     return GRIDMANAGER->AddPlayer(player) ? player : nullptr;
 }

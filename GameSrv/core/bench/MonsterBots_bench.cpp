@@ -41,24 +41,17 @@ bool WalkablePoint(std::mt19937& random, ObjectKey key, Vector2D& at)
     return false;
 }
 
-// Every connection becomes a member whose character stands in the world at a random walkable point, where its
+// The connection `c` becomes a member whose character stands in the world at a random walkable point, where its
 // client believes it stands. Under the game lock.
-bool EnterPlayers(cGameProcess& game, cWalkBots& walkers, std::mt19937& random)
+bool EnterPlayer(cGameProcess& game, PerSocketContext* c, WalkClient& client, std::uint32_t member,
+                 std::mt19937& random)
 {
-    std::uint32_t member = FIRST_MEMBER;
-    for (PerSocketContext* c = game.SocketContextPool().GetBusyHead(); c; c = c->next)
-    {
-        WalkClient* client = walkers.ClientOf(*c);
-        if (client == nullptr)
-            continue;
-        Vector2D at{};
-        if (!WalkablePoint(random, {eOBJECTTYPE_PLAYER, member}, at) ||
-            EnterBotPlayer(game, c, member, u"Bot", member - FIRST_MEMBER, MAP, at) == nullptr)
-            return false;
-        client->leg.Place(at);
-        ++member;
-    }
-    return member - FIRST_MEMBER == PLAYERS;
+    Vector2D at{};
+    if (!WalkablePoint(random, {eOBJECTTYPE_PLAYER, member}, at) ||
+        EnterBotPlayer(game, c, member, u"Bot", member - FIRST_MEMBER, MAP, at) == nullptr)
+        return false;
+    client.leg.Place(at);
+    return true;
 }
 
 // Monsters made at run time at random walkable points, one in five aggressive. Under the game lock.
@@ -98,9 +91,13 @@ void MonsterBots(benchmark::State& state)
         walkers.Connect(game, PLAYERS, [] { return Vector2D{}; });
         std::mt19937 random(7);
         std::uint32_t monsters = 0;
-        const bool entered = walkers.WhenAccepted(game, [&] {
+        walkers.WhenAccepted(game, [&] {
             monsters = SpawnMonsters(random);
-            return EnterPlayers(game, walkers, random);
+            return true;
+        });
+        std::uint32_t member = FIRST_MEMBER;
+        const bool entered = walkers.EnterAsLogins(game, 8, [&](PerSocketContext* c, WalkClient& client) {
+            return EnterPlayer(game, c, client, member++, random);
         });
         if (!entered)
         {
@@ -108,7 +105,7 @@ void MonsterBots(benchmark::State& state)
             break;
         }
 
-        walkers.MeasuredWalk(bench, state, RUN_TIME);
+        walkers.MeasuredWalk(bench, content, state, RUN_TIME);
         state.counters["monsters"] = monsters;
         state.counters["players"] = PLAYERS;
     }

@@ -70,10 +70,10 @@ public:
         }
     }
 
-    // Waits until the game process has accepted every client and its world is up, then calls `enter()` once under
+    // Waits until the game process has accepted every client and its world is up, then calls `prepare()` once under
     // the game lock and returns what it returned.
-    template <class Enter>
-    bool WhenAccepted(cGameProcess& game, Enter enter)
+    template <class Prepare>
+    bool WhenAccepted(cGameProcess& game, Prepare prepare)
     {
         while (true)
         {
@@ -82,8 +82,34 @@ public:
             std::uint32_t busy = 0, free = 0, total = 0;
             game.GetSocketContextCount(busy, free, total);
             if (busy >= mClients.size() && OBJECTMANAGER != nullptr && GRIDMANAGER != nullptr)
-                return enter();
+                return prepare();
         }
+    }
+
+    // Once accepted, every client becomes a player through `enter(c, client)` (under the game lock), `perFrame` of
+    // them a game frame as logins arrive, the clients reading between: a crowd's arrival is spread over frames as in
+    // play. False when one could not enter.
+    template <class Enter>
+    bool EnterAsLogins(cGameProcess& game, std::uint32_t perFrame, Enter enter)
+    {
+        std::vector<std::pair<PerSocketContext*, WalkClient*>> arriving;
+        const bool accepted = WhenAccepted(game, [&] {
+            for (PerSocketContext* c = game.SocketContextPool().GetBusyHead(); c; c = c->next)
+                if (WalkClient* client = ClientOf(*c))
+                    arriving.emplace_back(c, client);
+            return true;
+        });
+        for (std::size_t next = 0; accepted && next < arriving.size();)
+        {
+            {
+                cCSLock lock(game.Lock());
+                for (const std::size_t end = std::min(arriving.size(), next + perFrame); next < end; ++next)
+                    if (!enter(arriving[next].first, *arriving[next].second))
+                        return false;
+            }
+            mIo.run_for(std::chrono::milliseconds(16));
+        }
+        return accepted;
     }
 
     // The bot at the client end of the server's connection `c`; nullptr when it is none of these.
@@ -120,15 +146,24 @@ public:
     }
 
     // The measured run: every bot walks for `time` while the game's frames are measured; then the game stops, the
-    // bots close and both report.
-    void MeasuredWalk(cBenchGame& bench, benchmark::State& state, std::chrono::steady_clock::duration time)
+    // bots close and both report. A run in which a bot was closed or stopped receiving has failed: the benchmark
+    // reports it as an error naming the bots lost and the server's first warnings.
+    void MeasuredWalk(cBenchGame& bench, const cBenchContent& content, benchmark::State& state,
+                      std::chrono::steady_clock::duration time)
     {
         bench.Measure();
         Walk(time);
-        ReportServed(state);
+        const std::string lost = ReportServed(state);
         bench.Report(state, std::chrono::duration<double>(time).count());
         Close();
         Report(state, time);
+        if (lost.empty())
+            return;
+        // A failed run prints no counters: its frame figures go with the error.
+        std::string figures;
+        for (const char* name : {"frame_work_median_ms", "frame_work_p99_ms", "frame_work_max_ms", "server_cpu_percent"})
+            figures += std::string(" ") + name + "=" + std::to_string(static_cast<double>(state.counters[name]));
+        state.SkipWithError((lost + ";" + figures + "; the server's first warnings:\n" + content.Warnings()).c_str());
     }
 
     // The walk's figures: the move refusals received, the moves sent a second, and how late the driver sent them
@@ -143,8 +178,8 @@ public:
 
 private:
     // Served at the end of the walk: still connected and sent something in its last SERVED_WITHIN; the others were
-    // closed by the server or left silent.
-    void ReportServed(benchmark::State& state) const
+    // closed by the server or left silent. Returns what was lost, empty when every bot was served.
+    std::string ReportServed(benchmark::State& state) const
     {
         static constexpr auto SERVED_WITHIN = std::chrono::seconds(5);
         const auto since = std::chrono::steady_clock::now() - SERVED_WITHIN;
@@ -156,6 +191,11 @@ private:
         }
         state.counters["bots_served"] = static_cast<double>(served);
         state.counters["bots_closed"] = static_cast<double>(closed);
+        if (served == mClients.size())
+            return {};
+        return std::to_string(served) + " of " + std::to_string(mClients.size()) + " bots served: " +
+               std::to_string(closed) + " closed by the server, " + std::to_string(mClients.size() - served - closed) +
+               " silent for " + std::to_string(SERVED_WITHIN.count()) + " s";
     }
 
     // Frames are read whole from the stream; a move refusal (NM_PLAYER 11) is counted.

@@ -15,6 +15,7 @@
 #include "GameSrv/core/session/SessionHost.h"
 #include "GameSrv/core/process/GameLog.h"
 #include "GameSrv/core/process/GameSrvSettings.h"
+#include "GameSrv/core/process/RepeatedLines.h"
 #include "GameSrv/core/process/Verbose.h"
 #include "GameSrv/protocol/ClientProtocol.h"
 #include "common/Clock.h"
@@ -38,8 +39,15 @@ std::string Inetnum(const sockaddr_in& addr)
     return text;
 }
 
+namespace
+{
+cRepeatedLines gRepeatedLines;
+} // namespace
+
 bool cSessionHost::WriteLog(const char* format, ...)
 {
+    if (!gRepeatedLines.Allow(format, TickMs()))
+        return true; // counted for the summary line
     va_list args;
     va_start(args, format);
     std::string line = FormatLogLine(format, args);
@@ -47,6 +55,15 @@ bool cSessionHost::WriteLog(const char* format, ...)
     if (OPTIONS.event)
         std::printf("\n%s", line.c_str());
     return SendLogLine(line);
+}
+
+void cSessionHost::SummariseRepeatedLines()
+{
+    gRepeatedLines.Summarise(TickMs(), [](const std::string& line) {
+        if (OPTIONS.event)
+            std::printf("\n%s", line.c_str());
+        SendLogLine(line);
+    });
 }
 
 clientInfo& cSessionHost::Session(const PerSocketContext* connection)
@@ -64,6 +81,7 @@ bool cSessionHost::AcceptComplete(PerSocketContext* connection)
         {
             mSessions.resize(connection->index + 1);
             mCloseRequested.resize(connection->index + 1);
+            mOverflow.resize(connection->index + 1);
         }
         if (!mSessions[connection->index])
             mSessions[connection->index] = std::make_unique<clientInfo>();
@@ -71,6 +89,7 @@ bool cSessionHost::AcceptComplete(PerSocketContext* connection)
         connection->recvOffset = CLIENT_INFO_SIZE;
         connection->recvLength = 0;
     }
+    std::vector<char>().swap(mOverflow[connection->index]);
     clientInfo& client = Session(connection);
     client = clientInfo{};
     client.generation = connection->socket;
@@ -212,6 +231,9 @@ bool cSessionHost::KeepAliveExpired(PerSocketContext* connection)
 
 void cSessionHost::ApplyRequestedClose(PerSocketContext* connection)
 {
+    // A closing connection has been closed once: it is not closed again on every pass.
+    if (connection->flags & SOCKET_FLAG_CLOSING)
+        return;
     bool requested = false;
     {
         cCSLock net(mNetLock);
@@ -264,10 +286,15 @@ bool cSessionHost::PushSendBuffer(PerSocketContext* connection, PerIoContext* co
         ReleaseIoContextOf(context, "SendExec");
         return true;
     }
-    if (connection->sendLength + length > CLIENT_SEND_BLOCK)
+    // Beyond the block, whole frames wait for the next flushes; only a client that reads slower than it is sent to
+    // reaches the bound.
+    std::vector<char>& overflow = mOverflow[connection->index];
+    const bool overflowing = !overflow.empty() || connection->sendLength + length > CLIENT_SEND_BLOCK;
+    if (overflowing && overflow.size() + length > mMaxUnsent)
     {
         WriteLog("WARNING - cGameProcess::PushSendBuffer:PendingSend(=%u) + Frame(=%u) over %u bytes:INETNUM(=%s).",
-                 connection->sendLength, length, CLIENT_SEND_BLOCK, Inetnum(connection->addr).c_str());
+                 connection->sendLength + static_cast<std::uint32_t>(overflow.size()), length,
+                 CLIENT_SEND_BLOCK + mMaxUnsent, Inetnum(connection->addr).c_str());
         CloseSocket(connection);
         ReleaseIoContextOf(context, "SendExec");
         return true;
@@ -294,8 +321,13 @@ bool cSessionHost::PushSendBuffer(PerSocketContext* connection, PerIoContext* co
     std::memcpy(frame + offsetof(PacketHeader, seq), &seq, sizeof(seq));
     if (scrambled)
         ScramblePayload(mScramble, row, tlen, frame);
-    std::memcpy(block + connection->sendLength, frame, length);
-    connection->sendLength += length;
+    if (overflowing)
+        overflow.insert(overflow.end(), frame, frame + length);
+    else
+    {
+        std::memcpy(block + connection->sendLength, frame, length);
+        connection->sendLength += length;
+    }
     ReleaseIoContextOf(context, "SendExec");
     return true;
 }
@@ -322,7 +354,22 @@ void cSessionHost::IoContextPresent()
         }
         std::memset(connection->sendBlock, 0, connection->sendLength);
         connection->sendLength = 0;
+        RefillBlock(connection);
     }
+}
+
+void cSessionHost::RefillBlock(PerSocketContext* connection)
+{
+    std::vector<char>& overflow = mOverflow[connection->index];
+    if (overflow.empty())
+        return;
+    const auto length = static_cast<std::uint32_t>(std::min<std::size_t>(overflow.size(), CLIENT_SEND_BLOCK));
+    std::memcpy(connection->sendBlock, overflow.data(), length);
+    connection->sendLength = length;
+    if (length == overflow.size())
+        std::vector<char>().swap(overflow); // drained: its memory goes back
+    else
+        overflow.erase(overflow.begin(), overflow.begin() + length);
 }
 
 PerIoContext* cSessionHost::AllocIoContext(std::uint32_t requestType)

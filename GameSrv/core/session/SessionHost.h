@@ -32,8 +32,13 @@ class cSessionHost : public cIocpServer
 public:
     cSessionHost& Sessions() { return *this; }
 
-    // The operational log line: on the console too with "-EVENT"; false when it could not be sent.
+    // The operational log line: on the console too with "-EVENT"; false when it could not be sent. A format that
+    // repeats writes a bounded number of lines a period (cRepeatedLines), the rest summed up by
+    // SummariseRepeatedLines.
     static bool WriteLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
+    // One line for each format whose repeats were held back in a period that has ended; the game thread calls it
+    // once a second.
+    static void SummariseRepeatedLines();
 
     // Sessions: one per connection record, zeroed at accept. The game thread does all its work holding the game
     // lock, and the accept thread, the one other thread that touches a session (a new one), takes it too; the
@@ -98,6 +103,8 @@ private:
     // False when the pool refused the context (it wrote its overflow dump and kept the record).
     bool ReturnIoContext(PerIoContext* context);
     bool BufferClientFrame(PerSocketContext* connection, const char* frame, std::uint16_t tlen);
+    // The flushed block takes the next bytes that waited beyond it.
+    void RefillBlock(PerSocketContext* connection);
     char* NewFrame(MsgRoot& msg, PerSocketContext* connection, std::uint8_t tos);
 
     // By connection record index. The game lock guards the sessions (the accept thread zeroes a new one while the
@@ -106,5 +113,7 @@ private:
     // keep-alive deadlines of the connection records.
     std::vector<std::unique_ptr<clientInfo>> mSessions NYRA_GUARDED_BY(mLock);
     std::vector<std::uint8_t> mCloseRequested NYRA_GUARDED_BY(mNetLock); // an I/O thread found it broken
+    // Whole frames beyond the pending-send block, in order, for the next flushes.
+    std::vector<std::vector<char>> mOverflow NYRA_GUARDED_BY(mLock);
     std::minstd_rand mKeyRows NYRA_GUARDED_BY(mLock){std::random_device{}()}; // key row of each frame sent
 };

@@ -120,33 +120,57 @@ TEST_F(ClientSends, MessageGivenBackLeavesNoGapAndAnAbsentMemberGetsNothing)
     EXPECT_EQ(ack->header.seq, 2u);
 }
 
-TEST_F(ClientSends, PendingBlockOf32768BytesFitsOneMoreByteCloses)
+TEST_F(ClientSends, FramesBeyondThePendingBlockWaitForTheNextFlushInOrder)
 {
-    // 16,384 + (8 + second) + 10 (an acknowledgement) bytes queued before the next flush.
+    // 16,384 + (8 + second) + 10 (an acknowledgement) bytes queued before the next flush: what does not fit the
+    // block waits behind it, and the client still gets every frame, in order.
     struct Case
     {
         std::uint32_t second;
-        bool closes;
-    } cases[] = {{16366, false}, {16367, true}};
+        std::uint32_t pending; // in the block once queued
+    } cases[] = {{16366, CLIENT_SEND_BLOCK}, {16367, 16384 + 8 + 16367}};
     for (const Case& c : cases)
     {
         auto client = Connect();
         PerSocketContext* connection = Newest();
-        cCSLock lock(mGame->Lock());
-        ASSERT_EQ(connection->sendLength, 0u); // the welcome is gone
-        MsgRoot first;
-        mGame->Sessions().GetMsgRoot(first, connection, NM_CHAT, 1);
-        mGame->Sessions().SendPacket(first, 16384 - 8);
-        MsgRoot second;
-        mGame->Sessions().GetMsgRoot(second, connection, NM_CHAT, 1);
-        mGame->Sessions().SendPacket(second, c.second);
-        mGame->Sessions().SendAck(connection, NM_CHAT, 2);
-        EXPECT_EQ(bool(connection->flags & SOCKET_FLAG_CLOSING), c.closes) << c.second;
-        EXPECT_EQ(connection->sendLength, c.closes ? 16384 + 8 + c.second : CLIENT_SEND_BLOCK);
+        {
+            cCSLock lock(mGame->Lock());
+            ASSERT_EQ(connection->sendLength, 0u); // the welcome is gone
+            MsgRoot first;
+            mGame->Sessions().GetMsgRoot(first, connection, NM_CHAT, 1);
+            mGame->Sessions().SendPacket(first, 16384 - 8);
+            MsgRoot second;
+            mGame->Sessions().GetMsgRoot(second, connection, NM_CHAT, 1);
+            mGame->Sessions().SendPacket(second, c.second);
+            mGame->Sessions().SendAck(connection, NM_CHAT, 2);
+            EXPECT_FALSE(connection->flags & SOCKET_FLAG_CLOSING) << c.second;
+            EXPECT_EQ(connection->sendLength, c.pending) << c.second;
+        }
+        for (const std::size_t length : {std::size_t{16384 - 8}, std::size_t{c.second}, std::size_t{2}})
+        {
+            const auto frame = client->Read();
+            ASSERT_TRUE(frame.has_value()) << client->LastError();
+            EXPECT_EQ(frame->payload.size(), length);
+        }
     }
-    const std::string line = "WARNING - cGameProcess::PushSendBuffer:PendingSend(=32759) + Frame(=10) over 32768 "
-                             "bytes:INETNUM(=127.0.0.1).";
-    EXPECT_TRUE(Logged(line));
+    for (const std::string& line : Log())
+        EXPECT_EQ(line.find("PendingSend"), std::string::npos) << line;
+}
+
+TEST_F(ClientSends, OutputBeyondTheBlockAndTheOutputLimitCloses)
+{
+    // Two whole frames fill the block and eight more the output limit (131,072 bytes) behind it: the eleventh closes.
+    constexpr std::uint32_t kFrame = 16384;
+    cCSLock lock(mGame->Lock());
+    for (int frame = 1; frame <= 11; ++frame)
+    {
+        MsgRoot msg;
+        ASSERT_NE(mGame->Sessions().GetMsgRoot(msg, mConnection, NM_CHAT, 1), nullptr);
+        mGame->Sessions().SendPacket(msg, kFrame - 8);
+        EXPECT_EQ(bool(mConnection->flags & SOCKET_FLAG_CLOSING), frame == 11) << frame;
+    }
+    EXPECT_TRUE(Logged("WARNING - cGameProcess::PushSendBuffer:PendingSend(=163840) + Frame(=16384) over 163840 "
+                       "bytes:INETNUM(=127.0.0.1)."));
 }
 
 // A client that stops reading: once the socket takes no more, output beyond the waiting bound closes the

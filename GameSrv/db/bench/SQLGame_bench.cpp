@@ -209,6 +209,7 @@ void PoolRatio(benchmark::State& state)
             raw.push_back(RawSlice(connections));
             ratios.push_back(through / ((raw[raw.size() - 2] + raw.back()) / 2));
             state.counters["pool" + std::to_string(slice)] = through;
+            state.counters["ratio" + std::to_string(slice)] = ratios.back();
         }
         if (failed)
             state.SkipWithError("a request failed");
