@@ -104,7 +104,7 @@ private:
     bool ReturnIoContext(PerIoContext* context);
     bool BufferClientFrame(PerSocketContext* connection, const char* frame, std::uint16_t tlen);
     // The flushed block takes the next bytes that waited beyond it.
-    void RefillBlock(PerSocketContext* connection);
+    void RefillBlock(PerSocketContext* connection) NYRA_REQUIRES(mLock);
     char* NewFrame(MsgRoot& msg, PerSocketContext* connection, std::uint8_t tos);
 
     // By connection record index. The game lock guards the sessions (the accept thread zeroes a new one while the
