@@ -7,7 +7,7 @@ const cSQLCatalogue& GameRequests()
     static const cSQLCatalogue catalogue = [] {
         std::vector<SQLRequest> requests;
         for (auto list : {RoomRequests, ItemRequests, CharacterRequests, CharacterValueRequests, TalkRequests,
-                          ItemPasswordRequests, CharacterResetRequests})
+                          ItemPasswordRequests, CharacterResetRequests, PartyRequests})
         {
             std::vector<SQLRequest> group = list();
             requests.insert(requests.end(), group.begin(), group.end());

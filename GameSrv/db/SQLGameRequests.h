@@ -19,3 +19,5 @@ std::vector<SQLRequest> CharacterResetRequests();
 std::vector<SQLRequest> TalkRequests();
 // 0x2045 to 0x2049 and 0x204D: the item password and the game shop's login.
 std::vector<SQLRequest> ItemPasswordRequests();
+// 0x20E2: the party's index.
+std::vector<SQLRequest> PartyRequests();

@@ -17,7 +17,7 @@ std::vector<GameRequest> Gather()
     std::vector<GameRequest> all;
     for (auto list : {MemberRequestList, TrialRequestList, CharacterRequestList, CharacterGMRequestList,
                       CharacterValueRequestList, StartRequestList, FriendRequestList, WhisperRequestList,
-                      ItemPasswordRequestList, GameShopRequestList, WaitingRequestList})
+                      ItemPasswordRequestList, GameShopRequestList, PartyRequestList, WaitingRequestList})
     {
         std::vector<GameRequest> group = list();
         all.insert(all.end(), group.begin(), group.end());
@@ -168,7 +168,6 @@ std::vector<GameRequest> WaitingRequestList()
         ServerRequest(SQL_GAME_PROCESS_PVPPOINT_UPDATE),
         ServerRequest(SQL_GAME_PROCESS_PVP_USER_SELECT),
         ServerRequest(SQL_GAME_PROCESS_PVP_USER_CLEAR),
-        ServerRequest(SQL_GAME_PROCESS_PARTY_INSERT),
         ServerRequest(SQL_GAME_PROCESS_AUTOPARTYWAVE_INSERT),
         ServerRequest(SQL_GAME_PROCESS_ITEM_DROPLIMIT_UPDATE),
     };

@@ -95,5 +95,6 @@ std::vector<GameRequest> FriendRequestList();         // ChatFriends.cpp
 std::vector<GameRequest> WhisperRequestList();        // ChatWhisper.cpp
 std::vector<GameRequest> ItemPasswordRequestList();   // ItemPasswordResults.cpp
 std::vector<GameRequest> GameShopRequestList();       // GameShop.cpp
+std::vector<GameRequest> PartyRequestList();          // PartyResults.cpp
 // Requests whose results come with their subsystems: their scope and bit only (GameRequestTable.cpp).
 std::vector<GameRequest> WaitingRequestList();
