@@ -20,6 +20,7 @@
 #include "GameSrv/core/pools/SummonPatternPool.h"
 #include "GameSrv/core/pools/TakeDamagePool.h"
 #include "GameSrv/core/pools/ThemeUserPool.h"
+#include "GameSrv/core/requests/GamePartyHost.h"
 #include "GameSrv/core/link/WorldLink.h"
 #include "GameSrv/data/AutoMessageScript.h"
 #include "GameSrv/data/ItemManager.h"
@@ -156,7 +157,12 @@ bool cGameProcess::CreateParts()
            Make(mItemBillPool, NOTHING_TO_START) && Make(mItemGetPool, NOTHING_TO_START) &&
            Make(mItemCountPool, NOTHING_TO_START) && Make(mPvPObjectPool, NOTHING_TO_START) &&
            Make(mPvPPlayerListPool, NOTHING_TO_START) && Make(mThemeUserPool, NOTHING_TO_START) &&
-           Make(mpPartyManager, [&](cPartyManager& parties) { return parties.Init(kind); }) &&
+           Make(mpPartyManager,
+                [&](cPartyManager& parties) {
+                    mPartyHost = std::make_unique<cGamePartyHost>(*this);
+                    parties.SetHost(mPartyHost.get());
+                    return parties.Init(kind);
+                }) &&
            Make(mQuestScript, [](cQuestScript& quests) { return quests.Init(); }) &&
            LoadTable(mpQuestManager, &cQuestManager::Init, "cQuestManager::Init") &&
            Make(mDuelManager, [](cDuelManager& duels) { return duels.Init(); }) &&

@@ -51,6 +51,7 @@ class cPvPObjectPool;
 class cPvPPlayerListPool;
 class cThemeUserPool;
 class cPartyManager;
+class cGamePartyHost;
 class cQuestScript;
 class cQuestManager;
 class cDuelManager;
@@ -403,6 +404,8 @@ private:
     bool SaveCharacter(PerSocketContext* connection, bool shutdown);
     // The first save step still owed (a bit of `complete`), then the player's removal.
     void SaveStep(PerSocketContext* connection, cPlayer& player);
+    // The save's party step: a logout leaves the party, a move to another channel keeps the member.
+    void LeaveParty(const clientInfo& client);
     void LeaveTheme(PerSocketContext* connection, cPlayer& player);
     bool PostThemeUserDelete(PerSocketContext* connection, std::uint8_t mode);
     void RemovePlayer(PerSocketContext* connection, cPlayer& player);
@@ -444,6 +447,7 @@ private:
     std::unique_ptr<cPvPObjectPool> mPvPObjectPool;
     std::unique_ptr<cPvPPlayerListPool> mPvPPlayerListPool;
     std::unique_ptr<cThemeUserPool> mThemeUserPool;
+    std::unique_ptr<cGamePartyHost> mPartyHost; // outlives the party manager, which reaches the server through it
     std::unique_ptr<cPartyManager> mpPartyManager;
     std::unique_ptr<cQuestScript> mQuestScript;
     std::unique_ptr<cQuestManager> mpQuestManager;

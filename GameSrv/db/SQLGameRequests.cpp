@@ -7,7 +7,8 @@ const cSQLCatalogue& GameRequests()
     static const cSQLCatalogue catalogue = [] {
         std::vector<SQLRequest> requests;
         for (auto list : {RoomRequests, ItemRequests, CharacterRequests, CharacterValueRequests, InventoryRequests,
-                          TalkRequests, ItemPasswordRequests, CharacterResetRequests, GuildRequests})
+                          TalkRequests, ItemPasswordRequests, CharacterResetRequests, GuildRequests,
+                          PartyRequests})
         {
             std::vector<SQLRequest> group = list();
             requests.insert(requests.end(), group.begin(), group.end());

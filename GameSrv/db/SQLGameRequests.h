@@ -24,3 +24,5 @@ std::vector<SQLRequest> TalkRequests();
 std::vector<SQLRequest> ItemPasswordRequests();
 // 0x20B5 to 0x20CA: the guilds' load, creation and dissolution, members, grades and saves.
 std::vector<SQLRequest> GuildRequests();
+// 0x20E2: the party's index.
+std::vector<SQLRequest> PartyRequests();

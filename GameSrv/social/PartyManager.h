@@ -1,35 +1,147 @@
 #pragma once
-// Parties of this server and their mirroring to the other world servers.
-// Not built yet: only the operations the game process and the world grid call, which do nothing so far.
+// The parties of this server: the registry of party copies, each character's part in a party, the pending
+// invitations, the party requests, the periodic work (refresh, rolls, stale members, expired invitations) and the
+// mirroring to the other channels of the server number. What it needs of the server (the characters connected
+// here, client sends, the link, the party insert) comes through a cPartyHost, so the rules run without a server.
+#include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
 
+#include "GameSrv/social/Party.h"
+#include "GameSrv/social/PartySync.h"
 #include "common/SingleInstance.h"
 
 class cPlayer;
 
-// One party; its talk relay is sent through it.
-class cParty
+inline constexpr std::uint64_t PARTY_INVITE_MS = 15000;
+inline constexpr std::uint64_t PARTY_STALE_MS = 60000;
+inline constexpr std::uint64_t PARTY_REFRESH_MS = 5000;
+
+// A 17-unit name field (of a packed record, so read bytewise) up to its first zero, at most 16 units.
+std::u16string PartyName(const void* field);
+
+// A character connected to this server, as the party rules see it.
+struct PartyCandidate
+{
+    bool inWorld;
+    bool busy;            // a request rejection is pending
+    bool refusesInvites;  // the option to refuse party invitations
+    std::uint16_t map;
+};
+
+class cPartyHost
 {
 public:
-    // NM_CHAT 37 to the members on this server and the party-sync message to the other channels.
-    void SendPartyChat(cPlayer* player, const void* body, std::uint32_t length);
+    virtual ~cPartyHost() = default;
+    virtual std::uint64_t Now() = 0;
+    // The server kind (1 PvP, 2 theme, ...), as the game process names it.
+    virtual std::uint32_t ServerKind() = 0;
+    // False for a character not connected here; else its live record (slot field 0) and its checks.
+    virtual bool Describe(std::uint32_t characterIdx, PartyUserInfo* record, PartyCandidate* candidate) = 0;
+    // The character connected here under that name, 0 for none.
+    virtual std::uint32_t FindByName(const std::u16string& name) = 0;
+    // The invited character's busy mark (request rejection kind 5).
+    virtual void SetBusy(std::uint32_t characterIdx, bool busy) = 0;
+    // A message to a character connected here.
+    virtual void Send(std::uint32_t characterIdx, const void* payload, std::size_t length) = 0;
+    // A party-sync body to the other channels.
+    virtual void Mirror(const void* body, std::size_t length) = 0;
+    // Asks the game database for a new party's index; its answer comes to PartyCreated. False when not posted.
+    virtual bool PostPartyInsert(std::uint8_t kind, const PartyUserInfo& leader, const PartyUserInfo& member) = 0;
 };
+
+// Server kinds the invitations test.
+inline constexpr std::uint32_t PARTY_SERVER_PVP = 1;
+inline constexpr std::uint32_t PARTY_SERVER_THEME = 2;
 
 class cPartyManager : public cSingleInstance<cPartyManager>
 {
 public:
     cPartyManager() = default;
-    virtual ~cPartyManager() = default;
+    virtual ~cPartyManager();
 
     bool Init(std::uint32_t serverType);
+    void SetHost(cPartyHost* host) { mHost = host; }
     // One world step of the game frame.
     void Process(std::uint32_t frameTime, std::uint32_t accumTime);
-    // A player of a party entered the world: the party learns he is back.
+    // A player entered the world: a member announced by another channel takes its place back.
     void PartyGameIn(cPlayer* player);
-    // A player of a party entered a map: the members there learn of each other.
+    // A character entered the world here: the party another channel announced it for takes it back.
+    void Arrive(std::uint32_t characterIdx);
     void PartyMapIn(cPlayer* player);
-    // The party of a player, none while parties are not built.
     cParty* FindParty(cPlayer* player) const;
+    cParty* FindParty(std::uint32_t partyIdx) const;
+    std::uint32_t PartyOf(std::uint32_t characterIdx) const;
+    std::uint8_t StateOf(std::uint32_t characterIdx) const;
+    std::size_t PartyCount() const { return mParties.size(); }
+
+    // ---- The requests: each gives the reply's code ----
+    std::uint32_t Invite(std::uint32_t requester, std::uint8_t kind, const std::u16string& name);
+    // Answers an invitation; the refusal code of reply 6, or 0 when nothing is answered.
+    std::uint32_t Answer(std::uint32_t invitee, std::uint8_t answer);
+    std::uint32_t Leave(std::uint32_t characterIdx);
+    std::uint32_t Throw(std::uint32_t leader, std::uint32_t target);
+    std::uint32_t ChangeLeader(std::uint32_t leader, std::uint32_t next);
+    std::uint32_t SetItemRule(std::uint32_t leader, std::int32_t rule);
+    std::uint32_t StartRoll(std::uint32_t leader);
+    std::uint32_t SetRoll(std::uint32_t characterIdx, std::uint16_t roll);
+    // Party talk: the NM_CHAT relay to the members here and the mirroring to the other channels.
+    void PartyChat(std::uint32_t speaker, const void* relay, std::uint32_t length);
+    // The insert's answer: the party of the two, or the failure notices (index below 1).
+    void PartyCreated(std::int32_t partyIdx, std::uint8_t kind, const PartyUserInfo& leader,
+                      const PartyUserInfo& member);
+    // The character leaves this server: a plain logout removes it (and dissolves a party of two); a move to
+    // another channel keeps it a member and announces it there.
+    void Logout(std::uint32_t characterIdx);
+    // An invited character leaves before answering: the invitation ends as refused.
+    void CancelInvite(std::uint32_t characterIdx);
+    void MoveServer(std::uint32_t characterIdx, std::uint32_t destinationId);
+    // The periodic work at `now`.
+    void Run(std::uint64_t now);
+
+    // ---- Mirroring: the receiving side; `ownId` is this server's id (server << 16 | channel) ----
+    void ApplySync(std::uint32_t originId, std::uint32_t ownId, const char* body, std::uint32_t length);
+
+private:
+    struct MemberState
+    {
+        std::uint32_t partyIdx = 0;
+        std::uint8_t state = ePARTY_STATE_NONE;
+    };
+    struct JoinRequest
+    {
+        std::uint32_t partyIdx;
+        std::uint8_t kind;
+        PartyUserInfo inviter;
+        std::uint64_t expiry;
+    };
+
+    cParty* AddParty(std::uint32_t partyIdx, std::uint32_t type, std::uint32_t leader, std::uint32_t member);
+    void DeleteParty(cParty* party);
+    void SetMember(std::uint32_t characterIdx, std::uint32_t partyIdx, std::uint8_t state);
+    bool IsLocal(std::uint32_t characterIdx);
+    bool Refresh(cParty& party, std::uint32_t characterIdx, std::uint64_t tick);
+    void SendResult(std::uint32_t characterIdx, std::uint8_t protocol, std::uint32_t code);
+    void SendAll(const cParty& party, const void* payload, std::size_t length);
+    void SendAllMember(const cParty& party, std::uint8_t protocol, std::uint32_t characterIdx);
+    void SendList(std::uint32_t characterIdx, const cParty& party);
+    void Dissolve(cParty* party);
+    // Removal without a request (logout, stale member).
+    void DelPlayer(cParty* party, std::uint32_t characterIdx);
+    void RemoveLocal(std::uint32_t characterIdx, std::uint8_t notice);
+    void SendRollResult(cParty& party);
+    void MirrorParty(const cParty& party);
+    void ReturnInviter(std::uint32_t inviter, std::uint32_t partyIdx);
+
+    cPartyHost* mHost = nullptr;
+    bool mActive = true;
+    std::uint64_t mRefreshPeriod = PARTY_REFRESH_MS;
+    std::unordered_map<std::uint32_t, std::unique_ptr<cParty>> mParties;
+    std::unordered_map<std::uint32_t, MemberState> mMembers;
+    std::unordered_map<std::u16string, JoinRequest> mJoins;  // by the invitee's name
+    std::unordered_map<std::uint32_t, std::uint32_t> mArrivals; // character -> party, announced by a move
 };
 
 #define PARTYMANAGER cPartyManager::GetInstance()

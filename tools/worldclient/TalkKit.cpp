@@ -60,6 +60,11 @@ std::string MapTalk(const std::u16string& text)
     return Bytes(MsgChatMapReq{NM_CHAT, NM_CHAT_MAP_REQ}) + Units(text);
 }
 
+std::string PartyTalk(const std::u16string& text)
+{
+    return Bytes(MsgChatItemReq{{NM_CHAT, NM_CHAT_PARTY_REQ}, NO_LINKED_SLOT, 0}) + Units(text);
+}
+
 std::string Whisper(const std::u16string& target, const std::u16string& text, std::uint16_t slot,
                     std::uint32_t itemIdx)
 {
@@ -104,6 +109,7 @@ std::optional<Line> Read(const ReceivedFrame& frame)
     switch (protocol)
     {
     case NM_CHAT_AREA:
+    case NM_CHAT_PARTY:
     case NM_CHAT_PVP: return Named<MsgChatArea>(frame);
     case NM_CHAT_MAP: return Named<MsgChatMap>(frame);
     case NM_CHAT_MAP_ITEM:

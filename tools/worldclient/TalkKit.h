@@ -18,6 +18,7 @@ namespace chat
 std::string AreaTalk(const std::u16string& text, std::uint32_t value = 0, std::uint16_t slot = NO_LINKED_SLOT,
                      std::uint32_t itemIdx = 0, std::uint8_t protocol = NM_CHAT_AREA_REQ);
 std::string MapTalk(const std::u16string& text);
+std::string PartyTalk(const std::u16string& text);
 std::string Whisper(const std::u16string& target, const std::u16string& text, std::uint16_t slot = NO_LINKED_SLOT,
                     std::uint32_t itemIdx = 0);
 std::string FriendInsert(const std::u16string& name);
@@ -32,7 +33,7 @@ struct Line
     std::u16string text;
     std::uint32_t result; // NM_CHAT 9 only
 };
-// NM_CHAT 2, 5, 7, 9, 10, 44 and 53, NM_NOTICE 1, 3, 5; none for any other message or a short one.
+// NM_CHAT 2, 5, 7, 9, 10, 37, 44 and 53, NM_NOTICE 1, 3, 5; none for any other message or a short one.
 std::optional<Line> Read(const ReceivedFrame& frame);
 // Reads until a message of that category and protocol comes, skipping other frames, for at most `limit` (and
 // one read's timeout); none when none came.

@@ -18,7 +18,7 @@ std::vector<GameRequest> Gather()
     for (auto list : {MemberRequestList, TrialRequestList, CharacterRequestList, CharacterGMRequestList,
                       CharacterValueRequestList, StartRequestList, FriendRequestList, WhisperRequestList,
                       ItemPasswordRequestList, GameShopRequestList, InventoryRequestList, GuildRequestList,
-                      WaitingRequestList})
+                      PartyRequestList, WaitingRequestList})
     {
         std::vector<GameRequest> group = list();
         all.insert(all.end(), group.begin(), group.end());
@@ -162,7 +162,6 @@ std::vector<GameRequest> WaitingRequestList()
         ServerRequest(SQL_GAME_PROCESS_PVPPOINT_UPDATE),
         ServerRequest(SQL_GAME_PROCESS_PVP_USER_SELECT),
         ServerRequest(SQL_GAME_PROCESS_PVP_USER_CLEAR),
-        ServerRequest(SQL_GAME_PROCESS_PARTY_INSERT),
         ServerRequest(SQL_GAME_PROCESS_AUTOPARTYWAVE_INSERT),
         ServerRequest(SQL_GAME_PROCESS_ITEM_DROPLIMIT_UPDATE),
     };

@@ -97,6 +97,7 @@ std::vector<GameRequest> ItemPasswordRequestList();   // ItemPasswordResults.cpp
 std::vector<GameRequest> GameShopRequestList();       // GameShop.cpp
 std::vector<GameRequest> InventoryRequestList();      // InventoryResults.cpp
 std::vector<GameRequest> GuildRequestList();          // GuildResults.cpp
+std::vector<GameRequest> PartyRequestList();          // PartyResults.cpp
 
 // NM_ITEM 0: the session's loaded bag (InventoryResults.cpp).
 void SendInventory(cGameProcess& game, PerSocketContext* connection, const clientInfo& session);

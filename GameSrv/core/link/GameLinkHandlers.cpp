@@ -18,8 +18,5 @@ void cWorldLink::PVPListAdd(const sPvPListAddMsg&) {}
 void cWorldLink::GuildSync(std::uint32_t, const char*, std::uint32_t) {}
 
 
-// Type 16: 5 a party mirroring body.
-void cWorldLink::PartySync(const char*, std::uint32_t) {}
-
 // Type 24: 5 u32 drop-limit index, 9 and 25 timestamps.
 void cWorldLink::DropLimit(const sDropLimitMsg&) {}

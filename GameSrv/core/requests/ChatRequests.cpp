@@ -93,8 +93,7 @@ HandlerOutcome PartyTalk(cGameProcess& game, const ClientRequest& request, const
     if (RefuseBlockedTalk(game, player, NM_CHAT_BLOCKED) ||
         !TakeTalkText(request, sizeof(MsgChatItemReq), text))
         return true;
-    cParty* party = PARTYMANAGER != nullptr ? PARTYMANAGER->FindParty(&player) : nullptr;
-    if (party == nullptr)
+    if (PARTYMANAGER == nullptr || PARTYMANAGER->FindParty(&player) == nullptr)
         return true;
     MsgChatArea relay{};
     relay.head = {NM_CHAT, NM_CHAT_PARTY};
@@ -102,7 +101,7 @@ HandlerOutcome PartyTalk(cGameProcess& game, const ClientRequest& request, const
     relay.job = TalkJob(player);
     relay.item = player.LinkedItem(head.slot, head.itemIdx);
     CopyName(relay.name, player);
-    party->SendPartyChat(&player, &relay, PutTalkText(relay, text));
+    PARTYMANAGER->PartyChat(player.GetCharacterIdx(), &relay, PutTalkText(relay, text));
     return true;
 }
 

@@ -195,6 +195,8 @@ private:
 [[nodiscard]] bool AddMailHandlers(cHandlerTable& table, std::string& error);
 // NM_USER: the character screen's requests (PreGameRequests.cpp).
 [[nodiscard]] bool AddPreGameHandlers(cHandlerTable& table, std::string& error);
+// NM_PARTY: invitations, leaving, the leader, the item rule and the dice (PartyRequests.cpp).
+[[nodiscard]] bool AddPartyHandlers(cHandlerTable& table, std::string& error);
 // NM_PLAYER: the posture requests of a character in the world (PlayerRequests.cpp).
 [[nodiscard]] bool AddPlayerHandlers(cHandlerTable& table, std::string& error);
 // NM_PLAYER 8: the portal's map change (PlayerMapChangePass.cpp).

@@ -12,8 +12,10 @@
 #include "GameSrv/db/SQLCodes.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/social/GuildManager.h"
+#include "GameSrv/social/PartyManager.h"
 #include "GameSrv/world/GridManager.h"
 #include "GameSrv/world/ObjectManager.h"
+#include "common/net/ServerMessages.h"
 
 namespace
 {
@@ -210,10 +212,17 @@ bool cGameProcess::SaveCharacter(PerSocketContext* connection, bool shutdown)
         Guarded(StepLine("cPlayer::DuelEnd"), [player] { player->CancelDuelRequest(); });
         return false;
     }
+    if (player->GetRequestRejection() == eREJECTION_PARTY && PARTYMANAGER != nullptr)
+        PARTYMANAGER->CancelInvite(client.characterIdx);
     const std::uint32_t rejection = player->GetRequestRejection();
     if (rejection != 0 && rejection != REJECTION_LOGOUT)
     {
         Guarded(StepLine("cPlayer::EndRequestRejectionAll"), [player] { player->CancelRequest(); });
+        return false;
+    }
+    if (PARTYMANAGER != nullptr && PARTYMANAGER->PartyOf(client.characterIdx) != 0)
+    {
+        Guarded(StepLine("cPartyManager::PartyOutPlayer"), [&] { LeaveParty(client); });
         return false;
     }
     if (player->IsInfluenceSaving())
@@ -230,6 +239,19 @@ bool cGameProcess::SaveCharacter(PerSocketContext* connection, bool shutdown)
     }
     SaveStep(connection, *player);
     return false;
+}
+
+void cGameProcess::LeaveParty(const clientInfo& client)
+{
+    // A move to another channel keeps the member, unless it leaves a PvP channel or goes to one.
+    const std::uint32_t channel = ChannelOfId(client.gotoCID);
+    const bool keep = client.gotoCID != 0 && channel != 101 && channel != 102;
+    if (keep && mServerType == _E_ST_ID_PVP_)
+        PARTYMANAGER->Leave(client.characterIdx);
+    else if (keep)
+        PARTYMANAGER->MoveServer(client.characterIdx, client.gotoCID);
+    else
+        PARTYMANAGER->Logout(client.characterIdx);
 }
 
 void cGameProcess::SaveStep(PerSocketContext* connection, cPlayer& player)

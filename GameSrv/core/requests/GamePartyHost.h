@@ -1,0 +1,27 @@
+#pragma once
+// The party manager's view of the world server: the characters in the object manager, their connections, the link
+// to the other channels and the game database's party insert.
+#include "GameSrv/social/PartyManager.h"
+
+class cGameProcess;
+
+// Bit 14 of the option word: party invitations are refused.
+inline constexpr std::uint32_t OPTION_REFUSE_PARTY = 1u << 14;
+
+class cGamePartyHost : public cPartyHost
+{
+public:
+    explicit cGamePartyHost(cGameProcess& game) : mGame(game) {}
+
+    std::uint64_t Now() override;
+    std::uint32_t ServerKind() override;
+    bool Describe(std::uint32_t characterIdx, PartyUserInfo* record, PartyCandidate* candidate) override;
+    std::uint32_t FindByName(const std::u16string& name) override;
+    void SetBusy(std::uint32_t characterIdx, bool busy) override;
+    void Send(std::uint32_t characterIdx, const void* payload, std::size_t length) override;
+    void Mirror(const void* body, std::size_t length) override;
+    bool PostPartyInsert(std::uint8_t kind, const PartyUserInfo& leader, const PartyUserInfo& member) override;
+
+private:
+    cGameProcess& mGame;
+};

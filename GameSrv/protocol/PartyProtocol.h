@@ -1,0 +1,224 @@
+#pragma once
+// The party messages of the client protocol (NM_PARTY): protocol numbers, the 77-byte member record that the
+// party list, the join notice and the mirroring messages share, the request and notice records, and the result
+// codes. Shared by the server, its tests and the test-kit world client.
+#include <cstddef>
+#include <cstdint>
+
+#include "GameSrv/protocol/ClientProtocol.h"
+
+inline constexpr std::size_t PARTY_NAME_UNITS = 17; // 16 characters and the terminating zero
+inline constexpr std::uint32_t MAX_PARTYUSER = 6;   // a normal party
+inline constexpr std::uint32_t MAX_UNIONUSER = 18;  // a union: three groups of six
+inline constexpr std::uint32_t PARTY_GROUP_SIZE = 6;
+
+enum ePartyProtocol : std::uint8_t
+{
+    NM_PARTY_LIST = 0,
+    NM_PARTY_USER_ADD = 1,
+    NM_PARTY_ADD_REQ = 2,
+    NM_PARTY_ADD_RESULT = 3,
+    NM_PARTY_INVITED = 4,
+    NM_PARTY_REP_REQ = 5,
+    NM_PARTY_REP_RESULT = 6,
+    NM_PARTY_OUT_REQ = 7,
+    NM_PARTY_USER_OUT = 9,
+    NM_PARTY_DISSOLVED = 10,
+    NM_PARTY_LEADER_REQ = 11,
+    NM_PARTY_LEADER = 13,
+    NM_PARTY_ITEMRULE_REQ = 14,
+    NM_PARTY_ITEMRULE = 16,
+    NM_PARTY_THROW_REQ = 17,
+    NM_PARTY_USER_THROWN = 19,
+    NM_PARTY_REMOVED = 20,
+    NM_PARTY_MAPIN = 21,
+    NM_PARTY_FAR = 24,
+    NM_PARTY_ROLL_REQ = 26,
+    NM_PARTY_ROLL_STARTED = 28,
+    NM_PARTY_ROLLREP_REQ = 29,
+    NM_PARTY_ROLLREP_RESULT = 30,
+    NM_PARTY_ROLL_RUNNING = 31,
+    NM_PARTY_ROLL_RESULT = 32,
+    NM_PARTY_SLOT_MOVED = 35,
+    NM_PARTY_TYPE_CHANGED = 38,
+};
+inline constexpr std::uint8_t NM_PARTY_BOUND = 56;
+
+// ePARTY_TYPE: a normal party keeps its members packed in slots 0 to count - 1; a union keeps each in its slot.
+enum ePartyType : std::uint32_t
+{
+    ePARTY_TYPE_NORMAL = 0,
+    ePARTY_TYPE_UNION = 1,
+    ePARTY_TYPE_UNION_ONLYPVP = 2, // one side of a PvP match; never mirrored
+};
+
+// A character's part in an invitation.
+enum ePartyState : std::uint8_t
+{
+    ePARTY_STATE_NONE = 0,
+    ePARTY_STATE_MEMBER = 1,
+    ePARTY_STATE_INVITING = 2,
+    ePARTY_STATE_INVITED = 3,
+};
+
+// Answers to an invitation (NM_PARTY 5).
+enum ePartyAnswer : std::uint8_t
+{
+    PARTY_ANSWER_ACCEPT = 0,
+    PARTY_ANSWER_REFUSE = 1,
+    PARTY_ANSWER_CANNOT = 2,
+};
+
+// The codes of NM_PARTY 3, the invitation's reply and later notices to the inviter.
+enum ePartyInviteCode : std::uint32_t
+{
+    PARTY_INVITE_SENT = 0,
+    PARTY_INVITE_CREATED = 1,
+    PARTY_INVITE_BUSY = 2,
+    PARTY_INVITE_HAS_PARTY = 3,
+    PARTY_INVITE_INVITING = 4,
+    PARTY_INVITE_EXPIRED = 5,
+    PARTY_INVITE_FULL = 6,
+    PARTY_INVITE_REFUSED = 7,
+    PARTY_INVITE_NOT_LEADER = 8,
+    PARTY_INVITE_NOT_IN_WORLD = 10,
+    PARTY_INVITE_NO_PARTY = 11,
+    PARTY_INVITE_REFUSES_ALL = 12,
+    PARTY_INVITE_SELF = 13,
+    PARTY_INVITE_CANNOT = 15,
+    PARTY_INVITE_MATCH_ENTRY = 16,
+    PARTY_INVITE_SERVER_KIND = 17,
+    PARTY_INVITE_TARGET_SERVER = 18,
+};
+
+// The codes of the other replies.
+enum ePartyCode : std::uint32_t
+{
+    PARTY_DONE = 0,
+    PARTY_NOT_LEADER = 1,
+    PARTY_REFUSED = 2,
+    PARTY_NOT_FOUND = 3,
+    PARTY_OUT_OF_RANGE = 4,
+    PARTY_FULL = 5,
+    PARTY_WRONG_TYPE = 8,
+    PARTY_THEME_UNION = 9,
+};
+// Reply 6 after the invitee refused (answer 1) or could not answer (answer 2).
+inline constexpr std::uint32_t PARTY_ANSWERED_REFUSE = 1;
+inline constexpr std::uint32_t PARTY_ANSWERED_CANNOT = 5;
+
+#pragma pack(push, 1)
+// sPartyUserInfo: a member as every server shows it, whichever channel the member is on.
+struct PartyUserInfo
+{
+    std::uint32_t slot;
+    std::uint32_t characterIdx;
+    char16_t name[PARTY_NAME_UNITS];
+    std::uint8_t level;
+    std::uint16_t job;
+    std::uint16_t map;     // the room's map while in an instanced room
+    std::uint16_t realMap; // the character's real map while in an instanced room, else 0
+    std::uint32_t channelNo;
+    float x;
+    float y;
+    std::uint32_t hp;
+    std::uint32_t maxHp;
+    std::uint32_t mp;
+    std::uint32_t maxMp;
+};
+static_assert(sizeof(PartyUserInfo) == 77 && offsetof(PartyUserInfo, channelNo) == 49);
+
+// ---- Requests ----
+
+// NM_PARTY 2 invitation: the kind asked for (a party type) and the invitee's name.
+struct MsgPartyAddReq
+{
+    MsgHead head;
+    std::uint8_t kind;
+    char16_t name[PARTY_NAME_UNITS];
+};
+static_assert(sizeof(MsgPartyAddReq) == 37);
+
+// NM_PARTY 5 answer, 14 item rule, 26 roll start carries nothing, 29 roll answer (1 rolls).
+struct MsgPartyByteReq
+{
+    MsgHead head;
+    std::uint8_t value;
+};
+static_assert(sizeof(MsgPartyByteReq) == 3);
+
+// NM_PARTY 11 new leader, 17 member to expel.
+struct MsgPartyMemberReq
+{
+    MsgHead head;
+    std::uint32_t characterIdx;
+};
+static_assert(sizeof(MsgPartyMemberReq) == 6);
+
+// ---- Notices ----
+
+// NM_PARTY 0 the party list, followed by `count` member records.
+struct MsgPartyListHead
+{
+    MsgHead head;
+    std::uint32_t partyIdx;
+    std::uint8_t type;
+    std::uint32_t leader;
+    std::uint8_t itemRule;
+    std::uint8_t count;
+};
+static_assert(sizeof(MsgPartyListHead) == 13);
+
+// NM_PARTY 1 a member joined.
+struct MsgPartyUserAdd
+{
+    MsgHead head;
+    PartyUserInfo member;
+};
+static_assert(sizeof(MsgPartyUserAdd) == 79);
+
+// NM_PARTY 4 an invitation for this character.
+struct MsgPartyInvited
+{
+    MsgHead head;
+    std::uint8_t kind;
+    char16_t inviter[PARTY_NAME_UNITS];
+};
+static_assert(sizeof(MsgPartyInvited) == 37);
+
+// NM_PARTY 9 member left, 13 new leader, 19 member expelled.
+using MsgPartyMember = MsgPartyMemberReq;
+
+// NM_PARTY 16 the item rule, 24 (with the level) a member on another map.
+struct MsgPartyItemRule
+{
+    MsgHead head;
+    std::uint8_t rule;
+};
+static_assert(sizeof(MsgPartyItemRule) == 3);
+
+// NM_PARTY 30 the roll answer's reply.
+struct MsgPartyRollReply
+{
+    MsgHead head;
+    std::uint32_t zero;
+    std::uint16_t roll;
+};
+static_assert(sizeof(MsgPartyRollReply) == 8);
+
+// NM_PARTY 32 the roll result, followed by `count` entries of those that rolled.
+struct MsgPartyRollResultHead
+{
+    MsgHead head;
+    std::uint16_t voters;
+    std::uint16_t passed;
+    std::uint16_t count;
+};
+static_assert(sizeof(MsgPartyRollResultHead) == 8);
+struct PartyRollEntry
+{
+    char16_t name[PARTY_NAME_UNITS];
+    std::uint16_t roll;
+};
+static_assert(sizeof(PartyRollEntry) == 36);
+#pragma pack(pop)

@@ -1,0 +1,388 @@
+// The party manager against a stand-in server: invitation refusals in their order, answers and the party's
+// creation, the 15,000 ms invitation and 30,000 ms roll deadlines on an injected clock, leaving by logout, the item
+// rules, and the mirroring between two channels (each a manager of its own).
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "GameSrv/social/PartyManager.h"
+#include "common/net/ServerMessages.h"
+
+namespace
+{
+constexpr std::uint32_t CHANNEL_1 = ChannelId(1, 1);
+constexpr std::uint32_t CHANNEL_2 = ChannelId(1, 2);
+
+class FakeHost : public cPartyHost
+{
+public:
+    struct Character
+    {
+        std::u16string name;
+        PartyCandidate candidate{true, false, false, 1};
+        float x = 0.0f;
+    };
+
+    std::uint64_t Now() override { return now; }
+    std::uint32_t ServerKind() override { return kind; }
+    bool Describe(std::uint32_t idx, PartyUserInfo* record, PartyCandidate* candidate) override
+    {
+        const auto found = here.find(idx);
+        if (found == here.end())
+            return false;
+        if (record != nullptr)
+        {
+            *record = {};
+            record->characterIdx = idx;
+            std::memcpy(record->name, found->second.name.data(), found->second.name.size() * 2);
+            record->level = 10;
+            record->map = found->second.candidate.map;
+            record->channelNo = ChannelOfId(id);
+        }
+        if (candidate != nullptr)
+            *candidate = found->second.candidate;
+        return true;
+    }
+    std::uint32_t FindByName(const std::u16string& name) override
+    {
+        for (const auto& [idx, character] : here)
+            if (character.name == name)
+                return idx;
+        return 0;
+    }
+    void SetBusy(std::uint32_t idx, bool busy) override { here[idx].candidate.busy = busy; }
+    void Send(std::uint32_t idx, const void* payload, std::size_t length) override
+    {
+        const auto* bytes = static_cast<const char*>(payload);
+        sent[idx].emplace_back(bytes, bytes + length);
+    }
+    void Mirror(const void* body, std::size_t length) override
+    {
+        const auto* bytes = static_cast<const char*>(body);
+        mirrored.emplace_back(bytes, bytes + length);
+    }
+    bool PostPartyInsert(std::uint8_t, const PartyUserInfo& leader, const PartyUserInfo& member) override
+    {
+        inserts.emplace_back(leader, member);
+        return true;
+    }
+
+    void Add(std::uint32_t idx, const char16_t* name) { here[idx].name = name; }
+    // The codes of the replies of one protocol a character got, in order.
+    std::vector<std::uint32_t> Results(std::uint32_t idx, std::uint8_t protocol) const
+    {
+        std::vector<std::uint32_t> codes;
+        if (const auto found = sent.find(idx); found != sent.end())
+            for (const auto& message : found->second)
+                if (message.size() == sizeof(MsgResult) && std::uint8_t(message[1]) == protocol)
+                {
+                    MsgResult result{};
+                    std::memcpy(&result, message.data(), sizeof(result));
+                    const std::uint32_t code = result.result;
+                    codes.push_back(code);
+                }
+        return codes;
+    }
+    bool Got(std::uint32_t idx, std::uint8_t protocol) const
+    {
+        if (const auto found = sent.find(idx); found != sent.end())
+            for (const auto& message : found->second)
+                if (std::uint8_t(message[0]) == NM_PARTY && std::uint8_t(message[1]) == protocol)
+                    return true;
+        return false;
+    }
+
+    std::uint64_t now = 1000;
+    std::uint32_t kind = 0;
+    std::uint32_t id = CHANNEL_1;
+    std::map<std::uint32_t, Character> here;
+    std::map<std::uint32_t, std::vector<std::vector<char>>> sent;
+    std::vector<std::vector<char>> mirrored;
+    std::vector<std::pair<PartyUserInfo, PartyUserInfo>> inserts;
+};
+
+class PartyManagerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        mHost.Add(1, u"Aria");
+        mHost.Add(2, u"Brin");
+        mHost.Add(3, u"Cato");
+        mHost.Add(4, u"Dara");
+        mParties.SetHost(&mHost);
+        ASSERT_TRUE(mParties.Init(0));
+    }
+
+    // A party made by invitation and the database's answer with index `partyIdx`.
+    void Form(std::uint32_t leader, std::uint32_t member, const char16_t* name, std::uint32_t partyIdx = 500)
+    {
+        ASSERT_EQ(mParties.Invite(leader, ePARTY_TYPE_NORMAL, name), PARTY_INVITE_SENT);
+        ASSERT_EQ(mParties.Answer(member, PARTY_ANSWER_ACCEPT), 0u);
+        ASSERT_FALSE(mHost.inserts.empty());
+        const auto [first, second] = mHost.inserts.back();
+        mParties.PartyCreated(static_cast<std::int32_t>(partyIdx), ePARTY_TYPE_NORMAL, first, second);
+    }
+    void Join(std::uint32_t leader, std::uint32_t member, const char16_t* name)
+    {
+        ASSERT_EQ(mParties.Invite(leader, ePARTY_TYPE_NORMAL, name), PARTY_INVITE_SENT);
+        ASSERT_EQ(mParties.Answer(member, PARTY_ANSWER_ACCEPT), 0u);
+    }
+
+    FakeHost mHost;
+    cPartyManager mParties;
+};
+} // namespace
+
+TEST_F(PartyManagerTest, InvitationRefusalsInTheirOrder)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(FakeHost&)> arrange;
+        std::uint8_t kind;
+        const char16_t* target;
+        std::uint32_t code;
+    };
+    const Case cases[] = {
+        {"self before anything", [](FakeHost& h) { h.here[1].candidate.busy = true; }, 0, u"Aria", 13},
+        {"requester busy", [](FakeHost& h) { h.here[1].candidate.busy = true; }, 0, u"Brin", 2},
+        {"normal kind on a PvP server", [](FakeHost& h) { h.kind = PARTY_SERVER_PVP; }, 0, u"Brin", 17},
+        {"union on a theme server", [](FakeHost& h) { h.kind = PARTY_SERVER_THEME; }, 1, u"Brin", 17},
+        {"target busy", [](FakeHost& h) { h.here[2].candidate.busy = true; }, 0, u"Brin", 2},
+        {"target not in the world", [](FakeHost& h) { h.here[2].candidate.inWorld = false; }, 0, u"Brin", 10},
+        {"target refuses invitations", [](FakeHost& h) { h.here[2].candidate.refusesInvites = true; }, 0, u"Brin",
+         12},
+        {"target on a PvP map", [](FakeHost& h) { h.here[2].candidate.map = 101; }, 0, u"Brin", 17},
+        {"union to a room map", [](FakeHost& h) { h.here[2].candidate.map = 202; }, 1, u"Brin", 17},
+    };
+    for (const Case& test : cases)
+    {
+        FakeHost host;
+        host.Add(1, u"Aria");
+        host.Add(2, u"Brin");
+        test.arrange(host);
+        cPartyManager parties;
+        parties.SetHost(&host);
+        EXPECT_EQ(parties.Invite(1, test.kind, test.target), test.code) << test.what;
+        EXPECT_EQ(parties.StateOf(1), ePARTY_STATE_NONE) << test.what;
+    }
+}
+
+TEST_F(PartyManagerTest, InvitationRefusalsOfPartiesAndPendingInvitations)
+{
+    ASSERT_EQ(mParties.Invite(1, ePARTY_TYPE_NORMAL, u"Brin"), PARTY_INVITE_SENT);
+    EXPECT_EQ(mParties.Invite(1, ePARTY_TYPE_NORMAL, u"Cato"), PARTY_INVITE_INVITING);
+    EXPECT_EQ(mParties.Invite(2, ePARTY_TYPE_NORMAL, u"Cato"), PARTY_INVITE_BUSY); // invited and busy
+    EXPECT_EQ(mParties.Invite(3, ePARTY_TYPE_NORMAL, u"Brin"), PARTY_INVITE_BUSY);
+    ASSERT_EQ(mParties.Answer(2, PARTY_ANSWER_ACCEPT), 0u);
+    mParties.PartyCreated(500, ePARTY_TYPE_NORMAL, mHost.inserts[0].first, mHost.inserts[0].second);
+    EXPECT_EQ(mParties.Invite(2, ePARTY_TYPE_NORMAL, u"Cato"), PARTY_INVITE_NOT_LEADER);
+    EXPECT_EQ(mParties.Invite(3, ePARTY_TYPE_NORMAL, u"Brin"), PARTY_INVITE_HAS_PARTY);
+    for (std::uint32_t idx = 10; idx < 14; ++idx)
+    {
+        const std::u16string name = u"M" + std::u16string(1, char16_t(u'a' + idx));
+        mHost.Add(idx, name.c_str());
+        Join(1, idx, name.c_str());
+    }
+    EXPECT_EQ(mParties.FindParty(500)->GetCount(), 6u);
+    EXPECT_EQ(mParties.Invite(1, ePARTY_TYPE_NORMAL, u"Cato"), PARTY_INVITE_FULL);
+}
+
+TEST_F(PartyManagerTest, AnAcceptedInvitationMakesThePartyWithTheDatabasesIndex)
+{
+    Form(1, 2, u"Brin");
+    const cParty* party = mParties.FindParty(500);
+    ASSERT_NE(party, nullptr);
+    EXPECT_EQ(party->GetLeader(), 1u);
+    EXPECT_EQ(party->GetItemRule(), 1u);
+    for (std::uint32_t idx : {1u, 2u})
+    {
+        EXPECT_EQ(mHost.Results(idx, NM_PARTY_ADD_RESULT).back(), PARTY_INVITE_CREATED);
+        EXPECT_TRUE(mHost.Got(idx, NM_PARTY_LIST));
+        EXPECT_EQ(mParties.StateOf(idx), ePARTY_STATE_MEMBER);
+    }
+    EXPECT_FALSE(mHost.here[2].candidate.busy);
+    PartySyncHead head{};
+    std::memcpy(&head, mHost.mirrored.back().data(), sizeof(head));
+    EXPECT_EQ(head.kind, PSP_NEW_PARTY);
+    EXPECT_EQ(mHost.mirrored.back().size(), sizeof(PartySyncNewParty));
+}
+
+TEST_F(PartyManagerTest, RefusingAndFailedCreation)
+{
+    ASSERT_EQ(mParties.Invite(1, ePARTY_TYPE_NORMAL, u"Brin"), PARTY_INVITE_SENT);
+    EXPECT_EQ(mParties.Answer(2, PARTY_ANSWER_REFUSE), PARTY_ANSWERED_REFUSE);
+    EXPECT_EQ(mHost.Results(1, NM_PARTY_ADD_RESULT), (std::vector<std::uint32_t>{PARTY_INVITE_REFUSED}));
+    EXPECT_EQ(mParties.StateOf(1), ePARTY_STATE_NONE);
+    EXPECT_EQ(mParties.Answer(2, PARTY_ANSWER_ACCEPT), PARTY_NOT_FOUND);
+    ASSERT_EQ(mParties.Invite(1, ePARTY_TYPE_NORMAL, u"Brin"), PARTY_INVITE_SENT);
+    ASSERT_EQ(mParties.Answer(2, PARTY_ANSWER_ACCEPT), 0u);
+    mParties.PartyCreated(0, ePARTY_TYPE_NORMAL, mHost.inserts[0].first, mHost.inserts[0].second);
+    EXPECT_EQ(mHost.Results(1, NM_PARTY_ADD_RESULT).back(), PARTY_INVITE_NO_PARTY);
+    EXPECT_EQ(mHost.Results(2, NM_PARTY_REP_RESULT).back(), PARTY_NOT_FOUND);
+    EXPECT_EQ(mParties.PartyCount(), 0u);
+}
+
+TEST_F(PartyManagerTest, AnInvitationNobodyAnswersEndsAfter15000Ms)
+{
+    ASSERT_EQ(mParties.Invite(1, ePARTY_TYPE_NORMAL, u"Brin"), PARTY_INVITE_SENT);
+    mHost.now += PARTY_INVITE_MS;
+    mParties.Run(mHost.now);
+    EXPECT_TRUE(mHost.Results(1, NM_PARTY_ADD_RESULT).empty());
+    mHost.now += 1;
+    mParties.Run(mHost.now);
+    EXPECT_EQ(mHost.Results(1, NM_PARTY_ADD_RESULT), (std::vector<std::uint32_t>{PARTY_INVITE_EXPIRED}));
+    EXPECT_EQ(mParties.StateOf(1), ePARTY_STATE_NONE);
+    EXPECT_EQ(mParties.Answer(2, PARTY_ANSWER_ACCEPT), PARTY_NOT_FOUND);
+}
+
+TEST_F(PartyManagerTest, ALeadersLogoutHandsTheLeadOnAndAMembersDissolvesAPartyOfTwo)
+{
+    Form(1, 2, u"Brin");
+    Join(1, 3, u"Cato");
+    mParties.Logout(1);
+    cParty* party = mParties.FindParty(500);
+    ASSERT_NE(party, nullptr);
+    EXPECT_EQ(party->GetLeader(), 2u);
+    EXPECT_EQ(party->GetCount(), 2u);
+    EXPECT_TRUE(mHost.Got(3, NM_PARTY_LEADER));
+    mParties.Logout(3);
+    EXPECT_EQ(mParties.FindParty(500), nullptr);
+    EXPECT_TRUE(mHost.Got(2, NM_PARTY_DISSOLVED));
+    EXPECT_EQ(mParties.PartyOf(2), 0u);
+}
+
+TEST_F(PartyManagerTest, LeavingExpellingAndTheLeader)
+{
+    Form(1, 2, u"Brin");
+    Join(1, 3, u"Cato");
+    Join(1, 4, u"Dara");
+    EXPECT_EQ(mParties.Throw(2, 3), PARTY_NOT_LEADER);
+    EXPECT_EQ(mParties.Throw(1, 99), PARTY_REFUSED);
+    EXPECT_EQ(mParties.Throw(1, 4), PARTY_DONE);
+    EXPECT_TRUE(mHost.Got(4, NM_PARTY_REMOVED));
+    EXPECT_EQ(mParties.ChangeLeader(2, 3), PARTY_NOT_LEADER);
+    EXPECT_EQ(mParties.ChangeLeader(1, 4), PARTY_REFUSED);
+    EXPECT_EQ(mParties.ChangeLeader(1, 3), PARTY_DONE);
+    EXPECT_EQ(mParties.Leave(1), PARTY_DONE);
+    EXPECT_EQ(mParties.FindParty(500)->GetCount(), 2u);
+    EXPECT_EQ(mParties.Leave(2), PARTY_DONE); // two left: dissolved
+    EXPECT_EQ(mParties.PartyCount(), 0u);
+    EXPECT_EQ(mParties.Leave(2), PARTY_NOT_LEADER);
+}
+
+TEST_F(PartyManagerTest, ItemRulesZeroAndSevenAreRefusedAndAnyOtherIsStored)
+{
+    Form(1, 2, u"Brin");
+    struct Case
+    {
+        std::uint32_t who;
+        std::int32_t rule;
+        std::uint32_t code;
+    };
+    for (const Case& test : {Case{1, 0, 2}, Case{1, 7, 2}, Case{2, 3, 1}, Case{1, 1, 1}, Case{1, 6, 0},
+                             Case{1, 8, 0}, Case{1, -1, 0}})
+        EXPECT_EQ(mParties.SetItemRule(test.who, test.rule), test.code) << test.rule;
+    EXPECT_EQ(mParties.FindParty(500)->GetItemRule(), 255u);
+}
+
+TEST_F(PartyManagerTest, ARollEndsAt30000MsOrWhenEveryMemberAnswered)
+{
+    Form(1, 2, u"Brin");
+    EXPECT_EQ(mParties.StartRoll(2), PARTY_REFUSED);
+    ASSERT_EQ(mParties.StartRoll(1), PARTY_DONE);
+    EXPECT_EQ(mParties.StartRoll(1), PARTY_NOT_LEADER);
+    EXPECT_EQ(mParties.SetRoll(1, 42), PARTY_DONE);
+    mHost.now += PARTY_ROLL_MS - 1;
+    mParties.Run(mHost.now);
+    EXPECT_FALSE(mHost.Got(1, NM_PARTY_ROLL_RESULT));
+    mHost.now += 1;
+    mParties.Run(mHost.now);
+    EXPECT_TRUE(mHost.Got(1, NM_PARTY_ROLL_RESULT));
+    EXPECT_FALSE(mParties.FindParty(500)->IsRolling());
+
+    mHost.sent.clear();
+    ASSERT_EQ(mParties.StartRoll(1), PARTY_DONE);
+    EXPECT_EQ(mParties.SetRoll(1, 42), PARTY_DONE);
+    EXPECT_EQ(mParties.SetRoll(2, 7), PARTY_DONE);
+    mParties.Run(mHost.now);
+    ASSERT_TRUE(mHost.Got(2, NM_PARTY_ROLL_RESULT));
+    EXPECT_EQ(mHost.sent[2].back().size(), sizeof(MsgPartyRollResultHead) + 2 * sizeof(PartyRollEntry));
+}
+
+TEST_F(PartyManagerTest, AMirroredPartyOfThreeIsBuiltWithTheMessagesLeader)
+{
+    Form(1, 2, u"Brin");
+    Join(1, 3, u"Cato");
+    ASSERT_EQ(mParties.ChangeLeader(1, 3), PARTY_DONE);
+    mHost.mirrored.clear();
+    mParties.MoveServer(2, CHANNEL_2); // the whole party, then the move
+
+    FakeHost other;
+    other.id = CHANNEL_2;
+    cPartyManager mirror;
+    mirror.SetHost(&other);
+    ASSERT_EQ(mHost.mirrored.size(), 2u);
+    // An echo of one's own message and a message of another server change nothing.
+    mirror.ApplySync(CHANNEL_2, CHANNEL_2, mHost.mirrored[0].data(), mHost.mirrored[0].size());
+    mirror.ApplySync(ChannelId(2, 1), CHANNEL_2, mHost.mirrored[0].data(), mHost.mirrored[0].size());
+    EXPECT_EQ(mirror.PartyCount(), 0u);
+    for (const auto& body : mHost.mirrored)
+        mirror.ApplySync(CHANNEL_1, CHANNEL_2, body.data(), static_cast<std::uint32_t>(body.size()));
+    const cParty* copy = mirror.FindParty(500);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->GetCount(), 3u);
+    EXPECT_EQ(copy->GetLeader(), 3u);
+    EXPECT_EQ(copy->GetRecord(1).level, 10);
+
+    // The moving member arrives there and is a member again.
+    other.Add(2, u"Brin");
+    mirror.Arrive(2);
+    EXPECT_EQ(mirror.PartyOf(2), 500u);
+
+    // A move addressed to another channel is not kept.
+    PartySyncMember move{{PSP_MOVE_SERVER, ChannelId(1, 3)}, 500, 3};
+    other.Add(3, u"Cato");
+    mirror.ApplySync(CHANNEL_1, CHANNEL_2, reinterpret_cast<const char*>(&move), sizeof(move));
+    mirror.Arrive(3);
+    EXPECT_EQ(mirror.PartyOf(3), 0u);
+}
+
+TEST_F(PartyManagerTest, ChangesOfAnotherChannelReachTheCopy)
+{
+    Form(1, 2, u"Brin");
+    Join(1, 3, u"Cato");
+    FakeHost other;
+    other.id = CHANNEL_2;
+    cPartyManager mirror;
+    mirror.SetHost(&other);
+    const auto apply = [&](const std::vector<char>& body) {
+        mirror.ApplySync(CHANNEL_1, CHANNEL_2, body.data(), static_cast<std::uint32_t>(body.size()));
+    };
+    mHost.mirrored.clear();
+    mParties.MoveServer(3, CHANNEL_2);
+    for (const auto& body : mHost.mirrored)
+        apply(body);
+    other.Add(3, u"Cato");
+    mirror.Arrive(3);
+    mHost.mirrored.clear();
+    ASSERT_EQ(mParties.SetItemRule(1, 4), PARTY_DONE);
+    ASSERT_EQ(mParties.ChangeLeader(1, 2), PARTY_DONE);
+    mParties.Logout(1);
+    for (const auto& body : mHost.mirrored)
+        apply(body);
+    const cParty* copy = mirror.FindParty(500);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->GetItemRule(), 4u);
+    EXPECT_EQ(copy->GetLeader(), 2u);
+    EXPECT_EQ(copy->GetCount(), 2u);
+    EXPECT_TRUE(other.Got(3, NM_PARTY_ITEMRULE));
+    EXPECT_TRUE(other.Got(3, NM_PARTY_USER_OUT));
+    // A leave of someone who already left changes nothing.
+    apply(mHost.mirrored.back());
+    EXPECT_EQ(copy->GetCount(), 2u);
+}
