@@ -76,8 +76,7 @@ bool AgentProcess::RecvComplete(PerSocketContext* connection, PerIoContext* cont
         case kTosConsole:
             return BufferFrame(c, frame, h.tlen);
         case kTosKeepAlive:
-            KeepAlive(c);
-            return true;
+            return KeepAlive(c, h);
         default:
             return false;
         }

@@ -77,8 +77,7 @@ bool cLoginProcess::OnFrame(PerSocketContext* connection, char* frame, const Pac
     case LOGIN_TOS_CONSOLE:
         break;
     case kTosKeepAlive:
-        KeepAlive(connection);
-        return true;
+        return KeepAlive(connection, header);
     default:
         return false;
     }

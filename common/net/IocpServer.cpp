@@ -510,9 +510,12 @@ bool cIocpServer::RecvFrames(PerSocketContext* connection, PerIoContext* context
     return RecvPost(context);
 }
 
-void cIocpServer::KeepAlive(PerSocketContext* connection)
+bool cIocpServer::KeepAlive(PerSocketContext* connection, const PacketHeader& header)
 {
+    if (header.tlen != sizeof(PacketHeader))
+        return false;
     connection->timeout = TickMs() + kKeepAliveMs;
+    return true;
 }
 
 bool cIocpServer::BufferFrame(PerSocketContext* connection, const char* frame, std::uint16_t tlen)

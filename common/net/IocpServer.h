@@ -96,8 +96,9 @@ protected:
     // `handler`, and re-arms the receive with the partial frame that is left. Returns false when it closed.
     bool RecvFrames(PerSocketContext* connection, PerIoContext* context, std::uint32_t bytes,
                     const FrameHandler& handler);
-    // A keep-alive frame moves the connection's deadline.
-    void KeepAlive(PerSocketContext* connection);
+    // A keep-alive frame moves the connection's deadline. It is its header alone: one carrying payload is malformed
+    // and answers false, which closes the connection as any other frame error does.
+    bool KeepAlive(PerSocketContext* connection, const PacketHeader& header);
     // Appends a whole frame to the connection's receive block; false when it does not fit.
     bool BufferFrame(PerSocketContext* connection, const char* frame, std::uint16_t tlen);
 

@@ -26,10 +26,7 @@ public:
     {
         return RecvFrames(connection, context, bytes, [this](PerSocketContext* c, char* frame, const PacketHeader& h) {
             if (h.tos == kTosKeepAlive)
-            {
-                KeepAlive(c);
-                return true;
-            }
+                return KeepAlive(c, h);
             if (h.tos != kTosData || !BufferFrame(c, frame, h.tlen))
                 return false;
             Notify([&] { mFrames.emplace_back(frame + sizeof(PacketHeader), h.tlen - sizeof(PacketHeader)); });

@@ -56,6 +56,7 @@ struct SentFrame
 {
     std::uint8_t tos;
     std::uint32_t seq;
+    std::string keepAlivePayload = {}; // data frames carry their own numbered payload
 };
 
 struct NumberingCase
@@ -75,6 +76,7 @@ TEST_F(TcpServerTest, FrameNumbering)
         {"first frame not 1", {{kTosData, 2}}, 0, true},
         {"keep-alives consume numbers", {{kTosKeepAlive, 1}, {kTosData, 2}, {kTosKeepAlive, 3}, {kTosData, 4}}, 2, false},
         {"data after keep-alive reusing its number", {{kTosKeepAlive, 1}, {kTosData, 1}}, 0, true},
+        {"keep-alive carrying payload", {{kTosData, 1}, {kTosKeepAlive, 2, "xy"}, {kTosData, 3}}, 1, true},
     };
     Start();
     std::size_t total = 0;
@@ -84,7 +86,11 @@ TEST_F(TcpServerTest, FrameNumbering)
         auto client = Connect();
         std::uint32_t index = 0;
         for (const SentFrame& f : c.frames)
-            ASSERT_TRUE(client->SendRaw(cFrameClient::BuildFrame(8, f.tos, 8 + 4, f.seq, std::string("n") + std::to_string(index++) + "..")));
+        {
+            const std::string payload =
+                f.tos == kTosData ? "n" + std::to_string(index++) + ".." : f.keepAlivePayload;
+            ASSERT_TRUE(client->SendRaw(cFrameClient::BuildFrame(8, f.tos, static_cast<std::uint16_t>(8 + payload.size()), f.seq, payload)));
+        }
         total += c.delivered;
         if (c.closes)
         {

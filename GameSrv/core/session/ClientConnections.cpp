@@ -173,8 +173,7 @@ bool cSessionHost::RecvComplete(PerSocketContext* connection, PerIoContext* cont
         case TOS_CONSOLE:
             return BufferClientFrame(connection, frame, header.tlen);
         case TOS_CLIENT_KEEPALIVE:
-            KeepAlive(connection);
-            return true;
+            return KeepAlive(connection, header);
         default:
             return false;
         }

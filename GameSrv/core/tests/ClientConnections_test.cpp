@@ -74,6 +74,7 @@ TEST_F(ClientConnections, MalformedFirstFramesCloseWithoutReply)
         {"number 2", cFrameClient::BuildFrame(8, TOS_CLIENT_KEEPALIVE, 8, 2)},
         {"header byte 0x71", cFrameClient::BuildFrame(7, TOS_CLIENT_KEEPALIVE, 8, 1)},
         {"TLEN 7", cFrameClient::BuildFrame(8, TOS_CLIENT_KEEPALIVE, 7, 1)},
+        {"keep-alive carrying payload", cFrameClient::BuildFrame(8, TOS_CLIENT_KEEPALIVE, 8 + 2, 1, "xy")},
         {"TOS 3", cFrameClient::BuildFrame(8, 3, 8, 1)},
         {"TLEN beyond the frame room", cFrameClient::BuildFrame(8, TOS_CONSOLE, CLIENT_FRAME_ROOM + 1, 1)},
     };
