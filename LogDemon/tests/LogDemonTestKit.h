@@ -172,17 +172,24 @@ public:
                                                   std::to_string(reinterpret_cast<std::uintptr_t>(this)));
         fs::create_directories(mDirectory);
         fs::current_path(mDirectory);
-        logPort = FreeUdpPort();
         const std::string stem = fs::path(GetModuleFileName()).stem().string();
-        std::ofstream(mDirectory / (stem + ".cfg"))
-            << "LOGDEMON_BROADCAST_SEND(IPv4): 127.0.0.1\n"
-            << "LOGDEMON_BROADCAST_RECV(IPv4): 127.0.0.1\n"
-            << "LOGIN_PORT: " << FreeUdpPort() << "\n"
-            << "GAME_PORT: " << FreeUdpPort() << "\n"
-            << "LOG_PORT: " << logPort << "\n"
-            << extraConfig;
-        demon = std::make_unique<cLogDemon>();
-        ok = demon->Initialize(0, nullptr) == 0;
+        // A free port can be taken by a test running beside this one before the collector binds it: such a start
+        // is tried again on other ports.
+        for (int attempt = 0; attempt < 3 && !ok; ++attempt)
+        {
+            if (demon)
+                demon->Stop();
+            logPort = FreeUdpPort();
+            std::ofstream(mDirectory / (stem + ".cfg"))
+                << "LOGDEMON_BROADCAST_SEND(IPv4): 127.0.0.1\n"
+                << "LOGDEMON_BROADCAST_RECV(IPv4): 127.0.0.1\n"
+                << "LOGIN_PORT: " << FreeUdpPort() << "\n"
+                << "GAME_PORT: " << FreeUdpPort() << "\n"
+                << "LOG_PORT: " << logPort << "\n"
+                << extraConfig;
+            demon = std::make_unique<cLogDemon>();
+            ok = demon->Initialize(0, nullptr) == 0;
+        }
     }
     ~cCollector()
     {

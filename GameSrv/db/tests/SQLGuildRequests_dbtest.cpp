@@ -37,10 +37,14 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(mGame.Connected());
+        // The guild procedures can deadlock on their gap locks when two run at once (left open, with the guild
+        // requests); until then these tests take turns.
+        ASSERT_EQ(Scalar("SELECT GET_LOCK('nyra_guild_dbtests', 300)"), 1);
         std::random_device random;
         mPrefix = "G" + std::to_string(random() % 10000000);
         mMember = 0x71000000 + static_cast<std::int32_t>(random() % 0x0FFFFFF);
     }
+    void TearDown() override { Scalar("SELECT RELEASE_LOCK('nyra_guild_dbtests')"); }
     SQLRETURN Run(std::uint32_t code, void* record, std::uint32_t length)
     {
         mOffset = length;
