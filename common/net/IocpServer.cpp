@@ -34,7 +34,7 @@ bool cIocpServer::Initialize(const char* address, std::uint16_t port, std::uint3
     // descriptors would throw on the accept thread.
     asio::ip::tcp::socket{mPort.Context()};
     mPort.StartWorkers(cCompletionPort::WorkerCount(threadsPerProcessor), [this] { WorkerThread(); });
-    mSocketContextPool = std::make_unique<cSocketContextPool>(&mLock, kRecordBlockSize);
+    mSocketContextPool = std::make_unique<cSocketContextPool>(&mLock, mRecvBlockSize, mSendBlockSize);
     // Closed connections keep their records until the next pass releases them: room for one limit's worth.
     mSocketContextPool->SetMaxRecords(2 * mMaxConnections);
     mIoContextPool = std::make_unique<cIoContextPool>(ioBufferSize);
@@ -285,48 +285,109 @@ bool cIocpServer::SendExec(PerIoContext* context)
             return false;
         }
         connection->sendLock.lock();
-        // Behind the send in flight only the bytes wait, in a bounded store: a peer that never reads cannot make
-        // the server hold a context buffer per reply.
-        if (connection->sending && connection->unsent.size() + context->offset > mMaxUnsent)
+        if (connection->sending)
         {
+            // Behind the send in flight only the bytes wait, in a bounded store: a peer that never reads cannot
+            // make the server hold a context buffer per reply.
+            const bool queued = AppendUnsent(connection, context->buffer, context->offset);
             connection->sendLock.unlock();
             mIoContextPool->ReleaseIoContext(context);
-            if (!(connection->flags & SOCKET_FLAG_CLOSING))
-            {
-                CloseSocket(connection);
-                LogLine("cIocpServer::SendExec - " + FormatAddress(connection->addr) + " has more than " +
-                        std::to_string(mMaxUnsent) + " bytes of output waiting; the connection is closed.");
-            }
-            return false;
+            if (!queued)
+                CloseOverLimit(connection);
+            return queued;
         }
     }
-    // The server lock was needed only to find the connection: the bytes are taken and the socket written under the
-    // connection's own send lock, so flushes and workers do not queue behind each other's sends.
+    // The server lock was needed only to find the connection: the socket is written under the connection's own
+    // send lock, so flushes and workers do not queue behind each other's sends.
     std::unique_lock send(connection->sendLock, std::adopt_lock);
-    if (connection->sending)
-    {
-        connection->unsent.insert(connection->unsent.end(), context->buffer, context->buffer + context->offset);
-        send.unlock();
-        mIoContextPool->ReleaseIoContext(context);
-        return true;
-    }
-    // Sends of one connection go out one after another, as overlapped sends on one socket do. Most fit the socket's
-    // buffer: written here at once, they need no completion from an I/O thread (waking one per send costs more
-    // than the write). The rest, and every failure, goes the overlapped way.
     connection->sending = context;
-    asio::error_code error;
-    const std::size_t written = connection->stream->write_some(asio::buffer(context->buffer, context->offset), error);
-    if (!error && written == context->offset)
-    {
-        connection->sending = nullptr;
-        send.unlock();
-        Dispatch(connection, context, true, context->offset);
-        return true;
-    }
-    if (!error)
-        context->internal = static_cast<std::uint32_t>(written);
-    StartSend(connection);
+    WriteSending(connection, send);
     return true;
+}
+
+bool cIocpServer::AppendUnsent(PerSocketContext* connection, const char* bytes, std::uint32_t length)
+{
+    if (connection->unsent.size() + length > mMaxUnsent)
+        return false;
+    connection->unsent.insert(connection->unsent.end(), bytes, bytes + length);
+    return true;
+}
+
+void cIocpServer::CloseOverLimit(PerSocketContext* connection)
+{
+    cCSLock lock(mLock);
+    if (connection->flags & SOCKET_FLAG_CLOSING)
+        return;
+    CloseSocket(connection);
+    LogLine("cIocpServer::SendExec - " + FormatAddress(connection->addr) + " has more than " +
+            std::to_string(mMaxUnsent) + " bytes of output waiting; the connection is closed.");
+}
+
+bool cIocpServer::QueueOutput(PerSocketContext* connection, const char* bytes, std::uint32_t length)
+{
+    bool queued = false;
+    {
+        std::lock_guard send(connection->sendLock);
+        queued = AppendUnsent(connection, bytes, length);
+    }
+    if (!queued)
+        CloseOverLimit(connection);
+    return queued;
+}
+
+void cIocpServer::PostWrites(const std::vector<QueuedOutput>& writes)
+{
+    // One handler per worker, each with its share: a frame's output wakes every I/O thread once. Which thread
+    // writes a connection does not matter for order: its bytes wait in order in its store.
+    const std::size_t workers = std::max<std::size_t>(1, mPort.GetWorkerCount());
+    const std::size_t share = (writes.size() + workers - 1) / workers;
+    for (std::size_t first = 0; first < writes.size(); first += share)
+    {
+        std::vector<QueuedOutput> batch(writes.begin() + static_cast<std::ptrdiff_t>(first),
+                                        writes.begin() + static_cast<std::ptrdiff_t>(std::min(first + share, writes.size())));
+        mPort.Post([this, batch = std::move(batch)] {
+            for (const QueuedOutput& write : batch)
+                WriteQueued(write.connection, write.socket);
+        });
+    }
+}
+
+void cIocpServer::WriteQueued(PerSocketContext* connection, SOCKET socket)
+{
+    std::unique_lock send(connection->sendLock);
+    // A released or reused record, or a write already in flight (whose end takes the waiting bytes), is left.
+    if (connection->socket != socket || connection->sending || connection->unsent.empty())
+        return;
+    connection->sending = mIoContextPool->AllocIoContext(socket, IO_REQUEST_SEND);
+    FillFromUnsent(connection, connection->sending);
+    WriteSending(connection, send);
+}
+
+void cIocpServer::WriteSending(PerSocketContext* connection, std::unique_lock<std::mutex>& send)
+{
+    // Sends of one connection go out one after another, as overlapped sends on one socket do. Most fit the socket's
+    // buffer: written at once, they need no completion (waking a thread per send costs more than the write). The
+    // rest, and every failure, goes the overlapped way.
+    PerIoContext* context = connection->sending;
+    for (;;)
+    {
+        asio::error_code error;
+        const std::size_t written =
+            connection->stream->write_some(asio::buffer(context->buffer, context->offset), error);
+        if (error || written != context->offset)
+        {
+            if (!error)
+                context->internal = static_cast<std::uint32_t>(written);
+            StartSend(connection);
+            return;
+        }
+        if (connection->unsent.empty())
+            break;
+        FillFromUnsent(connection, context);
+    }
+    connection->sending = nullptr;
+    send.unlock();
+    Dispatch(connection, context, true, context->offset);
 }
 
 void cIocpServer::StartSend(PerSocketContext* connection)
@@ -341,19 +402,20 @@ void cIocpServer::StartSend(PerSocketContext* connection)
         });
 }
 
-PerIoContext* cIocpServer::TakeUnsent(PerSocketContext* connection)
+void cIocpServer::FillFromUnsent(PerSocketContext* connection, PerIoContext* context)
 {
     std::vector<char>& unsent = connection->unsent;
     const std::uint32_t length =
         static_cast<std::uint32_t>(std::min<std::size_t>(unsent.size(), mIoContextPool->GetBufferSize()));
-    PerIoContext* context = mIoContextPool->AllocIoContext(connection->socket, IO_REQUEST_SEND);
     std::memcpy(context->buffer, unsent.data(), length);
+    if (length < context->offset)
+        std::memset(context->buffer + length, 0, context->offset - length); // the pool's buffers stay zero past use
     context->offset = length;
+    context->internal = 0;
     if (length == unsent.size())
         std::vector<char>().swap(unsent); // drained: its memory goes back
     else
         unsent.erase(unsent.begin(), unsent.begin() + length);
-    return context;
 }
 
 void cIocpServer::SendDone(PerSocketContext* connection, PerIoContext* context, const asio::error_code& error,
@@ -377,7 +439,8 @@ void cIocpServer::SendDone(PerSocketContext* connection, PerIoContext* context, 
                 std::vector<char>().swap(connection->unsent);
             else if (!connection->unsent.empty())
             {
-                connection->sending = TakeUnsent(connection);
+                connection->sending = mIoContextPool->AllocIoContext(connection->socket, IO_REQUEST_SEND);
+                FillFromUnsent(connection, connection->sending);
                 StartSend(connection);
             }
         }
@@ -398,11 +461,16 @@ bool cIocpServer::RecvPost(PerIoContext* context)
         mIoContextPool->ReleaseIoContext(context);
         return false;
     }
-    connection->stream->async_receive(
-        asio::buffer(context->buffer + context->offset, context->length - context->offset),
-        [this, connection, context](const asio::error_code& error, std::size_t bytes) {
-            Dispatch(connection, context, !error, static_cast<std::uint32_t>(bytes));
-        });
+    const SOCKET socket = connection->socket;
+    PerIoContext* partial = context;
+    if (context->offset == 0)
+    {
+        mIoContextPool->ReleaseIoContext(context);
+        partial = nullptr;
+    }
+    ArmReceiveOn(connection, socket, partial, [this, connection](PerIoContext* done, bool ok, std::uint32_t bytes) {
+        Dispatch(connection, done, ok, bytes);
+    });
     return true;
 }
 

@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "common/CSLock.h"
 #include "common/IoContextPool.h"
@@ -75,12 +76,32 @@ public:
     // Bytes a connection may have waiting behind its send in flight (twice the record block by default); a
     // connection whose peer does not read past it is closed, with a log line.
     void SetMaxUnsent(std::uint32_t bytes) { mMaxUnsent = bytes; }
+    // Bytes of each connection's receive block (the owner's record, then buffered frames) and send block (pending
+    // output); set before Initialize. By default the record block size and twice that.
+    void SetBlockSizes(std::uint32_t recvBlock, std::uint32_t sendBlock)
+    {
+        mRecvBlockSize = recvBlock;
+        mSendBlockSize = sendBlock;
+    }
     // Where the server's operational lines go (standard error while none is set); set before Initialize.
     void SetLog(std::function<void(const std::string&)> log) { mLog = std::move(log); }
     cIoContextPool& IoContextPool() { return *mIoContextPool; }
     cSocketContextPool& SocketContextPool() { return *mSocketContextPool; }
     cCriticalSection& Lock() { return mLock; }
     cCriticalSection& NetLock() { return mNetLock; }
+
+    // A connection whose queued output an I/O thread is to write, and the identity it had when it was queued.
+    struct QueuedOutput
+    {
+        PerSocketContext* connection;
+        SOCKET socket;
+    };
+    // Appends bytes to the connection's output, behind the write in flight; past the output limit the connection
+    // is closed, logged, and false returned.
+    bool QueueOutput(PerSocketContext* connection, const char* bytes, std::uint32_t length);
+    // The I/O threads write the queued output of these connections, one batch per thread; the caller makes no
+    // socket call.
+    void PostWrites(const std::vector<QueuedOutput>& writes);
 
     // Builds one frame numbered with the connection's next sendSeq and queues it; false when it cannot be queued.
     bool SendFrame(PerSocketContext* connection, std::uint8_t tos, const void* payload, std::uint16_t payloadLength,
@@ -96,6 +117,25 @@ protected:
     // `handler`, and re-arms the receive with the partial frame that is left. Returns false when it closed.
     bool RecvFrames(PerSocketContext* connection, PerIoContext* context, std::uint32_t bytes,
                     const FrameHandler& handler);
+    // Arms the connection's next receive; the caller has checked its identity (`socket`) under a lock that keeps the
+    // record from being released meanwhile. A context holding a partial frame receives into it; without one the
+    // connection waits for bytes holding no buffer and takes a context when they come, so an idle connection
+    // costs no receive buffer. `done(context, ok, bytes)` follows, on an I/O thread, with a context naming `socket`.
+    template <class Done>
+    void ArmReceiveOn(PerSocketContext* connection, SOCKET socket, PerIoContext* partial, Done done)
+    {
+        if (partial)
+        {
+            connection->stream->async_receive(
+                asio::buffer(partial->buffer + partial->offset, partial->length - partial->offset),
+                [partial, done](const asio::error_code& error, std::size_t bytes) {
+                    done(partial, !error, static_cast<std::uint32_t>(bytes));
+                });
+            return;
+        }
+        connection->stream->async_wait(asio::socket_base::wait_read, WaitForBytes<Done>{this, connection, socket, done});
+    }
+
     // A keep-alive frame moves the connection's deadline. It is its header alone: one carrying payload is malformed
     // and answers false, which closes the connection as any other frame error does.
     bool KeepAlive(PerSocketContext* connection, const PacketHeader& header);
@@ -110,6 +150,8 @@ protected:
     std::uint16_t mListenPort = 0;
     std::uint32_t mMaxConnections = 0;
     std::uint32_t mMaxUnsent = 2 * kRecordBlockSize;
+    std::uint32_t mRecvBlockSize = kRecordBlockSize;
+    std::uint32_t mSendBlockSize = 2 * kRecordBlockSize;
     sockaddr_in mListenAddr{};
     std::unique_ptr<cIoContextPool> mIoContextPool;
     std::unique_ptr<cSocketContextPool> mSocketContextPool;
@@ -118,13 +160,53 @@ protected:
     std::atomic<bool> mStop{false};
 
 private:
+    // The readiness handler of ArmReceiveOn: reads what came into a fresh context, under the connection's send lock
+    // (which its release takes too), so a released record's next connection is never read.
+    template <class Done> struct WaitForBytes
+    {
+        cIocpServer* server;
+        PerSocketContext* connection;
+        SOCKET socket;
+        Done done;
+
+        void operator()(const asio::error_code& error)
+        {
+            PerIoContext* context = server->mIoContextPool->AllocIoContext(socket, IO_REQUEST_RECV);
+            asio::error_code readError = error;
+            std::size_t bytes = 0;
+            {
+                std::lock_guard send(connection->sendLock);
+                if (connection->socket != socket)
+                    readError = asio::error::operation_aborted;
+                else if (!readError)
+                {
+                    bytes = connection->stream->receive(asio::buffer(context->buffer, context->length), 0, readError);
+                    if (readError == asio::error::would_block || readError == asio::error::try_again)
+                    {
+                        // Woken without bytes: wait again, still holding no buffer.
+                        server->mIoContextPool->ReleaseIoContext(context);
+                        connection->stream->async_wait(asio::socket_base::wait_read, *this);
+                        return;
+                    }
+                }
+            }
+            done(context, !readError, static_cast<std::uint32_t>(bytes));
+        }
+    };
+
     void Dispatch(PerSocketContext* key, PerIoContext* context, bool ok, std::uint32_t bytes);
     void StartSend(PerSocketContext* connection);
     // At the connection limit: releases the oldest silent connection to make room; false when there is none.
     bool MakeRoom();
     void CountAtLimit(bool refused);
-    // The next send context cut from the connection's waiting bytes.
-    PerIoContext* TakeUnsent(PerSocketContext* connection);
+    // Refills a send context with the next bytes of the connection's waiting output (under its send lock).
+    void FillFromUnsent(PerSocketContext* connection, PerIoContext* context);
+    // Under the send lock, with `sending` set: writes what the socket takes now, the rest overlapped.
+    void WriteSending(PerSocketContext* connection, std::unique_lock<std::mutex>& send);
+    void WriteQueued(PerSocketContext* connection, SOCKET socket);
+    // Under the send lock: false when the bytes would pass the output limit.
+    bool AppendUnsent(PerSocketContext* connection, const char* bytes, std::uint32_t length);
+    void CloseOverLimit(PerSocketContext* connection);
     void LogLine(const std::string& line);
     void SendDone(PerSocketContext* connection, PerIoContext* context, const asio::error_code& error,
                   std::size_t bytes);

@@ -1,5 +1,7 @@
 #include "common/net/SocketContextPool.h"
 
+#include <sys/mman.h>
+
 #include <cstring>
 #include <new>
 
@@ -14,8 +16,9 @@ constexpr std::uint64_t kIndexMask = (std::uint64_t{1} << kIndexBits) - 1;
 
 } // namespace
 
-cSocketContextPool::cSocketContextPool(cCriticalSection* ownerLock, std::uint32_t blockSize)
-    : mLock(ownerLock), mBlockSize(blockSize)
+cSocketContextPool::cSocketContextPool(cCriticalSection* ownerLock, std::uint32_t blockSize,
+                                       std::uint32_t sendBlockSize)
+    : mLock(ownerLock), mBlockSize(blockSize), mSendBlockSize(sendBlockSize != 0 ? sendBlockSize : 2 * blockSize)
 {
 }
 
@@ -36,7 +39,7 @@ PerSocketContext* cSocketContextPool::NewSocketContext()
     // block only for an owner that queues into it.
     context->socket = INVALID_SOCKET;
     context->recvSize = mBlockSize;
-    context->sendSize = mBlockSize * 2;
+    context->sendSize = mSendBlockSize;
     if (mFreeIndexes.empty())
     {
         context->index = static_cast<std::uint32_t>(mRecords.size());
@@ -54,17 +57,20 @@ PerSocketContext* cSocketContextPool::NewSocketContext()
 
 char* cSocketContextPool::NewBlock(std::uint32_t size)
 {
-    char* block = new (std::nothrow) char[size]();
-    if (block)
-        mBlockBytes += size;
-    return block;
+    // Blocks are pages of their own: zero until written, so an idle connection holds only what it touched, and
+    // given back to the system the moment they are freed (a heap would keep them after a crowd has left).
+    void* block = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (block == MAP_FAILED)
+        return nullptr;
+    mBlockBytes += size;
+    return static_cast<char*>(block);
 }
 
 void cSocketContextPool::FreeBlock(char*& block, std::uint32_t size)
 {
     if (!block)
         return;
-    delete[] block;
+    ::munmap(block, size);
     block = nullptr;
     mBlockBytes -= size;
 }
@@ -81,6 +87,11 @@ char* cSocketContextPool::SendBlock(PerSocketContext* context)
     if (!context->sendBlock)
         context->sendBlock = NewBlock(context->sendSize);
     return context->sendBlock;
+}
+
+void cSocketContextPool::GiveBackSendBlock(PerSocketContext* context)
+{
+    FreeBlock(context->sendBlock, context->sendSize);
 }
 
 PerSocketContext* cSocketContextPool::AllocSocketContext(asio::ip::tcp::socket&& stream, const sockaddr_in& addr,

@@ -60,7 +60,8 @@ public:
     // Free records that keep their receive block for the next accept; the others give it back.
     static constexpr std::uint32_t KEPT_FREE_BLOCKS = 64;
 
-    cSocketContextPool(cCriticalSection* ownerLock, std::uint32_t blockSize);
+    // Each record's receive block has `blockSize` bytes, its send block `sendBlockSize` (0: twice the other).
+    cSocketContextPool(cCriticalSection* ownerLock, std::uint32_t blockSize, std::uint32_t sendBlockSize = 0);
     virtual ~cSocketContextPool();
     cSocketContextPool(const cSocketContextPool&) = delete;
     cSocketContextPool& operator=(const cSocketContextPool&) = delete;
@@ -78,6 +79,9 @@ public:
     // The record's pending-send block (`sendSize` bytes, zeroed), made at the first call and given back when the
     // record is released; null when no memory can be had. The caller holds the owner's lock.
     char* SendBlock(PerSocketContext* context);
+    // Gives the send block back while the record stays (an owner whose block stands empty); the caller holds the
+    // owner's lock.
+    void GiveBackSendBlock(PerSocketContext* context);
 
     // These take the owner's lock themselves.
     PerSocketContext* FindSocketContext(std::uint32_t key);
@@ -99,6 +103,7 @@ private:
 
     cCriticalSection* mLock;
     const std::uint32_t mBlockSize;
+    const std::uint32_t mSendBlockSize;
     PerSocketContext* mBusyHead = nullptr;
     PerSocketContext* mFreeHead = nullptr;
     // Keys of registered records; hashed, because member indexes arrive in ascending order.

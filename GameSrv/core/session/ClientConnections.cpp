@@ -97,11 +97,7 @@ bool cSessionHost::AcceptComplete(PerSocketContext* connection)
     if (OPTIONS.verbose)
         std::printf("\t[SESSION] %s\n", client.sessionId);
 
-    MsgRoot welcome;
-    if (!NewFrame(welcome, connection, TOS_SERVER_WELCOME))
-        return false;
-    welcome.context->offset = sizeof(PacketHeader);
-    return PushSendBuffer(connection, welcome.context);
+    return QueueFrame(connection, TOS_SERVER_WELCOME, nullptr, 0);
 }
 
 bool cSessionHost::RecvPost(PerIoContext* context)
@@ -112,32 +108,27 @@ bool cSessionHost::RecvPost(PerIoContext* context)
         cCSLock lock(mLock);
         connection = mSocketContextPool->FindBySocket(context->socket);
     }
+    const SOCKET socket = context->socket;
+    ReleaseIoContext(context, "RecvPost"); // the first receive waits for bytes without a buffer
     if (!connection)
-    {
-        ReleaseIoContext(context, "RecvPost");
         return false;
-    }
-    cCSLock net(mNetLock);
-    return ArmReceive(connection, context);
+    return ArmReceive(connection, socket, nullptr);
 }
 
-bool cSessionHost::ArmReceive(PerSocketContext* connection, PerIoContext* context)
+bool cSessionHost::ArmReceive(PerSocketContext* connection, SOCKET socket, PerIoContext* partial)
 {
     cCSLock net(mNetLock);
-    if (context->socket != connection->socket || mCloseRequested[connection->index])
+    if (socket != connection->socket || mCloseRequested[connection->index])
     {
-        ReleaseIoContextOf(context, "RecvComplete");
+        if (partial)
+            ReleaseIoContextOf(partial, "RecvComplete");
         return false;
     }
-    connection->stream->async_receive(
-        asio::buffer(context->buffer + context->offset, context->length - context->offset),
-        [this, connection, context](const asio::error_code& error, std::size_t bytes) {
-            const auto count = static_cast<std::uint32_t>(bytes);
-            RouteCompletion(
-                context, !error, count, [&] { Close(connection, context); },
-                [&] { RecvComplete(connection, context, count); }, [&] { SendComplete(connection, context, count); },
-                [&] { CallbackComplete(connection, context, count); });
-        });
+    ArmReceiveOn(connection, socket, partial, [this, connection](PerIoContext* context, bool ok, std::uint32_t count) {
+        RouteCompletion(
+            context, ok, count, [&] { Close(connection, context); }, [&] { RecvComplete(connection, context, count); },
+            [&] { SendComplete(connection, context, count); }, [&] { CallbackComplete(connection, context, count); });
+    });
     return true;
 }
 
@@ -187,14 +178,20 @@ bool cSessionHost::RecvComplete(PerSocketContext* connection, PerIoContext* cont
     }
     const std::uint32_t position = split.consumed;
     if (position == 0)
-        return ArmReceive(connection, context);
-    // The partial frame that is left moves to the start of a fresh context.
-    PerIoContext* next = mIoContextPool->AllocIoContext(connection->socket, IO_REQUEST_RECV);
+        return ArmReceive(connection, context->socket, context);
+    // The partial frame that is left moves to the start of a fresh context; with none left, the connection waits
+    // for its next bytes holding no buffer.
     const std::uint32_t rest = available - position;
-    std::memcpy(next->buffer, context->buffer + position, rest);
-    next->offset = rest;
+    PerIoContext* next = nullptr;
+    if (rest != 0)
+    {
+        next = mIoContextPool->AllocIoContext(connection->socket, IO_REQUEST_RECV);
+        std::memcpy(next->buffer, context->buffer + position, rest);
+        next->offset = rest;
+    }
+    const SOCKET socket = context->socket;
     ReleaseIoContextOf(context, "RecvComplete");
-    return ArmReceive(connection, next);
+    return ArmReceive(connection, socket, next);
 }
 
 bool cSessionHost::BufferClientFrame(PerSocketContext* connection, const char* frame, std::uint16_t tlen)
@@ -274,17 +271,40 @@ void cSessionHost::ReleaseConnection(PerSocketContext* connection)
     mSocketContextPool->ReleaseSocketContext(connection);
 }
 
-static_assert(CLIENT_SEND_BLOCK <= 2 * cIocpServer::kRecordBlockSize, "the pending sends fit the record's send block");
-
 bool cSessionHost::PushSendBuffer(PerSocketContext* connection, PerIoContext* context)
 {
     cCSLock lock(mLock);
-    const std::uint32_t length = context->offset;
-    if (connection->socket != context->socket || (connection->flags & SOCKET_FLAG_CLOSING))
+    if (connection->socket == context->socket)
+        if (char* frame = ReserveFrame(connection, context->offset))
+        {
+            std::memcpy(frame, context->buffer, context->offset);
+            SealFrame(connection, frame);
+        }
+    ReleaseIoContextOf(context, "SendExec");
+    return true;
+}
+
+bool cSessionHost::QueueFrame(PerSocketContext* connection, std::uint8_t tos, const void* payload,
+                              std::uint32_t length)
+{
+    cCSLock lock(mLock);
+    if (length > mIoContextPool->GetBufferSize() - sizeof(PacketHeader))
+        return false;
+    const auto tlen = static_cast<std::uint16_t>(sizeof(PacketHeader) + length);
+    if (char* frame = ReserveFrame(connection, tlen))
     {
-        ReleaseIoContextOf(context, "SendExec");
-        return true;
+        WritePacketHeader(frame, 1, tos, tlen, 0);
+        if (length != 0)
+            std::memcpy(frame + sizeof(PacketHeader), payload, length);
+        SealFrame(connection, frame);
     }
+    return true;
+}
+
+char* cSessionHost::ReserveFrame(PerSocketContext* connection, std::uint32_t length)
+{
+    if (connection->flags & SOCKET_FLAG_CLOSING)
+        return nullptr;
     // Beyond the block, whole frames wait for the next flushes; only a client that reads slower than it is sent to
     // reaches the bound.
     std::vector<char>& overflow = mOverflow[connection->index];
@@ -295,8 +315,7 @@ bool cSessionHost::PushSendBuffer(PerSocketContext* connection, PerIoContext* co
                  connection->sendLength + static_cast<std::uint32_t>(overflow.size()), length,
                  CLIENT_SEND_BLOCK + mMaxUnsent, Inetnum(connection->addr).c_str());
         CloseSocket(connection);
-        ReleaseIoContextOf(context, "SendExec");
-        return true;
+        return nullptr;
     }
     // The block is made at the connection's first frame; without memory for it the connection cannot be served.
     char* block = mSocketContextPool->SendBlock(connection);
@@ -305,10 +324,20 @@ bool cSessionHost::PushSendBuffer(PerSocketContext* connection, PerIoContext* co
         WriteLog("WARNING - cGameProcess::PushSendBuffer:No pending-send block:INETNUM(=%s).",
                  Inetnum(connection->addr).c_str());
         CloseSocket(connection);
-        ReleaseIoContext(context, "PushSendBuffer");
-        return true;
+        return nullptr;
     }
-    char* frame = context->buffer;
+    if (overflowing)
+    {
+        overflow.resize(overflow.size() + length);
+        return overflow.data() + overflow.size() - length;
+    }
+    char* frame = block + connection->sendLength;
+    connection->sendLength += length;
+    return frame;
+}
+
+void cSessionHost::SealFrame(PerSocketContext* connection, char* frame)
+{
     const std::uint16_t tlen = ReadPacketHeader(frame).tlen;
     const bool scrambled = IsScrambled(tlen, frame);
     auto row = static_cast<std::uint8_t>(mKeyRows() & 0x0F);
@@ -320,15 +349,6 @@ bool cSessionHost::PushSendBuffer(PerSocketContext* connection, PerIoContext* co
     std::memcpy(frame + offsetof(PacketHeader, seq), &seq, sizeof(seq));
     if (scrambled)
         ScramblePayload(mScramble, row, tlen, frame);
-    if (overflowing)
-        overflow.insert(overflow.end(), frame, frame + length);
-    else
-    {
-        std::memcpy(block + connection->sendLength, frame, length);
-        connection->sendLength += length;
-    }
-    ReleaseIoContextOf(context, "SendExec");
-    return true;
 }
 
 void cSessionHost::IoContextPresent()
@@ -336,25 +356,25 @@ void cSessionHost::IoContextPresent()
     cCSLock lock(mLock);
     if (!mSocketContextPool)
         return;
+    // The frame's output moves behind each socket here; the I/O threads write it, so the game thread makes no
+    // socket call.
+    mWrites.clear();
     for (PerSocketContext* connection = mSocketContextPool->GetBusyHead(); connection; connection = connection->next)
     {
         ApplyRequestedClose(connection);
         if (connection->sendLength == 0)
-            continue; // its block may not exist yet
-        std::uint32_t sent = 0;
-        while (sent < connection->sendLength)
         {
-            PerIoContext* context = mIoContextPool->AllocIoContext(connection->socket, IO_REQUEST_SEND);
-            const std::uint32_t chunk = std::min(connection->sendLength - sent, context->length);
-            std::memcpy(context->buffer, connection->sendBlock + sent, chunk);
-            context->offset = chunk;
-            SendExec(context);
-            sent += chunk;
+            // Nothing this frame: an idle connection holds no send block (it is made again at its next frame).
+            mSocketContextPool->GiveBackSendBlock(connection);
+            continue;
         }
+        if (QueueOutput(connection, connection->sendBlock, connection->sendLength))
+            mWrites.push_back({connection, connection->socket});
         std::memset(connection->sendBlock, 0, connection->sendLength);
         connection->sendLength = 0;
         RefillBlock(connection);
     }
+    PostWrites(mWrites);
 }
 
 void cSessionHost::RefillBlock(PerSocketContext* connection)

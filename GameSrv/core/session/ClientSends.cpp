@@ -99,17 +99,8 @@ bool cSessionHost::SendResult(std::uint32_t memberIdx, std::uint8_t category, st
 bool cSessionHost::SendData(std::uint32_t memberIdx, const void* payload, std::uint32_t length)
 {
     cCSLock lock(mLock);
-    MsgRoot msg;
-    char* body = GetMsgRoot(msg, memberIdx, 0, 0);
-    if (!body)
-        return false;
-    if (length > msg.Room())
-    {
-        ReleaseMsgRoot(msg, 0);
-        return false;
-    }
-    std::memcpy(body, payload, length);
-    return SendPacket(msg, length);
+    PerSocketContext* connection = mSocketContextPool->FindSocketContext(memberIdx);
+    return connection && QueueFrame(connection, TOS_SERVER_MESSAGE, payload, length);
 }
 
 bool cSessionHost::SendServerMove(PerSocketContext* connection, std::uint32_t address, std::uint16_t port)
@@ -150,17 +141,8 @@ void cSessionHost::SendPacketToList(const PerIoContext* list, const void* payloa
         std::uint32_t memberIdx = 0;
         std::memcpy(&memberIdx, list->buffer + i * sizeof(memberIdx), sizeof(memberIdx));
         PerSocketContext* connection = mSocketContextPool->FindSocketContext(memberIdx);
-        if (!connection)
-            continue;
-        MsgRoot msg;
-        char* body = NewFrame(msg, connection, TOS_SERVER_MESSAGE);
-        if (length > msg.Room())
-        {
-            ReleaseMsgRoot(msg, 0);
+        if (connection && !QueueFrame(connection, TOS_SERVER_MESSAGE, payload, length))
             return;
-        }
-        std::memcpy(body, payload, length);
-        SendPacket(msg, length);
     }
 }
 

@@ -30,6 +30,7 @@ inline constexpr std::uint32_t CLIENT_SEND_BLOCK = 32768;
 class cSessionHost : public cIocpServer
 {
 public:
+    cSessionHost() { SetBlockSizes(CLIENT_RECV_BLOCK, CLIENT_SEND_BLOCK); }
     cSessionHost& Sessions() { return *this; }
 
     // The operational log line: on the console too with "-EVENT"; false when it could not be sent. A format that
@@ -55,6 +56,9 @@ public:
     // the connection.
     void SendFailed(PerSocketContext* connection, int error) override;
     bool PushSendBuffer(PerSocketContext* connection, PerIoContext* context);
+    // Builds one frame straight into the connection's pending output: no send context, no copy between; false when
+    // the payload is longer than a frame may be.
+    bool QueueFrame(PerSocketContext* connection, std::uint8_t tos, const void* payload, std::uint32_t length);
     // The frame's flush: closes what the I/O threads found broken and hands each connection's pending sends to
     // its socket.
     void IoContextPresent();
@@ -99,10 +103,17 @@ protected:
     ScrambleTable mScramble{};
 
 private:
-    bool ArmReceive(PerSocketContext* connection, PerIoContext* context);
+    // Arms the next receive of the connection whose identity was `socket`: into `partial` when a partial frame waits
+    // in it, else without a buffer until bytes come.
+    bool ArmReceive(PerSocketContext* connection, SOCKET socket, PerIoContext* partial);
     // False when the pool refused the context (it wrote its overflow dump and kept the record).
     bool ReturnIoContext(PerIoContext* context);
     bool BufferClientFrame(PerSocketContext* connection, const char* frame, std::uint16_t tlen);
+    // Room for one frame of `length` bytes at the end of the connection's pending output (the block, or the store
+    // beyond it); null when the connection is closing or was just closed for passing the output limit.
+    char* ReserveFrame(PerSocketContext* connection, std::uint32_t length) NYRA_REQUIRES(mLock);
+    // Key row, number and scrambling of a queued frame, in place.
+    void SealFrame(PerSocketContext* connection, char* frame) NYRA_REQUIRES(mLock);
     // The flushed block takes the next bytes that waited beyond it.
     void RefillBlock(PerSocketContext* connection) NYRA_REQUIRES(mLock);
     char* NewFrame(MsgRoot& msg, PerSocketContext* connection, std::uint8_t tos);
@@ -115,5 +126,6 @@ private:
     std::vector<std::uint8_t> mCloseRequested NYRA_GUARDED_BY(mNetLock); // an I/O thread found it broken
     // Whole frames beyond the pending-send block, in order, for the next flushes.
     std::vector<std::vector<char>> mOverflow NYRA_GUARDED_BY(mLock);
+    std::vector<QueuedOutput> mWrites NYRA_GUARDED_BY(mLock); // the flush's batch for the I/O threads
     std::minstd_rand mKeyRows NYRA_GUARDED_BY(mLock){std::random_device{}()}; // key row of each frame sent
 };

@@ -258,3 +258,65 @@ TEST_F(ClientSends, ContextThatCannotGoBackIsLoggedByTheSendFunction)
     EXPECT_FALSE(Logged("WARNING - cGameProcess::ReleaseIoContext:Error(=0x00000001h)"));
     std::filesystem::current_path(std::filesystem::path(nyra::test::SourceDir()) / "data");
 }
+
+// The I/O threads write each flush's output, several threads at once: a connection's frames still arrive whole and
+// numbered in order across many flushes, large ones (written in parts) among small ones.
+TEST_F(ClientSends, FramesOfManyFlushesArriveInOrder)
+{
+    constexpr int kFlushes = 120;
+    std::vector<std::size_t> lengths;
+    for (int flush = 0; flush < kFlushes; ++flush)
+    {
+        cCSLock lock(mGame->Lock());
+        for (const std::uint32_t length : {2u, 9000u + static_cast<std::uint32_t>(flush), 40u})
+        {
+            MsgRoot msg;
+            ASSERT_NE(mGame->Sessions().GetMsgRoot(msg, mConnection, NM_CHAT, 1), nullptr);
+            mGame->Sessions().SendPacket(msg, length);
+            lengths.push_back(length);
+        }
+        mGame->Sessions().IoContextPresent(); // the game thread's own flushes run between these
+    }
+    for (std::size_t i = 0; i < lengths.size(); ++i)
+    {
+        const auto frame = mClient->Read(); // the frame layer checks that the numbers run 1, 2, ...
+        ASSERT_TRUE(frame.has_value()) << i << ": " << mClient->LastError();
+        ASSERT_EQ(frame->payload.size(), lengths[i]) << i;
+    }
+    EXPECT_FALSE(IsClosing(mConnection));
+}
+
+// An idle connection holds its receive block and nothing else: no receive buffer waits on it, and a flush that
+// finds its send block empty gives the block back (made again by its next frame).
+TEST_F(ClientSends, AnIdleConnectionHoldsOnlyItsReceiveBlock)
+{
+    std::vector<std::unique_ptr<cWorldClient>> clients;
+    for (int i = 0; i < 8; ++i)
+        clients.push_back(Connect());
+    const std::size_t connections = clients.size() + 1;
+    const auto idle = [&] {
+        cCSLock lock(mGame->Lock());
+        std::uint32_t busy = 0, free = 0, total = 0;
+        mGame->GetIoContextCount(busy, free, total);
+        return busy == 0 && mGame->SocketContextPool().GetBlockBytes() == connections * CLIENT_RECV_BLOCK;
+    };
+    EXPECT_TRUE(WaitUntil(idle));
+
+    {
+        cCSLock lock(mGame->Lock());
+        mGame->Sessions().SendAck(mConnection, NM_CHAT, 2);
+        EXPECT_EQ(mGame->SocketContextPool().GetBlockBytes(), connections * CLIENT_RECV_BLOCK + CLIENT_SEND_BLOCK);
+    }
+    EXPECT_TRUE(mClient->ReadMessage(NM_CHAT, 2).has_value()) << mClient->LastError();
+    EXPECT_TRUE(WaitUntil(idle));
+    // Bytes that come wake the connection: it takes a buffer for them (here a keep-alive, which moves the
+    // deadline), and gives it back.
+    const auto deadline = [&] {
+        cCSLock net(mGame->NetLock());
+        return mConnection->timeout;
+    };
+    const std::uint64_t before = deadline();
+    ASSERT_TRUE(mClient->KeepAlive()) << mClient->LastError();
+    EXPECT_TRUE(WaitUntil([&] { return deadline() != before; }));
+    EXPECT_TRUE(WaitUntil(idle));
+}
