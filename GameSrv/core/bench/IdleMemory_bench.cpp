@@ -39,6 +39,7 @@ std::uint32_t Busy(cGameProcess& game)
 
 void IdleMemory(benchmark::State& state)
 {
+    const cBenchContent content;
     for (auto _ : state)
     {
         cBenchGame bench(CLIENTS);

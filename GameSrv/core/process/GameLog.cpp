@@ -1,5 +1,6 @@
 #include "GameSrv/core/process/GameLog.h"
 
+#include <atomic>
 #include <cstdio>
 #include <mutex>
 #include <string>
@@ -7,6 +8,7 @@
 namespace
 {
 std::mutex gSinkLock;
+std::atomic<std::uint64_t> gSinkGeneration{0};
 LogSink gSink;
 } // namespace
 
@@ -14,7 +16,13 @@ LogSink SetLogSink(LogSink sink)
 {
     std::lock_guard lock(gSinkLock);
     std::swap(gSink, sink);
+    gSinkGeneration.fetch_add(1, std::memory_order_relaxed);
     return sink;
+}
+
+std::uint64_t LogSinkGeneration()
+{
+    return gSinkGeneration.load(std::memory_order_relaxed);
 }
 
 std::string FormatLogLine(const char* format, va_list args)

@@ -3,6 +3,7 @@
 // style and handed to the log sink, which the process object points at the log collector once its UDP sender
 // runs. Without a sink the line goes nowhere and the call answers false.
 #include <cstdarg>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -11,6 +12,9 @@ using LogSink = std::function<bool(std::string_view line)>;
 
 // Replaces the sink (an empty one detaches it); returns the one it replaced.
 LogSink SetLogSink(LogSink sink);
+// Counts the sinks set: what is kept per reader of the lines (the bound on repeated lines) starts afresh when it
+// changes.
+std::uint64_t LogSinkGeneration();
 
 bool SendLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // The same for a line already formatted.

@@ -1,8 +1,13 @@
 #include "GameSrv/core/process/RepeatedLines.h"
 
-bool cRepeatedLines::Allow(const char* format, std::uint64_t now)
+bool cRepeatedLines::Allow(const char* format, std::uint64_t now, std::uint64_t reader)
 {
     std::lock_guard lock(mLock);
+    if (reader != mReader)
+    {
+        mFormats.clear();
+        mReader = reader;
+    }
     std::unique_ptr<cLineRateLimit>& limit = mFormats[format];
     if (!limit)
         limit = std::make_unique<cLineRateLimit>(LINES_PER_PERIOD, PERIOD_MS);

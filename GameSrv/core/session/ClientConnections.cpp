@@ -46,7 +46,7 @@ cRepeatedLines gRepeatedLines;
 
 bool cSessionHost::WriteLog(const char* format, ...)
 {
-    if (!gRepeatedLines.Allow(format, TickMs()))
+    if (!gRepeatedLines.Allow(format, TickMs(), LogSinkGeneration()))
         return true; // counted for the summary line
     va_list args;
     va_start(args, format);
@@ -82,6 +82,7 @@ bool cSessionHost::AcceptComplete(PerSocketContext* connection)
             mSessions.resize(connection->index + 1);
             mCloseRequested.resize(connection->index + 1);
             mOverflow.resize(connection->index + 1);
+            mEmptyFlushes.resize(connection->index + 1);
         }
         if (!mSessions[connection->index])
             mSessions[connection->index] = std::make_unique<clientInfo>();
@@ -90,6 +91,7 @@ bool cSessionHost::AcceptComplete(PerSocketContext* connection)
         connection->recvLength = 0;
     }
     std::vector<char>().swap(mOverflow[connection->index]);
+    mEmptyFlushes[connection->index] = 0;
     clientInfo& client = Session(connection);
     client = clientInfo{};
     client.generation = connection->socket;
@@ -362,12 +364,16 @@ void cSessionHost::IoContextPresent()
     for (PerSocketContext* connection = mSocketContextPool->GetBusyHead(); connection; connection = connection->next)
     {
         ApplyRequestedClose(connection);
+        std::uint8_t& emptyFlushes = mEmptyFlushes[connection->index];
         if (connection->sendLength == 0)
         {
-            // Nothing this frame: an idle connection holds no send block (it is made again at its next frame).
-            mSocketContextPool->GiveBackSendBlock(connection);
+            // An idle connection holds no send block (made again at its next frame). Only after a while: giving
+            // the pages back and taking them again each frame would cost more than the frame's work.
+            if (connection->sendBlock && ++emptyFlushes >= SEND_BLOCK_IDLE_FLUSHES)
+                mSocketContextPool->GiveBackSendBlock(connection);
             continue;
         }
+        emptyFlushes = 0;
         if (QueueOutput(connection, connection->sendBlock, connection->sendLength))
             mWrites.push_back({connection, connection->socket});
         std::memset(connection->sendBlock, 0, connection->sendLength);

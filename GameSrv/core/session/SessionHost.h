@@ -26,6 +26,8 @@ std::string Inetnum(const sockaddr_in& addr);
 inline constexpr std::uint32_t CLIENT_RECV_BLOCK = 16384;
 inline constexpr std::uint32_t CLIENT_FRAME_ROOM = CLIENT_RECV_BLOCK - CLIENT_INFO_SIZE;
 inline constexpr std::uint32_t CLIENT_SEND_BLOCK = 32768;
+// Flushes in a row that find a connection's send block empty before the block is given back (about a second).
+inline constexpr std::uint8_t SEND_BLOCK_IDLE_FLUSHES = 64;
 
 class cSessionHost : public cIocpServer
 {
@@ -126,6 +128,7 @@ private:
     std::vector<std::uint8_t> mCloseRequested NYRA_GUARDED_BY(mNetLock); // an I/O thread found it broken
     // Whole frames beyond the pending-send block, in order, for the next flushes.
     std::vector<std::vector<char>> mOverflow NYRA_GUARDED_BY(mLock);
+    std::vector<std::uint8_t> mEmptyFlushes NYRA_GUARDED_BY(mLock); // flushes in a row with nothing to send
     std::vector<QueuedOutput> mWrites NYRA_GUARDED_BY(mLock); // the flush's batch for the I/O threads
     std::minstd_rand mKeyRows NYRA_GUARDED_BY(mLock){std::random_device{}()}; // key row of each frame sent
 };

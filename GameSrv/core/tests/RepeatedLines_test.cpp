@@ -30,3 +30,15 @@ TEST(RepeatedLines, EachFormatWritesItsBoundAPeriodAndTheRestInOneLine)
     EXPECT_EQ(written.size(), 1u); // taken once
     EXPECT_TRUE(lines.Allow(kFlood, 1000 + cRepeatedLines::PERIOD_MS)); // a new period
 }
+
+// Each reader of the lines (a log sink, as each test sets its own) gets the bound afresh: a flood another reader
+// saw does not hide the first lines from this one.
+TEST(RepeatedLines, ANewReaderStartsTheCountsAfresh)
+{
+    cRepeatedLines lines;
+    const char* kFlood = "flood %d";
+    for (std::uint32_t i = 0; i < cRepeatedLines::LINES_PER_PERIOD; ++i)
+        EXPECT_TRUE(lines.Allow(kFlood, 1000, 1));
+    EXPECT_FALSE(lines.Allow(kFlood, 1000, 1));
+    EXPECT_TRUE(lines.Allow(kFlood, 1000, 2));
+}
