@@ -143,8 +143,14 @@ void cIocpServer::AcceptOne(asio::ip::tcp::socket&& stream)
     PerSocketContext* connection = nullptr;
     {
         cCSLock net(mNetLock);
-        if (!mMaxConnections || MakeRoom())
-            connection = mSocketContextPool->AllocSocketContext(std::move(stream), peerAddr, TickMs() + kKeepAliveMs);
+        const std::uint64_t now = TickMs();
+        if (mMaxPerAddress && mSocketContextPool->OpenFrom(peerAddr) >= mMaxPerAddress)
+            CountAtLimit(eLimitCount::ADDRESS);
+        else if (!mMaxConnections || MakeRoom())
+            connection = mSocketContextPool->AllocSocketContext(
+                std::move(stream), peerAddr, now + (mAdmissionMs ? std::min(mAdmissionMs, kKeepAliveMs) : kKeepAliveMs));
+        if (connection)
+            connection->admitBy = mAdmissionMs ? now + mAdmissionMs : 0;
     }
     if (!connection)
     {
@@ -163,6 +169,24 @@ void cIocpServer::AcceptOne(asio::ip::tcp::socket&& stream)
         CloseSocket(connection);
 }
 
+bool cIocpServer::Unadmitted(const PerSocketContext* connection) const
+{
+    return mAdmissionMs ? !(connection->flags & SOCKET_FLAG_ADMITTED) : connection->recvSeq == 0;
+}
+
+void cIocpServer::Admit(PerSocketContext* connection)
+{
+    cCSLock lock(mLock);
+    // I/O threads move the deadline under the network lock alone.
+    cCSLock net(mNetLock);
+    if (connection->flags & SOCKET_FLAG_ADMITTED)
+        return;
+    connection->flags |= SOCKET_FLAG_ADMITTED;
+    connection->admitBy = 0;
+    // From here it lives on its keep-alives: a full period, whatever was left of the window.
+    connection->timeout = TickMs() + kKeepAliveMs;
+}
+
 bool cIocpServer::MakeRoom()
 {
     std::uint32_t busy = 0, free = 0, total = 0;
@@ -170,36 +194,44 @@ bool cIocpServer::MakeRoom()
     if (busy < mMaxConnections)
         return true; // closing ones included: no walk needed
     std::uint32_t open = 0;
-    PerSocketContext* oldestSilent = nullptr;
+    PerSocketContext* oldestUnadmitted = nullptr;
     // The busy list holds the newest first.
     for (PerSocketContext* connection = mSocketContextPool->GetBusyHead(); connection; connection = connection->next)
     {
         if (connection->flags & SOCKET_FLAG_CLOSING)
             continue;
         ++open;
-        if (connection->recvSeq == 0)
-            oldestSilent = connection;
+        if (Unadmitted(connection))
+            oldestUnadmitted = connection;
     }
     if (open < mMaxConnections)
         return true;
-    // Released at once, not at the next pass: a burst must not fill the pool with records waiting for it. Nothing
-    // of it is in use: no frame came, and its late completions find another identity.
-    if (oldestSilent)
-        mSocketContextPool->ReleaseSocketContext(oldestSilent);
-    CountAtLimit(!oldestSilent);
-    return oldestSilent != nullptr;
+    CountAtLimit(oldestUnadmitted ? eLimitCount::CLOSED : eLimitCount::REFUSED);
+    if (!oldestUnadmitted)
+        return false;
+    // A silent one is released at once, not at the next pass: a burst must not fill the pool with records waiting
+    // for it. Nothing of it is in use: no frame came, and its late completions find another identity. One that
+    // spoke may have work in flight for its record: it closes the usual way.
+    if (oldestUnadmitted->recvSeq == 0)
+        mSocketContextPool->ReleaseSocketContext(oldestUnadmitted);
+    else
+        CloseSocket(oldestUnadmitted);
+    return true;
 }
 
-void cIocpServer::CountAtLimit(bool refused)
+void cIocpServer::CountAtLimit(eLimitCount what)
 {
-    ++(refused ? mLimitRefused : mLimitClosed);
+    ++(what == eLimitCount::CLOSED ? mLimitClosed : what == eLimitCount::REFUSED ? mLimitRefused : mAddressRefused);
     const std::uint64_t now = TickMs();
     if (now < mLimitLineDue)
         return;
     LogLine("cIocpServer::AcceptThread - " + std::to_string(mMaxConnections) + " connections: " +
             std::to_string(mLimitClosed) + " silent ones closed and " + std::to_string(mLimitRefused) +
-            " new ones refused since the last line.");
-    mLimitClosed = mLimitRefused = 0;
+            " new ones refused since the last line." +
+            (mAddressRefused ? " " + std::to_string(mAddressRefused) + " refused for the limit of " +
+                                   std::to_string(mMaxPerAddress) + " from one address."
+                             : std::string()));
+    mLimitClosed = mLimitRefused = mAddressRefused = 0;
     mLimitLineDue = now + kLimitLineMs;
 }
 
@@ -514,7 +546,8 @@ bool cIocpServer::KeepAlive(PerSocketContext* connection, const PacketHeader& he
 {
     if (header.tlen != sizeof(PacketHeader))
         return false;
-    connection->timeout = TickMs() + kKeepAliveMs;
+    const std::uint64_t due = TickMs() + kKeepAliveMs;
+    connection->timeout = connection->admitBy ? std::min(due, connection->admitBy) : due;
     return true;
 }
 

@@ -72,6 +72,16 @@ public:
     // keep a real client out; when every connection has spoken, the new one is refused. Both are logged, at most
     // one line a second with the counts.
     void SetMaxConnections(std::uint32_t maxConnections) { mMaxConnections = maxConnections; }
+    // A connection the owner has not admitted (Admit) within this many milliseconds of its accept is closed;
+    // keep-alives do not move it past that, and at the connection limit the oldest connection not yet admitted
+    // makes room first. 0 (the default): no admission, and only silent connections make room.
+    void SetAdmissionWindow(std::uint64_t ms) { mAdmissionMs = ms; }
+    // At most this many open connections from one address (0: no limit); more are refused, logged with the
+    // other refusals. Set before Initialize.
+    void SetMaxPerAddress(std::uint32_t connections) { mMaxPerAddress = connections; }
+    // The peer passed the owner's check: the connection keeps its place and lives on its keep-alives from now
+    // on (the first period starts here).
+    void Admit(PerSocketContext* connection);
     // Bytes a connection may have waiting behind its send in flight (twice the record block by default); a
     // connection whose peer does not read past it is closed, with a log line.
     void SetMaxUnsent(std::uint32_t bytes) { mMaxUnsent = bytes; }
@@ -109,6 +119,8 @@ protected:
     cCompletionPort mPort;
     std::uint16_t mListenPort = 0;
     std::uint32_t mMaxConnections = 0;
+    std::uint32_t mMaxPerAddress = 0;
+    std::uint64_t mAdmissionMs = 0;
     std::uint32_t mMaxUnsent = 2 * kRecordBlockSize;
     sockaddr_in mListenAddr{};
     std::unique_ptr<cIoContextPool> mIoContextPool;
@@ -120,9 +132,18 @@ protected:
 private:
     void Dispatch(PerSocketContext* key, PerIoContext* context, bool ok, std::uint32_t bytes);
     void StartSend(PerSocketContext* connection);
-    // At the connection limit: releases the oldest silent connection to make room; false when there is none.
+    // At the connection limit: closes the oldest connection not admitted (or silent) to make room; false when
+    // there is none.
     bool MakeRoom();
-    void CountAtLimit(bool refused);
+    // Whether the connection may give its place to a newcomer.
+    bool Unadmitted(const PerSocketContext* connection) const;
+    enum class eLimitCount
+    {
+        CLOSED,  // a connection not admitted closed for a newcomer
+        REFUSED, // a newcomer refused at the connection limit
+        ADDRESS, // a newcomer refused at its address's limit
+    };
+    void CountAtLimit(eLimitCount what);
     // The next send context cut from the connection's waiting bytes.
     PerIoContext* TakeUnsent(PerSocketContext* connection);
     void LogLine(const std::string& line);
@@ -139,7 +160,8 @@ private:
     std::thread mAcceptThread;
     std::thread mBackendThread;
     std::function<void(const std::string&)> mLog;
-    std::uint64_t mLimitClosed = 0;  // silent connections closed at the limit since the last line
+    std::uint64_t mLimitClosed = 0;  // connections not admitted (or silent) closed at the limit since the last line
     std::uint64_t mLimitRefused = 0; // connections refused at the limit since the last line
+    std::uint64_t mAddressRefused = 0; // connections refused for their address's limit since the last line
     std::uint64_t mLimitLineDue = 0;
 };

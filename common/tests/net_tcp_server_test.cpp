@@ -319,6 +319,91 @@ TEST_F(TcpServerTest, AtTheLimitANewConnectionReplacesTheOldestSilentOne)
                          "the last line."});
 }
 
+// Before admission a connection lives the admission window at most, keep-alives or not. Admission starts a full
+// keep-alive period, however little of the window was left.
+TEST_F(TcpServerTest, ConnectionNotAdmittedWithinTheWindowClosesDespiteKeepAlives)
+{
+    cManualClock clock;
+    mServer.SetAdmissionWindow(kAdmissionMs);
+    Start();
+    auto waiting = Connect();
+    ASSERT_TRUE(mServer.WaitBusyConnections(1));
+    const std::uint64_t accepted = clock.Now();
+    EXPECT_EQ(OnlyTimeout(), accepted + kAdmissionMs);
+    auto late = Connect();
+    ASSERT_TRUE(mServer.WaitBusyConnections(2));
+
+    clock.Advance(kAdmissionMs - 1);
+    const std::uint64_t admitted = clock.Now();
+    ASSERT_TRUE(waiting->SendKeepAlive());
+    ASSERT_TRUE(waiting->SendFrame(kTosData, "after keep-alive"));
+    ASSERT_TRUE(late->SendFrame(kTosData, std::string(kAdmitMe)));
+    ASSERT_TRUE(mServer.WaitFrames(2));
+    clock.Advance(2);
+    EXPECT_TRUE(waiting->WaitClosed());
+    ASSERT_TRUE(mServer.WaitBusyConnections(1));
+    ASSERT_TRUE(mServer.WaitBackendPasses());
+    ASSERT_TRUE(late->SendFrame(kTosData, "still open"));
+    ASSERT_TRUE(mServer.WaitFrames(3));
+    EXPECT_EQ(OnlyTimeout(), admitted + kKeepAliveMs);
+
+    clock.Set(admitted + kKeepAliveMs + 1);
+    EXPECT_TRUE(late->WaitClosed());
+}
+
+// At the limit the oldest connection not admitted makes room, even one that has spoken; admitted ones stay.
+TEST_F(TcpServerTest, AtTheLimitAConnectionNotAdmittedGoesFirst)
+{
+    mServer.SetAdmissionWindow(kAdmissionMs);
+    Start(2);
+    auto admitted = Connect();
+    ASSERT_TRUE(admitted->SendFrame(kTosData, std::string(kAdmitMe)));
+    auto spoken = Connect();
+    ASSERT_TRUE(spoken->SendKeepAlive());
+    ASSERT_TRUE(spoken->SendFrame(kTosData, "not admitted"));
+    ASSERT_TRUE(mServer.WaitFrames(2));
+
+    auto newcomer = Connect();
+    EXPECT_TRUE(spoken->WaitClosed());
+    ASSERT_TRUE(newcomer->SendFrame(kTosData, std::string(kAdmitMe)));
+    ASSERT_TRUE(mServer.WaitFrames(3));
+    EXPECT_TRUE(ConnectIsClosed()) << "every place is admitted";
+    ASSERT_TRUE(admitted->SendFrame(kTosData, "stays"));
+    EXPECT_TRUE(mServer.WaitFrames(4));
+}
+
+// One address holds at most its limit of connections; another address still gets in, and a place given back is
+// taken again.
+TEST_F(TcpServerTest, ConnectionsFromOneAddressStopAtItsLimit)
+{
+    std::mutex linesLock;
+    std::vector<std::string> lines;
+    mServer.SetLog([&](const std::string& line) {
+        std::lock_guard guard(linesLock);
+        lines.push_back(line);
+    });
+    mServer.SetMaxPerAddress(2);
+    Start();
+    auto first = Connect();
+    auto second = Connect();
+    ASSERT_TRUE(mServer.WaitBusyConnections(2));
+    EXPECT_TRUE(ConnectIsClosed());
+    cFrameClient other;
+    ASSERT_TRUE(other.Connect("127.0.0.1", mServer.GetListenPort(), "127.0.0.2")) << other.LastError();
+    ASSERT_TRUE(other.SendFrame(kTosData, "other address"));
+    ASSERT_TRUE(mServer.WaitFrames(1));
+
+    first.reset();
+    ASSERT_TRUE(mServer.WaitBusyConnections(2));
+    auto third = Connect();
+    ASSERT_TRUE(third->SendFrame(kTosData, "in again"));
+    EXPECT_TRUE(mServer.WaitFrames(2));
+    std::lock_guard guard(linesLock);
+    EXPECT_EQ(lines, std::vector<std::string>{"cIocpServer::AcceptThread - 0 connections: 0 silent ones closed and 0 "
+                                              "new ones refused since the last line. 1 refused for the limit of 2 "
+                                              "from one address."});
+}
+
 // With no descriptor left the accept fails; it is retried (after a pause, not in a spin) and the waiting
 // connection is served once descriptors are free again.
 TEST_F(TcpServerTest, AcceptingGoesOnAfterDescriptorsRanOut)
