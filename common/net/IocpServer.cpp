@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include <asio.hpp>
 
@@ -17,6 +18,8 @@ constexpr auto kBackendPeriod = std::chrono::milliseconds(10);
 constexpr auto kAcceptRetryPause = std::chrono::milliseconds(10);
 constexpr std::uint32_t kKeptFreeContexts = 256; // beyond these, released contexts give their buffers back
 constexpr std::uint64_t kLimitLineMs = 1000;
+// Asked of the listen queue; the system caps it (net.core.somaxconn). A burst waits there, not in dropped SYNs.
+constexpr int kListenBacklog = 65535;
 } // namespace
 
 cIocpServer::cIocpServer() = default;
@@ -59,7 +62,11 @@ bool cIocpServer::Initialize(const char* address, std::uint16_t port, std::uint3
     mAcceptor->bind(ToTcpEndpoint(listenAddr), error);
     if (error)
         return false;
-    mAcceptor->listen(asio::socket_base::max_listen_connections, error);
+    mAcceptor->listen(kListenBacklog, error);
+    if (error)
+        return false;
+    // The accept round takes what is waiting without blocking; the asynchronous accept is not affected.
+    mAcceptor->non_blocking(true, error);
     if (error)
         return false;
     mAcceptor->set_option(asio::ip::tcp::no_delay(true), error);
@@ -114,7 +121,7 @@ void cIocpServer::ArmAccept()
             return;
         if (!error)
         {
-            AcceptOne(std::move(stream));
+            AcceptRound(std::move(stream));
             ArmAccept();
             return;
         }
@@ -126,6 +133,26 @@ void cIocpServer::ArmAccept()
                 ArmAccept();
         });
     });
+}
+
+void cIocpServer::AcceptRound(asio::ip::tcp::socket&& first)
+{
+    std::vector<asio::ip::tcp::socket> round;
+    round.push_back(std::move(first));
+    // Until the queue is empty (or an error the next asynchronous accept meets again and handles).
+    while (round.size() < kAcceptBatch)
+    {
+        asio::ip::tcp::socket next(mPort.Context());
+        asio::error_code error;
+        mAcceptor->accept(next, error);
+        if (error)
+            break;
+        round.push_back(std::move(next));
+    }
+    ++mAcceptRounds;
+    cCSLock lock(mLock);
+    for (asio::ip::tcp::socket& stream : round)
+        AcceptOne(std::move(stream));
 }
 
 void cIocpServer::AcceptOne(asio::ip::tcp::socket&& stream)

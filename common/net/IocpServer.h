@@ -67,6 +67,10 @@ public:
     bool IsRunning() const { return mRunning; }
     // Accepts that failed (out of descriptors and the like); each is retried after a short pause.
     std::uint64_t GetAcceptFailureCount() const { return mAcceptFailures; }
+    // Accept rounds: each takes the connections already waiting (up to kAcceptBatch) under one hold of the server
+    // lock, so that a connect burst does not wait for the lock once per connection.
+    std::uint64_t GetAcceptRoundCount() const { return mAcceptRounds; }
+    static constexpr std::size_t kAcceptBatch = 256;
     // At most this many open connections (0: no limit); set before Initialize. At the limit a new connection
     // takes the place of the oldest one that has not sent a frame yet (closed), so a burst of idle connects cannot
     // keep a real client out; when every connection has spoken, the new one is refused. Both are logged, at most
@@ -150,6 +154,8 @@ private:
     void SendDone(PerSocketContext* connection, PerIoContext* context, const asio::error_code& error,
                   std::size_t bytes);
     void ArmAccept();
+    // The accepted connection and those waiting behind it, under one hold of the server lock.
+    void AcceptRound(asio::ip::tcp::socket&& first);
     void AcceptOne(asio::ip::tcp::socket&& stream);
 
     // The accept thread runs its own io_context so that Shutdown can close the listen socket on that thread.
@@ -157,6 +163,7 @@ private:
     std::unique_ptr<asio::ip::tcp::acceptor> mAcceptor;
     std::unique_ptr<asio::steady_timer> mAcceptRetry; // pause after a failed accept
     std::atomic<std::uint64_t> mAcceptFailures{0};
+    std::atomic<std::uint64_t> mAcceptRounds{0};
     std::thread mAcceptThread;
     std::thread mBackendThread;
     std::function<void(const std::string&)> mLog;

@@ -404,6 +404,27 @@ TEST_F(TcpServerTest, ConnectionsFromOneAddressStopAtItsLimit)
                                               "from one address."});
 }
 
+// Connections that wait while the server lock is held are taken in one round once it is free, not one lock wait
+// each; every one of them is served.
+TEST_F(TcpServerTest, AConnectBurstIsAcceptedInRounds)
+{
+    constexpr std::size_t kBurst = 64;
+    static_assert(kBurst < cIocpServer::kAcceptBatch);
+    Start();
+    std::vector<std::unique_ptr<cFrameClient>> clients;
+    {
+        cCSLock hold(mServer.Lock());
+        for (std::size_t i = 0; i < kBurst; ++i)
+            clients.push_back(Connect());
+    }
+    ASSERT_TRUE(mServer.WaitBusyConnections(kBurst));
+    // The first connection's round, then one for all that waited behind it.
+    EXPECT_LE(mServer.GetAcceptRoundCount(), 2u);
+    for (const auto& client : clients)
+        ASSERT_TRUE(client->SendFrame(kTosData, "served"));
+    EXPECT_TRUE(mServer.WaitFrames(kBurst));
+}
+
 // With no descriptor left the accept fails; it is retried (after a pause, not in a spin) and the waiting
 // connection is served once descriptors are free again.
 TEST_F(TcpServerTest, AcceptingGoesOnAfterDescriptorsRanOut)
