@@ -9,6 +9,7 @@
 #include <asio.hpp>
 
 #include "common/Clock.h"
+#include "common/LineRateLimit.h"
 #include "common/net/FrameSplitter.h"
 #include "common/net/NetAddress.h"
 
@@ -18,6 +19,9 @@ constexpr auto kBackendPeriod = std::chrono::milliseconds(10);
 constexpr auto kAcceptRetryPause = std::chrono::milliseconds(10);
 constexpr std::uint32_t kKeptFreeContexts = 256; // beyond these, released contexts give their buffers back
 constexpr std::uint64_t kLimitLineMs = 1000;
+// Lines about peers that send faster than their frames are handled: a few a second for every server of the
+// process, the rest counted into the next line.
+cLineRateLimit gOverrunLines(5, 1000);
 // Asked of the listen queue; the system caps it (net.core.somaxconn). A burst waits there, not in dropped SYNs.
 constexpr int kListenBacklog = 65535;
 } // namespace
@@ -583,7 +587,17 @@ bool cIocpServer::BufferFrame(PerSocketContext* connection, const char* frame, s
     cCSLock lock(mLock);
     const std::uint32_t room = connection->recvSize - connection->recvOffset - connection->recvLength;
     if (tlen > room)
+    {
+        const std::uint64_t now = TickMs();
+        if (gOverrunLines.Allow(now))
+        {
+            const cLineRateLimit::sHeldBack held = gOverrunLines.TakeHeldBack(now);
+            LogLine("cIocpServer::RecvFrames - " + FormatAddress(connection->addr) + " sent frames faster than they " +
+                    "are handled (" + std::to_string(connection->recvLength) + " bytes wait); the connection is " +
+                    "closed." + (held.lines ? " " + std::to_string(held.lines) + " more since the last line." : ""));
+        }
         return false;
+    }
     std::memcpy(connection->recvBlock + connection->recvOffset + connection->recvLength, frame, tlen);
     connection->recvLength += tlen;
     return true;

@@ -48,6 +48,22 @@ protected:
         return connection ? connection->timeout : 0;
     }
 
+    // The server's operational lines from now on.
+    void CaptureLog()
+    {
+        mServer.SetLog([this](const std::string& line) {
+            std::lock_guard guard(mLinesLock);
+            mLines.push_back(line);
+        });
+    }
+    std::vector<std::string> Lines()
+    {
+        std::lock_guard guard(mLinesLock);
+        return mLines;
+    }
+
+    std::mutex mLinesLock;
+    std::vector<std::string> mLines;
     cFramedServer mServer;
 };
 
@@ -292,12 +308,7 @@ TEST_F(TcpServerTest, AcceptingGoesOnWhenNoRecordCanBeHad)
 // stays. The change is logged.
 TEST_F(TcpServerTest, AtTheLimitANewConnectionReplacesTheOldestSilentOne)
 {
-    std::mutex linesLock;
-    std::vector<std::string> lines;
-    mServer.SetLog([&](const std::string& line) {
-        std::lock_guard guard(linesLock);
-        lines.push_back(line);
-    });
+    CaptureLog();
     Start(2);
     auto talking = Connect();
     ASSERT_TRUE(talking->SendFrame(kTosData, "a"));
@@ -313,8 +324,7 @@ TEST_F(TcpServerTest, AtTheLimitANewConnectionReplacesTheOldestSilentOne)
     const auto frames = mServer.Frames();
     EXPECT_EQ(std::count(frames.begin(), frames.end(), "b"), 1);
     EXPECT_EQ(std::count(frames.begin(), frames.end(), "c"), 1);
-    std::lock_guard guard(linesLock);
-    EXPECT_EQ(lines, std::vector<std::string>{
+    EXPECT_EQ(Lines(), std::vector<std::string>{
                          "cIocpServer::AcceptThread - 2 connections: 1 silent ones closed and 0 new ones refused since "
                          "the last line."});
 }
@@ -376,12 +386,7 @@ TEST_F(TcpServerTest, AtTheLimitAConnectionNotAdmittedGoesFirst)
 // taken again.
 TEST_F(TcpServerTest, ConnectionsFromOneAddressStopAtItsLimit)
 {
-    std::mutex linesLock;
-    std::vector<std::string> lines;
-    mServer.SetLog([&](const std::string& line) {
-        std::lock_guard guard(linesLock);
-        lines.push_back(line);
-    });
+    CaptureLog();
     mServer.SetMaxPerAddress(2);
     Start();
     auto first = Connect();
@@ -398,8 +403,7 @@ TEST_F(TcpServerTest, ConnectionsFromOneAddressStopAtItsLimit)
     auto third = Connect();
     ASSERT_TRUE(third->SendFrame(kTosData, "in again"));
     EXPECT_TRUE(mServer.WaitFrames(2));
-    std::lock_guard guard(linesLock);
-    EXPECT_EQ(lines, std::vector<std::string>{"cIocpServer::AcceptThread - 0 connections: 0 silent ones closed and 0 "
+    EXPECT_EQ(Lines(), std::vector<std::string>{"cIocpServer::AcceptThread - 0 connections: 0 silent ones closed and 0 "
                                               "new ones refused since the last line. 1 refused for the limit of 2 "
                                               "from one address."});
 }
@@ -423,6 +427,27 @@ TEST_F(TcpServerTest, AConnectBurstIsAcceptedInRounds)
     for (const auto& client : clients)
         ASSERT_TRUE(client->SendFrame(kTosData, "served"));
     EXPECT_TRUE(mServer.WaitFrames(kBurst));
+}
+
+// A peer whose frames fill its receive block before they are handled is closed, with a line that says why.
+TEST_F(TcpServerTest, APeerSendingFasterThanItsFramesAreHandledIsClosedAndLogged)
+{
+    CaptureLog();
+    Start();
+    auto client = Connect();
+    const std::string payload(kIoBufferSize - sizeof(PacketHeader), 'x');
+    const std::size_t fit = cIocpServer::kRecordBlockSize / kIoBufferSize;
+    for (std::size_t i = 0; i <= fit; ++i)
+        ASSERT_TRUE(client->SendFrame(kTosData, payload));
+    EXPECT_TRUE(client->WaitClosed());
+    EXPECT_TRUE(mServer.WaitFrames(fit));
+    const std::vector<std::string> lines = Lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].rfind("cIocpServer::RecvFrames - 127.0.0.1:", 0), 0u) << lines[0];
+    EXPECT_NE(lines[0].find(" sent frames faster than they are handled (" +
+                            std::to_string(fit * kIoBufferSize) + " bytes wait); the connection is closed."),
+              std::string::npos)
+        << lines[0];
 }
 
 // With no descriptor left the accept fails; it is retried (after a pause, not in a spin) and the waiting
