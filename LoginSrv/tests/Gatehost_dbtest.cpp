@@ -203,6 +203,31 @@ protected:
         SetLoginModeThroughConsole(*console, mode);
     }
 
+    // Logs the run's account in and chooses server 1: the login's result once the choice is answered 0.
+    std::optional<sLoginResult> HandOver(cLoginClient& client, const std::string& suffix, const std::string& password)
+    {
+        const auto reply = Login(client, prefix + suffix, password);
+        const auto result = reply ? reply->As<sLoginResult>() : std::nullopt;
+        if (!result || !client.ChooseServer(1))
+            return std::nullopt;
+        const auto choice = client.ReadUntil(kCategoryUser, NM_USER_SERVER_CHOICE_RESULT);
+        return choice && choice->Code() == 0u ? result : std::nullopt;
+    }
+
+    // The login's come-in-game row expires, as it does 60 s after the hand-over when no world server took it up.
+    void ExpireComeInGame(std::uint32_t loginIdx)
+    {
+        cTestDatabase member("NYRA_MEMBERDB");
+        struct
+        {
+            std::int32_t login;
+        } row{std::int32_t(loginIdx)};
+        static constexpr SQLField kLogin[] = {In(0, i32)};
+        ASSERT_TRUE(SQL_SUCCEEDED(member.Run("UPDATE TB_GAME_TO_GAME SET expires_at = NOW(3) - INTERVAL 1 SECOND "
+                                             "WHERE login_idx = ?",
+                                             reinterpret_cast<char*>(&row), kLogin)));
+    }
+
     // Member log records (kind 1, success) received so far with this event, for this member.
     int MemberEvents(std::uint32_t memberIdx, std::uint8_t event)
     {
@@ -371,20 +396,33 @@ TEST_F(GatehostTest, ComeInGameRowsExpire)
     Start();
     const std::string password = Account("e", 1);
     auto client = Client();
-    const auto result = Login(*client, prefix + "e", password)->As<sLoginResult>();
+    const auto result = HandOver(*client, "e", password);
     ASSERT_TRUE(result);
-    ASSERT_TRUE(client->ChooseServer(1));
-    ASSERT_EQ(client->ReadUntil(kCategoryUser, NM_USER_SERVER_CHOICE_RESULT)->Code(), 0u);
+    ExpireComeInGame(result->loginIdx);
     cTestDatabase member("NYRA_MEMBERDB");
-    struct
-    {
-        std::int32_t login;
-    } row{std::int32_t(result->loginIdx)};
-    static constexpr SQLField kLogin[] = {In(0, i32)};
-    ASSERT_TRUE(SQL_SUCCEEDED(member.Run("UPDATE TB_GAME_TO_GAME SET expires_at = NOW(3) - INTERVAL 1 SECOND "
-                                         "WHERE login_idx = ?",
-                                         reinterpret_cast<char*>(&row), kLogin)));
     EXPECT_EQ(MemberCheck(member, result->loginIdx, result->memberIdx), 2); // expired
+}
+
+// A hand-over holds the account while its come-in-game row lives; once the row expires unused (the client never
+// reached the world server) the account logs in again at once.
+TEST_F(GatehostTest, AHandOverNeverTakenUpReleasesTheAccountWhenItExpires)
+{
+    Start();
+    const std::string password = Account("u", 1);
+    std::uint32_t loginIdx = 0;
+    {
+        auto client = Client();
+        const auto result = HandOver(*client, "u", password);
+        ASSERT_TRUE(result);
+        loginIdx = result->loginIdx;
+        ASSERT_TRUE(client->ReadHandOver());
+    }
+    auto early = Client();
+    EXPECT_EQ(Login(*early, prefix + "u", password)->Code(), 7u);
+
+    ExpireComeInGame(loginIdx);
+    auto late = Client();
+    EXPECT_TRUE(Login(*late, prefix + "u", password)->As<sLoginResult>());
 }
 
 TEST(CaptchaUpload, SkipsCommentsStoresSixHundredAndFailsCleanlyWithoutAList)
