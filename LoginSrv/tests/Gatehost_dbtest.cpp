@@ -425,6 +425,56 @@ TEST_F(GatehostTest, AHandOverNeverTakenUpReleasesTheAccountWhenItExpires)
     EXPECT_TRUE(Login(*late, prefix + "u", password)->As<sLoginResult>());
 }
 
+// Status datagrams do not steer the hand-over: a channel only they name (never registered, or stopped since with
+// the address that channel 1/7 has now) is refused by the hand-over and leaves the table, and the client goes to
+// the running channel, whose member check admits it.
+TEST_F(GatehostTest, ForgedChannelStatusesDoNotMoveTheHandOver)
+{
+    {
+        cTestDatabase member("NYRA_MEMBERDB");
+        ASSERT_FALSE(HasFailure());
+        ASSERT_TRUE(SQL_SUCCEEDED(member.Session().ExecFixed(
+            "INSERT INTO TB_CHANNEL (server_num, channel_num, status, address, address_num, port) "
+            "VALUES (1, 36, 0, '127.0.0.9', 151000959, 14677) ON DUPLICATE KEY UPDATE status = 0, "
+            "address_num = 151000959, port = 14677")));
+        ASSERT_TRUE(SQL_SUCCEEDED(
+            member.Session().ExecFixed("DELETE FROM TB_CHANNEL WHERE server_num = 1 AND channel_num = 35")));
+    }
+    Start();
+    // The login server passes a running status on to the world servers once it has taken it.
+    const auto relayed = [this](std::uint32_t channel) {
+        return world.WaitFor(
+            [channel](const auto& received) {
+                for (const auto& d : received)
+                {
+                    sChannelStatusMsg message;
+                    if (d.payload.size() != sizeof(message))
+                        continue;
+                    std::memcpy(&message, d.payload.data(), sizeof(message));
+                    if (message.type == SERVER_MSG_CHANNEL_STATUS && message.channelId == ChannelId(1, channel))
+                        return true;
+                }
+                return false;
+            },
+            5000);
+    };
+    ASSERT_TRUE(world.SendStatus(1, 36, 3));
+    ASSERT_TRUE(relayed(36));
+    ASSERT_TRUE(world.SendStatus(1, 35, 2));
+    ASSERT_TRUE(relayed(35));
+
+    const std::string password = Account("f", 1);
+    auto client = Client();
+    const auto result = HandOver(*client, "f", password);
+    ASSERT_TRUE(result) << "the hand-over went to a channel only status datagrams named";
+    const auto handOver = client->ReadHandOver();
+    ASSERT_TRUE(handOver);
+    EXPECT_EQ(handOver->address, 151000959u);
+    EXPECT_EQ(handOver->port, 14677);
+    cTestDatabase member("NYRA_MEMBERDB");
+    EXPECT_EQ(MemberCheck(member, result->loginIdx, result->memberIdx), 0);
+}
+
 TEST(CaptchaUpload, SkipsCommentsStoresSixHundredAndFailsCleanlyWithoutAList)
 {
     const auto folder = std::filesystem::temp_directory_path() / ("gatehost-captcha-" + std::to_string(getpid()));

@@ -38,10 +38,13 @@ BEGIN
     END IF;
 END //
 
+-- A status from the link: it changes only a channel that registered at its start and has not stopped since. A
+-- status datagram is not proof that a world server runs there: it neither adds a channel nor brings back one that
+-- stopped, whose address may belong to another channel by now.
 CREATE PROCEDURE GP_CHANNEL_UPDATE(IN p_server INT, IN p_channel INT, IN p_status TINYINT, OUT p_result INT)
 BEGIN
-    INSERT INTO TB_CHANNEL (server_num, channel_num, status, updated_at) VALUES (p_server, p_channel, p_status, NOW())
-    ON DUPLICATE KEY UPDATE status = VALUES(status), updated_at = NOW();
+    UPDATE TB_CHANNEL SET status = p_status, updated_at = NOW()
+     WHERE server_num = p_server AND channel_num = p_channel AND status <> 0 AND address_num <> 0;
     SET p_result = 0;
 END //
 
