@@ -87,7 +87,8 @@ std::optional<sAgentConfig> cAgentConfig::Read(const cConfigLines& lines, const 
         else if (lines.KeyIs(next, "MAX_CONNECTIONS:"))
         {
             std::string reason;
-            if (lines.Words(next).size() != 2 || !ParseMaxConnections(lines.Value(next), config.maxConnections, reason))
+            if (lines.Words(next).size() != 2 ||
+                !ParseConnectionLimit(MAX_CONNECTIONS_KEY, lines.Value(next), config.maxConnections, reason))
             {
                 error = LineError(next, reason.empty() ? "MAX_CONNECTIONS: needs one number" : reason);
                 return std::nullopt;

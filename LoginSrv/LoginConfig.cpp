@@ -50,7 +50,8 @@ std::optional<sLoginConfig> cLoginConfig::Read(const cConfigLines& lines, std::s
         }
     }
     if (!ReadPeerNetworksSetting(lines, 3, config.peerNetworks, error) ||
-        !ReadMaxConnections(lines, 3, config.maxConnections, error))
+        !ReadConnectionLimit(lines, 3, MAX_CONNECTIONS_KEY, config.maxConnections, error) ||
+        !ReadConnectionLimit(lines, 3, MAX_PER_ADDRESS_KEY, config.maxPerAddress, error))
         return std::nullopt;
     return config;
 }

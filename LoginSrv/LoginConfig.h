@@ -23,6 +23,7 @@ struct sLoginConfig
     cPeerNetworks operatorAllow = LoopbackOnly();
     std::string peerNetworks; // as written; empty = the link's default
     std::uint32_t maxConnections = 5'000; // MAX_CONNECTIONS: open client connections at once
+    std::uint32_t maxPerAddress = DEFAULT_MAX_PER_ADDRESS; // MAX_PER_ADDRESS: open ones from one address
 };
 
 class cLoginConfig

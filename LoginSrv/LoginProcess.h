@@ -101,6 +101,8 @@ private:
     void ServerChoiceRequest(PerSocketContext* connection, std::uint32_t server, std::uint64_t now);
     void RunDueServerJobs(PerSocketContext* connection, std::uint64_t now);
     void ComeInGameResult(PerSocketContext* connection, PerIoContext* job);
+    // GP_GAME_TO_GAME for the client's chosen server and channel; false when it could not be posted.
+    bool PostComeInGame(PerSocketContext* connection);
     void ServerJobResult(PerIoContext* job);
     void StartStep();
 

@@ -72,6 +72,8 @@ bool cLoginProcess::ConsoleRequest(PerSocketContext* connection, std::uint8_t to
         return false;
     }
     info.mConsoleSeen = 1;
+    // An operator's console stays connected without logging in.
+    Admit(connection);
     const std::uint8_t protocol = payload[1];
     if (protocol == NM_HELMDESK_PING)
     {
@@ -416,6 +418,7 @@ void cLoginProcess::MemberLoginResult(PerSocketContext* connection, PerIoContext
         info.mChannel = std::uint32_t(result.lastChannel);
         info.mWebChecked = 0;
         mSocketContextPool->RegisterKey(connection, info.mMemberIdx);
+        Admit(connection);
         mPeers.LogMember(0, 0, std::uint32_t(result.memberIdx), result.address, "ErrorCode(=0)");
         SendLoginResult(connection, result);
     }

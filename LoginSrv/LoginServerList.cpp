@@ -149,14 +149,28 @@ void cLoginProcess::RunDueServerJobs(PerSocketContext* connection, std::uint64_t
         {
             info.mServer = picked >> 16;
             info.mChannel = picked & 0xFFFF;
-            const sComeInGameJob job{std::int32_t(info.mLoginIdx), std::int32_t(info.mServer),
-                                     std::int32_t(info.mChannel), {0, 0, 0}, 0, 0, 0};
-            if (PostJob(connection, SQL_CLIENT_PROC_COMEIN_GAME, &job, sizeof(job)))
-                info.mInFlight |= IN_FLIGHT_MOVE;
+            PostComeInGame(connection);
         }
         info.mJobs &= ~JOB_CHOOSE;
     }
 }
+
+bool cLoginProcess::PostComeInGame(PerSocketContext* connection)
+{
+    loginClientInfo& info = Info(connection);
+    const sComeInGameJob job{std::int32_t(info.mLoginIdx), std::int32_t(info.mServer), std::int32_t(info.mChannel),
+                             {0, 0, 0}, 0, 0, 0};
+    if (!PostJob(connection, SQL_CLIENT_PROC_COMEIN_GAME, &job, sizeof(job)))
+        return false;
+    info.mInFlight |= IN_FLIGHT_MOVE;
+    return true;
+}
+
+namespace
+{
+// GP_GAME_TO_GAME's code for a channel the database does not know as running.
+constexpr std::uint32_t GAME_TO_GAME_NOT_RUNNING = 2;
+} // namespace
 
 // GP_GAME_TO_GAME result: NM_USER 9 with the code, and on success the hand-over frame (TOS 4: u32 address,
 // u16 port). A failed call answers a non-zero code and the client stays logged in here.
@@ -175,6 +189,19 @@ void cLoginProcess::ComeInGameResult(PerSocketContext* connection, PerIoContext*
                  job->requestResult == 0 ? "SUCCESS" : "FAILED", result.loginIdx, result.server, result.channel,
                  a & 0xFF, (a >> 8) & 0xFF, (a >> 16) & 0xFF, a >> 24, std::uint16_t(result.port), result.errorCode);
     const std::uint32_t code = job->requestResult != 0 ? LOGIN_CODE_BUSY : std::uint32_t(result.errorCode);
+    if (code == GAME_TO_GAME_NOT_RUNNING)
+    {
+        // Only status datagrams named the channel (forged ones, or ones of a channel stopped since): it leaves the
+        // table, and the choice goes on to another channel, so that such datagrams cannot steer the hand-over.
+        mServerManager.RemoveChannel(ChannelId(info.mServer, info.mChannel));
+        const std::uint32_t picked = mServerManager.PickChannel(ChannelId(info.mServer, 0));
+        if (picked != 0)
+        {
+            info.mChannel = picked & 0xFFFF;
+            if (PostComeInGame(connection))
+                return;
+        }
+    }
     SendError(connection, kCategoryUser, NM_USER_SERVER_CHOICE_RESULT, code);
     if (code != 0)
         return;

@@ -123,6 +123,8 @@ int cLoginSrv::StartParts(const sLoginConfig& config, const sLoginSecrets& secre
         [this, &config, clientPort](cLoginProcess& process) {
             process.SetLog([this](const std::string& line) { LogText(line); });
             process.SetMaxConnections(config.maxConnections);
+            process.SetMaxPerAddress(config.maxPerAddress);
+            process.SetAdmissionWindow(kAdmissionMs);
             mSQLWeb->Get()->SetResultTarget(&process);
             mSQLAccount->Get()->SetResultTarget(&process);
             return process.Initialize(config.serverAddress.c_str(), clientPort, CLIENT_THREADS, CLIENT_BUFFER);

@@ -54,26 +54,26 @@ bool ParseConfigPort(const std::string& text, std::uint16_t& port)
     return true;
 }
 
-bool ReadMaxConnections(const cConfigLines& lines, std::size_t from, std::uint32_t& maxConnections,
-                        std::string& error)
+bool ReadConnectionLimit(const cConfigLines& lines, std::size_t from, const char* key, std::uint32_t& limit,
+                         std::string& error)
 {
     for (std::size_t i = from; i < lines.Size(); ++i)
     {
-        if (lines.KeyIs(i, "MAX_CONNECTIONS:") && !ParseMaxConnections(lines.Value(i), maxConnections, error))
+        if (lines.KeyIs(i, key) && !ParseConnectionLimit(key, lines.Value(i), limit, error))
             return false;
     }
     return true;
 }
 
-bool ParseMaxConnections(const std::string& value, std::uint32_t& maxConnections, std::string& error)
+bool ParseConnectionLimit(const char* key, const std::string& value, std::uint32_t& limit, std::string& error)
 {
     unsigned long number = 0;
     if (!ParseBoundedNumber(value, MAX_CONNECTIONS_LIMIT, number))
     {
-        error = "MAX_CONNECTIONS: needs a number from 1 to " + std::to_string(MAX_CONNECTIONS_LIMIT);
+        error = std::string(key) + " needs a number from 1 to " + std::to_string(MAX_CONNECTIONS_LIMIT);
         return false;
     }
-    maxConnections = static_cast<std::uint32_t>(number);
+    limit = static_cast<std::uint32_t>(number);
     return true;
 }
 

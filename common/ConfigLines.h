@@ -19,13 +19,17 @@ bool ParseConfigPort(const std::string& text, std::uint16_t& port);
 
 class cConfigLines;
 
-// An optional "MAX_CONNECTIONS: n" line anywhere from line `from` on: at most n open TCP connections (1 to
-// 1,000,000); `maxConnections` keeps its default when there is none. False, with the reason, on another value.
+// An optional connection-limit line ("MAX_CONNECTIONS: n", "MAX_PER_ADDRESS: n") anywhere from line `from` on:
+// 1 to 1,000,000; `limit` keeps its default when there is none. False, with the reason, on another value.
 inline constexpr std::uint32_t MAX_CONNECTIONS_LIMIT = 1'000'000;
-bool ReadMaxConnections(const cConfigLines& lines, std::size_t from, std::uint32_t& maxConnections,
-                        std::string& error);
-// The value of one "MAX_CONNECTIONS:" line; false, with the reason, when it is not 1 to MAX_CONNECTIONS_LIMIT.
-bool ParseMaxConnections(const std::string& value, std::uint32_t& maxConnections, std::string& error);
+inline constexpr const char* MAX_CONNECTIONS_KEY = "MAX_CONNECTIONS:";
+// Open connections from one address; generous, since a cafe puts many players behind one.
+inline constexpr const char* MAX_PER_ADDRESS_KEY = "MAX_PER_ADDRESS:";
+inline constexpr std::uint32_t DEFAULT_MAX_PER_ADDRESS = 500;
+bool ReadConnectionLimit(const cConfigLines& lines, std::size_t from, const char* key, std::uint32_t& limit,
+                         std::string& error);
+// The value of one connection-limit line; false, with the reason, when it is not 1 to MAX_CONNECTIONS_LIMIT.
+bool ParseConnectionLimit(const char* key, const std::string& value, std::uint32_t& limit, std::string& error);
 
 class cConfigLines
 {

@@ -203,6 +203,31 @@ protected:
         SetLoginModeThroughConsole(*console, mode);
     }
 
+    // Logs the run's account in and chooses server 1: the login's result once the choice is answered 0.
+    std::optional<sLoginResult> HandOver(cLoginClient& client, const std::string& suffix, const std::string& password)
+    {
+        const auto reply = Login(client, prefix + suffix, password);
+        const auto result = reply ? reply->As<sLoginResult>() : std::nullopt;
+        if (!result || !client.ChooseServer(1))
+            return std::nullopt;
+        const auto choice = client.ReadUntil(kCategoryUser, NM_USER_SERVER_CHOICE_RESULT);
+        return choice && choice->Code() == 0u ? result : std::nullopt;
+    }
+
+    // The login's come-in-game row expires, as it does 60 s after the hand-over when no world server took it up.
+    void ExpireComeInGame(std::uint32_t loginIdx)
+    {
+        cTestDatabase member("NYRA_MEMBERDB");
+        struct
+        {
+            std::int32_t login;
+        } row{std::int32_t(loginIdx)};
+        static constexpr SQLField kLogin[] = {In(0, i32)};
+        ASSERT_TRUE(SQL_SUCCEEDED(member.Run("UPDATE TB_GAME_TO_GAME SET expires_at = NOW(3) - INTERVAL 1 SECOND "
+                                             "WHERE login_idx = ?",
+                                             reinterpret_cast<char*>(&row), kLogin)));
+    }
+
     // Member log records (kind 1, success) received so far with this event, for this member.
     int MemberEvents(std::uint32_t memberIdx, std::uint8_t event)
     {
@@ -371,20 +396,83 @@ TEST_F(GatehostTest, ComeInGameRowsExpire)
     Start();
     const std::string password = Account("e", 1);
     auto client = Client();
-    const auto result = Login(*client, prefix + "e", password)->As<sLoginResult>();
+    const auto result = HandOver(*client, "e", password);
     ASSERT_TRUE(result);
-    ASSERT_TRUE(client->ChooseServer(1));
-    ASSERT_EQ(client->ReadUntil(kCategoryUser, NM_USER_SERVER_CHOICE_RESULT)->Code(), 0u);
+    ExpireComeInGame(result->loginIdx);
     cTestDatabase member("NYRA_MEMBERDB");
-    struct
-    {
-        std::int32_t login;
-    } row{std::int32_t(result->loginIdx)};
-    static constexpr SQLField kLogin[] = {In(0, i32)};
-    ASSERT_TRUE(SQL_SUCCEEDED(member.Run("UPDATE TB_GAME_TO_GAME SET expires_at = NOW(3) - INTERVAL 1 SECOND "
-                                         "WHERE login_idx = ?",
-                                         reinterpret_cast<char*>(&row), kLogin)));
     EXPECT_EQ(MemberCheck(member, result->loginIdx, result->memberIdx), 2); // expired
+}
+
+// A hand-over holds the account while its come-in-game row lives; once the row expires unused (the client never
+// reached the world server) the account logs in again at once.
+TEST_F(GatehostTest, AHandOverNeverTakenUpReleasesTheAccountWhenItExpires)
+{
+    Start();
+    const std::string password = Account("u", 1);
+    std::uint32_t loginIdx = 0;
+    {
+        auto client = Client();
+        const auto result = HandOver(*client, "u", password);
+        ASSERT_TRUE(result);
+        loginIdx = result->loginIdx;
+        ASSERT_TRUE(client->ReadHandOver());
+    }
+    auto early = Client();
+    EXPECT_EQ(Login(*early, prefix + "u", password)->Code(), 7u);
+
+    ExpireComeInGame(loginIdx);
+    auto late = Client();
+    EXPECT_TRUE(Login(*late, prefix + "u", password)->As<sLoginResult>());
+}
+
+// Status datagrams do not steer the hand-over: a channel only they name (never registered, or stopped since with
+// the address that channel 1/7 has now) is refused by the hand-over and leaves the table, and the client goes to
+// the running channel, whose member check admits it.
+TEST_F(GatehostTest, ForgedChannelStatusesDoNotMoveTheHandOver)
+{
+    {
+        cTestDatabase member("NYRA_MEMBERDB");
+        ASSERT_FALSE(HasFailure());
+        ASSERT_TRUE(SQL_SUCCEEDED(member.Session().ExecFixed(
+            "INSERT INTO TB_CHANNEL (server_num, channel_num, status, address, address_num, port) "
+            "VALUES (1, 36, 0, '127.0.0.9', 151000959, 14677) ON DUPLICATE KEY UPDATE status = 0, "
+            "address_num = 151000959, port = 14677")));
+        ASSERT_TRUE(SQL_SUCCEEDED(
+            member.Session().ExecFixed("DELETE FROM TB_CHANNEL WHERE server_num = 1 AND channel_num = 35")));
+    }
+    Start();
+    // The login server passes a running status on to the world servers once it has taken it.
+    const auto relayed = [this](std::uint32_t channel) {
+        return world.WaitFor(
+            [channel](const auto& received) {
+                for (const auto& d : received)
+                {
+                    sChannelStatusMsg message;
+                    if (d.payload.size() != sizeof(message))
+                        continue;
+                    std::memcpy(&message, d.payload.data(), sizeof(message));
+                    if (message.type == SERVER_MSG_CHANNEL_STATUS && message.channelId == ChannelId(1, channel))
+                        return true;
+                }
+                return false;
+            },
+            5000);
+    };
+    ASSERT_TRUE(world.SendStatus(1, 36, 3));
+    ASSERT_TRUE(relayed(36));
+    ASSERT_TRUE(world.SendStatus(1, 35, 2));
+    ASSERT_TRUE(relayed(35));
+
+    const std::string password = Account("f", 1);
+    auto client = Client();
+    const auto result = HandOver(*client, "f", password);
+    ASSERT_TRUE(result) << "the hand-over went to a channel only status datagrams named";
+    const auto handOver = client->ReadHandOver();
+    ASSERT_TRUE(handOver);
+    EXPECT_EQ(handOver->address, 151000959u);
+    EXPECT_EQ(handOver->port, 14677);
+    cTestDatabase member("NYRA_MEMBERDB");
+    EXPECT_EQ(MemberCheck(member, result->loginIdx, result->memberIdx), 0);
 }
 
 TEST(CaptchaUpload, SkipsCommentsStoresSixHundredAndFailsCleanlyWithoutAList)

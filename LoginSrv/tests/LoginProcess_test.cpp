@@ -34,6 +34,7 @@ protected:
         process = std::make_unique<cLoginProcess>(Keys(), peers, std::move(settings));
         peers.process = process.get();
         process->SetMaxConnections(maxConnections);
+        process->SetAdmissionWindow(admissionMs);
         ASSERT_TRUE(process->Initialize("127.0.0.1", 0, 1, 65536));
         if (pump)
             pumper = std::thread([this] {
@@ -84,6 +85,7 @@ protected:
     }
 
     cManualClock clock;
+    std::uint64_t admissionMs = 0; // the admission window; 0: none
     cFakePeers peers;
     std::unique_ptr<cLoginProcess> process;
     std::atomic<bool> stop{false};
@@ -343,6 +345,25 @@ TEST_F(LoginProcessTest, ConsoleFramesOnlyFromOperatorsAndNeverAfterClientReques
     request.root = {kCategoryUser, NM_USER_LOGIN_REQ};
     ASSERT_TRUE(plain->SendConsole(&request, sizeof(request))); // a client request in a plain frame
     EXPECT_TRUE(plain->Frames().WaitClosed());
+}
+
+// Before login a connection lives the admission window at most, keep-alives or not; a login or an operator's
+// console admits it.
+TEST_F(LoginProcessTest, OnlyALoginOrAConsoleOutlivesTheAdmissionWindow)
+{
+    admissionMs = kAdmissionMs;
+    Start();
+    auto waiting = Client();
+    auto player = Client();
+    ASSERT_TRUE(Login(*player, "alpha", "pw1")->As<sLoginResult>());
+    auto console = Client();
+    SetLoginModeThroughConsole(*console, 2);
+    ASSERT_TRUE(waiting->Frames().SendKeepAlive());
+    clock.Advance(kAdmissionMs);
+    EXPECT_TRUE(waiting->Frames().WaitClosed());
+    ASSERT_TRUE(player->ServerList());
+    EXPECT_TRUE(player->ReadUntil(kCategoryUser, NM_USER_SERVER_LIST));
+    SetLoginModeThroughConsole(*console, 3);
 }
 
 TEST_F(LoginProcessTest, ConsoleAfterAClientRequestIsRefused)

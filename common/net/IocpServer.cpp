@@ -4,10 +4,12 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include <asio.hpp>
 
 #include "common/Clock.h"
+#include "common/LineRateLimit.h"
 #include "common/net/FrameSplitter.h"
 #include "common/net/NetAddress.h"
 
@@ -17,6 +19,11 @@ constexpr auto kBackendPeriod = std::chrono::milliseconds(10);
 constexpr auto kAcceptRetryPause = std::chrono::milliseconds(10);
 constexpr std::uint32_t kKeptFreeContexts = 256; // beyond these, released contexts give their buffers back
 constexpr std::uint64_t kLimitLineMs = 1000;
+// Lines about peers that send faster than their frames are handled: a few a second for every server of the
+// process, the rest counted into the next line.
+cLineRateLimit gOverrunLines(5, 1000);
+// Asked of the listen queue; the system caps it (net.core.somaxconn). A burst waits there, not in dropped SYNs.
+constexpr int kListenBacklog = 65535;
 } // namespace
 
 cIocpServer::cIocpServer() = default;
@@ -59,7 +66,11 @@ bool cIocpServer::Initialize(const char* address, std::uint16_t port, std::uint3
     mAcceptor->bind(ToTcpEndpoint(listenAddr), error);
     if (error)
         return false;
-    mAcceptor->listen(asio::socket_base::max_listen_connections, error);
+    mAcceptor->listen(kListenBacklog, error);
+    if (error)
+        return false;
+    // The accept round takes what is waiting without blocking; the asynchronous accept is not affected.
+    mAcceptor->non_blocking(true, error);
     if (error)
         return false;
     mAcceptor->set_option(asio::ip::tcp::no_delay(true), error);
@@ -114,7 +125,7 @@ void cIocpServer::ArmAccept()
             return;
         if (!error)
         {
-            AcceptOne(std::move(stream));
+            AcceptRound(std::move(stream));
             ArmAccept();
             return;
         }
@@ -126,6 +137,26 @@ void cIocpServer::ArmAccept()
                 ArmAccept();
         });
     });
+}
+
+void cIocpServer::AcceptRound(asio::ip::tcp::socket&& first)
+{
+    std::vector<asio::ip::tcp::socket> round;
+    round.push_back(std::move(first));
+    // Until the queue is empty (or an error the next asynchronous accept meets again and handles).
+    while (round.size() < kAcceptBatch)
+    {
+        asio::ip::tcp::socket next(mPort.Context());
+        asio::error_code error;
+        mAcceptor->accept(next, error);
+        if (error)
+            break;
+        round.push_back(std::move(next));
+    }
+    ++mAcceptRounds;
+    cCSLock lock(mLock);
+    for (asio::ip::tcp::socket& stream : round)
+        AcceptOne(std::move(stream));
 }
 
 void cIocpServer::AcceptOne(asio::ip::tcp::socket&& stream)
@@ -143,8 +174,14 @@ void cIocpServer::AcceptOne(asio::ip::tcp::socket&& stream)
     PerSocketContext* connection = nullptr;
     {
         cCSLock net(mNetLock);
-        if (!mMaxConnections || MakeRoom())
-            connection = mSocketContextPool->AllocSocketContext(std::move(stream), peerAddr, TickMs() + kKeepAliveMs);
+        const std::uint64_t now = TickMs();
+        if (mMaxPerAddress && mSocketContextPool->OpenFrom(peerAddr) >= mMaxPerAddress)
+            CountAtLimit(eLimitCount::ADDRESS);
+        else if (!mMaxConnections || MakeRoom())
+            connection = mSocketContextPool->AllocSocketContext(
+                std::move(stream), peerAddr, now + (mAdmissionMs ? std::min(mAdmissionMs, kKeepAliveMs) : kKeepAliveMs));
+        if (connection)
+            connection->admitBy = mAdmissionMs ? now + mAdmissionMs : 0;
     }
     if (!connection)
     {
@@ -163,6 +200,24 @@ void cIocpServer::AcceptOne(asio::ip::tcp::socket&& stream)
         CloseSocket(connection);
 }
 
+bool cIocpServer::Unadmitted(const PerSocketContext* connection) const
+{
+    return mAdmissionMs ? !(connection->flags & SOCKET_FLAG_ADMITTED) : connection->recvSeq == 0;
+}
+
+void cIocpServer::Admit(PerSocketContext* connection)
+{
+    cCSLock lock(mLock);
+    // I/O threads move the deadline under the network lock alone.
+    cCSLock net(mNetLock);
+    if (connection->flags & SOCKET_FLAG_ADMITTED)
+        return;
+    connection->flags |= SOCKET_FLAG_ADMITTED;
+    connection->admitBy = 0;
+    // From here it lives on its keep-alives: a full period, whatever was left of the window.
+    connection->timeout = TickMs() + kKeepAliveMs;
+}
+
 bool cIocpServer::MakeRoom()
 {
     std::uint32_t busy = 0, free = 0, total = 0;
@@ -170,36 +225,44 @@ bool cIocpServer::MakeRoom()
     if (busy < mMaxConnections)
         return true; // closing ones included: no walk needed
     std::uint32_t open = 0;
-    PerSocketContext* oldestSilent = nullptr;
+    PerSocketContext* oldestUnadmitted = nullptr;
     // The busy list holds the newest first.
     for (PerSocketContext* connection = mSocketContextPool->GetBusyHead(); connection; connection = connection->next)
     {
         if (connection->flags & SOCKET_FLAG_CLOSING)
             continue;
         ++open;
-        if (connection->recvSeq == 0)
-            oldestSilent = connection;
+        if (Unadmitted(connection))
+            oldestUnadmitted = connection;
     }
     if (open < mMaxConnections)
         return true;
-    // Released at once, not at the next pass: a burst must not fill the pool with records waiting for it. Nothing
-    // of it is in use: no frame came, and its late completions find another identity.
-    if (oldestSilent)
-        mSocketContextPool->ReleaseSocketContext(oldestSilent);
-    CountAtLimit(!oldestSilent);
-    return oldestSilent != nullptr;
+    CountAtLimit(oldestUnadmitted ? eLimitCount::CLOSED : eLimitCount::REFUSED);
+    if (!oldestUnadmitted)
+        return false;
+    // A silent one is released at once, not at the next pass: a burst must not fill the pool with records waiting
+    // for it. Nothing of it is in use: no frame came, and its late completions find another identity. One that
+    // spoke may have work in flight for its record: it closes the usual way.
+    if (oldestUnadmitted->recvSeq == 0)
+        mSocketContextPool->ReleaseSocketContext(oldestUnadmitted);
+    else
+        CloseSocket(oldestUnadmitted);
+    return true;
 }
 
-void cIocpServer::CountAtLimit(bool refused)
+void cIocpServer::CountAtLimit(eLimitCount what)
 {
-    ++(refused ? mLimitRefused : mLimitClosed);
+    ++(what == eLimitCount::CLOSED ? mLimitClosed : what == eLimitCount::REFUSED ? mLimitRefused : mAddressRefused);
     const std::uint64_t now = TickMs();
     if (now < mLimitLineDue)
         return;
     LogLine("cIocpServer::AcceptThread - " + std::to_string(mMaxConnections) + " connections: " +
             std::to_string(mLimitClosed) + " silent ones closed and " + std::to_string(mLimitRefused) +
-            " new ones refused since the last line.");
-    mLimitClosed = mLimitRefused = 0;
+            " new ones refused since the last line." +
+            (mAddressRefused ? " " + std::to_string(mAddressRefused) + " refused for the limit of " +
+                                   std::to_string(mMaxPerAddress) + " from one address."
+                             : std::string()));
+    mLimitClosed = mLimitRefused = mAddressRefused = 0;
     mLimitLineDue = now + kLimitLineMs;
 }
 
@@ -582,7 +645,8 @@ bool cIocpServer::KeepAlive(PerSocketContext* connection, const PacketHeader& he
 {
     if (header.tlen != sizeof(PacketHeader))
         return false;
-    connection->timeout = TickMs() + kKeepAliveMs;
+    const std::uint64_t due = TickMs() + kKeepAliveMs;
+    connection->timeout = connection->admitBy ? std::min(due, connection->admitBy) : due;
     return true;
 }
 
@@ -591,7 +655,17 @@ bool cIocpServer::BufferFrame(PerSocketContext* connection, const char* frame, s
     cCSLock lock(mLock);
     const std::uint32_t room = connection->recvSize - connection->recvOffset - connection->recvLength;
     if (tlen > room)
+    {
+        const std::uint64_t now = TickMs();
+        if (gOverrunLines.Allow(now))
+        {
+            const cLineRateLimit::sHeldBack held = gOverrunLines.TakeHeldBack(now);
+            LogLine("cIocpServer::RecvFrames - " + FormatAddress(connection->addr) + " sent frames faster than they " +
+                    "are handled (" + std::to_string(connection->recvLength) + " bytes wait); the connection is " +
+                    "closed." + (held.lines ? " " + std::to_string(held.lines) + " more since the last line." : ""));
+        }
         return false;
+    }
     std::memcpy(connection->recvBlock + connection->recvOffset + connection->recvLength, frame, tlen);
     connection->recvLength += tlen;
     return true;

@@ -68,11 +68,25 @@ public:
     bool IsRunning() const { return mRunning; }
     // Accepts that failed (out of descriptors and the like); each is retried after a short pause.
     std::uint64_t GetAcceptFailureCount() const { return mAcceptFailures; }
+    // Accept rounds: each takes the connections already waiting (up to kAcceptBatch) under one hold of the server
+    // lock, so that a connect burst does not wait for the lock once per connection.
+    std::uint64_t GetAcceptRoundCount() const { return mAcceptRounds; }
+    static constexpr std::size_t kAcceptBatch = 256;
     // At most this many open connections (0: no limit); set before Initialize. At the limit a new connection
     // takes the place of the oldest one that has not sent a frame yet (closed), so a burst of idle connects cannot
     // keep a real client out; when every connection has spoken, the new one is refused. Both are logged, at most
     // one line a second with the counts.
     void SetMaxConnections(std::uint32_t maxConnections) { mMaxConnections = maxConnections; }
+    // A connection the owner has not admitted (Admit) within this many milliseconds of its accept is closed;
+    // keep-alives do not move it past that, and at the connection limit the oldest connection not yet admitted
+    // makes room first. 0 (the default): no admission, and only silent connections make room.
+    void SetAdmissionWindow(std::uint64_t ms) { mAdmissionMs = ms; }
+    // At most this many open connections from one address (0: no limit); more are refused, logged with the
+    // other refusals. Set before Initialize.
+    void SetMaxPerAddress(std::uint32_t connections) { mMaxPerAddress = connections; }
+    // The peer passed the owner's check: the connection keeps its place and lives on its keep-alives from now
+    // on (the first period starts here).
+    void Admit(PerSocketContext* connection);
     // Bytes a connection may have waiting behind its send in flight (twice the record block by default); a
     // connection whose peer does not read past it is closed, with a log line.
     void SetMaxUnsent(std::uint32_t bytes) { mMaxUnsent = bytes; }
@@ -149,6 +163,8 @@ protected:
     cCompletionPort mPort;
     std::uint16_t mListenPort = 0;
     std::uint32_t mMaxConnections = 0;
+    std::uint32_t mMaxPerAddress = 0;
+    std::uint64_t mAdmissionMs = 0;
     std::uint32_t mMaxUnsent = 2 * kRecordBlockSize;
     std::uint32_t mRecvBlockSize = kRecordBlockSize;
     std::uint32_t mSendBlockSize = 2 * kRecordBlockSize;
@@ -196,9 +212,18 @@ private:
 
     void Dispatch(PerSocketContext* key, PerIoContext* context, bool ok, std::uint32_t bytes);
     void StartSend(PerSocketContext* connection);
-    // At the connection limit: releases the oldest silent connection to make room; false when there is none.
+    // At the connection limit: closes the oldest connection not admitted (or silent) to make room; false when
+    // there is none.
     bool MakeRoom();
-    void CountAtLimit(bool refused);
+    // Whether the connection may give its place to a newcomer.
+    bool Unadmitted(const PerSocketContext* connection) const;
+    enum class eLimitCount
+    {
+        CLOSED,  // a connection not admitted closed for a newcomer
+        REFUSED, // a newcomer refused at the connection limit
+        ADDRESS, // a newcomer refused at its address's limit
+    };
+    void CountAtLimit(eLimitCount what);
     // Refills a send context with the next bytes of the connection's waiting output (under its send lock).
     void FillFromUnsent(PerSocketContext* connection, PerIoContext* context);
     // Under the send lock, with `sending` set: writes what the socket takes now, the rest overlapped.
@@ -211,6 +236,8 @@ private:
     void SendDone(PerSocketContext* connection, PerIoContext* context, const asio::error_code& error,
                   std::size_t bytes);
     void ArmAccept();
+    // The accepted connection and those waiting behind it, under one hold of the server lock.
+    void AcceptRound(asio::ip::tcp::socket&& first);
     void AcceptOne(asio::ip::tcp::socket&& stream);
 
     // The accept thread runs its own io_context so that Shutdown can close the listen socket on that thread.
@@ -218,10 +245,12 @@ private:
     std::unique_ptr<asio::ip::tcp::acceptor> mAcceptor;
     std::unique_ptr<asio::steady_timer> mAcceptRetry; // pause after a failed accept
     std::atomic<std::uint64_t> mAcceptFailures{0};
+    std::atomic<std::uint64_t> mAcceptRounds{0};
     std::thread mAcceptThread;
     std::thread mBackendThread;
     std::function<void(const std::string&)> mLog;
-    std::uint64_t mLimitClosed = 0;  // silent connections closed at the limit since the last line
+    std::uint64_t mLimitClosed = 0;  // connections not admitted (or silent) closed at the limit since the last line
     std::uint64_t mLimitRefused = 0; // connections refused at the limit since the last line
+    std::uint64_t mAddressRefused = 0; // connections refused for their address's limit since the last line
     std::uint64_t mLimitLineDue = 0;
 };

@@ -21,6 +21,8 @@ inline constexpr std::uint8_t kFrameHlen = 8;
 inline constexpr std::uint8_t kTosKeepAlive = 11;
 // A connection that sends no keep-alive for this long after its accept or its latest keep-alive is closed.
 inline constexpr std::uint64_t kKeepAliveMs = 180'000;
+// A hand-over lives this long: a client connection not admitted (member check, login) by then is closed.
+inline constexpr std::uint64_t kAdmissionMs = 60'000;
 
 // Reads the header at the start of a frame; the caller has checked that 8 bytes are there.
 inline PacketHeader ReadPacketHeader(const void* frame)

@@ -123,6 +123,7 @@ PerSocketContext* cSocketContextPool::AllocSocketContext(asio::ip::tcp::socket&&
     context->socket = (++mGeneration << kIndexBits) | context->index;
     context->addr = addr;
     context->timeout = timeout;
+    ++mOpenFrom[addr.sin_addr.s_addr];
     return context;
 }
 
@@ -144,7 +145,10 @@ void cSocketContextPool::ReleaseSocketContext(PerSocketContext* context, bool de
     send.unlock();
     context->sendSeq = context->recvSeq = 0;
     context->flags = 0;
+    if (const auto from = mOpenFrom.find(context->addr.sin_addr.s_addr); from != mOpenFrom.end() && --from->second == 0)
+        mOpenFrom.erase(from);
     context->addr = sockaddr_in{};
+    context->admitBy = 0;
     context->timeout = 0;
     std::memset(context->recvBlock, 0, std::size_t{context->recvOffset} + context->recvLength);
     context->recvOffset = context->recvRead = context->recvLength = 0;
@@ -167,6 +171,12 @@ void cSocketContextPool::ReleaseSocketContext(PerSocketContext* context, bool de
         FreeBlock(context->recvBlock, context->recvSize);
     PushRecordFront(mFreeHead, context);
     ++mFreeCount;
+}
+
+std::uint32_t cSocketContextPool::OpenFrom(const sockaddr_in& addr) const
+{
+    const auto from = mOpenFrom.find(addr.sin_addr.s_addr);
+    return from == mOpenFrom.end() ? 0 : from->second;
 }
 
 PerSocketContext* cSocketContextPool::FindBySocket(SOCKET socket) const
@@ -250,6 +260,7 @@ void cSocketContextPool::ReleaseAll()
         }
     }
     mKeys.clear();
+    mOpenFrom.clear();
     mRecords.clear();
     mFreeIndexes.clear();
     mBusyCount = mFreeCount = mTotalCount = 0;

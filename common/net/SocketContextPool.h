@@ -19,6 +19,7 @@ enum eSocketContextFlag : std::uint8_t
     SOCKET_FLAG_CLOSING = 0x02,  // receive side shut, the connection is closing
     SOCKET_FLAG_RELEASE = 0x04,  // to be released by the backend pass
     SOCKET_FLAG_KEY_GONE = 0x08, // key removed by the owner
+    SOCKET_FLAG_ADMITTED = 0x10, // the owner accepted the peer (member check, login)
 };
 
 struct PerSocketContext
@@ -31,6 +32,7 @@ struct PerSocketContext
     std::uint8_t flags;    // eSocketContextFlag
     sockaddr_in addr;      // peer address from the accept
     std::uint64_t timeout; // keep-alive deadline (TickMs)
+    std::uint64_t admitBy; // before admission the deadline never moves past this (TickMs); 0: no such limit
     char* recvBlock;       // owner's per-connection record, then buffered frames from recvOffset on
     std::uint32_t recvOffset;
     std::uint32_t recvSize;
@@ -75,6 +77,8 @@ public:
     // The busy record whose identity is `socket`, or null; the caller holds the owner's lock.
     PerSocketContext* FindBySocket(SOCKET socket) const;
     PerSocketContext* GetBusyHead() const { return mBusyHead; }
+    // Busy records whose peer has the address of `addr` (closing ones included); the caller holds the owner's lock.
+    std::uint32_t OpenFrom(const sockaddr_in& addr) const;
 
     // The record's pending-send block (`sendSize` bytes, zeroed), made at the first call and given back when the
     // record is released; null when no memory can be had. The caller holds the owner's lock.
@@ -108,6 +112,8 @@ private:
     PerSocketContext* mFreeHead = nullptr;
     // Keys of registered records; hashed, because member indexes arrive in ascending order.
     std::unordered_map<std::uint32_t, PerSocketContext*> mKeys;
+    // Busy records by peer address (network order), so that a per-address limit costs no walk per accept.
+    std::unordered_map<std::uint32_t, std::uint32_t> mOpenFrom;
     std::uint32_t mBusyCount = 0;
     std::uint32_t mFreeCount = 0;
     std::uint32_t mTotalCount = 0;

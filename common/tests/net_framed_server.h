@@ -5,11 +5,14 @@
 #include <condition_variable>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/net/IocpServer.h"
 
 inline constexpr std::uint8_t kTosData = 10;
+// A data frame with this text passes the server's admission.
+inline constexpr std::string_view kAdmitMe = "admit me";
 
 class cFramedServer : public cIocpServer
 {
@@ -29,6 +32,9 @@ public:
                 return KeepAlive(c, h);
             if (h.tos != kTosData || !BufferFrame(c, frame, h.tlen))
                 return false;
+            // The owner's check passes for a peer that says so.
+            if (std::string_view(frame + sizeof(PacketHeader), h.tlen - sizeof(PacketHeader)) == kAdmitMe)
+                Admit(c);
             Notify([&] { mFrames.emplace_back(frame + sizeof(PacketHeader), h.tlen - sizeof(PacketHeader)); });
             return true;
         });

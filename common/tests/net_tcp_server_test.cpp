@@ -48,6 +48,22 @@ protected:
         return connection ? connection->timeout : 0;
     }
 
+    // The server's operational lines from now on.
+    void CaptureLog()
+    {
+        mServer.SetLog([this](const std::string& line) {
+            std::lock_guard guard(mLinesLock);
+            mLines.push_back(line);
+        });
+    }
+    std::vector<std::string> Lines()
+    {
+        std::lock_guard guard(mLinesLock);
+        return mLines;
+    }
+
+    std::mutex mLinesLock;
+    std::vector<std::string> mLines;
     cFramedServer mServer;
 };
 
@@ -292,12 +308,7 @@ TEST_F(TcpServerTest, AcceptingGoesOnWhenNoRecordCanBeHad)
 // stays. The change is logged.
 TEST_F(TcpServerTest, AtTheLimitANewConnectionReplacesTheOldestSilentOne)
 {
-    std::mutex linesLock;
-    std::vector<std::string> lines;
-    mServer.SetLog([&](const std::string& line) {
-        std::lock_guard guard(linesLock);
-        lines.push_back(line);
-    });
+    CaptureLog();
     Start(2);
     auto talking = Connect();
     ASSERT_TRUE(talking->SendFrame(kTosData, "a"));
@@ -313,10 +324,130 @@ TEST_F(TcpServerTest, AtTheLimitANewConnectionReplacesTheOldestSilentOne)
     const auto frames = mServer.Frames();
     EXPECT_EQ(std::count(frames.begin(), frames.end(), "b"), 1);
     EXPECT_EQ(std::count(frames.begin(), frames.end(), "c"), 1);
-    std::lock_guard guard(linesLock);
-    EXPECT_EQ(lines, std::vector<std::string>{
+    EXPECT_EQ(Lines(), std::vector<std::string>{
                          "cIocpServer::AcceptThread - 2 connections: 1 silent ones closed and 0 new ones refused since "
                          "the last line."});
+}
+
+// Before admission a connection lives the admission window at most, keep-alives or not. Admission starts a full
+// keep-alive period, however little of the window was left.
+TEST_F(TcpServerTest, ConnectionNotAdmittedWithinTheWindowClosesDespiteKeepAlives)
+{
+    cManualClock clock;
+    mServer.SetAdmissionWindow(kAdmissionMs);
+    Start();
+    auto waiting = Connect();
+    ASSERT_TRUE(mServer.WaitBusyConnections(1));
+    const std::uint64_t accepted = clock.Now();
+    EXPECT_EQ(OnlyTimeout(), accepted + kAdmissionMs);
+    auto late = Connect();
+    ASSERT_TRUE(mServer.WaitBusyConnections(2));
+
+    clock.Advance(kAdmissionMs - 1);
+    const std::uint64_t admitted = clock.Now();
+    ASSERT_TRUE(waiting->SendKeepAlive());
+    ASSERT_TRUE(waiting->SendFrame(kTosData, "after keep-alive"));
+    ASSERT_TRUE(late->SendFrame(kTosData, std::string(kAdmitMe)));
+    ASSERT_TRUE(mServer.WaitFrames(2));
+    clock.Advance(2);
+    EXPECT_TRUE(waiting->WaitClosed());
+    ASSERT_TRUE(mServer.WaitBusyConnections(1));
+    ASSERT_TRUE(mServer.WaitBackendPasses());
+    ASSERT_TRUE(late->SendFrame(kTosData, "still open"));
+    ASSERT_TRUE(mServer.WaitFrames(3));
+    EXPECT_EQ(OnlyTimeout(), admitted + kKeepAliveMs);
+
+    clock.Set(admitted + kKeepAliveMs + 1);
+    EXPECT_TRUE(late->WaitClosed());
+}
+
+// At the limit the oldest connection not admitted makes room, even one that has spoken; admitted ones stay.
+TEST_F(TcpServerTest, AtTheLimitAConnectionNotAdmittedGoesFirst)
+{
+    mServer.SetAdmissionWindow(kAdmissionMs);
+    Start(2);
+    auto admitted = Connect();
+    ASSERT_TRUE(admitted->SendFrame(kTosData, std::string(kAdmitMe)));
+    auto spoken = Connect();
+    ASSERT_TRUE(spoken->SendKeepAlive());
+    ASSERT_TRUE(spoken->SendFrame(kTosData, "not admitted"));
+    ASSERT_TRUE(mServer.WaitFrames(2));
+
+    auto newcomer = Connect();
+    EXPECT_TRUE(spoken->WaitClosed());
+    ASSERT_TRUE(newcomer->SendFrame(kTosData, std::string(kAdmitMe)));
+    ASSERT_TRUE(mServer.WaitFrames(3));
+    EXPECT_TRUE(ConnectIsClosed()) << "every place is admitted";
+    ASSERT_TRUE(admitted->SendFrame(kTosData, "stays"));
+    EXPECT_TRUE(mServer.WaitFrames(4));
+}
+
+// One address holds at most its limit of connections; another address still gets in, and a place given back is
+// taken again.
+TEST_F(TcpServerTest, ConnectionsFromOneAddressStopAtItsLimit)
+{
+    CaptureLog();
+    mServer.SetMaxPerAddress(2);
+    Start();
+    auto first = Connect();
+    auto second = Connect();
+    ASSERT_TRUE(mServer.WaitBusyConnections(2));
+    EXPECT_TRUE(ConnectIsClosed());
+    cFrameClient other;
+    ASSERT_TRUE(other.Connect("127.0.0.1", mServer.GetListenPort(), "127.0.0.2")) << other.LastError();
+    ASSERT_TRUE(other.SendFrame(kTosData, "other address"));
+    ASSERT_TRUE(mServer.WaitFrames(1));
+
+    first.reset();
+    ASSERT_TRUE(mServer.WaitBusyConnections(2));
+    auto third = Connect();
+    ASSERT_TRUE(third->SendFrame(kTosData, "in again"));
+    EXPECT_TRUE(mServer.WaitFrames(2));
+    EXPECT_EQ(Lines(), std::vector<std::string>{"cIocpServer::AcceptThread - 0 connections: 0 silent ones closed and 0 "
+                                              "new ones refused since the last line. 1 refused for the limit of 2 "
+                                              "from one address."});
+}
+
+// Connections that wait while the server lock is held are taken in one round once it is free, not one lock wait
+// each; every one of them is served.
+TEST_F(TcpServerTest, AConnectBurstIsAcceptedInRounds)
+{
+    constexpr std::size_t kBurst = 64;
+    static_assert(kBurst < cIocpServer::kAcceptBatch);
+    Start();
+    std::vector<std::unique_ptr<cFrameClient>> clients;
+    {
+        cCSLock hold(mServer.Lock());
+        for (std::size_t i = 0; i < kBurst; ++i)
+            clients.push_back(Connect());
+    }
+    ASSERT_TRUE(mServer.WaitBusyConnections(kBurst));
+    // The first connection's round, then one for all that waited behind it.
+    EXPECT_LE(mServer.GetAcceptRoundCount(), 2u);
+    for (const auto& client : clients)
+        ASSERT_TRUE(client->SendFrame(kTosData, "served"));
+    EXPECT_TRUE(mServer.WaitFrames(kBurst));
+}
+
+// A peer whose frames fill its receive block before they are handled is closed, with a line that says why.
+TEST_F(TcpServerTest, APeerSendingFasterThanItsFramesAreHandledIsClosedAndLogged)
+{
+    CaptureLog();
+    Start();
+    auto client = Connect();
+    const std::string payload(kIoBufferSize - sizeof(PacketHeader), 'x');
+    const std::size_t fit = cIocpServer::kRecordBlockSize / kIoBufferSize;
+    for (std::size_t i = 0; i <= fit; ++i)
+        ASSERT_TRUE(client->SendFrame(kTosData, payload));
+    EXPECT_TRUE(client->WaitClosed());
+    EXPECT_TRUE(mServer.WaitFrames(fit));
+    const std::vector<std::string> lines = Lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].rfind("cIocpServer::RecvFrames - 127.0.0.1:", 0), 0u) << lines[0];
+    EXPECT_NE(lines[0].find(" sent frames faster than they are handled (" +
+                            std::to_string(fit * kIoBufferSize) + " bytes wait); the connection is closed."),
+              std::string::npos)
+        << lines[0];
 }
 
 // With no descriptor left the accept fails; it is retried (after a pause, not in a spin) and the waiting

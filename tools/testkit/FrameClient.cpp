@@ -21,15 +21,24 @@ bool cFrameClient::RunUntil(const bool& done)
     });
 }
 
-bool cFrameClient::Connect(const std::string& host, std::uint16_t port)
+bool cFrameClient::Connect(const std::string& host, std::uint16_t port, const std::string& from)
 {
     Disconnect();
     mSendSeq = mRecvSeq = 0;
     asio::error_code error;
     const asio::ip::tcp::endpoint target(asio::ip::make_address(host, error), port);
+    if (!error && !from.empty())
+    {
+        const asio::ip::tcp::endpoint source(asio::ip::make_address(from, error), 0);
+        if (!error)
+            mSocket.open(source.protocol(), error);
+        if (!error)
+            mSocket.bind(source, error);
+    }
     if (error)
     {
         mLastError = error.message();
+        Disconnect();
         return false;
     }
     bool done = false;

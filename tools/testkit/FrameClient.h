@@ -22,7 +22,8 @@ public:
     explicit cFrameClient(std::uint32_t timeoutMs = 5'000);
     ~cFrameClient();
 
-    bool Connect(const std::string& host, std::uint16_t port);
+    // `from`, when given, is the local address the connection comes from (another loopback address, say).
+    bool Connect(const std::string& host, std::uint16_t port, const std::string& from = {});
     void Disconnect();
     bool IsConnected() const { return mSocket.is_open(); }
 

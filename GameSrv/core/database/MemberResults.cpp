@@ -48,6 +48,7 @@ void cGameProcess::MemberChecked(PerSocketContext* connection, clientInfo& sessi
         return;
     }
     session.complete.member = 1;
+    Sessions().Admit(connection);
     session.loginUpdateTick = Now() + LOGIN_UPDATE_MS;
     session.memberIdx = static_cast<std::uint32_t>(record.memberIdx);
     session.loginIdx = static_cast<std::uint32_t>(record.loginIdx);

@@ -12,6 +12,7 @@
 #include "GameSrv/core/process/GameSecrets.h"
 #include "GameSrv/core/process/GameSrvParts.h"
 #include "common/ConfigLocation.h"
+#include "common/ConfigLines.h"
 #include "common/OperatorAllow.h"
 #include "common/ServiceHost.h"
 #include "common/app/ProgramParts.h"
@@ -64,6 +65,7 @@ public:
     std::string mPeerNetworks; // the link's peer networks as configured; empty: its default
     cPeerNetworks mOperatorAllow = LoopbackOnly(); // who may send console requests
     std::uint32_t mMaxConnections = 5'000;           // MAX_CONNECTIONS: open client connections at once
+    std::uint32_t mMaxPerAddress = DEFAULT_MAX_PER_ADDRESS; // MAX_PER_ADDRESS: open ones from one address
 
 protected:
     void StopParts() override;

@@ -54,7 +54,6 @@ void Store(GameSrvConfig& config, std::size_t index, const std::vector<std::stri
 
 constexpr const char* PEER_NETWORKS_KEY = "PEER_NETWORKS:";
 constexpr const char* OPERATOR_ALLOW_KEY = "OPERATOR_ALLOW:";
-constexpr const char* MAX_CONNECTIONS_KEY = "MAX_CONNECTIONS:";
 
 // The rest of the section from `line` on, where the optional lines may stand anywhere; the last of each counts.
 eConfigResult ReadNetworkLines(std::istream& file, std::string line, GameSrvConfig& config, std::string& failedKey)
@@ -66,12 +65,16 @@ eConfigResult ReadNetworkLines(std::istream& file, std::string line, GameSrvConf
             continue;
         if (ConfigKeyIs(tokens[0], "SERVICE_NAME:"))
             break;
-        if (ConfigKeyIs(tokens[0], MAX_CONNECTIONS_KEY))
+        const bool maxConnections = ConfigKeyIs(tokens[0], MAX_CONNECTIONS_KEY);
+        if (maxConnections || ConfigKeyIs(tokens[0], MAX_PER_ADDRESS_KEY))
         {
+            const char* key = maxConnections ? MAX_CONNECTIONS_KEY : MAX_PER_ADDRESS_KEY;
             std::string reason;
-            if (tokens.size() != 2 || !ParseMaxConnections(tokens[1], config.maxConnections, reason))
+            if (tokens.size() != 2 ||
+                !ParseConnectionLimit(key, tokens[1], maxConnections ? config.maxConnections : config.maxPerAddress,
+                                      reason))
             {
-                failedKey = MAX_CONNECTIONS_KEY;
+                failedKey = key;
                 return eConfigResult::BAD_LIMIT;
             }
             continue;

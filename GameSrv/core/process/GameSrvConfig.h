@@ -11,6 +11,7 @@
 #include <string>
 
 #include "GameSrv/core/process/GameSrvSettings.h"
+#include "common/ConfigLines.h"
 #include "common/OperatorAllow.h"
 
 struct GameSrvConfig
@@ -29,6 +30,7 @@ struct GameSrvConfig
     std::string peerNetworks; // as written; empty: the link's default
     cPeerNetworks operatorAllow = LoopbackOnly();
     std::uint32_t maxConnections = 5'000; // MAX_CONNECTIONS: open client connections at once
+    std::uint32_t maxPerAddress = DEFAULT_MAX_PER_ADDRESS; // MAX_PER_ADDRESS: open ones from one address
 };
 
 enum class eConfigResult

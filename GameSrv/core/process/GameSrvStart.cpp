@@ -124,6 +124,7 @@ bool cGameSrv::ReadSettings()
     mPeerNetworks = config.peerNetworks;
     mOperatorAllow = config.operatorAllow;
     mMaxConnections = config.maxConnections;
+    mMaxPerAddress = config.maxPerAddress;
     LOGIN_PORT = config.loginPort;
     GAME_PORT = config.gamePort;
     LOG_PORT = config.logPort;

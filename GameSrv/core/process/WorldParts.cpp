@@ -111,6 +111,8 @@ public:
                                                                server.mFirewall.c_str());
                     game->SetOperatorAllow(server.mOperatorAllow);
                     game->SetMaxConnections(server.mMaxConnections);
+                    game->SetMaxPerAddress(server.mMaxPerAddress);
+                    game->SetAdmissionWindow(kAdmissionMs);
                     // The sender starts first and stops after the game process.
                     game->Link().SetLink(PartOf(mSender), HostName(server));
                     ConnectPools(game.get());

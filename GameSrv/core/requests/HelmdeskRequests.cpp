@@ -9,11 +9,15 @@
 
 namespace
 {
-// False (the connection closes) for a peer outside the operators' networks.
+// False (the connection closes) for a peer outside the operators' networks. An operator's console is admitted:
+// it stays connected without a member check.
 bool FromOperator(cGameProcess& game, const ClientRequest& request)
 {
     if (game.GetOperatorAllow().Allows(request.connection->addr))
+    {
+        game.Sessions().Admit(request.connection);
         return true;
+    }
     cGameProcess::WriteLog("END TASK - NOT AN OPERATOR NM_HELMDESK::PROTOCOL(=%d):INETNUM(=%s).", request.Protocol(),
                            Inetnum(request.connection->addr).c_str());
     return false;

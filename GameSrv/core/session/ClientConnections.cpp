@@ -199,7 +199,13 @@ bool cSessionHost::RecvComplete(PerSocketContext* connection, PerIoContext* cont
 bool cSessionHost::BufferClientFrame(PerSocketContext* connection, const char* frame, std::uint16_t tlen)
 {
     if (tlen > CLIENT_FRAME_ROOM - connection->recvLength)
+    {
+        // A client that sends faster than the game thread takes its frames: closed, and said so (the repeats of
+        // the line are bounded like every repeated line).
+        WriteLog("WARNING - cGameProcess::RecvComplete:Buffered(=%u) + Frame(=%u) over %u bytes:INETNUM(=%s).",
+                 connection->recvLength, tlen, CLIENT_FRAME_ROOM, Inetnum(connection->addr).c_str());
         return false;
+    }
     std::memcpy(connection->recvBlock + connection->recvOffset + connection->recvLength, frame, tlen);
     connection->recvLength += tlen;
     return true;

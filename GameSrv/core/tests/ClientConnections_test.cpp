@@ -172,6 +172,23 @@ TEST_F(ClientConnections, KeepAlivesMoveTheDeadlineDataFramesDoNot)
     EXPECT_TRUE(kept->WaitClosed());
 }
 
+// A client whose frames fill the frame room before the game thread takes them is closed, and the line says so.
+TEST_F(ClientConnections, AClientSendingFasterThanItsFramesAreTakenIsClosedAndLogged)
+{
+    auto client = Connect();
+    const std::string request = Console(std::string(98, 'r'));
+    const std::uint32_t frame = static_cast<std::uint32_t>(8 + request.size());
+    const std::uint32_t fit = CLIENT_FRAME_ROOM / frame;
+    for (std::uint32_t i = 0; i <= fit; ++i)
+        ASSERT_TRUE(client->SendConsole(request.data(), request.size()));
+    EXPECT_TRUE(client->WaitClosed());
+    char line[160];
+    std::snprintf(line, sizeof(line),
+                  "WARNING - cGameProcess::RecvComplete:Buffered(=%u) + Frame(=%u) over %u bytes:INETNUM(=127.0.0.1).",
+                  fit * frame, frame, CLIENT_FRAME_ROOM);
+    EXPECT_TRUE(WaitUntil([&] { return Logged(line); })) << line;
+}
+
 TEST(PayloadScramble, RoundTripForEveryRowAndThePlainFrames)
 {
     std::string error;

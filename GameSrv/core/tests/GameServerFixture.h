@@ -171,6 +171,7 @@ protected:
         mGame->SetGameClock(mClock.Clock(true));
         mGame->StartUp().mEndAnswerWaitMs = 3000; // game time: about 190 frames
         mGame->SetMaxConnections(mMaxConnections);
+        mGame->SetAdmissionWindow(mAdmissionMs);
         EXPECT_TRUE(mGame->Initialize("127.0.0.1", 0, 1, 16384));
         return *mGame;
     }
@@ -281,6 +282,7 @@ protected:
     SteppedClock mClock;
     std::unique_ptr<cGameProcess> mGame;
     std::uint32_t mMaxConnections = 0; // MAX_CONNECTIONS of the next Start; 0: none
+    std::uint64_t mAdmissionMs = 0;    // the admission window of the next Start; 0: none
     bool mDatabasesAnswer = true; // whether the next Start's request path answers at all
     std::function<void(cGameProcess&, std::uint32_t code)> mStartUpAnswer; // also answers the next Start's requests
     cRecordingRequests* mRequests = nullptr; // owned by the game process

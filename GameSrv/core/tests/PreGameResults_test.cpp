@@ -122,6 +122,43 @@ TEST_F(PreGameResults, ASecondConnectionOfOneMemberIsRefusedAndTheFirstKeepsItsK
     EXPECT_EQ(client.loginIdx, 9001u);
 }
 
+namespace
+{
+class AdmissionResults : public PreGameTest
+{
+protected:
+    void SetUp() override
+    {
+        mAdmissionMs = kAdmissionMs;
+        PreGameTest::SetUp();
+    }
+};
+} // namespace
+
+// A connection whose member check has not passed within the hand-over's window is closed, keep-alives or not; the
+// member check admits a connection, which then lives on its keep-alives.
+TEST_F(AdmissionResults, OnlyAConnectionThatPassedTheMemberCheckOutlivesTheWindow)
+{
+    cManualClock clock;
+    Peer waiting = Open();
+    Peer member = Open(Checking);
+    clock.Advance(kAdmissionMs - 1);
+    Answer(member, SQL_GAME_PROCESS_MEMBER_CHECK, Admitted(77));
+    EXPECT_EQ(ReplyResult(member, NM_USER_MEMBER_CHECK), 0);
+    ASSERT_TRUE(waiting.client->KeepAlive());
+    ASSERT_TRUE(WaitUntil([&] {
+        cCSLock lock(mGame->NetLock());
+        return waiting.connection->recvSeq == 1;
+    }));
+    clock.Advance(2);
+    mGame->SocketManager(TickMs());
+    EXPECT_TRUE(ClosedSilently(waiting));
+    EXPECT_TRUE(StillOpen(member));
+    clock.Advance(kKeepAliveMs - 2);
+    mGame->SocketManager(TickMs());
+    EXPECT_TRUE(StillOpen(member)) << "a full keep-alive period from the member check";
+}
+
 TEST_F(PreGameResults, AMemberCheckNamingACharacterAsksForItsSelection)
 {
     const struct

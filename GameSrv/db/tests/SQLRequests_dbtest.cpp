@@ -82,6 +82,40 @@ TEST_F(SQLRequestsTest, ChannelCheckAnswersTheServerNameAndADownMarkFollows)
     EXPECT_TRUE(SQL_SUCCEEDED(Member(SQL_GAME_PROCESS_SERVERDOWN, down)));
 }
 
+// A starting channel releases the logins its previous run held (a killed process logged nobody out); a login being
+// handed over to another channel keeps its row, and so do the logins of other channels.
+TEST_F(SQLRequestsTest, AStartingChannelReleasesTheLoginsItsPreviousRunHeld)
+{
+    ASSERT_TRUE(mMember.Connected());
+    constexpr const char* kClear = "DELETE FROM TB_LOGIN WHERE login_idx BETWEEN 2130771713 AND 2130771715";
+    ASSERT_TRUE(mMember.Run(kClear));
+    ASSERT_TRUE(mMember.Run("DELETE FROM TB_GAME_TO_GAME WHERE login_idx BETWEEN 2130771713 AND 2130771715"));
+    // 0x7F010001 on 1/37; 0x7F010002 on 1/37, on its way to 1/38; 0x7F010003 on 1/38.
+    ASSERT_TRUE(mMember.Run("INSERT INTO TB_LOGIN (login_idx, member_idx, server_num, channel_num) VALUES "
+                            "(2130771713, 2130771729, 1, 37), (2130771714, 2130771730, 1, 37), "
+                            "(2130771715, 2130771731, 1, 38)"));
+    ASSERT_TRUE(mMember.Run("INSERT INTO TB_GAME_TO_GAME (login_idx, member_idx, server_num, channel_num, expires_at) "
+                            "VALUES (2130771714, 2130771730, 1, 38, NOW(3) + INTERVAL 60 SECOND)"));
+    Buffer start;
+    auto& check = start.As<sChannelCheckRecord>();
+    check.serverNo = 1;
+    check.channelNo = 37;
+    std::strcpy(check.address, "127.0.0.1");
+    check.addressNumber = 0x0100007F;
+    check.port = 14637;
+    ASSERT_TRUE(SQL_SUCCEEDED(Member(SQL_GAME_PROCESS_CHANNEL_CHECK, start)));
+    EXPECT_EQ(check.result, 0);
+    mMember.Statement().Reset(); // the call's parameters are bound no more
+    EXPECT_EQ(mMember.Scalar("SELECT COUNT(*) FROM TB_LOGIN WHERE login_idx = 2130771713"), 0);
+    EXPECT_EQ(mMember.Scalar("SELECT COUNT(*) FROM TB_LOGIN WHERE login_idx = 2130771714"), 1);
+    EXPECT_EQ(mMember.Scalar("SELECT COUNT(*) FROM TB_LOGIN WHERE login_idx = 2130771715"), 1);
+    ASSERT_TRUE(mMember.Run(kClear));
+    ASSERT_TRUE(mMember.Run("DELETE FROM TB_GAME_TO_GAME WHERE login_idx = 2130771714"));
+    Buffer down;
+    down.As<sServerDownRecord>() = {1, 37};
+    EXPECT_TRUE(SQL_SUCCEEDED(Member(SQL_GAME_PROCESS_SERVERDOWN, down)));
+}
+
 TEST_F(SQLRequestsTest, MemberCheckWithoutAHandOverRefusesTheMemberButTheCallSucceeds)
 {
     ASSERT_TRUE(mMember.Connected());

@@ -1,5 +1,6 @@
 -- Logins and the hand-over between the login server and the world servers. Error codes:
---   GP_MEMBER_LOGIN   0 logged in, 7 the member is logged in elsewhere (request 34 ends that session)
+--   GP_MEMBER_LOGIN   0 logged in, 7 the member is logged in elsewhere (request 34 ends that session) or
+--                     handed over to a world server within the last 60 seconds
 --   GP_MEMBER_LOGOUT  0 logged out, 1 no such login
 --   GP_GAME_TO_GAME   0 row written, 1 no such login, 2 the channel is not running or has no address
 --   GP_MEMBER_CHECK   0 admitted, 1 no come-in-game row for this login, member and channel, 2 it expired
@@ -18,7 +19,11 @@ BEGIN
     DECLARE v_tries INT DEFAULT 0;
     DECLARE CONTINUE HANDLER FOR NOT FOUND BEGIN END; -- a missing row leaves the defaults
     SET p_login_idx = 0, p_last_server = 0, p_last_channel = 0, p_twitter_id = NULL, p_twitter_pw = NULL;
-    DELETE FROM TB_LOGIN WHERE member_idx = p_member_idx AND updated_at < NOW() - INTERVAL 5 MINUTE;
+    -- A login not refreshed for 5 minutes is abandoned; one handed over whose come-in-game row expired unused
+    -- (no world server took the client) is released with that row.
+    DELETE FROM TB_LOGIN WHERE member_idx = p_member_idx AND (updated_at < NOW() - INTERVAL 5 MINUTE OR login_idx IN
+        (SELECT login_idx FROM TB_GAME_TO_GAME WHERE member_idx = p_member_idx AND expires_at < NOW(3)));
+    DELETE FROM TB_GAME_TO_GAME WHERE member_idx = p_member_idx AND expires_at < NOW(3);
     IF EXISTS (SELECT 1 FROM TB_LOGIN WHERE member_idx = p_member_idx) THEN
         SET p_error = 7;
     ELSE

@@ -18,7 +18,9 @@ BEGIN
     SELECT server_num, name, description, status, age_limit FROM TB_SERVER ORDER BY server_num;
 END //
 
--- Registration of a world server's channel at its start: p_result 0, or 1 when the server is not defined.
+-- Registration of a world server's channel at its start: p_result 0, or 1 when the server is not defined. The
+-- logins the channel held belong to a run that has ended (a killed process logged nobody out) and are released;
+-- one being handed over to another channel keeps its row.
 CREATE PROCEDURE GP_CHANNEL_CHECK(IN p_server INT, OUT p_name VARCHAR(50), OUT p_description VARCHAR(200),
                                   INOUT p_channel INT, IN p_address VARCHAR(20), IN p_address_num INT,
                                   IN p_port SMALLINT, OUT p_result INT)
@@ -30,14 +32,19 @@ BEGIN
         VALUES (p_server, p_channel, 1, IFNULL(p_address, ''), p_address_num, p_port, NOW())
         ON DUPLICATE KEY UPDATE status = 1, address = VALUES(address), address_num = VALUES(address_num),
                                 port = VALUES(port), updated_at = NOW();
+        DELETE FROM TB_LOGIN WHERE server_num = p_server AND channel_num = p_channel AND login_idx NOT IN
+            (SELECT login_idx FROM TB_GAME_TO_GAME WHERE expires_at >= NOW(3));
         SET p_result = 0;
     END IF;
 END //
 
+-- A status from the link: it changes only a channel that registered at its start and has not stopped since. A
+-- status datagram is not proof that a world server runs there: it neither adds a channel nor brings back one that
+-- stopped, whose address may belong to another channel by now.
 CREATE PROCEDURE GP_CHANNEL_UPDATE(IN p_server INT, IN p_channel INT, IN p_status TINYINT, OUT p_result INT)
 BEGIN
-    INSERT INTO TB_CHANNEL (server_num, channel_num, status, updated_at) VALUES (p_server, p_channel, p_status, NOW())
-    ON DUPLICATE KEY UPDATE status = VALUES(status), updated_at = NOW();
+    UPDATE TB_CHANNEL SET status = p_status, updated_at = NOW()
+     WHERE server_num = p_server AND channel_num = p_channel AND status <> 0 AND address_num <> 0;
     SET p_result = 0;
 END //
 
