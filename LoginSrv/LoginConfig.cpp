@@ -50,7 +50,7 @@ std::optional<sLoginConfig> cLoginConfig::Read(const cConfigLines& lines, std::s
         }
     }
     if (!ReadPeerNetworksSetting(lines, 3, config.peerNetworks, error) ||
-        !ReadMaxConnections(lines, 3, config.maxConnections, error))
+        !ReadMaxConnections(lines, 3, config.maxConnections, error) || !ReadLinkSettings(lines, 3, config.link, error))
         return std::nullopt;
     return config;
 }
@@ -58,5 +58,6 @@ std::optional<sLoginConfig> cLoginConfig::Read(const cConfigLines& lines, std::s
 std::optional<sLoginConfig> cLoginConfig::Load(const std::string& path, std::string& error)
 {
     const auto lines = cConfigLines::Load(path, error);
-    return lines ? Read(*lines, error) : std::nullopt;
+    auto config = lines ? Read(*lines, error) : std::nullopt;
+    return config && LoadLinkKey(config->link, error) ? config : std::nullopt;
 }

@@ -12,6 +12,7 @@
 #include "GameSrv/core/process/GameSecrets.h"
 #include "GameSrv/core/process/GameSrvParts.h"
 #include "common/ConfigLocation.h"
+#include "common/LinkSettings.h"
 #include "common/OperatorAllow.h"
 #include "common/ServiceHost.h"
 #include "common/app/ProgramParts.h"
@@ -62,6 +63,7 @@ public:
     std::string mBillingAddress;
     std::int32_t mBillingPort = 0;
     std::string mPeerNetworks; // the link's peer networks as configured; empty: its default
+    sLinkSettings mLink;
     cPeerNetworks mOperatorAllow = LoopbackOnly(); // who may send console requests
     std::uint32_t mMaxConnections = 5'000;           // MAX_CONNECTIONS: open client connections at once
 

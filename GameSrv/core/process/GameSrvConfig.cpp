@@ -66,6 +66,11 @@ eConfigResult ReadNetworkLines(std::istream& file, std::string line, GameSrvConf
             continue;
         if (ConfigKeyIs(tokens[0], "SERVICE_NAME:"))
             break;
+        const eLinkSettingLine link = ReadLinkSettingLine(tokens, config.link, failedKey);
+        if (link == eLinkSettingLine::BAD)
+            return eConfigResult::BAD_LINK;
+        if (link == eLinkSettingLine::READ)
+            continue;
         if (ConfigKeyIs(tokens[0], MAX_CONNECTIONS_KEY))
         {
             std::string reason;
