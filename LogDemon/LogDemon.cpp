@@ -8,6 +8,7 @@
 #include "LogDemon/SQLLog.h"
 #include "common/DbSecrets.h"
 #include "common/app/ProgramPrologue.h"
+#include "common/db/SQLTimeLimitsSetting.h"
 #include "common/net/PeerNetworks.h"
 #include "common/platform/ProcessIdentity.h"
 
@@ -37,7 +38,7 @@ int cLogDemon::Initialize(int /*argc*/, char** /*argv*/)
 
     std::string error;
     auto secrets = cDbSecrets::Find(mConfigPath, error);
-    if (!secrets)
+    if (!secrets || !SetSQLTimeLimits(*secrets, error))
     {
         std::fprintf(stderr, "\n%s\n", error.c_str());
         return 1;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "common/DbSecrets.h"
+#include "common/db/SQLTimeLimitsSetting.h"
 #include "common/tests/TestConnection.h"
 
 namespace
@@ -36,4 +38,21 @@ TEST(SQLConnection, ReadLimitEndsACallTheServerDoesNotAnswer)
     cTestConnection patient;
     ASSERT_TRUE(patient.Connected());
     EXPECT_TRUE(patient.Run("DO SLEEP(2)"));
+}
+
+// The limits are settings of the database login's file; a bad value sets nothing.
+TEST(SQLConnection, TimeLimitsFromTheLoginFile)
+{
+    const cLimitsFor scope({});
+    std::string error;
+    ASSERT_TRUE(SetSQLTimeLimits(cDbSecrets::Parse("DB_USER: u\nDB_READ_SECONDS: 7\nDB_CONNECT_SECONDS: 2\n"), error));
+    EXPECT_EQ(cSQLConnection::GetTimeLimits().readSeconds, 7u);
+    EXPECT_EQ(cSQLConnection::GetTimeLimits().connectSeconds, 2u);
+    EXPECT_EQ(cSQLConnection::GetTimeLimits().loginSeconds, sSQLTimeLimits{}.loginSeconds);
+    for (const char* bad : {"DB_READ_SECONDS: 0\n", "DB_LOGIN_SECONDS: 3601\n", "DB_WRITE_SECONDS: soon\n"})
+    {
+        EXPECT_FALSE(SetSQLTimeLimits(cDbSecrets::Parse(bad), error)) << bad;
+        EXPECT_FALSE(error.empty());
+    }
+    EXPECT_EQ(cSQLConnection::GetTimeLimits().readSeconds, 7u);
 }
