@@ -84,6 +84,15 @@ std::optional<sAgentConfig> cAgentConfig::Read(const cConfigLines& lines, const 
                 return std::nullopt;
             }
         }
+        else if (const eLinkSettingLine link = ReadLinkSettingLine(lines.Words(next), config.link, error);
+                 link != eLinkSettingLine::OTHER)
+        {
+            if (link == eLinkSettingLine::BAD)
+            {
+                error = LineError(next, error);
+                return std::nullopt;
+            }
+        }
         else if (lines.KeyIs(next, "MAX_CONNECTIONS:"))
         {
             std::string reason;
@@ -133,5 +142,6 @@ std::optional<sAgentConfig> cAgentConfig::Load(const std::string& path, const st
                                                std::string& error)
 {
     const auto lines = cConfigLines::Load(path, error);
-    return lines ? Read(*lines, serviceName, error) : std::nullopt;
+    auto config = lines ? Read(*lines, serviceName, error) : std::nullopt;
+    return config && LoadLinkKey(config->link, error) ? config : std::nullopt;
 }

@@ -5,7 +5,8 @@
 // "GAME_PORT:" and "LOG_PORT:" with their values; an optional sixth line "OPERATOR_ALLOW:" lists the networks
 // whose console connections are accepted (comma-separated "a.b.c.d" or "a.b.c.d/bits"; loopback only when
 // absent), and an optional line "MAX_CONNECTIONS:" bounds the open console connections (1 to 1,000,000; 64 when
-// absent); the two may stand in either order. Then whitespace-separated entries "MANAGE_SERVER: <service name> <address>", at most ten, up to the
+// absent), and the link's settings (LinkSettings.h); these may stand in any order. Load reads the link key's file
+// too. Then whitespace-separated entries "MANAGE_SERVER: <service name> <address>", at most ten, up to the
 // end of the file or the next "SERVICE_NAME:" line.
 #include <cstdint>
 #include <optional>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "common/ConfigLines.h"
+#include "common/LinkSettings.h"
 #include "common/OperatorAllow.h"
 
 struct sManagedServerEntry
@@ -30,6 +32,7 @@ struct sAgentConfig
     std::uint16_t logPort = 15000;
     cPeerNetworks operatorAllow = LoopbackOnly();
     std::uint32_t maxConnections = 64; // MAX_CONNECTIONS: open console connections at once
+    sLinkSettings link; // the key only: the agent receives no link messages
     std::vector<sManagedServerEntry> managed; // in file order
 };
 

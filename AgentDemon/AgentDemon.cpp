@@ -58,6 +58,7 @@ int AgentDemon::StartParts(const sAgentConfig& config, std::uint16_t consolePort
     mParts.Add<AgentUdpSend>(
         "AgentUdpSend", [this] { return std::make_unique<AgentUdpSend>(mServiceName, mNetworkParams->hostName); },
         [this, &config](AgentUdpSend& send) {
+            send.SetLinkKey(config.link.key, [](const std::string& line) { AgentLog("%s", line.c_str()); });
             if (send.Initialize(mBroadcastAddress, config.loginPort, config.gamePort, config.logPort,
                                 kSendThreadsPerProcessor, kSendBufferSize))
                 return true;

@@ -3,10 +3,12 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "LogDemon/DailyLog.h"
 #include "LogDemon/LogSender.h"
 #include "LogDemon/SQLLog.h"
 #include "common/DbSecrets.h"
 #include "common/app/ProgramPrologue.h"
+#include "common/db/SQLTimeLimitsSetting.h"
 #include "common/net/PeerNetworks.h"
 #include "common/platform/ProcessIdentity.h"
 
@@ -15,6 +17,11 @@ namespace
 constexpr std::uint32_t kSenderThreadsPerProcessor = 2;
 constexpr std::uint32_t kPoolThreadsPerProcessor = 4;
 constexpr std::uint32_t kRecverThreadsPerProcessor = 2;
+
+void LinkWarning(const std::string& line)
+{
+    cDailyLog::WriteWarning(cLogRecver::SERVICE_NAME, line);
+}
 } // namespace
 
 cLogDemon::cLogDemon(sTraceOptions options) : mOptions(options) {}
@@ -31,7 +38,7 @@ int cLogDemon::Initialize(int /*argc*/, char** /*argv*/)
 
     std::string error;
     auto secrets = cDbSecrets::Find(mConfigPath, error);
-    if (!secrets)
+    if (!secrets || !SetSQLTimeLimits(*secrets, error))
     {
         std::fprintf(stderr, "\n%s\n", error.c_str());
         return 1;
@@ -55,6 +62,7 @@ void cLogDemon::DeclareParts(const std::string& user, const std::string& passwor
         [this, networks](cLogSender& sender) {
             if (!networks.Empty())
                 sender.SetPeerNetworks(networks);
+            sender.SetLinkKey(mConfig.link.key, LinkWarning);
             return sender.Initialize(mConfig.broadcastSend.c_str(), mConfig.broadcastRecv.c_str(),
                                      kSenderThreadsPerProcessor, IO_BUFFER_SIZE);
         },
@@ -71,6 +79,8 @@ void cLogDemon::DeclareParts(const std::string& user, const std::string& passwor
         [this, networks](cLogRecver& recver) {
             if (!networks.Empty())
                 recver.SetPeerNetworks(networks);
+            recver.SetLinkKey(mConfig.link.key, LinkWarning);
+            recver.SetMaxOrigins(mConfig.link.maxOrigins);
             recver.SetSQLLog(mSQLLog->Get());
             return recver.Initialize(mConfig.broadcastRecv.c_str(), mConfig.logPort, kRecverThreadsPerProcessor,
                                      IO_BUFFER_SIZE);

@@ -21,7 +21,8 @@ std::optional<sLogDemonConfig> cLogDemonConfig::Parse(const cConfigLines& lines,
     if (!ReadServerPorts(lines, next, config.loginPort, config.gamePort, config.logPort, error))
         return std::nullopt;
 
-    if (!ReadPeerNetworksSetting(lines, std::size(addresses), config.peerNetworks, error))
+    if (!ReadPeerNetworksSetting(lines, std::size(addresses), config.peerNetworks, error) ||
+        !ReadLinkSettings(lines, std::size(addresses), config.link, error))
         return std::nullopt;
     return config;
 }
@@ -31,5 +32,6 @@ std::optional<sLogDemonConfig> cLogDemonConfig::Load(const std::string& path, st
     const auto lines = cConfigLines::Load(path, error);
     if (!lines)
         return std::nullopt;
-    return Parse(*lines, error);
+    auto config = Parse(*lines, error);
+    return config && LoadLinkKey(config->link, error) ? config : std::nullopt;
 }

@@ -4,10 +4,13 @@
 // "LOGIN_PORT:", "GAME_PORT:" and "LOG_PORT:" (the first missing or different key ends the reading and the ports
 // from there on keep their defaults). An optional "PEER_NETWORKS:" line anywhere after the two addresses lists
 // the networks whose datagrams are taken (comma-separated "a.b.c.d" or "a.b.c.d/bits"; the link's default, the
-// networks of the two addresses, when absent).
+// networks of the two addresses, when absent); so may the link's settings (LinkSettings.h). Load reads the link
+// key's file too.
 #include <cstdint>
 #include <optional>
 #include <string>
+
+#include "common/LinkSettings.h"
 
 class cConfigLines;
 
@@ -19,6 +22,7 @@ struct sLogDemonConfig
     std::uint16_t gamePort = 15004;
     std::uint16_t logPort = 15000;
     std::string peerNetworks; // empty: the link's default
+    sLinkSettings link;
 };
 
 class cLogDemonConfig

@@ -51,7 +51,8 @@ std::optional<sLoginConfig> cLoginConfig::Read(const cConfigLines& lines, std::s
     }
     if (!ReadPeerNetworksSetting(lines, 3, config.peerNetworks, error) ||
         !ReadConnectionLimit(lines, 3, MAX_CONNECTIONS_KEY, config.maxConnections, error) ||
-        !ReadConnectionLimit(lines, 3, MAX_PER_ADDRESS_KEY, config.maxPerAddress, error))
+        !ReadConnectionLimit(lines, 3, MAX_PER_ADDRESS_KEY, config.maxPerAddress, error) ||
+        !ReadLinkSettings(lines, 3, config.link, error))
         return std::nullopt;
     return config;
 }
@@ -59,5 +60,6 @@ std::optional<sLoginConfig> cLoginConfig::Read(const cConfigLines& lines, std::s
 std::optional<sLoginConfig> cLoginConfig::Load(const std::string& path, std::string& error)
 {
     const auto lines = cConfigLines::Load(path, error);
-    return lines ? Read(*lines, error) : std::nullopt;
+    auto config = lines ? Read(*lines, error) : std::nullopt;
+    return config && LoadLinkKey(config->link, error) ? config : std::nullopt;
 }

@@ -3,12 +3,14 @@
 // (addresses) are required; the four after them keep their defaults from the first line that is missing or holds
 // another key. Three optional lines may stand anywhere after the third: "OPERATOR_ALLOW:" (networks whose console
 // frames are accepted; loopback only when absent), "PEER_NETWORKS:" (networks whose server datagrams are
-// accepted; the link's default when absent) and "MAX_CONNECTIONS:" (open client connections at once).
+// accepted; the link's default when absent) and "MAX_CONNECTIONS:" (open client connections at once); so may the
+// link's settings (LinkSettings.h). Load reads the link key's file too.
 #include <cstdint>
 #include <optional>
 #include <string>
 
 #include "common/ConfigLines.h"
+#include "common/LinkSettings.h"
 #include "common/OperatorAllow.h"
 
 struct sLoginConfig
@@ -24,6 +26,7 @@ struct sLoginConfig
     std::string peerNetworks; // as written; empty = the link's default
     std::uint32_t maxConnections = 5'000; // MAX_CONNECTIONS: open client connections at once
     std::uint32_t maxPerAddress = DEFAULT_MAX_PER_ADDRESS; // MAX_PER_ADDRESS: open ones from one address
+    sLinkSettings link;
 };
 
 class cLoginConfig

@@ -1,5 +1,7 @@
 #include "LoginSrv/LoginSecrets.h"
 
+#include "common/db/SQLTimeLimitsSetting.h"
+
 void sLoginSecrets::Wipe()
 {
     WipeSecret(web.password);
@@ -25,8 +27,9 @@ std::optional<sLoginSecrets> cLoginSecrets::Load(const std::string& path, std::s
     return file ? From(*file, error) : std::nullopt;
 }
 
+// The program's own file also sets the database connections' time limits.
 std::optional<sLoginSecrets> cLoginSecrets::Find(const std::string& configPath, std::string& error)
 {
     const auto file = cDbSecrets::Find(configPath, error);
-    return file ? From(*file, error) : std::nullopt;
+    return file && SetSQLTimeLimits(*file, error) ? From(*file, error) : std::nullopt;
 }

@@ -86,8 +86,9 @@ int cLoginSrv::StartParts(const sLoginConfig& config, const sLoginSecrets& secre
             return std::make_unique<cSender>(std::vector<std::uint16_t>{config.gamePort, config.logPort},
                                              config.loginPort);
         },
-        [&config, trace](cSender& sender) {
+        [this, &config, trace](cSender& sender) {
             sender.SetTrace(trace);
+            sender.SetLinkKey(config.link.key, [this](const std::string& line) { LogText(line); });
             return sender.Initialize(config.broadcastSend.c_str(), config.broadcastRecv.c_str(), UDP_THREADS,
                                      UDP_BUFFER);
         },
@@ -146,6 +147,8 @@ int cLoginSrv::StartParts(const sLoginConfig& config, const sLoginSecrets& secre
                 if (line.rfind("Packets: Loss", 0) != 0)
                     LogText(line);
             });
+            recver.SetLinkKey(config.link.key, [this](const std::string& line) { LogText(line); });
+            recver.SetMaxOrigins(config.link.maxOrigins);
             return recver.Initialize(config.broadcastRecv.c_str(), config.loginPort, UDP_THREADS, UDP_BUFFER);
         },
         [](cLoginRecver& recver) { recver.Shutdown(~0u); });

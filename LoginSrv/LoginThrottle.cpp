@@ -34,9 +34,13 @@ bool cLoginThrottle::Allowed(std::uint32_t address, const std::string& account, 
         const auto it = map.find(key);
         return it == map.end() || now - it->second.start >= WINDOW_MS || it->second.count < limit;
     };
-    return within(mAddresses, AddressKey(address), ADDRESS_LIMIT) &&
-           (account.empty() || (within(mPairs, PairKey(address, account), PAIR_LIMIT) &&
-                                within(mAccounts, AccountKey(account), ACCOUNT_LIMIT)));
+    if (!within(mAddresses, AddressKey(address), ADDRESS_LIMIT))
+        return false;
+    if (account.empty())
+        return true;
+    const std::string pair = PairKey(address, account);
+    return within(mPairs, pair, PAIR_LIMIT) &&
+           (within(mAccounts, AccountKey(account), ACCOUNT_LIMIT) || within(mPairs, pair, 1));
 }
 
 bool cLoginThrottle::Failure(std::uint32_t address, const std::string& account, std::uint64_t now)

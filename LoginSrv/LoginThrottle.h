@@ -1,8 +1,9 @@
 #pragma once
 // Limits failed logins over time, beyond the per-connection count: per client address, per address and account
-// pair, and per account with a much higher ceiling. A client that reconnects runs into its own limits; someone
-// who fails on purpose from one address cannot lock another user out of the account, and only a spread attack
-// on one account (from many addresses) reaches the account's ceiling. Time is passed in (TickMs).
+// pair, and per account with a much higher ceiling. A client that reconnects runs into its own limits. The
+// account's ceiling, reached by a spread attack from many addresses, rests only the addresses that failed for
+// that account: one further guess each at most, while an address without failures for it still logs in, so
+// nobody can lock another user out of an account. Time is passed in (TickMs).
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -16,7 +17,8 @@ public:
     static constexpr std::uint32_t ACCOUNT_LIMIT = 200;
     static constexpr std::size_t MAX_ENTRIES = 100'000;
 
-    // False while the address, the pair or the account has reached its limit within the window.
+    // False while the address or the pair has reached its limit within the window, or the account has and the pair
+    // has failed within it.
     bool Allowed(std::uint32_t address, const std::string& account, std::uint64_t now);
     // Counts one failure; true when this failure reached a limit (the caller logs the repetition).
     bool Failure(std::uint32_t address, const std::string& account, std::uint64_t now);

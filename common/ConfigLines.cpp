@@ -27,9 +27,6 @@ std::vector<std::string> ConfigWords(const std::string& line)
 
 bool ConfigKeyIs(const std::string& word, const char* key) { return ::strcasecmp(word.c_str(), key) == 0; }
 
-namespace
-{
-// Decimal digits only, 1 to max; a larger number is refused rather than wrapped.
 bool ParseBoundedNumber(const std::string& text, unsigned long max, unsigned long& value)
 {
     if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos)
@@ -43,7 +40,6 @@ bool ParseBoundedNumber(const std::string& text, unsigned long max, unsigned lon
     }
     return value != 0;
 }
-} // namespace
 
 bool ParseConfigPort(const std::string& text, std::uint16_t& port)
 {

@@ -13,6 +13,9 @@ std::vector<std::string> ConfigWords(const std::string& line);
 // Whether a word is the key (compared without case).
 bool ConfigKeyIs(const std::string& word, const char* key);
 
+// Decimal digits only, 1 to max; a larger number is refused rather than wrapped.
+bool ParseBoundedNumber(const std::string& text, unsigned long max, unsigned long& value);
+
 // A port as the configuration writes it: decimal digits only, 1 to 65535. A larger number is refused rather
 // than wrapped onto another port.
 bool ParseConfigPort(const std::string& text, std::uint16_t& port);

@@ -5,8 +5,6 @@
 #include <cmath>
 #include <limits>
 
-namespace
-{
 int DigitValue(char c)
 {
     if (c >= '0' && c <= '9')
@@ -18,6 +16,8 @@ int DigitValue(char c)
     return 99;
 }
 
+namespace
+{
 // Multiplying further changes nothing: beyond this count any finite double has become infinity or zero.
 constexpr int kExponentLimit = 1000;
 } // namespace

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+// The value of a digit of any base up to 36 ('a'/'A' = 10); 99 for a character that is no digit.
+int DigitValue(char c);
 // Optional white space and sign, then digits of the base; base 0 picks 16 for "0x", 8 for a leading 0, else 10,
 // and base 16 also accepts "0x". Without '-' the value is taken as unsigned 32-bit and saturates at 0xFFFFFFFF;
 // with '-' it is exact down to -2147483648 and saturates there. `end` (when given) is set behind the last digit,

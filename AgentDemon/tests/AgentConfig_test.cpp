@@ -143,6 +143,7 @@ TEST(AgentConfig, MalformedSectionsFail)
         {"address of 50 characters", Section("AgentDemon") + "MANAGE_SERVER: A " + std::string(50, '1') + "\n"},
         {"bad allow-list", Section("AgentDemon") + "OPERATOR_ALLOW: 10.0.0.0/33\n"},
         {"empty allow-list", Section("AgentDemon") + "OPERATOR_ALLOW: ,\n"},
+        {"link key file without a path", Section("AgentDemon") + "LINK_KEY_FILE:\n"},
         {"overlong line", Section("AgentDemon") + "MANAGE_SERVER: A 1.1.1.1" + std::string(300, ' ') + "\n"},
     };
     for (const auto& c : cases)
@@ -188,6 +189,7 @@ TEST(AgentConfig, MaxConnectionsLineBesideTheAllowList)
         {"MAX_CONNECTIONS: -1\n", false, 0},
         {"MAX_CONNECTIONS:\n", false, 0},
         {"MAX_CONNECTIONS: 5 6\n", false, 0},
+        {"LINK_KEY_FILE: /k\nMAX_CONNECTIONS: 8\n", true, 8},
     };
     for (const auto& c : cases)
     {

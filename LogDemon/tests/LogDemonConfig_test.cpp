@@ -75,6 +75,16 @@ TEST(LogDemonConfig, PeerNetworksLine)
     EXPECT_FALSE(cLogDemonConfig::Parse(kAddresses + "PEER_NETWORKS: nowhere\n", error));
 }
 
+TEST(LogDemonConfig, LinkSettingsLines)
+{
+    std::string error;
+    auto config = cLogDemonConfig::Parse(kAddresses + "LINK_KEY_FILE: /k\nLINK_ORIGINS: 100\n", error);
+    ASSERT_TRUE(config) << error;
+    EXPECT_EQ(config->link.keyFile, "/k");
+    EXPECT_EQ(config->link.maxOrigins, 100u);
+    EXPECT_FALSE(cLogDemonConfig::Parse(kAddresses + "LINK_ORIGINS: 0\n", error));
+}
+
 TEST(LogDemonConfig, LongLineIsNotCarriedIntoTheNext)
 {
     std::string error;

@@ -42,6 +42,15 @@ TEST(LoginConfig, ThreeLinesKeepEveryDefault)
     EXPECT_EQ(Parse(kHead + "LOGIN_PORT: 16002\nmax_connections: 300\n").maxConnections, 300u);
 }
 
+TEST(LoginConfig, LinkSettingsLines)
+{
+    const sLoginConfig config = Parse(kHead + "LINK_ORIGINS: 99\nLINK_KEY_FILE: /k\n");
+    EXPECT_EQ(config.link.maxOrigins, 99u);
+    EXPECT_EQ(config.link.keyFile, "/k");
+    std::string error;
+    EXPECT_FALSE(cLoginConfig::Parse(kHead + "LINK_KEY_FILE:\n", error));
+}
+
 TEST(LoginConfig, OptionalLinesInOrderAnyCase)
 {
     const sLoginConfig config = Parse(kHead + "login_port: 16002\nGAME_PORT:\t16004\nLOG_PORT: 16000\nGAME_LOGIN_CHECK: 1\n");

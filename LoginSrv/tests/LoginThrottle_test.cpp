@@ -20,20 +20,27 @@ TEST(LoginThrottle, PairLimitLeavesTheAccountOpenToOtherAddresses)
     EXPECT_TRUE(throttle.Allowed(7, "demo", clock.Now()));
 }
 
-// A spread attack on one account from many addresses reaches the account's ceiling, for every address.
-TEST(LoginThrottle, AccountCeilingAcrossAddressesUntilTheWindowPasses)
+// A spread attack on one account from many addresses reaches the account's ceiling: from then on each address
+// that failed for the account is refused, while an address without failures for it still gets its try.
+TEST(LoginThrottle, AccountCeilingRestsOnlyTheAddressesThatFailed)
 {
     cManualClock clock;
     cLoginThrottle throttle;
-    for (std::uint32_t i = 0; i < cLoginThrottle::ACCOUNT_LIMIT; ++i)
-    {
-        EXPECT_TRUE(throttle.Allowed(100 + i, "Demo", clock.Now()));
-        EXPECT_EQ(throttle.Failure(100 + i, "Demo", clock.Now()), i + 1 == cLoginThrottle::ACCOUNT_LIMIT);
-    }
+    constexpr std::uint32_t kAddresses = 22, kEach = 10;
+    static_assert(kEach <= cLoginThrottle::PAIR_LIMIT && kAddresses * kEach > cLoginThrottle::ACCOUNT_LIMIT);
+    for (std::uint32_t address = 100; address < 100 + kAddresses; ++address)
+        for (std::uint32_t i = 0; i < kEach; ++i)
+            throttle.Failure(address, "Demo", clock.Now());
+    EXPECT_TRUE(throttle.Allowed(99'999, "demo", clock.Now()));
+    EXPECT_FALSE(throttle.Allowed(100, "demo", clock.Now()));
+    EXPECT_TRUE(throttle.Allowed(100, "other", clock.Now()));
+
+    // Past the ceiling one failure is enough to rest a fresh address.
+    throttle.Failure(99'999, "demo", clock.Now());
     EXPECT_FALSE(throttle.Allowed(99'999, "demo", clock.Now()));
-    EXPECT_TRUE(throttle.Allowed(99'999, "other", clock.Now()));
     clock.Advance(cLoginThrottle::WINDOW_MS);
     EXPECT_TRUE(throttle.Allowed(99'999, "demo", clock.Now()));
+    EXPECT_TRUE(throttle.Allowed(100, "demo", clock.Now()));
 }
 
 TEST(LoginThrottle, AddressLimitAcrossAccountsAndSuccessClearsThePair)

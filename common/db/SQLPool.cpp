@@ -41,8 +41,7 @@ SQLContext* cSQLPool::CreateConnectionWith(std::unique_ptr<cSQLStatement> statem
     auto connection = std::make_unique<cSQLConnection>();
     if (!connection->AllocConnect(*mEnvironment))
         return nullptr;
-    // An unreachable server must not hold a worker for minutes.
-    SQLSetConnectAttr(connection->GetHandle(), SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(LOGIN_TIMEOUT_S), 0);
+    // An unreachable server must not hold a worker for minutes: the connection's time limits end the try.
     if (!connection->Connect(mDataSource.c_str(), mUser.c_str(), mPassword.c_str()) ||
         !statement->AllocStmt(*connection))
         return nullptr;

@@ -28,7 +28,6 @@ public:
     // Longest data source name, login name or password that Initialize accepts.
     static constexpr std::size_t MAX_LOGIN_TEXT = 259;
     static constexpr std::uint32_t RETRY_MS = 10;
-    static constexpr SQLULEN LOGIN_TIMEOUT_S = 5;
 
     cSQLPool() = default;
     ~cSQLPool() override;

@@ -2,6 +2,9 @@
 
 #include "common/net/DatagramObject.h"
 
+#include "common/Clock.h"
+#include "common/net/NetAddress.h"
+
 bool cDatagramObject::Open(std::uint32_t threadsPerProcessor, std::uint32_t ioBufferSize,
                            const std::function<void()>& worker)
 {
@@ -54,16 +57,42 @@ bool cDatagramObject::Receive(std::uintptr_t key, PerIoContext* context)
         mIoContextPool->ReleaseIoContext(context);
         return false;
     }
-    mSocket.Receive(context, [this, key, context](const asio::error_code& error, std::size_t bytes) {
+    mSocket.Receive(context, [this, key, context](const asio::error_code& error, std::size_t bytes, bool authentic) {
         bool ok = !error;
         if (ok && bytes > 0 && !mPeerNetworks.Allows(context->addr))
         {
             ++mRefused;
             ok = false;
         }
+        else if (ok && !authentic)
+        {
+            Forged(context->addr);
+            ok = false;
+        }
         mComplete(key, context, ok, static_cast<std::uint32_t>(bytes));
     });
     return true;
+}
+
+void cDatagramObject::SetLinkKey(std::shared_ptr<const cLinkKey> key, NetLogSink log)
+{
+    mSocket.SetKey(std::move(key));
+    mForgedLog = std::move(log);
+}
+
+void cDatagramObject::Forged(const sockaddr_in& source)
+{
+    const std::uint64_t count = ++mForged;
+    if (!mForgedLog)
+        return;
+    const std::uint64_t now = TickMs();
+    const cLineRateLimit::sHeldBack held = mForgedLines.TakeHeldBack(now);
+    if (held.lines)
+        mForgedLog("Link: " + std::to_string(held.lines) + " more datagrams without a valid link code, not written "
+                   "one by one");
+    if (mForgedLines.Allow(now))
+        mForgedLog("Link: dropped a datagram from " + FormatAddress(source) + " without a valid link code (" +
+                   std::to_string(count) + " in all)");
 }
 
 void cDatagramObject::ReceiveFailed(PerIoContext* context)

@@ -1,7 +1,7 @@
 #pragma once
 // What the datagram receiver and sender share: the lock, the completion port with its workers, the I/O context
-// pool, the double queue, one UDP socket with one receive outstanding, the peer-network filter and the backend
-// thread. Each of them adds its own virtual operations on top.
+// pool, the double queue, one UDP socket with one receive outstanding, the peer-network filter, the link key and
+// the backend thread. Each of them adds its own virtual operations on top.
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -10,10 +10,16 @@
 
 #include "common/CSLock.h"
 #include "common/IoContextPool.h"
+#include "common/LineRateLimit.h"
 #include "common/net/CompletionPort.h"
 #include "common/net/ContextQueue.h"
 #include "common/net/DatagramSocket.h"
+#include "common/net/NetLog.h"
 #include "common/net/PeerNetworks.h"
+
+// Datagrams without a valid code are one log line each, at most this many in a period, the rest counted.
+inline constexpr std::uint32_t kForgedLinesPerPeriod = 10;
+inline constexpr std::uint64_t kForgedLinePeriodMs = 60'000;
 
 class cDatagramObject
 {
@@ -21,6 +27,11 @@ public:
     cIoContextPool& IoContextPool() { return *mIoContextPool; }
     // Datagrams dropped because they came from outside the peer networks.
     std::uint64_t GetRefusedCount() const { return mRefused; }
+    // Set before Initialize. With a key, datagrams go out with their code and those without a valid one are
+    // dropped, counted and written to `log` (a few lines a minute and a count); null keeps the link as it is.
+    void SetLinkKey(std::shared_ptr<const cLinkKey> key, NetLogSink log);
+    // Datagrams dropped for want of a valid code.
+    std::uint64_t GetForgedCount() const { return mForged; }
 
 protected:
     // A completion of this object: key, context, success, bytes.
@@ -56,7 +67,12 @@ protected:
     std::atomic<bool> mStop{false};
 
 private:
+    void Forged(const sockaddr_in& source);
+
     Completion mComplete;
     std::thread mBackendThread;
     std::atomic<std::uint64_t> mRefused{0};
+    std::atomic<std::uint64_t> mForged{0};
+    NetLogSink mForgedLog;
+    cLineRateLimit mForgedLines{kForgedLinesPerPeriod, kForgedLinePeriodMs};
 };

@@ -45,19 +45,54 @@ sockaddr_in cDatagramSocket::LocalAddress() const
     return error ? sockaddr_in{} : FromUdpEndpoint(local);
 }
 
-void cDatagramSocket::Receive(PerIoContext* context, Handler handler)
+void cDatagramSocket::Receive(PerIoContext* context, ReceiveHandler handler)
 {
-    mSocket->async_receive_from(asio::buffer(context->buffer + context->offset, context->length - context->offset),
-                                mFrom, [this, context, handler = std::move(handler)](const asio::error_code& error,
-                                                                                      std::size_t bytes) {
-                                    if (!error)
-                                        context->addr = FromUdpEndpoint(mFrom);
-                                    handler(error, bytes);
-                                });
+    char* const start = context->buffer + context->offset;
+    const std::size_t room = context->length - context->offset;
+    if (!mKey)
+    {
+        mSocket->async_receive_from(asio::buffer(start, room), mFrom,
+                                    [this, context, handler = std::move(handler)](const asio::error_code& error,
+                                                                                  std::size_t bytes) {
+                                        if (!error)
+                                            context->addr = FromUdpEndpoint(mFrom);
+                                        handler(error, bytes, true);
+                                    });
+        return;
+    }
+    const std::array<asio::mutable_buffer, 2> buffers{asio::buffer(start, room), asio::buffer(mTail)};
+    mSocket->async_receive_from(
+        buffers, mFrom,
+        [this, context, start, room, handler = std::move(handler)](const asio::error_code& error, std::size_t bytes) {
+            if (error)
+                return handler(error, bytes, false);
+            context->addr = FromUdpEndpoint(mFrom);
+            if (bytes < kLinkMacBytes)
+                return handler(error, bytes, false);
+            // The code follows the datagram's bytes, in the context and, past its end, in the tail.
+            const std::size_t body = bytes - kLinkMacBytes;
+            cLinkKey::Mac mac{};
+            for (std::size_t i = 0; i < mac.size(); ++i)
+                mac[i] = body + i < room ? static_cast<unsigned char>(start[body + i]) : mTail[body + i - room];
+            const bool authentic = mKey->Verify(start, body, mac);
+            handler(error, authentic ? body : bytes, authentic);
+        });
 }
 
 void cDatagramSocket::Send(PerIoContext* context, Handler handler)
 {
-    mSocket->async_send_to(asio::buffer(context->buffer, context->offset), ToUdpEndpoint(context->addr),
-                           std::move(handler));
+    if (!mKey)
+    {
+        mSocket->async_send_to(asio::buffer(context->buffer, context->offset), ToUdpEndpoint(context->addr),
+                               std::move(handler));
+        return;
+    }
+    // Several sends may be outstanding: each keeps its own code until it completes.
+    auto mac = std::make_shared<const cLinkKey::Mac>(mKey->Sign(context->buffer, context->offset));
+    const std::array<asio::const_buffer, 2> buffers{asio::buffer(context->buffer, context->offset),
+                                                    asio::buffer(*mac)};
+    mSocket->async_send_to(buffers, ToUdpEndpoint(context->addr),
+                           [mac, handler = std::move(handler)](const asio::error_code& error, std::size_t bytes) {
+                               handler(error, bytes > kLinkMacBytes ? bytes - kLinkMacBytes : 0);
+                           });
 }

@@ -58,6 +58,12 @@ void PacketPool::ReleasePacket(PacketBuffer* packet)
     mIndex.erase(packet->originKey);
     UnlinkRecord(mActiveHead, packet);
     --mActiveCount;
+    if (mFreeCount >= kPacketReserve)
+    {
+        delete packet;
+        --mTotalCount;
+        return;
+    }
     *packet = PacketBuffer{};
     PushRecordFront(mFreeHead, packet);
     ++mFreeCount;

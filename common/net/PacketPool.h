@@ -24,6 +24,7 @@ struct PacketBuffer
     PerIoContext* ring[kUdpRingSlots];
     std::uint32_t topSlot;  // highest slot ever used
     std::uint64_t expire;   // tick at which the origin is forgotten
+    bool established;       // more than one datagram taken: given back after the origins heard from once
     std::uint64_t resendSeq; // position last asked for
     std::uint64_t resendDue; // tick at which that request is repeated while its gap stays open
     // A datagram numbered 1 that arrived after delivery had passed 1: kept until the origin's next datagram
@@ -32,6 +33,9 @@ struct PacketBuffer
     PacketBuffer* next;
     PacketBuffer* prev;
 };
+
+// Records kept for new origins after theirs were forgotten.
+inline constexpr std::uint32_t kPacketReserve = 64;
 
 class PacketPool
 {
@@ -44,7 +48,8 @@ public:
     // A fresh record for a new key; null when the key is present or no memory can be had.
     PacketBuffer* AllocPacket(std::uint64_t key);
     PacketBuffer* FindPacket(std::uint64_t key) const;
-    // The caller has released the datagrams the record holds.
+    // The caller has released the datagrams the record holds. A few records are kept for new origins, the rest
+    // freed.
     void ReleasePacket(PacketBuffer* packet);
     PacketBuffer* GetActiveHead() const { return mActiveHead; }
     void GetPacketCount(std::uint32_t& active, std::uint32_t& free, std::uint32_t& total) const;

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <tuple>
 
 #include "common/Clock.h"
 #include "common/net/LinkSeq.h"
@@ -123,6 +124,8 @@ void cRecver::ProcessPass(std::uint64_t now)
         origin = next;
     }
     ReportHeldBackLoss(now);
+    if (const cLineRateLimit::sHeldBack held = mOriginLines.TakeHeldBack(now); held.lines)
+        Log("Link: " + std::to_string(held.lines) + " more origins forgotten for new ones, not written one by one");
     std::uint32_t active = 0, free = 0, total = 0;
     mPacketPool->GetPacketCount(active, free, total);
     mOriginCount = active;
@@ -154,10 +157,21 @@ void cRecver::Process(PerIoContext* datagram, std::uint64_t now)
     }
     const std::uint64_t key = OriginKey(datagram->addr);
     PacketBuffer* origin = mPacketPool->FindPacket(key);
-    if (!origin && !(origin = mPacketPool->AllocPacket(key)))
+    if (!origin)
     {
-        Release(datagram);
-        return;
+        std::uint32_t active = 0, free = 0, total = 0;
+        mPacketPool->GetPacketCount(active, free, total);
+        if (active >= mMaxOrigins)
+            GiveBackOrigin(now);
+        if (!(origin = mPacketPool->AllocPacket(key)))
+        {
+            Release(datagram);
+            return;
+        }
+    }
+    else
+    {
+        origin->established = true;
     }
 
     if (origin->Seq != 0)
@@ -355,6 +369,25 @@ void cRecver::Forget(PacketBuffer* origin)
 {
     ResetOrigin(origin, false);
     mPacketPool->ReleasePacket(origin);
+}
+
+void cRecver::GiveBackOrigin(std::uint64_t now)
+{
+    PacketBuffer* idlest = nullptr;
+    for (PacketBuffer* origin = mPacketPool->GetActiveHead(); origin; origin = origin->next)
+    {
+        if (!idlest || std::tie(origin->established, origin->expire) < std::tie(idlest->established, idlest->expire))
+            idlest = origin;
+    }
+    if (!idlest)
+        return;
+    if (mOriginLines.Allow(now))
+    {
+        const std::uint64_t silent = now + kOriginExpireMs - idlest->expire;
+        Log("Link: " + std::to_string(mMaxOrigins.load()) + " origins known, the most: forgot " +
+            FormatAddress(OriginAddress(idlest->originKey)) + ", silent for " + std::to_string(silent) + " ms");
+    }
+    Forget(idlest);
 }
 
 void cRecver::BatchComplete(char* /*payload*/, std::uint32_t /*length*/, std::uint8_t /*tos*/) {}

@@ -2,8 +2,10 @@
 // The receiving half of the reliable link: orders the datagrams of each origin in a 256-slot ring, asks the
 // origin for the first missing number (again every kResendRetryMs while that gap stays open), skips gaps the
 // ring cannot hold (one log line per gap), delivers message datagrams in order to BatchComplete, and forgets
-// an origin silent for 180,000 ms. Programs derive from it and override BatchComplete (and IsMessage when they
-// take other kinds of datagram).
+// an origin silent for 180,000 ms. It keeps at most a set number of origins: a new one beyond them takes the
+// place of the origin heard from once that has been silent longest, else of the one silent longest (one log line
+// each, bounded). Programs derive from it and override BatchComplete (and IsMessage when they take other kinds of
+// datagram).
 #include <memory>
 #include <atomic>
 #include <string>
@@ -52,6 +54,8 @@ public:
     void SetPassPeriod(std::uint32_t milliseconds) { mPassPeriodMs = milliseconds; }
     // Origins known after the latest backend pass.
     std::uint32_t GetOriginCount() const { return mOriginCount; }
+    // Origins kept at once (kDefaultLinkOrigins).
+    void SetMaxOrigins(std::uint32_t count) { mMaxOrigins = count; }
 
 protected:
     // One backend pass at tick `now`: every queued datagram, then expiry.
@@ -77,6 +81,8 @@ private:
     void AskForGap(PacketBuffer* origin, const sockaddr_in& source, std::uint64_t now);
     void ResetOrigin(PacketBuffer* origin, bool keepProbe);
     void Forget(PacketBuffer* origin);
+    // Gives back the origin a new one replaces when the table is full, and logs it within the bound.
+    void GiveBackOrigin(std::uint64_t now);
     void Release(PerIoContext* datagram) { mIoContextPool->ReleaseIoContext(datagram); }
     void Log(const std::string& line);
     // Inside a handler: logs the exception being handled (a text, or `otherLine` for anything else) as the
@@ -86,6 +92,8 @@ private:
     cSender& mSender;
     std::unique_ptr<PacketPool> mPacketPool;
     std::atomic<std::uint32_t> mOriginCount{0};
+    std::atomic<std::uint32_t> mMaxOrigins{kDefaultLinkOrigins};
+    cLineRateLimit mOriginLines{kLossLinesPerPeriod, kLossLinePeriodMs};
     std::atomic<std::uint32_t> mPassPeriodMs{16};
     NetLogSink mLog;
     cLinkTrace mTrace;

@@ -28,6 +28,9 @@ inline constexpr std::uint32_t kUdpRingSlots = 256;
 // An idle destination gets a heartbeat this often; an origin silent this long is forgotten.
 inline constexpr std::uint64_t kHeartbeatMs = 1'000;
 inline constexpr std::uint64_t kOriginExpireMs = 180'000;
+// Origins a receiver keeps at once unless configured otherwise: far more programs than a system runs, few enough
+// that a flood of made-up sources costs a few megabytes.
+inline constexpr std::uint32_t kDefaultLinkOrigins = 4'096;
 
 inline UdpPacketHeader ReadUdpPacketHeader(const void* datagram)
 {

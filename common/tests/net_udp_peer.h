@@ -53,7 +53,8 @@ struct cReceivingProgram
 {
     // `originPort` is the port origins know this program by (its receive port unless a relay stands between).
     explicit cReceivingProgram(std::uint16_t port = 0, const cPeerNetworks* networks = nullptr,
-                               std::uint16_t originPort = 0, cLinkTrace trace = {})
+                               std::uint16_t originPort = 0, cLinkTrace trace = {},
+                               std::shared_ptr<const cLinkKey> key = nullptr)
         : sender({}, originPort)
     {
         if (networks)
@@ -66,10 +67,13 @@ struct cReceivingProgram
         sender.SetTrace(trace);
         sender.SetPacing(0);
         // The log is set before the receiver's thread starts, which may log at once.
-        recver.SetLog([this](const std::string& line) {
+        const NetLogSink collect = [this](const std::string& line) {
             std::lock_guard lock(logMutex);
             log.push_back(line);
-        });
+        };
+        recver.SetLog(collect);
+        recver.SetLinkKey(key, collect);
+        sender.SetLinkKey(key, collect);
         ok = sender.Initialize("127.0.0.1", "127.0.0.1", 1, 0x8000) &&
              recver.Initialize("127.0.0.1", port, 1, 0x8000);
     }

@@ -1,10 +1,12 @@
 // LogWriter: sends sample log records to a collector over the reliable link and waits until the collector has
-// had them all. Usage: LogWriter <collector address> <LOG_PORT> [count] [kind] [message]
+// had them all. Usage: LogWriter <collector address> <LOG_PORT> [count] [kind] [message]. With the environment
+// variable NYRA_LINK_KEY_FILE naming the installation's link key file, the datagrams carry their link code.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
 
+#include "common/net/LinkKey.h"
 #include "tools/logwriter/LogRecordSender.h"
 #include "tools/logwriter/LogRecordWriter.h"
 
@@ -25,6 +27,17 @@ int main(int argc, char** argv)
         return 2;
     }
     cLogRecordSender sender(static_cast<std::uint16_t>(port));
+    if (const char* keyFile = std::getenv("NYRA_LINK_KEY_FILE"); keyFile && *keyFile)
+    {
+        std::string error;
+        auto key = cLinkKey::Load(keyFile, error);
+        if (!key)
+        {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return 1;
+        }
+        sender.Sender().SetLinkKey(std::move(key), {});
+    }
     // One datagram per millisecond: well inside what a receiver takes without losing any.
     if (!sender.Open(argv[1], "0.0.0.0", 1))
     {

@@ -1,5 +1,7 @@
 #include "GameSrv/core/process/GameSecrets.h"
 
+#include "common/db/SQLTimeLimitsSetting.h"
+
 void GameSecrets::Wipe()
 {
     WipeSecret(user);
@@ -20,8 +22,9 @@ std::optional<GameSecrets> cGameSecrets::From(const cDbSecrets& file, std::strin
     return secrets;
 }
 
+// The program's own file also sets the database connections' time limits.
 std::optional<GameSecrets> cGameSecrets::Find(const std::string& configPath, std::string& error)
 {
     const auto file = cDbSecrets::Find(configPath, error);
-    return file ? From(*file, error) : std::nullopt;
+    return file && SetSQLTimeLimits(*file, error) ? From(*file, error) : std::nullopt;
 }

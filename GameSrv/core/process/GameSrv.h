@@ -13,6 +13,7 @@
 #include "GameSrv/core/process/GameSrvParts.h"
 #include "common/ConfigLocation.h"
 #include "common/ConfigLines.h"
+#include "common/LinkSettings.h"
 #include "common/OperatorAllow.h"
 #include "common/ServiceHost.h"
 #include "common/app/ProgramParts.h"
@@ -63,6 +64,7 @@ public:
     std::string mBillingAddress;
     std::int32_t mBillingPort = 0;
     std::string mPeerNetworks; // the link's peer networks as configured; empty: its default
+    sLinkSettings mLink;
     cPeerNetworks mOperatorAllow = LoopbackOnly(); // who may send console requests
     std::uint32_t mMaxConnections = 5'000;           // MAX_CONNECTIONS: open client connections at once
     std::uint32_t mMaxPerAddress = DEFAULT_MAX_PER_ADDRESS; // MAX_PER_ADDRESS: open ones from one address

@@ -65,6 +65,11 @@ eConfigResult ReadNetworkLines(std::istream& file, std::string line, GameSrvConf
             continue;
         if (ConfigKeyIs(tokens[0], "SERVICE_NAME:"))
             break;
+        const eLinkSettingLine link = ReadLinkSettingLine(tokens, config.link, failedKey);
+        if (link == eLinkSettingLine::BAD)
+            return eConfigResult::BAD_LINK;
+        if (link == eLinkSettingLine::READ)
+            continue;
         const bool maxConnections = ConfigKeyIs(tokens[0], MAX_CONNECTIONS_KEY);
         if (maxConnections || ConfigKeyIs(tokens[0], MAX_PER_ADDRESS_KEY))
         {

@@ -5,13 +5,14 @@
 // anywhere after the required keys, up to the next section: "PEER_NETWORKS:" lists the networks whose server
 // datagrams the link takes (the networks of the configured addresses when absent), "OPERATOR_ALLOW:" those whose
 // console frames are served (loopback only when absent); a third, "MAX_CONNECTIONS:", bounds the open client
-// connections (1 to 1,000,000; 5,000 when absent).
+// connections (1 to 1,000,000; 5,000 when absent); so may the link's settings (LinkSettings.h).
 #include <cstdint>
 #include <istream>
 #include <string>
 
 #include "GameSrv/core/process/GameSrvSettings.h"
 #include "common/ConfigLines.h"
+#include "common/LinkSettings.h"
 #include "common/OperatorAllow.h"
 
 struct GameSrvConfig
@@ -31,6 +32,7 @@ struct GameSrvConfig
     cPeerNetworks operatorAllow = LoopbackOnly();
     std::uint32_t maxConnections = 5'000; // MAX_CONNECTIONS: open client connections at once
     std::uint32_t maxPerAddress = DEFAULT_MAX_PER_ADDRESS; // MAX_PER_ADDRESS: open ones from one address
+    sLinkSettings link;
 };
 
 enum class eConfigResult
@@ -41,10 +43,12 @@ enum class eConfigResult
     VALUE_TOO_LONG,  // a text value longer than its 259-character field
     BAD_NETWORKS,    // a "PEER_NETWORKS:" list that is empty or holds a bad entry
     BAD_LIMIT,       // a "MAX_CONNECTIONS:" value outside 1 to 1,000,000
+    BAD_LINK,        // a link setting with a bad value
 };
 
 // Reads the section of `serviceName` (compared without case). `config` comes in with the defaults; `failedKey`
-// names the key of a MISSING_KEY, VALUE_TOO_LONG, BAD_NETWORKS or BAD_LIMIT result.
+// names the key of a MISSING_KEY, VALUE_TOO_LONG, BAD_NETWORKS or BAD_LIMIT result, and holds the reason of a
+// BAD_LINK result.
 eConfigResult ReadGameSrvConfig(std::istream& file, const std::string& serviceName, GameSrvConfig& config,
                                 std::string& failedKey);
 

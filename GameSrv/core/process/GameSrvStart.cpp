@@ -111,6 +111,14 @@ bool cGameSrv::ReadSettings()
                     failedKey.c_str());
     if (result == eConfigResult::BAD_LIMIT)
         std::printf("\nConfiguration: %s needs a number from 1 to %u.\n", failedKey.c_str(), MAX_CONNECTIONS_LIMIT);
+    if (result == eConfigResult::BAD_LINK)
+        std::printf("\nConfiguration: %s.\n", failedKey.c_str());
+    std::string linkError;
+    if (result == eConfigResult::OK && !LoadLinkKey(config.link, linkError))
+    {
+        std::printf("\nConfiguration: %s.\n", linkError.c_str());
+        return false;
+    }
     if (result != eConfigResult::OK)
         return false;
     mServerNo = config.serverNo;
@@ -125,6 +133,7 @@ bool cGameSrv::ReadSettings()
     mOperatorAllow = config.operatorAllow;
     mMaxConnections = config.maxConnections;
     mMaxPerAddress = config.maxPerAddress;
+    mLink = config.link;
     LOGIN_PORT = config.loginPort;
     GAME_PORT = config.gamePort;
     LOG_PORT = config.logPort;

@@ -69,6 +69,7 @@ public:
                     auto sender = std::make_unique<cGameSender>(LOGIN_PORT, GAME_PORT, LOG_PORT);
                     sender->SetLog(NetLine);
                     sender->SetPeerNetworks(PeerNetworks(server));
+                    sender->SetLinkKey(server.mLink.key, NetLine);
                     sender->SetTrace(OPTIONS.Link());
                     return sender;
                 },
@@ -138,6 +139,8 @@ public:
                     auto recver = std::make_unique<cGameRecver>(*PartOf(mSender));
                     recver->SetLog(NetLine);
                     recver->SetPeerNetworks(PeerNetworks(server));
+                    recver->SetLinkKey(server.mLink.key, NetLine);
+                    recver->SetMaxOrigins(server.mLink.maxOrigins);
                     recver->SetTrace(OPTIONS.Link());
                     return recver;
                 },

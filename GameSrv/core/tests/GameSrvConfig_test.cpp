@@ -207,3 +207,15 @@ TEST(GameSrvConfig, MaxConnectionsLineAnywhereAfterTheRequiredKeys)
         }
     }
 }
+
+TEST(GameSrvConfig, LinkSettingsAmongTheOptionalLines)
+{
+    GameSrvConfig config;
+    ASSERT_EQ(Read(std::string(HEAD) + "LINK_ORIGINS: 64\nLINK_KEY_FILE: /etc/nyra/link.key\n", config),
+              eConfigResult::OK);
+    EXPECT_EQ(config.link.maxOrigins, 64u);
+    EXPECT_EQ(config.link.keyFile, "/etc/nyra/link.key");
+    std::string failed;
+    EXPECT_EQ(Read(std::string(HEAD) + "LINK_ORIGINS: 3\n", config, &failed), eConfigResult::BAD_LINK);
+    EXPECT_NE(failed.find("LINK_ORIGINS:"), std::string::npos);
+}
