@@ -22,20 +22,21 @@ struct sCharacterLoadRecord
 };
 static_assert(sizeof(sCharacterLoadRecord) == 8);
 
-// 0x205A GP_INVENTORY_EXCEPT: up to three entries.
+// 0x205A GP_INVENTORY_EXCEPT: items to new slots, all or none: the (up to three) items an equipment change pushes
+// off and the change itself (one entry, or two for an exchange).
 struct InventoryExceptEntry
 {
     std::int32_t inventoryIdx;
-    std::int16_t count;
+    std::int16_t count; // the item's new slot
     std::uint8_t unused6[2];
 };
 static_assert(sizeof(InventoryExceptEntry) == 8);
 struct sInventoryExceptRecord
 {
     std::int32_t count;
-    InventoryExceptEntry entries[3];
+    InventoryExceptEntry entries[5];
 };
-static_assert(sizeof(sInventoryExceptRecord) == 28);
+static_assert(sizeof(sInventoryExceptRecord) == 44);
 
 // 0x209B GP_CHARACTER_SKILL_INSERT
 struct sSkillInsertRecord

@@ -1,4 +1,5 @@
-// The inventory loads of the selection, the deletion of a refused row and the shortcut bar's save.
+// The inventory loads of the selection, the deletion of a refused row, the shortcut bar's save and the moves of the
+// character's own items (each in one transaction: a failing step leaves every row as it was).
 #include <cstddef>
 
 #include "GameSrv/db/InventoryRecords.h"
@@ -15,6 +16,16 @@ std::vector<SQLRequest> InventoryRequests()
     using Bill = ItemBillRow;
     using Shortcut = sShortcutSelectRecord;
     using ShortcutSave = sShortcutUpdateRecord;
+    using Remove = sInventoryRemoveRecord;
+    using Swap = sInventorySwapRecord;
+    using Move = sInventoryMoveRecord;
+    using Except = sInventoryExceptRecord;
+    using Entry = InventoryExceptEntry;
+    using Merge = sInventoryMergeRecord;
+    using Divide = sInventoryDivideRecord;
+    using CoolSave = sInventoryCooltimeInsertRecord;
+    using BillUpdate = sItemBillUpdateRecord;
+    using BillRemove = sItemBillRemoveRecord;
     // The procedure returns remaining before duration.
     static constexpr SQLField kCooltime[] = {SQL_COL(Cool, itemIndex), SQL_COL(Cool, group), SQL_COL(Cool, remainingMs),
                                              SQL_COL(Cool, durationMs)};
@@ -32,6 +43,35 @@ std::vector<SQLRequest> InventoryRequests()
                         INVENTORY_COOLTIME_MAX_ROWS)},
         {SQL_GAME_PROCESS_ITEM_BILL_SELECT, "GP_ITEM_BILL_SELECT", SQL_FIELDS(SQL_IN(Load, characterIdx)), 0,
          ::sqlrec::Rows(offsetof(Load, count), ::sqlrec::u32, sizeof(Load), sizeof(Bill), kBill, ITEM_BILL_MAX_ROWS)},
+        {SQL_GAME_PROCESS_INVENTORY_REMOVE, "GP_INVENTORY_REMOVE", SQL_FIELDS(SQL_IN(Remove, inventoryIdx)),
+         SQL_TRANSACTION},
+        {SQL_GAME_PROCESS_INVENTORY_SWAP, "GP_INVENTORY_SWAP",
+         SQL_FIELDS(SQL_IN(Swap, firstIdx), SQL_IN(Swap, firstSlot), SQL_IN(Swap, secondIdx), SQL_IN(Swap, secondSlot),
+                    SQL_OUT(Swap, result)),
+         SQL_TRANSACTION},
+        {SQL_GAME_PROCESS_INVENTORY_MOVE, "GP_INVENTORY_MOVE", SQL_FIELDS(SQL_IN(Move, inventoryIdx), SQL_IN(Move, slot)),
+         SQL_TRANSACTION},
+        {SQL_GAME_PROCESS_INVENTORY_EXCEPT, "GP_INVENTORY_EXCEPT",
+         SQL_FIELDS(SQL_IN(Entry, inventoryIdx).FromEntry(), SQL_IN(Entry, count).FromEntry()), SQL_TRANSACTION, {}, {},
+         nullptr, {},
+         SQLEntrySet{offsetof(Except, count), SQL_FIELD_I32, offsetof(Except, entries), sizeof(Entry)}},
+        {SQL_GAME_PROCESS_INVENTORY_MERGE, "GP_INVENTORY_MERGE",
+         SQL_FIELDS(SQL_IN(Merge, sourceIdx), SQL_IN(Merge, targetIdx), SQL_IN(Merge, count)), SQL_TRANSACTION,
+         ::sqlrec::Rows(offsetof(Merge, rowCount), ::sqlrec::u32, sizeof(Merge), sizeof(TB_INVENTORY),
+                        cSQLGameStmt::InventoryRowColumns(), INVENTORY_MERGE_ROWS)},
+        {SQL_GAME_PROCESS_INVENTORY_DIVIDE, "GP_INVENTORY_DIVIDE",
+         SQL_FIELDS(SQL_IN(Divide, characterIdx), SQL_IN(Divide, source.idx), SQL_IN(Divide, source.count),
+                    SQL_IN(Divide, created.itemIdx), SQL_IN(Divide, created.itemId), SQL_IN(Divide, created.count),
+                    SQL_IN(Divide, created.slot), SQL_IN(Divide, created.value41), SQL_OUT(Divide, created.idx)),
+         SQL_TRANSACTION},
+        {SQL_GAME_PROCESS_INVENTORY_COOLTIME_INSERT, "GP_INVENTORY_COOLTIME_INSERT",
+         SQL_FIELDS(SQL_IN(CoolSave, characterIdx), SQL_IN(CoolSave, itemIndex), SQL_IN(CoolSave, group),
+                    SQL_IN(CoolSave, durationMs), SQL_IN(CoolSave, remainingMs))},
+        {SQL_GAME_PROCESS_ITEM_BILL_UPDATE, "GP_ITEM_BILL_UPDATE",
+         SQL_FIELDS(SQL_IN(BillUpdate, billIdx), SQL_IN(BillUpdate, elapsedSeconds), SQL_OUT(BillUpdate, result))},
+        {SQL_GAME_PROCESS_ITEM_BILL_REMOVE, "GP_ITEM_BILL_REMOVE",
+         SQL_FIELDS(SQL_IN(BillRemove, billIdx), SQL_INOUT(BillRemove, item.idx), SQL_OUT(BillRemove, result)),
+         SQL_TRANSACTION},
         {SQL_GAME_PROCESS_SHORTCUT_SELECT, "GP_SHORTCUT_SELECT",
          SQL_FIELDS(SQL_IN(Shortcut, characterIdx), SQL_OUT(Shortcut, found)), 0, {},
          SQL_FIELDS(SQL_COL(Shortcut, shortcut))},

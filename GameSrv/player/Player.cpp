@@ -6,6 +6,9 @@
 #include <utility>
 
 #include "GameSrv/core/GameProcess.h"
+#include "GameSrv/player/InventoryMoves.h"
+#include "GameSrv/player/ItemTimers.h"
+#include "GameSrv/player/VisibleEquipment.h"
 #include "GameSrv/social/GuildManager.h"
 #include "common/NumberParse.h"
 #include "common/Timer.h"
@@ -47,7 +50,10 @@ PlayerClock SetPlayerClock(PlayerClock clock)
     return clock;
 }
 
-cPlayer::cPlayer() : cBaseObject(eOBJECTTYPE_PLAYER)
+cPlayer::cPlayer()
+    : cBaseObject(eOBJECTTYPE_PLAYER),
+      mItemMoves(std::make_unique<cInventoryMoves>(mInventoryItems, mItems, mInventoryRequests)),
+      mItemTimers(std::make_unique<cItemTimers>()), mVisible(std::make_unique<cVisibleEquipment>())
 {
     mCharacter.face = 1;
     mExr.baseSize = 20.0f;
@@ -105,6 +111,10 @@ void cPlayer::ResetForCharacter()
     mTrial.Reset();
     mResetPending = 0;
     mItems.Forget();
+    mItemMoves->Forget();
+    mItemTimers->Reset();
+    mInventoryRequests = 0;
+    mVisible->Reset();
     mTimeEvents.clear();
     mGMHidePending = false;
     std::memset(mStallTitle, 0, sizeof(mStallTitle));

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <list>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -31,6 +32,10 @@
 #include "common/Vector.h"
 
 struct PerSocketContext;
+class cInventoryMoves;
+class cItemTimers;
+class cVisibleEquipment;
+struct ItemRequester;
 struct sCharacterUpdateRecord;
 struct sCharacterSelectRecord;
 struct sCharacterSkillResetRecord;
@@ -542,6 +547,20 @@ public:
     cPlayerInventory& Inventory() { return mInventoryItems; }
     const cPlayerInventory& Inventory() const { return mInventoryItems; }
     std::uint8_t GetActiveWeapon() const { return mInventoryItems.ActiveWeapon(); }
+    // The bag's own requests and their answers (InventoryMoves.cpp).
+    cInventoryMoves& ItemMoves() { return *mItemMoves; }
+    // The item cool times and the bills of timed items (ItemTimers.cpp).
+    cItemTimers& ItemTimers() { return *mItemTimers; }
+    // What the item checks read of the character on a server of this type (PlayerEquipment.cpp).
+    ItemRequester GetItemRequester(std::uint32_t serverType) const;
+    // After an equipment change: what the equipment shows now, to the character and the others in sight, and the
+    // abilities recomputed.
+    void ShowEquipmentChange();
+    // What the loaded equipment shows, taken without announcing it.
+    void TakeVisibleEquipment();
+    const cVisibleEquipment& GetVisibleEquipment() const { return *mVisible; }
+    // The item requests in flight (one bit each, InventoryMoves.h and ItemTimers.h).
+    std::uint32_t& InventoryRequests() { return mInventoryRequests; }
 
 private:
     cPlayerTrial mTrial{*this};
@@ -549,6 +568,9 @@ private:
     cPlayerLooks mLooks{*this};
     cPlayerMovement mMovement{*this};
     cPlayerInventory mInventoryItems{mInventory, mProgress};
+    std::unique_ptr<cInventoryMoves> mItemMoves;
+    std::unique_ptr<cItemTimers> mItemTimers;
+    std::unique_ptr<cVisibleEquipment> mVisible;
 
     // ======== The stop sub-states' frame step (PlayerUpdate.cpp) ========
 public:

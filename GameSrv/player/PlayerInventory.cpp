@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 #include "GameSrv/data/ItemLimitFields.h"
 #include "GameSrv/data/ItemManager.h"
@@ -204,6 +205,59 @@ bool cPlayerInventory::Move(std::uint32_t from, std::uint32_t to)
     Remove(source);
     mDutyChanged = true;
     return true;
+}
+
+void cPlayerInventory::Recount(std::uint16_t slot, const TB_INVENTORY& before)
+{
+    const TB_INVENTORY& after = mRecords[slot];
+    if (std::memcmp(&before, &after, sizeof(after)) == 0)
+        return;
+    if (!IsCashIndex(slot))
+    {
+        if (before.count > 0)
+            mCounts.Update(static_cast<std::uint32_t>(before.itemId), slot, -before.count);
+        if (after.count > 0)
+            mCounts.Update(static_cast<std::uint32_t>(after.itemId), slot, after.count);
+    }
+    mChanged = true;
+    mDutyChanged = true;
+}
+
+template <class Slots, class Step>
+void cPlayerInventory::Follow(const Slots& slots, Step&& step)
+{
+    std::vector<std::pair<std::uint16_t, TB_INVENTORY>> before;
+    for (const auto& entry : slots)
+    {
+        std::uint16_t slot;
+        if constexpr (std::is_same_v<std::remove_cvref_t<decltype(entry)>, std::uint16_t>)
+            slot = entry;
+        else
+            slot = entry.slot;
+        if (slot < inventory::SLOTS)
+            before.emplace_back(slot, mRecords[slot]);
+    }
+    step();
+    for (const auto& [slot, record] : before)
+        Recount(slot, record);
+}
+
+bool cPlayerInventory::Change(cItemLedger& ledger, std::span<const cItemLedger::SlotContent> slots,
+                              const cItemLedger::Post& post)
+{
+    bool changed = false;
+    Follow(slots, [&] { changed = ledger.Change(slots, std::nullopt, post); });
+    return changed;
+}
+
+void cPlayerInventory::Apply(cItemLedger& ledger, std::span<const cItemLedger::SlotContent> stored)
+{
+    Follow(stored, [&] { ledger.Apply(stored); });
+}
+
+void cPlayerInventory::Restore(cItemLedger& ledger, std::span<const std::uint16_t> slots)
+{
+    Follow(slots, [&] { ledger.Restore(slots, false); });
 }
 
 bool cPlayerInventory::HasBagRoom(const ItemDefineRow& define, std::int32_t n) const

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "GameSrv/data/InventoryRecord.h"
+#include "GameSrv/data/ItemLedger.h"
 #include "GameSrv/player/InventorySlots.h"
 #include "GameSrv/player/ItemCounts.h"
 #include "GameSrv/protocol/PlayerProtocol.h"
@@ -86,6 +87,12 @@ public:
     // The record moves to an empty slot; from the cash box it was never counted.
     bool Move(std::uint32_t from, std::uint32_t to);
 
+    // The item ledger's change, answer and restore on these records (the ledger must span them), with the count
+    // table and the change flags following what it writes.
+    bool Change(cItemLedger& ledger, std::span<const cItemLedger::SlotContent> slots, const cItemLedger::Post& post);
+    void Apply(cItemLedger& ledger, std::span<const cItemLedger::SlotContent> stored);
+    void Restore(cItemLedger& ledger, std::span<const std::uint16_t> slots);
+
     // At least one unit of the item in the bag.
     bool HaveItem(std::uint32_t itemIndex) const { return mCounts.BagUnits(itemIndex) > 0; }
     // Whether `n` more units of the define fit the bag under the rules that place them: the same range as
@@ -112,6 +119,11 @@ public:
 private:
     // The two records change places; each takes its new slot's number.
     bool Exchange(std::uint32_t a, std::uint32_t b);
+    // The count table and the flags after `slot` went from `before` to what it holds now.
+    void Recount(std::uint16_t slot, const TB_INVENTORY& before);
+    // Runs a ledger step on the slots and recounts each.
+    template <class Slots, class Step>
+    void Follow(const Slots& slots, Step&& step);
 
     std::span<TB_INVENTORY, inventory::SLOTS> mRecords;
     const PlayerProgress* mProgress;

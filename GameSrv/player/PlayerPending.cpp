@@ -2,11 +2,6 @@
 // revival, internet-cafe benefits): these operations do nothing so far.
 #include "GameSrv/player/Player.h"
 
-bool cPlayer::ReleaseItemBill()
-{
-    return false;
-}
-
 bool cPlayer::HasDuelRequest() const
 {
     return false;
@@ -117,14 +112,6 @@ void cPlayer::ResetPcBangSkill()
 }
 
 void cPlayer::PcItemGive()
-{
-}
-
-void cPlayer::SendItemBill()
-{
-}
-
-void cPlayer::ItemBillUpdate()
 {
 }
 

@@ -1,5 +1,5 @@
 // The frame update's duties of features not built yet (tarot, disjoin, enhancement, crafting, exchange, influence
-// lists, consignment, mail, time events, item bills, item gets, item weights, item duties, cash influences, the
+// lists, consignment, mail, time events, item gets, item weights, item duties, cash influences, the
 // summoned-monster check, the internet-cafe event mail): these operations do nothing so far.
 #include "GameSrv/player/Player.h"
 
@@ -40,10 +40,6 @@ bool cPlayer::PostMailCheck()
 bool cPlayer::PostItemTimeEvent()
 {
     return false;
-}
-
-void cPlayer::ProcessItemBills()
-{
 }
 
 void cPlayer::FlushItemGet()

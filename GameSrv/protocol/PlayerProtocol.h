@@ -46,6 +46,14 @@ enum ePlayerProtocol : std::uint8_t
     NM_PLAYER_MAXHP = 33,
     NM_PLAYER_MAXMP = 34,
     NM_PLAYER_RESURRECTION = 35,
+    NM_PLAYER_VISIBLE_EQUIP = 47, // what the equipment shows: to the character 47, 49, 51, 53; to the others in
+    NM_PLAYER_VISIBLE_EQUIP_NOTICE = 48, // sight 48, 50, 52, 54
+    NM_PLAYER_VISIBLE_COSTUME = 49,
+    NM_PLAYER_VISIBLE_COSTUME_NOTICE = 50,
+    NM_PLAYER_VISIBLE_ACCESSORY = 51,
+    NM_PLAYER_VISIBLE_ACCESSORY_NOTICE = 52,
+    NM_PLAYER_VISIBLE_WEAPON = 53,
+    NM_PLAYER_VISIBLE_WEAPON_NOTICE = 54,
     NM_PLAYER_OPTION = 56,
     NM_PLAYER_OPTION_REQ = 57,
     NM_PLAYER_OPTION_RESULT = 58,
@@ -436,6 +444,48 @@ struct PlayerProgress
     std::uint32_t optionBits; // bit 0 item password on, bit 1 unlocked since entering
 };
 static_assert(sizeof(PlayerProgress) == 53);
+
+// NM_PLAYER 47, 49, 51: one shown piece of equipment changed (the position, the item index, 0 for none).
+struct MsgVisibleItem
+{
+    MsgHead head;
+    std::uint8_t position;
+    std::uint32_t itemIndex;
+};
+static_assert(sizeof(MsgVisibleItem) == 7);
+// NM_PLAYER 48, 50, 52: the same to the others in sight.
+struct MsgVisibleItemNotice
+{
+    MsgHead head;
+    std::uint32_t objectId;
+    std::uint8_t position;
+    std::uint32_t itemIndex;
+};
+static_assert(sizeof(MsgVisibleItemNotice) == 11);
+// The active weapon pair as it shows: the weapon kind, the two items and their enhancement levels.
+struct VisibleWeapon
+{
+    std::uint8_t kind;
+    std::uint32_t itemA;
+    std::uint32_t itemB;
+    std::uint8_t enhancedA;
+    std::uint8_t enhancedB;
+};
+static_assert(sizeof(VisibleWeapon) == 11);
+// NM_PLAYER 53 to the character, 54 to the others in sight.
+struct MsgVisibleWeapon
+{
+    MsgHead head;
+    VisibleWeapon weapon;
+};
+static_assert(sizeof(MsgVisibleWeapon) == 13);
+struct MsgVisibleWeaponNotice
+{
+    MsgHead head;
+    std::uint32_t objectId;
+    VisibleWeapon weapon;
+};
+static_assert(sizeof(MsgVisibleWeaponNotice) == 17);
 
 // The character record: the own record (NM_USER 23, NM_PVP 7, NM_PLAYER 9) and the appear record
 // (NM_PLAYER 5 entering the world, 7 coming into sight) share it; the tail differs.

@@ -128,7 +128,9 @@ std::vector<GameRequest> CharacterValueRequestList()
         ServerRequest(SQL_GAME_PROCESS_CHARACTER_MONEY, money),
         ServerRequest(SQL_GAME_PROCESS_CHARACTER_DEPOSIT, money),
         ConnectionRequest(SQL_GAME_PROCESS_CHARACTER_TAROT_POINT),
-        MarkedRequest(SQL_GAME_PROCESS_CHARACTER_ACTIVE_WEAPON, COMMONDB_ACTIVE_WEAPON),
+        // The weapon pair is saved: the logout's save goes on.
+        MarkedRequest(SQL_GAME_PROCESS_CHARACTER_ACTIVE_WEAPON, COMMONDB_ACTIVE_WEAPON,
+                      [](const GameResult& r) { r.session->complete.characterActiveWeapon = 0; }),
         ConnectionRequest(SQL_GAME_PROCESS_CHARACTER_OPTION),
         ServerRequest(SQL_GAME_PROCESS_CHARACTER_FORCETYPE,
                       [](const GameResult& r) { r.game.ForceTypeWritten(r.context); }),

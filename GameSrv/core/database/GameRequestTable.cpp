@@ -132,8 +132,6 @@ std::vector<GameRequest> WaitingRequestList()
         ConnectionRequest(SQL_GAME_PROCESS_THEME_PARTY_WAVESELECT),
         ConnectionRequest(SQL_GAME_PROCESS_WAVE_RESULT_SELECT_TOP3),
         // The selected character's loads.
-        LoadingRequest(SQL_GAME_PROCESS_INVENTORY_COOLTIME_SELECT, 1),
-        LoadingRequest(SQL_GAME_PROCESS_ITEM_BILL_SELECT, 2),
         LoadingRequest(SQL_GAME_PROCESS_SKILL_SELECT, 3),
         LoadingRequest(SQL_GAME_PROCESS_INFLUENCE_SELECT, 4),
         LoadingRequest(SQL_GAME_PROCESS_QUEST_SELECT, 6),
@@ -143,7 +141,6 @@ std::vector<GameRequest> WaitingRequestList()
         LoadingRequest(SQL_GAME_PROCESS_MAKESKILL_SELECT, 10),
         LoadingRequest(SQL_GAME_PROCESS_FORTUNE_SELECT, 11),
         // Items, mail, guilds, points and parties.
-        ServerRequest(SQL_GAME_PROCESS_ITEM_BILL_UPDATE),
         ServerRequest(SQL_GAME_PROCESS_ITEM_USE_SKILL),
         ServerRequest(SQL_GAME_PROCESS_ITEM_EXCHANGE),
         MarkedRequest(SQL_GAME_PROCESS_ITEM_AGENT_SELECT_BY_OWNER, COMMONDB_ITEM_AGENT),

@@ -1,23 +1,31 @@
 // The selected character's bag and shortcut bar: the inventory load fills the records row by row, refusing a row
 // it cannot place (the database deletes it with the reason's code), and the connection's pass shows the bag
 // (NM_ITEM 0); the shortcut load fills the bar the pass sends, and its save lets the logout's save step go on.
+// The answers of the bag's own moves write the stored rows and reply, or put memory back and close.
 #include <cstring>
 #include <vector>
 
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/core/database/GameRequestTable.h"
+#include "GameSrv/core/database/GameSQLDispatch.h"
+#include "GameSrv/core/database/ItemTimerResults.h"
 #include "GameSrv/core/database/ResultRows.h"
+#include "GameSrv/data/ItemManager.h"
 #include "GameSrv/data/QuickSlotScript.h"
 #include "GameSrv/data/StatusTable.h"
 #include "GameSrv/db/InventoryRecords.h"
 #include "GameSrv/db/PlayerRecords.h"
 #include "GameSrv/db/SQLCodes.h"
+#include "GameSrv/player/InventoryMoves.h"
+#include "GameSrv/player/ItemTimers.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/world/ObjectManager.h"
 
 namespace
 {
+constexpr std::uint8_t INVENTORY_LOG_ADD = 0;
 constexpr std::uint8_t INVENTORY_LOG_DELETE = 1;
+constexpr std::uint8_t INVENTORY_LOG_CHANGE = 2;
 constexpr std::uint32_t CAFE_MEMBER = 2;
 
 void InventoryLoaded(const GameResult& r)
@@ -49,6 +57,7 @@ void InventoryLoaded(const GameResult& r)
         refused.characterIdx = record.characterIdx;
         r.game.Post<SQL_GAME_PROCESS_INVENTORY_DELETE>(r.connection, refused);
     }
+    player->TakeVisibleEquipment();
     session.request.calcAbility = 1;
     session.complete.inventory = 1;
     session.request.inventory = 1;
@@ -86,6 +95,135 @@ void RefusedRowDeleted(const GameResult& r)
     r.game.LogWriter().LogInventoryEvent(INVENTORY_LOG_DELETE, characterIdx, item, "%s", reason);
 }
 
+cPlayer* PlayerOfResult(const GameResult& r)
+{
+    return OBJECTMANAGER ? OBJECTMANAGER->GetPlayer(r.session->characterIdx) : nullptr;
+}
+
+// Hands a move's answer to the player's moves; once applied, `done` replies and an equipment slot among the written
+// ones shows the change. A fault closes the connection with its line.
+template <class Answer, class Done>
+void MoveAnswered(const GameResult& r, Answer&& answer, Done&& done)
+{
+    cPlayer* player = PlayerOfResult(r);
+    if (!player)
+        return;
+    ItemAnswer outcome;
+    const bool applied = RunPlayerResult(r.game, r.connection, SQLCodeName(r.context.iParam), r.session->characterIdx,
+                                         [&] {
+                                             outcome = answer(player->ItemMoves());
+                                             return outcome.fault;
+                                         });
+    if (!applied || !outcome.applied)
+        return;
+    done(*player);
+    const InventoryCaps caps = player->Inventory().Caps();
+    for (const std::uint16_t slot : outcome.slots)
+        if (caps.IsEquipSlotOpen(slot))
+        {
+            player->ShowEquipmentChange();
+            break;
+        }
+}
+
+void Removed(const GameResult& r)
+{
+    const auto& record = RecordOf<sInventoryRemoveRecord>(r.context);
+    TB_INVENTORY removed{};
+    if (cPlayer* player = PlayerOfResult(r))
+        if (const TB_INVENTORY* held = player->Inventory().Slot(static_cast<std::uint16_t>(record.slot)))
+            removed = *held;
+    MoveAnswered(
+        r, [&](cInventoryMoves& moves) { return moves.Removed(record, r.context.requestResult); },
+        [&](cPlayer& player) {
+            r.game.LogWriter().LogInventoryEvent(INVENTORY_LOG_DELETE, player.GetCharacterIdx(), removed, "%s",
+                                                 "REMOVE");
+            // A bill of the item ends on the next walk.
+            player.ItemTimers().ItemRemoved(static_cast<std::uint32_t>(removed.idx));
+            r.game.Sessions().SendResult(r.connection, NM_ITEM, NM_ITEM_REMOVE_RESULT,
+                                         static_cast<std::uint32_t>(eItemMoveResult::Done));
+        });
+}
+
+void Swapped(const GameResult& r)
+{
+    MoveAnswered(
+        r,
+        [&](cInventoryMoves& moves) {
+            return moves.Swapped(RecordOf<sInventorySwapRecord>(r.context), r.context.requestResult);
+        },
+        [](cPlayer&) {});
+}
+
+void Moved(const GameResult& r)
+{
+    MoveAnswered(
+        r,
+        [&](cInventoryMoves& moves) {
+            return moves.Moved(RecordOf<sInventoryMoveRecord>(r.context), r.context.requestResult);
+        },
+        [](cPlayer&) {});
+}
+
+void Excepted(const GameResult& r)
+{
+    MoveAnswered(
+        r,
+        [&](cInventoryMoves& moves) {
+            return moves.Excepted(RecordOf<sInventoryExceptRecord>(r.context), r.context.requestResult);
+        },
+        [](cPlayer&) {});
+}
+
+void Merged(const GameResult& r)
+{
+    const auto& record = RecordOf<sInventoryMergeRecord>(r.context);
+    const std::uint32_t held =
+        RowsHeld(r.context, sizeof(record), sizeof(TB_INVENTORY), record.rowCount, INVENTORY_MERGE_ROWS);
+    std::vector<TB_INVENTORY> rows(held);
+    if (held > 0)
+        std::memcpy(rows.data(), r.context.buffer + sizeof(record), held * sizeof(TB_INVENTORY));
+    MoveAnswered(
+        r, [&](cInventoryMoves& moves) { return moves.Merged(record, rows, r.context.requestResult); },
+        [&](cPlayer& player) {
+            const std::int32_t gone = rows.size() == 2 ? rows[1].idx : 0;
+            for (const TB_INVENTORY& row : rows)
+                if (row.useMark == 1)
+                    r.game.LogWriter().LogInventoryEvent(INVENTORY_LOG_DELETE, player.GetCharacterIdx(), row,
+                                                         "MERGE (TO::%d)", record.targetIdx);
+                else
+                    r.game.LogWriter().LogInventoryEvent(INVENTORY_LOG_CHANGE, player.GetCharacterIdx(), row,
+                                                         "MERGE (FROM::%d)", gone);
+            r.game.Sessions().SendResult(r.connection, NM_ITEM, NM_ITEM_MERGE_RESULT,
+                                         static_cast<std::uint32_t>(eItemMoveResult::Done));
+        });
+}
+
+void Divided(const GameResult& r)
+{
+    const auto& record = RecordOf<sInventoryDivideRecord>(r.context);
+    MoveAnswered(
+        r, [&](cInventoryMoves& moves) { return moves.Divided(record, r.context.requestResult); },
+        [&](cPlayer& player) {
+            MsgItemDivided reply{{NM_ITEM, NM_ITEM_DIVIDE_RESULT}, 0, 2, {}};
+            const TB_INVENTORY* stacks[] = {player.Inventory().Slot(static_cast<std::uint16_t>(record.source.slot)),
+                                            player.Inventory().Slot(static_cast<std::uint16_t>(record.created.slot))};
+            for (std::size_t i = 0; i < std::size(stacks); ++i)
+                if (stacks[i])
+                    CopyInventoryRecord(&reply.items[i], stacks[i]);
+            r.game.LogWriter().LogInventoryEvent(INVENTORY_LOG_CHANGE, player.GetCharacterIdx(), *stacks[0],
+                                                 "DIVIDE (UPDATE BY::%d)", stacks[1]->idx);
+            r.game.LogWriter().LogInventoryEvent(INVENTORY_LOG_ADD, player.GetCharacterIdx(), *stacks[1],
+                                                 "DIVIDE (CREATE BY::%d)", stacks[0]->idx);
+            MsgRoot msg;
+            if (char* payload = r.game.Sessions().GetMsgRoot(msg, r.connection, NM_ITEM, NM_ITEM_DIVIDE_RESULT))
+            {
+                std::memcpy(payload, &reply, sizeof(reply));
+                r.game.Sessions().SendPacket(msg, sizeof(reply));
+            }
+        });
+}
+
 // The stored shortcut bar, or with none the default bar of the first job of the character's job tree.
 void ShortcutLoaded(const GameResult& r)
 {
@@ -117,7 +255,7 @@ void ShortcutSaved(const GameResult& r)
 
 void SendInventory(cGameProcess& game, PerSocketContext* connection, const clientInfo& session)
 {
-    const cPlayer* player = OBJECTMANAGER ? OBJECTMANAGER->GetPlayer(session.characterIdx) : nullptr;
+    cPlayer* player = OBJECTMANAGER ? OBJECTMANAGER->GetPlayer(session.characterIdx) : nullptr;
     if (!player)
         return;
     const std::vector<ItemWireRecord> records = player->Inventory().ClientRecords();
@@ -128,16 +266,28 @@ void SendInventory(cGameProcess& game, PerSocketContext* connection, const clien
     if (!payload)
         return;
     std::memcpy(payload, &head, sizeof(head));
-    std::memcpy(payload + sizeof(head), records.data(), records.size() * sizeof(ItemWireRecord));
+    if (!records.empty())
+        std::memcpy(payload + sizeof(head), records.data(), records.size() * sizeof(ItemWireRecord));
     game.Sessions().SendPacket(msg, static_cast<std::uint32_t>(sizeof(head) + records.size() * sizeof(ItemWireRecord)));
+    // The cool times come with the bag.
+    if (session.complete.inventoryCooltime)
+        SendItemCoolTimes(game, connection, *player);
 }
 
 std::vector<GameRequest> InventoryRequestList()
 {
-    return {
+    std::vector<GameRequest> list = ItemTimerRequestList();
+    list.insert(list.end(), {
         LoadingRequest(SQL_GAME_PROCESS_INVENTORY_SELECT, 0, InventoryLoaded),
         ConnectionRequest(SQL_GAME_PROCESS_INVENTORY_DELETE, RefusedRowDeleted),
         LoadingRequest(SQL_GAME_PROCESS_SHORTCUT_SELECT, 5, ShortcutLoaded),
         MarkedRequest(SQL_GAME_PROCESS_SHORTCUT_UPDATE, COMMONDB_SHORTCUT_UPDATE, ShortcutSaved),
-    };
+        ConnectionRequest(SQL_GAME_PROCESS_INVENTORY_REMOVE, Removed),
+        ConnectionRequest(SQL_GAME_PROCESS_INVENTORY_SWAP, Swapped),
+        ConnectionRequest(SQL_GAME_PROCESS_INVENTORY_MOVE, Moved),
+        ConnectionRequest(SQL_GAME_PROCESS_INVENTORY_EXCEPT, Excepted),
+        ConnectionRequest(SQL_GAME_PROCESS_INVENTORY_MERGE, Merged),
+        ConnectionRequest(SQL_GAME_PROCESS_INVENTORY_DIVIDE, Divided),
+    });
+    return list;
 }

@@ -197,6 +197,8 @@ private:
 [[nodiscard]] bool AddPreGameHandlers(cHandlerTable& table, std::string& error);
 // NM_PARTY: invitations, leaving, the leader, the item rule and the dice (PartyRequests.cpp).
 [[nodiscard]] bool AddPartyHandlers(cHandlerTable& table, std::string& error);
+// NM_ITEM 2, 5, 9, 11: moves, splits, destruction and the weapon pair of the character's own items (ItemRequests.cpp).
+[[nodiscard]] bool AddItemHandlers(cHandlerTable& table, std::string& error);
 // NM_PLAYER: the posture requests of a character in the world (PlayerRequests.cpp).
 [[nodiscard]] bool AddPlayerHandlers(cHandlerTable& table, std::string& error);
 // NM_PLAYER 8: the portal's map change (PlayerMapChangePass.cpp).

@@ -6,6 +6,7 @@
 
 #include "GameSrv/core/billing/BillConnector.h"
 #include "GameSrv/core/GameProcess.h"
+#include "GameSrv/core/database/ItemTimerResults.h"
 #include "GameSrv/db/CharacterValueRecords.h"
 #include "GameSrv/db/MemberRecords.h"
 #include "GameSrv/db/PlayerRecords.h"
@@ -321,7 +322,10 @@ void cGameProcess::SaveStep(PerSocketContext* connection, cPlayer& player)
             done.fortuneData = 0;
         });
     else if (done.inventoryCooltime)
-        Guarded(BitLine("inventoryCooltime"), [&] { done.inventoryCooltime = 0; });
+        Guarded(BitLine("inventoryCooltime"), [&] {
+            SaveItemCoolTimes(player, client.memberIdx);
+            done.inventoryCooltime = 0;
+        });
     else
         Guarded(StepLine("Remove Player"), [&] { RemovePlayer(connection, player); });
 }

@@ -1,6 +1,7 @@
 // A new character enters the world through the real login server and is shown its bag: the starting items of its
 // job, exactly as the game database stores them, in slot order from the bag's first slot; it logs out, comes back
-// and is shown the same bag.
+// and is shown the same bag. In play it equips its sword (a second character in sight sees it), splits and merges
+// its potions, destroys its armour, and finds the bag as it left it after logging in again.
 #include <cstring>
 #include <optional>
 #include <string>
@@ -8,8 +9,11 @@
 
 #include "GameSrv/core/tests/WorldProgramsKit.h"
 #include "GameSrv/protocol/ItemProtocol.h"
+#include "GameSrv/protocol/ItemTimerProtocol.h"
+#include "GameSrv/protocol/PlayerProtocol.h"
 #include "tools/worldclient/PreGameBot.h"
 #include "tools/worldclient/TalkKit.h"
+#include "tools/worldclient/WalkKit.h"
 #include "common/tests/WaitUntil.h"
 
 namespace
@@ -53,11 +57,12 @@ protected:
     InventoryRun()
     {
         mChannel = 13;
-        mAccountLevels = {{"a", 3}};
+        mAccountLevels = {{"a", 3}, {"b", 3}, {"c", 3}};
     }
 
     // The account's existing character chosen again and taken into the world: its bag, or none.
-    std::optional<std::vector<ItemWireRecord>> ComeBack(const std::string& suffix, std::int32_t character)
+    std::optional<std::vector<ItemWireRecord>> ComeBack(const std::string& suffix, std::int32_t character,
+                                                        std::uint32_t* activeWeapon = nullptr)
     {
         const auto handOver = HandedOver(suffix);
         if (!handOver)
@@ -74,8 +79,21 @@ protected:
             return std::nullopt;
         const auto frame = chat::AwaitFrame(bot.Client(), NM_ITEM, NM_ITEM_INVENTORY);
         auto bag = frame ? BagOf(*frame) : std::nullopt;
+        if (const auto head = frame ? RecordAt<MsgInventory>(*frame, 0) : std::nullopt; head && activeWeapon)
+            *activeWeapon = head->activeWeapon;
         bot.Client().Frames().Disconnect();
         return bag;
+    }
+
+    // The result code of the next reply of that protocol, or none.
+    static std::optional<std::uint32_t> Result(cWorldClient& client, std::uint8_t protocol)
+    {
+        const auto frame = chat::AwaitFrame(client, NM_ITEM, protocol);
+        const auto reply = frame ? RecordAt<MsgResult>(*frame, 0) : std::nullopt;
+        if (!reply)
+            return std::nullopt;
+        const std::uint32_t code = reply->result; // copied out of the packed record
+        return code;
     }
 };
 } // namespace
@@ -120,4 +138,94 @@ TEST_F(InventoryRun, ANewCharacterIsShownItsStartingItemsAndTheSameBagAfterALogi
     ASSERT_TRUE(again) << world.Console();
     ASSERT_EQ(again->size(), bag->size());
     EXPECT_EQ(std::memcmp(again->data(), bag->data(), bag->size() * sizeof(ItemWireRecord)), 0);
+}
+
+TEST_F(InventoryRun, ItemsAreEquippedSplitMergedAndDestroyedAndStayThatWay)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWorlds());
+    ASSERT_NO_FATAL_FAILURE(SetLoginMode(3));
+    InWorld owner = EnteredWorld("b", TaggedName(u"Io"), mChannel);
+    ASSERT_TRUE(owner.bot) << world.Console();
+    InWorld watcher = EnteredWorld("c", TaggedName(u"Iw"), mChannel);
+    ASSERT_TRUE(watcher.bot) << world.Console();
+    cWorldClient& own = owner.bot->Client();
+    cWorldClient& other = watcher.bot->Client();
+    cWalkKit sight(other, 0.0f, 0.0f);
+    ASSERT_TRUE(sight.WaitUntil([&] { return sight.Others().contains(owner.characterIdx); }, 10'000));
+    const auto frame = chat::AwaitFrame(own, NM_ITEM, NM_ITEM_INVENTORY);
+    ASSERT_TRUE(frame);
+    const auto bag = BagOf(*frame);
+    ASSERT_TRUE(bag && bag->size() == 3) << "a sword, an armour and five potions";
+    const ItemWireRecord sword = (*bag)[0], potions = (*bag)[2];
+    ASSERT_EQ(sword.slot, 33);
+    ASSERT_EQ(potions.count, 5);
+
+    // The sword into its equipment slot: the owner and the character in sight are shown it.
+    ASSERT_TRUE(own.Send(MsgItemMoveReq{{NM_ITEM, NM_ITEM_MOVE_REQ}, 33, 1}));
+    EXPECT_EQ(Result(own, NM_ITEM_MOVE_RESULT), 0u) << world.Console();
+    const auto shown = chat::AwaitFrame(other, NM_PLAYER, NM_PLAYER_VISIBLE_EQUIP_NOTICE);
+    ASSERT_TRUE(shown) << world.Console();
+    const auto notice = RecordAt<MsgVisibleItemNotice>(*shown, 0);
+    ASSERT_TRUE(notice);
+    EXPECT_EQ(notice->objectId, static_cast<std::uint32_t>(owner.characterIdx));
+    EXPECT_EQ(notice->position, 0);
+    EXPECT_EQ(notice->itemIndex, static_cast<std::uint32_t>(sword.itemId));
+
+    // Two potions split off, then merged back (answered 3, then 4 once stored).
+    ASSERT_TRUE(own.Send(MsgItemDivideReq{{NM_ITEM, NM_ITEM_DIVIDE_REQ}, 35, 40, 2}));
+    const auto divided = chat::AwaitFrame(own, NM_ITEM, NM_ITEM_DIVIDE_RESULT);
+    ASSERT_TRUE(divided) << world.Console();
+    const auto split = RecordAt<MsgItemDivided>(*divided, 0);
+    ASSERT_TRUE(split);
+    EXPECT_EQ(split->result, 0u);
+    EXPECT_EQ(split->items[0].count, 3);
+    EXPECT_EQ(split->items[1].slot, 40);
+    EXPECT_EQ(split->items[1].count, 2);
+    EXPECT_GT(split->items[1].idx, potions.idx);
+    // Splitting a whole stack and moving from an empty slot are refused.
+    ASSERT_TRUE(own.Send(MsgItemDivideReq{{NM_ITEM, NM_ITEM_DIVIDE_REQ}, 40, 41, 2}));
+    EXPECT_EQ(Result(own, NM_ITEM_DIVIDE_RESULT), 1u);
+    ASSERT_TRUE(own.Send(MsgItemMoveReq{{NM_ITEM, NM_ITEM_MOVE_REQ}, 50, 51}));
+    EXPECT_EQ(Result(own, NM_ITEM_MOVE_RESULT), 1u);
+    ASSERT_TRUE(own.Send(MsgItemMoveReq{{NM_ITEM, NM_ITEM_MOVE_REQ}, 40, 35}));
+    EXPECT_EQ(Result(own, NM_ITEM_MOVE_RESULT), 3u);
+    EXPECT_EQ(Result(own, NM_ITEM_MERGE_RESULT), 0u) << world.Console();
+
+    // The armour destroyed.
+    ASSERT_TRUE(own.Send(MsgItemRemoveReq{{NM_ITEM, NM_ITEM_REMOVE_REQ}, 34}));
+    EXPECT_EQ(Result(own, NM_ITEM_REMOVE_RESULT), 0u) << world.Console();
+
+    cTestConnection gameDb{"NYRA_GAMEDB"};
+    ASSERT_TRUE(gameDb.Connected());
+    const auto stored = Rows(gameDb,
+                             "SELECT inventory_idx, slot, item_count FROM TB_INVENTORY WHERE character_idx = " +
+                                 std::to_string(owner.characterIdx) + " ORDER BY slot",
+                             3);
+    const std::vector<std::vector<std::string>> expected = {
+        {std::to_string(sword.idx), "1", "1"}, {std::to_string(potions.idx), "35", "5"}};
+    EXPECT_EQ(stored, expected);
+
+    // The other weapon pair becomes the active one.
+    ASSERT_TRUE(own.Send(MsgHead{NM_ITEM, NM_ITEM_WEAPON_REQ}));
+    const auto switched = chat::AwaitFrame(own, NM_ITEM, NM_ITEM_WEAPON_RESULT);
+    ASSERT_TRUE(switched) << world.Console();
+    const auto pair = RecordAt<MsgItemWeapon>(*switched, 0);
+    ASSERT_TRUE(pair);
+    EXPECT_EQ(pair->result, 0u);
+    EXPECT_EQ(pair->activeWeapon, 1u);
+
+    // After a logout the bag comes back as it was left.
+    own.Frames().Disconnect();
+    const std::string saved = "SELECT 1 FROM TB_SHORTCUT WHERE character_idx = " + std::to_string(owner.characterIdx);
+    ASSERT_TRUE(WaitUntil([&] { return QueryRows(gameDb, saved) == 1; })) << world.Console();
+    std::uint32_t activeWeapon = 0;
+    const auto again = ComeBack("b", owner.characterIdx, &activeWeapon);
+    ASSERT_TRUE(again) << world.Console();
+    EXPECT_EQ(activeWeapon, 1u);
+    ASSERT_EQ(again->size(), 2u);
+    EXPECT_EQ((*again)[0].idx, sword.idx);
+    EXPECT_EQ((*again)[0].slot, 1);
+    EXPECT_EQ((*again)[1].idx, potions.idx);
+    EXPECT_EQ((*again)[1].count, 5);
+    other.Frames().Disconnect();
 }

@@ -149,6 +149,110 @@ TEST_F(SQLCharacterRequests, StartingItemsFillTheBagAndLoadAsWholeRecords)
     EXPECT_EQ(mOffset, sizeof(sCharacterLoadRecord));
 }
 
+// The bag's moves each in one transaction: a move, an exchange, a split, a merge, a list of moves and a
+// destruction with their outputs, and an exchange that fails half-way leaving both rows as they were.
+TEST_F(SQLCharacterRequests, TheBagsMovesAreStoredWholeOrNotAtAll)
+{
+    const std::int32_t character = Create(mName);
+    ASSERT_GT(character, 0);
+    const std::string id = std::to_string(character);
+    const auto idxAt = [&](int slot) {
+        return static_cast<std::int32_t>(
+            Query("SELECT inventory_idx FROM TB_INVENTORY WHERE character_idx = " + id + " AND slot = " +
+                  std::to_string(slot)));
+    };
+    const auto slotOf = [&](std::int32_t idx) {
+        return Query("SELECT slot FROM TB_INVENTORY WHERE inventory_idx = " + std::to_string(idx));
+    };
+    const auto countOf = [&](std::int32_t idx) {
+        return Query("SELECT item_count FROM TB_INVENTORY WHERE inventory_idx = " + std::to_string(idx));
+    };
+    const std::int32_t sword = idxAt(33);
+    const std::int32_t armour = idxAt(34);
+    const std::int32_t potions = idxAt(35);
+    ASSERT_GT(sword, 0);
+    ASSERT_GT(armour, 0);
+    ASSERT_EQ(countOf(potions), 5);
+
+    Buffer move;
+    move.As<sInventoryMoveRecord>() = {sword, 1, 0, 0};
+    ASSERT_TRUE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_INVENTORY_MOVE, move, sizeof(sInventoryMoveRecord))));
+    EXPECT_EQ(slotOf(sword), 1);
+
+    Buffer swap;
+    swap.As<sInventorySwapRecord>() = {armour, 34, {}, potions, 35, {}, -1};
+    ASSERT_TRUE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_INVENTORY_SWAP, swap, sizeof(sInventorySwapRecord))));
+    EXPECT_EQ(swap.As<sInventorySwapRecord>().result, 0);
+    EXPECT_EQ(slotOf(armour), 35);
+    EXPECT_EQ(slotOf(potions), 34);
+
+    // The second item is not where the request says: the first stays where it was.
+    Buffer half;
+    half.As<sInventorySwapRecord>() = {armour, 35, {}, potions, 36, {}, -1};
+    EXPECT_FALSE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_INVENTORY_SWAP, half, sizeof(sInventorySwapRecord))));
+    EXPECT_EQ(slotOf(armour), 35);
+    EXPECT_EQ(slotOf(potions), 34);
+
+    Buffer divide;
+    auto& split = divide.As<sInventoryDivideRecord>();
+    split.characterIdx = character;
+    split.source.idx = potions;
+    split.source.count = 3;
+    split.created.itemIdx = static_cast<std::int32_t>(Query("SELECT item_idx FROM TB_INVENTORY WHERE inventory_idx = " +
+                                                            std::to_string(potions)));
+    split.created.itemId = static_cast<std::int32_t>(Query("SELECT item_id FROM TB_INVENTORY WHERE inventory_idx = " +
+                                                           std::to_string(potions)));
+    split.created.count = 2;
+    split.created.slot = 40;
+    ASSERT_TRUE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_INVENTORY_DIVIDE, divide, sizeof(sInventoryDivideRecord))));
+    const std::int32_t created = split.created.idx;
+    ASSERT_GT(created, potions);
+    EXPECT_EQ(countOf(potions), 3);
+    EXPECT_EQ(countOf(created), 2);
+    EXPECT_EQ(slotOf(created), 40);
+    // Splitting off more than the stack holds changes nothing.
+    split.source.count = 1;
+    split.created.count = 7;
+    EXPECT_FALSE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_INVENTORY_DIVIDE, divide, sizeof(sInventoryDivideRecord))));
+    EXPECT_EQ(countOf(potions), 3);
+    EXPECT_EQ(Query("SELECT COUNT(*) FROM TB_INVENTORY WHERE character_idx = " + id), 4);
+
+    // The split-off units go back onto the stack: the target first, the source marked gone.
+    Buffer merge;
+    merge.As<sInventoryMergeRecord>() = {created, potions, 99, {}, 0};
+    ASSERT_TRUE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_INVENTORY_MERGE, merge, sizeof(sInventoryMergeRecord))));
+    ASSERT_EQ(merge.As<sInventoryMergeRecord>().rowCount, 2u);
+    const auto* rows = reinterpret_cast<const TB_INVENTORY*>(merge.bytes.get() + sizeof(sInventoryMergeRecord));
+    EXPECT_EQ(rows[0].idx, potions);
+    EXPECT_EQ(rows[0].count, 5);
+    EXPECT_EQ(rows[0].useMark, 0);
+    EXPECT_EQ(rows[1].idx, created);
+    EXPECT_EQ(rows[1].slot, 40);
+    EXPECT_EQ(rows[1].useMark, 1);
+    EXPECT_EQ(countOf(potions), 5);
+    EXPECT_EQ(Query("SELECT COUNT(*) FROM TB_INVENTORY WHERE inventory_idx = " + std::to_string(created)), 0);
+
+    // A list of moves: all or none.
+    Buffer except;
+    auto& list = except.As<sInventoryExceptRecord>();
+    list.count = 2;
+    list.entries[0] = {sword, 41, {}};
+    list.entries[1] = {armour, 42, {}};
+    ASSERT_TRUE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_INVENTORY_EXCEPT, except, sizeof(sInventoryExceptRecord))));
+    EXPECT_EQ(slotOf(sword), 41);
+    EXPECT_EQ(slotOf(armour), 42);
+    list.entries[0] = {sword, 43, {}};
+    list.entries[1] = {created, 44, {}};
+    EXPECT_FALSE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_INVENTORY_EXCEPT, except, sizeof(sInventoryExceptRecord))));
+    EXPECT_EQ(slotOf(sword), 41);
+
+    Buffer remove;
+    remove.As<sInventoryRemoveRecord>() = {sword, 41, {}};
+    ASSERT_TRUE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_INVENTORY_REMOVE, remove, sizeof(sInventoryRemoveRecord))));
+    EXPECT_EQ(Query("SELECT COUNT(*) FROM TB_INVENTORY WHERE inventory_idx = " + std::to_string(sword)), 0);
+    EXPECT_FALSE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_INVENTORY_REMOVE, remove, sizeof(sInventoryRemoveRecord))));
+}
+
 TEST_F(SQLCharacterRequests, CoolTimesLoadOnceAndBillsWithTheirTimes)
 {
     const std::int32_t character = Create(mName);
@@ -182,6 +286,41 @@ TEST_F(SQLCharacterRequests, CoolTimesLoadOnceAndBillsWithTheirTimes)
     EXPECT_EQ(bill[1].periodSeconds, 0u);
     EXPECT_EQ(bill[1].remainingSeconds, 700u);
     EXPECT_EQ(bill[1].state, 2);
+}
+
+// A cool time saved at logout comes back at the next load; a bill's charge never leaves less than nothing; a bill's
+// end takes its item with it.
+TEST_F(SQLCharacterRequests, CoolTimesAreSavedAndBillsChargedAndEnded)
+{
+    const std::int32_t character = Create(mName);
+    ASSERT_GT(character, 0);
+    const std::string id = std::to_string(character);
+    Buffer save;
+    save.As<sInventoryCooltimeInsertRecord>() = {character, 20002, 3, 60'000, 16'000};
+    ASSERT_TRUE(SQL_SUCCEEDED(
+        Run(SQL_GAME_PROCESS_INVENTORY_COOLTIME_INSERT, save, sizeof(sInventoryCooltimeInsertRecord))));
+    EXPECT_EQ(Query("SELECT remaining_ms FROM TB_INVENTORY_COOLTIME WHERE character_idx = " + id +
+                    " AND item_index = 20002 AND group_idx = 3 AND duration_ms = 60000"),
+              16'000);
+
+    const std::int64_t item = Query("SELECT MIN(inventory_idx) FROM TB_INVENTORY WHERE character_idx = " + id);
+    Exec("INSERT INTO TB_ITEM_BILL (character_idx, inventory_idx, kind, ends_at, remaining_s, state) VALUES (" + id +
+         ", " + std::to_string(item) + ", 2, NULL, 100, 0)");
+    const std::int64_t billIdx = Query("SELECT MAX(bill_idx) FROM TB_ITEM_BILL WHERE character_idx = " + id);
+    Buffer update;
+    update.As<sItemBillUpdateRecord>() = {character, static_cast<std::int32_t>(billIdx), 700, 0, 100, 0, -1};
+    ASSERT_TRUE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_ITEM_BILL_UPDATE, update, sizeof(sItemBillUpdateRecord))));
+    EXPECT_EQ(update.As<sItemBillUpdateRecord>().result, 0);
+    EXPECT_EQ(Query("SELECT remaining_s FROM TB_ITEM_BILL WHERE bill_idx = " + std::to_string(billIdx)), 0);
+
+    Buffer end;
+    end.As<sItemBillRemoveRecord>().billIdx = static_cast<std::int32_t>(billIdx);
+    end.As<sItemBillRemoveRecord>().item.idx = static_cast<std::int32_t>(item);
+    end.As<sItemBillRemoveRecord>().result = -1;
+    ASSERT_TRUE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_ITEM_BILL_REMOVE, end, sizeof(sItemBillRemoveRecord))));
+    EXPECT_EQ(end.As<sItemBillRemoveRecord>().result, 0);
+    EXPECT_EQ(Query("SELECT COUNT(*) FROM TB_ITEM_BILL WHERE bill_idx = " + std::to_string(billIdx)), 0);
+    EXPECT_EQ(Query("SELECT COUNT(*) FROM TB_INVENTORY WHERE inventory_idx = " + std::to_string(item)), 0);
 }
 
 TEST_F(SQLCharacterRequests, TheShortcutBarIsSavedAndLoaded)

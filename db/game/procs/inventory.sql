@@ -45,4 +45,127 @@ BEGIN
         ON DUPLICATE KEY UPDATE shortcut = p_shortcut;
 END //
 
+-- The moves of the character's own items. Each runs in one transaction (the catalogue's flag): a failing step
+-- raises, and the rows stay as they were.
+
+-- A destroyed item.
+CREATE OR REPLACE PROCEDURE GP_INVENTORY_REMOVE(IN p_inventory_idx INT)
+BEGIN
+    DELETE FROM TB_INVENTORY WHERE inventory_idx = p_inventory_idx;
+    IF ROW_COUNT() <> 1 THEN
+        SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'GP_INVENTORY_REMOVE: no such item';
+    END IF;
+END //
+
+-- One item to another slot (a move, or one side of a list of moves).
+CREATE OR REPLACE PROCEDURE GP_INVENTORY_MOVE(IN p_inventory_idx INT, IN p_slot SMALLINT)
+BEGIN
+    UPDATE TB_INVENTORY SET slot = p_slot WHERE inventory_idx = p_inventory_idx AND slot <> p_slot;
+    IF ROW_COUNT() <> 1 THEN
+        SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'GP_INVENTORY_MOVE: no such item elsewhere';
+    END IF;
+END //
+
+-- An entry of a list of moves: the items an equipment change pushes off and the change itself.
+CREATE OR REPLACE PROCEDURE GP_INVENTORY_EXCEPT(IN p_inventory_idx INT, IN p_slot SMALLINT)
+BEGIN
+    CALL GP_INVENTORY_MOVE(p_inventory_idx, p_slot);
+END //
+
+-- Two items change slots; each must lie where the request says.
+CREATE OR REPLACE PROCEDURE GP_INVENTORY_SWAP(IN p_first_idx INT, IN p_first_slot SMALLINT, IN p_second_idx INT,
+                                              IN p_second_slot SMALLINT, OUT p_result INT)
+BEGIN
+    SET p_result = 1;
+    UPDATE TB_INVENTORY SET slot = p_second_slot WHERE inventory_idx = p_first_idx AND slot = p_first_slot;
+    IF ROW_COUNT() <> 1 THEN
+        SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'GP_INVENTORY_SWAP: first item not in its slot';
+    END IF;
+    UPDATE TB_INVENTORY SET slot = p_first_slot WHERE inventory_idx = p_second_idx AND slot = p_second_slot;
+    IF ROW_COUNT() <> 1 THEN
+        SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'GP_INVENTORY_SWAP: second item not in its slot';
+    END IF;
+    SET p_result = 0;
+END //
+
+-- The source's units onto the target's stack up to the stack limit; the source keeps the rest or goes. Both rows
+-- come back as stored, the target first; a source that went carries the mark 1.
+CREATE OR REPLACE PROCEDURE GP_INVENTORY_MERGE(IN p_source_idx INT, IN p_target_idx INT, IN p_stack_limit SMALLINT)
+BEGIN
+    DECLARE v_source INT DEFAULT NULL;
+    DECLARE v_target INT DEFAULT NULL;
+    DECLARE v_kept INT;
+    SELECT item_count INTO v_source FROM TB_INVENTORY s
+     WHERE s.inventory_idx = p_source_idx
+       AND EXISTS (SELECT 1 FROM TB_INVENTORY t WHERE t.inventory_idx = p_target_idx AND t.item_id = s.item_id
+                      AND t.character_idx = s.character_idx AND t.inventory_idx <> s.inventory_idx)
+       FOR UPDATE;
+    SELECT item_count INTO v_target FROM TB_INVENTORY WHERE inventory_idx = p_target_idx FOR UPDATE;
+    IF v_source IS NULL OR v_target IS NULL OR v_target >= p_stack_limit THEN
+        SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'GP_INVENTORY_MERGE: no stack to merge';
+    END IF;
+    SET v_kept = LEAST(v_source + v_target, p_stack_limit);
+    SELECT inventory_idx, item_idx, item_id, slot,
+           IF(inventory_idx = p_target_idx, v_kept, v_source + v_target - v_kept), value16, slot_value1,
+           slot_value2, slot_value3, slot_value4, slot_value5, slot_value6, value41, value42, value44,
+           IF(inventory_idx = p_source_idx AND v_source + v_target = v_kept, 1, 0), value46
+      FROM TB_INVENTORY WHERE inventory_idx IN (p_source_idx, p_target_idx)
+     ORDER BY inventory_idx = p_target_idx DESC;
+    UPDATE TB_INVENTORY SET item_count = v_kept WHERE inventory_idx = p_target_idx;
+    IF v_source + v_target > v_kept THEN
+        UPDATE TB_INVENTORY SET item_count = v_source + v_target - v_kept WHERE inventory_idx = p_source_idx;
+    ELSE
+        DELETE FROM TB_INVENTORY WHERE inventory_idx = p_source_idx;
+    END IF;
+END //
+
+-- A stack split: the source keeps its new count and a new row takes the units split off; its index comes back.
+CREATE OR REPLACE PROCEDURE GP_INVENTORY_DIVIDE(IN p_character_idx INT, IN p_source_idx INT,
+                                                IN p_source_count SMALLINT, IN p_item_idx INT, IN p_item_id INT,
+                                                IN p_count SMALLINT, IN p_slot SMALLINT, IN p_seal TINYINT,
+                                                OUT p_new_idx INT)
+BEGIN
+    SET p_new_idx = 0;
+    UPDATE TB_INVENTORY SET item_count = p_source_count
+     WHERE inventory_idx = p_source_idx AND character_idx = p_character_idx AND item_id = p_item_id
+       AND item_count = p_source_count + p_count AND p_source_count >= 1;
+    IF ROW_COUNT() <> 1 THEN
+        SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'GP_INVENTORY_DIVIDE: the source does not hold the units';
+    END IF;
+    IF p_count < 1 THEN
+        SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'GP_INVENTORY_DIVIDE: nothing split off';
+    END IF;
+    INSERT INTO TB_INVENTORY (character_idx, place, item_idx, item_id, slot, item_count, value41)
+    VALUES (p_character_idx, 0, p_item_idx, p_item_id, p_slot, p_count, p_seal);
+    SET p_new_idx = LAST_INSERT_ID();
+END //
+
+-- A cool time kept over the logout.
+CREATE OR REPLACE PROCEDURE GP_INVENTORY_COOLTIME_INSERT(IN p_character_idx INT, IN p_item_index INT,
+                                                         IN p_group INT, IN p_duration_ms INT,
+                                                         IN p_remaining_ms INT)
+BEGIN
+    INSERT INTO TB_INVENTORY_COOLTIME (character_idx, item_index, group_idx, duration_ms, remaining_ms)
+    VALUES (p_character_idx, p_item_index, p_group, p_duration_ms, p_remaining_ms)
+        ON DUPLICATE KEY UPDATE group_idx = p_group, duration_ms = p_duration_ms, remaining_ms = p_remaining_ms;
+END //
+
+-- A playing-time bill ran `p_elapsed` seconds: its time left shrinks, never below 0.
+CREATE OR REPLACE PROCEDURE GP_ITEM_BILL_UPDATE(IN p_bill_idx INT, IN p_elapsed INT, OUT p_result INT)
+BEGIN
+    UPDATE TB_ITEM_BILL SET remaining_s = remaining_s - LEAST(remaining_s, GREATEST(p_elapsed, 0))
+     WHERE bill_idx = p_bill_idx;
+    SET p_result = 0;
+END //
+
+-- A bill ended: the bill and its item go together.
+CREATE OR REPLACE PROCEDURE GP_ITEM_BILL_REMOVE(IN p_bill_idx INT, INOUT p_inventory_idx INT, OUT p_result INT)
+BEGIN
+    DELETE FROM TB_ITEM_BILL WHERE bill_idx = p_bill_idx;
+    IF p_inventory_idx > 0 THEN
+        DELETE FROM TB_INVENTORY WHERE inventory_idx = p_inventory_idx;
+    END IF;
+    SET p_result = 0;
+END //
+
 DELIMITER ;

@@ -1,0 +1,106 @@
+#pragma once
+// The character's own item requests on the bag and the equipment: move, exchange, merge (NM_ITEM 2), split a stack
+// (5) and destroy (9). Each checks the request against memory, writes its outcome through the item ledger (the
+// slots stay pending until the database answers) and posts one request that the database runs in one transaction;
+// a post that does not go leaves memory as it was and answers the refusal. The answers write the rows as stored, or
+// put memory back and close the connection when the database failed or disagrees.
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "GameSrv/core/database/ResultFault.h"
+#include "GameSrv/data/ItemLedger.h"
+#include "GameSrv/db/InventoryRecords.h"
+#include "GameSrv/db/PlayerRecords.h"
+#include "GameSrv/player/EquipPlacement.h"
+#include "GameSrv/protocol/ItemProtocol.h"
+
+// The character's item requests in flight, one bit each: another item request is refused while one is set.
+enum eInventoryPending : std::uint32_t
+{
+    INVENTORY_PENDING_REMOVE = 1u << 1,
+    INVENTORY_PENDING_SWAP = 1u << 3,
+    INVENTORY_PENDING_MOVE = 1u << 4,
+    INVENTORY_PENDING_EXCEPT = 1u << 5,
+    INVENTORY_PENDING_MERGE = 1u << 6,
+    INVENTORY_PENDING_DIVIDE = 1u << 7,
+};
+
+// The requests the moves post; each answers false when it did not go.
+class cItemPosts
+{
+public:
+    virtual ~cItemPosts() = default;
+    virtual bool Remove(const sInventoryRemoveRecord& record) = 0;
+    virtual bool Swap(const sInventorySwapRecord& record) = 0;
+    virtual bool Move(const sInventoryMoveRecord& record) = 0;
+    virtual bool Except(const sInventoryExceptRecord& record) = 0;
+    virtual bool Merge(const sInventoryMergeRecord& record) = 0;
+    virtual bool Divide(const sInventoryDivideRecord& record) = 0;
+};
+
+// What the checks read of the character besides its items.
+struct ItemRequester
+{
+    ItemUser user;
+    std::int32_t characterIdx = 0;
+    bool dead = false;
+    std::uint8_t stopState = 0;
+    bool itemLocked = false; // the item password is on and not opened in this login
+};
+
+// What an answer came to: dropped (nothing in flight), applied, or a fault that closes the connection (memory put
+// back first).
+struct ItemAnswer
+{
+    bool applied = false;
+    PlayerResult fault;
+    // The slots the answer wrote (an equipment slot among them changes what the character shows).
+    std::vector<std::uint16_t> slots;
+};
+
+class cInventoryMoves
+{
+public:
+    cInventoryMoves(cPlayerInventory& inventory, cItemLedger& ledger, std::uint32_t& pending)
+        : mInventory(inventory), mLedger(ledger), mPending(pending)
+    {
+    }
+
+    eItemMoveResult Move(const ItemRequester& requester, std::uint16_t from, std::uint16_t to, cItemPosts& posts);
+    eItemMoveResult Divide(const ItemRequester& requester, std::uint16_t from, std::uint16_t to, std::uint32_t count,
+                           cItemPosts& posts);
+    eItemMoveResult Remove(const ItemRequester& requester, std::uint16_t slot, cItemPosts& posts);
+
+    ItemAnswer Removed(const sInventoryRemoveRecord& record, std::uint32_t requestResult);
+    ItemAnswer Swapped(const sInventorySwapRecord& record, std::uint32_t requestResult);
+    ItemAnswer Moved(const sInventoryMoveRecord& record, std::uint32_t requestResult);
+    ItemAnswer Excepted(const sInventoryExceptRecord& record, std::uint32_t requestResult);
+    // `rows`: the stacks the database answered, the target first; one marked 1 went.
+    ItemAnswer Merged(const sInventoryMergeRecord& record, std::span<const TB_INVENTORY> rows,
+                      std::uint32_t requestResult);
+    ItemAnswer Divided(const sInventoryDivideRecord& record, std::uint32_t requestResult);
+
+    // A new character: nothing in flight.
+    void Forget() { mSlots.clear(); }
+
+private:
+    // The checks a move's two slots pass before placement; Done when they pass.
+    eItemMoveResult CheckSlots(const ItemRequester& requester, std::uint16_t from, std::uint16_t to) const;
+    bool IsMerge(const TB_INVENTORY& source, const TB_INVENTORY& target) const;
+    eItemMoveResult PostMerge(const TB_INVENTORY& source, const TB_INVENTORY& target, cItemPosts& posts);
+    // Writes the changes through the ledger and posts; the bit is set when the post went.
+    bool Post(std::uint32_t bit, std::vector<cItemLedger::SlotContent> changes, const cItemLedger::Post& post);
+    // The answer's frame: dropped when the bit is clear; a failed request puts memory back.
+    bool Take(std::uint32_t bit, std::uint32_t requestResult, ItemAnswer& answer);
+    // Memory back as before the request, and the fault that closes the connection.
+    void Fail(ItemAnswer& answer, const ResultFault& fault);
+    // The pending slots as they stand, stored.
+    void Confirm(ItemAnswer& answer);
+
+    cPlayerInventory& mInventory;
+    cItemLedger& mLedger;
+    std::uint32_t& mPending;
+    // The slots of the request in flight.
+    std::vector<std::uint16_t> mSlots;
+};

@@ -1,0 +1,77 @@
+#pragma once
+// A character's item cool times and the bills of its timed items. A cool time keeps an item (and the items of its
+// group) from being used again too soon and survives a logout when more than 15 s remain. A bill is either a
+// calendar period or an amount of playing time: loaded with the character, shown at the world entry, charged every
+// 600 s of play, written back when the character leaves, and ended by taking the item away. Times are calendar
+// seconds given by the caller.
+#include <cstdint>
+#include <ctime>
+#include <vector>
+
+#include "GameSrv/core/pools/NodePool.h"
+#include "GameSrv/db/InventoryRecords.h"
+#include "GameSrv/protocol/ItemTimerProtocol.h"
+
+class cPlayerInventory;
+
+// The item request bit of a bill's end in flight: the walk of the bills waits for its answer.
+inline constexpr std::uint32_t INVENTORY_PENDING_BILL_REMOVE = 1u << 30;
+
+// The requests the timers post; each answers false when it did not go.
+class cItemTimerPosts
+{
+public:
+    virtual ~cItemTimerPosts() = default;
+    virtual bool CoolTimeSave(const sInventoryCooltimeInsertRecord& record) = 0;
+    virtual bool BillUpdate(const sItemBillUpdateRecord& record) = 0;
+    virtual bool BillRemove(const sItemBillRemoveRecord& record) = 0;
+};
+
+class cItemTimers
+{
+public:
+    // A playing-time bill is charged after this much play.
+    static constexpr std::int64_t CHARGE_SECONDS = 600;
+    // A cool time with more whole seconds left than this is saved at logout.
+    static constexpr std::int64_t SAVED_ABOVE_SECONDS = 15;
+
+    cItemTimers() = default;
+    cItemTimers(const cItemTimers&) = delete;
+    cItemTimers& operator=(const cItemTimers&) = delete;
+
+    // Every record back to its pool (a new character).
+    void Reset();
+
+    // ---- cool times, keyed by the item's define row ----
+    bool IsCoolTime(std::uint32_t key, std::time_t now);
+    // The cool times using one unit of `used` starts.
+    void Use(const TB_INVENTORY& used, std::time_t now);
+    void LoadCoolTime(const InventoryCooltimeRow& row, std::time_t now);
+    // The cool times with time left (NM_ITEM 1).
+    std::vector<ItemCoolTimeEntry> CoolTimesLeft(std::time_t now) const;
+    // At logout: each cool time with more than 15 s left is posted in ms; every record goes. The number posted.
+    std::uint32_t SaveCoolTimes(std::int32_t characterIdx, std::time_t now, cItemTimerPosts& posts);
+
+    // ---- bills, keyed by the item's inventory idx ----
+    void LoadBill(const ItemBillRow& row, std::time_t now);
+    // The world entry: the bills run from now on (playing time restarts its clock); their entries (NM_ITEM 98).
+    std::vector<ItemBillEntry> StartBills(std::time_t now);
+    // The frame's walk while the bills run and no end is in flight: a due bill ends (its playing time charged, its
+    // item taken away, its end posted), a playing-time bill is charged every 600 s.
+    void RunBills(std::int32_t characterIdx, std::time_t now, cPlayerInventory& inventory, std::uint32_t& pending,
+                  cItemTimerPosts& posts);
+    // The item of a bill was destroyed: the bill ends on the next walk.
+    void ItemRemoved(std::uint32_t inventoryIdx);
+    // Leaving the world: playing time charged, the bills stop running.
+    void LeaveWorld(std::int32_t characterIdx, std::time_t now, cItemTimerPosts& posts);
+    // Logout: playing time charged once more and every bill record goes.
+    void Release(std::int32_t characterIdx, std::time_t now, cItemTimerPosts& posts);
+    bool IsRunning() const { return mRunning; }
+    std::uint32_t BillCount() const;
+    std::uint32_t CoolTimeCount() const;
+
+private:
+    NodeSet mCoolTimes{};
+    NodeSet mBills{};
+    bool mRunning = false;
+};

@@ -1,0 +1,61 @@
+// The character's item bills in play: shown at the world entry, walked by the frame, charged when the character
+// leaves the world and released at logout; the requests they post.
+#include <cstring>
+#include <ctime>
+
+#include "GameSrv/core/GameProcess.h"
+#include "GameSrv/player/ItemTimerPosts.h"
+#include "GameSrv/player/Player.h"
+#include "GameSrv/protocol/ItemProtocol.h"
+
+bool cGameItemTimerPosts::CoolTimeSave(const sInventoryCooltimeInsertRecord& record)
+{
+    cGameProcess* game = NETWORK2;
+    return game && game->Post<SQL_GAME_PROCESS_INVENTORY_COOLTIME_INSERT>(record);
+}
+
+bool cGameItemTimerPosts::BillUpdate(const sItemBillUpdateRecord& record)
+{
+    cGameProcess* game = NETWORK2;
+    return game && game->Post<SQL_GAME_PROCESS_ITEM_BILL_UPDATE>(record);
+}
+
+bool cGameItemTimerPosts::BillRemove(const sItemBillRemoveRecord& record)
+{
+    cGameProcess* game = NETWORK2;
+    return game && game->Post<SQL_GAME_PROCESS_ITEM_BILL_REMOVE>(ForMember{mMemberIdx}, record);
+}
+
+void cPlayer::SendItemBill()
+{
+    const std::vector<ItemBillEntry> bills = mItemTimers->StartBills(std::time(nullptr));
+    if (bills.empty())
+        return;
+    std::vector<char> message(sizeof(MsgHead) + sizeof(std::uint32_t) + bills.size() * sizeof(ItemBillEntry));
+    const MsgHead head{NM_ITEM, NM_ITEM_BILL_LIST};
+    const auto count = static_cast<std::uint32_t>(bills.size());
+    std::memcpy(message.data(), &head, sizeof(head));
+    std::memcpy(message.data() + sizeof(head), &count, sizeof(count));
+    std::memcpy(message.data() + sizeof(head) + sizeof(count), bills.data(), bills.size() * sizeof(ItemBillEntry));
+    SendSelf(message.data(), message.size());
+}
+
+void cPlayer::ProcessItemBills()
+{
+    cGameItemTimerPosts posts(mMemberIdx);
+    mItemTimers->RunBills(static_cast<std::int32_t>(GetCharacterIdx()), std::time(nullptr), mInventoryItems,
+                          mInventoryRequests, posts);
+}
+
+void cPlayer::ItemBillUpdate()
+{
+    cGameItemTimerPosts posts(mMemberIdx);
+    mItemTimers->LeaveWorld(static_cast<std::int32_t>(GetCharacterIdx()), std::time(nullptr), posts);
+}
+
+bool cPlayer::ReleaseItemBill()
+{
+    cGameItemTimerPosts posts(mMemberIdx);
+    mItemTimers->Release(static_cast<std::int32_t>(GetCharacterIdx()), std::time(nullptr), posts);
+    return true;
+}
