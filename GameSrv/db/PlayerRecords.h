@@ -88,14 +88,6 @@ struct sFortuneSelectRecord
 };
 static_assert(sizeof(sFortuneSelectRecord) == 116);
 
-// 0x20E9 GP_PARTY_MATCH_INFOSELECT: the party-match index, then its first row.
-struct sPartyMatchInfoRecord
-{
-    std::int32_t characterIdx;
-    std::uint8_t row[68];
-};
-static_assert(sizeof(sPartyMatchInfoRecord) == 72);
-
 // 0x2090 GP_FRIEND_SELECT: the character, the row count and rows of 57 bytes.
 inline constexpr std::uint32_t FRIEND_SELECT_LENGTH = 11;
 
@@ -313,7 +305,6 @@ SQL_RECORD(SQL_GAME_PROCESS_SKILL_UPDATE, sSkillUpdateRecord);
 SQL_RECORD(SQL_GAME_PROCESS_SKILL_CHEAT_INSERT, sSkillCheatRecord);
 SQL_RECORD(SQL_GAME_PROCESS_SKILL_CHEAT_UPDATE, sSkillCheatRecord);
 SQL_RECORD(SQL_GAME_PROCESS_FORTUNE_SELECT, sFortuneSelectRecord);
-SQL_RECORD(SQL_GAME_PROCESS_PARTYMATCH_INFOSELECT, sPartyMatchInfoRecord);
 SQL_RECORD(SQL_GAME_PROCESS_SHORTCUT_SELECT, sShortcutSelectRecord);
 SQL_RECORD(SQL_GAME_PROCESS_SHORTCUT_UPDATE, sShortcutUpdateRecord);
 SQL_RECORD(SQL_GAME_PROCESS_QUEST_REMOVE, sQuestRemoveRecord);

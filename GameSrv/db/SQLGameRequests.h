@@ -24,5 +24,5 @@ std::vector<SQLRequest> TalkRequests();
 std::vector<SQLRequest> ItemPasswordRequests();
 // 0x20B5 to 0x20CA: the guilds' load, creation and dissolution, members, grades and saves.
 std::vector<SQLRequest> GuildRequests();
-// 0x20E2: the party's index.
+// 0x20E2 and 0x20E4 to 0x20EB: the party's index and the party board.
 std::vector<SQLRequest> PartyRequests();

@@ -383,8 +383,10 @@ public:
     // Status values (flat and percent) by status index; the status calculation is not built yet: 0 so far.
     virtual float GetStatusPlus(std::uint32_t) const { return 0.0f; }
     virtual float GetStatusPer(std::uint32_t) const { return 0.0f; }
-    // The party the player belongs to, 0 for none; not built yet: 0 so far.
-    virtual std::uint32_t GetPartyIdx() const { return 0; }
+    // The party the player belongs to, 0 for none.
+    virtual std::uint32_t GetPartyIdx() const { return mPartyIdx; }
+    // Stores the party and tells those in sight of the character (NM_PLAYER 99).
+    void SendPartyIndex(std::uint32_t partyIdx);
     // Whether the player hides (a monster finds him only when it sees hidden players). Not built yet: never.
     bool IsHidden() const { return false; }
 
@@ -393,6 +395,7 @@ private:
     void SendAround(const void* payload, std::size_t length);
     void SendSelf(const void* payload, std::size_t length) const;
     void SendAroundExcept(const void* payload, std::size_t length);
+    std::uint32_t mPartyIdx = 0;
     // Leaving the state in `ChangeState`, then entering `next`.
     void LeaveState(std::uint8_t next);
     void EnterState(std::uint8_t next);

@@ -39,8 +39,26 @@ enum ePartyProtocol : std::uint8_t
     NM_PARTY_ROLLREP_RESULT = 30,
     NM_PARTY_ROLL_RUNNING = 31,
     NM_PARTY_ROLL_RESULT = 32,
+    NM_PARTY_MOVE_REQ = 33,
     NM_PARTY_SLOT_MOVED = 35,
+    NM_PARTY_TYPE_REQ = 36,
     NM_PARTY_TYPE_CHANGED = 38,
+    NM_PARTY_MATCH_LIST_REQ = 39,
+    NM_PARTY_MATCH_LIST = 40,
+    NM_PARTY_MATCH_SEARCH_REQ = 41,
+    NM_PARTY_MATCH_SEARCH = 42,
+    NM_PARTY_MATCH_JOIN_REQ = 43,
+    NM_PARTY_MATCH_JOIN_RESULT = 44,
+    NM_PARTY_MATCH_ASKED = 45,
+    NM_PARTY_MATCH_REP_REQ = 46,
+    NM_PARTY_MATCH_REP_RESULT = 47,
+    NM_PARTY_MATCH_ADD_REQ = 48,
+    NM_PARTY_MATCH_ADD_RESULT = 49,
+    NM_PARTY_MATCH_ENTRY = 50,
+    NM_PARTY_MATCH_DEL_REQ = 51,
+    NM_PARTY_MATCH_DEL_RESULT = 52,
+    NM_PARTY_MATCH_AUTO_DEL_RESULT = 53,
+    NM_PARTY_MATCH_CLEARED = 54,
 };
 inline constexpr std::uint8_t NM_PARTY_BOUND = 56;
 
@@ -100,9 +118,27 @@ enum ePartyCode : std::uint32_t
     PARTY_NOT_FOUND = 3,
     PARTY_OUT_OF_RANGE = 4,
     PARTY_FULL = 5,
+    PARTY_HAS_ENTRY = 6,      // a type change while on the party board
+    PARTY_BAD_ENTRY = 7,      // a board entry's condition out of range
     PARTY_WRONG_TYPE = 8,
+    PARTY_IN_PARTY = 12,      // a board application from a member of a party
+    PARTY_WRONG_NAME = 13,    // a board application naming oneself or another leader
     PARTY_THEME_UNION = 9,
 };
+// The board's refusals of protocols 39, 41, 48 and 51 (besides PARTY_REFUSED, PARTY_NOT_FOUND).
+inline constexpr std::uint32_t PARTY_MATCH_NOT_IN_WORLD = 3;
+inline constexpr std::uint32_t PARTY_MATCH_BAD_FILTER = 4;
+inline constexpr std::uint32_t PARTY_MATCH_NO_ENTRY = 4;
+inline constexpr std::uint32_t PARTY_MATCH_NOT_LEADER = 5;
+inline constexpr std::uint32_t PARTY_MATCH_ADD_SERVER = 4; // 48 on a PvP or tutorial server
+inline constexpr std::uint32_t PARTY_MATCH_ADD_STATE = 5;  // 48 before the world, busy, inviting, not a party
+// Reply 44 to an applicant whose application the leader refused (answer 1) or could not answer (answer 2).
+inline constexpr std::uint32_t PARTY_MATCH_REFUSED = 6;
+inline constexpr std::uint32_t PARTY_MATCH_CANNOT = 11;
+// An application to a leader who has not entered the world yet.
+inline constexpr std::uint32_t PARTY_MATCH_LEADER_AWAY = 8;
+// The database's answer to a removal when it held not exactly one entry: a removal all the same.
+inline constexpr std::uint32_t PARTY_MATCH_NOT_ONE = 7;
 // Reply 6 after the invitee refused (answer 1) or could not answer (answer 2).
 inline constexpr std::uint32_t PARTY_ANSWERED_REFUSE = 1;
 inline constexpr std::uint32_t PARTY_ANSWERED_CANNOT = 5;
@@ -197,6 +233,35 @@ struct MsgPartyItemRule
 };
 static_assert(sizeof(MsgPartyItemRule) == 3);
 
+// NM_PARTY 21 a member entered a map.
+struct MsgPartyMapIn
+{
+    MsgHead head;
+    std::uint32_t characterIdx;
+    std::uint16_t map;
+    std::uint16_t realMap;
+    std::uint32_t channelNo;
+};
+static_assert(sizeof(MsgPartyMapIn) == 14);
+
+// NM_PARTY 24 a member on another map, with its level.
+struct MsgPartyFar
+{
+    MsgHead head;
+    std::uint32_t characterIdx;
+    std::uint8_t level;
+};
+static_assert(sizeof(MsgPartyFar) == 7);
+
+// NM_PARTY 31 a roll runs (at map entry): the milliseconds left.
+struct MsgPartyRollRunning
+{
+    MsgHead head;
+    std::uint32_t zero;
+    std::uint32_t remaining;
+};
+static_assert(sizeof(MsgPartyRollRunning) == 10);
+
 // NM_PARTY 30 the roll answer's reply.
 struct MsgPartyRollReply
 {
@@ -221,4 +286,134 @@ struct PartyRollEntry
     std::uint16_t roll;
 };
 static_assert(sizeof(PartyRollEntry) == 36);
+// NM_PARTY 33 slot move (union): from and to.
+struct MsgPartyMoveReq
+{
+    MsgHead head;
+    std::uint8_t from;
+    std::uint8_t to;
+};
+static_assert(sizeof(MsgPartyMoveReq) == 4);
+
+// NM_PARTY 38 the party type changed: the occupied slots' characters in slot order follow.
+struct MsgPartyTypeChangedHead
+{
+    MsgHead head;
+    std::uint32_t zero;
+    std::uint8_t count;
+    std::uint8_t type;
+};
+static_assert(sizeof(MsgPartyTypeChangedHead) == 8);
+
+// ---- The party board ----
+
+inline constexpr std::size_t PARTY_TITLE_UNITS = 26; // 25 characters and the terminating zero
+
+// A board entry's conditions: the level range, two condition bytes, the map and the purpose mask.
+struct PartyMatchFilter
+{
+    std::uint16_t levelMin;
+    std::uint16_t levelMax;
+    std::uint8_t cond1;
+    std::uint16_t map;
+    std::uint8_t cond2;
+    std::uint16_t flags;
+};
+static_assert(sizeof(PartyMatchFilter) == 10);
+
+// NM_PARTY 39 one page of the board.
+struct MsgPartyMatchListReq
+{
+    MsgHead head;
+    std::uint32_t page;
+};
+static_assert(sizeof(MsgPartyMatchListReq) == 6);
+
+// NM_PARTY 41 the board by filter; a byte of search value may follow.
+struct MsgPartyMatchSearchReq
+{
+    MsgHead head;
+    std::uint32_t page;
+    PartyMatchFilter filter;
+};
+static_assert(sizeof(MsgPartyMatchSearchReq) == 16);
+
+// NM_PARTY 43 an application to the leader of a party on the board.
+struct MsgPartyMatchJoinReq
+{
+    MsgHead head;
+    std::uint32_t partyIdx;
+    char16_t leader[PARTY_NAME_UNITS];
+};
+static_assert(sizeof(MsgPartyMatchJoinReq) == 40);
+
+// NM_PARTY 48 a board entry.
+struct MsgPartyMatchAddReq
+{
+    MsgHead head;
+    char16_t title[PARTY_TITLE_UNITS];
+    PartyMatchFilter filter;
+};
+static_assert(sizeof(MsgPartyMatchAddReq) == 64);
+
+// NM_PARTY 45 an application for this leader: the applicant's name.
+struct MsgPartyMatchAsked
+{
+    MsgHead head;
+    char16_t name[PARTY_NAME_UNITS];
+};
+static_assert(sizeof(MsgPartyMatchAsked) == 36);
+
+// NM_PARTY 50 the character's board entry.
+struct MsgPartyMatchEntry
+{
+    MsgHead head;
+    char16_t title[PARTY_TITLE_UNITS];
+    PartyMatchFilter filter;
+    std::uint16_t zero;
+};
+static_assert(sizeof(MsgPartyMatchEntry) == 66);
+
+// One member of a board entry as the list shows it.
+struct PartyMatchMember
+{
+    char16_t name[PARTY_NAME_UNITS];
+    std::uint8_t level;
+    std::uint16_t job;
+    std::uint16_t map;
+    std::uint32_t channelNo;
+};
+static_assert(sizeof(PartyMatchMember) == 43);
+
+// A board entry of NM_PARTY 40 and 42, also the game database's row: the database fills all but the member count,
+// the leader's name beside it and the members beyond the first, which the server fills from its party copy.
+struct PartyMatchRow
+{
+    char16_t title[PARTY_TITLE_UNITS];
+    std::int16_t levelMin;
+    std::int16_t levelMax;
+    std::int8_t cond1;
+    std::int16_t map;
+    std::int8_t cond2;
+    std::int32_t partyIdx;
+    std::int32_t leaderIdx;
+    std::uint16_t memberCount;
+    char16_t leaderName[PARTY_NAME_UNITS];
+    std::int16_t flags;
+    std::uint8_t unused106[2];
+    PartyMatchMember members[MAX_PARTYUSER];
+};
+static_assert(sizeof(PartyMatchRow) == 366 && offsetof(PartyMatchRow, members) == 108);
+
+// NM_PARTY 40 and 42: the page's rows follow.
+struct MsgPartyMatchListHead
+{
+    MsgHead head;
+    std::uint16_t zero1;
+    std::uint16_t zero2;
+    std::uint32_t total;
+    std::uint32_t position;
+    std::uint16_t count;
+};
+static_assert(sizeof(MsgPartyMatchListHead) == 16);
 #pragma pack(pop)

@@ -76,10 +76,13 @@ std::uint8_t cPartyManager::StateOf(std::uint32_t characterIdx) const
 
 void cPartyManager::SetMember(std::uint32_t characterIdx, std::uint32_t partyIdx, std::uint8_t state)
 {
+    const std::uint32_t before = PartyOf(characterIdx);
     if (partyIdx == 0 && state == ePARTY_STATE_NONE)
         mMembers.erase(characterIdx);
     else
         mMembers[characterIdx] = {partyIdx, state};
+    if (before != partyIdx && IsLocal(characterIdx))
+        mHost->ShowPartyIndex(characterIdx, partyIdx);
 }
 
 bool cPartyManager::IsLocal(std::uint32_t characterIdx)
@@ -132,6 +135,16 @@ void cPartyManager::SendList(std::uint32_t characterIdx, const cParty& party)
     mHost->Send(characterIdx, message.data(), message.size());
 }
 
+void cPartyManager::SendAllMapIn(const cParty& party, const PartyUserInfo& record)
+{
+    const MsgPartyMapIn notice{{NM_PARTY, NM_PARTY_MAPIN}, record.characterIdx, record.map, record.realMap,
+                               record.channelNo};
+    party.ForEachMember([&](std::uint32_t, std::uint32_t member) {
+        if (member != record.characterIdx && IsLocal(member))
+            mHost->Send(member, &notice, sizeof(notice));
+    });
+}
+
 cParty* cPartyManager::AddParty(std::uint32_t partyIdx, std::uint32_t type, std::uint32_t leader,
                                 std::uint32_t member)
 {
@@ -143,6 +156,15 @@ cParty* cPartyManager::AddParty(std::uint32_t partyIdx, std::uint32_t type, std:
         party->AddUser(member);
     const auto [place, inserted] = mParties.emplace(partyIdx, std::move(party));
     return inserted ? place->second.get() : nullptr;
+}
+
+cParty* cPartyManager::LedParty(std::uint32_t leader, std::uint32_t& code)
+{
+    cParty* party = FindParty(PartyOf(leader));
+    if (party == nullptr)
+        SetMember(leader, 0, ePARTY_STATE_NONE);
+    code = party == nullptr ? PARTY_REFUSED : party->GetLeader() != leader ? PARTY_NOT_LEADER : PARTY_DONE;
+    return code == PARTY_DONE ? party : nullptr;
 }
 
 void cPartyManager::DeleteParty(cParty* party)
@@ -256,7 +278,7 @@ std::uint32_t cPartyManager::Answer(std::uint32_t invitee, std::uint8_t answer)
         mHost->SetBusy(invitee, false);
         return code;
     };
-    if (found == mJoins.end())
+    if (found == mJoins.end() || found->second.application)
         return refuse(PARTY_NOT_FOUND);
     const JoinRequest join = found->second;
     mJoins.erase(found);
@@ -348,6 +370,8 @@ void cPartyManager::PartyCreated(std::int32_t partyIdx, std::uint8_t kind, const
     mHost->Describe(leader.characterIdx, &body.leader, nullptr);
     mHost->Describe(member.characterIdx, &body.member, nullptr);
     mHost->Mirror(&body, sizeof(body));
+    if (IsLocal(leader.characterIdx) && FindMatch(leader.characterIdx) != nullptr)
+        MatchPartyUpdate(leader.characterIdx, leader.characterIdx, party->GetIndex());
 }
 
 void cPartyManager::RemoveLocal(std::uint32_t characterIdx, std::uint8_t notice)
@@ -391,15 +415,21 @@ std::uint32_t cPartyManager::Leave(std::uint32_t characterIdx)
         return PARTY_NOT_LEADER;
     }
     const bool dissolve = party->GetCount() <= (mActive ? 2u : 1u);
+    const std::uint32_t leader = party->GetLeader();
+    const bool onBoard = FindMatch(characterIdx) != nullptr;
     SetMember(characterIdx, 0, ePARTY_STATE_NONE);
-    if (party->GetLeader() == characterIdx)
+    if (leader == characterIdx)
     {
         party->SetLeader(party->GetNextLeader());
         if (!dissolve)
             SendAllMember(*party, NM_PARTY_LEADER, party->GetLeader());
+        if (onBoard)
+            MatchLeaderUpdate(*party, characterIdx, dissolve);
     }
     if (dissolve)
     {
+        if (onBoard)
+            MatchPartyUpdate(characterIdx, leader, 0);
         Dissolve(party);
         return PARTY_DONE;
     }
@@ -418,14 +448,20 @@ std::uint32_t cPartyManager::Leave(std::uint32_t characterIdx)
 void cPartyManager::DelPlayer(cParty* party, std::uint32_t characterIdx)
 {
     const bool dissolve = party->GetCount() < 3;
-    if (party->GetLeader() == characterIdx && party->GetCount() >= 2)
+    const std::uint32_t leader = party->GetLeader();
+    const bool onBoard = IsLocal(characterIdx) && FindMatch(characterIdx) != nullptr;
+    if (leader == characterIdx && party->GetCount() >= 2)
     {
         party->SetLeader(party->GetNextLeader());
         if (!dissolve)
             SendAllMember(*party, NM_PARTY_LEADER, party->GetLeader());
     }
+    if (leader == characterIdx && onBoard)
+        MatchLeaderUpdate(*party, characterIdx, dissolve);
     if (dissolve)
     {
+        if (onBoard)
+            MatchPartyUpdate(characterIdx, leader, 0);
         Dissolve(party);
         return;
     }
@@ -443,16 +479,17 @@ std::uint32_t cPartyManager::Throw(std::uint32_t leader, std::uint32_t target)
 {
     if (!mActive)
         return PARTY_REFUSED;
-    cParty* party = FindParty(PartyOf(leader));
+    std::uint32_t code = PARTY_DONE;
+    cParty* party = LedParty(leader, code);
     if (party == nullptr)
-        return SetMember(leader, 0, ePARTY_STATE_NONE), PARTY_REFUSED;
-    if (party->GetLeader() != leader)
-        return PARTY_NOT_LEADER;
+        return code;
     if (!party->IsMember(target))
         return PARTY_REFUSED;
     RemoveLocal(target, NM_PARTY_REMOVED);
     if (party->GetCount() <= 2)
     {
+        if (FindMatch(leader) != nullptr)
+            MatchPartyUpdate(leader, leader, 0);
         Dissolve(party);
         return PARTY_DONE;
     }
@@ -467,11 +504,10 @@ std::uint32_t cPartyManager::Throw(std::uint32_t leader, std::uint32_t target)
 
 std::uint32_t cPartyManager::ChangeLeader(std::uint32_t leader, std::uint32_t next)
 {
-    cParty* party = FindParty(PartyOf(leader));
+    std::uint32_t code = PARTY_DONE;
+    cParty* party = LedParty(leader, code);
     if (party == nullptr)
-        return SetMember(leader, 0, ePARTY_STATE_NONE), PARTY_REFUSED;
-    if (party->GetLeader() != leader)
-        return PARTY_NOT_LEADER;
+        return code;
     if (!party->IsMember(next))
         return PARTY_REFUSED;
     party->SetLeader(next);
@@ -481,6 +517,8 @@ std::uint32_t cPartyManager::ChangeLeader(std::uint32_t leader, std::uint32_t ne
         auto body = SyncBody<PartySyncLeader>(PSP_LEADER, party->GetIndex());
         body.leader = next;
         mHost->Mirror(&body, sizeof(body));
+        if (FindMatch(leader) != nullptr)
+            MatchLeaderUpdate(*party, leader, false);
     }
     return PARTY_DONE;
 }
@@ -537,6 +575,78 @@ std::uint32_t cPartyManager::SetRoll(std::uint32_t characterIdx, std::uint16_t r
     auto body = SyncBody<PartySyncRollAnswer>(PSP_ROLL_ANSWER, party->GetIndex());
     body.characterIdx = characterIdx;
     body.roll = roll;
+    mHost->Mirror(&body, sizeof(body));
+    return PARTY_DONE;
+}
+
+std::uint32_t cPartyManager::MoveUser(std::uint32_t leader, std::uint32_t from, std::uint32_t to)
+{
+    cParty* party = FindParty(PartyOf(leader));
+    if (party == nullptr || party->GetType() == ePARTY_TYPE_NORMAL)
+        return PARTY_REFUSED;
+    if (party->GetLeader() != leader)
+        return PARTY_NOT_LEADER;
+    if (!party->SwapSlot(from, to))
+        return PARTY_REFUSED;
+    const MsgPartyMoveReq notice{{NM_PARTY, NM_PARTY_SLOT_MOVED}, static_cast<std::uint8_t>(from),
+                                 static_cast<std::uint8_t>(to)};
+    SendAll(*party, &notice, sizeof(notice));
+    if (party->GetType() != ePARTY_TYPE_UNION_ONLYPVP)
+    {
+        const PartySyncMoveUser body{{PSP_MOVE_USER, party->GetIndex()}, notice.from, notice.to};
+        mHost->Mirror(&body, sizeof(body));
+    }
+    return PARTY_DONE;
+}
+
+std::uint32_t cPartyManager::SendTypeChanged(const cParty& party, std::uint32_t* order)
+{
+    std::vector<char> message(sizeof(MsgPartyTypeChangedHead));
+    std::uint32_t count = 0;
+    party.ForEachMember([&](std::uint32_t, std::uint32_t member) {
+        const auto* bytes = reinterpret_cast<const char*>(&member);
+        message.insert(message.end(), bytes, bytes + sizeof(member));
+        if (order != nullptr && count < MAX_PARTYUSER)
+            order[count] = member;
+        ++count;
+    });
+    const MsgPartyTypeChangedHead head{{NM_PARTY, NM_PARTY_TYPE_CHANGED}, 0, static_cast<std::uint8_t>(count),
+                                       static_cast<std::uint8_t>(party.GetType())};
+    std::memcpy(message.data(), &head, sizeof(head));
+    SendAll(party, message.data(), message.size());
+    return std::min<std::uint32_t>(count, MAX_PARTYUSER);
+}
+
+std::uint32_t cPartyManager::ChangePartyType(std::uint32_t leader, std::uint32_t type)
+{
+    if (!mActive)
+        return PARTY_REFUSED;
+    std::uint32_t code = PARTY_DONE;
+    cParty* party = LedParty(leader, code);
+    if (party == nullptr)
+        return code;
+    if (FindMatch(leader) != nullptr)
+        return PARTY_HAS_ENTRY;
+    if (party->IsRolling())
+        return PARTY_REFUSED;
+    if (party->GetType() == type)
+        return PARTY_OUT_OF_RANGE;
+    if (type == ePARTY_TYPE_NORMAL && party->GetCount() > MAX_PARTYUSER)
+        return PARTY_NOT_FOUND;
+    bool inRoom = false;
+    party->ForEachMember([&](std::uint32_t slot, std::uint32_t member) {
+        PartyUserInfo record = party->GetRecord(slot);
+        mHost->Describe(member, &record, nullptr);
+        inRoom = inRoom || (record.map >= 200 && record.map <= 203);
+    });
+    if (party->GetType() == ePARTY_TYPE_NORMAL && inRoom)
+        return PARTY_FULL;
+    if (!party->ChangeType(type))
+        return PARTY_REFUSED;
+    PartySyncChangeType body{{PSP_CHANGE_TYPE, party->GetIndex()}, static_cast<std::uint8_t>(type), 0, {}};
+    std::uint32_t order[MAX_PARTYUSER] = {};
+    body.count = static_cast<std::uint8_t>(SendTypeChanged(*party, order));
+    std::memcpy(body.order, order, sizeof(order));
     mHost->Mirror(&body, sizeof(body));
     return PARTY_DONE;
 }
@@ -600,7 +710,10 @@ void cPartyManager::Logout(std::uint32_t characterIdx)
     cParty* party = FindParty(PartyOf(characterIdx));
     if (party != nullptr && party->IsMember(characterIdx))
         DelPlayer(party, characterIdx);
+    else if (FindMatch(characterIdx) != nullptr)
+        mHost->PostMatchDelete(characterIdx, true);
     SetMember(characterIdx, 0, ePARTY_STATE_NONE);
+    ClearMatch(characterIdx, false);
 }
 
 void cPartyManager::CancelInvite(std::uint32_t characterIdx)
@@ -635,7 +748,11 @@ void cPartyManager::MoveServer(std::uint32_t characterIdx, std::uint32_t destina
     const std::uint32_t partyIdx = PartyOf(characterIdx);
     cParty* party = FindParty(partyIdx);
     if (party == nullptr || !party->IsMember(characterIdx))
+    {
+        // Without a party the board entry stays in the database for the destination to ask for.
+        ClearMatch(characterIdx, false);
         return Logout(characterIdx);
+    }
     Refresh(*party, characterIdx, mHost->Now());
     MirrorParty(*party);
     auto body = SyncBody<PartySyncMember>(PSP_MOVE_SERVER, destinationId);
@@ -643,6 +760,7 @@ void cPartyManager::MoveServer(std::uint32_t characterIdx, std::uint32_t destina
     body.characterIdx = characterIdx;
     mHost->Mirror(&body, sizeof(body));
     mMembers.erase(characterIdx);
+    ClearMatch(characterIdx, false); // the destination asks the database for it again
 }
 
 void cPartyManager::PartyGameIn(cPlayer* player)
@@ -666,19 +784,30 @@ void cPartyManager::Arrive(std::uint32_t characterIdx)
 
 void cPartyManager::PartyMapIn(cPlayer* player)
 {
-    if (player == nullptr || mHost == nullptr)
-        return;
-    const std::uint32_t characterIdx = player->GetCharacterIdx();
+    if (player != nullptr && mHost != nullptr)
+        MapIn(player->GetCharacterIdx());
+}
+
+void cPartyManager::MapIn(std::uint32_t characterIdx)
+{
     cParty* party = FindParty(PartyOf(characterIdx));
     if (party == nullptr || StateOf(characterIdx) != ePARTY_STATE_MEMBER)
-        return;
-    SendList(characterIdx, *party);
-    if (party->GetType() == ePARTY_TYPE_UNION_ONLYPVP)
         return;
     auto body = SyncBody<PartySyncRecord>(PSP_MAPIN, party->GetIndex());
     mHost->Describe(characterIdx, &body.record, nullptr);
     body.record.slot = static_cast<std::uint32_t>(party->SlotOf(characterIdx));
-    mHost->Mirror(&body, sizeof(body));
+    SendAllMapIn(*party, body.record);
+    if (party->GetType() != ePARTY_TYPE_UNION_ONLYPVP)
+        mHost->Mirror(&body, sizeof(body));
+    SendList(characterIdx, *party);
+    const std::uint64_t now = mHost->Now();
+    if (const PartyRoll* roll = party->FindRoll(characterIdx);
+        roll != nullptr && !roll->answered && party->IsRolling() && party->GetRollDeadline() > now)
+    {
+        const MsgPartyRollRunning notice{{NM_PARTY, NM_PARTY_ROLL_RUNNING}, 0,
+                                         static_cast<std::uint32_t>(party->GetRollDeadline() - now)};
+        mHost->Send(characterIdx, &notice, sizeof(notice));
+    }
 }
 
 void cPartyManager::Run(std::uint64_t now)

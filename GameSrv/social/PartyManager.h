@@ -9,6 +9,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "GameSrv/db/PartyRecords.h"
 #include "GameSrv/social/Party.h"
 #include "GameSrv/social/PartySync.h"
 #include "common/SingleInstance.h"
@@ -50,11 +51,31 @@ public:
     virtual void Mirror(const void* body, std::size_t length) = 0;
     // Asks the game database for a new party's index; its answer comes to PartyCreated. False when not posted.
     virtual bool PostPartyInsert(std::uint8_t kind, const PartyUserInfo& leader, const PartyUserInfo& member) = 0;
+    // Tells those in sight of a character connected here the party it now belongs to (0 for none).
+    virtual void ShowPartyIndex(std::uint32_t characterIdx, std::uint32_t partyIdx) = 0;
+    // The party board's requests, posted for the connection of a character connected here; false when not posted.
+    virtual bool PostMatch(std::uint32_t characterIdx, const sPartyMatchInsertRecord& record) = 0;
+    virtual bool PostMatch(std::uint32_t characterIdx, const sPartyMatchLeaderRecord& record) = 0;
+    virtual bool PostMatch(std::uint32_t characterIdx, const sPartyMatchPartyRecord& record) = 0;
+    virtual bool PostMatch(std::uint32_t characterIdx, const sPartyMatchInfoRecord& record) = 0;
+    virtual bool PostMatch(std::uint32_t characterIdx, const sPartyMatchSelectRecord& record) = 0;
+    virtual bool PostMatch(std::uint32_t characterIdx, const sPartyMatchSearchRecord& record) = 0;
+    // The removal of the character's entry: by its request, or by the server at its logout (`automatic`).
+    virtual bool PostMatchDelete(std::uint32_t characterIdx, bool automatic) = 0;
+};
+
+// A character's board entry: its own, or its party leader's.
+struct PartyMatchEntry
+{
+    std::uint32_t matchIdx;
+    char16_t title[PARTY_TITLE_UNITS];
+    PartyMatchFilter filter;
 };
 
 // Server kinds the invitations test.
 inline constexpr std::uint32_t PARTY_SERVER_PVP = 1;
 inline constexpr std::uint32_t PARTY_SERVER_THEME = 2;
+inline constexpr std::uint32_t PARTY_SERVER_TUTORIAL = 3;
 
 class cPartyManager : public cSingleInstance<cPartyManager>
 {
@@ -71,6 +92,9 @@ public:
     // A character entered the world here: the party another channel announced it for takes it back.
     void Arrive(std::uint32_t characterIdx);
     void PartyMapIn(cPlayer* player);
+    // A member entered a map here: the members here and on the other channels are told, it gets the list and the
+    // time left of a roll it has not answered.
+    void MapIn(std::uint32_t characterIdx);
     cParty* FindParty(cPlayer* player) const;
     cParty* FindParty(std::uint32_t partyIdx) const;
     std::uint32_t PartyOf(std::uint32_t characterIdx) const;
@@ -101,6 +125,34 @@ public:
     // The periodic work at `now`.
     void Run(std::uint64_t now);
 
+    // Slots and type: a union's two slots exchanged, the party type changed (each by its leader).
+    std::uint32_t MoveUser(std::uint32_t leader, std::uint32_t from, std::uint32_t to);
+    std::uint32_t ChangePartyType(std::uint32_t leader, std::uint32_t type);
+
+    // ---- The party board: each request gives its refusal code, 0 when posted or answered ----
+    std::uint32_t MatchList(std::uint32_t characterIdx, std::uint32_t page);
+    std::uint32_t MatchSearch(std::uint32_t characterIdx, std::uint32_t page, const PartyMatchFilter& filter,
+                              std::uint8_t extra);
+    std::uint32_t MatchAdd(std::uint32_t characterIdx, const std::u16string& title, const PartyMatchFilter& filter);
+    std::uint32_t MatchDelete(std::uint32_t characterIdx);
+    // An application to the leader of a party on the board; the code of reply 44.
+    std::uint32_t MatchApply(std::uint32_t characterIdx, std::uint32_t partyIdx, const std::u16string& leader);
+    // The leader's answer to an application; the code of reply 47, 0 for none.
+    std::uint32_t MatchAnswer(std::uint32_t leader, std::uint8_t answer);
+    // The database's answers: an entry stored, an entry removed (or its removal failed), an entry restored, a page.
+    void MatchAdded(const sPartyMatchInsertRecord& record);
+    void MatchDeleted(std::uint32_t characterIdx, std::uint32_t result, bool automatic);
+    void MatchRestored(std::uint32_t characterIdx, const sPartyMatchInfoRecord& record);
+    void MatchPage(std::uint32_t characterIdx, std::uint8_t protocol, std::uint32_t position, std::uint32_t total,
+                   const PartyMatchRow* rows, std::uint32_t count);
+    // World entry: the entry of the character's leader (or its own) is asked for again.
+    void RestoreMatch(std::uint32_t characterIdx);
+    const PartyMatchEntry* FindMatch(std::uint32_t characterIdx) const;
+    // Forgets the character's entry; with `notice` the client is told (NM_PARTY 54).
+    void ClearMatch(std::uint32_t characterIdx, bool notice);
+    // In a party or on the board: the staged save has it leave first.
+    bool IsEngaged(std::uint32_t characterIdx) const;
+
     // ---- Mirroring: the receiving side; `ownId` is this server's id (server << 16 | channel) ----
     void ApplySync(std::uint32_t originId, std::uint32_t ownId, const char* body, std::uint32_t length);
 
@@ -114,12 +166,15 @@ private:
     {
         std::uint32_t partyIdx;
         std::uint8_t kind;
-        PartyUserInfo inviter;
+        PartyUserInfo inviter; // the applicant of a board application
         std::uint64_t expiry;
+        bool application = false; // a board application, under the leader's name
     };
 
     cParty* AddParty(std::uint32_t partyIdx, std::uint32_t type, std::uint32_t leader, std::uint32_t member);
     void DeleteParty(cParty* party);
+    // The party the character leads; none with the code: 2 without a party (its party link reset), 1 not leading.
+    cParty* LedParty(std::uint32_t leader, std::uint32_t& code);
     void SetMember(std::uint32_t characterIdx, std::uint32_t partyIdx, std::uint8_t state);
     bool IsLocal(std::uint32_t characterIdx);
     bool Refresh(cParty& party, std::uint32_t characterIdx, std::uint64_t tick);
@@ -127,6 +182,8 @@ private:
     void SendAll(const cParty& party, const void* payload, std::size_t length);
     void SendAllMember(const cParty& party, std::uint8_t protocol, std::uint32_t characterIdx);
     void SendList(std::uint32_t characterIdx, const cParty& party);
+    // NM_PARTY 21 about the member's map to the other members here.
+    void SendAllMapIn(const cParty& party, const PartyUserInfo& record);
     void Dissolve(cParty* party);
     // Removal without a request (logout, stale member).
     void DelPlayer(cParty* party, std::uint32_t characterIdx);
@@ -134,6 +191,17 @@ private:
     void SendRollResult(cParty& party);
     void MirrorParty(const cParty& party);
     void ReturnInviter(std::uint32_t inviter, std::uint32_t partyIdx);
+    // CheckPartyMatchInvite: 3 in a party or a member, 2 busy or in an invitation, 8 not in the world.
+    std::uint32_t MatchCheck(std::uint32_t characterIdx);
+    void SetMatch(std::uint32_t characterIdx, const PartyMatchEntry& entry);
+    // The board's follow-ups of a party change: the leader's entry passes on, the party index it advertises.
+    void MatchLeaderUpdate(const cParty& party, std::uint32_t characterIdx, bool dissolving);
+    void MatchPartyUpdate(std::uint32_t poster, std::uint32_t leader, std::uint32_t partyIdx);
+    // An applicant joins an existing party (its record as the leader's channel has it).
+    void JoinParty(cParty& party, std::uint32_t characterIdx);
+    // NM_PARTY 38 to the members here; its order is the one mirrored.
+    std::uint32_t SendTypeChanged(const cParty& party, std::uint32_t* order = nullptr);
+    void ApplyMatchSync(cParty* party, const PartySyncHead& head, const char* body, std::uint32_t length);
 
     cPartyHost* mHost = nullptr;
     bool mActive = true;
@@ -142,6 +210,7 @@ private:
     std::unordered_map<std::uint32_t, MemberState> mMembers;
     std::unordered_map<std::u16string, JoinRequest> mJoins;  // by the invitee's name
     std::unordered_map<std::uint32_t, std::uint32_t> mArrivals; // character -> party, announced by a move
+    std::unordered_map<std::uint32_t, PartyMatchEntry> mMatches; // character -> its board entry
 };
 
 #define PARTYMANAGER cPartyManager::GetInstance()

@@ -24,6 +24,12 @@ enum ePartySyncKind : std::uint32_t
     PSP_MOVE_SERVER = 13,
     PSP_ROLL = 14,
     PSP_ROLL_ANSWER = 15,
+    PSP_MATCH_ENTRY = 16,
+    PSP_MATCH_DELETE = 17,
+    PSP_MATCH_INVITE = 18,
+    PSP_REP_PARTYIN = 19,
+    PSP_MOVE_USER = 20,
+    PSP_CHANGE_TYPE = 21,
 };
 
 #pragma pack(push, 1)
@@ -130,4 +136,53 @@ struct PartySyncRollAnswer
     std::uint16_t roll;
 };
 static_assert(sizeof(PartySyncRollAnswer) == 14);
+
+// 16: the party's board entry, for its members on every channel (17, its removal, is the head alone).
+struct PartySyncMatchEntry
+{
+    PartySyncHead head;
+    std::uint32_t matchIdx;
+    char16_t title[PARTY_TITLE_UNITS];
+    PartyMatchFilter filter;
+};
+static_assert(sizeof(PartySyncMatchEntry) == 74);
+
+// 18: a board application to a leader on another channel.
+struct PartySyncMatchInvite
+{
+    PartySyncHead head;
+    char16_t leader[PARTY_NAME_UNITS];
+    PartyUserInfo applicant;
+};
+static_assert(sizeof(PartySyncMatchInvite) == 119);
+
+// 19: the application's answer, to the applicant's channel.
+struct PartySyncMatchResult
+{
+    PartySyncHead head;
+    std::uint32_t applicant;
+    char16_t leader[PARTY_NAME_UNITS];
+    std::uint32_t result;
+    std::uint8_t answer;
+};
+static_assert(sizeof(PartySyncMatchResult) == 51);
+
+// 20: two union slots exchanged.
+struct PartySyncMoveUser
+{
+    PartySyncHead head;
+    std::uint8_t from;
+    std::uint8_t to;
+};
+static_assert(sizeof(PartySyncMoveUser) == 10);
+
+// 21: the party type changed, with the members' order (at most six valid).
+struct PartySyncChangeType
+{
+    PartySyncHead head;
+    std::uint8_t type;
+    std::uint8_t count;
+    std::uint32_t order[MAX_PARTYUSER];
+};
+static_assert(sizeof(PartySyncChangeType) == 34);
 #pragma pack(pop)

@@ -135,6 +135,12 @@ void cPartyManager::ApplySync(std::uint32_t originId, std::uint32_t ownId, const
                     SendList(one->characterIdx, *party);
         }
         return;
+    case PSP_MATCH_ENTRY:
+    case PSP_MATCH_DELETE:
+    case PSP_MATCH_INVITE:
+    case PSP_REP_PARTYIN:
+        ApplyMatchSync(party, head, body, length);
+        return;
     case PSP_MOVE_SERVER: // names its destination where the others name their party
         if (const auto* move = Take<PartySyncMember>(body, length); move != nullptr && head.partyIdx == ownId)
         {
@@ -221,9 +227,17 @@ void cPartyManager::ApplySync(std::uint32_t originId, std::uint32_t ownId, const
         }
         return;
     case PSP_REFRESH:
+        if (const auto* fresh = Take<PartySyncRecord>(body, length);
+            fresh != nullptr && party->SetUserDataRecord(fresh->record, now))
+        {
+            const MsgPartyFar notice{{NM_PARTY, NM_PARTY_FAR}, fresh->record.characterIdx, fresh->record.level};
+            SendAll(*party, &notice, sizeof(notice));
+        }
+        return;
     case PSP_MAPIN:
-        if (const auto* fresh = Take<PartySyncRecord>(body, length))
-            party->SetUserDataRecord(fresh->record, now);
+        if (const auto* entered = Take<PartySyncRecord>(body, length);
+            entered != nullptr && party->SetUserDataRecord(entered->record, now))
+            SendAllMapIn(*party, entered->record);
         return;
     case PSP_ROLL:
         party->StartRoll(now);
@@ -231,6 +245,24 @@ void cPartyManager::ApplySync(std::uint32_t originId, std::uint32_t ownId, const
     case PSP_ROLL_ANSWER:
         if (const auto* answer = Take<PartySyncRollAnswer>(body, length))
             party->SetRoll(answer->characterIdx, answer->roll);
+        return;
+    case PSP_MOVE_USER:
+        if (const auto* move = Take<PartySyncMoveUser>(body, length);
+            move != nullptr && party->SwapSlot(move->from, move->to))
+        {
+            const MsgPartyMoveReq notice{{NM_PARTY, NM_PARTY_SLOT_MOVED}, move->from, move->to};
+            SendAll(*party, &notice, sizeof(notice));
+        }
+        return;
+    case PSP_CHANGE_TYPE:
+        if (const auto* change = Take<PartySyncChangeType>(body, length))
+        {
+            const std::uint32_t count = std::min<std::uint32_t>(change->count, MAX_PARTYUSER);
+            std::uint32_t order[MAX_PARTYUSER] = {};
+            std::memcpy(order, change->order, sizeof(order));
+            if (party->ChangeTypeWithOrder(change->type, count, order))
+                SendTypeChanged(*party);
+        }
         return;
     default:
         return;

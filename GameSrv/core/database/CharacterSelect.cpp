@@ -17,6 +17,7 @@
 #include "GameSrv/protocol/UserProtocol.h"
 #include "GameSrv/skill/SkillManager.h"
 #include "GameSrv/social/GuildManager.h"
+#include "GameSrv/social/PartyManager.h"
 #include "GameSrv/world/AIManager.h"
 #include "GameSrv/world/GridManager.h"
 #include "GameSrv/world/ObjectManager.h"
@@ -263,13 +264,9 @@ void cGameProcess::EnteredWorld(clientInfo& session, cPlayer& player)
         player.SendFriendStateToServers(1);
         session.complete.firstEntry = 0;
     }
-    if (mServerType != _E_ST_ID_PVP_ && mServerType != _E_ST_ID_TUTORIAL_)
-    {
-        sPartyMatchInfoRecord match{};
-        match.characterIdx =
-            static_cast<std::int32_t>(player.GetPartyIdx() != 0 ? player.GetPartyIdx() : session.characterIdx);
-        Post<SQL_GAME_PROCESS_PARTYMATCH_INFOSELECT>(ForMember{session.memberIdx}, match);
-    }
+    // The board entry of the character's party leader, or its own, comes back from the database.
+    if (mServerType != _E_ST_ID_PVP_ && mServerType != _E_ST_ID_TUTORIAL_ && PARTYMANAGER != nullptr)
+        PARTYMANAGER->RestoreMatch(session.characterIdx);
     player.SendThemeUserInfo();
     if (mServerType == _E_ST_ID_THEME_ || mServerType == _E_ST_ID_WAVE_)
     {

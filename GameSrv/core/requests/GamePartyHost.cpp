@@ -28,8 +28,9 @@ std::uint64_t cGamePartyHost::Now()
 std::uint32_t cGamePartyHost::ServerKind()
 {
     return mGame.GetServerType() == _E_ST_ID_PVP_     ? PARTY_SERVER_PVP
-           : mGame.GetServerType() == _E_ST_ID_THEME_ ? PARTY_SERVER_THEME
-                                                      : 0;
+           : mGame.GetServerType() == _E_ST_ID_THEME_    ? PARTY_SERVER_THEME
+           : mGame.GetServerType() == _E_ST_ID_TUTORIAL_ ? PARTY_SERVER_TUTORIAL
+                                                         : 0;
 }
 
 bool cGamePartyHost::Describe(std::uint32_t characterIdx, PartyUserInfo* record, PartyCandidate* candidate)
@@ -97,4 +98,54 @@ bool cGamePartyHost::PostPartyInsert(std::uint8_t kind, const PartyUserInfo& lea
     record.leader = leader;
     record.member = member;
     return mGame.Post<SQL_GAME_PROCESS_PARTY_INSERT>(record);
+}
+
+void cGamePartyHost::ShowPartyIndex(std::uint32_t characterIdx, std::uint32_t partyIdx)
+{
+    if (cPlayer* player = Find(characterIdx))
+        player->SendPartyIndex(partyIdx);
+}
+
+template <std::uint32_t Code>
+bool cGamePartyHost::PostFor(std::uint32_t characterIdx, const SQLRecord<Code>& record)
+{
+    cPlayer* player = Find(characterIdx);
+    return player != nullptr && mGame.Post<Code>(ForMember{player->GetConnectionKey()}, record);
+}
+
+bool cGamePartyHost::PostMatch(std::uint32_t characterIdx, const sPartyMatchInsertRecord& record)
+{
+    return PostFor<SQL_GAME_PROCESS_PARTYMATCH_INSERT>(characterIdx, record);
+}
+
+bool cGamePartyHost::PostMatch(std::uint32_t characterIdx, const sPartyMatchLeaderRecord& record)
+{
+    return PostFor<SQL_GAME_PROCESS_PARTYMATCH_LEADER_UPDATE>(characterIdx, record);
+}
+
+bool cGamePartyHost::PostMatch(std::uint32_t characterIdx, const sPartyMatchPartyRecord& record)
+{
+    return PostFor<SQL_GAME_PROCESS_PARTYMATCH_PARTYIDX_UPDATE>(characterIdx, record);
+}
+
+bool cGamePartyHost::PostMatch(std::uint32_t characterIdx, const sPartyMatchInfoRecord& record)
+{
+    return PostFor<SQL_GAME_PROCESS_PARTYMATCH_INFOSELECT>(characterIdx, record);
+}
+
+bool cGamePartyHost::PostMatch(std::uint32_t characterIdx, const sPartyMatchSelectRecord& record)
+{
+    return PostFor<SQL_GAME_PROCESS_PARTYMATCH_SELECT>(characterIdx, record);
+}
+
+bool cGamePartyHost::PostMatch(std::uint32_t characterIdx, const sPartyMatchSearchRecord& record)
+{
+    return PostFor<SQL_GAME_PROCESS_PARTYMATCH_SELECTBYALL>(characterIdx, record);
+}
+
+bool cGamePartyHost::PostMatchDelete(std::uint32_t characterIdx, bool automatic)
+{
+    const sPartyMatchDeleteRecord record{static_cast<std::int32_t>(characterIdx), 0};
+    return automatic ? PostFor<SQL_GAME_PROCESS_PARTYMATCH_DELETE_AUTO>(characterIdx, record)
+                     : PostFor<SQL_GAME_PROCESS_PARTYMATCH_DELETE>(characterIdx, record);
 }

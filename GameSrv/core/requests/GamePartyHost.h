@@ -21,7 +21,19 @@ public:
     void Send(std::uint32_t characterIdx, const void* payload, std::size_t length) override;
     void Mirror(const void* body, std::size_t length) override;
     bool PostPartyInsert(std::uint8_t kind, const PartyUserInfo& leader, const PartyUserInfo& member) override;
+    void ShowPartyIndex(std::uint32_t characterIdx, std::uint32_t partyIdx) override;
+    bool PostMatch(std::uint32_t characterIdx, const sPartyMatchInsertRecord& record) override;
+    bool PostMatch(std::uint32_t characterIdx, const sPartyMatchLeaderRecord& record) override;
+    bool PostMatch(std::uint32_t characterIdx, const sPartyMatchPartyRecord& record) override;
+    bool PostMatch(std::uint32_t characterIdx, const sPartyMatchInfoRecord& record) override;
+    bool PostMatch(std::uint32_t characterIdx, const sPartyMatchSelectRecord& record) override;
+    bool PostMatch(std::uint32_t characterIdx, const sPartyMatchSearchRecord& record) override;
+    bool PostMatchDelete(std::uint32_t characterIdx, bool automatic) override;
 
 private:
+    // Posts the code's record for the character's connection; false for one not connected here.
+    template <std::uint32_t Code>
+    bool PostFor(std::uint32_t characterIdx, const SQLRecord<Code>& record);
+
     cGameProcess& mGame;
 };

@@ -221,7 +221,7 @@ bool cGameProcess::SaveCharacter(PerSocketContext* connection, bool shutdown)
         Guarded(StepLine("cPlayer::EndRequestRejectionAll"), [player] { player->CancelRequest(); });
         return false;
     }
-    if (PARTYMANAGER != nullptr && PARTYMANAGER->PartyOf(client.characterIdx) != 0)
+    if (PARTYMANAGER != nullptr && PARTYMANAGER->IsEngaged(client.characterIdx))
     {
         Guarded(StepLine("cPartyManager::PartyOutPlayer"), [&] { LeaveParty(client); });
         return false;
@@ -253,6 +253,7 @@ void cGameProcess::LeaveParty(const clientInfo& client)
         PARTYMANAGER->MoveServer(client.characterIdx, client.gotoCID);
     else
         PARTYMANAGER->Logout(client.characterIdx);
+    PARTYMANAGER->ClearMatch(client.characterIdx, false);
 }
 
 void cGameProcess::SaveStep(PerSocketContext* connection, cPlayer& player)

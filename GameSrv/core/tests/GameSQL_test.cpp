@@ -28,6 +28,7 @@
 #include "GameSrv/db/GameRecords.h"
 #include "GameSrv/db/GuildRecords.h"
 #include "GameSrv/db/MemberRecords.h"
+#include "GameSrv/db/PartyRecords.h"
 #include "GameSrv/db/PlayerRecords.h"
 #include "GameSrv/db/SQLCodes.h"
 #include "common/db/SQLRequestPool.h"

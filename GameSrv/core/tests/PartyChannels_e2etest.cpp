@@ -5,6 +5,7 @@
 #include <cstring>
 #include <thread>
 
+#include "GameSrv/core/tests/PartyKit.h"
 #include "GameSrv/core/tests/WorldProgramsKit.h"
 #include "GameSrv/protocol/PartyProtocol.h"
 #include "tools/worldclient/MapChangeKit.h"
@@ -28,35 +29,10 @@ protected:
 
     static std::optional<std::uint32_t> Code(InWorld& in, std::uint8_t protocol)
     {
-        const auto frame = chat::AwaitFrame(Client(in), NM_PARTY, protocol);
-        if (!frame || frame->payload.size() != sizeof(MsgResult))
-            return std::nullopt;
-        MsgResult result;
-        std::memcpy(&result, frame->payload.data(), sizeof(result));
-        const std::uint32_t code = result.result;
-        return code;
+        return partykit::Code(Client(in), protocol);
     }
     // The member indexes of the next party list the bot receives.
-    static std::vector<std::uint32_t> Members(InWorld& in)
-    {
-        const auto frame = chat::AwaitFrame(Client(in), NM_PARTY, NM_PARTY_LIST);
-        std::vector<std::uint32_t> members;
-        if (!frame || frame->payload.size() < sizeof(MsgPartyListHead))
-            return members;
-        MsgPartyListHead head;
-        std::memcpy(&head, frame->payload.data(), sizeof(head));
-        for (std::uint8_t i = 0; i < head.count; ++i)
-        {
-            const std::size_t at = sizeof(head) + i * sizeof(PartyUserInfo);
-            if (at + sizeof(PartyUserInfo) > frame->payload.size())
-                break;
-            PartyUserInfo record;
-            std::memcpy(&record, frame->payload.data() + at, sizeof(record));
-            const std::uint32_t member = record.characterIdx;
-            members.push_back(member);
-        }
-        return members;
-    }
+    static std::vector<std::uint32_t> Members(InWorld& in) { return partykit::Members(Client(in)); }
     static std::optional<std::uint32_t> Notice(InWorld& in, std::uint8_t protocol)
     {
         const auto frame = chat::AwaitFrame(Client(in), NM_PARTY, protocol);

@@ -4,106 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <map>
+#include <functional>
 #include <string>
 #include <vector>
 
-#include "GameSrv/social/PartyManager.h"
-#include "common/net/ServerMessages.h"
+#include "GameSrv/social/tests/PartyTestHost.h"
 
 namespace
 {
-constexpr std::uint32_t CHANNEL_1 = ChannelId(1, 1);
-constexpr std::uint32_t CHANNEL_2 = ChannelId(1, 2);
-
-class FakeHost : public cPartyHost
-{
-public:
-    struct Character
-    {
-        std::u16string name;
-        PartyCandidate candidate{true, false, false, 1};
-        float x = 0.0f;
-    };
-
-    std::uint64_t Now() override { return now; }
-    std::uint32_t ServerKind() override { return kind; }
-    bool Describe(std::uint32_t idx, PartyUserInfo* record, PartyCandidate* candidate) override
-    {
-        const auto found = here.find(idx);
-        if (found == here.end())
-            return false;
-        if (record != nullptr)
-        {
-            *record = {};
-            record->characterIdx = idx;
-            std::memcpy(record->name, found->second.name.data(), found->second.name.size() * 2);
-            record->level = 10;
-            record->map = found->second.candidate.map;
-            record->channelNo = ChannelOfId(id);
-        }
-        if (candidate != nullptr)
-            *candidate = found->second.candidate;
-        return true;
-    }
-    std::uint32_t FindByName(const std::u16string& name) override
-    {
-        for (const auto& [idx, character] : here)
-            if (character.name == name)
-                return idx;
-        return 0;
-    }
-    void SetBusy(std::uint32_t idx, bool busy) override { here[idx].candidate.busy = busy; }
-    void Send(std::uint32_t idx, const void* payload, std::size_t length) override
-    {
-        const auto* bytes = static_cast<const char*>(payload);
-        sent[idx].emplace_back(bytes, bytes + length);
-    }
-    void Mirror(const void* body, std::size_t length) override
-    {
-        const auto* bytes = static_cast<const char*>(body);
-        mirrored.emplace_back(bytes, bytes + length);
-    }
-    bool PostPartyInsert(std::uint8_t, const PartyUserInfo& leader, const PartyUserInfo& member) override
-    {
-        inserts.emplace_back(leader, member);
-        return true;
-    }
-
-    void Add(std::uint32_t idx, const char16_t* name) { here[idx].name = name; }
-    // The codes of the replies of one protocol a character got, in order.
-    std::vector<std::uint32_t> Results(std::uint32_t idx, std::uint8_t protocol) const
-    {
-        std::vector<std::uint32_t> codes;
-        if (const auto found = sent.find(idx); found != sent.end())
-            for (const auto& message : found->second)
-                if (message.size() == sizeof(MsgResult) && std::uint8_t(message[1]) == protocol)
-                {
-                    MsgResult result{};
-                    std::memcpy(&result, message.data(), sizeof(result));
-                    const std::uint32_t code = result.result;
-                    codes.push_back(code);
-                }
-        return codes;
-    }
-    bool Got(std::uint32_t idx, std::uint8_t protocol) const
-    {
-        if (const auto found = sent.find(idx); found != sent.end())
-            for (const auto& message : found->second)
-                if (std::uint8_t(message[0]) == NM_PARTY && std::uint8_t(message[1]) == protocol)
-                    return true;
-        return false;
-    }
-
-    std::uint64_t now = 1000;
-    std::uint32_t kind = 0;
-    std::uint32_t id = CHANNEL_1;
-    std::map<std::uint32_t, Character> here;
-    std::map<std::uint32_t, std::vector<std::vector<char>>> sent;
-    std::vector<std::vector<char>> mirrored;
-    std::vector<std::pair<PartyUserInfo, PartyUserInfo>> inserts;
-};
-
 class PartyManagerTest : public ::testing::Test
 {
 protected:
