@@ -1,5 +1,8 @@
 #include "tools/testkit/FrameClient.h"
 
+#include <poll.h>
+
+#include <cerrno>
 #include <cstring>
 
 #include <asio.hpp>
@@ -116,6 +119,17 @@ std::size_t cFrameClient::Available()
     asio::error_code error;
     const std::size_t bytes = mSocket.is_open() ? mSocket.available(error) : 0;
     return error ? 0 : bytes;
+}
+
+std::size_t cFrameClient::WaitAvailable(std::uint32_t ms)
+{
+    if (!mSocket.is_open())
+        return 0;
+    pollfd wait{mSocket.native_handle(), POLLIN, 0};
+    int ready = 0;
+    while ((ready = ::poll(&wait, 1, static_cast<int>(ms))) < 0 && errno == EINTR)
+        ;
+    return ready == 1 ? Available() : 0; // readable with nothing to read: the peer closed
 }
 
 std::optional<ReceivedFrame> cFrameClient::ReadFrame()

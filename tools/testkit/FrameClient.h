@@ -44,6 +44,9 @@ public:
     std::optional<ReceivedFrame> ReadFrame();
     // Bytes received and not read yet (0 also when the connection is gone).
     std::size_t Available();
+    // Sleeps until bytes arrive, at most `ms`: the bytes there to read, 0 on timeout or when the connection is gone
+    // (a crowd of bots waits so, instead of each waking every few milliseconds to look).
+    std::size_t WaitAvailable(std::uint32_t ms);
     // True when the server closes or resets the connection within the timeout; data received meanwhile is dropped.
     bool WaitClosed();
 

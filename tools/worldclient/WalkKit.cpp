@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <thread>
 
 #include "GameSrv/protocol/PlayerProtocol.h"
 #include "GameSrv/world/PathFinder.h"
@@ -20,7 +19,6 @@ bool ReadAs(const std::vector<char>& bytes, Record& out)
 }
 
 constexpr std::uint32_t PATH_CAPACITY = 256;
-constexpr auto IDLE_WAIT = std::chrono::milliseconds(2);
 } // namespace
 
 Vector2D WalkLeg::At(Clock::time_point now) const
@@ -129,27 +127,32 @@ void cWalkKit::Drain()
     }
 }
 
+bool cWalkKit::AwaitFrames(Clock::time_point end)
+{
+    const auto now = Clock::now();
+    if (now >= end)
+        return false;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - now).count();
+    return mClient.Frames().WaitAvailable(static_cast<std::uint32_t>(left)) > 0;
+}
+
 void cWalkKit::Pump(std::uint32_t ms)
 {
     const auto end = Clock::now() + std::chrono::milliseconds(ms);
-    while (Clock::now() < end)
-    {
+    do
         Drain();
-        std::this_thread::sleep_for(IDLE_WAIT);
-    }
-    Drain();
+    while (AwaitFrames(end));
 }
 
 bool cWalkKit::WaitUntil(const std::function<bool()>& done, std::uint32_t ms)
 {
     const auto end = Clock::now() + std::chrono::milliseconds(ms);
+    Drain();
     while (!done())
     {
-        if (Clock::now() >= end)
+        if (!AwaitFrames(end))
             return false;
         Drain();
-        if (!done())
-            std::this_thread::sleep_for(IDLE_WAIT);
     }
     return true;
 }

@@ -81,6 +81,8 @@ public:
 
 private:
     void Handle(const ReceivedFrame& frame);
+    // Sleeps until frames arrive or `end`; false at the end or when the connection is gone.
+    bool AwaitFrames(Clock::time_point end);
     void Arrive();
 
     cWorldClient& mClient;
