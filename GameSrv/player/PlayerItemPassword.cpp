@@ -14,5 +14,7 @@ void cPlayerItemPassword::SetItemPwdSalt(const char* salt)
 std::uint32_t cPlayerItemPassword::CheckItemPwdLock(std::uint32_t) const
 {
     const std::uint32_t bits = mProgress->optionBits;
-    return (bits & ITEMPWD_OPTION_ON) != 0 && (bits & ITEMPWD_OPTION_UNLOCKED) == 0 ? NPCTALK_ITEM_LOCKED : 0;
+    return (bits & ITEMPWD_OPTION_ON) != 0 && (bits & ITEMPWD_OPTION_UNLOCKED) == 0
+               ? std::uint32_t{NPCTALK_ITEM_LOCKED}
+               : 0u;
 }

@@ -71,7 +71,7 @@ std::uint32_t cPartyManager::PartyOf(std::uint32_t characterIdx) const
 std::uint8_t cPartyManager::StateOf(std::uint32_t characterIdx) const
 {
     const auto found = mMembers.find(characterIdx);
-    return found == mMembers.end() ? ePARTY_STATE_NONE : found->second.state;
+    return found == mMembers.end() ? std::uint8_t{ePARTY_STATE_NONE} : found->second.state;
 }
 
 void cPartyManager::SetMember(std::uint32_t characterIdx, std::uint32_t partyIdx, std::uint8_t state)

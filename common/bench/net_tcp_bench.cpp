@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -14,6 +15,7 @@
 
 #include <asio.hpp>
 
+#include "common/bench/ResidentMemory.h"
 #include "common/net/IocpServer.h"
 
 namespace
@@ -133,6 +135,74 @@ void BM_TcpFrames(benchmark::State& state)
     state.counters["rtt_p50_us"] = samples.empty() ? 0 : samples[samples.size() / 2];
     state.counters["rtt_p99_us"] = samples.empty() ? 0 : samples[samples.size() * 99 / 100];
 }
+
+// Resident memory of idle connections at the TCP server's default block sizes (the login server's, which writes
+// its per-connection record of under a page at the start of the receive block at accept): 3,000 clients connect
+// and send one keep-alive, then all close.
+class cRecordServer : public cIocpServer
+{
+public:
+    ~cRecordServer() override { Shutdown(~0u); }
+    bool RecvComplete(PerSocketContext* connection, PerIoContext* context, std::uint32_t bytes) override
+    {
+        return RecvFrames(connection, context, bytes, [this](PerSocketContext* c, char*, const PacketHeader& h) {
+            return h.tos == kTosKeepAlive && KeepAlive(c, h);
+        });
+    }
+    bool AcceptComplete(PerSocketContext* connection) override
+    {
+        std::memset(connection->recvBlock, 0x5A, kRecordBytes);
+        connection->recvOffset = kRecordBytes;
+        return true;
+    }
+    static constexpr std::uint32_t kRecordBytes = 2048;
+};
+
+void BM_TcpIdleMemory(benchmark::State& state)
+{
+    constexpr std::uint32_t kClients = 3000;
+    cRecordServer server;
+    if (!server.Initialize("127.0.0.1", 0, 1, 65536))
+    {
+        state.SkipWithError("server did not start");
+        return;
+    }
+    const asio::ip::tcp::endpoint endpoint(asio::ip::make_address("127.0.0.1"), server.GetListenPort());
+    const auto busy = [&] {
+        std::uint32_t count = 0, free = 0, total = 0;
+        server.GetSocketContextCount(count, free, total);
+        return count;
+    };
+    for (auto _ : state)
+    {
+        const double start = ResidentMb();
+        asio::io_context io;
+        std::vector<asio::ip::tcp::socket> clients;
+        clients.reserve(kClients);
+        char keepAlive[8];
+        WritePacketHeader(keepAlive, 0, kTosKeepAlive, 8, 1);
+        for (std::uint32_t i = 0; i < kClients; ++i)
+        {
+            clients.emplace_back(io);
+            clients.back().connect(endpoint);
+            asio::write(clients.back(), asio::buffer(keepAlive));
+        }
+        while (busy() < kClients)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::this_thread::sleep_for(std::chrono::seconds(1)); // every keep-alive read
+        const double connected = ResidentMb();
+        for (auto& client : clients)
+            client.close();
+        while (busy() != 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const double after = ResidentMb();
+        state.counters["rss_start_mb"] = start;
+        state.counters["rss_connected_mb"] = connected;
+        state.counters["kb_per_connection"] = (connected - start) * 1024.0 / kClients;
+        state.counters["rss_after_close_mb"] = after;
+    }
+}
+BENCHMARK(BM_TcpIdleMemory)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 } // namespace
 
 // {clients, frames in flight per client}

@@ -201,6 +201,31 @@ TEST_F(TcpServerTest, TwoAndAHalfFramesInOneWriteAreDeliveredInOrder)
     EXPECT_EQ(mServer.Frames(), (std::vector<std::string>{"first", "second", "third"}));
 }
 
+// Idle connections hold no receive buffer: each waits for bytes without one, takes one when they come (a partial
+// frame keeps its buffer until the frame is whole) and gives it back.
+TEST_F(TcpServerTest, IdleConnectionsHoldNoReceiveBuffer)
+{
+    Start();
+    std::vector<std::unique_ptr<cFrameClient>> clients;
+    for (int i = 0; i < 6; ++i)
+        clients.push_back(Connect());
+    const auto busyContexts = [&] {
+        std::uint32_t busy = 0, free = 0, total = 0;
+        mServer.GetIoContextCount(busy, free, total);
+        return busy;
+    };
+    ASSERT_TRUE(WaitUntil([&] { return mServer.Accepted() == static_cast<int>(clients.size()); }));
+    EXPECT_TRUE(WaitUntil([&] { return busyContexts() == 0; }));
+
+    const std::vector<char> frame = clients[0]->NextFrame(kTosData, "in two parts");
+    ASSERT_TRUE(clients[0]->SendRaw(frame.data(), 5));
+    EXPECT_TRUE(WaitUntil([&] { return busyContexts() == 1; })); // the partial frame's
+    ASSERT_TRUE(clients[0]->SendRaw(frame.data() + 5, frame.size() - 5));
+    ASSERT_TRUE(mServer.WaitFrames(1));
+    EXPECT_EQ(mServer.Frames(), std::vector<std::string>{"in two parts"});
+    EXPECT_TRUE(WaitUntil([&] { return busyContexts() == 0; }));
+}
+
 TEST_F(TcpServerTest, FrameLongerThanReceiveBufferClosesAtOnce)
 {
     Start();

@@ -4,16 +4,14 @@
 // build/.../gamecore_IdleMemory_bench
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
 #include <chrono>
-#include <fstream>
 #include <memory>
 #include <thread>
 #include <vector>
 
 #include <asio.hpp>
 
+#include "common/bench/ResidentMemory.h"
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/core/bench/BenchKit.h"
 
@@ -21,14 +19,6 @@ namespace
 {
 constexpr std::uint32_t CLIENTS = 3000;
 constexpr auto SETTLE = std::chrono::seconds(2);
-
-double ResidentMb()
-{
-    std::ifstream statm("/proc/self/statm");
-    std::uint64_t size = 0, resident = 0;
-    statm >> size >> resident;
-    return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-}
 
 std::uint32_t Busy(cGameProcess& game)
 {

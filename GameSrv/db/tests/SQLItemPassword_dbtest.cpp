@@ -124,8 +124,14 @@ protected:
 
 TEST_F(SQLItemPassword, OnlyTheSaltedHashIsStoredAndASecondInsertIsRefused)
 {
-    const std::string salt = NewItemPasswordSalt();
-    const std::string hash = Hash(salt, "4071");
+    // A salt and hash whose hex digits do not spell the password by chance, so finding it in the row means it was
+    // stored.
+    std::string salt, hash;
+    do
+    {
+        salt = NewItemPasswordSalt();
+        hash = Hash(salt, "4071");
+    } while ((salt + hash).find("4071") != std::string::npos);
     ASSERT_EQ(hash.size(), 64u);
     EXPECT_NE(hash, Hash(NewItemPasswordSalt(), "4071")); // another salt, another hash
     EXPECT_EQ(Insert(salt, hash, 0x1), DONE);

@@ -294,7 +294,9 @@ TEST_F(InventoryTest, LoadRefusesRowsWithTheirWarningCodes)
         eInventoryWarning refusal{};
         EXPECT_EQ(mInventory.Load(c.row, c.context, refusal), c.loaded) << c.row.idx;
         if (!c.loaded)
+        {
             EXPECT_EQ(refusal, c.refusal) << c.row.idx;
+        }
     }
     EXPECT_EQ(mInventory.Counts().BagUnits(5002), 6);
     EXPECT_EQ(mInventory.ClientRecords().size(), 3u);

@@ -41,9 +41,15 @@ BEGIN
     DECLARE EXIT HANDLER FOR SQLEXCEPTION
     BEGIN
         ROLLBACK;
+        DO RELEASE_LOCK('nyra_character_insert');
         RESIGNAL;
     END;
     SET p_character_idx = 0;
+    -- Creations take turns: two at once deadlock on the gaps of the name and inventory indexes, and one of them
+    -- would be refused. They are rare enough that waiting costs nothing.
+    IF GET_LOCK('nyra_character_insert', 10) IS NOT TRUE THEN
+        SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'character creations are held up';
+    END IF;
     START TRANSACTION;
     SELECT MIN(s.n) INTO v_slot FROM (SELECT 0 AS n UNION ALL SELECT 1 UNION ALL SELECT 2 UNION ALL SELECT 3) s
      WHERE NOT EXISTS (SELECT 1 FROM TB_CHARACTER c WHERE c.member_idx = p_member_idx AND c.slot = s.n);
@@ -65,6 +71,7 @@ BEGIN
         SET p_result = 0;
     END IF;
     COMMIT;
+    DO RELEASE_LOCK('nyra_character_insert');
     SELECT inventory_idx, item_idx, item_id, slot, item_count, value16, slot_value1, slot_value2, slot_value3,
            slot_value4, slot_value5, slot_value6, value41, value42, value44, use_mark, value46
       FROM TB_INVENTORY WHERE character_idx = p_character_idx AND p_result = 0 AND place = 0 ORDER BY slot;
