@@ -404,7 +404,8 @@ TEST_F(GatehostTest, ComeInGameRowsExpire)
 }
 
 // A hand-over holds the account while its come-in-game row lives; once the row expires unused (the client never
-// reached the world server) the account logs in again at once.
+// reached the world server) the account logs in again at once, even when a login server's start has dropped the
+// expired row first.
 TEST_F(GatehostTest, AHandOverNeverTakenUpReleasesTheAccountWhenItExpires)
 {
     Start();
@@ -421,8 +422,20 @@ TEST_F(GatehostTest, AHandOverNeverTakenUpReleasesTheAccountWhenItExpires)
     EXPECT_EQ(Login(*early, prefix + "u", password)->Code(), 7u);
 
     ExpireComeInGame(loginIdx);
+    // A login server starting meanwhile drops the expired row: it releases the account with it.
+    {
+        cTestDatabase member("NYRA_MEMBERDB");
+        struct
+        {
+            std::int32_t servers;
+        } count{};
+        static constexpr SQLField kCount[] = {Out(0, i32)};
+        ASSERT_TRUE(SQL_SUCCEEDED(member.Run("{call GP_MATRIX_CREATE(?)}", reinterpret_cast<char*>(&count), kCount)));
+    }
     auto late = Client();
-    EXPECT_TRUE(Login(*late, prefix + "u", password)->As<sLoginResult>());
+    const auto lateReply = Login(*late, prefix + "u", password);
+    ASSERT_TRUE(lateReply);
+    EXPECT_TRUE(lateReply->As<sLoginResult>()) << lateReply->Code().value_or(0);
 }
 
 // Status datagrams do not steer the hand-over: a channel only they name (never registered, or stopped since with

@@ -140,7 +140,14 @@ TEST_F(InventoryRun, ANewCharacterIsShownItsStartingItemsAndTheSameBagAfterALogi
     EXPECT_EQ(std::memcmp(again->data(), bag->data(), bag->size() * sizeof(ItemWireRecord)), 0);
 }
 
-TEST_F(InventoryRun, ItemsAreEquippedSplitMergedAndDestroyedAndStayThatWay)
+// Its own channel: the tests of one file run at once, and two runs on one channel would share its rows.
+class InventoryMovesRun : public InventoryRun
+{
+protected:
+    InventoryMovesRun() { mChannel = 14; }
+};
+
+TEST_F(InventoryMovesRun, ItemsAreEquippedSplitMergedAndDestroyedAndStayThatWay)
 {
     ASSERT_NO_FATAL_FAILURE(StartWorlds());
     ASSERT_NO_FATAL_FAILURE(SetLoginMode(3));

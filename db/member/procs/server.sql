@@ -6,10 +6,13 @@ DROP PROCEDURE IF EXISTS GP_CHANNEL_UPDATE;
 DROP PROCEDURE IF EXISTS GP_CONCURRENT_USER;
 DROP PROCEDURE IF EXISTS GP_SERVERDOWN;
 DELIMITER //
--- Start of a login server: drops come-in-game rows that can no longer be used; returns the number of servers.
+-- Start of a login server: drops come-in-game rows that can no longer be used, with the logins they held (as a
+-- login of that member would: once the row is gone nothing else would release them); returns the number of servers.
 CREATE PROCEDURE GP_MATRIX_CREATE(OUT p_servers INT)
 BEGIN
-    DELETE FROM TB_GAME_TO_GAME WHERE expires_at < NOW(3);
+    DECLARE v_now DATETIME(3) DEFAULT NOW(3);
+    DELETE FROM TB_LOGIN WHERE login_idx IN (SELECT login_idx FROM TB_GAME_TO_GAME WHERE expires_at < v_now);
+    DELETE FROM TB_GAME_TO_GAME WHERE expires_at < v_now;
     SELECT COUNT(*) INTO p_servers FROM TB_SERVER;
 END //
 
