@@ -4,6 +4,9 @@
 
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "GameSrv/core/link/WorldLink.h"
 #include "common/net/NetAddress.h"
@@ -266,23 +269,40 @@ TEST_F(ClientSends, FramesOfManyFlushesArriveInOrder)
     constexpr int kFlushes = 120;
     std::vector<std::size_t> lengths;
     for (int flush = 0; flush < kFlushes; ++flush)
+        for (const std::size_t length : {std::size_t{2}, std::size_t{9000} + flush, std::size_t{40}})
+            lengths.push_back(length);
+    // The client reads while the frames are queued, so what waits never depends on the sockets' buffer sizes.
+    std::vector<std::size_t> read;
+    std::string readError;
+    std::thread reader([&] {
+        for (std::size_t i = 0; i < lengths.size(); ++i)
+        {
+            const auto frame = mClient->Read(); // the frame layer checks that the numbers run 1, 2, ...
+            if (!frame)
+            {
+                readError = std::to_string(i) + ": " + mClient->LastError();
+                return;
+            }
+            read.push_back(frame->payload.size());
+        }
+    });
+    bool built = true; // an assertion may not leave the reader running: a failure ends the loop instead
+    for (std::size_t i = 0; built && i < lengths.size(); i += 3)
     {
         cCSLock lock(mGame->Lock());
-        for (const std::uint32_t length : {2u, 9000u + static_cast<std::uint32_t>(flush), 40u})
+        for (std::size_t j = i; built && j < i + 3; ++j)
         {
             MsgRoot msg;
-            ASSERT_NE(mGame->Sessions().GetMsgRoot(msg, mConnection, NM_CHAT, 1), nullptr);
-            mGame->Sessions().SendPacket(msg, length);
-            lengths.push_back(length);
+            built = mGame->Sessions().GetMsgRoot(msg, mConnection, NM_CHAT, 1) != nullptr;
+            if (built)
+                mGame->Sessions().SendPacket(msg, static_cast<std::uint32_t>(lengths[j]));
         }
         mGame->Sessions().IoContextPresent(); // the game thread's own flushes run between these
     }
-    for (std::size_t i = 0; i < lengths.size(); ++i)
-    {
-        const auto frame = mClient->Read(); // the frame layer checks that the numbers run 1, 2, ...
-        ASSERT_TRUE(frame.has_value()) << i << ": " << mClient->LastError();
-        ASSERT_EQ(frame->payload.size(), lengths[i]) << i;
-    }
+    reader.join();
+    ASSERT_TRUE(built);
+    ASSERT_TRUE(readError.empty()) << readError;
+    EXPECT_EQ(read, lengths);
     EXPECT_FALSE(IsClosing(mConnection));
 }
 
