@@ -120,6 +120,9 @@ TEST_F(PartyChannelsRun, APartyStaysOneAcrossTheChannels)
         if (!move)
         {
             ASSERT_EQ(refusal, CHANNEL_CLOSED) << b.bot->LastError();
+            // The others keep their connections while the channel is awaited, as a waiting client does.
+            for (InWorld* waiting : {&a, &b, &c})
+                ASSERT_TRUE(Client(*waiting).KeepAlive()) << Client(*waiting).LastError();
             std::this_thread::sleep_for(std::chrono::seconds(1));
         }
     }
