@@ -11,10 +11,17 @@ cPreGameBot::cPreGameBot(const ScrambleTable& table, std::uint32_t loginIdx, std
 {
 }
 
-std::optional<ReceivedFrame> cPreGameBot::ReadMessage(std::uint8_t category, std::uint8_t protocol)
+std::optional<ReceivedFrame> cPreGameBot::ReadMessage(std::uint8_t category, std::uint8_t protocol,
+                                                      std::optional<std::chrono::steady_clock::time_point> until)
 {
     for (;;)
     {
+        if (until)
+        {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(*until - std::chrono::steady_clock::now());
+            if (left.count() <= 0 || mClient.Frames().WaitAvailable(static_cast<std::uint32_t>(left.count())) == 0)
+                return std::nullopt;
+        }
         auto frame = mClient.Read();
         if (!frame)
             return frame;
@@ -104,17 +111,19 @@ std::optional<MsgServerMove> cPreGameBot::Choose(std::uint32_t channel, std::uin
     }
 }
 
-std::optional<MsgGameIn> cPreGameBot::GameIn(std::uint32_t attempts)
+std::optional<MsgGameIn> cPreGameBot::GameIn(std::uint32_t attempts, std::chrono::milliseconds retry)
 {
     const MsgUserPlain request{NM_USER, NM_USER_GAMEIN_REQ};
     for (std::uint32_t i = 0; i < attempts; ++i)
     {
         if (!mClient.Send(request))
             return std::nullopt;
-        // A request sent before the character is loaded is ignored; the keep-alive paces the next one.
-        if (auto frame = ReadMessage(NM_USER, NM_USER_GAMEIN))
+        // A request sent before the character is loaded is ignored, so it goes again after a while without the
+        // answer; the while is counted in time, not in silence, as other frames may keep coming meanwhile.
+        if (auto frame = ReadMessage(NM_USER, NM_USER_GAMEIN, std::chrono::steady_clock::now() + retry))
             return RecordAt<MsgGameIn>(*frame);
-        mClient.KeepAlive();
+        if (!mClient.KeepAlive())
+            return std::nullopt;
     }
     return std::nullopt;
 }

@@ -2,6 +2,7 @@
 // The client side of the character screen, scripted: the member check with the login server's hand-over, the
 // character list, creation, the game start with its server move, and the entry into the world. Each step sends
 // the request and waits (bounded) for its reply, from the records the server itself uses.
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -25,9 +26,10 @@ public:
     std::optional<std::int32_t> Create(const std::u16string& name, std::uint8_t classGroup, std::uint16_t job);
     // Chooses the character on the channel: the server move's address and port, or nothing.
     std::optional<MsgServerMove> Choose(std::uint32_t channel, std::uint32_t characterIdx);
-    // Asks to enter the world until the world entry's answer comes (the character's loads may still be under way);
-    // its result, or nothing.
-    std::optional<MsgGameIn> GameIn(std::uint32_t attempts = 50);
+    // Asks to enter the world until the world entry's answer comes (the character's loads may still be under way),
+    // again after each `retry` without it; its result, or nothing.
+    std::optional<MsgGameIn> GameIn(std::uint32_t attempts = 50,
+                                    std::chrono::milliseconds retry = std::chrono::seconds(5));
 
     // Reads until another character's entry into the world comes into sight (NM_PLAYER 5 naming it); false when
     // none came in time.
@@ -44,8 +46,9 @@ public:
 
 private:
     std::optional<std::int32_t> ReadResult(std::uint8_t protocol);
-    // ReadMessage that keeps the character's own record when it passes.
-    std::optional<ReceivedFrame> ReadMessage(std::uint8_t category, std::uint8_t protocol);
+    // ReadMessage that keeps the character's own record when it passes; with `until`, nothing once that passes.
+    std::optional<ReceivedFrame> ReadMessage(std::uint8_t category, std::uint8_t protocol,
+                                             std::optional<std::chrono::steady_clock::time_point> until = {});
 
     cWorldClient mClient;
     std::uint32_t mLoginIdx;
