@@ -108,7 +108,7 @@ class GatehostTest : public testing::Test
 protected:
     // Ports nobody holds, so parallel test runs do not meet.
     const std::array<std::uint16_t, 3> ports = FreeUdpPorts<3>();
-    const std::uint16_t loginPort = ports[0];
+    std::uint16_t loginPort = ports[0];
     const std::uint16_t gamePort = ports[1];
     const std::uint16_t logPort = ports[2];
     // Fixed width, so that one run's cleanup pattern never matches another run's accounts.
@@ -155,12 +155,24 @@ protected:
     {
         sLoginConfig config;
         config.serverAddress = config.broadcastRecv = config.broadcastSend = "127.0.0.1";
-        config.loginPort = loginPort;
         config.gamePort = gamePort;
         config.logPort = logPort;
         config.gameLoginCheck = gameLoginCheck;
-        server = std::make_unique<cLoginSrv>();
-        ASSERT_EQ(server->StartParts(config, Secrets(), nyra::test::LoginKeyFile(), 0), 0);
+        // A test beside this one can take the free login port before the server binds it: start again on another.
+        int started = -1;
+        for (int attempt = 0; attempt < 3 && started != 0; ++attempt)
+        {
+            if (attempt > 0)
+            {
+                server->Stop();
+                loginPort = FreeUdpPorts<1>()[0];
+                world.SetLoginPort(loginPort);
+            }
+            config.loginPort = loginPort;
+            server = std::make_unique<cLoginSrv>();
+            started = server->StartParts(config, Secrets(), nyra::test::LoginKeyFile(), 0);
+        }
+        ASSERT_EQ(started, 0);
         for (int i = 0; i < 500 && !server->LoginProcess()->Started(); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         ASSERT_TRUE(server->LoginProcess()->Started());

@@ -26,6 +26,8 @@ public:
     bool Open();
     bool SendStatus(std::uint32_t server, std::uint32_t channel, std::uint8_t status);
     bool SendMessage(std::uint8_t tos, const std::vector<std::uint8_t>& payload);
+    // Where the next datagrams go, when the login server had to start on another port.
+    void SetLoginPort(std::uint16_t loginPort) { mLoginPort = loginPort; }
 
     // Receives for up to timeoutMs or until `done` holds for what arrived so far; heartbeats are not kept.
     bool WaitFor(const std::function<bool(const std::vector<sLinkDatagram>&)>& done, std::uint32_t timeoutMs);
