@@ -46,6 +46,12 @@ public:
     }
 
     bool IsPending(std::uint16_t slot) const { return mBefore.contains(slot); }
+    // What a pending slot held before its change (the item a removal took), or none.
+    const TB_INVENTORY* Before(std::uint16_t slot) const
+    {
+        const auto found = mBefore.find(slot);
+        return found != mBefore.end() ? &found->second : nullptr;
+    }
     bool IsPursePending() const { return mPurseBefore.has_value(); }
 
 private:

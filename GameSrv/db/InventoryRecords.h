@@ -32,6 +32,20 @@ struct ItemBillRow
 };
 static_assert(sizeof(ItemBillRow) == 18);
 
+// 0x2051 GP_INVENTORY_CASH_SELECT: one item of the cash box with its bill, if it has one.
+struct InventoryCashRow
+{
+    TB_INVENTORY item; // its stored slot is CASH_STORED_SLOT
+    std::uint8_t hasBill;
+    std::uint8_t billState;
+    ItemBillRow bill;
+};
+static_assert(sizeof(InventoryCashRow) == 68);
+// The slot a cash-box item is stored with: the load gives it the next cash-box slot.
+inline constexpr std::int16_t CASH_STORED_SLOT = -90;
+// One row per cash-box slot.
+inline constexpr std::uint32_t INVENTORY_CASH_MAX_ROWS = 100;
+
 // The most rows of both that one buffer takes behind the load record.
 inline constexpr std::uint32_t INVENTORY_COOLTIME_MAX_ROWS = (32'768 - 8) / sizeof(InventoryCooltimeRow);
 inline constexpr std::uint32_t ITEM_BILL_MAX_ROWS = (32'768 - 8) / sizeof(ItemBillRow);
@@ -87,6 +101,42 @@ struct sItemBillRemoveRecord
 };
 static_assert(sizeof(sItemBillRemoveRecord) == 56);
 
+// 0x205D GP_INVENTORY_MOVE2: the warehouse move's stacks, one call each: a whole stack at its new slot, or the
+// source after the split and the new stack (idx 0, filled by the procedure).
+struct sInventoryMove2Record
+{
+    std::int32_t characterIdx;
+    std::int32_t count; // 1 or 2
+    TB_INVENTORY items[2];
+};
+static_assert(sizeof(sInventoryMove2Record) == 104);
+
+// 0x204F GP_INVENTORY_INSERT: a game master's new items, one call each (idx 0, filled by the procedure).
+inline constexpr std::uint32_t INVENTORY_INSERT_MAX = 125; // the bag and the special bag
+struct sInventoryInsertRecord
+{
+    std::int32_t characterIdx;
+    std::int32_t count;
+    TB_INVENTORY items[INVENTORY_INSERT_MAX];
+};
+static_assert(sizeof(sInventoryInsertRecord) == 8 + 48 * INVENTORY_INSERT_MAX);
+
+// 0x2056 GP_INVENTORY_REMOVE once per entry: a game master's reset of the whole bag.
+struct InventoryResetEntry
+{
+    std::int16_t slot;
+    std::uint8_t unused2[2];
+    std::int32_t inventoryIdx;
+};
+static_assert(sizeof(InventoryResetEntry) == 8);
+inline constexpr std::uint32_t INVENTORY_RESET_MAX = 100; // the bag's slots
+struct sInventoryResetRecord
+{
+    std::uint32_t count;
+    InventoryResetEntry entries[INVENTORY_RESET_MAX];
+};
+static_assert(sizeof(sInventoryResetRecord) == 4 + 8 * INVENTORY_RESET_MAX);
+
 // 0x205B GP_INVENTORY_MERGE answers the two stacks behind its record, the target first.
 inline constexpr std::uint32_t INVENTORY_MERGE_ROWS = 2;
 
@@ -97,3 +147,6 @@ SQL_RECORD(SQL_GAME_PROCESS_INVENTORY_DIVIDE, sInventoryDivideRecord);
 SQL_RECORD(SQL_GAME_PROCESS_INVENTORY_COOLTIME_INSERT, sInventoryCooltimeInsertRecord);
 SQL_RECORD(SQL_GAME_PROCESS_ITEM_BILL_UPDATE, sItemBillUpdateRecord);
 SQL_RECORD(SQL_GAME_PROCESS_ITEM_BILL_REMOVE, sItemBillRemoveRecord);
+SQL_RECORD(SQL_GAME_PROCESS_INVENTORY_MOVE2, sInventoryMove2Record);
+SQL_RECORD(SQL_GAME_PROCESS_INVENTORY_INSERT, sInventoryInsertRecord);
+SQL_RECORD(SQL_GAME_PROCESS_INVENTORY_RESET, sInventoryResetRecord);

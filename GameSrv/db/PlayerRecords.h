@@ -202,7 +202,7 @@ struct sInventoryMoveRecord
 {
     std::int32_t inventoryIdx;
     std::int16_t slot;
-    std::uint8_t flag; // 1 when the target slot lies in 358 to 457
+    std::uint8_t flag; // 1 when the item leaves the cash box
     std::uint8_t unused7;
 };
 static_assert(sizeof(sInventoryMoveRecord) == 8);
@@ -290,6 +290,7 @@ static_assert(offsetof(sCharacterUpdateRecord, result) == 64 && offsetof(sCharac
 SQL_RECORD_LENGTH(SQL_GAME_PROCESS_FRIEND_SELECT, sCharacterLoadRecord, FRIEND_SELECT_LENGTH);
 SQL_RECORD(SQL_GAME_PROCESS_INVENTORY_SELECT, sCharacterLoadRecord);
 SQL_RECORD(SQL_GAME_PROCESS_INVENTORY_COOLTIME_SELECT, sCharacterLoadRecord);
+SQL_RECORD(SQL_GAME_PROCESS_INVENTORY_CASH_SELECT, sCharacterLoadRecord);
 SQL_RECORD_LENGTH(SQL_GAME_PROCESS_ITEM_BILL_SELECT, sCharacterLoadRecord, ITEM_BILL_SELECT_LENGTH);
 SQL_RECORD_LENGTH(SQL_GAME_PROCESS_SKILL_SELECT, sCharacterLoadRecord, SKILL_SELECT_LENGTH);
 SQL_RECORD(SQL_GAME_PROCESS_INFLUENCE_SELECT, sCharacterLoadRecord);

@@ -23,6 +23,12 @@ std::vector<SQLRequest> InventoryRequests()
     using Entry = InventoryExceptEntry;
     using Merge = sInventoryMergeRecord;
     using Divide = sInventoryDivideRecord;
+    using Move2 = sInventoryMove2Record;
+    using Item = TB_INVENTORY;
+    using Cash = InventoryCashRow;
+    using Insert = sInventoryInsertRecord;
+    using Reset = sInventoryResetRecord;
+    using ResetEntry = InventoryResetEntry;
     using CoolSave = sInventoryCooltimeInsertRecord;
     using BillUpdate = sItemBillUpdateRecord;
     using BillRemove = sItemBillRemoveRecord;
@@ -32,7 +38,21 @@ std::vector<SQLRequest> InventoryRequests()
     static constexpr SQLField kBill[] = {SQL_COL(Bill, billIdx),          SQL_COL(Bill, kind),
                                          SQL_COL(Bill, periodSeconds),    SQL_COL(Bill, remainingSeconds),
                                          SQL_COL(Bill, inventoryIdx),     SQL_COL(Bill, state)};
+    static constexpr SQLField kCash[] = {
+        SQL_COL(Cash, item.idx),           SQL_COL(Cash, item.itemIdx),          SQL_COL(Cash, item.itemId),
+        SQL_COL(Cash, item.slot),          SQL_COL(Cash, item.count),            SQL_COL(Cash, item.value16),
+        SQL_COL(Cash, item.slotValues[0]), SQL_COL(Cash, item.slotValues[1]),    SQL_COL(Cash, item.slotValues[2]),
+        SQL_COL(Cash, item.slotValues[3]), SQL_COL(Cash, item.slotValues[4]),    SQL_COL(Cash, item.slotValues[5]),
+        SQL_COL(Cash, item.value41),       SQL_COL(Cash, item.value42),          SQL_COL(Cash, item.value44),
+        SQL_COL(Cash, item.useMark),       SQL_COL(Cash, item.value46),          SQL_COL(Cash, hasBill),
+        SQL_COL(Cash, billState),          SQL_COL(Cash, bill.billIdx),          SQL_COL(Cash, bill.kind),
+        SQL_COL(Cash, bill.periodSeconds), SQL_COL(Cash, bill.remainingSeconds), SQL_COL(Cash, bill.inventoryIdx),
+        SQL_COL(Cash, bill.state)};
     return {
+        {SQL_GAME_PROCESS_INVENTORY_CASH_SELECT, "GP_INVENTORY_CASH_SELECT", SQL_FIELDS(SQL_IN(Load, characterIdx)),
+         0,
+         ::sqlrec::Rows(offsetof(Load, count), ::sqlrec::u32, sizeof(Load), sizeof(Cash), kCash,
+                        INVENTORY_CASH_MAX_ROWS)},
         {SQL_GAME_PROCESS_INVENTORY_SELECT, "GP_INVENTORY_SELECT", SQL_FIELDS(SQL_IN(Load, characterIdx)), 0,
          ::sqlrec::Rows(offsetof(Load, count), ::sqlrec::u32, sizeof(Load), sizeof(TB_INVENTORY),
                         cSQLGameStmt::InventoryRowColumns(), INVENTORY_SELECT_MAX_ROWS)},
@@ -64,6 +84,24 @@ std::vector<SQLRequest> InventoryRequests()
                     SQL_IN(Divide, created.itemIdx), SQL_IN(Divide, created.itemId), SQL_IN(Divide, created.count),
                     SQL_IN(Divide, created.slot), SQL_IN(Divide, created.value41), SQL_OUT(Divide, created.idx)),
          SQL_TRANSACTION},
+        {SQL_GAME_PROCESS_INVENTORY_MOVE2, "GP_INVENTORY_MOVE2",
+         SQL_FIELDS(SQL_IN(Move2, characterIdx), SQL_INOUT(Item, idx).FromEntry(), SQL_IN(Item, itemIdx).FromEntry(),
+                    SQL_IN(Item, itemId).FromEntry(), SQL_IN(Item, slot).FromEntry(),
+                    SQL_IN(Item, count).FromEntry(), SQL_IN(Item, value41).FromEntry()),
+         SQL_TRANSACTION, {}, {}, nullptr, {},
+         SQLEntrySet{offsetof(Move2, count), SQL_FIELD_I32, offsetof(Move2, items), sizeof(Item)}},
+        {SQL_GAME_PROCESS_INVENTORY_INSERT, "GP_INVENTORY_INSERT",
+         SQL_FIELDS(SQL_IN(Insert, characterIdx), SQL_OUT(Item, idx).FromEntry(), SQL_IN(Item, itemIdx).FromEntry(),
+                    SQL_IN(Item, itemId).FromEntry(), SQL_IN(Item, slot).FromEntry(), SQL_IN(Item, count).FromEntry(),
+                    SQL_IN(Item, value16).FromEntry(), SQL_IN(Item, slotValues[0]).FromEntry(),
+                    SQL_IN(Item, slotValues[1]).FromEntry(), SQL_IN(Item, slotValues[2]).FromEntry(),
+                    SQL_IN(Item, slotValues[3]).FromEntry(), SQL_IN(Item, slotValues[4]).FromEntry(),
+                    SQL_IN(Item, slotValues[5]).FromEntry(), SQL_IN(Item, value41).FromEntry()),
+         SQL_TRANSACTION, {}, {}, nullptr, {},
+         SQLEntrySet{offsetof(Insert, count), SQL_FIELD_I32, offsetof(Insert, items), sizeof(Item)}},
+        {SQL_GAME_PROCESS_INVENTORY_RESET, "GP_INVENTORY_REMOVE",
+         SQL_FIELDS(SQL_IN(ResetEntry, inventoryIdx).FromEntry()), SQL_TRANSACTION, {}, {}, nullptr, {},
+         SQLEntrySet{offsetof(Reset, count), SQL_FIELD_U32, offsetof(Reset, entries), sizeof(ResetEntry)}},
         {SQL_GAME_PROCESS_INVENTORY_COOLTIME_INSERT, "GP_INVENTORY_COOLTIME_INSERT",
          SQL_FIELDS(SQL_IN(CoolSave, characterIdx), SQL_IN(CoolSave, itemIndex), SQL_IN(CoolSave, group),
                     SQL_IN(CoolSave, durationMs), SQL_IN(CoolSave, remainingMs))},

@@ -1,8 +1,10 @@
 #include "GameSrv/player/InventoryMoves.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "GameSrv/data/ItemManager.h"
+#include "GameSrv/player/PlayerTypes.h"
 
 namespace
 {
@@ -31,6 +33,19 @@ TB_INVENTORY At(const TB_INVENTORY& record, std::uint16_t slot)
     TB_INVENTORY moved = record;
     moved.slot = static_cast<std::int16_t>(slot);
     return moved;
+}
+
+// The stack `count` units split off `source` make in `slot`, not stored yet.
+TB_INVENTORY SplitOff(const TB_INVENTORY& source, std::uint16_t slot, std::int32_t count)
+{
+    TB_INVENTORY created{};
+    created.idx = inventory::NOT_STORED_YET;
+    created.itemIdx = source.itemIdx;
+    created.itemId = source.itemId;
+    created.slot = static_cast<std::int16_t>(slot);
+    created.count = static_cast<std::int16_t>(count);
+    created.value41 = source.value41;
+    return created;
 }
 } // namespace
 
@@ -72,6 +87,15 @@ bool cInventoryMoves::IsMerge(const TB_INVENTORY& source, const TB_INVENTORY& ta
     return define && define->mStackLimit >= 2 && source.value41 != SEALED_BY_PAPER &&
            target.value41 != SEALED_BY_PAPER && source.value44 == 0 && target.value44 == 0 &&
            target.count < define->mStackLimit;
+}
+
+bool cInventoryMoves::PostSwap(const TB_INVENTORY& source, const TB_INVENTORY& target, cItemPosts& posts)
+{
+    const auto from = static_cast<std::uint16_t>(source.slot);
+    const auto to = static_cast<std::uint16_t>(target.slot);
+    const sInventorySwapRecord record{source.idx, source.slot, {}, target.idx, target.slot, {}, 0};
+    return Post(INVENTORY_PENDING_SWAP, {{from, At(target, from)}, {to, At(source, to)}},
+                [&] { return posts.Swap(record); });
 }
 
 bool cInventoryMoves::Post(std::uint32_t bit, std::vector<SlotContent> changes, const cItemLedger::Post& post)
@@ -153,9 +177,7 @@ eItemMoveResult cInventoryMoves::Move(const ItemRequester& requester, std::uint1
     }
     else if (exchange)
     {
-        const sInventorySwapRecord record{source.idx, static_cast<std::int16_t>(from), {}, target.idx,
-                                          static_cast<std::int16_t>(to), {}, 0};
-        posted = Post(INVENTORY_PENDING_SWAP, std::move(changes), [&] { return posts.Swap(record); });
+        posted = PostSwap(source, target, posts);
     }
     else
     {
@@ -187,13 +209,7 @@ eItemMoveResult cInventoryMoves::Divide(const ItemRequester& requester, std::uin
         return eItemMoveResult::Refused;
     TB_INVENTORY rest = source;
     rest.count = static_cast<std::int16_t>(source.count - static_cast<std::int32_t>(count));
-    TB_INVENTORY created{};
-    created.idx = inventory::NOT_STORED_YET;
-    created.itemIdx = source.itemIdx;
-    created.itemId = source.itemId;
-    created.slot = static_cast<std::int16_t>(to);
-    created.count = static_cast<std::int16_t>(count);
-    created.value41 = source.value41;
+    const TB_INVENTORY created = SplitOff(source, to, static_cast<std::int32_t>(count));
     sInventoryDivideRecord record{requester.characterIdx, rest, created};
     record.created.idx = 0;
     if (!Post(INVENTORY_PENDING_DIVIDE, {{from, rest}, {to, created}}, [&] { return posts.Divide(record); }))
@@ -336,26 +352,184 @@ ItemAnswer cInventoryMoves::Merged(const sInventoryMergeRecord& record, std::spa
     return answer;
 }
 
+ItemAnswer cInventoryMoves::SplitStored(ItemAnswer answer, std::int32_t sourceIdx, const TB_INVENTORY& created)
+{
+    if (created.idx < 1 || mSlots.size() != 2 || mInventory.Slot(mSlots[0])->idx != sourceIdx ||
+        created.slot != static_cast<std::int16_t>(mSlots[1]))
+    {
+        Fail(answer, ResultFault::Inventory(created.idx < 1 || mSlots.size() != 2 ? created : Named(sourceIdx)));
+        return answer;
+    }
+    TB_INVENTORY stored = *mInventory.Slot(mSlots[1]);
+    stored.idx = created.idx;
+    const SlotContent slots[] = {{mSlots[0], *mInventory.Slot(mSlots[0])}, {mSlots[1], stored}};
+    mInventory.Apply(mLedger, slots);
+    mSlots.clear();
+    return answer;
+}
+
 ItemAnswer cInventoryMoves::Divided(const sInventoryDivideRecord& record, std::uint32_t requestResult)
 {
     ItemAnswer answer;
     if (!Take(INVENTORY_PENDING_DIVIDE, requestResult, answer))
         return answer;
-    if (record.created.idx < 1 || mSlots.size() != 2)
+    return SplitStored(std::move(answer), record.source.idx, record.created);
+}
+
+eWarehouseMoveResult cInventoryMoves::WarehouseMove(const ItemRequester& requester, std::uint16_t from,
+                                                    std::uint16_t to, std::uint32_t count, cItemPosts& posts)
+{
+    using Result = eWarehouseMoveResult;
+    if (mPending != 0)
+        return Result::Pending;
+    const InventoryCaps caps = mInventory.Caps();
+    if (requester.dead || from == to || !caps.IsValidInventoryIndex(from) || !caps.IsValidInventoryIndex(to) ||
+        caps.IsEquipSlotOpen(from) || caps.IsEquipSlotOpen(to) ||
+        (!caps.IsWarehouseIndex(from) && !caps.IsWarehouseIndex(to)))
+        return Result::Refused;
+    const TB_INVENTORY source = *mInventory.Slot(from);
+    const TB_INVENTORY target = *mInventory.Slot(to);
+    // Counts compare in 32 bits.
+    if (source.useMark != 0 || target.useMark != 0 || !IsInventorySlotUsed(&source) ||
+        count > static_cast<std::uint32_t>(source.count) || !InventoryDefine(source))
+        return Result::Refused;
+    if (IsMerge(source, target))
+        return PostMerge(source, target, posts) == eItemMoveResult::Merging ? Result::Merging : Result::Refused;
+    Displaced displaced;
+    if (!CanPlaceItem(mInventory, from, to, requester.user, displaced))
+        return Result::Refused;
+    if (IsInventorySlotUsed(&target))
+        return PostSwap(source, target, posts) ? Result::Done : Result::Refused;
+    const std::int32_t moved = count == 0 ? source.count : static_cast<std::int32_t>(count);
+    sInventoryMove2Record record{requester.characterIdx, 1, {At(source, to), {}}};
+    std::vector<SlotContent> changes{{from, TB_INVENTORY{}}, {to, At(source, to)}};
+    if (moved < source.count)
     {
-        Fail(answer, ResultFault::Inventory(record.created));
+        TB_INVENTORY rest = source;
+        rest.count = static_cast<std::int16_t>(source.count - moved);
+        const TB_INVENTORY created = SplitOff(source, to, moved);
+        changes = {{from, rest}, {to, created}};
+        record.count = 2;
+        record.items[0] = rest;
+        record.items[1] = created;
+        record.items[1].idx = 0;
+    }
+    if (!Post(INVENTORY_PENDING_MOVE2, std::move(changes), [&] { return posts.Move2(record); }))
+        return Result::Refused;
+    return Result::Done;
+}
+
+ItemAnswer cInventoryMoves::WarehouseMoved(const sInventoryMove2Record& record, std::uint32_t requestResult)
+{
+    ItemAnswer answer;
+    if (!Take(INVENTORY_PENDING_MOVE2, requestResult, answer))
+        return answer;
+    if (record.count == 2)
+        return SplitStored(std::move(answer), record.items[0].idx, record.items[1]);
+    // The whole stack: the target slot holds it.
+    const TB_INVENTORY& moved = record.items[0];
+    if (record.count != 1 || mSlots.size() != 2 || moved.slot != static_cast<std::int16_t>(mSlots[1]) ||
+        mInventory.Slot(mSlots[1])->idx != moved.idx)
+        Fail(answer, ResultFault::Inventory(moved));
+    else
+        Confirm(answer);
+    return answer;
+}
+
+eCheatItemResult cInventoryMoves::Insert(const ItemRequester& requester, std::uint32_t itemId, std::uint32_t count,
+                                         std::uint8_t enhanced, const std::int32_t (&words)[6], cItemPosts& posts)
+{
+    if (mPending != 0)
+        return eCheatItemResult::Pending;
+    const ItemDefineRow* define = ITEMMANAGER ? ITEMMANAGER->FindItemDefine(itemId) : nullptr;
+    // Counts compare in 32 bits: nothing above a stack's largest count passes.
+    if (!define || count == 0 || count > LARGEST_COUNT || define->mStackLimit < 1)
+        return eCheatItemResult::Refused;
+    sInventoryInsertRecord record{requester.characterIdx, 0, {}};
+    std::vector<SlotContent> changes;
+    auto left = static_cast<std::int32_t>(count);
+    std::uint16_t slot = 0;
+    std::int32_t placed = 0;
+    bool found = mInventory.FindBagSlot(*define, slot, left, placed, false);
+    while (found && static_cast<std::uint32_t>(record.count) < INVENTORY_INSERT_MAX)
+    {
+        TB_INVENTORY item{};
+        item.idx = inventory::NOT_STORED_YET;
+        item.itemIdx = static_cast<std::int32_t>(define->mIdx);
+        item.itemId = static_cast<std::int32_t>(define->mItemId);
+        item.slot = static_cast<std::int16_t>(slot);
+        item.count = static_cast<std::int16_t>(std::min<std::int32_t>(left, define->mStackLimit));
+        item.value16 = static_cast<std::int8_t>(enhanced);
+        std::memcpy(item.slotValues, words, sizeof(words));
+        changes.push_back({slot, item});
+        item.idx = 0;
+        record.items[record.count++] = item;
+        left -= item.count;
+        ++slot;
+        // The next empty slot: the ones taken so far are not empty yet in memory, the search starts past them.
+        found = left > 0 && mInventory.FindSlot(*define, slot, left, placed, false);
+    }
+    if (changes.empty())
+        return eCheatItemResult::Refused;
+    if (!Post(INVENTORY_PENDING_INSERT, std::move(changes), [&] { return posts.Insert(record); }))
+        return eCheatItemResult::Refused;
+    return eCheatItemResult::Done;
+}
+
+eCheatItemResult cInventoryMoves::Reset(const ItemRequester& requester, cItemPosts& posts)
+{
+    if (mPending != 0)
+        return eCheatItemResult::Pending;
+    if (requester.state != eOBJECT_STATE_IDLE && requester.state != eOBJECT_STATE_MOVE)
+        return eCheatItemResult::Busy;
+    sInventoryResetRecord record{};
+    std::vector<SlotContent> changes;
+    for (std::uint16_t slot = inventory::BAG_FIRST; slot <= mInventory.Caps().bagEnd; ++slot)
+    {
+        const TB_INVENTORY* item = mInventory.Slot(slot);
+        if (!IsInventorySlotUsed(item) || record.count == INVENTORY_RESET_MAX)
+            continue;
+        record.entries[record.count++] = {static_cast<std::int16_t>(slot), {}, item->idx};
+        changes.push_back({slot, TB_INVENTORY{}});
+    }
+    if (!Post(INVENTORY_PENDING_REMOVE, std::move(changes), [&] { return posts.Reset(record); }))
+        return eCheatItemResult::Refused;
+    return eCheatItemResult::Done;
+}
+
+ItemAnswer cInventoryMoves::Inserted(const sInventoryInsertRecord& record, std::uint32_t requestResult)
+{
+    ItemAnswer answer;
+    if (!Take(INVENTORY_PENDING_INSERT, requestResult, answer))
+        return answer;
+    std::vector<SlotContent> stored;
+    const std::size_t items = static_cast<std::size_t>(std::clamp<std::int32_t>(record.count, 0, INVENTORY_INSERT_MAX));
+    for (std::size_t i = 0; i < items; ++i)
+    {
+        const TB_INVENTORY& item = record.items[i];
+        if (items != mSlots.size() || item.idx < 1 || item.slot != static_cast<std::int16_t>(mSlots[i]))
+        {
+            Fail(answer, ResultFault::Inventory(item));
+            return answer;
+        }
+        TB_INVENTORY kept = *mInventory.Slot(mSlots[i]);
+        kept.idx = item.idx;
+        stored.push_back({mSlots[i], kept});
+    }
+    if (stored.size() != mSlots.size())
+    {
+        Fail(answer, ResultFault::RetValue(record.count));
         return answer;
     }
-    TB_INVENTORY source = *mInventory.Slot(mSlots[0]);
-    TB_INVENTORY created = *mInventory.Slot(mSlots[1]);
-    if (source.idx != record.source.idx)
-    {
-        Fail(answer, ResultFault::Inventory(record.source));
-        return answer;
-    }
-    created.idx = record.created.idx;
-    const SlotContent stored[] = {{mSlots[0], source}, {mSlots[1], created}};
     mInventory.Apply(mLedger, stored);
     mSlots.clear();
+    return answer;
+}
+
+ItemAnswer cInventoryMoves::WasReset(const sInventoryResetRecord&, std::uint32_t requestResult)
+{
+    ItemAnswer answer;
+    if (Take(INVENTORY_PENDING_REMOVE, requestResult, answer))
+        Confirm(answer);
     return answer;
 }

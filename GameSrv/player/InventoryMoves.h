@@ -13,17 +13,21 @@
 #include "GameSrv/db/InventoryRecords.h"
 #include "GameSrv/db/PlayerRecords.h"
 #include "GameSrv/player/EquipPlacement.h"
+#include "GameSrv/protocol/CheatProtocol.h"
 #include "GameSrv/protocol/ItemProtocol.h"
+#include "GameSrv/protocol/WarehouseProtocol.h"
 
 // The character's item requests in flight, one bit each: another item request is refused while one is set.
 enum eInventoryPending : std::uint32_t
 {
+    INVENTORY_PENDING_INSERT = 1u << 0,
     INVENTORY_PENDING_REMOVE = 1u << 1,
     INVENTORY_PENDING_SWAP = 1u << 3,
     INVENTORY_PENDING_MOVE = 1u << 4,
     INVENTORY_PENDING_EXCEPT = 1u << 5,
     INVENTORY_PENDING_MERGE = 1u << 6,
     INVENTORY_PENDING_DIVIDE = 1u << 7,
+    INVENTORY_PENDING_MOVE2 = 1u << 8,
 };
 
 // The requests the moves post; each answers false when it did not go.
@@ -37,6 +41,9 @@ public:
     virtual bool Except(const sInventoryExceptRecord& record) = 0;
     virtual bool Merge(const sInventoryMergeRecord& record) = 0;
     virtual bool Divide(const sInventoryDivideRecord& record) = 0;
+    virtual bool Move2(const sInventoryMove2Record& record) = 0;
+    virtual bool Insert(const sInventoryInsertRecord& record) = 0;
+    virtual bool Reset(const sInventoryResetRecord& record) = 0;
 };
 
 // What the checks read of the character besides its items.
@@ -45,6 +52,7 @@ struct ItemRequester
     ItemUser user;
     std::int32_t characterIdx = 0;
     bool dead = false;
+    std::uint8_t state = 0;
     std::uint8_t stopState = 0;
     bool itemLocked = false; // the item password is on and not opened in this login
 };
@@ -71,6 +79,10 @@ public:
     eItemMoveResult Divide(const ItemRequester& requester, std::uint16_t from, std::uint16_t to, std::uint32_t count,
                            cItemPosts& posts);
     eItemMoveResult Remove(const ItemRequester& requester, std::uint16_t slot, cItemPosts& posts);
+    // Between the warehouse and another slot (the caller has checked that a warehouse is at hand): `count` units
+    // of the stack (0: all of it); a merge, an exchange, a whole stack's move or a split.
+    eWarehouseMoveResult WarehouseMove(const ItemRequester& requester, std::uint16_t from, std::uint16_t to,
+                                       std::uint32_t count, cItemPosts& posts);
 
     ItemAnswer Removed(const sInventoryRemoveRecord& record, std::uint32_t requestResult);
     ItemAnswer Swapped(const sInventorySwapRecord& record, std::uint32_t requestResult);
@@ -80,6 +92,16 @@ public:
     ItemAnswer Merged(const sInventoryMergeRecord& record, std::span<const TB_INVENTORY> rows,
                       std::uint32_t requestResult);
     ItemAnswer Divided(const sInventoryDivideRecord& record, std::uint32_t requestResult);
+    ItemAnswer WarehouseMoved(const sInventoryMove2Record& record, std::uint32_t requestResult);
+
+    // A game master's items: `count` units of the item into the bag's first empty slots (what finds no slot is not
+    // made), with the level and the six words.
+    eCheatItemResult Insert(const ItemRequester& requester, std::uint32_t itemId, std::uint32_t count,
+                            std::uint8_t enhanced, const std::int32_t (&words)[6], cItemPosts& posts);
+    // A game master's reset: every item of the bag destroyed.
+    eCheatItemResult Reset(const ItemRequester& requester, cItemPosts& posts);
+    ItemAnswer Inserted(const sInventoryInsertRecord& record, std::uint32_t requestResult);
+    ItemAnswer WasReset(const sInventoryResetRecord& record, std::uint32_t requestResult);
 
     // A new character: nothing in flight.
     void Forget() { mSlots.clear(); }
@@ -89,6 +111,10 @@ private:
     eItemMoveResult CheckSlots(const ItemRequester& requester, std::uint16_t from, std::uint16_t to) const;
     bool IsMerge(const TB_INVENTORY& source, const TB_INVENTORY& target) const;
     eItemMoveResult PostMerge(const TB_INVENTORY& source, const TB_INVENTORY& target, cItemPosts& posts);
+    // The exchange of two stacks, each to the other's slot.
+    bool PostSwap(const TB_INVENTORY& source, const TB_INVENTORY& target, cItemPosts& posts);
+    // The two stacks of a split as stored: the source as it stands, the new one with the row the database made.
+    ItemAnswer SplitStored(ItemAnswer answer, std::int32_t sourceIdx, const TB_INVENTORY& created);
     // Writes the changes through the ledger and posts; the bit is set when the post went.
     bool Post(std::uint32_t bit, std::vector<cItemLedger::SlotContent> changes, const cItemLedger::Post& post);
     // The answer's frame: dropped when the bit is clear; a failed request puts memory back.

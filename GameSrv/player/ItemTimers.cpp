@@ -45,6 +45,11 @@ sItemBillUpdateRecord Charge(std::int32_t characterIdx, ItemBillRecord& bill, st
     bill.start = now;
     return record;
 }
+
+ItemBillEntry EntryOf(const ItemBillRecord& bill)
+{
+    return {bill.billIdx, bill.kind, bill.expiry, bill.remaining, bill.key};
+}
 } // namespace
 
 void cItemTimers::Reset()
@@ -141,9 +146,18 @@ std::vector<ItemBillEntry> cItemTimers::StartBills(std::time_t now)
             bill->start = now;
             bill->expiry = now + bill->remaining;
         }
-        entries.push_back({bill->billIdx, bill->kind, bill->expiry, bill->remaining, bill->key});
+        entries.push_back(EntryOf(*bill));
     }
     return entries;
+}
+
+std::optional<ItemBillEntry> cItemTimers::FindBill(std::uint32_t inventoryIdx) const
+{
+    const cItemBillPool* pool = ITEMBILLPOOL;
+    const ItemBillRecord* bill = pool ? pool->Find(mBills, inventoryIdx) : nullptr;
+    if (!bill)
+        return std::nullopt;
+    return EntryOf(*bill);
 }
 
 void cItemTimers::RunBills(std::int32_t characterIdx, std::time_t now, cPlayerInventory& inventory,

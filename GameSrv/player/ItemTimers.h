@@ -6,6 +6,7 @@
 // seconds given by the caller.
 #include <cstdint>
 #include <ctime>
+#include <optional>
 #include <vector>
 
 #include "GameSrv/core/pools/NodePool.h"
@@ -66,6 +67,8 @@ public:
     void LeaveWorld(std::int32_t characterIdx, std::time_t now, cItemTimerPosts& posts);
     // Logout: playing time charged once more and every bill record goes.
     void Release(std::int32_t characterIdx, std::time_t now, cItemTimerPosts& posts);
+    // The entry of the bill of an item, if it has one.
+    std::optional<ItemBillEntry> FindBill(std::uint32_t inventoryIdx) const;
     bool IsRunning() const { return mRunning; }
     std::uint32_t BillCount() const;
     std::uint32_t CoolTimeCount() const;

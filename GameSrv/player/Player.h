@@ -162,7 +162,21 @@ public:
     std::uint8_t GetState() const { return mExr.state; }
     std::uint8_t GetStopState() const { return mExr.stopState; }
     std::uint8_t GetStateStop() const { return mExr.stopState; }
-    void SetStopState(std::uint8_t stopState) { mExr.stopState = stopState; }
+    void SetStopState(std::uint8_t stopState)
+    {
+        mExr.stopState = stopState;
+        mSummoned = eSummonedService::None;
+    }
+    // A summoning item's service opened: sub-state 17, with the service it summoned.
+    void SetSummonedService(eSummonedService service)
+    {
+        mExr.stopState = eSTOP_SUMMON_PAPER;
+        mSummoned = service;
+    }
+    eSummonedService GetSummonedService() const
+    {
+        return mExr.stopState == eSTOP_SUMMON_PAPER ? mSummoned : eSummonedService::None;
+    }
     bool GetStateDie() override { return mExr.state == eOBJECT_STATE_DIE; }
     bool GetStatePushPull() override { return mExr.state == ePLAYER_STATE_PUSHPULL; }
     // Whether the state may change to `next`; `arg` 1 revives, 2 is the strike at the end of a rush.
@@ -625,6 +639,7 @@ private:
     std::uint32_t mCafeKind = 0;
     bool mCafeMailPending = false;
     bool mWeightStale = false;
+    eSummonedService mSummoned = eSummonedService::None;
 
     // ======== Attack permission and field PvP (PlayerAttack.cpp) ========
 public:

@@ -22,6 +22,7 @@ ItemRequester cPlayer::GetItemRequester(std::uint32_t serverType) const
     user.guildGrade = mExr.guildGrade;
     requester.characterIdx = static_cast<std::int32_t>(GetCharacterIdx());
     requester.dead = mExr.state == eOBJECT_STATE_DIE;
+    requester.state = mExr.state;
     requester.stopState = mExr.stopState;
     requester.itemLocked = mItemPassword.CheckItemPwdLock(0) != 0;
     return requester;

@@ -11,10 +11,6 @@ void cPlayer::CancelDuelRequest()
 {
 }
 
-void cPlayer::CancelRequest()
-{
-}
-
 bool cPlayer::IsRequest() const
 {
     return false;

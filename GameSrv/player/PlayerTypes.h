@@ -41,6 +41,14 @@ enum eStopState : std::uint8_t
     eSTOP_SUMMON_PAPER = 17,
     eSTOP_ITEM_SHOP = 18,
 };
+// The service a summoning item opened in eSTOP_SUMMON_PAPER: each service's requests accept only their own.
+enum class eSummonedService : std::uint8_t
+{
+    None = 0,
+    Warehouse = 1,
+    Mailbox = 2,
+    Consignment = 3,
+};
 // The stop sub-state of a character whose game is finishing (saved and leaving).
 inline constexpr std::uint8_t STOP_STATE_FINISH = eSTOP_BUSY;
 
@@ -49,7 +57,9 @@ enum eRequestRejection : std::uint32_t
 {
     eREJECTION_NONE = 0,
     eREJECTION_LOCK = 1, // the locked busy state: a lock request, the logout and server-move wait
-    eREJECTION_DUEL = 2,
+    eREJECTION_DUEL = 2,       // a duel asked of this character
+    eREJECTION_DUEL_ASKED = 3, // a duel this character asked for
+    eREJECTION_EXCHANGE = 4,   // an item exchange asked of this character
     eREJECTION_PARTY = 5,
     eREJECTION_GUILD = 6,
     eREJECTION_THEME = 7,

@@ -20,6 +20,19 @@ enum eCheatProtocol : std::uint8_t
     NM_CHEAT_BLOCK_LOG_FAIL = 44,
     NM_CHEAT_THEME_RESET = 93,
     NM_CHEAT_THEME_RESET_DONE = 94,
+    NM_CHEAT_ITEM_INSERT = 68,          // u32 item, u16 count, u8 level, 6 x u32 words -> 69
+    NM_CHEAT_ITEM_INSERTED = 69,        // u32 0, u8 n, n records once stored
+    NM_CHEAT_INVENTORY_RESET = 103,     // no body -> 104
+    NM_CHEAT_INVENTORY_RESET_DONE = 104, // u32 0, u32 n, n x u16 slots once stored
+};
+
+// Refusals of the game master's item creation (69) and bag reset (104).
+enum class eCheatItemResult : std::uint32_t
+{
+    Done = 0,
+    Refused = 1,
+    Pending = 2,
+    Busy = 3, // the reset: not standing or walking
 };
 
 // Result codes of the game master's commands.
@@ -30,6 +43,36 @@ enum class eCheatRefusal : std::uint32_t
 };
 
 #pragma pack(push, 1)
+// NM_CHEAT 68: `count` units of an item into the bag's first empty slots, with a level and six words (the spread
+// and the five cards).
+struct MsgCheatItemInsertReq
+{
+    MsgHead head;
+    std::uint32_t itemId;
+    std::uint16_t count;
+    std::uint8_t enhanced;
+    std::int32_t words[6];
+};
+static_assert(sizeof(MsgCheatItemInsertReq) == 33);
+
+// NM_CHEAT 69: the new items as stored, `count` wire records follow.
+struct MsgCheatItemInserted
+{
+    MsgHead head;
+    std::uint32_t result;
+    std::uint8_t count;
+};
+static_assert(sizeof(MsgCheatItemInserted) == 7);
+
+// NM_CHEAT 104: the bag emptied, `count` u16 slots follow.
+struct MsgCheatInventoryReset
+{
+    MsgHead head;
+    std::uint32_t result;
+    std::uint32_t count;
+};
+static_assert(sizeof(MsgCheatInventoryReset) == 10);
+
 // NM_CHEAT 6: the game master hidden (1) or shown (0).
 struct MsgGMHide
 {

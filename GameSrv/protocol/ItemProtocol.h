@@ -41,6 +41,14 @@ enum class eItemMoveResult : std::uint32_t
     TarotBusy = 6,
 };
 
+// Refusals of the cash box (NM_ITEM 97): another item request pending or the load not posted, the item password
+// not opened.
+enum class eCashBoxResult : std::uint32_t
+{
+    Refused = 1,
+    Locked = 4,
+};
+
 // Result codes of the theme reset by item (NM_ITEM 102).
 enum class eThemeResetResult : std::uint32_t
 {
@@ -57,6 +65,28 @@ struct MsgInventory
     std::uint32_t count;
 };
 static_assert(sizeof(MsgInventory) == 10);
+
+// NM_ITEM 97: the cash box, `count` entries follow (NM_ITEM 99 then shows the bill of each open billed item).
+struct MsgItemCash
+{
+    MsgHead head;
+    std::uint32_t result;
+    std::uint32_t count;
+};
+static_assert(sizeof(MsgItemCash) == 10);
+
+// NM_ITEM 97: one item of the cash box.
+struct ItemCashEntry
+{
+    std::int32_t idx;
+    std::int32_t itemId;
+    std::uint16_t slot;
+    std::uint16_t count;
+    std::int8_t seal;
+    std::uint8_t reserved[2];
+    std::int8_t origin;
+};
+static_assert(sizeof(ItemCashEntry) == 16);
 
 // NM_ITEM 2: move the item in `from` to `to` (an exchange when `to` holds an item, a merge of the same stack).
 struct MsgItemMoveReq

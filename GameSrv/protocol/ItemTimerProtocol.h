@@ -27,6 +27,14 @@ struct ItemBillEntry
 };
 static_assert(sizeof(ItemBillEntry) == 21);
 
+// NM_ITEM 99: the bill of an open item of the cash box.
+struct MsgItemBill
+{
+    MsgHead head;
+    ItemBillEntry bill;
+};
+static_assert(sizeof(MsgItemBill) == 23);
+
 // NM_ITEM 100: the bill ended and its item is gone.
 struct MsgItemBillEnd
 {

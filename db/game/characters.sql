@@ -60,7 +60,8 @@ ALTER TABLE TB_CHARACTER
     ADD COLUMN IF NOT EXISTS cafe_minutes    INT UNSIGNED NOT NULL DEFAULT 0,
     ADD COLUMN IF NOT EXISTS played_ms       INT UNSIGNED NOT NULL DEFAULT 0;
 
--- One item of a character. place 0 is the bag, 1 the equipment (slot = equipment slot 0 to 24), 2 the warehouse.
+-- One item of a character. place 0 is the bag, 1 the equipment (slot = equipment slot 0 to 24), 2 the warehouse,
+-- 3 the cash box (stored with slot -90; taking it out moves it to the bag).
 -- The clean-up mode shares the table (its APPLY mark), so the columns are added to whichever form exists.
 CREATE TABLE IF NOT EXISTS TB_INVENTORY (
     inventory_idx BIGINT  NOT NULL AUTO_INCREMENT PRIMARY KEY,

@@ -2,12 +2,16 @@
 // it cannot place (the database deletes it with the reason's code), and the connection's pass shows the bag
 // (NM_ITEM 0); the shortcut load fills the bar the pass sends, and its save lets the logout's save step go on.
 // The answers of the bag's own moves write the stored rows and reply, or put memory back and close.
+#include <algorithm>
 #include <cstring>
+#include <ctime>
+#include <optional>
 #include <vector>
 
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/core/database/GameRequestTable.h"
 #include "GameSrv/core/database/GameSQLDispatch.h"
+#include "GameSrv/core/database/InventoryItemResults.h"
 #include "GameSrv/core/database/ItemTimerResults.h"
 #include "GameSrv/core/database/ResultRows.h"
 #include "GameSrv/data/ItemManager.h"
@@ -16,9 +20,12 @@
 #include "GameSrv/db/InventoryRecords.h"
 #include "GameSrv/db/PlayerRecords.h"
 #include "GameSrv/db/SQLCodes.h"
+#include "GameSrv/player/CashBox.h"
 #include "GameSrv/player/InventoryMoves.h"
 #include "GameSrv/player/ItemTimers.h"
 #include "GameSrv/player/Player.h"
+#include "GameSrv/protocol/CheatProtocol.h"
+#include "GameSrv/protocol/WarehouseProtocol.h"
 #include "GameSrv/world/ObjectManager.h"
 
 namespace
@@ -100,6 +107,21 @@ cPlayer* PlayerOfResult(const GameResult& r)
     return OBJECTMANAGER ? OBJECTMANAGER->GetPlayer(r.session->characterIdx) : nullptr;
 }
 
+// A reply of a head and the records behind it.
+template <class Head>
+void SendWithRecords(cGameProcess& game, PerSocketContext* connection, const Head& head, const void* records,
+                     std::size_t bytes)
+{
+    MsgRoot msg;
+    char* payload = game.Sessions().GetMsgRoot(msg, connection, head.head.category, head.head.protocol);
+    if (!payload)
+        return;
+    std::memcpy(payload, &head, sizeof(head));
+    if (bytes > 0)
+        std::memcpy(payload + sizeof(head), records, bytes);
+    game.Sessions().SendPacket(msg, static_cast<std::uint32_t>(sizeof(head) + bytes));
+}
+
 // Hands a move's answer to the player's moves; once applied, `done` replies and an equipment slot among the written
 // ones shows the change. A fault closes the connection with its line.
 template <class Answer, class Done>
@@ -129,9 +151,10 @@ void MoveAnswered(const GameResult& r, Answer&& answer, Done&& done)
 void Removed(const GameResult& r)
 {
     const auto& record = RecordOf<sInventoryRemoveRecord>(r.context);
+    // The item as it was: memory shows the slot empty since the request.
     TB_INVENTORY removed{};
     if (cPlayer* player = PlayerOfResult(r))
-        if (const TB_INVENTORY* held = player->Inventory().Slot(static_cast<std::uint16_t>(record.slot)))
+        if (const TB_INVENTORY* held = player->Items().Before(static_cast<std::uint16_t>(record.slot)))
             removed = *held;
     MoveAnswered(
         r, [&](cInventoryMoves& moves) { return moves.Removed(record, r.context.requestResult); },
@@ -157,12 +180,15 @@ void Swapped(const GameResult& r)
 
 void Moved(const GameResult& r)
 {
+    const auto& record = RecordOf<sInventoryMoveRecord>(r.context);
     MoveAnswered(
-        r,
-        [&](cInventoryMoves& moves) {
-            return moves.Moved(RecordOf<sInventoryMoveRecord>(r.context), r.context.requestResult);
-        },
-        [](cPlayer&) {});
+        r, [&](cInventoryMoves& moves) { return moves.Moved(record, r.context.requestResult); },
+        [&](cPlayer& player) {
+            if (record.flag == 1)
+                r.game.LogWriter().LogInventoryEvent(INVENTORY_LOG_CHANGE, player.GetCharacterIdx(),
+                                                     *player.Inventory().Slot(static_cast<std::uint16_t>(record.slot)),
+                                                     "%s", "CASH BOX");
+        });
 }
 
 void Excepted(const GameResult& r)
@@ -215,12 +241,106 @@ void Divided(const GameResult& r)
                                                  "DIVIDE (UPDATE BY::%d)", stacks[1]->idx);
             r.game.LogWriter().LogInventoryEvent(INVENTORY_LOG_ADD, player.GetCharacterIdx(), *stacks[1],
                                                  "DIVIDE (CREATE BY::%d)", stacks[0]->idx);
-            MsgRoot msg;
-            if (char* payload = r.game.Sessions().GetMsgRoot(msg, r.connection, NM_ITEM, NM_ITEM_DIVIDE_RESULT))
+            SendWithRecords(r.game, r.connection, reply, nullptr, 0);
+        });
+}
+
+// The warehouse move stored: its stacks (the source's rest first for a split) written and shown (NM_NPC 6).
+void WarehouseMoved(const GameResult& r)
+{
+    const auto& record = RecordOf<sInventoryMove2Record>(r.context);
+    MoveAnswered(
+        r, [&](cInventoryMoves& moves) { return moves.WarehouseMoved(record, r.context.requestResult); },
+        [&](cPlayer& player) {
+            std::vector<ItemWireRecord> items;
+            for (std::int32_t i = 0; i < record.count; ++i)
             {
-                std::memcpy(payload, &reply, sizeof(reply));
-                r.game.Sessions().SendPacket(msg, sizeof(reply));
+                const TB_INVENTORY& stored = *player.Inventory().Slot(static_cast<std::uint16_t>(record.items[i].slot));
+                // The source of a split was stored before; the rest are new rows or a row in a new slot.
+                r.game.LogWriter().LogInventoryEvent(i == 0 ? INVENTORY_LOG_CHANGE : INVENTORY_LOG_ADD,
+                                                     player.GetCharacterIdx(), stored, "%s", "MOVE2");
+                items.push_back({});
+                CopyInventoryRecord(&items.back(), &stored);
             }
+            const MsgWarehouseMoved head{{NM_NPC, NM_NPC_ITEM_MOV2_INVENTORY_RESULT}, 0,
+                                         static_cast<std::uint32_t>(items.size())};
+            SendWithRecords(r.game, r.connection, head, items.data(), items.size() * sizeof(ItemWireRecord));
+        });
+}
+
+// The cash box loaded: its slots filled, the refused internet-cafe items deleted, and the client shown the box.
+void CashBoxLoaded(const GameResult& r)
+{
+    cPlayer* player = PlayerOfResult(r);
+    if (!player || (player->InventoryRequests() & INVENTORY_PENDING_CASH) == 0)
+        return;
+    player->InventoryRequests() &= ~INVENTORY_PENDING_CASH;
+    const std::uint32_t characterIdx = r.session->characterIdx;
+    if (r.context.requestResult != 0)
+    {
+        cGameProcess::WriteLog("WARNING((u_long)%d) - SQL_GAME_PROCESS_INVENTORY_CASH_SELECT - CHARACTER_IDX(%d)",
+                               r.context.requestResult, characterIdx);
+        r.game.Sessions().CloseSocket(r.connection);
+        return;
+    }
+    const std::vector<InventoryCashRow> rows = LoadedRows<InventoryCashRow>(
+        r.context, "SQL_GAME_PROCESS_INVENTORY_CASH_SELECT", INVENTORY_CASH_MAX_ROWS);
+    const CashBoxLoad load{r.session->pc == CAFE_MEMBER, std::time(nullptr)};
+    for (const TB_INVENTORY& item : LoadCashBox(player->Inventory(), player->ItemTimers(), rows, load))
+    {
+        sInventoryDeleteRecord refused{static_cast<std::uint32_t>(eInventoryWarning::CafeItem),
+                                       static_cast<std::int32_t>(characterIdx), item};
+        r.game.Post<SQL_GAME_PROCESS_INVENTORY_DELETE>(r.connection, refused);
+    }
+    SendInventoryCash(r.game, r.connection, *player);
+}
+
+// A game master's items stored: shown as stored (NM_CHEAT 69).
+void CheatInserted(const GameResult& r)
+{
+    const auto& record = RecordOf<sInventoryInsertRecord>(r.context);
+    MoveAnswered(
+        r, [&](cInventoryMoves& moves) { return moves.Inserted(record, r.context.requestResult); },
+        [&](cPlayer& player) {
+            std::vector<ItemWireRecord> items;
+            for (std::int32_t i = 0; i < record.count; ++i)
+            {
+                const TB_INVENTORY& stored = *player.Inventory().Slot(static_cast<std::uint16_t>(record.items[i].slot));
+                r.game.LogWriter().LogInventoryEvent(INVENTORY_LOG_ADD, player.GetCharacterIdx(), stored, "%s",
+                                                     "INSERT-CHEAT");
+                items.push_back({});
+                CopyInventoryRecord(&items.back(), &stored);
+            }
+            const MsgCheatItemInserted head{{NM_CHEAT, NM_CHEAT_ITEM_INSERTED}, 0,
+                                            static_cast<std::uint8_t>(items.size())};
+            SendWithRecords(r.game, r.connection, head, items.data(), items.size() * sizeof(ItemWireRecord));
+        });
+}
+
+// A game master's bag reset stored: the bills of the items end, the slots are listed (NM_CHEAT 104).
+void CheatReset(const GameResult& r)
+{
+    const auto& record = RecordOf<sInventoryResetRecord>(r.context);
+    const std::uint32_t entries = std::min<std::uint32_t>(record.count, INVENTORY_RESET_MAX);
+    std::vector<TB_INVENTORY> removed;
+    if (cPlayer* player = PlayerOfResult(r))
+        for (std::uint32_t i = 0; i < entries; ++i)
+            if (const TB_INVENTORY* held = player->Items().Before(static_cast<std::uint16_t>(record.entries[i].slot)))
+                removed.push_back(*held);
+    MoveAnswered(
+        r, [&](cInventoryMoves& moves) { return moves.WasReset(record, r.context.requestResult); },
+        [&](cPlayer& player) {
+            std::vector<std::uint16_t> slots;
+            for (const TB_INVENTORY& item : removed)
+            {
+                player.ItemTimers().ItemRemoved(static_cast<std::uint32_t>(item.idx));
+                r.game.LogWriter().LogInventoryEvent(INVENTORY_LOG_DELETE, player.GetCharacterIdx(), item, "%s",
+                                                     "INVENTORY RESET CHEAT - REMOVE");
+                slots.push_back(static_cast<std::uint16_t>(item.slot));
+            }
+            const MsgCheatInventoryReset head{{NM_CHEAT, NM_CHEAT_INVENTORY_RESET_DONE}, 0,
+                                              static_cast<std::uint32_t>(slots.size())};
+            SendWithRecords(r.game, r.connection, head, slots.data(), slots.size() * sizeof(std::uint16_t));
         });
 }
 
@@ -261,17 +381,22 @@ void SendInventory(cGameProcess& game, PerSocketContext* connection, const clien
     const std::vector<ItemWireRecord> records = player->Inventory().ClientRecords();
     const MsgInventory head{{NM_ITEM, NM_ITEM_INVENTORY}, player->GetActiveWeapon(),
                             static_cast<std::uint32_t>(records.size())};
-    MsgRoot msg;
-    char* payload = game.Sessions().GetMsgRoot(msg, connection, NM_ITEM, NM_ITEM_INVENTORY);
-    if (!payload)
-        return;
-    std::memcpy(payload, &head, sizeof(head));
-    if (!records.empty())
-        std::memcpy(payload + sizeof(head), records.data(), records.size() * sizeof(ItemWireRecord));
-    game.Sessions().SendPacket(msg, static_cast<std::uint32_t>(sizeof(head) + records.size() * sizeof(ItemWireRecord)));
+    SendWithRecords(game, connection, head, records.data(), records.size() * sizeof(ItemWireRecord));
     // The cool times come with the bag.
     if (session.complete.inventoryCooltime)
         SendItemCoolTimes(game, connection, *player);
+}
+
+void SendInventoryCash(cGameProcess& game, PerSocketContext* connection, cPlayer& player)
+{
+    const std::vector<ItemCashEntry> entries = CashBoxEntries(player.Inventory());
+    const MsgItemCash head{{NM_ITEM, NM_ITEM_CASH}, 0, static_cast<std::uint32_t>(entries.size())};
+    SendWithRecords(game, connection, head, entries.data(), entries.size() * sizeof(ItemCashEntry));
+    // Each open item's running bill.
+    for (const ItemCashEntry& entry : entries)
+        if (const std::optional<ItemBillEntry> bill =
+                entry.seal == 0 ? player.ItemTimers().FindBill(static_cast<std::uint32_t>(entry.idx)) : std::nullopt)
+            SendWithRecords(game, connection, MsgItemBill{{NM_ITEM, NM_ITEM_BILL}, *bill}, nullptr, 0);
 }
 
 std::vector<GameRequest> InventoryRequestList()
@@ -288,6 +413,10 @@ std::vector<GameRequest> InventoryRequestList()
         ConnectionRequest(SQL_GAME_PROCESS_INVENTORY_EXCEPT, Excepted),
         ConnectionRequest(SQL_GAME_PROCESS_INVENTORY_MERGE, Merged),
         ConnectionRequest(SQL_GAME_PROCESS_INVENTORY_DIVIDE, Divided),
+        ConnectionRequest(SQL_GAME_PROCESS_INVENTORY_MOVE2, WarehouseMoved),
+        ConnectionRequest(SQL_GAME_PROCESS_INVENTORY_CASH_SELECT, CashBoxLoaded),
+        ConnectionRequest(SQL_GAME_PROCESS_INVENTORY_INSERT, CheatInserted),
+        ConnectionRequest(SQL_GAME_PROCESS_INVENTORY_RESET, CheatReset),
     });
     return list;
 }

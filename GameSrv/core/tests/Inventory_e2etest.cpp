@@ -1,13 +1,18 @@
 // A new character enters the world through the real login server and is shown its bag: the starting items of its
 // job, exactly as the game database stores them, in slot order from the bag's first slot; it logs out, comes back
 // and is shown the same bag. In play it equips its sword (a second character in sight sees it), splits and merges
-// its potions, destroys its armour, and finds the bag as it left it after logging in again.
+// its potions, destroys its armour, and finds the bag as it left it after logging in again. A game master makes
+// himself a talk item, and his world talk reaches a player on the other channel, whose shortcut bar is saved at his
+// logout and shown again when he comes back.
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "GameSrv/core/tests/WorldProgramsKit.h"
+#include "GameSrv/protocol/CheatProtocol.h"
+#include "GameSrv/protocol/ChatProtocol.h"
 #include "GameSrv/protocol/ItemProtocol.h"
 #include "GameSrv/protocol/ItemTimerProtocol.h"
 #include "GameSrv/protocol/PlayerProtocol.h"
@@ -60,28 +65,37 @@ protected:
         mAccountLevels = {{"a", 3}, {"b", 3}, {"c", 3}};
     }
 
-    // The account's existing character chosen again and taken into the world: its bag, or none.
-    std::optional<std::vector<ItemWireRecord>> ComeBack(const std::string& suffix, std::int32_t character,
-                                                        std::uint32_t* activeWeapon = nullptr)
+    // The account's existing character chosen again and taken into the world on `channel` (the run's first when
+    // 0): its bot, or none.
+    std::unique_ptr<cPreGameBot> Reenter(const std::string& suffix, std::int32_t character, std::uint32_t channel = 0)
     {
         const auto handOver = HandedOver(suffix);
         if (!handOver)
-            return std::nullopt;
+            return nullptr;
         cPreGameBot screen(mScramble, handOver->loginIdx, handOver->memberIdx);
         const auto move = screen.Enter(handOver->host, handOver->port) && screen.List()
-                              ? screen.Choose(mChannel, static_cast<std::uint32_t>(character))
+                              ? screen.Choose(channel != 0 ? channel : mChannel, static_cast<std::uint32_t>(character))
                               : std::nullopt;
         if (!move)
-            return std::nullopt;
-        cPreGameBot bot(mScramble, handOver->loginIdx, handOver->memberIdx);
-        const auto in = bot.Enter(DottedText(move->address), move->port) ? bot.GameIn(5) : std::nullopt;
+            return nullptr;
+        auto bot = std::make_unique<cPreGameBot>(mScramble, handOver->loginIdx, handOver->memberIdx);
+        const auto in = bot->Enter(DottedText(move->address), move->port) ? bot->GameIn(5) : std::nullopt;
         if (!in || in->result != 0)
+            return nullptr;
+        return bot;
+    }
+    // Reenter, then the bag it is shown, or none.
+    std::optional<std::vector<ItemWireRecord>> ComeBack(const std::string& suffix, std::int32_t character,
+                                                        std::uint32_t* activeWeapon = nullptr)
+    {
+        const auto bot = Reenter(suffix, character);
+        if (!bot)
             return std::nullopt;
-        const auto frame = chat::AwaitFrame(bot.Client(), NM_ITEM, NM_ITEM_INVENTORY);
+        const auto frame = chat::AwaitFrame(bot->Client(), NM_ITEM, NM_ITEM_INVENTORY);
         auto bag = frame ? BagOf(*frame) : std::nullopt;
         if (const auto head = frame ? RecordAt<MsgInventory>(*frame, 0) : std::nullopt; head && activeWeapon)
             *activeWeapon = head->activeWeapon;
-        bot.Client().Frames().Disconnect();
+        bot->Client().Frames().Disconnect();
         return bag;
     }
 
@@ -235,4 +249,104 @@ TEST_F(InventoryMovesRun, ItemsAreEquippedSplitMergedAndDestroyedAndStayThatWay)
     EXPECT_EQ((*again)[1].idx, potions.idx);
     EXPECT_EQ((*again)[1].count, 5);
     other.Frames().Disconnect();
+}
+
+// Two channels of their own.
+class InventoryTalkRun : public InventoryRun
+{
+protected:
+    InventoryTalkRun()
+    {
+        mChannel = 29;
+        mOtherChannels = {30};
+        mAccountLevels = {{"g", 1}, {"b", 3}};
+    }
+
+    std::string seen; // the last bar shown, for the failure's message
+
+    // Whether a shortcut bar comes (NM_PLAYER 60, the first one passed over when it differs: the one of the world
+    // entry) that holds `bar`.
+    bool ShortcutShown(cWorldClient& client, const MsgPlayerShortcut& bar)
+    {
+        seen = "none";
+        for (int tries = 0; tries < 2; ++tries)
+        {
+            const auto shown = chat::AwaitFrame(client, NM_PLAYER, NM_PLAYER_SHORTCUT, std::chrono::seconds(10));
+            if (shown && shown->payload.size() == sizeof(MsgPlayerShortcut) &&
+                std::memcmp(shown->payload.data() + sizeof(MsgHead), bar.block, sizeof(bar.block)) == 0)
+                return true;
+            if (shown && shown->payload.size() > 7)
+                seen = std::to_string(shown->payload.size()) + " bytes, first entry " +
+                       std::to_string(int(shown->payload[2])) + " " + std::to_string(int(shown->payload[3])) + " " +
+                       std::to_string(int(shown->payload[7]));
+        }
+        return false;
+    }
+};
+
+TEST_F(InventoryTalkRun, AMadeTalkItemCarriesWorldTalkAcrossAndTheShortcutBarOutlivesALogout)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWorlds());
+    ASSERT_NO_FATAL_FAILURE(SetLoginMode(3));
+    InWorld gm = EnteredWorld("g", TaggedName(u"Ig"), Channel(0));
+    ASSERT_TRUE(gm.bot) << world.Console();
+    InWorld listener = EnteredWorld("b", TaggedName(u"Il"), Channel(1));
+    ASSERT_TRUE(listener.bot) << world.Console();
+    cWorldClient& speaker = gm.bot->Client();
+    cWorldClient& other = listener.bot->Client();
+    ASSERT_TRUE(chat::AwaitFrame(speaker, NM_ITEM, NM_ITEM_INVENTORY));
+
+    // Without a talk item world talk is refused; the game master makes one (its first empty bag slot is 36).
+    const std::u16string text = u"across";
+    const auto worldTalk = [&](std::uint32_t inventoryIdx) {
+        const MsgChatWorldReq head{{NM_CHAT, NM_CHAT_WORLD_REQ}, inventoryIdx, 0, NO_LINKED_SLOT, 0};
+        const std::string request = std::string(reinterpret_cast<const char*>(&head), sizeof(head)) +
+                                    std::string(reinterpret_cast<const char*>(text.data()), text.size() * 2);
+        return speaker.Send(request.data(), request.size());
+    };
+    ASSERT_TRUE(worldTalk(1));
+    const auto refused = chat::AwaitFrame(speaker, NM_CHAT, NM_CHAT_WORLD_BLOCKED);
+    const auto code = refused ? RecordAt<MsgResult>(*refused, 0) : std::nullopt;
+    ASSERT_TRUE(code);
+    EXPECT_EQ(code->result, WORLD_TALK_NO_ITEM);
+    ASSERT_TRUE(speaker.Send(MsgCheatItemInsertReq{{NM_CHEAT, NM_CHEAT_ITEM_INSERT}, 20004, 1, 0, {}}));
+    const auto made = chat::AwaitFrame(speaker, NM_CHEAT, NM_CHEAT_ITEM_INSERTED);
+    ASSERT_TRUE(made) << world.Console();
+    ASSERT_EQ(made->payload.size(), sizeof(MsgCheatItemInserted) + sizeof(ItemWireRecord));
+    const auto head = RecordAt<MsgCheatItemInserted>(*made, 0);
+    ASSERT_TRUE(head);
+    EXPECT_EQ(head->count, 1);
+    const auto item = RecordAt<ItemWireRecord>(*made, sizeof(MsgCheatItemInserted));
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->slot, 36);
+    EXPECT_EQ(item->itemId, 20004);
+    ASSERT_GT(item->idx, 0);
+
+    ASSERT_TRUE(worldTalk(static_cast<std::uint32_t>(item->idx)));
+    const auto heard = chat::Await(other, NM_CHAT, NM_CHAT_WORLD);
+    ASSERT_TRUE(heard) << world.Console();
+    EXPECT_EQ(heard->text, text);
+
+    // The listener's shortcut bar: one skill entry, saved at the logout and shown at the next entry.
+    MsgPlayerShortcut bar{{NM_PLAYER, NM_PLAYER_SHORTCUT_SAVE}, {}};
+    bar.block[0] = 2;
+    bar.block[1] = 0x34;
+    bar.block[5] = 0x12;
+    ASSERT_TRUE(other.Send(bar));
+    // Asked back before the logout: the server holds it.
+    ASSERT_TRUE(other.Send(MsgHead{NM_PLAYER, NM_PLAYER_SHORTCUT_ASK}));
+    const auto held = ShortcutShown(other, bar);
+    ASSERT_TRUE(held) << seen;
+    other.Frames().Disconnect();
+    cTestConnection gameDb{"NYRA_GAMEDB"};
+    ASSERT_TRUE(gameDb.Connected());
+    const std::string saved = "SELECT 1 FROM TB_SHORTCUT WHERE character_idx = " +
+                              std::to_string(listener.characterIdx) + " AND HEX(SUBSTRING(shortcut, 1, 6)) = '023400000012'";
+    ASSERT_TRUE(WaitUntil([&] { return QueryRows(gameDb, saved) == 1; })) << world.Console();
+    const auto again = Reenter("b", listener.characterIdx, Channel(1));
+    ASSERT_TRUE(again) << world.Console();
+    ASSERT_TRUE(again->Client().Send(MsgHead{NM_PLAYER, NM_PLAYER_SHORTCUT_ASK}));
+    EXPECT_TRUE(ShortcutShown(again->Client(), bar)) << seen;
+    again->Client().Frames().Disconnect();
+    speaker.Frames().Disconnect();
 }

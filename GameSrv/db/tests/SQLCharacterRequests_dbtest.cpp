@@ -253,6 +253,152 @@ TEST_F(SQLCharacterRequests, TheBagsMovesAreStoredWholeOrNotAtAll)
     EXPECT_FALSE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_INVENTORY_REMOVE, remove, sizeof(sInventoryRemoveRecord))));
 }
 
+TEST_F(SQLCharacterRequests, WarehouseMovesSplitOrMoveAStackWholeOrNotAtAll)
+{
+    const std::int32_t character = Create(mName);
+    ASSERT_GT(character, 0);
+    const std::string id = std::to_string(character);
+    const auto value = [&](const char* column, std::int32_t idx) {
+        return Query(std::string("SELECT ") + column + " FROM TB_INVENTORY WHERE inventory_idx = " +
+                     std::to_string(idx));
+    };
+    const auto potions = static_cast<std::int32_t>(
+        Query("SELECT inventory_idx FROM TB_INVENTORY WHERE character_idx = " + id + " AND slot = 35"));
+    ASSERT_EQ(value("item_count", potions), 5);
+    TB_INVENTORY stack{};
+    stack.idx = potions;
+    stack.itemIdx = static_cast<std::int32_t>(value("item_idx", potions));
+    stack.itemId = static_cast<std::int32_t>(value("item_id", potions));
+    stack.slot = 35;
+    stack.count = 3;
+    TB_INVENTORY part = stack;
+    part.idx = 0;
+    part.slot = 160;
+    part.count = 2;
+
+    Buffer split;
+    split.As<sInventoryMove2Record>() = {character, 2, {stack, part}};
+    ASSERT_TRUE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_INVENTORY_MOVE2, split, sizeof(sInventoryMove2Record))));
+    const std::int32_t created = split.As<sInventoryMove2Record>().items[1].idx;
+    ASSERT_GT(created, potions);
+    EXPECT_EQ(split.As<sInventoryMove2Record>().items[0].idx, potions);
+    EXPECT_EQ(value("item_count", potions), 3);
+    EXPECT_EQ(value("item_count", created), 2);
+    EXPECT_EQ(value("slot", created), 160);
+
+    // The whole stack to another slot.
+    TB_INVENTORY whole = part;
+    whole.idx = created;
+    whole.slot = 36;
+    Buffer move;
+    move.As<sInventoryMove2Record>() = {character, 1, {whole, {}}};
+    ASSERT_TRUE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_INVENTORY_MOVE2, move, sizeof(sInventoryMove2Record))));
+    EXPECT_EQ(value("slot", created), 36);
+
+    // The second stack is no stack of the character: the first stays as it was.
+    stack.slot = 161;
+    whole.idx = created + 1'000'000;
+    Buffer half;
+    half.As<sInventoryMove2Record>() = {character, 2, {stack, whole}};
+    EXPECT_FALSE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_INVENTORY_MOVE2, half, sizeof(sInventoryMove2Record))));
+    EXPECT_EQ(value("slot", potions), 35);
+    EXPECT_EQ(value("item_count", potions), 3);
+    EXPECT_EQ(Query("SELECT COUNT(*) FROM TB_INVENTORY WHERE character_idx = " + id), 4);
+}
+
+TEST_F(SQLCharacterRequests, TheCashBoxLoadsApartFromTheBagAndItsItemsMoveIntoTheBag)
+{
+    const std::int32_t character = Create(mName);
+    ASSERT_GT(character, 0);
+    const std::string id = std::to_string(character);
+    Exec("INSERT INTO TB_INVENTORY (character_idx, place, item_id, slot, item_count, value41) VALUES (" + id +
+         ", 3, 6001, -90, 1, 0), (" + id + ", 3, 6002, -90, 2, 1)");
+    const auto first = static_cast<std::int32_t>(
+        Query("SELECT MIN(inventory_idx) FROM TB_INVENTORY WHERE place = 3 AND character_idx = " + id));
+    Exec("INSERT INTO TB_ITEM_BILL (character_idx, inventory_idx, kind, ends_at, remaining_s, state) VALUES (" + id +
+         ", " + std::to_string(first) + ", 1, NOW() + INTERVAL 1 HOUR, 0, 0)");
+
+    Buffer cash;
+    cash.As<sCharacterLoadRecord>().characterIdx = character;
+    ASSERT_TRUE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_INVENTORY_CASH_SELECT, cash, sizeof(sCharacterLoadRecord))));
+    ASSERT_EQ(cash.As<sCharacterLoadRecord>().count, 2u);
+    const auto* rows = reinterpret_cast<const InventoryCashRow*>(cash.bytes.get() + sizeof(sCharacterLoadRecord));
+    EXPECT_EQ(rows[0].item.idx, first);
+    EXPECT_EQ(rows[0].item.slot, CASH_STORED_SLOT);
+    EXPECT_EQ(rows[0].hasBill, 1);
+    EXPECT_EQ(rows[0].bill.inventoryIdx, static_cast<std::uint32_t>(first));
+    EXPECT_GT(rows[0].bill.periodSeconds, 3590u);
+    EXPECT_EQ(rows[1].item.itemId, 6002);
+    EXPECT_EQ(rows[1].item.count, 2);
+    EXPECT_EQ(rows[1].item.value41, 1);
+    EXPECT_EQ(rows[1].hasBill, 0);
+
+    // The bag's load leaves the cash box out.
+    Buffer bag;
+    bag.As<sCharacterLoadRecord>().characterIdx = character;
+    ASSERT_TRUE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_INVENTORY_SELECT, bag, sizeof(sCharacterLoadRecord))));
+    EXPECT_EQ(bag.As<sCharacterLoadRecord>().count, 3u);
+
+    // Taken out into the bag, it loads with the bag and no more with the box.
+    Buffer move;
+    move.As<sInventoryMoveRecord>() = {first, 40, 1, 0};
+    ASSERT_TRUE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_INVENTORY_MOVE, move, sizeof(sInventoryMoveRecord))));
+    Buffer bagAgain;
+    bagAgain.As<sCharacterLoadRecord>().characterIdx = character;
+    ASSERT_TRUE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_INVENTORY_SELECT, bagAgain, sizeof(sCharacterLoadRecord))));
+    EXPECT_EQ(bagAgain.As<sCharacterLoadRecord>().count, 4u);
+    Buffer cashAgain;
+    cashAgain.As<sCharacterLoadRecord>().characterIdx = character;
+    ASSERT_TRUE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_INVENTORY_CASH_SELECT, cashAgain, sizeof(sCharacterLoadRecord))));
+    EXPECT_EQ(cashAgain.As<sCharacterLoadRecord>().count, 1u);
+}
+
+TEST_F(SQLCharacterRequests, AGameMastersItemsAndResetAreStoredWholeOrNotAtAll)
+{
+    const std::int32_t character = Create(mName);
+    ASSERT_GT(character, 0);
+    const std::string id = std::to_string(character);
+    const auto rows = [&] { return Query("SELECT COUNT(*) FROM TB_INVENTORY WHERE character_idx = " + id); };
+    Buffer insert;
+    auto& items = insert.As<sInventoryInsertRecord>();
+    items.characterIdx = character;
+    items.count = 2;
+    for (int i = 0; i < 2; ++i)
+    {
+        items.items[i].itemIdx = 1;
+        items.items[i].itemId = 7100;
+        items.items[i].slot = static_cast<std::int16_t>(50 + i);
+        items.items[i].count = 3;
+        items.items[i].value16 = 4;
+        items.items[i].slotValues[1] = 7200 + i;
+    }
+    ASSERT_TRUE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_INVENTORY_INSERT, insert, sizeof(sInventoryInsertRecord))));
+    const std::int32_t first = items.items[0].idx;
+    ASSERT_GT(first, 0);
+    EXPECT_EQ(items.items[1].idx, first + 1);
+    EXPECT_EQ(Query("SELECT slot_value2 FROM TB_INVENTORY WHERE inventory_idx = " + std::to_string(first + 1)), 7201);
+    EXPECT_EQ(Query("SELECT value16 FROM TB_INVENTORY WHERE inventory_idx = " + std::to_string(first)), 4);
+    EXPECT_EQ(rows(), 5);
+
+    // The second slot is taken (by the first of this list): neither is made.
+    items.items[1].slot = 52;
+    items.items[0].slot = 52;
+    EXPECT_FALSE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_INVENTORY_INSERT, insert, sizeof(sInventoryInsertRecord))));
+    EXPECT_EQ(rows(), 5);
+
+    // The reset fails on an item that is gone and keeps the others; then takes both.
+    Buffer reset;
+    auto& list = reset.As<sInventoryResetRecord>();
+    list.count = 2;
+    list.entries[0] = {50, {}, first};
+    list.entries[1] = {99, {}, first + 1'000'000};
+    EXPECT_FALSE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_INVENTORY_RESET, reset, sizeof(sInventoryResetRecord))));
+    EXPECT_EQ(rows(), 5);
+    list.entries[1] = {51, {}, first + 1};
+    ASSERT_TRUE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_INVENTORY_RESET, reset, sizeof(sInventoryResetRecord))));
+    EXPECT_EQ(rows(), 3);
+}
+
 TEST_F(SQLCharacterRequests, CoolTimesLoadOnceAndBillsWithTheirTimes)
 {
     const std::int32_t character = Create(mName);
@@ -381,8 +527,10 @@ TEST_F(SQLCharacterRequests, TheListCarriesEquipmentAndKeepsTheWaitBehindTheWide
     const std::int32_t character = Create(mName);
     ASSERT_GT(character, 0);
     const std::string id = std::to_string(character);
+    // An item moved into an equipment slot in the world shows as well; cash-box items never do.
     Exec("INSERT INTO TB_INVENTORY (character_idx, place, item_id, slot, value16) VALUES (" + id + ", 1, 7001, 3, 2), (" +
-         id + ", 1, 7002, 25, 1), (" + id + ", 1, 7003, -1, 1)");
+         id + ", 1, 7002, 25, 1), (" + id + ", 1, 7003, -1, 1), (" + id + ", 0, 7004, 5, 0), (" + id +
+         ", 3, 7005, 6, 0)");
     Exec("UPDATE TB_CHARACTER SET combine_rename = 1, delete_state = 2, delete_at = NOW() + INTERVAL 100 SECOND "
          "WHERE character_idx = " + id);
     Buffer buffer;
@@ -397,9 +545,10 @@ TEST_F(SQLCharacterRequests, TheListCarriesEquipmentAndKeepsTheWaitBehindTheWide
     EXPECT_EQ(row.job, 1000);
     EXPECT_EQ(row.equipItem[3], 7001);
     EXPECT_EQ(row.equipValue[3], 2);
+    EXPECT_EQ(row.equipItem[5], 7004);
     for (int slot = 0; slot < static_cast<int>(EQUIP_SLOTS); ++slot)
     {
-        if (slot != 3)
+        if (slot != 3 && slot != 5)
         {
             EXPECT_EQ(row.equipItem[slot], 0) << slot;
         }

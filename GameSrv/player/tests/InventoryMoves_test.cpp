@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "GameSrv/data/ItemManager.h"
+#include "GameSrv/player/PlayerTypes.h"
 
 namespace
 {
@@ -29,6 +30,9 @@ struct Posts final : cItemPosts
     std::optional<sInventoryExceptRecord> except;
     std::optional<sInventoryMergeRecord> merge;
     std::optional<sInventoryDivideRecord> divide;
+    std::optional<sInventoryMove2Record> move2;
+    std::optional<sInventoryInsertRecord> insert;
+    std::optional<sInventoryResetRecord> reset;
 
     bool Remove(const sInventoryRemoveRecord& r) override { return Keep(remove, r); }
     bool Swap(const sInventorySwapRecord& r) override { return Keep(swap, r); }
@@ -36,6 +40,9 @@ struct Posts final : cItemPosts
     bool Except(const sInventoryExceptRecord& r) override { return Keep(except, r); }
     bool Merge(const sInventoryMergeRecord& r) override { return Keep(merge, r); }
     bool Divide(const sInventoryDivideRecord& r) override { return Keep(divide, r); }
+    bool Move2(const sInventoryMove2Record& r) override { return Keep(move2, r); }
+    bool Insert(const sInventoryInsertRecord& r) override { return Keep(insert, r); }
+    bool Reset(const sInventoryResetRecord& r) override { return Keep(reset, r); }
 
     template <class R>
     bool Keep(std::optional<R>& slot, const R& r)
@@ -334,5 +341,217 @@ TEST_F(InventoryMovesTest, DestroyingNeedsAnOpenLockAndEmptiesTheSlot)
     ASSERT_EQ(answer.slots.size(), 1u);
     EXPECT_EQ(answer.slots[0], 0); // an equipment slot: the abilities are recomputed
     EXPECT_EQ(mInventory.Counts().Find(9004), nullptr);
+}
+
+TEST_F(InventoryMovesTest, WarehouseMovesRefuseWhatTheyCannotDoAndChangeNothing)
+{
+    Hold(33, POTION, 5);
+    Hold(34, HELM);
+    Hold(160, POTION, 4).useMark = 3;
+    Hold(161, HELM);
+    Hold(14, ONE_HAND);
+    struct Case
+    {
+        const char* what;
+        std::uint16_t from, to;
+        std::uint32_t count;
+        eWarehouseMoveResult code;
+        std::uint32_t pending = 0;
+        bool dead = false;
+    };
+    const Case cases[] = {
+        {"another request pending", 33, 162, 0, eWarehouseMoveResult::Pending, INVENTORY_PENDING_MERGE},
+        {"dead", 33, 162, 0, eWarehouseMoveResult::Refused, 0, true},
+        {"no warehouse slot", 33, 35, 0, eWarehouseMoveResult::Refused},
+        {"onto itself", 161, 161, 0, eWarehouseMoveResult::Refused},
+        {"past the open warehouse", 33, 183, 0, eWarehouseMoveResult::Refused},
+        {"an equipment slot", 14, 162, 0, eWarehouseMoveResult::Refused},
+        {"more than the stack", 33, 162, 6, eWarehouseMoveResult::Refused},
+        {"an engaged stack", 160, 35, 0, eWarehouseMoveResult::Refused},
+        {"onto an engaged stack", 33, 160, 0, eWarehouseMoveResult::Refused},
+        {"nothing to move", 163, 35, 0, eWarehouseMoveResult::Refused},
+    };
+    for (const Case& c : cases)
+    {
+        const auto before = Snapshot();
+        mPending = c.pending;
+        mRequester.dead = c.dead;
+        EXPECT_EQ(mMoves.WarehouseMove(mRequester, c.from, c.to, c.count, mPosts), c.code) << c.what;
+        EXPECT_TRUE(Same(before)) << c.what;
+        EXPECT_EQ(mPending, c.pending) << c.what;
+    }
+    EXPECT_FALSE(mPosts.move2 || mPosts.swap || mPosts.merge);
+}
+
+TEST_F(InventoryMovesTest, AWholeStackMovesIntoTheWarehouseAndBack)
+{
+    Hold(33, POTION, 5);
+    ASSERT_EQ(mMoves.WarehouseMove(mRequester, 33, 158, 0, mPosts), eWarehouseMoveResult::Done);
+    ASSERT_TRUE(mPosts.move2);
+    EXPECT_EQ(mPosts.move2->characterIdx, 77);
+    ASSERT_EQ(mPosts.move2->count, 1);
+    EXPECT_EQ(mPosts.move2->items[0].idx, 133);
+    EXPECT_EQ(mPosts.move2->items[0].slot, 158);
+    EXPECT_EQ(mPosts.move2->items[0].count, 5);
+    EXPECT_EQ(mPending, INVENTORY_PENDING_MOVE2);
+    EXPECT_EQ(mInventory.Counts().Find(9003)->other, 5);
+    EXPECT_EQ(mInventory.Counts().Find(9003)->bag, 0);
+    const ItemAnswer answer = mMoves.WarehouseMoved(*mPosts.move2, 0);
+    EXPECT_TRUE(answer.applied && !answer.fault);
+    EXPECT_EQ(mRecords[158].idx, 133);
+    EXPECT_FALSE(mLedger.IsPending(158));
+
+    // The whole stack named by its count moves back the same way.
+    ASSERT_EQ(mMoves.WarehouseMove(mRequester, 158, 40, 5, mPosts), eWarehouseMoveResult::Done);
+    EXPECT_EQ(mPosts.move2->count, 1);
+    EXPECT_FALSE(mMoves.WarehouseMoved(*mPosts.move2, 0).fault);
+    EXPECT_EQ(mRecords[40].idx, 133);
+    EXPECT_EQ(mInventory.Counts().Find(9003)->bag, 5);
+}
+
+TEST_F(InventoryMovesTest, APartOfAStackSplitsIntoTheWarehouse)
+{
+    Hold(33, POTION, 5);
+    ASSERT_EQ(mMoves.WarehouseMove(mRequester, 33, 170, 2, mPosts), eWarehouseMoveResult::Done);
+    ASSERT_TRUE(mPosts.move2);
+    ASSERT_EQ(mPosts.move2->count, 2);
+    EXPECT_EQ(mPosts.move2->items[0].idx, 133);
+    EXPECT_EQ(mPosts.move2->items[0].count, 3);
+    EXPECT_EQ(mPosts.move2->items[1].idx, 0);
+    EXPECT_EQ(mPosts.move2->items[1].slot, 170);
+    EXPECT_EQ(mPosts.move2->items[1].count, 2);
+    EXPECT_EQ(mRecords[170].idx, inventory::NOT_STORED_YET);
+
+    // An answer without the new row's index closes and puts both stacks back.
+    sInventoryMove2Record stored = *mPosts.move2;
+    ItemAnswer missing = mMoves.WarehouseMoved(stored, 0);
+    ASSERT_TRUE(missing.fault);
+    EXPECT_EQ(mRecords[33].count, 5);
+    EXPECT_FALSE(mInventory.IsUsed(170));
+    EXPECT_EQ(mInventory.Counts().Find(9003)->bag, 5);
+    EXPECT_EQ(mPending, 0u);
+
+    ASSERT_EQ(mMoves.WarehouseMove(mRequester, 33, 170, 2, mPosts), eWarehouseMoveResult::Done);
+    stored = *mPosts.move2;
+    stored.items[1].idx = 777;
+    EXPECT_FALSE(mMoves.WarehouseMoved(stored, 0).fault);
+    EXPECT_EQ(mRecords[170].idx, 777);
+    EXPECT_EQ(mRecords[33].count, 3);
+    EXPECT_EQ(mInventory.Counts().Find(9003)->bag, 3);
+    EXPECT_EQ(mInventory.Counts().Find(9003)->other, 2);
+}
+
+TEST_F(InventoryMovesTest, WarehouseStacksMergeOrExchangeAndAFailedPostChangesNothing)
+{
+    Hold(33, POTION, 4);
+    Hold(158, POTION, 3);
+    ASSERT_EQ(mMoves.WarehouseMove(mRequester, 33, 158, 0, mPosts), eWarehouseMoveResult::Merging);
+    ASSERT_TRUE(mPosts.merge);
+    EXPECT_EQ(mPosts.merge->sourceIdx, 133);
+    EXPECT_EQ(mPosts.merge->targetIdx, 258);
+    mPending = 0;
+    mLedger.Forget();
+
+    Hold(34, HELM);
+    Hold(159, HELM);
+    ASSERT_EQ(mMoves.WarehouseMove(mRequester, 34, 159, 0, mPosts), eWarehouseMoveResult::Done);
+    ASSERT_TRUE(mPosts.swap);
+    EXPECT_EQ(mRecords[159].idx, 134);
+    EXPECT_EQ(mRecords[34].idx, 259);
+    EXPECT_FALSE(mMoves.Swapped(*mPosts.swap, 0).fault);
+
+    mPosts.go = false;
+    const auto before = Snapshot();
+    EXPECT_EQ(mMoves.WarehouseMove(mRequester, 34, 160, 0, mPosts), eWarehouseMoveResult::Refused);
+    EXPECT_TRUE(Same(before));
+    EXPECT_EQ(mPending, 0u);
+}
+
+TEST_F(InventoryMovesTest, AGameMastersItemsFillTheFirstEmptySlotsInStacks)
+{
+    const std::int32_t words[6] = {1, 2, 3, 4, 5, 6};
+    Hold(34, HELM);
+    struct Case
+    {
+        const char* what;
+        std::uint32_t itemId, count;
+        eCheatItemResult code;
+        std::uint32_t pending = 0;
+    };
+    const Case refused[] = {
+        {"another request pending", 9003, 5, eCheatItemResult::Pending, INVENTORY_PENDING_MOVE},
+        {"no such item", 1234, 5, eCheatItemResult::Refused},
+        {"no units", 9003, 0, eCheatItemResult::Refused},
+        {"more than a count holds", 9003, 32'768, eCheatItemResult::Refused},
+    };
+    for (const Case& c : refused)
+    {
+        mPending = c.pending;
+        EXPECT_EQ(mMoves.Insert(mRequester, c.itemId, c.count, 3, words, mPosts), c.code) << c.what;
+    }
+    mPending = 0;
+    EXPECT_FALSE(mPosts.insert);
+
+    ASSERT_EQ(mMoves.Insert(mRequester, 9003, 25, 3, words, mPosts), eCheatItemResult::Done);
+    ASSERT_TRUE(mPosts.insert);
+    ASSERT_EQ(mPosts.insert->count, 3);
+    const std::int16_t slots[] = {33, 35, 36};
+    const std::int16_t counts[] = {10, 10, 5};
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(mPosts.insert->items[i].slot, slots[i]);
+        EXPECT_EQ(mPosts.insert->items[i].count, counts[i]);
+        EXPECT_EQ(mPosts.insert->items[i].idx, 0);
+        EXPECT_EQ(mPosts.insert->items[i].value16, 3);
+        EXPECT_EQ(mPosts.insert->items[i].slotValues[5], 6);
+    }
+    EXPECT_EQ(mInventory.Counts().Find(9003)->bag, 25);
+
+    sInventoryInsertRecord stored = *mPosts.insert;
+    for (int i = 0; i < 3; ++i)
+        stored.items[i].idx = 500 + i;
+    stored.items[2].slot = 40; // not where memory put it
+    ASSERT_TRUE(mMoves.Inserted(stored, 0).fault);
+    EXPECT_FALSE(mInventory.IsUsed(33));
+    EXPECT_EQ(mInventory.Counts().Find(9003), nullptr);
+
+    ASSERT_EQ(mMoves.Insert(mRequester, 9003, 25, 3, words, mPosts), eCheatItemResult::Done);
+    stored = *mPosts.insert;
+    for (int i = 0; i < 3; ++i)
+        stored.items[i].idx = 500 + i;
+    EXPECT_FALSE(mMoves.Inserted(stored, 0).fault);
+    EXPECT_EQ(mRecords[36].idx, 502);
+    EXPECT_EQ(mRecords[36].count, 5);
+    EXPECT_EQ(mInventory.Counts().Find(9003)->bag, 25);
+
+    // With the bag full nothing is made.
+    FillBag();
+    EXPECT_EQ(mMoves.Insert(mRequester, 9004, 1, 0, words, mPosts), eCheatItemResult::Refused);
+}
+
+TEST_F(InventoryMovesTest, AGameMastersResetEmptiesTheBagOnlyWhileStandingOrWalking)
+{
+    Hold(33, POTION, 4);
+    Hold(40, HELM);
+    Hold(0, HELM);
+    mRequester.state = eOBJECT_STATE_ATTACK;
+    EXPECT_EQ(mMoves.Reset(mRequester, mPosts), eCheatItemResult::Busy);
+    mRequester.state = eOBJECT_STATE_MOVE;
+    ASSERT_EQ(mMoves.Reset(mRequester, mPosts), eCheatItemResult::Done);
+    ASSERT_TRUE(mPosts.reset);
+    ASSERT_EQ(mPosts.reset->count, 2u);
+    EXPECT_EQ(mPosts.reset->entries[0].slot, 33);
+    EXPECT_EQ(mPosts.reset->entries[0].inventoryIdx, 133);
+    EXPECT_EQ(mPosts.reset->entries[1].slot, 40);
+    EXPECT_FALSE(mInventory.IsUsed(33));
+    EXPECT_EQ(mLedger.Before(33)->idx, 133);
+    // A failed reset puts the bag back.
+    ASSERT_TRUE(mMoves.WasReset(*mPosts.reset, 1).fault);
+    EXPECT_EQ(mRecords[33].count, 4);
+    ASSERT_EQ(mMoves.Reset(mRequester, mPosts), eCheatItemResult::Done);
+    EXPECT_FALSE(mMoves.WasReset(*mPosts.reset, 0).fault);
+    EXPECT_FALSE(mInventory.IsUsed(40));
+    EXPECT_TRUE(mInventory.IsUsed(0)); // the equipment stays
+    EXPECT_EQ(mInventory.Counts().Find(9003), nullptr);
 }
 } // namespace

@@ -241,6 +241,24 @@ TEST_F(PlayerStates, RejectionKindsAreKeptAndOverwritesLogged)
     }
 }
 
+TEST_F(PlayerStates, CancellingAPendingRequestClearsKindsOneToSevenOnly)
+{
+    const std::pair<std::uint32_t, std::uint32_t> cases[] = {
+        {eREJECTION_LOCK, eREJECTION_NONE},      {eREJECTION_DUEL, eREJECTION_NONE},
+        {eREJECTION_DUEL_ASKED, eREJECTION_NONE}, {eREJECTION_EXCHANGE, eREJECTION_NONE},
+        {eREJECTION_PARTY, eREJECTION_NONE},     {eREJECTION_GUILD, eREJECTION_NONE},
+        {eREJECTION_THEME, eREJECTION_NONE},     {8, 8},
+    };
+    for (const auto& [kind, after] : cases)
+    {
+        cPlayer subject;
+        subject.Init(41, 7, 0, 0, "account");
+        subject.StartRequestRejection(kind);
+        subject.CancelRequest();
+        EXPECT_EQ(subject.GetRequestRejection(), after) << kind;
+    }
+}
+
 TEST_F(PlayerStates, LockedBusyStateComesAndGoesWithKindOne)
 {
     player.StartRequestRejection(eREJECTION_LOCK);

@@ -17,9 +17,11 @@ BEGIN
       FROM TB_CHARACTER WHERE member_idx = p_member_idx ORDER BY slot;
 END //
 
+-- What the character wears: its items in the equipment slots (the moves in the world change slots, not places).
 CREATE OR REPLACE PROCEDURE GP_INVENTORY_EQUIP_SELECT(IN p_character_idx INT)
 BEGIN
-    SELECT item_id, slot, value16 FROM TB_INVENTORY WHERE character_idx = p_character_idx AND place = 1 ORDER BY slot;
+    SELECT item_id, slot, value16 FROM TB_INVENTORY
+     WHERE character_idx = p_character_idx AND place <> 3 AND slot BETWEEN 0 AND 24 ORDER BY slot;
 END //
 
 CREATE OR REPLACE PROCEDURE GP_CHARACTER_NAME(IN p_name VARCHAR(16), OUT p_result INT)

@@ -7,7 +7,24 @@ CREATE OR REPLACE PROCEDURE GP_INVENTORY_SELECT(IN p_character_idx INT)
 BEGIN
     SELECT inventory_idx, item_idx, item_id, slot, item_count, value16, slot_value1, slot_value2, slot_value3,
            slot_value4, slot_value5, slot_value6, value41, value42, value44, 0, value46
-      FROM TB_INVENTORY WHERE character_idx = p_character_idx ORDER BY slot, inventory_idx;
+      FROM TB_INVENTORY WHERE character_idx = p_character_idx AND place <> 3 ORDER BY slot, inventory_idx;
+END //
+
+-- The cash box (place 3): items bought outside the game, each with its bill when it has one (has-bill, the bill's
+-- state, then the bill as the bill load gives it).
+CREATE OR REPLACE PROCEDURE GP_INVENTORY_CASH_SELECT(IN p_character_idx INT)
+BEGIN
+    SELECT i.inventory_idx, i.item_idx, i.item_id, i.slot, i.item_count, i.value16, i.slot_value1, i.slot_value2,
+           i.slot_value3, i.slot_value4, i.slot_value5, i.slot_value6, i.value41, i.value42, i.value44, 0, i.value46,
+           IF(b.bill_idx IS NULL, 0, 1), IFNULL(b.state, 0), IFNULL(b.bill_idx, 0), IFNULL(b.kind, 0),
+           GREATEST(IFNULL(TIMESTAMPDIFF(SECOND, NOW(), b.ends_at), 0), 0), IFNULL(b.remaining_s, 0),
+           IFNULL(b.inventory_idx, 0), IFNULL(b.state, 0)
+      FROM TB_INVENTORY i
+      LEFT JOIN TB_ITEM_BILL b ON b.bill_idx = (SELECT MIN(x.bill_idx) FROM TB_ITEM_BILL x
+                                                 WHERE x.inventory_idx = i.inventory_idx)
+     WHERE i.character_idx = p_character_idx AND i.place = 3
+     ORDER BY i.inventory_idx
+     LIMIT 100;
 END //
 
 -- A row the load refused.
@@ -57,10 +74,11 @@ BEGIN
     END IF;
 END //
 
--- One item to another slot (a move, or one side of a list of moves).
+-- One item to another slot (a move, or one side of a list of moves); out of the cash box into the bag.
 CREATE OR REPLACE PROCEDURE GP_INVENTORY_MOVE(IN p_inventory_idx INT, IN p_slot SMALLINT)
 BEGIN
-    UPDATE TB_INVENTORY SET slot = p_slot WHERE inventory_idx = p_inventory_idx AND slot <> p_slot;
+    UPDATE TB_INVENTORY SET slot = p_slot, place = IF(place = 3, 0, place)
+     WHERE inventory_idx = p_inventory_idx AND slot <> p_slot;
     IF ROW_COUNT() <> 1 THEN
         SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'GP_INVENTORY_MOVE: no such item elsewhere';
     END IF;
@@ -138,6 +156,48 @@ BEGIN
     INSERT INTO TB_INVENTORY (character_idx, place, item_idx, item_id, slot, item_count, value41)
     VALUES (p_character_idx, 0, p_item_idx, p_item_id, p_slot, p_count, p_seal);
     SET p_new_idx = LAST_INSERT_ID();
+END //
+
+-- One stack of a warehouse move: a stored stack takes its new slot and count (the whole stack, or what a split
+-- leaves it), a new one (index 0) is the part split off and its index comes back.
+CREATE OR REPLACE PROCEDURE GP_INVENTORY_MOVE2(IN p_character_idx INT, INOUT p_inventory_idx INT, IN p_item_idx INT,
+                                               IN p_item_id INT, IN p_slot SMALLINT, IN p_count SMALLINT,
+                                               IN p_seal TINYINT)
+BEGIN
+    IF p_count < 1 THEN
+        SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'GP_INVENTORY_MOVE2: no units';
+    END IF;
+    IF p_inventory_idx > 0 THEN
+        UPDATE TB_INVENTORY SET slot = p_slot, item_count = p_count
+         WHERE inventory_idx = p_inventory_idx AND character_idx = p_character_idx AND item_id = p_item_id
+           AND item_count >= p_count;
+        IF ROW_COUNT() <> 1 THEN
+            SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'GP_INVENTORY_MOVE2: no such stack';
+        END IF;
+    ELSE
+        INSERT INTO TB_INVENTORY (character_idx, place, item_idx, item_id, slot, item_count, value41)
+        VALUES (p_character_idx, 0, p_item_idx, p_item_id, p_slot, p_count, p_seal);
+        SET p_inventory_idx = LAST_INSERT_ID();
+    END IF;
+END //
+
+-- A game master's new item; its index comes back.
+CREATE OR REPLACE PROCEDURE GP_INVENTORY_INSERT(IN p_character_idx INT, OUT p_inventory_idx INT, IN p_item_idx INT,
+                                                IN p_item_id INT, IN p_slot SMALLINT, IN p_count SMALLINT,
+                                                IN p_enhanced TINYINT, IN p_value1 INT, IN p_value2 INT,
+                                                IN p_value3 INT, IN p_value4 INT, IN p_value5 INT, IN p_value6 INT,
+                                                IN p_seal TINYINT)
+BEGIN
+    SET p_inventory_idx = 0;
+    IF p_count < 1 OR EXISTS (SELECT 1 FROM TB_INVENTORY WHERE character_idx = p_character_idx AND place <> 3
+                                                            AND slot = p_slot) THEN
+        SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'GP_INVENTORY_INSERT: no units or the slot is taken';
+    END IF;
+    INSERT INTO TB_INVENTORY (character_idx, place, item_idx, item_id, slot, item_count, value16, slot_value1,
+                              slot_value2, slot_value3, slot_value4, slot_value5, slot_value6, value41)
+    VALUES (p_character_idx, 0, p_item_idx, p_item_id, p_slot, p_count, p_enhanced, p_value1, p_value2, p_value3,
+            p_value4, p_value5, p_value6, p_seal);
+    SET p_inventory_idx = LAST_INSERT_ID();
 END //
 
 -- A cool time kept over the logout.

@@ -1,0 +1,28 @@
+// A pending request of the character undone when it changes state, leaves the grid or logs out.
+#include "GameSrv/player/Player.h"
+#include "GameSrv/social/GuildManager.h"
+#include "GameSrv/social/PartyManager.h"
+
+void cPlayer::CancelRequest()
+{
+    switch (mRejection)
+    {
+    case eREJECTION_DUEL_ASKED: CancelDuelRequest(); break;
+    case eREJECTION_PARTY:
+        if (cPartyManager* parties = PARTYMANAGER)
+            parties->CancelInvite(GetCharacterIdx());
+        break;
+    case eREJECTION_GUILD:
+        if (cGuildManager* guilds = GUILDMANAGER)
+            guilds->ClearRequest(this);
+        break;
+    // The busy lock has nothing to undo; the duel asked of the character, the exchange and the theme room's entry
+    // are undone by their features, which are not built yet.
+    case eREJECTION_LOCK:
+    case eREJECTION_DUEL:
+    case eREJECTION_EXCHANGE:
+    case eREJECTION_THEME: break;
+    default: return;
+    }
+    mRejection = eREJECTION_NONE;
+}
