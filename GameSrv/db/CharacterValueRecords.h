@@ -10,8 +10,8 @@
 
 #pragma pack(push, 1)
 
-// 0x2035 GP_CHARACTER_MONEY and 0x2036 GP_CHARACTER_DEPOSIT: a change of the (warehouse) money. The amount is
-// kept 64 bits wide for the money log; only its low 32 bits reach the procedure.
+// 0x2035 GP_CHARACTER_MONEY and 0x2036 GP_CHARACTER_DEPOSIT: a change of the (warehouse) money, 64 bits wide
+// for the procedure and the money log alike.
 struct sCharacterMoneyRecord
 {
     std::int32_t characterIdx;
@@ -99,3 +99,5 @@ static_assert(sizeof(sCharacterGmKickRecord) == 44);
 // The records the game thread posts with these codes.
 SQL_RECORD(SQL_GAME_PROCESS_CHARACTER_ACTIVE_WEAPON, sCharacterActiveWeaponRecord);
 SQL_RECORD(SQL_GAME_PROCESS_CHARACTER_OPTION, sCharacterOptionRecord);
+SQL_RECORD(SQL_GAME_PROCESS_CHARACTER_MONEY, sCharacterMoneyRecord);
+SQL_RECORD(SQL_GAME_PROCESS_CHARACTER_DEPOSIT, sCharacterMoneyRecord);

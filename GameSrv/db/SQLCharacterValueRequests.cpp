@@ -17,15 +17,13 @@ std::vector<SQLRequest> CharacterValueRequests()
     using Ttl = sCharacterTtlRecord;
     using Channel = sCharacterChannelRecord;
     using Kick = sCharacterGmKickRecord;
-    // The amounts are 64 bits in the record for the money log; the procedures take their low 32 bits.
-    static constexpr SQLField kAmount = ::sqlrec::In(offsetof(Money, amount), ::sqlrec::i32);
     // The presence's channel: the low 16 bits of the value the requester writes.
     static constexpr SQLField kTtlChannel = ::sqlrec::In(offsetof(Ttl, value8), ::sqlrec::i16);
     return {
         {SQL_GAME_PROCESS_CHARACTER_MONEY, "GP_CHARACTER_MONEY",
-         SQL_FIELDS(SQL_IN(Money, characterIdx), kAmount, SQL_OUT(Money, result))},
+         SQL_FIELDS(SQL_IN(Money, characterIdx), SQL_IN(Money, amount), SQL_OUT(Money, result))},
         {SQL_GAME_PROCESS_CHARACTER_DEPOSIT, "GP_CHARACTER_DEPOSIT",
-         SQL_FIELDS(SQL_IN(Money, characterIdx), kAmount, SQL_OUT(Money, result))},
+         SQL_FIELDS(SQL_IN(Money, characterIdx), SQL_IN(Money, amount), SQL_OUT(Money, result))},
         {SQL_GAME_PROCESS_CHARACTER_TAROT_POINT, "GP_CHARACTER_TAROT_POINT",
          SQL_FIELDS(SQL_IN(Tarot, characterIdx), SQL_IN(Tarot, points))},
         {SQL_GAME_PROCESS_CHARACTER_ACTIVE_WEAPON, "GP_CHARACTER_ACTIVE_WEAPON",

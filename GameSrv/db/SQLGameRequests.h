@@ -26,3 +26,6 @@ std::vector<SQLRequest> ItemPasswordRequests();
 std::vector<SQLRequest> GuildRequests();
 // 0x20E2 and 0x20E4 to 0x20EB: the party's index and the party board.
 std::vector<SQLRequest> PartyRequests();
+// 0x206C, 0x206D and 0x2075: the NPC shop's sale and purchase and the exchange between two characters, each one
+// transaction with the purses' changes.
+std::vector<SQLRequest> TradeRequests();

@@ -8,6 +8,7 @@
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/player/InventoryMoves.h"
 #include "GameSrv/player/ItemTimers.h"
+#include "GameSrv/player/NpcShop.h"
 #include "GameSrv/player/VisibleEquipment.h"
 #include "GameSrv/social/GuildManager.h"
 #include "common/NumberParse.h"
@@ -53,7 +54,8 @@ PlayerClock SetPlayerClock(PlayerClock clock)
 cPlayer::cPlayer()
     : cBaseObject(eOBJECTTYPE_PLAYER),
       mItemMoves(std::make_unique<cInventoryMoves>(mInventoryItems, mItems, mInventoryRequests)),
-      mItemTimers(std::make_unique<cItemTimers>()), mVisible(std::make_unique<cVisibleEquipment>())
+      mItemTimers(std::make_unique<cItemTimers>()), mVisible(std::make_unique<cVisibleEquipment>()),
+      mShop(std::make_unique<cNpcShop>(mInventoryItems, mItems, mInventoryRequests, mPurse))
 {
     mCharacter.face = 1;
     mExr.baseSize = 20.0f;
@@ -112,6 +114,7 @@ void cPlayer::ResetForCharacter()
     mResetPending = 0;
     mItems.Forget();
     mItemMoves->Forget();
+    mShop->Forget();
     mItemTimers->Reset();
     mInventoryRequests = 0;
     mVisible->Reset();

@@ -19,6 +19,7 @@
 #include "GameSrv/player/PlayerItemPassword.h"
 #include "GameSrv/player/PlayerLooks.h"
 #include "GameSrv/player/PlayerMovement.h"
+#include "GameSrv/player/PlayerPurse.h"
 #include "GameSrv/player/PlayerTalk.h"
 #include "GameSrv/player/PlayerTrial.h"
 #include "GameSrv/player/PlayerTypes.h"
@@ -33,6 +34,7 @@
 
 struct PerSocketContext;
 class cInventoryMoves;
+class cNpcShop;
 class cItemTimers;
 class cVisibleEquipment;
 struct ItemRequester;
@@ -772,4 +774,29 @@ public:
 private:
     std::vector<std::uint32_t> mTimeEvents;
     bool mGMHidePending = false;
+
+    // ======== Money (PlayerMoney.cpp) ========
+public:
+    // The purse and the warehouse money, their limits and their records.
+    cPlayerPurse& Purse() { return mPurse; }
+    const cPlayerPurse& Purse() const { return mPurse; }
+    // The purse (or warehouse money) changed by the amount with the world's posts: the amount applied.
+    std::int64_t AddMoney(const ObjectKey& who, std::int64_t amount, bool log);
+    std::int64_t AddDepositMoney(const ObjectKey& who, std::int64_t amount);
+    // The counterpart the money records name: an NPC or monster's class index looked up in the world.
+    static MoneyCounterpart Counterpart(const ObjectKey& who);
+    // The world's posts of the money records and notices of this character.
+    cMoneyPosts& MoneyPosts() { return *mMoneyPosts; }
+
+private:
+    cPlayerPurse mPurse{mMoney, mWarehouseMoney, mItems, mInventoryRequests};
+    static std::unique_ptr<cMoneyPosts> WorldMoneyPosts(cPlayer& player);
+    std::unique_ptr<cMoneyPosts> mMoneyPosts = WorldMoneyPosts(*this);
+
+    // ======== The NPC shop (NpcShop.cpp) ========
+public:
+    cNpcShop& Shop() { return *mShop; }
+
+private:
+    std::unique_ptr<cNpcShop> mShop;
 };

@@ -8,6 +8,19 @@ enum eNpcProtocol : std::uint8_t
 {
     NM_NPC_MODEL_LIST = 0, // MsgModelListHead
     NM_NPC_LIST = 1,       // MsgNpcListHead, count records: the NPCs of the map entered
+    NM_NPC_TALK_REQ = 2,   // MsgNpcTalkReq
+    NM_NPC_TALK_RESULT = 3, // MsgNpcTalkResult
+    NM_NPC_TALK_NOTICE = 4, // MsgNpcTalkNotice, to the others in sight
+    NM_NPC_ITEM_SELL_REQ = 7,    // MsgNpcItemSellReq
+    NM_NPC_ITEM_SELL_RESULT = 8, // MsgNpcShopResult and the stored records, or MsgResult on a refusal
+    NM_NPC_ITEM_BUY_REQ = 9,     // MsgNpcItemBuyReq
+    NM_NPC_ITEM_BUY_RESULT = 10, // as 8
+    NM_NPC_DEPOSIT_REQ = 11,    // MsgNpcMoneyReq: purse to warehouse
+    NM_NPC_DEPOSIT_RESULT = 12, // MsgResult
+    NM_NPC_WITHDRAW_REQ = 13,   // MsgNpcMoneyReq: warehouse to purse
+    NM_NPC_WITHDRAW_RESULT = 14,
+    NM_NPC_CLOSE_REQ = 49,    // no body: the NPC window closes
+    NM_NPC_CLOSE_NOTICE = 51, // MsgNpcCloseNotice, to the others in sight
     NM_NPC_TALK_END = 52,  // the talk with an NPC ends (no body)
     NM_NPC_APPEAR = 53,    // u32 count 1, one record
     NM_NPC_DISAPPEAR = 54, // u32 object id
@@ -17,6 +30,9 @@ enum eNpcProtocol : std::uint8_t
 enum eNpcTalkType : std::uint32_t
 {
     eNPCTALK_OPEN = 0,
+    NPCTALK_BUY = 1,
+    NPCTALK_SELL = 2,
+    NPCTALK_WAREHOUSE = 3,
     NPCTALK_QUEST_START = 4,
     NPCTALK_QUEST_END = 5,
     eNPCTALK_MAIL = 11,
@@ -63,4 +79,83 @@ struct MsgNpcAppear
     NpcWireRecord record;
 };
 static_assert(sizeof(MsgNpcAppear) == 28);
+
+// NM_NPC 2: talk to an NPC (its object id).
+struct MsgNpcTalkReq
+{
+    MsgHead head;
+    std::uint32_t npcId;
+};
+static_assert(sizeof(MsgNpcTalkReq) == 6);
+
+// NM_NPC 3: the NPC check's value, the NPC and where the character stands.
+struct MsgNpcTalkResult
+{
+    MsgHead head;
+    std::uint32_t result;
+    std::uint32_t npcId;
+    float x;
+    float y;
+};
+static_assert(sizeof(MsgNpcTalkResult) == 18);
+
+// NM_NPC 4: a character in sight talks to an NPC (the first word is always 0).
+struct MsgNpcTalkNotice
+{
+    MsgHead head;
+    std::uint32_t zero;
+    std::uint32_t objectId;
+    float x;
+    float y;
+};
+static_assert(sizeof(MsgNpcTalkNotice) == 18);
+
+// NM_NPC 51: a character in sight closed its NPC window (the first word is always 0).
+struct MsgNpcCloseNotice
+{
+    MsgHead head;
+    std::uint32_t zero;
+    std::uint32_t objectId;
+};
+static_assert(sizeof(MsgNpcCloseNotice) == 10);
+
+// NM_NPC 11 deposit, 13 withdraw: the warehouse keeper (any value at a summoned warehouse) and the amount.
+struct MsgNpcMoneyReq
+{
+    MsgHead head;
+    std::uint32_t npcId;
+    std::uint32_t amount;
+};
+static_assert(sizeof(MsgNpcMoneyReq) == 10);
+
+// NM_NPC 7: sell units of a bag stack to the NPC.
+struct MsgNpcItemSellReq
+{
+    MsgHead head;
+    std::uint32_t npcId;
+    std::uint16_t slot;
+    std::uint16_t count;
+};
+static_assert(sizeof(MsgNpcItemSellReq) == 10);
+
+// NM_NPC 9: buy units of an item from a tab of the NPC's store.
+struct MsgNpcItemBuyReq
+{
+    MsgHead head;
+    std::uint32_t npcId;
+    std::uint32_t itemId;
+    std::uint32_t tab;
+    std::uint16_t count;
+};
+static_assert(sizeof(MsgNpcItemBuyReq) == 16);
+
+// NM_NPC 8 and 10 once stored: result 0, then `count` ItemWireRecords, the records the shop changed as stored
+// (count 0: gone).
+struct MsgNpcShopResult
+{
+    MsgHead head;
+    std::uint32_t result;
+    std::uint8_t count;
+};
+static_assert(sizeof(MsgNpcShopResult) == 7);
 #pragma pack(pop)

@@ -65,6 +65,8 @@ enum ePlayerProtocol : std::uint8_t
     NM_PLAYER_SIT = 65,
     NM_PLAYER_SIT_RESULT = 66,
     NM_PLAYER_SIT_NOTICE = 67,
+    NM_PLAYER_MONEY = 68,           // MsgMoneyNotice: the purse after a change
+    NM_PLAYER_WAREHOUSE_MONEY = 69, // MsgMoneyNotice: the warehouse money after a change
     NM_PLAYER_EMOTE = 74,
     NM_PLAYER_EMOTE_RESULT = 75,
     NM_PLAYER_EMOTE_NOTICE = 76,
@@ -654,4 +656,14 @@ struct MsgTrialReload
     std::uint16_t size;
 };
 static_assert(sizeof(MsgTrialReload) == 9);
+
+// NM_PLAYER 68 and 69: the purse (or the warehouse money) after a change, who paid or was paid, the amount applied.
+struct MsgMoneyNotice
+{
+    MsgHead head;
+    std::uint32_t sum;
+    std::uint8_t counterpartType;
+    std::int32_t amount;
+};
+static_assert(sizeof(MsgMoneyNotice) == 11);
 #pragma pack(pop)

@@ -59,6 +59,9 @@ std::optional<std::string> MoneyLogText(const sCharacterMoneyRecord& r)
 
 std::optional<std::string> DepositLogText(const sCharacterMoneyRecord& r)
 {
+    // A summoned warehouse names the character itself.
+    if (r.kind == MONEY_SOURCE_PLAYER)
+        return StringFormat("PLAYER::%d:%" PRId64, r.otherIdx, r.amount);
     if (r.kind != MONEY_SOURCE_NPC)
         return std::nullopt;
     return NpcText(r);

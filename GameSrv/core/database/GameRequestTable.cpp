@@ -18,7 +18,7 @@ std::vector<GameRequest> Gather()
     for (auto list : {MemberRequestList, TrialRequestList, CharacterRequestList, CharacterGMRequestList,
                       CharacterValueRequestList, StartRequestList, FriendRequestList, WhisperRequestList,
                       ItemPasswordRequestList, GameShopRequestList, InventoryRequestList, GuildRequestList,
-                      PartyRequestList, WaitingRequestList})
+                      PartyRequestList, WaitingRequestList, ShopRequestList})
     {
         std::vector<GameRequest> group = list();
         all.insert(all.end(), group.begin(), group.end());

@@ -16,5 +16,5 @@ enum eMoneySource : std::int32_t
 
 // None when the change is not logged (a monster's money named by its NPC index).
 std::optional<std::string> MoneyLogText(const sCharacterMoneyRecord& record);
-// Only changes at an NPC (the warehouse keeper) are logged.
+// Only changes at an NPC (the warehouse keeper) or a summoned warehouse (the character itself) are logged.
 std::optional<std::string> DepositLogText(const sCharacterMoneyRecord& record);

@@ -33,7 +33,7 @@ TEST(MoneyLogText, TheSourceNamesTheText)
         const char* deposit; // null: not logged
     } cases[] = {
         {1, 7, 0, 5'000'000'000, "HERO::7:5000000000", nullptr},
-        {2, 8, 0, -20, "PLAYER::8:-20", nullptr},
+        {2, 8, 0, -20, "PLAYER::8:-20", "PLAYER::8:-20"}, // a summoned warehouse names the character
         {3, 9, 0, 30, "ERROR MONSTER::9:30", nullptr},
         {3, 9, 4, 30, nullptr, nullptr},
         {4, 10, 0, 40, "ERROR NPC::10:40", "ERROR NPC::10:40"},

@@ -6,7 +6,8 @@
 // member database's channel rows are shared by all runs, so each test file takes channel numbers of its own:
 // 1 Worldhost_e2etest, 2 WorldLink_e2etest, 4 PreGame_e2etest, 6 Walk_e2etest, 8 MonsterBots_e2etest, 11 and 12
 // TalkChannels_e2etest, 13 and 14 Inventory_e2etest, 15 and 16 PartyBoard_e2etest, 17 and 18 ChannelChange_e2etest,
-// 21 and 22 PartyChannels_e2etest, 23 Portal_e2etest, 33 and 34 Play_e2etest (one run per test at once).
+// 21 and 22 PartyChannels_e2etest, 23 Portal_e2etest, 33 and 34 Play_e2etest (one run per test at once), 37 and 38
+// Trade_e2etest.
 // The run's accounts (mAccountLevels) and their login clients, and bots that enter the world through the login
 // server's hand-over and the character screen.
 #include <gtest/gtest.h>
@@ -264,6 +265,25 @@ protected:
         if (!in || in->result != 0 || in->channelNo != channel)
             return Failed("account " + suffix + " did not enter channel " + std::to_string(channel) + ": " +
                           bot->LastError());
+        return {std::move(bot), character};
+    }
+    // Account `suffix`'s existing character chosen again and taken into the world on the run's channel; no bot on
+    // any failure, which is reported.
+    InWorld ReEntered(const std::string& suffix, std::int32_t character)
+    {
+        const auto handOver = HandedOver(suffix);
+        if (!handOver)
+            return Failed("account " + suffix + " was not handed over");
+        cPreGameBot screen(mScramble, handOver->loginIdx, handOver->memberIdx);
+        const auto move = screen.Enter(handOver->host, handOver->port) && screen.List()
+                              ? screen.Choose(mChannel, static_cast<std::uint32_t>(character))
+                              : std::nullopt;
+        if (!move)
+            return Failed("no server move of " + suffix + ": " + screen.LastError());
+        auto bot = std::make_unique<cPreGameBot>(mScramble, handOver->loginIdx, handOver->memberIdx);
+        const auto in = bot->Enter(DottedText(move->address), move->port) ? bot->GameIn(5) : std::nullopt;
+        if (!in || in->result != 0)
+            return Failed("account " + suffix + " did not come back: " + bot->LastError());
         return {std::move(bot), character};
     }
     // Where a new character will stand when it is chosen (run it from EnteredWorld's `beforeChoice`).

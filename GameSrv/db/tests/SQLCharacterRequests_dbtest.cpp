@@ -2,7 +2,7 @@
 // items and mail, names, the list with equipment and its deletion wait behind the wide flag column, the selection
 // of one's own character only, and deletion; the resets by item and the game masters' blocks, block log, theme
 // reset and rename; the inventory loads of the selection (bag, cool times, bills, shortcut bar) and the deletion
-// of a refused row.
+// of a refused row; the NPC shop's sale and purchase and the exchange, each with the purses in one transaction.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -14,11 +14,13 @@
 #include "GameSrv/db/CharacterRecords.h"
 #include "GameSrv/db/CharacterResetRecords.h"
 #include "GameSrv/db/CharacterValueRecords.h"
+#include "GameSrv/db/ExchangeRecords.h"
 #include "GameSrv/db/GameRecords.h"
 #include "GameSrv/db/InventoryRecords.h"
 #include "GameSrv/db/PlayerRecords.h"
 #include "GameSrv/db/SQLCodes.h"
 #include "GameSrv/db/SQLGame.h"
+#include "GameSrv/db/ShopRecords.h"
 #include "common/tests/TestConnection.h"
 
 namespace
@@ -637,7 +639,7 @@ TEST_F(SQLCharacterRequests, DeletionWaitsCancelsAndDeletesOnlyTheMembersCharact
     EXPECT_EQ(Query("SELECT COUNT(*) FROM TB_INVENTORY WHERE character_idx = " + std::to_string(character)), 0);
 }
 
-TEST_F(SQLCharacterRequests, MoneyChangesByTheLowBitsOfTheAmountAndNeverBelowZero)
+TEST_F(SQLCharacterRequests, MoneyChangesByTheWholeAmountAndNeverBelowZero)
 {
     const std::int32_t character = Create(mName);
     ASSERT_GT(character, 0);
@@ -652,12 +654,13 @@ TEST_F(SQLCharacterRequests, MoneyChangesByTheLowBitsOfTheAmountAndNeverBelowZer
         std::int64_t money;
         std::int64_t deposit;
     };
-    // 2^32 + 500 reaches the procedure as 500; a change below zero is refused and changes nothing.
+    // An amount past 32 bits arrives whole; a change below zero is refused and changes nothing.
+    constexpr std::int64_t wide = (std::int64_t{1} << 32) + 500;
     const Case cases[] = {
         {SQL_GAME_PROCESS_CHARACTER_MONEY, 1000, 0, 1000, 0},
-        {SQL_GAME_PROCESS_CHARACTER_MONEY, (std::int64_t{1} << 32) + 500, 0, 1500, 0},
-        {SQL_GAME_PROCESS_CHARACTER_MONEY, -1501, 1, 1500, 0},
-        {SQL_GAME_PROCESS_CHARACTER_MONEY, -1500, 0, 0, 0},
+        {SQL_GAME_PROCESS_CHARACTER_MONEY, wide, 0, wide + 1000, 0},
+        {SQL_GAME_PROCESS_CHARACTER_MONEY, -wide - 1001, 1, wide + 1000, 0},
+        {SQL_GAME_PROCESS_CHARACTER_MONEY, -wide - 1000, 0, 0, 0},
         {SQL_GAME_PROCESS_CHARACTER_DEPOSIT, 70, 0, 0, 70},
         {SQL_GAME_PROCESS_CHARACTER_DEPOSIT, -71, 1, 0, 70},
     };
@@ -988,4 +991,166 @@ TEST_F(SQLCharacterRequests, ALooksChangeWhoseItemUseFailsLeavesBothRowsAsTheyWe
     EXPECT_EQ(Query("SELECT face FROM TB_CHARACTER WHERE character_idx = " + id), 5);
     hold("ROLLBACK");
     EXPECT_EQ(Query("SELECT item_count FROM TB_INVENTORY WHERE inventory_idx = " + item), 2);
+}
+
+namespace
+{
+// A shop record for a stored row: idx, item id, slot and count as the request carries them.
+TB_INVENTORY ShopRow(std::int32_t idx, std::int32_t itemId, std::int16_t slot, std::int16_t count)
+{
+    TB_INVENTORY row{};
+    row.idx = idx;
+    row.itemId = itemId;
+    row.slot = slot;
+    row.count = count;
+    return row;
+}
+} // namespace
+
+TEST_F(SQLCharacterRequests, APurchaseTopsUpAddsAndPaysInOneTransaction)
+{
+    const std::int32_t character = Create(mName);
+    ASSERT_GT(character, 0);
+    const std::string id = std::to_string(character);
+    Exec("UPDATE TB_CHARACTER SET money = 1000 WHERE character_idx = " + id);
+    // The five starting potions lie in slot 35.
+    const std::int32_t potions =
+        static_cast<std::int32_t>(Query("SELECT inventory_idx FROM TB_INVENTORY WHERE slot = 35 AND character_idx = " + id));
+    ASSERT_GT(potions, 0);
+    const std::string rows = "SELECT COUNT(*) FROM TB_INVENTORY WHERE character_idx = " + id;
+    const std::int64_t rowsBefore = Query(rows);
+
+    Buffer buffer;
+    auto& buy = buffer.As<sItemBuyRecord>();
+    buy.characterIdx = character;
+    buy.npcId = 1001;
+    buy.currency = SHOP_CURRENCY_MONEY;
+    buy.count = 2;
+    buy.items[0] = ShopRow(potions, 20001, 35, 10);
+    buy.items[1] = ShopRow(0x7FFFFFFF, 20001, 36, 3);
+    // More than the purse: the payment is refused and no row changes.
+    buy.price = -1001;
+    EXPECT_FALSE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_ITEM_BUY, buffer, sizeof(buy))));
+    EXPECT_EQ(Query("SELECT money FROM TB_CHARACTER WHERE character_idx = " + id), 1000);
+    EXPECT_EQ(Query("SELECT item_count FROM TB_INVENTORY WHERE inventory_idx = " + std::to_string(potions)), 5);
+    EXPECT_EQ(Query(rows), rowsBefore);
+
+    buy.price = -130;
+    buy.items[0] = ShopRow(potions, 20001, 35, 10);
+    buy.items[1] = ShopRow(0x7FFFFFFF, 20001, 36, 3);
+    ASSERT_TRUE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_ITEM_BUY, buffer, sizeof(buy))));
+    EXPECT_EQ(Query("SELECT money FROM TB_CHARACTER WHERE character_idx = " + id), 870);
+    EXPECT_EQ(buy.items[0].idx, potions);
+    EXPECT_EQ(buy.items[0].count, 10);
+    EXPECT_GT(buy.items[1].idx, potions);
+    EXPECT_EQ(buy.items[1].count, 3);
+    EXPECT_EQ(Query("SELECT item_count FROM TB_INVENTORY WHERE inventory_idx = " + std::to_string(potions)), 10);
+    EXPECT_EQ(Query("SELECT slot FROM TB_INVENTORY WHERE item_id = 20001 AND inventory_idx = " +
+                    std::to_string(buy.items[1].idx)),
+              36);
+    EXPECT_EQ(Query("SELECT item_idx FROM TB_INVENTORY WHERE inventory_idx = " + std::to_string(buy.items[1].idx)),
+              Query("SELECT MIN(idx) FROM TB_ITEM_DEFINE WHERE c11 = 20001"));
+}
+
+TEST_F(SQLCharacterRequests, ASaleWhoseSecondRecordFailsLeavesStackAndPurseAsTheyWere)
+{
+    const std::int32_t character = Create(mName);
+    ASSERT_GT(character, 0);
+    const std::string id = std::to_string(character);
+    Exec("UPDATE TB_CHARACTER SET money = 40 WHERE character_idx = " + id);
+    const std::int32_t potions =
+        static_cast<std::int32_t>(Query("SELECT inventory_idx FROM TB_INVENTORY WHERE slot = 35 AND character_idx = " + id));
+    const std::string count = "SELECT item_count FROM TB_INVENTORY WHERE inventory_idx = " + std::to_string(potions);
+
+    Buffer buffer;
+    auto& sell = buffer.As<sItemSellRecord>();
+    sell.characterIdx = character;
+    sell.npcId = 1001;
+    sell.currency = SHOP_CURRENCY_MONEY;
+    sell.price = 4;
+    sell.count = 2;
+    sell.items[0] = ShopRow(potions, 20001, 35, -2);
+    sell.items[1] = ShopRow(potions + 100000, 30001, 40, 5); // a row that is not there
+    EXPECT_FALSE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_ITEM_SELL, buffer, sizeof(sell))));
+    EXPECT_EQ(Query(count), 5);
+    EXPECT_EQ(Query("SELECT money FROM TB_CHARACTER WHERE character_idx = " + id), 40);
+
+    // Part of the stack, then the rest: the row goes and answers count 0; the purse is paid each time.
+    sell.count = 1;
+    sell.items[0] = ShopRow(potions, 20001, 35, -2);
+    ASSERT_TRUE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_ITEM_SELL, buffer, sizeof(sell))));
+    EXPECT_EQ(sell.items[0].count, 3);
+    EXPECT_EQ(Query(count), 3);
+    sell.price = 6;
+    sell.items[0] = ShopRow(potions, 20001, 35, -3);
+    ASSERT_TRUE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_ITEM_SELL, buffer, sizeof(sell))));
+    EXPECT_EQ(sell.items[0].count, 0);
+    EXPECT_EQ(Query("SELECT COUNT(*) FROM TB_INVENTORY WHERE inventory_idx = " + std::to_string(potions)), 0);
+    EXPECT_EQ(Query("SELECT money FROM TB_CHARACTER WHERE character_idx = " + id), 50);
+    // Selling what is no longer there fails.
+    sell.items[0] = ShopRow(potions, 20001, 35, -1);
+    EXPECT_FALSE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_ITEM_SELL, buffer, sizeof(sell))));
+    EXPECT_EQ(Query("SELECT money FROM TB_CHARACTER WHERE character_idx = " + id), 50);
+}
+
+TEST_F(SQLCharacterRequests, AnExchangeMovesRowsAndMoneyOrNothingAtAll)
+{
+    const std::int32_t first = Create(mName);
+    ASSERT_GT(first, 0);
+    const std::int32_t second = Create(mName + "b");
+    ASSERT_GT(second, 0);
+    const std::string a = std::to_string(first), b = std::to_string(second);
+    Exec("UPDATE TB_CHARACTER SET money = 5000 WHERE character_idx IN (" + a + ", " + b + ")");
+    const auto rowAt = [&](const std::string& character, int slot) {
+        return static_cast<std::int32_t>(Query("SELECT inventory_idx FROM TB_INVENTORY WHERE slot = " +
+                                               std::to_string(slot) + " AND character_idx = " + character));
+    };
+    const std::int32_t sword = rowAt(a, 33), potions = rowAt(b, 35), armour = rowAt(b, 34);
+    ASSERT_GT(sword, 0);
+    ASSERT_GT(potions, 0);
+    const auto owner = [&](std::int32_t row) {
+        return Query("SELECT character_idx FROM TB_INVENTORY WHERE inventory_idx = " + std::to_string(row));
+    };
+    const auto money = [&](const std::string& character) {
+        return Query("SELECT money FROM TB_CHARACTER WHERE character_idx = " + character);
+    };
+
+    // First gets the potions and pays 1,000; second gets the sword. The second half's second row is one the
+    // first character does not own: nothing moves, on either side.
+    Buffer buffer;
+    auto& trade = buffer.As<sItemExchangeRecord>();
+    trade.halves = 2;
+    trade.half[0] = {first, -1000, second, 5000, 4000, 0, 1, {}};
+    trade.half[0].items[0].idx = potions;
+    trade.half[0].items[0].slot = 40;
+    trade.half[1] = {second, 1000, first, 5000, 6000, 0, 2, {}};
+    trade.half[1].items[0].idx = sword;
+    trade.half[1].items[0].slot = 41;
+    trade.half[1].items[1].idx = armour;
+    trade.half[1].items[1].slot = 42;
+    EXPECT_FALSE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_ITEM_EXCHANGE, buffer, sizeof(trade))));
+    EXPECT_EQ(owner(potions), second);
+    EXPECT_EQ(owner(sword), first);
+    EXPECT_EQ(owner(armour), second);
+    EXPECT_EQ(money(a), 5000);
+    EXPECT_EQ(money(b), 5000);
+
+    trade.half[1].count = 1;
+    ASSERT_TRUE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_ITEM_EXCHANGE, buffer, sizeof(trade))));
+    EXPECT_EQ(owner(potions), first);
+    EXPECT_EQ(Query("SELECT slot FROM TB_INVENTORY WHERE inventory_idx = " + std::to_string(potions)), 40);
+    EXPECT_EQ(owner(sword), second);
+    EXPECT_EQ(Query("SELECT slot FROM TB_INVENTORY WHERE inventory_idx = " + std::to_string(sword)), 41);
+    EXPECT_EQ(money(a), 4000);
+    EXPECT_EQ(money(b), 6000);
+
+    // A purse that cannot pay stops the whole trade.
+    trade.half[0] = {first, -4001, second, 4000, 0, 0, 0, {}};
+    trade.half[1] = {second, 4001, first, 6000, 10001, 0, 1, {}};
+    trade.half[1].items[0].idx = potions;
+    trade.half[1].items[0].slot = 43;
+    EXPECT_FALSE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_ITEM_EXCHANGE, buffer, sizeof(trade))));
+    EXPECT_EQ(owner(potions), first);
+    EXPECT_EQ(money(a), 4000);
+    EXPECT_EQ(money(b), 6000);
 }

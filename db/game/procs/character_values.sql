@@ -5,7 +5,7 @@
 --   GP_CHARACTER_GM_KICK_SELECT  the character (0 unknown) and its channel, -1 when it is not in the world
 DELIMITER //
 
-CREATE OR REPLACE PROCEDURE GP_CHARACTER_MONEY(IN p_character_idx INT, IN p_amount INT, OUT p_result INT)
+CREATE OR REPLACE PROCEDURE GP_CHARACTER_MONEY(IN p_character_idx INT, IN p_amount BIGINT, OUT p_result INT)
 BEGIN
     UPDATE TB_CHARACTER SET money = money + p_amount
      WHERE character_idx = p_character_idx AND money + p_amount >= 0;
@@ -13,7 +13,7 @@ BEGIN
                       IF(EXISTS (SELECT 1 FROM TB_CHARACTER WHERE character_idx = p_character_idx), 1, 2));
 END //
 
-CREATE OR REPLACE PROCEDURE GP_CHARACTER_DEPOSIT(IN p_character_idx INT, IN p_amount INT, OUT p_result INT)
+CREATE OR REPLACE PROCEDURE GP_CHARACTER_DEPOSIT(IN p_character_idx INT, IN p_amount BIGINT, OUT p_result INT)
 BEGIN
     UPDATE TB_CHARACTER SET deposit_money = deposit_money + p_amount
      WHERE character_idx = p_character_idx AND deposit_money + p_amount >= 0;

@@ -1,0 +1,244 @@
+// Money and the shop through the real programs: a character talks to the warehouse keeper of map 1, deposits and
+// withdraws (two withdrawals sent back to back move the money once), is refused above the transfer limit, and finds
+// the same sums after logging in again; another buys three potions from the general goods NPC and sells one back,
+// and its purse and bag match the database, also after a new login.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "GameSrv/core/tests/WorldProgramsKit.h"
+#include "GameSrv/protocol/ItemProtocol.h"
+#include "GameSrv/protocol/NpcProtocol.h"
+#include "GameSrv/protocol/PlayerProtocol.h"
+#include "tools/worldclient/PreGameBot.h"
+#include "tools/worldclient/TalkKit.h"
+#include "common/tests/WaitUntil.h"
+
+namespace
+{
+constexpr std::uint32_t WAREHOUSE_KEEPER = 1003; // Hilda, map 1
+constexpr float KEEPER_X = 5700.0f;
+constexpr float KEEPER_Y = 5800.0f;
+constexpr std::uint32_t SHOPKEEPER = 1001; // Lina, general goods, map 1
+constexpr float SHOP_X = 5800.0f;
+constexpr float SHOP_Y = 6200.0f;
+constexpr std::uint32_t RED_POTION = 20001; // 10 a unit at tab 0, sold back for 2
+
+// A number a query answers (its first column), or -1.
+long long Number(cTestConnection& db, const std::string& query)
+{
+    cSQLStatement& s = db.Statement();
+    s.Reset();
+    long long value = -1;
+    if (SQL_SUCCEEDED(SQLExecDirect(s.GetHandle(), (SQLCHAR*)query.c_str(), SQL_NTS)) &&
+        SQL_SUCCEEDED(SQLFetch(s.GetHandle())))
+    {
+        SQLBIGINT read = 0;
+        SQLLEN length = 0;
+        if (SQL_SUCCEEDED(SQLGetData(s.GetHandle(), 1, SQL_C_SBIGINT, &read, sizeof(read), &length)))
+            value = read;
+    }
+    s.Reset();
+    return value;
+}
+
+void Execute(cTestConnection& db, const std::string& statement)
+{
+    cSQLStatement& s = db.Statement();
+    s.Reset();
+    ASSERT_TRUE(SQL_SUCCEEDED(SQLExecDirect(s.GetHandle(), (SQLCHAR*)statement.c_str(), SQL_NTS))) << statement;
+    s.Reset();
+}
+
+class TradeRun : public WorldProgramsRun
+{
+protected:
+    TradeRun()
+    {
+        mChannel = 37;
+        mAccountLevels = {{"a", 3}, {"b", 3}, {"c", 3}};
+    }
+
+    // A new character of account `suffix` with `money` in its purse, standing at (x, y) on map 1.
+    InWorld Enter(const std::string& suffix, const std::u16string& name, std::uint32_t money, float x, float y)
+    {
+        return EnteredWorld(suffix, TaggedName(name), mChannel, [&](std::int32_t character) {
+            PlaceCharacter(character, 1, x, y);
+            cTestConnection gameDb{"NYRA_GAMEDB"};
+            ASSERT_TRUE(gameDb.Connected());
+            Execute(gameDb, "UPDATE TB_CHARACTER SET money = " + std::to_string(money) +
+                                " WHERE character_idx = " + std::to_string(character));
+        });
+    }
+
+    // The next money notice of that protocol: {sum, amount}; {-1, 0} when none came.
+    static std::pair<long long, std::int32_t> Notice(cWorldClient& client, std::uint8_t protocol)
+    {
+        const auto frame = chat::AwaitFrame(client, NM_PLAYER, protocol);
+        const auto notice = frame ? RecordAt<MsgMoneyNotice>(*frame, 0) : std::nullopt;
+        if (!notice)
+            return {-1, 0};
+        const long long sum = notice->sum; // copied out of the packed record
+        const std::int32_t amount = notice->amount;
+        return {sum, amount};
+    }
+
+    static std::optional<std::uint32_t> Result(cWorldClient& client, std::uint8_t category, std::uint8_t protocol)
+    {
+        const auto frame = chat::AwaitFrame(client, category, protocol);
+        const auto reply = frame ? RecordAt<MsgResult>(*frame, 0) : std::nullopt;
+        if (!reply)
+            return std::nullopt;
+        const std::uint32_t code = reply->result;
+        return code;
+    }
+
+    static bool Talk(cWorldClient& client, std::uint32_t npc)
+    {
+        if (!client.Send(MsgNpcTalkReq{{NM_NPC, NM_NPC_TALK_REQ}, npc}))
+            return false;
+        const auto frame = chat::AwaitFrame(client, NM_NPC, NM_NPC_TALK_RESULT);
+        const auto reply = frame ? RecordAt<MsgNpcTalkResult>(*frame, 0) : std::nullopt;
+        return reply && reply->result == 0;
+    }
+
+    // The stored purse and warehouse money of a character.
+    static std::pair<long long, long long> Stored(cTestConnection& db, std::int32_t character)
+    {
+        const std::string where = " FROM TB_CHARACTER WHERE character_idx = " + std::to_string(character);
+        return {Number(db, "SELECT money" + where), Number(db, "SELECT deposit_money" + where)};
+    }
+};
+} // namespace
+
+TEST_F(TradeRun, WarehouseMoneyMovesOnceAndStaysAfterALogin)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWorlds());
+    ASSERT_NO_FATAL_FAILURE(SetLoginMode(3));
+    InWorld in = Enter("a", u"Tw", 5'000, KEEPER_X + 20.0f, KEEPER_Y);
+    ASSERT_TRUE(in.bot) << world.Console();
+    cWorldClient& client = in.bot->Client();
+    cTestConnection gameDb{"NYRA_GAMEDB"};
+    ASSERT_TRUE(gameDb.Connected());
+
+    // Away from a warehouse nothing moves.
+    ASSERT_TRUE(client.Send(MsgNpcMoneyReq{{NM_NPC, NM_NPC_DEPOSIT_REQ}, WAREHOUSE_KEEPER, 100}));
+    EXPECT_EQ(Result(client, NM_NPC, NM_NPC_DEPOSIT_RESULT), 1u);
+
+    ASSERT_TRUE(Talk(client, WAREHOUSE_KEEPER)) << world.Console();
+    ASSERT_TRUE(client.Send(MsgNpcMoneyReq{{NM_NPC, NM_NPC_DEPOSIT_REQ}, WAREHOUSE_KEEPER, 2'000}));
+    EXPECT_EQ(Notice(client, NM_PLAYER_MONEY), (std::pair<long long, std::int32_t>{3'000, -2'000}));
+    EXPECT_EQ(Notice(client, NM_PLAYER_WAREHOUSE_MONEY), (std::pair<long long, std::int32_t>{2'000, 2'000}));
+    EXPECT_EQ(Result(client, NM_NPC, NM_NPC_DEPOSIT_RESULT), 0u);
+
+    // Two withdrawals back to back: the second finds 500 left and is refused.
+    ASSERT_TRUE(client.Send(MsgNpcMoneyReq{{NM_NPC, NM_NPC_WITHDRAW_REQ}, WAREHOUSE_KEEPER, 1'500}));
+    ASSERT_TRUE(client.Send(MsgNpcMoneyReq{{NM_NPC, NM_NPC_WITHDRAW_REQ}, WAREHOUSE_KEEPER, 1'500}));
+    EXPECT_EQ(Result(client, NM_NPC, NM_NPC_WITHDRAW_RESULT), 0u);
+    EXPECT_EQ(Result(client, NM_NPC, NM_NPC_WITHDRAW_RESULT), 4u);
+    ASSERT_TRUE(client.Send(MsgNpcMoneyReq{{NM_NPC, NM_NPC_DEPOSIT_REQ}, WAREHOUSE_KEEPER, 1'000'000'001}));
+    EXPECT_EQ(Result(client, NM_NPC, NM_NPC_DEPOSIT_RESULT), 4u);
+    EXPECT_TRUE(WaitUntil([&] { return Stored(gameDb, in.characterIdx) == std::pair<long long, long long>{4'500, 500}; }))
+        << Stored(gameDb, in.characterIdx).first << " " << Stored(gameDb, in.characterIdx).second;
+
+    // After a new login the sums are those stored: the rest of the warehouse comes back to the purse.
+    client.Frames().Disconnect();
+    const std::string saved = "SELECT 1 FROM TB_SHORTCUT WHERE character_idx = " + std::to_string(in.characterIdx);
+    ASSERT_TRUE(WaitUntil([&] { return QueryRows(gameDb, saved) == 1; })) << world.Console();
+    InWorld again = ReEntered("a", in.characterIdx);
+    ASSERT_TRUE(again.bot) << world.Console();
+    cWorldClient& back = again.bot->Client();
+    ASSERT_TRUE(Talk(back, WAREHOUSE_KEEPER)) << world.Console();
+    ASSERT_TRUE(back.Send(MsgNpcMoneyReq{{NM_NPC, NM_NPC_WITHDRAW_REQ}, WAREHOUSE_KEEPER, 500}));
+    EXPECT_EQ(Notice(back, NM_PLAYER_MONEY), (std::pair<long long, std::int32_t>{5'000, 500}));
+    EXPECT_EQ(Notice(back, NM_PLAYER_WAREHOUSE_MONEY), (std::pair<long long, std::int32_t>{0, -500}));
+    EXPECT_EQ(Result(back, NM_NPC, NM_NPC_WITHDRAW_RESULT), 0u);
+    EXPECT_TRUE(WaitUntil([&] { return Stored(gameDb, in.characterIdx) == std::pair<long long, long long>{5'000, 0}; }));
+}
+
+namespace
+{
+// Its own channel: the tests of one file run at once.
+class ShopRun : public TradeRun
+{
+protected:
+    ShopRun() { mChannel = 38; }
+
+    // The records of a shop answer (NM_NPC 8 or 10) once stored, or none.
+    static std::optional<std::vector<ItemWireRecord>> Stored(cWorldClient& client, std::uint8_t protocol)
+    {
+        const auto frame = chat::AwaitFrame(client, NM_NPC, protocol);
+        const auto head = frame ? RecordAt<MsgNpcShopResult>(*frame, 0) : std::nullopt;
+        if (!head || head->result != 0 ||
+            frame->payload.size() != sizeof(MsgNpcShopResult) + head->count * sizeof(ItemWireRecord))
+            return std::nullopt;
+        std::vector<ItemWireRecord> records(head->count);
+        std::memcpy(records.data(), frame->payload.data() + sizeof(MsgNpcShopResult),
+                    records.size() * sizeof(ItemWireRecord));
+        return records;
+    }
+};
+} // namespace
+
+TEST_F(ShopRun, ABotBuysThreePotionsSellsOneBackAndTheDatabaseAgrees)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWorlds());
+    ASSERT_NO_FATAL_FAILURE(SetLoginMode(3));
+    InWorld in = Enter("b", u"Ts", 1'000, SHOP_X + 20.0f, SHOP_Y);
+    ASSERT_TRUE(in.bot) << world.Console();
+    cWorldClient& client = in.bot->Client();
+    cTestConnection gameDb{"NYRA_GAMEDB"};
+    ASSERT_TRUE(gameDb.Connected());
+    ASSERT_TRUE(Talk(client, SHOPKEEPER)) << world.Console();
+
+    // Not on that tab, then three potions onto the five the character starts with (slot 35).
+    ASSERT_TRUE(client.Send(MsgNpcItemBuyReq{{NM_NPC, NM_NPC_ITEM_BUY_REQ}, SHOPKEEPER, RED_POTION, 1, 3}));
+    EXPECT_EQ(Result(client, NM_NPC, NM_NPC_ITEM_BUY_RESULT), 6u);
+    ASSERT_TRUE(client.Send(MsgNpcItemBuyReq{{NM_NPC, NM_NPC_ITEM_BUY_REQ}, SHOPKEEPER, RED_POTION, 0, 3}));
+    const auto bought = Stored(client, NM_NPC_ITEM_BUY_RESULT);
+    ASSERT_TRUE(bought && bought->size() == 1) << world.Console();
+    EXPECT_EQ((*bought)[0].slot, 35);
+    EXPECT_EQ((*bought)[0].count, 8);
+    EXPECT_EQ(Notice(client, NM_PLAYER_MONEY), (std::pair<long long, std::int32_t>{970, -30}));
+
+    ASSERT_TRUE(client.Send(MsgNpcItemSellReq{{NM_NPC, NM_NPC_ITEM_SELL_REQ}, SHOPKEEPER, 35, 1}));
+    const auto sold = Stored(client, NM_NPC_ITEM_SELL_RESULT);
+    ASSERT_TRUE(sold && sold->size() == 1) << world.Console();
+    EXPECT_EQ((*sold)[0].count, 7);
+    EXPECT_EQ(Notice(client, NM_PLAYER_MONEY), (std::pair<long long, std::int32_t>{972, 2}));
+
+    const std::string id = std::to_string(in.characterIdx);
+    const std::string potions = "SELECT item_count FROM TB_INVENTORY WHERE slot = 35 AND character_idx = " + id;
+    EXPECT_EQ(Number(gameDb, potions), 7);
+    EXPECT_EQ(Number(gameDb, "SELECT money FROM TB_CHARACTER WHERE character_idx = " + id), 972);
+
+    // After a new login the bag shows the seven potions, and the purse is the stored one.
+    client.Frames().Disconnect();
+    const std::string saved = "SELECT 1 FROM TB_SHORTCUT WHERE character_idx = " + id;
+    ASSERT_TRUE(WaitUntil([&] { return QueryRows(gameDb, saved) == 1; })) << world.Console();
+    InWorld again = ReEntered("b", in.characterIdx);
+    ASSERT_TRUE(again.bot) << world.Console();
+    cWorldClient& back = again.bot->Client();
+    const auto bag = chat::AwaitFrame(back, NM_ITEM, NM_ITEM_INVENTORY);
+    ASSERT_TRUE(bag);
+    const auto head = RecordAt<MsgInventory>(*bag, 0);
+    ASSERT_TRUE(head && bag->payload.size() == sizeof(MsgInventory) + head->count * sizeof(ItemWireRecord));
+    std::vector<ItemWireRecord> items(head->count);
+    std::memcpy(items.data(), bag->payload.data() + sizeof(MsgInventory), items.size() * sizeof(ItemWireRecord));
+    bool found = false;
+    for (const ItemWireRecord& item : items)
+        if (item.slot == 35)
+        {
+            found = true;
+            EXPECT_EQ(item.count, 7);
+            EXPECT_EQ(item.itemId, static_cast<std::int32_t>(RED_POTION));
+        }
+    EXPECT_TRUE(found);
+    ASSERT_TRUE(Talk(back, SHOPKEEPER)) << world.Console();
+    ASSERT_TRUE(back.Send(MsgNpcItemSellReq{{NM_NPC, NM_NPC_ITEM_SELL_REQ}, SHOPKEEPER, 35, 7}));
+    const auto rest = Stored(back, NM_NPC_ITEM_SELL_RESULT);
+    ASSERT_TRUE(rest && rest->size() == 1) << world.Console();
+    EXPECT_EQ((*rest)[0].count, 0) << "the whole stack went";
+    EXPECT_EQ(Notice(back, NM_PLAYER_MONEY), (std::pair<long long, std::int32_t>{986, 14}));
+    EXPECT_EQ(Number(gameDb, potions), -1);
+}

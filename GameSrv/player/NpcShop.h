@@ -1,0 +1,111 @@
+#pragma once
+// The NPC shop of a character: selling a bag stack (NM_NPC 7) and buying a store's item (NM_NPC 9) for money. Each
+// checks the request against memory, writes the bag's outcome through the item ledger (the slots stay pending),
+// holds the price in the purse and posts one request whose records and purse change the database runs in one
+// transaction. A post that does not go puts bag and purse back and answers the refusal; a failed or mismatching
+// answer puts them back and closes the connection. Prices are 64 bits wide.
+#include <cstdint>
+#include <vector>
+
+#include "GameSrv/core/database/ResultFault.h"
+#include "GameSrv/data/ItemLedger.h"
+#include "GameSrv/db/ShopRecords.h"
+#include "GameSrv/player/InventoryMoves.h"
+#include "GameSrv/player/PlayerInventory.h"
+#include "GameSrv/player/PlayerPurse.h"
+
+struct NpcStoreTab;
+
+// The shop's requests in flight (a sale, a purchase).
+inline constexpr std::uint32_t INVENTORY_PENDING_SELL = 1u << 13;
+inline constexpr std::uint32_t INVENTORY_PENDING_BUY = 1u << 14;
+
+// The refusals of a sale (NM_NPC 8).
+enum class eShopSellResult : std::uint32_t
+{
+    Done = 0,
+    Refused = 1, // dead, bad slot or count, unknown item, no price, a currency not taken here, post failed
+    Pending = 2,
+    NpcRefused = 3,
+    PurseFull = 4,
+    Sealed = 5, // sealed, not for sale or an internet-cafe item
+    ItemLocked = 6,
+    Enhanced = 7,
+};
+
+// The refusals of a purchase (NM_NPC 10).
+enum class eShopBuyResult : std::uint32_t
+{
+    Done = 0,
+    NoMoney = 1, // also: no such NPC, no price
+    Refused = 4, // dead, count 0, unknown item, a currency not taken here, no room, post failed
+    Pending = 5,
+    NotOnTab = 6, // also: the NPC check refused, no store
+    ItemLocked = 8,
+};
+
+class cShopPosts
+{
+public:
+    virtual ~cShopPosts() = default;
+    virtual bool Sell(const sItemSellRecord& record) = 0;
+    virtual bool Buy(const sItemBuyRecord& record) = 0;
+};
+
+// What an answer came to: dropped (nothing in flight), applied with the records as stored and the purse's change,
+// or a fault that closes the connection (bag and purse put back first).
+struct ShopAnswer
+{
+    bool applied = false;
+    PlayerResult fault;
+    // The request's records as the database stored them (count 0: the row went), and which of them are new rows.
+    std::vector<TB_INVENTORY> records;
+    std::vector<bool> added;
+    std::int64_t money = 0;
+};
+
+class cNpcShop
+{
+public:
+    cNpcShop(cPlayerInventory& inventory, cItemLedger& ledger, std::uint32_t& pending, cPlayerPurse& purse)
+        : mInventory(inventory), mLedger(ledger), mPending(pending), mPurse(purse)
+    {
+    }
+
+    eShopSellResult Sell(const ItemRequester& requester, std::uint32_t npcId, std::uint16_t slot,
+                         std::uint16_t count, cShopPosts& posts);
+    // `tab`: the store's tab that lists the item (the caller found it).
+    eShopBuyResult Buy(const ItemRequester& requester, std::uint32_t npcId, const NpcStoreTab& tab,
+                       std::uint32_t itemId, std::uint16_t count, cShopPosts& posts);
+
+    ShopAnswer Sold(const sItemSellRecord& record, std::uint32_t requestResult);
+    ShopAnswer Bought(const sItemBuyRecord& record, std::uint32_t requestResult);
+
+    // A new character: nothing in flight.
+    void Forget()
+    {
+        mSlots.clear();
+        mExpected.clear();
+        mAdded.clear();
+        mHeld = 0;
+    }
+
+private:
+    // Writes the changes through the ledger with the purse's hold, and posts; the bit is set when it went.
+    bool Post(std::uint32_t bit, const std::vector<cItemLedger::SlotContent>& changes, std::int64_t money,
+              const cItemLedger::Post& post);
+    // The answer's records against what the request left in memory; the fault when one does not match.
+    ShopAnswer Answered(std::uint32_t bit, const TB_INVENTORY* records, std::uint32_t count,
+                        std::uint32_t requestResult);
+
+    cPlayerInventory& mInventory;
+    cItemLedger& mLedger;
+    std::uint32_t& mPending;
+    cPlayerPurse& mPurse;
+    // The slots of the request in flight, the counts their rows must be stored with, which are new rows, and the
+    // purse's hold.
+    std::vector<std::uint16_t> mSlots;
+    std::vector<std::int16_t> mExpected;
+    std::vector<bool> mAdded;
+    std::int64_t mHeld = 0;
+};

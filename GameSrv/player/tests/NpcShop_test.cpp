@@ -1,0 +1,256 @@
+#include "GameSrv/player/NpcShop.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <optional>
+
+#include "GameSrv/data/ItemManager.h"
+#include "GameSrv/data/ItemNpcStoreScript.h"
+
+namespace
+{
+enum Define : std::uint32_t
+{
+    POTION = 1,   // stacks of 10; bought at 7, sold at 2
+    BLADE = 2,    // no stack; sold at 50
+    BADGE = 3,    // not for sale
+    CRYSTAL = 4,  // bought at 2,000,000,000
+    DEFINES = 4,
+};
+constexpr std::uint32_t NPC = 1001;
+
+struct Posts final : cShopPosts
+{
+    bool go = true;
+    std::optional<sItemSellRecord> sell;
+    std::optional<sItemBuyRecord> buy;
+    bool Sell(const sItemSellRecord& r) override { return go && (sell = r, true); }
+    bool Buy(const sItemBuyRecord& r) override { return go && (buy = r, true); }
+};
+
+class NpcShopTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const std::int32_t buyPrices[] = {7, 0, 0, 2'000'000'000};
+        const std::int32_t sellPrices[] = {2, 50, 5, 0};
+        ASSERT_TRUE(mItems.AllocItemDefine(DEFINES));
+        for (std::uint32_t i = 0; i < DEFINES; ++i)
+        {
+            ItemDefineRow row{};
+            row.mIdx = i + 1;
+            row.mItemId = 9000 + i + 1;
+            row.mType = 3;
+            row.mStackLimit = i + 1 == POTION ? 10 : 1;
+            row.mNpcPurchaseKind = buyPrices[i] ? SHOP_CURRENCY_MONEY : SHOP_CURRENCY_NONE;
+            row.mNpcPurchasePrice = buyPrices[i];
+            row.mNpcSaleKind = SHOP_CURRENCY_MONEY;
+            row.mNpcSalePrice = sellPrices[i];
+            row.mNoNpcSale = i + 1 == BADGE;
+            ASSERT_TRUE(mItems.InsertItemDefine(row));
+        }
+        mProgress.backEnd = inventory::BAG_END_FIRST;
+        mProgress.warehouseEnd = inventory::WAREHOUSE_END_FIRST;
+        mRequester.characterIdx = 77;
+        mTab.mPriceRate = 150;
+        mTab.mPurchaseByte = 3;
+    }
+
+    TB_INVENTORY& Hold(std::uint16_t slot, Define define, std::int16_t count = 1)
+    {
+        std::int32_t placed = 0;
+        TB_INVENTORY* record = mInventory.Put(*mItems.GetItemDefine(define), slot, count, placed);
+        EXPECT_NE(record, nullptr);
+        record->idx = 100 + slot;
+        return *record;
+    }
+    static std::uint32_t Id(Define define) { return 9000 + define; }
+    bool Same(const std::array<TB_INVENTORY, inventory::SLOTS>& before) const
+    {
+        return std::memcmp(before.data(), mRecords.data(), sizeof(mRecords)) == 0;
+    }
+    // The database's answer to the posted purchase: every record stored as sent, new rows numbered from 500.
+    sItemBuyRecord StoredBuy() const
+    {
+        sItemBuyRecord stored = *mPosts.buy;
+        for (std::uint32_t i = 0; i < stored.count; ++i)
+            if (stored.items[i].idx == inventory::NOT_STORED_YET)
+                stored.items[i].idx = static_cast<std::int32_t>(500 + i);
+        return stored;
+    }
+
+    cItemManager mItems;
+    PlayerProgress mProgress{};
+    std::array<TB_INVENTORY, inventory::SLOTS> mRecords{};
+    std::uint32_t mMoney = 0;
+    std::uint32_t mWarehouse = 0;
+    std::uint32_t mPending = 0;
+    cPlayerInventory mInventory{mRecords, mProgress};
+    cItemLedger mLedger{mRecords, mMoney};
+    cPlayerPurse mPurse{mMoney, mWarehouse, mLedger, mPending};
+    cNpcShop mShop{mInventory, mLedger, mPending, mPurse};
+    ItemRequester mRequester;
+    NpcStoreTab mTab{};
+    Posts mPosts;
+};
+} // namespace
+
+TEST_F(NpcShopTest, APurchaseTopsUpStacksThenFillsEmptySlotsAndPaysTheTabsPrice)
+{
+    mMoney = 1'000;
+    Hold(33, POTION, 8);
+    Hold(34, BLADE);
+    // 150 % of 7 is 10.5: 10 a unit, 13 units.
+    ASSERT_EQ(mShop.Buy(mRequester, NPC, mTab, Id(POTION), 13, mPosts), eShopBuyResult::Done);
+    EXPECT_EQ(mMoney, 870u) << "held at once";
+    ASSERT_TRUE(mPosts.buy);
+    const sItemBuyRecord& sent = *mPosts.buy;
+    EXPECT_EQ(sent.price, -130);
+    EXPECT_EQ(sent.currency, SHOP_CURRENCY_MONEY);
+    EXPECT_EQ(sent.tabMark, 3);
+    ASSERT_EQ(sent.count, 3u);
+    EXPECT_EQ(sent.items[0].slot, 33);
+    EXPECT_EQ(sent.items[0].count, 10);
+    EXPECT_EQ(sent.items[1].slot, 35);
+    EXPECT_EQ(sent.items[1].count, 10);
+    EXPECT_EQ(sent.items[1].idx, inventory::NOT_STORED_YET);
+    EXPECT_EQ(sent.items[2].slot, 36);
+    EXPECT_EQ(sent.items[2].count, 1);
+
+    // Another shop request meanwhile is refused with its pending code.
+    EXPECT_EQ(mShop.Buy(mRequester, NPC, mTab, Id(POTION), 1, mPosts), eShopBuyResult::Pending);
+    EXPECT_EQ(mShop.Sell(mRequester, NPC, 33, 1, mPosts), eShopSellResult::Pending);
+
+    const ShopAnswer answer = mShop.Bought(StoredBuy(), 0);
+    ASSERT_TRUE(answer.applied);
+    EXPECT_FALSE(answer.fault);
+    EXPECT_EQ(answer.money, -130);
+    EXPECT_EQ(answer.added, (std::vector<bool>{false, true, true}));
+    EXPECT_EQ(mInventory.Slot(35)->idx, 501);
+    EXPECT_EQ(mInventory.Counts().BagUnits(Id(POTION)), 21);
+    EXPECT_EQ(mPending, 0u);
+    EXPECT_EQ(mMoney, 870u);
+    EXPECT_FALSE(mShop.Bought(StoredBuy(), 0).applied) << "a late answer is dropped";
+}
+
+TEST_F(NpcShopTest, RefusedPurchasesChangeNothing)
+{
+    Hold(33, BLADE);
+    const struct
+    {
+        const char* what;
+        Define define;
+        std::uint16_t count;
+        std::uint32_t money;
+        eShopBuyResult result;
+        bool dead = false;
+        bool post = true;
+    } cases[] = {
+        {"dead", POTION, 1, 100, eShopBuyResult::Refused, true},
+        {"no units", POTION, 0, 100, eShopBuyResult::Refused},
+        {"not sold here", BLADE, 1, 100, eShopBuyResult::NoMoney},
+        {"one short", POTION, 10, 99, eShopBuyResult::NoMoney},
+        {"a price past 32 bits", CRYSTAL, 2, 3'000'000'000, eShopBuyResult::NoMoney},
+        {"no room", POTION, 250, 3'000'000, eShopBuyResult::Refused},
+        {"post failed", POTION, 1, 100, eShopBuyResult::Refused, false, false},
+    };
+    for (const auto& c : cases)
+    {
+        mMoney = c.money;
+        mRequester.dead = c.dead;
+        mPosts = Posts{};
+        mPosts.go = c.post;
+        const auto before = mRecords;
+        EXPECT_EQ(mShop.Buy(mRequester, NPC, mTab, Id(c.define), c.count, mPosts), c.result) << c.what;
+        EXPECT_TRUE(Same(before)) << c.what;
+        EXPECT_EQ(mMoney, c.money) << c.what;
+        EXPECT_EQ(mPending, 0u) << c.what;
+    }
+}
+
+TEST_F(NpcShopTest, AWholeStackLeavesAtOnceAPartStaysUntilStored)
+{
+    mMoney = 10;
+    Hold(33, POTION, 5);
+    Hold(34, BLADE);
+    ASSERT_EQ(mShop.Sell(mRequester, NPC, 34, 1, mPosts), eShopSellResult::Done);
+    EXPECT_FALSE(mInventory.IsUsed(34));
+    EXPECT_EQ(mMoney, 60u);
+    ASSERT_TRUE(mPosts.sell);
+    EXPECT_EQ(mPosts.sell->price, 50u);
+    EXPECT_EQ(mPosts.sell->items[0].count, -1);
+    sItemSellRecord stored = *mPosts.sell;
+    stored.items[0].count = 0;
+    ShopAnswer answer = mShop.Sold(stored, 0);
+    ASSERT_TRUE(answer.applied && !answer.fault);
+    EXPECT_EQ(answer.money, 50);
+
+    ASSERT_EQ(mShop.Sell(mRequester, NPC, 33, 2, mPosts), eShopSellResult::Done);
+    EXPECT_EQ(mInventory.Slot(33)->count, 5) << "unchanged until the answer";
+    stored = *mPosts.sell;
+    stored.items[0].count = 3;
+    answer = mShop.Sold(stored, 0);
+    ASSERT_TRUE(answer.applied && !answer.fault);
+    EXPECT_EQ(mInventory.Slot(33)->count, 3);
+    EXPECT_EQ(mMoney, 64u);
+}
+
+TEST_F(NpcShopTest, RefusedSalesChangeNothing)
+{
+    Hold(33, POTION, 5);
+    Hold(34, BADGE);
+    Hold(35, BLADE).value16 = 3;
+    Hold(36, BLADE).value41 = 2;
+    const struct
+    {
+        const char* what;
+        std::uint16_t slot, count;
+        std::uint32_t money;
+        eShopSellResult result;
+    } cases[] = {
+        {"outside the bag", 20, 1, 0, eShopSellResult::Refused},
+        {"empty slot", 40, 1, 0, eShopSellResult::Refused},
+        {"no units", 33, 0, 0, eShopSellResult::Refused},
+        {"more than the stack", 33, 6, 0, eShopSellResult::Refused},
+        {"not for sale", 34, 1, 0, eShopSellResult::Sealed},
+        {"enhanced", 35, 1, 0, eShopSellResult::Enhanced},
+        {"sealed", 36, 1, 0, eShopSellResult::Sealed},
+        {"the purse would pass the cap", 33, 5, 2'999'999'991, eShopSellResult::PurseFull},
+    };
+    for (const auto& c : cases)
+    {
+        mMoney = c.money;
+        mPosts = Posts{};
+        const auto before = mRecords;
+        EXPECT_EQ(mShop.Sell(mRequester, NPC, c.slot, c.count, mPosts), c.result) << c.what;
+        EXPECT_TRUE(Same(before)) << c.what;
+        EXPECT_EQ(mMoney, c.money) << c.what;
+        EXPECT_FALSE(mPosts.sell) << c.what;
+    }
+}
+
+TEST_F(NpcShopTest, AFailedOrMismatchingAnswerPutsBagAndPurseBack)
+{
+    mMoney = 100;
+    Hold(33, POTION, 8);
+    const auto before = mRecords;
+    ASSERT_EQ(mShop.Buy(mRequester, NPC, mTab, Id(POTION), 5, mPosts), eShopBuyResult::Done);
+    ShopAnswer answer = mShop.Bought(StoredBuy(), 1);
+    ASSERT_TRUE(answer.applied && answer.fault);
+    EXPECT_EQ(answer.fault->kind, ResultFault::Kind::RequestError);
+    EXPECT_TRUE(Same(before));
+    EXPECT_EQ(mMoney, 100u);
+    EXPECT_EQ(mPending, 0u);
+
+    ASSERT_EQ(mShop.Buy(mRequester, NPC, mTab, Id(POTION), 5, mPosts), eShopBuyResult::Done);
+    sItemBuyRecord stored = StoredBuy();
+    stored.items[0].count = 9; // the database topped up less than asked
+    answer = mShop.Bought(stored, 0);
+    ASSERT_TRUE(answer.applied && answer.fault);
+    EXPECT_EQ(answer.fault->kind, ResultFault::Kind::Inventory);
+    EXPECT_TRUE(Same(before));
+    EXPECT_EQ(mMoney, 100u);
+}
