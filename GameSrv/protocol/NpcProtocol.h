@@ -64,3 +64,25 @@ struct MsgNpcAppear
 };
 static_assert(sizeof(MsgNpcAppear) == 28);
 #pragma pack(pop)
+
+#pragma pack(push, 1)
+// NM_NPC 2 talk to an NPC, and its reply 3 (the check's value, the NPC, the player's position).
+inline constexpr std::uint8_t NM_NPC_TALK_REQ = 2;
+inline constexpr std::uint8_t NM_NPC_TALK_RESULT = 3;
+inline constexpr std::uint8_t NM_NPC_TALK_SEEN = 4; // to the players around: the same fields, the player's id
+struct MsgNpcTalkReq
+{
+    MsgHead head;
+    std::uint32_t npcId;
+};
+static_assert(sizeof(MsgNpcTalkReq) == 6);
+struct MsgNpcTalk
+{
+    MsgHead head;
+    std::uint32_t value; // the check's value; in notice 4 the NPC
+    std::uint32_t id;    // the NPC; in notice 4 the player
+    float x;
+    float y;
+};
+static_assert(sizeof(MsgNpcTalk) == 18);
+#pragma pack(pop)

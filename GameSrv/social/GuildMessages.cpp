@@ -76,18 +76,51 @@ std::string GuildInfoMessage(const cGuild& guild, std::uint32_t receiverIdx)
     std::string bytes;
     Append(bytes, message);
     for (const auto& [index, member] : guild.Members())
-    {
-        GuildMemberEntry entry{};
-        entry.characterIdx = index;
-        std::memcpy(entry.name, member.name, sizeof(entry.name));
-        entry.level = member.level;
-        entry.job = static_cast<std::uint16_t>(member.job);
-        entry.mapIdx = member.mapIdx;
-        entry.grade = member.grade;
-        entry.channelNo = member.channelNo;
-        Append(bytes, entry);
-    }
+        Append(bytes, GuildMemberEntryOf(member));
     return bytes;
+}
+
+GuildMemberEntry GuildMemberEntryOf(const sGuildUserInfo& member)
+{
+    GuildMemberEntry entry{};
+    entry.characterIdx = member.characterIdx;
+    std::memcpy(entry.name, member.name, sizeof(entry.name));
+    entry.level = member.level;
+    entry.job = static_cast<std::uint16_t>(member.job);
+    entry.mapIdx = member.mapIdx;
+    entry.grade = member.grade;
+    entry.channelNo = member.channelNo;
+    return entry;
+}
+
+MsgGuildSummary GuildSummaryMessage(const cGuild& guild)
+{
+    const sGuildInfo& info = guild.Info();
+    MsgGuildSummary message{};
+    message.head = {NM_GUILD, NM_GUILD_SUMMARY};
+    message.guildIdx = info.guildIdx;
+    std::memcpy(message.name, info.name, sizeof(message.name));
+    message.masterIdx = info.masterIdx;
+    std::memcpy(message.masterName, info.masterName, sizeof(message.masterName));
+    message.kind = info.kind;
+    message.level = info.level;
+    message.exp = info.exp;
+    message.remainPoint = info.remainPoint;
+    message.totalPoint = info.totalPoint;
+    message.capacity = info.capacity;
+    message.money = info.money;
+    message.finance = info.finance;
+    message.invenLimit = info.invenLimit;
+    message.moneyGrade = info.moneyGrade;
+    message.itemGrade = info.itemGrade;
+    std::memcpy(message.notice, info.notice, sizeof(message.notice));
+    message.one = 1;
+    std::uint8_t valid = 0;
+    message.markDate = GuildMarkTime(guild, valid);
+    message.markValid = valid;
+    for (std::size_t slot = 0; slot < cGuild::KEEP_SLOTS; ++slot)
+        message.keep[slot] = guild.Keep(slot);
+    return message;
 }
 
 std::string GuildSkillMessage(const cGuild& guild)
