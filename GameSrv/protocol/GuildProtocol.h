@@ -130,11 +130,9 @@ struct GuildMemberEntry
 };
 static_assert(sizeof(GuildMemberEntry) == 48);
 
-// Protocol 1: the guild as the receiving member sees it, its member entries behind.
-struct MsgGuildInfo
+// The guild's own fields as protocols 0 and 1 show them.
+struct GuildShownInfo
 {
-    MsgHead head;
-    std::uint8_t memberCount;
     std::uint32_t guildIdx;
     char16_t name[31];
     std::uint32_t masterIdx;
@@ -151,6 +149,15 @@ struct MsgGuildInfo
     std::uint8_t moneyGrade;
     std::uint8_t itemGrade;
     char16_t notice[81];
+};
+static_assert(sizeof(GuildShownInfo) == 296);
+
+// Protocol 1: the guild as the receiving member sees it, its member entries behind.
+struct MsgGuildInfo
+{
+    MsgHead head;
+    std::uint8_t memberCount;
+    GuildShownInfo guild;
     std::uint8_t grade;
     GuildCalendarTime markDate;
     std::int64_t dayCheck; // the receiver's next day check, calendar seconds; 0 when not a member
@@ -297,22 +304,7 @@ static_assert(sizeof(MsgGuildBeginnerJoined) == 14);
 struct MsgGuildSummary
 {
     MsgHead head;
-    std::uint32_t guildIdx;
-    char16_t name[31];
-    std::uint32_t masterIdx;
-    char16_t masterName[17];
-    std::uint8_t kind;
-    std::int8_t level;
-    std::uint32_t exp;
-    std::uint32_t remainPoint;
-    std::uint32_t totalPoint;
-    std::int16_t capacity;
-    std::uint32_t money;
-    std::uint32_t finance;
-    std::uint32_t invenLimit;
-    std::uint8_t moneyGrade;
-    std::uint8_t itemGrade;
-    char16_t notice[81];
+    GuildShownInfo guild;
     std::uint8_t one; // 1
     GuildCalendarTime markDate;
     std::uint32_t zero[2];

@@ -80,7 +80,11 @@ public:
     bool UserOutResult(cPlayer* player, const sGuildUserOutRecord& record);
     bool UserCutResult(cPlayer* master, const sGuildUserOutRecord& record);
     bool GivePositionResult(cPlayer* player, const sGuildUserPositionRecord& record);
-    bool DeleteResult(cPlayer* master, const sGuildDeleteRecord& record, bool beginner);
+    bool DeleteResult(cPlayer* master, const sGuildDeleteRecord& record) { return ApplyDelete(master, record, false); }
+    bool BeginnerDeleteResult(cPlayer* player, const sGuildDeleteRecord& record)
+    {
+        return ApplyDelete(player, record, true);
+    }
     bool BeginnerCreateResult(cPlayer* player, const sGuildCreateBeginnerRecord& record);
     bool BeginnerUserAddResult(cPlayer* player, const sBeginnerGuildUserAddRecord& record);
 
@@ -126,6 +130,7 @@ public:
 private:
     bool PostLists(std::uint32_t guildIdx, std::uint8_t restore, bool skills);
     bool InsertGuild(std::unique_ptr<cGuild> guild);
+    bool ApplyDelete(cPlayer* master, const sGuildDeleteRecord& record, bool beginner);
     // The member leaves the guild here: his guild data cleared when he is here, the members told by `protocol`.
     void RemoveMember(cGuild& guild, std::uint32_t characterIdx, std::uint8_t protocol);
     void ApplyUserAdd(cGuild& guild, const sGuildUserInfo& member);

@@ -597,7 +597,7 @@ bool cGuildManager::GivePositionResult(cPlayer* player, const sGuildUserPosition
     return true;
 }
 
-bool cGuildManager::DeleteResult(cPlayer* master, const sGuildDeleteRecord& record, bool beginner)
+bool cGuildManager::ApplyDelete(cPlayer* master, const sGuildDeleteRecord& record, bool beginner)
 {
     const auto self = static_cast<std::uint32_t>(record.characterIdx);
     const auto guildIdx = static_cast<std::uint32_t>(record.guildIdx);

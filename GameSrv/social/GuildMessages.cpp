@@ -12,6 +12,28 @@ void Append(std::string& bytes, const Record& record)
 }
 } // namespace
 
+GuildShownInfo ShownInfo(const sGuildInfo& info)
+{
+    GuildShownInfo shown{};
+    shown.guildIdx = info.guildIdx;
+    std::memcpy(shown.name, info.name, sizeof(shown.name));
+    shown.masterIdx = info.masterIdx;
+    std::memcpy(shown.masterName, info.masterName, sizeof(shown.masterName));
+    shown.kind = info.kind;
+    shown.level = info.level;
+    shown.exp = info.exp;
+    shown.remainPoint = info.remainPoint;
+    shown.totalPoint = info.totalPoint;
+    shown.capacity = info.capacity;
+    shown.money = info.money;
+    shown.finance = info.finance;
+    shown.invenLimit = info.invenLimit;
+    shown.moneyGrade = info.moneyGrade;
+    shown.itemGrade = info.itemGrade;
+    std::memcpy(shown.notice, info.notice, sizeof(shown.notice));
+    return shown;
+}
+
 std::int64_t CalendarSeconds(TIMESTAMP_STRUCT time)
 {
     std::tm local{};
@@ -46,22 +68,7 @@ std::string GuildInfoMessage(const cGuild& guild, std::uint32_t receiverIdx)
     MsgGuildInfo message{};
     message.head = {NM_GUILD, NM_GUILD_INFO};
     message.memberCount = static_cast<std::uint8_t>(guild.MemberCount());
-    message.guildIdx = info.guildIdx;
-    std::memcpy(message.name, info.name, sizeof(message.name));
-    message.masterIdx = info.masterIdx;
-    std::memcpy(message.masterName, info.masterName, sizeof(message.masterName));
-    message.kind = info.kind;
-    message.level = info.level;
-    message.exp = info.exp;
-    message.remainPoint = info.remainPoint;
-    message.totalPoint = info.totalPoint;
-    message.capacity = info.capacity;
-    message.money = info.money;
-    message.finance = info.finance;
-    message.invenLimit = info.invenLimit;
-    message.moneyGrade = info.moneyGrade;
-    message.itemGrade = info.itemGrade;
-    std::memcpy(message.notice, info.notice, sizeof(message.notice));
+    message.guild = ShownInfo(info);
     std::uint8_t valid = 0;
     message.markDate = GuildMarkTime(guild, valid);
     message.markValid = valid;
@@ -98,22 +105,7 @@ MsgGuildSummary GuildSummaryMessage(const cGuild& guild)
     const sGuildInfo& info = guild.Info();
     MsgGuildSummary message{};
     message.head = {NM_GUILD, NM_GUILD_SUMMARY};
-    message.guildIdx = info.guildIdx;
-    std::memcpy(message.name, info.name, sizeof(message.name));
-    message.masterIdx = info.masterIdx;
-    std::memcpy(message.masterName, info.masterName, sizeof(message.masterName));
-    message.kind = info.kind;
-    message.level = info.level;
-    message.exp = info.exp;
-    message.remainPoint = info.remainPoint;
-    message.totalPoint = info.totalPoint;
-    message.capacity = info.capacity;
-    message.money = info.money;
-    message.finance = info.finance;
-    message.invenLimit = info.invenLimit;
-    message.moneyGrade = info.moneyGrade;
-    message.itemGrade = info.itemGrade;
-    std::memcpy(message.notice, info.notice, sizeof(message.notice));
+    message.guild = ShownInfo(info);
     message.one = 1;
     std::uint8_t valid = 0;
     message.markDate = GuildMarkTime(guild, valid);

@@ -2,10 +2,11 @@
 // saves, and the answers to the membership requests.
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/core/database/GameRequestTable.h"
-#include "GameSrv/core/session/ClientInfo.h"
+#include "GameSrv/core/session/GuildBits.h"
 #include "GameSrv/core/session/SessionHost.h"
 #include "GameSrv/core/startup/GameStartUp.h"
 #include "GameSrv/db/GuildRecords.h"
@@ -79,32 +80,6 @@ Record RecordOf(const GameResult& r)
     return record;
 }
 
-// The session bits of the membership requests (bit-fields, named here).
-enum class Bit
-{
-    CREATE,
-    USER_ADD,
-    USER_OUT,
-    USER_CUT,
-    DELETE,
-    POSITION,
-};
-
-bool TakeBit(RequestDb3Bits& bits, Bit bit)
-{
-    bool held = false;
-    switch (bit)
-    {
-    case Bit::CREATE: held = bits.create, bits.create = 0; break;
-    case Bit::USER_ADD: held = bits.userAdd, bits.userAdd = 0; break;
-    case Bit::USER_OUT: held = bits.userOut, bits.userOut = 0; break;
-    case Bit::USER_CUT: held = bits.userCut, bits.userCut = 0; break;
-    case Bit::DELETE: held = bits.deleteGuild, bits.deleteGuild = 0; break;
-    case Bit::POSITION: held = bits.givePosition, bits.givePosition = 0; break;
-    }
-    return held;
-}
-
 template <class Record>
 std::uint32_t GuildOf(const Record& record)
 {
@@ -116,32 +91,89 @@ std::uint32_t GuildOf(const sGuildCreateRecord& record)
 }
 
 // A membership answer: dropped unless its session bit is set (which it clears); a failed call ends the connection
-// with `line`; otherwise the manager applies it, and a change it cannot apply here ends the connection too, so
-// that the next login reloads the guild.
-template <class Record, class Apply>
-void Answered(const GameResult& r, Bit bit, const char* line, Apply apply)
+// with `line` (a creation's fee back in the purse first); otherwise the manager applies it, and a change it cannot
+// apply here ends the connection too, so that the next login reloads the guild.
+template <class Record, bool (cGuildManager::*Apply)(cPlayer*, const Record&)>
+void Answered(const GameResult& r, eGuildBit bit, const char* line)
 {
-    if (!r.session || !TakeBit(r.session->requestDb3, bit) || !GUILDMANAGER)
+    if (!r.session || !TakeGuildBit(r.session->requestDb3, bit) || !GUILDMANAGER)
         return;
     const auto record = RecordOf<Record>(r);
     cPlayer* player = OBJECTMANAGER ? OBJECTMANAGER->GetPlayer(r.session->characterIdx) : nullptr;
     if (r.context.requestResult != 0)
     {
         cGameProcess::WriteLog(line, r.session->characterIdx, GuildOf(record));
-        apply(nullptr, record, false);
+        if (std::is_same_v<Record, sGuildCreateRecord> && player)
+            player->Items().Restore({}, true);
         r.game.Sessions().CloseSocket(r.connection);
         return;
     }
-    if (!apply(player, record, true))
+    if (!(GUILDMANAGER->*Apply)(player, record))
         r.game.Sessions().CloseSocket(r.connection);
 }
 
-// The beginner answers' records carry the guild index elsewhere; their failure lines name the character.
-void BeginnerFailed(const GameResult& r, const char* line)
+// The beginner answers whose failed call also answers 17/44 code 1 before the connection ends.
+template <class Record, bool (cGuildManager::*Apply)(cPlayer*, const Record&)>
+void BeginnerAnswered(const GameResult& r, eGuildBit bit, const char* line)
 {
-    cGameProcess::WriteLog(line, r.context.requestResult, r.session->characterIdx);
-    r.game.Sessions().SendResult(r.connection, NM_GUILD, NM_GUILD_BEGINNER_RESULT, GUILD_BEGINNER_REFUSED);
-    r.game.Sessions().CloseSocket(r.connection);
+    if (!r.session || !TakeGuildBit(r.session->requestDb3, bit) || !GUILDMANAGER)
+        return;
+    if (r.context.requestResult != 0)
+    {
+        cGameProcess::WriteLog(line, r.context.requestResult, r.session->characterIdx);
+        r.game.Sessions().SendResult(r.connection, NM_GUILD, NM_GUILD_BEGINNER_RESULT, GUILD_BEGINNER_REFUSED);
+        r.game.Sessions().CloseSocket(r.connection);
+        return;
+    }
+    cPlayer* player = OBJECTMANAGER ? OBJECTMANAGER->GetPlayer(r.session->characterIdx) : nullptr;
+    if (!(GUILDMANAGER->*Apply)(player, RecordOf<Record>(r)))
+        r.game.Sessions().CloseSocket(r.connection);
+}
+
+void GuildCreated(const GameResult& r)
+{
+    Answered<sGuildCreateRecord, &cGuildManager::CreateResult>(
+        r, eGuildBit::CREATE, "3 : SQL_GAME_PROCESS_GUILD_CREATE, heroIdx = %u guildIndex = %u");
+}
+void GuildDeleted(const GameResult& r)
+{
+    Answered<sGuildDeleteRecord, &cGuildManager::DeleteResult>(
+        r, eGuildBit::DELETE, "3: SQL_GAME_PROCESS_GUILD_DELETE, heroIdx = %u guildIndex = %u");
+}
+void MemberAdded(const GameResult& r)
+{
+    Answered<sGuildUserPositionRecord, &cGuildManager::UserAddResult>(
+        r, eGuildBit::USER_ADD, "3: SQL_GAME_PROCESS_GUILDUSER_ADD, heroIdx = %u guildIndex = %u");
+}
+void MemberLeft(const GameResult& r)
+{
+    Answered<sGuildUserOutRecord, &cGuildManager::UserOutResult>(
+        r, eGuildBit::USER_OUT, "3: SQL_GAME_PROCESS_GUILDUSER_OUT, heroIdx = %u guildIndex = %u");
+}
+void MemberExpelled(const GameResult& r)
+{
+    Answered<sGuildUserOutRecord, &cGuildManager::UserCutResult>(
+        r, eGuildBit::USER_CUT, "3: SQL_GAME_PROCESS_GUILDUSER_CUT, otherIdx = %u guildIndex = %u");
+}
+void GradeGiven(const GameResult& r)
+{
+    Answered<sGuildUserPositionRecord, &cGuildManager::GivePositionResult>(
+        r, eGuildBit::POSITION, "3: SQL_GAME_PROCESS_GUILDUSER_GIVEPOSITION, heroIdx = %u guildIndex = %u");
+}
+void BeginnerGuildCreated(const GameResult& r)
+{
+    BeginnerAnswered<sGuildCreateBeginnerRecord, &cGuildManager::BeginnerCreateResult>(
+        r, eGuildBit::CREATE, "ERROR(%d) - SQL_GAME_PROCESS_BEGINNER_GUILD_CREATE - CHARACTER_IDX(%u)");
+}
+void BeginnerMemberAdded(const GameResult& r)
+{
+    BeginnerAnswered<sBeginnerGuildUserAddRecord, &cGuildManager::BeginnerUserAddResult>(
+        r, eGuildBit::USER_ADD, "ERROR(%d) - SQL_GAME_PROCESS_BEGINNER_GUILDUSER_ADD - CHARACTER_IDX(%u)");
+}
+void BeginnerGuildDeleted(const GameResult& r)
+{
+    Answered<sGuildDeleteRecord, &cGuildManager::BeginnerDeleteResult>(
+        r, eGuildBit::DELETE, "FAIL - SQL_GAME_PROCESS_BEGINNER_GUILD_DELETE, heroIdx(%u),guildIndex(%u)");
 }
 } // namespace
 
@@ -150,97 +182,18 @@ std::vector<GameRequest> GuildRequestList()
     return {
         ServerRequest(SQL_GAME_PROCESS_GUILDUSER_SELECT, GuildMembers),
         ServerRequest(SQL_GAME_PROCESS_GUILD_SELECT, GuildRow),
-        ConnectionRequest(SQL_GAME_PROCESS_GUILD_CREATE,
-                          [](const GameResult& r) {
-                              Answered<sGuildCreateRecord>(
-                                  r, Bit::CREATE, "3 : SQL_GAME_PROCESS_GUILD_CREATE, heroIdx = %u guildIndex = %u",
-                                  [](cPlayer* player, const sGuildCreateRecord& record, bool called) {
-                                      if (called)
-                                          return GUILDMANAGER->CreateResult(player, record);
-                                      // The fee goes back before the connection closes.
-                                      if (cPlayer* self = OBJECTMANAGER ? OBJECTMANAGER->GetPlayer(
-                                                                              static_cast<std::uint32_t>(
-                                                                                  record.characterIdx))
-                                                                        : nullptr)
-                                          self->Items().Restore({}, true);
-                                      return false;
-                                  });
-                          }),
-        ConnectionRequest(SQL_GAME_PROCESS_GUILD_DELETE,
-                          [](const GameResult& r) {
-                              Answered<sGuildDeleteRecord>(
-                                  r, Bit::DELETE, "3: SQL_GAME_PROCESS_GUILD_DELETE, heroIdx = %u guildIndex = %u",
-                                  [](cPlayer* player, const sGuildDeleteRecord& record, bool called) {
-                                      return called && GUILDMANAGER->DeleteResult(player, record, false);
-                                  });
-                          }),
+        ConnectionRequest(SQL_GAME_PROCESS_GUILD_CREATE, GuildCreated),
+        ConnectionRequest(SQL_GAME_PROCESS_GUILD_DELETE, GuildDeleted),
         // A save outside the end phase needs no answer; the end phase does not wait for them either.
         ServerRequest(SQL_GAME_PROCESS_GUILD_UPDATE),
-        ConnectionRequest(SQL_GAME_PROCESS_GUILDUSER_ADD,
-                          [](const GameResult& r) {
-                              Answered<sGuildUserPositionRecord>(
-                                  r, Bit::USER_ADD, "3: SQL_GAME_PROCESS_GUILDUSER_ADD, heroIdx = %u guildIndex = %u",
-                                  [](cPlayer* player, const sGuildUserPositionRecord& record, bool called) {
-                                      return called && GUILDMANAGER->UserAddResult(player, record);
-                                  });
-                          }),
-        ConnectionRequest(SQL_GAME_PROCESS_GUILDUSER_OUT,
-                          [](const GameResult& r) {
-                              Answered<sGuildUserOutRecord>(
-                                  r, Bit::USER_OUT, "3: SQL_GAME_PROCESS_GUILDUSER_OUT, heroIdx = %u guildIndex = %u",
-                                  [](cPlayer* player, const sGuildUserOutRecord& record, bool called) {
-                                      return called && GUILDMANAGER->UserOutResult(player, record);
-                                  });
-                          }),
-        ConnectionRequest(SQL_GAME_PROCESS_GUILDUSER_CUT,
-                          [](const GameResult& r) {
-                              Answered<sGuildUserOutRecord>(
-                                  r, Bit::USER_CUT, "3: SQL_GAME_PROCESS_GUILDUSER_CUT, otherIdx = %u guildIndex = %u",
-                                  [](cPlayer* player, const sGuildUserOutRecord& record, bool called) {
-                                      return called && GUILDMANAGER->UserCutResult(player, record);
-                                  });
-                          }),
-        ConnectionRequest(SQL_GAME_PROCESS_GUILDUSER_GIVEPOSITION,
-                          [](const GameResult& r) {
-                              Answered<sGuildUserPositionRecord>(
-                                  r, Bit::POSITION,
-                                  "3: SQL_GAME_PROCESS_GUILDUSER_GIVEPOSITION, heroIdx = %u guildIndex = %u",
-                                  [](cPlayer* player, const sGuildUserPositionRecord& record, bool called) {
-                                      return called && GUILDMANAGER->GivePositionResult(player, record);
-                                  });
-                          }),
+        ConnectionRequest(SQL_GAME_PROCESS_GUILDUSER_ADD, MemberAdded),
+        ConnectionRequest(SQL_GAME_PROCESS_GUILDUSER_OUT, MemberLeft),
+        ConnectionRequest(SQL_GAME_PROCESS_GUILDUSER_CUT, MemberExpelled),
+        ConnectionRequest(SQL_GAME_PROCESS_GUILDUSER_GIVEPOSITION, GradeGiven),
         ServerRequest(SQL_GAME_PROCESS_GUILDSKILL_SELECT, GuildSkills),
         ServerRequest(SQL_GAME_PROCESS_GUILDUNION_SELECT, GuildUnions),
-        ConnectionRequest(SQL_GAME_PROCESS_BEGINNER_GUILD_CREATE,
-                          [](const GameResult& r) {
-                              if (!r.session || !TakeBit(r.session->requestDb3, Bit::CREATE) || !GUILDMANAGER)
-                                  return;
-                              if (r.context.requestResult != 0)
-                                  return BeginnerFailed(
-                                      r, "ERROR(%d) - SQL_GAME_PROCESS_BEGINNER_GUILD_CREATE - CHARACTER_IDX(%u)");
-                              cPlayer* player =
-                                  OBJECTMANAGER ? OBJECTMANAGER->GetPlayer(r.session->characterIdx) : nullptr;
-                              GUILDMANAGER->BeginnerCreateResult(player, RecordOf<sGuildCreateBeginnerRecord>(r));
-                          }),
-        ConnectionRequest(SQL_GAME_PROCESS_BEGINNER_GUILD_DELETE,
-                          [](const GameResult& r) {
-                              Answered<sGuildDeleteRecord>(
-                                  r, Bit::DELETE, "ERROR - SQL_GAME_PROCESS_BEGINNER_GUILD_DELETE - CHARACTER_IDX(%u,%u)",
-                                  [](cPlayer* player, const sGuildDeleteRecord& record, bool called) {
-                                      return called && GUILDMANAGER->DeleteResult(player, record, true);
-                                  });
-                          }),
-        ConnectionRequest(SQL_GAME_PROCESS_BEGINNER_GUILDUSER_ADD,
-                          [](const GameResult& r) {
-                              if (!r.session || !TakeBit(r.session->requestDb3, Bit::USER_ADD) || !GUILDMANAGER)
-                                  return;
-                              if (r.context.requestResult != 0)
-                                  return BeginnerFailed(
-                                      r, "ERROR(%d) - SQL_GAME_PROCESS_BEGINNER_GUILDUSER_ADD - CHARACTER_IDX(%u)");
-                              cPlayer* player =
-                                  OBJECTMANAGER ? OBJECTMANAGER->GetPlayer(r.session->characterIdx) : nullptr;
-                              if (!GUILDMANAGER->BeginnerUserAddResult(player, RecordOf<sBeginnerGuildUserAddRecord>(r)))
-                                  r.game.Sessions().CloseSocket(r.connection);
-                          }),
+        ConnectionRequest(SQL_GAME_PROCESS_BEGINNER_GUILD_CREATE, BeginnerGuildCreated),
+        ConnectionRequest(SQL_GAME_PROCESS_BEGINNER_GUILD_DELETE, BeginnerGuildDeleted),
+        ConnectionRequest(SQL_GAME_PROCESS_BEGINNER_GUILDUSER_ADD, BeginnerMemberAdded),
     };
 }

@@ -5,7 +5,7 @@
 
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/core/requests/HandlerTable.h"
-#include "GameSrv/core/session/ClientInfo.h"
+#include "GameSrv/core/session/GuildBits.h"
 #include "GameSrv/core/session/SessionHost.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/protocol/GuildProtocol.h"
@@ -28,17 +28,18 @@ HandlerOutcome Answer(cGameProcess& game, const ClientRequest& request, std::uin
 
 // The manager's code as the reply of `protocol` when it refuses; the bit set when the request went on.
 template <class Check>
-HandlerOutcome Run(cGameProcess& game, const ClientRequest& request, std::uint32_t& bit, std::uint8_t protocol,
+HandlerOutcome Run(cGameProcess& game, const ClientRequest& request, eGuildBit bit, std::uint8_t protocol,
                    Check check)
 {
-    if (bit)
+    RequestDb3Bits& bits = request.client.requestDb3;
+    if (IsGuildBit(bits, bit))
         return Answer(game, request, NM_GUILD, protocol, IN_FLIGHT);
     if (!GUILDMANAGER)
         return true;
     const std::uint32_t code = check(*GUILDMANAGER, *request.player);
     if (code != 0)
         return Answer(game, request, NM_GUILD, protocol, code);
-    bit = 1;
+    SetGuildBit(bits, bit, true);
     return true;
 }
 
@@ -99,33 +100,23 @@ HandlerOutcome GuildAnswer(cGameProcess& game, const ClientRequest& request, con
 // NM_GUILD 8 leave: no body -> NM_GUILD 9
 HandlerOutcome GuildOut(cGameProcess& game, const ClientRequest& request, const MsgHead&)
 {
-    std::uint32_t bit = request.client.requestDb3.userOut;
-    const HandlerOutcome outcome = Run(game, request, bit, NM_GUILD_OUT_RESULT,
-                                       [](cGuildManager& guilds, cPlayer& player) { return guilds.Leave(player); });
-    request.client.requestDb3.userOut = bit;
-    return outcome;
+    return Run(game, request, eGuildBit::USER_OUT, NM_GUILD_OUT_RESULT,
+               [](cGuildManager& guilds, cPlayer& player) { return guilds.Leave(player); });
 }
 
 // NM_GUILD 11 expel: u32 character -> NM_GUILD 12
 HandlerOutcome GuildCut(cGameProcess& game, const ClientRequest& request, const MsgGuildMemberReq& body)
 {
     const std::uint32_t target = body.characterIdx;
-    std::uint32_t bit = request.client.requestDb3.userCut;
-    const HandlerOutcome outcome =
-        Run(game, request, bit, NM_GUILD_CUT_RESULT,
-            [target](cGuildManager& guilds, cPlayer& player) { return guilds.Expel(player, target); });
-    request.client.requestDb3.userCut = bit;
-    return outcome;
+    return Run(game, request, eGuildBit::USER_CUT, NM_GUILD_CUT_RESULT,
+               [target](cGuildManager& guilds, cPlayer& player) { return guilds.Expel(player, target); });
 }
 
 // NM_GUILD 15 disband: no body -> NM_GUILD 16
 HandlerOutcome GuildDelete(cGameProcess& game, const ClientRequest& request, const MsgHead&)
 {
-    std::uint32_t bit = request.client.requestDb3.deleteGuild;
-    const HandlerOutcome outcome = Run(game, request, bit, NM_GUILD_DELETE_RESULT,
-                                       [](cGuildManager& guilds, cPlayer& player) { return guilds.Disband(player); });
-    request.client.requestDb3.deleteGuild = bit;
-    return outcome;
+    return Run(game, request, eGuildBit::DELETE, NM_GUILD_DELETE_RESULT,
+               [](cGuildManager& guilds, cPlayer& player) { return guilds.Disband(player); });
 }
 
 // NM_GUILD 18 change a grade: u32 character, u8 grade -> NM_GUILD 19
@@ -133,13 +124,8 @@ HandlerOutcome GuildPosition(cGameProcess& game, const ClientRequest& request, c
 {
     const std::uint32_t target = body.characterIdx;
     const std::uint8_t grade = body.grade;
-    std::uint32_t bit = request.client.requestDb3.givePosition;
-    const HandlerOutcome outcome =
-        Run(game, request, bit, NM_GUILD_POSITION_RESULT, [&](cGuildManager& guilds, cPlayer& player) {
-            return guilds.ChangeGrade(player, target, grade);
-        });
-    request.client.requestDb3.givePosition = bit;
-    return outcome;
+    return Run(game, request, eGuildBit::POSITION, NM_GUILD_POSITION_RESULT,
+               [&](cGuildManager& guilds, cPlayer& player) { return guilds.ChangeGrade(player, target, grade); });
 }
 
 // NM_GUILD 42 leave a beginner guild: no body -> NM_GUILD 9 (the last member's leave disbands it: NM_GUILD 16)

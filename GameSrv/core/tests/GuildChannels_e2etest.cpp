@@ -114,8 +114,8 @@ TEST_F(GuildChannelsRun, AGuildIsOneAcrossTheChannels)
     ASSERT_EQ(created->result, GUILD_CREATE_DONE);
     const auto summary = Await<MsgGuildSummary>(a, NM_GUILD, NM_GUILD_SUMMARY);
     ASSERT_TRUE(summary) << Client(a).LastError();
-    EXPECT_EQ(std::u16string(summary->name), guildName);
-    EXPECT_EQ(summary->masterIdx, A);
+    EXPECT_EQ(std::u16string(summary->guild.name), guildName);
+    EXPECT_EQ(summary->guild.masterIdx, A);
 
     // B is invited and joins.
     MsgGuildInviteReq invite{{NM_GUILD, NM_GUILD_INVITE_REQ}, {}};
@@ -128,7 +128,7 @@ TEST_F(GuildChannelsRun, AGuildIsOneAcrossTheChannels)
     ASSERT_TRUE(Client(b).Send(MsgGuildByteReq{{NM_GUILD, NM_GUILD_ANSWER_REQ}, GUILD_ANSWER_ACCEPT}));
     const auto joined = Await<MsgGuildJoined>(b, NM_GUILD, NM_GUILD_ANSWER_RESULT);
     ASSERT_TRUE(joined) << Client(b).LastError();
-    EXPECT_EQ(joined->guildIdx, summary->guildIdx);
+    EXPECT_EQ(joined->guildIdx, summary->guild.guildIdx);
     EXPECT_EQ(Members(b), (std::map<std::uint32_t, std::uint32_t>{{A, Channel(0)}, {B, Channel(0)}}));
     const auto added = Await<MsgGuildUserAdd>(a, NM_GUILD, NM_GUILD_USER_ADD);
     ASSERT_TRUE(added) << Client(a).LastError();

@@ -168,7 +168,7 @@ TEST_F(GuildRequests, ACreatedGuildMakesItsFounderMasterAndARefusalGivesTheFeeBa
     EXPECT_EQ(summary->payload.size(), sizeof(MsgGuildSummary));
     {
         const auto shown = As<MsgGuildSummary>(*summary);
-        EXPECT_EQ(shown.guildIdx, 40u);
+        EXPECT_EQ(shown.guild.guildIdx, 40u);
     }
     cCSLock lock(mGame->Lock());
     EXPECT_EQ(aria.player->GetGuildIdx(), 40u);
