@@ -6,6 +6,7 @@
 #include "GameSrv/player/Player.h"
 #include "GameSrv/player/PlayerTalk.h"
 #include "GameSrv/protocol/ChatProtocol.h"
+#include "GameSrv/social/GuildHere.h"
 #include "GameSrv/social/GuildMessages.h"
 #include "GameSrv/world/ObjectManager.h"
 #include "common/GameThreadCheck.h"
@@ -17,31 +18,6 @@ constexpr TIMESTAMP_STRUCT NO_MARK_DATE{1900, 1, 1, 0, 0, 0, 0};
 // The database keeps 40 characters of a notice with each save.
 constexpr std::size_t SAVED_NOTICE_UNITS = 40;
 constexpr std::uint32_t MEMBER_UPDATE_MS = 60000;
-
-cPlayer* MemberHere(std::uint32_t characterIdx)
-{
-    return OBJECTMANAGER ? OBJECTMANAGER->GetPlayer(characterIdx) : nullptr;
-}
-
-void SendTo(cPlayer& player, const void* message, std::size_t length)
-{
-    if (NETWORK2)
-        NETWORK2->Sessions().SendData(player.GetConnectionKey(), message, static_cast<std::uint32_t>(length));
-}
-
-// Every member of the guild in the world here, except one.
-void SendToMembers(const cGuild& guild, const void* message, std::size_t length, std::uint32_t except = 0)
-{
-    for (const auto& [index, member] : guild.Members())
-        if (index != except)
-            if (cPlayer* player = MemberHere(index))
-                SendTo(*player, message, length);
-}
-
-std::uint32_t Tick()
-{
-    return NETWORK2 ? static_cast<std::uint32_t>(NETWORK2->GetClock()) : 0;
-}
 
 bool SameName(const char16_t* a, const char16_t* b, std::size_t limit)
 {
@@ -55,6 +31,43 @@ bool SameName(const char16_t* a, const char16_t* b, std::size_t limit)
     return true;
 }
 } // namespace
+
+using namespace guildhere;
+
+cPlayer* guildhere::MemberHere(std::uint32_t characterIdx)
+{
+    return OBJECTMANAGER ? OBJECTMANAGER->GetPlayer(characterIdx) : nullptr;
+}
+
+void guildhere::SendTo(cPlayer& player, const void* message, std::size_t length)
+{
+    if (NETWORK2)
+        NETWORK2->Sessions().SendData(player.GetConnectionKey(), message, static_cast<std::uint32_t>(length));
+}
+
+void guildhere::SendToMembers(const cGuild& guild, const void* message, std::size_t length, std::uint32_t except)
+{
+    for (const auto& [index, member] : guild.Members())
+        if (index != except)
+            if (cPlayer* player = MemberHere(index))
+                SendTo(*player, message, length);
+}
+
+std::uint32_t guildhere::Tick()
+{
+    return NETWORK2 ? static_cast<std::uint32_t>(NETWORK2->GetClock()) : 0;
+}
+
+std::uint32_t guildhere::ChannelNo()
+{
+    return NETWORK2 ? NETWORK2->GetChannelNo() : 0;
+}
+
+void guildhere::Event(std::uint32_t characterIdx, std::uint32_t guildIdx, std::uint32_t value, const char* text)
+{
+    if (NETWORK2)
+        NETWORK2->LogWriter().LogGuildEvent(characterIdx, guildIdx, static_cast<std::uint8_t>(value), text);
+}
 
 bool cGuildManager::Init()
 {
@@ -85,6 +98,7 @@ void cGuildManager::Process(std::uint32_t, std::uint32_t)
             const std::string update = GuildUpdateMessage(*guild);
             if (!update.empty())
                 SendToMembers(*guild, update.data(), update.size());
+            PostGuildTTL(*guild);
             guild->mLastUpdate = now;
         }
         // One member lost on another channel per guild and frame.
@@ -110,11 +124,7 @@ void cGuildManager::GuildMapIn(cPlayer* player)
     member->channelNo = NETWORK2 ? NETWORK2->GetChannelNo() : 0;
     member->mapIdx = player->GetFriendMapIndex();
     member->changed = 1;
-    player->SetGuild(guild->Index(), member->grade);
-    std::uint8_t valid = 0;
-    const GuildCalendarTime mark = GuildMarkTime(*guild, valid);
-    player->SetGuildLooks(guild->Info().name, guild->Info().kind, static_cast<std::uint8_t>(guild->Keep(1)), &mark,
-                          valid);
+    SetPlayerGuild(*player, guild, member->grade);
     SendGuildInfo(*guild, *player);
 }
 
@@ -128,8 +138,28 @@ void cGuildManager::SendGuildInfo(const cGuild& guild, cPlayer& player)
         SendTo(player, message->data(), message->size());
 }
 
-void cGuildManager::ClearRequest(cPlayer*)
+void cGuildManager::ClearRequest(cPlayer* player)
 {
+    if (!player)
+    {
+        cGameProcess::WriteLog("cGuildManager::ClearRequest");
+        return;
+    }
+    const std::uint32_t self = player->GetCharacterIdx();
+    // An inviter who leaves has no invitation pending any more.
+    mPendingInviters.erase(self);
+    const auto found = mInvitations.find(self);
+    if (found == mInvitations.end())
+        return;
+    if (cPlayer* inviter = MemberHere(found->second))
+    {
+        mPendingInviters.erase(found->second);
+        const MsgGuildInviteBlocked cancel{{NM_GUILD, NM_GUILD_INVITE_RESULT}, GUILD_INVITE_DECLINED, 0};
+        SendTo(*inviter, &cancel, sizeof(cancel));
+    }
+    mInvitations.erase(found);
+    if (player->GetRequestRejection() == eREJECTION_GUILD)
+        player->EndRequestRejection(eREJECTION_GUILD);
 }
 
 void cGuildManager::SendGuildChat(cPlayer* player, const char16_t* text, std::uint32_t length,
@@ -146,11 +176,6 @@ void cGuildManager::SendGuildChat(cPlayer* player, const char16_t* text, std::ui
     length = std::min<std::uint32_t>(length, sizeof(relay.text) - sizeof(char16_t));
     std::memcpy(relay.text, text, length);
     SendToMembers(*guild, &relay, offsetof(MsgChatItem, text) + length);
-}
-
-bool cGuildManager::PostGuildChat(cPlayer*, const char16_t*, std::uint32_t, const ItemWireRecord&)
-{
-    return true;
 }
 
 void cGuildManager::DeleteGuildInvenUser(std::uint32_t, std::uint32_t)
@@ -181,10 +206,6 @@ void cGuildManager::SendGuildUserConnect(std::uint32_t guildIdx, std::uint32_t c
                                          connected ? channelNo : 0};
         SendToMembers(*guild, &notice, sizeof(notice), characterIdx);
     }
-}
-
-void cGuildManager::SendSynUserConnect(std::uint32_t, std::uint32_t, std::uint8_t, std::uint32_t, std::uint8_t)
-{
 }
 
 cGuild* cGuildManager::FindGuild(std::uint32_t guildIdx)

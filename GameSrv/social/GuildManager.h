@@ -2,8 +2,10 @@
 // Guilds of this server number as this channel holds them: the registry by index and by name, the start-up load
 // and the reload of a single guild, the saves, and the members' presence, guild information and guild talk here.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
+#include <set>
 
 #include "GameSrv/social/Guild.h"
 #include "common/SingleInstance.h"
@@ -54,6 +56,62 @@ public:
     // Whether a member of `requesterGrade` may give `target` of the same guild the grade `grade`.
     static bool CheckChangePosition(std::uint8_t requesterGrade, std::uint8_t targetGrade, std::uint8_t grade);
 
+    // ======== Membership requests (GuildMembership.cpp) ========
+    // Each check answers its refusal code, or 0 when the request went on (posted, or for an invitation sent).
+    // Creation at the NPC: the name (cut after 12 characters by the caller) and the fee taken from the purse
+    // until the database answers.
+    std::uint32_t RequestCreate(cPlayer& player, const char16_t* name);
+    std::uint32_t Invite(cPlayer& inviter, const char16_t* name);
+    // The invited player's answer; `addInFlight` when his member addition is still awaited.
+    std::uint32_t Answer(cPlayer& player, std::uint8_t answer, bool addInFlight);
+    std::uint32_t Leave(cPlayer& player);
+    std::uint32_t Expel(cPlayer& master, std::uint32_t target);
+    std::uint32_t Disband(cPlayer& master);
+    std::uint32_t ChangeGrade(cPlayer& player, std::uint32_t target, std::uint8_t grade);
+    // A beginner guild's last member disbands it (`disbanding` set) instead of leaving.
+    std::uint32_t LeaveBeginner(cPlayer& player, bool& disbanding);
+    std::uint32_t JoinBeginner(cPlayer& player);
+    bool IsInvitePending(std::uint32_t characterIdx) const { return mPendingInviters.count(characterIdx) != 0; }
+
+    // The database's answers to them, for the player who asked (null when he is gone). False: a confirmed change
+    // could not be applied here, and the player's connection is to close so that his next login reloads it.
+    bool CreateResult(cPlayer* player, const sGuildCreateRecord& record);
+    bool UserAddResult(cPlayer* player, const sGuildUserPositionRecord& record);
+    bool UserOutResult(cPlayer* player, const sGuildUserOutRecord& record);
+    bool UserCutResult(cPlayer* master, const sGuildUserOutRecord& record);
+    bool GivePositionResult(cPlayer* player, const sGuildUserPositionRecord& record);
+    bool DeleteResult(cPlayer* master, const sGuildDeleteRecord& record) { return ApplyDelete(master, record, false); }
+    bool BeginnerDeleteResult(cPlayer* player, const sGuildDeleteRecord& record)
+    {
+        return ApplyDelete(player, record, true);
+    }
+    bool BeginnerCreateResult(cPlayer* player, const sGuildCreateBeginnerRecord& record);
+    bool BeginnerUserAddResult(cPlayer* player, const sBeginnerGuildUserAddRecord& record);
+
+    // A grade change as confirmed (here or on another channel): grade 1 hands the mastership over.
+    void SendGuildChangePosition(cGuild& guild, std::uint32_t characterIdx, std::uint8_t grade);
+    // The guild, its grade and looks on the player (none when `guild` is null).
+    static void SetPlayerGuild(cPlayer& player, const cGuild* guild, std::uint8_t grade);
+    // A created guild with its creator as master; an announced one with its master from the announcement; a
+    // beginner guild with its first member.
+    bool AddGuild(const sGuildInfo& row, cPlayer& creator);
+    bool AddGuildPostSyn(const sGuildInfo& row, std::uint8_t level, std::uint16_t job, std::uint16_t mapIdx,
+                         std::uint8_t grade, std::uint32_t channelNo);
+    bool AddBeginnerGuild(const sGuildInfo& row, const sGuildUserInfo& member);
+
+    // ======== Mirroring (GuildMirror.cpp) ========
+    // A body to the other channels; false when it could not be queued. Tests may take the bodies instead.
+    bool PostSync(const void* body, std::size_t length);
+    void SetSyncSink(std::function<bool(const void*, std::size_t)> sink) { mSyncSink = std::move(sink); }
+    // Another channel's body: applied only from another channel of this server number.
+    void ApplySync(std::uint32_t originId, std::uint32_t ownId, const char* body, std::uint32_t length,
+                   std::uint32_t now);
+    bool PostUserAdd(std::uint32_t guildIdx, const sGuildUserInfo& member);
+    // A finance value: taken (and told to the master here) only when not below the copy's.
+    void SendGuildFinance(cGuild& guild, std::uint32_t finance);
+    // Every member here, announced to the other channels (each 60 s).
+    void PostGuildTTL(const cGuild& guild);
+
     // Start-up load: the verify count (true when nothing is left to load), then each guild row and its lists.
     // LoadDone() tells whether every guild expected is here once every row asked for has come back.
     bool StartLoad(std::uint32_t expected, std::int32_t rows);
@@ -71,8 +129,18 @@ public:
 
 private:
     bool PostLists(std::uint32_t guildIdx, std::uint8_t restore, bool skills);
+    bool InsertGuild(std::unique_ptr<cGuild> guild);
+    bool ApplyDelete(cPlayer* master, const sGuildDeleteRecord& record, bool beginner);
+    // The member leaves the guild here: his guild data cleared when he is here, the members told by `protocol`.
+    void RemoveMember(cGuild& guild, std::uint32_t characterIdx, std::uint8_t protocol);
+    void ApplyUserAdd(cGuild& guild, const sGuildUserInfo& member);
+    void SynGuildChat(const char* body, std::uint32_t length);
 
     std::map<std::uint32_t, std::unique_ptr<cGuild>> mGuilds;
+    // Invited character -> inviter, and the inviters whose invitation is unanswered.
+    std::map<std::uint32_t, std::uint32_t> mInvitations;
+    std::set<std::uint32_t> mPendingInviters;
+    std::function<bool(const void*, std::size_t)> mSyncSink;
     std::uint32_t mTotalLength = 0;  // guild rows asked for at start
     std::uint32_t mTotalOffset = 0;  // of them, come back
     std::uint32_t mSelectLength = 0; // guilds the start expects

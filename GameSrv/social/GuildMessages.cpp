@@ -12,6 +12,28 @@ void Append(std::string& bytes, const Record& record)
 }
 } // namespace
 
+GuildShownInfo ShownInfo(const sGuildInfo& info)
+{
+    GuildShownInfo shown{};
+    shown.guildIdx = info.guildIdx;
+    std::memcpy(shown.name, info.name, sizeof(shown.name));
+    shown.masterIdx = info.masterIdx;
+    std::memcpy(shown.masterName, info.masterName, sizeof(shown.masterName));
+    shown.kind = info.kind;
+    shown.level = info.level;
+    shown.exp = info.exp;
+    shown.remainPoint = info.remainPoint;
+    shown.totalPoint = info.totalPoint;
+    shown.capacity = info.capacity;
+    shown.money = info.money;
+    shown.finance = info.finance;
+    shown.invenLimit = info.invenLimit;
+    shown.moneyGrade = info.moneyGrade;
+    shown.itemGrade = info.itemGrade;
+    std::memcpy(shown.notice, info.notice, sizeof(shown.notice));
+    return shown;
+}
+
 std::int64_t CalendarSeconds(TIMESTAMP_STRUCT time)
 {
     std::tm local{};
@@ -46,22 +68,7 @@ std::string GuildInfoMessage(const cGuild& guild, std::uint32_t receiverIdx)
     MsgGuildInfo message{};
     message.head = {NM_GUILD, NM_GUILD_INFO};
     message.memberCount = static_cast<std::uint8_t>(guild.MemberCount());
-    message.guildIdx = info.guildIdx;
-    std::memcpy(message.name, info.name, sizeof(message.name));
-    message.masterIdx = info.masterIdx;
-    std::memcpy(message.masterName, info.masterName, sizeof(message.masterName));
-    message.kind = info.kind;
-    message.level = info.level;
-    message.exp = info.exp;
-    message.remainPoint = info.remainPoint;
-    message.totalPoint = info.totalPoint;
-    message.capacity = info.capacity;
-    message.money = info.money;
-    message.finance = info.finance;
-    message.invenLimit = info.invenLimit;
-    message.moneyGrade = info.moneyGrade;
-    message.itemGrade = info.itemGrade;
-    std::memcpy(message.notice, info.notice, sizeof(message.notice));
+    message.guild = ShownInfo(info);
     std::uint8_t valid = 0;
     message.markDate = GuildMarkTime(guild, valid);
     message.markValid = valid;
@@ -76,18 +83,36 @@ std::string GuildInfoMessage(const cGuild& guild, std::uint32_t receiverIdx)
     std::string bytes;
     Append(bytes, message);
     for (const auto& [index, member] : guild.Members())
-    {
-        GuildMemberEntry entry{};
-        entry.characterIdx = index;
-        std::memcpy(entry.name, member.name, sizeof(entry.name));
-        entry.level = member.level;
-        entry.job = static_cast<std::uint16_t>(member.job);
-        entry.mapIdx = member.mapIdx;
-        entry.grade = member.grade;
-        entry.channelNo = member.channelNo;
-        Append(bytes, entry);
-    }
+        Append(bytes, GuildMemberEntryOf(member));
     return bytes;
+}
+
+GuildMemberEntry GuildMemberEntryOf(const sGuildUserInfo& member)
+{
+    GuildMemberEntry entry{};
+    entry.characterIdx = member.characterIdx;
+    std::memcpy(entry.name, member.name, sizeof(entry.name));
+    entry.level = member.level;
+    entry.job = static_cast<std::uint16_t>(member.job);
+    entry.mapIdx = member.mapIdx;
+    entry.grade = member.grade;
+    entry.channelNo = member.channelNo;
+    return entry;
+}
+
+MsgGuildSummary GuildSummaryMessage(const cGuild& guild)
+{
+    const sGuildInfo& info = guild.Info();
+    MsgGuildSummary message{};
+    message.head = {NM_GUILD, NM_GUILD_SUMMARY};
+    message.guild = ShownInfo(info);
+    message.one = 1;
+    std::uint8_t valid = 0;
+    message.markDate = GuildMarkTime(guild, valid);
+    message.markValid = valid;
+    for (std::size_t slot = 0; slot < cGuild::KEEP_SLOTS; ++slot)
+        message.keep[slot] = guild.Keep(slot);
+    return message;
 }
 
 std::string GuildSkillMessage(const cGuild& guild)

@@ -15,6 +15,12 @@ GuildCalendarTime GuildMarkTime(const cGuild& guild, std::uint8_t& valid);
 // A timestamp as calendar seconds of its local date and time (by value: it may lie in a packed record).
 std::int64_t CalendarSeconds(TIMESTAMP_STRUCT time);
 
+// The guild's own fields as protocols 0 and 1 show them.
+GuildShownInfo ShownInfo(const sGuildInfo& info);
+// A member as protocols 1, 7 and 56 show him.
+GuildMemberEntry GuildMemberEntryOf(const sGuildUserInfo& member);
+// Protocol 0: a new guild as its creator sees it.
+MsgGuildSummary GuildSummaryMessage(const cGuild& guild);
 // Protocol 1 for the member `receiverIdx`: 373 bytes and 48 per member.
 std::string GuildInfoMessage(const cGuild& guild, std::uint32_t receiverIdx);
 // Protocol 34: the learned skills.

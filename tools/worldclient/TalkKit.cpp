@@ -65,6 +65,11 @@ std::string PartyTalk(const std::u16string& text)
     return Bytes(MsgChatItemReq{{NM_CHAT, NM_CHAT_PARTY_REQ}, NO_LINKED_SLOT, 0}) + Units(text);
 }
 
+std::string GuildTalk(const std::u16string& text)
+{
+    return Bytes(MsgChatItemReq{{NM_CHAT, NM_CHAT_GUILD_REQ}, NO_LINKED_SLOT, 0}) + Units(text);
+}
+
 std::string Whisper(const std::u16string& target, const std::u16string& text, std::uint16_t slot,
                     std::uint32_t itemIdx)
 {
@@ -113,6 +118,7 @@ std::optional<Line> Read(const ReceivedFrame& frame)
     case NM_CHAT_PVP: return Named<MsgChatArea>(frame);
     case NM_CHAT_MAP: return Named<MsgChatMap>(frame);
     case NM_CHAT_MAP_ITEM:
+    case NM_CHAT_GUILD:
     case NM_CHAT_WHISPER: return Named<MsgChatItem>(frame);
     case NM_CHAT_WHISPER_RESULT:
         if (frame.payload.size() < offsetof(MsgWhisperResult, text))

@@ -19,6 +19,7 @@ std::string AreaTalk(const std::u16string& text, std::uint32_t value = 0, std::u
                      std::uint32_t itemIdx = 0, std::uint8_t protocol = NM_CHAT_AREA_REQ);
 std::string MapTalk(const std::u16string& text);
 std::string PartyTalk(const std::u16string& text);
+std::string GuildTalk(const std::u16string& text);
 std::string Whisper(const std::u16string& target, const std::u16string& text, std::uint16_t slot = NO_LINKED_SLOT,
                     std::uint32_t itemIdx = 0);
 std::string FriendInsert(const std::u16string& name);

@@ -1,13 +1,21 @@
-// The guild results: the start's guild rows with their members, skills and unions, the reload of one guild, and
-// the saves.
+// The guild results: the start's guild rows with their members, skills and unions, the reload of one guild, the
+// saves, and the answers to the membership requests.
 #include <algorithm>
+#include <cstring>
+#include <type_traits>
 
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/core/database/GameRequestTable.h"
+#include "GameSrv/core/session/GuildBits.h"
+#include "GameSrv/core/session/SessionHost.h"
 #include "GameSrv/core/startup/GameStartUp.h"
 #include "GameSrv/db/GuildRecords.h"
 #include "GameSrv/db/SQLCodes.h"
+#include "GameSrv/player/Player.h"
+#include "GameSrv/protocol/GuildProtocol.h"
 #include "GameSrv/social/GuildManager.h"
+#include "GameSrv/world/ObjectManager.h"
+#include "common/IoContextPool.h"
 
 namespace
 {
@@ -64,6 +72,109 @@ void GuildUnions(const GameResult& r)
         GUILDMANAGER->UnionsLoaded(ListOf(r.context), RowsOf<std::uint32_t>(r.context),
                                    RowsHeld<std::uint32_t>(r.context, GUILD_UNION_ROWS));
 }
+template <class Record>
+Record RecordOf(const GameResult& r)
+{
+    Record record{};
+    std::memcpy(&record, r.context.buffer, sizeof(record));
+    return record;
+}
+
+template <class Record>
+std::uint32_t GuildOf(const Record& record)
+{
+    return static_cast<std::uint32_t>(record.guildIdx);
+}
+std::uint32_t GuildOf(const sGuildCreateRecord& record)
+{
+    return record.guild.guildIdx;
+}
+
+// A membership answer: dropped unless its session bit is set (which it clears); a failed call ends the connection
+// with `line` (a creation's fee back in the purse first); otherwise the manager applies it, and a change it cannot
+// apply here ends the connection too, so that the next login reloads the guild.
+template <class Record, bool (cGuildManager::*Apply)(cPlayer*, const Record&)>
+void Answered(const GameResult& r, eGuildBit bit, const char* line)
+{
+    if (!r.session || !TakeGuildBit(r.session->requestDb3, bit) || !GUILDMANAGER)
+        return;
+    const auto record = RecordOf<Record>(r);
+    cPlayer* player = OBJECTMANAGER ? OBJECTMANAGER->GetPlayer(r.session->characterIdx) : nullptr;
+    if (r.context.requestResult != 0)
+    {
+        cGameProcess::WriteLog(line, r.session->characterIdx, GuildOf(record));
+        if (std::is_same_v<Record, sGuildCreateRecord> && player)
+            player->Items().Restore({}, true);
+        r.game.Sessions().CloseSocket(r.connection);
+        return;
+    }
+    if (!(GUILDMANAGER->*Apply)(player, record))
+        r.game.Sessions().CloseSocket(r.connection);
+}
+
+// The beginner answers whose failed call also answers 17/44 code 1 before the connection ends.
+template <class Record, bool (cGuildManager::*Apply)(cPlayer*, const Record&)>
+void BeginnerAnswered(const GameResult& r, eGuildBit bit, const char* line)
+{
+    if (!r.session || !TakeGuildBit(r.session->requestDb3, bit) || !GUILDMANAGER)
+        return;
+    if (r.context.requestResult != 0)
+    {
+        cGameProcess::WriteLog(line, r.context.requestResult, r.session->characterIdx);
+        r.game.Sessions().SendResult(r.connection, NM_GUILD, NM_GUILD_BEGINNER_RESULT, GUILD_BEGINNER_REFUSED);
+        r.game.Sessions().CloseSocket(r.connection);
+        return;
+    }
+    cPlayer* player = OBJECTMANAGER ? OBJECTMANAGER->GetPlayer(r.session->characterIdx) : nullptr;
+    if (!(GUILDMANAGER->*Apply)(player, RecordOf<Record>(r)))
+        r.game.Sessions().CloseSocket(r.connection);
+}
+
+void GuildCreated(const GameResult& r)
+{
+    Answered<sGuildCreateRecord, &cGuildManager::CreateResult>(
+        r, eGuildBit::CREATE, "3 : SQL_GAME_PROCESS_GUILD_CREATE, heroIdx = %u guildIndex = %u");
+}
+void GuildDeleted(const GameResult& r)
+{
+    Answered<sGuildDeleteRecord, &cGuildManager::DeleteResult>(
+        r, eGuildBit::DELETE, "3: SQL_GAME_PROCESS_GUILD_DELETE, heroIdx = %u guildIndex = %u");
+}
+void MemberAdded(const GameResult& r)
+{
+    Answered<sGuildUserPositionRecord, &cGuildManager::UserAddResult>(
+        r, eGuildBit::USER_ADD, "3: SQL_GAME_PROCESS_GUILDUSER_ADD, heroIdx = %u guildIndex = %u");
+}
+void MemberLeft(const GameResult& r)
+{
+    Answered<sGuildUserOutRecord, &cGuildManager::UserOutResult>(
+        r, eGuildBit::USER_OUT, "3: SQL_GAME_PROCESS_GUILDUSER_OUT, heroIdx = %u guildIndex = %u");
+}
+void MemberExpelled(const GameResult& r)
+{
+    Answered<sGuildUserOutRecord, &cGuildManager::UserCutResult>(
+        r, eGuildBit::USER_CUT, "3: SQL_GAME_PROCESS_GUILDUSER_CUT, otherIdx = %u guildIndex = %u");
+}
+void GradeGiven(const GameResult& r)
+{
+    Answered<sGuildUserPositionRecord, &cGuildManager::GivePositionResult>(
+        r, eGuildBit::POSITION, "3: SQL_GAME_PROCESS_GUILDUSER_GIVEPOSITION, heroIdx = %u guildIndex = %u");
+}
+void BeginnerGuildCreated(const GameResult& r)
+{
+    BeginnerAnswered<sGuildCreateBeginnerRecord, &cGuildManager::BeginnerCreateResult>(
+        r, eGuildBit::CREATE, "ERROR(%d) - SQL_GAME_PROCESS_BEGINNER_GUILD_CREATE - CHARACTER_IDX(%u)");
+}
+void BeginnerMemberAdded(const GameResult& r)
+{
+    BeginnerAnswered<sBeginnerGuildUserAddRecord, &cGuildManager::BeginnerUserAddResult>(
+        r, eGuildBit::USER_ADD, "ERROR(%d) - SQL_GAME_PROCESS_BEGINNER_GUILDUSER_ADD - CHARACTER_IDX(%u)");
+}
+void BeginnerGuildDeleted(const GameResult& r)
+{
+    Answered<sGuildDeleteRecord, &cGuildManager::BeginnerDeleteResult>(
+        r, eGuildBit::DELETE, "FAIL - SQL_GAME_PROCESS_BEGINNER_GUILD_DELETE, heroIdx(%u),guildIndex(%u)");
+}
 } // namespace
 
 std::vector<GameRequest> GuildRequestList()
@@ -71,18 +182,18 @@ std::vector<GameRequest> GuildRequestList()
     return {
         ServerRequest(SQL_GAME_PROCESS_GUILDUSER_SELECT, GuildMembers),
         ServerRequest(SQL_GAME_PROCESS_GUILD_SELECT, GuildRow),
-        ConnectionRequest(SQL_GAME_PROCESS_GUILD_CREATE),
-        ConnectionRequest(SQL_GAME_PROCESS_GUILD_DELETE),
+        ConnectionRequest(SQL_GAME_PROCESS_GUILD_CREATE, GuildCreated),
+        ConnectionRequest(SQL_GAME_PROCESS_GUILD_DELETE, GuildDeleted),
         // A save outside the end phase needs no answer; the end phase does not wait for them either.
         ServerRequest(SQL_GAME_PROCESS_GUILD_UPDATE),
-        ConnectionRequest(SQL_GAME_PROCESS_GUILDUSER_ADD),
-        ConnectionRequest(SQL_GAME_PROCESS_GUILDUSER_OUT),
-        ConnectionRequest(SQL_GAME_PROCESS_GUILDUSER_CUT),
-        ConnectionRequest(SQL_GAME_PROCESS_GUILDUSER_GIVEPOSITION),
+        ConnectionRequest(SQL_GAME_PROCESS_GUILDUSER_ADD, MemberAdded),
+        ConnectionRequest(SQL_GAME_PROCESS_GUILDUSER_OUT, MemberLeft),
+        ConnectionRequest(SQL_GAME_PROCESS_GUILDUSER_CUT, MemberExpelled),
+        ConnectionRequest(SQL_GAME_PROCESS_GUILDUSER_GIVEPOSITION, GradeGiven),
         ServerRequest(SQL_GAME_PROCESS_GUILDSKILL_SELECT, GuildSkills),
         ServerRequest(SQL_GAME_PROCESS_GUILDUNION_SELECT, GuildUnions),
-        ConnectionRequest(SQL_GAME_PROCESS_BEGINNER_GUILD_CREATE),
-        ConnectionRequest(SQL_GAME_PROCESS_BEGINNER_GUILD_DELETE),
-        ConnectionRequest(SQL_GAME_PROCESS_BEGINNER_GUILDUSER_ADD),
+        ConnectionRequest(SQL_GAME_PROCESS_BEGINNER_GUILD_CREATE, BeginnerGuildCreated),
+        ConnectionRequest(SQL_GAME_PROCESS_BEGINNER_GUILD_DELETE, BeginnerGuildDeleted),
+        ConnectionRequest(SQL_GAME_PROCESS_BEGINNER_GUILDUSER_ADD, BeginnerMemberAdded),
     };
 }

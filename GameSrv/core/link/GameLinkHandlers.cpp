@@ -1,4 +1,4 @@
-// Handlers of the server messages whose subsystems (PvP coordination, party and guild mirroring, gathering
+// Handlers of the server messages whose subsystems (PvP coordination, party mirroring, gathering
 // respawns, drop limits) take them over; until then a message that reaches them changes nothing.
 #include "GameSrv/core/link/WorldLink.h"
 
@@ -13,9 +13,6 @@ void cWorldLink::PVPTeam(const sPvPTeamHead&, const sPvPTeamEntry*, std::uint32_
 
 // Type 10: 5 u32 character index, 9 u16 PvP channel.
 void cWorldLink::PVPListAdd(const sPvPListAddMsg&) {}
-
-// Type 12: 5 a guild mirroring message.
-void cWorldLink::GuildSync(std::uint32_t, const char*, std::uint32_t) {}
 
 
 // Type 24: 5 u32 drop-limit index, 9 and 25 timestamps.

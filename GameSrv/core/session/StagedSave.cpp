@@ -265,9 +265,12 @@ void cGameProcess::SaveStep(PerSocketContext* connection, cPlayer& player)
             // Off the grid before the player is removed: the grid and the monsters' targets must not keep him.
             if (cGridManager* grid = GRIDMANAGER)
                 grid->RemovePlayer(&player);
-            // His guild's members here see him go.
+            // His guild's members here and on the other channels see him go.
             if (cGuildManager* guilds = GUILDMANAGER; guilds && player.GetGuildIdx() != 0)
+            {
                 guilds->SendGuildUserConnect(player.GetGuildIdx(), player.GetCharacterIdx(), 0, 0, 1);
+                guilds->SendSynUserConnect(player.GetGuildIdx(), player.GetCharacterIdx(), 0, 0, 1);
+            }
             done.gameIn = 0;
         });
     else if (done.pvpJoin)

@@ -11,6 +11,7 @@
 #include "GameSrv/db/GuildRecords.h"
 #include "GameSrv/db/SQLCodes.h"
 #include "GameSrv/social/GuildManager.h"
+#include "GameSrv/social/GuildSync.h"
 
 namespace
 {
@@ -145,5 +146,88 @@ TEST_F(GuildManagerTest, AMemberOnAnotherChannelHasAPresenceDeadlineAndOneHereNo
         EXPECT_EQ(guild.Member(10)->deadline != 0, step.deadline) << step.channel;
         EXPECT_EQ(guild.Member(10)->changed, 1);
     }
+}
+} // namespace
+
+namespace
+{
+constexpr std::uint32_t OWN_ID = 1u << 16 | 1;
+constexpr std::uint32_t CHANNEL_3 = 1u << 16 | 3;
+
+template <class Body>
+void Apply(cGuildManager& guilds, std::uint32_t originId, const Body& body, std::uint32_t now = 0)
+{
+    guilds.ApplySync(originId, OWN_ID, reinterpret_cast<const char*>(&body), sizeof(body), now);
+}
+
+TEST_F(GuildManagerTest, OnlyAnotherChannelOfThisServerIsHeard)
+{
+    ASSERT_TRUE(mGuilds.AddLoadedGuild(Row(7).guild, 0));
+    GuildSyncUserAdd add{};
+    add.head = {NM_GUILD, GUILD_SYNC_USER_ADD};
+    add.guildIdx = 7;
+    add.characterIdx = 30;
+    add.level = 12;
+    add.grade = GUILD_GRADE_MEMBER;
+    Apply(mGuilds, OWN_ID, add);              // its own echo
+    Apply(mGuilds, 2u << 16 | 3, add);        // another server number
+    EXPECT_EQ(mGuilds.FindGuild(7)->Member(30), nullptr);
+    Apply(mGuilds, CHANNEL_3, add);
+    ASSERT_NE(mGuilds.FindGuild(7)->Member(30), nullptr);
+    EXPECT_EQ(mGuilds.FindGuild(7)->Member(30)->channelNo, 3u);
+
+    // A short body changes nothing.
+    const GuildSyncGuild drop{{NM_GUILD, GUILD_SYNC_DELETE}, 7};
+    mGuilds.ApplySync(CHANNEL_3, OWN_ID, reinterpret_cast<const char*>(&drop), 5, 0);
+    EXPECT_NE(mGuilds.FindGuild(7), nullptr);
+    Apply(mGuilds, CHANNEL_3, drop);
+    EXPECT_EQ(mGuilds.FindGuild(7), nullptr);
+}
+
+TEST_F(GuildManagerTest, ExperienceAndFinanceAreTakenOnlyWhenNewer)
+{
+    ASSERT_TRUE(mGuilds.AddLoadedGuild(Row(7).guild, 0));
+    sGuildInfo& info = mGuilds.FindGuild(7)->Info();
+    const struct
+    {
+        std::int8_t level;
+        std::uint32_t exp;
+        bool taken;
+    } copies[] = {{5, 100, false}, {6, 0, false}, {5, 99, true}, {4, 500, true}};
+    for (const bool levelUp : {false, true})
+        for (const auto& copy : copies)
+        {
+            info.level = copy.level;
+            info.exp = copy.exp;
+            if (levelUp)
+                Apply(mGuilds, CHANNEL_3, GuildSyncLevelup{{NM_GUILD, GUILD_SYNC_LEVELUP}, 7, 5, 100, 2, 9, 9});
+            else
+                Apply(mGuilds, CHANNEL_3, GuildSyncExp{{NM_GUILD, GUILD_SYNC_EXP}, 7, 5, 100});
+            const std::int8_t level = copy.taken ? 5 : copy.level;
+            EXPECT_EQ(info.level, level) << levelUp << ' ' << int(copy.level) << ',' << copy.exp;
+            EXPECT_EQ(info.exp, copy.taken ? 100u : copy.exp);
+        }
+    // The points a level-up carries are not taken; a lower finance (a withdrawal elsewhere) neither.
+    EXPECT_EQ(info.remainPoint, 0u);
+    info.finance = 5000;
+    Apply(mGuilds, CHANNEL_3, GuildSyncValue{{NM_GUILD, GUILD_SYNC_FINANCE}, 7, 4000});
+    EXPECT_EQ(info.finance, 5000u);
+    Apply(mGuilds, CHANNEL_3, GuildSyncValue{{NM_GUILD, GUILD_SYNC_FINANCE}, 7, 6000});
+    EXPECT_EQ(info.finance, 6000u);
+}
+
+TEST_F(GuildManagerTest, AnnouncedPresenceKeepsAMemberOnlineUntilItsDeadline)
+{
+    ASSERT_TRUE(mGuilds.AddLoadedGuild(Row(7).guild, 0));
+    cGuild& guild = *mGuilds.FindGuild(7);
+    ASSERT_TRUE(guild.AddMember(30, 10, 1, 1, u"Far", GUILD_GRADE_MEMBER, 0));
+    Apply(mGuilds, CHANNEL_3, GuildSyncConnect{{NM_GUILD, GUILD_SYNC_CONNECT}, 7, 30, 3, 1, 0});
+    EXPECT_EQ(guild.Member(30)->channelNo, 3u);
+    Apply(mGuilds, CHANNEL_3, GuildSyncTtl{{NM_GUILD, GUILD_SYNC_TTL}, 7, 30, 11, 2, 3}, 1000);
+    EXPECT_EQ(guild.Member(30)->level, 11);
+    EXPECT_EQ(guild.GetLostPlayer(1000 + cGuild::PRESENCE_MS - 1), 0u);
+    EXPECT_EQ(guild.GetLostPlayer(1000 + cGuild::PRESENCE_MS), 30u);
+    Apply(mGuilds, CHANNEL_3, GuildSyncConnect{{NM_GUILD, GUILD_SYNC_CONNECT}, 7, 30, 0, 0, 1});
+    EXPECT_EQ(guild.Member(30)->channelNo, 0u);
 }
 } // namespace

@@ -33,7 +33,7 @@ TEST(GuildMessages, TheInformationCarriesEveryMemberAndTheReceiversGrade)
     EXPECT_EQ(head.head.category, NM_GUILD);
     EXPECT_EQ(head.head.protocol, NM_GUILD_INFO);
     EXPECT_EQ(head.memberCount, 2);
-    EXPECT_EQ(head.guildIdx, 9u);
+    EXPECT_EQ(head.guild.guildIdx, 9u);
     EXPECT_EQ(head.grade, GUILD_GRADE_MEMBER);
     EXPECT_EQ(head.keep[2], 20u);
     EXPECT_EQ(head.markValid, 0); // 1900 is no calendar time

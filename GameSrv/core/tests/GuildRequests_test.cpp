@@ -1,0 +1,369 @@
+// Guild membership through real connections: the refusal tables of creation, invitation, answers, leaving,
+// disbanding and beginner guilds; the database's answers applied to the guild, the members told and the change
+// mirrored.
+#include "GameSrv/core/tests/ChatTalkFixture.h"
+#include "GameSrv/db/GuildRecords.h"
+#include "GameSrv/protocol/GuildProtocol.h"
+#include "GameSrv/protocol/NpcProtocol.h"
+#include "GameSrv/social/GuildManager.h"
+#include "GameSrv/social/GuildSync.h"
+
+namespace
+{
+constexpr std::uint32_t ORDINARY = 7;
+constexpr std::uint32_t BEGINNERS = 8;
+
+class GuildRequests : public ChatTalkTest
+{
+protected:
+    void SetUp() override
+    {
+        ChatTalkTest::SetUp();
+        cCSLock lock(mGame->Lock());
+        mGuilds = std::make_unique<cGuildManager>();
+        mGuilds->SetSyncSink([this](const void* body, std::size_t length) {
+            mSyncs.emplace_back(static_cast<const char*>(body), static_cast<const char*>(body) + length);
+            return true;
+        });
+        AddGuild(ORDINARY, 0, 20, u"Oaks");
+        AddGuild(BEGINNERS, GUILD_KIND_BEGINNER, 50, u"Sprouts");
+    }
+    void TearDown() override
+    {
+        {
+            cCSLock lock(mGame->Lock());
+            mGuilds.reset();
+        }
+        ChatTalkTest::TearDown();
+    }
+
+    void AddGuild(std::uint32_t index, std::uint8_t kind, std::int16_t capacity, const char16_t* name)
+    {
+        sGuildInfo row{};
+        row.guildIdx = index;
+        row.kind = kind;
+        row.capacity = capacity;
+        Name(row.name, name);
+        ASSERT_TRUE(mGuilds->AddLoadedGuild(row, 0));
+    }
+    // A player in the world, a member of `guildIdx` with `grade` when given.
+    Speaker& Player(std::uint32_t characterIdx, const char16_t* name, std::uint8_t level,
+                    std::uint32_t guildIdx = 0, std::uint8_t grade = 0)
+    {
+        Speaker& speaker = Join(500 + characterIdx, characterIdx, name, 6000.0f + 10.0f * characterIdx);
+        cCSLock lock(mGame->Lock());
+        speaker.player->SetLevel(level);
+        if (guildIdx)
+        {
+            cGuild& guild = *mGuilds->FindGuild(guildIdx);
+            EXPECT_TRUE(guild.AddMember(characterIdx, level, 1, 1, name, grade, 1));
+            if (grade == GUILD_GRADE_MASTER)
+                guild.SetMaster(characterIdx, name);
+            cGuildManager::SetPlayerGuild(*speaker.player, &guild, grade);
+        }
+        return speaker;
+    }
+    std::uint32_t Code(Speaker& speaker, std::uint8_t category, std::uint8_t protocol)
+    {
+        const auto reply = speaker.client->ReadMessage(category, protocol);
+        return reply && reply->payload.size() >= sizeof(MsgResult) ? As<MsgResult>(*reply).result : 0xFFFFFFFF;
+    }
+    std::uint32_t Invite(Speaker& inviter, const char16_t* name)
+    {
+        MsgGuildInviteReq request{{NM_GUILD, NM_GUILD_INVITE_REQ}, {}};
+        Name(request.name, name);
+        Say(inviter, Bytes(request));
+        return Code(inviter, NM_GUILD, NM_GUILD_INVITE_RESULT);
+    }
+    // The only posted request of the code, answered with `record` (its result set by the caller).
+    template <class Record>
+    Record TakePost(std::uint32_t code)
+    {
+        const auto posts = Posted(code);
+        EXPECT_EQ(posts.size(), 1u);
+        Record record{};
+        if (!posts.empty())
+            std::memcpy(&record, posts.back()->buffer, sizeof(record));
+        return record;
+    }
+    template <class Record>
+    void Answer(Speaker& speaker, std::uint32_t code, const Record& record)
+    {
+        PerIoContext& context = *Posted(code).back();
+        std::memcpy(context.buffer, &record, sizeof(record));
+        cCSLock lock(mGame->Lock());
+        mGame->ConnectionResult(speaker.connection, context);
+    }
+    std::uint8_t SyncProtocol(std::size_t i) const { return static_cast<std::uint8_t>(mSyncs.at(i).at(1)); }
+
+    std::unique_ptr<cGuildManager> mGuilds;
+    std::vector<std::vector<char>> mSyncs;
+};
+} // namespace
+
+TEST_F(GuildRequests, CreationChecksTheNameTheGuildLevelAndMoney)
+{
+    Speaker& aria = Player(11, u"Aria", 10);
+    Speaker& brin = Player(12, u"Brin", 10, ORDINARY, GUILD_GRADE_MEMBER);
+    const std::u16string twelve(12, u'n');
+    const std::u16string thirteen(13, u'n');
+    struct Case
+    {
+        Speaker* who;
+        std::u16string name;
+        std::uint8_t level;
+        std::uint32_t code;
+    } cases[] = {
+        {&brin, u"New", 10, GUILD_CREATE_IN_GUILD},   {&aria, u"", 10, GUILD_CREATE_BAD_NAME},
+        {&aria, thirteen, 10, GUILD_CREATE_BAD_NAME}, {&aria, u"Oaks", 10, GUILD_CREATE_NAME_TAKEN},
+        {&aria, twelve, 9, GUILD_CREATE_POOR},        {&aria, twelve, 10, GUILD_CREATE_POOR}, // no money yet
+    };
+    cCSLock lock(mGame->Lock());
+    for (const Case& test : cases)
+    {
+        test.who->player->SetLevel(test.level);
+        EXPECT_EQ(mGuilds->RequestCreate(*test.who->player, test.name.c_str()), test.code) << int(test.level);
+    }
+    EXPECT_TRUE(Posted(SQL_GAME_PROCESS_GUILD_CREATE).empty());
+}
+
+TEST_F(GuildRequests, ACreatedGuildMakesItsFounderMasterAndARefusalGivesTheFeeBack)
+{
+    Speaker& aria = Join(511, 11, u"Aria");
+    {
+        cCSLock lock(mGame->Lock());
+        aria.player->SetLevel(10);
+        aria.player->Items().Apply({}, 25000);
+        const std::u16string twelve(12, u'n');
+        ASSERT_EQ(mGuilds->RequestCreate(*aria.player, twelve.c_str()), GUILD_CREATE_DONE);
+        EXPECT_EQ(aria.player->GetMoney(), 15000u);
+        EXPECT_TRUE(aria.player->Items().IsPursePending());
+        GetClientInfo(aria.connection).requestDb3.create = 1;
+    }
+    auto record = TakePost<sGuildCreateRecord>(SQL_GAME_PROCESS_GUILD_CREATE);
+    EXPECT_EQ(record.moneyChange, -10000);
+    EXPECT_EQ(std::u16string(record.guildName), std::u16string(12, u'n'));
+    EXPECT_EQ(std::u16string(record.masterName), u"Aria");
+
+    // The name was taken meanwhile: the fee comes back.
+    record.result = GUILD_CREATE_NAME_TAKEN;
+    Answer(aria, SQL_GAME_PROCESS_GUILD_CREATE, record);
+    EXPECT_EQ(Code(aria, NM_NPC, NM_NPC_GUILD_CREATE_RESULT), GUILD_CREATE_NAME_TAKEN);
+    {
+        cCSLock lock(mGame->Lock());
+        EXPECT_EQ(aria.player->GetMoney(), 25000u);
+        EXPECT_FALSE(aria.player->Items().IsPursePending());
+        const std::u16string twelve(12, u'n');
+        ASSERT_EQ(mGuilds->RequestCreate(*aria.player, twelve.c_str()), GUILD_CREATE_DONE);
+        GetClientInfo(aria.connection).requestDb3.create = 1;
+    }
+    record.result = 0;
+    record.guild.guildIdx = 40;
+    Name(record.guild.name, std::u16string(12, u'n').c_str());
+    record.guild.masterIdx = 11;
+    Answer(aria, SQL_GAME_PROCESS_GUILD_CREATE, record);
+    EXPECT_EQ(Code(aria, NM_NPC, NM_NPC_GUILD_CREATE_RESULT), GUILD_CREATE_DONE);
+    const auto summary = aria.client->ReadMessage(NM_GUILD, NM_GUILD_SUMMARY);
+    ASSERT_TRUE(summary);
+    EXPECT_EQ(summary->payload.size(), sizeof(MsgGuildSummary));
+    {
+        const auto shown = As<MsgGuildSummary>(*summary);
+        EXPECT_EQ(shown.guild.guildIdx, 40u);
+    }
+    cCSLock lock(mGame->Lock());
+    EXPECT_EQ(aria.player->GetGuildIdx(), 40u);
+    EXPECT_EQ(aria.player->GetMoney(), 15000u);
+    EXPECT_FALSE(aria.player->Items().IsPursePending());
+    ASSERT_NE(mGuilds->FindGuild(40), nullptr);
+    EXPECT_EQ(mGuilds->FindGuild(40)->Member(11)->grade, GUILD_GRADE_MASTER);
+    ASSERT_EQ(mSyncs.size(), 1u);
+    EXPECT_EQ(SyncProtocol(0), GUILD_SYNC_CREATE);
+    EXPECT_EQ(mSyncs[0].size(), sizeof(GuildSyncCreate));
+}
+
+TEST_F(GuildRequests, InvitationRefusals)
+{
+    Speaker& master = Player(11, u"Mara", 40, ORDINARY, GUILD_GRADE_MASTER);
+    Speaker& officer = Player(12, u"Olin", 40, ORDINARY, GUILD_GRADE_OFFICER2);
+    Speaker& member = Player(13, u"Mesk", 40, ORDINARY, GUILD_GRADE_MEMBER);
+    Speaker& novice = Player(14, u"Nova", 20, BEGINNERS, GUILD_GRADE_MEMBER);
+    Player(15, u"Gone", 40, BEGINNERS, GUILD_GRADE_MEMBER);
+    Player(16, u"Free", 40);
+    Speaker& left = Player(17, u"Left", 20);
+    {
+        cCSLock lock(mGame->Lock());
+        TIMESTAMP_STRUCT tomorrow{2099, 1, 1, 0, 0, 0, 0};
+        left.player->SetGuildLeaveTime(tomorrow);
+    }
+    EXPECT_EQ(Invite(member, u"Free"), GUILD_INVITE_REFUSED);   // grade 6 in an ordinary guild
+    EXPECT_EQ(Invite(master, u"Nobody"), GUILD_INVITE_NOT_HERE);
+    EXPECT_EQ(Invite(master, u"Mara"), GUILD_INVITE_REFUSED);   // oneself
+    EXPECT_EQ(Invite(master, u"Nova"), GUILD_INVITE_IN_GUILD);
+    EXPECT_EQ(Invite(novice, u"Free"), GUILD_INVITE_TOO_HIGH);  // a beginner guild takes level 29 at most
+    // The rejoin block's end first, then the refusal.
+    EXPECT_EQ(Invite(officer, u"Left"), GUILD_INVITE_BLOCK_END);
+    EXPECT_EQ(Code(officer, NM_GUILD, NM_GUILD_INVITE_RESULT), GUILD_INVITE_REJOIN_BLOCK);
+    // An officer of grade 3 may invite; his second invitation waits for the first answer.
+    EXPECT_EQ(Invite(officer, u"Free"), GUILD_INVITE_SENT);
+    EXPECT_EQ(Invite(officer, u"Free"), GUILD_INVITE_PENDING);
+    // A full guild answers 5 whoever is invited.
+    {
+        cCSLock lock(mGame->Lock());
+        mGuilds->FindGuild(ORDINARY)->Info().capacity = 0;
+        mGuilds->FindGuild(ORDINARY)->SetKeep(2, 3);
+    }
+    EXPECT_EQ(Invite(master, u"Nobody"), GUILD_INVITE_FULL);
+}
+
+TEST_F(GuildRequests, AnAcceptedInvitationAddsTheMemberAndABusyAnswerRefuses)
+{
+    Speaker& master = Player(11, u"Mara", 40, ORDINARY, GUILD_GRADE_MASTER);
+    Speaker& free = Player(16, u"Free", 40);
+    ASSERT_EQ(Invite(master, u"Free"), GUILD_INVITE_SENT);
+    ASSERT_TRUE(free.client->ReadMessage(NM_GUILD, NM_GUILD_INVITED));
+    Say(free, Bytes(MsgGuildByteReq{{NM_GUILD, NM_GUILD_ANSWER_REQ}, GUILD_ANSWER_BUSY}));
+    EXPECT_EQ(Code(master, NM_GUILD, NM_GUILD_INVITE_RESULT), GUILD_INVITE_BUSY_ANSWER);
+    EXPECT_EQ(Code(free, NM_GUILD, NM_GUILD_ANSWER_RESULT), GUILD_ANSWERED_BUSY);
+
+    ASSERT_EQ(Invite(master, u"Free"), GUILD_INVITE_SENT);
+    Say(free, Bytes(MsgGuildByteReq{{NM_GUILD, NM_GUILD_ANSWER_REQ}, GUILD_ANSWER_ACCEPT}));
+    auto record = TakePost<sGuildUserPositionRecord>(SQL_GAME_PROCESS_GUILDUSER_ADD);
+    EXPECT_EQ(record.guildIdx, static_cast<std::int32_t>(ORDINARY));
+    EXPECT_EQ(record.characterIdx, 16);
+    record.result = 0;
+    Answer(free, SQL_GAME_PROCESS_GUILDUSER_ADD, record);
+    const auto joined = free.client->ReadMessage(NM_GUILD, NM_GUILD_ANSWER_RESULT);
+    ASSERT_TRUE(joined);
+    {
+        const auto shown = As<MsgGuildJoined>(*joined);
+        EXPECT_EQ(shown.guildIdx, ORDINARY);
+    }
+    ASSERT_TRUE(free.client->ReadMessage(NM_GUILD, NM_GUILD_INFO));
+    const auto added = master.client->ReadMessage(NM_GUILD, NM_GUILD_USER_ADD);
+    ASSERT_TRUE(added);
+    {
+        const auto shown = As<MsgGuildUserAdd>(*added);
+        EXPECT_EQ(shown.member.characterIdx, 16u);
+    }
+    cCSLock lock(mGame->Lock());
+    EXPECT_EQ(free.player->GetGuildIdx(), ORDINARY);
+    EXPECT_EQ(free.player->GetRequestRejection(), eREJECTION_NONE);
+    EXPECT_FALSE(mGuilds->IsInvitePending(11));
+    ASSERT_EQ(mSyncs.size(), 1u);
+    EXPECT_EQ(SyncProtocol(0), GUILD_SYNC_USER_ADD);
+}
+
+TEST_F(GuildRequests, LeavingExpellingDisbandingAndGrades)
+{
+    Speaker& master = Player(11, u"Mara", 40, ORDINARY, GUILD_GRADE_MASTER);
+    Speaker& officer = Player(12, u"Olin", 40, ORDINARY, GUILD_GRADE_OFFICER);
+    Speaker& member = Player(13, u"Mesk", 40, ORDINARY, GUILD_GRADE_MEMBER);
+    struct Case
+    {
+        Speaker* who;
+        std::string request;
+        std::uint8_t reply;
+        std::uint32_t code;
+    } cases[] = {
+        {&master, Bytes(MsgHead{NM_GUILD, NM_GUILD_OUT_REQ}), NM_GUILD_OUT_RESULT, GUILD_MEMBER_NOT_MASTER},
+        {&master, Bytes(MsgHead{NM_GUILD, NM_GUILD_DELETE_REQ}), NM_GUILD_DELETE_RESULT, GUILD_DELETE_MEMBERS},
+        {&officer, Bytes(MsgHead{NM_GUILD, NM_GUILD_DELETE_REQ}), NM_GUILD_DELETE_RESULT, GUILD_MEMBER_NOT_MASTER},
+        {&officer, Bytes(MsgGuildMemberReq{{NM_GUILD, NM_GUILD_CUT_REQ}, 13}), NM_GUILD_CUT_RESULT,
+         GUILD_MEMBER_NOT_MASTER},
+        {&master, Bytes(MsgGuildMemberReq{{NM_GUILD, NM_GUILD_CUT_REQ}, 11}), NM_GUILD_CUT_RESULT,
+         GUILD_MEMBER_REFUSED},
+        // An officer may raise a member to 3, not to 2.
+        {&officer, Bytes(MsgGuildPositionReq{{NM_GUILD, NM_GUILD_POSITION_REQ}, 13, GUILD_GRADE_OFFICER}),
+         NM_GUILD_POSITION_RESULT, GUILD_MEMBER_NOT_MASTER},
+        {&member, Bytes(MsgHead{NM_GUILD, NM_GUILD_BEGINNER_JOIN_REQ}), NM_GUILD_BEGINNER_RESULT,
+         GUILD_BEGINNER_REFUSED},
+    };
+    for (Case& test : cases)
+    {
+        Say(*test.who, test.request);
+        EXPECT_EQ(Code(*test.who, NM_GUILD, test.reply), test.code) << int(test.request[1]);
+    }
+
+    // The master hands his grade over: the old master becomes 6, the members hear it.
+    Say(master, Bytes(MsgGuildPositionReq{{NM_GUILD, NM_GUILD_POSITION_REQ}, 12, GUILD_GRADE_MASTER}));
+    auto position = TakePost<sGuildUserPositionRecord>(SQL_GAME_PROCESS_GUILDUSER_GIVEPOSITION);
+    EXPECT_EQ(position.position, GUILD_GRADE_MASTER);
+    Answer(master, SQL_GAME_PROCESS_GUILDUSER_GIVEPOSITION, position);
+    const auto changed = member.client->ReadMessage(NM_GUILD, NM_GUILD_POSITION);
+    ASSERT_TRUE(changed);
+    {
+        const auto shown = As<MsgGuildPosition>(*changed);
+        EXPECT_EQ(shown.characterIdx, 12u);
+    }
+    {
+        cCSLock lock(mGame->Lock());
+        const cGuild& guild = *mGuilds->FindGuild(ORDINARY);
+        EXPECT_EQ(guild.Info().masterIdx, 12u);
+        EXPECT_EQ(mGuilds->FindGuild(ORDINARY)->Member(11)->grade, GUILD_GRADE_MEMBER);
+    }
+
+    // A member leaves (one request of a member waits for the one before it, so another one asks): the members
+    // are told, and the other channels too.
+    Say(member, Bytes(MsgHead{NM_GUILD, NM_GUILD_OUT_REQ}));
+    auto out = TakePost<sGuildUserOutRecord>(SQL_GAME_PROCESS_GUILDUSER_OUT);
+    out.left = {2099, 1, 1, 0, 0, 0, 0};
+    Answer(member, SQL_GAME_PROCESS_GUILDUSER_OUT, out);
+    const auto gone = member.client->ReadMessage(NM_GUILD, NM_GUILD_OUT_RESULT);
+    ASSERT_TRUE(gone);
+    EXPECT_EQ(gone->payload.size(), sizeof(MsgHead));
+    const auto told = master.client->ReadMessage(NM_GUILD, NM_GUILD_USER_OUT);
+    ASSERT_TRUE(told);
+    {
+        const auto shown = As<MsgGuildMember>(*told);
+        EXPECT_EQ(shown.characterIdx, 13u);
+    }
+    cCSLock lock(mGame->Lock());
+    EXPECT_EQ(member.player->GetGuildIdx(), 0u);
+    EXPECT_EQ(member.player->GetGuildLeaveTime().year, 2099);
+    EXPECT_EQ(mGuilds->FindGuild(ORDINARY)->Member(13), nullptr);
+    ASSERT_EQ(mSyncs.size(), 2u);
+    EXPECT_EQ(SyncProtocol(0), GUILD_SYNC_POSITION);
+    EXPECT_EQ(SyncProtocol(1), GUILD_SYNC_USER_OUT);
+}
+
+TEST_F(GuildRequests, BeginnerGuildsTakeLowLevelsAndTheLastLeaverDisbands)
+{
+    Speaker& high = Player(21, u"High", 30);
+    Speaker& last = Player(22, u"Last", 20, BEGINNERS, GUILD_GRADE_MEMBER);
+    Speaker& low = Player(23, u"Lowe", 29);
+    Say(high, Bytes(MsgHead{NM_GUILD, NM_GUILD_BEGINNER_JOIN_REQ}));
+    EXPECT_EQ(Code(high, NM_GUILD, NM_GUILD_BEGINNER_RESULT), GUILD_BEGINNER_TOO_HIGH);
+
+    // The only member leaves: the guild goes with him.
+    Say(last, Bytes(MsgHead{NM_GUILD, NM_GUILD_BEGINNER_OUT_REQ}));
+    auto drop = TakePost<sGuildDeleteRecord>(SQL_GAME_PROCESS_BEGINNER_GUILD_DELETE);
+    EXPECT_EQ(drop.characterIdx, 22);
+    Answer(last, SQL_GAME_PROCESS_BEGINNER_GUILD_DELETE, drop);
+    EXPECT_EQ(Code(last, NM_GUILD, NM_GUILD_DELETE_RESULT), GUILD_MEMBER_DONE);
+
+    // With no beginner guild left, the next beginner founds one.
+    Say(low, Bytes(MsgHead{NM_GUILD, NM_GUILD_BEGINNER_JOIN_REQ}));
+    auto create = TakePost<sGuildCreateBeginnerRecord>(SQL_GAME_PROCESS_BEGINNER_GUILD_CREATE);
+    EXPECT_EQ(create.guild.masterIdx, 3u);
+    EXPECT_EQ(create.guild.kind, GUILD_KIND_BEGINNER);
+    EXPECT_EQ(create.characterIdx, 23);
+    EXPECT_EQ(create.level, 29);
+    create.guild.guildIdx = 50;
+    create.guild.capacity = 50;
+    Answer(low, SQL_GAME_PROCESS_BEGINNER_GUILD_CREATE, create);
+    const auto joined = low.client->ReadMessage(NM_GUILD, NM_GUILD_BEGINNER_RESULT);
+    ASSERT_TRUE(joined);
+    {
+        const auto shown = As<MsgGuildBeginnerJoined>(*joined);
+        EXPECT_EQ(shown.guildIdx, 50u);
+    }
+    cCSLock lock(mGame->Lock());
+    EXPECT_EQ(mGuilds->FindGuild(BEGINNERS), nullptr);
+    EXPECT_EQ(last.player->GetGuildIdx(), 0u);
+    EXPECT_EQ(low.player->GetGuildIdx(), 50u);
+    ASSERT_NE(mGuilds->FindGuild(50), nullptr);
+    EXPECT_EQ(mGuilds->FindGuild(50)->Member(23)->grade, GUILD_GRADE_MEMBER);
+    ASSERT_EQ(mSyncs.size(), 2u);
+    EXPECT_EQ(SyncProtocol(0), GUILD_SYNC_DELETE);
+    EXPECT_EQ(SyncProtocol(1), GUILD_SYNC_BEGINNER_CREATE);
+}
