@@ -118,6 +118,9 @@ void cPlayer::ResetForCharacter()
     mItemTimers->Reset();
     mInventoryRequests = 0;
     mVisible->Reset();
+    mStatus = cPlayerStatus{};
+    mAbilities = cItemAbilities{};
+    mStatusStale = false;
     mTimeEvents.clear();
     mGMHidePending = false;
     std::memset(mStallTitle, 0, sizeof(mStallTitle));

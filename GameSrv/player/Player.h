@@ -15,6 +15,7 @@
 #include "GameSrv/core/database/ResultFault.h"
 #include "GameSrv/data/InventoryRecord.h"
 #include "GameSrv/data/ItemLedger.h"
+#include "GameSrv/player/ItemAbilities.h"
 #include "GameSrv/player/PlayerInventory.h"
 #include "GameSrv/player/PlayerItemPassword.h"
 #include "GameSrv/player/PlayerLooks.h"
@@ -396,9 +397,9 @@ public:
     void AddThreatMonster(std::uint32_t monsterId) { mThreatMonsters.push_back(monsterId); }
     void RemoveThreatMonster(std::uint32_t monsterId) { std::erase(mThreatMonsters, monsterId); }
     const std::vector<std::uint32_t>& GetThreatMonsters() const { return mThreatMonsters; }
-    // Status values (flat and percent) by status index; the status calculation is not built yet: 0 so far.
-    virtual float GetStatusPlus(std::uint32_t) const { return 0.0f; }
-    virtual float GetStatusPer(std::uint32_t) const { return 0.0f; }
+    // The derived flat and percent adds by calculation index (0 for an index of 51 or more).
+    virtual float GetStatusPlus(std::uint32_t index) const { return mStatus.FlatAdd(index); }
+    virtual float GetStatusPer(std::uint32_t index) const { return mStatus.PercentAdd(index); }
     // The party the player belongs to, 0 for none.
     virtual std::uint32_t GetPartyIdx() const { return mPartyIdx; }
     // Stores the party and tells those in sight of the character (NM_PLAYER 99).
@@ -765,8 +766,8 @@ public:
     void SetGMHidePending(bool pending) { mGMHidePending = pending; }
     bool TakeGMHidePending();
     std::uint32_t GetGuildIdx() const { return mExr.guildIdx; }
-    // The abilities from the equipment, and the theme room's entries and time left to the client: their
-    // subsystems are not built yet, these do nothing so far.
+    // The abilities from the equipment (the status recalculation is marked); the theme room's entries and time left
+    // to the client: their subsystem is not built yet, these do nothing so far.
     void CalcAbility();
     void SendThemeUserInfo();
     void SendThemeRemainTime();
@@ -775,7 +776,7 @@ private:
     std::vector<std::uint32_t> mTimeEvents;
     bool mGMHidePending = false;
 
-    // ======== Money (PlayerMoney.cpp) ========
+    // ======== Money (PlayerMoney.cpp) =
 public:
     // The purse and the warehouse money, their limits and their records.
     cPlayerPurse& Purse() { return mPurse; }
@@ -799,4 +800,49 @@ public:
 
 private:
     std::unique_ptr<cNpcShop> mShop;
+=======
+    // ======== Status and abilities (PlayerStatusApply.cpp, PlayerAbilities.cpp, PlayerCombat.cpp) ========
+public:
+    const cPlayerStatus& Status() const { return mStatus; }
+    const cItemAbilities& Abilities() const { return mAbilities; }
+    // The full calculation (base stats from job and level) and the recalculation keeping the base stats; in the
+    // world the changed maxima and speeds are told to those in sight.
+    void CalcPlayerStatusAll();
+    void RecalcPlayerStatus();
+    // A recalculation runs once in the next frame update, however many changes asked for it.
+    void MarkStatusRecalc() { mStatusStale = true; }
+    bool IsStatusRecalcMarked() const { return mStatusStale; }
+    // Skill costs with the adds of derived indexes 26 and 27.
+    std::uint32_t CalcSkillUseMP(std::uint32_t cost) const;
+    std::uint32_t CalcSkillCastTime(std::uint32_t time) const;
+    // The combat rolls with the character as attacker or healer (PlayerCombat.cpp); a target by type and id, an
+    // attribute type of 1 physical or 2 magic. A miss, no critical or 0 on any error (logged).
+    bool AttackSuccess(std::uint32_t targetType, std::uint32_t targetId, std::uint32_t attributeType,
+                       std::uint32_t skillHit, std::uint32_t hitFlat, std::uint32_t hitPercent) override;
+    bool CriticalSuccess(std::uint32_t targetType, std::uint32_t targetId, std::uint32_t attributeType,
+                         std::uint32_t skillCrit, std::uint32_t critFlat, std::uint32_t critPercent) override;
+    // Damage of one hit; range type 1 melee, 2 ranged.
+    std::uint32_t PlayerDamageCalc(const ObjectKey& target, std::uint8_t attributeType, std::uint8_t rangeType,
+                                   std::int32_t attackFlat, std::int32_t attackPercent, bool ignoreDefence,
+                                   float damageAdd, float damageFactor);
+    // One over-time tick on this character: caster type and level, its attack range, dot type 1 or 2 physical,
+    // 3 magic, flat, percent, total and tick time.
+    std::uint32_t DotDamageCalc(std::uint32_t casterType, std::uint32_t casterLevel, std::uint32_t casterMin,
+                                std::uint32_t casterMax, std::uint32_t dotType, std::uint32_t attackFlat,
+                                std::uint32_t attackPercent, std::uint32_t totalTime,
+                                std::uint32_t tickTime) override;
+    std::uint32_t HealCalc(std::uint32_t targetType, std::uint32_t targetId, std::uint32_t healFlat,
+                           std::uint32_t healPercent, std::uint32_t logged) override;
+    std::uint32_t DotHealCalc(std::uint32_t targetType, std::uint32_t targetId, std::uint32_t healFlat,
+                              std::uint32_t healPercent, std::uint32_t casterHealPower, std::uint32_t totalTime,
+                              std::uint32_t tickTime) override;
+    // A skill's coefficient with the character's skill-power adds (and the items' skill power when asked).
+    float GetSkillCoefficient(float coefficient, std::uint8_t attributeType, bool withItemBase) const;
+
+private:
+    StatusSubject StatusSubjectNow() const;
+    void ApplyStatus(bool full);
+    cPlayerStatus mStatus;
+    cItemAbilities mAbilities;
+    bool mStatusStale = false;
 };

@@ -1,5 +1,5 @@
 // What the character takes along into the world: the game masters' timed events running now and a game master's
-// hiding; the abilities and theme-room information whose subsystems are not built yet do nothing so far.
+// hiding; the theme-room information whose subsystem is not built yet does nothing so far.
 #include <ctime>
 
 #include "GameSrv/core/GameProcess.h"
@@ -20,10 +20,6 @@ bool cPlayer::TakeGMHidePending()
     const bool pending = mGMHidePending;
     mGMHidePending = false;
     return pending;
-}
-
-void cPlayer::CalcAbility()
-{
 }
 
 void cPlayer::SendThemeUserInfo()

@@ -27,6 +27,9 @@ void cPlayer::LoadSelectRecord(const sCharacterSelectRecord& row)
                   static_cast<std::uint32_t>(row.face));
     SetMapIndex(static_cast<std::uint16_t>(row.mapIdx));
 
+    // The maxima of the level and job first: a stored HP or MP above them raises them.
+    mProgress.backEnd = row.bagEnd;
+    CalcPlayerStatusAll();
     SetHP(row.hp > 0 ? static_cast<std::uint32_t>(row.hp) : HP_WHEN_NONE);
     SetMP(static_cast<std::uint32_t>(std::max(std::int32_t{row.mp}, 0)));
     KeepHP();

@@ -4,6 +4,7 @@
 
 #include "GameSrv/protocol/ClientProtocol.h"
 #include "GameSrv/player/Player.h"
+#include "common/NumberParse.h"
 #include "GameSrv/skill/SkillManager.h"
 #include "GameSrv/world/WorldSend.h"
 
@@ -39,6 +40,8 @@ void cPlayer::BuildAppear(MsgPlayerInfo& out, std::uint8_t protocol)
     out.character.characterIdx = GetObjectId();
     out.extension = mExtension;
     out.exr = mExr;
+    out.exr.moveSpeed = static_cast<std::uint16_t>(FloatToInt(mMoveSpeed));
+    out.exr.attackSpeed = mAttackSpeed;
     out.map = GetFriendMapIndex();
     out.x = GetX();
     out.y = GetY();

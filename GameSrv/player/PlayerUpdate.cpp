@@ -35,6 +35,9 @@ void cPlayer::ArmUpdateDuties(std::uint32_t now)
 void cPlayer::Update(std::uint32_t elapsed, std::uint32_t)
 {
     const std::uint32_t now = PlayerNow();
+    // Every change of the frame so far (equipment, influences) is taken in one recalculation.
+    if (mStatusStale)
+        RecalcPlayerStatus();
     mMovement.AnswerMoveRequest();
     switch (mExr.state)
     {

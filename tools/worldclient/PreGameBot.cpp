@@ -33,6 +33,9 @@ std::optional<ReceivedFrame> cPreGameBot::ReadMessage(std::uint8_t category, std
         if (head->category == NM_USER && head->protocol == NM_USER_CHARACTER_INFO)
             if (const auto record = RecordAt<MsgPlayerInfo>(*frame))
                 mCharacter = record;
+        if (head->category == NM_PLAYER && head->protocol == NM_PLAYER_DETAIL)
+            if (const auto record = RecordAt<MsgPlayerDetail>(*frame))
+                mDetail = record;
     }
 }
 

@@ -37,6 +37,8 @@ public:
 
     // The chosen character's own record (its map and position) as the selection sent it; nothing before.
     const std::optional<MsgPlayerInfo>& Character() const { return mCharacter; }
+    // The detail record (NM_PLAYER 6) received on the way into the world, if any.
+    const std::optional<MsgPlayerDetail>& Detail() const { return mDetail; }
 
     cWorldClient& Client() { return mClient; }
     // The indexes the login server handed over, which a server move's next connection presents again.
@@ -54,5 +56,6 @@ private:
     std::uint32_t mLoginIdx;
     std::uint32_t mMemberIdx;
     std::optional<MsgPlayerInfo> mCharacter;
+    std::optional<MsgPlayerDetail> mDetail;
     std::string mError;
 };

@@ -243,6 +243,7 @@ void cGameProcess::EnteredWorld(clientInfo& session, cPlayer& player)
     {
         session.request.calcAbility = 0;
         player.CalcAbility();
+        player.RecalcPlayerStatus();
         player.RestoreHPMP();
     }
     ReloadFriendList(player);

@@ -10,6 +10,8 @@
 #include "GameSrv/db/MemberRecords.h"
 #include "GameSrv/db/PlayerRecords.h"
 #include "GameSrv/db/SQLCodes.h"
+#include "GameSrv/player/Player.h"
+#include "GameSrv/world/ObjectManager.h"
 #include "GameSrv/protocol/PlayerProtocol.h"
 
 namespace
@@ -125,6 +127,13 @@ void cGameProcess::PerformDeferred(PerSocketContext* connection, std::uint64_t t
     clientInfo& client = Sessions().Session(connection);
     if (client.complete.gameIn)
     {
+        // The equipment changed: the abilities now, the status in the character's next frame update.
+        if (client.complete.inventory && client.request.calcAbility)
+        {
+            client.request.calcAbility = 0;
+            if (cPlayer* player = OBJECTMANAGER ? OBJECTMANAGER->GetPlayer(client.characterIdx) : nullptr)
+                player->CalcAbility();
+        }
         MapChangeStep(connection, client);
         return;
     }
@@ -161,8 +170,17 @@ void cGameProcess::PerformDeferred(PerSocketContext* connection, std::uint64_t t
             }
         }
     }
+    // Every world-entry load is in: the status with them, and the detail record before the entry goes on.
     if (client.statusPending && Word(client.gameInDb) == 0)
+    {
+        if (cPlayer* player = OBJECTMANAGER ? OBJECTMANAGER->GetPlayer(client.characterIdx) : nullptr)
+        {
+            player->InfluenceProcessStart();
+            player->RecalcPlayerStatus();
+            player->SendCharacterDetail();
+        }
         client.statusPending = 0;
+    }
     GameIn(connection, client);
 }
 

@@ -206,6 +206,11 @@ public:
     void OnCombatEnd();
     void Drop();
     bool IsAttackTime(std::uint64_t now);
+    // The values a player's rolls read of a monster target (0 so far).
+    std::uint32_t GetPhyDodge() const;
+    std::uint32_t GetMagDodge() const;
+    std::uint32_t GetPhyDefence() const;
+    std::uint32_t GetMagDefence() const;
 
     // ---- Combat operations the AI actions call (MonsterCombatCalls.cpp): not built yet ----
     // The attack type to use (eMONSTERATTACK_MAX: none).

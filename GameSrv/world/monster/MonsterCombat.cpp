@@ -45,3 +45,23 @@ bool cMonster::IsAttackTime(std::uint64_t now)
 {
     return now >= mNextAttackTime;
 }
+
+std::uint32_t cMonster::GetPhyDodge() const
+{
+    return 0;
+}
+
+std::uint32_t cMonster::GetMagDodge() const
+{
+    return 0;
+}
+
+std::uint32_t cMonster::GetPhyDefence() const
+{
+    return 0;
+}
+
+std::uint32_t cMonster::GetMagDefence() const
+{
+    return 0;
+}

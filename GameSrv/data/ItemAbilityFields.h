@@ -1,0 +1,24 @@
+#pragma once
+// The item ability row's columns by what they give (the row keeps them in column order after its row number):
+// the nine item base values, the armour kind and the item-set id of a define row.
+#include <cstdint>
+
+#include "GameSrv/data/ItemRows.h"
+
+// B0 to B8 in the order the ability computation sums them: physical defence, magic defence, skill power, attack
+// speed, physical attack minimum and maximum, magic attack minimum and maximum, heal power.
+inline std::int16_t ItemBaseValue(const ItemAbilityRow& row, std::size_t index)
+{
+    // Columns 6 to 10, then 13 to 16.
+    return index < 5 ? row.mValues12[index] : row.mValues30[index - 5];
+}
+// 1, 2 or 3 (others: none); column 17.
+inline std::int16_t ItemArmourKind(const ItemAbilityRow& row)
+{
+    return row.mValues30[4];
+}
+// The set an item belongs to (0 none): the define's column 42.
+inline std::uint32_t ItemSetId(const ItemDefineRow& row)
+{
+    return static_cast<std::uint32_t>(row.mValue236);
+}

@@ -1,0 +1,35 @@
+#pragma once
+// What the worn items give: the item-ability block (item base values and ability sums by ability type), the
+// weapon kind of the active pair and the armour-kind mask, recomputed from the equipment.
+#include <cstdint>
+
+#include "GameSrv/data/ItemManager.h"
+#include "GameSrv/player/PlayerStatus.h"
+
+class cItemAbilities
+{
+public:
+    void Clear() { mBlock = ItemAbilityBlock{}; }
+    // Adds by the ability-type table; types outside it (214 among them) are ignored.
+    void AddAbility(std::int32_t type, float value);
+    // The row's item base values and its five ability slots.
+    void AddItemAbility(const ItemAbilityRow& row);
+    // The bonus entries of a set for 1 to `pieces` pieces worn.
+    void AddSetBonuses(const ItemSetMap& bonuses, std::uint32_t pieces);
+
+    const ItemAbilityBlock& Block() const { return mBlock; }
+    std::uint32_t GetWeaponKind() const { return mWeaponKind; }
+    void SetWeaponKind(std::uint32_t kind) { mWeaponKind = kind; }
+    std::uint16_t GetArmourKind() const { return mArmourKind; }
+    void SetArmourKind(std::uint16_t mask) { mArmourKind = mask; }
+
+private:
+    ItemAbilityBlock mBlock;
+    std::uint32_t mWeaponKind = 0;
+    std::uint16_t mArmourKind = 0;
+};
+
+// The weight of a weapon sub-type in the weapon kind (a sword and a shield: 1 + 8 = 9); 0 for no weapon.
+std::uint32_t WeaponKindWeight(std::int32_t subType);
+// The armour-kind bit of an ability row's armour kind.
+std::uint16_t ArmourKindBit(std::int32_t armourKind);

@@ -1,0 +1,90 @@
+// What the worn items give: the weapon kind of the active pair, the armour-kind mask and the item-ability block
+// summed from the usable, unsealed equipment and the item sets it completes. Enhancement and card values are not
+// built yet: they add nothing.
+#include <unordered_map>
+
+#include "GameSrv/core/GameProcess.h"
+#include "GameSrv/data/ItemAbilityFields.h"
+#include "GameSrv/data/ItemManager.h"
+#include "GameSrv/player/EquipPlacement.h"
+#include "GameSrv/player/InventoryMoves.h"
+#include "GameSrv/player/InventorySlots.h"
+#include "GameSrv/player/Player.h"
+
+namespace
+{
+constexpr std::int8_t WEAPON_TYPE = 0;
+constexpr std::uint16_t FIRST_WORN_EXTRA = 17; // slots 17 to 24: costume, accessories, emblem
+constexpr std::uint16_t ARMOUR_LAST = 4;
+// The active weapon pair: slots 13 and 14 while the flag is set, else 15 and 16.
+constexpr std::uint16_t ALTERNATE_WEAPON = 13;
+constexpr std::uint16_t MAIN_WEAPON = 15;
+
+std::uint32_t ServerTypeNow()
+{
+    const cGameProcess* game = NETWORK2;
+    return game != nullptr ? game->GetServerType() : _E_ST_ID_FIELD_;
+}
+
+bool IsSealed(const TB_INVENTORY& record)
+{
+    return record.value41 == 1 || record.value41 == 2;
+}
+} // namespace
+
+void cPlayer::CalcAbility()
+{
+    mAbilities.Clear();
+    mAbilities.SetWeaponKind(0);
+    mAbilities.SetArmourKind(0);
+    MarkStatusRecalc();
+    const cItemManager* items = ITEMMANAGER;
+    if (items == nullptr)
+        return;
+    const ItemUser user = GetItemRequester(ServerTypeNow()).user;
+    // The define of a slot's item when the character may use it, else none.
+    auto usable = [&](std::uint16_t slot) -> const ItemDefineRow* {
+        if (!IsInventorySlotUsed(slot))
+            return nullptr;
+        const auto defineIdx = static_cast<std::uint32_t>(mInventory[slot].itemIdx);
+        const ItemDefineRow* define = items->GetItemDefine(defineIdx);
+        if (define == nullptr || !IsItemUsable(items->GetItemLimit(defineIdx), user))
+            return nullptr;
+        return define;
+    };
+    const std::uint16_t weapon = mInventoryItems.ActiveWeapon() != 0 ? ALTERNATE_WEAPON : MAIN_WEAPON;
+
+    std::uint32_t weaponKind = 0;
+    for (std::uint16_t slot : {weapon, static_cast<std::uint16_t>(weapon + 1)})
+        if (const ItemDefineRow* define = usable(slot); define != nullptr && define->mType == WEAPON_TYPE)
+            weaponKind += WeaponKindWeight(define->mSubType);
+    mAbilities.SetWeaponKind(weaponKind);
+
+    std::uint16_t armourKind = 0;
+    for (std::uint16_t slot = 0; slot <= ARMOUR_LAST; ++slot)
+        if (usable(slot) != nullptr)
+            if (const ItemAbilityRow* row = items->GetItemAbility(static_cast<std::uint32_t>(mInventory[slot].itemIdx)))
+                armourKind |= ArmourKindBit(ItemArmourKind(*row));
+    mAbilities.SetArmourKind(armourKind);
+
+    std::unordered_map<std::uint32_t, std::uint32_t> setPieces;
+    auto wear = [&](std::uint16_t slot) {
+        const ItemDefineRow* define = usable(slot);
+        if (define == nullptr || IsSealed(mInventory[slot]))
+            return;
+        if (const std::uint32_t set = ItemSetId(*define); set != 0)
+            ++setPieces[set];
+        if (const ItemAbilityRow* row = items->GetItemAbility(static_cast<std::uint32_t>(mInventory[slot].itemIdx)))
+            mAbilities.AddItemAbility(*row);
+    };
+    const std::uint16_t wearEnd = std::min<std::uint16_t>(mProgress.wearEnd, inventory::EXTRA_LAST);
+    for (std::uint16_t slot = 0; slot <= wearEnd; ++slot)
+        wear(slot);
+    for (std::uint16_t slot = FIRST_WORN_EXTRA; slot <= inventory::EQUIP_LAST; ++slot)
+        wear(slot);
+    wear(weapon);
+    wear(static_cast<std::uint16_t>(weapon + 1));
+    for (const auto& [set, pieces] : setPieces)
+        if (const ItemSetMap* bonuses = items->GetItemSet(set))
+            mAbilities.AddSetBonuses(*bonuses, pieces);
+}

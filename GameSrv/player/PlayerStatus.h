@@ -1,0 +1,126 @@
+#pragma once
+// The character's status: the five base stats from job and level, the adds that influences, passive and guild
+// skills and equipment bring (status-plus kinds), and the 43 derived values (attack, defence, hit, dodge,
+// criticals, maxima, regeneration, speeds, carry limit, heal power) that the combat rolls read. The calculation
+// reads the status and formula-constant tables and the item-ability block; what it writes into the character
+// (maxima, speeds, notices) is the player's (PlayerStatusApply.cpp).
+#include <cstddef>
+#include <cstdint>
+
+class cStatusTable;
+
+inline constexpr std::size_t BASE_STAT_COUNT = 5;
+inline constexpr std::size_t DERIVED_COUNT = 43;
+inline constexpr std::size_t STORED_ADD_COUNT = 51;
+inline constexpr std::size_t ATTRIBUTE_COUNT = 51;
+inline constexpr std::size_t EXTRA_VALUE_COUNT = 8;
+inline constexpr std::size_t STATUS_CONDITION_COUNT = 20;
+inline constexpr std::size_t ITEM_BASE_COUNT = 9;    // B0..B8
+inline constexpr std::size_t ITEM_ABILITY_COUNT = 104; // A0..A103
+
+// The attribute numbers under which derived values are stored (and read by the combat rolls).
+enum eStatusAttribute : std::uint32_t
+{
+    ATTR_PHY_DEFENCE = 2,
+    ATTR_MAG_DEFENCE = 4,
+    ATTR_PHY_CRITICAL = 5,
+    ATTR_MAG_CRITICAL = 6,
+    ATTR_MAX_HP = 7,
+    ATTR_MAX_MP = 8,
+    ATTR_HP_REGEN = 9,
+    ATTR_MP_REGEN = 10,
+    ATTR_PHY_HIT = 11,
+    ATTR_MAG_HIT = 12,
+    ATTR_PHY_DODGE = 13,
+    ATTR_CARRY_LIMIT = 14,
+    ATTR_ATTACK_SPEED = 15,
+    ATTR_MOVE_SPEED = 19,
+    ATTR_HEAL_POWER = 20,
+    ATTR_MAG_DODGE = 22,
+    ATTR_PHY_CRITICAL_RESIST = 23,
+    ATTR_MAG_CRITICAL_RESIST = 24,
+    ATTR_MELEE_MIN = 45,
+    ATTR_MELEE_MAX = 46,
+    ATTR_RANGED_MIN = 47,
+    ATTR_RANGED_MAX = 48,
+    ATTR_MAGIC_MIN = 49,
+    ATTR_MAGIC_MAX = 50,
+};
+
+// The item-ability block: the item base values B0..B8 (physical and magic defence, skill power, attack speed,
+// physical attack minimum and maximum, magic attack minimum and maximum, heal power), then the ability sums
+// A0..A103 by ability type.
+struct ItemAbilityBlock
+{
+    float b[ITEM_BASE_COUNT] = {};
+    float a[ITEM_ABILITY_COUNT] = {};
+};
+
+// What the calculation reads of the character besides the tables and the block.
+struct StatusSubject
+{
+    std::uint8_t level = 1;
+    std::uint32_t job = 0;
+    // The bag's last open slot: the carry limit grows with the bag.
+    std::uint16_t bagEnd = 0;
+    // While changed into a monster: that monster's move speed, the base of the move speed (0: not changed).
+    std::uint32_t changedMoveSpeed = 0;
+};
+
+class cPlayerStatus
+{
+public:
+    explicit cPlayerStatus(const cStatusTable* table = nullptr) : mTable(table) {}
+
+    // The full calculation: the base stats from job and level, then the adds and the combination.
+    void CalcAll(const StatusSubject& subject, const ItemAbilityBlock& block);
+    // The same keeping the stored base stats.
+    void Recalc(const StatusSubject& subject, const ItemAbilityBlock& block);
+
+    // One status-plus (kind, value) into the adds; kinds without an effect are ignored.
+    void ApplyStatusPlus(std::uint32_t kind, float value);
+
+    // A stored derived value by attribute number; 0 for one not stored.
+    float Attribute(std::uint32_t attribute) const { return attribute < ATTRIBUTE_COUNT ? mAttributes[attribute] : 0.0f; }
+    float BaseStat(std::size_t index) const { return index < BASE_STAT_COUNT ? mBase[index] : 0.0f; }
+    // The derived adds by calculation index; 0 for an index of 51 or more.
+    float FlatAdd(std::size_t index) const { return index < STORED_ADD_COUNT ? mFlat[index] : 0.0f; }
+    float PercentAdd(std::size_t index) const { return index < STORED_ADD_COUNT ? mPercent[index] : 0.0f; }
+    float Extra(std::size_t index) const { return index < EXTRA_VALUE_COUNT ? mExtra[index] : 0.0f; }
+    const std::int32_t (&Conditions() const)[STATUS_CONDITION_COUNT] { return mConditions; }
+    std::int16_t SizePercentAdd() const { return mSizePercentAdd; }
+    // Maximum HP from the table alone, and maximum MP from the table and the raw base stats.
+    std::uint32_t BaseMaxHP() const { return mBaseMaxHp; }
+    std::uint32_t BaseMaxMP() const { return mBaseMaxMp; }
+
+private:
+    const cStatusTable* Table() const;
+    float Constant(std::uint32_t id) const;
+    // PlayerStatusBase.cpp: the five base stats of the job at the level.
+    void CalcBaseStats(const StatusSubject& subject);
+    // PlayerStatusAdds.cpp: clears and collects every add (equipment so far).
+    void CollectAdds(const ItemAbilityBlock& block);
+    void AddPercentFloored(std::size_t index, float value);
+    void AddCondition(std::uint32_t kind, float value);
+    // PlayerStatusCombine.cpp.
+    float DerivedBase(std::size_t index, const StatusSubject& subject);
+    void Combine(const StatusSubject& subject, const ItemAbilityBlock& block);
+
+    const cStatusTable* mTable;
+    float mBase[BASE_STAT_COUNT] = {};
+    float mBaseFlat[BASE_STAT_COUNT] = {};
+    float mBasePercent[BASE_STAT_COUNT] = {};
+    float mFlat[STORED_ADD_COUNT] = {};
+    float mPercent[STORED_ADD_COUNT] = {};
+    float mAttributes[ATTRIBUTE_COUNT] = {};
+    float mExtra[EXTRA_VALUE_COUNT] = {};
+    std::int32_t mConditions[STATUS_CONDITION_COUNT] = {};
+    std::int16_t mSizePercentAdd = 0;
+    std::uint32_t mBaseMaxHp = 0;
+    std::uint32_t mBaseMaxMp = 0;
+};
+
+// A skill's mana cost with the adds of derived index 26: never below 0.
+std::uint32_t AdjustSkillCost(std::uint32_t cost, float flat, float percent);
+// A casting time with the adds of derived index 27: 0 stays 0, else never below 1.
+std::uint32_t AdjustCastTime(std::uint32_t time, float flat, float percent);
