@@ -29,6 +29,9 @@ enum eGuildProtocol : std::uint8_t
     NM_GUILD_POSITION_REQ = 18, // MsgGuildPositionReq
     NM_GUILD_POSITION_RESULT = 19,
     NM_GUILD_POSITION = 20, // MsgGuildPosition
+    NM_GUILD_NOTICE_REQ = 21, // the text, at most 80 characters
+    NM_GUILD_NOTICE_RESULT = 22,
+    NM_GUILD_NOTICE = 23, // to the members: the text without terminator
     NM_GUILD_USER_CONNECT = 28,
     NM_GUILD_SKILL_LIST = 34,
     NM_GUILD_LEVELUP = 37,   // MsgGuildLevelUp
@@ -106,6 +109,7 @@ inline constexpr std::uint8_t GUILD_BEGINNER_MAX_LEVEL = 29;
 inline constexpr std::uint8_t GUILD_CREATE_MIN_LEVEL = 10;
 inline constexpr std::uint32_t GUILD_CREATE_FEE = 10000;
 inline constexpr std::size_t GUILD_NAME_MAX = 12;
+inline constexpr std::size_t GUILD_NOTICE_MAX = 80;
 
 #pragma pack(push, 1)
 

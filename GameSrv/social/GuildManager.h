@@ -71,6 +71,10 @@ public:
     // A beginner guild's last member disbands it (`disbanding` set) instead of leaving.
     std::uint32_t LeaveBeginner(cPlayer& player, bool& disbanding);
     std::uint32_t JoinBeginner(cPlayer& player);
+    // The master's new notice (at most 80 characters): kept here, told to the members and the other channels.
+    std::uint32_t ChangeNotice(cPlayer& player, const char16_t* text);
+    // The notice stored and told to the members here; false for an empty text or an unknown guild.
+    bool SendGuildNotice(std::uint32_t guildIdx, const char16_t* text);
     bool IsInvitePending(std::uint32_t characterIdx) const { return mPendingInviters.count(characterIdx) != 0; }
 
     // The database's answers to them, for the player who asked (null when he is gone). False: a confirmed change

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <string>
 #include <string_view>
 
 #include "GameSrv/core/GameProcess.h"
@@ -335,6 +336,42 @@ std::uint32_t cGuildManager::JoinBeginner(cPlayer& player)
         posted = NETWORK2 && NETWORK2->Post<SQL_GAME_PROCESS_BEGINNER_GUILD_CREATE>(to, record);
     }
     return posted ? GUILD_BEGINNER_DONE : GUILD_BEGINNER_REFUSED;
+}
+
+std::uint32_t cGuildManager::ChangeNotice(cPlayer& player, const char16_t* text)
+{
+    cGuild* guild = FindGuild(player.GetGuildIdx());
+    if (!guild)
+        return GUILD_MEMBER_REFUSED;
+    if (GradeOf(*guild, player.GetCharacterIdx()) != GUILD_GRADE_MASTER)
+        return GUILD_MEMBER_NOT_MASTER;
+    if (!SendGuildNotice(guild->Index(), text))
+        return GUILD_MEMBER_REFUSED;
+    const std::size_t units = Units(text, GUILD_NOTICE_MAX);
+    GuildSyncGuild head{{NM_GUILD, GUILD_SYNC_NOTICE}, guild->Index()};
+    std::string body(reinterpret_cast<const char*>(&head), sizeof(head));
+    body.append(reinterpret_cast<const char*>(text), units * sizeof(char16_t));
+    if (!PostSync(body.data(), body.size()))
+        Event(player.GetCharacterIdx(), guild->Index(), GUILD_GRADE_MASTER, "FAIL - PostGuildUpdateMark()");
+    return GUILD_MEMBER_DONE;
+}
+
+bool cGuildManager::SendGuildNotice(std::uint32_t guildIdx, const char16_t* text)
+{
+    cGuild* guild = FindGuild(guildIdx);
+    const std::size_t units = Units(text, GUILD_NOTICE_MAX);
+    if (!guild || units == 0)
+    {
+        cGameProcess::WriteLog("cGuildManager::SendGuildNotice[%u]", guildIdx);
+        return false;
+    }
+    char16_t notice[GUILD_NOTICE_MAX + 1] = {};
+    std::memcpy(notice, text, units * sizeof(char16_t));
+    guild->SetNotice(notice);
+    std::string message{char(NM_GUILD), char(NM_GUILD_NOTICE)};
+    message.append(reinterpret_cast<const char*>(notice), units * sizeof(char16_t));
+    SendToMembers(*guild, message.data(), message.size());
+    return true;
 }
 
 // ======== Guilds coming and going ========

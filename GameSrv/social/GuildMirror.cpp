@@ -197,6 +197,16 @@ void cGuildManager::ApplySync(std::uint32_t originId, std::uint32_t ownId, const
         if (const auto* sync = Take<GuildSyncPosition>(body, length); sync && guild)
             SendGuildChangePosition(*guild, sync->characterIdx, sync->grade);
         break;
+    case GUILD_SYNC_NOTICE:
+        if (guild)
+        {
+            // The text runs to the body's end or its first terminator.
+            char16_t notice[GUILD_NOTICE_MAX + 1] = {};
+            const std::size_t bytes = std::min<std::size_t>(length - sizeof(GuildSyncGuild), sizeof(notice) - 2);
+            std::memcpy(notice, body + sizeof(GuildSyncGuild), bytes & ~std::size_t{1});
+            SendGuildNotice(guildIdx, notice);
+        }
+        break;
     case GUILD_SYNC_CHAT:
         if (!NETWORK2 || NETWORK2->GetServerType() != _E_ST_ID_PVP_)
             SynGuildChat(body, length);

@@ -128,6 +128,18 @@ HandlerOutcome GuildPosition(cGameProcess& game, const ClientRequest& request, c
                [&](cGuildManager& guilds, cPlayer& player) { return guilds.ChangeGrade(player, target, grade); });
 }
 
+// NM_GUILD 21 notice: the text, the unit at offset 162 forced to the terminator -> NM_GUILD 22 on a refusal
+HandlerOutcome GuildNotice(cGameProcess& game, const ClientRequest& request, const MsgHead&)
+{
+    char16_t text[GUILD_NOTICE_MAX + 1] = {};
+    std::memcpy(text, request.payload + sizeof(MsgHead),
+                std::min<std::size_t>(request.length - sizeof(MsgHead), sizeof(text) - sizeof(char16_t)) & ~1u);
+    const std::uint32_t code = GUILDMANAGER ? GUILDMANAGER->ChangeNotice(*request.player, text) : 0;
+    if (code != 0)
+        return Answer(game, request, NM_GUILD, NM_GUILD_NOTICE_RESULT, code);
+    return true;
+}
+
 // NM_GUILD 42 leave a beginner guild: no body -> NM_GUILD 9 (the last member's leave disbands it: NM_GUILD 16)
 HandlerOutcome GuildBeginnerOut(cGameProcess& game, const ClientRequest& request, const MsgHead&)
 {
@@ -177,6 +189,8 @@ constexpr HandlerRow GUILD_ROWS[] = {
     MakeRow<GuildDelete>(NM_GUILD, NM_GUILD_DELETE_REQ, 0, "NM_GUILD 15 disband: no body -> NM_GUILD 16"),
     MakeRow<GuildPosition>(NM_GUILD, NM_GUILD_POSITION_REQ, 0,
                            "NM_GUILD 18 change a grade: u32 character, u8 grade -> NM_GUILD 19"),
+    MakeRow<GuildNotice>(NM_GUILD, NM_GUILD_NOTICE_REQ, 0,
+                         "NM_GUILD 21 notice: 80 x u16 text at most -> NM_GUILD 22 on a refusal"),
     MakeRow<GuildBeginnerOut>(NM_GUILD, NM_GUILD_BEGINNER_OUT_REQ, 0,
                               "NM_GUILD 42 leave a beginner guild: no body -> NM_GUILD 9", NM_GUILD_OUT_RESULT),
     MakeRow<GuildBeginnerJoin>(NM_GUILD, NM_GUILD_BEGINNER_JOIN_REQ, 0,

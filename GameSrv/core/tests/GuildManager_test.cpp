@@ -231,3 +231,17 @@ TEST_F(GuildManagerTest, AnnouncedPresenceKeepsAMemberOnlineUntilItsDeadline)
     EXPECT_EQ(guild.Member(30)->channelNo, 0u);
 }
 } // namespace
+
+namespace
+{
+TEST_F(GuildManagerTest, AnotherChannelsNoticeIsReadToTheBodysEnd)
+{
+    ASSERT_TRUE(mGuilds.AddLoadedGuild(Row(7).guild, 0));
+    const GuildSyncGuild head{{NM_GUILD, GUILD_SYNC_NOTICE}, 7};
+    std::string body(reinterpret_cast<const char*>(&head), sizeof(head));
+    const std::u16string text = u"meet at dawn";
+    body.append(reinterpret_cast<const char*>(text.data()), text.size() * 2);
+    mGuilds.ApplySync(CHANNEL_3, OWN_ID, body.data(), static_cast<std::uint32_t>(body.size()), 0);
+    EXPECT_EQ(std::u16string(mGuilds.FindGuild(7)->Info().notice), text);
+}
+} // namespace

@@ -367,3 +367,29 @@ TEST_F(GuildRequests, BeginnerGuildsTakeLowLevelsAndTheLastLeaverDisbands)
     EXPECT_EQ(SyncProtocol(0), GUILD_SYNC_DELETE);
     EXPECT_EQ(SyncProtocol(1), GUILD_SYNC_BEGINNER_CREATE);
 }
+
+TEST_F(GuildRequests, TheMastersNoticeReachesTheMembersAndTheOtherChannels)
+{
+    Speaker& master = Player(11, u"Mara", 40, ORDINARY, GUILD_GRADE_MASTER);
+    Speaker& member = Player(13, u"Mesk", 40, ORDINARY, GUILD_GRADE_MEMBER);
+    const std::string notice = Bytes(MsgHead{NM_GUILD, NM_GUILD_NOTICE_REQ}) + Text(10, u'n');
+    Say(member, notice);
+    EXPECT_EQ(Code(member, NM_GUILD, NM_GUILD_NOTICE_RESULT), GUILD_MEMBER_NOT_MASTER);
+    Say(master, Bytes(MsgHead{NM_GUILD, NM_GUILD_NOTICE_REQ}));
+    EXPECT_EQ(Code(master, NM_GUILD, NM_GUILD_NOTICE_RESULT), GUILD_MEMBER_REFUSED); // empty
+    EXPECT_TRUE(mSyncs.empty());
+
+    // Ten characters: 22 bytes to the members; the mirror carries them without terminator.
+    Say(master, notice);
+    const auto told = member.client->ReadMessage(NM_GUILD, NM_GUILD_NOTICE);
+    ASSERT_TRUE(told);
+    EXPECT_EQ(told->payload.size(), 22u);
+    ASSERT_EQ(mSyncs.size(), 1u);
+    EXPECT_EQ(SyncProtocol(0), GUILD_SYNC_NOTICE);
+    EXPECT_EQ(mSyncs[0].size(), sizeof(GuildSyncGuild) + 20);
+    // A longer text keeps 80 characters.
+    Say(master, Bytes(MsgHead{NM_GUILD, NM_GUILD_NOTICE_REQ}) + Text(100, u'x'));
+    cCSLock lock(mGame->Lock());
+    const cGuild& guild = *mGuilds->FindGuild(ORDINARY);
+    EXPECT_EQ(std::u16string(guild.Info().notice), std::u16string(80, u'x'));
+}
