@@ -26,3 +26,5 @@ std::vector<SQLRequest> ItemPasswordRequests();
 std::vector<SQLRequest> GuildRequests();
 // 0x20E2 and 0x20E4 to 0x20EB: the party's index and the party board.
 std::vector<SQLRequest> PartyRequests();
+// 0x209A to 0x209D: the learned skills' load, a learned skill or step, and the cool times saved at logout.
+std::vector<SQLRequest> SkillRequests();

@@ -98,6 +98,7 @@ std::vector<GameRequest> GameShopRequestList();       // GameShop.cpp
 std::vector<GameRequest> InventoryRequestList();      // InventoryResults.cpp
 std::vector<GameRequest> GuildRequestList();          // GuildResults.cpp
 std::vector<GameRequest> PartyRequestList();          // PartyResults.cpp
+std::vector<GameRequest> SkillRequestList();          // SkillResults.cpp
 
 // NM_ITEM 0: the session's loaded bag (InventoryResults.cpp).
 void SendInventory(cGameProcess& game, PerSocketContext* connection, const clientInfo& session);

@@ -26,21 +26,6 @@ cPlayer* PlayerOf(std::uint32_t characterIdx)
     return OBJECTMANAGER ? OBJECTMANAGER->GetPlayer(characterIdx) : nullptr;
 }
 
-// The rows behind a load record, with the BUFFER OVER line when the result held fewer than it counted.
-template <class Row>
-std::vector<Row> LoadedRows(const PerIoContext& context, const char* code, std::uint32_t most)
-{
-    const auto& record = RecordOf<sCharacterLoadRecord>(context);
-    const std::uint32_t held = RowsHeld(context, sizeof(record), sizeof(Row), record.count, most);
-    if (held < record.count)
-        cGameProcess::WriteLog("BUFFER OVER - %s::[iParam:%d][offset:%d][characterIdx:%d][rowCount:%d]", code,
-                               context.iParam, context.offset, record.characterIdx, record.count);
-    std::vector<Row> rows(held);
-    if (held > 0)
-        std::memcpy(rows.data(), context.buffer + sizeof(record), held * sizeof(Row));
-    return rows;
-}
-
 void CoolTimesLoaded(const GameResult& r)
 {
     r.session->complete.inventoryCooltime = 1;
