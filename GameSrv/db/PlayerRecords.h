@@ -207,14 +207,16 @@ struct sInventoryMoveRecord
 };
 static_assert(sizeof(sInventoryMoveRecord) == 8);
 
-// 0x209D GP_CHARACTER_SKILL_COOLTIME: a skill row per running cool time, in milliseconds.
+// 0x209D GP_CHARACTER_SKILL_COOLTIME: a skill row per running cool time, in milliseconds. 0x209A
+// GP_CHARACTER_SKILL_SELECT reads the learned skills as the same rows behind an sCharacterLoadRecord.
 struct SkillCoolTimeEntry
 {
     std::uint32_t skillIdx;
-    std::uint8_t value4;
+    std::uint8_t step;
     std::int32_t coolTime;
 };
 static_assert(sizeof(SkillCoolTimeEntry) == 9);
+inline constexpr std::uint32_t SKILL_SELECT_MAX_ROWS = (32'768 - 8) / sizeof(SkillCoolTimeEntry);
 struct sSkillCoolTimeRecord
 {
     std::int32_t characterIdx;

@@ -29,3 +29,5 @@ std::vector<SQLRequest> PartyRequests();
 // 0x206C, 0x206D and 0x2075: the NPC shop's sale and purchase and the exchange between two characters, each one
 // transaction with the purses' changes.
 std::vector<SQLRequest> TradeRequests();
+// 0x209A to 0x209D: the learned skills' load, a learned skill or step, and the cool times saved at logout.
+std::vector<SQLRequest> SkillRequests();

@@ -7,6 +7,7 @@
 
 enum eSkillProtocol : std::uint8_t
 {
+    NM_SKILL_HAVE_LIST = 0, // the learned skills: u8 n, n x SkillHaveEntry
     NM_SKILL_PUSH = 88, // an object pushed, pulled or knocked back to a point
 };
 
@@ -21,4 +22,13 @@ struct MsgObjectPush
     float y;
 };
 static_assert(sizeof(MsgObjectPush) == 15);
+
+// NM_SKILL 0: one learned skill with the cool time it has left.
+struct SkillHaveEntry
+{
+    std::uint32_t skillIdx;
+    std::uint8_t step;
+    std::uint32_t remainingMs;
+};
+static_assert(sizeof(SkillHaveEntry) == 9);
 #pragma pack(pop)

@@ -20,11 +20,54 @@ bool cSkillManager::Init()
 void cSkillManager::Release()
 {
     mSkillScript.reset();
+    mPlayerHaveSkillMap.clear();
 }
 
-void cSkillManager::Process(std::uint32_t, std::uint32_t)
+void cSkillManager::Process(std::uint32_t, std::uint32_t accumTime)
 {
     AssertGameThread();
+    mGameClock = accumTime;
+}
+
+bool cSkillManager::RestorePlayerSkill(std::uint32_t playerId, std::span<const SkillCoolTimeEntry> rows, bool tutorial)
+{
+    return mPlayerHaveSkillMap[playerId].Restore(rows, tutorial, mGameClock);
+}
+
+cHaveSkillObject* cSkillManager::GetPlayerHaveSkill(std::uint32_t playerId, std::uint32_t skillIdx)
+{
+    const auto found = mPlayerHaveSkillMap.find(playerId);
+    return found == mPlayerHaveSkillMap.end() ? nullptr : found->second.Find(skillIdx);
+}
+
+void cSkillManager::RollBackPlayerHaveSkill(std::uint32_t playerId, std::uint32_t skillIdx)
+{
+    const auto found = mPlayerHaveSkillMap.find(playerId);
+    if (found == mPlayerHaveSkillMap.end())
+        cGameProcess::WriteLog("cSkillManager::RollBackPlayerHaveSkill pPlayerHaveSkillMap[%d] == NULL", playerId);
+    else if (!found->second.RollBack(skillIdx))
+        cGameProcess::WriteLog("cSkillManager::RollBackPlayerHaveSkill pHaveSkillObject[%d,%d] == NULL", playerId,
+                               skillIdx);
+}
+
+std::vector<SkillCoolTimeEntry> cSkillManager::SaveSkillCoolTime(std::uint32_t playerId) const
+{
+    const auto found = mPlayerHaveSkillMap.find(playerId);
+    if (found != mPlayerHaveSkillMap.end())
+        return found->second.CoolTimesToSave(mGameClock);
+    cGameProcess::WriteLog("cSkillManager::SaveSkillCoolTime pHaveSkillMap==NULL");
+    return {};
+}
+
+std::vector<SkillHaveEntry> cSkillManager::PlayerHaveSkillList(std::uint32_t playerId) const
+{
+    const auto found = mPlayerHaveSkillMap.find(playerId);
+    return found == mPlayerHaveSkillMap.end() ? std::vector<SkillHaveEntry>{} : found->second.List(mGameClock);
+}
+
+void cSkillManager::DeletePlayerHaveSkill(std::uint32_t playerId)
+{
+    mPlayerHaveSkillMap.erase(playerId);
 }
 
 void cSkillManager::CastSkillCancel(const ObjectKey&, std::uint8_t, std::uint8_t)

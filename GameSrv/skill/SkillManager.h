@@ -1,10 +1,14 @@
 #pragma once
 // Skill-use objects, learned skills and cool times, and influences.
-// Not built yet: beyond loading the skill tables at its start, only the operations the game process calls, which
-// do nothing so far.
+// Built so far: the skill tables loaded at its start and every player's learned skills with their cool times; the
+// other operations the game process calls do nothing yet.
 #include <cstdint>
 #include <memory>
+#include <span>
+#include <unordered_map>
+#include <vector>
 
+#include "GameSrv/skill/PlayerHaveSkills.h"
 #include "GameSrv/world/ObjectKey.h"
 #include "common/SingleInstance.h"
 
@@ -40,8 +44,24 @@ public:
     // Gives the object the influence of that index; its unique index, 0 when none was given (none is yet).
     std::uint32_t AddInfluence(cBaseObject* object, std::uint32_t influenceIdx);
 
+    // ---- learned skills, by player id ----
+    // The game clock: the sum of the frames' elapsed times in ms, as the last frame gave it.
+    std::uint32_t GameClock() const { return mGameClock; }
+    // The loaded skills of a player (skill 1 first); on the tutorial server a skill held already is left out.
+    bool RestorePlayerSkill(std::uint32_t playerId, std::span<const SkillCoolTimeEntry> rows, bool tutorial);
+    cHaveSkillObject* GetPlayerHaveSkill(std::uint32_t playerId, std::uint32_t skillIdx);
+    // A learn the database refused is undone.
+    void RollBackPlayerHaveSkill(std::uint32_t playerId, std::uint32_t skillIdx);
+    // The cool times saved at logout.
+    std::vector<SkillCoolTimeEntry> SaveSkillCoolTime(std::uint32_t playerId) const;
+    // Every learned skill with its time left (NM_SKILL 0); none when the player has none.
+    std::vector<SkillHaveEntry> PlayerHaveSkillList(std::uint32_t playerId) const;
+    void DeletePlayerHaveSkill(std::uint32_t playerId);
+
 private:
     std::unique_ptr<cSkillScript> mSkillScript;
+    std::uint32_t mGameClock = 0;
+    std::unordered_map<std::uint32_t, cPlayerHaveSkills> mPlayerHaveSkillMap;
 };
 
 #define SKILLMANAGER cSkillManager::GetInstance()

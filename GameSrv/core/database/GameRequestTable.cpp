@@ -18,7 +18,7 @@ std::vector<GameRequest> Gather()
     for (auto list : {MemberRequestList, TrialRequestList, CharacterRequestList, CharacterGMRequestList,
                       CharacterValueRequestList, StartRequestList, FriendRequestList, WhisperRequestList,
                       ItemPasswordRequestList, GameShopRequestList, InventoryRequestList, GuildRequestList,
-                      PartyRequestList, WaitingRequestList, ShopRequestList})
+                      PartyRequestList, WaitingRequestList, ShopRequestList, SkillRequestList})
     {
         std::vector<GameRequest> group = list();
         all.insert(all.end(), group.begin(), group.end());
@@ -132,7 +132,6 @@ std::vector<GameRequest> WaitingRequestList()
         ConnectionRequest(SQL_GAME_PROCESS_THEME_PARTY_WAVESELECT),
         ConnectionRequest(SQL_GAME_PROCESS_WAVE_RESULT_SELECT_TOP3),
         // The selected character's loads.
-        LoadingRequest(SQL_GAME_PROCESS_SKILL_SELECT, 3),
         LoadingRequest(SQL_GAME_PROCESS_INFLUENCE_SELECT, 4),
         LoadingRequest(SQL_GAME_PROCESS_QUEST_SELECT, 6),
         LoadingRequest(SQL_GAME_PROCESS_QUEST_ENDLISTSELECT, 7),

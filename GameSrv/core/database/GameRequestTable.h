@@ -99,6 +99,7 @@ std::vector<GameRequest> InventoryRequestList();      // InventoryResults.cpp
 std::vector<GameRequest> GuildRequestList();          // GuildResults.cpp
 std::vector<GameRequest> PartyRequestList();          // PartyResults.cpp
 std::vector<GameRequest> ShopRequestList();           // ShopResults.cpp
+std::vector<GameRequest> SkillRequestList();          // SkillResults.cpp
 
 // NM_ITEM 0: the session's loaded bag (InventoryResults.cpp).
 void SendInventory(cGameProcess& game, PerSocketContext* connection, const clientInfo& session);

@@ -7,11 +7,13 @@
 #include "GameSrv/core/billing/BillConnector.h"
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/core/database/ItemTimerResults.h"
+#include "GameSrv/core/database/SkillResults.h"
 #include "GameSrv/db/CharacterValueRecords.h"
 #include "GameSrv/db/MemberRecords.h"
 #include "GameSrv/db/PlayerRecords.h"
 #include "GameSrv/db/SQLCodes.h"
 #include "GameSrv/player/Player.h"
+#include "GameSrv/skill/SkillManager.h"
 #include "GameSrv/social/GuildManager.h"
 #include "GameSrv/social/PartyManager.h"
 #include "GameSrv/world/GridManager.h"
@@ -301,10 +303,17 @@ void cGameProcess::SaveStep(PerSocketContext* connection, cPlayer& player)
             PostRequest<SQL_GAME_PROCESS_CHARACTER_ACTIVE_WEAPON>(connection, record, COMMONDB_ACTIVE_WEAPON);
         });
     else if (done.skillCoolTime)
-        // The running cool times come from the skill manager, which keeps none yet: nothing to post.
-        Guarded(BitLine("skillCoolTime"), [&] { done.skillCoolTime = 0; });
+        // The save's result clears the bit; with nothing saved it is cleared here.
+        Guarded(BitLine("skillCoolTime"), [&] {
+            if (!SaveSkillCoolTimes(*this, connection, player))
+                done.skillCoolTime = 0;
+        });
     else if (done.skillRelease)
-        Guarded(BitLine("skillRelease"), [&] { done.skillRelease = 0; });
+        Guarded(BitLine("skillRelease"), [&] {
+            if (cSkillManager* skills = SKILLMANAGER)
+                skills->DeletePlayerHaveSkill(player.GetCharacterIdx());
+            done.skillRelease = 0;
+        });
     else if (done.influenceRelease)
         Guarded(BitLine("influenceRelease"), [&] { done.influenceRelease = 0; });
     else if (done.recipeCoolTime)

@@ -25,8 +25,8 @@ class GuildChannelsRun : public WorldProgramsRun
 protected:
     GuildChannelsRun()
     {
-        mChannel = 23;
-        mOtherChannels = {24};
+        mChannel = 25;
+        mOtherChannels = {26};
         mAccountLevels = {{"a", 3}, {"b", 3}};
     }
 

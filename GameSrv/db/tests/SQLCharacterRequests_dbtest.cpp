@@ -2,7 +2,8 @@
 // items and mail, names, the list with equipment and its deletion wait behind the wide flag column, the selection
 // of one's own character only, and deletion; the resets by item and the game masters' blocks, block log, theme
 // reset and rename; the inventory loads of the selection (bag, cool times, bills, shortcut bar) and the deletion
-// of a refused row; the NPC shop's sale and purchase and the exchange, each with the purses in one transaction.
+// of a refused row; the NPC shop's sale and purchase and the exchange, each with the purses in one transaction; the
+// learned skills with their cool times.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -1153,4 +1154,61 @@ TEST_F(SQLCharacterRequests, AnExchangeMovesRowsAndMoneyOrNothingAtAll)
     EXPECT_EQ(owner(potions), first);
     EXPECT_EQ(money(a), 4000);
     EXPECT_EQ(money(b), 6000);
+
+// A skill learned and raised a step with the points left, refused when it is not the next step; its cool time saved
+// at logout and loaded once with the skill's step.
+TEST_F(SQLCharacterRequests, SkillsLearnedSavedAndLoaded)
+{
+    const std::int32_t character = Create(mName);
+    ASSERT_GT(character, 0);
+    const auto characterIdx = static_cast<std::uint32_t>(character);
+    const std::string id = std::to_string(character);
+    const std::string level = "SELECT level FROM TB_CHARACTER_SKILL WHERE skill_idx = 700 AND character_idx = " + id;
+    const std::string points = "SELECT skill_point FROM TB_CHARACTER WHERE character_idx = " + id;
+
+    Buffer insert;
+    insert.As<sSkillInsertRecord>() = {characterIdx, 700, 3, 0, 0, 12, -1};
+    ASSERT_TRUE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_SKILL_INSERT, insert, sizeof(sSkillInsertRecord))));
+    EXPECT_EQ(insert.As<sSkillInsertRecord>().result, 0);
+    EXPECT_EQ(Query(level), 1);
+    EXPECT_EQ(Query(points), 12);
+    insert.As<sSkillInsertRecord>() = {characterIdx, 700, 3, 0, 0, 9, -1};
+    ASSERT_TRUE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_SKILL_INSERT, insert, sizeof(sSkillInsertRecord))));
+    EXPECT_EQ(insert.As<sSkillInsertRecord>().result, 1);
+    EXPECT_EQ(Query(points), 12);
+
+    struct Case
+    {
+        std::uint8_t step;
+        std::int32_t result;
+        std::int64_t level;
+        std::int64_t points;
+    } steps[] = {{2, 1, 1, 12}, {1, 0, 2, 7}, {1, 1, 2, 7}};
+    for (const Case& c : steps)
+    {
+        Buffer update;
+        update.As<sSkillUpdateRecord>() = {characterIdx, 700, c.step, 0, 5, c.step, {}, 7, -1};
+        ASSERT_TRUE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_SKILL_UPDATE, update, sizeof(sSkillUpdateRecord))));
+        EXPECT_EQ(update.As<sSkillUpdateRecord>().result, c.result) << int(c.step);
+        EXPECT_EQ(Query(level), c.level) << int(c.step);
+        EXPECT_EQ(Query(points), c.points) << int(c.step);
+    }
+
+    Buffer save;
+    save.As<sSkillCoolTimeRecord>() = {character, 2, 0};
+    const SkillCoolTimeEntry entries[] = {{700, 1, 16'000}, {701, 0, 9'000}};
+    std::memcpy(save.bytes.get() + sizeof(sSkillCoolTimeRecord), entries, sizeof(entries));
+    ASSERT_TRUE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_CHARACTER_SKILL_COOLTIME, save,
+                                  sizeof(sSkillCoolTimeRecord) + sizeof(entries) + 3)));
+    EXPECT_EQ(Query("SELECT COUNT(*) FROM TB_CHARACTER_SKILL_COOLTIME WHERE character_idx = " + id), 2);
+
+    Buffer load;
+    load.As<sCharacterLoadRecord>().characterIdx = character;
+    ASSERT_TRUE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_SKILL_SELECT, load, SKILL_SELECT_LENGTH)));
+    ASSERT_EQ(load.As<sCharacterLoadRecord>().count, 1u); // a cool time without its learned skill is not a skill
+    const auto& row = *reinterpret_cast<const SkillCoolTimeEntry*>(load.bytes.get() + sizeof(sCharacterLoadRecord));
+    EXPECT_EQ(row.skillIdx, 700u);
+    EXPECT_EQ(row.step, 1);
+    EXPECT_EQ(row.coolTime, 16'000);
+    EXPECT_EQ(Query("SELECT COUNT(*) FROM TB_CHARACTER_SKILL_COOLTIME WHERE character_idx = " + id), 0);
 }

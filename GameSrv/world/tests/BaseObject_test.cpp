@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "GameSrv/core/process/GameLog.h"
+#include "GameSrv/core/tests/LogCapture.h"
 #include "GameSrv/world/BaseObject.h"
 #include "GameSrv/world/IdAllocator.h"
 #include "GameSrv/world/ObjectPool.h"
@@ -12,20 +12,6 @@
 
 namespace
 {
-class cLogCapture
-{
-public:
-    cLogCapture()
-    {
-        SetLogSink([this](std::string_view line) {
-            lines.emplace_back(line);
-            return true;
-        });
-    }
-    ~cLogCapture() { SetLogSink({}); }
-    std::vector<std::string> lines;
-};
-
 struct Slot
 {
     char bytes[24];

@@ -1,0 +1,90 @@
+// The learned skills' load at the selection, and the cool times saved at logout.
+#include "GameSrv/core/database/SkillResults.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "GameSrv/core/GameProcess.h"
+#include "GameSrv/core/database/GameRequestTable.h"
+#include "GameSrv/core/database/ResultRows.h"
+#include "GameSrv/db/PlayerRecords.h"
+#include "GameSrv/db/SQLCodes.h"
+#include "GameSrv/player/Player.h"
+#include "GameSrv/protocol/SkillProtocol.h"
+#include "GameSrv/skill/SkillManager.h"
+#include "GameSrv/world/ObjectManager.h"
+
+namespace
+{
+// The list's count is one byte.
+constexpr std::size_t SKILL_LIST_MOST = 255;
+
+void SkillsLoaded(const GameResult& r)
+{
+    const std::vector<SkillCoolTimeEntry> rows =
+        LoadedRows<SkillCoolTimeEntry>(r.context, "SQL_GAME_PROCESS_SKILL_SELECT", SKILL_SELECT_MAX_ROWS);
+    cPlayer* player = OBJECTMANAGER ? OBJECTMANAGER->GetPlayer(r.session->characterIdx) : nullptr;
+    cSkillManager* skills = SKILLMANAGER;
+    // A failed load would leave the character without his skills: he is sent away instead.
+    if (r.context.requestResult != 0 || !player || !skills ||
+        !skills->RestorePlayerSkill(player->GetCharacterIdx(), rows, r.game.GetServerType() == _E_ST_ID_TUTORIAL_))
+    {
+        cGameProcess::WriteLog("END TASK - SQL_GAME_PROCESS_SKILL_SELECT - CHARACTER_IDX(=%d)",
+                               r.session->characterIdx);
+        r.game.Sessions().CloseSocket(r.connection);
+        return;
+    }
+    r.session->complete.skillRelease = 1;
+    SendSkillList(r.game, r.connection, *player);
+}
+
+void CoolTimesSaved(const GameResult& r)
+{
+    const auto& record = RecordOf<sSkillCoolTimeRecord>(r.context);
+    if (r.context.requestResult != 0 || record.result != 0)
+        cGameProcess::WriteLog("SKILL COOLTIME ERROR - DB[%d]",
+                               r.context.requestResult != 0 ? static_cast<std::int32_t>(r.context.requestResult)
+                                                            : record.result);
+    r.session->complete.skillCoolTime = 0;
+}
+} // namespace
+
+void SendSkillList(cGameProcess& game, PerSocketContext* connection, cPlayer& player)
+{
+    std::vector<SkillHaveEntry> entries;
+    if (const cSkillManager* skills = SKILLMANAGER)
+        entries = skills->PlayerHaveSkillList(player.GetCharacterIdx());
+    entries.resize(std::min(entries.size(), SKILL_LIST_MOST));
+    const auto count = static_cast<std::uint8_t>(entries.size());
+    MsgRoot msg;
+    if (char* payload = game.Sessions().GetMsgRoot(msg, connection, NM_SKILL, NM_SKILL_HAVE_LIST))
+    {
+        std::memcpy(payload + sizeof(MsgHead), &count, sizeof(count));
+        if (count > 0)
+            std::memcpy(payload + sizeof(MsgHead) + sizeof(count), entries.data(), count * sizeof(SkillHaveEntry));
+        game.Sessions().SendPacket(msg, static_cast<std::uint32_t>(sizeof(MsgHead) + sizeof(count) +
+                                                                   count * sizeof(SkillHaveEntry)));
+    }
+    player.SendSkillPoint();
+}
+
+bool SaveSkillCoolTimes(cGameProcess& game, PerSocketContext* connection, const cPlayer& player)
+{
+    const cSkillManager* skills = SKILLMANAGER;
+    if (!skills || game.GetServerType() == _E_ST_ID_TUTORIAL_)
+        return false;
+    const std::vector<SkillCoolTimeEntry> entries = skills->SaveSkillCoolTime(player.GetCharacterIdx());
+    return !entries.empty() &&
+           game.RequestCharacterSkillCooltime(connection, player.GetCharacterIdx(), entries.data(),
+                                              static_cast<std::uint32_t>(entries.size()));
+}
+
+std::vector<GameRequest> SkillRequestList()
+{
+    return {
+        LoadingRequest(SQL_GAME_PROCESS_SKILL_SELECT, 3, SkillsLoaded),
+        ConnectionRequest(SQL_GAME_PROCESS_SKILL_INSERT),
+        ConnectionRequest(SQL_GAME_PROCESS_SKILL_UPDATE),
+        ConnectionRequest(SQL_GAME_PROCESS_CHARACTER_SKILL_COOLTIME, CoolTimesSaved),
+    };
+}
