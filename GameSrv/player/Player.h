@@ -776,7 +776,7 @@ private:
     std::vector<std::uint32_t> mTimeEvents;
     bool mGMHidePending = false;
 
-    // ======== Money (PlayerMoney.cpp) =
+    // ======== Money (PlayerMoney.cpp) ========
 public:
     // The purse and the warehouse money, their limits and their records.
     cPlayerPurse& Purse() { return mPurse; }
@@ -800,7 +800,7 @@ public:
 
 private:
     std::unique_ptr<cNpcShop> mShop;
-=======
+
     // ======== Status and abilities (PlayerStatusApply.cpp, PlayerAbilities.cpp, PlayerCombat.cpp) ========
 public:
     const cPlayerStatus& Status() const { return mStatus; }
