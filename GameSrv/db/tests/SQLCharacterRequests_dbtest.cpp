@@ -1154,6 +1154,7 @@ TEST_F(SQLCharacterRequests, AnExchangeMovesRowsAndMoneyOrNothingAtAll)
     EXPECT_EQ(owner(potions), first);
     EXPECT_EQ(money(a), 4000);
     EXPECT_EQ(money(b), 6000);
+}
 
 // A skill learned and raised a step with the points left, refused when it is not the next step; its cool time saved
 // at logout and loaded once with the skill's step.
