@@ -103,8 +103,11 @@ bool cPlayBot::EnterWorld()
     const auto& character = mBot->Character();
     if (!character)
         return Fail("the character's record did not come");
+    const auto speed = mBot->MoveSpeed();
+    if (!speed)
+        return Fail("the character's detail record did not come");
     mEntry = {character->x, character->y};
-    mWalker = std::make_unique<cWalkKit>(mBot->Client(), mEntry.x, mEntry.y);
+    mWalker = std::make_unique<cWalkKit>(mBot->Client(), mEntry.x, mEntry.y, *speed);
     return true;
 }
 

@@ -39,6 +39,13 @@ public:
     const std::optional<MsgPlayerInfo>& Character() const { return mCharacter; }
     // The detail record (NM_PLAYER 6) received on the way into the world, if any.
     const std::optional<MsgPlayerDetail>& Detail() const { return mDetail; }
+    // The character's move speed in units a second, as the world entry's detail record gave it; nothing before.
+    std::optional<float> MoveSpeed() const
+    {
+        if (!mDetail)
+            return std::nullopt;
+        return static_cast<float>(mDetail->exr.moveSpeed);
+    }
 
     cWorldClient& Client() { return mClient; }
     // The indexes the login server handed over, which a server move's next connection presents again.

@@ -41,7 +41,9 @@ TEST_F(WalkRun, AWalkerIsSeenComingWalkingAndLeaving)
     const std::uint32_t walkerIdx = mCharacters[0], watcherIdx = mCharacters[1];
 
     // Both stand at the new characters' place: each learns where the other stands from its appearance.
-    cWalkKit walker(walkerBot->Client(), 0.0f, 0.0f);
+    // The walker's legs take as long as the server's walk at the character's own speed.
+    ASSERT_TRUE(walkerBot->MoveSpeed());
+    cWalkKit walker(walkerBot->Client(), 0.0f, 0.0f, *walkerBot->MoveSpeed());
     cWalkKit watcher(watcherBot->Client(), 0.0f, 0.0f);
     ASSERT_TRUE(walker.WaitUntil([&] { return walker.Others().contains(watcherIdx); }, 10'000));
     ASSERT_TRUE(watcher.WaitUntil([&] { return watcher.Others().contains(walkerIdx); }, 10'000));
