@@ -72,14 +72,7 @@ protected:
     }
     static void Talk(InWorld& speaker, const std::u16string& text, std::initializer_list<InWorld*> hearers)
     {
-        const std::string request = chat::GuildTalk(text);
-        ASSERT_TRUE(Client(speaker).Send(request.data(), request.size()));
-        for (InWorld* hearer : hearers)
-        {
-            const auto line = chat::Await(Client(*hearer), NM_CHAT, NM_CHAT_GUILD);
-            ASSERT_TRUE(line) << Client(*hearer).LastError();
-            EXPECT_EQ(line->text, text);
-        }
+        TalkHeard(speaker, chat::GuildTalk(text), NM_CHAT_GUILD, text, hearers);
     }
 
     const std::u16string nameA = TaggedName(u"Ga");

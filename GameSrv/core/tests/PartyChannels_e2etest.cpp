@@ -54,14 +54,7 @@ protected:
     }
     static void Talk(InWorld& speaker, const std::u16string& text, std::initializer_list<InWorld*> hearers)
     {
-        const std::string request = chat::PartyTalk(text);
-        ASSERT_TRUE(Client(speaker).Send(request.data(), request.size()));
-        for (InWorld* hearer : hearers)
-        {
-            const auto line = chat::Await(Client(*hearer), NM_CHAT, NM_CHAT_PARTY);
-            ASSERT_TRUE(line) << Client(*hearer).LastError();
-            EXPECT_EQ(line->text, text);
-        }
+        TalkHeard(speaker, chat::PartyTalk(text), NM_CHAT_PARTY, text, hearers);
     }
 
     const std::u16string nameA = TaggedName(u"Pa");

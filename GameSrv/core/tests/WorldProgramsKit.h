@@ -40,6 +40,7 @@
 #include "tools/accounts/AccountAdmin.h"
 #include "tools/loginclient/LoginClient.h"
 #include "tools/worldclient/PreGameBot.h"
+#include "tools/worldclient/TalkKit.h"
 #include "common/tests/TestPaths.h"
 
 inline void CopySecret(const std::filesystem::path& to)
@@ -73,6 +74,19 @@ protected:
         std::unique_ptr<cPreGameBot> bot;
         std::int32_t characterIdx = 0;
     };
+
+    // The speaker sends a talk request (built by the talk kit); every hearer reads that kind of line with the text.
+    static void TalkHeard(InWorld& speaker, const std::string& request, std::uint8_t protocol,
+                          const std::u16string& text, std::initializer_list<InWorld*> hearers)
+    {
+        ASSERT_TRUE(speaker.bot->Client().Send(request.data(), request.size()));
+        for (InWorld* hearer : hearers)
+        {
+            const auto line = chat::Await(hearer->bot->Client(), NM_CHAT, protocol);
+            ASSERT_TRUE(line) << hearer->bot->Client().LastError();
+            EXPECT_EQ(line->text, text);
+        }
+    }
 
     void SetUp() override
     {
