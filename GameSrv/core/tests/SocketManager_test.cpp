@@ -30,6 +30,15 @@ protected:
             return post.code == code && post.connection == connection;
         });
     }
+    // The game thread posts its own start-up requests meanwhile, so the newest post need not be the one looked for.
+    PostedRequest LastPostOf(std::uint32_t code, PerSocketContext* connection)
+    {
+        const auto posts = mJournal->Posts();
+        const auto found = std::find_if(posts.rbegin(), posts.rend(), [&](const PostedRequest& post) {
+            return post.code == code && post.connection == connection;
+        });
+        return found == posts.rend() ? PostedRequest{} : *found;
+    }
 };
 
 void Member(clientInfo& client)
@@ -88,7 +97,7 @@ TEST_F(SocketManager, KeepAliveExpiryClosesAndStartsTheSaveInOnePass)
     cCSLock lock(mGame->Lock());
     EXPECT_TRUE(connection->flags & SOCKET_FLAG_CLOSING);
     EXPECT_EQ(PostsOf(0x1004, connection), 1u);
-    const PostedRequest logout = mJournal->Posts().back();
+    const PostedRequest logout = LastPostOf(0x1004, connection);
     EXPECT_EQ(logout.record, std::string("\x58\0\0\0\x4D\0\0\0\0\0\0\0", 12));
     EXPECT_EQ(logout.flags, COMMONDB_MEMBER_LOGOUT);
 }
@@ -143,7 +152,7 @@ TEST_F(SocketManager, MoveThatCannotBePostedIsPostedOnTheNextPass)
     const clientInfo& session = GetClientInfo(connection);
     EXPECT_FALSE(session.request.gameToGame);
     EXPECT_TRUE(session.complete.gameToGame && session.commonDb.gameToGame);
-    const PostedRequest move = mJournal->Posts().back();
+    const PostedRequest move = LastPostOf(0x1007, connection);
     ASSERT_EQ(move.code, 0x1007u);
     std::uint32_t fields[5] = {};
     std::memcpy(fields, move.record.data(), sizeof(fields));
