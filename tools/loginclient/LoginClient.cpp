@@ -14,9 +14,9 @@ std::optional<std::uint32_t> sLoginReply::Code() const
 
 cLoginClient::cLoginClient(const sLoginKeyTable& keys, std::uint32_t timeoutMs) : mCipher(keys), mFrames(timeoutMs) {}
 
-bool cLoginClient::Connect(const std::string& host, std::uint16_t port)
+bool cLoginClient::Connect(const std::string& host, std::uint16_t port, const std::string& from)
 {
-    if (!mFrames.Connect(host, port))
+    if (!mFrames.Connect(host, port, from))
         return false;
     const auto greeting = mFrames.ReadFrame();
     return greeting && greeting->header.tos == LOGIN_TOS_GREETING && greeting->header.tlen == sizeof(PacketHeader);

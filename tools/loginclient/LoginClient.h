@@ -35,7 +35,7 @@ public:
     explicit cLoginClient(const sLoginKeyTable& keys, std::uint32_t timeoutMs = 5'000);
 
     // Connects and takes the greeting (a header-only TOS 3 frame); false when either fails.
-    bool Connect(const std::string& host, std::uint16_t port = kLoginPort);
+    bool Connect(const std::string& host, std::uint16_t port = kLoginPort, const std::string& from = {});
     void Disconnect() { mFrames.Disconnect(); }
 
     bool SendClient(const void* payload, std::size_t length);

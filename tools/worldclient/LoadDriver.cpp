@@ -15,6 +15,12 @@ constexpr std::size_t MAX_FAILURES_KEPT = 5;
 constexpr auto TICK = std::chrono::seconds(1);
 constexpr auto KEEP_ALIVE_EVERY = std::chrono::seconds(30);
 
+// Source address k of the bots: 127.77.x.y with x and y from 1, away from the usual 127.0.0.1 and the zeros.
+std::string LoopbackSource(std::size_t k)
+{
+    return "127.77." + std::to_string(1 + k / 250) + "." + std::to_string(1 + k % 250);
+}
+
 std::uint32_t Percentile(std::vector<std::uint32_t> values, std::size_t percent)
 {
     if (values.empty())
@@ -26,8 +32,9 @@ std::uint32_t Percentile(std::vector<std::uint32_t> values, std::size_t percent)
 } // namespace
 
 cLoadDriver::cLoadDriver(const sPlayTarget& target, std::vector<sLoadAccount> accounts, std::chrono::seconds duration,
-                         std::uint32_t perSecond)
-    : mTarget(target), mAccounts(std::move(accounts)), mDuration(duration), mPerSecond(std::max(perSecond, 1u))
+                         std::uint32_t perSecond, std::uint32_t perAddress)
+    : mTarget(target), mAccounts(std::move(accounts)), mDuration(duration), mPerSecond(std::max(perSecond, 1u)),
+      mPerAddress(std::max(perAddress, 1u))
 {
 }
 
@@ -48,9 +55,13 @@ void cLoadDriver::Answered(std::uint32_t us)
     mLatencies.push_back(us);
 }
 
-void cLoadDriver::RunBot(const sLoadAccount& account, Clock::time_point until)
+void cLoadDriver::RunBot(std::size_t i, Clock::time_point until)
 {
-    cPlayBot bot(mTarget, account.name, account.password);
+    const sLoadAccount& account = mAccounts[i];
+    sPlayTarget target = mTarget;
+    if (target.source.empty() && target.loginHost.starts_with("127."))
+        target.source = LoopbackSource(i / mPerAddress);
+    cPlayBot bot(target, account.name, account.password);
     if (!bot.LogIn())
         return Failed(bot, account.name);
     ++mConnected;
@@ -134,7 +145,7 @@ sLoadFigures cLoadDriver::Run(const std::function<void(const sLoadFigures&)>& pr
         {
             const auto until = Clock::now() + duration;
             bots.emplace_back([this, &done, i, until] {
-                RunBot(mAccounts[i], until);
+                RunBot(i, until);
                 ++done;
             });
         }

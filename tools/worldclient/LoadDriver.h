@@ -2,7 +2,8 @@
 // Load on the running programs: one thread a bot, each through login, hand-over and the character screen into
 // the world, where it walks short legs and sits down and stands up (the requests whose answers are timed) until
 // the run's time is up, then logs out. Bots start at a bounded rate, every wait is bounded, and the run ends by
-// itself.
+// itself. Against a loopback login host the bots come from loopback addresses of their own, a bounded number from
+// each, since the servers admit only so many connections from one address.
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -43,10 +44,13 @@ class cLoadDriver
 public:
     static constexpr std::uint32_t MAX_BOTS = 1'000;
     static constexpr std::uint32_t MAX_SECONDS = 3'600;
+    // Half the servers' default admission from one address.
+    static constexpr std::uint32_t DEFAULT_PER_ADDRESS = 250;
 
-    // The accounts' bots against the target for `duration` in the world, starting `perSecond` of them a second.
+    // The accounts' bots against the target for `duration` in the world, starting `perSecond` of them a second,
+    // `perAddress` of them from each loopback source address.
     cLoadDriver(const sPlayTarget& target, std::vector<sLoadAccount> accounts, std::chrono::seconds duration,
-                std::uint32_t perSecond);
+                std::uint32_t perSecond, std::uint32_t perAddress = DEFAULT_PER_ADDRESS);
 
     // Runs every bot to its end; `progress` gets the figures each second; the summary's figures are returned.
     sLoadFigures Run(const std::function<void(const sLoadFigures&)>& progress);
@@ -54,7 +58,7 @@ public:
     std::vector<std::string> Failures();
 
 private:
-    void RunBot(const sLoadAccount& account, std::chrono::steady_clock::time_point until);
+    void RunBot(std::size_t i, std::chrono::steady_clock::time_point until);
     void Failed(const cPlayBot& bot, const std::string& account);
     void Answered(std::uint32_t us);
     sLoadFigures Figures(bool sinceLast);
@@ -63,6 +67,7 @@ private:
     std::vector<sLoadAccount> mAccounts;
     const std::chrono::seconds mDuration;
     const std::uint32_t mPerSecond;
+    const std::uint32_t mPerAddress;
     std::chrono::steady_clock::time_point mStart;
 
     std::atomic<std::uint32_t> mConnected{0};

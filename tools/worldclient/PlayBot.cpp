@@ -34,7 +34,7 @@ bool cPlayBot::Fail(std::string why, std::uint32_t refusal)
 bool cPlayBot::LogIn()
 {
     cLoginClient login(mTarget.keys, LOGIN_TIMEOUT_MS);
-    if (!login.Connect(mTarget.loginHost, mTarget.loginPort))
+    if (!login.Connect(mTarget.loginHost, mTarget.loginPort, mTarget.source))
         return Fail("no greeting from the login server " + mTarget.loginHost + ":" + std::to_string(mTarget.loginPort));
     const bool sent = login.IdLogin(mAccount, mPassword);
     mPassword.assign(mPassword.size(), '\0');
@@ -72,7 +72,7 @@ bool cPlayBot::LogIn()
 bool cPlayBot::EnterWorld()
 {
     cPreGameBot screen(mTarget.scramble, mLoginIdx, mMemberIdx);
-    if (!screen.Enter(mWorldHost, mWorldPort))
+    if (!screen.Enter(mWorldHost, mWorldPort, mTarget.source))
         return Fail("character screen at " + mWorldHost + ": " + screen.LastError());
     auto list = screen.List();
     if (!list)
@@ -93,7 +93,7 @@ bool cPlayBot::EnterWorld()
     if (!move)
         return Fail("no server move: " + screen.LastError());
     mBot = std::make_unique<cPreGameBot>(mTarget.scramble, mLoginIdx, mMemberIdx);
-    if (!mBot->Enter(mapchange::MoveAddress(*move), move->port))
+    if (!mBot->Enter(mapchange::MoveAddress(*move), move->port, mTarget.source))
         return Fail("world server: " + mBot->LastError());
     const auto in = mBot->GameIn();
     if (!in)

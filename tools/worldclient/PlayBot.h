@@ -19,6 +19,7 @@
 struct sPlayTarget
 {
     std::string loginHost = "127.0.0.1";
+    std::string source; // the local address every connection is made from; empty: the system's choice
     std::uint16_t loginPort = kLoginPort;
     std::uint32_t server = 1;
     std::uint32_t channel = 1;

@@ -25,9 +25,11 @@ int Usage()
     std::fprintf(stderr,
                  "usage: worldclient play [TARGET]                 account and password from NYRA_LOGIN_ACCOUNT and\n"
                  "                                                 NYRA_LOGIN_PASSWORD\n"
-                 "       worldclient load -n BOTS -d SECONDS [-r BOTS_A_SECOND] [-a FILE] [TARGET]\n"
+                 "       worldclient load -n BOTS -d SECONDS [-r BOTS_A_SECOND] [-P BOTS_AN_ADDRESS] [-a FILE] [TARGET]\n"
                  "                                                 \"NAME PASSWORD\" lines from FILE or standard input\n"
-                 "                                                 (as `accounts bulk` prints them)\n"
+                 "                                                 (as `accounts bulk` prints them); against a loopback\n"
+                 "                                                 host, BOTS_AN_ADDRESS (250) come from each of\n"
+                 "                                                 127.77.1.1, 127.77.1.2, ...\n"
                  "TARGET: [-h login-host] [-p login-port] [-K login-key-file] [-k scramble-file] [-s server] [-c channel]\n");
     return 2;
 }
@@ -159,7 +161,7 @@ int PlayCommand(int argc, char** argv)
 int LoadCommand(int argc, char** argv)
 {
     sPlayTarget target;
-    unsigned long bots = 0, seconds = 0, perSecond = 20;
+    unsigned long bots = 0, seconds = 0, perSecond = 20, perAddress = cLoadDriver::DEFAULT_PER_ADDRESS;
     std::string accountsFile;
     const bool read = ReadTarget(argc, argv, 2, target, [&](const std::string& option, const char* value) {
         if (option == "-n")
@@ -168,6 +170,8 @@ int LoadCommand(int argc, char** argv)
             return Number(value, 1, cLoadDriver::MAX_SECONDS, seconds);
         if (option == "-r")
             return Number(value, 1, cLoadDriver::MAX_BOTS, perSecond);
+        if (option == "-P")
+            return Number(value, 1, cLoadDriver::MAX_BOTS, perAddress);
         if (option != "-a")
             return false;
         accountsFile = value;
@@ -189,7 +193,8 @@ int LoadCommand(int argc, char** argv)
         return 1;
     }
     accounts.resize(bots);
-    cLoadDriver driver(target, std::move(accounts), std::chrono::seconds(seconds), std::uint32_t(perSecond));
+    cLoadDriver driver(target, std::move(accounts), std::chrono::seconds(seconds), std::uint32_t(perSecond),
+                       std::uint32_t(perAddress));
     const sLoadFigures summary = driver.Run([](const sLoadFigures& figures) { PrintFigures("load", figures); });
     PrintFigures("summary", summary);
     std::printf("summary bots %lu entered %u created %u logged-out %u failed %u\n", bots, summary.entered,

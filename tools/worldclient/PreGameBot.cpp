@@ -50,10 +50,10 @@ std::optional<std::int32_t> cPreGameBot::ReadResult(std::uint8_t protocol)
     return static_cast<std::int32_t>(reply->result);
 }
 
-bool cPreGameBot::Enter(const std::string& host, std::uint16_t port)
+bool cPreGameBot::Enter(const std::string& host, std::uint16_t port, const std::string& from)
 {
     mError.clear();
-    if (!mClient.Connect(host, port))
+    if (!mClient.Connect(host, port, from))
         return false;
     const MsgMemberCheckReq check{{NM_USER, NM_USER_MEMBER_CHECK_REQ}, mLoginIdx, mMemberIdx};
     if (!mClient.Send(check))

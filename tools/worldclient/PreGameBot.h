@@ -19,7 +19,7 @@ public:
                 std::uint32_t timeoutMs = 10'000);
 
     // Connects to the world server and passes the member check; false on any failure (see LastError).
-    bool Enter(const std::string& host, std::uint16_t port);
+    bool Enter(const std::string& host, std::uint16_t port, const std::string& from = {});
     // The character list, or nothing.
     std::optional<std::vector<MsgCharacterListEntry>> List();
     // The creation's result code, or nothing when no answer came.

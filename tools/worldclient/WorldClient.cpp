@@ -6,10 +6,10 @@ cWorldClient::cWorldClient(const ScrambleTable& table, std::uint32_t timeoutMs) 
 {
 }
 
-bool cWorldClient::Connect(const std::string& host, std::uint16_t port)
+bool cWorldClient::Connect(const std::string& host, std::uint16_t port, const std::string& from)
 {
     mError.clear();
-    if (!mFrames.Connect(host, port))
+    if (!mFrames.Connect(host, port, from))
         return false;
     const auto welcome = mFrames.ReadFrame();
     if (!welcome)

@@ -18,7 +18,7 @@ public:
     explicit cWorldClient(const ScrambleTable& table, std::uint32_t timeoutMs = 5'000);
 
     // Connects and reads the welcome frame; false when either fails (see LastError).
-    bool Connect(const std::string& host, std::uint16_t port);
+    bool Connect(const std::string& host, std::uint16_t port, const std::string& from = {});
     const PacketHeader& Welcome() const { return mWelcome; }
 
     // One request (category and protocol first), scrambled.

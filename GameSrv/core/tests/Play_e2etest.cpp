@@ -66,6 +66,9 @@ protected:
     LoadRun()
     {
         mChannel = 34;
+        // Far fewer than the bots from one address: the run passes only when the bots spread over addresses (a
+        // bot may hold its character-screen and world connections at once).
+        mServerLines = "MAX_PER_ADDRESS: 4\n";
         mAccountLevels.clear();
         for (std::uint32_t i = 1; i <= LOAD_BOTS; ++i)
             mAccountLevels[std::to_string(i)] = PLAYER;
@@ -106,7 +109,7 @@ TEST_F(LoadRun, EveryBotReachesTheWorldAndTheSummaryMatchesTheWorldServersLog)
         for (const auto& [suffix, password] : mPasswords)
             lines << mAccount << suffix << " " << password << "\n";
     }
-    ASSERT_EQ(RunWorldclient({"load", "-n", std::to_string(LOAD_BOTS), "-d", "10", "-a", accounts.string()},
+    ASSERT_EQ(RunWorldclient({"load", "-n", std::to_string(LOAD_BOTS), "-d", "10", "-P", "2", "-a", accounts.string()},
                              std::chrono::seconds(240)),
               0)
         << mConsole << WorldLog(0);

@@ -110,7 +110,7 @@ protected:
         std::ofstream(gatehost.Folder() / "Gatehost.cfg")
             << "LOGIN_SERVER_ADDRESS(IPv4): " << mLoginAddress << "\nLOGIN_BROADCAST_RECV(IPv4): 127.0.0.1\n"
             << "LOGIN_BROADCAST_SEND(IPv4): " << LINK_BROADCAST << "\n"
-            << ports.str() << "GAME_LOGIN_CHECK: 0\n";
+            << ports.str() << "GAME_LOGIN_CHECK: 0\n" << mServerLines;
         std::filesystem::copy_file(nyra::test::LoginKeyFile(), gatehost.Folder() / cLoginCipher::KEY_FILE);
         CopySecret(gatehost.Folder() / "Gatehost.secret");
         ASSERT_TRUE(gatehost.Start({"/TEST"}));
@@ -359,6 +359,7 @@ protected:
     // Channel 1 is the other world server tests'; each end-to-end file takes its own (see above).
     std::uint32_t mChannel = 2;
     std::vector<std::uint32_t> mOtherChannels;
+    std::string mServerLines; // more lines for the login and world servers' configurations
     // The run's accounts by suffix and their levels (1: game master; other levels log in only in login mode 3).
     std::map<std::string, std::uint8_t> mAccountLevels{{"a", 1}, {"b", 1}};
     std::string mLoginAddress;
@@ -415,7 +416,7 @@ private:
             << "\nGAME_SERVER_ADDRESS(IPv4): " << WorldAddress(i)
             << "\nGAME_BROADCAST_RECV(IPv4): 127.0.0.1\nGAME_BROADCAST_SEND(IPv4): " << LINK_BROADCAST
             << "\nGAME_FIREWALL(IPv4): " << WorldAddress(i) << "\nGAME_BILLING(IPv4): 0.0.0.0 0\n"
-            << ports;
+            << ports << mServerLines;
         CopySecret(at / "Worldhost.secret");
     }
 
