@@ -123,6 +123,7 @@ void cPlayer::ResetForCharacter()
     mStatusStale = false;
     mTimeEvents.clear();
     mGMHidePending = false;
+    mGMSpeedLevel = 0;
     std::memset(mStallTitle, 0, sizeof(mStallTitle));
     std::memset(mTarotText, 0, sizeof(mTarotText));
 }

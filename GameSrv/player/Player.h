@@ -290,6 +290,8 @@ public:
     void BuildDetail(MsgPlayerDetail& out) const;
     bool IsGMHide() const override { return mGMHide; }
     void SetGMHide(bool hide) { mGMHide = hide; }
+    // A game master's speed level: 0 to 5 is stored and the status recomputed; anything else is ignored.
+    void SetGMSpeed(std::uint32_t level);
     void SendAppearTo(const cBaseObject& viewer, bool enteringWorld) override;
     void SendDisappearTo(const cBaseObject& viewer) override;
     // The stall title and tarot text new viewers are shown.
@@ -498,6 +500,7 @@ private:
     // Object links and sight.
     std::uint8_t mKindByte = 5;
     bool mGMHide = false;
+    std::uint32_t mGMSpeedLevel = 0;
     char16_t mStallTitle[51] = {};
     char16_t mTarotText[51] = {};
     std::uint32_t mConstructionTime = 0;

@@ -6,6 +6,11 @@
 #include "GameSrv/player/Player.h"
 #include "common/NumberParse.h"
 
+namespace
+{
+constexpr std::uint32_t GM_SPEED_LEVELS = 5;
+}
+
 StatusSubject cPlayer::StatusSubjectNow() const
 {
     StatusSubject subject;
@@ -17,6 +22,14 @@ StatusSubject cPlayer::StatusSubjectNow() const
             if (const cMonsterScript* monster = monsters->GetMonsterScript(mExr.chgMonsterIdx))
                 subject.changedMoveSpeed = monster->mRunSpeed;
     return subject;
+}
+
+void cPlayer::SetGMSpeed(std::uint32_t level)
+{
+    if (level > GM_SPEED_LEVELS)
+        return;
+    mGMSpeedLevel = level;
+    RecalcPlayerStatus();
 }
 
 void cPlayer::CalcPlayerStatusAll()
@@ -66,6 +79,9 @@ void cPlayer::ApplyStatus(bool full)
         dead ? SendMaxHP() : SendHP();
     if (mExr.maxMp != maxMp)
         dead ? SendMaxMP() : SendMP();
+    // Levels 1 to 5 multiply by 1.5 to 3.5; the next computation starts from the status again.
+    if (mGMSpeedLevel != 0)
+        mMoveSpeed *= 1.0f + 0.5f * static_cast<float>(mGMSpeedLevel);
     if (mAttackSpeed != attackSpeed)
         SendAttackSpeed();
     if (GetMoveSpeed() != moveSpeed)

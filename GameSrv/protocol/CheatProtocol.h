@@ -9,6 +9,7 @@
 enum eCheatProtocol : std::uint8_t
 {
     NM_CHEAT_RENAME = 1,
+    NM_CHEAT_SPEED = 2,                 // u32 level; no answer
     NM_CHEAT_GM_HIDE = 6,
     NM_CHEAT_KICKED = 14,
     NM_CHEAT_CHANNEL = 34,
@@ -45,6 +46,14 @@ enum class eCheatRefusal : std::uint32_t
 #pragma pack(push, 1)
 // NM_CHEAT 68: `count` units of an item into the bag's first empty slots, with a level and six words (the spread
 // and the five cards).
+// NM_CHEAT 2: the game master's speed level.
+struct MsgCheatSpeedReq
+{
+    MsgHead head;
+    std::uint32_t level;
+};
+static_assert(sizeof(MsgCheatSpeedReq) == 6);
+
 struct MsgCheatItemInsertReq
 {
     MsgHead head;

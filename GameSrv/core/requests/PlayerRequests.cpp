@@ -1,12 +1,13 @@
 // The NM_PLAYER requests of a character in the world about itself: the logout wait, movement and stopping,
 // resurrection, options and the shortcut bar, posture, looks, title, label, the vehicle, the skill reset by item and
-// the view of another player's equipment. The character does the work; these rows read the request and answer.
+// the view of another player's equipment; and a game master's speed level. The character does the work; these rows read the request and answer.
 #include <cstring>
 
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/db/CharacterValueRecords.h"
 #include "GameSrv/db/SQLCodes.h"
 #include "GameSrv/player/Player.h"
+#include "GameSrv/protocol/CheatProtocol.h"
 #include "GameSrv/protocol/PlayerProtocol.h"
 #include "GameSrv/world/ObjectManager.h"
 
@@ -209,6 +210,13 @@ HandlerOutcome PlayerEquipView(cGameProcess& game, const ClientRequest& request,
     return true;
 }
 
+// NM_CHEAT 2 a game master's speed level: u32 level; no answer
+HandlerOutcome CheatSpeed(cGameProcess&, const ClientRequest& request, const MsgCheatSpeedReq& message)
+{
+    request.player->SetGMSpeed(message.level);
+    return true;
+}
+
 constexpr HandlerRow PLAYER_ROWS[] = {
     MakeRow<PlayerLogoutAsk>(NM_PLAYER, NM_PLAYER_LOGOUT_ASK, 0,
                              "NM_PLAYER 0 logout wait asked: no body -> NM_PLAYER 1 u32 0 waiting, 1 not"),
@@ -253,6 +261,7 @@ constexpr HandlerRow PLAYER_ROWS[] = {
                           "NM_PLAYER 111 motion: no body -> NM_PLAYER 113 to all, or 112"),
     MakeRow<PlayerEquipView>(NM_PLAYER, NM_PLAYER_EQUIP_VIEW, 0,
                              "NM_PLAYER 125 equipment view: u32 player id -> NM_PLAYER 126"),
+    MakeRow<CheatSpeed>(NM_CHEAT, NM_CHEAT_SPEED, 0, "NM_CHEAT 2 speed level: u32 level 0 to 5"),
 };
 } // namespace
 

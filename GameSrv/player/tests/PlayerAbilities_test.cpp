@@ -169,6 +169,26 @@ TEST_F(PlayerAbilitiesTest, ASpeedItemIsToldToThoseInSightOnceAndNeverCompounds)
     EXPECT_EQ(MoveSpeedsSeenBy(42).size(), 1u);
 }
 
+TEST_F(PlayerAbilitiesTest, AGameMastersSpeedLevelMultipliesTheSpeedAndNeverCompounds)
+{
+    const struct
+    {
+        std::uint32_t level;
+        std::uint16_t speed; // with the boots' 350
+    } cases[] = {{1, 525}, {5, 1225}, {6, 1225} /* ignored: the level stays 5 */, {0, 350}};
+    Wear(4, BOOTS);
+    Recompute();
+    for (const auto& c : cases)
+    {
+        player.SetGMSpeed(c.level);
+        EXPECT_EQ(player.GetMoveSpeed(), c.speed) << "level " << c.level;
+        EXPECT_EQ(MoveSpeedsSeenBy(42).back(), c.speed) << "level " << c.level;
+        // Another computation, as a new item or influence brings, starts from the status again.
+        player.RecalcPlayerStatus();
+        EXPECT_EQ(player.GetMoveSpeed(), c.speed) << "level " << c.level;
+    }
+}
+
 TEST_F(PlayerAbilitiesTest, TheMaximaFollowTheStatus)
 {
     // Level 1 of job 1000: maximum HP 160, maximum MP 38, base maxima 100 and 38.
