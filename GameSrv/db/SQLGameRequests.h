@@ -26,8 +26,8 @@ std::vector<SQLRequest> ItemPasswordRequests();
 std::vector<SQLRequest> GuildRequests();
 // 0x20E2 and 0x20E4 to 0x20EB: the party's index and the party board.
 std::vector<SQLRequest> PartyRequests();
-// 0x206C, 0x206D and 0x2075: the NPC shop's sale and purchase and the exchange between two characters, each one
-// transaction with the purses' changes.
+// 0x206C, 0x206D, 0x2075 and 0x20A2: the NPC shop's sale and purchase, the exchange between two characters and the
+// stall purchase, each one transaction with the purses' changes.
 std::vector<SQLRequest> TradeRequests();
 // 0x209A to 0x209D: the learned skills' load, a learned skill or step, and the cool times saved at logout.
 std::vector<SQLRequest> SkillRequests();

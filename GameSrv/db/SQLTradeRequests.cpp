@@ -1,13 +1,15 @@
-// The NPC shop's sale and purchase and the exchange between two characters. Each runs its inventory records (one
-// call per record) and the purses' changes through GP_CHARACTER_MONEY, all in one transaction: a purse that cannot
-// pay or a record that does not match rolls every row and purse back.
+// The NPC shop's sale and purchase, the exchange between two characters and the stall purchase. Each runs its
+// inventory records (one call per record) and the purses' changes through GP_CHARACTER_MONEY, all in one
+// transaction: a purse that cannot pay or a record that does not match rolls every row and purse back.
 #include <string>
+#include <utility>
 
 #include "GameSrv/db/CharacterValueRecords.h"
 #include "GameSrv/db/ExchangeRecords.h"
 #include "GameSrv/db/SQLCodes.h"
 #include "GameSrv/db/SQLGameRequests.h"
 #include "GameSrv/db/ShopRecords.h"
+#include "GameSrv/db/StallRecords.h"
 
 namespace
 {
@@ -78,6 +80,23 @@ SQLRETURN ItemExchange(const SQLRequest& request, SQLJob& job)
     }
     return result;
 }
+
+// The seller is paid, the buyer pays (a purse that cannot stops the sale), then the units move.
+SQLRETURN StallSellGet(const SQLRequest& request, SQLJob& job)
+{
+    const auto& record = *reinterpret_cast<const sStallSellGetRecord*>(job.record);
+    // Copied out of the packed record.
+    const std::int32_t sellerIdx = record.sellerIdx, buyerIdx = record.buyerIdx;
+    const std::int64_t price = record.price, buyerMoney = record.buyerMoney;
+    for (const auto& [characterIdx, amount] : {std::pair{sellerIdx, price}, std::pair{buyerIdx, buyerMoney}})
+    {
+        const SQLRETURN paid = PayMoney(job, characterIdx, amount);
+        if (!SQL_SUCCEEDED(paid))
+            return paid;
+        job.statement.ClearBindings();
+    }
+    return RunDeclared(request, job);
+}
 } // namespace
 
 std::vector<SQLRequest> TradeRequests()
@@ -95,6 +114,11 @@ std::vector<SQLRequest> TradeRequests()
     static constexpr SQLField kExchangeParams[] = {
         SQL_IN(ExchangeHalf, characterIdx), SQL_IN(ExchangeHalf, otherIdx), SQL_IN(TB_INVENTORY, idx).FromEntry(),
         SQL_IN(TB_INVENTORY, slot).FromEntry()};
+    using Stall = sStallSellGetRecord;
+    static constexpr SQLField kStallParams[] = {SQL_IN(Stall, sold.idx),     SQL_IN(Stall, buyerIdx),
+                                                SQL_INOUT(Stall, bought.idx), SQL_IN(Stall, bought.slot),
+                                                SQL_IN(Stall, bought.count), SQL_OUT(Stall, result)};
+    static constexpr SQLField kStallColumns[] = {SQL_COL(Stall, sold.count), SQL_COL(Stall, sold.useMark)};
     return {
         {SQL_GAME_PROCESS_ITEM_SELL, "GP_ITEM_SELL", kSellParams, SQL_TRANSACTION, {}, {}, ItemSell, {},
          SQLEntrySet{offsetof(Sell, count), SQL_FIELD_U32, offsetof(Sell, items), sizeof(TB_INVENTORY)}},
@@ -103,5 +127,7 @@ std::vector<SQLRequest> TradeRequests()
         {SQL_GAME_PROCESS_ITEM_EXCHANGE, "GP_ITEM_EXCHANGE", kExchangeParams, SQL_TRANSACTION, {}, {}, ItemExchange, {},
          SQLEntrySet{offsetof(ExchangeHalf, count), SQL_FIELD_U32, offsetof(ExchangeHalf, items),
                      sizeof(TB_INVENTORY)}},
+        {SQL_GAME_PROCESS_STALL_SELL_GET, "GP_STALL_SELL_GET", kStallParams, SQL_TRANSACTION, {}, kStallColumns,
+         StallSellGet},
     };
 }

@@ -12,6 +12,13 @@ using SlotContent = cItemLedger::SlotContent;
 
 constexpr std::int8_t SEALED = 2;
 constexpr std::int8_t CAFE_ORIGIN = 2;
+
+// A bag record that may pay as a token of that item: not engaged by another trade.
+bool IsToken(const TB_INVENTORY* record, const ItemDefineRow& token)
+{
+    return IsInventorySlotUsed(record) && record->useMark == 0 &&
+           static_cast<std::uint32_t>(record->itemId) == token.mItemId;
+}
 } // namespace
 
 eShopSellResult cNpcShop::Sell(const ItemRequester& requester, std::uint32_t npcId, std::uint16_t slot,
@@ -35,27 +42,45 @@ eShopSellResult cNpcShop::Sell(const ItemRequester& requester, std::uint32_t npc
         return eShopSellResult::Enhanced;
     if (record->value44 == CAFE_ORIGIN)
         return eShopSellResult::Sealed;
-    // Only money is taken here so far; points and token items are not.
-    if (static_cast<std::uint32_t>(define->mNpcSaleKind) != SHOP_CURRENCY_MONEY)
+    // Money or token items are taken here; points are not yet.
+    const auto currency = static_cast<std::uint32_t>(define->mNpcSaleKind);
+    if (currency == SHOP_CURRENCY_NONE || currency == SHOP_CURRENCY_FORCE || currency == SHOP_CURRENCY_TAROT)
         return eShopSellResult::Refused;
     const std::int64_t price = std::int64_t{count} * define->mNpcSalePrice;
-    if (!mPurse.CanAddMoney(price))
+    if (currency == SHOP_CURRENCY_MONEY && !mPurse.CanAddMoney(price))
         return eShopSellResult::PurseFull;
+
+    const std::int16_t left = static_cast<std::int16_t>(record->count - count);
+    // A whole stack leaves the bag now; a part keeps the slot as it is until the answer.
+    std::vector<SlotContent> changes{{slot, left == 0 ? TB_INVENTORY{} : *record}};
+    if (currency != SHOP_CURRENCY_MONEY)
+    {
+        // The tokens the sale pays are one request's 16-bit count, and every unit must find its place.
+        const cItemManager* items = ITEMMANAGER;
+        const ItemDefineRow* token = items ? items->FindItemDefine(currency) : nullptr;
+        if (!token || price > std::numeric_limits<std::uint16_t>::max() ||
+            !Place(*token, static_cast<std::int32_t>(price), changes))
+            return eShopSellResult::Refused;
+    }
 
     sItemSellRecord request{};
     request.characterIdx = requester.characterIdx;
     request.npcId = npcId;
-    request.currency = SHOP_CURRENCY_MONEY;
-    request.price = static_cast<std::uint32_t>(price);
-    request.count = 1;
+    request.currency = currency;
+    request.price = currency == SHOP_CURRENCY_MONEY ? static_cast<std::uint32_t>(price) : 0;
+    request.count = static_cast<std::uint32_t>(changes.size());
     request.items[0] = *record;
     request.items[0].count = static_cast<std::int16_t>(-count);
-    const std::int16_t left = static_cast<std::int16_t>(record->count - count);
-    // A whole stack leaves the bag now; a part keeps the slot as it is until the answer.
-    const std::vector<SlotContent> changes{{slot, left == 0 ? TB_INVENTORY{} : *record}};
-    if (!Post(INVENTORY_PENDING_SELL, changes, price, [&] { return posts.Sell(request); }))
+    std::vector<std::int16_t> expected{left};
+    for (std::size_t i = 1; i < changes.size(); ++i)
+    {
+        request.items[i] = changes[i].item;
+        expected.push_back(changes[i].item.count);
+    }
+    const std::int64_t money = currency == SHOP_CURRENCY_MONEY ? price : 0;
+    if (!Post(INVENTORY_PENDING_SELL, changes, money, [&] { return posts.Sell(request); }))
         return eShopSellResult::Refused;
-    mExpected = {left};
+    mExpected = std::move(expected);
     return eShopSellResult::Done;
 }
 
@@ -74,33 +99,84 @@ eShopBuyResult cNpcShop::Buy(const ItemRequester& requester, std::uint32_t npcId
         return eShopBuyResult::NoMoney;
     const std::int64_t price =
         std::int64_t{cItemNpcStoreScript::GetSellPrice(tab, define->mNpcPurchasePrice)} * count;
-    if (static_cast<std::uint32_t>(define->mNpcPurchaseKind) != SHOP_CURRENCY_MONEY)
+    // Money or token items are taken here; points are not yet.
+    const auto currency = static_cast<std::uint32_t>(define->mNpcPurchaseKind);
+    if (currency == SHOP_CURRENCY_NONE || currency == SHOP_CURRENCY_FORCE || currency == SHOP_CURRENCY_TAROT)
         return eShopBuyResult::Refused;
-    // The request carries minus the price in 32 bits: a price that does not fit is more than any purse holds.
-    if (price > mPurse.Money() || price > std::numeric_limits<std::int32_t>::max())
-        return eShopBuyResult::NoMoney;
+    const ItemDefineRow* token = nullptr;
+    if (currency == SHOP_CURRENCY_MONEY)
+    {
+        // The request carries minus the price in 32 bits: a price that does not fit is more than any purse holds.
+        if (price > mPurse.Money() || price > std::numeric_limits<std::int32_t>::max())
+            return eShopBuyResult::NoMoney;
+    }
+    else
+    {
+        token = items->FindItemDefine(currency);
+        // The tokens checked are the tokens taken: the price at the tab's percentage.
+        if (!token || token == define || price > TokenUnits(*token))
+            return eShopBuyResult::Refused;
+    }
 
-    // The item's stacks topped up first, then new stacks in empty slots.
     std::vector<SlotContent> changes;
+    if (!Place(*define, count, changes))
+        return eShopBuyResult::Refused;
+    if (token)
+        TakeTokens(*token, static_cast<std::int32_t>(price), changes);
+    if (changes.size() > SHOP_MAX_RECORDS)
+        return eShopBuyResult::Refused;
+
+    sItemBuyRecord request{};
+    request.characterIdx = requester.characterIdx;
+    request.npcId = npcId;
+    request.currency = currency;
+    request.price = token ? 0 : static_cast<std::int32_t>(-price);
+    request.tabMark = tab.mPurchaseByte;
+    request.count = static_cast<std::uint32_t>(changes.size());
+    std::vector<std::int16_t> expected;
+    for (std::size_t i = 0; i < changes.size(); ++i)
+    {
+        request.items[i] = changes[i].item;
+        expected.push_back(changes[i].item.count);
+        // A token stack used up goes: the request names it with count 0, and the slot empties now.
+        if (changes[i].item.count == 0)
+            changes[i].item = TB_INVENTORY{};
+    }
+    if (!Post(INVENTORY_PENDING_BUY, changes, token ? 0 : -price, [&] { return posts.Buy(request); }))
+        return eShopBuyResult::Refused;
+    mExpected = std::move(expected);
+    return eShopBuyResult::Done;
+}
+
+bool cNpcShop::Place(const ItemDefineRow& define, std::int32_t count, std::vector<SlotContent>& changes) const
+{
+    const auto named = [&](std::uint16_t slot) {
+        return std::any_of(changes.begin(), changes.end(), [&](const SlotContent& c) { return c.slot == slot; });
+    };
+    // The item's stacks topped up first, then new stacks in empty slots.
     std::int32_t left = count;
-    const std::uint16_t first = IsSpecialBagItem(*define) ? inventory::SPECIAL_FIRST : inventory::BAG_FIRST;
+    const std::uint16_t first = IsSpecialBagItem(define) ? inventory::SPECIAL_FIRST : inventory::BAG_FIRST;
     for (const bool stack : {true, false})
     {
         std::uint16_t slot = first;
         std::int32_t placed = 0;
-        while (left > 0 && changes.size() < SHOP_MAX_RECORDS &&
-               mInventory.FindSlot(*define, slot, left, placed, stack))
+        while (left > 0 && changes.size() < SHOP_MAX_RECORDS && mInventory.FindSlot(define, slot, left, placed, stack))
         {
+            if (named(slot))
+            {
+                ++slot;
+                continue;
+            }
             TB_INVENTORY filled = *mInventory.Slot(slot);
             if (stack)
                 filled.count = static_cast<std::int16_t>(filled.count + placed);
             else
             {
-                placed = std::min<std::int32_t>(left, define->mStackLimit);
+                placed = std::min<std::int32_t>(left, define.mStackLimit);
                 filled = TB_INVENTORY{};
                 filled.idx = inventory::NOT_STORED_YET;
-                filled.itemIdx = static_cast<std::int32_t>(define->mIdx);
-                filled.itemId = static_cast<std::int32_t>(define->mItemId);
+                filled.itemIdx = static_cast<std::int32_t>(define.mIdx);
+                filled.itemId = static_cast<std::int32_t>(define.mItemId);
                 filled.slot = static_cast<std::int16_t>(slot);
                 filled.count = static_cast<std::int16_t>(placed);
             }
@@ -110,26 +186,31 @@ eShopBuyResult cNpcShop::Buy(const ItemRequester& requester, std::uint32_t npcId
             ++slot;
         }
     }
-    if (left > 0 || changes.empty())
-        return eShopBuyResult::Refused;
+    return left == 0 && !changes.empty();
+}
 
-    sItemBuyRecord request{};
-    request.characterIdx = requester.characterIdx;
-    request.npcId = npcId;
-    request.currency = SHOP_CURRENCY_MONEY;
-    request.price = static_cast<std::int32_t>(-price);
-    request.tabMark = tab.mPurchaseByte;
-    request.count = static_cast<std::uint32_t>(changes.size());
-    std::vector<std::int16_t> expected;
-    for (std::size_t i = 0; i < changes.size(); ++i)
+std::int64_t cNpcShop::TokenUnits(const ItemDefineRow& token) const
+{
+    std::int64_t units = 0;
+    for (std::uint16_t slot = inventory::BAG_FIRST; slot <= mInventory.Caps().bagEnd; ++slot)
+        if (const TB_INVENTORY* record = mInventory.Slot(slot); IsToken(record, token))
+            units += record->count;
+    return units;
+}
+
+void cNpcShop::TakeTokens(const ItemDefineRow& token, std::int32_t units, std::vector<SlotContent>& changes) const
+{
+    for (std::uint16_t slot = inventory::BAG_FIRST; units > 0 && slot <= mInventory.Caps().bagEnd; ++slot)
     {
-        request.items[i] = changes[i].item;
-        expected.push_back(changes[i].item.count);
+        const TB_INVENTORY* record = mInventory.Slot(slot);
+        if (!IsToken(record, token))
+            continue;
+        const std::int32_t taken = std::min<std::int32_t>(units, record->count);
+        TB_INVENTORY rest = *record;
+        rest.count = static_cast<std::int16_t>(record->count - taken);
+        changes.push_back({slot, rest});
+        units -= taken;
     }
-    if (!Post(INVENTORY_PENDING_BUY, changes, -price, [&] { return posts.Buy(request); }))
-        return eShopBuyResult::Refused;
-    mExpected = std::move(expected);
-    return eShopBuyResult::Done;
 }
 
 bool cNpcShop::Post(std::uint32_t bit, const std::vector<SlotContent>& changes, std::int64_t money,

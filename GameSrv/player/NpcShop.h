@@ -1,8 +1,9 @@
 #pragma once
-// The NPC shop of a character: selling a bag stack (NM_NPC 7) and buying a store's item (NM_NPC 9) for money. Each
-// checks the request against memory, writes the bag's outcome through the item ledger (the slots stay pending),
-// holds the price in the purse and posts one request whose records and purse change the database runs in one
-// transaction. A post that does not go puts bag and purse back and answers the refusal; a failed or mismatching
+// The NPC shop of a character: selling a bag stack (NM_NPC 7) and buying a store's item (NM_NPC 9) for money or
+// token items (a purchase's tokens are its price at the tab's percentage, checked and taken as one amount; a
+// sale's tokens top up the bag's stacks, then fill empty slots). Each checks the request against memory, writes the
+// bag's outcome through the item ledger (the slots stay pending), holds the price in the purse and posts one request
+// whose records and purse change the database runs in one transaction. A post that does not go puts bag and purse back and answers the refusal; a failed or mismatching
 // answer puts them back and closes the connection. Prices are 64 bits wide.
 #include <cstdint>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "GameSrv/player/PlayerInventory.h"
 #include "GameSrv/player/PlayerPurse.h"
 
+struct ItemDefineRow;
 struct NpcStoreTab;
 
 // The shop's requests in flight (a sale, a purchase).
@@ -24,7 +26,8 @@ inline constexpr std::uint32_t INVENTORY_PENDING_BUY = 1u << 14;
 enum class eShopSellResult : std::uint32_t
 {
     Done = 0,
-    Refused = 1, // dead, bad slot or count, unknown item, no price, a currency not taken here, post failed
+    Refused = 1, // dead, bad slot or count, unknown item, no price, points, tokens past 16 bits or without room,
+                 // post failed
     Pending = 2,
     NpcRefused = 3,
     PurseFull = 4,
@@ -38,7 +41,7 @@ enum class eShopBuyResult : std::uint32_t
 {
     Done = 0,
     NoMoney = 1, // also: no such NPC, no price
-    Refused = 4, // dead, count 0, unknown item, a currency not taken here, no room, post failed
+    Refused = 4, // dead, count 0, unknown item, points, too few tokens, no room, post failed
     Pending = 5,
     NotOnTab = 6, // also: the NPC check refused, no store
     ItemLocked = 8,
@@ -91,6 +94,14 @@ public:
     }
 
 private:
+    // Where `count` units of the define go: its stacks topped up first, then new stacks in empty slots, passing
+    // over slots already in `changes`; false when they do not all fit.
+    bool Place(const ItemDefineRow& define, std::int32_t count, std::vector<cItemLedger::SlotContent>& changes) const;
+    // The bag's units of a token item that may pay, and the stacks that pay `units` of them (first slots first,
+    // each with the count it keeps).
+    std::int64_t TokenUnits(const ItemDefineRow& token) const;
+    void TakeTokens(const ItemDefineRow& token, std::int32_t units,
+                    std::vector<cItemLedger::SlotContent>& changes) const;
     // Writes the changes through the ledger with the purse's hold, and posts; the bit is set when it went.
     bool Post(std::uint32_t bit, const std::vector<cItemLedger::SlotContent>& changes, std::int64_t money,
               const cItemLedger::Post& post);

@@ -115,6 +115,7 @@ void cPlayer::ResetForCharacter()
     mItems.Forget();
     mItemMoves->Forget();
     mShop->Forget();
+    mStall->Forget();
     mItemTimers->Reset();
     mInventoryRequests = 0;
     mVisible->Reset();

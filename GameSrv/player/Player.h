@@ -21,6 +21,7 @@
 #include "GameSrv/player/PlayerLooks.h"
 #include "GameSrv/player/PlayerMovement.h"
 #include "GameSrv/player/PlayerPurse.h"
+#include "GameSrv/player/PlayerStall.h"
 #include "GameSrv/player/PlayerTalk.h"
 #include "GameSrv/player/PlayerTrial.h"
 #include "GameSrv/player/PlayerTypes.h"
@@ -371,10 +372,8 @@ public:
     void CancelRequest();
     void ItemBillUpdate();
     void ReleaseMonsterThreat();
-    // Ends the tarot steps 1 to 4, closes an own stall, leaves a visited stall.
+    // Ends the tarot steps 1 to 4.
     void EndTarot();
-    void CloseStall();
-    void LeaveStall();
     // Stops a running enhancement or crafting, cancels a gathering, releases the influences released at death.
     void StopEnchant();
     void StopMix();
@@ -803,6 +802,33 @@ public:
 
 private:
     std::unique_ptr<cNpcShop> mShop;
+
+    // ======== The stall (PlayerStall.cpp; its requests and what the world sees of it, PlayerStallWorld.cpp) ========
+public:
+    cPlayerStall& Stall() { return *mStall; }
+    // The requests: Done when answered, else the refusal to answer.
+    eStallResult StallOpen(const char16_t* title);
+    eStallResult StallClose();
+    eStallResult StallTitle(const char16_t* title);
+    eStallResult StallItemAdd(std::uint16_t slot, std::uint32_t price);
+    eStallResult StallItemDel(std::uint16_t slot);
+    eStallResult StallItemHold(std::uint16_t slot);
+    eStallResult StallVisit(std::uint8_t objectType, std::uint32_t ownerId);
+    eStallResult StallLeave();
+    // A visitor's purchase; answered from the request's answer.
+    eStallResult StallSell(std::uint16_t slot, std::uint16_t count, cStallPosts& posts);
+    // An owner's change told to every visitor still in the world; the others are dropped from the list.
+    void SendStallVisitors(const StallChange& change);
+    // The owner's stall closed: its visitors sent away (NM_ITEM 67 with 2), its entries freed, the others around
+    // told (NM_ITEM 50). A visitor leaves the stall it visits.
+    void CloseStall();
+    void LeaveStall();
+
+private:
+    // The busy time, the state and the sub-state allow opening or visiting a stall.
+    bool CanStartStall() const;
+    std::unique_ptr<cPlayerStall> mStall =
+        std::make_unique<cPlayerStall>(mInventoryItems, mItems, mInventoryRequests, mPurse);
 
     // ======== Status and abilities (PlayerStatusApply.cpp, PlayerAbilities.cpp, PlayerCombat.cpp) ========
 public:

@@ -148,14 +148,6 @@ void cPlayer::EndTarot()
 {
 }
 
-void cPlayer::CloseStall()
-{
-}
-
-void cPlayer::LeaveStall()
-{
-}
-
 void cPlayer::StopEnchant()
 {
 }

@@ -18,7 +18,8 @@ std::vector<GameRequest> Gather()
     for (auto list : {MemberRequestList, TrialRequestList, CharacterRequestList, CharacterGMRequestList,
                       CharacterValueRequestList, StartRequestList, FriendRequestList, WhisperRequestList,
                       ItemPasswordRequestList, GameShopRequestList, InventoryRequestList, GuildRequestList,
-                      PartyRequestList, WaitingRequestList, ShopRequestList, SkillRequestList})
+                      PartyRequestList, WaitingRequestList, ShopRequestList, SkillRequestList,
+                      StallRequestList})
     {
         std::vector<GameRequest> group = list();
         all.insert(all.end(), group.begin(), group.end());

@@ -1,7 +1,10 @@
 // Money and the shop through the real programs: a character talks to the warehouse keeper of map 1, deposits and
 // withdraws (two withdrawals sent back to back move the money once), is refused above the transfer limit, and finds
 // the same sums after logging in again; another buys three potions from the general goods NPC and sells one back,
-// and its purse and bag match the database, also after a new login.
+// and its purse and bag match the database, also after a new login; a third buys part of a stack from a second's
+// stall, and a stall sale while the seller logs out moves money and potions whole or not at all.
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -10,6 +13,8 @@
 #include "GameSrv/protocol/ItemProtocol.h"
 #include "GameSrv/protocol/NpcProtocol.h"
 #include "GameSrv/protocol/PlayerProtocol.h"
+#include "GameSrv/protocol/StallProtocol.h"
+#include "GameSrv/world/ObjectKey.h"
 #include "tools/worldclient/PreGameBot.h"
 #include "tools/worldclient/TalkKit.h"
 #include "common/tests/WaitUntil.h"
@@ -241,4 +246,150 @@ TEST_F(ShopRun, ABotBuysThreePotionsSellsOneBackAndTheDatabaseAgrees)
     EXPECT_EQ((*rest)[0].count, 0) << "the whole stack went";
     EXPECT_EQ(Notice(back, NM_PLAYER_MONEY), (std::pair<long long, std::int32_t>{986, 14}));
     EXPECT_EQ(Number(gameDb, potions), -1);
+}
+
+namespace
+{
+// Stalls, on channels of their own: a seller at the general goods NPC lists its five starting potions (slot 35) at
+// 10 a unit and a second character visits and buys.
+class StallRun : public TradeRun
+{
+protected:
+    StallRun() { mChannel = 7; }
+
+    // The seller (account a) and the buyer (account b) in the world by the general goods NPC, 1,000 in each purse.
+    void EnterBoth(const std::u16string& sellerName, const std::u16string& buyerName)
+    {
+        ASSERT_NO_FATAL_FAILURE(StartWorlds());
+        ASSERT_NO_FATAL_FAILURE(SetLoginMode(3));
+        sellerIn = Enter("a", sellerName, 1'000, SHOP_X + 20.0f, SHOP_Y);
+        ASSERT_TRUE(sellerIn.bot) << world.Console();
+        buyerIn = Enter("b", buyerName, 1'000, SHOP_X + 40.0f, SHOP_Y);
+        ASSERT_TRUE(buyerIn.bot) << world.Console();
+        ASSERT_TRUE(gameDb.Connected());
+    }
+
+    // The seller's stall open with its potions on sale and the buyer visiting it; false with a message otherwise.
+    ::testing::AssertionResult OpenAndVisit(cWorldClient& seller, cWorldClient& buyer, std::int32_t sellerIdx)
+    {
+        MsgStallTitleReq open{{NM_ITEM, NM_ITEM_STALL_OPEN_REQ}, {}};
+        const std::u16string title = u"Potions";
+        std::copy(title.begin(), title.end(), open.title);
+        if (!seller.Send(open) || Result(seller, NM_ITEM, NM_ITEM_STALL_OPEN_RESULT) != 0u)
+            return ::testing::AssertionFailure() << "open " << world.Console();
+        if (!seller.Send(MsgStallAddReq{{NM_ITEM, NM_ITEM_STALL_ADD_REQ}, 35, 10}) ||
+            Result(seller, NM_ITEM, NM_ITEM_STALL_ADD_RESULT) != 0u)
+            return ::testing::AssertionFailure() << "put on sale";
+        const auto owner = static_cast<std::uint32_t>(sellerIdx);
+        if (!buyer.Send(MsgStallVisitReq{{NM_ITEM, NM_ITEM_STALL_VISIT_REQ}, eOBJECTTYPE_PLAYER, owner}))
+            return ::testing::AssertionFailure() << "visit not sent";
+        const auto frame = chat::AwaitFrame(buyer, NM_ITEM, NM_ITEM_STALL_CONTENTS);
+        if (!frame || frame->payload.size() != offsetof(MsgStallContents, entries) + sizeof(StallEntryWire))
+            return ::testing::AssertionFailure() << "no contents of one entry";
+        StallEntryWire entry{};
+        std::memcpy(&entry, frame->payload.data() + offsetof(MsgStallContents, entries), sizeof(entry));
+        const std::uint32_t state = entry.state, price = entry.price;
+        const std::int32_t count = entry.item.count;
+        if (state != STALL_ENTRY_ON_SALE || count != 5 || price != 10)
+            return ::testing::AssertionFailure() << "entry " << count << " x " << price;
+        return ::testing::AssertionSuccess();
+    }
+
+    InWorld sellerIn;
+    InWorld buyerIn;
+    cTestConnection gameDb{"NYRA_GAMEDB"};
+};
+
+class StallLogoutRun : public StallRun
+{
+protected:
+    StallLogoutRun() { mChannel = 9; }
+};
+} // namespace
+
+TEST_F(StallRun, ABotBuysPartOfAStackFromASecondsStallAndTheDatabaseAgrees)
+{
+    ASSERT_NO_FATAL_FAILURE(EnterBoth(u"Ta", u"Tb"));
+    cWorldClient& seller = sellerIn.bot->Client();
+    cWorldClient& buyer = buyerIn.bot->Client();
+
+    // Only a player keeps a stall.
+    const auto owner = static_cast<std::uint32_t>(sellerIn.characterIdx);
+    ASSERT_TRUE(buyer.Send(MsgStallVisitReq{{NM_ITEM, NM_ITEM_STALL_VISIT_REQ}, eOBJECTTYPE_NPC, owner}));
+    EXPECT_EQ(Result(buyer, NM_ITEM, NM_ITEM_STALL_CONTENTS), 1u);
+    ASSERT_TRUE(OpenAndVisit(seller, buyer, sellerIn.characterIdx));
+
+    // No units is refused; then two of the five.
+    ASSERT_TRUE(buyer.Send(MsgStallBuyReq{{NM_ITEM, NM_ITEM_STALL_BUY_REQ}, 35, 0}));
+    EXPECT_EQ(Result(buyer, NM_ITEM, NM_ITEM_STALL_BUY_RESULT), 1u);
+    // In the order they are sent: the seller's side of the answer first, then the buyer's.
+    ASSERT_TRUE(buyer.Send(MsgStallBuyReq{{NM_ITEM, NM_ITEM_STALL_BUY_REQ}, 35, 2}));
+    const auto left = chat::AwaitFrame(buyer, NM_ITEM, NM_ITEM_STALL_ON_SALE);
+    const auto change = left ? RecordAt<MsgStallChange>(*left, 0) : std::nullopt;
+    ASSERT_TRUE(change) << world.Console();
+    const MsgStallChange changed = *change; // copied out of the packed records before comparing
+    EXPECT_EQ(std::int32_t{changed.item.count}, 3) << "the entry stays with the units left";
+    EXPECT_EQ(Notice(buyer, NM_PLAYER_MONEY), (std::pair<long long, std::int32_t>{980, -20}));
+    const auto boughtFrame = chat::AwaitFrame(buyer, NM_ITEM, NM_ITEM_STALL_BUY_RESULT);
+    const auto bought = boughtFrame ? RecordAt<MsgStallBought>(*boughtFrame, 0) : std::nullopt;
+    ASSERT_TRUE(bought);
+    const std::uint32_t boughtResult = bought->result;
+    const std::int32_t boughtCount = bought->item.count, boughtItem = bought->item.itemId;
+    const std::int32_t boughtSlot = bought->item.slot;
+    EXPECT_EQ(boughtResult, 0u);
+    EXPECT_EQ(boughtCount, 2);
+    EXPECT_EQ(boughtItem, static_cast<std::int32_t>(RED_POTION));
+
+    EXPECT_EQ(Notice(seller, NM_PLAYER_MONEY), (std::pair<long long, std::int32_t>{1'020, 20}));
+    const auto soldFrame = chat::AwaitFrame(seller, NM_ITEM, NM_ITEM_STALL_SOLD);
+    const auto sold = soldFrame ? RecordAt<MsgStallSold>(*soldFrame, 0) : std::nullopt;
+    ASSERT_TRUE(sold);
+    const std::int32_t soldLeft = sold->item.count;
+    EXPECT_EQ(soldLeft, 3);
+
+    const std::string s = std::to_string(sellerIn.characterIdx), b = std::to_string(buyerIn.characterIdx);
+    EXPECT_EQ(Number(gameDb, "SELECT item_count FROM TB_INVENTORY WHERE slot = 35 AND character_idx = " + s), 3);
+    EXPECT_EQ(Number(gameDb, "SELECT money FROM TB_CHARACTER WHERE character_idx = " + s), 1'020);
+    EXPECT_EQ(Number(gameDb, "SELECT money FROM TB_CHARACTER WHERE character_idx = " + b), 980);
+    EXPECT_EQ(Number(gameDb, "SELECT item_count FROM TB_INVENTORY WHERE item_id = " + std::to_string(RED_POTION) +
+                                 " AND slot = " + std::to_string(boughtSlot) + " AND character_idx = " + b),
+              2);
+
+    // The buyer leaves; the seller closes.
+    ASSERT_TRUE(buyer.Send(MsgHead{NM_ITEM, NM_ITEM_STALL_LEAVE_REQ}));
+    EXPECT_EQ(Result(buyer, NM_ITEM, NM_ITEM_STALL_LEAVE_RESULT), 0u);
+    ASSERT_TRUE(seller.Send(MsgHead{NM_ITEM, NM_ITEM_STALL_CLOSE_REQ}));
+    EXPECT_EQ(Result(seller, NM_ITEM, NM_ITEM_STALL_CLOSE_RESULT), 0u);
+}
+
+TEST_F(StallLogoutRun, ASaleWhileTheSellerLogsOutNeitherCreatesNorDestroysMoneyOrItems)
+{
+    ASSERT_NO_FATAL_FAILURE(EnterBoth(u"Tc", u"Td"));
+    cWorldClient& seller = sellerIn.bot->Client();
+    cWorldClient& buyer = buyerIn.bot->Client();
+    const std::string both =
+        " WHERE character_idx IN (" + std::to_string(sellerIn.characterIdx) + ", " +
+        std::to_string(buyerIn.characterIdx) + ")";
+    const std::string money = "SELECT SUM(money) FROM TB_CHARACTER" + both;
+    const std::string potions =
+        "SELECT SUM(item_count) FROM TB_INVENTORY" + both + " AND item_id = " + std::to_string(RED_POTION);
+    const long long moneyBefore = Number(gameDb, money), potionsBefore = Number(gameDb, potions);
+    ASSERT_EQ(moneyBefore, 2'000);
+    ASSERT_EQ(potionsBefore, 10);
+    ASSERT_TRUE(OpenAndVisit(seller, buyer, sellerIn.characterIdx));
+
+    // The whole stack bought as the seller's connection goes.
+    ASSERT_TRUE(buyer.Send(MsgStallBuyReq{{NM_ITEM, NM_ITEM_STALL_BUY_REQ}, 35, 5}));
+    seller.Frames().Disconnect();
+    ASSERT_TRUE(chat::AwaitFrame(buyer, NM_ITEM, NM_ITEM_STALL_BUY_RESULT)) << world.Console();
+    const std::string saved = "SELECT 1 FROM TB_SHORTCUT WHERE character_idx = " + std::to_string(sellerIn.characterIdx);
+    ASSERT_TRUE(WaitUntil([&] { return QueryRows(gameDb, saved) == 1; })) << world.Console();
+    EXPECT_EQ(Number(gameDb, money), moneyBefore);
+    EXPECT_EQ(Number(gameDb, potions), potionsBefore);
+
+    // The seller finds in a new login what the database holds.
+    InWorld again = ReEntered("a", sellerIn.characterIdx);
+    ASSERT_TRUE(again.bot) << world.Console();
+    EXPECT_EQ(Number(gameDb, money), moneyBefore);
+    EXPECT_EQ(Number(gameDb, potions), potionsBefore);
 }

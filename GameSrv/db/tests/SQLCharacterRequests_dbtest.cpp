@@ -2,8 +2,8 @@
 // items and mail, names, the list with equipment and its deletion wait behind the wide flag column, the selection
 // of one's own character only, and deletion; the resets by item and the game masters' blocks, block log, theme
 // reset and rename; the inventory loads of the selection (bag, cool times, bills, shortcut bar) and the deletion
-// of a refused row; the NPC shop's sale and purchase and the exchange, each with the purses in one transaction; the
-// learned skills with their cool times.
+// of a refused row; the NPC shop's sale and purchase, the exchange and the stall purchase, each with the purses in
+// one transaction; the learned skills with their cool times.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -22,6 +22,7 @@
 #include "GameSrv/db/SQLCodes.h"
 #include "GameSrv/db/SQLGame.h"
 #include "GameSrv/db/ShopRecords.h"
+#include "GameSrv/db/StallRecords.h"
 #include "common/tests/TestConnection.h"
 
 namespace
@@ -1212,4 +1213,86 @@ TEST_F(SQLCharacterRequests, SkillsLearnedSavedAndLoaded)
     EXPECT_EQ(row.step, 1);
     EXPECT_EQ(row.coolTime, 16'000);
     EXPECT_EQ(Query("SELECT COUNT(*) FROM TB_CHARACTER_SKILL_COOLTIME WHERE character_idx = " + id), 0);
+}
+
+// A stall purchase pays the seller, charges the buyer and moves the units into the buyer's new row, or, when any
+// step fails, leaves both characters' rows and purses as they were.
+TEST_F(SQLCharacterRequests, AStallSaleMovesUnitsAndMoneyOrNothingAtAll)
+{
+    const std::int32_t seller = Create(mName);
+    ASSERT_GT(seller, 0);
+    const std::int32_t buyer = Create(mName + "b");
+    ASSERT_GT(buyer, 0);
+    const std::string s = std::to_string(seller), b = std::to_string(buyer);
+    Exec("UPDATE TB_CHARACTER SET money = 100 WHERE character_idx = " + s);
+    Exec("UPDATE TB_CHARACTER SET money = 1000 WHERE character_idx = " + b);
+    // The five starting potions lie in slot 35.
+    const std::int32_t potions =
+        static_cast<std::int32_t>(Query("SELECT inventory_idx FROM TB_INVENTORY WHERE slot = 35 AND character_idx = " + s));
+    ASSERT_GT(potions, 0);
+    const auto money = [&](const std::string& character) {
+        return Query("SELECT money FROM TB_CHARACTER WHERE character_idx = " + character);
+    };
+    const std::string left = "SELECT item_count FROM TB_INVENTORY WHERE inventory_idx = " + std::to_string(potions);
+    const std::string buyerRows = "SELECT COUNT(*) FROM TB_INVENTORY WHERE character_idx = " + b;
+    const std::int64_t buyerRowsBefore = Query(buyerRows);
+
+    Buffer buffer;
+    auto& sale = buffer.As<sStallSellGetRecord>();
+    const auto prepare = [&](std::int16_t slot, std::int16_t count, std::uint32_t price) {
+        sale = {};
+        sale.sellerType = 1;
+        sale.sellerIdx = seller;
+        sale.price = price;
+        sale.sold = ShopRow(potions, 20001, 35, 5);
+        sale.buyerType = 1;
+        sale.buyerIdx = buyer;
+        sale.buyerMoney = -static_cast<std::int32_t>(price);
+        sale.bought = ShopRow(0, 20001, slot, count);
+        sale.result = -1;
+    };
+    const struct
+    {
+        const char* why;
+        std::int16_t slot;
+        std::int16_t count;
+        std::uint32_t price;
+    } failing[] = {
+        {"the buyer's slot holds its own potions", 35, 2, 20},
+        {"the buyer cannot pay", 40, 2, 1001},
+        {"the row holds fewer units", 40, 6, 60},
+    };
+    for (const auto& c : failing)
+    {
+        prepare(c.slot, c.count, c.price);
+        EXPECT_FALSE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_STALL_SELL_GET, buffer, sizeof(sale)))) << c.why;
+        EXPECT_EQ(money(s), 100) << c.why;
+        EXPECT_EQ(money(b), 1000) << c.why;
+        EXPECT_EQ(Query(left), 5) << c.why;
+        EXPECT_EQ(Query(buyerRows), buyerRowsBefore) << c.why;
+    }
+
+    // Part of the stack: the row keeps the rest.
+    prepare(40, 2, 20);
+    ASSERT_TRUE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_STALL_SELL_GET, buffer, sizeof(sale))));
+    EXPECT_EQ(sale.result, 0);
+    EXPECT_EQ(sale.sold.count, 3);
+    EXPECT_GT(sale.bought.idx, potions);
+    EXPECT_EQ(Query(left), 3);
+    EXPECT_EQ(money(s), 120);
+    EXPECT_EQ(money(b), 980);
+    const std::string bought = std::to_string(sale.bought.idx);
+    EXPECT_EQ(Query("SELECT character_idx FROM TB_INVENTORY WHERE slot = 40 AND item_id = 20001 AND item_count = 2 "
+                    "AND inventory_idx = " + bought),
+              buyer);
+    // The rest: the seller's row goes.
+    prepare(41, 3, 30);
+    sale.sold.count = 3;
+    ASSERT_TRUE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_STALL_SELL_GET, buffer, sizeof(sale))));
+    EXPECT_EQ(sale.sold.count, 0);
+    EXPECT_EQ(Query("SELECT COUNT(*) FROM TB_INVENTORY WHERE inventory_idx = " + std::to_string(potions)), 0);
+    EXPECT_EQ(money(s), 150);
+    EXPECT_EQ(money(b), 950);
+    EXPECT_EQ(Query("SELECT SUM(item_count) FROM TB_INVENTORY WHERE item_id = 20001 AND character_idx = " + b),
+              Query("SELECT item_count FROM TB_INVENTORY WHERE slot = 35 AND character_idx = " + b) + 5);
 }

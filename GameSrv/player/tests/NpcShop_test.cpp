@@ -17,7 +17,10 @@ enum Define : std::uint32_t
     BLADE = 2,    // no stack; sold at 50
     BADGE = 3,    // not for sale
     CRYSTAL = 4,  // bought at 2,000,000,000
-    DEFINES = 4,
+    TOKEN = 5,    // stacks of 10, the currency of the two below
+    CHARM = 6,    // no stack; bought for 3 tokens, sold for 14
+    GEM = 7,      // stacks of 10; sold for 40,000 tokens
+    DEFINES = 7,
 };
 constexpr std::uint32_t NPC = 1001;
 
@@ -35,19 +38,21 @@ class NpcShopTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        const std::int32_t buyPrices[] = {7, 0, 0, 2'000'000'000};
-        const std::int32_t sellPrices[] = {2, 50, 5, 0};
+        const std::int32_t buyPrices[] = {7, 0, 0, 2'000'000'000, 0, 3, 0};
+        const std::int32_t sellPrices[] = {2, 50, 5, 0, 0, 14, 40'000};
         ASSERT_TRUE(mItems.AllocItemDefine(DEFINES));
         for (std::uint32_t i = 0; i < DEFINES; ++i)
         {
+            const bool tokens = i + 1 == CHARM || i + 1 == GEM;
             ItemDefineRow row{};
             row.mIdx = i + 1;
             row.mItemId = 9000 + i + 1;
             row.mType = 3;
-            row.mStackLimit = i + 1 == POTION ? 10 : 1;
-            row.mNpcPurchaseKind = buyPrices[i] ? SHOP_CURRENCY_MONEY : SHOP_CURRENCY_NONE;
+            row.mStackLimit = i + 1 == POTION || i + 1 == TOKEN || i + 1 == GEM ? 10 : 1;
+            const std::int32_t currency = tokens ? static_cast<std::int32_t>(Id(TOKEN)) : SHOP_CURRENCY_MONEY;
+            row.mNpcPurchaseKind = buyPrices[i] ? currency : SHOP_CURRENCY_NONE;
             row.mNpcPurchasePrice = buyPrices[i];
-            row.mNpcSaleKind = SHOP_CURRENCY_MONEY;
+            row.mNpcSaleKind = currency;
             row.mNpcSalePrice = sellPrices[i];
             row.mNoNpcSale = i + 1 == BADGE;
             ASSERT_TRUE(mItems.InsertItemDefine(row));
@@ -253,4 +258,72 @@ TEST_F(NpcShopTest, AFailedOrMismatchingAnswerPutsBagAndPurseBack)
     EXPECT_EQ(answer.fault->kind, ResultFault::Kind::Inventory);
     EXPECT_TRUE(Same(before));
     EXPECT_EQ(mMoney, 100u);
+}
+
+TEST_F(NpcShopTest, TokensPayThePriceTheyAreCheckedForFromTheFirstStacks)
+{
+    Hold(40, TOKEN, 6);
+    Hold(41, TOKEN, 5);
+    // 150 % of 3 tokens is 4 a charm: 12 for three is more than the eleven held.
+    EXPECT_EQ(mShop.Buy(mRequester, NPC, mTab, Id(CHARM), 3, mPosts), eShopBuyResult::Refused);
+    EXPECT_FALSE(mPosts.buy);
+    ASSERT_EQ(mShop.Buy(mRequester, NPC, mTab, Id(CHARM), 2, mPosts), eShopBuyResult::Done);
+    const sItemBuyRecord& sent = *mPosts.buy;
+    EXPECT_EQ(sent.currency, Id(TOKEN));
+    EXPECT_EQ(sent.price, 0);
+    ASSERT_EQ(sent.count, 4u);
+    EXPECT_EQ(sent.items[0].slot, 33);
+    EXPECT_EQ(sent.items[1].slot, 34);
+    EXPECT_EQ(sent.items[2].idx, 140);
+    EXPECT_EQ(sent.items[2].count, 0) << "used up";
+    EXPECT_EQ(sent.items[3].idx, 141);
+    EXPECT_EQ(sent.items[3].count, 3);
+    EXPECT_FALSE(mInventory.IsUsed(40));
+    EXPECT_EQ(mMoney, 0u);
+
+    const ShopAnswer answer = mShop.Bought(StoredBuy(), 0);
+    ASSERT_TRUE(answer.applied && !answer.fault);
+    EXPECT_EQ(answer.money, 0);
+    EXPECT_EQ(mInventory.Counts().BagUnits(Id(TOKEN)), 3);
+    EXPECT_EQ(mInventory.Counts().BagUnits(Id(CHARM)), 2);
+}
+
+TEST_F(NpcShopTest, ATokenSaleFillsSeveralStacksWithOneRecordEach)
+{
+    Hold(33, CHARM);
+    Hold(40, TOKEN, 8);
+    ASSERT_EQ(mShop.Sell(mRequester, NPC, 33, 1, mPosts), eShopSellResult::Done);
+    const sItemSellRecord& sent = *mPosts.sell;
+    EXPECT_EQ(sent.currency, Id(TOKEN));
+    EXPECT_EQ(sent.price, 0u);
+    ASSERT_EQ(sent.count, 4u);
+    EXPECT_EQ(sent.items[0].count, -1);
+    EXPECT_EQ(sent.items[1].slot, 40);
+    EXPECT_EQ(sent.items[1].count, 10);
+    EXPECT_EQ(sent.items[2].slot, 34) << "the sold slot is passed over";
+    EXPECT_EQ(sent.items[2].count, 10);
+    EXPECT_EQ(sent.items[2].idx, inventory::NOT_STORED_YET);
+    EXPECT_EQ(sent.items[3].slot, 35);
+    EXPECT_EQ(sent.items[3].count, 2);
+
+    sItemSellRecord stored = *mPosts.sell;
+    stored.items[0].count = 0;
+    stored.items[2].idx = 502;
+    stored.items[3].idx = 503;
+    const ShopAnswer answer = mShop.Sold(stored, 0);
+    ASSERT_TRUE(answer.applied && !answer.fault);
+    EXPECT_EQ(answer.added, (std::vector<bool>{false, false, true, true}));
+    EXPECT_EQ(mInventory.Counts().BagUnits(Id(TOKEN)), 22);
+    EXPECT_FALSE(mInventory.IsUsed(33));
+}
+
+TEST_F(NpcShopTest, TokenAmountsThatDoNotFitAreRefused)
+{
+    // 80,000 tokens pass a request's 16-bit count.
+    Hold(33, GEM, 2);
+    const auto before = mRecords;
+    EXPECT_EQ(mShop.Sell(mRequester, NPC, 33, 2, mPosts), eShopSellResult::Refused);
+    EXPECT_TRUE(Same(before));
+    EXPECT_FALSE(mPosts.sell);
+    EXPECT_EQ(mPending, 0u);
 }
