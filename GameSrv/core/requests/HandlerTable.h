@@ -212,3 +212,5 @@ private:
 [[nodiscard]] bool AddGameShopHandlers(cHandlerTable& table, std::string& error);
 // NM_NPC 2 and 49: the NPC window; 7 and 9: the shop; 11 and 13: the warehouse money (NpcRequests.cpp).
 [[nodiscard]] bool AddNpcHandlers(cHandlerTable& table, std::string& error);
+// NM_ITEM 26 to 43: the item exchange between two characters (ExchangeRequests.cpp).
+[[nodiscard]] bool AddExchangeHandlers(cHandlerTable& table, std::string& error);
