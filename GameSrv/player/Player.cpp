@@ -8,6 +8,7 @@
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/player/InventoryMoves.h"
 #include "GameSrv/player/ItemTimers.h"
+#include "GameSrv/player/ItemExchange.h"
 #include "GameSrv/player/NpcShop.h"
 #include "GameSrv/player/VisibleEquipment.h"
 #include "GameSrv/social/GuildManager.h"
@@ -55,7 +56,8 @@ cPlayer::cPlayer()
     : cBaseObject(eOBJECTTYPE_PLAYER),
       mItemMoves(std::make_unique<cInventoryMoves>(mInventoryItems, mItems, mInventoryRequests)),
       mItemTimers(std::make_unique<cItemTimers>()), mVisible(std::make_unique<cVisibleEquipment>()),
-      mShop(std::make_unique<cNpcShop>(mInventoryItems, mItems, mInventoryRequests, mPurse))
+      mShop(std::make_unique<cNpcShop>(mInventoryItems, mItems, mInventoryRequests, mPurse)),
+      mExchange(std::make_unique<cItemExchange>(mInventoryItems, mItems, mInventoryRequests, mPurse))
 {
     mCharacter.face = 1;
     mExr.baseSize = 20.0f;
@@ -116,6 +118,7 @@ void cPlayer::ResetForCharacter()
     mItemMoves->Forget();
     mShop->Forget();
     mStall->Forget();
+    mExchange->Forget();
     mItemTimers->Reset();
     mInventoryRequests = 0;
     mVisible->Reset();

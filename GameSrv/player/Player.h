@@ -37,6 +37,7 @@
 struct PerSocketContext;
 class cInventoryMoves;
 class cNpcShop;
+class cItemExchange;
 class cItemTimers;
 class cVisibleEquipment;
 struct ItemRequester;
@@ -829,6 +830,18 @@ private:
     bool CanStartStall() const;
     std::unique_ptr<cPlayerStall> mStall =
         std::make_unique<cPlayerStall>(mInventoryItems, mItems, mInventoryRequests, mPurse);
+    // ======== The item exchange (PlayerExchange.cpp) ========
+public:
+    cItemExchange& Exchange() { return *mExchange; }
+    // The exchange's partner in the world, or none.
+    cPlayer* ExchangePartner() const;
+    // An exchange asked of this character is withdrawn: the asker is told (NM_ITEM 30 with 4).
+    void CancelExchangeAsk();
+    // Both on one map and within the exchange's contact distance of each other.
+    bool WithinExchangeReach(cPlayer& other);
+
+private:
+    std::unique_ptr<cItemExchange> mExchange;
 
     // ======== Status and abilities (PlayerStatusApply.cpp, PlayerAbilities.cpp, PlayerCombat.cpp) ========
 public:

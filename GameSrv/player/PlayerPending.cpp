@@ -21,10 +21,6 @@ bool cPlayer::IsInfluenceSaving() const
     return false;
 }
 
-void cPlayer::CancelItemExchange(std::uint8_t)
-{
-}
-
 void cPlayer::EndStopState12(bool)
 {
 }

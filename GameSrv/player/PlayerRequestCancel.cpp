@@ -16,11 +16,11 @@ void cPlayer::CancelRequest()
         if (cGuildManager* guilds = GUILDMANAGER)
             guilds->ClearRequest(this);
         break;
-    // The busy lock has nothing to undo; the duel asked of the character, the exchange and the theme room's entry
-    // are undone by their features, which are not built yet.
+    case eREJECTION_EXCHANGE: CancelExchangeAsk(); break;
+    // The busy lock has nothing to undo; the duel asked of the character and the theme room's entry are undone by
+    // their features, which are not built yet.
     case eREJECTION_LOCK:
     case eREJECTION_DUEL:
-    case eREJECTION_EXCHANGE:
     case eREJECTION_THEME: break;
     default: return;
     }

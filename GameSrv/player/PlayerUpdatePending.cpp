@@ -1,4 +1,4 @@
-// The frame update's duties of features not built yet (tarot, disjoin, enhancement, crafting, exchange, influence
+// The frame update's duties of features not built yet (tarot, disjoin, enhancement, crafting, influence
 // lists, consignment, mail, time events, item gets, item weights, item duties, cash influences, the
 // summoned-monster check, the internet-cafe event mail): these operations do nothing so far.
 #include "GameSrv/player/Player.h"
@@ -16,10 +16,6 @@ void cPlayer::ItemEnhancedEnd()
 }
 
 void cPlayer::ItemMixProcess()
-{
-}
-
-void cPlayer::CheckExchangeDistance()
 {
 }
 

@@ -19,7 +19,7 @@ std::vector<GameRequest> Gather()
                       CharacterValueRequestList, StartRequestList, FriendRequestList, WhisperRequestList,
                       ItemPasswordRequestList, GameShopRequestList, InventoryRequestList, GuildRequestList,
                       PartyRequestList, WaitingRequestList, ShopRequestList, SkillRequestList,
-                      StallRequestList})
+                      StallRequestList, ExchangeRequestList})
     {
         std::vector<GameRequest> group = list();
         all.insert(all.end(), group.begin(), group.end());
@@ -142,7 +142,6 @@ std::vector<GameRequest> WaitingRequestList()
         LoadingRequest(SQL_GAME_PROCESS_FORTUNE_SELECT, 11),
         // Items, mail, guilds, points and parties.
         ServerRequest(SQL_GAME_PROCESS_ITEM_USE_SKILL),
-        ServerRequest(SQL_GAME_PROCESS_ITEM_EXCHANGE),
         MarkedRequest(SQL_GAME_PROCESS_ITEM_AGENT_SELECT_BY_OWNER, COMMONDB_ITEM_AGENT),
         MarkedRequest(SQL_GAME_PROCESS_ITEM_AGENT_SELECT, COMMONDB_ITEM_AGENT),
         MarkedRequest(SQL_GAME_PROCESS_ITEM_AGENT_SELECT_BY_NAME, COMMONDB_ITEM_AGENT),

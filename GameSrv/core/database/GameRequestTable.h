@@ -101,6 +101,7 @@ std::vector<GameRequest> PartyRequestList();          // PartyResults.cpp
 std::vector<GameRequest> ShopRequestList();           // ShopResults.cpp
 std::vector<GameRequest> SkillRequestList();          // SkillResults.cpp
 std::vector<GameRequest> StallRequestList();          // StallResults.cpp
+std::vector<GameRequest> ExchangeRequestList();       // ExchangeResults.cpp
 
 // NM_ITEM 0: the session's loaded bag (InventoryResults.cpp).
 void SendInventory(cGameProcess& game, PerSocketContext* connection, const clientInfo& session);

@@ -214,3 +214,5 @@ private:
 [[nodiscard]] bool AddNpcHandlers(cHandlerTable& table, std::string& error);
 // NM_ITEM 45 to 68: the stall, its visitors and purchases (StallRequests.cpp).
 [[nodiscard]] bool AddStallHandlers(cHandlerTable& table, std::string& error);
+// NM_ITEM 26 to 43: the item exchange between two characters (ExchangeRequests.cpp).
+[[nodiscard]] bool AddExchangeHandlers(cHandlerTable& table, std::string& error);

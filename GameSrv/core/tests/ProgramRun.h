@@ -62,6 +62,9 @@ public:
         argv.push_back(nullptr);
         int error = posix_spawn(&mPid, path.c_str(), &actions, nullptr, argv.data(), environ);
         posix_spawn_file_actions_destroy(&actions);
+        // A program started again after it ended runs anew.
+        mExited = false;
+        mStatus = 0;
         return error == 0;
     }
     // Until the console shows the text, or the program ends.

@@ -29,32 +29,6 @@ constexpr float SHOP_X = 5800.0f;
 constexpr float SHOP_Y = 6200.0f;
 constexpr std::uint32_t RED_POTION = 20001; // 10 a unit at tab 0, sold back for 2
 
-// A number a query answers (its first column), or -1.
-long long Number(cTestConnection& db, const std::string& query)
-{
-    cSQLStatement& s = db.Statement();
-    s.Reset();
-    long long value = -1;
-    if (SQL_SUCCEEDED(SQLExecDirect(s.GetHandle(), (SQLCHAR*)query.c_str(), SQL_NTS)) &&
-        SQL_SUCCEEDED(SQLFetch(s.GetHandle())))
-    {
-        SQLBIGINT read = 0;
-        SQLLEN length = 0;
-        if (SQL_SUCCEEDED(SQLGetData(s.GetHandle(), 1, SQL_C_SBIGINT, &read, sizeof(read), &length)))
-            value = read;
-    }
-    s.Reset();
-    return value;
-}
-
-void Execute(cTestConnection& db, const std::string& statement)
-{
-    cSQLStatement& s = db.Statement();
-    s.Reset();
-    ASSERT_TRUE(SQL_SUCCEEDED(SQLExecDirect(s.GetHandle(), (SQLCHAR*)statement.c_str(), SQL_NTS))) << statement;
-    s.Reset();
-}
-
 class TradeRun : public WorldProgramsRun
 {
 protected:
@@ -111,7 +85,7 @@ protected:
     static std::pair<long long, long long> Stored(cTestConnection& db, std::int32_t character)
     {
         const std::string where = " FROM TB_CHARACTER WHERE character_idx = " + std::to_string(character);
-        return {Number(db, "SELECT money" + where), Number(db, "SELECT deposit_money" + where)};
+        return {QueryNumber(db, "SELECT money" + where), QueryNumber(db, "SELECT deposit_money" + where)};
     }
 };
 } // namespace
@@ -214,8 +188,8 @@ TEST_F(ShopRun, ABotBuysThreePotionsSellsOneBackAndTheDatabaseAgrees)
 
     const std::string id = std::to_string(in.characterIdx);
     const std::string potions = "SELECT item_count FROM TB_INVENTORY WHERE slot = 35 AND character_idx = " + id;
-    EXPECT_EQ(Number(gameDb, potions), 7);
-    EXPECT_EQ(Number(gameDb, "SELECT money FROM TB_CHARACTER WHERE character_idx = " + id), 972);
+    EXPECT_EQ(QueryNumber(gameDb, potions), 7);
+    EXPECT_EQ(QueryNumber(gameDb, "SELECT money FROM TB_CHARACTER WHERE character_idx = " + id), 972);
 
     // After a new login the bag shows the seven potions, and the purse is the stored one.
     client.Frames().Disconnect();
@@ -245,7 +219,7 @@ TEST_F(ShopRun, ABotBuysThreePotionsSellsOneBackAndTheDatabaseAgrees)
     ASSERT_TRUE(rest && rest->size() == 1) << world.Console();
     EXPECT_EQ((*rest)[0].count, 0) << "the whole stack went";
     EXPECT_EQ(Notice(back, NM_PLAYER_MONEY), (std::pair<long long, std::int32_t>{986, 14}));
-    EXPECT_EQ(Number(gameDb, potions), -1);
+    EXPECT_EQ(QueryNumber(gameDb, potions), -1);
 }
 
 namespace

@@ -8,7 +8,7 @@
 // TalkChannels_e2etest, 13 and 14 Inventory_e2etest, 15 and 16 PartyBoard_e2etest, 17 and 18 ChannelChange_e2etest,
 // 21 and 22 PartyChannels_e2etest, 23 Portal_e2etest, 25 and 26 GuildChannels_e2etest, 29 and 30 Inventory_e2etest's
 // talk run, 33 and 34 Play_e2etest (one run per test at once), 37 and 38 Trade_e2etest, 41 Combat_e2etest,
-// 7 and 9 Trade_e2etest's stalls.
+// 7 and 9 Trade_e2etest's stalls, 3 and 5 Exchange_e2etest.
 // The run's accounts (mAccountLevels) and their login clients, and bots that enter the world through the login
 // server's hand-over and the character screen.
 #include <gtest/gtest.h>
@@ -322,6 +322,30 @@ protected:
     {
         const std::string tag = std::to_string(::getpid() % 100000);
         return prefix + std::u16string(tag.begin(), tag.end());
+    }
+    // A number a query answers (its first column), or -1.
+    static long long QueryNumber(cTestConnection& db, const std::string& query)
+    {
+        cSQLStatement& s = db.Statement();
+        s.Reset();
+        long long value = -1;
+        if (SQL_SUCCEEDED(SQLExecDirect(s.GetHandle(), (SQLCHAR*)query.c_str(), SQL_NTS)) &&
+            SQL_SUCCEEDED(SQLFetch(s.GetHandle())))
+        {
+            SQLBIGINT read = 0;
+            SQLLEN length = 0;
+            if (SQL_SUCCEEDED(SQLGetData(s.GetHandle(), 1, SQL_C_SBIGINT, &read, sizeof(read), &length)))
+                value = read;
+        }
+        s.Reset();
+        return value;
+    }
+    static void Execute(cTestConnection& db, const std::string& statement)
+    {
+        cSQLStatement& s = db.Statement();
+        s.Reset();
+        ASSERT_TRUE(SQL_SUCCEEDED(SQLExecDirect(s.GetHandle(), (SQLCHAR*)statement.c_str(), SQL_NTS))) << statement;
+        s.Reset();
     }
     // The rows a query answers.
     static int QueryRows(cTestConnection& db, const std::string& query)

@@ -1,0 +1,345 @@
+#include "GameSrv/player/ItemExchange.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <optional>
+
+#include "GameSrv/data/ItemManager.h"
+
+namespace
+{
+constexpr std::uint32_t DEFINE = 1;
+constexpr std::int32_t FIRST = 11, SECOND = 22;
+
+struct Posts final : cExchangePosts
+{
+    bool go = true;
+    std::optional<sItemExchangeRecord> sent;
+    bool Exchange(const sItemExchangeRecord& r) override { return go && (sent = r, true); }
+};
+
+// One character's bag, purse and exchange.
+struct Side
+{
+    PlayerProgress progress{};
+    std::array<TB_INVENTORY, inventory::SLOTS> records{};
+    std::uint32_t money = 0, warehouse = 0, pending = 0;
+    cPlayerInventory inventory{records, progress};
+    cItemLedger ledger{records, money};
+    cPlayerPurse purse{money, warehouse, ledger, pending};
+    cItemExchange exchange{inventory, ledger, pending, purse};
+
+    Side() { progress.backEnd = inventory::BAG_END_FIRST; }
+    void Hold(std::uint16_t slot, std::int32_t idx)
+    {
+        std::int32_t placed = 0;
+        TB_INVENTORY* record = inventory.Put(*ITEMMANAGER->GetItemDefine(DEFINE), slot, 1, placed);
+        ASSERT_NE(record, nullptr);
+        record->idx = idx;
+    }
+    // Every bag slot holds an item but the `free` last ones.
+    void Fill(std::uint16_t free, std::int32_t firstIdx)
+    {
+        for (std::uint16_t slot = inventory::BAG_FIRST; slot + free <= inventory::BAG_END_FIRST; ++slot)
+            if (!inventory.IsUsed(slot))
+                Hold(slot, firstIdx + slot);
+    }
+    eExchangeAddResult Offer(std::uint16_t slot)
+    {
+        TB_INVENTORY offered{};
+        return exchange.OfferItem(slot, offered);
+    }
+    std::int32_t IdxAt(std::uint16_t slot) const { return records[slot].count > 0 ? records[slot].idx : 0; }
+};
+
+class ItemExchangeTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(mItems.AllocItemDefine(1));
+        ItemDefineRow row{};
+        row.mIdx = DEFINE;
+        row.mItemId = 9001;
+        row.mType = 3;
+        row.mStackLimit = 1;
+        ASSERT_TRUE(mItems.InsertItemDefine(row));
+        a.exchange.Ask({2, 200});
+        b.exchange.Ask({2, 100});
+        a.exchange.Open();
+        b.exchange.Open();
+    }
+    void LockBoth()
+    {
+        ASSERT_EQ(a.exchange.Lock(), eExchangeStepResult::Done);
+        ASSERT_EQ(b.exchange.Lock(), eExchangeStepResult::Done);
+    }
+    eExchangeConfirmResult ConfirmA() { return cItemExchange::Confirm(a.exchange, FIRST, b.exchange, SECOND, posts); }
+    eExchangeConfirmResult ConfirmB() { return cItemExchange::Confirm(b.exchange, SECOND, a.exchange, FIRST, posts); }
+    // Both bags and purses exactly as they were.
+    void ExpectUnmoved(const Side& before, const Side& after) const
+    {
+        EXPECT_EQ(std::memcmp(before.records.data(), after.records.data(), sizeof(after.records)), 0);
+        EXPECT_EQ(before.money, after.money);
+    }
+
+    cItemManager mItems;
+    Side a, b;
+    Posts posts;
+};
+} // namespace
+
+TEST_F(ItemExchangeTest, FifteenItemsAreOfferedAndTheSixteenthIsRefused)
+{
+    a.Fill(0, 1000);
+    for (std::uint16_t slot = 33; slot < 33 + 15; ++slot)
+        ASSERT_EQ(a.Offer(slot), eExchangeAddResult::Done) << slot;
+    EXPECT_EQ(a.exchange.OfferedCount(), 15u);
+    EXPECT_EQ(a.Offer(48), eExchangeAddResult::Refused);
+    EXPECT_EQ(a.records[48].useMark, 0);
+    EXPECT_EQ(a.records[47].useMark, EXCHANGE_OFFER_MARK);
+}
+
+TEST_F(ItemExchangeTest, OffersAreCheckedAndMoneyReplacesTheSumBefore)
+{
+    a.Hold(33, 501);
+    a.money = 5'000;
+    struct Case
+    {
+        std::uint16_t slot;
+        eExchangeAddResult expected;
+    } const items[] = {{32, eExchangeAddResult::Refused}, // not a bag slot
+                       {34, eExchangeAddResult::Refused}, // empty
+                       {33, eExchangeAddResult::Done},
+                       {33, eExchangeAddResult::Refused}}; // already offered
+    for (const Case& c : items)
+        EXPECT_EQ(a.Offer(c.slot), c.expected) << c.slot;
+    struct Money
+    {
+        std::uint32_t sum;
+        eExchangeAddResult expected;
+    } const sums[] = {{0, eExchangeAddResult::Amount}, {5'001, eExchangeAddResult::Amount},
+                      {3'000, eExchangeAddResult::Done}, {1'000, eExchangeAddResult::Done}};
+    for (const Money& m : sums)
+        EXPECT_EQ(a.exchange.OfferMoney(m.sum), m.expected) << m.sum;
+    EXPECT_EQ(a.exchange.OfferedMoney(), 1'000u);
+
+    TB_INVENTORY taken{};
+    EXPECT_EQ(a.exchange.TakeBack(34, taken), eExchangeStepResult::Refused);
+    EXPECT_EQ(a.exchange.TakeBack(33, taken), eExchangeStepResult::Done);
+    EXPECT_EQ(taken.idx, 501);
+    EXPECT_EQ(a.records[33].useMark, 0);
+    EXPECT_EQ(a.exchange.OfferedCount(), 0u);
+}
+
+TEST_F(ItemExchangeTest, UnlockingAfterBothLockedOpensBothAgain)
+{
+    LockBoth();
+    a.Hold(33, 501);
+    EXPECT_EQ(a.Offer(33), eExchangeAddResult::Refused) << "no offer while locked";
+    ASSERT_EQ(b.exchange.Unlock(a.exchange), eExchangeStepResult::Done);
+    EXPECT_EQ(a.exchange.State(), EXCHANGE_OPEN);
+    EXPECT_EQ(b.exchange.State(), EXCHANGE_OPEN);
+    EXPECT_EQ(b.exchange.Unlock(a.exchange), eExchangeStepResult::Refused);
+    // Both must lock again before a confirm goes.
+    EXPECT_EQ(ConfirmA(), eExchangeConfirmResult::Refused);
+}
+
+TEST_F(ItemExchangeTest, ATradeWaitsForTheSecondConfirmThenMovesBothSidesOnceStored)
+{
+    a.Hold(33, 501);
+    a.Hold(34, 502);
+    b.Hold(33, 601);
+    a.money = 5'000;
+    b.money = 200;
+    ASSERT_EQ(a.Offer(34), eExchangeAddResult::Done);
+    ASSERT_EQ(b.Offer(33), eExchangeAddResult::Done);
+    ASSERT_EQ(a.exchange.OfferMoney(1'000), eExchangeAddResult::Done);
+    LockBoth();
+
+    EXPECT_EQ(ConfirmA(), eExchangeConfirmResult::Waiting);
+    EXPECT_EQ(a.exchange.State(), EXCHANGE_CONFIRMED);
+    EXPECT_FALSE(posts.sent);
+    ASSERT_EQ(ConfirmB(), eExchangeConfirmResult::Posted);
+    ASSERT_TRUE(posts.sent);
+    const sItemExchangeRecord& sent = *posts.sent;
+    // The second to confirm is the first half.
+    EXPECT_EQ(sent.halves, 2u);
+    EXPECT_EQ(sent.half[0].characterIdx, SECOND);
+    EXPECT_EQ(sent.half[0].otherIdx, FIRST);
+    EXPECT_EQ(sent.half[0].moneyChange, 1'000);
+    EXPECT_EQ(sent.half[0].purseBefore, 200u);
+    EXPECT_EQ(sent.half[0].purseAfter, 1'200u);
+    ASSERT_EQ(sent.half[0].count, 1u);
+    EXPECT_EQ(sent.half[0].items[0].idx, 502);
+    EXPECT_EQ(sent.half[0].items[0].slot, 33) << "the slot the second side gave up";
+    EXPECT_EQ(sent.half[1].characterIdx, FIRST);
+    EXPECT_EQ(sent.half[1].moneyChange, -1'000);
+    ASSERT_EQ(sent.half[1].count, 1u);
+    EXPECT_EQ(sent.half[1].items[0].idx, 601);
+    EXPECT_EQ(sent.half[1].items[0].slot, 34);
+
+    // Held in memory until the answer: no other request and no second trade on either side.
+    EXPECT_EQ(a.money, 4'000u);
+    EXPECT_EQ(b.money, 1'200u);
+    EXPECT_EQ(a.IdxAt(34), 601);
+    EXPECT_EQ(b.IdxAt(33), 502);
+    EXPECT_TRUE(a.ledger.IsPending(34));
+    EXPECT_NE(a.pending & INVENTORY_PENDING_EXCHANGE, 0u);
+    EXPECT_EQ(ConfirmB(), eExchangeConfirmResult::Refused);
+
+    const ExchangeAnswer forB = b.exchange.Received(sent.half[0], 0);
+    ASSERT_TRUE(forB.applied);
+    EXPECT_FALSE(forB.fault);
+    ASSERT_EQ(forB.received.size(), 1u);
+    EXPECT_EQ(forB.received[0].idx, 502);
+    EXPECT_EQ(forB.gained, 1'000);
+    EXPECT_EQ(forB.paid, 0);
+    const ExchangeAnswer forA = a.exchange.Received(sent.half[1], 0);
+    ASSERT_TRUE(forA.applied);
+    EXPECT_EQ(forA.paid, -1'000);
+    EXPECT_EQ(a.records[34].useMark, 0);
+    EXPECT_FALSE(a.ledger.IsPending(34));
+    EXPECT_EQ(a.pending, 0u);
+    EXPECT_EQ(a.exchange.State(), EXCHANGE_NONE);
+    EXPECT_EQ(b.exchange.State(), EXCHANGE_NONE);
+    EXPECT_EQ(a.IdxAt(33), 501) << "what was not offered stays";
+    // A repeated answer is dropped.
+    EXPECT_FALSE(a.exchange.Received(sent.half[1], 0).applied);
+}
+
+TEST_F(ItemExchangeTest, AFailedAnswerPutsBothBagsAndPursesBack)
+{
+    a.Hold(33, 501);
+    b.money = 700;
+    ASSERT_EQ(a.Offer(33), eExchangeAddResult::Done);
+    ASSERT_EQ(b.exchange.OfferMoney(700), eExchangeAddResult::Done);
+    LockBoth();
+    Side aBefore, bBefore;
+    aBefore.records = a.records;
+    aBefore.records[33].useMark = 0;
+    aBefore.money = a.money;
+    bBefore.records = b.records;
+    bBefore.money = b.money;
+    ASSERT_EQ(ConfirmA(), eExchangeConfirmResult::Waiting);
+    ASSERT_EQ(ConfirmB(), eExchangeConfirmResult::Posted);
+    for (Side* side : {&a, &b})
+    {
+        const ExchangeHalf& half = posts.sent->half[side == &b ? 0 : 1];
+        const ExchangeAnswer answer = side->exchange.Received(half, 3);
+        ASSERT_TRUE(answer.applied);
+        ASSERT_TRUE(answer.fault);
+        EXPECT_EQ(answer.fault->kind, ResultFault::Kind::RequestError);
+        EXPECT_EQ(side->pending, 0u);
+        EXPECT_EQ(side->exchange.State(), EXCHANGE_NONE);
+    }
+    ExpectUnmoved(aBefore, a);
+    ExpectUnmoved(bBefore, b);
+}
+
+// Refused confirms leave both sides as they were.
+TEST_F(ItemExchangeTest, ConfirmRefusalsMoveNothing)
+{
+    struct Case
+    {
+        const char* name;
+        void (*arrange)(Side& a, Side& b);
+        eExchangeConfirmResult expected;
+    } const cases[] = {
+        {"the bag has no room for the partner's item", [](Side& a, Side&) { a.Fill(0, 1000); },
+         eExchangeConfirmResult::NoRoom},
+        {"the partner's bag has room for one of two", [](Side&, Side& b) { b.Fill(1, 2000); },
+         eExchangeConfirmResult::NoRoom},
+        {"the offer was spent after it was made", [](Side& a, Side&) { a.money = 299; },
+         eExchangeConfirmResult::Refused},
+        {"the partner's purse would pass the cap", [](Side&, Side& b) { b.money = MONEY_CAP - 299; },
+         eExchangeConfirmResult::PartnerPurseFull},
+        {"an item request of the partner is in flight", [](Side&, Side& b) { b.pending = 1u << 4; },
+         eExchangeConfirmResult::Refused},
+        {"an item request of the own side is in flight", [](Side& a, Side&) { a.pending = 1u << 1; },
+         eExchangeConfirmResult::Refused},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Side one, two;
+        one.exchange.Ask({2, 200});
+        two.exchange.Ask({2, 100});
+        one.exchange.Open();
+        two.exchange.Open();
+        one.money = 300;
+        one.Hold(50, 701);
+        one.Hold(51, 702);
+        two.Hold(40, 801);
+        ASSERT_EQ(one.Offer(50), eExchangeAddResult::Done);
+        ASSERT_EQ(one.Offer(51), eExchangeAddResult::Done);
+        ASSERT_EQ(two.Offer(40), eExchangeAddResult::Done);
+        ASSERT_EQ(one.exchange.OfferMoney(300), eExchangeAddResult::Done);
+        ASSERT_EQ(one.exchange.Lock(), eExchangeStepResult::Done);
+        ASSERT_EQ(two.exchange.Lock(), eExchangeStepResult::Done);
+        ASSERT_EQ(cItemExchange::Confirm(two.exchange, SECOND, one.exchange, FIRST, posts),
+                  eExchangeConfirmResult::Waiting);
+        c.arrange(one, two);
+        const auto oneRecords = one.records;
+        const auto twoRecords = two.records;
+        const std::uint32_t oneMoney = one.money, twoMoney = two.money;
+        posts.sent.reset();
+        EXPECT_EQ(cItemExchange::Confirm(one.exchange, FIRST, two.exchange, SECOND, posts), c.expected);
+        EXPECT_FALSE(posts.sent);
+        EXPECT_EQ(std::memcmp(oneRecords.data(), one.records.data(), sizeof(oneRecords)), 0);
+        EXPECT_EQ(std::memcmp(twoRecords.data(), two.records.data(), sizeof(twoRecords)), 0);
+        EXPECT_EQ(one.money, oneMoney);
+        EXPECT_EQ(two.money, twoMoney);
+        EXPECT_EQ(one.exchange.State(), EXCHANGE_LOCKED);
+    }
+}
+
+TEST_F(ItemExchangeTest, APostThatDoesNotGoLeavesBothSidesLocked)
+{
+    a.Hold(33, 501);
+    a.money = 100;
+    ASSERT_EQ(a.Offer(33), eExchangeAddResult::Done);
+    ASSERT_EQ(a.exchange.OfferMoney(100), eExchangeAddResult::Done);
+    LockBoth();
+    ASSERT_EQ(ConfirmB(), eExchangeConfirmResult::Waiting);
+    posts.go = false;
+    EXPECT_EQ(ConfirmA(), eExchangeConfirmResult::Refused);
+    EXPECT_EQ(a.IdxAt(33), 501);
+    EXPECT_EQ(a.records[33].useMark, EXCHANGE_OFFER_MARK);
+    EXPECT_EQ(a.money, 100u);
+    EXPECT_EQ(b.money, 0u);
+    EXPECT_FALSE(a.ledger.IsPending(33));
+    EXPECT_EQ(a.pending | b.pending, 0u);
+}
+
+TEST_F(ItemExchangeTest, AnItemHeldByAnotherRequestIsNeitherOfferedNorTraded)
+{
+    a.Hold(33, 501);
+    a.Hold(34, 502);
+    // A request holds slot 34 (its answer may still move it).
+    const cItemLedger::SlotContent moving[] = {{34, TB_INVENTORY{}}};
+    ASSERT_TRUE(a.inventory.Change(a.ledger, moving, [] { return true; }));
+    EXPECT_EQ(a.Offer(34), eExchangeAddResult::Refused);
+    a.pending = 1u << 4;
+    EXPECT_EQ(a.Offer(33), eExchangeAddResult::Refused) << "no offer while an item request is in flight";
+    EXPECT_EQ(a.exchange.Lock(), eExchangeStepResult::Refused);
+}
+
+TEST_F(ItemExchangeTest, ResetClearsTheOffersMarks)
+{
+    a.Hold(33, 501);
+    a.Hold(40, 502);
+    a.money = 10;
+    ASSERT_EQ(a.Offer(33), eExchangeAddResult::Done);
+    ASSERT_EQ(a.Offer(40), eExchangeAddResult::Done);
+    ASSERT_EQ(a.exchange.OfferMoney(10), eExchangeAddResult::Done);
+    a.exchange.Reset();
+    EXPECT_EQ(a.exchange.State(), EXCHANGE_NONE);
+    EXPECT_EQ(a.exchange.OfferedCount(), 0u);
+    EXPECT_EQ(a.exchange.OfferedMoney(), 0u);
+    EXPECT_EQ(a.exchange.Partner(), ObjectKey{});
+    EXPECT_EQ(a.records[33].useMark, 0);
+    EXPECT_EQ(a.records[40].useMark, 0);
+}
