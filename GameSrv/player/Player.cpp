@@ -8,6 +8,7 @@
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/player/InventoryMoves.h"
 #include "GameSrv/player/ItemTimers.h"
+#include "GameSrv/player/GuildStorage.h"
 #include "GameSrv/player/NpcShop.h"
 #include "GameSrv/player/VisibleEquipment.h"
 #include "GameSrv/social/GuildManager.h"
@@ -65,7 +66,10 @@ cPlayer::cPlayer()
     mStoredExpDeadline = CurrentTimestamp();
 }
 
-cPlayer::~cPlayer() = default;
+cPlayer::~cPlayer()
+{
+    ForgetGuildStorage(*this);
+}
 
 bool cPlayer::Init(std::uint32_t memberIdx, std::uint32_t characterIdx, std::uint32_t purse,
                    std::uint32_t warehouseMoney, const char* accountName)
@@ -115,6 +119,7 @@ void cPlayer::ResetForCharacter()
     mItems.Forget();
     mItemMoves->Forget();
     mShop->Forget();
+    ForgetGuildStorage(*this);
     mItemTimers->Reset();
     mInventoryRequests = 0;
     mVisible->Reset();

@@ -10,6 +10,9 @@
 #include "GameSrv/db/SQLCodes.h"
 #include "common/db/SQLCatalogue.h"
 
+// The guild storage's answers (GuildStorageResults.cpp).
+std::vector<GameRequest> GuildStorageRequestList();
+
 namespace
 {
 std::vector<GameRequest> Gather()
@@ -18,7 +21,8 @@ std::vector<GameRequest> Gather()
     for (auto list : {MemberRequestList, TrialRequestList, CharacterRequestList, CharacterGMRequestList,
                       CharacterValueRequestList, StartRequestList, FriendRequestList, WhisperRequestList,
                       ItemPasswordRequestList, GameShopRequestList, InventoryRequestList, GuildRequestList,
-                      PartyRequestList, WaitingRequestList, ShopRequestList, SkillRequestList})
+                      PartyRequestList, WaitingRequestList, ShopRequestList, SkillRequestList,
+                      GuildStorageRequestList})
     {
         std::vector<GameRequest> group = list();
         all.insert(all.end(), group.begin(), group.end());
