@@ -8,6 +8,7 @@
 #include "GameSrv/db/ExchangeRecords.h"
 #include "GameSrv/db/SQLCodes.h"
 #include "GameSrv/db/SQLGameRequests.h"
+#include "GameSrv/db/SQLMoneyStep.h"
 #include "GameSrv/db/ShopRecords.h"
 #include "GameSrv/db/StallRecords.h"
 
@@ -16,23 +17,6 @@ namespace
 using Sell = sItemSellRecord;
 using Buy = sItemBuyRecord;
 
-// The purse changed by `amount` inside the request's transaction; a refusal fails the request.
-SQLRETURN PayMoney(SQLJob& job, std::int32_t characterIdx, std::int64_t amount)
-{
-    static const std::string kMoney = SQLCallText("GP_CHARACTER_MONEY", 3);
-    static constexpr SQLField kMoneyParams[] = {SQL_IN(sCharacterMoneyRecord, characterIdx),
-                                                SQL_IN(sCharacterMoneyRecord, amount),
-                                                SQL_OUT(sCharacterMoneyRecord, result)};
-    sCharacterMoneyRecord money{};
-    money.characterIdx = characterIdx;
-    money.amount = amount;
-    money.result = -1;
-    job.statement.ClearBindings();
-    const SQLRETURN paid =
-        RunProcedure(job.statement, kMoney.c_str(), reinterpret_cast<char*>(&money), kMoneyParams);
-    return SQL_SUCCEEDED(paid) && money.result != 0 ? SQL_ERROR : paid;
-}
-
 // The records first, then the price the NPC pays.
 SQLRETURN ItemSell(const SQLRequest& request, SQLJob& job)
 {
@@ -40,7 +24,7 @@ SQLRETURN ItemSell(const SQLRequest& request, SQLJob& job)
     const auto& record = *reinterpret_cast<const Sell*>(job.record);
     if (!SQL_SUCCEEDED(items) || record.currency != SHOP_CURRENCY_MONEY || record.price == 0)
         return items;
-    return PayMoney(job, record.characterIdx, record.price);
+    return PayCharacterMoney(job, record.characterIdx, record.price);
 }
 
 // The price first (a purse that cannot pay stops the purchase), then the records.
@@ -49,7 +33,7 @@ SQLRETURN ItemBuy(const SQLRequest& request, SQLJob& job)
     const auto& record = *reinterpret_cast<const Buy*>(job.record);
     if (record.currency == SHOP_CURRENCY_MONEY && record.price != 0)
     {
-        const SQLRETURN paid = PayMoney(job, record.characterIdx, record.price);
+        const SQLRETURN paid = PayCharacterMoney(job, record.characterIdx, record.price);
         if (!SQL_SUCCEEDED(paid))
             return paid;
         job.statement.ClearBindings();
@@ -66,7 +50,7 @@ SQLRETURN ItemExchange(const SQLRequest& request, SQLJob& job)
     {
         if (half.moneyChange != 0)
         {
-            result = PayMoney(job, half.characterIdx, half.moneyChange);
+            result = PayCharacterMoney(job, half.characterIdx, half.moneyChange);
             if (!SQL_SUCCEEDED(result))
                 return result;
             job.statement.ClearBindings();
@@ -90,7 +74,7 @@ SQLRETURN StallSellGet(const SQLRequest& request, SQLJob& job)
     const std::int64_t price = record.price, buyerMoney = record.buyerMoney;
     for (const auto& [characterIdx, amount] : {std::pair{sellerIdx, price}, std::pair{buyerIdx, buyerMoney}})
     {
-        const SQLRETURN paid = PayMoney(job, characterIdx, amount);
+        const SQLRETURN paid = PayCharacterMoney(job, characterIdx, amount);
         if (!SQL_SUCCEEDED(paid))
             return paid;
         job.statement.ClearBindings();

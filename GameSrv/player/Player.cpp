@@ -9,6 +9,7 @@
 #include "GameSrv/player/InventoryMoves.h"
 #include "GameSrv/player/ItemTimers.h"
 #include "GameSrv/player/ItemExchange.h"
+#include "GameSrv/player/GuildStorage.h"
 #include "GameSrv/player/NpcShop.h"
 #include "GameSrv/player/VisibleEquipment.h"
 #include "GameSrv/social/GuildManager.h"
@@ -67,7 +68,10 @@ cPlayer::cPlayer()
     mStoredExpDeadline = CurrentTimestamp();
 }
 
-cPlayer::~cPlayer() = default;
+cPlayer::~cPlayer()
+{
+    ForgetGuildStorage(*this);
+}
 
 bool cPlayer::Init(std::uint32_t memberIdx, std::uint32_t characterIdx, std::uint32_t purse,
                    std::uint32_t warehouseMoney, const char* accountName)
@@ -119,6 +123,7 @@ void cPlayer::ResetForCharacter()
     mShop->Forget();
     mStall->Forget();
     mExchange->Forget();
+    ForgetGuildStorage(*this);
     mItemTimers->Reset();
     mInventoryRequests = 0;
     mVisible->Reset();

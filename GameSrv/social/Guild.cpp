@@ -104,3 +104,14 @@ std::uint32_t cGuild::GetLostPlayer(std::uint32_t now) const
             return index;
     return 0;
 }
+
+void cGuild::CountWithdrawal(std::uint32_t amount, std::uint32_t now)
+{
+    mWithdrawn += amount;
+    // The limit compares signed, as the settings' field is stored.
+    if (static_cast<std::int64_t>(mWithdrawn) >= static_cast<std::int32_t>(mInfo.invenLimit))
+    {
+        mMoneyLocked = true;
+        mMoneyLockEnd = now + MONEY_LOCK_MS;
+    }
+}

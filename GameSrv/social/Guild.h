@@ -62,6 +62,17 @@ public:
     void AddUnion(std::uint32_t guildIdx) { mUnions.insert(guildIdx); }
     const std::set<std::uint32_t>& Unions() const { return mUnions; }
 
+    // The guild storage: the members here who have it open, and its money lock. Every withdrawal is counted; once
+    // the count reaches the withdrawal limit each further withdrawal locks the money for 600 s to all but the master.
+    static constexpr std::uint32_t MONEY_LOCK_MS = 600000;
+    std::set<std::uint32_t>& StorageViewers() { return mStorageViewers; }
+    const std::set<std::uint32_t>& StorageViewers() const { return mStorageViewers; }
+    void CountWithdrawal(std::uint32_t amount, std::uint32_t now);
+    bool IsMoneyLocked(std::uint32_t now) const
+    {
+        return mMoneyLocked && static_cast<std::int32_t>(now - mMoneyLockEnd) < 0;
+    }
+
     // Periodic-duty state (ticks).
     std::uint32_t mLastUpdate = 0;
     std::uint32_t mLastFiveMinuteSave = 0;
@@ -72,4 +83,8 @@ private:
     std::map<std::uint32_t, sGuildUserInfo> mMembers;
     std::map<std::uint32_t, std::uint16_t> mSkills;
     std::set<std::uint32_t> mUnions;
+    std::set<std::uint32_t> mStorageViewers;
+    std::uint64_t mWithdrawn = 0;
+    std::uint32_t mMoneyLockEnd = 0;
+    bool mMoneyLocked = false;
 };

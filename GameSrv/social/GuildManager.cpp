@@ -178,8 +178,12 @@ void cGuildManager::SendGuildChat(cPlayer* player, const char16_t* text, std::ui
     SendToMembers(*guild, &relay, offsetof(MsgChatItem, text) + length);
 }
 
-void cGuildManager::DeleteGuildInvenUser(std::uint32_t, std::uint32_t)
+void cGuildManager::DeleteGuildInvenUser(std::uint32_t guildIdx, std::uint32_t characterIdx)
 {
+    if (cGuild* guild = FindGuild(guildIdx))
+        guild->StorageViewers().erase(characterIdx);
+    else
+        cGameProcess::WriteLog("cGuildManager::DeleteGuildInvenUser(%d)", guildIdx);
 }
 
 void cGuildManager::SendGuildUserConnect(std::uint32_t guildIdx, std::uint32_t characterIdx, std::uint8_t connected,

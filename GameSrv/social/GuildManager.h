@@ -7,6 +7,7 @@
 #include <memory>
 #include <set>
 
+#include "GameSrv/db/GuildStorageRecords.h"
 #include "GameSrv/social/Guild.h"
 #include "common/SingleInstance.h"
 
@@ -130,6 +131,27 @@ public:
     bool RequestRestore(std::uint32_t guildIdx);
     // The guild's save; without the notice for the five-minute saves.
     bool SaveDBGuild(const cGuild& guild, bool withoutNotice);
+
+    // ======== The guild storage (GuildStorageNotices.cpp) ========
+    // The member opened the storage here: he hears of its changes until he closes it.
+    void AddGuildInvenUser(std::uint32_t guildIdx, std::uint32_t characterIdx);
+    // The storage money after a confirmed change: stored (a withdrawal counted against the limit), told to the
+    // viewers with the log line (none when it did not come back).
+    void SendGuildInvenMoney(std::uint32_t guildIdx, std::int32_t change, std::uint32_t money,
+                             const GuildLogEntry* line);
+    // A confirmed move inside the storage, or between a member and the storage: the viewers but the mover are told,
+    // and their copies follow.
+    void SendGuildInvenMove(std::uint32_t guildIdx, std::uint32_t mover, const TB_INVENTORY& moved,
+                            const TB_INVENTORY& other);
+    void SendGuildInvenMove2(std::uint32_t guildIdx, std::uint32_t mover, std::uint8_t direction, std::uint16_t from,
+                             const TB_INVENTORY& item, const GuildLogEntry* line);
+    // The same to the other channels (false when it could not be queued), and applied from them.
+    bool PostGuildMoney(std::uint32_t guildIdx, std::int32_t change, std::uint32_t money, const GuildLogEntry* line);
+    bool PostGuildInvenMove(std::uint32_t guildIdx, std::uint32_t mover, const TB_INVENTORY& moved,
+                            const TB_INVENTORY& other);
+    bool PostGuildInvenMove2(std::uint32_t guildIdx, std::uint32_t mover, std::uint8_t direction, std::uint16_t from,
+                             const TB_INVENTORY& item, const GuildLogEntry* line);
+    void ApplyStorageSync(const char* body, std::uint32_t length);
 
 private:
     bool PostLists(std::uint32_t guildIdx, std::uint8_t restore, bool skills);

@@ -264,6 +264,9 @@ void cGuildManager::ApplySync(std::uint32_t originId, std::uint32_t ownId, const
                                        static_cast<std::uint32_t>(sync->guild.guildIdx), member.characterIdx);
         }
         break;
+    case GUILD_SYNC_STORAGE_MONEY:
+    case GUILD_SYNC_STORAGE_MOVE:
+    case GUILD_SYNC_STORAGE_MOVE2: ApplyStorageSync(body, length); break;
     default: break;
     }
 }

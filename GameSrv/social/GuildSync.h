@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "GameSrv/db/GuildRecords.h"
+#include "GameSrv/db/GuildStorageRecords.h"
 #include "GameSrv/protocol/ClientProtocol.h"
 #include "GameSrv/data/InventoryRecord.h"
 
@@ -24,6 +25,9 @@ enum eGuildSyncProtocol : std::uint8_t
     GUILD_SYNC_FINANCE = 74,
     GUILD_SYNC_LEVELUP = 75,
     GUILD_SYNC_POINT_ADD = 76,
+    GUILD_SYNC_STORAGE_MONEY = 81,
+    GUILD_SYNC_STORAGE_MOVE = 83,
+    GUILD_SYNC_STORAGE_MOVE2 = 84,
     GUILD_SYNC_BEGINNER_CREATE = 86,
 };
 
@@ -166,4 +170,34 @@ struct GuildSyncBeginnerCreate // 86
     sGuildUserInfo member;
 };
 static_assert(sizeof(GuildSyncBeginnerCreate) == 2810);
+struct GuildSyncStorageMoney // 81
+{
+    MsgHead head;
+    std::uint32_t guildIdx;
+    std::int32_t change;
+    std::uint32_t money;
+    GuildLogEntry line; // all zero when none came back
+};
+static_assert(sizeof(GuildSyncStorageMoney) == 76);
+
+struct GuildSyncStorageMove // 83
+{
+    MsgHead head;
+    std::uint32_t guildIdx;
+    std::uint32_t mover;
+    TB_INVENTORY items[2];
+};
+static_assert(sizeof(GuildSyncStorageMove) == 106);
+
+struct GuildSyncStorageMove2 // 84
+{
+    MsgHead head;
+    std::uint32_t guildIdx;
+    std::uint32_t mover;
+    std::uint8_t direction;
+    std::uint16_t from;
+    TB_INVENTORY item;
+    GuildLogEntry line; // all zero when none came back
+};
+static_assert(sizeof(GuildSyncStorageMove2) == 123);
 #pragma pack(pop)

@@ -10,6 +10,9 @@
 #include "GameSrv/db/SQLCodes.h"
 #include "common/db/SQLCatalogue.h"
 
+// The guild storage's answers (GuildStorageResults.cpp).
+std::vector<GameRequest> GuildStorageRequestList();
+
 namespace
 {
 std::vector<GameRequest> Gather()
@@ -19,7 +22,7 @@ std::vector<GameRequest> Gather()
                       CharacterValueRequestList, StartRequestList, FriendRequestList, WhisperRequestList,
                       ItemPasswordRequestList, GameShopRequestList, InventoryRequestList, GuildRequestList,
                       PartyRequestList, WaitingRequestList, ShopRequestList, SkillRequestList,
-                      StallRequestList, ExchangeRequestList})
+                      StallRequestList, ExchangeRequestList, GuildStorageRequestList})
     {
         std::vector<GameRequest> group = list();
         all.insert(all.end(), group.begin(), group.end());

@@ -46,11 +46,14 @@ constexpr HandlerRow USER_ROWS[] = {
 };
 } // namespace
 
+// NM_NPC 59 to 69: the guild storage (GuildStorageRequests.cpp).
+bool AddGuildStorageHandlers(cHandlerTable& table, std::string& error);
+
 bool AddCoreHandlers(cHandlerTable& table, std::string& error)
 {
     return table.Add(USER_ROWS, error) && AddHelmdeskHandlers(table, error) && AddChatHandlers(table, error) &&
            AddPreGameHandlers(table, error) && AddPlayerHandlers(table, error) && AddMapChangeHandlers(table, error) &&
            AddPlayerExtHandlers(table, error) && AddTrialHandlers(table, error) && AddPartyHandlers(table, error) &&
            AddItemHandlers(table, error) && AddNpcHandlers(table, error) && AddGuildHandlers(table, error) &&
-           AddStallHandlers(table, error) && AddExchangeHandlers(table, error);
+           AddStallHandlers(table, error) && AddExchangeHandlers(table, error) && AddGuildStorageHandlers(table, error);
 }

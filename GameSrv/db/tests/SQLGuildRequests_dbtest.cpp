@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "GameSrv/db/GuildRecords.h"
+#include "GameSrv/db/GuildStorageRecords.h"
 #include "GameSrv/db/SQLCodes.h"
 #include "GameSrv/db/SQLGame.h"
 #include "common/tests/TestConnection.h"
@@ -290,3 +291,187 @@ TEST_F(SQLGuildRequests, TheSaveKeepsFortyCharactersOfTheNoticeAndTheCountSkipsD
     EXPECT_GE(after.rows, static_cast<std::int32_t>(guild));
 }
 } // namespace
+
+// The guild storage: items and money between a member and the guild, each with its log line in one transaction.
+class SQLGuildStorage : public SQLGuildRequests
+{
+protected:
+    std::int64_t Money(std::int32_t character)
+    {
+        return Scalar("SELECT money FROM TB_CHARACTER WHERE character_idx = " + std::to_string(character));
+    }
+    std::int64_t GuildMoney(std::uint32_t guild)
+    {
+        return Scalar("SELECT money FROM TB_GUILD WHERE guild_idx = " + std::to_string(guild));
+    }
+    std::int64_t LogLines(std::uint32_t guild)
+    {
+        return Scalar("SELECT COUNT(*) FROM TB_GUILD_LOG WHERE guild_idx = " + std::to_string(guild));
+    }
+    // Where the row is: character/guild/place/slot.
+    std::string Where(std::int64_t row)
+    {
+        const std::string id = std::to_string(row);
+        return std::to_string(Scalar("SELECT character_idx FROM TB_INVENTORY WHERE inventory_idx = " + id)) + "/" +
+               std::to_string(Scalar("SELECT guild_idx FROM TB_INVENTORY WHERE inventory_idx = " + id)) + "/" +
+               std::to_string(Scalar("SELECT place FROM TB_INVENTORY WHERE inventory_idx = " + id)) + "/" +
+               std::to_string(Scalar("SELECT slot FROM TB_INVENTORY WHERE inventory_idx = " + id));
+    }
+    std::int64_t Item(std::int32_t character, int slot, int itemId = 3001, int count = 2)
+    {
+        Exec("INSERT INTO TB_INVENTORY (character_idx, place, item_idx, item_id, slot, item_count) VALUES (" +
+             std::to_string(character) + ", 0, 1, " + std::to_string(itemId) + ", " + std::to_string(slot) + ", " +
+             std::to_string(count) + ")");
+        return Scalar("SELECT MAX(inventory_idx) FROM TB_INVENTORY WHERE character_idx = " +
+                      std::to_string(character));
+    }
+    sGuildDepositRecord Deposit(std::uint32_t guild, std::int32_t character, std::int32_t amount, SQLRETURN& ran)
+    {
+        sGuildDepositRecord record{};
+        record.guildIdx = static_cast<std::int32_t>(guild);
+        record.amount = amount;
+        record.characterIdx = character;
+        SetName(record.log.name, "Payer");
+        record.log.kind = amount > 0 ? GUILD_LOG_MONEY_IN : GUILD_LOG_MONEY_OUT;
+        ran = Run(SQL_GAME_PROCESS_GUILD_DEPOSIT, &record, sizeof(record));
+        return record;
+    }
+    sGuildInvenMove2Record Move2(std::uint32_t guild, std::int32_t character, std::int8_t direction,
+                                 std::int64_t row, int from, int to)
+    {
+        sGuildInvenMove2Record record{};
+        record.guildIdx = static_cast<std::int32_t>(guild);
+        record.direction = direction;
+        record.inventoryIdx = static_cast<std::int32_t>(row);
+        record.characterIdx = character;
+        record.from = static_cast<std::int16_t>(from);
+        record.to = static_cast<std::int16_t>(to);
+        SetName(record.log.name, "Mover");
+        record.log.kind = direction;
+        EXPECT_TRUE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_GUILDINVEN_MOVE2, &record, sizeof(record))));
+        return record;
+    }
+};
+
+TEST_F(SQLGuildStorage, MoneyMovesBetweenThePurseAndTheGuildInOneTransaction)
+{
+    const std::int32_t master = Character(1, 60000);
+    const std::uint32_t guild = Create(master, mPrefix + "g").guild.guildIdx; // the fee leaves 50,000
+    ASSERT_NE(guild, 0u);
+    SQLRETURN ran = SQL_ERROR;
+
+    sGuildDepositRecord paid = Deposit(guild, master, 20000, ran);
+    ASSERT_TRUE(SQL_SUCCEEDED(ran));
+    EXPECT_EQ(paid.result, 0);
+    EXPECT_EQ(paid.guildMoney, 20000u);
+    EXPECT_EQ(paid.logResult, 0);
+    EXPECT_GT(paid.log.time.year, 2000);
+    EXPECT_EQ(Money(master), 30000);
+    EXPECT_EQ(GuildMoney(guild), 20000);
+
+    const sGuildDepositRecord taken = Deposit(guild, master, -5000, ran);
+    ASSERT_TRUE(SQL_SUCCEEDED(ran));
+    EXPECT_EQ(taken.result, 0);
+    EXPECT_EQ(taken.guildMoney, 15000u);
+    EXPECT_EQ(Money(master), 35000);
+    EXPECT_EQ(LogLines(guild), 2);
+
+    // Refusals by the guild's sum change nothing and write no line.
+    const struct
+    {
+        std::int32_t amount;
+        std::int32_t result;
+    } refusals[] = {{-15001, 3}, {0, 3}, {100000000 - 15000 + 1, 6}};
+    for (const auto& refusal : refusals)
+    {
+        const sGuildDepositRecord refused = Deposit(guild, master, refusal.amount, ran);
+        ASSERT_TRUE(SQL_SUCCEEDED(ran)) << refusal.amount;
+        EXPECT_EQ(refused.result, refusal.result) << refusal.amount;
+        EXPECT_EQ(refused.guildMoney, 15000u) << refusal.amount;
+    }
+    EXPECT_EQ(Deposit(0x7FFFFFF0, master, 10, ran).result, 1);
+
+    // A purse that cannot pay fails the request after the guild's step: both sums stay as they were.
+    Deposit(guild, master, 35001, ran);
+    EXPECT_FALSE(SQL_SUCCEEDED(ran));
+    EXPECT_EQ(Money(master), 35000);
+    EXPECT_EQ(GuildMoney(guild), 15000);
+    EXPECT_EQ(LogLines(guild), 2);
+}
+
+TEST_F(SQLGuildStorage, ItemsGoIntoTheStorageAndOutToAnotherMembersBag)
+{
+    const std::int32_t master = Character(1);
+    const std::int32_t second = Character(2);
+    const std::int32_t stranger = Character(3);
+    const std::uint32_t guild = Create(master, mPrefix + "g").guild.guildIdx;
+    ASSERT_NE(guild, 0u);
+    ASSERT_EQ(Member(SQL_GAME_PROCESS_GUILDUSER_ADD, guild, second), 0);
+    const std::int64_t sword = Item(master, 33, 3001, 1);
+    const std::int64_t potion = Item(master, 34, 3002, 5);
+    const std::int64_t own = Item(second, 40);
+    const std::string g = std::to_string(guild);
+
+    const sGuildInvenMove2Record in = Move2(guild, master, 0, sword, 33, 458);
+    EXPECT_EQ(in.result, 0);
+    EXPECT_EQ(in.item.idx, sword);
+    EXPECT_EQ(in.item.slot, 458);
+    EXPECT_EQ(in.item.itemId, 3001);
+    EXPECT_EQ(in.logResult, 0);
+    EXPECT_EQ(Where(sword), "0/" + g + "/4/458");
+    EXPECT_EQ(Move2(guild, master, 0, potion, 34, 459).result, 0);
+
+    // Refusals leave every row where it was: a taken storage slot, a slot past the storage's last record, an item
+    // that is not at its slot, a character outside the guild, a taken bag slot.
+    const struct
+    {
+        std::int32_t character;
+        std::int8_t direction;
+        std::int64_t row;
+        int from, to;
+        std::int32_t result;
+    } refusals[] = {
+        {second, 0, own, 40, 459, 2}, {second, 0, own, 40, 608, 2}, {second, 0, own, 41, 460, 4},
+        {stranger, 1, sword, 458, 33, 1}, {second, 1, sword, 458, 40, 2}, {second, 1, sword, 459, 41, 4},
+    };
+    for (const auto& refusal : refusals)
+        EXPECT_EQ(Move2(guild, refusal.character, refusal.direction, refusal.row, refusal.from, refusal.to).result,
+                  refusal.result)
+            << refusal.row << " " << refusal.to;
+    EXPECT_EQ(Where(sword), "0/" + g + "/4/458");
+    EXPECT_EQ(Where(own), std::to_string(second) + "/0/0/40");
+    EXPECT_EQ(LogLines(guild), 2);
+
+    // Moves inside the storage exchange two items.
+    sGuildInvenMoveRecord swap{static_cast<std::int32_t>(guild), 458, 459, 0, 0, -1, 0, {}};
+    ASSERT_TRUE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_GUILDINVEN_MOVE, &swap, 24)));
+    EXPECT_EQ(swap.result, 0);
+    ASSERT_EQ(swap.count, 2u);
+    EXPECT_EQ(swap.items[0].idx, sword);
+    EXPECT_EQ(swap.items[0].slot, 459);
+    EXPECT_EQ(swap.items[1].idx, potion);
+    EXPECT_EQ(swap.items[1].slot, 458);
+
+    const sGuildInvenMove2Record out = Move2(guild, second, 1, sword, 459, 41);
+    EXPECT_EQ(out.result, 0);
+    EXPECT_EQ(out.item.slot, 41);
+    EXPECT_EQ(Where(sword), std::to_string(second) + "/0/0/41");
+
+    std::vector<char> buffer(SQL_REQUEST_BUFFER);
+    auto& list = *reinterpret_cast<sGuildListRecord*>(buffer.data());
+    list.guildIdx = static_cast<std::int32_t>(guild);
+    ASSERT_TRUE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_GUILDINVEN_SELECT, buffer.data(), sizeof(list))));
+    ASSERT_EQ(list.count, 1u);
+    const auto* stored = reinterpret_cast<const TB_INVENTORY*>(buffer.data() + sizeof(list));
+    EXPECT_EQ(stored[0].idx, potion);
+    EXPECT_EQ(stored[0].count, 5);
+
+    list = sGuildListRecord{static_cast<std::int32_t>(guild), 0};
+    ASSERT_TRUE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_GUILDLOG_SELECT, buffer.data(), sizeof(list))));
+    ASSERT_EQ(list.count, 3u);
+    const auto* lines = reinterpret_cast<const GuildLogEntry*>(buffer.data() + sizeof(list));
+    EXPECT_EQ(lines[0].kind, GUILD_LOG_ITEM_OUT); // newest first
+    EXPECT_EQ(Narrow(lines[0].name), "Mover");
+    EXPECT_EQ(lines[0].value2, 3001);
+    EXPECT_EQ(lines[1].value3, 5);
+}
