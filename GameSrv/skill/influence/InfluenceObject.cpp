@@ -414,7 +414,6 @@ void cInfluenceObject::DotInfluence(const sInfluenceInfo& script, std::uint16_t 
             bearer.HPAdd(heal, 1, mAttacker.type, mAttacker.id, mStepValue, 0);
         events.InfluenceNotice(mana ? 73 : 72, mUniqueIdx, bearerKey, Short(heal));
         events.InfluenceNotice(mana ? 75 : 74, mUniqueIdx, bearerKey, Short(heal));
-        events.PushHPUpdate(bearerKey, mAttacker);
         return;
     }
     const bool magic = dotType == 3;
@@ -434,7 +433,6 @@ void cInfluenceObject::DotInfluence(const sInfluenceInfo& script, std::uint16_t 
     bearer.AddTakeDamage(mAttacker, taken, mStepValue, 1);
     events.InfluenceNotice(mana ? 73 : 72, mUniqueIdx, bearerKey, Short(-std::int64_t{taken}));
     events.InfluenceNotice(mana ? 75 : 74, mUniqueIdx, bearerKey, Short(-std::int64_t{taken}));
-    events.PushHPUpdate(bearerKey, mAttacker);
     if (caster != nullptr && !caster->GetStateDie())
         DrainToCaster(bearer, *caster, !mana, reflected, taken, events);
 }
@@ -462,7 +460,6 @@ void cInfluenceObject::DrainToCaster(cBaseObject& bearer, cBaseObject& caster, b
     {
         events.InfluenceNotice(77, mUniqueIdx, casterKey, Short(hpChange));
         events.InfluenceNotice(79, mUniqueIdx, casterKey, Short(hpChange));
-        events.PushHPUpdate(casterKey, bearerKey);
     }
     if (mpChange > 0)
         caster.MPAdd(static_cast<std::uint32_t>(mpChange), 1);
@@ -475,7 +472,6 @@ void cInfluenceObject::DrainToCaster(cBaseObject& bearer, cBaseObject& caster, b
     {
         events.InfluenceNotice(78, mUniqueIdx, casterKey, Short(mpChange));
         events.InfluenceNotice(80, mUniqueIdx, casterKey, Short(mpChange));
-        events.PushHPUpdate(casterKey, bearerKey);
     }
 }
 

@@ -47,8 +47,6 @@ public:
     // NM_SKILL notice of an HP or MP change (protocols 72 to 80): unique index, the changed object, amount.
     virtual void InfluenceNotice(std::uint8_t protocol, std::uint32_t uniqueIdx, const ObjectKey& object,
                                  std::int16_t amount) = 0;
-    // The object's HP and MP go to its watchers at the end of the frame.
-    virtual void PushHPUpdate(const ObjectKey& object, const ObjectKey& attacker) = 0;
     // Hit-point damage that a duel's last-attack rule takes over: true and the amount taken when it does.
     virtual bool DuelLastAttack(const ObjectKey&, cBaseObject&, std::uint32_t, std::uint32_t&) { return false; }
 };

@@ -63,9 +63,7 @@ public:
     {
         notices.push_back({protocol, object, amount});
     }
-    void PushHPUpdate(const ObjectKey&, const ObjectKey&) override { ++updates; }
     std::vector<Notice> notices;
-    int updates = 0;
 };
 
 sInfluenceInfo Script(std::uint32_t duration, std::uint16_t kind1 = 0, std::int32_t value1 = 0,
