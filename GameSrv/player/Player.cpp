@@ -121,6 +121,7 @@ void cPlayer::ResetForCharacter()
     mStatus = cPlayerStatus{};
     mAbilities = cItemAbilities{};
     mStatusStale = false;
+    mInfluenceList.Clear();
     mTimeEvents.clear();
     mGMHidePending = false;
     std::memset(mStallTitle, 0, sizeof(mStallTitle));

@@ -75,14 +75,6 @@ bool cPlayer::HasNoPvPPenalty() const
     return true;
 }
 
-void cPlayer::ReleaseDieInfluence()
-{
-}
-
-void cPlayer::DeleteDieInfluences(std::uint32_t)
-{
-}
-
 void cPlayer::RestoreReturnPosition()
 {
 }
@@ -108,10 +100,6 @@ void cPlayer::ResetPcBangSkill()
 }
 
 void cPlayer::PcItemGive()
-{
-}
-
-void cPlayer::InfluenceProcessStart()
 {
 }
 

@@ -101,6 +101,7 @@ public:
     const ObjectKey& GetAttacker() const { return mAttacker; }
     std::uint32_t GetInfluenceKind() const { return mInfluenceKind; }
     std::uint32_t GetParentIdx() const { return mParentIdx; }
+    std::uint32_t GetAuraCopyType() const { return mAuraCopyType; }
     bool IsRealTime() const { return mRealTime; }
     bool IsRun() const { return mIsRun; }
     std::uint32_t GetStartTick() const { return mStartTick; }
