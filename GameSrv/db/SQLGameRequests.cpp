@@ -11,7 +11,7 @@ const cSQLCatalogue& GameRequests()
         std::vector<SQLRequest> requests;
         for (auto list : {RoomRequests, ItemRequests, CharacterRequests, CharacterValueRequests, InventoryRequests,
                           TalkRequests, ItemPasswordRequests, CharacterResetRequests, GuildRequests,
-                          PartyRequests, TradeRequests, SkillRequests, GuildStorageRequests})
+                          PartyRequests, TradeRequests, SkillRequests, GuildStorageRequests, InfluenceRequests})
         {
             std::vector<SQLRequest> group = list();
             requests.insert(requests.end(), group.begin(), group.end());

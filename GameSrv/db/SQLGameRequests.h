@@ -31,3 +31,5 @@ std::vector<SQLRequest> PartyRequests();
 std::vector<SQLRequest> TradeRequests();
 // 0x209A to 0x209D: the learned skills' load, a learned skill or step, and the cool times saved at logout.
 std::vector<SQLRequest> SkillRequests();
+// 0x20A0 and 0x20A1: a character's saved influences, read at the selection and written at saves.
+std::vector<SQLRequest> InfluenceRequests();

@@ -130,6 +130,7 @@ void cPlayer::ResetForCharacter()
     mStatus = cPlayerStatus{};
     mAbilities = cItemAbilities{};
     mStatusStale = false;
+    mInfluenceList.Clear();
     mTimeEvents.clear();
     mGMHidePending = false;
     mGMSpeedLevel = 0;

@@ -30,6 +30,7 @@
 #include "GameSrv/protocol/PlayerProtocol.h"
 #include "GameSrv/protocol/SkillProtocol.h"
 #include "GameSrv/protocol/TarotProtocol.h"
+#include "GameSrv/skill/influence/InfluenceList.h"
 #include "GameSrv/world/BaseObject.h"
 #include "GameSrv/world/PooledObject.h"
 #include "common/Vector.h"
@@ -358,7 +359,6 @@ public:
     void ResetPcBangSkill();
     void PcItemGive();
     void SendItemBill();
-    void InfluenceProcessStart();
     void CalcUsedSkillPoint();
     void SendSkillPoint();
     std::int32_t GetTutorialStep() const;
@@ -887,4 +887,30 @@ private:
     cPlayerStatus mStatus;
     cItemAbilities mAbilities;
     bool mStatusStale = false;
+
+    // ======== Influences (PlayerInfluences.cpp) ========
+public:
+    bool AddSkillInfluence(cInfluenceObject* influence) override;
+    void EraseSkillInfluence(std::uint32_t uniqueIdx) override;
+    cInfluenceList* GetInfluenceList() override { return &mInfluenceList; }
+    // Flag 1: the influences end silently, without notices or a recalculation.
+    void DeleteAllInfluence(std::uint8_t flag) override;
+    bool IsParentEqual(std::uint32_t parent) override;
+    void CalcStatus() override { MarkStatusRecalc(); }
+    bool IsInfluenceHave(std::uint32_t influenceIdx) const;
+    // A buff (debuff) raising the status-plus kind is on the character.
+    bool HasBuffKind(std::uint16_t kind) const { return mInfluenceList.HasBuffKind(kind); }
+    bool HasDebuffKind(std::uint16_t kind) const { return mInfluenceList.HasDebuffKind(kind); }
+    // Loaded: every influence's standing effects are applied again; placed on the grid: the same after every
+    // influence's time runs again.
+    void InfluenceProcessStart() { ReapplyInfluences(false); }
+    void InfluenceProcessRestart() { ReapplyInfluences(true); }
+    // A map change: every influence's time stops.
+    void InfluenceProcessPause();
+    // The status-plus entries of the influences borne, as the status calculation takes them.
+    std::vector<StatusPlusAdd> InfluenceStatusAdds() const;
+
+private:
+    void ReapplyInfluences(bool restartTime);
+    cInfluenceList mInfluenceList;
 };

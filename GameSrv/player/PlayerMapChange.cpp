@@ -95,7 +95,7 @@ void cPlayer::CompleteMapChange(const MapChangeTarget& target, bool stopState13)
 {
     mMapChange = 1;
     SetMapChangeTarget(target);
-    InfluenceProcessStart();
+    InfluenceProcessPause();
     if (stopState13)
         mExr.stopState = eSTOP_MAP_CHANGE;
 }
@@ -212,7 +212,7 @@ bool cPlayer::MapChange(std::uint32_t portalIdx)
     }
     MoveAtOnce(target);
     SetMapChangeTarget(target);
-    InfluenceProcessStart();
+    InfluenceProcessPause();
     mExr.stopState = eSTOP_MAP_CHANGE;
     return true;
 }
@@ -267,7 +267,7 @@ bool cPlayer::QuestMapChange(std::uint32_t positionIdx)
     case _E_ST_ID_THEME_:
         MoveAtOnce(target);
         SetMapChangeTarget(target);
-        InfluenceProcessStart();
+        InfluenceProcessPause();
         mExr.stopState = eSTOP_MAP_CHANGE;
         return true;
     case _E_ST_ID_TUTORIAL_:
@@ -317,7 +317,7 @@ bool cPlayer::MapChangeByTutorial(std::uint32_t positionIdx)
     cGameProcess* game = NETWORK2;
     if (game == nullptr || !game->RequestReturnChannel(GetConnectionKey()))
         return false;
-    InfluenceProcessStart();
+    InfluenceProcessPause();
     const MapChangeTarget target{position->mMapNumber, position->mX, position->mY, position->mDirection};
     MoveAtOnce(target);
     mExr.stopState = eSTOP_MAP_CHANGE;
@@ -347,7 +347,7 @@ bool cPlayer::GMMapChangeByTutorial(std::uint16_t map, float x, float y)
     cGameProcess* game = NETWORK2;
     if (!Finite(x, y) || game == nullptr || !game->RequestReturnChannel(GetConnectionKey()))
         return false;
-    InfluenceProcessStart();
+    InfluenceProcessPause();
     const MapChangeTarget target{map, x, y, 0.0f};
     MoveAtOnce(target);
     mExr.stopState = eSTOP_MAP_CHANGE;
@@ -376,7 +376,7 @@ bool cPlayer::CheatMapChange(std::uint16_t map, float x, float y)
         y = starts.front()->mY;
     }
     SetMapChangeTarget(MapChangeTarget{map, x, y, 0.0f});
-    InfluenceProcessStart();
+    InfluenceProcessPause();
     mMapChange = 1;
     return true;
 }
@@ -388,7 +388,7 @@ bool cPlayer::InDunMapChange(std::uint32_t room, std::uint16_t map, float x, flo
     if (!WithinMap(map, x, y) || !IsMapChangeState())
         return false;
     SetMapChangeTarget(MapChangeTarget{static_cast<std::uint16_t>(room), x, y, 0.0f});
-    InfluenceProcessStart();
+    InfluenceProcessPause();
     mPvPDMIdx = room;
     mInstancedMode = true;
     mShownMap = map;

@@ -71,14 +71,6 @@ bool cPlayer::HasNoPvPPenalty() const
     return true;
 }
 
-void cPlayer::ReleaseDieInfluence()
-{
-}
-
-void cPlayer::DeleteDieInfluences(std::uint32_t)
-{
-}
-
 void cPlayer::RestoreReturnPosition()
 {
 }
@@ -104,10 +96,6 @@ void cPlayer::ResetPcBangSkill()
 }
 
 void cPlayer::PcItemGive()
-{
-}
-
-void cPlayer::InfluenceProcessStart()
 {
 }
 

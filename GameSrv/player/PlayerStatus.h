@@ -6,6 +6,7 @@
 // (maxima, speeds, notices) is the player's (PlayerStatusApply.cpp).
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 class cStatusTable;
 
@@ -56,6 +57,13 @@ struct ItemAbilityBlock
     float a[ITEM_ABILITY_COUNT] = {};
 };
 
+// One status-plus (kind, value) that an influence adds.
+struct StatusPlusAdd
+{
+    std::uint32_t kind;
+    float value;
+};
+
 // What the calculation reads of the character besides the tables and the block.
 struct StatusSubject
 {
@@ -65,6 +73,8 @@ struct StatusSubject
     std::uint16_t bagEnd = 0;
     // While changed into a monster: that monster's move speed, the base of the move speed (0: not changed).
     std::uint32_t changedMoveSpeed = 0;
+    // The influences' adds, taken before the equipment's.
+    std::vector<StatusPlusAdd> influenceAdds;
 };
 
 class cPlayerStatus
@@ -98,8 +108,8 @@ private:
     float Constant(std::uint32_t id) const;
     // PlayerStatusBase.cpp: the five base stats of the job at the level.
     void CalcBaseStats(const StatusSubject& subject);
-    // PlayerStatusAdds.cpp: clears and collects every add (equipment so far).
-    void CollectAdds(const ItemAbilityBlock& block);
+    // PlayerStatusAdds.cpp: clears and collects every add (influences and equipment so far).
+    void CollectAdds(const StatusSubject& subject, const ItemAbilityBlock& block);
     void AddPercentFloored(std::size_t index, float value);
     void AddCondition(std::uint32_t kind, float value);
     // PlayerStatusCombine.cpp.

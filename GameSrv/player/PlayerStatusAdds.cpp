@@ -29,7 +29,7 @@ constexpr ItemAddRange ITEM_ADDS[] = {
 };
 } // namespace
 
-void cPlayerStatus::CollectAdds(const ItemAbilityBlock& block)
+void cPlayerStatus::CollectAdds(const StatusSubject& subject, const ItemAbilityBlock& block)
 {
     std::fill(std::begin(mBaseFlat), std::end(mBaseFlat), 0.0f);
     std::fill(std::begin(mBasePercent), std::end(mBasePercent), 0.0f);
@@ -37,7 +37,9 @@ void cPlayerStatus::CollectAdds(const ItemAbilityBlock& block)
     std::fill(mPercent, mPercent + DERIVED_COUNT, 0.0f);
     std::fill(std::begin(mExtra), std::end(mExtra), 0.0f);
     std::fill(std::begin(mConditions), std::end(mConditions), 0);
-    // Influences, passive skills and guild skills come before the equipment (their subsystems add nothing yet).
+    // Influences, passive skills and guild skills come before the equipment (the skills add nothing yet).
+    for (const StatusPlusAdd& add : subject.influenceAdds)
+        ApplyStatusPlus(add.kind, add.value);
     for (const ItemAddRange& range : ITEM_ADDS)
         for (std::size_t i = 0; i < range.count; ++i)
             if (const float value = block.a[range.first + i]; value != 0.0f)

@@ -21,6 +21,7 @@ StatusSubject cPlayer::StatusSubjectNow() const
         if (const cMonsterTable* monsters = MONSTERTABLE)
             if (const cMonsterScript* monster = monsters->GetMonsterScript(mExr.chgMonsterIdx))
                 subject.changedMoveSpeed = monster->mRunSpeed;
+    subject.influenceAdds = InfluenceStatusAdds();
     return subject;
 }
 

@@ -64,7 +64,7 @@ void cPlayerStatus::Recalc(const StatusSubject& subject, const ItemAbilityBlock&
 {
     std::fill(std::begin(mAttributes), std::end(mAttributes), 0.0f);
     mSizePercentAdd = 0;
-    CollectAdds(block);
+    CollectAdds(subject, block);
     Combine(subject, block);
 }
 

@@ -2,6 +2,7 @@
 
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/data/SkillScript.h"
+#include "GameSrv/world/BaseObject.h"
 #include "common/GameThreadCheck.h"
 
 cSkillManager::cSkillManager() = default;
@@ -19,6 +20,7 @@ bool cSkillManager::Init()
 
 void cSkillManager::Release()
 {
+    mInfluences.ReleaseAll();
     mSkillScript.reset();
     mPlayerHaveSkillMap.clear();
 }
@@ -27,6 +29,7 @@ void cSkillManager::Process(std::uint32_t, std::uint32_t accumTime)
 {
     AssertGameThread();
     mGameClock = accumTime;
+    mInfluences.Process(accumTime);
 }
 
 bool cSkillManager::RestorePlayerSkill(std::uint32_t playerId, std::span<const SkillCoolTimeEntry> rows, bool tutorial)
@@ -74,16 +77,20 @@ void cSkillManager::CastSkillCancel(const ObjectKey&, std::uint8_t, std::uint8_t
 {
 }
 
-void cSkillManager::ErasePlayerSkillInfluence(const ObjectKey&, std::uint32_t, std::uint8_t)
+void cSkillManager::ErasePlayerSkillInfluence(const ObjectKey& key, std::uint32_t influence, std::uint8_t)
 {
+    mInfluences.EraseSkillInfluence(key, influence);
+    if (cBaseObject* bearer = mInfluenceWorld.Find(key))
+        bearer->CalcStatus();
 }
 
 void cSkillManager::CheckActInfluence(std::uint32_t, cBaseObject*, std::uint32_t)
 {
 }
 
-void cSkillManager::SendAddSynMsgInfluenceToPlayer(std::uint32_t, std::uint32_t)
+void cSkillManager::SendAddSynMsgInfluenceToPlayer(std::uint32_t connectionKey, std::uint32_t playerId)
 {
+    mInfluences.SendAddSynMsgInfluenceToPlayer(connectionKey, playerId);
 }
 
 bool cSkillManager::MonsterAttack(std::uint32_t, std::uint32_t, ObjectKey)
@@ -96,7 +103,8 @@ bool cSkillManager::IsUsingSkill(std::uint8_t, std::uint32_t) const
     return false;
 }
 
-std::uint32_t cSkillManager::AddInfluence(cBaseObject*, std::uint32_t)
+bool cSkillManager::AddInfluence(cBaseObject* object, std::uint32_t influenceIdx)
 {
-    return 0;
+    return object != nullptr &&
+           mInfluences.AddInfluence(object->GetObjectKey(), object->GetObjectKey(), influenceIdx, 0, 1);
 }

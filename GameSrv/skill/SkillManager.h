@@ -1,7 +1,7 @@
 #pragma once
 // Skill-use objects, learned skills and cool times, and influences.
-// Built so far: the skill tables loaded at its start and every player's learned skills with their cool times; the
-// other operations the game process calls do nothing yet.
+// Built so far: the skill tables loaded at its start, every player's learned skills with their cool times, and the
+// influences; skill uses, monster attacks and cancels do nothing yet.
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "GameSrv/skill/PlayerHaveSkills.h"
+#include "GameSrv/skill/influence/GameInfluenceWorld.h"
+#include "GameSrv/skill/influence/SkillInfluences.h"
 #include "GameSrv/world/ObjectKey.h"
 #include "common/SingleInstance.h"
 
@@ -41,8 +43,10 @@ public:
     bool MonsterAttack(std::uint32_t monsterId, std::uint32_t attackType, ObjectKey target);
     // Whether a user (3: a monster) is using a skill (none yet).
     bool IsUsingSkill(std::uint8_t userType, std::uint32_t userId) const;
-    // Gives the object the influence of that index; its unique index, 0 when none was given (none is yet).
-    std::uint32_t AddInfluence(cBaseObject* object, std::uint32_t influenceIdx);
+    // Gives the object the influence of that index, cast by itself; false when it was refused.
+    bool AddInfluence(cBaseObject* object, std::uint32_t influenceIdx);
+    // Every live influence, its application, removal and lists.
+    cSkillInfluences& Influences() { return mInfluences; }
 
     // ---- learned skills, by player id ----
     // The game clock: the sum of the frames' elapsed times in ms, as the last frame gave it.
@@ -60,6 +64,8 @@ public:
 
 private:
     std::unique_ptr<cSkillScript> mSkillScript;
+    cGameInfluenceWorld mInfluenceWorld;
+    cSkillInfluences mInfluences{mInfluenceWorld};
     std::uint32_t mGameClock = 0;
     std::unordered_map<std::uint32_t, cPlayerHaveSkills> mPlayerHaveSkillMap;
 };

@@ -16,7 +16,7 @@ void cGridManager::GameInSteps(cBaseObject* object) const
     player->InitGameIn();
     player->SendItemBill();
     SendNpcList(player);
-    player->InfluenceProcessStart();
+    player->InfluenceProcessRestart();
     player->CalcUsedSkillPoint();
     player->SendSkillPoint();
     if (player->GetTutorialStep() >= 0)

@@ -197,6 +197,19 @@ TEST_F(PlayerStatusTest, PercentAddsAreFlooredAsTheyArrive)
     EXPECT_FLOAT_EQ(status.FlatAdd(60), 0.0f);
 }
 
+TEST_F(PlayerStatusTest, InfluenceAddsComeFirstAndAreTakenAgainAtEachRecalculation)
+{
+    StatusSubject subject = Subject(1000, 1);
+    subject.influenceAdds = {{201, -150.0f}, {201, 60.0f}, {101, 7.0f}};
+    status.CalcAll(subject, block);
+    EXPECT_FLOAT_EQ(status.PercentAdd(0), -39.0f);
+    EXPECT_FLOAT_EQ(status.FlatAdd(0), 7.0f);
+    // The influence ended: nothing of it is left.
+    status.Recalc(Subject(1000, 1), block);
+    EXPECT_FLOAT_EQ(status.PercentAdd(0), 0.0f);
+    EXPECT_FLOAT_EQ(status.FlatAdd(0), 0.0f);
+}
+
 TEST_F(PlayerStatusTest, ExtraValuesAndConditionCounters)
 {
     status.ApplyStatusPlus(308, 150.0f);

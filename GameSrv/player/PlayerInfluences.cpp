@@ -1,0 +1,200 @@
+// The influences a character bears: their filing when the skill manager adds or ends one, the questions other
+// parts ask of them, their time across map changes and their end at death.
+#include "GameSrv/core/GameProcess.h"
+#include "GameSrv/player/Player.h"
+#include "GameSrv/skill/SkillManager.h"
+
+namespace
+{
+cSkillInfluences* Influences()
+{
+    cSkillManager* skills = SKILLMANAGER;
+    return skills != nullptr ? &skills->Influences() : nullptr;
+}
+} // namespace
+
+bool cPlayer::AddSkillInfluence(cInfluenceObject* influence)
+{
+    cSkillInfluences* influences = Influences();
+    if (influence == nullptr || influences == nullptr)
+        return false;
+    return mInfluenceList.Add(*influence, influences->World().Script(influence->GetInfluenceIdx()),
+                              influences->Map(), GetObjectId());
+}
+
+void cPlayer::EraseSkillInfluence(std::uint32_t uniqueIdx)
+{
+    cSkillInfluences* influences = Influences();
+    if (influences == nullptr)
+        return;
+    const cInfluenceObject* influence = influences->Map().Find(uniqueIdx);
+    const sInfluenceInfo* script =
+        influence != nullptr ? influences->World().Script(influence->GetInfluenceIdx()) : nullptr;
+    mInfluenceList.Erase(uniqueIdx, influence, script, influences->Map(), GetObjectId());
+}
+
+void cPlayer::DeleteAllInfluence(std::uint8_t flag)
+{
+    cSkillInfluences* influences = Influences();
+    if (influences == nullptr)
+        return;
+    for (const std::uint32_t unique : mInfluenceList.Indexes())
+    {
+        if (flag == 1)
+            if (cInfluenceObject* influence = influences->Map().Find(unique))
+            {
+                influence->SetNotifyOnEnd(false);
+                influence->SetRecalcOnEnd(false);
+            }
+        influences->DeleteInfluence(unique);
+    }
+}
+
+void cPlayer::ReleaseDieInfluence()
+{
+    cSkillInfluences* influences = Influences();
+    if (influences == nullptr)
+        return;
+    for (const std::uint32_t unique : mInfluenceList.Indexes())
+    {
+        cInfluenceObject* influence = influences->Map().Find(unique);
+        if (influence == nullptr)
+        {
+            cGameProcess::WriteLog("cPlayer::ReleaseSkillInfluenceSet pInfluence==NULL[%d]", GetObjectId());
+            continue;
+        }
+        const sInfluenceInfo* script = influences->World().Script(influence->GetInfluenceIdx());
+        if (script == nullptr || InfluenceDieRule(*script) == 1)
+            continue;
+        influence->SetNotifyOnEnd(false);
+        influences->DeleteInfluence(unique);
+    }
+}
+
+void cPlayer::DeleteDieInfluences(std::uint32_t kind)
+{
+    cSkillInfluences* influences = Influences();
+    if (influences == nullptr || (kind != 2 && kind != 3))
+        return;
+    for (const std::uint32_t unique : kind == 2 ? mInfluenceList.DieRule2List() : mInfluenceList.DieRule3List())
+    {
+        const cInfluenceObject* influence = influences->Map().Find(unique);
+        const sInfluenceInfo* script =
+            influence != nullptr ? influences->World().Script(influence->GetInfluenceIdx()) : nullptr;
+        if (script != nullptr && InfluenceDieRule(*script) == kind)
+            influences->DeleteInfluence(unique);
+    }
+}
+
+bool cPlayer::IsParentEqual(std::uint32_t parent)
+{
+    cSkillInfluences* influences = Influences();
+    if (influences == nullptr)
+        return false;
+    for (const std::uint32_t unique : mInfluenceList.Indexes())
+    {
+        const cInfluenceObject* influence = influences->Map().Find(unique);
+        if (influence == nullptr)
+            cGameProcess::WriteLog("cSkillManager::IsParentEqual pHaveInfluenceObject==NULL Aura");
+        else if (influence->GetInfluenceKind() == eINFMODE_SWITCH && influence->GetParentIdx() == parent)
+            return true;
+    }
+    return false;
+}
+
+bool cPlayer::IsInfluenceHave(std::uint32_t influenceIdx) const
+{
+    cSkillInfluences* influences = Influences();
+    if (influences == nullptr)
+        return false;
+    for (const std::uint32_t unique : mInfluenceList.Indexes())
+    {
+        const cInfluenceObject* influence = influences->Map().Find(unique);
+        if (influence == nullptr)
+            cGameProcess::WriteLog("cSkillManager::IsInfluenceHave pHaveInfluenceObject==NULL");
+        else if (influence->GetInfluenceIdx() == influenceIdx)
+            return true;
+    }
+    return false;
+}
+
+void cPlayer::ReapplyInfluences(bool restartTime)
+{
+    cSkillInfluences* influences = Influences();
+    if (influences == nullptr)
+        return;
+    // Ending one changes the list: the walk reads a copy.
+    const std::vector<std::uint32_t> indexes = mInfluenceList.Indexes();
+    for (const std::uint32_t unique : indexes)
+    {
+        cInfluenceObject* influence = influences->Map().Find(unique);
+        if (influence == nullptr)
+        {
+            cGameProcess::WriteLog("cPlayer::InfluenceProcessStart()");
+            continue;
+        }
+        const sInfluenceInfo* script = influences->World().Script(influence->GetInfluenceIdx());
+        if (script == nullptr)
+        {
+            cGameProcess::WriteLog("cPlayer::InfluenceProcessStart pScript == NULL[%d]", influence->GetInfluenceIdx());
+            influences->EraseSkillInfluence(GetObjectKey(), unique);
+            continue;
+        }
+        if (restartTime)
+            influence->ResetInfluenceTime(*script, influences->Now());
+        bool recalculate = false;
+        for (const InfluenceStatusEntry& entry : InfluenceEntries(*script))
+            influences->ApplyInfluenceEffect(this, this, unique, influence->GetInfluenceIdx(), entry.kind, entry.value,
+                                             &recalculate, 1);
+    }
+    MarkStatusRecalc();
+}
+
+void cPlayer::InfluenceProcessPause()
+{
+    cSkillInfluences* influences = Influences();
+    if (influences == nullptr)
+        return;
+    for (const std::uint32_t unique : mInfluenceList.Indexes())
+    {
+        if (cInfluenceObject* influence = influences->Map().Find(unique))
+            influence->PauseInfluenceTime(influences->Now());
+        else
+            cGameProcess::WriteLog("cPlayer::InfluenceProcessStart()");
+    }
+}
+
+std::vector<StatusPlusAdd> cPlayer::InfluenceStatusAdds() const
+{
+    std::vector<StatusPlusAdd> adds;
+    cSkillInfluences* influences = Influences();
+    if (influences == nullptr)
+        return adds;
+    for (const std::uint32_t unique : mInfluenceList.Indexes())
+    {
+        const cInfluenceObject* influence = influences->Map().Find(unique);
+        if (influence == nullptr)
+        {
+            cGameProcess::WriteLog("cStatusCalc_Server::CalcPlayerStatusSkillInfluenceAdd pInfluence[%d]==NULL", unique);
+            continue;
+        }
+        const sInfluenceInfo* script = influences->World().Script(influence->GetInfluenceIdx());
+        if (script == nullptr)
+        {
+            cGameProcess::WriteLog("cStatusCalc_Server::CalcPlayerStatusSkillInfluenceAdd pInfluenceScript[%d] == NULL",
+                                   influence->GetInfluenceIdx());
+            continue;
+        }
+        // A hostile aura's source gives its bearer nothing.
+        if (influence->GetAuraCopyType() == 2)
+            continue;
+        const auto entries = InfluenceEntries(*script);
+        for (std::size_t i = 0; i < entries.size(); ++i)
+        {
+            // An over-time entry adds no status.
+            if (entries[i].kind != 0 && (i == 2 || entries[i].interval == 0))
+                adds.push_back({entries[i].kind, static_cast<float>(entries[i].value)});
+        }
+    }
+    return adds;
+}

@@ -1,0 +1,114 @@
+#pragma once
+// NM_SKILL (category 8): the influence messages: a new influence, its end, HP and MP changes it makes, the lists
+// of a player's influences to himself and to those who see him, and the two requests that end one.
+#include <cstdint>
+
+#include "GameSrv/protocol/ClientProtocol.h"
+#include "GameSrv/world/ObjectKey.h"
+
+enum eInfluenceProtocol : std::uint8_t
+{
+    NM_SKILL_INFLUENCE_LIST = 1,       // own influences without a guard: u8 n, n x InfluenceListEntry
+    NM_SKILL_INFLUENCE_GUARD_LIST = 2, // own influences with a guard: u8 n, n x InfluenceGuardListEntry
+    NM_SKILL_INFLUENCE_SIGHT_LIST = 3, // a seen player's running influences
+    NM_SKILL_INFLUENCE_ADD = 66,
+    NM_SKILL_INFLUENCE_DELETE = 68,    // request: end one of one's own influences
+    NM_SKILL_INFLUENCE_END = 70,
+    NM_SKILL_AURA_OFF = 71,            // request: turn an aura off
+    NM_SKILL_INFLUENCE_HP = 72,        // over-time HP change, to the bearer's side
+    NM_SKILL_INFLUENCE_MP = 73,
+    NM_SKILL_INFLUENCE_HP_AROUND = 74,
+    NM_SKILL_INFLUENCE_MP_AROUND = 75,
+    NM_SKILL_ACT_INFLUENCE = 76,       // an action-triggered influence fired
+    NM_SKILL_INFLUENCE_CASTER_HP = 77, // caster's or one-shot HP change, to the caster's and bearer's sides
+    NM_SKILL_INFLUENCE_CASTER_MP = 78,
+    NM_SKILL_INFLUENCE_CASTER_HP_AROUND = 79,
+    NM_SKILL_INFLUENCE_CASTER_MP_AROUND = 80,
+};
+
+#pragma pack(push, 1)
+// A new influence as the clients are told of it.
+struct InfluenceApplyEntry
+{
+    ObjectKey bearer;
+    ObjectKey caster;
+    std::uint32_t uniqueIdx;
+    std::uint32_t influenceIdx;
+    std::uint32_t skillIdx; // switch influences only
+    std::uint8_t dieDelete;
+    std::uint32_t remainTime; // 0 in every apply entry
+    std::uint8_t realTime;
+    std::int64_t createTime; // seconds since 1970 (UTC); the end of a calendar-time influence
+};
+static_assert(sizeof(InfluenceApplyEntry) == 36);
+
+struct MsgInfluenceApply
+{
+    MsgHead head;
+    InfluenceApplyEntry entry;
+};
+static_assert(sizeof(MsgInfluenceApply) == 38);
+
+// NM_SKILL 68 (request) and 70 (end notice).
+struct MsgInfluenceUnique
+{
+    MsgHead head;
+    std::uint32_t uniqueIdx;
+};
+static_assert(sizeof(MsgInfluenceUnique) == 6);
+
+struct MsgAuraOff
+{
+    MsgHead head;
+    std::uint32_t uniqueIdx;
+    std::uint32_t skillIdx;
+};
+static_assert(sizeof(MsgAuraOff) == 10);
+
+// NM_SKILL 72 to 80: an HP or MP change an influence made on an object.
+struct MsgInfluenceValue
+{
+    MsgHead head;
+    std::uint32_t index; // unique index of an over-time effect, influence index of a one-shot effect
+    ObjectKey object;
+    std::int16_t amount;
+};
+static_assert(sizeof(MsgInfluenceValue) == 13);
+
+struct MsgActInfluence
+{
+    MsgHead head;
+    ObjectKey player;
+    std::uint32_t activeIdx;
+};
+static_assert(sizeof(MsgActInfluence) == 11);
+
+struct InfluenceListEntry
+{
+    std::uint32_t uniqueIdx;
+    std::uint32_t influenceIdx;
+    std::uint32_t skillIdx;
+    std::uint8_t dieDelete;
+    std::uint8_t realTime;
+    std::uint32_t remainTime;
+    std::int64_t endTime; // calendar-time influences only
+};
+static_assert(sizeof(InfluenceListEntry) == 26);
+
+struct InfluenceGuardListEntry
+{
+    InfluenceListEntry entry;
+    std::uint8_t guardCount;
+    std::uint16_t guardValue;
+};
+static_assert(sizeof(InfluenceGuardListEntry) == 29);
+
+// NM_SKILL 3 head: the seen player, then the entries.
+struct MsgInfluenceSightHead
+{
+    MsgHead head;
+    ObjectKey player;
+    std::uint8_t count;
+};
+static_assert(sizeof(MsgInfluenceSightHead) == 8);
+#pragma pack(pop)

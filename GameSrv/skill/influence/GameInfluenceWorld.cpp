@@ -1,0 +1,63 @@
+#include "GameSrv/skill/influence/GameInfluenceWorld.h"
+
+#include <algorithm>
+
+#include "GameSrv/core/GameProcess.h"
+#include "GameSrv/data/SkillScript.h"
+#include "GameSrv/player/Player.h"
+#include "GameSrv/skill/combat/CombatRandom.h"
+#include "GameSrv/world/ObjectManager.h"
+#include "common/NumberParse.h"
+
+cBaseObject* cGameInfluenceWorld::Find(const ObjectKey& key)
+{
+    const cObjectManager* objects = OBJECTMANAGER;
+    return objects != nullptr ? objects->GetObject(key.type, key.id) : nullptr;
+}
+
+const sInfluenceInfo* cGameInfluenceWorld::Script(std::uint32_t influenceIdx)
+{
+    const cSkillScript* script = SKILLSCRIPT;
+    return script != nullptr ? script->GetInfluenceInfo(influenceIdx) : nullptr;
+}
+
+bool cGameInfluenceWorld::IsOverlap(std::uint32_t overlapKey, std::uint32_t overlapId)
+{
+    const cSkillScript* script = SKILLSCRIPT;
+    return script != nullptr && script->IsOverlapSkill(overlapKey, overlapId);
+}
+
+void cGameInfluenceWorld::SendAround(cBaseObject& object, const void* payload, std::uint32_t length)
+{
+    if (cGameProcess* game = cGameProcess::GetInstance())
+        game->QuickSend(&object, payload, length);
+}
+
+void cGameInfluenceWorld::SendTo(std::uint32_t connectionKey, const void* payload, std::uint32_t length)
+{
+    if (cGameProcess* game = cGameProcess::GetInstance())
+        game->SendData(connectionKey, payload, length);
+}
+
+std::uint32_t cGameInfluenceWorld::Random()
+{
+    return CombatRandom().Next15();
+}
+
+InfluenceCasterSnapshot cGameInfluenceWorld::Snapshot(cBaseObject& caster, std::uint32_t, std::uint8_t dotType)
+{
+    InfluenceCasterSnapshot snapshot;
+    snapshot.level = caster.GetLevel();
+    const auto* player = dynamic_cast<const cPlayer*>(&caster);
+    if (player == nullptr)
+        return snapshot;
+    const cPlayerStatus& status = player->Status();
+    const auto value = [&status](std::uint32_t attribute) {
+        return static_cast<std::uint32_t>(std::max(FloatToInt(status.Attribute(attribute)), 0));
+    };
+    const std::uint32_t low = dotType == 3 ? ATTR_MAGIC_MIN : dotType == 2 ? ATTR_RANGED_MIN : ATTR_MELEE_MIN;
+    snapshot.minAttack = value(low);
+    snapshot.maxAttack = value(low + 1);
+    snapshot.healPower = value(ATTR_HEAL_POWER);
+    return snapshot;
+}

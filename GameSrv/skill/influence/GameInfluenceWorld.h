@@ -1,0 +1,16 @@
+#pragma once
+// The game's own world for the influences: the object manager's objects, the skill tables, the game process's
+// sends and the combat random draw.
+#include "GameSrv/skill/influence/InfluenceWorld.h"
+
+class cGameInfluenceWorld : public cInfluenceWorld
+{
+public:
+    cBaseObject* Find(const ObjectKey& key) override;
+    const sInfluenceInfo* Script(std::uint32_t influenceIdx) override;
+    bool IsOverlap(std::uint32_t overlapKey, std::uint32_t overlapId) override;
+    void SendAround(cBaseObject& object, const void* payload, std::uint32_t length) override;
+    void SendTo(std::uint32_t connectionKey, const void* payload, std::uint32_t length) override;
+    std::uint32_t Random() override;
+    InfluenceCasterSnapshot Snapshot(cBaseObject& caster, std::uint32_t skillIdx, std::uint8_t dotType) override;
+};

@@ -1,0 +1,24 @@
+#pragma once
+// What the influence code needs of the world around it: objects by key, the influence table, the clients and the
+// random draw. The skill manager gives the game's own; tests give theirs.
+#include <cstdint>
+
+#include "GameSrv/skill/influence/InfluenceObject.h"
+
+class cInfluenceWorld
+{
+public:
+    virtual ~cInfluenceWorld() = default;
+    virtual cBaseObject* Find(const ObjectKey& key) = 0;
+    virtual const sInfluenceInfo* Script(std::uint32_t influenceIdx) = 0;
+    // The overlap table lists the pair (key, id).
+    virtual bool IsOverlap(std::uint32_t overlapKey, std::uint32_t overlapId) = 0;
+    // To the players around the object (itself included).
+    virtual void SendAround(cBaseObject& object, const void* payload, std::uint32_t length) = 0;
+    // To one player's connection (its member index).
+    virtual void SendTo(std::uint32_t connectionKey, const void* payload, std::uint32_t length) = 0;
+    // 0 to 32767.
+    virtual std::uint32_t Random() = 0;
+    // The caster's values an over-time effect keeps.
+    virtual InfluenceCasterSnapshot Snapshot(cBaseObject& caster, std::uint32_t skillIdx, std::uint8_t dotType) = 0;
+};

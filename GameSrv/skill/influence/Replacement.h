@@ -1,0 +1,17 @@
+#pragma once
+// Whether a new influence replaces one its bearer carries, is refused by it, or leaves it be.
+#include <cstdint>
+#include <functional>
+
+struct sInfluenceInfo;
+
+enum class eReplacement : std::uint8_t
+{
+    NONE,
+    REFUSE,
+    REPLACE,
+};
+
+// `overlapListed(key, id)`: the overlap table lists the pair.
+eReplacement DecideReplacement(const sInfluenceInfo& existing, const sInfluenceInfo& added,
+                               const std::function<bool(std::uint32_t, std::uint32_t)>& overlapListed);

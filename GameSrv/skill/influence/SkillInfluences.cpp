@@ -1,0 +1,576 @@
+#include "GameSrv/skill/influence/SkillInfluences.h"
+
+#include <ctime>
+#include <cstring>
+
+#include "GameSrv/core/GameProcess.h"
+#include "GameSrv/skill/influence/InfluenceList.h"
+#include "GameSrv/skill/influence/Replacement.h"
+#include "GameSrv/world/BaseObject.h"
+#include "common/Timer.h"
+
+namespace
+{
+bool InRange(std::uint16_t code, std::uint16_t low, std::uint16_t high)
+{
+    return code >= low && code <= high;
+}
+
+// Status codes whose influence keeps an object: it lasts, guards or changes the status.
+bool IsStandingCode(std::uint16_t code)
+{
+    return InRange(code, 1, 6) || code == 11 || InRange(code, 21, 26) || InRange(code, 101, 309) ||
+           InRange(code, 551, 586) || InRange(code, 601, 609) || InRange(code, 801, 805) || code == 1001 ||
+           code == 2101;
+}
+
+bool IsRecalcCode(std::uint16_t code)
+{
+    return InRange(code, 1, 6) || code == 11 || InRange(code, 21, 26) || InRange(code, 101, 309) ||
+           InRange(code, 551, 586) || code == 1001 || code == 1002;
+}
+
+// Percent of a maximum as the one-shot effects take it: the integer product scaled in extended precision and
+// truncated (10 percent of 1,000 gives 99).
+std::int64_t PercentOfMaximum(std::uint32_t maximum, std::int32_t value)
+{
+    const long double product = static_cast<long double>(std::int64_t{maximum} * value);
+    return static_cast<std::int64_t>(product * static_cast<long double>(0.01f));
+}
+
+template <class T> void Append(std::vector<std::uint8_t>& out, const T& value)
+{
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(&value);
+    out.insert(out.end(), bytes, bytes + sizeof value);
+}
+
+constexpr std::size_t LIST_LIMIT = 255; // the lists' count is one byte
+} // namespace
+
+std::int64_t TimestampSeconds(const TIMESTAMP_STRUCT& timestamp)
+{
+    std::tm calendar{};
+    cTimer::TimestampToTm(calendar, timestamp);
+    calendar.tm_isdst = -1;
+    return static_cast<std::int64_t>(std::mktime(&calendar));
+}
+
+bool cSkillInfluences::NeedsObject(const sInfluenceInfo& script) const
+{
+    bool any = false;
+    for (const InfluenceStatusEntry& entry : InfluenceEntries(script))
+    {
+        if (IsStandingCode(entry.kind))
+            return true;
+        any = any || entry.kind != 0;
+    }
+    return !any && script.mValueI > 0;
+}
+
+bool cSkillInfluences::ReplaceOnBearer(cBaseObject& bearer, const sInfluenceInfo& added)
+{
+    cInfluenceList* list = bearer.GetInfluenceList();
+    if (list == nullptr)
+        return true;
+    const auto overlap = [this](std::uint32_t key, std::uint32_t id) { return mWorld.IsOverlap(key, id); };
+    for (const std::uint32_t unique : list->Indexes())
+    {
+        cInfluenceObject* have = mMap.Find(unique);
+        if (have == nullptr)
+        {
+            cGameProcess::WriteLog("cSkillManager::AddInfluence pHaveInfluenceObject==NULL");
+            continue;
+        }
+        const sInfluenceInfo* script = mWorld.Script(have->GetInfluenceIdx());
+        if (script == nullptr)
+            continue;
+        switch (DecideReplacement(*script, added, overlap))
+        {
+        case eReplacement::REFUSE:
+            return false;
+        case eReplacement::REPLACE:
+            have->SetRecalcOnEnd(false);
+            EraseSkillInfluence(bearer.GetObjectKey(), unique);
+            return true;
+        case eReplacement::NONE:
+            break;
+        }
+    }
+    return true;
+}
+
+void cSkillInfluences::Announce(const cInfluenceObject& influence, const sInfluenceInfo& script, cBaseObject& bearer,
+                                InfluenceApplyEntry* entry)
+{
+    InfluenceApplyEntry made{};
+    InfluenceApplyEntry& e = entry != nullptr ? *entry : made;
+    e.bearer = influence.GetTarget();
+    e.caster = influence.GetAttacker();
+    e.uniqueIdx = influence.GetUniqueIdx();
+    e.influenceIdx = influence.GetInfluenceIdx();
+    e.skillIdx = influence.GetInfluenceKind() == eINFMODE_SWITCH ? influence.GetSkillIdx() : 0;
+    e.dieDelete = InfluenceDieRule(script);
+    e.remainTime = 0;
+    e.realTime = influence.IsRealTime() ? 1 : 0;
+    e.createTime = TimestampSeconds(influence.GetEndDate());
+    if (entry != nullptr)
+        return;
+    const MsgInfluenceApply message{{NM_SKILL, NM_SKILL_INFLUENCE_ADD}, made};
+    mWorld.SendAround(bearer, &message, sizeof message);
+}
+
+bool cSkillInfluences::AddInfluence(const ObjectKey& casterKey, const ObjectKey& bearerKey,
+                                    std::uint32_t influenceIdx, std::uint32_t skillIdx, std::uint8_t announce,
+                                    InfluenceApplyEntry* entry)
+{
+    const sInfluenceInfo* script = mWorld.Script(influenceIdx);
+    if (script == nullptr)
+    {
+        cGameProcess::WriteLog("cSkillManager::AddInfluence pNewScript[%d]==NULL", influenceIdx);
+        return false;
+    }
+    cBaseObject* caster = mWorld.Find(casterKey);
+    if (caster == nullptr)
+    {
+        cGameProcess::WriteLog("cSkillManager::AddInfluence pAttacker[%d,%d]==NULL", casterKey.type, casterKey.id);
+        return false;
+    }
+    if (caster->GetStateDie())
+        return false;
+    cBaseObject* bearer = mWorld.Find(bearerKey);
+    if (bearer == nullptr)
+    {
+        cGameProcess::WriteLog("cSkillManager::AddInfluence pTarget[%d,%d]==NULL", bearerKey.type, bearerKey.id);
+        return false;
+    }
+    const auto entries = InfluenceEntries(*script);
+    if (std::uint32_t rate = InfluenceSuccessRate(*script); rate != 0)
+    {
+        if (skillIdx != 0)
+        {
+            for (const InfluenceStatusEntry& e : entries)
+            {
+                if (InRange(e.kind, 501, 586))
+                {
+                    rate = caster->ConditionOdd(bearerKey.type, bearerKey.id, rate, skillIdx);
+                    break;
+                }
+            }
+        }
+        if (rate <= mWorld.Random() % 100)
+            return false;
+    }
+    if (!IsPlayerType(bearerKey.type) && bearerKey.type != eOBJECTTYPE_MONSTER)
+    {
+        for (const InfluenceStatusEntry& e : entries)
+        {
+            if (InRange(e.kind, 401, 413))
+            {
+                cGameProcess::WriteLog("cSkillManager::AddInfluence type[%d,%d] error", influenceIdx, e.kind);
+                return false;
+            }
+        }
+    }
+
+    std::uint32_t unique = 0;
+    if (NeedsObject(*script))
+    {
+        if (!ReplaceOnBearer(*bearer, *script))
+            return false;
+        auto influence = std::make_unique<cInfluenceObject>();
+        cInfluenceObject::Setup setup;
+        setup.attacker = casterKey;
+        setup.target = bearerKey;
+        setup.uniqueIdx = mMap.AllocUniqueIdx();
+        setup.influenceIdx = influenceIdx;
+        setup.skillIdx = skillIdx;
+        if (!influence->Init(*script, setup, *bearer, caster,
+                             mWorld.Snapshot(*caster, skillIdx, InfluenceDotType(*script)), mNow))
+        {
+            mMap.FreeUniqueIdx(setup.uniqueIdx);
+            return false;
+        }
+        cInfluenceObject& added = *influence;
+        if (!mMap.Insert(std::move(influence)))
+        {
+            cGameProcess::WriteLog("cSkillManager::AddInfluence mInfluenceMap duplicate");
+            return false;
+        }
+        unique = setup.uniqueIdx;
+        if (!bearer->AddSkillInfluence(&added))
+        {
+            // Left registered, it would tick for nobody and, at its end, undo effects it never gave.
+            cGameProcess::WriteLog("cSkillManager::AddInfluence pTarget[%d,%d]->AddSkillInfluence[%d,%d] == false",
+                                   bearerKey.type, bearerKey.id, unique, influenceIdx);
+            mMap.Erase(unique);
+            return false;
+        }
+        if (announce == 1)
+            Announce(added, *script, *bearer, entry);
+    }
+    bool recalculate = false;
+    for (const InfluenceStatusEntry& e : entries)
+    {
+        if (!ApplyInfluenceEffect(caster, bearer, unique, influenceIdx, e.kind, e.value, &recalculate, 0))
+            return false;
+    }
+    if (recalculate)
+        bearer->CalcStatus();
+    return true;
+}
+
+void cSkillInfluences::OneShot(cBaseObject& caster, cBaseObject& bearer, std::uint32_t influenceIdx,
+                               std::uint16_t code, std::int32_t value)
+{
+    if (code < 701 || code > 704)
+        return;
+    const bool mana = code >= 703;
+    std::int64_t amount = value;
+    if (code == 702)
+        amount = PercentOfMaximum(bearer.GetMaxHP(), value);
+    else if (code == 704)
+        amount = PercentOfMaximum(bearer.GetMaxMP(), value);
+    const ObjectKey& casterKey = caster.GetObjectKey();
+    if (amount > 0)
+    {
+        if (mana)
+            bearer.MPAdd(static_cast<std::uint32_t>(amount), 1);
+        else
+            bearer.HPAdd(static_cast<std::uint32_t>(amount), 1, casterKey.type, casterKey.id, 0, 0);
+    }
+    else if (amount < 0)
+    {
+        if (mana)
+            bearer.MPDamage(casterKey.type, casterKey.id, static_cast<std::uint32_t>(-amount), 1);
+        else
+            bearer.HPDamage(casterKey, static_cast<std::uint32_t>(-amount), nullptr, 0, 0);
+    }
+    InfluenceNotice(mana ? NM_SKILL_INFLUENCE_CASTER_MP : NM_SKILL_INFLUENCE_CASTER_HP, influenceIdx,
+                    bearer.GetObjectKey(), static_cast<std::int16_t>(amount));
+}
+
+bool cSkillInfluences::ApplyInfluenceEffect(cBaseObject* caster, cBaseObject* bearer, std::uint32_t,
+                                            std::uint32_t influenceIdx, std::uint16_t code, std::int32_t value,
+                                            bool* recalculate, std::uint8_t restart)
+{
+    const sInfluenceInfo* script = mWorld.Script(influenceIdx);
+    if (caster == nullptr || bearer == nullptr || caster->GetStateDie() || script == nullptr)
+        return false;
+    if (restart != 1)
+        OneShot(*caster, *bearer, influenceIdx, code, value);
+    if (code == 501)
+        DispelInfluence(bearer->GetObjectKey(), static_cast<std::uint32_t>(value), InfluenceLevel(*script));
+    else if (code == 507)
+        DispelInfluenceByLevel(bearer->GetObjectKey(), InfluenceLevel(*script));
+    if (recalculate != nullptr && IsRecalcCode(code))
+        *recalculate = true;
+    return true;
+}
+
+void cSkillInfluences::EraseSkillInfluence(const ObjectKey& bearerKey, std::uint32_t uniqueIdx)
+{
+    cBaseObject* bearer = mWorld.Find(bearerKey);
+    cInfluenceObject* influence = mMap.Find(uniqueIdx);
+    if (bearer != nullptr)
+        bearer->EraseSkillInfluence(uniqueIdx);
+    bool recalculate = false;
+    if (influence != nullptr)
+    {
+        recalculate = influence->GetRecalcOnEnd();
+        if (bearer != nullptr)
+        {
+            if (mWorld.Script(influence->GetInfluenceIdx()) == nullptr)
+                cGameProcess::WriteLog("cPlayer::EraseSkillInfluence SKILLSCRIPT->GetInfluenceInfo[%d,%d](%d) == NULL",
+                                       bearerKey.type, bearerKey.id, influence->GetInfluenceIdx());
+            if (influence->GetNotifyOnEnd())
+            {
+                const MsgInfluenceUnique message{{NM_SKILL, NM_SKILL_INFLUENCE_END}, uniqueIdx};
+                mWorld.SendAround(*bearer, &message, sizeof message);
+            }
+        }
+    }
+    mMap.Erase(uniqueIdx);
+    if (bearer != nullptr && recalculate)
+        bearer->CalcStatus();
+}
+
+void cSkillInfluences::DeleteInfluence(std::uint32_t uniqueIdx)
+{
+    if (cInfluenceObject* influence = mMap.Find(uniqueIdx))
+        influence->SetFinished();
+    mDeleteInfluenceAry.push_back(uniqueIdx);
+}
+
+template <class Match>
+void cSkillInfluences::RemoveMatching(const ObjectKey& key, bool all, bool deferred, Match match)
+{
+    cBaseObject* object = mWorld.Find(key);
+    cInfluenceList* list = object != nullptr ? object->GetInfluenceList() : nullptr;
+    if (list == nullptr)
+        return;
+    // An erase changes the list: the walk reads a copy.
+    const std::vector<std::uint32_t> indexes = list->Indexes();
+    for (const std::uint32_t unique : indexes)
+    {
+        cInfluenceObject* influence = mMap.Find(unique);
+        if (influence == nullptr || !match(*influence))
+            continue;
+        if (deferred)
+            DeleteInfluence(unique);
+        else
+            EraseSkillInfluence(key, unique);
+        if (!all)
+            return;
+    }
+}
+
+void cSkillInfluences::InfluenceOff(std::uint32_t playerId, std::uint32_t influenceIdx)
+{
+    const ObjectKey key{eOBJECTTYPE_PLAYER, playerId};
+    RemoveMatching(key, false, false, [&](const cInfluenceObject& i) {
+        return i.GetInfluenceIdx() == influenceIdx && i.GetTarget() == key;
+    });
+}
+
+void cSkillInfluences::AuraInfluenceOff(std::uint32_t playerId, std::uint32_t skillIdx)
+{
+    const ObjectKey key{eOBJECTTYPE_PLAYER, playerId};
+    RemoveMatching(key, false, false, [&](const cInfluenceObject& i) {
+        return i.GetSkillIdx() == skillIdx && i.GetInfluenceKind() == eINFMODE_SWITCH && i.GetTarget() == key;
+    });
+}
+
+void cSkillInfluences::SwitchInfAllOff(std::uint32_t playerId)
+{
+    RemoveMatching(ObjectKey{eOBJECTTYPE_PLAYER, playerId}, false, false, [](const cInfluenceObject& i) {
+        return i.GetInfluenceKind() == eINFMODE_SWITCH && i.GetSkillIdx() != 0;
+    });
+}
+
+void cSkillInfluences::DeleteInfluenceClassIdx(const ObjectKey& object, std::uint32_t influenceIdx)
+{
+    RemoveMatching(object, true, true,
+                   [&](const cInfluenceObject& i) { return i.GetInfluenceIdx() == influenceIdx; });
+}
+
+void cSkillInfluences::DispelInfluence(const ObjectKey& object, std::uint32_t group, std::uint32_t level)
+{
+    RemoveMatching(object, false, false, [&](const cInfluenceObject& i) {
+        const sInfluenceInfo* s = mWorld.Script(i.GetInfluenceIdx());
+        return s != nullptr && InfluenceDispelGroup(*s) == group && InfluenceLevel(*s) <= level;
+    });
+}
+
+void cSkillInfluences::DispelInfluenceByLevel(const ObjectKey& object, std::uint32_t level)
+{
+    RemoveMatching(object, true, true, [&](const cInfluenceObject& i) {
+        const sInfluenceInfo* s = mWorld.Script(i.GetInfluenceIdx());
+        return s != nullptr && s->mKind == eINFKIND_DEBUFF && InfluenceLevel(*s) <= level;
+    });
+}
+
+void cSkillInfluences::DispelInfluenceByGroup(const ObjectKey& object, std::uint32_t group)
+{
+    RemoveMatching(object, true, true, [&](const cInfluenceObject& i) {
+        const sInfluenceInfo* s = mWorld.Script(i.GetInfluenceIdx());
+        return s != nullptr && InfluenceDispelGroup(*s) == group;
+    });
+}
+
+void cSkillInfluences::DispelInfluenceByStatus(const ObjectKey& object, std::uint8_t kind, std::uint16_t code)
+{
+    RemoveMatching(object, true, true, [&](const cInfluenceObject& i) {
+        const sInfluenceInfo* s = mWorld.Script(i.GetInfluenceIdx());
+        if (s == nullptr || s->mKind != kind)
+            return false;
+        for (const InfluenceStatusEntry& e : InfluenceEntries(*s))
+            if (e.kind == code)
+                return true;
+        return false;
+    });
+}
+
+void cSkillInfluences::ClientDeleteInfluenceObject(std::uint32_t playerId, std::uint32_t uniqueIdx)
+{
+    const cInfluenceObject* influence = mMap.Find(uniqueIdx);
+    if (influence == nullptr)
+        return;
+    const ObjectKey key{eOBJECTTYPE_PLAYER, playerId};
+    if (!(influence->GetTarget() == key))
+    {
+        cGameProcess::WriteLog("ClientDeleteInfluenceObject Hack");
+        return;
+    }
+    const sInfluenceInfo* script = mWorld.Script(influence->GetInfluenceIdx());
+    if (script == nullptr)
+    {
+        cGameProcess::WriteLog("ClientDeleteInfluenceObject GetInfluenceInfo[%d]", influence->GetInfluenceIdx());
+        return;
+    }
+    if (script->mKind == eINFKIND_DEBUFF || InfluenceDispelGroup(*script) == 501 || mWorld.Find(key) == nullptr)
+        return;
+    EraseSkillInfluence(key, uniqueIdx);
+}
+
+bool cSkillInfluences::ClientAuraInfluenceOff(std::uint32_t playerId, std::uint32_t uniqueIdx,
+                                              std::uint32_t skillIdx)
+{
+    const cInfluenceObject* influence = mMap.Find(uniqueIdx);
+    if (influence == nullptr)
+        return false;
+    if (influence->GetSkillIdx() != skillIdx)
+    {
+        cGameProcess::WriteLog("ClientAuraInfluenceOff skillClassIdx ERROR [%d,%d,%d]", playerId, uniqueIdx, skillIdx);
+        return false;
+    }
+    if (influence->GetInfluenceKind() != eINFMODE_SWITCH)
+        return false;
+    const ObjectKey key{eOBJECTTYPE_PLAYER, playerId};
+    if (!(influence->GetTarget() == key))
+    {
+        cGameProcess::WriteLog("ClientAuraInfluenceOff Hack? player[%d,%d,%d]", playerId, uniqueIdx, skillIdx);
+        return false;
+    }
+    if (mWorld.Find(key) == nullptr)
+        return false;
+    EraseSkillInfluence(key, uniqueIdx);
+    return true;
+}
+
+void cSkillInfluences::Process(std::uint32_t now)
+{
+    mNow = now;
+    // A tick may add influences (an action trigger at a death): the walk reads the indexes first.
+    std::vector<std::uint32_t> indexes;
+    indexes.reserve(mMap.Size());
+    mMap.ForEach([&indexes](const cInfluenceObject& i) { indexes.push_back(i.GetUniqueIdx()); });
+    for (const std::uint32_t unique : indexes)
+    {
+        cInfluenceObject* influence = mMap.Find(unique);
+        if (influence == nullptr || influence->IsFinished())
+            continue;
+        const sInfluenceInfo* script = mWorld.Script(influence->GetInfluenceIdx());
+        const bool keep = script != nullptr && influence->Process(*script, now, mWorld.Find(influence->GetTarget()),
+                                                                  mWorld.Find(influence->GetAttacker()), *this);
+        if (!keep)
+            DeleteInfluence(unique);
+    }
+    while (!mDeleteInfluenceAry.empty())
+    {
+        std::vector<std::uint32_t> queued;
+        queued.swap(mDeleteInfluenceAry);
+        for (const std::uint32_t unique : queued)
+        {
+            if (const cInfluenceObject* influence = mMap.Find(unique))
+                EraseSkillInfluence(influence->GetTarget(), unique);
+        }
+    }
+}
+
+void cSkillInfluences::InfluenceNotice(std::uint8_t protocol, std::uint32_t uniqueIdx, const ObjectKey& object,
+                                       std::int16_t amount)
+{
+    cBaseObject* target = mWorld.Find(object);
+    if (target == nullptr)
+        return;
+    const MsgInfluenceValue message{{NM_SKILL, protocol}, uniqueIdx, object, amount};
+    mWorld.SendAround(*target, &message, sizeof message);
+}
+
+InfluenceListEntry cSkillInfluences::ListEntry(const cInfluenceObject& influence, const sInfluenceInfo& script) const
+{
+    InfluenceListEntry entry{};
+    entry.uniqueIdx = influence.GetUniqueIdx();
+    entry.influenceIdx = influence.GetInfluenceIdx();
+    entry.skillIdx = influence.GetInfluenceKind() == eINFMODE_SWITCH ? influence.GetSkillIdx() : 0;
+    entry.dieDelete = InfluenceDieRule(script);
+    entry.realTime = influence.IsRealTime() ? 1 : 0;
+    entry.remainTime = influence.IsRealTime() ? 0 : influence.GetRemainTime();
+    entry.endTime = influence.IsRealTime() ? TimestampSeconds(influence.GetEndDate()) : 0;
+    return entry;
+}
+
+void cSkillInfluences::SendMsgInfluenceToPlayer(cBaseObject& player)
+{
+    const cInfluenceList* list = player.GetInfluenceList();
+    if (list == nullptr)
+    {
+        cGameProcess::WriteLog("cSkillManager::SendMsgInfluenceToPlayer pInfluenceSet==NULL");
+        return;
+    }
+    std::vector<std::uint8_t> plain{NM_SKILL, NM_SKILL_INFLUENCE_LIST, 0};
+    std::vector<std::uint8_t> guarded{NM_SKILL, NM_SKILL_INFLUENCE_GUARD_LIST, 0};
+    for (const std::uint32_t unique : list->Indexes())
+    {
+        const cInfluenceObject* influence = mMap.Find(unique);
+        const sInfluenceInfo* script = influence != nullptr ? mWorld.Script(influence->GetInfluenceIdx()) : nullptr;
+        if (script == nullptr)
+        {
+            cGameProcess::WriteLog("cSkillManager::SendMsgInfluenceToPlayer pInfluenceObject[%d]==NULL", unique);
+            continue;
+        }
+        const InfluenceListEntry entry = ListEntry(*influence, *script);
+        if (influence->GetGuardType() != eINFGUARDTYPE_NONE)
+        {
+            if (guarded[2] == LIST_LIMIT)
+                continue;
+            Append(guarded, InfluenceGuardListEntry{entry, influence->GetGuardCount(), influence->GetGuardValue()});
+            ++guarded[2];
+        }
+        else if (plain[2] < LIST_LIMIT)
+        {
+            Append(plain, entry);
+            ++plain[2];
+        }
+    }
+    mWorld.SendTo(player.GetConnectionKey(), plain.data(), static_cast<std::uint32_t>(plain.size()));
+    mWorld.SendTo(player.GetConnectionKey(), guarded.data(), static_cast<std::uint32_t>(guarded.size()));
+}
+
+void cSkillInfluences::SendAddSynMsgInfluenceToPlayer(std::uint32_t viewerConnection, std::uint32_t seenPlayerId)
+{
+    cBaseObject* seen = mWorld.Find(ObjectKey{eOBJECTTYPE_PLAYER, seenPlayerId});
+    if (seen == nullptr)
+    {
+        cGameProcess::WriteLog("cSkillManager::SendAddSynMsgInfluenceToPlayer pPlayer[%d]==NULL", seenPlayerId);
+        return;
+    }
+    const cInfluenceList* list = seen->GetInfluenceList();
+    if (list == nullptr)
+    {
+        cGameProcess::WriteLog("cSkillManager::SendAddSynMsgInfluenceToPlayer pInfluenceSet==NULL");
+        return;
+    }
+    MsgInfluenceSightHead head{{NM_SKILL, NM_SKILL_INFLUENCE_SIGHT_LIST}, seen->GetObjectKey(), 0};
+    std::vector<std::uint8_t> message(sizeof head);
+    const std::int64_t nowSeconds = static_cast<std::int64_t>(std::time(nullptr));
+    for (const std::uint32_t unique : list->Indexes())
+    {
+        const cInfluenceObject* influence = mMap.Find(unique);
+        const sInfluenceInfo* script = influence != nullptr ? mWorld.Script(influence->GetInfluenceIdx()) : nullptr;
+        if (script == nullptr)
+        {
+            cGameProcess::WriteLog("cSkillManager::SendAddSynMsgInfluenceToPlayer pInfluenceObject[%d]==NULL", unique);
+            continue;
+        }
+        InfluenceListEntry entry = ListEntry(*influence, *script);
+        entry.skillIdx = 0;
+        if (!influence->IsRealTime())
+            entry.remainTime = influence->RemainingAt(mNow);
+        if (influence->GetInfluenceKind() == eINFMODE_TIMED &&
+            (influence->IsRealTime() ? entry.endTime < nowSeconds : entry.remainTime == 0))
+            continue;
+        if (head.count == LIST_LIMIT)
+            break;
+        Append(message, entry);
+        ++head.count;
+    }
+    std::memcpy(message.data(), &head, sizeof head);
+    mWorld.SendTo(viewerConnection, message.data(), static_cast<std::uint32_t>(message.size()));
+}
+
+void cSkillInfluences::ReleaseAll()
+{
+    mMap.Clear();
+    mDeleteInfluenceAry.clear();
+}

@@ -1,0 +1,80 @@
+#pragma once
+// The skill manager's influences: every live influence by unique index, their addition with the replacement
+// rules, their instant effects, their per-frame ticks, their removal at once or at the end of the frame, the
+// dispels and the switches, and the lists the clients are told.
+#include <cstdint>
+#include <vector>
+
+#include "GameSrv/protocol/InfluenceProtocol.h"
+#include "GameSrv/skill/influence/InfluenceMap.h"
+#include "GameSrv/skill/influence/InfluenceWorld.h"
+
+class cSkillInfluences : public cInfluenceEvents
+{
+public:
+    explicit cSkillInfluences(cInfluenceWorld& world) : mWorld(world) {}
+
+    // The game clock every influence runs on.
+    void SetNow(std::uint32_t now) { mNow = now; }
+    std::uint32_t Now() const { return mNow; }
+    cInfluenceMap& Map() { return mMap; }
+    const cInfluenceMap& Map() const { return mMap; }
+    cInfluenceWorld& World() { return mWorld; }
+
+    // ---- application ----
+    // `entry` given: filled for the caller's own message instead of the notice to the area.
+    bool AddInfluence(const ObjectKey& caster, const ObjectKey& bearer, std::uint32_t influenceIdx,
+                      std::uint32_t skillIdx, std::uint8_t announce, InfluenceApplyEntry* entry = nullptr);
+    // One status entry's instant effect; `restart` 1 when a standing influence is taken up again.
+    bool ApplyInfluenceEffect(cBaseObject* caster, cBaseObject* bearer, std::uint32_t uniqueIdx,
+                              std::uint32_t influenceIdx, std::uint16_t code, std::int32_t value, bool* recalculate,
+                              std::uint8_t restart);
+
+    // ---- removal ----
+    void EraseSkillInfluence(const ObjectKey& bearer, std::uint32_t uniqueIdx);
+    // Ended by the influence pass at the end of the frame.
+    void DeleteInfluence(std::uint32_t uniqueIdx);
+    void InfluenceOff(std::uint32_t playerId, std::uint32_t influenceIdx);
+    void AuraInfluenceOff(std::uint32_t playerId, std::uint32_t skillIdx);
+    void SwitchInfAllOff(std::uint32_t playerId);
+    void DeleteInfluenceClassIdx(const ObjectKey& object, std::uint32_t influenceIdx);
+    void DispelInfluence(const ObjectKey& object, std::uint32_t group, std::uint32_t level);
+    void DispelInfluenceByLevel(const ObjectKey& object, std::uint32_t level);
+    void DispelInfluenceByGroup(const ObjectKey& object, std::uint32_t group);
+    void DispelInfluenceByStatus(const ObjectKey& object, std::uint8_t kind, std::uint16_t code);
+    void ClientDeleteInfluenceObject(std::uint32_t playerId, std::uint32_t uniqueIdx);
+    bool ClientAuraInfluenceOff(std::uint32_t playerId, std::uint32_t uniqueIdx, std::uint32_t skillIdx);
+
+    // ---- the frame ----
+    // Ticks every influence, then ends the ones queued.
+    void Process(std::uint32_t now);
+
+    // ---- client lists ----
+    void SendMsgInfluenceToPlayer(cBaseObject& player);
+    void SendAddSynMsgInfluenceToPlayer(std::uint32_t viewerConnection, std::uint32_t seenPlayerId);
+    InfluenceListEntry ListEntry(const cInfluenceObject& influence, const sInfluenceInfo& script) const;
+
+    // cInfluenceEvents
+    void InfluenceNotice(std::uint8_t protocol, std::uint32_t uniqueIdx, const ObjectKey& object,
+                         std::int16_t amount) override;
+    void ReleaseAll();
+
+private:
+    bool NeedsObject(const sInfluenceInfo& script) const;
+    // Walks the bearer's influences for one the new one replaces (ended here) or is refused by.
+    bool ReplaceOnBearer(cBaseObject& bearer, const sInfluenceInfo& added);
+    void Announce(const cInfluenceObject& influence, const sInfluenceInfo& script, cBaseObject& bearer,
+                  InfluenceApplyEntry* entry);
+    // Removal of the first (all: every) influence of the object's list that matches, at once or deferred.
+    template <class Match> void RemoveMatching(const ObjectKey& object, bool all, bool deferred, Match match);
+    void OneShot(cBaseObject& caster, cBaseObject& bearer, std::uint32_t influenceIdx, std::uint16_t code,
+                 std::int32_t value);
+
+    cInfluenceWorld& mWorld;
+    cInfluenceMap mMap;
+    std::vector<std::uint32_t> mDeleteInfluenceAry;
+    std::uint32_t mNow = 0;
+};
+
+// Seconds since 1970 (UTC) of a local database timestamp.
+std::int64_t TimestampSeconds(const TIMESTAMP_STRUCT& timestamp);

@@ -1,0 +1,388 @@
+// The skill manager's influences: the replacement table, application with its notices, removal at once and at
+// the end of the frame, dispels, the client's removal requests, and the lists the clients are told.
+#include "GameSrv/skill/influence/SkillInfluences.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "GameSrv/core/tests/LogCapture.h"
+#include "GameSrv/skill/influence/InfluenceList.h"
+#include "GameSrv/skill/influence/Replacement.h"
+#include "GameSrv/world/BaseObject.h"
+
+namespace
+{
+constexpr std::uint32_t NOW = 10'000;
+
+class cWorld;
+
+class cBearer : public cBaseObject
+{
+public:
+    cBearer(cWorld& world, std::uint8_t type, std::uint32_t id) : cBaseObject(type), mWorld(world) { SetObjectId(id); }
+    bool GetStateDie() override { return false; }
+    std::uint32_t GetConnectionKey() const override { return GetObjectId(); }
+    bool AddSkillInfluence(cInfluenceObject* influence) override;
+    void EraseSkillInfluence(std::uint32_t unique) override;
+    cInfluenceList* GetInfluenceList() override { return &list; }
+    void CalcStatus() override { ++recalcs; }
+    std::uint32_t GetMaxHP() override { return 1000; }
+    void HPAdd(std::uint32_t amount, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t) override
+    {
+        hp += amount;
+    }
+    std::uint32_t HPDamage(ObjectKey, std::uint32_t amount, std::uint8_t*, std::uint8_t, std::uint32_t) override
+    {
+        hp -= amount;
+        return amount;
+    }
+
+    cInfluenceList list;
+    bool refuse = false;
+    int recalcs = 0;
+    std::int64_t hp = 1000;
+
+private:
+    cWorld& mWorld;
+};
+
+class cWorld : public cInfluenceWorld
+{
+public:
+    cWorld() : influences(*this) { influences.SetNow(NOW); }
+    cBaseObject* Find(const ObjectKey& key) override
+    {
+        for (cBearer* object : objects)
+            if (object->GetObjectKey() == key)
+                return object;
+        return nullptr;
+    }
+    const sInfluenceInfo* Script(std::uint32_t idx) override
+    {
+        const auto found = scripts.find(idx);
+        return found == scripts.end() ? nullptr : &found->second;
+    }
+    bool IsOverlap(std::uint32_t key, std::uint32_t id) override { return overlaps.count({key, id}) != 0; }
+    void SendAround(cBaseObject& object, const void* payload, std::uint32_t length) override
+    {
+        const auto* bytes = static_cast<const std::uint8_t*>(payload);
+        around.push_back({object.GetObjectId(), std::vector<std::uint8_t>(bytes, bytes + length)});
+    }
+    void SendTo(std::uint32_t connection, const void* payload, std::uint32_t length) override
+    {
+        const auto* bytes = static_cast<const std::uint8_t*>(payload);
+        direct.push_back({connection, std::vector<std::uint8_t>(bytes, bytes + length)});
+    }
+    std::uint32_t Random() override { return roll; }
+    InfluenceCasterSnapshot Snapshot(cBaseObject&, std::uint32_t, std::uint8_t) override { return {}; }
+
+    sInfluenceInfo& Add(std::uint32_t idx, std::uint8_t kind, std::uint32_t duration, std::uint16_t code,
+                        std::int32_t value = 1)
+    {
+        sInfluenceInfo& s = scripts[idx];
+        s.mInfluenceIdx = idx;
+        s.mKind = kind;
+        s.mValueI = static_cast<std::int32_t>(duration);
+        s.mCodeJ = code;
+        s.mValueK = value;
+        return s;
+    }
+    // Protocols sent around, in order.
+    std::vector<std::uint8_t> AroundProtocols() const
+    {
+        std::vector<std::uint8_t> out;
+        for (const auto& [id, bytes] : around)
+            out.push_back(bytes[1]);
+        return out;
+    }
+
+    std::map<std::uint32_t, sInfluenceInfo> scripts;
+    std::set<std::pair<std::uint32_t, std::uint32_t>> overlaps;
+    std::vector<cBearer*> objects;
+    std::vector<std::pair<std::uint32_t, std::vector<std::uint8_t>>> around;
+    std::vector<std::pair<std::uint32_t, std::vector<std::uint8_t>>> direct;
+    std::uint32_t roll = 0;
+    cSkillInfluences influences;
+    cLogCapture log;
+};
+
+bool cBearer::AddSkillInfluence(cInfluenceObject* influence)
+{
+    return !refuse && list.Add(*influence, mWorld.Script(influence->GetInfluenceIdx()), mWorld.influences.Map(),
+                               GetObjectId());
+}
+
+void cBearer::EraseSkillInfluence(std::uint32_t unique)
+{
+    const cInfluenceObject* influence = mWorld.influences.Map().Find(unique);
+    list.Erase(unique, influence, influence ? mWorld.Script(influence->GetInfluenceIdx()) : nullptr,
+               mWorld.influences.Map(), GetObjectId());
+}
+
+struct Scene
+{
+    cWorld world;
+    cBearer caster{world, eOBJECTTYPE_PLAYER, 1};
+    cBearer bearer{world, eOBJECTTYPE_PLAYER, 2};
+    Scene() { world.objects = {&caster, &bearer}; }
+    bool Add(std::uint32_t idx, std::uint8_t announce = 1)
+    {
+        return world.influences.AddInfluence(caster.GetObjectKey(), bearer.GetObjectKey(), idx, 0, announce);
+    }
+};
+
+sInfluenceInfo Row(std::uint8_t kind, std::uint32_t overlapId, std::uint32_t group, std::uint32_t level,
+                   std::uint32_t overlapKey = 0)
+{
+    sInfluenceInfo s{};
+    s.mKind = kind;
+    s.mGroup = overlapId;
+    s.mValue11 = group;
+    s.mValueG = level;
+    s.mValue14 = overlapKey;
+    return s;
+}
+} // namespace
+
+TEST(InfluenceReplacement, TableRowByRow)
+{
+    struct Case
+    {
+        const char* name;
+        sInfluenceInfo existing;
+        sInfluenceInfo added;
+        eReplacement decision;
+    } cases[] = {
+        {"overlap, existing paid", Row(11, 5, 0, 1), Row(1, 5, 0, 9), eReplacement::REFUSE},
+        {"overlap, existing fixed, new buff", Row(12, 5, 0, 1), Row(1, 5, 0, 9), eReplacement::REFUSE},
+        {"overlap, existing fixed, new fixed", Row(12, 5, 0, 1), Row(12, 5, 0, 9), eReplacement::REFUSE},
+        {"overlap, existing fixed, new paid", Row(12, 5, 0, 1), Row(11, 5, 0, 1), eReplacement::REPLACE},
+        {"overlap, new paid", Row(1, 5, 0, 1), Row(11, 5, 0, 0), eReplacement::REPLACE},
+        {"overlap, new without group", Row(1, 5, 3, 1), Row(1, 5, 0, 9), eReplacement::NONE},
+        {"overlap, other groups", Row(1, 5, 3, 9), Row(1, 5, 4, 1), eReplacement::REPLACE},
+        {"overlap, same group, equal level", Row(1, 5, 3, 4), Row(1, 5, 3, 4), eReplacement::REPLACE},
+        {"overlap, same group, lower level", Row(1, 5, 3, 4), Row(1, 5, 3, 3), eReplacement::REFUSE},
+        {"overlap pair listed", Row(1, 6, 0, 1), Row(11, 5, 0, 1, 70), eReplacement::REPLACE},
+        {"overlap pair listed the other way", Row(1, 7, 0, 1, 71), Row(11, 5, 0, 1), eReplacement::REPLACE},
+        {"new without overlap id never matches", Row(1, 0, 0, 1), Row(11, 0, 0, 1), eReplacement::NONE},
+        {"group, existing paid", Row(11, 0, 3, 1), Row(1, 0, 3, 9), eReplacement::REFUSE},
+        {"group, existing fixed, new debuff", Row(12, 0, 3, 1), Row(2, 0, 3, 9), eReplacement::REFUSE},
+        {"group, new fixed", Row(1, 0, 3, 9), Row(12, 0, 3, 1), eReplacement::REPLACE},
+        {"group, lower level", Row(1, 0, 3, 5), Row(1, 0, 3, 4), eReplacement::REFUSE},
+        {"group, equal level", Row(1, 0, 3, 5), Row(1, 0, 3, 5), eReplacement::REPLACE},
+        {"other groups without overlap", Row(1, 0, 3, 5), Row(1, 0, 4, 1), eReplacement::NONE},
+    };
+    const std::set<std::pair<std::uint32_t, std::uint32_t>> listed = {{70, 6}, {71, 5}};
+    const auto overlap = [&listed](std::uint32_t key, std::uint32_t id) { return listed.count({key, id}) != 0; };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(DecideReplacement(c.existing, c.added, overlap), c.decision);
+    }
+}
+
+TEST(SkillInfluences, AddedBuffIsFiledAnnouncedAndRecalculates)
+{
+    Scene s;
+    s.world.Add(11, eINFKIND_BUFF, 30'000, 101, 15);
+    ASSERT_TRUE(s.Add(11));
+    ASSERT_EQ(s.bearer.list.Indexes().size(), 1u);
+    const std::uint32_t unique = s.bearer.list.Indexes()[0];
+    EXPECT_NE(s.world.influences.Map().Find(unique), nullptr);
+    EXPECT_TRUE(s.bearer.list.HasBuffKind(101));
+    EXPECT_FALSE(s.bearer.list.HasDebuffKind(101));
+    EXPECT_EQ(s.bearer.recalcs, 1);
+    ASSERT_EQ(s.world.around.size(), 1u);
+    const auto& bytes = s.world.around[0].second;
+    ASSERT_EQ(bytes.size(), sizeof(MsgInfluenceApply));
+    MsgInfluenceApply message;
+    std::memcpy(&message, bytes.data(), sizeof message);
+    EXPECT_EQ(message.head.protocol, NM_SKILL_INFLUENCE_ADD);
+    EXPECT_EQ(message.entry.uniqueIdx, unique);
+    EXPECT_EQ(message.entry.influenceIdx, 11u);
+    EXPECT_EQ(message.entry.caster, s.caster.GetObjectKey());
+}
+
+TEST(SkillInfluences, InstantOnlyInfluenceCreatesNothing)
+{
+    Scene s;
+    s.world.Add(20, eINFKIND_BUFF, 0, 0, 0);
+    EXPECT_TRUE(s.Add(20));
+    EXPECT_EQ(s.world.influences.Map().Size(), 0u);
+    EXPECT_TRUE(s.world.around.empty());
+    s.world.Add(21, eINFKIND_BUFF, 0, 702, 10); // 10 % of 1,000 as the one-shot takes it
+    s.bearer.hp = 0;
+    EXPECT_TRUE(s.Add(21));
+    EXPECT_EQ(s.bearer.hp, 99);
+}
+
+TEST(SkillInfluences, SameGroupReplacesAtEqualLevelAndRefusesLower)
+{
+    Scene s;
+    s.world.Add(11, eINFKIND_BUFF, 30'000, 101).mValue11 = 3;
+    s.world.scripts[11].mValueG = 5;
+    s.world.Add(12, eINFKIND_BUFF, 30'000, 101).mValue11 = 3;
+    s.world.scripts[12].mValueG = 4;
+    ASSERT_TRUE(s.Add(11));
+    const std::uint32_t first = s.bearer.list.Indexes()[0];
+    EXPECT_FALSE(s.Add(12));
+    EXPECT_EQ(s.bearer.list.Indexes(), std::vector<std::uint32_t>{first});
+    ASSERT_TRUE(s.Add(11));
+    ASSERT_EQ(s.bearer.list.Indexes().size(), 1u);
+    EXPECT_EQ(s.world.influences.Map().Size(), 1u);
+    // The first ends (70) before the new one is announced (66).
+    EXPECT_EQ(s.world.AroundProtocols(), (std::vector<std::uint8_t>{66, 70, 66}));
+}
+
+TEST(SkillInfluences, InfluenceRefusedByItsBearerIsNotLeftRegistered)
+{
+    Scene s;
+    s.world.Add(11, eINFKIND_BUFF, 30'000, 101);
+    s.bearer.refuse = true;
+    EXPECT_FALSE(s.Add(11));
+    EXPECT_EQ(s.world.influences.Map().Size(), 0u);
+    EXPECT_TRUE(s.world.log.Has("->AddSkillInfluence[1,11] == false"));
+    s.bearer.refuse = false;
+    ASSERT_TRUE(s.Add(11));
+    EXPECT_EQ(s.bearer.list.Indexes()[0], 1u); // the refused one's index was given back
+}
+
+TEST(SkillInfluences, SuccessRateRollsAgainstTheDraw)
+{
+    for (const auto& [rate, roll, added] : {std::tuple{0, 99u, true}, {100, 99u, true}, {50, 49u, true},
+                                            {50, 50u, false}, {50, 149u, true}})
+    {
+        Scene s;
+        s.world.Add(11, eINFKIND_BUFF, 30'000, 101).mValue17 = static_cast<std::uint8_t>(rate);
+        s.world.roll = roll;
+        EXPECT_EQ(s.Add(11), added) << rate << " " << roll;
+    }
+}
+
+TEST(SkillInfluences, DispelByGroupTakesTheFirstUpToItsLevel)
+{
+    Scene s;
+    for (std::uint32_t idx : {31u, 32u, 33u})
+    {
+        sInfluenceInfo& row = s.world.Add(idx, eINFKIND_DEBUFF, 30'000, 220);
+        row.mValue9 = 8;                  // dispel group
+        row.mValueG = idx == 31 ? 6 : 5; // levels 6, 5, 5
+        ASSERT_TRUE(s.Add(idx));
+    }
+    const std::vector<std::uint32_t> before = s.bearer.list.Indexes();
+    s.world.influences.DispelInfluence(s.bearer.GetObjectKey(), 8, 5);
+    EXPECT_EQ(s.bearer.list.Indexes(), (std::vector<std::uint32_t>{before[0], before[2]}));
+    s.world.influences.DispelInfluence(s.bearer.GetObjectKey(), 9, 99);
+    EXPECT_EQ(s.bearer.list.Indexes().size(), 2u);
+}
+
+TEST(SkillInfluences, DeferredRemovalsEndAtTheFramePassAndExpiryToo)
+{
+    Scene s;
+    s.world.Add(11, eINFKIND_BUFF, 30'000, 101);
+    s.world.Add(12, eINFKIND_BUFF, 5'000, 102);
+    s.world.Add(13, eINFKIND_DEBUFF, 30'000, 220).mValueG = 3;
+    ASSERT_TRUE(s.Add(11));
+    ASSERT_TRUE(s.Add(12));
+    ASSERT_TRUE(s.Add(13));
+    const std::uint32_t buff = s.bearer.list.Indexes()[0];
+    s.world.influences.DeleteInfluence(buff);
+    s.world.influences.DeleteInfluence(buff); // queued twice: the second finds nothing
+    s.world.influences.DispelInfluenceByLevel(s.bearer.GetObjectKey(), 3);
+    EXPECT_EQ(s.bearer.list.Indexes().size(), 3u);
+    s.world.influences.Process(NOW + 4'999);
+    ASSERT_EQ(s.bearer.list.Indexes().size(), 1u);
+    EXPECT_EQ(s.world.influences.Map().Find(s.bearer.list.Indexes()[0])->GetInfluenceIdx(), 12u);
+    s.world.influences.Process(NOW + 5'000);
+    EXPECT_TRUE(s.bearer.list.Indexes().empty());
+    EXPECT_EQ(s.world.influences.Map().Size(), 0u);
+}
+
+TEST(SkillInfluences, ClientRemovalOnlyOfOwnBuffs)
+{
+    Scene s;
+    s.world.Add(11, eINFKIND_BUFF, 30'000, 101);
+    s.world.Add(12, eINFKIND_DEBUFF, 30'000, 220);
+    s.world.Add(13, eINFKIND_BUFF, 30'000, 102).mValue9 = 501;
+    ASSERT_TRUE(s.Add(11));
+    ASSERT_TRUE(s.Add(12));
+    ASSERT_TRUE(s.Add(13));
+    const std::vector<std::uint32_t> held = s.bearer.list.Indexes();
+    s.world.influences.ClientDeleteInfluenceObject(s.caster.GetObjectId(), held[0]);
+    EXPECT_TRUE(s.world.log.Has("ClientDeleteInfluenceObject Hack"));
+    s.world.influences.ClientDeleteInfluenceObject(s.bearer.GetObjectId(), held[1]);
+    s.world.influences.ClientDeleteInfluenceObject(s.bearer.GetObjectId(), held[2]);
+    EXPECT_EQ(s.bearer.list.Indexes().size(), 3u);
+    s.world.influences.ClientDeleteInfluenceObject(s.bearer.GetObjectId(), held[0]);
+    EXPECT_EQ(s.bearer.list.Indexes(), (std::vector<std::uint32_t>{held[1], held[2]}));
+}
+
+TEST(SkillInfluences, OwnListsSplitGuardsAndSightListLeavesOutExpired)
+{
+    Scene s;
+    s.world.Add(11, eINFKIND_BUFF, 30'000, 101);
+    s.world.Add(12, eINFKIND_BUFF, 1'000, 102);
+    sInfluenceInfo& guard = s.world.Add(13, eINFKIND_BUFF, 30'000, 573, 500);
+    guard.mCodeL = 574;
+    guard.mValueM = 3;
+    ASSERT_TRUE(s.Add(11));
+    ASSERT_TRUE(s.Add(12));
+    ASSERT_TRUE(s.Add(13));
+    s.world.influences.SendMsgInfluenceToPlayer(s.bearer);
+    ASSERT_EQ(s.world.direct.size(), 2u);
+    const auto& plain = s.world.direct[0].second;
+    const auto& guarded = s.world.direct[1].second;
+    EXPECT_EQ(plain[1], NM_SKILL_INFLUENCE_LIST);
+    EXPECT_EQ(plain[2], 2);
+    EXPECT_EQ(plain.size(), 3u + 2 * sizeof(InfluenceListEntry));
+    EXPECT_EQ(guarded[1], NM_SKILL_INFLUENCE_GUARD_LIST);
+    EXPECT_EQ(guarded[2], 1);
+    InfluenceGuardListEntry entry;
+    std::memcpy(&entry, guarded.data() + 3, sizeof entry);
+    EXPECT_EQ(entry.entry.influenceIdx, 13u);
+    EXPECT_EQ(entry.entry.remainTime, 30'000u);
+    EXPECT_EQ(entry.guardCount, 3);
+    EXPECT_EQ(entry.guardValue, 500);
+
+    s.world.influences.SetNow(NOW + 1'000); // influence 12 has run out but is not removed yet
+    s.world.influences.SendAddSynMsgInfluenceToPlayer(s.caster.GetConnectionKey(), s.bearer.GetObjectId());
+    const auto& sight = s.world.direct[2].second;
+    EXPECT_EQ(s.world.direct[2].first, s.caster.GetObjectId());
+    MsgInfluenceSightHead head;
+    std::memcpy(&head, sight.data(), sizeof head);
+    EXPECT_EQ(head.head.protocol, NM_SKILL_INFLUENCE_SIGHT_LIST);
+    EXPECT_EQ(head.player, s.bearer.GetObjectKey());
+    EXPECT_EQ(head.count, 2);
+    ASSERT_EQ(sight.size(), 8u + 2 * 26);
+    InfluenceListEntry first;
+    std::memcpy(&first, sight.data() + 8, sizeof first);
+    EXPECT_EQ(first.influenceIdx, 11u);
+    EXPECT_EQ(first.remainTime, 29'000u);
+}
+
+TEST(InfluenceList, GuardOrdersAndKindSets)
+{
+    Scene s;
+    sInfluenceInfo& low = s.world.Add(41, eINFKIND_BUFF, 30'000, 570, 30);
+    low.mCodeL = 2101;
+    low.mValueM = 1;
+    s.world.Add(42, eINFKIND_BUFF, 30'000, 101);
+    s.world.Add(43, eINFKIND_BUFF, 30'000, 101);
+    ASSERT_TRUE(s.Add(42));
+    ASSERT_TRUE(s.Add(43));
+    const std::vector<std::uint32_t> held = s.bearer.list.Indexes();
+    s.world.influences.EraseSkillInfluence(s.bearer.GetObjectKey(), held[0]);
+    EXPECT_TRUE(s.bearer.list.HasBuffKind(101));
+    s.world.influences.EraseSkillInfluence(s.bearer.GetObjectKey(), held[1]);
+    EXPECT_FALSE(s.bearer.list.HasBuffKind(101));
+    // Adding the same influence twice is refused.
+    ASSERT_TRUE(s.Add(42));
+    const cInfluenceObject* again = s.world.influences.Map().Find(s.bearer.list.Indexes()[0]);
+    EXPECT_FALSE(s.bearer.list.Add(*again, &s.world.scripts[42], s.world.influences.Map(), 2));
+    EXPECT_TRUE(s.world.log.Has("mInfluenceSet.Insert"));
+}
