@@ -119,10 +119,6 @@ void cPlayer::CalcUsedSkillPoint()
 {
 }
 
-void cPlayer::SendSkillPoint()
-{
-}
-
 std::int32_t cPlayer::GetTutorialStep() const
 {
     return mTutorialStep;

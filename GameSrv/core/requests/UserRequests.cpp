@@ -51,5 +51,6 @@ bool AddCoreHandlers(cHandlerTable& table, std::string& error)
     return table.Add(USER_ROWS, error) && AddHelmdeskHandlers(table, error) && AddChatHandlers(table, error) &&
            AddPreGameHandlers(table, error) && AddPlayerHandlers(table, error) && AddMapChangeHandlers(table, error) &&
            AddPlayerExtHandlers(table, error) && AddTrialHandlers(table, error) && AddPartyHandlers(table, error) &&
-           AddItemHandlers(table, error) && AddNpcHandlers(table, error) && AddGuildHandlers(table, error);
+           AddItemHandlers(table, error) && AddNpcHandlers(table, error) && AddGuildHandlers(table, error) &&
+           AddSkillHandlers(table, error);
 }
