@@ -361,6 +361,10 @@ public:
     void SendItemBill();
     void CalcUsedSkillPoint();
     void SendSkillPoint();
+    // Skill points paid for a learned step (false, nothing taken, when fewer are left) and given back when its
+    // save failed.
+    bool SkillPointMinus(std::uint16_t points);
+    void AddSkillPoint(std::uint16_t points);
     std::int32_t GetTutorialStep() const;
     void SetTutorialStep(std::int32_t step, std::uint8_t send);
     void SendTextRecord();

@@ -103,10 +103,6 @@ void cPlayer::CalcUsedSkillPoint()
 {
 }
 
-void cPlayer::SendSkillPoint()
-{
-}
-
 std::int32_t cPlayer::GetTutorialStep() const
 {
     return mTutorialStep;

@@ -15,6 +15,7 @@
 #include "GameSrv/protocol/CheatProtocol.h"
 #include "GameSrv/protocol/ItemProtocol.h"
 #include "GameSrv/protocol/PlayerExtProtocol.h"
+#include "GameSrv/skill/SkillManager.h"
 
 namespace
 {
@@ -251,8 +252,32 @@ void cPlayer::WriteCharacterLog(std::uint8_t reason, const char* format, ...)
                                         values.sxpLevel, values.sxp, values.totalSkillPoints, "%s", text.data());
 }
 
-void cPlayer::ResetSkills(const sSkillResetRow*, std::uint32_t)
+void cPlayer::ResetSkills(const sSkillResetRow* rows, std::uint32_t count)
 {
+    mProgress.skillPoints = mProgress.totalSkillPoints;
+    cSkillManager* skills = SKILLMANAGER;
+    if (skills)
+    {
+        skills->DeletePlayerHaveSkill(GetCharacterIdx());
+        skills->AddSkillReset(GetCharacterIdx(), cPlayerHaveSkills::BASIC_SKILL, 0);
+    }
+    // u32 0, u16 skill points, u32 count, then {u32 skill, u8 step} per skill kept.
+    std::vector<char> message(12 + 5 * std::size_t{count});
+    message[0] = static_cast<char>(NM_PLAYER);
+    message[1] = static_cast<char>(NM_PLAYER_SKILL_RESET_RESULT);
+    std::memcpy(message.data() + 6, &mProgress.skillPoints, sizeof(std::uint16_t));
+    std::memcpy(message.data() + 8, &count, sizeof(count));
+    for (std::uint32_t i = 0; i < count; ++i)
+    {
+        const std::uint32_t skillIdx = rows[i].skillIdx;
+        // The table keeps a skill's step + 1.
+        const auto step = static_cast<std::uint8_t>(rows[i].level > 0 ? rows[i].level - 1 : 0);
+        std::memcpy(message.data() + 12 + 5 * std::size_t{i}, &skillIdx, sizeof(skillIdx));
+        message[12 + 5 * std::size_t{i} + 4] = static_cast<char>(step);
+        if (skills)
+            skills->AddSkillReset(GetCharacterIdx(), skillIdx, step);
+    }
+    SendSelf(message.data(), message.size());
 }
 
 void cPlayer::CbThemeUserSelect(const ThemeRoomRow*, std::uint32_t)

@@ -67,6 +67,7 @@ enum ePlayerProtocol : std::uint8_t
     NM_PLAYER_SIT_NOTICE = 67,
     NM_PLAYER_MONEY = 68,           // MsgMoneyNotice: the purse after a change
     NM_PLAYER_WAREHOUSE_MONEY = 69, // MsgMoneyNotice: the warehouse money after a change
+    NM_PLAYER_SKILL_POINT = 72, // MsgSkillPoint
     NM_PLAYER_EMOTE = 74,
     NM_PLAYER_EMOTE_RESULT = 75,
     NM_PLAYER_EMOTE_NOTICE = 76,
@@ -666,4 +667,15 @@ struct MsgMoneyNotice
     std::int32_t amount;
 };
 static_assert(sizeof(MsgMoneyNotice) == 11);
+// NM_PLAYER 72: the skill points left and earned, and those spent in each of the five skill trees.
+struct MsgSkillPoint
+{
+    MsgHead head;
+    std::uint16_t skillPoints;
+    std::uint16_t totalSkillPoints;
+    std::uint16_t treeCount; // 5
+    std::uint16_t usedPoints[5];
+};
+static_assert(sizeof(MsgSkillPoint) == 8 + 2 * 5);
+
 #pragma pack(pop)

@@ -1,9 +1,50 @@
 #include "GameSrv/skill/SkillManager.h"
 
 #include "GameSrv/core/GameProcess.h"
+#include "GameSrv/data/SkillFields.h"
 #include "GameSrv/data/SkillScript.h"
+#include "GameSrv/player/Player.h"
 #include "GameSrv/world/BaseObject.h"
+#include "GameSrv/world/ObjectManager.h"
 #include "common/GameThreadCheck.h"
+
+namespace
+{
+// The learn and cool-time rules read from the loaded skill tables.
+class cLoadedSkillTables final : public cSkillLearnTable, public cSkillCoolTimeRules
+{
+public:
+    const sPlayerSkill* Skill(std::uint32_t skillIdx) const override
+    {
+        return SKILLSCRIPT ? SKILLSCRIPT->GetPlayerSkill(skillIdx) : nullptr;
+    }
+    bool IsClassSkill(std::uint32_t classKey, std::uint32_t job) const override
+    {
+        return SKILLSCRIPT && SKILLSCRIPT->IsClassSkill(classKey, job);
+    }
+    // Which column of the skill row holds its cool-time group is not known: no skill shares its cool time.
+    std::optional<std::uint32_t> CoolTimeGroup(std::uint32_t skillIdx) const override
+    {
+        return Skill(skillIdx) ? std::optional<std::uint32_t>(0) : std::nullopt;
+    }
+    std::uint32_t StepCoolTime(std::uint32_t skillIdx, std::uint8_t step) const override
+    {
+        const sPlayerSkill* skill = Skill(skillIdx);
+        return skill && step < skill->mStepCount && skill->mSteps ? SkillStepCoolTime(skill->mSteps[step]) : 0;
+    }
+};
+
+const cLoadedSkillTables TABLES;
+
+// The level a learn is checked against: on a PvP server the one the character had before the server's cap.
+std::uint8_t LearnLevel(cPlayer& player)
+{
+    const cGameProcess* game = NETWORK2;
+    if (game && game->GetServerType() == _E_ST_ID_PVP_ && player.GetUncappedLevel() != 0)
+        return player.GetUncappedLevel();
+    return player.GetLevel();
+}
+} // namespace
 
 cSkillManager::cSkillManager() = default;
 cSkillManager::~cSkillManager() = default;
@@ -41,6 +82,80 @@ cHaveSkillObject* cSkillManager::GetPlayerHaveSkill(std::uint32_t playerId, std:
 {
     const auto found = mPlayerHaveSkillMap.find(playerId);
     return found == mPlayerHaveSkillMap.end() ? nullptr : found->second.Find(skillIdx);
+}
+
+bool cSkillManager::NeedAddPlayerHaveSkill(std::uint32_t skillIdx, std::uint8_t step, std::uint16_t& points) const
+{
+    const sPlayerSkill* skill = TABLES.Skill(skillIdx);
+    if (!skill)
+    {
+        cGameProcess::WriteLog("cSkillManager::NeedAddPlayerHaveSkill pSkillInfo==NULL");
+        return false;
+    }
+    if (step >= skill->mStepCount)
+    {
+        cGameProcess::WriteLog("cSkillManager::NeedAddPlayerHaveSkill pSkillInfo->mStepCount ERR");
+        return false;
+    }
+    if (!skill->mSteps)
+    {
+        cGameProcess::WriteLog("cSkillManager::NeedAddPlayerHaveSkill pSkillStep==NULL");
+        return false;
+    }
+    points = SkillStepPoints(skill->mSteps[step]);
+    return true;
+}
+
+eSkillLearnCode cSkillManager::AddPlayerHaveSkill(std::uint32_t playerId, std::uint32_t skillIdx, std::uint8_t step,
+                                                  std::uint32_t coolTime)
+{
+    cPlayer* player = OBJECTMANAGER ? OBJECTMANAGER->GetPlayer(playerId) : nullptr;
+    if (!player)
+    {
+        cGameProcess::WriteLog("AddPlayerHaveSkill - playerIdx[%d]", playerId);
+        return eSkillLearnCode::NO_PLAYER;
+    }
+    const auto found = mPlayerHaveSkillMap.find(playerId);
+    const SkillLearner learner{player->GetCharacterRecord().classGroup,
+                               static_cast<std::uint32_t>(player->GetCharacterRecord().job), LearnLevel(*player)};
+    const eSkillLearnCode code = CheckSkillLearn(TABLES, learner,
+                                                 found == mPlayerHaveSkillMap.end() ? nullptr : &found->second,
+                                                 skillIdx, step);
+    if (code != eSkillLearnCode::DONE)
+        return code;
+    return static_cast<eSkillLearnCode>(mPlayerHaveSkillMap[playerId].Learn(playerId, skillIdx, step, coolTime,
+                                                                             mGameClock));
+}
+
+void cSkillManager::AddSkillReset(std::uint32_t playerId, std::uint32_t skillIdx, std::uint8_t step)
+{
+    if (!mPlayerHaveSkillMap[playerId].Insert(skillIdx, step, 0, mGameClock))
+        cGameProcess::WriteLog("AddSkillReset[%d,%d,%d] - mPlayerHaveSkillMap.Insert error", playerId, skillIdx, step);
+}
+
+void cSkillManager::UpdateSkillCoolTime(const ObjectKey& user, std::uint32_t skillIdx, std::uint8_t step, float speed)
+{
+    if (!IsPlayerType(user.type))
+        return;
+    const sPlayerSkill* skill = TABLES.Skill(skillIdx);
+    if (!skill)
+    {
+        cGameProcess::WriteLog("cSkillManager::UpdateSkillCoolTime pSkillInfo[%d]==NULL", skillIdx);
+        return;
+    }
+    if (step >= skill->mStepCount)
+    {
+        cGameProcess::WriteLog("cSkillManager::UpdateSkillCoolTime pSkillInfo->mStepCount[%d] ERR", skill->mStepCount);
+        return;
+    }
+    const std::uint32_t playerId = user.id;
+    const auto found = mPlayerHaveSkillMap.find(playerId);
+    if (found == mPlayerHaveSkillMap.end() || !found->second.Find(skillIdx))
+    {
+        cGameProcess::WriteLog("cSkillManager::UpdateSkillCoolTime GetPlayerHaveSkill[%d,%d]", playerId, skillIdx);
+        return;
+    }
+    found->second.StartCoolTime(skillIdx, step, speed, mGameClock, TABLES);
 }
 
 void cSkillManager::RollBackPlayerHaveSkill(std::uint32_t playerId, std::uint32_t skillIdx)

@@ -9,12 +9,14 @@
 #include <vector>
 
 #include "GameSrv/skill/PlayerHaveSkills.h"
+#include "GameSrv/skill/SkillLearn.h"
 #include "GameSrv/skill/influence/GameInfluenceWorld.h"
 #include "GameSrv/skill/influence/SkillInfluences.h"
 #include "GameSrv/world/ObjectKey.h"
 #include "common/SingleInstance.h"
 
 class cBaseObject;
+class cPlayer;
 class cSkillScript;
 
 class cSkillManager : public cSingleInstance<cSkillManager>
@@ -54,6 +56,17 @@ public:
     // The loaded skills of a player (skill 1 first); on the tutorial server a skill held already is left out.
     bool RestorePlayerSkill(std::uint32_t playerId, std::span<const SkillCoolTimeEntry> rows, bool tutorial);
     cHaveSkillObject* GetPlayerHaveSkill(std::uint32_t playerId, std::uint32_t skillIdx);
+    // The skill points a step costs; false (logged) when the skill, the step or its row is missing.
+    bool NeedAddPlayerHaveSkill(std::uint32_t skillIdx, std::uint8_t step, std::uint16_t& points) const;
+    // Learns step 0 of a new skill or the next step of a learned one, its cool time starting now, after the
+    // table's checks; the code (DONE when learned).
+    eSkillLearnCode AddPlayerHaveSkill(std::uint32_t playerId, std::uint32_t skillIdx, std::uint8_t step,
+                                       std::uint32_t coolTime);
+    // A skill relearned after a reset: no checks, no cool time; a skill held already stays as it is (logged).
+    void AddSkillReset(std::uint32_t playerId, std::uint32_t skillIdx, std::uint8_t step);
+    // A use of a learned skill by a player starts the step's cool time (scaled by the attack speed for the normal
+    // attacks), and the cool times of the learned skills of its cool-time group.
+    void UpdateSkillCoolTime(const ObjectKey& user, std::uint32_t skillIdx, std::uint8_t step, float speed);
     // A learn the database refused is undone.
     void RollBackPlayerHaveSkill(std::uint32_t playerId, std::uint32_t skillIdx);
     // The cool times saved at logout.

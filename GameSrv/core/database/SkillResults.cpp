@@ -1,8 +1,9 @@
-// The learned skills' load at the selection, and the cool times saved at logout.
+// The learned skills' load at the selection, the save of a learned step, and the cool times saved at logout.
 #include "GameSrv/core/database/SkillResults.h"
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/core/database/GameRequestTable.h"
@@ -36,6 +37,54 @@ void SkillsLoaded(const GameResult& r)
     }
     r.session->complete.skillRelease = 1;
     SendSkillList(r.game, r.connection, *player);
+}
+
+// The save of a learned skill (0x209B) or step (0x209C): confirmed to the client, or the learn is undone and the
+// points come back.
+template <class Record>
+void LearnSaved(const GameResult& r)
+{
+    constexpr bool insert = std::is_same_v<Record, sSkillInsertRecord>;
+    r.session->requestDb1.skill = 0;
+    cPlayer* player = OBJECTMANAGER ? OBJECTMANAGER->GetPlayer(r.session->characterIdx) : nullptr;
+    if (!player)
+        return;
+    const Record& record = RecordOf<Record>(r.context);
+    const std::int32_t result = r.context.requestResult != 0 ? -1 : record.result;
+    const std::uint32_t skillIdx = record.skillIdx;
+    std::uint8_t level = 0;
+    if constexpr (!insert)
+        level = record.level;
+    if (result == 0)
+    {
+        MsgRoot msg;
+        if (char* payload = r.game.Sessions().GetMsgRoot(msg, r.connection, NM_SKILL, NM_SKILL_ADD_ACK))
+        {
+            const MsgSkillAdded reply{{NM_SKILL, NM_SKILL_ADD_ACK}, skillIdx, level};
+            std::memcpy(payload, &reply, sizeof(reply));
+            r.game.Sessions().SendPacket(msg, sizeof(reply));
+        }
+        player->CalcUsedSkillPoint();
+        player->SendSkillPoint();
+        r.game.LogWriter().LogSkillEvent(player->GetCharacterIdx(), 0, skillIdx,
+                                         static_cast<std::uint8_t>(insert ? 1 : level + 1));
+    }
+    else
+    {
+        r.game.Sessions().SendResult(r.connection, NM_SKILL, NM_SKILL_ADD_FAIL,
+                                     static_cast<std::uint32_t>(eSkillLearnCode::BUSY));
+        player->AddSkillPoint(record.points);
+        if (cSkillManager* skills = SKILLMANAGER)
+            skills->RollBackPlayerHaveSkill(player->GetCharacterIdx(), skillIdx);
+        if constexpr (insert)
+            cGameProcess::WriteLog("SQL_GAME_PROCESS_SKILL_INSERT ERROR[%d][%d,%d,%d]", result, record.characterIdx,
+                                   skillIdx, record.points);
+        else
+            cGameProcess::WriteLog("SQL_GAME_PROCESS_SKILL_UPDATE ERROR[%d][%d,%d,%d,%d]", result,
+                                   record.characterIdx, skillIdx, level, record.points);
+    }
+    player->WriteCharacterLog(2, insert ? "Skill - Insert : SkillClassIdx=%d" : "Skill - Update : SkillClassIdx=%d",
+                              skillIdx);
 }
 
 void CoolTimesSaved(const GameResult& r)
@@ -83,8 +132,8 @@ std::vector<GameRequest> SkillRequestList()
 {
     return {
         LoadingRequest(SQL_GAME_PROCESS_SKILL_SELECT, 3, SkillsLoaded),
-        ConnectionRequest(SQL_GAME_PROCESS_SKILL_INSERT),
-        ConnectionRequest(SQL_GAME_PROCESS_SKILL_UPDATE),
+        ConnectionRequest(SQL_GAME_PROCESS_SKILL_INSERT, LearnSaved<sSkillInsertRecord>),
+        ConnectionRequest(SQL_GAME_PROCESS_SKILL_UPDATE, LearnSaved<sSkillUpdateRecord>),
         ConnectionRequest(SQL_GAME_PROCESS_CHARACTER_SKILL_COOLTIME, CoolTimesSaved),
     };
 }

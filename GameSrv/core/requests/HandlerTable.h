@@ -210,6 +210,8 @@ private:
 // NM_PLAYEREXT 7 to 13: the item password (ItemPasswordRequests.cpp); 29 and 31: the game shop (GameShop.cpp).
 [[nodiscard]] bool AddItemPasswordHandlers(cHandlerTable& table, std::string& error);
 [[nodiscard]] bool AddGameShopHandlers(cHandlerTable& table, std::string& error);
+// NM_SKILL 84: learning a skill's step (SkillRequests.cpp).
+[[nodiscard]] bool AddSkillHandlers(cHandlerTable& table, std::string& error);
 // NM_NPC 2 and 49: the NPC window; 7 and 9: the shop; 11 and 13: the warehouse money (NpcRequests.cpp).
 [[nodiscard]] bool AddNpcHandlers(cHandlerTable& table, std::string& error);
 // NM_ITEM 45 to 68: the stall, its visitors and purchases (StallRequests.cpp).

@@ -55,5 +55,6 @@ bool AddCoreHandlers(cHandlerTable& table, std::string& error)
            AddPreGameHandlers(table, error) && AddPlayerHandlers(table, error) && AddMapChangeHandlers(table, error) &&
            AddPlayerExtHandlers(table, error) && AddTrialHandlers(table, error) && AddPartyHandlers(table, error) &&
            AddItemHandlers(table, error) && AddNpcHandlers(table, error) && AddGuildHandlers(table, error) &&
-           AddStallHandlers(table, error) && AddExchangeHandlers(table, error) && AddGuildStorageHandlers(table, error);
+           AddStallHandlers(table, error) && AddExchangeHandlers(table, error) && AddGuildStorageHandlers(table, error) &&
+           AddSkillHandlers(table, error);
 }

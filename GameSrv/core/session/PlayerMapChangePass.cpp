@@ -1,6 +1,7 @@
 // A character's map change as the server core runs it: the portal request (NM_PLAYER 8) and the per-connection
 // pass's step that completes a pending change once none of the character's database requests is in flight.
 #include "GameSrv/core/GameProcess.h"
+#include "GameSrv/core/database/SkillResults.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/world/GridManager.h"
 #include "GameSrv/world/ObjectManager.h"
@@ -61,6 +62,7 @@ void cGameProcess::MapChangeStep(PerSocketContext* connection, clientInfo& sessi
         session.request.shortcut = 1;
         session.request.quest = 1;
         session.request.title = 1;
+        SendSkillList(*this, connection, *player);
         OBJECTMANAGER->SendMsgMonsterModelNumberToPlayer(session.memberIdx, player->GetMapIndex());
         OBJECTMANAGER->SendMsgNpcModelNumberToPlayer(session.memberIdx, player->GetMapIndex());
         if (!player->ChangeState(eOBJECT_STATE_IDLE))

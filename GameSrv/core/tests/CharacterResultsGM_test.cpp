@@ -191,7 +191,12 @@ TEST_F(CharacterResultsGM, ASkillResetReturnsTheCharacterToIdleAndReplacesTheIte
         mHero->player->SetStopState(eSTOP_SKILL_RESET);
         mHero->player->MarkResetPosted(cPlayer::RESET_SKILL);
     }
+    record.count = 1;
     Answer(*mHero, SQL_GAME_PROCESS_CHARACTER_SKILLRESET, record, 0, RowBytes(sSkillResetRow{101, 1, 0}));
+    // The skills the reset kept: 101, stored as level 1, at step 0; the points left are all those earned.
+    const auto kept = mHero->client->ReadMessage(NM_PLAYER, 110);
+    ASSERT_TRUE(kept.has_value());
+    EXPECT_EQ(kept->payload, (std::vector<char>{char(NM_PLAYER), 110, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 101, 0, 0, 0, 0}));
     const auto item = mHero->client->ReadMessage(NM_ITEM, 93);
     ASSERT_TRUE(item.has_value());
     EXPECT_EQ(item->payload.size(), 45u);

@@ -1,6 +1,6 @@
 // Map changes on the sample content through real connections: a portal moves the character to the other map, the
-// players of the old map see it leave and those of the new map see it arrive; the refusals, the game-master and
-// quest moves and their gates.
+// players of the old map see it leave and those of the new map see it arrive, and it is shown its skills again;
+// the refusals, the game-master and quest moves and their gates.
 #include <cmath>
 #include <algorithm>
 #include <cstring>
@@ -9,6 +9,7 @@
 
 #include "GameSrv/core/tests/ChatTalkFixture.h"
 #include "GameSrv/data/StageScript.h"
+#include "GameSrv/protocol/SkillProtocol.h"
 
 namespace
 {
@@ -75,6 +76,10 @@ TEST_F(PlayerMapChangeTest, PortalMovesTheCharacterAndBothMapsSeeIt)
     EXPECT_EQ(record.map, 2);
     EXPECT_LE(std::fabs(record.x - 4000.0f), 100.0f);
     EXPECT_LE(std::fabs(record.y - 4000.0f), 100.0f);
+    // The learned skills are listed again for the new map (none here: an empty list).
+    const auto skills = mover.client->ReadMessage(NM_SKILL, NM_SKILL_HAVE_LIST);
+    ASSERT_TRUE(skills);
+    EXPECT_EQ(skills->payload.size(), sizeof(MsgHead) + 1);
     EXPECT_TRUE(SawLeave(oldSide, 0x70000201));
     {
         cCSLock lock(mGame->Lock());

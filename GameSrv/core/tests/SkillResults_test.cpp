@@ -1,13 +1,18 @@
 // The learned skills' load handed to the dispatcher as the pool would: the list the client is shown, and the cool
-// times the logout saves with their result ending the save step; a failed load gives the character no skills.
+// times the logout saves with their result ending the save step; a failed load gives the character no skills. A
+// skill's step of the sample content learned with skill points, saved or undone by the save's answer.
 #include <cstring>
 #include <map>
 #include <memory>
+#include <string>
 
 #include "GameSrv/core/database/SkillResults.h"
+#include "GameSrv/core/tests/LogCapture.h"
 #include "GameSrv/core/tests/PlayerResultFixture.h"
+#include "GameSrv/data/SkillScript.h"
 #include "GameSrv/db/PlayerRecords.h"
 #include "GameSrv/db/SQLCodes.h"
+#include "GameSrv/protocol/PlayerProtocol.h"
 #include "GameSrv/protocol/SkillProtocol.h"
 #include "GameSrv/skill/SkillManager.h"
 
@@ -84,4 +89,160 @@ TEST_F(SkillResultsTest, AFailedLoadGivesNoSkills)
     cCSLock lock(mGame->Lock());
     EXPECT_EQ(mSkills->GetPlayerHaveSkill(CHARACTER, 1), nullptr);
     EXPECT_EQ(GetClientInfo(mSpeaker->connection).complete.skillRelease, 0u);
+}
+
+namespace
+{
+// The sample content's skill 104, learned by job 1000 from level 0; its steps cost 4, 9 and 14 points.
+constexpr std::uint32_t SKILL = 104;
+
+class SkillLearnTest : public SkillResultsTest
+{
+protected:
+    void SetUp() override
+    {
+        SkillResultsTest::SetUp();
+        ASSERT_NE(SKILLSCRIPT, nullptr);
+        ASSERT_NE(SKILLSCRIPT->GetPlayerSkill(SKILL), nullptr);
+        Loaded({});
+        ASSERT_TRUE(mSpeaker->client->ReadMessage(NM_SKILL, NM_SKILL_HAVE_LIST));
+        cCSLock lock(mGame->Lock());
+        mSpeaker->player->SetJob(1000);
+        SetPoints(5);
+    }
+    void SetPoints(std::uint16_t points)
+    {
+        PlayerProgress progress = mSpeaker->player->GetProgress();
+        progress.skillPoints = points;
+        progress.totalSkillPoints = 20;
+        mSpeaker->player->SetProgress(progress);
+    }
+    void Learn(std::uint8_t step, std::uint32_t skillIdx = SKILL)
+    {
+        Say(*mSpeaker, Bytes(MsgSkillAdd{{NM_SKILL, NM_SKILL_ADD_REQ}, skillIdx, step}));
+    }
+    // The record of the i-th posted request of the code; a zeroed record when there is none.
+    template <class Record>
+    Record PostedRecord(std::uint32_t code, std::size_t i = 0)
+    {
+        Record record{};
+        const std::vector<PerIoContext*> posts = Posted(code);
+        EXPECT_GT(posts.size(), i);
+        if (i < posts.size())
+            std::memcpy(&record, posts[i]->buffer, sizeof(record));
+        return record;
+    }
+    std::uint16_t Points()
+    {
+        cCSLock lock(mGame->Lock());
+        return mSpeaker->player->GetProgress().skillPoints;
+    }
+    int Step()
+    {
+        cCSLock lock(mGame->Lock());
+        const cHaveSkillObject* held = mSkills->GetPlayerHaveSkill(CHARACTER, SKILL);
+        return held ? held->GetStep() : -1;
+    }
+};
+} // namespace
+
+TEST_F(SkillLearnTest, ASkillIsLearnedWithItsPointsAndSaved)
+{
+    Learn(0);
+    ASSERT_EQ(Posted(SQL_GAME_PROCESS_SKILL_INSERT).size(), 1u);
+    auto insert = PostedRecord<sSkillInsertRecord>(SQL_GAME_PROCESS_SKILL_INSERT);
+    EXPECT_EQ(insert.characterIdx, CHARACTER);
+    EXPECT_EQ(insert.skillIdx, SKILL);
+    EXPECT_EQ(insert.points, 4);
+    EXPECT_EQ(insert.value12, 1u); // the points left
+    EXPECT_EQ(insert.result, -1);
+    EXPECT_EQ(Points(), 1);
+    EXPECT_EQ(Step(), 0);
+
+    // While the save runs no other learn is taken.
+    Learn(1);
+    EXPECT_EQ(ResultOf(*mSpeaker, NM_SKILL, NM_SKILL_ADD_FAIL), 1);
+    EXPECT_EQ(Points(), 1);
+
+    insert.result = 0;
+    Answer(*mSpeaker, SQL_GAME_PROCESS_SKILL_INSERT, insert);
+    const auto added = mSpeaker->client->ReadMessage(NM_SKILL, NM_SKILL_ADD_ACK);
+    ASSERT_TRUE(added);
+    EXPECT_EQ(added->payload.size(), sizeof(MsgSkillAdded));
+    EXPECT_EQ(As<MsgSkillAdded>(*added).skillIdx, SKILL);
+    const auto points = mSpeaker->client->ReadMessage(NM_PLAYER, NM_PLAYER_SKILL_POINT);
+    ASSERT_TRUE(points);
+    ASSERT_EQ(points->payload.size(), sizeof(MsgSkillPoint));
+    EXPECT_EQ(As<MsgSkillPoint>(*points).skillPoints, 1);
+    EXPECT_EQ(As<MsgSkillPoint>(*points).totalSkillPoints, 20);
+    EXPECT_EQ(As<MsgSkillPoint>(*points).treeCount, 5);
+}
+
+TEST_F(SkillLearnTest, AStepTheDatabaseRefusesIsUndoneAndItsPointsComeBack)
+{
+    {
+        cCSLock lock(mGame->Lock());
+        SetPoints(13);
+    }
+    Learn(0);
+    auto insert = PostedRecord<sSkillInsertRecord>(SQL_GAME_PROCESS_SKILL_INSERT);
+    insert.result = 0;
+    Answer(*mSpeaker, SQL_GAME_PROCESS_SKILL_INSERT, insert);
+    ASSERT_TRUE(mSpeaker->client->ReadMessage(NM_SKILL, NM_SKILL_ADD_ACK));
+
+    Learn(1);
+    EXPECT_EQ(Points(), 0);
+    EXPECT_EQ(Step(), 1);
+    const auto updates = Posted(SQL_GAME_PROCESS_SKILL_UPDATE);
+    sSkillUpdateRecord update{CHARACTER, SKILL, 1, 0, 9, 1, {}, 0, -1};
+    for (const PerIoContext* post : updates)
+    {
+        std::memcpy(&update, post->buffer, sizeof(update));
+        EXPECT_EQ(update.level, 1);
+        EXPECT_EQ(update.points, 9);
+        EXPECT_EQ(update.value16, 0u);
+    }
+
+    cLogCapture log;
+    update.result = 1;
+    Answer(*mSpeaker, SQL_GAME_PROCESS_SKILL_UPDATE, update);
+    EXPECT_EQ(ResultOf(*mSpeaker, NM_SKILL, NM_SKILL_ADD_FAIL), 1);
+    EXPECT_TRUE(log.Has("SQL_GAME_PROCESS_SKILL_UPDATE ERROR[1]"));
+    EXPECT_EQ(Points(), 9);
+    EXPECT_EQ(Step(), 0);
+    cCSLock lock(mGame->Lock());
+    EXPECT_EQ(GetClientInfo(mSpeaker->connection).requestDb1.skill, 0u);
+}
+
+TEST_F(SkillLearnTest, RefusalsChangeNothing)
+{
+    struct Case
+    {
+        const char* name;
+        std::uint32_t skillIdx;
+        std::uint8_t step;
+        std::int64_t code;
+    } cases[] = {
+        {"no such skill", 901, 0, 3},
+        {"a step past the last", SKILL, 3, 3},
+        {"a step before the skill", SKILL, 1, 103}, // costs 9
+        {"another job", SKILL, 0, 107},
+        {"too few points", SKILL, 0, 102},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        {
+            cCSLock lock(mGame->Lock());
+            mSpeaker->player->SetJob(c.code == 107 ? 2000 : 1000);
+            SetPoints(c.code == 102 ? 3 : 10);
+        }
+        const std::uint16_t before = Points();
+        Learn(c.step, c.skillIdx);
+        EXPECT_EQ(ResultOf(*mSpeaker, NM_SKILL, NM_SKILL_ADD_FAIL), c.code);
+        EXPECT_EQ(Points(), before);
+        EXPECT_EQ(Step(), -1);
+    }
+    EXPECT_TRUE(Posted(SQL_GAME_PROCESS_SKILL_INSERT).empty());
+    EXPECT_TRUE(Posted(SQL_GAME_PROCESS_SKILL_UPDATE).empty());
 }

@@ -1,0 +1,59 @@
+// NM_SKILL requests: learning a skill's step with skill points.
+#include "GameSrv/core/GameProcess.h"
+#include "GameSrv/core/requests/HandlerTable.h"
+#include "GameSrv/core/session/ClientInfo.h"
+#include "GameSrv/player/Player.h"
+#include "GameSrv/protocol/SkillProtocol.h"
+#include "GameSrv/skill/SkillManager.h"
+
+namespace
+{
+// NM_SKILL 84 learn: u32 skill, u8 step -> the save's answer NM_SKILL 85, or NM_SKILL 86 u32 code
+HandlerOutcome SkillAdd(cGameProcess& game, const ClientRequest& request, const MsgSkillAdd& message)
+{
+    cSkillManager* skills = SKILLMANAGER;
+    if (request.client.requestDb1.skill || !skills)
+        return Refuse(eSkillLearnCode::BUSY);
+    const std::uint32_t skillIdx = message.skillIdx;
+    const std::uint8_t step = message.step;
+    cPlayer& player = *request.player;
+    std::uint16_t points = 0;
+    if (!skills->NeedAddPlayerHaveSkill(skillIdx, step, points))
+        return Refuse(eSkillLearnCode::NO_SKILL);
+    if (player.GetProgress().skillPoints < points)
+        return Refuse(eSkillLearnCode::POINTS);
+    const std::uint32_t characterIdx = player.GetCharacterIdx();
+    if (const eSkillLearnCode code = skills->AddPlayerHaveSkill(characterIdx, skillIdx, step, 0);
+        code != eSkillLearnCode::DONE)
+        return Refuse(code);
+    const bool paid = player.SkillPointMinus(points);
+    if (!paid)
+        cGameProcess::WriteLog("ERROR - NM_SKILL_ADD_REQ - cPlayer(=%d)::SkillPointMinus return value is false.",
+                               characterIdx);
+    const std::uint32_t left = player.GetProgress().skillPoints;
+    const bool posted =
+        step == 0 ? game.RequestSkillInsert(request.connection, characterIdx, skillIdx, points, step, left)
+                  : game.RequestSkillUpdate(request.connection, characterIdx, skillIdx, step, points, step, left);
+    if (!posted)
+    {
+        // Nothing will confirm the learn: it is undone and the points come back.
+        skills->RollBackPlayerHaveSkill(characterIdx, skillIdx);
+        if (paid)
+            player.AddSkillPoint(points);
+        return Refuse(eSkillLearnCode::BUSY);
+    }
+    request.client.requestDb1.skill = 1;
+    return true;
+}
+
+constexpr HandlerRow SKILL_ROWS[] = {
+    MakeRow<SkillAdd>(NM_SKILL, NM_SKILL_ADD_REQ, 0,
+                      "NM_SKILL 84 learn: u32 skill, u8 step -> NM_SKILL 85 u32 skill, u8 level; or 86 u32 code",
+                      NM_SKILL_ADD_FAIL),
+};
+} // namespace
+
+bool AddSkillHandlers(cHandlerTable& table, std::string& error)
+{
+    return table.Add(SKILL_ROWS, error);
+}

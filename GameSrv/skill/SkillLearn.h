@@ -1,0 +1,50 @@
+#pragma once
+// Whether a player may learn a skill's step: the skill table's rules for character types, prerequisites, jobs and
+// levels. The step rule (step 0 of a new skill, otherwise exactly the next step) is the learned list's own.
+#include <cstdint>
+
+struct sPlayerSkill;
+class cPlayerHaveSkills;
+
+// What the learn check reads of the skill tables.
+class cSkillLearnTable
+{
+public:
+    virtual ~cSkillLearnTable() = default;
+    virtual const sPlayerSkill* Skill(std::uint32_t skillIdx) const = 0;
+    // Whether the class row of that key lists the job or one of its ancestors.
+    virtual bool IsClassSkill(std::uint32_t classKey, std::uint32_t job) const = 0;
+};
+
+// The learner as the check sees him.
+struct SkillLearner
+{
+    std::uint8_t characterType; // 0, 1 or 2
+    std::uint32_t job;
+    std::uint8_t level;
+};
+
+// The answers of a learn (NM_SKILL 86 carries the refusals).
+enum class eSkillLearnCode : std::uint8_t
+{
+    DONE = 0,
+    BUSY = 1,      // a learn awaits its database write, or the write could not be posted
+    NO_PLAYER = 2,
+    NO_SKILL = 3,  // no such skill or step, or a character type outside 0 to 2
+    NO_MAP = 4,
+    POINTS = 102,  // fewer skill points left than the step costs
+    STEP = 103,    // not step 0 of a new skill nor the next step of a learned one
+    PREREQUISITE = 104,
+    PREREQUISITE_STEP = 105,
+    CHARACTER_TYPE = 106,
+    JOB = 107,
+    LEVEL = 108,
+};
+
+// Whether the character-type mask of a skill lets that type learn it.
+bool CharacterTypeAllowed(std::uint8_t mask, std::uint8_t characterType);
+
+// The checks before a learn, in their order: the skill, the step's range, the character type, both prerequisites
+// (learned, at a step + 1 of at least the one required), the job and the level of step 0.
+eSkillLearnCode CheckSkillLearn(const cSkillLearnTable& table, const SkillLearner& learner,
+                                const cPlayerHaveSkills* held, std::uint32_t skillIdx, std::uint8_t step);
