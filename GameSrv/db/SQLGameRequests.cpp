@@ -8,7 +8,7 @@ const cSQLCatalogue& GameRequests()
         std::vector<SQLRequest> requests;
         for (auto list : {RoomRequests, ItemRequests, CharacterRequests, CharacterValueRequests, InventoryRequests,
                           TalkRequests, ItemPasswordRequests, CharacterResetRequests, GuildRequests,
-                          PartyRequests, TradeRequests, SkillRequests})
+                          PartyRequests, TradeRequests, SkillRequests, PostRequests})
         {
             std::vector<SQLRequest> group = list();
             requests.insert(requests.end(), group.begin(), group.end());

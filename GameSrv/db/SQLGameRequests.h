@@ -31,3 +31,9 @@ std::vector<SQLRequest> PartyRequests();
 std::vector<SQLRequest> TradeRequests();
 // 0x209A to 0x209D: the learned skills' load, a learned skill or step, and the cool times saved at logout.
 std::vector<SQLRequest> SkillRequests();
+// 0x2087 to 0x208C: the mailbox; a written mail and a download each one transaction with the purse's change.
+std::vector<SQLRequest> PostRequests();
+
+// The purse changed by `amount` inside the request's transaction (GP_CHARACTER_MONEY); a refusal fails the
+// request.
+SQLRETURN PayMoney(SQLJob& job, std::int32_t characterIdx, std::int64_t amount);

@@ -9,12 +9,6 @@
 #include "GameSrv/db/SQLGameRequests.h"
 #include "GameSrv/db/ShopRecords.h"
 
-namespace
-{
-using Sell = sItemSellRecord;
-using Buy = sItemBuyRecord;
-
-// The purse changed by `amount` inside the request's transaction; a refusal fails the request.
 SQLRETURN PayMoney(SQLJob& job, std::int32_t characterIdx, std::int64_t amount)
 {
     static const std::string kMoney = SQLCallText("GP_CHARACTER_MONEY", 3);
@@ -30,6 +24,11 @@ SQLRETURN PayMoney(SQLJob& job, std::int32_t characterIdx, std::int64_t amount)
         RunProcedure(job.statement, kMoney.c_str(), reinterpret_cast<char*>(&money), kMoneyParams);
     return SQL_SUCCEEDED(paid) && money.result != 0 ? SQL_ERROR : paid;
 }
+
+namespace
+{
+using Sell = sItemSellRecord;
+using Buy = sItemBuyRecord;
 
 // The records first, then the price the NPC pays.
 SQLRETURN ItemSell(const SQLRequest& request, SQLJob& job)

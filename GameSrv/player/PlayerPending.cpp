@@ -168,11 +168,6 @@ void cPlayer::CancelGathering()
 {
 }
 
-bool cPlayer::PostOpen(PerSocketContext*)
-{
-    return false;
-}
-
 void cPlayer::SendEventQuestList(std::uint8_t)
 {
 }

@@ -100,6 +100,7 @@ std::vector<GameRequest> GuildRequestList();          // GuildResults.cpp
 std::vector<GameRequest> PartyRequestList();          // PartyResults.cpp
 std::vector<GameRequest> ShopRequestList();           // ShopResults.cpp
 std::vector<GameRequest> SkillRequestList();          // SkillResults.cpp
+std::vector<GameRequest> PostRequestList();           // PostResults.cpp
 
 // NM_ITEM 0: the session's loaded bag (InventoryResults.cpp).
 void SendInventory(cGameProcess& game, PerSocketContext* connection, const clientInfo& session);
