@@ -11,7 +11,8 @@ const cSQLCatalogue& GameRequests()
         std::vector<SQLRequest> requests;
         for (auto list : {RoomRequests, ItemRequests, CharacterRequests, CharacterValueRequests, InventoryRequests,
                           TalkRequests, ItemPasswordRequests, CharacterResetRequests, GuildRequests,
-                          PartyRequests, TradeRequests, SkillRequests, GuildStorageRequests, InfluenceRequests})
+                          PartyRequests, TradeRequests, SkillRequests, GuildStorageRequests, InfluenceRequests,
+                          PostRequests})
         {
             std::vector<SQLRequest> group = list();
             requests.insert(requests.end(), group.begin(), group.end());

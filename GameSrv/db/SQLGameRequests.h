@@ -33,3 +33,5 @@ std::vector<SQLRequest> TradeRequests();
 std::vector<SQLRequest> SkillRequests();
 // 0x20A0 and 0x20A1: a character's saved influences, read at the selection and written at saves.
 std::vector<SQLRequest> InfluenceRequests();
+// 0x2087 to 0x208C: the mailbox; a written mail and a download each one transaction with the purse's change.
+std::vector<SQLRequest> PostRequests();

@@ -140,11 +140,6 @@ void cPlayer::CancelGathering()
 {
 }
 
-bool cPlayer::PostOpen(PerSocketContext*)
-{
-    return false;
-}
-
 void cPlayer::SendEventQuestList(std::uint8_t)
 {
 }

@@ -65,6 +65,14 @@ void cPlayerPurse::GiveBack(std::int64_t amount)
     mMoney = static_cast<std::uint32_t>(back);
 }
 
+bool cPlayerPurse::Settle(std::int64_t amount)
+{
+    if (!Fits(mMoney, amount))
+        return false;
+    mMoney = static_cast<std::uint32_t>(std::int64_t{mMoney} + amount);
+    return true;
+}
+
 eWarehouseMoneyResult cPlayerPurse::Deposit(std::uint32_t characterIdx, const MoneyCounterpart& who,
                                             std::uint32_t amount, cMoneyPosts& posts)
 {

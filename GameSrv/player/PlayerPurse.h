@@ -76,6 +76,9 @@ public:
     bool Hold(std::int64_t amount);
     // A held change undone after its request failed.
     void GiveBack(std::int64_t amount);
+    // A change the database already made in an answered request's transaction: memory follows. False, nothing
+    // changed, when the purse cannot take it in full (memory and database disagree).
+    bool Settle(std::int64_t amount);
 
     // The warehouse keeper's transfers, once the caller has checked where the character stands: the amount from
     // the purse to the warehouse money or back.

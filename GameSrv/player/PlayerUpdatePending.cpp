@@ -1,5 +1,5 @@
 // The frame update's duties of features not built yet (tarot, disjoin, enhancement, crafting, influence
-// lists, consignment, mail, time events, item gets, item weights, item duties, cash influences, the
+// lists, consignment, time events, item gets, item weights, item duties, cash influences, the
 // summoned-monster check, the internet-cafe event mail): these operations do nothing so far.
 #include "GameSrv/player/Player.h"
 
@@ -24,11 +24,6 @@ void cPlayer::ProcessInfluenceLists(std::uint32_t)
 }
 
 bool cPlayer::PostItemAgentCheck()
-{
-    return false;
-}
-
-bool cPlayer::PostMailCheck()
 {
     return false;
 }

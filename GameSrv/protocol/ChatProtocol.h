@@ -31,11 +31,16 @@ enum eChatProtocol : std::uint8_t
     NM_CHAT_WHISPER_RESULT = 9,
     NM_CHAT_WHISPER = 10,
     NM_CHAT_POST_OPEN_REQ = 11,
+    NM_CHAT_POST_LIST = 12,
     NM_CHAT_POST_CLOSE_REQ = 13,
     NM_CHAT_POST_READ_REQ = 15,
+    NM_CHAT_POST_READ_RESULT = 16,
     NM_CHAT_POST_WRITE_REQ = 17,
+    NM_CHAT_POST_WRITE_RESULT = 18,
     NM_CHAT_POST_DOWNLOAD_REQ = 19,
+    NM_CHAT_POST_DOWNLOAD_RESULT = 20,
     NM_CHAT_POST_DELETE_REQ = 21,
+    NM_CHAT_POST_DELETE_LIST = 22,
     NM_CHAT_POST_ARRIVAL = 23,
     NM_CHAT_EVENT_PRIZE_POST_REQ = 24,
     NM_CHAT_EVENT_PRIZE_POST_RESULT = 25,
@@ -401,6 +406,56 @@ struct MsgPostDeleteReq
     std::uint8_t count;
 };
 static_assert(sizeof(MsgPostDeleteReq) == 11);
+
+// One mail of a mailbox list (NM_CHAT 12 and 22).
+struct MsgPostEntry
+{
+    std::uint32_t mailIdx;
+    std::uint16_t date[8]; // year, month, 0, day, hour, minute, second, 0
+    std::uint32_t value20;
+    std::uint8_t kind;
+    std::uint8_t status[2];
+    char16_t sender[CHAT_NAME_UNITS];
+    std::uint8_t content[362]; // kinds 0 and 5: title and from 62 the body; kinds 2 and 3: the mail's item
+    ItemWireRecord attachments[POST_ATTACHMENTS];
+    std::uint32_t money;
+};
+static_assert(sizeof(MsgPostEntry) == 556 && offsetof(MsgPostEntry, content) == 61);
+// NM_CHAT 12 list: then count entries.
+struct MsgPostList
+{
+    MsgHead head;
+    std::uint32_t zero;
+    std::uint32_t values[3];
+    std::uint32_t count;
+};
+static_assert(sizeof(MsgPostList) == 22);
+// NM_CHAT 22 the list after a delete: then count entries.
+struct MsgPostDeleteList
+{
+    MsgHead head;
+    std::uint32_t zero;
+    std::uint32_t values[3];
+    std::uint8_t count;
+};
+static_assert(sizeof(MsgPostDeleteList) == 19);
+// NM_CHAT 16 read.
+struct MsgPostReadResult
+{
+    MsgHead head;
+    std::uint32_t zero;
+    std::int32_t value;
+};
+static_assert(sizeof(MsgPostReadResult) == 10);
+// NM_CHAT 20 download: then count records in the wire form.
+struct MsgPostDownloadResult
+{
+    MsgHead head;
+    std::uint32_t result;
+    std::uint8_t money; // 1 when money was taken
+    std::uint8_t count;
+};
+static_assert(sizeof(MsgPostDownloadResult) == 8);
 #pragma pack(pop)
 
 // The friend ids of a relay, copied out of its packed list.

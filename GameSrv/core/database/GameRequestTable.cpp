@@ -22,7 +22,7 @@ std::vector<GameRequest> Gather()
                       CharacterValueRequestList, StartRequestList, FriendRequestList, WhisperRequestList,
                       ItemPasswordRequestList, GameShopRequestList, InventoryRequestList, GuildRequestList,
                       PartyRequestList, WaitingRequestList, ShopRequestList, SkillRequestList,
-                      StallRequestList, ExchangeRequestList, GuildStorageRequestList})
+                      StallRequestList, ExchangeRequestList, GuildStorageRequestList, PostRequestList})
     {
         std::vector<GameRequest> group = list();
         all.insert(all.end(), group.begin(), group.end());
@@ -151,8 +151,6 @@ std::vector<GameRequest> WaitingRequestList()
         MarkedRequest(SQL_GAME_PROCESS_ITEM_AGENT_SELECT_BY_TYPE, COMMONDB_ITEM_AGENT),
         MarkedRequest(SQL_GAME_PROCESS_ITEM_AGENT_SELECT_BY_ALL, COMMONDB_ITEM_AGENT),
         ServerRequest(SQL_GAME_PROCESS_ITEM_USE_GATHERING),
-        ServerRequest(SQL_GAME_PROCESS_POST_CHECK),
-        ServerRequest(SQL_GAME_PROCESS_POST_UPDATE_STATUS),
         ServerRequest(SQL_GAME_PROCESS_GUILD_LEVELUP),
         ServerRequest(SQL_GAME_PROCESS_GUILD_POINT_ADD),
         ServerRequest(SQL_GAME_PROCESS_GUILD_FINANCE),

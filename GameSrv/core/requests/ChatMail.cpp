@@ -1,10 +1,12 @@
 // NM_CHAT 11 to 21, the mailbox requests: each passes its gates and goes to the character's mailbox; a refusal is
-// answered on the request's protocol plus one with the code.
+// answered on the request's protocol plus one with the code; the answers of those that post are in PostResults.cpp.
 #include <cstddef>
 #include <cstring>
 
 #include "GameSrv/core/requests/ChatTalk.h"
+#include "GameSrv/db/PostRecords.h"
 #include "GameSrv/player/Player.h"
+#include "GameSrv/player/PlayerPostSubject.h"
 #include "GameSrv/protocol/NpcProtocol.h"
 #include "GameSrv/world/ObjectManager.h"
 
@@ -55,30 +57,53 @@ bool Answer(cGameProcess& game, const ClientRequest& request, std::uint32_t code
     return true;
 }
 
+// The mailbox's requests go for the connection; their answers are in PostResults.cpp.
+class cConnectionPostPosts final : public cPostPosts
+{
+public:
+    cConnectionPostPosts(cGameProcess& game, PerSocketContext* connection) : mGame(game), mConnection(connection) {}
+
+    bool Select(const sPostSelectRecord& r) override { return mGame.Post<SQL_GAME_PROCESS_POST_SELECT>(mConnection, r); }
+    bool Status(const sPostStatusRecord& r) override
+    {
+        return mGame.Post<SQL_GAME_PROCESS_POST_UPDATE_STATUS>(mConnection, r);
+    }
+    bool Insert(const sPostInsertRecord& r) override { return mGame.Post<SQL_GAME_PROCESS_POST_INSERT>(mConnection, r); }
+    bool Update(const sPostUpdateRecord& r) override { return mGame.Post<SQL_GAME_PROCESS_POST_UPDATE>(mConnection, r); }
+    bool Delete(const sPostDeleteRecord& r) override { return mGame.Post<SQL_GAME_PROCESS_POST_DELETE>(mConnection, r); }
+
+private:
+    cGameProcess& mGame;
+    PerSocketContext* mConnection;
+};
+
+// 11 open: the item password 2; a dead player gets no answer.
 HandlerOutcome PostOpen(cGameProcess& game, const ClientRequest& request, const MsgPostValueReq& message)
 {
-    return Answer(game, request,
-                  request.player->Talk().Post().PostOpenRequest(request.connection, message));
+    cPlayer& player = *request.player;
+    if (player.ItemPassword().CheckItemPwdLock(2) != 0)
+        return Answer(game, request, 2);
+    const PostSubject subject = PostSubjectOf(player, game.GetServerType());
+    if (subject.dead)
+        return true;
+    cConnectionPostPosts posts(game, request.connection);
+    return Answer(game, request, player.Talk().Post().PostOpen(subject, message.value, posts));
 }
 
+// 13 close: 14 with 0, or 1 for a dead player.
 HandlerOutcome PostClose(cGameProcess& game, const ClientRequest& request, const MsgHead&)
 {
-    return Answer(game, request, request.player->Talk().Post().PostClose(request.connection));
+    const bool dead = PostSubjectOf(*request.player, game.GetServerType()).dead;
+    game.Sessions().SendResult(request.connection, NM_CHAT, NM_CHAT_POST_CLOSE_REQ + 1, dead ? 1 : 0);
+    return true;
 }
 
 HandlerOutcome PostRead(cGameProcess& game, const ClientRequest& request, const MsgPostValueReq& message)
 {
+    cConnectionPostPosts posts(game, request.connection);
     return Answer(game, request,
-                  request.player->Talk().Post().PostRead(request.connection, message));
-}
-
-// A changing request of a record with its NPC id: its gates, then the mailbox's operation.
-template <class Record>
-std::uint32_t AtMailboxThen(const ClientRequest& request, const Record& record, const MailGate& gate,
-                            std::uint32_t (cPlayerPost::*operation)(PerSocketContext*, const Record&))
-{
-    const std::uint32_t code = AtMailbox(*request.player, request.connection, record.npcId, gate);
-    return code != 0 ? code : (request.player->Talk().Post().*operation)(request.connection, record);
+                  request.player->Talk().Post().PostRead(PostSubjectOf(*request.player, game.GetServerType()),
+                                                         message.value, posts));
 }
 
 HandlerOutcome PostWrite(cGameProcess& game, const ClientRequest& request, const MsgPostWriteReq&)
@@ -88,24 +113,46 @@ HandlerOutcome PostWrite(cGameProcess& game, const ClientRequest& request, const
     mail.name[CHAT_NAME_UNITS - 1] = 0;
     mail.title[POST_TITLE_UNITS - 1] = 0;
     mail.body[POST_BODY_UNITS - 1] = 0;
-    return Answer(game, request, AtMailboxThen(request, mail, WRITE_GATE, &cPlayerPost::PostWrite));
+    cPlayer& player = *request.player;
+    std::uint32_t code = AtMailbox(player, request.connection, mail.npcId, WRITE_GATE);
+    if (code == 0)
+    {
+        cConnectionPostPosts posts(game, request.connection);
+        code = player.Talk().Post().PostWrite(PostSubjectOf(player, game.GetServerType()), mail,
+                                              SameCharacterName(mail.name, player.Talk().GetName()), posts);
+    }
+    return Answer(game, request, code);
 }
 
 HandlerOutcome PostDownload(cGameProcess& game, const ClientRequest& request, const MsgPostDownloadReq& message)
 {
-    return Answer(game, request,
-                  AtMailboxThen(request, message, DOWNLOAD_GATE, &cPlayerPost::PostDownload));
+    cPlayer& player = *request.player;
+    std::uint32_t code = AtMailbox(player, request.connection, message.npcId, DOWNLOAD_GATE);
+    if (code == 0)
+    {
+        cConnectionPostPosts posts(game, request.connection);
+        code = player.Talk().Post().PostDownload(PostSubjectOf(player, game.GetServerType()), message, posts);
+    }
+    return Answer(game, request, code);
 }
 
-// The mail indexes follow the fixed part; the dispatcher ignores a count above 10, or one the payload does not hold.
+// The mail indexes follow the fixed part; a request whose length is not exactly theirs gets no answer.
 HandlerOutcome PostDelete(cGameProcess& game, const ClientRequest& request, const MsgPostDeleteReq& head)
 {
-    std::uint32_t mails[POST_DELETE_MAX] = {};
-    std::memcpy(mails, request.payload + sizeof(head), head.count * sizeof(std::uint32_t));
-    std::uint32_t code = AtMailbox(*request.player, request.connection, head.npcId, DELETE_GATE);
+    if (request.length != sizeof(head) + head.count * sizeof(std::uint32_t))
+        return true;
+    cPlayer& player = *request.player;
+    std::uint32_t code = AtMailbox(player, request.connection, head.npcId, DELETE_GATE);
+    if (code == 0 && head.count > POST_DELETE_MAX)
+        code = 1;
     if (code == 0)
-        code = request.player->Talk().Post().PostDelete(request.connection, head,
-                                                        std::span<const std::uint32_t>(mails, head.count));
+    {
+        std::uint32_t mails[POST_DELETE_MAX] = {};
+        std::memcpy(mails, request.payload + sizeof(head), head.count * sizeof(std::uint32_t));
+        cConnectionPostPosts posts(game, request.connection);
+        code = player.Talk().Post().PostDelete(PostSubjectOf(player, game.GetServerType()), head.page,
+                                               std::span<const std::uint32_t>(mails, head.count), posts);
+    }
     return Answer(game, request, code);
 }
 
@@ -120,7 +167,7 @@ constexpr HandlerRow MAIL_ROWS[] = {
     MakeRow<PostDelete>(NM_CHAT, NM_CHAT_POST_DELETE_REQ, 0,
                         "NM_CHAT 21 mail delete: u32 page, u32 NPC, u8 count, count x u32 mail -> 22", 0,
                         Tail(offsetof(MsgPostDeleteReq, count), sizeof(std::uint8_t), sizeof(std::uint32_t),
-                             POST_DELETE_MAX)),
+                             UINT8_MAX)),
 };
 } // namespace
 

@@ -1,6 +1,6 @@
 // The mailbox requests through real connections: they reach the mailbox at a summoned mailbox, the changing ones
-// are refused away from a mailbox, under the item password and at a wrong NPC, and a delete list that the count
-// or the payload does not hold is ignored.
+// are refused away from a mailbox, under the item password and at a wrong NPC, a delete of eleven is refused and a
+// delete list that the payload does not hold is ignored.
 #include "GameSrv/core/tests/ChatTalkFixture.h"
 #include "GameSrv/player/Player.h"
 
@@ -36,23 +36,30 @@ protected:
 };
 } // namespace
 
-TEST_F(ChatMail, EveryRequestPassesItsGatesAtASummonedMailboxWithoutARefusal)
+TEST_F(ChatMail, EveryRequestPassesItsGatesAtASummonedMailbox)
 {
     Speaker& aria = Join(501, 11, u"Aria");
     aria.player->SetStopState(eSTOP_SUMMON_PAPER);
-    const std::string requests[] = {
-        Bytes(MsgPostValueReq{{NM_CHAT, NM_CHAT_POST_OPEN_REQ}, 1}),
-        std::string{char(NM_CHAT), char(NM_CHAT_POST_CLOSE_REQ)},
-        Bytes(MsgPostValueReq{{NM_CHAT, NM_CHAT_POST_READ_REQ}, 9}),
-        Write(),
-        Download(),
-        Delete(2, 2),
-    };
-    // The mailbox answers nothing yet: no refusal comes.
-    for (const std::string& request : requests)
+    struct Case
     {
-        Say(aria, request);
-        EXPECT_TRUE(NothingBefore(aria)) << int(request[1]);
+        std::string request;
+        std::int64_t answer; // the code answered on the request's protocol plus one; -1: none (it posted)
+    };
+    const Case cases[] = {
+        {Bytes(MsgPostValueReq{{NM_CHAT, NM_CHAT_POST_OPEN_REQ}, 1}), -1},
+        {std::string{char(NM_CHAT), char(NM_CHAT_POST_CLOSE_REQ)}, 0},
+        {Bytes(MsgPostValueReq{{NM_CHAT, NM_CHAT_POST_READ_REQ}, 9}), -1},
+        {Write(), 1}, // an empty purse cannot pay the postage
+        {Download(), -1},
+        {Delete(2, 2), -1},
+    };
+    for (const Case& c : cases)
+    {
+        Say(aria, c.request);
+        if (c.answer < 0)
+            EXPECT_TRUE(NothingBefore(aria)) << int(c.request[1]);
+        else
+            EXPECT_EQ(Refusal(aria, static_cast<std::uint8_t>(c.request[1] + 1)), c.answer) << int(c.request[1]);
     }
 }
 
@@ -92,16 +99,15 @@ TEST_F(ChatMail, ChangingRequestsAreRefusedAwayFromAMailboxUnderTheItemPasswordA
     }
 }
 
-TEST_F(ChatMail, ADeleteListBeyondTenOrBeyondThePayloadIsIgnored)
+TEST_F(ChatMail, ADeleteOfElevenIsRefusedAndOneBeyondThePayloadIsIgnored)
 {
     Speaker& aria = Join(501, 11, u"Aria");
-    aria.player->SetStopState(eSTOP_NONE);
-    // Refused away from a mailbox once its list is whole; ignored before any gate when it is not.
-    for (const std::string& request : {Delete(11, 11), Delete(3, 2)})
-    {
-        Say(aria, request);
-        EXPECT_TRUE(NothingBefore(aria));
-    }
-    Say(aria, Delete(10, 10));
+    aria.player->SetStopState(eSTOP_SUMMON_PAPER);
+    // A list the payload does not hold is ignored before any gate; eleven mails are refused.
+    Say(aria, Delete(3, 2));
+    EXPECT_TRUE(NothingBefore(aria));
+    Say(aria, Delete(11, 12));
+    EXPECT_TRUE(NothingBefore(aria));
+    Say(aria, Delete(11, 11));
     EXPECT_EQ(Refusal(aria, 22), 1);
 }

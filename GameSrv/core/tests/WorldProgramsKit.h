@@ -7,8 +7,9 @@
 // 1 Worldhost_e2etest, 2 WorldLink_e2etest, 4 PreGame_e2etest, 6 Walk_e2etest, 8 MonsterBots_e2etest, 11 and 12
 // TalkChannels_e2etest, 13 and 14 Inventory_e2etest, 15 and 16 PartyBoard_e2etest, 17 and 18 ChannelChange_e2etest,
 // 21 and 22 PartyChannels_e2etest, 23 Portal_e2etest, 25 and 26 GuildChannels_e2etest, 27 and 28 GuildStorage_e2etest,
-// 29 and 30 Inventory_e2etest's talk run, 33 and 34 Play_e2etest (one run per test at once), 37 and 38 Trade_e2etest,
-// 41 Combat_e2etest, 7 and 9 Trade_e2etest's stalls, 3 and 5 Exchange_e2etest, 20 and 24 Skills_e2etest.
+// 29 and 30 Inventory_e2etest's talk run, 33 and 34 Play_e2etest (one run per test at once), 35 and 36 Mail_e2etest,
+// 37 and 38 Trade_e2etest, 41 Combat_e2etest, 7 and 9 Trade_e2etest's stalls, 3 and 5 Exchange_e2etest, 20 and 24
+// Skills_e2etest.
 // The run's accounts (mAccountLevels) and their login clients, and bots that enter the world through the login
 // server's hand-over and the character screen.
 #include <gtest/gtest.h>
@@ -315,6 +316,18 @@ protected:
         SQLLEN rows = 0;
         SQLRowCount(s.GetHandle(), &rows);
         EXPECT_EQ(rows, 1);
+        s.Reset();
+    }
+    // The purse a new character will have when it is chosen.
+    static void SetMoney(std::int32_t character, std::uint32_t money)
+    {
+        cTestConnection gameDb{"NYRA_GAMEDB"};
+        ASSERT_TRUE(gameDb.Connected());
+        const std::string update = "UPDATE TB_CHARACTER SET money = " + std::to_string(money) +
+                                   " WHERE character_idx = " + std::to_string(character);
+        cSQLStatement& s = gameDb.Statement();
+        s.Reset();
+        ASSERT_TRUE(SQL_SUCCEEDED(SQLExecDirect(s.GetHandle(), (SQLCHAR*)update.c_str(), SQL_NTS)));
         s.Reset();
     }
     // A character name unique to this process: `prefix` and the process id.

@@ -3,7 +3,8 @@
 // of one's own character only, and deletion; the resets by item and the game masters' blocks, block log, theme
 // reset and rename; the inventory loads of the selection (bag, cool times, bills, shortcut bar) and the deletion
 // of a refused row; the NPC shop's sale and purchase, the exchange and the stall purchase, each with the purses in
-// one transaction; the learned skills with their cool times.
+// one transaction; the learned skills with their cool times; the mailbox, whose written mails and downloads move
+// items and money in one transaction.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -19,6 +20,7 @@
 #include "GameSrv/db/GameRecords.h"
 #include "GameSrv/db/InventoryRecords.h"
 #include "GameSrv/db/PlayerRecords.h"
+#include "GameSrv/db/PostRecords.h"
 #include "GameSrv/db/SQLCodes.h"
 #include "GameSrv/db/SQLGame.h"
 #include "GameSrv/db/ShopRecords.h"
@@ -1295,4 +1297,117 @@ TEST_F(SQLCharacterRequests, AStallSaleMovesUnitsAndMoneyOrNothingAtAll)
     EXPECT_EQ(money(b), 950);
     EXPECT_EQ(Query("SELECT SUM(item_count) FROM TB_INVENTORY WHERE item_id = 20001 AND character_idx = " + b),
               Query("SELECT item_count FROM TB_INVENTORY WHERE slot = 35 AND character_idx = " + b) + 5);
+}
+
+TEST_F(SQLCharacterRequests, AWrittenMailMovesItemAndMoneyInOneTransactionAndTheDownloadTakesThem)
+{
+    const std::int32_t sender = Create(mName);
+    const std::int32_t receiver = Create(mName + "b");
+    ASSERT_GT(sender, 0);
+    ASSERT_GT(receiver, 0);
+    const std::string from = std::to_string(sender);
+    const std::string to = std::to_string(receiver);
+    Exec("UPDATE TB_CHARACTER SET money = 5000 WHERE character_idx = " + from);
+    Exec("UPDATE TB_CHARACTER SET money = 10 WHERE character_idx = " + to);
+    const std::int32_t potions = static_cast<std::int32_t>(
+        Query("SELECT inventory_idx FROM TB_INVENTORY WHERE slot = 35 AND character_idx = " + from));
+    ASSERT_GT(potions, 0);
+    const std::string owner = "SELECT character_idx FROM TB_INVENTORY WHERE inventory_idx = " + std::to_string(potions);
+    const std::string purse = "SELECT money FROM TB_CHARACTER WHERE character_idx = ";
+
+    Buffer buffer;
+    auto& mail = buffer.As<sPostInsertRecord>();
+    const auto write = [&](const std::string& name, std::int32_t second) {
+        std::memset(&mail, 0, sizeof(mail));
+        SetName(mail.receiver, name);
+        SetName(mail.sender, mName);
+        mail.kind = POST_KIND_PLAYER;
+        mail.senderIdx = sender;
+        SetName(mail.title, "hello");
+        mail.items[0].idx = potions;
+        mail.items[1].idx = second;
+        mail.money = 1000;
+        mail.fee = 100 + 300 * (second != 0 ? 2 : 1);
+        mail.result = -1;
+        return Run(SQL_GAME_PROCESS_POST_INSERT, buffer, sizeof(mail));
+    };
+    // A second attachment that is not the sender's fails the mail: the first row and the purse stay.
+    EXPECT_FALSE(SQL_SUCCEEDED(write(mName + "b", potions + 100000)));
+    EXPECT_EQ(Query(owner), sender);
+    EXPECT_EQ(Query(purse + from), 5000);
+    // An unknown receiver is refused and moves nothing.
+    ASSERT_TRUE(SQL_SUCCEEDED(write(mName + "x", 0)));
+    EXPECT_EQ(mail.result, 1);
+    EXPECT_EQ(Query(owner), sender);
+    EXPECT_EQ(Query(purse + from), 5000);
+    // Names are compared without regard to case; money and postage (400) leave the sender with the row.
+    std::string lower = mName + "b";
+    lower[0] = 't';
+    ASSERT_TRUE(SQL_SUCCEEDED(write(lower, 0)));
+    EXPECT_EQ(mail.result, 0);
+    EXPECT_EQ(mail.receiverIdx, receiver);
+    EXPECT_EQ(Query(owner), 0);
+    EXPECT_EQ(Query(purse + from), 3600);
+
+    auto& check = buffer.As<sPostCheckRecord>();
+    check = {receiver, -1};
+    ASSERT_TRUE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_POST_CHECK, buffer, sizeof(check))));
+    EXPECT_EQ(check.newMails, 1);
+
+    auto& list = buffer.As<sPostSelectRecord>();
+    std::memset(&list, 0, sizeof(list));
+    list.characterIdx = receiver;
+    list.page = 1;
+    ASSERT_TRUE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_POST_SELECT, buffer, offsetof(sPostSelectRecord, rows))));
+    ASSERT_EQ(list.count, 1u);
+    EXPECT_EQ(list.total, 1);
+    const PostRow row = list.rows[0];
+    EXPECT_EQ(row.kind, 0);
+    EXPECT_EQ(row.senderIdx, sender);
+    EXPECT_EQ(row.title[0], u'h');
+    EXPECT_EQ(row.item1.idx, 0);
+    EXPECT_EQ(row.item2.idx, potions);
+    EXPECT_EQ(row.item2.itemId, 20001);
+    EXPECT_EQ(row.item2.count, 5);
+    EXPECT_EQ(row.money, 1000);
+
+    auto& download = buffer.As<sPostUpdateRecord>();
+    const auto take = [&](std::int16_t slot) {
+        std::memset(&download, 0, sizeof(download));
+        download.characterIdx = receiver;
+        download.postIdx = row.postIdx;
+        download.slots[0] = slot;
+        download.money = 1;
+        return Run(SQL_GAME_PROCESS_POST_UPDATE, buffer, offsetof(sPostUpdateRecord, rows));
+    };
+    // Into a slot the receiver already fills: nothing moves.
+    const std::int16_t taken = static_cast<std::int16_t>(
+        Query("SELECT slot FROM TB_INVENTORY WHERE place = 0 AND character_idx = " + to + " ORDER BY slot LIMIT 1"));
+    EXPECT_FALSE(SQL_SUCCEEDED(take(taken)));
+    EXPECT_EQ(Query(owner), 0);
+    EXPECT_EQ(Query(purse + to), 10);
+
+    ASSERT_TRUE(SQL_SUCCEEDED(take(120)));
+    EXPECT_EQ(download.result, 0);
+    EXPECT_EQ(download.money, 1000);
+    ASSERT_EQ(download.count, 1u);
+    EXPECT_EQ(download.rows[0].idx, potions);
+    EXPECT_EQ(download.rows[0].slot, 120);
+    EXPECT_EQ(Query(owner), receiver);
+    EXPECT_EQ(Query(purse + to), 1010);
+    // Taken once: a second download finds nothing left.
+    ASSERT_TRUE(SQL_SUCCEEDED(take(121)));
+    EXPECT_EQ(download.count, 0u);
+    EXPECT_EQ(download.money, 0);
+    EXPECT_EQ(Query(purse + to), 1010);
+
+    auto& remove = buffer.As<sPostDeleteRecord>();
+    std::memset(&remove, 0, sizeof(remove));
+    remove.characterIdx = receiver;
+    remove.posts[0] = row.postIdx;
+    remove.page = 1;
+    ASSERT_TRUE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_POST_DELETE, buffer, offsetof(sPostDeleteRecord, rows))));
+    EXPECT_EQ(remove.result, 0);
+    EXPECT_EQ(remove.count, 0u);
+    EXPECT_EQ(remove.total, 0);
 }

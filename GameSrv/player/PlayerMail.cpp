@@ -1,0 +1,35 @@
+// The character's side of its mailbox: what the mailbox sees of it, the list a mail NPC opens and the frame
+// update's new-mail check.
+#include "GameSrv/core/GameProcess.h"
+#include "GameSrv/db/PostRecords.h"
+#include "GameSrv/player/InventoryMoves.h"
+#include "GameSrv/player/Player.h"
+#include "GameSrv/player/PlayerPostSubject.h"
+
+PostSubject PostSubjectOf(cPlayer& player, std::uint32_t serverType)
+{
+    const ItemRequester requester = player.GetItemRequester(serverType);
+    return {static_cast<std::int32_t>(player.GetCharacterIdx()),
+            player.Talk().GetName(),
+            requester.dead,
+            requester.itemLocked,
+            player.Inventory(),
+            player.Items(),
+            player.Purse(),
+            player.InventoryRequests()};
+}
+
+bool cPlayer::PostMailCheck()
+{
+    cGameProcess* game = NETWORK2;
+    return game && game->Post<SQL_GAME_PROCESS_POST_CHECK>(sPostCheckRecord{static_cast<std::int32_t>(GetCharacterIdx()), 0});
+}
+
+bool cPlayer::PostOpen(PerSocketContext* connection)
+{
+    cGameProcess* game = NETWORK2;
+    sPostSelectRecord record{};
+    record.characterIdx = static_cast<std::int32_t>(GetCharacterIdx());
+    record.page = 1;
+    return game && game->Post<SQL_GAME_PROCESS_POST_SELECT>(connection, record);
+}
