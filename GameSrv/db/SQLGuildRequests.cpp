@@ -47,6 +47,11 @@ constexpr SQLField kUserColumns[] = {
 };
 constexpr SQLField kSkillColumns[] = {SQL_COL(sGuildSkillRow, skillIdx), SQL_COL(sGuildSkillRow, step)};
 constexpr SQLField kUnionColumns[] = {sqlrec::Col(0, sqlrec::u32)};
+constexpr SQLField kLevelUpColumns[] = {SQL_COL(sGuildLevelUpRecord, level), SQL_COL(sGuildLevelUpRecord, exp),
+                                        SQL_COL(sGuildLevelUpRecord, remainPoint),
+                                        SQL_COL(sGuildLevelUpRecord, totalPoint)};
+constexpr SQLField kPointColumns[] = {SQL_COL(sGuildPointAddRecord, remainPoint),
+                                      SQL_COL(sGuildPointAddRecord, totalPoint)};
 } // namespace
 
 std::vector<SQLRequest> GuildRequests()
@@ -58,6 +63,8 @@ std::vector<SQLRequest> GuildRequests()
     using Out = sGuildUserOutRecord;
     using BeginnerAdd = sBeginnerGuildUserAddRecord;
     using Update = sGuildUpdateRecord;
+    using LevelUp = sGuildLevelUpRecord;
+    using Points = sGuildPointAddRecord;
     return {
         {SQL_GAME_PROCESS_VERIFY_GUILD, "GP_VERIFY_GUILD",
          SQL_FIELDS(SQL_OUT(Verify, expected), SQL_OUT(Verify, rows), SQL_OUT(Verify, result))},
@@ -100,5 +107,12 @@ std::vector<SQLRequest> GuildRequests()
         {SQL_GAME_PROCESS_BEGINNER_GUILDUSER_ADD, "GP_GUILDUSER_ADD",
          SQL_FIELDS(SQL_IN(BeginnerAdd, guildIdx), SQL_IN(BeginnerAdd, characterIdx), SQL_IN(BeginnerAdd, position),
                     SQL_OUT(BeginnerAdd, result))},
+        {SQL_GAME_PROCESS_GUILD_LEVELUP, "GP_GUILD_LEVELUP",
+         SQL_FIELDS(SQL_IN(LevelUp, guildIdx), SQL_IN(LevelUp, level), SQL_IN(LevelUp, exp), SQL_IN(LevelUp, granted),
+                    SQL_OUT(LevelUp, result)),
+         0, {}, std::span<const SQLField>(kLevelUpColumns)},
+        {SQL_GAME_PROCESS_GUILD_POINT_ADD, "GP_GUILD_POINT_ADD",
+         SQL_FIELDS(SQL_IN(Points, guildIdx), SQL_IN(Points, added), SQL_OUT(Points, result)), 0, {},
+         std::span<const SQLField>(kPointColumns)},
     };
 }

@@ -62,9 +62,26 @@ public:
     void AddUnion(std::uint32_t guildIdx) { mUnions.insert(guildIdx); }
     const std::set<std::uint32_t>& Unions() const { return mUnions; }
 
+    // Growth: experience gained within the level marks the guild for the next 90-second notice; a finance set with
+    // `changed` tells the master then.
+    void AddExp(std::uint32_t amount)
+    {
+        mInfo.exp += amount;
+        mExpChanged = true;
+    }
+    void SetFinance(std::uint32_t finance, bool changed)
+    {
+        mInfo.finance = finance;
+        mFinanceChanged = mFinanceChanged || changed;
+    }
+
     // Periodic-duty state (ticks).
     std::uint32_t mLastUpdate = 0;
     std::uint32_t mLastFiveMinuteSave = 0;
+    std::uint32_t mLastHourlySave = 0;
+    std::uint32_t mLastNotice = 0; // the 90-second notices
+    bool mExpChanged = false;
+    bool mFinanceChanged = false;
 
 private:
     sGuildInfo mInfo{};

@@ -150,8 +150,6 @@ std::vector<GameRequest> WaitingRequestList()
         ServerRequest(SQL_GAME_PROCESS_ITEM_USE_GATHERING),
         ServerRequest(SQL_GAME_PROCESS_POST_CHECK),
         ServerRequest(SQL_GAME_PROCESS_POST_UPDATE_STATUS),
-        ServerRequest(SQL_GAME_PROCESS_GUILD_LEVELUP),
-        ServerRequest(SQL_GAME_PROCESS_GUILD_POINT_ADD),
         ServerRequest(SQL_GAME_PROCESS_GUILD_FINANCE),
         ServerRequest(SQL_GAME_PROCESS_FORTUNE_UPDATE),
         ServerRequest(SQL_GAME_PROCESS_FORCEPOINT_UPDATE),

@@ -175,6 +175,16 @@ void BeginnerGuildDeleted(const GameResult& r)
     Answered<sGuildDeleteRecord, &cGuildManager::BeginnerDeleteResult>(
         r, eGuildBit::DELETE, "FAIL - SQL_GAME_PROCESS_BEGINNER_GUILD_DELETE, heroIdx(%u),guildIndex(%u)");
 }
+void GuildLevelledUp(const GameResult& r)
+{
+    if (GUILDMANAGER)
+        GUILDMANAGER->LevelupResult(RecordOf<sGuildLevelUpRecord>(r), r.context.requestResult == 0);
+}
+void GuildPointsAdded(const GameResult& r)
+{
+    if (GUILDMANAGER)
+        GUILDMANAGER->PointAddResult(RecordOf<sGuildPointAddRecord>(r), r.context.requestResult == 0);
+}
 } // namespace
 
 std::vector<GameRequest> GuildRequestList()
@@ -195,5 +205,7 @@ std::vector<GameRequest> GuildRequestList()
         ConnectionRequest(SQL_GAME_PROCESS_BEGINNER_GUILD_CREATE, BeginnerGuildCreated),
         ConnectionRequest(SQL_GAME_PROCESS_BEGINNER_GUILD_DELETE, BeginnerGuildDeleted),
         ConnectionRequest(SQL_GAME_PROCESS_BEGINNER_GUILDUSER_ADD, BeginnerMemberAdded),
+        ServerRequest(SQL_GAME_PROCESS_GUILD_LEVELUP, GuildLevelledUp),
+        ServerRequest(SQL_GAME_PROCESS_GUILD_POINT_ADD, GuildPointsAdded),
     };
 }

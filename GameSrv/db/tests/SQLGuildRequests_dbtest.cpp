@@ -289,4 +289,43 @@ TEST_F(SQLGuildRequests, TheSaveKeepsFortyCharactersOfTheNoticeAndTheCountSkipsD
     EXPECT_EQ(after.expected + 1, before.expected);
     EXPECT_GE(after.rows, static_cast<std::int32_t>(guild));
 }
+
+TEST_F(SQLGuildRequests, ALevelUpStoresLevelAndExperienceAndAddsThePointsGranted)
+{
+    const std::uint32_t guild = Create(Character(1), mPrefix + "g").guild.guildIdx;
+    sGuildPointAddRecord points{77, static_cast<std::int32_t>(guild), 5, 0, 0, -1};
+    ASSERT_TRUE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_GUILD_POINT_ADD, &points, sizeof(points))));
+    EXPECT_EQ(points.result, 0);
+    EXPECT_EQ(points.remainPoint, 5u);
+    EXPECT_EQ(points.totalPoint, 5u);
+    EXPECT_EQ(points.characterIdx, 77u);
+
+    sGuildLevelUpRecord level{};
+    level.guildIdx = static_cast<std::int32_t>(guild);
+    level.level = 3;
+    level.exp = 100;
+    level.granted = 2;
+    level.result = -1;
+    ASSERT_TRUE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_GUILD_LEVELUP, &level, sizeof(level))));
+    EXPECT_EQ(level.result, 0);
+    EXPECT_EQ(level.level, 3);
+    EXPECT_EQ(level.exp, 100u);
+    EXPECT_EQ(level.remainPoint, 7u);
+    EXPECT_EQ(level.totalPoint, 7u);
+    EXPECT_EQ(Scalar("SELECT level FROM TB_GUILD WHERE guild_idx = " + std::to_string(guild)), 3);
+
+    // A guild that is gone answers 1 and comes back without a row.
+    Exec("UPDATE TB_GUILD SET deleted = 1 WHERE guild_idx = " + std::to_string(guild));
+    sGuildLevelUpRecord gone{};
+    gone.guildIdx = static_cast<std::int32_t>(guild);
+    gone.level = 4;
+    gone.granted = 2;
+    ASSERT_TRUE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_GUILD_LEVELUP, &gone, sizeof(gone))));
+    EXPECT_EQ(gone.result, 1);
+    EXPECT_EQ(gone.remainPoint, 0u);
+    sGuildPointAddRecord none{77, static_cast<std::int32_t>(guild), 5, 0, 0, -1};
+    ASSERT_TRUE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_GUILD_POINT_ADD, &none, sizeof(none))));
+    EXPECT_EQ(none.result, 1);
+    EXPECT_EQ(Scalar("SELECT total_point FROM TB_GUILD WHERE guild_idx = " + std::to_string(guild)), 7);
+}
 } // namespace

@@ -7,6 +7,8 @@
 --   GP_GUILDUSER_OUT           0 out (p_rejoin_at: the end of the rejoin block), 1 not a member
 --   GP_GUILDUSER_GIVEPOSITION  0 changed, 1 not a member
 --   GP_GUILD_UPDATE            0 saved, 1 no such guild
+--   GP_GUILD_LEVELUP           0 raised, 1 no such guild
+--   GP_GUILD_POINT_ADD         0 added, 1 no such guild
 DELIMITER //
 
 -- The guild row's columns in its order; the creation leaves out the kind.
@@ -240,6 +242,34 @@ BEGIN
                         notice = IF(p_notice_kept = 0, IFNULL(p_notice, ''), notice)
      WHERE guild_idx = p_guild_idx AND deleted = 0;
     SET p_result = IF(ROW_COUNT() > 0 OR EXISTS (SELECT 1 FROM TB_GUILD WHERE guild_idx = p_guild_idx), 0, 1);
+END //
+
+-- A level reached: level and experience as the world server computed them, the points granted added; the stored
+-- level, experience and points come back.
+CREATE OR REPLACE PROCEDURE GP_GUILD_LEVELUP(IN p_guild_idx INT, IN p_level TINYINT, IN p_exp INT UNSIGNED,
+                                             IN p_points INT, OUT p_result INT)
+BEGIN
+    IF EXISTS (SELECT 1 FROM TB_GUILD WHERE guild_idx = p_guild_idx AND deleted = 0) THEN
+        UPDATE TB_GUILD SET level = p_level, exp = p_exp, remain_point = remain_point + p_points,
+                            total_point = total_point + p_points
+         WHERE guild_idx = p_guild_idx;
+        SET p_result = 0;
+    ELSE
+        SET p_result = 1;
+    END IF;
+    SELECT level, exp, remain_point, total_point FROM TB_GUILD WHERE guild_idx = p_guild_idx AND deleted = 0;
+END //
+
+CREATE OR REPLACE PROCEDURE GP_GUILD_POINT_ADD(IN p_guild_idx INT, IN p_points INT, OUT p_result INT)
+BEGIN
+    IF EXISTS (SELECT 1 FROM TB_GUILD WHERE guild_idx = p_guild_idx AND deleted = 0) THEN
+        UPDATE TB_GUILD SET remain_point = remain_point + p_points, total_point = total_point + p_points
+         WHERE guild_idx = p_guild_idx;
+        SET p_result = 0;
+    ELSE
+        SET p_result = 1;
+    END IF;
+    SELECT remain_point, total_point FROM TB_GUILD WHERE guild_idx = p_guild_idx AND deleted = 0;
 END //
 
 DELIMITER ;
