@@ -241,6 +241,16 @@ struct sGuildPointAddRecord
 };
 static_assert(sizeof(sGuildPointAddRecord) == 24 && offsetof(sGuildPointAddRecord, result) == 20);
 
+// 0x20C1 GP_GUILDUSER_DAYCHECK: the member's day check with the next one allowed from `next`.
+struct sGuildDayCheckRecord
+{
+    std::int32_t guildIdx;
+    std::int32_t characterIdx;
+    TIMESTAMP_STRUCT next;
+    std::int32_t result;
+};
+static_assert(sizeof(sGuildDayCheckRecord) == 28 && offsetof(sGuildDayCheckRecord, result) == 24);
+
 #pragma pack(pop)
 
 // The records the game thread posts with these codes.
@@ -262,3 +272,4 @@ SQL_RECORD(SQL_GAME_PROCESS_BEGINNER_GUILD_CREATE, sGuildCreateBeginnerRecord);
 SQL_RECORD(SQL_GAME_PROCESS_BEGINNER_GUILDUSER_ADD, sBeginnerGuildUserAddRecord);
 SQL_RECORD(SQL_GAME_PROCESS_GUILD_LEVELUP, sGuildLevelUpRecord);
 SQL_RECORD(SQL_GAME_PROCESS_GUILD_POINT_ADD, sGuildPointAddRecord);
+SQL_RECORD(SQL_GAME_PROCESS_GUILDUSER_DAYCHECK, sGuildDayCheckRecord);

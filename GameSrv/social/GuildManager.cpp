@@ -405,7 +405,10 @@ void cGuildManager::SkillsLoaded(const sGuildListSelectRecord& record, const sGu
 {
     cGuild* guild = FindGuild(static_cast<std::uint32_t>(record.guildIdx));
     for (std::uint32_t i = 0; guild && i < count; ++i)
-        guild->SetSkillStep(rows[i].skillIdx, rows[i].step);
+        if (!guild->AddKeepSkill(rows[i].skillIdx, rows[i].step))
+            cGameProcess::WriteLog(
+                "Warning - SQL_GAME_PROCESS_GUILDSKILL_SELECT - GUILD_IDX(=%d), GUILDSKILL_IDX(=%u), RESTORE(=%d)",
+                record.guildIdx, rows[i].skillIdx, record.restore);
 }
 
 void cGuildManager::UnionsLoaded(const sGuildListSelectRecord& record, const std::uint32_t* rows,

@@ -12,6 +12,7 @@
 #include "common/SingleInstance.h"
 
 class cPlayer;
+struct sGuildSkillAddRecord;
 struct ItemWireRecord;
 
 class cGuildManager : public cSingleInstance<cGuildManager>
@@ -146,6 +147,20 @@ public:
     void PointAddResult(const sGuildPointAddRecord& record, bool transportOk);
     // The guild level table (the guild script's unless a test gives its own).
     void SetLevelTable(GuildLevelTable table) { mLevelTable = std::move(table); }
+
+    // ======== Features (GuildFeatures.cpp) ========
+    // Each check answers its refusal code, or 0 when the request was posted.
+    // Whether the member's day check is done until a time still ahead of `now` (calendar seconds).
+    bool IsCompleteDayCheck(std::uint32_t guildIdx, std::uint32_t characterIdx, std::int64_t now);
+    std::uint32_t DayCheck(cPlayer& player);
+    // The database's answer to the player's day check: the answer sent, the experience granted, mirrored.
+    void DayCheckResult(cPlayer& player, const sGuildDayCheckRecord& record);
+    // The master's request to learn a guild skill's step; the database's answer to it.
+    std::uint32_t LearnSkill(cPlayer& player, std::uint32_t skillIdx, std::uint16_t step);
+    void SkillAddResult(cPlayer& player, const sGuildSkillAddRecord& record);
+    // A learned step kept with the guild's points, told to the members here (false for an unknown skill or step).
+    bool SendGuildAddSkill(cGuild& guild, std::uint32_t skillIdx, std::uint16_t step, std::uint32_t remainPoint,
+                           std::uint32_t totalPoint);
 
 private:
     const GuildManageRecord* LevelRecord(std::int8_t level) const;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "GameSrv/db/GuildFeatureRecords.h"
 #include "GameSrv/db/GuildRecords.h"
 #include "GameSrv/db/SQLCodes.h"
 #include "GameSrv/db/SQLGame.h"
@@ -327,5 +328,47 @@ TEST_F(SQLGuildRequests, ALevelUpStoresLevelAndExperienceAndAddsThePointsGranted
     ASSERT_TRUE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_GUILD_POINT_ADD, &none, sizeof(none))));
     EXPECT_EQ(none.result, 1);
     EXPECT_EQ(Scalar("SELECT total_point FROM TB_GUILD WHERE guild_idx = " + std::to_string(guild)), 7);
+}
+
+TEST_F(SQLGuildRequests, ADayCheckIsStoredOnceUntilItsTimeAndRefusedToOthers)
+{
+    const std::int32_t master = Character(1);
+    const std::uint32_t guild = Create(master, mPrefix + "g").guild.guildIdx;
+    const std::int32_t stranger = Character(2);
+    const auto check = [&](std::int32_t character, TIMESTAMP_STRUCT next) {
+        sGuildDayCheckRecord record{static_cast<std::int32_t>(guild), character, next, -1};
+        EXPECT_TRUE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_GUILDUSER_DAYCHECK, &record, sizeof(record))));
+        return record.result;
+    };
+    EXPECT_EQ(check(master, {2099, 1, 2, 0, 0, 0, 0}), 0);
+    EXPECT_EQ(Scalar("SELECT YEAR(day_check) FROM TB_GUILD_USER WHERE character_idx = " + std::to_string(master)),
+              2099);
+    EXPECT_EQ(check(master, {2099, 1, 3, 0, 0, 0, 0}), 2); // the stored one still lies ahead
+    EXPECT_EQ(Scalar("SELECT DAY(day_check) FROM TB_GUILD_USER WHERE character_idx = " + std::to_string(master)), 2);
+    EXPECT_EQ(check(stranger, {2099, 1, 2, 0, 0, 0, 0}), 1);
+    Exec("UPDATE TB_GUILD_USER SET day_check = NOW() - INTERVAL 1 MINUTE WHERE character_idx = " +
+         std::to_string(master));
+    EXPECT_EQ(check(master, {2099, 1, 3, 0, 0, 0, 0}), 0);
+}
+
+TEST_F(SQLGuildRequests, ASkillStepIsLearnedForItsPointsAndRefusedWithoutThem)
+{
+    const std::uint32_t guild = Create(Character(1), mPrefix + "g").guild.guildIdx;
+    Exec("UPDATE TB_GUILD SET remain_point = 25, total_point = 30 WHERE guild_idx = " + std::to_string(guild));
+    const auto learn = [&](std::uint16_t step, std::int32_t cost) {
+        sGuildSkillAddRecord record{static_cast<std::int32_t>(guild), 70, step, 3, 9, -cost, 0, 0, -1};
+        EXPECT_TRUE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_GUILDSKILL_ADD, &record, sizeof(record))));
+        return record;
+    };
+    const auto first = learn(0, 10);
+    EXPECT_EQ(first.result, 0);
+    EXPECT_EQ(first.remainPoint, 15u);
+    EXPECT_EQ(first.totalPoint, 30u);
+    EXPECT_EQ(learn(1, 20).result, 5);
+    EXPECT_EQ(learn(1, 15).result, 0);
+    EXPECT_EQ(Scalar("SELECT step FROM TB_GUILD_SKILL WHERE guild_idx = " + std::to_string(guild) +
+                     " AND skill_idx = 70"),
+              1);
+    EXPECT_EQ(Scalar("SELECT remain_point FROM TB_GUILD WHERE guild_idx = " + std::to_string(guild)), 0);
 }
 } // namespace
