@@ -159,6 +159,11 @@ const GuildSkillLevelRecord* cGuildScript::GetGuildSkillInfo(uint32_t skillId, u
     return skill != nullptr ? FindOwnedRecord(skill->mLevels, level) : nullptr;
 }
 
+const GuildSkillRecord* cGuildScript::GetGuildSkill(uint32_t skillId) const
+{
+    return FindOwnedRecord(mSkills, skillId);
+}
+
 uint16_t cGuildScript::GetGuildSkillValue(uint32_t skillId) const
 {
     const GuildSkillRecord* skill = FindOwnedRecord(mSkills, skillId);

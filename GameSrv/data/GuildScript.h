@@ -81,6 +81,8 @@ public:
     const GuildManageRecord* GetGuildManage(int8_t level) const;
     uint16_t GetGuildSkillLevelCount(uint32_t skillId) const;
     const GuildSkillLevelRecord* GetGuildSkillInfo(uint32_t skillId, uint16_t level) const;
+    // The skill's entry (its kind and kept-value slot) or null.
+    const GuildSkillRecord* GetGuildSkill(uint32_t skillId) const;
     // The skill's top level; 0 for an unknown skill.
     uint16_t GetGuildSkillValue(uint32_t skillId) const;
 

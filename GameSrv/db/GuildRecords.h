@@ -211,6 +211,46 @@ struct sBeginnerGuildUserAddRecord
 static_assert(sizeof(sBeginnerGuildUserAddRecord) == 56);
 static_assert(offsetof(sBeginnerGuildUserAddRecord, job) == 44 && offsetof(sBeginnerGuildUserAddRecord, position) == 49);
 
+// 0x20BB GP_GUILD_LEVELUP: the guild's new level and experience and the points granted; the stored level,
+// experience and points come back. byGm: a game master raised the level.
+struct sGuildLevelUpRecord
+{
+    std::int32_t guildIdx;
+    std::int8_t level;
+    std::uint8_t unused5[3];
+    std::uint32_t exp;
+    std::uint32_t granted;
+    std::uint32_t remainPoint;
+    std::uint32_t totalPoint;
+    std::int32_t result;
+    std::uint8_t byGm;
+    std::uint8_t unused29[3];
+};
+static_assert(sizeof(sGuildLevelUpRecord) == 32 && offsetof(sGuildLevelUpRecord, granted) == 12 &&
+              offsetof(sGuildLevelUpRecord, result) == 24 && offsetof(sGuildLevelUpRecord, byGm) == 28);
+
+// 0x20BC GP_GUILD_POINT_ADD: points added to the guild by what a character did; the stored points come back.
+struct sGuildPointAddRecord
+{
+    std::uint32_t characterIdx;
+    std::int32_t guildIdx;
+    std::uint32_t added;
+    std::uint32_t remainPoint;
+    std::uint32_t totalPoint;
+    std::int32_t result;
+};
+static_assert(sizeof(sGuildPointAddRecord) == 24 && offsetof(sGuildPointAddRecord, result) == 20);
+
+// 0x20C1 GP_GUILDUSER_DAYCHECK: the member's day check with the next one allowed from `next`.
+struct sGuildDayCheckRecord
+{
+    std::int32_t guildIdx;
+    std::int32_t characterIdx;
+    TIMESTAMP_STRUCT next;
+    std::int32_t result;
+};
+static_assert(sizeof(sGuildDayCheckRecord) == 28 && offsetof(sGuildDayCheckRecord, result) == 24);
+
 #pragma pack(pop)
 
 // The records the game thread posts with these codes.
@@ -230,3 +270,6 @@ SQL_RECORD(SQL_GAME_PROCESS_GUILDUSER_CUT, sGuildUserOutRecord);
 SQL_RECORD(SQL_GAME_PROCESS_GUILDMARK_UPDATE, sGuildMarkUpdateRecord);
 SQL_RECORD(SQL_GAME_PROCESS_BEGINNER_GUILD_CREATE, sGuildCreateBeginnerRecord);
 SQL_RECORD(SQL_GAME_PROCESS_BEGINNER_GUILDUSER_ADD, sBeginnerGuildUserAddRecord);
+SQL_RECORD(SQL_GAME_PROCESS_GUILD_LEVELUP, sGuildLevelUpRecord);
+SQL_RECORD(SQL_GAME_PROCESS_GUILD_POINT_ADD, sGuildPointAddRecord);
+SQL_RECORD(SQL_GAME_PROCESS_GUILDUSER_DAYCHECK, sGuildDayCheckRecord);

@@ -1,6 +1,7 @@
 // The game database's guild requests: the start's count, the guild row with its members, skills and unions,
 // creation and dissolution of ordinary and beginner guilds, members joining, leaving and changing grade, and the
 // guild's save.
+#include "GameSrv/db/GuildFeatureRecords.h"
 #include "GameSrv/db/GuildRecords.h"
 #include "GameSrv/db/SQLCodes.h"
 #include "GameSrv/db/SQLGameRequests.h"
@@ -47,6 +48,13 @@ constexpr SQLField kUserColumns[] = {
 };
 constexpr SQLField kSkillColumns[] = {SQL_COL(sGuildSkillRow, skillIdx), SQL_COL(sGuildSkillRow, step)};
 constexpr SQLField kUnionColumns[] = {sqlrec::Col(0, sqlrec::u32)};
+constexpr SQLField kLevelUpColumns[] = {SQL_COL(sGuildLevelUpRecord, level), SQL_COL(sGuildLevelUpRecord, exp),
+                                        SQL_COL(sGuildLevelUpRecord, remainPoint),
+                                        SQL_COL(sGuildLevelUpRecord, totalPoint)};
+constexpr SQLField kSkillAddColumns[] = {SQL_COL(sGuildSkillAddRecord, remainPoint),
+                                         SQL_COL(sGuildSkillAddRecord, totalPoint)};
+constexpr SQLField kPointColumns[] = {SQL_COL(sGuildPointAddRecord, remainPoint),
+                                      SQL_COL(sGuildPointAddRecord, totalPoint)};
 } // namespace
 
 std::vector<SQLRequest> GuildRequests()
@@ -58,6 +66,10 @@ std::vector<SQLRequest> GuildRequests()
     using Out = sGuildUserOutRecord;
     using BeginnerAdd = sBeginnerGuildUserAddRecord;
     using Update = sGuildUpdateRecord;
+    using LevelUp = sGuildLevelUpRecord;
+    using Points = sGuildPointAddRecord;
+    using DayCheck = sGuildDayCheckRecord;
+    using SkillAdd = sGuildSkillAddRecord;
     return {
         {SQL_GAME_PROCESS_VERIFY_GUILD, "GP_VERIFY_GUILD",
          SQL_FIELDS(SQL_OUT(Verify, expected), SQL_OUT(Verify, rows), SQL_OUT(Verify, result))},
@@ -100,5 +112,20 @@ std::vector<SQLRequest> GuildRequests()
         {SQL_GAME_PROCESS_BEGINNER_GUILDUSER_ADD, "GP_GUILDUSER_ADD",
          SQL_FIELDS(SQL_IN(BeginnerAdd, guildIdx), SQL_IN(BeginnerAdd, characterIdx), SQL_IN(BeginnerAdd, position),
                     SQL_OUT(BeginnerAdd, result))},
+        {SQL_GAME_PROCESS_GUILD_LEVELUP, "GP_GUILD_LEVELUP",
+         SQL_FIELDS(SQL_IN(LevelUp, guildIdx), SQL_IN(LevelUp, level), SQL_IN(LevelUp, exp), SQL_IN(LevelUp, granted),
+                    SQL_OUT(LevelUp, result)),
+         0, {}, std::span<const SQLField>(kLevelUpColumns)},
+        {SQL_GAME_PROCESS_GUILD_POINT_ADD, "GP_GUILD_POINT_ADD",
+         SQL_FIELDS(SQL_IN(Points, guildIdx), SQL_IN(Points, added), SQL_OUT(Points, result)), 0, {},
+         std::span<const SQLField>(kPointColumns)},
+        {SQL_GAME_PROCESS_GUILDUSER_DAYCHECK, "GP_GUILDUSER_DAYCHECK",
+         SQL_FIELDS(SQL_IN(DayCheck, guildIdx), SQL_IN(DayCheck, characterIdx), SQL_IN(DayCheck, next),
+                    SQL_OUT(DayCheck, result))},
+        {SQL_GAME_PROCESS_GUILDSKILL_ADD, "GP_GUILDSKILL_ADD",
+         SQL_FIELDS(SQL_IN(SkillAdd, guildIdx), SQL_IN(SkillAdd, skillIdx), SQL_IN(SkillAdd, step),
+                    SQL_IN(SkillAdd, slot), SQL_IN(SkillAdd, value), SQL_IN(SkillAdd, pointChange),
+                    SQL_OUT(SkillAdd, result)),
+         0, {}, std::span<const SQLField>(kSkillAddColumns)},
     };
 }

@@ -33,6 +33,8 @@ enum eGuildProtocol : std::uint8_t
     NM_GUILD_NOTICE_RESULT = 22,
     NM_GUILD_NOTICE = 23, // to the members: the text without terminator
     NM_GUILD_USER_CONNECT = 28,
+    NM_GUILD_DAYCHECK_REQ = 29,    // no body
+    NM_GUILD_DAYCHECK_RESULT = 30, // MsgResult on a refusal, MsgGuildDayChecked
     NM_GUILD_SKILL_LIST = 34,
     NM_GUILD_LEVELUP = 37,   // MsgGuildLevelUp
     NM_GUILD_EXP = 38,       // MsgGuildExp
@@ -110,6 +112,13 @@ inline constexpr std::uint8_t GUILD_CREATE_MIN_LEVEL = 10;
 inline constexpr std::uint32_t GUILD_CREATE_FEE = 10000;
 inline constexpr std::size_t GUILD_NAME_MAX = 12;
 inline constexpr std::size_t GUILD_NOTICE_MAX = 80;
+enum eGuildFeatureCode : std::uint32_t
+{
+    GUILD_FEATURE_DONE = 0,
+    GUILD_FEATURE_REFUSED = 1,
+    GUILD_FEATURE_NOT_MASTER = 2,
+    GUILD_DAYCHECK_DONE_TODAY = 2,
+};
 
 #pragma pack(push, 1)
 
@@ -369,4 +378,12 @@ struct GuildUnionEntry
     std::uint8_t markValid;
 };
 static_assert(sizeof(GuildUnionEntry) == 140);
+// 30 to a member whose day check passed: 0 in the result's place, the next one from (calendar seconds).
+struct MsgGuildDayChecked
+{
+    MsgHead head;
+    std::uint32_t result;
+    std::int64_t next;
+};
+static_assert(sizeof(MsgGuildDayChecked) == 14);
 #pragma pack(pop)

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "GameSrv/data/GuildScript.h"
+
 namespace
 {
 template <std::size_t N>
@@ -22,6 +24,28 @@ void cGuild::LoadRow(const sGuildInfo& row)
     mInfo = row;
     mKeep[2] = static_cast<std::uint32_t>(static_cast<std::int32_t>(row.capacity));
     mKeep[5] = static_cast<std::uint32_t>(static_cast<std::int32_t>(row.storageSize));
+}
+
+bool cGuild::AddKeepSkill(std::uint32_t skillIdx, std::uint16_t step)
+{
+    mSkills[skillIdx] = step;
+    const GuildSkillRecord* skill = GUILDSCRIPT ? GUILDSCRIPT->GetGuildSkill(skillIdx) : nullptr;
+    if (!skill)
+        return false;
+    std::uint32_t value = 0;
+    if (skill->mKind == 0)
+    {
+        const GuildSkillLevelRecord* level = GUILDSCRIPT->GetGuildSkillInfo(skillIdx, step);
+        if (!level)
+            return false;
+        value = level->mValue9;
+    }
+    else if (skill->mKind > 2)
+        return false;
+    if (skill->mValue8 < 0 || skill->mValue8 >= static_cast<std::int32_t>(KEEP_SLOTS))
+        return false;
+    mKeep[static_cast<std::size_t>(skill->mValue8)] = value;
+    return true;
 }
 
 void cGuild::SetKeep(std::size_t slot, std::uint32_t value)
@@ -81,6 +105,15 @@ void cGuild::SetMaster(std::uint32_t characterIdx, const char16_t* name)
         master->grade = GUILD_GRADE_MASTER;
     mInfo.masterIdx = characterIdx;
     CopyText(mInfo.masterName, name);
+}
+
+bool cGuild::UpdateDayCheck(std::uint32_t characterIdx, TIMESTAMP_STRUCT next)
+{
+    sGuildUserInfo* member = Member(characterIdx);
+    if (!member)
+        return false;
+    member->dayCheck = next;
+    return true;
 }
 
 bool cGuild::UpdateInfo(const GuildPresence& entry, std::uint32_t now)

@@ -51,13 +51,22 @@ public:
     std::size_t MemberCount() const { return mMembers.size(); }
     // The old master (if a member) becomes grade 6, the new one (if a member) grade 1; the row names the new one.
     void SetMaster(std::uint32_t characterIdx, const char16_t* name);
+    // The member's next day check allowed from `next`; false for an unknown member.
+    bool UpdateDayCheck(std::uint32_t characterIdx, TIMESTAMP_STRUCT next);
     // A presence announcement: the member's level, job and channel, his deadline now + 180 s, marked changed.
     bool UpdateInfo(const GuildPresence& entry, std::uint32_t now);
     // The first member whose presence deadline is set and has passed; 0 when none.
     std::uint32_t GetLostPlayer(std::uint32_t now) const;
 
-    // Learned guild skills and allies.
-    void SetSkillStep(std::uint32_t skillIdx, std::uint16_t step) { mSkills[skillIdx] = step; }
+    // Learned guild skills and allies. A kept skill's step is stored and its value (a step value for kind 0,
+    // none for the others) replaces its slot's; false when the guild script does not know the skill or step.
+    bool AddKeepSkill(std::uint32_t skillIdx, std::uint16_t step);
+    // The learned step, or -1.
+    std::int32_t SkillStep(std::uint32_t skillIdx) const
+    {
+        const auto found = mSkills.find(skillIdx);
+        return found == mSkills.end() ? -1 : found->second;
+    }
     const std::map<std::uint32_t, std::uint16_t>& Skills() const { return mSkills; }
     void AddUnion(std::uint32_t guildIdx) { mUnions.insert(guildIdx); }
     const std::set<std::uint32_t>& Unions() const { return mUnions; }
@@ -73,9 +82,26 @@ public:
         return mMoneyLocked && static_cast<std::int32_t>(now - mMoneyLockEnd) < 0;
     }
 
+    // Growth: experience gained within the level marks the guild for the next 90-second notice; a finance set with
+    // `changed` tells the master then.
+    void AddExp(std::uint32_t amount)
+    {
+        mInfo.exp += amount;
+        mExpChanged = true;
+    }
+    void SetFinance(std::uint32_t finance, bool changed)
+    {
+        mInfo.finance = finance;
+        mFinanceChanged = mFinanceChanged || changed;
+    }
+
     // Periodic-duty state (ticks).
     std::uint32_t mLastUpdate = 0;
     std::uint32_t mLastFiveMinuteSave = 0;
+    std::uint32_t mLastHourlySave = 0;
+    std::uint32_t mLastNotice = 0; // the 90-second notices
+    bool mExpChanged = false;
+    bool mFinanceChanged = false;
 
 private:
     sGuildInfo mInfo{};

@@ -1,5 +1,6 @@
 #include "GameSrv/social/GuildManager.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "GameSrv/core/GameProcess.h"
@@ -8,6 +9,7 @@
 #include "GameSrv/protocol/ChatProtocol.h"
 #include "GameSrv/social/GuildHere.h"
 #include "GameSrv/social/GuildMessages.h"
+#include "GameSrv/social/GuildSync.h"
 #include "GameSrv/world/ObjectManager.h"
 #include "common/GameThreadCheck.h"
 
@@ -18,6 +20,9 @@ constexpr TIMESTAMP_STRUCT NO_MARK_DATE{1900, 1, 1, 0, 0, 0, 0};
 // The database keeps 40 characters of a notice with each save.
 constexpr std::size_t SAVED_NOTICE_UNITS = 40;
 constexpr std::uint32_t MEMBER_UPDATE_MS = 60000;
+constexpr std::uint32_t NOTICE_MS = 90000;
+constexpr std::uint32_t HOURLY_SAVE_MS = 3600000;
+constexpr std::uint32_t FIVE_MINUTE_SAVE_MS = 300000;
 
 bool SameName(const char16_t* a, const char16_t* b, std::size_t limit)
 {
@@ -104,6 +109,48 @@ void cGuildManager::Process(std::uint32_t, std::uint32_t)
         // One member lost on another channel per guild and frame.
         if (const std::uint32_t lost = guild->GetLostPlayer(now))
             SendGuildUserConnect(index, lost, 0, 0, 1);
+        if (!guild->IsBeginner())
+            GuildDuties(*guild, now);
+    }
+}
+
+void cGuildManager::GuildDuties(cGuild& guild, std::uint32_t now)
+{
+    sGuildInfo& info = guild.Info();
+    if (now - guild.mLastNotice > NOTICE_MS)
+    {
+        if (guild.mExpChanged)
+        {
+            const MsgGuildExp notice{{NM_GUILD, NM_GUILD_EXP}, info.level, info.exp};
+            SendToMembers(guild, &notice, sizeof(notice));
+            const GuildSyncExp sync{{NM_GUILD, GUILD_SYNC_EXP}, info.guildIdx, info.level, info.exp};
+            PostSync(&sync, sizeof(sync));
+            guild.mExpChanged = false;
+        }
+        if (guild.mFinanceChanged)
+        {
+            SendGuildFinance(guild, info.finance);
+            guild.mFinanceChanged = false;
+        }
+        guild.mLastNotice = now;
+    }
+    if (now - guild.mLastHourlySave > HOURLY_SAVE_MS)
+    {
+        SaveDBGuild(guild, false);
+        guild.mLastHourlySave = now;
+    }
+    const std::uint32_t kind = NETWORK2 ? NETWORK2->GetServerType() : 0;
+    // A guild loaded at start may have its first five-minute save still ahead of now.
+    if (kind != _E_ST_ID_PVP_ && kind != _E_ST_ID_TUTORIAL_ &&
+        static_cast<std::int32_t>(now - guild.mLastFiveMinuteSave) >= 0 &&
+        now - guild.mLastFiveMinuteSave > FIVE_MINUTE_SAVE_MS)
+    {
+        SaveDBGuild(guild, true);
+        char text[160];
+        std::snprintf(text, sizeof(text), "Lv(=%d),Exp(=%u),Money(=%u),Finance(=%u),RemainP(=%u),TotalP(=%u)",
+                      info.level, info.exp, info.money, info.finance, info.remainPoint, info.totalPoint);
+        Event(info.masterIdx, info.guildIdx, 1, text);
+        guild.mLastFiveMinuteSave = now;
     }
 }
 
@@ -362,7 +409,10 @@ void cGuildManager::SkillsLoaded(const sGuildListSelectRecord& record, const sGu
 {
     cGuild* guild = FindGuild(static_cast<std::uint32_t>(record.guildIdx));
     for (std::uint32_t i = 0; guild && i < count; ++i)
-        guild->SetSkillStep(rows[i].skillIdx, rows[i].step);
+        if (!guild->AddKeepSkill(rows[i].skillIdx, rows[i].step))
+            cGameProcess::WriteLog(
+                "Warning - SQL_GAME_PROCESS_GUILDSKILL_SELECT - GUILD_IDX(=%d), GUILDSKILL_IDX(=%u), RESTORE(=%d)",
+                record.guildIdx, rows[i].skillIdx, record.restore);
 }
 
 void cGuildManager::UnionsLoaded(const sGuildListSelectRecord& record, const std::uint32_t* rows,

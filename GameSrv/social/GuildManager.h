@@ -9,9 +9,11 @@
 
 #include "GameSrv/db/GuildStorageRecords.h"
 #include "GameSrv/social/Guild.h"
+#include "GameSrv/social/GuildGrowth.h"
 #include "common/SingleInstance.h"
 
 class cPlayer;
+struct sGuildSkillAddRecord;
 struct ItemWireRecord;
 
 class cGuildManager : public cSingleInstance<cGuildManager>
@@ -153,7 +155,41 @@ public:
                              const TB_INVENTORY& item, const GuildLogEntry* line);
     void ApplyStorageSync(const char* body, std::uint32_t length);
 
+    // ======== Growth (GuildGrowth.cpp) ========
+    // Experience from a member's gain (party factor 0 alone), from an influence, and from a member's day check
+    // (false when the guild or its table record is missing). A beginner guild does not grow.
+    void UpdateGuildExp(std::uint32_t guildIdx, std::uint32_t exp, float partyFactor);
+    void UpdateGuildExpByInfluence(std::uint32_t guildIdx, std::uint32_t amount);
+    bool UpdateGuildExpDayCheck(std::uint32_t guildIdx, std::uint8_t characterLevel);
+    // The new level stored with `granted` points; the answer applies it.
+    bool SaveGuildLevelup(std::uint32_t guildIdx, std::uint32_t granted, bool byGm);
+    void LevelupResult(const sGuildLevelUpRecord& record, bool transportOk);
+    // Points a character earned for his guild (false for a beginner or unknown guild, or a failed post).
+    bool PostServerEvent(std::uint32_t characterIdx, std::uint32_t guildIdx, std::uint32_t points);
+    void PointAddResult(const sGuildPointAddRecord& record, bool transportOk);
+    // The guild level table (the guild script's unless a test gives its own).
+    void SetLevelTable(GuildLevelTable table) { mLevelTable = std::move(table); }
+
+    // ======== Features (GuildFeatures.cpp) ========
+    // Each check answers its refusal code, or 0 when the request was posted.
+    // Whether the member's day check is done until a time still ahead of `now` (calendar seconds).
+    bool IsCompleteDayCheck(std::uint32_t guildIdx, std::uint32_t characterIdx, std::int64_t now);
+    std::uint32_t DayCheck(cPlayer& player);
+    // The database's answer to the player's day check: the answer sent, the experience granted, mirrored.
+    void DayCheckResult(cPlayer& player, const sGuildDayCheckRecord& record);
+    // The master's request to learn a guild skill's step; the database's answer to it.
+    std::uint32_t LearnSkill(cPlayer& player, std::uint32_t skillIdx, std::uint16_t step);
+    void SkillAddResult(cPlayer& player, const sGuildSkillAddRecord& record);
+    // A learned step kept with the guild's points, told to the members here (false for an unknown skill or step).
+    bool SendGuildAddSkill(cGuild& guild, std::uint32_t skillIdx, std::uint16_t step, std::uint32_t remainPoint,
+                           std::uint32_t totalPoint);
+
 private:
+    const GuildManageRecord* LevelRecord(std::int8_t level) const;
+    // A gain applied through the level table; `line` names the caller when the table ends.
+    void GrowGuild(cGuild& guild, std::uint32_t gain, const char* line);
+    // The 90-second notices and the saves of one ordinary guild.
+    void GuildDuties(cGuild& guild, std::uint32_t now);
     bool PostLists(std::uint32_t guildIdx, std::uint8_t restore, bool skills);
     bool InsertGuild(std::unique_ptr<cGuild> guild);
     bool ApplyDelete(cPlayer* master, const sGuildDeleteRecord& record, bool beginner);
@@ -167,6 +203,7 @@ private:
     std::map<std::uint32_t, std::uint32_t> mInvitations;
     std::set<std::uint32_t> mPendingInviters;
     std::function<bool(const void*, std::size_t)> mSyncSink;
+    GuildLevelTable mLevelTable;
     std::uint32_t mTotalLength = 0;  // guild rows asked for at start
     std::uint32_t mTotalOffset = 0;  // of them, come back
     std::uint32_t mSelectLength = 0; // guilds the start expects

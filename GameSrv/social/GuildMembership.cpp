@@ -153,6 +153,8 @@ std::uint32_t cGuildManager::Invite(cPlayer& inviter, const char16_t* name)
     cPlayer* invited = OBJECTMANAGER ? OBJECTMANAGER->GetPlayerByName(name) : nullptr;
     if (!invited)
         return GUILD_INVITE_NOT_HERE;
+    if (!invited->IsGameIn())
+        return GUILD_INVITE_REFUSED;
     if (invited->GetGuildIdx() != 0)
         return GUILD_INVITE_IN_GUILD;
     if (invited->IsRequestRejection())

@@ -47,6 +47,24 @@ std::int64_t CalendarSeconds(TIMESTAMP_STRUCT time)
     return static_cast<std::int64_t>(std::mktime(&local));
 }
 
+TIMESTAMP_STRUCT NextDayCheck(std::int64_t now)
+{
+    const std::time_t seconds = static_cast<std::time_t>(now);
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    local.tm_hour = 24;
+    local.tm_min = 0;
+    local.tm_sec = 0;
+    local.tm_isdst = -1;
+    std::time_t next = std::mktime(&local);
+    if (next < seconds)
+        next += 86400;
+    localtime_r(&next, &local);
+    return {static_cast<SQLSMALLINT>(local.tm_year + 1900), static_cast<SQLUSMALLINT>(local.tm_mon + 1),
+            static_cast<SQLUSMALLINT>(local.tm_mday), static_cast<SQLUSMALLINT>(local.tm_hour),
+            static_cast<SQLUSMALLINT>(local.tm_min), static_cast<SQLUSMALLINT>(local.tm_sec), 0};
+}
+
 GuildCalendarTime GuildMarkTime(const cGuild& guild, std::uint8_t& valid)
 {
     GuildCalendarTime calendar{};

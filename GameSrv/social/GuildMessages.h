@@ -14,6 +14,8 @@
 GuildCalendarTime GuildMarkTime(const cGuild& guild, std::uint8_t& valid);
 // A timestamp as calendar seconds of its local date and time (by value: it may lie in a packed record).
 std::int64_t CalendarSeconds(TIMESTAMP_STRUCT time);
+// The next day check allowed after `now` (calendar seconds): the start of the next local day.
+TIMESTAMP_STRUCT NextDayCheck(std::int64_t now);
 
 // The guild's own fields as protocols 0 and 1 show them.
 GuildShownInfo ShownInfo(const sGuildInfo& info);

@@ -255,6 +255,16 @@ void cGuildManager::ApplySync(std::uint32_t originId, std::uint32_t ownId, const
             SendToMembers(*guild, &notice, sizeof(notice));
         }
         break;
+    case GUILD_SYNC_SKILL_ADD:
+        if (const auto* sync = Take<GuildSyncSkillAdd>(body, length); sync && guild)
+            SendGuildAddSkill(*guild, sync->skillIdx, sync->step, sync->remainPoint, sync->totalPoint);
+        break;
+    case GUILD_SYNC_DAYCHECK:
+        if (const auto* sync = Take<GuildSyncDayCheck>(body, length); sync && guild)
+            if (!guild->UpdateDayCheck(sync->characterIdx, sync->next))
+                cGameProcess::WriteLog("cGuild::UpdateDayCheck - user[%u,%u]", guildIdx,
+                                       static_cast<std::uint32_t>(sync->characterIdx));
+        break;
     case GUILD_SYNC_BEGINNER_CREATE:
         if (const auto* sync = Take<GuildSyncBeginnerCreate>(body, length))
         {

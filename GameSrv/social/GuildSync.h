@@ -25,9 +25,11 @@ enum eGuildSyncProtocol : std::uint8_t
     GUILD_SYNC_FINANCE = 74,
     GUILD_SYNC_LEVELUP = 75,
     GUILD_SYNC_POINT_ADD = 76,
+    GUILD_SYNC_SKILL_ADD = 78,
     GUILD_SYNC_STORAGE_MONEY = 81,
     GUILD_SYNC_STORAGE_MOVE = 83,
     GUILD_SYNC_STORAGE_MOVE2 = 84,
+    GUILD_SYNC_DAYCHECK = 85,
     GUILD_SYNC_BEGINNER_CREATE = 86,
 };
 
@@ -162,6 +164,27 @@ struct GuildSyncPointAdd // 76
     std::uint32_t characterIdx;
 };
 static_assert(sizeof(GuildSyncPointAdd) == 22);
+
+struct GuildSyncSkillAdd // 78
+{
+    MsgHead head;
+    std::uint32_t guildIdx;
+    std::uint32_t skillIdx;
+    std::uint16_t step;
+    std::int32_t pointChange;
+    std::uint32_t remainPoint;
+    std::uint32_t totalPoint;
+};
+static_assert(sizeof(GuildSyncSkillAdd) == 24);
+
+struct GuildSyncDayCheck // 85
+{
+    MsgHead head;
+    std::uint32_t guildIdx;
+    std::uint32_t characterIdx;
+    TIMESTAMP_STRUCT next;
+};
+static_assert(sizeof(GuildSyncDayCheck) == 26);
 
 struct GuildSyncBeginnerCreate // 86
 {

@@ -9,6 +9,7 @@
 #include "GameSrv/core/session/GuildBits.h"
 #include "GameSrv/core/session/SessionHost.h"
 #include "GameSrv/core/startup/GameStartUp.h"
+#include "GameSrv/db/GuildFeatureRecords.h"
 #include "GameSrv/db/GuildRecords.h"
 #include "GameSrv/db/SQLCodes.h"
 #include "GameSrv/player/Player.h"
@@ -175,6 +176,42 @@ void BeginnerGuildDeleted(const GameResult& r)
     Answered<sGuildDeleteRecord, &cGuildManager::BeginnerDeleteResult>(
         r, eGuildBit::DELETE, "FAIL - SQL_GAME_PROCESS_BEGINNER_GUILD_DELETE, heroIdx(%u),guildIndex(%u)");
 }
+void GuildLevelledUp(const GameResult& r)
+{
+    if (GUILDMANAGER)
+        GUILDMANAGER->LevelupResult(RecordOf<sGuildLevelUpRecord>(r), r.context.requestResult == 0);
+}
+void GuildPointsAdded(const GameResult& r)
+{
+    if (GUILDMANAGER)
+        GUILDMANAGER->PointAddResult(RecordOf<sGuildPointAddRecord>(r), r.context.requestResult == 0);
+}
+// A feature's answer for the player who asked (dropped when he is gone); a failed call ends his connection.
+template <class Record>
+void FeatureAnswered(const GameResult& r, const char* line, void (cGuildManager::*apply)(cPlayer&, const Record&))
+{
+    if (!r.session || !GUILDMANAGER)
+        return;
+    const auto record = RecordOf<Record>(r);
+    if (r.context.requestResult != 0)
+    {
+        cGameProcess::WriteLog(line, static_cast<std::uint32_t>(record.guildIdx), r.session->characterIdx);
+        r.game.Sessions().CloseSocket(r.connection);
+        return;
+    }
+    if (cPlayer* player = OBJECTMANAGER ? OBJECTMANAGER->GetPlayer(r.session->characterIdx) : nullptr)
+        (GUILDMANAGER->*apply)(*player, record);
+}
+void DayChecked(const GameResult& r)
+{
+    FeatureAnswered<sGuildDayCheckRecord>(r, "SQL_GAME_PROCESS_GUILDUSER_DAYCHECK(%u,%u)",
+                                          &cGuildManager::DayCheckResult);
+}
+void SkillAdded(const GameResult& r)
+{
+    FeatureAnswered<sGuildSkillAddRecord>(r, "SQL_GAME_PROCESS_GUILDSKILL_ADD(%u,%u)",
+                                          &cGuildManager::SkillAddResult);
+}
 } // namespace
 
 std::vector<GameRequest> GuildRequestList()
@@ -195,5 +232,9 @@ std::vector<GameRequest> GuildRequestList()
         ConnectionRequest(SQL_GAME_PROCESS_BEGINNER_GUILD_CREATE, BeginnerGuildCreated),
         ConnectionRequest(SQL_GAME_PROCESS_BEGINNER_GUILD_DELETE, BeginnerGuildDeleted),
         ConnectionRequest(SQL_GAME_PROCESS_BEGINNER_GUILDUSER_ADD, BeginnerMemberAdded),
+        ServerRequest(SQL_GAME_PROCESS_GUILD_LEVELUP, GuildLevelledUp),
+        ServerRequest(SQL_GAME_PROCESS_GUILD_POINT_ADD, GuildPointsAdded),
+        ConnectionRequest(SQL_GAME_PROCESS_GUILDUSER_DAYCHECK, DayChecked),
+        ConnectionRequest(SQL_GAME_PROCESS_GUILDSKILL_ADD, SkillAdded),
     };
 }

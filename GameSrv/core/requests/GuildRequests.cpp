@@ -200,5 +200,5 @@ constexpr HandlerRow GUILD_ROWS[] = {
 
 bool AddGuildHandlers(cHandlerTable& table, std::string& error)
 {
-    return table.Add(GUILD_ROWS, error);
+    return table.Add(GUILD_ROWS, error) && AddGuildFeatureHandlers(table, error);
 }

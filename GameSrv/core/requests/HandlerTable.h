@@ -197,6 +197,8 @@ private:
 [[nodiscard]] bool AddPreGameHandlers(cHandlerTable& table, std::string& error);
 // NM_GUILD membership and NM_NPC 21 guild creation (GuildRequests.cpp).
 [[nodiscard]] bool AddGuildHandlers(cHandlerTable& table, std::string& error);
+// NM_GUILD features: the day check, guild skills, settings, marks and unions (GuildFeatureRequests.cpp).
+[[nodiscard]] bool AddGuildFeatureHandlers(cHandlerTable& table, std::string& error);
 // NM_PARTY: invitations, leaving, the leader, the item rule and the dice (PartyRequests.cpp).
 [[nodiscard]] bool AddPartyHandlers(cHandlerTable& table, std::string& error);
 // NM_ITEM 2, 5, 9, 11: moves, splits, destruction and the weapon pair of the character's own items (ItemRequests.cpp).

@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ctime>
 
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/core/tests/CapturePool.h"
 #include "GameSrv/db/GuildRecords.h"
 #include "GameSrv/db/SQLCodes.h"
 #include "GameSrv/social/GuildManager.h"
+#include "GameSrv/social/GuildMessages.h"
 #include "GameSrv/social/GuildSync.h"
 
 namespace
@@ -243,5 +245,38 @@ TEST_F(GuildManagerTest, AnotherChannelsNoticeIsReadToTheBodysEnd)
     body.append(reinterpret_cast<const char*>(text.data()), text.size() * 2);
     mGuilds.ApplySync(CHANNEL_3, OWN_ID, body.data(), static_cast<std::uint32_t>(body.size()), 0);
     EXPECT_EQ(std::u16string(mGuilds.FindGuild(7)->Info().notice), text);
+}
+} // namespace
+
+namespace
+{
+TEST_F(GuildManagerTest, AnotherChannelsDayCheckIsTakenAndTheOwnEchoNot)
+{
+    ASSERT_TRUE(mGuilds.AddLoadedGuild(Row(7).guild, 0));
+    cGuild& guild = *mGuilds.FindGuild(7);
+    ASSERT_TRUE(guild.AddMember(30, 10, 1, 1, u"Far", GUILD_GRADE_MEMBER, 0));
+    const GuildSyncDayCheck sync{{NM_GUILD, GUILD_SYNC_DAYCHECK}, 7, 30, {2030, 5, 6, 0, 0, 0, 0}};
+    Apply(mGuilds, OWN_ID, sync);
+    EXPECT_EQ(guild.Member(30)->dayCheck.year, 0);
+    Apply(mGuilds, CHANNEL_3, sync);
+    EXPECT_EQ(guild.Member(30)->dayCheck.year, 2030);
+    EXPECT_EQ(guild.Member(30)->dayCheck.day, 6);
+}
+
+TEST(GuildDayCheckTime, TheNextDayCheckIsTheNextLocalMidnight)
+{
+    std::tm local{};
+    local.tm_year = 2026 - 1900;
+    local.tm_mon = 11;
+    local.tm_mday = 31;
+    local.tm_hour = 13;
+    local.tm_isdst = -1;
+    const std::time_t afternoon = std::mktime(&local);
+    const TIMESTAMP_STRUCT next = NextDayCheck(afternoon);
+    EXPECT_EQ(next.year, 2027);
+    EXPECT_EQ(next.month, 1);
+    EXPECT_EQ(next.day, 1);
+    EXPECT_EQ(next.hour, 0);
+    EXPECT_EQ(NextDayCheck(CalendarSeconds(next)).day, 2); // at midnight itself: the one after
 }
 } // namespace

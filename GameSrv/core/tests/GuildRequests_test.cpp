@@ -1,11 +1,19 @@
 // Guild membership through real connections: the refusal tables of creation, invitation, answers, leaving,
 // disbanding and beginner guilds; the database's answers applied to the guild, the members told and the change
 // mirrored.
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+
 #include "GameSrv/core/tests/ChatTalkFixture.h"
+#include "GameSrv/data/GuildScript.h"
+#include "GameSrv/db/GuildFeatureRecords.h"
 #include "GameSrv/db/GuildRecords.h"
+#include "GameSrv/protocol/GuildFeatureProtocol.h"
 #include "GameSrv/protocol/GuildProtocol.h"
 #include "GameSrv/protocol/NpcProtocol.h"
 #include "GameSrv/social/GuildManager.h"
+#include "GameSrv/social/GuildMessages.h"
 #include "GameSrv/social/GuildSync.h"
 
 namespace
@@ -392,4 +400,222 @@ TEST_F(GuildRequests, TheMastersNoticeReachesTheMembersAndTheOtherChannels)
     cCSLock lock(mGame->Lock());
     const cGuild& guild = *mGuilds->FindGuild(ORDINARY);
     EXPECT_EQ(std::u16string(guild.Info().notice), std::u16string(80, u'x'));
+}
+
+namespace
+{
+// Guild level 1: the day check of a level-40 member gives 600 / 100 x 10 = 60.
+const GuildManageRecord DAY_LEVEL{1, 100000, 0, 100.0f, 10.0f, 0.0f};
+const GuildManageRecord MEMBER_LEVEL{40, 100000, 600, 100.0f, 10.0f, 0.0f};
+const GuildManageRecord* DayTable(std::int8_t level)
+{
+    return level == 1 ? &DAY_LEVEL : level == 40 ? &MEMBER_LEVEL : nullptr;
+}
+} // namespace
+
+TEST_F(GuildRequests, ADayCheckIsRefusedOutsideAnOrdinaryGuildAndOnceMadeToday)
+{
+    Speaker& loner = Player(11, u"Lone", 40);
+    Speaker& sprout = Player(12, u"Sprt", 20, BEGINNERS, GUILD_GRADE_MEMBER);
+    Speaker& done = Player(13, u"Done", 40, ORDINARY, GUILD_GRADE_MEMBER);
+    Speaker& fresh = Player(14, u"Frsh", 40, ORDINARY, GUILD_GRADE_MEMBER);
+    {
+        cCSLock lock(mGame->Lock());
+        mGuilds->FindGuild(ORDINARY)->Member(13)->dayCheck = NextDayCheck(std::time(nullptr));
+        mGuilds->FindGuild(ORDINARY)->Member(14)->dayCheck = {2001, 1, 1, 0, 0, 0, 0};
+    }
+    const struct
+    {
+        Speaker* who;
+        std::uint32_t code;
+    } cases[] = {{&loner, GUILD_FEATURE_REFUSED}, {&sprout, GUILD_FEATURE_REFUSED},
+                 {&done, GUILD_DAYCHECK_DONE_TODAY}};
+    for (const auto& test : cases)
+    {
+        Say(*test.who, Bytes(MsgHead{NM_GUILD, NM_GUILD_DAYCHECK_REQ}));
+        EXPECT_EQ(Code(*test.who, NM_GUILD, NM_GUILD_DAYCHECK_RESULT), test.code);
+    }
+    EXPECT_TRUE(Posted(SQL_GAME_PROCESS_GUILDUSER_DAYCHECK).empty());
+    Say(fresh, Bytes(MsgHead{NM_GUILD, NM_GUILD_DAYCHECK_REQ}));
+    const auto record = TakePost<sGuildDayCheckRecord>(SQL_GAME_PROCESS_GUILDUSER_DAYCHECK);
+    EXPECT_EQ(record.guildIdx, static_cast<std::int32_t>(ORDINARY));
+    EXPECT_EQ(record.characterIdx, 14);
+    EXPECT_EQ(record.next.hour, 0);
+    EXPECT_GT(CalendarSeconds(record.next), std::time(nullptr));
+}
+
+TEST_F(GuildRequests, TheDatabasesRefusalOfADayCheckGrantsNothingAndItsConsentTheExperience)
+{
+    Speaker& member = Player(14, u"Frsh", 40, ORDINARY, GUILD_GRADE_MEMBER);
+    {
+        cCSLock lock(mGame->Lock());
+        mGuilds->SetLevelTable(DayTable);
+        mGuilds->FindGuild(ORDINARY)->Info().level = 1;
+    }
+    Say(member, Bytes(MsgHead{NM_GUILD, NM_GUILD_DAYCHECK_REQ}));
+    auto record = TakePost<sGuildDayCheckRecord>(SQL_GAME_PROCESS_GUILDUSER_DAYCHECK);
+    record.result = 2;
+    Answer(member, SQL_GAME_PROCESS_GUILDUSER_DAYCHECK, record);
+    EXPECT_EQ(Code(member, NM_GUILD, NM_GUILD_DAYCHECK_RESULT), GUILD_FEATURE_REFUSED);
+    {
+        cCSLock lock(mGame->Lock());
+        EXPECT_EQ(mGuilds->FindGuild(ORDINARY)->Info().exp, 0u);
+        EXPECT_TRUE(mSyncs.empty());
+    }
+
+    record.result = 0;
+    Answer(member, SQL_GAME_PROCESS_GUILDUSER_DAYCHECK, record);
+    const auto passed = member.client->ReadMessage(NM_GUILD, NM_GUILD_DAYCHECK_RESULT);
+    ASSERT_TRUE(passed);
+    ASSERT_EQ(passed->payload.size(), sizeof(MsgGuildDayChecked));
+    EXPECT_EQ(As<MsgGuildDayChecked>(*passed).result, GUILD_FEATURE_DONE);
+    EXPECT_EQ(As<MsgGuildDayChecked>(*passed).next, CalendarSeconds(record.next));
+    cCSLock lock(mGame->Lock());
+    const cGuild& guild = *mGuilds->FindGuild(ORDINARY);
+    EXPECT_EQ(guild.Info().exp, 60u);
+    EXPECT_TRUE(mGuilds->IsCompleteDayCheck(ORDINARY, 14, std::time(nullptr)));
+    ASSERT_EQ(mSyncs.size(), 1u);
+    EXPECT_EQ(SyncProtocol(0), GUILD_SYNC_DAYCHECK);
+}
+
+namespace
+{
+// A guild script of its own: skill 70 (kind 0, slot 3) with steps 0 to 3 of which 3 are learnable
+// (step: needed guild level, cost, value): 0: 1, 10, 2; 1: 2, 20, 3; 2: 5, 30, 4; 3: 1, 1, 5.
+class GuildSkills : public GuildRequests
+{
+protected:
+    void SetUp() override
+    {
+        GuildRequests::SetUp();
+        const std::filesystem::path previous = std::filesystem::current_path();
+        char pattern[] = "/tmp/nyra_guildskills_XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        mRoot = pattern;
+        const std::filesystem::path resource = mRoot / "Script" / "Resource";
+        std::filesystem::create_directories(resource);
+        std::ofstream(resource / "guildmanage.txt") << "1\t100\t0\t10\t2\t0\n";
+        std::ofstream(resource / "guildskill_info.txt") << "0\t70\t3\t0\t1\t10\t0\t3\t2\t0\n"
+                                                           "0\t70\t3\t1\t2\t20\t0\t3\t3\t0\n"
+                                                           "0\t70\t3\t2\t5\t30\t0\t3\t4\t0\n"
+                                                           "0\t70\t3\t3\t1\t1\t0\t3\t5\t0\n"
+                                                           "1\t71\t1\t0\t1\t1\t0\t4\t0\t0\n";
+        std::ofstream(resource / "Path_GuildSkillTree.txt") << "GuildskillTree\n{\n skillpos 70 0 0\n}\n";
+        std::filesystem::current_path(mRoot);
+        mScript = std::make_unique<cGuildScript>();
+        const bool loaded = mScript->Load();
+        std::filesystem::current_path(previous);
+        ASSERT_TRUE(loaded);
+    }
+    void TearDown() override
+    {
+        GuildRequests::TearDown();
+        mScript.reset();
+        std::filesystem::remove_all(mRoot);
+    }
+    std::uint32_t Learn(Speaker& speaker, std::uint32_t skill, std::uint16_t step)
+    {
+        Say(speaker, Bytes(MsgGuildSkillReq{{NM_GUILD, NM_GUILD_SKILL_ADD_REQ}, skill, step}));
+        return Code(speaker, NM_GUILD, NM_GUILD_SKILL_ADD_RESULT);
+    }
+
+    std::filesystem::path mRoot;
+    std::unique_ptr<cGuildScript> mScript;
+};
+} // namespace
+
+TEST_F(GuildSkills, TheMasterLearnsAStepHisGuildCanAffordButNotTheLast)
+{
+    Speaker& master = Player(11, u"Mara", 40, ORDINARY, GUILD_GRADE_MASTER);
+    Speaker& member = Player(13, u"Mesk", 40, ORDINARY, GUILD_GRADE_MEMBER);
+    Speaker& sprout = Player(12, u"Sprt", 20, BEGINNERS, GUILD_GRADE_MASTER);
+    {
+        cCSLock lock(mGame->Lock());
+        sGuildInfo& info = mGuilds->FindGuild(ORDINARY)->Info();
+        info.level = 2;
+        info.remainPoint = 25;
+        mGuilds->FindGuild(ORDINARY)->AddKeepSkill(70, 0);
+    }
+    const struct
+    {
+        Speaker* who;
+        std::uint32_t skill;
+        std::uint16_t step;
+        std::uint32_t code;
+    } cases[] = {
+        {&sprout, 70, 1, GUILD_FEATURE_REFUSED},    {&member, 70, 1, GUILD_FEATURE_NOT_MASTER},
+        {&master, 99, 0, GUILD_FEATURE_REFUSED},    {&master, 71, 0, GUILD_FEATURE_REFUSED},
+        {&master, 70, 9, GUILD_FEATURE_REFUSED},    {&master, 70, 3, GUILD_SKILL_LAST_STEP},
+        {&master, 70, 2, GUILD_SKILL_LEVEL_LOW},    {&master, 70, 0, GUILD_SKILL_KEPT},
+    };
+    for (const auto& test : cases)
+        EXPECT_EQ(Learn(*test.who, test.skill, test.step), test.code) << test.skill << ' ' << test.step;
+    {
+        cCSLock lock(mGame->Lock());
+        mGuilds->FindGuild(ORDINARY)->Info().remainPoint = 19;
+    }
+    EXPECT_EQ(Learn(master, 70, 1), GUILD_SKILL_POINTS_LOW);
+    EXPECT_TRUE(Posted(SQL_GAME_PROCESS_GUILDSKILL_ADD).empty());
+
+    {
+        cCSLock lock(mGame->Lock());
+        mGuilds->FindGuild(ORDINARY)->Info().remainPoint = 20;
+    }
+    Say(master, Bytes(MsgGuildSkillReq{{NM_GUILD, NM_GUILD_SKILL_ADD_REQ}, 70, 1}));
+    auto record = TakePost<sGuildSkillAddRecord>(SQL_GAME_PROCESS_GUILDSKILL_ADD);
+    EXPECT_EQ(record.slot, 3);
+    EXPECT_EQ(record.value, 3u);
+    EXPECT_EQ(record.pointChange, -20);
+    record.remainPoint = 0;
+    record.totalPoint = 40;
+    Answer(master, SQL_GAME_PROCESS_GUILDSKILL_ADD, record);
+    EXPECT_EQ(Code(master, NM_GUILD, NM_GUILD_SKILL_ADD_RESULT), GUILD_FEATURE_DONE);
+    const auto told = member.client->ReadMessage(NM_GUILD, NM_GUILD_SKILL_ADD);
+    ASSERT_TRUE(told);
+    EXPECT_EQ(As<MsgGuildSkillAdded>(*told).value, 3u);
+    cCSLock lock(mGame->Lock());
+    const cGuild& guild = *mGuilds->FindGuild(ORDINARY);
+    EXPECT_EQ(guild.SkillStep(70), 1);
+    EXPECT_EQ(guild.Keep(3), 3u);
+    EXPECT_EQ(guild.Info().totalPoint, 40u);
+    ASSERT_EQ(mSyncs.size(), 1u);
+    EXPECT_EQ(SyncProtocol(0), GUILD_SYNC_SKILL_ADD);
+}
+
+TEST_F(GuildSkills, TheDatabasesRefusalIsAnsweredAndAnotherChannelsSkillKept)
+{
+    Speaker& master = Player(11, u"Mara", 40, ORDINARY, GUILD_GRADE_MASTER);
+    {
+        cCSLock lock(mGame->Lock());
+        mGuilds->FindGuild(ORDINARY)->Info().level = 2;
+        mGuilds->FindGuild(ORDINARY)->Info().remainPoint = 50;
+    }
+    Say(master, Bytes(MsgGuildSkillReq{{NM_GUILD, NM_GUILD_SKILL_ADD_REQ}, 70, 0}));
+    auto record = TakePost<sGuildSkillAddRecord>(SQL_GAME_PROCESS_GUILDSKILL_ADD);
+    record.result = GUILD_SKILL_POINTS_LOW;
+    Answer(master, SQL_GAME_PROCESS_GUILDSKILL_ADD, record);
+    EXPECT_EQ(Code(master, NM_GUILD, NM_GUILD_SKILL_ADD_RESULT), GUILD_SKILL_POINTS_LOW);
+    cCSLock lock(mGame->Lock());
+    cGuild& guild = *mGuilds->FindGuild(ORDINARY);
+    EXPECT_EQ(guild.SkillStep(70), -1);
+    EXPECT_TRUE(mSyncs.empty());
+    const GuildSyncSkillAdd sync{{NM_GUILD, GUILD_SYNC_SKILL_ADD}, ORDINARY, 70, 2, -30, 7, 90};
+    mGuilds->ApplySync(1u << 16 | 3, mGame->GetOriginId(), reinterpret_cast<const char*>(&sync), sizeof(sync), 0);
+    EXPECT_EQ(guild.SkillStep(70), 2);
+    EXPECT_EQ(guild.Keep(3), 4u);
+    EXPECT_EQ(guild.Info().remainPoint, 7u);
+}
+
+
+TEST_F(GuildRequests, AnInvitedPlayerNotYetInTheWorldIsRefused)
+{
+    Speaker& master = Player(11, u"Mara", 40, ORDINARY, GUILD_GRADE_MASTER);
+    Speaker& away = Player(15, u"Away", 20);
+    {
+        cCSLock lock(mGame->Lock());
+        away.player->ClearGameIn();
+    }
+    EXPECT_EQ(Invite(master, u"Away"), GUILD_INVITE_REFUSED);
+    cCSLock lock(mGame->Lock());
+    EXPECT_FALSE(mGuilds->IsInvitePending(11));
 }

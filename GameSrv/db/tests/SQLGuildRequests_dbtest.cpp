@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "GameSrv/db/GuildFeatureRecords.h"
 #include "GameSrv/db/GuildRecords.h"
 #include "GameSrv/db/GuildStorageRecords.h"
 #include "GameSrv/db/SQLCodes.h"
@@ -289,6 +290,87 @@ TEST_F(SQLGuildRequests, TheSaveKeepsFortyCharactersOfTheNoticeAndTheCountSkipsD
     EXPECT_EQ(after.result, 0);
     EXPECT_EQ(after.expected + 1, before.expected);
     EXPECT_GE(after.rows, static_cast<std::int32_t>(guild));
+}
+
+TEST_F(SQLGuildRequests, ALevelUpStoresLevelAndExperienceAndAddsThePointsGranted)
+{
+    const std::uint32_t guild = Create(Character(1), mPrefix + "g").guild.guildIdx;
+    sGuildPointAddRecord points{77, static_cast<std::int32_t>(guild), 5, 0, 0, -1};
+    ASSERT_TRUE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_GUILD_POINT_ADD, &points, sizeof(points))));
+    EXPECT_EQ(points.result, 0);
+    EXPECT_EQ(points.remainPoint, 5u);
+    EXPECT_EQ(points.totalPoint, 5u);
+    EXPECT_EQ(points.characterIdx, 77u);
+
+    sGuildLevelUpRecord level{};
+    level.guildIdx = static_cast<std::int32_t>(guild);
+    level.level = 3;
+    level.exp = 100;
+    level.granted = 2;
+    level.result = -1;
+    ASSERT_TRUE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_GUILD_LEVELUP, &level, sizeof(level))));
+    EXPECT_EQ(level.result, 0);
+    EXPECT_EQ(level.level, 3);
+    EXPECT_EQ(level.exp, 100u);
+    EXPECT_EQ(level.remainPoint, 7u);
+    EXPECT_EQ(level.totalPoint, 7u);
+    EXPECT_EQ(Scalar("SELECT level FROM TB_GUILD WHERE guild_idx = " + std::to_string(guild)), 3);
+
+    // A guild that is gone answers 1 and comes back without a row.
+    Exec("UPDATE TB_GUILD SET deleted = 1 WHERE guild_idx = " + std::to_string(guild));
+    sGuildLevelUpRecord gone{};
+    gone.guildIdx = static_cast<std::int32_t>(guild);
+    gone.level = 4;
+    gone.granted = 2;
+    ASSERT_TRUE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_GUILD_LEVELUP, &gone, sizeof(gone))));
+    EXPECT_EQ(gone.result, 1);
+    EXPECT_EQ(gone.remainPoint, 0u);
+    sGuildPointAddRecord none{77, static_cast<std::int32_t>(guild), 5, 0, 0, -1};
+    ASSERT_TRUE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_GUILD_POINT_ADD, &none, sizeof(none))));
+    EXPECT_EQ(none.result, 1);
+    EXPECT_EQ(Scalar("SELECT total_point FROM TB_GUILD WHERE guild_idx = " + std::to_string(guild)), 7);
+}
+
+TEST_F(SQLGuildRequests, ADayCheckIsStoredOnceUntilItsTimeAndRefusedToOthers)
+{
+    const std::int32_t master = Character(1);
+    const std::uint32_t guild = Create(master, mPrefix + "g").guild.guildIdx;
+    const std::int32_t stranger = Character(2);
+    const auto check = [&](std::int32_t character, TIMESTAMP_STRUCT next) {
+        sGuildDayCheckRecord record{static_cast<std::int32_t>(guild), character, next, -1};
+        EXPECT_TRUE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_GUILDUSER_DAYCHECK, &record, sizeof(record))));
+        return record.result;
+    };
+    EXPECT_EQ(check(master, {2099, 1, 2, 0, 0, 0, 0}), 0);
+    EXPECT_EQ(Scalar("SELECT YEAR(day_check) FROM TB_GUILD_USER WHERE character_idx = " + std::to_string(master)),
+              2099);
+    EXPECT_EQ(check(master, {2099, 1, 3, 0, 0, 0, 0}), 2); // the stored one still lies ahead
+    EXPECT_EQ(Scalar("SELECT DAY(day_check) FROM TB_GUILD_USER WHERE character_idx = " + std::to_string(master)), 2);
+    EXPECT_EQ(check(stranger, {2099, 1, 2, 0, 0, 0, 0}), 1);
+    Exec("UPDATE TB_GUILD_USER SET day_check = NOW() - INTERVAL 1 MINUTE WHERE character_idx = " +
+         std::to_string(master));
+    EXPECT_EQ(check(master, {2099, 1, 3, 0, 0, 0, 0}), 0);
+}
+
+TEST_F(SQLGuildRequests, ASkillStepIsLearnedForItsPointsAndRefusedWithoutThem)
+{
+    const std::uint32_t guild = Create(Character(1), mPrefix + "g").guild.guildIdx;
+    Exec("UPDATE TB_GUILD SET remain_point = 25, total_point = 30 WHERE guild_idx = " + std::to_string(guild));
+    const auto learn = [&](std::uint16_t step, std::int32_t cost) {
+        sGuildSkillAddRecord record{static_cast<std::int32_t>(guild), 70, step, 3, 9, -cost, 0, 0, -1};
+        EXPECT_TRUE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_GUILDSKILL_ADD, &record, sizeof(record))));
+        return record;
+    };
+    const auto first = learn(0, 10);
+    EXPECT_EQ(first.result, 0);
+    EXPECT_EQ(first.remainPoint, 15u);
+    EXPECT_EQ(first.totalPoint, 30u);
+    EXPECT_EQ(learn(1, 20).result, 5);
+    EXPECT_EQ(learn(1, 15).result, 0);
+    EXPECT_EQ(Scalar("SELECT step FROM TB_GUILD_SKILL WHERE guild_idx = " + std::to_string(guild) +
+                     " AND skill_idx = 70"),
+              1);
+    EXPECT_EQ(Scalar("SELECT remain_point FROM TB_GUILD WHERE guild_idx = " + std::to_string(guild)), 0);
 }
 } // namespace
 

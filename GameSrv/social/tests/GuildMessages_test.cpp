@@ -51,7 +51,7 @@ TEST(GuildMessages, TheInformationCarriesEveryMemberAndTheReceiversGrade)
 TEST(GuildMessages, SkillsAndAlliesKnownHereAreListed)
 {
     cGuild guild = MakeGuild();
-    guild.SetSkillStep(500, 2);
+    guild.AddKeepSkill(500, 2); // unknown to the guild script: the step is still kept
     EXPECT_EQ(GuildSkillMessage(guild).size(), 12u);
     guild.AddUnion(40);
     guild.AddUnion(41);

@@ -7,6 +7,10 @@
 --   GP_GUILDUSER_OUT           0 out (p_rejoin_at: the end of the rejoin block), 1 not a member
 --   GP_GUILDUSER_GIVEPOSITION  0 changed, 1 not a member
 --   GP_GUILD_UPDATE            0 saved, 1 no such guild
+--   GP_GUILD_LEVELUP           0 raised, 1 no such guild
+--   GP_GUILD_POINT_ADD         0 added, 1 no such guild
+--   GP_GUILDUSER_DAYCHECK      0 checked, 1 not a member, 2 already checked until a later time
+--   GP_GUILDSKILL_ADD          0 learned, 1 no such guild, 5 too few points
 DELIMITER //
 
 -- The guild row's columns in its order; the creation leaves out the kind.
@@ -240,6 +244,85 @@ BEGIN
                         notice = IF(p_notice_kept = 0, IFNULL(p_notice, ''), notice)
      WHERE guild_idx = p_guild_idx AND deleted = 0;
     SET p_result = IF(ROW_COUNT() > 0 OR EXISTS (SELECT 1 FROM TB_GUILD WHERE guild_idx = p_guild_idx), 0, 1);
+END //
+
+-- A level reached: level and experience as the world server computed them, the points granted added; the stored
+-- level, experience and points come back.
+CREATE OR REPLACE PROCEDURE GP_GUILD_LEVELUP(IN p_guild_idx INT, IN p_level TINYINT, IN p_exp INT UNSIGNED,
+                                             IN p_points INT, OUT p_result INT)
+BEGIN
+    IF EXISTS (SELECT 1 FROM TB_GUILD WHERE guild_idx = p_guild_idx AND deleted = 0) THEN
+        UPDATE TB_GUILD SET level = p_level, exp = p_exp, remain_point = remain_point + p_points,
+                            total_point = total_point + p_points
+         WHERE guild_idx = p_guild_idx;
+        SET p_result = 0;
+    ELSE
+        SET p_result = 1;
+    END IF;
+    SELECT level, exp, remain_point, total_point FROM TB_GUILD WHERE guild_idx = p_guild_idx AND deleted = 0;
+END //
+
+CREATE OR REPLACE PROCEDURE GP_GUILD_POINT_ADD(IN p_guild_idx INT, IN p_points INT, OUT p_result INT)
+BEGIN
+    IF EXISTS (SELECT 1 FROM TB_GUILD WHERE guild_idx = p_guild_idx AND deleted = 0) THEN
+        UPDATE TB_GUILD SET remain_point = remain_point + p_points, total_point = total_point + p_points
+         WHERE guild_idx = p_guild_idx;
+        SET p_result = 0;
+    ELSE
+        SET p_result = 1;
+    END IF;
+    SELECT remain_point, total_point FROM TB_GUILD WHERE guild_idx = p_guild_idx AND deleted = 0;
+END //
+
+-- A member's day check: refused while the one stored still lies ahead.
+CREATE OR REPLACE PROCEDURE GP_GUILDUSER_DAYCHECK(IN p_guild_idx INT, IN p_character_idx INT, IN p_next DATETIME,
+                                                  OUT p_result INT)
+BEGIN
+    DECLARE v_due DATETIME DEFAULT NULL;
+    DECLARE EXIT HANDLER FOR SQLEXCEPTION
+    BEGIN
+        ROLLBACK;
+        RESIGNAL;
+    END;
+    START TRANSACTION;
+    SELECT day_check INTO v_due FROM TB_GUILD_USER
+     WHERE guild_idx = p_guild_idx AND character_idx = p_character_idx FOR UPDATE;
+    IF v_due IS NULL THEN
+        SET p_result = 1;
+    ELSEIF v_due > NOW() THEN
+        SET p_result = 2;
+    ELSE
+        UPDATE TB_GUILD_USER SET day_check = p_next WHERE character_idx = p_character_idx;
+        SET p_result = 0;
+    END IF;
+    COMMIT;
+END //
+
+-- A guild skill's step learned for its cost (p_points is negative); the guild's points come back.
+CREATE OR REPLACE PROCEDURE GP_GUILDSKILL_ADD(IN p_guild_idx INT, IN p_skill_idx INT, IN p_step SMALLINT,
+                                              IN p_slot SMALLINT, IN p_value INT UNSIGNED, IN p_points INT,
+                                              OUT p_result INT)
+BEGIN
+    DECLARE v_remain BIGINT DEFAULT NULL;
+    DECLARE EXIT HANDLER FOR SQLEXCEPTION
+    BEGIN
+        ROLLBACK;
+        RESIGNAL;
+    END;
+    START TRANSACTION;
+    SELECT remain_point INTO v_remain FROM TB_GUILD WHERE guild_idx = p_guild_idx AND deleted = 0 FOR UPDATE;
+    IF v_remain IS NULL THEN
+        SET p_result = 1;
+    ELSEIF v_remain + p_points < 0 THEN
+        SET p_result = 5;
+    ELSE
+        UPDATE TB_GUILD SET remain_point = remain_point + p_points WHERE guild_idx = p_guild_idx;
+        INSERT INTO TB_GUILD_SKILL (guild_idx, skill_idx, step) VALUES (p_guild_idx, p_skill_idx, p_step)
+            ON DUPLICATE KEY UPDATE step = p_step;
+        SET p_result = 0;
+    END IF;
+    COMMIT;
+    SELECT remain_point, total_point FROM TB_GUILD WHERE guild_idx = p_guild_idx AND deleted = 0;
 END //
 
 DELIMITER ;

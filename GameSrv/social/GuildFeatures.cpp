@@ -1,0 +1,191 @@
+// The guild's features as its members ask for them: the day check, guild skills, settings, marks and unions. Each
+// request is checked here and posted; the database's answer is applied, told to the members and mirrored.
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include "GameSrv/core/GameProcess.h"
+#include "GameSrv/data/GuildScript.h"
+#include "GameSrv/db/GuildFeatureRecords.h"
+#include "GameSrv/protocol/GuildFeatureProtocol.h"
+#include "GameSrv/player/Player.h"
+#include "GameSrv/protocol/GuildProtocol.h"
+#include "GameSrv/social/GuildHere.h"
+#include "GameSrv/social/GuildManager.h"
+#include "GameSrv/social/GuildMessages.h"
+#include "GameSrv/social/GuildSync.h"
+
+using namespace guildhere;
+
+namespace
+{
+std::uint8_t GradeIn(cGuild& guild, std::uint32_t characterIdx)
+{
+    const sGuildUserInfo* member = guild.Member(characterIdx);
+    return member ? member->grade : GUILD_GRADE_NONE;
+}
+
+void Reply(cPlayer& player, std::uint8_t protocol, std::uint32_t code)
+{
+    const MsgResult result{{NM_GUILD, protocol}, code};
+    SendTo(player, &result, sizeof(result));
+}
+} // namespace
+
+bool cGuildManager::IsCompleteDayCheck(std::uint32_t guildIdx, std::uint32_t characterIdx, std::int64_t now)
+{
+    cGuild* guild = FindGuild(guildIdx);
+    if (!guild)
+    {
+        cGameProcess::WriteLog("cGuildManager::IsCompleteDayCheck(%u)", guildIdx);
+        return false;
+    }
+    const sGuildUserInfo* member = guild->Member(characterIdx);
+    if (!member)
+    {
+        cGameProcess::WriteLog("cGuildManager::IsCompleteDayCheck - user null (%u,%u)", guildIdx, characterIdx);
+        return false;
+    }
+    return CalendarSeconds(member->dayCheck) > now;
+}
+
+std::uint32_t cGuildManager::DayCheck(cPlayer& player)
+{
+    cGuild* guild = FindGuild(player.GetGuildIdx());
+    if (!guild || guild->IsBeginner())
+        return GUILD_FEATURE_REFUSED;
+    const std::int64_t now = std::time(nullptr);
+    if (IsCompleteDayCheck(guild->Index(), player.GetCharacterIdx(), now))
+        return GUILD_DAYCHECK_DONE_TODAY;
+    sGuildDayCheckRecord record{};
+    record.guildIdx = static_cast<std::int32_t>(guild->Index());
+    record.characterIdx = static_cast<std::int32_t>(player.GetCharacterIdx());
+    record.next = NextDayCheck(now);
+    return NETWORK2 && NETWORK2->Post<SQL_GAME_PROCESS_GUILDUSER_DAYCHECK>(ForMember{player.GetConnectionKey()},
+                                                                           record)
+               ? GUILD_FEATURE_DONE
+               : GUILD_FEATURE_REFUSED;
+}
+
+void cGuildManager::DayCheckResult(cPlayer& player, const sGuildDayCheckRecord& record)
+{
+    const std::uint32_t guildIdx = static_cast<std::uint32_t>(record.guildIdx);
+    const std::uint32_t characterIdx = static_cast<std::uint32_t>(record.characterIdx);
+    cGuild* guild = FindGuild(guildIdx);
+    const std::uint8_t grade = guild ? GradeIn(*guild, characterIdx) : GUILD_GRADE_NONE;
+    // The database's refusal (a check already made, a member gone) grants nothing.
+    if (record.result != 0 || !guild || !UpdateGuildExpDayCheck(guildIdx, player.GetLevel()))
+    {
+        Event(characterIdx, guildIdx, grade, "FAIL - SQL_GAME_PROCESS_GUILDUSER_DAYCHECK");
+        Reply(player, NM_GUILD_DAYCHECK_RESULT, GUILD_FEATURE_REFUSED);
+        cGameProcess::WriteLog("SQL_GAME_PROCESS_GUILDUSER_DAYCHECK(%u,%u) - UpdateGuildExpDayCheck", guildIdx,
+                               characterIdx);
+        return;
+    }
+    Event(characterIdx, guildIdx, grade, "SUCCESS - SQL_GAME_PROCESS_GUILDUSER_DAYCHECK");
+    guild->UpdateDayCheck(characterIdx, record.next);
+    const MsgGuildDayChecked answer{{NM_GUILD, NM_GUILD_DAYCHECK_RESULT}, GUILD_FEATURE_DONE,
+                                    CalendarSeconds(record.next)};
+    SendTo(player, &answer, sizeof(answer));
+    const GuildSyncDayCheck sync{{NM_GUILD, GUILD_SYNC_DAYCHECK}, guildIdx, characterIdx, record.next};
+    if (!PostSync(&sync, sizeof(sync)))
+        Event(characterIdx, guildIdx, grade, "FAIL - PostGuildDayCheck()");
+}
+
+std::uint32_t cGuildManager::LearnSkill(cPlayer& player, std::uint32_t skillIdx, std::uint16_t step)
+{
+    cGuild* guild = player.GetGuildIdx() ? FindGuild(player.GetGuildIdx()) : nullptr;
+    if (!guild || guild->IsBeginner())
+        return GUILD_FEATURE_REFUSED;
+    if (GradeIn(*guild, player.GetCharacterIdx()) != GUILD_GRADE_MASTER)
+        return GUILD_FEATURE_NOT_MASTER;
+    const GuildSkillRecord* skill = GUILDSCRIPT ? GUILDSCRIPT->GetGuildSkill(skillIdx) : nullptr;
+    // Only the guild script's own steps (kind 0) are learned here: the kinds that name a skill of the skill
+    // tables wait for those tables' guild-skill records.
+    if (!skill || skill->mKind != 0)
+        return GUILD_FEATURE_REFUSED;
+    const GuildSkillLevelRecord* level = GUILDSCRIPT->GetGuildSkillInfo(skillIdx, step);
+    if (!level)
+        return GUILD_FEATURE_REFUSED;
+    if (static_cast<std::int16_t>(step) >= static_cast<std::int16_t>(GUILDSCRIPT->GetGuildSkillValue(skillIdx)))
+        return GUILD_SKILL_LAST_STEP;
+    const sGuildInfo& info = guild->Info();
+    if (info.level < static_cast<std::int8_t>(level->mValue5))
+        return GUILD_SKILL_LEVEL_LOW;
+    if (static_cast<std::int32_t>(info.remainPoint) < static_cast<std::int32_t>(level->mValue6))
+        return GUILD_SKILL_POINTS_LOW;
+    if (step == 0 && guild->SkillStep(skillIdx) >= 0)
+        return GUILD_SKILL_KEPT;
+    sGuildSkillAddRecord record{};
+    record.guildIdx = static_cast<std::int32_t>(guild->Index());
+    record.skillIdx = skillIdx;
+    record.step = step;
+    record.slot = static_cast<std::uint16_t>(skill->mValue8);
+    record.value = level->mValue9;
+    record.pointChange = -static_cast<std::int32_t>(level->mValue6);
+    return NETWORK2 && NETWORK2->Post<SQL_GAME_PROCESS_GUILDSKILL_ADD>(ForMember{player.GetConnectionKey()}, record)
+               ? GUILD_FEATURE_DONE
+               : GUILD_FEATURE_REFUSED;
+}
+
+void cGuildManager::SkillAddResult(cPlayer& player, const sGuildSkillAddRecord& record)
+{
+    const std::uint32_t guildIdx = static_cast<std::uint32_t>(record.guildIdx);
+    char text[160];
+    if (record.result != 0)
+    {
+        Reply(player, NM_GUILD_SKILL_ADD_RESULT, static_cast<std::uint32_t>(record.result));
+        std::snprintf(text, sizeof(text), "FAIL - SQL_GAME_PROCESS_GUILDSKILL_ADD retvalue(%u,%u,%d,%d)",
+                      record.skillIdx, record.step, record.pointChange, record.result);
+        Event(player.GetCharacterIdx(), guildIdx, GUILD_GRADE_MASTER, text);
+        cGameProcess::WriteLog("SQL_GAME_PROCESS_GUILDSKILL_ADD - retvalue(%u,%u,%u,%d,%d)", guildIdx,
+                               record.skillIdx, record.step, record.pointChange, record.result);
+        return;
+    }
+    cGuild* guild = FindGuild(guildIdx);
+    if (!guild)
+    {
+        Event(player.GetCharacterIdx(), guildIdx, GUILD_GRADE_MASTER,
+              "FAIL - SQL_GAME_PROCESS_GUILDSKILL_ADD not exist guild");
+        cGameProcess::WriteLog("SQL_GAME_PROCESS_GUILDSKILL_ADD - null (%u,%u,%u,%d)", guildIdx, record.skillIdx,
+                               record.step, record.pointChange);
+        return;
+    }
+    std::snprintf(text, sizeof(text), "SUCCESS - SQL_GAME_PROCESS_GUILDSKILL_ADD(%u,%u,%d,%u,%u)", record.skillIdx,
+                  record.step, record.pointChange, record.remainPoint, record.totalPoint);
+    Event(player.GetCharacterIdx(), guildIdx, GUILD_GRADE_MASTER, text);
+    Reply(player, NM_GUILD_SKILL_ADD_RESULT, GUILD_FEATURE_DONE);
+    SendGuildAddSkill(*guild, record.skillIdx, record.step, record.remainPoint, record.totalPoint);
+    const GuildSyncSkillAdd sync{{NM_GUILD, GUILD_SYNC_SKILL_ADD}, guildIdx,           record.skillIdx,
+                                 record.step,                      record.pointChange, record.remainPoint,
+                                 record.totalPoint};
+    if (!PostSync(&sync, sizeof(sync)))
+        Event(player.GetCharacterIdx(), guildIdx, GUILD_GRADE_MASTER, "FAIL - PostGuildSkillAdd()");
+}
+
+bool cGuildManager::SendGuildAddSkill(cGuild& guild, std::uint32_t skillIdx, std::uint16_t step,
+                                      std::uint32_t remainPoint, std::uint32_t totalPoint)
+{
+    const GuildSkillRecord* skill = GUILDSCRIPT ? GUILDSCRIPT->GetGuildSkill(skillIdx) : nullptr;
+    if (!skill || (skill->mKind == 0 && !GUILDSCRIPT->GetGuildSkillInfo(skillIdx, step)))
+    {
+        cGameProcess::WriteLog("cGuildManager::SendGuildAddSkill GetSkill null(%u,%u,%u)", guild.Index(), skillIdx,
+                               step);
+        return false;
+    }
+    guild.AddKeepSkill(skillIdx, step);
+    guild.Info().remainPoint = remainPoint;
+    guild.Info().totalPoint = totalPoint;
+    const std::uint16_t slot = static_cast<std::uint16_t>(skill->mValue8);
+    const MsgGuildSkillAdded notice{{NM_GUILD, NM_GUILD_SKILL_ADD}, skillIdx, step, remainPoint, totalPoint, slot,
+                                    guild.Keep(slot)};
+    for (const auto& [index, member] : guild.Members())
+        if (cPlayer* player = MemberHere(index))
+        {
+            SendTo(*player, &notice, sizeof(notice));
+            // The mark step shows on the members to those around them.
+            if (slot == 1)
+                SetPlayerGuild(*player, &guild, member.grade);
+        }
+    return true;
+}
