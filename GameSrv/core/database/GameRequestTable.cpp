@@ -137,6 +137,7 @@ std::vector<GameRequest> WaitingRequestList()
         ConnectionRequest(SQL_GAME_PROCESS_WAVE_RESULT_SELECT_TOP3),
         // The selected character's loads.
         LoadingRequest(SQL_GAME_PROCESS_INFLUENCE_SELECT, 4),
+        ConnectionRequest(SQL_GAME_PROCESS_INFLUENCE_UPDATE),
         LoadingRequest(SQL_GAME_PROCESS_QUEST_SELECT, 6),
         LoadingRequest(SQL_GAME_PROCESS_QUEST_ENDLISTSELECT, 7),
         LoadingRequest(SQL_GAME_PROCESS_QUEST_VALIDLISTSELECT, 8),
