@@ -322,10 +322,10 @@ TEST_F(StallRun, ABotBuysPartOfAStackFromASecondsStallAndTheDatabaseAgrees)
     EXPECT_EQ(soldLeft, 3);
 
     const std::string s = std::to_string(sellerIn.characterIdx), b = std::to_string(buyerIn.characterIdx);
-    EXPECT_EQ(Number(gameDb, "SELECT item_count FROM TB_INVENTORY WHERE slot = 35 AND character_idx = " + s), 3);
-    EXPECT_EQ(Number(gameDb, "SELECT money FROM TB_CHARACTER WHERE character_idx = " + s), 1'020);
-    EXPECT_EQ(Number(gameDb, "SELECT money FROM TB_CHARACTER WHERE character_idx = " + b), 980);
-    EXPECT_EQ(Number(gameDb, "SELECT item_count FROM TB_INVENTORY WHERE item_id = " + std::to_string(RED_POTION) +
+    EXPECT_EQ(QueryNumber(gameDb, "SELECT item_count FROM TB_INVENTORY WHERE slot = 35 AND character_idx = " + s), 3);
+    EXPECT_EQ(QueryNumber(gameDb, "SELECT money FROM TB_CHARACTER WHERE character_idx = " + s), 1'020);
+    EXPECT_EQ(QueryNumber(gameDb, "SELECT money FROM TB_CHARACTER WHERE character_idx = " + b), 980);
+    EXPECT_EQ(QueryNumber(gameDb, "SELECT item_count FROM TB_INVENTORY WHERE item_id = " + std::to_string(RED_POTION) +
                                  " AND slot = " + std::to_string(boughtSlot) + " AND character_idx = " + b),
               2);
 
@@ -347,7 +347,7 @@ TEST_F(StallLogoutRun, ASaleWhileTheSellerLogsOutNeitherCreatesNorDestroysMoneyO
     const std::string money = "SELECT SUM(money) FROM TB_CHARACTER" + both;
     const std::string potions =
         "SELECT SUM(item_count) FROM TB_INVENTORY" + both + " AND item_id = " + std::to_string(RED_POTION);
-    const long long moneyBefore = Number(gameDb, money), potionsBefore = Number(gameDb, potions);
+    const long long moneyBefore = QueryNumber(gameDb, money), potionsBefore = QueryNumber(gameDb, potions);
     ASSERT_EQ(moneyBefore, 2'000);
     ASSERT_EQ(potionsBefore, 10);
     ASSERT_TRUE(OpenAndVisit(seller, buyer, sellerIn.characterIdx));
@@ -358,12 +358,12 @@ TEST_F(StallLogoutRun, ASaleWhileTheSellerLogsOutNeitherCreatesNorDestroysMoneyO
     ASSERT_TRUE(chat::AwaitFrame(buyer, NM_ITEM, NM_ITEM_STALL_BUY_RESULT)) << world.Console();
     const std::string saved = "SELECT 1 FROM TB_SHORTCUT WHERE character_idx = " + std::to_string(sellerIn.characterIdx);
     ASSERT_TRUE(WaitUntil([&] { return QueryRows(gameDb, saved) == 1; })) << world.Console();
-    EXPECT_EQ(Number(gameDb, money), moneyBefore);
-    EXPECT_EQ(Number(gameDb, potions), potionsBefore);
+    EXPECT_EQ(QueryNumber(gameDb, money), moneyBefore);
+    EXPECT_EQ(QueryNumber(gameDb, potions), potionsBefore);
 
     // The seller finds in a new login what the database holds.
     InWorld again = ReEntered("a", sellerIn.characterIdx);
     ASSERT_TRUE(again.bot) << world.Console();
-    EXPECT_EQ(Number(gameDb, money), moneyBefore);
-    EXPECT_EQ(Number(gameDb, potions), potionsBefore);
+    EXPECT_EQ(QueryNumber(gameDb, money), moneyBefore);
+    EXPECT_EQ(QueryNumber(gameDb, potions), potionsBefore);
 }

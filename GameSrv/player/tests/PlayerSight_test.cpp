@@ -34,12 +34,13 @@ protected:
         player.SetHP(250);
         player.SetLoginPosition(1, x, 5000.0f);
     }
-    // The protocols one key received, in order, without the NPC lists of the entry.
+    // The protocols one key received, in order, without the entry's own NPC lists and skill points.
     std::vector<std::pair<int, int>> Received(std::uint32_t key) const
     {
         std::vector<std::pair<int, int>> found;
         for (const SentMessage& message : sends.sent)
-            if (message.key == key && message.payload[0] != NM_NPC)
+            if (message.key == key && message.payload[0] != NM_NPC &&
+                !(message.payload[0] == NM_PLAYER && message.payload[1] == NM_PLAYER_SKILL_POINT))
                 found.emplace_back(message.payload[0], message.payload[1]);
         return found;
     }
