@@ -32,16 +32,6 @@ protected:
 
     static cWorldClient& Client(InWorld& in) { return in.bot->Client(); }
 
-    template <class Record>
-    static std::optional<Record> Await(InWorld& in, std::uint8_t category, std::uint8_t protocol)
-    {
-        const auto frame = chat::AwaitFrame(Client(in), category, protocol);
-        if (!frame || frame->payload.size() < sizeof(Record))
-            return std::nullopt;
-        Record record;
-        std::memcpy(&record, frame->payload.data(), sizeof(record));
-        return record;
-    }
     // The members of the next guild information, by character index, with their channels.
     static std::map<std::uint32_t, std::uint32_t> Members(InWorld& in)
     {
@@ -94,7 +84,7 @@ TEST_F(GuildChannelsRun, AGuildIsOneAcrossTheChannels)
 
     // A talks to the guild NPC and founds the guild (a name no earlier run took).
     ASSERT_TRUE(Client(a).Send(MsgNpcTalkReq{{NM_NPC, NM_NPC_TALK_REQ}, GUILD_NPC}));
-    const auto talk = Await<MsgNpcTalkResult>(a, NM_NPC, NM_NPC_TALK_RESULT);
+    const auto talk = AwaitRecord<MsgNpcTalkResult>(a, NM_NPC, NM_NPC_TALK_RESULT);
     ASSERT_TRUE(talk) << Client(a).LastError();
     ASSERT_EQ(talk->result, NPCTALK_OK);
     const std::string tag = std::to_string(std::time(nullptr) % 10'000'000);
@@ -102,10 +92,10 @@ TEST_F(GuildChannelsRun, AGuildIsOneAcrossTheChannels)
     MsgGuildCreateReq create{{NM_NPC, NM_NPC_GUILD_CREATE_REQ}, GUILD_NPC, {}};
     std::memcpy(create.name, guildName.data(), guildName.size() * sizeof(char16_t));
     ASSERT_TRUE(Client(a).Send(create));
-    const auto created = Await<MsgResult>(a, NM_NPC, NM_NPC_GUILD_CREATE_RESULT);
+    const auto created = AwaitRecord<MsgResult>(a, NM_NPC, NM_NPC_GUILD_CREATE_RESULT);
     ASSERT_TRUE(created) << Client(a).LastError();
     ASSERT_EQ(created->result, GUILD_CREATE_DONE);
-    const auto summary = Await<MsgGuildSummary>(a, NM_GUILD, NM_GUILD_SUMMARY);
+    const auto summary = AwaitRecord<MsgGuildSummary>(a, NM_GUILD, NM_GUILD_SUMMARY);
     ASSERT_TRUE(summary) << Client(a).LastError();
     EXPECT_EQ(std::u16string(summary->guild.name), guildName);
     EXPECT_EQ(summary->guild.masterIdx, A);
@@ -114,16 +104,16 @@ TEST_F(GuildChannelsRun, AGuildIsOneAcrossTheChannels)
     MsgGuildInviteReq invite{{NM_GUILD, NM_GUILD_INVITE_REQ}, {}};
     std::memcpy(invite.name, nameB.data(), nameB.size() * sizeof(char16_t));
     ASSERT_TRUE(Client(a).Send(invite));
-    const auto sent = Await<MsgResult>(a, NM_GUILD, NM_GUILD_INVITE_RESULT);
+    const auto sent = AwaitRecord<MsgResult>(a, NM_GUILD, NM_GUILD_INVITE_RESULT);
     ASSERT_TRUE(sent) << Client(a).LastError();
     ASSERT_EQ(sent->result, GUILD_INVITE_SENT);
-    ASSERT_TRUE(Await<MsgGuildInvited>(b, NM_GUILD, NM_GUILD_INVITED)) << Client(b).LastError();
+    ASSERT_TRUE(AwaitRecord<MsgGuildInvited>(b, NM_GUILD, NM_GUILD_INVITED)) << Client(b).LastError();
     ASSERT_TRUE(Client(b).Send(MsgGuildByteReq{{NM_GUILD, NM_GUILD_ANSWER_REQ}, GUILD_ANSWER_ACCEPT}));
-    const auto joined = Await<MsgGuildJoined>(b, NM_GUILD, NM_GUILD_ANSWER_RESULT);
+    const auto joined = AwaitRecord<MsgGuildJoined>(b, NM_GUILD, NM_GUILD_ANSWER_RESULT);
     ASSERT_TRUE(joined) << Client(b).LastError();
     EXPECT_EQ(joined->guildIdx, summary->guild.guildIdx);
     EXPECT_EQ(Members(b), (std::map<std::uint32_t, std::uint32_t>{{A, Channel(0)}, {B, Channel(0)}}));
-    const auto added = Await<MsgGuildUserAdd>(a, NM_GUILD, NM_GUILD_USER_ADD);
+    const auto added = AwaitRecord<MsgGuildUserAdd>(a, NM_GUILD, NM_GUILD_USER_ADD);
     ASSERT_TRUE(added) << Client(a).LastError();
     EXPECT_EQ(added->member.characterIdx, B);
 
@@ -151,7 +141,7 @@ TEST_F(GuildChannelsRun, AGuildIsOneAcrossTheChannels)
     // A sees B come in on the second channel.
     for (;;)
     {
-        const auto connect = Await<MsgGuildUserConnect>(a, NM_GUILD, NM_GUILD_USER_CONNECT);
+        const auto connect = AwaitRecord<MsgGuildUserConnect>(a, NM_GUILD, NM_GUILD_USER_CONNECT);
         ASSERT_TRUE(connect) << Client(a).LastError();
         if (connect->login == 1)
         {

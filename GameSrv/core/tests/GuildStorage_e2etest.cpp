@@ -37,37 +37,17 @@ protected:
 
     static cWorldClient& Client(InWorld& in) { return in.bot->Client(); }
 
-    template <class Record>
-    static std::optional<Record> Await(InWorld& in, std::uint8_t category, std::uint8_t protocol)
-    {
-        const auto frame = chat::AwaitFrame(Client(in), category, protocol);
-        if (!frame || frame->payload.size() < sizeof(Record))
-            return std::nullopt;
-        Record record;
-        std::memcpy(&record, frame->payload.data(), sizeof(record));
-        return record;
-    }
     static std::int64_t Scalar(const std::string& query)
     {
         cTestConnection gameDb{"NYRA_GAMEDB"};
         EXPECT_TRUE(gameDb.Connected());
-        cSQLStatement& s = gameDb.Statement();
-        s.Reset();
-        std::int64_t value = -1;
-        if (SQL_SUCCEEDED(SQLExecDirect(s.GetHandle(), (SQLCHAR*)query.c_str(), SQL_NTS)) &&
-            SQL_SUCCEEDED(SQLFetch(s.GetHandle())))
-            SQLGetData(s.GetHandle(), 1, SQL_C_SBIGINT, &value, 0, nullptr);
-        s.Reset();
-        return value;
+        return QueryNumber(gameDb, query);
     }
     static void Exec(const std::string& statement)
     {
         cTestConnection gameDb{"NYRA_GAMEDB"};
         ASSERT_TRUE(gameDb.Connected());
-        cSQLStatement& s = gameDb.Statement();
-        s.Reset();
-        ASSERT_TRUE(SQL_SUCCEEDED(SQLExecDirect(s.GetHandle(), (SQLCHAR*)statement.c_str(), SQL_NTS))) << statement;
-        s.Reset();
+        Execute(gameDb, statement);
     }
     // Both stand in reach of the two NPCs; the founder has the level and money a guild costs, the member boots and
     // money.
@@ -91,7 +71,7 @@ protected:
     static void TalkTo(InWorld& in, std::uint32_t npc)
     {
         ASSERT_TRUE(Client(in).Send(MsgNpcTalkReq{{NM_NPC, NM_NPC_TALK_REQ}, npc}));
-        const auto talk = Await<MsgNpcTalkResult>(in, NM_NPC, NM_NPC_TALK_RESULT);
+        const auto talk = AwaitRecord<MsgNpcTalkResult>(in, NM_NPC, NM_NPC_TALK_RESULT);
         ASSERT_TRUE(talk) << Client(in).LastError();
         ASSERT_EQ(talk->result, NPCTALK_OK);
     }
@@ -175,14 +155,14 @@ TEST_F(GuildStorageRun, AnItemAndMoneyPutInOnOneChannelAreTakenOutOnTheOther)
     MsgGuildCreateReq create{{NM_NPC, NM_NPC_GUILD_CREATE_REQ}, GUILD_NPC, {}};
     std::memcpy(create.name, guildName.data(), guildName.size() * sizeof(char16_t));
     ASSERT_TRUE(Client(a).Send(create));
-    const auto created = Await<MsgResult>(a, NM_NPC, NM_NPC_GUILD_CREATE_RESULT);
+    const auto created = AwaitRecord<MsgResult>(a, NM_NPC, NM_NPC_GUILD_CREATE_RESULT);
     ASSERT_TRUE(created && created->result == GUILD_CREATE_DONE) << Client(a).LastError();
     MsgGuildInviteReq invite{{NM_GUILD, NM_GUILD_INVITE_REQ}, {}};
     std::memcpy(invite.name, nameB.data(), nameB.size() * sizeof(char16_t));
     ASSERT_TRUE(Client(a).Send(invite));
-    ASSERT_TRUE(Await<MsgGuildInvited>(b, NM_GUILD, NM_GUILD_INVITED)) << Client(b).LastError();
+    ASSERT_TRUE(AwaitRecord<MsgGuildInvited>(b, NM_GUILD, NM_GUILD_INVITED)) << Client(b).LastError();
     ASSERT_TRUE(Client(b).Send(MsgGuildByteReq{{NM_GUILD, NM_GUILD_ANSWER_REQ}, GUILD_ANSWER_ACCEPT}));
-    const auto joined = Await<MsgGuildJoined>(b, NM_GUILD, NM_GUILD_ANSWER_RESULT);
+    const auto joined = AwaitRecord<MsgGuildJoined>(b, NM_GUILD, NM_GUILD_ANSWER_RESULT);
     ASSERT_TRUE(joined) << Client(b).LastError();
     const std::string guild = std::to_string(joined->guildIdx);
 
@@ -199,40 +179,40 @@ TEST_F(GuildStorageRun, AnItemAndMoneyPutInOnOneChannelAreTakenOutOnTheOther)
     ASSERT_NO_FATAL_FAILURE(TalkTo(b, STORAGE_NPC));
     ASSERT_TRUE(OpenStorage(b)) << Client(b).LastError();
     ASSERT_TRUE(Move2(b, BAG_SLOT, STORAGE_SLOT));
-    const auto putIn = Await<MsgGuildMove2Result>(b, NM_NPC, NM_NPC_GUILD_MOVE2_RESULT);
+    const auto putIn = AwaitRecord<MsgGuildMove2Result>(b, NM_NPC, NM_NPC_GUILD_MOVE2_RESULT);
     ASSERT_TRUE(putIn) << Client(b).LastError();
     ASSERT_EQ(putIn->result, 0u);
     EXPECT_EQ(putIn->item.slot, STORAGE_SLOT);
     EXPECT_EQ(putIn->item.itemId, SWIFT_BOOTS);
     ASSERT_TRUE(Client(b).Send(MsgGuildMoneyReq{{NM_NPC, NM_NPC_GUILD_DEPOSIT_REQ}, STORAGE_NPC, 20000}));
-    const auto paidIn = Await<MsgGuildMoneyResult>(b, NM_NPC, NM_NPC_GUILD_DEPOSIT_RESULT);
+    const auto paidIn = AwaitRecord<MsgGuildMoneyResult>(b, NM_NPC, NM_NPC_GUILD_DEPOSIT_RESULT);
     ASSERT_TRUE(paidIn) << Client(b).LastError();
     EXPECT_EQ(paidIn->result, 0u);
     EXPECT_EQ(paidIn->amount, 20000);
     EXPECT_EQ(paidIn->guildMoney, 20000u);
     // A member of grade 6 may not take items out (the storage lets grade 1 only).
     ASSERT_TRUE(Move2(b, STORAGE_SLOT, BAG_SLOT));
-    const auto refused = Await<MsgResult>(b, NM_NPC, NM_NPC_GUILD_MOVE2_RESULT);
+    const auto refused = AwaitRecord<MsgResult>(b, NM_NPC, NM_NPC_GUILD_MOVE2_RESULT);
     ASSERT_TRUE(refused) << Client(b).LastError();
     EXPECT_EQ(refused->result, 6u);
 
     // A, with the storage open on the first channel, hears of both through the link.
-    const auto heard = Await<MsgGuildMove2Notice>(a, NM_NPC, NM_NPC_GUILD_MOVE2_NOTICE);
+    const auto heard = AwaitRecord<MsgGuildMove2Notice>(a, NM_NPC, NM_NPC_GUILD_MOVE2_NOTICE);
     ASSERT_TRUE(heard) << Client(a).LastError();
     EXPECT_EQ(heard->direction, 0);
     EXPECT_EQ(heard->item.idx, boots);
-    const auto money = Await<MsgGuildStorageMoney>(a, NM_GUILD, NM_GUILD_STORAGE_MONEY);
+    const auto money = AwaitRecord<MsgGuildStorageMoney>(a, NM_GUILD, NM_GUILD_STORAGE_MONEY);
     ASSERT_TRUE(money) << Client(a).LastError();
     EXPECT_EQ(money->guildMoney, 20000u);
 
     // A, the master, takes the boots and 5,000 out.
     ASSERT_TRUE(Move2(a, STORAGE_SLOT, BAG_SLOT));
-    const auto takenOut = Await<MsgGuildMove2Result>(a, NM_NPC, NM_NPC_GUILD_MOVE2_RESULT);
+    const auto takenOut = AwaitRecord<MsgGuildMove2Result>(a, NM_NPC, NM_NPC_GUILD_MOVE2_RESULT);
     ASSERT_TRUE(takenOut) << Client(a).LastError();
     ASSERT_EQ(takenOut->result, 0u);
     EXPECT_EQ(takenOut->item.slot, BAG_SLOT);
     ASSERT_TRUE(Client(a).Send(MsgGuildMoneyReq{{NM_NPC, NM_NPC_GUILD_WITHDRAW_REQ}, STORAGE_NPC, 5000}));
-    const auto paidOut = Await<MsgGuildMoneyResult>(a, NM_NPC, NM_NPC_GUILD_WITHDRAW_RESULT);
+    const auto paidOut = AwaitRecord<MsgGuildMoneyResult>(a, NM_NPC, NM_NPC_GUILD_WITHDRAW_RESULT);
     ASSERT_TRUE(paidOut) << Client(a).LastError();
     EXPECT_EQ(paidOut->result, 0u);
     EXPECT_EQ(paidOut->amount, -5000);

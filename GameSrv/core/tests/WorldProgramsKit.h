@@ -77,6 +77,18 @@ protected:
         std::int32_t characterIdx = 0;
     };
 
+    // The next frame of that kind the bot receives, read as its record; none when it did not come or is short.
+    template <class Record>
+    static std::optional<Record> AwaitRecord(InWorld& in, std::uint8_t category, std::uint8_t protocol)
+    {
+        const auto frame = chat::AwaitFrame(in.bot->Client(), category, protocol);
+        if (!frame || frame->payload.size() < sizeof(Record))
+            return std::nullopt;
+        Record record;
+        std::memcpy(&record, frame->payload.data(), sizeof(record));
+        return record;
+    }
+
     // The speaker sends a talk request (built by the talk kit); every hearer reads that kind of line with the text.
     static void TalkHeard(InWorld& speaker, const std::string& request, std::uint8_t protocol,
                           const std::u16string& text, std::initializer_list<InWorld*> hearers)
