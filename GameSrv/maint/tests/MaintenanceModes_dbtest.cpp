@@ -171,9 +171,11 @@ TEST(ClearMode, SixTablesRemoveTheirMarkedRows)
 {
     cTestConnection db;
     ASSERT_TRUE(db.Connected());
-    for (const char* sql : {"INSERT INTO TB_POST (STATUS) VALUES (0), (2), (2)",
-                            "INSERT INTO TB_QUEST_VALID (DELETEWAIT) VALUES (1), (0)"})
-        ASSERT_TRUE(db.Run(sql));
+    // Mail runs beside this test mark their own mails deleted: only this test's three mails are counted.
+    ASSERT_TRUE(db.Run("INSERT INTO TB_POST (STATUS) VALUES (0), (2), (2)"));
+    const auto first = db.Scalar("SELECT LAST_INSERT_ID()");
+    const std::string ours = " AND post_idx BETWEEN " + std::to_string(first) + " AND " + std::to_string(first + 2);
+    ASSERT_TRUE(db.Run("INSERT INTO TB_QUEST_VALID (DELETEWAIT) VALUES (1), (0)"));
     cSQLGame game;
     ScriptedConsole console(std::string(16, 'y'));
     RunClearMode(game, console.Console());
@@ -182,11 +184,15 @@ TEST(ClearMode, SixTablesRemoveTheirMarkedRows)
                              "Call sp_delete_post...............: completed \n",
                              "Call sp_db_reindex_quest_valid....: completed \n", "\nResults.\n"})
         EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
-    EXPECT_EQ(db.Scalar("SELECT COUNT(*) FROM TB_POST WHERE STATUS=2"), 0);
+    EXPECT_EQ(db.Scalar(("SELECT COUNT(*) FROM TB_POST WHERE STATUS=2" + ours).c_str()), 0);
+    EXPECT_EQ(db.Scalar(("SELECT COUNT(*) FROM TB_POST WHERE STATUS=0" + ours).c_str()), 1);
+    ASSERT_TRUE(db.Run(("DELETE FROM TB_POST WHERE STATUS=0" + ours).c_str()));
     EXPECT_EQ(db.Scalar("SELECT COUNT(*) FROM TB_QUEST_VALID WHERE DELETEWAIT=1"), 0);
 }
 
-TEST(GuildMode, TakesOutTheMembersDueAndSucceedsWithNone)
+// The member table is shared with the tests that run beside this one: the test's own rows have negative indexes,
+// which no character or guild has, and only they are counted.
+TEST(GuildMode, TakesOutTheMembersDueAndLeavesTheOthers)
 {
     cTestConnection db;
     ASSERT_TRUE(db.Connected());
@@ -194,19 +200,22 @@ TEST(GuildMode, TakesOutTheMembersDueAndSucceedsWithNone)
     const std::string success = "\n=============== GUILD AUTO OUT ===============\n\n beginner guild clear completed.\n"
                                 "\n=============== Completed ===============\n\nGUILD AUTO OUT - ERROR(=0)\n"
                                 "\nPress Any Key to Continue.";
-    ASSERT_TRUE(db.Run("DELETE FROM TB_GUILD_USER"));
+    ASSERT_TRUE(db.Run("DELETE FROM TB_GUILD_USER WHERE character_idx < 0"));
+    ASSERT_TRUE(db.Run("INSERT INTO TB_GUILD_USER (character_idx, guild_idx, grade, out_due) "
+                       "VALUES (-11, -3, 1, 1), (-12, -3, 0, 0), (-13, -4, 0, 1)"));
     {
         ScriptedConsole console("");
         EXPECT_EQ(RunGuildMode(game, console.Console()), 0);
         EXPECT_EQ(console.Text(), success);
     }
-    ASSERT_TRUE(db.Run("INSERT INTO TB_GUILD_USER (character_idx, guild_idx, grade, out_due) "
-                       "VALUES (11, 3, 1, 1), (12, 3, 0, 0), (13, 4, 0, 1)"));
+    EXPECT_EQ(db.Scalar("SELECT COUNT(*) FROM TB_GUILD_USER WHERE character_idx < 0"), 1);
+    EXPECT_EQ(db.Scalar("SELECT character_idx FROM TB_GUILD_USER WHERE character_idx < 0"), -12);
+    // Nothing more is due: the mode succeeds again and takes nobody.
     ScriptedConsole console("");
     EXPECT_EQ(RunGuildMode(game, console.Console()), 0);
     EXPECT_EQ(console.Text(), success);
-    EXPECT_EQ(db.Scalar("SELECT COUNT(*) FROM TB_GUILD_USER"), 1);
-    EXPECT_EQ(db.Scalar("SELECT character_idx FROM TB_GUILD_USER"), 12);
+    EXPECT_EQ(db.Scalar("SELECT COUNT(*) FROM TB_GUILD_USER WHERE character_idx < 0"), 1);
+    ASSERT_TRUE(db.Run("DELETE FROM TB_GUILD_USER WHERE character_idx < 0"));
 }
 
 TEST(GuildMode, AConnectionThatFailsCountsOneError)
