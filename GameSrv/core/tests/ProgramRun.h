@@ -82,11 +82,12 @@ public:
         return WIFEXITED(mStatus) ? WEXITSTATUS(mStatus) : -1;
     }
     void Signal(int signal) { ::kill(mPid, signal); }
-    // Sends the signal (Ctrl-C by default) and waits for the exit code.
+    // Sends the signal (Ctrl-C by default) and waits for the exit code. A world server's stop may wait 30 s for
+    // each of its two databases' last answers, which a loaded machine can use up.
     int Interrupt(int signal = SIGINT)
     {
         Signal(signal);
-        return Wait();
+        return Wait(std::chrono::seconds(120));
     }
     std::string Console() const { return ReadFile(mOutput); }
     const std::filesystem::path& Folder() const { return mFolder; }
