@@ -95,14 +95,14 @@ static_assert(offsetof(sCharacterInsertRecord, posX) == 56 && offsetof(sCharacte
 static_assert(offsetof(sCharacterInsertRecord, sizes) == 80 && offsetof(sCharacterInsertRecord, result) == 88);
 inline constexpr std::uint32_t CHARACTER_INSERT_MAX_ITEMS = 64;
 
-// The level-up mail posted after a successful insert: GP_EVENT_POST_INSERT_LEVELUP_MSG.
+// The level-up mail posted after a successful insert: GP_EVENT_POST_INSERT_LEVELUP_MSG's message entry.
 struct sLevelUpMailRecord
 {
     std::int32_t characterIdx;
     char16_t name[CHARACTER_NAME_UNITS];
-    std::int8_t kind;   // 1
-    std::int8_t level;  // 6
-    std::int8_t count;  // 1
+    std::int8_t level;   // 1
+    std::int8_t type;    // 6, a message
+    std::int8_t message; // 1
     std::int32_t result;
 };
 static_assert(sizeof(sLevelUpMailRecord) == 45);

@@ -86,14 +86,14 @@ SQLRETURN PostLevelUpMail(cSQLStatement& statement, const sCharacterInsertRecord
 {
     using M = sLevelUpMailRecord;
     static const std::string kCall = SQLCallText("GP_EVENT_POST_INSERT_LEVELUP_MSG", 6);
-    static constexpr SQLField kParams[] = {SQL_IN(M, characterIdx), SQL_IN(M, name).NullIfEmpty(), SQL_IN(M, kind),
-                                           SQL_IN(M, level),        SQL_IN(M, count),                SQL_OUT(M, result)};
+    static constexpr SQLField kParams[] = {SQL_IN(M, characterIdx), SQL_IN(M, name).NullIfEmpty(), SQL_IN(M, level),
+                                           SQL_IN(M, type),         SQL_IN(M, message),              SQL_OUT(M, result)};
     M mail{};
     mail.characterIdx = inserted.characterIdx;
     std::memcpy(mail.name, inserted.name, sizeof(mail.name));
-    mail.kind = 1;
-    mail.level = 6;
-    mail.count = 1;
+    mail.level = 1;
+    mail.type = 6;
+    mail.message = 1;
     statement.ClearBindings();
     return RunProcedure(statement, kCall.c_str(), reinterpret_cast<char*>(&mail), kParams);
 }

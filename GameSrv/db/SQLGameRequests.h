@@ -35,3 +35,5 @@ std::vector<SQLRequest> SkillRequests();
 std::vector<SQLRequest> InfluenceRequests();
 // 0x2087 to 0x208C: the mailbox; a written mail and a download each one transaction with the purse's change.
 std::vector<SQLRequest> PostRequests();
+// 0x208F and 0x20DC: the level-up mail, one procedure per entry, and the force points' save.
+std::vector<SQLRequest> ExperienceRequests();

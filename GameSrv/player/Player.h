@@ -49,6 +49,8 @@ struct sCharacterThemeResetRecord;
 struct sCharacterGMThemeResetRecord;
 struct sSkillResetRow;
 struct sCharacterOutlookRecord;
+struct sEventPostLevelUpRecord;
+struct LevelRecord;
 struct ThemeRoomRow;
 struct TimedEvent;
 
@@ -917,4 +919,82 @@ public:
 private:
     void ReapplyInfluences(bool restartTime);
     cInfluenceList mInfluenceList;
+
+    // ======== Experience, levels and job (PlayerExperience.cpp) ========
+public:
+    // A solo gain: a kill (amount, true, false, true, 0), an item paying back the stored experience (stored,
+    // false, true, false, 0), a quest reward with its job change, an influence or a death match. A gain that would
+    // pass the table's last record is dropped whole.
+    void AddExp(std::uint32_t amount, bool withBonus, bool itemReply, bool guildShare, std::uint32_t jobChange);
+    // A party kill's share: the total is own share + party bonus.
+    void AddPartyExp(std::uint32_t total, bool withBonus, bool itemReply, std::uint32_t ownShare,
+                     std::uint32_t partyBonus, std::uint32_t guildValue);
+    // Raises the level with its rises, save, refill and notices; false, nothing changed, past the level cap.
+    bool LevelUp(std::uint8_t levels, std::uint32_t newExp, bool byCommand, std::uint32_t jobChange);
+    // The loss at a revival, between the percentages of the level's requirement: the experience removed.
+    std::uint32_t ExpDown(float minPercent, float maxPercent);
+    // A job change with the skills it grants (learned at step 0).
+    void SetJob(std::uint32_t job, const std::uint32_t* skills, std::uint8_t count);
+    // Posts the level-up mail of the level reached (and the job change); nothing for a level without one.
+    void EventPostLevelUp(bool levelUp, std::uint32_t jobChange);
+    // The mail's answer: logged, and the character told of the new mail. Its own count of mails in flight keeps
+    // it apart from a written mail's bit, whose result would otherwise be dropped.
+    void CbEventPostLevelUp(const sEventPostLevelUpRecord& record, std::uint32_t requestResult);
+    std::uint32_t GetLevelUpMailsPending() const { return mLevelUpMailsPending; }
+    // Skill points granted: false, nothing changed, when either counter would pass 65,535.
+    bool SkillPointPlus(std::uint16_t points);
+    // Force points added (held at 4,294,967,294), with NM_PLAYER 91 when notified; the new total.
+    std::uint32_t AddForcePoint(std::uint32_t points, bool notify);
+    bool SaveForcePoint();
+    std::uint32_t GetExp() const { return mProgress.exp; }
+    std::uint32_t GetStoredExp() const { return mProgress.storedExp; }
+    // The percent and flat amount added to bonus-eligible experience.
+    void SetExpBonus(float percent, float amount)
+    {
+        mExpBonusPercent = percent;
+        mExpBonusAmount = amount;
+    }
+
+private:
+    // The table record of a level, or none.
+    static const LevelRecord* ExpRecord(std::uint32_t level);
+    // The raw gain counted towards the early save, the levels the gain makes, then the reply.
+    void GainExp(std::uint32_t raw, std::uint32_t gained, bool postMail, std::uint32_t jobChange, bool& dropped);
+    std::uint32_t mLevelUpMailsPending = 0;
+    float mExpBonusPercent = 0.0f;
+    float mExpBonusAmount = 0.0f;
+
+    // ======== Death and revival (PlayerDeath.cpp) ========
+public:
+    // Every hit on the character: the damage applied; `died` set when this hit killed it. In the world only; an
+    // invincible character takes none.
+    std::uint32_t Die(const ObjectKey& attacker, std::uint32_t damage, bool& died, bool notify);
+    std::uint32_t HPDamage(ObjectKey attacker, std::uint32_t damage, std::uint8_t* died, std::uint8_t send,
+                           std::uint32_t value) override;
+    // A pending skill revival applied: 1, else the pending flag.
+    std::uint8_t SkillResurrection();
+    void CheatRebirth();
+    void SetInvincible(bool on) { mInvincible = on; }
+    bool IsInvincible() const { return mInvincible; }
+    const TIMESTAMP_STRUCT& GetStoredExpDeadline() const { return mStoredExpDeadline; }
+    // The field-PvP killer (object type 2 player, 3 monster).
+    void SetFieldPvPKiller(const ObjectKey& killer) { mFieldPvPKiller = killer; }
+
+private:
+    // Back to IDLE from death with the forced argument; the log line names the caller when refused.
+    void ReviveToIdle(const char* failure);
+    // HP and MP set to the value, a lower maximum raised to it.
+    void SetRevivalVitals(std::uint32_t hp, std::uint32_t mp);
+    // The experience-loss guard (an active influence of guard type 4): true, with its index and uses left, when one
+    // was used.
+    bool UseExpGuard(std::uint32_t& guardIdx, std::uint8_t& usesLeft);
+    // The loss at level 10 or more with experience: the guard, or else ExpDown.
+    std::uint32_t RevivalLoss(float minPercent, float maxPercent, bool guard, bool& guarded, std::uint32_t& guardIdx,
+                              std::uint8_t& usesLeft);
+    void StoreLostExp(std::uint32_t lost);
+    // NM_PLAYER 36 or 37 to the character; 38 to the others in sight when done.
+    void SendRevival(std::uint32_t result, std::uint32_t lost, bool guarded, std::uint32_t guardIdx,
+                     std::uint8_t usesLeft);
+    bool mInvincible = false;
+    ObjectKey mFieldPvPKiller{};
 };

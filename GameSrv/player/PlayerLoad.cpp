@@ -37,6 +37,9 @@ void cPlayer::LoadSelectRecord(const sCharacterSelectRecord& row)
 
     mProgress.exp = static_cast<std::uint32_t>(row.value214[0]);
     mProgress.skillPoints = static_cast<std::uint16_t>(row.value214[2]);
+    mProgress.totalSkillPoints = static_cast<std::uint16_t>(row.value214[3]);
+    mProgress.forcePoints = row.value251[0];
+    mProgress.storedExp = row.value251[1];
     mInventoryItems.SetActiveWeapon(static_cast<std::uint8_t>(row.activeWeapon));
     mProgress.backEnd = row.bagEnd;
     mProgress.wearEnd = row.wearEnd;

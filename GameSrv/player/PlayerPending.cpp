@@ -33,17 +33,9 @@ void cPlayer::EndStopState7(bool)
 {
 }
 
-void cPlayer::Resurrection(std::uint8_t)
-{
-}
-
 std::uint32_t cPlayer::ItemSkillReset(std::uint16_t)
 {
     return 2;
-}
-
-void cPlayer::PVPMapResurrection()
-{
 }
 
 void cPlayer::PvPResurrection(std::uint8_t)

@@ -46,6 +46,13 @@ enum ePlayerProtocol : std::uint8_t
     NM_PLAYER_MAXHP = 33,
     NM_PLAYER_MAXMP = 34,
     NM_PLAYER_RESURRECTION = 35,
+    NM_PLAYER_RESURRECTION_RESULT = 36, // MsgResurrection
+    NM_PLAYER_RESURRECTION_GUARD = 37,  // MsgResurrectionGuard: an experience-loss guard was used
+    NM_PLAYER_RESURRECTION_NOTICE = 38, // MsgResurrectionNotice
+    NM_PLAYER_EXP = 39,                 // MsgExpGain
+    NM_PLAYER_PARTY_EXP = 41,           // MsgPartyExpGain
+    NM_PLAYER_LEVELUP = 43,             // MsgLevelUp
+    NM_PLAYER_LEVELUP_NOTICE = 44,      // MsgLevelUpNotice
     NM_PLAYER_VISIBLE_EQUIP = 47, // what the equipment shows: to the character 47, 49, 51, 53; to the others in
     NM_PLAYER_VISIBLE_EQUIP_NOTICE = 48, // sight 48, 50, 52, 54
     NM_PLAYER_VISIBLE_COSTUME = 49,
@@ -68,6 +75,7 @@ enum ePlayerProtocol : std::uint8_t
     NM_PLAYER_MONEY = 68,           // MsgMoneyNotice: the purse after a change
     NM_PLAYER_WAREHOUSE_MONEY = 69, // MsgMoneyNotice: the warehouse money after a change
     NM_PLAYER_SKILL_POINT = 72, // MsgSkillPoint
+    NM_PLAYER_SKILL_POINT_PLUS = 73, // MsgSkillPointPlus
     NM_PLAYER_EMOTE = 74,
     NM_PLAYER_EMOTE_RESULT = 75,
     NM_PLAYER_EMOTE_NOTICE = 76,
@@ -83,6 +91,9 @@ enum ePlayerProtocol : std::uint8_t
     NM_PLAYER_LOCK = 88,
     NM_PLAYER_LOCK_RESULT = 89,
     NM_PLAYER_UNLOCK = 90,
+    NM_PLAYER_FORCE_POINT = 91, // MsgPlayerWord: the force points
+    NM_PLAYER_JOB = 92,         // MsgJobChange and its skill indexes
+    NM_PLAYER_JOB_NOTICE = 93,  // MsgJobNotice
     NM_PLAYER_TITLE = 96,
     NM_PLAYER_TITLE_RESULT = 97,
     NM_PLAYER_TITLE_NOTICE = 98,
@@ -105,6 +116,7 @@ enum ePlayerProtocol : std::uint8_t
     NM_PLAYER_TRIAL_OUTCOME = 120,
     NM_PLAYER_TRIAL_RELOAD = 121,
     NM_PLAYER_TRIAL_RELOAD_RESULT = 122,
+    NM_PLAYER_EXP_ITEM = 123, // MsgExpGain: a gain paid by an item
     NM_PLAYER_MOVE_BACK = 124,
     NM_PLAYER_EQUIP_VIEW = 125,
     NM_PLAYER_EQUIP_VIEW_RESULT = 126,
@@ -677,5 +689,108 @@ struct MsgSkillPoint
     std::uint16_t usedPoints[5];
 };
 static_assert(sizeof(MsgSkillPoint) == 8 + 2 * 5);
+
+// NM_PLAYER 73: the skill points granted.
+struct MsgSkillPointPlus
+{
+    MsgHead head;
+    std::uint16_t points;
+};
+static_assert(sizeof(MsgSkillPointPlus) == 4);
+// NM_PLAYER 39 and 123: the experience gained and the experience now.
+struct MsgExpGain
+{
+    MsgHead head;
+    std::uint32_t gained;
+    std::uint32_t exp;
+};
+static_assert(sizeof(MsgExpGain) == 10);
+// NM_PLAYER 41: a party share with its bonus part.
+struct MsgPartyExpGain
+{
+    MsgHead head;
+    std::uint32_t gained;
+    std::uint32_t bonus;
+    std::uint32_t exp;
+};
+static_assert(sizeof(MsgPartyExpGain) == 14);
+// NM_PLAYER 43: the new level, the experience, the rises of the primary attributes 3, 2, 4, 1 and 5, the vitals.
+struct MsgLevelUp
+{
+    MsgHead head;
+    std::uint8_t level;
+    std::uint32_t exp;
+    std::uint16_t rises[5];
+    std::uint32_t hp;
+    std::uint32_t maxHp;
+    std::uint32_t mp;
+    std::uint32_t maxMp;
+};
+static_assert(sizeof(MsgLevelUp) == 33);
+// NM_PLAYER 44: a level-up to the others in sight.
+struct MsgLevelUpNotice
+{
+    MsgHead head;
+    std::uint32_t objectId;
+    std::uint8_t level;
+    std::uint32_t hp;
+    std::uint32_t maxHp;
+    std::uint32_t mp;
+    std::uint32_t maxMp;
+};
+static_assert(sizeof(MsgLevelUpNotice) == 23);
+// NM_PLAYER 92: the new job, then count u32 skill indexes.
+struct MsgJobChange
+{
+    MsgHead head;
+    std::uint16_t job;
+    std::uint8_t count;
+};
+static_assert(sizeof(MsgJobChange) == 5);
+// NM_PLAYER 93: a job change to the others in sight.
+struct MsgJobNotice
+{
+    MsgHead head;
+    std::uint32_t objectId;
+    std::uint16_t job;
+};
+static_assert(sizeof(MsgJobNotice) == 8);
+// NM_PLAYER 36: a revival's result (0 done, 1 refused), the vitals, the experience lost and now, the position.
+struct MsgResurrection
+{
+    MsgHead head;
+    std::uint32_t result;
+    std::uint32_t hp;
+    std::uint32_t maxHp;
+    std::uint32_t mp;
+    std::uint32_t maxMp;
+    std::uint32_t expLost;
+    std::uint32_t exp;
+    float x;
+    float y;
+};
+static_assert(sizeof(MsgResurrection) == 38);
+// NM_PLAYER 37: the same when an experience-loss guard was used: its influence and the uses it has left.
+struct MsgResurrectionGuard
+{
+    MsgResurrection body;
+    std::uint32_t guardIdx;
+    std::uint8_t usesLeft;
+};
+static_assert(sizeof(MsgResurrectionGuard) == 43);
+// NM_PLAYER 38: a revival to the others in sight.
+struct MsgResurrectionNotice
+{
+    MsgHead head;
+    std::uint32_t reserved;
+    std::uint32_t objectId;
+    std::uint32_t hp;
+    std::uint32_t maxHp;
+    std::uint32_t mp;
+    std::uint32_t maxMp;
+    float x;
+    float y;
+};
+static_assert(sizeof(MsgResurrectionNotice) == 34);
 
 #pragma pack(pop)

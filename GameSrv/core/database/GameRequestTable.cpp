@@ -22,7 +22,8 @@ std::vector<GameRequest> Gather()
                       CharacterValueRequestList, StartRequestList, FriendRequestList, WhisperRequestList,
                       ItemPasswordRequestList, GameShopRequestList, InventoryRequestList, GuildRequestList,
                       PartyRequestList, WaitingRequestList, ShopRequestList, SkillRequestList,
-                      StallRequestList, ExchangeRequestList, GuildStorageRequestList, PostRequestList})
+                      StallRequestList, ExchangeRequestList, GuildStorageRequestList, PostRequestList,
+                      ExperienceRequestList})
     {
         std::vector<GameRequest> group = list();
         all.insert(all.end(), group.begin(), group.end());
@@ -154,7 +155,6 @@ std::vector<GameRequest> WaitingRequestList()
         ServerRequest(SQL_GAME_PROCESS_ITEM_USE_GATHERING),
         ServerRequest(SQL_GAME_PROCESS_GUILD_FINANCE),
         ServerRequest(SQL_GAME_PROCESS_FORTUNE_UPDATE),
-        ServerRequest(SQL_GAME_PROCESS_FORCEPOINT_UPDATE),
         ServerRequest(SQL_GAME_PROCESS_PVPPOINT_UPDATE),
         ServerRequest(SQL_GAME_PROCESS_PVP_USER_SELECT),
         ServerRequest(SQL_GAME_PROCESS_PVP_USER_CLEAR),

@@ -22,6 +22,7 @@
 #include "GameSrv/db/PlayerRecords.h"
 #include "GameSrv/db/PostRecords.h"
 #include "GameSrv/db/SQLCodes.h"
+#include "GameSrv/db/ExperienceRecords.h"
 #include "GameSrv/db/SQLGame.h"
 #include "GameSrv/db/ShopRecords.h"
 #include "GameSrv/db/StallRecords.h"
@@ -511,7 +512,7 @@ TEST_F(SQLCharacterRequests, CreationReturnsItsItemsAndMailsOnlyANewCharacter)
     EXPECT_EQ(mInsert.count, static_cast<std::uint32_t>(std::min<std::int64_t>(defaults, CHARACTER_INSERT_MAX_ITEMS)));
     EXPECT_EQ(mOffset, sizeof(sCharacterInsertRecord) + mInsert.count * sizeof(TB_INVENTORY));
     const std::string mails = "SELECT COUNT(*) FROM TB_EVENT_POST_LEVELUP WHERE character_idx = ";
-    EXPECT_EQ(Query(mails + std::to_string(character) + " AND kind = 1 AND level = 6 AND item_count = 1"), 1);
+    EXPECT_EQ(Query(mails + std::to_string(character) + " AND kind = 6 AND level = 1 AND message = 1"), 1);
 
     // A name that is taken creates nothing and mails nothing.
     Create(mName);
@@ -1410,4 +1411,66 @@ TEST_F(SQLCharacterRequests, AWrittenMailMovesItemAndMoneyInOneTransactionAndThe
     EXPECT_EQ(remove.result, 0);
     EXPECT_EQ(remove.count, 0u);
     EXPECT_EQ(remove.total, 0);
+}
+
+TEST_F(SQLCharacterRequests, ALevelUpMailRunsOneProcedurePerEntryAndSkipsOtherTypes)
+{
+    const std::int32_t character = Create(mName);
+    ASSERT_GT(character, 0);
+    const std::string rows = "SELECT COUNT(*) FROM TB_EVENT_POST_LEVELUP WHERE character_idx = " +
+                             std::to_string(character) + " AND level = 25";
+    Buffer buffer;
+    auto& mail = buffer.As<sEventPostLevelUpRecord>();
+    mail.characterIdx = character;
+    SetName(mail.name, mName);
+    mail.level = 25;
+    mail.job = 3000;
+    mail.count = 4;
+    mail.entries[0] = {LEVELUP_ENTRY_ITEM, 10, {}, 0, 1200046, 3, 809001, 80, {}, -1};
+    mail.entries[1] = {5, 99, {}, 0, 0, 0, 0, 0, {}, -1}; // no procedure for this type
+    mail.entries[2] = {LEVELUP_ENTRY_MESSAGE, 11, {}, 0, 0, 0, 0, 0, {}, -1};
+    mail.entries[3] = {LEVELUP_ENTRY_JOB_CHANGE, 14, {}, 3100, 0, 0, 0, 0, {}, -1};
+    ASSERT_TRUE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_EVENT_POST_INSERT_LEVELUP_MSG, buffer, sizeof(mail))));
+    EXPECT_EQ(mail.entries[0].result, 0);
+    EXPECT_EQ(mail.entries[1].result, -1);
+    EXPECT_EQ(mail.entries[2].result, 0);
+    EXPECT_EQ(mail.entries[3].result, 0);
+    EXPECT_EQ(Query(rows), 3);
+    EXPECT_EQ(Query(rows + " AND kind = 7 AND message = 10 AND job = 3000 AND item1 = 1200046 AND count1 = 3 AND "
+                           "item2 = 809001 AND count2 = 80 AND item_count = 2"),
+              1);
+    EXPECT_EQ(Query(rows + " AND kind = 6 AND message = 11"), 1);
+    EXPECT_EQ(Query(rows + " AND kind = 8 AND message = 14 AND job_change = 3100"), 1);
+
+    // A record without entries makes no call.
+    mail.count = 0;
+    ASSERT_TRUE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_EVENT_POST_INSERT_LEVELUP_MSG, buffer, sizeof(mail))));
+    EXPECT_EQ(Query(rows), 3);
+}
+
+TEST_F(SQLCharacterRequests, ForcePointsAreSavedAndComeBackAtTheSelection)
+{
+    const std::int32_t character = Create(mName);
+    ASSERT_GT(character, 0);
+    Buffer save;
+    auto& force = save.As<sForcePointUpdateRecord>();
+    force.characterIdx = static_cast<std::uint32_t>(character);
+    force.forcePoints = 4'000'000'000u;
+    force.result = -1;
+    ASSERT_TRUE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_FORCEPOINT_UPDATE, save, sizeof(force))));
+    EXPECT_EQ(force.result, 0);
+    Exec("UPDATE TB_CHARACTER SET total_skill_point = 321, stored_exp = 77 WHERE character_idx = " +
+         std::to_string(character));
+    Buffer own;
+    auto& selected = own.As<sCharacterSelectRecord>();
+    selected.requestedIdx = character;
+    selected.memberIdx = mMember;
+    ASSERT_TRUE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_CHARACTER_SELECT, own, sizeof(selected))));
+    EXPECT_EQ(selected.value251[0], 4'000'000'000u);
+    EXPECT_EQ(selected.value251[1], 77u);
+    EXPECT_EQ(selected.value214[3], 321);
+
+    force.characterIdx = 0x7FFFFFF0;
+    ASSERT_TRUE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_FORCEPOINT_UPDATE, save, sizeof(force))));
+    EXPECT_EQ(force.result, 1);
 }

@@ -79,12 +79,13 @@ BEGIN
       FROM TB_INVENTORY WHERE character_idx = p_character_idx AND p_result = 0 AND place = 0 ORDER BY slot;
 END //
 
+-- A level-up mail's message entry (a new character's mail too): the level reached, the entry type, the message.
 CREATE OR REPLACE PROCEDURE GP_EVENT_POST_INSERT_LEVELUP_MSG(IN p_character_idx INT, IN p_name VARCHAR(16),
-                                                             IN p_kind TINYINT, IN p_level TINYINT,
-                                                             IN p_count TINYINT, OUT p_result INT)
+                                                             IN p_level TINYINT, IN p_kind TINYINT,
+                                                             IN p_message TINYINT, OUT p_result INT)
 BEGIN
-    INSERT INTO TB_EVENT_POST_LEVELUP (character_idx, name, kind, level, item_count)
-    VALUES (p_character_idx, p_name, p_kind, p_level, p_count);
+    INSERT INTO TB_EVENT_POST_LEVELUP (character_idx, name, kind, level, message, item_count)
+    VALUES (p_character_idx, p_name, p_kind, p_level, p_message, 0);
     SET p_result = 0;
 END //
 
@@ -167,12 +168,13 @@ BEGIN
     SELECT v_level, v_job, v_group, v_hair, v_face, v_slot FROM DUAL WHERE v_level IS NOT NULL;
 END //
 
--- The chosen character's stored row (61 columns), when it is the member's and not marked for deletion.
+-- The chosen character's stored row (61 columns; 21 the skill points earned, 26 the force points, 27 the stored
+-- experience), when it is the member's and not marked for deletion.
 CREATE OR REPLACE PROCEDURE GP_CHARACTER_SELECT(IN p_character_idx INT, IN p_member_idx INT)
 BEGIN
     SELECT character_idx, name, level, class_group, class_variant, job, hair1, hair2, face, active_weapon,
-           map_idx, pos_x, pos_y, hp, mp, 0, 0, exp, 0, skill_point, 0, money, deposit_money, 0, 0,
-           0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+           map_idx, pos_x, pos_y, hp, mp, 0, 0, exp, 0, skill_point, total_skill_point, money, deposit_money, 0, 0,
+           force_point, stored_exp, 0, 0, 0, 0, 0, 0, 0, 0, 0,
            0, 0, 0, 0, 0, 0, 0,
            bag_end, wear_end, warehouse_end, makeskill_end, option_word, guild_idx, created_at, item_pwd_salt, 0,
            0, 0, 0, guild_grade, updated_at, 0, updated_at, combine_rename, 0

@@ -1,0 +1,329 @@
+// A character's progression: experience alone and as a party share, levels against the experience table with
+// their rises, save and mails, the loss at revivals, the job, skill points and force points.
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include "GameSrv/core/GameProcess.h"
+#include "GameSrv/core/pools/RandomTable.h"
+#include "GameSrv/data/LevelScript.h"
+#include "GameSrv/db/ExperienceRecords.h"
+#include "GameSrv/player/LevelUpMail.h"
+#include "GameSrv/player/Player.h"
+#include "GameSrv/protocol/ChatProtocol.h"
+#include "GameSrv/skill/SkillManager.h"
+#include "GameSrv/social/GuildManager.h"
+#include "common/NumberParse.h"
+
+namespace
+{
+constexpr std::uint8_t LOSS_LEVEL = 10;
+constexpr std::uint8_t EARLY_SAVE_LEVEL = 15;
+constexpr std::uint32_t FORCE_POINT_CAP = 0xFFFFFFFE;
+constexpr std::uint8_t LOG_CHARACTER_CHANGE = 2;
+
+// The share of a level's requirement past which the experience since the last save brings the save forward.
+float EarlySaveShare(std::uint8_t level)
+{
+    if (level < 20)
+        return 0.2f;
+    if (level < 25)
+        return 0.15f;
+    if (level < 30)
+        return 0.1f;
+    if (level < 35)
+        return 0.05f;
+    return 0.02f;
+}
+
+// A bonus-raised amount; `flat` counts once per gain.
+std::uint32_t WithBonus(std::uint32_t amount, float percent, float flat)
+{
+    const float value = static_cast<float>(amount) * percent / 100.0f + static_cast<float>(amount) + flat;
+    return static_cast<std::uint32_t>(FloatToInt(value));
+}
+
+std::uint16_t Rounded(float value)
+{
+    return static_cast<std::uint16_t>(FloatToInt(value));
+}
+} // namespace
+
+const LevelRecord* cPlayer::ExpRecord(std::uint32_t level)
+{
+    const LevelScript* table = LEVELSCRIPT;
+    return table != nullptr && level <= 0xFF ? table->GetExp(level) : nullptr;
+}
+
+void cPlayer::GainExp(std::uint32_t raw, std::uint32_t gained, bool postMail, std::uint32_t jobChange, bool& dropped)
+{
+    dropped = true;
+    const std::uint8_t level = mCharacter.level;
+    const LevelRecord* record = ExpRecord(level);
+    if (record == nullptr)
+        return;
+    mExpSinceSave += raw;
+    if (level > EARLY_SAVE_LEVEL &&
+        mExpSinceSave > static_cast<std::uint32_t>(static_cast<float>(record->mExp) * EarlySaveShare(level)))
+        mNextSave = 0;
+    if (ExpRecord(level + 1u) != nullptr)
+    {
+        std::uint64_t total = std::uint64_t{mProgress.exp} + gained;
+        std::uint32_t levels = 0;
+        std::uint64_t requirement = record->mExp;
+        while (total >= requirement)
+        {
+            total -= requirement;
+            ++levels;
+            const LevelRecord* next = ExpRecord(level + levels);
+            if (next == nullptr)
+            {
+                cGameProcess::WriteLog("cPlayer::AddExp pExpTable == NULL [%d,%d,%d]", GetObjectId(), level, levels);
+                return;
+            }
+            requirement = next->mExp;
+        }
+        if (levels > 0)
+        {
+            if (!LevelUp(static_cast<std::uint8_t>(levels), static_cast<std::uint32_t>(total), false, jobChange))
+                return;
+        }
+        else
+        {
+            mProgress.exp = static_cast<std::uint32_t>(total);
+            if (postMail)
+                EventPostLevelUp(false, jobChange);
+        }
+    }
+    else if (std::uint64_t{mProgress.exp} + gained >= record->mExp)
+        mProgress.exp = record->mExp > 0 ? record->mExp - 1 : 0;
+    else
+        mProgress.exp += gained;
+    dropped = false;
+}
+
+void cPlayer::AddExp(std::uint32_t amount, bool withBonus, bool itemReply, bool guildShare, std::uint32_t jobChange)
+{
+    if (amount == 0)
+        return;
+    const std::uint32_t gained = withBonus ? WithBonus(amount, mExpBonusPercent, mExpBonusAmount) : amount;
+    bool dropped = false;
+    GainExp(amount, gained, true, jobChange, dropped);
+    if (dropped)
+        return;
+    const MsgExpGain reply{{NM_PLAYER, itemReply ? NM_PLAYER_EXP_ITEM : NM_PLAYER_EXP}, gained, mProgress.exp};
+    SendSelf(&reply, sizeof(reply));
+    if (itemReply || !guildShare || mExr.guildIdx == 0)
+        return;
+    if (cGuildManager* guilds = GUILDMANAGER)
+        guilds->UpdateGuildExp(mExr.guildIdx, gained, 0.0f);
+}
+
+void cPlayer::AddPartyExp(std::uint32_t total, bool withBonus, bool itemReply, std::uint32_t ownShare,
+                          std::uint32_t partyBonus, std::uint32_t guildValue)
+{
+    if (total == 0)
+        return;
+    std::uint32_t bonusPart = 0;
+    std::uint32_t gained = total;
+    if (withBonus)
+    {
+        bonusPart = WithBonus(partyBonus, mExpBonusPercent, 0.0f);
+        gained = WithBonus(ownShare, mExpBonusPercent, mExpBonusAmount) + bonusPart;
+    }
+    bool dropped = false;
+    GainExp(total, gained, false, 0, dropped);
+    if (dropped)
+        return;
+    if (itemReply)
+    {
+        const MsgExpGain reply{{NM_PLAYER, NM_PLAYER_EXP_ITEM}, gained, mProgress.exp};
+        SendSelf(&reply, sizeof(reply));
+        return;
+    }
+    if (withBonus && bonusPart != 0)
+    {
+        const MsgPartyExpGain reply{{NM_PLAYER, NM_PLAYER_PARTY_EXP}, gained, bonusPart, mProgress.exp};
+        SendSelf(&reply, sizeof(reply));
+    }
+    else
+    {
+        const MsgExpGain reply{{NM_PLAYER, NM_PLAYER_EXP}, gained, mProgress.exp};
+        SendSelf(&reply, sizeof(reply));
+    }
+    if (mExr.guildIdx != 0)
+        if (cGuildManager* guilds = GUILDMANAGER)
+            guilds->UpdateGuildExp(mExr.guildIdx, gained, static_cast<float>(guildValue));
+}
+
+bool cPlayer::LevelUp(std::uint8_t levels, std::uint32_t newExp, bool byCommand, std::uint32_t jobChange)
+{
+    const LevelScript* table = LEVELSCRIPT;
+    const std::uint32_t newLevel = std::uint32_t{mCharacter.level} + levels;
+    if (table == nullptr || newLevel > table->mMaxLevel)
+        return false;
+    float kept[5];
+    for (std::size_t i = 0; i < 5; ++i)
+        kept[i] = mStatus.BaseStat(i);
+    mCharacter.level = static_cast<std::uint8_t>(newLevel);
+    mProgress.exp = newExp;
+    CalcAbility();
+    CalcPlayerStatusAll();
+    if (mSavePending)
+        mNextSave = 0;
+    else
+        CharacterUpdate(0, byCommand ? eUPDATE_CHEAT_LEVELUP : eUPDATE_LEVELUP);
+    HPAdd(GetMaxHP(), 0, 0, 0, 0, 0);
+    MPAdd(GetMaxMP(), 0);
+    // The rises of the primary attributes 3, 2, 4, 1 and 5, each cut to 8 bits.
+    std::uint16_t rises[5];
+    const std::size_t order[5] = {2, 1, 3, 0, 4};
+    for (std::size_t i = 0; i < 5; ++i)
+        rises[i] = static_cast<std::uint8_t>(Rounded(mStatus.BaseStat(order[i])) - Rounded(kept[order[i]]));
+    MsgLevelUp up{{NM_PLAYER, NM_PLAYER_LEVELUP}, mCharacter.level, mProgress.exp, {}, mExr.hp, mExr.maxHp,
+                  mExr.mp, mExr.maxMp};
+    std::memcpy(up.rises, rises, sizeof(rises));
+    SendSelf(&up, sizeof(up));
+    const MsgLevelUpNotice notice{{NM_PLAYER, NM_PLAYER_LEVELUP_NOTICE}, GetObjectId(), mCharacter.level, mExr.hp,
+                                  mExr.maxHp, mExr.mp, mExr.maxMp};
+    SendAroundExcept(&notice, sizeof(notice));
+    SendNewQuestList();
+    EventPostLevelUp(true, jobChange);
+    return true;
+}
+
+std::uint32_t cPlayer::ExpDown(float minPercent, float maxPercent)
+{
+    if (mCharacter.level < LOSS_LEVEL)
+        return 0;
+    const LevelRecord* record = ExpRecord(mCharacter.level);
+    if (record == nullptr)
+    {
+        cGameProcess::WriteLog("cPlayer::ExpDown pExpTable[%d][%f,%f][%d] == NULL", GetObjectId(),
+                               static_cast<double>(minPercent), static_cast<double>(maxPercent), mCharacter.level);
+        return 0;
+    }
+    cRandomTable* random = RANDOMTABLE;
+    const double draw = random != nullptr ? random->Next() : 0.0;
+    const float spanFloat = maxPercent * 100.0f - minPercent * 100.0f;
+    const auto span = spanFloat > 0.0f ? static_cast<std::uint32_t>(spanFloat) : 0u;
+    const std::uint32_t n = span != 0 ? static_cast<std::uint32_t>(draw * 1'000'000.0) % span : 0;
+    // The single-precision hundredth, widened: the products keep its error as the extended arithmetic gives it.
+    const long double c = 0.01f;
+    const long double requirement = record->mExp;
+    const auto loss = static_cast<std::uint32_t>(static_cast<std::uint64_t>(minPercent * requirement * c) +
+                                                 static_cast<std::uint64_t>(n * c * requirement * c));
+    if (mProgress.exp >= loss)
+    {
+        mProgress.exp -= loss;
+        return loss;
+    }
+    const std::uint32_t had = mProgress.exp;
+    mProgress.exp = 0;
+    return had;
+}
+
+void cPlayer::SetJob(std::uint32_t job, const std::uint32_t* skills, std::uint8_t count)
+{
+    mCharacter.job = job;
+    SetJobStatusBase();
+    SendNewQuestList();
+    std::vector<char> reply(sizeof(MsgJobChange) + count * sizeof(std::uint32_t));
+    const MsgJobChange head{{NM_PLAYER, NM_PLAYER_JOB}, static_cast<std::uint16_t>(job), count};
+    std::memcpy(reply.data(), &head, sizeof(head));
+    if (count != 0)
+        std::memcpy(reply.data() + sizeof(head), skills, count * sizeof(std::uint32_t));
+    SendSelf(reply.data(), reply.size());
+    cSkillManager* manager = SKILLMANAGER;
+    for (std::uint8_t i = 0; i < count && manager != nullptr; ++i)
+    {
+        const eSkillLearnCode code = manager->AddPlayerHaveSkill(GetObjectId(), skills[i], 0, 0);
+        if (code != eSkillLearnCode::DONE)
+            cGameProcess::WriteLog("cPlayer::SetJob AddPlayerHaveSkill[%d][%d,%d][%d] == false", GetObjectId(),
+                                   skills[i], 0, static_cast<int>(code));
+    }
+    const MsgJobNotice notice{{NM_PLAYER, NM_PLAYER_JOB_NOTICE}, GetObjectId(), static_cast<std::uint16_t>(job)};
+    SendAroundExcept(&notice, sizeof(notice));
+}
+
+void cPlayer::EventPostLevelUp(bool levelUp, std::uint32_t jobChange)
+{
+    sEventPostLevelUpRecord record{};
+    record.characterIdx = static_cast<std::int32_t>(GetObjectId());
+    std::memcpy(record.name, mCharacter.name, sizeof(record.name));
+    record.name[CHARACTER_NAME_UNITS - 1] = 0;
+    record.level = static_cast<std::int8_t>(mCharacter.level);
+    record.job = static_cast<std::int32_t>(mCharacter.job);
+    if (FillLevelUpMail(record, levelUp, jobChange) == 0)
+        return;
+    cGameProcess* game = NETWORK2;
+    PerSocketContext* connection = game != nullptr ? game->MemberConnection(mMemberIdx) : nullptr;
+    if (connection != nullptr && game->PostRequest<SQL_GAME_PROCESS_EVENT_POST_INSERT_LEVELUP_MSG>(connection, record))
+        ++mLevelUpMailsPending;
+}
+
+void cPlayer::CbEventPostLevelUp(const sEventPostLevelUpRecord& record, std::uint32_t requestResult)
+{
+    if (mLevelUpMailsPending == 0)
+        return;
+    --mLevelUpMailsPending;
+    if (requestResult != 0)
+    {
+        cGameProcess::WriteLog("ERROR(%d) - cPlayer::CbEventPostLevelUp - CHARACTER_IDX(=%d), (level:%d) "
+                               "(requstResult:%d)",
+                               requestResult, record.characterIdx, record.level, requestResult);
+        return;
+    }
+    const std::int32_t listed = record.count;
+    const std::int32_t count = std::clamp<std::int32_t>(listed, 0, LEVELUP_MAIL_ENTRIES);
+    for (std::int32_t i = 0; i < count; ++i)
+        if (record.entries[i].result != 0)
+            cGameProcess::WriteLog("ERROR(%d) - cPlayer::CbEventPostLevelUp - CHARACTER_IDX(=%d), (level:%d) "
+                                   "(eventType:%d)",
+                                   record.entries[i].result, record.characterIdx, record.level,
+                                   record.entries[i].type);
+    if (count > 0)
+    {
+        const MsgHead arrival{NM_CHAT, NM_CHAT_POST_ARRIVAL};
+        SendSelf(&arrival, sizeof(arrival));
+    }
+}
+
+bool cPlayer::SkillPointPlus(std::uint16_t points)
+{
+    constexpr std::uint32_t most = std::numeric_limits<std::uint16_t>::max();
+    if (std::uint32_t{mProgress.skillPoints} + points > most ||
+        std::uint32_t{mProgress.totalSkillPoints} + points > most)
+        return false;
+    mProgress.totalSkillPoints = static_cast<std::uint16_t>(mProgress.totalSkillPoints + points);
+    mProgress.skillPoints = static_cast<std::uint16_t>(mProgress.skillPoints + points);
+    WriteCharacterLog(LOG_CHARACTER_CHANGE, "Skill - PointPlus");
+    SendSkillPoint();
+    const MsgSkillPointPlus granted{{NM_PLAYER, NM_PLAYER_SKILL_POINT_PLUS}, points};
+    SendSelf(&granted, sizeof(granted));
+    return true;
+}
+
+std::uint32_t cPlayer::AddForcePoint(std::uint32_t points, bool notify)
+{
+    mProgress.forcePoints = static_cast<std::uint32_t>(
+        std::min<std::uint64_t>(std::uint64_t{mProgress.forcePoints} + points, FORCE_POINT_CAP));
+    if (notify)
+    {
+        const MsgPlayerWord message{{NM_PLAYER, NM_PLAYER_FORCE_POINT}, mProgress.forcePoints};
+        SendSelf(&message, sizeof(message));
+    }
+    return mProgress.forcePoints;
+}
+
+bool cPlayer::SaveForcePoint()
+{
+    sForcePointUpdateRecord record{};
+    record.characterIdx = GetObjectId();
+    record.forcePoints = mProgress.forcePoints;
+    record.result = -1;
+    cGameProcess* game = NETWORK2;
+    PerSocketContext* connection = game != nullptr ? game->MemberConnection(mMemberIdx) : nullptr;
+    return connection != nullptr && game->PostRequest<SQL_GAME_PROCESS_FORCEPOINT_UPDATE>(connection, record);
+}
