@@ -1,7 +1,6 @@
 // A character's death and its revivals: every hit goes through Die; the plain revival in place, at a revival point
 // or by a pending skill, the PvP-field revival and the game master's. The loss is the experience table's share
 // (ExpDown) unless an experience-loss guard takes it; the last loss is kept for an item to pay back.
-#include <algorithm>
 #include <ctime>
 
 #include "GameSrv/core/GameProcess.h"
@@ -100,6 +99,9 @@ std::uint32_t cPlayer::Die(const ObjectKey& attacker, std::uint32_t damage, bool
         died = true;
         WriteCharacterLog(LOG_DEATH, "Die Srv:%d Map:%d MapData:%d, X:%.2f Y:%.2f ", ServerType(), GetMapIndex(),
                           GetFriendMapIndex(), static_cast<double>(GetX()), static_cast<double>(GetY()));
+        // What the field-PvP revival reads of the death; the rest of the field-PvP death rules come with PvP.
+        if (IsFieldPVPMap())
+            SetFieldPvPKiller(attacker);
     }
     if (hitter != nullptr)
         hitter->DeleteDieInfluences(3);
@@ -327,7 +329,9 @@ void cPlayer::PVPMapResurrection()
 
 void cPlayer::CheatRebirth()
 {
-    SetRevivalVitals(std::max(mExr.maxHp, mExr.hp), std::max(mExr.maxMp, mExr.mp));
+    const std::uint32_t maxHp = mExr.maxHp;
+    const std::uint32_t maxMp = mExr.maxMp;
+    SetRevivalVitals(maxHp, maxMp);
     if (!IsChangeState(eOBJECT_STATE_IDLE, 1) || !ChangeState(eOBJECT_STATE_IDLE, 1))
         cGameProcess::WriteLog("Player[%d] CheatRebirth ChangeState( eOBJECT_STATE_IDLE, true ) == false",
                                GetObjectId());

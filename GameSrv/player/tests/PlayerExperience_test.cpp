@@ -34,6 +34,7 @@ protected:
     void SetUp() override
     {
         PlayerWithViewerTest::SetUp();
+        tables.Load();
         LoadExpTable(levels);
         player.SetJob(1000);
         Start(1, 0);
