@@ -29,7 +29,7 @@ struct Posts final : cConsignPosts
 
 class PlayerConsignTest : public ::testing::Test
 {
-protected:
+public:
     void SetUp() override
     {
         ASSERT_TRUE(mItems.AllocItemDefine(1));
