@@ -12,7 +12,7 @@ const cSQLCatalogue& GameRequests()
         for (auto list : {RoomRequests, ItemRequests, CharacterRequests, CharacterValueRequests, InventoryRequests,
                           TalkRequests, ItemPasswordRequests, CharacterResetRequests, GuildRequests,
                           PartyRequests, TradeRequests, SkillRequests, GuildStorageRequests, InfluenceRequests,
-                          PostRequests, ExperienceRequests})
+                          PostRequests, ExperienceRequests, ConsignRequests})
         {
             std::vector<SQLRequest> group = list();
             requests.insert(requests.end(), group.begin(), group.end());

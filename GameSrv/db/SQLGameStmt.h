@@ -4,6 +4,7 @@
 // procedure.
 #include <span>
 
+#include "GameSrv/data/InventoryRecord.h"
 #include "common/db/SQLCatalogue.h"
 #include "common/db/SQLStatement.h"
 
@@ -13,6 +14,9 @@ public:
     // The columns 1 to 17 of an inventory row, in order, into a TB_INVENTORY record: for row sets of items and
     // single item rows alike.
     static std::span<const SQLField> InventoryRowColumns();
+    // Completes an item known by its inventory index from its row (GP_ITEM_AGENT_SELECT_INVENTORY); a look-up that
+    // finds nothing leaves it as it is. It never changes the result of the request that runs it.
+    static void ItemAgentSelectInventory(SQLJob& job, TB_INVENTORY& item);
     // 0x202C: the list, then per character its equipment.
     static SQLRETURN CharacterList(const SQLRequest& request, SQLJob& job);
     // 0x202E: the insert with the starting items, then the level-up mail of a created character.

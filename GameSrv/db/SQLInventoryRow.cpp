@@ -1,4 +1,6 @@
 // The inventory row reader shared by every request that returns items.
+#include <string>
+
 #include "GameSrv/data/InventoryRecord.h"
 #include "GameSrv/db/SQLGameStmt.h"
 
@@ -10,4 +12,17 @@ std::span<const SQLField> cSQLGameStmt::InventoryRowColumns()
                       SQL_COL(I, slotValues[2]), SQL_COL(I, slotValues[3]), SQL_COL(I, slotValues[4]),
                       SQL_COL(I, slotValues[5]), SQL_COL(I, value41), SQL_COL(I, value42), SQL_COL(I, value44),
                       SQL_COL(I, useMark), SQL_COL(I, value46));
+}
+
+void cSQLGameStmt::ItemAgentSelectInventory(SQLJob& job, TB_INVENTORY& item)
+{
+    if (item.idx == 0)
+        return;
+    static const std::string kCall = SQLCallText("GP_ITEM_AGENT_SELECT_INVENTORY", 1);
+    static constexpr SQLField kParams[] = {SQL_IN(TB_INVENTORY, idx)};
+    TB_INVENTORY found = item;
+    job.statement.ClearBindings();
+    if (SQL_SUCCEEDED(RunProcedureRow(job.statement, kCall.c_str(), reinterpret_cast<char*>(&found), kParams,
+                                      InventoryRowColumns())))
+        item = found;
 }

@@ -21,25 +21,11 @@ constexpr SQLField kPostColumns[] = {
     SQL_COL(PostRow, item4.idx),  SQL_COL(PostRow, money),     SQL_COL(PostRow, status2),
 };
 
-// Completes an item known by its index from its inventory row; a look-up that finds nothing leaves it as it is.
-void LookUpItem(SQLJob& job, TB_INVENTORY& item)
-{
-    if (item.idx == 0)
-        return;
-    static const std::string kCall = SQLCallText("GP_ITEM_AGENT_SELECT_INVENTORY", 1);
-    static constexpr SQLField kParams[] = {SQL_IN(TB_INVENTORY, idx)};
-    TB_INVENTORY found = item;
-    job.statement.ClearBindings();
-    if (SQL_SUCCEEDED(RunProcedureRow(job.statement, kCall.c_str(), reinterpret_cast<char*>(&found), kParams,
-                                      cSQLGameStmt::InventoryRowColumns())))
-        item = found;
-}
-
 void LookUpRows(SQLJob& job, PostRow* rows, std::uint32_t count)
 {
     for (std::uint32_t i = 0; i < count && i < POST_PAGE_MAILS; ++i)
         for (TB_INVENTORY* item : {&rows[i].item1, &rows[i].item2, &rows[i].item3, &rows[i].item4})
-            LookUpItem(job, *item);
+            cSQLGameStmt::ItemAgentSelectInventory(job, *item);
 }
 
 SQLRETURN PostSelect(const SQLRequest& request, SQLJob& job)
@@ -153,7 +139,7 @@ std::vector<SQLRequest> PostRequests()
                   POST_ATTACHMENTS),
          {}, PostUpdate},
         {SQL_GAME_PROCESS_POST_DELETE, "GP_POST_DELETE",
-         SQL_FIELDS(SQL_IN(DeleteOne, characterIdx), SQL_IN(DeleteOne, postIdx), SQL_OUT(DeleteOne, result)), 0, {},
-         {}, PostDelete},
+         SQL_FIELDS(SQL_IN(DeleteOne, characterIdx), SQL_IN(DeleteOne, postIdx), SQL_OUT(DeleteOne, result)),
+         SQL_TRANSACTION, {}, {}, PostDelete},
     };
 }

@@ -17,6 +17,7 @@
 #include "GameSrv/data/ItemLedger.h"
 #include "GameSrv/player/ItemAbilities.h"
 #include "GameSrv/player/PlayerInventory.h"
+#include "GameSrv/player/PlayerConsign.h"
 #include "GameSrv/player/PlayerItemPassword.h"
 #include "GameSrv/player/PlayerLooks.h"
 #include "GameSrv/player/PlayerMovement.h"
@@ -646,12 +647,26 @@ private:
     bool PostCafeEventMail();
 
     std::uint32_t mNextAgentCheck = 0;
+    bool mAgentCheckOn = true;
     std::uint32_t mNextMailCheck = 0;
     std::uint32_t mCafeMs = 0;
     std::uint32_t mCafeKind = 0;
     bool mCafeMailPending = false;
     bool mWeightStale = false;
     eSummonedService mSummoned = eSummonedService::None;
+
+    // ======== The consignment agent (PlayerConsign.cpp; the character's side, PlayerConsignWorld.cpp) ========
+public:
+    cPlayerConsign& Consign() { return mConsign; }
+    // The owner's list from its page (NM_NPC 33, 35): false when it did not go.
+    bool ItemAgentOpen(PerSocketContext* connection, std::uint32_t page);
+    // The expiry check's next run, as the agent's answers set it.
+    void SetItemAgentCheck(const ConsignCheck& check);
+    bool IsItemAgentCheckOn() const { return mAgentCheckOn; }
+    std::uint32_t GetNextItemAgentCheck() const { return mNextAgentCheck; }
+
+private:
+    cPlayerConsign mConsign;
 
     // ======== Attack permission and field PvP (PlayerAttack.cpp) ========
 public:

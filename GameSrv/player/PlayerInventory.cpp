@@ -339,3 +339,12 @@ std::vector<ItemWireRecord> cPlayerInventory::ClientRecords() const
     }
     return records;
 }
+
+std::uint16_t cPlayerInventory::FirstEmptyBagSlot(const cItemLedger& ledger) const
+{
+    const std::uint16_t last = Caps().bagEnd;
+    for (std::uint16_t slot = inventory::BAG_FIRST; slot <= last; ++slot)
+        if (!IsUsed(slot) && !ledger.IsPending(slot))
+            return slot;
+    return 0;
+}

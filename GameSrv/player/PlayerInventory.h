@@ -61,6 +61,8 @@ public:
         return slot < inventory::SLOTS ? &mRecords[slot] : nullptr;
     }
     bool IsUsed(std::uint32_t slot) const { return IsInventorySlotUsed(Slot(slot)); }
+    // The first bag slot that holds nothing and that no request of the ledger is filling; 0 when none is.
+    std::uint16_t FirstEmptyBagSlot(const cItemLedger& ledger) const;
 
     // Where `count` units of the define can go from `slot` on: with `stack` a partial stack of the same item
     // (ordinary origin only), the units that fit it in `placed`; without, the first empty slot. The search ends at

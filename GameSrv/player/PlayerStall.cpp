@@ -162,15 +162,6 @@ eStallResult cPlayerStall::Offer(std::uint16_t slot, std::uint16_t count, TB_INV
     return eStallResult::Done;
 }
 
-std::uint16_t cPlayerStall::FirstEmptyBagSlot() const
-{
-    const std::uint16_t last = mInventory.Caps().bagEnd;
-    for (std::uint16_t slot = inventory::BAG_FIRST; slot <= last; ++slot)
-        if (!mInventory.IsUsed(slot) && !mLedger.IsPending(slot))
-            return slot;
-    return 0;
-}
-
 eStallResult cPlayerStall::Buy(std::int32_t buyerIdx, cPlayerStall& seller, std::int32_t sellerIdx,
                                std::uint16_t slot, std::uint16_t count, cStallPosts& posts)
 {
@@ -182,7 +173,7 @@ eStallResult cPlayerStall::Buy(std::int32_t buyerIdx, cPlayerStall& seller, std:
         return offer;
     if (price > mPurse.Money() || price > MONEY_CAP)
         return eStallResult::Refused;
-    const std::uint16_t target = FirstEmptyBagSlot();
+    const std::uint16_t target = mInventory.FirstEmptyBagSlot(mLedger);
     if (target == 0)
         return eStallResult::Refused;
     // The seller's purse is checked after the buyer's own conditions.

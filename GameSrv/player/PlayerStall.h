@@ -120,7 +120,6 @@ private:
     StallChange Change(std::uint8_t protocol, const TB_INVENTORY& record, std::uint32_t price) const;
     // The seller's listing of a purchase: the entry's record and the price in 64 bits, or the refusal.
     eStallResult Offer(std::uint16_t slot, std::uint16_t count, TB_INVENTORY& record, std::int64_t& price);
-    std::uint16_t FirstEmptyBagSlot() const;
 
     cPlayerInventory& mInventory;
     cItemLedger& mLedger;

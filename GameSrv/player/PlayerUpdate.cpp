@@ -25,6 +25,7 @@ bool Passed(std::uint32_t now, std::uint32_t time)
 void cPlayer::ArmUpdateDuties(std::uint32_t now)
 {
     mNextAgentCheck = mConstructionTime + CHECK_EVERY_MS;
+    mAgentCheckOn = true;
     mNextMailCheck = mConstructionTime + CHECK_EVERY_MS;
     mCafeMs = 0;
     mWeightStale = true;
@@ -113,7 +114,7 @@ void cPlayer::StepStop(std::uint32_t now)
 
 void cPlayer::UpdateChecks(std::uint32_t elapsed, std::uint32_t now)
 {
-    if (Passed(now, mNextAgentCheck))
+    if (mAgentCheckOn && Passed(now, mNextAgentCheck))
     {
         mNextAgentCheck = now + CHECK_EVERY_MS;
         PostItemAgentCheck();

@@ -23,7 +23,7 @@ std::vector<GameRequest> Gather()
                       ItemPasswordRequestList, GameShopRequestList, InventoryRequestList, GuildRequestList,
                       PartyRequestList, WaitingRequestList, ShopRequestList, SkillRequestList,
                       StallRequestList, ExchangeRequestList, GuildStorageRequestList, PostRequestList,
-                      ExperienceRequestList})
+                      ExperienceRequestList, ConsignRequestList})
     {
         std::vector<GameRequest> group = list();
         all.insert(all.end(), group.begin(), group.end());
@@ -147,11 +147,8 @@ std::vector<GameRequest> WaitingRequestList()
         LoadingRequest(SQL_GAME_PROCESS_FORTUNE_SELECT, 11),
         // Items, mail, guilds, points and parties.
         ServerRequest(SQL_GAME_PROCESS_ITEM_USE_SKILL),
-        MarkedRequest(SQL_GAME_PROCESS_ITEM_AGENT_SELECT_BY_OWNER, COMMONDB_ITEM_AGENT),
         MarkedRequest(SQL_GAME_PROCESS_ITEM_AGENT_SELECT, COMMONDB_ITEM_AGENT),
         MarkedRequest(SQL_GAME_PROCESS_ITEM_AGENT_SELECT_BY_NAME, COMMONDB_ITEM_AGENT),
-        MarkedRequest(SQL_GAME_PROCESS_ITEM_AGENT_SELECT_BY_TYPE, COMMONDB_ITEM_AGENT),
-        MarkedRequest(SQL_GAME_PROCESS_ITEM_AGENT_SELECT_BY_ALL, COMMONDB_ITEM_AGENT),
         ServerRequest(SQL_GAME_PROCESS_ITEM_USE_GATHERING),
         ServerRequest(SQL_GAME_PROCESS_GUILD_FINANCE),
         ServerRequest(SQL_GAME_PROCESS_FORTUNE_UPDATE),

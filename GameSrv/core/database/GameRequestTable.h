@@ -104,6 +104,7 @@ std::vector<GameRequest> StallRequestList();          // StallResults.cpp
 std::vector<GameRequest> ExchangeRequestList();       // ExchangeResults.cpp
 std::vector<GameRequest> PostRequestList();           // PostResults.cpp
 std::vector<GameRequest> ExperienceRequestList();     // ExperienceResults.cpp
+std::vector<GameRequest> ConsignRequestList();        // ConsignResults.cpp
 
 // NM_ITEM 0: the session's loaded bag (InventoryResults.cpp).
 void SendInventory(cGameProcess& game, PerSocketContext* connection, const clientInfo& session);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "GameSrv/core/requests/ChatTalk.h"
+#include "GameSrv/core/requests/NpcWindowGate.h"
 #include "GameSrv/db/PostRecords.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/player/PlayerPostSubject.h"
@@ -13,40 +14,15 @@
 namespace
 {
 // The refusal codes of a request that changes the mailbox.
-struct MailGate
-{
-    const char* name;
-    std::uint32_t npcLock;  // the NPC check answered NPCTALK_ITEM_LOCKED
-    std::uint32_t npcOther; // any other NPC refusal
-    std::uint32_t itemLock; // the item password is on
-};
+using MailGate = NpcWindowGate;
 constexpr MailGate WRITE_GATE{"NM_CHAT_POST_WRITE_REQ", 6, 7, 6};
 constexpr MailGate DOWNLOAD_GATE{"NM_CHAT_POST_DOWNLOAD_REQ", 3, 4, 3};
 constexpr MailGate DELETE_GATE{"NM_CHAT_POST_DELETE_REQ", 2, 3, 2};
 
-// Whether the player stands at a mailbox: talking to a mail NPC, or, outside an NPC window, free of the item
-// password and at a summoned mailbox. 0, or the refusal code.
+// Whether the player stands at a mailbox. 0, or the refusal code.
 std::uint32_t AtMailbox(cPlayer& player, PerSocketContext* connection, std::uint32_t npcId, const MailGate& gate)
 {
-    if (player.GetStateStop() == eSTOP_NPC_TALK)
-    {
-        const std::uint32_t npc =
-            OBJECTMANAGER != nullptr ? OBJECTMANAGER->IsNpcTalk(npcId, &player, eNPCTALK_MAIL, 0, connection) : 1;
-        if (npc == 0)
-            return 0;
-        cGameProcess::WriteLog("player[%u,%u,%u] return[%u]%s retValue != ERROR_NPC_OPEN_SUCCESS",
-                               player.GetObjectId(), player.GetConnectionKey(), npcId, npc, gate.name);
-        return npc == NPCTALK_ITEM_LOCKED ? gate.npcLock : gate.npcOther;
-    }
-    if (player.ItemPassword().CheckItemPwdLock(gate.itemLock) != 0)
-        return gate.itemLock;
-    if (player.GetStateStop() != eSTOP_SUMMON_PAPER)
-    {
-        cGameProcess::WriteLog("ERROR player[%u,%u,%u] %s GetStateStop() != eSTOP_SUMMON_PAPER", player.GetObjectId(),
-                               player.GetConnectionKey(), npcId, gate.name);
-        return 1;
-    }
-    return 0;
+    return AtNpcWindow(player, connection, npcId, eNPCTALK_MAIL, gate);
 }
 
 bool Answer(cGameProcess& game, const ClientRequest& request, std::uint32_t code)

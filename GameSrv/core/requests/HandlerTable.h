@@ -220,3 +220,5 @@ private:
 [[nodiscard]] bool AddStallHandlers(cHandlerTable& table, std::string& error);
 // NM_ITEM 26 to 43: the item exchange between two characters (ExchangeRequests.cpp).
 [[nodiscard]] bool AddExchangeHandlers(cHandlerTable& table, std::string& error);
+// NM_NPC 33 to 47: the consignment agent (ConsignRequests.cpp).
+[[nodiscard]] bool AddConsignHandlers(cHandlerTable& table, std::string& error);

@@ -56,5 +56,5 @@ bool AddCoreHandlers(cHandlerTable& table, std::string& error)
            AddPlayerExtHandlers(table, error) && AddTrialHandlers(table, error) && AddPartyHandlers(table, error) &&
            AddItemHandlers(table, error) && AddNpcHandlers(table, error) && AddGuildHandlers(table, error) &&
            AddStallHandlers(table, error) && AddExchangeHandlers(table, error) && AddGuildStorageHandlers(table, error) &&
-           AddSkillHandlers(table, error);
+           AddSkillHandlers(table, error) && AddConsignHandlers(table, error);
 }

@@ -4,7 +4,8 @@
 // reset and rename; the inventory loads of the selection (bag, cool times, bills, shortcut bar) and the deletion
 // of a refused row; the NPC shop's sale and purchase, the exchange and the stall purchase, each with the purses in
 // one transaction; the learned skills with their cool times; the mailbox, whose written mails and downloads move
-// items and money in one transaction.
+// items and money in one transaction; the consignment agent, whose entries, purchases and fees move items and
+// money in one transaction.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -16,6 +17,7 @@
 #include "GameSrv/db/CharacterRecords.h"
 #include "GameSrv/db/CharacterResetRecords.h"
 #include "GameSrv/db/CharacterValueRecords.h"
+#include "GameSrv/db/ConsignRecords.h"
 #include "GameSrv/db/ExchangeRecords.h"
 #include "GameSrv/db/GameRecords.h"
 #include "GameSrv/db/InventoryRecords.h"
@@ -1473,4 +1475,213 @@ TEST_F(SQLCharacterRequests, ForcePointsAreSavedAndComeBackAtTheSelection)
     force.characterIdx = 0x7FFFFFF0;
     ASSERT_TRUE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_FORCEPOINT_UPDATE, save, sizeof(force))));
     EXPECT_EQ(force.result, 1);
+}
+
+TEST_F(SQLCharacterRequests, AConsignmentPaysItsFeeIsTakenBackBoughtByMailOrExpiresToItsOwner)
+{
+    const std::int32_t seller = Create(mName);
+    const std::int32_t buyer = Create(mName + "b");
+    ASSERT_GT(seller, 0);
+    ASSERT_GT(buyer, 0);
+    const std::string from = std::to_string(seller);
+    const std::string to = std::to_string(buyer);
+    const std::string purse = "SELECT money FROM TB_CHARACTER WHERE character_idx = ";
+    Exec("UPDATE TB_CHARACTER SET money = 1499 WHERE character_idx = " + from);
+    Exec("UPDATE TB_CHARACTER SET money = 10 WHERE character_idx = " + to);
+    const std::int32_t potions = static_cast<std::int32_t>(
+        Query("SELECT inventory_idx FROM TB_INVENTORY WHERE slot = 35 AND character_idx = " + from));
+    ASSERT_GT(potions, 0);
+    const std::string where = "FROM TB_INVENTORY WHERE inventory_idx = " + std::to_string(potions);
+    const std::string entries = "SELECT COUNT(*) FROM TB_ITEM_AGENT WHERE APPLY = 0 AND owner_idx = " + from;
+
+    Buffer buffer;
+    auto& insert = buffer.As<sItemAgentInsertRecord>();
+    const auto consign = [&](std::int32_t row) {
+        std::memset(&insert, 0, sizeof(insert));
+        insert.characterIdx = seller;
+        insert.item.idx = row;
+        insert.hours = 72;
+        insert.unitPrice = 10;
+        insert.page = 1;
+        insert.result = -1;
+        return Run(SQL_GAME_PROCESS_ITEM_AGENT_INSERT, buffer, offsetof(sItemAgentInsertRecord, rows));
+    };
+    // The stack leaves the bag before the fee, which the purse cannot pay: the whole request rolls back.
+    EXPECT_FALSE(SQL_SUCCEEDED(consign(potions)));
+    EXPECT_EQ(Query("SELECT character_idx * 1000 + slot " + where), seller * 1000 + 35);
+    EXPECT_EQ(Query(purse + from), 1499);
+    EXPECT_EQ(Query(entries), 0);
+    // A row that is not the seller's fails alike.
+    Exec("UPDATE TB_CHARACTER SET money = 5000 WHERE character_idx = " + from);
+    EXPECT_FALSE(SQL_SUCCEEDED(consign(potions + 100000)));
+    EXPECT_EQ(Query(purse + from), 5000);
+
+    ASSERT_TRUE(SQL_SUCCEEDED(consign(potions)));
+    EXPECT_EQ(insert.result, 0);
+    EXPECT_GT(insert.nextMs, 71 * 3'600'000);
+    EXPECT_EQ(Query(purse + from), 3500);
+    EXPECT_EQ(Query("SELECT character_idx * 10 + place " + where), 6);
+    ASSERT_EQ(insert.count, 1u);
+    EXPECT_EQ(insert.page, 1);
+    EXPECT_EQ(insert.rows[0].item.idx, potions);
+    EXPECT_EQ(insert.rows[0].item.itemId, 20001);
+    EXPECT_EQ(insert.rows[0].item.count, 5);
+    EXPECT_EQ(insert.rows[0].unitPrice, 10);
+    EXPECT_GT(insert.rows[0].timeLeft, 71 * 3600);
+    const std::int32_t entry = insert.rows[0].agentIdx;
+
+    auto& remove = buffer.As<sItemAgentDeleteRecord>();
+    const auto takeBack = [&](std::int16_t slot) {
+        std::memset(&remove, 0, sizeof(remove));
+        remove.characterIdx = seller;
+        remove.agentIdx = entry;
+        remove.slot = slot;
+        remove.page = 1;
+        remove.result = -1;
+        return Run(SQL_GAME_PROCESS_ITEM_AGENT_DELETE, buffer, offsetof(sItemAgentDeleteRecord, rows));
+    };
+    // Into a slot the seller fills: the entry and the row stay at the agent.
+    const std::int16_t taken = static_cast<std::int16_t>(Query(
+        "SELECT slot FROM TB_INVENTORY WHERE place = 0 AND slot >= 33 AND character_idx = " + from + " LIMIT 1"));
+    EXPECT_FALSE(SQL_SUCCEEDED(takeBack(taken)));
+    EXPECT_EQ(Query(entries), 1);
+    EXPECT_EQ(Query("SELECT place " + where), 6);
+    ASSERT_TRUE(SQL_SUCCEEDED(takeBack(120)));
+    EXPECT_EQ(remove.result, 0);
+    EXPECT_EQ(remove.item.idx, potions);
+    EXPECT_EQ(remove.item.slot, 120);
+    EXPECT_EQ(remove.item.count, 5);
+    EXPECT_EQ(remove.count, 0u);
+    EXPECT_EQ(Query("SELECT character_idx * 1000 + slot " + where), seller * 1000 + 120);
+    // Taken once.
+    ASSERT_TRUE(SQL_SUCCEEDED(takeBack(121)));
+    EXPECT_EQ(remove.result, 5);
+
+    // On sale again, found by the seller's name.
+    Exec("UPDATE TB_INVENTORY SET slot = 35 " + where);
+    ASSERT_TRUE(SQL_SUCCEEDED(consign(potions)));
+    auto& market = buffer.As<sItemAgentByAllRecord>();
+    std::memset(&market, 0, sizeof(market));
+    market.search.page = 1;
+    SetName(market.search.name, mName);
+    ASSERT_TRUE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_ITEM_AGENT_SELECT_BY_ALL, buffer,
+                                  offsetof(sItemAgentByAllRecord, rows))));
+    ASSERT_GE(market.count, 1u);
+    EXPECT_EQ(market.rows[0].item.idx, potions);
+    EXPECT_EQ(market.rows[0].seller[0], static_cast<char16_t>(mName[0]));
+    const std::int32_t onSale = market.rows[0].agentIdx;
+
+    auto& buy = buffer.As<sItemAgentUpdateRecord>();
+    const auto purchase = [&](std::int32_t who) {
+        std::memset(&buy, 0, sizeof(buy));
+        buy.characterIdx = who;
+        buy.agentIdx = onSale;
+        buy.slot = 40;
+        buy.search.page = 1;
+        buy.result = -1;
+        return Run(SQL_GAME_PROCESS_ITEM_AGENT_UPDATE, buffer, offsetof(sItemAgentUpdateRecord, rows));
+    };
+    const std::string mailed = "SELECT COUNT(*) FROM TB_POST WHERE item1 = " + std::to_string(potions);
+    // A purse of 10 cannot pay 5 x 10; the seller cannot buy his own entry: nothing moves.
+    ASSERT_TRUE(SQL_SUCCEEDED(purchase(buyer)));
+    EXPECT_EQ(buy.result, 6);
+    ASSERT_TRUE(SQL_SUCCEEDED(purchase(seller)));
+    EXPECT_EQ(buy.result, 5);
+    EXPECT_EQ(Query("SELECT place " + where), 6);
+    EXPECT_EQ(Query(mailed), 0);
+
+    Exec("UPDATE TB_CHARACTER SET money = 80 WHERE character_idx = " + to);
+    ASSERT_TRUE(SQL_SUCCEEDED(purchase(buyer)));
+    EXPECT_EQ(buy.result, 0);
+    EXPECT_EQ(buy.price, 50);
+    EXPECT_EQ(buy.sellerIdx, seller);
+    EXPECT_EQ(buy.bought.idx, potions);
+    EXPECT_EQ(buy.bought.count, 5);
+    EXPECT_EQ(buy.sold.itemId, 20001);
+    EXPECT_EQ(Query(purse + to), 30);
+    EXPECT_EQ(Query(purse + from), 2000);
+    EXPECT_EQ(Query("SELECT character_idx * 10 + place " + where), 5);
+    EXPECT_EQ(Query(mailed + " AND receiver_idx = " + to), 1);
+    EXPECT_EQ(Query("SELECT SUM(money) FROM TB_POST WHERE receiver_idx = " + from), 50);
+    // Sold once.
+    ASSERT_TRUE(SQL_SUCCEEDED(purchase(buyer)));
+    EXPECT_EQ(buy.result, 4);
+    EXPECT_EQ(Query(purse + to), 30);
+
+    // An entry whose time ran out comes back by mail at the owner's check; none left turns the check off.
+    const std::int32_t other = static_cast<std::int32_t>(Query(
+        "SELECT inventory_idx FROM TB_INVENTORY WHERE place = 0 AND slot >= 33 AND character_idx = " + from +
+        " LIMIT 1"));
+    ASSERT_GT(other, 0);
+    ASSERT_TRUE(SQL_SUCCEEDED(consign(other)));
+    Exec("UPDATE TB_ITEM_AGENT SET expires_at = NOW() - INTERVAL 1 HOUR WHERE APPLY = 0 AND owner_idx = " + from);
+    auto& check = buffer.As<sItemAgentCheckRecord>();
+    check = {seller, -1, -1, -1};
+    ASSERT_TRUE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_ITEM_AGENT_CHECK, buffer, sizeof(check))));
+    EXPECT_EQ(check.result, 0);
+    EXPECT_EQ(check.returned, 1);
+    EXPECT_EQ(check.nextMs, 0);
+    EXPECT_EQ(Query(entries), 0);
+    EXPECT_EQ(Query("SELECT COUNT(*) FROM TB_POST WHERE item1 = " + std::to_string(other) + " AND receiver_idx = " +
+                    from),
+              1);
+    EXPECT_EQ(Query("SELECT character_idx * 10 + place FROM TB_INVENTORY WHERE inventory_idx = " +
+                    std::to_string(other)),
+              5);
+}
+
+TEST_F(SQLCharacterRequests, ADeletedMailSendsWhatItStillHoldsBackToItsWriter)
+{
+    const std::int32_t sender = Create(mName);
+    const std::int32_t receiver = Create(mName + "b");
+    ASSERT_GT(sender, 0);
+    ASSERT_GT(receiver, 0);
+    const std::string from = std::to_string(sender);
+    const std::string to = std::to_string(receiver);
+    Exec("UPDATE TB_CHARACTER SET money = 5000 WHERE character_idx = " + from);
+    const std::int32_t potions = static_cast<std::int32_t>(
+        Query("SELECT inventory_idx FROM TB_INVENTORY WHERE slot = 35 AND character_idx = " + from));
+    ASSERT_GT(potions, 0);
+
+    Buffer buffer;
+    auto& mail = buffer.As<sPostInsertRecord>();
+    SetName(mail.receiver, mName + "b");
+    SetName(mail.sender, mName);
+    mail.kind = POST_KIND_PLAYER;
+    mail.senderIdx = sender;
+    mail.items[0].idx = potions;
+    mail.money = 1000;
+    mail.fee = 400;
+    mail.result = -1;
+    ASSERT_TRUE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_POST_INSERT, buffer, sizeof(mail))));
+    ASSERT_EQ(mail.result, 0);
+    const std::string sent = "SELECT post_idx FROM TB_POST WHERE STATUS <> 2 AND receiver_idx = ";
+    const std::int32_t posted = static_cast<std::int32_t>(Query(sent + to));
+    ASSERT_GT(posted, 0);
+
+    auto& remove = buffer.As<sPostDeleteRecord>();
+    const auto drop = [&](std::int32_t character, std::int32_t post) {
+        std::memset(&remove, 0, sizeof(remove));
+        remove.characterIdx = character;
+        remove.posts[0] = post;
+        remove.page = 1;
+        remove.result = -1;
+        return Run(SQL_GAME_PROCESS_POST_DELETE, buffer, offsetof(sPostDeleteRecord, rows));
+    };
+    // The receiver deletes it unopened: the stack and the money go back to the writer, nothing stays unowned.
+    ASSERT_TRUE(SQL_SUCCEEDED(drop(receiver, posted)));
+    EXPECT_EQ(remove.result, 0);
+    EXPECT_EQ(Query(sent + to), -1);
+    const std::int32_t returned = static_cast<std::int32_t>(Query(sent + from));
+    ASSERT_GT(returned, 0);
+    const std::string back = " FROM TB_POST WHERE post_idx = " + std::to_string(returned);
+    EXPECT_EQ(Query("SELECT item1" + back), potions);
+    EXPECT_EQ(Query("SELECT money" + back), 1000);
+    EXPECT_EQ(Query("SELECT sender_idx" + back), 0);
+    EXPECT_EQ(Query("SELECT item1 + money FROM TB_POST WHERE post_idx = " + std::to_string(posted)), 0);
+    // The returned mail has no writer to go back to: it stays until its items and money are taken.
+    ASSERT_TRUE(SQL_SUCCEEDED(drop(sender, returned)));
+    EXPECT_EQ(remove.result, 2);
+    EXPECT_EQ(Query("SELECT STATUS" + back), 0);
+    EXPECT_EQ(Query("SELECT item1" + back), potions);
 }

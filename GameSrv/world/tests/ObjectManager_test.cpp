@@ -127,7 +127,7 @@ protected:
 
 TEST_F(ObjectManagerTest, InitPlacesTheSampleNpcsOnTheGrid)
 {
-    EXPECT_EQ(objects.GetNpcMap().size(), 8u);
+    EXPECT_EQ(objects.GetNpcMap().size(), 9u);
     cNpc* npc = objects.GetNpc(1001);
     ASSERT_NE(npc, nullptr);
     EXPECT_EQ(grid.GetNpc(1001), npc);
@@ -135,22 +135,22 @@ TEST_F(ObjectManagerTest, InitPlacesTheSampleNpcsOnTheGrid)
     EXPECT_EQ(objects.GetObject(eOBJECTTYPE_NPC, 1001), npc);
     EXPECT_EQ(objects.GetNpc(2001)->GetMapIndex(), 2);
 
-    // A player entering map 1 gets its six NPCs in one list, and the NPCs of his window one by one.
+    // A player entering map 1 gets its seven NPCs in one list, and the NPCs of his window one by one.
     cSendRecorder sent;
     cTestObject player(eOBJECTTYPE_PLAYER, 7, 1, 6000.0f, 6000.0f, 77);
     ASSERT_TRUE(grid.AddPlayer(&player));
     ASSERT_FALSE(sent.sent.empty());
     const std::vector<std::uint8_t>& list = sent.sent.front().payload;
-    ASSERT_EQ(list.size(), sizeof(MsgNpcListHead) + sizeof(NpcWireRecord) * 6u);
+    ASSERT_EQ(list.size(), sizeof(MsgNpcListHead) + sizeof(NpcWireRecord) * 7u);
     const auto head = SentRecord<MsgNpcListHead>(list);
     EXPECT_EQ(head.head.category, NM_NPC);
     EXPECT_EQ(head.head.protocol, NM_NPC_LIST);
-    EXPECT_EQ(head.count, 6u);
+    EXPECT_EQ(head.count, 7u);
     std::size_t appears = 0;
     for (const SentMessage& message : sent.sent)
         appears += message.key == 77 && message.payload.size() == sizeof(MsgNpcAppear) &&
                    message.payload[1] == NM_NPC_APPEAR;
-    EXPECT_EQ(appears, 6u);
+    EXPECT_EQ(appears, 7u);
     EXPECT_TRUE(grid.RemovePlayer(&player));
 }
 

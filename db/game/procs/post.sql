@@ -4,7 +4,7 @@
 --   GP_POST_INSERT         0 sent, 1 no such receiver, 2 the receiver is the sender
 --   GP_POST_UPDATE         0 taken, 1 no such mail of the character
 --   GP_POST_UPDATE_STATUS  0 marked, 1 no such mail
---   GP_POST_DELETE         0 deleted, 1 no such mail
+--   GP_POST_DELETE         0 deleted, 1 no such mail, 2 items or money left that have no sender to go back to
 -- A row or a sum that does not match what the request names raises: the whole request rolls back.
 DELIMITER //
 
@@ -150,11 +150,34 @@ BEGIN
     END IF;
 END //
 
+-- A mail that still holds items or money goes back with them to the character who wrote it, as a mail of no
+-- sender (so that it cannot bounce); one without such a sender is kept until its receiver takes them.
 CREATE OR REPLACE PROCEDURE GP_POST_DELETE(IN p_character_idx INT, IN p_post_idx INT, OUT p_result INT)
 BEGIN
-    UPDATE TB_POST SET STATUS = 2
-     WHERE post_idx = p_post_idx AND receiver_idx = p_character_idx AND STATUS <> 2;
-    SET p_result = IF(ROW_COUNT() = 1, 0, 1);
+    DECLARE v_found INT DEFAULT 0;
+    DECLARE v_sender, v_item1, v_item2, v_item3 INT DEFAULT 0;
+    DECLARE v_money BIGINT DEFAULT 0;
+    DECLARE v_name VARCHAR(16) DEFAULT '';
+    SELECT 1, sender_idx, item1, item2, item3, money INTO v_found, v_sender, v_item1, v_item2, v_item3, v_money
+      FROM TB_POST WHERE post_idx = p_post_idx AND receiver_idx = p_character_idx AND STATUS <> 2
+       FOR UPDATE;
+    IF v_found = 0 THEN
+        SET p_result = 1;
+    ELSEIF v_item1 = 0 AND v_item2 = 0 AND v_item3 = 0 AND v_money <= 0 THEN
+        UPDATE TB_POST SET STATUS = 2 WHERE post_idx = p_post_idx;
+        SET p_result = 0;
+    ELSEIF v_sender = 0 OR v_sender = p_character_idx
+        OR NOT EXISTS (SELECT 1 FROM TB_CHARACTER WHERE character_idx = v_sender) THEN
+        SET p_result = 2;
+    ELSE
+        SELECT name INTO v_name FROM TB_CHARACTER WHERE character_idx = p_character_idx;
+        INSERT INTO TB_POST (receiver_idx, sender_idx, sender_name, kind, kind2, title, body, item1, item2, item3,
+                             money, STATUS, taken)
+        VALUES (v_sender, 0, IFNULL(v_name, ''), 14, 0, 'Returned', '', v_item1, v_item2, v_item3, v_money, 0, 0);
+        UPDATE TB_POST SET STATUS = 2, item1 = 0, item2 = 0, item3 = 0, money = 0, taken = 1
+         WHERE post_idx = p_post_idx;
+        SET p_result = 0;
+    END IF;
 END //
 
 DELIMITER ;

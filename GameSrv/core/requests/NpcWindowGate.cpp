@@ -1,0 +1,30 @@
+#include "GameSrv/core/requests/NpcWindowGate.h"
+
+#include "GameSrv/core/GameProcess.h"
+#include "GameSrv/player/Player.h"
+#include "GameSrv/protocol/NpcProtocol.h"
+#include "GameSrv/world/ObjectManager.h"
+
+std::uint32_t AtNpcWindow(cPlayer& player, PerSocketContext* connection, std::uint32_t npcId, std::uint32_t talkType,
+                          const NpcWindowGate& gate)
+{
+    if (player.GetStateStop() == eSTOP_NPC_TALK)
+    {
+        const std::uint32_t npc =
+            OBJECTMANAGER != nullptr ? OBJECTMANAGER->IsNpcTalk(npcId, &player, talkType, 0, connection) : 1;
+        if (npc == 0)
+            return 0;
+        cGameProcess::WriteLog("player[%u,%u,%u] return[%u]%s retValue != ERROR_NPC_OPEN_SUCCESS",
+                               player.GetObjectId(), player.GetState(), player.GetStopState(), npc, gate.name);
+        return npc == NPCTALK_ITEM_LOCKED ? gate.npcLock : gate.npcOther;
+    }
+    if (player.ItemPassword().CheckItemPwdLock(gate.itemLock) != 0)
+        return gate.itemLock;
+    if (player.GetStateStop() != eSTOP_SUMMON_PAPER)
+    {
+        cGameProcess::WriteLog("ERROR player[%u,%u,%u] %s GetStateStop() != eSTOP_SUMMON_PAPER", player.GetObjectId(),
+                               player.GetState(), player.GetStopState(), gate.name);
+        return 1;
+    }
+    return 0;
+}

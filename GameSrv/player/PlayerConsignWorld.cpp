@@ -1,0 +1,31 @@
+// The character's side of the consignment agent: the owner's list an agent opens and the frame update's expiry
+// check.
+#include <algorithm>
+#include <cstdint>
+
+#include "GameSrv/core/GameProcess.h"
+#include "GameSrv/core/session/ClientInfo.h"
+#include "GameSrv/db/ConsignRecords.h"
+#include "GameSrv/player/Player.h"
+
+bool cPlayer::PostItemAgentCheck()
+{
+    cGameProcess* game = NETWORK2;
+    return game &&
+           game->Post<SQL_GAME_PROCESS_ITEM_AGENT_CHECK>(sItemAgentCheckRecord{static_cast<std::int32_t>(GetCharacterIdx()), 0, 0, 0});
+}
+
+bool cPlayer::ItemAgentOpen(PerSocketContext* connection, std::uint32_t page)
+{
+    cGameProcess* game = NETWORK2;
+    sItemAgentOwnerRecord record{};
+    record.characterIdx = static_cast<std::int32_t>(GetCharacterIdx());
+    record.page = static_cast<std::int32_t>(std::clamp<std::uint32_t>(page, 1, INT32_MAX));
+    return game && game->Post<SQL_GAME_PROCESS_ITEM_AGENT_SELECT_BY_OWNER>(connection, record, COMMONDB_ITEM_AGENT);
+}
+
+void cPlayer::SetItemAgentCheck(const ConsignCheck& check)
+{
+    mAgentCheckOn = check.enabled;
+    mNextAgentCheck = check.next;
+}
