@@ -1,5 +1,5 @@
 // The influences a character bears: their filing when the skill manager adds or ends one, the questions other
-// parts ask of them, their time across map changes and their end at death.
+// parts ask of them, their time across map changes, their end at death and their saves.
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/skill/SkillManager.h"
@@ -30,6 +30,13 @@ void cPlayer::EraseSkillInfluence(std::uint32_t uniqueIdx)
     const cInfluenceObject* influence = influences->Map().Find(uniqueIdx);
     const sInfluenceInfo* script =
         influence != nullptr ? influences->World().Script(influence->GetInfluenceIdx()) : nullptr;
+    // A paid influence, or one with a stored row, that ends in play has its row stored ended; after the logout
+    // save has written them all, nothing more is written.
+    if (influence != nullptr && influences->Saves() != nullptr &&
+        !influences->Saves()->IsSavedAtLogout(GetObjectId()) &&
+        (script == nullptr || script->mKind != eINFKIND_FIXED) &&
+        ((script != nullptr && script->mKind == eINFKIND_PAID) || influence->GetDbIndex() != 0))
+        influences->Saves()->SavePlayerInfluence(GetObjectId(), uniqueIdx, 1);
     mInfluenceList.Erase(uniqueIdx, influence, script, influences->Map(), GetObjectId());
 }
 
@@ -197,4 +204,16 @@ std::vector<StatusPlusAdd> cPlayer::InfluenceStatusAdds() const
         }
     }
     return adds;
+}
+
+bool cPlayer::IsInfluenceSaving() const
+{
+    cSkillManager* skills = SKILLMANAGER;
+    return skills != nullptr && skills->InfluenceSaves().IsSaving(GetObjectId());
+}
+
+void cPlayer::SaveCashInfluences(std::uint32_t now)
+{
+    if (cSkillManager* skills = SKILLMANAGER; skills != nullptr && !IsMapChange() && IsGameIn())
+        skills->InfluenceSaves().CycleSaveIfDue(GetObjectId(), now);
 }

@@ -1,4 +1,4 @@
-// The player's part in features not built yet (items, trade, stalls, tarot, duels, quests, friends, influences,
+// The player's part in features not built yet (items, trade, stalls, tarot, duels, quests, friends,
 // revival, internet-cafe benefits): these operations do nothing so far.
 #include "GameSrv/player/Player.h"
 
@@ -12,11 +12,6 @@ void cPlayer::CancelDuelRequest()
 }
 
 bool cPlayer::IsRequest() const
-{
-    return false;
-}
-
-bool cPlayer::IsInfluenceSaving() const
 {
     return false;
 }

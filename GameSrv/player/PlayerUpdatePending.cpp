@@ -1,5 +1,5 @@
 // The frame update's duties of features not built yet (tarot, disjoin, enhancement, crafting, influence
-// lists, time events, item gets, item weights, item duties, cash influences, the
+// lists, time events, item gets, item weights, item duties, the
 // summoned-monster check, the internet-cafe event mail): these operations do nothing so far.
 #include "GameSrv/player/Player.h"
 
@@ -37,10 +37,6 @@ void cPlayer::UpdateCarriedWeight()
 }
 
 void cPlayer::UpdateDutyItem()
-{
-}
-
-void cPlayer::SaveCashInfluences(std::uint32_t)
 {
 }
 

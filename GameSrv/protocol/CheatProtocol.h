@@ -25,6 +25,9 @@ enum eCheatProtocol : std::uint8_t
     NM_CHEAT_ITEM_INSERTED = 69,        // u32 0, u8 n, n records once stored
     NM_CHEAT_INVENTORY_RESET = 103,     // no body -> 104
     NM_CHEAT_INVENTORY_RESET_DONE = 104, // u32 0, u32 n, n x u16 slots once stored
+    NM_CHEAT_INFLUENCE = 78,            // u32 character, u32 influence -> 80 to that player, or 79 u32 1
+    NM_CHEAT_INFLUENCE_FAIL = 79,
+    NM_CHEAT_INFLUENCE_ADDED = 80,      // u32 influence
 };
 
 // Refusals of the game master's item creation (69) and bag reset (104).
@@ -44,6 +47,23 @@ enum class eCheatRefusal : std::uint32_t
 };
 
 #pragma pack(push, 1)
+// NM_CHEAT 78: a game master gives a player an influence, cast by himself.
+struct MsgCheatInfluenceReq
+{
+    MsgHead head;
+    std::uint32_t characterIdx;
+    std::uint32_t influenceIdx;
+};
+static_assert(sizeof(MsgCheatInfluenceReq) == 10);
+
+// NM_CHEAT 80, to the player who received it.
+struct MsgCheatInfluenceAdded
+{
+    MsgHead head;
+    std::uint32_t influenceIdx;
+};
+static_assert(sizeof(MsgCheatInfluenceAdded) == 6);
+
 // NM_CHEAT 68: `count` units of an item into the bag's first empty slots, with a level and six words (the spread
 // and the five cards).
 // NM_CHEAT 2: the game master's speed level.

@@ -199,8 +199,14 @@ void cSkillManager::ErasePlayerSkillInfluence(const ObjectKey& key, std::uint32_
         bearer->CalcStatus();
 }
 
-void cSkillManager::CheckActInfluence(std::uint32_t, cBaseObject*, std::uint32_t)
+void cSkillManager::CheckActInfluence(std::uint32_t trigger, cBaseObject* player, cBaseObject* target)
 {
+    mActInfluences.CheckActInfluence(trigger, player, target);
+}
+
+void cSkillManager::CheckSkillActInfluence(std::uint32_t activeIdx, cBaseObject* player, cBaseObject* target)
+{
+    mActInfluences.CheckSkillActInfluence(activeIdx, player, target);
 }
 
 void cSkillManager::SendAddSynMsgInfluenceToPlayer(std::uint32_t connectionKey, std::uint32_t playerId)

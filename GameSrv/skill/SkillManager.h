@@ -10,6 +10,8 @@
 
 #include "GameSrv/skill/PlayerHaveSkills.h"
 #include "GameSrv/skill/SkillLearn.h"
+#include "GameSrv/skill/influence/GameActInfluenceWorld.h"
+#include "GameSrv/skill/influence/GameInfluenceSaveLink.h"
 #include "GameSrv/skill/influence/GameInfluenceWorld.h"
 #include "GameSrv/skill/influence/SkillInfluences.h"
 #include "GameSrv/world/ObjectKey.h"
@@ -36,8 +38,11 @@ public:
     void CastSkillCancel(const ObjectKey& key, std::uint8_t flag, std::uint8_t kind);
     // One influence of a player ends at once (a ridden vehicle's ends the ride).
     void ErasePlayerSkillInfluence(const ObjectKey& key, std::uint32_t influence, std::uint8_t flag);
-    // The influences triggered by an action of the object (3: being hit).
-    void CheckActInfluence(std::uint32_t kind, cBaseObject* object, std::uint32_t flag);
+    // The player's action-triggered influences: trigger 1 a skill use or attack on the target, 3 his death (no
+    // target).
+    void CheckActInfluence(std::uint32_t trigger, cBaseObject* player, cBaseObject* target);
+    // The action-triggered influence a used skill step names (its active-influence index).
+    void CheckSkillActInfluence(std::uint32_t activeIdx, cBaseObject* player, cBaseObject* target);
     // The player's influences to one viewer.
     void SendAddSynMsgInfluenceToPlayer(std::uint32_t connectionKey, std::uint32_t playerId);
     // A monster's attack with its skill of this attack type on the target: false when it did not start (no
@@ -49,6 +54,10 @@ public:
     bool AddInfluence(cBaseObject* object, std::uint32_t influenceIdx);
     // Every live influence, its application, removal and lists.
     cSkillInfluences& Influences() { return mInfluences; }
+    // A player's influences across logins: their saves and their restore.
+    cInfluenceSaves& InfluenceSaves() { return mInfluenceSaves; }
+    // The players' action-triggered influences.
+    cActInfluences& ActInfluences() { return mActInfluences; }
 
     // ---- learned skills, by player id ----
     // The game clock: the sum of the frames' elapsed times in ms, as the last frame gave it.
@@ -79,6 +88,10 @@ private:
     std::unique_ptr<cSkillScript> mSkillScript;
     cGameInfluenceWorld mInfluenceWorld;
     cSkillInfluences mInfluences{mInfluenceWorld};
+    cGameInfluenceSaveLink mInfluenceSaveLink;
+    cInfluenceSaves mInfluenceSaves{mInfluences, mInfluenceSaveLink};
+    cGameActInfluenceWorld mActInfluenceWorld;
+    cActInfluences mActInfluences{mInfluences, mActInfluenceWorld};
     std::uint32_t mGameClock = 0;
     std::unordered_map<std::uint32_t, cPlayerHaveSkills> mPlayerHaveSkillMap;
 };

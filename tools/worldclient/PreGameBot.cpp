@@ -5,6 +5,24 @@
 #include "GameSrv/protocol/PlayerProtocol.h"
 #include "GameSrv/protocol/UserProtocol.h"
 
+namespace
+{
+// NM_SKILL 1: u8 count, then the entries the frame really holds.
+std::vector<InfluenceListEntry> InfluenceList(const ReceivedFrame& frame)
+{
+    std::vector<InfluenceListEntry> entries;
+    const auto count = RecordAt<std::uint8_t>(frame, sizeof(MsgHead));
+    for (std::size_t i = 0; count && i < *count; ++i)
+    {
+        const auto entry = RecordAt<InfluenceListEntry>(frame, sizeof(MsgHead) + 1 + i * sizeof(InfluenceListEntry));
+        if (!entry)
+            break;
+        entries.push_back(*entry);
+    }
+    return entries;
+}
+} // namespace
+
 cPreGameBot::cPreGameBot(const ScrambleTable& table, std::uint32_t loginIdx, std::uint32_t memberIdx,
                          std::uint32_t timeoutMs)
     : mClient(table, timeoutMs), mLoginIdx(loginIdx), mMemberIdx(memberIdx)
@@ -36,6 +54,8 @@ std::optional<ReceivedFrame> cPreGameBot::ReadMessage(std::uint8_t category, std
         if (head->category == NM_PLAYER && head->protocol == NM_PLAYER_DETAIL)
             if (const auto record = RecordAt<MsgPlayerDetail>(*frame))
                 mDetail = record;
+        if (head->category == NM_SKILL && head->protocol == NM_SKILL_INFLUENCE_LIST)
+            mInfluences = InfluenceList(*frame);
     }
 }
 

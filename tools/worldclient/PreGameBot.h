@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "GameSrv/protocol/InfluenceProtocol.h"
 #include "GameSrv/protocol/PlayerProtocol.h"
 #include "GameSrv/protocol/UserProtocol.h"
 #include "tools/worldclient/WorldClient.h"
@@ -39,6 +40,8 @@ public:
     const std::optional<MsgPlayerInfo>& Character() const { return mCharacter; }
     // The detail record (NM_PLAYER 6) received on the way into the world, if any.
     const std::optional<MsgPlayerDetail>& Detail() const { return mDetail; }
+    // The character's own influences without a guard (NM_SKILL 1) as the selection listed them; none before.
+    const std::vector<InfluenceListEntry>& Influences() const { return mInfluences; }
     // The character's move speed in units a second, as the world entry's detail record gave it; nothing before.
     std::optional<float> MoveSpeed() const
     {
@@ -64,5 +67,6 @@ private:
     std::uint32_t mMemberIdx;
     std::optional<MsgPlayerInfo> mCharacter;
     std::optional<MsgPlayerDetail> mDetail;
+    std::vector<InfluenceListEntry> mInfluences;
     std::string mError;
 };

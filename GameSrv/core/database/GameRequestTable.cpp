@@ -12,6 +12,8 @@
 
 // The guild storage's answers (GuildStorageResults.cpp).
 std::vector<GameRequest> GuildStorageRequestList();
+// The saved influences' load and saves (InfluenceResults.cpp).
+std::vector<GameRequest> InfluenceRequestList();
 
 namespace
 {
@@ -23,7 +25,8 @@ std::vector<GameRequest> Gather()
                       ItemPasswordRequestList, GameShopRequestList, InventoryRequestList, GuildRequestList,
                       PartyRequestList, WaitingRequestList, ShopRequestList, SkillRequestList,
                       StallRequestList, ExchangeRequestList, GuildStorageRequestList, PostRequestList,
-                      ExperienceRequestList, ConsignRequestList})
+                      ExperienceRequestList, ConsignRequestList,
+                      InfluenceRequestList})
     {
         std::vector<GameRequest> group = list();
         all.insert(all.end(), group.begin(), group.end());
@@ -137,8 +140,6 @@ std::vector<GameRequest> WaitingRequestList()
         ConnectionRequest(SQL_GAME_PROCESS_THEME_PARTY_WAVESELECT),
         ConnectionRequest(SQL_GAME_PROCESS_WAVE_RESULT_SELECT_TOP3),
         // The selected character's loads.
-        LoadingRequest(SQL_GAME_PROCESS_INFLUENCE_SELECT, 4),
-        ConnectionRequest(SQL_GAME_PROCESS_INFLUENCE_UPDATE),
         LoadingRequest(SQL_GAME_PROCESS_QUEST_SELECT, 6),
         LoadingRequest(SQL_GAME_PROCESS_QUEST_ENDLISTSELECT, 7),
         LoadingRequest(SQL_GAME_PROCESS_QUEST_VALIDLISTSELECT, 8),

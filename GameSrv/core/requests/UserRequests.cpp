@@ -48,6 +48,8 @@ constexpr HandlerRow USER_ROWS[] = {
 
 // NM_NPC 59 to 69: the guild storage (GuildStorageRequests.cpp).
 bool AddGuildStorageHandlers(cHandlerTable& table, std::string& error);
+// NM_CHEAT 78: the game master's influences (InfluenceRequests.cpp).
+bool AddInfluenceHandlers(cHandlerTable& table, std::string& error);
 
 bool AddCoreHandlers(cHandlerTable& table, std::string& error)
 {
@@ -56,5 +58,6 @@ bool AddCoreHandlers(cHandlerTable& table, std::string& error)
            AddPlayerExtHandlers(table, error) && AddTrialHandlers(table, error) && AddPartyHandlers(table, error) &&
            AddItemHandlers(table, error) && AddNpcHandlers(table, error) && AddGuildHandlers(table, error) &&
            AddStallHandlers(table, error) && AddExchangeHandlers(table, error) && AddGuildStorageHandlers(table, error) &&
-           AddSkillHandlers(table, error) && AddConsignHandlers(table, error);
+           AddSkillHandlers(table, error) && AddConsignHandlers(table, error) &&
+           AddInfluenceHandlers(table, error);
 }

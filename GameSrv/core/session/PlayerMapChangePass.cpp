@@ -3,6 +3,7 @@
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/core/database/SkillResults.h"
 #include "GameSrv/player/Player.h"
+#include "GameSrv/skill/SkillManager.h"
 #include "GameSrv/world/GridManager.h"
 #include "GameSrv/world/ObjectManager.h"
 
@@ -63,6 +64,8 @@ void cGameProcess::MapChangeStep(PerSocketContext* connection, clientInfo& sessi
         session.request.quest = 1;
         session.request.title = 1;
         SendSkillList(*this, connection, *player);
+        if (cSkillManager* skills = SKILLMANAGER)
+            skills->Influences().SendMsgInfluenceToPlayer(*player);
         OBJECTMANAGER->SendMsgMonsterModelNumberToPlayer(session.memberIdx, player->GetMapIndex());
         OBJECTMANAGER->SendMsgNpcModelNumberToPlayer(session.memberIdx, player->GetMapIndex());
         if (!player->ChangeState(eOBJECT_STATE_IDLE))

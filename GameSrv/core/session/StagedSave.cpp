@@ -294,8 +294,13 @@ void cGameProcess::SaveStep(PerSocketContext* connection, cPlayer& player)
             player.CharacterUpdate(1, CHARACTER_UPDATE_LOGOUT);
         });
     else if (done.skillInfluenceUpdate)
-        // The influences are written by the skill manager's save, which has none to write yet.
-        Guarded(StepLine("clientInfo->complete.skillInfluenceUpdate"), [&] { done.skillInfluenceUpdate = 0; });
+        // The save's answer ends the wait for it (IsInfluenceSaving).
+        Guarded(StepLine("clientInfo->complete.skillInfluenceUpdate"), [&] {
+            cGameInfluenceSaveLink leaving(connection);
+            if (cSkillManager* skills = SKILLMANAGER)
+                skills->InfluenceSaves().SaveAllPlayerInfluence(player.GetCharacterIdx(), leaving);
+            done.skillInfluenceUpdate = 0;
+        });
     else if (done.characterActiveWeapon)
         Guarded(BitLine("characterActiveWeapon"), [&] {
             const sCharacterActiveWeaponRecord record{client.characterIdx,
@@ -315,7 +320,10 @@ void cGameProcess::SaveStep(PerSocketContext* connection, cPlayer& player)
             done.skillRelease = 0;
         });
     else if (done.influenceRelease)
-        Guarded(BitLine("influenceRelease"), [&] { done.influenceRelease = 0; });
+        Guarded(BitLine("influenceRelease"), [&] {
+            player.DeleteAllInfluence(1);
+            done.influenceRelease = 0;
+        });
     else if (done.recipeCoolTime)
         Guarded(BitLine("recipeCoolTime"), [&] { done.recipeCoolTime = 0; });
     else if (done.shortcut)
@@ -378,6 +386,11 @@ void cGameProcess::RemovePlayer(PerSocketContext* connection, cPlayer& player)
         player.SendFriendStateToServers(0);
     }
     RequestCharacterTtl(client.characterIdx, 0, 0);
+    if (cSkillManager* skills = SKILLMANAGER)
+    {
+        skills->InfluenceSaves().Forget(client.characterIdx);
+        skills->ActInfluences().Forget(client.characterIdx);
+    }
     OBJECTMANAGER->RemovePlayer(client.characterIdx);
     client.complete.character = 0;
     if (mSaveCount > 0)

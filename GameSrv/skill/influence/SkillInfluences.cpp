@@ -5,6 +5,7 @@
 
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/skill/influence/InfluenceList.h"
+#include "GameSrv/skill/influence/InfluenceSaves.h"
 #include "GameSrv/skill/influence/Replacement.h"
 #include "GameSrv/world/BaseObject.h"
 #include "common/Timer.h"
@@ -205,6 +206,8 @@ bool cSkillInfluences::AddInfluence(const ObjectKey& casterKey, const ObjectKey&
             mMap.Erase(unique);
             return false;
         }
+        if (mSaves != nullptr && script->mKind == eINFKIND_PAID && bearerKey.type == eOBJECTTYPE_PLAYER)
+            mSaves->SavePlayerInfluence(bearerKey.id, unique, 0);
         if (announce == 1)
             Announce(added, *script, *bearer, entry);
     }

@@ -9,6 +9,8 @@
 #include "GameSrv/skill/influence/InfluenceMap.h"
 #include "GameSrv/skill/influence/InfluenceWorld.h"
 
+class cInfluenceSaves;
+
 class cSkillInfluences : public cInfluenceEvents
 {
 public:
@@ -20,6 +22,9 @@ public:
     cInfluenceMap& Map() { return mMap; }
     const cInfluenceMap& Map() const { return mMap; }
     cInfluenceWorld& World() { return mWorld; }
+    // Where a paid influence added to a player is saved at once; none: it is not.
+    void SetSaves(cInfluenceSaves* saves) { mSaves = saves; }
+    cInfluenceSaves* Saves() { return mSaves; }
 
     // ---- application ----
     // `entry` given: filled for the caller's own message instead of the notice to the area.
@@ -72,6 +77,7 @@ private:
 
     cInfluenceWorld& mWorld;
     cInfluenceMap mMap;
+    cInfluenceSaves* mSaves = nullptr;
     std::vector<std::uint32_t> mDeleteInfluenceAry;
     std::uint32_t mNow = 0;
 };
