@@ -48,6 +48,8 @@ constexpr HandlerRow USER_ROWS[] = {
 
 // NM_NPC 59 to 69: the guild storage (GuildStorageRequests.cpp).
 bool AddGuildStorageHandlers(cHandlerTable& table, std::string& error);
+// NM_SKILL 51 and 102: the caster's own cancel of its cast or channel (SkillUseRequests.cpp).
+bool AddSkillUseHandlers(cHandlerTable& table, std::string& error);
 
 bool AddCoreHandlers(cHandlerTable& table, std::string& error)
 {
@@ -56,5 +58,5 @@ bool AddCoreHandlers(cHandlerTable& table, std::string& error)
            AddPlayerExtHandlers(table, error) && AddTrialHandlers(table, error) && AddPartyHandlers(table, error) &&
            AddItemHandlers(table, error) && AddNpcHandlers(table, error) && AddGuildHandlers(table, error) &&
            AddStallHandlers(table, error) && AddExchangeHandlers(table, error) && AddGuildStorageHandlers(table, error) &&
-           AddSkillHandlers(table, error);
+           AddSkillHandlers(table, error) && AddSkillUseHandlers(table, error);
 }
