@@ -52,25 +52,34 @@ cSkillManager::~cSkillManager() = default;
 bool cSkillManager::Init()
 {
     mSkillScript = std::make_unique<cSkillScript>();
-    if (mSkillScript->Load())
+    if (!mSkillScript->Load())
+    {
+        cGameProcess::WriteLog("cSkillManager::Init() - cSkillScript::Load failed: %s",
+                               mSkillScript->GetLoadError().c_str());
+        return false;
+    }
+    if (mDramas.Load())
         return true;
-    cGameProcess::WriteLog("cSkillManager::Init() - cSkillScript::Load failed: %s",
-                           mSkillScript->GetLoadError().c_str());
+    cGameProcess::WriteLog("cSkillManager::Init() - cDramaturgyScript::Load failed");
     return false;
 }
 
 void cSkillManager::Release()
 {
+    mUses.ReleaseAll();
     mInfluences.ReleaseAll();
     mSkillScript.reset();
     mPlayerHaveSkillMap.clear();
 }
 
-void cSkillManager::Process(std::uint32_t, std::uint32_t accumTime)
+void cSkillManager::Process(std::uint32_t frameTime, std::uint32_t accumTime)
 {
     AssertGameThread();
     mGameClock = accumTime;
+    mUses.ProcessUses(frameTime, accumTime);
     mInfluences.Process(accumTime);
+    mUses.ProcessHPUpdates();
+    mUses.ProcessDeletes();
 }
 
 bool cSkillManager::RestorePlayerSkill(std::uint32_t playerId, std::span<const SkillCoolTimeEntry> rows, bool tutorial)
@@ -188,8 +197,15 @@ void cSkillManager::DeletePlayerHaveSkill(std::uint32_t playerId)
     mPlayerHaveSkillMap.erase(playerId);
 }
 
-void cSkillManager::CastSkillCancel(const ObjectKey&, std::uint8_t, std::uint8_t)
+void cSkillManager::CastSkillCancel(const ObjectKey& key, std::uint8_t flag, std::uint32_t kind)
 {
+    mUses.CastSkillCancel(key, flag, kind);
+}
+
+void cSkillManager::ChannelingSkillCancel(const ObjectKey& key, std::uint8_t flag, std::uint32_t kind,
+                                          std::uint8_t duelEnded)
+{
+    mUses.ChannelingSkillCancel(key, flag, kind, duelEnded);
 }
 
 void cSkillManager::ErasePlayerSkillInfluence(const ObjectKey& key, std::uint32_t influence, std::uint8_t)
@@ -219,9 +235,9 @@ bool cSkillManager::MonsterAttack(std::uint32_t, std::uint32_t, ObjectKey)
     return false;
 }
 
-bool cSkillManager::IsUsingSkill(std::uint8_t, std::uint32_t) const
+bool cSkillManager::IsUsingSkill(std::uint8_t userType, std::uint32_t userId) const
 {
-    return false;
+    return mUses.IsUsingSkill({userType, userId});
 }
 
 bool cSkillManager::AddInfluence(cBaseObject* object, std::uint32_t influenceIdx)

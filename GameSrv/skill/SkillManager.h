@@ -1,14 +1,18 @@
 #pragma once
 // Skill-use objects, learned skills and cool times, and influences.
-// Built so far: the skill tables loaded at its start, every player's learned skills with their cool times, and the
-// influences; skill uses, monster attacks and cancels do nothing yet.
+// Built so far: the skill tables loaded at its start, every player's learned skills with their cool times, the
+// influences, and the registry of skill uses with their frame pass and cancels; no request starts a use yet and
+// monster attacks do nothing.
 #include <cstdint>
 #include <memory>
 #include <span>
 #include <unordered_map>
 #include <vector>
 
+#include "GameSrv/skill/DramaturgyScript.h"
+#include "GameSrv/skill/GameSkillUseWorld.h"
 #include "GameSrv/skill/PlayerHaveSkills.h"
+#include "GameSrv/skill/SkillUses.h"
 #include "GameSrv/skill/SkillLearn.h"
 #include "GameSrv/skill/influence/GameActInfluenceWorld.h"
 #include "GameSrv/skill/influence/GameInfluenceSaveLink.h"
@@ -27,15 +31,18 @@ public:
     cSkillManager();
     virtual ~cSkillManager();
 
-    // Loads the skill tables (players', monsters', steps, influences, trees); false when they do not load.
+    // Loads the skill tables (players', monsters', steps, influences, trees) and the players' skill timing tables;
+    // false when they do not load.
     bool Init();
     void Release();
     // One world step of the game frame.
     void Process(std::uint32_t frameTime, std::uint32_t accumTime);
 
     // What the player's states, vitals and sight ask of the skills.
-    // A cast in progress is cancelled (kind 0 a holding condition or a hit, 1 and 2 the casting conditions).
-    void CastSkillCancel(const ObjectKey& key, std::uint8_t flag, std::uint8_t kind);
+    // A cast in progress is cancelled (flag 0: the caster's client asked; 1: the server); a skill kind other than 0
+    // cancels only a use of that kind.
+    void CastSkillCancel(const ObjectKey& key, std::uint8_t flag, std::uint32_t kind);
+    void ChannelingSkillCancel(const ObjectKey& key, std::uint8_t flag, std::uint32_t kind, std::uint8_t duelEnded);
     // One influence of a player ends at once (a ridden vehicle's ends the ride).
     void ErasePlayerSkillInfluence(const ObjectKey& key, std::uint32_t influence, std::uint8_t flag);
     // The player's action-triggered influences: trigger 1 a skill use or attack on the target, 3 his death (no
@@ -48,8 +55,10 @@ public:
     // A monster's attack with its skill of this attack type on the target: false when it did not start (no
     // monster attacks start yet).
     bool MonsterAttack(std::uint32_t monsterId, std::uint32_t attackType, ObjectKey target);
-    // Whether a user (3: a monster) is using a skill (none yet).
+    // Whether a user (1 or 2: a player, 3: a monster) has a skill use that still binds it.
     bool IsUsingSkill(std::uint8_t userType, std::uint32_t userId) const;
+    // Every live skill use.
+    cSkillUses& Uses() { return mUses; }
     // Gives the object the influence of that index, cast by itself; false when it was refused.
     bool AddInfluence(cBaseObject* object, std::uint32_t influenceIdx);
     // Every live influence, its application, removal and lists.
@@ -58,6 +67,7 @@ public:
     cInfluenceSaves& InfluenceSaves() { return mInfluenceSaves; }
     // The players' action-triggered influences.
     cActInfluences& ActInfluences() { return mActInfluences; }
+    const cDramaturgyScript& Dramas() const { return mDramas; }
 
     // ---- learned skills, by player id ----
     // The game clock: the sum of the frames' elapsed times in ms, as the last frame gave it.
@@ -86,12 +96,15 @@ public:
 
 private:
     std::unique_ptr<cSkillScript> mSkillScript;
+    cDramaturgyScript mDramas;
     cGameInfluenceWorld mInfluenceWorld;
     cSkillInfluences mInfluences{mInfluenceWorld};
     cGameInfluenceSaveLink mInfluenceSaveLink;
     cInfluenceSaves mInfluenceSaves{mInfluences, mInfluenceSaveLink};
     cGameActInfluenceWorld mActInfluenceWorld;
     cActInfluences mActInfluences{mInfluences, mActInfluenceWorld};
+    cGameSkillUseWorld mUseWorld;
+    cSkillUses mUses{mUseWorld};
     std::uint32_t mGameClock = 0;
     std::unordered_map<std::uint32_t, cPlayerHaveSkills> mPlayerHaveSkillMap;
 };

@@ -14,3 +14,8 @@ void cDuelManager::Process(std::uint32_t, std::uint32_t)
 {
     AssertGameThread();
 }
+
+bool cDuelManager::DuelLastAttack(const ObjectKey&, const ObjectKey&, std::uint32_t)
+{
+    return false;
+}

@@ -50,6 +50,8 @@ constexpr HandlerRow USER_ROWS[] = {
 bool AddGuildStorageHandlers(cHandlerTable& table, std::string& error);
 // NM_CHEAT 78: the game master's influences (InfluenceRequests.cpp).
 bool AddInfluenceHandlers(cHandlerTable& table, std::string& error);
+// NM_SKILL 51 and 102: the caster's own cancel of its cast or channel (SkillUseRequests.cpp).
+bool AddSkillUseHandlers(cHandlerTable& table, std::string& error);
 
 bool AddCoreHandlers(cHandlerTable& table, std::string& error)
 {
@@ -59,5 +61,5 @@ bool AddCoreHandlers(cHandlerTable& table, std::string& error)
            AddItemHandlers(table, error) && AddNpcHandlers(table, error) && AddGuildHandlers(table, error) &&
            AddStallHandlers(table, error) && AddExchangeHandlers(table, error) && AddGuildStorageHandlers(table, error) &&
            AddSkillHandlers(table, error) && AddConsignHandlers(table, error) &&
-           AddInfluenceHandlers(table, error);
+           AddInfluenceHandlers(table, error) && AddSkillUseHandlers(table, error);
 }

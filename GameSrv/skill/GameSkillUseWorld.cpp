@@ -1,0 +1,55 @@
+#include "GameSrv/skill/GameSkillUseWorld.h"
+
+#include "GameSrv/core/GameProcess.h"
+#include "GameSrv/player/Player.h"
+#include "GameSrv/social/DuelManager.h"
+#include "GameSrv/world/GridManager.h"
+#include "GameSrv/world/ObjectManager.h"
+
+cBaseObject* cGameSkillUseWorld::Find(const ObjectKey& key)
+{
+    const cObjectManager* objects = OBJECTMANAGER;
+    if (!objects || (!IsPlayerType(key.type) && key.type != eOBJECTTYPE_MONSTER))
+        return nullptr;
+    return objects->GetObject(IsPlayerType(key.type) ? eOBJECTTYPE_PLAYER : key.type, key.id);
+}
+
+void cGameSkillUseWorld::PlayersAround(cBaseObject& object, std::vector<std::uint32_t>& ids)
+{
+    if (const cGridManager* grid = GRIDMANAGER)
+        grid->GetAroundPlayerList(&object, ids, true);
+}
+
+void cGameSkillUseWorld::SendToPlayer(std::uint32_t playerId, const void* payload, std::uint32_t length)
+{
+    cGameProcess* game = NETWORK2;
+    cBaseObject* player = Find({eOBJECTTYPE_PLAYER, playerId});
+    if (game && player)
+        game->SendData(player->GetConnectionKey(), payload, length);
+}
+
+void cGameSkillUseWorld::SendAround(cBaseObject& object, const void* payload, std::uint32_t length, bool includeSelf)
+{
+    cGameProcess* game = NETWORK2;
+    if (!game)
+        return;
+    if (includeSelf)
+        game->QuickSend(&object, payload, length);
+    else
+        game->QuickSendExcept(&object, payload, length);
+}
+
+void cGameSkillUseWorld::SetIdle(cBaseObject& object, const char* failureFormat)
+{
+    auto* player = dynamic_cast<cPlayer*>(&object);
+    if (!player || player->ChangeState(eOBJECT_STATE_IDLE) || player->GetStateDie())
+        return;
+    cGameProcess::WriteLog(failureFormat, static_cast<int>(player->GetObjectId()), static_cast<int>(player->GetState()),
+                           static_cast<int>(player->GetStateStop()), static_cast<int>(player->GetRequestRejection()));
+}
+
+bool cGameSkillUseWorld::DuelLastAttack(const ObjectKey& attacker, cBaseObject& target, std::uint32_t damage)
+{
+    cDuelManager* duels = DUELMANAGER;
+    return duels && duels->DuelLastAttack(attacker, target.GetObjectKey(), damage);
+}
