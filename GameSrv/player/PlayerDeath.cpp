@@ -74,7 +74,7 @@ std::uint32_t cPlayer::Die(const ObjectKey& attacker, std::uint32_t damage, bool
         if (ServerType() == _E_ST_ID_PVP_ && mGatheringIdx != 0)
             CancelGathering();
         if (cSkillManager* skills = SKILLMANAGER)
-            skills->CheckActInfluence(3, this, 0);
+            skills->CheckActInfluence(3, this, nullptr);
         DeleteDieInfluences(2);
         if (hitter != nullptr)
         {

@@ -75,7 +75,7 @@ void cPlayer::HPAdd(std::uint32_t amount, std::uint32_t send, std::uint32_t sour
 void cPlayer::MPDamage(std::uint32_t sourceType, std::uint32_t sourceId, std::uint32_t amount, std::uint32_t send)
 {
     if (cSkillManager* skills = SKILLMANAGER)
-        skills->CheckActInfluence(3, this, 0);
+        skills->CheckActInfluence(3, this, nullptr);
     mExr.mp -= std::min(amount, std::uint32_t{mExr.mp});
     DeleteDieInfluences(2);
     if (IsPlayerType(static_cast<std::uint8_t>(sourceType)))

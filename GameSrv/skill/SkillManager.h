@@ -45,8 +45,8 @@ public:
     void ChannelingSkillCancel(const ObjectKey& key, std::uint8_t flag, std::uint32_t kind, std::uint8_t duelEnded);
     // One influence of a player ends at once (a ridden vehicle's ends the ride).
     void ErasePlayerSkillInfluence(const ObjectKey& key, std::uint32_t influence, std::uint8_t flag);
-    // The player's action-triggered influences: trigger 1 a skill use or attack on the target, 3 his death (no
-    // target).
+    // The player's action-triggered influences: trigger 1 a skill use or attack on the target, 2 a mana attack, 3 a
+    // blow he takes and survives (no target).
     void CheckActInfluence(std::uint32_t trigger, cBaseObject* player, cBaseObject* target);
     // The action-triggered influence a used skill step names (its active-influence index).
     void CheckSkillActInfluence(std::uint32_t activeIdx, cBaseObject* player, cBaseObject* target);

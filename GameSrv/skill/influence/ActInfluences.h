@@ -1,8 +1,8 @@
 #pragma once
 // Influences that fire by chance when a player acts: the entries of the active-influence table that the player's
-// own list names (granted by worn items, kept here by player id), tried when he uses a skill or attacks (trigger 1) or dies (trigger 3), and
-// the entry a used skill step names, tried on its own. A fired entry adds its influence to its targets and shows
-// its effect around the player.
+// own list names (granted by worn items, kept here by player id), tried when he uses a skill or attacks (trigger 1)
+// or takes a blow he survives (trigger 3), and the entry a used skill step names, tried on its own. A fired entry
+// adds its influence to its targets and shows its effect around the player.
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
