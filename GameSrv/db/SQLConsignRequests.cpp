@@ -63,16 +63,6 @@ void MarketSearch(SQLJob& job)
         LookUpRows(job, record.rows, record.count);
 }
 
-SQLRETURN OwnerSelect(const SQLRequest& request, SQLJob& job)
-{
-    auto& record = *reinterpret_cast<sItemAgentOwnerRecord*>(job.record);
-    record.count = 0;
-    const SQLRETURN result = RunDeclared(request, job);
-    if (SQL_SUCCEEDED(result))
-        LookUpRows(job, record.rows, record.count);
-    return result;
-}
-
 // The entry, then its fee; a refused entry pays nothing. The owner's list follows a stored one.
 SQLRETURN Insert(const SQLRequest& request, SQLJob& job)
 {
@@ -127,8 +117,9 @@ SQLRETURN Update(const SQLRequest& request, SQLJob& job)
     return result;
 }
 
+// A list: its rows, each item completed.
 template <class R>
-SQLRETURN MarketSelect(const SQLRequest& request, SQLJob& job)
+SQLRETURN ListSelect(const SQLRequest& request, SQLJob& job)
 {
     auto& record = *reinterpret_cast<R*>(job.record);
     record.count = 0;
@@ -158,7 +149,7 @@ std::vector<SQLRequest> ConsignRequests()
         {SQL_GAME_PROCESS_ITEM_AGENT_SELECT_BY_OWNER, "GP_ITEM_AGENT_SELECT_BY_OWNER",
          SQL_FIELDS(SQL_IN(Owner, characterIdx), SQL_INOUT(Owner, page), SQL_OUT(Owner, pages)), 0,
          SQL_ROWS(Owner, count, offsetof(Owner, rows), ConsignOwnerRow, owner, CONSIGN_PAGE_ENTRIES), {},
-         OwnerSelect},
+         ListSelect<Owner>},
         {SQL_GAME_PROCESS_ITEM_AGENT_INSERT, "GP_ITEM_AGENT_INSERT",
          SQL_FIELDS(SQL_IN(Ins, characterIdx), SQL_IN(Ins, item.idx), SQL_IN(Ins, hours), SQL_OUT(Ins, nextMs),
                     SQL_IN(Ins, unitPrice), SQL_OUT(Ins, result)),
@@ -175,13 +166,13 @@ std::vector<SQLRequest> ConsignRequests()
                     SQL_IN(Type, level), SQL_IN(Type, filters[0]), SQL_IN(Type, filters[1]),
                     SQL_IN(Type, filters[2]), SQL_IN(Type, filters[3])),
          0, SQL_ROWS(Type, count, offsetof(Type, rows), ConsignMarketRow, market, CONSIGN_PAGE_ENTRIES), {},
-         MarketSelect<Type>},
+         ListSelect<Type>},
         {SQL_GAME_PROCESS_ITEM_AGENT_SELECT_BY_ALL, "GP_ITEM_AGENT_SELECT_BY_ALL",
          SQL_FIELDS(SQL_INOUT(All, search.page), SQL_OUT(All, search.pages), SQL_IN(All, search.kind),
                     SQL_IN(All, search.name).NullIfEmpty(), SQL_IN(All, search.sort), SQL_IN(All, search.level),
                     SQL_IN(All, search.filters[0]), SQL_IN(All, search.filters[1]), SQL_IN(All, search.filters[2]),
                     SQL_IN(All, search.filters[3])),
          0, SQL_ROWS(All, count, offsetof(All, rows), ConsignMarketRow, market, CONSIGN_PAGE_ENTRIES), {},
-         MarketSelect<All>},
+         ListSelect<All>},
     };
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "GameSrv/player/PendingAnswer.h"
 #include "GameSrv/player/PlayerInventory.h"
 #include "GameSrv/player/PlayerPurse.h"
 
@@ -21,24 +22,6 @@ constexpr std::uint32_t CHECK_AFTER_ADD_MS = 60'000;
 std::int32_t PageOf(std::int64_t page)
 {
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(page, 1, INT32_MAX));
-}
-
-// An answer's common part: dropped when its bit is clear (the bit is cleared otherwise); a failed request is a
-// fault; true when the database's result is 0 and the answer is to be applied.
-bool Taken(const ConsignSubject& subject, std::uint32_t bit, std::uint32_t requestResult, std::int32_t result,
-           ConsignAnswer& answer)
-{
-    if ((subject.pending & bit) == 0)
-        return false;
-    subject.pending &= ~bit;
-    answer.applied = true;
-    if (requestResult != 0)
-    {
-        answer.fault = ResultFault::RequestError(requestResult);
-        return false;
-    }
-    answer.result = result;
-    return result == 0;
 }
 
 // Another request that may still move the bag or the purse would let the same stack or money go twice.
@@ -94,7 +77,7 @@ ConsignAnswer cPlayerConsign::Added(const ConsignSubject& subject, const sItemAg
                                     std::uint32_t requestResult)
 {
     ConsignAnswer answer;
-    if (!Taken(subject, INVENTORY_PENDING_CONSIGN, requestResult, record.result, answer))
+    if (!TakePendingAnswer(subject.pending, INVENTORY_PENDING_CONSIGN, requestResult, record.result, answer))
         return answer;
     // The database took the row and the fee the request named; memory follows, or the two disagree.
     const TB_INVENTORY* held = subject.inventory.Slot(mSlot);
@@ -144,7 +127,7 @@ ConsignAnswer cPlayerConsign::TakenBack(const ConsignSubject& subject, const sIt
                                         std::uint32_t requestResult)
 {
     ConsignAnswer answer;
-    if (!Taken(subject, INVENTORY_PENDING_CONSIGN_TAKE_BACK, requestResult, record.result, answer))
+    if (!TakePendingAnswer(subject.pending, INVENTORY_PENDING_CONSIGN_TAKE_BACK, requestResult, record.result, answer))
         return answer;
     const TB_INVENTORY& row = record.item;
     if (row.slot != mSlot || row.idx < 1 || row.count < 1 || subject.inventory.IsUsed(mSlot) || !InventoryDefine(row))
@@ -185,7 +168,7 @@ ConsignAnswer cPlayerConsign::Bought(const ConsignSubject& subject, const sItemA
                                      std::uint32_t requestResult)
 {
     ConsignAnswer answer;
-    if (!Taken(subject, INVENTORY_PENDING_CONSIGN_BUY, requestResult, record.result, answer))
+    if (!TakePendingAnswer(subject.pending, INVENTORY_PENDING_CONSIGN_BUY, requestResult, record.result, answer))
         return answer;
     if (record.price < 0 || !subject.purse.CanAddMoney(-std::int64_t{record.price}))
     {

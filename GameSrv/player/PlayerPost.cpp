@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "GameSrv/player/PendingAnswer.h"
 #include "GameSrv/player/PlayerInventory.h"
 #include "GameSrv/player/PlayerPurse.h"
 
@@ -18,25 +19,6 @@ constexpr std::uint32_t DELETE_ITEM_LOCKED = 2;
 std::int32_t PageOf(std::uint32_t page)
 {
     return static_cast<std::int32_t>(std::clamp<std::uint32_t>(page, 1, INT32_MAX));
-}
-
-// An answer's common part: dropped when its bit is clear (the bit is cleared otherwise); a failed request is a
-// fault; true when the database's result is 0 and the answer is to be applied.
-template <class Answer>
-bool Taken(const PostSubject& subject, std::uint32_t bit, std::uint32_t requestResult, std::int32_t result,
-           Answer& answer)
-{
-    if ((subject.pending & bit) == 0)
-        return false;
-    subject.pending &= ~bit;
-    answer.applied = true;
-    if (requestResult != 0)
-    {
-        answer.fault = ResultFault::RequestError(requestResult);
-        return false;
-    }
-    answer.result = result;
-    return result == 0;
 }
 
 // Whether a record may pass to another character. The define's trade rule is not read yet: a known item passes.
@@ -128,7 +110,7 @@ PostWriteAnswer cPlayerPost::PostWritten(const PostSubject& subject, const sPost
                                          std::uint32_t requestResult)
 {
     PostWriteAnswer answer;
-    if (!Taken(subject, INVENTORY_PENDING_POST_WRITE, requestResult, record.result, answer))
+    if (!TakePendingAnswer(subject.pending, INVENTORY_PENDING_POST_WRITE, requestResult, record.result, answer))
         return answer;
     // The database took the rows and the sum the request named; memory follows, or the two disagree.
     std::vector<cItemLedger::SlotContent> emptied;
@@ -195,7 +177,7 @@ PostDownloadAnswer cPlayerPost::PostDownloaded(const PostSubject& subject, const
                                                std::uint32_t requestResult)
 {
     PostDownloadAnswer answer;
-    if (!Taken(subject, INVENTORY_PENDING_POST_DOWNLOAD, requestResult, record.result, answer))
+    if (!TakePendingAnswer(subject.pending, INVENTORY_PENDING_POST_DOWNLOAD, requestResult, record.result, answer))
         return answer;
     const std::uint32_t count = std::min<std::uint32_t>(record.count, POST_ATTACHMENTS);
     std::vector<cItemLedger::SlotContent> stored;

@@ -99,40 +99,35 @@ HandlerOutcome ItemAgentPage(cGameProcess& game, const ClientRequest& request, c
     return Answer(game, request, NM_NPC_ITEM_AGENT_LIST, OpenList(game, request, message.page));
 }
 
-HandlerOutcome ItemAgentAdd(cGameProcess& game, const ClientRequest& request, const MsgItemAgentAddReq& message)
+// A change at the agent: its gate, then the character's agent.
+template <class Message>
+HandlerOutcome AtAgent(cGameProcess& game, const ClientRequest& request, const Message& message,
+                       const NpcWindowGate& gate, std::uint8_t reply,
+                       std::uint32_t (cPlayerConsign::*change)(const ConsignSubject&, const Message&, cConsignPosts&))
 {
     cPlayer& player = *request.player;
-    std::uint32_t code = AtNpcWindow(player, request.connection, message.npcId, NPCTALK_ITEM_AGENT, ADD_GATE);
+    std::uint32_t code = AtNpcWindow(player, request.connection, message.npcId, NPCTALK_ITEM_AGENT, gate);
     if (code == 0)
     {
         cConnectionConsignPosts posts(game, request.connection);
-        code = player.Consign().Add(PostSubjectOf(player, game.GetServerType()), message, posts);
+        code = (player.Consign().*change)(PostSubjectOf(player, game.GetServerType()), message, posts);
     }
-    return Answer(game, request, NM_NPC_ITEM_AGENT_ADD_RESULT, code);
+    return Answer(game, request, reply, code);
+}
+
+HandlerOutcome ItemAgentAdd(cGameProcess& game, const ClientRequest& request, const MsgItemAgentAddReq& message)
+{
+    return AtAgent(game, request, message, ADD_GATE, NM_NPC_ITEM_AGENT_ADD_RESULT, &cPlayerConsign::Add);
 }
 
 HandlerOutcome ItemAgentDel(cGameProcess& game, const ClientRequest& request, const MsgItemAgentDelReq& message)
 {
-    cPlayer& player = *request.player;
-    std::uint32_t code = AtNpcWindow(player, request.connection, message.npcId, NPCTALK_ITEM_AGENT, DEL_GATE);
-    if (code == 0)
-    {
-        cConnectionConsignPosts posts(game, request.connection);
-        code = player.Consign().TakeBack(PostSubjectOf(player, game.GetServerType()), message, posts);
-    }
-    return Answer(game, request, NM_NPC_ITEM_AGENT_DEL_RESULT, code);
+    return AtAgent(game, request, message, DEL_GATE, NM_NPC_ITEM_AGENT_DEL_RESULT, &cPlayerConsign::TakeBack);
 }
 
 HandlerOutcome ItemAgentGet(cGameProcess& game, const ClientRequest& request, const MsgItemAgentGetReq& message)
 {
-    cPlayer& player = *request.player;
-    std::uint32_t code = AtNpcWindow(player, request.connection, message.npcId, NPCTALK_ITEM_AGENT, GET_GATE);
-    if (code == 0)
-    {
-        cConnectionConsignPosts posts(game, request.connection);
-        code = player.Consign().Buy(PostSubjectOf(player, game.GetServerType()), message, posts);
-    }
-    return Answer(game, request, NM_NPC_ITEM_AGENT_GET_RESULT, code);
+    return AtAgent(game, request, message, GET_GATE, NM_NPC_ITEM_AGENT_GET_RESULT, &cPlayerConsign::Buy);
 }
 
 // 46 the market by filters: a list in flight 2, a dead player 1

@@ -188,7 +188,7 @@ TEST_F(WorldhostRun, StartLoadsTheNavigationFieldsAndPlacesTheSampleNpcs)
     const std::vector<sStoredLine> lines = StoredLines();
     for (const char* line : {"cAIManager::LoadMapPathData [1,0,1] navigation field of size 512",
                              "cAIManager::LoadMapPathData [2,0,2] navigation field of size 512",
-                             "cObjectManager::LoadNpcInfo 8 NPCs placed"})
+                             "cObjectManager::LoadNpcInfo 9 NPCs placed"})
         EXPECT_FALSE(TimeOf(lines, line).empty()) << line;
 }
 

@@ -1558,7 +1558,7 @@ TEST_F(SQLCharacterRequests, AConsignmentPaysItsFeeIsTakenBackBoughtByMailOrExpi
     EXPECT_EQ(remove.result, 5);
 
     // On sale again, found by the seller's name.
-    Exec("UPDATE TB_INVENTORY SET slot = 35 " + where);
+    Exec("UPDATE TB_INVENTORY SET slot = 35 WHERE inventory_idx = " + std::to_string(potions));
     ASSERT_TRUE(SQL_SUCCEEDED(consign(potions)));
     auto& market = buffer.As<sItemAgentByAllRecord>();
     std::memset(&market, 0, sizeof(market));
