@@ -5,7 +5,6 @@
 #include "GameSrv/protocol/ClientProtocol.h"
 #include "GameSrv/data/StatusTable.h"
 #include "GameSrv/player/Player.h"
-#include "GameSrv/world/GridManager.h"
 #include "GameSrv/world/WorldSend.h"
 
 namespace
@@ -98,12 +97,5 @@ void cPlayer::SetJobStatusBase()
 
 void cPlayer::SendAroundExcept(const void* payload, std::size_t length)
 {
-    const cGridManager* grid = GRIDMANAGER;
-    if (grid == nullptr)
-        return;
-    std::vector<std::uint32_t> around;
-    grid->GetAroundPlayerList(this, around, true);
-    for (std::uint32_t id : around)
-        if (const cBaseObject* viewer = grid->GetPlayer(id); viewer != nullptr && viewer != this)
-            SendToConnection(viewer->GetConnectionKey(), payload, length);
+    SendToPlayersAround(*this, true, payload, length);
 }

@@ -2,14 +2,12 @@
 // values of a server move, regeneration, the object size and the nine surround places.
 #include <algorithm>
 #include <cstring>
-#include <vector>
 
 #include "GameSrv/protocol/ClientProtocol.h"
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/data/StatusTable.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/skill/SkillManager.h"
-#include "GameSrv/world/GridManager.h"
 #include "GameSrv/world/WorldSend.h"
 #include "common/NumberParse.h"
 
@@ -238,14 +236,7 @@ void cPlayer::ReleaseSurroundSlot(std::uint8_t place)
 
 void cPlayer::SendAround(const void* payload, std::size_t length)
 {
-    const cGridManager* grid = GRIDMANAGER;
-    std::vector<std::uint32_t> around;
-    if (grid == nullptr)
-        return;
-    grid->GetAroundPlayerList(this, around, true);
-    for (std::uint32_t id : around)
-        if (const cBaseObject* viewer = grid->GetPlayer(id))
-            SendToConnection(viewer->GetConnectionKey(), payload, length);
+    SendToPlayersAround(*this, false, payload, length);
 }
 
 void cPlayer::SendSelf(const void* payload, std::size_t length) const

@@ -1,9 +1,12 @@
 #include "GameSrv/world/WorldSend.h"
 
+#include <cstring>
 #include <utility>
+#include <vector>
 
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/world/BaseObject.h"
+#include "GameSrv/world/GridManager.h"
 
 namespace
 {
@@ -23,6 +26,36 @@ void SendToConnection(std::uint32_t connectionKey, const void* payload, std::siz
         gSink(connectionKey, static_cast<const std::uint8_t*>(payload), length);
     else if (cGameProcess* game = NETWORK2)
         game->Sessions().SendData(connectionKey, payload, static_cast<std::uint32_t>(length));
+}
+
+void SendToPlayersAround(cBaseObject& object, bool exceptObject, const void* payload, std::size_t length)
+{
+    const cGridManager* grid = GRIDMANAGER;
+    if (grid == nullptr)
+        return;
+    // The recipients' keys straight from the grid's nodes into a list the game thread keeps: a message to the
+    // players around takes no allocation and no look-up of each player by id.
+    static std::vector<std::uint8_t> keys(4096);
+    std::uint32_t used = 0;
+    for (;;)
+    {
+        used = 0;
+        const auto capacity = static_cast<std::uint32_t>(keys.size());
+        if (exceptObject)
+            grid->CollectAroundPlayersExcept(&object, sizeof(std::uint32_t), keys.data(), capacity, used);
+        else
+            grid->CollectAroundPlayers(&object, sizeof(std::uint32_t), keys.data(), capacity, used);
+        // Room left for one more key: nobody was cut off.
+        if (capacity - used >= sizeof(std::uint32_t))
+            break;
+        keys.resize(keys.size() * 2);
+    }
+    for (std::uint32_t offset = 0; offset < used; offset += sizeof(std::uint32_t))
+    {
+        std::uint32_t key = 0;
+        std::memcpy(&key, keys.data() + offset, sizeof(key));
+        SendToConnection(key, payload, length);
+    }
 }
 
 bool SendObjectOut(const cBaseObject& object, std::uint8_t category, std::uint8_t protocol,

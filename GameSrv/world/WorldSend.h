@@ -17,6 +17,10 @@ void SendToConnection(std::uint32_t connectionKey, const void* payload, std::siz
 
 class cBaseObject;
 
+// To every player whose sight window holds `object`'s cell (hidden ones too), `object` itself left out when
+// `exceptObject`.
+void SendToPlayersAround(cBaseObject& object, bool exceptObject, const void* payload, std::size_t length);
+
 // The generic leave-sight message: [category][protocol][u32 object id], 6 bytes.
 bool SendObjectOut(const cBaseObject& object, std::uint8_t category, std::uint8_t protocol,
                    std::uint32_t connectionKey);

@@ -40,7 +40,10 @@ struct WalkClient
     std::chrono::steady_clock::time_point nextMove;
     std::vector<char> in = std::vector<char>(65536);
     std::size_t held = 0;
+    // The write in flight and the frames queued behind it: a new write must not reuse a buffer still being sent.
     std::vector<char> out;
+    std::vector<char> queued;
+    bool writing = false;
     // The server closed the connection.
     bool closed = false;
     std::chrono::steady_clock::time_point lastRead;
@@ -242,13 +245,30 @@ private:
                               std::clamp(here.y + offset(mRandom), mArea.low, mArea.high)};
         const std::uint32_t walked = client.leg.Start(target, now);
         const MsgPlayerMoveReq move{{NM_PLAYER, NM_PLAYER_MOVE_REQ}, here.x, here.y, target.x, target.y, walked};
-        const std::uint16_t length = sizeof(PacketHeader) + sizeof(move);
-        client.out.assign(length, 0);
-        WritePacketHeader(client.out.data(), 0, TOS_CLIENT_SCRAMBLED, length, ++client.seq);
-        std::memcpy(client.out.data() + sizeof(PacketHeader), &move, sizeof(move));
-        ScramblePayload(mTable, 0, length, client.out.data());
-        asio::async_write(client.socket, asio::buffer(client.out), [](const asio::error_code&, std::size_t) {});
+        constexpr std::uint16_t length = sizeof(PacketHeader) + sizeof(MsgPlayerMoveReq);
+        char frame[length] = {};
+        WritePacketHeader(frame, 0, TOS_CLIENT_SCRAMBLED, length, ++client.seq);
+        std::memcpy(frame + sizeof(PacketHeader), &move, sizeof(move));
+        ScramblePayload(mTable, 0, length, frame);
+        client.queued.insert(client.queued.end(), frame, frame + length);
+        WriteQueued(client);
         client.nextMove = now + std::chrono::milliseconds(1000 + mRandom() % 2000);
+    }
+
+    // Writes what is queued unless a write is in flight; its end writes what was queued meanwhile.
+    void WriteQueued(WalkClient& client)
+    {
+        if (client.writing || client.queued.empty())
+            return;
+        client.out.swap(client.queued);
+        client.queued.clear();
+        client.writing = true;
+        asio::async_write(client.socket, asio::buffer(client.out),
+                          [this, &client](const asio::error_code& error, std::size_t) {
+                              client.writing = false;
+                              if (!error)
+                                  WriteQueued(client);
+                          });
     }
 
     const ScrambleTable& mTable;

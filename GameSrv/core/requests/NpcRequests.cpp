@@ -1,7 +1,6 @@
 // NM_NPC at an NPC's window: the talk that opens it (2) and its closing (49); the shop's sale (7) and purchase (9),
 // whose answers are in ShopResults.cpp; the warehouse keeper's money transfers (11 deposit, 13 withdraw), also at a
 // warehouse summoned by an item.
-#include <vector>
 
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/core/requests/HandlerTable.h"
@@ -11,7 +10,6 @@
 #include "GameSrv/player/NpcShop.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/protocol/NpcProtocol.h"
-#include "GameSrv/world/GridManager.h"
 #include "GameSrv/world/Npc.h"
 #include "GameSrv/world/ObjectManager.h"
 #include "GameSrv/world/WorldSend.h"
@@ -22,14 +20,7 @@ namespace
 template <class Message>
 void SendToOthersInSight(cPlayer& player, const Message& message)
 {
-    const cGridManager* grid = GRIDMANAGER;
-    if (!grid)
-        return;
-    std::vector<std::uint32_t> around;
-    grid->GetAroundPlayerList(&player, around, true);
-    for (const std::uint32_t id : around)
-        if (const cBaseObject* viewer = grid->GetPlayer(id); viewer && viewer != &player)
-            SendToConnection(viewer->GetConnectionKey(), &message, sizeof(message));
+    SendToPlayersAround(player, true, &message, sizeof(message));
 }
 
 std::uint32_t NpcCheck(cPlayer& player, std::uint32_t npcId, std::uint32_t talkType, PerSocketContext* connection)

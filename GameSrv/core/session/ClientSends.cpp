@@ -2,6 +2,7 @@
 // pending-send block (PushSendBuffer), which the game thread flushes once a frame.
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "GameSrv/core/session/SessionHost.h"
 #include "GameSrv/core/link/WorldLink.h"
@@ -148,15 +149,21 @@ void cSessionHost::SendPacketToList(const PerIoContext* list, const void* payloa
 
 namespace
 {
-// One grid send: the recipients collected into a scratch context, then a frame each.
+// The recipients of a grid send: as many as one send context's buffer lists.
+constexpr std::uint32_t GRID_LIST_BYTES = 16384;
+
+// One grid send: the recipients collected into a list the game thread keeps (no context taken from the pool),
+// then a frame each.
 template <class Collect>
-bool GridSend(cSessionHost& host, const char* name, Collect collect, const void* payload, std::uint32_t length)
+bool GridSend(cSessionHost& host, Collect collect, const void* payload, std::uint32_t length)
 {
-    PerIoContext* list = host.AllocIoContext(IO_REQUEST_POSTED);
+    static std::vector<char> keys(GRID_LIST_BYTES);
+    PerIoContext list{};
+    list.buffer = keys.data();
+    list.length = GRID_LIST_BYTES;
     if (GRIDMANAGER)
-        collect(*GRIDMANAGER, list);
-    host.SendPacketToList(list, payload, length);
-    host.ReleaseIoContextOf(list, name);
+        collect(*GRIDMANAGER, &list);
+    host.SendPacketToList(&list, payload, length);
     return true;
 }
 } // namespace
@@ -164,14 +171,14 @@ bool GridSend(cSessionHost& host, const char* name, Collect collect, const void*
 bool cSessionHost::QuickSend(cBaseObject* object, const void* payload, std::uint32_t length)
 {
     return GridSend(
-        *this, "QuickSend", [&](cGridManager& grid, PerIoContext* list) { grid.CollectAroundPlayers(object, list); },
+        *this, [&](cGridManager& grid, PerIoContext* list) { grid.CollectAroundPlayers(object, list); },
         payload, length);
 }
 
 bool cSessionHost::QuickSendExcept(cBaseObject* object, const void* payload, std::uint32_t length)
 {
     return GridSend(
-        *this, "QuickSendExcept",
+        *this,
         [&](cGridManager& grid, PerIoContext* list) { grid.CollectAroundPlayersExcept(object, list); }, payload,
         length);
 }
@@ -179,7 +186,7 @@ bool cSessionHost::QuickSendExcept(cBaseObject* object, const void* payload, std
 bool cSessionHost::QuickSendMap(cBaseObject* object, const void* payload, std::uint32_t length)
 {
     return GridSend(
-        *this, "QuickSendMap", [&](cGridManager& grid, PerIoContext* list) { grid.CollectMapPlayers(object, list); },
+        *this, [&](cGridManager& grid, PerIoContext* list) { grid.CollectMapPlayers(object, list); },
         payload, length);
 }
 
@@ -187,7 +194,7 @@ bool cSessionHost::QuickSendExceptMap(cBaseObject* object, cBaseObject* other, c
                                       std::uint32_t length)
 {
     return GridSend(
-        *this, "QuickSendExceptMap",
+        *this,
         [&](cGridManager& grid, PerIoContext* list) { grid.CollectMapPlayersExcept(object, other, list); }, payload,
         length);
 }

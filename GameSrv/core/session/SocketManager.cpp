@@ -45,7 +45,8 @@ void cGameProcess::SocketManager(std::uint64_t tick)
             client.gameInCounted = 0;
         }
         Sessions().ApplyRequestedClose(connection);
-        if (Sessions().KeepAliveExpired(connection))
+        // A closing connection is not closed again on every pass.
+        if (!(connection->flags & SOCKET_FLAG_CLOSING) && Sessions().KeepAliveExpired(connection))
             Sessions().CloseSocket(connection);
         DispatchFrames(connection, tick);
         if (!(connection->flags & SOCKET_FLAG_CLOSING))

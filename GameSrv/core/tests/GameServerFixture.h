@@ -55,6 +55,12 @@ public:
             codes.push_back(post.code);
         return codes;
     }
+    // Forgets the posts so far (a test that reuses connection records counts each record's posts afresh).
+    void Clear()
+    {
+        std::lock_guard lock(mMutex);
+        mPosts.clear();
+    }
     std::vector<std::uint8_t> Statuses()
     {
         std::lock_guard lock(mMutex);

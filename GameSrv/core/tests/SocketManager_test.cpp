@@ -3,6 +3,7 @@
 #include "GameSrv/core/tests/GameServerFixture.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "GameSrv/core/link/GameSender.h"
 #include "GameSrv/core/link/WorldLink.h"
@@ -100,6 +101,69 @@ TEST_F(SocketManager, KeepAliveExpiryClosesAndStartsTheSaveInOnePass)
     const PostedRequest logout = LastPostOf(0x1004, connection);
     EXPECT_EQ(logout.record, std::string("\x58\0\0\0\x4D\0\0\0\0\0\0\0", 12));
     EXPECT_EQ(logout.flags, COMMONDB_MEMBER_LOGOUT);
+}
+
+// However a member's connection closes, its logout is posted once and its record is released within the passes
+// that follow, and no later pass closes or saves it again.
+TEST_F(SocketManager, ClosedConnectionIsReleasedOnceWhateverClosedIt)
+{
+    cManualClock clock;
+    struct Case
+    {
+        const char* what;
+        std::function<void(std::unique_ptr<cWorldClient>&, PerSocketContext*)> close;
+    } cases[] = {
+        {"the client leaves", [](std::unique_ptr<cWorldClient>& client, PerSocketContext*) { client.reset(); }},
+        {"a malformed frame",
+         [](std::unique_ptr<cWorldClient>& client, PerSocketContext*) {
+             ASSERT_TRUE(client->Frames().SendRaw(cFrameClient::BuildFrame(8, 3, 8, 1)));
+         }},
+        {"the keep-alive runs out",
+         [&clock](std::unique_ptr<cWorldClient>&, PerSocketContext*) { clock.Advance(kKeepAliveMs + 1); }},
+        {"the server closes it",
+         [this](std::unique_ptr<cWorldClient>&, PerSocketContext* connection) {
+             cCSLock lock(mGame->Lock());
+             mGame->Sessions().CloseSocket(connection);
+         }},
+        {"its output passes the limit",
+         [this](std::unique_ptr<cWorldClient>&, PerSocketContext* connection) {
+             cCSLock lock(mGame->Lock());
+             while (!(connection->flags & SOCKET_FLAG_CLOSING))
+             {
+                 MsgRoot msg;
+                 ASSERT_NE(mGame->Sessions().GetMsgRoot(msg, connection, NM_CHAT, 1), nullptr);
+                 mGame->Sessions().SendPacket(msg, 16384 - 8);
+             }
+         }},
+    };
+    const auto busy = [this] {
+        cCSLock lock(mGame->Lock());
+        std::uint32_t busy = 0, free = 0, total = 0;
+        mGame->GetSocketContextCount(busy, free, total);
+        return busy;
+    };
+    for (const Case& c : cases)
+    {
+        auto client = Connect();
+        PerSocketContext* connection = Newest();
+        const SOCKET socket = SocketOf(connection);
+        {
+            cCSLock lock(mGame->Lock());
+            Member(GetClientInfo(connection));
+        }
+        c.close(client, connection);
+        EXPECT_TRUE(WaitUntil([&] {
+            mGame->SocketManager(TickMs());
+            return busy() == 0;
+        })) << c.what;
+        for (int pass = 0; pass < 3; ++pass)
+            mGame->SocketManager(TickMs());
+        cCSLock lock(mGame->Lock());
+        EXPECT_NE(connection->socket, socket) << c.what;
+        EXPECT_EQ(PostsOf(0x1004, connection), 1u) << c.what;
+        EXPECT_EQ(mGame->SocketContextPool().GetBusyHead(), nullptr) << c.what;
+        mJournal->Clear();
+    }
 }
 
 TEST_F(SocketManager, GameOutKeepsTheSessionAndAnswersFour)
