@@ -273,7 +273,7 @@ TEST_F(ObjectManagerTest, NpcListLongerThanOneSendBufferIsSplit)
             EXPECT_EQ(message.payload.size(), sizeof(MsgNpcListHead) + sizeof(NpcWireRecord) * count);
             counts.push_back(count);
         }
-    EXPECT_EQ(counts, (std::vector<std::uint32_t>{744, 806 - 744}));
+    EXPECT_EQ(counts, (std::vector<std::uint32_t>{744, 807 - 744}));
     EXPECT_TRUE(grid.RemovePlayer(&player));
 }
 
@@ -351,7 +351,7 @@ TEST_F(ObjectManagerTest, PlayerIsInTheWorldFromGridEntryToGridExit)
     EXPECT_TRUE(player->IsGameIn());
     ASSERT_FALSE(sent.sent.empty());
     EXPECT_EQ(sent.sent.front().key, 70u);
-    EXPECT_EQ(sent.sent.front().payload.size(), 6u + 22u * 6u); // the NPC list of map 1
+    EXPECT_EQ(sent.sent.front().payload.size(), 6u + 22u * 7u); // the NPC list of map 1
     EXPECT_FALSE(grid.AddPlayer(player));
     EXPECT_TRUE(grid.RemovePlayer(player));
     EXPECT_FALSE(player->IsGameIn());
