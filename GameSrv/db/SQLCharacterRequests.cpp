@@ -91,6 +91,8 @@ SQLRETURN PostLevelUpMail(cSQLStatement& statement, const sCharacterInsertRecord
     M mail{};
     mail.characterIdx = inserted.characterIdx;
     std::memcpy(mail.name, inserted.name, sizeof(mail.name));
+    // The procedure takes these three as the level (1), the entry kind (6, a message) and the message (1): the new
+    // character's welcome in its mailbox.
     mail.kind = 1;
     mail.level = 6;
     mail.count = 1;

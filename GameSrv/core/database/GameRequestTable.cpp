@@ -12,6 +12,8 @@
 
 // The guild storage's answers (GuildStorageResults.cpp).
 std::vector<GameRequest> GuildStorageRequestList();
+// The event mails' answers (EventPostResults.cpp).
+std::vector<GameRequest> EventPostRequestList();
 
 namespace
 {
@@ -22,7 +24,8 @@ std::vector<GameRequest> Gather()
                       CharacterValueRequestList, StartRequestList, FriendRequestList, WhisperRequestList,
                       ItemPasswordRequestList, GameShopRequestList, InventoryRequestList, GuildRequestList,
                       PartyRequestList, WaitingRequestList, ShopRequestList, SkillRequestList,
-                      StallRequestList, ExchangeRequestList, GuildStorageRequestList, PostRequestList})
+                      StallRequestList, ExchangeRequestList, GuildStorageRequestList, PostRequestList,
+                      EventPostRequestList})
     {
         std::vector<GameRequest> group = list();
         all.insert(all.end(), group.begin(), group.end());

@@ -9,7 +9,7 @@
 // 21 and 22 PartyChannels_e2etest, 23 Portal_e2etest, 25 and 26 GuildChannels_e2etest, 27 and 28 GuildStorage_e2etest,
 // 29 and 30 Inventory_e2etest's talk run, 33 and 34 Play_e2etest (one run per test at once), 35 and 36 Mail_e2etest,
 // 37 and 38 Trade_e2etest, 41 Combat_e2etest, 7 and 9 Trade_e2etest's stalls, 3 and 5 Exchange_e2etest, 20 and 24
-// Skills_e2etest.
+// Skills_e2etest, 31 and 32 Mail_e2etest's deposit run.
 // The run's accounts (mAccountLevels) and their login clients, and bots that enter the world through the login
 // server's hand-over and the character screen.
 #include <gtest/gtest.h>
