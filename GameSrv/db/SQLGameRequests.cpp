@@ -4,6 +4,8 @@
 
 // 0x20CB to 0x20CE, 0x20D1 and 0x20D2: the guild storage and the finance's withdrawal (SQLGuildStorageRequests.cpp).
 std::vector<SQLRequest> GuildStorageRequests();
+// 0x208D to 0x208F: the event mails (SQLEventPostRequests.cpp).
+std::vector<SQLRequest> EventPostRequests();
 
 const cSQLCatalogue& GameRequests()
 {
@@ -12,7 +14,8 @@ const cSQLCatalogue& GameRequests()
         for (auto list : {RoomRequests, ItemRequests, CharacterRequests, CharacterValueRequests, InventoryRequests,
                           TalkRequests, ItemPasswordRequests, CharacterResetRequests, GuildRequests,
                           PartyRequests, TradeRequests, SkillRequests, GuildStorageRequests, InfluenceRequests,
-                          PostRequests, ExperienceRequests, ConsignRequests})
+                          PostRequests, ExperienceRequests, ConsignRequests,
+                          EventPostRequests})
         {
             std::vector<SQLRequest> group = list();
             requests.insert(requests.end(), group.begin(), group.end());

@@ -35,7 +35,7 @@ std::vector<SQLRequest> SkillRequests();
 std::vector<SQLRequest> InfluenceRequests();
 // 0x2087 to 0x208C: the mailbox; a written mail and a download each one transaction with the purse's change.
 std::vector<SQLRequest> PostRequests();
-// 0x208F and 0x20DC: the level-up mail, one procedure per entry, and the force points' save.
+// 0x20DC: the force points' save.
 std::vector<SQLRequest> ExperienceRequests();
 // 0x2077 to 0x207B, 0x207E and 0x207F: the consignment agent; consigning and buying each one transaction with the
 // purse's change.

@@ -56,11 +56,11 @@ std::int32_t JobItem(std::int32_t job)
     }
 }
 
-void Append(sEventPostLevelUpRecord& record, const MailEntry& mail)
+void Append(sEventLevelUpPostRecord& record, const MailEntry& mail)
 {
     LevelUpMailEntry& entry = record.entries[record.count++];
     entry = LevelUpMailEntry{};
-    entry.type = mail.type;
+    entry.kind = mail.type;
     entry.message = mail.message;
     entry.item1 = mail.item1;
     entry.count1 = mail.count1;
@@ -69,7 +69,7 @@ void Append(sEventPostLevelUpRecord& record, const MailEntry& mail)
 }
 } // namespace
 
-std::uint32_t FillLevelUpMail(sEventPostLevelUpRecord& record, bool levelUp, std::uint32_t jobChange)
+std::uint32_t FillLevelUpMail(sEventLevelUpPostRecord& record, bool levelUp, std::uint32_t jobChange)
 {
     record.count = 0;
     if (levelUp)

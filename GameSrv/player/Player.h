@@ -50,7 +50,6 @@ struct sCharacterThemeResetRecord;
 struct sCharacterGMThemeResetRecord;
 struct sSkillResetRow;
 struct sCharacterOutlookRecord;
-struct sEventPostLevelUpRecord;
 struct LevelRecord;
 struct ThemeRoomRow;
 struct TimedEvent;
@@ -952,10 +951,6 @@ public:
     void SetJob(std::uint32_t job, const std::uint32_t* skills, std::uint8_t count);
     // Posts the level-up mail of the level reached (and the job change); nothing for a level without one.
     void EventPostLevelUp(bool levelUp, std::uint32_t jobChange);
-    // The mail's answer: logged, and the character told of the new mail. Its own count of mails in flight keeps
-    // it apart from a written mail's bit, whose result would otherwise be dropped.
-    void CbEventPostLevelUp(const sEventPostLevelUpRecord& record, std::uint32_t requestResult);
-    std::uint32_t GetLevelUpMailsPending() const { return mLevelUpMailsPending; }
     // Skill points granted: false, nothing changed, when either counter would pass 65,535.
     bool SkillPointPlus(std::uint16_t points);
     // Force points added (held at 4,294,967,294), with NM_PLAYER 91 when notified; the new total.
@@ -975,7 +970,6 @@ private:
     static const LevelRecord* ExpRecord(std::uint32_t level);
     // The raw gain counted towards the early save, the levels the gain makes, then the reply.
     void GainExp(std::uint32_t raw, std::uint32_t gained, bool postMail, std::uint32_t jobChange, bool& dropped);
-    std::uint32_t mLevelUpMailsPending = 0;
     float mExpBonusPercent = 0.0f;
     float mExpBonusAmount = 0.0f;
 

@@ -1,10 +1,14 @@
-// The player's side of talk: the item a talk links, the talk item of world talk, and the friend news it sends and
-// receives.
+// The player's side of talk: the item a talk links, the talk item of world talk and its cool time, a game master's
+// prize mail, and the friend news it sends and receives.
 #include <cstring>
+#include <ctime>
 
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/core/link/WorldLink.h"
 #include "GameSrv/data/ItemManager.h"
+#include "GameSrv/db/EventPostRecords.h"
+#include "GameSrv/player/EventPostsInFlight.h"
+#include "GameSrv/player/ItemTimers.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/world/ObjectManager.h"
 
@@ -65,17 +69,47 @@ bool cPlayer::UseChatItem(std::uint32_t inventoryIdx) const
             continue;
         const ItemDefineRow* define =
             ITEMMANAGER != nullptr ? ITEMMANAGER->GetItemDefine(static_cast<std::uint32_t>(record.itemIdx)) : nullptr;
-        return define != nullptr && record.value41 != SEAL_SOLD && record.value41 != SEAL_PAPER &&
-               define->mType == TALK_ITEM_TYPE && define->mSubType == TALK_ITEM_SUBTYPE;
+        if (define == nullptr || record.value41 == SEAL_SOLD || record.value41 == SEAL_PAPER ||
+            define->mType != TALK_ITEM_TYPE || define->mSubType != TALK_ITEM_SUBTYPE)
+            return false;
+        // The item is not used up; its cool time (and its group's) starts.
+        const std::time_t now = std::time(nullptr);
+        if (mItemTimers->IsCoolTime(static_cast<std::uint32_t>(record.itemIdx), now))
+            return false;
+        mItemTimers->Use(record, now);
+        return true;
     }
     return false;
 }
 
-std::uint32_t cPlayer::EventPrizePostWrite(PerSocketContext*, const MsgEventPrizePostReq& mail)
+std::uint32_t cPlayer::EventPrizePostWrite(PerSocketContext* connection, const MsgEventPrizePostReq& mail)
 {
-    char16_t recipient[CHAT_NAME_UNITS] = {};
-    std::memcpy(recipient, mail.recipient, sizeof(recipient) - 2);
-    return std::memcmp(recipient, mTalk.GetName(), sizeof(recipient)) == 0 ? 1 : 0;
+    sEventPrizePostRecord record{};
+    std::memcpy(record.receiver, mail.recipient, sizeof(record.receiver));
+    record.receiver[CHAT_NAME_UNITS - 1] = 0;
+    if (std::memcmp(record.receiver, mTalk.GetName(), sizeof(record.receiver)) == 0 || connection == nullptr)
+        return 1;
+    record.kind = EVENT_POST_KIND;
+    record.kind2 = EVENT_PRIZE_KIND2;
+    record.senderIdx = static_cast<std::int32_t>(GetCharacterIdx());
+    std::memcpy(record.sender, mTalk.GetName(), sizeof(record.sender));
+    record.sender[CHAT_NAME_UNITS - 1] = 0;
+    std::memcpy(record.title, mail.title, sizeof(record.title));
+    record.title[POST_TITLE_UNITS - 1] = 0;
+    std::memcpy(record.body, mail.text, sizeof(record.body));
+    record.body[POST_BODY_UNITS - 1] = 0;
+    record.value = mail.value;
+    // One prize mail at a time: its answer is told to the one who wrote it.
+    cEventPostsInFlight& inFlight = cEventPostsInFlight::Instance();
+    cGameProcess* game = NETWORK2;
+    if (game == nullptr || !inFlight.StartPrize(GetCharacterIdx(), connection->socket))
+        return 1;
+    if (!game->Post<SQL_GAME_PROCESS_EVENT_PRIZE_POST_INSERT>(connection, record))
+    {
+        inFlight.EndPrize(GetCharacterIdx(), connection->socket);
+        return 1;
+    }
+    return 0;
 }
 
 bool cPlayer::SendFriendList()

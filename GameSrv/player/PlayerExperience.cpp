@@ -9,9 +9,9 @@
 #include "GameSrv/core/pools/RandomTable.h"
 #include "GameSrv/data/LevelScript.h"
 #include "GameSrv/db/ExperienceRecords.h"
+#include "GameSrv/player/EventPostsInFlight.h"
 #include "GameSrv/player/LevelUpMail.h"
 #include "GameSrv/player/Player.h"
-#include "GameSrv/protocol/ChatProtocol.h"
 #include "GameSrv/skill/SkillManager.h"
 #include "GameSrv/social/GuildManager.h"
 #include "common/NumberParse.h"
@@ -249,7 +249,7 @@ void cPlayer::SetJob(std::uint32_t job, const std::uint32_t* skills, std::uint8_
 
 void cPlayer::EventPostLevelUp(bool levelUp, std::uint32_t jobChange)
 {
-    sEventPostLevelUpRecord record{};
+    sEventLevelUpPostRecord record{};
     record.characterIdx = static_cast<std::int32_t>(GetObjectId());
     std::memcpy(record.name, mCharacter.name, sizeof(record.name));
     record.name[CHARACTER_NAME_UNITS - 1] = 0;
@@ -257,37 +257,7 @@ void cPlayer::EventPostLevelUp(bool levelUp, std::uint32_t jobChange)
     record.job = static_cast<std::int32_t>(mCharacter.job);
     if (FillLevelUpMail(record, levelUp, jobChange) == 0)
         return;
-    cGameProcess* game = NETWORK2;
-    PerSocketContext* connection = game != nullptr ? game->MemberConnection(mMemberIdx) : nullptr;
-    if (connection != nullptr && game->PostRequest<SQL_GAME_PROCESS_EVENT_POST_INSERT_LEVELUP_MSG>(connection, record))
-        ++mLevelUpMailsPending;
-}
-
-void cPlayer::CbEventPostLevelUp(const sEventPostLevelUpRecord& record, std::uint32_t requestResult)
-{
-    if (mLevelUpMailsPending == 0)
-        return;
-    --mLevelUpMailsPending;
-    if (requestResult != 0)
-    {
-        cGameProcess::WriteLog("ERROR(%d) - cPlayer::CbEventPostLevelUp - CHARACTER_IDX(=%d), (level:%d) "
-                               "(requstResult:%d)",
-                               requestResult, record.characterIdx, record.level, requestResult);
-        return;
-    }
-    const std::int32_t listed = record.count;
-    const std::int32_t count = std::clamp<std::int32_t>(listed, 0, LEVELUP_MAIL_ENTRIES);
-    for (std::int32_t i = 0; i < count; ++i)
-        if (record.entries[i].result != 0)
-            cGameProcess::WriteLog("ERROR(%d) - cPlayer::CbEventPostLevelUp - CHARACTER_IDX(=%d), (level:%d) "
-                                   "(eventType:%d)",
-                                   record.entries[i].result, record.characterIdx, record.level,
-                                   record.entries[i].type);
-    if (count > 0)
-    {
-        const MsgHead arrival{NM_CHAT, NM_CHAT_POST_ARRIVAL};
-        SendSelf(&arrival, sizeof(arrival));
-    }
+    PostLevelUpMail(*this, record);
 }
 
 bool cPlayer::SkillPointPlus(std::uint16_t points)

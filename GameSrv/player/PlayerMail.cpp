@@ -1,7 +1,9 @@
 // The character's side of its mailbox: what the mailbox sees of it, the list a mail NPC opens and the frame
-// update's new-mail check.
+// update's new-mail check and the level-up mails.
 #include "GameSrv/core/GameProcess.h"
+#include "GameSrv/db/EventPostRecords.h"
 #include "GameSrv/db/PostRecords.h"
+#include "GameSrv/player/EventPostsInFlight.h"
 #include "GameSrv/player/InventoryMoves.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/player/PlayerPostSubject.h"
@@ -32,4 +34,14 @@ bool cPlayer::PostOpen(PerSocketContext* connection)
     record.characterIdx = static_cast<std::int32_t>(GetCharacterIdx());
     record.page = 1;
     return game && game->Post<SQL_GAME_PROCESS_POST_SELECT>(connection, record);
+}
+
+bool PostLevelUpMail(cPlayer& player, const sEventLevelUpPostRecord& record)
+{
+    cGameProcess* game = NETWORK2;
+    PerSocketContext* connection = game ? game->MemberConnection(player.GetConnectionKey()) : nullptr;
+    if (!connection || !game->Post<SQL_GAME_PROCESS_EVENT_POST_INSERT_LEVELUP_MSG>(connection, record))
+        return false;
+    cEventPostsInFlight::Instance().StartLevelUp(player.GetCharacterIdx(), connection->socket);
+    return true;
 }

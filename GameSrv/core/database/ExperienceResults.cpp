@@ -1,23 +1,12 @@
-// The progression's answers: the level-up mail to its character (logged, the new mail told) and a refused save of
-// the force points, logged.
+// The progression's answer: a refused save of the force points, logged.
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/core/database/GameRequestTable.h"
 #include "GameSrv/core/database/ResultRows.h"
 #include "GameSrv/db/ExperienceRecords.h"
 #include "GameSrv/db/SQLCodes.h"
-#include "GameSrv/player/Player.h"
-#include "GameSrv/world/ObjectManager.h"
 
 namespace
 {
-void LevelUpMailPosted(const GameResult& r)
-{
-    const auto& record = RecordOf<sEventPostLevelUpRecord>(r.context);
-    const cObjectManager* objects = OBJECTMANAGER;
-    if (cPlayer* player = objects != nullptr ? objects->GetPlayer(r.session->characterIdx) : nullptr)
-        player->CbEventPostLevelUp(record, r.context.requestResult);
-}
-
 void ForcePointSaved(const GameResult& r)
 {
     const auto& record = RecordOf<sForcePointUpdateRecord>(r.context);
@@ -33,7 +22,6 @@ void ForcePointSaved(const GameResult& r)
 std::vector<GameRequest> ExperienceRequestList()
 {
     return {
-        ConnectionRequest(SQL_GAME_PROCESS_EVENT_POST_INSERT_LEVELUP_MSG, LevelUpMailPosted),
         ServerRequest(SQL_GAME_PROCESS_FORCEPOINT_UPDATE, ForcePointSaved),
     };
 }

@@ -14,6 +14,8 @@
 std::vector<GameRequest> GuildStorageRequestList();
 // The saved influences' load and saves (InfluenceResults.cpp).
 std::vector<GameRequest> InfluenceRequestList();
+// The event mails' answers (EventPostResults.cpp).
+std::vector<GameRequest> EventPostRequestList();
 
 namespace
 {
@@ -26,7 +28,7 @@ std::vector<GameRequest> Gather()
                       PartyRequestList, WaitingRequestList, ShopRequestList, SkillRequestList,
                       StallRequestList, ExchangeRequestList, GuildStorageRequestList, PostRequestList,
                       ExperienceRequestList, ConsignRequestList,
-                      InfluenceRequestList})
+                      InfluenceRequestList, EventPostRequestList})
     {
         std::vector<GameRequest> group = list();
         all.insert(all.end(), group.begin(), group.end());

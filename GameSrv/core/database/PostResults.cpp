@@ -9,8 +9,8 @@
 #include "GameSrv/core/database/GameRequestTable.h"
 #include "GameSrv/core/database/GameSQLDispatch.h"
 #include "GameSrv/core/database/MoneyLogText.h"
+#include "GameSrv/core/database/PostArrival.h"
 #include "GameSrv/core/database/ResultRows.h"
-#include "GameSrv/core/link/WorldLink.h"
 #include "GameSrv/data/ItemManager.h"
 #include "GameSrv/db/PostRecords.h"
 #include "GameSrv/db/SQLCodes.h"
@@ -198,12 +198,7 @@ void MailWritten(const GameResult& r)
     }
     if (outcome.fee > 0)
         MoneyMoved(r, *player, -outcome.fee, after, "Post Write - Fee");
-    // The receiver learns of it here, or on whichever channel of this server number plays him.
-    const auto receiverIdx = static_cast<std::uint32_t>(record.receiverIdx);
-    if (cPlayer* receiver = PlayerOf(receiverIdx))
-        r.game.Sessions().SendAck(receiver->GetConnectionKey(), NM_CHAT, NM_CHAT_POST_ARRIVAL);
-    else
-        r.game.Link().SendPostArrival(receiverIdx);
+    TellPostArrival(r.game, static_cast<std::uint32_t>(record.receiverIdx));
 }
 
 void MailDownloaded(const GameResult& r)

@@ -2,7 +2,9 @@
 // record of its own: the transaction wrote it), tells it the buyer and the record left (NM_ITEM 63) and its
 // visitors the entry; a failed one gives the seller its record back; a seller who left is only logged. Then the
 // buyer's side: the new record stored (NM_ITEM 69) with the purse's notice and the logs, or, on a failed or
-// mismatching answer, record and purse back and the buyer's connection closed.
+// mismatching answer, record and purse back and the buyer's connection closed. The result is the server's: the
+// seller's side is applied even when the buyer's connection has gone (the sale is stored either way), the buyer's
+// only while the connection that posted it still serves him.
 #include <cstring>
 #include <vector>
 
@@ -61,14 +63,18 @@ void SellerSettled(const GameResult& r, const sStallSellGetRecord& record, const
     seller->SendStallVisitors(sold.change);
 }
 
-void StallSellGet(const GameResult& r)
+void StallSellGet(const GameResult& server)
 {
-    const auto& record = RecordOf<sStallSellGetRecord>(r.context);
+    const auto& record = RecordOf<sStallSellGetRecord>(server.context);
     const cObjectManager* objects = OBJECTMANAGER;
-    cPlayer* buyer = objects ? objects->GetPlayer(r.session->characterIdx) : nullptr;
-    SellerSettled(r, record, buyer);
+    cPlayer* buyer = objects ? objects->GetPlayer(static_cast<std::uint32_t>(record.buyerIdx)) : nullptr;
+    PerSocketContext* connection = buyer ? server.game.MemberConnection(buyer->GetConnectionKey()) : nullptr;
+    if (!connection || connection->socket != server.context.socket)
+        buyer = nullptr;
+    SellerSettled(server, record, buyer);
     if (!buyer)
         return;
+    const GameResult r{server.game, connection, &server.game.Sessions().Session(connection), server.context};
     StallBought bought;
     const bool applied = RunPlayerResult(r.game, r.connection, SQLCodeName(r.context.iParam), r.session->characterIdx,
                                          [&] {
@@ -96,5 +102,5 @@ void StallSellGet(const GameResult& r)
 
 std::vector<GameRequest> StallRequestList()
 {
-    return {ConnectionRequest(SQL_GAME_PROCESS_STALL_SELL_GET, StallSellGet)};
+    return {ServerRequest(SQL_GAME_PROCESS_STALL_SELL_GET, StallSellGet)};
 }

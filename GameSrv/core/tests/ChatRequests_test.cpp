@@ -3,7 +3,9 @@
 #include "GameSrv/core/tests/WideText.h"
 #include "GameSrv/core/tests/ChatTalkFixture.h"
 #include "GameSrv/core/link/WorldLink.h"
+#include "GameSrv/data/ItemManager.h"
 #include "GameSrv/db/PlayerRecords.h"
+#include "GameSrv/player/ItemTimers.h"
 #include "tools/worldclient/TalkKit.h"
 
 namespace
@@ -309,6 +311,48 @@ TEST_F(ChatRequests, WorldTalkNeedsATalkItem)
     const auto refused = aria.client->ReadMessage(NM_CHAT, NM_CHAT_WORLD_BLOCKED);
     ASSERT_TRUE(refused);
     EXPECT_EQ(As<MsgResult>(*refused).result, 2u);
+}
+
+TEST_F(ChatRequests, ATalkItemCoolsDownAfterEachWorldTalk)
+{
+    // Define 1: a talk item cooling 60 s.
+    cItemManager items;
+    ItemDefineRow talkItem{};
+    talkItem.mIdx = 1;
+    talkItem.mItemId = 20004;
+    talkItem.mType = TALK_ITEM_TYPE;
+    talkItem.mSubType = TALK_ITEM_SUBTYPE;
+    talkItem.mAbilityIdx = 1;
+    talkItem.mStackLimit = 1;
+    ItemAbilityRow ability{};
+    ability.mIdx = 1;
+    ability.mValue22 = 60'000;
+    ASSERT_TRUE(items.AllocItemDefine(1) && items.InsertItemDefine(talkItem));
+    ASSERT_TRUE(items.AllocItemAbility(1) && items.InsertItemAbility(ability));
+    Speaker& aria = Join(501, 11, u"Aria");
+    {
+        cCSLock lock(mGame->Lock());
+        PlayerProgress progress{};
+        progress.backEnd = inventory::BAG_END_FIRST;
+        progress.warehouseEnd = inventory::WAREHOUSE_END_FIRST;
+        aria.player->SetProgress(progress);
+        std::int32_t placed = 0;
+        TB_INVENTORY* record = aria.player->Inventory().Put(talkItem, 33, 1, placed);
+        ASSERT_NE(record, nullptr);
+        record->idx = 4711;
+    }
+    const MsgChatWorldReq world{{NM_CHAT, NM_CHAT_WORLD_REQ}, 4711, 0, NO_LINKED_SLOT, 0};
+    Say(aria, Bytes(world) + Text(3));
+    {
+        cCSLock lock(mGame->Lock());
+        EXPECT_TRUE(aria.player->ItemTimers().IsCoolTime(1, std::time(nullptr))) << "the first talk used the item";
+    }
+    Say(aria, Bytes(world) + Text(3));
+    const auto refused = aria.client->ReadMessage(NM_CHAT, NM_CHAT_WORLD_BLOCKED);
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(As<MsgResult>(*refused).result, 2u);
+    cCSLock lock(mGame->Lock());
+    aria.player->ItemTimers().Reset();
 }
 
 TEST_F(ChatRequests, GameMasterNoticesToTheServerAndTheMapCutTo127Units)

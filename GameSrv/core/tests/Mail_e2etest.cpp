@@ -1,8 +1,12 @@
 // The mailbox through the real programs on two channels: a character at the postman of map 1 mails a potion stack
 // and money to a character playing on the other channel, who hears of the mail, opens the mailbox at the postman
 // there and downloads both: the stack is in his bag and the money in his purse, the database agrees and the log
-// collector stores the mail's record.
+// collector stores the mail's record. A deposit sent back to back with a mail that carries the same money, in
+// either order, never lets both go: the character's money stays whole in the database.
+#include <chrono>
 #include <cstring>
+#include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -99,8 +103,13 @@ TEST_F(MailRun, AnItemAndMoneyMailedToTheOtherChannelArriveInTheReceiversBagAndP
     const auto list = OpenMailbox(receiver);
     ASSERT_TRUE(list) << World(1).Console();
     const auto head = RecordAt<MsgPostList>(*list, 0);
-    ASSERT_TRUE(head && head->count == 1 && list->payload.size() == sizeof(MsgPostList) + sizeof(MsgPostEntry));
+    // Newest first: the mail, then the welcome every new character gets (a message without a title).
+    ASSERT_TRUE(head && head->count == 2 &&
+                list->payload.size() == sizeof(MsgPostList) + 2 * sizeof(MsgPostEntry));
     MsgPostEntry entry;
+    std::memcpy(&entry, list->payload.data() + sizeof(MsgPostList) + sizeof(entry), sizeof(entry));
+    EXPECT_EQ(entry.kind, 1);
+    EXPECT_EQ(entry.value20, 1u);
     std::memcpy(&entry, list->payload.data() + sizeof(MsgPostList), sizeof(entry));
     EXPECT_EQ(entry.attachments[0].itemId, RED_POTION);
     EXPECT_EQ(entry.attachments[0].count, 5);
@@ -133,4 +142,100 @@ TEST_F(MailRun, AnItemAndMoneyMailedToTheOtherChannelArriveInTheReceiversBagAndP
                                        std::to_string(entry.mailIdx) + " AND value2 = " + to);
         return !rows.empty() && rows[0][0] == "1";
     })) << World(1).Console();
+}
+
+namespace
+{
+constexpr std::uint32_t WAREHOUSE_KEEPER = 1003; // Hilda, map 1, 447 from the postman: both in reach between them
+constexpr float BETWEEN_X = 5900.0f;
+constexpr float BETWEEN_Y = 5700.0f;
+
+class MailDepositRun : public MailRun
+{
+protected:
+    MailDepositRun()
+    {
+        mChannel = 31;
+        mOtherChannels = {32};
+        mAccountLevels = {{"a", 3}, {"b", 3}, {"c", 3}};
+    }
+
+    static bool Talk(cWorldClient& client, std::uint32_t npc)
+    {
+        return client.Send(MsgNpcTalkReq{{NM_NPC, NM_NPC_TALK_REQ}, npc});
+    }
+    // The mail's and the deposit's answers, in whichever order they come.
+    static std::pair<std::optional<std::uint32_t>, std::optional<std::uint32_t>> Answers(cWorldClient& client)
+    {
+        std::optional<std::uint32_t> mailed, stored;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while ((!mailed || !stored) && std::chrono::steady_clock::now() < end)
+        {
+            const auto frame = client.Read();
+            if (!frame)
+                break;
+            const auto reply = RecordAt<MsgResult>(*frame, 0);
+            if (!reply || frame->payload.size() != sizeof(MsgResult))
+                continue;
+            const std::uint32_t code = reply->result; // copied out of the packed record
+            if (reply->head.category == NM_CHAT && reply->head.protocol == NM_CHAT_POST_WRITE_RESULT)
+                mailed = code;
+            else if (reply->head.category == NM_NPC && reply->head.protocol == NM_NPC_DEPOSIT_RESULT)
+                stored = code;
+        }
+        return {mailed, stored};
+    }
+};
+} // namespace
+
+TEST_F(MailDepositRun, ADepositWhileAMailWithTheSameMoneyIsPendingCreatesNoMoney)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWorlds());
+    ASSERT_NO_FATAL_FAILURE(SetLoginMode(3));
+    const std::u16string receiverName = TaggedName(u"Dr");
+    InWorld b = Enter("b", receiverName, 1, 10);
+    ASSERT_TRUE(b.bot) << World(1).Console();
+    cTestConnection gameDb{"NYRA_GAMEDB"};
+    ASSERT_TRUE(gameDb.Connected());
+    // The whole purse goes either way: 4,900 and the postage by mail, or 5,000 into the warehouse.
+    for (const bool mailFirst : {true, false})
+    {
+        SCOPED_TRACE(mailFirst ? "the mail first" : "the deposit first");
+        InWorld a = EnteredWorld(mailFirst ? "a" : "c", TaggedName(mailFirst ? u"Dm" : u"Dd"), Channel(0),
+                                 [&](std::int32_t character) {
+                                     PlaceCharacter(character, 1, BETWEEN_X, BETWEEN_Y);
+                                     SetMoney(character, 5'000);
+                                 });
+        ASSERT_TRUE(a.bot) << World(0).Console();
+        cWorldClient& sender = a.bot->Client();
+        const std::string me = std::to_string(a.characterIdx);
+        // The character's money: purse, warehouse, what his mails carry and the postage they cost.
+        const auto total = [&] {
+            return QueryNumber(gameDb, "SELECT money + deposit_money FROM TB_CHARACTER WHERE character_idx = " + me) +
+                   QueryNumber(gameDb, "SELECT IFNULL(SUM(money + 100), 0) FROM TB_POST WHERE sender_idx = " + me);
+        };
+        ASSERT_EQ(total(), 5'000);
+
+        MsgPostWriteReq mail{};
+        mail.head = {NM_CHAT, NM_CHAT_POST_WRITE_REQ};
+        std::copy(receiverName.begin(), receiverName.end(), mail.name);
+        mail.money = 4'900;
+        mail.npcId = POSTMAN;
+        const MsgNpcMoneyReq deposit{{NM_NPC, NM_NPC_DEPOSIT_REQ}, WAREHOUSE_KEEPER, 5'000};
+        if (mailFirst)
+        {
+            ASSERT_TRUE(OpenMailbox(sender)) << World(0).Console();
+            ASSERT_TRUE(sender.Send(mail) && Talk(sender, WAREHOUSE_KEEPER) && sender.Send(deposit));
+        }
+        else
+        {
+            ASSERT_TRUE(Talk(sender, WAREHOUSE_KEEPER) && chat::AwaitFrame(sender, NM_NPC, NM_NPC_TALK_RESULT));
+            ASSERT_TRUE(sender.Send(deposit) && Talk(sender, POSTMAN) && sender.Send(mail));
+        }
+        const auto [mailed, stored] = Answers(sender);
+        ASSERT_TRUE(mailed && stored) << World(0).Console();
+        EXPECT_NE(*mailed == 0, *stored == 0) << "one of the two takes the purse";
+        // A deposit is answered before its purse and warehouse rows are written.
+        EXPECT_TRUE(WaitUntil([&] { return total() == 5'000; })) << total();
+    }
 }

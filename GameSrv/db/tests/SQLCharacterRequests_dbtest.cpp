@@ -19,6 +19,7 @@
 #include "GameSrv/db/CharacterValueRecords.h"
 #include "GameSrv/db/ConsignRecords.h"
 #include "GameSrv/db/ExchangeRecords.h"
+#include "GameSrv/db/EventPostRecords.h"
 #include "GameSrv/db/GameRecords.h"
 #include "GameSrv/db/InventoryRecords.h"
 #include "GameSrv/db/PlayerRecords.h"
@@ -514,7 +515,11 @@ TEST_F(SQLCharacterRequests, CreationReturnsItsItemsAndMailsOnlyANewCharacter)
     EXPECT_EQ(mInsert.count, static_cast<std::uint32_t>(std::min<std::int64_t>(defaults, CHARACTER_INSERT_MAX_ITEMS)));
     EXPECT_EQ(mOffset, sizeof(sCharacterInsertRecord) + mInsert.count * sizeof(TB_INVENTORY));
     const std::string mails = "SELECT COUNT(*) FROM TB_EVENT_POST_LEVELUP WHERE character_idx = ";
-    EXPECT_EQ(Query(mails + std::to_string(character) + " AND kind = 6 AND level = 1 AND message = 1"), 1);
+    EXPECT_EQ(Query(mails + std::to_string(character) + " AND kind = 6 AND level = 1 AND item_count = 0"), 1);
+    EXPECT_EQ(Query("SELECT COUNT(*) FROM TB_POST WHERE kind2 = 1 AND event_value = 1 AND receiver_idx = " +
+                    std::to_string(character)),
+              1)
+        << "the welcome in the mailbox";
 
     // A name that is taken creates nothing and mails nothing.
     Create(mName);
@@ -1355,15 +1360,17 @@ TEST_F(SQLCharacterRequests, AWrittenMailMovesItemAndMoneyInOneTransactionAndThe
     auto& check = buffer.As<sPostCheckRecord>();
     check = {receiver, -1};
     ASSERT_TRUE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_POST_CHECK, buffer, sizeof(check))));
-    EXPECT_EQ(check.newMails, 1);
+    EXPECT_EQ(check.newMails, 2) << "the mail and the new character's welcome";
 
     auto& list = buffer.As<sPostSelectRecord>();
     std::memset(&list, 0, sizeof(list));
     list.characterIdx = receiver;
     list.page = 1;
     ASSERT_TRUE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_POST_SELECT, buffer, offsetof(sPostSelectRecord, rows))));
-    ASSERT_EQ(list.count, 1u);
-    EXPECT_EQ(list.total, 1);
+    ASSERT_EQ(list.count, 2u);
+    EXPECT_EQ(list.total, 2);
+    EXPECT_EQ(list.rows[1].kind, 1) << "the welcome: a message without a title";
+    EXPECT_EQ(list.rows[1].value20, 1);
     const PostRow row = list.rows[0];
     EXPECT_EQ(row.kind, 0);
     EXPECT_EQ(row.senderIdx, sender);
@@ -1411,43 +1418,98 @@ TEST_F(SQLCharacterRequests, AWrittenMailMovesItemAndMoneyInOneTransactionAndThe
     remove.page = 1;
     ASSERT_TRUE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_POST_DELETE, buffer, offsetof(sPostDeleteRecord, rows))));
     EXPECT_EQ(remove.result, 0);
-    EXPECT_EQ(remove.count, 0u);
-    EXPECT_EQ(remove.total, 0);
+    EXPECT_EQ(remove.count, 1u);
+    EXPECT_EQ(remove.total, 1);
 }
 
-TEST_F(SQLCharacterRequests, ALevelUpMailRunsOneProcedurePerEntryAndSkipsOtherTypes)
+TEST_F(SQLCharacterRequests, EventMailsWriteTheirGiftsIntoTheMailboxOrNothingAtAll)
 {
-    const std::int32_t character = Create(mName);
-    ASSERT_GT(character, 0);
-    const std::string rows = "SELECT COUNT(*) FROM TB_EVENT_POST_LEVELUP WHERE character_idx = " +
-                             std::to_string(character) + " AND level = 25";
+    const std::int32_t master = Create(mName);
+    const std::int32_t player = Create(mName + "b");
+    ASSERT_GT(master, 0);
+    ASSERT_GT(player, 0);
+    const std::string mails = "SELECT COUNT(*) FROM TB_POST WHERE STATUS = 0 AND receiver_idx = " + std::to_string(player);
+    const std::string gifts = "SELECT COUNT(*) FROM TB_INVENTORY WHERE character_idx = 0 AND place = 5 AND item_id = ";
+    ASSERT_EQ(Query(mails), 1) << "the welcome";
     Buffer buffer;
-    auto& mail = buffer.As<sEventPostLevelUpRecord>();
-    mail.characterIdx = character;
-    SetName(mail.name, mName);
-    mail.level = 25;
-    mail.job = 3000;
-    mail.count = 4;
-    mail.entries[0] = {LEVELUP_ENTRY_ITEM, 10, {}, 0, 1200046, 3, 809001, 80, {}, -1};
-    mail.entries[1] = {5, 99, {}, 0, 0, 0, 0, 0, {}, -1}; // no procedure for this type
-    mail.entries[2] = {LEVELUP_ENTRY_MESSAGE, 11, {}, 0, 0, 0, 0, 0, {}, -1};
-    mail.entries[3] = {LEVELUP_ENTRY_JOB_CHANGE, 14, {}, 3100, 0, 0, 0, 0, {}, -1};
-    ASSERT_TRUE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_EVENT_POST_INSERT_LEVELUP_MSG, buffer, sizeof(mail))));
-    EXPECT_EQ(mail.entries[0].result, 0);
-    EXPECT_EQ(mail.entries[1].result, -1);
-    EXPECT_EQ(mail.entries[2].result, 0);
-    EXPECT_EQ(mail.entries[3].result, 0);
-    EXPECT_EQ(Query(rows), 3);
-    EXPECT_EQ(Query(rows + " AND kind = 7 AND message = 10 AND job = 3000 AND item1 = 1200046 AND count1 = 3 AND "
-                           "item2 = 809001 AND count2 = 80 AND item_count = 2"),
-              1);
-    EXPECT_EQ(Query(rows + " AND kind = 6 AND message = 11"), 1);
-    EXPECT_EQ(Query(rows + " AND kind = 8 AND message = 14 AND job_change = 3100"), 1);
 
-    // A record without entries makes no call.
-    mail.count = 0;
-    ASSERT_TRUE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_EVENT_POST_INSERT_LEVELUP_MSG, buffer, sizeof(mail))));
-    EXPECT_EQ(Query(rows), 3);
+    // A prize mail: to an unknown name and to oneself refused, else listed with its title.
+    auto& prize = buffer.As<sEventPrizePostRecord>();
+    const auto award = [&](const std::string& to) {
+        std::memset(&prize, 0, sizeof(prize));
+        SetName(prize.receiver, to);
+        prize.kind = EVENT_POST_KIND;
+        prize.kind2 = EVENT_PRIZE_KIND2;
+        prize.senderIdx = master;
+        SetName(prize.sender, mName);
+        SetName(prize.title, "prize");
+        prize.result = -1;
+        EXPECT_TRUE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_EVENT_PRIZE_POST_INSERT, buffer, sizeof(prize))));
+        return prize.result;
+    };
+    EXPECT_EQ(award(mName + "x"), 1);
+    EXPECT_EQ(award(mName), 2);
+    EXPECT_EQ(award(mName + "b"), 0);
+    EXPECT_EQ(prize.receiverIdx, player);
+    EXPECT_EQ(Query(mails), 2);
+
+    // Internet-cafe gifts: one unknown item writes nothing, known ones wait in the mail as rows of their own.
+    auto& cafe = buffer.As<sEventCafePostRecord>();
+    const auto gift = [&](std::int32_t second) {
+        std::memset(&cafe, 0, sizeof(cafe));
+        cafe.characterIdx = player;
+        cafe.kind = EVENT_POST_KIND;
+        cafe.gifts[0] = {20001, 3, {}};
+        cafe.gifts[1] = {second, 1, {}};
+        cafe.result = -1;
+        EXPECT_TRUE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_EVENT_PCBANG_POST_INSERT, buffer, sizeof(cafe))));
+        return cafe.result;
+    };
+    const std::int64_t loose = Query(gifts + "20001");
+    EXPECT_EQ(gift(-5), 3);
+    EXPECT_EQ(Query(mails), 2);
+    EXPECT_EQ(Query(gifts + "20001"), loose);
+    EXPECT_EQ(gift(0), 0);
+    EXPECT_EQ(Query(mails), 3);
+    EXPECT_EQ(Query(gifts + "20001"), loose + 1);
+
+    // Level-up mails: each entry by its kind (5 is none), a failing entry does not hold back the next.
+    auto& levelUp = buffer.As<sEventLevelUpPostRecord>();
+    std::memset(&levelUp, 0, sizeof(levelUp));
+    levelUp.characterIdx = player;
+    SetName(levelUp.name, mName + "b");
+    levelUp.level = 10;
+    levelUp.job = 1000;
+    levelUp.count = 4;
+    levelUp.entries[0] = {5, 1, {}, 0, 0, 0, 0, 0, {}, 0, -1};
+    levelUp.entries[1] = {LEVELUP_ENTRY_ITEM, 4, {}, 0, -5, 1, 0, 0, {}, 0, -1};
+    levelUp.entries[2] = {LEVELUP_ENTRY_MESSAGE, 5, {}, 0, 0, 0, 0, 0, {}, 0, -1};
+    levelUp.entries[3] = {LEVELUP_ENTRY_ITEM, 6, {}, 0, 20001, 2, 20001, 1, {}, 0, -1};
+    ASSERT_TRUE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_EVENT_POST_INSERT_LEVELUP_MSG, buffer, sizeof(levelUp))));
+    EXPECT_EQ(levelUp.entries[0].result, -1) << "no call for kind 5";
+    EXPECT_EQ(levelUp.entries[1].result, 3);
+    EXPECT_EQ(levelUp.entries[2].result, 0);
+    EXPECT_EQ(levelUp.entries[3].result, 0);
+    EXPECT_EQ(Query(mails), 5);
+    EXPECT_EQ(Query(gifts + "20001"), loose + 3);
+
+    auto& list = buffer.As<sPostSelectRecord>();
+    std::memset(&list, 0, sizeof(list));
+    list.characterIdx = player;
+    list.page = 1;
+    ASSERT_TRUE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_POST_SELECT, buffer, offsetof(sPostSelectRecord, rows))));
+    ASSERT_EQ(list.count, 5u);
+    const PostRow items = list.rows[0];
+    EXPECT_EQ(items.kind, 1);
+    EXPECT_EQ(items.value20, 6);
+    EXPECT_EQ(items.item2.itemId, 20001);
+    EXPECT_EQ(items.item2.count, 2);
+    EXPECT_EQ(items.item3.count, 1);
+    EXPECT_EQ(list.rows[1].value20, 5);
+    EXPECT_EQ(list.rows[2].item2.count, 3) << "the cafe's gift";
+    EXPECT_EQ(list.rows[3].kind, EVENT_PRIZE_KIND2);
+    EXPECT_EQ(list.rows[3].title[0], u'p');
+    EXPECT_EQ(list.rows[3].senderIdx, master);
 }
 
 TEST_F(SQLCharacterRequests, ForcePointsAreSavedAndComeBackAtTheSelection)

@@ -245,7 +245,7 @@ TEST(LevelUpMail, TheLevelsTableGivesTheEntries)
     };
     for (const Case& c : cases)
     {
-        sEventPostLevelUpRecord record{};
+        sEventLevelUpPostRecord record{};
         record.level = c.level;
         record.job = c.job;
         ASSERT_EQ(FillLevelUpMail(record, c.levelUp, c.jobChange), c.entries.size()) << int{c.level};
@@ -253,7 +253,7 @@ TEST(LevelUpMail, TheLevelsTableGivesTheEntries)
         {
             const LevelUpMailEntry& got = record.entries[i];
             const Entry& want = c.entries[i];
-            EXPECT_EQ(+got.type, want.type);
+            EXPECT_EQ(+got.kind, want.type);
             EXPECT_EQ(+got.message, want.message);
             EXPECT_EQ(+got.item1, want.item1);
             EXPECT_EQ(+got.count1, want.count1);

@@ -1,10 +1,10 @@
-// The level-up mail through a running game process's request path: posted for the character's connection, counted
-// apart from a written mail's bit, and its answer.
+// The level-up mail through a running game process's request path: posted for the character's connection by the
+// level's table, apart from a written mail's bit.
 #include "GameSrv/core/tests/GameServerFixture.h"
 
 #include <cstring>
 
-#include "GameSrv/db/ExperienceRecords.h"
+#include "GameSrv/db/EventPostRecords.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/player/PlayerPost.h"
 
@@ -24,14 +24,14 @@ protected:
         mPlayer.Init(501, 11, 0, 0, "account");
         mPlayer.SetJob(2000);
     }
-    std::vector<sEventPostLevelUpRecord> Mails() const
+    std::vector<sEventLevelUpPostRecord> Mails() const
     {
-        std::vector<sEventPostLevelUpRecord> mails;
+        std::vector<sEventLevelUpPostRecord> mails;
         for (const PostedRequest& post : mJournal->Posts())
             if (post.code == SQL_GAME_PROCESS_EVENT_POST_INSERT_LEVELUP_MSG &&
-                post.record.size() == sizeof(sEventPostLevelUpRecord))
+                post.record.size() == sizeof(sEventLevelUpPostRecord))
             {
-                sEventPostLevelUpRecord record;
+                sEventLevelUpPostRecord record;
                 std::memcpy(static_cast<void*>(&record), post.record.data(), sizeof(record));
                 mails.push_back(record);
             }
@@ -52,31 +52,13 @@ TEST_F(PlayerLevelUpMailPost, AMailPostedWhileAWrittenMailIsInFlightLeavesItsBit
     mPlayer.EventPostLevelUp(true, 0);
     mPlayer.SetLevel(3);
     mPlayer.EventPostLevelUp(true, 0); // no mail at level 3
-    const std::vector<sEventPostLevelUpRecord> mails = Mails();
+    const std::vector<sEventLevelUpPostRecord> mails = Mails();
     ASSERT_EQ(mails.size(), 1u);
     EXPECT_EQ(mails[0].characterIdx, 11);
     EXPECT_EQ(mails[0].level, 10);
     EXPECT_EQ(mails[0].job, 2000);
-    EXPECT_EQ(mails[0].count, 2);
+    EXPECT_EQ(mails[0].count, 2u);
     EXPECT_EQ(mails[0].entries[0].item1, 1200063);
-    EXPECT_EQ(mPlayer.GetLevelUpMailsPending(), 1u);
-
-    mPlayer.CbEventPostLevelUp(mails[0], 0);
-    EXPECT_EQ(mPlayer.GetLevelUpMailsPending(), 0u);
     // The written mail's answer still finds its bit.
     EXPECT_EQ(mPlayer.InventoryRequests() & INVENTORY_PENDING_POST_WRITE, INVENTORY_PENDING_POST_WRITE);
-    // A repeated answer finds nothing in flight and is dropped.
-    mPlayer.CbEventPostLevelUp(mails[0], 0);
-    EXPECT_EQ(mPlayer.GetLevelUpMailsPending(), 0u);
-}
-
-TEST_F(PlayerLevelUpMailPost, AFailedMailIsLoggedAndNotTold)
-{
-    cCSLock lock(mGame->Lock());
-    mPlayer.SetLevel(2);
-    mPlayer.EventPostLevelUp(true, 0);
-    ASSERT_EQ(Mails().size(), 1u);
-    sEventPostLevelUpRecord record = Mails()[0];
-    mPlayer.CbEventPostLevelUp(record, 5);
-    EXPECT_TRUE(Logged("ERROR(5) - cPlayer::CbEventPostLevelUp - CHARACTER_IDX(=11), (level:2) (requstResult:5)"));
 }

@@ -79,16 +79,6 @@ BEGIN
       FROM TB_INVENTORY WHERE character_idx = p_character_idx AND p_result = 0 AND place = 0 ORDER BY slot;
 END //
 
--- A level-up mail's message entry (a new character's mail too): the level reached, the entry type, the message.
-CREATE OR REPLACE PROCEDURE GP_EVENT_POST_INSERT_LEVELUP_MSG(IN p_character_idx INT, IN p_name VARCHAR(16),
-                                                             IN p_level TINYINT, IN p_kind TINYINT,
-                                                             IN p_message TINYINT, OUT p_result INT)
-BEGIN
-    INSERT INTO TB_EVENT_POST_LEVELUP (character_idx, name, kind, level, message, item_count)
-    VALUES (p_character_idx, p_name, p_kind, p_level, p_message, 0);
-    SET p_result = 0;
-END //
-
 CREATE OR REPLACE PROCEDURE GP_CHARACTER_COMBINE_RENAME(IN p_member_idx INT, IN p_character_idx INT,
                                                         IN p_name VARCHAR(16), OUT p_old_name VARCHAR(16),
                                                         OUT p_result INT)

@@ -31,11 +31,21 @@ BEGIN
     SET p_pages = GREATEST(CEIL(p_total / 10), 1);
     SET p_page = LEAST(GREATEST(IFNULL(p_page, 1), 1), p_pages);
     SET v_skip = (p_page - 1) * 10;
-    SELECT post_idx, sent_at, 0, kind2, STATUS, sender_idx, sender_name, title, body, 0, 0, 0, 0, item1, item2,
+    SELECT post_idx, sent_at, event_value, kind2, STATUS, sender_idx, sender_name, title, body, 0, 0, 0, 0, item1, item2,
            item3, money, taken
       FROM TB_POST WHERE receiver_idx = p_character_idx AND STATUS <> 2
      ORDER BY sent_at DESC, post_idx DESC
      LIMIT 10 OFFSET v_skip;
+END //
+
+-- A mail's receiver by name (compared without regard to case): 0 found, 1 no such character, 2 the sender himself.
+CREATE OR REPLACE PROCEDURE GP_POST_RECEIVER(IN p_receiver VARCHAR(16), IN p_sender_idx INT, OUT p_receiver_idx INT,
+                                             OUT p_result INT)
+BEGIN
+    SET p_receiver_idx = NULL;
+    SELECT character_idx INTO p_receiver_idx FROM TB_CHARACTER WHERE name = p_receiver LIMIT 1;
+    SET p_result = IF(p_receiver_idx IS NULL, 1, IF(p_receiver_idx = p_sender_idx, 2, 0));
+    SET p_receiver_idx = IF(p_result = 0, p_receiver_idx, 0);
 END //
 
 CREATE OR REPLACE PROCEDURE GP_POST_INSERT(OUT p_receiver_idx INT, IN p_receiver VARCHAR(16), IN p_kind TINYINT,
@@ -45,14 +55,8 @@ CREATE OR REPLACE PROCEDURE GP_POST_INSERT(OUT p_receiver_idx INT, IN p_receiver
                                            IN p_item1 INT, IN p_item2 INT, IN p_item3 INT, IN p_money INT,
                                            OUT p_result INT)
 BEGIN
-    DECLARE v_receiver INT DEFAULT NULL;
-    SET p_receiver_idx = 0;
-    SELECT character_idx INTO v_receiver FROM TB_CHARACTER WHERE name = p_receiver LIMIT 1;
-    IF v_receiver IS NULL THEN
-        SET p_result = 1;
-    ELSEIF v_receiver = p_sender_idx THEN
-        SET p_result = 2;
-    ELSE
+    CALL GP_POST_RECEIVER(p_receiver, p_sender_idx, p_receiver_idx, p_result);
+    IF p_result = 0 THEN
         IF p_money < 0 THEN
             SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'GP_POST_INSERT: negative money';
         END IF;
@@ -72,10 +76,8 @@ BEGIN
         END IF;
         INSERT INTO TB_POST (receiver_idx, sender_idx, sender_name, kind, kind2, title, body, item1, item2, item3,
                              money, STATUS, taken)
-        VALUES (v_receiver, p_sender_idx, IFNULL(p_sender, ''), p_kind, p_kind2, IFNULL(p_title, ''),
+        VALUES (p_receiver_idx, p_sender_idx, IFNULL(p_sender, ''), p_kind, p_kind2, IFNULL(p_title, ''),
                 IFNULL(p_body, ''), p_item1, p_item2, p_item3, p_money, 0, 0);
-        SET p_receiver_idx = v_receiver;
-        SET p_result = 0;
     END IF;
 END //
 
