@@ -314,8 +314,8 @@ public:
     bool RequestGuilduserCut(PerSocketContext* connection, std::uint32_t guildIdx, std::uint32_t characterIdx);
     bool RequestGuilduserGiveposition(PerSocketContext* connection, std::uint32_t guildIdx, std::uint32_t characterIdx,
                                       std::uint8_t position);
-    bool RequestGuildmarkUpdate(PerSocketContext* connection, std::uint32_t guildIdx,
-                                const std::uint32_t (&markFields)[4], const std::uint8_t* mark);
+    bool RequestGuildmarkUpdate(PerSocketContext* connection, std::uint32_t guildIdx, const TIMESTAMP_STRUCT& date,
+                                const std::uint8_t* mark);
     bool RequestGuildCreateBeginner(PerSocketContext* connection, std::uint32_t characterIdx, std::uint32_t job,
                                     std::uint8_t level, const char16_t* name);
     bool RequestBeginnerGuildDelete(PerSocketContext* connection, std::uint32_t guildIdx, std::uint32_t characterIdx);

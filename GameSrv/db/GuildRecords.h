@@ -10,6 +10,9 @@
 
 #pragma pack(push, 1)
 
+// A guild mark image's size.
+inline constexpr std::size_t GUILD_MARK_BYTES = 2360;
+
 // One guild. kind 1 is a beginner guild; a row with `deleted` set is never loaded.
 struct sGuildInfo
 {
@@ -32,7 +35,7 @@ struct sGuildInfo
     std::uint8_t itemGrade;   // and items
     char16_t notice[81];
     TIMESTAMP_STRUCT markDate;
-    std::uint8_t mark[2360];
+    std::uint8_t mark[GUILD_MARK_BYTES];
     std::uint8_t deleted;
 };
 static_assert(sizeof(sGuildInfo) == 2737);
@@ -171,12 +174,12 @@ struct sGuildUserOutRecord
 };
 static_assert(sizeof(sGuildUserOutRecord) == 28);
 
-// 0x20C2 GP_GUILDMARK_UPDATE
+// 0x20C2 GP_GUILDMARK_UPDATE: the new mark image registered at `date` (the request's time).
 struct sGuildMarkUpdateRecord
 {
     std::int32_t guildIdx;
-    std::uint32_t markFields[4]; // the mark step and registration date as the request gives them
-    std::uint8_t mark[2360];
+    TIMESTAMP_STRUCT date;
+    std::uint8_t mark[GUILD_MARK_BYTES];
     std::int32_t result;
 };
 static_assert(sizeof(sGuildMarkUpdateRecord) == 2384);

@@ -70,6 +70,10 @@ std::vector<SQLRequest> GuildRequests()
     using Points = sGuildPointAddRecord;
     using DayCheck = sGuildDayCheckRecord;
     using SkillAdd = sGuildSkillAddRecord;
+    using Settings = sGuildStorageSettingsRecord;
+    using Mark = sGuildMarkUpdateRecord;
+    using UnionAdd = sGuildUnionAddRecord;
+    using UnionBreak = sGuildUnionBreakRecord;
     return {
         {SQL_GAME_PROCESS_VERIFY_GUILD, "GP_VERIFY_GUILD",
          SQL_FIELDS(SQL_OUT(Verify, expected), SQL_OUT(Verify, rows), SQL_OUT(Verify, result))},
@@ -127,5 +131,15 @@ std::vector<SQLRequest> GuildRequests()
                     SQL_IN(SkillAdd, slot), SQL_IN(SkillAdd, value), SQL_IN(SkillAdd, pointChange),
                     SQL_OUT(SkillAdd, result)),
          0, {}, std::span<const SQLField>(kSkillAddColumns)},
+        {SQL_GAME_PROCESS_GUILDMARK_UPDATE, "GP_GUILDMARK_UPDATE",
+         SQL_FIELDS(SQL_IN(Mark, guildIdx), SQL_IN(Mark, date), SQL_IN(Mark, mark), SQL_OUT(Mark, result))},
+        {SQL_GAME_PROCESS_GUILDUNION_ADD, "GP_GUILDUNION_ADD",
+         SQL_FIELDS(SQL_IN(UnionAdd, guildIdx), SQL_IN(UnionAdd, otherIdx), SQL_OUT(UnionAdd, until),
+                    SQL_OUT(UnionAdd, result))},
+        {SQL_GAME_PROCESS_GUILDUNION_BREAK, "GP_GUILDUNION_BREAK",
+         SQL_FIELDS(SQL_IN(UnionBreak, guildIdx), SQL_IN(UnionBreak, otherIdx), SQL_OUT(UnionBreak, result))},
+        {SQL_GAME_PROCESS_GUILDINVEN_GRADE, "GP_GUILDINVEN_GRADE",
+         SQL_FIELDS(SQL_IN(Settings, guildIdx), SQL_IN(Settings, limit), SQL_IN(Settings, moneyGrade),
+                    SQL_IN(Settings, itemGrade), SQL_OUT(Settings, result))},
     };
 }

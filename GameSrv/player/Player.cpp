@@ -12,6 +12,7 @@
 #include "GameSrv/player/GuildStorage.h"
 #include "GameSrv/player/NpcShop.h"
 #include "GameSrv/player/VisibleEquipment.h"
+#include "GameSrv/protocol/GuildProtocol.h"
 #include "GameSrv/social/GuildManager.h"
 #include "common/NumberParse.h"
 #include "common/Timer.h"
@@ -201,6 +202,37 @@ void cPlayer::SetGuildLooks(const char16_t* name, std::uint8_t kind, std::uint8_
     mExr.guildMarkStep = markStep;
     std::memcpy(mExr.guildMarkDate, markDate, sizeof(mExr.guildMarkDate));
     mExr.guildMarkDateByte = markValid;
+}
+
+void cPlayer::ShowGuildAround()
+{
+    MsgPlayerGuildLooks notice{};
+    notice.head = {NM_PLAYER, NM_PLAYER_GUILD_LOOKS};
+    notice.objectId = GetObjectId();
+    notice.guildIdx = mExr.guildIdx;
+    notice.grade = mExr.guildGrade;
+    notice.kind = mExr.guildKind;
+    std::memcpy(&notice.markDate, mExr.guildMarkDate, sizeof(notice.markDate));
+    notice.markValid = mExr.guildMarkDateByte;
+    notice.markStep = mExr.guildMarkStep;
+    std::memcpy(notice.name, mExr.guildName, sizeof(notice.name));
+    SendAroundExcept(&notice, sizeof(notice));
+}
+
+void cPlayer::ShowGuildMarkDateAround()
+{
+    MsgPlayerGuildMarkDate notice{};
+    notice.head = {NM_PLAYER, NM_PLAYER_GUILD_MARK_DATE};
+    notice.objectId = GetObjectId();
+    std::memcpy(&notice.markDate, mExr.guildMarkDate, sizeof(notice.markDate));
+    notice.markValid = mExr.guildMarkDateByte;
+    SendAroundExcept(&notice, sizeof(notice));
+}
+
+void cPlayer::ShowGuildMarkStepAround()
+{
+    const MsgPlayerGuildMarkStep notice{{NM_PLAYER, NM_PLAYER_GUILD_MARK_STEP}, GetObjectId(), mExr.guildMarkStep};
+    SendAroundExcept(&notice, sizeof(notice));
 }
 
 void cPlayer::SetPvPRecord(std::uint32_t wins, std::uint32_t losses, std::uint32_t points)

@@ -112,6 +112,11 @@ public:
     // What viewers are shown of the guild: its name, kind, mark step and mark date (nine i32 fields and a flag).
     void SetGuildLooks(const char16_t* name, std::uint8_t kind, std::uint8_t markStep, const void* markDate,
                        std::uint8_t markValid);
+    // Tells those in sight of the character (not himself) of his guild looks: all of them (NM_PLAYER 101), the
+    // mark date (102), the mark step (103).
+    void ShowGuildAround();
+    void ShowGuildMarkDateAround();
+    void ShowGuildMarkStepAround();
     void SetTitle(std::uint32_t title) { mExr.title = title; }
     void SetPvPRecord(std::uint32_t wins, std::uint32_t losses, std::uint32_t points);
     // The position the character is placed at (and saved with while no instanced room holds it).

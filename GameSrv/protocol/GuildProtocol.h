@@ -386,4 +386,40 @@ struct MsgGuildDayChecked
     std::int64_t next;
 };
 static_assert(sizeof(MsgGuildDayChecked) == 14);
+// NM_PLAYER to those in sight of a member (not to himself): his guild whole, its mark date, its mark step.
+inline constexpr std::uint8_t NM_PLAYER_GUILD_LOOKS = 101;     // MsgPlayerGuildLooks
+inline constexpr std::uint8_t NM_PLAYER_GUILD_MARK_DATE = 102; // MsgPlayerGuildMarkDate
+inline constexpr std::uint8_t NM_PLAYER_GUILD_MARK_STEP = 103; // MsgPlayerGuildMarkStep
+
+struct MsgPlayerGuildLooks
+{
+    MsgHead head;
+    std::uint32_t objectId;
+    std::uint32_t guildIdx;
+    std::uint8_t grade;
+    std::uint8_t kind;
+    GuildCalendarTime markDate;
+    std::uint8_t markValid;
+    std::uint8_t markStep;
+    char16_t name[31];
+};
+static_assert(sizeof(MsgPlayerGuildLooks) == 112 && offsetof(MsgPlayerGuildLooks, name) == 50);
+
+struct MsgPlayerGuildMarkDate
+{
+    MsgHead head;
+    std::uint32_t objectId;
+    GuildCalendarTime markDate;
+    std::uint8_t markValid;
+};
+static_assert(sizeof(MsgPlayerGuildMarkDate) == 43);
+
+struct MsgPlayerGuildMarkStep
+{
+    MsgHead head;
+    std::uint32_t objectId;
+    std::uint8_t markStep;
+};
+static_assert(sizeof(MsgPlayerGuildMarkStep) == 7);
+
 #pragma pack(pop)

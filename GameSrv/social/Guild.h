@@ -69,6 +69,8 @@ public:
     }
     const std::map<std::uint32_t, std::uint16_t>& Skills() const { return mSkills; }
     void AddUnion(std::uint32_t guildIdx) { mUnions.insert(guildIdx); }
+    void RemoveUnion(std::uint32_t guildIdx) { mUnions.erase(guildIdx); }
+    bool IsAllied(std::uint32_t guildIdx) const { return mUnions.count(guildIdx) != 0; }
     const std::set<std::uint32_t>& Unions() const { return mUnions; }
 
     // The guild storage: the members here who have it open, and its money lock. Every withdrawal is counted; once

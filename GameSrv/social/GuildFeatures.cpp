@@ -1,5 +1,6 @@
-// The guild's features as its members ask for them: the day check, guild skills, settings, marks and unions. Each
-// request is checked here and posted; the database's answer is applied, told to the members and mirrored.
+// The guild's features as its members ask for them: the day check, guild skills, the storage's settings, marks and
+// unions. Each request is checked here and posted; the database's answer is applied, told to the members and
+// mirrored.
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -23,12 +24,6 @@ std::uint8_t GradeIn(cGuild& guild, std::uint32_t characterIdx)
 {
     const sGuildUserInfo* member = guild.Member(characterIdx);
     return member ? member->grade : GUILD_GRADE_NONE;
-}
-
-void Reply(cPlayer& player, std::uint8_t protocol, std::uint32_t code)
-{
-    const MsgResult result{{NM_GUILD, protocol}, code};
-    SendTo(player, &result, sizeof(result));
 }
 } // namespace
 
@@ -179,13 +174,143 @@ bool cGuildManager::SendGuildAddSkill(cGuild& guild, std::uint32_t skillIdx, std
     const std::uint16_t slot = static_cast<std::uint16_t>(skill->mValue8);
     const MsgGuildSkillAdded notice{{NM_GUILD, NM_GUILD_SKILL_ADD}, skillIdx, step, remainPoint, totalPoint, slot,
                                     guild.Keep(slot)};
-    for (const auto& [index, member] : guild.Members())
-        if (cPlayer* player = MemberHere(index))
+    for (const auto& entry : guild.Members())
+        if (cPlayer* player = MemberHere(entry.first))
         {
             SendTo(*player, &notice, sizeof(notice));
             // The mark step shows on the members to those around them.
-            if (slot == 1)
-                SetPlayerGuild(*player, &guild, member.grade);
+            if (slot == 1 && player->GetExrInfo().guildMarkStep != static_cast<std::uint8_t>(guild.Keep(1)))
+            {
+                TakeGuildLooks(*player, &guild);
+                player->ShowGuildMarkStepAround();
+            }
         }
+    return true;
+}
+
+std::uint32_t cGuildManager::ChangeStorageSettings(cPlayer& player, const GuildStorageSettings& settings)
+{
+    cGuild* guild = FindGuild(player.GetGuildIdx());
+    if (!guild)
+        return GUILD_FEATURE_REFUSED;
+    if (GradeIn(*guild, player.GetCharacterIdx()) != GUILD_GRADE_MASTER ||
+        guild->Info().masterIdx != player.GetCharacterIdx())
+        return GUILD_FEATURE_NOT_MASTER;
+    const sGuildInfo& info = guild->Info();
+    if (settings.limit == info.invenLimit && settings.moneyGrade == info.moneyGrade &&
+        settings.itemGrade == info.itemGrade)
+        return GUILD_SETTINGS_UNCHANGED;
+    if (guild->IsMoneyLocked(Tick()))
+        return GUILD_SETTINGS_LOCKED;
+    sGuildStorageSettingsRecord record{};
+    record.guildIdx = static_cast<std::int32_t>(guild->Index());
+    record.limit = settings.limit;
+    record.moneyGrade = settings.moneyGrade;
+    record.itemGrade = settings.itemGrade;
+    return NETWORK2 && NETWORK2->Post<SQL_GAME_PROCESS_GUILDINVEN_GRADE>(ForMember{player.GetConnectionKey()}, record)
+               ? GUILD_FEATURE_DONE
+               : GUILD_FEATURE_REFUSED;
+}
+
+void cGuildManager::StorageSettingsResult(cPlayer& player, const sGuildStorageSettingsRecord& record)
+{
+    const std::uint32_t guildIdx = static_cast<std::uint32_t>(record.guildIdx);
+    cGuild* guild = FindGuild(guildIdx);
+    const std::uint8_t grade = guild ? GradeIn(*guild, player.GetCharacterIdx()) : GUILD_GRADE_NONE;
+    if (record.result != 0 || !guild)
+    {
+        Reply(player, NM_GUILD_STORAGE_SETTINGS_RESULT,
+              record.result != 0 ? static_cast<std::uint32_t>(record.result) : GUILD_FEATURE_REFUSED);
+        Event(player.GetCharacterIdx(), guildIdx, grade, "FAIL - SQL_GAME_PROCESS_GUILDINVEN_GRADE");
+        return;
+    }
+    Reply(player, NM_GUILD_STORAGE_SETTINGS_RESULT, GUILD_FEATURE_DONE);
+    Event(player.GetCharacterIdx(), guildIdx, grade, "SUCCESS - SQL_GAME_PROCESS_GUILDINVEN_GRADE");
+    const GuildStorageSettings settings{record.limit, record.moneyGrade, record.itemGrade};
+    SendGuildMoney(*guild, settings);
+    const GuildSyncStorageSettings sync{{NM_GUILD, GUILD_SYNC_STORAGE_SETTINGS}, guildIdx, settings};
+    if (!PostSync(&sync, sizeof(sync)))
+        Event(player.GetCharacterIdx(), guildIdx, grade, "FAIL - PostGuildInvenGrade()");
+}
+
+void cGuildManager::SendGuildMoney(cGuild& guild, const GuildStorageSettings& settings)
+{
+    sGuildInfo& info = guild.Info();
+    info.invenLimit = settings.limit;
+    info.moneyGrade = settings.moneyGrade;
+    info.itemGrade = settings.itemGrade;
+    const MsgGuildStorageSettings notice{{NM_GUILD, NM_GUILD_STORAGE_SETTINGS}, settings};
+    SendToMembers(guild, &notice, sizeof(notice));
+}
+
+std::uint32_t cGuildManager::CheckMarkUpdate(cPlayer& player)
+{
+    const PlayerExrInfo& shown = player.GetExrInfo();
+    if (!FindGuild(player.GetGuildIdx()) || shown.guildKind != 0)
+        return GUILD_FEATURE_REFUSED;
+    return shown.guildGrade == GUILD_GRADE_MASTER ? GUILD_FEATURE_DONE : GUILD_FEATURE_NOT_MASTER;
+}
+
+bool cGuildManager::MarkUpdateResult(cPlayer* player, const sGuildMarkUpdateRecord& record)
+{
+    const std::uint32_t guildIdx = static_cast<std::uint32_t>(record.guildIdx);
+    const std::uint32_t characterIdx = player ? player->GetCharacterIdx() : 0;
+    const std::uint8_t grade = player ? player->GetExrInfo().guildGrade : GUILD_GRADE_NONE;
+    if (record.result != 0)
+    {
+        char text[96];
+        std::snprintf(text, sizeof(text), "FAIL - SQL_GAME_PROCESS_GUILDMARK_UPDATE retvalue(%d)", record.result);
+        Event(characterIdx, guildIdx, grade, text);
+        if (player)
+            Reply(*player, NM_GUILD_MARK_UPDATE_RESULT, GUILD_FEATURE_REFUSED);
+        cGameProcess::WriteLog("2: SQL_GAME_PROCESS_GUILDMARK_UPDATE, heroIdx = %u guildIndex = %u", characterIdx,
+                               guildIdx);
+        return true;
+    }
+    cGuild* guild = FindGuild(guildIdx);
+    if (!guild)
+    {
+        Event(characterIdx, guildIdx, grade, "FAIL - SQL_GAME_PROCESS_GUILDMARK_UPDATE not exist guild");
+        cGameProcess::WriteLog("1: SQL_GAME_PROCESS_GUILDMARK_UPDATE, heroIdx = %u guildIndex = %u", characterIdx,
+                               guildIdx);
+        return false;
+    }
+    Event(characterIdx, guildIdx, grade, "SUCCESS - SQL_GAME_PROCESS_GUILDMARK_UPDATE");
+    const TIMESTAMP_STRUCT date = record.date;
+    SendGuildMarkUpdate(*guild, date, record.mark);
+    GuildSyncMark sync{};
+    sync.head = {NM_GUILD, GUILD_SYNC_MARK};
+    sync.guildIdx = guildIdx;
+    sync.date = date;
+    std::memcpy(sync.mark, record.mark, sizeof(sync.mark));
+    if (!PostSync(&sync, sizeof(sync)))
+        Event(characterIdx, guildIdx, grade, "FAIL - PostGuildUpdateMark()");
+    return true;
+}
+
+void cGuildManager::SendGuildMarkUpdate(cGuild& guild, const TIMESTAMP_STRUCT& date, const std::uint8_t* mark)
+{
+    guild.Info().markDate = date;
+    std::memcpy(guild.Info().mark, mark, sizeof(guild.Info().mark));
+    for (const auto& entry : guild.Members())
+        if (cPlayer* player = MemberHere(entry.first))
+        {
+            TakeGuildLooks(*player, &guild);
+            player->ShowGuildMarkDateAround();
+        }
+}
+
+bool cGuildManager::SendGuildMark(std::uint32_t guildIdx, cPlayer& player)
+{
+    const cGuild* guild = FindGuild(guildIdx);
+    if (!guild || guild->IsBeginner())
+        return false;
+    MsgGuildMark message{};
+    message.head = {NM_GUILD, NM_GUILD_MARK_RESULT};
+    message.guildIdx = guildIdx;
+    std::uint8_t valid = 0;
+    message.markDate = GuildMarkTime(*guild, valid);
+    std::memcpy(message.mark, guild->Info().mark, sizeof(message.mark));
+    SendTo(player, &message, sizeof(message));
     return true;
 }

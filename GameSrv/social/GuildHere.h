@@ -11,6 +11,8 @@ namespace guildhere
 {
 cPlayer* MemberHere(std::uint32_t characterIdx);
 void SendTo(cPlayer& player, const void* message, std::size_t length);
+// A result (u32 code) on NM_GUILD `protocol`.
+void Reply(cPlayer& player, std::uint8_t protocol, std::uint32_t code);
 // Every member of the guild in the world here, except one.
 void SendToMembers(const cGuild& guild, const void* message, std::size_t length, std::uint32_t except = 0);
 std::uint32_t Tick();

@@ -50,6 +50,12 @@ void guildhere::SendTo(cPlayer& player, const void* message, std::size_t length)
         NETWORK2->Sessions().SendData(player.GetConnectionKey(), message, static_cast<std::uint32_t>(length));
 }
 
+void guildhere::Reply(cPlayer& player, std::uint8_t protocol, std::uint32_t code)
+{
+    const MsgResult result{{NM_GUILD, protocol}, code};
+    SendTo(player, &result, sizeof(result));
+}
+
 void guildhere::SendToMembers(const cGuild& guild, const void* message, std::size_t length, std::uint32_t except)
 {
     for (const auto& [index, member] : guild.Members())
@@ -195,6 +201,7 @@ void cGuildManager::ClearRequest(cPlayer* player)
     const std::uint32_t self = player->GetCharacterIdx();
     // An inviter who leaves has no invitation pending any more.
     mPendingInviters.erase(self);
+    mUnionInfoAt.erase(self);
     const auto found = mInvitations.find(self);
     if (found == mInvitations.end())
         return;

@@ -14,6 +14,11 @@
 
 class cPlayer;
 struct sGuildSkillAddRecord;
+struct sGuildStorageSettingsRecord;
+struct sGuildMarkUpdateRecord;
+struct sGuildUnionAddRecord;
+struct sGuildUnionBreakRecord;
+struct GuildStorageSettings;
 struct ItemWireRecord;
 
 class cGuildManager : public cSingleInstance<cGuildManager>
@@ -97,8 +102,10 @@ public:
 
     // A grade change as confirmed (here or on another channel): grade 1 hands the mastership over.
     void SendGuildChangePosition(cGuild& guild, std::uint32_t characterIdx, std::uint8_t grade);
-    // The guild, its grade and looks on the player (none when `guild` is null).
+    // The guild, its grade and looks on the player (none when `guild` is null), shown to those around him.
     static void SetPlayerGuild(cPlayer& player, const cGuild* guild, std::uint8_t grade);
+    // The guild's looks (name, kind, mark step and date) on the player, told to no one.
+    static void TakeGuildLooks(cPlayer& player, const cGuild* guild);
     // A created guild with its creator as master; an announced one with its master from the announcement; a
     // beginner guild with its first member.
     bool AddGuild(const sGuildInfo& row, cPlayer& creator);
@@ -183,6 +190,34 @@ public:
     // A learned step kept with the guild's points, told to the members here (false for an unknown skill or step).
     bool SendGuildAddSkill(cGuild& guild, std::uint32_t skillIdx, std::uint16_t step, std::uint32_t remainPoint,
                            std::uint32_t totalPoint);
+    // The master's new storage settings (refused while the storage money lock runs), the database's answer, and
+    // the confirmed settings kept and told to the members here.
+    std::uint32_t ChangeStorageSettings(cPlayer& player, const GuildStorageSettings& settings);
+    void StorageSettingsResult(cPlayer& player, const sGuildStorageSettingsRecord& record);
+    void SendGuildMoney(cGuild& guild, const GuildStorageSettings& settings);
+    // Whether the player may register a new mark for his guild: the master of an ordinary guild (0).
+    std::uint32_t CheckMarkUpdate(cPlayer& player);
+    // The database's answer to the new mark (false: the guild is not here); a confirmed mark is kept, shown on
+    // the members here to those around them, and mirrored.
+    bool MarkUpdateResult(cPlayer* player, const sGuildMarkUpdateRecord& record);
+    void SendGuildMarkUpdate(cGuild& guild, const TIMESTAMP_STRUCT& date, const std::uint8_t* mark);
+    // A guild's mark to the player (false for an unknown or beginner guild).
+    bool SendGuildMark(std::uint32_t guildIdx, cPlayer& player);
+
+    // ======== Unions (GuildUnions.cpp) ========
+    // Each check answers its refusal code, or 0 when the request went on (posted, or the invitation sent).
+    // The master invites the master of the guild named (at most 30 characters) to an alliance.
+    std::uint32_t InviteUnion(cPlayer& inviter, const char16_t* name);
+    // The invited master's answer (0 accepts); the database's answer to an accepted one.
+    std::uint32_t AnswerUnion(cPlayer& player, std::uint8_t answer);
+    void UnionAddResult(cPlayer& player, const sGuildUnionAddRecord& record);
+    std::uint32_t BreakUnion(cPlayer& player, std::uint32_t allyIdx);
+    void UnionBreakResult(cPlayer& player, const sGuildUnionBreakRecord& record);
+    // An ally's details with its members (56), at most every 30 s unless forced.
+    std::uint32_t SendUnionInfo(cPlayer& player, std::uint32_t allyIdx, bool force, std::uint32_t now);
+    // The alliance entered in (left by) the first guild, told to its members here; both must be known to enter.
+    void SendGuildAddUnion(std::uint32_t guildIdx, std::uint32_t allyIdx);
+    void SendGuildBreakUnion(std::uint32_t guildIdx, std::uint32_t allyIdx);
 
 private:
     const GuildManageRecord* LevelRecord(std::int8_t level) const;
@@ -202,6 +237,8 @@ private:
     // Invited character -> inviter, and the inviters whose invitation is unanswered.
     std::map<std::uint32_t, std::uint32_t> mInvitations;
     std::set<std::uint32_t> mPendingInviters;
+    // When each member here last asked for an ally's details (tick).
+    std::map<std::uint32_t, std::uint32_t> mUnionInfoAt;
     std::function<bool(const void*, std::size_t)> mSyncSink;
     GuildLevelTable mLevelTable;
     std::uint32_t mTotalLength = 0;  // guild rows asked for at start

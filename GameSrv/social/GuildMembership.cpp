@@ -91,15 +91,20 @@ std::uint8_t GradeOf(cGuild& guild, std::uint32_t characterIdx)
 
 void cGuildManager::SetPlayerGuild(cPlayer& player, const cGuild* guild, std::uint8_t grade)
 {
+    player.SetGuild(guild ? guild->Index() : 0, guild ? grade : 0);
+    TakeGuildLooks(player, guild);
+    player.ShowGuildAround();
+}
+
+void cGuildManager::TakeGuildLooks(cPlayer& player, const cGuild* guild)
+{
     if (!guild)
     {
         static const char16_t NO_NAME[31] = {};
         const GuildCalendarTime none{};
-        player.SetGuild(0, 0);
         player.SetGuildLooks(NO_NAME, 0, 0, &none, 0);
         return;
     }
-    player.SetGuild(guild->Index(), grade);
     std::uint8_t valid = 0;
     const GuildCalendarTime mark = GuildMarkTime(*guild, valid);
     player.SetGuildLooks(guild->Info().name, guild->Info().kind, static_cast<std::uint8_t>(guild->Keep(1)), &mark,
@@ -460,14 +465,14 @@ void cGuildManager::SendGuildChangePosition(cGuild& guild, std::uint32_t charact
     if (grade == GUILD_GRADE_MASTER)
     {
         if (cPlayer* old = MemberHere(guild.Info().masterIdx))
-            old->SetGuild(guild.Index(), GUILD_GRADE_MEMBER);
+            SetPlayerGuild(*old, &guild, GUILD_GRADE_MEMBER);
         char16_t name[17];
         std::memcpy(name, member->name, sizeof(name));
         guild.SetMaster(characterIdx, name);
     }
     member->grade = grade;
     if (cPlayer* player = MemberHere(characterIdx))
-        player->SetGuild(guild.Index(), grade);
+        SetPlayerGuild(*player, &guild, grade);
     const MsgGuildPosition notice{{NM_GUILD, NM_GUILD_POSITION}, characterIdx, grade};
     SendToMembers(guild, &notice, sizeof(notice));
 }

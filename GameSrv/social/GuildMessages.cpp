@@ -47,6 +47,16 @@ std::int64_t CalendarSeconds(TIMESTAMP_STRUCT time)
     return static_cast<std::int64_t>(std::mktime(&local));
 }
 
+TIMESTAMP_STRUCT LocalTimestamp(std::int64_t seconds)
+{
+    const std::time_t at = static_cast<std::time_t>(seconds);
+    std::tm local{};
+    localtime_r(&at, &local);
+    return {static_cast<SQLSMALLINT>(local.tm_year + 1900), static_cast<SQLUSMALLINT>(local.tm_mon + 1),
+            static_cast<SQLUSMALLINT>(local.tm_mday), static_cast<SQLUSMALLINT>(local.tm_hour),
+            static_cast<SQLUSMALLINT>(local.tm_min), static_cast<SQLUSMALLINT>(local.tm_sec), 0};
+}
+
 TIMESTAMP_STRUCT NextDayCheck(std::int64_t now)
 {
     const std::time_t seconds = static_cast<std::time_t>(now);
@@ -59,10 +69,7 @@ TIMESTAMP_STRUCT NextDayCheck(std::int64_t now)
     std::time_t next = std::mktime(&local);
     if (next < seconds)
         next += 86400;
-    localtime_r(&next, &local);
-    return {static_cast<SQLSMALLINT>(local.tm_year + 1900), static_cast<SQLUSMALLINT>(local.tm_mon + 1),
-            static_cast<SQLUSMALLINT>(local.tm_mday), static_cast<SQLUSMALLINT>(local.tm_hour),
-            static_cast<SQLUSMALLINT>(local.tm_min), static_cast<SQLUSMALLINT>(local.tm_sec), 0};
+    return LocalTimestamp(next);
 }
 
 GuildCalendarTime GuildMarkTime(const cGuild& guild, std::uint8_t& valid)
@@ -143,6 +150,20 @@ std::string GuildSkillMessage(const cGuild& guild)
     return bytes;
 }
 
+GuildUnionEntry UnionEntryOf(const cGuild& guild)
+{
+    GuildUnionEntry entry{};
+    entry.guildIdx = guild.Index();
+    std::memcpy(entry.name, guild.Info().name, sizeof(entry.name));
+    std::memcpy(entry.masterName, guild.Info().masterName, sizeof(entry.masterName));
+    entry.level = guild.Info().level;
+    entry.memberCount = static_cast<std::uint16_t>(guild.MemberCount());
+    std::uint8_t valid = 0;
+    entry.markDate = GuildMarkTime(guild, valid);
+    entry.markValid = valid;
+    return entry;
+}
+
 std::string GuildUnionMessage(const cGuild& guild, const std::function<const cGuild*(std::uint32_t)>& find)
 {
     std::string entries;
@@ -152,13 +173,8 @@ std::string GuildUnionMessage(const cGuild& guild, const std::function<const cGu
         const cGuild* other = find(ally);
         if (!other)
             continue;
-        GuildUnionEntry entry{};
+        GuildUnionEntry entry = UnionEntryOf(*other);
         entry.guildIdx = ally;
-        std::memcpy(entry.name, other->Info().name, sizeof(entry.name));
-        std::memcpy(entry.masterName, other->Info().masterName, sizeof(entry.masterName));
-        entry.level = other->Info().level;
-        entry.memberCount = static_cast<std::uint16_t>(other->MemberCount());
-        entry.markDate = GuildMarkTime(*other, entry.markValid);
         Append(entries, entry);
         ++count;
     }

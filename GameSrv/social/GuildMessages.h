@@ -14,6 +14,8 @@
 GuildCalendarTime GuildMarkTime(const cGuild& guild, std::uint8_t& valid);
 // A timestamp as calendar seconds of its local date and time (by value: it may lie in a packed record).
 std::int64_t CalendarSeconds(TIMESTAMP_STRUCT time);
+// Calendar seconds as a timestamp of their local date and time.
+TIMESTAMP_STRUCT LocalTimestamp(std::int64_t seconds);
 // The next day check allowed after `now` (calendar seconds): the start of the next local day.
 TIMESTAMP_STRUCT NextDayCheck(std::int64_t now);
 
@@ -27,6 +29,8 @@ MsgGuildSummary GuildSummaryMessage(const cGuild& guild);
 std::string GuildInfoMessage(const cGuild& guild, std::uint32_t receiverIdx);
 // Protocol 34: the learned skills.
 std::string GuildSkillMessage(const cGuild& guild);
+// A guild as its allies see it (protocols 45, 46 and 56).
+GuildUnionEntry UnionEntryOf(const cGuild& guild);
 // Protocol 45: the allies that `find` knows here; the others are left out.
 std::string GuildUnionMessage(const cGuild& guild, const std::function<const cGuild*(std::uint32_t)>& find);
 // Protocol 17 for the members marked changed (their marks cleared), at most 50; empty when none changed.

@@ -197,6 +197,16 @@ void cGuildManager::ApplySync(std::uint32_t originId, std::uint32_t ownId, const
         if (const auto* sync = Take<GuildSyncPosition>(body, length); sync && guild)
             SendGuildChangePosition(*guild, sync->characterIdx, sync->grade);
         break;
+    case GUILD_SYNC_MARK:
+        if (const auto* sync = Take<GuildSyncMark>(body, length); sync && guild)
+        {
+            const TIMESTAMP_STRUCT date = sync->date;
+            SendGuildMarkUpdate(*guild, date, sync->mark);
+        }
+        else if (sync)
+            cGameProcess::WriteLog("cGuildManager::SynUpdateMark[%u], GuildCount[%u]", guildIdx,
+                                   static_cast<std::uint32_t>(GuildCount()));
+        break;
     case GUILD_SYNC_NOTICE:
         if (guild)
         {
@@ -273,6 +283,27 @@ void cGuildManager::ApplySync(std::uint32_t originId, std::uint32_t ownId, const
                 cGameProcess::WriteLog("ERROR - cGuildManager::SynAddGuildBeginner [guild:%u][characterIdx:%u]",
                                        static_cast<std::uint32_t>(sync->guild.guildIdx), member.characterIdx);
         }
+        break;
+    case GUILD_SYNC_UNION_ADD:
+    case GUILD_SYNC_UNION_BREAK:
+        if (const auto* sync = Take<GuildSyncUnion>(body, length); sync && guild)
+        {
+            const std::uint32_t other = sync->otherIdx;
+            if (static_cast<std::uint8_t>(body[1]) == GUILD_SYNC_UNION_ADD)
+            {
+                SendGuildAddUnion(guildIdx, other);
+                SendGuildAddUnion(other, guildIdx);
+            }
+            else
+            {
+                SendGuildBreakUnion(guildIdx, other);
+                SendGuildBreakUnion(other, guildIdx);
+            }
+        }
+        break;
+    case GUILD_SYNC_STORAGE_SETTINGS:
+        if (const auto* sync = Take<GuildSyncStorageSettings>(body, length); sync && guild)
+            SendGuildMoney(*guild, sync->settings);
         break;
     case GUILD_SYNC_STORAGE_MONEY:
     case GUILD_SYNC_STORAGE_MOVE:

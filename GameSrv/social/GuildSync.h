@@ -7,6 +7,7 @@
 #include "GameSrv/db/GuildRecords.h"
 #include "GameSrv/db/GuildStorageRecords.h"
 #include "GameSrv/protocol/ClientProtocol.h"
+#include "GameSrv/protocol/GuildFeatureProtocol.h"
 #include "GameSrv/data/InventoryRecord.h"
 
 enum eGuildSyncProtocol : std::uint8_t
@@ -17,6 +18,7 @@ enum eGuildSyncProtocol : std::uint8_t
     GUILD_SYNC_USER_CUT = 65,
     GUILD_SYNC_USER_OUT = 66,
     GUILD_SYNC_POSITION = 67,
+    GUILD_SYNC_MARK = 68,
     GUILD_SYNC_NOTICE = 69,
     GUILD_SYNC_CHAT = 70,
     GUILD_SYNC_CONNECT = 71,
@@ -26,7 +28,10 @@ enum eGuildSyncProtocol : std::uint8_t
     GUILD_SYNC_LEVELUP = 75,
     GUILD_SYNC_POINT_ADD = 76,
     GUILD_SYNC_SKILL_ADD = 78,
+    GUILD_SYNC_UNION_ADD = 79,
+    GUILD_SYNC_UNION_BREAK = 80,
     GUILD_SYNC_STORAGE_MONEY = 81,
+    GUILD_SYNC_STORAGE_SETTINGS = 82,
     GUILD_SYNC_STORAGE_MOVE = 83,
     GUILD_SYNC_STORAGE_MOVE2 = 84,
     GUILD_SYNC_DAYCHECK = 85,
@@ -223,4 +228,29 @@ struct GuildSyncStorageMove2 // 84
     GuildLogEntry line; // all zero when none came back
 };
 static_assert(sizeof(GuildSyncStorageMove2) == 123);
+
+struct GuildSyncMark // 68
+{
+    MsgHead head;
+    std::uint32_t guildIdx;
+    TIMESTAMP_STRUCT date;
+    std::uint8_t mark[GUILD_MARK_BYTES];
+};
+static_assert(sizeof(GuildSyncMark) == 2382);
+
+struct GuildSyncUnion // 79 and 80
+{
+    MsgHead head;
+    std::uint32_t guildIdx;
+    std::uint32_t otherIdx;
+};
+static_assert(sizeof(GuildSyncUnion) == 10);
+
+struct GuildSyncStorageSettings // 82
+{
+    MsgHead head;
+    std::uint32_t guildIdx;
+    GuildStorageSettings settings;
+};
+static_assert(sizeof(GuildSyncStorageSettings) == 12);
 #pragma pack(pop)

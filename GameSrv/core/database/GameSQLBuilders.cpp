@@ -299,11 +299,11 @@ bool cGameProcess::RequestGuilduserCut(PerSocketContext* connection, std::uint32
 }
 
 bool cGameProcess::RequestGuildmarkUpdate(PerSocketContext* connection, std::uint32_t guildIdx,
-                                          const std::uint32_t (&markFields)[4], const std::uint8_t* mark)
+                                          const TIMESTAMP_STRUCT& date, const std::uint8_t* mark)
 {
     return Build<SQL_GAME_PROCESS_GUILDMARK_UPDATE>(*this, connection, [&](sGuildMarkUpdateRecord& r) {
                                              r.guildIdx = static_cast<std::int32_t>(guildIdx);
-                                             std::memcpy(r.markFields, markFields, sizeof(r.markFields));
+                                             r.date = date;
                                              std::memcpy(r.mark, mark, sizeof(r.mark));
                                          });
 }

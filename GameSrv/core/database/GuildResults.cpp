@@ -212,6 +212,25 @@ void SkillAdded(const GameResult& r)
     FeatureAnswered<sGuildSkillAddRecord>(r, "SQL_GAME_PROCESS_GUILDSKILL_ADD(%u,%u)",
                                           &cGuildManager::SkillAddResult);
 }
+void MarkUpdated(const GameResult& r)
+{
+    Answered<sGuildMarkUpdateRecord, &cGuildManager::MarkUpdateResult>(
+        r, eGuildBit::MARK, "3: SQL_GAME_PROCESS_GUILDMARK_UPDATE, heroIdx = %u guildIndex = %u");
+}
+void UnionAdded(const GameResult& r)
+{
+    FeatureAnswered<sGuildUnionAddRecord>(r, "SQL_GAME_PROCESS_GUILDUNION_ADD(%u,%u)", &cGuildManager::UnionAddResult);
+}
+void UnionBroken(const GameResult& r)
+{
+    FeatureAnswered<sGuildUnionBreakRecord>(r, "SQL_GAME_PROCESS_GUILDUNION_BREAK(%u,%u)",
+                                            &cGuildManager::UnionBreakResult);
+}
+void StorageSettingsSet(const GameResult& r)
+{
+    FeatureAnswered<sGuildStorageSettingsRecord>(r, "SQL_GAME_PROCESS_GUILDINVEN_GRADE(%u,%u)",
+                                                 &cGuildManager::StorageSettingsResult);
+}
 } // namespace
 
 std::vector<GameRequest> GuildRequestList()
@@ -236,5 +255,9 @@ std::vector<GameRequest> GuildRequestList()
         ServerRequest(SQL_GAME_PROCESS_GUILD_POINT_ADD, GuildPointsAdded),
         ConnectionRequest(SQL_GAME_PROCESS_GUILDUSER_DAYCHECK, DayChecked),
         ConnectionRequest(SQL_GAME_PROCESS_GUILDSKILL_ADD, SkillAdded),
+        ConnectionRequest(SQL_GAME_PROCESS_GUILDINVEN_GRADE, StorageSettingsSet),
+        ConnectionRequest(SQL_GAME_PROCESS_GUILDMARK_UPDATE, MarkUpdated),
+        ConnectionRequest(SQL_GAME_PROCESS_GUILDUNION_ADD, UnionAdded),
+        ConnectionRequest(SQL_GAME_PROCESS_GUILDUNION_BREAK, UnionBroken),
     };
 }

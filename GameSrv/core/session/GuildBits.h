@@ -11,6 +11,7 @@ enum class eGuildBit
     USER_CUT,
     DELETE,
     POSITION,
+    MARK,
 };
 
 inline bool IsGuildBit(const RequestDb3Bits& bits, eGuildBit bit)
@@ -23,6 +24,7 @@ inline bool IsGuildBit(const RequestDb3Bits& bits, eGuildBit bit)
     case eGuildBit::USER_CUT: return bits.userCut;
     case eGuildBit::DELETE: return bits.deleteGuild;
     case eGuildBit::POSITION: return bits.givePosition;
+    case eGuildBit::MARK: return bits.markUpdate;
     }
     return false;
 }
@@ -38,6 +40,7 @@ inline void SetGuildBit(RequestDb3Bits& bits, eGuildBit bit, bool set)
     case eGuildBit::USER_CUT: bits.userCut = value; break;
     case eGuildBit::DELETE: bits.deleteGuild = value; break;
     case eGuildBit::POSITION: bits.givePosition = value; break;
+    case eGuildBit::MARK: bits.markUpdate = value; break;
     }
 }
 

@@ -660,11 +660,11 @@ TEST_F(GameSQLTest, GuildBuildersWriteTheGuildAndItsMember)
     }
 
     mGame.mPosts.clear();
-    const std::uint32_t markFields[4] = {2, 2026, 12, 14};
+    const TIMESTAMP_STRUCT date{2026, 12, 14, 9, 30, 0, 0};
     std::vector<std::uint8_t> mark(2360);
     std::iota(mark.begin(), mark.end(), std::uint8_t{0});
     ASSERT_TRUE(mWorld.RequestGuilduserGiveposition(connection, 44, 9, 3));
-    ASSERT_TRUE(mWorld.RequestGuildmarkUpdate(connection, 44, markFields, mark.data()));
+    ASSERT_TRUE(mWorld.RequestGuildmarkUpdate(connection, 44, date, mark.data()));
     ASSERT_TRUE(mWorld.RequestGuildCreateBeginner(connection, 9, 6, 12, u"Ayla"));
     ASSERT_TRUE(mWorld.RequestBeginnerGuilduserAdd(connection, 44, 9, 6, 12, u"Ayla"));
     ASSERT_EQ(mGame.mPosts.size(), 4u);
@@ -674,7 +674,8 @@ TEST_F(GameSQLTest, GuildBuildersWriteTheGuildAndItsMember)
     const auto record = [&](std::size_t i) { return mGame.mPosts[i].context->buffer; };
     EXPECT_EQ(reinterpret_cast<const sGuildUserPositionRecord*>(record(0))->position, 3);
     const auto& update = *reinterpret_cast<const sGuildMarkUpdateRecord*>(record(1));
-    EXPECT_EQ(update.markFields[1], 2026u);
+    EXPECT_EQ(update.date.year, 2026);
+    EXPECT_EQ(update.date.minute, 30);
     EXPECT_EQ(0, std::memcmp(update.mark, mark.data(), mark.size()));
     const auto& beginner = *reinterpret_cast<const sGuildCreateBeginnerRecord*>(record(2));
     EXPECT_TRUE(beginner.guild.masterIdx == 3 && beginner.guild.kind == 1); // the procedure overwrites both

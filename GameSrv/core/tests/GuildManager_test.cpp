@@ -280,3 +280,38 @@ TEST(GuildDayCheckTime, TheNextDayCheckIsTheNextLocalMidnight)
     EXPECT_EQ(NextDayCheck(CalendarSeconds(next)).day, 2); // at midnight itself: the one after
 }
 } // namespace
+
+namespace
+{
+TEST_F(GuildManagerTest, AnotherChannelsStorageSettingsAreKept)
+{
+    ASSERT_TRUE(mGuilds.AddLoadedGuild(Row(7).guild, 0));
+    Apply(mGuilds, CHANNEL_3, GuildSyncStorageSettings{{NM_GUILD, GUILD_SYNC_STORAGE_SETTINGS}, 7, {40'000, 2, 3}});
+    const sGuildInfo& info = mGuilds.FindGuild(7)->Info();
+    EXPECT_EQ(info.invenLimit, 40'000u);
+    EXPECT_EQ(info.moneyGrade, 2);
+    EXPECT_EQ(info.itemGrade, 3);
+}
+
+TEST_F(GuildManagerTest, AnotherChannelsMarkAndUnionsAreKept)
+{
+    ASSERT_TRUE(mGuilds.AddLoadedGuild(Row(7).guild, 0));
+    ASSERT_TRUE(mGuilds.AddLoadedGuild(Row(8).guild, 0));
+    GuildSyncMark mark{};
+    mark.head = {NM_GUILD, GUILD_SYNC_MARK};
+    mark.guildIdx = 7;
+    mark.date = {2026, 7, 8, 9, 10, 11, 0};
+    mark.mark[GUILD_MARK_BYTES - 1] = 0x5A;
+    Apply(mGuilds, CHANNEL_3, mark);
+    EXPECT_EQ(mGuilds.FindGuild(7)->Info().markDate.day, 8);
+    EXPECT_EQ(mGuilds.FindGuild(7)->Info().mark[GUILD_MARK_BYTES - 1], 0x5A);
+
+    Apply(mGuilds, CHANNEL_3, GuildSyncUnion{{NM_GUILD, GUILD_SYNC_UNION_ADD}, 7, 8});
+    EXPECT_TRUE(mGuilds.FindGuild(7)->IsAllied(8) && mGuilds.FindGuild(8)->IsAllied(7));
+    Apply(mGuilds, CHANNEL_3, GuildSyncUnion{{NM_GUILD, GUILD_SYNC_UNION_BREAK}, 8, 7});
+    EXPECT_FALSE(mGuilds.FindGuild(7)->IsAllied(8) || mGuilds.FindGuild(8)->IsAllied(7));
+    // An ally this channel does not hold is not entered.
+    Apply(mGuilds, CHANNEL_3, GuildSyncUnion{{NM_GUILD, GUILD_SYNC_UNION_ADD}, 7, 99});
+    EXPECT_TRUE(mGuilds.FindGuild(7)->Unions().empty());
+}
+} // namespace

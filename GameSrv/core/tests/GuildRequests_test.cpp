@@ -12,6 +12,7 @@
 #include "GameSrv/protocol/GuildFeatureProtocol.h"
 #include "GameSrv/protocol/GuildProtocol.h"
 #include "GameSrv/protocol/NpcProtocol.h"
+#include "GameSrv/social/GuildHere.h"
 #include "GameSrv/social/GuildManager.h"
 #include "GameSrv/social/GuildMessages.h"
 #include "GameSrv/social/GuildSync.h"
@@ -618,4 +619,318 @@ TEST_F(GuildRequests, AnInvitedPlayerNotYetInTheWorldIsRefused)
     EXPECT_EQ(Invite(master, u"Away"), GUILD_INVITE_REFUSED);
     cCSLock lock(mGame->Lock());
     EXPECT_FALSE(mGuilds->IsInvitePending(11));
+}
+
+TEST_F(GuildRequests, OnlyTheMasterChangesTheStorageSettingsAndNotWhileItsMoneyIsLocked)
+{
+    Speaker& loner = Player(10, u"Lone", 40);
+    Speaker& master = Player(11, u"Mara", 40, ORDINARY, GUILD_GRADE_MASTER);
+    Speaker& officer = Player(12, u"Offi", 40, ORDINARY, GUILD_GRADE_OFFICER);
+    const GuildStorageSettings current{1'000, 2, 3};
+    {
+        cCSLock lock(mGame->Lock());
+        sGuildInfo& info = mGuilds->FindGuild(ORDINARY)->Info();
+        info.invenLimit = current.limit;
+        info.moneyGrade = current.moneyGrade;
+        info.itemGrade = current.itemGrade;
+    }
+    const auto change = [&](Speaker& who, GuildStorageSettings settings) {
+        Say(who, Bytes(MsgGuildStorageSettingsReq{{NM_GUILD, NM_GUILD_STORAGE_SETTINGS_REQ}, 0, settings}));
+        return Code(who, NM_GUILD, NM_GUILD_STORAGE_SETTINGS_RESULT);
+    };
+    const GuildStorageSettings wanted{5'000, 1, 6};
+    EXPECT_EQ(change(loner, wanted), GUILD_FEATURE_REFUSED);
+    EXPECT_EQ(change(officer, wanted), GUILD_FEATURE_NOT_MASTER);
+    EXPECT_EQ(change(master, current), GUILD_SETTINGS_UNCHANGED);
+    {
+        // Withdrawals reaching the limit lock the storage money for 600 s.
+        cCSLock lock(mGame->Lock());
+        mGuilds->FindGuild(ORDINARY)->CountWithdrawal(current.limit, guildhere::Tick());
+    }
+    EXPECT_EQ(change(master, wanted), GUILD_SETTINGS_LOCKED);
+    EXPECT_TRUE(Posted(SQL_GAME_PROCESS_GUILDINVEN_GRADE).empty());
+    {
+        // A lock that ended a moment ago.
+        cCSLock lock(mGame->Lock());
+        mGuilds->FindGuild(ORDINARY)->CountWithdrawal(0, guildhere::Tick() - cGuild::MONEY_LOCK_MS - 1);
+    }
+
+    // Posted; the database's refusal changes nothing, its consent is kept, told and mirrored.
+    Say(master, Bytes(MsgGuildStorageSettingsReq{{NM_GUILD, NM_GUILD_STORAGE_SETTINGS_REQ}, 0, wanted}));
+    auto record = TakePost<sGuildStorageSettingsRecord>(SQL_GAME_PROCESS_GUILDINVEN_GRADE);
+    EXPECT_EQ(record.guildIdx, static_cast<std::int32_t>(ORDINARY));
+    EXPECT_EQ(record.limit, wanted.limit);
+    EXPECT_EQ(record.moneyGrade, wanted.moneyGrade);
+    EXPECT_EQ(record.itemGrade, wanted.itemGrade);
+    record.result = 1;
+    Answer(master, SQL_GAME_PROCESS_GUILDINVEN_GRADE, record);
+    EXPECT_EQ(Code(master, NM_GUILD, NM_GUILD_STORAGE_SETTINGS_RESULT), 1u);
+    {
+        cCSLock lock(mGame->Lock());
+        EXPECT_EQ(mGuilds->FindGuild(ORDINARY)->Info().invenLimit, current.limit);
+        EXPECT_TRUE(mSyncs.empty());
+    }
+    record.result = 0;
+    Answer(master, SQL_GAME_PROCESS_GUILDINVEN_GRADE, record);
+    EXPECT_EQ(Code(master, NM_GUILD, NM_GUILD_STORAGE_SETTINGS_RESULT), GUILD_FEATURE_DONE);
+    const auto told = officer.client->ReadMessage(NM_GUILD, NM_GUILD_STORAGE_SETTINGS);
+    ASSERT_TRUE(told);
+    ASSERT_EQ(told->payload.size(), sizeof(MsgGuildStorageSettings));
+    EXPECT_EQ(As<MsgGuildStorageSettings>(*told).settings.limit, wanted.limit);
+    EXPECT_EQ(As<MsgGuildStorageSettings>(*told).settings.itemGrade, wanted.itemGrade);
+    cCSLock lock(mGame->Lock());
+    const sGuildInfo& info = mGuilds->FindGuild(ORDINARY)->Info();
+    EXPECT_EQ(info.invenLimit, wanted.limit);
+    EXPECT_EQ(info.moneyGrade, wanted.moneyGrade);
+    EXPECT_EQ(info.itemGrade, wanted.itemGrade);
+    ASSERT_EQ(mSyncs.size(), 1u);
+    EXPECT_EQ(SyncProtocol(0), GUILD_SYNC_STORAGE_SETTINGS);
+    EXPECT_EQ(mSyncs[0].size(), sizeof(GuildSyncStorageSettings));
+}
+
+TEST_F(GuildRequests, TheMasterRegistersAMarkThatThoseAroundSeeAndAnyoneMayAskFor)
+{
+    Speaker& loner = Player(10, u"Lone", 40);
+    Speaker& master = Player(11, u"Mara", 40, ORDINARY, GUILD_GRADE_MASTER);
+    Speaker& officer = Player(12, u"Offi", 40, ORDINARY, GUILD_GRADE_OFFICER);
+    Speaker& sprout = Player(13, u"Sprt", 20, BEGINNERS, GUILD_GRADE_MASTER);
+    MsgGuildMarkUpdateReq request{{NM_GUILD, NM_GUILD_MARK_UPDATE_REQ}, {}};
+    for (std::size_t i = 0; i < sizeof(request.mark); ++i)
+        request.mark[i] = static_cast<std::uint8_t>(i * 7);
+    const struct
+    {
+        Speaker* who;
+        std::uint32_t code;
+    } refusals[] = {{&loner, GUILD_FEATURE_REFUSED},
+                    {&sprout, GUILD_FEATURE_REFUSED},
+                    {&officer, GUILD_FEATURE_NOT_MASTER}};
+    for (const auto& test : refusals)
+    {
+        Say(*test.who, Bytes(request));
+        EXPECT_EQ(Code(*test.who, NM_GUILD, NM_GUILD_MARK_UPDATE_RESULT), test.code);
+    }
+    EXPECT_TRUE(Posted(SQL_GAME_PROCESS_GUILDMARK_UPDATE).empty());
+
+    // Posted with the request's time; a second one waits for the first's answer.
+    const std::time_t asked = std::time(nullptr);
+    Say(master, Bytes(request));
+    Say(master, Bytes(request));
+    EXPECT_EQ(Code(master, NM_GUILD, NM_GUILD_MARK_UPDATE_RESULT), GUILD_FEATURE_REFUSED);
+    auto record = TakePost<sGuildMarkUpdateRecord>(SQL_GAME_PROCESS_GUILDMARK_UPDATE);
+    EXPECT_EQ(record.guildIdx, static_cast<std::int32_t>(ORDINARY));
+    EXPECT_GE(CalendarSeconds(record.date), asked);
+    EXPECT_EQ(0, std::memcmp(record.mark, request.mark, sizeof(record.mark)));
+
+    // The database's refusal stores nothing; its consent keeps the mark and shows its date on the master to those
+    // around him, and mirrors it.
+    record.result = 1;
+    Answer(master, SQL_GAME_PROCESS_GUILDMARK_UPDATE, record);
+    EXPECT_EQ(Code(master, NM_GUILD, NM_GUILD_MARK_UPDATE_RESULT), GUILD_FEATURE_REFUSED);
+    {
+        cCSLock lock(mGame->Lock());
+        EXPECT_EQ(mGuilds->FindGuild(ORDINARY)->Info().mark[1], 0);
+        EXPECT_TRUE(mSyncs.empty());
+    }
+    Say(master, Bytes(request));
+    record = TakePost<sGuildMarkUpdateRecord>(SQL_GAME_PROCESS_GUILDMARK_UPDATE);
+    record.date = {2026, 3, 4, 5, 6, 7, 0};
+    record.result = 0;
+    Answer(master, SQL_GAME_PROCESS_GUILDMARK_UPDATE, record);
+    const auto shown = loner.client->ReadMessage(NM_PLAYER, NM_PLAYER_GUILD_MARK_DATE);
+    ASSERT_TRUE(shown);
+    ASSERT_EQ(shown->payload.size(), sizeof(MsgPlayerGuildMarkDate));
+    const auto date = As<MsgPlayerGuildMarkDate>(*shown);
+    EXPECT_EQ(date.objectId, 11u);
+    EXPECT_EQ(date.markValid, 1);
+    EXPECT_EQ(date.markDate.fields[5], 126); // years since 1900
+    EXPECT_EQ(date.markDate.fields[3], 4);
+    {
+        cCSLock lock(mGame->Lock());
+        EXPECT_EQ(0, std::memcmp(mGuilds->FindGuild(ORDINARY)->Info().mark, request.mark, sizeof(request.mark)));
+        ASSERT_EQ(mSyncs.size(), 1u);
+        EXPECT_EQ(SyncProtocol(0), GUILD_SYNC_MARK);
+        EXPECT_EQ(mSyncs[0].size(), sizeof(GuildSyncMark));
+    }
+
+    // Anyone may ask for an ordinary guild's mark; a beginner guild has none.
+    Say(loner, Bytes(MsgGuildMarkReq{{NM_GUILD, NM_GUILD_MARK_REQ}, BEGINNERS}));
+    EXPECT_EQ(Code(loner, NM_GUILD, NM_GUILD_MARK_RESULT), GUILD_FEATURE_REFUSED);
+    Say(loner, Bytes(MsgGuildMarkReq{{NM_GUILD, NM_GUILD_MARK_REQ}, ORDINARY}));
+    const auto mark = loner.client->ReadMessage(NM_GUILD, NM_GUILD_MARK_RESULT);
+    ASSERT_TRUE(mark);
+    ASSERT_EQ(mark->payload.size(), sizeof(MsgGuildMark));
+    EXPECT_EQ(As<MsgGuildMark>(*mark).guildIdx, ORDINARY);
+    EXPECT_EQ(0, std::memcmp(As<MsgGuildMark>(*mark).mark, request.mark, sizeof(request.mark)));
+}
+
+namespace
+{
+// Two ordinary guilds that may ally (union capacity 1 each): ORDINARY (master Mara) and ELMS (master Elda).
+constexpr std::uint32_t ELMS = 9;
+
+class GuildUnions : public GuildRequests
+{
+protected:
+    void SetUp() override
+    {
+        GuildRequests::SetUp();
+        AddGuild(ELMS, 0, 20, u"Elms");
+    }
+    void Capacities(std::uint32_t own, std::uint32_t other)
+    {
+        cCSLock lock(mGame->Lock());
+        mGuilds->FindGuild(ORDINARY)->SetKeep(3, own);
+        mGuilds->FindGuild(ELMS)->SetKeep(3, other);
+    }
+    // A union invitation naming `name` (its units as sent, without terminator).
+    std::uint32_t InviteUnion(Speaker& inviter, const std::u16string& name)
+    {
+        Say(inviter, Bytes(MsgHead{NM_GUILD, NM_GUILD_UNION_INVITE_REQ}) +
+                         std::string(reinterpret_cast<const char*>(name.data()), name.size() * 2));
+        return Code(inviter, NM_GUILD, NM_GUILD_UNION_INVITE_RESULT);
+    }
+    std::uint32_t AnswerUnion(Speaker& master, std::uint8_t answer)
+    {
+        Say(master, Bytes(MsgGuildByteReq{{NM_GUILD, NM_GUILD_UNION_ANSWER_REQ}, answer}));
+        return Code(master, NM_GUILD, NM_GUILD_UNION_ANSWER_RESULT);
+    }
+    bool Allied(std::uint32_t guild, std::uint32_t other)
+    {
+        cCSLock lock(mGame->Lock());
+        return mGuilds->FindGuild(guild)->IsAllied(other);
+    }
+};
+} // namespace
+
+TEST_F(GuildUnions, InvitationRefusalsUpToTheUnionCapacities)
+{
+    Speaker& loner = Player(10, u"Lone", 40);
+    Speaker& mara = Player(11, u"Mara", 40, ORDINARY, GUILD_GRADE_MASTER);
+    Speaker& officer = Player(12, u"Offi", 40, ORDINARY, GUILD_GRADE_OFFICER);
+    const struct
+    {
+        Speaker* who;
+        std::u16string name;
+        std::uint32_t code;
+    } cases[] = {
+        {&loner, u"Elms", GUILD_FEATURE_REFUSED},   {&officer, u"Elms", GUILD_FEATURE_NOT_MASTER},
+        {&mara, u"Nope", GUILD_UNION_NO_GUILD},     {&mara, u"Oaks", GUILD_FEATURE_REFUSED},
+        {&mara, u"Elms", GUILD_UNION_FULL},         // no union capacity yet
+    };
+    for (const auto& test : cases)
+        EXPECT_EQ(InviteUnion(*test.who, test.name), test.code) << std::string(test.name.begin(), test.name.end());
+    Capacities(1, 0);
+    EXPECT_EQ(InviteUnion(mara, u"Elms"), GUILD_UNION_OTHER_FULL);
+    Capacities(1, 1);
+    EXPECT_EQ(InviteUnion(mara, u"Elms"), GUILD_FEATURE_REFUSED); // its master is not here
+    {
+        cCSLock lock(mGame->Lock());
+        mGuilds->FindGuild(ELMS)->AddUnion(77);
+    }
+    EXPECT_EQ(InviteUnion(mara, u"Elms"), GUILD_UNION_OTHER_FULL);
+    cCSLock lock(mGame->Lock());
+    EXPECT_FALSE(mGuilds->IsInvitePending(11));
+}
+
+TEST_F(GuildUnions, TheNameIsReadToTheFramesEndAndCutAtThirtyCharacters)
+{
+    Speaker& mara = Player(11, u"Mara", 40, ORDINARY, GUILD_GRADE_MASTER);
+    Capacities(1, 1);
+    EXPECT_EQ(InviteUnion(mara, u"Elms" + std::u16string(40, u'x')), GUILD_UNION_NO_GUILD);
+    {
+        // A stored name of 30 characters is found from a longer one.
+        cCSLock lock(mGame->Lock());
+        sGuildInfo row{};
+        row.guildIdx = 12;
+        Name(row.name, std::u16string(30, u'L').c_str());
+        row.level = 1;
+        ASSERT_TRUE(mGuilds->AddLoadedGuild(row, 0));
+    }
+    EXPECT_EQ(InviteUnion(mara, std::u16string(31, u'L')), GUILD_UNION_OTHER_FULL);
+    // Without terminator in the frame the name ends with the frame (its master is not here).
+    EXPECT_EQ(InviteUnion(mara, u"Elms"), GUILD_FEATURE_REFUSED);
+}
+
+TEST_F(GuildUnions, AnAcceptedUnionIsConfirmedToldToBothGuildsAndBrokenAgain)
+{
+    Speaker& mara = Player(11, u"Mara", 40, ORDINARY, GUILD_GRADE_MASTER);
+    Speaker& mesk = Player(13, u"Mesk", 40, ORDINARY, GUILD_GRADE_MEMBER);
+    Speaker& elda = Player(21, u"Elda", 40, ELMS, GUILD_GRADE_MASTER);
+    Capacities(1, 1);
+
+    // Refused once: both masters are told.
+    EXPECT_EQ(InviteUnion(mara, u"Elms"), GUILD_FEATURE_DONE);
+    const auto invited = elda.client->ReadMessage(NM_GUILD, NM_GUILD_UNION_INVITED);
+    ASSERT_TRUE(invited);
+    ASSERT_EQ(invited->payload.size(), sizeof(MsgGuildUnionInvited));
+    EXPECT_EQ(std::u16string(As<MsgGuildUnionInvited>(*invited).guildName), u"Oaks");
+    EXPECT_EQ(InviteUnion(mara, u"Elms"), GUILD_UNION_PENDING);
+    EXPECT_EQ(AnswerUnion(elda, GUILD_ANSWER_REFUSE), GUILD_UNION_ANSWERED_REFUSED);
+    EXPECT_EQ(Code(mara, NM_GUILD, NM_GUILD_UNION_INVITE_RESULT), GUILD_UNION_DECLINED);
+
+    // Accepted: posted for the answering guild; a waiting time answers both with its end.
+    EXPECT_EQ(InviteUnion(mara, u"Elms"), GUILD_FEATURE_DONE);
+    Say(elda, Bytes(MsgGuildByteReq{{NM_GUILD, NM_GUILD_UNION_ANSWER_REQ}, GUILD_ANSWER_ACCEPT}));
+    auto record = TakePost<sGuildUnionAddRecord>(SQL_GAME_PROCESS_GUILDUNION_ADD);
+    EXPECT_EQ(record.guildIdx, static_cast<std::int32_t>(ELMS));
+    EXPECT_EQ(record.otherIdx, static_cast<std::int32_t>(ORDINARY));
+    record.result = GUILD_UNION_WAITING;
+    record.until = {2030, 1, 2, 3, 4, 5, 0};
+    Answer(elda, SQL_GAME_PROCESS_GUILDUNION_ADD, record);
+    const auto waiting = elda.client->ReadMessage(NM_GUILD, NM_GUILD_UNION_ANSWER_RESULT);
+    ASSERT_TRUE(waiting && waiting->payload.size() == sizeof(MsgGuildInviteBlocked));
+    EXPECT_EQ(As<MsgGuildInviteBlocked>(*waiting).code, GUILD_UNION_WAITING);
+    EXPECT_EQ(As<MsgGuildInviteBlocked>(*waiting).until, CalendarSeconds(record.until));
+    const auto told = mara.client->ReadMessage(NM_GUILD, NM_GUILD_UNION_INVITE_RESULT);
+    ASSERT_TRUE(told && told->payload.size() == sizeof(MsgGuildInviteBlocked));
+    EXPECT_EQ(As<MsgGuildInviteBlocked>(*told).code, GUILD_UNION_WAIT);
+    EXPECT_FALSE(Allied(ORDINARY, ELMS));
+
+    record.result = 0;
+    Answer(elda, SQL_GAME_PROCESS_GUILDUNION_ADD, record);
+    EXPECT_EQ(Code(elda, NM_GUILD, NM_GUILD_UNION_ANSWER_RESULT), GUILD_FEATURE_DONE);
+    const auto gained = mesk.client->ReadMessage(NM_GUILD, NM_GUILD_UNION_ADDED);
+    ASSERT_TRUE(gained && gained->payload.size() == sizeof(MsgGuildUnionAdded));
+    EXPECT_EQ(As<MsgGuildUnionAdded>(*gained).ally.guildIdx, ELMS);
+    ASSERT_TRUE(elda.client->ReadMessage(NM_GUILD, NM_GUILD_UNION_ADDED));
+    EXPECT_TRUE(Allied(ORDINARY, ELMS) && Allied(ELMS, ORDINARY));
+    {
+        cCSLock lock(mGame->Lock());
+        ASSERT_EQ(mSyncs.size(), 1u);
+        EXPECT_EQ(SyncProtocol(0), GUILD_SYNC_UNION_ADD);
+    }
+    // A full guild invites no more.
+    EXPECT_EQ(InviteUnion(mara, u"Elms"), GUILD_UNION_ALLIED);
+
+    // The ally's details, at most every 30 s unless forced.
+    Say(mesk, Bytes(MsgGuildUnionInfoReq{{NM_GUILD, NM_GUILD_UNION_INFO_REQ}, ELMS, 0}));
+    const auto details = mesk.client->ReadMessage(NM_GUILD, NM_GUILD_UNION_INFO);
+    ASSERT_TRUE(details);
+    ASSERT_EQ(details->payload.size(), sizeof(MsgGuildUnionInfo) + sizeof(GuildMemberEntry));
+    EXPECT_EQ(As<MsgGuildUnionInfo>(*details).memberCount, 1);
+    Say(mesk, Bytes(MsgGuildUnionInfoReq{{NM_GUILD, NM_GUILD_UNION_INFO_REQ}, ELMS, 0}));
+    EXPECT_EQ(Code(mesk, NM_GUILD, NM_GUILD_UNION_INFO), GUILD_UNION_INFO_TOO_SOON);
+    Say(mesk, Bytes(MsgGuildUnionInfoReq{{NM_GUILD, NM_GUILD_UNION_INFO_REQ}, ELMS, 1}));
+    const auto forced = mesk.client->ReadMessage(NM_GUILD, NM_GUILD_UNION_INFO);
+    ASSERT_TRUE(forced);
+    EXPECT_EQ(forced->payload.size(), sizeof(MsgGuildUnionInfo) + sizeof(GuildMemberEntry));
+
+    // Broken by either master.
+    Say(mara, Bytes(MsgGuildMarkReq{{NM_GUILD, NM_GUILD_UNION_BREAK_REQ}, 77}));
+    EXPECT_EQ(Code(mara, NM_GUILD, NM_GUILD_UNION_BREAK_RESULT), GUILD_UNION_NOT_ALLIED);
+    Say(mesk, Bytes(MsgGuildMarkReq{{NM_GUILD, NM_GUILD_UNION_BREAK_REQ}, ELMS}));
+    EXPECT_EQ(Code(mesk, NM_GUILD, NM_GUILD_UNION_BREAK_RESULT), GUILD_FEATURE_NOT_MASTER);
+    Say(mara, Bytes(MsgGuildMarkReq{{NM_GUILD, NM_GUILD_UNION_BREAK_REQ}, ELMS}));
+    auto broken = TakePost<sGuildUnionBreakRecord>(SQL_GAME_PROCESS_GUILDUNION_BREAK);
+    EXPECT_EQ(broken.otherIdx, static_cast<std::int32_t>(ELMS));
+    broken.result = 0;
+    Answer(mara, SQL_GAME_PROCESS_GUILDUNION_BREAK, broken);
+    EXPECT_EQ(Code(mara, NM_GUILD, NM_GUILD_UNION_BREAK_RESULT), GUILD_FEATURE_DONE);
+    const auto lost = elda.client->ReadMessage(NM_GUILD, NM_GUILD_UNION_BROKEN);
+    ASSERT_TRUE(lost && lost->payload.size() == sizeof(MsgGuildValue));
+    EXPECT_EQ(As<MsgGuildValue>(*lost).value, ORDINARY);
+    EXPECT_FALSE(Allied(ORDINARY, ELMS) || Allied(ELMS, ORDINARY));
+    cCSLock lock(mGame->Lock());
+    ASSERT_EQ(mSyncs.size(), 2u);
+    EXPECT_EQ(SyncProtocol(1), GUILD_SYNC_UNION_BREAK);
 }

@@ -372,6 +372,71 @@ TEST_F(SQLGuildRequests, ASkillStepIsLearnedForItsPointsAndRefusedWithoutThem)
               1);
     EXPECT_EQ(Scalar("SELECT remain_point FROM TB_GUILD WHERE guild_idx = " + std::to_string(guild)), 0);
 }
+
+TEST_F(SQLGuildRequests, TheStorageSettingsAreStoredForAGuildThatExists)
+{
+    const std::uint32_t guild = Create(Character(1), mPrefix + "g").guild.guildIdx;
+    const auto set = [&](std::uint32_t index, std::uint32_t limit) {
+        sGuildStorageSettingsRecord record{static_cast<std::int32_t>(index), limit, 3, 2, {}, -1};
+        EXPECT_TRUE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_GUILDINVEN_GRADE, &record, sizeof(record))));
+        return record.result;
+    };
+    EXPECT_EQ(set(guild, 3'000'000'000u), 0);
+    EXPECT_EQ(set(guild, 3'000'000'000u), 0); // the same values again
+    EXPECT_EQ(Scalar("SELECT inven_limit * 100 + money_grade * 10 + item_grade FROM TB_GUILD WHERE guild_idx = " +
+                     std::to_string(guild)),
+              300'000'000'032);
+    Exec("UPDATE TB_GUILD SET deleted = 1 WHERE guild_idx = " + std::to_string(guild));
+    EXPECT_EQ(set(guild, 5), 1);
+}
+
+TEST_F(SQLGuildRequests, AMarkIsStoredWholeWithItsDateAndTheGuildSelectReturnsIt)
+{
+    const std::uint32_t guild = Create(Character(1), mPrefix + "g").guild.guildIdx;
+    sGuildMarkUpdateRecord record{static_cast<std::int32_t>(guild), {2026, 5, 6, 7, 8, 9, 0}, {}, -1};
+    for (std::size_t i = 0; i < sizeof(record.mark); ++i)
+        record.mark[i] = static_cast<std::uint8_t>(i % 251);
+    ASSERT_TRUE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_GUILDMARK_UPDATE, &record, sizeof(record))));
+    EXPECT_EQ(record.result, 0);
+    sGuildSelectRecord select{};
+    select.guildIdx = static_cast<std::int32_t>(guild);
+    ASSERT_TRUE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_GUILD_SELECT, &select, sizeof(select))));
+    EXPECT_EQ(select.guild.markDate.year, 2026);
+    EXPECT_EQ(select.guild.markDate.second, 9);
+    EXPECT_EQ(0, std::memcmp(select.guild.mark, record.mark, sizeof(record.mark)));
+    record.guildIdx = 0;
+    ASSERT_TRUE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_GUILDMARK_UPDATE, &record, sizeof(record))));
+    EXPECT_EQ(record.result, 1);
+}
+
+TEST_F(SQLGuildRequests, TwoGuildsAllyOnceAndBreakTheirUnionOnce)
+{
+    const std::int32_t master = Character(1);
+    const std::uint32_t first = Create(master, mPrefix + "a").guild.guildIdx;
+    const std::uint32_t second = Create(Character(2), mPrefix + "b").guild.guildIdx;
+    const auto unite = [&](std::uint32_t guild, std::uint32_t other) {
+        sGuildUnionAddRecord record{static_cast<std::int32_t>(guild), static_cast<std::int32_t>(other), {}, -1};
+        EXPECT_TRUE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_GUILDUNION_ADD, &record, sizeof(record))));
+        return record.result;
+    };
+    const auto part = [&](std::uint32_t guild, std::uint32_t other) {
+        sGuildUnionBreakRecord record{static_cast<std::int32_t>(guild), static_cast<std::int32_t>(other), -1};
+        EXPECT_TRUE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_GUILDUNION_BREAK, &record, sizeof(record))));
+        return record.result;
+    };
+    const std::string rows = "SELECT COUNT(*) FROM TB_GUILD_UNION WHERE guild_idx IN (" + std::to_string(first) +
+                             ", " + std::to_string(second) + ")";
+    EXPECT_EQ(unite(first, first), 1);
+    EXPECT_EQ(unite(first, 0), 1);
+    EXPECT_EQ(unite(first, second), 0);
+    EXPECT_EQ(Scalar(rows), 2); // once for each side
+    EXPECT_EQ(unite(second, first), 4);
+    // Neither guild dissolves while allied.
+    EXPECT_EQ(Delete(SQL_GAME_PROCESS_GUILD_DELETE, first, master), 6);
+    EXPECT_EQ(part(second, first), 0);
+    EXPECT_EQ(Scalar(rows), 0);
+    EXPECT_EQ(part(first, second), 3);
+}
 } // namespace
 
 // The guild storage: items and money between a member and the guild, each with its log line in one transaction.

@@ -11,6 +11,10 @@
 --   GP_GUILD_POINT_ADD         0 added, 1 no such guild
 --   GP_GUILDUSER_DAYCHECK      0 checked, 1 not a member, 2 already checked until a later time
 --   GP_GUILDSKILL_ADD          0 learned, 1 no such guild, 5 too few points
+--   GP_GUILDINVEN_GRADE        0 set, 1 no such guild
+--   GP_GUILDMARK_UPDATE        0 stored, 1 no such guild (or a beginner guild)
+--   GP_GUILDUNION_ADD          0 allied, 1 either guild missing, 4 already allied
+--   GP_GUILDUNION_BREAK        0 broken, 3 not allied
 DELIMITER //
 
 -- The guild row's columns in its order; the creation leaves out the kind.
@@ -323,6 +327,55 @@ BEGIN
     END IF;
     COMMIT;
     SELECT remain_point, total_point FROM TB_GUILD WHERE guild_idx = p_guild_idx AND deleted = 0;
+END //
+
+-- The guild storage's withdrawal limit and the highest grades that may take money and items out.
+CREATE OR REPLACE PROCEDURE GP_GUILDINVEN_GRADE(IN p_guild_idx INT, IN p_limit INT UNSIGNED,
+                                                IN p_money_grade TINYINT UNSIGNED, IN p_item_grade TINYINT UNSIGNED,
+                                                OUT p_result INT)
+BEGIN
+    UPDATE TB_GUILD SET inven_limit = p_limit, money_grade = p_money_grade, item_grade = p_item_grade
+     WHERE guild_idx = p_guild_idx AND deleted = 0;
+    SET p_result = IF(EXISTS (SELECT 1 FROM TB_GUILD WHERE guild_idx = p_guild_idx AND deleted = 0), 0, 1);
+END //
+
+-- The guild mark's image and its registration date.
+CREATE OR REPLACE PROCEDURE GP_GUILDMARK_UPDATE(IN p_guild_idx INT, IN p_date DATETIME, IN p_mark VARBINARY(2360),
+                                                OUT p_result INT)
+BEGIN
+    UPDATE TB_GUILD SET mark_date = p_date, mark = p_mark WHERE guild_idx = p_guild_idx AND deleted = 0 AND kind <> 1;
+    SET p_result = IF(EXISTS (SELECT 1 FROM TB_GUILD WHERE guild_idx = p_guild_idx AND deleted = 0 AND kind <> 1),
+                      0, 1);
+END //
+
+-- Two guilds become allies, stored once for each side; p_until is left empty (no waiting time is kept).
+CREATE OR REPLACE PROCEDURE GP_GUILDUNION_ADD(IN p_guild_idx INT, IN p_other_idx INT, OUT p_until DATETIME,
+                                              OUT p_result INT)
+BEGIN
+    DECLARE EXIT HANDLER FOR SQLEXCEPTION
+    BEGIN
+        ROLLBACK;
+        RESIGNAL;
+    END;
+    SET p_until = NULL;
+    START TRANSACTION;
+    IF (SELECT COUNT(*) FROM TB_GUILD WHERE guild_idx IN (p_guild_idx, p_other_idx) AND deleted = 0 AND kind <> 1
+          FOR UPDATE) <> 2 OR p_guild_idx = p_other_idx THEN
+        SET p_result = 1;
+    ELSEIF EXISTS (SELECT 1 FROM TB_GUILD_UNION WHERE guild_idx = p_guild_idx AND union_idx = p_other_idx) THEN
+        SET p_result = 4;
+    ELSE
+        INSERT INTO TB_GUILD_UNION (guild_idx, union_idx) VALUES (p_guild_idx, p_other_idx), (p_other_idx, p_guild_idx);
+        SET p_result = 0;
+    END IF;
+    COMMIT;
+END //
+
+CREATE OR REPLACE PROCEDURE GP_GUILDUNION_BREAK(IN p_guild_idx INT, IN p_other_idx INT, OUT p_result INT)
+BEGIN
+    DELETE FROM TB_GUILD_UNION WHERE (guild_idx = p_guild_idx AND union_idx = p_other_idx)
+                                  OR (guild_idx = p_other_idx AND union_idx = p_guild_idx);
+    SET p_result = IF(ROW_COUNT() > 0, 0, 3);
 END //
 
 DELIMITER ;
