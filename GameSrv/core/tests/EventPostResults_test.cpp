@@ -1,11 +1,15 @@
 // The event mails through real connections and the dispatcher: a game master's prize mail is posted once at a time
 // and answered with the database's result and the request's value, its receiver told; the level-up mails' answer
 // tells the character of its new mails; an answer with nothing of its kind in flight is dropped.
+#include <cstring>
+
 #include "GameSrv/core/tests/LogCapture.h"
 #include "GameSrv/core/tests/PlayerResultFixture.h"
 #include "GameSrv/db/EventPostRecords.h"
 #include "GameSrv/db/SQLCodes.h"
 #include "GameSrv/player/EventPostsInFlight.h"
+#include "GameSrv/player/Player.h"
+#include "GameSrv/player/PlayerPost.h"
 
 namespace
 {
@@ -112,4 +116,27 @@ TEST_F(EventPostResults, LevelUpMailsAreToldAndTheirFailedEntriesLogged)
     Answer(*mPlayer, SQL_GAME_PROCESS_EVENT_POST_INSERT_LEVELUP_MSG, record, 1);
     EXPECT_TRUE(log.Has("cPlayer::CbEventPostLevelUp - CHARACTER_IDX(=12), (level:10) (requstResult:1)"));
     EXPECT_TRUE(NothingBefore(*mPlayer));
+}
+
+TEST_F(EventPostResults, AReachedLevelPostsItsTableMailAndLeavesAWrittenMailsBitAlone)
+{
+    cCSLock lock(mGame->Lock());
+    cPlayer& player = *mPlayer->player;
+    player.SetJob(2000);
+    player.InventoryRequests() |= INVENTORY_PENDING_POST_WRITE;
+    player.SetLevel(3);
+    player.EventPostLevelUp(true, 0); // no mail at level 3
+    EXPECT_TRUE(Posted(SQL_GAME_PROCESS_EVENT_POST_INSERT_LEVELUP_MSG).empty());
+    player.SetLevel(10);
+    player.EventPostLevelUp(true, 0);
+    const std::vector<PerIoContext*> posted = Posted(SQL_GAME_PROCESS_EVENT_POST_INSERT_LEVELUP_MSG);
+    ASSERT_EQ(posted.size(), 1u);
+    sEventLevelUpPostRecord record{};
+    std::memcpy(&record, posted[0]->buffer, sizeof(record));
+    EXPECT_EQ(record.characterIdx, static_cast<std::int32_t>(PLAYER));
+    EXPECT_EQ(record.level, 10);
+    EXPECT_EQ(record.job, 2000);
+    EXPECT_EQ(record.count, 2u);
+    EXPECT_EQ(record.entries[0].item1, 1200063) << "the base job's level-10 item";
+    EXPECT_EQ(player.InventoryRequests() & INVENTORY_PENDING_POST_WRITE, INVENTORY_PENDING_POST_WRITE);
 }
