@@ -259,6 +259,7 @@ protected:
         if (!handOver)
             return std::nullopt;
         mLogins.push_back(std::move(client));
+        mMembers[suffix] = login->memberIdx;
         return HandOver{DottedText(handOver->address), handOver->port, login->loginIdx, login->memberIdx};
     }
     // Account `suffix` through the login server's hand-over and the character screen into the world on `channel`
@@ -300,6 +301,16 @@ protected:
     // any failure, which is reported.
     InWorld ReEntered(const std::string& suffix, std::int32_t character)
     {
+        // The world server lets the member's login go only when the last session's logout has stored everything;
+        // a new login before that is refused as a second one.
+        if (const auto member = mMembers.find(suffix); member != mMembers.end())
+        {
+            cTestConnection memberDb{"NYRA_MEMBERDB"};
+            const std::string login =
+                "SELECT COUNT(*) FROM TB_LOGIN WHERE member_idx = " + std::to_string(member->second);
+            if (!logtest::WaitUntil([&] { return QueryNumber(memberDb, login) == 0; }, 60))
+                return Failed("account " + suffix + "'s last login was not let go");
+        }
         const auto handOver = HandedOver(suffix);
         if (!handOver)
             return Failed("account " + suffix + " was not handed over");
@@ -420,6 +431,8 @@ protected:
     const std::string mService = "Link" + std::to_string(::getpid());
     const std::string mAccount = "wl" + std::to_string(::getpid() % 1000000);
     std::map<std::string, std::string> mPasswords;
+    // The member index of each account that logged in, by its suffix.
+    std::map<std::string, std::uint32_t> mMembers;
     std::optional<sLoginKeyTable> mKeys;
     ScrambleTable mScramble{};
     cAccountAdmin mAccounts;

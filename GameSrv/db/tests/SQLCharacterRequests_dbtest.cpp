@@ -1429,7 +1429,10 @@ TEST_F(SQLCharacterRequests, EventMailsWriteTheirGiftsIntoTheMailboxOrNothingAtA
     ASSERT_GT(master, 0);
     ASSERT_GT(player, 0);
     const std::string mails = "SELECT COUNT(*) FROM TB_POST WHERE STATUS = 0 AND receiver_idx = " + std::to_string(player);
-    const std::string gifts = "SELECT COUNT(*) FROM TB_INVENTORY WHERE character_idx = 0 AND place = 5 AND item_id = ";
+    // Gifts waiting in this player's mails (runs beside this one leave unowned rows of the same items).
+    const std::string gifts = "SELECT COUNT(*) FROM TB_INVENTORY i JOIN TB_POST p ON i.inventory_idx IN (p.item1, "
+                              "p.item2, p.item3) WHERE i.character_idx = 0 AND i.place = 5 AND p.receiver_idx = " +
+                              std::to_string(player) + " AND i.item_id = ";
     ASSERT_EQ(Query(mails), 1) << "the welcome";
     Buffer buffer;
 
@@ -1717,7 +1720,11 @@ TEST_F(SQLCharacterRequests, ADeletedMailSendsWhatItStillHoldsBackToItsWriter)
     mail.result = -1;
     ASSERT_TRUE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_POST_INSERT, buffer, sizeof(mail))));
     ASSERT_EQ(mail.result, 0);
-    const std::string sent = "SELECT post_idx FROM TB_POST WHERE STATUS <> 2 AND receiver_idx = ";
+    // Each character's welcome mail is in its mailbox too: the mails here are told by their writer.
+    const std::string sent = "SELECT post_idx FROM TB_POST WHERE STATUS <> 2 AND sender_idx = " + from +
+                             " AND receiver_idx = ";
+    const std::string returns = "SELECT post_idx FROM TB_POST WHERE STATUS <> 2 AND sender_idx = 0 AND item1 <> 0 AND "
+                                "receiver_idx = ";
     const std::int32_t posted = static_cast<std::int32_t>(Query(sent + to));
     ASSERT_GT(posted, 0);
 
@@ -1734,7 +1741,7 @@ TEST_F(SQLCharacterRequests, ADeletedMailSendsWhatItStillHoldsBackToItsWriter)
     ASSERT_TRUE(SQL_SUCCEEDED(drop(receiver, posted)));
     EXPECT_EQ(remove.result, 0);
     EXPECT_EQ(Query(sent + to), -1);
-    const std::int32_t returned = static_cast<std::int32_t>(Query(sent + from));
+    const std::int32_t returned = static_cast<std::int32_t>(Query(returns + from));
     ASSERT_GT(returned, 0);
     const std::string back = " FROM TB_POST WHERE post_idx = " + std::to_string(returned);
     EXPECT_EQ(Query("SELECT item1" + back), potions);
