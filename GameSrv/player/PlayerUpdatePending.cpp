@@ -1,6 +1,6 @@
-// The frame update's duties of features not built yet (tarot, disjoin, enhancement, crafting, influence
-// lists, time events, item gets, item weights, item duties, the
-// summoned-monster check, the internet-cafe event mail): these operations do nothing so far.
+// The frame update's duties of features not built yet (tarot, disjoin, enhancement, crafting, influence lists, time
+// events, item gets, item weights, item duties, the summoned-monster check, the internet-cafe event mail): these
+// operations do nothing so far.
 #include "GameSrv/player/Player.h"
 
 void cPlayer::EndTarotCheck()
