@@ -75,10 +75,6 @@ struct InventoryCaps
     }
 };
 
-inline bool IsGuildInvenIndex(std::uint32_t slot, std::uint32_t pages)
-{
-    return slot >= inventory::GUILD_FIRST && slot <= inventory::GUILD_FIRST + pages;
-}
 inline bool IsCashIndex(std::uint32_t slot)
 {
     return slot >= inventory::CASH_FIRST && slot <= inventory::CASH_LAST;

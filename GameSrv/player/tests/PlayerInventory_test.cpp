@@ -89,8 +89,6 @@ TEST(InventorySlots, RequestsNameOnlyOpenSlots)
     EXPECT_FALSE(caps.IsEquipSlotOpen(25));
     EXPECT_TRUE(caps.IsBagIndex(57));
     EXPECT_FALSE(caps.IsBagIndex(58));
-    EXPECT_TRUE(IsGuildInvenIndex(460, 2));
-    EXPECT_FALSE(IsGuildInvenIndex(461, 2));
     EXPECT_FALSE(IsInventorySlotUsed(nullptr));
 }
 
