@@ -25,13 +25,9 @@ protected:
     {
         return Bytes(MsgPostDownloadReq{{NM_CHAT, NM_CHAT_POST_DOWNLOAD_REQ}, 5, 0, {}, 0});
     }
-    // The refusal code answered on `protocol`, or -1 when none came.
     static std::int64_t Refusal(Speaker& speaker, std::uint8_t protocol)
     {
-        const auto frame = speaker.client->ReadMessage(NM_CHAT, protocol);
-        if (!frame || frame->payload.size() != sizeof(MsgResult))
-            return -1;
-        return RecordAt<MsgResult>(*frame)->result;
+        return RefusalOf(speaker, NM_CHAT, protocol);
     }
 };
 } // namespace
@@ -66,37 +62,13 @@ TEST_F(ChatMail, EveryRequestPassesItsGatesAtASummonedMailbox)
 TEST_F(ChatMail, ChangingRequestsAreRefusedAwayFromAMailboxUnderTheItemPasswordAndAtAWrongNpc)
 {
     Speaker& aria = Join(501, 11, u"Aria");
-    struct Case
-    {
-        std::string request;
-        std::uint8_t answer;
-        std::uint32_t away, locked, wrongNpc;
-    };
-    const Case cases[] = {
+    const WindowGateCase cases[] = {
         {Write(), 18, 1, 6, 7},
         {Download(), 20, 1, 3, 4},
         {Delete(1, 1), 22, 1, 2, 3},
     };
-    for (const Case& c : cases)
-    {
-        aria.player->SetStopState(eSTOP_NONE);
-        Say(aria, c.request);
-        EXPECT_EQ(Refusal(aria, c.answer), c.away);
-
-        PlayerProgress progress = aria.player->GetProgress();
-        progress.optionBits = 1; // the item password on, not unlocked
-        aria.player->SetProgress(progress);
-        aria.player->SetStopState(eSTOP_SUMMON_PAPER);
-        Say(aria, c.request);
-        EXPECT_EQ(Refusal(aria, c.answer), c.locked);
-        progress.optionBits = 0;
-        aria.player->SetProgress(progress);
-
-        // NPC 0 is no mail NPC.
-        aria.player->SetStopState(eSTOP_NPC_TALK);
-        Say(aria, c.request);
-        EXPECT_EQ(Refusal(aria, c.answer), c.wrongNpc);
-    }
+    for (const WindowGateCase& c : cases)
+        ExpectWindowGate(aria, NM_CHAT, c);
 }
 
 TEST_F(ChatMail, ADeleteOfElevenIsRefusedAndOneBeyondThePayloadIsIgnored)

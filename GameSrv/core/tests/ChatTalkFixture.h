@@ -80,6 +80,43 @@ protected:
         mGame->SocketManager(TickMs());
     }
 
+    // The refusal code answered on (category, protocol), or -1 when none came.
+    static std::int64_t RefusalOf(Speaker& speaker, std::uint8_t category, std::uint8_t protocol)
+    {
+        const auto frame = speaker.client->ReadMessage(category, protocol);
+        if (!frame || frame->payload.size() != sizeof(MsgResult))
+            return -1;
+        return RecordAt<MsgResult>(*frame)->result;
+    }
+
+    // A request that changes something through an NPC's window, and what it is answered on `answer`: away from any
+    // window, at a summoned window under the item password, and at the talk of an NPC that does not serve it (0).
+    struct WindowGateCase
+    {
+        std::string request;
+        std::uint8_t answer;
+        std::uint32_t away, locked, wrongNpc;
+    };
+    void ExpectWindowGate(Speaker& speaker, std::uint8_t category, const WindowGateCase& c)
+    {
+        speaker.player->SetStopState(eSTOP_NONE);
+        Say(speaker, c.request);
+        EXPECT_EQ(RefusalOf(speaker, category, c.answer), c.away);
+
+        PlayerProgress progress = speaker.player->GetProgress();
+        progress.optionBits = 1; // the item password on, not unlocked
+        speaker.player->SetProgress(progress);
+        speaker.player->SetStopState(eSTOP_SUMMON_PAPER);
+        Say(speaker, c.request);
+        EXPECT_EQ(RefusalOf(speaker, category, c.answer), c.locked);
+        progress.optionBits = 0;
+        speaker.player->SetProgress(progress);
+
+        speaker.player->SetStopState(eSTOP_NPC_TALK);
+        Say(speaker, c.request);
+        EXPECT_EQ(RefusalOf(speaker, category, c.answer), c.wrongNpc);
+    }
+
     // True when no talk, notice or game-master message comes before this acknowledgement (the grid's sight
     // messages are passed over).
     bool NothingBefore(Speaker& speaker, std::uint8_t protocol = 99)

@@ -9,13 +9,9 @@ namespace
 class ConsignRequests : public ChatTalkTest
 {
 protected:
-    // The refusal code answered on `protocol`, or -1 when none came.
     static std::int64_t Refusal(Speaker& speaker, std::uint8_t protocol)
     {
-        const auto frame = speaker.client->ReadMessage(NM_NPC, protocol);
-        if (!frame || frame->payload.size() != sizeof(MsgResult))
-            return -1;
-        return RecordAt<MsgResult>(*frame)->result;
+        return RefusalOf(speaker, NM_NPC, protocol);
     }
     static std::string Add()
     {
@@ -55,36 +51,12 @@ TEST_F(ConsignRequests, ASecondListWhileOneIsInFlightIsRefusedWithTwo)
 TEST_F(ConsignRequests, ChangingRequestsAreRefusedAwayFromTheAgentUnderTheItemPasswordAndAtAWrongNpc)
 {
     Speaker& aria = Join(501, 11, u"Aria");
-    struct Case
-    {
-        std::string request;
-        std::uint8_t answer;
-        std::uint32_t away, locked, wrongNpc;
-    };
-    const Case cases[] = {
+    const WindowGateCase cases[] = {
         {Add(), NM_NPC_ITEM_AGENT_ADD_RESULT, 1, 6, 7},
         {Bytes(MsgItemAgentDelReq{{NM_NPC, NM_NPC_ITEM_AGENT_DEL_REQ}, 1, 8, {}, 0}), NM_NPC_ITEM_AGENT_DEL_RESULT, 1,
          3, 4},
         {Get(), NM_NPC_ITEM_AGENT_GET_RESULT, 1, 2, 3},
     };
-    for (const Case& c : cases)
-    {
-        aria.player->SetStopState(eSTOP_NONE);
-        Say(aria, c.request);
-        EXPECT_EQ(Refusal(aria, c.answer), c.away);
-
-        PlayerProgress progress = aria.player->GetProgress();
-        progress.optionBits = 1; // the item password on, not unlocked
-        aria.player->SetProgress(progress);
-        aria.player->SetStopState(eSTOP_SUMMON_PAPER);
-        Say(aria, c.request);
-        EXPECT_EQ(Refusal(aria, c.answer), c.locked);
-        progress.optionBits = 0;
-        aria.player->SetProgress(progress);
-
-        // NPC 0 is no agent.
-        aria.player->SetStopState(eSTOP_NPC_TALK);
-        Say(aria, c.request);
-        EXPECT_EQ(Refusal(aria, c.answer), c.wrongNpc);
-    }
+    for (const WindowGateCase& c : cases)
+        ExpectWindowGate(aria, NM_NPC, c);
 }
