@@ -3,14 +3,14 @@
 // database, for the end-to-end tests. Each run takes free link ports and loopback addresses of its own; every
 // world server is a channel (mChannel, then mOtherChannels) with its own folder and configuration, and the link
 // datagrams go to the loopback broadcast address, so that every channel and the login server hear each other. The
-// member database's channel rows are shared by all runs, so each test file takes channel numbers of its own:
+// member database's channel rows are shared by all runs, so runs on the same channel take turns (cChannelLock);
+// test files still spread over the channels so that they can run side by side:
 // 1 Worldhost_e2etest, 2 WorldLink_e2etest, 4 PreGame_e2etest, 6 Walk_e2etest, 8 MonsterBots_e2etest, 11 and 12
 // TalkChannels_e2etest, 13 and 14 Inventory_e2etest, 15 and 16 PartyBoard_e2etest, 17 and 18 ChannelChange_e2etest,
 // 21 and 22 PartyChannels_e2etest, 23 Portal_e2etest, 25 and 26 GuildChannels_e2etest, 27 and 28 GuildStorage_e2etest,
-// 29 and 30 Inventory_e2etest's talk run, 33 and 34 Play_e2etest (one run per test at once), 35 and 36 Mail_e2etest,
+// 29 and 30 Inventory_e2etest's talk run, 33 and 34 Play_e2etest, 35 and 36 Mail_e2etest,
 // 37 and 38 Trade_e2etest, 41 Combat_e2etest, 7 and 9 Trade_e2etest's stalls, 3 and 5 Exchange_e2etest, 20 and 24
-// Skills_e2etest, 19 Consign_e2etest, 10
-// Influences_e2etest, 31 and 32 Mail_e2etest's deposit run.
+// Skills_e2etest, 19 Consign_e2etest, 10 Influences_e2etest, 31 and 32 Mail_e2etest's deposit run.
 // The run's accounts (mAccountLevels) and their login clients, and bots that enter the world through the login
 // server's hand-over and the character screen.
 #include <gtest/gtest.h>
@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "GameSrv/core/process/GameSrv.h"
+#include "GameSrv/core/tests/ChannelLock.h"
 #include "GameSrv/core/tests/ProgramRun.h"
 #include "LogDemon/tests/LogDemonTestKit.h"
 #include "LoginSrv/LoginCipher.h"
@@ -106,6 +107,15 @@ protected:
     void SetUp() override
     {
         ASSERT_NE(std::getenv("NYRA_DB_SECRET"), nullptr) << "the private database instance must run";
+        std::vector<std::uint32_t> channels{mChannel};
+        channels.insert(channels.end(), mOtherChannels.begin(), mOtherChannels.end());
+        std::sort(channels.begin(), channels.end());
+        channels.erase(std::unique(channels.begin(), channels.end()), channels.end());
+        for (const std::uint32_t channel : channels)
+        {
+            mChannelLocks.push_back(std::make_unique<cChannelLock>(channel));
+            ASSERT_TRUE(mChannelLocks.back()->Held()) << "channel " << channel << "'s lock";
+        }
         ASSERT_TRUE(mLogDb.Connected());
         const auto last = mLogDb.Query("SELECT COALESCE(MAX(id), 0) FROM TB_SERVER_EVENT");
         ASSERT_FALSE(last.empty());
@@ -164,6 +174,7 @@ protected:
             World(i).End();
         gatehost.End();
         chronicler.End();
+        mChannelLocks.clear();
     }
 
     // The run's world servers: 0 is `world` on mChannel, then one per entry of mOtherChannels.
@@ -485,4 +496,5 @@ private:
     }
 
     std::vector<OtherWorld> mOtherWorlds;
+    std::vector<std::unique_ptr<cChannelLock>> mChannelLocks; // held from the set-up to the programs' end
 };
