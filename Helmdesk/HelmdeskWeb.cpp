@@ -139,10 +139,12 @@ bool cHelmdeskWeb::OnConsole(const std::function<void()>& work)
 // A page reached under another host name (a name an attacker's DNS points here) is refused.
 bool cHelmdeskWeb::HostAllowed(const std::string& host) const
 {
-    const std::string port = ":" + std::to_string(mPort);
+    const std::string port = std::string(":").append(std::to_string(mPort));
     if (mAddress == "0.0.0.0")
         return true;
-    return host == mAddress + port || (mAddress.rfind("127.", 0) == 0 && host == "localhost" + port);
+    const std::string_view name = "localhost";
+    return host == mAddress + port || (mAddress.rfind("127.", 0) == 0 && host.starts_with(name) &&
+                                       std::string_view(host).substr(name.size()) == port);
 }
 
 void cHelmdeskWeb::Routes()

@@ -11,7 +11,8 @@ cBaseObject* cGameSkillUseWorld::Find(const ObjectKey& key)
     const cObjectManager* objects = OBJECTMANAGER;
     if (!objects || (!IsPlayerType(key.type) && key.type != eOBJECTTYPE_MONSTER))
         return nullptr;
-    return objects->GetObject(IsPlayerType(key.type) ? eOBJECTTYPE_PLAYER : key.type, key.id);
+    const auto type = IsPlayerType(key.type) ? static_cast<decltype(key.type)>(eOBJECTTYPE_PLAYER) : key.type;
+    return objects->GetObject(type, key.id);
 }
 
 void cGameSkillUseWorld::PlayersAround(cBaseObject& object, std::vector<std::uint32_t>& ids)

@@ -6,8 +6,9 @@ namespace
 {
 template <class T> void Append(std::vector<std::uint8_t>& bytes, const T& record)
 {
-    const auto* raw = reinterpret_cast<const std::uint8_t*>(&record);
-    bytes.insert(bytes.end(), raw, raw + sizeof(record));
+    const std::size_t at = bytes.size();
+    bytes.resize(at + sizeof(record));
+    std::memcpy(bytes.data() + at, &record, sizeof(record));
 }
 } // namespace
 

@@ -23,7 +23,7 @@ namespace
 std::uint8_t GradeIn(cGuild& guild, std::uint32_t characterIdx)
 {
     const sGuildUserInfo* member = guild.Member(characterIdx);
-    return member ? member->grade : GUILD_GRADE_NONE;
+    return member ? member->grade : static_cast<std::uint8_t>(GUILD_GRADE_NONE);
 }
 } // namespace
 
@@ -67,7 +67,7 @@ void cGuildManager::DayCheckResult(cPlayer& player, const sGuildDayCheckRecord& 
     const std::uint32_t guildIdx = static_cast<std::uint32_t>(record.guildIdx);
     const std::uint32_t characterIdx = static_cast<std::uint32_t>(record.characterIdx);
     cGuild* guild = FindGuild(guildIdx);
-    const std::uint8_t grade = guild ? GradeIn(*guild, characterIdx) : GUILD_GRADE_NONE;
+    const std::uint8_t grade = guild ? GradeIn(*guild, characterIdx) : static_cast<std::uint8_t>(GUILD_GRADE_NONE);
     // The database's refusal (a check already made, a member gone) grants nothing.
     if (record.result != 0 || !guild || !UpdateGuildExpDayCheck(guildIdx, player.GetLevel()))
     {
@@ -216,7 +216,8 @@ void cGuildManager::StorageSettingsResult(cPlayer& player, const sGuildStorageSe
 {
     const std::uint32_t guildIdx = static_cast<std::uint32_t>(record.guildIdx);
     cGuild* guild = FindGuild(guildIdx);
-    const std::uint8_t grade = guild ? GradeIn(*guild, player.GetCharacterIdx()) : GUILD_GRADE_NONE;
+    const std::uint8_t grade =
+        guild ? GradeIn(*guild, player.GetCharacterIdx()) : static_cast<std::uint8_t>(GUILD_GRADE_NONE);
     if (record.result != 0 || !guild)
     {
         Reply(player, NM_GUILD_STORAGE_SETTINGS_RESULT,
@@ -255,7 +256,7 @@ bool cGuildManager::MarkUpdateResult(cPlayer* player, const sGuildMarkUpdateReco
 {
     const std::uint32_t guildIdx = static_cast<std::uint32_t>(record.guildIdx);
     const std::uint32_t characterIdx = player ? player->GetCharacterIdx() : 0;
-    const std::uint8_t grade = player ? player->GetExrInfo().guildGrade : GUILD_GRADE_NONE;
+    const std::uint8_t grade = player ? player->GetExrInfo().guildGrade : static_cast<std::uint8_t>(GUILD_GRADE_NONE);
     if (record.result != 0)
     {
         char text[96];

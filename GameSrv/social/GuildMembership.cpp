@@ -85,7 +85,7 @@ bool Blocked(const TIMESTAMP_STRUCT& until)
 std::uint8_t GradeOf(cGuild& guild, std::uint32_t characterIdx)
 {
     const sGuildUserInfo* member = guild.Member(characterIdx);
-    return member ? member->grade : GUILD_GRADE_NONE;
+    return member ? member->grade : static_cast<std::uint8_t>(GUILD_GRADE_NONE);
 }
 } // namespace
 
@@ -242,7 +242,8 @@ std::uint32_t PostFor(cPlayer& player, std::uint32_t guildIdx, std::uint32_t cha
 std::uint32_t cGuildManager::Leave(cPlayer& player)
 {
     cGuild* guild = FindGuild(player.GetGuildIdx());
-    const std::uint8_t grade = guild ? GradeOf(*guild, player.GetCharacterIdx()) : GUILD_GRADE_NONE;
+    const std::uint8_t grade =
+        guild ? GradeOf(*guild, player.GetCharacterIdx()) : static_cast<std::uint8_t>(GUILD_GRADE_NONE);
     if (grade == GUILD_GRADE_NONE)
         return GUILD_MEMBER_REFUSED;
     if (grade == GUILD_GRADE_MASTER)

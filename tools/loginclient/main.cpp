@@ -66,8 +66,9 @@ int main(int argc, char** argv)
     {
         // The console's frames are plain: the cipher keys are not needed.
         cLoginClient console(sLoginKeyTable{}, 10'000);
-        const auto inForce = console.Connect(host, std::uint16_t(port)) ? console.SetLoginMode(*mode) : std::nullopt;
-        if (inForce != mode)
+        const bool connected = console.Connect(host, std::uint16_t(port));
+        const auto inForce = connected ? console.SetLoginMode(*mode) : std::nullopt;
+        if (!inForce || *inForce != *mode)
         {
             std::fprintf(stderr, "loginclient: the login mode was not set at %s:%lu\n", host.c_str(), port);
             return 1;
