@@ -1,9 +1,13 @@
-// The caster's own cancel of its cast through the dispatcher: the key in the request names nobody else's use.
+// The skill requests through the dispatcher: protocol 5 chooses a normal attack or an object skill by the skill
+// index, a caster too far from where the server has him is told where that is, and the caster's own cancel of his
+// cast names nobody else's use.
 #include <memory>
 
 #include "GameSrv/core/tests/ChatTalkFixture.h"
+#include "GameSrv/protocol/SkillRequestProtocol.h"
 #include "GameSrv/protocol/SkillUseProtocol.h"
 #include "GameSrv/skill/SkillManager.h"
+#include "GameSrv/skill/SkillRequestChecks.h"
 #include "GameSrv/skill/tests/SkillUseFixture.h"
 
 namespace
@@ -27,6 +31,16 @@ protected:
         mOwnSkills.reset();
         ChatTalkTest::TearDown();
     }
+    // The answer to one request of the caster.
+    MsgSkillRequestReply Ask(Speaker& caster, std::uint8_t protocol, std::uint32_t skillIdx, const ObjectKey& target,
+                             float x, float y)
+    {
+        Say(caster, Bytes(MsgSkillObjectRequest{{NM_SKILL, protocol}, skillIdx, 0, 77, target, x, y}));
+        const auto reply = caster.client->ReadMessage(NM_SKILL, static_cast<std::uint8_t>(protocol + 1));
+        EXPECT_TRUE(reply);
+        return reply ? As<MsgSkillRequestReply>(*reply) : MsgSkillRequestReply{};
+    }
+
     std::unique_ptr<cSkillManager> mOwnSkills; // when the world has none
     cSkillManager* mSkills = nullptr;
 };
@@ -49,7 +63,7 @@ TEST_F(SkillUseRequestsTest, AClientCancelsItsOwnCastOnlyWhateverKeyItSends)
     Say(other, Bytes(MsgSkillCancelRequest{{NM_SKILL, NM_SKILL_CAST_CANCEL_REQ}, caster.player->GetObjectKey()}));
     const auto none = other.client->ReadMessage(NM_SKILL, NM_SKILL_CAST_CANCEL_ACK);
     ASSERT_TRUE(none);
-    EXPECT_EQ(0u, As<MsgSkillUseUnique>(*none).uniqueIdx);
+    EXPECT_EQ(0u, +As<MsgSkillUseUnique>(*none).uniqueIdx);
     {
         cCSLock lock(mGame->Lock());
         EXPECT_TRUE(mSkills->IsUsingSkill(eOBJECTTYPE_PLAYER, caster.player->GetObjectId()));
@@ -58,12 +72,65 @@ TEST_F(SkillUseRequestsTest, AClientCancelsItsOwnCastOnlyWhateverKeyItSends)
     Say(caster, Bytes(MsgSkillCancelRequest{{NM_SKILL, NM_SKILL_CAST_CANCEL_REQ}, other.player->GetObjectKey()}));
     const auto own = caster.client->ReadMessage(NM_SKILL, NM_SKILL_CAST_CANCEL_ACK);
     ASSERT_TRUE(own);
-    EXPECT_EQ(uniqueIdx, As<MsgSkillUseUnique>(*own).uniqueIdx);
+    EXPECT_EQ(uniqueIdx, +As<MsgSkillUseUnique>(*own).uniqueIdx);
     const auto seen = other.client->ReadMessage(NM_SKILL, NM_SKILL_CAST_CANCELLED);
     ASSERT_TRUE(seen);
-    EXPECT_EQ(uniqueIdx, As<MsgSkillUseUnique>(*seen).uniqueIdx);
+    EXPECT_EQ(uniqueIdx, +As<MsgSkillUseUnique>(*seen).uniqueIdx);
     cCSLock lock(mGame->Lock());
     EXPECT_FALSE(mSkills->IsUsingSkill(eOBJECTTYPE_PLAYER, caster.player->GetObjectId()));
     EXPECT_EQ(1, released);
+}
+
+TEST_F(SkillUseRequestsTest, TheSkillIndexChoosesTheRequestAndItsChecks)
+{
+    Speaker& caster = Join(721, 7021, u"Caster");
+    Speaker& other = Join(722, 7022, u"Other", 6050.0f);
+    const ObjectKey target = other.player->GetObjectKey();
+    const ObjectKey typeOne{1, target.id}; // type 1 names a player
+    struct Case
+    {
+        const char* name;
+        std::uint8_t protocol;
+        std::uint32_t skillIdx;
+        ObjectKey target;
+        std::uint32_t code;
+    };
+    const Case cases[] = {
+        {"99 is a normal attack: it has no row", NM_SKILL_OBJECT_REQ, 99, target, SKILL_REQ_NO_USE},
+        {"a normal attack on a type-1 key: skill 1 is not learned", NM_SKILL_OBJECT_REQ, 1, typeOne,
+         SKILL_REQ_LEARNED},
+        {"a normal attack on nobody", NM_SKILL_OBJECT_REQ, 1, ObjectKey{2, 999}, SKILL_REQ_TARGET},
+        {"100 is an object skill: it has no row", NM_SKILL_OBJECT_REQ, 100, target, SKILL_REQ_DATA},
+        {"a cast of index 99", NM_SKILL_CAST_REQ, 99, target, SKILL_REQ_INDEX},
+    };
+    for (const Case& c : cases)
+    {
+        const MsgSkillRequestReply reply = Ask(caster, c.protocol, c.skillIdx, c.target, 6000.0f, 6000.0f);
+        EXPECT_EQ(+reply.result, c.code) << c.name;
+        EXPECT_EQ(+reply.skillIdx, c.skillIdx) << c.name;
+        EXPECT_EQ(+reply.clientTag, 77u) << c.name;
+        EXPECT_EQ(+reply.uniqueIdx, 0u) << c.name;
+    }
+}
+
+TEST_F(SkillUseRequestsTest, ACasterTooFarFromTheServersPlaceIsToldWhereHeIs)
+{
+    Speaker& caster = Join(731, 7031, u"Caster");
+    Speaker& other = Join(732, 7032, u"Other", 6050.0f);
+    // 300 away passes the position check (and stops at the unlearned skill 1); 301 does not.
+    EXPECT_EQ(Ask(caster, NM_SKILL_OBJECT_REQ, 1, other.player->GetObjectKey(), 6180.0f, 6240.0f).result,
+              SKILL_REQ_LEARNED);
+    Say(caster, Bytes(MsgSkillObjectRequest{{NM_SKILL, NM_SKILL_OBJECT_REQ}, 1, 0, 5, other.player->GetObjectKey(),
+                                            6301.0f, 6000.0f}));
+    const auto where = caster.client->ReadMessage(NM_SKILL, NM_SKILL_WHERE);
+    ASSERT_TRUE(where);
+    const auto notice = As<MsgSkillWhere>(*where);
+    EXPECT_EQ(ObjectKey(notice.caster), caster.player->GetObjectKey());
+    EXPECT_FLOAT_EQ(+notice.x, 6000.0f);
+    EXPECT_EQ(ObjectKey(notice.target), other.player->GetObjectKey());
+    EXPECT_FLOAT_EQ(+notice.targetX, 6050.0f);
+    const auto reply = caster.client->ReadMessage(NM_SKILL, NM_SKILL_OBJECT_ACK);
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(+As<MsgSkillRequestReply>(*reply).result, SKILL_REQ_POSITION);
 }
 } // namespace

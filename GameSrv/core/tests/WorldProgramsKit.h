@@ -10,7 +10,8 @@
 // 21 and 22 PartyChannels_e2etest, 23 Portal_e2etest, 25 and 26 GuildChannels_e2etest, 27 and 28 GuildStorage_e2etest,
 // 29 and 30 Inventory_e2etest's talk run, 33 and 34 Play_e2etest, 35 and 36 Mail_e2etest,
 // 37 and 38 Trade_e2etest, 41 Combat_e2etest, 7 and 9 Trade_e2etest's stalls, 3 and 5 Exchange_e2etest, 20 and 24
-// Skills_e2etest, 19 Consign_e2etest, 10 Influences_e2etest, 31 and 32 Mail_e2etest's deposit run.
+// Skills_e2etest, 19 Consign_e2etest, 10 Influences_e2etest, 31 and 32 Mail_e2etest's deposit run, 42
+// SkillFight_e2etest.
 // The run's accounts (mAccountLevels) and their login clients, and bots that enter the world through the login
 // server's hand-over and the character screen.
 #include <gtest/gtest.h>
@@ -433,6 +434,8 @@ protected:
     std::uint32_t mChannel = 2;
     std::vector<std::uint32_t> mOtherChannels;
     std::string mServerLines; // more lines for the login and world servers' configurations
+    // Content files of Script/Resource that this run's world servers read instead of the shipped ones.
+    std::map<std::string, std::string> mContentFiles;
     // The run's accounts by suffix and their levels (1: game master; other levels log in only in login mode 3).
     std::map<std::string, std::uint8_t> mAccountLevels{{"a", 1}, {"b", 1}};
     std::string mLoginAddress;
@@ -484,8 +487,11 @@ private:
     void WriteWorldFolder(std::size_t i, const std::string& ports)
     {
         const std::filesystem::path& at = World(i).Folder();
-        std::filesystem::create_directory_symlink(std::filesystem::path(nyra::test::SourceDir()) / "data" / "Script",
-                                                  at / "Script");
+        const std::filesystem::path script = std::filesystem::path(nyra::test::SourceDir()) / "data" / "Script";
+        if (mContentFiles.empty())
+            std::filesystem::create_directory_symlink(script, at / "Script");
+        else
+            WriteContent(script, at / "Script");
         std::ofstream(at / "Worldhost.cfg")
             << "SERVICE_NAME: " << WorldService(i) << "\nSERVER_NO: 1\nCHANNEL_NO: " << Channel(i)
             << "\nGAME_SERVER_ADDRESS(IPv4): " << WorldAddress(i)
@@ -493,6 +499,20 @@ private:
             << "\nGAME_FIREWALL(IPv4): " << WorldAddress(i) << "\nGAME_BILLING(IPv4): 0.0.0.0 0\n"
             << ports << mServerLines;
         CopySecret(at / "Worldhost.secret");
+    }
+
+    // The shipped content as links, with the run's own files in their place.
+    void WriteContent(const std::filesystem::path& shipped, const std::filesystem::path& to)
+    {
+        std::filesystem::create_directories(to / "Resource");
+        for (const auto& entry : std::filesystem::directory_iterator(shipped))
+            if (entry.path().filename() != "Resource")
+                std::filesystem::create_symlink(entry.path(), to / entry.path().filename());
+        for (const auto& entry : std::filesystem::directory_iterator(shipped / "Resource"))
+            if (!mContentFiles.contains(entry.path().filename().string()))
+                std::filesystem::create_symlink(entry.path(), to / "Resource" / entry.path().filename());
+        for (const auto& [name, text] : mContentFiles)
+            std::ofstream(to / "Resource" / name, std::ios::binary) << text;
     }
 
     std::vector<OtherWorld> mOtherWorlds;

@@ -1,9 +1,14 @@
-// The sample world's NPC content: it loads as shipped, and without NPCList.txt the NPC tables stop the start.
+// The sample world's content: it loads as shipped, its skills are usable as their rows say, and without NPCList.txt
+// the NPC tables stop the start.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "GameSrv/data/NPCScript.h"
+#include "GameSrv/data/SkillFields.h"
+#include "GameSrv/data/SkillScript.h"
+#include "GameSrv/data/StatusTable.h"
+#include "GameSrv/data/MonsterTable.h"
 #include "TableFixture.h"
 #include "common/tests/TestPaths.h"
 
@@ -33,5 +38,41 @@ TEST_F(SampleContentTest, NpcTablesNeedTheirList)
     cNPCScript missing;
     EXPECT_FALSE(missing.Load());
     EXPECT_EQ(missing.GetLoadError(), "./Script/Resource/NPCList.txt: cannot be opened");
+}
+
+// The fights the sample world offers: a normal attack, an instant and a cast blow on an enemy, a heal on a player,
+// and passive skills nobody can use.
+TEST_F(SampleContentTest, SkillsAreUsableAsTheirRowsSay)
+{
+    cStatusTable status;
+    cMonsterTable monsters;
+    cSkillScript skills;
+    ASSERT_TRUE(status.LoadJobTree("./Script/Resource/PlayerJobTree.txt"));
+    ASSERT_TRUE(monsters.LoadAll()) << monsters.GetLoadError();
+    ASSERT_TRUE(skills.Load()) << skills.GetLoadError();
+
+    struct Case
+    {
+        std::uint32_t skill, type, shot, bound, apply;
+        bool reaches;
+    };
+    const Case cases[] = {
+        {1, 2, 1, 0, 2, true},   {101, 2, 1, 0, 2, true},  {201, 2, 2, 0, 2, true},
+        {203, 4, 1, 0, 3, true}, {104, 1, 0, 0, 0, false}, {204, 1, 0, 0, 0, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.skill);
+        const sPlayerSkill* skill = skills.GetPlayerSkill(c.skill);
+        ASSERT_NE(skill, nullptr);
+        ASSERT_GT(skill->mStepCount, 0);
+        EXPECT_EQ(SkillType(*skill), c.type);
+        EXPECT_EQ(SkillShotType(*skill), c.shot);
+        EXPECT_EQ(SkillBoundType(*skill), c.bound);
+        EXPECT_EQ(SkillApplyValueType(*skill), c.apply);
+        EXPECT_EQ(SkillStepTargetDist(skill->mSteps[0]) > 0.0f, c.reaches);
+    }
+    EXPECT_GT(SkillStepCastTime(skills.GetPlayerSkill(201)->mSteps[0]), 0u);
+    EXPECT_EQ(SkillStepCastTime(skills.GetPlayerSkill(101)->mSteps[0]), 0u);
 }
 } // namespace

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "GameSrv/data/MonsterTable.h"
+#include "GameSrv/data/SkillFields.h"
 #include "GameSrv/data/StatusTable.h"
 #include "TableFixture.h"
 
@@ -216,6 +217,49 @@ TEST_F(SkillScriptTest, RefusesBrokenFiles)
     Remove("skilllist_overlap.txt");
     EXPECT_FALSE(mSkills.Load());
     EXPECT_EQ(mSkills.GetLoadError(), "./Script/resource/skilllist_overlap.txt: cannot be opened");
+}
+
+// Each requirement and targeting value stands in its own column: every column holds a distinct value here.
+TEST_F(SkillScriptTest, RequirementAndTargetingColumns)
+{
+    std::map<int, std::string> skill{{1, "101"}};
+    for (int column = 7; column <= 16; ++column)
+        skill[column] = std::to_string(column);
+    std::map<int, std::string> step{{1, "101"}, {2, "0"}};
+    for (int column = 12; column <= 25; ++column)
+        step[column] = std::to_string(column);
+    step[31] = "31";
+    Write("SkillList_PC.txt", PC(skill));
+    Write("SkillList_Sub.txt", Sub(step));
+    ASSERT_TRUE(mSkills.LoadSkillListPC("./Script/Resource/SkillList_PC.txt")) << mSkills.GetLoadError();
+    ASSERT_TRUE(mSkills.LoadSkillListSub("./Script/Resource/SkillList_Sub.txt")) << mSkills.GetLoadError();
+
+    const sPlayerSkill& s = *mSkills.GetPlayerSkill(101);
+    const std::map<std::string, std::uint32_t> skillValues{
+        {"weapon", SkillNeedWeapon(s)}, {"use state", SkillUseState(s)},   {"item", SkillNeedItem(s)},
+        {"type", SkillType(s)},         {"kind", SkillKind(s)},             {"shot", SkillShotType(s)},
+        {"bound", SkillBoundType(s)},   {"apply", SkillApplyValueType(s)},  {"influence", SkillNeedInfluence(s)},
+        {"range", SkillRangeType(s)}};
+    const std::map<std::string, std::uint32_t> skillColumns{
+        {"weapon", 7}, {"use state", 8}, {"item", 9},   {"type", 10},       {"kind", 11},
+        {"shot", 12},  {"bound", 13},    {"apply", 14}, {"influence", 15}, {"range", 16}};
+    EXPECT_EQ(skillValues, skillColumns);
+
+    const sSkillStep& t = s.mSteps[0];
+    const std::map<std::string, std::uint32_t> stepValues{
+        {"use value", SkillStepUseValue(t)},     {"mp", SkillStepNeedMP(t)},
+        {"mp rate", SkillStepNeedMPRate(t)},     {"hp", SkillStepNeedHP(t)},
+        {"items", SkillStepNeedItemCount(t)},    {"reach", static_cast<std::uint32_t>(SkillStepTargetDist(t))},
+        {"cast", SkillStepCastTime(t)},          {"cool", SkillStepCoolTime(t)},
+        {"area", SkillStepAreaRange(t)},         {"length", SkillStepAreaLength(t)},
+        {"targets", SkillStepMaxTarget(t)},      {"damage 1", SkillStepDamage(t, false)},
+        {"damage 2", SkillStepDamage(t, true)},  {"threat", SkillStepThreat(t)},
+        {"act", SkillStepActInfluence(t)}};
+    const std::map<std::string, std::uint32_t> stepColumns{
+        {"use value", 12}, {"mp", 13},      {"mp rate", 14}, {"hp", 15},       {"items", 16},
+        {"reach", 17},     {"cast", 18},    {"cool", 19},    {"area", 20},     {"length", 21},
+        {"targets", 22},   {"damage 1", 23}, {"damage 2", 24}, {"threat", 25}, {"act", 31}};
+    EXPECT_EQ(stepValues, stepColumns);
 }
 
 TEST_F(SkillScriptTest, LoadStartsFromEmptyMaps)

@@ -1,0 +1,316 @@
+#include "GameSrv/skill/PlayerSkillObject.h"
+
+#include <vector>
+
+#include "GameSrv/core/GameProcess.h"
+#include "GameSrv/data/SkillFields.h"
+#include "GameSrv/data/SkillScript.h"
+#include "GameSrv/player/Player.h"
+#include "GameSrv/protocol/SkillRequestProtocol.h"
+#include "GameSrv/protocol/SkillUseProtocol.h"
+#include "GameSrv/skill/DramaturgyScript.h"
+#include "GameSrv/skill/SkillManager.h"
+#include "GameSrv/skill/SkillTargetSearch.h"
+#include "GameSrv/skill/SkillUseCosts.h"
+#include "GameSrv/skill/SkillUses.h"
+#include "GameSrv/world/GridManager.h"
+
+namespace
+{
+constexpr std::uint16_t CODE_PUSH = 405;
+constexpr std::uint16_t CODE_PULL = 406;
+constexpr std::uint16_t CODE_KNOCK = 414;
+constexpr std::uint16_t CODE_DROP_TARGET = 413;
+constexpr std::uint16_t CODE_RESET_COOL_TIMES = 440;
+
+enum eSkillEffect : std::uint32_t
+{
+    SKILL_EFFECT_DAMAGE = 2,
+    SKILL_EFFECT_HEAL = 4,
+    SKILL_EFFECT_MANA_DAMAGE = 5,
+};
+
+// The player's attack speed scales the wait for the blow only within (0, 2].
+float SpeedRate(const cPlayer& player)
+{
+    const float speed = player.GetExrInfo().attackSpeed;
+    return speed > 0.0f && speed <= 2.0f ? speed : 1.0f;
+}
+} // namespace
+
+std::uint8_t cPlayerSkillObject::InitCommon(cPlayer& player, const sPlayerSkill& skill, std::uint8_t step,
+                                            std::uint32_t uniqueIdx, const cDramaturgyScript& dramas,
+                                            std::uint32_t now)
+{
+    mUniqueIdx = uniqueIdx;
+    mSkillIdx = skill.mSkillIdx;
+    mSkillStep = step;
+    mAttacker = player.GetObjectKey();
+    mStartTick = now;
+    mMapIdx = player.GetMapIndex();
+    const PlayerCharacterRecord& character = player.GetCharacterRecord();
+    const DramaState* drama = dramas.GetPlayerDramaState(
+        skill.mSkillIdx, static_cast<std::uint16_t>(player.Abilities().GetWeaponKind()), character.classGroup,
+        character.classVariant);
+    if (!drama)
+    {
+        cGameProcess::WriteLog("InitPlayerSkill, GetDramaState error [%d,%d,%d,%d,%d]", player.GetObjectId(),
+                               skill.mSkillIdx, step, character.classGroup, character.classVariant);
+        return NORMAL_ATTACK_NO_DRAMA;
+    }
+    if (drama->hits.size() >= SKILL_MAX_HITS)
+        return NORMAL_ATTACK_TOO_MANY_HITS;
+    const sSkillStep& record = skill.mSteps[step];
+    // A hit reaction moves the target: one use may push it only once.
+    if (drama->hits.size() > 1)
+    {
+        if (record.mCodeD == CODE_PUSH || record.mCodeD == CODE_PULL)
+            return NORMAL_ATTACK_REACTION_FIRST;
+        if (record.mCodeE == CODE_PUSH || record.mCodeE == CODE_PULL || record.mCodeE == CODE_KNOCK)
+            return NORMAL_ATTACK_REACTION_SECOND;
+    }
+    SetDrama(drama);
+    mIsBullet = drama->bullet;
+    mBulletSpeed = drama->bulletSpeed;
+    mHitTime = drama->activeTime;
+    mCenterPos[0] = mTargetPos[0] = player.GetX();
+    mCenterPos[1] = mTargetPos[1] = player.GetY();
+    mTargetPos[2] = player.GetHeight();
+    mSkillKind = SkillKind(skill);
+    mThreat = SkillStepThreat(record);
+    mSpeedRate = SpeedRate(player);
+    return NORMAL_ATTACK_READY;
+}
+
+std::uint8_t cPlayerSkillObject::InitPlayerNormalAttack(cPlayer& player, const ObjectKey& target,
+                                                        const sPlayerSkill& skill, std::uint8_t step,
+                                                        std::uint32_t uniqueIdx, const cDramaturgyScript& dramas,
+                                                        std::uint32_t now)
+{
+    const std::uint8_t code = InitCommon(player, skill, step, uniqueIdx, dramas, now);
+    if (code != NORMAL_ATTACK_READY)
+        return code;
+    mTarget = target;
+    mState = SKILL_STATE_WAIT_HIT;
+    mCastTime = 0;
+    StartCoolTime();
+    return NORMAL_ATTACK_READY;
+}
+
+bool cPlayerSkillObject::InitPlayerSkill(const sPlayerSkill& skill, std::uint8_t step, std::uint32_t uniqueIdx,
+                                         cPlayer& player, cBaseObject* target, std::uint32_t castTime,
+                                         const cDramaturgyScript& dramas, std::uint32_t now)
+{
+    if (InitCommon(player, skill, step, uniqueIdx, dramas, now) != NORMAL_ATTACK_READY)
+        return false;
+    mTarget = target ? target->GetObjectKey() : ObjectKey{};
+    const sSkillStep& record = skill.mSteps[step];
+    if (record.mCodeD == CODE_DROP_TARGET || record.mCodeE == CODE_DROP_TARGET)
+        mApplyMode = SKILL_APPLY_DROP_TARGET;
+    else if (record.mCodeD == CODE_RESET_COOL_TIMES || record.mCodeE == CODE_RESET_COOL_TIMES)
+        mApplyMode = SKILL_APPLY_RESET_COOL_TIMES;
+    mCastTime = castTime == 0 ? 0 : player.CalcSkillCastTime(castTime);
+    if (mCastTime == 0)
+    {
+        mState = SKILL_STATE_WAIT_HIT;
+        StartCoolTime();
+    }
+    else
+        mState = SKILL_STATE_CASTING;
+    return true;
+}
+
+const sPlayerSkill* cPlayerSkillObject::Skill(const char* where) const
+{
+    const cSkillScript* script = SKILLSCRIPT;
+    const sPlayerSkill* skill = script ? script->GetPlayerSkill(mSkillIdx) : nullptr;
+    if (!skill || mSkillStep >= skill->mStepCount)
+    {
+        cGameProcess::WriteLog("cPlayerSkillObject[%d]::%s pSkillInfo[%d] == NULL", mAttacker.id, where, mSkillIdx);
+        return nullptr;
+    }
+    return skill;
+}
+
+bool cPlayerSkillObject::TargetsCaster(const sPlayerSkill& skill) const
+{
+    const std::uint32_t bound = SkillBoundType(skill);
+    const std::uint32_t apply = SkillApplyValueType(skill);
+    return bound == 2 || bound == 4 || bound == 5 ||
+           ((bound == 0 || bound == 1 || bound == 3) && (apply == 1 || apply == 1001 || apply == 1002));
+}
+
+void cPlayerSkillObject::SendEnd(cBaseObject& attacker, std::uint8_t reason)
+{
+    const MsgSkillUseEnd end{{NM_SKILL, NM_SKILL_USE_END}, mUniqueIdx, mAttacker, reason};
+    Uses().World().SendAround(attacker, &end, sizeof(end), true);
+}
+
+void cPlayerSkillObject::StartCoolTime()
+{
+    if (cSkillManager* skills = SKILLMANAGER)
+        skills->UpdateSkillCoolTime(mAttacker, mSkillIdx, mSkillStep, mSpeedRate);
+}
+
+bool cPlayerSkillObject::CastingObjectCheck(cBaseObject& attacker)
+{
+    std::uint8_t reason = 0;
+    const sPlayerSkill* skill = nullptr;
+    if (attacker.GetStateDie())
+        reason = SKILL_END_ATTACKER_DEAD;
+    else if (!(skill = Skill("CastingObjectCheck")))
+        reason = SKILL_END_NO_RECORD;
+    else if (attacker.IsConditionBlocked(mSkillKind))
+        reason = SKILL_END_CANCELLED;
+    else if (!TargetsCaster(*skill))
+    {
+        cBaseObject* target = Uses().World().Find(mTarget);
+        const bool wantsDead = SkillApplyValueType(*skill) == 5;
+        if (!target || target->GetStateDie() != wantsDead)
+            reason = SKILL_END_TARGET;
+    }
+    if (reason == 0)
+        return true;
+    SendEnd(attacker, reason);
+    return false;
+}
+
+bool cPlayerSkillObject::RequireValue(cBaseObject& attacker)
+{
+    const sPlayerSkill* skill = Skill("RequireValue");
+    if (!skill)
+    {
+        Uses().PushDeleteSkillObject(mAttacker.type, mAttacker.id, mUniqueIdx);
+        return false;
+    }
+    auto* player = dynamic_cast<cPlayer*>(&attacker);
+    if (!player)
+        return false;
+    const sSkillStep& step = skill->mSteps[mSkillStep];
+    if (mApplyMode == SKILL_APPLY_NORMAL)
+    {
+        if (player->GetHP() <= SkillStepNeedHP(step) || player->GetMP() < SkillUseMPCost(*player, step) ||
+            !SkillUseItemsAvailable(*skill, step))
+        {
+            SendEnd(attacker, SKILL_END_COST);
+            return false;
+        }
+        PaySkillUse(*player, step, true);
+        StartCoolTime();
+    }
+    const MsgSkillCastDone done{{NM_SKILL, NM_SKILL_CAST_DONE}, mUniqueIdx, mAttacker, player->GetX(),
+                                player->GetY(), player->GetMP(), player->GetMaxMP()};
+    Uses().World().SendAround(attacker, &done, sizeof(done), true);
+    if (cBaseObject* target = Uses().World().Find(mTarget))
+        StartSkillActInfluences(*skill, step, *player, target);
+    return true;
+}
+
+bool cPlayerSkillObject::SetCenterPos()
+{
+    const sPlayerSkill* skill = Skill("SetCenterPos");
+    if (!skill)
+    {
+        Uses().PushDeleteSkillObject(mAttacker.type, mAttacker.id, mUniqueIdx);
+        return false;
+    }
+    const std::uint32_t bound = SkillBoundType(*skill);
+    if ((bound != 0 && bound != 3) || TargetsCaster(*skill))
+        return true;
+    cBaseObject* target = Uses().World().Find(mTarget);
+    if (!target || target->GetMapIndex() != mMapIdx)
+        return false;
+    mTargetPos[0] = target->GetX();
+    mTargetPos[1] = target->GetY();
+    mTargetPos[2] = target->GetHeight();
+    return true;
+}
+
+void cPlayerSkillObject::TargetSelect(cBaseObject& attacker)
+{
+    if (mCenterFail)
+        return;
+    const sPlayerSkill* skill = Skill("TargetSelect");
+    if (!skill)
+        return;
+    const std::uint32_t apply = SkillApplyValueType(*skill);
+    if (SkillBoundType(*skill) == 0)
+        AddTarget(mTarget);
+    else if (apply == 1 || apply == 1001 || apply == 1002)
+        AddTarget(mAttacker);
+    else if (apply == 2 || apply == 1003 || apply == 1004 || apply == 3)
+        SelectArea(attacker, skill->mSteps[mSkillStep], apply != 3);
+}
+
+void cPlayerSkillObject::SelectArea(cBaseObject& attacker, const sSkillStep& step, bool hostile)
+{
+    auto* player = dynamic_cast<cPlayer*>(&attacker);
+    cSkillUseWorld& world = Uses().World();
+    SkillArea area;
+    area.centreX = mTargetPos[0];
+    area.centreY = mTargetPos[1];
+    area.originX = attacker.GetX();
+    area.originY = attacker.GetY();
+    area.facing = attacker.GetDirection();
+    area.range = SkillStepAreaRange(step);
+    area.length = SkillStepAreaLength(step);
+    const std::uint32_t most =
+        SkillMaxTargets(SkillStepMaxTarget(step), static_cast<std::int32_t>(attacker.GetConditionState(19)));
+
+    std::vector<ObjectKey> candidates;
+    std::vector<std::uint32_t> ids;
+    world.PlayersAround(attacker, ids);
+    for (const std::uint32_t id : ids)
+        candidates.push_back({eOBJECTTYPE_PLAYER, id});
+    if (hostile)
+    {
+        ids.clear();
+        if (const cGridManager* grid = GRIDMANAGER)
+            grid->GetAroundMonsterList(&attacker, ids);
+        for (const std::uint32_t id : ids)
+            candidates.push_back({eOBJECTTYPE_MONSTER, id});
+    }
+    for (const ObjectKey& key : candidates)
+    {
+        if (mTargetList.size() >= most)
+            break;
+        cBaseObject* object = world.Find(key);
+        if (!object || object->GetStateDie() || object->GetMapIndex() != mMapIdx ||
+            !InSkillArea(area, object->GetX(), object->GetY(), object->GetObjectRadius()))
+            continue;
+        const bool self = key == mAttacker;
+        if (hostile && (self || (IsPlayerType(key.type) && !(player && player->CanAttackPlayer(key.id)))))
+            continue;
+        AddTarget(key);
+    }
+}
+
+void cPlayerSkillObject::ApplyDamage(cBaseObject& attacker)
+{
+    const sPlayerSkill* skill = Skill("ApplyDamage");
+    if (!skill)
+    {
+        Uses().PushDeleteSkillObject(mAttacker.type, mAttacker.id, mUniqueIdx);
+        return;
+    }
+    const sSkillStep& step = skill->mSteps[mSkillStep];
+    const std::uint32_t type = SkillType(*skill);
+    if (type == SKILL_EFFECT_DAMAGE || type == SKILL_EFFECT_MANA_DAMAGE)
+    {
+        SkillDamageParams params;
+        // The attribute the player's range bonuses and his damage roll share.
+        params.attributeType = SkillRangeType(*skill) == 2 ? 2 : 1;
+        params.applyType[0] = step.mCodeD;
+        params.applyType[1] = step.mCodeE;
+        params.applyValue[0] = step.mValueD;
+        params.applyValue[1] = step.mValueE;
+        params.skillHit = SkillStepDamage(step, false);
+        params.skillCrit = SkillStepDamage(step, true);
+        params.toHP = type == SKILL_EFFECT_DAMAGE;
+        SendDamage(attacker, params);
+    }
+    else if (type == SKILL_EFFECT_HEAL)
+        SendHeal(attacker, {{step.mCodeD, step.mCodeE}, {step.mValueD, step.mValueE}});
+    else
+        StartHits();
+}

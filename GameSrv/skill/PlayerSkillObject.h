@@ -1,0 +1,89 @@
+#pragma once
+// One use of a skill or a normal attack by a player in human form: set up from the skill's row and the player's
+// drama, it checks the cast each frame, pays when the cast is over, aims at its target and chooses its targets,
+// and gives its result by the skill's type.
+#include <cstdint>
+
+#include "GameSrv/skill/BaseSkillObject.h"
+
+class cDramaturgyScript;
+class cPlayer;
+struct sPlayerSkill;
+struct sSkillStep;
+
+// What a damaging result takes from its skill: the attribute (1 physical, 2 magic) and range (2 ranged) of the
+// hits, the two apply codes with their values, the hit and critical values of the rolls, and whether the damage
+// goes to hit points.
+struct SkillDamageParams
+{
+    std::uint8_t attributeType = 1;
+    std::uint8_t rangeType = 1;
+    std::uint16_t applyType[2] = {0, 0};
+    std::uint32_t applyValue[2] = {0, 0};
+    std::uint32_t skillHit = 0;
+    std::uint32_t skillCrit = 0;
+    bool toHP = true;
+};
+
+// What a heal takes from its skill: the two heal codes (411 percent of the maximum, 412 flat) with their values.
+struct SkillHealParams
+{
+    std::uint16_t applyType[2] = {0, 0};
+    std::uint32_t applyValue[2] = {0, 0};
+};
+
+// Why a normal attack did not set up (0: it did).
+enum eNormalAttackSetup : std::uint8_t
+{
+    NORMAL_ATTACK_READY = 0,
+    NORMAL_ATTACK_NO_DRAMA = 7,
+    NORMAL_ATTACK_TOO_MANY_HITS = 8,
+    NORMAL_ATTACK_REACTION_FIRST = 9,   // a multi-hit step whose first apply code is a hit reaction
+    NORMAL_ATTACK_REACTION_SECOND = 11, // or whose second one is
+};
+
+class cPlayerSkillObject : public cBaseSkillObject
+{
+public:
+    using cBaseSkillObject::cBaseSkillObject;
+    void Release() override { delete this; }
+
+    // The request has checked the row, the learned step and the target; `now` is the game clock.
+    std::uint8_t InitPlayerNormalAttack(cPlayer& player, const ObjectKey& target, const sPlayerSkill& skill,
+                                        std::uint8_t step, std::uint32_t uniqueIdx, const cDramaturgyScript& dramas,
+                                        std::uint32_t now);
+    // A use of an object skill; no target: the caster. A cast time of 0 uses the skill at once.
+    bool InitPlayerSkill(const sPlayerSkill& skill, std::uint8_t step, std::uint32_t uniqueIdx, cPlayer& player,
+                         cBaseObject* target, std::uint32_t castTime, const cDramaturgyScript& dramas,
+                         std::uint32_t now);
+
+    std::uint8_t GetSkillStep() const { return mSkillStep; }
+
+protected:
+    bool CastingObjectCheck(cBaseObject& attacker) override;
+    bool RequireValue(cBaseObject& attacker) override;
+    bool SetCenterPos() override;
+    void TargetSelect(cBaseObject& attacker) override;
+    void ApplyDamage(cBaseObject& attacker) override;
+
+    // The result of a damaging use for every target and hit, told to the attacker (NM_SKILL 55), each target (56,
+    // his own and his party's hits) and the others in sight (57, or 58 for a channel); the hits start.
+    void SendDamage(cBaseObject& attacker, const SkillDamageParams& params);
+    // The same for a heal (NM_SKILL 59, 60 and 61); the heal lands with the first hit.
+    void SendHeal(cBaseObject& attacker, const SkillHealParams& params);
+
+private:
+    // The set-up both kinds share; the code of a failed one (0 ready).
+    std::uint8_t InitCommon(cPlayer& player, const sPlayerSkill& skill, std::uint8_t step, std::uint32_t uniqueIdx,
+                            const cDramaturgyScript& dramas, std::uint32_t now);
+    // The row and step of the use, or null when the tables no longer have them (logged).
+    const sPlayerSkill* Skill(const char* where) const;
+    bool TargetsCaster(const sPlayerSkill& skill) const;
+    // The players (hostile: those the caster may attack, and the monsters) in the step's area, up to the most.
+    void SelectArea(cBaseObject& attacker, const sSkillStep& step, bool hostile);
+    // Tells everyone in sight of the attacker that the use ended, and why.
+    void SendEnd(cBaseObject& attacker, std::uint8_t reason);
+    void StartCoolTime();
+
+    std::uint8_t mSkillStep = 0;
+};

@@ -1,0 +1,107 @@
+#pragma once
+// The ordered checks of a player's request to use a skill on an object and of his normal attack: over what the
+// skill's row and the world say of the caster and the target, the first check that fails gives the refusal code.
+// The request handlers gather the facts; the checks decide.
+#include <cstdint>
+
+struct sPlayerSkill;
+
+enum eSkillRequestCode : std::uint32_t
+{
+    SKILL_REQ_OK = 0,
+    SKILL_REQ_INDEX = 1,          // the index is not of this request's kind
+    SKILL_REQ_DATA = 2,           // the skill's rows do not fit the request
+    SKILL_REQ_NO_USE = 3,         // no use number; a normal attack without a skill row
+    SKILL_REQ_SETUP = 4,          // the use did not set up
+    SKILL_REQ_POSITION = 101,     // the client's caster is more than 300 from the server's
+    SKILL_REQ_BUSY = 102,         // a use still binds the caster
+    SKILL_REQ_REACH = 103,
+    SKILL_REQ_COOL_TIME = 104,
+    SKILL_REQ_STATE = 105,        // dead, in state 5, or may not attack
+    SKILL_REQ_COST = 106,         // blocked, the use state unmet, or the costs not payable
+    SKILL_REQ_TARGET = 107,       // missing, or dead (alive for a skill on the dead)
+    SKILL_REQ_RELATION = 108,
+    SKILL_REQ_PASSIVE = 109,
+    SKILL_REQ_LEARNED = 110,
+    SKILL_REQ_WEAPON = 111,
+    SKILL_REQ_MONSTER_FORM = 112,
+    SKILL_REQ_INFLUENCE = 114,
+};
+
+// The client's caster may stand this far from the server's, and a target this far beyond the reach.
+inline constexpr float SKILL_REQUEST_SLACK = 300.0f;
+
+struct SkillPlace
+{
+    float x = 0.0f;
+    float y = 0.0f;
+    float z = 0.0f; // ground height
+};
+
+// The caster as the checks see him; the values that depend on the skill are taken for the requested skill and step.
+struct SkillRequestCaster
+{
+    std::uint32_t id = 0;
+    bool dead = false;
+    bool state5 = false;
+    bool mayAttack = true;         // the attack state may be entered
+    bool conditionBlocked = false; // for the skill's kind
+    bool monsterForm = false;
+    bool usingSkill = false;
+    bool learned = true;           // the skill (skill 1 for a normal attack)
+    std::uint8_t learnedStep = 0;
+    bool coolTimeRunning = false;  // of the learned skill
+    std::uint32_t weaponCode = 0;
+    std::uint16_t armourKinds = 0;
+    std::uint32_t hp = 1;
+    std::uint32_t maxHp = 1;
+    std::uint32_t mp = 0;
+    std::uint32_t maxMp = 1;
+    std::uint32_t mpCost = 0;      // the step's mana cost after the caster's modifiers
+    bool itemsAvailable = true;    // the step's items
+    bool useStateBuff = false;     // carries the buff (use state 5) or debuff (6) the use value names
+    bool useStateDebuff = false;
+    bool needBuff = false;         // carries the buff or debuff the skill's needed influence names
+    bool needDebuff = false;
+    SkillPlace place;              // on the server
+    float clientX = 0.0f;          // as the client sees him
+    float clientY = 0.0f;
+    float radius = 0.0f;
+    float range = 0.0f;            // the step's reach with the caster's range bonuses
+};
+
+struct SkillRequestTarget
+{
+    bool found = false;
+    bool dead = false;
+    bool playerOrMonster = true;
+    bool relationAllowed = true; // by the skill's apply type (an enemy, a player, the party)
+    bool needBuff = false;
+    bool needDebuff = false;
+    SkillPlace place;
+    float radius = 0.0f;
+};
+
+struct SkillRequestVerdict
+{
+    std::uint32_t code = SKILL_REQ_OK;
+    bool faced = false;       // the caster turned to the target before the verdict
+    bool targetTaken = false; // and took it as his current target
+    bool onCaster = false;    // the skill lands on the caster himself
+};
+
+// An object skill (cast flag 1 for a casting request); the skill row may be missing.
+SkillRequestVerdict CheckObjectSkill(std::uint32_t skillIdx, const sPlayerSkill* skill, std::uint8_t step,
+                                     std::uint8_t castFlag, const SkillRequestCaster& caster,
+                                     const SkillRequestTarget& target, bool deadTargetsRefused);
+// A normal attack: skill 1's learned step and cool time, the requested skill's row and step.
+SkillRequestVerdict CheckNormalAttack(std::uint32_t skillIdx, const sPlayerSkill* skill, std::uint8_t step,
+                                      const SkillRequestCaster& caster, const SkillRequestTarget& target);
+
+// Whether the worn weapon and armour meet the skill's requirement code.
+bool SkillWeaponMet(std::uint8_t code, std::uint32_t weaponCode, std::uint16_t armourKinds);
+// The apply types whose skill lands on the caster.
+bool SkillAppliesToCaster(std::uint32_t applyType);
+// Within reach: the caster's and target's radii, the range and the slack, in three dimensions (exactly at the
+// edge is within).
+bool SkillWithinReach(const SkillPlace& from, float fromRadius, const SkillPlace& to, float toRadius, float range);

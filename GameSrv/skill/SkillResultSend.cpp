@@ -1,0 +1,340 @@
+// The damage and heal results of a skill use: what each target takes, hit by hit, and who is told what.
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <vector>
+
+#include "GameSrv/core/GameProcess.h"
+#include "GameSrv/player/Player.h"
+#include "GameSrv/protocol/SkillUseProtocol.h"
+#include "GameSrv/skill/PlayerSkillObject.h"
+#include "GameSrv/skill/SkillDamageMessage.h"
+#include "GameSrv/skill/SkillHit.h"
+#include "GameSrv/skill/SkillUses.h"
+#include "GameSrv/world/BaseObject.h"
+
+namespace
+{
+// Condition values the rolls and defences read.
+constexpr std::uint32_t COND_HP_DRAIN = 11;
+constexpr std::uint32_t COND_MP_DRAIN = 12;
+constexpr std::uint32_t COND_IGNORE_PHYSICAL = 16;
+constexpr std::uint32_t COND_IGNORE_MAGIC = 17;
+constexpr std::uint32_t COND_REFLECT_PHYSICAL = 5;
+constexpr std::uint32_t COND_REFLECT_MAGIC = 6;
+constexpr std::uint32_t COND_RESIST_PHYSICAL = 7;
+constexpr std::uint32_t COND_RESIST_MAGIC = 8;
+constexpr std::uint32_t COND_IMMUNE_PHYSICAL = 9;
+constexpr std::uint32_t COND_IMMUNE_MAGIC = 10;
+constexpr std::uint32_t COND_RESIST_RANGED = 15;
+constexpr std::uint8_t PHYSICAL = 1;
+constexpr std::uint8_t RANGED = 2;
+
+// What the two apply codes set for the rolls against one target (slot 1 sets, slot 2 adds).
+struct Working
+{
+    std::int32_t hitA = 0, hitB = 0, critA = 0, critB = 0;
+    std::int32_t attackPercent = 0, attackFlat = 0;
+    std::int32_t hpDrain = 0, mpDrain = 0;
+    bool ignoreDefence = false;
+    float damageFactor = 1.0f;
+    float damageAdd = 0.0f;
+    std::uint16_t effectCode = 0;
+    std::uint32_t effectValue = 0;
+};
+
+void Put(std::int32_t& field, bool first, std::uint32_t value)
+{
+    field = (first ? 0 : field) + static_cast<std::int32_t>(value);
+}
+
+void ApplyCode(Working& w, bool first, std::uint16_t code, std::uint32_t value, bool playerTarget,
+               const ObjectKey& attacker, std::uint32_t skillIdx)
+{
+    switch (code)
+    {
+    case 0: break;
+    case 401: Put(w.hitA, first, value); break;
+    case 402: Put(w.hitB, first, value); break;
+    case 403: Put(w.critA, first, value); break;
+    case 404: Put(w.critB, first, value); break;
+    case 405: case 414: w.effectCode = code; w.effectValue = value; break;
+    case 406: w.effectCode = code; break;
+    case 407: Put(w.attackPercent, first, value); break;
+    case 408: Put(w.attackFlat, first, value); break;
+    case 409: w.hpDrain += static_cast<std::int32_t>(value); break;
+    case 410: w.mpDrain += static_cast<std::int32_t>(value); break;
+    case 415: w.ignoreDefence = true; break;
+    case 441:
+        if (playerTarget)
+            w.damageFactor = (first ? 1.0f : w.damageFactor) + static_cast<float>(value) * 0.01f;
+        break;
+    case 442:
+        if (playerTarget)
+            w.damageAdd = (first ? 0.0f : w.damageAdd) + static_cast<float>(value);
+        break;
+    default:
+        // The monster-kind bonuses need the target's monster kind, which no object gives yet.
+        if (code >= 416 && code <= 439)
+            break;
+        cGameProcess::WriteLog(first ? "cBaseSkillObject::SendDamage applyType1[%d,%d,%d,%d,%d]"
+                                     : "cBaseSkillObject::SendDamage applyType2[%d,%d,%d,%d,%d]",
+                               attacker.type, attacker.id, skillIdx, code, value);
+    }
+}
+
+std::int32_t Condition(cBaseObject& object, std::uint32_t index)
+{
+    return static_cast<std::int32_t>(object.GetConditionState(index));
+}
+
+// Whether a recipient sees a target's own amounts: his own, or a member of his party.
+bool SeesAmounts(cSkillUseWorld& world, std::uint32_t recipient, const ObjectKey& target)
+{
+    if (!IsPlayerType(target.type))
+        return false;
+    if (target.id == recipient)
+        return true;
+    auto* watcher = dynamic_cast<cPlayer*>(world.Find({eOBJECTTYPE_PLAYER, recipient}));
+    auto* member = dynamic_cast<cPlayer*>(world.Find(target));
+    return watcher && member && watcher->GetPartyIdx() != 0 && watcher->GetPartyIdx() == member->GetPartyIdx();
+}
+
+void SortUnique(std::vector<std::uint32_t>& ids)
+{
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+}
+
+// Who hears of a result: the attacker's side (a player attacker), the target side (the player targets) and
+// everyone else in sight of the attacker or a target.
+struct Recipients
+{
+    std::vector<std::uint32_t> attackerSide;
+    std::vector<std::uint32_t> targetSide;
+    std::vector<std::uint32_t> around;
+};
+
+Recipients Collect(cSkillUseWorld& world, cBaseObject& attacker, const std::vector<cBaseObject*>& targets)
+{
+    Recipients to;
+    world.PlayersAround(attacker, to.around);
+    if (IsPlayerType(attacker.GetObjectType()))
+        to.attackerSide.push_back(attacker.GetObjectId());
+    for (cBaseObject* target : targets)
+    {
+        world.PlayersAround(*target, to.around);
+        if (IsPlayerType(target->GetObjectType()) && target->GetObjectId() != attacker.GetObjectId())
+            to.targetSide.push_back(target->GetObjectId());
+    }
+    SortUnique(to.around);
+    SortUnique(to.targetSide);
+    std::erase_if(to.around, [&to](std::uint32_t id) {
+        return std::ranges::find(to.attackerSide, id) != to.attackerSide.end() ||
+               std::ranges::binary_search(to.targetSide, id);
+    });
+    return to;
+}
+
+template <class Head> std::vector<std::uint8_t> WithKeys(const Head& head, const std::vector<cBaseObject*>& targets)
+{
+    std::vector<std::uint8_t> bytes(sizeof(head));
+    std::memcpy(bytes.data(), &head, sizeof(head));
+    for (cBaseObject* target : targets)
+    {
+        const ObjectKey key = target->GetObjectKey();
+        const auto* raw = reinterpret_cast<const std::uint8_t*>(&key);
+        bytes.insert(bytes.end(), raw, raw + sizeof(key));
+    }
+    return bytes;
+}
+
+// The chosen targets still in the world, with their records; none when the attacker died early.
+std::vector<std::pair<SkillTargetInfo*, cBaseObject*>> FoundTargets(cSkillUseWorld& world,
+                                                                   std::vector<SkillTargetInfo>& list, bool diedEarly)
+{
+    std::vector<std::pair<SkillTargetInfo*, cBaseObject*>> found;
+    if (!diedEarly)
+        for (SkillTargetInfo& info : list)
+            if (cBaseObject* target = world.Find(info.key))
+                found.emplace_back(&info, target);
+    return found;
+}
+
+void SendEach(cSkillUseWorld& world, const std::vector<std::uint32_t>& ids, const std::vector<std::uint8_t>& bytes)
+{
+    for (const std::uint32_t id : ids)
+        world.SendToPlayer(id, bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+}
+} // namespace
+
+void cPlayerSkillObject::SendDamage(cBaseObject& attacker, const SkillDamageParams& params)
+{
+    cSkillUseWorld& world = Uses().World();
+    auto* player = dynamic_cast<cPlayer*>(&attacker);
+    cSkillDamageMessage damage(mUniqueIdx, mAttacker.type, mSkillIdx, mAttackIdx, mMonsterForm, mDieFlag == 1);
+    std::vector<cBaseObject*> targets;
+    const bool physical = params.attributeType == PHYSICAL;
+    for (const auto& [record, target] : FoundTargets(world, mTargetList, mDieFlag == 1))
+    {
+        SkillTargetInfo& info = *record;
+        targets.push_back(target);
+        target->AddTakeDamage(mAttacker, 0, 2, 6);
+        damage.AddTarget(info.key);
+
+        const bool playerTarget = IsPlayerType(info.key.type);
+        Working w;
+        w.hpDrain = Condition(attacker, COND_HP_DRAIN);
+        w.mpDrain = Condition(attacker, COND_MP_DRAIN);
+        for (int slot = 0; slot < 2; ++slot)
+            ApplyCode(w, slot == 0, params.applyType[slot], params.applyValue[slot], playerTarget, mAttacker,
+                      mSkillIdx);
+        if (!w.ignoreDefence)
+            w.ignoreDefence = Condition(attacker, physical ? COND_IGNORE_PHYSICAL : COND_IGNORE_MAGIC) != 0;
+        const std::uint32_t base =
+            player ? player->PlayerDamageCalc(info.key, params.attributeType, params.rangeType, w.attackFlat,
+                                              w.attackPercent, w.ignoreDefence, w.damageAdd, w.damageFactor)
+                   : 0;
+        SkillHitDefence defence;
+        defence.resist = Condition(*target, physical ? COND_RESIST_PHYSICAL : COND_RESIST_MAGIC);
+        defence.reflect = Condition(*target, physical ? COND_REFLECT_PHYSICAL : COND_REFLECT_MAGIC);
+        defence.extraResist = physical && params.rangeType == RANGED ? Condition(*target, COND_RESIST_RANGED) : 0;
+        defence.immune = Condition(*target, physical ? COND_IMMUNE_PHYSICAL : COND_IMMUNE_MAGIC) != 0;
+
+        bool hit = false;
+        info.detailCnt = mDetailCnt;
+        for (std::uint32_t i = mDetailPos; i < mDetailCnt; ++i)
+        {
+            SkillHitRoll roll;
+            roll.base = base;
+            roll.rate = mDrama->hits[i].rate;
+            roll.hpDrain = w.hpDrain;
+            roll.mpDrain = w.mpDrain;
+            roll.toHP = params.toHP;
+            roll.landed = !target->GetStateDie() && mDieFlag != 2 &&
+                          attacker.AttackSuccess(info.key.type, info.key.id, params.attributeType,
+                                                 params.skillHit, static_cast<std::uint32_t>(w.hitB),
+                                                 static_cast<std::uint32_t>(w.hitA));
+            roll.critical = roll.landed &&
+                            attacker.CriticalSuccess(info.key.type, info.key.id, params.attributeType,
+                                                     params.skillCrit, static_cast<std::uint32_t>(w.critB),
+                                                     static_cast<std::uint32_t>(w.critA));
+            // No guard or mana shield takes a share of a hit yet.
+            const SkillHitResult result = ComputeSkillHit(
+                roll, defence, [](std::uint32_t d) { return d; }, [](std::uint32_t d) { return d; });
+            damage.AddHit({static_cast<std::uint16_t>(result.shown), result.detail.result,
+                           static_cast<std::uint16_t>(result.detail.reflect),
+                           static_cast<std::uint16_t>(result.detail.hpDrain),
+                           static_cast<std::uint16_t>(result.detail.mpDrain)});
+            if (i < SKILL_MAX_HITS)
+                info.detail[i] = result.detail;
+            else
+                cGameProcess::WriteLog("cBaseSkillObject::SendDamage:mDetailCnt(=%d), damageI(=%d).", mDetailCnt,
+                                       i);
+            hit = hit || result.detail.result != SKILL_HIT_NONE;
+        }
+        // The hit reaction is this target's own, and only a target that was hit reacts.
+        info.effectCode = hit ? w.effectCode : 0;
+        info.effectValue = w.effectValue;
+        // What the anti-macro trial asks of the attacker: hunting monsters, or hitting players.
+        if (player && info.key.type == eOBJECTTYPE_MONSTER)
+            player->Trial().NoteHuntingAction();
+        if (hit && player && playerTarget)
+            if (auto* victim = dynamic_cast<cPlayer*>(target))
+            {
+                victim->MarkFieldPvPAttack(*player, mNow);
+                player->Trial().NotePlayerHit();
+            }
+    }
+
+    const Recipients to = Collect(world, attacker, targets);
+    SendEach(world, to.attackerSide, damage.Bytes());
+    for (const std::uint32_t id : to.targetSide)
+    {
+        const std::vector<std::uint8_t> view =
+            damage.TargetView([&world, id](const ObjectKey& key) { return SeesAmounts(world, id, key); });
+        world.SendToPlayer(id, view.data(), static_cast<std::uint32_t>(view.size()));
+    }
+    const std::uint8_t count = damage.Count();
+    if (mIsChanneling)
+        SendEach(world, to.around,
+                 WithKeys(SkillChannelDamageHead{{NM_SKILL, NM_SKILL_DAMAGE_CHANNEL}, mUniqueIdx, mAttacker.type,
+                                                 mSkillIdx, 0, mAttackIdx, mMonsterForm,
+                                                 static_cast<std::uint8_t>(mDieFlag == 1), mTargetPos[0],
+                                                 mTargetPos[1], mAttacker.id, count},
+                          targets));
+    else
+        SendEach(world, to.around,
+                 WithKeys(SkillUseResultHead{{NM_SKILL, NM_SKILL_DAMAGE_AROUND}, mUniqueIdx, mAttacker.type,
+                                             mSkillIdx, 0, mAttackIdx, mMonsterForm,
+                                             static_cast<std::uint8_t>(mDieFlag == 1), count},
+                          targets));
+    StartHits();
+}
+
+void cPlayerSkillObject::SendHeal(cBaseObject& attacker, const SkillHealParams& params)
+{
+    cSkillUseWorld& world = Uses().World();
+    std::vector<cBaseObject*> targets;
+    std::vector<SkillHealEntry> entries;
+    for (const auto& [record, target] : FoundTargets(world, mTargetList, mDieFlag == 1))
+    {
+        SkillTargetInfo& info = *record;
+        targets.push_back(target);
+        std::uint32_t flat = 0;
+        std::uint32_t percent = 0;
+        for (int slot = 0; slot < 2; ++slot)
+        {
+            const std::uint32_t value = params.applyValue[slot];
+            if (params.applyType[slot] == 411)
+                percent += static_cast<std::uint32_t>(static_cast<std::uint64_t>(target->GetMaxHP()) * value / 100);
+            else if (params.applyType[slot] == 412)
+                flat += value;
+            else if (params.applyType[slot] != 0)
+                cGameProcess::WriteLog(slot == 0 ? "eSKILLTYPE_HEAL ApplyValue1[%d,%d,%d,%d,%d] error"
+                                                 : "eSKILLTYPE_HEAL ApplyValue2[%d,%d,%d,%d,%d] error",
+                                       mAttacker.type, mAttacker.id, mSkillIdx, params.applyType[slot], value);
+        }
+        const std::uint32_t healed =
+            mDieFlag == 2 ? 0 : attacker.HealCalc(info.key.type, info.key.id, flat, percent, 1);
+        entries.push_back({info.key, static_cast<std::uint16_t>(std::min<std::uint32_t>(healed, 0xFFFF)), 0});
+        info.detailCnt = 1;
+        info.detail[0] = SkillHitDetail{};
+        info.detail[0].hp = -static_cast<std::int32_t>(healed);
+        info.detail[0].result = SKILL_HIT;
+        if (healed != 0 && IsPlayerType(info.key.type))
+            if (auto* healer = dynamic_cast<cPlayer*>(&attacker))
+                if (auto* patient = dynamic_cast<cPlayer*>(target))
+                    patient->MarkFieldPvPHeal(*healer, mNow);
+    }
+    // The heal lands once, with the drama's first hit.
+    if (mDetailCnt > 1)
+        mDetailCnt = 1;
+
+    const auto count = static_cast<std::uint8_t>(entries.size());
+    const SkillUseResultHead head{{NM_SKILL, NM_SKILL_HEAL}, mUniqueIdx, mAttacker.type, mSkillIdx, 0, mAttackIdx,
+                                  mMonsterForm, static_cast<std::uint8_t>(mDieFlag == 1), count};
+    const auto build = [&head, &entries](std::uint8_t protocol, const std::function<bool(const ObjectKey&)>& sees) {
+        SkillUseResultHead own = head;
+        own.head.protocol = protocol;
+        std::vector<std::uint8_t> bytes(sizeof(own));
+        std::memcpy(bytes.data(), &own, sizeof(own));
+        for (SkillHealEntry entry : entries)
+        {
+            if (!sees(entry.target))
+                entry.healed = 0;
+            const auto* raw = reinterpret_cast<const std::uint8_t*>(&entry);
+            bytes.insert(bytes.end(), raw, raw + sizeof(entry));
+        }
+        return bytes;
+    };
+    const Recipients to = Collect(world, attacker, targets);
+    SendEach(world, to.attackerSide, build(NM_SKILL_HEAL, [](const ObjectKey&) { return true; }));
+    for (const std::uint32_t id : to.targetSide)
+        SendEach(world, {id},
+                 build(NM_SKILL_HEAL_TARGET, [&world, id](const ObjectKey& key) { return SeesAmounts(world, id, key); }));
+    SkillUseResultHead around = head;
+    around.head.protocol = NM_SKILL_HEAL_AROUND;
+    SendEach(world, to.around, WithKeys(around, targets));
+    StartHits();
+}
