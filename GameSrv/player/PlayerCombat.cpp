@@ -4,7 +4,7 @@
 #include "GameSrv/player/Player.h"
 #include "GameSrv/skill/combat/CombatRolls.h"
 #include "GameSrv/skill/combat/DamageCalc.h"
-#include "GameSrv/world/ObjectManager.h"
+#include "GameSrv/world/ObjectLookup.h"
 #include "GameSrv/world/monster/Monster.h"
 #include "common/NumberParse.h"
 
@@ -18,18 +18,6 @@ constexpr std::uint32_t RANGED_WEAPON = 5;
 // The monster's status slots of the critical resistances.
 constexpr std::size_t MONSTER_PHY_CRIT_RESIST = 7;
 constexpr std::size_t MONSTER_MAG_CRIT_RESIST = 8;
-
-cPlayer* FindPlayer(std::uint32_t id)
-{
-    const cObjectManager* objects = OBJECTMANAGER;
-    return objects != nullptr ? objects->GetPlayer(id) : nullptr;
-}
-
-cMonster* FindMonster(std::uint32_t id)
-{
-    const cObjectManager* objects = OBJECTMANAGER;
-    return objects != nullptr ? objects->GetMonster(id) : nullptr;
-}
 
 std::uint32_t Whole(float value)
 {
@@ -50,15 +38,15 @@ bool cPlayer::AttackSuccess(std::uint32_t targetType, std::uint32_t targetId, st
     std::uint8_t targetLv = 0;
     if (targetType == eOBJECTTYPE_MONSTER)
     {
-        cMonster* monster = FindMonster(targetId);
+        cMonster* monster = RegisteredMonster(targetId);
         if (monster == nullptr)
             return cGameProcess::WriteLog("cPlayer::AttackSuccess pMonster[%d] == NULL", targetId), false;
-        dodge = physical ? monster->GetPhyDodge() : monster->GetMagDodge();
+        dodge = physical ? monster->CalcPhyEvasion() : monster->CalcMagEvasion();
         targetLv = monster->GetLevel();
     }
     else if (IsPlayerType(static_cast<std::uint8_t>(targetType)))
     {
-        cPlayer* target = FindPlayer(targetId);
+        cPlayer* target = RegisteredPlayer(targetId);
         if (target == nullptr)
             return cGameProcess::WriteLog("cPlayer::AttackSuccess pTargetPlayer[%d] == NULL", targetId), false;
         dodge = Whole(target->Status().Attribute(physical ? ATTR_PHY_DODGE : ATTR_MAG_DODGE));
@@ -97,7 +85,7 @@ bool cPlayer::CriticalSuccess(std::uint32_t targetType, std::uint32_t targetId, 
     std::uint8_t targetLv = 0;
     if (targetType == eOBJECTTYPE_MONSTER)
     {
-        cMonster* monster = FindMonster(targetId);
+        cMonster* monster = RegisteredMonster(targetId);
         if (monster == nullptr)
             return cGameProcess::WriteLog("cPlayer::CriticalSuccess pTarget[%d,%d] == NULL", targetType, targetId), false;
         // A monster's resistance weighs the attacker's own critical base.
@@ -108,7 +96,7 @@ bool cPlayer::CriticalSuccess(std::uint32_t targetType, std::uint32_t targetId, 
     }
     else if (IsPlayerType(static_cast<std::uint8_t>(targetType)))
     {
-        cPlayer* target = FindPlayer(targetId);
+        cPlayer* target = RegisteredPlayer(targetId);
         if (target == nullptr)
             return cGameProcess::WriteLog("cPlayer::CriticalSuccess pTarget[%d,%d] == NULL", targetType, targetId), false;
         resist = target->Status().Attribute(physical ? ATTR_PHY_CRITICAL_RESIST : ATTR_MAG_CRITICAL_RESIST);
@@ -163,15 +151,15 @@ std::uint32_t cPlayer::PlayerDamageCalc(const ObjectKey& target, std::uint8_t at
     std::uint8_t targetLv = 0;
     if (target.type == eOBJECTTYPE_MONSTER)
     {
-        cMonster* monster = FindMonster(target.id);
+        cMonster* monster = RegisteredMonster(target.id);
         if (monster == nullptr)
             return 0;
-        defence = physical ? monster->GetPhyDefence() : monster->GetMagDefence();
+        defence = physical ? monster->CalcPhyDefense() : monster->CalcMagDefense();
         targetLv = monster->GetLevel();
     }
     else if (IsPlayerType(target.type))
     {
-        cPlayer* player = FindPlayer(target.id);
+        cPlayer* player = RegisteredPlayer(target.id);
         if (player == nullptr)
             return 0;
         defence = Whole(player->Status().Attribute(physical ? ATTR_PHY_DEFENCE : ATTR_MAG_DEFENCE));
@@ -232,7 +220,7 @@ std::uint32_t cPlayer::HealCalc(std::uint32_t targetType, std::uint32_t targetId
                                healPercent, logged);
         return 0;
     }
-    cPlayer* target = FindPlayer(targetId);
+    cPlayer* target = RegisteredPlayer(targetId);
     if (target == nullptr)
     {
         cGameProcess::WriteLog("cPlayer::HealCalc pTarget == NULL [%d,%d,%d,%d,%d]", targetType, targetId, healFlat,

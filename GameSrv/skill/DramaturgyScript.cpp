@@ -3,6 +3,7 @@
 #include <string>
 
 #include "GameSrv/data/DramaturgyLexer.h"
+#include "GameSrv/data/SkillScript.h"
 #include "common/MemFileToRead.h"
 #include "common/NumberParse.h"
 #include "common/Parser.h"
@@ -145,7 +146,32 @@ bool cDramaturgyScript::ParseDrama(std::string_view text, std::optional<DramaSta
 
 bool cDramaturgyScript::Load()
 {
-    return LoadPlayer("./Script/Resource/PlayerDramaFileList.txt");
+    if (!LoadPlayer("./Script/Resource/PlayerDramaFileList.txt"))
+        return false;
+    const cSkillScript* skills = SKILLSCRIPT;
+    return skills == nullptr || LoadMonster(*skills);
+}
+
+bool cDramaturgyScript::LoadMonster(const cSkillScript& skills)
+{
+    mMonster.clear();
+    for (const auto& [key, skill] : skills.GetSkillMap())
+    {
+        if (skill.mName == "None")
+            continue;
+        std::string text;
+        std::optional<DramaState> state;
+        if (!ReadFile(RESOURCE + skill.mName, text) || !ParseDrama(text, state))
+            return false;
+        mMonster[key] = std::move(state);
+    }
+    return true;
+}
+
+const DramaState* cDramaturgyScript::GetMonsterDramaState(std::uint32_t monsterIdx, std::uint32_t attackType) const
+{
+    const auto found = mMonster.find(monsterIdx * 100 + attackType);
+    return found != mMonster.end() && found->second ? &*found->second : nullptr;
 }
 
 bool cDramaturgyScript::LoadPlayer(const char* listPath)

@@ -3,6 +3,7 @@
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/data/SkillFields.h"
 #include "GameSrv/data/SkillScript.h"
+#include "GameSrv/skill/MonsterAttack.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/world/BaseObject.h"
 #include "GameSrv/world/ObjectManager.h"
@@ -230,9 +231,9 @@ void cSkillManager::SendAddSynMsgInfluenceToPlayer(std::uint32_t connectionKey, 
     mInfluences.SendAddSynMsgInfluenceToPlayer(connectionKey, playerId);
 }
 
-bool cSkillManager::MonsterAttack(std::uint32_t, std::uint32_t, ObjectKey)
+bool cSkillManager::MonsterAttack(std::uint32_t monsterId, std::uint32_t attackType, ObjectKey target)
 {
-    return false;
+    return StartMonsterAttack(mUses, mDramas, monsterId, attackType, target, mGameClock);
 }
 
 bool cSkillManager::IsUsingSkill(std::uint8_t userType, std::uint32_t userId) const

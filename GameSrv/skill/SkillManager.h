@@ -1,8 +1,8 @@
 #pragma once
 // Skill-use objects, learned skills and cool times, and influences.
 // Built so far: the skill tables loaded at its start, every player's learned skills with their cool times, the
-// influences, and the registry of skill uses with their frame pass and cancels; no request starts a use yet and
-// monster attacks do nothing.
+// influences, the registry of skill uses with their frame pass and cancels, and the monsters' attacks; no player
+// request starts a use yet.
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -52,8 +52,7 @@ public:
     void CheckSkillActInfluence(std::uint32_t activeIdx, cBaseObject* player, cBaseObject* target);
     // The player's influences to one viewer.
     void SendAddSynMsgInfluenceToPlayer(std::uint32_t connectionKey, std::uint32_t playerId);
-    // A monster's attack with its skill of this attack type on the target: false when it did not start (no
-    // monster attacks start yet).
+    // A monster's attack with its skill of this attack type on the target: false when it did not start.
     bool MonsterAttack(std::uint32_t monsterId, std::uint32_t attackType, ObjectKey target);
     // Whether a user (1 or 2: a player, 3: a monster) has a skill use that still binds it.
     bool IsUsingSkill(std::uint8_t userType, std::uint32_t userId) const;

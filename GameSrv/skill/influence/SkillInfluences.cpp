@@ -8,10 +8,14 @@
 #include "GameSrv/skill/influence/InfluenceSaves.h"
 #include "GameSrv/skill/influence/Replacement.h"
 #include "GameSrv/world/BaseObject.h"
+#include "GameSrv/world/monster/Monster.h"
 #include "common/Timer.h"
 
 namespace
 {
+// The monster form a player takes on; a monster never bears it.
+constexpr std::uint16_t MONSTER_FORM_CODE = 1002;
+
 bool InRange(std::uint16_t code, std::uint16_t low, std::uint16_t high)
 {
     return code >= low && code <= high;
@@ -161,7 +165,14 @@ bool cSkillInfluences::AddInfluence(const ObjectKey& casterKey, const ObjectKey&
         if (rate <= mWorld.Random() % 100)
             return false;
     }
-    if (!IsPlayerType(bearerKey.type) && bearerKey.type != eOBJECTTYPE_MONSTER)
+    if (const auto* monster = dynamic_cast<const cMonster*>(bearer))
+    {
+        for (const InfluenceStatusEntry& e : entries)
+            if (monster->IsImmuneByKind(script->mKind, e.kind) ||
+                monster->HasImmuneEntry(InfluenceDispelGroup(*script)) || e.kind == MONSTER_FORM_CODE)
+                return false;
+    }
+    else if (!IsPlayerType(bearerKey.type) && bearerKey.type != eOBJECTTYPE_MONSTER)
     {
         for (const InfluenceStatusEntry& e : entries)
         {

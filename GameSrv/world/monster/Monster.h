@@ -17,10 +17,12 @@
 #include "common/Vector.h"
 
 struct cMonsterScript;
+struct sMonsterSkill;
 struct sRegenInfo;
 struct sMonsterPattern;
 class cModeAgent;
 class cMode;
+struct sModeGeneration;
 class cPathFinder;
 class cPlayer;
 
@@ -194,30 +196,96 @@ public:
     // Quiet death: the Die action, out of combat, the death message to the players around.
     virtual bool SetDie();
 
-    // ---- Operations of the combat subsystem the monster calls (combat values, attack selection, conditions,
-    // death and loot, modes in action): not built yet, each does nothing so far ----
+    // ---- Conditions (MonsterConditions.cpp): 0 roots, 1 and 2 silence physical and magic skills, 3 and 4 stun ----
+    void SetConditionState(const std::uint32_t (&values)[CONDITION_COUNT]) override;
     bool IsStopped() override;
-    bool IsConditionBlocked(std::uint32_t condition) override;
-    void DeleteAllInfluence(std::uint8_t kind) override;
+    // Whether the conditions forbid an attack of that attribute type (the current attack, or the one named).
+    bool IsConditionBlocked(std::uint32_t attributeType) override;
+    bool IsSkillBlocked(std::uint32_t attributeType, std::uint32_t attackType) const;
+
+    // ---- Immunities (MonsterImmunities.cpp): asked before an influence is put on the monster ----
+    // Immune to the status code of an influence of that kind (1 buff, 2 debuff).
+    bool IsImmuneByKind(std::uint8_t kind, std::uint16_t code) const;
+    bool HasImmuneEntry(std::uint32_t group) const;
+
+    // ---- Attack selection (MonsterAttackSelection.cpp) ----
+    // The attack type to use, the target changed as its target mode asks (eMONSTERATTACK_MAX: none).
+    std::uint32_t SelectSkill();
+    std::uint32_t CalcSkillWeight(cBaseObject* target, std::uint32_t attackType, std::uint32_t bonus);
+    std::uint32_t SelectSkillTarget(std::uint32_t classIdx, std::uint32_t attackType);
+    // The attack's cool time starts now.
+    void SetCoolTime(std::uint32_t attackType);
+    // The next attack may start 500 ms after the time.
+    void SetAttackTime(std::uint64_t time);
+    bool IsAttackTime(std::uint64_t now);
+    // The forced next attack, else the mode-chosen one.
+    std::uint32_t GetAttackType();
+    // An attack that starts consumes the forced or mode-chosen choice naming it.
+    void ClearUsedAttack();
+
+    // ---- Modes in action (MonsterModes.cpp) ----
+    // -1 ends the current mode; 0 and up switch to that mode of the kind's agent and apply its records.
     void ChangeCurrentMode(std::int32_t modeId);
+    // The in-combat step: mode changes, repeated summons, the mode skill to use next.
     void ProcessMode(std::uint32_t elapsed, std::uint64_t now);
+    bool CheckModeCondition(std::uint8_t kind, std::uint32_t value);
+
+    // ---- Operations of the combat subsystem the monster calls (influences, summon patterns, death and loot): not
+    // built yet, each does nothing so far ----
+    void DeleteAllInfluence(std::uint8_t kind) override;
     void ProcessSummonPatterns(std::uint64_t now);
     void OnCombatStart();
     void OnCombatEnd();
     void Drop();
-    bool IsAttackTime(std::uint64_t now);
-    // The values a player's rolls read of a monster target (0 so far).
-    std::uint32_t GetPhyDodge() const;
-    std::uint32_t GetMagDodge() const;
-    std::uint32_t GetPhyDefence() const;
-    std::uint32_t GetMagDefence() const;
 
-    // ---- Combat operations the AI actions call (MonsterCombatCalls.cpp): not built yet ----
-    // The attack type to use (eMONSTERATTACK_MAX: none).
-    std::uint32_t SelectSkill();
-    std::uint32_t GetAttackType();
-    // A skill's reach after the monster's status changes.
+    // ---- Combat values (MonsterCombatValues.cpp): the record's bases with level, status blocks and constants ----
+    std::uint32_t CalcPhyAttack(std::uint32_t value) const;
+    std::uint32_t CalcPhyRangeAttack(std::uint32_t value) const;
+    std::uint32_t CalcMagAttack(std::uint32_t value) const;
+    std::uint32_t CalcPhyDefense() const;
+    std::uint32_t CalcMagDefense() const;
+    std::uint32_t CalcPhyHit() const;
+    std::uint32_t CalcMagHit() const;
+    std::uint32_t CalcPhyEvasion() const;
+    std::uint32_t CalcMagEvasion() const;
+    // 1.0 without a cast-speed change, else 0.1 to 1.9.
+    float GetCastSpeedRate() const;
+    // A skill's reach after the monster's status changes (range type 1 melee, 2 ranged).
     float CalcStatusSkillRange(float range, std::uint8_t rangeType);
+
+    // ---- Vitals (MonsterVitals.cpp) ----
+    // The HP removed; a lethal hit answers the HP the monster had and makes it die.
+    std::uint32_t HPDamage(ObjectKey attacker, std::uint32_t damage, std::uint8_t* died, std::uint8_t send,
+                           std::uint32_t deathKind) override;
+    void HPUse(std::uint32_t amount, std::uint8_t send) override;
+    void HPAdd(std::uint32_t amount, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t,
+               std::uint32_t) override;
+    void MPDamage(std::uint32_t attackerType, std::uint32_t attackerId, std::uint32_t amount,
+                  std::uint32_t send) override;
+    void MPUse(std::uint32_t amount, std::uint8_t send) override;
+    void MPAdd(std::uint32_t amount, std::uint32_t) override;
+
+    // ---- Combat rolls (MonsterHitTests.cpp) ----
+    // The kind's skill of that attack type, or null.
+    const sMonsterSkill* GetMonsterSkill(std::uint32_t attackType);
+    bool AttackSuccess(std::uint32_t targetType, std::uint32_t targetId, std::uint32_t attributeType,
+                       std::uint32_t skillHit, std::uint32_t hitFlat, std::uint32_t hitPercent) override;
+    // Only a player target can take a critical.
+    bool CriticalSuccess(std::uint32_t targetType, std::uint32_t targetId, std::uint32_t attributeType,
+                         std::uint32_t bonus, std::uint32_t, std::uint32_t) override;
+    // Damage of the attack on a player target: the skill add in points, the skill factor in percent (100: none).
+    std::uint32_t DamageCalc(std::uint32_t targetType, std::uint32_t targetId, std::uint32_t skillIdx,
+                             std::uint32_t attributeType, std::uint32_t rangeType, std::uint32_t attackFlat,
+                             std::uint32_t attackPercent, std::uint32_t noDefense, std::uint32_t skillAdd,
+                             std::uint32_t skillFactorPercent) override;
+    // One over-time tick on the monster: dot type 1 or 2 physical, 3 magic.
+    std::uint32_t DotDamageCalc(std::uint32_t casterType, std::uint32_t casterLevel, std::uint32_t minimum,
+                                std::uint32_t maximum, std::uint32_t dotType, std::uint32_t attackFlat,
+                                std::uint32_t attackPercent, std::uint32_t totalTime, std::uint32_t tickTime) override;
+    std::uint32_t ConditionOdd(std::uint32_t targetType, std::uint32_t targetId, std::uint32_t value,
+                               std::uint32_t skillIdx) override;
+
+    // ---- Death summons (MonsterCombatCalls.cpp): not built yet ----
     // The death summons of the kind's mode agent (sets the death-monster flag when there are some).
     void SummonDeathMonsters();
     // Files a monster that this one summoned.
@@ -228,7 +296,7 @@ public:
     const sRegenInfo* GetRegenInfo() const { return mpRegenInfo; }
     const sMonsterPattern* GetMovePattern() const { return mpMovePattern; }
     cModeAgent* GetModeAgent() const { return mpModeAgent; }
-    cMode* GetCurrentMode() const { return mpCurrentMode; }
+    const cMode* GetCurrentMode() const { return mpCurrentMode; }
     std::uint8_t GetSurroundWeight() const { return mSurroundWeight; }
     std::uint8_t GetSurroundSlot() const { return mSurroundSlot; }
     std::uint32_t GetCurrentAttackType() const { return mCurrentAttackType; }
@@ -292,6 +360,8 @@ protected:
     virtual void SendAroundExcept(const void* payload, std::uint32_t length);
     virtual void SendMap(const void* payload, std::uint32_t length);
     void SetPositionAndSpawn(float x, float y);
+    // Flees unless fleeing or dead already.
+    void EnterEscape();
 
 private:
     void ResetForInit();
@@ -304,6 +374,20 @@ private:
     std::uint32_t SendPath(std::uint8_t protocol, float chaseDistance, ObjectKey targetKey,
                            std::int64_t connectionKey);
     MonsterRecord MakeRecord();
+    // (percent + 100) / 100 x value + flat of one status.
+    float Scaled(std::uint32_t index, float value) const;
+    std::uint32_t CalcAttack(std::uint32_t index, std::uint32_t value) const;
+    bool HPRuleAllows(std::uint32_t rule);
+    bool SelectAllyInFight(std::uint32_t assistRange);
+    void CancelCast(std::uint32_t skillKind);
+    // The first attack of the list whose weight reaches a draw of 1 to the total (eMONSTERATTACK_MAX: none).
+    static std::uint32_t DrawAttack(const std::vector<std::pair<std::uint32_t, std::uint32_t>>& weights,
+                                    std::uint32_t total);
+    bool IsModeImmune(std::uint32_t code) const;
+    // The current mode's buffs and auras marked to end with it end.
+    void EndCurrentMode();
+    void SummonByMode(const sModeGeneration& generation);
+    void ChooseModeSkill(std::uint64_t now);
 
     // Threat and target.
     float mRange = 0.0f;
@@ -395,7 +479,7 @@ private:
     std::uint32_t mTimeInCombat = 0;
     std::uint32_t mTimeInMode = 0;
     cModeAgent* mpModeAgent = nullptr;
-    cMode* mpCurrentMode = nullptr;
+    const cMode* mpCurrentMode = nullptr;
     std::uint8_t mSummoned = 0;
     std::uint32_t mSummoner = 0;
     std::unordered_map<std::uint32_t, std::unordered_set<std::uint32_t>> mSummonListSet;

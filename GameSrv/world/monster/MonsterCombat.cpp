@@ -1,27 +1,8 @@
-// Operations of the monster's combat subsystem that the monster's own code calls: conditions and influences,
-// modes in action, summon patterns, theme hooks, loot and attack timing. Not built yet: each does nothing so far
-// (or answers what a monster without conditions, modes or cool times answers).
+// Operations of the monster's combat subsystem that the monster's own code calls: influences, summon patterns,
+// theme hooks and loot. Not built yet: each does nothing so far.
 #include "GameSrv/world/monster/Monster.h"
 
-bool cMonster::IsStopped()
-{
-    return mConditionState[0] != 0 || mConditionState[3] != 0 || mConditionState[4] != 0;
-}
-
-bool cMonster::IsConditionBlocked(std::uint32_t)
-{
-    return false;
-}
-
 void cMonster::DeleteAllInfluence(std::uint8_t)
-{
-}
-
-void cMonster::ChangeCurrentMode(std::int32_t)
-{
-}
-
-void cMonster::ProcessMode(std::uint32_t, std::uint64_t)
 {
 }
 
@@ -39,29 +20,4 @@ void cMonster::OnCombatEnd()
 
 void cMonster::Drop()
 {
-}
-
-bool cMonster::IsAttackTime(std::uint64_t now)
-{
-    return now >= mNextAttackTime;
-}
-
-std::uint32_t cMonster::GetPhyDodge() const
-{
-    return 0;
-}
-
-std::uint32_t cMonster::GetMagDodge() const
-{
-    return 0;
-}
-
-std::uint32_t cMonster::GetPhyDefence() const
-{
-    return 0;
-}
-
-std::uint32_t cMonster::GetMagDefence() const
-{
-    return 0;
 }

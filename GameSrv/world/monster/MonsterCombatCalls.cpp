@@ -1,21 +1,6 @@
-// Operations of the combat subsystem (attack choice, skill reach, death summons) that the monster's actions call.
-// Not built yet: no attack is chosen, a reach stays as the skill gives it, and no monster is summoned at death.
+// Operations of the combat subsystem (death summons) that the monster's actions call. Not built yet: no monster
+// is summoned at death.
 #include "GameSrv/world/monster/Monster.h"
-
-std::uint32_t cMonster::SelectSkill()
-{
-    return eMONSTERATTACK_MAX;
-}
-
-std::uint32_t cMonster::GetAttackType()
-{
-    return eMONSTERATTACK_MAX;
-}
-
-float cMonster::CalcStatusSkillRange(float range, std::uint8_t)
-{
-    return range;
-}
 
 void cMonster::SummonDeathMonsters()
 {

@@ -7,6 +7,7 @@
 #include "GameSrv/world/AIManager.h"
 #include "GameSrv/world/Gathering.h"
 #include "GameSrv/world/GridManager.h"
+#include "GameSrv/world/ObjectLookup.h"
 #include "GameSrv/world/ObjectManager.h"
 #include "GameSrv/world/Totem.h"
 #include "GameSrv/world/monster/Monster.h"
@@ -31,12 +32,6 @@ std::int32_t ThreatWithBonus(const cPlayer* player, std::int32_t threat)
         return threat;
     const float t = static_cast<float>(threat);
     return static_cast<std::int32_t>(flat + t + t * percent / 100.0f);
-}
-
-cPlayer* RegisteredPlayer(std::uint32_t id)
-{
-    cObjectManager* objects = OBJECTMANAGER;
-    return objects != nullptr ? objects->GetPlayer(id) : nullptr;
 }
 
 bool IsAlive(const cPlayer* player)

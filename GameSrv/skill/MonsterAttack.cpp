@@ -1,0 +1,120 @@
+#include "GameSrv/skill/MonsterAttack.h"
+
+#include <cmath>
+
+#include "GameSrv/core/GameProcess.h"
+#include "GameSrv/data/MonsterSkillFields.h"
+#include "GameSrv/data/SkillScript.h"
+#include "GameSrv/protocol/MonsterAttackProtocol.h"
+#include "GameSrv/skill/MonsterSkillObject.h"
+#include "GameSrv/skill/SkillUses.h"
+#include "GameSrv/world/ObjectManager.h"
+#include "GameSrv/world/monster/Monster.h"
+#include "GameSrv/world/monster/MonsterClock.h"
+
+namespace
+{
+constexpr std::uint32_t SHOT_CAST = 2;
+// The first speech situation of the attacks: attack type + 4.
+constexpr std::uint32_t SPEECH_ATTACK_BASE = 4;
+
+// Whether the attack's target mode admits the target.
+bool AdmitsTarget(std::uint32_t mode, const cBaseObject& monster, const cBaseObject& target)
+{
+    switch (mode)
+    {
+    case 1:
+        return &monster == &target;
+    case 2:
+        return IsPlayerType(target.GetObjectType());
+    case 3:
+        return target.GetObjectType() == eOBJECTTYPE_MONSTER;
+    case 4:
+    case 5:
+        return false;
+    default:
+        return mode < 1001 || mode > 1006;
+    }
+}
+
+// Basic attacks follow the monster's cast speed.
+bool IsBasicAttack(std::uint32_t attackType)
+{
+    return attackType <= 1;
+}
+} // namespace
+
+bool StartMonsterAttack(cSkillUses& uses, const cDramaturgyScript& dramas, std::uint32_t monsterId,
+                        std::uint32_t attackType, const ObjectKey& target, std::uint32_t now)
+{
+    if (attackType == eMONSTERATTACK_MAX)
+        return false;
+    const cObjectManager* objects = OBJECTMANAGER;
+    cMonster* monster = objects != nullptr ? objects->GetMonster(monsterId) : nullptr;
+    if (monster == nullptr)
+    {
+        cGameProcess::WriteLog("MonsterAttack - attacker.index[%d]", monsterId);
+        return false;
+    }
+    if (monster->GetStateDie() || monster->GetStatePushPull() || uses.IsUsingSkill(monster->GetObjectKey()))
+        return false;
+    cBaseObject* victim = uses.World().Find(target);
+    if (victim == nullptr || victim->GetStateDie())
+        return false;
+    const sMonsterSkill* skill = monster->GetMonsterSkill(attackType);
+    if (skill == nullptr)
+    {
+        cGameProcess::WriteLog("MonsterAttack - GetMonsterSkillInfo[%d,%d]", monster->GetClassIdx(), attackType);
+        return false;
+    }
+    if (!AdmitsTarget(MonsterSkillTargetMode(*skill), *monster, *victim) ||
+        MonsterSkillMPCost(*skill) > monster->GetMP())
+        return false;
+    const std::uint32_t bound = MonsterSkillBoundType(*skill);
+    // Attacks on a point of the ground are not started by monsters yet.
+    if (bound == 4 || bound == 5)
+        return false;
+    const float reach = GetContactDistance(
+        monster, victim, monster->CalcStatusSkillRange(skill->mRange, static_cast<std::uint8_t>(skill->mRangeType)));
+    if (std::hypot(monster->GetX() - victim->GetX(), monster->GetY() - victim->GetY()) > reach)
+        return false;
+    const bool cast = MonsterSkillShotType(*skill) == SHOT_CAST;
+    const std::uint32_t uniqueIdx = uses.GenerateIdx();
+    const float speedRate = IsBasicAttack(attackType) ? monster->GetCastSpeedRate() : 1.0f;
+    auto* use = new cMonsterSkillObject(uses);
+    if (!use->InitMonsterAttack(*monster, *skill, dramas, target, uniqueIdx, cast, speedRate, now))
+    {
+        cGameProcess::WriteLog("MonsterAttack new SkillObject pSkillInfo->mBoundType != eBOUNDTYPE_FIELD");
+        use->Release();
+        return false;
+    }
+    const MsgMonsterAttack notice{{NM_SKILL, cast ? NM_SKILL_MONSTER_ATTACK_CAST : NM_SKILL_MONSTER_ATTACK},
+                                  uniqueIdx,
+                                  static_cast<std::uint8_t>(attackType),
+                                  monster->GetObjectKey(),
+                                  monster->GetX(),
+                                  monster->GetY(),
+                                  speedRate,
+                                  target};
+    uses.World().SendAround(*monster, &notice, sizeof(notice), false);
+    monster->LookAt(victim->GetX(), victim->GetY());
+
+    if (!cast)
+    {
+        monster->MPUse(MonsterSkillMPCost(*skill), 1);
+        monster->SetCoolTime(attackType);
+    }
+    uses.AddMonsterSkillObject(monsterId, use);
+    monster->SetCurrentAttackType(attackType);
+    monster->ClearUsedAttack();
+    if (attackType < eMONSTERATTACK_MAX)
+        monster->SendSpeech(attackType + SPEECH_ATTACK_BASE);
+    monster->StopMove(0);
+    const std::uint32_t delay = MonsterSkillAttackDelay(*skill);
+    const std::uint64_t clock = MonsterNow();
+    monster->SetAttackTime(IsBasicAttack(attackType)
+                               ? clock + static_cast<std::uint64_t>((2.0f - monster->GetCastSpeedRate()) *
+                                                                    static_cast<float>(delay))
+                               : clock + delay);
+    return true;
+}

@@ -1,0 +1,280 @@
+#include "GameSrv/skill/MonsterSkillObject.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "GameSrv/core/GameProcess.h"
+#include "GameSrv/data/MonsterSkillFields.h"
+#include "GameSrv/data/SkillScript.h"
+#include "GameSrv/protocol/MonsterAttackProtocol.h"
+#include "GameSrv/protocol/SkillUseProtocol.h"
+#include "GameSrv/skill/DramaturgyScript.h"
+#include "GameSrv/skill/SkillDamageMessage.h"
+#include "GameSrv/skill/SkillHit.h"
+#include "GameSrv/skill/SkillUses.h"
+#include "GameSrv/world/GridManager.h"
+#include "GameSrv/world/monster/Monster.h"
+
+namespace
+{
+constexpr std::uint32_t MAX_TARGETS = 50;
+constexpr std::uint32_t CONDITION_EXTRA_TARGETS = 19;
+constexpr std::uint32_t TARGET_MODE_SELF = 1;
+constexpr std::uint32_t TARGET_MODE_MONSTERS = 3;
+constexpr std::uint32_t BOUND_TARGET = 0;
+constexpr std::uint32_t BOUND_TARGET_AREA = 3;
+constexpr std::uint32_t EFFECT_DAMAGE = 1;
+constexpr std::uint32_t EFFECT_MP_DAMAGE = 4;
+constexpr std::uint32_t PHYSICAL = 1;
+constexpr std::uint32_t RANGED = 2;
+// Codes that push or pull the target: one hit only.
+constexpr std::uint16_t CODE_PUSH = 405, CODE_PULL = 406, CODE_KNOCK = 414;
+constexpr std::uint32_t MAX_DRAMA_HITS = 10;
+
+// The condition values the target sets against a hit of the attribute type.
+SkillHitDefence DefenceOf(cBaseObject& target, bool physical, bool ranged)
+{
+    SkillHitDefence defence;
+    defence.resist = static_cast<std::int32_t>(target.GetConditionState(physical ? 7 : 8));
+    defence.reflect = static_cast<std::int32_t>(target.GetConditionState(physical ? 5 : 6));
+    defence.extraResist = physical && ranged ? static_cast<std::int32_t>(target.GetConditionState(15)) : 0;
+    defence.immune = target.GetConditionState(physical ? 9 : 10) != 0;
+    return defence;
+}
+
+template <class T> std::uint16_t Low16(T value)
+{
+    return static_cast<std::uint16_t>(value);
+}
+} // namespace
+
+const sMonsterSkill* cMonsterSkillObject::Skill() const
+{
+    const cSkillScript* skills = SKILLSCRIPT;
+    return skills != nullptr ? skills->GetSkill(mClassIdx, mSkillIdx) : nullptr;
+}
+
+bool cMonsterSkillObject::InitMonsterAttack(cMonster& monster, const sMonsterSkill& skill,
+                                            const cDramaturgyScript& dramas, const ObjectKey& target,
+                                            std::uint32_t uniqueIdx, bool cast, float speedRate, std::uint32_t now)
+{
+    mUniqueIdx = uniqueIdx;
+    mClassIdx = skill.mMonsterIdx;
+    mSkillIdx = skill.mSlot;
+    mAttackIdx = skill.mMonsterIdx;
+    mAttacker = monster.GetObjectKey();
+    mTarget = target;
+    mStartTick = now;
+    mMapIdx = monster.GetMapIndex();
+    const DramaState* drama = dramas.GetMonsterDramaState(mClassIdx, mSkillIdx);
+    if (drama == nullptr)
+    {
+        cGameProcess::WriteLog("InitMonsterAttack - pDramaInfo == NULL");
+        return false;
+    }
+    if (drama->hits.size() >= MAX_DRAMA_HITS)
+        return false;
+    const bool moves = skill.mCodeD == CODE_PUSH || skill.mCodeD == CODE_PULL || skill.mCodeE == CODE_PUSH ||
+                       skill.mCodeE == CODE_PULL || skill.mCodeE == CODE_KNOCK;
+    if (drama->hits.size() > 1 && moves)
+        return false;
+    SetDrama(drama);
+    mIsBullet = drama->bullet;
+    mBulletSpeed = drama->bulletSpeed;
+    mHitTime = drama->activeTime;
+    mCenterPos[0] = mTargetPos[0] = monster.GetX();
+    mCenterPos[1] = mTargetPos[1] = monster.GetY();
+    mTargetPos[2] = monster.GetHeight();
+    mSkillKind = MonsterSkillKind(skill);
+    mSpeedRate = speedRate;
+    mCastTime = MonsterSkillShotType(skill) == 1 ? 0 : MonsterSkillCastTime(skill);
+    mState = cast ? SKILL_STATE_CASTING : SKILL_STATE_WAIT_HIT;
+    return true;
+}
+
+bool cMonsterSkillObject::End(cBaseObject& attacker, std::uint8_t reason)
+{
+    const MsgSkillUseEnd end{{NM_SKILL, NM_SKILL_USE_END}, mUniqueIdx, mAttacker, reason};
+    Uses().World().SendAround(attacker, &end, sizeof(end), true);
+    return false;
+}
+
+bool cMonsterSkillObject::CastingObjectCheck(cBaseObject& attacker)
+{
+    if (attacker.GetStateDie())
+        return End(attacker, SKILL_END_ATTACKER_DEAD);
+    const sMonsterSkill* skill = Skill();
+    if (skill == nullptr)
+    {
+        cGameProcess::WriteLog("cMonsterSkillObject[%d]::CastingObjectCheck pSkillInfo[%d,%d] == NULL", mUniqueIdx,
+                               mClassIdx, mSkillIdx);
+        return End(attacker, SKILL_END_NO_RECORD);
+    }
+    if (attacker.IsConditionBlocked(skill->mAttributeType))
+        return End(attacker, SKILL_END_CANCELLED);
+    const std::uint32_t bound = MonsterSkillBoundType(*skill);
+    if (MonsterSkillTargetMode(*skill) == TARGET_MODE_SELF || bound == 2 || bound == 4)
+        return true;
+    cBaseObject* target = Uses().World().Find(mTarget);
+    if (target == nullptr || target->GetStateDie())
+        return End(attacker, SKILL_END_TARGET);
+    return true;
+}
+
+bool cMonsterSkillObject::RequireValue(cBaseObject& attacker)
+{
+    const sMonsterSkill* skill = Skill();
+    if (skill == nullptr)
+    {
+        Uses().PushDeleteSkillObject(mAttacker.type, mAttacker.id, mUniqueIdx);
+        return false;
+    }
+    if (attacker.GetMP() < MonsterSkillMPCost(*skill))
+        return End(attacker, SKILL_END_COST);
+    attacker.MPUse(MonsterSkillMPCost(*skill), 1);
+    static_cast<cMonster&>(attacker).SetCoolTime(mSkillIdx);
+    const MsgSkillCast cast{{NM_SKILL, NM_SKILL_CAST}, mUniqueIdx,       mAttacker,           attacker.GetX(),
+                            attacker.GetY(),           attacker.GetMP(), attacker.GetMaxMP()};
+    Uses().World().SendAround(attacker, &cast, sizeof(cast), false);
+    return true;
+}
+
+bool cMonsterSkillObject::SetCenterPos()
+{
+    const sMonsterSkill* skill = Skill();
+    if (skill == nullptr)
+    {
+        Uses().PushDeleteSkillObject(mAttacker.type, mAttacker.id, mUniqueIdx);
+        return false;
+    }
+    const std::uint32_t bound = MonsterSkillBoundType(*skill);
+    if ((bound != BOUND_TARGET && bound != BOUND_TARGET_AREA) || MonsterSkillTargetMode(*skill) == TARGET_MODE_SELF)
+        return true;
+    cBaseObject* target = Uses().World().Find(mTarget);
+    if (target == nullptr || target->GetMapIndex() != mMapIdx)
+        return false;
+    mCenterPos[0] = mTargetPos[0] = target->GetX();
+    mCenterPos[1] = mTargetPos[1] = target->GetY();
+    mTargetPos[2] = target->GetHeight();
+    return true;
+}
+
+void cMonsterSkillObject::TargetSelect(cBaseObject& attacker)
+{
+    const sMonsterSkill* skill = Skill();
+    if (skill == nullptr || mCenterFail)
+        return;
+    const std::uint32_t named = MonsterSkillMaxTargets(*skill);
+    std::uint32_t maximum = named == 0 || named > MAX_TARGETS ? MAX_TARGETS : named;
+    maximum = std::min(maximum + attacker.GetConditionState(CONDITION_EXTRA_TARGETS), MAX_TARGETS);
+    const std::uint32_t mode = MonsterSkillTargetMode(*skill);
+    if (MonsterSkillBoundType(*skill) == BOUND_TARGET)
+    {
+        AddTarget(mode == TARGET_MODE_SELF ? mAttacker : mTarget);
+        return;
+    }
+    if (mode == TARGET_MODE_SELF)
+    {
+        AddTarget(mAttacker);
+        return;
+    }
+    const cGridManager* grid = GRIDMANAGER;
+    if (grid == nullptr)
+        return;
+    std::vector<std::uint32_t> ids;
+    const bool monsters = mode == TARGET_MODE_MONSTERS;
+    const auto radius = static_cast<float>(MonsterSkillAreaSize(*skill));
+    if (monsters)
+        grid->GetMonstersInRadius(mCenterPos[0], mCenterPos[1], mMapIdx, radius, ids);
+    else
+        grid->GetPlayersInRadius(mCenterPos[0], mCenterPos[1], mMapIdx, radius, ids, false);
+    for (std::size_t i = 0; i < ids.size() && i < maximum; ++i)
+        AddTarget({monsters ? eOBJECTTYPE_MONSTER : eOBJECTTYPE_PLAYER, ids[i]});
+}
+
+void cMonsterSkillObject::ApplyDamage(cBaseObject& attacker)
+{
+    const sMonsterSkill* skill = Skill();
+    if (skill == nullptr)
+    {
+        cGameProcess::WriteLog("cMonsterSkillObject[%d]::ApplyDamage pSkillInfo[%d,%d] == NULL", mUniqueIdx,
+                               mClassIdx, mSkillIdx);
+        Uses().PushDeleteSkillObject(mAttacker.type, mAttacker.id, mUniqueIdx);
+        return;
+    }
+    const std::uint32_t effect = MonsterSkillEffectKind(*skill);
+    if (effect == EFFECT_DAMAGE || effect == EFFECT_MP_DAMAGE)
+        SendDamage(attacker, *skill, effect == EFFECT_DAMAGE);
+    StartHits();
+}
+
+void cMonsterSkillObject::SendDamage(cBaseObject& attacker, const sMonsterSkill& skill, bool toHP)
+{
+    cSkillUseWorld& world = Uses().World();
+    cSkillDamageMessage message(mUniqueIdx, eOBJECTTYPE_MONSTER, mSkillIdx, mAttackIdx, 0, mDieFlag == 1 ? 1 : 0);
+    const bool physical = skill.mAttributeType == PHYSICAL;
+    const SkillGuard noGuard = [](std::uint32_t damage) { return damage; };
+    const SkillSplit allOnHP = [](std::uint32_t damage) { return damage; };
+    std::vector<ObjectKey> entered;
+    std::vector<std::uint32_t> targetPlayers;
+    for (SkillTargetInfo& info : mTargetList)
+    {
+        cBaseObject* target = mDieFlag == 1 ? nullptr : world.Find(info.key);
+        if (target == nullptr)
+            continue;
+        target->AddTakeDamage(mAttacker, 0, 2, 6);
+        message.AddTarget(info.key);
+        entered.push_back(info.key);
+        if (IsPlayerType(info.key.type))
+            targetPlayers.push_back(info.key.id);
+        const SkillHitDefence defence = DefenceOf(*target, physical, skill.mRangeType == RANGED);
+        const std::uint32_t base = attacker.DamageCalc(info.key.type, info.key.id, mSkillIdx, skill.mAttributeType,
+                                                       skill.mRangeType, 0, 0, 0, 0, 100);
+        info.detailCnt = mDetailCnt;
+        for (std::uint32_t i = mDetailPos; i < mDetailCnt && i < SKILL_MAX_HITS; ++i)
+        {
+            SkillHitRoll roll;
+            roll.landed = !target->GetStateDie() && mDieFlag != 2 &&
+                          attacker.AttackSuccess(info.key.type, info.key.id, skill.mAttributeType, 0, 0, 0);
+            roll.critical =
+                roll.landed && attacker.CriticalSuccess(info.key.type, info.key.id, skill.mAttributeType, 0, 0, 0);
+            roll.base = base;
+            roll.rate = mDrama->hits[i].rate;
+            roll.toHP = toHP;
+            const SkillHitResult hit = ComputeSkillHit(roll, defence, noGuard, allOnHP);
+            info.detail[i] = hit.detail;
+            message.AddHit({Low16(hit.shown), hit.detail.result, Low16(hit.detail.reflect), Low16(hit.detail.hpDrain),
+                            Low16(hit.detail.mpDrain)});
+        }
+    }
+
+    // Each target player sees his own hits; the others in sight see whom the attack took.
+    for (std::uint32_t id : targetPlayers)
+    {
+        const std::vector<std::uint8_t> view =
+            message.TargetView([id](const ObjectKey& key) { return IsPlayerType(key.type) && key.id == id; });
+        world.SendToPlayer(id, view.data(), static_cast<std::uint32_t>(view.size()));
+    }
+    std::vector<std::uint8_t> around(sizeof(SkillUseResultHead));
+    const SkillUseResultHead head{{NM_SKILL, NM_SKILL_DAMAGE_AROUND},
+                                  mUniqueIdx,
+                                  eOBJECTTYPE_MONSTER,
+                                  mSkillIdx,
+                                  0,
+                                  mAttackIdx,
+                                  0,
+                                  static_cast<std::uint8_t>(mDieFlag == 1 ? 1 : 0),
+                                  static_cast<std::uint8_t>(entered.size())};
+    std::memcpy(around.data(), &head, sizeof(head));
+    for (const ObjectKey& key : entered)
+    {
+        const auto* raw = reinterpret_cast<const std::uint8_t*>(&key);
+        around.insert(around.end(), raw, raw + sizeof(key));
+    }
+    std::vector<std::uint32_t> viewers;
+    world.PlayersAround(attacker, viewers);
+    for (std::uint32_t id : viewers)
+        if (std::find(targetPlayers.begin(), targetPlayers.end(), id) == targetPlayers.end())
+            world.SendToPlayer(id, around.data(), static_cast<std::uint32_t>(around.size()));
+}

@@ -1,0 +1,41 @@
+#pragma once
+// One attack of a monster from its kind's monster skill list: its set-up, the check each frame of its cast, the
+// mana and cool time it costs at the cast's end, its targets, and its damage result with the messages those in
+// sight of it see.
+#include <cstdint>
+
+#include "GameSrv/skill/BaseSkillObject.h"
+
+class cDramaturgyScript;
+class cMonster;
+struct sMonsterSkill;
+
+class cMonsterSkillObject final : public cBaseSkillObject
+{
+public:
+    explicit cMonsterSkillObject(cSkillUses& uses) : cBaseSkillObject(uses) {}
+
+    void Release() override { delete this; }
+
+    // An attack aimed at an object; false (logged) when the drama is missing or has ten hits or more, or a
+    // multi-hit attack carries a push or pull code.
+    bool InitMonsterAttack(cMonster& monster, const sMonsterSkill& skill, const cDramaturgyScript& dramas,
+                           const ObjectKey& target, std::uint32_t uniqueIdx, bool cast, float speedRate,
+                           std::uint32_t now);
+
+protected:
+    bool CastingObjectCheck(cBaseObject& attacker) override;
+    bool RequireValue(cBaseObject& attacker) override;
+    bool SetCenterPos() override;
+    void TargetSelect(cBaseObject& attacker) override;
+    void ApplyDamage(cBaseObject& attacker) override;
+
+private:
+    const sMonsterSkill* Skill() const;
+    // Ends the use with the reason told to those in sight of the attacker.
+    bool End(cBaseObject& attacker, std::uint8_t reason);
+    // Rolls every hit of every target and tells the targets and those around the result.
+    void SendDamage(cBaseObject& attacker, const sMonsterSkill& skill, bool toHP);
+
+    std::uint32_t mClassIdx = 0;
+};

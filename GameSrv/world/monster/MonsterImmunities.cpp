@@ -1,0 +1,46 @@
+// What influences a monster refuses: the status codes its current mode is immune to (a record of code 0 covers the
+// usual crowd-control codes), the codes of each influence kind and the dispel groups it has become immune to.
+#include <algorithm>
+#include <array>
+
+#include "GameSrv/data/ModeAgent.h"
+#include "GameSrv/world/monster/Monster.h"
+
+namespace
+{
+// What an immunity record of code 0 covers.
+constexpr std::array<std::uint32_t, 6> GENERAL_IMMUNITY = {551, 552, 554, 555, 568, 569};
+} // namespace
+
+bool cMonster::IsModeImmune(std::uint32_t code) const
+{
+    if (mpCurrentMode == nullptr)
+        return false;
+    for (const auto& record : mpCurrentMode->mImmunities)
+    {
+        if (record->mImmunity == code)
+            return true;
+        if (record->mImmunity == 0 &&
+            std::find(GENERAL_IMMUNITY.begin(), GENERAL_IMMUNITY.end(), code) != GENERAL_IMMUNITY.end())
+            return true;
+    }
+    return false;
+}
+
+bool cMonster::IsImmuneByKind(std::uint8_t kind, std::uint16_t code) const
+{
+    if (code == 0)
+        return false;
+    if (IsModeImmune(code))
+        return true;
+    if (kind == 1)
+        return mImmunitySet1.count(code) != 0;
+    if (kind == 2)
+        return mImmunitySet2.count(code) != 0;
+    return false;
+}
+
+bool cMonster::HasImmuneEntry(std::uint32_t group) const
+{
+    return group != 0 && mImmuneGroupSet.count(group) != 0;
+}

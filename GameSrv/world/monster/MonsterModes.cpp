@@ -1,0 +1,199 @@
+// The monster's modes in a fight: entering a mode (its buffs, summons, pause, threat reset and forced skill), each
+// frame's mode changes, repeated summons and mode skills, and the conditions they test.
+#include <vector>
+
+#include "GameSrv/core/GameProcess.h"
+#include "GameSrv/data/ModeAgent.h"
+#include "GameSrv/data/MonsterSkillFields.h"
+#include "GameSrv/skill/SkillManager.h"
+#include "GameSrv/world/AIManager.h"
+#include "GameSrv/world/monster/Monster.h"
+#include "GameSrv/world/monster/MonsterClock.h"
+
+namespace
+{
+enum eModeConditionKind : std::uint8_t
+{
+    MODE_ALWAYS = 0,
+    MODE_TIME_IN_COMBAT = 1,
+    MODE_TIME_IN_MODE = 2,
+    MODE_HP_AT_MOST = 3,
+    MODE_SUMMONS_GONE = 4,
+    MODE_EVENT = 5,
+};
+constexpr std::uint32_t MODE_EVENT_NONE = 5;
+} // namespace
+
+void cMonster::ChangeCurrentMode(std::int32_t modeId)
+{
+    mIdleUntil = 0;
+    if (mpModeAgent == nullptr || GetStateDie())
+        return;
+    EndCurrentMode();
+    mpCurrentMode = modeId < 0 ? nullptr : mpModeAgent->GetMode(modeId);
+    mModeChosenAttack = eMONSTERATTACK_MAX;
+    mForcedNextAttack = eMONSTERATTACK_MAX;
+    mCurrentAttackType = eMONSTERATTACK_MAX;
+    mTimeInMode = 0;
+    SendMode(modeId);
+    if (mpCurrentMode == nullptr)
+        return;
+    const std::uint64_t now = MonsterNow();
+    for (const auto& record : mpCurrentMode->mGeneral)
+    {
+        switch (record->mKind)
+        {
+        case eMODE_BUFF:
+            if (const auto& buff = static_cast<const sModeBuff&>(*record); buff.mInfluenceIdx != 0)
+                if (cSkillManager* skills = SKILLMANAGER)
+                    skills->AddInfluence(this, buff.mInfluenceIdx);
+            break;
+        case eMODE_GENMONSTER:
+        {
+            const auto& generation = static_cast<const sModeGeneration&>(*record);
+            SummonByMode(generation);
+            if (generation.mTimed == 1)
+                mGenerationTimers[generation.mSequence] = now + generation.mTime;
+            break;
+        }
+        case eMODE_STATE:
+            mIdleUntil = now + static_cast<const sModeState&>(*record).mTime;
+            SetAction(&mActionIdle);
+            break;
+        case eMODE_AGGRO:
+            for (PerNode* node = mTakeDamageMap.head; node != nullptr; node = node->next)
+                static_cast<TakeDamageRecord*>(node)->threat = 0;
+            break;
+        case eMODE_INITSKILL:
+            if (!mpCurrentMode->mSkills.empty())
+                mForcedNextAttack =
+                    mpCurrentMode->mSkills[static_cast<std::size_t>(MonsterRand()) % mpCurrentMode->mSkills.size()]
+                        ->mSkillIdx;
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+void cMonster::EndCurrentMode()
+{
+    cSkillManager* skills = SKILLMANAGER;
+    if (mpCurrentMode == nullptr || skills == nullptr)
+        return;
+    for (const auto& record : mpCurrentMode->mGeneral)
+    {
+        if (record->mKind == eMODE_BUFF)
+        {
+            const auto& buff = static_cast<const sModeBuff&>(*record);
+            if (buff.mRemove == 1)
+                skills->Influences().DeleteInfluenceClassIdx(GetObjectKey(), buff.mInfluenceIdx);
+        }
+        else if (record->mKind == eMODE_AURA)
+        {
+            const auto& aura = static_cast<const sModeAura&>(*record);
+            if (aura.mRemove == 1)
+                skills->Influences().DeleteInfluenceClassIdx(GetObjectKey(), aura.mAuraIdx);
+        }
+    }
+}
+
+void cMonster::SummonByMode(const sModeGeneration& generation)
+{
+    if (cAIManager* ai = AIMANAGER)
+        ai->BossSummonMonRegen(this, GetMapIndex(), GetX(), GetY(), generation.mSpread1, generation.mSpread2,
+                               generation.mCount, generation.mIndex, 1);
+}
+
+void cMonster::ProcessMode(std::uint32_t elapsed, std::uint64_t now)
+{
+    mTimeInMode += elapsed;
+    if (GetStateDie() || mNextAttackTime > now || mpCurrentMode == nullptr)
+        return;
+    for (const auto& change : mpCurrentMode->mChanges)
+    {
+        if (CheckModeCondition(change->mConditions[0].kind, change->mConditions[0].value) &&
+            CheckModeCondition(change->mConditions[1].kind, change->mConditions[1].value))
+        {
+            ChangeCurrentMode(static_cast<std::int32_t>(change->mTarget));
+            return;
+        }
+    }
+    for (const auto& record : mpCurrentMode->mGeneral)
+    {
+        if (record->mKind != eMODE_GENMONSTER)
+            continue;
+        const auto& generation = static_cast<const sModeGeneration&>(*record);
+        const auto timer = mGenerationTimers.find(generation.mSequence);
+        if (timer == mGenerationTimers.end() || timer->second >= now)
+            continue;
+        timer->second = now + generation.mTime;
+        SummonByMode(generation);
+    }
+    ChooseModeSkill(now);
+}
+
+void cMonster::ChooseModeSkill(std::uint64_t now)
+{
+    if ((mpCurrentAction != &mActionFollow && mpCurrentAction != &mActionAttack) ||
+        mForcedNextAttack != eMONSTERATTACK_MAX || mModeChosenAttack != eMONSTERATTACK_MAX)
+        return;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> weights;
+    std::uint32_t total = 0;
+    for (const auto& modeSkill : mpCurrentMode->mSkills)
+    {
+        if (!CheckModeCondition(modeSkill->mConditions[0].kind, modeSkill->mConditions[0].value) ||
+            !CheckModeCondition(modeSkill->mConditions[1].kind, modeSkill->mConditions[1].value))
+            continue;
+        const sMonsterSkill* skill = GetMonsterSkill(modeSkill->mSkillIdx);
+        if (skill == nullptr || mMP < MonsterSkillMPCost(*skill) || IsConditionBlocked(skill->mAttributeType))
+            continue;
+        const auto ready = mModeSkillCoolTimes.find(modeSkill->mSkillIdx);
+        cBaseObject* target = GetTarget();
+        if ((ready != mModeSkillCoolTimes.end() && ready->second > now) || target == nullptr)
+            continue;
+        const std::uint32_t weight =
+            CalcSkillWeight(target, modeSkill->mSkillIdx, static_cast<std::uint8_t>(modeSkill->mValue3));
+        total += weight;
+        weights.emplace_back(modeSkill->mSkillIdx, weight);
+    }
+    if (total != 0)
+        mModeChosenAttack = DrawAttack(weights, total);
+}
+
+bool cMonster::CheckModeCondition(std::uint8_t kind, std::uint32_t value)
+{
+    switch (kind)
+    {
+    case MODE_ALWAYS:
+        return true;
+    case MODE_TIME_IN_COMBAT:
+        return mTimeInCombat >= value;
+    case MODE_TIME_IN_MODE:
+        return mTimeInMode >= value;
+    case MODE_HP_AT_MOST:
+    {
+        const std::uint32_t maximum = GetMaxHP();
+        if (maximum == 0)
+        {
+            cGameProcess::WriteLog("0 divide 6");
+            return false;
+        }
+        return static_cast<std::uint64_t>(mHP) * 100 / maximum <= value;
+    }
+    case MODE_SUMMONS_GONE:
+    {
+        if (mpCurrentMode == nullptr)
+            return false;
+        const auto found = mSummonListSet.find(static_cast<std::uint32_t>(mpCurrentMode->mModeId));
+        return found == mSummonListSet.end() || found->second.empty();
+    }
+    case MODE_EVENT:
+        if (mModeEvent != value)
+            return false;
+        mModeEvent = MODE_EVENT_NONE;
+        return true;
+    default:
+        return false;
+    }
+}

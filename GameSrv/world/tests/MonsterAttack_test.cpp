@@ -1,0 +1,185 @@
+#include <cstring>
+
+#include "GameSrv/protocol/MonsterAttackProtocol.h"
+#include "GameSrv/protocol/SkillUseProtocol.h"
+#include "GameSrv/skill/GameSkillUseWorld.h"
+#include "GameSrv/skill/MonsterAttack.h"
+#include "GameSrv/skill/SkillUses.h"
+#include "GameSrv/skill/combat/CombatRandom.h"
+#include "GameSrv/world/tests/MonsterFightWorld.h"
+
+namespace
+{
+// The game's objects and sight, with the messages recorded instead of sent.
+class cRecordingUseWorld : public cGameSkillUseWorld
+{
+public:
+    struct Sent
+    {
+        std::uint32_t to; // 0: around the object
+        std::vector<std::uint8_t> bytes;
+    };
+    void SendToPlayer(std::uint32_t playerId, const void* payload, std::uint32_t length) override
+    {
+        Record(playerId, payload, length);
+    }
+    void SendAround(cBaseObject&, const void* payload, std::uint32_t length, bool) override
+    {
+        Record(0, payload, length);
+    }
+    std::vector<const Sent*> Of(std::uint8_t protocol, std::uint32_t to) const
+    {
+        std::vector<const Sent*> found;
+        for (const Sent& message : sent)
+            if (message.to == to && message.bytes.size() > 1 && message.bytes[1] == protocol)
+                found.push_back(&message);
+        return found;
+    }
+    std::vector<Sent> sent;
+
+private:
+    void Record(std::uint32_t to, const void* payload, std::uint32_t length)
+    {
+        const auto* bytes = static_cast<const std::uint8_t*>(payload);
+        sent.push_back({to, std::vector<std::uint8_t>(bytes, bytes + length)});
+    }
+};
+
+class MonsterAttack : public MonsterFightWorld
+{
+protected:
+    void SetUp() override
+    {
+        MonsterFightWorld::SetUp();
+        CombatRandom().Seed(7);
+    }
+    void TearDown() override
+    {
+        for (cPlayer* player : {victim, watcher})
+            if (player != nullptr)
+                grid.RemovePlayer(player);
+        if (monster != nullptr)
+        {
+            grid.RemoveMonster(monster);
+            objects.RemoveMonster(monster->GetObjectId());
+        }
+        MonsterFightWorld::TearDown();
+    }
+    // The monster with one attack, a victim in its reach and a watcher further off.
+    void Fight(const std::string& rows)
+    {
+        LoadMonsterSkills(rows);
+        monster = objects.AddMonster(1, TEST_MONSTER, 0, 1, 0);
+        ASSERT_NE(monster, nullptr);
+        monster->SetPosition(12000.0f, 12000.0f);
+        monster->SetPathFinder(ai.GetPathFinder(1));
+        ASSERT_TRUE(grid.AddMonster(monster));
+        victim = AddPlayer(11, 12050.0f, 12000.0f);
+        watcher = AddPlayer(12, 12000.0f, 12300.0f);
+        ASSERT_NE(victim, nullptr);
+        ASSERT_NE(watcher, nullptr);
+        victim->SetRevivalVitals(100000, 100);
+    }
+    bool Attack(std::uint32_t attackType, ObjectKey target = VICTIM)
+    {
+        return StartMonsterAttack(uses, dramas, 1, attackType, target, clock);
+    }
+    // Runs the skill uses until none is left (a hit lands 300 ms after its start).
+    void RunUses()
+    {
+        for (int frame = 0; frame < 20 && uses.CountUses() != 0; ++frame)
+        {
+            clock += 50;
+            uses.ProcessUses(50, clock);
+            uses.ProcessHPUpdates();
+            uses.ProcessDeletes();
+        }
+    }
+
+    static constexpr ObjectKey VICTIM{eOBJECTTYPE_PLAYER, 11};
+    cMonster& m() { return *monster; }
+    cMonster* monster = nullptr;
+    cRecordingUseWorld world;
+    cSkillUses uses{world};
+    std::uint32_t clock = 1000;
+    cPlayer* victim = nullptr;
+    cPlayer* watcher = nullptr;
+};
+
+const std::string BITE = MonsterSkillRow(0, {{4, "40"}, {5, "40"}, {13, "1500"}});
+} // namespace
+
+TEST_F(MonsterAttack, AMonsterInReachHurtsItsTargetAndThoseInSightSeeIt)
+{
+    Fight(BITE);
+    std::uint32_t shown = 0;
+    int landed = 0;
+    for (int attack = 0; attack < 10; ++attack)
+    {
+        world.sent.clear();
+        const std::uint32_t before = victim->GetHP();
+        now += 2000;
+        ASSERT_TRUE(Attack(0)) << attack;
+        ASSERT_EQ(world.Of(NM_SKILL_MONSTER_ATTACK, 0).size(), 1u);
+        EXPECT_EQ(m().GetCurrentAttackType(), 0u);
+        RunUses();
+
+        // The victim reads his hit; the watcher sees whom the attack took.
+        const auto own = world.Of(NM_SKILL_DAMAGE_TARGET, 11);
+        ASSERT_EQ(own.size(), 1u);
+        const std::vector<std::uint8_t>& bytes = own[0]->bytes;
+        ASSERT_EQ(bytes.size(), sizeof(SkillDamageHead) + sizeof(SkillDamageEntry) + sizeof(SkillDamageHit));
+        SkillDamageHit hit{};
+        std::memcpy(&hit, bytes.data() + sizeof(SkillDamageHead) + sizeof(SkillDamageEntry), sizeof(hit));
+        EXPECT_EQ(before - victim->GetHP(), hit.damage);
+        ASSERT_EQ(world.Of(NM_SKILL_DAMAGE_AROUND, 12).size(), 1u);
+        EXPECT_TRUE(world.Of(NM_SKILL_DAMAGE_AROUND, 11).empty());
+        if (hit.result == 1 || hit.result == 2)
+        {
+            ++landed;
+            shown = hit.damage;
+            EXPECT_GT(hit.damage, 0u);
+        }
+    }
+    EXPECT_GT(landed, 0);
+    EXPECT_GT(shown, 0u);
+}
+
+TEST_F(MonsterAttack, AnAttackSetsTheNextAttackTimeAndItsCoolTime)
+{
+    Fight(MonsterSkillRow(0, {{9, "4000"}, {13, "1500"}}) + MonsterSkillRow(2, {{9, "4000"}, {13, "1500"}}));
+    ASSERT_TRUE(Attack(0));
+    // A basic attack's pause follows the cast speed (rate 1.0), then 500 ms more.
+    EXPECT_FALSE(m().IsAttackTime(now + 1999));
+    EXPECT_TRUE(m().IsAttackTime(now + 2000));
+    RunUses();
+    m().StatusPer()[15] = 50.0f; // rate 1.5: other attacks keep their pause
+    ASSERT_TRUE(Attack(2));
+    EXPECT_TRUE(m().IsAttackTime(now + 2000));
+    EXPECT_FALSE(m().IsAttackTime(now + 1999));
+    // Both cool down: neither is drawn.
+    m().AddTakeDamage(VICTIM, 0, 100, eTAKEDAMAGE_THREAT);
+    ASSERT_NE(m().GetTarget(), nullptr);
+    randoms = {0};
+    EXPECT_EQ(m().SelectSkill(), eMONSTERATTACK_MAX);
+}
+
+TEST_F(MonsterAttack, RefusedAttacksDoNotStart)
+{
+    Fight(BITE + MonsterSkillRow(1, {{11, "50"}}) + MonsterSkillRow(2, {{23, "3"}}));
+    EXPECT_FALSE(Attack(eMONSTERATTACK_MAX));
+    EXPECT_FALSE(Attack(4));
+    EXPECT_TRUE(Logged("MonsterAttack - GetMonsterSkillInfo[1001,4]"));
+    EXPECT_FALSE(Attack(1)); // more mana than the monster has
+    EXPECT_FALSE(Attack(2)); // an attack on monsters aimed at a player
+    EXPECT_FALSE(Attack(0, {eOBJECTTYPE_PLAYER, 12})); // out of reach
+    EXPECT_FALSE(StartMonsterAttack(uses, dramas, 99, 0, VICTIM, clock));
+    EXPECT_TRUE(Logged("MonsterAttack - attacker.index[99]"));
+    EXPECT_EQ(uses.CountUses(), 0u);
+
+    ASSERT_TRUE(Attack(0));
+    EXPECT_FALSE(Attack(0)); // still bound by its use
+    RunUses();
+    m().SetDie();
+    EXPECT_FALSE(Attack(0));
+}

@@ -1,0 +1,146 @@
+#include "GameSrv/data/ModeAgent.h"
+#include "GameSrv/protocol/MonsterProtocol.h"
+#include "GameSrv/world/tests/MonsterTestWorld.h"
+
+namespace
+{
+// The goblin shaman: mode 0 at the fight's start, mode 1 (threat reset, a storm among its attacks) at half health.
+constexpr std::uint32_t SHAMAN = 1006;
+constexpr std::uint32_t STORM = 6;
+constexpr ObjectKey PLAYER{eOBJECTTYPE_PLAYER, 11};
+
+class MonsterModes : public MonsterWorld
+{
+protected:
+    void SetUp() override
+    {
+        MonsterWorld::SetUp();
+        record = MONSTERTABLE->GetMonsterScript(SHAMAN);
+        ASSERT_NE(record, nullptr);
+        record->mMaxHP = 100;
+        record->mEscapeRule = 0;
+        ASSERT_TRUE(m().Init(1, SHAMAN, 0, 1, 0));
+        m().SetPositionAndSpawn(12000.0f, 12000.0f);
+        m().SetPathFinder(ai.GetPathFinder(1));
+        ASSERT_TRUE(grid.AddMonster(&m()));
+        mPlaced.push_back(&m());
+        player = AddPlayer(11, 12100.0f, 12000.0f);
+        ASSERT_NE(player, nullptr);
+    }
+    void TearDown() override
+    {
+        grid.RemovePlayer(player);
+        MonsterWorld::TearDown();
+    }
+
+    // The modes told to those around, in order.
+    std::vector<int> ModesShown() const
+    {
+        std::vector<int> modes;
+        for (const Broadcast& sent : gBroadcasts)
+            if (sent.payload.size() == sizeof(MsgMonsterMode) && sent.payload[1] == NM_MONSTER_MODE)
+                modes.push_back(sent.payload[sizeof(MsgMonsterMode) - 1]);
+        return modes;
+    }
+    std::int32_t ModeId() const { return m().GetCurrentMode() ? m().GetCurrentMode()->mModeId : -1; }
+    cRecordingMonster& m() { return monsters[0]; }
+    const cRecordingMonster& m() const { return monsters[0]; }
+    cMonsterScript* record = nullptr;
+    cPlayer* player = nullptr;
+};
+} // namespace
+
+TEST_F(MonsterModes, TheFightStartsModeZeroAndHalfHealthSwitchesToTheSecondWithItsSkill)
+{
+    m().AddTakeDamage(PLAYER, 0, 300, eTAKEDAMAGE_HIT); // into the fight, mode 0
+    ASSERT_TRUE(m().IsInCombat());
+    EXPECT_EQ(ModeId(), 0);
+    m().HPDamage(PLAYER, 49, nullptr, 0, 0);
+    m().ProcessMode(16, now);
+    EXPECT_EQ(ModeId(), 0); // 51 %
+    EXPECT_EQ(m().GetModeChosenAttack(), eMONSTERATTACK_MAX);
+
+    m().HPDamage(PLAYER, 1, nullptr, 0, 0);
+    m().ProcessMode(16, now);
+    EXPECT_EQ(ModeId(), 1);
+    EXPECT_EQ(ModesShown(), (std::vector<int>{0, 1}));
+    EXPECT_EQ(m().GetThreat(11), 0); // the mode resets the threat
+    EXPECT_EQ(m().GetTimeInMode(), 0u);
+
+    // The second mode brings its storm into the attacks.
+    randoms = {0};
+    m().ProcessMode(16, now);
+    EXPECT_EQ(m().GetModeChosenAttack(), STORM);
+    EXPECT_EQ(m().GetAttackType(), STORM);
+    EXPECT_EQ(m().SelectSkill(), STORM);
+    EXPECT_EQ(m().GetCurrentAttackType(), STORM);
+
+    // Leaving the fight ends the mode.
+    m().LeaveCombat();
+    EXPECT_EQ(ModeId(), -1);
+    EXPECT_EQ(ModesShown().back(), 255);
+}
+
+TEST_F(MonsterModes, NoModeStepBeforeTheNextAttackTime)
+{
+    m().AddTakeDamage(PLAYER, 0, 300, eTAKEDAMAGE_HIT);
+    m().HPDamage(PLAYER, 60, nullptr, 0, 0);
+    m().SetAttackTime(now);
+    m().ProcessMode(16, now);
+    EXPECT_EQ(ModeId(), 0);
+    EXPECT_EQ(m().GetTimeInMode(), 16u);
+    m().ProcessMode(16, now + 500);
+    EXPECT_EQ(ModeId(), 1);
+}
+
+TEST_F(MonsterModes, ConditionsByKind)
+{
+    m().AddTakeDamage(PLAYER, 0, 300, eTAKEDAMAGE_HIT);
+    m().HPDamage(PLAYER, 40, nullptr, 0, 0); // 60 %
+    m().ProcessMode(1000, now);              // 1 s in the mode
+    struct Case
+    {
+        std::uint8_t kind;
+        std::uint32_t value;
+        bool holds;
+    };
+    const Case cases[] = {
+        {0, 0, true},    {2, 1000, true}, {2, 1001, false}, {3, 60, true},
+        {3, 59, false},  {4, 0, true},    {9, 0, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(m().CheckModeCondition(c.kind, c.value), c.holds) << int(c.kind) << " " << c.value;
+
+    // An event is consumed by the first test that takes it.
+    m().SetModeEvent(7);
+    EXPECT_FALSE(m().CheckModeCondition(5, 6));
+    EXPECT_TRUE(m().CheckModeCondition(5, 7));
+    EXPECT_FALSE(m().CheckModeCondition(5, 7));
+}
+
+TEST_F(MonsterModes, TheModeDecidesWhichInfluencesTheMonsterRefuses)
+{
+    struct Case
+    {
+        std::uint8_t kind;
+        std::uint16_t code;
+        bool inModeZero, inModeOne;
+    };
+    const Case cases[] = {
+        {2, 2, false, true},     // named by the second mode
+        {1, 551, false, true},   // covered by its general immunity
+        {2, 569, false, true},
+        {2, 553, false, false},  // not covered
+        {2, 0, false, false},
+    };
+    m().AddTakeDamage(PLAYER, 0, 300, eTAKEDAMAGE_HIT);
+    for (const Case& c : cases)
+        EXPECT_EQ(m().IsImmuneByKind(c.kind, c.code), c.inModeZero) << c.code;
+    m().HPDamage(PLAYER, 60, nullptr, 0, 0);
+    m().ProcessMode(16, now);
+    ASSERT_EQ(ModeId(), 1);
+    for (const Case& c : cases)
+        EXPECT_EQ(m().IsImmuneByKind(c.kind, c.code), c.inModeOne) << c.code;
+    EXPECT_FALSE(m().HasImmuneEntry(0));
+    EXPECT_FALSE(m().HasImmuneEntry(7));
+}
