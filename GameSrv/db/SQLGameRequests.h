@@ -40,3 +40,5 @@ std::vector<SQLRequest> ExperienceRequests();
 // 0x2077 to 0x207B, 0x207E and 0x207F: the consignment agent; consigning and buying each one transaction with the
 // purse's change.
 std::vector<SQLRequest> ConsignRequests();
+// 0x2070, 0x2071 and 0x2073: items taken into the bag from the ground, a quest or a party member.
+std::vector<SQLRequest> ItemGetRequests();

@@ -5,6 +5,7 @@
 
 #include "GameSrv/data/ItemManager.h"
 #include "GameSrv/data/ItemNpcStoreScript.h"
+#include "GameSrv/player/BagPlacement.h"
 
 namespace
 {
@@ -150,43 +151,7 @@ eShopBuyResult cNpcShop::Buy(const ItemRequester& requester, std::uint32_t npcId
 
 bool cNpcShop::Place(const ItemDefineRow& define, std::int32_t count, std::vector<SlotContent>& changes) const
 {
-    const auto named = [&](std::uint16_t slot) {
-        return std::any_of(changes.begin(), changes.end(), [&](const SlotContent& c) { return c.slot == slot; });
-    };
-    // The item's stacks topped up first, then new stacks in empty slots.
-    std::int32_t left = count;
-    const std::uint16_t first = IsSpecialBagItem(define) ? inventory::SPECIAL_FIRST : inventory::BAG_FIRST;
-    for (const bool stack : {true, false})
-    {
-        std::uint16_t slot = first;
-        std::int32_t placed = 0;
-        while (left > 0 && changes.size() < SHOP_MAX_RECORDS && mInventory.FindSlot(define, slot, left, placed, stack))
-        {
-            if (named(slot))
-            {
-                ++slot;
-                continue;
-            }
-            TB_INVENTORY filled = *mInventory.Slot(slot);
-            if (stack)
-                filled.count = static_cast<std::int16_t>(filled.count + placed);
-            else
-            {
-                placed = std::min<std::int32_t>(left, define.mStackLimit);
-                filled = TB_INVENTORY{};
-                filled.idx = inventory::NOT_STORED_YET;
-                filled.itemIdx = static_cast<std::int32_t>(define.mIdx);
-                filled.itemId = static_cast<std::int32_t>(define.mItemId);
-                filled.slot = static_cast<std::int16_t>(slot);
-                filled.count = static_cast<std::int16_t>(placed);
-            }
-            if (placed > 0)
-                changes.push_back({slot, filled});
-            left -= placed;
-            ++slot;
-        }
-    }
-    return left == 0 && !changes.empty();
+    return PlaceInBag(mInventory, define, count, changes, SHOP_MAX_RECORDS) == count && !changes.empty();
 }
 
 std::int64_t cNpcShop::TokenUnits(const ItemDefineRow& token) const

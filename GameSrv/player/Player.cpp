@@ -124,6 +124,7 @@ void cPlayer::ResetForCharacter()
     mShop->Forget();
     mStall->Forget();
     mExchange->Forget();
+    mItemPick->Forget();
     ForgetGuildStorage(*this);
     mItemTimers->Reset();
     mInventoryRequests = 0;

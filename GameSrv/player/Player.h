@@ -16,6 +16,7 @@
 #include "GameSrv/data/InventoryRecord.h"
 #include "GameSrv/data/ItemLedger.h"
 #include "GameSrv/player/ItemAbilities.h"
+#include "GameSrv/player/ItemPick.h"
 #include "GameSrv/player/PlayerInventory.h"
 #include "GameSrv/player/PlayerConsign.h"
 #include "GameSrv/player/PlayerItemPassword.h"
@@ -31,6 +32,7 @@
 #include "GameSrv/protocol/PlayerProtocol.h"
 #include "GameSrv/protocol/SkillProtocol.h"
 #include "GameSrv/protocol/TarotProtocol.h"
+#include "GameSrv/protocol/UserPortalProtocol.h"
 #include "GameSrv/skill/influence/InfluenceList.h"
 #include "GameSrv/world/BaseObject.h"
 #include "GameSrv/world/PooledObject.h"
@@ -706,6 +708,8 @@ public:
     bool GMMapChangeByTutorial(std::uint16_t map, float x, float y);
     bool CheatMapChange(std::uint16_t map, float x, float y);
     bool InDunMapChange(std::uint32_t room, std::uint16_t map, float x, float y);
+    // Through another player's portal (NM_USERPORTAL 2, PlayerUserPortal.cpp): Done, or why not.
+    eUserPortalResult ItemMapChange(std::uint32_t portalObjectId);
     // The pass completes the pending change: the target becomes map, position, destination and facing.
     void ApplyMapChangePosition();
     void ClearMapChange() { mMapChange = 0; }
@@ -1011,4 +1015,28 @@ private:
                      std::uint8_t usesLeft);
     bool mInvincible = false;
     ObjectKey mFieldPvPKiller{};
+
+    // ======== Picking up ground items (PlayerItemPick.cpp) ========
+public:
+    cItemPick& ItemPick() { return *mItemPick; }
+    // NM_ITEM 72: locks the ground item for the character, who enters ITEMPICK; its contents go to him (73) and
+    // the others in sight are told (74). Done, or the refusal.
+    eItemPickResult ItemPickRequest(std::uint32_t itemObjectId);
+    // NM_ITEM 75: the lock released and the pick ended.
+    eItemGetResult ItemPickConfirm();
+    // The pick ends: back to IDLE from ITEMPICK, 76 to the character and 77 to the others in sight.
+    void ItemPickEnd();
+    // NM_ITEM 78: the item (ITEM_GET_ALL: every content) into the bag; what stays on the ground goes to him (80).
+    eItemGetResult ItemGet(std::uint32_t itemId, cItemGetPosts& posts);
+    // NM_ITEM 103: the picked ground item's entry of the item handed over to a member of a party whose item rule
+    // allows it; what the receiver's bag has no room for stays on the ground (80 to the giver).
+    eItemGiveResult ItemGetPartyGive(std::uint32_t receiverIdx, std::uint32_t itemId, cItemGetPosts& posts);
+    // Gathered loot: an entry of the gather list (the count recorded, cut to the stack limit; 0 when the list is
+    // full or the item unknown), and the list turned into a ground item at the character, his own, that he picks
+    // at once (give 1; NM_ITEM 81). The list is emptied in any case.
+    std::uint16_t ItemGetAutoPush(std::uint32_t itemId, std::uint16_t count);
+    void ItemPickStart(std::uint8_t give);
+
+private:
+    std::unique_ptr<cItemPick> mItemPick = std::make_unique<cItemPick>(mInventoryItems, mItems, mInventoryRequests);
 };

@@ -7,6 +7,8 @@
 #include "GameSrv/protocol/ClientProtocol.h"
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/world/BaseObject.h"
+#include "GameSrv/world/Item.h"
+#include "GameSrv/world/UserPortal.h"
 #include "GameSrv/world/WorldSend.h"
 #include "common/IoContextPool.h"
 
@@ -105,9 +107,30 @@ bool cGridManager::RemoveNpc(cBaseObject* npc)
     return false;
 }
 
+bool cGridManager::AddItem(cBaseObject* item)
+{
+    auto* ground = dynamic_cast<cItem*>(item);
+    if (ground == nullptr || !Place(GRID_ITEM, item))
+        return false;
+    const std::vector<std::uint8_t> message = ground->BuildAppear(NM_ITEM_GROUND_APPEAR);
+    SendToPlayersAround(*item, false, message.data(), message.size());
+    return true;
+}
+
+bool cGridManager::AddUserPortal(cBaseObject* portal)
+{
+    auto* opened = dynamic_cast<cUserPortal*>(portal);
+    if (opened == nullptr || !Place(GRID_USERPORTAL, portal))
+        return false;
+    MsgUserPortalAppear message;
+    opened->BuildAppear(NM_USERPORTAL_APPEAR, message);
+    SendToPlayersAround(*portal, false, &message, sizeof(message));
+    return true;
+}
+
 bool cGridManager::RemoveItem(cBaseObject* item)
 {
-    SendRemoved(item, NM_ITEM, 71);
+    SendRemoved(item, NM_ITEM, NM_ITEM_GROUND_REMOVE);
     return Unplace(GRID_ITEM, item);
 }
 
@@ -124,7 +147,7 @@ bool cGridManager::RemoveGathering(cBaseObject* gathering)
 
 bool cGridManager::RemoveUserPortal(cBaseObject* portal)
 {
-    SendRemoved(portal, NM_USERPORTAL, 1);
+    SendRemoved(portal, NM_USERPORTAL, NM_USERPORTAL_REMOVE);
     return Unplace(GRID_USERPORTAL, portal);
 }
 

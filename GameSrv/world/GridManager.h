@@ -45,13 +45,14 @@ public:
     bool RemoveMonster(cBaseObject* monster);
     bool AddNpc(cBaseObject* npc) { return Place(GRID_NPC, npc); }
     bool RemoveNpc(cBaseObject* npc);
-    bool AddItem(cBaseObject* item) { return Place(GRID_ITEM, item); }
+    // A ground item and a player portal are announced to those around them once placed.
+    bool AddItem(cBaseObject* item);
     bool RemoveItem(cBaseObject* item);
     bool AddTotem(cBaseObject* totem) { return Place(GRID_TOTEM, totem); }
     bool RemoveTotem(cBaseObject* totem);
     bool AddGathering(cBaseObject* gathering) { return Place(GRID_GATHERING, gathering); }
     bool RemoveGathering(cBaseObject* gathering);
-    bool AddUserPortal(cBaseObject* portal) { return Place(GRID_USERPORTAL, portal); }
+    bool AddUserPortal(cBaseObject* portal);
     bool RemoveUserPortal(cBaseObject* portal);
 
     cBaseObject* GetPlayer(std::uint32_t id) const { return Lookup(GRID_PLAYER, id); }

@@ -16,6 +16,8 @@ std::vector<GameRequest> GuildStorageRequestList();
 std::vector<GameRequest> InfluenceRequestList();
 // The event mails' answers (EventPostResults.cpp).
 std::vector<GameRequest> EventPostRequestList();
+// Items taken from the ground (ItemGetResults.cpp).
+std::vector<GameRequest> ItemGetRequestList();
 
 namespace
 {
@@ -28,7 +30,7 @@ std::vector<GameRequest> Gather()
                       PartyRequestList, WaitingRequestList, ShopRequestList, SkillRequestList,
                       StallRequestList, ExchangeRequestList, GuildStorageRequestList, PostRequestList,
                       ExperienceRequestList, ConsignRequestList,
-                      InfluenceRequestList, EventPostRequestList})
+                      InfluenceRequestList, EventPostRequestList, ItemGetRequestList})
     {
         std::vector<GameRequest> group = list();
         all.insert(all.end(), group.begin(), group.end());
@@ -150,6 +152,7 @@ std::vector<GameRequest> WaitingRequestList()
         LoadingRequest(SQL_GAME_PROCESS_FORTUNE_SELECT, 11),
         // Items, mail, guilds, points and parties.
         ServerRequest(SQL_GAME_PROCESS_ITEM_USE_SKILL),
+        ConnectionRequest(SQL_GAME_PROCESS_ITEM_GET_QUEST),
         MarkedRequest(SQL_GAME_PROCESS_ITEM_AGENT_SELECT, COMMONDB_ITEM_AGENT),
         MarkedRequest(SQL_GAME_PROCESS_ITEM_AGENT_SELECT_BY_NAME, COMMONDB_ITEM_AGENT),
         ServerRequest(SQL_GAME_PROCESS_ITEM_USE_GATHERING),

@@ -52,6 +52,8 @@ bool AddGuildStorageHandlers(cHandlerTable& table, std::string& error);
 bool AddInfluenceHandlers(cHandlerTable& table, std::string& error);
 // NM_SKILL 51 and 102: the caster's own cancel of its cast or channel (SkillUseRequests.cpp).
 bool AddSkillUseHandlers(cHandlerTable& table, std::string& error);
+// NM_ITEM 72 to 78 and 103: picking up ground items (ItemPickRequests.cpp).
+bool AddItemPickHandlers(cHandlerTable& table, std::string& error);
 
 bool AddCoreHandlers(cHandlerTable& table, std::string& error)
 {
@@ -61,5 +63,6 @@ bool AddCoreHandlers(cHandlerTable& table, std::string& error)
            AddItemHandlers(table, error) && AddNpcHandlers(table, error) && AddGuildHandlers(table, error) &&
            AddStallHandlers(table, error) && AddExchangeHandlers(table, error) && AddGuildStorageHandlers(table, error) &&
            AddSkillHandlers(table, error) && AddConsignHandlers(table, error) &&
-           AddInfluenceHandlers(table, error) && AddSkillUseHandlers(table, error);
+           AddInfluenceHandlers(table, error) && AddSkillUseHandlers(table, error) &&
+           AddItemPickHandlers(table, error);
 }

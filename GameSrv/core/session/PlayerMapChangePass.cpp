@@ -11,17 +11,17 @@ namespace
 {
 constexpr auto MAP_CHANGE_REFUSED = static_cast<std::uint32_t>(ePlayerRefusal::Refused);
 
-// NM_PLAYER 8 portal: u32 portal index -> NM_PLAYER 9 u32 1 on refusal; the character record once moved
-HandlerOutcome PlayerMapChange(cGameProcess& game, const ClientRequest& request, const MsgMapChangeReq& message)
+// A change refused (`code`, NM_PLAYER 9) puts the character back to IDLE; one done on an instanced server moved
+// the character already, and the connection goes back to the member's normal channel.
+HandlerOutcome MapChangeAnswered(cGameProcess& game, const ClientRequest& request, std::uint32_t code)
 {
     cPlayer& player = *request.player;
-    if (!player.MapChange(message.portalIdx))
+    if (code != 0)
     {
-        game.Sessions().SendResult(request.connection, NM_PLAYER, NM_PLAYER_INFO, MAP_CHANGE_REFUSED);
+        game.Sessions().SendResult(request.connection, NM_PLAYER, NM_PLAYER_INFO, code);
         player.EndMapChangeState();
         return true;
     }
-    // An instanced server moved the character already: the connection goes back to the member's normal channel.
     if (game.GetServerType() != _E_ST_ID_FIELD_)
     {
         clientInfo& client = request.client;
@@ -31,9 +31,25 @@ HandlerOutcome PlayerMapChange(cGameProcess& game, const ClientRequest& request,
     return true;
 }
 
+// NM_PLAYER 8 portal: u32 portal index -> NM_PLAYER 9 u32 1 on refusal; the character record once moved
+HandlerOutcome PlayerMapChange(cGameProcess& game, const ClientRequest& request, const MsgMapChangeReq& message)
+{
+    return MapChangeAnswered(game, request, request.player->MapChange(message.portalIdx) ? 0 : MAP_CHANGE_REFUSED);
+}
+
+// NM_USERPORTAL 2 enter a player's portal: u32 portal id -> NM_PLAYER 9 with the code on refusal; the character
+// record once moved
+HandlerOutcome UserPortalUse(cGameProcess& game, const ClientRequest& request, const MsgUserPortalUseReq& message)
+{
+    return MapChangeAnswered(game, request,
+                             static_cast<std::uint32_t>(request.player->ItemMapChange(message.objectId)));
+}
+
 constexpr HandlerRow MAP_CHANGE_ROWS[] = {
     MakeRow<PlayerMapChange>(NM_PLAYER, NM_PLAYER_MAP_CHANGE, 0,
                              "NM_PLAYER 8 portal: u32 portal index -> NM_PLAYER 9 (1 refused, else the record)"),
+    MakeRow<UserPortalUse>(NM_USERPORTAL, NM_USERPORTAL_USE_REQ, 0,
+                           "NM_USERPORTAL 2 enter a portal: u32 portal id -> NM_PLAYER 9 (code, else the record)"),
 };
 } // namespace
 

@@ -22,6 +22,7 @@
 #include "GameSrv/db/EventPostRecords.h"
 #include "GameSrv/db/GameRecords.h"
 #include "GameSrv/db/InventoryRecords.h"
+#include "GameSrv/db/ItemGetRecords.h"
 #include "GameSrv/db/PlayerRecords.h"
 #include "GameSrv/db/PostRecords.h"
 #include "GameSrv/db/SQLCodes.h"
@@ -1753,4 +1754,59 @@ TEST_F(SQLCharacterRequests, ADeletedMailSendsWhatItStillHoldsBackToItsWriter)
     EXPECT_EQ(remove.result, 2);
     EXPECT_EQ(Query("SELECT STATUS" + back), 0);
     EXPECT_EQ(Query("SELECT item1" + back), potions);
+}
+
+TEST_F(SQLCharacterRequests, ItemsTakenTopUpAStackAndAddNewOnesOrNothingAtAll)
+{
+    const std::int32_t character = Create(mName);
+    ASSERT_GT(character, 0);
+    const std::string id = std::to_string(character);
+    const std::int32_t potions =
+        static_cast<std::int32_t>(Query("SELECT inventory_idx FROM TB_INVENTORY WHERE slot = 35 AND character_idx = " + id));
+    ASSERT_GT(potions, 0);
+    const std::string count = "SELECT item_count FROM TB_INVENTORY WHERE inventory_idx = " + std::to_string(potions);
+    const std::string rows = "SELECT COUNT(*) FROM TB_INVENTORY WHERE character_idx = " + id;
+    const std::int64_t rowsBefore = Query(rows);
+
+    Buffer buffer;
+    auto& get = buffer.As<sItemGetRecord>();
+    get.characterIdx = character;
+    get.count = 2;
+    // Three more potions on the stack, then a new stack in a slot that already holds the potions: refused whole.
+    get.items[0] = ShopRow(potions, 20001, 35, 3);
+    get.items[1] = ShopRow(0, 20001, 35, 4);
+    EXPECT_FALSE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_ITEM_GET, buffer, sizeof(get))));
+    EXPECT_EQ(Query(count), 5);
+    EXPECT_EQ(Query(rows), rowsBefore);
+
+    get.items[0] = ShopRow(potions, 20001, 35, 3);
+    get.items[1] = ShopRow(0, 20001, 60, 4);
+    get.items[1].value41 = 1;
+    ASSERT_TRUE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_ITEM_GET, buffer, sizeof(get))));
+    EXPECT_EQ(get.items[0].idx, potions);
+    EXPECT_EQ(get.items[0].count, 8);
+    EXPECT_EQ(Query(count), 8);
+    ASSERT_GT(get.items[1].idx, potions);
+    EXPECT_EQ(get.items[1].count, 4);
+    const std::string added = " FROM TB_INVENTORY WHERE inventory_idx = " + std::to_string(get.items[1].idx);
+    EXPECT_EQ(Query("SELECT slot" + added), 60);
+    EXPECT_EQ(Query("SELECT value41" + added), 1);
+    EXPECT_EQ(Query("SELECT character_idx" + added), character);
+    EXPECT_EQ(Query("SELECT item_idx" + added), Query("SELECT MIN(idx) FROM TB_ITEM_DEFINE WHERE c11 = 20001"));
+
+    // A hand-over fills the receiver's stack; a stack of another character is not the receiver's.
+    const std::int32_t other = Create("U" + std::to_string(mMember));
+    ASSERT_GT(other, 0);
+    auto& give = buffer.As<sItemGetPartyGiveRecord>();
+    std::memset(&give, 0, sizeof(give));
+    give.giverIdx = other;
+    give.characterIdx = character;
+    give.count = 1;
+    give.items[0] = ShopRow(potions, 20001, 35, 2);
+    ASSERT_TRUE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_ITEM_GET_PARTY_GIVE, buffer, sizeof(give))));
+    EXPECT_EQ(give.items[0].count, 10);
+    give.characterIdx = other;
+    give.items[0] = ShopRow(potions, 20001, 35, 2);
+    EXPECT_FALSE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_ITEM_GET_PARTY_GIVE, buffer, sizeof(give))));
+    EXPECT_EQ(Query(count), 10);
 }

@@ -1,15 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "GameSrv/core/pools/MemoryPool.h"
-#include "GameSrv/data/SkillScript.h"
-#include "GameSrv/data/StageScript.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/world/AIManager.h"
 #include "GameSrv/world/GridManager.h"
@@ -18,9 +14,8 @@
 #include "GameSrv/world/Npc.h"
 #include "GameSrv/world/ObjectManager.h"
 #include "GameSrv/world/UserPortal.h"
+#include "GameSrv/world/tests/SampleWorldTest.h"
 #include "GameSrv/world/tests/WorldTestObjects.h"
-#include "common/FileSystem.h"
-#include "common/tests/TestPaths.h"
 
 namespace
 {
@@ -93,8 +88,7 @@ protected:
     cUserPortal* NewUserPortal() override { return new cTracedPortal; }
 };
 
-// The sample content's tables, a field server's grid and the object manager, started as the server does.
-class ObjectManagerTest : public ::testing::Test
+class ObjectManagerTest : public tSampleWorldTest<cScriptedObjectManager>
 {
 protected:
     void SetUp() override
@@ -102,26 +96,8 @@ protected:
         gTrace.clear();
         gScripts.clear();
         gSummonsAlive = true;
-        mPrevious = std::filesystem::current_path();
-        std::filesystem::current_path(std::filesystem::path(nyra::test::SourceDir()) / "data");
-        ASSERT_TRUE(stages.Load());
-        ASSERT_TRUE(skills.Load());
-        ASSERT_TRUE(grid.Init(2, 0));
-        ASSERT_TRUE(objects.Init(0));
+        tSampleWorldTest::SetUp();
     }
-    void TearDown() override
-    {
-        objects.Release();
-        std::filesystem::current_path(mPrevious);
-    }
-
-    std::filesystem::path mPrevious;
-    cMemoryPool memory;
-    cFileSystem files;
-    cStageScript stages;
-    cSkillScript skills;
-    cGridManager grid;
-    cScriptedObjectManager objects;
 };
 } // namespace
 
@@ -226,6 +202,11 @@ TEST_F(ObjectManagerTest, ExpiredItemLeavesTheGridUnlessItIsOffGrid)
     sent.sent.clear();
     cItem* placed = objects.AddItem(50, &player, 0);
     ASSERT_TRUE(grid.AddItem(placed));
+    // Placed: (6, 70) around it.
+    ASSERT_EQ(sent.sent.size(), 1u);
+    EXPECT_EQ(sent.sent[0].payload.size(), ItemAppearLength(0));
+    EXPECT_EQ(SentRecord<MsgItemAppear>(sent.sent[0].payload).head.protocol, NM_ITEM_GROUND_APPEAR);
+    sent.sent.clear();
     ASSERT_NE(objects.AddItem(51, &player, 1), nullptr);
     objects.Process(16, 16);
     // Only the placed item's removal goes out: (6, 71) with its id.

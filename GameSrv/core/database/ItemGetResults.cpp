@@ -1,0 +1,160 @@
+// The answers of a take (NM_ITEM 79) and of a hand-over (104 to the giver, 105 to the receiver): the stacks written
+// as stored with their inventory logs, the party told what was taken (NM_PARTY 25) and the items of announcement
+// grade 5 to 7 announced to the server. A failed or
+// mismatching answer puts the bag and the ground back and closes the connection; a late one is dropped.
+#include <cstring>
+#include <functional>
+#include <vector>
+
+#include "GameSrv/core/GameProcess.h"
+#include "GameSrv/core/database/GameRequestTable.h"
+#include "GameSrv/core/database/GameSQLDispatch.h"
+#include "GameSrv/core/database/ResultRows.h"
+#include "GameSrv/core/link/GameSender.h"
+#include "GameSrv/core/link/WorldLink.h"
+#include "GameSrv/data/ItemManager.h"
+#include "GameSrv/db/ItemGetRecords.h"
+#include "GameSrv/player/Player.h"
+#include "GameSrv/protocol/ItemPickProtocol.h"
+#include "GameSrv/social/Party.h"
+#include "GameSrv/social/PartyManager.h"
+#include "GameSrv/world/ObjectManager.h"
+#include "GameSrv/world/WorldSend.h"
+
+namespace
+{
+constexpr std::uint8_t INVENTORY_LOG_ADD = 0;
+constexpr std::uint8_t INVENTORY_LOG_CHANGE = 2;
+constexpr std::int8_t ANNOUNCED_GRADE_FIRST = 5;
+constexpr std::int8_t ANNOUNCED_GRADE_LAST = 7;
+// The party type of three groups of six: only the taker's group hears of it.
+constexpr std::uint32_t PARTY_UNION = 1;
+
+// NM_PARTY 25 to the members in this world but the taker: u32 taker, u16 n, n x u32 item id. `byGroup`: in a
+// union only the taker's group of six.
+void TellParty(cPlayer& taker, const std::vector<TB_INVENTORY>& records, bool byGroup)
+{
+    const cPartyManager* parties = PARTYMANAGER;
+    const cParty* party = parties != nullptr ? parties->FindParty(&taker) : nullptr;
+    const cObjectManager* objects = OBJECTMANAGER;
+    if (party == nullptr || objects == nullptr)
+        return;
+    std::vector<std::uint8_t> message(sizeof(MsgPartyItemGet) + 4 * records.size());
+    const MsgPartyItemGet head{{NM_PARTY, NM_PARTY_ITEM_GET}, taker.GetCharacterIdx(),
+                               static_cast<std::uint16_t>(records.size())};
+    std::memcpy(message.data(), &head, sizeof(head));
+    for (std::size_t i = 0; i < records.size(); ++i)
+    {
+        const auto itemId = static_cast<std::uint32_t>(records[i].itemId);
+        std::memcpy(message.data() + sizeof(head) + 4 * i, &itemId, 4);
+    }
+    const int group = party->GetGroupIndex(taker.GetCharacterIdx());
+    party->ForEachMember([&](std::uint32_t, std::uint32_t member) {
+        if (member == taker.GetCharacterIdx())
+            return;
+        if (byGroup && party->GetType() == PARTY_UNION && group >= 0 && party->GetGroupIndex(member) != group)
+            return;
+        if (const cPlayer* other = objects->GetPlayer(member))
+            SendToConnection(other->GetConnectionKey(), message.data(), message.size());
+    });
+}
+
+void Announce(cGameProcess& game, cPlayer& taker, const std::vector<TB_INVENTORY>& records)
+{
+    const cItemManager* items = ITEMMANAGER;
+    cGameSender* sender = game.Link().LinkSender();
+    if (items == nullptr || sender == nullptr)
+        return;
+    for (const TB_INVENTORY& row : records)
+    {
+        const ItemDefineRow* define = items->GetItemDefine(static_cast<std::uint32_t>(row.itemIdx));
+        if (row.idx < 1 || row.count < 1 || define == nullptr || define->mAnnounceClass < ANNOUNCED_GRADE_FIRST ||
+            define->mAnnounceClass > ANNOUNCED_GRADE_LAST)
+            continue;
+        ItemWireRecord wire{};
+        CopyInventoryRecord(&wire, &row);
+        sender->SendItemGetNotice(game.GetOriginId(), taker.GetCharacterRecord().name, &wire);
+    }
+}
+
+// The answer applied by the character's pick; null when there is nothing more to do (no character, dropped, or a
+// fault that closed the connection).
+cPlayer* Applied(const GameResult& r, ItemGetAnswer& outcome,
+                 const std::function<ItemGetAnswer(cPlayer&)>& answer)
+{
+    cPlayer* player = OBJECTMANAGER ? OBJECTMANAGER->GetPlayer(r.session->characterIdx) : nullptr;
+    if (!player)
+        return nullptr;
+    const bool applied = RunPlayerResult(r.game, r.connection, SQLCodeName(r.context.iParam), r.session->characterIdx,
+                                         [&] {
+                                             outcome = answer(*player);
+                                             return outcome.fault;
+                                         });
+    return applied && outcome.applied ? player : nullptr;
+}
+
+// The stacks logged with `reason` and sent behind `head` (a head whose last byte is the record count).
+template <class Head>
+void SendStored(const GameResult& r, cPlayer& player, const ItemGetAnswer& outcome, const Head& head,
+                const char* reason)
+{
+    std::vector<char> reply(sizeof(head) + outcome.records.size() * sizeof(ItemWireRecord));
+    std::memcpy(reply.data(), &head, sizeof(head));
+    for (std::size_t i = 0; i < outcome.records.size(); ++i)
+    {
+        const TB_INVENTORY& row = outcome.records[i];
+        r.game.LogWriter().LogInventoryEvent(outcome.added[i] ? INVENTORY_LOG_ADD : INVENTORY_LOG_CHANGE,
+                                             player.GetCharacterIdx(), row, "%s", reason);
+        ItemWireRecord wire{};
+        CopyInventoryRecord(&wire, &row);
+        std::memcpy(reply.data() + sizeof(head) + i * sizeof(wire), &wire, sizeof(wire));
+    }
+    MsgRoot msg;
+    if (char* payload = r.game.Sessions().GetMsgRoot(msg, r.connection, head.head.category, head.head.protocol))
+    {
+        std::memcpy(payload, reply.data(), reply.size());
+        r.game.Sessions().SendPacket(msg, static_cast<std::uint32_t>(reply.size()));
+    }
+}
+
+void ItemGot(const GameResult& r)
+{
+    const auto& record = RecordOf<sItemGetRecord>(r.context);
+    ItemGetAnswer outcome;
+    cPlayer* player =
+        Applied(r, outcome, [&](cPlayer& p) { return p.ItemPick().Got(record, r.context.requestResult); });
+    if (!player)
+        return;
+    const MsgItemGetResult head{{NM_ITEM, NM_ITEM_GET_RESULT}, static_cast<std::uint32_t>(outcome.result),
+                                static_cast<std::uint8_t>(outcome.records.size())};
+    SendStored(r, *player, outcome, head, "GET");
+    TellParty(*player, outcome.records, true);
+    Announce(r.game, *player, outcome.records);
+}
+
+// On the receiver's connection: the giver hears it is done (104), the receiver gets the stacks (105).
+void ItemReceived(const GameResult& r)
+{
+    const auto& record = RecordOf<sItemGetPartyGiveRecord>(r.context);
+    ItemGetAnswer outcome;
+    cPlayer* player =
+        Applied(r, outcome, [&](cPlayer& p) { return p.ItemPick().Received(record, r.context.requestResult); });
+    if (!player)
+        return;
+    if (const cPlayer* giver = OBJECTMANAGER->GetPlayer(static_cast<std::uint32_t>(record.giverIdx)))
+    {
+        const MsgResult done{{NM_ITEM, NM_ITEM_GIVE_RESULT}, 0};
+        SendToConnection(giver->GetConnectionKey(), &done, sizeof(done));
+    }
+    const MsgItemReceived head{{NM_ITEM, NM_ITEM_RECEIVED}, static_cast<std::uint8_t>(outcome.records.size())};
+    SendStored(r, *player, outcome, head, "PARTY-GIVE");
+    TellParty(*player, outcome.records, false);
+    Announce(r.game, *player, outcome.records);
+}
+} // namespace
+
+std::vector<GameRequest> ItemGetRequestList()
+{
+    return {ConnectionRequest(SQL_GAME_PROCESS_ITEM_GET, ItemGot),
+            ConnectionRequest(SQL_GAME_PROCESS_ITEM_GET_PARTY_GIVE, ItemReceived)};
+}

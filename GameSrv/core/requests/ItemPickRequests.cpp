@@ -1,0 +1,84 @@
+// NM_ITEM 72 to 78 and 103: picking a ground item up, ending the pick, taking its items into the bag and handing
+// them over to a party member. The character's side is in PlayerItemPick.cpp; the answers are in
+// ItemGetResults.cpp.
+#include "GameSrv/core/GameProcess.h"
+#include "GameSrv/core/requests/HandlerTable.h"
+#include "GameSrv/db/ItemGetRecords.h"
+#include "GameSrv/player/Player.h"
+#include "GameSrv/protocol/ItemPickProtocol.h"
+#include "GameSrv/world/ObjectManager.h"
+
+namespace
+{
+class cConnectionItemGetPosts final : public cItemGetPosts
+{
+public:
+    cConnectionItemGetPosts(cGameProcess& game, PerSocketContext* connection) : mGame(game), mConnection(connection)
+    {
+    }
+    bool Get(const sItemGetRecord& r) override { return mGame.Post<SQL_GAME_PROCESS_ITEM_GET>(mConnection, r); }
+    // On the receiver's connection, whose character the answer changes.
+    bool Give(const sItemGetPartyGiveRecord& r) override
+    {
+        const cObjectManager* objects = OBJECTMANAGER;
+        const cPlayer* receiver = objects != nullptr ? objects->GetPlayer(static_cast<std::uint32_t>(r.characterIdx))
+                                                     : nullptr;
+        return receiver != nullptr &&
+               mGame.Post<SQL_GAME_PROCESS_ITEM_GET_PARTY_GIVE>(ForMember{receiver->GetConnectionKey()}, r);
+    }
+
+private:
+    cGameProcess& mGame;
+    PerSocketContext* mConnection;
+};
+
+// Done is answered by the operation itself; a refusal by the dispatcher.
+template <class Code>
+HandlerOutcome Answer(Code result)
+{
+    if (result != Code::Done)
+        return Refuse(result);
+    return true;
+}
+
+// 72 pick: u32 ground item id -> 73 [u32 0][u32 id][u8 n][n x {u32 item, u16 count}], 74 to the others in sight
+HandlerOutcome ItemPick(cGameProcess&, const ClientRequest& request, const MsgItemPickReq& message)
+{
+    return Answer(request.player->ItemPickRequest(message.objectId));
+}
+
+// 75 confirm: no body -> 76 [u32 0], 77 to the others in sight
+HandlerOutcome ItemPickConfirm(cGameProcess&, const ClientRequest& request, const MsgHead&)
+{
+    return Answer(request.player->ItemPickConfirm());
+}
+
+// 78 take: u32 item id (0xFFFFFFFF every item) -> 80 [u8 n][n entries left], 79 once stored
+HandlerOutcome ItemGet(cGameProcess& game, const ClientRequest& request, const MsgItemGetReq& message)
+{
+    cConnectionItemGetPosts posts(game, request.connection);
+    return Answer(request.player->ItemGet(message.itemId, posts));
+}
+
+// 103 hand over: u32 receiver's character, u32 item id -> 80 to the giver; 104 [u32 0] once stored, 105 to the
+// receiver
+HandlerOutcome ItemGive(cGameProcess& game, const ClientRequest& request, const MsgItemGiveReq& message)
+{
+    cConnectionItemGetPosts posts(game, request.connection);
+    return Answer(request.player->ItemGetPartyGive(message.receiverIdx, message.itemId, posts));
+}
+
+constexpr HandlerRow ITEM_PICK_ROWS[] = {
+    MakeRow<ItemPick>(NM_ITEM, NM_ITEM_PICK_REQ, 0, "NM_ITEM 72 pick: u32 ground item id -> 73, 74 to the others"),
+    MakeRow<ItemPickConfirm>(NM_ITEM, NM_ITEM_PICK_CONFIRM_REQ, 0,
+                             "NM_ITEM 75 confirm: no body -> 76, 77 to the others"),
+    MakeRow<ItemGet>(NM_ITEM, NM_ITEM_GET_REQ, 0, "NM_ITEM 78 take: u32 item id or 0xFFFFFFFF -> 80, then 79"),
+    MakeRow<ItemGive>(NM_ITEM, NM_ITEM_GIVE_REQ, 0,
+                      "NM_ITEM 103 hand over: u32 receiver, u32 item id -> 80, then 104 and 105 to the receiver"),
+};
+} // namespace
+
+bool AddItemPickHandlers(cHandlerTable& table, std::string& error)
+{
+    return table.Add(ITEM_PICK_ROWS, error);
+}

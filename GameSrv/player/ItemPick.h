@@ -1,0 +1,102 @@
+#pragma once
+// A character's pick of a ground item and the takes from it into the bag (NM_ITEM 72 to 80). The pick holds the
+// picked item's id; a take writes the bag's outcome through the item ledger (the slots stay pending) and posts one
+// request whose stacks the database fills in one transaction. Units are taken off the ground only once the request
+// went, and units that found no room stay there. A failed or mismatching answer puts the bag back, puts the taken
+// units back on the ground item when it is still there, and closes the connection.
+#include <cstdint>
+#include <vector>
+
+#include "GameSrv/core/database/ResultFault.h"
+#include "GameSrv/data/ItemLedger.h"
+#include "GameSrv/db/ItemGetRecords.h"
+#include "GameSrv/protocol/ItemPickProtocol.h"
+
+class cItem;
+class cPlayerInventory;
+
+// The take in flight (bit 1.7 of the item requests).
+inline constexpr std::uint32_t INVENTORY_PENDING_ITEM_GET = 1u << 15;
+
+class cItemGetPosts
+{
+public:
+    virtual ~cItemGetPosts() = default;
+    virtual bool Get(const sItemGetRecord& record) = 0;
+    virtual bool Give(const sItemGetPartyGiveRecord& record) = 0;
+};
+
+// What an answer came to: dropped (nothing in flight), applied with the stacks as stored, or a fault that closes the
+// connection (bag put back first).
+struct ItemGetAnswer
+{
+    bool applied = false;
+    PlayerResult fault;
+    eItemGetResult result = eItemGetResult::Done;
+    // The stacks as the slots now hold them, and which of them are new rows.
+    std::vector<TB_INVENTORY> records;
+    std::vector<bool> added;
+};
+
+class cItemPick
+{
+public:
+    cItemPick(cPlayerInventory& inventory, cItemLedger& ledger, std::uint32_t& pending)
+        : mInventory(inventory), mLedger(ledger), mPending(pending)
+    {
+    }
+
+    bool IsPicking() const { return mPicking; }
+    std::uint32_t GetPickedId() const { return mPickedId; }
+    void Start(std::uint32_t itemObjectId)
+    {
+        mPicking = true;
+        mPickedId = itemObjectId;
+    }
+    void Stop()
+    {
+        mPicking = false;
+        mPickedId = 0;
+    }
+
+    // Takes the item (ITEM_GET_ALL: every content) of the ground item the character picks: Refused when nothing
+    // found room, the item is not among the contents, or the post did not go.
+    eItemGetResult Take(std::int32_t characterIdx, cItem& ground, std::uint32_t itemId, cItemGetPosts& posts);
+    ItemGetAnswer Got(const sItemGetRecord& record, std::uint32_t requestResult);
+    // The receiver's side of a hand-over: `count` units of the item from the giver's ground item into this bag
+    // (what found no room stays on the ground). Refused: no room at all, or the post did not go.
+    eItemGetResult Receive(std::int32_t giverIdx, std::int32_t characterIdx, cItem& ground, std::uint32_t itemId,
+                           std::uint16_t count, cItemGetPosts& posts);
+    ItemGetAnswer Received(const sItemGetPartyGiveRecord& record, std::uint32_t requestResult);
+
+    // The gather list: an entry appended (its count cut to the stack limit; 0 when 30 are listed or the item is
+    // unknown), and the list taken, emptied.
+    std::uint16_t Push(std::uint32_t itemId, std::uint16_t count);
+    std::vector<ItemContent> TakeGathered();
+
+    // A new character: nothing in flight, no pick.
+    void Forget();
+
+private:
+    // Places the entries' units, writes the bag through the ledger and posts the stacks (filled into `items` and
+    // `count`); the units that found room are taken off the ground once posted.
+    template <class Record>
+    eItemGetResult Place(const std::vector<ItemContent>& entries, cItem& ground, Record& request,
+                         bool (cItemGetPosts::*post)(const Record&), cItemGetPosts& posts);
+    template <class Record>
+    ItemGetAnswer Answered(const Record& record, std::uint32_t requestResult);
+    // A failed answer: the bag back, and the units back on the ground item when it is still there.
+    ItemGetAnswer Fail(const ResultFault& fault);
+
+    cPlayerInventory& mInventory;
+    cItemLedger& mLedger;
+    std::uint32_t& mPending;
+    bool mPicking = false;
+    std::uint32_t mPickedId = 0;
+    // The take in flight: its slots, the records they must be stored with, which are new, and the units it took
+    // off which ground item.
+    std::vector<cItemLedger::SlotContent> mChanges;
+    std::vector<ItemContent> mTaken;
+    std::uint32_t mTakenFrom = 0;
+    std::vector<ItemContent> mGathered;
+};

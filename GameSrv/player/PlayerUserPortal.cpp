@@ -1,0 +1,76 @@
+// Stepping through another player's portal: the map-change gates, the portal's admission and reach, then the
+// change as every way completes it on this kind of server.
+#include "GameSrv/core/GameProcess.h"
+#include "GameSrv/data/StageScript.h"
+#include "GameSrv/player/Player.h"
+#include "GameSrv/world/GridManager.h"
+#include "GameSrv/world/UserPortal.h"
+#include "GameSrv/world/monster/AIRange.h"
+
+namespace
+{
+// Beyond the character's radius and the destination's spread radius.
+constexpr float USER_PORTAL_REACH = 300.0f;
+} // namespace
+
+eUserPortalResult cPlayer::ItemMapChange(std::uint32_t portalObjectId)
+{
+    using R = eUserPortalResult;
+    if (mMapChange != 0)
+    {
+        cGameProcess::WriteLog("cPlayer::ItemMapChange[%d] mMapChange == true", GetObjectId());
+        return R::Refused;
+    }
+    if (IsRequestRejection() || !IsMapChangeState())
+        return R::Refused;
+    const cGridManager* grid = GRIDMANAGER;
+    auto* portal = grid != nullptr ? dynamic_cast<cUserPortal*>(grid->GetUserPortal(portalObjectId)) : nullptr;
+    if (portal == nullptr)
+        return R::NoPortal;
+    if (!portal->CanUse(GetCharacterIdx()))
+        return R::NotAdmitted;
+    const cStageScript* stages = STAGESCRIPT;
+    const MapChangePosRecord* position =
+        stages != nullptr ? stages->FindMapChangePos(portal->GetDestination()) : nullptr;
+    if (position == nullptr)
+    {
+        cGameProcess::WriteLog("cPlayer::ItemMapChange[%d] scriptPos[%d] == NULL", GetObjectId(),
+                               portal->GetDestination());
+        return R::NoPlace;
+    }
+    if (position->mMapNumber == 0)
+    {
+        cGameProcess::WriteLog("cPlayer::ItemMapChange[%d] scriptPos[%d].mMapNumber == 0", GetObjectId(),
+                               portal->GetDestination());
+        return R::NoPlace;
+    }
+    if (portal->GetMapIndex() != GetMapIndex() ||
+        !Within2D(this, portal, GetContactDistance(this, nullptr, position->mRange + USER_PORTAL_REACH)))
+        return R::TooFar;
+    const MapChangeTarget place{position->mMapNumber, position->mX, position->mY, position->mDirection};
+    const MapChangeTarget target = SpreadTarget(place, position->mRange);
+    const cGameProcess* game = NETWORK2;
+    const std::uint32_t serverType = game != nullptr ? game->GetServerType() : _E_ST_ID_FIELD_;
+    switch (serverType)
+    {
+    case _E_ST_ID_FIELD_:
+        if (!CanStandAt(target.map, target.x, target.y))
+            return R::Refused;
+        CompleteMapChange(target, false);
+        return R::Done;
+    case _E_ST_ID_THEME_:
+        MoveAtOnce(target);
+        SetMapChangeTarget(target);
+        InfluenceProcessPause();
+        return R::Done;
+    case _E_ST_ID_TUTORIAL_:
+        cGameProcess::WriteLog("cPlayer::ItemMapChange[%d] NETWORK2->GetServerType(%d) == _E_ST_ID_TUTORIAL_",
+                               GetObjectId(), serverType);
+        return R::NoPlace;
+    case _E_ST_ID_WAVE_:
+        cGameProcess::WriteLog("cPlayer::ItemMapChange[%d] NETWORK2->GetServerType(%d) == _E_ST_ID_WAVE_",
+                               GetObjectId(), serverType);
+        return R::NoPlace;
+    default: return R::Refused;
+    }
+}

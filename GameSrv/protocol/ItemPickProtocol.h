@@ -1,0 +1,180 @@
+#pragma once
+// NM_ITEM (category 6): items on the ground, in sight, picked up and taken into the bag. Shared by the server, its
+// tests and the test kit.
+#include <cstddef>
+#include <cstdint>
+
+#include "GameSrv/data/InventoryRecord.h"
+#include "GameSrv/protocol/ClientProtocol.h"
+
+enum eItemPickProtocol : std::uint8_t
+{
+    NM_ITEM_GROUND_APPEAR = 70,    // MsgItemAppear, placed, to those around it
+    NM_ITEM_GROUND_REMOVE = 71,    // u32 item id, removed, to those around it
+    NM_ITEM_PICK_REQ = 72,         // MsgItemPickReq -> 73
+    NM_ITEM_PICK_RESULT = 73,      // MsgItemPickStarted and its contents; a refusal: u32 code
+    NM_ITEM_PICK_SHOWN = 74,       // u32 the picker's id, to the others in sight
+    NM_ITEM_PICK_CONFIRM_REQ = 75, // no body -> 76
+    NM_ITEM_PICK_END = 76,         // u32 0 when the pick ended; a refusal: u32 1
+    NM_ITEM_PICK_END_SHOWN = 77,   // u32 the picker's id, to the others in sight
+    NM_ITEM_GET_REQ = 78,          // MsgItemGetReq -> 79
+    NM_ITEM_GET_RESULT = 79,       // MsgItemGetResult and its records; a refusal: u32 code
+    NM_ITEM_PICK_LEFT = 80,        // MsgItemPickLeft and the contents still on the ground
+    NM_ITEM_GATHERED = 81,         // MsgItemGathered and the gathered loot, picked at once
+    NM_ITEM_GROUND_SIGHT = 82,     // MsgItemAppear, come into sight
+    NM_ITEM_GROUND_OUT = 83,       // u32 item id, gone out of sight
+    NM_ITEM_GIVE_REQ = 103,        // MsgItemGiveReq -> 80, then 104 once stored; a refusal: 104 with the code
+    NM_ITEM_GIVE_RESULT = 104,     // u32 code, 0 once the receiver's stacks are stored
+    NM_ITEM_RECEIVED = 105,        // MsgItemReceived and its records, to the receiver
+};
+
+// Refusals of a pick (NM_ITEM 73).
+enum class eItemPickResult : std::uint32_t
+{
+    Done = 0,
+    Refused = 1, // dead, busy, wrong state, no such item, state change refused
+    NotOwner = 2,
+    NotParty = 3,
+    TooFar = 4,
+    Picking = 5, // another player is picking it
+    Exchanging = 6,
+};
+
+// Refusals of the confirmation and of a take (NM_ITEM 76, 79): every refusal is 1.
+enum class eItemGetResult : std::uint32_t
+{
+    Done = 0,
+    Refused = 1,
+    Marked = 2, // taken; a slot's record carries the database's mark 4
+};
+
+// NM_PARTY 25: a party member took items from the ground (MsgPartyItemGet).
+inline constexpr std::uint8_t NM_PARTY_ITEM_GET = 25;
+
+// Refusals of a hand-over (NM_ITEM 104).
+enum class eItemGiveResult : std::uint32_t
+{
+    Done = 0,
+    Refused = 1, // dead, not picking, no party, the receiver dead or busy, no such item, post failed
+    Rule = 2,    // the party's item rule is not a hand-over rule
+    NotLocked = 3,
+    NoReceiver = 4,
+    NotMember = 5, // not in the party, or without the party right on the item
+    OtherMap = 6,
+    NoRoom = 7,
+};
+
+// The all-contents value of a take.
+inline constexpr std::uint32_t ITEM_GET_ALL = 0xFFFFFFFF;
+
+#pragma pack(push, 1)
+// One content entry of a ground item, as the loot messages carry it.
+struct ItemContent
+{
+    std::uint32_t itemId;
+    std::uint16_t count;
+
+    bool operator==(const ItemContent&) const = default;
+};
+static_assert(sizeof(ItemContent) == 6);
+
+// NM_ITEM 70 and 82: the fixed head, then `partyCount` u32 party ids, then zeros up to ItemAppearLength bytes.
+struct MsgItemAppear
+{
+    MsgHead head;
+    std::uint32_t ownerId;
+    std::uint32_t ownerLeft; // ms of the owner right left, 0 when off
+    std::uint8_t grade;
+    std::uint32_t objectId;
+    float x;
+    float y;
+    std::uint32_t partyLeft; // ms of the party right left, 0 when off
+    std::uint8_t partyCount;
+};
+static_assert(sizeof(MsgItemAppear) == 28);
+static_assert(offsetof(MsgItemAppear, grade) == 10 && offsetof(MsgItemAppear, partyLeft) == 23);
+
+constexpr std::size_t ItemAppearLength(std::size_t partyCount)
+{
+    return 96 + 4 * partyCount;
+}
+
+// NM_ITEM 72: pick the ground item.
+struct MsgItemPickReq
+{
+    MsgHead head;
+    std::uint32_t objectId;
+};
+static_assert(sizeof(MsgItemPickReq) == 6);
+
+// NM_ITEM 73: the pick started; `count` entries follow.
+struct MsgItemPickStarted
+{
+    MsgHead head;
+    std::uint32_t result; // 0
+    std::uint32_t objectId;
+    std::uint8_t count;
+};
+static_assert(sizeof(MsgItemPickStarted) == 11);
+
+// NM_ITEM 81: the gathered loot became a ground item the gatherer picks; `count` entries follow.
+struct MsgItemGathered
+{
+    MsgHead head;
+    std::uint32_t result; // 0
+    std::uint32_t reserved;
+    std::uint8_t count;
+};
+static_assert(sizeof(MsgItemGathered) == 11);
+
+// NM_ITEM 78: take one item of the picked ground item, or every one (ITEM_GET_ALL).
+struct MsgItemGetReq
+{
+    MsgHead head;
+    std::uint32_t itemId;
+};
+static_assert(sizeof(MsgItemGetReq) == 6);
+
+// NM_ITEM 79: the stacks the take filled, as stored; `count` wire records follow.
+struct MsgItemGetResult
+{
+    MsgHead head;
+    std::uint32_t result; // eItemGetResult Done or Marked
+    std::uint8_t count;
+};
+static_assert(sizeof(MsgItemGetResult) == 7);
+
+// NM_ITEM 80: what is left on the ground; `count` entries follow.
+struct MsgItemPickLeft
+{
+    MsgHead head;
+    std::uint8_t count;
+};
+static_assert(sizeof(MsgItemPickLeft) == 3);
+
+// NM_ITEM 103: hand the picked ground item's entry of the item to a party member.
+struct MsgItemGiveReq
+{
+    MsgHead head;
+    std::uint32_t receiverIdx;
+    std::uint32_t itemId;
+};
+static_assert(sizeof(MsgItemGiveReq) == 10);
+
+// NM_ITEM 105: the stacks a hand-over filled, as stored; `count` wire records follow.
+struct MsgItemReceived
+{
+    MsgHead head;
+    std::uint8_t count;
+};
+static_assert(sizeof(MsgItemReceived) == 3);
+
+// NM_PARTY 25: `count` u32 item ids follow.
+struct MsgPartyItemGet
+{
+    MsgHead head;
+    std::uint32_t characterIdx; // the taker
+    std::uint16_t count;
+};
+static_assert(sizeof(MsgPartyItemGet) == 8);
+#pragma pack(pop)
