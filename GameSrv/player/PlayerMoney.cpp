@@ -19,11 +19,8 @@ public:
         cGameProcess* game = NETWORK2;
         return game && game->Post<SQL_GAME_PROCESS_CHARACTER_MONEY>(record);
     }
-    bool Deposit(const sCharacterMoneyRecord& record) override
-    {
-        cGameProcess* game = NETWORK2;
-        return game && game->Post<SQL_GAME_PROCESS_CHARACTER_DEPOSIT>(record);
-    }
+    // A warehouse transfer goes on the connection that asked for it, whose answer moves memory (NpcRequests.cpp).
+    bool Deposit(const sCharacterMoneyRecord&) override { return false; }
     void Notice(const MsgMoneyNotice& notice) override
     {
         SendToConnection(mPlayer.GetConnectionKey(), &notice, sizeof(notice));
@@ -56,9 +53,4 @@ MoneyCounterpart cPlayer::Counterpart(const ObjectKey& who)
 std::int64_t cPlayer::AddMoney(const ObjectKey& who, std::int64_t amount, bool log)
 {
     return mPurse.AddMoney(GetCharacterIdx(), Counterpart(who), amount, log, *mMoneyPosts);
-}
-
-std::int64_t cPlayer::AddDepositMoney(const ObjectKey& who, std::int64_t amount)
-{
-    return mPurse.AddDepositMoney(GetCharacterIdx(), Counterpart(who), amount, *mMoneyPosts);
 }

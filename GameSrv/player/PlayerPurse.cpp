@@ -4,6 +4,38 @@
 
 #include "GameSrv/core/GameProcess.h"
 
+namespace
+{
+// A change's record: who changed what by `amount`, with two sums for the log.
+sCharacterMoneyRecord MoneyRecord(std::uint32_t characterIdx, const MoneyCounterpart& who, std::int64_t amount,
+                                  std::uint32_t value28, std::uint32_t value32)
+{
+    sCharacterMoneyRecord record{};
+    record.characterIdx = static_cast<std::int32_t>(characterIdx);
+    record.amount = amount;
+    record.kind = who.type;
+    record.otherIdx = static_cast<std::int32_t>(who.id);
+    record.npcIdx = static_cast<std::int32_t>(who.classIdx);
+    record.value28 = static_cast<std::int32_t>(value28);
+    record.value32 = static_cast<std::int32_t>(value32);
+    return record;
+}
+
+// The transfer's one record: `amount` from the purse into the warehouse (negative: back), with both sums before it.
+// Nothing moves until the database has answered.
+eWarehouseMoneyResult PostTransfer(std::uint32_t characterIdx, const MoneyCounterpart& who, std::int64_t amount,
+                                   std::uint32_t money, std::uint32_t warehouseMoney, cMoneyPosts& posts)
+{
+    sCharacterMoneyRecord record = MoneyRecord(characterIdx, who, amount, money, warehouseMoney);
+    record.result = -1;
+    if (posts.Deposit(record))
+        return eWarehouseMoneyResult::Done;
+    cGameProcess::WriteLog("WARNING - NM_NPC_%s_REQ - CharacterIdx(%u) Money(%u) Deposit(%u) not posted",
+                           amount > 0 ? "DEPOSIT" : "WITHDRAW", characterIdx, money, warehouseMoney);
+    return eWarehouseMoneyResult::NotAtWarehouse;
+}
+} // namespace
+
 std::int64_t cPlayerPurse::AddMoney(std::uint32_t characterIdx, const MoneyCounterpart& who, std::int64_t amount,
                                     bool log, cMoneyPosts& posts)
 {
@@ -12,10 +44,15 @@ std::int64_t cPlayerPurse::AddMoney(std::uint32_t characterIdx, const MoneyCount
     return Change(mMoney, NM_PLAYER_MONEY, characterIdx, who, amount, log, posts);
 }
 
-std::int64_t cPlayerPurse::AddDepositMoney(std::uint32_t characterIdx, const MoneyCounterpart& who,
-                                           std::int64_t amount, cMoneyPosts& posts)
+std::int64_t cPlayerPurse::AddDepositMoney(std::uint32_t, const MoneyCounterpart& who, std::int64_t amount,
+                                           cMoneyPosts& posts)
 {
-    return Change(mWarehouseMoney, NM_PLAYER_WAREHOUSE_MONEY, characterIdx, who, amount, true, posts);
+    if (amount == 0 || !Fits(mWarehouseMoney, amount))
+        return 0;
+    mWarehouseMoney = static_cast<std::uint32_t>(std::int64_t{mWarehouseMoney} + amount);
+    posts.Notice(MsgMoneyNotice{{NM_PLAYER, NM_PLAYER_WAREHOUSE_MONEY}, mWarehouseMoney, who.type,
+                                static_cast<std::int32_t>(amount)});
+    return amount;
 }
 
 std::int64_t cPlayerPurse::Change(std::uint32_t& sum, std::uint8_t protocol, std::uint32_t characterIdx,
@@ -31,17 +68,8 @@ std::int64_t cPlayerPurse::Change(std::uint32_t& sum, std::uint8_t protocol, std
     sum = static_cast<std::uint32_t>(std::int64_t{sum} + amount);
     if (log)
     {
-        sCharacterMoneyRecord record{};
-        record.characterIdx = static_cast<std::int32_t>(characterIdx);
-        record.amount = amount;
-        record.kind = who.type;
-        record.otherIdx = static_cast<std::int32_t>(who.id);
-        record.npcIdx = static_cast<std::int32_t>(who.classIdx);
-        record.value28 = static_cast<std::int32_t>(before);
-        record.value32 = static_cast<std::int32_t>(sum);
-        const bool posted = protocol == NM_PLAYER_MONEY ? posts.Money(record) : posts.Deposit(record);
         // Memory never runs ahead of a change the database was not asked for.
-        if (!posted)
+        if (!posts.Money(MoneyRecord(characterIdx, who, amount, before, sum)))
         {
             sum = before;
             return 0;
@@ -82,20 +110,7 @@ eWarehouseMoneyResult cPlayerPurse::Deposit(std::uint32_t characterIdx, const Mo
         return eWarehouseMoneyResult::Amount;
     if (!Fits(mWarehouseMoney, amount))
         return eWarehouseMoneyResult::ReceiverFull;
-    if (AddMoney(characterIdx, who, -std::int64_t{amount}, true, posts) != -std::int64_t{amount})
-    {
-        cGameProcess::WriteLog("WARNING - NM_NPC_DEPOSIT_REQ - CharacterIdx(%u) Money(%u)", characterIdx, mMoney);
-        return eWarehouseMoneyResult::NotAtWarehouse;
-    }
-    if (AddDepositMoney(characterIdx, who, amount, posts) != amount)
-    {
-        cGameProcess::WriteLog("WARNING - NM_NPC_DEPOSIT_REQ - CharacterIdx(%u) Deposit(%u) AddMoney(%u)",
-                               characterIdx, mWarehouseMoney, amount);
-        // The purse gives back what the warehouse did not take.
-        AddMoney(characterIdx, who, amount, true, posts);
-        return eWarehouseMoneyResult::NotAtWarehouse;
-    }
-    return eWarehouseMoneyResult::Done;
+    return PostTransfer(characterIdx, who, amount, mMoney, mWarehouseMoney, posts);
 }
 
 eWarehouseMoneyResult cPlayerPurse::Withdraw(std::uint32_t characterIdx, const MoneyCounterpart& who,
@@ -107,18 +122,5 @@ eWarehouseMoneyResult cPlayerPurse::Withdraw(std::uint32_t characterIdx, const M
         return eWarehouseMoneyResult::Amount;
     if (!CanAddMoney(amount))
         return eWarehouseMoneyResult::ReceiverFull;
-    if (AddMoney(characterIdx, who, amount, true, posts) != amount)
-    {
-        cGameProcess::WriteLog("WARNING - NM_NPC_WITHDRAW_REQ - CharacterIdx(%u) Money(%u)", characterIdx, mMoney);
-        return eWarehouseMoneyResult::NotAtWarehouse;
-    }
-    if (AddDepositMoney(characterIdx, who, -std::int64_t{amount}, posts) != -std::int64_t{amount})
-    {
-        cGameProcess::WriteLog("WARNING - NM_NPC_WITHDRAW_REQ - CharacterIdx(%u) Deposit(%u)", characterIdx,
-                               mWarehouseMoney);
-        // The purse gives back what the warehouse did not pay.
-        AddMoney(characterIdx, who, -std::int64_t{amount}, true, posts);
-        return eWarehouseMoneyResult::NotAtWarehouse;
-    }
-    return eWarehouseMoneyResult::Done;
+    return PostTransfer(characterIdx, who, -std::int64_t{amount}, mMoney, mWarehouseMoney, posts);
 }

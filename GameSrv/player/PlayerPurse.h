@@ -1,9 +1,9 @@
 #pragma once
 // The character's two sums of money: the purse and the warehouse money, each between 0 and 3,000,000,000. Every
-// change of either comes through here: the limits are applied, the character is told the new sum (NM_PLAYER 68 or
-// 69) and the change is recorded in the database, whose answer writes the money or deposit log. Amounts are 64
-// bits wide, so no price, count or sum wraps on its way here. A debit is refused while any item request of the
-// character is in flight (its answer may still move the purse) or the item ledger holds the purse pending.
+// change of either comes through here: the limits are applied and the character is told the new sum (NM_PLAYER 68
+// or 69). A purse change is recorded in the database, whose answer writes the money log; a warehouse transfer is one
+// record moving both sums (WarehouseTransfer.h). Amounts are 64 bits wide, so nothing wraps. A debit is refused
+// while any item request of the character is in flight (its answer may still move the purse) or the ledger holds it.
 #include <cstdint>
 
 #include "GameSrv/data/ItemLedger.h"
@@ -22,7 +22,7 @@ struct MoneyCounterpart
     std::uint32_t classIdx = 0;
 };
 
-// Where the changes go; the two posts answer false when the request did not go.
+// Where the changes go (Deposit: a warehouse transfer); the posts answer false when the request did not go.
 class cMoneyPosts
 {
 public:
@@ -66,7 +66,7 @@ public:
     // hold (or taken while busy) and an amount of 0 change nothing and answer 0. `log`: the change is recorded.
     std::int64_t AddMoney(std::uint32_t characterIdx, const MoneyCounterpart& who, std::int64_t amount, bool log,
                           cMoneyPosts& posts);
-    // The same on the warehouse money, always recorded.
+    // The warehouse money follows a transfer the database made: memory and notice only; the amount applied.
     std::int64_t AddDepositMoney(std::uint32_t characterIdx, const MoneyCounterpart& who, std::int64_t amount,
                                  cMoneyPosts& posts);
 
@@ -80,8 +80,8 @@ public:
     // changed, when the purse cannot take it in full (memory and database disagree).
     bool Settle(std::int64_t amount);
 
-    // The warehouse keeper's transfers, once the caller has checked where the character stands: the amount from
-    // the purse to the warehouse money or back.
+    // The warehouse keeper's transfers, once the caller has checked where the character stands: one record (posts'
+    // Deposit) asks the database to move the amount from the purse to the warehouse money or back; nothing moves yet.
     eWarehouseMoneyResult Deposit(std::uint32_t characterIdx, const MoneyCounterpart& who, std::uint32_t amount,
                                   cMoneyPosts& posts);
     eWarehouseMoneyResult Withdraw(std::uint32_t characterIdx, const MoneyCounterpart& who, std::uint32_t amount,

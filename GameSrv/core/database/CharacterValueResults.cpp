@@ -1,5 +1,6 @@
-// The answers of the character's single-value writes and of the game masters' channel query: the money logs,
-// the force type's failure, the new inventory sizes and the channel a named character is on.
+// The answers of the character's single-value writes and of the game masters' channel query: the money logs, the
+// warehouse transfer's answer, the force type's failure, the new inventory sizes and the channel a named character
+// is on.
 #include <cinttypes>
 #include <cstdarg>
 #include <cstdio>
@@ -7,11 +8,16 @@
 
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/core/database/GameRequestTable.h"
+#include "GameSrv/core/database/GameSQLDispatch.h"
 #include "GameSrv/core/database/MoneyLogText.h"
 #include "GameSrv/db/GameRecords.h"
 #include "GameSrv/db/SQLCodes.h"
+#include "GameSrv/player/Player.h"
+#include "GameSrv/player/WarehouseTransfer.h"
 #include "GameSrv/protocol/CheatProtocol.h"
+#include "GameSrv/protocol/NpcProtocol.h"
 #include "GameSrv/protocol/PlayerProtocol.h"
+#include "GameSrv/world/ObjectManager.h"
 
 namespace
 {
@@ -38,6 +44,49 @@ std::optional<std::string> NpcText(const sCharacterMoneyRecord& r)
     if (r.npcIdx == 0)
         return StringFormat("ERROR NPC::%d:%" PRId64, r.otherIdx, r.amount);
     return StringFormat("NPC::%d(%d):%" PRId64, r.npcIdx, r.otherIdx, r.amount);
+}
+
+// The transfer between the purse and the warehouse, once the database moved both or neither: NM_PLAYER 68 and 69
+// with the new sums and NM_NPC 12 or 14 with the code; the money and warehouse logs of a move.
+void WarehouseMoneyMoved(const GameResult& r)
+{
+    cPlayer* player = OBJECTMANAGER ? OBJECTMANAGER->GetPlayer(r.session->characterIdx) : nullptr;
+    if (!player)
+        return;
+    const auto& record = RecordOf<sCharacterMoneyRecord>(r.context);
+    WarehouseMoneyAnswer answer;
+    const bool applied = RunPlayerResult(r.game, r.connection, "SQL_GAME_PROCESS_CHARACTER_DEPOSIT",
+                                         r.session->characterIdx, [&] {
+                                             answer = WarehouseTransferred(player->Purse(),
+                                                                           player->InventoryRequests(), record,
+                                                                           r.context.requestResult,
+                                                                           player->MoneyPosts());
+                                             return answer.fault;
+                                         });
+    if (!applied || !answer.applied)
+        return;
+    if (answer.code == eWarehouseMoneyResult::Done)
+    {
+        const auto characterIdx = static_cast<std::uint32_t>(record.characterIdx);
+        const auto moneyBefore = static_cast<std::uint32_t>(record.value28);
+        const auto warehouseBefore = static_cast<std::uint32_t>(record.value32);
+        sCharacterMoneyRecord paid = record;
+        paid.amount = -record.amount;
+        if (const std::optional<std::string> text = MoneyLogText(paid))
+            r.game.LogWriter().LogMoneyEvent(characterIdx, moneyBefore,
+                                             static_cast<std::uint32_t>(moneyBefore - record.amount), "%s",
+                                             text->c_str());
+        if (const std::optional<std::string> text = DepositLogText(record))
+            r.game.LogWriter().LogDepositEvent(characterIdx, warehouseBefore,
+                                               static_cast<std::uint32_t>(warehouseBefore + record.amount),
+                                               text->c_str());
+    }
+    else
+        cGameProcess::WriteLog("SQL_GAME_PROCESS_CHARACTER_DEPOSIT - retvalue(%d,%" PRId64 ",%d)",
+                               record.characterIdx, record.amount, answer.result);
+    r.game.Sessions().SendResult(r.connection, NM_NPC, record.amount > 0 ? NM_NPC_DEPOSIT_RESULT
+                                                                         : NM_NPC_WITHDRAW_RESULT,
+                                 static_cast<std::uint32_t>(answer.code));
 }
 } // namespace
 
@@ -70,17 +119,10 @@ std::optional<std::string> DepositLogText(const sCharacterMoneyRecord& r)
 void cGameProcess::MoneyChanged(const PerIoContext& context)
 {
     const auto& record = RecordOf<sCharacterMoneyRecord>(context);
-    const bool deposit = context.iParam == SQL_GAME_PROCESS_CHARACTER_DEPOSIT;
-    const std::optional<std::string> text = deposit ? DepositLogText(record) : MoneyLogText(record);
-    if (!text)
-        return;
-    const auto characterIdx = static_cast<std::uint32_t>(record.characterIdx);
-    if (deposit)
-        mLogWriter.LogDepositEvent(characterIdx, static_cast<std::uint32_t>(record.value28),
-                        static_cast<std::uint32_t>(record.value32), text->c_str());
-    else
-        mLogWriter.LogMoneyEvent(characterIdx, static_cast<std::uint32_t>(record.value28),
-                      static_cast<std::uint32_t>(record.value32), "%s", text->c_str());
+    if (const std::optional<std::string> text = MoneyLogText(record))
+        mLogWriter.LogMoneyEvent(static_cast<std::uint32_t>(record.characterIdx),
+                                 static_cast<std::uint32_t>(record.value28),
+                                 static_cast<std::uint32_t>(record.value32), "%s", text->c_str());
 }
 
 void cGameProcess::ForceTypeWritten(const PerIoContext& context)
@@ -126,10 +168,9 @@ void cGameProcess::ChannelQueried(PerSocketContext* connection, const PerIoConte
 
 std::vector<GameRequest> CharacterValueRequestList()
 {
-    constexpr GameResultFunction money = [](const GameResult& r) { r.game.MoneyChanged(r.context); };
     return {
-        ServerRequest(SQL_GAME_PROCESS_CHARACTER_MONEY, money),
-        ServerRequest(SQL_GAME_PROCESS_CHARACTER_DEPOSIT, money),
+        ServerRequest(SQL_GAME_PROCESS_CHARACTER_MONEY, [](const GameResult& r) { r.game.MoneyChanged(r.context); }),
+        ConnectionRequest(SQL_GAME_PROCESS_CHARACTER_DEPOSIT, WarehouseMoneyMoved),
         ConnectionRequest(SQL_GAME_PROCESS_CHARACTER_TAROT_POINT),
         // The weapon pair is saved: the logout's save goes on.
         MarkedRequest(SQL_GAME_PROCESS_CHARACTER_ACTIVE_WEAPON, COMMONDB_ACTIVE_WEAPON,

@@ -9,6 +9,7 @@
 #include "GameSrv/db/ShopRecords.h"
 #include "GameSrv/player/NpcShop.h"
 #include "GameSrv/player/Player.h"
+#include "GameSrv/player/WarehouseTransfer.h"
 #include "GameSrv/protocol/NpcProtocol.h"
 #include "GameSrv/world/Npc.h"
 #include "GameSrv/world/ObjectManager.h"
@@ -126,6 +127,28 @@ HandlerOutcome NpcItemBuy(cGameProcess& game, const ClientRequest& request, cons
     return true;
 }
 
+// The transfer's record goes on the asking connection; no sum changes before its answer, so nothing else is posted
+// or told here.
+class cConnectionWarehousePosts final : public cMoneyPosts
+{
+public:
+    cConnectionWarehousePosts(cGameProcess& game, PerSocketContext* connection)
+        : mGame(game), mConnection(connection)
+    {
+    }
+
+    bool Money(const sCharacterMoneyRecord&) override { return false; }
+    bool Deposit(const sCharacterMoneyRecord& r) override
+    {
+        return mGame.Post<SQL_GAME_PROCESS_CHARACTER_DEPOSIT>(mConnection, r);
+    }
+    void Notice(const MsgMoneyNotice&) override {}
+
+private:
+    cGameProcess& mGame;
+    PerSocketContext* mConnection;
+};
+
 // Where the character stands decides who the money records name: the warehouse keeper, or at a summoned warehouse
 // the character itself (never an id the client chose). Done when the transfer may go on.
 eWarehouseMoneyResult WarehouseCounterpart(cPlayer& player, std::uint32_t npcId, const char* method,
@@ -156,7 +179,7 @@ eWarehouseMoneyResult WarehouseCounterpart(cPlayer& player, std::uint32_t npcId,
     return eWarehouseMoneyResult::Done;
 }
 
-// Every code, 0 included, is answered with the request's protocol plus one.
+// A refusal is answered at once with the request's protocol plus one; a posted transfer once the database moved it.
 HandlerOutcome WarehouseMoney(cGameProcess& game, const ClientRequest& request, const MsgNpcMoneyReq& message,
                               bool deposit)
 {
@@ -166,25 +189,22 @@ HandlerOutcome WarehouseMoney(cGameProcess& game, const ClientRequest& request, 
         player, message.npcId, deposit ? "cPlayer::NpcDeposit" : "cPlayer::NpcWithdraw", who);
     if (result == eWarehouseMoneyResult::Done)
     {
-        cPlayerPurse& purse = player.Purse();
-        const MoneyCounterpart counterpart = cPlayer::Counterpart(who);
-        result = deposit ? purse.Deposit(player.GetCharacterIdx(), counterpart, message.amount, player.MoneyPosts())
-                         : purse.Withdraw(player.GetCharacterIdx(), counterpart, message.amount, player.MoneyPosts());
+        cConnectionWarehousePosts posts(game, request.connection);
+        result = StartWarehouseTransfer(player.Purse(), player.InventoryRequests(), deposit, player.GetCharacterIdx(),
+                                        cPlayer::Counterpart(who), message.amount, posts);
     }
     if (result != eWarehouseMoneyResult::Done)
         return Refuse(result);
-    game.Sessions().SendResult(request.connection, NM_NPC, static_cast<std::uint8_t>(request.Protocol() + 1),
-                               static_cast<std::uint32_t>(result));
     return true;
 }
 
-// 11 deposit: u32 NPC id, u32 amount -> 12 [u32 code]
+// 11 deposit: u32 NPC id, u32 amount -> 12 [u32 code], 68 and 69 once moved
 HandlerOutcome NpcDeposit(cGameProcess& game, const ClientRequest& request, const MsgNpcMoneyReq& message)
 {
     return WarehouseMoney(game, request, message, true);
 }
 
-// 13 withdraw: u32 NPC id, u32 amount -> 14 [u32 code]
+// 13 withdraw: u32 NPC id, u32 amount -> 14 [u32 code], 68 and 69 once moved
 HandlerOutcome NpcWithdraw(cGameProcess& game, const ClientRequest& request, const MsgNpcMoneyReq& message)
 {
     return WarehouseMoney(game, request, message, false);

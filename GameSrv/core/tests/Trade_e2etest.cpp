@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -110,11 +111,15 @@ TEST_F(TradeRun, WarehouseMoneyMovesOnceAndStaysAfterALogin)
     EXPECT_EQ(Notice(client, NM_PLAYER_WAREHOUSE_MONEY), (std::pair<long long, std::int32_t>{2'000, 2'000}));
     EXPECT_EQ(Result(client, NM_NPC, NM_NPC_DEPOSIT_RESULT), 0u);
 
-    // Two withdrawals back to back: the second finds 500 left and is refused.
+    // Two withdrawals back to back: the second is refused, while the first is on its way (1) or once it found 500
+    // left (4). The first's answer may come after the second's refusal.
     ASSERT_TRUE(client.Send(MsgNpcMoneyReq{{NM_NPC, NM_NPC_WITHDRAW_REQ}, WAREHOUSE_KEEPER, 1'500}));
     ASSERT_TRUE(client.Send(MsgNpcMoneyReq{{NM_NPC, NM_NPC_WITHDRAW_REQ}, WAREHOUSE_KEEPER, 1'500}));
-    EXPECT_EQ(Result(client, NM_NPC, NM_NPC_WITHDRAW_RESULT), 0u);
-    EXPECT_EQ(Result(client, NM_NPC, NM_NPC_WITHDRAW_RESULT), 4u);
+    std::multiset<std::uint32_t> codes;
+    for (int i = 0; i < 2; ++i)
+        codes.insert(Result(client, NM_NPC, NM_NPC_WITHDRAW_RESULT).value_or(99));
+    EXPECT_EQ(codes.count(0), 1u);
+    EXPECT_TRUE(codes.count(1) + codes.count(4) == 1u) << *codes.rbegin();
     ASSERT_TRUE(client.Send(MsgNpcMoneyReq{{NM_NPC, NM_NPC_DEPOSIT_REQ}, WAREHOUSE_KEEPER, 1'000'000'001}));
     EXPECT_EQ(Result(client, NM_NPC, NM_NPC_DEPOSIT_RESULT), 4u);
     EXPECT_TRUE(WaitUntil([&] { return Stored(gameDb, in.characterIdx) == std::pair<long long, long long>{4'500, 500}; }))

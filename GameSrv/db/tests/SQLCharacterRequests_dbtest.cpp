@@ -674,8 +674,6 @@ TEST_F(SQLCharacterRequests, MoneyChangesByTheWholeAmountAndNeverBelowZero)
         {SQL_GAME_PROCESS_CHARACTER_MONEY, wide, 0, wide + 1000, 0},
         {SQL_GAME_PROCESS_CHARACTER_MONEY, -wide - 1001, 1, wide + 1000, 0},
         {SQL_GAME_PROCESS_CHARACTER_MONEY, -wide - 1000, 0, 0, 0},
-        {SQL_GAME_PROCESS_CHARACTER_DEPOSIT, 70, 0, 0, 70},
-        {SQL_GAME_PROCESS_CHARACTER_DEPOSIT, -71, 1, 0, 70},
     };
     for (const Case& c : cases)
     {
@@ -691,6 +689,46 @@ TEST_F(SQLCharacterRequests, MoneyChangesByTheWholeAmountAndNeverBelowZero)
     Buffer unknown;
     unknown.As<sCharacterMoneyRecord>() = {0, {}, 5, 1, 0, 0, 0, 0, -1};
     ASSERT_TRUE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_CHARACTER_MONEY, unknown, sizeof(sCharacterMoneyRecord))));
+    EXPECT_EQ(unknown.As<sCharacterMoneyRecord>().result, 2);
+}
+
+TEST_F(SQLCharacterRequests, AWarehouseTransferMovesBothSumsOrNeither)
+{
+    const std::int32_t character = Create(mName);
+    ASSERT_GT(character, 0);
+    const std::string where = " WHERE character_idx = " + std::to_string(character);
+    const std::string row = " FROM TB_CHARACTER" + where;
+    const struct
+    {
+        std::int64_t money, deposit; // before
+        std::int64_t amount;         // positive: into the warehouse
+        std::int32_t result;         // 0 moved; otherwise both sums stay
+    } cases[] = {
+        {1'000, 0, 400, 0},
+        {1'000, 0, 1'001, 1},                   // the purse does not hold it
+        {1'000, 500, -500, 0},                  // the whole warehouse back
+        {1'000, 500, -501, 1},                  // the warehouse does not hold it
+        {10, 2'999'999'990, 10, 0},             // the warehouse ends at the cap
+        {11, 2'999'999'990, 11, 3},             // a full warehouse
+        {2'999'999'999, 5, -2, 3},              // a full purse
+        {2'999'999'999, 5, -1, 0},
+    };
+    for (const auto& c : cases)
+    {
+        ASSERT_NO_FATAL_FAILURE(Exec("UPDATE TB_CHARACTER SET money = " + std::to_string(c.money) +
+                                     ", deposit_money = " + std::to_string(c.deposit) + where));
+        Buffer buffer;
+        auto& record = buffer.As<sCharacterMoneyRecord>();
+        record = {character, {}, c.amount, 4, 7, 103, 0, 0, -1};
+        ASSERT_TRUE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_CHARACTER_DEPOSIT, buffer, sizeof(record))));
+        EXPECT_EQ(record.result, c.result) << c.money << " " << c.deposit << " " << c.amount;
+        const std::int64_t moved = c.result == 0 ? c.amount : 0;
+        EXPECT_EQ(Query("SELECT money" + row), c.money - moved) << c.amount;
+        EXPECT_EQ(Query("SELECT deposit_money" + row), c.deposit + moved) << c.amount;
+    }
+    Buffer unknown;
+    unknown.As<sCharacterMoneyRecord>() = {0, {}, 5, 4, 0, 0, 0, 0, -1};
+    ASSERT_TRUE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_CHARACTER_DEPOSIT, unknown, sizeof(sCharacterMoneyRecord))));
     EXPECT_EQ(unknown.As<sCharacterMoneyRecord>().result, 2);
 }
 

@@ -1,4 +1,5 @@
 #include "GameSrv/player/PlayerPurse.h"
+#include "GameSrv/player/WarehouseTransfer.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,8 @@ namespace
 constexpr std::uint32_t HERO = 77;
 constexpr MoneyCounterpart KEEPER{4, 1003, 103};
 
-// The records and notices the purse sends, kept; `go` false makes every post fail.
+// The records and notices the purse sends, kept (`deposits`: the warehouse transfers); `go` false makes every post
+// fail.
 struct Posts final : cMoneyPosts
 {
     bool go = true;
@@ -29,6 +31,19 @@ struct Posts final : cMoneyPosts
     }
 };
 
+// A record naming the hero and the keeper, with its amount and two sums.
+void ExpectRecord(const sCharacterMoneyRecord& record, std::int64_t amount, std::uint32_t value28,
+                  std::uint32_t value32)
+{
+    EXPECT_EQ(record.characterIdx, static_cast<std::int32_t>(HERO));
+    EXPECT_EQ(record.amount, amount);
+    EXPECT_EQ(record.kind, 4);
+    EXPECT_EQ(record.otherIdx, 1003);
+    EXPECT_EQ(record.npcIdx, 103);
+    EXPECT_EQ(static_cast<std::uint32_t>(record.value28), value28);
+    EXPECT_EQ(static_cast<std::uint32_t>(record.value32), value32);
+}
+
 class PlayerPurseTest : public ::testing::Test
 {
 protected:
@@ -39,6 +54,18 @@ protected:
     std::uint32_t mPending = 0;
     cPlayerPurse mPurse{mMoney, mWarehouse, mLedger, mPending};
     Posts mPosts;
+
+    eWarehouseMoneyResult Start(bool deposit, std::uint32_t amount)
+    {
+        return StartWarehouseTransfer(mPurse, mPending, deposit, HERO, KEEPER, amount, mPosts);
+    }
+    // The database's answer to the last posted transfer.
+    WarehouseMoneyAnswer Answer(std::int32_t result, std::uint32_t requestResult = 0)
+    {
+        sCharacterMoneyRecord record = mPosts.deposits.back();
+        record.result = result;
+        return WarehouseTransferred(mPurse, mPending, record, requestResult, mPosts);
+    }
 };
 } // namespace
 
@@ -72,14 +99,7 @@ TEST_F(PlayerPurseTest, ChangesKeepThePurseBetweenZeroAndTheCap)
             continue;
         }
         ASSERT_EQ(mPosts.money.size(), 1u);
-        const sCharacterMoneyRecord& record = mPosts.money[0];
-        EXPECT_EQ(record.characterIdx, static_cast<std::int32_t>(HERO));
-        EXPECT_EQ(record.amount, applied);
-        EXPECT_EQ(record.kind, 4);
-        EXPECT_EQ(record.otherIdx, 1003);
-        EXPECT_EQ(record.npcIdx, 103);
-        EXPECT_EQ(static_cast<std::uint32_t>(record.value28), c.purse);
-        EXPECT_EQ(static_cast<std::uint32_t>(record.value32), mMoney);
+        ExpectRecord(mPosts.money[0], applied, c.purse, mMoney);
         ASSERT_EQ(mPosts.notices.size(), 1u);
         EXPECT_EQ(mPosts.notices[0].head.protocol, NM_PLAYER_MONEY);
         EXPECT_EQ(mPosts.notices[0].sum, mMoney);
@@ -119,7 +139,7 @@ TEST_F(PlayerPurseTest, NoDebitWhileAnItemRequestOrThePurseIsPending)
     EXPECT_EQ(mPurse.AddMoney(HERO, KEEPER, -10, true, mPosts), -10);
 }
 
-TEST_F(PlayerPurseTest, TransfersBetweenThePurseAndTheWarehouse)
+TEST_F(PlayerPurseTest, ATransferMovesNothingUntilTheDatabaseMovedBothSums)
 {
     const struct
     {
@@ -145,48 +165,99 @@ TEST_F(PlayerPurseTest, TransfersBetweenThePurseAndTheWarehouse)
         mMoney = c.purse;
         mWarehouse = c.warehouse;
         mPosts = Posts{};
-        const eWarehouseMoneyResult result = c.deposit ? mPurse.Deposit(HERO, KEEPER, c.amount, mPosts)
-                                                       : mPurse.Withdraw(HERO, KEEPER, c.amount, mPosts);
-        EXPECT_EQ(result, c.result) << c.deposit << " " << c.amount;
-        const std::int64_t moved = result == eWarehouseMoneyResult::Done ? c.amount : 0;
-        const std::int64_t sign = c.deposit ? 1 : -1;
-        EXPECT_EQ(mMoney, c.purse - sign * moved) << c.deposit << " " << c.amount;
-        EXPECT_EQ(mWarehouse, c.warehouse + sign * moved) << c.deposit << " " << c.amount;
-        if (result != eWarehouseMoneyResult::Done)
+        EXPECT_EQ(Start(c.deposit, c.amount), c.result) << c.deposit << " " << c.amount;
+        EXPECT_EQ(mMoney, c.purse);
+        EXPECT_EQ(mWarehouse, c.warehouse);
+        EXPECT_TRUE(mPosts.money.empty() && mPosts.notices.empty()) << "one record, told after the answer";
+        if (c.result != eWarehouseMoneyResult::Done)
         {
-            EXPECT_TRUE(mPosts.money.empty() && mPosts.deposits.empty() && mPosts.notices.empty());
+            EXPECT_TRUE(mPosts.deposits.empty());
+            EXPECT_FALSE(mPurse.IsBusy());
             continue;
         }
-        ASSERT_EQ(mPosts.money.size(), 1u);
+        const std::int64_t amount = c.deposit ? std::int64_t{c.amount} : -std::int64_t{c.amount};
         ASSERT_EQ(mPosts.deposits.size(), 1u);
-        EXPECT_EQ(mPosts.money[0].amount, -sign * moved);
-        EXPECT_EQ(mPosts.deposits[0].amount, sign * moved);
+        ExpectRecord(mPosts.deposits[0], amount, c.purse, c.warehouse);
+        EXPECT_EQ(mPosts.deposits[0].result, -1);
+        EXPECT_TRUE(mPurse.IsBusy());
+
+        const WarehouseMoneyAnswer answer = Answer(0);
+        EXPECT_TRUE(answer.applied);
+        EXPECT_FALSE(answer.fault);
+        EXPECT_EQ(answer.code, eWarehouseMoneyResult::Done);
+        EXPECT_EQ(mMoney, static_cast<std::uint32_t>(c.purse - amount));
+        EXPECT_EQ(mWarehouse, static_cast<std::uint32_t>(c.warehouse + amount));
+        EXPECT_FALSE(mPurse.IsBusy());
         ASSERT_EQ(mPosts.notices.size(), 2u);
         EXPECT_EQ(mPosts.notices[0].head.protocol, NM_PLAYER_MONEY) << "the purse is told first";
+        EXPECT_EQ(mPosts.notices[0].sum, mMoney);
+        EXPECT_EQ(mPosts.notices[0].amount, static_cast<std::int32_t>(-amount));
         EXPECT_EQ(mPosts.notices[1].head.protocol, NM_PLAYER_WAREHOUSE_MONEY);
+        EXPECT_EQ(mPosts.notices[1].sum, mWarehouse);
+        EXPECT_EQ(mPosts.notices[1].amount, static_cast<std::int32_t>(amount));
+        EXPECT_TRUE(mPosts.money.empty()) << "the transfer's own record was the only one";
     }
 }
 
-TEST_F(PlayerPurseTest, AWarehouseThatCannotBeWrittenGivesThePurseBackAndRefuses)
+TEST_F(PlayerPurseTest, ARefusedOrFailedTransferChangesNothing)
 {
-    // The warehouse's record does not go: the purse's change is undone by a second record and the transfer refused.
-    struct DepositFails final : cMoneyPosts
+    const struct
     {
-        std::vector<std::int64_t> money;
-        bool Money(const sCharacterMoneyRecord& r) override { return money.push_back(r.amount), true; }
-        bool Deposit(const sCharacterMoneyRecord&) override { return false; }
-        void Notice(const MsgMoneyNotice&) override {}
-    } posts;
-    mMoney = 100;
-    EXPECT_EQ(mPurse.Deposit(HERO, KEEPER, 40, posts), eWarehouseMoneyResult::NotAtWarehouse);
-    EXPECT_EQ(mMoney, 100u);
-    EXPECT_EQ(mWarehouse, 0u);
-    EXPECT_EQ(posts.money, (std::vector<std::int64_t>{-40, 40}));
+        const char* name;
+        std::int32_t result;
+        std::uint32_t requestResult;
+        eWarehouseMoneyResult code;
+        bool fault;
+    } cases[] = {
+        {"the paying sum short", 1, 0, eWarehouseMoneyResult::Amount, false},
+        {"the receiving sum full", 3, 0, eWarehouseMoneyResult::ReceiverFull, false},
+        {"no such character", 2, 0, eWarehouseMoneyResult::NotAtWarehouse, false},
+        {"the request failed", -1, 5, eWarehouseMoneyResult::NotAtWarehouse, true},
+    };
+    for (const auto& c : cases)
+        for (const bool deposit : {true, false})
+        {
+            mMoney = 1'000;
+            mWarehouse = 2'000;
+            mPosts = Posts{};
+            ASSERT_EQ(Start(deposit, 300), eWarehouseMoneyResult::Done);
+            const WarehouseMoneyAnswer answer = Answer(c.result, c.requestResult);
+            EXPECT_TRUE(answer.applied) << c.name;
+            EXPECT_EQ(answer.fault.has_value(), c.fault) << c.name;
+            EXPECT_EQ(answer.code, c.code) << c.name;
+            EXPECT_EQ(mMoney, 1'000u) << c.name << " " << deposit;
+            EXPECT_EQ(mWarehouse, 2'000u) << c.name << " " << deposit;
+            EXPECT_TRUE(mPosts.notices.empty()) << c.name;
+            EXPECT_FALSE(mPurse.IsBusy()) << c.name;
+        }
+}
 
+TEST_F(PlayerPurseTest, WhileATransferIsInFlightNothingElseTakesMoneyAndALateAnswerIsDropped)
+{
+    mMoney = 1'000;
+    mWarehouse = 1'000;
+    ASSERT_EQ(Start(false, 600), eWarehouseMoneyResult::Done);
+    EXPECT_EQ(Start(false, 400), eWarehouseMoneyResult::NotAtWarehouse);
+    EXPECT_EQ(Start(true, 400), eWarehouseMoneyResult::NotAtWarehouse);
+    EXPECT_EQ(mPurse.AddMoney(HERO, KEEPER, -10, true, mPosts), 0);
+    ASSERT_EQ(mPosts.deposits.size(), 1u);
+    EXPECT_TRUE(Answer(0).applied);
+    EXPECT_EQ(mMoney, 1'600u);
+    EXPECT_EQ(mWarehouse, 400u);
+
+    EXPECT_FALSE(Answer(0).applied);
+    EXPECT_EQ(mMoney, 1'600u);
+    EXPECT_EQ(mWarehouse, 400u);
+}
+
+TEST_F(PlayerPurseTest, ATransferThatCannotBePostedChangesNothing)
+{
+    mMoney = 100;
     mWarehouse = 30;
-    posts.money.clear();
-    EXPECT_EQ(mPurse.Withdraw(HERO, KEEPER, 30, posts), eWarehouseMoneyResult::NotAtWarehouse);
+    mPosts.go = false;
+    EXPECT_EQ(Start(true, 40), eWarehouseMoneyResult::NotAtWarehouse);
+    EXPECT_EQ(Start(false, 30), eWarehouseMoneyResult::NotAtWarehouse);
     EXPECT_EQ(mMoney, 100u);
     EXPECT_EQ(mWarehouse, 30u);
-    EXPECT_EQ(posts.money, (std::vector<std::int64_t>{30, -30}));
+    EXPECT_FALSE(mPurse.IsBusy());
 }

@@ -1,5 +1,8 @@
 -- The character's single-value writes and the game masters' look-ups by name. Result codes:
---   GP_CHARACTER_MONEY, GP_CHARACTER_DEPOSIT  0 changed, 1 the amount would go below zero, 2 no such character
+--   GP_CHARACTER_MONEY           0 changed, 1 the amount would go below zero, 2 no such character
+--   GP_CHARACTER_DEPOSIT         the amount from the purse into the warehouse (negative: back), both sums in one
+--                                statement: 0 moved, 1 the paying sum does not hold it, 2 no such character, 3 the
+--                                receiving sum would pass 3,000,000,000
 --   GP_CHARACTER_OPTION, GP_CHARACTER_FORCE, GP_CHARACTER_INVEN_SIZE  0 written, 1 no such character
 --   GP_CHARACTER_CHANNEL         the channel the character is on, 0 when it is not in the world or unknown
 --   GP_CHARACTER_GM_KICK_SELECT  the character (0 unknown) and its channel, -1 when it is not in the world
@@ -15,10 +18,23 @@ END //
 
 CREATE OR REPLACE PROCEDURE GP_CHARACTER_DEPOSIT(IN p_character_idx INT, IN p_amount BIGINT, OUT p_result INT)
 BEGIN
-    UPDATE TB_CHARACTER SET deposit_money = deposit_money + p_amount
-     WHERE character_idx = p_character_idx AND deposit_money + p_amount >= 0;
-    SET p_result = IF(ROW_COUNT() = 1, 0,
-                      IF(EXISTS (SELECT 1 FROM TB_CHARACTER WHERE character_idx = p_character_idx), 1, 2));
+    DECLARE v_money BIGINT;
+    DECLARE v_deposit BIGINT;
+    UPDATE TB_CHARACTER SET money = money - p_amount, deposit_money = deposit_money + p_amount
+     WHERE character_idx = p_character_idx
+       AND money - p_amount BETWEEN 0 AND 3000000000
+       AND deposit_money + p_amount BETWEEN 0 AND 3000000000;
+    IF ROW_COUNT() = 1 THEN
+        SET p_result = 0;
+    ELSE
+        SET v_money = (SELECT money FROM TB_CHARACTER WHERE character_idx = p_character_idx);
+        SET v_deposit = (SELECT deposit_money FROM TB_CHARACTER WHERE character_idx = p_character_idx);
+        SET p_result = CASE
+            WHEN v_money IS NULL THEN 2
+            WHEN v_money - p_amount < 0 OR v_deposit + p_amount < 0 THEN 1
+            ELSE 3
+        END;
+    END IF;
 END //
 
 CREATE OR REPLACE PROCEDURE GP_CHARACTER_TAROT_POINT(IN p_character_idx INT, IN p_points INT)
