@@ -226,8 +226,9 @@ void cMonsterSkillObject::SendDamage(cBaseObject& attacker, const sMonsterSkill&
         target->AddTakeDamage(mAttacker, 0, 2, 6);
         message.AddTarget(info.key);
         entered.push_back(info.key);
-        if (IsPlayerType(info.key.type))
-            targetPlayers.push_back(info.key.id);
+        // The key is packed: its id is copied out before it is stored.
+        if (const std::uint32_t id = info.key.id; IsPlayerType(info.key.type))
+            targetPlayers.push_back(id);
         const SkillHitDefence defence = DefenceOf(*target, physical, skill.mRangeType == RANGED);
         const std::uint32_t base = attacker.DamageCalc(info.key.type, info.key.id, mSkillIdx, skill.mAttributeType,
                                                        skill.mRangeType, 0, 0, 0, 0, 100);

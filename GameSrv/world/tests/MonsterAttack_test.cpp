@@ -78,7 +78,8 @@ protected:
         watcher = AddPlayer(12, 12000.0f, 12300.0f);
         ASSERT_NE(victim, nullptr);
         ASSERT_NE(watcher, nullptr);
-        victim->SetRevivalVitals(100000, 100);
+        victim->SetMaxHP(100000);
+        victim->SetHP(100000);
     }
     bool Attack(std::uint32_t attackType, ObjectKey target = VICTIM)
     {

@@ -109,7 +109,7 @@ TEST_F(MonsterVitals, EscapeRuleFleesOnlyWhenTheHitCrossesItsLine)
         {1, 500, 100, false}, // 50 % before: never under rule 1
         {2, 690, 20, true},   // 31 % -> 29 %
         {2, 600, 200, true},  // 40 % -> 20 %
-        {2, 750, 20, false},  // 25 % before
+        {2, 700, 20, false},  // 30 % before
         {3, 400, 120, false}, // no such rule
     };
     for (const Case& c : cases)
