@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "GameSrv/data/QuestDrop.h"
 #include "GameSrv/data/ScriptError.h"
 #include "common/SingleInstance.h"
 
@@ -30,6 +31,7 @@ struct GatheringRecord
     uint32_t mCompletionId;       // refused once completed when not 0
     uint32_t mAppliedSkill;
     uint32_t mValue16;
+    std::unique_ptr<QuestDropMap> mpQuestDropMap; // filled by the drop tables
 };
 
 // Table records live in memory only: they keep their file's column order and widths but are not packed, so

@@ -315,13 +315,25 @@ struct sVerifyGMEventRecord
     GMEventRow rows[(SQL_REQUEST_BUFFER - 4) / sizeof(GMEventRow)];
 };
 
-// A drop limit: its key first; the rest of its 61 bytes is the drop manager's.
+// A drop window: a limited item drops at most once per window on the whole server number.
 struct DropLimitRow
 {
-    std::uint32_t key;
-    std::uint8_t limit[57];
+    std::uint32_t key;          // item index
+    std::uint32_t period;       // ms
+    TIMESTAMP_STRUCT windowEnd;
+    std::uint8_t dropped;       // 1: dropped in the current window
+    std::uint32_t delayMin;     // ms
+    std::uint32_t delayMax;     // ms
+    std::uint32_t delay;        // ms, drawn for the current window
+    TIMESTAMP_STRUCT windowStart;
+    float dayFactor;            // hours 3 to 14
+    float nightFactor;
 };
 static_assert(sizeof(DropLimitRow) == 61);
+static_assert(offsetof(DropLimitRow, windowEnd) == 8 && offsetof(DropLimitRow, dropped) == 24 &&
+              offsetof(DropLimitRow, delayMin) == 25 && offsetof(DropLimitRow, delay) == 33 &&
+              offsetof(DropLimitRow, windowStart) == 37 && offsetof(DropLimitRow, dayFactor) == 53 &&
+              offsetof(DropLimitRow, nightFactor) == 57);
 
 // 0x20F2 GP_ITEM_DROPLIMIT_SELECT
 struct sDropLimitSelectRecord
@@ -330,6 +342,16 @@ struct sDropLimitSelectRecord
     DropLimitRow rows[(SQL_REQUEST_BUFFER - 4) / sizeof(DropLimitRow)];
 };
 
+// 0x20F3 GP_ITEM_DROPLIMIT_UPDATE: a drop window that a drop moved.
+struct sDropLimitUpdateRecord
+{
+    std::uint32_t item;
+    TIMESTAMP_STRUCT windowEnd;
+    std::uint32_t delay;
+    TIMESTAMP_STRUCT windowStart;
+};
+static_assert(sizeof(sDropLimitUpdateRecord) == 40);
+
 #pragma pack(pop)
 
 // The records the game thread posts with these codes.
@@ -337,6 +359,7 @@ SQL_RECORD(SQL_GAME_PROCESS_INIT, sGameInitRecord);
 SQL_RECORD(SQL_GAME_PROCESS_SHUTDOWN, sGameInitRecord);
 SQL_RECORD(SQL_GAME_PROCESS_THEME_CREATE, sThemeCreateRecord);
 SQL_RECORD(SQL_GAME_PROCESS_THEME_USER_CHECK, sThemeUserCheckRecord);
+SQL_RECORD_LENGTH(SQL_GAME_PROCESS_ITEM_DROPLIMIT_UPDATE, sDropLimitUpdateRecord, 44);
 SQL_RECORD_LENGTH(SQL_GAME_PROCESS_ITEM_DEFINE_SELECT, sItemDefineSelect, ITEM_DEFINE_SELECT_LENGTH);
 SQL_RECORD_LENGTH(SQL_GAME_PROCESS_ITEM_ABILITY_SELECT, sItemAbilitySelect, ITEM_ABILITY_SELECT_LENGTH);
 SQL_RECORD_LENGTH(SQL_GAME_PROCESS_ITEM_COOLTIME2_SELECT, sItemCooltimeSelect, ITEM_COOLTIME_SELECT_LENGTH);

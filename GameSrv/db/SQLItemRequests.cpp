@@ -217,7 +217,12 @@ std::vector<SQLRequest> ItemRequests()
     using Drops = sDropLimitSelectRecord;
     static constexpr SQLField kEventColumns[] = {SQL_COL(GMEventRow, eventIdx), SQL_COL(GMEventRow, influenceIdx),
                                                  SQL_COL(GMEventRow, start), SQL_COL(GMEventRow, end)};
-    static constexpr SQLField kDropColumns[] = {SQL_COL(DropLimitRow, key)};
+    static constexpr SQLField kDropColumns[] = {
+        SQL_COL(DropLimitRow, key),         SQL_COL(DropLimitRow, period),    SQL_COL(DropLimitRow, windowEnd),
+        SQL_COL(DropLimitRow, dropped),     SQL_COL(DropLimitRow, delayMin),  SQL_COL(DropLimitRow, delayMax),
+        SQL_COL(DropLimitRow, delay),       SQL_COL(DropLimitRow, windowStart), SQL_COL(DropLimitRow, dayFactor),
+        SQL_COL(DropLimitRow, nightFactor)};
+    using DropUpdate = sDropLimitUpdateRecord;
     auto verify = [](std::uint32_t code, const char* procedure) { return SQLRequest{code, procedure, kVerify}; };
     auto row = [](std::uint32_t code, const char* procedure, std::span<const SQLField> columns) {
         return SQLRequest{code, procedure, SQL_FIELDS(SQL_IN(D, rowNo)), 0, {}, columns};
@@ -262,5 +267,8 @@ std::vector<SQLRequest> ItemRequests()
          SQL_ROWS(Events, count, offsetof(Events, rows), GMEventRow, kEventColumns)},
         {SQL_GAME_PROCESS_ITEM_DROPLIMIT_SELECT, "GP_ITEM_DROPLIMIT_SELECT", {}, 0,
          SQL_ROWS(Drops, count, offsetof(Drops, rows), DropLimitRow, kDropColumns)},
+        {SQL_GAME_PROCESS_ITEM_DROPLIMIT_UPDATE, "GP_ITEM_DROPLIMIT_UPDATE",
+         SQL_FIELDS(SQL_IN(DropUpdate, item), SQL_IN(DropUpdate, windowEnd), SQL_IN(DropUpdate, delay),
+                    SQL_IN(DropUpdate, windowStart))},
     };
 }

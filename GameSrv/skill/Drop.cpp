@@ -1,16 +1,282 @@
 #include "GameSrv/skill/Drop.h"
+
+#include <cstdlib>
+
+#include "GameSrv/core/GameProcess.h"
+#include "GameSrv/core/pools/RandomTable.h"
+#include "GameSrv/data/ItemManager.h"
+#include "GameSrv/data/MonsterTable.h"
+#include "GameSrv/player/Player.h"
+#include "GameSrv/skill/DropScript.h"
+#include "GameSrv/skill/DropShares.h"
+#include "GameSrv/skill/DropWorld.h"
+#include "GameSrv/social/Party.h"
+#include "GameSrv/social/PartyManager.h"
+#include "GameSrv/world/GridManager.h"
+#include "GameSrv/world/Item.h"
+#include "GameSrv/world/ObjectManager.h"
+#include "GameSrv/world/monster/Monster.h"
 #include "common/GameThreadCheck.h"
+
+
+namespace
+{
+// Item distribution rules of a party.
+constexpr std::uint32_t RULE_ROUND_ROBIN = 1;
+constexpr std::uint32_t RULE_RANDOM = 2;
+constexpr std::uint32_t RULE_TOP_DAMAGE = 3;
+constexpr std::uint32_t RULE_LEADER = 5;
+constexpr std::uint32_t RULE_LEADER_LONG = 6;
+
+std::optional<PartyPlace> LocatePlayer(std::uint32_t id)
+{
+    cPlayer* player = FindDropPlayer(id);
+    if (!player)
+        return std::nullopt;
+    return PartyPlace{player->GetMapIndex(), player->GetX(), player->GetY()};
+}
+// The killed monster and its kind's record; null, logged with the caller's texts, when either is missing.
+cMonster* FindKilledMonster(std::uint32_t monsterId, const char* noMonster, const char* noScript,
+                            const cMonsterScript*& script)
+{
+    cObjectManager* objects = OBJECTMANAGER;
+    cMonster* monster = objects ? objects->GetMonster(monsterId) : nullptr;
+    if (!monster)
+    {
+        cGameProcess::WriteLog(noMonster, monsterId);
+        return nullptr;
+    }
+    const auto monsterIdx = static_cast<std::uint32_t>(monster->GetClassIdx());
+    script = MONSTERTABLE ? MONSTERTABLE->GetMonsterScript(monsterIdx) : nullptr;
+    if (!script)
+    {
+        cGameProcess::WriteLog(noScript, monsterIdx);
+        return nullptr;
+    }
+    return monster;
+}
+} // namespace
+
+cDrop::cDrop() = default;
+cDrop::~cDrop() = default;
 
 bool cDrop::Init()
 {
+    mDropScript = std::make_unique<DropScript>();
+    if (!mDropScript->LoadDropScripts(false))
+    {
+        cGameProcess::WriteLog("cDrop::Init() - DropScript::LoadDropScripts failed: %s",
+                               mDropScript->GetLoadError().c_str());
+        return false;
+    }
+    if (const cMonsterTable* monsters = MONSTERTABLE)
+        for (const auto& [index, script] : monsters->GetMonsterScriptMap())
+            mCounters.Create(index);
+    cRandomTable* random = RANDOMTABLE;
+    for (const auto& [group, list] : mDropScript->GetMonsterItemLists())
+        mGroupCursors.emplace(group, random ? random->MillionIndex() : 0);
     return true;
 }
 
 void cDrop::Release()
 {
+    const std::vector<LogDropItemEntry> entries = mCounters.FinalReport();
+    if (cGameProcess* game = NETWORK2)
+        game->LogWriter().LogDropItemEvent(entries.data(), static_cast<std::uint32_t>(entries.size()));
+    if (mDropScript)
+        mDropScript->Release();
+    mDropScript.reset();
 }
 
-void cDrop::ProcessDrop(std::uint32_t, std::uint32_t)
+void cDrop::ProcessDrop(std::uint32_t, std::uint32_t accumTime)
 {
     AssertGameThread();
+    const std::vector<LogDropItemEntry> entries = mCounters.ReportPass(accumTime);
+    if (entries.empty())
+        return;
+    if (cGameProcess* game = NETWORK2)
+        game->LogWriter().LogDropItemEvent(entries.data(), static_cast<std::uint32_t>(entries.size()));
 }
+
+std::uint32_t cDrop::ServerKind() const
+{
+    const cGameProcess* game = NETWORK2;
+    return game ? game->GetServerType() : SERVER_KIND_FIELD;
+}
+
+bool cDrop::IsInDropRange(cBaseObject* a, cBaseObject* b)
+{
+    if (!a || !b || a->GetMapIndex() != b->GetMapIndex())
+        return false;
+    const float dx = a->GetX() - b->GetX();
+    const float dy = a->GetY() - b->GetY();
+    return dx * dx + dy * dy <= DROP_RANGE * DROP_RANGE;
+}
+
+float cDrop::DropExpIncrease(float value, std::uint8_t playerLevel, std::uint8_t monsterLevel) const
+{
+    const auto difference = static_cast<std::int8_t>(monsterLevel - playerLevel);
+    const std::uint32_t kind = ServerKind();
+    const int section = kind == SERVER_KIND_THEME || kind == SERVER_KIND_WAVE ? 1 : 0;
+    const float exp = (mDropScript ? mDropScript->GetDropExpIncrease(section, difference) : 0.0f) * value;
+    if (exp < 0.0f)
+    {
+        cGameProcess::WriteLog("cDrop::DropExpIncrease exp < 0.0f");
+        return 0.0f;
+    }
+    return exp;
+}
+
+void cDrop::Drop(std::uint32_t monsterId, std::uint32_t ownerId, std::uint32_t partyIndex)
+{
+    AssertGameThread();
+    const cMonsterScript* script = nullptr;
+    cMonster* monster =
+        FindKilledMonster(monsterId, "drop monster idx error[%d]", "drop monsterScript idx error[%d]", script);
+    if (!monster || !mDropScript)
+        return;
+    const auto monsterIdx = static_cast<std::uint32_t>(monster->GetClassIdx());
+    mCounters.CountKill(monsterIdx);
+    mDropItemCntMap.clear();
+    mHeldBack.clear();
+    cPlayer* owner = FindDropPlayer(ownerId);
+    if (!owner)
+        return;
+
+    std::uint8_t highest = owner->GetLevel();
+    cPartyManager* parties = PARTYMANAGER;
+    cParty* party = parties ? parties->FindParty(partyIndex) : nullptr;
+    if (party)
+        for (std::uint32_t slot = 0, n = party->GetMemberCount(); slot < n; ++slot)
+        {
+            cPlayer* member = FindDropPlayer(party->GetSlot(slot));
+            if (member && IsInDropRange(member, monster) && member->GetLevel() > highest)
+                highest = member->GetLevel();
+        }
+    const auto difference = static_cast<std::int8_t>(monster->GetLevel() - highest);
+
+    DropValue(*monster, *script);
+
+    float factor = 1.0f;
+    if (difference < 0)
+        factor = mDropScript->GetDropIncrease(ServerKind() == SERVER_KIND_THEME ? 1 : 0, difference);
+    // The owner's item-drop bonus belongs to the derived status, which does not carry it yet.
+    const std::uint32_t bonus = 0;
+    if (ServerKind() != SERVER_KIND_WAVE)
+        RollMonsterItems(monsterIdx, monster->GetLevel(), factor, bonus);
+    mCounters.CountHeldBack(monsterIdx, mHeldBack);
+    if (!mDropItemCntMap.empty())
+    {
+        DropOutcome outcome;
+        outcome.map = monster->GetMapIndex();
+        outcome.x = monster->GetX();
+        outcome.y = monster->GetY();
+        outcome.partyIdx = party ? partyIndex : 0;
+        ChooseReceiver(outcome, party, *monster, *owner);
+        outcome.items = mDropItemCntMap;
+        for (const auto& [item, count] : outcome.items)
+            if (count != 0)
+                mCounters.CountDropped(monsterIdx, item, count);
+        PlaceDrop(outcome, *monster);
+        mLastOutcome = std::move(outcome);
+    }
+    mDropItemCntMap.clear();
+    mHeldBack.clear();
+}
+
+void cDrop::ChooseReceiver(DropOutcome& outcome, cParty* party, cMonster& monster, cPlayer& owner)
+{
+    if (!party)
+    {
+        outcome.receiver = owner.GetObjectId();
+        return;
+    }
+    const std::uint32_t rule = party->GetItemRule();
+    switch (rule)
+    {
+    case RULE_ROUND_ROBIN:
+        outcome.receiver = party->ChooseItemReceiver(outcome.map, outcome.x, outcome.y, LocatePlayer);
+        break;
+    case RULE_RANDOM:
+        outcome.receiver = party->ChooseRandomItemReceiver(outcome.map, outcome.x, outcome.y, LocatePlayer,
+                                                           [](std::uint32_t n) { return std::rand() % n; });
+        break;
+    case RULE_TOP_DAMAGE:
+    {
+        std::vector<std::optional<std::uint32_t>> damageBySlot(party->GetMemberCount());
+        for (std::uint32_t slot = 0; slot < damageBySlot.size(); ++slot)
+        {
+            cPlayer* member = FindDropPlayer(party->GetSlot(slot));
+            if (member && IsInDropRange(member, &monster))
+                damageBySlot[slot] = monster.GetTakeDamage(member->GetObjectId());
+        }
+        const int top = TopDamageSlot(damageBySlot);
+        outcome.receiver = top < 0 ? owner.GetObjectId() : party->GetSlot(static_cast<std::uint32_t>(top));
+        break;
+    }
+    case RULE_LEADER:
+    case RULE_LEADER_LONG:
+        // The party keeps no designated receiver apart from its leader.
+        outcome.receiver = party->GetLeader();
+        break;
+    default:
+        break;
+    }
+    outcome.longPartyRight = rule == RULE_LEADER || rule == RULE_LEADER_LONG;
+    for (std::uint32_t slot = 0; slot < DROP_PARTY_SLOTS && outcome.members.size() < party->GetCount(); ++slot)
+    {
+        cPlayer* member = FindDropPlayer(party->GetSlot(slot));
+        if (member && IsInDropRange(member, &monster))
+            outcome.members.push_back(member->GetObjectId());
+    }
+}
+
+void cDrop::PlaceDrop(const DropOutcome&, cMonster& monster)
+{
+    // The ground item's owner, party rights and contents come with the ground items; until then the item is
+    // placed at the monster and announced.
+    cObjectManager* objects = OBJECTMANAGER;
+    cItemManager* items = ITEMMANAGER;
+    if (!objects || !items)
+        return;
+    const std::uint32_t id = items->GenerateItemObjectIdx([objects](std::uint32_t candidate) {
+        return objects->GetItem(candidate) != nullptr;
+    });
+    cItem* item = objects->AddItem(id, &monster, 0);
+    if (!item)
+    {
+        objects->RemoveItem(id);
+        return;
+    }
+    if (cGridManager* grid = GRIDMANAGER)
+        grid->AddItem(item);
+}
+
+void cDrop::QuestDrop(std::uint32_t monsterId, std::uint32_t ownerId, std::uint32_t partyIndex)
+{
+    AssertGameThread();
+    const cMonsterScript* script = nullptr;
+    cMonster* monster =
+        FindKilledMonster(monsterId, "QuestDrop monster idx error[%d]", "QuestDrop monsterScript idx error[%d]", script);
+    if (!monster)
+        return;
+    cPartyManager* parties = PARTYMANAGER;
+    if (cParty* party = parties ? parties->FindParty(partyIndex) : nullptr)
+    {
+        for (std::uint32_t slot = 0, n = party->GetMemberCount(); slot < n; ++slot)
+        {
+            cPlayer* member = FindDropPlayer(party->GetSlot(slot));
+            if (member && IsInDropRange(member, monster))
+                DropQType(*monster, *member);
+        }
+    }
+    else if (cPlayer* owner = FindDropPlayer(ownerId))
+        DropQType(*monster, *owner);
+}
+
+void cDrop::DropQType(cMonster&, cPlayer&)
+{
+    // Quest items need the player's quest slots and duty progress, which come with the quest progress; until
+    // then a kill hands out no quest items.
+}
+

@@ -1,19 +1,117 @@
 #pragma once
-// Money and item drops: the drop tables, drop windows and drop counters.
-// Not built yet: only the start and stop operations the game process calls, which do nothing so far.
+// The world server's drop object: on a monster's death it pays money and experience by damage share, rolls the
+// item drops from the drop tables and places them on the ground with their loot rights; it keeps the drop
+// windows and the drop counters with their periodic report.
 #include <cstdint>
+#include <ctime>
+#include <map>
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "GameSrv/skill/DropCounters.h"
+#include "GameSrv/skill/DropWindows.h"
 #include "common/SingleInstance.h"
 
-class cDrop : public cSingleInstance<cDrop>
+class DropScript;
+class cBaseObject;
+class cMonster;
+class cParty;
+class cPlayer;
+struct cMonsterScript;
+struct DropItem;
+struct DropItemList;
+struct DropRolls;
+struct PartyDropSums;
+
+inline constexpr float DROP_RANGE = 4000.0f;
+
+// What one kill puts on the ground: the items, who may take them and where.
+struct DropOutcome
+{
+    DropItemCountMap items;              // item index -> count
+    std::uint32_t receiver = 0;          // the owner of the ground item; 0 for none
+    std::uint32_t partyIdx = 0;
+    std::vector<std::uint32_t> members;  // the party members near the monster, who share the loot right
+    bool longPartyRight = false;         // distribution rules 5 and 6
+    std::uint16_t map = 0;
+    float x = 0.0f;
+    float y = 0.0f;
+};
+
+class cDrop : public cSingleInstance<cDrop>, public cDropWindowSink
 {
 public:
-    cDrop() = default;
-    virtual ~cDrop() = default;
+    cDrop();
+    virtual ~cDrop();
 
+    // Loads the drop tables and creates a counter per monster kind; false stops the server's start.
     bool Init();
+    // The last counter report, then the tables go.
     void Release();
-    // One world step of the game frame.
+    // One world step of the game frame: the periodic counter report.
     void ProcessDrop(std::uint32_t frameTime, std::uint32_t accumTime);
+
+    // A monster's death: money and experience by damage share, then the item drops for the owner (a player id)
+    // and his party (0 for none).
+    void Drop(std::uint32_t monsterId, std::uint32_t ownerId, std::uint32_t partyIndex);
+    // A monster's death, after Drop: the quest items for the owner or his party members near the monster.
+    void QuestDrop(std::uint32_t monsterId, std::uint32_t ownerId, std::uint32_t partyIndex);
+
+    // Same map and within 4,000 units; false when either is missing.
+    static bool IsInDropRange(cBaseObject* a, cBaseObject* b);
+    // The experience for a level difference of this server's section; never below 0.
+    float DropExpIncrease(float value, std::uint8_t playerLevel, std::uint8_t monsterLevel) const;
+
+    // Drop windows: a row of the database at start-up, the selection checks and another channel's drop.
+    bool InsertDropMonCantTime(std::uint32_t item, const DropLimitRow* row);
+    // Every row the start-up read; a row refused is logged.
+    void InsertDropWindows(const sDropLimitSelectRecord& record);
+    bool SelectDropItemKind(std::uint32_t item, std::uint32_t& running) const;
+    bool DropMonItemSelect(std::uint32_t item, std::uint32_t count);
+    // Timestamps by value: the message is packed.
+    void ApplyRemoteDropLimit(std::uint32_t item, LogTimestamp windowEnd, LogTimestamp windowStart);
+    void DropWindowChanged(const DropLimitRow& window) override;
+
+    const DropScript* GetDropScript() const { return mDropScript.get(); }
+    const cDropCounters& GetCounters() const { return mCounters; }
+    // The outcome of the last Drop that found items (kept for the ground item's placement and its checks).
+    const DropOutcome& GetLastOutcome() const { return mLastOutcome; }
+
+    // The item rolls of a monster kind and level, filling the drop map (exposed for the content checks).
+    void RollMonsterItems(std::uint32_t monsterIdx, std::uint8_t level, float factor, std::uint32_t bonus);
+    const DropItemCountMap& GetDropItemCntMap() const { return mDropItemCntMap; }
+    const DropItemCountMap& GetHeldBack() const { return mHeldBack; }
+
+private:
+    void DropValue(cMonster& monster, const cMonsterScript& script);
+    void PayAlone(cPlayer& player, cMonster& monster, const cMonsterScript& script, std::uint32_t damage,
+                  float money, float exp);
+    void DivideDropValue(cParty& party, const PartyDropSums& sums, cMonster& monster, const cMonsterScript& script);
+    void DropMonsterClass(std::uint32_t monsterIdx, float factor, std::uint32_t bonus);
+    void DropMonsterLevelType(std::uint8_t level, std::uint8_t levelType, float factor, std::uint32_t bonus);
+    // The rolls of one record: one roll, or the extra rolls by their chances, then the bonus rolls when none
+    // picked an item.
+    void RollRecord(const DropRolls& rolls, std::uint32_t chanceSum, float factor, std::uint32_t bonus);
+    // One roll over the record's item groups; true when an item was picked.
+    bool RollGroups(const DropRolls& rolls, float factor);
+    void DropQType(cMonster& monster, cPlayer& player);
+    bool DropItemSelect(const DropItemList* list, float factor);
+    void ChooseReceiver(DropOutcome& outcome, cParty* party, cMonster& monster, cPlayer& owner);
+    // Puts the outcome on the ground.
+    void PlaceDrop(const DropOutcome& outcome, cMonster& monster);
+    // trunc(the million table's next value x 1,000,000).
+    std::uint32_t MillionDraw() const;
+    std::uint32_t ServerKind() const;
+
+    std::unique_ptr<DropScript> mDropScript;
+    DropItemCountMap mDropItemCntMap;
+    DropItemCountMap mHeldBack;
+    cDropCounters mCounters;
+    std::set<const DropItem*> mPicked;
+    cDropWindows mWindows;
+    std::map<std::int32_t, std::uint32_t> mGroupCursors;     // monster item group -> million-table cursor
+    DropOutcome mLastOutcome;
 };
 
 #define DROP cDrop::GetInstance()

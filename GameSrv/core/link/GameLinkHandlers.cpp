@@ -1,5 +1,5 @@
 // Handlers of the server messages whose subsystems (PvP coordination, party mirroring, gathering
-// respawns, drop limits) take them over; until then a message that reaches them changes nothing.
+// respawns) take them over; until then a message that reaches them changes nothing.
 #include "GameSrv/core/link/WorldLink.h"
 
 // Type 7: 5 u8 status, 6 u16 PvP channel, 8 u32 level bracket.
@@ -14,6 +14,3 @@ void cWorldLink::PVPTeam(const sPvPTeamHead&, const sPvPTeamEntry*, std::uint32_
 // Type 10: 5 u32 character index, 9 u16 PvP channel.
 void cWorldLink::PVPListAdd(const sPvPListAddMsg&) {}
 
-
-// Type 24: 5 u32 drop-limit index, 9 and 25 timestamps.
-void cWorldLink::DropLimit(const sDropLimitMsg&) {}

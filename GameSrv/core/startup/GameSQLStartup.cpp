@@ -17,6 +17,7 @@
 #include "GameSrv/db/MemberRecords.h"
 #include "GameSrv/db/GuildRecords.h"
 #include "GameSrv/db/SQLCodes.h"
+#include "GameSrv/skill/Drop.h"
 #include "GameSrv/social/GuildManager.h"
 #include "GameSrv/social/ThemeManager.h"
 
@@ -366,7 +367,10 @@ void cGameStartUp::StartListLoaded(const PerIoContext& context)
         cGameProcess::WriteLog("%s - fail [requestResult:%d]", SQLCodeName(context.iParam), context.requestResult);
         return; // the step stays pending
     }
-    // The rows themselves are kept by the event list and the drop manager, which come with their subsystems.
+    // The event rows are kept by the event list, which comes with its subsystem; the drop windows by the drop
+    // object.
+    if (cDrop* drop = DROP; drop && !events)
+        drop->InsertDropWindows(RecordOf<sDropLimitSelectRecord>(context));
     mTableRequested &= ~bit;
     mTableLoaded |= bit;
 }

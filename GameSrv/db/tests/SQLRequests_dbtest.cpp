@@ -447,6 +447,53 @@ TEST_F(SQLRequestsTest, StartReadsOfGuildsEventsAndDropLimits)
     EXPECT_EQ(mOffset, 4 + drops.As<sDropLimitSelectRecord>().count * sizeof(DropLimitRow));
 }
 
+TEST_F(SQLRequestsTest, ADropWindowReadsWholeAndADropMovesIt)
+{
+    ASSERT_TRUE(mGame.Connected());
+    const char* cleanUp = "DELETE FROM TB_ITEM_DROPLIMIT WHERE drop_key = 987001";
+    ASSERT_TRUE(mGame.Run(cleanUp));
+    ASSERT_TRUE(mGame.Run("INSERT INTO TB_ITEM_DROPLIMIT (drop_key, limit_count, delay_min, delay_max, delay_ms, "
+                          "day_factor, night_factor, window_end, dropped, window_start) VALUES (987001, 3600000, "
+                          "1800000, 2700000, 2000000, 1.0, 1.5, '2026-12-15 12:00:00', 0, '2026-12-15 12:30:00')"));
+    auto find = [&](Buffer& drops) -> const DropLimitRow* {
+        const auto& record = drops.As<sDropLimitSelectRecord>();
+        for (std::uint32_t i = 0; i < record.count; ++i)
+            if (record.rows[i].key == 987001)
+                return &record.rows[i];
+        return nullptr;
+    };
+    Buffer before;
+    ASSERT_TRUE(SQL_SUCCEEDED(Game(SQL_GAME_PROCESS_ITEM_DROPLIMIT_SELECT, before, 4)));
+    const DropLimitRow* row = find(before);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->period, 3600000u);
+    EXPECT_EQ(row->windowEnd.day, 15);
+    EXPECT_EQ(row->windowEnd.hour, 12);
+    EXPECT_EQ(row->dropped, 0);
+    EXPECT_EQ(row->delayMax, 2700000u);
+    EXPECT_EQ(row->delay, 2000000u);
+    EXPECT_EQ(row->windowStart.minute, 30);
+    EXPECT_FLOAT_EQ(row->nightFactor, 1.5f);
+
+    Buffer update;
+    auto& moved = update.As<sDropLimitUpdateRecord>();
+    moved.item = 987001;
+    moved.windowEnd = {2026, 12, 16, 12, 0, 0, 0};
+    moved.delay = 1900000;
+    moved.windowStart = {2026, 12, 16, 12, 31, 40, 0};
+    ASSERT_TRUE(SQL_SUCCEEDED(Game(SQL_GAME_PROCESS_ITEM_DROPLIMIT_UPDATE, update)));
+    Buffer after;
+    ASSERT_TRUE(SQL_SUCCEEDED(Game(SQL_GAME_PROCESS_ITEM_DROPLIMIT_SELECT, after, 4)));
+    row = find(after);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->windowEnd.day, 16);
+    EXPECT_EQ(row->dropped, 1);
+    EXPECT_EQ(row->delay, 1900000u);
+    EXPECT_EQ(row->windowStart.minute, 31);
+    EXPECT_EQ(row->windowStart.second, 40);
+    EXPECT_TRUE(mGame.Run(cleanUp));
+}
+
 TEST_F(SQLRequestsTest, OnlyTheAccusersOwnWaitHoldsBackHisNextAccusation)
 {
     ASSERT_TRUE(mMember.Connected());

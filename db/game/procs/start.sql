@@ -17,7 +17,18 @@ END //
 
 CREATE OR REPLACE PROCEDURE GP_ITEM_DROPLIMIT_SELECT()
 BEGIN
-    SELECT drop_key FROM TB_ITEM_DROPLIMIT ORDER BY drop_key;
+    SELECT drop_key, limit_count, window_end, dropped, delay_min, delay_max, delay_ms, window_start, day_factor,
+           night_factor
+    FROM TB_ITEM_DROPLIMIT ORDER BY drop_key;
+END //
+
+-- A drop moved the item's window: the next drop waits for the new start.
+CREATE OR REPLACE PROCEDURE GP_ITEM_DROPLIMIT_UPDATE(IN p_item INT, IN p_window_end DATETIME, IN p_delay INT,
+                                                     IN p_window_start DATETIME)
+BEGIN
+    UPDATE TB_ITEM_DROPLIMIT
+    SET window_end = p_window_end, delay_ms = p_delay, window_start = p_window_start, dropped = 1
+    WHERE drop_key = p_item;
 END //
 
 DELIMITER ;

@@ -1,0 +1,102 @@
+// A kill's money and experience: shared by damage among the attackers, paid to those alone and gathered on
+// the parties, which divide theirs among the members near the monster.
+#include <algorithm>
+#include <map>
+
+#include "GameSrv/core/GameProcess.h"
+#include "GameSrv/core/pools/TakeDamagePool.h"
+#include "GameSrv/data/MonsterScript.h"
+#include "GameSrv/skill/Drop.h"
+#include "GameSrv/skill/DropScript.h"
+#include "GameSrv/skill/DropShares.h"
+#include "GameSrv/skill/DropWorld.h"
+#include "GameSrv/social/Party.h"
+#include "GameSrv/social/PartyManager.h"
+#include "GameSrv/social/PartyShare.h"
+#include "GameSrv/world/monster/Monster.h"
+#include "common/NumberParse.h"
+
+void cDrop::DropValue(cMonster& monster, const cMonsterScript& script)
+{
+    const auto monsterIdx = static_cast<std::uint32_t>(monster.GetClassIdx());
+    const std::uint32_t percentRoll = MillionDraw() % 100 + 1;
+    const std::optional<std::uint32_t> money =
+        RollMonsterMoney(mDropScript->GetMonsterMoney(static_cast<std::int32_t>(monsterIdx)), percentRoll,
+                         MillionDraw());
+    if (money)
+        mCounters.CountMoney(monsterIdx);
+
+    std::vector<DamageEntry> damages;
+    for (PerNode* node = monster.GetTakeDamageMap().head; node != nullptr; node = node->next)
+    {
+        const auto* record = static_cast<const TakeDamageRecord*>(node);
+        if (FindDropPlayer(record->key))
+            damages.push_back({record->key, record->damage});
+    }
+    // The map data holds no experience bonus yet: the shares are the plain ones.
+    std::map<std::uint32_t, PartyDropSums> partySums;
+    cPartyManager* parties = PARTYMANAGER;
+    for (const DamageShare& share : ShareByDamage(damages, money.value_or(0), script.mValue4, script.mValue5, 0.0f))
+    {
+        cPlayer* player = FindDropPlayer(share.attacker);
+        cParty* party = parties && player->GetPartyIdx() != 0 ? parties->FindParty(player->GetPartyIdx()) : nullptr;
+        if (party)
+            partySums[party->GetIndex()].Add(monster.GetMaxHP(), share.damage, share.money, share.exp, share.sxp);
+        else
+            PayAlone(*player, monster, script, share.damage, share.money, share.exp);
+    }
+    for (const auto& [index, sums] : partySums)
+        if (cParty* party = parties->FindParty(index))
+            DivideDropValue(*party, sums, monster, script);
+}
+
+void cDrop::PayAlone(cPlayer& player, cMonster& monster, const cMonsterScript& script, std::uint32_t damage,
+                     float money, float exp)
+{
+    if (player.GetStateDie() || !EarnsSoloShare(damage, monster.GetMaxHP()) || !IsInDropRange(&player, &monster))
+        return;
+    player.AddExp(static_cast<std::uint32_t>(FloatToInt(DropExpIncrease(exp, player.GetLevel(), script.mLevel))),
+                  true, false, true, 0);
+    if (money >= 1.0f)
+        // The money bonus belongs to the derived status, which does not carry it yet.
+        player.AddMoney(monster.GetObjectKey(), MoneyWithBonus(money, 0.0f), true);
+}
+
+void cDrop::DivideDropValue(cParty& party, const PartyDropSums& sums, cMonster& monster,
+                            const cMonsterScript& script)
+{
+    std::vector<cPlayer*> qualified;
+    std::vector<PartyShareMember> members;
+    std::map<std::uint32_t, std::uint32_t> guildCounts;
+    std::uint8_t highest = 0;
+    for (std::uint32_t slot = 0, n = party.GetMemberCount(); slot < n && qualified.size() < DROP_PARTY_SLOTS; ++slot)
+    {
+        cPlayer* member = FindDropPlayer(party.GetSlot(slot));
+        if (!member || (!IsInDropRange(member, &monster) && monster.GetTakeDamage(member->GetObjectId()) == 0))
+            continue;
+        qualified.push_back(member);
+        members.push_back({member->GetLevel(), !member->GetStateDie() && IsInDropRange(member, &monster), 0.0f});
+        highest = std::max(highest, member->GetLevel());
+        if (member->GetGuildIdx() != 0)
+            ++guildCounts[member->GetGuildIdx()];
+    }
+    const PartyExpConstants constants{mDropScript->GetPartyExp(101), mDropScript->GetPartyExp(102),
+                                      mDropScript->GetPartyExp(103), mDropScript->GetPartyExp(104)};
+    const std::uint32_t exp = RoundDropSum(DropExpIncrease(static_cast<float>(RoundDropSum(sums.exp)), highest,
+                                                           script.mLevel));
+    const std::uint32_t sxp = RoundDropSum(DropExpIncrease(static_cast<float>(RoundDropSum(sums.sxp)), highest,
+                                                           script.mLevel));
+    const std::vector<PartyShare> shares = DividePartyDrop(party.GetType(), constants, sums.maxHp, sums.damage,
+                                                           RoundDropSum(sums.money), exp, sxp, members);
+    for (std::size_t i = 0; i < shares.size(); ++i)
+    {
+        if (!members[i].paid)
+            continue;
+        cPlayer* member = qualified[i];
+        const std::uint32_t guild = member->GetGuildIdx();
+        member->AddPartyExp(shares[i].expTotal, true, false, shares[i].expBase, shares[i].expExtra,
+                            guild != 0 ? guildCounts[guild] : 0);
+        if (shares[i].money != 0)
+            member->AddMoney(monster.GetObjectKey(), shares[i].money, true);
+    }
+}
