@@ -1,5 +1,6 @@
 #include "GameSrv/skill/Drop.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "GameSrv/core/GameProcess.h"
@@ -12,6 +13,7 @@
 #include "GameSrv/skill/DropWorld.h"
 #include "GameSrv/social/Party.h"
 #include "GameSrv/social/PartyManager.h"
+#include "GameSrv/world/AIManager.h"
 #include "GameSrv/world/GridManager.h"
 #include "GameSrv/world/Item.h"
 #include "GameSrv/world/ObjectManager.h"
@@ -177,7 +179,7 @@ void cDrop::Drop(std::uint32_t monsterId, std::uint32_t ownerId, std::uint32_t p
         for (const auto& [item, count] : outcome.items)
             if (count != 0)
                 mCounters.CountDropped(monsterIdx, item, count);
-        PlaceDrop(outcome, *monster);
+        outcome.groundItem = PlaceDrop(outcome, *monster);
         mLastOutcome = std::move(outcome);
     }
     mDropItemCntMap.clear();
@@ -231,14 +233,12 @@ void cDrop::ChooseReceiver(DropOutcome& outcome, cParty* party, cMonster& monste
     }
 }
 
-void cDrop::PlaceDrop(const DropOutcome&, cMonster& monster)
+std::uint32_t cDrop::PlaceDrop(const DropOutcome& outcome, cMonster& monster)
 {
-    // The ground item's owner, party rights and contents come with the ground items; until then the item is
-    // placed at the monster and announced.
     cObjectManager* objects = OBJECTMANAGER;
     cItemManager* items = ITEMMANAGER;
     if (!objects || !items)
-        return;
+        return 0;
     const std::uint32_t id = items->GenerateItemObjectIdx([objects](std::uint32_t candidate) {
         return objects->GetItem(candidate) != nullptr;
     });
@@ -246,10 +246,67 @@ void cDrop::PlaceDrop(const DropOutcome&, cMonster& monster)
     if (!item)
     {
         objects->RemoveItem(id);
-        return;
+        return 0;
     }
+    // A player's object id is his character index, which the loot rights name.
+    if (outcome.receiver != 0)
+        item->SetOwner(outcome.receiver);
+    for (const std::uint32_t member : outcome.members)
+        item->AddPartyOwner(member, outcome.longPartyRight ? 1 : 0);
+    bool filled = false;
+    for (const auto& [itemIdx, count] : outcome.items)
+    {
+        if (count == 0)
+        {
+            cGameProcess::WriteLog("cDrop::Drop (*begin).mSecond(%d,%d) == 0", itemIdx, 0);
+            continue;
+        }
+        // A stack is cut to the item's limit: the rest goes into further entries while the item has room.
+        std::uint32_t pushed = 0;
+        while (pushed < count)
+        {
+            const auto part = static_cast<std::uint16_t>(std::min<std::uint32_t>(count - pushed, 0xFFFF));
+            const std::uint16_t stored = item->AddContent(itemIdx, part);
+            if (stored == 0)
+            {
+                cGameProcess::WriteLog("cDrop::Drop item(%d,%d)->PushItem cnt == 0", itemIdx, count);
+                break;
+            }
+            pushed += stored;
+            filled = true;
+        }
+    }
+    if (!filled)
+    {
+        objects->RemoveItem(id);
+        return 0;
+    }
+    PlaceOnWalkableSpot(*item, outcome);
     if (cGridManager* grid = GRIDMANAGER)
         grid->AddItem(item);
+    return id;
+}
+
+void cDrop::PlaceOnWalkableSpot(cItem& item, const DropOutcome& outcome)
+{
+    cAIManager* ai = AIMANAGER;
+    if (!ai || ai->IsPossible(outcome.map, outcome.x, outcome.y, item.GetObjectKey()))
+        return;
+    // Where the monster died is no place for it: the receiver's spot, else the first member's that is.
+    std::vector<std::uint32_t> candidates;
+    if (outcome.receiver != 0)
+        candidates.push_back(outcome.receiver);
+    candidates.insert(candidates.end(), outcome.members.begin(), outcome.members.end());
+    for (const std::uint32_t candidate : candidates)
+    {
+        const cPlayer* player = FindDropPlayer(candidate);
+        if (player && ai->IsPossible(player->GetMapIndex(), player->GetX(), player->GetY(), item.GetObjectKey()))
+        {
+            item.SetMapIndex(player->GetMapIndex());
+            item.SetPosition(player->GetX(), player->GetY());
+            return;
+        }
+    }
 }
 
 void cDrop::QuestDrop(std::uint32_t monsterId, std::uint32_t ownerId, std::uint32_t partyIndex)

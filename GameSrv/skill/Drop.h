@@ -15,6 +15,7 @@
 
 class DropScript;
 class cBaseObject;
+class cItem;
 class cMonster;
 class cParty;
 class cPlayer;
@@ -37,6 +38,7 @@ struct DropOutcome
     std::uint16_t map = 0;
     float x = 0.0f;
     float y = 0.0f;
+    std::uint32_t groundItem = 0;        // the ground item placed, 0 for none
 };
 
 class cDrop : public cSingleInstance<cDrop>, public cDropWindowSink
@@ -98,8 +100,11 @@ private:
     void DropQType(cMonster& monster, cPlayer& player);
     bool DropItemSelect(const DropItemList* list, float factor);
     void ChooseReceiver(DropOutcome& outcome, cParty* party, cMonster& monster, cPlayer& owner);
-    // Puts the outcome on the ground.
-    void PlaceDrop(const DropOutcome& outcome, cMonster& monster);
+    // Puts the outcome on the ground: the loot rights, the contents, a walkable spot, the announcement. The ground
+    // item's id, 0 when none was placed.
+    std::uint32_t PlaceDrop(const DropOutcome& outcome, cMonster& monster);
+    // Moves the item to the receiver's or a member's spot when its own is not walkable.
+    static void PlaceOnWalkableSpot(cItem& item, const DropOutcome& outcome);
     // trunc(the million table's next value x 1,000,000).
     std::uint32_t MillionDraw() const;
     std::uint32_t ServerKind() const;

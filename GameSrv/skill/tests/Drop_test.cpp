@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include "GameSrv/data/ItemManager.h"
+#include "GameSrv/player/Player.h"
 #include "GameSrv/skill/DropScript.h"
+#include "GameSrv/world/Item.h"
 #include "GameSrv/world/tests/MonsterTestWorld.h"
 
 namespace
@@ -16,6 +19,14 @@ protected:
     {
         MonsterWorld::SetUp();
         ASSERT_TRUE(drop.Init());
+        // The item the sample kind's first group gives when every draw is 0.
+        ASSERT_TRUE(items.AllocItemDefine(1));
+        ItemDefineRow row{};
+        row.mIdx = 1;
+        row.mItemId = 20001;
+        row.mType = 3;
+        row.mStackLimit = 99;
+        ASSERT_TRUE(items.InsertItemDefine(row));
     }
     void TearDown() override
     {
@@ -23,6 +34,7 @@ protected:
         MonsterWorld::TearDown();
     }
 
+    cItemManager items;
     cDrop drop;
 };
 
@@ -47,6 +59,28 @@ TEST_F(DropWorld, AKillWhoseOwnerHasGoneIsCountedAndDropsNothing)
     drop.Drop(7999, 4242, 0); // no such monster: not even a kill
     EXPECT_EQ(drop.GetCounters().Find(TEST_MONSTER)->mKills, 1u);
     EXPECT_TRUE(Logged("drop monster idx error[7999]"));
+}
+
+TEST_F(DropWorld, AKillsItemsLieInAGroundItemOfTheOwnerWhereTheMonsterDied)
+{
+    cPlayer* owner = AddPlayer(3, 12000.0f, 12100.0f);
+    ASSERT_NE(owner, nullptr);
+    cMonster* monster = objects.AddMonster(7002, TEST_MONSTER, 0, 1, 0);
+    ASSERT_NE(monster, nullptr);
+    monster->SetPosition(12000.0f, 12000.0f);
+    drop.Drop(7002, owner->GetObjectId(), 0);
+
+    const DropOutcome& outcome = drop.GetLastOutcome();
+    ASSERT_EQ(outcome.items.size(), 1u);
+    EXPECT_EQ(outcome.receiver, owner->GetObjectId());
+    const cItem* ground = objects.GetItem(outcome.groundItem);
+    ASSERT_NE(ground, nullptr);
+    EXPECT_EQ(ground->GetX(), 12000.0f);
+    EXPECT_EQ(ground->GetY(), 12000.0f);
+    EXPECT_TRUE(ground->IsOwner(*owner));
+    const ItemContent* content = ground->FindContent(20001);
+    ASSERT_NE(content, nullptr);
+    EXPECT_EQ(content->count, outcome.items.at(20001));
 }
 
 TEST_F(DropWorld, RollsFillTheDropMapFromTheMonsterKindsGroups)
