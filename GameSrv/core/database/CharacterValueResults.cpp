@@ -11,7 +11,9 @@
 #include "GameSrv/db/GameRecords.h"
 #include "GameSrv/db/SQLCodes.h"
 #include "GameSrv/protocol/CheatProtocol.h"
+#include "GameSrv/player/Player.h"
 #include "GameSrv/protocol/PlayerProtocol.h"
+#include "GameSrv/world/ObjectManager.h"
 
 namespace
 {
@@ -94,6 +96,9 @@ void cGameProcess::ForceTypeWritten(const PerIoContext& context)
 void cGameProcess::InvenSizeChanged(PerSocketContext* connection, const PerIoContext& context)
 {
     const auto& record = RecordOf<sCharacterInvenSizeRecord>(context);
+    cPlayer* player = OBJECTMANAGER ? OBJECTMANAGER->GetPlayer(static_cast<std::uint32_t>(record.characterIdx)) : nullptr;
+    if (player)
+        player->CbInvenSize(record, context.requestResult == 0);
     if (context.requestResult != 0)
     {
         WriteLog("WARNING - %s - CHARACTER_IDX(%u) / BACK_END(%d) / WEAR_END(%d) / "

@@ -16,6 +16,8 @@ std::vector<GameRequest> GuildStorageRequestList();
 std::vector<GameRequest> InfluenceRequestList();
 // The event mails' answers (EventPostResults.cpp).
 std::vector<GameRequest> EventPostRequestList();
+// A bag item's use (ItemUseResults.cpp).
+std::vector<GameRequest> ItemUseRequestList();
 
 namespace
 {
@@ -28,7 +30,7 @@ std::vector<GameRequest> Gather()
                       PartyRequestList, WaitingRequestList, ShopRequestList, SkillRequestList,
                       StallRequestList, ExchangeRequestList, GuildStorageRequestList, PostRequestList,
                       ExperienceRequestList, ConsignRequestList,
-                      InfluenceRequestList, EventPostRequestList})
+                      InfluenceRequestList, EventPostRequestList, ItemUseRequestList})
     {
         std::vector<GameRequest> group = list();
         all.insert(all.end(), group.begin(), group.end());
