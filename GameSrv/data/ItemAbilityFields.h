@@ -22,3 +22,17 @@ inline std::uint32_t ItemSetId(const ItemDefineRow& row)
 {
     return static_cast<std::uint32_t>(row.mValue236);
 }
+// What using the item does: the skill (or influence) it applies (0 none), whom it aims at (1 the user, 2 a monster,
+// else bits 1 the user, 4 a player, 8 a party member) and how far it reaches; columns 2, 4 and 3.
+inline std::int32_t ItemUseSkill(const ItemAbilityRow& row)
+{
+    return row.mValue4;
+}
+inline std::uint8_t ItemUseTargetMode(const ItemAbilityRow& row)
+{
+    return static_cast<std::uint8_t>(row.mValue10);
+}
+inline float ItemUseRange(const ItemAbilityRow& row)
+{
+    return static_cast<float>(row.mValue8);
+}

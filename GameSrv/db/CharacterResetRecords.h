@@ -11,6 +11,8 @@
 #include "GameSrv/data/InventoryRecord.h"
 #include "GameSrv/db/CharacterRecords.h"
 #include "GameSrv/db/GameRecords.h"
+#include "GameSrv/db/SQLCodes.h"
+#include "GameSrv/db/SQLRecordOf.h"
 
 #pragma pack(push, 1)
 
@@ -134,3 +136,11 @@ static_assert(sizeof(sCharacterOutlookRecord) == 76);
 static_assert(offsetof(sCharacterOutlookRecord, item) == 28);
 
 #pragma pack(pop)
+
+// The records the game thread posts with these codes: a bag item's use (GP_INVENTORY_USE) goes with its record as
+// it is after the unit was taken; the skill reset with the used item as it is after.
+SQL_RECORD(SQL_GAME_PROCESS_INVENTORY_USE, TB_INVENTORY);
+SQL_RECORD_LENGTH(SQL_GAME_PROCESS_CHARACTER_SKILLRESET, sCharacterSkillResetRecord, SKILL_RESET_LENGTH);
+SQL_RECORD(SQL_GAME_PROCESS_CHARACTER_OUTLOOK_CHANGE, sCharacterOutlookRecord);
+SQL_RECORD(SQL_GAME_PROCESS_CHARACTER_FACE_CHANGE, sCharacterOutlookRecord);
+SQL_RECORD(SQL_GAME_PROCESS_CHARACTER_HAIR_CHANGE, sCharacterOutlookRecord);

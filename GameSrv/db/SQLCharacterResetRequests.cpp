@@ -1,9 +1,11 @@
 // The game database's character resets and the game masters' character commands: the skill and theme resets by
 // item (their rows, then the used item as a second result set), the game masters' theme reset, character blocks
-// and their log, the rename by a game master, and the face and hair changes by item.
+// and their log, the rename by a game master, the changes of the outlook, face and hair by item and a bag item's
+// use, and the warehouse summoned by item.
 #include <string>
 
 #include "GameSrv/db/CharacterResetRecords.h"
+#include "GameSrv/db/ItemSummonRecords.h"
 #include "GameSrv/db/SQLCodes.h"
 #include "GameSrv/db/SQLGameRequests.h"
 #include "GameSrv/db/SQLGameStmt.h"
@@ -103,10 +105,19 @@ std::vector<SQLRequest> CharacterResetRequests()
          SQL_FIELDS(SQL_IN(BlockLog, name).NullIfEmpty(), SQL_OUT(BlockLog, result)), 0,
          SQL_ROWS(BlockLog, count, sizeof(BlockLog), LogRow, std::span<const SQLField>(kBlockLogColumns),
                   BLOCK_LOG_MAX_ROWS)},
+        {SQL_GAME_PROCESS_CHARACTER_OUTLOOK_CHANGE, "GP_CHARACTER_OUTLOOK_UPDATE", kOutlookParams, SQL_TRANSACTION,
+         {}, {}, OutlookUpdate},
         {SQL_GAME_PROCESS_CHARACTER_FACE_CHANGE, "GP_CHARACTER_OUTLOOK_UPDATE", kOutlookParams, SQL_TRANSACTION, {},
          {}, OutlookUpdate},
         {SQL_GAME_PROCESS_CHARACTER_HAIR_CHANGE, "GP_CHARACTER_OUTLOOK_UPDATE", kOutlookParams, SQL_TRANSACTION, {},
          {}, OutlookUpdate},
+        // A bag item's unit used: the count left and the use mark (1: the last unit went with the row).
+        {SQL_GAME_PROCESS_INVENTORY_USE, "GP_INVENTORY_USE", SQL_FIELDS(SQL_IN(TB_INVENTORY, idx)), 0, {},
+         SQL_FIELDS(SQL_COL(TB_INVENTORY, count), SQL_COL(TB_INVENTORY, useMark))},
+        // The warehouse summoned with one unit of its item.
+        {SQL_GAME_PROCESS_ITEM_SUMMON_WAREHOUSE, "GP_INVENTORY_USE",
+         SQL_FIELDS(SQL_IN(sItemSummonWarehouseRecord, item.idx)), 0, {},
+         SQL_FIELDS(SQL_COL(sItemSummonWarehouseRecord, item.count), SQL_COL(sItemSummonWarehouseRecord, item.useMark))},
         {SQL_GAME_PROCESS_CHARACTER_GM_NAME, "GP_CHARACTER_GM_NAME",
          SQL_FIELDS(SQL_IN(GMName, characterIdx), SQL_IN(GMName, name).NullIfEmpty(), SQL_OUT(GMName, result))},
     };

@@ -77,6 +77,13 @@ void cItemTimers::Use(const TB_INVENTORY& used, std::time_t now)
         pool->SetGroupCoolTime(mCoolTimes, used, now);
 }
 
+void cItemTimers::ReleaseCoolTime(std::uint32_t key)
+{
+    cCooltimePool* pool = COOLTIMEPOOL;
+    if (CooltimeRecord* record = pool ? pool->Find(mCoolTimes, key) : nullptr)
+        pool->Remove(mCoolTimes, record);
+}
+
 void cItemTimers::LoadCoolTime(const InventoryCooltimeRow& row, std::time_t now)
 {
     cCooltimePool* pool = COOLTIMEPOOL;

@@ -47,6 +47,8 @@ public:
     bool IsCoolTime(std::uint32_t key, std::time_t now);
     // The cool times using one unit of `used` starts.
     void Use(const TB_INVENTORY& used, std::time_t now);
+    // The cool time of the key goes back to its pool (a cash item's move was taken).
+    void ReleaseCoolTime(std::uint32_t key);
     void LoadCoolTime(const InventoryCooltimeRow& row, std::time_t now);
     // The cool times with time left (NM_ITEM 1).
     std::vector<ItemCoolTimeEntry> CoolTimesLeft(std::time_t now) const;

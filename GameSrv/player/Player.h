@@ -6,6 +6,7 @@
 #include <sqltypes.h>
 
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <memory>
 #include <string>
@@ -43,6 +44,10 @@ class cInventoryMoves;
 class cNpcShop;
 class cItemExchange;
 class cItemTimers;
+class cItemUsePosts;
+struct ItemAbilityRow;
+struct ItemDefineRow;
+struct sCharacterInvenSizeRecord;
 class cVisibleEquipment;
 struct ItemRequester;
 struct sCharacterUpdateRecord;
@@ -674,6 +679,51 @@ public:
 private:
     cPlayerConsign mConsign;
 
+    // ======== Item use (PlayerItemUse.cpp) ========
+public:
+    // NM_ITEM 7: one unit of a bag item used for what its kind does, against a target kind (1 self, 2 player,
+    // 3 monster) and id. 0 when the use was posted (its answer replies), else the refusal code.
+    std::uint32_t InventoryUse(std::uint32_t targetKind, std::uint32_t targetId, std::uint16_t slot,
+                               cItemUsePosts& posts);
+    // The use's answer: the slot as stored; `answered` when it was in flight and applied.
+    PlayerResult CbInventoryUse(const TB_INVENTORY& stored, std::uint32_t requestResult, bool& answered);
+    // A new size of the bag, the extra equipment, the warehouse or the make-skill area stored (or failed).
+    void CbInvenSize(const sCharacterInvenSizeRecord& sizes, bool stored);
+    // The stored experience goes back to the character: its recovery by item.
+    void ClearStoredExp() { mProgress.storedExp = 0; }
+    // A summoning item (type 12) opens the warehouse, the mailbox or the consignment agent where the character
+    // stands. 0 when the use was posted (its answer opens the service), else the code to answer: 1 when a lasting
+    // item (kept) opened it at once.
+    std::uint32_t ItemSummon(eSummonedService service, std::uint16_t slot, cItemUsePosts& posts);
+    // The summon's answer: the used item as stored in `wire`; `answered` when it was in flight and applied,
+    // `opened` when the character could stop and the service opened.
+    PlayerResult CbItemSummon(eSummonedService service, const TB_INVENTORY& stored, std::uint32_t requestResult,
+                              ItemWireRecord& wire, bool& answered, bool& opened);
+
+private:
+    // The kind's own checks and the new sizes of an expansion; Done when the use may go on.
+    std::uint32_t CheckUseKind(const ItemDefineRow& define);
+    std::uint32_t CheckExpansion(const ItemDefineRow& define, sCharacterInvenSizeRecord& sizes) const;
+    // The influence of the item's ability on its target: tested (`add` false) or given.
+    std::uint32_t ItemInfluence(const ItemAbilityRow& ability, std::uint32_t targetKind, std::uint32_t targetId,
+                                bool add);
+    // The effect once every check passed; false when it did not happen.
+    bool UseEffect(const ItemDefineRow& define, const ItemAbilityRow* ability, std::uint32_t targetKind,
+                   std::uint32_t targetId);
+    void RecoverStoredExp();
+    // One unit of the bag slot taken through the ledger and its request posted with the record as it is after;
+    // the use is in flight when the post went.
+    bool TakeUsedUnit(std::uint16_t slot, const std::function<bool(const TB_INVENTORY&)>& post);
+    // The answer of a use in flight applied to its slot and logged with `text`; `answered` when it was.
+    PlayerResult ApplyUse(const TB_INVENTORY& stored, std::uint32_t requestResult, const char* text,
+                          bool& answered);
+    // STOP when the state allows it, then sub-state 17 with the service; false when STOP was refused.
+    bool EnterSummonedService(eSummonedService service);
+    // The slot and the item of the use in flight.
+    TB_INVENTORY mUsedItem{};
+    // A size request is in flight: another expansion waits for it.
+    bool mSizePending = false;
+
     // ======== Attack permission and field PvP (PlayerAttack.cpp) ========
 public:
     bool CanAttackPlayer(std::uint32_t targetIdx);
@@ -710,6 +760,9 @@ public:
     bool InDunMapChange(std::uint32_t room, std::uint16_t map, float x, float y);
     // Through another player's portal (NM_USERPORTAL 2, PlayerUserPortal.cpp): Done, or why not.
     eUserPortalResult ItemMapChange(std::uint32_t portalObjectId);
+    // A cash item's move to a chosen point (the item's skill acts in ATTACK): false when refused. The item record's
+    // cool time is given back once the move is taken.
+    bool CashItemMapChange(std::uint16_t map, float x, float y, std::uint32_t itemRecord);
     // The pass completes the pending change: the target becomes map, position, destination and facing.
     void ApplyMapChangePosition();
     void ClearMapChange() { mMapChange = 0; }
@@ -748,6 +801,7 @@ public:
         RESET_THEME = 2,
         CHANGE_FACE = 4,
         CHANGE_HAIR = 8,
+        CHANGE_OUTLOOK = 16,
     };
     // The requester of a reset by item marks it in flight; its result clears the mark (a result without it is
     // ignored).
@@ -763,6 +817,8 @@ public:
     // The face and hair changes by item: the new looks, the used item's record, the answer and the notice to those
     // in sight. A failed request comes back as its requestResult's fault, an item record not in its slot as the
     // record's.
+    PlayerResult CbCharacterOutlookChange(PerSocketContext* connection, const sCharacterOutlookRecord& record,
+                                          std::uint32_t requestResult);
     PlayerResult CbCharacterFaceChange(PerSocketContext* connection, const sCharacterOutlookRecord& record,
                                        std::uint32_t requestResult);
     PlayerResult CbCharacterHairChange(PerSocketContext* connection, const sCharacterOutlookRecord& record,

@@ -1,19 +1,95 @@
-// Enhancement reset and appearance changes with an item: they use up the item first, and item use is not built
-// yet, so these do nothing so far.
+// Appearance changes with an item: every check runs first, then one unit of the item is taken through the item
+// ledger and the change is posted; its answer takes the new looks (PlayerResets.cpp). Enhancement reset is not
+// built yet.
+#include "GameSrv/data/ItemManager.h"
+#include "GameSrv/player/InventoryMoves.h"
+#include "GameSrv/player/ItemUsePosts.h"
+#include "GameSrv/player/Player.h"
 #include "GameSrv/player/PlayerLooks.h"
+
+namespace
+{
+constexpr std::int8_t ITEM_INVENTORY = 12;
+// The sub-type of the item each change of kind 1 (outlook), 2 (face) and 3 (hair) needs.
+constexpr std::int8_t LOOKS_SUBTYPES[] = {0, 12, 13, 14};
+constexpr std::uint8_t LOOKS_PENDING[] = {0, cPlayer::CHANGE_OUTLOOK, cPlayer::CHANGE_FACE, cPlayer::CHANGE_HAIR};
+constexpr std::uint8_t ANY_LOOKS_PENDING = cPlayer::CHANGE_OUTLOOK | cPlayer::CHANGE_FACE | cPlayer::CHANGE_HAIR;
+constexpr std::uint32_t REFUSED = 1;
+constexpr std::uint32_t PENDING = 2;
+constexpr std::uint32_t SEALED = 3;
+constexpr std::uint8_t KIND_OUTLOOK = 1;
+constexpr std::uint8_t KIND_FACE = 2;
+constexpr std::uint8_t KIND_HAIR = 3;
+} // namespace
 
 void cPlayerLooks::ItemEnhancedReset(PerSocketContext*, const char*, std::uint32_t)
 {
 }
 
-void cPlayerLooks::CharacterOutlookChange(PerSocketContext*, const char*, std::uint32_t)
+std::uint32_t cPlayerLooks::ChangeAppearance(std::uint16_t slot, std::uint8_t changeKind, std::uint32_t transformed,
+                                             std::uint32_t same, bool unchanged, const LooksChange& looks,
+                                             cItemUsePosts& posts)
 {
+    cPlayer& player = *mPlayer;
+    if (player.mInventoryRequests != 0 || player.IsResetPending(ANY_LOOKS_PENDING))
+        return PENDING;
+    if (player.GetStateDie() || static_cast<std::int32_t>(player.mBusyUntil - PlayerNow()) > 0)
+        return REFUSED;
+    if (player.mExr.chgMonsterIdx != 0)
+        return transformed;
+    if (changeKind == KIND_OUTLOOK && looks.classVariant > 1)
+        return REFUSED;
+    if (unchanged)
+        return same;
+    const TB_INVENTORY* record = player.mInventoryItems.Slot(slot);
+    if (!player.mInventoryItems.Caps().IsBagIndex(slot) || !::IsInventorySlotUsed(record) || record->useMark != 0 ||
+        player.mItems.IsPending(slot))
+        return REFUSED;
+    if (record->value41 == 1 || record->value41 == 2)
+        return SEALED;
+    const ItemDefineRow* define = InventoryDefine(*record);
+    const auto defineIdx = static_cast<std::uint32_t>(record->itemIdx);
+    if (define == nullptr ||
+        !IsItemUsable(ITEMMANAGER->GetItemLimit(defineIdx), player.GetItemRequester(0).user) ||
+        define->mType != ITEM_INVENTORY || define->mSubType != LOOKS_SUBTYPES[changeKind])
+        return REFUSED;
+    // The outlook's refusals for equipment bound to one class variant and for quests that ask for one wait for
+    // their item limit column and the quests; they are not built yet.
+    sCharacterOutlookRecord change{};
+    change.kind = static_cast<std::int8_t>(changeKind);
+    change.characterIdx = static_cast<std::int32_t>(player.GetCharacterIdx());
+    change.classVariant = static_cast<std::int8_t>(looks.classVariant);
+    change.hair1 = static_cast<std::int32_t>(looks.hair1);
+    change.hair2 = static_cast<std::int32_t>(looks.hair2);
+    change.face = static_cast<std::int32_t>(looks.face);
+    TB_INVENTORY used = *record;
+    used.count = static_cast<std::int16_t>(used.count - 1);
+    change.item = used;
+    const cItemLedger::SlotContent taken[] = {{slot, used.count > 0 ? used : TB_INVENTORY{}}};
+    if (!player.mInventoryItems.Change(player.mItems, taken, [&] { return posts.ChangeLooks(change); }))
+        return REFUSED;
+    player.MarkResetPosted(LOOKS_PENDING[changeKind]);
+    return 0;
 }
 
-void cPlayerLooks::CharacterFaceChange(PerSocketContext*, const char*, std::uint32_t)
+std::uint32_t cPlayerLooks::CharacterOutlookChange(std::uint16_t slot, const LooksChange& looks, cItemUsePosts& posts)
 {
+    const PlayerCharacterRecord& now = mPlayer->mCharacter;
+    const bool unchanged = looks.classVariant == now.classVariant && looks.hair1 == now.hair1 &&
+                           looks.hair2 == now.hair2 && looks.face == now.face;
+    return ChangeAppearance(slot, KIND_OUTLOOK, 7, 6, unchanged, looks, posts);
 }
 
-void cPlayerLooks::CharacterHairChange(PerSocketContext*, const char*, std::uint32_t)
+std::uint32_t cPlayerLooks::CharacterFaceChange(std::uint16_t slot, std::uint32_t face, cItemUsePosts& posts)
 {
+    return ChangeAppearance(slot, KIND_FACE, 5, 4, face == mPlayer->mCharacter.face, LooksChange{0, 0, 0, face},
+                            posts);
+}
+
+std::uint32_t cPlayerLooks::CharacterHairChange(std::uint16_t slot, std::uint32_t hair1, std::uint32_t hair2,
+                                                cItemUsePosts& posts)
+{
+    const PlayerCharacterRecord& now = mPlayer->mCharacter;
+    return ChangeAppearance(slot, KIND_HAIR, 5, 4, hair1 == now.hair1 && hair2 == now.hair2,
+                            LooksChange{0, hair1, hair2, 0}, posts);
 }

@@ -28,11 +28,6 @@ void cPlayer::EndStopState7(bool)
 {
 }
 
-std::uint32_t cPlayer::ItemSkillReset(std::uint16_t)
-{
-    return 2;
-}
-
 void cPlayer::PvPResurrection(std::uint8_t)
 {
 }

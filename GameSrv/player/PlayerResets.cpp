@@ -1,6 +1,6 @@
 // The results of the character's resets and changes of looks by item: the skill and theme resets bring the character
 // back to IDLE, replace the used item's record and answer the client; a game master's theme reset replaces the theme
-// entries; a face or hair change takes the new looks and shows them to those in sight.
+// entries; an outlook, face or hair change takes the new looks and shows them to those in sight.
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
@@ -101,6 +101,9 @@ PlayerResult cPlayer::CbCharacterSkillReset(PerSocketContext* connection, const 
     }
     else
     {
+        // The database used nothing: the unit taken at the request goes back.
+        const std::uint16_t usedSlot[] = {static_cast<std::uint16_t>(record.item.slot)};
+        mInventoryItems.Restore(mItems, usedSlot);
         if (game)
             game->Sessions().SendResult(connection, NM_PLAYER, NM_PLAYER_SKILL_RESET_RESULT,
                                         static_cast<std::uint32_t>(result));
@@ -156,20 +159,25 @@ PlayerResult cPlayer::ChangeLooks(const sCharacterOutlookRecord& record, std::ui
                                   std::uint8_t kind, const char* text, ItemWireRecord& wire, bool& changed)
 {
     changed = false;
-    const std::uint8_t pending = kind == APPEARANCE_FACE ? CHANGE_FACE : CHANGE_HAIR;
+    const std::uint8_t pending = kind == APPEARANCE_OUTLOOK ? CHANGE_OUTLOOK
+                                 : kind == APPEARANCE_FACE  ? CHANGE_FACE
+                                                            : CHANGE_HAIR;
     if (!IsResetPending(pending))
         return std::nullopt;
     mResetPending &= static_cast<std::uint8_t>(~pending);
     // A change that did not happen gives the item's slot back as it was.
     const std::uint16_t usedSlot[] = {static_cast<std::uint16_t>(record.item.slot)};
     if (requestResult != 0 || record.result != 0)
-        mItems.Restore(usedSlot, false);
+        mInventoryItems.Restore(mItems, usedSlot);
     if (requestResult != 0)
         return ResultFault::RequestError(requestResult);
     if (record.result != 0)
     {
         // A refusal answers in a reply of the full length.
-        if (kind == APPEARANCE_FACE)
+        if (kind == APPEARANCE_OUTLOOK)
+            SendTo(mMemberIdx, MsgOutlookChanged{{NM_PLAYEREXT, NM_PLAYEREXT_OUTLOOK_CHANGE_RESULT},
+                                                 LOOKS_CHANGE_REFUSED, 0, 0, 0, 0, {}, {}});
+        else if (kind == APPEARANCE_FACE)
             SendTo(mMemberIdx,
                    MsgFaceChanged{{NM_PLAYEREXT, NM_PLAYEREXT_FACE_CHANGE_RESULT}, LOOKS_CHANGE_REFUSED, 0, {}});
         else
@@ -182,9 +190,11 @@ PlayerResult cPlayer::ChangeLooks(const sCharacterOutlookRecord& record, std::ui
     const std::uint32_t slot = static_cast<std::uint16_t>(item.slot);
     if (slot >= PLAYER_INVENTORY_SLOTS || mInventory[slot].idx != item.idx)
         return ResultFault::Inventory(item);
-    if (kind == APPEARANCE_FACE)
+    if (kind == APPEARANCE_OUTLOOK)
+        mCharacter.classVariant = static_cast<std::uint8_t>(record.classVariant);
+    if (kind != APPEARANCE_HAIR)
         mCharacter.face = static_cast<std::uint32_t>(record.face);
-    else
+    if (kind != APPEARANCE_FACE)
     {
         mCharacter.hair1 = static_cast<std::uint32_t>(record.hair1);
         mCharacter.hair2 = static_cast<std::uint32_t>(record.hair2);
@@ -199,6 +209,30 @@ void cPlayer::SendAppearance(std::uint8_t kind)
     const MsgAppearance notice{{NM_PLAYEREXT, NM_PLAYEREXT_APPEARANCE}, kind, GetObjectId(), mCharacter.classVariant,
                                mCharacter.hair1, mCharacter.hair2, mCharacter.face, {}};
     SendAroundExcept(&notice, sizeof(notice));
+}
+
+PlayerResult cPlayer::CbCharacterOutlookChange(PerSocketContext*, const sCharacterOutlookRecord& record,
+                                               std::uint32_t requestResult)
+{
+    const std::uint8_t variantBefore = mCharacter.classVariant;
+    ItemWireRecord wire{};
+    bool changed = false;
+    if (PlayerResult fault = ChangeLooks(record, requestResult, APPEARANCE_OUTLOOK, "OUTLOOK CHANGE", wire, changed))
+        return fault;
+    if (!changed)
+        return std::nullopt;
+    SendTo(mMemberIdx, MsgOutlookChanged{{NM_PLAYEREXT, NM_PLAYEREXT_OUTLOOK_CHANGE_RESULT},
+                                         LOOKS_CHANGE_DONE,
+                                         mCharacter.classVariant,
+                                         mCharacter.hair1,
+                                         mCharacter.hair2,
+                                         mCharacter.face,
+                                         {},
+                                         wire});
+    SendAppearance(APPEARANCE_OUTLOOK);
+    if (mCharacter.classVariant != variantBefore)
+        SendFriendOutlook(mCharacter.classVariant);
+    return std::nullopt;
 }
 
 PlayerResult cPlayer::CbCharacterFaceChange(PerSocketContext*, const sCharacterOutlookRecord& record,

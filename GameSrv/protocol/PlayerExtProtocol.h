@@ -29,6 +29,7 @@ enum ePlayerExtProtocol : std::uint8_t
     NM_PLAYEREXT_RUSH_STOP = 19,
     NM_PLAYEREXT_OPTION_NOTICE = 20,
     NM_PLAYEREXT_OUTLOOK_CHANGE = 21,
+    NM_PLAYEREXT_OUTLOOK_CHANGE_RESULT = 22,
     NM_PLAYEREXT_APPEARANCE = 23,
     NM_PLAYEREXT_FACE_CHANGE = 24,
     NM_PLAYEREXT_FACE_CHANGE_RESULT = 25,
@@ -97,6 +98,7 @@ inline constexpr std::uint32_t ITEMPWD_OPTION_UNLOCKED = 1u << 1;
 // The kind of an appearance notice (NM_PLAYEREXT 23).
 enum eAppearanceKind : std::uint8_t
 {
+    APPEARANCE_OUTLOOK = 1,
     APPEARANCE_FACE = 2,
     APPEARANCE_HAIR = 3,
 };
@@ -105,6 +107,19 @@ enum eLooksChangeResult : std::uint32_t
 {
     LOOKS_CHANGE_DONE = 0,
     LOOKS_CHANGE_REFUSED = 1,
+};
+
+// Refusals of the outlook, face and hair changes (NM_PLAYEREXT 22, 25, 27): face and hair answer 4 when nothing would
+// change and 5 in a monster form; the outlook answers 6 and 7 for those, 4 and 5 for its equipment and quests.
+enum class eLooksRefusal : std::uint32_t
+{
+    Refused = 1,
+    Pending = 2,
+    Sealed = 3,
+    Unchanged = 4,
+    Transformed = 5,
+    OutlookUnchanged = 6,
+    OutlookTransformed = 7,
 };
 
 // The item password on the wire: 4 UTF-16 digits and a NUL.
@@ -243,6 +258,47 @@ struct MsgHairChanged
     ItemWireRecord item;
 };
 static_assert(sizeof(MsgHairChanged) == 57);
+
+// 22: the outlook changed by item, with the used item's record.
+struct MsgOutlookChanged
+{
+    MsgHead head;
+    std::uint32_t result;
+    std::uint8_t classVariant;
+    std::uint32_t hair1;
+    std::uint32_t hair2;
+    std::uint32_t face;
+    std::uint8_t reserved[4];
+    ItemWireRecord item;
+};
+static_assert(sizeof(MsgOutlookChanged) == 66);
+
+// 21 outlook, 24 face, 26 hair: the item's slot and the looks asked for.
+struct MsgOutlookChangeReq
+{
+    MsgHead head;
+    std::uint16_t slot;
+    std::uint8_t classVariant;
+    std::uint32_t hair1;
+    std::uint32_t hair2;
+    std::uint32_t face;
+};
+static_assert(sizeof(MsgOutlookChangeReq) == 17);
+struct MsgFaceChangeReq
+{
+    MsgHead head;
+    std::uint16_t slot;
+    std::uint32_t face;
+};
+static_assert(sizeof(MsgFaceChangeReq) == 8);
+struct MsgHairChangeReq
+{
+    MsgHead head;
+    std::uint16_t slot;
+    std::uint32_t hair1;
+    std::uint32_t hair2;
+};
+static_assert(sizeof(MsgHairChangeReq) == 12);
 
 // 23: a character's new looks, to those in sight.
 struct MsgAppearance

@@ -131,7 +131,10 @@ enum class ePlayerRefusal : std::uint32_t
 // The character's refusal of a skill reset by item (NM_PLAYER 110), as its check gives it.
 enum class eSkillResetRefusal : std::uint32_t
 {
-    NotNow = 2,
+    NotStopped = 1,
+    NotNow = 2, // no usable skill-reset item in the slot
+    Pending = 3,
+    Sealed = 4,
 };
 
 // The anti-macro trial: an accusation's answer codes (NM_PLAYER 116).

@@ -161,7 +161,7 @@ void ResetResult(cGameProcess& game, PerSocketContext* connection, clientInfo& s
         return (player->*callback)(connection, record, context.buffer + sizeof(Record), context.requestResult);
     });
 }
-// A face or hair change by item for the character of the connection.
+// An outlook, face or hair change by item for the character of the connection.
 void LooksChanged(cGameProcess& game, PerSocketContext* connection, clientInfo& session, const PerIoContext& context)
 {
     cPlayer* player = PlayerOf(session.characterIdx);
@@ -169,11 +169,11 @@ void LooksChanged(cGameProcess& game, PerSocketContext* connection, clientInfo& 
         return;
     sCharacterOutlookRecord record;
     std::memcpy(&record, context.buffer, sizeof(record));
-    const bool face = context.iParam == SQL_GAME_PROCESS_CHARACTER_FACE_CHANGE;
-    RunPlayerResult(game, connection, SQLCodeName(context.iParam), session.characterIdx, [&] {
-        return face ? player->CbCharacterFaceChange(connection, record, context.requestResult)
-                    : player->CbCharacterHairChange(connection, record, context.requestResult);
-    });
+    const auto callback = context.iParam == SQL_GAME_PROCESS_CHARACTER_OUTLOOK_CHANGE ? &cPlayer::CbCharacterOutlookChange
+                          : context.iParam == SQL_GAME_PROCESS_CHARACTER_FACE_CHANGE  ? &cPlayer::CbCharacterFaceChange
+                                                                                       : &cPlayer::CbCharacterHairChange;
+    RunPlayerResult(game, connection, SQLCodeName(context.iParam), session.characterIdx,
+                    [&] { return (player->*callback)(connection, record, context.requestResult); });
 }
 
 // A block found at the selection holds the character's talk.
@@ -208,6 +208,8 @@ std::vector<GameRequest> CharacterGMRequestList()
                           }),
         MarkedRequest(SQL_GAME_PROCESS_CHARACTER_GM_THEMERESET, COMMONDB_GM_THEME_RESET,
                       [](const GameResult& r) { GMThemeReset(r.game, r.connection, *r.session, r.context); }),
+        ConnectionRequest(SQL_GAME_PROCESS_CHARACTER_OUTLOOK_CHANGE,
+                          [](const GameResult& r) { LooksChanged(r.game, r.connection, *r.session, r.context); }),
         ConnectionRequest(SQL_GAME_PROCESS_CHARACTER_FACE_CHANGE,
                           [](const GameResult& r) { LooksChanged(r.game, r.connection, *r.session, r.context); }),
         ConnectionRequest(SQL_GAME_PROCESS_CHARACTER_HAIR_CHANGE,

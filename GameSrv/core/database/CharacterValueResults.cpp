@@ -136,6 +136,9 @@ void cGameProcess::ForceTypeWritten(const PerIoContext& context)
 void cGameProcess::InvenSizeChanged(PerSocketContext* connection, const PerIoContext& context)
 {
     const auto& record = RecordOf<sCharacterInvenSizeRecord>(context);
+    cPlayer* player = OBJECTMANAGER ? OBJECTMANAGER->GetPlayer(static_cast<std::uint32_t>(record.characterIdx)) : nullptr;
+    if (player)
+        player->CbInvenSize(record, context.requestResult == 0);
     if (context.requestResult != 0)
     {
         WriteLog("WARNING - %s - CHARACTER_IDX(%u) / BACK_END(%d) / WEAR_END(%d) / "

@@ -18,6 +18,8 @@ std::vector<GameRequest> InfluenceRequestList();
 std::vector<GameRequest> EventPostRequestList();
 // Items taken from the ground (ItemGetResults.cpp).
 std::vector<GameRequest> ItemGetRequestList();
+// A bag item's use (ItemUseResults.cpp).
+std::vector<GameRequest> ItemUseRequestList();
 
 namespace
 {
@@ -30,7 +32,7 @@ std::vector<GameRequest> Gather()
                       PartyRequestList, WaitingRequestList, ShopRequestList, SkillRequestList,
                       StallRequestList, ExchangeRequestList, GuildStorageRequestList, PostRequestList,
                       ExperienceRequestList, ConsignRequestList,
-                      InfluenceRequestList, EventPostRequestList, ItemGetRequestList})
+                      InfluenceRequestList, EventPostRequestList, ItemGetRequestList, ItemUseRequestList})
     {
         std::vector<GameRequest> group = list();
         all.insert(all.end(), group.begin(), group.end());

@@ -15,7 +15,6 @@
 namespace
 {
 // The NPC service of the agent.
-constexpr std::uint32_t NPCTALK_ITEM_AGENT = 9;
 constexpr std::uint32_t REFUSED = 1;
 constexpr std::uint32_t LIST_IN_FLIGHT = 2;
 

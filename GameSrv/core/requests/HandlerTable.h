@@ -203,6 +203,8 @@ private:
 [[nodiscard]] bool AddPartyHandlers(cHandlerTable& table, std::string& error);
 // NM_ITEM 2, 5, 9, 11: moves, splits, destruction and the weapon pair of the character's own items (ItemRequests.cpp).
 [[nodiscard]] bool AddItemHandlers(cHandlerTable& table, std::string& error);
+// NM_ITEM 7: item use (ItemUseRequests.cpp).
+[[nodiscard]] bool AddItemUseHandlers(cHandlerTable& table, std::string& error);
 // NM_PLAYER: the posture requests of a character in the world (PlayerRequests.cpp).
 [[nodiscard]] bool AddPlayerHandlers(cHandlerTable& table, std::string& error);
 // NM_PLAYER 8: the portal's map change (PlayerMapChangePass.cpp).

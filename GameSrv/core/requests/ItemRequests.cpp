@@ -221,5 +221,5 @@ constexpr HandlerRow ITEM_ROWS[] = {
 
 bool AddItemHandlers(cHandlerTable& table, std::string& error)
 {
-    return table.Add(ITEM_ROWS, error);
+    return table.Add(ITEM_ROWS, error) && AddItemUseHandlers(table, error);
 }

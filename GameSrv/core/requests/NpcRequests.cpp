@@ -169,7 +169,7 @@ eWarehouseMoneyResult WarehouseCounterpart(cPlayer& player, std::uint32_t npcId,
     }
     if (player.ItemPassword().CheckItemPwdLock(0) != 0)
         return eWarehouseMoneyResult::ItemLocked;
-    if (player.GetStopState() != eSTOP_SUMMON_PAPER)
+    if (player.GetSummonedService() != eSummonedService::Warehouse)
     {
         cGameProcess::WriteLog("ERROR player[%d,%d,%d] %s GetStateStop != eSTOP_SUMMON_PAPER", player.GetObjectId(),
                                player.GetState(), player.GetStopState(), method);

@@ -5,6 +5,21 @@
 #include "GameSrv/protocol/NpcProtocol.h"
 #include "GameSrv/world/ObjectManager.h"
 
+namespace
+{
+// The service a summoning item opens for the NPC function of a request.
+eSummonedService SummonedServiceOf(std::uint32_t talkType)
+{
+    switch (talkType)
+    {
+    case NPCTALK_WAREHOUSE: return eSummonedService::Warehouse;
+    case eNPCTALK_MAIL: return eSummonedService::Mailbox;
+    case NPCTALK_ITEM_AGENT: return eSummonedService::Consignment;
+    default: return eSummonedService::None;
+    }
+}
+} // namespace
+
 std::uint32_t AtNpcWindow(cPlayer& player, PerSocketContext* connection, std::uint32_t npcId, std::uint32_t talkType,
                           const NpcWindowGate& gate)
 {
@@ -20,7 +35,9 @@ std::uint32_t AtNpcWindow(cPlayer& player, PerSocketContext* connection, std::ui
     }
     if (player.ItemPassword().CheckItemPwdLock(gate.itemLock) != 0)
         return gate.itemLock;
-    if (player.GetStateStop() != eSTOP_SUMMON_PAPER)
+    // Only the service the item summoned: a summoned mailbox opens no consignment agent.
+    const eSummonedService wanted = SummonedServiceOf(talkType);
+    if (wanted == eSummonedService::None || player.GetSummonedService() != wanted)
     {
         cGameProcess::WriteLog("ERROR player[%u,%u,%u] %s GetStateStop() != eSTOP_SUMMON_PAPER", player.GetObjectId(),
                                player.GetState(), player.GetStopState(), gate.name);

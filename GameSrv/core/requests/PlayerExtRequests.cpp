@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "GameSrv/core/GameProcess.h"
+#include "GameSrv/core/requests/ConnectionItemUsePosts.h"
 #include "GameSrv/core/link/WorldLink.h"
 #include "GameSrv/protocol/PlayerExtProtocol.h"
 #include "GameSrv/player/Player.h"
@@ -126,29 +127,41 @@ HandlerOutcome ExtChannelConfirm(cGameProcess& game, const ClientRequest& reques
     return true;
 }
 
-// 16, 21, 24, 26: the item's change of enhancement or looks, read by the character's operation
+// 16: the item's enhancement reset, read by the character's operation
 HandlerOutcome ExtEnhancedReset(cGameProcess&, const ClientRequest& request, const MsgExtPlain&)
 {
     request.player->Looks().ItemEnhancedReset(request.connection, request.payload, request.length);
     return true;
 }
 
-HandlerOutcome ExtOutlookChange(cGameProcess&, const ClientRequest& request, const MsgExtPlain&)
+HandlerOutcome LooksRefusal(std::uint32_t code)
 {
-    request.player->Looks().CharacterOutlookChange(request.connection, request.payload, request.length);
+    if (code != 0)
+        return Refuse(static_cast<eLooksRefusal>(code));
     return true;
 }
 
-HandlerOutcome ExtFaceChange(cGameProcess&, const ClientRequest& request, const MsgExtPlain&)
+// 21 outlook: u16 slot, u8 class variant, u32 hair 1, u32 hair 2, u32 face -> 22 from the answer
+HandlerOutcome ExtOutlookChange(cGameProcess& game, const ClientRequest& request, const MsgOutlookChangeReq& message)
 {
-    request.player->Looks().CharacterFaceChange(request.connection, request.payload, request.length);
-    return true;
+    cConnectionItemUsePosts posts(game, request.connection, *request.player);
+    const LooksChange looks{message.classVariant, message.hair1, message.hair2, message.face};
+    return LooksRefusal(request.player->Looks().CharacterOutlookChange(message.slot, looks, posts));
 }
 
-HandlerOutcome ExtHairChange(cGameProcess&, const ClientRequest& request, const MsgExtPlain&)
+// 24 face: u16 slot, u32 face -> 25 from the answer
+HandlerOutcome ExtFaceChange(cGameProcess& game, const ClientRequest& request, const MsgFaceChangeReq& message)
 {
-    request.player->Looks().CharacterHairChange(request.connection, request.payload, request.length);
-    return true;
+    cConnectionItemUsePosts posts(game, request.connection, *request.player);
+    return LooksRefusal(request.player->Looks().CharacterFaceChange(message.slot, message.face, posts));
+}
+
+// 26 hair: u16 slot, u32 hair 1, u32 hair 2 -> 27 from the answer
+HandlerOutcome ExtHairChange(cGameProcess& game, const ClientRequest& request, const MsgHairChangeReq& message)
+{
+    cConnectionItemUsePosts posts(game, request.connection, *request.player);
+    return LooksRefusal(
+        request.player->Looks().CharacterHairChange(message.slot, message.hair1, message.hair2, posts));
 }
 
 // 33 aim: u8 object type, u32 object id -> no answer
@@ -188,11 +201,11 @@ constexpr HandlerRow PLAYEREXT_ROWS[] = {
     MakeRow<ExtEnhancedReset>(NM_PLAYEREXT, NM_PLAYEREXT_ENHANCED_RESET, 0,
                               "NM_PLAYEREXT 16 enhancement reset: the item's request -> 17"),
     MakeRow<ExtOutlookChange>(NM_PLAYEREXT, NM_PLAYEREXT_OUTLOOK_CHANGE, 0,
-                              "NM_PLAYEREXT 21 outlook change: the item's request -> 22"),
+                              "NM_PLAYEREXT 21 outlook change: u16 slot, u8 variant, u32 hair, u32 hair, u32 face -> 22"),
     MakeRow<ExtFaceChange>(NM_PLAYEREXT, NM_PLAYEREXT_FACE_CHANGE, 0,
-                           "NM_PLAYEREXT 24 face change: the item's request -> 25"),
+                           "NM_PLAYEREXT 24 face change: u16 slot, u32 face -> 25"),
     MakeRow<ExtHairChange>(NM_PLAYEREXT, NM_PLAYEREXT_HAIR_CHANGE, 0,
-                           "NM_PLAYEREXT 26 hair change: the item's request -> 27"),
+                           "NM_PLAYEREXT 26 hair change: u16 slot, u32 hair, u32 hair -> 27"),
     MakeRow<ExtTarget>(NM_PLAYEREXT, NM_PLAYEREXT_TARGET, 0, "NM_PLAYEREXT 33 aim: u8 type, u32 id"),
     MakeRow<ExtTargetQuery>(NM_PLAYEREXT, NM_PLAYEREXT_TARGET_QUERY, 0,
                             "NM_PLAYEREXT 34 whom a player aims at: u32 id -> 35 [u32 0][u8 type][u32 id]"),

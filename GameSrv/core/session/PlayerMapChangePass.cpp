@@ -1,8 +1,10 @@
-// A character's map change as the server core runs it: the portal request (NM_PLAYER 8) and the per-connection
-// pass's step that completes a pending change once none of the character's database requests is in flight.
+// A character's map change as the server core runs it: the portal request (NM_PLAYER 8), the tutorial's leave
+// request (NM_TUTORIAL 0) and the per-connection pass's step that completes a pending change once none of the
+// character's database requests is in flight.
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/core/database/SkillResults.h"
 #include "GameSrv/player/Player.h"
+#include "GameSrv/protocol/TutorialProtocol.h"
 #include "GameSrv/skill/SkillManager.h"
 #include "GameSrv/world/GridManager.h"
 #include "GameSrv/world/ObjectManager.h"
@@ -43,6 +45,20 @@ HandlerOutcome UserPortalUse(cGameProcess& game, const ClientRequest& request, c
 {
     return MapChangeAnswered(game, request,
                              static_cast<std::uint32_t>(request.player->ItemMapChange(message.objectId)));
+constexpr std::uint32_t TUTORIAL_EXIT = 200101;
+
+// NM_TUTORIAL 0 leave the tutorial: no body -> 1 u32 code; the connection goes back to the normal channel
+HandlerOutcome TutorialLeave(cGameProcess& game, const ClientRequest& request, const MsgHead&)
+{
+    cPlayer& player = *request.player;
+    if (!player.IsTutorialMap())
+        return Refuse(eTutorialLeaveResult::NotInTutorial);
+    if (!player.MapChangeByTutorial(TUTORIAL_EXIT))
+        return Refuse(eTutorialLeaveResult::Refused);
+    player.SetTutorialStep(-1, 0);
+    game.Sessions().SendResult(request.connection, NM_TUTORIAL, NM_TUTORIAL_LEAVE,
+                               static_cast<std::uint32_t>(eTutorialLeaveResult::Done));
+    return true;
 }
 
 constexpr HandlerRow MAP_CHANGE_ROWS[] = {
@@ -50,6 +66,7 @@ constexpr HandlerRow MAP_CHANGE_ROWS[] = {
                              "NM_PLAYER 8 portal: u32 portal index -> NM_PLAYER 9 (1 refused, else the record)"),
     MakeRow<UserPortalUse>(NM_USERPORTAL, NM_USERPORTAL_USE_REQ, 0,
                            "NM_USERPORTAL 2 enter a portal: u32 portal id -> NM_PLAYER 9 (code, else the record)"),
+    MakeRow<TutorialLeave>(NM_TUTORIAL, NM_TUTORIAL_LEAVE_REQ, 0, "NM_TUTORIAL 0 leave the tutorial: no body -> 1"),
 };
 } // namespace
 

@@ -35,7 +35,7 @@ protected:
 TEST_F(ChatMail, EveryRequestPassesItsGatesAtASummonedMailbox)
 {
     Speaker& aria = Join(501, 11, u"Aria");
-    aria.player->SetStopState(eSTOP_SUMMON_PAPER);
+    aria.player->SetSummonedService(eSummonedService::Mailbox);
     struct Case
     {
         std::string request;
@@ -63,9 +63,9 @@ TEST_F(ChatMail, ChangingRequestsAreRefusedAwayFromAMailboxUnderTheItemPasswordA
 {
     Speaker& aria = Join(501, 11, u"Aria");
     const WindowGateCase cases[] = {
-        {Write(), 18, 1, 6, 7},
-        {Download(), 20, 1, 3, 4},
-        {Delete(1, 1), 22, 1, 2, 3},
+        {Write(), 18, 1, 6, 7, eSummonedService::Mailbox},
+        {Download(), 20, 1, 3, 4, eSummonedService::Mailbox},
+        {Delete(1, 1), 22, 1, 2, 3, eSummonedService::Mailbox},
     };
     for (const WindowGateCase& c : cases)
         ExpectWindowGate(aria, NM_CHAT, c);
@@ -74,7 +74,7 @@ TEST_F(ChatMail, ChangingRequestsAreRefusedAwayFromAMailboxUnderTheItemPasswordA
 TEST_F(ChatMail, ADeleteOfElevenIsRefusedAndOneBeyondThePayloadIsIgnored)
 {
     Speaker& aria = Join(501, 11, u"Aria");
-    aria.player->SetStopState(eSTOP_SUMMON_PAPER);
+    aria.player->SetSummonedService(eSummonedService::Mailbox);
     // A list the payload does not hold is ignored before any gate; eleven mails are refused.
     Say(aria, Delete(3, 2));
     EXPECT_TRUE(NothingBefore(aria));

@@ -96,10 +96,16 @@ protected:
         std::string request;
         std::uint8_t answer;
         std::uint32_t away, locked, wrongNpc;
+        // The service a summoning item opens for the request: another summoned service is no window for it.
+        eSummonedService own;
     };
     void ExpectWindowGate(Speaker& speaker, std::uint8_t category, const WindowGateCase& c)
     {
         speaker.player->SetStopState(eSTOP_NONE);
+        Say(speaker, c.request);
+        EXPECT_EQ(RefusalOf(speaker, category, c.answer), c.away);
+        speaker.player->SetSummonedService(c.own == eSummonedService::Mailbox ? eSummonedService::Warehouse
+                                                                              : eSummonedService::Mailbox);
         Say(speaker, c.request);
         EXPECT_EQ(RefusalOf(speaker, category, c.answer), c.away);
 

@@ -52,10 +52,10 @@ TEST_F(ConsignRequests, ChangingRequestsAreRefusedAwayFromTheAgentUnderTheItemPa
 {
     Speaker& aria = Join(501, 11, u"Aria");
     const WindowGateCase cases[] = {
-        {Add(), NM_NPC_ITEM_AGENT_ADD_RESULT, 1, 6, 7},
+        {Add(), NM_NPC_ITEM_AGENT_ADD_RESULT, 1, 6, 7, eSummonedService::Consignment},
         {Bytes(MsgItemAgentDelReq{{NM_NPC, NM_NPC_ITEM_AGENT_DEL_REQ}, 1, 8, {}, 0}), NM_NPC_ITEM_AGENT_DEL_RESULT, 1,
-         3, 4},
-        {Get(), NM_NPC_ITEM_AGENT_GET_RESULT, 1, 2, 3},
+         3, 4, eSummonedService::Consignment},
+        {Get(), NM_NPC_ITEM_AGENT_GET_RESULT, 1, 2, 3, eSummonedService::Consignment},
     };
     for (const WindowGateCase& c : cases)
         ExpectWindowGate(aria, NM_NPC, c);

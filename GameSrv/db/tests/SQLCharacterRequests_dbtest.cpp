@@ -23,6 +23,7 @@
 #include "GameSrv/db/GameRecords.h"
 #include "GameSrv/db/InventoryRecords.h"
 #include "GameSrv/db/ItemGetRecords.h"
+#include "GameSrv/db/ItemSummonRecords.h"
 #include "GameSrv/db/PlayerRecords.h"
 #include "GameSrv/db/PostRecords.h"
 #include "GameSrv/db/SQLCodes.h"
@@ -1006,6 +1007,60 @@ TEST_F(SQLCharacterRequests, FaceAndHairChangesStoreTheLooksAndUseOneUnit)
     const auto none = change(SQL_GAME_PROCESS_CHARACTER_FACE_CHANGE, 2, 0x7FFFFFF0, 5, 0, 0);
     EXPECT_EQ(none.result, 1);
     EXPECT_EQ(none.item.count, 2);
+}
+
+TEST_F(SQLCharacterRequests, AnItemsUseTakesOneUnitAndTheLastWithItsRowAlsoWhenItSummonsTheWarehouse)
+{
+    const std::int32_t character = Create(mName);
+    ASSERT_GT(character, 0);
+    const std::string id = std::to_string(character);
+    Exec("INSERT INTO TB_INVENTORY (character_idx, place, item_id, slot, item_count) VALUES (" + id + ", 0, 9300, 42, 2)");
+    const std::int64_t item = Query("SELECT MAX(inventory_idx) FROM TB_INVENTORY WHERE character_idx = " + id);
+    const std::string count = "SELECT COALESCE(SUM(item_count), 0) FROM TB_INVENTORY WHERE inventory_idx = " +
+                              std::to_string(item);
+    Buffer use;
+    auto& used = use.As<TB_INVENTORY>();
+    used.idx = static_cast<std::int32_t>(item);
+    used.slot = 42;
+    used.count = 1;
+    ASSERT_TRUE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_INVENTORY_USE, use, sizeof(used))));
+    EXPECT_EQ(used.count, 1);
+    EXPECT_EQ(used.useMark, 0);
+    EXPECT_EQ(Query(count), 1);
+
+    Buffer summon;
+    auto& warehouse = summon.As<sItemSummonWarehouseRecord>();
+    warehouse.characterIdx = character;
+    warehouse.item = used;
+    warehouse.item.count = 0;
+    ASSERT_TRUE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_ITEM_SUMMON_WAREHOUSE, summon, sizeof(warehouse))));
+    EXPECT_EQ(warehouse.item.count, 0);
+    EXPECT_EQ(warehouse.item.useMark, 1);
+    EXPECT_EQ(Query("SELECT COUNT(*) FROM TB_INVENTORY WHERE inventory_idx = " + std::to_string(item)), 0);
+}
+
+TEST_F(SQLCharacterRequests, AnOutlookChangeStoresTheVariantTheFaceAndTheHair)
+{
+    const std::int32_t character = Create(mName);
+    ASSERT_GT(character, 0);
+    const std::string id = std::to_string(character);
+    Exec("INSERT INTO TB_INVENTORY (character_idx, place, item_id, slot, item_count) VALUES (" + id + ", 0, 9300, 42, 1)");
+    Buffer buffer;
+    auto& record = buffer.As<sCharacterOutlookRecord>();
+    record.kind = 1;
+    record.characterIdx = character;
+    record.classVariant = 1;
+    record.face = 66;
+    record.hair1 = 41;
+    record.hair2 = 42;
+    record.result = -1;
+    record.item.idx = static_cast<std::int32_t>(Query("SELECT MAX(inventory_idx) FROM TB_INVENTORY WHERE character_idx = " + id));
+    ASSERT_TRUE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_CHARACTER_OUTLOOK_CHANGE, buffer, sizeof(record))));
+    EXPECT_EQ(record.result, 0);
+    EXPECT_EQ(record.item.useMark, 1);
+    EXPECT_EQ(Query("SELECT class_variant * 1000000 + face * 10000 + hair1 * 100 + hair2 FROM TB_CHARACTER "
+                    "WHERE character_idx = " + id),
+              1664142);
 }
 
 TEST_F(SQLCharacterRequests, ALooksChangeWhoseItemUseFailsLeavesBothRowsAsTheyWere)

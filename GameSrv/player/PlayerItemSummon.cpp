@@ -1,0 +1,96 @@
+// Summoning items: the warehouse, the mailbox or the consignment agent opened where the character stands. A
+// consuming item opens its service once the database took its unit; a lasting one (sub-type 9) opens any of them
+// at once and stays. The character then holds sub-state 17 with the service it summoned, and only that service's
+// requests accept it without an NPC.
+#include "GameSrv/data/ItemManager.h"
+#include "GameSrv/player/ItemUsePosts.h"
+#include "GameSrv/player/Player.h"
+#include "GameSrv/protocol/ItemUseProtocol.h"
+
+namespace
+{
+constexpr std::int8_t ITEM_INVENTORY = 12;
+constexpr std::int8_t SUMMON_LASTING = 9;
+
+std::uint32_t Code(eItemSummonResult result)
+{
+    return static_cast<std::uint32_t>(result);
+}
+
+// The sub-type of the item that opens the service and goes with one use.
+std::int8_t ConsumingSubType(eSummonedService service)
+{
+    switch (service)
+    {
+    case eSummonedService::Warehouse: return 8;
+    case eSummonedService::Mailbox: return 7;
+    case eSummonedService::Consignment: return 6;
+    default: return -1;
+    }
+}
+} // namespace
+
+std::uint32_t cPlayer::ItemSummon(eSummonedService service, std::uint16_t slot, cItemUsePosts& posts)
+{
+    if (mInventoryRequests != 0 || mDuelIdx != 0 || GetStateDie() || mExr.stopState == eSTOP_SUMMON_PAPER)
+        return Code(eItemSummonResult::Refused);
+    if (mItemPassword.CheckItemPwdLock(0) != 0)
+        return Code(eItemSummonResult::Locked);
+    const TB_INVENTORY* record = mInventoryItems.Slot(slot);
+    if (!mInventoryItems.Caps().IsBagIndex(slot) || !::IsInventorySlotUsed(record) || record->useMark != 0 ||
+        mItems.IsPending(slot))
+        return Code(eItemSummonResult::Refused);
+    const ItemDefineRow* define = InventoryDefine(*record);
+    if (define == nullptr || define->mType != ITEM_INVENTORY)
+        return Code(eItemSummonResult::Refused);
+    if (record->value41 == 1 || record->value41 == 2)
+        return Code(eItemSummonResult::Sealed);
+    if (mExr.stopState != eSTOP_BUSY && static_cast<std::int32_t>(mBusyUntil - PlayerNow()) > 0)
+        return Code(eItemSummonResult::Refused);
+    const std::uint8_t state = mExr.state;
+    if (state != eOBJECT_STATE_IDLE && state != eOBJECT_STATE_MOVE && state != ePLAYER_STATE_SITDOWN &&
+        state != ePLAYER_STATE_ITEMPICK)
+        return Code(eItemSummonResult::Refused);
+
+    if (define->mSubType == ConsumingSubType(service))
+    {
+        if (!TakeUsedUnit(slot, [&](const TB_INVENTORY& used) { return posts.Summon(service, used); }))
+            return Code(eItemSummonResult::Refused);
+        return Code(eItemSummonResult::Done);
+    }
+    if (define->mSubType != SUMMON_LASTING)
+        return Code(eItemSummonResult::Refused);
+    if (!posts.OpenService(service))
+        return Code(eItemSummonResult::Refused);
+    // The lasting item holds the service even when the character could not stop.
+    if (!EnterSummonedService(service))
+        SetSummonedService(service);
+    return Code(eItemSummonResult::Kept);
+}
+
+bool cPlayer::EnterSummonedService(eSummonedService service)
+{
+    if (!IsChangeState(eOBJECT_STATE_STOP, 0) || !ChangeState(eOBJECT_STATE_STOP))
+        return false;
+    SetSummonedService(service);
+    return true;
+}
+
+PlayerResult cPlayer::CbItemSummon(eSummonedService service, const TB_INVENTORY& stored,
+                                   std::uint32_t requestResult, ItemWireRecord& wire, bool& answered, bool& opened)
+{
+    const char* text = service == eSummonedService::Warehouse ? "SUMMON WAREHOUSE"
+                       : service == eSummonedService::Mailbox ? "SUMMON POST"
+                                                              : "SUMMON AGENT";
+    opened = false;
+    if (PlayerResult fault = ApplyUse(stored, requestResult, text, answered); fault || !answered)
+        return fault;
+    CopyInventoryRecord(&wire, &mUsedItem);
+    opened = EnterSummonedService(service);
+    if (opened && service == eSummonedService::Warehouse)
+    {
+        const MsgItemSummonSeen seen{{NM_ITEM, NM_ITEM_SUMMON_WAREHOUSE_SEEN}, GetObjectId()};
+        SendAroundExcept(&seen, sizeof(seen));
+    }
+    return std::nullopt;
+}

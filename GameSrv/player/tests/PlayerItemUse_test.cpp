@@ -1,0 +1,384 @@
+// A bag item used by its kind: the refusals keep the item and post nothing; a use takes one unit and posts it, and
+// an expansion's new sizes go only after the use went.
+#include <array>
+#include <cstring>
+#include <optional>
+
+#include "GameSrv/data/ItemManager.h"
+#include "GameSrv/player/ItemUsePosts.h"
+#include "GameSrv/player/tests/PlayerTestKit.h"
+#include "GameSrv/protocol/ItemUseProtocol.h"
+
+namespace
+{
+enum Define : std::uint32_t
+{
+    BAG_EXPANSION = 1,   // 12/0
+    WEAR_EXPANSION = 2,  // 12/1
+    EXP_RECOVERY = 3,    // 3/6
+    UNUSABLE = 4,        // 3/2
+    CARD = 5,            // 7/0: no use
+    GROUP_SUMMON = 6,    // 3/13 with group 7 in its ability row
+    WAREHOUSE_PAPER = 7, // 12/8: used up
+    MAILBOX_PAPER = 8,   // 12/7
+    LASTING_PAPER = 9,   // 12/9: kept
+    FACE_ITEM = 10,      // 12/13
+    SKILL_RESET = 11,    // 3/5
+    DEFINES = 11,
+};
+
+constexpr std::uint16_t SLOT = 40;
+
+// The requests of the use, kept in order; a request kind set in `refuse` does not go.
+struct Posts final : cItemUsePosts
+{
+    std::vector<std::string> order;
+    std::optional<TB_INVENTORY> used;
+    std::optional<sCharacterInvenSizeRecord> sizes;
+    bool refuseUse = false;
+
+    bool Use(const TB_INVENTORY& record) override
+    {
+        if (refuseUse)
+            return false;
+        order.push_back("use");
+        used = record;
+        return true;
+    }
+    bool InvenSize(const sCharacterInvenSizeRecord& record) override
+    {
+        order.push_back("size");
+        sizes = record;
+        return true;
+    }
+    bool Summon(eSummonedService service, const TB_INVENTORY& record) override
+    {
+        order.push_back(service == eSummonedService::Warehouse ? "summon warehouse" : "summon other");
+        used = record;
+        return true;
+    }
+    bool OpenService(eSummonedService service) override
+    {
+        order.push_back(service == eSummonedService::Warehouse ? "open warehouse" : "open other");
+        return true;
+    }
+    bool ChangeLooks(const sCharacterOutlookRecord& record) override
+    {
+        order.push_back("looks");
+        looks = record;
+        return true;
+    }
+    std::optional<sCharacterOutlookRecord> looks;
+};
+
+class PlayerItemUse : public PlayerOnGridTest
+{
+protected:
+    void SetUp() override
+    {
+        PlayerOnGridTest::SetUp();
+        const std::pair<std::int8_t, std::int8_t> kinds[] = {{12, 0}, {12, 1}, {3, 6}, {3, 2}, {7, 0}, {3, 13},
+                                                            {12, 8}, {12, 7}, {12, 9}, {12, 13}, {3, 5}};
+        ASSERT_TRUE(items.AllocItemDefine(DEFINES));
+        for (std::uint32_t i = 0; i < DEFINES; ++i)
+        {
+            ItemDefineRow row{};
+            row.mIdx = i + 1;
+            row.mItemId = 9000 + i + 1;
+            row.mType = kinds[i].first;
+            row.mSubType = kinds[i].second;
+            row.mStackLimit = 10;
+            row.mAbilityIdx = i + 1 == GROUP_SUMMON ? 1 : 0;
+            ASSERT_TRUE(items.InsertItemDefine(row));
+        }
+        ASSERT_TRUE(items.AllocItemAbility(1));
+        ItemAbilityRow summon{};
+        summon.mIdx = 1;
+        summon.mValue4 = 7;
+        ASSERT_TRUE(items.InsertItemAbility(summon));
+        Sizes(inventory::BAG_END_FIRST, inventory::WEAR_END_FIRST);
+    }
+    void Sizes(std::uint16_t bagEnd, std::uint16_t wearEnd)
+    {
+        PlayerProgress progress = player.GetProgress();
+        progress.backEnd = bagEnd;
+        progress.wearEnd = wearEnd;
+        progress.warehouseEnd = inventory::WAREHOUSE_END_FIRST;
+        player.SetProgress(progress);
+    }
+    // A stored stack of the define in the use's slot.
+    void Hold(Define define, std::int16_t count)
+    {
+        std::int32_t placed = 0;
+        TB_INVENTORY* record = player.Inventory().Put(*items.GetItemDefine(define), SLOT, count, placed);
+        ASSERT_NE(record, nullptr);
+        record->idx = 500;
+    }
+    std::uint32_t Use(Posts& posts) { return player.InventoryUse(1, player.GetObjectId(), SLOT, posts); }
+    std::int16_t CountHeld() const { return player.GetInventory()[SLOT].count; }
+
+    cItemManager items;
+};
+
+constexpr TIMESTAMP_STRUCT LONG_AGO{2001, 1, 1, 0, 0, 0, 0};
+constexpr TIMESTAMP_STRUCT FAR_AHEAD{2200, 1, 1, 0, 0, 0, 0};
+} // namespace
+
+TEST_F(PlayerItemUse, ARefusedUseAnswersItsCodeKeepsTheItemAndPostsNothing)
+{
+    struct Case
+    {
+        const char* name;
+        Define define;
+        std::uint16_t bagEnd;
+        std::uint32_t storedExp;
+        TIMESTAMP_STRUCT deadline;
+        std::int8_t seal;
+        std::uint32_t pending;
+        eItemUseResult expected;
+    } cases[] = {
+        {"a bag at its largest", BAG_EXPANSION, inventory::BAG_LAST, 0, FAR_AHEAD, 0, 0, eItemUseResult::LargestSize},
+        {"a bag off the steps", BAG_EXPANSION, 60, 0, FAR_AHEAD, 0, 0, eItemUseResult::Refused},
+        {"experience after its deadline", EXP_RECOVERY, 57, 500, LONG_AGO, 0, 0, eItemUseResult::NoStoredExp},
+        {"no stored experience", EXP_RECOVERY, 57, 0, FAR_AHEAD, 0, 0, eItemUseResult::NoStoredExp},
+        {"a consumable that is not used", UNUSABLE, 57, 0, FAR_AHEAD, 0, 0, eItemUseResult::Refused},
+        {"a kind without a use", CARD, 57, 0, FAR_AHEAD, 0, 0, eItemUseResult::Refused},
+        {"a group summon on map 1", GROUP_SUMMON, 57, 0, FAR_AHEAD, 0, 0, eItemUseResult::FirstMapGroupSummon},
+        {"sealed", BAG_EXPANSION, 57, 0, FAR_AHEAD, 2, 0, eItemUseResult::Sealed},
+        {"another request in flight", BAG_EXPANSION, 57, 0, FAR_AHEAD, 0, 1u << 4, eItemUseResult::Pending},
+    };
+    for (const Case& c : cases)
+    {
+        player.Inventory().Reset();
+        Sizes(c.bagEnd, inventory::WEAR_END_FIRST);
+        PlayerProgress progress = player.GetProgress();
+        progress.storedExp = c.storedExp;
+        player.SetProgress(progress);
+        player.SetStoredExpDeadline(c.deadline);
+        Hold(c.define, 2);
+        player.GetInventorySlot(SLOT)->value41 = c.seal;
+        player.InventoryRequests() = c.pending;
+        Posts posts;
+        EXPECT_EQ(Use(posts), static_cast<std::uint32_t>(c.expected)) << c.name;
+        EXPECT_EQ(CountHeld(), 2) << c.name;
+        EXPECT_TRUE(posts.order.empty()) << c.name;
+        EXPECT_EQ(player.GetProgress().backEnd, c.bagEnd) << c.name;
+        player.InventoryRequests() = 0;
+    }
+}
+
+TEST_F(PlayerItemUse, AnExpansionPostsItsUseThenTheNextSizeWhichGrowsTheBagOnceStored)
+{
+    Sizes(82, inventory::WEAR_END_FIRST);
+    Hold(BAG_EXPANSION, 1);
+    Posts posts;
+    ASSERT_EQ(Use(posts), 0u);
+    EXPECT_EQ(posts.order, (std::vector<std::string>{"use", "size"}));
+    ASSERT_TRUE(posts.used && posts.sizes);
+    EXPECT_EQ(posts.used->idx, 500);
+    EXPECT_EQ(posts.used->count, 0);
+    EXPECT_EQ(posts.sizes->characterIdx, 7);
+    EXPECT_EQ(posts.sizes->bagEnd, 107);
+    EXPECT_EQ(posts.sizes->wearEnd, inventory::WEAR_END_FIRST);
+    EXPECT_EQ(CountHeld(), 0);
+    // Another use waits for both answers.
+    EXPECT_EQ(Use(posts), static_cast<std::uint32_t>(eItemUseResult::Pending));
+
+    TB_INVENTORY stored = *posts.used;
+    stored.useMark = 1;
+    bool answered = false;
+    EXPECT_FALSE(player.CbInventoryUse(stored, 0, answered).has_value());
+    EXPECT_TRUE(answered);
+    EXPECT_FALSE(player.IsInventorySlotUsed(SLOT));
+    EXPECT_EQ(Use(posts), static_cast<std::uint32_t>(eItemUseResult::Pending));
+    player.CbInvenSize(*posts.sizes, true);
+    EXPECT_EQ(player.GetProgress().backEnd, 107);
+    EXPECT_TRUE(player.Inventory().Caps().IsBagIndex(107));
+    // A repeated answer finds nothing in flight.
+    EXPECT_FALSE(player.CbInventoryUse(stored, 0, answered).has_value());
+    EXPECT_FALSE(answered);
+}
+
+TEST_F(PlayerItemUse, AUseThatDoesNotGoGrowsNothingAndAFailedAnswerPutsTheUnitBack)
+{
+    Sizes(57, 11);
+    player.Inventory().Reset();
+    Hold(WEAR_EXPANSION, 3);
+    Posts refused;
+    refused.refuseUse = true;
+    EXPECT_EQ(Use(refused), static_cast<std::uint32_t>(eItemUseResult::Refused));
+    EXPECT_TRUE(refused.order.empty());
+    EXPECT_EQ(CountHeld(), 3);
+
+    Posts posts;
+    ASSERT_EQ(Use(posts), 0u);
+    ASSERT_TRUE(posts.sizes);
+    EXPECT_EQ(posts.sizes->wearEnd, 12);
+    EXPECT_EQ(CountHeld(), 2);
+    bool answered = false;
+    const PlayerResult fault = player.CbInventoryUse(*posts.used, 5, answered);
+    ASSERT_TRUE(fault.has_value());
+    EXPECT_EQ(fault->kind, ResultFault::Kind::RequestError);
+    EXPECT_EQ(CountHeld(), 3);
+    player.CbInvenSize(*posts.sizes, false);
+    EXPECT_EQ(player.GetProgress().wearEnd, 11);
+}
+
+TEST_F(PlayerItemUse, StoredExperienceComesBackOnceWithTheUsePostedAndTheStackLosesOneUnit)
+{
+    PlayerProgress progress = player.GetProgress();
+    progress.storedExp = 500;
+    player.SetProgress(progress);
+    player.SetStoredExpDeadline(FAR_AHEAD);
+    Hold(EXP_RECOVERY, 2);
+    Posts refused;
+    refused.refuseUse = true;
+    EXPECT_EQ(Use(refused), static_cast<std::uint32_t>(eItemUseResult::Refused));
+    EXPECT_EQ(player.GetStoredExp(), 500u);
+    EXPECT_EQ(CountHeld(), 2);
+    Posts posts;
+    ASSERT_EQ(Use(posts), 0u);
+    EXPECT_EQ(player.GetStoredExp(), 0u);
+    EXPECT_EQ(posts.order, (std::vector<std::string>{"use"}));
+    ASSERT_TRUE(posts.used);
+    EXPECT_EQ(posts.used->count, 1);
+    TB_INVENTORY stored = *posts.used;
+    bool answered = false;
+    EXPECT_FALSE(player.CbInventoryUse(stored, 0, answered).has_value());
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(CountHeld(), 1);
+    EXPECT_EQ(Use(posts), static_cast<std::uint32_t>(eItemUseResult::NoStoredExp));
+}
+
+TEST_F(PlayerItemUse, AWarehouseSummonChecksItsItemAndTheCharacter)
+{
+    struct Case
+    {
+        const char* name;
+        Define define;
+        std::int8_t seal;
+        bool summoned;
+        bool locked;
+        eItemSummonResult expected;
+    } cases[] = {
+        {"a mailbox's item", MAILBOX_PAPER, 0, false, false, eItemSummonResult::Refused},
+        {"no summoning item", BAG_EXPANSION, 0, false, false, eItemSummonResult::Refused},
+        {"sealed", WAREHOUSE_PAPER, 1, false, false, eItemSummonResult::Sealed},
+        {"a service summoned already", WAREHOUSE_PAPER, 0, true, false, eItemSummonResult::Refused},
+        {"the item password shut", WAREHOUSE_PAPER, 0, false, true, eItemSummonResult::Locked},
+    };
+    for (const Case& c : cases)
+    {
+        player.Inventory().Reset();
+        Hold(c.define, 2);
+        player.GetInventorySlot(SLOT)->value41 = c.seal;
+        if (c.summoned)
+            player.SetSummonedService(eSummonedService::Mailbox);
+        else
+            player.SetStopState(eSTOP_NONE);
+        PlayerProgress progress = player.GetProgress();
+        progress.optionBits = c.locked ? 1 : 0;
+        player.SetProgress(progress);
+        Posts posts;
+        EXPECT_EQ(player.ItemSummon(eSummonedService::Warehouse, SLOT, posts), static_cast<std::uint32_t>(c.expected))
+            << c.name;
+        EXPECT_TRUE(posts.order.empty()) << c.name;
+        EXPECT_EQ(CountHeld(), 2) << c.name;
+    }
+}
+
+TEST_F(PlayerItemUse, ALastingSummonAnswersOneAndKeepsTheItemAUsedOneOpensOnItsAnswer)
+{
+    Hold(LASTING_PAPER, 1);
+    Posts posts;
+    EXPECT_EQ(player.ItemSummon(eSummonedService::Warehouse, SLOT, posts),
+              static_cast<std::uint32_t>(eItemSummonResult::Kept));
+    EXPECT_EQ(posts.order, (std::vector<std::string>{"open warehouse"}));
+    EXPECT_EQ(CountHeld(), 1);
+    EXPECT_EQ(player.GetState(), eOBJECT_STATE_STOP);
+    EXPECT_EQ(player.GetSummonedService(), eSummonedService::Warehouse);
+
+    ASSERT_TRUE(player.ChangeState(eOBJECT_STATE_IDLE));
+    player.SetStopState(eSTOP_NONE);
+    player.Inventory().Reset();
+    Hold(WAREHOUSE_PAPER, 1);
+    Posts used;
+    ASSERT_EQ(player.ItemSummon(eSummonedService::Warehouse, SLOT, used), 0u);
+    EXPECT_EQ(used.order, (std::vector<std::string>{"summon warehouse"}));
+    EXPECT_EQ(player.GetSummonedService(), eSummonedService::None);
+    TB_INVENTORY stored = *used.used;
+    stored.useMark = 1;
+    ItemWireRecord wire{};
+    bool answered = false;
+    bool opened = false;
+    EXPECT_FALSE(player.CbItemSummon(eSummonedService::Warehouse, stored, 0, wire, answered, opened).has_value());
+    EXPECT_TRUE(answered && opened);
+    EXPECT_EQ(wire.idx, 500);
+    EXPECT_EQ(wire.count, 0);
+    EXPECT_FALSE(player.IsInventorySlotUsed(SLOT));
+    EXPECT_EQ(player.GetSummonedService(), eSummonedService::Warehouse);
+}
+
+TEST_F(PlayerItemUse, AFaceChangeToTheCurrentFaceAnswersFourAndANewFaceTakesTheItemsUnit)
+{
+    player.SetAppearance(3, 4, 21);
+    Hold(FACE_ITEM, 2);
+    Posts posts;
+    EXPECT_EQ(player.Looks().CharacterFaceChange(SLOT, 21, posts), 4u);
+    EXPECT_EQ(player.Looks().CharacterHairChange(SLOT, 3, 4, posts), 4u);
+    EXPECT_EQ(player.Looks().CharacterFaceChange(SLOT, 22, posts), 0u);
+    EXPECT_EQ(posts.order, (std::vector<std::string>{"looks"}));
+    ASSERT_TRUE(posts.looks);
+    EXPECT_EQ(posts.looks->kind, 2);
+    EXPECT_EQ(posts.looks->face, 22);
+    EXPECT_EQ(posts.looks->item.count, 1);
+    EXPECT_EQ(CountHeld(), 1);
+    // A second change waits for the first's answer.
+    EXPECT_EQ(player.Looks().CharacterFaceChange(SLOT, 23, posts), 2u);
+    // The face item opens no hair change.
+    sCharacterOutlookRecord stored = *posts.looks;
+    EXPECT_FALSE(player.CbCharacterFaceChange(nullptr, stored, 0).has_value());
+    EXPECT_EQ(player.GetCharacterRecord().face, 22u);
+    EXPECT_EQ(player.Looks().CharacterHairChange(SLOT, 5, 6, posts), 1u);
+}
+
+TEST_F(PlayerItemUse, ACashItemMovesOnlyWithinTheNormalMapsWhileItsSkillActs)
+{
+    ASSERT_TRUE(player.ChangeState(eOBJECT_STATE_ATTACK));
+    EXPECT_FALSE(player.CashItemMapChange(23, 100.0f, 100.0f, 500));
+    EXPECT_TRUE(Logged("cPlayer::CashItemMapChange MAP_MIN > mapNumber || mapNumber < MAP_MAX[7,23,100.000000,"
+                       "100.000000]"));
+    EXPECT_FALSE(player.IsMapChange());
+    EXPECT_TRUE(player.CashItemMapChange(22, 100.0f, 200.0f, 500));
+    EXPECT_TRUE(player.IsMapChange());
+    EXPECT_EQ(player.GetMapChangeTarget().map, 22);
+    EXPECT_EQ(player.GetMapChangeTarget().y, 200.0f);
+    // One change at a time.
+    EXPECT_FALSE(player.CashItemMapChange(21, 100.0f, 200.0f, 500));
+}
+
+TEST_F(PlayerItemUse, ASkillResetNeedsItsItemAndAPostThatDoesNotGoLeavesTheCharacterAsItWas)
+{
+    struct Case
+    {
+        const char* name;
+        Define define;
+        std::int8_t seal;
+        std::uint32_t expected;
+    } cases[] = {
+        {"no skill-reset item", EXP_RECOVERY, 0, 2},
+        {"sealed", SKILL_RESET, 2, 4},
+        // No game process takes the request here: the post does not go.
+        {"the post does not go", SKILL_RESET, 0, 3},
+    };
+    for (const Case& c : cases)
+    {
+        player.Inventory().Reset();
+        Hold(c.define, 2);
+        player.GetInventorySlot(SLOT)->value41 = c.seal;
+        EXPECT_EQ(player.ItemSkillReset(SLOT), c.expected) << c.name;
+        EXPECT_EQ(player.GetState(), eOBJECT_STATE_IDLE) << c.name;
+        EXPECT_EQ(player.GetStopState(), eSTOP_NONE) << c.name;
+        EXPECT_EQ(CountHeld(), 2) << c.name;
+    }
+}
