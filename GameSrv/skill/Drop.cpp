@@ -14,3 +14,13 @@ void cDrop::ProcessDrop(std::uint32_t, std::uint32_t)
 {
     AssertGameThread();
 }
+
+// Filled by the drop tables.
+void cDrop::Drop(std::uint32_t, std::uint32_t, std::uint32_t)
+{
+}
+
+// Filled by the drop tables.
+void cDrop::QuestDrop(std::uint32_t, std::uint32_t, std::uint32_t)
+{
+}

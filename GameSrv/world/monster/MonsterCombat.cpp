@@ -1,5 +1,5 @@
 // Operations of the monster's combat subsystem that the monster's own code calls: conditions and influences,
-// modes in action, summon patterns, theme hooks, loot and attack timing. Not built yet: each does nothing so far
+// modes in action, summon patterns, theme hooks and attack timing. Not built yet: each does nothing so far
 // (or answers what a monster without conditions, modes or cool times answers).
 #include "GameSrv/world/monster/Monster.h"
 
@@ -34,10 +34,6 @@ void cMonster::OnCombatStart()
 }
 
 void cMonster::OnCombatEnd()
-{
-}
-
-void cMonster::Drop()
 {
 }
 

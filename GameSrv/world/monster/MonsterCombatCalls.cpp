@@ -1,5 +1,5 @@
-// Operations of the combat subsystem (attack choice, skill reach, death summons) that the monster's actions call.
-// Not built yet: no attack is chosen, a reach stays as the skill gives it, and no monster is summoned at death.
+// Operations of the combat subsystem (attack choice, skill reach) that the monster's actions call.
+// Not built yet: no attack is chosen, and a reach stays as the skill gives it.
 #include "GameSrv/world/monster/Monster.h"
 
 std::uint32_t cMonster::SelectSkill()
@@ -15,12 +15,4 @@ std::uint32_t cMonster::GetAttackType()
 float cMonster::CalcStatusSkillRange(float range, std::uint8_t)
 {
     return range;
-}
-
-void cMonster::SummonDeathMonsters()
-{
-}
-
-void cMonster::AddSummonMonster(std::uint32_t)
-{
 }
