@@ -224,12 +224,14 @@ void cMonster::RemoveSummonMonster(std::uint32_t monsterId, float x, float y)
 
 void cMonster::CountTrialHit(ObjectKey attacker)
 {
-    cPlayer* player = attacker.type == eOBJECTTYPE_PLAYER && mTrial == 1 ? RegisteredPlayer(attacker.id) : nullptr;
+    // The key is packed: its id is copied out before anything takes it by reference.
+    const std::uint32_t playerId = attacker.id;
+    cPlayer* player = attacker.type == eOBJECTTYPE_PLAYER && mTrial == 1 ? RegisteredPlayer(playerId) : nullptr;
     if (player == nullptr)
         return;
     const MsgHead notice{NM_CHAT, NM_CHAT_TRIAL_NOTICE};
     SendToConnection(player->GetConnectionKey(), &notice, sizeof(notice));
-    auto hits = mTrialHits.try_emplace(attacker.id, 0).first;
+    auto hits = mTrialHits.try_emplace(playerId, 0).first;
     if (++hits->second < TRIAL_HITS_LIMIT)
         return;
     FileLoginLimit(*player);

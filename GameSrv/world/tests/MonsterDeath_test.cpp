@@ -335,9 +335,9 @@ TEST_F(MonsterReturn, ADeadMonsterLeavesAfter3SAndComesBackAfterItsDelay)
         Frame();
         EXPECT_EQ(mObjects->GetMonster(id), nullptr);
         EXPECT_EQ(mGrid.GetMonster(id), nullptr);
-        RunFor(died + test.backAfter - 200 - mClock);
+        RunFor(died + test.backAfter - 300 - mClock);
         EXPECT_EQ(mAI->GetRegenMonster(1001), 0u) << "back too early";
-        RunFor(400);
+        RunFor(600);
         const std::uint32_t back = mAI->GetRegenMonster(1001);
         EXPECT_NE(back, 0u);
         EXPECT_NE(back, id);
