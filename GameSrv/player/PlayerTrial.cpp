@@ -10,6 +10,7 @@
 #include "GameSrv/core/requests/PlayerTrial.h"
 #include "GameSrv/db/MemberRecords.h"
 #include "GameSrv/db/SQLCodes.h"
+#include "GameSrv/player/LoginLimit.h"
 #include "GameSrv/player/Player.h"
 
 namespace
@@ -187,13 +188,7 @@ void cPlayerTrial::TrialReject(std::uint8_t failed)
     cGameProcess* game = NETWORK2;
     const std::uint32_t accuser = mState.accuser;
     if (game && failed)
-    {
-        sMemberLoginLimitRecord limit{};
-        limit.flag = 1;
-        limit.memberIdx = static_cast<std::int32_t>(mPlayer->GetConnectionKey());
-        game->PostRequest<SQL_GAME_PROCESS_MEMBER_LOGIN_LIMIT>(
-            game->SocketContextPool().FindSocketContext(mPlayer->GetConnectionKey()), limit);
-    }
+        FileLoginLimit(*mPlayer);
     else if (game)
     {
         const sMemberTrialRejectRecord reject{static_cast<std::int32_t>(mPlayer->GetConnectionKey()),

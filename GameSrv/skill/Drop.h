@@ -56,9 +56,9 @@ public:
 
     // A monster's death: money and experience by damage share, then the item drops for the owner (a player id)
     // and his party (0 for none).
-    void Drop(std::uint32_t monsterId, std::uint32_t ownerId, std::uint32_t partyIndex);
+    virtual void Drop(std::uint32_t monsterId, std::uint32_t ownerId, std::uint32_t partyIndex);
     // A monster's death, after Drop: the quest items for the owner or his party members near the monster.
-    void QuestDrop(std::uint32_t monsterId, std::uint32_t ownerId, std::uint32_t partyIndex);
+    virtual void QuestDrop(std::uint32_t monsterId, std::uint32_t ownerId, std::uint32_t partyIndex);
 
     // Same map and within 4,000 units; false when either is missing.
     static bool IsInDropRange(cBaseObject* a, cBaseObject* b);

@@ -233,6 +233,10 @@ void cObjectManager::ClearWorldObjects()
     clear(mUserPortalMap, &cGridManager::RemoveUserPortal);
     clear(mTotemMap, &cGridManager::RemoveTotem);
     clear(mItemMap, &cGridManager::RemoveItem);
+    // A monster lets go of the players' threat lists and its summon patterns before it goes.
+    for (auto& [id, monster] : mMonsterMap)
+        if (monster != nullptr)
+            monster->ClearCombatData(0);
     clear(mMonsterMap, &cGridManager::RemoveMonster);
     clear(mGatheringMap, nullptr);
 }
@@ -345,6 +349,21 @@ cUserPortal* cObjectManager::AddUserPortal(std::uint32_t destination, std::uint3
     }
     mUserPortalMap.emplace(id, portal);
     return portal;
+}
+
+cGathering* cObjectManager::AddGathering(std::uint32_t regenKey, std::uint32_t gatheringIdx, std::uint16_t map,
+                                         float x, float y, float direction, float value)
+{
+    const std::uint32_t id = mGatheringIdAllocator.Alloc();
+    cGathering* gathering = mGatheringMap.contains(id) ? nullptr : new cGathering;
+    if (gathering != nullptr && gathering->Init(id, regenKey, gatheringIdx, map, x, y, direction, value))
+    {
+        mGatheringMap.emplace(id, gathering);
+        return gathering;
+    }
+    delete gathering;
+    mGatheringIdAllocator.Free(id);
+    return nullptr;
 }
 
 bool cObjectManager::RemovePlayer(std::uint32_t characterIdx)

@@ -60,6 +60,9 @@ public:
     cNpc* AddNpc(std::uint32_t id, std::uint32_t npcNumber, std::uint16_t map, float x, float y, float direction);
     cItem* AddItem(std::uint32_t id, cBaseObject* source, std::uint8_t offGrid);
     cUserPortal* AddUserPortal(std::uint32_t destination, std::uint32_t owner, std::uint16_t map, float x, float y);
+    // A gathering point of a kind under the next gathering id; a refused point gives its id back.
+    cGathering* AddGathering(std::uint32_t regenKey, std::uint32_t gatheringIdx, std::uint16_t map, float x, float y,
+                             float direction, float value);
 
     // Immediate removal (outside the frame update): false when the id is not registered.
     bool RemovePlayer(std::uint32_t characterIdx);

@@ -119,11 +119,20 @@ void cObjectManager::UpdateDeathMonsters(std::uint32_t, std::uint32_t)
     }
 }
 
-// Each monster's frame answers the event of the action that ran; the transition table picks the next action.
+// Each monster's frame answers the event of the action that ran; the transition table picks the next action. An
+// update may register monsters (a boss's summons) and so rehash the map: the step walks the ids it began with.
 void cObjectManager::UpdateMonsters(std::uint32_t elapsed, std::uint32_t clock)
 {
-    for (auto& [id, monster] : mMonsterMap)
+    std::vector<std::uint32_t> ids;
+    ids.reserve(mMonsterMap.size());
+    for (const auto& entry : mMonsterMap)
+        ids.push_back(entry.first);
+    for (std::uint32_t id : ids)
     {
+        auto found = mMonsterMap.find(id);
+        if (found == mMonsterMap.end())
+            continue;
+        cMonster* monster = found->second;
         if (monster == nullptr)
         {
             cGameProcess::WriteLog("cObjectManager::Process mpMonsterMap pMonster == NULL");

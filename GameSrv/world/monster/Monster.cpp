@@ -517,21 +517,3 @@ void cMonster::SendSpeech(std::uint32_t situation)
         SendAround(&message, sizeof(message));
     mNextSpeechTime = now + SPEECH_GAP_MS;
 }
-
-void cMonster::SetFirstAttacker(std::uint32_t playerId)
-{
-    if (mFirstAttacker != 0)
-        return;
-    mFirstAttacker = playerId;
-    mKiller = playerId;
-}
-
-bool cMonster::SetDie()
-{
-    mQuietDeath = 1;
-    SetAction(&mActionDie);
-    LeaveCombat();
-    const MsgMonsterId message{{NM_MONSTER, NM_MONSTER_DIE}, GetObjectId()};
-    SendAroundExcept(&message, sizeof(message));
-    return true;
-}

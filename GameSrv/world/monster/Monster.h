@@ -52,6 +52,9 @@ enum eTakeDamageKind : std::uint8_t
     eTAKEDAMAGE_THREAT = 6,   // threat only
 };
 
+// The reserved-event code a kill of that monster kind logs on a theme server; 0 for none.
+std::uint16_t ThemeRewardCode(std::uint32_t monsterIdx);
+
 class cMonster : public cBaseObject, public tPooledObject<cMonster>
 {
 public:
@@ -188,13 +191,27 @@ public:
     void SendAppearTo(const cBaseObject& viewer, bool enteringWorld) override;
     void SendDisappearTo(const cBaseObject& viewer) override;
 
-    // ---- Death (quiet death and command kills) ----
+    // ---- Death, loot hand-off, summons and the trial counter (MonsterDeath.cpp) ----
     // Marks the death as quiet: the monster gives no loot.
     virtual void SetQuietDeath() { mQuietDeath = 1; }
     // Makes the player the first attacker and the killer, unless the monster has a first attacker already.
     virtual void SetFirstAttacker(std::uint32_t playerId);
     // Quiet death: the Die action, out of combat, the death message to the players around.
     virtual bool SetDie();
+    // The end of a lethal hit: a player attacker becomes the killer; HP 0, the Die action, out of combat.
+    void KilledBy(ObjectKey attacker, std::uint8_t deathKind);
+    // The death summons of the kind's mode agent (sets the death-monster flag when there are some).
+    void SummonDeathMonsters();
+    // Kill credit and loot (none for a quiet death, a trial monster or on the PvP objective channel), the end of
+    // the fight state, and the regeneration queue for a monster of a regeneration entry.
+    void Drop();
+    // Ends the fight state; with flag 1 a summoned monster also leaves its summoner's summon set.
+    void ClearCombatData(std::uint8_t flag);
+    // Files a monster that this one summoned, under the current mode (or the death summons); and unfiles it.
+    void AddSummonMonster(std::uint32_t monsterId);
+    void RemoveSummonMonster(std::uint32_t monsterId, float x, float y);
+    // A player's skill hit on a trial monster: a notice to him, and his fifth hit files his login limit.
+    void CountTrialHit(ObjectKey attacker);
 
     // ---- Conditions (MonsterConditions.cpp): 0 roots, 1 and 2 silence physical and magic skills, 3 and 4 stun ----
     void SetConditionState(const std::uint32_t (&values)[CONDITION_COUNT]) override;
@@ -230,13 +247,12 @@ public:
     void ProcessMode(std::uint32_t elapsed, std::uint64_t now);
     bool CheckModeCondition(std::uint8_t kind, std::uint32_t value);
 
-    // ---- Operations of the combat subsystem the monster calls (influences, summon patterns, death and loot): not
-    // built yet, each does nothing so far ----
+    // ---- Operations of the combat subsystem the monster calls (influences, summon patterns): not built yet, each
+    // does nothing so far ----
     void DeleteAllInfluence(std::uint8_t kind) override;
     void ProcessSummonPatterns(std::uint64_t now);
     void OnCombatStart();
     void OnCombatEnd();
-    void Drop();
 
     // ---- Combat values (MonsterCombatValues.cpp): the record's bases with level, status blocks and constants ----
     std::uint32_t CalcPhyAttack(std::uint32_t value) const;
@@ -285,11 +301,6 @@ public:
     std::uint32_t ConditionOdd(std::uint32_t targetType, std::uint32_t targetId, std::uint32_t value,
                                std::uint32_t skillIdx) override;
 
-    // ---- Death summons (MonsterCombatCalls.cpp): not built yet ----
-    // The death summons of the kind's mode agent (sets the death-monster flag when there are some).
-    void SummonDeathMonsters();
-    // Files a monster that this one summoned.
-    void AddSummonMonster(std::uint32_t monsterId);
 
     // ---- State the AI actions and the AI manager read and write ----
     const cMonsterScript* GetMonsterInfo() const { return mpMonsterInfo; }
@@ -359,6 +370,9 @@ protected:
     virtual void SendAround(const void* payload, std::uint32_t length);
     virtual void SendAroundExcept(const void* payload, std::uint32_t length);
     virtual void SendMap(const void* payload, std::uint32_t length);
+    // The server's kind (0 field, 1 PvP, 2 theme, ...) and channel number, which decide what a death leaves.
+    virtual std::uint32_t GetServerKind() const;
+    virtual std::uint32_t GetServerChannel() const;
     void SetPositionAndSpawn(float x, float y);
     // Flees unless fleeing or dead already.
     void EnterEscape();
@@ -367,6 +381,9 @@ private:
     void ResetForInit();
     bool PlaceByRegenEntry(std::uint16_t map, std::uint8_t zone, std::uint32_t regenId);
     void ClearFightState();
+    void ClearModeState();
+    std::uint32_t LootReceiver();
+    void LogThemeReward(std::uint32_t receiver);
     bool IsAliveAround(std::uint32_t playerId);
     TakeDamageRecord* FindRecord(std::uint32_t playerId) const;
     void SetTargetOnThreat(std::uint32_t attacker, std::int32_t threat);

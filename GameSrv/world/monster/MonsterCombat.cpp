@@ -1,5 +1,5 @@
-// Operations of the monster's combat subsystem that the monster's own code calls: influences, summon patterns,
-// theme hooks and loot. Not built yet: each does nothing so far.
+// Operations of the monster's combat subsystem that the monster's own code calls: influences, summon patterns
+// and theme hooks. Not built yet: each does nothing so far.
 #include "GameSrv/world/monster/Monster.h"
 
 void cMonster::DeleteAllInfluence(std::uint8_t)
@@ -15,9 +15,5 @@ void cMonster::OnCombatStart()
 }
 
 void cMonster::OnCombatEnd()
-{
-}
-
-void cMonster::Drop()
 {
 }

@@ -5,7 +5,6 @@
 #include "GameSrv/data/MonsterTable.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/world/AIManager.h"
-#include "GameSrv/world/Gathering.h"
 #include "GameSrv/world/GridManager.h"
 #include "GameSrv/world/ObjectLookup.h"
 #include "GameSrv/world/ObjectManager.h"
@@ -446,19 +445,7 @@ void cMonster::ClearFightState()
 {
     SetAction(&mActionMove);
     LeaveCombat();
-    mImmunitySet1.clear();
-    mImmunitySet2.clear();
-    mImmuneGroupSet.clear();
-    mGenerationTimers.clear();
-    mPlacementTimers.clear();
-    mCallTimers.clear();
-    for (auto& [mode, summons] : mSummonListSet)
-        summons.clear();
-    cObjectManager* objects = OBJECTMANAGER;
-    for (std::uint32_t id : mSpawnedGatherings)
-        if (cGathering* gathering = objects != nullptr ? objects->GetGathering(id) : nullptr)
-            gathering->GatheringDie(0);
-    mSpawnedGatherings.clear();
+    ClearModeState();
 }
 
 void cMonster::ResetCombat()

@@ -19,37 +19,14 @@ const char* const CAMP = "1 { 1 0 0 600000 0 0 0\n"
                          "}\n";
 constexpr std::uint32_t WOLF = 1001, RABBIT = 1002; // regen ids
 
-class AIActionTest : public AIWorld
+class AIActionTest : public AIFrameWorld
 {
 protected:
     void SetUp() override
     {
         std::srand(7);
-        mPreviousClock = SetMonsterClock([this] { return mClock; });
-        Start(CAMP);
-        mAI = &AddChannel(1);
-        Frame();
+        StartFrames(CAMP);
     }
-    void TearDown() override
-    {
-        SetMonsterClock(mPreviousClock);
-        AIWorld::TearDown();
-    }
-
-    // One 16 ms frame of the world: the objects, the AI manager, the grid.
-    void Frame()
-    {
-        mClock += 16;
-        mObjects->Process(16, static_cast<std::uint32_t>(mClock));
-        mAI->Process(16, mClock);
-        mGrid.Process(mClock);
-    }
-    void RunFor(std::uint64_t ms)
-    {
-        for (const std::uint64_t end = mClock + ms; mClock < end;)
-            Frame();
-    }
-    cMonster* Monster(std::uint32_t regenId) { return mObjects->GetMonster(mAI->GetRegenMonster(regenId)); }
     static std::uint32_t ActionOf(cMonster* monster) { return monster->GetCurrentAction()->GetType(); }
 
     cPlayer* PlacePlayer(float x, float y)
@@ -62,9 +39,6 @@ protected:
     }
 
     cSendRecorder mSent;
-    std::uint64_t mClock = 100000;
-    std::function<std::uint64_t()> mPreviousClock;
-    cChannelAI* mAI = nullptr;
 };
 } // namespace
 

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -22,6 +23,7 @@
 #include "GameSrv/world/AIManager.h"
 #include "GameSrv/world/GridManager.h"
 #include "GameSrv/world/ObjectManager.h"
+#include "GameSrv/world/monster/MonsterClock.h"
 #include "common/FileSystem.h"
 #include "common/tests/TestPaths.h"
 
@@ -107,4 +109,42 @@ protected:
     cGridManager mGrid;
     std::unique_ptr<cObjectManager> mObjects;
     std::vector<std::unique_ptr<cChannelAI>> mAIs;
+};
+
+// The same world run frame by frame on an injected clock: one AI manager of channel 1 and the regeneration groups
+// of the test.
+class AIFrameWorld : public AIWorld
+{
+protected:
+    void StartFrames(const std::string& regenText)
+    {
+        mPreviousClock = SetMonsterClock([this] { return mClock; });
+        Start(regenText);
+        mAI = &AddChannel(1);
+        Frame();
+    }
+    void TearDown() override
+    {
+        SetMonsterClock(mPreviousClock);
+        AIWorld::TearDown();
+    }
+
+    // One 16 ms frame of the world: the objects, the AI manager, the grid.
+    void Frame()
+    {
+        mClock += 16;
+        mObjects->Process(16, static_cast<std::uint32_t>(mClock));
+        mAI->Process(16, mClock);
+        mGrid.Process(mClock);
+    }
+    void RunFor(std::uint64_t ms)
+    {
+        for (const std::uint64_t end = mClock + ms; mClock < end;)
+            Frame();
+    }
+    cMonster* Monster(std::uint32_t regenId) { return mObjects->GetMonster(mAI->GetRegenMonster(regenId)); }
+
+    std::uint64_t mClock = 100000;
+    std::function<std::uint64_t()> mPreviousClock;
+    cChannelAI* mAI = nullptr;
 };

@@ -8,6 +8,7 @@
 
 #include "GameSrv/player/Player.h"
 #include "GameSrv/world/AIManager.h"
+#include "GameSrv/world/Gathering.h"
 #include "GameSrv/world/GridManager.h"
 #include "GameSrv/world/Item.h"
 #include "GameSrv/world/monster/Monster.h"
@@ -337,4 +338,45 @@ TEST_F(ObjectManagerTest, PlayerIsInTheWorldFromGridEntryToGridExit)
     EXPECT_TRUE(grid.RemovePlayer(player));
     EXPECT_FALSE(player->IsGameIn());
     EXPECT_FALSE(grid.RemovePlayer(player));
+}
+
+TEST_F(ObjectManagerTest, GatheringIdsRunFromOneAndARefusedPointUsesItsIdUp)
+{
+    cAIManager ai;
+    ASSERT_TRUE(ai.Init(0));
+    struct Case
+    {
+        const char* name;
+        std::uint32_t kind;
+        float x, y;
+        std::uint32_t id; // 0: refused
+    };
+    // Map 1's side is 51,200 units.
+    const Case cases[] = {
+        {"the first id is 1", 1, 6000.0f, 6000.0f, 1},
+        {"x below the map", 1, -1.0f, 6000.0f, 0},
+        {"the side's end is on the map", 2, 51200.0f, 51200.0f, 3},
+        {"y beyond the side", 1, 6000.0f, 51201.0f, 0},
+        {"an unknown kind", 99, 6000.0f, 6000.0f, 0},
+        {"refused ids are never handed out again", 1, 6100.0f, 6000.0f, 6},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        cGathering* gathering = objects.AddGathering(1001, c.kind, 1, c.x, c.y, 0.5f, 2.0f);
+        if (c.id == 0)
+        {
+            EXPECT_EQ(gathering, nullptr);
+            continue;
+        }
+        ASSERT_NE(gathering, nullptr);
+        EXPECT_EQ(gathering->GetObjectId(), c.id);
+        EXPECT_EQ(objects.GetObject(eOBJECTTYPE_GATHERING, c.id), gathering);
+        EXPECT_EQ(gathering->GetRegenKey(), 1001u);
+        EXPECT_EQ(gathering->GetDirection(), 0.5f);
+        EXPECT_EQ(gathering->GetReach(), 160000.0f);
+    }
+    EXPECT_EQ(objects.GetGathering(2), nullptr);
+    EXPECT_TRUE(objects.RemoveGathering(1));
+    EXPECT_EQ(objects.GetGathering(1), nullptr);
 }
