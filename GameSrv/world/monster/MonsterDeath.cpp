@@ -72,7 +72,7 @@ bool cMonster::SetDie()
 
 void cMonster::KilledBy(ObjectKey attacker, std::uint8_t deathKind)
 {
-    if (attacker.type == eOBJECTTYPE_PLAYER)
+    if (IsPlayerType(attacker.type))
         mKiller = attacker.id;
     mHP = 0;
     SetAction(&mActionDie);

@@ -55,14 +55,9 @@ std::uint32_t cMonster::HPDamage(ObjectKey attacker, std::uint32_t damage, std::
         mHP -= damage;
     else
     {
-        if (IsPlayerType(attacker.type))
-            mKiller = attacker.id;
         taken = mHP;
-        mHP = 0;
         dead = 1;
-        SetAction(&mActionDie);
-        LeaveCombat();
-        mDeathKind = static_cast<std::uint8_t>(deathKind);
+        KilledBy(attacker, static_cast<std::uint8_t>(deathKind));
     }
     mCombatTimeout = MonsterNow() + (mpMonsterInfo != nullptr ? mpMonsterInfo->mCombatTime : 0);
     const std::uint8_t rule = mpMonsterInfo != nullptr ? mpMonsterInfo->mEscapeRule : 0;
