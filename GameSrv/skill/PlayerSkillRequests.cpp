@@ -201,8 +201,10 @@ void PlayerObjectSkillRequest(cSkillManager& skills, cPlayer& player, const MsgS
     cBaseObject& aimed = verdict.onCaster ? player : *target;
     const sSkillStep& step = skill->mSteps[request.step];
     auto* use = new cPlayerSkillObject(uses);
-    if (!use->InitPlayerSkill(*skill, request.step, uses.GenerateIdx(), player, &aimed,
-                              SkillStepCastTime(step), skills.Dramas(), skills.GameClock()))
+    // An instant use pays here: a cast time its step may name would make it cast and pay a second time.
+    const std::uint32_t castTime = castFlag == 1 ? SkillStepCastTime(step) : 0;
+    if (!use->InitPlayerSkill(*skill, request.step, uses.GenerateIdx(), player, &aimed, castTime, skills.Dramas(),
+                              skills.GameClock()))
     {
         use->Release();
         cGameProcess::WriteLog("PlayerObjectSkillRequest new SkillObject");

@@ -1,9 +1,10 @@
 // The skill requests through the dispatcher: protocol 5 chooses a normal attack or an object skill by the skill
-// index, a caster too far from where the server has him is told where that is, and the caster's own cancel of his
-// cast names nobody else's use.
+// index, an accepted skill is paid once, answered and shown, a caster too far from where the server has him is told
+// where that is, and the caster's own cancel of his cast names nobody else's use.
 #include <memory>
 
 #include "GameSrv/core/tests/ChatTalkFixture.h"
+#include "GameSrv/db/PlayerRecords.h"
 #include "GameSrv/protocol/SkillRequestProtocol.h"
 #include "GameSrv/protocol/SkillUseProtocol.h"
 #include "GameSrv/skill/SkillManager.h"
@@ -111,6 +112,38 @@ TEST_F(SkillUseRequestsTest, TheSkillIndexChoosesTheRequestAndItsChecks)
         EXPECT_EQ(+reply.clientTag, 77u) << c.name;
         EXPECT_EQ(+reply.uniqueIdx, 0u) << c.name;
     }
+}
+
+TEST_F(SkillUseRequestsTest, AHealWithManaEqualToItsCostIsPaidOnceAnsweredAndShown)
+{
+    constexpr std::uint32_t HEAL = 203; // the sample heal: 10 mana, reach 500, on a player
+    Speaker& caster = Join(741, 7041, u"Healer");
+    Speaker& other = Join(742, 7042, u"Friend", 6050.0f);
+    {
+        cCSLock lock(mGame->Lock());
+        const SkillCoolTimeEntry learned[] = {{HEAL, 0, 0}};
+        ASSERT_TRUE(mSkills->RestorePlayerSkill(caster.player->GetCharacterIdx(), learned, false));
+        caster.player->SetMaxHP(100);
+        caster.player->SetHP(100);
+        caster.player->SetMaxMP(100);
+        caster.player->SetMP(10);
+    }
+    const MsgSkillRequestReply reply = Ask(caster, NM_SKILL_OBJECT_REQ, HEAL, other.player->GetObjectKey(), 6000.0f,
+                                           6000.0f);
+    ASSERT_EQ(+reply.result, SKILL_REQ_OK);
+    EXPECT_NE(+reply.uniqueIdx, 0u);
+    EXPECT_EQ(+reply.mp, 0u);
+    EXPECT_EQ(+reply.maxMp, 100u);
+    const auto seen = other.client->ReadMessage(NM_SKILL, NM_SKILL_OBJECT_USED);
+    ASSERT_TRUE(seen);
+    const auto used = As<MsgSkillObjectUsed>(*seen);
+    EXPECT_EQ(+used.skillIdx, HEAL);
+    EXPECT_EQ(+used.uniqueIdx, +reply.uniqueIdx);
+    EXPECT_EQ(ObjectKey(used.caster), caster.player->GetObjectKey());
+    EXPECT_EQ(ObjectKey(used.target), other.player->GetObjectKey());
+    cCSLock lock(mGame->Lock());
+    EXPECT_TRUE(mSkills->IsUsingSkill(eOBJECTTYPE_PLAYER, caster.player->GetObjectId()));
+    EXPECT_EQ(caster.player->GetMP(), 0u);
 }
 
 TEST_F(SkillUseRequestsTest, ACasterTooFarFromTheServersPlaceIsToldWhereHeIs)
