@@ -1,6 +1,7 @@
 #pragma once
 // NM_CHEAT (category 10): a game master's commands and their answers (rename, hiding, kick, block and release,
-// the block log, the channel query, the theme reset). Shared by the server, its tests and the test kit.
+// the block log, the channel query, the theme reset, influences, levels and the revival in place). Shared by the server, its tests and the test kit.
+#include <cstddef>
 #include <cstdint>
 
 #include "GameSrv/db/CharacterRecords.h"
@@ -28,6 +29,12 @@ enum eCheatProtocol : std::uint8_t
     NM_CHEAT_INFLUENCE = 78,            // u32 character, u32 influence -> 80 to that player, or 79 u32 1
     NM_CHEAT_INFLUENCE_FAIL = 79,
     NM_CHEAT_INFLUENCE_ADDED = 80,      // u32 influence
+    NM_CHEAT_REBIRTH = 19,              // no body -> 20 to the game master, 21 to the others in sight
+    NM_CHEAT_REBIRTH_DONE = 20,         // u32 HP, u32 MP
+    NM_CHEAT_REBIRTH_SEEN = 21,         // u32 object id, u32 HP, u32 MP
+    NM_CHEAT_LEVEL_UP = 64,             // u8 levels; no answer
+    NM_CHEAT_AREA_INFLUENCE = 81,       // f32 x, f32 y, u32 influence -> 80 to each player, or 82 u32 1
+    NM_CHEAT_AREA_INFLUENCE_NONE = 82,
 };
 
 // Refusals of the game master's item creation (69) and bag reset (104).
@@ -63,6 +70,44 @@ struct MsgCheatInfluenceAdded
     std::uint32_t influenceIdx;
 };
 static_assert(sizeof(MsgCheatInfluenceAdded) == 6);
+
+// NM_CHEAT 81: the influence, cast by the game master, on every player near a point of his map.
+struct MsgCheatAreaInfluenceReq
+{
+    MsgHead head;
+    float x;
+    float y;
+    std::uint32_t influenceIdx;
+};
+static_assert(sizeof(MsgCheatAreaInfluenceReq) == 14);
+static_assert(offsetof(MsgCheatAreaInfluenceReq, influenceIdx) == 10);
+
+// NM_CHEAT 64: the game master's own level raised by `levels`.
+struct MsgCheatLevelUpReq
+{
+    MsgHead head;
+    std::uint8_t levels;
+};
+static_assert(sizeof(MsgCheatLevelUpReq) == 3);
+
+// NM_CHEAT 20: the game master revived in place, with his vitals.
+struct MsgCheatRebirthDone
+{
+    MsgHead head;
+    std::uint32_t hp;
+    std::uint32_t mp;
+};
+static_assert(sizeof(MsgCheatRebirthDone) == 10);
+
+// NM_CHEAT 21: the same, to the others in sight.
+struct MsgCheatRebirthSeen
+{
+    MsgHead head;
+    std::uint32_t objectId;
+    std::uint32_t hp;
+    std::uint32_t mp;
+};
+static_assert(sizeof(MsgCheatRebirthSeen) == 14);
 
 // NM_CHEAT 68: `count` units of an item into the bag's first empty slots, with a level and six words (the spread
 // and the five cards).

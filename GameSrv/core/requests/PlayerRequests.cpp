@@ -1,6 +1,6 @@
 // The NM_PLAYER requests of a character in the world about itself: the logout wait, movement and stopping,
 // resurrection, options and the shortcut bar, posture, looks, title, label, the vehicle, the skill reset by item and
-// the view of another player's equipment; and a game master's speed level. The character does the work; these rows read the request and answer.
+// the view of another player's equipment; and a game master's speed level, own level and revival in place. The character does the work; these rows read the request and answer.
 #include <cstring>
 
 #include "GameSrv/core/GameProcess.h"
@@ -10,6 +10,7 @@
 #include "GameSrv/protocol/CheatProtocol.h"
 #include "GameSrv/protocol/PlayerProtocol.h"
 #include "GameSrv/world/ObjectManager.h"
+#include "GameSrv/world/WorldSend.h"
 
 namespace
 {
@@ -217,6 +218,27 @@ HandlerOutcome CheatSpeed(cGameProcess&, const ClientRequest& request, const Msg
     return true;
 }
 
+// NM_CHEAT 19 a game master revives in place: no body -> NM_CHEAT 20 u32 HP, u32 MP; 21 to the others in sight
+HandlerOutcome CheatRevive(cGameProcess& game, const ClientRequest& request, const MsgHead&)
+{
+    cPlayer& player = *request.player;
+    player.CheatRebirth();
+    const MsgCheatRebirthDone done{{NM_CHEAT, NM_CHEAT_REBIRTH_DONE}, player.GetHP(), player.GetMP()};
+    game.Sessions().SendData(request.client.memberIdx, &done, sizeof(done));
+    const MsgCheatRebirthSeen seen{{NM_CHEAT, NM_CHEAT_REBIRTH_SEEN}, player.GetObjectId(), player.GetHP(),
+                                   player.GetMP()};
+    SendToPlayersAround(player, true, &seen, sizeof(seen));
+    return true;
+}
+
+// NM_CHEAT 64 a game master's own level raised: u8 levels; 0, or a level past the table's last, changes nothing
+HandlerOutcome CheatLevelUp(cGameProcess&, const ClientRequest& request, const MsgCheatLevelUpReq& message)
+{
+    if (message.levels != 0)
+        request.player->LevelUp(message.levels, 0, true, 0);
+    return true;
+}
+
 constexpr HandlerRow PLAYER_ROWS[] = {
     MakeRow<PlayerLogoutAsk>(NM_PLAYER, NM_PLAYER_LOGOUT_ASK, 0,
                              "NM_PLAYER 0 logout wait asked: no body -> NM_PLAYER 1 u32 0 waiting, 1 not"),
@@ -262,6 +284,9 @@ constexpr HandlerRow PLAYER_ROWS[] = {
     MakeRow<PlayerEquipView>(NM_PLAYER, NM_PLAYER_EQUIP_VIEW, 0,
                              "NM_PLAYER 125 equipment view: u32 player id -> NM_PLAYER 126"),
     MakeRow<CheatSpeed>(NM_CHEAT, NM_CHEAT_SPEED, 0, "NM_CHEAT 2 speed level: u32 level 0 to 5"),
+    MakeRow<CheatRevive>(NM_CHEAT, NM_CHEAT_REBIRTH, 0,
+                         "NM_CHEAT 19 revival in place: no body -> NM_CHEAT 20, 21 to the others"),
+    MakeRow<CheatLevelUp>(NM_CHEAT, NM_CHEAT_LEVEL_UP, 0, "NM_CHEAT 64 own level: u8 levels; no answer"),
 };
 } // namespace
 

@@ -2,22 +2,16 @@
 // pair of boots and money into the storage there; A, who has the storage open on the first channel, hears of both,
 // and takes the boots and part of the money out. The database agrees with what both were told.
 #include <chrono>
-#include <cstring>
-#include <ctime>
 #include <string>
 #include <thread>
 
-#include "GameSrv/core/tests/WorldProgramsKit.h"
-#include "GameSrv/protocol/GuildProtocol.h"
+#include "GameSrv/core/tests/GuildRunKit.h"
 #include "GameSrv/protocol/GuildStorageProtocol.h"
-#include "GameSrv/protocol/NpcProtocol.h"
 #include "tools/worldclient/MapChangeKit.h"
-#include "tools/worldclient/TalkKit.h"
 
 namespace
 {
-// The guild master NPC and the warehouse keeper, who also keeps the guild storage, and a point in reach of both.
-constexpr std::uint32_t GUILD_NPC = 1004;
+// The warehouse keeper, who also keeps the guild storage, and a point in reach of it and the guild NPC.
 constexpr std::uint32_t STORAGE_NPC = 1003;
 constexpr float BETWEEN_X = 6050.0f;
 constexpr float BETWEEN_Y = 5750.0f;
@@ -25,7 +19,7 @@ constexpr std::int32_t SWIFT_BOOTS = 11201;
 constexpr std::uint16_t BAG_SLOT = 40;
 constexpr std::uint16_t STORAGE_SLOT = 458;
 
-class GuildStorageRun : public WorldProgramsRun
+class GuildStorageRun : public GuildRun
 {
 protected:
     GuildStorageRun()
@@ -34,8 +28,6 @@ protected:
         mOtherChannels = {28};
         mAccountLevels = {{"a", 3}, {"b", 3}};
     }
-
-    static cWorldClient& Client(InWorld& in) { return in.bot->Client(); }
 
     static std::int64_t Scalar(const std::string& query)
     {
@@ -54,7 +46,7 @@ protected:
     static void Founder(std::int32_t character)
     {
         PlaceCharacter(character, 1, BETWEEN_X, BETWEEN_Y);
-        Exec("UPDATE TB_CHARACTER SET level = 20, money = 50000 WHERE character_idx = " + std::to_string(character));
+        CanFound(character);
     }
     static void Member(std::int32_t character)
     {
@@ -67,13 +59,6 @@ protected:
     static bool Move2(InWorld& in, std::uint16_t from, std::uint16_t to)
     {
         return Client(in).Send(MsgGuildMove2Req{{NM_NPC, NM_NPC_GUILD_MOVE2_REQ}, STORAGE_NPC, from, to, 1});
-    }
-    static void TalkTo(InWorld& in, std::uint32_t npc)
-    {
-        ASSERT_TRUE(Client(in).Send(MsgNpcTalkReq{{NM_NPC, NM_NPC_TALK_REQ}, npc}));
-        const auto talk = AwaitRecord<MsgNpcTalkResult>(in, NM_NPC, NM_NPC_TALK_RESULT);
-        ASSERT_TRUE(talk) << Client(in).LastError();
-        ASSERT_EQ(talk->result, NPCTALK_OK);
     }
     // The storage's list: its money and its records.
     static std::optional<std::pair<std::uint32_t, std::vector<ItemWireRecord>>> OpenStorage(InWorld& in)
@@ -149,22 +134,10 @@ TEST_F(GuildStorageRun, AnItemAndMoneyPutInOnOneChannelAreTakenOutOnTheOther)
                                       " AND slot = " + std::to_string(BAG_SLOT));
 
     // A founds the guild and B joins.
-    ASSERT_NO_FATAL_FAILURE(TalkTo(a, GUILD_NPC));
-    const std::string tag = std::to_string(std::time(nullptr) % 10'000'000);
-    const std::u16string guildName = u"S" + std::u16string(tag.begin(), tag.end());
-    MsgGuildCreateReq create{{NM_NPC, NM_NPC_GUILD_CREATE_REQ}, GUILD_NPC, {}};
-    std::memcpy(create.name, guildName.data(), guildName.size() * sizeof(char16_t));
-    ASSERT_TRUE(Client(a).Send(create));
-    const auto created = AwaitRecord<MsgResult>(a, NM_NPC, NM_NPC_GUILD_CREATE_RESULT);
-    ASSERT_TRUE(created && created->result == GUILD_CREATE_DONE) << Client(a).LastError();
-    MsgGuildInviteReq invite{{NM_GUILD, NM_GUILD_INVITE_REQ}, {}};
-    std::memcpy(invite.name, nameB.data(), nameB.size() * sizeof(char16_t));
-    ASSERT_TRUE(Client(a).Send(invite));
-    ASSERT_TRUE(AwaitRecord<MsgGuildInvited>(b, NM_GUILD, NM_GUILD_INVITED)) << Client(b).LastError();
-    ASSERT_TRUE(Client(b).Send(MsgGuildByteReq{{NM_GUILD, NM_GUILD_ANSWER_REQ}, GUILD_ANSWER_ACCEPT}));
-    const auto joined = AwaitRecord<MsgGuildJoined>(b, NM_GUILD, NM_GUILD_ANSWER_RESULT);
-    ASSERT_TRUE(joined) << Client(b).LastError();
-    const std::string guild = std::to_string(joined->guildIdx);
+    ASSERT_TRUE(Found(a, NewGuildName(u'S')));
+    const auto joined = Joined(a, b, nameB);
+    ASSERT_TRUE(joined);
+    const std::string guild = std::to_string(*joined);
 
     // A opens the storage: empty.
     ASSERT_TRUE(Client(a).Send(MsgHead{NM_NPC, NM_NPC_CLOSE_REQ}));

@@ -11,7 +11,7 @@
 // 29 and 30 Inventory_e2etest's talk run, 33 and 34 Play_e2etest, 35 and 36 Mail_e2etest,
 // 37 and 38 Trade_e2etest, 41 Combat_e2etest, 7 and 9 Trade_e2etest's stalls, 3 and 5 Exchange_e2etest, 20 and 24
 // Skills_e2etest, 19 Consign_e2etest, 10 Influences_e2etest, 31 and 32 Mail_e2etest's deposit run, 42
-// SkillFight_e2etest.
+// SkillFight_e2etest, 39 and 40 GuildRestart_e2etest, 39 Cheats_e2etest.
 // The run's accounts (mAccountLevels) and their login clients, and bots that enter the world through the login
 // server's hand-over and the character screen.
 #include <gtest/gtest.h>
@@ -191,27 +191,33 @@ protected:
         return i == 0 ? mService : mOtherWorlds.at(i - 1).service;
     }
 
-    // Starts every world server and waits until the login server runs each channel.
+    // Starts every world server and waits until the login server runs each channel. A world server started again
+    // passes through the runnable state, so only the login server's lines after this start count.
     void StartWorlds()
     {
+        const auto last = mLogDb.Query("SELECT COALESCE(MAX(id), 0) FROM TB_SERVER_EVENT");
+        ASSERT_FALSE(last.empty());
+        const std::string since = last[0][0];
         for (std::size_t i = 0; i < WorldCount(); ++i)
             ASSERT_TRUE(World(i).Start({"/TEST", "-DEF", WorldService(i)}));
         for (std::size_t i = 0; i < WorldCount(); ++i)
         {
             ASSERT_TRUE(World(i).WaitFor("Running the Server in Console mode."))
                 << World(i).Console() << WorldLog(i);
-            ASSERT_TRUE(logtest::WaitUntil([&] { return LoginServerLogged("_RUNNING_S1_", Channel(i)); }, 90))
+            ASSERT_TRUE(
+                logtest::WaitUntil([&] { return LoginServerLogged("_RUNNING_S1_", Channel(i), since); }, 90))
                 << "channel " << Channel(i) << "\n" << World(i).Console() << WorldLog(i);
         }
     }
 
-    // Whether a login server's line about `channel` of server 1 ending in `state` has been stored.
-    bool LoginServerLogged(const std::string& state, std::uint32_t channel = 0)
+    // Whether a login server's line about `channel` of server 1 ending in `state` has been stored (after event
+    // `since`, by default after the run's start).
+    bool LoginServerLogged(const std::string& state, std::uint32_t channel = 0, const std::string& since = {})
     {
         char number[16];
         std::snprintf(number, sizeof(number), "%02u", channel != 0 ? channel : mChannel);
         return !mLogDb
-                    .Query("SELECT id FROM TB_SERVER_EVENT WHERE id > " + mFirstEvent +
+                    .Query("SELECT id FROM TB_SERVER_EVENT WHERE id > " + (since.empty() ? mFirstEvent : since) +
                            " AND service_name = 'LoginServer' AND message = 'cLoginProcess::ChannelStatus:S(01)CH(" +
                            number + ")=" + state + "'")
                     .empty();
@@ -309,10 +315,12 @@ protected:
                           bot->LastError());
         return {std::move(bot), character};
     }
-    // Account `suffix`'s existing character chosen again and taken into the world on the run's channel; no bot on
-    // any failure, which is reported.
-    InWorld ReEntered(const std::string& suffix, std::int32_t character)
+    // Account `suffix`'s existing character chosen again and taken into the world on `channel` (by default the
+    // run's channel); no bot on any failure, which is reported.
+    InWorld ReEntered(const std::string& suffix, std::int32_t character, std::uint32_t channel = 0)
     {
+        if (channel == 0)
+            channel = mChannel;
         // The world server lets the member's login go only when the last session's logout has stored everything;
         // a new login before that is refused as a second one.
         if (const auto member = mMembers.find(suffix); member != mMembers.end())
@@ -328,14 +336,15 @@ protected:
             return Failed("account " + suffix + " was not handed over");
         cPreGameBot screen(mScramble, handOver->loginIdx, handOver->memberIdx);
         const auto move = screen.Enter(handOver->host, handOver->port) && screen.List()
-                              ? screen.Choose(mChannel, static_cast<std::uint32_t>(character))
+                              ? screen.Choose(channel, static_cast<std::uint32_t>(character))
                               : std::nullopt;
         if (!move)
             return Failed("no server move of " + suffix + ": " + screen.LastError());
         auto bot = std::make_unique<cPreGameBot>(mScramble, handOver->loginIdx, handOver->memberIdx);
         const auto in = bot->Enter(DottedText(move->address), move->port) ? bot->GameIn(5) : std::nullopt;
-        if (!in || in->result != 0)
-            return Failed("account " + suffix + " did not come back: " + bot->LastError());
+        if (!in || in->result != 0 || in->channelNo != channel)
+            return Failed("account " + suffix + " did not come back on channel " + std::to_string(channel) + ": " +
+                          bot->LastError());
         return {std::move(bot), character};
     }
     // Where a new character will stand when it is chosen (run it from EnteredWorld's `beforeChoice`).
