@@ -869,9 +869,8 @@ public:
     // The purse and the warehouse money, their limits and their records.
     cPlayerPurse& Purse() { return mPurse; }
     const cPlayerPurse& Purse() const { return mPurse; }
-    // The purse (or warehouse money) changed by the amount with the world's posts: the amount applied.
+    // The purse changed by the amount with the world's posts: the amount applied.
     std::int64_t AddMoney(const ObjectKey& who, std::int64_t amount, bool log);
-    std::int64_t AddDepositMoney(const ObjectKey& who, std::int64_t amount);
     // The counterpart the money records name: an NPC or monster's class index looked up in the world.
     static MoneyCounterpart Counterpart(const ObjectKey& who);
     // The world's posts of the money records and notices of this character.

@@ -14,6 +14,7 @@
 #include "GameSrv/skill/SkillUseCosts.h"
 #include "GameSrv/skill/SkillUses.h"
 #include "GameSrv/world/GridManager.h"
+#include "GameSrv/world/monster/Monster.h"
 
 namespace
 {
@@ -235,11 +236,28 @@ void cPlayerSkillObject::TargetSelect(cBaseObject& attacker)
         return;
     const std::uint32_t apply = SkillApplyValueType(*skill);
     if (SkillBoundType(*skill) == 0)
+    {
         AddTarget(mTarget);
+        CountTrialHit(attacker);
+    }
     else if (apply == 1 || apply == 1001 || apply == 1002)
         AddTarget(mAttacker);
     else if (apply == 2 || apply == 1003 || apply == 1004 || apply == 3)
         SelectArea(attacker, skill->mSteps[mSkillStep], apply != 3);
+}
+
+void cPlayerSkillObject::CountTrialHit(cBaseObject& attacker)
+{
+    const ObjectKey target = mTarget; // packed: copied before it is read
+    if (target.type != eOBJECTTYPE_MONSTER)
+        return;
+    auto* monster = dynamic_cast<cMonster*>(Uses().World().Find(target));
+    if (!monster)
+    {
+        cGameProcess::WriteLog("cPlayerSkillObject::TargetSelect monster[%d] == NULL", target.id);
+        return;
+    }
+    monster->CountTrialHit(attacker.GetObjectKey());
 }
 
 void cPlayerSkillObject::SelectArea(cBaseObject& attacker, const sSkillStep& step, bool hostile)

@@ -80,6 +80,8 @@ private:
     const sPlayerSkill* Skill(const char* where) const;
     bool TargetsCaster(const sPlayerSkill& skill) const;
     // The players (hostile: those the caster may attack, and the monsters) in the step's area, up to the most.
+    // A single monster target counts the hit for the anti-macro trial.
+    void CountTrialHit(cBaseObject& attacker);
     void SelectArea(cBaseObject& attacker, const sSkillStep& step, bool hostile);
     // Tells everyone in sight of the attacker that the use ended, and why.
     void SendEnd(cBaseObject& attacker, std::uint8_t reason);

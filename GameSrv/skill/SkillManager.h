@@ -1,8 +1,8 @@
 #pragma once
 // Skill-use objects, learned skills and cool times, and influences.
 // Built so far: the skill tables loaded at its start, every player's learned skills with their cool times, the
-// influences, the registry of skill uses with their frame pass and cancels, and the monsters' attacks; no player
-// request starts a use yet.
+// influences, the registry of skill uses with their frame pass and cancels, the players' object skills and normal
+// attacks, and the monsters' attacks.
 #include <cstdint>
 #include <memory>
 #include <span>

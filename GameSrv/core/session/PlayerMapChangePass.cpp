@@ -45,6 +45,8 @@ HandlerOutcome UserPortalUse(cGameProcess& game, const ClientRequest& request, c
 {
     return MapChangeAnswered(game, request,
                              static_cast<std::uint32_t>(request.player->ItemMapChange(message.objectId)));
+}
+
 constexpr std::uint32_t TUTORIAL_EXIT = 200101;
 
 // NM_TUTORIAL 0 leave the tutorial: no body -> 1 u32 code; the connection goes back to the normal channel
