@@ -302,8 +302,7 @@ void cDrop::PlaceOnWalkableSpot(cItem& item, const DropOutcome& outcome)
         const cPlayer* player = FindDropPlayer(candidate);
         if (player && ai->IsPossible(player->GetMapIndex(), player->GetX(), player->GetY(), item.GetObjectKey()))
         {
-            item.SetMapIndex(player->GetMapIndex());
-            item.SetPosition(player->GetX(), player->GetY());
+            item.MoveBeforePlacing(player->GetMapIndex(), player->GetX(), player->GetY());
             return;
         }
     }

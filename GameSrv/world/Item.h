@@ -29,6 +29,12 @@ public:
     // False once the item is to go: emptied, or past its delete time. A picker gone out of reach loses the lock.
     virtual bool Update(std::uint32_t elapsed, std::uint32_t clock);
     bool IsOffGrid() const { return mOffGrid == 1; }
+    // Lies at another spot before it is placed on the grid (a drop moved off an unwalkable spot).
+    void MoveBeforePlacing(std::uint16_t map, float x, float y)
+    {
+        SetMapIndex(map);
+        SetPosition(x, y);
+    }
 
     // Loot rights: false when an owner is set already, or 18 members are listed.
     bool SetOwner(std::uint32_t characterIdx);
