@@ -11,7 +11,6 @@ enum eMonsterAttackProtocol : std::uint8_t
 {
     NM_SKILL_MONSTER_ATTACK = 10,      // MsgMonsterAttack, an attack without a cast
     NM_SKILL_MONSTER_ATTACK_CAST = 33, // MsgMonsterAttack, an attack that starts with a cast
-    NM_SKILL_CAST = 35,                // MsgSkillCast: the cast is over and the attack goes on
 };
 
 #pragma pack(push, 1)
@@ -30,18 +29,4 @@ static_assert(sizeof(MsgMonsterAttack) == 29);
 static_assert(offsetof(MsgMonsterAttack, monster) == 7);
 static_assert(offsetof(MsgMonsterAttack, speedRate) == 20);
 static_assert(offsetof(MsgMonsterAttack, target) == 24);
-
-struct MsgSkillCast
-{
-    MsgHead head;
-    std::uint32_t uniqueIdx;
-    ObjectKey attacker;
-    float x;
-    float y;
-    std::uint32_t mp;
-    std::uint32_t maxMp;
-};
-static_assert(sizeof(MsgSkillCast) == 27);
-static_assert(offsetof(MsgSkillCast, attacker) == 6);
-static_assert(offsetof(MsgSkillCast, mp) == 19);
 #pragma pack(pop)

@@ -15,7 +15,6 @@ enum eSkillRequestProtocol : std::uint8_t
     NM_SKILL_CAST_REQ = 28,        // MsgSkillObjectRequest: a casting skill
     NM_SKILL_CAST_ACK = 29,        // MsgSkillRequestReply
     NM_SKILL_CAST_USED = 32,       // MsgSkillObjectUsed, to the others in sight
-    NM_SKILL_CAST_DONE = 35,       // MsgSkillCastDone: the cast is over and paid, to everyone in sight
     NM_SKILL_WHERE = 54,           // MsgSkillWhere: the server's caster (and target), to the caster
 };
 
@@ -88,18 +87,4 @@ static_assert(offsetof(MsgSkillObjectUsed, uniqueIdx) == 7);
 static_assert(offsetof(MsgSkillObjectUsed, caster) == 11);
 static_assert(offsetof(MsgSkillObjectUsed, target) == 24);
 static_assert(offsetof(MsgSkillObjectUsed, mp) == 37);
-
-struct MsgSkillCastDone
-{
-    MsgHead head;
-    std::uint32_t uniqueIdx;
-    ObjectKey attacker;
-    float x;
-    float y;
-    std::uint32_t mp;
-    std::uint32_t maxMp;
-};
-static_assert(sizeof(MsgSkillCastDone) == 27);
-static_assert(offsetof(MsgSkillCastDone, x) == 11);
-static_assert(offsetof(MsgSkillCastDone, mp) == 19);
 #pragma pack(pop)

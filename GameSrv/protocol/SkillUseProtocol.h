@@ -10,6 +10,7 @@
 enum eSkillUseProtocol : std::uint8_t
 {
     NM_SKILL_USE_END = 34,         // MsgSkillUseEnd (with a reason) or MsgSkillUseUnique (a channel ran out)
+    NM_SKILL_CAST = 35,            // MsgSkillCast: the cast is over and paid, to everyone in sight
     NM_SKILL_CAST_CANCEL_REQ = 51, // the caster's client cancels its cast
     NM_SKILL_CAST_CANCEL_ACK = 52, // MsgSkillUseUnique, to the caster
     NM_SKILL_CAST_CANCELLED = 53,  // MsgSkillUseUnique, to the others in sight
@@ -44,6 +45,21 @@ enum eSkillEndReason : std::uint8_t
 };
 
 #pragma pack(push, 1)
+struct MsgSkillCast
+{
+    MsgHead head;
+    std::uint32_t uniqueIdx;
+    ObjectKey attacker;
+    float x;
+    float y;
+    std::uint32_t mp;
+    std::uint32_t maxMp;
+};
+static_assert(sizeof(MsgSkillCast) == 27);
+static_assert(offsetof(MsgSkillCast, attacker) == 6);
+static_assert(offsetof(MsgSkillCast, x) == 11);
+static_assert(offsetof(MsgSkillCast, mp) == 19);
+
 // NM_SKILL 34 with a reason: the use, its attacker and why it ended.
 struct MsgSkillUseEnd
 {

@@ -199,7 +199,7 @@ bool cPlayerSkillObject::RequireValue(cBaseObject& attacker)
         PaySkillUse(*player, step, true);
         StartCoolTime();
     }
-    const MsgSkillCastDone done{{NM_SKILL, NM_SKILL_CAST_DONE}, mUniqueIdx, mAttacker, player->GetX(),
+    const MsgSkillCast done{{NM_SKILL, NM_SKILL_CAST}, mUniqueIdx, mAttacker, player->GetX(),
                                 player->GetY(), player->GetMP(), player->GetMaxMP()};
     Uses().World().SendAround(attacker, &done, sizeof(done), true);
     if (cBaseObject* target = Uses().World().Find(mTarget))
