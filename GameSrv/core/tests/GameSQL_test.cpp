@@ -31,6 +31,7 @@
 #include "GameSrv/db/PartyRecords.h"
 #include "GameSrv/db/PlayerRecords.h"
 #include "GameSrv/db/SQLCodes.h"
+#include "GameSrv/db/SQLGame.h"
 #include "common/db/SQLRequestPool.h"
 #include "common/tests/TestPaths.h"
 #include "common/tests/WaitUntil.h"
@@ -570,6 +571,24 @@ TEST_F(GameSQLTest, BuildersPresetWhatTheProcedureMayLeaveAndCountTheirEntries)
     EXPECT_FALSE(mWorld.Post<SQL_GAME_PROCESS_PARTYMATCH_INFOSELECT>(ForMember{4242}, sPartyMatchInfoRecord{}));
     EXPECT_TRUE(mGame.mPosts.empty());
     EXPECT_EQ(mGame.Busy(), 0u);
+}
+
+// A load without a procedure fails at every selection and fills the log: the selection posts only what the game
+// database serves.
+TEST_F(GameSQLTest, EveryLoadOfTheSelectionHasItsProcedure)
+{
+    int client = -1;
+    PerSocketContext* connection = Connect(client);
+    ASSERT_NE(connection, nullptr);
+    cCSLock lock(mWorld.Lock());
+    mGame.mPosts.clear();
+    mWorld.PostCharacterLoads(connection, mWorld.Sessions().Session(connection), 5);
+    ASSERT_GE(mGame.mPosts.size(), 8u);
+    for (const auto& post : mGame.mPosts)
+    {
+        EXPECT_NE(GameRequests().Find(post.context->iParam), nullptr) << std::hex << post.context->iParam;
+        mGame.Release(post.context);
+    }
 }
 
 TEST_F(GameSQLTest, CharacterBuildersPostTheirLengthsForTheirConnection)
