@@ -26,13 +26,21 @@ std::string Inetnum(const sockaddr_in& addr);
 inline constexpr std::uint32_t CLIENT_RECV_BLOCK = 16384;
 inline constexpr std::uint32_t CLIENT_FRAME_ROOM = CLIENT_RECV_BLOCK - CLIENT_INFO_SIZE;
 inline constexpr std::uint32_t CLIENT_SEND_BLOCK = 32768;
+// Output a client may have waiting behind its send block before it counts as not reading. A client entering a
+// crowd is sent every player in sight at once (about 400 bytes each), so the bound holds a channel's whole
+// admission (5,000 connections) at one spot; a client that stops reading is still closed, only later.
+inline constexpr std::uint32_t CLIENT_MAX_UNSENT = 2u << 20;
 // Flushes in a row that find a connection's send block empty before the block is given back (about a second).
 inline constexpr std::uint8_t SEND_BLOCK_IDLE_FLUSHES = 64;
 
 class cSessionHost : public cIocpServer
 {
 public:
-    cSessionHost() { SetBlockSizes(CLIENT_RECV_BLOCK, CLIENT_SEND_BLOCK); }
+    cSessionHost()
+    {
+        SetBlockSizes(CLIENT_RECV_BLOCK, CLIENT_SEND_BLOCK);
+        SetMaxUnsent(CLIENT_MAX_UNSENT);
+    }
     cSessionHost& Sessions() { return *this; }
 
     // The operational log line: on the console too with "-EVENT"; false when it could not be sent. A format that

@@ -162,18 +162,47 @@ TEST_F(ClientSends, FramesBeyondThePendingBlockWaitForTheNextFlushInOrder)
 
 TEST_F(ClientSends, OutputBeyondTheBlockAndTheOutputLimitCloses)
 {
-    // Two whole frames fill the block and eight more the output limit (131,072 bytes) behind it: the eleventh closes.
+    // Two whole frames fill the block and the output limit's worth more wait behind it: the next one closes.
     constexpr std::uint32_t kFrame = 16384;
+    constexpr std::uint32_t kFitting = (CLIENT_SEND_BLOCK + CLIENT_MAX_UNSENT) / kFrame;
     cCSLock lock(mGame->Lock());
-    for (int frame = 1; frame <= 11; ++frame)
+    for (std::uint32_t frame = 1; frame <= kFitting + 1; ++frame)
     {
         MsgRoot msg;
         ASSERT_NE(mGame->Sessions().GetMsgRoot(msg, mConnection, NM_CHAT, 1), nullptr);
         mGame->Sessions().SendPacket(msg, kFrame - 8);
-        EXPECT_EQ(bool(mConnection->flags & SOCKET_FLAG_CLOSING), frame == 11) << frame;
+        ASSERT_EQ(bool(mConnection->flags & SOCKET_FLAG_CLOSING), frame == kFitting + 1) << frame;
     }
-    EXPECT_TRUE(Logged("WARNING - cGameProcess::PushSendBuffer:PendingSend(=163840) + Frame(=16384) over 163840 "
-                       "bytes:INETNUM(=127.0.0.1)."));
+    const std::string limit = std::to_string(CLIENT_SEND_BLOCK + CLIENT_MAX_UNSENT);
+    EXPECT_TRUE(Logged("WARNING - cGameProcess::PushSendBuffer:PendingSend(=" + limit + ") + Frame(=16384) over " +
+                       limit + " bytes:INETNUM(=127.0.0.1)."));
+}
+
+// A client entering a crowd is sent every player in sight in one frame: a thousand appear records do not make it a
+// client that does not read.
+TEST_F(ClientSends, ACrowdsAppearRecordsInOneFrameDoNotClose)
+{
+    constexpr std::uint32_t kAppear = 400;
+    {
+        cCSLock lock(mGame->Lock());
+        for (int player = 0; player < 1000; ++player)
+        {
+            MsgRoot msg;
+            ASSERT_NE(mGame->Sessions().GetMsgRoot(msg, mConnection, NM_CHAT, 1), nullptr);
+            mGame->Sessions().SendPacket(msg, kAppear - 8);
+        }
+        EXPECT_FALSE(mConnection->flags & SOCKET_FLAG_CLOSING);
+    }
+    for (int player = 0; player < 1000; ++player)
+    {
+        {
+            cCSLock lock(mGame->Lock());
+            mGame->Sessions().IoContextPresent();
+        }
+        const auto frame = mClient->Read();
+        ASSERT_TRUE(frame.has_value()) << player << ": " << mClient->LastError();
+        ASSERT_EQ(frame->payload.size(), kAppear - 8) << player;
+    }
 }
 
 // A client that stops reading: once the socket takes no more, output beyond the waiting bound closes the
@@ -195,7 +224,8 @@ TEST_F(ClientSends, OutputAClientDoesNotReadIsBoundedAndLogged)
     }
     ASSERT_TRUE(closing);
     const std::string line = "cIocpServer::SendExec - " + FormatAddress(peer) +
-                             " has more than 131072 bytes of output waiting; the connection is closed.";
+                             " has more than " + std::to_string(CLIENT_MAX_UNSENT) +
+                             " bytes of output waiting; the connection is closed.";
     EXPECT_TRUE(Logged(line));
 }
 
