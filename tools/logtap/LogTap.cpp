@@ -20,6 +20,22 @@ constexpr int RECEIVE_BUFFER = 8 << 20; // a burst of a thousand players' record
 void cLogTap::Take(const sockaddr_in& source, const char* datagram, std::uint32_t bytes)
 {
     UdpPacketHeader header;
+    if (mKey)
+    {
+        cLinkKey::Mac mac{};
+        if (bytes < kLinkMacBytes)
+        {
+            ++mMalformed;
+            return;
+        }
+        bytes -= kLinkMacBytes;
+        std::memcpy(mac.data(), datagram + bytes, mac.size());
+        if (!mKey->Verify(datagram, bytes, mac))
+        {
+            ++mMalformed;
+            return;
+        }
+    }
     if (!ReadWholeDatagram(datagram, bytes, header) || header.verHlen != kUdpVerHlen || header.seq == 0)
     {
         ++mMalformed;

@@ -8,11 +8,18 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
+
+#include "common/net/LinkKey.h"
 
 class cLogTap
 {
 public:
+    // With the link's key, a datagram counts only with its valid code behind it (as the programs send them when a
+    // key is set); without, it must end where its TLEN says.
+    explicit cLogTap(std::shared_ptr<const cLinkKey> key = nullptr) : mKey(std::move(key)) {}
+
     // One datagram as it came from `source` (the sending program's own endpoint).
     void Take(const sockaddr_in& source, const char* datagram, std::uint32_t bytes);
 
@@ -24,6 +31,7 @@ public:
     std::size_t Origins() const { return mNext.size(); }
 
 private:
+    std::shared_ptr<const cLinkKey> mKey;
     std::array<std::uint64_t, 256> mRecords{};
     std::map<std::uint64_t, std::uint64_t> mNext; // per origin (address and port): the position expected next
     std::uint64_t mMissed = 0;

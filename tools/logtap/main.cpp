@@ -1,4 +1,5 @@
-// logtap PORT: counts the log records broadcast to a collector's LOG_PORT until SIGTERM or SIGINT, then prints
+// logtap PORT [LINK_KEY_FILE]: counts the log records broadcast to a collector's LOG_PORT until SIGTERM or SIGINT
+// (with the programs' link key file when they sign their datagrams), then prints
 //   records N (kinds 0-14, the stored ones)  warned N (kinds 15-19)  other N  missed N  malformed N  origins N
 // "listening" comes first, once the socket is bound.
 #include <unistd.h>
@@ -19,13 +20,19 @@ void Stop(int) { gStop = 1; }
 int main(int argc, char** argv)
 {
     char* end = nullptr;
-    const unsigned long port = argc == 2 ? std::strtoul(argv[1], &end, 10) : 0;
-    if (argc != 2 || *end != '\0' || port == 0 || port > 65535)
+    const unsigned long port = argc == 2 || argc == 3 ? std::strtoul(argv[1], &end, 10) : 0;
+    if (port == 0 || *end != '\0' || port > 65535)
     {
-        std::fprintf(stderr, "usage: logtap LOG_PORT\n");
+        std::fprintf(stderr, "usage: logtap LOG_PORT [LINK_KEY_FILE]\n");
         return 2;
     }
     std::string error;
+    std::shared_ptr<const cLinkKey> key;
+    if (argc == 3 && !(key = cLinkKey::Load(argv[2], error)))
+    {
+        std::fprintf(stderr, "logtap: %s: %s\n", argv[2], error.c_str());
+        return 1;
+    }
     const int socket = OpenTapSocket(static_cast<std::uint16_t>(port), error);
     if (socket < 0)
     {
@@ -36,7 +43,7 @@ int main(int argc, char** argv)
     std::signal(SIGINT, Stop);
     std::printf("listening\n");
     std::fflush(stdout);
-    cLogTap tap;
+    cLogTap tap(key);
     while (!gStop)
         TapOne(socket, tap, 100);
     while (TapOne(socket, tap, 0)) // what already arrived

@@ -77,6 +77,32 @@ TEST(LogTap, CountsRecordsByKindAndTheNumbersItNeverSaw)
     }
 }
 
+// The programs sign every datagram when the installation has a link key: the tap counts only those it can check.
+TEST(LogTap, WithTheLinkKeyCountsOnlyDatagramsWithTheirValidCode)
+{
+    std::string error;
+    const auto key = cLinkKey::FromHex(std::string(64, 'a'), error);
+    const auto other = cLinkKey::FromHex(std::string(64, 'b'), error);
+    ASSERT_TRUE(key && other) << error;
+    const auto signedBy = [](const cLinkKey& by, std::string datagram) {
+        const cLinkKey::Mac mac = by.Sign(datagram.data(), datagram.size());
+        return datagram.append(reinterpret_cast<const char*>(mac.data()), mac.size());
+    };
+    cLogTap keyed(key);
+    cLogTap plain;
+    for (const std::string& datagram : {signedBy(*key, Datagram(RECORD, 1, 3)), signedBy(*other, Datagram(RECORD, 2, 3)),
+                                        Datagram(RECORD, 3, 3), std::string(kLinkMacBytes - 1, 'x')})
+    {
+        keyed.Take(From(1), datagram.data(), std::uint32_t(datagram.size()));
+        plain.Take(From(1), datagram.data(), std::uint32_t(datagram.size()));
+    }
+    EXPECT_EQ(keyed.Records(3), 1u);
+    EXPECT_EQ(keyed.Malformed(), 3u);
+    // Without the key a signed datagram is longer than its TLEN says: only the unsigned one counts.
+    EXPECT_EQ(plain.Records(3), 1u);
+    EXPECT_EQ(plain.Malformed(), 3u);
+}
+
 // The collector's receiver and the tap both bind the port with SO_REUSEADDR: a broadcast reaches each of them.
 TEST(LogTap, SharesTheBroadcastsOfThePortWithTheCollector)
 {
