@@ -9,7 +9,6 @@
 #include <functional>
 #include <list>
 #include <memory>
-#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -679,14 +678,6 @@ public:
 
 private:
     cPlayerConsign mConsign;
-
-    // ======== What a consumption shows (PlayerItemUsed.cpp) ========
-public:
-    // NM_ITEM 84: a bag record that a consumption changed, as it stands after it (count 0: used up).
-    void SendItemUse(const TB_INVENTORY& record) const;
-    // NM_ITEM 84 for each record a consumption took units from, in the order taken; `taken` holds the copies
-    // cPlayerInventory::Consume gave (their counts the units taken).
-    void SendItemUses(std::span<const TB_INVENTORY> taken) const;
 
     // ======== Item use (PlayerItemUse.cpp) ========
 public:

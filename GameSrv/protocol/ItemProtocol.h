@@ -20,7 +20,6 @@ enum eItemProtocol : std::uint8_t
     NM_ITEM_WEAPON_REQ = 11,    // switch the active weapon pair: no body -> 12
     NM_ITEM_WEAPON_RESULT = 12, // u32 0, u32 the active pair
     NM_ITEM_STALL_TITLE = 47,
-    NM_ITEM_USED = 84,          // a bag record a consumption changed, as it stands after it
     NM_ITEM_SKILL_RESET = 93,
     NM_ITEM_CASH_REQ = 96,      // open the cash box: no body -> 97
     NM_ITEM_CASH = 97,          // u32 0, u32 n, n cash-box entries
@@ -66,15 +65,6 @@ struct MsgInventory
     std::uint32_t count;
 };
 static_assert(sizeof(MsgInventory) == 10);
-
-// NM_ITEM 84: a bag record that a consumption (a skill's, a map change's) took units from, as it stands now; count
-// 0 when it was used up.
-struct MsgItemUsed
-{
-    MsgHead head;
-    ItemWireRecord item;
-};
-static_assert(sizeof(MsgItemUsed) == 45);
 
 // NM_ITEM 97: the cash box, `count` entries follow (NM_ITEM 99 then shows the bill of each open billed item).
 struct MsgItemCash

@@ -9,6 +9,7 @@
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/core/database/GameRequestTable.h"
 #include "GameSrv/core/database/GameSQLDispatch.h"
+#include "GameSrv/core/database/PostingConnection.h"
 #include "GameSrv/core/database/MoneyLogText.h"
 #include "GameSrv/db/GameRecords.h"
 #include "GameSrv/db/SQLCodes.h"

@@ -11,8 +11,6 @@
 #include "GameSrv/core/process/GameSrvSettings.h"
 #include "GameSrv/data/InventoryRecord.h"
 #include "GameSrv/db/SQLCodes.h"
-#include "GameSrv/player/Player.h"
-#include "GameSrv/world/ObjectManager.h"
 #include "common/db/SQLRequestPool.h"
 
 namespace
@@ -43,18 +41,6 @@ bool RunPlayerResult(cGameProcess& game, PerSocketContext* connection, const cha
     }
     game.Sessions().CloseSocket(connection);
     return false;
-}
-
-PerSocketContext* PostingConnection(cGameProcess& game, const PerIoContext& context, std::uint32_t characterIdx,
-                                    cPlayer*& player)
-{
-    const cObjectManager* objects = OBJECTMANAGER;
-    player = objects ? objects->GetPlayer(characterIdx) : nullptr;
-    PerSocketContext* connection = player ? game.MemberConnection(player->GetConnectionKey()) : nullptr;
-    if (connection && connection->socket == context.socket)
-        return connection;
-    player = nullptr;
-    return nullptr;
 }
 
 void cGameProcess::ApplyResult(PerSocketContext* connection, PerIoContext* context)

@@ -285,9 +285,12 @@ TEST_F(PlayerRequests, ARevivalSpendsTheGuardsLastUseAndLosesNothing)
     Send(*mOwn, Request(NM_PLAYER_RESURRECTION, {1}));
     std::vector<std::vector<char>> answers;
     for (auto& message : Received(*mOwn))
+    {
+        const auto protocol = static_cast<std::uint8_t>(message[1]);
         if (static_cast<std::uint8_t>(message[0]) == NM_PLAYER &&
-            (message[1] == NM_PLAYER_RESURRECTION_RESULT || message[1] == NM_PLAYER_RESURRECTION_GUARD))
+            (protocol == NM_PLAYER_RESURRECTION_RESULT || protocol == NM_PLAYER_RESURRECTION_GUARD))
             answers.push_back(message);
+    }
     ASSERT_EQ(answers.size(), 1u) << "one answer";
     ASSERT_EQ(static_cast<std::uint8_t>(answers[0][1]), NM_PLAYER_RESURRECTION_GUARD);
     ASSERT_EQ(answers[0].size(), sizeof(MsgResurrectionGuard));

@@ -1,9 +1,12 @@
 // What a consumption shows the character: one NM_ITEM 84 per bag record it took units from, in the order taken,
 // each record as it stands after it.
+#include "GameSrv/player/PlayerItemUsed.h"
+
 #include <cstring>
 
 #include "GameSrv/data/ItemManager.h"
 #include "GameSrv/player/tests/PlayerTestKit.h"
+#include "GameSrv/protocol/ItemConsumeProtocol.h"
 
 namespace
 {
@@ -65,7 +68,7 @@ TEST_F(PlayerItemUsed, EachRecordTakenFromIsShownAsItStandsAfter)
         std::vector<TB_INVENTORY> taken;
         ASSERT_TRUE(player.Inventory().Consume(5001, c.units, taken));
         sends.sent.clear();
-        player.SendItemUses(taken);
+        SendItemUses(player, taken);
         const auto notices = SentTo(41, NM_ITEM, NM_ITEM_USED);
         ASSERT_EQ(notices.size(), c.shown.size());
         for (std::size_t i = 0; i < notices.size(); ++i)
