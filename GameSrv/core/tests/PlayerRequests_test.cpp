@@ -305,5 +305,11 @@ TEST_F(PlayerRequests, ARevivalSpendsTheGuardsLastUseAndLosesNothing)
     EXPECT_FALSE(mOwn->player->GetStateDie());
     EXPECT_EQ(+mOwn->player->GetProgress().exp, 5'000u);
     EXPECT_EQ(mOwn->player->GetStoredExp(), 0u);
-    EXPECT_TRUE(mOwn->player->GetInfluenceList()->Indexes().empty()) << "the guard has ended";
+    // The guard has ended: it is marked so at once, and the frame's pass takes it off.
+    const std::vector<std::uint32_t>& borne = mOwn->player->GetInfluenceList()->Indexes();
+    ASSERT_EQ(borne.size(), 1u);
+    const cInfluenceObject* guard = SKILLMANAGER->Influences().Map().Find(borne[0]);
+    ASSERT_NE(guard, nullptr);
+    EXPECT_EQ(guard->GetInfluenceIdx(), GUARD);
+    EXPECT_TRUE(guard->IsFinished());
 }
