@@ -144,6 +144,18 @@ bool DefineItems()
     return items->InsertItemDefine(stacked) && items->InsertItemDefine(single);
 }
 
+std::string ActionName(eAction action)
+{
+    switch (action)
+    {
+    case eAction::DIVIDE: return "split";
+    case eAction::MERGE: return "merge";
+    case eAction::MOVE: return "move";
+    case eAction::SWAP: return "swap";
+    }
+    return "?";
+}
+
 // One bot: its bag as the client believes it, the request awaiting its answer and when the next one goes.
 struct ItemBot
 {
@@ -212,6 +224,8 @@ public:
         state.counters["requests"] = static_cast<double>(mSent);
         state.counters["requests_per_s"] = static_cast<double>(mSent) / std::chrono::duration<double>(time).count();
         state.counters["refusals"] = static_cast<double>(mRefusals);
+        for (const auto& [refusal, count] : mRefused)
+            state.counters["refused_" + refusal.first + "_" + std::to_string(refusal.second)] = static_cast<double>(count);
         state.counters["turns_skipped"] = static_cast<double>(mSkipped);
         state.counters["answer_median_ms"] = Percentile(mAnswerMs, 0.5);
         state.counters["answer_p99_ms"] = Percentile(mAnswerMs, 0.99);
@@ -305,6 +319,7 @@ private:
             !(protocol == NM_ITEM_MOVE_RESULT && code == static_cast<std::uint32_t>(eItemMoveResult::Merging)))
         {
             ++mRefusals;
+            ++mRefused[{ActionName(bot.action), code}];
             bot.waiting = false;
             return;
         }
@@ -333,6 +348,7 @@ private:
     std::map<WalkClient*, ItemBot> mBots;
     std::uint64_t mSent = 0;
     std::uint64_t mRefusals = 0;
+    std::map<std::pair<std::string, std::uint32_t>, std::uint64_t> mRefused; // by action and code
     std::uint64_t mSkipped = 0;
     std::vector<double> mAnswerMs;
     std::vector<double> mStoredMs;
