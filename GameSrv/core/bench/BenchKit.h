@@ -198,6 +198,8 @@ enum class BenchDatabase
 {
     NONE,
     SAVES,
+    // The players' own requests go to the game pool; no periodic saves.
+    REQUESTS,
 };
 
 // A game process started at once on the sample content with room for `clients` connections; its game thread keeps
@@ -227,7 +229,7 @@ private:
     void StartServer(std::uint32_t clients, BenchDatabase database)
     {
         std::unique_ptr<cGameStartRequests> requests;
-        if (database == BenchDatabase::SAVES)
+        if (database != BenchDatabase::NONE)
         {
             const TestDbLogin login = ReadTestDbLogin();
             mGamePool.SetLogSink([](const char*) {});
@@ -238,7 +240,8 @@ private:
             }
             ConnectSQLPools(mGame.get(), nullptr, &mGamePool);
             requests = std::make_unique<cGameSQLRequests>(*mGame);
-            mSaves = true;
+            mDatabase = true;
+            mSaves = database == BenchDatabase::SAVES;
             mGame->SetResultWaitObserver([this](std::uint64_t ns) {
                 std::lock_guard lock(mSampleLock);
                 mResultWaits.push_back(ns / 1000.0);
@@ -301,8 +304,9 @@ public:
         state.counters["frame_work_max_ms"] = Percentile(mFrames, 1.0);
         state.counters["server_cpu_percent"] = 100.0 * (process - driver) / wallSeconds;
         if (mSaves)
-        {
             state.counters["saves_posted"] = static_cast<double>(mSavesPosted);
+        if (mDatabase)
+        {
             state.counters["results"] = static_cast<double>(mResultWaits.size());
             state.counters["result_wait_median_us"] = Percentile(mResultWaits, 0.5);
             state.counters["result_wait_p99_us"] = Percentile(mResultWaits, 0.99);
@@ -335,7 +339,7 @@ private:
     {
         if (!mGame)
             return;
-        if (mSaves)
+        if (mDatabase)
         {
             std::promise<void> released;
             if (mGame->PostTask([this, &released] {
@@ -354,6 +358,7 @@ private:
     cSQLGame mGamePool;
     std::unique_ptr<cGameProcess> mGame;
     std::string mStartError;
+    bool mDatabase = false;
     bool mSaves = false;
     std::thread mSaver;
     std::vector<std::uint32_t> mSaved;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <random>
@@ -148,6 +149,27 @@ public:
             client->socket.close();
     }
 
+    // Besides the walk's own reading: every server message a bot reads (category and protocol first) is shown to
+    // `observer`, for drivers that send requests of their own.
+    void ObserveMessages(std::function<void(WalkClient&, const char* payload, std::size_t length)> observer)
+    {
+        mObserver = std::move(observer);
+    }
+    // One request of the game client's protocol from the bot.
+    void Send(WalkClient& client, const void* payload, std::uint16_t length)
+    {
+        const std::uint16_t total = static_cast<std::uint16_t>(sizeof(PacketHeader) + length);
+        std::vector<char> frame(total);
+        WritePacketHeader(frame.data(), 0, TOS_CLIENT_SCRAMBLED, total, ++client.seq);
+        std::memcpy(frame.data() + sizeof(PacketHeader), payload, length);
+        ScramblePayload(mTable, 0, total, frame.data());
+        client.queued.insert(client.queued.end(), frame.begin(), frame.end());
+        WriteQueued(client);
+    }
+    // The bots read and write for `time`.
+    void RunFor(std::chrono::steady_clock::duration time) { mIo.run_for(time); }
+    const std::vector<std::unique_ptr<WalkClient>>& Clients() const { return mClients; }
+
     // The measured run: every bot walks for `time` while the game's frames are measured; then the game stops, the
     // bots close and both report. A run in which a bot was closed or stopped receiving has failed: the benchmark
     // reports it as an error naming the bots lost and the server's first warnings.
@@ -179,7 +201,6 @@ public:
         state.counters["move_lag_p99_ms"] = Percentile(mLagMs, 0.99);
     }
 
-private:
     // Served at the end of the walk: still connected and sent something in its last SERVED_WITHIN; the others were
     // closed by the server or left silent. Returns what was lost, empty when every bot was served.
     std::string ReportServed(benchmark::State& state) const
@@ -200,6 +221,8 @@ private:
                std::to_string(closed) + " closed by the server, " + std::to_string(mClients.size() - served - closed) +
                " silent for " + std::to_string(SERVED_WITHIN.count()) + " s";
     }
+
+private:
 
     // Frames are read whole from the stream; a move refusal (NM_PLAYER 11) is counted.
     void ReadForever(WalkClient& client)
@@ -228,6 +251,8 @@ private:
                         if (static_cast<std::uint8_t>(whole[8]) == NM_PLAYER &&
                             static_cast<std::uint8_t>(whole[9]) == NM_PLAYER_MOVE_REFUSED)
                             ++mRefusals;
+                        if (mObserver)
+                            mObserver(client, whole.data() + sizeof(PacketHeader), whole.size() - sizeof(PacketHeader));
                     }
                     at += header.tlen;
                 }
@@ -245,13 +270,7 @@ private:
                               std::clamp(here.y + offset(mRandom), mArea.low, mArea.high)};
         const std::uint32_t walked = client.leg.Start(target, now);
         const MsgPlayerMoveReq move{{NM_PLAYER, NM_PLAYER_MOVE_REQ}, here.x, here.y, target.x, target.y, walked};
-        constexpr std::uint16_t length = sizeof(PacketHeader) + sizeof(MsgPlayerMoveReq);
-        char frame[length] = {};
-        WritePacketHeader(frame, 0, TOS_CLIENT_SCRAMBLED, length, ++client.seq);
-        std::memcpy(frame + sizeof(PacketHeader), &move, sizeof(move));
-        ScramblePayload(mTable, 0, length, frame);
-        client.queued.insert(client.queued.end(), frame, frame + length);
-        WriteQueued(client);
+        Send(client, &move, sizeof(move));
         client.nextMove = now + std::chrono::milliseconds(1000 + mRandom() % 2000);
     }
 
@@ -279,4 +298,5 @@ private:
     std::map<std::uint16_t, WalkClient*> mByPort;
     std::uint64_t mRefusals = 0;
     std::vector<double> mLagMs;
+    std::function<void(WalkClient&, const char*, std::size_t)> mObserver;
 };

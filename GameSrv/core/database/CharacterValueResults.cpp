@@ -9,6 +9,7 @@
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/core/database/GameRequestTable.h"
 #include "GameSrv/core/database/GameSQLDispatch.h"
+#include "GameSrv/core/database/PostingConnection.h"
 #include "GameSrv/core/database/MoneyLogText.h"
 #include "GameSrv/db/GameRecords.h"
 #include "GameSrv/db/SQLCodes.h"
@@ -46,47 +47,56 @@ std::optional<std::string> NpcText(const sCharacterMoneyRecord& r)
     return StringFormat("NPC::%d(%d):%" PRId64, r.npcIdx, r.otherIdx, r.amount);
 }
 
-// The transfer between the purse and the warehouse, once the database moved both or neither: NM_PLAYER 68 and 69
-// with the new sums and NM_NPC 12 or 14 with the code; the money and warehouse logs of a move.
-void WarehouseMoneyMoved(const GameResult& r)
+// The money and warehouse logs of a transfer the database made.
+void LogWarehouseTransfer(cGameProcess& game, const sCharacterMoneyRecord& record)
 {
-    cPlayer* player = OBJECTMANAGER ? OBJECTMANAGER->GetPlayer(r.session->characterIdx) : nullptr;
-    if (!player)
+    const auto characterIdx = static_cast<std::uint32_t>(record.characterIdx);
+    const auto moneyBefore = static_cast<std::uint32_t>(record.value28);
+    const auto warehouseBefore = static_cast<std::uint32_t>(record.value32);
+    sCharacterMoneyRecord paid = record;
+    paid.amount = -record.amount;
+    if (const std::optional<std::string> text = MoneyLogText(paid))
+        game.LogWriter().LogMoneyEvent(characterIdx, moneyBefore, static_cast<std::uint32_t>(moneyBefore - record.amount),
+                                       "%s", text->c_str());
+    if (const std::optional<std::string> text = DepositLogText(record))
+        game.LogWriter().LogDepositEvent(characterIdx, warehouseBefore,
+                                         static_cast<std::uint32_t>(warehouseBefore + record.amount), text->c_str());
+}
+
+// The transfer between the purse and the warehouse, once the database moved both or neither. A move is logged
+// whatever became of the connection that asked; the sums in memory, NM_PLAYER 68 and 69 and NM_NPC 12 or 14 follow
+// only while that connection still serves the character.
+void WarehouseMoneyMoved(const GameResult& server)
+{
+    const auto& record = RecordOf<sCharacterMoneyRecord>(server.context);
+    cPlayer* player = nullptr;
+    PerSocketContext* connection =
+        PostingConnection(server.game, server.context, static_cast<std::uint32_t>(record.characterIdx), player);
+    if (!connection)
+    {
+        if (server.context.requestResult == 0 && record.result == 0)
+            LogWarehouseTransfer(server.game, record);
         return;
-    const auto& record = RecordOf<sCharacterMoneyRecord>(r.context);
+    }
     WarehouseMoneyAnswer answer;
-    const bool applied = RunPlayerResult(r.game, r.connection, "SQL_GAME_PROCESS_CHARACTER_DEPOSIT",
-                                         r.session->characterIdx, [&] {
+    const bool applied = RunPlayerResult(server.game, connection, "SQL_GAME_PROCESS_CHARACTER_DEPOSIT",
+                                         static_cast<std::uint32_t>(record.characterIdx), [&] {
                                              answer = WarehouseTransferred(player->Purse(),
                                                                            player->InventoryRequests(), record,
-                                                                           r.context.requestResult,
+                                                                           server.context.requestResult,
                                                                            player->MoneyPosts());
                                              return answer.fault;
                                          });
     if (!applied || !answer.applied)
         return;
     if (answer.code == eWarehouseMoneyResult::Done)
-    {
-        const auto characterIdx = static_cast<std::uint32_t>(record.characterIdx);
-        const auto moneyBefore = static_cast<std::uint32_t>(record.value28);
-        const auto warehouseBefore = static_cast<std::uint32_t>(record.value32);
-        sCharacterMoneyRecord paid = record;
-        paid.amount = -record.amount;
-        if (const std::optional<std::string> text = MoneyLogText(paid))
-            r.game.LogWriter().LogMoneyEvent(characterIdx, moneyBefore,
-                                             static_cast<std::uint32_t>(moneyBefore - record.amount), "%s",
-                                             text->c_str());
-        if (const std::optional<std::string> text = DepositLogText(record))
-            r.game.LogWriter().LogDepositEvent(characterIdx, warehouseBefore,
-                                               static_cast<std::uint32_t>(warehouseBefore + record.amount),
-                                               text->c_str());
-    }
+        LogWarehouseTransfer(server.game, record);
     else
         cGameProcess::WriteLog("SQL_GAME_PROCESS_CHARACTER_DEPOSIT - retvalue(%d,%" PRId64 ",%d)",
                                record.characterIdx, record.amount, answer.result);
-    r.game.Sessions().SendResult(r.connection, NM_NPC, record.amount > 0 ? NM_NPC_DEPOSIT_RESULT
-                                                                         : NM_NPC_WITHDRAW_RESULT,
-                                 static_cast<std::uint32_t>(answer.code));
+    server.game.Sessions().SendResult(connection, NM_NPC, record.amount > 0 ? NM_NPC_DEPOSIT_RESULT
+                                                                            : NM_NPC_WITHDRAW_RESULT,
+                                      static_cast<std::uint32_t>(answer.code));
 }
 } // namespace
 
@@ -173,7 +183,7 @@ std::vector<GameRequest> CharacterValueRequestList()
 {
     return {
         ServerRequest(SQL_GAME_PROCESS_CHARACTER_MONEY, [](const GameResult& r) { r.game.MoneyChanged(r.context); }),
-        ConnectionRequest(SQL_GAME_PROCESS_CHARACTER_DEPOSIT, WarehouseMoneyMoved),
+        ServerRequest(SQL_GAME_PROCESS_CHARACTER_DEPOSIT, WarehouseMoneyMoved),
         ConnectionRequest(SQL_GAME_PROCESS_CHARACTER_TAROT_POINT),
         // The weapon pair is saved: the logout's save goes on.
         MarkedRequest(SQL_GAME_PROCESS_CHARACTER_ACTIVE_WEAPON, COMMONDB_ACTIVE_WEAPON,

@@ -11,6 +11,7 @@
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/core/database/GameRequestTable.h"
 #include "GameSrv/core/database/GameSQLDispatch.h"
+#include "GameSrv/core/database/PostingConnection.h"
 #include "GameSrv/core/database/ResultRows.h"
 #include "GameSrv/core/session/ClientInfo.h"
 #include "GameSrv/data/ItemManager.h"
@@ -66,11 +67,9 @@ void SellerSettled(const GameResult& r, const sStallSellGetRecord& record, const
 void StallSellGet(const GameResult& server)
 {
     const auto& record = RecordOf<sStallSellGetRecord>(server.context);
-    const cObjectManager* objects = OBJECTMANAGER;
-    cPlayer* buyer = objects ? objects->GetPlayer(static_cast<std::uint32_t>(record.buyerIdx)) : nullptr;
-    PerSocketContext* connection = buyer ? server.game.MemberConnection(buyer->GetConnectionKey()) : nullptr;
-    if (!connection || connection->socket != server.context.socket)
-        buyer = nullptr;
+    cPlayer* buyer = nullptr;
+    PerSocketContext* connection =
+        PostingConnection(server.game, server.context, static_cast<std::uint32_t>(record.buyerIdx), buyer);
     SellerSettled(server, record, buyer);
     if (!buyer)
         return;

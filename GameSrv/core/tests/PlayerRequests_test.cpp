@@ -2,6 +2,7 @@
 // and what it stores or posts.
 #include "GameSrv/core/tests/ChatTalkFixture.h"
 #include "GameSrv/db/SQLCodes.h"
+#include "GameSrv/skill/SkillManager.h"
 
 namespace
 {
@@ -256,4 +257,59 @@ TEST_F(PlayerRequests, TheEquipmentViewNamesTheTargetOrRefusesAMissingOne)
     EXPECT_EQ(answers[0].size(), offsetof(MsgPlayerEquipView, items)) << "no equipment worn";
     EXPECT_EQ(As<MsgPlayerEquipView>(answers[0]).objectId, 8u);
     EXPECT_EQ(As<MsgPlayerEquipView>(answers[0]).name[0], u'V');
+}
+
+// The sample content's experience-loss guard (influence 92) holds one use: a revival that would cost experience
+// spends it, loses nothing, and the guard ends.
+TEST_F(PlayerRequests, ARevivalSpendsTheGuardsLastUseAndLosesNothing)
+{
+    constexpr std::uint32_t GUARD = 92;
+    {
+        cCSLock lock(mGame->Lock());
+        cPlayer& player = *mOwn->player;
+        player.SetLevel(10);
+        player.SetMaxHP(100);
+        player.SetHP(100);
+        PlayerProgress progress = player.GetProgress();
+        progress.exp = 5'000;
+        progress.storedExp = 700; // an earlier revival's loss
+        player.SetProgress(progress);
+        ASSERT_TRUE(SKILLMANAGER->AddInfluence(&player, GUARD));
+        ASSERT_EQ(player.GetInfluenceList()->Indexes().size(), 1u);
+        bool died = false;
+        player.Die(ObjectKey{eOBJECTTYPE_MONSTER, 900}, 100, died, false);
+        ASSERT_TRUE(died);
+    }
+    Received(*mOwn);
+    Received(*mOther);
+    Send(*mOwn, Request(NM_PLAYER_RESURRECTION, {1}));
+    std::vector<std::vector<char>> answers;
+    for (auto& message : Received(*mOwn))
+    {
+        const auto protocol = static_cast<std::uint8_t>(message[1]);
+        if (static_cast<std::uint8_t>(message[0]) == NM_PLAYER &&
+            (protocol == NM_PLAYER_RESURRECTION_RESULT || protocol == NM_PLAYER_RESURRECTION_GUARD))
+            answers.push_back(message);
+    }
+    ASSERT_EQ(answers.size(), 1u) << "one answer";
+    ASSERT_EQ(static_cast<std::uint8_t>(answers[0][1]), NM_PLAYER_RESURRECTION_GUARD);
+    ASSERT_EQ(answers[0].size(), sizeof(MsgResurrectionGuard));
+    const auto answer = As<MsgResurrectionGuard>(answers[0]);
+    EXPECT_EQ(+answer.body.result, 0u);
+    EXPECT_EQ(+answer.body.expLost, 0u);
+    EXPECT_EQ(+answer.body.exp, 5'000u);
+    EXPECT_EQ(+answer.guardIdx, GUARD);
+    EXPECT_EQ(+answer.usesLeft, 0);
+    EXPECT_EQ(Of(*mOther, NM_PLAYER, NM_PLAYER_RESURRECTION_NOTICE).size(), 1u);
+    cCSLock lock(mGame->Lock());
+    EXPECT_FALSE(mOwn->player->GetStateDie());
+    EXPECT_EQ(+mOwn->player->GetProgress().exp, 5'000u);
+    EXPECT_EQ(mOwn->player->GetStoredExp(), 0u);
+    // The guard has ended: it is marked so at once, and the frame's pass takes it off.
+    const std::vector<std::uint32_t>& borne = mOwn->player->GetInfluenceList()->Indexes();
+    ASSERT_EQ(borne.size(), 1u);
+    const cInfluenceObject* guard = SKILLMANAGER->Influences().Map().Find(borne[0]);
+    ASSERT_NE(guard, nullptr);
+    EXPECT_EQ(guard->GetInfluenceIdx(), GUARD);
+    EXPECT_TRUE(guard->IsFinished());
 }
