@@ -33,7 +33,15 @@ inline std::uint32_t SkillApplyValueType(const sPlayerSkill& skill) { return ski
 inline std::uint16_t SkillNeedInfluence(const sPlayerSkill& skill) { return skill.mValue15; }
 // Which range bonuses of the caster apply (column 16).
 inline std::uint32_t SkillRangeType(const sPlayerSkill& skill) { return skill.mValue16; }
+// A guild skill (kinds 1 and 2 of the guild skill table): its steps give the needed guild level and the guild
+// points as a player skill's give the character level and the skill points (column 17).
+inline bool SkillIsGuildSkill(const sPlayerSkill& skill) { return skill.mFlag == 1; }
 
+// The skill's step, or none past its steps.
+inline const sSkillStep* SkillStepAt(const sPlayerSkill& skill, std::uint32_t step)
+{
+    return skill.mSteps && step < skill.mStepCount ? &skill.mSteps[step] : nullptr;
+}
 // Skill points a step costs (column 4).
 inline std::uint16_t SkillStepPoints(const sSkillStep& step)
 {
@@ -48,6 +56,20 @@ inline std::uint32_t SkillStepClassKey(const sSkillStep& step)
 inline std::uint8_t SkillStepLevel(const sSkillStep& step)
 {
     return step.mValue6;
+}
+// A guild skill's step: the value stored with it (column 7).
+inline std::uint32_t SkillStepGuildValue(const sSkillStep& step)
+{
+    return step.mValue7;
+}
+// The passive step's two status-plus entries (kind, value): columns 26 and 27, then 28 and 29.
+inline std::uint16_t SkillStepStatusKind(const sSkillStep& step, bool second)
+{
+    return second ? step.mCodeE : step.mCodeD;
+}
+inline std::int32_t SkillStepStatusValue(const sSkillStep& step, bool second)
+{
+    return static_cast<std::int32_t>(second ? step.mValueE : step.mValueD);
 }
 
 // A skill that must be learned first, at least at the step before `step` (skill 0: none).

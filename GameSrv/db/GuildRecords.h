@@ -244,6 +244,18 @@ struct sGuildPointAddRecord
 };
 static_assert(sizeof(sGuildPointAddRecord) == 24 && offsetof(sGuildPointAddRecord, result) == 20);
 
+// 0x20D0 GP_GUILD_FINANCE_ADD for the finance's share of a member's money gain; the stored finance comes back, at
+// most 3,000,000,000.
+struct sGuildFinanceRecord
+{
+    std::int32_t guildIdx;
+    std::uint32_t amount;
+    std::int32_t result; // 0 done, 1 no such guild
+    std::uint32_t finance;
+};
+static_assert(sizeof(sGuildFinanceRecord) == 16 && offsetof(sGuildFinanceRecord, amount) == 4 &&
+              offsetof(sGuildFinanceRecord, finance) == 12);
+
 // 0x20C1 GP_GUILDUSER_DAYCHECK: the member's day check with the next one allowed from `next`.
 struct sGuildDayCheckRecord
 {
@@ -275,4 +287,5 @@ SQL_RECORD(SQL_GAME_PROCESS_BEGINNER_GUILD_CREATE, sGuildCreateBeginnerRecord);
 SQL_RECORD(SQL_GAME_PROCESS_BEGINNER_GUILDUSER_ADD, sBeginnerGuildUserAddRecord);
 SQL_RECORD(SQL_GAME_PROCESS_GUILD_LEVELUP, sGuildLevelUpRecord);
 SQL_RECORD(SQL_GAME_PROCESS_GUILD_POINT_ADD, sGuildPointAddRecord);
+SQL_RECORD(SQL_GAME_PROCESS_GUILD_FINANCE, sGuildFinanceRecord);
 SQL_RECORD(SQL_GAME_PROCESS_GUILDUSER_DAYCHECK, sGuildDayCheckRecord);

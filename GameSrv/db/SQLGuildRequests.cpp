@@ -68,6 +68,7 @@ std::vector<SQLRequest> GuildRequests()
     using Update = sGuildUpdateRecord;
     using LevelUp = sGuildLevelUpRecord;
     using Points = sGuildPointAddRecord;
+    using Finance = sGuildFinanceRecord;
     using DayCheck = sGuildDayCheckRecord;
     using SkillAdd = sGuildSkillAddRecord;
     using Settings = sGuildStorageSettingsRecord;
@@ -123,6 +124,10 @@ std::vector<SQLRequest> GuildRequests()
         {SQL_GAME_PROCESS_GUILD_POINT_ADD, "GP_GUILD_POINT_ADD",
          SQL_FIELDS(SQL_IN(Points, guildIdx), SQL_IN(Points, added), SQL_OUT(Points, result)), 0, {},
          std::span<const SQLField>(kPointColumns)},
+        // One transaction: the finance is read under its lock and written back.
+        {SQL_GAME_PROCESS_GUILD_FINANCE, "GP_GUILD_FINANCE_ADD",
+         SQL_FIELDS(SQL_IN(Finance, guildIdx), SQL_IN(Finance, amount), SQL_OUT(Finance, result)), SQL_TRANSACTION, {},
+         SQL_FIELDS(SQL_COL_LOW(Finance, finance))},
         {SQL_GAME_PROCESS_GUILDUSER_DAYCHECK, "GP_GUILDUSER_DAYCHECK",
          SQL_FIELDS(SQL_IN(DayCheck, guildIdx), SQL_IN(DayCheck, characterIdx), SQL_IN(DayCheck, next),
                     SQL_OUT(DayCheck, result))},

@@ -2,14 +2,38 @@
 // world, the conditions, the vitals lowered to the new maxima and the notices of what changed.
 #include <algorithm>
 
+#include "GameSrv/core/GameProcess.h"
 #include "GameSrv/data/MonsterTable.h"
 #include "GameSrv/player/Player.h"
+#include "GameSrv/social/GuildManager.h"
+#include "GameSrv/social/GuildSkills.h"
 #include "common/NumberParse.h"
 
 namespace
 {
 constexpr std::uint32_t GM_SPEED_LEVELS = 5;
+
+// The adds of the guild's learned passive skills that reach the character of `level`.
+std::vector<StatusPlusAdd> GuildSkillAdds(const cPlayer& player, std::uint8_t level)
+{
+    const std::uint32_t guildIdx = player.GetGuildIdx();
+    if (guildIdx == 0)
+        return {};
+    cGuildManager* guilds = GUILDMANAGER;
+    const cGuild* guild = guilds ? guilds->FindGuild(guildIdx) : nullptr;
+    if (!guild)
+    {
+        cGameProcess::WriteLog("cStatusCalc_Server::CalcGuildStatusSkillPassiveAdd guild[%u] == NULL", guildIdx);
+        return {};
+    }
+    // On a PvP server the beginner skills go by the level the character has outside it.
+    const cGameProcess* game = NETWORK2;
+    const std::uint8_t uncapped = player.GetUncappedLevel();
+    const bool capped = game && game->GetServerType() == _E_ST_ID_PVP_ && uncapped != 0;
+    return GuildSkillStatusAdds(*guild, {capped ? uncapped : level, player.Abilities().GetWeaponKind(),
+                                         player.Abilities().GetArmourKind()});
 }
+} // namespace
 
 StatusSubject cPlayer::StatusSubjectNow() const
 {
@@ -22,6 +46,9 @@ StatusSubject cPlayer::StatusSubjectNow() const
             if (const cMonsterScript* monster = monsters->GetMonsterScript(mExr.chgMonsterIdx))
                 subject.changedMoveSpeed = monster->mRunSpeed;
     subject.influenceAdds = InfluenceStatusAdds();
+    // The guild's passive skills add theirs after the influences.
+    const std::vector<StatusPlusAdd> guildAdds = GuildSkillAdds(*this, subject.level);
+    subject.influenceAdds.insert(subject.influenceAdds.end(), guildAdds.begin(), guildAdds.end());
     return subject;
 }
 

@@ -10,11 +10,23 @@
 #include "GameSrv/skill/DropScript.h"
 #include "GameSrv/skill/DropShares.h"
 #include "GameSrv/skill/DropWorld.h"
+#include "GameSrv/social/GuildManager.h"
 #include "GameSrv/social/Party.h"
 #include "GameSrv/social/PartyManager.h"
 #include "GameSrv/social/PartyShare.h"
 #include "GameSrv/world/monster/Monster.h"
 #include "common/NumberParse.h"
+
+namespace
+{
+// A member's money from a kill fills his guild's finance by the guild level's rate.
+void FillGuildFinance(const cPlayer& player, std::uint32_t money)
+{
+    if (player.GetGuildIdx() != 0)
+        if (cGuildManager* guilds = GUILDMANAGER)
+            guilds->UpdateGuildFinance(player.GetGuildIdx(), money);
+}
+} // namespace
 
 void cDrop::DropValue(cMonster& monster, const cMonsterScript& script)
 {
@@ -58,8 +70,12 @@ void cDrop::PayAlone(cPlayer& player, cMonster& monster, const cMonsterScript& s
     player.AddExp(static_cast<std::uint32_t>(FloatToInt(DropExpIncrease(exp, player.GetLevel(), script.mLevel))),
                   true, false, true, 0);
     if (money >= 1.0f)
+    {
         // The money bonus belongs to the derived status, which does not carry it yet.
-        player.AddMoney(monster.GetObjectKey(), MoneyWithBonus(money, 0.0f), true);
+        const std::uint32_t paid = MoneyWithBonus(money, 0.0f);
+        player.AddMoney(monster.GetObjectKey(), paid, true);
+        FillGuildFinance(player, paid);
+    }
 }
 
 void cDrop::DivideDropValue(cParty& party, const PartyDropSums& sums, cMonster& monster,
@@ -97,6 +113,9 @@ void cDrop::DivideDropValue(cParty& party, const PartyDropSums& sums, cMonster& 
         member->AddPartyExp(shares[i].expTotal, true, false, shares[i].expBase, shares[i].expExtra,
                             guild != 0 ? guildCounts[guild] : 0);
         if (shares[i].money != 0)
+        {
             member->AddMoney(monster.GetObjectKey(), shares[i].money, true);
+            FillGuildFinance(*member, shares[i].money);
+        }
     }
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "GameSrv/data/GuildScript.h"
+#include "GameSrv/social/GuildSkills.h"
 
 namespace
 {
@@ -32,15 +33,16 @@ bool cGuild::AddKeepSkill(std::uint32_t skillIdx, std::uint16_t step)
     const GuildSkillRecord* skill = GUILDSCRIPT ? GUILDSCRIPT->GetGuildSkill(skillIdx) : nullptr;
     if (!skill)
         return false;
+    // A skill of the skill tables keeps no value: its slot's value becomes 0.
     std::uint32_t value = 0;
-    if (skill->mKind == 0)
+    if (skill->mKind == GUILD_SKILL_KIND_SCRIPT)
     {
         const GuildSkillLevelRecord* level = GUILDSCRIPT->GetGuildSkillInfo(skillIdx, step);
         if (!level)
             return false;
         value = level->mValue9;
     }
-    else if (skill->mKind > 2)
+    else if (skill->mKind > GUILD_SKILL_KIND_BEGINNER || !GuildTableSkillStep(skillIdx, step))
         return false;
     if (skill->mValue8 < 0 || skill->mValue8 >= static_cast<std::int32_t>(KEEP_SLOTS))
         return false;

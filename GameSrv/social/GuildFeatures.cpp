@@ -14,6 +14,7 @@
 #include "GameSrv/social/GuildHere.h"
 #include "GameSrv/social/GuildManager.h"
 #include "GameSrv/social/GuildMessages.h"
+#include "GameSrv/social/GuildSkills.h"
 #include "GameSrv/social/GuildSync.h"
 
 using namespace guildhere;
@@ -94,20 +95,13 @@ std::uint32_t cGuildManager::LearnSkill(cPlayer& player, std::uint32_t skillIdx,
         return GUILD_FEATURE_REFUSED;
     if (GradeIn(*guild, player.GetCharacterIdx()) != GUILD_GRADE_MASTER)
         return GUILD_FEATURE_NOT_MASTER;
-    const GuildSkillRecord* skill = GUILDSCRIPT ? GUILDSCRIPT->GetGuildSkill(skillIdx) : nullptr;
-    // Only the guild script's own steps (kind 0) are learned here: the kinds that name a skill of the skill
-    // tables wait for those tables' guild-skill records.
-    if (!skill || skill->mKind != 0)
-        return GUILD_FEATURE_REFUSED;
-    const GuildSkillLevelRecord* level = GUILDSCRIPT->GetGuildSkillInfo(skillIdx, step);
-    if (!level)
-        return GUILD_FEATURE_REFUSED;
-    if (static_cast<std::int16_t>(step) >= static_cast<std::int16_t>(GUILDSCRIPT->GetGuildSkillValue(skillIdx)))
-        return GUILD_SKILL_LAST_STEP;
+    GuildSkillStepCost cost;
+    if (const std::uint32_t refused = GuildSkillStepOf(skillIdx, step, cost); refused != GUILD_FEATURE_DONE)
+        return refused;
     const sGuildInfo& info = guild->Info();
-    if (info.level < static_cast<std::int8_t>(level->mValue5))
+    if (info.level < cost.level)
         return GUILD_SKILL_LEVEL_LOW;
-    if (static_cast<std::int32_t>(info.remainPoint) < static_cast<std::int32_t>(level->mValue6))
+    if (static_cast<std::int32_t>(info.remainPoint) < cost.cost)
         return GUILD_SKILL_POINTS_LOW;
     if (step == 0 && guild->SkillStep(skillIdx) >= 0)
         return GUILD_SKILL_KEPT;
@@ -115,9 +109,9 @@ std::uint32_t cGuildManager::LearnSkill(cPlayer& player, std::uint32_t skillIdx,
     record.guildIdx = static_cast<std::int32_t>(guild->Index());
     record.skillIdx = skillIdx;
     record.step = step;
-    record.slot = static_cast<std::uint16_t>(skill->mValue8);
-    record.value = level->mValue9;
-    record.pointChange = -static_cast<std::int32_t>(level->mValue6);
+    record.slot = cost.slot;
+    record.value = cost.value;
+    record.pointChange = -cost.cost;
     return NETWORK2 && NETWORK2->Post<SQL_GAME_PROCESS_GUILDSKILL_ADD>(ForMember{player.GetConnectionKey()}, record)
                ? GUILD_FEATURE_DONE
                : GUILD_FEATURE_REFUSED;
@@ -177,6 +171,9 @@ bool cGuildManager::SendGuildAddSkill(cGuild& guild, std::uint32_t skillIdx, std
     for (const auto& entry : guild.Members())
         if (cPlayer* player = MemberHere(entry.first))
         {
+            // A skill of the skill tables changes what the guild adds to its members' status.
+            if (skill->mKind != GUILD_SKILL_KIND_SCRIPT)
+                player->RecalcPlayerStatus();
             SendTo(*player, &notice, sizeof(notice));
             // The mark step shows on the members to those around them.
             if (slot == 1 && player->GetExrInfo().guildMarkStep != static_cast<std::uint8_t>(guild.Keep(1)))

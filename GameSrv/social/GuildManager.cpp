@@ -1,9 +1,11 @@
 #include "GameSrv/social/GuildManager.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
 #include "GameSrv/core/GameProcess.h"
+#include "GameSrv/data/GuildScript.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/player/PlayerTalk.h"
 #include "GameSrv/protocol/ChatProtocol.h"
@@ -377,13 +379,39 @@ void cGuildManager::GuildRowLoaded(const sGuildSelectRecord& record, bool transp
     if (transportOk && row.guildIdx != 0 && row.deleted == 0)
     {
         if (AddLoadedGuild(row, now))
+        {
             PostLists(row.guildIdx, record.restore, row.kind != GUILD_KIND_BEGINNER);
+            if (row.kind == GUILD_KIND_BEGINNER && !AddBeginnerGuildSkill(row.guildIdx))
+                cGameProcess::WriteLog("FAIL - SQL_GAME_PROCESS_GUILD_SELECT - GUILD_IDX(=%u), RESTORE(=%d)",
+                                       row.guildIdx, record.restore);
+        }
         else
             cGameProcess::WriteLog("SQL_GAME_PROCESS_GUILD_SELECT - Failed to create a guild information(%u)",
                                    row.guildIdx);
     }
     if (record.restore == 0 && mTotalOffset < mTotalLength)
         ++mTotalOffset;
+}
+
+bool cGuildManager::AddBeginnerGuildSkill(std::uint32_t guildIdx)
+{
+    cGuild* guild = FindGuild(guildIdx);
+    if (!guild)
+    {
+        cGameProcess::WriteLog("cGuild::AddBeginnerGuildSkill[guild:%u], GuildCount[%zu]", guildIdx, mGuilds.size());
+        return false;
+    }
+    const cGuildScript* script = GUILDSCRIPT;
+    if (!script)
+        return false;
+    bool added = true;
+    const std::uint8_t count = std::min<std::uint8_t>(script->GetSpecialSkillCount(), cGuildScript::kMaxSpecialSkills);
+    for (std::uint8_t i = 0; i < count; ++i)
+    {
+        const GuildSpecialSkill& skill = script->GetSpecialSkills()[i];
+        added = guild->AddKeepSkill(skill.mSkillId, static_cast<std::uint16_t>(skill.mLevel)) && added;
+    }
+    return added;
 }
 
 void cGuildManager::MembersLoaded(const sGuildListSelectRecord& record, const sGuildUserInfo* rows,

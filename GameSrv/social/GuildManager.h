@@ -112,6 +112,8 @@ public:
     bool AddGuildPostSyn(const sGuildInfo& row, std::uint8_t level, std::uint16_t job, std::uint16_t mapIdx,
                          std::uint8_t grade, std::uint32_t channelNo);
     bool AddBeginnerGuild(const sGuildInfo& row, const sGuildUserInfo& member);
+    // The guild script's beginner skills (at most five) kept by the beginner guild; false when one could not be.
+    bool AddBeginnerGuildSkill(std::uint32_t guildIdx);
 
     // ======== Mirroring (GuildMirror.cpp) ========
     // A body to the other channels; false when it could not be queued. Tests may take the bodies instead.
@@ -174,6 +176,10 @@ public:
     // Points a character earned for his guild (false for a beginner or unknown guild, or a failed post).
     bool PostServerEvent(std::uint32_t characterIdx, std::uint32_t guildIdx, std::uint32_t points);
     void PointAddResult(const sGuildPointAddRecord& record, bool transportOk);
+    // The finance's share of a member's money gain, stored (nothing for a beginner or unknown guild, or a share
+    // of 0); the stored finance is taken with the changed mark (the master hears of it within 90 s) and mirrored.
+    void UpdateGuildFinance(std::uint32_t guildIdx, std::uint32_t money);
+    void FinanceResult(const sGuildFinanceRecord& record, bool transportOk);
     // The guild level table (the guild script's unless a test gives its own).
     void SetLevelTable(GuildLevelTable table) { mLevelTable = std::move(table); }
 

@@ -1,5 +1,6 @@
 // Guild growth on this channel: experience from members, influences and day checks, the levels it reaches stored
-// with their points, points earned by members; each confirmed change told to the members and the other channels.
+// with their points, points earned by members, the finance's share of their money; each confirmed change told to the
+// members and the other channels.
 #include <cmath>
 #include <cstdio>
 
@@ -228,4 +229,62 @@ void cGuildManager::PointAddResult(const sGuildPointAddRecord& record, bool tran
     const GuildSyncPointAdd sync{{NM_GUILD, GUILD_SYNC_POINT_ADD}, guildIdx, record.added, record.remainPoint,
                                  record.totalPoint, record.characterIdx};
     PostSync(&sync, sizeof(sync));
+}
+
+void cGuildManager::UpdateGuildFinance(std::uint32_t guildIdx, std::uint32_t money)
+{
+    const cGuild* guild = FindGuild(guildIdx);
+    if (!guild)
+    {
+        cGameProcess::WriteLog("cGuildManager::UpdateGuildFinance[%u], money[%u], GuildCount[%zu]", guildIdx, money,
+                               mGuilds.size());
+        return;
+    }
+    if (guild->IsBeginner())
+        return;
+    const GuildManageRecord* record = LevelRecord(guild->Info().level);
+    if (!record)
+    {
+        cGameProcess::WriteLog("cGuildManager::UpdateGuildFinance - script is null[%u]", guildIdx);
+        return;
+    }
+    const std::uint32_t share = GuildFinanceShare(guild->Info().finance, money, record->mValue6);
+    if (share == 0)
+        return;
+    sGuildFinanceRecord finance{};
+    finance.guildIdx = static_cast<std::int32_t>(guildIdx);
+    finance.amount = share;
+    if (!NETWORK2 || !NETWORK2->Post<SQL_GAME_PROCESS_GUILD_FINANCE>(finance))
+        cGameProcess::WriteLog("cGuildManager::UpdateGuildFinance - SendSQL error [%u,%u]", guildIdx, share);
+}
+
+void cGuildManager::FinanceResult(const sGuildFinanceRecord& record, bool transportOk)
+{
+    const std::uint32_t guildIdx = static_cast<std::uint32_t>(record.guildIdx);
+    char text[128];
+    if (!transportOk)
+    {
+        cGameProcess::WriteLog("SQL_GAME_PROCESS_GUILD_FINANCE - IOCP_REQUEST_ERROR (%u,%u)", guildIdx,
+                               record.amount);
+        return;
+    }
+    if (record.result != 0)
+    {
+        std::snprintf(text, sizeof(text), "FAIL - SQL_GAME_PROCESS_GUILD_FINANCE retvalue(%d)", record.result);
+        Event(0, guildIdx, 0, text);
+        return;
+    }
+    cGuild* guild = FindGuild(guildIdx);
+    if (!guild)
+    {
+        std::snprintf(text, sizeof(text), "FAIL - SQL_GAME_PROCESS_GUILD_FINANCE (%u,%u)", record.amount,
+                      record.finance);
+        Event(0, guildIdx, 0, text);
+        cGameProcess::WriteLog("SQL_GAME_PROCESS_GUILD_FINANCE (%u,%u,%u)", guildIdx, record.amount, record.finance);
+        return;
+    }
+    guild->SetFinance(record.finance, true);
+    const GuildSyncValue sync{{NM_GUILD, GUILD_SYNC_FINANCE}, guildIdx, record.finance};
+    if (!PostSync(&sync, sizeof(sync)))
+        Event(0, guildIdx, 0, "FAIL - SQL_GAME_PROCESS_GUILD_FINANCE PostGuildFinance()");
 }

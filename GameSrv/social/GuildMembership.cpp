@@ -94,6 +94,8 @@ void cGuildManager::SetPlayerGuild(cPlayer& player, const cGuild* guild, std::ui
     player.SetGuild(guild ? guild->Index() : 0, guild ? grade : 0);
     TakeGuildLooks(player, guild);
     player.ShowGuildAround();
+    // The guild's skills enter (or leave) his status.
+    player.MarkStatusRecalc();
 }
 
 void cGuildManager::TakeGuildLooks(cPlayer& player, const cGuild* guild)
@@ -432,10 +434,15 @@ bool cGuildManager::AddBeginnerGuild(const sGuildInfo& row, const sGuildUserInfo
     char16_t name[17];
     std::memcpy(name, guild->Info().masterName, sizeof(name));
     guild->SetMaster(row.masterIdx, name);
-    if (InsertGuild(std::move(guild)))
-        return true;
-    cGameProcess::WriteLog("cGuild::AddBeginnerGuild[%u], GuildCount[%zu]", row.guildIdx, mGuilds.size());
-    return false;
+    if (!InsertGuild(std::move(guild)))
+    {
+        cGameProcess::WriteLog("cGuild::AddBeginnerGuild[%u], GuildCount[%zu]", row.guildIdx, mGuilds.size());
+        return false;
+    }
+    if (!AddBeginnerGuildSkill(row.guildIdx))
+        cGameProcess::WriteLog("FAIL - Beginner Guild Skill - cGuild::AddBeginnerGuild[%u], GuildCount[%zu]",
+                               row.guildIdx, mGuilds.size());
+    return true;
 }
 
 void cGuildManager::ApplyUserAdd(cGuild& guild, const sGuildUserInfo& member)

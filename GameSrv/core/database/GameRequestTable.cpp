@@ -158,7 +158,6 @@ std::vector<GameRequest> WaitingRequestList()
         MarkedRequest(SQL_GAME_PROCESS_ITEM_AGENT_SELECT, COMMONDB_ITEM_AGENT),
         MarkedRequest(SQL_GAME_PROCESS_ITEM_AGENT_SELECT_BY_NAME, COMMONDB_ITEM_AGENT),
         ServerRequest(SQL_GAME_PROCESS_ITEM_USE_GATHERING),
-        ServerRequest(SQL_GAME_PROCESS_GUILD_FINANCE),
         ServerRequest(SQL_GAME_PROCESS_FORTUNE_UPDATE),
         ServerRequest(SQL_GAME_PROCESS_PVPPOINT_UPDATE),
         ServerRequest(SQL_GAME_PROCESS_PVP_USER_SELECT),

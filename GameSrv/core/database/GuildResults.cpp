@@ -186,6 +186,11 @@ void GuildPointsAdded(const GameResult& r)
     if (GUILDMANAGER)
         GUILDMANAGER->PointAddResult(RecordOf<sGuildPointAddRecord>(r), r.context.requestResult == 0);
 }
+void GuildFinanceAdded(const GameResult& r)
+{
+    if (GUILDMANAGER)
+        GUILDMANAGER->FinanceResult(RecordOf<sGuildFinanceRecord>(r), r.context.requestResult == 0);
+}
 // A feature's answer for the player who asked (dropped when he is gone); a failed call ends his connection.
 template <class Record>
 void FeatureAnswered(const GameResult& r, const char* line, void (cGuildManager::*apply)(cPlayer&, const Record&))
@@ -253,6 +258,7 @@ std::vector<GameRequest> GuildRequestList()
         ConnectionRequest(SQL_GAME_PROCESS_BEGINNER_GUILDUSER_ADD, BeginnerMemberAdded),
         ServerRequest(SQL_GAME_PROCESS_GUILD_LEVELUP, GuildLevelledUp),
         ServerRequest(SQL_GAME_PROCESS_GUILD_POINT_ADD, GuildPointsAdded),
+        ServerRequest(SQL_GAME_PROCESS_GUILD_FINANCE, GuildFinanceAdded),
         ConnectionRequest(SQL_GAME_PROCESS_GUILDUSER_DAYCHECK, DayChecked),
         ConnectionRequest(SQL_GAME_PROCESS_GUILDSKILL_ADD, SkillAdded),
         ConnectionRequest(SQL_GAME_PROCESS_GUILDINVEN_GRADE, StorageSettingsSet),

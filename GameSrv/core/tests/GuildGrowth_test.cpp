@@ -3,6 +3,7 @@
 // applied only where newer, and the periodic notices and saves.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
 
 #include "GameSrv/core/GameProcess.h"
@@ -241,6 +242,67 @@ TEST_F(GuildGrowthTest, PointsAreStoredThenTakenAndMirrored)
     answer.remainPoint = 0;
     mGuilds.PointAddResult(answer, true);
     EXPECT_EQ(mGuild->Info().remainPoint, 15u);
+}
+
+TEST_F(GuildGrowthTest, AMoneyGainPostsTheFinanceShareOfTheGuildsLevel)
+{
+    mGuild->Info().finance = 2999999000u;
+    const struct
+    {
+        std::uint32_t guild;
+        std::int8_t level;
+        std::uint8_t kind;
+        std::uint32_t money;
+        std::uint32_t share; // 0: nothing posted
+    } cases[] = {
+        {7, 1, 0, 1000, 50},          // 5 %
+        {7, 3, 0, 1000, 200},         // 20 %
+        {7, 3, 0, 100000, 1000},      // cut so that the finance stays at the cap
+        {7, 1, 0, 19, 0},             // a share of nothing
+        {7, 4, 0, 1000, 0},           // no table record for the level
+        {7, 1, GUILD_KIND_BEGINNER, 1000, 0},
+        {8, 1, 0, 1000, 0},           // unknown guild
+    };
+    for (const auto& c : cases)
+    {
+        mGuild->Info().level = c.level;
+        mGuild->Info().kind = c.kind;
+        const std::size_t before = Posts(SQL_GAME_PROCESS_GUILD_FINANCE);
+        mGuilds.UpdateGuildFinance(c.guild, c.money);
+        ASSERT_EQ(Posts(SQL_GAME_PROCESS_GUILD_FINANCE), before + (c.share != 0)) << c.money << ' ' << int(c.level);
+        if (c.share != 0)
+        {
+            const auto& posted = Last<sGuildFinanceRecord>(SQL_GAME_PROCESS_GUILD_FINANCE);
+            EXPECT_EQ(posted.guildIdx, 7);
+            EXPECT_EQ(posted.amount, c.share);
+        }
+    }
+    EXPECT_EQ(mGuild->Info().finance, 2999999000u); // memory waits for the database
+}
+
+TEST_F(GuildGrowthTest, TheStoredFinanceIsTakenMarkedAndMirroredOnlyOnSuccess)
+{
+    mGuild->Info().finance = 100;
+    const struct
+    {
+        std::int32_t guild, result;
+        bool transportOk;
+    } refused[] = {{7, 1, true}, {7, 0, false}, {8, 0, true}};
+    for (const auto& r : refused)
+        mGuilds.FinanceResult({r.guild, 50, r.result, 150}, r.transportOk);
+    EXPECT_EQ(mGuild->Info().finance, 100u);
+    EXPECT_FALSE(mGuild->mFinanceChanged);
+    EXPECT_EQ(Syncs(GUILD_SYNC_FINANCE), 0u);
+
+    mGuilds.FinanceResult({7, 50, 0, 150}, true);
+    EXPECT_EQ(mGuild->Info().finance, 150u);
+    EXPECT_TRUE(mGuild->mFinanceChanged);
+    ASSERT_EQ(Syncs(GUILD_SYNC_FINANCE), 1u);
+    GuildSyncValue sync{};
+    ASSERT_EQ(mSyncs.back().size(), sizeof(sync));
+    std::memcpy(&sync, mSyncs.back().data(), sizeof(sync));
+    EXPECT_EQ(sync.guildIdx, 7u);
+    EXPECT_EQ(sync.value, 150u);
 }
 
 TEST_F(GuildGrowthTest, TheDutiesTellTheExperienceEveryNinetySecondsAndSaveOnTheirPeriods)

@@ -7,6 +7,7 @@
 
 #include "GameSrv/core/tests/ChatTalkFixture.h"
 #include "GameSrv/data/GuildScript.h"
+#include "GameSrv/data/SkillScript.h"
 #include "GameSrv/db/GuildFeatureRecords.h"
 #include "GameSrv/db/GuildRecords.h"
 #include "GameSrv/protocol/GuildFeatureProtocol.h"
@@ -15,6 +16,7 @@
 #include "GameSrv/social/GuildHere.h"
 #include "GameSrv/social/GuildManager.h"
 #include "GameSrv/social/GuildMessages.h"
+#include "GameSrv/social/GuildSkills.h"
 #include "GameSrv/social/GuildSync.h"
 
 namespace
@@ -483,6 +485,9 @@ namespace
 {
 // A guild script of its own: skill 70 (kind 0, slot 3) with steps 0 to 3 of which 3 are learnable
 // (step: needed guild level, cost, value): 0: 1, 10, 2; 1: 2, 20, 3; 2: 5, 30, 4; 3: 1, 1, 5.
+// Skills of the skill tables (passive; step: needed guild level, cost, value, flat add of status 101): 72 (kind 1,
+// slot 6): 0: 1, 5, 9, 7; 1: 3, 8, 0, 12. 73 (kind 2, slot 0): 0: 1, 1, 0, 4. 74 (kind 2) is no guild skill;
+// 75 (kind 1) has no step 0 in the guild script.
 class GuildSkills : public GuildRequests
 {
 protected:
@@ -500,19 +505,46 @@ protected:
                                                            "0\t70\t3\t1\t2\t20\t0\t3\t3\t0\n"
                                                            "0\t70\t3\t2\t5\t30\t0\t3\t4\t0\n"
                                                            "0\t70\t3\t3\t1\t1\t0\t3\t5\t0\n"
-                                                           "1\t71\t1\t0\t1\t1\t0\t4\t0\t0\n";
+                                                           "1\t71\t1\t0\t1\t1\t0\t4\t0\t0\n"
+                                                           "1\t72\t2\t0\t1\t1\t0\t6\t0\t0\n"
+                                                           "2\t73\t1\t0\t1\t1\t0\t0\t0\t0\n"
+                                                           "2\t74\t1\t0\t1\t1\t0\t0\t0\t0\n"
+                                                           "1\t75\t1\t1\t1\t1\t0\t0\t0\t0\n";
+        std::ofstream(resource / "SkillList_PC.txt") << PlayerSkillRow(72, true) << PlayerSkillRow(73, true)
+                                                     << PlayerSkillRow(74, false) << PlayerSkillRow(75, true);
+        std::ofstream(resource / "SkillList_Sub.txt") << StepRow(72, 0, 5, 1, 9, 7) << StepRow(72, 1, 8, 3, 0, 12)
+                                                      << StepRow(73, 0, 1, 1, 0, 4) << StepRow(74, 0, 1, 1, 0, 4)
+                                                      << StepRow(75, 0, 1, 1, 0, 4);
         std::ofstream(resource / "Path_GuildSkillTree.txt") << "GuildskillTree\n{\n skillpos 70 0 0\n}\n";
         std::filesystem::current_path(mRoot);
         mScript = std::make_unique<cGuildScript>();
-        const bool loaded = mScript->Load();
+        // The world's skill tables take the guild skills beside their own.
+        cSkillScript* skills = SKILLSCRIPT;
+        ASSERT_NE(skills, nullptr);
+        const bool loaded = mScript->Load() && skills->LoadSkillListPC("Script/Resource/SkillList_PC.txt") &&
+                            skills->LoadSkillListSub("Script/Resource/SkillList_Sub.txt");
         std::filesystem::current_path(previous);
-        ASSERT_TRUE(loaded);
+        ASSERT_TRUE(loaded) << skills->GetLoadError();
     }
     void TearDown() override
     {
         GuildRequests::TearDown();
         mScript.reset();
         std::filesystem::remove_all(mRoot);
+    }
+    // A passive skill row; `guild` marks it as a guild skill.
+    static std::string PlayerSkillRow(std::uint32_t skill, bool guild)
+    {
+        return std::to_string(skill) + " 1 1 0 0 0 0 0 0 1 0 0 0 0 0 0 " + (guild ? "1" : "0") + " 0\n";
+    }
+    // A step row: cost (column 4), level (6), value (7), the flat add of status 101 (26 and 27).
+    static std::string StepRow(std::uint32_t skill, int step, int cost, int level, int value, int add)
+    {
+        std::string row = std::to_string(skill) + ' ' + std::to_string(step) + " 0 " + std::to_string(cost) + " 0 " +
+                          std::to_string(level) + ' ' + std::to_string(value);
+        for (int column = 8; column <= 25; ++column)
+            row += " 0";
+        return row + " 101 " + std::to_string(add) + " 0 0 0 0\n";
     }
     std::uint32_t Learn(Speaker& speaker, std::uint32_t skill, std::uint16_t step)
     {
@@ -607,6 +639,121 @@ TEST_F(GuildSkills, TheDatabasesRefusalIsAnsweredAndAnotherChannelsSkillKept)
     EXPECT_EQ(guild.Info().remainPoint, 7u);
 }
 
+
+TEST_F(GuildSkills, ASkillOfTheSkillTablesIsLearnedByItsStepsKeepsNoValueAndAddsToTheMembers)
+{
+    Speaker& master = Player(11, u"Mara", 40, ORDINARY, GUILD_GRADE_MASTER);
+    Speaker& member = Player(13, u"Mesk", 40, ORDINARY, GUILD_GRADE_MEMBER);
+    {
+        cCSLock lock(mGame->Lock());
+        cGuild& guild = *mGuilds->FindGuild(ORDINARY);
+        guild.Info().level = 2;
+        guild.Info().remainPoint = 4;
+        guild.SetKeep(6, 5);
+    }
+    const struct
+    {
+        std::uint32_t skill;
+        std::uint16_t step;
+        std::uint32_t code;
+    } cases[] = {
+        {72, 2, GUILD_SKILL_LAST_STEP}, {72, 1, GUILD_SKILL_LEVEL_LOW}, {72, 0, GUILD_SKILL_POINTS_LOW},
+        {74, 0, GUILD_FEATURE_REFUSED}, {75, 0, GUILD_FEATURE_REFUSED},
+    };
+    for (const auto& test : cases)
+        EXPECT_EQ(Learn(master, test.skill, test.step), test.code) << test.skill << ' ' << test.step;
+    EXPECT_TRUE(Logged("NM_GUILDSKILL_ADD_REQ(74,0)"));
+    EXPECT_TRUE(Posted(SQL_GAME_PROCESS_GUILDSKILL_ADD).empty());
+
+    {
+        cCSLock lock(mGame->Lock());
+        mGuilds->FindGuild(ORDINARY)->Info().remainPoint = 25;
+    }
+    Say(master, Bytes(MsgGuildSkillReq{{NM_GUILD, NM_GUILD_SKILL_ADD_REQ}, 72, 0}));
+    auto record = TakePost<sGuildSkillAddRecord>(SQL_GAME_PROCESS_GUILDSKILL_ADD);
+    EXPECT_EQ(record.slot, 6);
+    EXPECT_EQ(record.value, 9u);
+    EXPECT_EQ(record.pointChange, -5);
+    record.remainPoint = 20;
+    record.totalPoint = 40;
+    Answer(master, SQL_GAME_PROCESS_GUILDSKILL_ADD, record);
+    EXPECT_EQ(Code(master, NM_GUILD, NM_GUILD_SKILL_ADD_RESULT), GUILD_FEATURE_DONE);
+    cCSLock lock(mGame->Lock());
+    const cGuild& guild = *mGuilds->FindGuild(ORDINARY);
+    EXPECT_EQ(guild.SkillStep(72), 0);
+    EXPECT_EQ(guild.Keep(6), 0u); // replaced, not kept
+    EXPECT_EQ(member.player->GetStatusPlus(0), 7.0f);
+    EXPECT_EQ(master.player->GetStatusPlus(0), 7.0f);
+    // Another channel's second step replaces the first's add.
+    const GuildSyncSkillAdd sync{{NM_GUILD, GUILD_SYNC_SKILL_ADD}, ORDINARY, 72, 1, -8, 12, 40};
+    mGuilds->ApplySync(1u << 16 | 3, mGame->GetOriginId(), reinterpret_cast<const char*>(&sync), sizeof(sync), 0);
+    EXPECT_EQ(guild.SkillStep(72), 1);
+    EXPECT_EQ(member.player->GetStatusPlus(0), 12.0f);
+    // Leaving the guild takes its adds away with the next update.
+    cGuildManager::SetPlayerGuild(*member.player, nullptr, 0);
+    EXPECT_TRUE(member.player->IsStatusRecalcMarked());
+}
+
+TEST_F(GuildSkills, ThePassiveSkillsReachTheMembersByKindGuildAndLevel)
+{
+    cCSLock lock(mGame->Lock());
+    cGuild ordinary;
+    ordinary.LoadRow(mGuilds->FindGuild(ORDINARY)->Info());
+    EXPECT_TRUE(ordinary.AddKeepSkill(70, 1));  // the guild script's own: no status
+    EXPECT_TRUE(ordinary.AddKeepSkill(72, 1));
+    EXPECT_TRUE(ordinary.AddKeepSkill(73, 0));
+    EXPECT_FALSE(ordinary.AddKeepSkill(74, 0)); // no guild skill: kept as learned, adds nothing
+    cGuild beginners;
+    beginners.LoadRow(mGuilds->FindGuild(BEGINNERS)->Info());
+    EXPECT_TRUE(beginners.AddKeepSkill(73, 0));
+    EXPECT_FALSE(beginners.AddKeepSkill(72, 5)); // past the skill's steps
+    const struct
+    {
+        const cGuild* guild;
+        std::uint8_t level;
+        std::vector<float> adds;
+    } cases[] = {
+        {&ordinary, 50, {12.0f, 4.0f}}, // a beginner skill reaches every member of an ordinary guild
+        {&beginners, 29, {4.0f}},
+        {&beginners, 30, {}},
+    };
+    for (const auto& c : cases)
+    {
+        std::vector<float> adds;
+        for (const StatusPlusAdd& add : GuildSkillStatusAdds(*c.guild, {c.level, 0, 0}))
+        {
+            EXPECT_EQ(add.kind, 101u);
+            adds.push_back(add.value);
+        }
+        EXPECT_EQ(adds, c.adds) << int(c.level);
+    }
+    EXPECT_TRUE(Logged("cStatusCalc_Server::CalcGuildStatusSkillPassiveAdd step count [8,72,5,2]"));
+}
+
+TEST_F(GuildSkills, ABeginnerGuildLoadedOrCreatedKeepsTheBeginnerSkills)
+{
+    cCSLock lock(mGame->Lock());
+    sGuildSelectRecord loaded{};
+    loaded.restore = 1;
+    loaded.guild.guildIdx = 21;
+    loaded.guild.kind = GUILD_KIND_BEGINNER;
+    mGuilds->GuildRowLoaded(loaded, true, 0);
+    sGuildInfo created{};
+    created.guildIdx = 22;
+    created.kind = GUILD_KIND_BEGINNER;
+    sGuildUserInfo first{};
+    first.characterIdx = 31;
+    first.grade = GUILD_GRADE_MEMBER;
+    ASSERT_TRUE(mGuilds->AddBeginnerGuild(created, first));
+    for (const std::uint32_t guildIdx : {21u, 22u})
+    {
+        const cGuild* guild = mGuilds->FindGuild(guildIdx);
+        ASSERT_NE(guild, nullptr) << guildIdx;
+        EXPECT_EQ(guild->SkillStep(73), 0) << guildIdx;
+        EXPECT_EQ(guild->SkillStep(74), 0) << guildIdx; // listed, though no guild skill of the skill tables
+    }
+    EXPECT_TRUE(Logged("FAIL - SQL_GAME_PROCESS_GUILD_SELECT - GUILD_IDX(=21), RESTORE(=1)"));
+}
 
 TEST_F(GuildRequests, AnInvitedPlayerNotYetInTheWorldIsRefused)
 {

@@ -1,9 +1,10 @@
-// The sample world's content: it loads as shipped, its skills are usable as their rows say, and without NPCList.txt
-// the NPC tables stop the start.
+// The sample world's content: it loads as shipped, its skills are usable as their rows say, its guild skills of the
+// skill tables are passive guild skills there, and without NPCList.txt the NPC tables stop the start.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
+#include "GameSrv/data/GuildScript.h"
 #include "GameSrv/data/NPCScript.h"
 #include "GameSrv/data/SkillFields.h"
 #include "GameSrv/data/SkillScript.h"
@@ -74,5 +75,30 @@ TEST_F(SampleContentTest, SkillsAreUsableAsTheirRowsSay)
     }
     EXPECT_GT(SkillStepCastTime(skills.GetPlayerSkill(201)->mSteps[0]), 0u);
     EXPECT_EQ(SkillStepCastTime(skills.GetPlayerSkill(101)->mSteps[0]), 0u);
+}
+
+TEST_F(SampleContentTest, TheGuildSkillsOfTheSkillTablesArePassiveGuildSkillsThere)
+{
+    cGuildScript guilds;
+    cSkillScript skills;
+    ASSERT_TRUE(guilds.Load()) << guilds.GetLoadError();
+    ASSERT_TRUE(skills.Load()) << skills.GetLoadError();
+    for (const std::uint32_t id : {901u, 902u})
+    {
+        SCOPED_TRACE(id);
+        const GuildSkillRecord* row = guilds.GetGuildSkill(id);
+        ASSERT_NE(row, nullptr);
+        EXPECT_NE(row->mKind, 0);
+        ASSERT_NE(guilds.GetGuildSkillInfo(id, 0), nullptr); // the first step's row
+        const sPlayerSkill* skill = skills.GetPlayerSkill(id);
+        ASSERT_NE(skill, nullptr);
+        EXPECT_TRUE(SkillIsGuildSkill(*skill));
+        EXPECT_EQ(SkillType(*skill), 1u);
+        EXPECT_GT(skill->mStepCount, 0);
+    }
+    // The beginner guilds are given their skill at a step the skill has.
+    ASSERT_EQ(guilds.GetSpecialSkillCount(), 1);
+    EXPECT_EQ(guilds.GetSpecialSkills()[0].mSkillId, 902u);
+    EXPECT_LT(guilds.GetSpecialSkills()[0].mLevel, skills.GetPlayerSkill(902)->mStepCount);
 }
 } // namespace

@@ -331,6 +331,39 @@ TEST_F(SQLGuildRequests, ALevelUpStoresLevelAndExperienceAndAddsThePointsGranted
     EXPECT_EQ(Scalar("SELECT total_point FROM TB_GUILD WHERE guild_idx = " + std::to_string(guild)), 7);
 }
 
+TEST_F(SQLGuildRequests, TheFinanceTakesItsSharesUnsignedUpToItsCapAndStillPaysAWithdrawal)
+{
+    const std::int32_t master = Character(1);
+    const std::uint32_t guild = Create(master, mPrefix + "g").guild.guildIdx; // the fee leaves 40,000
+    ASSERT_NE(guild, 0u);
+    const struct
+    {
+        std::uint32_t guild, amount;
+        std::int32_t result;
+        std::uint32_t finance;
+    } cases[] = {
+        {guild, 1000, 0, 1000},
+        {guild, 2500000000u, 0, 2500001000u}, // above the signed range
+        {guild, 600000000, 0, 3000000000u},   // cut at the cap
+        {0x7FFFFFF0, 5, 1, 0},                // no such guild
+    };
+    for (const auto& c : cases)
+    {
+        sGuildFinanceRecord record{static_cast<std::int32_t>(c.guild), c.amount, -1, 0};
+        ASSERT_TRUE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_GUILD_FINANCE, &record, sizeof(record)))) << c.amount;
+        EXPECT_EQ(record.result, c.result) << c.amount;
+        EXPECT_EQ(record.finance, c.finance) << c.amount;
+    }
+    EXPECT_EQ(Scalar("SELECT finance FROM TB_GUILD WHERE guild_idx = " + std::to_string(guild)), 3000000000);
+
+    // The master's withdrawal runs the same procedure with a negative change.
+    sGuildFinanceGetRecord taken{static_cast<std::int32_t>(guild), -1000, -1, 0, master};
+    ASSERT_TRUE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_GUILD_FINANCE_GET, &taken, sizeof(taken))));
+    EXPECT_EQ(taken.result, 0);
+    EXPECT_EQ(taken.finance, 2999999000u);
+    EXPECT_EQ(Scalar("SELECT money FROM TB_CHARACTER WHERE character_idx = " + std::to_string(master)), 41000);
+}
+
 TEST_F(SQLGuildRequests, ADayCheckIsStoredOnceUntilItsTimeAndRefusedToOthers)
 {
     const std::int32_t master = Character(1);

@@ -112,9 +112,9 @@ BEGIN
       FROM TB_INVENTORY WHERE p_result = 0 AND inventory_idx = p_inventory_idx;
 END //
 
--- The guild's finance changed by p_amount, never below 0 and cut at 3,000,000,000; the finance after it (or as it
--- stands on a refusal) comes back as the row.
-CREATE OR REPLACE PROCEDURE GP_GUILD_FINANCE_ADD(IN p_guild_idx INT, IN p_amount INT, OUT p_result INT)
+-- The guild's finance changed by p_amount (a gain's share, up to the cap, or minus a withdrawal), never below 0 and
+-- cut at 3,000,000,000; the finance after it (or as it stands on a refusal) comes back as the row.
+CREATE OR REPLACE PROCEDURE GP_GUILD_FINANCE_ADD(IN p_guild_idx INT, IN p_amount BIGINT, OUT p_result INT)
 BEGIN
     DECLARE v_finance BIGINT DEFAULT NULL;
     SELECT finance INTO v_finance FROM TB_GUILD WHERE guild_idx = p_guild_idx AND deleted = 0 FOR UPDATE;
