@@ -46,13 +46,39 @@ bool cLoginClient::Launcher(const std::string& account, const std::string& key)
     return SendClient(&request, sizeof(request));
 }
 
-bool cLoginClient::IdLogin(const std::string& account, const std::string& password, const std::string& code)
+sIdLoginReq IdLoginRequest(const std::string& account, const std::string& password, const std::string& code)
 {
     sIdLoginReq request{};
     request.root = {kCategoryUser, NM_USER_LOGIN_REQ};
     SetText(request.accountId, account);
     SetText(request.password, password);
     SetText(request.code, code);
+    return request;
+}
+
+sServerChoiceReq ServerChoiceRequest(std::uint32_t server)
+{
+    sServerChoiceReq request{};
+    request.root = {kCategoryUser, NM_USER_SERVER_CHOICE_REQ};
+    request.server = server;
+    return request;
+}
+
+sLoginReply LoginReply(const cLoginCipher& cipher, const PacketHeader& header, const char* payload, std::size_t size,
+                       bool plain)
+{
+    sLoginReply reply;
+    reply.tos = header.tos;
+    reply.ver = header.Ver();
+    reply.payload.assign(payload, payload + size);
+    if (!plain)
+        cipher.Decrypt(reply.ver, reply.payload);
+    return reply;
+}
+
+bool cLoginClient::IdLogin(const std::string& account, const std::string& password, const std::string& code)
+{
+    sIdLoginReq request = IdLoginRequest(account, password, code);
     const bool sent = SendClient(&request, sizeof(request));
     std::memset(&request, 0, sizeof(request));
     return sent;
@@ -74,9 +100,7 @@ bool cLoginClient::ServerList()
 
 bool cLoginClient::ChooseServer(std::uint32_t server)
 {
-    sServerChoiceReq request{};
-    request.root = {kCategoryUser, NM_USER_SERVER_CHOICE_REQ};
-    request.server = server;
+    const sServerChoiceReq request = ServerChoiceRequest(server);
     return SendClient(&request, sizeof(request));
 }
 
@@ -104,13 +128,7 @@ std::optional<sLoginReply> cLoginClient::Read(bool plain)
     auto frame = mFrames.ReadFrame();
     if (!frame)
         return std::nullopt;
-    sLoginReply reply;
-    reply.tos = frame->header.tos;
-    reply.ver = frame->header.Ver();
-    reply.payload.assign(frame->payload.begin(), frame->payload.end());
-    if (!plain)
-        mCipher.Decrypt(reply.ver, reply.payload);
-    return reply;
+    return LoginReply(mCipher, frame->header, frame->payload.data(), frame->payload.size(), plain);
 }
 
 std::optional<sLoginReply> cLoginClient::ReadUntil(std::uint8_t category, std::uint8_t protocol)

@@ -29,6 +29,13 @@ struct sLoginReply
     template <class T> std::optional<T> As() const;
 };
 
+// The requests of a login and a server choice, as a client fills them.
+sIdLoginReq IdLoginRequest(const std::string& account, const std::string& password, const std::string& code = {});
+sServerChoiceReq ServerChoiceRequest(std::uint32_t server);
+// A received frame as a reply: client frames deciphered, console replies (plain = true) not.
+sLoginReply LoginReply(const cLoginCipher& cipher, const PacketHeader& header, const char* payload, std::size_t size,
+                       bool plain = false);
+
 class cLoginClient
 {
 public:

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <istream>
+#include <memory>
 #include <sstream>
 #include <thread>
 
@@ -9,25 +10,12 @@ namespace
 {
 using Clock = std::chrono::steady_clock;
 
-// Each bot walks there and back along a short line, one leg a turn.
-const std::vector<Vector2D> kLegs[] = {{{150.0f, 0.0f}}, {{0.0f, 0.0f}}};
-constexpr std::size_t MAX_FAILURES_KEPT = 5;
 constexpr auto TICK = std::chrono::seconds(1);
-constexpr auto KEEP_ALIVE_EVERY = std::chrono::seconds(30);
 
 // Source address k of the bots: 127.77.x.y with x and y from 1, away from the usual 127.0.0.1 and the zeros.
 std::string LoopbackSource(std::size_t k)
 {
     return "127.77." + std::to_string(1 + k / 250) + "." + std::to_string(1 + k % 250);
-}
-
-std::uint32_t Percentile(std::vector<std::uint32_t> values, std::size_t percent)
-{
-    if (values.empty())
-        return 0;
-    const std::size_t at = std::min(values.size() - 1, values.size() * percent / 100);
-    std::nth_element(values.begin(), values.begin() + std::ptrdiff_t(at), values.end());
-    return values[at];
 }
 } // namespace
 
@@ -38,130 +26,46 @@ cLoadDriver::cLoadDriver(const sPlayTarget& target, std::vector<sLoadAccount> ac
 {
 }
 
-void cLoadDriver::Failed(const cPlayBot& bot, const std::string& account)
-{
-    ++mFailed;
-    if (bot.Refusal() != 0)
-        ++mRefusals;
-    std::lock_guard guard(mLock);
-    if (mFailures.size() < MAX_FAILURES_KEPT)
-        mFailures.push_back(account + ": " + bot.Error() + (bot.Refusal() ? " (code " + std::to_string(bot.Refusal()) + ")" : ""));
-}
-
-void cLoadDriver::Answered(std::uint32_t us)
-{
-    ++mRequests;
-    std::lock_guard guard(mLock);
-    mLatencies.push_back(us);
-}
-
-void cLoadDriver::RunBot(std::size_t i, Clock::time_point until)
-{
-    const sLoadAccount& account = mAccounts[i];
-    sPlayTarget target = mTarget;
-    if (target.source.empty() && target.loginHost.starts_with("127."))
-        target.source = LoopbackSource(i / mPerAddress);
-    cPlayBot bot(target, account.name, account.password);
-    if (!bot.LogIn())
-        return Failed(bot, account.name);
-    ++mConnected;
-    if (!bot.EnterWorld())
-        return Failed(bot, account.name);
-    ++mEntered;
-    ++mInWorld;
-    if (bot.Created())
-        ++mCreated;
-    auto keepAlive = Clock::now();
-    for (std::size_t turn = 0; Clock::now() < until; ++turn)
-    {
-        ++mMoves;
-        const bool walked = bot.Walk(kLegs[turn % 2]);
-        // A refused move (the server put the character back: the next leg starts from there) or a lost connection,
-        // which the keep-alive tells; it is due anyway well within the server's deadline.
-        if (!walked)
-            ++mRefusals;
-        if (!walked || Clock::now() - keepAlive > KEEP_ALIVE_EVERY)
-        {
-            if (!bot.KeepAlive())
-            {
-                --mInWorld;
-                return Failed(bot, account.name);
-            }
-            keepAlive = Clock::now();
-        }
-        for (const bool sit : {true, false})
-        {
-            if (const auto us = bot.Posture(sit))
-                Answered(*us);
-            else
-            {
-                ++mRequests;
-                ++mRefusals;
-            }
-        }
-        bot.Walker()->Pump(200);
-    }
-    --mInWorld;
-    if (!bot.LogOut())
-        return Failed(bot, account.name);
-    ++mLoggedOut;
-}
-
-sLoadFigures cLoadDriver::Figures(bool sinceLast)
-{
-    sLoadFigures figures;
-    figures.seconds = std::uint32_t(std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - mStart).count());
-    figures.connected = mConnected;
-    figures.inWorld = mInWorld;
-    figures.entered = mEntered;
-    figures.created = mCreated;
-    figures.loggedOut = mLoggedOut;
-    figures.moves = mMoves;
-    figures.requests = mRequests;
-    figures.refusals = mRefusals;
-    figures.failed = mFailed;
-    std::lock_guard guard(mLock);
-    const std::vector<std::uint32_t> window(mLatencies.begin() + std::ptrdiff_t(sinceLast ? mReported : 0),
-                                            mLatencies.end());
-    mReported = mLatencies.size();
-    figures.p50Us = Percentile(window, 50);
-    figures.p99Us = Percentile(window, 99);
-    return figures;
-}
-
 sLoadFigures cLoadDriver::Run(const std::function<void(const sLoadFigures&)>& progress)
 {
-    mStart = Clock::now();
+    const auto start = Clock::now();
     const std::size_t count = std::min<std::size_t>(mAccounts.size(), MAX_BOTS);
     const auto duration = std::min(mDuration, std::chrono::seconds(MAX_SECONDS));
-    std::atomic<std::size_t> done{0};
-    std::vector<std::thread> bots;
+    const std::size_t loopCount = std::clamp<std::size_t>(count, 1, MAX_LOOPS);
+    std::vector<std::unique_ptr<cBotLoop>> loops;
+    for (std::size_t i = 0; i < loopCount; ++i)
+        loops.push_back(std::make_unique<cBotLoop>());
+    // Each bot's own target: the source address it keeps for all its connections.
+    std::vector<sPlayTarget> targets(count, mTarget);
+    std::vector<std::unique_ptr<cLoadBot>> bots;
     bots.reserve(count);
-    auto next = mStart + TICK;
-    for (std::size_t i = 0; i < count || done < count;)
+    for (std::size_t i = 0; i < count; ++i)
     {
-        // Starts this second's share of the bots, then reports once the second is over.
-        for (std::uint32_t n = 0; n < mPerSecond && i < count; ++n, ++i)
-        {
-            const auto until = Clock::now() + duration;
-            bots.emplace_back([this, &done, i, until] {
-                RunBot(i, until);
-                ++done;
-            });
-        }
-        std::this_thread::sleep_until(next);
-        next += TICK;
-        progress(Figures(true));
+        if (targets[i].source.empty() && targets[i].loginHost.starts_with("127."))
+            targets[i].source = LoopbackSource(i / mPerAddress);
+        // This second's share of the bots starts at its beginning.
+        const auto at = start + TICK * std::int64_t(i / mPerSecond);
+        cBotLoop& loop = *loops[i % loopCount];
+        bots.push_back(std::make_unique<cLoadBot>(loop, targets[i], mAccounts[i], mTally, at, duration));
+        loop.Add(*bots.back());
     }
-    for (std::thread& bot : bots)
-        bot.join();
-    return Figures(false);
-}
-
-std::vector<std::string> cLoadDriver::Failures()
-{
-    std::lock_guard guard(mLock);
-    return mFailures;
+    std::vector<std::thread> threads;
+    for (auto& loop : loops)
+        threads.emplace_back([&loop] { loop->Run(); });
+    const auto seconds = [start] {
+        return std::uint32_t(std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - start).count());
+    };
+    // Reports once each second is over, until every bot has ended.
+    auto next = start;
+    do
+    {
+        next += TICK;
+        std::this_thread::sleep_until(next);
+        progress(mTally.Figures(seconds(), true));
+    } while (mTally.finished < count);
+    for (std::thread& thread : threads)
+        thread.join();
+    return mTally.Figures(seconds(), false);
 }
 
 std::vector<sLoadAccount> ParseLoadAccounts(std::istream& lines)

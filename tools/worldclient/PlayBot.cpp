@@ -10,11 +10,6 @@
 
 namespace
 {
-// A new character's class group and job, as the character screen offers them first.
-constexpr std::uint8_t NEW_CLASS_GROUP = 0;
-constexpr std::uint16_t NEW_JOB = 1000;
-// The login server checks passwords one after the other: a crowd waits its turn.
-constexpr std::uint32_t LOGIN_TIMEOUT_MS = 30'000;
 constexpr auto TALK_LIMIT = std::chrono::seconds(10);
 
 } // namespace

@@ -15,6 +15,12 @@
 #include "tools/worldclient/PreGameBot.h"
 #include "tools/worldclient/WalkKit.h"
 
+// A new character's class group and job, as the character screen offers them first.
+inline constexpr std::uint8_t NEW_CLASS_GROUP = 0;
+inline constexpr std::uint16_t NEW_JOB = 1000;
+// The login server checks passwords one after the other: a crowd waits its turn.
+inline constexpr std::uint32_t LOGIN_TIMEOUT_MS = 30'000;
+
 // Where the programs are and what the client needs to speak to them.
 struct sPlayTarget
 {

@@ -23,6 +23,46 @@ std::vector<InfluenceListEntry> InfluenceList(const ReceivedFrame& frame)
 }
 } // namespace
 
+void sEntryRecords::Keep(const ReceivedFrame& frame)
+{
+    const auto head = RecordAt<MsgHead>(frame);
+    if (!head)
+        return;
+    if (head->category == NM_USER && head->protocol == NM_USER_CHARACTER_INFO)
+        if (const auto record = RecordAt<MsgPlayerInfo>(frame))
+            character = record;
+    if (head->category == NM_PLAYER && head->protocol == NM_PLAYER_DETAIL)
+        if (const auto record = RecordAt<MsgPlayerDetail>(frame))
+            detail = record;
+    if (head->category == NM_SKILL && head->protocol == NM_SKILL_INFLUENCE_LIST)
+        influences = InfluenceList(frame);
+}
+
+std::optional<std::vector<MsgCharacterListEntry>> ParseCharacterList(const ReceivedFrame& frame)
+{
+    const auto head = RecordAt<MsgCharacterListHead>(frame);
+    if (!head || head->result != 0)
+        return std::nullopt;
+    std::vector<MsgCharacterListEntry> entries;
+    for (std::uint8_t i = 0; i < head->count; ++i)
+    {
+        const auto entry = RecordAt<MsgCharacterListEntry>(frame, sizeof(*head) + i * sizeof(MsgCharacterListEntry));
+        if (!entry)
+            return std::nullopt;
+        entries.push_back(*entry);
+    }
+    return entries;
+}
+
+MsgCharacterInsertReq CharacterInsertRequest(const std::u16string& name, std::uint8_t classGroup, std::uint16_t job)
+{
+    MsgCharacterInsertReq request{{NM_USER, NM_USER_CHARACTER_INSERT_REQ}, {}, classGroup, 0, job, 1, 1, 1, 0};
+    char16_t units[CHARACTER_NAME_UNITS] = {};
+    name.copy(units, CHARACTER_NAME_UNITS - 1);
+    std::memcpy(request.name, units, sizeof(units));
+    return request;
+}
+
 cPreGameBot::cPreGameBot(const ScrambleTable& table, std::uint32_t loginIdx, std::uint32_t memberIdx,
                          std::uint32_t timeoutMs)
     : mClient(table, timeoutMs), mLoginIdx(loginIdx), mMemberIdx(memberIdx)
@@ -48,14 +88,7 @@ std::optional<ReceivedFrame> cPreGameBot::ReadMessage(std::uint8_t category, std
         const auto head = RecordAt<MsgHead>(*frame);
         if (head->category == category && head->protocol == protocol)
             return frame;
-        if (head->category == NM_USER && head->protocol == NM_USER_CHARACTER_INFO)
-            if (const auto record = RecordAt<MsgPlayerInfo>(*frame))
-                mCharacter = record;
-        if (head->category == NM_PLAYER && head->protocol == NM_PLAYER_DETAIL)
-            if (const auto record = RecordAt<MsgPlayerDetail>(*frame))
-                mDetail = record;
-        if (head->category == NM_SKILL && head->protocol == NM_SKILL_INFLUENCE_LIST)
-            mInfluences = InfluenceList(*frame);
+        mEntry.Keep(*frame);
     }
 }
 
@@ -93,27 +126,13 @@ std::optional<std::vector<MsgCharacterListEntry>> cPreGameBot::List()
     if (!mClient.Send(request))
         return std::nullopt;
     const auto frame = ReadMessage(NM_USER, NM_USER_CHARACTER_LIST);
-    const auto head = frame ? RecordAt<MsgCharacterListHead>(*frame) : std::nullopt;
-    if (!head || head->result != 0)
-        return std::nullopt;
-    std::vector<MsgCharacterListEntry> entries;
-    for (std::uint8_t i = 0; i < head->count; ++i)
-    {
-        const auto entry = RecordAt<MsgCharacterListEntry>(*frame, sizeof(*head) + i * sizeof(MsgCharacterListEntry));
-        if (!entry)
-            return std::nullopt;
-        entries.push_back(*entry);
-    }
-    return entries;
+    return frame ? ParseCharacterList(*frame) : std::nullopt;
 }
 
 std::optional<std::int32_t> cPreGameBot::Create(const std::u16string& name, std::uint8_t classGroup,
                                                 std::uint16_t job)
 {
-    MsgCharacterInsertReq request{{NM_USER, NM_USER_CHARACTER_INSERT_REQ}, {}, classGroup, 0, job, 1, 1, 1, 0};
-    char16_t units[CHARACTER_NAME_UNITS] = {};
-    name.copy(units, CHARACTER_NAME_UNITS - 1);
-    std::memcpy(request.name, units, sizeof(units));
+    const MsgCharacterInsertReq request = CharacterInsertRequest(name, classGroup, job);
     if (!mClient.Send(request))
         return std::nullopt;
     return ReadResult(NM_USER_CHARACTER_INSERT);

@@ -13,6 +13,29 @@
 #include "GameSrv/protocol/UserProtocol.h"
 #include "tools/worldclient/WorldClient.h"
 
+// What the server tells a character on its way into the world, kept as its frames pass.
+struct sEntryRecords
+{
+    std::optional<MsgPlayerInfo> character; // its own record (map and position) as the selection sent it
+    std::optional<MsgPlayerDetail> detail;  // the detail record (NM_PLAYER 6)
+    std::vector<InfluenceListEntry> influences; // its influences without a guard (NM_SKILL 1)
+
+    // Keeps the frame's record when it is one of them.
+    void Keep(const ReceivedFrame& frame);
+    // The move speed in units a second, once the detail record came.
+    std::optional<float> MoveSpeed() const
+    {
+        if (!detail)
+            return std::nullopt;
+        return static_cast<float>(detail->exr.moveSpeed);
+    }
+};
+
+// The character list of an NM_USER 6 frame, or nothing when it is refused or short.
+std::optional<std::vector<MsgCharacterListEntry>> ParseCharacterList(const ReceivedFrame& frame);
+// The creation request of a character.
+MsgCharacterInsertReq CharacterInsertRequest(const std::u16string& name, std::uint8_t classGroup, std::uint16_t job);
+
 class cPreGameBot
 {
 public:
@@ -37,18 +60,13 @@ public:
     bool SeesEntering(std::uint32_t characterIdx);
 
     // The chosen character's own record (its map and position) as the selection sent it; nothing before.
-    const std::optional<MsgPlayerInfo>& Character() const { return mCharacter; }
+    const std::optional<MsgPlayerInfo>& Character() const { return mEntry.character; }
     // The detail record (NM_PLAYER 6) received on the way into the world, if any.
-    const std::optional<MsgPlayerDetail>& Detail() const { return mDetail; }
+    const std::optional<MsgPlayerDetail>& Detail() const { return mEntry.detail; }
     // The character's own influences without a guard (NM_SKILL 1) as the selection listed them; none before.
-    const std::vector<InfluenceListEntry>& Influences() const { return mInfluences; }
+    const std::vector<InfluenceListEntry>& Influences() const { return mEntry.influences; }
     // The character's move speed in units a second, as the world entry's detail record gave it; nothing before.
-    std::optional<float> MoveSpeed() const
-    {
-        if (!mDetail)
-            return std::nullopt;
-        return static_cast<float>(mDetail->exr.moveSpeed);
-    }
+    std::optional<float> MoveSpeed() const { return mEntry.MoveSpeed(); }
 
     cWorldClient& Client() { return mClient; }
     // The indexes the login server handed over, which a server move's next connection presents again.
@@ -65,8 +83,6 @@ private:
     cWorldClient mClient;
     std::uint32_t mLoginIdx;
     std::uint32_t mMemberIdx;
-    std::optional<MsgPlayerInfo> mCharacter;
-    std::optional<MsgPlayerDetail> mDetail;
-    std::vector<InfluenceListEntry> mInfluences;
+    sEntryRecords mEntry;
     std::string mError;
 };

@@ -10,12 +10,12 @@ namespace
 {
 // The message as its record; false when it is shorter.
 template <class Record>
-bool ReadAs(const std::vector<char>& bytes, Record& out)
+bool ReadAs(std::span<const char> bytes, Record& out)
 {
-    if (sizeof(Record) > bytes.size())
-        return false;
-    std::memcpy(static_cast<void*>(&out), bytes.data(), sizeof(Record));
-    return true;
+    const auto record = RecordAt<Record>(bytes);
+    if (record)
+        out = *record;
+    return record.has_value();
 }
 
 constexpr std::uint32_t PATH_CAPACITY = 256;
@@ -51,6 +51,38 @@ std::uint32_t WalkLeg::Start(const Vector2D& target, Clock::time_point now)
     return walkedMs;
 }
 
+MsgPlayerMoveReq MoveRequest(WalkLeg& leg, const Vector2D& to, WalkLeg::Clock::time_point now, std::uint8_t protocol)
+{
+    const Vector2D here = leg.At(now);
+    // The client's count: the milliseconds it walked since its last request.
+    const std::uint32_t walkedMs = leg.Start(to, now);
+    return MsgPlayerMoveReq{{NM_PLAYER, protocol}, here.x, here.y, to.x, to.y, walkedMs};
+}
+
+std::optional<Vector2D> RefusedMoveAt(std::span<const char> payload)
+{
+    for (const std::uint8_t protocol :
+         {NM_PLAYER_MOVE_REFUSED, NM_PLAYER_TARGET_MOVE_REFUSED, NM_PLAYER_MOVE2_REFUSED, NM_PLAYER_STOP_REFUSED,
+          NM_PLAYER_STOP2_REFUSED, NM_PLAYER_STOP3_REFUSED, NM_PLAYER_STOP4_REFUSED})
+        if (IsMessage(payload, NM_PLAYER, protocol))
+        {
+            const auto answer = RecordAt<MsgPlayerPosition>(payload);
+            if (!answer)
+                return std::nullopt;
+            return Vector2D{answer->x, answer->y};
+        }
+    return std::nullopt;
+}
+
+std::optional<int> SitAnswer(std::span<const char> payload)
+{
+    const auto answer = IsMessage(payload, NM_PLAYER, NM_PLAYER_SIT_RESULT) ? RecordAt<MsgPlayerWordByte>(payload)
+                                                                       : std::nullopt;
+    if (!answer)
+        return std::nullopt;
+    return answer->word == 0 ? int{answer->value} : -1;
+}
+
 cWalkKit::cWalkKit(cWorldClient& client, float x, float y, float speed) : mClient(client)
 {
     mLeg.speed = speed;
@@ -74,12 +106,7 @@ void cWalkKit::Arrive()
 
 bool cWalkKit::MoveTo(float x, float y, std::uint8_t protocol)
 {
-    const auto now = Clock::now();
-    const Vector2D here = mLeg.At(now);
-    // The client's count: the milliseconds it walked since its last request.
-    const std::uint32_t walkedMs = mLeg.Start({x, y}, now);
-    const MsgPlayerMoveReq request{{NM_PLAYER, protocol}, here.x, here.y, x, y, walkedMs};
-    return mClient.Send(request);
+    return mClient.Send(MoveRequest(mLeg, {x, y}, Clock::now(), protocol));
 }
 
 bool cWalkKit::Stop(std::uint8_t protocol)
@@ -159,9 +186,20 @@ bool cWalkKit::WaitUntil(const std::function<bool()>& done, std::uint32_t ms)
 
 void cWalkKit::Handle(const ReceivedFrame& frame)
 {
-    const std::vector<char>& bytes = frame.payload;
+    const std::span<const char> bytes(frame.payload);
     if (frame.header.tos != TOS_SERVER_MESSAGE || bytes.size() < sizeof(MsgHead))
         return;
+    if (const auto at = RefusedMoveAt(bytes))
+    {
+        mLeg.Place(*at);
+        ++mCorrections;
+        return;
+    }
+    if (const auto seated = SitAnswer(bytes))
+    {
+        mSeated = *seated;
+        return;
+    }
     const auto category = static_cast<std::uint8_t>(bytes[0]);
     const auto protocol = static_cast<std::uint8_t>(bytes[1]);
     if (category != NM_PLAYER)
@@ -205,26 +243,6 @@ void cWalkKit::Handle(const ReceivedFrame& frame)
         other.x = moved.x;
         other.y = moved.y;
         ++other.moves;
-        return;
-    }
-    case NM_PLAYER_MOVE_REFUSED:
-    case NM_PLAYER_TARGET_MOVE_REFUSED:
-    case NM_PLAYER_MOVE2_REFUSED:
-    case NM_PLAYER_STOP_REFUSED:
-    case NM_PLAYER_STOP2_REFUSED:
-    case NM_PLAYER_STOP3_REFUSED:
-    case NM_PLAYER_STOP4_REFUSED: {
-        MsgPlayerPosition answer{};
-        if (!ReadAs(bytes, answer))
-            return;
-        mLeg.Place({answer.x, answer.y});
-        ++mCorrections;
-        return;
-    }
-    case NM_PLAYER_SIT_RESULT: {
-        MsgPlayerWordByte answer{};
-        if (ReadAs(bytes, answer))
-            mSeated = answer.word == 0 ? answer.value : -1;
         return;
     }
     default: return;

@@ -7,8 +7,11 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
+#include <span>
 #include <vector>
 
+#include "GameSrv/protocol/PlayerProtocol.h"
 #include "common/Vector.h"
 #include "tools/worldclient/WorldClient.h"
 
@@ -31,6 +34,14 @@ struct WalkLeg
     // Starts walking from where it stands at `now` toward `target`; the milliseconds walked on the previous leg.
     std::uint32_t Start(const Vector2D& target, Clock::time_point now);
 };
+
+// The move request (10 or 19) of a walker that starts on `leg` toward `to` at `now`, from where it stands.
+MsgPlayerMoveReq MoveRequest(WalkLeg& leg, const Vector2D& to, WalkLeg::Clock::time_point now,
+                             std::uint8_t protocol = 10);
+// Where the server put the walker back, when the message (an NM_PLAYER payload) refuses a move or a stop.
+std::optional<Vector2D> RefusedMoveAt(std::span<const char> payload);
+// The seated byte of a sit or stand answer (NM_PLAYER 22), -1 when it was refused; nothing for other messages.
+std::optional<int> SitAnswer(std::span<const char> payload);
 
 class cWalkKit
 {

@@ -51,9 +51,15 @@ std::optional<ReceivedFrame> cWorldClient::Read()
         return frame;
     std::string whole(sizeof(PacketHeader), '\0');
     whole.append(frame->payload.begin(), frame->payload.end());
-    ScramblePayload(mTable, frame->header.Ver(), static_cast<std::uint16_t>(whole.size()), whole.data());
+    UnscrambleReceived(mTable, whole.data(), frame->header);
     std::memcpy(frame->payload.data(), whole.data() + sizeof(PacketHeader), frame->payload.size());
     return frame;
+}
+
+void UnscrambleReceived(const ScrambleTable& table, char* frame, const PacketHeader& header)
+{
+    if (header.tlen > sizeof(PacketHeader) && static_cast<std::uint8_t>(frame[sizeof(PacketHeader)]) != NM_HELMDESK)
+        ScramblePayload(table, header.Ver(), header.tlen, frame);
 }
 
 std::optional<ReceivedFrame> cWorldClient::ReadMessage(std::uint8_t category, std::uint8_t protocol)
@@ -63,9 +69,7 @@ std::optional<ReceivedFrame> cWorldClient::ReadMessage(std::uint8_t category, st
         auto frame = Read();
         if (!frame)
             return frame;
-        if (frame->header.tos == TOS_SERVER_MESSAGE && frame->payload.size() >= sizeof(MsgHead) &&
-            static_cast<std::uint8_t>(frame->payload[0]) == category &&
-            static_cast<std::uint8_t>(frame->payload[1]) == protocol)
+        if (frame->header.tos == TOS_SERVER_MESSAGE && IsMessage(frame->payload, category, protocol))
             return frame;
     }
 }

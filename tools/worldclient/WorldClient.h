@@ -6,6 +6,7 @@
 #include <cstring>
 #include <optional>
 #include <random>
+#include <span>
 #include <string>
 
 #include "GameSrv/protocol/ClientProtocol.h"
@@ -53,13 +54,28 @@ private:
     std::string mError;
 };
 
+// Whether a payload is the message of this category and protocol.
+inline bool IsMessage(std::span<const char> payload, std::uint8_t category, std::uint8_t protocol)
+{
+    return payload.size() >= sizeof(MsgHead) && static_cast<std::uint8_t>(payload[0]) == category &&
+           static_cast<std::uint8_t>(payload[1]) == protocol;
+}
+
+// A received frame's payload unscrambled in place (the frame's bytes, header first); console frames stay plain.
+void UnscrambleReceived(const ScrambleTable& table, char* frame, const PacketHeader& header);
+
 // The record at `offset` of a received payload, copied out; nothing when the payload is too short for it.
+template <class Record>
+std::optional<Record> RecordAt(std::span<const char> payload, std::size_t offset = 0)
+{
+    if (payload.size() < offset + sizeof(Record))
+        return std::nullopt;
+    Record record;
+    std::memcpy(static_cast<void*>(&record), payload.data() + offset, sizeof(record));
+    return record;
+}
 template <class Record>
 std::optional<Record> RecordAt(const ReceivedFrame& frame, std::size_t offset = 0)
 {
-    if (frame.payload.size() < offset + sizeof(Record))
-        return std::nullopt;
-    Record record;
-    std::memcpy(&record, frame.payload.data() + offset, sizeof(record));
-    return record;
+    return RecordAt<Record>(std::span<const char>(frame.payload), offset);
 }

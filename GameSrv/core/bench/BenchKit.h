@@ -44,9 +44,16 @@ public:
         mQuiet = SetLogSink([this](std::string_view line) {
             if (line.find("WARNING") == std::string_view::npos)
                 return true;
+            // One of a kind (the line up to its first value) is kept with its count: a flood of one kind does not
+            // hide the others.
+            const std::string_view kind = line.substr(0, line.find('('));
             std::lock_guard lock(mWarningLock);
-            if (mWarnings.size() < KEPT_WARNINGS)
-                mWarnings.emplace_back(line);
+            const auto same = std::find_if(mWarnings.begin(), mWarnings.end(),
+                                           [&](const Warning& kept) { return kept.line.starts_with(kind); });
+            if (same != mWarnings.end())
+                ++same->count;
+            else if (mWarnings.size() < KEPT_WARNINGS)
+                mWarnings.push_back({std::string(line), 1});
             return true;
         });
         std::string error;
@@ -61,24 +68,29 @@ public:
     cBenchContent& operator=(const cBenchContent&) = delete;
 
     const ScrambleTable& Table() const { return mTable; }
-    // The first warnings logged, one a line.
+    // The first warning of each kind logged, one a line, with how often that kind came.
     std::string Warnings() const
     {
         std::lock_guard lock(mWarningLock);
         std::string text;
-        for (const std::string& line : mWarnings)
-            text += line + "\n";
+        for (const Warning& warning : mWarnings)
+            text += std::to_string(warning.count) + " x " + warning.line + "\n";
         return text;
     }
 
 private:
-    static constexpr std::size_t KEPT_WARNINGS = 3;
+    static constexpr std::size_t KEPT_WARNINGS = 8;
+    struct Warning
+    {
+        std::string line;
+        std::uint64_t count;
+    };
 
     std::filesystem::path mPrevious;
     LogSink mQuiet;
     ScrambleTable mTable{};
     mutable std::mutex mWarningLock;
-    std::vector<std::string> mWarnings;
+    std::vector<Warning> mWarnings;
 };
 
 // The server's threads on the first two processors this process may use and the driver (the calling thread) on the

@@ -48,6 +48,10 @@ struct WalkClient
     // The server closed the connection.
     bool closed = false;
     std::chrono::steady_clock::time_point lastRead;
+    // What it received: frames, and the last message's category and protocol.
+    std::uint64_t frames = 0;
+    std::uint8_t lastCategory = 0;
+    std::uint8_t lastProtocol = 0;
 };
 
 class cWalkBots
@@ -178,7 +182,7 @@ public:
     {
         bench.Measure();
         Walk(time);
-        const std::string lost = ReportServed(state);
+        const std::string lost = ReportServed(state, bench.Game());
         bench.Report(state, std::chrono::duration<double>(time).count());
         Close();
         Report(state, time);
@@ -203,15 +207,27 @@ public:
 
     // Served at the end of the walk: still connected and sent something in its last SERVED_WITHIN; the others were
     // closed by the server or left silent. Returns what was lost, empty when every bot was served.
-    std::string ReportServed(benchmark::State& state) const
+    std::string ReportServed(benchmark::State& state, cGameProcess& game) const
     {
         static constexpr auto SERVED_WITHIN = std::chrono::seconds(5);
-        const auto since = std::chrono::steady_clock::now() - SERVED_WITHIN;
+        static constexpr std::size_t SILENT_NAMED = 3;
+        const auto now = std::chrono::steady_clock::now();
+        const auto since = now - SERVED_WITHIN;
         std::size_t served = 0, closed = 0;
+        std::string silent;
+        std::size_t named = 0;
         for (const auto& client : mClients)
         {
             closed += client->closed ? 1 : 0;
-            served += !client->closed && client->lastRead >= since ? 1 : 0;
+            const bool heard = !client->closed && client->lastRead >= since;
+            served += heard ? 1 : 0;
+            if (heard || client->closed || named++ >= SILENT_NAMED)
+                continue;
+            silent += "\n  port " + std::to_string(client->socket.local_endpoint().port()) + ": " +
+                      std::to_string(client->frames) + " frames, the last NM " + std::to_string(client->lastCategory) +
+                      "/" + std::to_string(client->lastProtocol) + " " +
+                      std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(now - client->lastRead).count()) +
+                      " ms ago; " + ServerSide(game, *client);
         }
         state.counters["bots_served"] = static_cast<double>(served);
         state.counters["bots_closed"] = static_cast<double>(closed);
@@ -219,7 +235,22 @@ public:
             return {};
         return std::to_string(served) + " of " + std::to_string(mClients.size()) + " bots served: " +
                std::to_string(closed) + " closed by the server, " + std::to_string(mClients.size() - served - closed) +
-               " silent for " + std::to_string(SERVED_WITHIN.count()) + " s";
+               " silent for " + std::to_string(SERVED_WITHIN.count()) + " s" + silent;
+    }
+
+    // The server's record of a bot's connection: closing or not, and the output waiting for it.
+    std::string ServerSide(cGameProcess& game, const WalkClient& client) const
+    {
+        cCSLock lock(game.Lock());
+        for (PerSocketContext* c = game.SocketContextPool().GetBusyHead(); c; c = c->next)
+            if (ClientOf(*c) == &client)
+            {
+                std::lock_guard send(c->sendLock);
+                return std::string("server: flags ") + std::to_string(c->flags) + ", pending " +
+                       std::to_string(c->sendLength) + ", unsent " + std::to_string(c->unsent.size()) +
+                       (c->sending ? ", a write in flight" : "");
+            }
+        return "server: no record";
     }
 
 private:
@@ -248,6 +279,9 @@ private:
                     {
                         std::string whole(client.in.data() + at, header.tlen);
                         ScramblePayload(mTable, header.Ver(), header.tlen, whole.data());
+                        ++client.frames;
+                        client.lastCategory = static_cast<std::uint8_t>(whole[8]);
+                        client.lastProtocol = static_cast<std::uint8_t>(whole[9]);
                         if (static_cast<std::uint8_t>(whole[8]) == NM_PLAYER &&
                             static_cast<std::uint8_t>(whole[9]) == NM_PLAYER_MOVE_REFUSED)
                             ++mRefusals;
