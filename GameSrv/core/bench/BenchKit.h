@@ -13,6 +13,7 @@
 #include <ctime>
 #include <filesystem>
 #include <future>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -397,6 +398,8 @@ inline cPlayer* EnterBotPlayer(cGameProcess& game, PerSocketContext* c, std::uin
     info.complete.member = info.complete.character = info.complete.gameIn = 1;
     info.memberIdx = member;
     info.characterIdx = member;
+    // The benchmarks run no member database: the periodic login update would only warn, a line a bot each time.
+    info.loginUpdateTick = std::numeric_limits<decltype(info.loginUpdateTick)>::max();
     const std::string digits = std::to_string(number);
     const std::u16string name = prefix + std::u16string(digits.begin(), digits.end());
     cPlayer* player = OBJECTMANAGER->AddPlayer(member, member, name.c_str(), 0, 0, "127.0.0.1");
