@@ -8,6 +8,7 @@
 #include "GameSrv/db/ItemSummonRecords.h"
 #include "GameSrv/db/SQLCodes.h"
 #include "GameSrv/db/SQLGameRequests.h"
+#include "GameSrv/db/SQLItemCalls.h"
 #include "GameSrv/db/SQLGameStmt.h"
 
 namespace
@@ -63,11 +64,7 @@ SQLRETURN OutlookUpdate(const SQLRequest& request, SQLJob& job)
     const SQLRETURN updated = RunDeclared(request, job);
     if (!SQL_SUCCEEDED(updated) || reinterpret_cast<const Outlook*>(job.record)->result != 0)
         return updated;
-    static const std::string kUse = SQLCallText("GP_INVENTORY_USE", 1);
-    static constexpr SQLField kUseParams[] = {SQL_IN(Outlook, item.idx)};
-    static constexpr SQLField kUseColumns[] = {SQL_COL(Outlook, item.count), SQL_COL(Outlook, item.useMark)};
-    job.statement.ClearBindings();
-    return RunProcedureRow(job.statement, kUse.c_str(), job.record, kUseParams, kUseColumns);
+    return UseItemUnit<Outlook>(job);
 }
 } // namespace
 

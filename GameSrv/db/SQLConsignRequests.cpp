@@ -6,10 +6,12 @@
 #include <string>
 
 #include "GameSrv/db/ConsignRecords.h"
+#include "GameSrv/db/ItemSummonRecords.h"
 #include "GameSrv/db/SQLCodes.h"
 #include "GameSrv/db/SQLGameRequests.h"
 #include "GameSrv/db/SQLGameStmt.h"
 #include "GameSrv/db/SQLMoneyStep.h"
+#include "GameSrv/db/SQLItemCalls.h"
 
 namespace
 {
@@ -128,6 +130,12 @@ SQLRETURN ListSelect(const SQLRequest& request, SQLJob& job)
         LookUpRows(job, record.rows, record.count);
     return result;
 }
+
+// The agent summoned by item: the owner's first page, then the item's unit used.
+SQLRETURN SummonAgent(const SQLRequest& request, SQLJob& job)
+{
+    return ListThenUse<sItemSummonAgentRecord>(ListSelect<sItemSummonAgentRecord>(request, job), job);
+}
 } // namespace
 
 std::vector<SQLRequest> ConsignRequests()
@@ -139,6 +147,7 @@ std::vector<SQLRequest> ConsignRequests()
     using Upd = sItemAgentUpdateRecord;
     using Type = sItemAgentByTypeRecord;
     using All = sItemAgentByAllRecord;
+    using Summon = sItemSummonAgentRecord;
     const auto owner = std::span<const SQLField>(kOwnerColumns);
     const auto market = std::span<const SQLField>(kMarketColumns);
     return {
@@ -174,5 +183,9 @@ std::vector<SQLRequest> ConsignRequests()
                     SQL_IN(All, search.filters[3])),
          0, SQL_ROWS(All, count, offsetof(All, rows), ConsignMarketRow, market, CONSIGN_PAGE_ENTRIES), {},
          ListSelect<All>},
+        {SQL_GAME_PROCESS_ITEM_SUMMON_AGENT, "GP_ITEM_AGENT_SELECT_BY_OWNER",
+         SQL_FIELDS(SQL_IN(Summon, characterIdx), SQL_INOUT(Summon, page), SQL_OUT(Summon, pages)), SQL_TRANSACTION,
+         SQL_ROWS(Summon, count, offsetof(Summon, rows), ConsignOwnerRow, owner, CONSIGN_PAGE_ENTRIES), {},
+         SummonAgent},
     };
 }

@@ -15,7 +15,7 @@ const cSQLCatalogue& GameRequests()
                           TalkRequests, ItemPasswordRequests, CharacterResetRequests, GuildRequests,
                           PartyRequests, TradeRequests, SkillRequests, GuildStorageRequests, InfluenceRequests,
                           PostRequests, ExperienceRequests, ConsignRequests,
-                          EventPostRequests, ItemGetRequests})
+                          EventPostRequests, ItemGetRequests, ItemGrantRequests, ItemConsumeRequests})
         {
             std::vector<SQLRequest> group = list();
             requests.insert(requests.end(), group.begin(), group.end());

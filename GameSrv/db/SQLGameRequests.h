@@ -42,3 +42,7 @@ std::vector<SQLRequest> ExperienceRequests();
 std::vector<SQLRequest> ConsignRequests();
 // 0x2070, 0x2071 and 0x2073: items taken into the bag from the ground, a quest or a party member.
 std::vector<SQLRequest> ItemGetRequests();
+// 0x2084 to 0x2086: the items the database grants into the cash box (internet-cafe gift, NPC event, hourly).
+std::vector<SQLRequest> ItemGrantRequests();
+// 0x2074: bag units consumed by a skill's cost.
+std::vector<SQLRequest> ItemConsumeRequests();

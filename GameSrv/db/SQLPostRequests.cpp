@@ -4,11 +4,13 @@
 // inventory look-up.
 #include <string>
 
+#include "GameSrv/db/ItemSummonRecords.h"
 #include "GameSrv/db/PostRecords.h"
 #include "GameSrv/db/SQLCodes.h"
 #include "GameSrv/db/SQLGameRequests.h"
 #include "GameSrv/db/SQLGameStmt.h"
 #include "GameSrv/db/SQLMoneyStep.h"
+#include "GameSrv/db/SQLItemCalls.h"
 
 namespace
 {
@@ -28,13 +30,21 @@ void LookUpRows(SQLJob& job, PostRow* rows, std::uint32_t count)
             cSQLGameStmt::ItemAgentSelectInventory(job, *item);
 }
 
+template <class R>
 SQLRETURN PostSelect(const SQLRequest& request, SQLJob& job)
 {
     const SQLRETURN result = RunDeclared(request, job);
-    auto& record = *reinterpret_cast<sPostSelectRecord*>(job.record);
+    auto& record = *reinterpret_cast<R*>(job.record);
     if (SQL_SUCCEEDED(result))
         LookUpRows(job, record.rows, record.count);
     return result;
+}
+
+// The mailbox summoned by item: its first page, then the item's unit used.
+SQLRETURN SummonPost(const SQLRequest& request, SQLJob& job)
+{
+    reinterpret_cast<sItemSummonPostRecord*>(job.record)->count = 0;
+    return ListThenUse<sItemSummonPostRecord>(PostSelect<sItemSummonPostRecord>(request, job), job);
 }
 
 // The mail, then the postage the sender pays; a refused mail pays nothing.
@@ -109,6 +119,7 @@ std::vector<SQLRequest> PostRequests()
     using Insert = sPostInsertRecord;
     using Status = sPostStatusRecord;
     using Update = sPostUpdateRecord;
+    using Summon = sItemSummonPostRecord;
     return {
         {SQL_GAME_PROCESS_POST_CHECK, "GP_POST_CHECK",
          SQL_FIELDS(SQL_IN(Check, characterIdx), SQL_OUT(Check, newMails))},
@@ -118,7 +129,14 @@ std::vector<SQLRequest> PostRequests()
          0,
          SQL_ROWS(Select, count, offsetof(Select, rows), PostRow, std::span<const SQLField>(kPostColumns),
                   POST_PAGE_MAILS),
-         {}, PostSelect},
+         {}, PostSelect<Select>},
+        {SQL_GAME_PROCESS_ITEM_SUMMON_POST, "GP_POST_SELECT",
+         SQL_FIELDS(SQL_IN(Summon, characterIdx), SQL_INOUT(Summon, page), SQL_INOUT(Summon, pages),
+                    SQL_INOUT(Summon, total)),
+         SQL_TRANSACTION,
+         SQL_ROWS(Summon, count, offsetof(Summon, rows), PostRow, std::span<const SQLField>(kPostColumns),
+                  POST_PAGE_MAILS),
+         {}, SummonPost},
         {SQL_GAME_PROCESS_POST_INSERT, "GP_POST_INSERT",
          SQL_FIELDS(SQL_OUT(Insert, receiverIdx), SQL_IN(Insert, receiver).NullIfEmpty(), SQL_IN(Insert, kind),
                     SQL_IN(Insert, kind2), SQL_IN(Insert, senderIdx), SQL_IN(Insert, sender).NullIfEmpty(),

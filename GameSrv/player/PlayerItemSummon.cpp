@@ -87,9 +87,12 @@ PlayerResult cPlayer::CbItemSummon(eSummonedService service, const TB_INVENTORY&
         return fault;
     CopyInventoryRecord(&wire, &mUsedItem);
     opened = EnterSummonedService(service);
-    if (opened && service == eSummonedService::Warehouse)
+    if (opened)
     {
-        const MsgItemSummonSeen seen{{NM_ITEM, NM_ITEM_SUMMON_WAREHOUSE_SEEN}, GetObjectId()};
+        const MsgHead head = service == eSummonedService::Warehouse ? MsgHead{NM_ITEM, NM_ITEM_SUMMON_WAREHOUSE_SEEN}
+                             : service == eSummonedService::Mailbox  ? MsgHead{NM_TRADE, NM_TRADE_SUMMON_POST_SEEN}
+                                                                     : MsgHead{NM_TRADE, NM_TRADE_SUMMON_AGENT_SEEN};
+        const MsgItemSummonSeen seen{head, GetObjectId()};
         SendAroundExcept(&seen, sizeof(seen));
     }
     return std::nullopt;

@@ -77,10 +77,6 @@ void cPlayer::ResetPcBangSkill()
 {
 }
 
-void cPlayer::PcItemGive()
-{
-}
-
 void cPlayer::CalcUsedSkillPoint()
 {
 }

@@ -1,5 +1,5 @@
-// The frame update's duties of features not built yet (tarot, disjoin, enhancement, crafting, influence lists, time
-// events, item gets, item weights, item duties, the summoned-monster check, the internet-cafe event mail): these
+// The frame update's duties of features not built yet (tarot, disjoin, enhancement, crafting, influence lists, item
+// gets, item weights, item duties, the summoned-monster check, the internet-cafe event mail): these
 // operations do nothing so far.
 #include "GameSrv/player/Player.h"
 
@@ -21,11 +21,6 @@ void cPlayer::ItemMixProcess()
 
 void cPlayer::ProcessInfluenceLists(std::uint32_t)
 {
-}
-
-bool cPlayer::PostItemTimeEvent()
-{
-    return false;
 }
 
 void cPlayer::FlushItemGet()

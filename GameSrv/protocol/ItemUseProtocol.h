@@ -20,9 +20,11 @@ enum eItemUseProtocol : std::uint8_t
 enum eItemSummonTradeProtocol : std::uint8_t
 {
     NM_TRADE_SUMMON_POST_REQ = 0,  // u16 slot -> 1
-    NM_TRADE_SUMMON_POST = 1,      // u32 code
+    NM_TRADE_SUMMON_POST = 1,      // u32 code; 0 and 2 carry the item's wire record, 0 the mail list after
+    NM_TRADE_SUMMON_POST_SEEN = 2, // to the others in sight: u32 the character's object id
     NM_TRADE_SUMMON_AGENT_REQ = 5, // u16 slot -> 6
-    NM_TRADE_SUMMON_AGENT = 6,     // u32 code
+    NM_TRADE_SUMMON_AGENT = 6,     // u32 code; 0 and 2: MsgItemSummonedAgent and the owner's entries
+    NM_TRADE_SUMMON_AGENT_SEEN = 7, // to the others in sight: u32 the character's object id
 };
 
 // Answers of NM_ITEM 8.
@@ -84,4 +86,16 @@ struct MsgItemSummonSeen
     std::uint32_t objectId;
 };
 static_assert(sizeof(MsgItemSummonSeen) == 6);
+
+// NM_TRADE 6: the code, the used item as it is now and the owner's first page; `count` entries of 55 bytes follow.
+struct MsgItemSummonedAgent
+{
+    MsgHead head;
+    std::uint32_t result;
+    ItemWireRecord item;
+    std::uint32_t page;
+    std::uint32_t pages;
+    std::uint32_t count;
+};
+static_assert(sizeof(MsgItemSummonedAgent) == 61);
 #pragma pack(pop)

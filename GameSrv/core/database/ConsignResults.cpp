@@ -11,6 +11,7 @@
 #include "GameSrv/core/database/GameRequestTable.h"
 #include "GameSrv/core/database/GameSQLDispatch.h"
 #include "GameSrv/core/database/ResultRows.h"
+#include "GameSrv/core/database/SummonedLists.h"
 #include "GameSrv/core/link/WorldLink.h"
 #include "GameSrv/core/session/ClientInfo.h"
 #include "GameSrv/data/ItemManager.h"
@@ -23,6 +24,16 @@
 #include "GameSrv/protocol/NpcProtocol.h"
 #include "GameSrv/world/ObjectManager.h"
 
+MsgItemAgentOwnerEntry ConsignOwnerEntry(const ConsignOwnerRow& row)
+{
+    MsgItemAgentOwnerEntry entry{};
+    entry.agentIdx = static_cast<std::uint32_t>(row.agentIdx);
+    entry.unitPrice = static_cast<std::uint32_t>(row.unitPrice);
+    entry.timeLeft = static_cast<std::uint32_t>(row.timeLeft);
+    CopyInventoryRecord(&entry.item, &row.item);
+    return entry;
+}
+
 namespace
 {
 constexpr std::uint8_t INVENTORY_LOG_ADD = 0;
@@ -34,15 +45,6 @@ cPlayer* PlayerOf(std::uint32_t characterIdx)
     return OBJECTMANAGER ? OBJECTMANAGER->GetPlayer(characterIdx) : nullptr;
 }
 
-MsgItemAgentOwnerEntry OwnerEntry(const ConsignOwnerRow& row)
-{
-    MsgItemAgentOwnerEntry entry{};
-    entry.agentIdx = static_cast<std::uint32_t>(row.agentIdx);
-    entry.unitPrice = static_cast<std::uint32_t>(row.unitPrice);
-    entry.timeLeft = static_cast<std::uint32_t>(row.timeLeft);
-    CopyInventoryRecord(&entry.item, &row.item);
-    return entry;
-}
 
 MsgItemAgentMarketEntry MarketEntry(const ConsignMarketRow& row)
 {
@@ -93,7 +95,7 @@ void SendOwnerList(const GameResult& r, std::uint8_t protocol, const R& record)
                                      static_cast<std::uint32_t>(record.page),
                                      static_cast<std::uint32_t>(record.pages),
                                      0};
-    SendList(r, protocol, head, record.rows, count, OwnerEntry);
+    SendList(r, protocol, head, record.rows, count, ConsignOwnerEntry);
 }
 
 template <class R>
@@ -209,7 +211,7 @@ void TakenBack(const GameResult& r)
     CopyInventoryRecord(&head.item, &outcome.item);
     head.page = static_cast<std::uint32_t>(record.page);
     head.pages = static_cast<std::uint32_t>(record.pages);
-    SendList(r, NM_NPC_ITEM_AGENT_DEL_RESULT, head, record.rows, count, OwnerEntry);
+    SendList(r, NM_NPC_ITEM_AGENT_DEL_RESULT, head, record.rows, count, ConsignOwnerEntry);
     r.game.LogWriter().LogInventoryEvent(INVENTORY_LOG_CHANGE, player->GetCharacterIdx(), outcome.item,
                                          "ITEM AGENT - DEL");
 }

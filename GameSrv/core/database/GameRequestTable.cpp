@@ -20,6 +20,8 @@ std::vector<GameRequest> EventPostRequestList();
 std::vector<GameRequest> ItemGetRequestList();
 // A bag item's use (ItemUseResults.cpp).
 std::vector<GameRequest> ItemUseRequestList();
+// The items the database grants into the cash box (ItemGrantResults.cpp).
+std::vector<GameRequest> ItemGrantRequestList();
 
 namespace
 {
@@ -32,7 +34,8 @@ std::vector<GameRequest> Gather()
                       PartyRequestList, WaitingRequestList, ShopRequestList, SkillRequestList,
                       StallRequestList, ExchangeRequestList, GuildStorageRequestList, PostRequestList,
                       ExperienceRequestList, ConsignRequestList,
-                      InfluenceRequestList, EventPostRequestList, ItemGetRequestList, ItemUseRequestList})
+                      InfluenceRequestList, EventPostRequestList, ItemGetRequestList, ItemUseRequestList,
+                      ItemGrantRequestList})
     {
         std::vector<GameRequest> group = list();
         all.insert(all.end(), group.begin(), group.end());
@@ -153,7 +156,6 @@ std::vector<GameRequest> WaitingRequestList()
         LoadingRequest(SQL_GAME_PROCESS_MAKESKILL_SELECT, 10),
         LoadingRequest(SQL_GAME_PROCESS_FORTUNE_SELECT, 11),
         // Items, mail, guilds, points and parties.
-        ServerRequest(SQL_GAME_PROCESS_ITEM_USE_SKILL),
         ConnectionRequest(SQL_GAME_PROCESS_ITEM_GET_QUEST),
         MarkedRequest(SQL_GAME_PROCESS_ITEM_AGENT_SELECT, COMMONDB_ITEM_AGENT),
         MarkedRequest(SQL_GAME_PROCESS_ITEM_AGENT_SELECT_BY_NAME, COMMONDB_ITEM_AGENT),

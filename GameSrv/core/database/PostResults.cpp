@@ -12,6 +12,8 @@
 #include "GameSrv/core/database/PostArrival.h"
 #include "GameSrv/core/database/ResultRows.h"
 #include "GameSrv/data/ItemManager.h"
+#include "GameSrv/core/database/SummonedLists.h"
+#include "GameSrv/db/ItemSummonRecords.h"
 #include "GameSrv/db/PostRecords.h"
 #include "GameSrv/db/SQLCodes.h"
 #include "GameSrv/player/Player.h"
@@ -97,9 +99,15 @@ void SendList(const GameResult& r, Head head, const PostRow* rows, std::uint32_t
 
 void MailListed(const GameResult& r)
 {
-    const auto& record = RecordOf<sPostSelectRecord>(r.context);
-    const std::uint32_t count =
-        RowsHeld(r.context, offsetof(sPostSelectRecord, rows), sizeof(PostRow), record.count, POST_PAGE_MAILS);
+    SendMailList(r, RecordOf<sPostSelectRecord>(r.context));
+}
+
+} // namespace
+
+template <class R>
+void SendMailList(const GameResult& r, const R& record)
+{
+    const std::uint32_t count = RowsHeld(r.context, offsetof(R, rows), sizeof(PostRow), record.count, POST_PAGE_MAILS);
     const MsgPostList head{{NM_CHAT, NM_CHAT_POST_LIST},
                            0,
                            {static_cast<std::uint32_t>(record.page), static_cast<std::uint32_t>(record.pages),
@@ -107,7 +115,10 @@ void MailListed(const GameResult& r)
                            count};
     SendList(r, head, record.rows, count, true);
 }
+template void SendMailList(const GameResult& r, const sItemSummonPostRecord& record);
 
+namespace
+{
 void MailDeleted(const GameResult& r)
 {
     const auto& record = RecordOf<sPostDeleteRecord>(r.context);

@@ -26,14 +26,33 @@ bool cConnectionItemUsePosts::InvenSize(const sCharacterInvenSizeRecord& sizes)
     return mGame.Post<SQL_GAME_PROCESS_CHARACTER_INVEN_SIZE>(mConnection, sizes);
 }
 
-// The mailbox and the consignment agent that a consuming item summons wait for the requests that bring their lists
-// with the use (not built yet): their posts do not go.
+// The mailbox and the consignment agent come with their first page.
 bool cConnectionItemUsePosts::Summon(eSummonedService service, const TB_INVENTORY& used)
 {
-    if (service != eSummonedService::Warehouse)
-        return false;
-    return mGame.Post<SQL_GAME_PROCESS_ITEM_SUMMON_WAREHOUSE>(
-        mConnection, sItemSummonWarehouseRecord{static_cast<std::int32_t>(mPlayer.GetCharacterIdx()), used});
+    const auto characterIdx = static_cast<std::int32_t>(mPlayer.GetCharacterIdx());
+    switch (service)
+    {
+    case eSummonedService::Warehouse:
+        return mGame.Post<SQL_GAME_PROCESS_ITEM_SUMMON_WAREHOUSE>(mConnection,
+                                                                 sItemSummonWarehouseRecord{characterIdx, used});
+    case eSummonedService::Mailbox:
+    {
+        sItemSummonPostRecord record{};
+        record.characterIdx = characterIdx;
+        record.item = used;
+        record.page = 1;
+        return mGame.Post<SQL_GAME_PROCESS_ITEM_SUMMON_POST>(mConnection, record);
+    }
+    case eSummonedService::Consignment:
+    {
+        sItemSummonAgentRecord record{};
+        record.characterIdx = characterIdx;
+        record.item = used;
+        record.page = 1;
+        return mGame.Post<SQL_GAME_PROCESS_ITEM_SUMMON_AGENT>(mConnection, record);
+    }
+    default: return false;
+    }
 }
 
 // A lasting item's mailbox shows its first page, its consignment agent the character's first page of entries.

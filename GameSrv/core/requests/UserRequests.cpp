@@ -54,6 +54,8 @@ bool AddInfluenceHandlers(cHandlerTable& table, std::string& error);
 bool AddSkillUseHandlers(cHandlerTable& table, std::string& error);
 // NM_ITEM 72 to 78 and 103: picking up ground items (ItemPickRequests.cpp).
 bool AddItemPickHandlers(cHandlerTable& table, std::string& error);
+// NM_NPC 57: an NPC's event items granted by the database (ItemGrantRequests.cpp).
+bool AddItemGrantHandlers(cHandlerTable& table, std::string& error);
 
 bool AddCoreHandlers(cHandlerTable& table, std::string& error)
 {
@@ -64,5 +66,5 @@ bool AddCoreHandlers(cHandlerTable& table, std::string& error)
            AddStallHandlers(table, error) && AddExchangeHandlers(table, error) && AddGuildStorageHandlers(table, error) &&
            AddSkillHandlers(table, error) && AddConsignHandlers(table, error) &&
            AddInfluenceHandlers(table, error) && AddSkillUseHandlers(table, error) &&
-           AddItemPickHandlers(table, error);
+           AddItemPickHandlers(table, error) && AddItemGrantHandlers(table, error);
 }

@@ -5,6 +5,7 @@
 #include <sstream>
 #include <string>
 
+#include "GameSrv/core/tests/ContentEdits.h"
 #include "GameSrv/core/tests/WorldProgramsKit.h"
 #include "GameSrv/protocol/SkillRequestProtocol.h"
 #include "GameSrv/protocol/SkillUseProtocol.h"
@@ -17,34 +18,6 @@ namespace
 // The sample content's instant blow on an enemy and its heal on a player (both at step 0).
 constexpr std::uint32_t POWER_STRIKE = 101;
 constexpr std::uint32_t HEAL = 203;
-
-std::string Shipped(const std::string& name)
-{
-    std::ifstream in(std::filesystem::path(nyra::test::SourceDir()) / "data" / "Script" / "Resource" / name);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// The shipped rows with one column of the rows that start with `key` set to `value` (columns from 1).
-std::string WithColumn(const std::string& text, const std::string& key, std::size_t column, const std::string& value)
-{
-    std::istringstream lines(text);
-    std::string out;
-    for (std::string line; std::getline(lines, line);)
-    {
-        if (line.rfind(key, 0) == 0)
-        {
-            std::size_t start = 0;
-            for (std::size_t i = 1; i < column; ++i)
-                start = line.find('\t', start) + 1;
-            const std::size_t end = line.find('\t', start);
-            line.replace(start, end - start, value);
-        }
-        out += line + "\n";
-    }
-    return out;
-}
 
 class SkillFightRun : public WorldProgramsRun
 {

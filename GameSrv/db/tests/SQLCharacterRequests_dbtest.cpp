@@ -13,6 +13,8 @@
 #include <random>
 #include <string>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 #include "GameSrv/db/CharacterRecords.h"
 #include "GameSrv/db/CharacterResetRecords.h"
@@ -22,7 +24,9 @@
 #include "GameSrv/db/EventPostRecords.h"
 #include "GameSrv/db/GameRecords.h"
 #include "GameSrv/db/InventoryRecords.h"
+#include "GameSrv/db/ItemConsumeRecords.h"
 #include "GameSrv/db/ItemGetRecords.h"
+#include "GameSrv/db/ItemGrantRecords.h"
 #include "GameSrv/db/ItemSummonRecords.h"
 #include "GameSrv/db/PlayerRecords.h"
 #include "GameSrv/db/PostRecords.h"
@@ -1902,4 +1906,204 @@ TEST_F(SQLCharacterRequests, ItemsTakenTopUpAStackAndAddNewOnesOrNothingAtAll)
     give.items[0] = ShopRow(potions, 20001, 35, 2);
     EXPECT_FALSE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_ITEM_GET_PARTY_GIVE, buffer, sizeof(give))));
     EXPECT_EQ(Query(count), 10);
+}
+
+TEST_F(SQLCharacterRequests, TheInternetCafeGiftRunsTenEntriesAndTopsUpItsOwnRows)
+{
+    const std::int32_t character = Create(mName);
+    ASSERT_GT(character, 0);
+    const std::string cash = "SELECT COUNT(*) FROM TB_INVENTORY WHERE place = 3 AND value44 = 2 AND character_idx = " +
+                             std::to_string(character);
+    Buffer buffer;
+    auto& gift = buffer.As<sItemPcGiveRecord>();
+    gift.characterIdx = character;
+    gift.count = 12;
+    for (std::uint32_t i = 0; i < gift.count; ++i)
+    {
+        gift.entries[i].item.itemId = static_cast<std::int32_t>(50001 + i);
+        gift.entries[i].item.count = 1;
+    }
+    gift.entries[1].item.value41 = 1;
+    ASSERT_TRUE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_ITEM_PC_GIVE, buffer, sizeof(gift))));
+    EXPECT_EQ(Query(cash), 10) << "only the first ten entries run";
+    for (std::uint32_t i = 0; i < 10; ++i)
+    {
+        EXPECT_GT(gift.entries[i].item.idx, 0) << i;
+        EXPECT_EQ(gift.entries[i].item.itemId, static_cast<std::int32_t>(50001 + i)) << i;
+        EXPECT_EQ(gift.entries[i].item.count, 1) << i;
+        EXPECT_EQ(gift.entries[i].item.value44, 2) << i;
+        EXPECT_EQ(gift.entries[i].added, 0) << i;
+    }
+    EXPECT_EQ(gift.entries[1].item.value41, 1);
+    EXPECT_EQ(gift.entries[10].item.idx, 0);
+    EXPECT_EQ(Query("SELECT item_idx FROM TB_INVENTORY WHERE inventory_idx = " + std::to_string(gift.entries[1].item.idx)),
+              Query("SELECT IFNULL(MIN(idx), 0) FROM TB_ITEM_DEFINE WHERE c11 = 50002"));
+
+    // The next gift of the same item goes onto its row.
+    const std::int32_t first = gift.entries[0].item.idx;
+    std::memset(&gift, 0, sizeof(gift));
+    gift.characterIdx = character;
+    gift.count = 1;
+    gift.entries[0].item.itemId = 50001;
+    gift.entries[0].item.count = 1;
+    ASSERT_TRUE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_ITEM_PC_GIVE, buffer, sizeof(gift))));
+    EXPECT_EQ(gift.entries[0].added, 1);
+    EXPECT_EQ(gift.entries[0].item.idx, first);
+    EXPECT_EQ(gift.entries[0].item.count, 2);
+    EXPECT_EQ(Query(cash), 10);
+
+    // No character of that index: refused, nothing written.
+    gift.characterIdx = 0;
+    EXPECT_FALSE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_ITEM_PC_GIVE, buffer, sizeof(gift))));
+    EXPECT_EQ(Query("SELECT COUNT(*) FROM TB_INVENTORY WHERE character_idx = 0 AND place = 3"), 0);
+}
+
+TEST_F(SQLCharacterRequests, EventItemsAreGrantedOnceByKindAndLevelAndTheHourlyOnesWhileTheirEventRuns)
+{
+    Exec("DELETE FROM TB_NPC_EVENT_ITEM WHERE event_kind IN (2, 3)");
+    Exec("INSERT INTO TB_NPC_EVENT_ITEM (event_kind, min_level, item_id, item_count) VALUES "
+         "(2, 0, 20001, 5), (2, 0, 20002, 2), (3, 1, 10001, 1), (3, 50, 10002, 1)");
+    const std::int32_t character = Create(mName);
+    ASSERT_GT(character, 0);
+    const std::string id = std::to_string(character);
+    const std::string cash = "SELECT COUNT(*) FROM TB_INVENTORY WHERE place = 3 AND character_idx = " + id;
+    Buffer buffer;
+    const auto event = [&](std::uint32_t kind, std::int32_t who) {
+        auto& record = buffer.As<sItemNpcEventRecord>();
+        std::memset(&record, 0, sizeof(record));
+        record.connectionIdx = 77;
+        record.characterIdx = who;
+        record.kind = kind;
+        record.result = -1;
+        return Run(SQL_GAME_PROCESS_ITEM_NPC_EVENT, buffer, offsetof(sItemNpcEventRecord, rows));
+    };
+    const auto& record = buffer.As<sItemNpcEventRecord>();
+
+    struct Case
+    {
+        const char* name;
+        std::uint32_t kind;
+        std::int32_t result;
+        std::vector<std::pair<std::int32_t, std::int16_t>> items; // granted item and count, in row order
+    };
+    const Case cases[] = {
+        {"kind 1 runs nothing", 1, 0, {}},
+        {"the NPC's event", 2, 0, {{20001, 5}, {20002, 2}}},
+        {"the NPC's event again", 2, 3, {}},
+        {"the level-up event up to level 1", 3, 0, {{10001, 1}}},
+        {"the level-up event again", 3, 3, {}},
+        {"an unknown kind runs nothing", 4, 0, {}},
+    };
+    for (const Case& c : cases)
+    {
+        ASSERT_TRUE(SQL_SUCCEEDED(event(c.kind, character))) << c.name;
+        EXPECT_EQ(record.result, c.result) << c.name;
+        ASSERT_EQ(record.count, c.items.size()) << c.name;
+        EXPECT_EQ(mOffset, offsetof(sItemNpcEventRecord, rows) + c.items.size() * sizeof(TB_INVENTORY)) << c.name;
+        for (std::size_t i = 0; i < c.items.size(); ++i)
+        {
+            EXPECT_EQ(record.rows[i].itemId, c.items[i].first) << c.name;
+            EXPECT_EQ(record.rows[i].count, c.items[i].second) << c.name;
+            EXPECT_GT(record.rows[i].idx, 0) << c.name;
+            EXPECT_EQ(Query("SELECT place FROM TB_INVENTORY WHERE inventory_idx = " +
+                            std::to_string(record.rows[i].idx)), 3) << c.name;
+        }
+    }
+    EXPECT_EQ(Query(cash), 3);
+    ASSERT_TRUE(SQL_SUCCEEDED(event(2, 0)));
+    EXPECT_EQ(record.result, 1) << "no such character";
+    EXPECT_EQ(record.count, 0u);
+
+    // The hourly items: only the event running now, every hour anew.
+    Exec("DELETE FROM TB_TIME_EVENT_ITEM");
+    Exec("INSERT INTO TB_TIME_EVENT_ITEM (item_id, item_count, starts_at, ends_at) VALUES "
+         "(20001, 3, NOW() - INTERVAL 1 HOUR, NOW() + INTERVAL 1 HOUR), "
+         "(20002, 1, NOW() - INTERVAL 2 HOUR, NOW() - INTERVAL 1 HOUR)");
+    const auto hour = [&](std::int32_t who) {
+        auto& time = buffer.As<sItemTimeEventRecord>();
+        std::memset(&time, 0, sizeof(time));
+        time.characterIdx = who;
+        time.result = -1;
+        return Run(SQL_GAME_PROCESS_ITEM_TIME_EVENT, buffer, offsetof(sItemTimeEventRecord, rows));
+    };
+    const auto& time = buffer.As<sItemTimeEventRecord>();
+    for (int i = 0; i < 2; ++i)
+    {
+        ASSERT_TRUE(SQL_SUCCEEDED(hour(character)));
+        EXPECT_EQ(time.result, 0);
+        ASSERT_EQ(time.count, 1u);
+        EXPECT_EQ(time.rows[0].itemId, 20001);
+        EXPECT_EQ(time.rows[0].count, 3);
+    }
+    EXPECT_EQ(Query(cash), 5);
+    ASSERT_TRUE(SQL_SUCCEEDED(hour(0)));
+    EXPECT_EQ(time.result, 1);
+    EXPECT_EQ(time.count, 0u);
+    Exec("DELETE FROM TB_TIME_EVENT_ITEM");
+    Exec("DELETE FROM TB_NPC_EVENT_ITEM WHERE event_kind IN (2, 3)");
+}
+
+TEST_F(SQLCharacterRequests, ASkillsCostTakesUnitsFromEachStackAndTheLastUnitTakesTheRow)
+{
+    const std::int32_t character = Create(mName);
+    ASSERT_GT(character, 0);
+    const std::int32_t potions = static_cast<std::int32_t>(
+        Query("SELECT inventory_idx FROM TB_INVENTORY WHERE slot = 35 AND character_idx = " + std::to_string(character)));
+    ASSERT_GT(potions, 0);
+    const std::string count = "SELECT item_count FROM TB_INVENTORY WHERE inventory_idx = " + std::to_string(potions);
+    const std::int64_t held = Query(count);
+    ASSERT_GT(held, 2);
+    Buffer buffer;
+    auto& use = buffer.As<sItemUseRecord>();
+    use.characterIdx = character;
+    use.count = 3;
+    use.items[0] = ShopRow(potions, 20001, 35, 2);
+    use.items[1] = ShopRow(potions, 20001, 35, static_cast<std::int16_t>(held - 2));
+    use.items[2] = ShopRow(potions + 1'000'000, 20001, 36, 1);
+    ASSERT_TRUE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_ITEM_USE_SKILL, buffer, sizeof(use))));
+    EXPECT_EQ(use.items[0].count, held - 2);
+    EXPECT_EQ(use.items[0].useMark, 0);
+    EXPECT_EQ(use.items[1].count, 0);
+    EXPECT_EQ(use.items[1].useMark, 1);
+    EXPECT_EQ(use.items[2].count, 1) << "no such row: kept as sent";
+    EXPECT_EQ(use.items[2].useMark, 0);
+    EXPECT_EQ(Query(count), -1) << "the row went with its last unit";
+}
+
+TEST_F(SQLCharacterRequests, AMailboxOrAgentSummonedByItemComesWithItsFirstPageAndTakesTheUnit)
+{
+    const std::int32_t character = Create(mName);
+    ASSERT_GT(character, 0);
+    const std::int32_t potions = static_cast<std::int32_t>(
+        Query("SELECT inventory_idx FROM TB_INVENTORY WHERE slot = 35 AND character_idx = " + std::to_string(character)));
+    ASSERT_GT(potions, 0);
+    const std::string count = "SELECT item_count FROM TB_INVENTORY WHERE inventory_idx = " + std::to_string(potions);
+    const std::int64_t held = Query(count);
+    ASSERT_GT(held, 2);
+    const std::int64_t mails =
+        Query("SELECT COUNT(*) FROM TB_POST WHERE STATUS <> 2 AND receiver_idx = " + std::to_string(character));
+    ASSERT_GE(mails, 1) << "the welcome mail";
+    Buffer buffer;
+
+    auto& post = buffer.As<sItemSummonPostRecord>();
+    post.characterIdx = character;
+    post.item = ShopRow(potions, 20001, 35, static_cast<std::int16_t>(held - 1));
+    post.page = 1;
+    ASSERT_TRUE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_ITEM_SUMMON_POST, buffer, offsetof(sItemSummonPostRecord, rows))));
+    EXPECT_EQ(post.count, static_cast<std::uint32_t>(std::min<std::int64_t>(mails, POST_PAGE_MAILS)));
+    EXPECT_EQ(post.total, mails);
+    EXPECT_EQ(mOffset, offsetof(sItemSummonPostRecord, rows) + post.count * sizeof(PostRow));
+    EXPECT_EQ(post.item.count, held - 1);
+    EXPECT_EQ(post.item.useMark, 0);
+    EXPECT_EQ(Query(count), held - 1);
+
+    std::memset(buffer.bytes.get(), 0, sizeof(sItemSummonAgentRecord));
+    auto& agent = buffer.As<sItemSummonAgentRecord>();
+    agent.characterIdx = character;
+    agent.item = ShopRow(potions, 20001, 35, static_cast<std::int16_t>(held - 2));
+    agent.page = 1;
+    ASSERT_TRUE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_ITEM_SUMMON_AGENT, buffer, offsetof(sItemSummonAgentRecord, rows))));
+    EXPECT_EQ(agent.count, 0u) << "nothing consigned";
+    EXPECT_EQ(agent.item.count, held - 2);
+    EXPECT_EQ(Query(count), held - 2);
 }

@@ -6,6 +6,7 @@
 
 #include "GameSrv/data/ItemManager.h"
 #include "GameSrv/player/ItemUsePosts.h"
+#include "GameSrv/player/MapChangeItems.h"
 #include "GameSrv/player/tests/PlayerTestKit.h"
 #include "GameSrv/protocol/ItemUseProtocol.h"
 
@@ -24,7 +25,11 @@ enum Define : std::uint32_t
     LASTING_PAPER = 9,   // 12/9: kept
     FACE_ITEM = 10,      // 12/13
     SKILL_RESET = 11,    // 3/5
-    DEFINES = 11,
+    MAP_CHANGE = 12,     // 4/6 for skill 300
+    CASH_MOVE = 13,      // 3/8 for skill 300
+    VEHICLE = 14,        // 4/7 for skill 300
+    AGENT_PAPER = 15,    // 12/6
+    DEFINES = 15,
 };
 
 constexpr std::uint16_t SLOT = 40;
@@ -78,7 +83,8 @@ protected:
     {
         PlayerOnGridTest::SetUp();
         const std::pair<std::int8_t, std::int8_t> kinds[] = {{12, 0}, {12, 1}, {3, 6}, {3, 2}, {7, 0}, {3, 13},
-                                                            {12, 8}, {12, 7}, {12, 9}, {12, 13}, {3, 5}};
+                                                            {12, 8}, {12, 7}, {12, 9}, {12, 13}, {3, 5},
+                                                            {4, 6},  {3, 8},  {4, 7},  {12, 6}};
         ASSERT_TRUE(items.AllocItemDefine(DEFINES));
         for (std::uint32_t i = 0; i < DEFINES; ++i)
         {
@@ -88,14 +94,18 @@ protected:
             row.mType = kinds[i].first;
             row.mSubType = kinds[i].second;
             row.mStackLimit = 10;
-            row.mAbilityIdx = i + 1 == GROUP_SUMMON ? 1 : 0;
+            row.mAbilityIdx = i + 1 == GROUP_SUMMON ? 1 : i + 1 >= MAP_CHANGE && i + 1 <= VEHICLE ? 2 : 0;
             ASSERT_TRUE(items.InsertItemDefine(row));
         }
-        ASSERT_TRUE(items.AllocItemAbility(1));
+        ASSERT_TRUE(items.AllocItemAbility(2));
         ItemAbilityRow summon{};
         summon.mIdx = 1;
         summon.mValue4 = 7;
         ASSERT_TRUE(items.InsertItemAbility(summon));
+        ItemAbilityRow travel{};
+        travel.mIdx = 2;
+        travel.mValue4 = 300;
+        ASSERT_TRUE(items.InsertItemAbility(travel));
         Sizes(inventory::BAG_END_FIRST, inventory::WEAR_END_FIRST);
     }
     void Sizes(std::uint16_t bagEnd, std::uint16_t wearEnd)
@@ -380,5 +390,70 @@ TEST_F(PlayerItemUse, ASkillResetNeedsItsItemAndAPostThatDoesNotGoLeavesTheChara
         EXPECT_EQ(player.GetState(), eOBJECT_STATE_IDLE) << c.name;
         EXPECT_EQ(player.GetStopState(), eSTOP_NONE) << c.name;
         EXPECT_EQ(CountHeld(), 2) << c.name;
+    }
+}
+
+TEST_F(PlayerItemUse, AMapChangeOrVehicleSkillFindsItsItemOnlyOfItsKindUnsealedAndForThatSkill)
+{
+    struct Case
+    {
+        const char* name;
+        Define define;
+        std::uint8_t cash;
+        std::uint32_t skill;
+        std::int8_t seal;
+        bool found;
+    } cases[] = {
+        {"a map-change item", MAP_CHANGE, 0, 300, 0, true},
+        {"a cash move item", CASH_MOVE, 1, 300, 0, true},
+        {"a cash move item asked as normal", CASH_MOVE, 0, 300, 0, false},
+        {"a map-change item asked as paid", MAP_CHANGE, 1, 300, 0, false},
+        {"another skill", MAP_CHANGE, 0, 301, 0, false},
+        {"sealed", MAP_CHANGE, 0, 300, 1, false},
+        {"a vehicle item", VEHICLE, 0, 300, 0, false},
+    };
+    for (const Case& c : cases)
+    {
+        player.Inventory().Reset();
+        Hold(c.define, 1);
+        player.GetInventorySlot(SLOT)->value41 = c.seal;
+        const std::int32_t itemId = static_cast<std::int32_t>(9000 + c.define);
+        EXPECT_EQ(CheckMapChangeItem(player, SLOT, itemId, c.cash, c.skill), c.found ? 500 : 0) << c.name;
+        EXPECT_EQ(CheckMapChangeItem(player, SLOT, itemId + 1, c.cash, c.skill), 0) << c.name << ": another item";
+        EXPECT_EQ(IsItemUseMapChange(player, SLOT, itemId, c.skill),
+                  c.define == VEHICLE && c.skill == 300 && c.seal == 0 ? itemId : 0)
+            << c.name;
+    }
+    player.Inventory().Reset();
+    Hold(MAP_CHANGE, 1);
+    EXPECT_EQ(CheckMapChangeItem(player, SLOT + 1, 9000 + MAP_CHANGE, 0, 300), 0) << "an empty slot";
+}
+
+TEST_F(PlayerItemUse, AConsumingMailboxOrAgentItemOpensItsOwnServiceOnTheAnswer)
+{
+    const std::pair<Define, eSummonedService> kinds[] = {{MAILBOX_PAPER, eSummonedService::Mailbox},
+                                                         {AGENT_PAPER, eSummonedService::Consignment}};
+    for (const auto& [define, service] : kinds)
+    {
+        if (player.GetState() != eOBJECT_STATE_IDLE)
+            ASSERT_TRUE(player.ChangeState(eOBJECT_STATE_IDLE));
+        player.SetStopState(eSTOP_NONE);
+        player.Inventory().Reset();
+        Hold(define, 2);
+        Posts posts;
+        EXPECT_EQ(player.ItemSummon(eSummonedService::Warehouse, SLOT, posts),
+                  static_cast<std::uint32_t>(eItemSummonResult::Refused))
+            << "not the warehouse's item";
+        ASSERT_EQ(player.ItemSummon(service, SLOT, posts), 0u);
+        EXPECT_EQ(posts.order, (std::vector<std::string>{"summon other"}));
+        EXPECT_EQ(CountHeld(), 1);
+        EXPECT_EQ(player.GetSummonedService(), eSummonedService::None) << "nothing opens before the answer";
+        ItemWireRecord wire{};
+        bool answered = false;
+        bool opened = false;
+        EXPECT_FALSE(player.CbItemSummon(service, *posts.used, 0, wire, answered, opened).has_value());
+        EXPECT_TRUE(answered && opened);
+        EXPECT_EQ(wire.count, 1);
+        EXPECT_EQ(player.GetSummonedService(), service);
     }
 }

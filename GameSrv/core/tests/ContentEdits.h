@@ -1,0 +1,39 @@
+#pragma once
+// The shipped sample content's text tables and edits of their columns, for runs that read changed content
+// (WorldProgramsRun::mContentFiles).
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "common/tests/TestPaths.h"
+
+// A shipped table of Script/Resource as text.
+inline std::string Shipped(const std::string& name)
+{
+    std::ifstream in(std::filesystem::path(nyra::test::SourceDir()) / "data" / "Script" / "Resource" / name);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The rows with one column of the rows that start with `key` set to `value` (columns from 1).
+inline std::string WithColumn(const std::string& text, const std::string& key, std::size_t column,
+                              const std::string& value)
+{
+    std::istringstream lines(text);
+    std::string out;
+    for (std::string line; std::getline(lines, line);)
+    {
+        if (line.rfind(key, 0) == 0)
+        {
+            std::size_t start = 0;
+            for (std::size_t i = 1; i < column; ++i)
+                start = line.find('\t', start) + 1;
+            const std::size_t end = line.find('\t', start);
+            line.replace(start, end == std::string::npos ? std::string::npos : end - start, value);
+        }
+        out += line + "\n";
+    }
+    return out;
+}

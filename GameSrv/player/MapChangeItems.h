@@ -1,0 +1,11 @@
+#pragma once
+// The checks the skill manager runs on an item named by a map-change or vehicle skill request (PlayerItemMapChange.cpp).
+#include <cstdint>
+
+class cPlayer;
+
+// A map-change item (3 / 8 with the cash flag 1, else 4 / 6) in the bag slot for the skill: the record's idx, or 0.
+std::int32_t CheckMapChangeItem(cPlayer& player, std::uint16_t slot, std::int32_t itemId, std::uint8_t cash,
+                                std::uint32_t skillIdx);
+// A vehicle item (4 / 7) in the bag slot for the skill: the item index, or 0.
+std::int32_t IsItemUseMapChange(cPlayer& player, std::uint16_t slot, std::int32_t itemId, std::uint32_t skillIdx);

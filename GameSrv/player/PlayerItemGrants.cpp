@@ -1,0 +1,109 @@
+// The posts of the items the database grants into the cash box, and the character's two callers: the billing
+// link's start of cafe play and the played hour of the frame update.
+#include "GameSrv/core/GameProcess.h"
+#include "GameSrv/data/ItemManager.h"
+#include "GameSrv/player/ItemGrants.h"
+#include "GameSrv/player/Player.h"
+#include "GameSrv/protocol/ItemGrantProtocol.h"
+
+namespace
+{
+// The game process's posts for the connection that serves the member.
+class cMemberItemGrantPosts final : public cItemGrantPosts
+{
+public:
+    explicit cMemberItemGrantPosts(std::uint32_t memberIdx) : mMember{memberIdx} {}
+
+    bool PcGive(const sItemPcGiveRecord& r) override { return Post<SQL_GAME_PROCESS_ITEM_PC_GIVE>(r); }
+    bool NpcEvent(const sItemNpcEventRecord& r) override { return Post<SQL_GAME_PROCESS_ITEM_NPC_EVENT>(r); }
+    bool TimeEvent(const sItemTimeEventRecord& r) override { return Post<SQL_GAME_PROCESS_ITEM_TIME_EVENT>(r); }
+
+private:
+    template <std::uint32_t Code>
+    bool Post(const SQLRecord<Code>& record) const
+    {
+        cGameProcess* game = NETWORK2;
+        return game != nullptr && game->Post<Code>(mMember, record);
+    }
+
+    ForMember mMember;
+};
+
+std::uint32_t Code(eNpcEventItemResult result)
+{
+    return static_cast<std::uint32_t>(result);
+}
+} // namespace
+
+bool PostPcItemGive(cPlayer& player, cItemGrantPosts& posts)
+{
+    sItemPcGiveRecord record{};
+    record.characterIdx = static_cast<std::int32_t>(player.GetCharacterIdx());
+    const cItemManager* items = ITEMMANAGER;
+    const std::size_t listed = items != nullptr ? items->GetPCItemCount() : 0;
+    for (std::size_t i = 0; i < listed && record.count < ITEM_PC_GIVE_MAX_ENTRIES; ++i)
+    {
+        const PCItemEntry* entry = items->GetPCItemEntry(static_cast<std::uint32_t>(i));
+        if (entry == nullptr || items->FindItemDefine(entry->mItemId) == nullptr)
+            continue;
+        // One of each; the define's sold-sealed flag is not located, so a gift goes unsealed.
+        TB_INVENTORY& item = record.entries[record.count++].item;
+        item.itemId = static_cast<std::int32_t>(entry->mItemId);
+        item.count = 1;
+    }
+    if (!posts.PcGive(record))
+    {
+        cGameProcess::WriteLog("ERROR- cPlayer::PcItemGive() mInventoryDb.cash == false [character:%d]",
+                               player.GetCharacterIdx());
+        return false;
+    }
+    player.InventoryRequests() |= INVENTORY_PENDING_GRANT;
+    return true;
+}
+
+std::uint32_t PostNpcEventItems(cPlayer& player, std::uint32_t kind, cItemGrantPosts& posts)
+{
+    if (player.InventoryRequests() != 0 || player.GetStateDie())
+        return Code(eNpcEventItemResult::Refused);
+    if (kind < static_cast<std::uint32_t>(eNpcEventKind::None) ||
+        kind > static_cast<std::uint32_t>(eNpcEventKind::LevelUp))
+        return Code(eNpcEventItemResult::Refused);
+    sItemNpcEventRecord record{};
+    record.connectionIdx = player.GetConnectionKey();
+    record.characterIdx = static_cast<std::int32_t>(player.GetCharacterIdx());
+    record.kind = kind;
+    if (!posts.NpcEvent(record))
+        return Code(eNpcEventItemResult::Refused);
+    player.InventoryRequests() |= INVENTORY_PENDING_GRANT;
+    return Code(eNpcEventItemResult::Done);
+}
+
+bool PostTimeEventItems(cPlayer& player, cItemGrantPosts& posts)
+{
+    const sItemTimeEventRecord record{static_cast<std::int32_t>(player.GetCharacterIdx()), 0, 0, {}};
+    if (!posts.TimeEvent(record))
+        return false;
+    player.InventoryRequests() |= INVENTORY_PENDING_GRANT;
+    return true;
+}
+
+bool EndItemGrant(cPlayer& player)
+{
+    std::uint32_t& requests = player.InventoryRequests();
+    if ((requests & INVENTORY_PENDING_GRANT) == 0)
+        return false;
+    requests &= ~INVENTORY_PENDING_GRANT;
+    return true;
+}
+
+void cPlayer::PcItemGive()
+{
+    cMemberItemGrantPosts posts(mMemberIdx);
+    PostPcItemGive(*this, posts);
+}
+
+bool cPlayer::PostItemTimeEvent()
+{
+    cMemberItemGrantPosts posts(mMemberIdx);
+    return PostTimeEventItems(*this, posts);
+}

@@ -1,0 +1,39 @@
+#pragma once
+// Items the database grants into the cash box: an NPC's event items (NM_NPC 57 -> 58), the internet-cafe gift's
+// notice (NM_PLAYEREXT 38) and the hourly items' notice (NM_ITEMEXT 17). Shared by the server, its tests and the
+// test kit.
+#include <cstdint>
+
+#include "GameSrv/protocol/ClientProtocol.h"
+
+inline constexpr std::uint8_t NM_NPC_EVENT_ITEM_GIVE_REQ = 57; // MsgNpcEventItemReq -> 58 once granted
+inline constexpr std::uint8_t NM_NPC_EVENT_ITEM_GIVE = 58;     // u32 the procedure's result word, or a refusal
+inline constexpr std::uint8_t NM_PLAYEREXT_PC_ITEM_GIVEN = 38; // no body: the internet-cafe gift is in the cash box
+inline constexpr std::uint8_t NM_ITEMEXT_TIME_EVENT_ITEMS = 17; // MsgTimeEventItems and its item ids
+
+// NM_NPC 58: the refusals; a granted event answers the procedure's word (0 granted, 3 nothing left to give).
+enum class eNpcEventItemResult : std::uint32_t
+{
+    Done = 0,
+    Refused = 1,    // busy, dead, an event kind outside 1 to 3, the request did not go
+    NpcRefused = 2, // the NPC check
+    NothingToGive = 3,
+};
+
+#pragma pack(push, 1)
+struct MsgNpcEventItemReq
+{
+    MsgHead head;
+    std::uint32_t npcId;
+    std::uint32_t kind;
+};
+static_assert(sizeof(MsgNpcEventItemReq) == 10);
+
+// NM_ITEMEXT 17: `count` u32 item ids follow.
+struct MsgTimeEventItems
+{
+    MsgHead head;
+    std::uint8_t count;
+};
+static_assert(sizeof(MsgTimeEventItems) == 3);
+#pragma pack(pop)
