@@ -235,9 +235,16 @@ TEST_F(PlayerExtTest, ItemPasswordPostsOnlyTheSaltedHashAndTheServersOptionWord)
     EXPECT_EQ(std::strlen(record.newSalt), 24u);
     EXPECT_EQ(std::strlen(record.newHash), 64u);
     EXPECT_EQ(record.option, 0x10u);
-    EXPECT_EQ(posts[0].record.find("4071"), std::string::npos);
+    // The salt and the hash are hex digits, where "4071" may turn up by chance: the password is looked for in the
+    // rest of the record, and they hold nothing but hex digits.
+    for (const char* field : {record.newSalt, record.newHash})
+        EXPECT_EQ(std::string(field).find_first_not_of("0123456789abcdef"), std::string::npos) << field;
+    std::memset(record.newSalt, 0, sizeof(record.newSalt));
+    std::memset(record.newHash, 0, sizeof(record.newHash));
+    const std::string rest(reinterpret_cast<const char*>(&record), sizeof(record));
+    EXPECT_EQ(rest.find("4071"), std::string::npos);
     const std::string wide("4\0" "0\0" "7\0" "1\0", 8);
-    EXPECT_EQ(posts[0].record.find(wide), std::string::npos);
+    EXPECT_EQ(rest.find(wide), std::string::npos);
 
     // A second request while the first is in flight is refused.
     Send(hero, insert);
