@@ -20,6 +20,8 @@ std::vector<GameRequest> EventPostRequestList();
 std::vector<GameRequest> ItemGetRequestList();
 // A bag item's use (ItemUseResults.cpp).
 std::vector<GameRequest> ItemUseRequestList();
+// A change item opened and the album's collection (ItemChangeResults.cpp).
+std::vector<GameRequest> ItemChangeRequestList();
 
 namespace
 {
@@ -32,7 +34,8 @@ std::vector<GameRequest> Gather()
                       PartyRequestList, WaitingRequestList, ShopRequestList, SkillRequestList,
                       StallRequestList, ExchangeRequestList, GuildStorageRequestList, PostRequestList,
                       ExperienceRequestList, ConsignRequestList,
-                      InfluenceRequestList, EventPostRequestList, ItemGetRequestList, ItemUseRequestList})
+                      InfluenceRequestList, EventPostRequestList, ItemGetRequestList, ItemUseRequestList,
+                      ItemChangeRequestList})
     {
         std::vector<GameRequest> group = list();
         all.insert(all.end(), group.begin(), group.end());
