@@ -6,6 +6,10 @@
 std::vector<SQLRequest> GuildStorageRequests();
 // 0x208D to 0x208F: the event mails (SQLEventPostRequests.cpp).
 std::vector<SQLRequest> EventPostRequests();
+// 0x2065: a change item opened, one transaction with the purse's gain (SQLItemChangeRequests.cpp).
+std::vector<SQLRequest> ItemChangeRequests();
+// 0x206E and 0x206F: the album's collection, each one transaction (SQLItemCollectRequests.cpp).
+std::vector<SQLRequest> ItemCollectRequests();
 
 const cSQLCatalogue& GameRequests()
 {
@@ -15,7 +19,8 @@ const cSQLCatalogue& GameRequests()
                           TalkRequests, ItemPasswordRequests, CharacterResetRequests, GuildRequests,
                           PartyRequests, TradeRequests, SkillRequests, GuildStorageRequests, InfluenceRequests,
                           PostRequests, ExperienceRequests, ConsignRequests,
-                          EventPostRequests, ItemGetRequests, ItemGrantRequests, ItemConsumeRequests})
+                          EventPostRequests, ItemGetRequests, ItemGrantRequests, ItemConsumeRequests,
+                          ItemChangeRequests, ItemCollectRequests})
         {
             std::vector<SQLRequest> group = list();
             requests.insert(requests.end(), group.begin(), group.end());

@@ -5,9 +5,11 @@
 
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/core/pools/RandomTable.h"
+#include "GameSrv/data/AutoMessageScript.h"
 #include "GameSrv/data/ItemManager.h"
 #include "GameSrv/data/MonsterTable.h"
 #include "GameSrv/player/Player.h"
+#include "GameSrv/protocol/KillNoticeProtocol.h"
 #include "GameSrv/skill/DropScript.h"
 #include "GameSrv/skill/DropShares.h"
 #include "GameSrv/skill/DropWorld.h"
@@ -17,6 +19,7 @@
 #include "GameSrv/world/GridManager.h"
 #include "GameSrv/world/Item.h"
 #include "GameSrv/world/ObjectManager.h"
+#include "GameSrv/world/WorldSend.h"
 #include "GameSrv/world/monster/Monster.h"
 #include "common/GameThreadCheck.h"
 
@@ -145,9 +148,12 @@ void cDrop::Drop(std::uint32_t monsterId, std::uint32_t ownerId, std::uint32_t p
     if (!owner)
         return;
 
-    std::uint8_t highest = owner->GetLevel();
     cPartyManager* parties = PARTYMANAGER;
     cParty* party = parties ? parties->FindParty(partyIndex) : nullptr;
+    if ((owner->GetProgress().optionBits & OPTION_SOCIAL_NOTICE) != 0)
+        DropTwitter(*monster, *owner, party);
+
+    std::uint8_t highest = owner->GetLevel();
     if (party)
         for (std::uint32_t slot = 0, n = party->GetMemberCount(); slot < n; ++slot)
         {
@@ -162,8 +168,7 @@ void cDrop::Drop(std::uint32_t monsterId, std::uint32_t ownerId, std::uint32_t p
     float factor = 1.0f;
     if (difference < 0)
         factor = mDropScript->GetDropIncrease(ServerKind() == SERVER_KIND_THEME ? 1 : 0, difference);
-    // The owner's item-drop bonus belongs to the derived status, which does not carry it yet.
-    const std::uint32_t bonus = 0;
+    const std::uint32_t bonus = PlayerItemDropBonus(*owner);
     if (ServerKind() != SERVER_KIND_WAVE)
         RollMonsterItems(monsterIdx, monster->GetLevel(), factor, bonus);
     mCounters.CountHeldBack(monsterIdx, mHeldBack);
@@ -306,6 +311,25 @@ void cDrop::PlaceOnWalkableSpot(cItem& item, const DropOutcome& outcome)
             return;
         }
     }
+}
+
+void cDrop::DropTwitter(cMonster& monster, cPlayer& owner, cParty* party)
+{
+    const auto monsterIdx = static_cast<std::uint32_t>(monster.GetClassIdx());
+    const cAutoMessageScript* messages = AUTOMESSAGESCRIPT;
+    if (!messages || !messages->IsRegistered(monsterIdx))
+        return;
+    const MsgKillNotice notice{{NM_SOCIAL_NOTICE, NM_SOCIAL_NOTICE_KILL}, monsterIdx};
+    if (!party)
+    {
+        SendToConnection(owner.GetConnectionKey(), &notice, sizeof(notice));
+        return;
+    }
+    party->ForEachMember([&](std::uint32_t, std::uint32_t characterIdx) {
+        cPlayer* member = FindDropPlayer(characterIdx);
+        if (member && IsInDropRange(member, &monster))
+            SendToConnection(member->GetConnectionKey(), &notice, sizeof(notice));
+    });
 }
 
 void cDrop::QuestDrop(std::uint32_t monsterId, std::uint32_t ownerId, std::uint32_t partyIndex)

@@ -23,6 +23,7 @@ struct cMonsterScript;
 struct DropItem;
 struct DropItemList;
 struct DropRolls;
+struct DamageShare;
 struct PartyDropSums;
 
 inline constexpr float DROP_RANGE = 4000.0f;
@@ -87,8 +88,9 @@ public:
 
 private:
     void DropValue(cMonster& monster, const cMonsterScript& script);
-    void PayAlone(cPlayer& player, cMonster& monster, const cMonsterScript& script, std::uint32_t damage,
-                  float money, float exp);
+    void PayAlone(cPlayer& player, cMonster& monster, const cMonsterScript& script, const DamageShare& share);
+    // On a field server the experience and skill-experience bonus of the monster's map (a fraction); else 0.
+    float MapExpBonus(std::uint16_t map) const;
     void DivideDropValue(cParty& party, const PartyDropSums& sums, cMonster& monster, const cMonsterScript& script);
     void DropMonsterClass(std::uint32_t monsterIdx, float factor, std::uint32_t bonus);
     void DropMonsterLevelType(std::uint8_t level, std::uint8_t levelType, float factor, std::uint32_t bonus);
@@ -98,6 +100,8 @@ private:
     // One roll over the record's item groups; true when an item was picked.
     bool RollGroups(const DropRolls& rolls, float factor);
     void DropQType(cMonster& monster, cPlayer& player);
+    // The kill of a monster registered for automatic messages, told to the owner or his party members near it.
+    void DropTwitter(cMonster& monster, cPlayer& owner, cParty* party);
     bool DropItemSelect(const DropItemList* list, float factor);
     void ChooseReceiver(DropOutcome& outcome, cParty* party, cMonster& monster, cPlayer& owner);
     // Puts the outcome on the ground: the loot rights, the contents, a walkable spot, the announcement. The ground

@@ -6,6 +6,8 @@
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/core/pools/TakeDamagePool.h"
 #include "GameSrv/data/MonsterScript.h"
+#include "GameSrv/data/StageScript.h"
+#include "GameSrv/player/PlayerSkillExperience.h"
 #include "GameSrv/skill/Drop.h"
 #include "GameSrv/skill/DropScript.h"
 #include "GameSrv/skill/DropShares.h"
@@ -45,37 +47,47 @@ void cDrop::DropValue(cMonster& monster, const cMonsterScript& script)
         if (FindDropPlayer(record->key))
             damages.push_back({record->key, record->damage});
     }
-    // The map data holds no experience bonus yet: the shares are the plain ones.
     std::map<std::uint32_t, PartyDropSums> partySums;
     cPartyManager* parties = PARTYMANAGER;
-    for (const DamageShare& share : ShareByDamage(damages, money.value_or(0), script.mValue4, script.mValue5, 0.0f))
+    for (const DamageShare& share :
+         ShareByDamage(damages, money.value_or(0), script.mValue4, script.mValue5, MapExpBonus(monster.GetMapIndex())))
     {
         cPlayer* player = FindDropPlayer(share.attacker);
         cParty* party = parties && player->GetPartyIdx() != 0 ? parties->FindParty(player->GetPartyIdx()) : nullptr;
         if (party)
             partySums[party->GetIndex()].Add(monster.GetMaxHP(), share.damage, share.money, share.exp, share.sxp);
         else
-            PayAlone(*player, monster, script, share.damage, share.money, share.exp);
+            PayAlone(*player, monster, script, share);
     }
     for (const auto& [index, sums] : partySums)
         if (cParty* party = parties->FindParty(index))
             DivideDropValue(*party, sums, monster, script);
 }
 
-void cDrop::PayAlone(cPlayer& player, cMonster& monster, const cMonsterScript& script, std::uint32_t damage,
-                     float money, float exp)
+void cDrop::PayAlone(cPlayer& player, cMonster& monster, const cMonsterScript& script, const DamageShare& share)
 {
-    if (player.GetStateDie() || !EarnsSoloShare(damage, monster.GetMaxHP()) || !IsInDropRange(&player, &monster))
+    if (player.GetStateDie() || !EarnsSoloShare(share.damage, monster.GetMaxHP()) || !IsInDropRange(&player, &monster))
         return;
-    player.AddExp(static_cast<std::uint32_t>(FloatToInt(DropExpIncrease(exp, player.GetLevel(), script.mLevel))),
+    player.AddExp(static_cast<std::uint32_t>(FloatToInt(DropExpIncrease(share.exp, player.GetLevel(), script.mLevel))),
                   true, false, true, 0);
-    if (money >= 1.0f)
+    AddSxp(player, static_cast<std::uint32_t>(FloatToInt(DropExpIncrease(share.sxp, player.GetLevel(), script.mLevel))),
+           true);
+    if (share.money >= 1.0f)
     {
-        // The money bonus belongs to the derived status, which does not carry it yet.
-        const std::uint32_t paid = MoneyWithBonus(money, 0.0f);
+        const std::uint32_t paid = MoneyWithBonus(share.money, PlayerMoneyBonus(player));
         player.AddMoney(monster.GetObjectKey(), paid, true);
         FillGuildFinance(player, paid);
     }
+}
+
+float cDrop::MapExpBonus(std::uint16_t map) const
+{
+    if (ServerKind() != SERVER_KIND_FIELD)
+        return 0.0f;
+    const cStageScript* stages = STAGESCRIPT;
+    const MapDataRecord* data = stages ? stages->GetMapData(map, 0) : nullptr;
+    // The map table's last column: the percentage the kills of the map add to experience and skill experience.
+    return data ? data->mMoneyDropFactor * 0.01f : 0.0f;
 }
 
 void cDrop::DivideDropValue(cParty& party, const PartyDropSums& sums, cMonster& monster,
@@ -91,7 +103,8 @@ void cDrop::DivideDropValue(cParty& party, const PartyDropSums& sums, cMonster& 
         if (!member || (!IsInDropRange(member, &monster) && monster.GetTakeDamage(member->GetObjectId()) == 0))
             continue;
         qualified.push_back(member);
-        members.push_back({member->GetLevel(), !member->GetStateDie() && IsInDropRange(member, &monster), 0.0f});
+        members.push_back({member->GetLevel(), !member->GetStateDie() && IsInDropRange(member, &monster),
+                           PlayerMoneyBonus(*member)});
         highest = std::max(highest, member->GetLevel());
         if (member->GetGuildIdx() != 0)
             ++guildCounts[member->GetGuildIdx()];
@@ -112,6 +125,7 @@ void cDrop::DivideDropValue(cParty& party, const PartyDropSums& sums, cMonster& 
         const std::uint32_t guild = member->GetGuildIdx();
         member->AddPartyExp(shares[i].expTotal, true, false, shares[i].expBase, shares[i].expExtra,
                             guild != 0 ? guildCounts[guild] : 0);
+        AddPartySxp(*member, shares[i].sxpTotal, true, shares[i].sxpBase, shares[i].sxpExtra);
         if (shares[i].money != 0)
         {
             member->AddMoney(monster.GetObjectKey(), shares[i].money, true);

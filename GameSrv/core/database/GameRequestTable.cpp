@@ -22,6 +22,8 @@ std::vector<GameRequest> ItemGetRequestList();
 std::vector<GameRequest> ItemUseRequestList();
 // The items the database grants into the cash box (ItemGrantResults.cpp).
 std::vector<GameRequest> ItemGrantRequestList();
+// A change item opened and the album's collection (ItemChangeResults.cpp).
+std::vector<GameRequest> ItemChangeRequestList();
 
 namespace
 {
@@ -35,7 +37,7 @@ std::vector<GameRequest> Gather()
                       StallRequestList, ExchangeRequestList, GuildStorageRequestList, PostRequestList,
                       ExperienceRequestList, ConsignRequestList,
                       InfluenceRequestList, EventPostRequestList, ItemGetRequestList, ItemUseRequestList,
-                      ItemGrantRequestList})
+                      ItemGrantRequestList, ItemChangeRequestList})
     {
         std::vector<GameRequest> group = list();
         all.insert(all.end(), group.begin(), group.end());

@@ -9,9 +9,8 @@
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/core/database/GameRequestTable.h"
 #include "GameSrv/core/database/GameSQLDispatch.h"
+#include "GameSrv/core/database/ItemAnnounce.h"
 #include "GameSrv/core/database/ResultRows.h"
-#include "GameSrv/core/link/GameSender.h"
-#include "GameSrv/core/link/WorldLink.h"
 #include "GameSrv/data/ItemManager.h"
 #include "GameSrv/db/ItemGetRecords.h"
 #include "GameSrv/player/Player.h"
@@ -25,8 +24,6 @@ namespace
 {
 constexpr std::uint8_t INVENTORY_LOG_ADD = 0;
 constexpr std::uint8_t INVENTORY_LOG_CHANGE = 2;
-constexpr std::int8_t ANNOUNCED_GRADE_FIRST = 5;
-constexpr std::int8_t ANNOUNCED_GRADE_LAST = 7;
 // The party type of three groups of six: only the taker's group hears of it.
 constexpr std::uint32_t PARTY_UNION = 1;
 
@@ -57,24 +54,6 @@ void TellParty(cPlayer& taker, const std::vector<TB_INVENTORY>& records, bool by
         if (const cPlayer* other = objects->GetPlayer(member))
             SendToConnection(other->GetConnectionKey(), message.data(), message.size());
     });
-}
-
-void Announce(cGameProcess& game, cPlayer& taker, const std::vector<TB_INVENTORY>& records)
-{
-    const cItemManager* items = ITEMMANAGER;
-    cGameSender* sender = game.Link().LinkSender();
-    if (items == nullptr || sender == nullptr)
-        return;
-    for (const TB_INVENTORY& row : records)
-    {
-        const ItemDefineRow* define = items->GetItemDefine(static_cast<std::uint32_t>(row.itemIdx));
-        if (row.idx < 1 || row.count < 1 || define == nullptr || define->mAnnounceClass < ANNOUNCED_GRADE_FIRST ||
-            define->mAnnounceClass > ANNOUNCED_GRADE_LAST)
-            continue;
-        ItemWireRecord wire{};
-        CopyInventoryRecord(&wire, &row);
-        sender->SendItemGetNotice(game.GetOriginId(), taker.GetCharacterRecord().name, &wire);
-    }
 }
 
 // The answer applied by the character's pick; null when there is nothing more to do (no character, dropped, or a
@@ -129,7 +108,7 @@ void ItemGot(const GameResult& r)
                                 static_cast<std::uint8_t>(outcome.records.size())};
     SendStored(r, *player, outcome, head, "GET");
     TellParty(*player, outcome.records, true);
-    Announce(r.game, *player, outcome.records);
+    AnnounceItems(r.game, *player, outcome.records);
 }
 
 // On the receiver's connection: the giver hears it is done (104), the receiver gets the stacks (105).
@@ -149,7 +128,7 @@ void ItemReceived(const GameResult& r)
     const MsgItemReceived head{{NM_ITEM, NM_ITEM_RECEIVED}, static_cast<std::uint8_t>(outcome.records.size())};
     SendStored(r, *player, outcome, head, "PARTY-GIVE");
     TellParty(*player, outcome.records, false);
-    Announce(r.game, *player, outcome.records);
+    AnnounceItems(r.game, *player, outcome.records);
 }
 } // namespace
 

@@ -219,7 +219,10 @@ constexpr HandlerRow ITEM_ROWS[] = {
 };
 } // namespace
 
+// NM_ITEM 24, 88 and 111: a change item opened and the album's collection (ItemChangeRequests.cpp).
+bool AddItemChangeHandlers(cHandlerTable& table, std::string& error);
+
 bool AddItemHandlers(cHandlerTable& table, std::string& error)
 {
-    return table.Add(ITEM_ROWS, error) && AddItemUseHandlers(table, error);
+    return table.Add(ITEM_ROWS, error) && AddItemUseHandlers(table, error) && AddItemChangeHandlers(table, error);
 }

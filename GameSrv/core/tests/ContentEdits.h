@@ -1,11 +1,16 @@
 #pragma once
-// The shipped sample content's text tables and edits of their columns, for runs that read changed content
-// (WorldProgramsRun::mContentFiles).
+// What an end-to-end run sets up besides its programs: the shipped sample content's text tables and edits of their
+// columns, for runs that read changed content (WorldProgramsRun::mContentFiles), and skills a new character has
+// learned.
+#include <gtest/gtest.h>
+
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
+#include "common/tests/TestConnection.h"
 #include "common/tests/TestPaths.h"
 
 // A shipped table of Script/Resource as text.
@@ -36,4 +41,18 @@ inline std::string WithColumn(const std::string& text, const std::string& key, s
         out += line + "\n";
     }
     return out;
+}
+
+// A skill a new character will have learned (at level 1) when it is chosen (run it from the kit's EnteredWorld's
+// `beforeChoice`).
+inline void LearnSkill(std::int32_t character, std::uint32_t skillIdx)
+{
+    cTestConnection gameDb{"NYRA_GAMEDB"};
+    ASSERT_TRUE(gameDb.Connected());
+    const std::string insert = "INSERT IGNORE INTO TB_CHARACTER_SKILL (character_idx, skill_idx, level) VALUES (" +
+                               std::to_string(character) + ", " + std::to_string(skillIdx) + ", 1)";
+    cSQLStatement& s = gameDb.Statement();
+    s.Reset();
+    ASSERT_TRUE(SQL_SUCCEEDED(SQLExecDirect(s.GetHandle(), (SQLCHAR*)insert.c_str(), SQL_NTS)));
+    s.Reset();
 }

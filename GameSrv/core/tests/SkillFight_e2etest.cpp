@@ -1,15 +1,12 @@
 // Two players fight with skills on a field-PvP map through the real world server: the striker's blow is answered,
 // shown to the struck and to a watcher, lands as its result and takes hit points; the struck heals himself back,
 // and both others see the heal.
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "GameSrv/core/tests/ContentEdits.h"
 #include "GameSrv/core/tests/WorldProgramsKit.h"
 #include "GameSrv/protocol/SkillRequestProtocol.h"
 #include "GameSrv/protocol/SkillUseProtocol.h"
-#include "common/tests/TestPaths.h"
 #include "tools/worldclient/TalkKit.h"
 #include "tools/worldclient/WalkKit.h"
 
@@ -35,18 +32,6 @@ protected:
         mContentFiles["SkillList_Sub.txt"] = steps;
     }
 
-    static void Learn(std::int32_t character, std::uint32_t skillIdx)
-    {
-        cTestConnection gameDb{"NYRA_GAMEDB"};
-        ASSERT_TRUE(gameDb.Connected());
-        const std::string insert = "INSERT IGNORE INTO TB_CHARACTER_SKILL (character_idx, skill_idx, level) VALUES (" +
-                                   std::to_string(character) + ", " + std::to_string(skillIdx) + ", 1)";
-        cSQLStatement& s = gameDb.Statement();
-        s.Reset();
-        ASSERT_TRUE(SQL_SUCCEEDED(SQLExecDirect(s.GetHandle(), (SQLCHAR*)insert.c_str(), SQL_NTS)));
-        s.Reset();
-    }
-
     static bool SeesUse(InWorld& in, std::uint32_t skillIdx, std::int32_t caster)
     {
         const auto used = AwaitRecord<MsgSkillObjectUsed>(in, NM_SKILL, NM_SKILL_OBJECT_USED);
@@ -70,9 +55,10 @@ TEST_F(SkillFightRun, ABlowTakesHitPointsAndAHealGivesThemBackWhileEveryoneInSig
 {
     ASSERT_NO_FATAL_FAILURE(StartWorlds());
     ASSERT_NO_FATAL_FAILURE(SetLoginMode(3));
-    InWorld striker = EnteredWorld("a", TaggedName(u"Fs"), mChannel, [](std::int32_t c) { Learn(c, POWER_STRIKE); });
+    InWorld striker =
+        EnteredWorld("a", TaggedName(u"Fs"), mChannel, [](std::int32_t c) { LearnSkill(c, POWER_STRIKE); });
     ASSERT_TRUE(striker.bot) << world.Console();
-    InWorld struck = EnteredWorld("b", TaggedName(u"Fh"), mChannel, [](std::int32_t c) { Learn(c, HEAL); });
+    InWorld struck = EnteredWorld("b", TaggedName(u"Fh"), mChannel, [](std::int32_t c) { LearnSkill(c, HEAL); });
     ASSERT_TRUE(struck.bot) << world.Console();
     InWorld watcher = EnteredWorld("c", TaggedName(u"Fw"), mChannel);
     ASSERT_TRUE(watcher.bot) << world.Console();

@@ -25,6 +25,8 @@
 #include "GameSrv/db/GameRecords.h"
 #include "GameSrv/db/InventoryRecords.h"
 #include "GameSrv/db/ItemConsumeRecords.h"
+#include "GameSrv/db/ItemChangeRecords.h"
+#include "GameSrv/db/ItemCollectRecords.h"
 #include "GameSrv/db/ItemGetRecords.h"
 #include "GameSrv/db/ItemGrantRecords.h"
 #include "GameSrv/db/ItemSummonRecords.h"
@@ -2106,4 +2108,130 @@ TEST_F(SQLCharacterRequests, AMailboxOrAgentSummonedByItemComesWithItsFirstPageA
     EXPECT_EQ(agent.count, 0u) << "nothing consigned";
     EXPECT_EQ(agent.item.count, held - 2);
     EXPECT_EQ(Query(count), held - 2);
+TEST_F(SQLCharacterRequests, AChangeItemsUseItsItemsAndItsMoneyAreStoredInOneTransaction)
+{
+    const std::int32_t character = Create(mName);
+    ASSERT_GT(character, 0);
+    const std::string id = std::to_string(character);
+    Exec("UPDATE TB_CHARACTER SET money = 1000 WHERE character_idx = " + id);
+    // The five starting potions in slot 35 stand for the box.
+    const std::int32_t box =
+        static_cast<std::int32_t>(Query("SELECT inventory_idx FROM TB_INVENTORY WHERE slot = 35 AND character_idx = " + id));
+    ASSERT_GT(box, 0);
+    const std::string count = "SELECT item_count FROM TB_INVENTORY WHERE inventory_idx = " + std::to_string(box);
+    const std::string money = "SELECT money FROM TB_CHARACTER WHERE character_idx = " + id;
+    const std::string rows = "SELECT COUNT(*) FROM TB_INVENTORY WHERE character_idx = " + id;
+    const std::int64_t rowsBefore = Query(rows);
+
+    Buffer buffer;
+    auto& change = buffer.As<sInventoryChangeRecord>();
+    change.characterIdx = character;
+    change.money = 250;
+    change.count = 2;
+    // A new stack in the box's own slot: refused whole, the purse and the box as they were.
+    change.items[0] = ShopRow(box, 20001, 35, -1);
+    change.items[1] = ShopRow(0, 20001, 35, 3);
+    EXPECT_FALSE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_INVENTORY_CHANGE, buffer, sizeof(change))));
+    EXPECT_EQ(Query(money), 1000);
+    EXPECT_EQ(Query(count), 5);
+    EXPECT_EQ(Query(rows), rowsBefore);
+
+    change.items[0] = ShopRow(box, 20001, 35, -1);
+    change.items[1] = ShopRow(0, 20001, 60, 3);
+    change.items[1].value16 = 2;
+    ASSERT_TRUE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_INVENTORY_CHANGE, buffer, sizeof(change))));
+    EXPECT_EQ(Query(money), 1250);
+    EXPECT_EQ(change.items[0].idx, box);
+    EXPECT_EQ(change.items[0].count, 4);
+    EXPECT_EQ(change.items[0].useMark, 0);
+    EXPECT_EQ(Query(count), 4);
+    ASSERT_GT(change.items[1].idx, box);
+    EXPECT_EQ(change.items[1].count, 3);
+    const std::string added = " FROM TB_INVENTORY WHERE inventory_idx = " + std::to_string(change.items[1].idx);
+    EXPECT_EQ(Query("SELECT slot" + added), 60);
+    EXPECT_EQ(Query("SELECT value16" + added), 2);
+    EXPECT_EQ(Query("SELECT character_idx" + added), character);
+
+    // The last unit: the row goes and comes back marked; without money the purse is not touched.
+    Exec("UPDATE TB_INVENTORY SET item_count = 1 WHERE inventory_idx = " + std::to_string(box));
+    change.money = 0;
+    change.count = 1;
+    change.items[0] = ShopRow(box, 20001, 35, -1);
+    ASSERT_TRUE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_INVENTORY_CHANGE, buffer, sizeof(change))));
+    EXPECT_EQ(change.items[0].useMark, 1);
+    EXPECT_EQ(change.items[0].count, 0);
+    EXPECT_EQ(Query("SELECT COUNT(*) FROM TB_INVENTORY WHERE inventory_idx = " + std::to_string(box)), 0);
+    EXPECT_EQ(Query(money), 1250);
+}
+
+TEST_F(SQLCharacterRequests, TheAlbumsPlacementsAndPageExchangesAreStoredWholeOrNotAtAll)
+{
+    const std::int32_t character = Create(mName);
+    ASSERT_GT(character, 0);
+    const std::string id = std::to_string(character);
+    // The five starting potions in slot 35 stand for collection items.
+    const std::int32_t potions =
+        static_cast<std::int32_t>(Query("SELECT inventory_idx FROM TB_INVENTORY WHERE slot = 35 AND character_idx = " + id));
+    ASSERT_GT(potions, 0);
+    const auto at = [&](int slot, const std::string& column) {
+        return Query("SELECT " + column + " FROM TB_INVENTORY WHERE character_idx = " + id +
+                     " AND slot = " + std::to_string(slot));
+    };
+
+    // One unit into an empty collection position: the stack keeps four, a new album row holds one.
+    Buffer buffer;
+    auto& collect = buffer.As<sItemCollectRecord>();
+    collect.characterIdx = character;
+    collect.bag = ShopRow(potions, 20001, 35, 4);
+    collect.album = ShopRow(0, 20001, 280, 1);
+    ASSERT_TRUE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_ITEM_COLLECT, buffer, sizeof(collect))));
+    const std::int32_t unit = collect.album.idx;
+    ASSERT_GT(unit, potions);
+    EXPECT_EQ(at(35, "item_count"), 4);
+    EXPECT_EQ(at(280, "inventory_idx"), unit);
+
+    // The last unit of a stack moves whole onto the occupied position, whose item goes.
+    Exec("UPDATE TB_INVENTORY SET item_count = 1 WHERE inventory_idx = " + std::to_string(potions));
+    std::memset(&collect, 0, sizeof(collect));
+    collect.characterIdx = character;
+    collect.bag = ShopRow(potions, 20001, 35, 0);
+    collect.album = ShopRow(potions, 20001, 280, 1);
+    collect.replaced = ShopRow(unit, 20001, 280, 1);
+    ASSERT_TRUE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_ITEM_COLLECT, buffer, sizeof(collect))));
+    EXPECT_EQ(collect.replaced.useMark, 1);
+    EXPECT_EQ(at(280, "inventory_idx"), potions);
+    EXPECT_EQ(at(35, "COUNT(*)"), 0);
+    EXPECT_EQ(Query("SELECT COUNT(*) FROM TB_INVENTORY WHERE inventory_idx = " + std::to_string(unit)), 0);
+
+    // A full page: 22 cards of two units, the first of one.
+    for (int slot = 258; slot < 280; ++slot)
+        Exec("INSERT INTO TB_INVENTORY (character_idx, place, item_idx, item_id, slot, item_count) VALUES (" + id +
+             ", 0, 1, 20001, " + std::to_string(slot) + ", " + (slot == 258 ? "1" : "2") + ")");
+    auto& exchange = buffer.As<sItemCollectChangeRecord>();
+    std::memset(&exchange, 0, sizeof(exchange));
+    exchange.characterIdx = character;
+    exchange.firstCard = 258;
+    exchange.lastCard = 279;
+    exchange.reward = ShopRow(0, 20001, 60, 1);
+    exchange.count = ALBUM_PAGE_CARDS;
+    const auto cards = [&](std::int16_t lastCount) {
+        for (std::uint32_t i = 0; i < ALBUM_PAGE_CARDS; ++i)
+            exchange.cards[i] = ShopRow(static_cast<std::int32_t>(at(258 + static_cast<int>(i), "inventory_idx")),
+                                        20001, static_cast<std::int16_t>(258 + i), i == 0 ? 0 : lastCount);
+    };
+    // A card that does not hold what the request says: nothing changes, the reward is not added.
+    cards(5);
+    EXPECT_FALSE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_ITEM_COLLECT_CHANGE, buffer, sizeof(exchange))));
+    EXPECT_EQ(at(60, "COUNT(*)"), 0);
+    EXPECT_EQ(at(258, "item_count"), 1);
+
+    exchange.reward = ShopRow(0, 20001, 60, 1);
+    cards(1);
+    ASSERT_TRUE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_ITEM_COLLECT_CHANGE, buffer, sizeof(exchange))));
+    ASSERT_GT(exchange.reward.idx, 0);
+    EXPECT_EQ(at(60, "inventory_idx"), exchange.reward.idx);
+    EXPECT_EQ(exchange.cards[0].useMark, 1);
+    EXPECT_EQ(at(258, "COUNT(*)"), 0);
+    EXPECT_EQ(exchange.cards[21].useMark, 0);
+    EXPECT_EQ(at(279, "item_count"), 1);
 }

@@ -1,17 +1,21 @@
 // Experience against an experience table of the test's own: levels and their one notice, the last level's cap, the
-// early save, the loss at revivals, skill and force points, and the level-up mails by the level reached.
+// early save, the loss at revivals, skill and force points, and the level-up mails by the level reached; skill
+// experience against an SXP table of its own, with its levels' skill points.
 #include <filesystem>
 #include <fstream>
 
 #include "GameSrv/data/LevelScript.h"
 #include "GameSrv/player/LevelUpMail.h"
+#include "GameSrv/player/PlayerSkillExperience.h"
 #include "GameSrv/player/tests/PlayerTestKit.h"
 #include "GameSrv/player/tests/StatusTables.h"
+#include "GameSrv/protocol/SkillExperienceProtocol.h"
 #include "common/tests/TempFolder.h"
 
 namespace
 {
-// Levels 1 to 20, each needing 100 to leave it, except level 10 (100,000); level 20 is the last.
+// Levels 1 to 20, each needing 100 to leave it, except level 10 (100,000); level 20 is the last. SXP levels 1 to 5,
+// each needing 100, except level 3 (1,000); level 5 is the last.
 void LoadExpTable(LevelScript& script)
 {
     cTempFolder folder{"nyra_exp"};
@@ -20,7 +24,7 @@ void LoadExpTable(LevelScript& script)
     for (int level = 1; level <= 20; ++level)
         exp << level << ' ' << (level == 10 ? 100000 : 100) << '\n';
     exp.close();
-    std::ofstream(folder.Path() / "Script" / "Resource" / "SxpTable.txt") << "1 10\n";
+    std::ofstream(folder.Path() / "Script" / "Resource" / "SxpTable.txt") << "1 100\n2 100\n3 1000\n4 100\n5 100\n";
     const std::filesystem::path previous = std::filesystem::current_path();
     std::filesystem::current_path(folder.Path());
     const bool loaded = script.Load();
@@ -261,4 +265,91 @@ TEST(LevelUpMail, TheLevelsTableGivesTheEntries)
             EXPECT_EQ(+got.jobChange, want.jobChange);
         }
     }
+}
+
+namespace
+{
+class PlayerSkillExperience : public PlayerExperience
+{
+protected:
+    // The character at an SXP level with SXP and skill points, no message sent yet.
+    void StartSxp(std::uint8_t sxpLevel, std::uint32_t sxp, std::uint16_t points = 0, std::uint16_t total = 0)
+    {
+        PlayerProgress progress = player.GetProgress();
+        progress.sxpLevel = sxpLevel;
+        progress.sxp = sxp;
+        progress.skillPoints = points;
+        progress.totalSkillPoints = total;
+        player.SetProgress(progress);
+        sends.sent.clear();
+    }
+};
+} // namespace
+
+TEST_F(PlayerSkillExperience, AGainOfTwoLevelsGrantsTheirSkillPointsWithOneNoticeEach)
+{
+    StartSxp(1, 50, 3, 7);
+    AddSxp(player, 200, false);
+    EXPECT_EQ(player.GetProgress().sxpLevel, 3);
+    EXPECT_EQ(player.GetProgress().sxp, 50u);
+    EXPECT_EQ(player.GetProgress().skillPoints, 7);
+    EXPECT_EQ(player.GetProgress().totalSkillPoints, 11);
+    ASSERT_EQ(SentTo(41, NM_PLAYER, NM_PLAYER_SXP_LEVELUP).size(), 1u);
+    const auto up = Last<MsgSxpLevelUp>(41, NM_PLAYER_SXP_LEVELUP);
+    EXPECT_EQ(+up.sxpLevel, 3);
+    EXPECT_EQ(+up.sxp, 50u);
+    EXPECT_EQ(+up.skillPoints, 7);
+    EXPECT_EQ(+up.totalSkillPoints, 11);
+    // Everyone in sight is told, the character too.
+    EXPECT_EQ(+Last<MsgPlayerWord>(42, NM_PLAYER_SXP_LEVELUP_NOTICE).value, player.GetObjectId());
+    EXPECT_EQ(+Last<MsgPlayerWord>(41, NM_PLAYER_SXP_LEVELUP_NOTICE).value, player.GetObjectId());
+    const auto gain = Last<MsgExpGain>(41, NM_PLAYER_SXP);
+    EXPECT_EQ(+gain.gained, 200u);
+    EXPECT_EQ(+gain.exp, 50u);
+}
+
+TEST_F(PlayerSkillExperience, TheTopLevelStopsOneShortAndAGainPastTheTableIsDroppedWhole)
+{
+    StartSxp(5, 90);
+    AddSxp(player, 500, false);
+    EXPECT_EQ(player.GetProgress().sxp, 99u);
+    EXPECT_EQ(+Last<MsgExpGain>(41, NM_PLAYER_SXP).exp, 99u);
+
+    StartSxp(4, 0);
+    AddSxp(player, 250, false);
+    EXPECT_EQ(player.GetProgress().sxpLevel, 4);
+    EXPECT_EQ(player.GetProgress().sxp, 0u);
+    EXPECT_TRUE(sends.sent.empty());
+    EXPECT_TRUE(Logged("cPlayer::AddSxp pSxpTable == NULL [7,4,2]"));
+}
+
+TEST_F(PlayerSkillExperience, APartyShareTellsItsOwnPartWithTheBonusFlag)
+{
+    StartSxp(1, 0);
+    AddPartySxp(player, 30, true, 20, 10);
+    const auto share = Last<MsgPartyExpGain>(41, NM_PLAYER_PARTY_SXP);
+    EXPECT_EQ(+share.gained, 30u);
+    EXPECT_EQ(+share.bonus, 20u);
+    EXPECT_EQ(+share.exp, 30u);
+    // Without the flag, or without an own share, the plain notice.
+    AddPartySxp(player, 5, true, 0, 5);
+    AddPartySxp(player, 5, false, 5, 0);
+    EXPECT_EQ(SentTo(41, NM_PLAYER, NM_PLAYER_SXP).size(), 2u);
+    EXPECT_EQ(player.GetProgress().sxp, 40u);
+}
+
+TEST_F(PlayerSkillExperience, NothingIsGainedDuringASkillResetAndPointsStopAtTheirTop)
+{
+    StartSxp(1, 0);
+    player.SetStopState(eSTOP_SKILL_RESET);
+    AddSxp(player, 50, false);
+    EXPECT_EQ(player.GetProgress().sxp, 0u);
+    EXPECT_TRUE(sends.sent.empty());
+    player.SetStopState(0);
+
+    StartSxp(1, 90, 65534, 65535);
+    AddSxp(player, 10, false);
+    EXPECT_EQ(player.GetProgress().sxpLevel, 2);
+    EXPECT_EQ(player.GetProgress().skillPoints, 65535);
+    EXPECT_EQ(player.GetProgress().totalSkillPoints, 65535);
 }

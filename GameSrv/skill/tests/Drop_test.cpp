@@ -1,14 +1,19 @@
-// The drop object in the sample world: its start with the content's tables, a kill whose owner has gone, and the
-// item rolls of a monster kind.
+// The drop object in the sample world: its start with the content's tables, a kill whose owner has gone, a solo
+// kill's experience and skill experience with the map's bonus, the kill notice, and the item rolls of a monster kind.
 #include "GameSrv/skill/Drop.h"
 
 #include <gtest/gtest.h>
 
+#include "GameSrv/data/AutoMessageScript.h"
 #include "GameSrv/data/ItemManager.h"
+#include "GameSrv/data/LevelScript.h"
 #include "GameSrv/player/Player.h"
+#include "GameSrv/protocol/KillNoticeProtocol.h"
+#include "GameSrv/protocol/SkillExperienceProtocol.h"
 #include "GameSrv/skill/DropScript.h"
 #include "GameSrv/world/Item.h"
 #include "GameSrv/world/tests/MonsterTestWorld.h"
+#include "GameSrv/world/tests/WorldTestObjects.h"
 
 namespace
 {
@@ -81,6 +86,77 @@ TEST_F(DropWorld, AKillsItemsLieInAGroundItemOfTheOwnerWhereTheMonsterDied)
     const ItemContent* content = ground->FindContent(20001);
     ASSERT_NE(content, nullptr);
     EXPECT_EQ(content->count, outcome.items.at(20001));
+}
+
+TEST_F(DropWorld, ASoloKillPaysExperienceAndSkillExperienceWithTheMapsBonus)
+{
+    LevelScript levels;
+    ASSERT_TRUE(levels.Load());
+    cSendRecorder sends;
+    cPlayer* owner = AddPlayer(3, 12000.0f, 12100.0f);
+    ASSERT_NE(owner, nullptr);
+    owner->SetLevel(10);
+    PlayerProgress progress = owner->GetProgress();
+    progress.sxpLevel = 1;
+    owner->SetProgress(progress);
+    // Kind 1007 (level 10) is worth 600 experience and 40 SXP; map 1 adds 1 %.
+    cMonster* monster = objects.AddMonster(7003, 1007, 0, 1, 0);
+    ASSERT_NE(monster, nullptr);
+    monster->SetPosition(12000.0f, 12000.0f);
+    monster->AddTakeDamage(owner->GetObjectKey(), 2400, 0, eTAKEDAMAGE_HIT);
+    drop.Drop(7003, owner->GetObjectId(), 0);
+    EXPECT_EQ(owner->GetExp(), 606u);
+    EXPECT_EQ(owner->GetProgress().sxp, 40u);
+    std::size_t told = 0;
+    for (const SentMessage& message : sends.sent)
+        if (message.key == owner->GetConnectionKey() && message.payload.size() == sizeof(MsgExpGain) &&
+            message.payload[0] == NM_PLAYER && message.payload[1] == NM_PLAYER_SXP)
+        {
+            const auto gain = SentRecord<MsgExpGain>(message.payload);
+            EXPECT_EQ(+gain.gained, 40u);
+            EXPECT_EQ(+gain.exp, 40u);
+            ++told;
+        }
+    EXPECT_EQ(told, 1u);
+}
+
+TEST_F(DropWorld, TheKillOfAnAnnouncedMonsterIsToldOnlyToAnOwnerWhoAllowsIt)
+{
+    cAutoMessageScript messages;
+    ASSERT_TRUE(messages.Load());
+    cPlayer* owner = AddPlayer(3, 12000.0f, 12100.0f);
+    ASSERT_NE(owner, nullptr);
+    const struct
+    {
+        std::uint32_t kind;
+        bool allowed;
+        std::size_t notices;
+    } cases[] = {{1007, true, 1}, {1007, false, 0}, {TEST_MONSTER, true, 0}};
+    std::uint32_t id = 7100;
+    for (const auto& c : cases)
+    {
+        cSendRecorder sends;
+        PlayerProgress progress = owner->GetProgress();
+        progress.optionBits = c.allowed ? OPTION_SOCIAL_NOTICE : 0;
+        owner->SetProgress(progress);
+        cMonster* monster = objects.AddMonster(++id, c.kind, 0, 1, 0);
+        ASSERT_NE(monster, nullptr);
+        monster->SetPosition(12000.0f, 12000.0f);
+        drop.Drop(id, owner->GetObjectId(), 0);
+        std::vector<MsgKillNotice> notices;
+        for (const SentMessage& message : sends.sent)
+            if (message.payload.size() >= 2 && message.payload[0] == NM_SOCIAL_NOTICE)
+            {
+                EXPECT_EQ(message.key, owner->GetConnectionKey());
+                notices.push_back(SentRecord<MsgKillNotice>(message.payload));
+            }
+        ASSERT_EQ(notices.size(), c.notices) << c.kind << " allowed " << c.allowed;
+        if (!notices.empty())
+        {
+            EXPECT_EQ(notices[0].head.protocol, NM_SOCIAL_NOTICE_KILL);
+            EXPECT_EQ(+notices[0].monsterIdx, c.kind);
+        }
+    }
 }
 
 TEST_F(DropWorld, RollsFillTheDropMapFromTheMonsterKindsGroups)

@@ -1,0 +1,54 @@
+#pragma once
+// NM_ITEM 88 and 111: the album's collection. A collection item from the bag goes into a collection position of
+// its page; a page whose 22 card positions are all filled is exchanged for the page's reward at one unit of each
+// card. Shared by the server, its tests and the test kit.
+#include <cstdint>
+
+#include "GameSrv/protocol/ClientProtocol.h"
+
+enum eItemCollectProtocol : std::uint8_t
+{
+    NM_ITEM_COLLECT_REQ = 88,            // u16 bag slot, u16 album slot -> 89
+    NM_ITEM_COLLECT_RESULT = 89,         // MsgItemRecords: the bag record (count 0 when all moved), the album record
+    NM_ITEM_COLLECT_CHANGE_REQ = 111,    // i8 page -> 112
+    NM_ITEM_COLLECT_CHANGE_RESULT = 112, // u32 0 once posted, then MsgItemRecords: the reward, then the cards
+};
+
+// Answers of NM_ITEM 89.
+enum class eItemCollectResult : std::uint32_t
+{
+    Done = 0,
+    Refused = 1, // dead, bad slots, not a collection item of that page, not usable, or the post failed
+    Pending = 2,
+    Sealed = 3,
+    Busy = 4, // the stop sub-state is 5 or 2
+};
+
+// Answers of NM_ITEM 112.
+enum class eCollectChangeResult : std::uint32_t
+{
+    Done = 0,
+    Refused = 1, // dead, busy, no reward define, or the post failed
+    Pending = 2,
+    BadPage = 3,
+    PageNotFull = 4,
+    NoRoom = 5,
+};
+
+#pragma pack(push, 1)
+struct MsgItemCollectReq
+{
+    MsgHead head;
+    std::uint16_t bagSlot;
+    std::uint16_t albumSlot;
+};
+static_assert(sizeof(MsgItemCollectReq) == 6);
+
+struct MsgItemCollectChangeReq
+{
+    MsgHead head;
+    std::int8_t page;
+};
+static_assert(sizeof(MsgItemCollectChangeReq) == 3);
+
+#pragma pack(pop)
