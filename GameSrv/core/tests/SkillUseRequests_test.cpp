@@ -278,7 +278,7 @@ TEST_F(SkillUseRequestsTest, ARushLeavesItsFollowUpWhichAloneMayFollow)
     EXPECT_EQ(+reply.clientTag, 79u);
     EXPECT_EQ(+reply.mp, 95u);
     EXPECT_EQ(+reply.afterSkillIdx, 101u);
-    EXPECT_EQ(+reply.kind, 0u);
+    EXPECT_EQ(+reply.kind, 0);
     EXPECT_EQ(ObjectKey(reply.target), other.player->GetObjectKey());
     EXPECT_FLOAT_EQ(+reply.x, 6050.0f); // runs to the target
     const auto seen = other.client->ReadMessage(NM_SKILL, NM_SKILL_RUSH_USED);
@@ -330,13 +330,70 @@ TEST_F(SkillUseRequestsTest, AnApplyOnTheCasterLaysItsInfluenceAndTellsEveryWatc
         const auto head = As<SkillUseResultHead>(*frame);
         EXPECT_EQ(+head.uniqueIdx, +reply.uniqueIdx);
         EXPECT_EQ(+head.skillIdx, BATTLE_CRY);
-        EXPECT_EQ(+head.count, 1u);
+        EXPECT_EQ(+head.count, 1);
         SkillUseApplyEntry entry{};
         std::memcpy(&entry, frame->payload.data() + sizeof(SkillUseResultHead), sizeof(entry));
         EXPECT_EQ(ObjectKey(entry.target), caster.player->GetObjectKey());
         cCSLock lock(mGame->Lock());
         EXPECT_EQ(entry.flag == 0, caster.player->IsInfluenceHave(11));
     }
+}
+
+TEST_F(SkillUseRequestsTest, ATargetDropAtFullChanceMakesTheTargetDropItsTargetAndTellsTheWatchers)
+{
+    constexpr std::uint32_t DISTRACT = 133; // on a player: apply code 413 with a chance of 100
+    Speaker& caster = Join(801, 7101, u"Distracter");
+    Speaker& other = Join(802, 7102, u"Distracted", 6050.0f);
+    Ready(caster, DISTRACT);
+    const MsgSkillRequestReply reply = Ask(caster, NM_SKILL_OBJECT_REQ, DISTRACT, other.player->GetObjectKey(),
+                                           6000.0f, 6000.0f);
+    ASSERT_EQ(+reply.result, SKILL_REQ_OK);
+    Frame(300);
+    for (Speaker* watcher : {&other, &caster})
+    {
+        const auto frame = watcher->client->ReadMessage(NM_SKILL, NM_SKILL_DEL_TARGET);
+        ASSERT_TRUE(frame);
+        ASSERT_EQ(frame->payload.size(), sizeof(SkillDelTargetHead) + sizeof(SkillUseApplyEntry));
+        const auto head = As<SkillDelTargetHead>(*frame);
+        EXPECT_EQ(+head.uniqueIdx, +reply.uniqueIdx);
+        EXPECT_EQ(+head.skillIdx, DISTRACT);
+        EXPECT_EQ(ObjectKey(head.attacker), caster.player->GetObjectKey());
+        SkillUseApplyEntry entry{};
+        std::memcpy(&entry, frame->payload.data() + sizeof(SkillDelTargetHead), sizeof(entry));
+        EXPECT_EQ(ObjectKey(entry.target), other.player->GetObjectKey());
+        EXPECT_EQ(+entry.flag, 0); // dropped, not resisted
+    }
+}
+
+TEST_F(SkillUseRequestsTest, AGroundPointSkillCastsAtItsPointAndTheOthersSeeWhere)
+{
+    constexpr std::uint32_t METEOR = 211; // a cast on a ground point: 40 mana, reach 800, cast 2,000 ms
+    Speaker& caster = Join(811, 7111, u"Caster");
+    Speaker& other = Join(812, 7112, u"Watcher", 6050.0f);
+    Ready(caster, METEOR);
+    const auto point = [&](std::uint8_t protocol, float x) {
+        Say(caster, Bytes(MsgSkillPointRequest{{NM_SKILL, protocol}, METEOR, 0, 83, x, 6000.0f, 6000.0f, 6000.0f}));
+        const auto frame = caster.client->ReadMessage(NM_SKILL, static_cast<std::uint8_t>(protocol + 1));
+        EXPECT_TRUE(frame);
+        return frame ? As<MsgSkillRequestReply>(*frame) : MsgSkillRequestReply{};
+    };
+    EXPECT_EQ(+point(NM_SKILL_POINT_REQ, 6300.0f).result, SKILL_REQ_DATA); // a cast sent as instant
+    EXPECT_EQ(+point(NM_SKILL_POINT_CAST_REQ, 8000.0f).result, SKILL_REQ_REACH);
+    const auto where = caster.client->ReadMessage(NM_SKILL, NM_SKILL_WHERE);
+    ASSERT_TRUE(where);
+    EXPECT_EQ(ObjectKey(As<MsgSkillWhere>(*where).target), ObjectKey{}); // a point names no target
+    const MsgSkillRequestReply reply = point(NM_SKILL_POINT_CAST_REQ, 6300.0f);
+    ASSERT_EQ(+reply.result, SKILL_REQ_OK);
+    EXPECT_EQ(+reply.mp, 100u); // a cast pays when it is over
+    const auto seen = other.client->ReadMessage(NM_SKILL, NM_SKILL_POINT_CAST_USED);
+    ASSERT_TRUE(seen);
+    const auto used = As<MsgSkillPointUsed>(*seen);
+    EXPECT_EQ(+used.uniqueIdx, +reply.uniqueIdx);
+    EXPECT_EQ(ObjectKey(used.caster), caster.player->GetObjectKey());
+    EXPECT_FLOAT_EQ(+used.pointX, 6300.0f);
+    EXPECT_FLOAT_EQ(+used.pointY, 6000.0f);
+    cCSLock lock(mGame->Lock());
+    EXPECT_TRUE(mSkills->IsUsingSkill(eOBJECTTYPE_PLAYER, caster.player->GetObjectId()));
 }
 
 TEST_F(SkillUseRequestsTest, ANonStopSkillLaysItsInfluenceAtOnceAndTellsTheOthers)
@@ -354,7 +411,7 @@ TEST_F(SkillUseRequestsTest, ANonStopSkillLaysItsInfluenceAtOnceAndTellsTheOther
     EXPECT_EQ(+reply.result, SKILL_REQ_OK);
     EXPECT_EQ(+reply.clientTag, 82u);
     EXPECT_EQ(+reply.mp, 85u);
-    EXPECT_EQ(+reply.count, 1u);
+    EXPECT_EQ(+reply.count, 1);
     SkillNonStopEntry entry{};
     std::memcpy(&entry, answer->payload.data() + sizeof(MsgSkillNonStopReply), sizeof(entry));
     EXPECT_EQ(ObjectKey(entry.key), caster.player->GetObjectKey());
