@@ -232,10 +232,6 @@ public:
     std::uint32_t GetResurrectionInfluenceValue() const { return mResurrectionValue2; }
     void SetAttackTarget(const ObjectKey& key) { mAttackTarget = key; }
     const ObjectKey& GetAttackTarget() const { return mAttackTarget; }
-    // The follow-up a rush leaves pending (skill 0: none) until the character leaves the attack state.
-    void SetRushAfter(std::uint32_t skillIdx, std::uint8_t step) { mRushAfterSkill = skillIdx; mRushAfterStep = step; }
-    std::uint32_t GetRushAfterSkill() const { return mRushAfterSkill; }
-    std::uint8_t GetRushAfterStep() const { return mRushAfterStep; }
 
     // ======== Posture requests (PlayerPosture.cpp) ========
     // The stance byte, told to the others in sight.
@@ -503,8 +499,6 @@ private:
     std::uint8_t mSurround[SURROUND_PLACES] = {};
     std::uint32_t mRejection = eREJECTION_NONE;
     ObjectKey mAttackTarget{};
-    std::uint32_t mRushAfterSkill = 0;
-    std::uint8_t mRushAfterStep = 0;
     bool mVehicleEnded = false;
     std::uint32_t mDeathTime = 0;
     std::uint32_t mDeathPauseEnd = 0;

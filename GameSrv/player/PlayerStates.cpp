@@ -75,10 +75,7 @@ void cPlayer::LeaveState(std::uint8_t next)
     case eOBJECT_STATE_MOVE:
         mMovement.ClearSlowDown();
         break;
-    case eOBJECT_STATE_ATTACK:
-        mAttackTarget = ObjectKey{};
-        SetRushAfter(0, 0);
-        break;
+    case eOBJECT_STATE_ATTACK: mAttackTarget = ObjectKey{}; break;
     case eOBJECT_STATE_DIE:
         mResurrectionSet = 0;
         mResurrectionValue1 = mResurrectionValue2 = 0;

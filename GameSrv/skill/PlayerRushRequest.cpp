@@ -1,6 +1,8 @@
 // A player's rush: checked like an object skill with its own reach and path test, then paid, its cool time started,
 // the caster carried toward the target with the follow-up left pending, answered and shown to the others in sight.
 // No use is created.
+#include <unordered_map>
+
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/data/SkillFields.h"
 #include "GameSrv/data/SkillScript.h"
@@ -13,6 +15,13 @@
 
 namespace
 {
+// By player id; kept here so that the player record stays as it is.
+std::unordered_map<std::uint32_t, RushFollowUp>& FollowUps()
+{
+    static std::unordered_map<std::uint32_t, RushFollowUp> pending;
+    return pending;
+}
+
 std::uint8_t Protocol(std::uint8_t kind, bool reply)
 {
     if (kind == 1)
@@ -56,8 +65,7 @@ void PlayerRushSkillRequest(cSkillManager& skills, cPlayer& player, const MsgSki
     skills.UpdateSkillCoolTime(player.GetObjectKey(), request.skillIdx, caster.learnedStep, 1.0f);
     const std::uint32_t afterSkill = script->GetSubSkill(request.skillIdx, request.step);
     const Vector2D landing = player.Movement().ChangeStateAttack(kind, target, 0);
-    // After the state change, which would drop a follow-up left before it.
-    player.SetRushAfter(afterSkill, request.step);
+    FollowUps()[player.GetObjectId()] = {afterSkill, request.step};
 
     const MsgSkillRushReply reply{{NM_SKILL, Protocol(kind, true)},
                                   SKILL_REQ_OK,
@@ -83,4 +91,15 @@ void PlayerRushSkillRequest(cSkillManager& skills, cPlayer& player, const MsgSki
                                 landing.x,
                                 landing.y};
     world.SendAround(player, &used, sizeof(used), false);
+}
+
+RushFollowUp PendingRushFollowUp(std::uint32_t playerId)
+{
+    const auto found = FollowUps().find(playerId);
+    return found != FollowUps().end() ? found->second : RushFollowUp{};
+}
+
+void EndRushFollowUp(std::uint32_t playerId)
+{
+    FollowUps().erase(playerId);
 }

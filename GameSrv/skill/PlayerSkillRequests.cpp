@@ -169,6 +169,7 @@ void PlayerRushAfterSkillRequest(cSkillManager& skills, cPlayer& player, const M
         ApplyVerdict(world, player, request, {.code = SKILL_REQ_SETUP}, nullptr, protocols.reply);
         return;
     }
+    EndRushFollowUp(player.GetObjectId());
     // Out of the rush state only this way.
     player.ChangeState(eOBJECT_STATE_ATTACK, 2);
     if (player.GetExrInfo().vehicleIdx != 0)

@@ -26,4 +26,13 @@ void BlinkSkillRequest(cSkillManager& skills, cPlayer& player, const MsgSkillBli
 void PlayerRushSkillRequest(cSkillManager& skills, cPlayer& player, const MsgSkillObjectRequest& request,
                             std::uint8_t kind);
 // A non-stop skill: its influence laid at once on the caster, an area or the party.
+// The follow-up a rush left pending for a player (skill 0: none): it ends when it is used or another rush replaces
+// it.
+struct RushFollowUp
+{
+    std::uint32_t skillIdx = 0;
+    std::uint8_t step = 0;
+};
+RushFollowUp PendingRushFollowUp(std::uint32_t playerId);
+void EndRushFollowUp(std::uint32_t playerId);
 void PlayerNonStopSkillRequest(cSkillManager& skills, cPlayer& player, const MsgSkillObjectRequest& request);

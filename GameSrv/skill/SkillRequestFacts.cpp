@@ -6,6 +6,7 @@
 #include "GameSrv/player/Player.h"
 #include "GameSrv/player/PlayerTypes.h"
 #include "GameSrv/protocol/SkillRequestProtocol.h"
+#include "GameSrv/skill/PlayerSkillRequests.h"
 #include "GameSrv/skill/SkillManager.h"
 #include "GameSrv/skill/SkillUseCosts.h"
 
@@ -78,8 +79,9 @@ SkillRequestCaster SkillCasterFacts(cSkillManager& skills, cPlayer& player, floa
     caster.clientX = clientX;
     caster.clientY = clientY;
     caster.radius = player.GetObjectRadius();
-    caster.rushAfterSkill = player.GetRushAfterSkill();
-    caster.rushAfterStep = player.GetRushAfterStep();
+    const RushFollowUp followUp = PendingRushFollowUp(player.GetObjectId());
+    caster.rushAfterSkill = followUp.skillIdx;
+    caster.rushAfterStep = followUp.step;
     const sSkillStep* record = SkillRequestStep(skill, step);
     if (!skill || !record)
         return caster;

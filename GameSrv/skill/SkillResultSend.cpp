@@ -465,8 +465,9 @@ void cPlayerSkillObject::SendDelTarget(cBaseObject& attacker, std::int32_t chanc
             continue;
         if (IsPlayerType(key.type))
         {
-            world.SendToPlayer(key.id, bytes.data(), static_cast<std::uint32_t>(bytes.size()));
-            std::erase(around, key.id);
+            const std::uint32_t id = key.id; // packed: copied before it is bound
+            world.SendToPlayer(id, bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+            std::erase(around, id);
         }
         else if (auto* monster = dynamic_cast<cMonster*>(world.Find(key)))
             monster->ReselectTarget();
