@@ -309,35 +309,38 @@ void cPlayerMovement::MoveStopAt(float x, float y, std::uint32_t clientCount, st
 
 Vector2D cPlayerMovement::ChangeStateAttack(std::uint8_t kind, cBaseObject* target, std::uint8_t)
 {
+    const Vector2D own{mPlayer->GetX(), mPlayer->GetY()};
     if (target == nullptr)
-        return {mPlayer->GetX(), mPlayer->GetY()};
+        return own;
     const float tx = target->GetX(), ty = target->GetY();
-    SetDestination(tx, ty);
-    SetMoveAction(tx, ty, target->GetObjectKey(), RUSH_RANGE);
     mPlayer->SetAttackTarget(target->GetObjectKey());
     if (kind != 1)
     {
-        mPlayer->ChangeState(ePLAYER_STATE_RUSH, 0);
+        // A refused rush leaves the character as he was.
+        if (!mPlayer->ChangeState(ePLAYER_STATE_RUSH, 0))
+            return own;
+        SetDestination(tx, ty);
+        SetMoveAction(tx, ty, target->GetObjectKey(), RUSH_RANGE);
         return {tx, ty};
     }
-    const float contact = GetContactDistance(mPlayer, target, 0.0f);
-    const float length = Distance(mPlayer->GetX(), mPlayer->GetY(), tx, ty);
-    Vector2D landing{mPlayer->GetX(), mPlayer->GetY()};
-    if (contact <= length && length > 0.0f)
+    const float contact = GetContactDistance(target, mPlayer, RUSH_RANGE);
+    const float length = Distance(own.x, own.y, tx, ty);
+    if (contact > length || length <= 0.0f)
+        return own;
+    Vector2D landing = own;
+    const float ux = (tx - own.x) / length, uy = (ty - own.y) / length;
+    for (std::uint32_t k = 0; k < LANDING_TRIES; ++k)
     {
-        const float ux = (tx - mPlayer->GetX()) / length, uy = (ty - mPlayer->GetY()) / length;
-        for (std::uint32_t k = 0; k < LANDING_TRIES; ++k)
+        const float step = (length - contact) * (1.0f - static_cast<float>(k) / 10.0f);
+        const Vector2D candidate{own.x + ux * step, own.y + uy * step};
+        if (IsPassable(own.x, own.y, candidate.x, candidate.y))
         {
-            const float step = (length - contact) * (1.0f - static_cast<float>(k) / 10.0f);
-            const Vector2D candidate{mPlayer->GetX() + ux * step, mPlayer->GetY() + uy * step};
-            if (IsPassable(mPlayer->GetX(), mPlayer->GetY(), candidate.x, candidate.y))
-            {
-                landing = candidate;
-                break;
-            }
+            landing = candidate;
+            break;
         }
     }
-    mPlayer->ChangeState(eOBJECT_STATE_IDLE, 0);
+    if (!mPlayer->ChangeState(eOBJECT_STATE_IDLE, 0))
+        return own;
     mPlayer->SetPosition(landing.x, landing.y);
     SaveLastPosition();
     return landing;

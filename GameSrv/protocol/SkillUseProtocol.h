@@ -11,6 +11,7 @@ enum eSkillUseProtocol : std::uint8_t
 {
     NM_SKILL_USE_END = 34,         // MsgSkillUseEnd (with a reason) or MsgSkillUseUnique (a channel ran out)
     NM_SKILL_CAST = 35,            // MsgSkillCast: the cast is over and paid, to everyone in sight
+    NM_SKILL_POINT_CAST = 50,      // MsgSkillCast for a skill on a ground point
     NM_SKILL_CAST_CANCEL_REQ = 51, // the caster's client cancels its cast
     NM_SKILL_CAST_CANCEL_ACK = 52, // MsgSkillUseUnique, to the caster
     NM_SKILL_CAST_CANCELLED = 53,  // MsgSkillUseUnique, to the others in sight
@@ -211,6 +212,14 @@ struct SkillUseApplyEntry
     std::uint8_t flag;
 };
 static_assert(sizeof(SkillUseApplyEntry) == 6);
+
+// NM_SKILL 67: the influences a use laid on the targets it hit, n x InfluenceApplyEntry after it.
+struct MsgSkillUseInfluences
+{
+    MsgHead head;
+    std::uint16_t count;
+};
+static_assert(sizeof(MsgSkillUseInfluences) == 4);
 
 // NM_SKILL 63: an object's vitals after the frame's hits and heals.
 struct MsgSkillHPNotice

@@ -13,6 +13,9 @@
 #include "GameSrv/skill/SkillTargetSearch.h"
 #include "GameSrv/skill/SkillUseCosts.h"
 #include "GameSrv/skill/SkillUses.h"
+#include "GameSrv/social/Party.h"
+#include "GameSrv/social/PartyManager.h"
+#include "GameSrv/world/AIManager.h"
 #include "GameSrv/world/GridManager.h"
 #include "GameSrv/world/monster/Monster.h"
 
@@ -23,10 +26,13 @@ constexpr std::uint16_t CODE_PULL = 406;
 constexpr std::uint16_t CODE_KNOCK = 414;
 constexpr std::uint16_t CODE_DROP_TARGET = 413;
 constexpr std::uint16_t CODE_RESET_COOL_TIMES = 440;
+constexpr std::uint32_t SHOT_CASTING = 2;
+constexpr std::uint32_t SHOT_CHANNELING = 3;
 
 enum eSkillEffect : std::uint32_t
 {
     SKILL_EFFECT_DAMAGE = 2,
+    SKILL_EFFECT_APPLY = 3,
     SKILL_EFFECT_HEAL = 4,
     SKILL_EFFECT_MANA_DAMAGE = 5,
 };
@@ -121,6 +127,99 @@ bool cPlayerSkillObject::InitPlayerSkill(const sPlayerSkill& skill, std::uint8_t
     return true;
 }
 
+bool cPlayerSkillObject::InitPlayerRushAfter(const sPlayerSkill& skill, std::uint8_t step, std::uint32_t uniqueIdx,
+                                             cPlayer& player, cBaseObject* target, const cDramaturgyScript& dramas,
+                                             std::uint32_t now)
+{
+    if (step >= skill.mStepCount || !skill.mSteps)
+    {
+        cGameProcess::WriteLog("InitPlayerSkill - mSkillStep(%d)", step);
+        return false;
+    }
+    if (InitCommon(player, skill, step, uniqueIdx, dramas, now) != NORMAL_ATTACK_READY)
+        return false;
+    mTarget = target ? target->GetObjectKey() : ObjectKey{};
+    const sSkillStep& record = skill.mSteps[step];
+    if (record.mCodeD == CODE_DROP_TARGET || record.mCodeE == CODE_DROP_TARGET)
+        mApplyMode = SKILL_APPLY_DROP_TARGET;
+    mSpeedRate = 1.0f;
+    mCastTime = 0;
+    mState = SKILL_STATE_WAIT_HIT;
+    return true;
+}
+
+bool cPlayerSkillObject::InitPlayerSkillPosition(cPlayer& player, float x, float y, const sPlayerSkill& skill,
+                                                 std::uint8_t step, std::uint32_t uniqueIdx, std::uint8_t castFlag,
+                                                 const cDramaturgyScript& dramas, std::uint32_t now)
+{
+    if (step >= skill.mStepCount || !skill.mSteps)
+    {
+        cGameProcess::WriteLog("InitPlayerSkillPosition - mSkillStep(%d)", step);
+        return false;
+    }
+    if (InitCommon(player, skill, step, uniqueIdx, dramas, now) != NORMAL_ATTACK_READY)
+        return false;
+    mTarget = ObjectKey{};
+    mTargetPos[0] = x;
+    mTargetPos[1] = y;
+    float height = 0.0f;
+    if (cAIManager* ai = AIMANAGER; ai && ai->CalcHeight(mMapIdx, height, x, y))
+        mTargetPos[2] = height;
+    const sSkillStep& record = skill.mSteps[step];
+    const std::uint32_t shot = SkillShotType(skill);
+    mCastTime = shot == SHOT_CASTING ? player.CalcSkillCastTime(SkillStepCastTime(record)) : 0;
+    if (castFlag == 1)
+        mState = SKILL_STATE_CASTING;
+    else
+    {
+        mState = SKILL_STATE_WAIT_HIT;
+        StartCoolTime();
+    }
+    if (shot == SHOT_CHANNELING)
+    {
+        mIsChanneling = 1;
+        mChannelDrama = mDrama;
+        mChannelEndTick = now + SkillStepCastTime(record);
+    }
+    return true;
+}
+
+bool cPlayerSkillObject::InitPlayerBlink(const sPlayerSkill& skill, std::uint32_t uniqueIdx, cPlayer& player, float x,
+                                         float y, const cDramaturgyScript& dramas, std::uint32_t now)
+{
+    cSkillManager* skills = SKILLMANAGER;
+    const cHaveSkillObject* learned = skills ? skills->GetPlayerHaveSkill(player.GetCharacterIdx(), skill.mSkillIdx)
+                                             : nullptr;
+    if (!learned || learned->GetStep() >= skill.mStepCount)
+    {
+        cGameProcess::WriteLog("InitPlayerBlink - GetPlayerHaveSkill(%d,%d)", player.GetObjectId(), skill.mSkillIdx);
+        return false;
+    }
+    if (InitCommon(player, skill, 0, uniqueIdx, dramas, now) != NORMAL_ATTACK_READY)
+        return false;
+    // The caster is his own target; the centre is where he lands.
+    mTarget = mAttacker;
+    mTargetPos[0] = x;
+    mTargetPos[1] = y;
+    float height = 0.0f;
+    if (cAIManager* ai = AIMANAGER; ai && ai->CalcHeight(mMapIdx, height, x, y))
+        mTargetPos[2] = height;
+    mApplyMode = SKILL_APPLY_BLINK;
+    mSpeedRate = 1.0f; // the attack speed does not hasten a blink
+    mCastTime = 0;
+    mState = SKILL_STATE_WAIT_HIT;
+    return true;
+}
+
+void cPlayerSkillObject::MoveToCenter(cBaseObject& attacker)
+{
+    if (attacker.GetStateDie())
+        return;
+    attacker.SetPosition(mTargetPos[0], mTargetPos[1]);
+    if (auto* player = dynamic_cast<cPlayer*>(&attacker))
+        player->Movement().SetDestination(mTargetPos[0], mTargetPos[1]);
+}
+
 const sPlayerSkill* cPlayerSkillObject::Skill(const char* where) const
 {
     const cSkillScript* script = SKILLSCRIPT;
@@ -199,7 +298,9 @@ bool cPlayerSkillObject::RequireValue(cBaseObject& attacker)
         PaySkillUse(*player, step, true);
         StartCoolTime();
     }
-    const MsgSkillCast done{{NM_SKILL, NM_SKILL_CAST}, mUniqueIdx, mAttacker, player->GetX(),
+    const std::uint32_t bound = SkillBoundType(*skill);
+    const std::uint8_t protocol = bound == 4 || bound == 5 ? NM_SKILL_POINT_CAST : NM_SKILL_CAST;
+    const MsgSkillCast done{{NM_SKILL, protocol}, mUniqueIdx, mAttacker, player->GetX(),
                                 player->GetY(), player->GetMP(), player->GetMaxMP()};
     Uses().World().SendAround(attacker, &done, sizeof(done), true);
     if (cBaseObject* target = Uses().World().Find(mTarget))
@@ -243,7 +344,9 @@ void cPlayerSkillObject::TargetSelect(cBaseObject& attacker)
     else if (apply == 1 || apply == 1001 || apply == 1002)
         AddTarget(mAttacker);
     else if (apply == 2 || apply == 1003 || apply == 1004 || apply == 3)
-        SelectArea(attacker, skill->mSteps[mSkillStep], apply != 3);
+        SelectArea(attacker, *skill, skill->mSteps[mSkillStep], apply != 3);
+    else if (apply == 4 || apply == 1005 || apply == 1006)
+        SelectParty(attacker, skill->mSteps[mSkillStep]);
 }
 
 void cPlayerSkillObject::CountTrialHit(cBaseObject& attacker)
@@ -260,20 +363,21 @@ void cPlayerSkillObject::CountTrialHit(cBaseObject& attacker)
     monster->CountTrialHit(attacker.GetObjectKey());
 }
 
-void cPlayerSkillObject::SelectArea(cBaseObject& attacker, const sSkillStep& step, bool hostile)
+void cPlayerSkillObject::SelectArea(cBaseObject& attacker, const sPlayerSkill& skill, const sSkillStep& step,
+                                    bool hostile)
 {
     auto* player = dynamic_cast<cPlayer*>(&attacker);
     cSkillUseWorld& world = Uses().World();
     SkillArea area;
-    area.centreX = mTargetPos[0];
-    area.centreY = mTargetPos[1];
-    area.originX = attacker.GetX();
-    area.originY = attacker.GetY();
+    area.x = mTargetPos[0];
+    area.y = mTargetPos[1];
+    area.z = mTargetPos[2];
     area.facing = attacker.GetDirection();
     area.range = SkillStepAreaRange(step);
     area.length = SkillStepAreaLength(step);
-    const std::uint32_t most =
-        SkillMaxTargets(SkillStepMaxTarget(step), static_cast<std::int32_t>(attacker.GetConditionState(19)));
+    area.centreRadius = attacker.GetObjectRadius();
+    area.ahead = SkillAreaRunsAhead(SkillBoundType(skill));
+    const std::uint32_t most = MostTargets(attacker, step);
 
     std::vector<ObjectKey> candidates;
     std::vector<std::uint32_t> ids;
@@ -294,12 +398,58 @@ void cPlayerSkillObject::SelectArea(cBaseObject& attacker, const sSkillStep& ste
             break;
         cBaseObject* object = world.Find(key);
         if (!object || object->GetStateDie() || object->GetMapIndex() != mMapIdx ||
-            !InSkillArea(area, object->GetX(), object->GetY(), object->GetObjectRadius()))
+            !InSkillArea(area, object->GetX(), object->GetY(), object->GetHeight(), object->GetObjectRadius()))
             continue;
+        // Hostile uses spare the caster and the players he may not attack; friendly ones reach any player.
         const bool self = key == mAttacker;
         if (hostile && (self || (IsPlayerType(key.type) && !(player && player->CanAttackPlayer(key.id)))))
             continue;
         AddTarget(key);
+    }
+}
+
+std::uint32_t cPlayerSkillObject::MostTargets(cBaseObject& attacker, const sSkillStep& step) const
+{
+    return SkillMaxTargets(SkillStepMaxTarget(step), static_cast<std::int32_t>(attacker.GetConditionState(19)));
+}
+
+void cPlayerSkillObject::SelectParty(cBaseObject& attacker, const sSkillStep& step)
+{
+    auto* caster = dynamic_cast<cPlayer*>(&attacker);
+    if (!caster)
+        return;
+    cSkillUseWorld& world = Uses().World();
+    const float range = SkillStepAreaRange(step);
+    const auto inRange = [this, caster, range](cBaseObject& object) {
+        const float reach = GetContactDistance(caster, &object, range);
+        const float dx = object.GetX() - mTargetPos[0];
+        const float dy = object.GetY() - mTargetPos[1];
+        return dx * dx + dy * dy <= reach * reach;
+    };
+    if (inRange(*caster))
+        AddTarget(mAttacker);
+    const cPartyManager* parties = PARTYMANAGER;
+    const cParty* party = parties ? parties->FindParty(caster->GetPartyIdx()) : nullptr;
+    if (!party)
+        return;
+    // A normal party is one group; a union's members are those of the caster's group.
+    std::vector<std::uint32_t> members;
+    if (party->GetType() == ePARTY_TYPE_NORMAL)
+        party->ForEachMember([&members](std::uint32_t, std::uint32_t id) { members.push_back(id); });
+    else if (party->GetType() == ePARTY_TYPE_UNION || party->GetType() == ePARTY_TYPE_UNION_ONLYPVP)
+        if (const int group = party->GetGroupIndex(caster->GetObjectId()); group >= 0)
+            for (std::uint32_t slot = 0; slot < MAX_PARTYUSER; ++slot)
+                if (const std::uint32_t id = party->GetSlot(static_cast<std::uint32_t>(group) * MAX_PARTYUSER + slot))
+                    members.push_back(id);
+    // The caster's own entry does not count toward the most.
+    const std::size_t most = MostTargets(attacker, step) + (mTargetList.empty() ? 0 : 1);
+    for (const std::uint32_t id : members)
+    {
+        if (mTargetList.size() >= most)
+            break;
+        cBaseObject* member = id != caster->GetObjectId() ? world.Find({eOBJECTTYPE_PLAYER, id}) : nullptr;
+        if (member && member->GetMapIndex() == mMapIdx && inRange(*member))
+            AddTarget(member->GetObjectKey());
     }
 }
 
@@ -325,10 +475,35 @@ void cPlayerSkillObject::ApplyDamage(cBaseObject& attacker)
         params.skillHit = SkillStepDamage(step, false);
         params.skillCrit = SkillStepDamage(step, true);
         params.toHP = type == SKILL_EFFECT_DAMAGE;
+        params.shotType = SkillShotType(*skill);
+        params.influenceIdx = step.mInfluenceIdx;
         SendDamage(attacker, params);
     }
     else if (type == SKILL_EFFECT_HEAL)
-        SendHeal(attacker, {{step.mCodeD, step.mCodeE}, {step.mValueD, step.mValueE}});
+        SendHeal(attacker, {{step.mCodeD, step.mCodeE},
+                            {step.mValueD, step.mValueE},
+                            SkillShotType(*skill),
+                            step.mInfluenceIdx});
+    else if (type == SKILL_EFFECT_APPLY && mApplyMode == SKILL_APPLY_BLINK)
+    {
+        MoveToCenter(attacker);
+        StartHits();
+    }
+    else if (type == SKILL_EFFECT_APPLY && mApplyMode == SKILL_APPLY_DROP_TARGET)
+        SendDelTarget(attacker, SkillStepDamage(step, false));
+    else if (type == SKILL_EFFECT_APPLY && mApplyMode == SKILL_APPLY_NORMAL)
+    {
+        SkillApplyParams params;
+        params.shotType = SkillShotType(*skill);
+        params.attributeType = SkillRangeType(*skill) == 2 ? 2 : 1;
+        params.skillHit = SkillStepDamage(step, false);
+        params.applyType[0] = step.mCodeD;
+        params.applyType[1] = step.mCodeE;
+        params.applyValue[0] = step.mValueD;
+        params.applyValue[1] = step.mValueE;
+        params.influenceIdx = step.mInfluenceIdx;
+        SendApply(attacker, params);
+    }
     else
         StartHits();
 }

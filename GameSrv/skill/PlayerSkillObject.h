@@ -23,13 +23,30 @@ struct SkillDamageParams
     std::uint32_t skillHit = 0;
     std::uint32_t skillCrit = 0;
     bool toHP = true;
+    std::uint32_t shotType = 0;     // 4 (a switch) lays no influence
+    std::uint32_t influenceIdx = 0; // laid on each target that was hit
 };
 
-// What a heal takes from its skill: the two heal codes (411 percent of the maximum, 412 flat) with their values.
+// What a heal takes from its skill: the two heal codes (411 percent of the maximum, 412 flat) with their values,
+// and the influence it lays.
 struct SkillHealParams
 {
     std::uint16_t applyType[2] = {0, 0};
     std::uint32_t applyValue[2] = {0, 0};
+    std::uint32_t shotType = 0;     // 4 (a switch) lays no influence
+    std::uint32_t influenceIdx = 0; // laid on each target healed
+};
+
+// What an apply takes from its skill: the shot type, the hit roll's attribute and value, the two apply codes with
+// their values, and the influence it lays.
+struct SkillApplyParams
+{
+    std::uint32_t shotType = 0;
+    std::uint8_t attributeType = 1;
+    std::uint32_t skillHit = 0;
+    std::uint16_t applyType[2] = {0, 0};
+    std::uint32_t applyValue[2] = {0, 0};
+    std::uint32_t influenceIdx = 0;
 };
 
 // Why a normal attack did not set up (0: it did).
@@ -57,6 +74,18 @@ public:
                          cBaseObject* target, std::uint32_t castTime, const cDramaturgyScript& dramas,
                          std::uint32_t now);
 
+    // The follow-up of a rush: its step is checked against the rows only; it never casts and its cool time is the
+    // rush's.
+    bool InitPlayerRushAfter(const sPlayerSkill& skill, std::uint8_t step, std::uint32_t uniqueIdx, cPlayer& player,
+                             cBaseObject* target, const cDramaturgyScript& dramas, std::uint32_t now);
+    // A use around a ground point (cast flag 1: it casts first); a channelling skill channels for its step's time.
+    bool InitPlayerSkillPosition(cPlayer& player, float x, float y, const sPlayerSkill& skill, std::uint8_t step,
+                                 std::uint32_t uniqueIdx, std::uint8_t castFlag, const cDramaturgyScript& dramas,
+                                 std::uint32_t now);
+    // A blink of a learned skill to the landing point the request chose; its first step is used.
+    bool InitPlayerBlink(const sPlayerSkill& skill, std::uint32_t uniqueIdx, cPlayer& player, float x, float y,
+                         const cDramaturgyScript& dramas, std::uint32_t now);
+
     std::uint8_t GetSkillStep() const { return mSkillStep; }
 
 protected:
@@ -67,10 +96,17 @@ protected:
     void ApplyDamage(cBaseObject& attacker) override;
 
     // The result of a damaging use for every target and hit, told to the attacker (NM_SKILL 55), each target (56,
-    // his own and his party's hits) and the others in sight (57, or 58 for a channel); the hits start.
+    // his own and his party's hits) and the others in sight (57, or 58 for a channel), each followed by the
+    // influences the use laid on the targets it hit (67); the hits start.
     void SendDamage(cBaseObject& attacker, const SkillDamageParams& params);
     // The same for a heal (NM_SKILL 59, 60 and 61); the heal lands with the first hit.
     void SendHeal(cBaseObject& attacker, const SkillHealParams& params);
+    // An apply: each target gets the influence and, when the hit roll lands, the hit reaction; every watcher hears
+    // which targets refused (NM_SKILL 62).
+    void SendApply(cBaseObject& attacker, const SkillApplyParams& params);
+    // Each target drops its own target with `chance` percent: a player told so himself, a monster choosing anew;
+    // every watcher hears who dropped and who resisted (NM_SKILL 65).
+    void SendDelTarget(cBaseObject& attacker, std::int32_t chance);
 
 private:
     // The set-up both kinds share; the code of a failed one (0 ready).
@@ -82,10 +118,16 @@ private:
     // The players (hostile: those the caster may attack, and the monsters) in the step's area, up to the most.
     // A single monster target counts the hit for the anti-macro trial.
     void CountTrialHit(cBaseObject& attacker);
-    void SelectArea(cBaseObject& attacker, const sSkillStep& step, bool hostile);
+    void SelectArea(cBaseObject& attacker, const sPlayerSkill& skill, const sSkillStep& step, bool hostile);
+    // The caster when the centre reaches him, then the members of his party (a union: of his group) on this map
+    // within reach of the centre, up to the most besides him.
+    void SelectParty(cBaseObject& attacker, const sSkillStep& step);
+    std::uint32_t MostTargets(cBaseObject& attacker, const sSkillStep& step) const;
     // Tells everyone in sight of the attacker that the use ended, and why.
     void SendEnd(cBaseObject& attacker, std::uint8_t reason);
     void StartCoolTime();
+    // A living attacker is put on the centre, a player with his movement ending there.
+    void MoveToCenter(cBaseObject& attacker);
 
     std::uint8_t mSkillStep = 0;
 };

@@ -1,12 +1,38 @@
 #pragma once
-// A player's use of a skill on an object (cast flag 1: a casting request) and his normal attack: refused with a
-// code, or a use started, answered and shown to the others in sight.
+// A player's skill requests: a refusal with a code, or the use started (or, for rushes and non-stop skills, done at
+// once), answered and shown to the others in sight.
 #include <cstdint>
 
 class cPlayer;
 class cSkillManager;
+struct MsgSkillBlinkRequest;
 struct MsgSkillObjectRequest;
+struct MsgSkillPointRequest;
 
+// A skill on an object (cast flag 1: a casting request) and the normal attack.
 void PlayerObjectSkillRequest(cSkillManager& skills, cPlayer& player, const MsgSkillObjectRequest& request,
                               std::uint8_t castFlag);
 void PlayerNormalAttackRequest(cSkillManager& skills, cPlayer& player, const MsgSkillObjectRequest& request);
+// A skill on a ground point (cast flag 1: a casting request).
+void PlayerPositionSkillRequest(cSkillManager& skills, cPlayer& player, const MsgSkillPointRequest& request,
+                                std::uint8_t castFlag);
+// The skill a rush left pending.
+void PlayerRushAfterSkillRequest(cSkillManager& skills, cPlayer& player, const MsgSkillObjectRequest& request);
+// A blink: the caster jumps toward the point, no farther than the skill's reach and the slack, as far as his path
+// allows.
+void BlinkSkillRequest(cSkillManager& skills, cPlayer& player, const MsgSkillBlinkRequest& request);
+// A rush: kind 0 runs to the target, 1 appears beside it; it pays, starts the cool time and leaves its follow-up
+// pending.
+void PlayerRushSkillRequest(cSkillManager& skills, cPlayer& player, const MsgSkillObjectRequest& request,
+                            std::uint8_t kind);
+// A non-stop skill: its influence laid at once on the caster, an area or the party.
+// The follow-up a rush left pending for a player (skill 0: none): it ends when it is used or another rush replaces
+// it.
+struct RushFollowUp
+{
+    std::uint32_t skillIdx = 0;
+    std::uint8_t step = 0;
+};
+RushFollowUp PendingRushFollowUp(std::uint32_t playerId);
+void EndRushFollowUp(std::uint32_t playerId);
+void PlayerNonStopSkillRequest(cSkillManager& skills, cPlayer& player, const MsgSkillObjectRequest& request);

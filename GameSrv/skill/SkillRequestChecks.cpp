@@ -1,5 +1,7 @@
 #include "GameSrv/skill/SkillRequestChecks.h"
 
+#include <string>
+
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/data/SkillFields.h"
 #include "GameSrv/data/SkillScript.h"
@@ -23,14 +25,22 @@ void Require(bool met, std::uint32_t code)
         throw Refusal{code};
 }
 
-// The caster's condition the skill's use state asks for.
-void CheckUseState(const sPlayerSkill& skill, const sSkillStep& step, const SkillRequestCaster& caster)
+// The caster's condition the skill's use state asks for; `who` names the request in the log lines, and only some
+// requests log a zero maximum.
+void CheckUseState(const sPlayerSkill& skill, const sSkillStep& step, const SkillRequestCaster& caster,
+                   const char* who, bool logZero)
 {
     const std::uint8_t state = SkillUseState(skill);
     if (state == 0)
         return;
-    Require(caster.maxHp != 0, SKILL_REQ_COST);
-    Require(caster.maxMp != 0, SKILL_REQ_COST);
+    if (caster.maxHp == 0 || caster.maxMp == 0)
+    {
+        if (logZero && caster.maxHp == 0)
+            cGameProcess::WriteLog("0 divide 1");
+        else if (logZero)
+            cGameProcess::WriteLog("0 divide 2");
+        throw Refusal{SKILL_REQ_COST};
+    }
     const std::uint32_t value = SkillStepUseValue(step);
     const std::uint64_t hpPercent = static_cast<std::uint64_t>(caster.hp) * 100 / caster.maxHp;
     const std::uint64_t mpPercent = static_cast<std::uint64_t>(caster.mp) * 100 / caster.maxMp;
@@ -43,7 +53,7 @@ void CheckUseState(const sPlayerSkill& skill, const sSkillStep& step, const Skil
     case 5: Require(caster.useStateBuff, SKILL_REQ_COST); break;
     case 6: Require(caster.useStateDebuff, SKILL_REQ_COST); break;
     default:
-        cGameProcess::WriteLog("PlayerObjectSkillRequest pSkillInfo->mUseState[%d]", state);
+        cGameProcess::WriteLog((std::string(who) + " pSkillInfo->mUseState[%d]").c_str(), state);
         throw Refusal{SKILL_REQ_DATA};
     }
 }
@@ -119,6 +129,35 @@ void CheckObjectTarget(const sPlayerSkill& skill, const sSkillStep& step, const 
             SKILL_REQ_REACH);
     verdict.faced = verdict.targetTaken = true;
 }
+// The passive and learned checks shared by the requests after the object skill, with their own log lines.
+void CheckPassive(const sPlayerSkill& skill, std::uint32_t skillIdx, const char* who)
+{
+    if (SkillType(skill) == SKILL_TYPE_PASSIVE)
+    {
+        cGameProcess::WriteLog((std::string(who) + " eSKILLTYPE_PASSIVE[%d,%d]").c_str(), skillIdx, 1);
+        throw Refusal{SKILL_REQ_PASSIVE};
+    }
+}
+
+void CheckIndex(std::uint32_t skillIdx, const char* who)
+{
+    if (skillIdx <= cHaveSkillObject::NORMAL_ATTACK_LAST)
+    {
+        cGameProcess::WriteLog((std::string(who) + " - skillIdx[%d] > NORMAL_ATTACK_SKILL_MAX").c_str(), skillIdx);
+        throw Refusal{SKILL_REQ_INDEX};
+    }
+}
+
+const sPlayerSkill& CheckRow(const sPlayerSkill* skill, std::uint32_t skillIdx, const char* who)
+{
+    if (!skill)
+    {
+        cGameProcess::WriteLog((std::string(who) + " skillScript[%d]").c_str(), skillIdx);
+        throw Refusal{SKILL_REQ_DATA};
+    }
+    return *skill;
+}
+
 void CheckCoolTime(const sSkillStep& record, const SkillRequestCaster& caster)
 {
     Require(SkillStepCoolTime(record) == 0 || !caster.coolTimeRunning, SKILL_REQ_COOL_TIME);
@@ -139,6 +178,258 @@ template <class Checks> SkillRequestVerdict Decide(const Checks& checks)
     return verdict;
 }
 } // namespace
+
+SkillRequestVerdict CheckBlink(const sPlayerSkill* skill, std::uint32_t skillIdx, const SkillRequestCaster& caster)
+{
+    return Decide([&](SkillRequestVerdict&) {
+        Require(!caster.dead && !caster.state5, SKILL_REQ_STATE);
+        Require(!caster.usingSkill, SKILL_REQ_BUSY);
+        Require(caster.mayAttack, SKILL_REQ_STATE);
+        const sPlayerSkill& row = CheckRow(skill, skillIdx, "cSkillManager::BlinkSkillRequest");
+        if (row.mStepCount == 0 || !row.mSteps)
+        {
+            cGameProcess::WriteLog("cSkillManager::BlinkSkillRequest pStepInfo == NULL [%d,%d]", caster.id, skillIdx);
+            throw Refusal{SKILL_REQ_DATA};
+        }
+        const std::uint32_t shot = SkillShotType(row);
+        Require(shot == 5 || shot == 8, SKILL_REQ_DATA);
+        const sSkillStep& first = row.mSteps[0];
+        CheckUseState(row, first, caster, "PlayerObjectSkillRequest", true);
+        CheckCosts(first, caster);
+    });
+}
+
+SkillRequestVerdict CheckRush(std::uint32_t skillIdx, const sPlayerSkill* skill, std::uint8_t step, std::uint8_t kind,
+                              const SkillRequestCaster& caster, const SkillRequestTarget& target)
+{
+    constexpr const char* who = "cSkillManager::PlayerRushSkillRequest";
+    return Decide([&](SkillRequestVerdict& verdict) {
+        Require(!caster.dead && !caster.state5, SKILL_REQ_STATE);
+        CheckIndex(skillIdx, who);
+        const sPlayerSkill& row = CheckRow(skill, skillIdx, who);
+        Require(SkillShotType(row) == (kind == 1 ? 7u : 6u), SKILL_REQ_INDEX);
+        Require(!caster.conditionBlocked, SKILL_REQ_COST);
+        Require(!caster.monsterForm, SKILL_REQ_MONSTER_FORM);
+        Require(!caster.usingSkill, SKILL_REQ_BUSY);
+        verdict.targetCleared = true;
+        CheckPassive(row, skillIdx, who);
+        if (!caster.learned)
+        {
+            cGameProcess::WriteLog("cSkillManager::PlayerRushSkillRequest GetPlayerHaveSkill[%d,%d]", caster.id,
+                                   skillIdx);
+            throw Refusal{SKILL_REQ_LEARNED};
+        }
+        if (caster.learnedStep < step)
+        {
+            cGameProcess::WriteLog("cSkillManager::PlayerRushSkillRequest stepIdx >= pSkillInfo->mStepCount  "
+                                   "[%d,%d,(%d >= %d)]",
+                                   caster.id, skillIdx, caster.learnedStep, row.mStepCount);
+            throw Refusal{SKILL_REQ_LEARNED};
+        }
+        const sSkillStep& record = StepOf(row, step);
+        if (!SkillWeaponMet(SkillNeedWeapon(row), caster.weaponCode, caster.armourKinds))
+        {
+            cGameProcess::WriteLog("cSkillManager::PlayerRushSkillRequest IsEquipment == false");
+            throw Refusal{SKILL_REQ_WEAPON};
+        }
+        CheckUseState(row, record, caster, who, false);
+        CheckCosts(record, caster);
+        if (SkillBoundType(row) != 0)
+        {
+            cGameProcess::WriteLog("cSkillManager::PlayerRushSkillRequest mBoundType[%d,%d]", skillIdx,
+                                   SkillBoundType(row));
+            throw Refusal{SKILL_REQ_DATA};
+        }
+        const float reach = SkillStepTargetDist(record);
+        if (reach == 0.0f)
+        {
+            cGameProcess::WriteLog("cSkillManager::PlayerRushSkillRequest[%d] mTargetDist == 0", skillIdx);
+            throw Refusal{SKILL_REQ_DATA};
+        }
+        // A rush always needs its target, even for the apply types that name the caster.
+        Require(target.found && !target.dead, SKILL_REQ_TARGET);
+        Require(target.relationAllowed, SKILL_REQ_RELATION);
+        Require(SkillWithinReach(caster.place, 0.0f, target.place, 0.0f, reach), SKILL_REQ_REACH);
+        verdict.faced = verdict.targetTaken = true;
+        CheckNeededInfluence(row, caster, target);
+        Require(ClientNearServer(caster), SKILL_REQ_POSITION);
+        CheckCoolTime(record, caster);
+        Require(!caster.rushPathBlocked, SKILL_REQ_RUSH_PATH);
+    });
+}
+
+SkillRequestVerdict CheckNonStop(std::uint32_t skillIdx, const sPlayerSkill* skill, std::uint8_t step,
+                                 const SkillRequestCaster& caster, const SkillRequestTarget& target)
+{
+    constexpr const char* who = "PlayerNonStopSkillRequest";
+    return Decide([&](SkillRequestVerdict& verdict) {
+        Require(!caster.dead && !caster.state5, SKILL_REQ_STATE);
+        CheckIndex(skillIdx, who);
+        const sPlayerSkill& row = CheckRow(skill, skillIdx, who);
+        Require(!caster.conditionBlocked, SKILL_REQ_COST);
+        Require(!caster.monsterForm, SKILL_REQ_MONSTER_FORM);
+        Require(!caster.usingSkill, SKILL_REQ_BUSY);
+        verdict.targetCleared = true;
+        CheckPassive(row, skillIdx, who);
+        if (SkillShotType(row) == SHOT_TYPE_CASTING)
+        {
+            cGameProcess::WriteLog("PlayerNonStopSkillRequest[%d,%d] ShotType == eSHOTTYPE_CASTING", caster.id,
+                                   skillIdx);
+            throw Refusal{SKILL_REQ_DATA};
+        }
+        if (!caster.learned)
+        {
+            cGameProcess::WriteLog("PlayerNonStopSkillRequest GetPlayerHaveSkill[%d,%d]", caster.id, skillIdx);
+            throw Refusal{SKILL_REQ_LEARNED};
+        }
+        // Here a step above the learned one is a data refusal, not an unlearned one.
+        if (caster.learnedStep < step)
+        {
+            cGameProcess::WriteLog("cSkillManager::PlayerNonStopSkillRequest stepIdx >= pSkillInfo->mStepCount "
+                                   "[%d,%d, (%d > %d)]",
+                                   caster.id, skillIdx, caster.learnedStep, row.mStepCount);
+            throw Refusal{SKILL_REQ_DATA};
+        }
+        if (step >= row.mStepCount || !row.mSteps)
+        {
+            cGameProcess::WriteLog("cSkillManager::PlayerNonStopSkillRequest pStepInfo == NULL [%d,%d]", caster.id,
+                                   skillIdx);
+            throw Refusal{SKILL_REQ_DATA};
+        }
+        const sSkillStep& record = row.mSteps[step];
+        if (!SkillWeaponMet(SkillNeedWeapon(row), caster.weaponCode, caster.armourKinds))
+        {
+            cGameProcess::WriteLog("PlayerNonStopSkillRequest IsEquipment == false");
+            throw Refusal{SKILL_REQ_WEAPON};
+        }
+        CheckUseState(row, record, caster, who, false);
+        CheckCosts(record, caster);
+        const std::uint32_t bound = SkillBoundType(row);
+        if (bound == 2 || ((bound == 0 || bound == 1 || bound == 3) && SkillAppliesToCaster(SkillApplyValueType(row))))
+            verdict.onCaster = true;
+        else if (bound == 0 || bound == 1 || bound == 3)
+        {
+            if (SkillStepTargetDist(record) == 0.0f)
+            {
+                cGameProcess::WriteLog("PlayerNonStopSkillRequest[%d] mTargetDist == 0", skillIdx);
+                throw Refusal{SKILL_REQ_DATA};
+            }
+            Require(target.found && !target.dead, SKILL_REQ_TARGET);
+            Require(target.relationAllowed, SKILL_REQ_RELATION);
+            Require(SkillWithinReach(caster.place, caster.radius, target.place, target.radius, caster.range),
+                    SKILL_REQ_REACH);
+            verdict.faced = verdict.targetTaken = true;
+        }
+        else
+        {
+            cGameProcess::WriteLog("PlayerNonStopSkillRequest mBoundType[%d,%d]", skillIdx, bound);
+            throw Refusal{SKILL_REQ_DATA};
+        }
+        CheckNeededInfluence(row, caster, target);
+        Require(ClientNearServer(caster), SKILL_REQ_POSITION);
+        CheckCoolTime(record, caster);
+    });
+}
+
+SkillRequestVerdict CheckPositionSkill(std::uint32_t skillIdx, const sPlayerSkill* skill, std::uint8_t step,
+                                       std::uint8_t castFlag, const SkillRequestCaster& caster,
+                                       const SkillPlace& point)
+{
+    constexpr const char* who = "PlayerPositionSkillRequest";
+    return Decide([&](SkillRequestVerdict& verdict) {
+        verdict.faced = true;
+        Require(!caster.dead && !caster.state5, SKILL_REQ_STATE);
+        CheckIndex(skillIdx, who);
+        const sPlayerSkill& row = CheckRow(skill, skillIdx, who);
+        Require(caster.mayAttack, SKILL_REQ_STATE);
+        Require(!caster.conditionBlocked, SKILL_REQ_COST);
+        Require(!caster.monsterForm, SKILL_REQ_MONSTER_FORM);
+        Require(!caster.usingSkill, SKILL_REQ_BUSY);
+        verdict.targetCleared = true;
+        Require(ClientNearServer(caster), SKILL_REQ_POSITION);
+        if ((SkillShotType(row) == SHOT_TYPE_CASTING) != (castFlag == 1))
+        {
+            cGameProcess::WriteLog(castFlag == 1 ? "PlayerPositionSkillRequest[%d] ShotType == eSHOTTYPE_CASTING[%d]"
+                                                 : "PlayerPositionSkillRequest[%d] ShotType != eSHOTTYPE_CASTING[%d]",
+                                   caster.id, skillIdx);
+            throw Refusal{SKILL_REQ_DATA};
+        }
+        CheckPassive(row, skillIdx, who);
+        if (!caster.learned)
+        {
+            cGameProcess::WriteLog("PlayerPositionSkillRequest GetPlayerHaveSkill[%d,%d]", caster.id, skillIdx);
+            throw Refusal{SKILL_REQ_LEARNED};
+        }
+        if (caster.learnedStep < step)
+        {
+            cGameProcess::WriteLog("PlayerPositionSkillRequest stepIdx < skillStep[%d,%d,%d,%d]", caster.id,
+                                   skillIdx, caster.learnedStep, step);
+            throw Refusal{SKILL_REQ_LEARNED};
+        }
+        const sSkillStep& record = StepOf(row, step);
+        if (!SkillWeaponMet(SkillNeedWeapon(row), caster.weaponCode, caster.armourKinds))
+        {
+            cGameProcess::WriteLog("PlayerPositionSkillRequest IsEquipment == false");
+            throw Refusal{SKILL_REQ_WEAPON};
+        }
+        CheckUseState(row, record, caster, who, false);
+        CheckCosts(record, caster);
+        const std::uint32_t bound = SkillBoundType(row);
+        if (bound != 4 && bound != 5)
+        {
+            cGameProcess::WriteLog("PlayerPositionSkillRequest pSkillInfo->mBoundType[%d]", bound);
+            throw Refusal{SKILL_REQ_DATA};
+        }
+        Require(SkillWithinReach(caster.place, caster.radius, point, 0.0f, caster.range), SKILL_REQ_REACH);
+        const std::uint32_t apply = SkillApplyValueType(row);
+        if (SkillNeedInfluence(row) != 0 && (apply == 1001 || apply == 1002))
+            Require(apply == 1001 ? caster.needBuff : caster.needDebuff, SKILL_REQ_INFLUENCE);
+        else if (apply >= 1003 && apply <= 1006)
+        {
+            cGameProcess::WriteLog("PlayerPositionSkillRequest pSkillInfo->mApplyValueType[%d] bad value", apply);
+            throw Refusal{SKILL_REQ_INFLUENCE};
+        }
+        CheckCoolTime(record, caster);
+    });
+}
+
+SkillRequestVerdict CheckRushAfter(std::uint32_t skillIdx, const sPlayerSkill* skill, std::uint8_t step,
+                                   const SkillRequestCaster& caster, const SkillRequestTarget& target,
+                                   bool deadTargetsRefused)
+{
+    constexpr const char* who = "PlayerObjectSkillRequest";
+    return Decide([&](SkillRequestVerdict& verdict) {
+        Require(!caster.dead && !caster.state5, SKILL_REQ_STATE);
+        CheckIndex(skillIdx, who);
+        Require(caster.mayAttackAfterRush, SKILL_REQ_STATE);
+        const sPlayerSkill& row = CheckRow(skill, skillIdx, who);
+        Require(!caster.conditionBlocked, SKILL_REQ_COST);
+        Require(!caster.monsterForm, SKILL_REQ_MONSTER_FORM);
+        Require(!caster.usingSkill, SKILL_REQ_BUSY);
+        if (SkillShotType(row) == SHOT_TYPE_CASTING)
+        {
+            cGameProcess::WriteLog("PlayerObjectSkillRequest[%d] ShotType != eSHOTTYPE_CASTING[%d]", caster.id,
+                                   skillIdx);
+            throw Refusal{SKILL_REQ_DATA};
+        }
+        CheckPassive(row, skillIdx, who);
+        if (step >= row.mStepCount || !row.mSteps)
+        {
+            cGameProcess::WriteLog("cSkillManager::PlayerRushAfterSkillRequest stepIdx >= pSkillInfo->mStepCount  "
+                                   "[%d,%d,(%d >= %d)]",
+                                   caster.id, skillIdx, step, row.mStepCount);
+            throw Refusal{SKILL_REQ_LEARNED};
+        }
+        Require(skillIdx == caster.rushAfterSkill && step == caster.rushAfterStep, SKILL_REQ_LEARNED);
+        const sSkillStep& record = row.mSteps[step];
+        Require(SkillWeaponMet(SkillNeedWeapon(row), caster.weaponCode, caster.armourKinds), SKILL_REQ_WEAPON);
+        CheckUseState(row, record, caster, who, true);
+        CheckCosts(record, caster);
+        CheckObjectTarget(row, record, caster, target, deadTargetsRefused, verdict);
+        CheckNeededInfluence(row, caster, target);
+        Require(ClientNearServer(caster), SKILL_REQ_POSITION);
+    });
+}
 
 bool SkillWeaponMet(std::uint8_t code, std::uint32_t weapon, std::uint16_t armour)
 {
@@ -209,7 +500,7 @@ SkillRequestVerdict CheckObjectSkill(std::uint32_t skillIdx, const sPlayerSkill*
         Require(caster.learned && caster.learnedStep >= step, SKILL_REQ_LEARNED);
         const sSkillStep& record = StepOf(*skill, step);
         Require(SkillWeaponMet(SkillNeedWeapon(*skill), caster.weaponCode, caster.armourKinds), SKILL_REQ_WEAPON);
-        CheckUseState(*skill, record, caster);
+        CheckUseState(*skill, record, caster, "PlayerObjectSkillRequest", true);
         CheckCosts(record, caster);
         CheckObjectTarget(*skill, record, caster, target, deadTargetsRefused, verdict);
         CheckNeededInfluence(*skill, caster, target);

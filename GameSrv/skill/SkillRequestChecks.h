@@ -26,6 +26,7 @@ enum eSkillRequestCode : std::uint32_t
     SKILL_REQ_WEAPON = 111,
     SKILL_REQ_MONSTER_FORM = 112,
     SKILL_REQ_INFLUENCE = 114,
+    SKILL_REQ_RUSH_PATH = 115,    // a rush's straight path is blocked
 };
 
 // The client's caster may stand this far from the server's, and a target this far beyond the reach.
@@ -68,6 +69,10 @@ struct SkillRequestCaster
     float clientY = 0.0f;
     float radius = 0.0f;
     float range = 0.0f;            // the step's reach with the caster's range bonuses
+    bool mayAttackAfterRush = true; // the attack state may be entered out of a rush
+    std::uint32_t rushAfterSkill = 0; // the follow-up a rush left pending, and its step
+    std::uint8_t rushAfterStep = 0;
+    bool rushPathBlocked = false;  // the straight path to the target is refused
 };
 
 struct SkillRequestTarget
@@ -88,6 +93,7 @@ struct SkillRequestVerdict
     bool faced = false;       // the caster turned to the target before the verdict
     bool targetTaken = false; // and took it as his current target
     bool onCaster = false;    // the skill lands on the caster himself
+    bool targetCleared = false; // the caster's current target was dropped before the verdict
 };
 
 // An object skill (cast flag 1 for a casting request); the skill row may be missing.
@@ -97,6 +103,26 @@ SkillRequestVerdict CheckObjectSkill(std::uint32_t skillIdx, const sPlayerSkill*
 // A normal attack: skill 1's learned step and cool time, the requested skill's row and step.
 SkillRequestVerdict CheckNormalAttack(std::uint32_t skillIdx, const sPlayerSkill* skill, std::uint8_t step,
                                       const SkillRequestCaster& caster, const SkillRequestTarget& target);
+
+// A blink: its first step's use state and costs; the landing point is the handler's.
+SkillRequestVerdict CheckBlink(const sPlayerSkill* skill, std::uint32_t skillIdx, const SkillRequestCaster& caster);
+// A rush (kind 0 runs to the target, 1 appears beside it): the reach is the step's plus the slack without radii or
+// bonuses, and the path to the target must be free.
+SkillRequestVerdict CheckRush(std::uint32_t skillIdx, const sPlayerSkill* skill, std::uint8_t step, std::uint8_t kind,
+                              const SkillRequestCaster& caster, const SkillRequestTarget& target);
+// A non-stop skill: the object skill's checks in their own order; `onCaster` tells whether the area centres on the
+// caster or the target.
+SkillRequestVerdict CheckNonStop(std::uint32_t skillIdx, const sPlayerSkill* skill, std::uint8_t step,
+                                 const SkillRequestCaster& caster, const SkillRequestTarget& target);
+// A skill on a ground point (cast flag 1 for a casting request); `point` has the ground height there.
+SkillRequestVerdict CheckPositionSkill(std::uint32_t skillIdx, const sPlayerSkill* skill, std::uint8_t step,
+                                       std::uint8_t castFlag, const SkillRequestCaster& caster,
+                                       const SkillPlace& point);
+// The follow-up of a rush: only the skill and step the rush left pending, with the object skill's target checks
+// and no cool time.
+SkillRequestVerdict CheckRushAfter(std::uint32_t skillIdx, const sPlayerSkill* skill, std::uint8_t step,
+                                   const SkillRequestCaster& caster, const SkillRequestTarget& target,
+                                   bool deadTargetsRefused);
 
 // Whether the worn weapon and armour meet the skill's requirement code.
 bool SkillWeaponMet(std::uint8_t code, std::uint32_t weaponCode, std::uint16_t armourKinds);

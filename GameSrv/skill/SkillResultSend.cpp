@@ -1,17 +1,22 @@
-// The damage and heal results of a skill use: what each target takes, hit by hit, and who is told what.
+// The damage, heal, apply and target-drop results of a skill use: what each target takes, hit by hit, and who is
+// told what.
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <vector>
 
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/player/Player.h"
+#include "GameSrv/protocol/InfluenceProtocol.h"
 #include "GameSrv/protocol/SkillUseProtocol.h"
 #include "GameSrv/skill/PlayerSkillObject.h"
 #include "GameSrv/skill/SkillDamageMessage.h"
 #include "GameSrv/skill/SkillHit.h"
+#include "GameSrv/skill/SkillManager.h"
 #include "GameSrv/skill/SkillUses.h"
 #include "GameSrv/world/BaseObject.h"
+#include "GameSrv/world/monster/Monster.h"
 
 namespace
 {
@@ -166,6 +171,28 @@ void SendEach(cSkillUseWorld& world, const std::vector<std::uint32_t>& ids, cons
     for (const std::uint32_t id : ids)
         world.SendToPlayer(id, bytes.data(), static_cast<std::uint32_t>(bytes.size()));
 }
+
+constexpr std::uint32_t SHOT_SWITCH = 4;
+
+// A message head followed by its entries.
+template <class Head, class Entry> std::vector<std::uint8_t> WithEntries(const Head& head, const std::vector<Entry>& entries)
+{
+    std::vector<std::uint8_t> bytes(sizeof(head) + entries.size() * sizeof(Entry));
+    std::memcpy(bytes.data(), &head, sizeof(head));
+    if (!entries.empty())
+        std::memcpy(bytes.data() + sizeof(head), entries.data(), entries.size() * sizeof(Entry));
+    return bytes;
+}
+
+// NM_SKILL 67: the influences a use laid; empty when it laid none.
+std::vector<std::uint8_t> InfluenceMessage(const std::vector<InfluenceApplyEntry>& entries)
+{
+    if (entries.empty())
+        return {};
+    return WithEntries(MsgSkillUseInfluences{{NM_SKILL, NM_SKILL_USE_INFLUENCES},
+                                             static_cast<std::uint16_t>(entries.size())},
+                       entries);
+}
 } // namespace
 
 void cPlayerSkillObject::SendDamage(cBaseObject& attacker, const SkillDamageParams& params)
@@ -173,6 +200,8 @@ void cPlayerSkillObject::SendDamage(cBaseObject& attacker, const SkillDamagePara
     cSkillUseWorld& world = Uses().World();
     auto* player = dynamic_cast<cPlayer*>(&attacker);
     cSkillDamageMessage damage(mUniqueIdx, mAttacker.type, mSkillIdx, mAttackIdx, mMonsterForm, mDieFlag == 1);
+    cSkillManager* skills = SKILLMANAGER;
+    std::vector<InfluenceApplyEntry> influences;
     std::vector<cBaseObject*> targets;
     const bool physical = params.attributeType == PHYSICAL;
     for (const auto& [record, target] : FoundTargets(world, mTargetList, mDieFlag == 1))
@@ -233,6 +262,16 @@ void cPlayerSkillObject::SendDamage(cBaseObject& attacker, const SkillDamagePara
                                        i);
             hit = hit || result.detail.result != SKILL_HIT_NONE;
         }
+        // A target that was hit (or a use without hits) takes the influence; an attacker who died late lays none.
+        if ((hit || mDetailCnt == 0) && mDieFlag != 2 && params.influenceIdx != 0 && params.shotType != SHOT_SWITCH)
+        {
+            InfluenceApplyEntry entry{};
+            if (skills && skills->Influences().AddInfluence(mAttacker, info.key, params.influenceIdx, mSkillIdx, 1,
+                                                           &entry))
+                influences.push_back(entry);
+            else
+                damage.SetFlag();
+        }
         // The hit reaction is this target's own, and only a target that was hit reacts.
         info.effectCode = hit ? w.effectCode : 0;
         info.effectValue = w.effectValue;
@@ -247,13 +286,20 @@ void cPlayerSkillObject::SendDamage(cBaseObject& attacker, const SkillDamagePara
             }
     }
 
+    const std::vector<std::uint8_t> laid = InfluenceMessage(influences);
+    const auto sendLaid = [&world, &laid](const std::vector<std::uint32_t>& ids) {
+        if (!laid.empty())
+            SendEach(world, ids, laid);
+    };
     const Recipients to = Collect(world, attacker, targets);
     SendEach(world, to.attackerSide, damage.Bytes());
+    sendLaid(to.attackerSide);
     for (const std::uint32_t id : to.targetSide)
     {
         const std::vector<std::uint8_t> view =
             damage.TargetView([&world, id](const ObjectKey& key) { return SeesAmounts(world, id, key); });
         world.SendToPlayer(id, view.data(), static_cast<std::uint32_t>(view.size()));
+        sendLaid({id});
     }
     const std::uint8_t count = damage.Count();
     if (mIsChanneling)
@@ -269,12 +315,14 @@ void cPlayerSkillObject::SendDamage(cBaseObject& attacker, const SkillDamagePara
                                              mSkillIdx, 0, mAttackIdx, mMonsterForm,
                                              static_cast<std::uint8_t>(mDieFlag == 1), count},
                           targets));
+    sendLaid(to.around);
     StartHits();
 }
 
 void cPlayerSkillObject::SendHeal(cBaseObject& attacker, const SkillHealParams& params)
 {
     cSkillUseWorld& world = Uses().World();
+    cSkillManager* skills = SKILLMANAGER;
     std::vector<cBaseObject*> targets;
     std::vector<SkillHealEntry> entries;
     for (const auto& [record, target] : FoundTargets(world, mTargetList, mDieFlag == 1))
@@ -295,9 +343,14 @@ void cPlayerSkillObject::SendHeal(cBaseObject& attacker, const SkillHealParams& 
                                                  : "eSKILLTYPE_HEAL ApplyValue2[%d,%d,%d,%d,%d] error",
                                        mAttacker.type, mAttacker.id, mSkillIdx, params.applyType[slot], value);
         }
+        // An attacker who died late heals nothing and lays nothing.
+        std::uint8_t flag = 0;
+        if (mDieFlag != 2 && params.influenceIdx != 0 && params.shotType != SHOT_SWITCH &&
+            !(skills && skills->Influences().AddInfluence(mAttacker, info.key, params.influenceIdx, mSkillIdx, 1)))
+            flag = 1;
         const std::uint32_t healed =
             mDieFlag == 2 ? 0 : attacker.HealCalc(info.key.type, info.key.id, flat, percent, 1);
-        entries.push_back({info.key, static_cast<std::uint16_t>(std::min<std::uint32_t>(healed, 0xFFFF)), 0});
+        entries.push_back({info.key, static_cast<std::uint16_t>(std::min<std::uint32_t>(healed, 0xFFFF)), flag});
         info.detailCnt = 1;
         info.detail[0] = SkillHitDetail{};
         info.detail[0].hp = -static_cast<std::int32_t>(healed);
@@ -336,5 +389,89 @@ void cPlayerSkillObject::SendHeal(cBaseObject& attacker, const SkillHealParams& 
     SkillUseResultHead around = head;
     around.head.protocol = NM_SKILL_HEAL_AROUND;
     SendEach(world, to.around, WithKeys(around, targets));
+    StartHits();
+}
+
+void cPlayerSkillObject::SendApply(cBaseObject& attacker, const SkillApplyParams& params)
+{
+    cSkillUseWorld& world = Uses().World();
+    cSkillManager* skills = SKILLMANAGER;
+    std::vector<std::uint32_t> around;
+    world.PlayersAround(attacker, around);
+    std::vector<SkillUseApplyEntry> entries;
+    for (const auto& [record, target] : FoundTargets(world, mTargetList, mDieFlag == 1))
+    {
+        if (entries.size() == UINT8_MAX)
+            break;
+        SkillTargetInfo& info = *record;
+        target->AddTakeDamage(mAttacker, 0, mThreat, 1);
+        world.PlayersAround(*target, around);
+        std::uint8_t flag = 0;
+        if (mDieFlag != 2 && mApplyMode == SKILL_APPLY_NORMAL)
+        {
+            // Switched influences are not laid by a use yet.
+            if (params.influenceIdx != 0 && params.shotType != SHOT_SWITCH &&
+                !(skills && skills->Influences().AddInfluence(mAttacker, info.key, params.influenceIdx, mSkillIdx, 1)))
+                flag = 1;
+            Working w;
+            for (int slot = 0; slot < 2; ++slot)
+                ApplyCode(w, slot == 0, params.applyType[slot], params.applyValue[slot], IsPlayerType(info.key.type),
+                          mAttacker, mSkillIdx);
+            if (w.effectCode != 0 && !target->GetStateDie() &&
+                attacker.AttackSuccess(info.key.type, info.key.id, params.attributeType, params.skillHit,
+                                       static_cast<std::uint32_t>(w.hitB), static_cast<std::uint32_t>(w.hitA)))
+                target->OnHitReaction(w.effectCode, mAttacker.id, w.effectValue);
+        }
+        // The reaction is done here, not again with the hits.
+        info.effectCode = 0;
+        entries.push_back({info.key, flag});
+    }
+    const SkillUseResultHead head{{NM_SKILL, NM_SKILL_USE_APPLY}, mUniqueIdx, mAttacker.type, mSkillIdx, 0,
+                                  mAttackIdx, mMonsterForm, static_cast<std::uint8_t>(mDieFlag == 1),
+                                  static_cast<std::uint8_t>(entries.size())};
+    const std::vector<std::uint8_t> bytes = WithEntries(head, entries);
+    SortUnique(around);
+    SendEach(world, around, bytes);
+    if (mDetailCnt >= 2)
+        mDetailCnt = 0;
+    StartHits();
+}
+
+void cPlayerSkillObject::SendDelTarget(cBaseObject& attacker, std::int32_t chance)
+{
+    cSkillUseWorld& world = Uses().World();
+    std::vector<std::uint32_t> around;
+    world.PlayersAround(attacker, around);
+    std::vector<SkillUseApplyEntry> entries;
+    for (const auto& [record, target] : FoundTargets(world, mTargetList, mDieFlag == 1))
+    {
+        if (entries.size() == UINT8_MAX)
+            break;
+        target->AddTakeDamage(mAttacker, 0, mThreat, 5);
+        // 0: the target drops its target (with `chance` percent), 1: it resists.
+        const std::uint8_t resisted = chance <= std::rand() % 100 ? 1 : 0;
+        entries.push_back({record->key, resisted});
+        world.PlayersAround(*target, around);
+    }
+    const SkillDelTargetHead head{{NM_SKILL, NM_SKILL_DEL_TARGET}, mUniqueIdx, mSkillIdx, 0, mAttacker.type,
+                                  static_cast<std::uint8_t>(mDieFlag == 1), attacker.GetObjectKey(), mAttackIdx,
+                                  static_cast<std::uint8_t>(entries.size())};
+    const std::vector<std::uint8_t> bytes = WithEntries(head, entries);
+    SortUnique(around);
+    for (const SkillUseApplyEntry& entry : entries)
+    {
+        const ObjectKey key = entry.target;
+        if (entry.flag != 0)
+            continue;
+        if (IsPlayerType(key.type))
+        {
+            const std::uint32_t id = key.id; // packed: copied before it is bound
+            world.SendToPlayer(id, bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+            std::erase(around, id);
+        }
+        else if (auto* monster = dynamic_cast<cMonster*>(world.Find(key)))
+            monster->ReselectTarget();
+    }
+    SendEach(world, around, bytes);
     StartHits();
 }

@@ -1,6 +1,7 @@
 #pragma once
-// Which objects an area skill reaches: a circle around its centre, or a rectangle that starts at the attacker and
-// runs along his facing; and how many targets one use may take.
+// Which objects an area skill reaches, and how many targets one use may take. The area is a sphere around its
+// centre, or a rectangle on the ground turned by the attacker's facing: one running from the centre ahead of him,
+// or one centred on the centre.
 #include <cstdint>
 
 // The most targets of one use: the step's (0 or above 50: 50) with the attacker's bonus, never above 50.
@@ -8,14 +9,18 @@ std::uint32_t SkillMaxTargets(std::uint8_t stepMax, std::int32_t bonus);
 
 struct SkillArea
 {
-    float centreX = 0.0f; // a circle's centre
-    float centreY = 0.0f;
-    float originX = 0.0f; // a rectangle's start (the attacker)
-    float originY = 0.0f;
-    float facing = 0.0f;  // radians
-    float range = 0.0f;   // a circle's radius; a rectangle's width
-    float length = 0.0f;  // a rectangle's length; 0 makes the area a circle
+    float x = 0.0f; // the centre, with its ground height
+    float y = 0.0f;
+    float z = 0.0f;
+    float facing = 0.0f;       // the attacker's angle, as a character's facing reads (toward -(sin, cos))
+    float range = 0.0f;        // a circle's radius; a rectangle's width
+    float length = 0.0f;       // a rectangle's length; 0 makes the area a circle
+    float centreRadius = 0.0f; // a circle also reaches this far: the attacker's (or the centre object's) radius
+    bool ahead = false;        // a rectangle runs from the centre ahead of the attacker, else it is centred there
 };
 
-// Whether an object of that radius at (x, y) is inside the area (touching counts).
-bool InSkillArea(const SkillArea& area, float x, float y, float radius);
+// Skills bound to the caster or to an object's side run their rectangle ahead of the attacker.
+bool SkillAreaRunsAhead(std::uint32_t boundType);
+// Whether an object of that radius at (x, y, z) is inside the area: a circle counts both radii in three
+// dimensions, a rectangle the object's position on the ground; the edges count as inside.
+bool InSkillArea(const SkillArea& area, float x, float y, float z, float radius);

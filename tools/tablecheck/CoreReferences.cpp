@@ -107,8 +107,16 @@ TableResult CheckCoreReferences(const cStatusTable& status, const cMonsterTable&
         for (uint8_t step = 0; step < skill.mStepCount; ++step)
         {
             const uint32_t influence = skill.mSteps[step].mInfluenceIdx;
-            check.Expect(influence == 0 || skills.GetInfluenceInfo(influence),
-                         "skill %u step %u names influence %u that SkillList_Effect.txt lacks", idx, step, influence);
+            // A rush's step names its follow-up skill there.
+            const uint32_t followUp = skills.GetSubSkill(idx, step);
+            if (followUp != 0)
+                check.Expect(skills.GetPlayerSkill(followUp) != nullptr,
+                             "rush %u step %u names follow-up skill %u that SkillList_PC.txt lacks", idx, step,
+                             followUp);
+            else
+                check.Expect(influence == 0 || skills.GetInfluenceInfo(influence),
+                             "skill %u step %u names influence %u that SkillList_Effect.txt lacks", idx, step,
+                             influence);
         }
         if (const std::vector<uint32_t>* jobs = skills.GetSkillClassList(idx))
         {

@@ -1,5 +1,6 @@
-// NM_SKILL requests that start a skill use (an object skill, instant or cast, and a normal attack), and the
-// caster's own cancel of its cast or channel.
+// NM_SKILL requests that start a skill use (an object skill, instant or cast, a normal attack, a ground-point skill,
+// a rush's follow-up and a blink), the rushes and non-stop skills that take effect at once, and the caster's own
+// cancel of its cast or channel.
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/core/requests/HandlerTable.h"
 #include "GameSrv/player/Player.h"
@@ -49,6 +50,51 @@ HandlerOutcome ChannelCancel(cGameProcess&, const ClientRequest& request, const 
     return true;
 }
 
+// NM_SKILL 17 blink: u32 skill, u8 -, u32 tag, f32 x, y, the other movement skills' fields to 40 bytes -> NM_SKILL 18
+// (26 bytes and the landing x, y), 19 to the others
+HandlerOutcome Blink(cGameProcess&, const ClientRequest& request, const MsgSkillBlinkRequest& message)
+{
+    if (cSkillManager* skills = SKILLMANAGER)
+        BlinkSkillRequest(*skills, *request.player, message);
+    return true;
+}
+
+// NM_SKILL 20 non-stop: the object request -> NM_SKILL 21 (23 + 6 x n bytes), 22 to each affected player, 23 to the
+// others
+HandlerOutcome NonStop(cGameProcess&, const ClientRequest& request, const MsgSkillObjectRequest& message)
+{
+    if (cSkillManager* skills = SKILLMANAGER)
+        PlayerNonStopSkillRequest(*skills, *request.player, message);
+    return true;
+}
+
+// NM_SKILL 36 and 43 ground point: u32 skill, u8 step, u32 tag, f32 point x, y, f32 x, y -> NM_SKILL 37 or 44, 41 or
+// 47 to the others
+template <std::uint8_t CastFlag>
+HandlerOutcome GroundPoint(cGameProcess&, const ClientRequest& request, const MsgSkillPointRequest& message)
+{
+    if (cSkillManager* skills = SKILLMANAGER)
+        PlayerPositionSkillRequest(*skills, *request.player, message, CastFlag);
+    return true;
+}
+
+// NM_SKILL 93 and 99 rush: the object request -> NM_SKILL 94 or 100 (41 bytes), 95 or 101 to the others
+template <std::uint8_t Kind>
+HandlerOutcome Rush(cGameProcess&, const ClientRequest& request, const MsgSkillObjectRequest& message)
+{
+    if (cSkillManager* skills = SKILLMANAGER)
+        PlayerRushSkillRequest(*skills, *request.player, message, Kind);
+    return true;
+}
+
+// NM_SKILL 96 the rush's follow-up: the object request -> NM_SKILL 97, 98 to the others
+HandlerOutcome RushAfter(cGameProcess&, const ClientRequest& request, const MsgSkillObjectRequest& message)
+{
+    if (cSkillManager* skills = SKILLMANAGER)
+        PlayerRushAfterSkillRequest(*skills, *request.player, message);
+    return true;
+}
+
 constexpr HandlerRow SKILL_USE_ROWS[] = {
     MakeRow<ObjectSkill>(NM_SKILL, NM_SKILL_OBJECT_REQ, 0,
                          "NM_SKILL 5 attack or skill: u32 skill, u8 step, u32 tag, 5-byte target, f32 x, y -> "
@@ -61,6 +107,28 @@ constexpr HandlerRow SKILL_USE_ROWS[] = {
     MakeRow<ChannelCancel>(NM_SKILL, NM_SKILL_CHANNEL_CANCEL_REQ, 0,
                            "NM_SKILL 102 channel cancel: 5-byte key -> NM_SKILL 103 u32 use; 104 u32 use to the "
                            "others"),
+    MakeRow<Blink>(NM_SKILL, NM_SKILL_BLINK_REQ, 0,
+                   "NM_SKILL 17 blink: u32 skill, u8 -, u32 tag, f32 x, y, to 40 bytes -> NM_SKILL 18 u32 result, "
+                   "skill, use, tag, mana, maximum, f32 x, y; 19 to the others"),
+    MakeRow<NonStop>(NM_SKILL, NM_SKILL_NONSTOP_REQ, 0,
+                     "NM_SKILL 20 non-stop: u32 skill, u8 step, u32 tag, 5-byte target, f32 x, y -> NM_SKILL 21 u32 "
+                     "result, skill, tag, mana, maximum, u8 n, n x (5-byte key, u8 refused); 22, 23 to the others"),
+    MakeRow<GroundPoint<0>>(NM_SKILL, NM_SKILL_POINT_REQ, 0,
+                      "NM_SKILL 36 ground point: u32 skill, u8 step, u32 tag, f32 point x, y, f32 x, y -> NM_SKILL 37 "
+                      "u32 result, skill, use, tag, mana, maximum; 41 to the others"),
+    MakeRow<GroundPoint<1>>(NM_SKILL, NM_SKILL_POINT_CAST_REQ, 0,
+                      "NM_SKILL 43 ground point cast: u32 skill, u8 step, u32 tag, f32 point x, y, f32 x, y -> "
+                      "NM_SKILL 44 u32 result, skill, use, tag, mana, maximum; 47 to the others"),
+    MakeRow<Rush<0>>(NM_SKILL, NM_SKILL_RUSH_REQ, 0,
+                     "NM_SKILL 93 rush: u32 skill, u8 step, u32 tag, 5-byte target, f32 x, y -> NM_SKILL 94 u32 "
+                     "result, skill, tag, mana, maximum, follow-up, u8 step, kind, 5-byte target, f32 x, y; 95"),
+    MakeRow<RushAfter>(NM_SKILL, NM_SKILL_RUSH_AFTER_REQ, 0,
+                       "NM_SKILL 96 rush follow-up: u32 skill, u8 step, u32 tag, 5-byte target, f32 x, y -> NM_SKILL "
+                       "97 u32 result, skill, use, tag, mana, maximum; 98 to the others"),
+    MakeRow<Rush<1>>(NM_SKILL, NM_SKILL_APPEAR_REQ, 0,
+                     "NM_SKILL 99 appear beside: u32 skill, u8 step, u32 tag, 5-byte target, f32 x, y -> NM_SKILL "
+                     "100 u32 result, skill, tag, mana, maximum, follow-up, u8 step, kind, 5-byte target, f32 x, y; "
+                     "101"),
 };
 } // namespace
 

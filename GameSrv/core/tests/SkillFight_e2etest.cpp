@@ -1,6 +1,7 @@
 // Two players fight with skills on a field-PvP map through the real world server: the striker's blow is answered,
 // shown to the struck and to a watcher, lands as its result and takes hit points; the struck heals himself back,
-// and both others see the heal.
+// and both others see the heal; the striker blinks, both others see where he lands, and the server has him there.
+#include <cstring>
 #include <string>
 
 #include "GameSrv/core/tests/ContentEdits.h"
@@ -15,6 +16,7 @@ namespace
 // The sample content's instant blow on an enemy and its heal on a player (both at step 0).
 constexpr std::uint32_t POWER_STRIKE = 101;
 constexpr std::uint32_t HEAL = 203;
+constexpr std::uint32_t BLINK = 131; // reach 200: at most 500 away
 
 class SkillFightRun : public WorldProgramsRun
 {
@@ -38,6 +40,43 @@ protected:
         return used && used->skillIdx == skillIdx && used->caster.id == static_cast<std::uint32_t>(caster) &&
                used->uniqueIdx != 0;
     }
+    static bool SeesBlink(InWorld& in, std::int32_t caster, float x, float y)
+    {
+        const auto used = AwaitRecord<MsgSkillBlinkUsed>(in, NM_SKILL, NM_SKILL_BLINK_USED);
+        return used && used->skillIdx == BLINK && used->caster.id == static_cast<std::uint32_t>(caster) &&
+               used->x == x && used->y == y;
+    }
+    // Where the server has the caster, as the notice before a refused attack from a place far off tells it: asked
+    // until it is (x, y), at most `tries` times (the blink lands a few frames after its answer).
+    static bool ServerHasHimAt(InWorld& in, const ObjectKey& target, float x, float y, int tries)
+    {
+        cWorldClient& client = in.bot->Client();
+        for (int i = 0; i < tries; ++i)
+        {
+            if (!client.Send(MsgSkillObjectRequest{{NM_SKILL, NM_SKILL_OBJECT_REQ}, 1, 0, 13, target, x + 1000.0f, y}))
+                return false;
+            std::optional<MsgSkillWhere> where;
+            for (;;)
+            {
+                const auto frame = client.Read();
+                if (!frame)
+                    return false;
+                if (frame->payload.size() < sizeof(MsgHead) || static_cast<std::uint8_t>(frame->payload[0]) != NM_SKILL)
+                    continue;
+                const auto protocol = static_cast<std::uint8_t>(frame->payload[1]);
+                if (protocol == NM_SKILL_WHERE && frame->payload.size() >= sizeof(MsgSkillWhere))
+                {
+                    where.emplace();
+                    std::memcpy(&*where, frame->payload.data(), sizeof(MsgSkillWhere));
+                }
+                else if (protocol == NM_SKILL_OBJECT_ACK)
+                    break;
+            }
+            if (where && where->x == x && where->y == y)
+                return true;
+        }
+        return false;
+    }
     // The struck one's hit points as the next notice about him tells them; none when no notice came.
     static std::optional<MsgSkillHPNotice> HitPoints(InWorld& in, std::int32_t of)
     {
@@ -55,8 +94,10 @@ TEST_F(SkillFightRun, ABlowTakesHitPointsAndAHealGivesThemBackWhileEveryoneInSig
 {
     ASSERT_NO_FATAL_FAILURE(StartWorlds());
     ASSERT_NO_FATAL_FAILURE(SetLoginMode(3));
-    InWorld striker =
-        EnteredWorld("a", TaggedName(u"Fs"), mChannel, [](std::int32_t c) { LearnSkill(c, POWER_STRIKE); });
+    InWorld striker = EnteredWorld("a", TaggedName(u"Fs"), mChannel, [](std::int32_t c) {
+        LearnSkill(c, POWER_STRIKE);
+        LearnSkill(c, BLINK);
+    });
     ASSERT_TRUE(striker.bot) << world.Console();
     InWorld struck = EnteredWorld("b", TaggedName(u"Fh"), mChannel, [](std::int32_t c) { LearnSkill(c, HEAL); });
     ASSERT_TRUE(struck.bot) << world.Console();
@@ -103,6 +144,21 @@ TEST_F(SkillFightRun, ABlowTakesHitPointsAndAHealGivesThemBackWhileEveryoneInSig
     const auto healed = HitPoints(watcher, struck.characterIdx);
     ASSERT_TRUE(healed) << world.Console();
     EXPECT_EQ(+healed->hp, +healed->maxHp);
+
+    // The blink: 150 ahead, within its reach; the others see where he lands, and the server has him there.
+    ASSERT_TRUE(striker.bot->Client().Send(MsgSkillBlinkRequest{
+        {NM_SKILL, NM_SKILL_BLINK_REQ}, BLINK, 0, 14, strikerAt.x + 150.0f, strikerAt.y, {}, 0, {}, 0, 0.0f, 0.0f}));
+    const auto blinked = AwaitRecord<MsgSkillBlinkReply>(striker, NM_SKILL, NM_SKILL_BLINK_ACK);
+    ASSERT_TRUE(blinked) << world.Console();
+    ASSERT_EQ(+blinked->reply.result, 0u) << world.Console();
+    EXPECT_EQ(+blinked->reply.clientTag, 14u);
+    const float landX = blinked->x;
+    const float landY = blinked->y;
+    EXPECT_GT(landX, strikerAt.x) << "the path allowed no step at all";
+    EXPECT_LE(landX, strikerAt.x + 150.0f);
+    EXPECT_TRUE(SeesBlink(struck, striker.characterIdx, landX, landY)) << world.Console();
+    EXPECT_TRUE(SeesBlink(watcher, striker.characterIdx, landX, landY)) << world.Console();
+    EXPECT_TRUE(ServerHasHimAt(striker, struckKey, landX, landY, 200)) << world.Console();
 
     for (InWorld* in : {&striker, &struck, &watcher})
         in->bot->Client().Frames().Disconnect();

@@ -1,10 +1,14 @@
 // The skill requests through the dispatcher: protocol 5 chooses a normal attack or an object skill by the skill
 // index, an accepted skill is paid once, answered and shown, a caster too far from where the server has him is told
-// where that is, and the caster's own cancel of his cast names nobody else's use.
+// where that is, and the caster's own cancel of his cast names nobody else's use; a blink lands within its reach and
+// moves the caster when its use comes; a rush answers its follow-up, which alone may follow; a non-stop skill lays
+// its influence at once.
+#include <cstring>
 #include <memory>
 
 #include "GameSrv/core/tests/ChatTalkFixture.h"
 #include "GameSrv/db/PlayerRecords.h"
+#include "GameSrv/player/PlayerTypes.h"
 #include "GameSrv/protocol/SkillRequestProtocol.h"
 #include "GameSrv/protocol/SkillUseProtocol.h"
 #include "GameSrv/skill/SkillManager.h"
@@ -40,6 +44,32 @@ protected:
         const auto reply = caster.client->ReadMessage(NM_SKILL, static_cast<std::uint8_t>(protocol + 1));
         EXPECT_TRUE(reply);
         return reply ? As<MsgSkillRequestReply>(*reply) : MsgSkillRequestReply{};
+    }
+
+    // The caster has learned the skill (step 0) and has 100 hit points and mana.
+    void Ready(Speaker& caster, std::uint32_t skillIdx)
+    {
+        cCSLock lock(mGame->Lock());
+        const SkillCoolTimeEntry learned[] = {{skillIdx, 0, 0}};
+        ASSERT_TRUE(mSkills->RestorePlayerSkill(caster.player->GetCharacterIdx(), learned, false));
+        caster.player->SetMaxHP(100);
+        caster.player->SetHP(100);
+        caster.player->SetMaxMP(100);
+        caster.player->SetMP(100);
+    }
+    MsgSkillBlinkReply Blink(Speaker& caster, std::uint32_t skillIdx, float x, float y)
+    {
+        Say(caster, Bytes(MsgSkillBlinkRequest{{NM_SKILL, NM_SKILL_BLINK_REQ}, skillIdx, 0, 78, x, y, {}, 0, {}, 0,
+                                               0.0f, 0.0f}));
+        const auto reply = caster.client->ReadMessage(NM_SKILL, NM_SKILL_BLINK_ACK);
+        EXPECT_TRUE(reply);
+        return reply ? As<MsgSkillBlinkReply>(*reply) : MsgSkillBlinkReply{};
+    }
+    // One frame of the skill uses, `elapsed` ms after the last.
+    void Frame(std::uint32_t elapsed)
+    {
+        cCSLock lock(mGame->Lock());
+        mSkills->Process(elapsed, mSkills->GameClock() + elapsed);
     }
 
     std::unique_ptr<cSkillManager> mOwnSkills; // when the world has none
@@ -165,5 +195,235 @@ TEST_F(SkillUseRequestsTest, ACasterTooFarFromTheServersPlaceIsToldWhereHeIs)
     const auto reply = caster.client->ReadMessage(NM_SKILL, NM_SKILL_OBJECT_ACK);
     ASSERT_TRUE(reply);
     EXPECT_EQ(+As<MsgSkillRequestReply>(*reply).result, SKILL_REQ_POSITION);
+}
+
+TEST_F(SkillUseRequestsTest, ABlinkLandsAtItsReachAndMovesTheCasterWhenItsUseComes)
+{
+    constexpr std::uint32_t BLINK = 131; // the sample blink: reach 200, 5 mana, lands 200 ms after
+    Speaker& caster = Join(751, 7051, u"Blinker");
+    Speaker& other = Join(752, 7052, u"Seer", 6050.0f);
+    Ready(caster, BLINK);
+    // Aimed 1,000 away on open ground: it goes the reach and the slack, 500.
+    const MsgSkillBlinkReply reply = Blink(caster, BLINK, 7000.0f, 6000.0f);
+    ASSERT_EQ(+reply.reply.result, SKILL_REQ_OK);
+    EXPECT_EQ(+reply.reply.clientTag, 78u);
+    EXPECT_NE(+reply.reply.uniqueIdx, 0u);
+    EXPECT_EQ(+reply.reply.mp, 95u);
+    EXPECT_FLOAT_EQ(+reply.x, 6500.0f);
+    EXPECT_FLOAT_EQ(+reply.y, 6000.0f);
+    const auto seen = other.client->ReadMessage(NM_SKILL, NM_SKILL_BLINK_USED);
+    ASSERT_TRUE(seen);
+    const auto used = As<MsgSkillBlinkUsed>(*seen);
+    EXPECT_EQ(ObjectKey(used.caster), caster.player->GetObjectKey());
+    EXPECT_EQ(+used.uniqueIdx, +reply.reply.uniqueIdx);
+    EXPECT_FLOAT_EQ(+used.x, 6500.0f);
+    EXPECT_EQ(+used.mp, 95u);
+    {
+        cCSLock lock(mGame->Lock());
+        EXPECT_FLOAT_EQ(caster.player->GetX(), 6000.0f); // not before its use comes
+    }
+    Frame(100);
+    {
+        cCSLock lock(mGame->Lock());
+        EXPECT_FLOAT_EQ(caster.player->GetX(), 6000.0f);
+        EXPECT_TRUE(mSkills->IsUsingSkill(eOBJECTTYPE_PLAYER, caster.player->GetObjectId()));
+    }
+    Frame(100);
+    cCSLock lock(mGame->Lock());
+    EXPECT_FLOAT_EQ(caster.player->GetX(), 6500.0f);
+    EXPECT_FLOAT_EQ(caster.player->GetY(), 6000.0f);
+    EXPECT_FALSE(mSkills->IsUsingSkill(eOBJECTTYPE_PLAYER, caster.player->GetObjectId()));
+}
+
+TEST_F(SkillUseRequestsTest, ARefusedBlinkAnswersWhereTheCasterStands)
+{
+    Speaker& caster = Join(761, 7061, u"Blinker");
+    Ready(caster, 101);
+    struct Case
+    {
+        const char* name;
+        std::uint32_t skillIdx;
+        std::uint32_t code;
+    };
+    const Case cases[] = {
+        {"no skill row", 999, SKILL_REQ_DATA},
+        {"not a blink", 101, SKILL_REQ_DATA},
+        {"a blink not learned does not set up", 131, SKILL_REQ_SETUP},
+    };
+    for (const Case& c : cases)
+    {
+        const MsgSkillBlinkReply reply = Blink(caster, c.skillIdx, 6100.0f, 6000.0f);
+        EXPECT_EQ(+reply.reply.result, c.code) << c.name;
+        EXPECT_EQ(+reply.reply.uniqueIdx, 0u) << c.name;
+        EXPECT_EQ(+reply.reply.mp, 0u) << c.name;
+        EXPECT_FLOAT_EQ(+reply.x, 6000.0f) << c.name;
+        EXPECT_FLOAT_EQ(+reply.y, 6000.0f) << c.name;
+    }
+    cCSLock lock(mGame->Lock());
+    EXPECT_EQ(caster.player->GetMP(), 100u);
+}
+
+TEST_F(SkillUseRequestsTest, ARushLeavesItsFollowUpWhichAloneMayFollow)
+{
+    constexpr std::uint32_t CHARGE = 132; // the sample rush to a player: reach 300, 5 mana, follow-up 101
+    Speaker& caster = Join(771, 7071, u"Rusher");
+    Speaker& other = Join(772, 7072, u"Rushed", 6050.0f);
+    Ready(caster, CHARGE);
+    Say(caster, Bytes(MsgSkillObjectRequest{{NM_SKILL, NM_SKILL_RUSH_REQ}, CHARGE, 0, 79, other.player->GetObjectKey(),
+                                            6000.0f, 6000.0f}));
+    const auto answer = caster.client->ReadMessage(NM_SKILL, NM_SKILL_RUSH_ACK);
+    ASSERT_TRUE(answer);
+    const auto reply = As<MsgSkillRushReply>(*answer);
+    ASSERT_EQ(+reply.result, SKILL_REQ_OK);
+    EXPECT_EQ(+reply.clientTag, 79u);
+    EXPECT_EQ(+reply.mp, 95u);
+    EXPECT_EQ(+reply.afterSkillIdx, 101u);
+    EXPECT_EQ(+reply.kind, 0);
+    EXPECT_EQ(ObjectKey(reply.target), other.player->GetObjectKey());
+    EXPECT_FLOAT_EQ(+reply.x, 6050.0f); // runs to the target
+    const auto seen = other.client->ReadMessage(NM_SKILL, NM_SKILL_RUSH_USED);
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(ObjectKey(As<MsgSkillRushUsed>(*seen).caster), caster.player->GetObjectKey());
+    {
+        cCSLock lock(mGame->Lock());
+        EXPECT_EQ(caster.player->GetState(), ePLAYER_STATE_RUSH);
+        EXPECT_FALSE(mSkills->IsUsingSkill(eOBJECTTYPE_PLAYER, caster.player->GetObjectId())); // no use is made
+    }
+    // Its cool time runs from the request: a second rush is refused, and costs nothing.
+    Say(caster, Bytes(MsgSkillObjectRequest{{NM_SKILL, NM_SKILL_RUSH_REQ}, CHARGE, 0, 80, other.player->GetObjectKey(),
+                                            6000.0f, 6000.0f}));
+    const auto again = caster.client->ReadMessage(NM_SKILL, NM_SKILL_RUSH_ACK);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(+As<MsgSkillRushReply>(*again).result, SKILL_REQ_COOL_TIME);
+
+    // The follow-up: another step is refused as not pending; the pending one passes that gate and meets the next
+    // (a player is no enemy here).
+    const MsgSkillRequestReply wrongStep = [&] {
+        Say(caster, Bytes(MsgSkillObjectRequest{{NM_SKILL, NM_SKILL_RUSH_AFTER_REQ}, 101, 1, 81,
+                                                other.player->GetObjectKey(), 6000.0f, 6000.0f}));
+        const auto frame = caster.client->ReadMessage(NM_SKILL, NM_SKILL_RUSH_AFTER_ACK);
+        EXPECT_TRUE(frame);
+        return frame ? As<MsgSkillRequestReply>(*frame) : MsgSkillRequestReply{};
+    }();
+    EXPECT_EQ(+wrongStep.result, SKILL_REQ_LEARNED);
+    EXPECT_EQ(Ask(caster, NM_SKILL_RUSH_AFTER_REQ, 101, other.player->GetObjectKey(), 6000.0f, 6000.0f).result,
+              SKILL_REQ_RELATION);
+    cCSLock lock(mGame->Lock());
+    EXPECT_EQ(caster.player->GetMP(), 95u);
+}
+
+TEST_F(SkillUseRequestsTest, AnApplyOnTheCasterLaysItsInfluenceAndTellsEveryWatcher)
+{
+    constexpr std::uint32_t BATTLE_CRY = 103; // an apply on the caster, 15 mana, influence 11, lands after 300 ms
+    Speaker& caster = Join(791, 7091, u"Crier");
+    Speaker& other = Join(792, 7092, u"Hearer", 6050.0f);
+    Ready(caster, BATTLE_CRY);
+    const MsgSkillRequestReply reply = Ask(caster, NM_SKILL_OBJECT_REQ, BATTLE_CRY, other.player->GetObjectKey(),
+                                           6000.0f, 6000.0f);
+    ASSERT_EQ(+reply.result, SKILL_REQ_OK);
+    Frame(300);
+    for (Speaker* watcher : {&caster, &other})
+    {
+        const auto frame = watcher->client->ReadMessage(NM_SKILL, NM_SKILL_USE_APPLY);
+        ASSERT_TRUE(frame);
+        ASSERT_EQ(frame->payload.size(), sizeof(SkillUseResultHead) + sizeof(SkillUseApplyEntry));
+        const auto head = As<SkillUseResultHead>(*frame);
+        EXPECT_EQ(+head.uniqueIdx, +reply.uniqueIdx);
+        EXPECT_EQ(+head.skillIdx, BATTLE_CRY);
+        EXPECT_EQ(+head.count, 1);
+        SkillUseApplyEntry entry{};
+        std::memcpy(&entry, frame->payload.data() + sizeof(SkillUseResultHead), sizeof(entry));
+        EXPECT_EQ(ObjectKey(entry.target), caster.player->GetObjectKey());
+        EXPECT_EQ(+entry.flag, 0); // the influence was added
+    }
+}
+
+TEST_F(SkillUseRequestsTest, ATargetDropAtFullChanceMakesTheTargetDropItsTargetAndTellsTheWatchers)
+{
+    constexpr std::uint32_t DISTRACT = 133; // on a player: apply code 413 with a chance of 100
+    Speaker& caster = Join(801, 7101, u"Distracter");
+    Speaker& other = Join(802, 7102, u"Distracted", 6050.0f);
+    Ready(caster, DISTRACT);
+    const MsgSkillRequestReply reply = Ask(caster, NM_SKILL_OBJECT_REQ, DISTRACT, other.player->GetObjectKey(),
+                                           6000.0f, 6000.0f);
+    ASSERT_EQ(+reply.result, SKILL_REQ_OK);
+    Frame(300);
+    for (Speaker* watcher : {&other, &caster})
+    {
+        const auto frame = watcher->client->ReadMessage(NM_SKILL, NM_SKILL_DEL_TARGET);
+        ASSERT_TRUE(frame);
+        ASSERT_EQ(frame->payload.size(), sizeof(SkillDelTargetHead) + sizeof(SkillUseApplyEntry));
+        const auto head = As<SkillDelTargetHead>(*frame);
+        EXPECT_EQ(+head.uniqueIdx, +reply.uniqueIdx);
+        EXPECT_EQ(+head.skillIdx, DISTRACT);
+        EXPECT_EQ(ObjectKey(head.attacker), caster.player->GetObjectKey());
+        SkillUseApplyEntry entry{};
+        std::memcpy(&entry, frame->payload.data() + sizeof(SkillDelTargetHead), sizeof(entry));
+        EXPECT_EQ(ObjectKey(entry.target), other.player->GetObjectKey());
+        EXPECT_EQ(+entry.flag, 0); // dropped, not resisted
+    }
+}
+
+TEST_F(SkillUseRequestsTest, AGroundPointSkillCastsAtItsPointAndTheOthersSeeWhere)
+{
+    constexpr std::uint32_t METEOR = 211; // a cast on a ground point: 40 mana, reach 800, cast 2,000 ms
+    Speaker& caster = Join(811, 7111, u"Caster");
+    Speaker& other = Join(812, 7112, u"Watcher", 6050.0f);
+    Ready(caster, METEOR);
+    const auto point = [&](std::uint8_t protocol, float x) {
+        Say(caster, Bytes(MsgSkillPointRequest{{NM_SKILL, protocol}, METEOR, 0, 83, x, 6000.0f, 6000.0f, 6000.0f}));
+        const auto frame = caster.client->ReadMessage(NM_SKILL, static_cast<std::uint8_t>(protocol + 1));
+        EXPECT_TRUE(frame);
+        return frame ? As<MsgSkillRequestReply>(*frame) : MsgSkillRequestReply{};
+    };
+    EXPECT_EQ(+point(NM_SKILL_POINT_REQ, 6300.0f).result, SKILL_REQ_DATA); // a cast sent as instant
+    // Out of reach: where the server has him comes first, naming no target.
+    Say(caster, Bytes(MsgSkillPointRequest{{NM_SKILL, NM_SKILL_POINT_CAST_REQ}, METEOR, 0, 83, 8000.0f, 6000.0f,
+                                           6000.0f, 6000.0f}));
+    const auto where = caster.client->ReadMessage(NM_SKILL, NM_SKILL_WHERE);
+    ASSERT_TRUE(where);
+    EXPECT_EQ(ObjectKey(As<MsgSkillWhere>(*where).target), ObjectKey{});
+    const auto far = caster.client->ReadMessage(NM_SKILL, NM_SKILL_POINT_CAST_ACK);
+    ASSERT_TRUE(far);
+    EXPECT_EQ(+As<MsgSkillRequestReply>(*far).result, SKILL_REQ_REACH);
+    const MsgSkillRequestReply reply = point(NM_SKILL_POINT_CAST_REQ, 6300.0f);
+    ASSERT_EQ(+reply.result, SKILL_REQ_OK);
+    EXPECT_EQ(+reply.mp, 100u); // a cast pays when it is over
+    const auto seen = other.client->ReadMessage(NM_SKILL, NM_SKILL_POINT_CAST_USED);
+    ASSERT_TRUE(seen);
+    const auto used = As<MsgSkillPointUsed>(*seen);
+    EXPECT_EQ(+used.uniqueIdx, +reply.uniqueIdx);
+    EXPECT_EQ(ObjectKey(used.caster), caster.player->GetObjectKey());
+    EXPECT_FLOAT_EQ(+used.pointX, 6300.0f);
+    EXPECT_FLOAT_EQ(+used.pointY, 6000.0f);
+    cCSLock lock(mGame->Lock());
+    EXPECT_TRUE(mSkills->IsUsingSkill(eOBJECTTYPE_PLAYER, caster.player->GetObjectId()));
+}
+
+TEST_F(SkillUseRequestsTest, ANonStopSkillLaysItsInfluenceAtOnceAndTellsTheOthers)
+{
+    constexpr std::uint32_t BATTLE_CRY = 103; // on the caster, 15 mana, influence 11
+    Speaker& caster = Join(781, 7081, u"Crier");
+    Speaker& other = Join(782, 7082, u"Hearer", 6050.0f);
+    Ready(caster, BATTLE_CRY);
+    Say(caster, Bytes(MsgSkillObjectRequest{{NM_SKILL, NM_SKILL_NONSTOP_REQ}, BATTLE_CRY, 0, 82,
+                                            other.player->GetObjectKey(), 6000.0f, 6000.0f}));
+    const auto answer = caster.client->ReadMessage(NM_SKILL, NM_SKILL_NONSTOP_ACK);
+    ASSERT_TRUE(answer);
+    ASSERT_EQ(answer->payload.size(), sizeof(MsgSkillNonStopReply) + sizeof(SkillNonStopEntry));
+    const auto reply = As<MsgSkillNonStopReply>(*answer);
+    EXPECT_EQ(+reply.result, SKILL_REQ_OK);
+    EXPECT_EQ(+reply.clientTag, 82u);
+    EXPECT_EQ(+reply.mp, 85u);
+    EXPECT_EQ(+reply.count, 1);
+    SkillNonStopEntry entry{};
+    std::memcpy(&entry, answer->payload.data() + sizeof(MsgSkillNonStopReply), sizeof(entry));
+    EXPECT_EQ(ObjectKey(entry.key), caster.player->GetObjectKey());
+    const auto seen = other.client->ReadMessage(NM_SKILL, NM_SKILL_NONSTOP_USED);
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(ObjectKey(As<MsgSkillNonStopUsed>(*seen).caster), caster.player->GetObjectKey());
+    cCSLock lock(mGame->Lock());
+    EXPECT_FALSE(mSkills->IsUsingSkill(eOBJECTTYPE_PLAYER, caster.player->GetObjectId()));
+    EXPECT_EQ(entry.refused == 0, caster.player->IsInfluenceHave(11));
 }
 } // namespace

@@ -56,6 +56,20 @@ struct Fixture
     {
         return CheckNormalAttack(skillIdx, noSkill ? nullptr : &skill, step, caster, target);
     }
+    SkillRequestVerdict Blink() const { return CheckBlink(noSkill ? nullptr : &skill, skillIdx, caster); }
+    SkillRequestVerdict Rush(std::uint8_t kind) const
+    {
+        return CheckRush(skillIdx, noSkill ? nullptr : &skill, step, kind, caster, target);
+    }
+    SkillRequestVerdict NonStop() const { return CheckNonStop(skillIdx, noSkill ? nullptr : &skill, step, caster, target); }
+    SkillRequestVerdict Point(const SkillPlace& point) const
+    {
+        return CheckPositionSkill(skillIdx, noSkill ? nullptr : &skill, step, castFlag, caster, point);
+    }
+    SkillRequestVerdict RushAfter() const
+    {
+        return CheckRushAfter(skillIdx, noSkill ? nullptr : &skill, step, caster, target, deadTargetsRefused);
+    }
 };
 
 struct Case
@@ -175,6 +189,207 @@ TEST(SkillRequestChecks, NormalAttackChecksItsOwnOrder)
         fixture.skillIdx = 99;
         c.change(fixture);
         EXPECT_EQ(fixture.Attack().code, c.code) << c.name;
+    }
+}
+
+TEST(SkillRequestChecks, BlinkChecksItsFirstStep)
+{
+    const Case cases[] = {
+        {"everything fits", [](Fixture&) {}, SKILL_REQ_OK},
+        {"dead", [](Fixture& f) { f.caster.dead = true; }, SKILL_REQ_STATE},
+        {"a use binds before the state", [](Fixture& f) { f.caster.usingSkill = true; f.caster.mayAttack = false; },
+         SKILL_REQ_BUSY},
+        {"may not attack", [](Fixture& f) { f.caster.mayAttack = false; }, SKILL_REQ_STATE},
+        {"no skill row", [](Fixture& f) { f.noSkill = true; }, SKILL_REQ_DATA},
+        {"no step rows", [](Fixture& f) { f.skill.mStepCount = 0; }, SKILL_REQ_DATA},
+        {"not a blink's shot type", [](Fixture& f) { f.skill.mKindB = 6; }, SKILL_REQ_DATA},
+        {"shot type 8 blinks too", [](Fixture& f) { f.skill.mKindB = 8; }, SKILL_REQ_OK},
+        {"use state with no maximum hit points", [](Fixture& f) { f.skill.mValue8 = 1; f.caster.maxHp = 0; },
+         SKILL_REQ_COST},
+        {"use state 7 is no state", [](Fixture& f) { f.skill.mValue8 = 7; }, SKILL_REQ_DATA},
+        {"mana one short", [](Fixture& f) { f.caster.mp = 9; }, SKILL_REQ_COST},
+        {"hit-point cost equal to the hit points", [](Fixture& f) { f.caster.hp = 50; }, SKILL_REQ_COST},
+        // A blink is not asked whether it is learned, cooling down or near the client's place here.
+        {"cool time running", [](Fixture& f) { f.caster.coolTimeRunning = true; }, SKILL_REQ_OK},
+        {"the requested step is not read", [](Fixture& f) { f.step = 9; }, SKILL_REQ_OK},
+    };
+    for (const Case& c : cases)
+    {
+        Fixture fixture;
+        fixture.skill.mKindB = 5;
+        c.change(fixture);
+        EXPECT_EQ(fixture.Blink().code, c.code) << c.name;
+    }
+}
+
+TEST(SkillRequestChecks, RushChecksItsKindReachAndPath)
+{
+    struct RushCase
+    {
+        const char* name;
+        std::function<void(Fixture&)> change;
+        std::uint8_t kind;
+        std::uint32_t code;
+    };
+    const RushCase cases[] = {
+        {"a run that fits", [](Fixture&) {}, 0, SKILL_REQ_OK},
+        {"an appearance that fits", [](Fixture& f) { f.skill.mKindB = 7; }, 1, SKILL_REQ_OK},
+        {"protocol 93 with shot type 7", [](Fixture& f) { f.skill.mKindB = 7; }, 0, SKILL_REQ_INDEX},
+        {"protocol 99 with shot type 6", [](Fixture&) {}, 1, SKILL_REQ_INDEX},
+        {"index 99", [](Fixture& f) { f.skillIdx = 99; }, 0, SKILL_REQ_INDEX},
+        {"state 5", [](Fixture& f) { f.caster.state5 = true; }, 0, SKILL_REQ_STATE},
+        // The rush does not ask for the attack state.
+        {"may not attack", [](Fixture& f) { f.caster.mayAttack = false; }, 0, SKILL_REQ_OK},
+        {"blocked", [](Fixture& f) { f.caster.conditionBlocked = true; }, 0, SKILL_REQ_COST},
+        {"monster form", [](Fixture& f) { f.caster.monsterForm = true; }, 0, SKILL_REQ_MONSTER_FORM},
+        {"a use binds", [](Fixture& f) { f.caster.usingSkill = true; }, 0, SKILL_REQ_BUSY},
+        {"passive", [](Fixture& f) { f.skill.mKindA = 1; }, 0, SKILL_REQ_PASSIVE},
+        {"not learned", [](Fixture& f) { f.caster.learned = false; }, 0, SKILL_REQ_LEARNED},
+        {"step above the learned one", [](Fixture& f) { f.caster.learnedStep = 0; f.step = 1; }, 0,
+         SKILL_REQ_LEARNED},
+        {"weapon", [](Fixture& f) { f.skill.mValue7 = 2; f.caster.weaponCode = 1; }, 0, SKILL_REQ_WEAPON},
+        {"mana one short", [](Fixture& f) { f.caster.mp = 9; }, 0, SKILL_REQ_COST},
+        {"bound to the caster", [](Fixture& f) { f.skill.mValueC = 2; }, 0, SKILL_REQ_DATA},
+        {"no reach", [](Fixture& f) { f.skill.mSteps[0].mValue17 = 0.0f; }, 0, SKILL_REQ_DATA},
+        {"an apply type on the caster still needs a target",
+         [](Fixture& f) { f.skill.mValue14 = 1; f.target.found = false; }, 0, SKILL_REQ_TARGET},
+        {"dead target", [](Fixture& f) { f.target.dead = true; }, 0, SKILL_REQ_TARGET},
+        {"not an enemy", [](Fixture& f) { f.target.relationAllowed = false; }, 0, SKILL_REQ_RELATION},
+        {"radii do not lengthen the reach",
+         [](Fixture& f) { f.target.place.x = 399.0f; f.caster.radius = f.target.radius = 50.0f; f.caster.range = 0; },
+         0, SKILL_REQ_OK},
+        {"one beyond reach + 300", [](Fixture& f) { f.target.place.x = 401.0f; f.target.radius = 50.0f; }, 0,
+         SKILL_REQ_REACH},
+        {"needed buff missing", [](Fixture& f) { f.skill.mValue14 = 1003; f.skill.mValue15 = 7; }, 0,
+         SKILL_REQ_INFLUENCE},
+        {"client 301 away", [](Fixture& f) { f.caster.clientX = 301.0f; }, 0, SKILL_REQ_POSITION},
+        {"cool time running", [](Fixture& f) { f.caster.coolTimeRunning = true; }, 0, SKILL_REQ_COOL_TIME},
+        {"path blocked, last", [](Fixture& f) { f.caster.rushPathBlocked = true; }, 0, SKILL_REQ_RUSH_PATH},
+        {"cool time before the path",
+         [](Fixture& f) { f.caster.rushPathBlocked = true; f.caster.coolTimeRunning = true; }, 0,
+         SKILL_REQ_COOL_TIME},
+    };
+    for (const RushCase& c : cases)
+    {
+        Fixture fixture;
+        fixture.skill.mKindB = 6;
+        c.change(fixture);
+        const SkillRequestVerdict verdict = fixture.Rush(c.kind);
+        EXPECT_EQ(verdict.code, c.code) << c.name;
+    }
+    // The current target is dropped before the passive check and the target taken once in reach.
+    Fixture fixture;
+    fixture.skill.mKindB = 6;
+    fixture.skill.mKindA = 1;
+    EXPECT_TRUE(fixture.Rush(0).targetCleared);
+    fixture.skill.mKindA = 2;
+    EXPECT_TRUE(fixture.Rush(0).targetTaken);
+}
+
+TEST(SkillRequestChecks, NonStopChecksInItsOwnOrder)
+{
+    const Case cases[] = {
+        {"everything fits", [](Fixture&) {}, SKILL_REQ_OK},
+        {"index 99", [](Fixture& f) { f.skillIdx = 99; }, SKILL_REQ_INDEX},
+        {"no skill row", [](Fixture& f) { f.noSkill = true; }, SKILL_REQ_DATA},
+        // A moving caster uses it: the attack state is not asked for.
+        {"may not attack", [](Fixture& f) { f.caster.mayAttack = false; }, SKILL_REQ_OK},
+        {"blocked", [](Fixture& f) { f.caster.conditionBlocked = true; }, SKILL_REQ_COST},
+        {"monster form", [](Fixture& f) { f.caster.monsterForm = true; }, SKILL_REQ_MONSTER_FORM},
+        {"a use binds", [](Fixture& f) { f.caster.usingSkill = true; }, SKILL_REQ_BUSY},
+        {"passive", [](Fixture& f) { f.skill.mKindA = 1; }, SKILL_REQ_PASSIVE},
+        {"a casting skill", [](Fixture& f) { f.skill.mKindB = 2; }, SKILL_REQ_DATA},
+        {"not learned", [](Fixture& f) { f.caster.learned = false; }, SKILL_REQ_LEARNED},
+        {"a step above the learned one is data, not unlearned",
+         [](Fixture& f) { f.caster.learnedStep = 0; f.step = 1; }, SKILL_REQ_DATA},
+        {"a step beyond the rows", [](Fixture& f) { f.caster.learnedStep = 3; f.step = 3; }, SKILL_REQ_DATA},
+        {"weapon", [](Fixture& f) { f.skill.mValue7 = 2; f.caster.weaponCode = 1; }, SKILL_REQ_WEAPON},
+        {"mana one short", [](Fixture& f) { f.caster.mp = 9; }, SKILL_REQ_COST},
+        {"on the caster: the target is not looked at", [](Fixture& f) { f.skill.mValueC = 2; f.target.found = false; },
+         SKILL_REQ_OK},
+        {"no reach", [](Fixture& f) { f.skill.mSteps[0].mValue17 = 0.0f; }, SKILL_REQ_DATA},
+        {"no target", [](Fixture& f) { f.target.found = false; }, SKILL_REQ_TARGET},
+        {"not an enemy", [](Fixture& f) { f.target.relationAllowed = false; }, SKILL_REQ_RELATION},
+        {"beyond reach", [](Fixture& f) { f.target.place.x = 400.5f; }, SKILL_REQ_REACH},
+        {"a ground point's bound", [](Fixture& f) { f.skill.mValueC = 4; }, SKILL_REQ_DATA},
+        {"client 301 away", [](Fixture& f) { f.caster.clientX = 301.0f; }, SKILL_REQ_POSITION},
+        {"cool time running", [](Fixture& f) { f.caster.coolTimeRunning = true; }, SKILL_REQ_COOL_TIME},
+    };
+    for (const Case& c : cases)
+    {
+        Fixture fixture;
+        c.change(fixture);
+        EXPECT_EQ(fixture.NonStop().code, c.code) << c.name;
+    }
+    Fixture onCaster;
+    onCaster.skill.mValue14 = 1;
+    EXPECT_TRUE(onCaster.NonStop().onCaster);
+    Fixture onTarget;
+    EXPECT_FALSE(onTarget.NonStop().onCaster);
+    EXPECT_TRUE(onTarget.NonStop().targetTaken);
+}
+
+TEST(SkillRequestChecks, GroundPointChecksItsBoundAndReach)
+{
+    // A point 400 away: the reach 100 and the slack.
+    const SkillPlace atEdge{400.0f, 0.0f, 0.0f};
+    const Case cases[] = {
+        {"everything fits", [](Fixture&) {}, SKILL_REQ_OK},
+        {"index 99", [](Fixture& f) { f.skillIdx = 99; }, SKILL_REQ_INDEX},
+        {"no skill row before the state", [](Fixture& f) { f.noSkill = true; f.caster.mayAttack = false; },
+         SKILL_REQ_DATA},
+        {"may not attack", [](Fixture& f) { f.caster.mayAttack = false; }, SKILL_REQ_STATE},
+        {"a use binds", [](Fixture& f) { f.caster.usingSkill = true; }, SKILL_REQ_BUSY},
+        {"client 301 away before the shot type",
+         [](Fixture& f) { f.caster.clientX = 301.0f; f.castFlag = 1; }, SKILL_REQ_POSITION},
+        {"an instant skill sent as a cast", [](Fixture& f) { f.castFlag = 1; }, SKILL_REQ_DATA},
+        {"a casting skill sent as a cast", [](Fixture& f) { f.skill.mKindB = 2; f.castFlag = 1; }, SKILL_REQ_OK},
+        {"not learned", [](Fixture& f) { f.caster.learned = false; }, SKILL_REQ_LEARNED},
+        {"step above the learned one", [](Fixture& f) { f.caster.learnedStep = 0; f.step = 1; },
+         SKILL_REQ_LEARNED},
+        {"mana one short", [](Fixture& f) { f.caster.mp = 9; }, SKILL_REQ_COST},
+        {"an object's bound", [](Fixture& f) { f.skill.mValueC = 0; }, SKILL_REQ_DATA},
+        {"bound 5", [](Fixture& f) { f.skill.mValueC = 5; }, SKILL_REQ_OK},
+        {"beyond reach", [](Fixture& f) { f.caster.place.x = -0.5f; }, SKILL_REQ_REACH},
+        {"an influence type of another object",
+         [](Fixture& f) { f.skill.mValue14 = 1003; }, SKILL_REQ_INFLUENCE},
+        {"the caster's needed buff missing", [](Fixture& f) { f.skill.mValue14 = 1001; f.skill.mValue15 = 7; },
+         SKILL_REQ_INFLUENCE},
+        {"cool time running", [](Fixture& f) { f.caster.coolTimeRunning = true; }, SKILL_REQ_COOL_TIME},
+    };
+    for (const Case& c : cases)
+    {
+        Fixture fixture;
+        fixture.skill.mValueC = 4;
+        c.change(fixture);
+        EXPECT_EQ(fixture.Point(atEdge).code, c.code) << c.name;
+    }
+}
+
+TEST(SkillRequestChecks, ARushFollowUpIsOnlyThePendingSkillAndStep)
+{
+    const Case cases[] = {
+        {"the pending skill and step", [](Fixture&) {}, SKILL_REQ_OK},
+        {"another step", [](Fixture& f) { f.step = 1; }, SKILL_REQ_LEARNED},
+        {"another skill", [](Fixture& f) { f.caster.rushAfterSkill = 151; }, SKILL_REQ_LEARNED},
+        {"nothing pending", [](Fixture& f) { f.caster.rushAfterSkill = 0; }, SKILL_REQ_LEARNED},
+        {"a step beyond the rows", [](Fixture& f) { f.step = 3; f.caster.rushAfterStep = 3; }, SKILL_REQ_LEARNED},
+        {"not out of a rush", [](Fixture& f) { f.caster.mayAttackAfterRush = false; }, SKILL_REQ_STATE},
+        {"a casting skill", [](Fixture& f) { f.skill.mKindB = 2; }, SKILL_REQ_DATA},
+        // No learned skill and no cool time is asked for.
+        {"not learned", [](Fixture& f) { f.caster.learned = false; }, SKILL_REQ_OK},
+        {"cool time running", [](Fixture& f) { f.caster.coolTimeRunning = true; }, SKILL_REQ_OK},
+        {"beyond reach", [](Fixture& f) { f.target.place.x = 400.5f; }, SKILL_REQ_REACH},
+        {"dead target", [](Fixture& f) { f.target.dead = true; }, SKILL_REQ_TARGET},
+        {"client 301 away", [](Fixture& f) { f.caster.clientX = 301.0f; }, SKILL_REQ_POSITION},
+    };
+    for (const Case& c : cases)
+    {
+        Fixture fixture;
+        fixture.caster.rushAfterSkill = 150;
+        fixture.caster.rushAfterStep = 0;
+        c.change(fixture);
+        EXPECT_EQ(fixture.RushAfter().code, c.code) << c.name;
     }
 }
 
