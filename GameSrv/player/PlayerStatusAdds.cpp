@@ -107,12 +107,12 @@ void cPlayerStatus::ApplyStatusPlus(std::uint32_t kind, float value)
             extra = std::clamp(extra, 0.0f, 100.0f);
     }
     else if (kind >= 551 && kind <= 585)
-        AddCondition(kind, value);
+        AddConditionCounter(mConditions, kind, value);
     else if (kind == 1001)
         mSizePercentAdd = static_cast<std::int16_t>(mSizePercentAdd + static_cast<std::int16_t>(FloatToInt(value)));
 }
 
-void cPlayerStatus::AddCondition(std::uint32_t kind, float value)
+void AddConditionCounter(std::int32_t (&counters)[STATUS_CONDITION_COUNT], std::uint32_t kind, float value)
 {
     // The counter each kind counts in: +1 per occurrence, or +v (the value truncated).
     struct Counter
@@ -129,7 +129,7 @@ void cPlayerStatus::AddCondition(std::uint32_t kind, float value)
     };
     for (const Counter& counter : COUNTERS)
         if (counter.kind == kind)
-            mConditions[counter.counter] += counter.byValue ? static_cast<std::int32_t>(value) : 1;
+            counters[counter.counter] += counter.byValue ? static_cast<std::int32_t>(value) : 1;
 }
 
 std::uint32_t AdjustSkillCost(std::uint32_t cost, float flat, float percent)

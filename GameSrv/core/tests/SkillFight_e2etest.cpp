@@ -1,14 +1,11 @@
 // Two players fight with skills on a field-PvP map through the real world server: the striker's blow is answered,
 // shown to the struck and to a watcher, lands as its result and takes hit points; the struck heals himself back,
 // and both others see the heal.
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "GameSrv/core/tests/WorldProgramsKit.h"
 #include "GameSrv/protocol/SkillRequestProtocol.h"
 #include "GameSrv/protocol/SkillUseProtocol.h"
-#include "common/tests/TestPaths.h"
 #include "tools/worldclient/TalkKit.h"
 #include "tools/worldclient/WalkKit.h"
 
@@ -17,34 +14,6 @@ namespace
 // The sample content's instant blow on an enemy and its heal on a player (both at step 0).
 constexpr std::uint32_t POWER_STRIKE = 101;
 constexpr std::uint32_t HEAL = 203;
-
-std::string Shipped(const std::string& name)
-{
-    std::ifstream in(std::filesystem::path(nyra::test::SourceDir()) / "data" / "Script" / "Resource" / name);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// The shipped rows with one column of the rows that start with `key` set to `value` (columns from 1).
-std::string WithColumn(const std::string& text, const std::string& key, std::size_t column, const std::string& value)
-{
-    std::istringstream lines(text);
-    std::string out;
-    for (std::string line; std::getline(lines, line);)
-    {
-        if (line.rfind(key, 0) == 0)
-        {
-            std::size_t start = 0;
-            for (std::size_t i = 1; i < column; ++i)
-                start = line.find('\t', start) + 1;
-            const std::size_t end = line.find('\t', start);
-            line.replace(start, end - start, value);
-        }
-        out += line + "\n";
-    }
-    return out;
-}
 
 class SkillFightRun : public WorldProgramsRun
 {
@@ -55,23 +24,11 @@ protected:
         mAccountLevels = {{"a", 3}, {"b", 3}, {"c", 3}};
         // The first map is a field-PvP map; the blow always lands (hit bonus 10,000) and the heal makes up for any
         // blow (10,000 flat).
-        mContentFiles["MapData.txt"] = WithColumn(Shipped("MapData.txt"), "1\t", 12, "1");
-        std::string steps = Shipped("SkillList_Sub.txt");
+        mContentFiles["MapData.txt"] = WithColumn(ShippedContent("MapData.txt"), "1\t", 12, "1");
+        std::string steps = ShippedContent("SkillList_Sub.txt");
         steps = WithColumn(WithColumn(steps, "101\t0\t", 26, "401"), "101\t0\t", 27, "10000");
         steps = WithColumn(steps, "203\t0\t", 27, "10000");
         mContentFiles["SkillList_Sub.txt"] = steps;
-    }
-
-    static void Learn(std::int32_t character, std::uint32_t skillIdx)
-    {
-        cTestConnection gameDb{"NYRA_GAMEDB"};
-        ASSERT_TRUE(gameDb.Connected());
-        const std::string insert = "INSERT IGNORE INTO TB_CHARACTER_SKILL (character_idx, skill_idx, level) VALUES (" +
-                                   std::to_string(character) + ", " + std::to_string(skillIdx) + ", 1)";
-        cSQLStatement& s = gameDb.Statement();
-        s.Reset();
-        ASSERT_TRUE(SQL_SUCCEEDED(SQLExecDirect(s.GetHandle(), (SQLCHAR*)insert.c_str(), SQL_NTS)));
-        s.Reset();
     }
 
     static bool SeesUse(InWorld& in, std::uint32_t skillIdx, std::int32_t caster)
@@ -97,9 +54,10 @@ TEST_F(SkillFightRun, ABlowTakesHitPointsAndAHealGivesThemBackWhileEveryoneInSig
 {
     ASSERT_NO_FATAL_FAILURE(StartWorlds());
     ASSERT_NO_FATAL_FAILURE(SetLoginMode(3));
-    InWorld striker = EnteredWorld("a", TaggedName(u"Fs"), mChannel, [](std::int32_t c) { Learn(c, POWER_STRIKE); });
+    InWorld striker =
+        EnteredWorld("a", TaggedName(u"Fs"), mChannel, [](std::int32_t c) { LearnSkill(c, POWER_STRIKE); });
     ASSERT_TRUE(striker.bot) << world.Console();
-    InWorld struck = EnteredWorld("b", TaggedName(u"Fh"), mChannel, [](std::int32_t c) { Learn(c, HEAL); });
+    InWorld struck = EnteredWorld("b", TaggedName(u"Fh"), mChannel, [](std::int32_t c) { LearnSkill(c, HEAL); });
     ASSERT_TRUE(struck.bot) << world.Console();
     InWorld watcher = EnteredWorld("c", TaggedName(u"Fw"), mChannel);
     ASSERT_TRUE(watcher.bot) << world.Console();

@@ -11,7 +11,7 @@
 // 29 and 30 Inventory_e2etest's talk run, 33 and 34 Play_e2etest, 35 and 36 Mail_e2etest,
 // 37 and 38 Trade_e2etest, 41 Combat_e2etest, 7 and 9 Trade_e2etest's stalls, 3 and 5 Exchange_e2etest, 20 and 24
 // Skills_e2etest, 19 Consign_e2etest, 10 Influences_e2etest, 31 and 32 Mail_e2etest's deposit run, 42
-// SkillFight_e2etest, 39 and 40 GuildRestart_e2etest, 39 Cheats_e2etest.
+// SkillFight_e2etest, 39 and 40 GuildRestart_e2etest, 39 Cheats_e2etest, 41 SentryFight_e2etest.
 // The run's accounts (mAccountLevels) and their login clients, and bots that enter the world through the login
 // server's hand-over and the character screen.
 #include <gtest/gtest.h>
@@ -362,6 +362,46 @@ protected:
         SQLRowCount(s.GetHandle(), &rows);
         EXPECT_EQ(rows, 1);
         s.Reset();
+    }
+    // A skill the new character will have learned (step 0) when it is chosen.
+    static void LearnSkill(std::int32_t character, std::uint32_t skillIdx)
+    {
+        cTestConnection gameDb{"NYRA_GAMEDB"};
+        ASSERT_TRUE(gameDb.Connected());
+        const std::string insert = "INSERT IGNORE INTO TB_CHARACTER_SKILL (character_idx, skill_idx, level) VALUES (" +
+                                   std::to_string(character) + ", " + std::to_string(skillIdx) + ", 1)";
+        cSQLStatement& s = gameDb.Statement();
+        s.Reset();
+        ASSERT_TRUE(SQL_SUCCEEDED(SQLExecDirect(s.GetHandle(), (SQLCHAR*)insert.c_str(), SQL_NTS)));
+        s.Reset();
+    }
+    // The shipped text of a content table, to change for mContentFiles.
+    static std::string ShippedContent(const std::string& name)
+    {
+        std::ifstream in(std::filesystem::path(nyra::test::SourceDir()) / "data" / "Script" / "Resource" / name);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    // The rows with one column of the rows that start with `key` set to `value` (columns from 1, tab-separated).
+    static std::string WithColumn(const std::string& text, const std::string& key, std::size_t column,
+                                  const std::string& value)
+    {
+        std::istringstream lines(text);
+        std::string out;
+        for (std::string line; std::getline(lines, line);)
+        {
+            if (line.rfind(key, 0) == 0)
+            {
+                std::size_t start = 0;
+                for (std::size_t i = 1; i < column; ++i)
+                    start = line.find('\t', start) + 1;
+                const std::size_t end = line.find('\t', start);
+                line.replace(start, end - start, value);
+            }
+            out += line + "\n";
+        }
+        return out;
     }
     // The purse a new character will have when it is chosen.
     static void SetMoney(std::int32_t character, std::uint32_t money)

@@ -1,6 +1,10 @@
+#include "GameSrv/core/pools/SummonPatternPool.h"
 #include "GameSrv/data/ModeAgent.h"
 #include "GameSrv/protocol/MonsterProtocol.h"
 #include "GameSrv/world/tests/MonsterTestWorld.h"
+
+#include <algorithm>
+#include <optional>
 
 namespace
 {
@@ -45,6 +49,19 @@ protected:
     std::int32_t ModeId() const { return m().GetCurrentMode() ? m().GetCurrentMode()->mModeId : -1; }
     cRecordingMonster& m() { return monsters[0]; }
     const cRecordingMonster& m() const { return monsters[0]; }
+    // Where the summon of that mode with that index stands; none when it has no such summon.
+    std::optional<Vector2D> Summoned(std::uint32_t mode, std::size_t index)
+    {
+        const auto set = m().GetSummonListSet().find(mode);
+        if (set == m().GetSummonListSet().end() || set->second.size() <= index)
+            return std::nullopt;
+        std::vector<std::uint32_t> ids(set->second.begin(), set->second.end());
+        std::sort(ids.begin(), ids.end());
+        const cMonster* summon = objects.GetMonster(ids[index]);
+        return summon != nullptr ? std::optional<Vector2D>(Vector2D{summon->GetX(), summon->GetY()}) : std::nullopt;
+    }
+
+    cSummonPatternPool patterns;
     cMonsterScript* record = nullptr;
     cPlayer* player = nullptr;
 };
@@ -143,4 +160,45 @@ TEST_F(MonsterModes, TheModeDecidesWhichInfluencesTheMonsterRefuses)
         EXPECT_EQ(m().IsImmuneByKind(c.kind, c.code), c.inModeOne) << c.code;
     EXPECT_FALSE(m().HasImmuneEntry(0));
     EXPECT_FALSE(m().HasImmuneEntry(7));
+}
+
+TEST_F(MonsterModes, AGenerationPatternLaysItsSummonsStepByStepFromWhereItStarted)
+{
+    // The second mode's pattern: one scout 200 to 399 units away at -90, 0 and 90 degrees from the shaman's
+    // facing, the steps 0, 500 and 1,000 ms apart.
+    m().SetDirection(0.0f); // facing -y
+    m().AddTakeDamage(PLAYER, 0, 300, eTAKEDAMAGE_HIT);
+    m().HPDamage(PLAYER, 60, nullptr, 0, 0);
+    m().ProcessMode(16, now);
+    ASSERT_EQ(ModeId(), 1);
+    ASSERT_EQ(m().GetSummonPatternList().count, 1u);
+
+    struct Step
+    {
+        std::uint64_t at;
+        std::size_t summoned; // summons of the mode after the run
+        float x, y;           // where the last one stands
+    };
+    const Step steps[] = {
+        {now, 1, 12250.0f, 12000.0f},
+        {now + 499, 1, 12250.0f, 12000.0f},
+        {now + 500, 2, 12000.0f, 11750.0f},
+        {now + 1499, 2, 12000.0f, 11750.0f},
+        {now + 1500, 3, 11750.0f, 12000.0f},
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.at - now);
+        randoms = {50}; // 250 units away
+        m().ProcessSummonPatterns(step.at);
+        ASSERT_EQ(m().GetSummonListSet()[1].size(), step.summoned);
+        // Steps that lay nothing leave the newest summon where it was.
+        const auto at = Summoned(1, step.summoned - 1);
+        ASSERT_TRUE(at);
+        EXPECT_NEAR(at->x, step.x, 0.01f);
+        EXPECT_NEAR(at->y, step.y, 0.01f);
+        // The shaman walks off: the pattern keeps the place it started from.
+        m().SetPosition(12600.0f, 12600.0f);
+    }
+    EXPECT_EQ(m().GetSummonPatternList().count, 0u); // ended after its last step
 }
