@@ -111,6 +111,7 @@ private:
     // PlayerStatusAdds.cpp: clears and collects every add (influences and equipment so far).
     void CollectAdds(const StatusSubject& subject, const ItemAbilityBlock& block);
     void AddPercentFloored(std::size_t index, float value);
+    void AddCondition(std::uint32_t kind, float value);
     // PlayerStatusCombine.cpp.
     float DerivedBase(std::size_t index, const StatusSubject& subject);
     void Combine(const StatusSubject& subject, const ItemAbilityBlock& block);
@@ -128,10 +129,6 @@ private:
     std::uint32_t mBaseMaxHp = 0;
     std::uint32_t mBaseMaxMp = 0;
 };
-
-// One condition status-plus (551 to 585) into the 20 condition counters a player's or a monster's status hands to
-// its conditions; kinds that count nothing are ignored.
-void AddConditionCounter(std::int32_t (&counters)[STATUS_CONDITION_COUNT], std::uint32_t kind, float value);
 
 // A skill's mana cost with the adds of derived index 26: never below 0.
 std::uint32_t AdjustSkillCost(std::uint32_t cost, float flat, float percent);

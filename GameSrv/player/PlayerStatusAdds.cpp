@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <initializer_list>
 
+#include "GameSrv/player/ConditionCounters.h"
 #include "GameSrv/player/PlayerStatus.h"
 #include "common/NumberParse.h"
 
@@ -107,12 +108,17 @@ void cPlayerStatus::ApplyStatusPlus(std::uint32_t kind, float value)
             extra = std::clamp(extra, 0.0f, 100.0f);
     }
     else if (kind >= 551 && kind <= 585)
-        AddConditionCounter(mConditions, kind, value);
+        AddCondition(kind, value);
     else if (kind == 1001)
         mSizePercentAdd = static_cast<std::int16_t>(mSizePercentAdd + static_cast<std::int16_t>(FloatToInt(value)));
 }
 
-void AddConditionCounter(std::int32_t (&counters)[STATUS_CONDITION_COUNT], std::uint32_t kind, float value)
+void cPlayerStatus::AddCondition(std::uint32_t kind, float value)
+{
+    AddConditionCounter(mConditions, kind, value);
+}
+
+void AddConditionCounter(std::int32_t (&counters)[CONDITION_COUNTERS], std::uint32_t kind, float value)
 {
     // The counter each kind counts in: +1 per occurrence, or +v (the value truncated).
     struct Counter

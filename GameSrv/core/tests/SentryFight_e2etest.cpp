@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "GameSrv/core/tests/ContentEdits.h"
 #include "GameSrv/core/tests/WorldProgramsKit.h"
 #include "GameSrv/protocol/SkillRequestProtocol.h"
 #include "GameSrv/protocol/SkillUseProtocol.h"

@@ -114,8 +114,6 @@ public:
     std::uint8_t GetGuardPercent() const { return mGuardPercent; }
     std::uint8_t GetGuardCount() const { return mGuardCount; }
     std::uint16_t GetGuardValue() const { return mGuardValue; }
-    // A stun (status 554) that a hit on its stunned bearer breaks.
-    bool BreaksOnStunnedHit() const { return mHasCondition554; }
     bool IsFinished() const { return mFinished; }
     void SetFinished() { mFinished = true; }
     // The removal is announced to the area and the bearer's status recomputed unless these are cleared.

@@ -17,7 +17,15 @@ cSkillInfluences* Influences()
 }
 
 constexpr std::uint32_t CONDITION_STUN = 3;
+constexpr std::uint16_t STUN_CODE = 554;
 constexpr std::uint8_t DIE_RULE_BREAK_ON_DAMAGE = 2;
+
+// The table row of an influence that still exists.
+const sInfluenceInfo* ScriptOf(cSkillInfluences& influences, std::uint32_t uniqueIdx)
+{
+    const cInfluenceObject* influence = influences.Map().Find(uniqueIdx);
+    return influence != nullptr ? influences.World().Script(influence->GetInfluenceIdx()) : nullptr;
+}
 
 // An MP absorber of change type 1 (physical), 2 (magic) or 3 (both) soaks hits of that attribute type.
 bool Covers(std::uint8_t changeType, std::uint32_t attributeType)
@@ -117,19 +125,17 @@ void cMonster::EndInfluencesBrokenByDamage(bool hitPoints)
     cSkillInfluences* influences = Influences();
     if (influences == nullptr)
         return;
+    // A stun breaks when its stunned bearer is hit.
     if (hitPoints && mConditionState[CONDITION_STUN] != 0)
         for (const std::uint32_t unique : mInfluenceList.Indexes())
-            if (const cInfluenceObject* influence = influences->Map().Find(unique);
-                influence != nullptr && influence->BreaksOnStunnedHit())
-                influences->DeleteInfluence(unique);
+            if (const sInfluenceInfo* script = ScriptOf(*influences, unique))
+                for (const InfluenceStatusEntry& entry : InfluenceEntries(*script))
+                    if (entry.kind == STUN_CODE)
+                        influences->DeleteInfluence(unique);
     for (const std::uint32_t unique : mInfluenceList.DieRule2List())
-    {
-        const cInfluenceObject* influence = influences->Map().Find(unique);
-        const sInfluenceInfo* script =
-            influence != nullptr ? influences->World().Script(influence->GetInfluenceIdx()) : nullptr;
-        if (script != nullptr && InfluenceDieRule(*script) == DIE_RULE_BREAK_ON_DAMAGE)
+        if (const sInfluenceInfo* script = ScriptOf(*influences, unique);
+            script != nullptr && InfluenceDieRule(*script) == DIE_RULE_BREAK_ON_DAMAGE)
             influences->DeleteInfluence(unique);
-    }
 }
 
 void cMonster::EndAttackerInfluences(ObjectKey attacker)

@@ -152,6 +152,8 @@ bool cMonster::StartSummonPattern(const sModeGeneration& generation, std::uint64
 
 void cMonster::ProcessSummonPatterns(std::uint64_t now)
 {
+    if (mSummonPatternList.head == nullptr)
+        return;
     cSummonPatternPool* pool = SUMMONPATTERNPOOL;
     cAIManager* ai = AIMANAGER;
     if (pool == nullptr)

@@ -4,7 +4,7 @@
 #include <array>
 
 #include "GameSrv/core/GameProcess.h"
-#include "GameSrv/player/PlayerStatus.h"
+#include "GameSrv/player/ConditionCounters.h"
 #include "GameSrv/skill/SkillManager.h"
 #include "GameSrv/world/monster/Monster.h"
 #include "common/NumberParse.h"
