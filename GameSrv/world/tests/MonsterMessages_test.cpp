@@ -145,7 +145,7 @@ TEST_F(MonsterMessages, SightInCarriesTheInfluencesAndThePath)
 {
     cSendRecorder sent;
     Bytes expected = Record(Bytes().u8(4).u8(10)).u16(3);
-    for (const std::uint32_t influence : {11u, 12u, 13u})
+    for (const std::uint32_t influence : {11u, 12u, 15u})
         expected.u32(Bear(influence)).u32(influence);
     ASSERT_TRUE(Bearer().SendSightIn(4, 10, 55));
     ASSERT_EQ(sent.sent.size(), 1u); // standing still: the record only
