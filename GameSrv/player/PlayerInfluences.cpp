@@ -18,8 +18,7 @@ bool cPlayer::AddSkillInfluence(cInfluenceObject* influence)
     cSkillInfluences* influences = Influences();
     if (influence == nullptr || influences == nullptr)
         return false;
-    return mInfluenceList.Add(*influence, influences->World().Script(influence->GetInfluenceIdx()),
-                              influences->Map(), GetObjectId());
+    return influences->File(mInfluenceList, *influence, GetObjectId());
 }
 
 void cPlayer::EraseSkillInfluence(std::uint32_t uniqueIdx)
@@ -42,19 +41,8 @@ void cPlayer::EraseSkillInfluence(std::uint32_t uniqueIdx)
 
 void cPlayer::DeleteAllInfluence(std::uint8_t flag)
 {
-    cSkillInfluences* influences = Influences();
-    if (influences == nullptr)
-        return;
-    for (const std::uint32_t unique : mInfluenceList.Indexes())
-    {
-        if (flag == 1)
-            if (cInfluenceObject* influence = influences->Map().Find(unique))
-            {
-                influence->SetNotifyOnEnd(false);
-                influence->SetRecalcOnEnd(false);
-            }
-        influences->DeleteInfluence(unique);
-    }
+    if (cSkillInfluences* influences = Influences())
+        influences->DeleteAll(mInfluenceList, flag == 1);
 }
 
 void cPlayer::ReleaseDieInfluence()
@@ -95,18 +83,8 @@ void cPlayer::DeleteDieInfluences(std::uint32_t kind)
 
 bool cPlayer::IsParentEqual(std::uint32_t parent)
 {
-    cSkillInfluences* influences = Influences();
-    if (influences == nullptr)
-        return false;
-    for (const std::uint32_t unique : mInfluenceList.Indexes())
-    {
-        const cInfluenceObject* influence = influences->Map().Find(unique);
-        if (influence == nullptr)
-            cGameProcess::WriteLog("cSkillManager::IsParentEqual pHaveInfluenceObject==NULL Aura");
-        else if (influence->GetInfluenceKind() == eINFMODE_SWITCH && influence->GetParentIdx() == parent)
-            return true;
-    }
-    return false;
+    const cSkillInfluences* influences = Influences();
+    return influences != nullptr && influences->HasAuraOf(mInfluenceList, parent);
 }
 
 bool cPlayer::IsInfluenceHave(std::uint32_t influenceIdx) const

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <initializer_list>
 
+#include "GameSrv/player/ConditionCounters.h"
 #include "GameSrv/player/PlayerStatus.h"
 #include "common/NumberParse.h"
 
@@ -114,6 +115,11 @@ void cPlayerStatus::ApplyStatusPlus(std::uint32_t kind, float value)
 
 void cPlayerStatus::AddCondition(std::uint32_t kind, float value)
 {
+    AddConditionCounter(mConditions, kind, value);
+}
+
+void AddConditionCounter(std::int32_t (&counters)[CONDITION_COUNTERS], std::uint32_t kind, float value)
+{
     // The counter each kind counts in: +1 per occurrence, or +v (the value truncated).
     struct Counter
     {
@@ -129,7 +135,7 @@ void cPlayerStatus::AddCondition(std::uint32_t kind, float value)
     };
     for (const Counter& counter : COUNTERS)
         if (counter.kind == kind)
-            mConditions[counter.counter] += counter.byValue ? static_cast<std::int32_t>(value) : 1;
+            counters[counter.counter] += counter.byValue ? static_cast<std::int32_t>(value) : 1;
 }
 
 std::uint32_t AdjustSkillCost(std::uint32_t cost, float flat, float percent)

@@ -1,6 +1,6 @@
 #pragma once
-// NM_SKILL (category 8): what those in sight of a monster see of its attacks: the attack aimed at an object, and the
-// cast it starts with.
+// NM_SKILL (category 8): what those in sight of a monster see of its attacks: the attack aimed at an object or at a
+// point of the ground, and the cast it starts with.
 #include <cstddef>
 #include <cstdint>
 
@@ -11,6 +11,8 @@ enum eMonsterAttackProtocol : std::uint8_t
 {
     NM_SKILL_MONSTER_ATTACK = 10,      // MsgMonsterAttack, an attack without a cast
     NM_SKILL_MONSTER_ATTACK_CAST = 33, // MsgMonsterAttack, an attack that starts with a cast
+    NM_SKILL_MONSTER_POSITION_ATTACK = 42,      // MsgMonsterPositionAttack, a ground attack without a cast
+    NM_SKILL_MONSTER_POSITION_ATTACK_CAST = 49, // MsgMonsterPositionAttack, a ground attack that starts with a cast
 };
 
 #pragma pack(push, 1)
@@ -29,4 +31,19 @@ static_assert(sizeof(MsgMonsterAttack) == 29);
 static_assert(offsetof(MsgMonsterAttack, monster) == 7);
 static_assert(offsetof(MsgMonsterAttack, speedRate) == 20);
 static_assert(offsetof(MsgMonsterAttack, target) == 24);
+
+struct MsgMonsterPositionAttack
+{
+    MsgHead head;
+    std::uint32_t uniqueIdx;
+    std::uint8_t attackType;
+    ObjectKey monster;
+    float x;
+    float y;
+    float pointX;
+    float pointY;
+};
+static_assert(sizeof(MsgMonsterPositionAttack) == 28);
+static_assert(offsetof(MsgMonsterPositionAttack, monster) == 7);
+static_assert(offsetof(MsgMonsterPositionAttack, pointX) == 20);
 #pragma pack(pop)

@@ -8,6 +8,7 @@
 #include "GameSrv/protocol/MonsterAttackProtocol.h"
 #include "GameSrv/skill/MonsterSkillObject.h"
 #include "GameSrv/skill/SkillUses.h"
+#include "GameSrv/world/AIManager.h"
 #include "GameSrv/world/ObjectManager.h"
 #include "GameSrv/world/monster/Monster.h"
 #include "GameSrv/world/monster/MonsterClock.h"
@@ -15,6 +16,8 @@
 namespace
 {
 constexpr std::uint32_t SHOT_CAST = 2;
+// Attacks on a point of the ground (the second hits an area around it).
+constexpr std::uint32_t BOUND_FIELD = 4, BOUND_FIELD_AREA = 5;
 // The first speech situation of the attacks: attack type + 4.
 constexpr std::uint32_t SPEECH_ATTACK_BASE = 4;
 
@@ -71,33 +74,66 @@ bool StartMonsterAttack(cSkillUses& uses, const cDramaturgyScript& dramas, std::
         MonsterSkillMPCost(*skill) > monster->GetMP())
         return false;
     const std::uint32_t bound = MonsterSkillBoundType(*skill);
-    // Attacks on a point of the ground are not started by monsters yet.
-    if (bound == 4 || bound == 5)
-        return false;
+    const bool ground = bound == BOUND_FIELD || bound == BOUND_FIELD_AREA;
     const float reach = GetContactDistance(
         monster, victim, monster->CalcStatusSkillRange(skill->mRange, static_cast<std::uint8_t>(skill->mRangeType)));
-    if (std::hypot(monster->GetX() - victim->GetX(), monster->GetY() - victim->GetY()) > reach)
+    if (!ground && std::hypot(monster->GetX() - victim->GetX(), monster->GetY() - victim->GetY()) > reach)
         return false;
     const bool cast = MonsterSkillShotType(*skill) == SHOT_CAST;
     const std::uint32_t uniqueIdx = uses.GenerateIdx();
     const float speedRate = IsBasicAttack(attackType) ? monster->GetCastSpeedRate() : 1.0f;
     auto* use = new cMonsterSkillObject(uses);
-    if (!use->InitMonsterAttack(*monster, *skill, dramas, target, uniqueIdx, cast, speedRate, now))
+    if (ground)
     {
-        cGameProcess::WriteLog("MonsterAttack new SkillObject pSkillInfo->mBoundType != eBOUNDTYPE_FIELD");
-        use->Release();
-        return false;
+        // The point lies ahead of the monster at the attack's range.
+        const float facing = monster->GetDirection();
+        const float range = static_cast<float>(skill->mRange);
+        const float x = monster->GetX() - std::sin(facing) * range;
+        const float y = monster->GetY() - std::cos(facing) * range;
+        float height = 0.0f;
+        cAIManager* ai = AIMANAGER;
+        if (ai == nullptr || ai->CalcPathCnt(monster->GetMapIndex(), monster->GetX(), monster->GetY(), x, y) == 0)
+            cGameProcess::WriteLog(
+                "cSkillManager::MonsterAttack pSkillInfo->mBoundType == eBOUNDTYPE_FIELD[%d,%d] NotPath",
+                monster->GetClassIdx(), attackType);
+        if (ai != nullptr)
+            ai->CalcHeight(monster->GetMapIndex(), height, x, y);
+        if (!use->InitMonsterSkillPosition(*monster, *skill, dramas, x, y, height, uniqueIdx, cast, now))
+        {
+            cGameProcess::WriteLog("MonsterAttack new SkillObject pSkillInfo->mBoundType == eBOUNDTYPE_FIELD");
+            use->Release();
+            return false;
+        }
+        const MsgMonsterPositionAttack notice{
+            {NM_SKILL, cast ? NM_SKILL_MONSTER_POSITION_ATTACK_CAST : NM_SKILL_MONSTER_POSITION_ATTACK},
+            uniqueIdx,
+            static_cast<std::uint8_t>(attackType),
+            monster->GetObjectKey(),
+            monster->GetX(),
+            monster->GetY(),
+            x,
+            y};
+        uses.World().SendAround(*monster, &notice, sizeof(notice), false);
     }
-    const MsgMonsterAttack notice{{NM_SKILL, cast ? NM_SKILL_MONSTER_ATTACK_CAST : NM_SKILL_MONSTER_ATTACK},
-                                  uniqueIdx,
-                                  static_cast<std::uint8_t>(attackType),
-                                  monster->GetObjectKey(),
-                                  monster->GetX(),
-                                  monster->GetY(),
-                                  speedRate,
-                                  target};
-    uses.World().SendAround(*monster, &notice, sizeof(notice), false);
-    monster->LookAt(victim->GetX(), victim->GetY());
+    else
+    {
+        if (!use->InitMonsterAttack(*monster, *skill, dramas, target, uniqueIdx, cast, speedRate, now))
+        {
+            cGameProcess::WriteLog("MonsterAttack new SkillObject pSkillInfo->mBoundType != eBOUNDTYPE_FIELD");
+            use->Release();
+            return false;
+        }
+        const MsgMonsterAttack notice{{NM_SKILL, cast ? NM_SKILL_MONSTER_ATTACK_CAST : NM_SKILL_MONSTER_ATTACK},
+                                      uniqueIdx,
+                                      static_cast<std::uint8_t>(attackType),
+                                      monster->GetObjectKey(),
+                                      monster->GetX(),
+                                      monster->GetY(),
+                                      speedRate,
+                                      target};
+        uses.World().SendAround(*monster, &notice, sizeof(notice), false);
+        monster->LookAt(victim->GetX(), victim->GetY());
+    }
 
     if (!cast)
     {

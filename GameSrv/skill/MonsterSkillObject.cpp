@@ -55,22 +55,21 @@ const sMonsterSkill* cMonsterSkillObject::Skill() const
     return skills != nullptr ? skills->GetSkill(mClassIdx, mSkillIdx) : nullptr;
 }
 
-bool cMonsterSkillObject::InitMonsterAttack(cMonster& monster, const sMonsterSkill& skill,
-                                            const cDramaturgyScript& dramas, const ObjectKey& target,
-                                            std::uint32_t uniqueIdx, bool cast, float speedRate, std::uint32_t now)
+bool cMonsterSkillObject::Init(cMonster& monster, const sMonsterSkill& skill, const cDramaturgyScript& dramas,
+                               std::uint32_t uniqueIdx, bool cast, float speedRate, std::uint32_t now,
+                               const char* missingDrama)
 {
     mUniqueIdx = uniqueIdx;
     mClassIdx = skill.mMonsterIdx;
     mSkillIdx = skill.mSlot;
     mAttackIdx = skill.mMonsterIdx;
     mAttacker = monster.GetObjectKey();
-    mTarget = target;
     mStartTick = now;
     mMapIdx = monster.GetMapIndex();
     const DramaState* drama = dramas.GetMonsterDramaState(mClassIdx, mSkillIdx);
     if (drama == nullptr)
     {
-        cGameProcess::WriteLog("InitMonsterAttack - pDramaInfo == NULL");
+        cGameProcess::WriteLog(missingDrama, monster.GetObjectId());
         return false;
     }
     if (drama->hits.size() >= MAX_DRAMA_HITS)
@@ -83,13 +82,37 @@ bool cMonsterSkillObject::InitMonsterAttack(cMonster& monster, const sMonsterSki
     mIsBullet = drama->bullet;
     mBulletSpeed = drama->bulletSpeed;
     mHitTime = drama->activeTime;
-    mCenterPos[0] = mTargetPos[0] = monster.GetX();
-    mCenterPos[1] = mTargetPos[1] = monster.GetY();
-    mTargetPos[2] = monster.GetHeight();
     mSkillKind = MonsterSkillKind(skill);
     mSpeedRate = speedRate;
     mCastTime = MonsterSkillShotType(skill) == 1 ? 0 : MonsterSkillCastTime(skill);
     mState = cast ? SKILL_STATE_CASTING : SKILL_STATE_WAIT_HIT;
+    return true;
+}
+
+bool cMonsterSkillObject::InitMonsterAttack(cMonster& monster, const sMonsterSkill& skill,
+                                            const cDramaturgyScript& dramas, const ObjectKey& target,
+                                            std::uint32_t uniqueIdx, bool cast, float speedRate, std::uint32_t now)
+{
+    if (!Init(monster, skill, dramas, uniqueIdx, cast, speedRate, now, "InitMonsterAttack - pDramaInfo == NULL"))
+        return false;
+    mTarget = target;
+    mCenterPos[0] = mTargetPos[0] = monster.GetX();
+    mCenterPos[1] = mTargetPos[1] = monster.GetY();
+    mTargetPos[2] = monster.GetHeight();
+    return true;
+}
+
+bool cMonsterSkillObject::InitMonsterSkillPosition(cMonster& monster, const sMonsterSkill& skill,
+                                                   const cDramaturgyScript& dramas, float x, float y, float height,
+                                                   std::uint32_t uniqueIdx, bool cast, std::uint32_t now)
+{
+    if (!Init(monster, skill, dramas, uniqueIdx, cast, 1.0f, now,
+              "cMonsterSkillObject::InitMonsterSkillPosition - pDramaInfo == NULL[%d]"))
+        return false;
+    mTarget = ObjectKey{};
+    mCenterPos[0] = mTargetPos[0] = x;
+    mCenterPos[1] = mTargetPos[1] = y;
+    mTargetPos[2] = height;
     return true;
 }
 

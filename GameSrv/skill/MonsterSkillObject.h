@@ -22,6 +22,10 @@ public:
     bool InitMonsterAttack(cMonster& monster, const sMonsterSkill& skill, const cDramaturgyScript& dramas,
                            const ObjectKey& target, std::uint32_t uniqueIdx, bool cast, float speedRate,
                            std::uint32_t now);
+    // An attack aimed at a point of the ground (at that height): the same checks, no target.
+    bool InitMonsterSkillPosition(cMonster& monster, const sMonsterSkill& skill, const cDramaturgyScript& dramas,
+                                  float x, float y, float height, std::uint32_t uniqueIdx, bool cast,
+                                  std::uint32_t now);
 
 protected:
     bool CastingObjectCheck(cBaseObject& attacker) override;
@@ -31,6 +35,10 @@ protected:
     void ApplyDamage(cBaseObject& attacker) override;
 
 private:
+    // What both set-ups share: the record, the drama and its limits, the cast; false when the drama is missing
+    // (logged with `missingDrama`) or out of its limits.
+    bool Init(cMonster& monster, const sMonsterSkill& skill, const cDramaturgyScript& dramas,
+              std::uint32_t uniqueIdx, bool cast, float speedRate, std::uint32_t now, const char* missingDrama);
     const sMonsterSkill* Skill() const;
     // Ends the use with the reason told to those in sight of the attacker.
     bool End(cBaseObject& attacker, std::uint8_t reason);

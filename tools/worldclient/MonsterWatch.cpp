@@ -153,6 +153,18 @@ const Seen* cMonsterWatch::Find(std::uint32_t monsterId) const
 bool cMonsterWatch::WatchUntil(cWorldClient& client, const std::function<bool(const Event&)>& wanted,
                                std::uint32_t limitMs)
 {
+    return ReadUntil(
+        client,
+        [&](const ReceivedFrame& frame) {
+            const auto event = Take(frame);
+            return event && wanted(*event);
+        },
+        limitMs);
+}
+
+bool cMonsterWatch::ReadUntil(cWorldClient& client, const std::function<bool(const ReceivedFrame&)>& wanted,
+                              std::uint32_t limitMs)
+{
     using Clock = std::chrono::steady_clock;
     const auto end = Clock::now() + std::chrono::milliseconds(limitMs);
     auto nextKeepAlive = Clock::now();
@@ -173,8 +185,7 @@ bool cMonsterWatch::WatchUntil(cWorldClient& client, const std::function<bool(co
                 return false;
             continue;
         }
-        const auto event = Take(*frame);
-        if (event && wanted(*event))
+        if (wanted(*frame))
             return true;
     }
     return false;

@@ -56,6 +56,10 @@ public:
     // Reads the client's frames until `wanted` holds for one of them, keeping the connection alive meanwhile;
     // false when the connection fails or `limitMs` passes first.
     bool WatchUntil(cWorldClient& client, const std::function<bool(const Event&)>& wanted, std::uint32_t limitMs);
+    // The same over every frame the client reads (monster messages or not); `wanted` takes the monster messages in
+    // itself when it needs them.
+    static bool ReadUntil(cWorldClient& client, const std::function<bool(const ReceivedFrame&)>& wanted,
+                          std::uint32_t limitMs);
 
     const std::map<std::uint32_t, Seen>& Monsters() const { return mMonsters; }
     const Seen* Find(std::uint32_t monsterId) const;

@@ -13,9 +13,10 @@ struct SummonPatternRecord : PerNode
     float baseX;                // the monster's position and angle when the pattern started
     float baseY;
     float baseAngle;
-    std::uint32_t values[5];    // step state, filled by the monster's summon rules
-    std::uint8_t state;
-    std::uint32_t nextTime;
+    std::uint32_t minDistance;  // each object of a step lands this far from the base point, or up to
+    std::uint32_t maxDistance;
+    std::uint8_t step;          // the next step of the pattern
+    std::uint64_t nextTime;     // when it is due, on the monster clock
 };
 
 class cSummonPatternPool : public cNodePool<SummonPatternRecord>, public cSingleInstance<cSummonPatternPool>

@@ -15,6 +15,9 @@ namespace
 {
 // The monster form a player takes on; a monster never bears it.
 constexpr std::uint16_t MONSTER_FORM_CODE = 1002;
+// A monster bearer flees, or is forced to attack the player who cast it.
+constexpr std::uint16_t FEAR_CODE = 510;
+constexpr std::uint16_t TAUNT_CODE = 553;
 
 bool InRange(std::uint16_t code, std::uint16_t low, std::uint16_t high)
 {
@@ -263,7 +266,7 @@ void cSkillInfluences::OneShot(cBaseObject& caster, cBaseObject& bearer, std::ui
                     bearer.GetObjectKey(), static_cast<std::int16_t>(amount));
 }
 
-bool cSkillInfluences::ApplyInfluenceEffect(cBaseObject* caster, cBaseObject* bearer, std::uint32_t,
+bool cSkillInfluences::ApplyInfluenceEffect(cBaseObject* caster, cBaseObject* bearer, std::uint32_t uniqueIdx,
                                             std::uint32_t influenceIdx, std::uint16_t code, std::int32_t value,
                                             bool* recalculate, std::uint8_t restart)
 {
@@ -272,10 +275,15 @@ bool cSkillInfluences::ApplyInfluenceEffect(cBaseObject* caster, cBaseObject* be
         return false;
     if (restart != 1)
         OneShot(*caster, *bearer, influenceIdx, code, value);
+    auto* monster = dynamic_cast<cMonster*>(bearer);
     if (code == 501)
         DispelInfluence(bearer->GetObjectKey(), static_cast<std::uint32_t>(value), InfluenceLevel(*script));
     else if (code == 507)
         DispelInfluenceByLevel(bearer->GetObjectKey(), InfluenceLevel(*script));
+    else if (code == FEAR_CODE && monster != nullptr)
+        monster->SetEscapeAction(code);
+    else if (code == TAUNT_CODE && monster != nullptr && IsPlayerType(caster->GetObjectType()))
+        monster->SetForcedTarget(caster->GetObjectId(), uniqueIdx);
     if (recalculate != nullptr && IsRecalcCode(code))
         *recalculate = true;
     return true;
@@ -293,9 +301,14 @@ void cSkillInfluences::EraseSkillInfluence(const ObjectKey& bearerKey, std::uint
         recalculate = influence->GetRecalcOnEnd();
         if (bearer != nullptr)
         {
-            if (mWorld.Script(influence->GetInfluenceIdx()) == nullptr)
+            const sInfluenceInfo* script = mWorld.Script(influence->GetInfluenceIdx());
+            if (script == nullptr)
                 cGameProcess::WriteLog("cPlayer::EraseSkillInfluence SKILLSCRIPT->GetInfluenceInfo[%d,%d](%d) == NULL",
                                        bearerKey.type, bearerKey.id, influence->GetInfluenceIdx());
+            else if (auto* monster = dynamic_cast<cMonster*>(bearer))
+                for (const InfluenceStatusEntry& e : InfluenceEntries(*script))
+                    if (e.kind == TAUNT_CODE)
+                        monster->ClearForcedTarget();
             if (influence->GetNotifyOnEnd())
             {
                 const MsgInfluenceUnique message{{NM_SKILL, NM_SKILL_INFLUENCE_END}, uniqueIdx};
@@ -449,6 +462,44 @@ bool cSkillInfluences::ClientAuraInfluenceOff(std::uint32_t playerId, std::uint3
         return false;
     EraseSkillInfluence(key, uniqueIdx);
     return true;
+}
+
+bool cSkillInfluences::File(cInfluenceList& list, const cInfluenceObject& influence, std::uint32_t ownerId)
+{
+    return list.Add(influence, mWorld.Script(influence.GetInfluenceIdx()), mMap, ownerId);
+}
+
+void cSkillInfluences::Unfile(cInfluenceList& list, std::uint32_t uniqueIdx, std::uint32_t ownerId)
+{
+    const cInfluenceObject* influence = mMap.Find(uniqueIdx);
+    list.Erase(uniqueIdx, influence, influence != nullptr ? mWorld.Script(influence->GetInfluenceIdx()) : nullptr,
+               mMap, ownerId);
+}
+
+void cSkillInfluences::DeleteAll(const cInfluenceList& list, bool quiet)
+{
+    for (const std::uint32_t unique : list.Indexes())
+    {
+        if (cInfluenceObject* influence = mMap.Find(unique); influence != nullptr && quiet)
+        {
+            influence->SetNotifyOnEnd(false);
+            influence->SetRecalcOnEnd(false);
+        }
+        DeleteInfluence(unique);
+    }
+}
+
+bool cSkillInfluences::HasAuraOf(const cInfluenceList& list, std::uint32_t parent) const
+{
+    for (const std::uint32_t unique : list.Indexes())
+    {
+        const cInfluenceObject* influence = mMap.Find(unique);
+        if (influence == nullptr)
+            cGameProcess::WriteLog("cSkillManager::IsParentEqual pHaveInfluenceObject==NULL Aura");
+        else if (influence->GetInfluenceKind() == eINFMODE_SWITCH && influence->GetParentIdx() == parent)
+            return true;
+    }
+    return false;
 }
 
 void cSkillInfluences::Process(std::uint32_t now)

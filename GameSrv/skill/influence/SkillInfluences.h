@@ -9,6 +9,7 @@
 #include "GameSrv/skill/influence/InfluenceMap.h"
 #include "GameSrv/skill/influence/InfluenceWorld.h"
 
+class cInfluenceList;
 class cInfluenceSaves;
 
 class cSkillInfluences : public cInfluenceEvents
@@ -49,6 +50,16 @@ public:
     void DispelInfluenceByStatus(const ObjectKey& object, std::uint8_t kind, std::uint16_t code);
     void ClientDeleteInfluenceObject(std::uint32_t playerId, std::uint32_t uniqueIdx);
     bool ClientAuraInfluenceOff(std::uint32_t playerId, std::uint32_t uniqueIdx, std::uint32_t skillIdx);
+
+    // ---- a bearer's own list (players and monsters keep one) ----
+    // Files an influence with its table row; false when it is filed already.
+    bool File(cInfluenceList& list, const cInfluenceObject& influence, std::uint32_t ownerId);
+    // Unfiles one that ends (it may be gone from the map already).
+    void Unfile(cInfluenceList& list, std::uint32_t uniqueIdx, std::uint32_t ownerId);
+    // Every influence of the list ends at the next pass; quiet: no notice and no recalculation at its end.
+    void DeleteAll(const cInfluenceList& list, bool quiet);
+    // The list holds an aura whose source has that unique index.
+    bool HasAuraOf(const cInfluenceList& list, std::uint32_t parent) const;
 
     // ---- the frame ----
     // Ticks every influence, then ends the ones queued.

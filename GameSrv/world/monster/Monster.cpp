@@ -76,14 +76,10 @@ void cMonster::ResetForInit()
     mModeEvent = eMONSTERATTACK_MAX;
     mpModeAgent = nullptr;
     mpCurrentMode = nullptr;
-    mGuardInfluences.clear();
-    mMPAbsorbInfluences.clear();
-    mBreakOnDamageInfluences.clear();
+    mInfluenceList.Clear();
     mDeathMonster = 0;
     mPathMode = 1;
-    mImmuneGroupSet.clear();
-    mImmunitySet1.clear();
-    mImmunitySet2.clear();
+    ClearImmuneMaps();
     mAttackCoolTimes.clear();
     mModeSkillCoolTimes.clear();
     mGenerationTimers.clear();

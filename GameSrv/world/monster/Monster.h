@@ -12,6 +12,7 @@
 #include "GameSrv/core/pools/TakeDamagePool.h"
 #include "GameSrv/world/BaseObject.h"
 #include "GameSrv/world/PooledObject.h"
+#include "GameSrv/skill/influence/InfluenceList.h"
 #include "GameSrv/world/monster/AIAction.h"
 #include "GameSrv/protocol/MonsterProtocol.h"
 #include "common/Vector.h"
@@ -224,6 +225,29 @@ public:
     // Immune to the status code of an influence of that kind (1 buff, 2 debuff).
     bool IsImmuneByKind(std::uint8_t kind, std::uint16_t code) const;
     bool HasImmuneEntry(std::uint32_t group) const;
+    // Registered by the status its influences give: the influences already carrying the status (of the group)
+    // end, and new ones are refused.
+    void AddImmune(std::uint8_t kind, std::uint16_t code);
+    void AddImmuneEntry(std::uint32_t group);
+    void ClearImmuneMaps();
+    // Fear: the monster flees, unless it fights without a mode or its mode is immune to the code (a record of code
+    // 0 covers every code here).
+    void SetEscapeAction(std::uint32_t code);
+
+    // ---- Influences (MonsterInfluences.cpp): filed as the skill manager adds and ends them ----
+    bool AddSkillInfluence(cInfluenceObject* influence) override;
+    void EraseSkillInfluence(std::uint32_t uniqueIdx) override;
+    cInfluenceList* GetInfluenceList() override { return &mInfluenceList; }
+    // Every influence ends at the skill manager's next pass (flag 1: silently).
+    void DeleteAllInfluence(std::uint8_t flag) override;
+    bool IsParentEqual(std::uint32_t parent) override;
+    // What the MP absorbers leave of an amount: mode 1 an incoming hit they soak from the MP above their line;
+    // any other mode MP just spent, which ends those whose line it reaches.
+    std::uint32_t AbsorbDamageByMP(std::uint32_t attributeType, std::uint32_t amount, std::uint32_t mode) override;
+    // What the guards leave of a hit (attribute type 1 physical, 2 magic).
+    std::uint32_t AbsorbDamageByGuard(std::uint32_t attributeType, std::uint32_t damage) override;
+    // The status its influences give (MonsterStatus.cpp): status blocks, conditions, immunities, size and speed.
+    void CalcStatus() override;
 
     // ---- Attack selection (MonsterAttackSelection.cpp) ----
     // The attack type to use, the target changed as its target mode asks (eMONSTERATTACK_MAX: none).
@@ -247,10 +271,10 @@ public:
     void ProcessMode(std::uint32_t elapsed, std::uint64_t now);
     bool CheckModeCondition(std::uint8_t kind, std::uint32_t value);
 
-    // ---- Operations of the combat subsystem the monster calls (influences, summon patterns): not built yet, each
-    // does nothing so far ----
-    void DeleteAllInfluence(std::uint8_t kind) override;
+    // The generation patterns' steps that are due lay out their summons.
     void ProcessSummonPatterns(std::uint64_t now);
+    // ---- Operations of the combat subsystem the monster calls (theme hooks): not built yet, each does nothing so
+    // far ----
     void OnCombatStart();
     void OnCombatEnd();
 
@@ -362,8 +386,6 @@ public:
         return mSummonListSet;
     }
     std::vector<std::uint32_t>& GetSpawnedGatherings() { return mSpawnedGatherings; }
-    // Influences on the monster in list order: {unique index, influence index}.
-    std::vector<std::pair<std::uint32_t, std::uint32_t>>& GetInfluenceIndexes() { return mInfluenceSet; }
 
 protected:
     // Broadcasts to the players around the monster, or to every player on its map; tests observe them.
@@ -401,9 +423,18 @@ private:
     static std::uint32_t DrawAttack(const std::vector<std::pair<std::uint32_t, std::uint32_t>>& weights,
                                     std::uint32_t total);
     bool IsModeImmune(std::uint32_t code) const;
+    // A hit ends the influences that break on damage; a hit on hit points also ends a stun that breaks then.
+    void EndInfluencesBrokenByDamage(bool hitPoints);
+    // A player who hits the monster loses his influences that end when their bearer attacks.
+    static void EndAttackerInfluences(ObjectKey attacker);
+    // One status-plus of an influence into the status blocks, the condition counters, the immunities or the size.
+    void ApplyStatusPlus(std::uint32_t kind, float value, std::int32_t (&conditions)[CONDITION_COUNT],
+                         std::int16_t& sizePercent);
     // The current mode's buffs and auras marked to end with it end.
     void EndCurrentMode();
     void SummonByMode(const sModeGeneration& generation);
+    // A generation with a pattern starts it (false: none, or a pattern missing or empty, logged).
+    bool StartSummonPattern(const sModeGeneration& generation, std::uint64_t now);
     void ChooseModeSkill(std::uint64_t now);
 
     // Threat and target.
@@ -420,7 +451,7 @@ private:
     const sRegenInfo* mpRegenInfo = nullptr;
     const sMonsterPattern* mpMovePattern = nullptr;
     std::uint8_t mSurroundWeight = 0;
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> mInfluenceSet;
+    cInfluenceList mInfluenceList;
     CountedNodeSet mTakeDamageMap;
     std::unordered_map<std::uint32_t, std::uint64_t> mAttackCoolTimes;
     std::unordered_map<std::uint32_t, std::uint64_t> mModeSkillCoolTimes;
@@ -432,9 +463,6 @@ private:
     std::unordered_set<std::uint16_t> mImmunitySet2;
     ObjectKey mLastAttackerKey{};
     std::uint8_t mLastHitType = 5;
-    std::vector<std::uint32_t> mGuardInfluences;
-    std::vector<std::uint32_t> mMPAbsorbInfluences;
-    std::vector<std::uint32_t> mBreakOnDamageInfluences;
 
     // Vitals and status.
     std::uint32_t mHP = 0;
@@ -512,7 +540,5 @@ private:
     };
     std::unordered_map<std::uint32_t, CallTimer> mCallTimers;
     CountedNodeList mSummonPatternList;
-    std::unordered_map<std::uint16_t, std::unordered_set<std::uint32_t>> mBuffmap;
-    std::unordered_map<std::uint16_t, std::unordered_set<std::uint32_t>> mDeBuffmap;
     std::uint32_t mSpawnKind = 0;
 };

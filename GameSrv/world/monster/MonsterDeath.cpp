@@ -180,9 +180,7 @@ void cMonster::ClearCombatData(std::uint8_t flag)
 // points it spawned.
 void cMonster::ClearModeState()
 {
-    mImmunitySet1.clear();
-    mImmunitySet2.clear();
-    mImmuneGroupSet.clear();
+    ClearImmuneMaps();
     mGenerationTimers.clear();
     mPlacementTimers.clear();
     mCallTimers.clear();

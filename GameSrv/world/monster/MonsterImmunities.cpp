@@ -4,6 +4,7 @@
 #include <array>
 
 #include "GameSrv/data/ModeAgent.h"
+#include "GameSrv/skill/SkillManager.h"
 #include "GameSrv/world/monster/Monster.h"
 
 namespace
@@ -43,4 +44,38 @@ bool cMonster::IsImmuneByKind(std::uint8_t kind, std::uint16_t code) const
 bool cMonster::HasImmuneEntry(std::uint32_t group) const
 {
     return group != 0 && mImmuneGroupSet.count(group) != 0;
+}
+
+void cMonster::AddImmune(std::uint8_t kind, std::uint16_t code)
+{
+    if (cSkillManager* skills = SKILLMANAGER)
+        skills->Influences().DispelInfluenceByStatus(GetObjectKey(), kind, code);
+    if (kind == 1)
+        mImmunitySet1.insert(code);
+    else if (kind == 2)
+        mImmunitySet2.insert(code);
+}
+
+void cMonster::AddImmuneEntry(std::uint32_t group)
+{
+    if (cSkillManager* skills = SKILLMANAGER)
+        skills->Influences().DispelInfluenceByGroup(GetObjectKey(), group);
+    mImmuneGroupSet.insert(group);
+}
+
+void cMonster::ClearImmuneMaps()
+{
+    mImmuneGroupSet.clear();
+    mImmunitySet1.clear();
+    mImmunitySet2.clear();
+}
+
+void cMonster::SetEscapeAction(std::uint32_t code)
+{
+    if (mpCurrentMode == nullptr)
+        return;
+    for (const auto& record : mpCurrentMode->mImmunities)
+        if (record->mImmunity == 0 || record->mImmunity == code)
+            return;
+    EnterEscape();
 }

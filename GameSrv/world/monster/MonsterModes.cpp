@@ -1,9 +1,13 @@
 // The monster's modes in a fight: entering a mode (its buffs, summons, pause, threat reset and forced skill), each
-// frame's mode changes, repeated summons and mode skills, and the conditions they test.
+// frame's mode changes, repeated summons and mode skills, the conditions they test, and the generation patterns that
+// lay summons out step by step around the place they started.
+#include <cmath>
 #include <vector>
 
 #include "GameSrv/core/GameProcess.h"
+#include "GameSrv/core/pools/SummonPatternPool.h"
 #include "GameSrv/data/ModeAgent.h"
+#include "GameSrv/data/MonsterTable.h"
 #include "GameSrv/data/MonsterSkillFields.h"
 #include "GameSrv/skill/SkillManager.h"
 #include "GameSrv/world/AIManager.h"
@@ -22,6 +26,18 @@ enum eModeConditionKind : std::uint8_t
     MODE_EVENT = 5,
 };
 constexpr std::uint32_t MODE_EVENT_NONE = 5;
+// The kind of a generation pattern that summons monsters.
+constexpr std::uint8_t SUMMON_PATTERN_MONSTER = 3;
+
+// The steps of a generation pattern; none for an unknown one.
+const std::vector<sGenPatternStep>* GenPattern(std::uint32_t patternId)
+{
+    const cMonsterTable* table = MONSTERTABLE;
+    if (table == nullptr)
+        return nullptr;
+    const auto found = table->GetGenPatternMap().find(patternId);
+    return found != table->GetGenPatternMap().end() ? &found->second : nullptr;
+}
 } // namespace
 
 void cMonster::ChangeCurrentMode(std::int32_t modeId)
@@ -51,7 +67,8 @@ void cMonster::ChangeCurrentMode(std::int32_t modeId)
         case eMODE_GENMONSTER:
         {
             const auto& generation = static_cast<const sModeGeneration&>(*record);
-            SummonByMode(generation);
+            if (!StartSummonPattern(generation, now))
+                SummonByMode(generation);
             if (generation.mTimed == 1)
                 mGenerationTimers[generation.mSequence] = now + generation.mTime;
             break;
@@ -105,6 +122,75 @@ void cMonster::SummonByMode(const sModeGeneration& generation)
                                generation.mCount, generation.mIndex, 1);
 }
 
+bool cMonster::StartSummonPattern(const sModeGeneration& generation, std::uint64_t now)
+{
+    if (generation.mPattern == 0)
+        return false;
+    const std::vector<sGenPatternStep>* steps = GenPattern(generation.mPattern);
+    if (steps == nullptr || steps->empty())
+    {
+        cGameProcess::WriteLog("cMonster::ChangeCurrentMode pAryScript != NULL && pAryScript->GetSize > 0");
+        return false;
+    }
+    cSummonPatternPool* pool = SUMMONPATTERNPOOL;
+    SummonPatternRecord* pattern =
+        pool != nullptr ? pool->Add(mSummonPatternList, SUMMON_PATTERN_MONSTER, generation.mIndex,
+                                    generation.mPattern, generation.mCount)
+                        : nullptr;
+    if (pattern == nullptr)
+        return false;
+    // Every step starts from where the monster stood and faced now, wherever it goes meanwhile.
+    pattern->baseX = GetX();
+    pattern->baseY = GetY();
+    pattern->baseAngle = mDirection;
+    pattern->minDistance = generation.mSpread1;
+    pattern->maxDistance = generation.mSpread2;
+    pattern->step = 0;
+    pattern->nextTime = now + steps->front().mValue;
+    return true;
+}
+
+void cMonster::ProcessSummonPatterns(std::uint64_t now)
+{
+    if (mSummonPatternList.head == nullptr)
+        return;
+    cSummonPatternPool* pool = SUMMONPATTERNPOOL;
+    cAIManager* ai = AIMANAGER;
+    if (pool == nullptr)
+        return;
+    for (PerNode* node = mSummonPatternList.head; node != nullptr;)
+    {
+        auto* pattern = static_cast<SummonPatternRecord*>(node);
+        node = node->next;
+        if (pattern->nextTime > now)
+            continue;
+        const std::vector<sGenPatternStep>* steps = GenPattern(pattern->patternId);
+        if (steps == nullptr || pattern->step >= steps->size())
+        {
+            pool->Remove(mSummonPatternList, pattern);
+            continue;
+        }
+        const float angle = pattern->baseAngle + (*steps)[pattern->step].mAngle;
+        for (std::uint32_t i = 0; i < pattern->countPerStep; ++i)
+        {
+            const std::uint32_t spread = pattern->maxDistance > pattern->minDistance
+                                             ? pattern->maxDistance - pattern->minDistance
+                                             : 0;
+            const float distance =
+                spread != 0
+                    ? static_cast<float>(pattern->minDistance + static_cast<std::uint32_t>(MonsterRand()) % spread)
+                    : 0.0f;
+            if (ai != nullptr && pattern->kind == SUMMON_PATTERN_MONSTER)
+                ai->BossSummonMonRegen(this, GetMapIndex(), pattern->baseX - distance * std::sin(angle),
+                                       pattern->baseY - distance * std::cos(angle), 0, 0, 1, pattern->index, 0);
+        }
+        if (++pattern->step >= steps->size())
+            pool->Remove(mSummonPatternList, pattern);
+        else
+            pattern->nextTime = now + (*steps)[pattern->step].mValue;
+    }
+}
+
 void cMonster::ProcessMode(std::uint32_t elapsed, std::uint64_t now)
 {
     mTimeInMode += elapsed;
@@ -128,7 +214,8 @@ void cMonster::ProcessMode(std::uint32_t elapsed, std::uint64_t now)
         if (timer == mGenerationTimers.end() || timer->second >= now)
             continue;
         timer->second = now + generation.mTime;
-        SummonByMode(generation);
+        if (!StartSummonPattern(generation, now))
+            SummonByMode(generation);
     }
     ChooseModeSkill(now);
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "GameSrv/core/GameProcess.h"
+#include "GameSrv/skill/SkillManager.h"
 #include "GameSrv/world/WorldSend.h"
 #include "GameSrv/world/monster/Monster.h"
 #include "GameSrv/protocol/MonsterProtocol.h"
@@ -65,9 +66,13 @@ bool cMonster::SendSightIn(std::uint8_t category, std::uint8_t protocol, std::ui
     if (GetStateDie())
         return false;
     std::vector<MonsterInfluence> influences;
-    influences.reserve(mInfluenceSet.size());
-    for (const auto& [unique, index] : mInfluenceSet)
-        influences.push_back({unique, index});
+    if (cSkillManager* skills = SKILLMANAGER)
+    {
+        influences.reserve(mInfluenceList.Indexes().size());
+        for (const std::uint32_t unique : mInfluenceList.Indexes())
+            if (const cInfluenceObject* influence = skills->Influences().Map().Find(unique))
+                influences.push_back({unique, influence->GetInfluenceIdx()});
+    }
     // A list that does not fit one send buffer goes out over several sight-in messages, each with the record.
     const bool team = mPvPTeam != PVP_TEAM_NONE;
     const std::size_t head = team ? sizeof(MsgMonsterSightInTeam) : sizeof(MsgMonsterSightIn);

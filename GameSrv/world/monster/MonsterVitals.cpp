@@ -52,13 +52,17 @@ std::uint32_t cMonster::HPDamage(ObjectKey attacker, std::uint32_t damage, std::
             ai->AlarmFamily(GetObjectId(), mpRegenInfo->mFamilyIdx, attacker);
     std::uint32_t taken = damage;
     if (mHP > damage)
+    {
+        EndInfluencesBrokenByDamage(true);
         mHP -= damage;
+    }
     else
     {
         taken = mHP;
         dead = 1;
         KilledBy(attacker, static_cast<std::uint8_t>(deathKind));
     }
+    EndAttackerInfluences(attacker);
     mCombatTimeout = MonsterNow() + (mpMonsterInfo != nullptr ? mpMonsterInfo->mCombatTime : 0);
     const std::uint8_t rule = mpMonsterInfo != nullptr ? mpMonsterInfo->mEscapeRule : 0;
     if (CrossesEscapeLine(rule, before, Percent(mHP, maximum)) &&
@@ -89,8 +93,11 @@ void cMonster::HPAdd(std::uint32_t amount, std::uint32_t, std::uint32_t, std::ui
     SendHP();
 }
 
-void cMonster::MPDamage(std::uint32_t, std::uint32_t, std::uint32_t amount, std::uint32_t send)
+void cMonster::MPDamage(std::uint32_t attackerType, std::uint32_t attackerId, std::uint32_t amount,
+                         std::uint32_t send)
 {
+    EndInfluencesBrokenByDamage(false);
+    EndAttackerInfluences(ObjectKey{static_cast<std::uint8_t>(attackerType), attackerId});
     MPUse(amount, static_cast<std::uint8_t>(send));
 }
 

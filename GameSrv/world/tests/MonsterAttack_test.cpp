@@ -184,3 +184,40 @@ TEST_F(MonsterAttack, RefusedAttacksDoNotStart)
     m().SetDie();
     EXPECT_FALSE(Attack(0));
 }
+
+TEST_F(MonsterAttack, AGroundAttackLandsAroundThePointAheadOfTheMonster)
+{
+    // Attacks on the ground (bound type 4) hitting the players within 150 units of the point: one 100 units ahead,
+    // one so far ahead that no path leads there.
+    Fight(MonsterSkillRow(0, {{19, "4"}, {20, "150"}}) +
+          MonsterSkillRow(2, {{14, "100000"}, {19, "4"}, {20, "150"}}));
+    m().SetDirection(0.0f); // facing -y
+    struct Case
+    {
+        std::uint32_t attackType;
+        float pointY;
+        bool noPath;
+        bool victimHit; // the victim stands 112 units from the near point; the watcher 400
+    };
+    const Case cases[] = {{0, 11900.0f, false, true}, {2, 12000.0f - 100000.0f, true, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.attackType);
+        world.sent.clear();
+        log.clear();
+        now += 5000;
+        ASSERT_TRUE(Attack(c.attackType));
+        const auto notices = world.Of(NM_SKILL_MONSTER_POSITION_ATTACK, 0);
+        ASSERT_EQ(notices.size(), 1u);
+        ASSERT_EQ(notices[0]->bytes.size(), sizeof(MsgMonsterPositionAttack));
+        MsgMonsterPositionAttack notice{};
+        std::memcpy(&notice, notices[0]->bytes.data(), sizeof(notice));
+        EXPECT_EQ(notice.attackType, c.attackType);
+        EXPECT_FLOAT_EQ(notice.pointX, 12000.0f);
+        EXPECT_FLOAT_EQ(notice.pointY, c.pointY);
+        EXPECT_EQ(Logged("eBOUNDTYPE_FIELD[1001," + std::to_string(c.attackType) + "] NotPath"), c.noPath);
+        RunUses();
+        EXPECT_EQ(world.Of(NM_SKILL_DAMAGE_TARGET, 11).size(), c.victimHit ? 1u : 0u);
+        EXPECT_TRUE(world.Of(NM_SKILL_DAMAGE_TARGET, 12).empty());
+    }
+}

@@ -1,6 +1,6 @@
 #pragma once
 // A monster test world whose sample monster fights with the attacks the test writes: the sample skill tables with
-// the sample monster's rows replaced, and its dramas loaded.
+// the sample monster's rows replaced and the test's influences added, and its dramas loaded.
 #include <map>
 #include <sstream>
 
@@ -26,8 +26,9 @@ inline std::string MonsterSkillRow(std::uint32_t slot, const std::map<int, std::
 class MonsterFightWorld : public MonsterWorld
 {
 protected:
-    // Reloads the skill tables with the sample monster's attacks replaced by the rows, and the monster dramas.
-    void LoadMonsterSkills(const std::string& rows)
+    // Reloads the skill tables with the sample monster's attacks replaced by the rows and the influence rows added,
+    // and the monster dramas.
+    void LoadMonsterSkills(const std::string& rows, const std::string& influenceRows = "")
     {
         const std::filesystem::path source = std::filesystem::current_path() / "Script" / "Resource";
         const std::filesystem::path target = mSkillFolder.Path() / "Script" / "Resource";
@@ -41,6 +42,7 @@ protected:
                 std::filesystem::copy_file(entry.path(), target / name,
                                            std::filesystem::copy_options::overwrite_existing);
         }
+        std::ofstream(target / "SkillList_Effect.txt", std::ios::app) << influenceRows;
         std::ifstream sample(source / "SkillList_Mon.txt");
         std::ofstream mon(target / "SkillList_Mon.txt");
         for (std::string line; std::getline(sample, line);)

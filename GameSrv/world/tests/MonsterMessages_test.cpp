@@ -1,5 +1,6 @@
 #include <cstring>
 
+#include "GameSrv/skill/SkillManager.h"
 #include "GameSrv/world/WorldSend.h"
 #include "GameSrv/world/tests/MonsterTestWorld.h"
 #include "GameSrv/world/tests/WorldTestObjects.h"
@@ -39,6 +40,29 @@ protected:
         m().SetDirection(0.5f);
     }
     cRecordingMonster& m() { return monsters[0]; }
+
+    // The monster of the world's registry (the skill manager finds bearers there), standing where the placed
+    // one stands.
+    cMonster& Bearer()
+    {
+        if (cMonster* registered = objects.GetMonster(77))
+            return *registered;
+        cMonster* registered = objects.AddMonster(77, TEST_MONSTER, 0, 1, 0);
+        EXPECT_NE(registered, nullptr);
+        registered->SetPosition(12000.0f, 12000.0f);
+        registered->SetDirection(0.5f);
+        return *registered;
+    }
+    // It bears an influence of the sample table, cast by itself; its unique index.
+    std::uint32_t Bear(std::uint32_t influenceIdx)
+    {
+        cMonster& bearer = Bearer();
+        EXPECT_TRUE(skillManager.Influences().AddInfluence(bearer.GetObjectKey(), bearer.GetObjectKey(),
+                                                           influenceIdx, 0, 0));
+        const std::vector<std::uint32_t>& borne = bearer.GetInfluenceList()->Indexes();
+        return borne.empty() ? 0 : borne.back();
+    }
+    cSkillManager skillManager;
 
     // The monster record of the appearance and sight-in messages.
     Bytes Record(Bytes bytes)
@@ -120,21 +144,25 @@ TEST_F(MonsterMessages, PathsCarryTheirPointsFromTheOneWalkedTo)
 TEST_F(MonsterMessages, SightInCarriesTheInfluencesAndThePath)
 {
     cSendRecorder sent;
-    m().GetInfluenceIndexes() = {{1, 101}, {2, 102}, {3, 103}};
-    ASSERT_TRUE(m().SendSightIn(4, 10, 55));
+    Bytes expected = Record(Bytes().u8(4).u8(10)).u16(3);
+    for (const std::uint32_t influence : {11u, 12u, 15u})
+        expected.u32(Bear(influence)).u32(influence);
+    ASSERT_TRUE(Bearer().SendSightIn(4, 10, 55));
     ASSERT_EQ(sent.sent.size(), 1u); // standing still: the record only
     EXPECT_EQ(sent.sent[0].key, 55u);
-    EXPECT_EQ(sent.sent[0].payload,
-              Record(Bytes().u8(4).u8(10)).u16(3).u32(1).u32(101).u32(2).u32(102).u32(3).u32(103).data);
+    EXPECT_EQ(sent.sent[0].payload, expected.data);
     EXPECT_EQ(sent.sent[0].payload.size(), 69u);
 
+    sent.sent.clear();
+    ASSERT_TRUE(m().SendSightIn(4, 10, 55));
+    EXPECT_EQ(sent.sent[0].payload, Record(Bytes().u8(4).u8(10)).u16(0).data);
     m().SetPvPTeam(0);
     m().SetMoveSpeed(120, 2);
     ASSERT_GT(m().SetPath(13000.0f, 12500.0f), 0u);
     sent.sent.clear();
     ASSERT_TRUE(m().SendSightIn(4, 10, 55));
     ASSERT_EQ(sent.sent.size(), 2u);
-    EXPECT_EQ(sent.sent[0].payload.size(), 73u);
+    EXPECT_EQ(sent.sent[0].payload.size(), 49u);
     EXPECT_EQ(sent.sent[0].payload[1], NM_MONSTER_SIGHTIN_TEAM);
     EXPECT_EQ(sent.sent[1].payload[1], NM_MONSTER_MOVE); // then the remaining path
     EXPECT_EQ(SentRecord<MsgMonsterMove>(sent.sent[1].payload).moveKind, 2); // run
@@ -165,17 +193,18 @@ TEST_F(MonsterMessages, APushedMonstersSightInCarriesThePushBeforeItsPath)
 TEST_F(MonsterMessages, ASightInTooLongForOneBufferIsSplit)
 {
     cSendRecorder sent;
-    auto& influences = m().GetInfluenceIndexes();
+    std::vector<std::uint32_t> uniques;
     for (std::uint32_t i = 0; i < 2100; ++i)
-        influences.push_back({i, 1000 + i});
-    ASSERT_TRUE(m().SendSightIn(4, 10, 55));
+        uniques.push_back(Bear(11));
+    ASSERT_TRUE(Bearer().SendSightIn(4, 10, 55));
     ASSERT_EQ(sent.sent.size(), 2u);
     const std::size_t first = (WORLD_MESSAGE_MAX - sizeof(MsgMonsterSightIn)) / sizeof(MonsterInfluence);
     EXPECT_EQ(sent.sent[0].payload.size(), sizeof(MsgMonsterSightIn) + sizeof(MonsterInfluence) * first);
     EXPECT_LE(sent.sent[0].payload.size(), WORLD_MESSAGE_MAX);
     EXPECT_EQ(sent.sent[1].payload.size(), sizeof(MsgMonsterSightIn) + sizeof(MonsterInfluence) * (2100 - first));
     EXPECT_EQ(SentRecord<MsgMonsterSightIn>(sent.sent[1].payload).count, 2100 - first);
-    EXPECT_EQ(SentRecord<MonsterInfluence>(sent.sent[1].payload, sizeof(MsgMonsterSightIn)).uniqueIdx, first);
+    EXPECT_EQ(SentRecord<MonsterInfluence>(sent.sent[1].payload, sizeof(MsgMonsterSightIn)).uniqueIdx,
+              uniques[first]);
 }
 
 TEST_F(MonsterMessages, SpeechNamesTheTargetOnlyForTargetSituations)

@@ -1,3 +1,4 @@
+#include "GameSrv/core/pools/SummonPatternPool.h"
 #include "GameSrv/data/ModeAgent.h"
 #include "GameSrv/protocol/MonsterProtocol.h"
 #include "GameSrv/world/tests/MonsterTestWorld.h"
@@ -29,6 +30,7 @@ protected:
     }
     void TearDown() override
     {
+        m().ClearCombatData(0); // the running patterns go back to their pool
         grid.RemovePlayer(player);
         MonsterWorld::TearDown();
     }
@@ -45,6 +47,7 @@ protected:
     std::int32_t ModeId() const { return m().GetCurrentMode() ? m().GetCurrentMode()->mModeId : -1; }
     cRecordingMonster& m() { return monsters[0]; }
     const cRecordingMonster& m() const { return monsters[0]; }
+    cSummonPatternPool patterns;
     cMonsterScript* record = nullptr;
     cPlayer* player = nullptr;
 };
@@ -143,4 +146,33 @@ TEST_F(MonsterModes, TheModeDecidesWhichInfluencesTheMonsterRefuses)
         EXPECT_EQ(m().IsImmuneByKind(c.kind, c.code), c.inModeOne) << c.code;
     EXPECT_FALSE(m().HasImmuneEntry(0));
     EXPECT_FALSE(m().HasImmuneEntry(7));
+}
+
+TEST_F(MonsterModes, AGenerationPatternLaysItsSummonsStepByStep)
+{
+    // The second mode's pattern: one scout 200 to 399 units away at -90, 0 and 90 degrees from the shaman's
+    // facing, the steps 0, 500 and 1,000 ms apart.
+    m().SetDirection(0.0f); // facing -y
+    m().AddTakeDamage(PLAYER, 0, 300, eTAKEDAMAGE_HIT);
+    m().HPDamage(PLAYER, 60, nullptr, 0, 0);
+    m().ProcessMode(16, now);
+    ASSERT_EQ(ModeId(), 1);
+    ASSERT_EQ(m().GetSummonPatternList().count, 1u);
+
+    struct Step
+    {
+        std::uint64_t at;
+        std::size_t summoned; // summons of the mode after the run
+    };
+    const Step steps[] = {{now, 1}, {now + 499, 1}, {now + 500, 2}, {now + 1499, 2}, {now + 1500, 3}};
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.at - now);
+        randoms = {50}; // 250 units away
+        m().ProcessSummonPatterns(step.at);
+        ASSERT_EQ(m().GetSummonListSet()[1].size(), step.summoned);
+        // The shaman walks off: the pattern keeps the place it started from.
+        m().SetPosition(12600.0f, 12600.0f);
+    }
+    EXPECT_EQ(m().GetSummonPatternList().count, 0u); // ended after its last step
 }

@@ -1,0 +1,149 @@
+// The influences a monster bears: filed in its list as the skill manager adds and ends them (the list the players
+// use, with its guards, MP absorbers, break-on-damage list and status tables), what its guards and MP absorbers
+// soak, and which end when the monster is hit.
+#include <cstdint>
+
+#include "GameSrv/player/Player.h"
+#include "GameSrv/skill/SkillManager.h"
+#include "GameSrv/world/ObjectManager.h"
+#include "GameSrv/world/monster/Monster.h"
+
+namespace
+{
+cSkillInfluences* Influences()
+{
+    cSkillManager* skills = SKILLMANAGER;
+    return skills != nullptr ? &skills->Influences() : nullptr;
+}
+
+constexpr std::uint32_t CONDITION_STUN = 3;
+constexpr std::uint16_t STUN_CODE = 554;
+constexpr std::uint8_t DIE_RULE_BREAK_ON_DAMAGE = 2;
+
+// The table row of an influence that still exists.
+const sInfluenceInfo* ScriptOf(cSkillInfluences& influences, std::uint32_t uniqueIdx)
+{
+    const cInfluenceObject* influence = influences.Map().Find(uniqueIdx);
+    return influence != nullptr ? influences.World().Script(influence->GetInfluenceIdx()) : nullptr;
+}
+
+// An MP absorber of change type 1 (physical), 2 (magic) or 3 (both) soaks hits of that attribute type.
+bool Covers(std::uint8_t changeType, std::uint32_t attributeType)
+{
+    return changeType == eINFGUARDTYPE_BOTH || (changeType != 0 && changeType == attributeType);
+}
+} // namespace
+
+bool cMonster::AddSkillInfluence(cInfluenceObject* influence)
+{
+    cSkillInfluences* influences = Influences();
+    return influence != nullptr && influences != nullptr &&
+           influences->File(mInfluenceList, *influence, GetObjectId());
+}
+
+void cMonster::EraseSkillInfluence(std::uint32_t uniqueIdx)
+{
+    if (cSkillInfluences* influences = Influences())
+        influences->Unfile(mInfluenceList, uniqueIdx, GetObjectId());
+}
+
+void cMonster::DeleteAllInfluence(std::uint8_t flag)
+{
+    if (cSkillInfluences* influences = Influences())
+        influences->DeleteAll(mInfluenceList, flag == 1);
+}
+
+bool cMonster::IsParentEqual(std::uint32_t parent)
+{
+    const cSkillInfluences* influences = Influences();
+    return influences != nullptr && influences->HasAuraOf(mInfluenceList, parent);
+}
+
+std::uint32_t cMonster::AbsorbDamageByMP(std::uint32_t attributeType, std::uint32_t amount, std::uint32_t mode)
+{
+    cSkillInfluences* influences = Influences();
+    if (influences == nullptr)
+        return amount;
+    const std::int64_t maximum = GetMaxMP();
+    // The MP the hit would leave, lowered absorber by absorber; the monster's own MP is the caller's to change.
+    std::int64_t mp = mMP;
+    std::int64_t rest = amount;
+    for (const std::uint32_t unique : mInfluenceList.GuardSubList())
+    {
+        cInfluenceObject* absorber = influences->Map().Find(unique);
+        if (absorber == nullptr || absorber->IsFinished() || absorber->GetGuardSubType() == 0)
+            continue;
+        // Each absorber holds the MP above its line: the maximum less its percent of the maximum.
+        const std::int64_t line =
+            maximum - static_cast<std::int64_t>(static_cast<double>(maximum) * absorber->GetGuardPercent() * 0.01);
+        if (mode != 1)
+        {
+            if (std::int64_t{mMP} - amount <= line)
+                influences->DeleteInfluence(unique);
+            continue;
+        }
+        if (!Covers(absorber->GetGuardSubType(), attributeType))
+            continue;
+        if (mp > line && rest < mp - line)
+        {
+            mp -= rest;
+            rest = 0;
+            continue;
+        }
+        if (mp > line)
+        {
+            rest -= mp - line;
+            mp = line;
+        }
+        influences->DeleteInfluence(unique);
+    }
+    return static_cast<std::uint32_t>(rest);
+}
+
+std::uint32_t cMonster::AbsorbDamageByGuard(std::uint32_t attributeType, std::uint32_t damage)
+{
+    cSkillInfluences* influences = Influences();
+    if (influences == nullptr)
+        return damage;
+    std::uint32_t rest = damage;
+    for (const std::uint32_t unique : mInfluenceList.GuardList())
+    {
+        cInfluenceObject* guard = influences->Map().Find(unique);
+        if (guard == nullptr || guard->IsFinished() ||
+            !guard->AbsorbDamage(static_cast<std::uint8_t>(attributeType), rest))
+            continue;
+        if (guard->GetGuardValue() == 0 || guard->GetGuardCount() == 0)
+            influences->DeleteInfluence(unique);
+        if (rest == 0)
+            return 0;
+    }
+    return rest;
+}
+
+void cMonster::EndInfluencesBrokenByDamage(bool hitPoints)
+{
+    cSkillInfluences* influences = Influences();
+    if (influences == nullptr)
+        return;
+    // A stun breaks when its stunned bearer is hit.
+    if (hitPoints && mConditionState[CONDITION_STUN] != 0)
+        for (const std::uint32_t unique : mInfluenceList.Indexes())
+            if (const sInfluenceInfo* script = ScriptOf(*influences, unique))
+                for (const InfluenceStatusEntry& entry : InfluenceEntries(*script))
+                    if (entry.kind == STUN_CODE)
+                        influences->DeleteInfluence(unique);
+    for (const std::uint32_t unique : mInfluenceList.DieRule2List())
+        if (const sInfluenceInfo* script = ScriptOf(*influences, unique);
+            script != nullptr && InfluenceDieRule(*script) == DIE_RULE_BREAK_ON_DAMAGE)
+            influences->DeleteInfluence(unique);
+}
+
+void cMonster::EndAttackerInfluences(ObjectKey attacker)
+{
+    constexpr std::uint32_t DIE_RULE_ENDS_ON_ATTACK = 3;
+    if (attacker.type != eOBJECTTYPE_PLAYER)
+        return;
+    if (const cObjectManager* objects = OBJECTMANAGER)
+        if (cPlayer* player = objects->GetPlayer(attacker.id))
+            player->DeleteDieInfluences(DIE_RULE_ENDS_ON_ATTACK);
+}
