@@ -52,12 +52,16 @@ public:
             grid->GetAroundPlayerList(&totem, ids, includeHidden);
         return Objects(eOBJECTTYPE_PLAYER, ids);
     }
+    // Only monsters that carry an influence list can bear a totem's influence; the others are left out rather
+    // than refused at every pulse.
     std::vector<cBaseObject*> MonstersAround(cBaseObject& totem) override
     {
         std::vector<std::uint32_t> ids;
         if (const cGridManager* grid = GRIDMANAGER)
             grid->GetAroundMonsterList(&totem, ids);
-        return Objects(eOBJECTTYPE_MONSTER, ids);
+        std::vector<cBaseObject*> monsters = Objects(eOBJECTTYPE_MONSTER, ids);
+        std::erase_if(monsters, [](cBaseObject* monster) { return monster->GetInfluenceList() == nullptr; });
+        return monsters;
     }
     std::vector<cBaseObject*> PartyMembers(std::uint32_t partyIdx, cBaseObject& owner) override
     {
