@@ -455,7 +455,7 @@ void ItemMoves(benchmark::State& state)
                 break;
             walkers.RunFor(std::chrono::milliseconds(10));
         }
-        const std::string lost = walkers.ReportServed(state);
+        const std::string lost = walkers.ReportServed(state, game);
         bench.Report(state, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         walkers.Close();
         driver.Report(state, RUN_TIME);
