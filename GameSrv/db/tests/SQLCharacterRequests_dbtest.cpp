@@ -2150,6 +2150,8 @@ TEST_F(SQLCharacterRequests, AMailboxOrAgentSummonedByItemComesWithItsFirstPageA
     EXPECT_EQ(agent.count, 0u) << "nothing consigned";
     EXPECT_EQ(agent.item.count, held - 2);
     EXPECT_EQ(Query(count), held - 2);
+}
+
 TEST_F(SQLCharacterRequests, AChangeItemsUseItsItemsAndItsMoneyAreStoredInOneTransaction)
 {
     const std::int32_t character = Create(mName);
