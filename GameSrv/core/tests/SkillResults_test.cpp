@@ -223,7 +223,7 @@ TEST_F(SkillLearnTest, RefusalsChangeNothing)
         std::uint8_t step;
         std::int64_t code;
     } cases[] = {
-        {"no such skill", 901, 0, 3},
+        {"no such skill", 990, 0, 3},
         {"a step past the last", SKILL, 3, 3},
         {"a step before the skill", SKILL, 1, 103}, // costs 9
         {"another job", SKILL, 0, 107},
