@@ -386,8 +386,9 @@ private:
 
 // The server's connection `c` becomes the member `member` whose character, named `prefix` and `number`, stands in
 // the world at `at` of `map`, as after a login (no database: it vanishes with the process). Under the game lock.
-inline constexpr std::uint32_t BOT_MAX_HP = 120;
-inline constexpr std::uint32_t BOT_MAX_MP = 60;
+// A bot's character: the first class group and job the character screen offers.
+inline constexpr std::uint8_t BOT_CLASS_GROUP = 0;
+inline constexpr std::uint32_t BOT_JOB = 1000;
 
 inline cPlayer* EnterBotPlayer(cGameProcess& game, PerSocketContext* c, std::uint32_t member, const char16_t* prefix,
                                std::uint32_t number, std::uint16_t map, const Vector2D& at)
@@ -405,12 +406,15 @@ inline cPlayer* EnterBotPlayer(cGameProcess& game, PerSocketContext* c, std::uin
     cPlayer* player = OBJECTMANAGER->AddPlayer(member, member, name.c_str(), 0, 0, "127.0.0.1");
     if (player == nullptr)
         return nullptr;
-    // A new character's status values, as a character select loads them: the frame's regeneration works on them.
+    // A new character's status, as a character select loads it: the frame's regeneration works on its vitals, and
+    // its walk on the move speed (a bot without one would stand still while its client walks).
     player->SetLevel(1);
-    player->SetMaxHP(BOT_MAX_HP);
-    player->SetHP(BOT_MAX_HP);
-    player->SetMaxMP(BOT_MAX_MP);
-    player->SetMP(BOT_MAX_MP);
+    player->SetClass(BOT_CLASS_GROUP, 0);
+    player->SetJob(BOT_JOB);
+    player->SetJobStatusBase();
+    player->CalcPlayerStatusAll();
+    player->SetHP(player->GetMaxHP());
+    player->SetMP(player->GetMaxMP());
     player->SetLoginPosition(map, at.x, at.y);
     return GRIDMANAGER->AddPlayer(player) ? player : nullptr;
 }

@@ -26,7 +26,7 @@ constexpr std::uint32_t AGGRESSIVE = 1005; // the goblin scout
 constexpr std::uint32_t FIRST_MEMBER = 0x6A000000;
 constexpr auto RUN_TIME = std::chrono::seconds(20);
 // The map's content quarter, where monsters and players are put and the players walk.
-constexpr WalkArea AREA{1000.0f, 25000.0f, 1500.0f};
+constexpr WalkArea AREA{1000.0f, 25000.0f, 1500.0f, MAP};
 
 // A random walkable point of the content quarter.
 bool WalkablePoint(std::mt19937& random, ObjectKey key, Vector2D& at)
@@ -47,10 +47,13 @@ bool EnterPlayer(cGameProcess& game, PerSocketContext* c, WalkClient& client, st
                  std::mt19937& random)
 {
     Vector2D at{};
-    if (!WalkablePoint(random, {eOBJECTTYPE_PLAYER, member}, at) ||
-        EnterBotPlayer(game, c, member, u"Bot", member - FIRST_MEMBER, MAP, at) == nullptr)
+    if (!WalkablePoint(random, {eOBJECTTYPE_PLAYER, member}, at))
+        return false;
+    cPlayer* player = EnterBotPlayer(game, c, member, u"Bot", member - FIRST_MEMBER, MAP, at);
+    if (player == nullptr)
         return false;
     client.leg.Place(at);
+    client.leg.speed = player->GetMoveSpeed();
     return true;
 }
 

@@ -19,16 +19,19 @@
 #include "GameSrv/core/bench/BenchKit.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/protocol/PlayerProtocol.h"
+#include "GameSrv/world/AIManager.h"
 #include "GameSrv/world/GridManager.h"
 #include "GameSrv/world/ObjectManager.h"
+#include "GameSrv/world/PathFinder.h"
 #include "tools/worldclient/WalkKit.h"
 
-// Where the bots walk: the square [low, high] of both axes, at most `step` units a move on each.
+// Where the bots walk: the square [low, high] of both axes of `map`, at most `step` units a move on each.
 struct WalkArea
 {
     float low;
     float high;
     float step;
+    std::uint16_t map = 1;
 };
 
 // One walking client: numbered frames, its walk as it believes it, what it has read of the stream.
@@ -282,9 +285,14 @@ private:
                         ++client.frames;
                         client.lastCategory = static_cast<std::uint8_t>(whole[8]);
                         client.lastProtocol = static_cast<std::uint8_t>(whole[9]);
-                        if (static_cast<std::uint8_t>(whole[8]) == NM_PLAYER &&
-                            static_cast<std::uint8_t>(whole[9]) == NM_PLAYER_MOVE_REFUSED)
+                        // A refused bot stands where the server put it, as the game client does; one that walked
+                        // on from its own belief would have every later move refused too.
+                        if (const auto at = RefusedMoveAt({whole.data() + sizeof(PacketHeader),
+                                                           whole.size() - sizeof(PacketHeader)}))
+                        {
                             ++mRefusals;
+                            client.leg.Place(*at);
+                        }
                         if (mObserver)
                             mObserver(client, whole.data() + sizeof(PacketHeader), whole.size() - sizeof(PacketHeader));
                     }
@@ -300,10 +308,18 @@ private:
     {
         const Vector2D here = client.leg.At(now);
         std::uniform_real_distribution<float> offset(-mArea.step, mArea.step);
-        const Vector2D target{std::clamp(here.x + offset(mRandom), mArea.low, mArea.high),
-                              std::clamp(here.y + offset(mRandom), mArea.low, mArea.high)};
-        const std::uint32_t walked = client.leg.Start(target, now);
-        const MsgPlayerMoveReq move{{NM_PLAYER, NM_PLAYER_MOVE_REQ}, here.x, here.y, target.x, target.y, walked};
+        // As a game client walks round walls, a bot picks a target it can walk to straight (a few tries): one that
+        // walked into a wall would part from the server's position and have its next move refused.
+        const cPathFinder* paths = AIMANAGER->GetPathFinder(mArea.map);
+        Vector2D target{};
+        for (int attempt = 0; attempt < 8; ++attempt)
+        {
+            target = {std::clamp(here.x + offset(mRandom), mArea.low, mArea.high),
+                      std::clamp(here.y + offset(mRandom), mArea.low, mArea.high)};
+            if (paths == nullptr || paths->IsStraightWalkable(here, target))
+                break;
+        }
+        const MsgPlayerMoveReq move = MoveRequest(client.leg, target, now);
         Send(client, &move, sizeof(move));
         client.nextMove = now + std::chrono::milliseconds(1000 + mRandom() % 2000);
     }

@@ -57,9 +57,13 @@ void Walk(benchmark::State& state, const WalkArea& area, std::uint32_t perFrame,
         std::shuffle(members.begin(), members.end(), random);
         std::uint32_t index = 0;
         const auto entering = std::chrono::steady_clock::now();
-        const bool entered = walkers.EnterAsLogins(game, perFrame, [&](PerSocketContext* c, const WalkClient& client) {
+        const bool entered = walkers.EnterAsLogins(game, perFrame, [&](PerSocketContext* c, WalkClient& client) {
             const std::uint32_t member = members[index++];
-            return bench.EnterPlayer(c, member, u"W", member, 1, client.leg.from) != nullptr;
+            cPlayer* player = bench.EnterPlayer(c, member, u"W", member, 1, client.leg.from);
+            // The game client walks at the speed the server gives its character.
+            if (player != nullptr)
+                client.leg.speed = player->GetMoveSpeed();
+            return player != nullptr;
         });
         if (!entered)
         {
