@@ -7,6 +7,8 @@
 
 #include <asio.hpp>
 
+#include "common/Processors.h"
+
 namespace
 {
 // The completion that the handler run by run_one() hands to the worker that ran it.
@@ -27,7 +29,7 @@ cThreadPool::~cThreadPool()
 
 std::uint32_t cThreadPool::WorkerCount(std::uint32_t threadsPerProcessor)
 {
-    const std::uint32_t processors = std::max(1u, std::thread::hardware_concurrency());
+    const std::uint32_t processors = UsableProcessors();
     return std::clamp(processors * threadsPerProcessor, 1u, MAX_WORKERS);
 }
 

@@ -4,6 +4,8 @@
 
 #include <asio.hpp>
 
+#include "common/Processors.h"
+
 namespace
 {
 thread_local bool tEndTaken = false;
@@ -16,7 +18,7 @@ cCompletionPort::~cCompletionPort()
 
 std::uint32_t cCompletionPort::WorkerCount(std::uint32_t threadsPerProcessor)
 {
-    const std::uint32_t processors = std::max(1u, std::thread::hardware_concurrency());
+    const std::uint32_t processors = UsableProcessors();
     return std::clamp(threadsPerProcessor * processors, 1u, 16u);
 }
 

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "GameSrv/db/SQLGame.h"
+#include "common/Processors.h"
 #include "common/db/SQLBinding.h"
 #include "common/tests/TestConnection.h"
 
@@ -115,7 +116,7 @@ public:
             asio::post(mOwner, [this, context] { Returned(context); });
             return true;
         });
-        const std::uint32_t processors = std::max(1u, std::thread::hardware_concurrency());
+        const std::uint32_t processors = UsableProcessors();
         mStarted = mPool.Startup("NYRA_GAMEDB", login.user.c_str(), login.password.c_str(),
                                  (THREADS + processors - 1) / processors, 32'768);
         mOwnerThread = std::thread([this] { mOwner.run(); });
