@@ -1,6 +1,7 @@
 #include "GameSrv/world/WorldSend.h"
 
 #include <cstring>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -33,29 +34,33 @@ void SendToPlayersAround(cBaseObject& object, bool exceptObject, const void* pay
     const cGridManager* grid = GRIDMANAGER;
     if (grid == nullptr)
         return;
-    // The recipients' keys straight from the grid's nodes into a list the game thread keeps: a message to the
-    // players around takes no allocation and no look-up of each player by id.
-    static std::vector<std::uint8_t> keys(4096);
+    // The recipients' keys straight from the grid's nodes into a list the game thread keeps, handed to the
+    // session in one go: a message to the players around takes no allocation, no look-up of each player by id and
+    // one lock.
+    static std::vector<std::uint32_t> keys(1024);
     std::uint32_t used = 0;
     for (;;)
     {
         used = 0;
-        const auto capacity = static_cast<std::uint32_t>(keys.size());
+        const auto capacity = static_cast<std::uint32_t>(keys.size() * sizeof(std::uint32_t));
+        auto* buffer = reinterpret_cast<std::uint8_t*>(keys.data());
         if (exceptObject)
-            grid->CollectAroundPlayersExcept(&object, sizeof(std::uint32_t), keys.data(), capacity, used);
+            grid->CollectAroundPlayersExcept(&object, sizeof(std::uint32_t), buffer, capacity, used);
         else
-            grid->CollectAroundPlayers(&object, sizeof(std::uint32_t), keys.data(), capacity, used);
+            grid->CollectAroundPlayers(&object, sizeof(std::uint32_t), buffer, capacity, used);
         // Room left for one more key: nobody was cut off.
         if (capacity - used >= sizeof(std::uint32_t))
             break;
         keys.resize(keys.size() * 2);
     }
-    for (std::uint32_t offset = 0; offset < used; offset += sizeof(std::uint32_t))
+    const std::span<const std::uint32_t> recipients(keys.data(), used / sizeof(std::uint32_t));
+    if (gSink)
     {
-        std::uint32_t key = 0;
-        std::memcpy(&key, keys.data() + offset, sizeof(key));
-        SendToConnection(key, payload, length);
+        for (const std::uint32_t key : recipients)
+            gSink(key, static_cast<const std::uint8_t*>(payload), length);
     }
+    else if (cGameProcess* game = NETWORK2)
+        game->Sessions().SendDataToEach(recipients, payload, static_cast<std::uint32_t>(length));
 }
 
 bool SendObjectOut(const cBaseObject& object, std::uint8_t category, std::uint8_t protocol,

@@ -104,6 +104,14 @@ bool cSessionHost::SendData(std::uint32_t memberIdx, const void* payload, std::u
     return connection && QueueFrame(connection, TOS_SERVER_MESSAGE, payload, length);
 }
 
+void cSessionHost::SendDataToEach(std::span<const std::uint32_t> members, const void* payload, std::uint32_t length)
+{
+    cCSLock lock(mLock);
+    for (const std::uint32_t memberIdx : members)
+        if (PerSocketContext* connection = mSocketContextPool->FindSocketContext(memberIdx))
+            QueueFrame(connection, TOS_SERVER_MESSAGE, payload, length);
+}
+
 bool cSessionHost::SendServerMove(PerSocketContext* connection, std::uint32_t address, std::uint16_t port)
 {
     MsgRoot msg;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -100,6 +101,9 @@ public:
     bool SendResult(PerSocketContext* connection, std::uint8_t category, std::uint8_t protocol, std::uint32_t result);
     bool SendResult(std::uint32_t memberIdx, std::uint8_t category, std::uint8_t protocol, std::uint32_t result);
     bool SendData(std::uint32_t memberIdx, const void* payload, std::uint32_t length);
+    // One payload to each connection of `members` under one lock: a message to the players around is built once
+    // per recipient, not locked once per recipient.
+    void SendDataToEach(std::span<const std::uint32_t> members, const void* payload, std::uint32_t length);
     bool SendServerMove(PerSocketContext* connection, std::uint32_t address, std::uint16_t port);
     // The channel list names `channelNo` and the open channels of `channelTable` (CHANNEL_TABLE_SIZE entries).
     bool SendChannelList(PerSocketContext* connection, std::uint32_t channelNo, const ChannelTableEntry* channelTable);
