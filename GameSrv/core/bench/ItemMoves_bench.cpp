@@ -8,9 +8,10 @@
 // the server's threads run on two and the driver on the rest. Reports the frame's work time (median, 99th
 // percentile and maximum), the server's CPU (the process's CPU less the driver's thread), the time a result waited
 // for the game thread, each request's time to its first answer and, for the splits and merges, to the answer that
-// follows the database (median and 99th percentile), and the refusals. After the run every answer is awaited and
-// the bags are compared: the database's rows of the characters against what the server holds in memory, and the
-// units before and after; a run in which an item was lost or doubled, or a bot was closed, is reported as failed.
+// follows the database (median and 99th percentile), and the refusals by request and code (the first of each kind
+// printed with the bag as the bot and as the server holds it). After the run every answer is awaited and the bags
+// are compared: the database's rows of the characters against what the server holds in memory, and the units
+// before and after; a run in which an item was lost or doubled, or a bot was closed, is reported as failed.
 // Needs the private database (scripts/db start; eval "$(scripts/db env)"). Run by hand:
 // build/.../gamecore_ItemMoves_bench [--benchmark_filter=ItemMoves/50]
 #include <benchmark/benchmark.h>
@@ -20,6 +21,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <iterator>
 #include <map>
 #include <random>
@@ -38,7 +40,9 @@ constexpr auto RUN_TIME = std::chrono::seconds(20);
 constexpr auto SETTLE_TIME = std::chrono::seconds(10);
 constexpr auto MOVE_EVERY = std::chrono::seconds(1);
 constexpr std::uint32_t FIRST_MEMBER = 0x6C000000;
-constexpr WalkArea AREA{3000.0f, 25000.0f, 1500.0f};
+// A corner of map 1 that no monster's home or chase reaches (the nearest spawn lies 5,000 units beyond it): a bot a
+// monster killed would have every request refused as dead's.
+constexpr WalkArea AREA{2000.0f, 6000.0f, 1500.0f};
 
 // The two items of every bag: a stack of ten that splits and merges, and a single item.
 constexpr std::uint32_t STACKED = 1; // define row 1
@@ -176,7 +180,8 @@ struct ItemBot
 class cItemDriver
 {
 public:
-    cItemDriver(cWalkBots& walkers, std::uint32_t seed) : mWalkers(walkers), mRandom(seed)
+    cItemDriver(cGameProcess& game, cWalkBots& walkers, std::uint32_t seed)
+        : mGame(game), mWalkers(walkers), mRandom(seed)
     {
         for (const auto& client : walkers.Clients())
             mBots[client.get()].client = client.get();
@@ -226,6 +231,9 @@ public:
         state.counters["refusals"] = static_cast<double>(mRefusals);
         for (const auto& [refusal, count] : mRefused)
             state.counters["refused_" + refusal.first + "_" + std::to_string(refusal.second)] = static_cast<double>(count);
+        for (const auto& [refusal, bags] : mFirstRefused)
+            std::fprintf(stderr, "the first %s refused with %u: %s\n", refusal.first.c_str(), refusal.second,
+                         bags.c_str());
         state.counters["turns_skipped"] = static_cast<double>(mSkipped);
         state.counters["answer_median_ms"] = Percentile(mAnswerMs, 0.5);
         state.counters["answer_p99_ms"] = Percentile(mAnswerMs, 0.99);
@@ -319,7 +327,9 @@ private:
             !(protocol == NM_ITEM_MOVE_RESULT && code == static_cast<std::uint32_t>(eItemMoveResult::Merging)))
         {
             ++mRefusals;
-            ++mRefused[{ActionName(bot.action), code}];
+            const auto kind = std::make_pair(ActionName(bot.action), code);
+            if (++mRefused[kind] == 1)
+                mFirstRefused[kind] = Bags(bot);
             bot.waiting = false;
             return;
         }
@@ -343,12 +353,39 @@ private:
         bot.waiting = false;
     }
 
+    // The bag as the bot believes it and as the server holds it, for a refusal's report.
+    std::string Bags(const ItemBot& bot) const
+    {
+        std::string text = "the bot sent " + std::to_string(bot.stack) + " stack, " + std::to_string(bot.single) +
+                           " single, " + std::to_string(bot.split) + " split, " + std::to_string(bot.target) +
+                           " target; the server holds";
+        cCSLock lock(mGame.Lock());
+        for (PerSocketContext* c = mGame.SocketContextPool().GetBusyHead(); c; c = c->next)
+        {
+            cPlayer* player = mWalkers.ClientOf(*c) == bot.client && OBJECTMANAGER
+                                  ? OBJECTMANAGER->GetPlayer(GetClientInfo(c).characterIdx)
+                                  : nullptr;
+            if (player == nullptr)
+                continue;
+            for (std::uint16_t slot = inventory::BAG_FIRST; slot <= inventory::BAG_END_FIRST; ++slot)
+                if (const TB_INVENTORY* record = player->Inventory().Slot(slot); player->Inventory().IsUsed(slot))
+                    text += " " + std::to_string(slot) + ": " + std::to_string(record->itemId) + " x" +
+                            std::to_string(record->count) + " (row " + std::to_string(record->idx) + ", mark " +
+                            std::to_string(record->useMark) + ")";
+            text += ", requests pending " + std::to_string(player->GetInventoryRequests()) + ", state " +
+                    std::to_string(player->GetState()) + (player->GetStateDie() ? " (dead)" : "");
+        }
+        return text;
+    }
+
+    cGameProcess& mGame;
     cWalkBots& mWalkers;
     std::minstd_rand mRandom;
     std::map<WalkClient*, ItemBot> mBots;
     std::uint64_t mSent = 0;
     std::uint64_t mRefusals = 0;
     std::map<std::pair<std::string, std::uint32_t>, std::uint64_t> mRefused; // by action and code
+    std::map<std::pair<std::string, std::uint32_t>, std::string> mFirstRefused; // the bags at the first of each
     std::uint64_t mSkipped = 0;
     std::vector<double> mAnswerMs;
     std::vector<double> mStoredMs;
@@ -438,7 +475,7 @@ void ItemMoves(benchmark::State& state)
             break;
         }
 
-        cItemDriver driver(walkers, 13);
+        cItemDriver driver(game, walkers, 13);
         const auto start = std::chrono::steady_clock::now();
         bench.Measure();
         driver.Run(RUN_TIME);

@@ -2,11 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <limits>
 #include <optional>
 
-#include "GameSrv/data/ItemManager.h"
+#include "GameSrv/player/tests/BagFixture.h"
 #include "GameSrv/social/Guild.h"
 
 namespace
@@ -31,7 +30,7 @@ struct Posts final : cGuildStoragePosts
     bool Finance(const sGuildFinanceGetRecord& r) override { return go && (finance = r, true); }
 };
 
-class GuildStorageTest : public ::testing::Test
+class GuildStorageTest : public BagFixture
 {
 protected:
     void SetUp() override
@@ -75,15 +74,6 @@ protected:
         return stored;
     }
 
-    cItemManager mItems;
-    PlayerProgress mProgress{};
-    std::array<TB_INVENTORY, inventory::SLOTS> mRecords{};
-    std::uint32_t mMoney = 0;
-    std::uint32_t mWarehouse = 0;
-    std::uint32_t mPending = 0;
-    cPlayerInventory mInventory{mRecords, mProgress};
-    cItemLedger mLedger{mRecords, mMoney};
-    cPlayerPurse mPurse{mMoney, mWarehouse, mLedger, mPending};
     cGuildStorage mStorage{mInventory, mLedger, mPending, mPurse};
     cGuild mGuild;
     GuildStorageMember mMember;

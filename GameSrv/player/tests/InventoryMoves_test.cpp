@@ -2,12 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstring>
 #include <optional>
 
-#include "GameSrv/data/ItemManager.h"
 #include "GameSrv/player/PlayerTypes.h"
+#include "GameSrv/player/tests/BagFixture.h"
 
 namespace
 {
@@ -53,23 +51,20 @@ struct Posts final : cItemPosts
     }
 };
 
-class InventoryMovesTest : public ::testing::Test
+class InventoryMovesTest : public BagFixture
 {
 protected:
     void SetUp() override
     {
         const std::pair<std::int8_t, std::int8_t> kinds[] = {{0, 0}, {0, 3}, {3, 1}, {1, 0}};
-        ASSERT_TRUE(mItems.AllocItemDefine(DEFINES));
-        for (std::uint32_t i = 0; i < DEFINES; ++i)
-        {
+        DefineItems(DEFINES, [&](std::uint32_t define) {
             ItemDefineRow row{};
-            row.mIdx = i + 1;
-            row.mItemId = 9000 + i + 1;
-            row.mType = kinds[i].first;
-            row.mSubType = kinds[i].second;
-            row.mStackLimit = i + 1 == POTION ? 10 : 1;
-            ASSERT_TRUE(mItems.InsertItemDefine(row));
-        }
+            row.mItemId = 9000 + define;
+            row.mType = kinds[define - 1].first;
+            row.mSubType = kinds[define - 1].second;
+            row.mStackLimit = define == POTION ? 10 : 1;
+            return row;
+        });
         mProgress.backEnd = inventory::BAG_END_FIRST;
         mProgress.wearEnd = inventory::WEAR_END_FIRST;
         mProgress.warehouseEnd = inventory::WAREHOUSE_END_FIRST;
@@ -77,36 +72,14 @@ protected:
         mRequester.characterIdx = 77;
     }
 
-    // A stored stack: its idx is 100 + slot.
-    TB_INVENTORY& Hold(std::uint16_t slot, Define define, std::int16_t count = 1)
-    {
-        std::int32_t placed = 0;
-        TB_INVENTORY* record = mInventory.Put(*mItems.GetItemDefine(define), slot, count, placed);
-        EXPECT_NE(record, nullptr);
-        record->idx = 100 + slot;
-        return *record;
-    }
     void FillBag()
     {
         for (std::uint16_t slot = inventory::BAG_FIRST; slot <= mProgress.backEnd; ++slot)
             if (!mInventory.IsUsed(slot))
                 Hold(slot, POTION);
     }
-    std::array<TB_INVENTORY, inventory::SLOTS> Snapshot() const { return mRecords; }
-    bool Same(const std::array<TB_INVENTORY, inventory::SLOTS>& before) const
-    {
-        return std::memcmp(before.data(), mRecords.data(), sizeof(mRecords)) == 0;
-    }
 
-    cItemManager mItems;
-    PlayerProgress mProgress{};
-    std::array<TB_INVENTORY, inventory::SLOTS> mRecords{};
-    std::uint32_t mPurse = 0;
-    std::uint32_t mPending = 0;
-    cPlayerInventory mInventory{mRecords, mProgress};
-    cItemLedger mLedger{mRecords, mPurse};
     cInventoryMoves mMoves{mInventory, mLedger, mPending};
-    ItemRequester mRequester;
     Posts mPosts;
 };
 

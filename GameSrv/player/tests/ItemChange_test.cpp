@@ -2,13 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstring>
 #include <deque>
 #include <optional>
 #include <set>
 
-#include "GameSrv/data/ItemManager.h"
+#include "GameSrv/player/tests/BagFixture.h"
 
 namespace
 {
@@ -52,7 +50,7 @@ struct Chance final : cItemChangeChance
     void ItemGiven(std::uint32_t itemId) override { given.push_back(itemId); }
 };
 
-class ItemChangeTest : public ::testing::Test
+class ItemChangeTest : public BagFixture
 {
 protected:
     void SetUp() override
@@ -60,17 +58,14 @@ protected:
         const std::int8_t types[] = {3, 3, 0, 2, 3, 3, 3};
         const std::int16_t stacks[] = {10, 10, 1, 1, 10, 10, 10};
         const std::uint32_t changes[] = {1, 0, 0, 0, 0, 2, 3};
-        ASSERT_TRUE(mItems.AllocItemDefine(DEFINES));
-        for (std::uint32_t i = 0; i < DEFINES; ++i)
-        {
+        DefineItems(DEFINES, [&](std::uint32_t define) {
             ItemDefineRow row{};
-            row.mIdx = i + 1;
-            row.mItemId = Id(static_cast<Define>(i + 1));
-            row.mType = types[i];
-            row.mStackLimit = stacks[i];
-            row.mChangeIdx = changes[i];
-            ASSERT_TRUE(mItems.InsertItemDefine(row));
-        }
+            row.mItemId = Id(static_cast<Define>(define));
+            row.mType = types[define - 1];
+            row.mStackLimit = stacks[define - 1];
+            row.mChangeIdx = changes[define - 1];
+            return row;
+        });
         ASSERT_TRUE(mItems.AllocItemChange(3));
         ItemChangeRow box{};
         box.mIdx = 1;
@@ -114,14 +109,6 @@ protected:
             ++row.mItemCount;
         }
     }
-    TB_INVENTORY& Hold(std::uint16_t slot, Define define, std::int16_t count = 1)
-    {
-        std::int32_t placed = 0;
-        TB_INVENTORY* record = mInventory.Put(*mItems.GetItemDefine(define), slot, count, placed);
-        EXPECT_NE(record, nullptr);
-        record->idx = 100 + slot;
-        return *record;
-    }
     static std::uint32_t Id(Define define) { return 9000 + define; }
     // The database's answer: every record stored with its whole count, new rows numbered from 500, a row at 0 gone.
     sInventoryChangeRecord Stored() const
@@ -139,17 +126,7 @@ protected:
         return stored;
     }
 
-    cItemManager mItems;
-    PlayerProgress mProgress{};
-    std::array<TB_INVENTORY, inventory::SLOTS> mRecords{};
-    std::uint32_t mMoney = 0;
-    std::uint32_t mWarehouse = 0;
-    std::uint32_t mPending = 0;
-    cPlayerInventory mInventory{mRecords, mProgress};
-    cItemLedger mLedger{mRecords, mMoney};
-    cPlayerPurse mPurse{mMoney, mWarehouse, mLedger, mPending};
     cItemChange mChange{mInventory, mLedger, mPending, mPurse};
-    ItemRequester mRequester;
     Posts mPosts;
     Chance mChance;
 };
@@ -266,7 +243,7 @@ TEST_F(ItemChangeTest, RefusalsChangeNothing)
         mChance.rand15 = {99};
         const auto before = mRecords;
         EXPECT_EQ(mChange.Open(mRequester, c.slot, mChance, mPosts), c.result) << c.what;
-        EXPECT_EQ(std::memcmp(before.data(), mRecords.data(), sizeof(mRecords)), 0) << c.what;
+        EXPECT_TRUE(Same(before)) << c.what;
         EXPECT_EQ(mMoney, c.money) << c.what;
         EXPECT_EQ(mPending, c.pending) << c.what;
         EXPECT_TRUE(mChance.given.empty()) << c.what;

@@ -2,11 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstring>
 #include <optional>
 
-#include "GameSrv/data/ItemManager.h"
+#include "GameSrv/player/tests/BagFixture.h"
 
 namespace
 {
@@ -29,7 +27,7 @@ struct Posts final : cItemCollectPosts
     bool CollectChange(const sItemCollectChangeRecord& r) override { return go && (change = r, true); }
 };
 
-class ItemCollectTest : public ::testing::Test
+class ItemCollectTest : public BagFixture
 {
 protected:
     void SetUp() override
@@ -38,50 +36,27 @@ protected:
         const std::int8_t subTypes[] = {0, 3, 0, 0, 0};
         const std::int16_t stacks[] = {10, 10, 10, 10, 1};
         const std::uint32_t ids[] = {9001, 9002, 9003, album::REWARD_FIRST, album::REWARD_FIRST + 1};
-        ASSERT_TRUE(mItems.AllocItemDefine(DEFINES));
-        for (std::uint32_t i = 0; i < DEFINES; ++i)
-        {
+        DefineItems(DEFINES, [&](std::uint32_t define) {
             ItemDefineRow row{};
-            row.mIdx = i + 1;
-            row.mItemId = ids[i];
-            row.mType = types[i];
-            row.mSubType = subTypes[i];
-            row.mStackLimit = stacks[i];
-            ASSERT_TRUE(mItems.InsertItemDefine(row));
-        }
+            row.mItemId = ids[define - 1];
+            row.mType = types[define - 1];
+            row.mSubType = subTypes[define - 1];
+            row.mStackLimit = stacks[define - 1];
+            return row;
+        });
         mProgress.backEnd = inventory::BAG_END_FIRST;
         mProgress.warehouseEnd = inventory::WAREHOUSE_END_FIRST;
         mRequester.characterIdx = 77;
     }
 
-    TB_INVENTORY& Hold(std::uint16_t slot, Define define, std::int16_t count = 1)
-    {
-        std::int32_t placed = 0;
-        TB_INVENTORY* record = mInventory.Put(*mItems.GetItemDefine(define), slot, count, placed);
-        EXPECT_NE(record, nullptr);
-        record->idx = 100 + slot;
-        return *record;
-    }
     // Every card position of the page holds two cards, but the first, which holds one.
     void FillPage(std::uint32_t page)
     {
         for (std::uint16_t i = 0; i < ALBUM_PAGE_CARDS; ++i)
             Hold(static_cast<std::uint16_t>(album::FirstCard(page) + i), CARD, i == 0 ? 1 : 2);
     }
-    bool Same(const std::array<TB_INVENTORY, inventory::SLOTS>& before) const
-    {
-        return std::memcmp(before.data(), mRecords.data(), sizeof(mRecords)) == 0;
-    }
 
-    cItemManager mItems;
-    PlayerProgress mProgress{};
-    std::array<TB_INVENTORY, inventory::SLOTS> mRecords{};
-    std::uint32_t mMoney = 0;
-    std::uint32_t mPending = 0;
-    cPlayerInventory mInventory{mRecords, mProgress};
-    cItemLedger mLedger{mRecords, mMoney};
     cItemCollect mCollect{mInventory, mLedger, mPending};
-    ItemRequester mRequester;
     Posts mPosts;
 };
 } // namespace

@@ -2,11 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstring>
 #include <optional>
 
-#include "GameSrv/data/ItemManager.h"
+#include "GameSrv/player/tests/BagFixture.h"
 #include "GameSrv/data/ItemNpcStoreScript.h"
 
 namespace
@@ -33,30 +31,27 @@ struct Posts final : cShopPosts
     bool Buy(const sItemBuyRecord& r) override { return go && (buy = r, true); }
 };
 
-class NpcShopTest : public ::testing::Test
+class NpcShopTest : public BagFixture
 {
 protected:
     void SetUp() override
     {
         const std::int32_t buyPrices[] = {7, 0, 0, 2'000'000'000, 0, 3, 0};
         const std::int32_t sellPrices[] = {2, 50, 5, 0, 0, 14, 40'000};
-        ASSERT_TRUE(mItems.AllocItemDefine(DEFINES));
-        for (std::uint32_t i = 0; i < DEFINES; ++i)
-        {
-            const bool tokens = i + 1 == CHARM || i + 1 == GEM;
+        DefineItems(DEFINES, [&](std::uint32_t define) {
+            const bool tokens = define == CHARM || define == GEM;
             ItemDefineRow row{};
-            row.mIdx = i + 1;
-            row.mItemId = 9000 + i + 1;
+            row.mItemId = 9000 + define;
             row.mType = 3;
-            row.mStackLimit = i + 1 == POTION || i + 1 == TOKEN || i + 1 == GEM ? 10 : 1;
+            row.mStackLimit = define == POTION || define == TOKEN || define == GEM ? 10 : 1;
             const std::int32_t currency = tokens ? static_cast<std::int32_t>(Id(TOKEN)) : SHOP_CURRENCY_MONEY;
-            row.mNpcPurchaseKind = buyPrices[i] ? currency : SHOP_CURRENCY_NONE;
-            row.mNpcPurchasePrice = buyPrices[i];
+            row.mNpcPurchaseKind = buyPrices[define - 1] ? currency : SHOP_CURRENCY_NONE;
+            row.mNpcPurchasePrice = buyPrices[define - 1];
             row.mNpcSaleKind = currency;
-            row.mNpcSalePrice = sellPrices[i];
-            row.mNoNpcSale = i + 1 == BADGE;
-            ASSERT_TRUE(mItems.InsertItemDefine(row));
-        }
+            row.mNpcSalePrice = sellPrices[define - 1];
+            row.mNoNpcSale = define == BADGE;
+            return row;
+        });
         mProgress.backEnd = inventory::BAG_END_FIRST;
         mProgress.warehouseEnd = inventory::WAREHOUSE_END_FIRST;
         mRequester.characterIdx = 77;
@@ -64,19 +59,7 @@ protected:
         mTab.mPurchaseByte = 3;
     }
 
-    TB_INVENTORY& Hold(std::uint16_t slot, Define define, std::int16_t count = 1)
-    {
-        std::int32_t placed = 0;
-        TB_INVENTORY* record = mInventory.Put(*mItems.GetItemDefine(define), slot, count, placed);
-        EXPECT_NE(record, nullptr);
-        record->idx = 100 + slot;
-        return *record;
-    }
     static std::uint32_t Id(Define define) { return 9000 + define; }
-    bool Same(const std::array<TB_INVENTORY, inventory::SLOTS>& before) const
-    {
-        return std::memcmp(before.data(), mRecords.data(), sizeof(mRecords)) == 0;
-    }
     // The database's answer to the posted purchase: every record stored as sent, new rows numbered from 500.
     sItemBuyRecord StoredBuy() const
     {
@@ -87,17 +70,7 @@ protected:
         return stored;
     }
 
-    cItemManager mItems;
-    PlayerProgress mProgress{};
-    std::array<TB_INVENTORY, inventory::SLOTS> mRecords{};
-    std::uint32_t mMoney = 0;
-    std::uint32_t mWarehouse = 0;
-    std::uint32_t mPending = 0;
-    cPlayerInventory mInventory{mRecords, mProgress};
-    cItemLedger mLedger{mRecords, mMoney};
-    cPlayerPurse mPurse{mMoney, mWarehouse, mLedger, mPending};
     cNpcShop mShop{mInventory, mLedger, mPending, mPurse};
-    ItemRequester mRequester;
     NpcStoreTab mTab{};
     Posts mPosts;
 };

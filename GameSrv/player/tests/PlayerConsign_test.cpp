@@ -4,12 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <optional>
 
-#include "GameSrv/data/ItemManager.h"
-#include "GameSrv/player/PlayerInventory.h"
-#include "GameSrv/player/PlayerPurse.h"
+#include "GameSrv/player/tests/BagFixture.h"
 
 namespace
 {
@@ -27,30 +24,24 @@ struct Posts final : cConsignPosts
     bool Update(const sItemAgentUpdateRecord& r) override { return go && (update = r, true); }
 };
 
-class PlayerConsignTest : public ::testing::Test
+class PlayerConsignTest : public BagFixture
 {
 public:
     void SetUp() override
     {
-        ASSERT_TRUE(mItems.AllocItemDefine(1));
-        ItemDefineRow row{};
-        row.mIdx = POTION;
-        row.mItemId = 9001;
-        row.mType = 3;
-        row.mStackLimit = 100;
-        ASSERT_TRUE(mItems.InsertItemDefine(row));
+        DefineItems(1, [](std::uint32_t) {
+            ItemDefineRow row{};
+            row.mItemId = 9001;
+            row.mType = 3;
+            row.mStackLimit = 100;
+            return row;
+        });
+        mMoney = 10'000;
         mProgress.backEnd = inventory::BAG_END_FIRST;
         mProgress.warehouseEnd = inventory::WAREHOUSE_END_FIRST;
     }
 
-    TB_INVENTORY& Hold(std::uint16_t slot, std::int16_t count)
-    {
-        std::int32_t placed = 0;
-        TB_INVENTORY* record = mInventory.Put(*mItems.GetItemDefine(POTION), slot, count, placed);
-        EXPECT_NE(record, nullptr);
-        record->idx = 100 + slot;
-        return *record;
-    }
+    TB_INVENTORY& Hold(std::uint16_t slot, std::int16_t count) { return BagFixture::Hold(slot, POTION, count); }
     ConsignSubject Subject() { return {77, mName, mDead, mLocked, mInventory, mLedger, mPurse, mPending}; }
     static MsgItemAgentAddReq AddRequest(std::uint16_t slot, std::uint16_t count, std::uint32_t price,
                                          std::uint8_t hours = 24)
@@ -73,15 +64,6 @@ public:
         return mConsign.Added(Subject(), record, requestResult);
     }
 
-    cItemManager mItems;
-    PlayerProgress mProgress{};
-    std::array<TB_INVENTORY, inventory::SLOTS> mRecords{};
-    std::uint32_t mMoney = 10'000;
-    std::uint32_t mWarehouse = 0;
-    std::uint32_t mPending = 0;
-    cPlayerInventory mInventory{mRecords, mProgress};
-    cItemLedger mLedger{mRecords, mMoney};
-    cPlayerPurse mPurse{mMoney, mWarehouse, mLedger, mPending};
     char16_t mName[CHAT_NAME_UNITS] = {u'A', u'n', u'n'};
     bool mDead = false;
     bool mLocked = false;

@@ -2,14 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstring>
 #include <optional>
 #include <string>
 
-#include "GameSrv/data/ItemManager.h"
-#include "GameSrv/player/PlayerInventory.h"
-#include "GameSrv/player/PlayerPurse.h"
+#include "GameSrv/player/tests/BagFixture.h"
 
 namespace
 {
@@ -34,21 +30,18 @@ void SetName(char16_t* field, std::size_t units, const std::string& text)
         field[i] = static_cast<char16_t>(text[i]);
 }
 
-class PlayerPostTest : public ::testing::Test
+class PlayerPostTest : public BagFixture
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(mItems.AllocItemDefine(2));
-        for (std::uint32_t i = 0; i < 2; ++i)
-        {
+        DefineItems(2, [](std::uint32_t define) {
             ItemDefineRow row{};
-            row.mIdx = i + 1;
-            row.mItemId = 9000 + i + 1;
+            row.mItemId = 9000 + define;
             row.mType = 3;
-            row.mStackLimit = i + 1 == POTION ? 10 : 1;
-            ASSERT_TRUE(mItems.InsertItemDefine(row));
-        }
+            row.mStackLimit = define == POTION ? 10 : 1;
+            return row;
+        });
         mProgress.backEnd = inventory::BAG_END_FIRST;
         mProgress.warehouseEnd = inventory::WAREHOUSE_END_FIRST;
         SetName(mName, CHAT_NAME_UNITS, "Ann");
@@ -56,14 +49,6 @@ protected:
         SetName(mMail.title, POST_TITLE_UNITS, "hi");
     }
 
-    TB_INVENTORY& Hold(std::uint16_t slot, std::uint32_t define, std::int16_t count = 1)
-    {
-        std::int32_t placed = 0;
-        TB_INVENTORY* record = mInventory.Put(*mItems.GetItemDefine(define), slot, count, placed);
-        EXPECT_NE(record, nullptr);
-        record->idx = 100 + slot;
-        return *record;
-    }
     PostSubject Subject() { return {77, mName, mDead, mLocked, mInventory, mLedger, mPurse, mPending}; }
     void Attach(std::initializer_list<std::uint16_t> slots, std::uint32_t money)
     {
@@ -86,15 +71,6 @@ protected:
         return request;
     }
 
-    cItemManager mItems;
-    PlayerProgress mProgress{};
-    std::array<TB_INVENTORY, inventory::SLOTS> mRecords{};
-    std::uint32_t mMoney = 0;
-    std::uint32_t mWarehouse = 0;
-    std::uint32_t mPending = 0;
-    cPlayerInventory mInventory{mRecords, mProgress};
-    cItemLedger mLedger{mRecords, mMoney};
-    cPlayerPurse mPurse{mMoney, mWarehouse, mLedger, mPending};
     char16_t mName[CHAT_NAME_UNITS] = {};
     bool mDead = false;
     bool mLocked = false;
