@@ -74,7 +74,7 @@ void BlinkSkillRequest(cSkillManager& skills, cPlayer& player, const MsgSkillBli
     }
     EnterSkillAttack(player, "BlinkSkillRequest VehicleAttack[%d,%d]", request.skillIdx, 0);
     uses.AddPlayerSkillObject(player.GetObjectId(), use);
-    PaySkillUse(player, step, false);
+    PaySkillUse(player, *skill, step, false);
     Answer(world, player, request, SKILL_REQ_OK, use->GetUniqueIdx(), landing.x, landing.y);
     const MsgSkillBlinkUsed used{{NM_SKILL, NM_SKILL_BLINK_USED},
                                  request.skillIdx,

@@ -195,7 +195,7 @@ void PlayerNonStopSkillRequest(cSkillManager& skills, cPlayer& player, const Msg
     }
 
     const sSkillStep& step = skill->mSteps[request.step];
-    PaySkillUse(player, step, false);
+    PaySkillUse(player, *skill, step, false);
     skills.UpdateSkillCoolTime(player.GetObjectKey(), request.skillIdx, caster.learnedStep, 1.0f);
 
     cNonStop use(skills, player, *skill, step);

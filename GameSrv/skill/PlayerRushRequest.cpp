@@ -61,7 +61,7 @@ void PlayerRushSkillRequest(cSkillManager& skills, cPlayer& player, const MsgSki
 
     // Only a rush that passed every check costs anything.
     const sSkillStep& step = skill->mSteps[request.step];
-    PaySkillUse(player, step, false);
+    PaySkillUse(player, *skill, step, false);
     skills.UpdateSkillCoolTime(player.GetObjectKey(), request.skillIdx, caster.learnedStep, 1.0f);
     const std::uint32_t afterSkill = script->GetSubSkill(request.skillIdx, request.step);
     const Vector2D landing = player.Movement().ChangeStateAttack(kind, target, 0);

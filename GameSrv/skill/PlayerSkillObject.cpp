@@ -290,12 +290,12 @@ bool cPlayerSkillObject::RequireValue(cBaseObject& attacker)
     if (mApplyMode == SKILL_APPLY_NORMAL)
     {
         if (player->GetHP() <= SkillStepNeedHP(step) || player->GetMP() < SkillUseMPCost(*player, step) ||
-            !SkillUseItemsAvailable(*skill, step))
+            !SkillUseItemsAvailable(*player, *skill, step))
         {
             SendEnd(attacker, SKILL_END_COST);
             return false;
         }
-        PaySkillUse(*player, step, true);
+        PaySkillUse(*player, *skill, step, true);
         StartCoolTime();
     }
     const std::uint32_t bound = SkillBoundType(*skill);

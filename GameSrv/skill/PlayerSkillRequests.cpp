@@ -102,7 +102,7 @@ void PlayerObjectSkillRequest(cSkillManager& skills, cPlayer& player, const MsgS
     // A cast pays when it is over.
     if (castFlag == 0)
     {
-        PaySkillUse(player, step, false);
+        PaySkillUse(player, *skill, step, false);
         StartSkillActInfluences(*skill, step, player, &aimed);
     }
     SendAccepted(world, player, request, use->GetUniqueIdx(), aimed, protocols);
@@ -176,7 +176,7 @@ void PlayerRushAfterSkillRequest(cSkillManager& skills, cPlayer& player, const M
         cGameProcess::WriteLog("PlayerObjectSkillRequest VehicleAttack[%d,%d,%d]", player.GetObjectId(),
                                request.skillIdx, request.step);
     uses.AddPlayerSkillObject(player.GetObjectId(), use);
-    PaySkillUse(player, step, false);
+    PaySkillUse(player, *skill, step, false);
     StartSkillActInfluences(*skill, step, player, &aimed);
     SendAccepted(world, player, request, use->GetUniqueIdx(), aimed, protocols);
 }
@@ -229,7 +229,7 @@ void PlayerPositionSkillRequest(cSkillManager& skills, cPlayer& player, const Ms
     EnterSkillAttack(player, "PlayerPositionSkillRequest VehicleAttack[%d,%d,%d]", request.skillIdx, request.step);
     uses.AddPlayerSkillObject(player.GetObjectId(), use);
     if (castFlag == 0)
-        PaySkillUse(player, step, false);
+        PaySkillUse(player, *skill, step, false);
     const MsgSkillRequestReply reply{{NM_SKILL, protocols.reply}, SKILL_REQ_OK, request.skillIdx, use->GetUniqueIdx(),
                                      request.clientTag, player.GetMP(), player.GetMaxMP()};
     world.SendToPlayer(player.GetObjectId(), &reply, sizeof(reply));

@@ -87,7 +87,7 @@ SkillRequestCaster SkillCasterFacts(cSkillManager& skills, cPlayer& player, floa
         return caster;
     caster.conditionBlocked = player.IsConditionBlocked(SkillKind(*skill));
     caster.mpCost = SkillUseMPCost(player, *record);
-    caster.itemsAvailable = SkillUseItemsAvailable(*skill, *record);
+    caster.itemsAvailable = SkillUseItemsAvailable(player, *skill, *record);
     caster.useStateBuff = caster.useStateDebuff = player.IsInfluenceHave(SkillStepUseValue(*record));
     caster.needBuff = caster.needDebuff = player.IsInfluenceHave(SkillNeedInfluence(*skill));
     caster.range = player.GetSkillCoefficient(SkillStepTargetDist(*record),

@@ -1,7 +1,9 @@
 #include "GameSrv/skill/SkillUseCosts.h"
 
+#include "GameSrv/core/GameProcess.h"
 #include "GameSrv/data/SkillFields.h"
 #include "GameSrv/player/Player.h"
+#include "GameSrv/player/PlayerItemConsume.h"
 #include "GameSrv/skill/SkillManager.h"
 
 std::uint32_t SkillUseMPCost(const cPlayer& player, const sSkillStep& step)
@@ -10,17 +12,21 @@ std::uint32_t SkillUseMPCost(const cPlayer& player, const sSkillStep& step)
     return player.CalcSkillUseMP(SkillStepNeedMP(step));
 }
 
-bool SkillUseItemsAvailable(const sPlayerSkill&, const sSkillStep& step)
+bool SkillUseItemsAvailable(cPlayer& player, const sPlayerSkill& skill, const sSkillStep& step)
 {
-    return SkillStepNeedItemCount(step) == 0;
+    const std::uint32_t count = SkillStepNeedItemCount(step);
+    return count == 0 || CanUseItemCount(player, SkillNeedItem(skill), count);
 }
 
-void PaySkillUse(cPlayer& player, const sSkillStep& step, bool tellMana)
+void PaySkillUse(cPlayer& player, const sPlayerSkill& skill, const sSkillStep& step, bool tellMana)
 {
     if (const std::uint32_t mana = SkillUseMPCost(player, step); mana != 0)
         player.MPUse(mana, tellMana ? 1 : 0);
     if (const std::uint32_t hp = SkillStepNeedHP(step); hp != 0)
         player.HPUse(hp, 1);
+    if (const std::uint32_t count = SkillStepNeedItemCount(step);
+        count != 0 && !UseItemByIndex(player, SkillNeedItem(skill), count))
+        cGameProcess::WriteLog("ERROR - item use skill itemidx[%d], itemcnd[%d]", SkillNeedItem(skill), count);
 }
 
 void StartSkillActInfluences(const sPlayerSkill& skill, const sSkillStep& step, cPlayer& player, cBaseObject* target)

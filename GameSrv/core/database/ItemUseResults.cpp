@@ -1,6 +1,6 @@
 // The answers of a bag item's use and of the warehouse, mailbox or consignment agent a summoning item opens (the
 // last two with their first page): the slot as stored and the reply, or memory put back and the connection closed
-// when the database failed or disagrees. The units a skill's cost consumed are only logged.
+// when the database failed or disagrees. The units a skill's cost consumed are written as stored and logged.
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -15,6 +15,7 @@
 #include "GameSrv/db/ItemSummonRecords.h"
 #include "GameSrv/db/SQLCodes.h"
 #include "GameSrv/player/Player.h"
+#include "GameSrv/player/PlayerItemConsume.h"
 #include "GameSrv/protocol/ItemUseProtocol.h"
 #include "GameSrv/world/ObjectManager.h"
 
@@ -102,12 +103,17 @@ void AgentSummoned(const GameResult& r)
     r.game.Sessions().SendData(r.session->memberIdx, reply.data(), static_cast<std::uint32_t>(reply.size()));
 }
 
-// Each stack a skill's cost took from: removed with its last unit (mark 1), else changed.
+// The stacks a skill's cost or a map-change item took from: memory as stored (or put back), and each logged
+// removed with its last unit (mark 1), else changed.
 void SkillItemsUsed(const GameResult& r)
 {
     constexpr std::uint8_t INVENTORY_LOG_DELETE = 1;
     constexpr std::uint8_t INVENTORY_LOG_CHANGE = 2;
     const auto& record = RecordOf<sItemUseRecord>(r.context);
+    if (cPlayer* player = OBJECTMANAGER ? OBJECTMANAGER->GetPlayer(r.session->characterIdx) : nullptr)
+        CbItemUseSkill(*player, record, r.context.requestResult);
+    if (r.context.requestResult != 0)
+        return;
     const std::uint32_t count = std::min(record.count, ITEM_USE_MAX_RECORDS);
     for (std::uint32_t i = 0; i < count; ++i)
         r.game.LogWriter().LogInventoryEvent(record.items[i].useMark == 1 ? INVENTORY_LOG_DELETE : INVENTORY_LOG_CHANGE,
@@ -122,5 +128,5 @@ std::vector<GameRequest> ItemUseRequestList()
             ConnectionRequest(SQL_GAME_PROCESS_ITEM_SUMMON_WAREHOUSE, WarehouseSummoned),
             ConnectionRequest(SQL_GAME_PROCESS_ITEM_SUMMON_POST, MailboxSummoned),
             ConnectionRequest(SQL_GAME_PROCESS_ITEM_SUMMON_AGENT, AgentSummoned),
-            ServerRequest(SQL_GAME_PROCESS_ITEM_USE_SKILL, SkillItemsUsed)};
+            ConnectionRequest(SQL_GAME_PROCESS_ITEM_USE_SKILL, SkillItemsUsed)};
 }

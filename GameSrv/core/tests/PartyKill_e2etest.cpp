@@ -1,6 +1,7 @@
 // Two bots in a party on the real programs kill a meadow rabbit: the killer's blow ends it, both members near it
 // share its experience, the ground item it leaves is the killer's under the party's top-damage rule with both
-// members holding the party right, the other member is refused it, and the killer picks the potion up.
+// members holding the party right, the other member is refused it, and the killer picks the potion up; the world
+// server's stop reports the kill's drop counter, which the log collector stores.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -95,6 +96,8 @@ protected:
 
 TEST_F(PartyKillRun, APartysKillIsSharedAndItsGroundItemBelongsToTheTopDamageDealer)
 {
+    const auto lastDrop = mLogDb.Query("SELECT COALESCE(MAX(id), 0) FROM TB_DROPITEM_EVENT");
+    ASSERT_FALSE(lastDrop.empty());
     ASSERT_NO_FATAL_FAILURE(StartWorlds());
     ASSERT_NO_FATAL_FAILURE(SetLoginMode(3));
     const std::u16string memberName = TaggedName(u"Km");
@@ -184,4 +187,15 @@ TEST_F(PartyKillRun, APartysKillIsSharedAndItsGroundItemBelongsToTheTopDamageDea
 
     for (InWorld* in : {&killer, &member})
         Client(*in).Frames().Disconnect();
+
+    // The drop counters are reported every ten minutes of play and once more when the server stops.
+    ASSERT_EQ(world.Interrupt(), 0) << world.Console();
+    const std::string counted = "SELECT drop_key, value1, value2, item_index, item_count, list FROM TB_DROPITEM_EVENT "
+                                "WHERE id > " +
+                                lastDrop[0][0] + " AND server_no = 1 AND channel_no = " + std::to_string(mChannel);
+    ASSERT_TRUE(logtest::WaitUntil([&] { return !mLogDb.Query(counted).empty(); }, 30)) << world.Console();
+    const auto rows = mLogDb.Query(counted);
+    ASSERT_EQ(rows.size(), 1u);
+    // The rabbit: one kill, one money drop, one potion dropped (list 0).
+    EXPECT_EQ(rows[0], (std::vector<std::string>{std::to_string(RABBIT), "1", "1", std::to_string(POTION), "1", "0"}));
 }
