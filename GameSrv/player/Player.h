@@ -43,6 +43,7 @@ struct PerSocketContext;
 class cInventoryMoves;
 class cNpcShop;
 class cItemExchange;
+class cGuildStorage;
 class cItemTimers;
 class cItemUsePosts;
 struct ItemAbilityRow;
@@ -887,6 +888,14 @@ public:
 
 private:
     std::unique_ptr<cNpcShop> mShop;
+
+    // ======== The guild storage at its NPC (GuildStorage.cpp) ========
+public:
+    // The member's use of his guild's storage: its copy in the records 458 to 607, its requests in flight.
+    cGuildStorage& GuildStorage() { return *mGuildStorage; }
+
+private:
+    std::unique_ptr<cGuildStorage> mGuildStorage;
 
     // ======== The stall (PlayerStall.cpp; its requests and what the world sees of it, PlayerStallWorld.cpp) ========
 public:
