@@ -58,7 +58,8 @@ cPlayer::cPlayer()
     : cBaseObject(eOBJECTTYPE_PLAYER),
       mItemMoves(std::make_unique<cInventoryMoves>(mInventoryItems, mItems, mInventoryRequests)),
       mItemTimers(std::make_unique<cItemTimers>()), mVisible(std::make_unique<cVisibleEquipment>()),
-      mShop(std::make_unique<cNpcShop>(mInventoryItems, mItems, mInventoryRequests, mPurse)),
+      mShop(std::make_unique<cNpcShop>(mInventoryItems, mItems, mInventoryRequests, mPurse,
+                                       ShopPointBalances{mProgress.forcePoints, mTarotPoints})),
       mGuildStorage(std::make_unique<cGuildStorage>(mInventoryItems, mItems, mInventoryRequests, mPurse)),
       mExchange(std::make_unique<cItemExchange>(mInventoryItems, mItems, mInventoryRequests, mPurse))
 {
@@ -120,6 +121,7 @@ void cPlayer::ResetForCharacter()
     mItems.Forget();
     mItemMoves->Forget();
     mShop->Forget();
+    mTarotPoints = 0;
     mStall->Forget();
     mExchange->Forget();
     mItemPick->Forget();

@@ -885,8 +885,11 @@ private:
     // ======== The NPC shop (NpcShop.cpp) ========
 public:
     cNpcShop& Shop() { return *mShop; }
+    std::uint32_t GetTarotPoints() const { return mTarotPoints; }
 
 private:
+    // Loaded with the character; changed only with a shop transaction's answer.
+    std::uint32_t mTarotPoints = 0;
     std::unique_ptr<cNpcShop> mShop;
 
     // ======== The guild storage at its NPC (GuildStorage.cpp) ========
