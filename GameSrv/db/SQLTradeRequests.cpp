@@ -1,6 +1,7 @@
 // The NPC shop's sale and purchase, the exchange between two characters and the stall purchase. Each runs its
-// inventory records (one call per record) and the purses' changes through GP_CHARACTER_MONEY, all in one
-// transaction: a purse that cannot pay or a record that does not match rolls every row and purse back.
+// inventory records (one call per record) and the purses' changes through GP_CHARACTER_MONEY (a shop price in
+// points through GP_ITEM_SHOP_POINTS), all in one transaction: a purse or balance that cannot pay or a record that
+// does not match rolls every row, purse and balance back.
 #include <string>
 #include <utility>
 
@@ -17,23 +18,44 @@ namespace
 using Sell = sItemSellRecord;
 using Buy = sItemBuyRecord;
 
+// A shop price in money or points as a step of the request's transaction; token prices are the records.
+SQLRETURN PayShopPrice(SQLJob& job, std::int32_t characterIdx, std::uint32_t currency, std::int64_t amount)
+{
+    if (currency == SHOP_CURRENCY_MONEY)
+        return PayCharacterMoney(job, characterIdx, amount);
+    using Points = sShopPointsRecord;
+    static const std::string kPoints = SQLCallText("GP_ITEM_SHOP_POINTS", 4);
+    static constexpr SQLField kPointsParams[] = {SQL_IN(Points, characterIdx), SQL_IN(Points, currency),
+                                                 SQL_IN(Points, amount), SQL_OUT(Points, result)};
+    Points points{characterIdx, currency, amount, -1};
+    job.statement.ClearBindings();
+    const SQLRETURN paid =
+        RunProcedure(job.statement, kPoints.c_str(), reinterpret_cast<char*>(&points), kPointsParams);
+    return SQL_SUCCEEDED(paid) && points.result != 0 ? SQL_ERROR : paid;
+}
+
+bool IsPaidInValue(std::uint32_t currency)
+{
+    return currency == SHOP_CURRENCY_MONEY || currency == SHOP_CURRENCY_FORCE || currency == SHOP_CURRENCY_TAROT;
+}
+
 // The records first, then the price the NPC pays.
 SQLRETURN ItemSell(const SQLRequest& request, SQLJob& job)
 {
     const SQLRETURN items = RunDeclared(request, job);
     const auto& record = *reinterpret_cast<const Sell*>(job.record);
-    if (!SQL_SUCCEEDED(items) || record.currency != SHOP_CURRENCY_MONEY || record.price == 0)
+    if (!SQL_SUCCEEDED(items) || !IsPaidInValue(record.currency) || record.price == 0)
         return items;
-    return PayCharacterMoney(job, record.characterIdx, record.price);
+    return PayShopPrice(job, record.characterIdx, record.currency, record.price);
 }
 
-// The price first (a purse that cannot pay stops the purchase), then the records.
+// The price first (a purse or balance that cannot pay stops the purchase), then the records.
 SQLRETURN ItemBuy(const SQLRequest& request, SQLJob& job)
 {
     const auto& record = *reinterpret_cast<const Buy*>(job.record);
-    if (record.currency == SHOP_CURRENCY_MONEY && record.price != 0)
+    if (IsPaidInValue(record.currency) && record.price != 0)
     {
-        const SQLRETURN paid = PayCharacterMoney(job, record.characterIdx, record.price);
+        const SQLRETURN paid = PayShopPrice(job, record.characterIdx, record.currency, record.price);
         if (!SQL_SUCCEEDED(paid))
             return paid;
         job.statement.ClearBindings();

@@ -51,6 +51,16 @@ struct sItemBuyRecord
 };
 static_assert(offsetof(sItemBuyRecord, items) == 24);
 
+// GP_ITEM_SHOP_POINTS: a price in force or tarot points, a step of the sale's or purchase's transaction.
+struct sShopPointsRecord
+{
+    std::int32_t characterIdx;
+    std::uint32_t currency;
+    std::int64_t amount; // earned (positive) or spent (negative)
+    std::int32_t result; // 0 changed, 1 the balance cannot take it
+};
+static_assert(sizeof(sShopPointsRecord) == 20 && offsetof(sShopPointsRecord, amount) == 8);
+
 #pragma pack(pop)
 
 SQL_RECORD(SQL_GAME_PROCESS_ITEM_SELL, sItemSellRecord);

@@ -17,7 +17,6 @@
 #include "GameSrv/player/PlayerPurse.h"
 
 class cGuild;
-class cPlayer;
 
 // A guild storage money request in flight (the character's item request word).
 inline constexpr std::uint32_t INVENTORY_PENDING_GUILD_MONEY = 1u << 31;
@@ -214,7 +213,3 @@ private:
 
 // Whether the slot is one of the guild's storage slots: 458 to 458 + size, never past the last record (607).
 bool IsGuildStorageSlot(std::uint32_t slot, std::uint32_t size);
-
-// The character's guild storage use, made on its first request; a new character or a player object's end forgets it.
-cGuildStorage& GuildStorageOf(cPlayer& player);
-void ForgetGuildStorage(const cPlayer& player);

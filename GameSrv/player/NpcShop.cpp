@@ -14,6 +14,18 @@ using SlotContent = cItemLedger::SlotContent;
 constexpr std::int8_t SEALED = 2;
 constexpr std::int8_t CAFE_ORIGIN = 2;
 
+// Any currency past the tarot points is a token item's id.
+bool IsTokenCurrency(std::uint32_t currency)
+{
+    return currency > SHOP_CURRENCY_TAROT;
+}
+
+// Points given back or earned: never past their cap.
+void CreditPoints(std::uint32_t& balance, std::int64_t amount)
+{
+    balance = static_cast<std::uint32_t>(std::min<std::int64_t>(std::int64_t{balance} + amount, SHOP_POINT_CAP));
+}
+
 // A bag record that may pay as a token of that item: not engaged by another trade.
 bool IsToken(const TB_INVENTORY* record, const ItemDefineRow& token)
 {
@@ -43,18 +55,20 @@ eShopSellResult cNpcShop::Sell(const ItemRequester& requester, std::uint32_t npc
         return eShopSellResult::Enhanced;
     if (record->value44 == CAFE_ORIGIN)
         return eShopSellResult::Sealed;
-    // Money or token items are taken here; points are not yet.
     const auto currency = static_cast<std::uint32_t>(define->mNpcSaleKind);
-    if (currency == SHOP_CURRENCY_NONE || currency == SHOP_CURRENCY_FORCE || currency == SHOP_CURRENCY_TAROT)
+    if (currency == SHOP_CURRENCY_NONE)
         return eShopSellResult::Refused;
     const std::int64_t price = std::int64_t{count} * define->mNpcSalePrice;
     if (currency == SHOP_CURRENCY_MONEY && !mPurse.CanAddMoney(price))
+        return eShopSellResult::PurseFull;
+    // Points are earned whole or not at all: a balance that would pass its cap refuses the sale.
+    if (const std::uint32_t* points = Points(currency); points && std::int64_t{*points} + price > SHOP_POINT_CAP)
         return eShopSellResult::PurseFull;
 
     const std::int16_t left = static_cast<std::int16_t>(record->count - count);
     // A whole stack leaves the bag now; a part keeps the slot as it is until the answer.
     std::vector<SlotContent> changes{{slot, left == 0 ? TB_INVENTORY{} : *record}};
-    if (currency != SHOP_CURRENCY_MONEY)
+    if (IsTokenCurrency(currency))
     {
         // The tokens the sale pays are one request's 16-bit count, and every unit must find its place.
         const cItemManager* items = ITEMMANAGER;
@@ -68,7 +82,7 @@ eShopSellResult cNpcShop::Sell(const ItemRequester& requester, std::uint32_t npc
     request.characterIdx = requester.characterIdx;
     request.npcId = npcId;
     request.currency = currency;
-    request.price = currency == SHOP_CURRENCY_MONEY ? static_cast<std::uint32_t>(price) : 0;
+    request.price = IsTokenCurrency(currency) ? 0 : static_cast<std::uint32_t>(price);
     request.count = static_cast<std::uint32_t>(changes.size());
     request.items[0] = *record;
     request.items[0].count = static_cast<std::int16_t>(-count);
@@ -79,7 +93,8 @@ eShopSellResult cNpcShop::Sell(const ItemRequester& requester, std::uint32_t npc
         expected.push_back(changes[i].item.count);
     }
     const std::int64_t money = currency == SHOP_CURRENCY_MONEY ? price : 0;
-    if (!Post(INVENTORY_PENDING_SELL, changes, money, [&] { return posts.Sell(request); }))
+    const std::int64_t points = Points(currency) ? price : 0;
+    if (!Post(INVENTORY_PENDING_SELL, changes, money, [&] { return posts.Sell(request); }, currency, points))
         return eShopSellResult::Refused;
     mExpected = std::move(expected);
     return eShopSellResult::Done;
@@ -100,16 +115,22 @@ eShopBuyResult cNpcShop::Buy(const ItemRequester& requester, std::uint32_t npcId
         return eShopBuyResult::NoMoney;
     const std::int64_t price =
         std::int64_t{cItemNpcStoreScript::GetSellPrice(tab, define->mNpcPurchasePrice)} * count;
-    // Money or token items are taken here; points are not yet.
     const auto currency = static_cast<std::uint32_t>(define->mNpcPurchaseKind);
-    if (currency == SHOP_CURRENCY_NONE || currency == SHOP_CURRENCY_FORCE || currency == SHOP_CURRENCY_TAROT)
+    if (currency == SHOP_CURRENCY_NONE)
         return eShopBuyResult::Refused;
     const ItemDefineRow* token = nullptr;
+    const std::uint32_t* points = Points(currency);
+    // The request carries minus the price in 32 bits: a price that does not fit is refused as one above the balance.
+    const bool fits = price <= std::numeric_limits<std::int32_t>::max();
     if (currency == SHOP_CURRENCY_MONEY)
     {
-        // The request carries minus the price in 32 bits: a price that does not fit is more than any purse holds.
-        if (price > mPurse.Money() || price > std::numeric_limits<std::int32_t>::max())
+        if (price > mPurse.Money() || !fits)
             return eShopBuyResult::NoMoney;
+    }
+    else if (points)
+    {
+        if (price > *points || !fits)
+            return currency == SHOP_CURRENCY_FORCE ? eShopBuyResult::NoForce : eShopBuyResult::NoTarot;
     }
     else
     {
@@ -143,7 +164,9 @@ eShopBuyResult cNpcShop::Buy(const ItemRequester& requester, std::uint32_t npcId
         if (changes[i].item.count == 0)
             changes[i].item = TB_INVENTORY{};
     }
-    if (!Post(INVENTORY_PENDING_BUY, changes, token ? 0 : -price, [&] { return posts.Buy(request); }))
+    const std::int64_t money = currency == SHOP_CURRENCY_MONEY ? -price : 0;
+    if (!Post(INVENTORY_PENDING_BUY, changes, money, [&] { return posts.Buy(request); }, currency,
+              points ? -price : 0))
         return eShopBuyResult::Refused;
     mExpected = std::move(expected);
     return eShopBuyResult::Done;
@@ -178,8 +201,17 @@ void cNpcShop::TakeTokens(const ItemDefineRow& token, std::int32_t units, std::v
     }
 }
 
+std::uint32_t* cNpcShop::Points(std::uint32_t currency) const
+{
+    if (currency == SHOP_CURRENCY_FORCE)
+        return &mPoints.force;
+    if (currency == SHOP_CURRENCY_TAROT)
+        return &mPoints.tarot;
+    return nullptr;
+}
+
 bool cNpcShop::Post(std::uint32_t bit, const std::vector<SlotContent>& changes, std::int64_t money,
-                    const cItemLedger::Post& post)
+                    const cItemLedger::Post& post, std::uint32_t currency, std::int64_t points)
 {
     if (!mPurse.Hold(money))
         return false;
@@ -190,6 +222,11 @@ bool cNpcShop::Post(std::uint32_t bit, const std::vector<SlotContent>& changes, 
     }
     mPending |= bit;
     mHeld = money;
+    mPointCurrency = points != 0 ? currency : 0;
+    mPointChange = points;
+    // Spent points were checked against the balance: they leave it now and come back on a failure.
+    if (points < 0)
+        *Points(currency) -= static_cast<std::uint32_t>(-points);
     mSlots.clear();
     mAdded.clear();
     for (const SlotContent& change : changes)
@@ -221,6 +258,8 @@ ShopAnswer cNpcShop::Answered(std::uint32_t bit, const TB_INVENTORY* records, st
     const auto fail = [&](const ResultFault& fault) {
         mInventory.Restore(mLedger, mSlots);
         mPurse.GiveBack(mHeld);
+        if (mPointChange < 0)
+            CreditPoints(*Points(mPointCurrency), -mPointChange);
         Forget();
         answer.fault = fault;
         return answer;
@@ -244,6 +283,14 @@ ShopAnswer cNpcShop::Answered(std::uint32_t bit, const TB_INVENTORY* records, st
     }
     mInventory.Apply(mLedger, stored);
     answer.money = mHeld;
+    if (std::uint32_t* points = Points(mPointCurrency))
+    {
+        if (mPointChange > 0)
+            CreditPoints(*points, mPointChange);
+        answer.pointCurrency = mPointCurrency;
+        answer.points = mPointChange;
+        answer.pointBalance = *points;
+    }
     Forget();
     return answer;
 }

@@ -1,10 +1,12 @@
 #pragma once
-// The NPC shop of a character: selling a bag stack (NM_NPC 7) and buying a store's item (NM_NPC 9) for money or
-// token items (a purchase's tokens are its price at the tab's percentage, checked and taken as one amount; a
-// sale's tokens top up the bag's stacks, then fill empty slots). Each checks the request against memory, writes the
-// bag's outcome through the item ledger (the slots stay pending), holds the price in the purse and posts one request
-// whose records and purse change the database runs in one transaction. A post that does not go puts bag and purse back and answers the refusal; a failed or mismatching
-// answer puts them back and closes the connection. Prices are 64 bits wide.
+// The NPC shop of a character: selling a bag stack (NM_NPC 7) and buying a store's item (NM_NPC 9) for money,
+// force points, tarot points or token items (a purchase's tokens are its price at the tab's percentage, checked and
+// taken as one amount; a sale's tokens top up the bag's stacks, then fill empty slots). Each checks the request
+// against memory, writes the bag's outcome through the item ledger (the slots stay pending), holds the price in the
+// purse or the points and posts one request whose records and purse or points change the database runs in one
+// transaction. Points a sale earns are paid with the answer. A post that does not go puts bag, purse and points back
+// and answers the refusal; a failed or mismatching answer puts them back and closes the connection. Prices are 64
+// bits wide.
 #include <cstdint>
 #include <vector>
 
@@ -22,15 +24,22 @@ struct NpcStoreTab;
 inline constexpr std::uint32_t INVENTORY_PENDING_SELL = 1u << 13;
 inline constexpr std::uint32_t INVENTORY_PENDING_BUY = 1u << 14;
 
+// The force and tarot points a price may be paid in; neither balance passes SHOP_POINT_CAP.
+struct ShopPointBalances
+{
+    std::uint32_t& force;
+    std::uint32_t& tarot;
+};
+inline constexpr std::uint32_t SHOP_POINT_CAP = 4'294'967'294u;
+
 // The refusals of a sale (NM_NPC 8).
 enum class eShopSellResult : std::uint32_t
 {
     Done = 0,
-    Refused = 1, // dead, bad slot or count, unknown item, no price, points, tokens past 16 bits or without room,
-                 // post failed
+    Refused = 1, // dead, bad slot or count, unknown item, no price, tokens past 16 bits or without room, post failed
     Pending = 2,
     NpcRefused = 3,
-    PurseFull = 4,
+    PurseFull = 4, // the purse or the points would pass their cap
     Sealed = 5, // sealed, not for sale or an internet-cafe item
     ItemLocked = 6,
     Enhanced = 7,
@@ -41,7 +50,9 @@ enum class eShopBuyResult : std::uint32_t
 {
     Done = 0,
     NoMoney = 1, // also: no such NPC, no price
-    Refused = 4, // dead, count 0, unknown item, points, too few tokens, no room, post failed
+    NoForce = 2, // too few force points
+    NoTarot = 3, // too few tarot points
+    Refused = 4, // dead, count 0, unknown item, too few tokens, no room, post failed
     Pending = 5,
     NotOnTab = 6, // also: the NPC check refused, no store
     ItemLocked = 8,
@@ -65,13 +76,18 @@ struct ShopAnswer
     std::vector<TB_INVENTORY> records;
     std::vector<bool> added;
     std::int64_t money = 0;
+    // The points the transaction moved (the currency, the change and the balance after); no change: none.
+    std::uint32_t pointCurrency = 0;
+    std::int64_t points = 0;
+    std::uint32_t pointBalance = 0;
 };
 
 class cNpcShop
 {
 public:
-    cNpcShop(cPlayerInventory& inventory, cItemLedger& ledger, std::uint32_t& pending, cPlayerPurse& purse)
-        : mInventory(inventory), mLedger(ledger), mPending(pending), mPurse(purse)
+    cNpcShop(cPlayerInventory& inventory, cItemLedger& ledger, std::uint32_t& pending, cPlayerPurse& purse,
+             ShopPointBalances points)
+        : mInventory(inventory), mLedger(ledger), mPending(pending), mPurse(purse), mPoints(points)
     {
     }
 
@@ -91,6 +107,8 @@ public:
         mExpected.clear();
         mAdded.clear();
         mHeld = 0;
+        mPointCurrency = 0;
+        mPointChange = 0;
     }
 
 private:
@@ -102,9 +120,12 @@ private:
     std::int64_t TokenUnits(const ItemDefineRow& token) const;
     void TakeTokens(const ItemDefineRow& token, std::int32_t units,
                     std::vector<cItemLedger::SlotContent>& changes) const;
-    // Writes the changes through the ledger with the purse's hold, and posts; the bit is set when it went.
+    // The balance of a points currency, or none.
+    std::uint32_t* Points(std::uint32_t currency) const;
+    // Writes the changes through the ledger with the purse's hold, and posts; the bit is set when it went. Points
+    // spent are taken when it went; points earned wait for the answer.
     bool Post(std::uint32_t bit, const std::vector<cItemLedger::SlotContent>& changes, std::int64_t money,
-              const cItemLedger::Post& post);
+              const cItemLedger::Post& post, std::uint32_t currency = 0, std::int64_t points = 0);
     // The answer's records against what the request left in memory; the fault when one does not match.
     ShopAnswer Answered(std::uint32_t bit, const TB_INVENTORY* records, std::uint32_t count,
                         std::uint32_t requestResult);
@@ -113,10 +134,14 @@ private:
     cItemLedger& mLedger;
     std::uint32_t& mPending;
     cPlayerPurse& mPurse;
+    ShopPointBalances mPoints;
     // The slots of the request in flight, the counts their rows must be stored with, which are new rows, and the
     // purse's hold.
     std::vector<std::uint16_t> mSlots;
     std::vector<std::int16_t> mExpected;
     std::vector<bool> mAdded;
     std::int64_t mHeld = 0;
+    // The points of the request in flight: taken (negative) or due with the answer (positive).
+    std::uint32_t mPointCurrency = 0;
+    std::int64_t mPointChange = 0;
 };

@@ -58,7 +58,9 @@ cPlayer::cPlayer()
     : cBaseObject(eOBJECTTYPE_PLAYER),
       mItemMoves(std::make_unique<cInventoryMoves>(mInventoryItems, mItems, mInventoryRequests)),
       mItemTimers(std::make_unique<cItemTimers>()), mVisible(std::make_unique<cVisibleEquipment>()),
-      mShop(std::make_unique<cNpcShop>(mInventoryItems, mItems, mInventoryRequests, mPurse)),
+      mShop(std::make_unique<cNpcShop>(mInventoryItems, mItems, mInventoryRequests, mPurse,
+                                       ShopPointBalances{mProgress.forcePoints, mTarotPoints})),
+      mGuildStorage(std::make_unique<cGuildStorage>(mInventoryItems, mItems, mInventoryRequests, mPurse)),
       mExchange(std::make_unique<cItemExchange>(mInventoryItems, mItems, mInventoryRequests, mPurse))
 {
     mCharacter.face = 1;
@@ -69,10 +71,7 @@ cPlayer::cPlayer()
     mStoredExpDeadline = CurrentTimestamp();
 }
 
-cPlayer::~cPlayer()
-{
-    ForgetGuildStorage(*this);
-}
+cPlayer::~cPlayer() = default;
 
 bool cPlayer::Init(std::uint32_t memberIdx, std::uint32_t characterIdx, std::uint32_t purse,
                    std::uint32_t warehouseMoney, const char* accountName)
@@ -122,10 +121,11 @@ void cPlayer::ResetForCharacter()
     mItems.Forget();
     mItemMoves->Forget();
     mShop->Forget();
+    mTarotPoints = 0;
     mStall->Forget();
     mExchange->Forget();
     mItemPick->Forget();
-    ForgetGuildStorage(*this);
+    mGuildStorage->Forget();
     mItemTimers->Reset();
     mInventoryRequests = 0;
     mVisible->Reset();

@@ -43,6 +43,7 @@ struct PerSocketContext;
 class cInventoryMoves;
 class cNpcShop;
 class cItemExchange;
+class cGuildStorage;
 class cItemTimers;
 class cItemUsePosts;
 struct ItemAbilityRow;
@@ -884,9 +885,20 @@ private:
     // ======== The NPC shop (NpcShop.cpp) ========
 public:
     cNpcShop& Shop() { return *mShop; }
+    std::uint32_t GetTarotPoints() const { return mTarotPoints; }
 
 private:
+    // Loaded with the character; changed only with a shop transaction's answer.
+    std::uint32_t mTarotPoints = 0;
     std::unique_ptr<cNpcShop> mShop;
+
+    // ======== The guild storage at its NPC (GuildStorage.cpp) ========
+public:
+    // The member's use of his guild's storage: its copy in the records 458 to 607, its requests in flight.
+    cGuildStorage& GuildStorage() { return *mGuildStorage; }
+
+private:
+    std::unique_ptr<cGuildStorage> mGuildStorage;
 
     // ======== The stall (PlayerStall.cpp; its requests and what the world sees of it, PlayerStallWorld.cpp) ========
 public:

@@ -1,5 +1,5 @@
 // The chosen character's stored row into the player: identity, looks, level and progress, the map, the vitals
-// kept for the entry, the bag sizes, the guild and the item-password state.
+// kept for the entry, the bag sizes, the guild, the item-password state and the tarot points.
 #include <algorithm>
 #include <cstring>
 
@@ -40,6 +40,7 @@ void cPlayer::LoadSelectRecord(const sCharacterSelectRecord& row)
     mProgress.totalSkillPoints = static_cast<std::uint16_t>(row.value214[3]);
     mProgress.forcePoints = row.value251[0];
     mProgress.storedExp = row.value251[1];
+    mTarotPoints = row.value251[2];
     mInventoryItems.SetActiveWeapon(static_cast<std::uint8_t>(row.activeWeapon));
     mProgress.backEnd = row.bagEnd;
     mProgress.wearEnd = row.wearEnd;

@@ -74,6 +74,8 @@ enum ePlayerProtocol : std::uint8_t
     NM_PLAYER_SIT_NOTICE = 67,
     NM_PLAYER_MONEY = 68,           // MsgMoneyNotice: the purse after a change
     NM_PLAYER_WAREHOUSE_MONEY = 69, // MsgMoneyNotice: the warehouse money after a change
+    NM_PLAYER_TAROT_POINT = 70,     // MsgPointNotice: the tarot points after a change
+    NM_PLAYER_FORCE_POINT_CHANGE = 71, // MsgPointNotice: the force points after a change
     NM_PLAYER_SKILL_POINT = 72, // MsgSkillPoint
     NM_PLAYER_SKILL_POINT_PLUS = 73, // MsgSkillPointPlus
     NM_PLAYER_EMOTE = 74,
@@ -682,6 +684,14 @@ struct MsgMoneyNotice
     std::int32_t amount;
 };
 static_assert(sizeof(MsgMoneyNotice) == 11);
+// NM_PLAYER 70 and 71: the tarot or force points after a change, and the change.
+struct MsgPointNotice
+{
+    MsgHead head;
+    std::uint32_t balance;
+    std::int32_t amount;
+};
+static_assert(sizeof(MsgPointNotice) == 10);
 // NM_PLAYER 72: the skill points left and earned, and those spent in each of the five skill trees.
 struct MsgSkillPoint
 {

@@ -98,7 +98,7 @@ void StorageListed(const GameResult& r)
     GuildListAnswer answer;
     const bool applied = RunPlayerResult(r.game, r.connection, "SQL_GAME_PROCESS_GUILDINVEN_SELECT",
                                          r.session->characterIdx, [&] {
-                                             answer = GuildStorageOf(*player).Listed(
+                                             answer = player->GuildStorage().Listed(
                                                  record, RowsOf<TB_INVENTORY>(r.context),
                                                  RowsHeld<TB_INVENTORY>(r.context), size, r.context.requestResult);
                                              return answer.fault;
@@ -171,7 +171,7 @@ void StorageMoved(const GameResult& r)
     GuildMoveAnswer answer;
     const bool applied = RunPlayerResult(r.game, r.connection, "SQL_GAME_PROCESS_GUILDINVEN_MOVE",
                                          r.session->characterIdx, [&] {
-                                             answer = GuildStorageOf(*player).Moved(record, r.context.requestResult);
+                                             answer = player->GuildStorage().Moved(record, r.context.requestResult);
                                              return answer.fault;
                                          });
     if (!applied || !answer.applied)
@@ -206,7 +206,7 @@ void StorageMoved2(const GameResult& r)
     GuildMove2Answer answer;
     const bool applied = RunPlayerResult(r.game, r.connection, "SQL_GAME_PROCESS_GUILDINVEN_MOVE2",
                                          r.session->characterIdx, [&] {
-                                             answer = GuildStorageOf(*player).Moved2(record, r.context.requestResult);
+                                             answer = player->GuildStorage().Moved2(record, r.context.requestResult);
                                              return answer.fault;
                                          });
     if (!applied || !answer.applied)
@@ -244,7 +244,7 @@ void MoneyAnswered(const GameResult& r)
     const bool applied = RunPlayerResult(r.game, r.connection, "SQL_GAME_PROCESS_GUILD_DEPOSIT",
                                          r.session->characterIdx, [&] {
                                              answer =
-                                                 GuildStorageOf(*player).MoneyAnswered(record, r.context.requestResult);
+                                                 player->GuildStorage().MoneyAnswered(record, r.context.requestResult);
                                              return answer.fault;
                                          });
     if (!applied || !answer.applied)
@@ -299,7 +299,7 @@ void FinanceTaken(const GameResult& r)
     GuildFinanceAnswer answer;
     const bool applied = RunPlayerResult(r.game, r.connection, "SQL_GAME_PROCESS_GUILD_FINANCE_GET",
                                          r.session->characterIdx, [&] {
-                                             answer = GuildStorageOf(*player).FinanceAnswered(
+                                             answer = player->GuildStorage().FinanceAnswered(
                                                  record, r.context.requestResult);
                                              return answer.fault;
                                          });

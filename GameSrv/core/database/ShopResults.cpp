@@ -1,5 +1,6 @@
 // The NPC shop's answers: the records written as stored with their inventory logs, NM_NPC 8 or 10 with them, and
-// the purse's notice and money log for the price the transaction moved. A failed or mismatching answer puts bag
+// the purse's notice and money log, or the points' notice (NM_PLAYER 70 tarot, 71 force), for the price the
+// transaction moved. A failed or mismatching answer puts bag
 // and purse back and closes the connection; a late one is dropped.
 #include <cstring>
 #include <vector>
@@ -67,6 +68,14 @@ void ShopAnswered(const GameResult& r, const ShopTexts& texts,
     {
         std::memcpy(payload, reply.data(), reply.size());
         r.game.Sessions().SendPacket(msg, static_cast<std::uint32_t>(reply.size()));
+    }
+    if (outcome.points != 0)
+    {
+        const MsgPointNotice notice{
+            {NM_PLAYER, outcome.pointCurrency == SHOP_CURRENCY_TAROT ? NM_PLAYER_TAROT_POINT
+                                                                     : NM_PLAYER_FORCE_POINT_CHANGE},
+            outcome.pointBalance, static_cast<std::int32_t>(outcome.points)};
+        r.game.Sessions().SendData(player->GetConnectionKey(), &notice, sizeof(notice));
     }
     if (outcome.money == 0)
         return;

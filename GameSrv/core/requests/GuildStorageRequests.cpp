@@ -81,7 +81,7 @@ HandlerOutcome GuildSelect(cGameProcess& game, const ClientRequest& request, con
         return Refuse(check == NPCTALK_ITEM_LOCKED ? eGuildSelectResult::ItemLocked : eGuildSelectResult::NpcRefused);
     cConnectionGuildPosts posts(game, request.connection);
     const eGuildSelectResult result =
-        GuildStorageOf(player).Select(MemberOf(game, player), GuildOf(player), message.refresh != 0, posts);
+        player.GuildStorage().Select(MemberOf(game, player), GuildOf(player), message.refresh != 0, posts);
     if (result != eGuildSelectResult::Done)
         return Refuse(result);
     GUILDMANAGER->AddGuildInvenUser(player.GetGuildIdx(), player.GetCharacterIdx());
@@ -95,7 +95,7 @@ HandlerOutcome GuildMove(cGameProcess& game, const ClientRequest& request, const
     if (const std::uint32_t check = StorageNpcCheck(player, message.npcId, "NM_NPC_GUILD_MOVE_REQ"))
         return Refuse(check == NPCTALK_ITEM_LOCKED ? eGuildMoveResult::ItemLocked : eGuildMoveResult::NpcRefused);
     cConnectionGuildPosts posts(game, request.connection);
-    const eGuildMoveResult result = GuildStorageOf(player).Move(MemberOf(game, player), GuildOf(player), message.from,
+    const eGuildMoveResult result = player.GuildStorage().Move(MemberOf(game, player), GuildOf(player), message.from,
                                                                message.to, message.value1, message.value2, posts);
     if (result != eGuildMoveResult::Done)
         return Refuse(result);
@@ -109,7 +109,7 @@ HandlerOutcome GuildMove2(cGameProcess& game, const ClientRequest& request, cons
     if (const std::uint32_t check = StorageNpcCheck(player, message.npcId, "NM_NPC_GUILD_MOVE2_REQ"))
         return Refuse(check == NPCTALK_ITEM_LOCKED ? eGuildMoveResult::ItemLocked : eGuildMoveResult::NpcRefused);
     cConnectionGuildPosts posts(game, request.connection);
-    const eGuildMoveResult result = GuildStorageOf(player).Move2(MemberOf(game, player), GuildOf(player),
+    const eGuildMoveResult result = player.GuildStorage().Move2(MemberOf(game, player), GuildOf(player),
                                                                 message.from, message.to, message.count, posts);
     if (result != eGuildMoveResult::Done)
         return Refuse(result);
@@ -131,7 +131,7 @@ HandlerOutcome GuildMoney(cGameProcess& game, const ClientRequest& request, cons
     else
     {
         cConnectionGuildPosts posts(game, request.connection);
-        cGuildStorage& storage = GuildStorageOf(player);
+        cGuildStorage& storage = player.GuildStorage();
         const GuildStorageMember member = MemberOf(game, player);
         result = deposit ? storage.Deposit(member, guild, message.amount, posts)
                          : storage.Withdraw(member, guild, message.amount, posts);
@@ -164,7 +164,7 @@ HandlerOutcome GuildFinanceGet(cGameProcess& game, const ClientRequest& request,
     cConnectionGuildPosts posts(game, request.connection);
     const cGuild* guild = GuildOf(player);
     const eGuildFinanceResult result =
-        GuildStorageOf(player).FinanceWithdraw(MemberOf(game, player), guild, message.amount, posts);
+        player.GuildStorage().FinanceWithdraw(MemberOf(game, player), guild, message.amount, posts);
     if (result == eGuildFinanceResult::Done)
         return true;
     const MsgGuildFinanceResult reply{{NM_GUILD, NM_GUILD_FINANCE_GET_RESULT}, static_cast<std::uint32_t>(result), 0,

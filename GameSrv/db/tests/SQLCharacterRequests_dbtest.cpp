@@ -1205,6 +1205,84 @@ TEST_F(SQLCharacterRequests, ASaleWhoseSecondRecordFailsLeavesStackAndPurseAsThe
     EXPECT_EQ(Query("SELECT money FROM TB_CHARACTER WHERE character_idx = " + id), 50);
 }
 
+TEST_F(SQLCharacterRequests, PricesInPointsMoveInsideTheShopsTransaction)
+{
+    const std::int32_t character = Create(mName);
+    ASSERT_GT(character, 0);
+    const std::string id = std::to_string(character);
+    Exec("UPDATE TB_CHARACTER SET money = 1000, force_point = 100, tarot_point = 4294967000 WHERE character_idx = " +
+         id);
+    const std::int32_t potions =
+        static_cast<std::int32_t>(Query("SELECT inventory_idx FROM TB_INVENTORY WHERE slot = 35 AND character_idx = " + id));
+    ASSERT_GT(potions, 0);
+    const std::string rows = "SELECT COUNT(*) FROM TB_INVENTORY WHERE character_idx = " + id;
+    const std::int64_t rowsBefore = Query(rows);
+    // Force points, tarot points, money and the potions in slot 35, as stored.
+    const auto stored = [&] {
+        return std::to_string(Query("SELECT force_point FROM TB_CHARACTER WHERE character_idx = " + id)) + "/" +
+               std::to_string(Query("SELECT tarot_point FROM TB_CHARACTER WHERE character_idx = " + id)) + "/" +
+               std::to_string(Query("SELECT money FROM TB_CHARACTER WHERE character_idx = " + id)) + "/" +
+               std::to_string(Query("SELECT item_count FROM TB_INVENTORY WHERE inventory_idx = " +
+                                    std::to_string(potions)));
+    };
+
+    Buffer buffer;
+    const struct
+    {
+        const char* what;
+        bool buy;
+        std::uint32_t currency;
+        std::int32_t price;
+        std::int32_t idx;
+        std::int16_t count;
+        bool succeeds;
+        const char* after;
+    } steps[] = {
+        {"a purchase above the force points", true, SHOP_CURRENCY_FORCE, -101, potions, 10, false,
+         "100/4294967000/1000/5"},
+        {"a purchase of all the force points", true, SHOP_CURRENCY_FORCE, -100, potions, 10, true,
+         "0/4294967000/1000/10"},
+        {"a purchase whose record fails after its tarot points", true, SHOP_CURRENCY_TAROT, -5, potions + 100000, 3,
+         false, "0/4294967000/1000/10"},
+        {"a sale up to the tarot points' cap", false, SHOP_CURRENCY_TAROT, 294, potions, -2, true,
+         "0/4294967294/1000/8"},
+        {"a sale past the tarot points' cap", false, SHOP_CURRENCY_TAROT, 1, potions, -2, false,
+         "0/4294967294/1000/8"},
+        {"a sale for force points", false, SHOP_CURRENCY_FORCE, 15, potions, -3, true, "15/4294967294/1000/5"},
+    };
+    for (const auto& step : steps)
+    {
+        bool ran = false;
+        if (step.buy)
+        {
+            auto& buy = buffer.As<sItemBuyRecord>();
+            buy = sItemBuyRecord{};
+            buy.characterIdx = character;
+            buy.npcId = 1001;
+            buy.currency = step.currency;
+            buy.price = step.price;
+            buy.count = 1;
+            buy.items[0] = ShopRow(step.idx, 20001, 35, step.count);
+            ran = SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_ITEM_BUY, buffer, sizeof(buy)));
+        }
+        else
+        {
+            auto& sell = buffer.As<sItemSellRecord>();
+            sell = sItemSellRecord{};
+            sell.characterIdx = character;
+            sell.npcId = 1001;
+            sell.currency = step.currency;
+            sell.price = static_cast<std::uint32_t>(step.price);
+            sell.count = 1;
+            sell.items[0] = ShopRow(step.idx, 20001, 35, step.count);
+            ran = SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_ITEM_SELL, buffer, sizeof(sell)));
+        }
+        EXPECT_EQ(ran, step.succeeds) << step.what;
+        EXPECT_EQ(stored(), step.after) << step.what;
+        EXPECT_EQ(Query(rows), rowsBefore) << step.what;
+    }
+}
+
 TEST_F(SQLCharacterRequests, AnExchangeMovesRowsAndMoneyOrNothingAtAll)
 {
     const std::int32_t first = Create(mName);
@@ -1615,7 +1693,7 @@ TEST_F(SQLCharacterRequests, EventMailsWriteTheirGiftsIntoTheMailboxOrNothingAtA
     EXPECT_EQ(list.rows[3].senderIdx, master);
 }
 
-TEST_F(SQLCharacterRequests, ForcePointsAreSavedAndComeBackAtTheSelection)
+TEST_F(SQLCharacterRequests, ForceAndTarotPointsComeBackAtTheSelection)
 {
     const std::int32_t character = Create(mName);
     ASSERT_GT(character, 0);
@@ -1626,7 +1704,8 @@ TEST_F(SQLCharacterRequests, ForcePointsAreSavedAndComeBackAtTheSelection)
     force.result = -1;
     ASSERT_TRUE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_FORCEPOINT_UPDATE, save, sizeof(force))));
     EXPECT_EQ(force.result, 0);
-    Exec("UPDATE TB_CHARACTER SET total_skill_point = 321, stored_exp = 77 WHERE character_idx = " +
+    Exec("UPDATE TB_CHARACTER SET total_skill_point = 321, stored_exp = 77, tarot_point = 4294967294 "
+         "WHERE character_idx = " +
          std::to_string(character));
     Buffer own;
     auto& selected = own.As<sCharacterSelectRecord>();
@@ -1635,6 +1714,7 @@ TEST_F(SQLCharacterRequests, ForcePointsAreSavedAndComeBackAtTheSelection)
     ASSERT_TRUE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_CHARACTER_SELECT, own, sizeof(selected))));
     EXPECT_EQ(selected.value251[0], 4'000'000'000u);
     EXPECT_EQ(selected.value251[1], 77u);
+    EXPECT_EQ(selected.value251[2], 4'294'967'294u);
     EXPECT_EQ(selected.value214[3], 321);
 
     force.characterIdx = 0x7FFFFFF0;

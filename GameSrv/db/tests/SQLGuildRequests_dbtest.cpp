@@ -655,3 +655,26 @@ TEST_F(SQLGuildStorage, ItemsGoIntoTheStorageAndOutToAnotherMembersBag)
     EXPECT_EQ(lines[0].value2, 3001);
     EXPECT_EQ(lines[1].value3, 5);
 }
+
+TEST_F(SQLGuildStorage, AnItemMovedTwiceFromTheSameCopyMovesOnce)
+{
+    const std::int32_t master = Character(1);
+    const std::int32_t second = Character(2);
+    const std::uint32_t guild = Create(master, mPrefix + "g").guild.guildIdx;
+    ASSERT_NE(guild, 0u);
+    ASSERT_EQ(Member(SQL_GAME_PROCESS_GUILDUSER_ADD, guild, second), 0);
+    const std::int64_t sword = Item(master, 33, 3001, 1);
+    const std::string g = std::to_string(guild);
+    const std::string rows = "SELECT COUNT(*) FROM TB_INVENTORY WHERE inventory_idx = " + std::to_string(sword);
+
+    // Two requests from one bag copy: the second finds the row gone from the bag.
+    EXPECT_EQ(Move2(guild, master, 0, sword, 33, 458).result, 0);
+    EXPECT_EQ(Move2(guild, master, 0, sword, 33, 459).result, 4);
+    EXPECT_EQ(Where(sword), "0/" + g + "/4/458");
+    // Two members whose storage copies both show it take it out: the first gets it, the second nothing.
+    EXPECT_EQ(Move2(guild, second, 1, sword, 458, 40).result, 0);
+    EXPECT_EQ(Move2(guild, master, 1, sword, 458, 41).result, 4);
+    EXPECT_EQ(Where(sword), std::to_string(second) + "/0/0/40");
+    EXPECT_EQ(Scalar(rows), 1);
+    EXPECT_EQ(LogLines(guild), 2);
+}

@@ -5,6 +5,7 @@
 #include <limits>
 #include <optional>
 
+#include "GameSrv/player/Player.h"
 #include "GameSrv/player/tests/BagFixture.h"
 #include "GameSrv/social/Guild.h"
 
@@ -368,4 +369,25 @@ TEST_F(GuildStorageTest, TheMasterTakesOnlyAPositiveAmountTheFinanceHoldsPaidByT
     EXPECT_EQ(refused.purseChange, 0);
     EXPECT_EQ(refused.finance, GUILD_FINANCE_CAP);
     EXPECT_EQ(mMoney, 5100u);
+}
+
+TEST_F(GuildStorageTest, EachCharacterKeepsItsOwnUseAndANewOneForgetsIt)
+{
+    cPlayer first;
+    cPlayer second;
+    first.Init(41, 7, 0, 0, "first");
+    second.Init(42, 8, 0, 0, "second");
+    ASSERT_EQ(first.GuildStorage().Select(mMember, &mGuild, false, mPosts), eGuildSelectResult::Done);
+    EXPECT_EQ(first.GuildStorage().Pending(), GUILD_PENDING_LIST);
+    EXPECT_EQ(second.GuildStorage().Pending(), 0);
+    EXPECT_EQ(second.GuildStorage().Select(mMember, &mGuild, false, mPosts), eGuildSelectResult::Done);
+
+    // The list answered after another character took the object is dropped: his records stay empty.
+    first.Init(41, 9, 0, 0, "first");
+    EXPECT_EQ(first.GuildStorage().Pending(), 0);
+    const TB_INVENTORY row = Item(458, 300);
+    EXPECT_FALSE(first.GuildStorage().Listed({GUILD, 1}, &row, 1, 150, 0).applied);
+    EXPECT_EQ(first.Inventory().Slot(458)->idx, 0);
+    EXPECT_TRUE(second.GuildStorage().Listed({GUILD, 1}, &row, 1, 150, 0).applied);
+    EXPECT_EQ(second.Inventory().Slot(458)->idx, 300);
 }

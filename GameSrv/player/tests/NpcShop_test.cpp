@@ -4,8 +4,8 @@
 
 #include <optional>
 
-#include "GameSrv/player/tests/BagFixture.h"
 #include "GameSrv/data/ItemNpcStoreScript.h"
+#include "GameSrv/player/tests/BagFixture.h"
 
 namespace
 {
@@ -18,7 +18,10 @@ enum Define : std::uint32_t
     TOKEN = 5,    // stacks of 10, the currency of the two below
     CHARM = 6,    // no stack; bought for 3 tokens, sold for 14
     GEM = 7,      // stacks of 10; sold for 40,000 tokens
-    DEFINES = 7,
+    ELIXIR = 8,   // stacks of 10; bought for 7 force points, sold for 5
+    SCROLL = 9,   // no stack; bought for 20 tarot points, sold for 30
+    RELIC = 10,   // no stack; bought for 2,000,000,000 tarot points
+    DEFINES = 10,
 };
 constexpr std::uint32_t NPC = 1001;
 
@@ -36,15 +39,19 @@ class NpcShopTest : public BagFixture
 protected:
     void SetUp() override
     {
-        const std::int32_t buyPrices[] = {7, 0, 0, 2'000'000'000, 0, 3, 0};
-        const std::int32_t sellPrices[] = {2, 50, 5, 0, 0, 14, 40'000};
+        const std::int32_t buyPrices[] = {7, 0, 0, 2'000'000'000, 0, 3, 0, 7, 20, 2'000'000'000};
+        const std::int32_t sellPrices[] = {2, 50, 5, 0, 0, 14, 40'000, 5, 30, 0};
+        const std::int32_t token = static_cast<std::int32_t>(Id(TOKEN));
+        const std::int32_t currencies[] = {SHOP_CURRENCY_MONEY, SHOP_CURRENCY_MONEY, SHOP_CURRENCY_MONEY,
+                                           SHOP_CURRENCY_MONEY, SHOP_CURRENCY_MONEY, token,
+                                           token,               SHOP_CURRENCY_FORCE, SHOP_CURRENCY_TAROT,
+                                           SHOP_CURRENCY_TAROT};
         DefineItems(DEFINES, [&](std::uint32_t define) {
-            const bool tokens = define == CHARM || define == GEM;
             ItemDefineRow row{};
             row.mItemId = 9000 + define;
             row.mType = 3;
-            row.mStackLimit = define == POTION || define == TOKEN || define == GEM ? 10 : 1;
-            const std::int32_t currency = tokens ? static_cast<std::int32_t>(Id(TOKEN)) : SHOP_CURRENCY_MONEY;
+            row.mStackLimit = define == POTION || define == TOKEN || define == GEM || define == ELIXIR ? 10 : 1;
+            const std::int32_t currency = currencies[define - 1];
             row.mNpcPurchaseKind = buyPrices[define - 1] ? currency : SHOP_CURRENCY_NONE;
             row.mNpcPurchasePrice = buyPrices[define - 1];
             row.mNpcSaleKind = currency;
@@ -70,7 +77,9 @@ protected:
         return stored;
     }
 
-    cNpcShop mShop{mInventory, mLedger, mPending, mPurse};
+    std::uint32_t mForce = 0;
+    std::uint32_t mTarot = 0;
+    cNpcShop mShop{mInventory, mLedger, mPending, mPurse, {mForce, mTarot}};
     NpcStoreTab mTab{};
     Posts mPosts;
 };
@@ -299,4 +308,98 @@ TEST_F(NpcShopTest, TokenAmountsThatDoNotFitAreRefused)
     EXPECT_TRUE(Same(before));
     EXPECT_FALSE(mPosts.sell);
     EXPECT_EQ(mPending, 0u);
+}
+
+TEST_F(NpcShopTest, PurchasesInPointsAreRefusedByTheirOwnBalance)
+{
+    const struct
+    {
+        const char* what;
+        Define define;
+        std::uint16_t count;
+        std::uint32_t force, tarot;
+        eShopBuyResult result;
+    } cases[] = {
+        {"force one short", ELIXIR, 3, 29, 1'000, eShopBuyResult::NoForce},
+        {"tarot one short", SCROLL, 1, 1'000, 29, eShopBuyResult::NoTarot},
+        {"a tarot price past 32 bits", RELIC, 1, 0, 4'000'000'000u, eShopBuyResult::NoTarot},
+    };
+    for (const auto& c : cases)
+    {
+        // The purse's money does not pay a price in points.
+        mMoney = 3'000'000'000u;
+        mForce = c.force;
+        mTarot = c.tarot;
+        mPosts = Posts{};
+        const auto before = mRecords;
+        EXPECT_EQ(mShop.Buy(mRequester, NPC, mTab, Id(c.define), c.count, mPosts), c.result) << c.what;
+        EXPECT_TRUE(Same(before)) << c.what;
+        EXPECT_EQ(mForce, c.force) << c.what;
+        EXPECT_EQ(mTarot, c.tarot) << c.what;
+        EXPECT_EQ(mMoney, 3'000'000'000u) << c.what;
+        EXPECT_FALSE(mPosts.buy) << c.what;
+    }
+}
+
+TEST_F(NpcShopTest, PointsArePaidWithTheRequestAndComeBackWhenItFails)
+{
+    mForce = 100;
+    mTarot = 50;
+    // 150 % of 7 force points is 10 a unit.
+    ASSERT_EQ(mShop.Buy(mRequester, NPC, mTab, Id(ELIXIR), 3, mPosts), eShopBuyResult::Done);
+    EXPECT_EQ(mForce, 70u);
+    ASSERT_TRUE(mPosts.buy);
+    EXPECT_EQ(mPosts.buy->currency, SHOP_CURRENCY_FORCE);
+    EXPECT_EQ(mPosts.buy->price, -30);
+    ShopAnswer answer = mShop.Bought(StoredBuy(), 0);
+    ASSERT_TRUE(answer.applied && !answer.fault);
+    EXPECT_EQ(answer.money, 0);
+    EXPECT_EQ(answer.pointCurrency, SHOP_CURRENCY_FORCE);
+    EXPECT_EQ(answer.points, -30);
+    EXPECT_EQ(answer.pointBalance, 70u);
+    EXPECT_EQ(mInventory.Counts().BagUnits(Id(ELIXIR)), 3);
+
+    const auto before = mRecords;
+    ASSERT_EQ(mShop.Buy(mRequester, NPC, mTab, Id(SCROLL), 1, mPosts), eShopBuyResult::Done);
+    EXPECT_EQ(mTarot, 20u);
+    EXPECT_EQ(mPosts.buy->price, -30);
+    answer = mShop.Bought(StoredBuy(), 1);
+    ASSERT_TRUE(answer.applied && answer.fault);
+    EXPECT_EQ(mTarot, 50u);
+    EXPECT_EQ(mForce, 70u);
+    EXPECT_TRUE(Same(before));
+}
+
+TEST_F(NpcShopTest, PointsASaleEarnsArePaidWholeWithTheAnswer)
+{
+    Hold(33, SCROLL);
+    Hold(34, ELIXIR, 5);
+    mTarot = SHOP_POINT_CAP - 29;
+    const auto before = mRecords;
+    EXPECT_EQ(mShop.Sell(mRequester, NPC, 33, 1, mPosts), eShopSellResult::PurseFull) << "30 would pass the cap";
+    EXPECT_TRUE(Same(before));
+    EXPECT_FALSE(mPosts.sell);
+
+    mTarot = SHOP_POINT_CAP - 30;
+    ASSERT_EQ(mShop.Sell(mRequester, NPC, 33, 1, mPosts), eShopSellResult::Done);
+    EXPECT_EQ(mTarot, SHOP_POINT_CAP - 30) << "earned with the answer";
+    ASSERT_TRUE(mPosts.sell);
+    EXPECT_EQ(mPosts.sell->currency, SHOP_CURRENCY_TAROT);
+    EXPECT_EQ(mPosts.sell->price, 30u);
+    sItemSellRecord stored = *mPosts.sell;
+    stored.items[0].count = 0;
+    ShopAnswer answer = mShop.Sold(stored, 0);
+    ASSERT_TRUE(answer.applied && !answer.fault);
+    EXPECT_EQ(answer.pointCurrency, SHOP_CURRENCY_TAROT);
+    EXPECT_EQ(answer.points, 30);
+    EXPECT_EQ(mTarot, SHOP_POINT_CAP);
+    EXPECT_EQ(answer.pointBalance, SHOP_POINT_CAP);
+
+    // A sale the database refused earns nothing.
+    ASSERT_EQ(mShop.Sell(mRequester, NPC, 34, 2, mPosts), eShopSellResult::Done);
+    EXPECT_EQ(mPosts.sell->price, 10u);
+    answer = mShop.Sold(*mPosts.sell, 1);
+    ASSERT_TRUE(answer.applied && answer.fault);
+    EXPECT_EQ(mForce, 0u);
+    EXPECT_EQ(mInventory.Slot(34)->count, 5);
 }

@@ -23,6 +23,8 @@ sCharacterSelectRecord Row()
     row.mp = 90;
     row.value214[0] = 12345; // experience
     row.value214[2] = 8;     // skill points
+    row.value251[0] = 70;    // force points
+    row.value251[2] = 4'000'000'000u; // tarot points
     row.bagEnd = 48;
     row.wearEnd = 60;
     row.warehouseEnd = 100;
@@ -54,6 +56,8 @@ TEST_F(PlayerTest, SelectRowFillsThePlayer)
     EXPECT_EQ(player.GetMP(), 90u);
     EXPECT_EQ(player.GetProgress().exp, 12345u);
     EXPECT_EQ(player.GetProgress().skillPoints, 8);
+    EXPECT_EQ(player.GetProgress().forcePoints, 70u);
+    EXPECT_EQ(player.GetTarotPoints(), 4'000'000'000u);
     EXPECT_EQ(player.GetProgress().backEnd, 48);
     EXPECT_EQ(player.GetProgress().makeSkillEnd, 4);
     EXPECT_EQ(player.GetProgress().itemPwdState, 2u);
@@ -64,6 +68,9 @@ TEST_F(PlayerTest, SelectRowFillsThePlayer)
     player.SetHP(100);
     player.RestoreHPMP();
     EXPECT_EQ(player.GetHP(), 250u);
+    // Another character in the same object starts without them.
+    player.Init(41, 8, 0, 0, "account");
+    EXPECT_EQ(player.GetTarotPoints(), 0u);
 }
 
 TEST_F(PlayerTest, RowWithoutHitPointsOrWithAPasswordLoadsSafely)

@@ -159,12 +159,12 @@ BEGIN
 END //
 
 -- The chosen character's stored row (61 columns; 21 the skill points earned, 26 the force points, 27 the stored
--- experience), when it is the member's and not marked for deletion.
+-- experience, 28 the tarot points), when it is the member's and not marked for deletion.
 CREATE OR REPLACE PROCEDURE GP_CHARACTER_SELECT(IN p_character_idx INT, IN p_member_idx INT)
 BEGIN
     SELECT character_idx, name, level, class_group, class_variant, job, hair1, hair2, face, active_weapon,
            map_idx, pos_x, pos_y, hp, mp, 0, 0, exp, 0, skill_point, total_skill_point, money, deposit_money, 0, 0,
-           force_point, stored_exp, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+           force_point, stored_exp, tarot_point, 0, 0, 0, 0, 0, 0, 0, 0,
            0, 0, 0, 0, 0, 0, 0,
            bag_end, wear_end, warehouse_end, makeskill_end, option_word, guild_idx, created_at, item_pwd_salt, 0,
            0, 0, 0, guild_grade, updated_at, 0, updated_at, combine_rename, 0

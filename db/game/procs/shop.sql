@@ -1,6 +1,7 @@
 -- The NPC shop: one call per inventory record of a sale or a purchase, inside the request's transaction (with the
--- purse's change through GP_CHARACTER_MONEY). A record that does not match its row raises, and every row of the
--- request stays as it was. Each call answers the row's idx and count as stored; count 0 means the row went.
+-- purse's change through GP_CHARACTER_MONEY, or the points' through GP_ITEM_SHOP_POINTS). A record that does not
+-- match its row raises, and every row of the request stays as it was. Each call answers the row's idx and count as
+-- stored; count 0 means the row went.
 DELIMITER //
 
 -- A stack as the shop leaves it: a new row (idx 0x7FFFFFFF) with the count, or a stored row of the character in
@@ -68,6 +69,24 @@ BEGIN
         END IF;
     ELSE
         CALL GP_ITEM_SHOP_STACK(p_character_idx, p_inventory_idx, p_item_id, p_count, p_slot, p_seal);
+    END IF;
+END //
+
+-- A price in points, a step of the sale's or purchase's transaction: the force points (currency 2) or the tarot
+-- points (3) changed by p_amount, never below 0 nor past 4,294,967,294. 0 changed, 1 the balance cannot take it
+-- (or no such character or currency).
+CREATE OR REPLACE PROCEDURE GP_ITEM_SHOP_POINTS(IN p_character_idx INT, IN p_currency INT, IN p_amount BIGINT,
+                                                OUT p_result INT)
+BEGIN
+    SET p_result = 1;
+    IF p_currency = 2 THEN
+        UPDATE TB_CHARACTER SET force_point = CAST(force_point AS SIGNED) + p_amount
+         WHERE character_idx = p_character_idx AND CAST(force_point AS SIGNED) + p_amount BETWEEN 0 AND 4294967294;
+        SET p_result = IF(ROW_COUNT() = 1, 0, 1);
+    ELSEIF p_currency = 3 THEN
+        UPDATE TB_CHARACTER SET tarot_point = CAST(tarot_point AS SIGNED) + p_amount
+         WHERE character_idx = p_character_idx AND CAST(tarot_point AS SIGNED) + p_amount BETWEEN 0 AND 4294967294;
+        SET p_result = IF(ROW_COUNT() = 1, 0, 1);
     END IF;
 END //
 
