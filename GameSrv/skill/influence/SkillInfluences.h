@@ -31,6 +31,11 @@ public:
     // `entry` given: filled for the caller's own message instead of the notice to the area.
     bool AddInfluence(const ObjectKey& caster, const ObjectKey& bearer, std::uint32_t influenceIdx,
                       std::uint32_t skillIdx, std::uint8_t announce, InfluenceApplyEntry* entry = nullptr);
+    // A monster's mode puts an influence on the bearer for the mode's time (ModeInfluences.cpp): no roll and no
+    // immunity test; one of the same overlap from the same caster and one of the same replacement group not above
+    // it give way. A switch, the source of copies when the mode kind is 1. The unique index, 0 when refused.
+    std::uint32_t AddModeInfluence(const ObjectKey& caster, const ObjectKey& bearer, std::uint32_t influenceIdx,
+                                   std::uint8_t modeKind, std::uint32_t modeIdx, std::uint8_t announce);
     // One status entry's instant effect; `restart` 1 when a standing influence is taken up again.
     bool ApplyInfluenceEffect(cBaseObject* caster, cBaseObject* bearer, std::uint32_t uniqueIdx,
                               std::uint32_t influenceIdx, std::uint16_t code, std::int32_t value, bool* recalculate,
