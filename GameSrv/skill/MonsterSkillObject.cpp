@@ -237,8 +237,6 @@ void cMonsterSkillObject::SendDamage(cBaseObject& attacker, const sMonsterSkill&
     cSkillUseWorld& world = Uses().World();
     cSkillDamageMessage message(mUniqueIdx, eOBJECTTYPE_MONSTER, mSkillIdx, mAttackIdx, 0, mDieFlag == 1 ? 1 : 0);
     const bool physical = skill.mAttributeType == PHYSICAL;
-    const SkillGuard noGuard = [](std::uint32_t damage) { return damage; };
-    const SkillSplit allOnHP = [](std::uint32_t damage) { return damage; };
     std::vector<ObjectKey> entered;
     std::vector<std::uint32_t> targetPlayers;
     for (SkillTargetInfo& info : mTargetList)
@@ -255,6 +253,8 @@ void cMonsterSkillObject::SendDamage(cBaseObject& attacker, const sMonsterSkill&
         const SkillHitDefence defence = DefenceOf(*target, physical, skill.mRangeType == RANGED);
         const std::uint32_t base = attacker.DamageCalc(info.key.type, info.key.id, mSkillIdx, skill.mAttributeType,
                                                        skill.mRangeType, 0, 0, 0, 0, 100);
+        const SkillGuard guard = GuardOf(*target, skill.mAttributeType);
+        const SkillSplit split = SplitOf(*target, skill.mAttributeType, toHP);
         info.detailCnt = mDetailCnt;
         for (std::uint32_t i = mDetailPos; i < mDetailCnt && i < SKILL_MAX_HITS; ++i)
         {
@@ -266,7 +266,7 @@ void cMonsterSkillObject::SendDamage(cBaseObject& attacker, const sMonsterSkill&
             roll.base = base;
             roll.rate = mDrama->hits[i].rate;
             roll.toHP = toHP;
-            const SkillHitResult hit = ComputeSkillHit(roll, defence, noGuard, allOnHP);
+            const SkillHitResult hit = ComputeSkillHit(roll, defence, guard, split);
             info.detail[i] = hit.detail;
             message.AddHit({Low16(hit.shown), hit.detail.result, Low16(hit.detail.reflect), Low16(hit.detail.hpDrain),
                             Low16(hit.detail.mpDrain)});
