@@ -254,8 +254,6 @@ void cMonsterSkillObject::SendDamage(cBaseObject& attacker, const sMonsterSkill&
     cSkillDamageMessage message(mUniqueIdx, mAttacker.type, mSkillIdx, mAttackIdx, mMonsterForm,
                                 mDieFlag == 1 ? 1 : 0);
     const bool physical = skill.mAttributeType == PHYSICAL;
-    const SkillGuard noGuard = [](std::uint32_t damage) { return damage; };
-    const SkillSplit allOnHP = [](std::uint32_t damage) { return damage; };
     std::vector<ObjectKey> entered;
     std::vector<std::uint32_t> targetPlayers;
     for (SkillTargetInfo& info : mTargetList)
@@ -271,6 +269,8 @@ void cMonsterSkillObject::SendDamage(cBaseObject& attacker, const sMonsterSkill&
             targetPlayers.push_back(id);
         const SkillHitDefence defence = DefenceOf(*target, physical, skill.mRangeType == RANGED);
         const std::uint32_t base = BaseDamage(attacker, info.key, skill);
+        const SkillGuard guard = GuardOf(*target, skill.mAttributeType);
+        const SkillSplit split = SplitOf(*target, skill.mAttributeType, toHP);
         info.detailCnt = mDetailCnt;
         for (std::uint32_t i = mDetailPos; i < mDetailCnt && i < SKILL_MAX_HITS; ++i)
         {
@@ -282,7 +282,7 @@ void cMonsterSkillObject::SendDamage(cBaseObject& attacker, const sMonsterSkill&
             roll.base = base;
             roll.rate = mDrama->hits[i].rate;
             roll.toHP = toHP;
-            const SkillHitResult hit = ComputeSkillHit(roll, defence, noGuard, allOnHP);
+            const SkillHitResult hit = ComputeSkillHit(roll, defence, guard, split);
             info.detail[i] = hit.detail;
             message.AddHit({Low16(hit.shown), hit.detail.result, Low16(hit.detail.reflect), Low16(hit.detail.hpDrain),
                             Low16(hit.detail.mpDrain)});

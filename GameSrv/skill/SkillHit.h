@@ -39,6 +39,11 @@ using SkillGuard = std::function<std::uint32_t(std::uint32_t damage)>;
 // The share of the damage hit points take (the rest goes to mana).
 using SkillSplit = std::function<std::uint32_t(std::uint32_t damage)>;
 
+// The target's own guards and mana absorbers against hits of that attribute type, of an HP skill (`toHP`) or a
+// mana skill.
+SkillGuard GuardOf(cBaseObject& target, std::uint32_t attributeType);
+SkillSplit SplitOf(cBaseObject& target, std::uint32_t attributeType, bool toHP);
+
 struct SkillHitResult
 {
     SkillHitDetail detail; // as the application deals it

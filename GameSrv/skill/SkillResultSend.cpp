@@ -230,6 +230,8 @@ void cPlayerSkillObject::SendDamage(cBaseObject& attacker, const SkillDamagePara
         defence.extraResist = physical && params.rangeType == RANGED ? Condition(*target, COND_RESIST_RANGED) : 0;
         defence.immune = Condition(*target, physical ? COND_IMMUNE_PHYSICAL : COND_IMMUNE_MAGIC) != 0;
 
+        const SkillGuard guard = GuardOf(*target, params.attributeType);
+        const SkillSplit split = SplitOf(*target, params.attributeType, params.toHP);
         bool hit = false;
         info.detailCnt = mDetailCnt;
         for (std::uint32_t i = mDetailPos; i < mDetailCnt; ++i)
@@ -248,9 +250,7 @@ void cPlayerSkillObject::SendDamage(cBaseObject& attacker, const SkillDamagePara
                             attacker.CriticalSuccess(info.key.type, info.key.id, params.attributeType,
                                                      params.skillCrit, static_cast<std::uint32_t>(w.critB),
                                                      static_cast<std::uint32_t>(w.critA));
-            // No guard or mana shield takes a share of a hit yet.
-            const SkillHitResult result = ComputeSkillHit(
-                roll, defence, [](std::uint32_t d) { return d; }, [](std::uint32_t d) { return d; });
+            const SkillHitResult result = ComputeSkillHit(roll, defence, guard, split);
             damage.AddHit({static_cast<std::uint16_t>(result.shown), result.detail.result,
                            static_cast<std::uint16_t>(result.detail.reflect),
                            static_cast<std::uint16_t>(result.detail.hpDrain),

@@ -5,6 +5,8 @@
 
 #include <asio.hpp>
 
+#include "GameSrv/protocol/SkillUseProtocol.h"
+
 namespace monster
 {
 namespace
@@ -96,6 +98,14 @@ std::optional<Event> Read(const ReceivedFrame& frame)
     const auto protocol = static_cast<std::uint8_t>(frame.payload[1]);
     if (category == NM_MONSTER)
         return Monster(frame, protocol);
+    // A monster killed by a hit is told by the skill's die notice (NM_MONSTER 14 is a death without a killer).
+    if (category == NM_SKILL && protocol == NM_SKILL_DIE_NOTICE)
+    {
+        const auto died = RecordAt<MsgSkillDieNotice>(frame);
+        if (!died || died->dead.type != eOBJECTTYPE_MONSTER)
+            return std::nullopt;
+        return Event{eSeen::Die, died->dead.id, 0.0f, 0.0f, 0, {}};
+    }
     if (category != NM_SKILL || protocol != NM_SKILL_PUSH)
         return std::nullopt;
     const auto push = RecordAt<MsgObjectPush>(frame);

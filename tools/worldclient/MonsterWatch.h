@@ -19,7 +19,7 @@ enum class eSeen : std::uint8_t
     Chase,     // NM_MONSTER 2: runs a path after a target
     Stop,      // NM_MONSTER 7
     SightOut,  // NM_MONSTER 11
-    Die,       // NM_MONSTER 14
+    Die,       // NM_MONSTER 14 (a quiet death), NM_SKILL 64 about a monster (killed)
     Push,      // NM_SKILL 88
 };
 

@@ -1,12 +1,14 @@
-// A bot fights the goblin sentry of map 1 with skills through the real programs: the sentry runs at him and hits
-// him (his hit points fall, and a watcher sees the blows), and his power strike on it is answered. (A monster's
-// death and return end to end are the meadow rabbit's runs.)
+// The goblin sentry of map 1 fights bots through the real programs. A bot fights it with skills: the sentry runs at
+// him and hits him (his hit points fall, and a watcher sees the blows), his power strike kills it, the watcher sees
+// it die and come back at its post when its regeneration group's time has come. And the sentry kills a bot, who
+// sees himself dead, revives at the revival point, loses the experience table's share and is seen standing up.
 #include <cmath>
 #include <cstring>
 #include <string>
 
 #include "GameSrv/core/tests/ContentEdits.h"
 #include "GameSrv/core/tests/WorldProgramsKit.h"
+#include "GameSrv/protocol/PlayerProtocol.h"
 #include "GameSrv/protocol/SkillRequestProtocol.h"
 #include "GameSrv/protocol/SkillUseProtocol.h"
 #include "tools/worldclient/MonsterWatch.h"
@@ -20,11 +22,33 @@ constexpr std::uint32_t POWER_STRIKE = 101;
 constexpr float POST_X = 10400.0f, POST_Y = 18400.0f;
 constexpr float FIGHT_X = 10000.0f, FIGHT_Y = 18000.0f;
 constexpr float WATCH_X = 8800.0f, WATCH_Y = 16800.0f;
+// A revival point of map 1 added for the kill run, nearer to the fight than the shipped ones, out of the sentry's
+// sight and in the watcher's.
+constexpr float REVIVAL_X = 9600.0f, REVIVAL_Y = 17600.0f;
 
 bool Is(const ReceivedFrame& frame, std::uint8_t category, std::uint8_t protocol)
 {
     return frame.payload.size() >= sizeof(MsgHead) && static_cast<std::uint8_t>(frame.payload[0]) == category &&
            static_cast<std::uint8_t>(frame.payload[1]) == protocol;
+}
+
+// Reads the client's frames (keeping it alive) until a record of that kind for which `wanted` holds; none when it
+// did not come within `limitMs`.
+template <class Record, class Wanted>
+std::optional<Record> ReadRecord(cWorldClient& client, std::uint8_t category, std::uint8_t protocol, Wanted wanted,
+                                 std::uint32_t limitMs)
+{
+    std::optional<Record> found;
+    monster::cMonsterWatch::ReadUntil(
+        client,
+        [&](const ReceivedFrame& frame) {
+            const auto record = Is(frame, category, protocol) ? RecordAt<Record>(frame) : std::nullopt;
+            if (record && wanted(*record))
+                found = record;
+            return found.has_value();
+        },
+        limitMs);
+    return found;
 }
 
 class SentryFightRun : public WorldProgramsRun
@@ -34,16 +58,47 @@ protected:
     {
         mChannel = 41;
         mAccountLevels = {{"a", 3}, {"b", 3}};
-        // The strike always lands (hit bonus 10,000).
+        // The strike always lands (hit bonus 10,000) and the sentry has one hit point; its group brings it back
+        // 5 s after its death instead of a minute.
         std::string steps = Shipped("SkillList_Sub.txt");
         mContentFiles["SkillList_Sub.txt"] =
             WithColumn(WithColumn(steps, "101\t0\t", 26, "401"), "101\t0\t", 27, "10000");
+        mContentFiles["MonsterList.txt"] = WithColumn(Shipped("MonsterList.txt"), "1013\t", 9, "1");
+        const std::string regen = WithColumn(Shipped("MonsterRegen1_0.txt"), "8 {\t", 5, "5000");
+        mContentFiles["MonsterRegen1_0.txt"] = WithColumn(regen, "\t1013\t", 6, "5000");
+    }
+};
+
+class SentryKillRun : public WorldProgramsRun
+{
+protected:
+    SentryKillRun()
+    {
+        mChannel = 37;
+        mAccountLevels = {{"a", 3}, {"b", 3}};
+        // The sentry is level 20, so that its blows land on a level-10 character; map 1 gets a revival point near
+        // the fight.
+        mContentFiles["MonsterList.txt"] = WithColumn(Shipped("MonsterList.txt"), "1013\t", 8, "20");
+        mContentFiles["MapChangePos.txt"] = Shipped("MapChangePos.txt") + "200103\tGreenmeadow_Sentry_Camp\t1\t" +
+                                            std::to_string(static_cast<int>(REVIVAL_X)) + "\t" +
+                                            std::to_string(static_cast<int>(REVIVAL_Y)) + "\t0\t0\t0\t0\t0\n";
+    }
+
+    // A level-10 character with `exp` experience and one hit point, standing where the sentry runs at him.
+    static void Victim(std::int32_t character, std::uint32_t exp)
+    {
+        PlaceCharacter(character, 1, FIGHT_X, FIGHT_Y);
+        cTestConnection gameDb{"NYRA_GAMEDB"};
+        ASSERT_TRUE(gameDb.Connected());
+        Execute(gameDb, "UPDATE TB_CHARACTER SET level = 10, exp = " + std::to_string(exp) +
+                            ", hp = 1 WHERE character_idx = " + std::to_string(character));
     }
 };
 } // namespace
 
-TEST_F(SentryFightRun, TheSentryRunsAtAFighterAndHitsHimAndHisStrikeIsAnswered)
+TEST_F(SentryFightRun, TheSentryFightsBackDiesAndComesBackAtItsPost)
 {
+    using monster::eSeen;
     using monster::Event;
     ASSERT_NO_FATAL_FAILURE(StartWorlds());
     ASSERT_NO_FATAL_FAILURE(SetLoginMode(3));
@@ -76,15 +131,13 @@ TEST_F(SentryFightRun, TheSentryRunsAtAFighterAndHitsHimAndHisStrikeIsAnswered)
     });
     ASSERT_TRUE(fighter.bot) << world.Console();
     cWorldClient& own = fighter.bot->Client();
-    const ObjectKey fighterKey{eOBJECTTYPE_PLAYER, static_cast<std::uint32_t>(fighter.characterIdx)};
-    ASSERT_TRUE(monster::cMonsterWatch::ReadUntil(
-        own,
-        [&](const ReceivedFrame& frame) {
-            const auto notice = Is(frame, NM_SKILL, NM_SKILL_HP_NOTICE) ? RecordAt<MsgSkillHPNotice>(frame)
-                                                                       : std::nullopt;
-            // The key is packed: its fields are compared by value.
-            return notice && notice->key.type == eOBJECTTYPE_PLAYER && notice->key.id == fighterKey.id &&
-                   notice->hp < notice->maxHp;
+    const auto fighterId = static_cast<std::uint32_t>(fighter.characterIdx);
+    const ObjectKey fighterKey{eOBJECTTYPE_PLAYER, fighterId};
+    // The key is packed: its fields are compared by value.
+    ASSERT_TRUE(ReadRecord<MsgSkillHPNotice>(
+        own, NM_SKILL, NM_SKILL_HP_NOTICE,
+        [&](const MsgSkillHPNotice& notice) {
+            return notice.key.type == eOBJECTTYPE_PLAYER && notice.key.id == fighterId && notice.hp < notice.maxHp;
         },
         60'000))
         << own.LastError() << "; " << world.Console();
@@ -104,7 +157,7 @@ TEST_F(SentryFightRun, TheSentryRunsAtAFighterAndHitsHimAndHisStrikeIsAnswered)
         30'000))
         << eyes.LastError() << "; " << world.Console();
 
-    // His power strike on it is answered.
+    // His power strike kills it; the watcher sees it die.
     ASSERT_TRUE(own.Send(MsgSkillObjectRequest{{NM_SKILL, NM_SKILL_OBJECT_REQ},
                                                POWER_STRIKE,
                                                0,
@@ -115,7 +168,85 @@ TEST_F(SentryFightRun, TheSentryRunsAtAFighterAndHitsHimAndHisStrikeIsAnswered)
     const auto answer = AwaitRecord<MsgSkillRequestReply>(fighter, NM_SKILL, NM_SKILL_OBJECT_ACK);
     ASSERT_TRUE(answer) << world.Console();
     ASSERT_EQ(+answer->result, 0u) << world.Console();
+    ASSERT_TRUE(
+        seen.WatchUntil(eyes, [&](const Event& e) { return e.kind == eSeen::Die && e.monsterId == sentry; }, 30'000))
+        << eyes.LastError() << "; " << world.Console();
+
+    // It comes back at its post (the next sentry seen appearing, whatever id it has now).
+    Event back{};
+    ASSERT_TRUE(seen.WatchUntil(
+        eyes,
+        [&](const Event& e) {
+            back = e;
+            return (e.kind == eSeen::Appear || e.kind == eSeen::SightIn) && isSentry(e.monsterId);
+        },
+        60'000))
+        << eyes.LastError() << "; " << world.Console();
+    EXPECT_NE(back.monsterId, sentry) << "a new monster comes back";
+    EXPECT_LT(std::hypot(back.x - POST_X, back.y - POST_Y), 1.0f);
 
     own.Frames().Disconnect();
     eyes.Frames().Disconnect();
+}
+
+TEST_F(SentryKillRun, TheSentryKillsABotWhoRevivesAtTheRevivalPointLosingTheTablesShare)
+{
+    // Level 10 needs 3,826 to the next (ExpTable.txt); a revival at a revival point loses 1 % to 3 % of it, each
+    // part rounded down.
+    constexpr std::uint32_t EXP = 2'000;
+    constexpr std::uint32_t LEAST_LOSS = 38, MOST_LOSS = 38 + 76;
+    constexpr std::uint32_t REVIVAL_VITALS = 10;
+    ASSERT_NO_FATAL_FAILURE(StartWorlds());
+    ASSERT_NO_FATAL_FAILURE(SetLoginMode(3));
+
+    InWorld watcher = EnteredWorld("b", TaggedName(u"Kw"), mChannel,
+                                   [](std::int32_t c) { PlaceCharacter(c, 1, WATCH_X, WATCH_Y); });
+    ASSERT_TRUE(watcher.bot) << world.Console();
+    InWorld victim = EnteredWorld("a", TaggedName(u"Kv"), mChannel, [&](std::int32_t c) { Victim(c, EXP); });
+    ASSERT_TRUE(victim.bot) << world.Console();
+    cWorldClient& own = victim.bot->Client();
+    const auto victimId = static_cast<std::uint32_t>(victim.characterIdx);
+
+    // The sentry runs at him and kills him: he is told he died, by the sentry's hand.
+    const auto died = ReadRecord<MsgSkillDieNotice>(
+        own, NM_SKILL, NM_SKILL_DIE_NOTICE,
+        [&](const MsgSkillDieNotice& notice) {
+            return notice.dead.type == eOBJECTTYPE_PLAYER && notice.dead.id == victimId;
+        },
+        60'000);
+    ASSERT_TRUE(died) << own.LastError() << "; " << world.Console();
+    EXPECT_EQ(+died->lastHitter.type, +eOBJECTTYPE_MONSTER);
+
+    // He revives at the revival point: 10 hit points and mana, the table's share of his experience lost.
+    ASSERT_TRUE(own.Send(MsgPlayerByte{{NM_PLAYER, NM_PLAYER_RESURRECTION}, 1}));
+    const auto revived = AwaitRecord<MsgResurrection>(victim, NM_PLAYER, NM_PLAYER_RESURRECTION_RESULT);
+    ASSERT_TRUE(revived) << world.Console();
+    const std::uint32_t lost = revived->expLost;
+    EXPECT_EQ(+revived->result, 0u);
+    EXPECT_EQ(+revived->hp, REVIVAL_VITALS);
+    EXPECT_EQ(+revived->mp, REVIVAL_VITALS);
+    EXPECT_GE(lost, LEAST_LOSS);
+    EXPECT_LE(lost, MOST_LOSS);
+    EXPECT_EQ(+revived->exp, EXP - lost);
+    EXPECT_EQ(+revived->x, REVIVAL_X);
+    EXPECT_EQ(+revived->y, REVIVAL_Y);
+
+    // The watcher sees him stand up there.
+    const auto stood = ReadRecord<MsgResurrectionNotice>(
+        watcher.bot->Client(), NM_PLAYER, NM_PLAYER_RESURRECTION_NOTICE,
+        [&](const MsgResurrectionNotice& notice) { return notice.objectId == victimId; }, 30'000);
+    ASSERT_TRUE(stood) << world.Console();
+    EXPECT_EQ(+stood->hp, REVIVAL_VITALS);
+    EXPECT_EQ(+stood->x, REVIVAL_X);
+    EXPECT_EQ(+stood->y, REVIVAL_Y);
+
+    // He logs out: the saved row holds what he has left and the loss an item may pay back.
+    own.Frames().Disconnect();
+    cTestConnection gameDb{"NYRA_GAMEDB"};
+    ASSERT_TRUE(gameDb.Connected());
+    const std::string row = " FROM TB_CHARACTER WHERE character_idx = " + std::to_string(victimId);
+    EXPECT_TRUE(logtest::WaitUntil([&] { return QueryNumber(gameDb, "SELECT exp" + row) == EXP - lost; }, 60))
+        << world.Console();
+    EXPECT_EQ(QueryNumber(gameDb, "SELECT stored_exp" + row), lost);
+    watcher.bot->Client().Frames().Disconnect();
 }

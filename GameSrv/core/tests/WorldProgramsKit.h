@@ -11,7 +11,7 @@
 // 29 and 30 Inventory_e2etest's talk run, 33 and 34 Play_e2etest, 35 and 36 Mail_e2etest,
 // 37 and 38 Trade_e2etest, 41 Combat_e2etest, 7 and 9 Trade_e2etest's stalls, 3 and 5 Exchange_e2etest, 20 and 24
 // Skills_e2etest, 19 Consign_e2etest, 10 Influences_e2etest, 31 and 32 Mail_e2etest's deposit run, 42
-// SkillFight_e2etest, 39 and 40 GuildRestart_e2etest, 39 Cheats_e2etest, 23 ItemPickUp_e2etest, 41
+// SkillFight_e2etest, 39 and 40 GuildRestart_e2etest, 39 Cheats_e2etest, 23 ItemPickUp_e2etest, 41 and 37
 // SentryFight_e2etest, 40 PartyKill_e2etest.
 // The run's accounts (mAccountLevels) and their login clients, and bots that enter the world through the login
 // server's hand-over and the character screen.

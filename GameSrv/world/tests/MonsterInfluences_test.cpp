@@ -1,6 +1,7 @@
 #include <sstream>
 
 #include "GameSrv/data/ModeAgent.h"
+#include "GameSrv/skill/SkillHit.h"
 #include "GameSrv/skill/SkillManager.h"
 #include "GameSrv/world/tests/MonsterFightWorld.h"
 
@@ -402,4 +403,58 @@ TEST_F(MonsterInfluences, AModesAuraStaysOnTheMonsterWhileTheModeLasts)
     monster->ChangeCurrentMode(-1);
     Pass(CLOCK);
     EXPECT_TRUE(auras().empty());
+}
+
+// A skill's hit on the monster meets its guards and mana absorbers as the damage paths hand them over: a guard
+// takes its value off the hit, an absorber turns what it holds onto mana.
+TEST_F(MonsterInfluences, ASkillHitIsSoakedByTheMonstersGuardsAndManaAbsorbers)
+{
+    Spawn();
+    monster->MPUse(100, 0); // MP 900 of 1000: a 20 % absorber holds the 100 above its line
+    struct Case
+    {
+        const char* name;
+        std::uint32_t influence;
+        std::uint32_t attribute, hit;
+        std::uint32_t shown;
+        std::uint8_t result; // 1 on hit points, 3 on mana
+        std::int32_t hp, mp;
+        bool ended;
+    };
+    const Case cases[] = {
+        {"a guard of 30 takes 30 of a hit of 100", GUARD, 1, 100, 70, 1, 70, 0, true},
+        {"a guard of 30 takes a hit of 20 whole", GUARD, 2, 20, 0, 1, 0, 0, false},
+        {"an absorber turns a hit onto mana", ABSORB_20, 1, 50, 50, 3, 0, 50, false},
+        {"an absorber holds only down to its line", ABSORB_20, 2, 150, 150, 1, 50, 100, true},
+        {"an absorber of physical hits lets a magic one by", ABSORB_PHYSICAL, 2, 50, 50, 1, 50, 0, false},
+        {"no guard, no absorber", MARK, 1, 50, 50, 1, 50, 0, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(Cast(c.influence));
+        SkillHitRoll roll;
+        roll.landed = true;
+        roll.base = c.hit;
+        const SkillHitResult result =
+            ComputeSkillHit(roll, {}, GuardOf(*monster, c.attribute), SplitOf(*monster, c.attribute, true));
+        EXPECT_EQ(result.shown, c.shown);
+        EXPECT_EQ(+result.detail.result, +c.result);
+        EXPECT_EQ(result.detail.hp, c.hp);
+        EXPECT_EQ(result.detail.mp, c.mp);
+        EXPECT_EQ(monster->GetMP(), 900u) << "the mana is the application's to take";
+        ASSERT_EQ(Borne(), 1u);
+        EXPECT_EQ(Borne(0)->IsFinished(), c.ended);
+        monster->DeleteAllInfluence(1);
+        Pass(CLOCK);
+        ASSERT_EQ(Borne(), 0u);
+    }
+
+    // A player's hits pass whole: his guards are not his own operations yet.
+    SkillHitRoll roll;
+    roll.landed = true;
+    roll.base = 100;
+    const SkillHitResult onPlayer = ComputeSkillHit(roll, {}, GuardOf(*player, 1), SplitOf(*player, 1, true));
+    EXPECT_EQ(onPlayer.shown, 100u);
+    EXPECT_EQ(onPlayer.detail.hp, 100);
 }
