@@ -10,7 +10,7 @@
 
 namespace
 {
-constexpr auto TALK_LIMIT = std::chrono::seconds(10);
+constexpr std::uint32_t TALK_LIMIT_MS = 10'000;
 
 } // namespace
 
@@ -103,6 +103,7 @@ bool cPlayBot::EnterWorld()
         return Fail("the character's detail record did not come");
     mEntry = {character->x, character->y};
     mWalker = std::make_unique<cWalkKit>(mBot->Client(), mEntry.x, mEntry.y, *speed);
+    mWalker->Observe([this](const ReceivedFrame& frame) { Observe(frame); });
     return true;
 }
 
@@ -123,14 +124,15 @@ bool cPlayBot::Talk(const std::u16string& line)
     const std::string request = chat::AreaTalk(line);
     if (!mBot->Client().Send(request.data(), request.size()))
         return Fail("the talk was not sent: " + mBot->LastError());
-    for (;;)
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(TALK_LIMIT_MS);
+    while (std::chrono::steady_clock::now() < end)
     {
-        const auto heard = chat::Await(mBot->Client(), NM_CHAT, NM_CHAT_AREA, TALK_LIMIT);
-        if (!heard)
-            return Fail("the talk did not come back");
-        if (heard->text == line)
+        const auto frame = Await(NM_CHAT, NM_CHAT_AREA, TALK_LIMIT_MS);
+        const auto heard = frame ? chat::Read(*frame) : std::nullopt;
+        if (heard && heard->text == line)
             return true;
     }
+    return Fail("the talk did not come back");
 }
 
 std::optional<std::uint32_t> cPlayBot::Posture(bool sit)

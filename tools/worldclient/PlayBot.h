@@ -1,8 +1,8 @@
 #pragma once
 // One account's way through the running programs as a player takes it: login at the login server and its
 // hand-over, the character screen (a character made when the account has none), the entry into the world, a walk,
-// a line of area talk, and the logout. Each step is bounded; a failed one leaves the refusal code that came (0 when
-// no answer came) and says why.
+// a line of area talk, a purchase at a shop, and the logout. Each step is bounded; a failed one leaves the refusal
+// code that came (0 when no answer came) and says why.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "LoginSrv/LoginCipher.h"
+#include "GameSrv/data/InventoryRecord.h"
 #include "common/Vector.h"
 #include "tools/loginclient/LoginClient.h"
 #include "tools/worldclient/PreGameBot.h"
@@ -33,6 +34,17 @@ struct sPlayTarget
     ScrambleTable scramble{};
 };
 
+// A shop errand: the NPC and where it stands, the item to buy from its tab, and the item sold (one at a time)
+// while the purse cannot pay, as a new character's empty purse cannot.
+struct sShopErrand
+{
+    std::uint32_t npcId = 0;
+    Vector2D at{};
+    std::uint32_t itemId = 0;
+    std::uint32_t tab = 0;
+    std::uint32_t sellItemId = 0;
+};
+
 class cPlayBot
 {
 public:
@@ -48,6 +60,11 @@ public:
     bool Talk(const std::u16string& line);
     // Sits down or stands up: the answer's round trip, or nothing when it was refused or did not come.
     std::optional<std::uint32_t> Posture(bool sit);
+    // Walks to the shop's NPC, opens its window and buys one item, selling to pay when the purse is short.
+    bool Buy(const sShopErrand& errand);
+    // What the last purchase did, for its step line.
+    const std::string& Report() const { return mReport; }
+
     // The keep-alive that the world server wants within every 180 s; false when the connection is gone.
     bool KeepAlive();
     // The logout wait (lock, then the logout question) and the close that ends the session with its save.
@@ -64,6 +81,17 @@ public:
 
 private:
     bool Fail(std::string why, std::uint32_t refusal = 0);
+    // Every frame the character reads passes here: the bag, the purse and the answer awaited.
+    void Observe(const ReceivedFrame& frame);
+    // Sends the request and reads until the answer of that category and protocol comes; none after `limitMs`.
+    template <class Record>
+    std::optional<ReceivedFrame> Ask(const Record& request, std::uint8_t category, std::uint8_t protocol,
+                                     std::uint32_t limitMs = 10'000);
+    std::optional<ReceivedFrame> Await(std::uint8_t category, std::uint8_t protocol, std::uint32_t limitMs);
+    // Walks to within `gap` of the point, in legs of at most `leg`; false when the server put the character back.
+    bool WalkTo(const Vector2D& point, float gap, float leg);
+    // One sale of the item's stack at the NPC; false when there is none left or the sale was refused.
+    bool SellOne(std::uint32_t npcId, std::uint32_t itemId, std::uint32_t& sold);
 
     const sPlayTarget& mTarget;
     const std::string mAccount;
@@ -80,4 +108,10 @@ private:
     std::uint32_t mMoves = 0;
     std::uint32_t mRefusal = 0;
     std::string mError;
+    std::string mReport;
+    std::vector<ItemWireRecord> mBag;
+    long long mPurse = -1; // as the last money notice told it; -1 before any
+    std::uint32_t mPurseNotices = 0;
+    std::optional<std::pair<std::uint8_t, std::uint8_t>> mAwaited;
+    std::optional<ReceivedFrame> mAnswer;
 };

@@ -19,6 +19,9 @@ using Clock = std::chrono::steady_clock;
 // The walk of `play`: a short square around where the character entered.
 const std::vector<Vector2D> kSquare = {{200.0f, 0.0f}, {200.0f, 200.0f}, {0.0f, 200.0f}, {0.0f, 0.0f}};
 constexpr const char16_t* kGreeting = u"Hello from worldclient";
+// The sample content's general goods NPC of map 1 (object 1001) and its cheapest item, a herb on tab 1; a new
+// character's purse is empty, so it sells its starting red potions to pay.
+const sShopErrand kShop{1001, {5800.0f, 6200.0f}, 30001, 1, 20001};
 
 int Usage()
 {
@@ -154,6 +157,7 @@ int PlayCommand(int argc, char** argv)
         Step("walk", bot, [&] { return bot.Walk(kSquare); },
              [&] { return std::to_string(bot.Moves()) + " legs around the entry point"; }) &&
         Step("talk", bot, [&] { return bot.Talk(kGreeting); }, [] { return std::string("said and heard a line"); }) &&
+        Step("buy", bot, [&] { return bot.Buy(kShop); }, [&] { return bot.Report(); }) &&
         Step("logout", bot, [&] { return bot.LogOut(); }, [] { return std::string("left the world"); });
     return played ? 0 : ExitCode(bot);
 }

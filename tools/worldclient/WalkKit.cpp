@@ -186,6 +186,8 @@ bool cWalkKit::WaitUntil(const std::function<bool()>& done, std::uint32_t ms)
 
 void cWalkKit::Handle(const ReceivedFrame& frame)
 {
+    if (mAlso)
+        mAlso(frame);
     const std::span<const char> bytes(frame.payload);
     if (frame.header.tos != TOS_SERVER_MESSAGE || bytes.size() < sizeof(MsgHead))
         return;

@@ -80,6 +80,9 @@ public:
     bool WaitUntil(const std::function<bool()>& done, std::uint32_t ms);
     // Reads and handles whatever has arrived, without waiting.
     void Drain();
+    // Every frame the walker reads goes to `also` as well (what it does not handle itself: monsters, items,
+    // answers a caller waits for).
+    void Observe(std::function<void(const ReceivedFrame&)> also) { mAlso = std::move(also); }
 
     const std::map<std::uint32_t, Other>& Others() const { return mOthers; }
     // The positions the server sent back to this character (refused moves and stops).
@@ -101,4 +104,5 @@ private:
     std::uint32_t mCorrections = 0;
     int mSeated = -2; // the last sit answer: -2 none yet
     std::map<std::uint32_t, Other> mOthers;
+    std::function<void(const ReceivedFrame&)> mAlso;
 };

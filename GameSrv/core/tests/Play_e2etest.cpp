@@ -1,6 +1,6 @@
 // The worldclient program against the real programs with the login server open to players, as scripts/run leaves
-// it: `play` takes an account into the world and out again, or exits with the refusal's code; `load` takes many
-// accounts in, and its summary's counts are those the world server logged.
+// it: `play` takes an account into the world, buys at the shop and logs out, or exits with the refusal's code; `load`
+// takes many accounts in, and its summary's counts are those the world server logged.
 #include <cstdlib>
 #include <fstream>
 #include <regex>
@@ -89,14 +89,25 @@ TEST_F(PlayOnce, PlayEntersTheWorldAndLogsOutOrExitsWithTheRefusalCode)
     ::setenv("NYRA_LOGIN_PASSWORD", mPasswords["p"].c_str(), 1);
     ASSERT_EQ(RunWorldclient({"play"}), 0) << mConsole << WorldLog(0);
     const std::string& console = mConsole;
-    for (const char* step : {"login ", "enter ", "walk  ", "talk  ", "logout"})
+    for (const char* step : {"login ", "enter ", "walk  ", "talk  ", "buy   ", "logout"})
         EXPECT_TRUE(std::regex_search(console, std::regex(std::string("\\d\\d:\\d\\d:\\d\\d\\.\\d{3}  ") + step +
                                                           " +ok ")))
             << step << "\n" << console;
-    EXPECT_TRUE(std::regex_search(console, std::regex("chose character [1-9]"))) << console;
-    // The logout's save.
+    std::smatch chosen;
+    ASSERT_TRUE(std::regex_search(console, chosen, std::regex("chose character ([1-9][0-9]*)"))) << console;
+    // The new character's purse is empty: it sells two red potions (2 each) for a herb (3).
+    EXPECT_TRUE(std::regex_search(console, std::regex("buy +ok .*bought item 30001 from NPC 1001 into bag slot \\d+ "
+                                                      "\\(1 there\\), having sold 2 of item 20001; purse 1\n")))
+        << console;
+    // The logout's save, with the purchase in it.
     EXPECT_TRUE(logtest::WaitUntil([&] { return CharacterEvents("Logout", "UpdateComplete[0]%") == 1; }))
         << WorldLog(0);
+    cTestConnection gameDb{"NYRA_GAMEDB"};
+    ASSERT_TRUE(gameDb.Connected());
+    const std::string character = " WHERE character_idx = " + chosen[1].str();
+    EXPECT_EQ(QueryNumber(gameDb, "SELECT money FROM TB_CHARACTER" + character), 1);
+    EXPECT_EQ(QueryNumber(gameDb, "SELECT SUM(item_count) FROM TB_INVENTORY" + character + " AND item_id = 30001"), 1);
+    EXPECT_EQ(QueryNumber(gameDb, "SELECT SUM(item_count) FROM TB_INVENTORY" + character + " AND item_id = 20001"), 3);
 }
 
 TEST_F(LoadRun, EveryBotReachesTheWorldAndTheSummaryMatchesTheWorldServersLog)
