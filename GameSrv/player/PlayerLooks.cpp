@@ -101,11 +101,13 @@ bool cPlayerLooks::SetClientOptions(std::uint32_t options)
 
 void cPlayerLooks::VehicleOff()
 {
-    const std::uint32_t vehicle = mPlayer->mExr.vehicleIdx;
-    if (vehicle == 0)
+    cSkillManager* skills = SKILLMANAGER;
+    if (mPlayer->mExr.vehicleIdx == 0 || skills == nullptr)
         return;
-    if (cSkillManager* skills = SKILLMANAGER)
-        skills->ErasePlayerSkillInfluence(mPlayer->GetObjectKey(), vehicle, 0);
+    // The ride is the influence's: the vehicle number is no influence index.
+    const ObjectKey key = mPlayer->GetObjectKey();
+    if (const std::uint32_t ride = skills->Influences().FindByCode(key, VEHICLE_INFLUENCE_CODE); ride != 0)
+        skills->ErasePlayerSkillInfluence(key, ride, 0);
 }
 
 std::uint32_t cPlayerLooks::GetEquipList(ItemWireRecord* out) const

@@ -162,8 +162,7 @@ void cPlayer::EndVehicle(const char* stateName)
 {
     cGameProcess::WriteLog("cPlayer::ChangeState %s mPlayerExrInfo.mVehicleIdx[%d,%d][%d] != 0", stateName,
                            GetObjectId(), mExr.state, mExr.vehicleIdx);
-    if (cSkillManager* skills = SKILLMANAGER)
-        skills->ErasePlayerSkillInfluence(GetObjectKey(), mExr.vehicleIdx, 0);
+    mLooks.VehicleOff();
 }
 
 void cPlayer::CloseNpcWindow()

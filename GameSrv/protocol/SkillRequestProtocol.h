@@ -39,6 +39,12 @@ enum eSkillRequestProtocol : std::uint8_t
     NM_SKILL_APPEAR_REQ = 99,      // MsgSkillObjectRequest: appear beside the target
     NM_SKILL_APPEAR_ACK = 100,     // MsgSkillRushReply
     NM_SKILL_APPEAR_USED = 101,    // MsgSkillRushUsed, to the others in sight
+    NM_SKILL_VEHICLE_REQ = 14,     // MsgSkillItemMoveRequest: mount the vehicle of an item
+    NM_SKILL_VEHICLE_ACK = 15,     // MsgSkillRequestReply
+    NM_SKILL_VEHICLE_USED = 16,    // MsgSkillObjectUsed, to the others in sight
+    NM_SKILL_PAID_MOVE_REQ = 89,   // MsgSkillItemMoveRequest: to a point the player chose, by a cash item
+    NM_SKILL_PAID_MOVE_ACK = 90,   // MsgSkillRequestReply
+    NM_SKILL_PAID_MOVE_USED = 91,  // MsgSkillObjectUsed, to the others in sight
 };
 
 #pragma pack(push, 1)
@@ -134,6 +140,29 @@ static_assert(offsetof(MsgSkillBlinkRequest, y) == 15);
 static_assert(offsetof(MsgSkillBlinkRequest, slot) == 24);
 static_assert(offsetof(MsgSkillBlinkRequest, map) == 30);
 static_assert(offsetof(MsgSkillBlinkRequest, mapX) == 32);
+
+// NM_SKILL 14 and 89: a skill that uses a bag item to mount the caster or move him; the movement skills' 40-byte
+// layout read with the target key where the blink has its point.
+struct MsgSkillItemMoveRequest
+{
+    MsgHead head;
+    std::uint32_t skillIdx;
+    std::uint8_t step; // not read: these skills use their first step
+    std::uint32_t clientTag;
+    ObjectKey target; // echoed to the others
+    std::uint8_t reserved[8];
+    std::uint16_t slot; // the item's bag slot
+    std::uint8_t reserved2[4];
+    std::uint16_t map; // the paid move's destination
+    float mapX;
+    float mapY;
+};
+static_assert(sizeof(MsgSkillItemMoveRequest) == sizeof(MsgSkillBlinkRequest));
+static_assert(offsetof(MsgSkillItemMoveRequest, target) == 11);
+static_assert(offsetof(MsgSkillItemMoveRequest, slot) == 24);
+static_assert(offsetof(MsgSkillItemMoveRequest, map) == 30);
+static_assert(offsetof(MsgSkillItemMoveRequest, mapX) == 32);
+static_assert(offsetof(MsgSkillItemMoveRequest, mapY) == 36);
 
 // NM_SKILL 18: the answer and where the caster lands (a refusal: where he stands).
 struct MsgSkillBlinkReply

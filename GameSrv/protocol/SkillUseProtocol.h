@@ -27,6 +27,7 @@ enum eSkillUseProtocol : std::uint8_t
     NM_SKILL_DIE_NOTICE = 64,      // MsgSkillDieNotice
     NM_SKILL_DEL_TARGET = 65,      // SkillDelTargetHead + n x SkillUseApplyEntry (0 dropped, 1 resisted)
     NM_SKILL_USE_INFLUENCES = 67,  // u16 n, n x InfluenceApplyEntry: the influences a use added
+    NM_SKILL_COOL_TIMES_RESET = 92, // MsgSkillCoolTimesReset: the user's other skills are ready, to him
     NM_SKILL_CHANNEL_CANCEL_REQ = 102,
     NM_SKILL_CHANNEL_CANCEL_ACK = 103,
     NM_SKILL_CHANNEL_CANCELLED = 104,
@@ -46,6 +47,14 @@ enum eSkillEndReason : std::uint8_t
 };
 
 #pragma pack(push, 1)
+struct MsgSkillCoolTimesReset
+{
+    MsgHead head;
+    std::uint32_t playerId;
+    std::uint32_t skillIdx; // the skill that reset the others, its own cool time kept
+};
+static_assert(sizeof(MsgSkillCoolTimesReset) == 10);
+
 struct MsgSkillCast
 {
     MsgHead head;

@@ -298,6 +298,11 @@ bool cPlayerSkillObject::RequireValue(cBaseObject& attacker)
         PaySkillUse(*player, *skill, step, true);
         StartCoolTime();
     }
+    else if (const std::uint8_t missing = ItemMoveItemMissing(*player); missing != 0)
+    {
+        SendEnd(attacker, missing);
+        return false;
+    }
     const std::uint32_t bound = SkillBoundType(*skill);
     const std::uint8_t protocol = bound == 4 || bound == 5 ? NM_SKILL_POINT_CAST : NM_SKILL_CAST;
     const MsgSkillCast done{{NM_SKILL, protocol}, mUniqueIdx, mAttacker, player->GetX(),
@@ -343,6 +348,8 @@ void cPlayerSkillObject::TargetSelect(cBaseObject& attacker)
     }
     else if (apply == 1 || apply == 1001 || apply == 1002)
         AddTarget(mAttacker);
+    else if (mApplyMode == SKILL_APPLY_DROP_TARGET && (apply == 2 || apply == 1003 || apply == 1004))
+        SelectOwnAttackers(attacker, skill->mSteps[mSkillStep]);
     else if (apply == 2 || apply == 1003 || apply == 1004 || apply == 3)
         SelectArea(attacker, *skill, skill->mSteps[mSkillStep], apply != 3);
     else if (apply == 4 || apply == 1005 || apply == 1006)
@@ -405,6 +412,24 @@ void cPlayerSkillObject::SelectArea(cBaseObject& attacker, const sPlayerSkill& s
         if (hostile && (self || (IsPlayerType(key.type) && !(player && player->CanAttackPlayer(key.id)))))
             continue;
         AddTarget(key);
+    }
+}
+
+void cPlayerSkillObject::SelectOwnAttackers(cBaseObject& attacker, const sSkillStep& step)
+{
+    const float reach = GetContactDistance(&attacker, nullptr, SkillStepAreaRange(step));
+    std::vector<std::uint32_t> ids;
+    if (const cGridManager* grid = GRIDMANAGER)
+        grid->GetAroundMonsterList(&attacker, ids);
+    for (const std::uint32_t id : ids)
+    {
+        cBaseObject* monster = Uses().World().Find({eOBJECTTYPE_MONSTER, id});
+        if (!monster || monster->GetMapIndex() != mMapIdx || monster->GetTarget() != &attacker)
+            continue;
+        const float dx = monster->GetX() - attacker.GetX();
+        const float dy = monster->GetY() - attacker.GetY();
+        if (dx * dx + dy * dy <= reach * reach)
+            AddTarget(monster->GetObjectKey());
     }
 }
 
@@ -491,7 +516,12 @@ void cPlayerSkillObject::ApplyDamage(cBaseObject& attacker)
     }
     else if (type == SKILL_EFFECT_APPLY && mApplyMode == SKILL_APPLY_DROP_TARGET)
         SendDelTarget(attacker, SkillStepDamage(step, false));
-    else if (type == SKILL_EFFECT_APPLY && mApplyMode == SKILL_APPLY_NORMAL)
+    else if (type == SKILL_EFFECT_APPLY && mApplyMode == SKILL_APPLY_RESET_COOL_TIMES)
+    {
+        ResetCoolTimes(attacker);
+        StartHits();
+    }
+    else if (type == SKILL_EFFECT_APPLY)
     {
         SkillApplyParams params;
         params.shotType = SkillShotType(*skill);

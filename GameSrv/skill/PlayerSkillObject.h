@@ -86,6 +86,15 @@ public:
     bool InitPlayerBlink(const sPlayerSkill& skill, std::uint32_t uniqueIdx, cPlayer& player, float x, float y,
                          const cDramaturgyScript& dramas, std::uint32_t now);
 
+    // The item moves, which use their first step and neither pay nor cool by the skill's rows: mounting the vehicle
+    // of the item index `item` (0 refused), a paid move by the record `item` to a point of the player's choice. A
+    // cast time of 0 acts at the blow's time.
+    bool InitPlayerVehicle(const sPlayerSkill& skill, std::uint32_t uniqueIdx, cPlayer& player, std::int32_t item,
+                           std::uint32_t castTime, const cDramaturgyScript& dramas, std::uint32_t now);
+    bool InitPlayerCashMapchange(const sPlayerSkill& skill, std::uint32_t uniqueIdx, cPlayer& player,
+                                 std::uint32_t castTime, std::uint16_t map, float x, float y, std::int32_t item,
+                                 const cDramaturgyScript& dramas, std::uint32_t now);
+
     std::uint8_t GetSkillStep() const { return mSkillStep; }
 
 protected:
@@ -104,6 +113,11 @@ protected:
     // An apply: each target gets the influence and, when the hit roll lands, the hit reaction; every watcher hears
     // which targets refused (NM_SKILL 62).
     void SendApply(cBaseObject& attacker, const SkillApplyParams& params);
+    // What an item move does to one target (a player) of its apply: the paid move, or the vehicle's influence on
+    // the caster; 1 when that influence was refused.
+    std::uint8_t ApplyItemMove(const ObjectKey& key, cBaseObject& target, const SkillApplyParams& params);
+    // Every other learned skill of the player attacker is ready at once; he is told (NM_SKILL 92).
+    void ResetCoolTimes(cBaseObject& attacker);
     // Each target drops its own target with `chance` percent: a player told so himself, a monster choosing anew;
     // every watcher hears who dropped and who resisted (NM_SKILL 65).
     void SendDelTarget(cBaseObject& attacker, std::int32_t chance);
@@ -122,6 +136,9 @@ private:
     // The caster when the centre reaches him, then the members of his party (a union: of his group) on this map
     // within reach of the centre, up to the most besides him.
     void SelectParty(cBaseObject& attacker, const sSkillStep& step);
+    // A target drop aimed at enemies takes the monsters that have the caster as their target, within the step's
+    // area of him.
+    void SelectOwnAttackers(cBaseObject& attacker, const sSkillStep& step);
     std::uint32_t MostTargets(cBaseObject& attacker, const sSkillStep& step) const;
     // Tells everyone in sight of the attacker that the use ended, and why.
     void SendEnd(cBaseObject& attacker, std::uint8_t reason);
@@ -129,5 +146,16 @@ private:
     // A living attacker is put on the centre, a player with his movement ending there.
     void MoveToCenter(cBaseObject& attacker);
 
+    // The item moves' set-up: the caster his only target, no hits and no projectile.
+    bool InitItemMove(const sPlayerSkill& skill, std::uint32_t uniqueIdx, cPlayer& player, std::int32_t item,
+                      std::uint32_t castTime, eSkillApplyMode mode, const cDramaturgyScript& dramas,
+                      std::uint32_t now);
+    // Whether the item an item move needs is still held when its cast is over.
+    std::uint8_t ItemMoveItemMissing(cPlayer& player) const;
+
     std::uint8_t mSkillStep = 0;
+    // The paid move's destination.
+    std::uint16_t mMoveMap = 0;
+    float mMoveX = 0.0f;
+    float mMoveY = 0.0f;
 };

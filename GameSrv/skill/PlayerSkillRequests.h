@@ -6,6 +6,7 @@
 class cPlayer;
 class cSkillManager;
 struct MsgSkillBlinkRequest;
+struct MsgSkillItemMoveRequest;
 struct MsgSkillObjectRequest;
 struct MsgSkillPointRequest;
 
@@ -21,6 +22,10 @@ void PlayerRushAfterSkillRequest(cSkillManager& skills, cPlayer& player, const M
 // A blink: the caster jumps toward the point, no farther than the skill's reach and the slack, as far as his path
 // allows.
 void BlinkSkillRequest(cSkillManager& skills, cPlayer& player, const MsgSkillBlinkRequest& request);
+// A paid move to the map and point of the request, by the cash item of its slot.
+void CashMapChangeSkillRequest(cSkillManager& skills, cPlayer& player, const MsgSkillItemMoveRequest& request);
+// Mounting the vehicle of the request slot's item: the use lays the vehicle's influence on the caster.
+void VehicleSkillRequest(cSkillManager& skills, cPlayer& player, const MsgSkillItemMoveRequest& request);
 // A rush: kind 0 runs to the target, 1 appears beside it; it pays, starts the cool time and leaves its follow-up
 // pending.
 void PlayerRushSkillRequest(cSkillManager& skills, cPlayer& player, const MsgSkillObjectRequest& request,

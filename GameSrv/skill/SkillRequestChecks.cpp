@@ -1,5 +1,6 @@
 #include "GameSrv/skill/SkillRequestChecks.h"
 
+#include <cmath>
 #include <string>
 
 #include "GameSrv/core/GameProcess.h"
@@ -12,6 +13,9 @@ namespace
 constexpr std::uint32_t SKILL_TYPE_PASSIVE = 1;
 constexpr std::uint32_t SHOT_TYPE_CASTING = 2;
 constexpr std::uint32_t APPLY_DEAD = 5;
+constexpr std::uint16_t EFFECT_PAID_MAP_CHANGE = 2001;
+constexpr std::uint16_t PAID_MAP_FIRST = 1;
+constexpr std::uint16_t PAID_MAP_LAST = 22;
 
 // Thrown by a check; the first one decides.
 struct Refusal
@@ -158,6 +162,26 @@ const sPlayerSkill& CheckRow(const sPlayerSkill* skill, std::uint32_t skillIdx, 
     return *skill;
 }
 
+// The first step, which the movement requests use whatever step they name; `format` logs its absence.
+const sSkillStep& FirstStep(const sPlayerSkill& skill, std::uint32_t skillIdx, std::uint32_t casterId,
+                            const char* format)
+{
+    if (skill.mStepCount == 0 || !skill.mSteps)
+    {
+        cGameProcess::WriteLog(format, casterId, skillIdx);
+        throw Refusal{SKILL_REQ_DATA};
+    }
+    return skill.mSteps[0];
+}
+
+// The gates the item moves share before their rows: the state, a use in progress, then the attack state.
+void CheckItemMoveGates(const SkillRequestCaster& caster, std::uint32_t mayNotAttack)
+{
+    Require(!caster.dead && !caster.state5, SKILL_REQ_STATE);
+    Require(!caster.usingSkill, SKILL_REQ_BUSY);
+    Require(caster.mayAttack, mayNotAttack);
+}
+
 void CheckCoolTime(const sSkillStep& record, const SkillRequestCaster& caster)
 {
     Require(SkillStepCoolTime(record) == 0 || !caster.coolTimeRunning, SKILL_REQ_COOL_TIME);
@@ -186,16 +210,50 @@ SkillRequestVerdict CheckBlink(const sPlayerSkill* skill, std::uint32_t skillIdx
         Require(!caster.usingSkill, SKILL_REQ_BUSY);
         Require(caster.mayAttack, SKILL_REQ_STATE);
         const sPlayerSkill& row = CheckRow(skill, skillIdx, "cSkillManager::BlinkSkillRequest");
-        if (row.mStepCount == 0 || !row.mSteps)
-        {
-            cGameProcess::WriteLog("cSkillManager::BlinkSkillRequest pStepInfo == NULL [%d,%d]", caster.id, skillIdx);
-            throw Refusal{SKILL_REQ_DATA};
-        }
+        const sSkillStep& first =
+            FirstStep(row, skillIdx, caster.id, "cSkillManager::BlinkSkillRequest pStepInfo == NULL [%d,%d]");
         const std::uint32_t shot = SkillShotType(row);
         Require(shot == 5 || shot == 8, SKILL_REQ_DATA);
-        const sSkillStep& first = row.mSteps[0];
         CheckUseState(row, first, caster, "PlayerObjectSkillRequest", true);
         CheckCosts(first, caster);
+    });
+}
+
+SkillRequestVerdict CheckPaidMapChangeSkill(std::uint32_t skillIdx, const sPlayerSkill* skill,
+                                            const SkillRequestCaster& caster, const SkillPaidMove& move,
+                                            const SkillItemMoveQueries& ask)
+{
+    return Decide([&](SkillRequestVerdict& verdict) {
+        CheckItemMoveGates(caster, SKILL_REQ_MAP_CHANGE);
+        Require(!caster.requestRejection, SKILL_REQ_MAP_CHANGE);
+        const sPlayerSkill& row = CheckRow(skill, skillIdx, "cSkillManager::CashMapChangeSkillRequest");
+        const sSkillStep& first = FirstStep(row, skillIdx, caster.id,
+                                            "cSkillManager::CashMapChangeSkillRequest pStepInfo == NULL [%d,%d]");
+        verdict.item = ask.item(SkillNeedItem(row));
+        Require(verdict.item != 0, SKILL_REQ_COST);
+        Require(first.mCodeD == EFFECT_PAID_MAP_CHANGE || first.mCodeE == EFFECT_PAID_MAP_CHANGE,
+                SKILL_REQ_MAP_CHANGE);
+        Require(!caster.trialPending, SKILL_REQ_MAP_CHANGE);
+        Require(move.map >= PAID_MAP_FIRST && move.map <= PAID_MAP_LAST, SKILL_REQ_MAP_CHANGE);
+        // A point the client cannot name is nowhere.
+        Require(std::isfinite(move.x) && std::isfinite(move.y), SKILL_REQ_MAP_CHANGE);
+        Require(move.serverType != _E_ST_ID_PVP_ && move.serverType != _E_ST_ID_TUTORIAL_, SKILL_REQ_MAP_CHANGE);
+        Require(move.serverType != _E_ST_ID_FIELD_ || ask.walkable(move.map, move.x, move.y), SKILL_REQ_MAP_CHANGE);
+    });
+}
+
+SkillRequestVerdict CheckVehicleSkill(std::uint32_t skillIdx, const sPlayerSkill* skill,
+                                      const SkillRequestCaster& caster, const SkillItemMoveQueries& ask)
+{
+    return Decide([&](SkillRequestVerdict& verdict) {
+        CheckItemMoveGates(caster, SKILL_REQ_STATE);
+        const sPlayerSkill& row = CheckRow(skill, skillIdx, "cSkillManager::VehicleSkillRequest");
+        const sSkillStep& first =
+            FirstStep(row, skillIdx, caster.id, "cSkillManager::VehiCleSkillRequest pStepInfo == NULL [%d,%d]");
+        verdict.item = ask.item(SkillNeedItem(row));
+        Require(verdict.item != 0, SKILL_REQ_COST);
+        Require(!caster.monsterForm, SKILL_REQ_STATE);
+        Require(ask.vehicleInfluence(first.mInfluenceIdx), SKILL_REQ_STATE);
     });
 }
 

@@ -3,6 +3,7 @@
 // skill's row and the world say of the caster and the target, the first check that fails gives the refusal code.
 // The request handlers gather the facts; the checks decide.
 #include <cstdint>
+#include <functional>
 
 struct sPlayerSkill;
 
@@ -25,6 +26,7 @@ enum eSkillRequestCode : std::uint32_t
     SKILL_REQ_LEARNED = 110,
     SKILL_REQ_WEAPON = 111,
     SKILL_REQ_MONSTER_FORM = 112,
+    SKILL_REQ_MAP_CHANGE = 113,   // the move is not allowed now or to there
     SKILL_REQ_INFLUENCE = 114,
     SKILL_REQ_RUSH_PATH = 115,    // a rush's straight path is blocked
 };
@@ -73,6 +75,8 @@ struct SkillRequestCaster
     std::uint32_t rushAfterSkill = 0; // the follow-up a rush left pending, and its step
     std::uint8_t rushAfterStep = 0;
     bool rushPathBlocked = false;  // the straight path to the target is refused
+    bool requestRejection = false; // a request rejection is pending
+    bool trialPending = false;     // an anti-macro trial is reserved or running
 };
 
 struct SkillRequestTarget
@@ -94,6 +98,28 @@ struct SkillRequestVerdict
     bool targetTaken = false; // and took it as his current target
     bool onCaster = false;    // the skill lands on the caster himself
     bool targetCleared = false; // the caster's current target was dropped before the verdict
+    std::int32_t item = 0;      // the item a paid move or vehicle request found
+};
+
+// What a request that uses a bag item to move or mount the caster asks of the world, when its checks reach it.
+struct SkillItemMoveQueries
+{
+    // The usable item of the request's slot for the skill's needed item (a paid move's record, a vehicle's item
+    // index); 0 none.
+    std::function<std::int32_t(std::uint32_t needItem)> item;
+    // The caster may stand at the point of that map.
+    std::function<bool(std::uint16_t map, float x, float y)> walkable;
+    // The influence's record carries the vehicle effect.
+    std::function<bool(std::uint32_t influenceIdx)> vehicleInfluence;
+};
+
+// Where a paid move goes, on the kind of server that asks.
+struct SkillPaidMove
+{
+    std::uint16_t map = 0;
+    float x = 0.0f;
+    float y = 0.0f;
+    std::uint32_t serverType = 0;
 };
 
 // An object skill (cast flag 1 for a casting request); the skill row may be missing.
@@ -106,6 +132,14 @@ SkillRequestVerdict CheckNormalAttack(std::uint32_t skillIdx, const sPlayerSkill
 
 // A blink: its first step's use state and costs; the landing point is the handler's.
 SkillRequestVerdict CheckBlink(const sPlayerSkill* skill, std::uint32_t skillIdx, const SkillRequestCaster& caster);
+// A paid move to a point of the player's choice by a cash item; the found record is the verdict's item.
+SkillRequestVerdict CheckPaidMapChangeSkill(std::uint32_t skillIdx, const sPlayerSkill* skill,
+                                            const SkillRequestCaster& caster, const SkillPaidMove& move,
+                                            const SkillItemMoveQueries& ask);
+// Mounting the vehicle of an item: the first step's influence must carry the vehicle effect; the item index is
+// the verdict's item.
+SkillRequestVerdict CheckVehicleSkill(std::uint32_t skillIdx, const sPlayerSkill* skill,
+                                      const SkillRequestCaster& caster, const SkillItemMoveQueries& ask);
 // A rush (kind 0 runs to the target, 1 appears beside it): the reach is the step's plus the slack without radii or
 // bonuses, and the path to the target must be free.
 SkillRequestVerdict CheckRush(std::uint32_t skillIdx, const sPlayerSkill* skill, std::uint8_t step, std::uint8_t kind,

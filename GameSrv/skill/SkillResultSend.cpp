@@ -409,9 +409,15 @@ void cPlayerSkillObject::SendApply(cBaseObject& attacker, const SkillApplyParams
         std::uint8_t flag = 0;
         if (mDieFlag != 2 && mApplyMode == SKILL_APPLY_NORMAL)
         {
-            // Switched influences are not laid by a use yet.
-            if (params.influenceIdx != 0 && params.shotType != SHOT_SWITCH &&
-                !(skills && skills->Influences().AddInfluence(mAttacker, info.key, params.influenceIdx, mSkillIdx, 1)))
+            // A switch is laid on the caster alone; the other targets get no influence.
+            if (params.influenceIdx != 0 && params.shotType == SHOT_SWITCH)
+                flag = info.key == mAttacker &&
+                               !(skills && skills->Influences().AddInfSwitch(mAttacker, info.key, params.influenceIdx,
+                                                                             mSkillIdx, 1) != 0)
+                           ? 1
+                           : 0;
+            else if (params.influenceIdx != 0 && !(skills && skills->Influences().AddInfluence(
+                                                            mAttacker, info.key, params.influenceIdx, mSkillIdx, 1)))
                 flag = 1;
             Working w;
             for (int slot = 0; slot < 2; ++slot)
@@ -422,6 +428,8 @@ void cPlayerSkillObject::SendApply(cBaseObject& attacker, const SkillApplyParams
                                        static_cast<std::uint32_t>(w.hitB), static_cast<std::uint32_t>(w.hitA)))
                 target->OnHitReaction(w.effectCode, mAttacker.id, w.effectValue);
         }
+        else if (mDieFlag != 2)
+            flag = ApplyItemMove(info.key, *target, params);
         // The reaction is done here, not again with the hits.
         info.effectCode = 0;
         entries.push_back({info.key, flag});

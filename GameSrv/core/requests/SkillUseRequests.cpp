@@ -1,6 +1,6 @@
 // NM_SKILL requests that start a skill use (an object skill, instant or cast, a normal attack, a ground-point skill,
-// a rush's follow-up and a blink), the rushes and non-stop skills that take effect at once, and the caster's own
-// cancel of its cast or channel.
+// a rush's follow-up, a blink, the paid move and the vehicle), the rushes and non-stop skills that take effect
+// at once, and the caster's own cancel of its cast or channel.
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/core/requests/HandlerTable.h"
 #include "GameSrv/player/Player.h"
@@ -95,6 +95,23 @@ HandlerOutcome RushAfter(cGameProcess&, const ClientRequest& request, const MsgS
     return true;
 }
 
+// NM_SKILL 14 vehicle: the movement skills' 40 bytes with the target key at 11 and the bag slot at 24 -> NM_SKILL 15
+// (26 bytes), 16 to the others
+HandlerOutcome Vehicle(cGameProcess&, const ClientRequest& request, const MsgSkillItemMoveRequest& message)
+{
+    if (cSkillManager* skills = SKILLMANAGER)
+        VehicleSkillRequest(*skills, *request.player, message);
+    return true;
+}
+
+// NM_SKILL 89 paid move: the same with the map, x and y at 30 -> NM_SKILL 90 (26 bytes), 91 to the others
+HandlerOutcome PaidMove(cGameProcess&, const ClientRequest& request, const MsgSkillItemMoveRequest& message)
+{
+    if (cSkillManager* skills = SKILLMANAGER)
+        CashMapChangeSkillRequest(*skills, *request.player, message);
+    return true;
+}
+
 constexpr HandlerRow SKILL_USE_ROWS[] = {
     MakeRow<ObjectSkill>(NM_SKILL, NM_SKILL_OBJECT_REQ, 0,
                          "NM_SKILL 5 attack or skill: u32 skill, u8 step, u32 tag, 5-byte target, f32 x, y -> "
@@ -129,6 +146,12 @@ constexpr HandlerRow SKILL_USE_ROWS[] = {
                      "NM_SKILL 99 appear beside: u32 skill, u8 step, u32 tag, 5-byte target, f32 x, y -> NM_SKILL "
                      "100 u32 result, skill, tag, mana, maximum, follow-up, u8 step, kind, 5-byte target, f32 x, y; "
                      "101"),
+    MakeRow<Vehicle>(NM_SKILL, NM_SKILL_VEHICLE_REQ, 0,
+                     "NM_SKILL 14 vehicle: u32 skill, u8 -, u32 tag, 5-byte target, to 40 bytes with u16 slot at 24 "
+                     "-> NM_SKILL 15 u32 result, skill, use, tag, mana, maximum; 16 to the others"),
+    MakeRow<PaidMove>(NM_SKILL, NM_SKILL_PAID_MOVE_REQ, 0,
+                      "NM_SKILL 89 paid move: u32 skill, u8 -, u32 tag, 5-byte target, u16 slot at 24, u16 map at "
+                      "30, f32 x, y -> NM_SKILL 90 u32 result, skill, use, tag, mana, maximum; 91 to the others"),
 };
 } // namespace
 

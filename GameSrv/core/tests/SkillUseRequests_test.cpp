@@ -2,18 +2,26 @@
 // index, an accepted skill is paid once, answered and shown, a caster too far from where the server has him is told
 // where that is, and the caster's own cancel of his cast names nobody else's use; a blink lands within its reach and
 // moves the caster when its use comes; a rush answers its follow-up, which alone may follow; a non-stop skill lays
-// its influence at once.
+// its influence at once; a skill that readies the others ends their cool times; a paid move answers on its own
+// protocol and moves the caster when its use applies; a vehicle skill mounts him until he gets off; a switch
+// lays its influence on the caster under its skill; a target drop on enemies takes the monsters after the
+// caster.
 #include <cstring>
 #include <memory>
 
 #include "GameSrv/core/tests/ChatTalkFixture.h"
+#include "GameSrv/data/ItemManager.h"
 #include "GameSrv/db/PlayerRecords.h"
 #include "GameSrv/player/PlayerTypes.h"
+#include "GameSrv/protocol/InfluenceProtocol.h"
 #include "GameSrv/protocol/SkillRequestProtocol.h"
 #include "GameSrv/protocol/SkillUseProtocol.h"
+#include "GameSrv/protocol/VehicleProtocol.h"
 #include "GameSrv/skill/SkillManager.h"
 #include "GameSrv/skill/SkillRequestChecks.h"
 #include "GameSrv/skill/tests/SkillUseFixture.h"
+#include "GameSrv/world/ObjectManager.h"
+#include "GameSrv/world/monster/Monster.h"
 
 namespace
 {
@@ -64,6 +72,36 @@ protected:
         const auto reply = caster.client->ReadMessage(NM_SKILL, NM_SKILL_BLINK_ACK);
         EXPECT_TRUE(reply);
         return reply ? As<MsgSkillBlinkReply>(*reply) : MsgSkillBlinkReply{};
+    }
+    // The one item the test's item tables hold: a define of that kind whose ability names the skill.
+    static ItemDefineRow DefineItem(cItemManager& items, std::int32_t itemId, std::int8_t type, std::int8_t subType,
+                                    std::uint32_t skillIdx)
+    {
+        ItemDefineRow define{};
+        define.mIdx = 1;
+        define.mItemId = itemId;
+        define.mType = type;
+        define.mSubType = subType;
+        define.mAbilityIdx = 1;
+        define.mStackLimit = 10;
+        ItemAbilityRow ability{};
+        ability.mIdx = 1;
+        ability.mValue4 = static_cast<std::int32_t>(skillIdx);
+        EXPECT_TRUE(items.AllocItemDefine(1) && items.InsertItemDefine(define));
+        EXPECT_TRUE(items.AllocItemAbility(1) && items.InsertItemAbility(ability));
+        return define;
+    }
+    // A stack of the item in bag slot 40 (record 4712).
+    void Hold(Speaker& speaker, const ItemDefineRow& define, std::int16_t count)
+    {
+        cCSLock lock(mGame->Lock());
+        PlayerProgress progress = speaker.player->GetProgress();
+        progress.backEnd = inventory::BAG_END_FIRST;
+        speaker.player->SetProgress(progress);
+        std::int32_t placed = 0;
+        TB_INVENTORY* record = speaker.player->Inventory().Put(define, 40, count, placed);
+        ASSERT_NE(record, nullptr);
+        record->idx = 4712;
     }
     // One frame of the skill uses, `elapsed` ms after the last.
     void Frame(std::uint32_t elapsed)
@@ -261,6 +299,230 @@ TEST_F(SkillUseRequestsTest, ARefusedBlinkAnswersWhereTheCasterStands)
     }
     cCSLock lock(mGame->Lock());
     EXPECT_EQ(caster.player->GetMP(), 100u);
+}
+
+TEST_F(SkillUseRequestsTest, ASkillThatReadiesTheOthersEndsTheirCoolTimesButItsOwnAndTellsItsUser)
+{
+    constexpr std::uint32_t SECOND_WIND = 134; // on the caster, apply code 440, cool time 60 s, lands after 300 ms
+    constexpr std::uint32_t BATTLE_CRY = 103;
+    Speaker& caster = Join(831, 7131, u"Winded");
+    Ready(caster, SECOND_WIND);
+    {
+        cCSLock lock(mGame->Lock());
+        const SkillCoolTimeEntry cooling[] = {{BATTLE_CRY, 0, 30'000}};
+        ASSERT_TRUE(mSkills->RestorePlayerSkill(caster.player->GetCharacterIdx(), cooling, true));
+    }
+    const std::uint32_t id = caster.player->GetCharacterIdx();
+    const MsgSkillRequestReply reply = Ask(caster, NM_SKILL_OBJECT_REQ, SECOND_WIND, caster.player->GetObjectKey(),
+                                           6000.0f, 6000.0f);
+    ASSERT_EQ(+reply.result, SKILL_REQ_OK);
+    {
+        cCSLock lock(mGame->Lock());
+        EXPECT_GT(mSkills->GetPlayerHaveSkill(id, BATTLE_CRY)->GetCoolTimeEnd(), mSkills->GameClock() + 29'000);
+    }
+    Frame(300);
+    const auto frame = caster.client->ReadMessage(NM_SKILL, NM_SKILL_COOL_TIMES_RESET);
+    ASSERT_TRUE(frame);
+    ASSERT_EQ(frame->payload.size(), sizeof(MsgSkillCoolTimesReset));
+    const auto reset = As<MsgSkillCoolTimesReset>(*frame);
+    EXPECT_EQ(+reset.playerId, caster.player->GetObjectId());
+    EXPECT_EQ(+reset.skillIdx, SECOND_WIND);
+    cCSLock lock(mGame->Lock());
+    const std::uint32_t now = mSkills->GameClock();
+    EXPECT_LE(mSkills->GetPlayerHaveSkill(id, BATTLE_CRY)->GetCoolTimeEnd(), now);
+    EXPECT_GT(mSkills->GetPlayerHaveSkill(id, SECOND_WIND)->GetCoolTimeEnd(), now + 50'000);
+}
+
+TEST_F(SkillUseRequestsTest, AnItemSkillIsAnsweredOnItsOwnProtocolAndNeedsTheItemOfItsSlot)
+{
+    Speaker& caster = Join(821, 7121, u"Traveller");
+    Ready(caster, 131);
+    struct Case
+    {
+        const char* name;
+        std::uint8_t protocol;
+        std::uint32_t skillIdx;
+        std::uint32_t code;
+    };
+    const Case cases[] = {
+        {"a paid move without a skill row", NM_SKILL_PAID_MOVE_REQ, 999, SKILL_REQ_DATA},
+        {"a paid move with an empty slot", NM_SKILL_PAID_MOVE_REQ, 131, SKILL_REQ_COST},
+        {"a vehicle without a skill row", NM_SKILL_VEHICLE_REQ, 999, SKILL_REQ_DATA},
+        {"a vehicle with an empty slot", NM_SKILL_VEHICLE_REQ, 131, SKILL_REQ_COST},
+    };
+    for (const Case& c : cases)
+    {
+        Say(caster, Bytes(MsgSkillItemMoveRequest{{NM_SKILL, c.protocol}, c.skillIdx, 0, 84,
+                                                  caster.player->GetObjectKey(), {}, 40, {}, 22, 6000.0f, 6000.0f}));
+        const auto frame = caster.client->ReadMessage(NM_SKILL, static_cast<std::uint8_t>(c.protocol + 1));
+        ASSERT_TRUE(frame) << c.name;
+        const auto reply = As<MsgSkillRequestReply>(*frame);
+        EXPECT_EQ(+reply.result, c.code) << c.name;
+        EXPECT_EQ(+reply.skillIdx, c.skillIdx) << c.name;
+        EXPECT_EQ(+reply.clientTag, 84u) << c.name;
+        EXPECT_EQ(+reply.uniqueIdx, 0u) << c.name;
+    }
+    cCSLock lock(mGame->Lock());
+    EXPECT_FALSE(mSkills->IsUsingSkill(eOBJECTTYPE_PLAYER, caster.player->GetObjectId()));
+    EXPECT_EQ(caster.player->GetState(), eOBJECT_STATE_IDLE);
+}
+
+TEST_F(SkillUseRequestsTest, APaidMoveIsShownAndMovesTheCasterToHisPointWhenItsUseApplies)
+{
+    constexpr std::uint32_t TRAVEL = 136; // the skill of the paid move item 60012 (3/8)
+    cItemManager items;
+    const ItemDefineRow define = DefineItem(items, 60012, 3, 8, TRAVEL);
+    Speaker& caster = Join(841, 7141, u"Traveller");
+    Speaker& other = Join(842, 7142, u"Seer", 6050.0f);
+    Ready(caster, TRAVEL);
+    Hold(caster, define, 2);
+    const auto move = [&](std::uint16_t map) {
+        Say(caster, Bytes(MsgSkillItemMoveRequest{{NM_SKILL, NM_SKILL_PAID_MOVE_REQ}, TRAVEL, 0, 85,
+                                                  other.player->GetObjectKey(), {}, 40, {}, map, 10000.0f, 10000.0f}));
+        const auto frame = caster.client->ReadMessage(NM_SKILL, NM_SKILL_PAID_MOVE_ACK);
+        EXPECT_TRUE(frame);
+        return frame ? As<MsgSkillRequestReply>(*frame) : MsgSkillRequestReply{};
+    };
+    EXPECT_EQ(+move(23).result, SKILL_REQ_MAP_CHANGE);
+    const MsgSkillRequestReply reply = move(2);
+    ASSERT_EQ(+reply.result, SKILL_REQ_OK);
+    EXPECT_NE(+reply.uniqueIdx, 0u);
+    EXPECT_EQ(+reply.mp, 100u); // nothing paid
+    const auto seen = other.client->ReadMessage(NM_SKILL, NM_SKILL_PAID_MOVE_USED);
+    ASSERT_TRUE(seen);
+    const auto used = As<MsgSkillObjectUsed>(*seen);
+    EXPECT_EQ(+used.uniqueIdx, +reply.uniqueIdx);
+    EXPECT_EQ(ObjectKey(used.caster), caster.player->GetObjectKey());
+    EXPECT_EQ(ObjectKey(used.target), other.player->GetObjectKey()); // the request's, echoed
+    EXPECT_FLOAT_EQ(+used.targetX, 6000.0f);                        // at the caster's place
+    {
+        cCSLock lock(mGame->Lock());
+        EXPECT_FALSE(caster.player->IsMapChange()) << "not before its use applies";
+    }
+    Frame(300);
+    cCSLock lock(mGame->Lock());
+    ASSERT_TRUE(caster.player->IsMapChange());
+    const MapChangeTarget target = caster.player->GetMapChangeTarget();
+    EXPECT_EQ(target.map, 2);
+    EXPECT_FLOAT_EQ(target.x, 10000.0f);
+    EXPECT_FLOAT_EQ(target.y, 10000.0f);
+    EXPECT_EQ(caster.player->GetInventory()[40].count, 2); // a paid move keeps its item
+}
+
+TEST_F(SkillUseRequestsTest, AVehicleSkillMountsItsCasterWhenItsUseAppliesAndGettingOffEndsTheRide)
+{
+    constexpr std::uint32_t RIDE = 137; // needs item 60013; its influence 17 rides vehicle 1
+    cItemManager items;
+    const ItemDefineRow define = DefineItem(items, 60013, 4, 7, RIDE);
+    Speaker& rider = Join(861, 7161, u"Rider");
+    Speaker& other = Join(862, 7162, u"Groom", 6050.0f);
+    Ready(rider, RIDE);
+    const auto ride = [&](std::uint16_t slot) {
+        Say(rider, Bytes(MsgSkillItemMoveRequest{{NM_SKILL, NM_SKILL_VEHICLE_REQ}, RIDE, 0, 86,
+                                                 rider.player->GetObjectKey(), {}, slot, {}, 0, 0.0f, 0.0f}));
+        const auto frame = rider.client->ReadMessage(NM_SKILL, NM_SKILL_VEHICLE_ACK);
+        EXPECT_TRUE(frame);
+        return frame ? As<MsgSkillRequestReply>(*frame) : MsgSkillRequestReply{};
+    };
+    EXPECT_EQ(+ride(40).result, SKILL_REQ_COST); // nothing in the slot
+    Hold(rider, define, 1);
+    const MsgSkillRequestReply reply = ride(40);
+    ASSERT_EQ(+reply.result, SKILL_REQ_OK);
+    const auto seen = other.client->ReadMessage(NM_SKILL, NM_SKILL_VEHICLE_USED);
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(+As<MsgSkillObjectUsed>(*seen).uniqueIdx, +reply.uniqueIdx);
+    Frame(300);
+    const auto mounted = other.client->ReadMessage(NM_PLAYER, NM_PLAYER_VEHICLE);
+    ASSERT_TRUE(mounted);
+    EXPECT_EQ(+As<MsgPlayerWordPair>(*mounted).word, rider.player->GetObjectId());
+    EXPECT_EQ(+As<MsgPlayerWordPair>(*mounted).value, 1u);
+    {
+        cCSLock lock(mGame->Lock());
+        EXPECT_EQ(rider.player->GetExrInfo().vehicleIdx, 1u);
+        EXPECT_TRUE(rider.player->IsInfluenceHave(17));
+        EXPECT_EQ(rider.player->GetInventory()[40].count, 1); // a vehicle item is kept
+    }
+    Say(rider, Bytes(MsgPlayerPlain{{NM_PLAYER, NM_PLAYER_VEHICLE_OFF}}));
+    const auto off = other.client->ReadMessage(NM_PLAYER, NM_PLAYER_VEHICLE);
+    ASSERT_TRUE(off);
+    EXPECT_EQ(+As<MsgPlayerWordPair>(*off).value, 0u);
+    cCSLock lock(mGame->Lock());
+    EXPECT_EQ(rider.player->GetExrInfo().vehicleIdx, 0u);
+    EXPECT_FALSE(rider.player->IsInfluenceHave(17));
+}
+
+TEST_F(SkillUseRequestsTest, ASwitchLaysItsInfluenceOnTheCasterUnderItsSkill)
+{
+    constexpr std::uint32_t STEADFAST = 138; // a switch on the caster: influence 11, lands after 300 ms
+    Speaker& caster = Join(871, 7171, u"Steady");
+    Speaker& other = Join(872, 7172, u"Watcher", 6050.0f);
+    Ready(caster, STEADFAST);
+    const MsgSkillRequestReply reply = Ask(caster, NM_SKILL_OBJECT_REQ, STEADFAST, caster.player->GetObjectKey(),
+                                           6000.0f, 6000.0f);
+    ASSERT_EQ(+reply.result, SKILL_REQ_OK);
+    Frame(300);
+    const auto added = other.client->ReadMessage(NM_SKILL, NM_SKILL_INFLUENCE_ADD);
+    ASSERT_TRUE(added);
+    const InfluenceApplyEntry entry = As<MsgInfluenceApply>(*added).entry;
+    EXPECT_EQ(+entry.influenceIdx, 11u);
+    EXPECT_EQ(+entry.skillIdx, STEADFAST); // a switch names its skill
+    EXPECT_EQ(ObjectKey(entry.bearer), caster.player->GetObjectKey());
+    cCSLock lock(mGame->Lock());
+    EXPECT_TRUE(caster.player->IsInfluenceHave(11));
+}
+
+TEST_F(SkillUseRequestsTest, ATargetDropOnEnemiesMakesTheMonstersAfterTheCasterDropHimAndNoOthers)
+{
+    constexpr std::uint32_t VANISH = 139; // apply code 413 at full chance on the enemies within 300 of the caster
+    constexpr std::uint32_t MEADOW_RABBIT = 1001;
+    Speaker& caster = Join(881, 7181, u"Hunted");
+    Speaker& other = Join(882, 7182, u"Bystander", 6050.0f);
+    Ready(caster, VANISH);
+    struct Placed
+    {
+        std::uint32_t id;
+        float x;
+        bool aimsAtCaster;
+        bool taken;
+    };
+    const Placed placed[] = {
+        {900101, 6100.0f, true, true},   // after the caster, within the area
+        {900102, 6100.0f, false, false}, // after the other player
+        {900103, 7000.0f, true, false},  // after the caster, out of the area
+    };
+    {
+        cCSLock lock(mGame->Lock());
+        for (const Placed& p : placed)
+        {
+            cMonster* monster = mObjects->AddMonster(p.id, MEADOW_RABBIT, 0, 1, 0);
+            ASSERT_NE(monster, nullptr);
+            monster->InitSummoned(nullptr, 1, p.x, 6000.0f, 0, 0, 600000, 0, 0);
+            const cPlayer& aimed = p.aimsAtCaster ? *caster.player : *other.player;
+            ASSERT_TRUE(monster->SetTarget(eOBJECTTYPE_PLAYER, aimed.GetObjectId()));
+        }
+    }
+    const MsgSkillRequestReply reply = Ask(caster, NM_SKILL_OBJECT_REQ, VANISH, caster.player->GetObjectKey(),
+                                           6000.0f, 6000.0f);
+    ASSERT_EQ(+reply.result, SKILL_REQ_OK);
+    Frame(300);
+    const auto frame = caster.client->ReadMessage(NM_SKILL, NM_SKILL_DEL_TARGET);
+    ASSERT_TRUE(frame);
+    std::vector<std::uint32_t> taken;
+    const auto head = As<SkillDelTargetHead>(*frame);
+    ASSERT_EQ(frame->payload.size(), sizeof(SkillDelTargetHead) + head.count * sizeof(SkillUseApplyEntry));
+    for (std::uint8_t i = 0; i < head.count; ++i)
+    {
+        SkillUseApplyEntry entry{};
+        std::memcpy(&entry, frame->payload.data() + sizeof(SkillDelTargetHead) + i * sizeof(entry), sizeof(entry));
+        EXPECT_EQ(+entry.flag, 0); // dropped, not resisted
+        const std::uint32_t id = ObjectKey(entry.target).id; // packed: copied before it is bound
+        taken.push_back(id);
+    }
+    std::vector<std::uint32_t> expected;
+    for (const Placed& p : placed)
+        if (p.taken)
+            expected.push_back(p.id);
+    EXPECT_EQ(taken, expected);
 }
 
 TEST_F(SkillUseRequestsTest, ARushLeavesItsFollowUpWhichAloneMayFollow)

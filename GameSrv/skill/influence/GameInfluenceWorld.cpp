@@ -4,7 +4,9 @@
 
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/data/SkillScript.h"
+#include "GameSrv/data/VehicleScript.h"
 #include "GameSrv/player/Player.h"
+#include "GameSrv/protocol/VehicleProtocol.h"
 #include "GameSrv/skill/combat/CombatRandom.h"
 #include "GameSrv/world/ObjectManager.h"
 #include "common/NumberParse.h"
@@ -60,4 +62,32 @@ InfluenceCasterSnapshot cGameInfluenceWorld::Snapshot(cBaseObject& caster, std::
     snapshot.maxAttack = value(low + 1);
     snapshot.healPower = value(ATTR_HEAL_POWER);
     return snapshot;
+}
+
+bool cGameInfluenceWorld::Mount(cBaseObject& bearer, std::uint32_t vehicle)
+{
+    auto* player = dynamic_cast<cPlayer*>(&bearer);
+    if (player == nullptr)
+        return false;
+    const cVehicleScript* vehicles = VEHICLESCRIPT;
+    if (vehicles == nullptr || vehicles->Find(vehicle) == nullptr)
+    {
+        cGameProcess::WriteLog("cPlayer::SetVehicle[%d,%d] pScript == NULL", player->GetObjectId(), vehicle);
+        return true;
+    }
+    Ride(*player, vehicle);
+    return true;
+}
+
+void cGameInfluenceWorld::Dismount(cBaseObject& bearer)
+{
+    if (auto* player = dynamic_cast<cPlayer*>(&bearer))
+        Ride(*player, 0);
+}
+
+void cGameInfluenceWorld::Ride(cPlayer& player, std::uint32_t vehicle)
+{
+    player.SetVehicleIdx(vehicle);
+    const MsgPlayerWordPair notice{{NM_PLAYER, NM_PLAYER_VEHICLE}, player.GetObjectId(), vehicle};
+    SendAround(player, &notice, sizeof(notice));
 }

@@ -1,7 +1,9 @@
 #pragma once
 // The game's own world for the influences: the object manager's objects, the skill tables, the game process's
-// sends and the combat random draw.
+// sends, the combat random draw and the vehicle table.
 #include "GameSrv/skill/influence/InfluenceWorld.h"
+
+class cPlayer;
 
 class cGameInfluenceWorld : public cInfluenceWorld
 {
@@ -13,4 +15,10 @@ public:
     void SendTo(std::uint32_t connectionKey, const void* payload, std::uint32_t length) override;
     std::uint32_t Random() override;
     InfluenceCasterSnapshot Snapshot(cBaseObject& caster, std::uint32_t skillIdx, std::uint8_t dotType) override;
+    bool Mount(cBaseObject& bearer, std::uint32_t vehicle) override;
+    void Dismount(cBaseObject& bearer) override;
+
+private:
+    // The player rides the vehicle (0: none), and everyone in sight is told.
+    void Ride(cPlayer& player, std::uint32_t vehicle);
 };

@@ -20,6 +20,15 @@ inline std::array<InfluenceStatusEntry, 3> InfluenceEntries(const sInfluenceInfo
             InfluenceStatusEntry{s.mCodeN, 0, static_cast<std::int32_t>(s.mValue25)}};
 }
 
+// Whether one of the three entries carries the status code.
+inline bool InfluenceHasCode(const sInfluenceInfo& s, std::uint16_t code)
+{
+    for (const InfluenceStatusEntry& e : InfluenceEntries(s))
+        if (e.kind == code)
+            return true;
+    return false;
+}
+
 enum eINFLUENCEKIND : std::uint8_t
 {
     eINFKIND_BUFF = 1,

@@ -1,6 +1,6 @@
 #pragma once
 // What the influence code needs of the world around it: objects by key, the influence table, the clients and the
-// random draw. The skill manager gives the game's own; tests give theirs.
+// random draw, and the vehicles players ride. The skill manager gives the game's own; tests give theirs.
 #include <cstdint>
 
 #include "GameSrv/skill/influence/InfluenceObject.h"
@@ -21,4 +21,7 @@ public:
     virtual std::uint32_t Random() = 0;
     // The caster's values an over-time effect keeps.
     virtual InfluenceCasterSnapshot Snapshot(cBaseObject& caster, std::uint32_t skillIdx, std::uint8_t dotType) = 0;
+    // A player bearer mounts the vehicle (false: the bearer is no player), or gets off the one he rides.
+    virtual bool Mount(cBaseObject& bearer, std::uint32_t vehicle) = 0;
+    virtual void Dismount(cBaseObject& bearer) = 0;
 };

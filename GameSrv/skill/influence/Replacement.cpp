@@ -27,13 +27,18 @@ eReplacement DecideReplacement(const sInfluenceInfo& e, const sInfluenceInfo& n,
             return eReplacement::REPLACE;
         return lower ? eReplacement::REFUSE : eReplacement::REPLACE;
     }
-    if (nGroup != 0 && nGroup == InfluenceReplaceGroup(e))
-    {
-        if (ePaid || (eFixed && nOrdinaryOrFixed))
-            return eReplacement::REFUSE;
-        if (nPaidOrFixed)
-            return eReplacement::REPLACE;
-        return lower ? eReplacement::REFUSE : eReplacement::REPLACE;
-    }
-    return eReplacement::NONE;
+    return DecideGroupRule(e, n);
+}
+
+eReplacement DecideGroupRule(const sInfluenceInfo& e, const sInfluenceInfo& n)
+{
+    const std::uint32_t nGroup = InfluenceReplaceGroup(n);
+    if (nGroup == 0 || nGroup != InfluenceReplaceGroup(e))
+        return eReplacement::NONE;
+    const bool nOrdinaryOrFixed = n.mKind == eINFKIND_BUFF || n.mKind == eINFKIND_DEBUFF || n.mKind == eINFKIND_FIXED;
+    if (e.mKind == eINFKIND_PAID || (e.mKind == eINFKIND_FIXED && nOrdinaryOrFixed))
+        return eReplacement::REFUSE;
+    if (n.mKind == eINFKIND_PAID || n.mKind == eINFKIND_FIXED)
+        return eReplacement::REPLACE;
+    return InfluenceLevel(n) < InfluenceLevel(e) ? eReplacement::REFUSE : eReplacement::REPLACE;
 }

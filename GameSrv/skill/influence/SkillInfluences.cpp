@@ -2,6 +2,7 @@
 
 #include <ctime>
 #include <cstring>
+#include <optional>
 
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/player/Player.h"
@@ -206,50 +207,153 @@ bool cSkillInfluences::AddInfluence(const ObjectKey& casterKey, const ObjectKey&
     {
         if (!ReplaceOnBearer(*bearer, *script))
             return false;
-        auto influence = std::make_unique<cInfluenceObject>();
         cInfluenceObject::Setup setup;
         setup.attacker = casterKey;
         setup.target = bearerKey;
-        setup.uniqueIdx = mMap.AllocUniqueIdx();
         setup.influenceIdx = influenceIdx;
         setup.skillIdx = skillIdx;
-        if (!influence->Init(*script, setup, *bearer, caster,
-                             mWorld.Snapshot(*caster, skillIdx, InfluenceDotType(*script)), mNow))
-        {
-            mMap.FreeUniqueIdx(setup.uniqueIdx);
+        cInfluenceObject* added = Create(*script, setup, *bearer, *caster);
+        if (added == nullptr)
             return false;
-        }
-        cInfluenceObject& added = *influence;
-        if (!mMap.Insert(std::move(influence)))
-        {
-            cGameProcess::WriteLog("cSkillManager::AddInfluence mInfluenceMap duplicate");
-            return false;
-        }
-        unique = setup.uniqueIdx;
-        if (!bearer->AddSkillInfluence(&added))
-        {
-            // Left registered, it would tick for nobody and, at its end, undo effects it never gave.
-            cGameProcess::WriteLog("cSkillManager::AddInfluence pTarget[%d,%d]->AddSkillInfluence[%d,%d] == false",
-                                   bearerKey.type, bearerKey.id, unique, influenceIdx);
-            mMap.Erase(unique);
-            return false;
-        }
+        unique = added->GetUniqueIdx();
         if (mSaves != nullptr && script->mKind == eINFKIND_PAID && bearerKey.type == eOBJECTTYPE_PLAYER)
             mSaves->SavePlayerInfluence(bearerKey.id, unique, 0);
         if (announce == 1)
-            Announce(added, *script, *bearer, entry);
+            Announce(*added, *script, *bearer, entry);
     }
-    bool recalculate = false;
-    for (const InfluenceStatusEntry& e : entries)
-    {
-        if (!ApplyInfluenceEffect(caster, bearer, unique, influenceIdx, e.kind, e.value, &recalculate, 0))
-            return false;
-    }
-    if (recalculate)
-        bearer->CalcStatus();
+    if (!ApplyAllEffects(*caster, *bearer, unique, *script))
+        return false;
     if (leavesVehicle)
         static_cast<cPlayer*>(bearer)->Looks().VehicleOff();
     return true;
+}
+
+cInfluenceObject* cSkillInfluences::Create(const sInfluenceInfo& script, cInfluenceObject::Setup setup,
+                                           cBaseObject& bearer, cBaseObject& caster)
+{
+    auto influence = std::make_unique<cInfluenceObject>();
+    setup.uniqueIdx = mMap.AllocUniqueIdx();
+    if (!influence->Init(script, setup, bearer, &caster,
+                         mWorld.Snapshot(caster, setup.skillIdx, InfluenceDotType(script)), mNow))
+    {
+        mMap.FreeUniqueIdx(setup.uniqueIdx);
+        return nullptr;
+    }
+    cInfluenceObject& added = *influence;
+    if (!mMap.Insert(std::move(influence)))
+    {
+        cGameProcess::WriteLog("cSkillManager::AddInfluence mInfluenceMap duplicate");
+        return nullptr;
+    }
+    if (!bearer.AddSkillInfluence(&added))
+    {
+        // Left registered, it would tick for nobody and, at its end, undo effects it never gave.
+        cGameProcess::WriteLog("cSkillManager::AddInfluence pTarget[%d,%d]->AddSkillInfluence[%d,%d] == false",
+                               setup.target.type, setup.target.id, setup.uniqueIdx, setup.influenceIdx);
+        mMap.Erase(setup.uniqueIdx);
+        return nullptr;
+    }
+    return &added;
+}
+
+bool cSkillInfluences::ApplyAllEffects(cBaseObject& caster, cBaseObject& bearer, std::uint32_t uniqueIdx,
+                                       const sInfluenceInfo& script)
+{
+    bool recalculate = false;
+    for (const InfluenceStatusEntry& e : InfluenceEntries(script))
+    {
+        if (!ApplyInfluenceEffect(&caster, &bearer, uniqueIdx, script.mInfluenceIdx, e.kind, e.value, &recalculate,
+                                  0))
+            return false;
+    }
+    if (recalculate)
+        bearer.CalcStatus();
+    return true;
+}
+
+std::uint32_t cSkillInfluences::AddInfSwitch(const ObjectKey& casterKey, const ObjectKey& bearerKey,
+                                             std::uint32_t influenceIdx, std::uint32_t skillIdx,
+                                             std::uint8_t announce)
+{
+    const sInfluenceInfo* script = mWorld.Script(influenceIdx);
+    if (script == nullptr)
+    {
+        cGameProcess::WriteLog("cSkillManager::AddInfSwitch pNewScript[%d]==NULL", influenceIdx);
+        return 0;
+    }
+    cBaseObject* caster = mWorld.Find(casterKey);
+    if (caster == nullptr)
+    {
+        cGameProcess::WriteLog("cSkillManager::AddInfSwitch pAttacker[%d,%d]==NULL", casterKey.type, casterKey.id);
+        return 0;
+    }
+    cBaseObject* bearer = mWorld.Find(bearerKey);
+    if (caster->GetStateDie() || bearer == nullptr || !ReplaceSwitchOnBearer(*bearer, casterKey, *script))
+        return 0;
+    cInfluenceObject::Setup setup;
+    setup.attacker = casterKey;
+    setup.target = bearerKey;
+    setup.influenceIdx = influenceIdx;
+    setup.skillIdx = skillIdx;
+    setup.mode = eINFMODE_SWITCH;
+    cInfluenceObject* added = Create(*script, setup, *bearer, *caster);
+    if (added == nullptr)
+        return 0;
+    const std::uint32_t unique = added->GetUniqueIdx();
+    if (announce == 1)
+        Announce(*added, *script, *bearer, nullptr);
+    return ApplyAllEffects(*caster, *bearer, unique, *script) ? unique : 0;
+}
+
+bool cSkillInfluences::ReplaceSwitchOnBearer(cBaseObject& bearer, const ObjectKey& casterKey,
+                                             const sInfluenceInfo& added)
+{
+    cInfluenceList* list = bearer.GetInfluenceList();
+    if (list == nullptr)
+        return true;
+    // Each pass walks a copy (an erase changes the list) and logs a missing influence or record with its texts.
+    const auto walk = [this, list](const char* noObject, const char* noScript, const auto& visit) {
+        for (const std::uint32_t unique : std::vector<std::uint32_t>(list->Indexes()))
+        {
+            cInfluenceObject* have = mMap.Find(unique);
+            const sInfluenceInfo* script = have != nullptr ? mWorld.Script(have->GetInfluenceIdx()) : nullptr;
+            if (script == nullptr)
+                cGameProcess::WriteLog("%s", have == nullptr ? noObject : noScript);
+            else if (const std::optional<bool> verdict = visit(*have, *script))
+                return *verdict;
+        }
+        return true;
+    };
+    // The caster's own influence of the same overlap id gives way first (a paid one refuses), then the
+    // replacement group decides over the whole list.
+    const std::uint32_t overlap = InfluenceOverlapId(added);
+    const bool passed = walk("cSkillManager::AddInfluence pHaveInfluenceObject==NULL Aura",
+                             "cSkillManager::AddInfluence pHaveInfluenceScript==NULL Aura",
+                             [&](cInfluenceObject& have, const sInfluenceInfo& script) -> std::optional<bool> {
+                                 if (overlap == 0 || InfluenceOverlapId(script) != overlap ||
+                                     !(have.GetAttacker() == casterKey))
+                                     return std::nullopt;
+                                 if (script.mKind == eINFKIND_PAID)
+                                     return false;
+                                 EraseSkillInfluence(bearer.GetObjectKey(), have.GetUniqueIdx());
+                                 return true;
+                             });
+    return passed && walk("cSkillManager::AddInfluence pHaveInfluenceObject==NULL",
+                          "cSkillManager::AddInfluence pHaveInfluenceScript==NULL",
+                          [&](cInfluenceObject& have, const sInfluenceInfo& script) -> std::optional<bool> {
+                              switch (DecideGroupRule(script, added))
+                              {
+                              case eReplacement::REFUSE:
+                                  return false;
+                              case eReplacement::REPLACE:
+                                  have.SetRecalcOnEnd(false);
+                                  EraseSkillInfluence(bearer.GetObjectKey(), have.GetUniqueIdx());
+                                  return true;
+                              case eReplacement::NONE:
+                                  break;
+                              }
+                              return std::nullopt;
+                          });
 }
 
 void cSkillInfluences::OneShot(cBaseObject& caster, cBaseObject& bearer, std::uint32_t influenceIdx,
@@ -307,6 +411,8 @@ bool cSkillInfluences::ApplyInfluenceEffect(cBaseObject* caster, cBaseObject* be
             return false;
         player->SetChgMonsterIdx(uniqueIdx, static_cast<std::uint32_t>(value));
     }
+    else if (code == VEHICLE_INFLUENCE_CODE && !mWorld.Mount(*bearer, static_cast<std::uint32_t>(value)))
+        return false;
     if (recalculate != nullptr && IsRecalcCode(code))
         *recalculate = true;
     return true;
@@ -330,16 +436,18 @@ void cSkillInfluences::EraseSkillInfluence(const ObjectKey& bearerKey, std::uint
                                        bearerKey.type, bearerKey.id, influence->GetInfluenceIdx());
             else if (auto* monster = dynamic_cast<cMonster*>(bearer))
             {
-                for (const InfluenceStatusEntry& e : InfluenceEntries(*script))
-                    if (e.kind == TAUNT_CODE)
-                        monster->ClearForcedTarget();
+                if (InfluenceHasCode(*script, TAUNT_CODE))
+                    monster->ClearForcedTarget();
             }
-            else if (auto* player = dynamic_cast<cPlayer*>(bearer))
+            else
             {
                 // Only the influence that gave the form ends it.
-                for (const InfluenceStatusEntry& e : InfluenceEntries(*script))
-                    if (e.kind == MONSTER_FORM_CODE && player->GetChgMonsterInfluence() == uniqueIdx)
-                        player->ReleaseChgMonster();
+                auto* player = dynamic_cast<cPlayer*>(bearer);
+                if (player != nullptr && InfluenceHasCode(*script, MONSTER_FORM_CODE) &&
+                    player->GetChgMonsterInfluence() == uniqueIdx)
+                    player->ReleaseChgMonster();
+                if (InfluenceHasCode(*script, VEHICLE_INFLUENCE_CODE))
+                    mWorld.Dismount(*bearer);
             }
             if (influence->GetNotifyOnEnd())
             {
@@ -351,6 +459,22 @@ void cSkillInfluences::EraseSkillInfluence(const ObjectKey& bearerKey, std::uint
     mMap.Erase(uniqueIdx);
     if (bearer != nullptr && recalculate)
         bearer->CalcStatus();
+}
+
+std::uint32_t cSkillInfluences::FindByCode(const ObjectKey& key, std::uint16_t code)
+{
+    cBaseObject* object = mWorld.Find(key);
+    const cInfluenceList* list = object != nullptr ? object->GetInfluenceList() : nullptr;
+    if (list == nullptr)
+        return 0;
+    for (const std::uint32_t unique : list->Indexes())
+    {
+        const cInfluenceObject* influence = mMap.Find(unique);
+        const sInfluenceInfo* script = influence != nullptr ? mWorld.Script(influence->GetInfluenceIdx()) : nullptr;
+        if (script != nullptr && InfluenceHasCode(*script, code))
+            return unique;
+    }
+    return 0;
 }
 
 void cSkillInfluences::DeleteInfluence(std::uint32_t uniqueIdx)
@@ -440,12 +564,7 @@ void cSkillInfluences::DispelInfluenceByStatus(const ObjectKey& object, std::uin
 {
     RemoveMatching(object, true, true, [&](const cInfluenceObject& i) {
         const sInfluenceInfo* s = mWorld.Script(i.GetInfluenceIdx());
-        if (s == nullptr || s->mKind != kind)
-            return false;
-        for (const InfluenceStatusEntry& e : InfluenceEntries(*s))
-            if (e.kind == code)
-                return true;
-        return false;
+        return s != nullptr && s->mKind == kind && InfluenceHasCode(*s, code);
     });
 }
 

@@ -10,6 +10,9 @@
 #include "GameSrv/skill/influence/InfluenceWorld.h"
 
 class cInfluenceList;
+
+// The status code of the influence a ridden vehicle is.
+inline constexpr std::uint16_t VEHICLE_INFLUENCE_CODE = 1003;
 class cInfluenceSaves;
 
 class cSkillInfluences : public cInfluenceEvents
@@ -36,6 +39,13 @@ public:
     // it give way. A switch, the source of copies when the mode kind is 1. The unique index, 0 when refused.
     std::uint32_t AddModeInfluence(const ObjectKey& caster, const ObjectKey& bearer, std::uint32_t influenceIdx,
                                    std::uint8_t modeKind, std::uint32_t modeIdx, std::uint8_t announce);
+    // The first influence of the object whose entries carry the status code; 0 none.
+    std::uint32_t FindByCode(const ObjectKey& object, std::uint16_t code);
+    // A switched influence (an aura or a toggle, a vehicle): no success roll and no acceptance test; the caster's
+    // own influence of the same overlap id ends first (a paid one refuses), then the replacement group decides.
+    // The new unique index, 0 when refused.
+    std::uint32_t AddInfSwitch(const ObjectKey& caster, const ObjectKey& bearer, std::uint32_t influenceIdx,
+                               std::uint32_t skillIdx, std::uint8_t announce);
     // One status entry's instant effect; `restart` 1 when a standing influence is taken up again.
     bool ApplyInfluenceEffect(cBaseObject* caster, cBaseObject* bearer, std::uint32_t uniqueIdx,
                               std::uint32_t influenceIdx, std::uint16_t code, std::int32_t value, bool* recalculate,
@@ -81,6 +91,13 @@ public:
     void ReleaseAll();
 
 private:
+    // A new influence made, registered and filed with its bearer; null (nothing left) when refused.
+    cInfluenceObject* Create(const sInfluenceInfo& script, cInfluenceObject::Setup setup, cBaseObject& bearer,
+                             cBaseObject& caster);
+    // The instant effects of the three entries, the bearer recalculated when one asks; false at the first that fails.
+    bool ApplyAllEffects(cBaseObject& caster, cBaseObject& bearer, std::uint32_t uniqueIdx,
+                         const sInfluenceInfo& script);
+    bool ReplaceSwitchOnBearer(cBaseObject& bearer, const ObjectKey& caster, const sInfluenceInfo& added);
     bool NeedsObject(const sInfluenceInfo& script) const;
     // Walks the bearer's influences for one the new one replaces (ended here) or is refused by.
     bool ReplaceOnBearer(cBaseObject& bearer, const sInfluenceInfo& added);

@@ -78,6 +78,15 @@ public:
     }
     std::uint32_t Random() override { return roll; }
     InfluenceCasterSnapshot Snapshot(cBaseObject&, std::uint32_t, std::uint8_t) override { return {}; }
+    // Players ride; the vehicle each rides (0 none).
+    bool Mount(cBaseObject& bearer, std::uint32_t vehicle) override
+    {
+        if (!IsPlayerType(bearer.GetObjectType()))
+            return false;
+        riding[bearer.GetObjectId()] = vehicle;
+        return true;
+    }
+    void Dismount(cBaseObject& bearer) override { riding[bearer.GetObjectId()] = 0; }
 
     sInfluenceInfo& Add(std::uint32_t idx, std::uint8_t kind, std::uint32_t duration, std::uint16_t code,
                         std::int32_t value = 1)
@@ -105,6 +114,7 @@ public:
     std::vector<std::pair<std::uint32_t, std::vector<std::uint8_t>>> around;
     std::vector<std::pair<std::uint32_t, std::vector<std::uint8_t>>> direct;
     std::uint32_t roll = 0;
+    std::map<std::uint32_t, std::uint32_t> riding;
     cSkillInfluences influences;
     cLogCapture log;
 };

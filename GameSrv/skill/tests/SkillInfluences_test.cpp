@@ -1,5 +1,6 @@
-// The skill manager's influences: the replacement table, application with its notices, removal at once and at
-// the end of the frame, dispels, the client's removal requests, and the lists the clients are told.
+// The skill manager's influences: the replacement table, application with its notices, switched influences and the
+// vehicle's, removal at once and at the end of the frame, dispels, the client's removal requests, and the lists the
+// clients are told.
 #include "GameSrv/skill/influence/SkillInfluences.h"
 
 #include <gtest/gtest.h>
@@ -30,6 +31,16 @@ sInfluenceInfo Row(std::uint8_t kind, std::uint32_t overlapId, std::uint32_t gro
     s.mValueG = level;
     s.mValue14 = overlapKey;
     return s;
+}
+
+// How many influences of the index the scene's bearer bears.
+int Borne(Scene& s, std::uint32_t influenceIdx)
+{
+    int count = 0;
+    for (const std::uint32_t unique : s.bearer.list.Indexes())
+        if (const cInfluenceObject* influence = s.world.influences.Map().Find(unique))
+            count += influence->GetInfluenceIdx() == influenceIdx ? 1 : 0;
+    return count;
 }
 } // namespace
 
@@ -269,4 +280,86 @@ TEST(InfluenceList, GuardOrdersAndKindSets)
     const cInfluenceObject* again = s.world.influences.Map().Find(s.bearer.list.Indexes()[0]);
     EXPECT_FALSE(s.bearer.list.Add(*again, &s.world.scripts[42], s.world.influences.Map(), 2));
     EXPECT_TRUE(s.world.log.Has("mInfluenceSet.Insert"));
+}
+
+TEST(SkillInfluences, ASwitchGivesWayOnlyToItsCastersOwnOfTheSameOverlapAndNamesItsSkill)
+{
+    Scene s;
+    cBearer other{s.world, eOBJECTTYPE_PLAYER, 3};
+    s.world.objects.push_back(&other);
+    for (const std::uint32_t idx : {30u, 31u})
+        s.world.Add(idx, eINFKIND_BUFF, 0, 0).mGroup = 7; // no entries: a switch is kept all the same
+    const ObjectKey bearer = s.bearer.GetObjectKey();
+    const std::uint32_t own = s.world.influences.AddInfSwitch(s.caster.GetObjectKey(), bearer, 30, 501, 1);
+    ASSERT_NE(own, 0u);
+    MsgInfluenceApply message;
+    ASSERT_EQ(s.world.around.back().second.size(), sizeof message);
+    std::memcpy(&message, s.world.around.back().second.data(), sizeof message);
+    EXPECT_EQ(message.entry.uniqueIdx, own);
+    EXPECT_EQ(message.entry.skillIdx, 501u);
+    const std::uint32_t others = s.world.influences.AddInfSwitch(other.GetObjectKey(), bearer, 30, 501, 1);
+    ASSERT_NE(others, 0u);
+    EXPECT_EQ(s.bearer.list.Indexes().size(), 2u); // another caster's stays
+    ASSERT_NE(s.world.influences.AddInfSwitch(s.caster.GetObjectKey(), bearer, 31, 502, 1), 0u);
+    // The caster's own gave way (its unique index may be the new one's); the other caster's stays.
+    EXPECT_EQ(s.world.influences.Map().Find(others)->GetInfluenceIdx(), 30u);
+    EXPECT_EQ(s.bearer.list.Indexes().size(), 2u);
+    EXPECT_EQ(Borne(s, 30), 1);
+    EXPECT_EQ(Borne(s, 31), 1);
+}
+
+TEST(SkillInfluences, ASwitchIsRefusedByAPaidOneOfItsOverlapOrAHigherOneOfItsGroup)
+{
+    struct Case
+    {
+        const char* name;
+        std::uint8_t haveKind;
+        std::uint32_t haveOverlap;
+        std::uint32_t haveLevel;
+        std::uint32_t newLevel;
+        bool added;
+        bool kept; // the influence the bearer had
+    } cases[] = {
+        {"a paid one of the overlap", eINFKIND_PAID, 7, 1, 1, false, true},
+        {"a higher one of the group", eINFKIND_BUFF, 0, 5, 4, false, true},
+        {"an equal one of the group is replaced", eINFKIND_BUFF, 0, 5, 5, true, false},
+        {"a lower one of the group is replaced", eINFKIND_BUFF, 0, 5, 6, true, false},
+    };
+    for (const Case& c : cases)
+    {
+        Scene s;
+        sInfluenceInfo& have = s.world.Add(40, c.haveKind, 30'000, 101);
+        have.mGroup = c.haveOverlap;
+        have.mValue11 = 4;
+        have.mValueG = c.haveLevel;
+        sInfluenceInfo& added = s.world.Add(41, eINFKIND_BUFF, 30'000, 102);
+        added.mGroup = 7;
+        added.mValue11 = 4;
+        added.mValueG = c.newLevel;
+        ASSERT_TRUE(s.Add(40)) << c.name;
+        const std::uint32_t unique =
+            s.world.influences.AddInfSwitch(s.caster.GetObjectKey(), s.bearer.GetObjectKey(), 41, 9, 1);
+        EXPECT_EQ(unique != 0, c.added) << c.name;
+        EXPECT_EQ(Borne(s, 40), c.kept ? 1 : 0) << c.name;
+        EXPECT_EQ(Borne(s, 41), c.added ? 1 : 0) << c.name;
+    }
+}
+
+TEST(SkillInfluences, AVehicleInfluenceMountsAPlayerUntilItEndsAndNoOtherBearer)
+{
+    Scene s;
+    s.world.Add(17, eINFKIND_BUFF, 600'000, VEHICLE_INFLUENCE_CODE, 2);
+    const ObjectKey bearer = s.bearer.GetObjectKey();
+    const std::uint32_t ride = s.world.influences.AddInfSwitch(s.caster.GetObjectKey(), bearer, 17, 137, 1);
+    ASSERT_NE(ride, 0u);
+    EXPECT_EQ(s.world.riding[2], 2u);
+    EXPECT_EQ(s.world.influences.FindByCode(bearer, VEHICLE_INFLUENCE_CODE), ride);
+    s.world.influences.EraseSkillInfluence(bearer, ride);
+    EXPECT_EQ(s.world.riding[2], 0u);
+    EXPECT_EQ(s.world.influences.FindByCode(bearer, VEHICLE_INFLUENCE_CODE), 0u);
+
+    cBearer monster{s.world, eOBJECTTYPE_MONSTER, 9};
+    s.world.objects.push_back(&monster);
+    EXPECT_FALSE(s.world.influences.AddInfluence(s.caster.GetObjectKey(), monster.GetObjectKey(), 17, 0, 1));
+    EXPECT_EQ(s.world.riding.count(9), 0u);
 }

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 
+#include "GameSrv/core/GameProcess.h"
 #include "GameSrv/data/SkillScript.h"
 
 namespace
@@ -390,6 +392,127 @@ TEST(SkillRequestChecks, ARushFollowUpIsOnlyThePendingSkillAndStep)
         fixture.caster.rushAfterStep = 0;
         c.change(fixture);
         EXPECT_EQ(fixture.RushAfter().code, c.code) << c.name;
+    }
+}
+
+// What the item moves ask of the world, as a test sets it; each query counts that it was asked.
+struct MoveWorld
+{
+    std::int32_t item = 500; // the usable item the slot holds
+    bool walkable = true;
+    bool vehicleInfluence = true;
+    std::uint32_t askedNeedItem = 0;
+
+    SkillItemMoveQueries Queries()
+    {
+        SkillItemMoveQueries ask;
+        ask.item = [this](std::uint32_t needItem) {
+            askedNeedItem = needItem;
+            return item;
+        };
+        ask.walkable = [this](std::uint16_t, float, float) { return walkable; };
+        ask.vehicleInfluence = [this](std::uint32_t) { return vehicleInfluence; };
+        return ask;
+    }
+};
+
+struct MoveCase
+{
+    const char* name;
+    std::function<void(Fixture&, MoveWorld&, SkillPaidMove&)> change;
+    std::uint32_t code;
+};
+
+TEST(SkillRequestChecks, PaidMoveGoesToMapsOneToTwentyTwoWalkableOnAFieldServer)
+{
+    const MoveCase cases[] = {
+        {"map 22 walkable on a field server", [](Fixture&, MoveWorld&, SkillPaidMove&) {}, SKILL_REQ_OK},
+        {"map 1", [](Fixture&, MoveWorld&, SkillPaidMove& m) { m.map = 1; }, SKILL_REQ_OK},
+        {"map 0", [](Fixture&, MoveWorld&, SkillPaidMove& m) { m.map = 0; }, SKILL_REQ_MAP_CHANGE},
+        {"map 23", [](Fixture&, MoveWorld&, SkillPaidMove& m) { m.map = 23; }, SKILL_REQ_MAP_CHANGE},
+        {"not walkable", [](Fixture&, MoveWorld& w, SkillPaidMove&) { w.walkable = false; }, SKILL_REQ_MAP_CHANGE},
+        {"a theme server does not ask the ground", [](Fixture&, MoveWorld& w, SkillPaidMove& m) {
+             w.walkable = false;
+             m.serverType = _E_ST_ID_THEME_;
+         }, SKILL_REQ_OK},
+        {"a wave server does not ask the ground", [](Fixture&, MoveWorld& w, SkillPaidMove& m) {
+             w.walkable = false;
+             m.serverType = _E_ST_ID_WAVE_;
+         }, SKILL_REQ_OK},
+        {"a PvP server", [](Fixture&, MoveWorld&, SkillPaidMove& m) { m.serverType = _E_ST_ID_PVP_; },
+         SKILL_REQ_MAP_CHANGE},
+        {"a tutorial server", [](Fixture&, MoveWorld&, SkillPaidMove& m) { m.serverType = _E_ST_ID_TUTORIAL_; },
+         SKILL_REQ_MAP_CHANGE},
+        {"a point that is not a number", [](Fixture&, MoveWorld&, SkillPaidMove& m) { m.x = std::nanf(""); },
+         SKILL_REQ_MAP_CHANGE},
+        {"a trial pending", [](Fixture& f, MoveWorld&, SkillPaidMove&) { f.caster.trialPending = true; },
+         SKILL_REQ_MAP_CHANGE},
+        {"no paid effect", [](Fixture& f, MoveWorld&, SkillPaidMove&) { f.skill.mSteps[0].mCodeE = 0; },
+         SKILL_REQ_MAP_CHANGE},
+        {"no usable item before the map", [](Fixture&, MoveWorld& w, SkillPaidMove& m) {
+             w.item = 0;
+             m.map = 23;
+         }, SKILL_REQ_COST},
+        {"may not attack", [](Fixture& f, MoveWorld&, SkillPaidMove&) { f.caster.mayAttack = false; },
+         SKILL_REQ_MAP_CHANGE},
+        {"a request rejection", [](Fixture& f, MoveWorld&, SkillPaidMove&) { f.caster.requestRejection = true; },
+         SKILL_REQ_MAP_CHANGE},
+    };
+    for (const MoveCase& c : cases)
+    {
+        Fixture fixture;
+        fixture.skill.mValue9 = 9002; // the needed item
+        fixture.skill.mSteps[0].mCodeE = 2001;
+        MoveWorld world;
+        SkillPaidMove move{22, 100.0f, 200.0f, _E_ST_ID_FIELD_};
+        c.change(fixture, world, move);
+        const SkillRequestVerdict verdict =
+            CheckPaidMapChangeSkill(fixture.skillIdx, &fixture.skill, fixture.caster, move, world.Queries());
+        EXPECT_EQ(verdict.code, c.code) << c.name;
+        if (c.code == SKILL_REQ_OK)
+        {
+            EXPECT_EQ(verdict.item, 500) << c.name;
+            EXPECT_EQ(world.askedNeedItem, 9002u) << c.name;
+        }
+    }
+}
+
+TEST(SkillRequestChecks, VehicleNeedsItsItemAHumanFormAndTheVehicleInfluence)
+{
+    const MoveCase cases[] = {
+        {"everything fits", [](Fixture&, MoveWorld&, SkillPaidMove&) {}, SKILL_REQ_OK},
+        {"state 5", [](Fixture& f, MoveWorld&, SkillPaidMove&) { f.caster.state5 = true; }, SKILL_REQ_STATE},
+        {"a use binds", [](Fixture& f, MoveWorld&, SkillPaidMove&) { f.caster.usingSkill = true; }, SKILL_REQ_BUSY},
+        {"may not attack", [](Fixture& f, MoveWorld&, SkillPaidMove&) { f.caster.mayAttack = false; },
+         SKILL_REQ_STATE},
+        {"no skill row", [](Fixture& f, MoveWorld&, SkillPaidMove&) { f.noSkill = true; }, SKILL_REQ_DATA},
+        {"no step rows", [](Fixture& f, MoveWorld&, SkillPaidMove&) { f.skill.mStepCount = 0; }, SKILL_REQ_DATA},
+        {"no usable item", [](Fixture&, MoveWorld& w, SkillPaidMove&) { w.item = 0; }, SKILL_REQ_COST},
+        // Monster form refuses with the state's code, after the item.
+        {"in monster form", [](Fixture& f, MoveWorld&, SkillPaidMove&) { f.caster.monsterForm = true; },
+         SKILL_REQ_STATE},
+        {"no item before monster form", [](Fixture& f, MoveWorld& w, SkillPaidMove&) {
+             f.caster.monsterForm = true;
+             w.item = 0;
+         }, SKILL_REQ_COST},
+        {"an influence without the vehicle", [](Fixture&, MoveWorld& w, SkillPaidMove&) { w.vehicleInfluence = false; },
+         SKILL_REQ_STATE},
+        {"a request rejection is no matter", [](Fixture& f, MoveWorld&, SkillPaidMove&) {
+             f.caster.requestRejection = true;
+         }, SKILL_REQ_OK},
+    };
+    for (const MoveCase& c : cases)
+    {
+        Fixture fixture;
+        MoveWorld world;
+        world.item = 60013;
+        SkillPaidMove move;
+        c.change(fixture, world, move);
+        const SkillRequestVerdict verdict = CheckVehicleSkill(
+            fixture.skillIdx, fixture.noSkill ? nullptr : &fixture.skill, fixture.caster, world.Queries());
+        EXPECT_EQ(verdict.code, c.code) << c.name;
+        if (c.code == SKILL_REQ_OK)
+            EXPECT_EQ(verdict.item, 60013) << c.name;
     }
 }
 
