@@ -98,6 +98,9 @@ private:
     bool ApplyAllEffects(cBaseObject& caster, cBaseObject& bearer, std::uint32_t uniqueIdx,
                          const sInfluenceInfo& script);
     bool ReplaceSwitchOnBearer(cBaseObject& bearer, const ObjectKey& caster, const sInfluenceInfo& added);
+    // A switch of the caster's skill or of a monster's mode (`setup` names which): the two add paths above.
+    std::uint32_t AddSwitch(const ObjectKey& caster, const ObjectKey& bearer, std::uint32_t influenceIdx,
+                            cInfluenceObject::Setup setup, std::uint8_t announce);
     bool NeedsObject(const sInfluenceInfo& script) const;
     // Walks the bearer's influences for one the new one replaces (ended here) or is refused by.
     bool ReplaceOnBearer(cBaseObject& bearer, const sInfluenceInfo& added);
