@@ -58,6 +58,8 @@ void cItemAbilities::AddSetBonuses(const ItemSetMap& bonuses, std::uint32_t piec
             AddAbility(bonus.mTypeA, bonus.mValueA);
         if (bonus.mTypeB != 0)
             AddAbility(bonus.mTypeB, bonus.mValueB);
+        if (bonus.mActiveIdx != 0)
+            mActives.push_back(bonus.mActiveIdx);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "GameSrv/data/ItemManager.h"
 #include "GameSrv/player/InventorySlots.h"
@@ -254,17 +255,27 @@ TEST(ItemAbilities, AbilityTypesAndSetBonuses)
     EXPECT_FLOAT_EQ(block.a[103], 3.0f);
 
     // A set's bonuses for one, two and three pieces (a physical attack flat of 1, 2 and 4; the third also a
-    // magic attack flat).
+    // magic attack flat; the first and the third an active-influence entry, the second none).
     ItemSetMap set;
-    set[1] = std::make_unique<ItemSetBonus>(ItemSetBonus{101, 0, 1.0f, 0.0f, 0});
+    set[1] = std::make_unique<ItemSetBonus>(ItemSetBonus{101, 0, 1.0f, 0.0f, 5});
     set[2] = std::make_unique<ItemSetBonus>(ItemSetBonus{101, 0, 2.0f, 0.0f, 0});
-    set[3] = std::make_unique<ItemSetBonus>(ItemSetBonus{101, 102, 4.0f, 8.0f, 0});
-    for (const auto& [pieces, attack, magic] : {std::tuple{3u, 7.0f, 8.0f}, {2u, 3.0f, 0.0f}, {1u, 1.0f, 0.0f}})
+    set[3] = std::make_unique<ItemSetBonus>(ItemSetBonus{101, 102, 4.0f, 8.0f, 7});
+    const struct
+    {
+        std::uint32_t pieces;
+        float attack;
+        float magic;
+        std::vector<std::uint32_t> actives;
+    } cases[] = {{3, 7.0f, 8.0f, {5, 7}}, {2, 3.0f, 0.0f, {5}}, {1, 1.0f, 0.0f, {5}}, {0, 0.0f, 0.0f, {}}};
+    for (const auto& c : cases)
     {
         cItemAbilities worn;
-        worn.AddSetBonuses(set, pieces);
-        EXPECT_FLOAT_EQ(worn.Block().a[10], attack) << pieces;
-        EXPECT_FLOAT_EQ(worn.Block().a[11], magic) << pieces;
+        worn.AddSetBonuses(set, c.pieces);
+        EXPECT_FLOAT_EQ(worn.Block().a[10], c.attack) << c.pieces;
+        EXPECT_FLOAT_EQ(worn.Block().a[11], c.magic) << c.pieces;
+        EXPECT_EQ(worn.Actives(), c.actives) << c.pieces;
+        worn.Clear();
+        EXPECT_TRUE(worn.Actives().empty());
     }
 }
 } // namespace

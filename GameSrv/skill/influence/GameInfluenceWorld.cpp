@@ -7,6 +7,7 @@
 #include "GameSrv/player/Player.h"
 #include "GameSrv/skill/combat/CombatRandom.h"
 #include "GameSrv/world/ObjectManager.h"
+#include "GameSrv/world/Totem.h"
 #include "common/NumberParse.h"
 
 cBaseObject* cGameInfluenceWorld::Find(const ObjectKey& key)
@@ -60,4 +61,30 @@ InfluenceCasterSnapshot cGameInfluenceWorld::Snapshot(cBaseObject& caster, std::
     snapshot.maxAttack = value(low + 1);
     snapshot.healPower = value(ATTR_HEAL_POWER);
     return snapshot;
+}
+
+namespace
+{
+cTotem* FindTotem(std::uint32_t totemId)
+{
+    const cObjectManager* objects = OBJECTMANAGER;
+    return objects != nullptr ? static_cast<cTotem*>(objects->GetObject(eOBJECTTYPE_TOTEM, totemId)) : nullptr;
+}
+} // namespace
+
+bool cGameInfluenceWorld::TotemHolds(std::uint32_t totemId, cBaseObject& bearer)
+{
+    cTotem* totem = FindTotem(totemId);
+    if (totem == nullptr)
+        return false;
+    if (totem->IsInArea(bearer))
+        return true;
+    totem->RemoveAffected(bearer.GetObjectType(), bearer.GetObjectId());
+    return false;
+}
+
+void cGameInfluenceWorld::TotemForget(std::uint32_t totemId, const ObjectKey& bearer)
+{
+    if (cTotem* totem = FindTotem(totemId))
+        totem->RemoveAffected(bearer.type, bearer.id);
 }

@@ -21,4 +21,8 @@ public:
     virtual std::uint32_t Random() = 0;
     // The caster's values an over-time effect keeps.
     virtual InfluenceCasterSnapshot Snapshot(cBaseObject& caster, std::uint32_t skillIdx, std::uint8_t dotType) = 0;
+    // A totem's effect: whether the totem stands and holds the bearer in its area (when not, the totem forgets
+    // him); and the totem's forgetting of a bearer whose effect ends.
+    virtual bool TotemHolds(std::uint32_t totemId, cBaseObject& bearer) = 0;
+    virtual void TotemForget(std::uint32_t totemId, const ObjectKey& bearer) = 0;
 };

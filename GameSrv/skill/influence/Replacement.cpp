@@ -37,3 +37,11 @@ eReplacement DecideReplacement(const sInfluenceInfo& e, const sInfluenceInfo& n,
     }
     return eReplacement::NONE;
 }
+
+eReplacement DecideGroupReplacement(const sInfluenceInfo& e, const sInfluenceInfo& n)
+{
+    const std::uint32_t group = InfluenceReplaceGroup(n);
+    if (group == 0 || group != InfluenceReplaceGroup(e))
+        return eReplacement::NONE;
+    return InfluenceLevel(n) > InfluenceLevel(e) ? eReplacement::REPLACE : eReplacement::REFUSE;
+}

@@ -15,3 +15,6 @@ enum class eReplacement : std::uint8_t
 // `overlapListed(key, id)`: the overlap table lists the pair.
 eReplacement DecideReplacement(const sInfluenceInfo& existing, const sInfluenceInfo& added,
                                const std::function<bool(std::uint32_t, std::uint32_t)>& overlapListed);
+// By the replacement group alone (a totem's pulse): the same non-zero group replaces at a higher level and is
+// refused at an equal or lower one.
+eReplacement DecideGroupReplacement(const sInfluenceInfo& existing, const sInfluenceInfo& added);

@@ -78,6 +78,14 @@ public:
     }
     std::uint32_t Random() override { return roll; }
     InfluenceCasterSnapshot Snapshot(cBaseObject&, std::uint32_t, std::uint8_t) override { return {}; }
+    bool TotemHolds(std::uint32_t totemId, cBaseObject& bearer) override
+    {
+        return totemsHolding.count({totemId, bearer.GetObjectId()}) != 0;
+    }
+    void TotemForget(std::uint32_t totemId, const ObjectKey& bearer) override
+    {
+        forgotten.push_back({totemId, bearer.id});
+    }
 
     sInfluenceInfo& Add(std::uint32_t idx, std::uint8_t kind, std::uint32_t duration, std::uint16_t code,
                         std::int32_t value = 1)
@@ -105,6 +113,9 @@ public:
     std::vector<std::pair<std::uint32_t, std::vector<std::uint8_t>>> around;
     std::vector<std::pair<std::uint32_t, std::vector<std::uint8_t>>> direct;
     std::uint32_t roll = 0;
+    // (totem, bearer id) pairs a totem holds; the pairs it was told to forget, in order.
+    std::set<std::pair<std::uint32_t, std::uint32_t>> totemsHolding;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> forgotten;
     cSkillInfluences influences;
     cLogCapture log;
 };
