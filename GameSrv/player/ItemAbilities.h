@@ -1,7 +1,7 @@
 #pragma once
 // What the worn items give: the item-ability block (item base values and ability sums by ability type), the
-// weapon kind of the active pair, the armour-kind mask and the active-influence entries of the sets they complete,
-// recomputed from the equipment.
+// weapon kind of the active pair, the armour-kind mask and the active-influence entries of the items and of the sets
+// they complete, recomputed from the equipment.
 #include <cstdint>
 #include <vector>
 
@@ -18,11 +18,11 @@ public:
     }
     // Adds by the ability-type table; types outside it (214 among them) are ignored.
     void AddAbility(std::int32_t type, float value);
-    // The row's item base values and its five ability slots.
+    // The row's item base values, its five ability slots and its active-influence entry.
     void AddItemAbility(const ItemAbilityRow& row);
     // The bonus entries of a set for 1 to `pieces` pieces worn: their abilities and their active-influence entries.
     void AddSetBonuses(const ItemSetMap& bonuses, std::uint32_t pieces);
-    // The active-influence entries granted, in the order they were added.
+    // The active-influence entries granted, in the order they were added (the items in their walk, then the sets).
     const std::vector<std::uint32_t>& Actives() const { return mActives; }
 
     const ItemAbilityBlock& Block() const { return mBlock; }

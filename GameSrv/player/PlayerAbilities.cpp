@@ -1,6 +1,6 @@
 // What the worn items give: the weapon kind of the active pair, the armour-kind mask and the item-ability block
 // summed from the usable, unsealed equipment and the item sets it completes, and the player's active-influence list
-// from those sets. Enhancement and card values are not built yet: they add nothing.
+// from those items and sets. Enhancement and card values are not built yet: they add nothing.
 #include <unordered_map>
 #include <vector>
 

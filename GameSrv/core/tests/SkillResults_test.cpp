@@ -134,6 +134,15 @@ protected:
             std::memcpy(&record, posts[i]->buffer, sizeof(record));
         return record;
     }
+    // The answer to the code's i-th post, delivered as the pool would: the member's next request may then go.
+    template <class Record>
+    void Reply(std::uint32_t code, const Record& record, std::size_t i = 0)
+    {
+        Answer(*mSpeaker, code, record);
+        const std::vector<PerIoContext*> posts = Posted(code);
+        ASSERT_GT(posts.size(), i);
+        mGamePool.Ran(posts[i]);
+    }
     std::uint16_t Points()
     {
         cCSLock lock(mGame->Lock());
@@ -167,7 +176,7 @@ TEST_F(SkillLearnTest, ASkillIsLearnedWithItsPointsAndSaved)
     EXPECT_EQ(Points(), 1);
 
     insert.result = 0;
-    Answer(*mSpeaker, SQL_GAME_PROCESS_SKILL_INSERT, insert);
+    Reply(SQL_GAME_PROCESS_SKILL_INSERT, insert);
     const auto added = mSpeaker->client->ReadMessage(NM_SKILL, NM_SKILL_ADD_ACK);
     ASSERT_TRUE(added);
     EXPECT_EQ(added->payload.size(), sizeof(MsgSkillAdded));
@@ -189,25 +198,20 @@ TEST_F(SkillLearnTest, AStepTheDatabaseRefusesIsUndoneAndItsPointsComeBack)
     Learn(0);
     auto insert = PostedRecord<sSkillInsertRecord>(SQL_GAME_PROCESS_SKILL_INSERT);
     insert.result = 0;
-    Answer(*mSpeaker, SQL_GAME_PROCESS_SKILL_INSERT, insert);
+    Reply(SQL_GAME_PROCESS_SKILL_INSERT, insert);
     ASSERT_TRUE(mSpeaker->client->ReadMessage(NM_SKILL, NM_SKILL_ADD_ACK));
 
     Learn(1);
     EXPECT_EQ(Points(), 0);
     EXPECT_EQ(Step(), 1);
-    const auto updates = Posted(SQL_GAME_PROCESS_SKILL_UPDATE);
-    sSkillUpdateRecord update{CHARACTER, SKILL, 1, 0, 9, 1, {}, 0, -1};
-    for (const PerIoContext* post : updates)
-    {
-        std::memcpy(&update, post->buffer, sizeof(update));
-        EXPECT_EQ(update.level, 1);
-        EXPECT_EQ(update.points, 9);
-        EXPECT_EQ(update.value16, 0u);
-    }
+    auto update = PostedRecord<sSkillUpdateRecord>(SQL_GAME_PROCESS_SKILL_UPDATE);
+    EXPECT_EQ(update.level, 1);
+    EXPECT_EQ(update.points, 9);
+    EXPECT_EQ(update.value16, 0u);
 
     cLogCapture log;
     update.result = 1;
-    Answer(*mSpeaker, SQL_GAME_PROCESS_SKILL_UPDATE, update);
+    Reply(SQL_GAME_PROCESS_SKILL_UPDATE, update);
     EXPECT_EQ(ResultOf(*mSpeaker, NM_SKILL, NM_SKILL_ADD_FAIL), 1);
     EXPECT_TRUE(log.Has("SQL_GAME_PROCESS_SKILL_UPDATE ERROR[1]"));
     EXPECT_EQ(Points(), 9);
@@ -285,7 +289,7 @@ TEST_F(SkillGrantTest, AnyStepIsGrantedStoredOrPutBack)
     Learn(0);
     EXPECT_EQ(ResultOf(*mSpeaker, NM_SKILL, NM_SKILL_ADD_FAIL), 1);
     insert.result = 0;
-    Answer(*mSpeaker, SQL_GAME_PROCESS_SKILL_CHEAT_INSERT, insert);
+    Reply(SQL_GAME_PROCESS_SKILL_CHEAT_INSERT, insert);
     const auto done = mSpeaker->client->ReadMessage(NM_CHEAT, NM_CHEAT_SKILL_DONE);
     ASSERT_TRUE(done);
     EXPECT_EQ(+As<MsgSkillAdded>(*done).skillIdx, SKILL);
@@ -298,7 +302,7 @@ TEST_F(SkillGrantTest, AnyStepIsGrantedStoredOrPutBack)
     EXPECT_EQ(update.heldLevel, 3);
     cLogCapture log;
     update.result = 1;
-    Answer(*mSpeaker, SQL_GAME_PROCESS_SKILL_CHEAT_UPDATE, update);
+    Reply(SQL_GAME_PROCESS_SKILL_CHEAT_UPDATE, update);
     EXPECT_EQ(ResultOf(*mSpeaker, NM_CHEAT, NM_CHEAT_SKILL_FAIL), 1);
     EXPECT_TRUE(log.Has("SQL_GAME_PROCESS_SKILL_CHEAT_UPDATE ERROR[1][6001,104,0]"));
     EXPECT_EQ(Step(), 2);
@@ -312,7 +316,7 @@ TEST_F(SkillGrantTest, AnyStepIsGrantedStoredOrPutBack)
     EXPECT_EQ(Step(), 1);
     insert = PostedRecord<sSkillCheatRecord>(SQL_GAME_PROCESS_SKILL_CHEAT_INSERT, 1);
     insert.result = 1;
-    Answer(*mSpeaker, SQL_GAME_PROCESS_SKILL_CHEAT_INSERT, insert);
+    Reply(SQL_GAME_PROCESS_SKILL_CHEAT_INSERT, insert, 1);
     EXPECT_EQ(ResultOf(*mSpeaker, NM_CHEAT, NM_CHEAT_SKILL_FAIL), 1);
     EXPECT_EQ(Step(), -1);
 }
@@ -327,7 +331,7 @@ TEST_F(SkillGrantTest, RefusalsChangeNothing)
         std::uint32_t job;
         std::int64_t code;
     } cases[] = {
-        {"no such skill", 901, 0, 1000, 3},
+        {"no such skill", 990, 0, 1000, 3},
         {"a step past the last", SKILL, 3, 1000, 4},
         {"another job", SKILL, 0, 2000, 6},
     };

@@ -60,6 +60,10 @@ protected:
         ring.mValues12[2] = 1;
         ring.mAbilities[0] = {118, 0.5f};
         ring.mAbilities[1] = {218, 50.0f};
+        // Active-influence entries (column 28): the ring 3, the sword 5; the boots' negative value names none.
+        ring.mValue70 = 3;
+        sword.mValue70 = 5;
+        boots.mValue70 = -1;
         for (const ItemAbilityRow& row : {sword, shield, boots, ring})
             ASSERT_TRUE(items.InsertItemAbility(row));
         player.SetJob(1000);
@@ -142,6 +146,39 @@ TEST_F(PlayerAbilitiesTest, WeaponKindOfTheActivePair)
         player.Inventory().SetActiveWeapon(c.activeFlag);
         player.CalcAbility();
         EXPECT_EQ(player.Abilities().GetWeaponKind(), c.kind) << c.what;
+    }
+}
+
+// The worn items' active-influence entries, in the walk's order: the equipment slots, the accessories, then the
+// active weapon pair; sealed items and closed slots grant none.
+TEST_F(PlayerAbilitiesTest, WornItemsGrantTheirActiveInfluenceEntries)
+{
+    struct Worn
+    {
+        std::uint16_t slot;
+        Define define;
+        std::int8_t seal;
+    };
+    const struct
+    {
+        const char* what;
+        std::vector<Worn> worn;
+        std::vector<std::uint32_t> actives;
+    } cases[] = {
+        {"nothing worn", {}, {}},
+        {"a sword, then a ring", {{15, SWORD, 0}, {22, RING, 0}}, {3, 5}},
+        {"a sealed sword", {{15, SWORD, 1}, {22, RING, 0}}, {3}},
+        {"boots with a negative entry", {{4, BOOTS, 0}}, {}},
+        {"a ring in a closed extra slot", {{10, RING, 0}}, {}},
+    };
+    for (const auto& c : cases)
+    {
+        for (std::uint16_t slot : {4, 10, 15, 22})
+            *player.GetInventorySlot(slot) = TB_INVENTORY{};
+        for (const Worn& w : c.worn)
+            Wear(w.slot, w.define, w.seal);
+        player.CalcAbility();
+        EXPECT_EQ(player.Abilities().Actives(), c.actives) << c.what;
     }
 }
 

@@ -84,7 +84,8 @@ public:
     }
     void TotemForget(std::uint32_t totemId, const ObjectKey& bearer) override
     {
-        forgotten.push_back({totemId, bearer.id});
+        const std::uint32_t id = bearer.id; // copied out of the packed key: no reference binds to it
+        forgotten.push_back({totemId, id});
     }
 
     sInfluenceInfo& Add(std::uint32_t idx, std::uint8_t kind, std::uint32_t duration, std::uint16_t code,
