@@ -278,10 +278,11 @@ public:
                             std::uint16_t points, std::uint8_t value10, std::uint32_t value12);
     bool RequestSkillUpdate(PerSocketContext* connection, std::uint32_t characterIdx, std::uint32_t skillIdx,
                             std::uint8_t level, std::uint16_t points, std::uint8_t value12, std::uint32_t value16);
+    // `heldLevel` is not stored: the step held before the grant + 1 (0: none), for the answer to restore.
     bool RequestSkillCheatInsert(PerSocketContext* connection, std::uint32_t characterIdx, std::uint32_t skillIdx,
-                                 std::uint8_t level);
+                                 std::uint8_t level, std::uint8_t heldLevel);
     bool RequestSkillCheatUpdate(PerSocketContext* connection, std::uint32_t characterIdx, std::uint32_t skillIdx,
-                                 std::uint8_t level);
+                                 std::uint8_t level, std::uint8_t heldLevel);
     // Names are copied to their terminator, cut to their slots.
     bool RequestGuildCreate(PerSocketContext* connection, std::uint32_t characterIdx, const char16_t* guildName,
                             const char16_t* masterName);

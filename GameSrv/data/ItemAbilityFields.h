@@ -1,6 +1,7 @@
 #pragma once
 // The item ability row's columns by what they give (the row keeps them in column order after its row number):
-// the nine item base values, the armour kind and the item-set id of a define row.
+// the nine item base values, the armour kind, the action-triggered influence a worn item grants and the item-set id
+// of a define row.
 #include <cstdint>
 
 #include "GameSrv/data/ItemRows.h"
@@ -35,4 +36,10 @@ inline std::uint8_t ItemUseTargetMode(const ItemAbilityRow& row)
 inline float ItemUseRange(const ItemAbilityRow& row)
 {
     return static_cast<float>(row.mValue8);
+}
+// The action-triggered influence entry (a key of the active-influence table) the worn item grants, 0 none; column
+// 28. A negative value names no entry.
+inline std::uint32_t ItemActiveIdx(const ItemAbilityRow& row)
+{
+    return row.mValue70 > 0 ? static_cast<std::uint32_t>(row.mValue70) : 0;
 }

@@ -39,7 +39,7 @@ struct ItemSetBonus
     uint16_t mTypeB;
     float mValueA;
     float mValueB;
-    uint32_t mInfluenceId;
+    uint32_t mActiveIdx; // the active-influence entry (skilllist_active key) the bonus grants; 0 none
 };
 
 struct DisjointResult

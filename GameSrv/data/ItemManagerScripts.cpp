@@ -38,7 +38,7 @@ bool cItemManager::ReadItemSet(cTableReader& reader)
         auto bonus = std::make_unique<ItemSetBonus>();
         if (!reader.Int(setId) || !reader.Int(pieces) || !SkipColumns(reader, 1) || !reader.Int(bonus->mTypeA) ||
             !reader.Real(bonus->mValueA) || !reader.Int(bonus->mTypeB) || !reader.Real(bonus->mValueB) ||
-            !reader.Int(bonus->mInfluenceId))
+            !reader.Int(bonus->mActiveIdx))
             return false;
         auto& set = mItemSets[setId];
         if (!set)

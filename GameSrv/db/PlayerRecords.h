@@ -72,10 +72,12 @@ struct sSkillCheatRecord
     std::uint32_t characterIdx;
     std::uint32_t skillIdx;
     std::uint8_t level;
-    std::uint8_t unused9[3];
-    std::int32_t result; // the requester writes -1
+    std::uint8_t heldLevel; // not bound: the step held before the grant + 1 (0: none), restored when it fails
+    std::uint8_t unused10[2];
+    std::int32_t result;    // the requester writes -1
 };
 static_assert(sizeof(sSkillCheatRecord) == 16);
+static_assert(offsetof(sSkillCheatRecord, result) == 12);
 
 // 0x20DA GP_FORTUNE_SELECT: five timestamps that a slot the procedure leaves reads as 1900-01-01.
 struct sFortuneSelectRecord

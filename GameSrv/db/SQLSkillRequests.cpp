@@ -1,5 +1,5 @@
-// The learned skills: their load at the selection, a learned skill or step with the points paid, and the cool
-// times saved at logout.
+// The learned skills: their load at the selection, a learned skill or step with the points paid, a game master's
+// grant, and the cool times saved at logout.
 #include <cstddef>
 
 #include "GameSrv/db/PlayerRecords.h"
@@ -13,6 +13,7 @@ std::vector<SQLRequest> SkillRequests()
     using Insert = sSkillInsertRecord;
     using Update = sSkillUpdateRecord;
     using Cool = sSkillCoolTimeRecord;
+    using Cheat = sSkillCheatRecord;
     static constexpr SQLField kRow[] = {SQL_COL(Row, skillIdx), SQL_COL(Row, step), SQL_COL(Row, coolTime)};
     return {
         {SQL_GAME_PROCESS_SKILL_SELECT, "GP_CHARACTER_SKILL_SELECT", SQL_FIELDS(SQL_IN(Load, characterIdx)), 0,
@@ -25,6 +26,12 @@ std::vector<SQLRequest> SkillRequests()
          SQL_FIELDS(SQL_IN(Update, characterIdx), SQL_IN(Update, skillIdx), SQL_IN(Update, level),
                     SQL_IN(Update, points), SQL_IN(Update, value16), SQL_OUT(Update, result)),
          SQL_TRANSACTION},
+        {SQL_GAME_PROCESS_SKILL_CHEAT_INSERT, "GP_CHARACTER_SKILL_CHEAT_INSERT",
+         SQL_FIELDS(SQL_IN(Cheat, characterIdx), SQL_IN(Cheat, skillIdx), SQL_IN(Cheat, level),
+                    SQL_OUT(Cheat, result))},
+        {SQL_GAME_PROCESS_SKILL_CHEAT_UPDATE, "GP_CHARACTER_SKILL_CHEAT_UPDATE",
+         SQL_FIELDS(SQL_IN(Cheat, characterIdx), SQL_IN(Cheat, skillIdx), SQL_IN(Cheat, level),
+                    SQL_OUT(Cheat, result))},
         {SQL_GAME_PROCESS_CHARACTER_SKILL_COOLTIME, "GP_CHARACTER_SKILL_COOLTIME",
          SQL_FIELDS(SQL_IN(Cool, characterIdx), SQL_IN(Row, skillIdx).FromEntry(), SQL_IN(Row, coolTime).FromEntry()),
          0, {}, {}, nullptr, {}, SQL_ENTRIES(Cool, count, Row)},

@@ -44,6 +44,8 @@ void cItemAbilities::AddItemAbility(const ItemAbilityRow& row)
         mBlock.b[i] += static_cast<float>(ItemBaseValue(row, i));
     for (const ItemAbilityValue& ability : row.mAbilities)
         AddAbility(ability.mKind, ability.mValue);
+    if (const std::uint32_t active = ItemActiveIdx(row); active != 0)
+        mActives.push_back(active);
 }
 
 void cItemAbilities::AddSetBonuses(const ItemSetMap& bonuses, std::uint32_t pieces)
@@ -58,6 +60,8 @@ void cItemAbilities::AddSetBonuses(const ItemSetMap& bonuses, std::uint32_t piec
             AddAbility(bonus.mTypeA, bonus.mValueA);
         if (bonus.mTypeB != 0)
             AddAbility(bonus.mTypeB, bonus.mValueB);
+        if (bonus.mActiveIdx != 0)
+            mActives.push_back(bonus.mActiveIdx);
     }
 }
 

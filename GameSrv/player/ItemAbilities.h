@@ -1,7 +1,9 @@
 #pragma once
 // What the worn items give: the item-ability block (item base values and ability sums by ability type), the
-// weapon kind of the active pair and the armour-kind mask, recomputed from the equipment.
+// weapon kind of the active pair, the armour-kind mask and the active-influence entries of the items and of the sets
+// they complete, recomputed from the equipment.
 #include <cstdint>
+#include <vector>
 
 #include "GameSrv/data/ItemManager.h"
 #include "GameSrv/player/PlayerStatus.h"
@@ -9,13 +11,19 @@
 class cItemAbilities
 {
 public:
-    void Clear() { mBlock = ItemAbilityBlock{}; }
+    void Clear()
+    {
+        mBlock = ItemAbilityBlock{};
+        mActives.clear();
+    }
     // Adds by the ability-type table; types outside it (214 among them) are ignored.
     void AddAbility(std::int32_t type, float value);
-    // The row's item base values and its five ability slots.
+    // The row's item base values, its five ability slots and its active-influence entry.
     void AddItemAbility(const ItemAbilityRow& row);
-    // The bonus entries of a set for 1 to `pieces` pieces worn.
+    // The bonus entries of a set for 1 to `pieces` pieces worn: their abilities and their active-influence entries.
     void AddSetBonuses(const ItemSetMap& bonuses, std::uint32_t pieces);
+    // The active-influence entries granted, in the order they were added (the items in their walk, then the sets).
+    const std::vector<std::uint32_t>& Actives() const { return mActives; }
 
     const ItemAbilityBlock& Block() const { return mBlock; }
     std::uint32_t GetWeaponKind() const { return mWeaponKind; }
@@ -25,6 +33,7 @@ public:
 
 private:
     ItemAbilityBlock mBlock;
+    std::vector<std::uint32_t> mActives;
     std::uint32_t mWeaponKind = 0;
     std::uint16_t mArmourKind = 0;
 };

@@ -1,7 +1,8 @@
 // What the worn items give: the weapon kind of the active pair, the armour-kind mask and the item-ability block
-// summed from the usable, unsealed equipment and the item sets it completes. Enhancement and card values are not
-// built yet: they add nothing.
+// summed from the usable, unsealed equipment and the item sets it completes, and the player's active-influence list
+// from those items and sets. Enhancement and card values are not built yet: they add nothing.
 #include <unordered_map>
+#include <vector>
 
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/data/ItemAbilityFields.h"
@@ -10,6 +11,7 @@
 #include "GameSrv/player/InventoryMoves.h"
 #include "GameSrv/player/InventorySlots.h"
 #include "GameSrv/player/Player.h"
+#include "GameSrv/skill/SkillManager.h"
 
 namespace
 {
@@ -29,6 +31,19 @@ std::uint32_t ServerTypeNow()
 bool IsSealed(const TB_INVENTORY& record)
 {
     return record.value41 == 1 || record.value41 == 2;
+}
+
+// The player's active-influence list is rebuilt from what the worn items grant: each entry waits its record's wait
+// anew.
+void GrantActInfluences(std::uint32_t playerId, const std::vector<std::uint32_t>& actives)
+{
+    cSkillManager* skills = SKILLMANAGER;
+    if (skills == nullptr)
+        return;
+    cActInfluences& acts = skills->ActInfluences();
+    acts.Forget(playerId);
+    for (const std::uint32_t activeIdx : actives)
+        acts.AddActInfluence(playerId, activeIdx);
 }
 } // namespace
 
@@ -87,4 +102,5 @@ void cPlayer::CalcAbility()
     for (const auto& [set, pieces] : setPieces)
         if (const ItemSetMap* bonuses = items->GetItemSet(set))
             mAbilities.AddSetBonuses(*bonuses, pieces);
+    GrantActInfluences(GetCharacterIdx(), mAbilities.Actives());
 }

@@ -1,6 +1,6 @@
 #pragma once
 // NM_CHEAT (category 10): a game master's commands and their answers (rename, hiding, kick, block and release,
-// the block log, the channel query, the theme reset, influences, levels and the revival in place). Shared by the server, its tests and the test kit.
+// the block log, the channel query, the theme reset, influences, skills, levels and the revival in place). Shared by the server, its tests and the test kit.
 #include <cstddef>
 #include <cstdint>
 
@@ -35,6 +35,9 @@ enum eCheatProtocol : std::uint8_t
     NM_CHEAT_LEVEL_UP = 64,             // u8 levels; no answer
     NM_CHEAT_AREA_INFLUENCE = 81,       // f32 x, f32 y, u32 influence -> 80 to each player, or 82 u32 1
     NM_CHEAT_AREA_INFLUENCE_NONE = 82,
+    NM_CHEAT_SKILL = 75,                // MsgCheatSkillReq -> 76 once stored, or 77 u32 code
+    NM_CHEAT_SKILL_DONE = 76,           // MsgSkillAdded: the skill and its step
+    NM_CHEAT_SKILL_FAIL = 77,
 };
 
 // Refusals of the game master's item creation (69) and bag reset (104).
@@ -81,6 +84,16 @@ struct MsgCheatAreaInfluenceReq
 };
 static_assert(sizeof(MsgCheatAreaInfluenceReq) == 14);
 static_assert(offsetof(MsgCheatAreaInfluenceReq, influenceIdx) == 10);
+
+// NM_CHEAT 75: the game master grants himself a skill at a step (mode 0 stores a new skill, others a held one).
+struct MsgCheatSkillReq
+{
+    MsgHead head;
+    std::uint32_t skillIdx;
+    std::uint8_t step;
+    std::uint8_t mode;
+};
+static_assert(sizeof(MsgCheatSkillReq) == 8);
 
 // NM_CHEAT 64: the game master's own level raised by `levels`.
 struct MsgCheatLevelUpReq

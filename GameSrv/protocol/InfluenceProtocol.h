@@ -12,6 +12,7 @@ enum eInfluenceProtocol : std::uint8_t
     NM_SKILL_INFLUENCE_GUARD_LIST = 2, // own influences with a guard: u8 n, n x InfluenceGuardListEntry
     NM_SKILL_INFLUENCE_SIGHT_LIST = 3, // a seen player's running influences
     NM_SKILL_INFLUENCE_ADD = 66,
+    NM_SKILL_INFLUENCE_ADD_LIST = 67,  // a totem's pulse: u16 n, n x InfluenceApplyEntry
     NM_SKILL_INFLUENCE_DELETE = 68,    // request: end one of one's own influences
     NM_SKILL_INFLUENCE_END = 70,
     NM_SKILL_AURA_OFF = 71,            // request: turn an aura off
@@ -48,6 +49,14 @@ struct MsgInfluenceApply
     InfluenceApplyEntry entry;
 };
 static_assert(sizeof(MsgInfluenceApply) == 38);
+
+// NM_SKILL 67: the head of a totem pulse's new influences; `count` entries follow.
+struct MsgInfluenceApplyListHead
+{
+    MsgHead head;
+    std::uint16_t count;
+};
+static_assert(sizeof(MsgInfluenceApplyListHead) == 4);
 
 // NM_SKILL 68 (request) and 70 (end notice).
 struct MsgInfluenceUnique

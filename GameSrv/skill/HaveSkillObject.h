@@ -19,6 +19,8 @@ public:
     void SetStep(std::uint8_t step, std::uint32_t coolTime, std::uint32_t now);
     // Back to the step before a learn the database refused; the cool time runs on.
     void StepDown() { --mSkillstep; }
+    // Back to the step held before a game master's grant the database refused; the cool time runs on.
+    void RestoreStep(std::uint8_t step) { mSkillstep = step; }
     // A use's cool time: a normal attack's scaled by (2 - speed), every one 100 ms shorter; a running cool time
     // that ends later is kept. The new cool time's length.
     std::uint32_t UpdateCoolTime(std::uint32_t coolTime, float speed, std::uint32_t now);

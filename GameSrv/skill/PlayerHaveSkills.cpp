@@ -65,6 +65,31 @@ bool cPlayerHaveSkills::RollBack(std::uint32_t skillIdx)
     return true;
 }
 
+std::uint8_t cPlayerHaveSkills::Grant(std::uint32_t skillIdx, std::uint8_t step, std::uint32_t coolTime,
+                                      std::uint32_t now)
+{
+    cHaveSkillObject* held = Find(skillIdx);
+    if (!held)
+    {
+        Insert(skillIdx, step, coolTime, now);
+        return 0;
+    }
+    const auto heldLevel = static_cast<std::uint8_t>(held->GetStep() + 1);
+    held->SetStep(step, coolTime, now);
+    return heldLevel;
+}
+
+void cPlayerHaveSkills::Ungrant(std::uint32_t skillIdx, std::uint8_t heldLevel)
+{
+    cHaveSkillObject* held = Find(skillIdx);
+    if (!held)
+        return;
+    if (heldLevel == 0)
+        mSkills.erase(held->GetSkillIdx());
+    else
+        held->RestoreStep(static_cast<std::uint8_t>(heldLevel - 1));
+}
+
 bool cPlayerHaveSkills::Restore(std::span<const SkillCoolTimeEntry> rows, bool skipHeld, std::uint32_t now)
 {
     Insert(BASIC_SKILL, 0, 0, now);

@@ -44,6 +44,11 @@ public:
                        std::uint32_t now);
     // A learn the database refused: one step down, or the entry goes at step 0. False when the skill is not held.
     bool RollBack(std::uint32_t skillIdx);
+    // A game master's grant: the skill at any step, held or not, its cool time starting now. The step held before
+    // + 1; 0 when it was not held.
+    std::uint8_t Grant(std::uint32_t skillIdx, std::uint8_t step, std::uint32_t coolTime, std::uint32_t now);
+    // A grant the database refused: the skill back at the step held before (`heldLevel` - 1), or gone when 0.
+    void Ungrant(std::uint32_t skillIdx, std::uint8_t heldLevel);
     // The loaded rows after skill 1 at step 0 (negative cool times count 0). With skipHeld a row for a skill held
     // already is left out; otherwise such a row stops the load (false), keeping what came before it.
     bool Restore(std::span<const SkillCoolTimeEntry> rows, bool skipHeld, std::uint32_t now);

@@ -54,3 +54,27 @@ eSkillLearnCode CheckSkillLearn(const cSkillLearnTable& table, const SkillLearne
         return eSkillLearnCode::LEVEL;
     return eSkillLearnCode::DONE;
 }
+
+eSkillCheatCode CheckSkillCheat(const cSkillLearnTable& table, const SkillLearner& learner, std::uint32_t skillIdx,
+                                std::uint8_t step)
+{
+    const sPlayerSkill* skill = table.Skill(skillIdx);
+    if (!skill)
+    {
+        cGameProcess::WriteLog("AddPlayerHaveSkillByCheat - skillIdx[%d]", skillIdx);
+        return eSkillCheatCode::NO_SKILL;
+    }
+    if (step >= skill->mStepCount || !skill->mSteps)
+    {
+        cGameProcess::WriteLog("AddPlayerHaveSkillByCheat - skillStep[%d]", step);
+        return eSkillCheatCode::STEP;
+    }
+    if (learner.characterType > 2)
+        return eSkillCheatCode::NO_SKILL;
+    if (!CharacterTypeAllowed(SkillCharacterTypeMask(*skill), learner.characterType))
+        return eSkillCheatCode::CHARACTER_TYPE;
+    const sSkillStep& first = skill->mSteps[0];
+    if (SkillStepClassKey(first) != 0 && !table.IsClassSkill(SkillStepClassKey(first), learner.job))
+        return eSkillCheatCode::JOB;
+    return eSkillCheatCode::DONE;
+}

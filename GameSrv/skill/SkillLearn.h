@@ -41,6 +41,18 @@ enum class eSkillLearnCode : std::uint8_t
     LEVEL = 108,
 };
 
+// The answers of a game master's grant (NM_CHEAT 77 carries the refusals).
+enum class eSkillCheatCode : std::uint8_t
+{
+    DONE = 0,
+    BUSY = 1, // a skill write or a character save is in flight, or the write could not be posted
+    NO_PLAYER = 2,
+    NO_SKILL = 3, // no such skill, or a character type outside 0 to 2
+    STEP = 4,
+    CHARACTER_TYPE = 5,
+    JOB = 6,
+};
+
 // Whether the character-type mask of a skill lets that type learn it.
 bool CharacterTypeAllowed(std::uint8_t mask, std::uint8_t characterType);
 
@@ -48,3 +60,8 @@ bool CharacterTypeAllowed(std::uint8_t mask, std::uint8_t characterType);
 // (learned, at a step + 1 of at least the one required), the job and the level of step 0.
 eSkillLearnCode CheckSkillLearn(const cSkillLearnTable& table, const SkillLearner& learner,
                                 const cPlayerHaveSkills* held, std::uint32_t skillIdx, std::uint8_t step);
+
+// The checks of a game master's grant, in their order: the skill, the step's range, the character type and the
+// job of step 0; no prerequisites and no level.
+eSkillCheatCode CheckSkillCheat(const cSkillLearnTable& table, const SkillLearner& learner, std::uint32_t skillIdx,
+                                std::uint8_t step);

@@ -133,8 +133,47 @@ eSkillLearnCode cSkillManager::AddPlayerHaveSkill(std::uint32_t playerId, std::u
                                                  skillIdx, step);
     if (code != eSkillLearnCode::DONE)
         return code;
-    return static_cast<eSkillLearnCode>(mPlayerHaveSkillMap[playerId].Learn(playerId, skillIdx, step, coolTime,
-                                                                             mGameClock));
+    const auto learned = static_cast<eSkillLearnCode>(
+        mPlayerHaveSkillMap[playerId].Learn(playerId, skillIdx, step, coolTime, mGameClock));
+    if (learned == eSkillLearnCode::DONE)
+        SkillLearned(*player, skillIdx);
+    return learned;
+}
+
+eSkillCheatCode cSkillManager::AddPlayerHaveSkillByCheat(std::uint32_t playerId, std::uint32_t skillIdx,
+                                                         std::uint8_t step, std::uint32_t coolTime,
+                                                         std::uint8_t& heldLevel)
+{
+    cPlayer* player = OBJECTMANAGER ? OBJECTMANAGER->GetPlayer(playerId) : nullptr;
+    if (!player)
+    {
+        cGameProcess::WriteLog("AddPlayerHaveSkillByCheat - playerIdx[%d]", playerId);
+        return eSkillCheatCode::NO_PLAYER;
+    }
+    const SkillLearner learner{player->GetCharacterRecord().classGroup,
+                               static_cast<std::uint32_t>(player->GetCharacterRecord().job), player->GetLevel()};
+    const eSkillCheatCode code = CheckSkillCheat(TABLES, learner, skillIdx, step);
+    if (code != eSkillCheatCode::DONE)
+        return code;
+    heldLevel = mPlayerHaveSkillMap[playerId].Grant(skillIdx, step, coolTime, mGameClock);
+    SkillLearned(*player, skillIdx);
+    return eSkillCheatCode::DONE;
+}
+
+void cSkillManager::RollBackPlayerHaveSkillByCheat(std::uint32_t playerId, std::uint32_t skillIdx,
+                                                   std::uint8_t heldLevel)
+{
+    const auto found = mPlayerHaveSkillMap.find(playerId);
+    if (found != mPlayerHaveSkillMap.end())
+        found->second.Ungrant(skillIdx, heldLevel);
+}
+
+void cSkillManager::SkillLearned(cPlayer& player, std::uint32_t skillIdx)
+{
+    const sPlayerSkill* skill = TABLES.Skill(skillIdx);
+    if (skill && SkillType(*skill) == 1)
+        player.CalcStatus();
+    mInfluences.AuraInfluenceOff(player.GetCharacterIdx(), skillIdx);
 }
 
 void cSkillManager::AddSkillReset(std::uint32_t playerId, std::uint32_t skillIdx, std::uint8_t step)

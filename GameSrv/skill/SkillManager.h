@@ -80,6 +80,13 @@ public:
     // table's checks; the code (DONE when learned).
     eSkillLearnCode AddPlayerHaveSkill(std::uint32_t playerId, std::uint32_t skillIdx, std::uint8_t step,
                                        std::uint32_t coolTime);
+    // A game master's grant: the skill at that step, held or not, its cool time starting now, without the
+    // prerequisites and the level of a learn; the code (DONE when granted) and in `heldLevel` the step held before
+    // + 1 (0: none).
+    eSkillCheatCode AddPlayerHaveSkillByCheat(std::uint32_t playerId, std::uint32_t skillIdx, std::uint8_t step,
+                                              std::uint32_t coolTime, std::uint8_t& heldLevel);
+    // A grant the database refused: the skill back as it was held before it.
+    void RollBackPlayerHaveSkillByCheat(std::uint32_t playerId, std::uint32_t skillIdx, std::uint8_t heldLevel);
     // A skill relearned after a reset: no checks, no cool time; a skill held already stays as it is (logged).
     void AddSkillReset(std::uint32_t playerId, std::uint32_t skillIdx, std::uint8_t step);
     // A use of a learned skill by a player starts the step's cool time (scaled by the attack speed for the normal
@@ -94,6 +101,10 @@ public:
     void DeletePlayerHaveSkill(std::uint32_t playerId);
 
 private:
+    // After a learn or a grant: a passive skill changes the player's status, and a running aura of the skill ends
+    // (it was started at the step before).
+    void SkillLearned(cPlayer& player, std::uint32_t skillIdx);
+
     std::unique_ptr<cSkillScript> mSkillScript;
     cDramaturgyScript mDramas;
     cGameInfluenceWorld mInfluenceWorld;

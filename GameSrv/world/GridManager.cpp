@@ -8,6 +8,7 @@
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/world/BaseObject.h"
 #include "GameSrv/world/Item.h"
+#include "GameSrv/world/Totem.h"
 #include "GameSrv/world/UserPortal.h"
 #include "GameSrv/world/WorldSend.h"
 #include "common/IoContextPool.h"
@@ -16,7 +17,6 @@ namespace
 {
 constexpr std::int32_t FIELD_CELLS = 22 * GRID_MAP_CELLS;  // maps 1 to 22
 constexpr std::int32_t ROOM_CELLS = 4096 * GRID_MAP_CELLS; // maps 1 to 4,096
-constexpr std::uint8_t TOTEM_CATEGORY = 16;
 } // namespace
 
 bool cGridManager::Init(int viewKind, std::uint32_t capacityKind)
@@ -128,6 +128,17 @@ bool cGridManager::AddUserPortal(cBaseObject* portal)
     return true;
 }
 
+bool cGridManager::AddTotem(cBaseObject* totem)
+{
+    auto* placed = dynamic_cast<cTotem*>(totem);
+    if (placed == nullptr || !Place(GRID_TOTEM, totem))
+        return false;
+    MsgTotemAppear message;
+    placed->BuildAppear(NM_TOTEM_APPEAR, message);
+    SendToPlayersAround(*totem, false, &message, sizeof(message));
+    return true;
+}
+
 bool cGridManager::RemoveItem(cBaseObject* item)
 {
     SendRemoved(item, NM_ITEM, NM_ITEM_GROUND_REMOVE);
@@ -136,7 +147,7 @@ bool cGridManager::RemoveItem(cBaseObject* item)
 
 bool cGridManager::RemoveTotem(cBaseObject* totem)
 {
-    SendRemoved(totem, TOTEM_CATEGORY, 1);
+    SendRemoved(totem, NM_TOTEM, NM_TOTEM_REMOVE);
     return Unplace(GRID_TOTEM, totem);
 }
 

@@ -48,7 +48,8 @@ public:
     // A ground item and a player portal are announced to those around them once placed.
     bool AddItem(cBaseObject* item);
     bool RemoveItem(cBaseObject* item);
-    bool AddTotem(cBaseObject* totem) { return Place(GRID_TOTEM, totem); }
+    // A totem is announced to those around it once placed.
+    bool AddTotem(cBaseObject* totem);
     bool RemoveTotem(cBaseObject* totem);
     bool AddGathering(cBaseObject* gathering) { return Place(GRID_GATHERING, gathering); }
     bool RemoveGathering(cBaseObject* gathering);

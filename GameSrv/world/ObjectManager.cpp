@@ -261,6 +261,11 @@ cUserPortal* cObjectManager::NewUserPortal()
     return new cUserPortal;
 }
 
+cTotem* cObjectManager::NewTotem()
+{
+    return new cTotem;
+}
+
 cPlayer* cObjectManager::AddPlayer(std::uint32_t memberIdx, std::uint32_t characterIdx, const char16_t* name,
                                    std::uint32_t value1, std::uint32_t value2, const char* address)
 {
@@ -349,6 +354,26 @@ cUserPortal* cObjectManager::AddUserPortal(std::uint32_t destination, std::uint3
     }
     mUserPortalMap.emplace(id, portal);
     return portal;
+}
+
+cTotem* cObjectManager::AddTotem(const ObjectKey& owner, std::uint32_t trapId, std::uint32_t ownerParty, float x,
+                                 float y, std::uint32_t targetKind, std::uint32_t creationValue,
+                                 std::uint32_t influenceValue, float direction, std::uint8_t targetLimit)
+{
+    const std::uint32_t id = mTotemIdAllocator.Alloc();
+    if (mTotemMap.contains(id))
+        return nullptr;
+    cTotem* totem = NewTotem();
+    if (totem == nullptr)
+        return nullptr;
+    if (!totem->TotemInit(owner, id, trapId, ownerParty, x, y, targetKind, creationValue, influenceValue, direction,
+                          targetLimit))
+    {
+        delete totem;
+        return nullptr;
+    }
+    mTotemMap.emplace(id, totem);
+    return totem;
 }
 
 cGathering* cObjectManager::AddGathering(std::uint32_t regenKey, std::uint32_t gatheringIdx, std::uint16_t map,

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "GameSrv/world/IdAllocator.h"
+#include "GameSrv/world/ObjectKey.h"
 #include "GameSrv/world/ObjectPool.h"
 #include "common/SingleInstance.h"
 
@@ -60,6 +61,11 @@ public:
     cNpc* AddNpc(std::uint32_t id, std::uint32_t npcNumber, std::uint16_t map, float x, float y, float direction);
     cItem* AddItem(std::uint32_t id, cBaseObject* source, std::uint8_t offGrid);
     cUserPortal* AddUserPortal(std::uint32_t destination, std::uint32_t owner, std::uint16_t map, float x, float y);
+    // A totem of a trap placed by its owner at a point (cTotem::TotemInit's arguments after the id), under the next
+    // totem id; null when it could not be set up (the id is not handed out again).
+    cTotem* AddTotem(const ObjectKey& owner, std::uint32_t trapId, std::uint32_t ownerParty, float x, float y,
+                     std::uint32_t targetKind, std::uint32_t creationValue, std::uint32_t influenceValue,
+                     float direction, std::uint8_t targetLimit);
     // A gathering point of a kind under the next gathering id; a refused point gives its id back.
     cGathering* AddGathering(std::uint32_t regenKey, std::uint32_t gatheringIdx, std::uint16_t map, float x, float y,
                              float direction, float value);
@@ -136,6 +142,7 @@ protected:
     virtual cMonster* NewMonster();
     virtual cItem* NewItem();
     virtual cUserPortal* NewUserPortal();
+    virtual cTotem* NewTotem();
 
 private:
     template <class Kind>

@@ -88,9 +88,13 @@ void cSQLRequestPool::NextOfMember(std::uint32_t member)
         next = entry->second.front();
         entry->second.pop_front();
     }
-    // Straight to the pool's own port: the request was accepted when it was posted.
-    if (!cThreadPool::PostCompletion(next.key, next.context, next.bytes))
+    if (!PostTurn(next.key, next.context, next.bytes))
         Abandoned(next.key, next.context, next.bytes);
+}
+
+bool cSQLRequestPool::PostTurn(std::uintptr_t key, PerIoContext* context, std::uint32_t bytes)
+{
+    return cThreadPool::PostCompletion(key, context, bytes);
 }
 
 void cSQLRequestPool::AbandonWaiting()

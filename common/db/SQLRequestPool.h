@@ -75,6 +75,11 @@ protected:
     void WorkerFailed(const char* what) override;
     // A request posted behind the exit posts: logged, never run; its context goes with the context pool.
     void Abandoned(std::uintptr_t key, PerIoContext* context, std::uint32_t bytes) override;
+    // The member's request ended (delivered or abandoned): the next one waiting for it is posted (PostTurn).
+    void NextOfMember(std::uint32_t member);
+    // A member's waiting request whose turn came: straight to the pool's own port by default, since it was
+    // accepted when posted (a derived pool's PostCompletion may bound what callers queue).
+    virtual bool PostTurn(std::uintptr_t key, PerIoContext* context, std::uint32_t bytes);
 
 private:
     enum class eOutcome
@@ -92,8 +97,6 @@ private:
     void ForgetWait(const PerIoContext* context);
     void LogFailure(std::uint32_t code, SQLRETURN result, const SQLDiagnostic& diagnostic);
     void Deliver(std::uintptr_t key, PerIoContext* context);
-    // The member's request ended (delivered or abandoned): the next one waiting for it is posted.
-    void NextOfMember(std::uint32_t member);
     // Requests still waiting behind a member's when the workers ended: reported as abandoned.
     void AbandonWaiting();
 

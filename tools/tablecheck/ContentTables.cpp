@@ -222,8 +222,8 @@ TableResult CheckReferences(const ContentSet& c)
         check.Expect(item(c.mItems->GetPCItemEntry(i)->mItemId), "internet-cafe item " + std::to_string(i + 1));
     for (const auto& [setId, set] : c.mItems->GetItemSetMap())
         for (const auto& [pieces, bonus] : *set)
-            check.Expect(bonus->mInfluenceId == 0 || influence(bonus->mInfluenceId),
-                         "influence of item set " + std::to_string(setId));
+            check.Expect(bonus->mActiveIdx == 0 || skills.GetActiveSkill(bonus->mActiveIdx) != nullptr,
+                         "active influence of item set " + std::to_string(setId));
     if (const WaveDropRecord* drop = c.mWave->GetWaveDrop(cWaveScript::kWaveId))
         for (const auto& byItem : drop->mItems)
             for (const auto& [id, entry] : byItem)

@@ -107,24 +107,26 @@ namespace
 {
 template <std::uint32_t Code>
 bool SkillCheat(cGameProcess& game, PerSocketContext* connection, std::uint32_t characterIdx, std::uint32_t skillIdx,
-                std::uint8_t level)
+                std::uint8_t level, std::uint8_t heldLevel)
 {
     return Build<Code>(game, connection, [&](sSkillCheatRecord& r) {
-        r = {characterIdx, skillIdx, level, {}, -1};
+        r = {characterIdx, skillIdx, level, heldLevel, {}, -1};
     });
 }
 } // namespace
 
 bool cGameProcess::RequestSkillCheatInsert(PerSocketContext* connection, std::uint32_t characterIdx,
-                                           std::uint32_t skillIdx, std::uint8_t level)
+                                           std::uint32_t skillIdx, std::uint8_t level, std::uint8_t heldLevel)
 {
-    return SkillCheat<SQL_GAME_PROCESS_SKILL_CHEAT_INSERT>(*this, connection, characterIdx, skillIdx, level);
+    return SkillCheat<SQL_GAME_PROCESS_SKILL_CHEAT_INSERT>(*this, connection, characterIdx, skillIdx, level,
+                                                           heldLevel);
 }
 
 bool cGameProcess::RequestSkillCheatUpdate(PerSocketContext* connection, std::uint32_t characterIdx,
-                                           std::uint32_t skillIdx, std::uint8_t level)
+                                           std::uint32_t skillIdx, std::uint8_t level, std::uint8_t heldLevel)
 {
-    return SkillCheat<SQL_GAME_PROCESS_SKILL_CHEAT_UPDATE>(*this, connection, characterIdx, skillIdx, level);
+    return SkillCheat<SQL_GAME_PROCESS_SKILL_CHEAT_UPDATE>(*this, connection, characterIdx, skillIdx, level,
+                                                           heldLevel);
 }
 
 bool cGameProcess::RequestGuildCreate(PerSocketContext* connection, std::uint32_t characterIdx,

@@ -1,4 +1,5 @@
-// The learned skills' load at the selection, the save of a learned step, and the cool times saved at logout.
+// The learned skills' load at the selection, the save of a learned step or of a game master's grant, and the cool
+// times saved at logout.
 #include "GameSrv/core/database/SkillResults.h"
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include "GameSrv/db/PlayerRecords.h"
 #include "GameSrv/db/SQLCodes.h"
 #include "GameSrv/player/Player.h"
+#include "GameSrv/protocol/CheatProtocol.h"
 #include "GameSrv/protocol/SkillProtocol.h"
 #include "GameSrv/skill/SkillManager.h"
 #include "GameSrv/world/ObjectManager.h"
@@ -87,6 +89,48 @@ void LearnSaved(const GameResult& r)
                               skillIdx);
 }
 
+// The save of a game master's grant (0x209E, 0x209F): confirmed to him, or the skill is back as it was held.
+template <std::uint32_t Code>
+void CheatSaved(const GameResult& r)
+{
+    constexpr bool insert = Code == SQL_GAME_PROCESS_SKILL_CHEAT_INSERT;
+    r.session->requestDb1.skill = 0;
+    cPlayer* player = OBJECTMANAGER ? OBJECTMANAGER->GetPlayer(r.session->characterIdx) : nullptr;
+    if (!player)
+        return;
+    const auto& record = RecordOf<sSkillCheatRecord>(r.context);
+    const std::int32_t result = r.context.requestResult != 0 ? -1 : record.result;
+    const std::uint32_t skillIdx = record.skillIdx;
+    const std::uint8_t level = record.level;
+    if (result == 0)
+    {
+        MsgRoot msg;
+        if (char* payload = r.game.Sessions().GetMsgRoot(msg, r.connection, NM_CHEAT, NM_CHEAT_SKILL_DONE))
+        {
+            const MsgSkillAdded reply{{NM_CHEAT, NM_CHEAT_SKILL_DONE}, skillIdx, level};
+            std::memcpy(payload, &reply, sizeof(reply));
+            r.game.Sessions().SendPacket(msg, sizeof(reply));
+        }
+        r.game.LogWriter().LogSkillEvent(player->GetCharacterIdx(), 0, skillIdx, static_cast<std::uint8_t>(level + 1));
+    }
+    else
+    {
+        r.game.Sessions().SendResult(r.connection, NM_CHEAT, NM_CHEAT_SKILL_FAIL,
+                                     static_cast<std::uint32_t>(eSkillCheatCode::BUSY));
+        if (cSkillManager* skills = SKILLMANAGER)
+            skills->RollBackPlayerHaveSkillByCheat(player->GetCharacterIdx(), skillIdx, record.heldLevel);
+        if constexpr (insert)
+            cGameProcess::WriteLog("SQL_GAME_PROCESS_SKILL_CHEAT_INSERT ERROR[%d][%d,%d]", result,
+                                   record.characterIdx, skillIdx);
+        else
+            cGameProcess::WriteLog("SQL_GAME_PROCESS_SKILL_CHEAT_UPDATE ERROR[%d][%d,%d,%d]", result,
+                                   record.characterIdx, skillIdx, level);
+    }
+    player->WriteCharacterLog(2, insert ? "Skill - Insert(Cheat) : SkillClassIdx=%d"
+                                        : "Skill - Update(Cheat) : SkillClassIdx=%d",
+                              skillIdx);
+}
+
 void CoolTimesSaved(const GameResult& r)
 {
     const auto& record = RecordOf<sSkillCoolTimeRecord>(r.context);
@@ -135,5 +179,7 @@ std::vector<GameRequest> SkillRequestList()
         ConnectionRequest(SQL_GAME_PROCESS_SKILL_INSERT, LearnSaved<sSkillInsertRecord>),
         ConnectionRequest(SQL_GAME_PROCESS_SKILL_UPDATE, LearnSaved<sSkillUpdateRecord>),
         ConnectionRequest(SQL_GAME_PROCESS_CHARACTER_SKILL_COOLTIME, CoolTimesSaved),
+        ConnectionRequest(SQL_GAME_PROCESS_SKILL_CHEAT_INSERT, CheatSaved<SQL_GAME_PROCESS_SKILL_CHEAT_INSERT>),
+        ConnectionRequest(SQL_GAME_PROCESS_SKILL_CHEAT_UPDATE, CheatSaved<SQL_GAME_PROCESS_SKILL_CHEAT_UPDATE>),
     };
 }

@@ -1,8 +1,9 @@
-// NM_SKILL requests: learning a skill's step with skill points.
+// Learning a skill's step with skill points (NM_SKILL), and a game master's grant of a skill (NM_CHEAT).
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/core/requests/HandlerTable.h"
 #include "GameSrv/core/session/ClientInfo.h"
 #include "GameSrv/player/Player.h"
+#include "GameSrv/protocol/CheatProtocol.h"
 #include "GameSrv/protocol/SkillProtocol.h"
 #include "GameSrv/skill/SkillManager.h"
 
@@ -46,10 +47,41 @@ HandlerOutcome SkillAdd(cGameProcess& game, const ClientRequest& request, const 
     return true;
 }
 
+// NM_CHEAT 75 grant: u32 skill, u8 step, u8 mode -> the save's answer NM_CHEAT 76 u32 skill, u8 step, or 77 u32 code
+HandlerOutcome SkillCheat(cGameProcess& game, const ClientRequest& request, const MsgCheatSkillReq& message)
+{
+    cSkillManager* skills = SKILLMANAGER;
+    cPlayer& player = *request.player;
+    if (request.client.requestDb1.skill || player.IsSavePending() || !skills)
+        return Refuse(eSkillCheatCode::BUSY);
+    const std::uint32_t skillIdx = message.skillIdx;
+    const std::uint8_t step = message.step;
+    const std::uint32_t characterIdx = player.GetCharacterIdx();
+    std::uint8_t heldLevel = 0;
+    if (const eSkillCheatCode code = skills->AddPlayerHaveSkillByCheat(characterIdx, skillIdx, step, 0, heldLevel);
+        code != eSkillCheatCode::DONE)
+        return Refuse(code);
+    const bool posted =
+        message.mode == 0 ? game.RequestSkillCheatInsert(request.connection, characterIdx, skillIdx, step, heldLevel)
+                          : game.RequestSkillCheatUpdate(request.connection, characterIdx, skillIdx, step, heldLevel);
+    if (!posted)
+    {
+        // Nothing will confirm the grant: the skill is back as it was.
+        skills->RollBackPlayerHaveSkillByCheat(characterIdx, skillIdx, heldLevel);
+        return Refuse(eSkillCheatCode::BUSY);
+    }
+    request.client.requestDb1.skill = 1;
+    return true;
+}
+
 constexpr HandlerRow SKILL_ROWS[] = {
     MakeRow<SkillAdd>(NM_SKILL, NM_SKILL_ADD_REQ, 0,
                       "NM_SKILL 84 learn: u32 skill, u8 step -> NM_SKILL 85 u32 skill, u8 level; or 86 u32 code",
                       NM_SKILL_ADD_FAIL),
+    MakeRow<SkillCheat>(NM_CHEAT, NM_CHEAT_SKILL, 0,
+                        "NM_CHEAT 75 grant: u32 skill, u8 step, u8 mode -> NM_CHEAT 76 u32 skill, u8 step; or 77 u32 "
+                        "code",
+                        NM_CHEAT_SKILL_FAIL),
 };
 } // namespace
 

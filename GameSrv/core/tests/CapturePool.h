@@ -5,7 +5,8 @@
 
 #include "common/db/SQLRequestPool.h"
 
-// A pool whose posts are kept for the test instead of being run.
+// A pool whose posts are kept for the test instead of being run. A member's requests still go one at a time: the
+// next one is kept once the test has answered the one before (Ran).
 class cCapturePool : public cSQLRequestPool
 {
 public:
@@ -27,11 +28,19 @@ public:
         mPosts.push_back({key, context, bytes});
         return true;
     }
+    // The kept request was answered, as a worker's delivery ends it: the member's next waiting request is kept.
+    void Ran(const PerIoContext* context) { NextOfMember(context->internal); }
     std::uint32_t Busy()
     {
         std::uint32_t busy = 0, free = 0, total = 0;
         GetIoContextCount(busy, free, total);
         return busy;
+    }
+
+    bool PostTurn(std::uintptr_t key, PerIoContext* context, std::uint32_t bytes) override
+    {
+        mPosts.push_back({key, context, bytes});
+        return true;
     }
 
     bool mAccept = true;

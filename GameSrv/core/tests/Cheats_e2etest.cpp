@@ -1,10 +1,14 @@
 // A game master's own commands through the real world server: an influence on the players near a point (nobody
-// there is refused), his level raised and stored, and his revival in place with full vitals.
+// there is refused), his level raised and stored, his revival in place with full vitals, and skills granted at
+// any step, stored, and held again at the next login.
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "GameSrv/core/tests/WorldProgramsKit.h"
 #include "GameSrv/protocol/CheatProtocol.h"
 #include "GameSrv/protocol/PlayerProtocol.h"
+#include "GameSrv/protocol/SkillProtocol.h"
 #include "common/tests/WaitUntil.h"
 #include "tools/worldclient/PreGameBot.h"
 #include "tools/worldclient/TalkKit.h"
@@ -13,6 +17,8 @@ namespace
 {
 // The sample content's paid influence.
 constexpr std::uint32_t MERCHANT_FAVOUR = 20;
+// The sample content's skill that a warrior (job 1000) learns from level 0; its step 1 costs 9 points.
+constexpr std::uint32_t IRON_SKIN = 104;
 constexpr float GM_X = 6000.0f;
 constexpr float GM_Y = 6000.0f;
 
@@ -25,6 +31,27 @@ protected:
         mAccountLevels = {{"g", 1}};
     }
     static void Stand(std::int32_t character) { PlaceCharacter(character, 1, GM_X, GM_Y); }
+
+    // The code of the next answer on `protocol` (a result record); -1 when none came.
+    static long long Code(cWorldClient& client, std::uint8_t category, std::uint8_t protocol)
+    {
+        const auto frame = chat::AwaitFrame(client, category, protocol);
+        const auto reply = frame ? RecordAt<MsgResult>(*frame, 0) : std::nullopt;
+        return reply ? static_cast<long long>(reply->result) : -1;
+    }
+    // The skill and step of the next confirmation on `protocol`; none when it did not come.
+    static std::optional<std::pair<std::uint32_t, int>> Confirmed(cWorldClient& client, std::uint8_t category,
+                                                                  std::uint8_t protocol)
+    {
+        const auto frame = chat::AwaitFrame(client, category, protocol);
+        const auto reply = frame ? RecordAt<MsgSkillAdded>(*frame, 0) : std::nullopt;
+        if (!reply)
+            return std::nullopt;
+        // Copied out of the packed record first: no reference may bind to its unaligned fields.
+        const std::uint32_t skill = reply->skillIdx;
+        const int level = reply->level;
+        return std::pair<std::uint32_t, int>{skill, level};
+    }
 };
 } // namespace
 
@@ -77,4 +104,44 @@ TEST_F(CheatsRun, AreaInfluenceLevelsAndRevival)
     const std::uint32_t mp = vitals->mp;
     EXPECT_EQ(hp, maxHp);
     EXPECT_EQ(mp, maxMp);
+}
+
+TEST_F(CheatsRun, GrantedSkillsAreStoredAndHeldAtTheNextLogin)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWorlds());
+    const auto points = [](std::int32_t character) {
+        cTestConnection gameDb{"NYRA_GAMEDB"};
+        ASSERT_TRUE(gameDb.Connected());
+        Execute(gameDb, "UPDATE TB_CHARACTER SET skill_point = 20 WHERE character_idx = " + std::to_string(character));
+    };
+    InWorld gm = EnteredWorld("g", TaggedName(u"Sg"), mChannel, points);
+    ASSERT_TRUE(gm.bot) << world.Console();
+    cWorldClient& client = gm.bot->Client();
+    cTestConnection gameDb{"NYRA_GAMEDB"};
+    ASSERT_TRUE(gameDb.Connected());
+    const std::string stored = "SELECT level FROM TB_CHARACTER_SKILL WHERE skill_idx = " + std::to_string(IRON_SKIN) +
+                               " AND character_idx = " + std::to_string(gm.characterIdx);
+
+    // No such skill: refused with 3. Step 2 of a skill not held, then step 0 of the held one: each confirmed and
+    // stored (the database keeps the step + 1).
+    ASSERT_TRUE(client.Send(MsgCheatSkillReq{{NM_CHEAT, NM_CHEAT_SKILL}, 999'999, 0, 0}));
+    EXPECT_EQ(Code(client, NM_CHEAT, NM_CHEAT_SKILL_FAIL), 3) << world.Console();
+    ASSERT_TRUE(client.Send(MsgCheatSkillReq{{NM_CHEAT, NM_CHEAT_SKILL}, IRON_SKIN, 2, 0}));
+    EXPECT_EQ(Confirmed(client, NM_CHEAT, NM_CHEAT_SKILL_DONE), std::make_pair(IRON_SKIN, 2)) << world.Console();
+    EXPECT_EQ(QueryNumber(gameDb, stored), 3);
+    ASSERT_TRUE(client.Send(MsgCheatSkillReq{{NM_CHEAT, NM_CHEAT_SKILL}, IRON_SKIN, 0, 1}));
+    EXPECT_EQ(Confirmed(client, NM_CHEAT, NM_CHEAT_SKILL_DONE), std::make_pair(IRON_SKIN, 0)) << world.Console();
+    EXPECT_EQ(QueryNumber(gameDb, stored), 1);
+
+    // At the next login the skill is held at step 0: step 0 is refused as held, step 1 is learned.
+    client.Frames().Disconnect();
+    InWorld again = ReEntered("g", gm.characterIdx);
+    ASSERT_TRUE(again.bot) << world.Console();
+    cWorldClient& back = again.bot->Client();
+    ASSERT_TRUE(back.Send(MsgSkillAdd{{NM_SKILL, NM_SKILL_ADD_REQ}, IRON_SKIN, 0}));
+    EXPECT_EQ(Code(back, NM_SKILL, NM_SKILL_ADD_FAIL), 103) << world.Console();
+    ASSERT_TRUE(back.Send(MsgSkillAdd{{NM_SKILL, NM_SKILL_ADD_REQ}, IRON_SKIN, 1}));
+    EXPECT_EQ(Confirmed(back, NM_SKILL, NM_SKILL_ADD_ACK), std::make_pair(IRON_SKIN, 1)) << world.Console();
+    EXPECT_TRUE(WaitUntil([&] { return QueryNumber(gameDb, stored) == 2; })) << world.Console();
+    back.Frames().Disconnect();
 }

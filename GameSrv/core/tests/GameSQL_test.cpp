@@ -529,7 +529,7 @@ TEST_F(GameSQLTest, BuildersPresetWhatTheProcedureMayLeaveAndCountTheirEntries)
     cCSLock lock(mWorld.Lock());
     ASSERT_TRUE(mWorld.RequestSkillInsert(connection, 5, 900, 3, 1, 7));
     ASSERT_TRUE(mWorld.RequestSkillUpdate(connection, 5, 900, 2, 3, 1, 7));
-    ASSERT_TRUE(mWorld.RequestSkillCheatInsert(connection, 5, 900, 4));
+    ASSERT_TRUE(mWorld.RequestSkillCheatInsert(connection, 5, 900, 4, 0));
     ASSERT_TRUE(mWorld.RequestGuildCreate(connection, 5, u"A guild name much longer than its slot", u"Ayla"));
     ASSERT_TRUE(mWorld.RequestFortuneSelect(connection, 5));
     ASSERT_TRUE(mWorld.RequestInventoryExcept(connection, 0, 1, 7, 1, 8, 1));

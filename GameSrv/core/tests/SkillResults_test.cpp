@@ -1,6 +1,7 @@
 // The learned skills' load handed to the dispatcher as the pool would: the list the client is shown, and the cool
 // times the logout saves with their result ending the save step; a failed load gives the character no skills. A
-// skill's step of the sample content learned with skill points, saved or undone by the save's answer.
+// skill's step of the sample content learned with skill points, saved or undone by the save's answer; a game
+// master's grant of any step, saved or put back as it was held.
 #include <cstring>
 #include <map>
 #include <memory>
@@ -12,6 +13,7 @@
 #include "GameSrv/data/SkillScript.h"
 #include "GameSrv/db/PlayerRecords.h"
 #include "GameSrv/db/SQLCodes.h"
+#include "GameSrv/protocol/CheatProtocol.h"
 #include "GameSrv/protocol/PlayerProtocol.h"
 #include "GameSrv/protocol/SkillProtocol.h"
 #include "GameSrv/skill/SkillManager.h"
@@ -132,6 +134,15 @@ protected:
             std::memcpy(&record, posts[i]->buffer, sizeof(record));
         return record;
     }
+    // The answer to the code's i-th post, delivered as the pool would: the member's next request may then go.
+    template <class Record>
+    void Reply(std::uint32_t code, const Record& record, std::size_t i = 0)
+    {
+        Answer(*mSpeaker, code, record);
+        const std::vector<PerIoContext*> posts = Posted(code);
+        ASSERT_GT(posts.size(), i);
+        mGamePool.Ran(posts[i]);
+    }
     std::uint16_t Points()
     {
         cCSLock lock(mGame->Lock());
@@ -165,7 +176,7 @@ TEST_F(SkillLearnTest, ASkillIsLearnedWithItsPointsAndSaved)
     EXPECT_EQ(Points(), 1);
 
     insert.result = 0;
-    Answer(*mSpeaker, SQL_GAME_PROCESS_SKILL_INSERT, insert);
+    Reply(SQL_GAME_PROCESS_SKILL_INSERT, insert);
     const auto added = mSpeaker->client->ReadMessage(NM_SKILL, NM_SKILL_ADD_ACK);
     ASSERT_TRUE(added);
     EXPECT_EQ(added->payload.size(), sizeof(MsgSkillAdded));
@@ -187,25 +198,20 @@ TEST_F(SkillLearnTest, AStepTheDatabaseRefusesIsUndoneAndItsPointsComeBack)
     Learn(0);
     auto insert = PostedRecord<sSkillInsertRecord>(SQL_GAME_PROCESS_SKILL_INSERT);
     insert.result = 0;
-    Answer(*mSpeaker, SQL_GAME_PROCESS_SKILL_INSERT, insert);
+    Reply(SQL_GAME_PROCESS_SKILL_INSERT, insert);
     ASSERT_TRUE(mSpeaker->client->ReadMessage(NM_SKILL, NM_SKILL_ADD_ACK));
 
     Learn(1);
     EXPECT_EQ(Points(), 0);
     EXPECT_EQ(Step(), 1);
-    const auto updates = Posted(SQL_GAME_PROCESS_SKILL_UPDATE);
-    sSkillUpdateRecord update{CHARACTER, SKILL, 1, 0, 9, 1, {}, 0, -1};
-    for (const PerIoContext* post : updates)
-    {
-        std::memcpy(&update, post->buffer, sizeof(update));
-        EXPECT_EQ(update.level, 1);
-        EXPECT_EQ(update.points, 9);
-        EXPECT_EQ(update.value16, 0u);
-    }
+    auto update = PostedRecord<sSkillUpdateRecord>(SQL_GAME_PROCESS_SKILL_UPDATE);
+    EXPECT_EQ(update.level, 1);
+    EXPECT_EQ(update.points, 9);
+    EXPECT_EQ(update.value16, 0u);
 
     cLogCapture log;
     update.result = 1;
-    Answer(*mSpeaker, SQL_GAME_PROCESS_SKILL_UPDATE, update);
+    Reply(SQL_GAME_PROCESS_SKILL_UPDATE, update);
     EXPECT_EQ(ResultOf(*mSpeaker, NM_SKILL, NM_SKILL_ADD_FAIL), 1);
     EXPECT_TRUE(log.Has("SQL_GAME_PROCESS_SKILL_UPDATE ERROR[1]"));
     EXPECT_EQ(Points(), 9);
@@ -245,4 +251,109 @@ TEST_F(SkillLearnTest, RefusalsChangeNothing)
     }
     EXPECT_TRUE(Posted(SQL_GAME_PROCESS_SKILL_INSERT).empty());
     EXPECT_TRUE(Posted(SQL_GAME_PROCESS_SKILL_UPDATE).empty());
+}
+
+namespace
+{
+class SkillGrantTest : public SkillLearnTest
+{
+protected:
+    void SetUp() override
+    {
+        SkillLearnTest::SetUp();
+        cCSLock lock(mGame->Lock());
+        GetClientInfo(mSpeaker->connection).slevel = 1;
+    }
+    void Grant(std::uint32_t skillIdx, std::uint8_t step, std::uint8_t mode)
+    {
+        Say(*mSpeaker, Bytes(MsgCheatSkillReq{{NM_CHEAT, NM_CHEAT_SKILL}, skillIdx, step, mode}));
+    }
+};
+} // namespace
+
+// A grant sets any step without points and is confirmed once stored; a grant the database refuses puts the skill
+// back as it was held, or takes it away when it was not.
+TEST_F(SkillGrantTest, AnyStepIsGrantedStoredOrPutBack)
+{
+    Grant(SKILL, 2, 0);
+    EXPECT_EQ(Step(), 2);
+    EXPECT_EQ(Points(), 5);
+    auto insert = PostedRecord<sSkillCheatRecord>(SQL_GAME_PROCESS_SKILL_CHEAT_INSERT);
+    EXPECT_EQ(insert.characterIdx, CHARACTER);
+    EXPECT_EQ(insert.level, 2);
+    EXPECT_EQ(insert.heldLevel, 0);
+    EXPECT_EQ(insert.result, -1);
+    // While the write runs neither a grant nor a learn is taken.
+    Grant(SKILL, 1, 1);
+    EXPECT_EQ(ResultOf(*mSpeaker, NM_CHEAT, NM_CHEAT_SKILL_FAIL), 1);
+    Learn(0);
+    EXPECT_EQ(ResultOf(*mSpeaker, NM_SKILL, NM_SKILL_ADD_FAIL), 1);
+    insert.result = 0;
+    Reply(SQL_GAME_PROCESS_SKILL_CHEAT_INSERT, insert);
+    const auto done = mSpeaker->client->ReadMessage(NM_CHEAT, NM_CHEAT_SKILL_DONE);
+    ASSERT_TRUE(done);
+    EXPECT_EQ(+As<MsgSkillAdded>(*done).skillIdx, SKILL);
+    EXPECT_EQ(+As<MsgSkillAdded>(*done).level, 2);
+
+    // Held at step 2, set to step 0; refused by the database, it is back at step 2.
+    Grant(SKILL, 0, 1);
+    EXPECT_EQ(Step(), 0);
+    auto update = PostedRecord<sSkillCheatRecord>(SQL_GAME_PROCESS_SKILL_CHEAT_UPDATE);
+    EXPECT_EQ(update.heldLevel, 3);
+    cLogCapture log;
+    update.result = 1;
+    Reply(SQL_GAME_PROCESS_SKILL_CHEAT_UPDATE, update);
+    EXPECT_EQ(ResultOf(*mSpeaker, NM_CHEAT, NM_CHEAT_SKILL_FAIL), 1);
+    EXPECT_TRUE(log.Has("SQL_GAME_PROCESS_SKILL_CHEAT_UPDATE ERROR[1][6001,104,0]"));
+    EXPECT_EQ(Step(), 2);
+
+    // Not held before: a refused grant takes it away.
+    {
+        cCSLock lock(mGame->Lock());
+        mSkills->DeletePlayerHaveSkill(CHARACTER);
+    }
+    Grant(SKILL, 1, 0);
+    EXPECT_EQ(Step(), 1);
+    insert = PostedRecord<sSkillCheatRecord>(SQL_GAME_PROCESS_SKILL_CHEAT_INSERT, 1);
+    insert.result = 1;
+    Reply(SQL_GAME_PROCESS_SKILL_CHEAT_INSERT, insert, 1);
+    EXPECT_EQ(ResultOf(*mSpeaker, NM_CHEAT, NM_CHEAT_SKILL_FAIL), 1);
+    EXPECT_EQ(Step(), -1);
+}
+
+TEST_F(SkillGrantTest, RefusalsChangeNothing)
+{
+    struct Case
+    {
+        const char* name;
+        std::uint32_t skillIdx;
+        std::uint8_t step;
+        std::uint32_t job;
+        std::int64_t code;
+    } cases[] = {
+        {"no such skill", 990, 0, 1000, 3},
+        {"a step past the last", SKILL, 3, 1000, 4},
+        {"another job", SKILL, 0, 2000, 6},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        {
+            cCSLock lock(mGame->Lock());
+            mSpeaker->player->SetJob(c.job);
+        }
+        Grant(c.skillIdx, c.step, 0);
+        EXPECT_EQ(ResultOf(*mSpeaker, NM_CHEAT, NM_CHEAT_SKILL_FAIL), c.code);
+        EXPECT_EQ(Step(), -1);
+    }
+    EXPECT_TRUE(Posted(SQL_GAME_PROCESS_SKILL_CHEAT_INSERT).empty());
+    // Without the game master's level the command is not his to give.
+    {
+        cCSLock lock(mGame->Lock());
+        GetClientInfo(mSpeaker->connection).slevel = 0;
+        mSpeaker->player->SetJob(1000);
+    }
+    Grant(SKILL, 0, 0);
+    EXPECT_TRUE(Posted(SQL_GAME_PROCESS_SKILL_CHEAT_INSERT).empty());
+    EXPECT_EQ(Step(), -1);
 }

@@ -2,10 +2,10 @@
 // index, an accepted skill is paid once, answered and shown, a caster too far from where the server has him is told
 // where that is, and the caster's own cancel of his cast names nobody else's use; a blink lands within its reach and
 // moves the caster when its use comes; a rush answers its follow-up, which alone may follow; a non-stop skill lays
-// its influence at once; a skill that readies the others ends their cool times; a paid move answers on its own
-// protocol and moves the caster when its use applies; a vehicle skill mounts him until he gets off; a switch
-// lays its influence on the caster under its skill; a target drop on enemies takes the monsters after the
-// caster.
+// its influence at once; a use fires the caster's action-triggered influences; a skill that readies the others
+// ends their cool times; a paid move answers on its own protocol and moves the caster when its use applies; a
+// vehicle skill mounts him until he gets off; a switch lays its influence on the caster under its skill; a target
+// drop on enemies takes the monsters after the caster.
 #include <cstring>
 #include <memory>
 
@@ -687,5 +687,34 @@ TEST_F(SkillUseRequestsTest, ANonStopSkillLaysItsInfluenceAtOnceAndTellsTheOther
     cCSLock lock(mGame->Lock());
     EXPECT_FALSE(mSkills->IsUsingSkill(eOBJECTTYPE_PLAYER, caster.player->GetObjectId()));
     EXPECT_EQ(entry.refused == 0, caster.player->IsInfluenceHave(11));
+}
+
+// A heal tries the caster's entries of the heal trigger: the sample's mending entry (always, on himself) gives him
+// its blessing and is shown around him.
+TEST_F(SkillUseRequestsTest, AHealFiresTheCastersHealTriggeredInfluence)
+{
+    constexpr std::uint32_t HEAL = 203;
+    constexpr std::uint32_t MENDING = 4; // trigger 2, chance 1,000,000, self, influence 13
+    Speaker& caster = Join(751, 7051, u"Mender");
+    Speaker& other = Join(752, 7052, u"Friend", 6050.0f);
+    {
+        cCSLock lock(mGame->Lock());
+        const SkillCoolTimeEntry learned[] = {{HEAL, 0, 0}};
+        ASSERT_TRUE(mSkills->RestorePlayerSkill(caster.player->GetCharacterIdx(), learned, false));
+        caster.player->SetMaxHP(100);
+        caster.player->SetHP(100);
+        caster.player->SetMaxMP(100);
+        caster.player->SetMP(100);
+        mSkills->ActInfluences().AddActInfluence(caster.player->GetCharacterIdx(), MENDING);
+    }
+    ASSERT_EQ(+Ask(caster, NM_SKILL_OBJECT_REQ, HEAL, other.player->GetObjectKey(), 6000.0f, 6000.0f).result,
+              SKILL_REQ_OK);
+    const auto fired = other.client->ReadMessage(NM_SKILL, NM_SKILL_ACT_INFLUENCE);
+    ASSERT_TRUE(fired);
+    const auto notice = As<MsgActInfluence>(*fired);
+    EXPECT_EQ(ObjectKey(notice.player), caster.player->GetObjectKey());
+    EXPECT_EQ(+notice.activeIdx, MENDING);
+    cCSLock lock(mGame->Lock());
+    EXPECT_TRUE(caster.player->IsInfluenceHave(13));
 }
 } // namespace

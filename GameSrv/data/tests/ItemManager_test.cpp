@@ -201,7 +201,7 @@ TEST_F(ItemManagerTest, TextTables)
     ASSERT_NE(set, nullptr);
     EXPECT_EQ(set->at(2)->mTypeA, 3);  // the first row of a piece count stays
     EXPECT_FLOAT_EQ(set->at(3)->mValueB, 1.0f);  // the name with blanks shifts nothing
-    EXPECT_EQ(set->at(3)->mInfluenceId, 900u);
+    EXPECT_EQ(set->at(3)->mActiveIdx, 900u);
     EXPECT_EQ(mItems.GetItemSet(11), nullptr);
     ASSERT_NE(mItems.GetDisjointList(5001), nullptr);
     EXPECT_EQ(mItems.GetDisjointList(5001)->size(), 2u);

@@ -3,7 +3,7 @@
 // of one's own character only, and deletion; the resets by item and the game masters' blocks, block log, theme
 // reset and rename; the inventory loads of the selection (bag, cool times, bills, shortcut bar) and the deletion
 // of a refused row; the NPC shop's sale and purchase, the exchange and the stall purchase, each with the purses in
-// one transaction; the learned skills with their cool times; the mailbox, whose written mails and downloads move
+// one transaction; the learned skills with their cool times and a game master's grants; the mailbox, whose written mails and downloads move
 // items and money in one transaction; the consignment agent, whose entries, purchases and fees move items and
 // money in one transaction.
 #include <gtest/gtest.h>
@@ -1401,6 +1401,48 @@ TEST_F(SQLCharacterRequests, SkillsLearnedSavedAndLoaded)
     EXPECT_EQ(row.step, 1);
     EXPECT_EQ(row.coolTime, 16'000);
     EXPECT_EQ(Query("SELECT COUNT(*) FROM TB_CHARACTER_SKILL_COOLTIME WHERE character_idx = " + id), 0);
+}
+
+// A game master's grant stores the skill at the step, held or not, under either code; a character that does not
+// exist answers 1 and nothing is stored. The selection loads the granted step.
+TEST_F(SQLCharacterRequests, GrantedSkillsAreStoredAtTheirStep)
+{
+    const std::int32_t character = Create(mName);
+    ASSERT_GT(character, 0);
+    const auto characterIdx = static_cast<std::uint32_t>(character);
+    const std::string level =
+        "SELECT level FROM TB_CHARACTER_SKILL WHERE skill_idx = 710 AND character_idx = " + std::to_string(character);
+    struct Case
+    {
+        std::uint32_t code;
+        std::uint32_t characterIdx;
+        std::uint8_t step;
+        std::int32_t result;
+        std::int64_t level; // -1: no row
+    } cases[] = {
+        {SQL_GAME_PROCESS_SKILL_CHEAT_UPDATE, characterIdx, 2, 0, 3}, // not held: stored
+        {SQL_GAME_PROCESS_SKILL_CHEAT_INSERT, characterIdx, 4, 0, 5}, // held: set
+        {SQL_GAME_PROCESS_SKILL_CHEAT_UPDATE, characterIdx, 0, 0, 1}, // lower
+        {SQL_GAME_PROCESS_SKILL_CHEAT_INSERT, 0x7FFFFFF0u, 6, 1, 1},  // nobody: nothing changes
+    };
+    for (const Case& c : cases)
+    {
+        Buffer buffer;
+        buffer.As<sSkillCheatRecord>() = {c.characterIdx, 710, c.step, 7, {}, -1};
+        ASSERT_TRUE(SQL_SUCCEEDED(Run(c.code, buffer, sizeof(sSkillCheatRecord)))) << int(c.step);
+        EXPECT_EQ(buffer.As<sSkillCheatRecord>().result, c.result) << int(c.step);
+        EXPECT_EQ(buffer.As<sSkillCheatRecord>().heldLevel, 7) << "the answer finds what the grant held";
+        EXPECT_EQ(Query(level), c.level) << int(c.step);
+    }
+    EXPECT_EQ(Query("SELECT COUNT(*) FROM TB_CHARACTER_SKILL WHERE character_idx = 2147483632"), 0);
+
+    Buffer load;
+    load.As<sCharacterLoadRecord>().characterIdx = character;
+    ASSERT_TRUE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_SKILL_SELECT, load, SKILL_SELECT_LENGTH)));
+    ASSERT_EQ(load.As<sCharacterLoadRecord>().count, 1u);
+    const auto& row = *reinterpret_cast<const SkillCoolTimeEntry*>(load.bytes.get() + sizeof(sCharacterLoadRecord));
+    EXPECT_EQ(row.skillIdx, 710u);
+    EXPECT_EQ(row.step, 0);
 }
 
 // A stall purchase pays the seller, charges the buyer and moves the units into the buyer's new row, or, when any

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "GameSrv/data/ItemManager.h"
 #include "GameSrv/player/InventorySlots.h"
@@ -59,6 +60,10 @@ protected:
         ring.mValues12[2] = 1;
         ring.mAbilities[0] = {118, 0.5f};
         ring.mAbilities[1] = {218, 50.0f};
+        // Active-influence entries (column 28): the ring 3, the sword 5; the boots' negative value names none.
+        ring.mValue70 = 3;
+        sword.mValue70 = 5;
+        boots.mValue70 = -1;
         for (const ItemAbilityRow& row : {sword, shield, boots, ring})
             ASSERT_TRUE(items.InsertItemAbility(row));
         player.SetJob(1000);
@@ -141,6 +146,39 @@ TEST_F(PlayerAbilitiesTest, WeaponKindOfTheActivePair)
         player.Inventory().SetActiveWeapon(c.activeFlag);
         player.CalcAbility();
         EXPECT_EQ(player.Abilities().GetWeaponKind(), c.kind) << c.what;
+    }
+}
+
+// The worn items' active-influence entries, in the walk's order: the equipment slots, the accessories, then the
+// active weapon pair; sealed items and closed slots grant none.
+TEST_F(PlayerAbilitiesTest, WornItemsGrantTheirActiveInfluenceEntries)
+{
+    struct Worn
+    {
+        std::uint16_t slot;
+        Define define;
+        std::int8_t seal;
+    };
+    const struct
+    {
+        const char* what;
+        std::vector<Worn> worn;
+        std::vector<std::uint32_t> actives;
+    } cases[] = {
+        {"nothing worn", {}, {}},
+        {"a sword, then a ring", {{15, SWORD, 0}, {22, RING, 0}}, {3, 5}},
+        {"a sealed sword", {{15, SWORD, 1}, {22, RING, 0}}, {3}},
+        {"boots with a negative entry", {{4, BOOTS, 0}}, {}},
+        {"a ring in a closed extra slot", {{10, RING, 0}}, {}},
+    };
+    for (const auto& c : cases)
+    {
+        for (std::uint16_t slot : {4, 10, 15, 22})
+            *player.GetInventorySlot(slot) = TB_INVENTORY{};
+        for (const Worn& w : c.worn)
+            Wear(w.slot, w.define, w.seal);
+        player.CalcAbility();
+        EXPECT_EQ(player.Abilities().Actives(), c.actives) << c.what;
     }
 }
 
@@ -254,17 +292,27 @@ TEST(ItemAbilities, AbilityTypesAndSetBonuses)
     EXPECT_FLOAT_EQ(block.a[103], 3.0f);
 
     // A set's bonuses for one, two and three pieces (a physical attack flat of 1, 2 and 4; the third also a
-    // magic attack flat).
+    // magic attack flat; the first and the third an active-influence entry, the second none).
     ItemSetMap set;
-    set[1] = std::make_unique<ItemSetBonus>(ItemSetBonus{101, 0, 1.0f, 0.0f, 0});
+    set[1] = std::make_unique<ItemSetBonus>(ItemSetBonus{101, 0, 1.0f, 0.0f, 5});
     set[2] = std::make_unique<ItemSetBonus>(ItemSetBonus{101, 0, 2.0f, 0.0f, 0});
-    set[3] = std::make_unique<ItemSetBonus>(ItemSetBonus{101, 102, 4.0f, 8.0f, 0});
-    for (const auto& [pieces, attack, magic] : {std::tuple{3u, 7.0f, 8.0f}, {2u, 3.0f, 0.0f}, {1u, 1.0f, 0.0f}})
+    set[3] = std::make_unique<ItemSetBonus>(ItemSetBonus{101, 102, 4.0f, 8.0f, 7});
+    const struct
+    {
+        std::uint32_t pieces;
+        float attack;
+        float magic;
+        std::vector<std::uint32_t> actives;
+    } cases[] = {{3, 7.0f, 8.0f, {5, 7}}, {2, 3.0f, 0.0f, {5}}, {1, 1.0f, 0.0f, {5}}, {0, 0.0f, 0.0f, {}}};
+    for (const auto& c : cases)
     {
         cItemAbilities worn;
-        worn.AddSetBonuses(set, pieces);
-        EXPECT_FLOAT_EQ(worn.Block().a[10], attack) << pieces;
-        EXPECT_FLOAT_EQ(worn.Block().a[11], magic) << pieces;
+        worn.AddSetBonuses(set, c.pieces);
+        EXPECT_FLOAT_EQ(worn.Block().a[10], c.attack) << c.pieces;
+        EXPECT_FLOAT_EQ(worn.Block().a[11], c.magic) << c.pieces;
+        EXPECT_EQ(worn.Actives(), c.actives) << c.pieces;
+        worn.Clear();
+        EXPECT_TRUE(worn.Actives().empty());
     }
 }
 } // namespace

@@ -9,6 +9,7 @@
 #include "GameSrv/protocol/VehicleProtocol.h"
 #include "GameSrv/skill/combat/CombatRandom.h"
 #include "GameSrv/world/ObjectManager.h"
+#include "GameSrv/world/Totem.h"
 #include "common/NumberParse.h"
 
 cBaseObject* cGameInfluenceWorld::Find(const ObjectKey& key)
@@ -90,4 +91,30 @@ void cGameInfluenceWorld::Ride(cPlayer& player, std::uint32_t vehicle)
     player.SetVehicleIdx(vehicle);
     const MsgPlayerWordPair notice{{NM_PLAYER, NM_PLAYER_VEHICLE}, player.GetObjectId(), vehicle};
     SendAround(player, &notice, sizeof(notice));
+}
+
+namespace
+{
+cTotem* FindTotem(std::uint32_t totemId)
+{
+    const cObjectManager* objects = OBJECTMANAGER;
+    return objects != nullptr ? static_cast<cTotem*>(objects->GetObject(eOBJECTTYPE_TOTEM, totemId)) : nullptr;
+}
+} // namespace
+
+bool cGameInfluenceWorld::TotemHolds(std::uint32_t totemId, cBaseObject& bearer)
+{
+    cTotem* totem = FindTotem(totemId);
+    if (totem == nullptr)
+        return false;
+    if (totem->IsInArea(bearer))
+        return true;
+    totem->RemoveAffected(bearer.GetObjectType(), bearer.GetObjectId());
+    return false;
+}
+
+void cGameInfluenceWorld::TotemForget(std::uint32_t totemId, const ObjectKey& bearer)
+{
+    if (cTotem* totem = FindTotem(totemId))
+        totem->RemoveAffected(bearer.type, bearer.id);
 }

@@ -15,6 +15,8 @@ public:
     void SendTo(std::uint32_t connectionKey, const void* payload, std::uint32_t length) override;
     std::uint32_t Random() override;
     InfluenceCasterSnapshot Snapshot(cBaseObject& caster, std::uint32_t skillIdx, std::uint8_t dotType) override;
+    bool TotemHolds(std::uint32_t totemId, cBaseObject& bearer) override;
+    void TotemForget(std::uint32_t totemId, const ObjectKey& bearer) override;
     bool Mount(cBaseObject& bearer, std::uint32_t vehicle) override;
     void Dismount(cBaseObject& bearer) override;
 

@@ -11,6 +11,7 @@
 namespace
 {
 constexpr std::uint32_t UPKEEP_MS = 5000;
+constexpr std::uint32_t TOTEM_CHECK_MS = 1000;
 
 // Condition counters the over-time damage reads: reflection, reduction, immunity and the caster's drain.
 constexpr std::uint32_t COND_REFLECT_PHYSICAL = 5;
@@ -183,6 +184,7 @@ bool cInfluenceObject::Init(const sInfluenceInfo& script, const Setup& setup, cB
     case eINFMODE_TOTEM:
         mDotTotalTime = setup.totalTime;
         mParentIdx = setup.parentIdx;
+        mNextCheckTick = now + TOTEM_CHECK_MS;
         break;
     default:
         break;
@@ -562,5 +564,13 @@ bool cInfluenceObject::SetDbIndex(std::int32_t index)
     if (mDbIndex != 0)
         return false;
     mDbIndex = index;
+    return true;
+}
+
+bool cInfluenceObject::TotemCheckDue(std::uint32_t now)
+{
+    if (static_cast<std::int32_t>(now - mNextCheckTick) < 0)
+        return false;
+    mNextCheckTick = now + TOTEM_CHECK_MS;
     return true;
 }

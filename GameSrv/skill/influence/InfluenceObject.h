@@ -115,6 +115,8 @@ public:
     std::uint8_t GetGuardCount() const { return mGuardCount; }
     std::uint16_t GetGuardValue() const { return mGuardValue; }
     bool IsFinished() const { return mFinished; }
+    // A totem effect's check of its totem is due (every second); the next one is set.
+    bool TotemCheckDue(std::uint32_t now);
     void SetFinished() { mFinished = true; }
     // The removal is announced to the area and the bearer's status recomputed unless these are cleared.
     bool GetNotifyOnEnd() const { return mNotifyOnEnd; }
@@ -164,4 +166,5 @@ private:
     std::uint32_t mParentIdx = 0;
     std::uint16_t mAuraRadius = 0;
     std::uint32_t mAuraCopyType = 1;
+    std::uint32_t mNextCheckTick = 0; // a totem effect's next check of its totem
 };

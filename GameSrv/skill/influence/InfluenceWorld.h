@@ -24,4 +24,8 @@ public:
     // A player bearer mounts the vehicle (false: the bearer is no player), or gets off the one he rides.
     virtual bool Mount(cBaseObject& bearer, std::uint32_t vehicle) = 0;
     virtual void Dismount(cBaseObject& bearer) = 0;
+    // A totem's effect: whether the totem stands and holds the bearer in its area (when not, the totem forgets
+    // him); and the totem's forgetting of a bearer whose effect ends.
+    virtual bool TotemHolds(std::uint32_t totemId, cBaseObject& bearer) = 0;
+    virtual void TotemForget(std::uint32_t totemId, const ObjectKey& bearer) = 0;
 };

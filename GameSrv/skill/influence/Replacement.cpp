@@ -42,3 +42,11 @@ eReplacement DecideGroupRule(const sInfluenceInfo& e, const sInfluenceInfo& n)
         return eReplacement::REPLACE;
     return InfluenceLevel(n) < InfluenceLevel(e) ? eReplacement::REFUSE : eReplacement::REPLACE;
 }
+
+eReplacement DecideGroupReplacement(const sInfluenceInfo& e, const sInfluenceInfo& n)
+{
+    const std::uint32_t group = InfluenceReplaceGroup(n);
+    if (group == 0 || group != InfluenceReplaceGroup(e))
+        return eReplacement::NONE;
+    return InfluenceLevel(n) > InfluenceLevel(e) ? eReplacement::REPLACE : eReplacement::REFUSE;
+}

@@ -18,3 +18,6 @@ eReplacement DecideReplacement(const sInfluenceInfo& existing, const sInfluenceI
 // By the replacement group alone: the same non-zero group replaces, unless the existing one is paid, or fixed before
 // a new buff, debuff or fixed one, or the new level is lower (refused); a new paid or fixed one always replaces.
 eReplacement DecideGroupRule(const sInfluenceInfo& existing, const sInfluenceInfo& added);
+// By the replacement group alone (a totem's pulse): the same non-zero group replaces at a higher level and is
+// refused at an equal or lower one.
+eReplacement DecideGroupReplacement(const sInfluenceInfo& existing, const sInfluenceInfo& added);

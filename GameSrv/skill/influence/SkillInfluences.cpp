@@ -77,7 +77,7 @@ bool cSkillInfluences::NeedsObject(const sInfluenceInfo& script) const
     return !any && script.mValueI > 0;
 }
 
-bool cSkillInfluences::ReplaceOnBearer(cBaseObject& bearer, const sInfluenceInfo& added)
+bool cSkillInfluences::ReplaceOnBearer(cBaseObject& bearer, const sInfluenceInfo& added, bool groupOnly)
 {
     cInfluenceList* list = bearer.GetInfluenceList();
     if (list == nullptr)
@@ -94,12 +94,15 @@ bool cSkillInfluences::ReplaceOnBearer(cBaseObject& bearer, const sInfluenceInfo
         const sInfluenceInfo* script = mWorld.Script(have->GetInfluenceIdx());
         if (script == nullptr)
             continue;
-        switch (DecideReplacement(*script, added, overlap))
+        switch (groupOnly ? DecideGroupReplacement(*script, added) : DecideReplacement(*script, added, overlap))
         {
         case eReplacement::REFUSE:
             return false;
         case eReplacement::REPLACE:
-            have->SetRecalcOnEnd(false);
+            // By a group rule alone the replaced influence's status is recomputed at its end, unless the new one is
+            // paid or fixed.
+            if (!groupOnly || added.mKind == eINFKIND_PAID || added.mKind == eINFKIND_FIXED)
+                have->SetRecalcOnEnd(false);
             EraseSkillInfluence(bearer.GetObjectKey(), unique);
             return true;
         case eReplacement::NONE:
@@ -133,6 +136,29 @@ bool cSkillInfluences::AddInfluence(const ObjectKey& casterKey, const ObjectKey&
                                     std::uint32_t influenceIdx, std::uint32_t skillIdx, std::uint8_t announce,
                                     InfluenceApplyEntry* entry)
 {
+    return Add(casterKey, bearerKey, influenceIdx, skillIdx, announce, entry, AddRules{});
+}
+
+bool cSkillInfluences::AddTotemInfluence(const ObjectKey& casterKey, const ObjectKey& bearerKey,
+                                         std::uint32_t influenceIdx, std::uint32_t skillIdx, std::uint32_t totemId,
+                                         std::uint8_t announce, std::uint32_t totemDuration,
+                                         InfluenceApplyEntry* entry)
+{
+    AddRules rules;
+    rules.mode = eINFMODE_TOTEM;
+    rules.parentIdx = totemId;
+    rules.totalTime = totemDuration;
+    rules.roll = false;
+    rules.groupOnly = true;
+    rules.savePaid = false;
+    rules.logMissingCaster = false;
+    return Add(casterKey, bearerKey, influenceIdx, skillIdx, announce, entry, rules);
+}
+
+bool cSkillInfluences::Add(const ObjectKey& casterKey, const ObjectKey& bearerKey, std::uint32_t influenceIdx,
+                           std::uint32_t skillIdx, std::uint8_t announce, InfluenceApplyEntry* entry,
+                           const AddRules& rules)
+{
     const sInfluenceInfo* script = mWorld.Script(influenceIdx);
     if (script == nullptr)
     {
@@ -142,7 +168,9 @@ bool cSkillInfluences::AddInfluence(const ObjectKey& casterKey, const ObjectKey&
     cBaseObject* caster = mWorld.Find(casterKey);
     if (caster == nullptr)
     {
-        cGameProcess::WriteLog("cSkillManager::AddInfluence pAttacker[%d,%d]==NULL", casterKey.type, casterKey.id);
+        if (rules.logMissingCaster)
+            cGameProcess::WriteLog("cSkillManager::AddInfluence pAttacker[%d,%d]==NULL", casterKey.type,
+                                   casterKey.id);
         return false;
     }
     if (caster->GetStateDie())
@@ -155,7 +183,7 @@ bool cSkillInfluences::AddInfluence(const ObjectKey& casterKey, const ObjectKey&
     }
     const auto entries = InfluenceEntries(*script);
     bool leavesVehicle = false;
-    if (std::uint32_t rate = InfluenceSuccessRate(*script); rate != 0)
+    if (std::uint32_t rate = InfluenceSuccessRate(*script); rules.roll && rate != 0)
     {
         if (skillIdx != 0)
         {
@@ -205,18 +233,22 @@ bool cSkillInfluences::AddInfluence(const ObjectKey& casterKey, const ObjectKey&
     std::uint32_t unique = 0;
     if (NeedsObject(*script))
     {
-        if (!ReplaceOnBearer(*bearer, *script))
+        if (!ReplaceOnBearer(*bearer, *script, rules.groupOnly))
             return false;
         cInfluenceObject::Setup setup;
         setup.attacker = casterKey;
         setup.target = bearerKey;
         setup.influenceIdx = influenceIdx;
         setup.skillIdx = skillIdx;
+        setup.mode = rules.mode;
+        setup.parentIdx = rules.parentIdx;
+        setup.totalTime = rules.totalTime;
         cInfluenceObject* added = Create(*script, setup, *bearer, *caster);
         if (added == nullptr)
             return false;
         unique = added->GetUniqueIdx();
-        if (mSaves != nullptr && script->mKind == eINFKIND_PAID && bearerKey.type == eOBJECTTYPE_PLAYER)
+        if (rules.savePaid && mSaves != nullptr && script->mKind == eINFKIND_PAID &&
+            bearerKey.type == eOBJECTTYPE_PLAYER)
             mSaves->SavePlayerInfluence(bearerKey.id, unique, 0);
         if (announce == 1)
             Announce(*added, *script, *bearer, entry);
@@ -434,6 +466,8 @@ void cSkillInfluences::EraseSkillInfluence(const ObjectKey& bearerKey, std::uint
     bool recalculate = false;
     if (influence != nullptr)
     {
+        if (influence->GetInfluenceKind() == eINFMODE_TOTEM && influence->GetParentIdx() != 0)
+            mWorld.TotemForget(influence->GetParentIdx(), bearerKey);
         recalculate = influence->GetRecalcOnEnd();
         if (bearer != nullptr)
         {
@@ -673,8 +707,13 @@ void cSkillInfluences::Process(std::uint32_t now)
         if (influence == nullptr || influence->IsFinished())
             continue;
         const sInfluenceInfo* script = mWorld.Script(influence->GetInfluenceIdx());
-        const bool keep = script != nullptr && influence->Process(*script, now, mWorld.Find(influence->GetTarget()),
-                                                                  mWorld.Find(influence->GetAttacker()), *this);
+        cBaseObject* bearer = mWorld.Find(influence->GetTarget());
+        bool keep = script != nullptr &&
+                    influence->Process(*script, now, bearer, mWorld.Find(influence->GetAttacker()), *this);
+        // A totem's effect lasts while its totem stands and holds the bearer.
+        if (keep && influence->GetInfluenceKind() == eINFMODE_TOTEM && influence->TotemCheckDue(now))
+            keep = bearer != nullptr && influence->GetParentIdx() != 0 &&
+                   mWorld.TotemHolds(influence->GetParentIdx(), *bearer);
         if (!keep)
             DeleteInfluence(unique);
     }

@@ -46,6 +46,11 @@ public:
     // The new unique index, 0 when refused.
     std::uint32_t AddInfSwitch(const ObjectKey& caster, const ObjectKey& bearer, std::uint32_t influenceIdx,
                                std::uint32_t skillIdx, std::uint8_t announce);
+    // A totem's pulse: no success roll, replaced only by the replacement group (an equal or lower level is
+    // refused), a missing caster refused without a log; the effect keeps the totem (0: none) and its duration.
+    bool AddTotemInfluence(const ObjectKey& caster, const ObjectKey& bearer, std::uint32_t influenceIdx,
+                           std::uint32_t skillIdx, std::uint32_t totemId, std::uint8_t announce,
+                           std::uint32_t totemDuration, InfluenceApplyEntry* entry = nullptr);
     // One status entry's instant effect; `restart` 1 when a standing influence is taken up again.
     bool ApplyInfluenceEffect(cBaseObject* caster, cBaseObject* bearer, std::uint32_t uniqueIdx,
                               std::uint32_t influenceIdx, std::uint16_t code, std::int32_t value, bool* recalculate,
@@ -101,9 +106,22 @@ private:
     // A switch of the caster's skill or of a monster's mode (`setup` names which): the two add paths above.
     std::uint32_t AddSwitch(const ObjectKey& caster, const ObjectKey& bearer, std::uint32_t influenceIdx,
                             cInfluenceObject::Setup setup, std::uint8_t announce);
+    // How one add variant differs from the plain one.
+    struct AddRules
+    {
+        std::uint32_t mode = eINFMODE_TIMED;
+        std::uint32_t parentIdx = 0;
+        std::uint32_t totalTime = 0;
+        bool roll = true;             // the success rate is drawn
+        bool groupOnly = false;       // only the replacement group replaces or refuses
+        bool savePaid = true;         // a paid influence on a player is saved at once
+        bool logMissingCaster = true;
+    };
+    bool Add(const ObjectKey& caster, const ObjectKey& bearer, std::uint32_t influenceIdx, std::uint32_t skillIdx,
+             std::uint8_t announce, InfluenceApplyEntry* entry, const AddRules& rules);
     bool NeedsObject(const sInfluenceInfo& script) const;
     // Walks the bearer's influences for one the new one replaces (ended here) or is refused by.
-    bool ReplaceOnBearer(cBaseObject& bearer, const sInfluenceInfo& added);
+    bool ReplaceOnBearer(cBaseObject& bearer, const sInfluenceInfo& added, bool groupOnly);
     void Announce(const cInfluenceObject& influence, const sInfluenceInfo& script, cBaseObject& bearer,
                   InfluenceApplyEntry* entry);
     // Removal of the first (all: every) influence of the object's list that matches, at once or deferred.

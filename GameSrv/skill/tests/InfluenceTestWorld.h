@@ -87,6 +87,15 @@ public:
         return true;
     }
     void Dismount(cBaseObject& bearer) override { riding[bearer.GetObjectId()] = 0; }
+    bool TotemHolds(std::uint32_t totemId, cBaseObject& bearer) override
+    {
+        return totemsHolding.count({totemId, bearer.GetObjectId()}) != 0;
+    }
+    void TotemForget(std::uint32_t totemId, const ObjectKey& bearer) override
+    {
+        const std::uint32_t id = bearer.id; // copied out of the packed key: no reference binds to it
+        forgotten.push_back({totemId, id});
+    }
 
     sInfluenceInfo& Add(std::uint32_t idx, std::uint8_t kind, std::uint32_t duration, std::uint16_t code,
                         std::int32_t value = 1)
@@ -115,6 +124,9 @@ public:
     std::vector<std::pair<std::uint32_t, std::vector<std::uint8_t>>> direct;
     std::uint32_t roll = 0;
     std::map<std::uint32_t, std::uint32_t> riding;
+    // (totem, bearer id) pairs a totem holds; the pairs it was told to forget, in order.
+    std::set<std::pair<std::uint32_t, std::uint32_t>> totemsHolding;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> forgotten;
     cSkillInfluences influences;
     cLogCapture log;
 };

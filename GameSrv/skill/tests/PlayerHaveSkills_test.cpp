@@ -143,6 +143,27 @@ TEST(PlayerHaveSkills, RollBackUndoesOneLearn)
     EXPECT_FALSE(skills.RollBack(500));
 }
 
+TEST(PlayerHaveSkills, AGrantSetsAnyStepAndItsUndoRestoresWhatWasHeld)
+{
+    cPlayerHaveSkills skills;
+    ASSERT_EQ(skills.Learn(7, 500, 0, 0, NOW), 0);
+    ASSERT_EQ(skills.Learn(7, 500, 1, 4'000, NOW), 0);
+    // Held at step 1: set to step 3, which skips step 2; undone, it is back at step 1.
+    EXPECT_EQ(skills.Grant(500, 3, 0, NOW), 2);
+    EXPECT_EQ(skills.Find(500)->GetStep(), 3);
+    skills.Ungrant(500, 2);
+    ASSERT_NE(skills.Find(500), nullptr);
+    EXPECT_EQ(skills.Find(500)->GetStep(), 1);
+    // Not held: created at step 2; undone, it is gone.
+    EXPECT_EQ(skills.Grant(501, 2, 0, NOW), 0);
+    EXPECT_EQ(skills.Find(501)->GetStep(), 2);
+    skills.Ungrant(501, 0);
+    EXPECT_EQ(skills.Find(501), nullptr);
+    // A lower step than held is a grant too.
+    EXPECT_EQ(skills.Grant(500, 0, 0, NOW), 2);
+    EXPECT_EQ(skills.Find(500)->GetStep(), 0);
+}
+
 TEST(PlayerHaveSkills, GroupCoolTimeTakesTheSmallerOfTheTwo)
 {
     cRules rules;

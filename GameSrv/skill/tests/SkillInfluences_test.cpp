@@ -363,3 +363,84 @@ TEST(SkillInfluences, AVehicleInfluenceMountsAPlayerUntilItEndsAndNoOtherBearer)
     EXPECT_FALSE(s.world.influences.AddInfluence(s.caster.GetObjectKey(), monster.GetObjectKey(), 17, 0, 1));
     EXPECT_EQ(s.world.riding.count(9), 0u);
 }
+
+TEST(InfluenceReplacement, ATotemPulseGoesByTheReplacementGroupAlone)
+{
+    struct Case
+    {
+        const char* name;
+        sInfluenceInfo existing;
+        sInfluenceInfo added;
+        eReplacement decision;
+    } cases[] = {
+        {"same group, higher level", Row(1, 0, 3, 4), Row(1, 0, 3, 5), eReplacement::REPLACE},
+        {"same group, equal level", Row(1, 0, 3, 4), Row(1, 0, 3, 4), eReplacement::REFUSE},
+        {"same group, lower level", Row(1, 0, 3, 4), Row(1, 0, 3, 3), eReplacement::REFUSE},
+        {"same group, existing paid and lower", Row(11, 0, 3, 1), Row(1, 0, 3, 2), eReplacement::REPLACE},
+        {"other groups", Row(1, 0, 3, 4), Row(1, 0, 4, 9), eReplacement::NONE},
+        {"no group", Row(1, 0, 0, 4), Row(1, 0, 0, 9), eReplacement::NONE},
+        {"an overlap alone is no match", Row(1, 5, 0, 4), Row(1, 5, 0, 9), eReplacement::NONE},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(DecideGroupReplacement(c.existing, c.added), c.decision);
+    }
+}
+
+// A totem's pulse draws no success rate and keeps its totem; the effect ends at the first check (each second)
+// that finds its totem no longer holding the bearer, and the totem is then told to forget him.
+TEST(SkillInfluences, ATotemEffectLastsWhileItsTotemHoldsTheBearer)
+{
+    constexpr std::uint32_t TOTEM = 40;
+    Scene s;
+    s.world.Add(11, eINFKIND_BUFF, INFLUENCE_ENDLESS, 101, 15).mValue17 = 50; // a 50 % rate
+    s.world.roll = 99;                                                           // a draw that always fails
+    EXPECT_FALSE(s.Add(11));
+    cSkillInfluences& influences = s.world.influences;
+    ASSERT_TRUE(influences.AddTotemInfluence(s.caster.GetObjectKey(), s.bearer.GetObjectKey(), 11, 7, TOTEM, 1,
+                                             60'000));
+    ASSERT_EQ(s.bearer.list.Indexes().size(), 1u);
+    const std::uint32_t unique = s.bearer.list.Indexes()[0];
+    const cInfluenceObject* effect = influences.Map().Find(unique);
+    ASSERT_NE(effect, nullptr);
+    EXPECT_EQ(effect->GetInfluenceKind(), eINFMODE_TOTEM);
+    EXPECT_EQ(effect->GetParentIdx(), TOTEM);
+
+    s.world.totemsHolding = {{TOTEM, s.bearer.GetObjectId()}};
+    influences.Process(NOW + 999); // no check before a second has passed
+    influences.Process(NOW + 1'000);
+    EXPECT_NE(influences.Map().Find(unique), nullptr);
+    s.world.totemsHolding.clear();
+    influences.Process(NOW + 1'999);
+    EXPECT_NE(influences.Map().Find(unique), nullptr);
+    influences.Process(NOW + 2'000);
+    EXPECT_EQ(influences.Map().Find(unique), nullptr);
+    EXPECT_TRUE(s.bearer.list.Indexes().empty());
+    const std::vector<std::pair<std::uint32_t, std::uint32_t>> told = {{TOTEM, s.bearer.GetObjectId()}};
+    EXPECT_EQ(s.world.forgotten, told);
+}
+
+// A pulse whose caster is gone is refused without a log line; one of an equal level in the same replacement group
+// is refused, a higher one replaces it.
+TEST(SkillInfluences, ATotemPulseIsReplacedByItsGroupOnly)
+{
+    Scene s;
+    s.world.Add(11, eINFKIND_BUFF, 30'000, 101, 15).mValue11 = 3;
+    s.world.scripts[11].mValueG = 2;
+    s.world.Add(12, eINFKIND_BUFF, 30'000, 101, 15).mValue11 = 3;
+    s.world.scripts[12].mValueG = 2;
+    s.world.Add(13, eINFKIND_BUFF, 30'000, 101, 15).mValue11 = 3;
+    s.world.scripts[13].mValueG = 3;
+    cSkillInfluences& influences = s.world.influences;
+    const auto pulse = [&](const ObjectKey& caster, std::uint32_t idx) {
+        return influences.AddTotemInfluence(caster, s.bearer.GetObjectKey(), idx, 0, 0, 1, 5'000);
+    };
+    EXPECT_FALSE(pulse({eOBJECTTYPE_PLAYER, 99}, 11));
+    EXPECT_FALSE(s.world.log.Has("pAttacker"));
+    ASSERT_TRUE(pulse(s.caster.GetObjectKey(), 11));
+    EXPECT_FALSE(pulse(s.caster.GetObjectKey(), 12));
+    ASSERT_TRUE(pulse(s.caster.GetObjectKey(), 13));
+    ASSERT_EQ(s.bearer.list.Indexes().size(), 1u);
+    EXPECT_EQ(influences.Map().Find(s.bearer.list.Indexes()[0])->GetInfluenceIdx(), 13u);
+}

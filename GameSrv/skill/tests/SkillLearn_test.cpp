@@ -1,4 +1,5 @@
-// The checks before a learn: the skill and its step, the character type, the prerequisites, the job and the level.
+// The checks before a learn: the skill and its step, the character type, the prerequisites, the job and the level;
+// and the fewer checks of a game master's grant.
 #include "GameSrv/skill/SkillLearn.h"
 
 #include <gtest/gtest.h>
@@ -128,4 +129,33 @@ TEST(SkillLearn, CharacterTypeMasks)
     for (std::uint8_t mask = 0; mask < 7; ++mask)
         for (std::uint8_t type = 0; type < 3; ++type)
             EXPECT_EQ(CharacterTypeAllowed(mask, type), allowed[mask][type]) << int(mask) << " " << int(type);
+}
+
+TEST(SkillLearn, AGrantChecksTheSkillTheStepTheTypeAndTheJobOnly)
+{
+    struct Case
+    {
+        const char* name;
+        std::uint8_t mask;
+        SkillLearner learner;
+        std::uint32_t skillIdx;
+        std::uint8_t step;
+        eSkillCheatCode code;
+    } cases[] = {
+        {"any step, below the level and without the prerequisite", 0, {0, JOB, 1}, SKILL, 2, eSkillCheatCode::DONE},
+        {"no such skill", 0, {0, JOB, 10}, SKILL + 1, 0, eSkillCheatCode::NO_SKILL},
+        {"step at the step count", 0, {0, JOB, 10}, SKILL, 3, eSkillCheatCode::STEP},
+        {"character type 3", 0, {3, JOB, 10}, SKILL, 0, eSkillCheatCode::NO_SKILL},
+        {"mask 2 refuses type 0", 2, {0, JOB, 10}, SKILL, 0, eSkillCheatCode::CHARACTER_TYPE},
+        {"job not in the class row", 0, {0, JOB + 1, 10}, SKILL, 1, eSkillCheatCode::JOB},
+        {"the type comes before the job", 2, {0, JOB + 1, 10}, SKILL, 0, eSkillCheatCode::CHARACTER_TYPE},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        cTable table;
+        table.skills[SKILL] = MakeSkill(c.mask);
+        table.skills[SKILL].mSteps[2].mValue7 = 600; // a prerequisite never learned
+        EXPECT_EQ(CheckSkillCheat(table, c.learner, c.skillIdx, c.step), c.code);
+    }
 }

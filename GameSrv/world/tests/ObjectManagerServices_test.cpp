@@ -3,6 +3,7 @@
 #include "GameSrv/core/tests/GameServerFixture.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -10,10 +11,12 @@
 #include "GameSrv/player/Player.h"
 #include "GameSrv/protocol/NoticeProtocol.h"
 #include "GameSrv/data/SkillScript.h"
+#include "GameSrv/world/AIManager.h"
 #include "GameSrv/world/GridManager.h"
 #include "GameSrv/world/Npc.h"
 #include "GameSrv/world/monster/Monster.h"
 #include "GameSrv/world/ObjectManager.h"
+#include "GameSrv/world/Totem.h"
 
 namespace
 {
@@ -429,4 +432,44 @@ TEST_F(ObjectManagerServices, PvPInviteSkipsPlayersInAMatchOrRegisteredOrOutOfTh
         }
         EXPECT_TRUE(NothingBefore(*mAria, aria, ack++)) << c.name;
     }
+}
+
+// A totem Aria places is shown to her; the frame at its end takes it off the grid with its removal notice.
+TEST_F(ObjectManagerServices, ATotemIsShownWhenPlacedAndRemovedAtItsEnd)
+{
+    cAIManager ai; // the walkable ground of the sample maps
+    ASSERT_TRUE(ai.Init(0));
+    std::uint32_t id = 0;
+    std::uint32_t end = 0;
+    {
+        cCSLock lock(mGame->Lock());
+        // The sample content's trap 2: a banner of influence 11 for 30 s.
+        cTotem* totem = mObjects->AddTotem(mAriaPlayer->GetObjectKey(), 2, 0, 6010.0f, 6000.0f, cTotem::TARGET_OWNER,
+                                           0, 0, 0.0f, 0);
+        ASSERT_NE(totem, nullptr);
+        ASSERT_TRUE(GRIDMANAGER->AddTotem(totem));
+        id = totem->GetObjectId();
+        end = totem->GetEndTime();
+    }
+    const auto shown = mAria->ReadMessage(NM_TOTEM, NM_TOTEM_APPEAR);
+    ASSERT_TRUE(shown.has_value()) << mAria->LastError();
+    ASSERT_EQ(shown->payload.size(), sizeof(MsgTotemAppear));
+    MsgTotemAppear appear;
+    std::memcpy(&appear, shown->payload.data(), sizeof appear);
+    EXPECT_EQ(+appear.objectId, id);
+    EXPECT_EQ(+appear.trapId, 2u);
+    EXPECT_EQ(+appear.x, 6010.0f);
+    {
+        cCSLock lock(mGame->Lock());
+        mObjects->Process(16, end - 1);
+        ASSERT_NE(mObjects->GetObject(eOBJECTTYPE_TOTEM, id), nullptr);
+        mObjects->Process(16, end);
+        EXPECT_EQ(mObjects->GetObject(eOBJECTTYPE_TOTEM, id), nullptr);
+    }
+    const auto gone = mAria->ReadMessage(NM_TOTEM, NM_TOTEM_REMOVE);
+    ASSERT_TRUE(gone.has_value()) << mAria->LastError();
+    ASSERT_EQ(gone->payload.size(), sizeof(MsgObjectOut));
+    MsgObjectOut out;
+    std::memcpy(&out, gone->payload.data(), sizeof out);
+    EXPECT_EQ(+out.objectId, id);
 }

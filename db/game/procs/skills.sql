@@ -54,4 +54,33 @@ BEGIN
         ON DUPLICATE KEY UPDATE remaining_ms = p_remaining_ms;
 END //
 
+-- The game master's grant: the skill at that step whether it is held or not, as the grant in memory sets it; result
+-- 1 when there is no such character.
+CREATE OR REPLACE PROCEDURE GP_CHARACTER_SKILL_CHEAT_SET(IN p_character_idx INT UNSIGNED, IN p_skill_idx INT UNSIGNED,
+                                                         IN p_step TINYINT UNSIGNED, OUT p_result INT)
+BEGIN
+    IF EXISTS (SELECT 1 FROM TB_CHARACTER WHERE character_idx = p_character_idx) THEN
+        INSERT INTO TB_CHARACTER_SKILL (character_idx, skill_idx, level)
+            VALUES (p_character_idx, p_skill_idx, p_step + 1)
+            ON DUPLICATE KEY UPDATE level = p_step + 1;
+        SET p_result = 0;
+    ELSE
+        SET p_result = 1;
+    END IF;
+END //
+
+CREATE OR REPLACE PROCEDURE GP_CHARACTER_SKILL_CHEAT_INSERT(IN p_character_idx INT UNSIGNED,
+                                                            IN p_skill_idx INT UNSIGNED, IN p_step TINYINT UNSIGNED,
+                                                            OUT p_result INT)
+BEGIN
+    CALL GP_CHARACTER_SKILL_CHEAT_SET(p_character_idx, p_skill_idx, p_step, p_result);
+END //
+
+CREATE OR REPLACE PROCEDURE GP_CHARACTER_SKILL_CHEAT_UPDATE(IN p_character_idx INT UNSIGNED,
+                                                            IN p_skill_idx INT UNSIGNED, IN p_step TINYINT UNSIGNED,
+                                                            OUT p_result INT)
+BEGIN
+    CALL GP_CHARACTER_SKILL_CHEAT_SET(p_character_idx, p_skill_idx, p_step, p_result);
+END //
+
 DELIMITER ;
