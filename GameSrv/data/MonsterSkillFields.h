@@ -33,5 +33,9 @@ inline std::uint32_t MonsterSkillBoundType(const sMonsterSkill& s) { return s.mV
 inline std::uint32_t MonsterSkillTargetMode(const sMonsterSkill& s) { return s.mSkillType; }
 // The radius of the area around the attack's centre (column 20).
 inline std::uint16_t MonsterSkillAreaSize(const sMonsterSkill& s) { return s.mValue20; }
+// The length of a rectangular area; 0: the area is a circle (column 21).
+inline std::uint16_t MonsterSkillAreaLength(const sMonsterSkill& s) { return s.mValue21; }
 // Targets one use takes; 0: the most a use may take (column 22).
 inline std::uint8_t MonsterSkillMaxTargets(const sMonsterSkill& s) { return s.mValue22; }
+// The influence the attack lays (column 24).
+inline std::uint32_t MonsterSkillInfluence(const sMonsterSkill& s) { return s.mValue24; }

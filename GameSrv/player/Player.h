@@ -18,6 +18,7 @@
 #include "GameSrv/data/ItemLedger.h"
 #include "GameSrv/player/ItemAbilities.h"
 #include "GameSrv/player/ItemPick.h"
+#include "GameSrv/player/MonsterFormTimes.h"
 #include "GameSrv/player/PlayerInventory.h"
 #include "GameSrv/player/PlayerConsign.h"
 #include "GameSrv/player/PlayerItemPassword.h"
@@ -383,6 +384,7 @@ public:
     void SetTutorialStep(std::int32_t step, std::uint8_t send);
     void SendTextRecord();
     void SendNewQuestList();
+    // In a monster's form: the time left of the form's attacks 2 to 4 to the character (NM_SKILL 83).
     void SendMonsterAttackCoolTime();
     bool IsFieldPVPMap() const;
     void ClearFieldPvPLinks();
@@ -1094,4 +1096,20 @@ public:
 
 private:
     std::unique_ptr<cItemPick> mItemPick = std::make_unique<cItemPick>(mInventoryItems, mItems, mInventoryRequests);
+
+    // ======== The monster form (PlayerMonsterForm.cpp) ========
+public:
+    // Takes the form of the monster class, tagged with the influence that carries it: the monster's size, every
+    // form attack ready, everyone in sight told (NM_PLAYER 81). A class missing or without a scale is logged.
+    void SetChgMonsterIdx(std::uint32_t influenceUnique, std::uint32_t monster);
+    // Back to the human form, everyone in sight told.
+    void ReleaseChgMonster();
+    std::uint32_t GetChgMonsterInfluence() const { return mFormInfluence; }
+    // A form attack was used: its cool time starts.
+    void UpdateCoolTime(std::uint32_t attackType);
+    bool IsMonsterAttackReady(std::uint32_t attackType) const;
+
+private:
+    cMonsterFormTimes mFormTimes;
+    std::uint32_t mFormInfluence = 0;
 };

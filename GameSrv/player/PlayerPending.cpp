@@ -98,10 +98,6 @@ void cPlayer::SendNewQuestList()
 {
 }
 
-void cPlayer::SendMonsterAttackCoolTime()
-{
-}
-
 void cPlayer::EndTarot()
 {
 }

@@ -55,7 +55,7 @@ const sMonsterSkill* cMonsterSkillObject::Skill() const
     return skills != nullptr ? skills->GetSkill(mClassIdx, mSkillIdx) : nullptr;
 }
 
-bool cMonsterSkillObject::Init(cMonster& monster, const sMonsterSkill& skill, const cDramaturgyScript& dramas,
+bool cMonsterSkillObject::Init(cBaseObject& monster, const sMonsterSkill& skill, const cDramaturgyScript& dramas,
                                std::uint32_t uniqueIdx, bool cast, float speedRate, std::uint32_t now,
                                const char* missingDrama)
 {
@@ -130,14 +130,17 @@ bool cMonsterSkillObject::CastingObjectCheck(cBaseObject& attacker)
     const sMonsterSkill* skill = Skill();
     if (skill == nullptr)
     {
-        cGameProcess::WriteLog("cMonsterSkillObject[%d]::CastingObjectCheck pSkillInfo[%d,%d] == NULL", mUniqueIdx,
-                               mClassIdx, mSkillIdx);
+        cGameProcess::WriteLog(mMonsterForm != 0 ? "cPlayerMonSkillObject[%d]::CastingObjectCheck pSkillInfo[%d,%d] == NULL"
+                                                 : "cMonsterSkillObject[%d]::CastingObjectCheck pSkillInfo[%d,%d] == NULL",
+                               mUniqueIdx, mClassIdx, mSkillIdx);
         return End(attacker, SKILL_END_NO_RECORD);
     }
     if (attacker.IsConditionBlocked(skill->mAttributeType))
         return End(attacker, SKILL_END_CANCELLED);
     const std::uint32_t bound = MonsterSkillBoundType(*skill);
-    if (MonsterSkillTargetMode(*skill) == TARGET_MODE_SELF || bound == 2 || bound == 4)
+    // A monster treats a ground area like an attack on its target; a player in a form does not.
+    if (MonsterSkillTargetMode(*skill) == TARGET_MODE_SELF || bound == 2 || bound == 4 ||
+        (bound == 5 && mMonsterForm != 0))
         return true;
     cBaseObject* target = Uses().World().Find(mTarget);
     if (target == nullptr || target->GetStateDie())
@@ -202,12 +205,17 @@ void cMonsterSkillObject::TargetSelect(cBaseObject& attacker)
         AddTarget(mAttacker);
         return;
     }
+    AreaTargets(attacker, *skill, maximum);
+}
+
+void cMonsterSkillObject::AreaTargets(cBaseObject&, const sMonsterSkill& skill, std::uint32_t maximum)
+{
     const cGridManager* grid = GRIDMANAGER;
     if (grid == nullptr)
         return;
     std::vector<std::uint32_t> ids;
-    const bool monsters = mode == TARGET_MODE_MONSTERS;
-    const auto radius = static_cast<float>(MonsterSkillAreaSize(*skill));
+    const bool monsters = MonsterSkillTargetMode(skill) == TARGET_MODE_MONSTERS;
+    const auto radius = static_cast<float>(MonsterSkillAreaSize(skill));
     if (monsters)
         grid->GetMonstersInRadius(mCenterPos[0], mCenterPos[1], mMapIdx, radius, ids);
     else
@@ -216,13 +224,21 @@ void cMonsterSkillObject::TargetSelect(cBaseObject& attacker)
         AddTarget({monsters ? eOBJECTTYPE_MONSTER : eOBJECTTYPE_PLAYER, ids[i]});
 }
 
+std::uint32_t cMonsterSkillObject::BaseDamage(cBaseObject& attacker, const ObjectKey& target,
+                                              const sMonsterSkill& skill)
+{
+    return attacker.DamageCalc(target.type, target.id, mSkillIdx, skill.mAttributeType, skill.mRangeType, 0, 0, 0, 0,
+                               100);
+}
+
 void cMonsterSkillObject::ApplyDamage(cBaseObject& attacker)
 {
     const sMonsterSkill* skill = Skill();
     if (skill == nullptr)
     {
-        cGameProcess::WriteLog("cMonsterSkillObject[%d]::ApplyDamage pSkillInfo[%d,%d] == NULL", mUniqueIdx,
-                               mClassIdx, mSkillIdx);
+        cGameProcess::WriteLog(mMonsterForm != 0 ? "cPlayerMonSkillObject[%d]::ApplyDamage pSkillInfo[%d,%d] == NULL"
+                                                 : "cMonsterSkillObject[%d]::ApplyDamage pSkillInfo[%d,%d] == NULL",
+                               mUniqueIdx, mClassIdx, mSkillIdx);
         Uses().PushDeleteSkillObject(mAttacker.type, mAttacker.id, mUniqueIdx);
         return;
     }
@@ -235,7 +251,8 @@ void cMonsterSkillObject::ApplyDamage(cBaseObject& attacker)
 void cMonsterSkillObject::SendDamage(cBaseObject& attacker, const sMonsterSkill& skill, bool toHP)
 {
     cSkillUseWorld& world = Uses().World();
-    cSkillDamageMessage message(mUniqueIdx, eOBJECTTYPE_MONSTER, mSkillIdx, mAttackIdx, 0, mDieFlag == 1 ? 1 : 0);
+    cSkillDamageMessage message(mUniqueIdx, mAttacker.type, mSkillIdx, mAttackIdx, mMonsterForm,
+                                mDieFlag == 1 ? 1 : 0);
     const bool physical = skill.mAttributeType == PHYSICAL;
     const SkillGuard noGuard = [](std::uint32_t damage) { return damage; };
     const SkillSplit allOnHP = [](std::uint32_t damage) { return damage; };
@@ -253,8 +270,7 @@ void cMonsterSkillObject::SendDamage(cBaseObject& attacker, const sMonsterSkill&
         if (const std::uint32_t id = info.key.id; IsPlayerType(info.key.type))
             targetPlayers.push_back(id);
         const SkillHitDefence defence = DefenceOf(*target, physical, skill.mRangeType == RANGED);
-        const std::uint32_t base = attacker.DamageCalc(info.key.type, info.key.id, mSkillIdx, skill.mAttributeType,
-                                                       skill.mRangeType, 0, 0, 0, 0, 100);
+        const std::uint32_t base = BaseDamage(attacker, info.key, skill);
         info.detailCnt = mDetailCnt;
         for (std::uint32_t i = mDetailPos; i < mDetailCnt && i < SKILL_MAX_HITS; ++i)
         {
@@ -283,11 +299,11 @@ void cMonsterSkillObject::SendDamage(cBaseObject& attacker, const sMonsterSkill&
     std::vector<std::uint8_t> around(sizeof(SkillUseResultHead));
     const SkillUseResultHead head{{NM_SKILL, NM_SKILL_DAMAGE_AROUND},
                                   mUniqueIdx,
-                                  eOBJECTTYPE_MONSTER,
+                                  mAttacker.type,
                                   mSkillIdx,
                                   0,
                                   mAttackIdx,
-                                  0,
+                                  mMonsterForm,
                                   static_cast<std::uint8_t>(mDieFlag == 1 ? 1 : 0),
                                   static_cast<std::uint8_t>(entered.size())};
     std::memcpy(around.data(), &head, sizeof(head));

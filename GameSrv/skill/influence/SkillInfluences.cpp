@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "GameSrv/core/GameProcess.h"
+#include "GameSrv/player/Player.h"
 #include "GameSrv/skill/influence/InfluenceList.h"
 #include "GameSrv/skill/influence/InfluenceSaves.h"
 #include "GameSrv/skill/influence/Replacement.h"
@@ -29,7 +30,7 @@ bool IsStandingCode(std::uint16_t code)
 {
     return InRange(code, 1, 6) || code == 11 || InRange(code, 21, 26) || InRange(code, 101, 309) ||
            InRange(code, 551, 586) || InRange(code, 601, 609) || InRange(code, 801, 805) || code == 1001 ||
-           code == 2101;
+           code == MONSTER_FORM_CODE || code == 2101;
 }
 
 bool IsRecalcCode(std::uint16_t code)
@@ -152,6 +153,7 @@ bool cSkillInfluences::AddInfluence(const ObjectKey& casterKey, const ObjectKey&
         return false;
     }
     const auto entries = InfluenceEntries(*script);
+    bool leavesVehicle = false;
     if (std::uint32_t rate = InfluenceSuccessRate(*script); rate != 0)
     {
         if (skillIdx != 0)
@@ -174,6 +176,18 @@ bool cSkillInfluences::AddInfluence(const ObjectKey& casterKey, const ObjectKey&
             if (monster->IsImmuneByKind(script->mKind, e.kind) ||
                 monster->HasImmuneEntry(InfluenceDispelGroup(*script)) || e.kind == MONSTER_FORM_CODE)
                 return false;
+    }
+    else if (auto* player = dynamic_cast<cPlayer*>(bearer))
+    {
+        // A form is taken standing or picking up only; a rider leaves his vehicle once he has it.
+        for (const InfluenceStatusEntry& e : entries)
+        {
+            if (e.kind != MONSTER_FORM_CODE)
+                continue;
+            if (player->GetState() != eOBJECT_STATE_IDLE && player->GetState() != ePLAYER_STATE_ITEMPICK)
+                return false;
+            leavesVehicle = player->GetExrInfo().vehicleIdx != 0;
+        }
     }
     else if (!IsPlayerType(bearerKey.type) && bearerKey.type != eOBJECTTYPE_MONSTER)
     {
@@ -233,6 +247,8 @@ bool cSkillInfluences::AddInfluence(const ObjectKey& casterKey, const ObjectKey&
     }
     if (recalculate)
         bearer->CalcStatus();
+    if (leavesVehicle)
+        static_cast<cPlayer*>(bearer)->Looks().VehicleOff();
     return true;
 }
 
@@ -284,6 +300,13 @@ bool cSkillInfluences::ApplyInfluenceEffect(cBaseObject* caster, cBaseObject* be
         monster->SetEscapeAction(code);
     else if (code == TAUNT_CODE && monster != nullptr && IsPlayerType(caster->GetObjectType()))
         monster->SetForcedTarget(caster->GetObjectId(), uniqueIdx);
+    else if (code == MONSTER_FORM_CODE)
+    {
+        auto* player = dynamic_cast<cPlayer*>(bearer);
+        if (player == nullptr)
+            return false;
+        player->SetChgMonsterIdx(uniqueIdx, static_cast<std::uint32_t>(value));
+    }
     if (recalculate != nullptr && IsRecalcCode(code))
         *recalculate = true;
     return true;
@@ -306,9 +329,18 @@ void cSkillInfluences::EraseSkillInfluence(const ObjectKey& bearerKey, std::uint
                 cGameProcess::WriteLog("cPlayer::EraseSkillInfluence SKILLSCRIPT->GetInfluenceInfo[%d,%d](%d) == NULL",
                                        bearerKey.type, bearerKey.id, influence->GetInfluenceIdx());
             else if (auto* monster = dynamic_cast<cMonster*>(bearer))
+            {
                 for (const InfluenceStatusEntry& e : InfluenceEntries(*script))
                     if (e.kind == TAUNT_CODE)
                         monster->ClearForcedTarget();
+            }
+            else if (auto* player = dynamic_cast<cPlayer*>(bearer))
+            {
+                // Only the influence that gave the form ends it.
+                for (const InfluenceStatusEntry& e : InfluenceEntries(*script))
+                    if (e.kind == MONSTER_FORM_CODE && player->GetChgMonsterInfluence() == uniqueIdx)
+                        player->ReleaseChgMonster();
+            }
             if (influence->GetNotifyOnEnd())
             {
                 const MsgInfluenceUnique message{{NM_SKILL, NM_SKILL_INFLUENCE_END}, uniqueIdx};

@@ -1,0 +1,101 @@
+// A player in a monster's form: the form taken and left with the influence that carries it, and the cool times of
+// the form's attacks.
+#include "GameSrv/core/GameProcess.h"
+#include "GameSrv/data/MonsterSkillFields.h"
+#include "GameSrv/data/MonsterTable.h"
+#include "GameSrv/data/SkillScript.h"
+#include "GameSrv/player/Player.h"
+#include "GameSrv/protocol/MonsterFormProtocol.h"
+#include "GameSrv/skill/SkillManager.h"
+
+namespace
+{
+constexpr float HUMAN_SIZE = 20.0f;
+constexpr std::uint32_t NO_ATTACK = UINT32_MAX;
+
+std::uint32_t SkillClock()
+{
+    const cSkillManager* skills = SKILLMANAGER;
+    return skills != nullptr ? skills->GameClock() : 0;
+}
+
+const sMonsterSkill* FormAttack(std::uint32_t monster, std::uint32_t attackType)
+{
+    const cSkillScript* script = SKILLSCRIPT;
+    return script != nullptr ? script->GetSkill(monster, attackType) : nullptr;
+}
+} // namespace
+
+void cPlayer::SetChgMonsterIdx(std::uint32_t influenceUnique, std::uint32_t monster)
+{
+    const cMonsterTable* table = MONSTERTABLE;
+    const cMonsterScript* script = table != nullptr ? table->GetMonsterScript(monster) : nullptr;
+    if (script == nullptr)
+    {
+        cGameProcess::WriteLog("cPlayer::SetChgMonsterIdx[%d] pMScript == NULL", monster);
+        return;
+    }
+    if (script->mScale <= 0.0f)
+    {
+        cGameProcess::WriteLog("cPlayer::SetChgMonsterIdx MonsterScale ERROR - %d", static_cast<int>(script->mScale));
+        return;
+    }
+    SetBaseSize(script->mSize * script->mScale);
+    mFormTimes.Reset();
+    mFormInfluence = influenceUnique;
+    mExr.chgMonsterIdx = monster;
+    MarkStatusRecalc();
+    const MsgPlayerMonsterForm message{{NM_PLAYER, NM_PLAYER_MONSTER_FORM}, GetObjectId(), monster};
+    SendAround(&message, sizeof(message));
+}
+
+void cPlayer::ReleaseChgMonster()
+{
+    SetBaseSize(HUMAN_SIZE);
+    mFormInfluence = 0;
+    mExr.chgMonsterIdx = 0;
+    MarkStatusRecalc();
+    const MsgPlayerMonsterForm message{{NM_PLAYER, NM_PLAYER_MONSTER_FORM}, GetObjectId(), 0};
+    SendAround(&message, sizeof(message));
+}
+
+void cPlayer::UpdateCoolTime(std::uint32_t attackType)
+{
+    if (attackType >= cMonsterFormTimes::ATTACKS)
+    {
+        cGameProcess::WriteLog("cPlayer::UpdateCoolTime type[%d][%d] >= eMONSTERATTACK_MAX", GetObjectId(), attackType);
+        return;
+    }
+    const std::uint32_t monster = mExr.chgMonsterIdx;
+    if (monster == 0)
+    {
+        cGameProcess::WriteLog("cPlayer::UpdateCoolTime mPlayerExrInfo.mChgMonsterIdx[%d][%d] != 0", GetObjectId(),
+                               attackType);
+        return;
+    }
+    const sMonsterSkill* attack = FormAttack(monster, attackType);
+    if (attack == nullptr)
+    {
+        cGameProcess::WriteLog("cPlayer::UpdateCoolTime pScript[%d][%d,%d] == NULL", GetObjectId(), monster,
+                               attackType);
+        return;
+    }
+    mFormTimes.Start(attackType, MonsterSkillCoolTime(*attack), mAttackSpeed, SkillClock());
+}
+
+bool cPlayer::IsMonsterAttackReady(std::uint32_t attackType) const
+{
+    return mFormTimes.IsReady(attackType, SkillClock());
+}
+
+void cPlayer::SendMonsterAttackCoolTime()
+{
+    const std::uint32_t monster = mExr.chgMonsterIdx;
+    if (monster == 0)
+        return;
+    const std::uint32_t now = SkillClock();
+    MsgMonsterFormCoolTimes message{{NM_SKILL, NM_SKILL_FORM_COOL_TIMES}, {}};
+    for (std::uint32_t attack = 2; attack < cMonsterFormTimes::ATTACKS; ++attack)
+        message.left[attack - 2] = FormAttack(monster, attack) != nullptr ? mFormTimes.Left(attack, now) : NO_ATTACK;
+    SendSelf(&message, sizeof(message));
+}
