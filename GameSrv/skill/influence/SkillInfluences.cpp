@@ -307,15 +307,6 @@ std::uint32_t cSkillInfluences::AddInfSwitch(const ObjectKey& casterKey, const O
                                              std::uint32_t influenceIdx, std::uint32_t skillIdx,
                                              std::uint8_t announce)
 {
-    cInfluenceObject::Setup setup;
-    setup.skillIdx = skillIdx;
-    return AddSwitch(casterKey, bearerKey, influenceIdx, setup, announce);
-}
-
-std::uint32_t cSkillInfluences::AddSwitch(const ObjectKey& casterKey, const ObjectKey& bearerKey,
-                                          std::uint32_t influenceIdx, cInfluenceObject::Setup setup,
-                                          std::uint8_t announce)
-{
     const sInfluenceInfo* script = mWorld.Script(influenceIdx);
     if (script == nullptr)
     {
@@ -331,9 +322,11 @@ std::uint32_t cSkillInfluences::AddSwitch(const ObjectKey& casterKey, const Obje
     cBaseObject* bearer = mWorld.Find(bearerKey);
     if (caster->GetStateDie() || bearer == nullptr || !ReplaceSwitchOnBearer(*bearer, casterKey, *script))
         return 0;
+    cInfluenceObject::Setup setup;
     setup.attacker = casterKey;
     setup.target = bearerKey;
     setup.influenceIdx = influenceIdx;
+    setup.skillIdx = skillIdx;
     setup.mode = eINFMODE_SWITCH;
     cInfluenceObject* added = Create(*script, setup, *bearer, *caster);
     if (added == nullptr)

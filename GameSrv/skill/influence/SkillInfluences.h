@@ -34,11 +34,6 @@ public:
     // `entry` given: filled for the caller's own message instead of the notice to the area.
     bool AddInfluence(const ObjectKey& caster, const ObjectKey& bearer, std::uint32_t influenceIdx,
                       std::uint32_t skillIdx, std::uint8_t announce, InfluenceApplyEntry* entry = nullptr);
-    // A monster's mode puts an influence on the bearer for the mode's time (ModeInfluences.cpp): no roll and no
-    // immunity test; one of the same overlap from the same caster and one of the same replacement group not above
-    // it give way. A switch, the source of copies when the mode kind is 1. The unique index, 0 when refused.
-    std::uint32_t AddModeInfluence(const ObjectKey& caster, const ObjectKey& bearer, std::uint32_t influenceIdx,
-                                   std::uint8_t modeKind, std::uint32_t modeIdx, std::uint8_t announce);
     // The first influence of the object whose entries carry the status code; 0 none.
     std::uint32_t FindByCode(const ObjectKey& object, std::uint16_t code);
     // A switched influence (an aura or a toggle, a vehicle): no success roll and no acceptance test; the caster's
@@ -103,9 +98,6 @@ private:
     bool ApplyAllEffects(cBaseObject& caster, cBaseObject& bearer, std::uint32_t uniqueIdx,
                          const sInfluenceInfo& script);
     bool ReplaceSwitchOnBearer(cBaseObject& bearer, const ObjectKey& caster, const sInfluenceInfo& added);
-    // A switch of the caster's skill or of a monster's mode (`setup` names which): the two add paths above.
-    std::uint32_t AddSwitch(const ObjectKey& caster, const ObjectKey& bearer, std::uint32_t influenceIdx,
-                            cInfluenceObject::Setup setup, std::uint8_t announce);
     // How one add variant differs from the plain one.
     struct AddRules
     {

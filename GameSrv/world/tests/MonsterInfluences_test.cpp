@@ -374,37 +374,6 @@ TEST_F(MonsterInfluences, ASlowLowersTheSpeedUntilItEnds)
     EXPECT_EQ(monster->GetMoveSpeed(), 100u);
 }
 
-TEST_F(MonsterInfluences, AModesAuraStaysOnTheMonsterWhileTheModeLasts)
-{
-    constexpr std::uint32_t BATTLE_CRY = 11; // the shaman's second mode keeps it as an aura, removed at its end
-    const auto auras = [this] {
-        std::vector<const cInfluenceObject*> found;
-        for (const std::uint32_t unique : monster->GetInfluenceList()->Indexes())
-            if (const cInfluenceObject* influence = skillManager.Influences().Map().Find(unique);
-                influence != nullptr && influence->GetInfluenceIdx() == BATTLE_CRY)
-                found.push_back(influence);
-        return found;
-    };
-    ShamanInMode(0);
-    EXPECT_TRUE(auras().empty());
-    monster->HPDamage(player->GetObjectKey(), 60, nullptr, 0, 0);
-    monster->ProcessMode(16, now);
-    ASSERT_EQ(auras().size(), 1u);
-    EXPECT_EQ(auras()[0]->GetInfluenceKind(), eINFMODE_SWITCH);
-    EXPECT_EQ(auras()[0]->GetAuraCopyType(), 2u); // a source of copies
-    EXPECT_EQ(auras()[0]->GetAttacker(), monster->GetObjectKey());
-
-    // The mode taken again: the new aura takes the old one's place.
-    monster->ChangeCurrentMode(1);
-    Pass(CLOCK);
-    EXPECT_EQ(auras().size(), 1u);
-
-    // The fight over, the mode ends and its aura with it.
-    monster->ChangeCurrentMode(-1);
-    Pass(CLOCK);
-    EXPECT_TRUE(auras().empty());
-}
-
 // A skill's hit on the monster meets its guards and mana absorbers as the damage paths hand them over: a guard
 // takes its value off the hit, an absorber turns what it holds onto mana.
 TEST_F(MonsterInfluences, ASkillHitIsSoakedByTheMonstersGuardsAndManaAbsorbers)
