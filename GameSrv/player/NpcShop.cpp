@@ -20,10 +20,15 @@ bool IsTokenCurrency(std::uint32_t currency)
     return currency > SHOP_CURRENCY_TAROT;
 }
 
-// Points given back or earned: never past their cap.
-void CreditPoints(std::uint32_t& balance, std::int64_t amount)
+bool IsPointCurrency(std::uint32_t currency)
 {
-    balance = static_cast<std::uint32_t>(std::min<std::int64_t>(std::int64_t{balance} + amount, SHOP_POINT_CAP));
+    return currency == SHOP_CURRENCY_FORCE || currency == SHOP_CURRENCY_TAROT;
+}
+
+// Points given back or earned: never past their cap.
+std::uint32_t Credited(std::uint32_t balance, std::int64_t amount)
+{
+    return static_cast<std::uint32_t>(std::min<std::int64_t>(std::int64_t{balance} + amount, SHOP_POINT_CAP));
 }
 
 // A bag record that may pay as a token of that item: not engaged by another trade.
@@ -62,7 +67,7 @@ eShopSellResult cNpcShop::Sell(const ItemRequester& requester, std::uint32_t npc
     if (currency == SHOP_CURRENCY_MONEY && !mPurse.CanAddMoney(price))
         return eShopSellResult::PurseFull;
     // Points are earned whole or not at all: a balance that would pass its cap refuses the sale.
-    if (const std::uint32_t* points = Points(currency); points && std::int64_t{*points} + price > SHOP_POINT_CAP)
+    if (IsPointCurrency(currency) && std::int64_t{Balance(currency)} + price > SHOP_POINT_CAP)
         return eShopSellResult::PurseFull;
 
     const std::int16_t left = static_cast<std::int16_t>(record->count - count);
@@ -93,7 +98,7 @@ eShopSellResult cNpcShop::Sell(const ItemRequester& requester, std::uint32_t npc
         expected.push_back(changes[i].item.count);
     }
     const std::int64_t money = currency == SHOP_CURRENCY_MONEY ? price : 0;
-    const std::int64_t points = Points(currency) ? price : 0;
+    const std::int64_t points = IsPointCurrency(currency) ? price : 0;
     if (!Post(INVENTORY_PENDING_SELL, changes, money, [&] { return posts.Sell(request); }, currency, points))
         return eShopSellResult::Refused;
     mExpected = std::move(expected);
@@ -119,7 +124,7 @@ eShopBuyResult cNpcShop::Buy(const ItemRequester& requester, std::uint32_t npcId
     if (currency == SHOP_CURRENCY_NONE)
         return eShopBuyResult::Refused;
     const ItemDefineRow* token = nullptr;
-    const std::uint32_t* points = Points(currency);
+    const bool points = IsPointCurrency(currency);
     // The request carries minus the price in 32 bits: a price that does not fit is refused as one above the balance.
     const bool fits = price <= std::numeric_limits<std::int32_t>::max();
     if (currency == SHOP_CURRENCY_MONEY)
@@ -129,7 +134,7 @@ eShopBuyResult cNpcShop::Buy(const ItemRequester& requester, std::uint32_t npcId
     }
     else if (points)
     {
-        if (price > *points || !fits)
+        if (price > Balance(currency) || !fits)
             return currency == SHOP_CURRENCY_FORCE ? eShopBuyResult::NoForce : eShopBuyResult::NoTarot;
     }
     else
@@ -201,13 +206,17 @@ void cNpcShop::TakeTokens(const ItemDefineRow& token, std::int32_t units, std::v
     }
 }
 
-std::uint32_t* cNpcShop::Points(std::uint32_t currency) const
+std::uint32_t cNpcShop::Balance(std::uint32_t currency) const
+{
+    return currency == SHOP_CURRENCY_FORCE ? mPoints.progress.forcePoints : mPoints.tarot;
+}
+
+void cNpcShop::SetBalance(std::uint32_t currency, std::uint32_t balance)
 {
     if (currency == SHOP_CURRENCY_FORCE)
-        return &mPoints.force;
-    if (currency == SHOP_CURRENCY_TAROT)
-        return &mPoints.tarot;
-    return nullptr;
+        mPoints.progress.forcePoints = balance;
+    else
+        mPoints.tarot = balance;
 }
 
 bool cNpcShop::Post(std::uint32_t bit, const std::vector<SlotContent>& changes, std::int64_t money,
@@ -226,7 +235,7 @@ bool cNpcShop::Post(std::uint32_t bit, const std::vector<SlotContent>& changes, 
     mPointChange = points;
     // Spent points were checked against the balance: they leave it now and come back on a failure.
     if (points < 0)
-        *Points(currency) -= static_cast<std::uint32_t>(-points);
+        SetBalance(currency, Balance(currency) - static_cast<std::uint32_t>(-points));
     mSlots.clear();
     mAdded.clear();
     for (const SlotContent& change : changes)
@@ -259,7 +268,7 @@ ShopAnswer cNpcShop::Answered(std::uint32_t bit, const TB_INVENTORY* records, st
         mInventory.Restore(mLedger, mSlots);
         mPurse.GiveBack(mHeld);
         if (mPointChange < 0)
-            CreditPoints(*Points(mPointCurrency), -mPointChange);
+            SetBalance(mPointCurrency, Credited(Balance(mPointCurrency), -mPointChange));
         Forget();
         answer.fault = fault;
         return answer;
@@ -283,13 +292,13 @@ ShopAnswer cNpcShop::Answered(std::uint32_t bit, const TB_INVENTORY* records, st
     }
     mInventory.Apply(mLedger, stored);
     answer.money = mHeld;
-    if (std::uint32_t* points = Points(mPointCurrency))
+    if (mPointChange != 0)
     {
         if (mPointChange > 0)
-            CreditPoints(*points, mPointChange);
+            SetBalance(mPointCurrency, Credited(Balance(mPointCurrency), mPointChange));
         answer.pointCurrency = mPointCurrency;
         answer.points = mPointChange;
-        answer.pointBalance = *points;
+        answer.pointBalance = Balance(mPointCurrency);
     }
     Forget();
     return answer;

@@ -24,10 +24,11 @@ struct NpcStoreTab;
 inline constexpr std::uint32_t INVENTORY_PENDING_SELL = 1u << 13;
 inline constexpr std::uint32_t INVENTORY_PENDING_BUY = 1u << 14;
 
-// The force and tarot points a price may be paid in; neither balance passes SHOP_POINT_CAP.
+// The force points (in the packed progress record, read and written by value) and the tarot points a price may be
+// paid in; neither balance passes SHOP_POINT_CAP.
 struct ShopPointBalances
 {
-    std::uint32_t& force;
+    PlayerProgress& progress;
     std::uint32_t& tarot;
 };
 inline constexpr std::uint32_t SHOP_POINT_CAP = 4'294'967'294u;
@@ -120,8 +121,9 @@ private:
     std::int64_t TokenUnits(const ItemDefineRow& token) const;
     void TakeTokens(const ItemDefineRow& token, std::int32_t units,
                     std::vector<cItemLedger::SlotContent>& changes) const;
-    // The balance of a points currency, or none.
-    std::uint32_t* Points(std::uint32_t currency) const;
+    // The balance of a points currency (force or tarot points), and its change.
+    std::uint32_t Balance(std::uint32_t currency) const;
+    void SetBalance(std::uint32_t currency, std::uint32_t balance);
     // Writes the changes through the ledger with the purse's hold, and posts; the bit is set when it went. Points
     // spent are taken when it went; points earned wait for the answer.
     bool Post(std::uint32_t bit, const std::vector<cItemLedger::SlotContent>& changes, std::int64_t money,

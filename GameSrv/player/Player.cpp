@@ -59,7 +59,7 @@ cPlayer::cPlayer()
       mItemMoves(std::make_unique<cInventoryMoves>(mInventoryItems, mItems, mInventoryRequests)),
       mItemTimers(std::make_unique<cItemTimers>()), mVisible(std::make_unique<cVisibleEquipment>()),
       mShop(std::make_unique<cNpcShop>(mInventoryItems, mItems, mInventoryRequests, mPurse,
-                                       ShopPointBalances{mProgress.forcePoints, mTarotPoints})),
+                                       ShopPointBalances{mProgress, mTarotPoints})),
       mGuildStorage(std::make_unique<cGuildStorage>(mInventoryItems, mItems, mInventoryRequests, mPurse)),
       mExchange(std::make_unique<cItemExchange>(mInventoryItems, mItems, mInventoryRequests, mPurse))
 {

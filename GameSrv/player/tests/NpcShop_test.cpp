@@ -67,6 +67,8 @@ protected:
     }
 
     static std::uint32_t Id(Define define) { return 9000 + define; }
+    // The force points, read out of the packed progress record.
+    std::uint32_t Force() const { return mProgress.forcePoints; }
     // The database's answer to the posted purchase: every record stored as sent, new rows numbered from 500.
     sItemBuyRecord StoredBuy() const
     {
@@ -77,9 +79,8 @@ protected:
         return stored;
     }
 
-    std::uint32_t mForce = 0;
     std::uint32_t mTarot = 0;
-    cNpcShop mShop{mInventory, mLedger, mPending, mPurse, {mForce, mTarot}};
+    cNpcShop mShop{mInventory, mLedger, mPending, mPurse, {mProgress, mTarot}};
     NpcStoreTab mTab{};
     Posts mPosts;
 };
@@ -328,13 +329,13 @@ TEST_F(NpcShopTest, PurchasesInPointsAreRefusedByTheirOwnBalance)
     {
         // The purse's money does not pay a price in points.
         mMoney = 3'000'000'000u;
-        mForce = c.force;
+        mProgress.forcePoints = c.force;
         mTarot = c.tarot;
         mPosts = Posts{};
         const auto before = mRecords;
         EXPECT_EQ(mShop.Buy(mRequester, NPC, mTab, Id(c.define), c.count, mPosts), c.result) << c.what;
         EXPECT_TRUE(Same(before)) << c.what;
-        EXPECT_EQ(mForce, c.force) << c.what;
+        EXPECT_EQ(Force(), c.force) << c.what;
         EXPECT_EQ(mTarot, c.tarot) << c.what;
         EXPECT_EQ(mMoney, 3'000'000'000u) << c.what;
         EXPECT_FALSE(mPosts.buy) << c.what;
@@ -343,11 +344,11 @@ TEST_F(NpcShopTest, PurchasesInPointsAreRefusedByTheirOwnBalance)
 
 TEST_F(NpcShopTest, PointsArePaidWithTheRequestAndComeBackWhenItFails)
 {
-    mForce = 100;
+    mProgress.forcePoints = 100;
     mTarot = 50;
     // 150 % of 7 force points is 10 a unit.
     ASSERT_EQ(mShop.Buy(mRequester, NPC, mTab, Id(ELIXIR), 3, mPosts), eShopBuyResult::Done);
-    EXPECT_EQ(mForce, 70u);
+    EXPECT_EQ(Force(), 70u);
     ASSERT_TRUE(mPosts.buy);
     EXPECT_EQ(mPosts.buy->currency, SHOP_CURRENCY_FORCE);
     EXPECT_EQ(mPosts.buy->price, -30);
@@ -366,7 +367,7 @@ TEST_F(NpcShopTest, PointsArePaidWithTheRequestAndComeBackWhenItFails)
     answer = mShop.Bought(StoredBuy(), 1);
     ASSERT_TRUE(answer.applied && answer.fault);
     EXPECT_EQ(mTarot, 50u);
-    EXPECT_EQ(mForce, 70u);
+    EXPECT_EQ(Force(), 70u);
     EXPECT_TRUE(Same(before));
 }
 
@@ -400,6 +401,6 @@ TEST_F(NpcShopTest, PointsASaleEarnsArePaidWholeWithTheAnswer)
     EXPECT_EQ(mPosts.sell->price, 10u);
     answer = mShop.Sold(*mPosts.sell, 1);
     ASSERT_TRUE(answer.applied && answer.fault);
-    EXPECT_EQ(mForce, 0u);
+    EXPECT_EQ(Force(), 0u);
     EXPECT_EQ(mInventory.Slot(34)->count, 5);
 }

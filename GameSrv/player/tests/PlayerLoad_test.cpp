@@ -56,7 +56,8 @@ TEST_F(PlayerTest, SelectRowFillsThePlayer)
     EXPECT_EQ(player.GetMP(), 90u);
     EXPECT_EQ(player.GetProgress().exp, 12345u);
     EXPECT_EQ(player.GetProgress().skillPoints, 8);
-    EXPECT_EQ(player.GetProgress().forcePoints, 70u);
+    const std::uint32_t force = player.GetProgress().forcePoints; // read out of the packed record
+    EXPECT_EQ(force, 70u);
     EXPECT_EQ(player.GetTarotPoints(), 4'000'000'000u);
     EXPECT_EQ(player.GetProgress().backEnd, 48);
     EXPECT_EQ(player.GetProgress().makeSkillEnd, 4);
