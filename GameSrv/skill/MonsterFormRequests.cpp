@@ -3,9 +3,6 @@
 // (at once) the attack's influence laid.
 #include "GameSrv/skill/MonsterFormRequests.h"
 
-#include <cmath>
-#include <limits>
-
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/data/MonsterSkillFields.h"
 #include "GameSrv/data/SkillScript.h"
@@ -21,7 +18,6 @@
 #include "GameSrv/skill/SkillTargetSearch.h"
 #include "GameSrv/social/Party.h"
 #include "GameSrv/social/PartyManager.h"
-#include "GameSrv/world/AIManager.h"
 #include "GameSrv/world/monster/Monster.h"
 
 namespace
@@ -190,16 +186,7 @@ void PlayerMonPosSkillRequest(cSkillManager& skills, cPlayer& player, const MsgS
     player.Movement().SaveLastPosition();
     const float pointX = request.pointX;
     const float pointY = request.pointY;
-    SkillPlace point{pointX, pointY, player.GetHeight()};
-    // A point that is no number faces nowhere and is out of reach.
-    if (std::isfinite(pointX) && std::isfinite(pointY))
-    {
-        player.Movement().SetDirection(pointX, pointY);
-        if (cAIManager* ai = AIMANAGER)
-            ai->CalcHeight(player.GetMapIndex(), point.z, pointX, pointY);
-    }
-    else
-        point.x = point.y = std::numeric_limits<float>::infinity();
+    const SkillPlace point = FaceSkillPoint(player, pointX, pointY);
     const sMonsterSkill* skill = FormAttack(player, attackType);
     const SkillRequestVerdict verdict =
         CheckMonsterFormRequest(eFormRequest::POINT, attackType, skill, castFlag,

@@ -1,9 +1,6 @@
 // A player's requests to use a skill on an object (instant or cast), on a ground point, to attack, and the follow-up
 // of his rush: the facts the checks need, the checks, then the use set up, registered, paid and told to the caster
 // and the others in sight.
-#include <cmath>
-#include <limits>
-
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/data/SkillFields.h"
 #include "GameSrv/data/SkillScript.h"
@@ -16,7 +13,6 @@
 #include "GameSrv/skill/SkillRequestChecks.h"
 #include "GameSrv/skill/SkillRequestFacts.h"
 #include "GameSrv/skill/SkillUseCosts.h"
-#include "GameSrv/world/AIManager.h"
 
 namespace
 {
@@ -192,16 +188,7 @@ void PlayerPositionSkillRequest(cSkillManager& skills, cPlayer& player, const Ms
     player.Movement().SaveLastPosition();
     const float pointX = request.pointX;
     const float pointY = request.pointY;
-    SkillPlace point{pointX, pointY, player.GetHeight()};
-    // A point that is no number faces nowhere and is out of reach.
-    if (std::isfinite(pointX) && std::isfinite(pointY))
-    {
-        player.Movement().SetDirection(pointX, pointY);
-        if (cAIManager* ai = AIMANAGER)
-            ai->CalcHeight(player.GetMapIndex(), point.z, pointX, pointY);
-    }
-    else
-        point.x = point.y = std::numeric_limits<float>::infinity();
+    const SkillPlace point = FaceSkillPoint(player, pointX, pointY);
     const sPlayerSkill* skill = script ? script->GetPlayerSkill(request.skillIdx) : nullptr;
     const SkillRequestCaster caster =
         SkillCasterFacts(skills, player, request.x, request.y, skill, request.step, request.skillIdx, false);

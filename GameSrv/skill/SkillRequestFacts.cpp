@@ -1,5 +1,8 @@
 #include "GameSrv/skill/SkillRequestFacts.h"
 
+#include <cmath>
+#include <limits>
+
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/data/SkillFields.h"
 #include "GameSrv/data/SkillScript.h"
@@ -9,6 +12,7 @@
 #include "GameSrv/skill/PlayerSkillRequests.h"
 #include "GameSrv/skill/SkillManager.h"
 #include "GameSrv/skill/SkillUseCosts.h"
+#include "GameSrv/world/AIManager.h"
 
 namespace
 {
@@ -146,4 +150,18 @@ bool SkillDeadTargetsRefused()
 {
     const cGameProcess* game = NETWORK2;
     return game && (game->GetServerType() == _E_ST_ID_PVP_ || game->GetServerType() == _E_ST_ID_WAVE_);
+}
+
+SkillPlace FaceSkillPoint(cPlayer& player, float x, float y)
+{
+    SkillPlace point{x, y, player.GetHeight()};
+    if (std::isfinite(x) && std::isfinite(y))
+    {
+        player.Movement().SetDirection(x, y);
+        if (cAIManager* ai = AIMANAGER)
+            ai->CalcHeight(player.GetMapIndex(), point.z, x, y);
+    }
+    else
+        point.x = point.y = std::numeric_limits<float>::infinity();
+    return point;
 }

@@ -35,3 +35,6 @@ void ApplySkillVerdictChanges(cPlayer& player, const SkillRequestVerdict& verdic
 void EnterSkillAttack(cPlayer& player, const char* format, std::uint32_t skillIdx, std::uint8_t step);
 // Skills on the dead are refused on PvP and wave servers.
 bool SkillDeadTargetsRefused();
+// The ground point of a request, the player turned toward it and its height taken from the map; a point that is no
+// number faces nowhere and is out of reach (infinite).
+SkillPlace FaceSkillPoint(cPlayer& player, float x, float y);
