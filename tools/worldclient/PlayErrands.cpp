@@ -1,6 +1,7 @@
 // The play steps past the walk and the talk: a purchase at a shop, bounded in time, reading every frame through the
 // walker so that nothing passes unseen.
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <utility>
 
@@ -18,7 +19,9 @@ constexpr unsigned MAX_SALES = 10;       // sales to pay for one purchase
 
 std::string Place(const Vector2D& at)
 {
-    return "(" + std::to_string(int(at.x)) + ", " + std::to_string(int(at.y)) + ")";
+    char text[32];
+    std::snprintf(text, sizeof(text), "(%d, %d)", static_cast<int>(at.x), static_cast<int>(at.y));
+    return text;
 }
 
 // The records that follow a shop answer (NM_NPC 8 or 10) of result 0; none for a refusal or a short answer.
