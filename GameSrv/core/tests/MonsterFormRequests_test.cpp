@@ -5,7 +5,7 @@
 #include <cstring>
 #include <memory>
 
-#include "GameSrv/core/tests/ChatTalkFixture.h"
+#include "GameSrv/core/tests/SkillRequestFixture.h"
 #include "GameSrv/player/PlayerTypes.h"
 #include "GameSrv/protocol/MonsterFormProtocol.h"
 #include "GameSrv/protocol/SkillRequestProtocol.h"
@@ -21,25 +21,9 @@ constexpr std::uint32_t MEADOW_RABBIT = 1001;
 // The sample influence that gives the troll's form for a minute.
 constexpr std::uint32_t TROLL_FORM = 16;
 
-class MonsterFormRequestsTest : public ChatTalkTest
+class MonsterFormRequestsTest : public SkillRequestTest
 {
 protected:
-    void SetUp() override
-    {
-        ChatTalkTest::SetUp();
-        if (!SKILLMANAGER)
-            mOwnSkills = std::make_unique<cSkillManager>();
-        mSkills = SKILLMANAGER;
-    }
-    void TearDown() override
-    {
-        {
-            cCSLock lock(mGame->Lock());
-            mSkills->Uses().ReleaseAll();
-        }
-        mOwnSkills.reset();
-        ChatTalkTest::TearDown();
-    }
     // The player in the troll's form, with 100 mana.
     void Transform(Speaker& speaker)
     {
@@ -79,8 +63,6 @@ protected:
         mSkills->Process(elapsed, mSkills->GameClock() + elapsed);
     }
 
-    std::unique_ptr<cSkillManager> mOwnSkills; // when the world has none
-    cSkillManager* mSkills = nullptr;
 };
 
 TEST_F(MonsterFormRequestsTest, TheFormComesAndGoesWithItsInfluenceAndIsShownToThoseInSight)

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <memory>
 
-#include "GameSrv/core/tests/ChatTalkFixture.h"
+#include "GameSrv/core/tests/SkillRequestFixture.h"
 #include "GameSrv/data/ItemManager.h"
 #include "GameSrv/db/PlayerRecords.h"
 #include "GameSrv/player/PlayerTypes.h"
@@ -25,25 +25,9 @@
 
 namespace
 {
-class SkillUseRequestsTest : public ChatTalkTest
+class SkillUseRequestsTest : public SkillRequestTest
 {
 protected:
-    void SetUp() override
-    {
-        ChatTalkTest::SetUp();
-        if (!SKILLMANAGER)
-            mOwnSkills = std::make_unique<cSkillManager>();
-        mSkills = SKILLMANAGER;
-    }
-    void TearDown() override
-    {
-        {
-            cCSLock lock(mGame->Lock());
-            mSkills->Uses().ReleaseAll();
-        }
-        mOwnSkills.reset();
-        ChatTalkTest::TearDown();
-    }
     // The answer to one request of the caster.
     MsgSkillRequestReply Ask(Speaker& caster, std::uint8_t protocol, std::uint32_t skillIdx, const ObjectKey& target,
                              float x, float y)
@@ -110,8 +94,6 @@ protected:
         mSkills->Process(elapsed, mSkills->GameClock() + elapsed);
     }
 
-    std::unique_ptr<cSkillManager> mOwnSkills; // when the world has none
-    cSkillManager* mSkills = nullptr;
 };
 
 TEST_F(SkillUseRequestsTest, AClientCancelsItsOwnCastOnlyWhateverKeyItSends)
