@@ -105,6 +105,8 @@ public:
     {
         std::vector<std::pair<PerSocketContext*, WalkClient*>> arriving;
         const bool accepted = WhenAccepted(game, [&] {
+            // The map's path search, looked up once under the game lock; its field is read-only while it runs.
+            mPaths = AIMANAGER != nullptr ? AIMANAGER->GetPathFinder(mArea.map) : nullptr;
             for (PerSocketContext* c = game.SocketContextPool().GetBusyHead(); c; c = c->next)
                 if (WalkClient* client = ClientOf(*c))
                     arriving.emplace_back(c, client);
@@ -310,13 +312,12 @@ private:
         std::uniform_real_distribution<float> offset(-mArea.step, mArea.step);
         // As a game client walks round walls, a bot picks a target it can walk to straight (a few tries): one that
         // walked into a wall would part from the server's position and have its next move refused.
-        const cPathFinder* paths = AIMANAGER->GetPathFinder(mArea.map);
         Vector2D target{};
         for (int attempt = 0; attempt < 8; ++attempt)
         {
             target = {std::clamp(here.x + offset(mRandom), mArea.low, mArea.high),
                       std::clamp(here.y + offset(mRandom), mArea.low, mArea.high)};
-            if (paths == nullptr || paths->IsStraightWalkable(here, target))
+            if (mPaths == nullptr || mPaths->IsStraightWalkable(here, target))
                 break;
         }
         const MsgPlayerMoveReq move = MoveRequest(client.leg, target, now);
@@ -346,6 +347,7 @@ private:
     asio::io_context mIo;
     std::vector<std::unique_ptr<WalkClient>> mClients;
     std::map<std::uint16_t, WalkClient*> mByPort;
+    const cPathFinder* mPaths = nullptr;
     std::uint64_t mRefusals = 0;
     std::vector<double> mLagMs;
     std::function<void(WalkClient&, const char*, std::size_t)> mObserver;
