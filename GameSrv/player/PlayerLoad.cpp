@@ -35,7 +35,9 @@ void cPlayer::LoadSelectRecord(const sCharacterSelectRecord& row)
     KeepHP();
     KeepMP();
 
+    mProgress.sxpLevel = static_cast<std::uint8_t>(row.value213);
     mProgress.exp = static_cast<std::uint32_t>(row.value214[0]);
+    mProgress.sxp = static_cast<std::uint32_t>(row.value214[1]);
     mProgress.skillPoints = static_cast<std::uint16_t>(row.value214[2]);
     mProgress.totalSkillPoints = static_cast<std::uint16_t>(row.value214[3]);
     mProgress.forcePoints = row.value251[0];

@@ -612,6 +612,8 @@ TEST_F(SQLCharacterRequests, SelectionFindsOnlyTheMembersOwnCharacter)
     std::memcpy(name, selected.name, sizeof(name));
     EXPECT_EQ(std::u16string(name), std::u16string(mName.begin(), mName.end()));
     EXPECT_EQ(selected.level, 1);
+    EXPECT_EQ(selected.value213, 1) << "a new character's SXP level";
+    EXPECT_EQ(selected.value214[1], 0) << "its SXP";
     EXPECT_EQ(selected.job, 1000);
     EXPECT_EQ(selected.mapIdx, 0);
     EXPECT_FLOAT_EQ(selected.posX, 6000.5f);
@@ -1735,7 +1737,7 @@ TEST_F(SQLCharacterRequests, EventMailsWriteTheirGiftsIntoTheMailboxOrNothingAtA
     EXPECT_EQ(list.rows[3].senderIdx, master);
 }
 
-TEST_F(SQLCharacterRequests, ForceAndTarotPointsComeBackAtTheSelection)
+TEST_F(SQLCharacterRequests, PointsAndSkillExperienceComeBackAtTheSelection)
 {
     const std::int32_t character = Create(mName);
     ASSERT_GT(character, 0);
@@ -1746,8 +1748,8 @@ TEST_F(SQLCharacterRequests, ForceAndTarotPointsComeBackAtTheSelection)
     force.result = -1;
     ASSERT_TRUE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_FORCEPOINT_UPDATE, save, sizeof(force))));
     EXPECT_EQ(force.result, 0);
-    Exec("UPDATE TB_CHARACTER SET total_skill_point = 321, stored_exp = 77, tarot_point = 4294967294 "
-         "WHERE character_idx = " +
+    Exec("UPDATE TB_CHARACTER SET total_skill_point = 321, stored_exp = 77, tarot_point = 4294967294, "
+         "sxp_level = 9, sxp = 1234, exp = 5678, skill_point = 12 WHERE character_idx = " +
          std::to_string(character));
     Buffer own;
     auto& selected = own.As<sCharacterSelectRecord>();
@@ -1757,6 +1759,10 @@ TEST_F(SQLCharacterRequests, ForceAndTarotPointsComeBackAtTheSelection)
     EXPECT_EQ(selected.value251[0], 4'000'000'000u);
     EXPECT_EQ(selected.value251[1], 77u);
     EXPECT_EQ(selected.value251[2], 4'294'967'294u);
+    EXPECT_EQ(selected.value213, 9);
+    EXPECT_EQ(selected.value214[0], 5678);
+    EXPECT_EQ(selected.value214[1], 1234);
+    EXPECT_EQ(selected.value214[2], 12);
     EXPECT_EQ(selected.value214[3], 321);
 
     force.characterIdx = 0x7FFFFFF0;

@@ -21,8 +21,11 @@ sCharacterSelectRecord Row()
     row.mapIdx = 4;
     row.hp = 250;
     row.mp = 90;
+    row.value213 = 4;        // SXP level
     row.value214[0] = 12345; // experience
+    row.value214[1] = 321;   // SXP
     row.value214[2] = 8;     // skill points
+    row.value214[3] = 30;    // skill points earned
     row.value251[0] = 70;    // force points
     row.value251[2] = 4'000'000'000u; // tarot points
     row.bagEnd = 48;
@@ -55,7 +58,12 @@ TEST_F(PlayerTest, SelectRowFillsThePlayer)
     EXPECT_EQ(player.GetMaxHP(), 250u);
     EXPECT_EQ(player.GetMP(), 90u);
     EXPECT_EQ(player.GetProgress().exp, 12345u);
+    EXPECT_EQ(player.GetProgress().sxpLevel, 4);
+    const std::uint32_t sxp = player.GetProgress().sxp; // read out of the packed record
+    EXPECT_EQ(sxp, 321u);
     EXPECT_EQ(player.GetProgress().skillPoints, 8);
+    const std::uint16_t earned = player.GetProgress().totalSkillPoints;
+    EXPECT_EQ(earned, 30);
     const std::uint32_t force = player.GetProgress().forcePoints; // read out of the packed record
     EXPECT_EQ(force, 70u);
     EXPECT_EQ(player.GetTarotPoints(), 4'000'000'000u);

@@ -60,10 +60,13 @@ BEGIN
     ELSEIF v_slot IS NULL THEN
         SET p_result = 2;
     ELSE
+        -- SXP levels start at 1 as levels do: the SXP table has no row for level 0, so a character left there
+        -- could never gain SXP.
         INSERT INTO TB_CHARACTER (member_idx, name, slot, class_group, class_variant, job, hair1, hair2, face,
-                                  start_choice, pos_x, pos_y, hp, mp, bag_end, wear_end, warehouse_end, makeskill_end)
+                                  start_choice, pos_x, pos_y, hp, mp, bag_end, wear_end, warehouse_end, makeskill_end,
+                                  sxp_level)
         VALUES (p_member_idx, p_name, v_slot, p_class_group, p_class_variant, p_job, p_hair1, p_hair2, p_face,
-                p_start_choice, p_x, p_y, p_hp, p_mp, p_bag_end, p_wear_end, p_warehouse_end, p_makeskill_end);
+                p_start_choice, p_x, p_y, p_hp, p_mp, p_bag_end, p_wear_end, p_warehouse_end, p_makeskill_end, 1);
         SET p_character_idx = LAST_INSERT_ID();
         -- The starting items fill the bag from its first slot, each with its define row.
         INSERT INTO TB_INVENTORY (character_idx, place, item_idx, item_id, slot, item_count)
@@ -158,12 +161,14 @@ BEGIN
     SELECT v_level, v_job, v_group, v_hair, v_face, v_slot FROM DUAL WHERE v_level IS NOT NULL;
 END //
 
--- The chosen character's stored row (61 columns; 21 the skill points earned, 26 the force points, 27 the stored
--- experience, 28 the tarot points), when it is the member's and not marked for deletion.
+-- The chosen character's stored row (61 columns; 17 the SXP level, 18 the experience, 19 the SXP, 20 and 21 the
+-- unspent and earned skill points, 26 the force points, 27 the stored experience, 28 the tarot points), when it is
+-- the member's and not marked for deletion.
 CREATE OR REPLACE PROCEDURE GP_CHARACTER_SELECT(IN p_character_idx INT, IN p_member_idx INT)
 BEGIN
     SELECT character_idx, name, level, class_group, class_variant, job, hair1, hair2, face, active_weapon,
-           map_idx, pos_x, pos_y, hp, mp, 0, 0, exp, 0, skill_point, total_skill_point, money, deposit_money, 0, 0,
+           map_idx, pos_x, pos_y, hp, mp, 0, sxp_level, exp, sxp, skill_point, total_skill_point, money,
+           deposit_money, 0, 0,
            force_point, stored_exp, tarot_point, 0, 0, 0, 0, 0, 0, 0, 0,
            0, 0, 0, 0, 0, 0, 0,
            bag_end, wear_end, warehouse_end, makeskill_end, option_word, guild_idx, created_at, item_pwd_salt, 0,
