@@ -68,10 +68,13 @@ void cDrop::PayAlone(cPlayer& player, cMonster& monster, const cMonsterScript& s
 {
     if (player.GetStateDie() || !EarnsSoloShare(share.damage, monster.GetMaxHP()) || !IsInDropRange(&player, &monster))
         return;
-    player.AddExp(static_cast<std::uint32_t>(FloatToInt(DropExpIncrease(share.exp, player.GetLevel(), script.mLevel))),
-                  true, false, true, 0);
-    AddSxp(player, static_cast<std::uint32_t>(FloatToInt(DropExpIncrease(share.sxp, player.GetLevel(), script.mLevel))),
-           true);
+    // Both by the level the kill found him at: the experience may raise it before the SXP is paid.
+    const auto exp =
+        static_cast<std::uint32_t>(FloatToInt(DropExpIncrease(share.exp, player.GetLevel(), script.mLevel)));
+    const auto sxp =
+        static_cast<std::uint32_t>(FloatToInt(DropExpIncrease(share.sxp, player.GetLevel(), script.mLevel)));
+    player.AddExp(exp, true, false, true, 0);
+    AddSxp(player, sxp, true);
     if (share.money >= 1.0f)
     {
         const std::uint32_t paid = MoneyWithBonus(share.money, PlayerMoneyBonus(player));

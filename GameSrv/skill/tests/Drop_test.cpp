@@ -92,32 +92,47 @@ TEST_F(DropWorld, ASoloKillPaysExperienceAndSkillExperienceWithTheMapsBonus)
 {
     LevelScript levels;
     ASSERT_TRUE(levels.Load());
-    cSendRecorder sends;
     cPlayer* owner = AddPlayer(3, 12000.0f, 12100.0f);
     ASSERT_NE(owner, nullptr);
-    owner->SetLevel(10);
-    PlayerProgress progress = owner->GetProgress();
-    progress.sxpLevel = 1;
-    owner->SetProgress(progress);
-    // Kind 1007 (level 10) is worth 600 experience and 40 SXP; map 1 adds 1 %.
-    cMonster* monster = objects.AddMonster(7003, 1007, 0, 1, 0);
-    ASSERT_NE(monster, nullptr);
-    monster->SetPosition(12000.0f, 12000.0f);
-    monster->AddTakeDamage(owner->GetObjectKey(), 2400, 0, eTAKEDAMAGE_HIT);
-    drop.Drop(7003, owner->GetObjectId(), 0);
-    EXPECT_EQ(owner->GetExp(), 606u);
-    EXPECT_EQ(owner->GetProgress().sxp, 40u);
-    std::size_t told = 0;
-    for (const SentMessage& message : sends.sent)
-        if (message.key == owner->GetConnectionKey() && message.payload.size() == sizeof(MsgExpGain) &&
-            message.payload[0] == NM_PLAYER && message.payload[1] == NM_PLAYER_SXP)
-        {
-            const auto gain = SentRecord<MsgExpGain>(message.payload);
-            EXPECT_EQ(+gain.gained, 40u);
-            EXPECT_EQ(+gain.exp, 40u);
-            ++told;
-        }
-    EXPECT_EQ(told, 1u);
+    // Kind 1007 (level 10) is worth 600 experience and 40 SXP; map 1 adds 1 %. Level 10 needs 3,826: the second
+    // kill raises him to 11, whose difference to the monster has no experience factor, and still pays the SXP of
+    // the level he had.
+    const struct
+    {
+        std::uint32_t expBefore;
+        std::uint8_t level;
+        std::uint32_t exp;
+    } cases[] = {{0, 10, 606}, {3'500, 11, 3'500 + 606 - 3'826}};
+    std::uint32_t id = 7003;
+    for (const auto& c : cases)
+    {
+        cSendRecorder sends;
+        owner->SetLevel(10);
+        PlayerProgress progress = owner->GetProgress();
+        progress.exp = c.expBefore;
+        progress.sxpLevel = 1;
+        progress.sxp = 0;
+        owner->SetProgress(progress);
+        cMonster* monster = objects.AddMonster(id, 1007, 0, 1, 0);
+        ASSERT_NE(monster, nullptr);
+        monster->SetPosition(12000.0f, 12000.0f);
+        monster->AddTakeDamage(owner->GetObjectKey(), 2400, 0, eTAKEDAMAGE_HIT);
+        drop.Drop(id++, owner->GetObjectId(), 0);
+        EXPECT_EQ(owner->GetLevel(), c.level) << c.expBefore;
+        EXPECT_EQ(owner->GetExp(), c.exp) << c.expBefore;
+        EXPECT_EQ(owner->GetProgress().sxp, 40u) << c.expBefore;
+        std::size_t told = 0;
+        for (const SentMessage& message : sends.sent)
+            if (message.key == owner->GetConnectionKey() && message.payload.size() == sizeof(MsgExpGain) &&
+                message.payload[0] == NM_PLAYER && message.payload[1] == NM_PLAYER_SXP)
+            {
+                const auto gain = SentRecord<MsgExpGain>(message.payload);
+                EXPECT_EQ(+gain.gained, 40u);
+                EXPECT_EQ(+gain.exp, 40u);
+                ++told;
+            }
+        EXPECT_EQ(told, 1u) << c.expBefore;
+    }
 }
 
 TEST_F(DropWorld, TheKillOfAnAnnouncedMonsterIsToldOnlyToAnOwnerWhoAllowsIt)
