@@ -1,18 +1,23 @@
 #pragma once
 // One account's way through the running programs as a player takes it: login at the login server and its
 // hand-over, the character screen (a character made when the account has none), the entry into the world, a walk,
-// a line of area talk, a purchase at a shop, and the logout. Each step is bounded; a failed one leaves the refusal
-// code that came (0 when no answer came) and says why.
+// a line of area talk, a purchase at a shop, a fight with a monster and the pick-up of what it dropped, and the
+// logout. Each step is bounded; a failed one leaves the refusal code that came (0 when no answer came) and says why.
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "LoginSrv/LoginCipher.h"
 #include "GameSrv/data/InventoryRecord.h"
+#include "GameSrv/protocol/ItemPickProtocol.h"
+#include "GameSrv/world/ObjectKey.h"
 #include "common/Vector.h"
 #include "tools/loginclient/LoginClient.h"
+#include "tools/worldclient/MonsterWatch.h"
 #include "tools/worldclient/PreGameBot.h"
 #include "tools/worldclient/WalkKit.h"
 
@@ -45,6 +50,13 @@ struct sShopErrand
     std::uint32_t sellItemId = 0;
 };
 
+// A hunt: where the monsters are, when none is in sight yet, and the skill used on the nearest.
+struct sHunt
+{
+    Vector2D field{};
+    std::uint32_t skillIdx = 1;
+};
+
 class cPlayBot
 {
 public:
@@ -62,7 +74,12 @@ public:
     std::optional<std::uint32_t> Posture(bool sit);
     // Walks to the shop's NPC, opens its window and buys one item, selling to pay when the purse is short.
     bool Buy(const sShopErrand& errand);
-    // What the last purchase did, for its step line.
+    // Walks toward the nearest monster (toward the field until one is in sight) and uses the skill on it until it
+    // dies.
+    bool Fight(const sHunt& hunt);
+    // Picks up and takes what the last kill dropped for the character; nothing dropped is no failure.
+    bool PickUp();
+    // What the last purchase, fight or pick-up did, for its step line.
     const std::string& Report() const { return mReport; }
 
     // The keep-alive that the world server wants within every 180 s; false when the connection is gone.
@@ -81,17 +98,24 @@ public:
 
 private:
     bool Fail(std::string why, std::uint32_t refusal = 0);
-    // Every frame the character reads passes here: the bag, the purse and the answer awaited.
+    // Every frame the character reads passes here: the monsters in sight, the bag, the purse, its own drops, and
+    // the answer awaited.
     void Observe(const ReceivedFrame& frame);
     // Sends the request and reads until the answer of that category and protocol comes; none after `limitMs`.
     template <class Record>
     std::optional<ReceivedFrame> Ask(const Record& request, std::uint8_t category, std::uint8_t protocol,
                                      std::uint32_t limitMs = 10'000);
     std::optional<ReceivedFrame> Await(std::uint8_t category, std::uint8_t protocol, std::uint32_t limitMs);
-    // Walks to within `gap` of the point, in legs of at most `leg`; false when the server put the character back.
-    bool WalkTo(const Vector2D& point, float gap, float leg);
+    // Walks to within `gap` of the point, in legs of at most `leg`; false when the server put the character back
+    // (until `patientUntil` it tries again after a moment).
+    bool WalkTo(const Vector2D& point, float gap, float leg, std::chrono::steady_clock::time_point patientUntil = {});
     // One sale of the item's stack at the NPC; false when there is none left or the sale was refused.
     bool SellOne(std::uint32_t npcId, std::uint32_t itemId, std::uint32_t& sold);
+    // The nearest monster in sight, 0 when none.
+    std::uint32_t NearestMonster() const;
+    // One use of the skill on the prey, retried while the last use still binds the character, and the wait for its
+    // hits (or the prey's death). False (with the refusal) when it was refused otherwise or the time ran out.
+    bool Strike(const sHunt& hunt, std::uint32_t target, std::chrono::steady_clock::time_point end);
 
     const sPlayTarget& mTarget;
     const std::string mAccount;
@@ -112,6 +136,13 @@ private:
     std::vector<ItemWireRecord> mBag;
     long long mPurse = -1; // as the last money notice told it; -1 before any
     std::uint32_t mPurseNotices = 0;
+    monster::cMonsterWatch mMonsters;
+    std::set<std::uint32_t> mDied;     // the monsters seen dying
+    std::vector<MsgItemAppear> mDrops; // ground items that appeared for the character
+    ObjectKey mPrey{};                 // the monster fought, type 0 before the first fight
+    std::vector<std::string> mHits;    // on the prey: "12", "30!" (critical), "miss"
+    std::set<std::uint32_t> mLanded;   // the uses whose blows landed
+    std::uint32_t mUses = 0;           // the fight's accepted uses
     std::optional<std::pair<std::uint8_t, std::uint8_t>> mAwaited;
     std::optional<ReceivedFrame> mAnswer;
 };

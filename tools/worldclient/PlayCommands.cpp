@@ -22,6 +22,8 @@ constexpr const char16_t* kGreeting = u"Hello from worldclient";
 // The sample content's general goods NPC of map 1 (object 1001) and its cheapest item, a herb on tab 1; a new
 // character's purse is empty, so it sells its starting red potions to pay.
 const sShopErrand kShop{1001, {5800.0f, 6200.0f}, 30001, 1, 20001};
+// The sample content's meadow rabbits of map 1 and the normal attack every character has.
+const sHunt kHunt{{12000.0f, 12000.0f}, 1};
 
 int Usage()
 {
@@ -158,6 +160,8 @@ int PlayCommand(int argc, char** argv)
              [&] { return std::to_string(bot.Moves()) + " legs around the entry point"; }) &&
         Step("talk", bot, [&] { return bot.Talk(kGreeting); }, [] { return std::string("said and heard a line"); }) &&
         Step("buy", bot, [&] { return bot.Buy(kShop); }, [&] { return bot.Report(); }) &&
+        Step("fight", bot, [&] { return bot.Fight(kHunt); }, [&] { return bot.Report(); }) &&
+        Step("pickup", bot, [&] { return bot.PickUp(); }, [&] { return bot.Report(); }) &&
         Step("logout", bot, [&] { return bot.LogOut(); }, [] { return std::string("left the world"); });
     return played ? 0 : ExitCode(bot);
 }

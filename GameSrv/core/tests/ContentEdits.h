@@ -43,6 +43,16 @@ inline std::string WithColumn(const std::string& text, const std::string& key, s
     return out;
 }
 
+// `text` with its one occurrence of `from` replaced; unchanged (and the run fails) when it is not there.
+inline std::string Replaced(std::string text, const std::string& from, const std::string& to)
+{
+    const std::size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos)
+        text.replace(at, from.size(), to);
+    return text;
+}
+
 // A skill a new character will have learned (at level 1) when it is chosen (run it from the kit's EnteredWorld's
 // `beforeChoice`).
 inline void LearnSkill(std::int32_t character, std::uint32_t skillIdx)

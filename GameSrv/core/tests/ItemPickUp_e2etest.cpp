@@ -37,16 +37,6 @@ constexpr std::int32_t BAG_POUCH = 60001;
 constexpr std::uint16_t POUCH_SLOT = 41;
 constexpr std::uint16_t BAG_END_FIRST = 57, BAG_END_GROWN = 82;
 
-// `text` with its one occurrence of `from` replaced; unchanged (and the run fails) when it is not there.
-std::string Replaced(std::string text, const std::string& from, const std::string& to)
-{
-    const std::size_t at = text.find(from);
-    EXPECT_NE(at, std::string::npos) << from;
-    if (at != std::string::npos)
-        text.replace(at, from.size(), to);
-    return text;
-}
-
 class ItemPickUpRun : public WorldProgramsRun
 {
 protected:

@@ -1,10 +1,13 @@
 // The worldclient program against the real programs with the login server open to players, as scripts/run leaves
-// it: `play` takes an account into the world, buys at the shop and logs out, or exits with the refusal's code; `load`
-// takes many accounts in, and its summary's counts are those the world server logged.
+// it: `play` takes an account into the world, buys at the shop, kills a monster, picks up its drop and logs out, or
+// exits with the refusal's code; `load` takes many accounts in, and its summary's counts are those the world server
+// logged.
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <regex>
 
+#include "GameSrv/core/tests/ContentEdits.h"
 #include "GameSrv/core/tests/WorldProgramsKit.h"
 
 namespace
@@ -57,7 +60,27 @@ protected:
 class PlayOnce : public PlayRun
 {
 protected:
-    PlayOnce() { mChannel = 33; }
+    PlayOnce()
+    {
+        mChannel = 33;
+        // A meadow rabbit stands near where new characters start and never flees; its 60 hit points outlast any
+        // one blow of a new character (some 20, half as much again when critical), so that the fight strikes again
+        // after the last blow's motion and the normal attack's cool time. It always drops a red potion and never
+        // money, and the normal attack always lands: the fight and the pick-up take no chance.
+        mContentFiles["MonsterRegen1_0.txt"] = Replaced(WithColumn(Shipped("MonsterRegen1_0.txt"), "1 {", 4, "0"),
+                                                        "\t1001\t12000\t12000\t", "\t1001\t6400\t6400\t");
+        std::string monsters = WithColumn(Shipped("MonsterList.txt"), "1001\t", 9, "60");
+        monsters = WithColumn(WithColumn(monsters, "1001\t", 24, "0"), "1001\t", 25, "0");
+        mContentFiles["MonsterList.txt"] = WithColumn(monsters, "1001\t", 33, "0");
+        mContentFiles["Item_DropN.txt"] = Replaced(Shipped("Item_DropN.txt"),
+                                                   "monster\t1001\t1\t100000\t0\t0\n\t1\t300000",
+                                                   "monster\t1001\t0\t0\t0\t0\n\t1\t1000000");
+        mContentFiles["item_dropmoney.txt"] = WithColumn(Shipped("item_dropmoney.txt"), "1001\t", 2, "0");
+        mContentFiles["item_droplist.txt"] =
+            Replaced(Shipped("item_droplist.txt"), "1\t20001\t700000\t1\n1\t20002\t300000\t1", "1\t20001\t1000000\t1");
+        mContentFiles["SkillList_Sub.txt"] =
+            WithColumn(WithColumn(Shipped("SkillList_Sub.txt"), "1\t0\t", 26, "401"), "1\t0\t", 27, "10000");
+    }
 };
 
 class LoadRun : public PlayRun
@@ -89,7 +112,7 @@ TEST_F(PlayOnce, PlayEntersTheWorldAndLogsOutOrExitsWithTheRefusalCode)
     ::setenv("NYRA_LOGIN_PASSWORD", mPasswords["p"].c_str(), 1);
     ASSERT_EQ(RunWorldclient({"play"}), 0) << mConsole << WorldLog(0);
     const std::string& console = mConsole;
-    for (const char* step : {"login ", "enter ", "walk  ", "talk  ", "buy   ", "logout"})
+    for (const char* step : {"login ", "enter ", "walk  ", "talk  ", "buy   ", "fight ", "pickup", "logout"})
         EXPECT_TRUE(std::regex_search(console, std::regex(std::string("\\d\\d:\\d\\d:\\d\\d\\.\\d{3}  ") + step +
                                                           " +ok ")))
             << step << "\n" << console;
@@ -99,7 +122,17 @@ TEST_F(PlayOnce, PlayEntersTheWorldAndLogsOutOrExitsWithTheRefusalCode)
     EXPECT_TRUE(std::regex_search(console, std::regex("buy +ok .*bought item 30001 from NPC 1001 into bag slot \\d+ "
                                                       "\\(1 there\\), having sold 2 of item 20001; purse 1\n")))
         << console;
-    // The logout's save, with the purchase in it.
+    // The rabbit dies after some blows, each of which landed; its potion tops up the three left after the sales.
+    std::smatch fight;
+    ASSERT_TRUE(std::regex_search(console, fight,
+                                  std::regex("fight +ok .*monster \\d+ of kind 1001 died after ([2-9]) uses of skill "
+                                             "1; hits ((?:[1-9][0-9]*!? ?)+)\n")))
+        << console;
+    const std::string blows = fight[2].str();
+    EXPECT_EQ(std::count(blows.begin(), blows.end(), ' ') + 1, std::stoi(fight[1].str())) << console;
+    EXPECT_TRUE(std::regex_search(console, std::regex("pickup +ok .*took item 20001 into bag slot \\d+ \\(4 there\\)")))
+        << console;
+    // The logout's save, with the purchase and the pick-up in it.
     EXPECT_TRUE(logtest::WaitUntil([&] { return CharacterEvents("Logout", "UpdateComplete[0]%") == 1; }))
         << WorldLog(0);
     cTestConnection gameDb{"NYRA_GAMEDB"};
@@ -107,7 +140,7 @@ TEST_F(PlayOnce, PlayEntersTheWorldAndLogsOutOrExitsWithTheRefusalCode)
     const std::string character = " WHERE character_idx = " + chosen[1].str();
     EXPECT_EQ(QueryNumber(gameDb, "SELECT money FROM TB_CHARACTER" + character), 1);
     EXPECT_EQ(QueryNumber(gameDb, "SELECT SUM(item_count) FROM TB_INVENTORY" + character + " AND item_id = 30001"), 1);
-    EXPECT_EQ(QueryNumber(gameDb, "SELECT SUM(item_count) FROM TB_INVENTORY" + character + " AND item_id = 20001"), 3);
+    EXPECT_EQ(QueryNumber(gameDb, "SELECT SUM(item_count) FROM TB_INVENTORY" + character + " AND item_id = 20001"), 4);
 }
 
 TEST_F(LoadRun, EveryBotReachesTheWorldAndTheSummaryMatchesTheWorldServersLog)
