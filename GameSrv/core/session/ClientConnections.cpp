@@ -293,7 +293,6 @@ bool cSessionHost::PushSendBuffer(PerSocketContext* connection, PerIoContext* co
 bool cSessionHost::QueueFrame(PerSocketContext* connection, std::uint8_t tos, const void* payload,
                               std::uint32_t length)
 {
-    cCSLock lock(mLock);
     if (length > mIoContextPool->GetBufferSize() - sizeof(PacketHeader))
         return false;
     const auto tlen = static_cast<std::uint16_t>(sizeof(PacketHeader) + length);

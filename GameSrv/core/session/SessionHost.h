@@ -69,8 +69,9 @@ public:
     void SendFailed(PerSocketContext* connection, int error) override;
     bool PushSendBuffer(PerSocketContext* connection, PerIoContext* context);
     // Builds one frame straight into the connection's pending output: no send context, no copy between; false when
-    // the payload is longer than a frame may be.
-    bool QueueFrame(PerSocketContext* connection, std::uint8_t tos, const void* payload, std::uint32_t length);
+    // the payload is longer than a frame may be. The caller holds the game lock (once for all its recipients).
+    bool QueueFrame(PerSocketContext* connection, std::uint8_t tos, const void* payload, std::uint32_t length)
+        NYRA_REQUIRES(mLock);
     // The frame's flush: closes what the I/O threads found broken and hands each connection's pending sends to
     // its socket.
     void IoContextPresent();
