@@ -51,8 +51,11 @@ struct ExchangeAnswer
 class cItemExchange
 {
 public:
-    cItemExchange(cPlayerInventory& inventory, cItemLedger& ledger, std::uint32_t& pending, cPlayerPurse& purse)
-        : mInventory(inventory), mLedger(ledger), mPending(pending), mPurse(purse)
+    // `state` is the owner's, EXCHANGE_NONE at first (the owner reads it every frame without reaching the
+    // exchange).
+    cItemExchange(cPlayerInventory& inventory, cItemLedger& ledger, std::uint32_t& pending, cPlayerPurse& purse,
+                  std::uint32_t& state)
+        : mInventory(inventory), mLedger(ledger), mPending(pending), mPurse(purse), mState(state)
     {
     }
 
@@ -106,7 +109,7 @@ private:
     cItemLedger& mLedger;
     std::uint32_t& mPending;
     cPlayerPurse& mPurse;
-    std::uint32_t mState = EXCHANGE_NONE;
+    std::uint32_t& mState;
     ObjectKey mPartner{};
     std::uint32_t mOfferedCount = 0;
     std::uint32_t mOfferedMoney = 0;

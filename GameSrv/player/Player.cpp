@@ -61,7 +61,7 @@ cPlayer::cPlayer()
       mShop(std::make_unique<cNpcShop>(mInventoryItems, mItems, mInventoryRequests, mPurse,
                                        ShopPointBalances{mProgress, mTarotPoints})),
       mGuildStorage(std::make_unique<cGuildStorage>(mInventoryItems, mItems, mInventoryRequests, mPurse)),
-      mExchange(std::make_unique<cItemExchange>(mInventoryItems, mItems, mInventoryRequests, mPurse))
+      mExchange(std::make_unique<cItemExchange>(mInventoryItems, mItems, mInventoryRequests, mPurse, mExchangeState))
 {
     mCharacter.face = 1;
     mExr.baseSize = 20.0f;
@@ -133,6 +133,7 @@ void cPlayer::ResetForCharacter()
     mAbilities = cItemAbilities{};
     mStatusStale = false;
     mInfluenceList.Clear();
+    mNextCashInfluenceCheck = 0;
     mTimeEvents.clear();
     mGMHidePending = false;
     mGMSpeedLevel = 0;

@@ -510,6 +510,8 @@ private:
     // Save state.
     bool mSavePending = false;
     std::uint32_t mNextSave = 0;
+    // Before this time the paid influences' periodic save is not due (the saves' answer at the last check).
+    std::uint32_t mNextCashInfluenceCheck = 0;
     std::uint32_t mExpSinceSave = 0;
     TIMESTAMP_STRUCT mStoredExpDeadline{};
     TIMESTAMP_STRUCT mSnapshotTime{};
@@ -795,6 +797,8 @@ private:
     // A talk with an NPC ends (window closed, NM_NPC 52) before a quest or tutorial move.
     void EndNpcTalkForMapChange();
     bool CanStandAt(std::uint16_t map, float x, float y) const;
+    // The change waits for the pass, which is told of it.
+    void SetMapChangePending();
     std::uint8_t mMapChange = 0;
     // ======== Resets by item and by game masters (PlayerResets.cpp) ========
 public:
@@ -940,6 +944,8 @@ public:
 
 private:
     std::unique_ptr<cItemExchange> mExchange;
+    // The exchange's state, kept here for it: the frame's distance check reads it without reaching the exchange.
+    std::uint32_t mExchangeState = 0;
 
     // ======== Status and abilities (PlayerStatusApply.cpp, PlayerAbilities.cpp, PlayerCombat.cpp) ========
 public:

@@ -63,7 +63,7 @@ void cPlayer::CancelExchangeAsk()
 
 void cPlayer::CheckExchangeDistance()
 {
-    if (mExchange->State() <= EXCHANGE_ASKED)
+    if (mExchangeState <= EXCHANGE_ASKED)
         return;
     if (cPlayer* partner = ExchangePartner(); partner && !WithinExchangeReach(*partner))
         CancelItemExchange(1);

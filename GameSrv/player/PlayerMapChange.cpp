@@ -11,6 +11,7 @@
 #include "GameSrv/player/Player.h"
 #include "GameSrv/protocol/NpcProtocol.h"
 #include "GameSrv/world/AIManager.h"
+#include "GameSrv/world/ObjectManager.h"
 
 namespace
 {
@@ -93,11 +94,18 @@ MapChangeTarget cPlayer::SpreadTarget(const MapChangeTarget& target, float radiu
 
 void cPlayer::CompleteMapChange(const MapChangeTarget& target, bool stopState13)
 {
-    mMapChange = 1;
+    SetMapChangePending();
     SetMapChangeTarget(target);
     InfluenceProcessPause();
     if (stopState13)
         mExr.stopState = eSTOP_MAP_CHANGE;
+}
+
+void cPlayer::SetMapChangePending()
+{
+    mMapChange = 1;
+    if (cObjectManager* objects = OBJECTMANAGER)
+        objects->NoteMapChange(GetObjectId());
 }
 
 void cPlayer::MoveAtOnce(const MapChangeTarget& target)
@@ -377,7 +385,7 @@ bool cPlayer::CheatMapChange(std::uint16_t map, float x, float y)
     }
     SetMapChangeTarget(MapChangeTarget{map, x, y, 0.0f});
     InfluenceProcessPause();
-    mMapChange = 1;
+    SetMapChangePending();
     return true;
 }
 
@@ -392,6 +400,6 @@ bool cPlayer::InDunMapChange(std::uint32_t room, std::uint16_t map, float x, flo
     mPvPDMIdx = room;
     mInstancedMode = true;
     mShownMap = map;
-    mMapChange = 1;
+    SetMapChangePending();
     return true;
 }

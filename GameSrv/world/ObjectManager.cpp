@@ -1,5 +1,7 @@
 #include "GameSrv/world/ObjectManager.h"
 
+#include <algorithm>
+
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/core/pools/NamePools.h"
 #include "GameSrv/data/GatheringScript.h"
@@ -202,6 +204,7 @@ void cObjectManager::Release()
     DeleteAll(mMonsterMap);
     mpMonsterPool.reset();
     DeleteAll(mPlayerMap);
+    mMapChanges.clear();
     mpPlayerPool.reset();
     mpPlayerNamePool.reset();
 }
@@ -399,7 +402,24 @@ bool cObjectManager::RemovePlayer(std::uint32_t characterIdx)
     if (mpPlayerNamePool != nullptr)
         if (PlayerNameRecord* record = mpPlayerNamePool->FindByCharacter(characterIdx))
             mpPlayerNamePool->Remove(record);
+    DropMapChange(characterIdx);
     return Erase(mPlayerMap, characterIdx);
+}
+
+void cObjectManager::NoteMapChange(std::uint32_t characterIdx)
+{
+    if (!IsMapChangeNoted(characterIdx))
+        mMapChanges.push_back(characterIdx);
+}
+
+bool cObjectManager::IsMapChangeNoted(std::uint32_t characterIdx) const
+{
+    return !mMapChanges.empty() && std::find(mMapChanges.begin(), mMapChanges.end(), characterIdx) != mMapChanges.end();
+}
+
+void cObjectManager::DropMapChange(std::uint32_t characterIdx)
+{
+    std::erase(mMapChanges, characterIdx);
 }
 
 bool cObjectManager::RemoveMonster(std::uint32_t id)

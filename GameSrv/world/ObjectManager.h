@@ -87,6 +87,12 @@ public:
     void ReviveDeathMonster(cMonster* monster);
 
     cPlayer* GetPlayer(std::uint32_t characterIdx) const { return Find(mPlayerMap, characterIdx); }
+    // The players whose map change waits for the per-connection pass, noted when the change begins: the pass looks
+    // up only these (a handful) instead of every connection's player in every frame. An entry whose change is no
+    // longer pending is harmless: the pass drops it.
+    void NoteMapChange(std::uint32_t characterIdx);
+    bool IsMapChangeNoted(std::uint32_t characterIdx) const;
+    void DropMapChange(std::uint32_t characterIdx);
     cPlayer* GetPlayerByName(const char16_t* name) const;
     cMonster* GetMonster(std::uint32_t id) const { return Find(mMonsterMap, id); }
     cMonster* GetDeathMonster(std::uint32_t id) const { return Find(mDeathMonsterMap, id); }
@@ -197,6 +203,7 @@ private:
     std::unique_ptr<cObjectPool<cGathering>> mpGatheringPool;
     std::unique_ptr<cObjectPool<cUserPortal>> mpUserPortalPool;
     tObjectMap<cPlayer> mPlayerMap;
+    std::vector<std::uint32_t> mMapChanges; // character indexes, see NoteMapChange
     tObjectMap<cMonster> mMonsterMap;
     tObjectMap<cNpc> mNpcMap;
     tObjectMap<cItem> mItemMap;

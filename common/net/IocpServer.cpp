@@ -370,9 +370,9 @@ bool cIocpServer::SendExec(PerIoContext* context)
 
 bool cIocpServer::AppendUnsent(PerSocketContext* connection, const char* bytes, std::uint32_t length)
 {
-    if (connection->unsent.size() + length > mMaxUnsent)
+    if (connection->unsent.Size() + length > mMaxUnsent)
         return false;
-    connection->unsent.insert(connection->unsent.end(), bytes, bytes + length);
+    connection->unsent.Append(bytes, length);
     return true;
 }
 
@@ -381,7 +381,7 @@ void cIocpServer::CloseOverLimit(PerSocketContext* connection)
     cCSLock lock(mLock);
     if (connection->flags & SOCKET_FLAG_CLOSING)
         return;
-    CloseSocket(connection);
+    EndStream(connection);
     LogLine("cIocpServer::SendExec - " + FormatAddress(connection->addr) + " has more than " +
             std::to_string(mMaxUnsent) + " bytes of output waiting; the connection is closed.");
 }
@@ -419,7 +419,7 @@ void cIocpServer::WriteQueued(PerSocketContext* connection, SOCKET socket)
 {
     std::unique_lock send(connection->sendLock);
     // A released or reused record, or a write already in flight (whose end takes the waiting bytes), is left.
-    if (connection->socket != socket || connection->sending || connection->unsent.empty())
+    if (connection->socket != socket || connection->sending || connection->unsent.Empty())
         return;
     connection->sending = mIoContextPool->AllocIoContext(socket, IO_REQUEST_SEND);
     FillFromUnsent(connection, connection->sending);
@@ -444,7 +444,7 @@ void cIocpServer::WriteSending(PerSocketContext* connection, std::unique_lock<st
             StartSend(connection);
             return;
         }
-        if (connection->unsent.empty())
+        if (connection->unsent.Empty())
             break;
         FillFromUnsent(connection, context);
     }
@@ -467,18 +467,12 @@ void cIocpServer::StartSend(PerSocketContext* connection)
 
 void cIocpServer::FillFromUnsent(PerSocketContext* connection, PerIoContext* context)
 {
-    std::vector<char>& unsent = connection->unsent;
-    const std::uint32_t length =
-        static_cast<std::uint32_t>(std::min<std::size_t>(unsent.size(), mIoContextPool->GetBufferSize()));
-    std::memcpy(context->buffer, unsent.data(), length);
+    const auto length =
+        static_cast<std::uint32_t>(connection->unsent.Take(context->buffer, mIoContextPool->GetBufferSize()));
     if (length < context->offset)
         std::memset(context->buffer + length, 0, context->offset - length); // the pool's buffers stay zero past use
     context->offset = length;
     context->internal = 0;
-    if (length == unsent.size())
-        std::vector<char>().swap(unsent); // drained: its memory goes back
-    else
-        unsent.erase(unsent.begin(), unsent.begin() + length);
 }
 
 void cIocpServer::SendDone(PerSocketContext* connection, PerIoContext* context, const asio::error_code& error,
@@ -499,8 +493,8 @@ void cIocpServer::SendDone(PerSocketContext* connection, PerIoContext* context, 
             }
             connection->sending = nullptr;
             if (error)
-                std::vector<char>().swap(connection->unsent);
-            else if (!connection->unsent.empty())
+                connection->unsent.Clear();
+            else if (!connection->unsent.Empty())
             {
                 connection->sending = mIoContextPool->AllocIoContext(connection->socket, IO_REQUEST_SEND);
                 FillFromUnsent(connection, connection->sending);
@@ -545,6 +539,20 @@ void cIocpServer::CloseSocket(PerSocketContext* connection)
     asio::error_code ignored;
     connection->stream->shutdown(asio::socket_base::shutdown_receive, ignored);
     connection->flags |= SOCKET_FLAG_CLOSING;
+}
+
+void cIocpServer::EndStream(PerSocketContext* connection)
+{
+    cCSLock lock(mLock);
+    CloseSocket(connection);
+    if (connection->flags & SOCKET_FLAG_ENDED)
+        return;
+    connection->flags |= SOCKET_FLAG_ENDED;
+    // The write in flight fails on the shut socket and gives its context back through Close.
+    std::lock_guard send(connection->sendLock);
+    connection->unsent.Clear();
+    asio::error_code ignored;
+    connection->stream->shutdown(asio::socket_base::shutdown_both, ignored);
 }
 
 void cIocpServer::Close(PerSocketContext* connection, PerIoContext* context)
@@ -689,5 +697,5 @@ bool cIocpServer::SendFrame(PerSocketContext* connection, std::uint8_t tos, cons
 bool cIocpServer::OutputDrained(PerSocketContext* connection)
 {
     std::lock_guard send(connection->sendLock);
-    return connection->sending == nullptr && connection->unsent.empty();
+    return connection->sending == nullptr && connection->unsent.Empty();
 }

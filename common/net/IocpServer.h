@@ -42,6 +42,9 @@ public:
     virtual bool SendPost(PerIoContext* context);
     virtual bool RecvPost(PerIoContext* context);
     virtual void CloseSocket(PerSocketContext* connection);
+    // Closes the connection and ends it for the peer at once: both directions shut and the output still waiting
+    // dropped, while the record stays held until its owner releases it (a save may still need it).
+    void EndStream(PerSocketContext* connection);
     virtual void Close(PerSocketContext* connection, PerIoContext* context);
     virtual bool AcceptComplete(PerSocketContext* connection);
     virtual bool SendComplete(PerSocketContext* connection, PerIoContext* context, std::uint32_t bytes);
@@ -88,7 +91,7 @@ public:
     // on (the first period starts here).
     void Admit(PerSocketContext* connection);
     // Bytes a connection may have waiting behind its send in flight (twice the record block by default); a
-    // connection whose peer does not read past it is closed, with a log line.
+    // connection whose peer does not read past it is ended (EndStream), with a log line.
     void SetMaxUnsent(std::uint32_t bytes) { mMaxUnsent = bytes; }
     // Bytes of each connection's receive block (the owner's record, then buffered frames) and send block (pending
     // output); set before Initialize. By default the record block size and twice that.

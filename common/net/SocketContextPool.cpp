@@ -138,7 +138,7 @@ void cSocketContextPool::ReleaseSocketContext(PerSocketContext* context, bool de
     }
     // The send in flight: its handler sees the stale identity and releases it. Waiting bytes give their memory back.
     context->sending = nullptr;
-    std::vector<char>().swap(context->unsent);
+    context->unsent.Clear();
     if (context->flags & SOCKET_FLAG_KEY)
         RemoveKey(context);
     context->socket = INVALID_SOCKET;

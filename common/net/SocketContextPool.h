@@ -12,6 +12,7 @@
 
 #include "common/CSLock.h"
 #include "common/IoContextPool.h"
+#include "common/net/ByteQueue.h"
 
 enum eSocketContextFlag : std::uint8_t
 {
@@ -20,6 +21,7 @@ enum eSocketContextFlag : std::uint8_t
     SOCKET_FLAG_RELEASE = 0x04,  // to be released by the backend pass
     SOCKET_FLAG_KEY_GONE = 0x08, // key removed by the owner
     SOCKET_FLAG_ADMITTED = 0x10, // the owner accepted the peer (member check, login)
+    SOCKET_FLAG_ENDED = 0x20,    // both directions shut, the record still held until its release
 };
 
 struct PerSocketContext
@@ -52,7 +54,7 @@ struct PerSocketContext
     std::unique_ptr<asio::ip::tcp::socket> stream;
     std::mutex sendLock;
     PerIoContext* sending;
-    std::vector<char> unsent;
+    cByteQueue unsent;
     std::uint32_t index; // place in the pool's record table, part of `socket`
 };
 

@@ -252,7 +252,7 @@ public:
             {
                 std::lock_guard send(c->sendLock);
                 return std::string("server: flags ") + std::to_string(c->flags) + ", pending " +
-                       std::to_string(c->sendLength) + ", unsent " + std::to_string(c->unsent.size()) +
+                       std::to_string(c->sendLength) + ", unsent " + std::to_string(c->unsent.Size()) +
                        (c->sending ? ", a write in flight" : "");
             }
         return "server: no record";

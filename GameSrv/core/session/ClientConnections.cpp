@@ -3,8 +3,6 @@
 #include <arpa/inet.h>
 #include <uuid/uuid.h>
 
-#include <algorithm>
-
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -90,7 +88,7 @@ bool cSessionHost::AcceptComplete(PerSocketContext* connection)
         connection->recvOffset = CLIENT_INFO_SIZE;
         connection->recvLength = 0;
     }
-    std::vector<char>().swap(mOverflow[connection->index]);
+    mOverflow[connection->index].Clear();
     mEmptyFlushes[connection->index] = 0;
     clientInfo& client = Session(connection);
     client = clientInfo{};
@@ -295,7 +293,6 @@ bool cSessionHost::PushSendBuffer(PerSocketContext* connection, PerIoContext* co
 bool cSessionHost::QueueFrame(PerSocketContext* connection, std::uint8_t tos, const void* payload,
                               std::uint32_t length)
 {
-    cCSLock lock(mLock);
     if (length > mIoContextPool->GetBufferSize() - sizeof(PacketHeader))
         return false;
     const auto tlen = static_cast<std::uint16_t>(sizeof(PacketHeader) + length);
@@ -315,14 +312,15 @@ char* cSessionHost::ReserveFrame(PerSocketContext* connection, std::uint32_t len
         return nullptr;
     // Beyond the block, whole frames wait for the next flushes; only a client that reads slower than it is sent to
     // reaches the bound.
-    std::vector<char>& overflow = mOverflow[connection->index];
-    const bool overflowing = !overflow.empty() || connection->sendLength + length > CLIENT_SEND_BLOCK;
-    if (overflowing && overflow.size() + length > mMaxUnsent)
+    cByteQueue& overflow = mOverflow[connection->index];
+    const bool overflowing = !overflow.Empty() || connection->sendLength + length > CLIENT_SEND_BLOCK;
+    if (overflowing && overflow.Size() + length > mMaxUnsent)
     {
         WriteLog("WARNING - cGameProcess::PushSendBuffer:PendingSend(=%u) + Frame(=%u) over %u bytes:INETNUM(=%s).",
-                 connection->sendLength + static_cast<std::uint32_t>(overflow.size()), length,
+                 connection->sendLength + static_cast<std::uint32_t>(overflow.Size()), length,
                  CLIENT_SEND_BLOCK + mMaxUnsent, Inetnum(connection->addr).c_str());
-        CloseSocket(connection);
+        // A client this far behind would only see silence until its record is released: it sees the end now.
+        EndStream(connection);
         return nullptr;
     }
     // The block is made at the connection's first frame; without memory for it the connection cannot be served.
@@ -335,10 +333,7 @@ char* cSessionHost::ReserveFrame(PerSocketContext* connection, std::uint32_t len
         return nullptr;
     }
     if (overflowing)
-    {
-        overflow.resize(overflow.size() + length);
-        return overflow.data() + overflow.size() - length;
-    }
+        return overflow.Reserve(length);
     char* frame = block + connection->sendLength;
     connection->sendLength += length;
     return frame;
@@ -371,8 +366,16 @@ void cSessionHost::IoContextPresent()
     {
         ApplyRequestedClose(connection);
         std::uint8_t& emptyFlushes = mEmptyFlushes[connection->index];
+        if ((connection->flags & SOCKET_FLAG_ENDED) && connection->sendLength != 0)
+        {
+            // Nothing more is written to a connection that has ended.
+            std::memset(connection->sendBlock, 0, connection->sendLength);
+            connection->sendLength = 0;
+            mOverflow[connection->index].Clear();
+        }
         if (connection->sendLength == 0)
         {
+            EndWhenWritten(connection);
             // An idle connection holds no send block (made again at its next frame). Only after a while: giving
             // the pages back and taking them again each frame would cost more than the frame's work.
             if (connection->sendBlock && ++emptyFlushes >= SEND_BLOCK_IDLE_FLUSHES)
@@ -391,16 +394,15 @@ void cSessionHost::IoContextPresent()
 
 void cSessionHost::RefillBlock(PerSocketContext* connection)
 {
-    std::vector<char>& overflow = mOverflow[connection->index];
-    if (overflow.empty())
-        return;
-    const auto length = static_cast<std::uint32_t>(std::min<std::size_t>(overflow.size(), CLIENT_SEND_BLOCK));
-    std::memcpy(connection->sendBlock, overflow.data(), length);
-    connection->sendLength = length;
-    if (length == overflow.size())
-        std::vector<char>().swap(overflow); // drained: its memory goes back
-    else
-        overflow.erase(overflow.begin(), overflow.begin() + length);
+    connection->sendLength = static_cast<std::uint32_t>(
+        mOverflow[connection->index].Take(connection->sendBlock, CLIENT_SEND_BLOCK));
+}
+
+void cSessionHost::EndWhenWritten(PerSocketContext* connection)
+{
+    if ((connection->flags & (SOCKET_FLAG_CLOSING | SOCKET_FLAG_ENDED)) == SOCKET_FLAG_CLOSING &&
+        OutputDrained(connection))
+        EndStream(connection);
 }
 
 PerIoContext* cSessionHost::AllocIoContext(std::uint32_t requestType)

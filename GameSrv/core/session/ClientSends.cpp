@@ -144,6 +144,7 @@ bool cSessionHost::SendChannelList(PerSocketContext* connection, std::uint32_t c
 
 void cSessionHost::SendPacketToList(const PerIoContext* list, const void* payload, std::uint32_t length)
 {
+    cCSLock lock(mLock);
     const std::uint32_t count = list->offset / sizeof(std::uint32_t);
     for (std::uint32_t i = 0; i < count; ++i)
     {

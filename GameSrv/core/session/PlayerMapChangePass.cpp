@@ -79,9 +79,17 @@ bool AddMapChangeHandlers(cHandlerTable& table, std::string& error)
 
 void cGameProcess::MapChangeStep(PerSocketContext* connection, clientInfo& session)
 {
-    cPlayer* player = OBJECTMANAGER ? OBJECTMANAGER->GetPlayer(session.characterIdx) : nullptr;
-    if (player == nullptr || !player->IsMapChange() || player->GetInventoryRequests() != 0 ||
-        Word(session.commonDb) != 0 || Word(session.requestDb1) != 0)
+    // Only a player noted at the change's start is looked up: most connections have none pending.
+    cObjectManager* objects = OBJECTMANAGER;
+    if (objects == nullptr || !objects->IsMapChangeNoted(session.characterIdx))
+        return;
+    cPlayer* player = objects->GetPlayer(session.characterIdx);
+    if (player == nullptr || !player->IsMapChange())
+    {
+        objects->DropMapChange(session.characterIdx);
+        return;
+    }
+    if (player->GetInventoryRequests() != 0 || Word(session.commonDb) != 0 || Word(session.requestDb1) != 0)
         return;
     if (GRIDMANAGER && GRIDMANAGER->RemovePlayer(player))
     {
@@ -101,8 +109,8 @@ void cGameProcess::MapChangeStep(PerSocketContext* connection, clientInfo& sessi
         SendSkillList(*this, connection, *player);
         if (cSkillManager* skills = SKILLMANAGER)
             skills->Influences().SendMsgInfluenceToPlayer(*player);
-        OBJECTMANAGER->SendMsgMonsterModelNumberToPlayer(session.memberIdx, player->GetMapIndex());
-        OBJECTMANAGER->SendMsgNpcModelNumberToPlayer(session.memberIdx, player->GetMapIndex());
+        objects->SendMsgMonsterModelNumberToPlayer(session.memberIdx, player->GetMapIndex());
+        objects->SendMsgNpcModelNumberToPlayer(session.memberIdx, player->GetMapIndex());
         if (!player->ChangeState(eOBJECT_STATE_IDLE))
             WriteLog("hero[%d,%d,%d]->MapChange( true ) - ChangeState( eOBJECT_STATE_IDLE ) = false",
                      session.characterIdx, player->GetState(), player->GetStopState());
@@ -111,5 +119,6 @@ void cGameProcess::MapChangeStep(PerSocketContext* connection, clientInfo& sessi
     else
         Sessions().SendResult(connection, NM_PLAYER, NM_PLAYER_INFO, MAP_CHANGE_REFUSED);
     player->ClearMapChange();
+    objects->DropMapChange(session.characterIdx);
     player->EndMapChangeState();
 }

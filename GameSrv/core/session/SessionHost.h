@@ -13,6 +13,7 @@
 #include "GameSrv/core/session/ClientInfo.h"
 #include "GameSrv/core/session/MsgRoot.h"
 #include "GameSrv/core/session/PayloadScramble.h"
+#include "common/net/ByteQueue.h"
 #include "common/net/IocpServer.h"
 
 class cBaseObject;
@@ -68,8 +69,9 @@ public:
     void SendFailed(PerSocketContext* connection, int error) override;
     bool PushSendBuffer(PerSocketContext* connection, PerIoContext* context);
     // Builds one frame straight into the connection's pending output: no send context, no copy between; false when
-    // the payload is longer than a frame may be.
-    bool QueueFrame(PerSocketContext* connection, std::uint8_t tos, const void* payload, std::uint32_t length);
+    // the payload is longer than a frame may be. The caller holds the game lock (once for all its recipients).
+    bool QueueFrame(PerSocketContext* connection, std::uint8_t tos, const void* payload, std::uint32_t length)
+        NYRA_REQUIRES(mLock);
     // The frame's flush: closes what the I/O threads found broken and hands each connection's pending sends to
     // its socket.
     void IoContextPresent();
@@ -130,6 +132,9 @@ private:
     void SealFrame(PerSocketContext* connection, char* frame) NYRA_REQUIRES(mLock);
     // The flushed block takes the next bytes that waited beyond it.
     void RefillBlock(PerSocketContext* connection) NYRA_REQUIRES(mLock);
+    // The flush's step for a closed connection with nothing pending: once what was written before the close has
+    // gone out, the peer sees the end (the record stays until its save releases it).
+    void EndWhenWritten(PerSocketContext* connection) NYRA_REQUIRES(mLock);
     char* NewFrame(MsgRoot& msg, PerSocketContext* connection, std::uint8_t tos);
 
     // By connection record index. The game lock guards the sessions (the accept thread zeroes a new one while the
@@ -139,7 +144,7 @@ private:
     std::vector<std::unique_ptr<clientInfo>> mSessions NYRA_GUARDED_BY(mLock);
     std::vector<std::uint8_t> mCloseRequested NYRA_GUARDED_BY(mNetLock); // an I/O thread found it broken
     // Whole frames beyond the pending-send block, in order, for the next flushes.
-    std::vector<std::vector<char>> mOverflow NYRA_GUARDED_BY(mLock);
+    std::vector<cByteQueue> mOverflow NYRA_GUARDED_BY(mLock);
     std::vector<std::uint8_t> mEmptyFlushes NYRA_GUARDED_BY(mLock); // flushes in a row with nothing to send
     std::vector<QueuedOutput> mWrites NYRA_GUARDED_BY(mLock); // the flush's batch for the I/O threads
     std::minstd_rand mKeyRows NYRA_GUARDED_BY(mLock){std::random_device{}()}; // key row of each frame sent

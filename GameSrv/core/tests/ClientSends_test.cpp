@@ -3,6 +3,7 @@
 #include "GameSrv/core/tests/GameServerFixture.h"
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -227,6 +228,71 @@ TEST_F(ClientSends, OutputAClientDoesNotReadIsBoundedAndLogged)
                              " has more than " + std::to_string(CLIENT_MAX_UNSENT) +
                              " bytes of output waiting; the connection is closed.";
     EXPECT_TRUE(Logged(line));
+}
+
+// A connection the server closes ends for its client at once, though its record stays held while its save runs:
+// one too far behind loses what waited, another is written what was queued before the close.
+TEST_F(ClientSends, AClosedClientSeesTheEndWhileItsRecordIsHeld)
+{
+    const auto queueFrame = [this](PerSocketContext* connection) {
+        MsgRoot msg;
+        ASSERT_NE(mGame->Sessions().GetMsgRoot(msg, connection, NM_CHAT, 1), nullptr);
+        mGame->Sessions().SendPacket(msg, 16384 - 8);
+    };
+    struct Case
+    {
+        const char* what;
+        std::function<void(PerSocketContext*)> close; // under the game lock
+        bool replied;                                 // a reply was queued before the close
+    } cases[] = {
+        {"its output passes the bound within one frame",
+         [&](PerSocketContext* connection) {
+             while (!(connection->flags & SOCKET_FLAG_CLOSING))
+                 queueFrame(connection);
+         },
+         false},
+        {"it does not read what its socket was given",
+         [&](PerSocketContext* connection) {
+             while (!(connection->flags & SOCKET_FLAG_CLOSING))
+             {
+                 queueFrame(connection);
+                 mGame->Sessions().IoContextPresent();
+             }
+         },
+         false},
+        {"the server closes it behind a reply",
+         [this](PerSocketContext* connection) {
+             mGame->Sessions().SendResult(connection, NM_CHAT, 3, 9);
+             mGame->Sessions().CloseSocket(connection);
+         },
+         true},
+    };
+    {
+        cCSLock lock(mGame->Lock());
+        mRequests->answer = nullptr; // every logout stays in flight: the records stay held
+    }
+    std::uint32_t member = 700;
+    for (const Case& c : cases)
+    {
+        auto client = Connect();
+        PerSocketContext* connection = Newest();
+        const SOCKET socket = SocketOf(connection);
+        {
+            cCSLock lock(mGame->Lock());
+            clientInfo& session = GetClientInfo(connection);
+            session.complete.member = 1;
+            session.memberIdx = ++member;
+            session.loginIdx = member;
+            c.close(connection);
+        }
+        if (c.replied)
+            EXPECT_TRUE(client->ReadMessage(NM_CHAT, 3).has_value()) << c.what << ": " << client->LastError();
+        EXPECT_TRUE(client->WaitClosed()) << c.what;
+        EXPECT_TRUE(WaitUntil([&] { return PostsOf(0x1004).size() == member - 700; })) << c.what;
+        cCSLock lock(mGame->Lock());
+        EXPECT_EQ(connection->socket, socket) << c.what; // the save in flight holds the record
+        EXPECT_TRUE(connection->flags & SOCKET_FLAG_ENDED) << c.what;
+    }
 }
 
 TEST_F(ClientSends, OverflowingContextIsDumpedAndKept)

@@ -173,3 +173,46 @@ TEST_F(PlayerMapChangeTest, QuestMoveSpreadsWithinTheRadiusAndClosesTheNpcTalk)
     EXPECT_EQ(player.GetStopState(), eSTOP_MAP_CHANGE);
     EXPECT_EQ(player.GetNpcIdx(), 0u);
 }
+
+// The pass looks up only the players noted when their change began: every way of beginning one is completed by
+// the next pass, and a note whose change is no longer pending is dropped without touching the player.
+TEST_F(PlayerMapChangeTest, EveryWayOfBeginningAChangeIsCompletedByThePass)
+{
+    struct Case
+    {
+        const char* what;
+        const char16_t* name;
+        bool (*begin)(cPlayer&);
+        bool moves;
+    };
+    const Case cases[] = {
+        {"a portal", u"Porter", [](cPlayer& p) { return p.MapChange(CAVE_GATE); }, true},
+        {"a game master's move", u"Master", [](cPlayer& p) { return p.CheatMapChange(2, 0.0f, 0.0f); }, true},
+        {"a quest's move", u"Quester", [](cPlayer& p) { return p.QuestMapChange(200202); }, true},
+        {"a note without a change", u"Stayer",
+         [](cPlayer& p) {
+             OBJECTMANAGER->NoteMapChange(p.GetObjectId());
+             return true;
+         },
+         false},
+    };
+    std::uint32_t member = 650;
+    for (const Case& c : cases)
+    {
+        ++member;
+        const std::uint32_t characterIdx = 0x70000000 + member;
+        Speaker& mover = JoinOn(member, characterIdx, c.name, 1, 19200.0f, 9000.0f);
+        {
+            cCSLock lock(mGame->Lock());
+            ASSERT_TRUE(c.begin(*mover.player)) << c.what;
+            EXPECT_TRUE(OBJECTMANAGER->IsMapChangeNoted(characterIdx)) << c.what;
+        }
+        mGame->SocketManager(TickMs());
+        cCSLock lock(mGame->Lock());
+        EXPECT_FALSE(OBJECTMANAGER->IsMapChangeNoted(characterIdx)) << c.what;
+        EXPECT_FALSE(mover.player->IsMapChange()) << c.what;
+        EXPECT_EQ(mover.player->GetMapIndex(), c.moves ? 2 : 1) << c.what;
+        EXPECT_EQ(GRIDMANAGER->GetPlayer(characterIdx), c.moves ? nullptr : mover.player) << c.what;
+        EXPECT_EQ(GetClientInfo(mover.connection).complete.gameIn, c.moves ? 0u : 1u) << c.what;
+    }
+}

@@ -25,11 +25,11 @@ struct Side
 {
     PlayerProgress progress{};
     std::array<TB_INVENTORY, inventory::SLOTS> records{};
-    std::uint32_t money = 0, warehouse = 0, pending = 0;
+    std::uint32_t money = 0, warehouse = 0, pending = 0, state = EXCHANGE_NONE;
     cPlayerInventory inventory{records, progress};
     cItemLedger ledger{records, money};
     cPlayerPurse purse{money, warehouse, ledger, pending};
-    cItemExchange exchange{inventory, ledger, pending, purse};
+    cItemExchange exchange{inventory, ledger, pending, purse, state};
 
     Side() { progress.backEnd = inventory::BAG_END_FIRST; }
     void Hold(std::uint16_t slot, std::int32_t idx)

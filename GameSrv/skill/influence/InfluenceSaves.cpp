@@ -148,13 +148,16 @@ void cInfluenceSaves::CycleSaveCashInfluence(std::uint32_t playerId)
     Post(mLink, playerId, request);
 }
 
-void cInfluenceSaves::CycleSaveIfDue(std::uint32_t playerId, std::uint32_t now)
+std::uint32_t cInfluenceSaves::CycleSaveIfDue(std::uint32_t playerId, std::uint32_t now)
 {
     InfluenceSaveState& state = mStates[playerId];
-    if (static_cast<std::int32_t>(now - state.nextCashSave) < 0 || state.periodicSaves != 0)
-        return;
+    if (static_cast<std::int32_t>(now - state.nextCashSave) < 0)
+        return state.nextCashSave;
+    if (state.periodicSaves != 0)
+        return now;
     CycleSaveCashInfluence(playerId);
     state.nextCashSave = now + CASH_INFLUENCE_SAVE_MS;
+    return state.nextCashSave;
 }
 
 void cInfluenceSaves::RestorePlayerInfluence(std::uint32_t playerId, std::span<const InfluenceSaveRow> rows)

@@ -79,8 +79,9 @@ public:
     void SavePlayerInfluence(std::uint32_t playerId, std::uint32_t uniqueIdx, std::uint8_t periodic);
     // Every ten minutes in the world: the paid influences that have a row; nothing is posted without one.
     void CycleSaveCashInfluence(std::uint32_t playerId);
-    // The player's frame: the periodic save when it is due and none is on its way.
-    void CycleSaveIfDue(std::uint32_t playerId, std::uint32_t now);
+    // The player's frame: the periodic save when it is due and none is on its way. Returns the time before which
+    // the player need not ask again (`now` while a save is on its way), so that his frames skip the look-up.
+    std::uint32_t CycleSaveIfDue(std::uint32_t playerId, std::uint32_t now);
     // The selection's rows become the player's influences, paused until he stands on the grid.
     void RestorePlayerInfluence(std::uint32_t playerId, std::span<const InfluenceSaveRow> rows);
     // The save's answer: each new row's index goes to its influence. False when the connection must close.

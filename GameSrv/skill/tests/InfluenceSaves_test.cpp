@@ -254,14 +254,15 @@ TEST(InfluenceSaves, PeriodicSaveIsDueEveryTenMinutesAndWaitsForTheLastOne)
     ASSERT_TRUE(s.Add(PAID));
     ASSERT_TRUE(s.Answer(0, 5));
     const std::uint32_t id = s.bearer.GetObjectId();
-    s.saves.CycleSaveIfDue(id, NOW);
+    // Each check names the time before which the player need not ask again.
+    EXPECT_EQ(s.saves.CycleSaveIfDue(id, NOW), NOW + CASH_INFLUENCE_SAVE_MS);
     ASSERT_EQ(s.link.posted.size(), 2u);
-    // Its answer not in, the next one waits; then it is due ten minutes after the last.
-    s.saves.CycleSaveIfDue(id, NOW + CASH_INFLUENCE_SAVE_MS);
+    // Its answer not in, the next one waits (asked again at once); then it is due ten minutes after the last.
+    EXPECT_EQ(s.saves.CycleSaveIfDue(id, NOW + CASH_INFLUENCE_SAVE_MS), NOW + CASH_INFLUENCE_SAVE_MS);
     EXPECT_EQ(s.link.posted.size(), 2u);
     ASSERT_TRUE(s.Answer(0, 5));
-    s.saves.CycleSaveIfDue(id, NOW + CASH_INFLUENCE_SAVE_MS - 1);
+    EXPECT_EQ(s.saves.CycleSaveIfDue(id, NOW + CASH_INFLUENCE_SAVE_MS - 1), NOW + CASH_INFLUENCE_SAVE_MS);
     EXPECT_EQ(s.link.posted.size(), 2u);
-    s.saves.CycleSaveIfDue(id, NOW + CASH_INFLUENCE_SAVE_MS);
+    EXPECT_EQ(s.saves.CycleSaveIfDue(id, NOW + CASH_INFLUENCE_SAVE_MS), NOW + 2 * CASH_INFLUENCE_SAVE_MS);
     EXPECT_EQ(s.link.posted.size(), 3u);
 }

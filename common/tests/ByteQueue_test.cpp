@@ -1,0 +1,84 @@
+#include "common/net/ByteQueue.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace
+{
+// Byte `at` of frame `frame`: a frame out of order or cut in the wrong place reads differently.
+char FrameByte(std::size_t frame, std::size_t at)
+{
+    return static_cast<char>((frame * 31 + at) & 0xFF);
+}
+
+// Frames queued (written in place or appended) while pieces are taken from the front come out byte for byte in the
+// order they went in, across chunk ends.
+TEST(ByteQueue, FramesComeOutInOrderAcrossChunkEnds)
+{
+    constexpr std::size_t kFrame = 16392; // four do not fit a chunk: the fourth wraps
+    struct Case
+    {
+        const char* what;
+        bool inPlace;
+        std::vector<std::size_t> frames;
+        std::size_t piece; // taken after every second frame
+    };
+    const Case cases[] = {
+        {"frames written in place that pass a chunk's end start the next",
+         true,
+         std::vector<std::size_t>(9, kFrame),
+         32768},
+        {"appended frames that pass a chunk's end are split across two", false, std::vector<std::size_t>(9, kFrame),
+         32768},
+        {"a frame longer than a chunk", true, {100, cByteQueue::kChunkSize + 4464, 100}, 16384},
+        {"pieces smaller than the frames", false, {40000, 40000, 40000, 7}, 999},
+    };
+    for (const Case& c : cases)
+    {
+        cByteQueue queue;
+        std::vector<char> expected;
+        std::vector<char> taken;
+        const auto take = [&](std::size_t length) {
+            std::vector<char> piece(length);
+            piece.resize(queue.Take(piece.data(), length));
+            taken.insert(taken.end(), piece.begin(), piece.end());
+        };
+        for (std::size_t frame = 0; frame < c.frames.size(); ++frame)
+        {
+            std::vector<char> bytes(c.frames[frame]);
+            for (std::size_t at = 0; at < bytes.size(); ++at)
+                bytes[at] = FrameByte(frame, at);
+            if (c.inPlace)
+                std::memcpy(queue.Reserve(bytes.size()), bytes.data(), bytes.size());
+            else
+                queue.Append(bytes.data(), bytes.size());
+            expected.insert(expected.end(), bytes.begin(), bytes.end());
+            if (frame % 2 == 1)
+                take(c.piece);
+            ASSERT_EQ(queue.Size(), expected.size() - taken.size()) << c.what << ", frame " << frame;
+        }
+        while (!queue.Empty())
+            take(c.piece);
+        EXPECT_EQ(queue.Size(), 0u) << c.what;
+        EXPECT_TRUE(taken == expected) << c.what;
+        std::vector<char> none(8);
+        EXPECT_EQ(queue.Take(none.data(), none.size()), 0u) << c.what;
+    }
+}
+
+TEST(ByteQueue, ClearDropsWhatWaitsAndTheQueueTakesNewBytes)
+{
+    cByteQueue queue;
+    queue.Append("abc", 3);
+    std::memcpy(queue.Reserve(2), "de", 2);
+    queue.Clear();
+    EXPECT_TRUE(queue.Empty());
+    queue.Append("xy", 2);
+    char out[4] = {};
+    ASSERT_EQ(queue.Take(out, sizeof(out)), 2u);
+    EXPECT_EQ(std::string(out, 2), "xy");
+}
+} // namespace
