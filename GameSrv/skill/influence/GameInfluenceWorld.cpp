@@ -10,7 +10,6 @@
 #include "GameSrv/skill/combat/CombatRandom.h"
 #include "GameSrv/world/ObjectManager.h"
 #include "GameSrv/world/Totem.h"
-#include "GameSrv/world/WorldSend.h"
 #include "common/NumberParse.h"
 
 cBaseObject* cGameInfluenceWorld::Find(const ObjectKey& key)
@@ -33,7 +32,8 @@ bool cGameInfluenceWorld::IsOverlap(std::uint32_t overlapKey, std::uint32_t over
 
 void cGameInfluenceWorld::SendAround(cBaseObject& object, const void* payload, std::uint32_t length)
 {
-    SendToPlayersAround(object, false, payload, length);
+    if (cGameProcess* game = cGameProcess::GetInstance())
+        game->QuickSend(&object, payload, length);
 }
 
 void cGameInfluenceWorld::SendTo(std::uint32_t connectionKey, const void* payload, std::uint32_t length)
