@@ -1000,6 +1000,9 @@ public:
     // Flag 1: the influences end silently, without notices or a recalculation.
     void DeleteAllInfluence(std::uint8_t flag) override;
     bool IsParentEqual(std::uint32_t parent) override;
+    // What the character's mana absorbers and guards leave of a hit (the guards tell him what they have left).
+    std::uint32_t AbsorbDamageByMP(std::uint32_t attributeType, std::uint32_t amount, std::uint32_t toHP) override;
+    std::uint32_t AbsorbDamageByGuard(std::uint32_t attributeType, std::uint32_t damage) override;
     void CalcStatus() override { MarkStatusRecalc(); }
     bool IsInfluenceHave(std::uint32_t influenceIdx) const;
     // A buff (debuff) raising the status-plus kind is on the character.

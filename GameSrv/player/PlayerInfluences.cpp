@@ -1,7 +1,9 @@
 // The influences a character bears: their filing when the skill manager adds or ends one, the questions other
-// parts ask of them, their time across map changes, their end at death and their saves.
+// parts ask of them, what his guards and mana absorbers soak, their time across map changes, their end at death and
+// their saves.
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/player/Player.h"
+#include "GameSrv/protocol/InfluenceProtocol.h"
 #include "GameSrv/skill/SkillManager.h"
 
 namespace
@@ -85,6 +87,28 @@ bool cPlayer::IsParentEqual(std::uint32_t parent)
 {
     const cSkillInfluences* influences = Influences();
     return influences != nullptr && influences->HasAuraOf(mInfluenceList, parent);
+}
+
+std::uint32_t cPlayer::AbsorbDamageByMP(std::uint32_t attributeType, std::uint32_t amount, std::uint32_t toHP)
+{
+    cSkillInfluences* influences = Influences();
+    return influences != nullptr
+               ? influences->AbsorbByMana(mInfluenceList, attributeType, amount, toHP, GetMP(), GetMaxMP())
+               : amount;
+}
+
+std::uint32_t cPlayer::AbsorbDamageByGuard(std::uint32_t attributeType, std::uint32_t damage)
+{
+    cSkillInfluences* influences = Influences();
+    if (influences == nullptr)
+        return damage;
+    return influences->AbsorbByGuards(mInfluenceList, attributeType, damage, [this](const cInfluenceObject& guard) {
+        const MsgGuardLeft left{{NM_SKILL, NM_SKILL_GUARD_LEFT},
+                                guard.GetUniqueIdx(),
+                                guard.GetGuardCount(),
+                                guard.GetGuardValue()};
+        SendSelf(&left, sizeof(left));
+    });
 }
 
 bool cPlayer::IsInfluenceHave(std::uint32_t influenceIdx) const

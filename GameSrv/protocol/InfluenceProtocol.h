@@ -1,6 +1,7 @@
 #pragma once
-// NM_SKILL (category 8): the influence messages: a new influence, its end, HP and MP changes it makes, the lists
-// of a player's influences to himself and to those who see him, and the two requests that end one.
+// NM_SKILL (category 8): the influence messages: a new influence, its end, HP and MP changes it makes, what a guard
+// has left, the lists of a player's influences to himself and to those who see him, and the two requests that end
+// one.
 #include <cstdint>
 
 #include "GameSrv/protocol/ClientProtocol.h"
@@ -25,6 +26,7 @@ enum eInfluenceProtocol : std::uint8_t
     NM_SKILL_INFLUENCE_CASTER_MP = 78,
     NM_SKILL_INFLUENCE_CASTER_HP_AROUND = 79,
     NM_SKILL_INFLUENCE_CASTER_MP_AROUND = 80,
+    NM_SKILL_GUARD_LEFT = 87,          // MsgGuardLeft: a guard soaked a hit and still stands, to its bearer
 };
 
 #pragma pack(push, 1)
@@ -57,6 +59,16 @@ struct MsgInfluenceApplyListHead
     std::uint16_t count;
 };
 static_assert(sizeof(MsgInfluenceApplyListHead) == 4);
+
+// NM_SKILL 87: what a player's guard has left after it soaked a hit.
+struct MsgGuardLeft
+{
+    MsgHead head;
+    std::uint32_t uniqueIdx;
+    std::uint8_t usesLeft;
+    std::uint16_t valueLeft;
+};
+static_assert(sizeof(MsgGuardLeft) == 9);
 
 // NM_SKILL 68 (request) and 70 (end notice).
 struct MsgInfluenceUnique

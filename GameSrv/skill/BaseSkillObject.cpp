@@ -200,8 +200,9 @@ bool cBaseSkillObject::ApplyHP(cBaseObject& attacker)
         if (hit.hp > 0)
         {
             if (!world.DuelLastAttack(mAttacker, *object, static_cast<std::uint32_t>(hit.hp)))
-                dealt = object->HPDamage(mAttacker, static_cast<std::uint32_t>(hit.hp), nullptr,
-                                         hit.result == HIT_CRITICAL, 0);
+                // No message of the target's own (the queued notice tells the HP); a critical hit is its death kind.
+                dealt = object->HPDamage(mAttacker, static_cast<std::uint32_t>(hit.hp), nullptr, 0,
+                                         hit.result == HIT_CRITICAL ? 1 : 0);
         }
         else if (hit.hp < 0)
             object->HPAdd(static_cast<std::uint32_t>(-static_cast<std::int64_t>(hit.hp)), 1, mAttacker.type,

@@ -20,25 +20,15 @@ std::int32_t Drain(std::int32_t percent, std::int64_t damage)
     const auto amount = static_cast<std::int32_t>(PercentOf(std::abs(clamped), damage));
     return clamped < 0 ? -amount : amount;
 }
-
-// A player's guards and mana absorbers are not operations of his own yet: the hits on him pass whole.
-bool Absorbs(const cBaseObject& target)
-{
-    return target.GetObjectType() == eOBJECTTYPE_MONSTER;
-}
 } // namespace
 
 SkillGuard GuardOf(cBaseObject& target, std::uint32_t attributeType)
 {
-    if (!Absorbs(target))
-        return [](std::uint32_t damage) { return damage; };
     return [&target, attributeType](std::uint32_t damage) { return target.AbsorbDamageByGuard(attributeType, damage); };
 }
 
 SkillSplit SplitOf(cBaseObject& target, std::uint32_t attributeType, bool toHP)
 {
-    if (!Absorbs(target))
-        return [](std::uint32_t damage) { return damage; };
     return [&target, attributeType, toHP](std::uint32_t damage) {
         return target.AbsorbDamageByMP(attributeType, damage, toHP ? 1 : 0);
     };

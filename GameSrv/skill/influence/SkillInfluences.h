@@ -3,6 +3,7 @@
 // rules, their instant effects, their per-frame ticks, their removal at once or at the end of the frame, the
 // dispels and the switches, and the lists the clients are told.
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "GameSrv/protocol/InfluenceProtocol.h"
@@ -75,6 +76,15 @@ public:
     void DeleteAll(const cInfluenceList& list, bool quiet);
     // The list holds an aura whose source has that unique index.
     bool HasAuraOf(const cInfluenceList& list, std::uint32_t parent) const;
+    // What the list's mana absorbers leave of a hit for hit points (mode 1: a hit of `amount` of that attribute
+    // type on a bearer with `mp` of `maxMp`; the bearer's mana is the caller's to lower), or, in any other mode,
+    // `amount` of mana being spent: the absorbers it takes down to their line end, and the amount is answered.
+    std::uint32_t AbsorbByMana(const cInfluenceList& list, std::uint32_t attributeType, std::uint32_t amount,
+                               std::uint32_t mode, std::uint32_t mp, std::uint32_t maxMp);
+    // What the list's guards leave of a hit of that attribute type; a guard spent (value or uses) ends, and
+    // `kept`, when given, is told of each guard that soaked part of it and still stands.
+    std::uint32_t AbsorbByGuards(const cInfluenceList& list, std::uint32_t attributeType, std::uint32_t damage,
+                                 const std::function<void(const cInfluenceObject&)>& kept = {});
 
     // ---- the frame ----
     // Ticks every influence, then ends the ones queued.

@@ -199,6 +199,44 @@ TEST_F(BaseSkillObjectTest, AHitAppliesReflectionAndDrainsToTheAttackerAndAMissN
     ASSERT_EQ(2u, notices.size()) << "the target and the attacker";
 }
 
+// A hit's HP leaves no message of the target's own (the queued notice tells it); a critical hit passes its mark as
+// the death kind, so that a critical kill is told apart.
+TEST_F(BaseSkillObjectTest, AHitPassesItsCriticalMarkAsTheDeathKindAndNeverAsTheSendFlag)
+{
+    struct Case
+    {
+        const char* name;
+        std::uint8_t result;
+        std::uint32_t hp;
+        std::uint32_t deathKind;
+        bool dies;
+    };
+    const Case cases[] = {
+        {"a hit", 1, 100, 0, false},
+        {"a critical hit", 2, 100, 1, false},
+        {"a killing hit", 1, 1000, 0, true},
+        {"a critical kill", 2, 1000, 1, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        target.hp = 1000;
+        target.dead = false;
+        target.damageFlags.clear();
+        const DramaState drama{{{0, 1.0f}}, 0, 0, 0.0f};
+        cUse& use = Start({.drama = &drama});
+        use.targets = {target.GetObjectKey()};
+        use.writeHits = [&c](SkillTargetInfo& info) {
+            info.detail[0] = {static_cast<std::int32_t>(c.hp), 0, c.result, 0, 0, 0};
+        };
+        Frame(0);
+        ASSERT_EQ(1u, target.damageFlags.size());
+        EXPECT_EQ(0, +target.damageFlags[0].first);
+        EXPECT_EQ(c.deathKind, target.damageFlags[0].second);
+        EXPECT_EQ(c.dies, target.dead);
+    }
+}
+
 TEST_F(BaseSkillObjectTest, AChannelRepeatsItsHitsUntilItsEndThenTellsTheEndAndIdlesTheCaster)
 {
     const DramaState drama{{{0, 1.0f}, {100, 1.0f}, {200, 1.0f}}, 50, 0, 0.0f};

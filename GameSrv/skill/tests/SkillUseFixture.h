@@ -18,8 +18,10 @@ public:
     cObject(std::uint8_t type, std::uint32_t id) : cBaseObject(type) { SetObjectId(id); }
     bool GetStateDie() override { return dead; }
     std::uint16_t GetMapIndex() const override { return map; }
-    std::uint32_t HPDamage(ObjectKey, std::uint32_t amount, std::uint8_t*, std::uint8_t, std::uint32_t) override
+    std::uint32_t HPDamage(ObjectKey, std::uint32_t amount, std::uint8_t*, std::uint8_t send,
+                           std::uint32_t deathKind) override
     {
+        damageFlags.push_back({send, deathKind});
         const std::uint32_t dealt = amount < hp ? amount : hp;
         hp -= dealt;
         dead = hp == 0;
@@ -46,6 +48,7 @@ public:
     std::uint32_t hp = 1000;
     std::uint32_t mp = 500;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> reactions;
+    std::vector<std::pair<std::uint8_t, std::uint32_t>> damageFlags; // each hit's send flag and death kind
 };
 
 struct Sent

@@ -26,12 +26,6 @@ const sInfluenceInfo* ScriptOf(cSkillInfluences& influences, std::uint32_t uniqu
     const cInfluenceObject* influence = influences.Map().Find(uniqueIdx);
     return influence != nullptr ? influences.World().Script(influence->GetInfluenceIdx()) : nullptr;
 }
-
-// An MP absorber of change type 1 (physical), 2 (magic) or 3 (both) soaks hits of that attribute type.
-bool Covers(std::uint8_t changeType, std::uint32_t attributeType)
-{
-    return changeType == eINFGUARDTYPE_BOTH || (changeType != 0 && changeType == attributeType);
-}
 } // namespace
 
 bool cMonster::AddSkillInfluence(cInfluenceObject* influence)
@@ -62,62 +56,15 @@ bool cMonster::IsParentEqual(std::uint32_t parent)
 std::uint32_t cMonster::AbsorbDamageByMP(std::uint32_t attributeType, std::uint32_t amount, std::uint32_t mode)
 {
     cSkillInfluences* influences = Influences();
-    if (influences == nullptr)
-        return amount;
-    const std::int64_t maximum = GetMaxMP();
-    // The MP the hit would leave, lowered absorber by absorber; the monster's own MP is the caller's to change.
-    std::int64_t mp = mMP;
-    std::int64_t rest = amount;
-    for (const std::uint32_t unique : mInfluenceList.GuardSubList())
-    {
-        cInfluenceObject* absorber = influences->Map().Find(unique);
-        if (absorber == nullptr || absorber->IsFinished() || absorber->GetGuardSubType() == 0)
-            continue;
-        // Each absorber holds the MP above its line: the maximum less its percent of the maximum.
-        const std::int64_t line =
-            maximum - static_cast<std::int64_t>(static_cast<double>(maximum) * absorber->GetGuardPercent() * 0.01);
-        if (mode != 1)
-        {
-            if (std::int64_t{mMP} - amount <= line)
-                influences->DeleteInfluence(unique);
-            continue;
-        }
-        if (!Covers(absorber->GetGuardSubType(), attributeType))
-            continue;
-        if (mp > line && rest < mp - line)
-        {
-            mp -= rest;
-            rest = 0;
-            continue;
-        }
-        if (mp > line)
-        {
-            rest -= mp - line;
-            mp = line;
-        }
-        influences->DeleteInfluence(unique);
-    }
-    return static_cast<std::uint32_t>(rest);
+    return influences != nullptr
+               ? influences->AbsorbByMana(mInfluenceList, attributeType, amount, mode, mMP, GetMaxMP())
+               : amount;
 }
 
 std::uint32_t cMonster::AbsorbDamageByGuard(std::uint32_t attributeType, std::uint32_t damage)
 {
     cSkillInfluences* influences = Influences();
-    if (influences == nullptr)
-        return damage;
-    std::uint32_t rest = damage;
-    for (const std::uint32_t unique : mInfluenceList.GuardList())
-    {
-        cInfluenceObject* guard = influences->Map().Find(unique);
-        if (guard == nullptr || guard->IsFinished() ||
-            !guard->AbsorbDamage(static_cast<std::uint8_t>(attributeType), rest))
-            continue;
-        if (guard->GetGuardValue() == 0 || guard->GetGuardCount() == 0)
-            influences->DeleteInfluence(unique);
-        if (rest == 0)
-            return 0;
-    }
-    return rest;
+    return influences != nullptr ? influences->AbsorbByGuards(mInfluenceList, attributeType, damage) : damage;
 }
 
 void cMonster::EndInfluencesBrokenByDamage(bool hitPoints)

@@ -1,11 +1,17 @@
 #include <cstring>
+#include <optional>
+#include <utility>
+#include <vector>
 
+#include "GameSrv/protocol/InfluenceProtocol.h"
 #include "GameSrv/protocol/MonsterAttackProtocol.h"
 #include "GameSrv/protocol/SkillUseProtocol.h"
 #include "GameSrv/skill/GameSkillUseWorld.h"
 #include "GameSrv/skill/MonsterAttack.h"
+#include "GameSrv/skill/SkillManager.h"
 #include "GameSrv/skill/SkillUses.h"
 #include "GameSrv/skill/combat/CombatRandom.h"
+#include "GameSrv/world/WorldSend.h"
 #include "GameSrv/world/tests/MonsterFightWorld.h"
 
 namespace
@@ -65,10 +71,11 @@ protected:
         }
         MonsterFightWorld::TearDown();
     }
-    // The monster with one attack, a victim in its reach and a watcher further off.
-    void Fight(const std::string& rows)
+    // The monster with one attack, a victim in its reach and a watcher further off; the influence rows join the
+    // tables.
+    void Fight(const std::string& rows, const std::string& influenceRows = "")
     {
-        LoadMonsterSkills(rows);
+        LoadMonsterSkills(rows, influenceRows);
         monster = objects.AddMonster(1, TEST_MONSTER, 0, 1, 0);
         ASSERT_NE(monster, nullptr);
         monster->SetPosition(12000.0f, 12000.0f);
@@ -108,6 +115,70 @@ protected:
 };
 
 const std::string BITE = MonsterSkillRow(0, {{4, "40"}, {5, "40"}, {13, "1500"}});
+
+enum : std::uint32_t
+{
+    GUARD_30 = 921,    // soaks 30 of a hit of either attribute, 5 times
+    GUARD_WHOLE = 922, // soaks 60,000, 5 times
+    ABSORB_ALL = 923,  // mana soaks every hit of either attribute (its line is at 0)
+};
+
+// The victim bears his guards and mana absorbers against a heavy bite (no critical: the monster has no bonus).
+class MonsterAttackOnGuards : public MonsterAttack
+{
+protected:
+    static constexpr std::uint32_t CLOCK = 10'000;
+    static constexpr std::uint32_t VITALS = 100'000;
+
+    void SetUp() override
+    {
+        MonsterAttack::SetUp();
+        mOldSink = SetWorldSendSink([this](std::uint32_t key, const std::uint8_t* bytes, std::size_t length) {
+            if (length == sizeof(MsgGuardLeft) && bytes[0] == NM_SKILL && bytes[1] == NM_SKILL_GUARD_LEFT)
+            {
+                MsgGuardLeft notice{};
+                std::memcpy(&notice, bytes, sizeof(notice));
+                guardNotices.emplace_back(key, notice);
+            }
+        });
+        Fight(MonsterSkillRow(0, {{4, "400"}, {5, "400"}, {13, "1500"}}),
+              Influence(GUARD_30, 1, 577, 30, 578, 5) + Influence(GUARD_WHOLE, 1, 577, 60'000, 578, 5) +
+                  Influence(ABSORB_ALL, 1, 572, 100));
+        victim->SetMaxMP(VITALS);
+        victim->SetMP(VITALS);
+        skillManager.Influences().SetNow(CLOCK);
+    }
+    void TearDown() override
+    {
+        SetWorldSendSink(mOldSink);
+        MonsterAttack::TearDown();
+    }
+    // Bites until one lands on the victim: the hit he is shown; none when no bite lands in 20.
+    std::optional<SkillDamageHit> LandedHit()
+    {
+        for (int attack = 0; attack < 20; ++attack)
+        {
+            world.sent.clear();
+            now += 2000;
+            if (!Attack(0))
+                return std::nullopt;
+            RunUses();
+            const auto own = world.Of(NM_SKILL_DAMAGE_TARGET, 11);
+            constexpr std::size_t at = sizeof(SkillDamageHead) + sizeof(SkillDamageEntry);
+            if (own.size() != 1 || own[0]->bytes.size() < at + sizeof(SkillDamageHit))
+                return std::nullopt;
+            SkillDamageHit hit{};
+            std::memcpy(&hit, own[0]->bytes.data() + at, sizeof(hit));
+            if (hit.result != 5)
+                return hit;
+        }
+        return std::nullopt;
+    }
+
+    cSkillManager skillManager;
+    std::vector<std::pair<std::uint32_t, MsgGuardLeft>> guardNotices;
+    WorldSendSink mOldSink;
+};
 } // namespace
 
 TEST_F(MonsterAttack, AMonsterInReachHurtsItsTargetAndThoseInSightSeeIt)
@@ -219,5 +290,69 @@ TEST_F(MonsterAttack, AGroundAttackLandsAroundThePointAheadOfTheMonster)
         RunUses();
         EXPECT_EQ(world.Of(NM_SKILL_DAMAGE_TARGET, 11).size(), c.victimHit ? 1u : 0u);
         EXPECT_TRUE(world.Of(NM_SKILL_DAMAGE_TARGET, 12).empty());
+    }
+}
+
+TEST_F(MonsterAttackOnGuards, TheVictimsGuardsAndManaAbsorbersSoakTheBlowsTheirShare)
+{
+    const auto bare = LandedHit();
+    ASSERT_TRUE(bare);
+    const std::uint32_t raw = bare->damage;
+    ASSERT_GT(raw, 30u);
+    EXPECT_EQ(+bare->result, 1);
+    EXPECT_EQ(victim->GetHP(), VITALS - raw);
+
+    struct Case
+    {
+        const char* name;
+        std::uint32_t influence;
+        std::uint32_t shown;
+        std::uint8_t result; // 1 on hit points, 3 on mana
+        std::uint32_t hpLost, mpLost;
+        bool stands;
+        std::uint8_t usesLeft; // told to the victim when the guard stands
+        std::uint16_t valueLeft;
+    };
+    const Case cases[] = {
+        {"a guard of 30 soaks 30 and is spent", GUARD_30, raw - 30, 1, raw - 30, 0, false, 0, 0},
+        {"a guard of 60,000 soaks the whole blow", GUARD_WHOLE, 0, 1, 0, 0, true, 4,
+         static_cast<std::uint16_t>(60'000 - raw)},
+        {"an absorber turns the blow on mana", ABSORB_ALL, raw, 3, 0, raw, true, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        victim->SetHP(VITALS);
+        victim->SetMP(VITALS);
+        guardNotices.clear();
+        ASSERT_TRUE(skillManager.Influences().AddInfluence(victim->GetObjectKey(), victim->GetObjectKey(),
+                                                           c.influence, 0, 1));
+        ASSERT_EQ(victim->GetInfluenceList()->Indexes().size(), 1u);
+        const std::uint32_t unique = victim->GetInfluenceList()->Indexes()[0];
+
+        const auto hit = LandedHit();
+        ASSERT_TRUE(hit);
+        EXPECT_EQ(std::uint32_t{hit->damage}, c.shown);
+        EXPECT_EQ(+hit->result, c.result);
+        EXPECT_EQ(VITALS - victim->GetHP(), c.hpLost);
+        EXPECT_EQ(VITALS - victim->GetMP(), c.mpLost);
+        const cInfluenceObject* influence = skillManager.Influences().Map().Find(unique);
+        ASSERT_NE(influence, nullptr);
+        EXPECT_EQ(!influence->IsFinished(), c.stands);
+        if (c.usesLeft != 0)
+        {
+            ASSERT_EQ(guardNotices.size(), 1u);
+            EXPECT_EQ(guardNotices[0].first, victim->GetConnectionKey());
+            const MsgGuardLeft notice = guardNotices[0].second;
+            EXPECT_EQ(+notice.uniqueIdx, unique);
+            EXPECT_EQ(+notice.usesLeft, c.usesLeft);
+            EXPECT_EQ(+notice.valueLeft, c.valueLeft);
+        }
+        else
+            EXPECT_TRUE(guardNotices.empty());
+
+        victim->DeleteAllInfluence(1);
+        skillManager.Influences().Process(CLOCK);
+        ASSERT_TRUE(victim->GetInfluenceList()->Indexes().empty());
     }
 }

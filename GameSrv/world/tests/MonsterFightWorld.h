@@ -23,6 +23,21 @@ inline std::string MonsterSkillRow(std::uint32_t slot, const std::map<int, std::
     return text;
 }
 
+inline constexpr std::uint32_t INFLUENCE_LASTS = 5'000;
+
+// One influence row: kind 1 buff or 2 debuff, lasting INFLUENCE_LASTS ms unless said, with up to two status
+// entries.
+inline std::string Influence(std::uint32_t id, int kind, std::uint16_t code1, int value1, std::uint16_t code2 = 0,
+                             int value2 = 0, std::uint32_t dispelGroup = 0, int dieRule = 0,
+                             std::uint32_t lasts = INFLUENCE_LASTS)
+{
+    std::ostringstream row;
+    row << id << "\ttest_" << id << "\t0\t0\t0\t" << kind << "\t0\t0\t" << dispelGroup << "\t" << dieRule
+        << "\t0\t1\t0\t0\t0\t" << lasts << "\t0\t" << code1 << "\t0\t" << value1 << "\t" << code2 << "\t0\t"
+        << value2 << "\t0\t0\n";
+    return row.str();
+}
+
 class MonsterFightWorld : public MonsterWorld
 {
 protected:

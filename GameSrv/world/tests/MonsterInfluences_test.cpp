@@ -1,5 +1,3 @@
-#include <sstream>
-
 #include "GameSrv/data/ModeAgent.h"
 #include "GameSrv/skill/SkillHit.h"
 #include "GameSrv/skill/SkillManager.h"
@@ -8,19 +6,8 @@
 namespace
 {
 constexpr std::uint32_t CLOCK = 10'000;
-constexpr std::uint32_t LASTS = 5'000;
+constexpr std::uint32_t LASTS = INFLUENCE_LASTS;
 constexpr std::uint32_t SHAMAN = 1006;
-
-// One influence row: kind 1 buff or 2 debuff, lasting LASTS ms unless said, with up to two status entries.
-std::string Influence(std::uint32_t id, int kind, std::uint16_t code1, int value1, std::uint16_t code2 = 0,
-                      int value2 = 0, std::uint32_t dispelGroup = 0, int dieRule = 0, std::uint32_t lasts = LASTS)
-{
-    std::ostringstream row;
-    row << id << "\ttest_" << id << "\t0\t0\t0\t" << kind << "\t0\t0\t" << dispelGroup << "\t" << dieRule
-        << "\t0\t1\t0\t0\t0\t" << lasts << "\t0\t" << code1 << "\t0\t" << value1 << "\t" << code2 << "\t0\t"
-        << value2 << "\t0\t0\n";
-    return row.str();
-}
 
 enum : std::uint32_t
 {
@@ -374,15 +361,19 @@ TEST_F(MonsterInfluences, ASlowLowersTheSpeedUntilItEnds)
     EXPECT_EQ(monster->GetMoveSpeed(), 100u);
 }
 
-// A skill's hit on the monster meets its guards and mana absorbers as the damage paths hand them over: a guard
-// takes its value off the hit, an absorber turns what it holds onto mana.
-TEST_F(MonsterInfluences, ASkillHitIsSoakedByTheMonstersGuardsAndManaAbsorbers)
+// A skill's hit meets its target's guards and mana absorbers, a monster's or a player's, as the damage paths hand
+// them over: a guard takes its value off the hit, an absorber turns what it holds onto mana.
+TEST_F(MonsterInfluences, ASkillHitIsSoakedByItsTargetsGuardsAndManaAbsorbers)
 {
     Spawn();
-    monster->MPUse(100, 0); // MP 900 of 1000: a 20 % absorber holds the 100 above its line
+    // MP 900 of 1000 on both: a 20 % absorber holds the 100 above its line.
+    monster->MPUse(100, 0);
+    player->SetMaxMP(1000);
+    player->SetMP(900);
     struct Case
     {
         const char* name;
+        bool onPlayer;
         std::uint32_t influence;
         std::uint32_t attribute, hit;
         std::uint32_t shown;
@@ -391,39 +382,43 @@ TEST_F(MonsterInfluences, ASkillHitIsSoakedByTheMonstersGuardsAndManaAbsorbers)
         bool ended;
     };
     const Case cases[] = {
-        {"a guard of 30 takes 30 of a hit of 100", GUARD, 1, 100, 70, 1, 70, 0, true},
-        {"a guard of 30 takes a hit of 20 whole", GUARD, 2, 20, 0, 1, 0, 0, false},
-        {"an absorber turns a hit onto mana", ABSORB_20, 1, 50, 50, 3, 0, 50, false},
-        {"an absorber holds only down to its line", ABSORB_20, 2, 150, 150, 1, 50, 100, true},
-        {"an absorber of physical hits lets a magic one by", ABSORB_PHYSICAL, 2, 50, 50, 1, 50, 0, false},
-        {"no guard, no absorber", MARK, 1, 50, 50, 1, 50, 0, false},
+        {"a guard of 30 takes 30 of a hit of 100", false, GUARD, 1, 100, 70, 1, 70, 0, true},
+        {"a guard of 30 takes a hit of 20 whole", false, GUARD, 2, 20, 0, 1, 0, 0, false},
+        {"an absorber turns a hit onto mana", false, ABSORB_20, 1, 50, 50, 3, 0, 50, false},
+        {"an absorber holds only down to its line", false, ABSORB_20, 2, 150, 150, 1, 50, 100, true},
+        {"an absorber of physical hits lets a magic one by", false, ABSORB_PHYSICAL, 2, 50, 50, 1, 50, 0, false},
+        {"no guard, no absorber", false, MARK, 1, 50, 50, 1, 50, 0, false},
+        {"a player's guard takes 30 of a hit of 100", true, GUARD, 1, 100, 70, 1, 70, 0, true},
+        {"a player's guard takes a hit of 20 whole", true, GUARD, 2, 20, 0, 1, 0, 0, false},
+        {"a player's absorber turns a hit onto mana", true, ABSORB_20, 1, 50, 50, 3, 0, 50, false},
+        {"a player's absorber holds only down to its line", true, ABSORB_20, 2, 150, 150, 1, 50, 100, true},
+        {"a player's absorber of physical hits lets a magic one by", true, ABSORB_PHYSICAL, 2, 50, 50, 1, 50, 0,
+         false},
+        {"a player with no guard, no absorber", true, MARK, 1, 50, 50, 1, 50, 0, false},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(Cast(c.influence));
+        cBaseObject& target = c.onPlayer ? static_cast<cBaseObject&>(*player) : *monster;
+        ASSERT_TRUE(skillManager.Influences().AddInfluence(player->GetObjectKey(), target.GetObjectKey(),
+                                                           c.influence, 0, 1));
+        const std::vector<std::uint32_t> borne = target.GetInfluenceList()->Indexes();
+        ASSERT_EQ(borne.size(), 1u);
         SkillHitRoll roll;
         roll.landed = true;
         roll.base = c.hit;
         const SkillHitResult result =
-            ComputeSkillHit(roll, {}, GuardOf(*monster, c.attribute), SplitOf(*monster, c.attribute, true));
+            ComputeSkillHit(roll, {}, GuardOf(target, c.attribute), SplitOf(target, c.attribute, true));
         EXPECT_EQ(result.shown, c.shown);
         EXPECT_EQ(+result.detail.result, +c.result);
         EXPECT_EQ(result.detail.hp, c.hp);
         EXPECT_EQ(result.detail.mp, c.mp);
-        EXPECT_EQ(monster->GetMP(), 900u) << "the mana is the application's to take";
-        ASSERT_EQ(Borne(), 1u);
-        EXPECT_EQ(Borne(0)->IsFinished(), c.ended);
-        monster->DeleteAllInfluence(1);
+        EXPECT_EQ(target.GetMP(), 900u) << "the mana is the application's to take";
+        const cInfluenceObject* influence = skillManager.Influences().Map().Find(borne[0]);
+        ASSERT_NE(influence, nullptr);
+        EXPECT_EQ(influence->IsFinished(), c.ended);
+        target.DeleteAllInfluence(1);
         Pass(CLOCK);
-        ASSERT_EQ(Borne(), 0u);
+        ASSERT_TRUE(target.GetInfluenceList()->Indexes().empty());
     }
-
-    // A player's hits pass whole: his guards are not his own operations yet.
-    SkillHitRoll roll;
-    roll.landed = true;
-    roll.base = 100;
-    const SkillHitResult onPlayer = ComputeSkillHit(roll, {}, GuardOf(*player, 1), SplitOf(*player, 1, true));
-    EXPECT_EQ(onPlayer.shown, 100u);
-    EXPECT_EQ(onPlayer.detail.hp, 100);
 }
