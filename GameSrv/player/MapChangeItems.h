@@ -1,6 +1,7 @@
 #pragma once
 // The checks the skill manager runs on an item named by a map-change or vehicle skill request (PlayerItemMapChange.cpp).
 #include <cstdint>
+#include <optional>
 
 class cPlayer;
 
@@ -9,3 +10,5 @@ std::int32_t CheckMapChangeItem(cPlayer& player, std::uint16_t slot, std::int32_
                                 std::uint32_t skillIdx);
 // A vehicle item (4 / 7) in the bag slot for the skill: the item index, or 0.
 std::int32_t IsItemUseMapChange(cPlayer& player, std::uint16_t slot, std::int32_t itemId, std::uint32_t skillIdx);
+// The open bag slot holding the item record (a map-change skill's item while its use runs).
+std::optional<std::uint16_t> BagSlotOfRecord(const cPlayer& player, std::uint32_t itemRecord);

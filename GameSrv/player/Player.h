@@ -768,6 +768,11 @@ public:
     // A cash item's move to a chosen point (the item's skill acts in ATTACK): false when refused. The item record's
     // cool time is given back once the move is taken.
     bool CashItemMapChange(std::uint16_t map, float x, float y, std::uint32_t itemRecord);
+    // Whether a map-change item's move to the stage position may be made now (before its skill is accepted).
+    bool IsItemMapChange(std::uint32_t positionIdx) const;
+    // A map-change item's skill takes effect (in ATTACK): to the stage position, one unit of the item record's
+    // kind used up; false when refused, with nothing used.
+    bool ItemMapChange(std::uint32_t positionIdx, std::uint32_t itemRecord);
     // The pass completes the pending change: the target becomes map, position, destination and facing.
     void ApplyMapChangePosition();
     void ClearMapChange() { mMapChange = 0; }

@@ -278,35 +278,6 @@ bool cPlayerInventory::HasBagRoom(const ItemDefineRow& define, std::int32_t n) c
     return left < 1;
 }
 
-bool cPlayerInventory::Consume(std::uint32_t itemIndex, std::int32_t n, std::vector<TB_INVENTORY>& taken)
-{
-    const auto holds = [&](const TB_INVENTORY& record) {
-        return !IsEmpty(record) && static_cast<std::uint32_t>(record.itemId) == itemIndex && record.useMark == 0;
-    };
-    std::int32_t free = 0;
-    for (std::uint32_t s = inventory::BAG_FIRST; s <= Caps().bagEnd; ++s)
-        if (holds(mRecords[s]))
-            free += mRecords[s].count;
-    if (n < 1 || free < n)
-        return false;
-    std::int32_t left = n;
-    for (std::uint32_t s = inventory::BAG_FIRST; s <= Caps().bagEnd && left > 0; ++s)
-    {
-        TB_INVENTORY& record = mRecords[s];
-        if (!holds(record))
-            continue;
-        const std::int32_t take = std::min<std::int32_t>(left, record.count);
-        TB_INVENTORY copy = record;
-        copy.count = static_cast<std::int16_t>(take);
-        taken.push_back(copy);
-        AddCount(&record, -take);
-        if (record.count == 0)
-            Remove(&record);
-        left -= take;
-    }
-    return true;
-}
-
 bool cPlayerInventory::Load(const TB_INVENTORY& row, const InventoryLoadContext& context, eInventoryWarning& refusal)
 {
     const ItemDefineRow* define = nullptr;

@@ -100,10 +100,6 @@ public:
     // Whether `n` more units of the define fit the bag under the rules that place them: the same range as
     // FindBagSlot and stacks of ordinary origin only.
     bool HasBagRoom(const ItemDefineRow& define, std::int32_t n) const;
-    // Takes `n` units of the item from the bag, first slots first, emptied records removed; a copy of each record
-    // touched, its count the units taken, in `taken`. Engaged records give nothing. False, nothing taken, when the
-    // bag's free units are fewer.
-    bool Consume(std::uint32_t itemIndex, std::int32_t n, std::vector<TB_INVENTORY>& taken);
 
     // The load of one stored row: accepted into its slot, or the reason it is refused.
     bool Load(const TB_INVENTORY& row, const InventoryLoadContext& context, eInventoryWarning& refusal);

@@ -1,18 +1,22 @@
-// A cash item's move to a point its user chose: the map-change gates, a map of the normal range, a point where a
-// character may stand; on a normal server the pass completes it, on a theme server the character moves at once
-// and goes back to its normal channel. The item's skill calls it while the character acts (ATTACK). And the checks
-// of the items that map-change and vehicle skills name.
+// The moves of the map-change skills' items, which their skill calls while the character acts (ATTACK): a cash
+// item's to a point its user chose (a map of the normal range), a map-change item's to the stage position its
+// skill names (one unit of the item used up). Past the map-change gates and a point where a character may stand,
+// the pass completes the move on a normal server; on a theme server the character moves at once and goes back to
+// its normal channel. And the checks of the items that map-change and vehicle skills name.
 #include <cmath>
 #include <ctime>
+#include <optional>
 
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/data/ItemAbilityFields.h"
 #include "GameSrv/data/ItemManager.h"
+#include "GameSrv/data/StageScript.h"
 #include "GameSrv/player/EquipPlacement.h"
 #include "GameSrv/player/InventoryMoves.h"
 #include "GameSrv/player/ItemTimers.h"
 #include "GameSrv/player/MapChangeItems.h"
 #include "GameSrv/player/Player.h"
+#include "GameSrv/player/PlayerItemConsume.h"
 
 namespace
 {
@@ -34,6 +38,20 @@ const TB_INVENTORY* HeldItem(cPlayer& player, std::uint16_t slot, std::int32_t i
     return record;
 }
 
+// The stage position a map-change item names, with a map; null, logged with the formats (given the player and the
+// position), otherwise.
+const MapChangePosRecord* ItemMapChangePosition(std::uint32_t playerId, std::uint32_t positionIdx,
+                                                const char* missing, const char* noMap)
+{
+    const cStageScript* stages = STAGESCRIPT;
+    const MapChangePosRecord* position = stages != nullptr ? stages->FindMapChangePos(positionIdx) : nullptr;
+    if (position == nullptr)
+        cGameProcess::WriteLog(missing, playerId, positionIdx);
+    else if (position->mMapNumber == 0)
+        cGameProcess::WriteLog(noMap, playerId, positionIdx);
+    return position != nullptr && position->mMapNumber != 0 ? position : nullptr;
+}
+
 // Usable by the character, unsealed, named by the skill's request and not cooling down.
 bool UsableForSkill(cPlayer& player, const TB_INVENTORY& record, const ItemAbilityRow& ability, std::uint32_t skillIdx)
 {
@@ -44,6 +62,16 @@ bool UsableForSkill(cPlayer& player, const TB_INVENTORY& record, const ItemAbili
            !player.ItemTimers().IsCoolTime(defineIdx, std::time(nullptr));
 }
 } // namespace
+
+std::optional<std::uint16_t> BagSlotOfRecord(const cPlayer& player, std::uint32_t itemRecord)
+{
+    const cPlayerInventory& inventory = player.Inventory();
+    for (std::uint16_t slot = inventory::BAG_FIRST; slot <= inventory.Caps().bagEnd; ++slot)
+        if (const TB_INVENTORY* record = inventory.Slot(slot);
+            ::IsInventorySlotUsed(record) && record->idx == static_cast<std::int32_t>(itemRecord))
+            return slot;
+    return std::nullopt;
+}
 
 std::int32_t CheckMapChangeItem(cPlayer& player, std::uint16_t slot, std::int32_t itemId, std::uint8_t cash,
                                 std::uint32_t skillIdx)
@@ -82,6 +110,103 @@ std::int32_t IsItemUseMapChange(cPlayer& player, std::uint16_t slot, std::int32_
         return 0;
     }
     return UsableForSkill(player, *record, *ability, skillIdx) ? itemId : 0;
+}
+
+bool cPlayer::IsItemMapChange(std::uint32_t positionIdx) const
+{
+    const std::uint32_t id = GetObjectId();
+    if (mMapChange != 0)
+    {
+        cGameProcess::WriteLog("cPlayer::IsItemMapChange[%d,%d] mMapChange == true", id, positionIdx);
+        return false;
+    }
+    if (!IsMapChangeState())
+    {
+        cGameProcess::WriteLog("cPlayer::IsItemMapChange[%d] IsChangeState( eOBJECT_STATE_MOVE ) == false", id);
+        return false;
+    }
+    if (mTrial.IsAutoTrial())
+    {
+        cGameProcess::WriteLog("cPlayer::IsItemMapChange[%d] IsAutoTrial() == true", id);
+        return false;
+    }
+    const MapChangePosRecord* position =
+        ItemMapChangePosition(id, positionIdx, "cPlayer::IsItemMapChange[%d] scriptPos[%d] == NULL",
+                              "cPlayer::IsItemMapChange[%d] scriptPos[%d].mMapNumber == 0");
+    if (position == nullptr)
+        return false;
+    switch (ServerType())
+    {
+    case _E_ST_ID_FIELD_: return CanStandAt(position->mMapNumber, position->mX, position->mY);
+    case _E_ST_ID_THEME_: return true;
+    default: return false;
+    }
+}
+
+bool cPlayer::ItemMapChange(std::uint32_t positionIdx, std::uint32_t itemRecord)
+{
+    const std::uint32_t id = GetObjectId();
+    if (mMapChange != 0)
+    {
+        cGameProcess::WriteLog("cPlayer::ItemMapChange[%d,%d] mMapChange == true", id, positionIdx);
+        return false;
+    }
+    if (IsRequestRejection())
+        return false;
+    if (mExr.state != eOBJECT_STATE_ATTACK)
+    {
+        if (mExr.state != eOBJECT_STATE_DIE)
+            cGameProcess::WriteLog("cPlayer::ItemMapChange[%d] ChangeState( eOBJECT_STATE_MOVE ) == false[%d,%d,%d]",
+                                   id, mExr.state, mExr.stopState, 0);
+        return false;
+    }
+    if (mTrial.IsAutoTrial())
+    {
+        cGameProcess::WriteLog("cPlayer::ItemMapChange[%d,%d] IsAutoTrial() == true", id, positionIdx);
+        return false;
+    }
+    const MapChangePosRecord* position =
+        ItemMapChangePosition(id, positionIdx, "cPlayer::ItemMapChange[%d] scriptPos[%d] == NULL",
+                              "cPlayer::ItemMapChange[%d] scriptPos.mMapNumber[%d] == 0");
+    if (position == nullptr)
+        return false;
+    const MapChangeTarget place{position->mMapNumber, position->mX, position->mY, position->mDirection};
+    const MapChangeTarget target = SpreadTarget(place, position->mRange);
+    // The skill names the record it was accepted with; a unit of its kind is used up. A record no longer held
+    // refuses before the connection is marked for its way back.
+    const std::optional<std::uint16_t> slot = BagSlotOfRecord(*this, itemRecord);
+    const auto useUnit = [&] {
+        return slot && UseItemByDefine(*this, static_cast<std::uint32_t>(mInventory[*slot].itemIdx));
+    };
+    const std::uint32_t serverType = ServerType();
+    switch (serverType)
+    {
+    case _E_ST_ID_FIELD_:
+        if (!CanStandAt(target.map, target.x, target.y) || !useUnit())
+            return false;
+        CompleteMapChange(target, false);
+        return true;
+    case _E_ST_ID_THEME_:
+    {
+        cGameProcess* game = NETWORK2;
+        if (!slot || game == nullptr || !game->RequestReturnChannel(GetConnectionKey()) || !useUnit())
+            return false;
+        InfluenceProcessPause();
+        MoveAtOnce(target);
+        SetMapChangeTarget(target);
+        return true;
+    }
+    case _E_ST_ID_TUTORIAL_:
+        cGameProcess::WriteLog("cPlayer::ItemMapChange[%d] NETWORK2->GetServerType(%d) == _E_ST_ID_TUTORIAL_", id,
+                               serverType);
+        return false;
+    case _E_ST_ID_WAVE_:
+        cGameProcess::WriteLog("cPlayer::ItemMapChange[%d] NETWORK2->GetServerType(%d) == _E_ST_ID_WAVE_", id,
+                               serverType);
+        return false;
+    default:
+        return false;
+    }
 }
 
 bool cPlayer::CashItemMapChange(std::uint16_t map, float x, float y, std::uint32_t itemRecord)
@@ -143,12 +268,7 @@ bool cPlayer::CashItemMapChange(std::uint16_t map, float x, float y, std::uint32
         return false;
     }
     // The item's cool time entry goes back to the pool once the move is taken.
-    const InventoryCaps caps = mInventoryItems.Caps();
-    for (std::uint16_t slot = inventory::BAG_FIRST; slot <= caps.bagEnd; ++slot)
-        if (mInventory[slot].idx == static_cast<std::int32_t>(itemRecord) && IsInventorySlotUsed(slot))
-        {
-            mItemTimers->ReleaseCoolTime(static_cast<std::uint32_t>(mInventory[slot].itemIdx));
-            break;
-        }
+    if (const std::optional<std::uint16_t> slot = BagSlotOfRecord(*this, itemRecord))
+        mItemTimers->ReleaseCoolTime(static_cast<std::uint32_t>(mInventory[*slot].itemIdx));
     return true;
 }

@@ -8,6 +8,6 @@ class cPlayer;
 
 // NM_ITEM 84 to the character: one bag record as it stands after a consumption (count 0: used up).
 void SendItemUse(const cPlayer& player, const TB_INVENTORY& record);
-// NM_ITEM 84 for each record a consumption took units from, in the order taken; `taken` holds the copies
-// cPlayerInventory::Consume gave (their counts the units taken).
+// NM_ITEM 84 for each record a consumption took units from, in the order taken; `taken` holds copies of the
+// records as they were, their counts the units taken.
 void SendItemUses(const cPlayer& player, std::span<const TB_INVENTORY> taken);

@@ -39,6 +39,9 @@ enum eSkillRequestProtocol : std::uint8_t
     NM_SKILL_APPEAR_REQ = 99,      // MsgSkillObjectRequest: appear beside the target
     NM_SKILL_APPEAR_ACK = 100,     // MsgSkillRushReply
     NM_SKILL_APPEAR_USED = 101,    // MsgSkillRushUsed, to the others in sight
+    NM_SKILL_MAP_CHANGE_REQ = 11,  // MsgSkillItemMoveRequest: to the stage position of a map-change item's skill
+    NM_SKILL_MAP_CHANGE_ACK = 12,  // MsgSkillRequestReply
+    NM_SKILL_MAP_CHANGE_USED = 13, // MsgSkillObjectUsed, to the others in sight
     NM_SKILL_VEHICLE_REQ = 14,     // MsgSkillItemMoveRequest: mount the vehicle of an item
     NM_SKILL_VEHICLE_ACK = 15,     // MsgSkillRequestReply
     NM_SKILL_VEHICLE_USED = 16,    // MsgSkillObjectUsed, to the others in sight

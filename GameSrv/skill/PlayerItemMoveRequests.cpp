@@ -1,4 +1,5 @@
-// A player's skills that move or mount him by a bag item: a paid move to a point he chose, and mounting a vehicle.
+// A player's skills that move or mount him by a bag item: a map change to the place the item's skill names, a paid
+// move to a point he chose, and mounting a vehicle.
 // Checked with the item of the request's slot, the use set up to act when it applies (neither pays here), answered
 // and shown to the others in sight.
 #include "GameSrv/core/GameProcess.h"
@@ -16,6 +17,7 @@
 
 namespace
 {
+constexpr std::uint8_t NORMAL_ITEM = 0;
 constexpr std::uint8_t CASH_ITEM = 1;
 
 struct Protocols
@@ -53,15 +55,22 @@ SkillRequestCaster Caster(cSkillManager& skills, cPlayer& player, const sPlayerS
     return caster;
 }
 
-// A paid move asks of the cash item of the slot and of the ground at its point.
-SkillItemMoveQueries PaidMoveQueries(cPlayer& player, const MsgSkillItemMoveRequest& request)
+// A map change asks of the map-change item of the slot (`kind` normal or cash).
+SkillItemMoveQueries MapChangeItemQuery(cPlayer& player, const MsgSkillItemMoveRequest& request, std::uint8_t kind)
 {
     SkillItemMoveQueries ask;
     const std::uint16_t slot = request.slot;
     const std::uint32_t skillIdx = request.skillIdx;
-    ask.item = [&player, slot, skillIdx](std::uint32_t needItem) {
-        return CheckMapChangeItem(player, slot, static_cast<std::int32_t>(needItem), CASH_ITEM, skillIdx);
+    ask.item = [&player, slot, kind, skillIdx](std::uint32_t needItem) {
+        return CheckMapChangeItem(player, slot, static_cast<std::int32_t>(needItem), kind, skillIdx);
     };
+    return ask;
+}
+
+// A paid move asks of the cash item of the slot and of the ground at its point.
+SkillItemMoveQueries PaidMoveQueries(cPlayer& player, const MsgSkillItemMoveRequest& request)
+{
+    SkillItemMoveQueries ask = MapChangeItemQuery(player, request, CASH_ITEM);
     ask.walkable = [&player](std::uint16_t map, float x, float y) {
         cAIManager* ai = AIMANAGER;
         return ai == nullptr || ai->IsPossible(map, x, y, player.GetObjectKey());
@@ -115,6 +124,24 @@ void Accept(cSkillManager& skills, cPlayer& player, const MsgSkillItemMoveReques
     Start(uses, player, request, *use, kind.protocols, kind.ridingFormat);
 }
 } // namespace
+
+void MapChangeSkillRequest(cSkillManager& skills, cPlayer& player, const MsgSkillItemMoveRequest& request)
+{
+    constexpr ItemMoveKind kind{{NM_SKILL_MAP_CHANGE_ACK, NM_SKILL_MAP_CHANGE_USED},
+                                "cSkillManager::MapChangeSkillRequest new SkillObject",
+                                "MapChangeSkillRequest VehicleAttack[%d,%d]"};
+    player.Movement().SaveLastPosition();
+    const sPlayerSkill* skill = Row(request.skillIdx);
+    SkillItemMoveQueries ask = MapChangeItemQuery(player, request, NORMAL_ITEM);
+    ask.mayMoveTo = [&player](std::uint32_t position) { return player.IsItemMapChange(position); };
+    const SkillRequestVerdict verdict =
+        CheckMapChangeSkill(request.skillIdx, skill, Caster(skills, player, skill, request.skillIdx), ask);
+    Accept(skills, player, request, skill, verdict, kind,
+           [&](cPlayerSkillObject& use, std::uint32_t uniqueIdx, std::uint32_t castTime) {
+               return use.InitPlayerMapchange(*skill, uniqueIdx, player, verdict.item, castTime, skills.Dramas(),
+                                              skills.GameClock());
+           });
+}
 
 void CashMapChangeSkillRequest(cSkillManager& skills, cPlayer& player, const MsgSkillItemMoveRequest& request)
 {

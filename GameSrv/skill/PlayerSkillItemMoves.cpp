@@ -1,16 +1,13 @@
 // The uses that move or mount their caster by a bag item: set up on the caster alone without hits, the item looked
-// for again when a cast is over, and the move or the vehicle's influence made when the use applies. And the use that
-// makes the caster's other skills ready at once.
+// for again when a cast is over, and the move (a map change by item uses a unit up) or the vehicle's influence made
+// when the use applies. And the use that makes the caster's other skills ready at once.
+#include "GameSrv/player/MapChangeItems.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/protocol/SkillUseProtocol.h"
 #include "GameSrv/skill/PlayerSkillObject.h"
 #include "GameSrv/skill/SkillManager.h"
+#include "GameSrv/skill/SkillRequestChecks.h"
 #include "GameSrv/skill/SkillUses.h"
-
-namespace
-{
-constexpr std::uint16_t EFFECT_PAID_MAP_CHANGE = 2001;
-} // namespace
 
 bool cPlayerSkillObject::InitItemMove(const sPlayerSkill& skill, std::uint32_t uniqueIdx, cPlayer& player,
                                       std::int32_t item, std::uint32_t castTime, eSkillApplyMode mode,
@@ -30,6 +27,13 @@ bool cPlayerSkillObject::InitItemMove(const sPlayerSkill& skill, std::uint32_t u
     mCastTime = castTime;
     mState = castTime != 0 ? SKILL_STATE_CASTING : SKILL_STATE_WAIT_HIT;
     return true;
+}
+
+bool cPlayerSkillObject::InitPlayerMapchange(const sPlayerSkill& skill, std::uint32_t uniqueIdx, cPlayer& player,
+                                             std::int32_t item, std::uint32_t castTime,
+                                             const cDramaturgyScript& dramas, std::uint32_t now)
+{
+    return item != 0 && InitItemMove(skill, uniqueIdx, player, item, castTime, SKILL_APPLY_MAP_CHANGE, dramas, now);
 }
 
 bool cPlayerSkillObject::InitPlayerVehicle(const sPlayerSkill& skill, std::uint32_t uniqueIdx, cPlayer& player,
@@ -56,6 +60,9 @@ std::uint8_t cPlayerSkillObject::ItemMoveItemMissing(cPlayer& player) const
 {
     if (mApplyMode == SKILL_APPLY_VEHICLE && !player.Inventory().HaveItem(mApplyParam))
         return SKILL_END_VEHICLE_ITEM;
+    // A map change names the record it was accepted with.
+    if (mApplyMode == SKILL_APPLY_MAP_CHANGE && !BagSlotOfRecord(player, mApplyParam))
+        return SKILL_END_MAP_ITEM;
     return 0;
 }
 
@@ -73,9 +80,14 @@ std::uint8_t cPlayerSkillObject::ApplyItemMove(const ObjectKey& key, cBaseObject
     auto* player = dynamic_cast<cPlayer*>(&target);
     if (!player)
         return 0;
-    for (const std::uint16_t code : params.applyType)
-        if (mApplyMode == SKILL_APPLY_PAID_MAP_CHANGE && code == EFFECT_PAID_MAP_CHANGE)
+    for (int slot = 0; slot < 2; ++slot)
+    {
+        const std::uint16_t code = params.applyType[slot];
+        if (mApplyMode == SKILL_APPLY_MAP_CHANGE && code == SKILL_EFFECT_ITEM_MAP_CHANGE)
+            player->ItemMapChange(params.applyValue[slot], mApplyParam);
+        else if (mApplyMode == SKILL_APPLY_PAID_MAP_CHANGE && code == SKILL_EFFECT_PAID_MAP_CHANGE)
             player->CashItemMapChange(mMoveMap, mMoveX, mMoveY, mApplyParam);
+    }
     return 0;
 }
 

@@ -86,9 +86,12 @@ public:
     bool InitPlayerBlink(const sPlayerSkill& skill, std::uint32_t uniqueIdx, cPlayer& player, float x, float y,
                          const cDramaturgyScript& dramas, std::uint32_t now);
 
-    // The item moves, which use their first step and neither pay nor cool by the skill's rows: mounting the vehicle
-    // of the item index `item` (0 refused), a paid move by the record `item` to a point of the player's choice. A
-    // cast time of 0 acts at the blow's time.
+    // The item moves, which use their first step and neither pay nor cool by the skill's rows: a map change by the
+    // record `item` to the stage position of its step (0 refused; one unit used when it applies), mounting the
+    // vehicle of the item index `item` (0 refused), a paid move by the record `item` to a point of the player's
+    // choice. A cast time of 0 acts at the blow's time.
+    bool InitPlayerMapchange(const sPlayerSkill& skill, std::uint32_t uniqueIdx, cPlayer& player, std::int32_t item,
+                             std::uint32_t castTime, const cDramaturgyScript& dramas, std::uint32_t now);
     bool InitPlayerVehicle(const sPlayerSkill& skill, std::uint32_t uniqueIdx, cPlayer& player, std::int32_t item,
                            std::uint32_t castTime, const cDramaturgyScript& dramas, std::uint32_t now);
     bool InitPlayerCashMapchange(const sPlayerSkill& skill, std::uint32_t uniqueIdx, cPlayer& player,

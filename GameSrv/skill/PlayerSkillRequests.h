@@ -22,6 +22,8 @@ void PlayerRushAfterSkillRequest(cSkillManager& skills, cPlayer& player, const M
 // A blink: the caster jumps toward the point, no farther than the skill's reach and the slack, as far as his path
 // allows.
 void BlinkSkillRequest(cSkillManager& skills, cPlayer& player, const MsgSkillBlinkRequest& request);
+// A map change by the item of the request's slot to the stage position its skill names; the use takes one unit.
+void MapChangeSkillRequest(cSkillManager& skills, cPlayer& player, const MsgSkillItemMoveRequest& request);
 // A paid move to the map and point of the request, by the cash item of its slot.
 void CashMapChangeSkillRequest(cSkillManager& skills, cPlayer& player, const MsgSkillItemMoveRequest& request);
 // Mounting the vehicle of the request slot's item: the use lays the vehicle's influence on the caster.

@@ -13,7 +13,6 @@ namespace
 constexpr std::uint32_t SKILL_TYPE_PASSIVE = 1;
 constexpr std::uint32_t SHOT_TYPE_CASTING = 2;
 constexpr std::uint32_t APPLY_DEAD = 5;
-constexpr std::uint16_t EFFECT_PAID_MAP_CHANGE = 2001;
 constexpr std::uint16_t PAID_MAP_FIRST = 1;
 constexpr std::uint16_t PAID_MAP_LAST = 22;
 
@@ -219,6 +218,24 @@ SkillRequestVerdict CheckBlink(const sPlayerSkill* skill, std::uint32_t skillIdx
     });
 }
 
+SkillRequestVerdict CheckMapChangeSkill(std::uint32_t skillIdx, const sPlayerSkill* skill,
+                                        const SkillRequestCaster& caster, const SkillItemMoveQueries& ask)
+{
+    return Decide([&](SkillRequestVerdict& verdict) {
+        CheckItemMoveGates(caster, SKILL_REQ_MAP_CHANGE);
+        Require(!caster.requestRejection, SKILL_REQ_MAP_CHANGE);
+        const sPlayerSkill& row = CheckRow(skill, skillIdx, "cSkillManager::MapChangeSkillRequest");
+        const sSkillStep& first =
+            FirstStep(row, skillIdx, caster.id, "cSkillManager::MapChangeSkillRequest pStepInfo == NULL [%d,%d]");
+        verdict.item = ask.item(SkillNeedItem(row));
+        Require(verdict.item != 0, SKILL_REQ_COST);
+        // The first effect that is an item map change names the position.
+        const bool firstMoves = first.mCodeD == SKILL_EFFECT_ITEM_MAP_CHANGE;
+        Require(firstMoves || first.mCodeE == SKILL_EFFECT_ITEM_MAP_CHANGE, SKILL_REQ_MAP_CHANGE);
+        Require(ask.mayMoveTo(firstMoves ? first.mValueD : first.mValueE), SKILL_REQ_MAP_CHANGE);
+    });
+}
+
 SkillRequestVerdict CheckPaidMapChangeSkill(std::uint32_t skillIdx, const sPlayerSkill* skill,
                                             const SkillRequestCaster& caster, const SkillPaidMove& move,
                                             const SkillItemMoveQueries& ask)
@@ -231,7 +248,7 @@ SkillRequestVerdict CheckPaidMapChangeSkill(std::uint32_t skillIdx, const sPlaye
                                             "cSkillManager::CashMapChangeSkillRequest pStepInfo == NULL [%d,%d]");
         verdict.item = ask.item(SkillNeedItem(row));
         Require(verdict.item != 0, SKILL_REQ_COST);
-        Require(first.mCodeD == EFFECT_PAID_MAP_CHANGE || first.mCodeE == EFFECT_PAID_MAP_CHANGE,
+        Require(first.mCodeD == SKILL_EFFECT_PAID_MAP_CHANGE || first.mCodeE == SKILL_EFFECT_PAID_MAP_CHANGE,
                 SKILL_REQ_MAP_CHANGE);
         Require(!caster.trialPending, SKILL_REQ_MAP_CHANGE);
         Require(move.map >= PAID_MAP_FIRST && move.map <= PAID_MAP_LAST, SKILL_REQ_MAP_CHANGE);

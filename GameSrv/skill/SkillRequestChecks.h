@@ -7,6 +7,10 @@
 
 struct sPlayerSkill;
 
+// The move effects of a step's two effect codes, their values a stage position or nothing.
+inline constexpr std::uint16_t SKILL_EFFECT_ITEM_MAP_CHANGE = 2000;
+inline constexpr std::uint16_t SKILL_EFFECT_PAID_MAP_CHANGE = 2001;
+
 enum eSkillRequestCode : std::uint32_t
 {
     SKILL_REQ_OK = 0,
@@ -98,15 +102,17 @@ struct SkillRequestVerdict
     bool targetTaken = false; // and took it as his current target
     bool onCaster = false;    // the skill lands on the caster himself
     bool targetCleared = false; // the caster's current target was dropped before the verdict
-    std::int32_t item = 0;      // the item a paid move or vehicle request found
+    std::int32_t item = 0;      // the item a map change, paid move or vehicle request found
 };
 
 // What a request that uses a bag item to move or mount the caster asks of the world, when its checks reach it.
 struct SkillItemMoveQueries
 {
-    // The usable item of the request's slot for the skill's needed item (a paid move's record, a vehicle's item
-    // index); 0 none.
+    // The usable item of the request's slot for the skill's needed item (a map change's or paid move's record, a
+    // vehicle's item index); 0 none.
     std::function<std::int32_t(std::uint32_t needItem)> item;
+    // An item map change to the stage position may be made now.
+    std::function<bool(std::uint32_t position)> mayMoveTo;
     // The caster may stand at the point of that map.
     std::function<bool(std::uint16_t map, float x, float y)> walkable;
     // The influence's record carries the vehicle effect.
@@ -132,6 +138,10 @@ SkillRequestVerdict CheckNormalAttack(std::uint32_t skillIdx, const sPlayerSkill
 
 // A blink: its first step's use state and costs; the landing point is the handler's.
 SkillRequestVerdict CheckBlink(const sPlayerSkill* skill, std::uint32_t skillIdx, const SkillRequestCaster& caster);
+// A map change by item: the item of the request's slot and the stage position its first step names; the found
+// record is the verdict's item.
+SkillRequestVerdict CheckMapChangeSkill(std::uint32_t skillIdx, const sPlayerSkill* skill,
+                                        const SkillRequestCaster& caster, const SkillItemMoveQueries& ask);
 // A paid move to a point of the player's choice by a cash item; the found record is the verdict's item.
 SkillRequestVerdict CheckPaidMapChangeSkill(std::uint32_t skillIdx, const sPlayerSkill* skill,
                                             const SkillRequestCaster& caster, const SkillPaidMove& move,

@@ -1,6 +1,6 @@
 // NM_SKILL requests that start a skill use (an object skill, instant or cast, a normal attack, a ground-point skill,
-// a rush's follow-up, a blink, the paid move and the vehicle), the rushes and non-stop skills that take effect
-// at once, and the caster's own cancel of its cast or channel.
+// a rush's follow-up, a blink, the map change by item, the paid move and the vehicle), the rushes and non-stop
+// skills that take effect at once, and the caster's own cancel of its cast or channel.
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/core/requests/HandlerTable.h"
 #include "GameSrv/player/Player.h"
@@ -95,8 +95,16 @@ HandlerOutcome RushAfter(cGameProcess&, const ClientRequest& request, const MsgS
     return true;
 }
 
-// NM_SKILL 14 vehicle: the movement skills' 40 bytes with the target key at 11 and the bag slot at 24 -> NM_SKILL 15
-// (26 bytes), 16 to the others
+// NM_SKILL 11 map change by item: the movement skills' 40 bytes with the target key at 11 and the bag slot at 24 ->
+// NM_SKILL 12 (26 bytes), 13 to the others
+HandlerOutcome MapChange(cGameProcess&, const ClientRequest& request, const MsgSkillItemMoveRequest& message)
+{
+    if (cSkillManager* skills = SKILLMANAGER)
+        MapChangeSkillRequest(*skills, *request.player, message);
+    return true;
+}
+
+// NM_SKILL 14 vehicle: the same 40 bytes -> NM_SKILL 15 (26 bytes), 16 to the others
 HandlerOutcome Vehicle(cGameProcess&, const ClientRequest& request, const MsgSkillItemMoveRequest& message)
 {
     if (cSkillManager* skills = SKILLMANAGER)
@@ -152,6 +160,9 @@ constexpr HandlerRow SKILL_USE_ROWS[] = {
     MakeRow<PaidMove>(NM_SKILL, NM_SKILL_PAID_MOVE_REQ, 0,
                       "NM_SKILL 89 paid move: u32 skill, u8 -, u32 tag, 5-byte target, u16 slot at 24, u16 map at "
                       "30, f32 x, y -> NM_SKILL 90 u32 result, skill, use, tag, mana, maximum; 91 to the others"),
+    MakeRow<MapChange>(NM_SKILL, NM_SKILL_MAP_CHANGE_REQ, 0,
+                       "NM_SKILL 11 map change by item: u32 skill, u8 -, u32 tag, 5-byte target, to 40 bytes with "
+                       "u16 slot at 24 -> NM_SKILL 12 u32 result, skill, use, tag, mana, maximum; 13 to the others"),
 };
 } // namespace
 

@@ -1,14 +1,21 @@
 // Map changes on the sample content through real connections: a portal moves the character to the other map, the
 // players of the old map see it leave and those of the new map see it arrive, and it is shown its skills again;
-// the refusals, the game-master and quest moves and their gates.
+// the refusals, the game-master and quest moves and their gates; a map-change item's move, checked before its skill
+// and made with one unit of the item used up.
 #include <cmath>
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <limits>
+#include <string>
 #include <optional>
 
 #include "GameSrv/core/tests/ChatTalkFixture.h"
+#include "GameSrv/data/ItemManager.h"
 #include "GameSrv/data/StageScript.h"
+#include "GameSrv/db/ItemConsumeRecords.h"
+#include "GameSrv/db/SQLCodes.h"
+#include "GameSrv/protocol/ItemConsumeProtocol.h"
 #include "GameSrv/protocol/SkillProtocol.h"
 
 namespace
@@ -32,6 +39,30 @@ protected:
     void Portal(Speaker& speaker, std::uint32_t portalIdx)
     {
         Say(speaker, Bytes(MsgMapChangeReq{{NM_PLAYER, NM_PLAYER_MAP_CHANGE}, portalIdx}));
+    }
+    // The one item the test's item tables hold: a map-change item (define row 1).
+    static ItemDefineRow DefineMapChangeItem(cItemManager& items)
+    {
+        ItemDefineRow define{};
+        define.mIdx = 1;
+        define.mItemId = 60011;
+        define.mType = 4;
+        define.mSubType = 6;
+        define.mStackLimit = 10;
+        EXPECT_TRUE(items.AllocItemDefine(1) && items.InsertItemDefine(define));
+        return define;
+    }
+    // Two units of the item in bag slot 40 as record 4712, the character acting as its skill does.
+    static void HoldActing(cPlayer& player, const ItemDefineRow& define)
+    {
+        PlayerProgress progress = player.GetProgress();
+        progress.backEnd = inventory::BAG_END_FIRST;
+        player.SetProgress(progress);
+        std::int32_t placed = 0;
+        TB_INVENTORY* record = player.Inventory().Put(define, 40, 2, placed);
+        ASSERT_NE(record, nullptr);
+        record->idx = 4712;
+        ASSERT_TRUE(player.ChangeState(eOBJECT_STATE_ATTACK));
     }
     // Whether the viewer is told that the character left its sight (NM_PLAYER 2).
     static bool SawLeave(Speaker& viewer, std::uint32_t characterIdx)
@@ -59,6 +90,9 @@ protected:
         }
     }
 };
+
+constexpr std::uint32_t ARENA = 200202; // map 2 (10000, 10000), spread radius 150
+constexpr std::uint32_t MAP_ITEM_RECORD = 4712;
 } // namespace
 
 TEST_F(PlayerMapChangeTest, PortalMovesTheCharacterAndBothMapsSeeIt)
@@ -215,4 +249,114 @@ TEST_F(PlayerMapChangeTest, EveryWayOfBeginningAChangeIsCompletedByThePass)
         EXPECT_EQ(GRIDMANAGER->GetPlayer(characterIdx), c.moves ? nullptr : mover.player) << c.what;
         EXPECT_EQ(GetClientInfo(mover.connection).complete.gameIn, c.moves ? 0u : 1u) << c.what;
     }
+}
+
+TEST_F(PlayerMapChangeTest, AMapChangeItemsMoveIsAllowedBeforeItsSkillOnlyToAKnownPlaceFromAStateThatMayMove)
+{
+    Speaker& mover = JoinOn(651, 0x70000251, u"Mover", 1, 6000.0f, 6000.0f);
+    cCSLock lock(mGame->Lock());
+    cPlayer& player = *mover.player;
+    struct Case
+    {
+        const char* name;
+        std::uint32_t position;
+        std::uint8_t state;
+        bool allowed;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"standing", ARENA, eOBJECT_STATE_IDLE, true, nullptr},
+        {"moving", ARENA, eOBJECT_STATE_MOVE, true, nullptr},
+        {"an unknown place", 999, eOBJECT_STATE_IDLE, false,
+         "cPlayer::IsItemMapChange[1879048785] scriptPos[999] == NULL"},
+        {"acting", ARENA, eOBJECT_STATE_ATTACK, false,
+         "cPlayer::IsItemMapChange[1879048785] IsChangeState( eOBJECT_STATE_MOVE ) == false"},
+    };
+    for (const Case& c : cases)
+    {
+        if (player.GetState() != eOBJECT_STATE_IDLE)
+            ASSERT_TRUE(player.ChangeState(eOBJECT_STATE_IDLE)) << c.name;
+        if (c.state != eOBJECT_STATE_IDLE)
+            ASSERT_TRUE(player.ChangeState(c.state)) << c.name;
+        EXPECT_EQ(player.IsItemMapChange(c.position), c.allowed) << c.name;
+        if (c.logged != nullptr)
+            EXPECT_TRUE(Logged(c.logged)) << c.name;
+    }
+    ASSERT_TRUE(player.ChangeState(eOBJECT_STATE_IDLE));
+    ASSERT_TRUE(player.QuestMapChange(ARENA));
+    EXPECT_FALSE(player.IsItemMapChange(ARENA));
+    EXPECT_TRUE(Logged("cPlayer::IsItemMapChange[1879048785,200202] mMapChange == true"));
+}
+
+TEST_F(PlayerMapChangeTest, AMapChangeItemsMoveUsesUpOneUnitOfItsItemAndIsMadeOnce)
+{
+    Speaker& mover = JoinOn(661, 0x70000261, u"Mover", 1, 6000.0f, 6000.0f);
+    cItemManager items;
+    const ItemDefineRow define = DefineMapChangeItem(items);
+    {
+        cCSLock lock(mGame->Lock());
+        cPlayer& player = *mover.player;
+        HoldActing(player, define);
+        ASSERT_TRUE(player.ItemMapChange(ARENA, MAP_ITEM_RECORD));
+        ASSERT_TRUE(player.IsMapChange());
+        const MapChangeTarget target = player.GetMapChangeTarget();
+        EXPECT_EQ(target.map, 2);
+        EXPECT_LE(std::fabs(target.x - 10000.0f), 150.0f);
+        EXPECT_LE(std::fabs(target.y - 10000.0f), 150.0f);
+        EXPECT_EQ(player.Inventory().Slot(40)->count, 1);
+        // One change at a time: the second is refused and uses nothing.
+        EXPECT_FALSE(player.ItemMapChange(ARENA, MAP_ITEM_RECORD));
+        EXPECT_TRUE(Logged("cPlayer::ItemMapChange[1879048801,200202] mMapChange == true"));
+    }
+    const auto posts = Posted(SQL_GAME_PROCESS_ITEM_USE_SKILL);
+    ASSERT_EQ(posts.size(), 1u);
+    sItemUseRecord posted{};
+    std::memcpy(&posted, posts[0]->buffer, sizeof(posted));
+    ASSERT_EQ(+posted.count, 1u);
+    EXPECT_EQ(+posted.items[0].idx, static_cast<std::int32_t>(MAP_ITEM_RECORD));
+    EXPECT_EQ(+posted.items[0].count, 1);
+    const auto shown = mover.client->ReadMessage(NM_ITEM, NM_ITEM_USED);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(+As<MsgItemUsed>(*shown).item.count, 1);
+}
+
+TEST_F(PlayerMapChangeTest, ARefusedMapChangeItemsMoveUsesNothing)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(cPlayer&)> change;
+        std::uint32_t position;
+        std::uint32_t record;
+        const char* logged; // after "cPlayer::ItemMapChange[<id>"
+    };
+    const Case cases[] = {
+        {"not acting", [](cPlayer& p) { ASSERT_TRUE(p.ChangeState(eOBJECT_STATE_IDLE)); }, ARENA, MAP_ITEM_RECORD,
+         "] ChangeState( eOBJECT_STATE_MOVE ) == false[0,0,0]"},
+        {"dead", [](cPlayer& p) { ASSERT_TRUE(p.ChangeState(eOBJECT_STATE_DIE)); }, ARENA, MAP_ITEM_RECORD, nullptr},
+        {"a request rejection", [](cPlayer& p) { p.StartRequestRejection(eREJECTION_EXCHANGE); }, ARENA,
+         MAP_ITEM_RECORD, nullptr},
+        {"an unknown place", [](cPlayer&) {}, 999, MAP_ITEM_RECORD, "] scriptPos[999] == NULL"},
+        {"a record not held", [](cPlayer&) {}, ARENA, MAP_ITEM_RECORD + 1, nullptr},
+        {"its record engaged", [](cPlayer& p) { p.Inventory().Slot(40)->useMark = 3; }, ARENA, MAP_ITEM_RECORD,
+         nullptr},
+    };
+    cItemManager items;
+    const ItemDefineRow define = DefineMapChangeItem(items);
+    std::uint32_t member = 671;
+    for (const Case& c : cases)
+    {
+        const std::uint32_t characterIdx = 0x70000200 + member;
+        Speaker& mover = JoinOn(member++, characterIdx, u"Mover", 1, 6000.0f, 6000.0f);
+        cCSLock lock(mGame->Lock());
+        cPlayer& player = *mover.player;
+        HoldActing(player, define);
+        c.change(player);
+        EXPECT_FALSE(player.ItemMapChange(c.position, c.record)) << c.name;
+        EXPECT_FALSE(player.IsMapChange()) << c.name;
+        EXPECT_EQ(player.Inventory().Slot(40)->count, 2) << c.name;
+        if (c.logged != nullptr)
+            EXPECT_TRUE(Logged("cPlayer::ItemMapChange[" + std::to_string(characterIdx) + c.logged)) << c.name;
+    }
+    EXPECT_TRUE(Posted(SQL_GAME_PROCESS_ITEM_USE_SKILL).empty());
 }

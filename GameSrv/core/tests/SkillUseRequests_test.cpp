@@ -3,15 +3,19 @@
 // where that is, and the caster's own cancel of his cast names nobody else's use; a blink lands within its reach and
 // moves the caster when its use comes; a rush answers its follow-up, which alone may follow; a non-stop skill lays
 // its influence at once; a use fires the caster's action-triggered influences; a skill that readies the others
-// ends their cool times; a paid move answers on its own protocol and moves the caster when its use applies; a
-// vehicle skill mounts him until he gets off; a switch lays its influence on the caster under its skill; a target
-// drop on enemies takes the monsters after the caster.
+// ends their cool times; a map change by item and a paid move answer on their own protocols and move the caster
+// when their use applies, the map change with one unit of its item; a vehicle skill mounts him until he gets off;
+// a switch lays its influence on the caster under its skill; a target drop on enemies takes the monsters after the
+// caster.
+#include <cmath>
 #include <cstring>
 #include <memory>
 
 #include "GameSrv/core/tests/SkillRequestFixture.h"
 #include "GameSrv/data/ItemManager.h"
 #include "GameSrv/db/PlayerRecords.h"
+#include "GameSrv/db/SQLCodes.h"
+#include "GameSrv/player/ItemTimers.h"
 #include "GameSrv/player/PlayerTypes.h"
 #include "GameSrv/protocol/InfluenceProtocol.h"
 #include "GameSrv/protocol/SkillRequestProtocol.h"
@@ -327,6 +331,8 @@ TEST_F(SkillUseRequestsTest, AnItemSkillIsAnsweredOnItsOwnProtocolAndNeedsTheIte
         std::uint32_t code;
     };
     const Case cases[] = {
+        {"a map change without a skill row", NM_SKILL_MAP_CHANGE_REQ, 999, SKILL_REQ_DATA},
+        {"a map change with an empty slot", NM_SKILL_MAP_CHANGE_REQ, 131, SKILL_REQ_COST},
         {"a paid move without a skill row", NM_SKILL_PAID_MOVE_REQ, 999, SKILL_REQ_DATA},
         {"a paid move with an empty slot", NM_SKILL_PAID_MOVE_REQ, 131, SKILL_REQ_COST},
         {"a vehicle without a skill row", NM_SKILL_VEHICLE_REQ, 999, SKILL_REQ_DATA},
@@ -349,46 +355,80 @@ TEST_F(SkillUseRequestsTest, AnItemSkillIsAnsweredOnItsOwnProtocolAndNeedsTheIte
     EXPECT_EQ(caster.player->GetState(), eOBJECT_STATE_IDLE);
 }
 
-TEST_F(SkillUseRequestsTest, APaidMoveIsShownAndMovesTheCasterToHisPointWhenItsUseApplies)
+TEST_F(SkillUseRequestsTest, AMoveByItemIsShownAndMovesTheCasterWhenItsUseApplies)
 {
-    constexpr std::uint32_t TRAVEL = 136; // the skill of the paid move item 60012 (3/8)
-    cItemManager items;
-    const ItemDefineRow define = DefineItem(items, 60012, 3, 8, TRAVEL);
-    Speaker& caster = Join(841, 7141, u"Traveller");
-    Speaker& other = Join(842, 7142, u"Seer", 6050.0f);
-    Ready(caster, TRAVEL);
-    Hold(caster, define, 2);
-    const auto move = [&](std::uint16_t map) {
-        Say(caster, Bytes(MsgSkillItemMoveRequest{{NM_SKILL, NM_SKILL_PAID_MOVE_REQ}, TRAVEL, 0, 85,
-                                                  other.player->GetObjectKey(), {}, 40, {}, map, 10000.0f, 10000.0f}));
-        const auto frame = caster.client->ReadMessage(NM_SKILL, NM_SKILL_PAID_MOVE_ACK);
-        EXPECT_TRUE(frame);
-        return frame ? As<MsgSkillRequestReply>(*frame) : MsgSkillRequestReply{};
-    };
-    EXPECT_EQ(+move(23).result, SKILL_REQ_MAP_CHANGE);
-    const MsgSkillRequestReply reply = move(2);
-    ASSERT_EQ(+reply.result, SKILL_REQ_OK);
-    EXPECT_NE(+reply.uniqueIdx, 0u);
-    EXPECT_EQ(+reply.mp, 100u); // nothing paid
-    const auto seen = other.client->ReadMessage(NM_SKILL, NM_SKILL_PAID_MOVE_USED);
-    ASSERT_TRUE(seen);
-    const auto used = As<MsgSkillObjectUsed>(*seen);
-    EXPECT_EQ(+used.uniqueIdx, +reply.uniqueIdx);
-    EXPECT_EQ(ObjectKey(used.caster), caster.player->GetObjectKey());
-    EXPECT_EQ(ObjectKey(used.target), other.player->GetObjectKey()); // the request's, echoed
-    EXPECT_FLOAT_EQ(+used.targetX, 6000.0f);                        // at the caster's place
+    struct Request
     {
-        cCSLock lock(mGame->Lock());
-        EXPECT_FALSE(caster.player->IsMapChange()) << "not before its use applies";
+        std::uint16_t slot;
+        std::uint16_t map;
+    };
+    struct Case
+    {
+        const char* name;
+        std::uint8_t protocol;
+        std::uint32_t skillIdx; // 135: stage position 200202 (map 2, 10000, 10000, spread 150); 136: a paid move
+        std::int32_t itemId;
+        std::int8_t type;
+        std::int8_t subType;
+        Request refused; // answered first with `code`
+        std::uint32_t code;
+        float spread;
+        std::int16_t used; // units of the item the move uses up
+    };
+    const Case cases[] = {
+        {"a map change by item", NM_SKILL_MAP_CHANGE_REQ, 135, 60011, 4, 6, {41, 2}, SKILL_REQ_COST, 150.0f, 1},
+        {"a paid move", NM_SKILL_PAID_MOVE_REQ, 136, 60012, 3, 8, {40, 23}, SKILL_REQ_MAP_CHANGE, 0.0f, 0},
+    };
+    std::uint32_t member = 841;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        cItemManager items;
+        const ItemDefineRow define = DefineItem(items, c.itemId, c.type, c.subType, c.skillIdx);
+        Speaker& caster = Join(member, member + 6300, u"Traveller");
+        Speaker& other = Join(member + 1, member + 6301, u"Seer", 6050.0f);
+        member += 2;
+        Ready(caster, c.skillIdx);
+        Hold(caster, define, 2);
+        const std::size_t usesBefore = Posted(SQL_GAME_PROCESS_ITEM_USE_SKILL).size();
+        const auto move = [&](Request request) {
+            Say(caster, Bytes(MsgSkillItemMoveRequest{{NM_SKILL, c.protocol}, c.skillIdx, 0, 85,
+                                                      other.player->GetObjectKey(), {}, request.slot, {},
+                                                      request.map, 10000.0f, 10000.0f}));
+            const auto frame = caster.client->ReadMessage(NM_SKILL, static_cast<std::uint8_t>(c.protocol + 1));
+            EXPECT_TRUE(frame);
+            return frame ? As<MsgSkillRequestReply>(*frame) : MsgSkillRequestReply{};
+        };
+        EXPECT_EQ(+move(c.refused).result, c.code);
+        const MsgSkillRequestReply reply = move({40, 2});
+        ASSERT_EQ(+reply.result, SKILL_REQ_OK);
+        EXPECT_NE(+reply.uniqueIdx, 0u);
+        EXPECT_EQ(+reply.mp, 100u); // nothing paid
+        const auto seen = other.client->ReadMessage(NM_SKILL, static_cast<std::uint8_t>(c.protocol + 2));
+        ASSERT_TRUE(seen);
+        const auto used = As<MsgSkillObjectUsed>(*seen);
+        EXPECT_EQ(+used.uniqueIdx, +reply.uniqueIdx);
+        EXPECT_EQ(ObjectKey(used.caster), caster.player->GetObjectKey());
+        EXPECT_EQ(ObjectKey(used.target), other.player->GetObjectKey()); // the request's, echoed
+        EXPECT_FLOAT_EQ(+used.targetX, 6000.0f);                        // at the caster's place
+        {
+            cCSLock lock(mGame->Lock());
+            EXPECT_FALSE(caster.player->IsMapChange()) << "not before its use applies";
+        }
+        Frame(300);
+        {
+            cCSLock lock(mGame->Lock());
+            ASSERT_TRUE(caster.player->IsMapChange());
+            const MapChangeTarget target = caster.player->GetMapChangeTarget();
+            EXPECT_EQ(target.map, 2);
+            EXPECT_LE(std::fabs(target.x - 10000.0f), c.spread);
+            EXPECT_LE(std::fabs(target.y - 10000.0f), c.spread);
+            EXPECT_EQ(caster.player->GetInventory()[40].count, 2 - c.used);
+            // The used item's cool time goes back to its pool: the test's players never log out.
+            caster.player->ItemTimers().Reset();
+        }
+        EXPECT_EQ(Posted(SQL_GAME_PROCESS_ITEM_USE_SKILL).size() - usesBefore, static_cast<std::size_t>(c.used));
     }
-    Frame(300);
-    cCSLock lock(mGame->Lock());
-    ASSERT_TRUE(caster.player->IsMapChange());
-    const MapChangeTarget target = caster.player->GetMapChangeTarget();
-    EXPECT_EQ(target.map, 2);
-    EXPECT_FLOAT_EQ(target.x, 10000.0f);
-    EXPECT_FLOAT_EQ(target.y, 10000.0f);
-    EXPECT_EQ(caster.player->GetInventory()[40].count, 2); // a paid move keeps its item
 }
 
 TEST_F(SkillUseRequestsTest, AVehicleSkillMountsItsCasterWhenItsUseAppliesAndGettingOffEndsTheRide)

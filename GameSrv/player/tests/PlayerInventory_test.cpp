@@ -235,25 +235,6 @@ TEST_F(InventoryTest, BagRoomFollowsThePlacementRules)
     EXPECT_TRUE(mInventory.HasBagRoom(Row(SWORD), 0));
 }
 
-TEST_F(InventoryTest, ConsumeTakesFirstSlotsAndSkipsEngagedRecords)
-{
-    Stored(POTION, 33, 3, 1);
-    Stored(POTION, 34, 4, 2)->useMark = 3;
-    Stored(POTION, 35, 4, 3);
-    std::vector<TB_INVENTORY> taken;
-    EXPECT_FALSE(mInventory.Consume(5002, 8, taken));
-    EXPECT_TRUE(taken.empty());
-    ASSERT_TRUE(mInventory.Consume(5002, 5, taken));
-    ASSERT_EQ(taken.size(), 2u);
-    EXPECT_EQ(taken[0].idx, 1);
-    EXPECT_EQ(taken[0].count, 3);
-    EXPECT_EQ(taken[1].idx, 3);
-    EXPECT_EQ(taken[1].count, 2);
-    EXPECT_FALSE(mInventory.IsUsed(33));
-    EXPECT_EQ(mRecords[35].count, 2);
-    EXPECT_EQ(mInventory.Counts().BagUnits(5002), 6);
-}
-
 TEST_F(InventoryTest, LoadRefusesRowsWithTheirWarningCodes)
 {
     const auto row = [](std::int32_t idx, std::uint32_t define, std::int16_t slot, std::int16_t count,

@@ -3,6 +3,7 @@
 #include "GameSrv/player/PlayerItemUsed.h"
 
 #include <cstring>
+#include <vector>
 
 #include "GameSrv/data/ItemManager.h"
 #include "GameSrv/player/tests/PlayerTestKit.h"
@@ -49,24 +50,40 @@ TEST_F(PlayerItemUsed, EachRecordTakenFromIsShownAsItStandsAfter)
         std::int16_t slot;
         std::int16_t count;
     };
+    struct Taken
+    {
+        std::uint16_t slot;
+        std::int16_t units;
+    };
     struct Case
     {
-        std::int16_t units;
+        const char* name;
+        std::vector<Taken> taken;
         std::vector<Shown> shown;
     } cases[] = {
-        {2, {{11, 33, 1}}},                   // part of the first stack
-        {3, {{11, 33, 0}}},                   // the first stack used up
-        {5, {{11, 33, 0}, {12, 35, 2}}},      // on into the next stack
-        {7, {{11, 33, 0}, {12, 35, 0}}},      // every unit
+        {"part of the first stack", {{33, 2}}, {{11, 33, 1}}},
+        {"the first stack used up", {{33, 3}}, {{11, 33, 0}}},
+        {"on into the next stack", {{33, 3}, {35, 2}}, {{11, 33, 0}, {12, 35, 2}}},
+        {"every unit", {{33, 3}, {35, 4}}, {{11, 33, 0}, {12, 35, 0}}},
     };
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(c.units);
+        SCOPED_TRACE(c.name);
         player.Inventory().Reset();
         Stored(33, 3, 11);
         Stored(35, 4, 12);
+        // Each record as a consumption leaves it: fewer units, or removed with its last.
         std::vector<TB_INVENTORY> taken;
-        ASSERT_TRUE(player.Inventory().Consume(5001, c.units, taken));
+        for (const Taken& t : c.taken)
+        {
+            TB_INVENTORY* record = player.Inventory().Slot(t.slot);
+            TB_INVENTORY copy = *record;
+            copy.count = t.units;
+            taken.push_back(copy);
+            player.Inventory().AddCount(record, -t.units);
+            if (record->count == 0)
+                ASSERT_TRUE(player.Inventory().Remove(record));
+        }
         sends.sent.clear();
         SendItemUses(player, taken);
         const auto notices = SentTo(41, NM_ITEM, NM_ITEM_USED);

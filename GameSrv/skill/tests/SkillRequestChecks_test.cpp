@@ -401,7 +401,9 @@ struct MoveWorld
     std::int32_t item = 500; // the usable item the slot holds
     bool walkable = true;
     bool vehicleInfluence = true;
+    bool mayMoveTo = true;
     std::uint32_t askedNeedItem = 0;
+    std::uint32_t askedPosition = 0;
 
     SkillItemMoveQueries Queries()
     {
@@ -412,6 +414,10 @@ struct MoveWorld
         };
         ask.walkable = [this](std::uint16_t, float, float) { return walkable; };
         ask.vehicleInfluence = [this](std::uint32_t) { return vehicleInfluence; };
+        ask.mayMoveTo = [this](std::uint32_t position) {
+            askedPosition = position;
+            return mayMoveTo;
+        };
         return ask;
     }
 };
@@ -422,6 +428,60 @@ struct MoveCase
     std::function<void(Fixture&, MoveWorld&, SkillPaidMove&)> change;
     std::uint32_t code;
 };
+
+TEST(SkillRequestChecks, MapChangeByItemNeedsItsItemAndAMoveToItsStepsPositionAllowedNow)
+{
+    struct MapChangeCase
+    {
+        const char* name;
+        std::function<void(Fixture&, MoveWorld&)> change;
+        std::uint32_t code;
+        std::uint32_t position; // the position asked of the player when accepted
+    };
+    const MapChangeCase cases[] = {
+        {"the first effect moves", [](Fixture&, MoveWorld&) {}, SKILL_REQ_OK, 200202},
+        {"the second effect moves", [](Fixture& f, MoveWorld&) {
+             f.skill.mSteps[0].mCodeD = 0;
+             f.skill.mSteps[0].mCodeE = SKILL_EFFECT_ITEM_MAP_CHANGE;
+             f.skill.mSteps[0].mValueE = 200203;
+         }, SKILL_REQ_OK, 200203},
+        {"dead", [](Fixture& f, MoveWorld&) { f.caster.dead = true; }, SKILL_REQ_STATE, 0},
+        {"state 5", [](Fixture& f, MoveWorld&) { f.caster.state5 = true; }, SKILL_REQ_STATE, 0},
+        {"a use binds", [](Fixture& f, MoveWorld&) { f.caster.usingSkill = true; }, SKILL_REQ_BUSY, 0},
+        {"may not attack", [](Fixture& f, MoveWorld&) { f.caster.mayAttack = false; }, SKILL_REQ_MAP_CHANGE, 0},
+        {"a request rejection", [](Fixture& f, MoveWorld&) { f.caster.requestRejection = true; },
+         SKILL_REQ_MAP_CHANGE, 0},
+        {"no skill row", [](Fixture& f, MoveWorld&) { f.noSkill = true; }, SKILL_REQ_DATA, 0},
+        {"no step rows", [](Fixture& f, MoveWorld&) { f.skill.mStepCount = 0; }, SKILL_REQ_DATA, 0},
+        {"no usable item", [](Fixture&, MoveWorld& w) { w.item = 0; }, SKILL_REQ_COST, 0},
+        {"no usable item before the effect", [](Fixture& f, MoveWorld& w) {
+             w.item = 0;
+             f.skill.mSteps[0].mCodeD = SKILL_EFFECT_PAID_MAP_CHANGE;
+         }, SKILL_REQ_COST, 0},
+        {"a paid move's effect", [](Fixture& f, MoveWorld&) {
+             f.skill.mSteps[0].mCodeD = SKILL_EFFECT_PAID_MAP_CHANGE;
+         }, SKILL_REQ_MAP_CHANGE, 0},
+        {"the move not allowed now", [](Fixture&, MoveWorld& w) { w.mayMoveTo = false; }, SKILL_REQ_MAP_CHANGE, 0},
+    };
+    for (const MapChangeCase& c : cases)
+    {
+        Fixture fixture;
+        fixture.skill.mValue9 = 60011; // the needed item
+        fixture.skill.mSteps[0].mCodeD = SKILL_EFFECT_ITEM_MAP_CHANGE;
+        fixture.skill.mSteps[0].mValueD = 200202;
+        MoveWorld world;
+        c.change(fixture, world);
+        const SkillRequestVerdict verdict = CheckMapChangeSkill(
+            fixture.skillIdx, fixture.noSkill ? nullptr : &fixture.skill, fixture.caster, world.Queries());
+        EXPECT_EQ(verdict.code, c.code) << c.name;
+        if (c.code == SKILL_REQ_OK)
+        {
+            EXPECT_EQ(verdict.item, 500) << c.name;
+            EXPECT_EQ(world.askedNeedItem, 60011u) << c.name;
+            EXPECT_EQ(world.askedPosition, c.position) << c.name;
+        }
+    }
+}
 
 TEST(SkillRequestChecks, PaidMoveGoesToMapsOneToTwentyTwoWalkableOnAFieldServer)
 {
