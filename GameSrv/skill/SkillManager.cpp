@@ -1,5 +1,7 @@
 #include "GameSrv/skill/SkillManager.h"
 
+#include <chrono>
+
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/data/SkillFields.h"
 #include "GameSrv/data/SkillScript.h"
@@ -77,10 +79,18 @@ void cSkillManager::Process(std::uint32_t frameTime, std::uint32_t accumTime)
 {
     AssertGameThread();
     mGameClock = accumTime;
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
     mUses.ProcessUses(frameTime, accumTime);
+    const Clock::time_point used = Clock::now();
     mInfluences.Process(accumTime);
+    const Clock::time_point influenced = Clock::now();
     mUses.ProcessHPUpdates();
     mUses.ProcessDeletes();
+    const auto ns = [](Clock::duration d) {
+        return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(d).count());
+    };
+    mPassTimes = {ns(used - start) + ns(Clock::now() - influenced), ns(influenced - used)};
 }
 
 bool cSkillManager::RestorePlayerSkill(std::uint32_t playerId, std::span<const SkillCoolTimeEntry> rows, bool tutorial)

@@ -37,6 +37,14 @@ public:
     void Release();
     // One world step of the game frame.
     void Process(std::uint32_t frameTime, std::uint32_t accumTime);
+    // The time the last step spent in the skill uses' passes and in the influence pass, in ns: what the load
+    // benchmarks weigh against the frame.
+    struct PassTimes
+    {
+        std::uint64_t uses = 0;
+        std::uint64_t influences = 0;
+    };
+    const PassTimes& LastPassTimes() const { return mPassTimes; }
 
     // What the player's states, vitals and sight ask of the skills.
     // A cast in progress is cancelled (flag 0: the caster's client asked; 1: the server); a skill kind other than 0
@@ -116,6 +124,7 @@ private:
     cGameSkillUseWorld mUseWorld;
     cSkillUses mUses{mUseWorld};
     std::uint32_t mGameClock = 0;
+    PassTimes mPassTimes;
     std::unordered_map<std::uint32_t, cPlayerHaveSkills> mPlayerHaveSkillMap;
 };
 

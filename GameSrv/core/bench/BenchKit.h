@@ -12,6 +12,7 @@
 #include <chrono>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <limits>
 #include <memory>
@@ -33,15 +34,16 @@
 #include "common/tests/TestConnection.h"
 #include "common/tests/TestPaths.h"
 
-// While a benchmark runs: the sample content's folder is the working folder, the log is quiet but for its first
-// warnings (a run that failed names its cause with them) and the clients' scramble table is loaded; the folder and
-// the log are given back at the end.
+// While a benchmark runs: the sample content's folder (or `folder`, a content folder of its own) is the working
+// folder, the log is quiet but for its first warnings (a run that failed names its cause with them) and the
+// clients' scramble table is loaded; the folder and the log are given back at the end.
 class cBenchContent
 {
 public:
-    cBenchContent() : mPrevious(std::filesystem::current_path())
+    cBenchContent() : cBenchContent(std::filesystem::path(nyra::test::SourceDir()) / "data") {}
+    explicit cBenchContent(const std::filesystem::path& folder) : mPrevious(std::filesystem::current_path())
     {
-        std::filesystem::current_path(std::filesystem::path(nyra::test::SourceDir()) / "data");
+        std::filesystem::current_path(folder);
         mQuiet = SetLogSink([this](std::string_view line) {
             if (line.find("WARNING") == std::string_view::npos)
                 return true;
@@ -271,6 +273,8 @@ private:
             {
                 std::lock_guard lock(mSampleLock);
                 mFrames.push_back(game->mLastElapsed);
+                if (mSample)
+                    mSample();
             }
             game->WaitForTasks(ms);
         };
@@ -284,6 +288,11 @@ public:
     // measurement runs. Under the game lock.
     cPlayer* EnterPlayer(PerSocketContext* c, std::uint32_t member, const char16_t* prefix, std::uint32_t number,
                          std::uint16_t map, const Vector2D& at);
+
+    // What the game thread samples at the end of each measured frame besides its work time (set before Measure).
+    void SampleEachFrame(std::function<void()> sample) { mSample = std::move(sample); }
+    // Each measured frame's work time, ms.
+    const std::vector<std::uint32_t>& Frames() const { return mFrames; }
 
     // Starts the measurement: the frames and the CPU from here on.
     void Measure()
@@ -379,6 +388,7 @@ private:
     std::vector<double> mResultWaits; // microseconds
     std::mutex mSampleLock;
     std::vector<std::uint32_t> mFrames;
+    std::function<void()> mSample;
     std::atomic<bool> mMeasuring{false};
     rusage mBefore{};
     double mDriverBefore = 0.0;

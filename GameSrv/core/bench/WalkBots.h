@@ -1,16 +1,19 @@
 #pragma once
 // Walking players for the world server's load benchmarks: real loopback connections to a game process of the same
 // process that the driver makes players in the world, each walking at random as the game client does (a move
-// request every one to three seconds from the position it believes it has, toward a point up to a step away),
-// their replies scanned for move refusals.
+// request every one to three seconds from the position it believes it has, toward a point up to a step away, or a
+// step toward where its driver sends it), their replies scanned for move refusals; what else a driver's bots send
+// goes beside their walk. Also the monsters such a run puts among them.
 #include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <asio.hpp>
@@ -23,6 +26,7 @@
 #include "GameSrv/world/GridManager.h"
 #include "GameSrv/world/ObjectManager.h"
 #include "GameSrv/world/PathFinder.h"
+#include "GameSrv/world/monster/Monster.h"
 #include "tools/worldclient/WalkKit.h"
 
 // Where the bots walk: the square [low, high] of both axes of `map`, at most `step` units a move on each.
@@ -42,6 +46,8 @@ struct WalkClient
     std::uint32_t seq = 0;
     WalkLeg leg;
     std::chrono::steady_clock::time_point nextMove;
+    // Where its next move heads for instead of a random point (its driver's choice; cleared by the move).
+    std::optional<Vector2D> toward;
     std::vector<char> in = std::vector<char>(65536);
     std::size_t held = 0;
     // The write in flight and the frames queued behind it: a new write must not reuse a buffer still being sent.
@@ -55,6 +61,73 @@ struct WalkClient
     std::uint64_t frames = 0;
     std::uint8_t lastCategory = 0;
     std::uint8_t lastProtocol = 0;
+};
+
+// A random walkable point of the area's square for the object.
+inline bool WalkablePoint(std::mt19937& random, const WalkArea& area, ObjectKey key, Vector2D& at)
+{
+    std::uniform_real_distribution<float> where(area.low, area.high);
+    for (int tries = 0; tries < 1000; ++tries)
+    {
+        at = {where(random), where(random)};
+        if (AIMANAGER->IsPossible(area.map, at.x, at.y, key))
+            return true;
+    }
+    return false;
+}
+
+// The monsters the benchmarks put among their players: 5,000, one in five aggressive, with ids above the AI
+// manager's own, so its spawning never meets them.
+inline constexpr std::uint32_t BENCH_MONSTERS = 5000;
+inline constexpr std::uint32_t FIRST_BENCH_MONSTER_ID = 0x00100000;
+inline constexpr std::uint32_t BENCH_WANDERER = 1001;   // the meadow rabbit
+inline constexpr std::uint32_t BENCH_AGGRESSIVE = 1005; // the goblin scout
+
+// Those monsters made at run time at random walkable points of the area; how many stand in the world. Under the
+// game lock.
+inline std::uint32_t SpawnMonsters(std::mt19937& random, const WalkArea& area)
+{
+    std::uint32_t spawned = 0;
+    for (std::uint32_t i = 0; i < BENCH_MONSTERS; ++i)
+    {
+        const std::uint32_t kind = i % 5 == 0 ? BENCH_AGGRESSIVE : BENCH_WANDERER;
+        const std::uint32_t id = FIRST_BENCH_MONSTER_ID + i;
+        cMonster* monster = OBJECTMANAGER->AddMonster(id, kind, 0, area.map, 0);
+        Vector2D at{};
+        if (monster == nullptr || !WalkablePoint(random, area, monster->GetObjectKey(), at) ||
+            !AIMANAGER->SetPathFinder(monster, area.map, 0))
+            continue;
+        monster->InitSummoned(nullptr, area.map, at.x, at.y, 0, 0, 0, 0, 0);
+        spawned += OBJECTMANAGER->GetMonster(id) != nullptr ? 1 : 0;
+    }
+    return spawned;
+}
+
+// The connection `c` becomes the member's character (see EnterBotPlayer) standing at a random walkable point of
+// the area, where its client believes it stands, walking at its character's speed. Under the game lock.
+inline cPlayer* EnterAtWalkablePoint(cGameProcess& game, PerSocketContext* c, WalkClient& client, std::uint32_t member,
+                                     const char16_t* prefix, std::uint32_t number, const WalkArea& area,
+                                     std::mt19937& random)
+{
+    Vector2D at{};
+    if (!WalkablePoint(random, area, {eOBJECTTYPE_PLAYER, member}, at))
+        return nullptr;
+    cPlayer* player = EnterBotPlayer(game, c, member, prefix, number, area.map, at);
+    if (player == nullptr)
+        return nullptr;
+    client.leg.Place(at);
+    client.leg.speed = player->GetMoveSpeed();
+    return player;
+}
+
+// What a measured run's bots do besides walking: called at every turn of the driver's loop with its time, it sends
+// the requests that are due.
+using BotActs = std::function<void(std::chrono::steady_clock::time_point now)>;
+// Whether the bots walk while they act, or stand where they entered.
+enum class eBotsWalk
+{
+    WALK,
+    STAND,
 };
 
 class cWalkBots
@@ -132,8 +205,9 @@ public:
         return found == mByPort.end() ? nullptr : found->second;
     }
 
-    // Every bot walks for `time`, their first moves spread over two seconds.
-    void Walk(std::chrono::steady_clock::duration time)
+    // Every bot walks for `time` (unless it stands), their first moves spread over two seconds, and `acts` sends
+    // what else is due.
+    void Walk(std::chrono::steady_clock::duration time, const BotActs& acts = {}, eBotsWalk walk = eBotsWalk::WALK)
     {
         const auto start = std::chrono::steady_clock::now();
         for (std::size_t i = 0; i < mClients.size(); ++i)
@@ -143,11 +217,13 @@ public:
         {
             const auto now = std::chrono::steady_clock::now();
             for (auto& client : mClients)
-                if (client->nextMove <= now)
+                if (walk == eBotsWalk::WALK && client->nextMove <= now)
                 {
                     mLagMs.push_back(std::chrono::duration<double, std::milli>(now - client->nextMove).count());
                     SendMove(*client, now);
                 }
+            if (acts)
+                acts(now);
             mIo.run_for(std::chrono::milliseconds(2));
         }
     }
@@ -179,14 +255,16 @@ public:
     void RunFor(std::chrono::steady_clock::duration time) { mIo.run_for(time); }
     const std::vector<std::unique_ptr<WalkClient>>& Clients() const { return mClients; }
 
-    // The measured run: every bot walks for `time` while the game's frames are measured; then the game stops, the
-    // bots close and both report. A run in which a bot was closed or stopped receiving has failed: the benchmark
-    // reports it as an error naming the bots lost and the server's first warnings.
+    // The measured run: every bot walks (unless it stands) and acts for `time` while the game's frames are
+    // measured; then the game stops, the bots close and both report. A run in which a bot was closed or stopped
+    // receiving has failed: the benchmark reports it as an error naming the bots lost and the server's first
+    // warnings.
     void MeasuredWalk(cBenchGame& bench, const cBenchContent& content, benchmark::State& state,
-                      std::chrono::steady_clock::duration time)
+                      std::chrono::steady_clock::duration time, const BotActs& acts = {},
+                      eBotsWalk walk = eBotsWalk::WALK)
     {
         bench.Measure();
-        Walk(time);
+        Walk(time, acts, walk);
         const std::string lost = ReportServed(state, bench.Game());
         bench.Report(state, std::chrono::duration<double>(time).count());
         Close();
@@ -312,11 +390,17 @@ private:
         std::uniform_real_distribution<float> offset(-mArea.step, mArea.step);
         // As a game client walks round walls, a bot picks a target it can walk to straight (a few tries): one that
         // walked into a wall would part from the server's position and have its next move refused.
+        // A bot heading somewhere tries a step toward it first.
+        const std::optional<Vector2D> goal = std::exchange(client.toward, std::nullopt);
         Vector2D target{};
         for (int attempt = 0; attempt < 8; ++attempt)
         {
-            target = {std::clamp(here.x + offset(mRandom), mArea.low, mArea.high),
-                      std::clamp(here.y + offset(mRandom), mArea.low, mArea.high)};
+            const Vector2D step = goal && attempt == 0
+                                      ? Vector2D{std::clamp(goal->x - here.x, -mArea.step, mArea.step),
+                                                 std::clamp(goal->y - here.y, -mArea.step, mArea.step)}
+                                      : Vector2D{offset(mRandom), offset(mRandom)};
+            target = {std::clamp(here.x + step.x, mArea.low, mArea.high),
+                      std::clamp(here.y + step.y, mArea.low, mArea.high)};
             if (mPaths == nullptr || mPaths->IsStraightWalkable(here, target))
                 break;
         }

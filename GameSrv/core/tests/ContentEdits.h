@@ -1,12 +1,13 @@
 #pragma once
 // What an end-to-end run sets up besides its programs: the shipped sample content's text tables and edits of their
-// columns, for runs that read changed content (WorldProgramsRun::mContentFiles), and skills a new character has
-// learned.
+// columns, for runs that read changed content (WorldProgramsRun::mContentFiles, the fight benchmarks), a content
+// folder with such files, and skills a new character has learned.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 
@@ -51,6 +52,22 @@ inline std::string Replaced(std::string text, const std::string& from, const std
     if (at != std::string::npos)
         text.replace(at, from.size(), to);
     return text;
+}
+
+// A content folder at `to`: the shipped Script folder `shipped` as links, with `files` (Resource file name: text) in
+// their place.
+inline void WriteContent(const std::filesystem::path& shipped, const std::filesystem::path& to,
+                         const std::map<std::string, std::string>& files)
+{
+    std::filesystem::create_directories(to / "Resource");
+    for (const auto& entry : std::filesystem::directory_iterator(shipped))
+        if (entry.path().filename() != "Resource")
+            std::filesystem::create_symlink(entry.path(), to / entry.path().filename());
+    for (const auto& entry : std::filesystem::directory_iterator(shipped / "Resource"))
+        if (!files.contains(entry.path().filename().string()))
+            std::filesystem::create_symlink(entry.path(), to / "Resource" / entry.path().filename());
+    for (const auto& [name, text] : files)
+        std::ofstream(to / "Resource" / name, std::ios::binary) << text;
 }
 
 // A skill a new character will have learned (at level 1) when it is chosen (run it from the kit's EnteredWorld's

@@ -35,6 +35,7 @@
 
 #include "GameSrv/core/process/GameSrv.h"
 #include "GameSrv/core/tests/ChannelLock.h"
+#include "GameSrv/core/tests/ContentEdits.h"
 #include "GameSrv/core/tests/ProgramRun.h"
 #include "LogDemon/tests/LogDemonTestKit.h"
 #include "LoginSrv/LoginCipher.h"
@@ -501,7 +502,7 @@ private:
         if (mContentFiles.empty())
             std::filesystem::create_directory_symlink(script, at / "Script");
         else
-            WriteContent(script, at / "Script");
+            WriteContent(script, at / "Script", mContentFiles);
         std::ofstream(at / "Worldhost.cfg")
             << "SERVICE_NAME: " << WorldService(i) << "\nSERVER_NO: 1\nCHANNEL_NO: " << Channel(i)
             << "\nGAME_SERVER_ADDRESS(IPv4): " << WorldAddress(i)
@@ -509,20 +510,6 @@ private:
             << "\nGAME_FIREWALL(IPv4): " << WorldAddress(i) << "\nGAME_BILLING(IPv4): 0.0.0.0 0\n"
             << ports << mServerLines;
         CopySecret(at / "Worldhost.secret");
-    }
-
-    // The shipped content as links, with the run's own files in their place.
-    void WriteContent(const std::filesystem::path& shipped, const std::filesystem::path& to)
-    {
-        std::filesystem::create_directories(to / "Resource");
-        for (const auto& entry : std::filesystem::directory_iterator(shipped))
-            if (entry.path().filename() != "Resource")
-                std::filesystem::create_symlink(entry.path(), to / entry.path().filename());
-        for (const auto& entry : std::filesystem::directory_iterator(shipped / "Resource"))
-            if (!mContentFiles.contains(entry.path().filename().string()))
-                std::filesystem::create_symlink(entry.path(), to / "Resource" / entry.path().filename());
-        for (const auto& [name, text] : mContentFiles)
-            std::ofstream(to / "Resource" / name, std::ios::binary) << text;
     }
 
     std::vector<OtherWorld> mOtherWorlds;
