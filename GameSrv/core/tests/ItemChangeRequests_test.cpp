@@ -28,7 +28,9 @@ protected:
     void SetUp() override
     {
         PlayerResultTest::SetUp();
-        ASSERT_TRUE(mItems.AllocItemDefine(2));
+        // Made after the world's parts: the newest item manager is the world's.
+        mItems = std::make_unique<cItemManager>();
+        ASSERT_TRUE(mItems->AllocItemDefine(2));
         for (const auto& [define, id, change] : {std::tuple{BOX, BOX_ID, 1u}, std::tuple{POTION, POTION_ID, 0u}})
         {
             ItemDefineRow row{};
@@ -37,9 +39,9 @@ protected:
             row.mType = 3;
             row.mStackLimit = 10;
             row.mChangeIdx = change;
-            ASSERT_TRUE(mItems.InsertItemDefine(row));
+            ASSERT_TRUE(mItems->InsertItemDefine(row));
         }
-        ASSERT_TRUE(mItems.AllocItemChange(1));
+        ASSERT_TRUE(mItems->AllocItemChange(1));
         ItemChangeRow box{};
         box.mIdx = 1;
         box.mRate = 1;
@@ -47,7 +49,7 @@ protected:
         box.mItemIds[0] = POTION_ID;
         box.mCounts[0] = 1;
         box.mChangeRates[0] = 500'000;
-        ASSERT_TRUE(mItems.InsertItemChange(box));
+        ASSERT_TRUE(mItems->InsertItemChange(box));
         // Rolls of 900,000, 100,000 and 900,000: only the middle one reaches the potion.
         mRandom = std::make_unique<cRandomTable>();
         ASSERT_TRUE(mRandom->LoadMillion(WriteRandomTable(mFolder, "million", 'R', 'T', 3, {0.9, 0.1, 0.9}).c_str()));
@@ -63,7 +65,7 @@ protected:
         progress.backEnd = inventory::BAG_END_FIRST;
         speaker.player->SetProgress(progress);
         std::int32_t placed = 0;
-        TB_INVENTORY* record = speaker.player->Inventory().Put(*mItems.GetItemDefine(BOX), 33, 1, placed);
+        TB_INVENTORY* record = speaker.player->Inventory().Put(*mItems->GetItemDefine(BOX), 33, 1, placed);
         EXPECT_NE(record, nullptr);
         if (record != nullptr)
             record->idx = 11;
@@ -71,7 +73,7 @@ protected:
     }
 
     cTempFolder mFolder;
-    cItemManager mItems;
+    std::unique_ptr<cItemManager> mItems;
     std::unique_ptr<cRandomTable> mRandom;
 };
 } // namespace
@@ -100,7 +102,8 @@ TEST_F(ItemChangeDraw, TheChangeDrawsAtTheCharactersCursorAndLeavesTheSharedOne)
         const std::size_t before = Posted(SQL_GAME_PROCESS_INVENTORY_CHANGE).size();
         Say(opener, Bytes(MsgItemChangeReq{{NM_ITEM, NM_ITEM_CHANGE_REQ}, 33}));
         const auto posts = Posted(SQL_GAME_PROCESS_INVENTORY_CHANGE);
-        ASSERT_EQ(posts.size(), before + 1) << c.cursor;
+        ASSERT_EQ(posts.size(), before + 1)
+            << c.cursor << ": refused with " << RefusalOf(opener, NM_ITEM, NM_ITEM_CHANGE_RESULT);
         sInventoryChangeRecord posted{};
         std::memcpy(&posted, posts.back()->buffer, sizeof(posted));
         const std::uint32_t records = posted.count;
