@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "GameSrv/core/GameProcess.h"
+#include "GameSrv/core/pools/RandomTable.h"
 #include "GameSrv/player/InventoryMoves.h"
 #include "GameSrv/player/ItemTimers.h"
 #include "GameSrv/player/ItemExchange.h"
@@ -97,6 +98,8 @@ void cPlayer::ResetForCharacter()
     mRejection = eREJECTION_NONE;
     std::memset(mConditions, 0, sizeof(mConditions));
     mInventoryItems.Reset();
+    const cRandomTable* random = RANDOMTABLE;
+    mItemChangeCursor = random ? random->MillionIndex() : 0;
     mDuelIdx = 0;
     mMapChange = 0;
     mMapChangeTarget = MapChangeTarget{};

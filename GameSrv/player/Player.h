@@ -607,6 +607,9 @@ public:
     const cVisibleEquipment& GetVisibleEquipment() const { return *mVisible; }
     // The item requests in flight (one bit each, InventoryMoves.h and ItemTimers.h).
     std::uint32_t& InventoryRequests() { return mInventoryRequests; }
+    // The character's own cursor into the million random table, which its item changes draw from: a fresh start
+    // for each character, so that no other draw of the world moves it.
+    std::uint32_t& ItemChangeCursor() { return mItemChangeCursor; }
 
 private:
     cPlayerTrial mTrial{*this};
@@ -617,6 +620,7 @@ private:
     std::unique_ptr<cInventoryMoves> mItemMoves;
     std::unique_ptr<cItemTimers> mItemTimers;
     std::unique_ptr<cVisibleEquipment> mVisible;
+    std::uint32_t mItemChangeCursor = 0;
 
     // ======== The stop sub-states' frame step (PlayerUpdate.cpp) ========
 public:

@@ -28,15 +28,17 @@ private:
     PerSocketContext* mConnection;
 };
 
-// The world's chances: the million table's shared cursor, the C library's generator cut to 15 bits, and the drop
-// object's windows.
+// The world's chances: the million table at the character's own cursor, the C library's generator cut to 15 bits,
+// and the drop object's windows.
 class cWorldChangeChance final : public cItemChangeChance
 {
 public:
+    explicit cWorldChangeChance(std::uint32_t& cursor) : mCursor(cursor) {}
+
     double NextMillion() override
     {
         cRandomTable* random = RANDOMTABLE;
-        return random ? random->Next() : 0.0;
+        return random ? random->NextMillion(mCursor) : 0.0;
     }
     std::uint32_t Rand15() override { return static_cast<std::uint32_t>(std::rand()) & 0x7FFF; }
     bool SelectDropItemKind(std::uint32_t itemId, std::uint32_t& chance) override
@@ -49,6 +51,9 @@ public:
         if (cDrop* drop = DROP)
             drop->DropMonItemSelect(itemId, 0);
     }
+
+private:
+    std::uint32_t& mCursor;
 };
 
 // 24 open a change item: u16 bag slot -> 25 once stored (u32 0, u32 n, n wire records), or the refusal
@@ -56,7 +61,7 @@ HandlerOutcome ItemChangeOpen(cGameProcess& game, const ClientRequest& request, 
 {
     cPlayer& player = *request.player;
     cConnectionChangePosts posts(game, request.connection);
-    cWorldChangeChance chance;
+    cWorldChangeChance chance(player.ItemChangeCursor());
     cItemChange change(player.Inventory(), player.Items(), player.InventoryRequests(), player.Purse());
     const eItemChangeResult result =
         change.Open(player.GetItemRequester(game.GetServerType()), message.slot, chance, posts);

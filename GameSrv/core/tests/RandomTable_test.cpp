@@ -5,31 +5,14 @@
 #include <vector>
 
 #include "GameSrv/core/pools/RandomTable.h"
-#include "common/tests/TempFolder.h"
+#include "GameSrv/core/tests/RandomTableFile.h"
 #include "common/tests/TestPaths.h"
-
-namespace
-{
-// Writes a table file: magic bytes, count, then `values` (which may hold fewer values than the count says).
-std::string WriteTable(const cTempFolder& folder, const char* name, unsigned char magic0, unsigned char magic1,
-                       std::uint32_t count, const std::vector<double>& values)
-{
-    std::string path = (folder.Path() / name).string();
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    unsigned char header[6] = {magic0, magic1, static_cast<unsigned char>(count), static_cast<unsigned char>(count >> 8),
-                               static_cast<unsigned char>(count >> 16), static_cast<unsigned char>(count >> 24)};
-    std::fwrite(header, 1, sizeof(header), file);
-    std::fwrite(values.data(), sizeof(double), values.size(), file);
-    std::fclose(file);
-    return path;
-}
-} // namespace
 
 TEST(RandomTable, SharedCursorDrawsAndWraps)
 {
     cTempFolder folder;
     cRandomTable table;
-    ASSERT_TRUE(table.LoadMillion(WriteTable(folder, "m", 'R', 'T', 3, {0.1, 0.2, 0.3}).c_str()));
+    ASSERT_TRUE(table.LoadMillion(WriteRandomTable(folder, "m", 'R', 'T', 3, {0.1, 0.2, 0.3}).c_str()));
     EXPECT_EQ(RANDOMTABLE, &table);
     EXPECT_LT(table.GetSharedCursor(), 3u);
     table.SetSharedCursor(2);
@@ -45,7 +28,7 @@ TEST(RandomTable, CallerCursorIsReducedModuloTheCountFirst)
 {
     cTempFolder folder;
     cRandomTable table;
-    ASSERT_TRUE(table.LoadHundred(WriteTable(folder, "h", 'R', 'T', 5, {0.0, 0.1, 0.2, 0.3, 0.4}).c_str()));
+    ASSERT_TRUE(table.LoadHundred(WriteRandomTable(folder, "h", 'R', 'T', 5, {0.0, 0.1, 0.2, 0.3, 0.4}).c_str()));
     std::uint32_t cursor = 7;
     EXPECT_EQ(table.NextHundred(cursor), 0.2);
     EXPECT_EQ(cursor, 3u);
@@ -78,7 +61,7 @@ TEST(RandomTable, RefusedFilesLeaveTheTableUnloaded)
     for (const Case& c : cases)
     {
         cRandomTable table;
-        std::string path = WriteTable(folder, "bad", c.magic0, c.magic1, c.count, c.values);
+        std::string path = WriteRandomTable(folder, "bad", c.magic0, c.magic1, c.count, c.values);
         EXPECT_FALSE(table.LoadMillion(path.c_str())) << c.what;
         EXPECT_EQ(table.GetMillionCount(), 0u) << c.what;
         EXPECT_EQ(table.Next(), 0.0) << c.what;
@@ -99,11 +82,11 @@ TEST(RandomTable, LoadNeedsBothFilesOfTheWorkingDirectory)
     std::filesystem::path previous = std::filesystem::current_path();
     std::filesystem::create_directories(folder.Path() / "Script" / "Resource");
     std::filesystem::current_path(folder.Path());
-    WriteTable(folder, "Script/Resource/rand_million.", 'R', 'T', 2, {0.5, 0.6});
+    WriteRandomTable(folder, "Script/Resource/rand_million.", 'R', 'T', 2, {0.5, 0.6});
     cRandomTable table;
     EXPECT_FALSE(table.Load()); // no hundred table
     EXPECT_EQ(table.GetMillionCount(), 2u);
-    WriteTable(folder, "Script/Resource/rand_hundred.", 'R', 'T', 1, {0.7});
+    WriteRandomTable(folder, "Script/Resource/rand_hundred.", 'R', 'T', 1, {0.7});
     EXPECT_TRUE(table.Load());
     std::filesystem::current_path(previous);
 }
