@@ -716,7 +716,10 @@ void cSkillInfluences::Process(std::uint32_t now)
         queued.swap(mDeleteInfluenceAry);
         for (const std::uint32_t unique : queued)
         {
-            if (const cInfluenceObject* influence = mMap.Find(unique))
+            // An influence ended at once after it was queued gave its index back, and a new one may have drawn it
+            // since: only the finished one the queue meant goes.
+            const cInfluenceObject* influence = mMap.Find(unique);
+            if (influence != nullptr && influence->IsFinished())
                 EraseSkillInfluence(influence->GetTarget(), unique);
         }
     }

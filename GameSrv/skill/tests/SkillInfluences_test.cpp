@@ -198,6 +198,23 @@ TEST(SkillInfluences, DeferredRemovalsEndAtTheFramePassAndExpiryToo)
     EXPECT_EQ(s.world.influences.Map().Size(), 0u);
 }
 
+// A removal queued for an influence that then ended at once must not end the influence that drew its index again.
+TEST(SkillInfluences, AQueuedRemovalSparesTheInfluenceThatDrewItsIndexSince)
+{
+    Scene s;
+    s.world.Add(11, eINFKIND_BUFF, 30'000, 101);
+    s.world.Add(12, eINFKIND_BUFF, 30'000, 102);
+    ASSERT_TRUE(s.Add(11));
+    const std::uint32_t first = s.bearer.list.Indexes()[0];
+    s.world.influences.DeleteInfluence(first);
+    s.world.influences.EraseSkillInfluence(s.bearer.GetObjectKey(), first);
+    ASSERT_TRUE(s.Add(12));
+    ASSERT_EQ(s.bearer.list.Indexes(), std::vector<std::uint32_t>{first});
+    s.world.influences.Process(NOW + 1);
+    ASSERT_EQ(s.bearer.list.Indexes(), std::vector<std::uint32_t>{first});
+    EXPECT_EQ(s.world.influences.Map().Find(first)->GetInfluenceIdx(), 12u);
+}
+
 TEST(SkillInfluences, ClientRemovalOnlyOfOwnBuffs)
 {
     Scene s;
