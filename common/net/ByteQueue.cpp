@@ -6,7 +6,7 @@
 cByteQueue::Chunk& cByteQueue::NewChunk(std::size_t atLeast)
 {
     const std::size_t capacity = std::max(atLeast, kChunkSize);
-    mChunks.push_back({std::make_unique<char[]>(capacity), capacity, 0, 0});
+    mChunks.push_back({std::make_unique_for_overwrite<char[]>(capacity), capacity, 0, 0});
     return mChunks.back();
 }
 
