@@ -31,7 +31,7 @@ protected:
         GameServerTest::SetUp();
         ASSERT_TRUE(mMemberPool.Startup("NYRA_NONE", "nobody", "none", 0, SQL_REQUEST_BUFFER));
         ASSERT_TRUE(mGamePool.Startup("NYRA_NONE", "nobody", "none", 0, SQL_REQUEST_BUFFER));
-        Start();
+        Start(mChannel);
         cCSLock lock(mGame->Lock());
         mGame->SetSQLPools(&mMemberPool, &mGamePool);
         mObjects = std::make_unique<cObjectManager>();
@@ -191,4 +191,5 @@ protected:
     std::unique_ptr<cObjectManager> mObjects;
     std::deque<Speaker> mSpeakers;
     std::vector<cPlayer*> mOffGrid;
+    std::uint32_t mChannel = 1; // the channel the game process serves (its kind of server)
 };

@@ -65,8 +65,9 @@ protected:
         mChannel = 33;
         // A meadow rabbit stands near where new characters start and never flees; its 60 hit points outlast any
         // one blow of a new character (some 20, half as much again when critical), so that the fight strikes again
-        // after the last blow's motion and the normal attack's cool time. It always drops a red potion and never
-        // money, and the normal attack always lands: the fight and the pick-up take no chance.
+        // after the last blow's motion and the normal attack's cool time. It always drops one red potion (no rolls by
+        // level add a second) and never money, and the normal attack always lands: the fight and the pick-up take no
+        // chance.
         mContentFiles["MonsterRegen1_0.txt"] = Replaced(WithColumn(Shipped("MonsterRegen1_0.txt"), "1 {", 4, "0"),
                                                         "\t1001\t12000\t12000\t", "\t1001\t6400\t6400\t");
         std::string monsters = WithColumn(Shipped("MonsterList.txt"), "1001\t", 9, "60");
@@ -75,6 +76,7 @@ protected:
         mContentFiles["Item_DropN.txt"] = Replaced(Shipped("Item_DropN.txt"),
                                                    "monster\t1001\t1\t100000\t0\t0\n\t1\t300000",
                                                    "monster\t1001\t0\t0\t0\t0\n\t1\t1000000");
+        mContentFiles["Item_DropW.txt"] = "-- no rolls by level\n";
         mContentFiles["item_dropmoney.txt"] = WithColumn(Shipped("item_dropmoney.txt"), "1001\t", 2, "0");
         mContentFiles["item_droplist.txt"] =
             Replaced(Shipped("item_droplist.txt"), "1\t20001\t700000\t1\n1\t20002\t300000\t1", "1\t20001\t1000000\t1");

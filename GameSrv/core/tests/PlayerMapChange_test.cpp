@@ -1,7 +1,7 @@
 // Map changes on the sample content through real connections: a portal moves the character to the other map, the
 // players of the old map see it leave and those of the new map see it arrive, and it is shown its skills again;
 // the refusals, the game-master and quest moves and their gates; a map-change item's move, checked before its skill
-// and made with one unit of the item used up.
+// and made with one unit of the item used up; a player's portal on a theme server.
 #include <cmath>
 #include <algorithm>
 #include <cstring>
@@ -17,6 +17,8 @@
 #include "GameSrv/db/SQLCodes.h"
 #include "GameSrv/protocol/ItemConsumeProtocol.h"
 #include "GameSrv/protocol/SkillProtocol.h"
+#include "GameSrv/protocol/UserPortalProtocol.h"
+#include "GameSrv/world/UserPortal.h"
 
 namespace
 {
@@ -89,6 +91,13 @@ protected:
                 return true;
         }
     }
+};
+
+// A theme server: a step through a player's portal there also takes the connection back to the member's channel.
+class ThemeMapChangeTest : public PlayerMapChangeTest
+{
+protected:
+    ThemeMapChangeTest() { mChannel = 200; }
 };
 
 constexpr std::uint32_t ARENA = 200202; // map 2 (10000, 10000), spread radius 150
@@ -359,4 +368,26 @@ TEST_F(PlayerMapChangeTest, ARefusedMapChangeItemsMoveUsesNothing)
             EXPECT_TRUE(Logged("cPlayer::ItemMapChange[" + std::to_string(characterIdx) + c.logged)) << c.name;
     }
     EXPECT_TRUE(Posted(SQL_GAME_PROCESS_ITEM_USE_SKILL).empty());
+}
+
+TEST_F(ThemeMapChangeTest, APlayersPortalOnAThemeServerMovesTheCharacterAndLeadsBackToTheMembersChannel)
+{
+    Speaker& mover = JoinOn(631, 0x70000231, u"Mover", 1, 5000.0f, 5000.0f);
+    cUserPortal* portal = nullptr;
+    {
+        cCSLock lock(mGame->Lock());
+        portal = mObjects->AddUserPortal(200101, 0x70000231, 1, 5000.0f, 5000.0f);
+        ASSERT_NE(portal, nullptr);
+        ASSERT_TRUE(GRIDMANAGER->AddUserPortal(portal));
+        GetClientInfo(mover.connection).lastChannel = 7;
+    }
+    Say(mover, Bytes(MsgUserPortalUseReq{{NM_USERPORTAL, NM_USERPORTAL_USE_REQ}, portal->GetObjectId()}));
+    cCSLock lock(mGame->Lock());
+    // Moved at once on the instance; the connection is handed back to the member's channel.
+    EXPECT_LE(std::fabs(mover.player->GetX() - 6000.0f), 200.0f);
+    EXPECT_LE(std::fabs(mover.player->GetY() - 6000.0f), 200.0f);
+    const clientInfo& client = GetClientInfo(mover.connection);
+    EXPECT_EQ(client.request.returnChannel, 1u);
+    EXPECT_EQ(client.gotoCID, (mGame->GetServerNo() << 16) | 7u);
+    EXPECT_TRUE(GRIDMANAGER->RemoveUserPortal(portal));
 }
