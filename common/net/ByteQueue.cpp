@@ -2,12 +2,77 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
+#include <vector>
+
+namespace
+{
+// The chunks of the standard size that queues gave back. A server's queues take and drop a chunk for each
+// connection with output in each frame, often on different threads: given back to the allocator, that memory was
+// unmapped (a TLB flush on every processor) and faulted in again a frame later.
+class cChunkStore
+{
+public:
+    std::unique_ptr<char[]> Take()
+    {
+        {
+            std::lock_guard lock(mLock);
+            if (!mSpare.empty())
+            {
+                std::unique_ptr<char[]> chunk = std::move(mSpare.back());
+                mSpare.pop_back();
+                return chunk;
+            }
+        }
+        return std::make_unique_for_overwrite<char[]>(cByteQueue::kChunkSize);
+    }
+    void Give(std::unique_ptr<char[]> chunk)
+    {
+        std::lock_guard lock(mLock);
+        if (mSpare.size() < KEPT)
+            mSpare.push_back(std::move(chunk));
+    }
+
+private:
+    // Enough for a frame's output to every connection of a full world server; beyond it chunks are freed.
+    static constexpr std::size_t KEPT = 4096;
+    std::mutex mLock;
+    std::vector<std::unique_ptr<char[]>> mSpare;
+};
+
+// Never destroyed: queues that outlive every other static still give their chunks back.
+cChunkStore& Store()
+{
+    static auto* store = new cChunkStore;
+    return *store;
+}
+} // namespace
+
+cByteQueue& cByteQueue::operator=(cByteQueue&& other) noexcept
+{
+    if (this != &other)
+    {
+        Clear();
+        mChunks = std::move(other.mChunks);
+        mSize = std::exchange(other.mSize, 0);
+    }
+    return *this;
+}
 
 cByteQueue::Chunk& cByteQueue::NewChunk(std::size_t atLeast)
 {
-    const std::size_t capacity = std::max(atLeast, kChunkSize);
-    mChunks.push_back({std::make_unique_for_overwrite<char[]>(capacity), capacity, 0, 0});
+    if (atLeast <= kChunkSize)
+        mChunks.push_back({Store().Take(), kChunkSize, 0, 0});
+    else
+        mChunks.push_back({std::make_unique_for_overwrite<char[]>(atLeast), atLeast, 0, 0});
     return mChunks.back();
+}
+
+void cByteQueue::PopFront()
+{
+    if (mChunks.front().capacity == kChunkSize)
+        Store().Give(std::move(mChunks.front().bytes));
+    mChunks.pop_front();
 }
 
 char* cByteQueue::Reserve(std::size_t length)
@@ -25,7 +90,8 @@ void cByteQueue::Append(const char* bytes, std::size_t length)
 {
     while (length > 0)
     {
-        Chunk* last = mChunks.empty() || mChunks.back().end == mChunks.back().capacity ? &NewChunk(length)
+        // Appended bytes may be split: they fill chunks of the standard size.
+        Chunk* last = mChunks.empty() || mChunks.back().end == mChunks.back().capacity ? &NewChunk(0)
                                                                                         : &mChunks.back();
         const std::size_t part = std::min(length, last->capacity - last->end);
         std::memcpy(last->bytes.get() + last->end, bytes, part);
@@ -47,7 +113,7 @@ std::size_t cByteQueue::Take(char* out, std::size_t length)
         first.begin += part;
         taken += part;
         if (first.begin == first.end)
-            mChunks.pop_front();
+            PopFront();
     }
     mSize -= taken;
     return taken;
@@ -55,6 +121,8 @@ std::size_t cByteQueue::Take(char* out, std::size_t length)
 
 void cByteQueue::Clear()
 {
+    while (!mChunks.empty())
+        PopFront();
     std::deque<Chunk>().swap(mChunks);
     mSize = 0;
 }

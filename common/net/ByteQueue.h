@@ -1,20 +1,26 @@
 #pragma once
 // Bytes waiting to be written, in order, held in a queue of chunks: appending and taking from the front copy each
 // byte once, however much waits (taking from the front of one growing buffer would move all that stays behind).
-// Drained chunks go back at once, so a queue that empties holds no memory.
+// Drained chunks of the standard size go back at once to a store that every queue shares, so a queue that empties
+// holds no memory and the next one to fill takes pages already mapped.
 #include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <utility>
 
 class cByteQueue
 {
 public:
-    static constexpr std::size_t kChunkSize = 0x10000;
+    static constexpr std::size_t kChunkSize = 0x4000;
 
     cByteQueue() = default;
-    cByteQueue(cByteQueue&&) = default;
-    cByteQueue& operator=(cByteQueue&&) = default;
+    ~cByteQueue() { Clear(); }
+    cByteQueue(cByteQueue&& other) noexcept
+        : mChunks(std::move(other.mChunks)), mSize(std::exchange(other.mSize, 0))
+    {
+    }
+    cByteQueue& operator=(cByteQueue&& other) noexcept;
     cByteQueue(const cByteQueue&) = delete;
     cByteQueue& operator=(const cByteQueue&) = delete;
 
@@ -39,6 +45,7 @@ private:
         std::size_t end = 0;   // one past the last byte queued
     };
     Chunk& NewChunk(std::size_t atLeast);
+    void PopFront();
 
     std::deque<Chunk> mChunks;
     std::size_t mSize = 0;

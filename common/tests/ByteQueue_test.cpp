@@ -18,7 +18,7 @@ char FrameByte(std::size_t frame, std::size_t at)
 // order they went in, across chunk ends.
 TEST(ByteQueue, FramesComeOutInOrderAcrossChunkEnds)
 {
-    constexpr std::size_t kFrame = 16392; // four do not fit a chunk: the fourth wraps
+    constexpr std::size_t kFrame = cByteQueue::kChunkSize / 4 + 8; // four do not fit a chunk: the fourth wraps
     struct Case
     {
         const char* what;
@@ -30,10 +30,11 @@ TEST(ByteQueue, FramesComeOutInOrderAcrossChunkEnds)
         {"frames written in place that pass a chunk's end start the next",
          true,
          std::vector<std::size_t>(9, kFrame),
-         32768},
+         kFrame * 2},
         {"appended frames that pass a chunk's end are split across two", false, std::vector<std::size_t>(9, kFrame),
-         32768},
+         kFrame * 2},
         {"a frame longer than a chunk", true, {100, cByteQueue::kChunkSize + 4464, 100}, 16384},
+        {"appended bytes longer than a chunk", false, {100, 3 * cByteQueue::kChunkSize + 5, 100}, 5000},
         {"pieces smaller than the frames", false, {40000, 40000, 40000, 7}, 999},
     };
     for (const Case& c : cases)
@@ -80,5 +81,28 @@ TEST(ByteQueue, ClearDropsWhatWaitsAndTheQueueTakesNewBytes)
     char out[4] = {};
     ASSERT_EQ(queue.Take(out, sizeof(out)), 2u);
     EXPECT_EQ(std::string(out, 2), "xy");
+}
+
+// A drained chunk is not given back to the allocator: the next queue to need one takes it, pages already mapped.
+TEST(ByteQueue, ADrainedChunkIsTakenAgainByTheNextQueue)
+{
+    char* first = nullptr;
+    {
+        cByteQueue queue;
+        first = queue.Reserve(10);
+        char out[10];
+        ASSERT_EQ(queue.Take(out, sizeof(out)), 10u);
+    }
+    cByteQueue next;
+    EXPECT_EQ(next.Reserve(cByteQueue::kChunkSize), first);
+    // A queue dropped with bytes in it gives its chunks back too.
+    char* dropped = nullptr;
+    {
+        cByteQueue queue;
+        dropped = queue.Reserve(3);
+        ASSERT_NE(dropped, first);
+    }
+    cByteQueue after;
+    EXPECT_EQ(after.Reserve(1), dropped);
 }
 } // namespace
