@@ -1,7 +1,9 @@
 #include "GameSrv/data/ModeAgent.h"
+#include "GameSrv/protocol/InfluenceProtocol.h"
 #include "GameSrv/skill/SkillHit.h"
 #include "GameSrv/skill/SkillManager.h"
 #include "GameSrv/world/tests/MonsterFightWorld.h"
+#include "GameSrv/world/tests/WorldTestObjects.h"
 
 namespace
 {
@@ -421,4 +423,53 @@ TEST_F(MonsterInfluences, ASkillHitIsSoakedByItsTargetsGuardsAndManaAbsorbers)
         Pass(CLOCK);
         ASSERT_TRUE(target.GetInfluenceList()->Indexes().empty());
     }
+}
+
+// The shaman's second mode lays its battle cry on itself as a switch of the mode, shown to the player in sight; taken
+// again, the new one takes the old one's place; the fight over, the mode ends and the aura with it.
+TEST_F(MonsterInfluences, AModesAuraIsLaidAtItsSwitchShownToThoseInSightAndEndsWithTheMode)
+{
+    constexpr std::uint32_t BATTLE_CRY = 11;
+    const auto auras = [this] {
+        std::vector<const cInfluenceObject*> found;
+        for (const std::uint32_t unique : monster->GetInfluenceList()->Indexes())
+            if (const cInfluenceObject* influence = skillManager.Influences().Map().Find(unique);
+                influence != nullptr && !influence->IsFinished() && influence->GetInfluenceIdx() == BATTLE_CRY)
+                found.push_back(influence);
+        return found;
+    };
+    cSendRecorder sends;
+    const auto shown = [&sends, this](std::uint32_t unique) {
+        int count = 0;
+        for (const SentMessage& message : sends.sent)
+        {
+            const auto notice = SentRecord<MsgInfluenceApply>(message.payload);
+            count += message.key == player->GetConnectionKey() && message.payload.size() == sizeof(notice) &&
+                     notice.head.category == NM_SKILL && notice.head.protocol == NM_SKILL_INFLUENCE_ADD &&
+                     notice.entry.bearer == monster->GetObjectKey() && notice.entry.caster == monster->GetObjectKey() &&
+                     notice.entry.influenceIdx == BATTLE_CRY && notice.entry.uniqueIdx == unique;
+        }
+        return count;
+    };
+    ShamanInMode(0);
+    EXPECT_TRUE(auras().empty());
+
+    monster->HPDamage(player->GetObjectKey(), 60, nullptr, 0, 0);
+    monster->ProcessMode(16, now);
+    ASSERT_EQ(monster->GetCurrentMode()->mModeId, 1);
+    ASSERT_EQ(auras().size(), 1u);
+    const std::uint32_t first = auras()[0]->GetUniqueIdx();
+    EXPECT_EQ(auras()[0]->GetInfluenceKind(), eINFMODE_SWITCH);
+    EXPECT_EQ(auras()[0]->GetAttacker(), monster->GetObjectKey());
+    EXPECT_EQ(shown(first), 1);
+
+    monster->ChangeCurrentMode(1);
+    Pass(CLOCK);
+    ASSERT_EQ(auras().size(), 1u);
+    EXPECT_NE(auras()[0]->GetUniqueIdx(), first);
+    EXPECT_EQ(shown(auras()[0]->GetUniqueIdx()), 1);
+
+    monster->ChangeCurrentMode(-1);
+    Pass(CLOCK);
+    EXPECT_TRUE(auras().empty());
 }
