@@ -4,7 +4,6 @@
 // benchmark measures, and the figures the benchmarks report.
 #include <benchmark/benchmark.h>
 
-#include <sched.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -21,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "GameSrv/core/bench/ServerCores.h"
 #include "GameSrv/core/process/GameLog.h"
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/core/database/GameSQLRequests.h"
@@ -94,48 +94,6 @@ private:
     ScrambleTable mTable{};
     mutable std::mutex mWarningLock;
     std::vector<Warning> mWarnings;
-};
-
-// The server's threads on the first two processors this process may use and the driver (the calling thread) on the
-// rest, when there are at least three: the threads a game process starts inherit the mask of the thread that starts
-// it. Returns the server's processor count (0: not split).
-class cServerCores
-{
-public:
-    cServerCores()
-    {
-        CPU_ZERO(&mAll);
-        if (sched_getaffinity(0, sizeof(mAll), &mAll) != 0 || CPU_COUNT(&mAll) < 3)
-            return;
-        CPU_ZERO(&mServer);
-        CPU_ZERO(&mDriver);
-        int taken = 0;
-        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
-            if (CPU_ISSET(cpu, &mAll))
-                CPU_SET(cpu, taken++ < SERVER_CPUS ? &mServer : &mDriver);
-        mSplit = sched_setaffinity(0, sizeof(mServer), &mServer) == 0;
-    }
-    // Once the server's threads have started: the driver moves to its own processors.
-    void ServerStarted() const
-    {
-        if (mSplit)
-            sched_setaffinity(0, sizeof(mDriver), &mDriver);
-    }
-    ~cServerCores()
-    {
-        if (mSplit)
-            sched_setaffinity(0, sizeof(mAll), &mAll);
-    }
-    cServerCores(const cServerCores&) = delete;
-    cServerCores& operator=(const cServerCores&) = delete;
-    int Count() const { return mSplit ? SERVER_CPUS : 0; }
-
-private:
-    static constexpr int SERVER_CPUS = 2;
-    cpu_set_t mAll{};
-    cpu_set_t mServer{};
-    cpu_set_t mDriver{};
-    bool mSplit = false;
 };
 
 // The databases and the login server as they answer a start-up that goes through; any other request goes to
@@ -237,8 +195,6 @@ public:
     // Why the game process is not running; empty when it is.
     const std::string& StartError() const { return mStartError; }
     cGameProcess& Game() { return *mGame; }
-    // The server's processor count (0: it shares them with the driver).
-    int ServerCores() const { return mCores.Count(); }
 
 private:
     void StartServer(std::uint32_t clients, BenchDatabase database)

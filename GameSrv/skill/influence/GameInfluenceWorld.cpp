@@ -10,6 +10,7 @@
 #include "GameSrv/skill/combat/CombatRandom.h"
 #include "GameSrv/world/ObjectManager.h"
 #include "GameSrv/world/Totem.h"
+#include "GameSrv/world/WorldSend.h"
 #include "common/NumberParse.h"
 
 cBaseObject* cGameInfluenceWorld::Find(const ObjectKey& key)
@@ -32,8 +33,7 @@ bool cGameInfluenceWorld::IsOverlap(std::uint32_t overlapKey, std::uint32_t over
 
 void cGameInfluenceWorld::SendAround(cBaseObject& object, const void* payload, std::uint32_t length)
 {
-    if (cGameProcess* game = cGameProcess::GetInstance())
-        game->QuickSend(&object, payload, length);
+    SendToPlayersAround(object, false, payload, length);
 }
 
 void cGameInfluenceWorld::SendTo(std::uint32_t connectionKey, const void* payload, std::uint32_t length)

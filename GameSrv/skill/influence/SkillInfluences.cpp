@@ -307,6 +307,19 @@ std::uint32_t cSkillInfluences::AddInfSwitch(const ObjectKey& casterKey, const O
                                              std::uint32_t influenceIdx, std::uint32_t skillIdx,
                                              std::uint8_t announce)
 {
+    return AddSwitch(casterKey, bearerKey, influenceIdx, skillIdx, announce, false);
+}
+
+std::uint32_t cSkillInfluences::AddModeInfluence(const ObjectKey& casterKey, const ObjectKey& bearerKey,
+                                                 std::uint32_t influenceIdx, std::uint8_t announce)
+{
+    return AddSwitch(casterKey, bearerKey, influenceIdx, 0, announce, true);
+}
+
+std::uint32_t cSkillInfluences::AddSwitch(const ObjectKey& casterKey, const ObjectKey& bearerKey,
+                                          std::uint32_t influenceIdx, std::uint32_t skillIdx, std::uint8_t announce,
+                                          bool byMode)
+{
     const sInfluenceInfo* script = mWorld.Script(influenceIdx);
     if (script == nullptr)
     {
@@ -320,7 +333,7 @@ std::uint32_t cSkillInfluences::AddInfSwitch(const ObjectKey& casterKey, const O
         return 0;
     }
     cBaseObject* bearer = mWorld.Find(bearerKey);
-    if (caster->GetStateDie() || bearer == nullptr || !ReplaceSwitchOnBearer(*bearer, casterKey, *script))
+    if (caster->GetStateDie() || bearer == nullptr || !ReplaceSwitchOnBearer(*bearer, casterKey, *script, byMode))
         return 0;
     cInfluenceObject::Setup setup;
     setup.attacker = casterKey;
@@ -338,7 +351,7 @@ std::uint32_t cSkillInfluences::AddInfSwitch(const ObjectKey& casterKey, const O
 }
 
 bool cSkillInfluences::ReplaceSwitchOnBearer(cBaseObject& bearer, const ObjectKey& casterKey,
-                                             const sInfluenceInfo& added)
+                                             const sInfluenceInfo& added, bool byMode)
 {
     cInfluenceList* list = bearer.GetInfluenceList();
     if (list == nullptr)
@@ -370,9 +383,21 @@ bool cSkillInfluences::ReplaceSwitchOnBearer(cBaseObject& bearer, const ObjectKe
                                  EraseSkillInfluence(bearer.GetObjectKey(), have.GetUniqueIdx());
                                  return true;
                              });
+    const std::uint32_t group = InfluenceReplaceGroup(added);
     return passed && walk("cSkillManager::AddInfluence pHaveInfluenceObject==NULL",
                           "cSkillManager::AddInfluence pHaveInfluenceScript==NULL",
                           [&](cInfluenceObject& have, const sInfluenceInfo& script) -> std::optional<bool> {
+                              // A mode's influence knows no kinds: only a higher level of its group holds; the
+                              // one it ends keeps its recalculation.
+                              if (byMode)
+                              {
+                                  if (group == 0 || InfluenceReplaceGroup(script) != group)
+                                      return std::nullopt;
+                                  if (InfluenceLevel(added) < InfluenceLevel(script))
+                                      return false;
+                                  EraseSkillInfluence(bearer.GetObjectKey(), have.GetUniqueIdx());
+                                  return true;
+                              }
                               switch (DecideGroupRule(script, added))
                               {
                               case eReplacement::REFUSE:

@@ -42,6 +42,11 @@ public:
     // The new unique index, 0 when refused.
     std::uint32_t AddInfSwitch(const ObjectKey& caster, const ObjectKey& bearer, std::uint32_t influenceIdx,
                                std::uint32_t skillIdx, std::uint8_t announce);
+    // A monster's mode lays an influence (its auras) on the bearer as a switch of no skill, by the same path: the
+    // caster's own of the same overlap id ends first (a paid one refuses), then one of the same replacement group
+    // ends unless its level is higher, which refuses. The new unique index, 0 when refused.
+    std::uint32_t AddModeInfluence(const ObjectKey& caster, const ObjectKey& bearer, std::uint32_t influenceIdx,
+                                   std::uint8_t announce);
     // A totem's pulse: no success roll, replaced only by the replacement group (an equal or lower level is
     // refused), a missing caster refused without a log; the effect keeps the totem (0: none) and its duration.
     bool AddTotemInfluence(const ObjectKey& caster, const ObjectKey& bearer, std::uint32_t influenceIdx,
@@ -107,7 +112,11 @@ private:
     // The instant effects of the three entries, the bearer recalculated when one asks; false at the first that fails.
     bool ApplyAllEffects(cBaseObject& caster, cBaseObject& bearer, std::uint32_t uniqueIdx,
                          const sInfluenceInfo& script);
-    bool ReplaceSwitchOnBearer(cBaseObject& bearer, const ObjectKey& caster, const sInfluenceInfo& added);
+    // The switch paths: `byMode` for a monster's mode, whose replacement group ends any influence not above it.
+    std::uint32_t AddSwitch(const ObjectKey& caster, const ObjectKey& bearer, std::uint32_t influenceIdx,
+                            std::uint32_t skillIdx, std::uint8_t announce, bool byMode);
+    bool ReplaceSwitchOnBearer(cBaseObject& bearer, const ObjectKey& caster, const sInfluenceInfo& added,
+                               bool byMode);
     // How one add variant differs from the plain one.
     struct AddRules
     {

@@ -362,6 +362,55 @@ TEST(SkillInfluences, ASwitchIsRefusedByAPaidOneOfItsOverlapOrAHigherOneOfItsGro
     }
 }
 
+// A mode's influence takes the switch path with its own group rule: only a higher level of its replacement group
+// holds, whatever the kinds, where a skill's switch also gives way to a paid or fixed one.
+TEST(SkillInfluences, AModesInfluenceIsASwitchThatOnlyAHigherOneOfItsGroupRefuses)
+{
+    struct Case
+    {
+        const char* name;
+        bool byMode;
+        std::uint8_t haveKind;
+        std::uint32_t haveOverlap;
+        std::uint32_t haveLevel;
+        bool added;
+    } cases[] = {
+        {"a skill's switch, a fixed one of the group", false, eINFKIND_FIXED, 0, 5, false},
+        {"a mode's, a fixed one of the group", true, eINFKIND_FIXED, 0, 5, true},
+        {"a mode's, a paid one of the group", true, eINFKIND_PAID, 0, 5, true},
+        {"a mode's, a higher one of the group", true, eINFKIND_BUFF, 0, 6, false},
+        {"a mode's, an equal one of the group", true, eINFKIND_BUFF, 0, 5, true},
+        {"a mode's, the caster's paid one of the overlap", true, eINFKIND_PAID, 7, 1, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Scene s;
+        sInfluenceInfo& have = s.world.Add(40, c.haveKind, 30'000, 101);
+        have.mGroup = c.haveOverlap;
+        have.mValue11 = c.haveOverlap == 0 ? 4 : 0;
+        have.mValueG = c.haveLevel;
+        sInfluenceInfo& added = s.world.Add(41, eINFKIND_BUFF, 30'000, 102);
+        added.mGroup = 7;
+        added.mValue11 = 4;
+        added.mValueG = 5;
+        ASSERT_TRUE(s.Add(40));
+        const ObjectKey caster = s.caster.GetObjectKey();
+        const ObjectKey bearer = s.bearer.GetObjectKey();
+        const std::uint32_t unique = c.byMode ? s.world.influences.AddModeInfluence(caster, bearer, 41, 1)
+                                              : s.world.influences.AddInfSwitch(caster, bearer, 41, 9, 1);
+        EXPECT_EQ(unique != 0, c.added);
+        EXPECT_EQ(Borne(s, 40), c.added ? 0 : 1);
+        ASSERT_EQ(Borne(s, 41), c.added ? 1 : 0);
+        if (!c.added)
+            continue;
+        const cInfluenceObject* mode = s.world.influences.Map().Find(unique);
+        ASSERT_NE(mode, nullptr);
+        EXPECT_EQ(mode->GetInfluenceKind(), eINFMODE_SWITCH);
+        EXPECT_EQ(mode->GetSkillIdx(), c.byMode ? 0u : 9u);
+    }
+}
+
 TEST(SkillInfluences, AVehicleInfluenceMountsAPlayerUntilItEndsAndNoOtherBearer)
 {
     Scene s;

@@ -1,6 +1,6 @@
-// The monster's modes in a fight: entering a mode (its buffs, summons, pause, threat reset and forced skill), each
-// frame's mode changes, repeated summons and mode skills, the conditions they test, and the generation patterns that
-// lay summons out step by step around the place they started.
+// The monster's modes in a fight: entering a mode (its buffs, auras, summons, pause, threat reset and forced skill),
+// each frame's mode changes, repeated summons and mode skills, the conditions they test, and the generation patterns
+// that lay summons out step by step around the place they started.
 #include <cmath>
 #include <vector>
 
@@ -73,6 +73,11 @@ void cMonster::ChangeCurrentMode(std::int32_t modeId)
                 mGenerationTimers[generation.mSequence] = now + generation.mTime;
             break;
         }
+        case eMODE_AURA:
+            if (const auto& aura = static_cast<const sModeAura&>(*record); aura.mAuraIdx != 0)
+                if (cSkillManager* skills = SKILLMANAGER)
+                    skills->Influences().AddModeInfluence(GetObjectKey(), GetObjectKey(), aura.mAuraIdx, 1);
+            break;
         case eMODE_STATE:
             mIdleUntil = now + static_cast<const sModeState&>(*record).mTime;
             SetAction(&mActionIdle);

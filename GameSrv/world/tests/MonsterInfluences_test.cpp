@@ -1,7 +1,13 @@
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 #include "GameSrv/data/ModeAgent.h"
+#include "GameSrv/protocol/InfluenceProtocol.h"
 #include "GameSrv/skill/SkillHit.h"
 #include "GameSrv/skill/SkillManager.h"
 #include "GameSrv/world/tests/MonsterFightWorld.h"
+#include "GameSrv/world/tests/WorldTestObjects.h"
 
 namespace
 {
@@ -421,4 +427,74 @@ TEST_F(MonsterInfluences, ASkillHitIsSoakedByItsTargetsGuardsAndManaAbsorbers)
         Pass(CLOCK);
         ASSERT_TRUE(target.GetInfluenceList()->Indexes().empty());
     }
+}
+
+// The shaman's second mode lays its battle cry on itself as a switch of the mode, shown to the player in sight; taken
+// again, the new one takes the old one's place, the old one's end told first; the fight over, the mode ends and the
+// aura with it. The new one may draw the index the old one gave back while the old one's removal is still queued:
+// it is told and kept by that index, so the notices, not the index, tell the two apart.
+TEST_F(MonsterInfluences, AModesAuraIsLaidAtItsSwitchShownToThoseInSightAndEndsWithTheMode)
+{
+    constexpr std::uint32_t BATTLE_CRY = 11;
+    const auto auras = [this] {
+        std::vector<const cInfluenceObject*> found;
+        for (const std::uint32_t unique : monster->GetInfluenceList()->Indexes())
+            if (const cInfluenceObject* influence = skillManager.Influences().Map().Find(unique);
+                influence != nullptr && !influence->IsFinished() && influence->GetInfluenceIdx() == BATTLE_CRY)
+                found.push_back(influence);
+        return found;
+    };
+    // The battle cry's notices to the player since the last look, in order: its adds and the ends of those.
+    using Notice = std::pair<std::uint8_t, std::uint32_t>;
+    cSendRecorder sends;
+    std::vector<std::uint32_t> told;
+    const auto notices = [&] {
+        std::vector<Notice> seen;
+        for (const SentMessage& message : sends.sent)
+        {
+            if (message.key != player->GetConnectionKey())
+                continue;
+            const auto add = SentRecord<MsgInfluenceApply>(message.payload);
+            const auto end = SentRecord<MsgInfluenceUnique>(message.payload);
+            const std::uint32_t ended = end.uniqueIdx;
+            if (message.payload.size() == sizeof(add) && add.head.category == NM_SKILL &&
+                add.head.protocol == NM_SKILL_INFLUENCE_ADD && add.entry.bearer == monster->GetObjectKey() &&
+                add.entry.caster == monster->GetObjectKey() && add.entry.influenceIdx == BATTLE_CRY &&
+                add.entry.skillIdx == 0)
+            {
+                told.push_back(add.entry.uniqueIdx);
+                seen.emplace_back(NM_SKILL_INFLUENCE_ADD, add.entry.uniqueIdx);
+            }
+            else if (message.payload.size() == sizeof(end) && end.head.category == NM_SKILL &&
+                     end.head.protocol == NM_SKILL_INFLUENCE_END &&
+                     std::find(told.begin(), told.end(), ended) != told.end())
+                seen.emplace_back(NM_SKILL_INFLUENCE_END, ended);
+        }
+        sends.sent.clear();
+        return seen;
+    };
+    ShamanInMode(0);
+    EXPECT_TRUE(auras().empty());
+
+    monster->HPDamage(player->GetObjectKey(), 60, nullptr, 0, 0);
+    monster->ProcessMode(16, now);
+    ASSERT_EQ(monster->GetCurrentMode()->mModeId, 1);
+    Pass(CLOCK);
+    ASSERT_EQ(auras().size(), 1u);
+    const std::uint32_t first = auras()[0]->GetUniqueIdx();
+    EXPECT_EQ(auras()[0]->GetInfluenceKind(), eINFMODE_SWITCH);
+    EXPECT_EQ(auras()[0]->GetAttacker(), monster->GetObjectKey());
+    EXPECT_EQ(notices(), (std::vector<Notice>{{NM_SKILL_INFLUENCE_ADD, first}}));
+
+    monster->ChangeCurrentMode(1);
+    Pass(CLOCK);
+    ASSERT_EQ(auras().size(), 1u);
+    const std::uint32_t again = auras()[0]->GetUniqueIdx();
+    EXPECT_EQ(notices(),
+              (std::vector<Notice>{{NM_SKILL_INFLUENCE_END, first}, {NM_SKILL_INFLUENCE_ADD, again}}));
+
+    monster->ChangeCurrentMode(-1);
+    Pass(CLOCK);
+    EXPECT_TRUE(auras().empty());
+    EXPECT_EQ(notices(), (std::vector<Notice>{{NM_SKILL_INFLUENCE_END, again}}));
 }
