@@ -3,7 +3,7 @@
 // New texts are argon2id ("$argon2id$v=19$m=19456,t=2,p=1$<salt>$<hash>", base64 without padding); texts of
 // accounts from before it are the salted, iterated SHA-256 ("$nyra-sha256$r=<rounds>$<salt hex>$<hash hex>"),
 // which still verify and are reported stale so that the next login stores a new text. The password is read where
-// it lies and never copied.
+// it lies and never copied. The 19 MiB an argon2id computation works in are shared blocks (HashBlocks.h).
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -31,5 +31,6 @@ public:
     static sCheck Verify(const std::string& stored, std::string_view password);
 
 private:
-    static bool VerifyLegacy(std::string_view stored, std::string_view password);
+    static bool VerifyArgon2id(std::string_view rest, std::string_view password);
+    static bool VerifyLegacy(std::string_view rest, std::string_view password);
 };
