@@ -177,6 +177,9 @@ bool cPasswordHash::VerifyArgon2id(std::string_view rest, std::string_view passw
     if (!TakeNumber(rest, "m=", parameters.memoryKib) || !TakeNumber(rest, ",t=", parameters.passes) ||
         !TakeNumber(rest, ",p=", parameters.lanes) || !TakeChar(rest, '$'))
         return false;
+    // The library computes any other number as the second version; only the two it writes are texts of ours.
+    if (parameters.version != ARGON2_VERSION_10 && parameters.version != ARGON2_VERSION_13)
+        return false;
     const std::size_t split = rest.find('$');
     if (split == std::string_view::npos)
         return false;

@@ -99,7 +99,7 @@ TEST(PasswordHash, MalformedTextsNeverMatch)
         EXPECT_FALSE(cPasswordHash::Verify(text, "secret-pw").match) << text;
 
     // A good text with one part spoiled: a character outside base64, padding, a last character with stray bits, a
-    // part missing or cut, a parameter out of the library's range.
+    // part missing or cut, a parameter out of the library's range, a version it never wrote.
     const std::string good = LibraryText(ARGON2_VERSION_13);
     ASSERT_TRUE(cPasswordHash::Verify(good, "secret-pw").match) << good;
     const std::size_t hash = good.rfind('$') + 1;
@@ -116,6 +116,7 @@ TEST(PasswordHash, MalformedTextsNeverMatch)
         "$argon2id$v=19$m=1024,t=0,p=1" + parts,
         "$argon2id$v=19$m=1024,t=1,p=-1" + parts,
         "$argon2id$v=19$m=1,t=1,p=1" + parts,
+        "$argon2id$v=20$m=1024,t=1,p=1" + parts,
     };
     for (const std::string& text : spoiled)
         EXPECT_FALSE(cPasswordHash::Verify(text, "secret-pw").match) << text;
