@@ -326,6 +326,8 @@ public:
     // The update's result arrived.
     void ClearSavePending() { mSavePending = false; }
     std::uint32_t GetNextSaveTime() const { return mNextSave; }
+    // The periodic save falls due at the next frame (a change that must not wait for the next period).
+    void SaveSoon() { mNextSave = 0; }
     void AddExpSinceSave(std::uint32_t exp) { mExpSinceSave += exp; }
     std::uint32_t GetExpSinceSave() const { return mExpSinceSave; }
     // The inventory snapshot time as the database's four words (year | month << 16, day | hour << 16,
