@@ -78,6 +78,7 @@ bool cPlayer::Init(std::uint32_t memberIdx, std::uint32_t characterIdx, std::uin
                    std::uint32_t warehouseMoney, const char* accountName)
 {
     mMemberIdx = memberIdx;
+    mConnectionHandle = INVALID_SOCKET;
     SetObjectId(characterIdx);
     mCharacter.characterIdx = characterIdx;
     mAccountName = accountName != nullptr ? accountName : "";

@@ -93,6 +93,10 @@ public:
                       std::uint32_t warehouseMoney, const char* accountName);
     std::uint32_t GetCharacterIdx() const { return GetObjectId(); }
     std::uint32_t GetConnectionKey() const override { return mMemberIdx; }
+    // The identity of the connection the character was selected on: the hot sends reach it without a look-up
+    // by member index. A released connection's identity never resolves, so a stale one only drops the message.
+    SOCKET GetConnectionHandle() const override { return mConnectionHandle; }
+    void SetConnectionHandle(SOCKET handle) { mConnectionHandle = handle; }
     const std::string& GetAccountName() const { return mAccountName; }
     std::uint32_t GetMoney() const { return mMoney; }
     std::uint32_t GetWarehouseMoney() const { return mWarehouseMoney; }
@@ -300,8 +304,8 @@ public:
                            std::uint8_t serverType, std::uint8_t uncappedLevel);
     void SendCharacterDetail();
     // The appear record and what the viewer must know of the character's state, to one viewer.
-    void SendGameIn(std::uint32_t connectionKey, std::uint8_t category, std::uint8_t protocol);
-    void SendGameOut(std::uint32_t connectionKey, std::uint8_t category, std::uint8_t protocol);
+    void SendGameIn(const cBaseObject& viewer, std::uint8_t category, std::uint8_t protocol);
+    void SendGameOut(const cBaseObject& viewer, std::uint8_t category, std::uint8_t protocol);
     // The records themselves (also for the tests and the test kit).
     void BuildCharacterInfo(MsgPlayerInfo& out, std::uint8_t category, std::uint8_t protocol,
                             std::uint8_t serverType, std::uint8_t uncappedLevel);
@@ -326,6 +330,8 @@ public:
     // The update's result arrived.
     void ClearSavePending() { mSavePending = false; }
     std::uint32_t GetNextSaveTime() const { return mNextSave; }
+    // The periodic save falls due at the next frame (a change that must not wait for the next period).
+    void SaveSoon() { mNextSave = 0; }
     void AddExpSinceSave(std::uint32_t exp) { mExpSinceSave += exp; }
     std::uint32_t GetExpSinceSave() const { return mExpSinceSave; }
     // The inventory snapshot time as the database's four words (year | month << 16, day | hour << 16,
@@ -463,6 +469,7 @@ private:
     std::uint32_t mBaseMaxHp = 0;
     std::uint32_t mBaseMaxMp = 0;
     std::uint32_t mMemberIdx = 0;
+    SOCKET mConnectionHandle = INVALID_SOCKET;
     std::uint32_t mMoney = 0;
     std::uint32_t mWarehouseMoney = 0;
 

@@ -76,25 +76,25 @@ void cPlayer::SendCharacterDetail()
     SendSelf(&message, sizeof(message));
 }
 
-void cPlayer::SendGameIn(std::uint32_t connectionKey, std::uint8_t category, std::uint8_t protocol)
+void cPlayer::SendGameIn(const cBaseObject& viewer, std::uint8_t category, std::uint8_t protocol)
 {
     MsgPlayerInfo record;
     BuildAppear(record, protocol);
     record.head.category = category;
-    SendToConnection(connectionKey, &record, sizeof(record));
+    SendToPlayer(viewer, &record, sizeof(record));
     if (cSkillManager* skills = SKILLMANAGER)
-        skills->SendAddSynMsgInfluenceToPlayer(connectionKey, GetObjectId());
+        skills->SendAddSynMsgInfluenceToPlayer(viewer, GetObjectId());
     if (mExr.state == eOBJECT_STATE_MOVE)
     {
         const MsgPlayerMove move{
             {NM_PLAYER, NM_PLAYER_MOVE}, GetObjectId(), mMovement.GetDestX(), mMovement.GetDestY(), GetMoveSpeed()};
-        SendToConnection(connectionKey, &move, sizeof(move));
+        SendToPlayer(viewer, &move, sizeof(move));
     }
     else if (mExr.state == ePLAYER_STATE_PUSHPULL)
     {
         const MsgObjectPush push{{NM_SKILL, NM_SKILL_PUSH}, GetObjectKey(), mMovement.GetDestX(),
                                  mMovement.GetDestY()};
-        SendToConnection(connectionKey, &push, sizeof(push));
+        SendToPlayer(viewer, &push, sizeof(push));
     }
     MsgObjectBoard board{};
     board.objectId = GetObjectId();
@@ -110,22 +110,22 @@ void cPlayer::SendGameIn(std::uint32_t connectionKey, std::uint8_t category, std
     }
     else
         return;
-    SendToConnection(connectionKey, &board, sizeof(board));
+    SendToPlayer(viewer, &board, sizeof(board));
 }
 
-void cPlayer::SendGameOut(std::uint32_t connectionKey, std::uint8_t category, std::uint8_t protocol)
+void cPlayer::SendGameOut(const cBaseObject& viewer, std::uint8_t category, std::uint8_t protocol)
 {
-    SendObjectOut(*this, category, protocol, connectionKey);
+    SendObjectOut(*this, category, protocol, viewer);
 }
 
 void cPlayer::SendAppearTo(const cBaseObject& viewer, bool enteringWorld)
 {
-    SendGameIn(viewer.GetConnectionKey(), NM_PLAYER, enteringWorld ? NM_PLAYER_GAMEIN : NM_PLAYER_APPEAR);
+    SendGameIn(viewer, NM_PLAYER, enteringWorld ? NM_PLAYER_GAMEIN : NM_PLAYER_APPEAR);
 }
 
 void cPlayer::SendDisappearTo(const cBaseObject& viewer)
 {
-    SendGameOut(viewer.GetConnectionKey(), NM_PLAYER, NM_PLAYER_DISAPPEAR);
+    SendGameOut(viewer, NM_PLAYER, NM_PLAYER_DISAPPEAR);
 }
 
 void cPlayer::SetStallTitle(const char16_t* title)

@@ -108,8 +108,10 @@ bool SxpLevelUp(cPlayer& player, std::uint8_t levels, std::uint32_t rest, bool b
     progress.totalSkillPoints = SaturatedAdd(progress.totalSkillPoints, SKILL_POINTS_PER_LEVEL * levels);
     progress.sxp = rest;
     player.SetProgress(progress);
-    // A save in flight stores the new level already.
-    if (!player.IsSavePending())
+    // The record of a save in flight was built before the level rose: the next frame's save stores it.
+    if (player.IsSavePending())
+        player.SaveSoon();
+    else
         player.CharacterUpdate(0, byCommand ? eUPDATE_CHEAT_SKILLUP : eUPDATE_SKILLUP);
     SendSelf(player, MsgSxpLevelUp{{NM_PLAYER, NM_PLAYER_SXP_LEVELUP}, progress.sxpLevel, progress.sxp,
                                    progress.skillPoints, progress.totalSkillPoints});

@@ -241,5 +241,5 @@ void cPlayer::SendAround(const void* payload, std::size_t length)
 
 void cPlayer::SendSelf(const void* payload, std::size_t length) const
 {
-    SendToConnection(mMemberIdx, payload, length);
+    SendToPlayer(*this, payload, length);
 }

@@ -26,7 +26,7 @@ void cGameSkillUseWorld::SendToPlayer(std::uint32_t playerId, const void* payloa
     cGameProcess* game = NETWORK2;
     cBaseObject* player = Find({eOBJECTTYPE_PLAYER, playerId});
     if (game && player)
-        game->SendData(player->GetConnectionKey(), payload, length);
+        game->Sessions().SendDataByHandle(player->GetConnectionHandle(), payload, length);
 }
 
 void cGameSkillUseWorld::SendAround(cBaseObject& object, const void* payload, std::uint32_t length, bool includeSelf)

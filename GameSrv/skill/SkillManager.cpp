@@ -275,9 +275,9 @@ void cSkillManager::CheckSkillActInfluence(std::uint32_t activeIdx, cBaseObject*
     mActInfluences.CheckSkillActInfluence(activeIdx, player, target);
 }
 
-void cSkillManager::SendAddSynMsgInfluenceToPlayer(std::uint32_t connectionKey, std::uint32_t playerId)
+void cSkillManager::SendAddSynMsgInfluenceToPlayer(const cBaseObject& viewer, std::uint32_t playerId)
 {
-    mInfluences.SendAddSynMsgInfluenceToPlayer(connectionKey, playerId);
+    mInfluences.SendAddSynMsgInfluenceToPlayer(viewer, playerId);
 }
 
 bool cSkillManager::MonsterAttack(std::uint32_t monsterId, std::uint32_t attackType, ObjectKey target)

@@ -59,7 +59,7 @@ public:
     // The action-triggered influence a used skill step names (its active-influence index).
     void CheckSkillActInfluence(std::uint32_t activeIdx, cBaseObject* player, cBaseObject* target);
     // The player's influences to one viewer.
-    void SendAddSynMsgInfluenceToPlayer(std::uint32_t connectionKey, std::uint32_t playerId);
+    void SendAddSynMsgInfluenceToPlayer(const cBaseObject& viewer, std::uint32_t playerId);
     // A monster's attack with its skill of this attack type on the target: false when it did not start.
     bool MonsterAttack(std::uint32_t monsterId, std::uint32_t attackType, ObjectKey target);
     // Whether a user (1 or 2: a player, 3: a monster) has a skill use that still binds it.

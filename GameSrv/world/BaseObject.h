@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "GameSrv/world/ObjectKey.h"
+#include "common/IoContextPool.h"
 
 class cInfluenceObject;
 class cInfluenceList;
@@ -112,10 +113,12 @@ public:
     virtual void OnHitReaction(std::uint32_t, std::uint32_t, std::uint32_t) {}
     virtual bool GetStatePushPull() { return false; }
 
-    // What the grid asks of a placed object: for a player his connection key (the member index) and whether a
-    // game master hides him; for every kind its enter-sight and leave-sight messages to one viewing player
-    // (a player shows himself with one message when he comes into sight and another when he enters the world).
+    // What the grid asks of a placed object: for a player his connection key (the member index), his
+    // connection's identity (the handle the sends to those in sight resolve) and whether a game master hides him;
+    // for every kind its enter-sight and leave-sight messages to one viewing player (a player shows himself with
+    // one message when he comes into sight and another when he enters the world).
     virtual std::uint32_t GetConnectionKey() const { return 0; }
+    virtual SOCKET GetConnectionHandle() const { return INVALID_SOCKET; }
     virtual bool IsGMHide() const { return false; }
     virtual void SendAppearTo(const cBaseObject&, bool /*enteringWorld*/) {}
     virtual void SendDisappearTo(const cBaseObject&) {}

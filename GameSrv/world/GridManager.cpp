@@ -166,16 +166,8 @@ void cGridManager::SendRemoved(cBaseObject* object, std::uint8_t category, std::
 {
     if (object == nullptr)
         return;
-    std::vector<std::uint8_t> keys(4 * mPools[GRID_PLAYER]->GetNodeCount());
-    std::uint32_t used = 0;
-    CollectAroundPlayers(object, 4, keys.data(), static_cast<std::uint32_t>(keys.size()), used);
     const MsgObjectOut message{{category, protocol}, object->GetObjectId()};
-    for (std::uint32_t offset = 0; offset < used; offset += 4)
-    {
-        std::uint32_t key;
-        std::memcpy(&key, keys.data() + offset, sizeof(key));
-        SendToConnection(key, &message, sizeof(message));
-    }
+    SendToPlayersAround(*object, false, &message, sizeof(message));
 }
 
 void cGridManager::WindowOf(std::int32_t cell, std::vector<std::int32_t>& cells) const
@@ -239,7 +231,7 @@ void cGridManager::AppendPlayers(const std::vector<std::int32_t>& cells, const c
                                  const cBaseObject* skip2, std::uint32_t stride, std::uint8_t* buffer,
                                  std::uint32_t capacity, std::uint32_t& used) const
 {
-    if (stride < sizeof(std::uint32_t) || buffer == nullptr)
+    if (stride < sizeof(SOCKET) || buffer == nullptr)
         return;
     for (std::int32_t cell : cells)
         for (const GridNode* node = mPools[GRID_PLAYER]->CellHead(cell); node != nullptr; node = node->next)
@@ -248,8 +240,7 @@ void cGridManager::AppendPlayers(const std::vector<std::int32_t>& cells, const c
                 continue;
             if (used > capacity || capacity - used < stride)
                 return;
-            const std::uint32_t key = node->object->GetConnectionKey();
-            std::memcpy(buffer + used, &key, sizeof(key));
+            std::memcpy(buffer + used, &node->handle, sizeof(node->handle));
             used += stride;
         }
 }
@@ -415,25 +406,27 @@ void cGridManager::GetMonstersInRadius(float x, float y, std::uint16_t map, floa
 void cGridManager::CollectAroundPlayers(cBaseObject* object, PerIoContext* list) const
 {
     if (list != nullptr)
-        CollectAroundPlayers(object, 4, reinterpret_cast<std::uint8_t*>(list->buffer), list->length, list->offset);
+        CollectAroundPlayers(object, sizeof(SOCKET), reinterpret_cast<std::uint8_t*>(list->buffer), list->length,
+                             list->offset);
 }
 
 void cGridManager::CollectAroundPlayersExcept(cBaseObject* object, PerIoContext* list) const
 {
     if (list != nullptr)
-        CollectAroundPlayersExcept(object, 4, reinterpret_cast<std::uint8_t*>(list->buffer), list->length,
+        CollectAroundPlayersExcept(object, sizeof(SOCKET), reinterpret_cast<std::uint8_t*>(list->buffer), list->length,
                                    list->offset);
 }
 
 void cGridManager::CollectMapPlayers(cBaseObject* object, PerIoContext* list) const
 {
     if (list != nullptr)
-        CollectMapPlayers(object, 4, reinterpret_cast<std::uint8_t*>(list->buffer), list->length, list->offset);
+        CollectMapPlayers(object, sizeof(SOCKET), reinterpret_cast<std::uint8_t*>(list->buffer), list->length,
+                          list->offset);
 }
 
 void cGridManager::CollectMapPlayersExcept(cBaseObject* object, cBaseObject* other, PerIoContext* list) const
 {
     if (list != nullptr)
-        CollectMapPlayersExcept(object, other, 4, reinterpret_cast<std::uint8_t*>(list->buffer), list->length,
-                                list->offset);
+        CollectMapPlayersExcept(object, other, sizeof(SOCKET), reinterpret_cast<std::uint8_t*>(list->buffer),
+                                list->length, list->offset);
 }

@@ -70,8 +70,8 @@ public:
     std::int32_t GetCellViewerCount(cBaseObject* object) const;
     std::int32_t GetCellOf(std::uint16_t map, float x, float y) const;
 
-    // Recipient lists: each appends the 4-byte connection key of every recipient at buffer + used, never past
-    // capacity, and returns the bytes used.
+    // Recipient lists: each appends the connection handle (8 bytes, at the start of each `stride` bytes) of every
+    // recipient at buffer + used, never past capacity, and returns the bytes used.
     std::uint32_t CollectAroundPlayers(cBaseObject* object, std::uint32_t stride, std::uint8_t* buffer,
                                        std::uint32_t capacity, std::uint32_t& used) const;
     std::uint32_t CollectAroundPlayersExcept(cBaseObject* object, std::uint32_t stride, std::uint8_t* buffer,

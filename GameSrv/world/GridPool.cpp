@@ -56,6 +56,7 @@ GridNode* cGridPool::Add(cBaseObject* object)
     }
     node->id = object->GetObjectId();
     node->object = object;
+    node->handle = object->GetConnectionHandle();
     mIndex.emplace(node->id, node);
     Link(*node, cell);
     node->previousCell = cell;

@@ -8,6 +8,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "common/IoContextPool.h"
+
 class cBaseObject;
 
 inline constexpr std::int32_t GRID_MAP_SIDE = 32;          // cells per map row and column
@@ -20,6 +22,8 @@ struct GridNode
 {
     std::uint32_t id = 0;
     cBaseObject* object = nullptr;
+    // A player's connection identity, taken when placed: collecting those in sight then reads no object.
+    SOCKET handle = INVALID_SOCKET;
     std::int32_t previousCell = 0;
     std::int32_t currentCell = 0;
     std::uint64_t nextMoveCheck = 0;

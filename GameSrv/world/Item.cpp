@@ -243,10 +243,10 @@ std::vector<std::uint8_t> cItem::BuildAppear(std::uint8_t protocol) const
 void cItem::SendAppearTo(const cBaseObject& viewer, bool)
 {
     const std::vector<std::uint8_t> message = BuildAppear(NM_ITEM_GROUND_SIGHT);
-    SendToConnection(viewer.GetConnectionKey(), message.data(), message.size());
+    SendToPlayer(viewer, message.data(), message.size());
 }
 
 void cItem::SendDisappearTo(const cBaseObject& viewer)
 {
-    SendObjectOut(*this, NM_ITEM, NM_ITEM_GROUND_OUT, viewer.GetConnectionKey());
+    SendObjectOut(*this, NM_ITEM, NM_ITEM_GROUND_OUT, viewer);
 }

@@ -31,10 +31,10 @@ void cNpc::SendAppearTo(const cBaseObject& viewer, bool)
 {
     MsgNpcAppear message{{NM_NPC, NM_NPC_APPEAR}, 1, {}};
     WriteRecord(message.record);
-    SendToConnection(viewer.GetConnectionKey(), &message, sizeof(message));
+    SendToPlayer(viewer, &message, sizeof(message));
 }
 
 void cNpc::SendDisappearTo(const cBaseObject& viewer)
 {
-    SendObjectOut(*this, NM_NPC, NM_NPC_DISAPPEAR, viewer.GetConnectionKey());
+    SendObjectOut(*this, NM_NPC, NM_NPC_DISAPPEAR, viewer);
 }

@@ -267,10 +267,10 @@ void cTotem::SendAppearTo(const cBaseObject& viewer, bool)
 {
     MsgTotemAppear message;
     BuildAppear(NM_TOTEM_APPEAR, message);
-    SendToConnection(viewer.GetConnectionKey(), &message, sizeof message);
+    SendToPlayer(viewer, &message, sizeof message);
 }
 
 void cTotem::SendDisappearTo(const cBaseObject& viewer)
 {
-    SendObjectOut(*this, NM_TOTEM, NM_TOTEM_REMOVE, viewer.GetConnectionKey());
+    SendObjectOut(*this, NM_TOTEM, NM_TOTEM_REMOVE, viewer);
 }

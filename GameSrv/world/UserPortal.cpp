@@ -59,10 +59,10 @@ void cUserPortal::SendAppearTo(const cBaseObject& viewer, bool)
 {
     MsgUserPortalAppear message;
     BuildAppear(NM_USERPORTAL_SIGHT, message);
-    SendToConnection(viewer.GetConnectionKey(), &message, sizeof(message));
+    SendToPlayer(viewer, &message, sizeof(message));
 }
 
 void cUserPortal::SendDisappearTo(const cBaseObject& viewer)
 {
-    SendObjectOut(*this, NM_USERPORTAL, NM_USERPORTAL_OUT, viewer.GetConnectionKey());
+    SendObjectOut(*this, NM_USERPORTAL, NM_USERPORTAL_OUT, viewer);
 }

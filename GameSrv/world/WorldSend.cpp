@@ -29,44 +29,51 @@ void SendToConnection(std::uint32_t connectionKey, const void* payload, std::siz
         game->Sessions().SendData(connectionKey, payload, static_cast<std::uint32_t>(length));
 }
 
+void SendToPlayer(const cBaseObject& player, const void* payload, std::size_t length)
+{
+    if (gSink)
+        gSink(player.GetConnectionKey(), static_cast<const std::uint8_t*>(payload), length);
+    else if (cGameProcess* game = NETWORK2)
+        game->Sessions().SendDataByHandle(player.GetConnectionHandle(), payload, static_cast<std::uint32_t>(length));
+}
+
 void SendToPlayersAround(cBaseObject& object, bool exceptObject, const void* payload, std::size_t length)
 {
     const cGridManager* grid = GRIDMANAGER;
     if (grid == nullptr)
         return;
-    // The recipients' keys straight from the grid's nodes into a list the game thread keeps, handed to the
-    // session in one go: a message to the players around takes no allocation, no look-up of each player by id and
-    // one lock.
-    static std::vector<std::uint32_t> keys(1024);
+    // The recipients' connection handles straight from the grid's nodes into a list the game thread keeps, handed
+    // to the session in one go: a message to the players around takes no allocation, no look-up of each player by
+    // id or member index and one lock.
+    static std::vector<SOCKET> handles(1024);
     std::uint32_t used = 0;
     for (;;)
     {
         used = 0;
-        const auto capacity = static_cast<std::uint32_t>(keys.size() * sizeof(std::uint32_t));
-        auto* buffer = reinterpret_cast<std::uint8_t*>(keys.data());
+        const auto capacity = static_cast<std::uint32_t>(handles.size() * sizeof(SOCKET));
+        auto* buffer = reinterpret_cast<std::uint8_t*>(handles.data());
         if (exceptObject)
-            grid->CollectAroundPlayersExcept(&object, sizeof(std::uint32_t), buffer, capacity, used);
+            grid->CollectAroundPlayersExcept(&object, sizeof(SOCKET), buffer, capacity, used);
         else
-            grid->CollectAroundPlayers(&object, sizeof(std::uint32_t), buffer, capacity, used);
-        // Room left for one more key: nobody was cut off.
-        if (capacity - used >= sizeof(std::uint32_t))
+            grid->CollectAroundPlayers(&object, sizeof(SOCKET), buffer, capacity, used);
+        // Room left for one more handle: nobody was cut off.
+        if (capacity - used >= sizeof(SOCKET))
             break;
-        keys.resize(keys.size() * 2);
+        handles.resize(handles.size() * 2);
     }
-    const std::span<const std::uint32_t> recipients(keys.data(), used / sizeof(std::uint32_t));
+    const std::span<const SOCKET> recipients(handles.data(), used / sizeof(SOCKET));
     if (gSink)
     {
-        for (const std::uint32_t key : recipients)
-            gSink(key, static_cast<const std::uint8_t*>(payload), length);
+        for (const SOCKET handle : recipients)
+            gSink(handle, static_cast<const std::uint8_t*>(payload), length);
     }
     else if (cGameProcess* game = NETWORK2)
         game->Sessions().SendDataToEach(recipients, payload, static_cast<std::uint32_t>(length));
 }
 
-bool SendObjectOut(const cBaseObject& object, std::uint8_t category, std::uint8_t protocol,
-                   std::uint32_t connectionKey)
+bool SendObjectOut(const cBaseObject& object, std::uint8_t category, std::uint8_t protocol, const cBaseObject& viewer)
 {
     const MsgObjectOut message{{category, protocol}, object.GetObjectId()};
-    SendToConnection(connectionKey, &message, sizeof(message));
+    SendToPlayer(viewer, &message, sizeof(message));
     return true;
 }

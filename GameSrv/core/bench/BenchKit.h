@@ -372,6 +372,7 @@ inline cPlayer* EnterBotPlayer(cGameProcess& game, PerSocketContext* c, std::uin
     cPlayer* player = OBJECTMANAGER->AddPlayer(member, member, name.c_str(), 0, 0, "127.0.0.1");
     if (player == nullptr)
         return nullptr;
+    player->SetConnectionHandle(c->socket);
     // A new character's status, as a character select loads it: the frame's regeneration works on its vitals, and
     // its walk on the move speed (a bot without one would stand still while its client walks).
     player->SetLevel(1);

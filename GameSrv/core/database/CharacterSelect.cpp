@@ -80,6 +80,7 @@ bool cGameProcess::EnterCharacter(PerSocketContext* connection, clientInfo& sess
                  record.characterIdx);
         return false;
     }
+    player->SetConnectionHandle(connection->socket);
     player->LoadSelectRecord(record);
     if (const std::list<TimedEvent>* events = mLink->GetTimedEventList())
         player->InitTimeEventList(*events);

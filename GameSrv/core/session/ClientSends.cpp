@@ -104,11 +104,24 @@ bool cSessionHost::SendData(std::uint32_t memberIdx, const void* payload, std::u
     return connection && QueueFrame(connection, TOS_SERVER_MESSAGE, payload, length);
 }
 
-void cSessionHost::SendDataToEach(std::span<const std::uint32_t> members, const void* payload, std::uint32_t length)
+PerSocketContext* cSessionHost::ConnectionByHandle(SOCKET handle) const
+{
+    PerSocketContext* connection = mSocketContextPool->FindBySocket(handle);
+    return connection != nullptr && (connection->flags & SOCKET_FLAG_KEY) ? connection : nullptr;
+}
+
+bool cSessionHost::SendDataByHandle(SOCKET handle, const void* payload, std::uint32_t length)
 {
     cCSLock lock(mLock);
-    for (const std::uint32_t memberIdx : members)
-        if (PerSocketContext* connection = mSocketContextPool->FindSocketContext(memberIdx))
+    PerSocketContext* connection = ConnectionByHandle(handle);
+    return connection && QueueFrame(connection, TOS_SERVER_MESSAGE, payload, length);
+}
+
+void cSessionHost::SendDataToEach(std::span<const SOCKET> handles, const void* payload, std::uint32_t length)
+{
+    cCSLock lock(mLock);
+    for (const SOCKET handle : handles)
+        if (PerSocketContext* connection = ConnectionByHandle(handle))
             QueueFrame(connection, TOS_SERVER_MESSAGE, payload, length);
 }
 
@@ -145,12 +158,12 @@ bool cSessionHost::SendChannelList(PerSocketContext* connection, std::uint32_t c
 void cSessionHost::SendPacketToList(const PerIoContext* list, const void* payload, std::uint32_t length)
 {
     cCSLock lock(mLock);
-    const std::uint32_t count = list->offset / sizeof(std::uint32_t);
+    const std::uint32_t count = list->offset / sizeof(SOCKET);
     for (std::uint32_t i = 0; i < count; ++i)
     {
-        std::uint32_t memberIdx = 0;
-        std::memcpy(&memberIdx, list->buffer + i * sizeof(memberIdx), sizeof(memberIdx));
-        PerSocketContext* connection = mSocketContextPool->FindSocketContext(memberIdx);
+        SOCKET handle = INVALID_SOCKET;
+        std::memcpy(&handle, list->buffer + i * sizeof(handle), sizeof(handle));
+        PerSocketContext* connection = ConnectionByHandle(handle);
         if (connection && !QueueFrame(connection, TOS_SERVER_MESSAGE, payload, length))
             return;
     }
@@ -158,17 +171,17 @@ void cSessionHost::SendPacketToList(const PerIoContext* list, const void* payloa
 
 namespace
 {
-// The recipients of a grid send: as many as one send context's buffer lists.
-constexpr std::uint32_t GRID_LIST_BYTES = 16384;
+// The recipients of a grid send: at most 4,096 connections.
+constexpr std::uint32_t GRID_LIST_BYTES = 4096 * sizeof(SOCKET);
 
 // One grid send: the recipients collected into a list the game thread keeps (no context taken from the pool),
 // then a frame each.
 template <class Collect>
 bool GridSend(cSessionHost& host, Collect collect, const void* payload, std::uint32_t length)
 {
-    static std::vector<char> keys(GRID_LIST_BYTES);
+    static std::vector<char> handles(GRID_LIST_BYTES);
     PerIoContext list{};
-    list.buffer = keys.data();
+    list.buffer = handles.data();
     list.length = GRID_LIST_BYTES;
     if (GRIDMANAGER)
         collect(*GRIDMANAGER, &list);

@@ -103,9 +103,12 @@ public:
     bool SendResult(PerSocketContext* connection, std::uint8_t category, std::uint8_t protocol, std::uint32_t result);
     bool SendResult(std::uint32_t memberIdx, std::uint8_t category, std::uint8_t protocol, std::uint32_t result);
     bool SendData(std::uint32_t memberIdx, const void* payload, std::uint32_t length);
-    // One payload to each connection of `members` under one lock: a message to the players around is built once
+    // To the connection whose identity is `handle` (a player's, kept since his character was selected): an array
+    // access, no hash look-up. A released connection's handle reaches nobody.
+    bool SendDataByHandle(SOCKET handle, const void* payload, std::uint32_t length);
+    // One payload to each connection of `handles` under one lock: a message to the players around is built once
     // per recipient, not locked once per recipient.
-    void SendDataToEach(std::span<const std::uint32_t> members, const void* payload, std::uint32_t length);
+    void SendDataToEach(std::span<const SOCKET> handles, const void* payload, std::uint32_t length);
     bool SendServerMove(PerSocketContext* connection, std::uint32_t address, std::uint16_t port);
     // The channel list names `channelNo` and the open channels of `channelTable` (CHANNEL_TABLE_SIZE entries).
     bool SendChannelList(PerSocketContext* connection, std::uint32_t channelNo, const ChannelTableEntry* channelTable);
@@ -136,6 +139,9 @@ private:
     // gone out, the peer sees the end (the record stays until its save releases it).
     void EndWhenWritten(PerSocketContext* connection) NYRA_REQUIRES(mLock);
     char* NewFrame(MsgRoot& msg, PerSocketContext* connection, std::uint8_t tos);
+    // The live, member-keyed connection whose identity is `handle`, or null: what a look-up by member index would
+    // find (a connection handed to another server has given its key up).
+    PerSocketContext* ConnectionByHandle(SOCKET handle) const NYRA_REQUIRES(mLock);
 
     // By connection record index. The game lock guards the sessions (the accept thread zeroes a new one while the
     // game thread serves the others); the network lock (mNetLock) guards what the I/O threads report, so that an

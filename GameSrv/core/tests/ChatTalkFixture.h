@@ -62,6 +62,7 @@ protected:
         client.characterIdx = characterIdx;
         speaker.player = mObjects->AddPlayer(memberIdx, characterIdx, name, 0, 0, "127.0.0.1");
         EXPECT_NE(speaker.player, nullptr);
+        speaker.player->SetConnectionHandle(speaker.connection->socket);
         speaker.player->InitGameIn();
         speaker.player->SetPosition(x, y);
         if (onGrid)

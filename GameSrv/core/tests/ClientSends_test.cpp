@@ -1,7 +1,8 @@
 // The send functions over real loopback sockets: reply sizes, the server move, the channel list, the frame
-// numbers and the bound of the pending-send block.
+// numbers, the bound of the pending-send block, and the sends that reach a connection by its handle.
 #include "GameSrv/core/tests/GameServerFixture.h"
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -10,6 +11,8 @@
 #include <vector>
 
 #include "GameSrv/core/link/WorldLink.h"
+#include "GameSrv/core/tests/ChatTalkFixture.h"
+#include "GameSrv/world/WorldSend.h"
 #include "common/net/NetAddress.h"
 #include "common/tests/TempFolder.h"
 #include "common/tests/TestPaths.h"
@@ -104,6 +107,44 @@ TEST_F(ClientSends, MemberIndexSendsAndCloseReachTheRegisteredConnectionOnly)
     EXPECT_FALSE(mGame->Sessions().CloseSocketByIndex(4243));
     EXPECT_TRUE(mGame->Sessions().CloseSocketByIndex(4242));
     EXPECT_TRUE(mClient->WaitClosed());
+}
+
+// A handle reaches its connection while it is the member's; once the connection is released and its record taken
+// by a new accept of the same member, the old handle reaches nobody, one by one or in a list.
+TEST_F(ClientSends, AHandleReachesItsConnectionOnlyAndAReleasedOneNobody)
+{
+    const char data[] = {NM_CHAT, 5, 'h', 'i'};
+    SOCKET handle = INVALID_SOCKET;
+    {
+        cCSLock lock(mGame->Lock());
+        ASSERT_TRUE(mGame->SocketContextPool().RegisterKey(mConnection, 4242));
+        handle = mConnection->socket;
+        EXPECT_TRUE(mGame->Sessions().SendDataByHandle(handle, data, sizeof(data)));
+    }
+    const auto reached = mClient->Read();
+    ASSERT_TRUE(reached.has_value()) << mClient->LastError();
+    EXPECT_EQ(reached->payload, (std::vector<char>{NM_CHAT, 5, 'h', 'i'}));
+    {
+        cCSLock lock(mGame->Lock());
+        mGame->Sessions().ReleaseConnection(mConnection);
+    }
+    auto again = Connect();
+    PerSocketContext* reused = Newest();
+    ASSERT_EQ(reused, mConnection);
+    {
+        cCSLock lock(mGame->Lock());
+        ASSERT_TRUE(mGame->SocketContextPool().RegisterKey(reused, 4242));
+        EXPECT_FALSE(mGame->Sessions().SendDataByHandle(handle, data, sizeof(data)));
+        const SOCKET stale[] = {handle};
+        mGame->Sessions().SendDataToEach(stale, data, sizeof(data));
+        mGame->Sessions().SendAck(reused, NM_CHAT, 99);
+        // A connection handed to another server has given its key up: its handle reaches it no more.
+        ASSERT_TRUE(mGame->SocketContextPool().UnregisterKey(reused));
+        EXPECT_FALSE(mGame->Sessions().SendDataByHandle(reused->socket, data, sizeof(data)));
+    }
+    const auto first = again->Read();
+    ASSERT_TRUE(first.has_value()) << again->LastError();
+    EXPECT_EQ(first->payload, (std::vector<char>{NM_CHAT, 99}));
 }
 
 TEST_F(ClientSends, MessageGivenBackLeavesNoGapAndAnAbsentMemberGetsNothing)
@@ -435,4 +476,55 @@ TEST_F(ClientSends, AnIdleConnectionHoldsOnlyItsReceiveBlock)
     ASSERT_TRUE(mClient->KeepAlive()) << mClient->LastError();
     EXPECT_TRUE(WaitUntil([&] { return deadline() != before; }));
     EXPECT_TRUE(WaitUntil(idle));
+}
+
+namespace
+{
+class GridSends : public ChatTalkTest
+{
+protected:
+    // The frames the speaker got before an acknowledgement sent now (sight messages among them).
+    std::vector<std::vector<char>> Received(Speaker& speaker)
+    {
+        {
+            cCSLock lock(mGame->Lock());
+            mGame->Sessions().SendAck(speaker.connection, NM_CHAT, 99);
+        }
+        std::vector<std::vector<char>> frames;
+        for (auto next = speaker.client->Read(); next.has_value(); next = speaker.client->Read())
+        {
+            if (next->payload == std::vector<char>{char(NM_CHAT), 99})
+                return frames;
+            frames.push_back(next->payload);
+        }
+        ADD_FAILURE() << speaker.client->LastError();
+        return frames;
+    }
+};
+} // namespace
+
+// A message to those in sight reaches each player whose window holds the sender's cell once, the sender left out
+// when asked, and nobody beyond sight.
+TEST_F(GridSends, ABroadcastReachesEachPlayerInSightOnce)
+{
+    Speaker& sender = Join(801, 1801, u"Sender");
+    Speaker& near = Join(802, 1802, u"Near", 6500.0f, 6000.0f);
+    Speaker& far = Join(803, 1803, u"Far", 40000.0f, 40000.0f);
+    const std::vector<char> all{char(NM_CHAT), 7, 'a'}, others{char(NM_CHAT), 7, 'o'};
+    {
+        cCSLock lock(mGame->Lock());
+        mGame->QuickSend(sender.player, all.data(), static_cast<std::uint32_t>(all.size()));
+        SendToPlayersAround(*sender.player, true, others.data(), others.size());
+    }
+    const struct
+    {
+        Speaker& speaker;
+        long all, others;
+    } cases[] = {{sender, 1, 0}, {near, 1, 1}, {far, 0, 0}};
+    for (const auto& c : cases)
+    {
+        const std::vector<std::vector<char>> frames = Received(c.speaker);
+        EXPECT_EQ(std::count(frames.begin(), frames.end(), all), c.all) << c.speaker.player->GetObjectId();
+        EXPECT_EQ(std::count(frames.begin(), frames.end(), others), c.others) << c.speaker.player->GetObjectId();
+    }
 }

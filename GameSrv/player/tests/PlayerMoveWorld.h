@@ -24,6 +24,7 @@ protected:
         mAI.Init(0);
         ASSERT_NE(mAI.GetPathFinder(1), nullptr);
         viewer.Init(42, 8, 0, 0, "viewer");
+        viewer.SetConnectionHandle(42);
     }
     void TearDown() override
     {

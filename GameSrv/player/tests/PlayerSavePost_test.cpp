@@ -4,6 +4,7 @@
 
 #include "GameSrv/db/PlayerRecords.h"
 #include "GameSrv/player/Player.h"
+#include "GameSrv/player/PlayerSkillExperience.h"
 
 namespace
 {
@@ -72,6 +73,29 @@ TEST_F(PlayerSavePost, OneOrdinarySaveAtATimeAndTheLogoutSaveForced)
         EXPECT_EQ(Record(saves[i]).result, -1);
         EXPECT_EQ(saves[i].flags, flags[i]);
     }
+}
+
+// The record of a save in flight was built before a skill level rose in the meantime: the first frame after that
+// save's result saves again, with the new level and points.
+TEST_F(PlayerSavePost, ASkillLevelRisenDuringASaveInFlightIsSavedOnceThatSaveReturns)
+{
+    Begin(1);
+    cCSLock lock(mGame->Lock());
+    ASSERT_TRUE(mPlayer.CharacterUpdate(0, eUPDATE_PROCESS));
+    const PlayerProgress before = mPlayer.GetProgress();
+    ASSERT_TRUE(SxpLevelUp(mPlayer, 1, 0, false));
+    const std::uint32_t now = PlayerNow();
+    mPlayer.Update(16, now);
+    EXPECT_EQ(Saves().size(), 1u) << "nothing while the first save is in flight";
+    mPlayer.ClearSavePending();
+    mPlayer.Update(16, now);
+
+    const std::vector<PostedRequest> saves = Saves();
+    ASSERT_EQ(saves.size(), 2u);
+    EXPECT_EQ(Record(saves[0]).sxpLevel, before.sxpLevel);
+    EXPECT_EQ(Record(saves[1]).reason, eUPDATE_PROCESS);
+    EXPECT_EQ(Record(saves[1]).sxpLevel, before.sxpLevel + 1);
+    EXPECT_EQ(Record(saves[1]).skillPoints, before.skillPoints + 2u); // two a level
 }
 
 TEST_F(PlayerSavePost, RefusedPostLeavesNothingPending)

@@ -19,6 +19,7 @@ protected:
     {
         PlayerTest::SetUp();
         player.Init(41, 7, 0, 0, "account");
+        player.SetConnectionHandle(41); // the member index: the recorder sees one number for the player
         player.SetLoginPosition(1, 5000.0f, 5000.0f);
     }
     // Puts the player into a state through IDLE, which allows every change.
@@ -308,6 +309,7 @@ TEST_F(PlayerStates, ConditionsAreToldAndBlockAsTheirIndexSays)
     ASSERT_TRUE(grid.Init(2, 0));
     cPlayer viewer;
     viewer.Init(42, 8, 0, 0, "viewer");
+    viewer.SetConnectionHandle(42);
     viewer.SetLoginPosition(1, 5100.0f, 5000.0f);
     ASSERT_TRUE(grid.AddPlayer(&player));
     ASSERT_TRUE(grid.AddPlayer(&viewer));

@@ -67,6 +67,8 @@ protected:
         PlayerTest::SetUp();
         ASSERT_TRUE(grid.Init(2, 0));
         player.Init(41, 7, 0, 0, "account");
+        // The connection handle is the member index: the recorder sees one number for each player.
+        player.SetConnectionHandle(41);
         player.SetLoginPosition(1, 5000.0f, 5000.0f);
     }
     void TearDown() override
@@ -87,6 +89,7 @@ protected:
     {
         PlayerOnGridTest::SetUp();
         viewer.Init(42, 8, 0, 0, "viewer");
+        viewer.SetConnectionHandle(42);
         viewer.SetLoginPosition(1, 5200.0f, 5000.0f);
         ASSERT_TRUE(grid.AddPlayer(&player));
         ASSERT_TRUE(grid.AddPlayer(&viewer));

@@ -36,10 +36,10 @@ void cGameInfluenceWorld::SendAround(cBaseObject& object, const void* payload, s
     SendToPlayersAround(object, false, payload, length);
 }
 
-void cGameInfluenceWorld::SendTo(std::uint32_t connectionKey, const void* payload, std::uint32_t length)
+void cGameInfluenceWorld::SendTo(const cBaseObject& player, const void* payload, std::uint32_t length)
 {
     if (cGameProcess* game = cGameProcess::GetInstance())
-        game->SendData(connectionKey, payload, length);
+        game->Sessions().SendDataByHandle(player.GetConnectionHandle(), payload, length);
 }
 
 std::uint32_t cGameInfluenceWorld::Random()

@@ -12,7 +12,7 @@ public:
     const sInfluenceInfo* Script(std::uint32_t influenceIdx) override;
     bool IsOverlap(std::uint32_t overlapKey, std::uint32_t overlapId) override;
     void SendAround(cBaseObject& object, const void* payload, std::uint32_t length) override;
-    void SendTo(std::uint32_t connectionKey, const void* payload, std::uint32_t length) override;
+    void SendTo(const cBaseObject& player, const void* payload, std::uint32_t length) override;
     std::uint32_t Random() override;
     InfluenceCasterSnapshot Snapshot(cBaseObject& caster, std::uint32_t skillIdx, std::uint8_t dotType) override;
     bool TotemHolds(std::uint32_t totemId, cBaseObject& bearer) override;

@@ -15,8 +15,8 @@ public:
     virtual bool IsOverlap(std::uint32_t overlapKey, std::uint32_t overlapId) = 0;
     // To the players around the object (itself included).
     virtual void SendAround(cBaseObject& object, const void* payload, std::uint32_t length) = 0;
-    // To one player's connection (its member index).
-    virtual void SendTo(std::uint32_t connectionKey, const void* payload, std::uint32_t length) = 0;
+    // To one player's connection.
+    virtual void SendTo(const cBaseObject& player, const void* payload, std::uint32_t length) = 0;
     // 0 to 32767.
     virtual std::uint32_t Random() = 0;
     // The caster's values an over-time effect keeps.

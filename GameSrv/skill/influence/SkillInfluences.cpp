@@ -806,11 +806,11 @@ void cSkillInfluences::SendMsgInfluenceToPlayer(cBaseObject& player)
             ++plain[2];
         }
     }
-    mWorld.SendTo(player.GetConnectionKey(), plain.data(), static_cast<std::uint32_t>(plain.size()));
-    mWorld.SendTo(player.GetConnectionKey(), guarded.data(), static_cast<std::uint32_t>(guarded.size()));
+    mWorld.SendTo(player, plain.data(), static_cast<std::uint32_t>(plain.size()));
+    mWorld.SendTo(player, guarded.data(), static_cast<std::uint32_t>(guarded.size()));
 }
 
-void cSkillInfluences::SendAddSynMsgInfluenceToPlayer(std::uint32_t viewerConnection, std::uint32_t seenPlayerId)
+void cSkillInfluences::SendAddSynMsgInfluenceToPlayer(const cBaseObject& viewer, std::uint32_t seenPlayerId)
 {
     cBaseObject* seen = mWorld.Find(ObjectKey{eOBJECTTYPE_PLAYER, seenPlayerId});
     if (seen == nullptr)
@@ -849,7 +849,7 @@ void cSkillInfluences::SendAddSynMsgInfluenceToPlayer(std::uint32_t viewerConnec
         ++head.count;
     }
     std::memcpy(message.data(), &head, sizeof head);
-    mWorld.SendTo(viewerConnection, message.data(), static_cast<std::uint32_t>(message.size()));
+    mWorld.SendTo(viewer, message.data(), static_cast<std::uint32_t>(message.size()));
 }
 
 void cSkillInfluences::ReleaseAll()

@@ -97,7 +97,7 @@ public:
 
     // ---- client lists ----
     void SendMsgInfluenceToPlayer(cBaseObject& player);
-    void SendAddSynMsgInfluenceToPlayer(std::uint32_t viewerConnection, std::uint32_t seenPlayerId);
+    void SendAddSynMsgInfluenceToPlayer(const cBaseObject& viewer, std::uint32_t seenPlayerId);
     InfluenceListEntry ListEntry(const cInfluenceObject& influence, const sInfluenceInfo& script) const;
 
     // cInfluenceEvents

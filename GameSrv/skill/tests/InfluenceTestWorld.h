@@ -71,10 +71,10 @@ public:
         const auto* bytes = static_cast<const std::uint8_t*>(payload);
         around.push_back({object.GetObjectId(), std::vector<std::uint8_t>(bytes, bytes + length)});
     }
-    void SendTo(std::uint32_t connection, const void* payload, std::uint32_t length) override
+    void SendTo(const cBaseObject& player, const void* payload, std::uint32_t length) override
     {
         const auto* bytes = static_cast<const std::uint8_t*>(payload);
-        direct.push_back({connection, std::vector<std::uint8_t>(bytes, bytes + length)});
+        direct.push_back({player.GetConnectionKey(), std::vector<std::uint8_t>(bytes, bytes + length)});
     }
     std::uint32_t Random() override { return roll; }
     InfluenceCasterSnapshot Snapshot(cBaseObject&, std::uint32_t, std::uint8_t) override { return {}; }

@@ -28,6 +28,7 @@ public:
         SetPosition(x, y);
     }
     std::uint32_t GetConnectionKey() const override { return GetObjectId(); }
+    SOCKET GetConnectionHandle() const override { return GetObjectId(); }
 };
 
 constexpr float MAP_SIDE = 32 * 1600.0f;
@@ -45,7 +46,7 @@ void GridFrame(benchmark::State& state)
         walkers.push_back(std::make_unique<cWalker>(id, where(random), where(random)));
         grid.AddPlayer(walkers.back().get());
     }
-    std::vector<std::uint8_t> buffer(4 * players);
+    std::vector<std::uint8_t> buffer(sizeof(SOCKET) * players);
     std::vector<double> frames;
     std::uint32_t tick = 0;
     std::uint64_t collected = 0;
@@ -60,7 +61,7 @@ void GridFrame(benchmark::State& state)
         for (auto& walker : walkers)
         {
             std::uint32_t used = 0;
-            collected += grid.CollectAroundPlayers(walker.get(), 4, buffer.data(),
+            collected += grid.CollectAroundPlayers(walker.get(), sizeof(SOCKET), buffer.data(),
                                                    static_cast<std::uint32_t>(buffer.size()), used);
         }
         const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
@@ -70,7 +71,8 @@ void GridFrame(benchmark::State& state)
     std::sort(frames.begin(), frames.end());
     state.counters["median_ms"] = frames[frames.size() / 2];
     state.counters["p99_ms"] = frames[std::min(frames.size() - 1, frames.size() * 99 / 100)];
-    state.counters["keys_per_frame"] = static_cast<double>(collected) / 4.0 / static_cast<double>(frames.size());
+    state.counters["keys_per_frame"] =
+        static_cast<double>(collected) / sizeof(SOCKET) / static_cast<double>(frames.size());
 }
 BENCHMARK(GridFrame)->Arg(3000)->UseManualTime()->Iterations(500)->Unit(benchmark::kMillisecond);
 

@@ -32,12 +32,12 @@ protected:
             return e.objectId == object.GetObjectId() && e.viewerId == viewer.GetObjectId() && e.appear == appear;
         }));
     }
-    std::vector<std::uint32_t> Keys(const std::vector<std::uint8_t>& buffer, std::uint32_t used)
+    static std::vector<SOCKET> Handles(const std::vector<std::uint8_t>& buffer, std::uint32_t used)
     {
-        std::vector<std::uint32_t> keys(used / 4);
-        std::memcpy(keys.data(), buffer.data(), used);
-        std::sort(keys.begin(), keys.end());
-        return keys;
+        std::vector<SOCKET> handles(used / sizeof(SOCKET));
+        std::memcpy(handles.data(), buffer.data(), used);
+        std::sort(handles.begin(), handles.end());
+        return handles;
     }
 
     cGridManager grid;
@@ -139,34 +139,34 @@ TEST_F(GridTest, RecipientsAroundOnTheMapAndAcrossMaps)
     cTestObject& elsewhere = Make(eOBJECTTYPE_PLAYER, 2, 5000.0f, 5000.0f);
     for (cTestObject* p : {&a, &near, &far, &elsewhere})
         ASSERT_TRUE(grid.AddPlayer(p));
-    std::vector<std::uint8_t> buffer(64);
+    std::vector<std::uint8_t> buffer(128);
     std::uint32_t used = 0;
-    EXPECT_EQ(grid.CollectAroundPlayers(&a, 4, buffer.data(), 64, used), 8u);
-    EXPECT_EQ(Keys(buffer, used), (std::vector<std::uint32_t>{a.GetConnectionKey(), near.GetConnectionKey()}));
+    EXPECT_EQ(grid.CollectAroundPlayers(&a, sizeof(SOCKET), buffer.data(), 128, used), 2 * sizeof(SOCKET));
+    EXPECT_EQ(Handles(buffer, used), (std::vector<SOCKET>{a.GetConnectionHandle(), near.GetConnectionHandle()}));
     used = 0;
-    grid.CollectAroundPlayersExcept(&a, 4, buffer.data(), 64, used);
-    EXPECT_EQ(Keys(buffer, used), std::vector<std::uint32_t>{near.GetConnectionKey()});
+    grid.CollectAroundPlayersExcept(&a, sizeof(SOCKET), buffer.data(), 128, used);
+    EXPECT_EQ(Handles(buffer, used), std::vector<SOCKET>{near.GetConnectionHandle()});
     used = 0;
-    grid.CollectMapPlayers(&a, 4, buffer.data(), 64, used);
-    EXPECT_EQ(Keys(buffer, used),
-              (std::vector<std::uint32_t>{a.GetConnectionKey(), near.GetConnectionKey(), far.GetConnectionKey()}));
+    grid.CollectMapPlayers(&a, sizeof(SOCKET), buffer.data(), 128, used);
+    EXPECT_EQ(Handles(buffer, used),
+              (std::vector<SOCKET>{a.GetConnectionHandle(), near.GetConnectionHandle(), far.GetConnectionHandle()}));
     used = 0;
-    grid.CollectMapPlayersExcept(&a, &near, 4, buffer.data(), 64, used);
-    EXPECT_EQ(Keys(buffer, used), std::vector<std::uint32_t>{far.GetConnectionKey()});
+    grid.CollectMapPlayersExcept(&a, &near, sizeof(SOCKET), buffer.data(), 128, used);
+    EXPECT_EQ(Handles(buffer, used), std::vector<SOCKET>{far.GetConnectionHandle()});
     used = 0;
-    EXPECT_EQ(grid.CollectMapPlayersExcept(&a, &elsewhere, 4, buffer.data(), 64, used), 0u);
+    EXPECT_EQ(grid.CollectMapPlayersExcept(&a, &elsewhere, sizeof(SOCKET), buffer.data(), 128, used), 0u);
     cTestObject& gate = Make(8, 1, 5000.0f, 5000.0f);
-    EXPECT_EQ(grid.CollectAroundPlayers(&gate, 4, buffer.data(), 64, used), 0u);
+    EXPECT_EQ(grid.CollectAroundPlayers(&gate, sizeof(SOCKET), buffer.data(), 128, used), 0u);
 }
 
 TEST_F(GridTest, CollectionStopsAtTheBuffersEnd)
 {
     for (int i = 0; i < 10; ++i)
         ASSERT_TRUE(grid.AddPlayer(&Make(eOBJECTTYPE_PLAYER, 1, 5000.0f + i, 5000.0f)));
-    std::vector<std::uint8_t> buffer(12, 0xEE);
+    std::vector<std::uint8_t> buffer(24, 0xEE);
     std::uint32_t used = 0;
-    EXPECT_EQ(grid.CollectAroundPlayers(objects.front().get(), 4, buffer.data(), 8, used), 8u);
-    EXPECT_EQ(buffer[8], 0xEE);
+    EXPECT_EQ(grid.CollectAroundPlayers(objects.front().get(), sizeof(SOCKET), buffer.data(), 20, used), 16u);
+    EXPECT_EQ(buffer[16], 0xEE);
 }
 
 TEST_F(GridTest, RadiusQueriesMeasureFromThePoint)
@@ -219,14 +219,14 @@ TEST_F(GridTest, CollectsIntoTheSendFunctionsListContext)
 {
     for (int i = 0; i < 3; ++i)
         ASSERT_TRUE(grid.AddPlayer(&Make(eOBJECTTYPE_PLAYER, 1, 5000.0f + i, 5000.0f)));
-    char bytes[12] = {};
+    char bytes[24] = {};
     PerIoContext list{};
     list.buffer = bytes;
-    list.length = 10;
+    list.length = 20;
     list.offset = 2;
     grid.CollectAroundPlayers(objects.front().get(), &list);
-    EXPECT_EQ(list.offset, 10u);
-    EXPECT_EQ(bytes[10], 0);
+    EXPECT_EQ(list.offset, 18u);
+    EXPECT_EQ(bytes[18], 0);
 }
 
 TEST_F(GridTest, HidingAndShowingAgainResendsToTheWindowOnly)

@@ -133,7 +133,7 @@ protected:
     void SetUp() override
     {
         MonsterAttack::SetUp();
-        mOldSink = SetWorldSendSink([this](std::uint32_t key, const std::uint8_t* bytes, std::size_t length) {
+        mOldSink = SetWorldSendSink([this](std::uint64_t key, const std::uint8_t* bytes, std::size_t length) {
             if (length == sizeof(MsgGuardLeft) && bytes[0] == NM_SKILL && bytes[1] == NM_SKILL_GUARD_LEFT)
             {
                 MsgGuardLeft notice{};

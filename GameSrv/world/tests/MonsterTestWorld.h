@@ -138,6 +138,7 @@ protected:
         cPlayer* player = objects.AddPlayer(500 + id, id, u"Tester", 0, 0, "127.0.0.1");
         if (player == nullptr)
             return nullptr;
+        player->SetConnectionHandle(500 + id); // the member index: a recorder sees one number for the player
         player->SetPosition(x, y);
         return grid.AddPlayer(player) ? player : nullptr;
     }

@@ -90,9 +90,12 @@ protected:
         ASSERT_TRUE(mObjects->Init(0));
         mAriaPlayer = mObjects->AddPlayer(501, 11, u"Aria", 0, 0, "127.0.0.1");
         ASSERT_NE(mAriaPlayer, nullptr);
+        mAriaPlayer->SetConnectionHandle(mGame->SocketContextPool().FindSocketContext(501)->socket);
         mAriaPlayer->SetPosition(6000.0f, 6000.0f);
         ASSERT_TRUE(GRIDMANAGER->AddPlayer(mAriaPlayer));
-        ASSERT_NE(mObjects->AddPlayer(502, 12, u"Brin", 0, 0, "127.0.0.1"), nullptr);
+        cPlayer* brin = mObjects->AddPlayer(502, 12, u"Brin", 0, 0, "127.0.0.1");
+        ASSERT_NE(brin, nullptr);
+        brin->SetConnectionHandle(mGame->SocketContextPool().FindSocketContext(502)->socket);
     }
     void TearDown() override
     {

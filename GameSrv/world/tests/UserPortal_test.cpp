@@ -35,6 +35,7 @@ protected:
                                                                                                     : u"Stranger",
                                                 0, 0, "");
             ASSERT_NE(player, nullptr);
+            player->SetConnectionHandle(40 + character); // the member index: the recorder sees one number
             player->SetLoginPosition(1, X, Y);
             players.push_back(player);
         }

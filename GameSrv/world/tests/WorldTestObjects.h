@@ -1,6 +1,7 @@
 #pragma once
-// Small doubles for the world tests: placed objects of any type with a connection key and a hide flag, whose
-// sight messages are recorded instead of sent, and a recorder of the messages the world code sends.
+// Small doubles for the world tests: placed objects of any type with a connection key (also their connection
+// handle, so that a recorder sees one number for each player) and a hide flag, whose sight messages are recorded
+// instead of sent, and a recorder of the messages the world code sends.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -35,6 +36,7 @@ public:
     void SetHide(bool hide) { mHide = hide; }
 
     std::uint32_t GetConnectionKey() const override { return mKey; }
+    SOCKET GetConnectionHandle() const override { return mKey; }
     bool IsGMHide() const override { return mHide; }
     void SendAppearTo(const cBaseObject& viewer, bool enteringWorld) override
     {
@@ -52,7 +54,7 @@ private:
 
 struct SentMessage
 {
-    std::uint32_t key;
+    std::uint64_t key;
     std::vector<std::uint8_t> payload;
 };
 
@@ -62,7 +64,7 @@ class cSendRecorder
 public:
     cSendRecorder()
     {
-        SetWorldSendSink([this](std::uint32_t key, const std::uint8_t* payload, std::size_t length) {
+        SetWorldSendSink([this](std::uint64_t key, const std::uint8_t* payload, std::size_t length) {
             sent.push_back({key, std::vector<std::uint8_t>(payload, payload + length)});
         });
     }
