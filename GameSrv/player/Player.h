@@ -183,6 +183,9 @@ public:
     // The gathering point joined (0 none).
     void SetGatheringIdx(std::uint32_t gathering) { mGatheringIdx = gathering; }
     std::uint32_t GetGatheringIdx() const { return mGatheringIdx; }
+    // The portal the character opened last (0 none); opening another closes it (PlayerUserPortal.cpp).
+    void SetUserPortal(std::uint32_t portal);
+    std::uint32_t GetUserPortal() const { return mUserPortal; }
 
     // ======== States (PlayerStates.cpp) ========
     std::uint8_t GetState() const { return mExr.state; }
@@ -513,6 +516,7 @@ private:
     std::uint32_t mDeathTime = 0;
     std::uint32_t mDeathPauseEnd = 0;
     std::uint32_t mGatheringIdx = 0;
+    std::uint32_t mUserPortal = 0;
 
     // Save state.
     bool mSavePending = false;

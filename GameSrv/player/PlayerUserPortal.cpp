@@ -1,9 +1,10 @@
-// Stepping through another player's portal: the map-change gates, the portal's admission and reach, then the
-// change as every way completes it on this kind of server.
+// The portal a character opens (one at a time), and stepping through another player's portal: the map-change gates,
+// the portal's admission and reach, then the change as every way completes it on this kind of server.
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/data/StageScript.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/world/GridManager.h"
+#include "GameSrv/world/ObjectManager.h"
 #include "GameSrv/world/UserPortal.h"
 #include "GameSrv/world/monster/AIRange.h"
 
@@ -12,6 +13,14 @@ namespace
 // Beyond the character's radius and the destination's spread radius.
 constexpr float USER_PORTAL_REACH = 300.0f;
 } // namespace
+
+void cPlayer::SetUserPortal(std::uint32_t portal)
+{
+    // Portal ids are never reused: an old one that has expired meanwhile is simply not found again.
+    if (cObjectManager* objects = OBJECTMANAGER; objects != nullptr && mUserPortal != 0 && mUserPortal != portal)
+        objects->QueueRemoveUserPortal(mUserPortal);
+    mUserPortal = portal;
+}
 
 eUserPortalResult cPlayer::ItemMapChange(std::uint32_t portalObjectId)
 {

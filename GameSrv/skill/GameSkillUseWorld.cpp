@@ -5,6 +5,7 @@
 #include "GameSrv/social/DuelManager.h"
 #include "GameSrv/world/GridManager.h"
 #include "GameSrv/world/ObjectManager.h"
+#include "GameSrv/world/UserPortal.h"
 
 cBaseObject* cGameSkillUseWorld::Find(const ObjectKey& key)
 {
@@ -53,4 +54,24 @@ bool cGameSkillUseWorld::DuelLastAttack(const ObjectKey& attacker, cBaseObject& 
 {
     cDuelManager* duels = DUELMANAGER;
     return duels && duels->DuelLastAttack(attacker, target.GetObjectKey(), damage);
+}
+
+void cGameSkillUseWorld::OpenUserPortal(cBaseObject& caster, std::uint32_t destination)
+{
+    auto* player = dynamic_cast<cPlayer*>(&caster);
+    if (player == nullptr)
+    {
+        cGameProcess::WriteLog("cBaseSkillObject::AddPortal pAttacker->GetObjectType() != eOBJECTTYPE_PLAYER");
+        return;
+    }
+    cObjectManager* objects = OBJECTMANAGER;
+    cUserPortal* portal = objects != nullptr ? objects->AddUserPortal(destination, player->GetCharacterIdx(),
+                                                                      player->GetMapIndex(), player->GetX(),
+                                                                      player->GetY())
+                                             : nullptr;
+    if (portal == nullptr)
+        return;
+    player->SetUserPortal(portal->GetObjectId());
+    if (cGridManager* grid = GRIDMANAGER)
+        grid->AddUserPortal(portal);
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The game's own world for the skill uses: the object manager's players and monsters, the grid's sight, the game
-// process's sends, the player's state change and the duel manager.
+// process's sends, the player's state change, the duel manager and the players' portals.
 #include "GameSrv/skill/SkillUseWorld.h"
 
 class cGameSkillUseWorld : public cSkillUseWorld
@@ -12,4 +12,5 @@ public:
     void SendAround(cBaseObject& object, const void* payload, std::uint32_t length, bool includeSelf) override;
     void SetIdle(cBaseObject& player, const char* failureFormat) override;
     bool DuelLastAttack(const ObjectKey& attacker, cBaseObject& target, std::uint32_t damage) override;
+    void OpenUserPortal(cBaseObject& caster, std::uint32_t destination) override;
 };

@@ -534,6 +534,8 @@ void cPlayerSkillObject::ApplyDamage(cBaseObject& attacker)
         params.influenceIdx = step.mInfluenceIdx;
         SendApply(attacker, params);
     }
+    else if (type == SKILL_TYPE_PORTAL)
+        AddPortal(attacker, step.mInfluenceIdx);
     else
         StartHits();
 }

@@ -483,3 +483,16 @@ void cPlayerSkillObject::SendDelTarget(cBaseObject& attacker, std::int32_t chanc
     SendEach(world, around, bytes);
     StartHits();
 }
+
+void cPlayerSkillObject::AddPortal(cBaseObject& attacker, std::uint32_t destination)
+{
+    cSkillUseWorld& world = Uses().World();
+    std::vector<std::uint32_t> around;
+    world.PlayersAround(attacker, around);
+    const SkillUseResultHead head{{NM_SKILL, NM_SKILL_USE_APPLY}, mUniqueIdx, mAttacker.type, mSkillIdx, 0,
+                                  mAttackIdx, mMonsterForm, static_cast<std::uint8_t>(mDieFlag == 1), 0};
+    SortUnique(around);
+    SendEach(world, around, WithEntries(head, std::vector<SkillUseApplyEntry>{}));
+    world.OpenUserPortal(attacker, destination);
+    StartHits();
+}

@@ -24,4 +24,7 @@ public:
     virtual void SetIdle(cBaseObject& player, const char* failureFormat) = 0;
     // True when a duel settles the hit itself, so the skill deals none.
     virtual bool DuelLastAttack(const ObjectKey& attacker, cBaseObject& target, std::uint32_t damage) = 0;
+    // A player caster opens a portal to the stage position `destination` where he stands; it replaces the one he
+    // opened before and is shown around it. Any other caster opens none.
+    virtual void OpenUserPortal(cBaseObject& caster, std::uint32_t destination) = 0;
 };

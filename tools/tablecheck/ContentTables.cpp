@@ -18,6 +18,7 @@
 #include "GameSrv/data/PvPScript.h"
 #include "GameSrv/data/QuickSlotScript.h"
 #include "GameSrv/data/SkillScript.h"
+#include "GameSrv/data/SkillFields.h"
 #include "GameSrv/data/StageScript.h"
 #include "GameSrv/data/StatusTable.h"
 #include "GameSrv/data/TableReader.h"
@@ -171,6 +172,12 @@ TableResult CheckReferences(const ContentSet& c)
     }
 
     check.Expect(c.mStage->FindMapChangePos(kNewCharacterStart) != nullptr, "the new character start 200101");
+    for (const auto& [idx, skill] : skills.GetPlayerSkillMap())
+        if (SkillType(skill) == SKILL_TYPE_PORTAL)
+            for (uint8_t step = 0; step < skill.mStepCount; ++step)
+                check.Expect(c.mStage->FindMapChangePos(skill.mSteps[step].mInfluenceIdx) != nullptr,
+                             "map-change entry " + std::to_string(skill.mSteps[step].mInfluenceIdx) +
+                                 " of portal skill " + std::to_string(idx));
     for (const auto& [id, pos] : c.mStage->GetMapChangePosMap())
         check.Expect(c.mStage->GetMapData(pos->mMapNumber, 0) != nullptr,
                      "map " + std::to_string(pos->mMapNumber) + " of map-change entry " + std::to_string(id));

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "GameSrv/data/MonsterTable.h"
+#include "GameSrv/data/SkillFields.h"
 #include "GameSrv/data/SkillScript.h"
 #include "GameSrv/data/StatusTable.h"
 
@@ -113,7 +114,8 @@ TableResult CheckCoreReferences(const cStatusTable& status, const cMonsterTable&
                 check.Expect(skills.GetPlayerSkill(followUp) != nullptr,
                              "rush %u step %u names follow-up skill %u that SkillList_PC.txt lacks", idx, step,
                              followUp);
-            else
+            // A portal's names its destination, which the content tables check.
+            else if (SkillType(skill) != SKILL_TYPE_PORTAL)
                 check.Expect(influence == 0 || skills.GetInfluenceInfo(influence),
                              "skill %u step %u names influence %u that SkillList_Effect.txt lacks", idx, step,
                              influence);

@@ -1,6 +1,7 @@
-# Copies the content tree, appends text to one table and expects the table check to fail with the given reason.
-# Arguments: TABLECHECK (the program), SOURCE (content root), WORK (scratch folder), TABLE (file name), TEXT (what
-# to append), EXPECT (regular expression the output must match).
+# Copies the content tree, appends text to one table (or puts it in place of what FROM matches) and expects the
+# table check to fail with the given reason. Arguments: TABLECHECK (the program), SOURCE (content root), WORK
+# (scratch folder), TABLE (file name), TEXT (what to append), FROM (optional regular expression), EXPECT (regular
+# expression the output must match).
 file(REMOVE_RECURSE ${WORK})
 file(COPY ${SOURCE}/ DESTINATION ${WORK})
 file(GLOB_RECURSE tables ${WORK}/*/${TABLE})
@@ -8,7 +9,13 @@ list(LENGTH tables found)
 if(NOT found EQUAL 1)
   message(FATAL_ERROR "expected one ${TABLE} in ${WORK}, found ${found}")
 endif()
-file(APPEND ${tables} "${TEXT}")
+if(DEFINED FROM)
+  file(READ ${tables} content)
+  string(REGEX REPLACE "${FROM}" "${TEXT}" content "${content}")
+  file(WRITE ${tables} "${content}")
+else()
+  file(APPEND ${tables} "${TEXT}")
+endif()
 execute_process(COMMAND ${TABLECHECK} ${WORK} RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
 message("${output}")
 if(result EQUAL 0)

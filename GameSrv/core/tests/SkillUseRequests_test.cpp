@@ -6,7 +6,7 @@
 // ends their cool times; a map change by item and a paid move answer on their own protocols and move the caster
 // when their use applies, the map change with one unit of its item; a vehicle skill mounts him until he gets off;
 // a switch lays its influence on the caster under its skill; a target drop on enemies takes the monsters after the
-// caster.
+// caster; a gate opens its caster's portal, one at a time.
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -20,11 +20,13 @@
 #include "GameSrv/protocol/InfluenceProtocol.h"
 #include "GameSrv/protocol/SkillRequestProtocol.h"
 #include "GameSrv/protocol/SkillUseProtocol.h"
+#include "GameSrv/protocol/UserPortalProtocol.h"
 #include "GameSrv/protocol/VehicleProtocol.h"
 #include "GameSrv/skill/SkillManager.h"
 #include "GameSrv/skill/SkillRequestChecks.h"
 #include "GameSrv/skill/tests/SkillUseFixture.h"
 #include "GameSrv/world/ObjectManager.h"
+#include "GameSrv/world/UserPortal.h"
 #include "GameSrv/world/monster/Monster.h"
 
 namespace
@@ -738,5 +740,65 @@ TEST_F(SkillUseRequestsTest, AHealFiresTheCastersHealTriggeredInfluence)
     EXPECT_EQ(+notice.activeIdx, MENDING);
     cCSLock lock(mGame->Lock());
     EXPECT_TRUE(caster.player->IsInfluenceHave(13));
+}
+TEST_F(SkillUseRequestsTest, AGateOpensItsCastersPortalWhereHeStandsAndHisNextGateClosesTheOld)
+{
+    constexpr std::uint32_t GATE = 140; // a portal to stage position 200202, no cool time, lands after 300 ms
+    Speaker& caster = Join(851, 7151, u"Gatewright", 6020.0f, 6010.0f);
+    Speaker& other = Join(852, 7152, u"Onlooker", 6050.0f);
+    Ready(caster, GATE);
+    const auto open = [&]() -> std::uint32_t {
+        const MsgSkillRequestReply reply = Ask(caster, NM_SKILL_OBJECT_REQ, GATE, caster.player->GetObjectKey(),
+                                               6020.0f, 6010.0f);
+        EXPECT_EQ(+reply.result, SKILL_REQ_OK);
+        Frame(300);
+        std::uint32_t portalId = 0;
+        for (Speaker* watcher : {&caster, &other})
+        {
+            const auto apply = watcher->client->ReadMessage(NM_SKILL, NM_SKILL_USE_APPLY);
+            EXPECT_TRUE(apply);
+            if (apply)
+            {
+                EXPECT_EQ(apply->payload.size(), sizeof(SkillUseResultHead));
+                EXPECT_EQ(+As<SkillUseResultHead>(*apply).count, 0);
+            }
+            const auto appear = watcher->client->ReadMessage(NM_USERPORTAL, NM_USERPORTAL_APPEAR);
+            EXPECT_TRUE(appear);
+            if (!appear)
+                continue;
+            const auto portal = As<MsgUserPortalAppear>(*appear);
+            EXPECT_EQ(+portal.destination, 200202u);
+            EXPECT_EQ(+portal.owner, 7151u);
+            EXPECT_FLOAT_EQ(+portal.x, 6020.0f);
+            EXPECT_FLOAT_EQ(+portal.y, 6010.0f);
+            portalId = portal.objectId;
+        }
+        return portalId;
+    };
+    const std::uint32_t first = open();
+    {
+        cCSLock lock(mGame->Lock());
+        ASSERT_NE(mObjects->GetUserPortal(first), nullptr);
+        EXPECT_EQ(caster.player->GetUserPortal(), first);
+    }
+    {
+        cCSLock lock(mGame->Lock());
+        ASSERT_TRUE(caster.player->ChangeState(eOBJECT_STATE_IDLE)); // as his client's stand does
+    }
+    const std::uint32_t second = open();
+    ASSERT_NE(second, first);
+    {
+        cCSLock lock(mGame->Lock());
+        EXPECT_EQ(caster.player->GetUserPortal(), second);
+        mObjects->Process(16, mGame->GetAccumTime());
+        EXPECT_EQ(mObjects->GetUserPortal(first), nullptr);
+        EXPECT_NE(mObjects->GetUserPortal(second), nullptr);
+    }
+    const auto closed = other.client->ReadMessage(NM_USERPORTAL, NM_USERPORTAL_REMOVE);
+    ASSERT_TRUE(closed);
+    std::uint32_t closedId = 0;
+    ASSERT_GE(closed->payload.size(), 2 + sizeof(closedId));
+    std::memcpy(&closedId, closed->payload.data() + 2, sizeof(closedId));
+    EXPECT_EQ(closedId, first);
 }
 } // namespace

@@ -94,6 +94,7 @@ public:
     }
     void SetIdle(cBaseObject& player, const char*) override { idled.push_back(player.GetObjectId()); }
     bool DuelLastAttack(const ObjectKey&, cBaseObject&, std::uint32_t) override { return false; }
+    void OpenUserPortal(cBaseObject&, std::uint32_t) override {}
 
     std::vector<const Sent*> Of(std::uint8_t protocol) const
     {
