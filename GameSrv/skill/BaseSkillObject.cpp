@@ -290,6 +290,5 @@ void cBaseSkillObject::SendSkillTargetDelete()
                             mMonsterForm, 0, count};
     std::memcpy(message.data(), &head, sizeof(head));
     SortUnique(around);
-    for (const std::uint32_t id : around)
-        world.SendToPlayer(id, message.data(), static_cast<std::uint32_t>(message.size()));
+    world.SendToEach(around, message.data(), static_cast<std::uint32_t>(message.size()));
 }

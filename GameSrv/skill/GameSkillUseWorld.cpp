@@ -30,6 +30,19 @@ void cGameSkillUseWorld::SendToPlayer(std::uint32_t playerId, const void* payloa
         game->Sessions().SendDataByHandle(player->GetConnectionHandle(), payload, length);
 }
 
+void cGameSkillUseWorld::SendToEach(std::span<const std::uint32_t> playerIds, const void* payload,
+                                    std::uint32_t length)
+{
+    cGameProcess* game = NETWORK2;
+    if (!game)
+        return;
+    mHandles.clear();
+    for (const std::uint32_t id : playerIds)
+        if (const cBaseObject* player = Find({eOBJECTTYPE_PLAYER, id}))
+            mHandles.push_back(player->GetConnectionHandle());
+    game->Sessions().SendDataToEach(mHandles, payload, length);
+}
+
 void cGameSkillUseWorld::SendAround(cBaseObject& object, const void* payload, std::uint32_t length, bool includeSelf)
 {
     cGameProcess* game = NETWORK2;

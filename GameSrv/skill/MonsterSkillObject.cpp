@@ -314,7 +314,8 @@ void cMonsterSkillObject::SendDamage(cBaseObject& attacker, const sMonsterSkill&
     }
     std::vector<std::uint32_t> viewers;
     world.PlayersAround(attacker, viewers);
-    for (std::uint32_t id : viewers)
-        if (std::find(targetPlayers.begin(), targetPlayers.end(), id) == targetPlayers.end())
-            world.SendToPlayer(id, around.data(), static_cast<std::uint32_t>(around.size()));
+    std::erase_if(viewers, [&targetPlayers](std::uint32_t id) {
+        return std::find(targetPlayers.begin(), targetPlayers.end(), id) != targetPlayers.end();
+    });
+    world.SendToEach(viewers, around.data(), static_cast<std::uint32_t>(around.size()));
 }

@@ -168,8 +168,7 @@ std::vector<std::pair<SkillTargetInfo*, cBaseObject*>> FoundTargets(cSkillUseWor
 
 void SendEach(cSkillUseWorld& world, const std::vector<std::uint32_t>& ids, const std::vector<std::uint8_t>& bytes)
 {
-    for (const std::uint32_t id : ids)
-        world.SendToPlayer(id, bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+    world.SendToEach(ids, bytes.data(), static_cast<std::uint32_t>(bytes.size()));
 }
 
 constexpr std::uint32_t SHOT_SWITCH = 4;

@@ -2,6 +2,7 @@
 // What a skill use needs of the world around it: objects by key, the players in sight, the clients, the
 // caster's return to idle and the duel's last hit. The skill manager gives the game's own; tests give theirs.
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "GameSrv/world/ObjectKey.h"
@@ -17,6 +18,8 @@ public:
     // Ids of the players in sight of the object, appended.
     virtual void PlayersAround(cBaseObject& object, std::vector<std::uint32_t>& ids) = 0;
     virtual void SendToPlayer(std::uint32_t playerId, const void* payload, std::uint32_t length) = 0;
+    // One message to each of the players, built for all of them at once.
+    virtual void SendToEach(std::span<const std::uint32_t> playerIds, const void* payload, std::uint32_t length) = 0;
     // To every player in sight of the object, the object itself included or not.
     virtual void SendAround(cBaseObject& object, const void* payload, std::uint32_t length, bool includeSelf) = 0;
     // A player caster back to idle when its use ends or is cancelled; a refused change of a living player is logged

@@ -341,17 +341,45 @@ char* cSessionHost::ReserveFrame(PerSocketContext* connection, std::uint32_t len
 
 void cSessionHost::SealFrame(PerSocketContext* connection, char* frame)
 {
+    ScrambleFrame(frame);
+    // Numbered when queued: a message given back unsent leaves no gap.
+    const std::uint32_t seq = ++connection->sendSeq;
+    std::memcpy(frame + offsetof(PacketHeader, seq), &seq, sizeof(seq));
+}
+
+void cSessionHost::ScrambleFrame(char* frame)
+{
     const std::uint16_t tlen = ReadPacketHeader(frame).tlen;
     const bool scrambled = IsScrambled(tlen, frame);
     auto row = static_cast<std::uint8_t>(mKeyRows() & 0x0F);
     if (scrambled)
         row = UnambiguousRow(mScramble, row, static_cast<std::uint8_t>(frame[sizeof(PacketHeader)]));
     frame[0] = static_cast<char>((frame[0] & 0xF0) | row);
-    // Numbered when queued: a message given back unsent leaves no gap.
-    const std::uint32_t seq = ++connection->sendSeq;
-    std::memcpy(frame + offsetof(PacketHeader, seq), &seq, sizeof(seq));
     if (scrambled)
         ScramblePayload(mScramble, row, tlen, frame);
+}
+
+std::uint16_t cSessionHost::SealBroadcast(const void* payload, std::uint32_t length)
+{
+    if (length > mIoContextPool->GetBufferSize() - sizeof(PacketHeader))
+        return 0;
+    const auto tlen = static_cast<std::uint16_t>(sizeof(PacketHeader) + length);
+    mBroadcast.resize(tlen);
+    WritePacketHeader(mBroadcast.data(), 1, TOS_SERVER_MESSAGE, tlen, 0);
+    if (length != 0)
+        std::memcpy(mBroadcast.data() + sizeof(PacketHeader), payload, length);
+    ScrambleFrame(mBroadcast.data());
+    return tlen;
+}
+
+void cSessionHost::QueueBroadcast(PerSocketContext* connection, std::uint16_t tlen)
+{
+    if (char* frame = ReserveFrame(connection, tlen))
+    {
+        std::memcpy(frame, mBroadcast.data(), tlen);
+        const std::uint32_t seq = ++connection->sendSeq;
+        std::memcpy(frame + offsetof(PacketHeader, seq), &seq, sizeof(seq));
+    }
 }
 
 void cSessionHost::IoContextPresent()

@@ -119,10 +119,15 @@ bool cSessionHost::SendDataByHandle(SOCKET handle, const void* payload, std::uin
 
 void cSessionHost::SendDataToEach(std::span<const SOCKET> handles, const void* payload, std::uint32_t length)
 {
+    if (handles.empty())
+        return;
     cCSLock lock(mLock);
+    const std::uint16_t tlen = SealBroadcast(payload, length);
+    if (tlen == 0)
+        return;
     for (const SOCKET handle : handles)
         if (PerSocketContext* connection = ConnectionByHandle(handle))
-            QueueFrame(connection, TOS_SERVER_MESSAGE, payload, length);
+            QueueBroadcast(connection, tlen);
 }
 
 bool cSessionHost::SendServerMove(PerSocketContext* connection, std::uint32_t address, std::uint16_t port)
@@ -157,15 +162,19 @@ bool cSessionHost::SendChannelList(PerSocketContext* connection, std::uint32_t c
 
 void cSessionHost::SendPacketToList(const PerIoContext* list, const void* payload, std::uint32_t length)
 {
-    cCSLock lock(mLock);
     const std::uint32_t count = list->offset / sizeof(SOCKET);
+    if (count == 0)
+        return;
+    cCSLock lock(mLock);
+    const std::uint16_t tlen = SealBroadcast(payload, length);
+    if (tlen == 0)
+        return;
     for (std::uint32_t i = 0; i < count; ++i)
     {
         SOCKET handle = INVALID_SOCKET;
         std::memcpy(&handle, list->buffer + i * sizeof(handle), sizeof(handle));
-        PerSocketContext* connection = ConnectionByHandle(handle);
-        if (connection && !QueueFrame(connection, TOS_SERVER_MESSAGE, payload, length))
-            return;
+        if (PerSocketContext* connection = ConnectionByHandle(handle))
+            QueueBroadcast(connection, tlen);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "GameSrv/core/session/PayloadScramble.h"
 
+#include <cstring>
 #include <sstream>
 
 #include "common/TextFile.h"
@@ -44,9 +45,26 @@ std::optional<ScrambleTable> LoadScrambleTable(const std::string& path, std::str
 void ScramblePayload(const ScrambleTable& table, std::uint8_t row, std::uint16_t tlen, char* frame)
 {
     const auto& key = table[row & 0x0F];
+    // The key's three bytes repeat: 24 of them are three whole words, so the payload goes a word at a time.
+    constexpr std::uint32_t SPAN = 24;
+    std::array<std::uint8_t, SPAN> pattern{};
+    for (std::uint32_t i = 0; i < SPAN; ++i)
+        pattern[i] = key[i % 3];
+    std::array<std::uint64_t, SPAN / 8> words{};
+    std::memcpy(words.data(), pattern.data(), SPAN);
     char* payload = frame + sizeof(PacketHeader);
-    for (std::uint32_t i = 0; i + sizeof(PacketHeader) < tlen; ++i)
-        payload[i] = static_cast<char>(payload[i] ^ key[i % 3]);
+    const std::uint32_t length = tlen > sizeof(PacketHeader) ? tlen - sizeof(PacketHeader) : 0;
+    std::uint32_t i = 0;
+    for (; i + SPAN <= length; i += SPAN)
+        for (std::uint32_t w = 0; w < words.size(); ++w)
+        {
+            std::uint64_t word = 0;
+            std::memcpy(&word, payload + i + w * 8, 8);
+            word ^= words[w];
+            std::memcpy(payload + i + w * 8, &word, 8);
+        }
+    for (; i < length; ++i)
+        payload[i] = static_cast<char>(payload[i] ^ pattern[i % SPAN]);
 }
 
 bool IsScrambled(std::uint16_t tlen, const char* frame)

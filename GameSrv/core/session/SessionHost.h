@@ -133,6 +133,13 @@ private:
     char* ReserveFrame(PerSocketContext* connection, std::uint32_t length) NYRA_REQUIRES(mLock);
     // Key row, number and scrambling of a queued frame, in place.
     void SealFrame(PerSocketContext* connection, char* frame) NYRA_REQUIRES(mLock);
+    // The key row and scrambling alone: what every copy of a broadcast shares.
+    void ScrambleFrame(char* frame) NYRA_REQUIRES(mLock);
+    // A broadcast's frame built and scrambled once into `mBroadcast`; its length, 0 when the payload is longer than
+    // a frame may be.
+    std::uint16_t SealBroadcast(const void* payload, std::uint32_t length) NYRA_REQUIRES(mLock);
+    // A copy of the sealed broadcast at the end of the connection's output, numbered for it.
+    void QueueBroadcast(PerSocketContext* connection, std::uint16_t tlen) NYRA_REQUIRES(mLock);
     // The flushed block takes the next bytes that waited beyond it.
     void RefillBlock(PerSocketContext* connection) NYRA_REQUIRES(mLock);
     // The flush's step for a closed connection with nothing pending: once what was written before the close has
@@ -154,4 +161,5 @@ private:
     std::vector<std::uint8_t> mEmptyFlushes NYRA_GUARDED_BY(mLock); // flushes in a row with nothing to send
     std::vector<QueuedOutput> mWrites NYRA_GUARDED_BY(mLock); // the flush's batch for the I/O threads
     std::minstd_rand mKeyRows NYRA_GUARDED_BY(mLock){std::random_device{}()}; // key row of each frame sent
+    std::vector<char> mBroadcast NYRA_GUARDED_BY(mLock); // the frame being sent to many connections
 };

@@ -210,6 +210,14 @@ TEST(PayloadScramble, RoundTripForEveryRowAndThePlainFrames)
         ScramblePayload(*table, row, 15, frame);
         EXPECT_EQ(std::string(frame + 8, 7), std::string("\3\1\2\3\4\5\6", 7));
     }
+    // Long payloads go a word at a time: every byte still takes row byte (offset mod 3).
+    for (const std::uint16_t length : {23, 24, 25, 47, 48, 73})
+    {
+        std::vector<char> frame(8 + length, 0x5A);
+        ScramblePayload(*table, 2, static_cast<std::uint16_t>(8 + length), frame.data());
+        for (std::uint16_t i = 0; i < length; ++i)
+            ASSERT_EQ(static_cast<std::uint8_t>(frame[8 + i]), 0x5A ^ (*table)[2][i % 3]) << length << " byte " << i;
+    }
     const char headerOnly[8] = {};
     const char console[10] = {0, 0, 10, 0, 0, 0, 0, 0, 14, 1};
     const char player[10] = {0, 0, 10, 0, 0, 0, 0, 0, 3, 14};

@@ -88,6 +88,11 @@ public:
     {
         Record(playerId, false, false, payload, length);
     }
+    void SendToEach(std::span<const std::uint32_t> playerIds, const void* payload, std::uint32_t length) override
+    {
+        for (const std::uint32_t id : playerIds)
+            Record(id, false, false, payload, length);
+    }
     void SendAround(cBaseObject& object, const void* payload, std::uint32_t length, bool includeSelf) override
     {
         Record(object.GetObjectId(), true, includeSelf, payload, length);
