@@ -29,6 +29,11 @@ public:
     {
         Record(playerId, payload, length);
     }
+    void SendToEach(std::span<const std::uint32_t> playerIds, const void* payload, std::uint32_t length) override
+    {
+        for (const std::uint32_t id : playerIds)
+            Record(id, payload, length);
+    }
     void SendAround(cBaseObject&, const void* payload, std::uint32_t length, bool) override
     {
         Record(0, payload, length);
