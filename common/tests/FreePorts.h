@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <memory>
 #include <cstddef>
 #include <cstdint>
@@ -12,17 +13,38 @@
 
 #include <asio.hpp>
 
-// `count` distinct UDP ports that are free on every local address (the programs' receivers bind 0.0.0.0).
+// `count` distinct UDP ports that are free on every local address (the programs' receivers bind 0.0.0.0). Taken
+// below the kernel's ephemeral range: a port the kernel handed out and this test gave back again could be handed
+// to another program's sender (every link sender binds an ephemeral port) before this test's program binds it.
+// Each process starts at a block of its own, as the addresses below do, and goes on from there at its next call.
+inline constexpr std::uint32_t UDP_PROBE_FIRST = 10000, UDP_PROBE_SPAN = 22000; // ports 10000 to 31999
+
+// The next UDP port number this process tries, shared by every call.
+inline std::atomic<std::uint32_t>& NextUdpProbe()
+{
+    static std::atomic<std::uint32_t> next{static_cast<std::uint32_t>(::getpid()) * 8 % UDP_PROBE_SPAN};
+    return next;
+}
+
 template <std::size_t count>
 std::array<std::uint16_t, count> FreeUdpPorts()
 {
     asio::io_context io;
     std::array<std::unique_ptr<asio::ip::udp::socket>, count> held;
     std::array<std::uint16_t, count> ports{};
-    for (std::size_t i = 0; i < count; ++i)
+    std::size_t found = 0;
+    while (found < count)
     {
-        held[i] = std::make_unique<asio::ip::udp::socket>(io, asio::ip::udp::endpoint(asio::ip::udp::v4(), 0));
-        ports[i] = held[i]->local_endpoint().port();
+        const auto port = static_cast<std::uint16_t>(UDP_PROBE_FIRST + NextUdpProbe()++ % UDP_PROBE_SPAN);
+        auto probe = std::make_unique<asio::ip::udp::socket>(io);
+        asio::error_code error;
+        probe->open(asio::ip::udp::v4(), error);
+        probe->bind({asio::ip::udp::v4(), port}, error);
+        if (!error)
+        {
+            held[found] = std::move(probe);
+            ports[found++] = port;
+        }
     }
     return ports;
 }
