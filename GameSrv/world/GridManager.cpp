@@ -234,13 +234,13 @@ void cGridManager::AppendPlayers(const std::vector<std::int32_t>& cells, const c
     if (stride < sizeof(SOCKET) || buffer == nullptr)
         return;
     for (std::int32_t cell : cells)
-        for (const GridNode* node = mPools[GRID_PLAYER]->CellHead(cell); node != nullptr; node = node->next)
+        for (const CellMember& member : mPools[GRID_PLAYER]->CellMembers(cell))
         {
-            if (node->object == skip1 || node->object == skip2)
+            if (member.object == skip1 || member.object == skip2)
                 continue;
             if (used > capacity || capacity - used < stride)
                 return;
-            std::memcpy(buffer + used, &node->handle, sizeof(node->handle));
+            std::memcpy(buffer + used, &member.handle, sizeof(member.handle));
             used += stride;
         }
 }

@@ -22,7 +22,7 @@ std::int32_t Coordinate(float value)
 } // namespace
 
 cGridPool::cGridPool(std::int32_t cellCount, bool positionBased)
-    : mCellCount(cellCount), mPositionBased(positionBased), mHeads(static_cast<std::size_t>(cellCount / GRID_MAP_CELLS)),
+    : mCellCount(cellCount), mPositionBased(positionBased), mBlocks(static_cast<std::size_t>(cellCount / GRID_MAP_CELLS)),
       mSkipMap(static_cast<std::size_t>(cellCount / GRID_MAP_CELLS), 0), mLowCell(cellCount)
 {
 }
@@ -114,28 +114,38 @@ bool cGridPool::Move(GridNode& node, std::uint64_t tick)
 
 void cGridPool::Link(GridNode& node, std::int32_t cell)
 {
-    auto& block = mHeads[static_cast<std::size_t>(cell / GRID_MAP_CELLS)];
+    auto& block = mBlocks[static_cast<std::size_t>(cell / GRID_MAP_CELLS)];
     if (!block)
-        block = std::make_unique<std::array<GridNode*, GRID_MAP_CELLS>>(); // value-initialised: all null
-    GridNode*& head = (*block)[static_cast<std::size_t>(cell % GRID_MAP_CELLS)];
+        block = std::make_unique<CellBlock>(); // heads value-initialised: all null
+    const auto place = static_cast<std::size_t>(cell % GRID_MAP_CELLS);
+    GridNode*& head = block->heads[place];
     node.previous = nullptr;
     node.next = head;
     if (head != nullptr)
         head->previous = &node;
     head = &node;
     node.currentCell = cell;
+    std::vector<CellMember>& members = block->members[place];
+    node.member = static_cast<std::uint32_t>(members.size());
+    members.push_back({node.object, node.handle, &node});
 }
 
 void cGridPool::Unlink(GridNode& node)
 {
+    CellBlock& block = *mBlocks[static_cast<std::size_t>(node.currentCell / GRID_MAP_CELLS)];
+    const auto place = static_cast<std::size_t>(node.currentCell % GRID_MAP_CELLS);
     if (node.previous != nullptr)
         node.previous->next = node.next;
     else
-        (*mHeads[static_cast<std::size_t>(node.currentCell / GRID_MAP_CELLS)])[static_cast<std::size_t>(
-            node.currentCell % GRID_MAP_CELLS)] = node.next;
+        block.heads[place] = node.next;
     if (node.next != nullptr)
         node.next->previous = node.previous;
     node.next = node.previous = nullptr;
+    // The cell's last member takes the leaving one's place.
+    std::vector<CellMember>& members = block.members[place];
+    members[node.member] = members.back();
+    members[node.member].node->member = node.member;
+    members.pop_back();
 }
 
 void cGridPool::Widen(std::int32_t cell)

@@ -1,16 +1,27 @@
 #pragma once
-// The grid cells of one object kind: one intrusive list per cell, an id index, the occupied range and the object
-// count per map, and nodes that are reused after removal.
+// The grid cells of one object kind: one intrusive list per cell and an array of what collecting those in sight
+// reads, an id index, the occupied range and the object count per map, and nodes that are reused after removal.
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
 #include "common/IoContextPool.h"
 
 class cBaseObject;
+struct GridNode;
+
+// A placed object as collecting those in sight reads it, one array per cell: a walk over a cell reads contiguous
+// entries instead of following a list through nodes.
+struct CellMember
+{
+    const cBaseObject* object = nullptr;
+    SOCKET handle = INVALID_SOCKET;
+    GridNode* node = nullptr; // whose place among the members follows a removal
+};
 
 inline constexpr std::int32_t GRID_MAP_SIDE = 32;          // cells per map row and column
 inline constexpr std::int32_t GRID_MAP_CELLS = 32 * 32;    // cells per map
@@ -30,6 +41,7 @@ struct GridNode
     std::vector<std::int32_t> window; // the cells of the sight window, row by row
     GridNode* next = nullptr;         // in the same cell
     GridNode* previous = nullptr;
+    std::uint32_t member = 0; // place among its cell's members
 };
 
 class cGridPool
@@ -48,8 +60,15 @@ public:
 
     GridNode* CellHead(std::int32_t cell) const
     {
-        const auto& block = mHeads[static_cast<std::size_t>(cell / GRID_MAP_CELLS)];
-        return block ? (*block)[static_cast<std::size_t>(cell % GRID_MAP_CELLS)] : nullptr;
+        const auto& block = mBlocks[static_cast<std::size_t>(cell / GRID_MAP_CELLS)];
+        return block ? block->heads[static_cast<std::size_t>(cell % GRID_MAP_CELLS)] : nullptr;
+    }
+    // The cell's objects in no particular order.
+    std::span<const CellMember> CellMembers(std::int32_t cell) const
+    {
+        const auto& block = mBlocks[static_cast<std::size_t>(cell / GRID_MAP_CELLS)];
+        return block ? std::span<const CellMember>(block->members[static_cast<std::size_t>(cell % GRID_MAP_CELLS)])
+                     : std::span<const CellMember>();
     }
     std::int32_t GetCellCount() const { return mCellCount; }
     std::int32_t& LowCell() { return mLowCell; }
@@ -70,9 +89,15 @@ private:
 
     std::int32_t mCellCount;
     bool mPositionBased;
-    // List heads by map block, made when the map's first object arrives: a room server's grid covers 4,096
-    // maps, of which it hosts a few.
-    std::vector<std::unique_ptr<std::array<GridNode*, GRID_MAP_CELLS>>> mHeads;
+    // A map's cells: list heads and member arrays.
+    struct CellBlock
+    {
+        std::array<GridNode*, GRID_MAP_CELLS> heads{};
+        std::array<std::vector<CellMember>, GRID_MAP_CELLS> members;
+    };
+    // By map block, made when the map's first object arrives: a room server's grid covers 4,096 maps, of which it
+    // hosts a few.
+    std::vector<std::unique_ptr<CellBlock>> mBlocks;
     std::vector<std::int32_t> mSkipMap;
     std::unordered_map<std::uint32_t, GridNode*> mIndex;
     std::vector<std::unique_ptr<GridNode>> mNodes; // every node ever made; they are reused

@@ -159,6 +159,32 @@ TEST_F(GridTest, RecipientsAroundOnTheMapAndAcrossMaps)
     EXPECT_EQ(grid.CollectAroundPlayers(&gate, sizeof(SOCKET), buffer.data(), 128, used), 0u);
 }
 
+// A cell's members stay whole as players leave it in any order: the last one takes a leaver's place.
+TEST_F(GridTest, PlayersLeavingACellInAnyOrderLeaveTheOthersCollected)
+{
+    cTestObject& a = Make(eOBJECTTYPE_PLAYER, 1, 5000.0f, 5000.0f);
+    cTestObject& b = Make(eOBJECTTYPE_PLAYER, 1, 5010.0f, 5000.0f);
+    cTestObject& c = Make(eOBJECTTYPE_PLAYER, 1, 5020.0f, 5000.0f);
+    for (cTestObject* p : {&a, &b, &c})
+        ASSERT_TRUE(grid.AddPlayer(p));
+    const auto around = [&](cTestObject& of) {
+        std::vector<std::uint8_t> buffer(128);
+        std::uint32_t used = 0;
+        grid.CollectAroundPlayers(&of, sizeof(SOCKET), buffer.data(), 128, used);
+        return Handles(buffer, used);
+    };
+    const auto sorted = [](std::vector<SOCKET> handles) {
+        std::sort(handles.begin(), handles.end());
+        return handles;
+    };
+    ASSERT_TRUE(grid.RemovePlayer(&a));
+    EXPECT_EQ(around(b), sorted({b.GetConnectionHandle(), c.GetConnectionHandle()}));
+    ASSERT_TRUE(grid.RemovePlayer(&c)); // it took the first leaver's place
+    EXPECT_EQ(around(b), std::vector<SOCKET>{b.GetConnectionHandle()});
+    ASSERT_TRUE(grid.AddPlayer(&a));
+    EXPECT_EQ(around(a), sorted({a.GetConnectionHandle(), b.GetConnectionHandle()}));
+}
+
 TEST_F(GridTest, CollectionStopsAtTheBuffersEnd)
 {
     for (int i = 0; i < 10; ++i)
