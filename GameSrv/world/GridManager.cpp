@@ -69,8 +69,7 @@ cGridPool* cGridManager::PoolOf(const cBaseObject* object) const
 
 cBaseObject* cGridManager::Lookup(eGridKind kind, std::uint32_t id) const
 {
-    const GridNode* node = mPools[kind] ? mPools[kind]->Find(id) : nullptr;
-    return node != nullptr ? node->object : nullptr;
+    return mPools[kind] ? mPools[kind]->FindObject(id) : nullptr;
 }
 
 std::int32_t cGridManager::GetCellOf(std::uint16_t map, float x, float y) const

@@ -41,7 +41,7 @@ std::int32_t cGridPool::CellOf(std::uint16_t map, float x, float y) const
 GridNode* cGridPool::Add(cBaseObject* object)
 {
     const std::int32_t cell = CellOf(object->GetMapIndex(), object->GetX(), object->GetY());
-    if (cell < 0 || mIndex.contains(object->GetObjectId()))
+    if (cell < 0 || mIndex.Find(object->GetObjectId()) != nullptr)
         return nullptr;
     GridNode* node;
     if (!mFree.empty())
@@ -57,7 +57,7 @@ GridNode* cGridPool::Add(cBaseObject* object)
     node->id = object->GetObjectId();
     node->object = object;
     node->handle = object->GetConnectionHandle();
-    mIndex.emplace(node->id, node);
+    mIndex.Insert(node->id, node, object);
     Link(*node, cell);
     node->previousCell = cell;
     Widen(cell);
@@ -68,11 +68,11 @@ GridNode* cGridPool::Add(cBaseObject* object)
 
 bool cGridPool::Remove(std::uint32_t id)
 {
-    auto found = mIndex.find(id);
-    if (found == mIndex.end())
+    GridNode* found = mIndex.Find(id);
+    if (found == nullptr)
         return false;
-    GridNode& node = *found->second;
-    mIndex.erase(found);
+    GridNode& node = *found;
+    mIndex.Erase(id);
     Unlink(node);
     std::int32_t& count = mSkipMap[static_cast<std::size_t>(node.currentCell / GRID_MAP_CELLS)];
     if (count > 0)
@@ -89,8 +89,7 @@ bool cGridPool::Remove(std::uint32_t id)
 
 GridNode* cGridPool::Find(std::uint32_t id) const
 {
-    auto found = mIndex.find(id);
-    return found != mIndex.end() ? found->second : nullptr;
+    return mIndex.Find(id);
 }
 
 bool cGridPool::Move(GridNode& node, std::uint64_t tick)

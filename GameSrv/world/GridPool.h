@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <memory>
 #include <span>
-#include <unordered_map>
 #include <vector>
 
+#include "GameSrv/world/GridIndex.h"
 #include "common/IoContextPool.h"
 
 class cBaseObject;
@@ -55,6 +55,7 @@ public:
     GridNode* Add(cBaseObject* object);
     bool Remove(std::uint32_t id);
     GridNode* Find(std::uint32_t id) const;
+    cBaseObject* FindObject(std::uint32_t id) const { return mIndex.FindObject(id); }
     // True when the check was due and the object changed cell.
     bool Move(GridNode& node, std::uint64_t tick);
 
@@ -74,7 +75,7 @@ public:
     std::int32_t& LowCell() { return mLowCell; }
     std::int32_t& HighCell() { return mHighCell; }
     std::int32_t& SkipMap(std::int32_t block) { return mSkipMap[static_cast<std::size_t>(block)]; }
-    std::size_t GetNodeCount() const { return mIndex.size(); }
+    std::size_t GetNodeCount() const { return mIndex.Size(); }
 
     // Every node of the pool, in cell order from the lowest to the highest occupied cell, skipping maps without
     // objects. The visitor may move the node it is given. A negative map count is reported to `badMap`, reset
@@ -99,7 +100,7 @@ private:
     // hosts a few.
     std::vector<std::unique_ptr<CellBlock>> mBlocks;
     std::vector<std::int32_t> mSkipMap;
-    std::unordered_map<std::uint32_t, GridNode*> mIndex;
+    cGridIndex mIndex;
     std::vector<std::unique_ptr<GridNode>> mNodes; // every node ever made; they are reused
     std::vector<GridNode*> mFree;
     std::int32_t mLowCell;
