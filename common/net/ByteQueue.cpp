@@ -52,7 +52,7 @@ cByteQueue& cByteQueue::operator=(cByteQueue&& other) noexcept
 {
     if (this != &other)
     {
-        Clear();
+        GiveBackChunks();
         mChunks = std::move(other.mChunks);
         mSize = std::exchange(other.mSize, 0);
     }
@@ -119,10 +119,15 @@ std::size_t cByteQueue::Take(char* out, std::size_t length)
     return taken;
 }
 
-void cByteQueue::Clear()
+void cByteQueue::GiveBackChunks()
 {
     while (!mChunks.empty())
         PopFront();
+}
+
+void cByteQueue::Clear()
+{
+    GiveBackChunks();
     std::deque<Chunk>().swap(mChunks);
     mSize = 0;
 }

@@ -15,7 +15,7 @@ public:
     static constexpr std::size_t kChunkSize = 0x4000;
 
     cByteQueue() = default;
-    ~cByteQueue() { Clear(); }
+    ~cByteQueue() { GiveBackChunks(); }
     cByteQueue(cByteQueue&& other) noexcept
         : mChunks(std::move(other.mChunks)), mSize(std::exchange(other.mSize, 0))
     {
@@ -46,6 +46,8 @@ private:
     };
     Chunk& NewChunk(std::size_t atLeast);
     void PopFront();
+    // Every chunk back to the store; the deque keeps its own memory (Clear frees it too).
+    void GiveBackChunks();
 
     std::deque<Chunk> mChunks;
     std::size_t mSize = 0;
