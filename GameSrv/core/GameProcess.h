@@ -398,6 +398,7 @@ private:
     void CloseSave(PerSocketContext* connection);
     // During the start-up no pass runs: connections closed meanwhile (none of them got into the game) go at once.
     void ReleaseClosed();
+    // The frames the pass took from the connection (mFrameScratch), each through the dispatcher.
     void DispatchFrames(PerSocketContext* connection, std::uint64_t tick);
     void PerformDeferred(PerSocketContext* connection, std::uint64_t tick);
     void PerformExits(PerSocketContext* connection, std::uint64_t tick);

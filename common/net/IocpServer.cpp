@@ -216,6 +216,7 @@ void cIocpServer::Admit(PerSocketContext* connection)
     connection->admitBy = 0;
     // From here it lives on its keep-alives: a full period, whatever was left of the window.
     connection->timeout = TickMs() + kKeepAliveMs;
+    connection->netEvent.store(true, std::memory_order_release);
 }
 
 bool cIocpServer::MakeRoom()
@@ -370,10 +371,7 @@ bool cIocpServer::SendExec(PerIoContext* context)
 
 bool cIocpServer::AppendUnsent(PerSocketContext* connection, const char* bytes, std::uint32_t length)
 {
-    if (connection->unsent.Size() + length > mMaxUnsent)
-        return false;
-    connection->unsent.Append(bytes, length);
-    return true;
+    return connection->unsent.Append(bytes, length, mMaxUnsent);
 }
 
 void cIocpServer::CloseOverLimit(PerSocketContext* connection)
@@ -388,11 +386,9 @@ void cIocpServer::CloseOverLimit(PerSocketContext* connection)
 
 bool cIocpServer::QueueOutput(PerSocketContext* connection, const char* bytes, std::uint32_t length)
 {
-    bool queued = false;
-    {
-        std::lock_guard send(connection->sendLock);
-        queued = AppendUnsent(connection, bytes, length);
-    }
+    // Only the waiting bytes' lock: a write or read in flight on the socket does not hold the caller up. The write
+    // posted after this finds the bytes, or the write in flight takes them when it ends.
+    const bool queued = AppendUnsent(connection, bytes, length);
     if (!queued)
         CloseOverLimit(connection);
     return queued;
@@ -400,19 +396,29 @@ bool cIocpServer::QueueOutput(PerSocketContext* connection, const char* bytes, s
 
 void cIocpServer::PostWrites(const std::vector<QueuedOutput>& writes)
 {
-    // One handler per worker, each with its share: a frame's output wakes every I/O thread once. Which thread
-    // writes a connection does not matter for order: its bytes wait in order in its store.
+    // One batch per worker, so that a frame's output is written on every I/O thread. The caller wakes one of them
+    // only: that one posts the other batches before it writes its own. Waking each from the caller cost it a
+    // signal per worker, and on few processors a preemption by each woken worker.
+    if (writes.empty())
+        return;
     const std::size_t workers = std::max<std::size_t>(1, mPort.GetWorkerCount());
     const std::size_t share = (writes.size() + workers - 1) / workers;
+    std::vector<std::vector<QueuedOutput>> batches;
     for (std::size_t first = 0; first < writes.size(); first += share)
-    {
-        std::vector<QueuedOutput> batch(writes.begin() + static_cast<std::ptrdiff_t>(first),
-                                        writes.begin() + static_cast<std::ptrdiff_t>(std::min(first + share, writes.size())));
-        mPort.Post([this, batch = std::move(batch)] {
-            for (const QueuedOutput& write : batch)
-                WriteQueued(write.connection, write.socket);
-        });
-    }
+        batches.emplace_back(writes.begin() + static_cast<std::ptrdiff_t>(first),
+                             writes.begin() + static_cast<std::ptrdiff_t>(std::min(first + share, writes.size())));
+    mPort.Post([this, batches = std::move(batches)]() mutable {
+        // Which thread writes a connection does not matter for order: its bytes wait in order in its store.
+        for (std::size_t i = 1; i < batches.size(); ++i)
+            mPort.Post([this, batch = std::move(batches[i])] { WriteBatch(batch); });
+        WriteBatch(batches.front());
+    });
+}
+
+void cIocpServer::WriteBatch(const std::vector<QueuedOutput>& batch)
+{
+    for (const QueuedOutput& write : batch)
+        WriteQueued(write.connection, write.socket);
 }
 
 void cIocpServer::WriteQueued(PerSocketContext* connection, SOCKET socket)

@@ -232,7 +232,8 @@ private:
     // Under the send lock, with `sending` set: writes what the socket takes now, the rest overlapped.
     void WriteSending(PerSocketContext* connection, std::unique_lock<std::mutex>& send);
     void WriteQueued(PerSocketContext* connection, SOCKET socket);
-    // Under the send lock: false when the bytes would pass the output limit.
+    void WriteBatch(const std::vector<QueuedOutput>& batch);
+    // False when the bytes would pass the output limit.
     bool AppendUnsent(PerSocketContext* connection, const char* bytes, std::uint32_t length);
     void CloseOverLimit(PerSocketContext* connection);
     void LogLine(const std::string& line);

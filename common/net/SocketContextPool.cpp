@@ -190,6 +190,12 @@ PerSocketContext* cSocketContextPool::FindBySocket(SOCKET socket) const
     return context && context->socket == socket ? context : nullptr;
 }
 
+void cSocketContextPool::PrefetchRecord(SOCKET socket) const
+{
+    if (const std::uint64_t index = socket & kIndexMask; index < mRecords.size())
+        __builtin_prefetch(mRecords[index]);
+}
+
 void cSocketContextPool::RemoveKey(PerSocketContext* context)
 {
     const auto found = mKeys.find(context->key);

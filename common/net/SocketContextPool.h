@@ -4,6 +4,7 @@
 #include <asio/ip/tcp.hpp>
 #include <netinet/in.h>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -12,7 +13,7 @@
 
 #include "common/CSLock.h"
 #include "common/IoContextPool.h"
-#include "common/net/ByteQueue.h"
+#include "common/net/OutputQueue.h"
 
 enum eSocketContextFlag : std::uint8_t
 {
@@ -44,17 +45,21 @@ struct PerSocketContext
     char* sendBlock;   // pending-send block of sendSize bytes, made by cSocketContextPool::SendBlock when needed
     std::uint32_t sendLength;
     std::uint32_t sendSize;
+    // Set by whoever changes what an owner's per-connection pass reads under its network lock (frames buffered, a
+    // close asked for, the keep-alive deadline moved): the pass takes that lock only for records that have it set.
+    std::atomic<bool> netEvent;
     PerSocketContext* next;
     PerSocketContext* prev;
 
     // The connected stream, the send in flight on it and the bytes of later sends waiting behind it (their
     // contexts went back at once, so a peer that does not read holds at most this store). `sendLock` guards the
-    // send state and the writes on the stream, so a socket send needs no owner's lock; it is taken after the
-    // owner's lock, never before it, and also by whoever sets `socket` or the stream.
+    // send state and the reads and writes on the stream, so a socket call needs no owner's lock; it is taken after
+    // the owner's lock, never before it, and also by whoever sets `socket` or the stream. The waiting bytes have a
+    // lock of their own, taken last: output is queued without waiting for a socket call.
     std::unique_ptr<asio::ip::tcp::socket> stream;
     std::mutex sendLock;
     PerIoContext* sending;
-    cByteQueue unsent;
+    cOutputQueue unsent;
     std::uint32_t index; // place in the pool's record table, part of `socket`
 };
 
@@ -78,6 +83,9 @@ public:
     bool UnregisterKey(PerSocketContext* context);
     // The busy record whose identity is `socket`, or null; the caller holds the owner's lock.
     PerSocketContext* FindBySocket(SOCKET socket) const;
+    // Asks for the record a later FindBySocket of `socket` reads, so that looking up many records in a row does
+    // not wait for each one's memory in turn.
+    void PrefetchRecord(SOCKET socket) const;
     PerSocketContext* GetBusyHead() const { return mBusyHead; }
     // Busy records whose peer has the address of `addr` (closing ones included); the caller holds the owner's lock.
     std::uint32_t OpenFrom(const sockaddr_in& addr) const;

@@ -1,4 +1,5 @@
 #include "common/net/ByteQueue.h"
+#include "common/net/OutputQueue.h"
 
 #include <gtest/gtest.h>
 
@@ -104,5 +105,21 @@ TEST(ByteQueue, ADrainedChunkIsTakenAgainByTheNextQueue)
     }
     cByteQueue after;
     EXPECT_EQ(after.Reserve(1), dropped);
+}
+// Output past its limit is refused whole: the queue keeps what it had, and takes more once it has room.
+TEST(OutputQueue, RefusesWholeWhatWouldPassItsLimit)
+{
+    cOutputQueue output;
+    ASSERT_TRUE(output.Append("abcd", 4, 10));
+    EXPECT_FALSE(output.Append("efghijk", 7, 10));
+    EXPECT_EQ(output.Size(), 4u);
+    ASSERT_TRUE(output.Append("efghijk", 7, 11));
+    char out[16] = {};
+    ASSERT_EQ(output.Take(out, sizeof(out)), 11u);
+    EXPECT_EQ(std::string(out, 11), "abcdefghijk");
+    EXPECT_TRUE(output.Empty());
+    ASSERT_TRUE(output.Append("x", 1, 1));
+    output.Clear();
+    EXPECT_TRUE(output.Empty());
 }
 } // namespace

@@ -79,12 +79,15 @@ bool cSessionHost::AcceptComplete(PerSocketContext* connection)
         {
             mSessions.resize(connection->index + 1);
             mCloseRequested.resize(connection->index + 1);
+            mDeadlines.resize(connection->index + 1);
             mOverflow.resize(connection->index + 1);
             mEmptyFlushes.resize(connection->index + 1);
         }
         if (!mSessions[connection->index])
             mSessions[connection->index] = std::make_unique<clientInfo>();
         mCloseRequested[connection->index] = 0;
+        mDeadlines[connection->index] = connection->timeout;
+        connection->netEvent.store(false, std::memory_order_relaxed);
         connection->recvOffset = CLIENT_INFO_SIZE;
         connection->recvLength = 0;
     }
@@ -137,7 +140,10 @@ void cSessionHost::Close(PerSocketContext* connection, PerIoContext* context)
     {
         cCSLock net(mNetLock);
         if (connection && context->socket == connection->socket)
+        {
             mCloseRequested[connection->index] = 1;
+            connection->netEvent.store(true, std::memory_order_release);
+        }
     }
     ReleaseIoContext(context, "Close");
 }
@@ -171,6 +177,8 @@ bool cSessionHost::RecvComplete(PerSocketContext* connection, PerIoContext* cont
     };
     // A frame longer than the frame room could never be buffered: close at once rather than wait for it.
     const FrameSplit split = SplitFrames(context->buffer, available, CLIENT_FRAME_ROOM, connection->recvSeq, take);
+    if (split.consumed != 0)
+        connection->netEvent.store(true, std::memory_order_release);
     if (!split.kept)
     {
         Close(connection, context);
@@ -209,32 +217,42 @@ bool cSessionHost::BufferClientFrame(PerSocketContext* connection, const char* f
     return true;
 }
 
-bool cSessionHost::TakeFrames(PerSocketContext* connection, std::vector<char>& frames)
+void cSessionHost::PollConnection(PerSocketContext* connection, std::vector<char>& frames)
 {
-    cCSLock net(mNetLock);
     frames.clear();
-    if (connection->recvLength == 0)
-        return false;
-    char* first = connection->recvBlock + connection->recvOffset;
-    frames.assign(first, first + connection->recvLength);
-    std::memset(first, 0, connection->recvLength);
-    connection->recvLength = 0;
-    connection->recvRead = 0;
-    return true;
+    // Cleared before the look: what an I/O thread does meanwhile sets it again for the next pass.
+    if (!connection->netEvent.exchange(false, std::memory_order_acquire))
+        return;
+    bool closeRequested = false;
+    {
+        cCSLock net(mNetLock);
+        mDeadlines[connection->index] = connection->timeout;
+        closeRequested = mCloseRequested[connection->index] != 0;
+        if (connection->recvLength != 0)
+        {
+            char* first = connection->recvBlock + connection->recvOffset;
+            frames.assign(first, first + connection->recvLength);
+            std::memset(first, 0, connection->recvLength);
+            connection->recvLength = 0;
+            connection->recvRead = 0;
+        }
+    }
+    // A closing connection has been closed once: it is not closed again on every pass.
+    if (closeRequested && !(connection->flags & SOCKET_FLAG_CLOSING))
+        CloseSocket(connection);
 }
 
-bool cSessionHost::KeepAliveExpired(PerSocketContext* connection)
+bool cSessionHost::KeepAliveExpired(const PerSocketContext* connection) const
 {
     // The network layer stamps the deadline on its own clock, which the game clock need not follow.
-    const std::uint64_t now = TickMs();
-    cCSLock net(mNetLock);
-    return connection->timeout < now;
+    return mDeadlines[connection->index] < TickMs();
 }
 
 void cSessionHost::ApplyRequestedClose(PerSocketContext* connection)
 {
-    // A closing connection has been closed once: it is not closed again on every pass.
-    if (connection->flags & SOCKET_FLAG_CLOSING)
+    // A closing connection has been closed once: it is not closed again on every pass. Only a connection whose
+    // I/O side changed since the pass can have been asked to close.
+    if ((connection->flags & SOCKET_FLAG_CLOSING) || !connection->netEvent.load(std::memory_order_acquire))
         return;
     bool requested = false;
     {
@@ -379,6 +397,32 @@ void cSessionHost::QueueBroadcast(PerSocketContext* connection, std::uint16_t tl
         std::memcpy(frame, mBroadcast.data(), tlen);
         const std::uint32_t seq = ++connection->sendSeq;
         std::memcpy(frame + offsetof(PacketHeader, seq), &seq, sizeof(seq));
+    }
+}
+
+void cSessionHost::QueueBroadcastToEach(const char* handles, std::size_t count, std::uint16_t tlen)
+{
+    // Each recipient's record, then its pending block, lie apart in memory: they are asked for a few recipients
+    // ahead, so that the misses overlap instead of coming one after another.
+    constexpr std::size_t RECORD_AHEAD = 8, BLOCK_AHEAD = 4;
+    const auto handleAt = [handles](std::size_t i) {
+        SOCKET handle = INVALID_SOCKET;
+        std::memcpy(&handle, handles + i * sizeof(handle), sizeof(handle));
+        return handle;
+    };
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        if (i + RECORD_AHEAD < count)
+            mSocketContextPool->PrefetchRecord(handleAt(i + RECORD_AHEAD));
+        if (i + BLOCK_AHEAD < count)
+            if (const PerSocketContext* later = mSocketContextPool->FindBySocket(handleAt(i + BLOCK_AHEAD)))
+            {
+                if (later->sendBlock)
+                    __builtin_prefetch(later->sendBlock + later->sendLength, 1);
+                __builtin_prefetch(&mOverflow[later->index]);
+            }
+        if (PerSocketContext* connection = ConnectionByHandle(handleAt(i)))
+            QueueBroadcast(connection, tlen);
     }
 }
 

@@ -122,12 +122,8 @@ void cSessionHost::SendDataToEach(std::span<const SOCKET> handles, const void* p
     if (handles.empty())
         return;
     cCSLock lock(mLock);
-    const std::uint16_t tlen = SealBroadcast(payload, length);
-    if (tlen == 0)
-        return;
-    for (const SOCKET handle : handles)
-        if (PerSocketContext* connection = ConnectionByHandle(handle))
-            QueueBroadcast(connection, tlen);
+    if (const std::uint16_t tlen = SealBroadcast(payload, length))
+        QueueBroadcastToEach(reinterpret_cast<const char*>(handles.data()), handles.size(), tlen);
 }
 
 bool cSessionHost::SendServerMove(PerSocketContext* connection, std::uint32_t address, std::uint16_t port)
@@ -166,16 +162,8 @@ void cSessionHost::SendPacketToList(const PerIoContext* list, const void* payloa
     if (count == 0)
         return;
     cCSLock lock(mLock);
-    const std::uint16_t tlen = SealBroadcast(payload, length);
-    if (tlen == 0)
-        return;
-    for (std::uint32_t i = 0; i < count; ++i)
-    {
-        SOCKET handle = INVALID_SOCKET;
-        std::memcpy(&handle, list->buffer + i * sizeof(handle), sizeof(handle));
-        if (PerSocketContext* connection = ConnectionByHandle(handle))
-            QueueBroadcast(connection, tlen);
-    }
+    if (const std::uint16_t tlen = SealBroadcast(payload, length))
+        QueueBroadcastToEach(list->buffer, count, tlen);
 }
 
 namespace

@@ -85,12 +85,15 @@ public:
     void ReleaseIoContextOf(PerIoContext* context, const char* function);
     bool CloseSocketByIndex(std::uint32_t memberIdx);
 
-    // What the game thread's per-connection pass asks of a connection.
-    bool KeepAliveExpired(PerSocketContext* connection);
+    // What the game thread's per-connection pass asks of a connection. Only a connection whose I/O side changed
+    // since the last look (`netEvent`) is read under the network lock, which the I/O threads take for every
+    // receive: its buffered frames move to `frames` (cleared either way), a close an I/O thread asked for is
+    // applied, and its keep-alive deadline is noted for the passes that find nothing new.
+    void PollConnection(PerSocketContext* connection, std::vector<char>& frames);
+    // Whether the deadline noted at the last look has passed.
+    bool KeepAliveExpired(const PerSocketContext* connection) const NYRA_TSA(no_thread_safety_analysis);
     // Closes a connection that an I/O thread found broken; the game thread does it under the game lock.
     void ApplyRequestedClose(PerSocketContext* connection);
-    // Moves a connection's buffered frames out for the pass; false when none.
-    bool TakeFrames(PerSocketContext* connection, std::vector<char>& frames);
     void ReleaseConnection(PerSocketContext* connection);
 
     // Send functions (ClientSends.cpp). Each returns false when nothing was sent.
@@ -140,6 +143,8 @@ private:
     std::uint16_t SealBroadcast(const void* payload, std::uint32_t length) NYRA_REQUIRES(mLock);
     // A copy of the sealed broadcast at the end of the connection's output, numbered for it.
     void QueueBroadcast(PerSocketContext* connection, std::uint16_t tlen) NYRA_REQUIRES(mLock);
+    // A copy for each live, member-keyed connection among `count` handles stored one after another (unaligned).
+    void QueueBroadcastToEach(const char* handles, std::size_t count, std::uint16_t tlen) NYRA_REQUIRES(mLock);
     // The flushed block takes the next bytes that waited beyond it.
     void RefillBlock(PerSocketContext* connection) NYRA_REQUIRES(mLock);
     // The flush's step for a closed connection with nothing pending: once what was written before the close has
@@ -156,6 +161,9 @@ private:
     // keep-alive deadlines of the connection records.
     std::vector<std::unique_ptr<clientInfo>> mSessions NYRA_GUARDED_BY(mLock);
     std::vector<std::uint8_t> mCloseRequested NYRA_GUARDED_BY(mNetLock); // an I/O thread found it broken
+    // Keep-alive deadlines as the pass last saw them (TickMs); written under the game lock, which the analysis
+    // cannot tie to the pass's.
+    std::vector<std::uint64_t> mDeadlines;
     // Whole frames beyond the pending-send block, in order, for the next flushes.
     std::vector<cByteQueue> mOverflow NYRA_GUARDED_BY(mLock);
     std::vector<std::uint8_t> mEmptyFlushes NYRA_GUARDED_BY(mLock); // flushes in a row with nothing to send

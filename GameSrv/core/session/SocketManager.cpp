@@ -44,7 +44,7 @@ void cGameProcess::SocketManager(std::uint64_t tick)
                 --mGameInCount;
             client.gameInCounted = 0;
         }
-        Sessions().ApplyRequestedClose(connection);
+        Sessions().PollConnection(connection, mFrameScratch);
         // A closing connection is not closed again on every pass.
         if (!(connection->flags & SOCKET_FLAG_CLOSING) && Sessions().KeepAliveExpired(connection))
             Sessions().CloseSocket(connection);
@@ -98,7 +98,7 @@ void cGameProcess::ReleaseClosed()
 
 void cGameProcess::DispatchFrames(PerSocketContext* connection, std::uint64_t tick)
 {
-    if (!Sessions().TakeFrames(connection, mFrameScratch) || (connection->flags & SOCKET_FLAG_CLOSING))
+    if (mFrameScratch.empty() || (connection->flags & SOCKET_FLAG_CLOSING))
         return;
     for (std::size_t position = 0; position < mFrameScratch.size();)
     {
