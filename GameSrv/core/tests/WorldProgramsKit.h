@@ -294,11 +294,15 @@ protected:
             return Failed("account " + suffix + " was not handed over");
         EXPECT_NE(WorldOf(handOver->host), WorldCount()) << handOver->host << " is none of the run's world servers";
         cPreGameBot screen(mScramble, handOver->loginIdx, handOver->memberIdx);
-        const auto list = screen.Enter(handOver->host, handOver->port) && screen.Create(name, 0, 1000) == 0
-                              ? screen.List()
-                              : std::nullopt;
+        if (!screen.Enter(handOver->host, handOver->port))
+            return Failed("account " + suffix + " did not reach the character screen: " + screen.LastError());
+        if (const auto created = screen.Create(name, 0, 1000); created != 0)
+            return Failed("no new character of " + suffix + ": " +
+                          (created ? "answer " + std::to_string(*created) : screen.LastError()));
+        const auto list = screen.List();
         if (!list || list->size() != 1)
-            return Failed("no new character of " + suffix + ": " + screen.LastError());
+            return Failed("account " + suffix + " does not list its one character: " +
+                          (list ? std::to_string(list->size()) + " listed" : screen.LastError()));
         char16_t listed[CHARACTER_NAME_UNITS];
         std::memcpy(listed, list->front().name, sizeof(listed));
         EXPECT_EQ(std::u16string(listed), name);
