@@ -1,5 +1,7 @@
 #include "common/net/OutputQueue.h"
 
+#include <utility>
+
 bool cOutputQueue::Append(const char* bytes, std::size_t length, std::size_t limit)
 {
     std::lock_guard lock(mLock);

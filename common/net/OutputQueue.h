@@ -1,7 +1,7 @@
 #pragma once
 // A connection's output waiting to be written, shared by whoever queues it and the I/O thread writing the socket.
-// Its lock is held only to move bytes or chunks in or out, never across a socket call: queuing a frame's output
-// never waits behind a write, a read or a thread that was preempted in one.
+// Its lock is held only to move bytes in or out, never across a socket call: queuing a frame's output never waits
+// behind a write, a read or a thread that was preempted in one.
 #include <cstddef>
 #include <mutex>
 

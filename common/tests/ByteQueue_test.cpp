@@ -106,6 +106,7 @@ TEST(ByteQueue, ADrainedChunkIsTakenAgainByTheNextQueue)
     cByteQueue after;
     EXPECT_EQ(after.Reserve(1), dropped);
 }
+
 // Output past its limit is refused whole: the queue keeps what it had, and takes more once it has room.
 TEST(OutputQueue, RefusesWholeWhatWouldPassItsLimit)
 {
