@@ -57,8 +57,7 @@ protected:
 
     std::u16string Name(char16_t first) const
     {
-        const std::string tag = std::to_string(::getpid() % 100000);
-        return std::u16string(1, first) + u"m" + std::u16string(tag.begin(), tag.end());
+        return TaggedName(std::u16string(1, first) + u"m");
     }
 
     std::vector<std::unique_ptr<cPreGameBot>> mBots;

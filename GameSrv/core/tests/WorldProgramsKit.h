@@ -21,6 +21,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -384,8 +386,24 @@ protected:
     // A character name unique to this process: `prefix` and the process id.
     static std::u16string TaggedName(const std::u16string& prefix)
     {
-        const std::string tag = std::to_string(::getpid() % 100000);
+        const std::string& tag = RunTag();
         return prefix + std::u16string(tag.begin(), tag.end());
+    }
+    // This run's tag in its accounts' and characters' names: its process number and the ten seconds it started in.
+    // The database outlives the runs: with the process number alone, a run whose number an earlier run had used
+    // met that run's account (two characters listed) or character name (taken), and failed.
+    static const std::string& RunTag()
+    {
+        static const std::string tag = [] {
+            const long long slot = std::chrono::duration_cast<std::chrono::seconds>(
+                                       std::chrono::system_clock::now().time_since_epoch())
+                                       .count() /
+                                   10 % 100000;
+            char text[16];
+            std::snprintf(text, sizeof(text), "%07d%05lld", static_cast<int>(::getpid() % 10000000), slot);
+            return std::string(text);
+        }();
+        return tag;
     }
     // A number a query answers (its first column), or -1.
     static long long QueryNumber(cTestConnection& db, const std::string& query)
@@ -458,7 +476,7 @@ protected:
     logtest::cLogDb mLogDb;
     std::string mFirstEvent;
     const std::string mService = "Link" + std::to_string(::getpid());
-    const std::string mAccount = "wl" + std::to_string(::getpid() % 1000000);
+    const std::string mAccount = "wl" + RunTag();
     std::map<std::string, std::string> mPasswords;
     // The member index of each account that logged in, by its suffix.
     std::map<std::string, std::uint32_t> mMembers;
@@ -484,9 +502,14 @@ private:
         std::unique_ptr<cProgramRun> program;
     };
 
-    static InWorld Failed(const std::string& why)
+    // A failed step of a bot's way in, reported with what every world server of the run logged (a refused member
+    // check or a failed database request says why there).
+    InWorld Failed(const std::string& why)
     {
-        ADD_FAILURE() << why;
+        std::string logs;
+        for (std::size_t i = 0; i < WorldCount(); ++i)
+            logs += "\nchannel " + std::to_string(Channel(i)) + " logged:\n" + WorldLog(i);
+        ADD_FAILURE() << why << logs;
         return {};
     }
     // The index of the world server at that address; WorldCount() for none.
