@@ -383,7 +383,7 @@ protected:
         ASSERT_TRUE(SQL_SUCCEEDED(SQLExecDirect(s.GetHandle(), (SQLCHAR*)update.c_str(), SQL_NTS)));
         s.Reset();
     }
-    // A character name unique to this process: `prefix` and the process id.
+    // A character name unique to this run: `prefix` and the run's tag.
     static std::u16string TaggedName(const std::u16string& prefix)
     {
         const std::string& tag = RunTag();
