@@ -139,6 +139,7 @@ public:
     // Records newest first.
     const CountedNodeSet& GetTakeDamageMap() const { return mTakeDamageMap; }
     void ForgetAttacker(std::uint32_t playerId);
+    // A frame of the threat decay: a record without a hit for 8 s loses elapsed/20 (at least 1) a frame, to 1.
     void DecayThreat(std::uint32_t elapsed);
     cBaseObject* GetTarget() override;
     bool SetTarget(std::uint8_t type, std::uint32_t id) override;
@@ -408,6 +409,8 @@ private:
     void LogThemeReward(std::uint32_t receiver);
     bool IsAliveAround(std::uint32_t playerId);
     TakeDamageRecord* FindRecord(std::uint32_t playerId) const;
+    // Adds the threat decay's unwalked frames to every record not hit since.
+    void AgeThreatRecords();
     void SetTargetOnThreat(std::uint32_t attacker, std::int32_t threat);
     void WalkTo(float x, float y, std::uint32_t radius);
     std::uint32_t SendPath(std::uint8_t protocol, float chaseDistance, ObjectKey targetKey,
@@ -453,6 +456,10 @@ private:
     std::uint8_t mSurroundWeight = 0;
     cInfluenceList mInfluenceList;
     CountedNodeSet mTakeDamageMap;
+    // The threat decay's frames not yet walked: while no record was hit or added and none can reach its decay, the
+    // decay adds each frame's time here instead of to every record (a walk of them all each frame).
+    std::uint32_t mThreatIdlePending = 0;
+    std::uint32_t mThreatQuietMs = 0; // frames' time that may pass unwalked since the last walk; 0: walk next
     std::unordered_map<std::uint32_t, std::uint64_t> mAttackCoolTimes;
     std::unordered_map<std::uint32_t, std::uint64_t> mModeSkillCoolTimes;
     std::uint32_t mCurrentAttackType = eMONSTERATTACK_MAX;

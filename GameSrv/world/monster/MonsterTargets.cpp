@@ -1,5 +1,7 @@
 // A monster's take-damage records, threat and target.
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/data/MonsterTable.h"
@@ -148,10 +150,14 @@ void cMonster::AddTakeDamageSigned(ObjectKey attacker, std::uint32_t damage, std
             record->threat += static_cast<std::uint32_t>(hitThreat);
         record->idleTime = 0;
         record->hit = 1;
+        mThreatQuietMs = 0;
         recorded = true;
     }
     else if (cTakeDamagePool* pool = TAKEDAMAGEPOOL)
     {
+        // The new record ages only from this frame on.
+        AgeThreatRecords();
+        mThreatQuietMs = 0;
         if (pool->Add(mTakeDamageMap, attackerId, hitDamage, hitThreat) != nullptr)
         {
             recorded = true;
@@ -261,19 +267,52 @@ void cMonster::ForgetAttacker(std::uint32_t playerId)
 
 void cMonster::DecayThreat(std::uint32_t elapsed)
 {
+    if (mTakeDamageMap.head == nullptr)
+    {
+        mThreatIdlePending = 0;
+        return;
+    }
+    // Frames in which no record decays and none was hit only age every record alike: they are added up here and
+    // walked into the records at once (most monsters in a fight go seconds between hits).
+    if (std::uint64_t{mThreatIdlePending} + elapsed < mThreatQuietMs)
+    {
+        mThreatIdlePending += elapsed;
+        return;
+    }
+    std::uint32_t quiet = UINT32_MAX;
     for (PerNode* node = mTakeDamageMap.head; node != nullptr; node = node->next)
     {
         auto* record = static_cast<TakeDamageRecord*>(node);
+        // A hit record's idle time began at the hit, after the frames put aside.
         if (record->hit == 0)
-            record->idleTime += elapsed;
+            record->idleTime += mThreatIdlePending + elapsed;
         record->hit = 0;
-        if (record->threat < 2 || record->idleTime < THREAT_DECAY_IDLE_MS)
+        if (record->threat < 2)
             continue;
+        if (record->idleTime < THREAT_DECAY_IDLE_MS)
+        {
+            quiet = std::min(quiet, THREAT_DECAY_IDLE_MS - record->idleTime);
+            continue;
+        }
+        quiet = 0;
         std::uint32_t decay = static_cast<std::uint32_t>(elapsed * 0.05);
         if (decay < 1)
             decay = 1;
         record->threat = record->threat > decay ? record->threat - decay : 1;
     }
+    mThreatIdlePending = 0;
+    mThreatQuietMs = quiet;
+}
+
+void cMonster::AgeThreatRecords()
+{
+    for (PerNode* node = mTakeDamageMap.head; node != nullptr; node = node->next)
+    {
+        auto* record = static_cast<TakeDamageRecord*>(node);
+        if (record->hit == 0)
+            record->idleTime += mThreatIdlePending;
+    }
+    mThreatIdlePending = 0;
 }
 
 cBaseObject* cMonster::GetTarget()

@@ -1,3 +1,7 @@
+#include <algorithm>
+#include <map>
+#include <random>
+
 #include "GameSrv/world/tests/MonsterTestWorld.h"
 
 namespace
@@ -117,6 +121,52 @@ TEST_F(MonsterThreat, ThreatDecaysAfterEightSecondsWithoutAHitAndStopsAtOne)
     EXPECT_EQ(m().GetThreat(11), 10);
     m().DecayThreat(1);
     EXPECT_EQ(m().GetThreat(11), 9);
+}
+
+// Frames without hits are put aside and walked at once; the threats must still be those of walking every record
+// every frame, through hits in quiet stretches, a new attacker's first frames and stretches of decay.
+TEST_F(MonsterThreat, ThreatsAreThoseOfDecayingEveryRecordEveryFrame)
+{
+    struct Record
+    {
+        std::int64_t threat = 0;
+        std::uint32_t idle = 0;
+        bool hit = false;
+    };
+    std::map<std::uint32_t, Record> model;
+    const auto hit = [&](ObjectKey who, std::uint32_t threat) {
+        m().AddTakeDamage(who, 0, threat, eTAKEDAMAGE_THREAT);
+        const std::uint32_t id = who.id; // the key is packed: its id is read out before a map binds it
+        auto [entry, added] = model.try_emplace(id);
+        entry->second.threat += threat;
+        if (!added)
+            entry->second.idle = 0, entry->second.hit = true;
+    };
+    const auto frame = [&](std::uint32_t elapsed) {
+        m().DecayThreat(elapsed);
+        for (auto& [id, record] : model)
+        {
+            if (!record.hit)
+                record.idle += elapsed;
+            record.hit = false;
+            if (record.threat >= 2 && record.idle >= THREAT_DECAY_IDLE_MS)
+                record.threat = std::max<std::int64_t>(1, record.threat - std::max(1u, elapsed / 20));
+        }
+    };
+    std::minstd_rand random(7);
+    hit(A, 300);
+    for (int i = 0; i < 6000; ++i)
+    {
+        const std::uint32_t roll = random() % 1000;
+        if (roll < 3)
+            hit(A, random() % 50);
+        else if (roll < 5 && (i > 2000 || model.size() == 1))
+            hit(B, random() % 50); // B's first hit comes in a quiet stretch of A's
+        frame(roll < 900 ? 16 : 1 + random() % 120);
+        for (const auto& [id, record] : model)
+            ASSERT_EQ(m().GetThreat(id), record.threat) << "frame " << i << ", player " << id;
+    }
+    EXPECT_EQ(model.size(), 2u);
 }
 
 TEST_F(MonsterThreat, PercentAndSwap)
