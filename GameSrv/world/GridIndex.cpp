@@ -32,14 +32,19 @@ cBaseObject* cGridIndex::FindObject(std::uint32_t id) const
     return mSlots[Probe(id)].object;
 }
 
-bool cGridIndex::Insert(std::uint32_t id, GridNode* node, cBaseObject* object)
+SOCKET cGridIndex::FindHandle(std::uint32_t id) const
+{
+    return mSlots[Probe(id)].handle;
+}
+
+bool cGridIndex::Insert(std::uint32_t id, GridNode* node, cBaseObject* object, SOCKET handle)
 {
     if (mSlots[Probe(id)].node != nullptr)
         return false;
     // At most half full: probe runs stay short.
     if ((mSize + 1) * 2 > mSlots.size())
         Grow();
-    mSlots[Probe(id)] = {id, node, object};
+    mSlots[Probe(id)] = {id, node, object, handle};
     ++mSize;
     return true;
 }

@@ -233,15 +233,18 @@ void cGridManager::AppendPlayers(const std::vector<std::int32_t>& cells, const c
     if (stride < sizeof(SOCKET) || buffer == nullptr)
         return;
     for (std::int32_t cell : cells)
-        for (const CellMember& member : mPools[GRID_PLAYER]->CellMembers(cell))
+    {
+        const std::span<const CellMember> members = mPools[GRID_PLAYER]->CellMembers(cell);
+        for (auto member = members.rbegin(); member != members.rend(); ++member)
         {
-            if (member.object == skip1 || member.object == skip2)
+            if (member->object == skip1 || member->object == skip2)
                 continue;
             if (used > capacity || capacity - used < stride)
                 return;
-            std::memcpy(buffer + used, &member.handle, sizeof(member.handle));
+            std::memcpy(buffer + used, &member->handle, sizeof(member->handle));
             used += stride;
         }
+    }
 }
 
 std::uint32_t cGridManager::CollectAroundPlayers(cBaseObject* object, std::uint32_t stride, std::uint8_t* buffer,
@@ -297,9 +300,12 @@ void cGridManager::CellIds(eGridKind kind, const std::vector<std::int32_t>& cell
                            bool includeHidden) const
 {
     for (std::int32_t cell : cells)
-        for (const GridNode* node = mPools[kind]->CellHead(cell); node != nullptr; node = node->next)
-            if (includeHidden || !node->object->IsGMHide())
-                list.push_back(node->id);
+    {
+        const std::span<const CellMember> members = mPools[kind]->CellMembers(cell);
+        for (auto member = members.rbegin(); member != members.rend(); ++member)
+            if (includeHidden || !member->object->IsGMHide())
+                list.push_back(member->id);
+    }
 }
 
 void cGridManager::GetAroundPlayerList(cBaseObject* object, std::vector<std::uint32_t>& list,

@@ -56,8 +56,9 @@ GridNode* cGridPool::Add(cBaseObject* object)
     }
     node->id = object->GetObjectId();
     node->object = object;
+    mEarliestCheck = 0; // its first check is due at the next pass
     node->handle = object->GetConnectionHandle();
-    mIndex.Insert(node->id, node, object);
+    mIndex.Insert(node->id, node, object, node->handle);
     Link(*node, cell);
     node->previousCell = cell;
     Widen(cell);
@@ -124,9 +125,7 @@ void cGridPool::Link(GridNode& node, std::int32_t cell)
         head->previous = &node;
     head = &node;
     node.currentCell = cell;
-    std::vector<CellMember>& members = block->members[place];
-    node.member = static_cast<std::uint32_t>(members.size());
-    members.push_back({node.object, node.handle, &node});
+    block->members[place].push_back({node.object, node.handle, &node, node.id});
 }
 
 void cGridPool::Unlink(GridNode& node)
@@ -140,11 +139,11 @@ void cGridPool::Unlink(GridNode& node)
     if (node.next != nullptr)
         node.next->previous = node.previous;
     node.next = node.previous = nullptr;
-    // The cell's last member takes the leaving one's place.
+    // The others keep their order; a cell holds a few dozen at most, and is read far more often than left.
     std::vector<CellMember>& members = block.members[place];
-    members[node.member] = members.back();
-    members[node.member].node->member = node.member;
-    members.pop_back();
+    const auto leaving = std::ranges::find(members, &node, &CellMember::node);
+    if (leaving != members.end())
+        members.erase(leaving);
 }
 
 void cGridPool::Widen(std::int32_t cell)

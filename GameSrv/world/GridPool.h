@@ -15,12 +15,14 @@ class cBaseObject;
 struct GridNode;
 
 // A placed object as collecting those in sight reads it, one array per cell: a walk over a cell reads contiguous
-// entries instead of following a list through nodes.
+// entries instead of following a list through nodes. The array keeps the order of arrival, so that read from its
+// end it is the cell's list, newest first.
 struct CellMember
 {
     const cBaseObject* object = nullptr;
     SOCKET handle = INVALID_SOCKET;
-    GridNode* node = nullptr; // whose place among the members follows a removal
+    const GridNode* node = nullptr;
+    std::uint32_t id = 0;
 };
 
 inline constexpr std::int32_t GRID_MAP_SIDE = 32;          // cells per map row and column
@@ -41,7 +43,6 @@ struct GridNode
     std::vector<std::int32_t> window; // the cells of the sight window, row by row
     GridNode* next = nullptr;         // in the same cell
     GridNode* previous = nullptr;
-    std::uint32_t member = 0; // place among its cell's members
 };
 
 class cGridPool
@@ -56,15 +57,19 @@ public:
     bool Remove(std::uint32_t id);
     GridNode* Find(std::uint32_t id) const;
     cBaseObject* FindObject(std::uint32_t id) const { return mIndex.FindObject(id); }
+    SOCKET FindHandle(std::uint32_t id) const { return mIndex.FindHandle(id); }
     // True when the check was due and the object changed cell.
     bool Move(GridNode& node, std::uint64_t tick);
+    // Whether any node's move check is due at `tick`: the pass walks every node only then (checks fall due every
+    // 100 ms, and the nodes checked in one pass fall due together).
+    bool AnyMoveCheckDue(std::uint64_t tick) const { return tick > mEarliestCheck; }
 
     GridNode* CellHead(std::int32_t cell) const
     {
         const auto& block = mBlocks[static_cast<std::size_t>(cell / GRID_MAP_CELLS)];
         return block ? block->heads[static_cast<std::size_t>(cell % GRID_MAP_CELLS)] : nullptr;
     }
-    // The cell's objects in no particular order.
+    // The cell's objects in their order of arrival (the cell's list read backwards).
     std::span<const CellMember> CellMembers(std::int32_t cell) const
     {
         const auto& block = mBlocks[static_cast<std::size_t>(cell / GRID_MAP_CELLS)];
@@ -105,12 +110,15 @@ private:
     std::vector<GridNode*> mFree;
     std::int32_t mLowCell;
     std::int32_t mHighCell = 0;
+    std::uint64_t mEarliestCheck = 0; // no node's next move check comes before; a new node's is due at once
 };
 
 template <class Visit, class BadMap>
 void cGridPool::Walk(Visit&& visit, BadMap&& badMap)
 {
     std::int32_t low = mCellCount, high = 0;
+    std::uint64_t earliest = UINT64_MAX;
+    mEarliestCheck = UINT64_MAX; // a node added by a visit lowers it again
     std::int32_t cell = mLowCell;
     bool enteringBlock = true;
     while (cell <= mHighCell && cell < mCellCount)
@@ -136,6 +144,7 @@ void cGridPool::Walk(Visit&& visit, BadMap&& badMap)
             visit(*node);
             low = std::min(low, node->currentCell);
             high = std::max(high, node->currentCell);
+            earliest = std::min(earliest, node->nextMoveCheck);
             node = next;
         }
         ++cell;
@@ -143,4 +152,5 @@ void cGridPool::Walk(Visit&& visit, BadMap&& badMap)
     }
     mLowCell = low;
     mHighCell = high;
+    mEarliestCheck = std::min(mEarliestCheck, earliest);
 }

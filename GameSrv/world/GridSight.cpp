@@ -163,6 +163,8 @@ void cGridManager::Process(std::uint64_t tick)
 void cGridManager::ProcessPlayers(std::uint64_t tick)
 {
     cGridPool& pool = *mPools[GRID_PLAYER];
+    if (!pool.AnyMoveCheckDue(tick))
+        return;
     pool.Walk(
         [&](GridNode& node) {
             if (!pool.Move(node, tick))
@@ -193,6 +195,8 @@ void cGridManager::ProcessMonsters(std::uint64_t tick)
         pool.HighCell() = 0;
         return;
     }
+    if (!pool.AnyMoveCheckDue(tick))
+        return;
     const cGridPool& players = *mPools[GRID_PLAYER];
     pool.Walk(
         [&](GridNode& node) {

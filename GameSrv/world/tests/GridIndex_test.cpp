@@ -22,7 +22,7 @@ TEST(GridIndex, AgreesWithAStandardMapThroughInsertsRemovalsAndGrowth)
         const std::uint32_t id = pick(random);
         GridNode* node = &nodes[id - 1];
         if (random() % 3 != 0)
-            ASSERT_EQ(index.Insert(id, node, nullptr), expected.emplace(id, node).second) << step;
+            ASSERT_EQ(index.Insert(id, node, nullptr, id + 100), expected.emplace(id, node).second) << step;
         else
             ASSERT_EQ(index.Erase(id), expected.erase(id) == 1) << step;
         ASSERT_EQ(index.Size(), expected.size()) << step;
@@ -31,6 +31,9 @@ TEST(GridIndex, AgreesWithAStandardMapThroughInsertsRemovalsAndGrowth)
             {
                 const auto found = expected.find(probe);
                 ASSERT_EQ(index.Find(probe), found != expected.end() ? found->second : nullptr)
+                    << "step " << step << " id " << probe;
+                // An entry's connection moves with it when a removal shifts it back.
+                ASSERT_EQ(index.FindHandle(probe), found != expected.end() ? probe + 100 : INVALID_SOCKET)
                     << "step " << step << " id " << probe;
             }
     }

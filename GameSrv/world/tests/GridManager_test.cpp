@@ -99,6 +99,30 @@ TEST_F(GridTest, MoveAcrossOneBorderLeavesThreeCellsAndEntersThree)
     EXPECT_EQ(Events(east, player, false), 1u);
 }
 
+// A pass in which no check is due walks nothing; a player placed after a pass is still checked at the next one,
+// before the others' checks fall due.
+TEST_F(GridTest, APlayerPlacedBetweenPassesIsCheckedAtTheNext)
+{
+    cTestObject& first = Make(eOBJECTTYPE_PLAYER, 1, 8000.0f, 8000.0f);
+    cTestObject& npc = Make(eOBJECTTYPE_NPC, 1, 8000.0f + 3200.0f, 8000.0f);
+    ASSERT_TRUE(grid.AddNpc(&npc));
+    ASSERT_TRUE(grid.AddPlayer(&first));
+    grid.Process(1000);
+    cTestObject& later = Make(eOBJECTTYPE_PLAYER, 1, 8000.0f, 8000.0f);
+    ASSERT_TRUE(grid.AddPlayer(&later));
+    EXPECT_EQ(Events(npc, later, true), 0u);
+    later.MoveTo(8000.0f + 1600.0f, 8000.0f);
+    grid.Process(1050);
+    EXPECT_EQ(Events(npc, later, true), 1u);
+    EXPECT_EQ(later.GetGridCell(), grid.GetCellOf(1, 9600.0f, 8000.0f));
+    // The first player's check falls due at 1100 still.
+    first.MoveTo(8000.0f + 1600.0f, 8000.0f);
+    grid.Process(1060);
+    EXPECT_EQ(Events(npc, first, true), 0u);
+    grid.Process(1101);
+    EXPECT_EQ(Events(npc, first, true), 1u);
+}
+
 TEST_F(GridTest, WindowStopsAtTheMapsEdge)
 {
     // Last column of row 0 of map 1, and the first cell of row 1 (a wrapping window would show it).
@@ -179,10 +203,43 @@ TEST_F(GridTest, PlayersLeavingACellInAnyOrderLeaveTheOthersCollected)
     };
     ASSERT_TRUE(grid.RemovePlayer(&a));
     EXPECT_EQ(around(b), sorted({b.GetConnectionHandle(), c.GetConnectionHandle()}));
-    ASSERT_TRUE(grid.RemovePlayer(&c)); // it took the first leaver's place
+    ASSERT_TRUE(grid.RemovePlayer(&c));
     EXPECT_EQ(around(b), std::vector<SOCKET>{b.GetConnectionHandle()});
     ASSERT_TRUE(grid.AddPlayer(&a));
     EXPECT_EQ(around(a), sorted({a.GetConnectionHandle(), b.GetConnectionHandle()}));
+}
+
+// Those listed around (by id, and by connection for a broadcast) come in the order of the cells' lists, newest
+// first, through leaves from any place of a cell: callers that stop at a count reach the same ones.
+TEST_F(GridTest, ThoseAroundAreListedInTheCellsOrderAfterLeavesAnywhere)
+{
+    std::vector<cTestObject*> players;
+    for (int i = 0; i < 8; ++i)
+    {
+        players.push_back(&Make(eOBJECTTYPE_PLAYER, 1, 5000.0f + 1600.0f * static_cast<float>(i % 2), 5000.0f + i));
+        ASSERT_TRUE(grid.AddPlayer(players.back()));
+    }
+    for (const int leaver : {3, 0, 7})
+        ASSERT_TRUE(grid.RemovePlayer(players[static_cast<std::size_t>(leaver)]));
+    ASSERT_TRUE(grid.AddPlayer(players[0]));
+    cTestObject& viewer = *players[1];
+    std::vector<std::uint32_t> walked;
+    std::vector<SOCKET> walkedHandles;
+    for (cBaseObject* p = grid.GetFirstPlayer(&viewer, true); p != nullptr; p = grid.GetNextPlayer(true))
+    {
+        walked.push_back(p->GetObjectId());
+        walkedHandles.push_back(p->GetConnectionHandle());
+    }
+    ASSERT_EQ(walked.size(), 6u);
+    std::vector<std::uint32_t> listed;
+    grid.GetAroundPlayerList(&viewer, listed, true);
+    EXPECT_EQ(listed, walked);
+    std::vector<std::uint8_t> buffer(256);
+    std::uint32_t used = 0;
+    grid.CollectAroundPlayers(&viewer, sizeof(SOCKET), buffer.data(), 256, used);
+    std::vector<SOCKET> collected(used / sizeof(SOCKET));
+    std::memcpy(collected.data(), buffer.data(), used);
+    EXPECT_EQ(collected, walkedHandles);
 }
 
 TEST_F(GridTest, CollectionStopsAtTheBuffersEnd)
