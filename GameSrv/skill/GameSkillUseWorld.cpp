@@ -36,10 +36,17 @@ void cGameSkillUseWorld::SendToEach(std::span<const std::uint32_t> playerIds, co
     cGameProcess* game = NETWORK2;
     if (!game)
         return;
+    // The players around are placed: their connections come from the grid's index, not from each player.
+    const cGridManager* grid = GRIDMANAGER;
     mHandles.clear();
     for (const std::uint32_t id : playerIds)
-        if (const cBaseObject* player = Find({eOBJECTTYPE_PLAYER, id}))
+    {
+        const SOCKET placed = grid != nullptr ? grid->GetPlayerHandle(id) : INVALID_SOCKET;
+        if (placed != INVALID_SOCKET)
+            mHandles.push_back(placed);
+        else if (const cBaseObject* player = Find({eOBJECTTYPE_PLAYER, id}))
             mHandles.push_back(player->GetConnectionHandle());
+    }
     game->Sessions().SendDataToEach(mHandles, payload, length);
 }
 

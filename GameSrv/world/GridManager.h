@@ -60,6 +60,11 @@ public:
     cBaseObject* GetMonster(std::uint32_t id) const { return Lookup(GRID_MONSTER, id); }
     cBaseObject* GetNpc(std::uint32_t id) const { return Lookup(GRID_NPC, id); }
     cBaseObject* GetUserPortal(std::uint32_t id) const { return Lookup(GRID_USERPORTAL, id); }
+    // A placed player's connection as placed (INVALID_SOCKET: not placed), read without the player.
+    SOCKET GetPlayerHandle(std::uint32_t id) const
+    {
+        return mPools[GRID_PLAYER] ? mPools[GRID_PLAYER]->FindHandle(id) : INVALID_SOCKET;
+    }
 
     // Per frame, last in the world update: move checks of players and monsters with their sight messages.
     void Process(std::uint64_t tick);
