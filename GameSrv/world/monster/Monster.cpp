@@ -80,7 +80,7 @@ void cMonster::ResetForInit()
     mDeathMonster = 0;
     mPathMode = 1;
     ClearImmuneMaps();
-    mAttackCoolTimes.clear();
+    mAttackSlots = 0;
     mModeSkillCoolTimes.clear();
     mGenerationTimers.clear();
     mPlacementTimers.clear();
@@ -131,8 +131,11 @@ bool cMonster::Init(std::uint32_t id, std::uint32_t monsterIdx, std::uint32_t re
     {
         if (skill == nullptr)
             cGameProcess::WriteLog("Monster::Init pMonsterSkill == NULL");
-        else
+        else if (skill->mSlot < eMONSTERATTACK_MAX)
+        {
+            mAttackSlots |= static_cast<std::uint8_t>(1u << skill->mSlot);
             mAttackCoolTimes[skill->mSlot] = 0;
+        }
     }
 
     if (!PlaceByRegenEntry(map, zone, regenId))

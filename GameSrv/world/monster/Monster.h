@@ -3,6 +3,7 @@
 // data, creation and reuse, action switch and per-frame update; its targets, threat and movement
 // (MonsterTargets.cpp, MonsterMovement.cpp) and its client messages (MonsterSends.cpp). Due times are on the
 // 64-bit game clock (MonsterNow).
+#include <array>
 #include <cstdint>
 #include <unordered_map>
 #include <unordered_set>
@@ -460,7 +461,9 @@ private:
     // decay adds each frame's time here instead of to every record (a walk of them all each frame).
     std::uint32_t mThreatIdlePending = 0;
     std::uint32_t mThreatQuietMs = 0; // frames' time that may pass unwalked since the last walk; 0: walk next
-    std::unordered_map<std::uint32_t, std::uint64_t> mAttackCoolTimes;
+    // When each of the form's attack slots is ready again; a slot without a bit in the mask has no skill.
+    std::array<std::uint64_t, eMONSTERATTACK_MAX> mAttackCoolTimes{};
+    std::uint8_t mAttackSlots = 0;
     std::unordered_map<std::uint32_t, std::uint64_t> mModeSkillCoolTimes;
     std::uint32_t mCurrentAttackType = eMONSTERATTACK_MAX;
     std::uint64_t mNextAttackTime = 0;

@@ -101,8 +101,7 @@ std::uint32_t cMonster::SelectSkill()
     std::uint32_t total = 0;
     for (std::uint32_t attack = 0; attack < eMONSTERATTACK_MAX; ++attack)
     {
-        const auto ready = mAttackCoolTimes.find(attack);
-        if (ready == mAttackCoolTimes.end() || ready->second > now)
+        if ((mAttackSlots & (1u << attack)) == 0 || mAttackCoolTimes[attack] > now)
             continue;
         const sMonsterSkill* skill = GetMonsterSkill(attack);
         if (skill == nullptr)
@@ -292,8 +291,8 @@ void cMonster::SetCoolTime(std::uint32_t attackType)
     const std::uint64_t ready = MonsterNow() + MonsterSkillCoolTime(*skill);
     if (attackType >= eMONSTERATTACK_MAX)
         mModeSkillCoolTimes[attackType] = ready;
-    else if (auto found = mAttackCoolTimes.find(attackType); found != mAttackCoolTimes.end())
-        found->second = ready;
+    else if ((mAttackSlots & (1u << attackType)) != 0)
+        mAttackCoolTimes[attackType] = ready;
 }
 
 void cMonster::SetAttackTime(std::uint64_t time)
