@@ -202,6 +202,7 @@ void cObjectManager::Release()
     DeleteAll(mNpcMap);
     mpNpcPool.reset();
     DeleteAll(mMonsterMap);
+    ++mMonsterRemovals;
     mpMonsterPool.reset();
     DeleteAll(mPlayerMap);
     mMapChanges.clear();
@@ -241,6 +242,7 @@ void cObjectManager::ClearWorldObjects()
         if (monster != nullptr)
             monster->ClearCombatData(0);
     clear(mMonsterMap, &cGridManager::RemoveMonster);
+    ++mMonsterRemovals;
     clear(mGatheringMap, nullptr);
 }
 
@@ -424,6 +426,7 @@ void cObjectManager::DropMapChange(std::uint32_t characterIdx)
 
 bool cObjectManager::RemoveMonster(std::uint32_t id)
 {
+    ++mMonsterRemovals;
     return Erase(mMonsterMap, id);
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "GameSrv/world/IdAllocator.h"
@@ -205,6 +206,10 @@ private:
     tObjectMap<cPlayer> mPlayerMap;
     std::vector<std::uint32_t> mMapChanges; // character indexes, see NoteMapChange
     tObjectMap<cMonster> mMonsterMap;
+    // Removals from mMonsterMap so far: the monsters' pass walks a snapshot of it, whose pointers hold while none
+    // was removed.
+    std::uint64_t mMonsterRemovals = 0;
+    std::vector<std::pair<std::uint32_t, cMonster*>> mMonsterPass; // the pass's snapshot, kept for its room
     tObjectMap<cNpc> mNpcMap;
     tObjectMap<cItem> mItemMap;
     tObjectMap<cTotem> mTotemMap;

@@ -66,6 +66,7 @@ void cObjectManager::Process(std::uint32_t elapsed, std::uint32_t clock)
     // Monsters whose death ended last frame leave the monster map before anything iterates it.
     for (std::uint32_t id : mDeathMonsterList)
         mMonsterMap.erase(id);
+    mMonsterRemovals += mDeathMonsterList.size();
     mDeathMonsterList.clear();
 
     ProcessStep("In cMonster::Update Method. Throwing 'cObjectManager::Process' mpDeathMonsterMap exception.",
@@ -120,19 +121,21 @@ void cObjectManager::UpdateDeathMonsters(std::uint32_t, std::uint32_t)
 }
 
 // Each monster's frame answers the event of the action that ran; the transition table picks the next action. An
-// update may register monsters (a boss's summons) and so rehash the map: the step walks the ids it began with.
+// update may register monsters (a boss's summons) and so rehash the map: the step walks the monsters it began with.
+// Once an update has removed one (a summon that could not be placed), the rest are looked up again by id.
 void cObjectManager::UpdateMonsters(std::uint32_t elapsed, std::uint32_t clock)
 {
-    std::vector<std::uint32_t> ids;
-    ids.reserve(mMonsterMap.size());
-    for (const auto& entry : mMonsterMap)
-        ids.push_back(entry.first);
-    for (std::uint32_t id : ids)
+    mMonsterPass.assign(mMonsterMap.begin(), mMonsterMap.end());
+    const std::uint64_t removals = mMonsterRemovals;
+    for (auto [id, monster] : mMonsterPass)
     {
-        auto found = mMonsterMap.find(id);
-        if (found == mMonsterMap.end())
-            continue;
-        cMonster* monster = found->second;
+        if (mMonsterRemovals != removals)
+        {
+            auto found = mMonsterMap.find(id);
+            if (found == mMonsterMap.end())
+                continue;
+            monster = found->second;
+        }
         if (monster == nullptr)
         {
             cGameProcess::WriteLog("cObjectManager::Process mpMonsterMap pMonster == NULL");
@@ -184,6 +187,7 @@ void cObjectManager::RemoveQueuedMonsters(std::uint32_t, std::uint32_t)
 {
     for (std::uint32_t id : mRemoveMonsterList)
         Erase(mMonsterMap, id);
+    mMonsterRemovals += mRemoveMonsterList.size();
     mRemoveMonsterList.clear();
 }
 
