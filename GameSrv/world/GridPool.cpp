@@ -125,7 +125,7 @@ void cGridPool::Link(GridNode& node, std::int32_t cell)
         head->previous = &node;
     head = &node;
     node.currentCell = cell;
-    block->members[place].push_back({node.object, node.handle, &node, node.id});
+    block->members[place].push_back({node.object, node.handle, &node, node.id, node.nextMoveCheck});
 }
 
 void cGridPool::Unlink(GridNode& node)

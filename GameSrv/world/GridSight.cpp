@@ -166,6 +166,7 @@ void cGridManager::ProcessPlayers(std::uint64_t tick)
     if (!pool.AnyMoveCheckDue(tick))
         return;
     pool.Walk(
+        tick,
         [&](GridNode& node) {
             if (!pool.Move(node, tick))
                 return;
@@ -199,6 +200,7 @@ void cGridManager::ProcessMonsters(std::uint64_t tick)
         return;
     const cGridPool& players = *mPools[GRID_PLAYER];
     pool.Walk(
+        tick,
         [&](GridNode& node) {
             if (!pool.Move(node, tick))
                 return;

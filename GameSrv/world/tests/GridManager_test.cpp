@@ -328,3 +328,43 @@ TEST_F(GridTest, HidingAndShowingAgainResendsToTheWindowOnly)
     EXPECT_EQ(Events(master, near, true), 1u);
     EXPECT_EQ(gSightEvents.size(), 2u);
 }
+
+// When more checks fall due together than a pass makes (a quarter of the nodes), the rest wait for the next passes,
+// which begin where the last stopped: with every node due at every pass, each is still checked once in four.
+TEST_F(GridTest, ChecksDueTogetherSpreadOverPassesAndEveryNodeHasItsTurn)
+{
+    constexpr int count = 1200; // a pass checks 300
+    std::vector<cTestObject*> players;
+    for (int i = 0; i < count; ++i)
+    {
+        const float x = static_cast<float>(i % 30) * 1600.0f + 800.0f, y = static_cast<float>(i / 30) * 1200.0f + 800.0f;
+        players.push_back(&Make(eOBJECTTYPE_PLAYER, 1, x, y));
+        ASSERT_TRUE(grid.AddPlayer(players.back()));
+    }
+    gSightEvents.clear();
+    const auto shiftAll = [&](float dx) {
+        for (cTestObject* player : players)
+            player->MoveTo(player->GetX() + dx, player->GetY());
+    };
+    const auto placedWhereTheyAre = [&] {
+        return std::count_if(players.begin(), players.end(), [&](const cTestObject* player) {
+            return player->GetGridCell() == grid.GetCellOf(1, player->GetX(), player->GetY());
+        });
+    };
+    shiftAll(1600.0f);
+    const std::vector<std::pair<std::uint64_t, long>> afterEachPass{{1000, 300}, {1001, 600}, {1002, 900}, {1003, 1200}};
+    for (const auto& [tick, placed] : afterEachPass)
+    {
+        grid.Process(tick);
+        EXPECT_EQ(placedWhereTheyAre(), placed) << "after the pass at " << tick;
+    }
+    grid.Process(1004);
+    EXPECT_EQ(placedWhereTheyAre(), count);
+
+    // Every pass 200 ms apart: every node is due at each, the first cells' ones too.
+    shiftAll(-1600.0f);
+    for (std::uint64_t tick : {2000, 2200, 2400, 2600})
+        grid.Process(tick);
+    EXPECT_EQ(placedWhereTheyAre(), count);
+    EXPECT_FALSE(gSightEvents.empty());
+}
