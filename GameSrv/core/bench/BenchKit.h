@@ -227,7 +227,11 @@ private:
         clock.sleep = [this, game = mGame.get()](std::uint32_t ms) {
             if (mMeasuring)
             {
+                const GameThreadTime now{CpuSeconds(CLOCK_THREAD_CPUTIME_ID), CpuSeconds(CLOCK_MONOTONIC)};
                 std::lock_guard lock(mSampleLock);
+                if (mFrames.empty())
+                    mGameThreadFirst = now;
+                mGameThreadLast = now;
                 mFrames.push_back(game->mLastElapsed);
                 if (mSample)
                     mSample();
@@ -281,6 +285,10 @@ public:
         state.counters["frame_work_p99_ms"] = Percentile(mFrames, 0.99);
         state.counters["frame_work_max_ms"] = Percentile(mFrames, 1.0);
         state.counters["server_cpu_percent"] = 100.0 * (process - driver) / wallSeconds;
+        // The game thread's own share: unlike its frames' work, it does not count the time other threads took its
+        // processor, and what it needs for the same load compares across runs on a machine whose speed drifts.
+        if (const double wall = mGameThreadLast.wall - mGameThreadFirst.wall; wall > 0.0)
+            state.counters["game_thread_cpu_percent"] = 100.0 * (mGameThreadLast.cpu - mGameThreadFirst.cpu) / wall;
         if (mSaves)
             state.counters["saves_posted"] = static_cast<double>(mSavesPosted);
         if (mDatabase)
@@ -344,6 +352,13 @@ private:
     std::vector<double> mResultWaits; // microseconds
     std::mutex mSampleLock;
     std::vector<std::uint32_t> mFrames;
+    // The game thread's processor time and the wall clock at the end of the first and the last measured frame, s.
+    struct GameThreadTime
+    {
+        double cpu = 0.0;
+        double wall = 0.0;
+    };
+    GameThreadTime mGameThreadFirst, mGameThreadLast;
     std::function<void()> mSample;
     std::atomic<bool> mMeasuring{false};
     rusage mBefore{};
