@@ -227,7 +227,9 @@ private:
         clock.sleep = [this, game = mGame.get()](std::uint32_t ms) {
             if (mMeasuring)
             {
-                const GameThreadTime now{CpuSeconds(CLOCK_THREAD_CPUTIME_ID), CpuSeconds(CLOCK_MONOTONIC)};
+                const GameThreadTime now{
+                    CpuSeconds(CLOCK_THREAD_CPUTIME_ID),
+                    std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count()};
                 std::lock_guard lock(mSampleLock);
                 if (mFrames.empty())
                     mGameThreadFirst = now;
