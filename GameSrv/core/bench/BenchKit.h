@@ -235,10 +235,14 @@ private:
                     mGameThreadFirst = now;
                 mGameThreadLast = now;
                 mFrames.push_back(game->mLastElapsed);
+                if (mFrameStartCpu > 0.0)
+                    mFrameCpu.push_back(1000.0 * (now.cpu - mFrameStartCpu));
                 if (mSample)
                     mSample();
             }
             game->WaitForTasks(ms);
+            // The next frame begins when the wait ends; on the game thread alone.
+            mFrameStartCpu = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
         };
         mGame->SetGameClock(clock);
         if (!mGame->Initialize("127.0.0.1", 0, 2, 16384))
@@ -291,6 +295,11 @@ public:
         // processor, and what it needs for the same load compares across runs on a machine whose speed drifts.
         if (const double wall = mGameThreadLast.wall - mGameThreadFirst.wall; wall > 0.0)
             state.counters["game_thread_cpu_percent"] = 100.0 * (mGameThreadLast.cpu - mGameThreadFirst.cpu) / wall;
+        // Each frame's work in the game thread's own processor time: where it matches the frames' work, the frame is
+        // as long as its work and not held up by other threads.
+        state.counters["frame_cpu_median_ms"] = Percentile(mFrameCpu, 0.5);
+        state.counters["frame_cpu_p99_ms"] = Percentile(mFrameCpu, 0.99);
+        state.counters["frame_cpu_max_ms"] = Percentile(mFrameCpu, 1.0);
         if (mSaves)
             state.counters["saves_posted"] = static_cast<double>(mSavesPosted);
         if (mDatabase)
@@ -361,6 +370,8 @@ private:
         double wall = 0.0;
     };
     GameThreadTime mGameThreadFirst, mGameThreadLast;
+    std::vector<double> mFrameCpu; // ms
+    double mFrameStartCpu = 0.0;   // s, the game thread's only
     std::function<void()> mSample;
     std::atomic<bool> mMeasuring{false};
     rusage mBefore{};
