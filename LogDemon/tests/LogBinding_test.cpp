@@ -134,8 +134,10 @@ TEST(LogBinding, EveryStoredKindBindsEachFieldOfItsRecordInOrder)
             std::uint32_t slot = 0;
             for (const sLogStoredField& field : tLogStored<Record>::kFields)
                 if (field.store == eLogStore::LABEL)
+                {
                     EXPECT_STREQ(scratch.data() + LOG_LABEL_SLOT * slot++,
                                  field.label(static_cast<std::uint8_t>(sample[field.offset])));
+                }
         });
     }
 }

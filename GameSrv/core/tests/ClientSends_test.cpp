@@ -327,7 +327,9 @@ TEST_F(ClientSends, AClosedClientSeesTheEndWhileItsRecordIsHeld)
             c.close(connection);
         }
         if (c.replied)
+        {
             EXPECT_TRUE(client->ReadMessage(NM_CHAT, 3).has_value()) << c.what << ": " << client->LastError();
+        }
         EXPECT_TRUE(client->WaitClosed()) << c.what;
         EXPECT_TRUE(WaitUntil([&] { return PostsOf(0x1004).size() == member - 700; })) << c.what;
         cCSLock lock(mGame->Lock());

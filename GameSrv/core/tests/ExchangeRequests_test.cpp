@@ -169,7 +169,9 @@ TEST_F(ExchangeRequests, EveryCancellationEndsBothSidesAndTellsThePartner)
         c.end(aria, brin);
         EXPECT_EQ(Code(brin, NM_ITEM_EXCHANGE_CANCEL_RESULT), EXCHANGE_PARTNER_NOTICE);
         if (c.ariaTold)
+        {
             EXPECT_EQ(Code(aria, NM_ITEM_EXCHANGE_CANCEL_RESULT), *c.ariaTold);
+        }
         ExpectClosed({&aria, &brin});
     }
     // With nothing open a cancel is refused.

@@ -284,12 +284,18 @@ TEST_F(PlayerMapChangeTest, AMapChangeItemsMoveIsAllowedBeforeItsSkillOnlyToAKno
     for (const Case& c : cases)
     {
         if (player.GetState() != eOBJECT_STATE_IDLE)
+        {
             ASSERT_TRUE(player.ChangeState(eOBJECT_STATE_IDLE)) << c.name;
+        }
         if (c.state != eOBJECT_STATE_IDLE)
+        {
             ASSERT_TRUE(player.ChangeState(c.state)) << c.name;
+        }
         EXPECT_EQ(player.IsItemMapChange(c.position), c.allowed) << c.name;
         if (c.logged != nullptr)
+        {
             EXPECT_TRUE(Logged(c.logged)) << c.name;
+        }
     }
     ASSERT_TRUE(player.ChangeState(eOBJECT_STATE_IDLE));
     ASSERT_TRUE(player.QuestMapChange(ARENA));
@@ -365,7 +371,9 @@ TEST_F(PlayerMapChangeTest, ARefusedMapChangeItemsMoveUsesNothing)
         EXPECT_FALSE(player.IsMapChange()) << c.name;
         EXPECT_EQ(player.Inventory().Slot(40)->count, 2) << c.name;
         if (c.logged != nullptr)
+        {
             EXPECT_TRUE(Logged("cPlayer::ItemMapChange[" + std::to_string(characterIdx) + c.logged)) << c.name;
+        }
     }
     EXPECT_TRUE(Posted(SQL_GAME_PROCESS_ITEM_USE_SKILL).empty());
 }

@@ -52,7 +52,7 @@ protected:
             row.mType = 3;
             row.mStackLimit = define == POTION || define == TOKEN || define == GEM || define == ELIXIR ? 10 : 1;
             const std::int32_t currency = currencies[define - 1];
-            row.mNpcPurchaseKind = buyPrices[define - 1] ? currency : SHOP_CURRENCY_NONE;
+            row.mNpcPurchaseKind = buyPrices[define - 1] ? currency : std::int32_t{SHOP_CURRENCY_NONE};
             row.mNpcPurchasePrice = buyPrices[define - 1];
             row.mNpcSaleKind = currency;
             row.mNpcSalePrice = sellPrices[define - 1];

@@ -58,7 +58,9 @@ TEST_F(PlayerItemGrants, AnNpcEventIsRefusedWhileBusyDeadOrOfAnUnknownKindAndPos
         posts.refuse = c.refusePost;
         player.InventoryRequests() = c.pending;
         if (c.dead)
+        {
             ASSERT_TRUE(player.ChangeState(eOBJECT_STATE_DIE, 0)) << c.name;
+        }
         EXPECT_EQ(PostNpcEventItems(player, c.kind, posts), static_cast<std::uint32_t>(eNpcEventItemResult::Refused))
             << c.name;
         EXPECT_TRUE(posts.events.empty()) << c.name;

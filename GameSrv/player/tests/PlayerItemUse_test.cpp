@@ -436,7 +436,9 @@ TEST_F(PlayerItemUse, AConsumingMailboxOrAgentItemOpensItsOwnServiceOnTheAnswer)
     for (const auto& [define, service] : kinds)
     {
         if (player.GetState() != eOBJECT_STATE_IDLE)
+        {
             ASSERT_TRUE(player.ChangeState(eOBJECT_STATE_IDLE));
+        }
         player.SetStopState(eSTOP_NONE);
         player.Inventory().Reset();
         Hold(define, 2);

@@ -82,7 +82,9 @@ TEST_F(PlayerItemUsed, EachRecordTakenFromIsShownAsItStandsAfter)
             taken.push_back(copy);
             player.Inventory().AddCount(record, -t.units);
             if (record->count == 0)
+            {
                 ASSERT_TRUE(player.Inventory().Remove(record));
+            }
         }
         sends.sent.clear();
         SendItemUses(player, taken);

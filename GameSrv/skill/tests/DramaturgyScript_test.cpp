@@ -59,7 +59,9 @@ TEST(DramaturgyScriptTest, FilesWithoutActivityOrMalformed)
         std::optional<DramaState> state;
         EXPECT_EQ(c.parses, cDramaturgyScript::ParseDrama(c.text, state)) << c.text;
         if (c.parses)
+        {
             EXPECT_EQ(c.hasState, state.has_value()) << c.text;
+        }
     }
 }
 

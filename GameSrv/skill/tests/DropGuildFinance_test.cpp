@@ -62,7 +62,9 @@ TEST_F(DropGuildFinance, TheKillersMoneyFillsHisGuildsFinanceAndAGuildlessKiller
         drop.Drop(id, killer->GetObjectId(), 0);
         EXPECT_EQ(Logged(share), !c.posted.empty()) << c.guild;
         if (!c.posted.empty())
+        {
             EXPECT_TRUE(Logged(c.posted)) << c.guild;
+        }
         ++id;
     }
 }

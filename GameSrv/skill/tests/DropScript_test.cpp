@@ -148,7 +148,9 @@ TEST_F(DropScriptTest, ClassBlocks)
         const std::vector<DropClass>* blocks = drops.GetMonsterClasses(5);
         EXPECT_EQ(blocks ? blocks->size() : 0u, c.blocks) << c.text;
         if (blocks && !blocks->empty())
+        {
             EXPECT_EQ(blocks->back().mGroups.size(), c.groups) << c.text;
+        }
         ExpectErrorEnd(drops, c.error, c.text);
     }
     Write("item_gatheringn.txt", "Gathering 3 2 500 1 600 11 700\n");

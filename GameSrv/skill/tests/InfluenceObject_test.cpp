@@ -195,7 +195,9 @@ TEST(InfluenceObject, GuardSetUpRefusals)
         cInfluenceObject influence;
         EXPECT_EQ(w.Init(influence, c.script), c.accepted);
         if (c.log != nullptr)
+        {
             EXPECT_TRUE(w.log.Has(c.log));
+        }
     }
     cInfluenceObject counted;
     World w;
@@ -358,7 +360,9 @@ TEST(InfluenceObject, SaveTargets)
         cInfluenceObject influence;
         ASSERT_TRUE(w.Init(influence, script));
         if (c.dbIndex != 0)
+        {
             EXPECT_TRUE(influence.SetDbIndex(c.dbIndex));
+        }
         if (c.finished)
             influence.SetFinished();
         EXPECT_EQ(influence.IsSaveTarget(&script, c.periodic), c.saved);

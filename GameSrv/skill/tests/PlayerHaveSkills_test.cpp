@@ -110,7 +110,9 @@ TEST(PlayerHaveSkills, LearnSteps)
         cLogCapture log;
         cPlayerHaveSkills skills;
         if (c.heldStep >= 0)
+        {
             ASSERT_TRUE(skills.Insert(500, static_cast<std::uint8_t>(c.heldStep), 0, NOW));
+        }
         EXPECT_EQ(skills.Learn(7, 500, c.step, 0, NOW), c.code) << c.name;
         const cHaveSkillObject* held = skills.Find(500);
         EXPECT_EQ(held ? held->GetStep() : -1, c.stepAfter) << c.name;

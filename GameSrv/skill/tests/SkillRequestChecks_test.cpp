@@ -572,7 +572,9 @@ TEST(SkillRequestChecks, VehicleNeedsItsItemAHumanFormAndTheVehicleInfluence)
             fixture.skillIdx, fixture.noSkill ? nullptr : &fixture.skill, fixture.caster, world.Queries());
         EXPECT_EQ(verdict.code, c.code) << c.name;
         if (c.code == SKILL_REQ_OK)
+        {
             EXPECT_EQ(verdict.item, 60013) << c.name;
+        }
     }
 }
 

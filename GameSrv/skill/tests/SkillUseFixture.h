@@ -71,7 +71,7 @@ class cWorld : public cSkillUseWorld
 public:
     cBaseObject* Find(const ObjectKey& key) override
     {
-        const std::uint8_t type = IsPlayerType(key.type) ? eOBJECTTYPE_PLAYER : key.type;
+        const std::uint8_t type = IsPlayerType(key.type) ? static_cast<std::uint8_t>(eOBJECTTYPE_PLAYER) : key.type;
         for (cObject* object : objects)
             if (object->GetObjectType() == type && object->GetObjectId() == key.id)
                 return object;

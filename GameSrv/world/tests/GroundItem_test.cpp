@@ -188,7 +188,9 @@ TEST_F(GroundItemTest, CheckPickRefusesInOrderAndLocksForThePicker)
         item.Init(600, picker, 0);
         item.AddContent(POTION, 1);
         if (c.lockedByOther)
+        {
             ASSERT_EQ(item.CheckPick(*other), eItemPickResult::Done);
+        }
         item.SetOwner(c.owner ? 7 : 8);
         if (c.partyFlag != 2)
             item.AddPartyOwner(8, c.partyFlag);

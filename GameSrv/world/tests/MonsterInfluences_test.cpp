@@ -201,7 +201,9 @@ TEST_F(MonsterInfluences, AnImmuneMonsterRefusesTheInfluence)
         SCOPED_TRACE(c.name);
         Spawn();
         if (c.given != 0)
+        {
             ASSERT_TRUE(Cast(c.given));
+        }
         const std::size_t before = Borne();
         EXPECT_EQ(Cast(c.tried), c.borne);
         EXPECT_EQ(Borne(), before + (c.borne ? 1 : 0));

@@ -181,7 +181,9 @@ TEST(Totem, SetUpNeedsItsTrapItsInfluenceItsOwnerAndAWalkablePoint)
         cLogCapture log;
         EXPECT_FALSE(s.Place(cTotem::TARGET_OWNER));
         if (c.log != nullptr)
+        {
             EXPECT_TRUE(log.Has(c.log));
+        }
     }
 }
 
