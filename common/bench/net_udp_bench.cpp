@@ -1,6 +1,6 @@
 // Messages per second that the reliable link delivers in order from one sender to one receiver, at 0 % and 5 %
-// loss (a relay drops datagrams both ways, resend traffic included). The sender paces its flush 5 ms apart as
-// specified, or not at all; at most 128 messages are in flight so that no gap outgrows the 256-slot rings.
+// loss (a relay drops datagrams both ways, resend traffic included). The sender paces its flush 5 ms apart as the
+// link does, or not at all; at most 128 messages are in flight so that no gap outgrows the 256-slot rings.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
