@@ -109,7 +109,10 @@ TEST_F(CheatsRun, AreaInfluenceLevelsAndRevival)
 TEST_F(CheatsRun, GrantedSkillsAreStoredAndHeldAtTheNextLogin)
 {
     ASSERT_NO_FATAL_FAILURE(StartWorlds());
+    // Placed on a map: a character entering from map 0 is saved at once, and the grant is refused as busy until
+    // that save is answered.
     const auto points = [](std::int32_t character) {
+        Stand(character);
         cTestConnection gameDb{"NYRA_GAMEDB"};
         ASSERT_TRUE(gameDb.Connected());
         Execute(gameDb, "UPDATE TB_CHARACTER SET skill_point = 20 WHERE character_idx = " + std::to_string(character));
