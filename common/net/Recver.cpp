@@ -325,6 +325,7 @@ void cRecver::Deliver(PacketBuffer* origin)
         ++origin->deliverSeq;
         if (IsMessage(header.tos))
         {
+            mDeliveredFrom = OriginAddress(origin->originKey);
             try
             {
                 BatchComplete(datagram->buffer + kUdpHlen, header.tlen - kUdpHlen, header.tos);

@@ -58,6 +58,9 @@ public:
     void SetMaxOrigins(std::uint32_t count) { mMaxOrigins = count; }
 
 protected:
+    // Inside BatchComplete: the source endpoint (address and port) of the datagram being delivered, which names
+    // the one process that sent it.
+    const sockaddr_in& DeliveredFrom() const { return mDeliveredFrom; }
     // One backend pass at tick `now`: every queued datagram, then expiry.
     void ProcessPass(std::uint64_t now);
     // The end of each backend pass, for a program's own work per pass; the base does nothing.
@@ -98,4 +101,5 @@ private:
     NetLogSink mLog;
     cLinkTrace mTrace;
     cLineRateLimit mLossLines{kLossLinesPerPeriod, kLossLinePeriodMs};
+    sockaddr_in mDeliveredFrom{};
 };
