@@ -58,6 +58,8 @@ void cSender::Shutdown(std::uint32_t waitMs)
     AttachReceiver(nullptr);
     cIocpUdpSend::Shutdown(waitMs);
     ReleaseRings();
+    if (const std::uint64_t dropped = GetDroppedAtStop(); dropped && mLog)
+        mLog("Link: the stop dropped " + std::to_string(dropped) + " datagrams still queued");
 }
 
 void cSender::ReleaseRings()
