@@ -24,6 +24,9 @@ inline constexpr std::uint64_t kResendRetryMs = 40;
 // Each gap skipped is one log line, at most this many in a period; the ones beyond are counted in one line.
 inline constexpr std::uint32_t kLossLinesPerPeriod = 10;
 inline constexpr std::uint64_t kLossLinePeriodMs = 60'000;
+// Datagrams the receiver holds at most, in every origin's ring together: one that arrives ahead of a gap beyond
+// them is dropped and asked for again once the gap is filled, so made-up origins cannot fill 256 slots each.
+inline constexpr std::uint32_t kMaxHeldDatagrams = 4'096;
 
 class cRecver : public IocpUdpRecv
 {

@@ -419,6 +419,32 @@ TEST_F(UdpSenderTest, AStopDropsWhatItHasNoTimeToSendAndCountsIt)
                                               " datagrams still queued"});
 }
 
+// Resend answers are given within a budget of their own, whoever asks and however often.
+TEST_F(UdpSenderTest, ResendAnswersKeepToTheirBudget)
+{
+    cManualClock clock(TickMs()); // one second of the budget throughout
+    ASSERT_TRUE(mSender->SendPacket(Port(), kTosMessage, "kept", 4));
+    PeerDatagram kept;
+    while ((kept = Next()).Header().tos != kTosMessage)
+        ASSERT_FALSE(kept.bytes.empty());
+    std::vector<char> request = cDatagramPeer::Build(kTosResend, kept.Header().seq);
+    UdpPacketHeader header = ReadUdpPacketHeader(request.data());
+    header.originPort = htons(Port());
+    WriteUdpPacketHeader(request.data(), header);
+    std::uint32_t answers = 0;
+    for (std::uint32_t i = 0; i < 3 * kAskedPerSecond; ++i)
+    {
+        ASSERT_TRUE(mPeer.SendRaw(request, SenderEndpoint()));
+        // A few at a time, so that the peer's socket holds every answer.
+        if (i % 32 == 31)
+            while (const auto answer = mPeer.Receive(50))
+                answers += answer->bytes == kept.bytes;
+    }
+    while (const auto answer = mPeer.Receive(200))
+        answers += answer->bytes == kept.bytes;
+    EXPECT_EQ(answers, kAskedPerSecond);
+}
+
 TEST_F(UdpSenderTest, RingKeepsTheLast256AndResendsThemUnchangedToTheRequester)
 {
     EXPECT_EQ(Next().Header().tos, kTosHeartbeat);

@@ -70,3 +70,34 @@ TEST(UdpOrigins, ForgottenRecordsBeyondTheReserveAreFreed)
     EXPECT_EQ(free, kPacketReserve);
     EXPECT_EQ(total, kPacketReserve);
 }
+
+// Made-up origins that each open a gap and send the 255 numbers behind it cannot make the receiver hold 255
+// datagrams each: beyond kMaxHeldDatagrams in all, what arrives ahead of a gap is dropped (and asked for again).
+TEST(UdpOrigins, DatagramsHeldAheadOfGapsAreBoundedInAll)
+{
+    constexpr std::uint32_t kOrigins = 20; // 5,100 datagrams ahead of their gaps
+    cReceivingProgram program;
+    ASSERT_TRUE(program.ok);
+    const auto to = Loopback(program.recver.GetPort());
+    std::vector<std::unique_ptr<cDatagramPeer>> origins;
+    for (std::uint32_t i = 0; i < kOrigins; ++i)
+    {
+        origins.push_back(std::make_unique<cDatagramPeer>());
+        ASSERT_TRUE(origins.back()->Open());
+        ASSERT_TRUE(origins.back()->SendRaw(cDatagramPeer::Build(kTosMessage, 1, "first"), to));
+    }
+    ASSERT_TRUE(program.recver.WaitDelivered(kOrigins));
+    std::uint32_t busy = 0, free = 0, total = 0;
+    for (std::uint32_t seq = 3; seq < 2 + kUdpRingSlots; ++seq)
+        for (auto& origin : origins)
+            ASSERT_TRUE(origin->SendRaw(cDatagramPeer::Build(kTosMessage, seq, "ahead"), to));
+    // Until the receiver has taken the last one, count what it holds.
+    const auto last = cDatagramPeer::Build(kTosMessage, 2 + kUdpRingSlots, "last");
+    cDatagramPeer marker;
+    ASSERT_TRUE(marker.Open());
+    ASSERT_TRUE(marker.SendRaw(last, to));
+    ASSERT_TRUE(program.recver.WaitDelivered(kOrigins + 1));
+    program.recver.IoContextPool().GetIoContextCount(busy, free, total);
+    EXPECT_LE(busy, kMaxHeldDatagrams + 1);
+    EXPECT_EQ(program.recver.DeliveredCount(), kOrigins + 1) << "nothing behind a gap is delivered";
+}
