@@ -96,8 +96,8 @@ void cIocpUdpSend::FlushSendQueue()
             break;
         }
         SendExec(mQueue.FrontAt(i));
-        if (pacing)
-            std::this_thread::sleep_for(std::chrono::milliseconds(pacing));
+        if (const std::uint32_t pause = mStop ? std::min(pacing, kStopPacingMs) : pacing)
+            std::this_thread::sleep_for(std::chrono::milliseconds(pause));
     }
     mQueue.ClearFront();
 }

@@ -10,9 +10,11 @@
 
 // The flush's pause after each datagram: one sender puts out at most 1000 / kSendPacingMs datagrams a second.
 inline constexpr std::uint32_t kSendPacingMs = 5;
-// How long a stop goes on sending what is queued: a backlog of many minutes (a flood's resend requests, say) is
-// dropped, so that the program ends.
-inline constexpr std::uint32_t kStopDrainMs = 1'000;
+// How long a stop goes on sending what is queued, and its pause after each datagram: the records of a world
+// server's end phase still go out, a backlog of many minutes (a flood's resend requests, say) is dropped, and the
+// program ends well within the 30 s an operator's stop waits.
+inline constexpr std::uint32_t kStopDrainMs = 10'000;
+inline constexpr std::uint32_t kStopPacingMs = 1;
 
 class cIocpUdpSend : public cDatagramObject
 {
