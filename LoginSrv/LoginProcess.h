@@ -52,8 +52,9 @@ public:
     // port closes soon after.
     bool PostCompletion(PerSocketContext* key, PerIoContext* context, std::uint32_t bytes) override;
 
-    // A world server's status datagram (type 2), from the UDP receiver's backend thread.
-    void ChannelStatus(std::uint32_t id, std::uint8_t status);
+    // A world server's status datagram (type 2) from the source endpoint `from`, from the UDP receiver's backend
+    // thread.
+    void ChannelStatus(std::uint32_t id, std::uint8_t status, const sockaddr_in& from);
 
     // True once the start-up steps are done (the status request went to the world servers).
     bool Started();

@@ -17,5 +17,5 @@ void cLoginRecver::BatchComplete(char* payload, std::uint32_t length, std::uint8
     sChannelStatusMsg message;
     std::memcpy(&message, payload, sizeof(message));
     ConsoleTrace(gLoginTrace.udp, "\tCID(=0x%08xh) STATUS(=%d)\n", message.channelId, message.state);
-    mProcess.ChannelStatus(message.channelId, message.state);
+    mProcess.ChannelStatus(message.channelId, message.state, DeliveredFrom());
 }

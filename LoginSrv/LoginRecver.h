@@ -1,6 +1,7 @@
 #pragma once
 // The login server's receiver on the reliable link: of the datagrams delivered in order it takes only the world
-// servers' channel status (type 2 in TOS 2 or 6) and hands it to the client endpoint's server table.
+// servers' channel status (type 2 in TOS 2 or 6) and hands it, with the endpoint it came from, to the client
+// endpoint's server table.
 #include "common/net/Recver.h"
 
 class cLoginProcess;

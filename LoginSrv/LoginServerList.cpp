@@ -74,6 +74,16 @@ void cLoginProcess::ServerJobResult(PerIoContext* job)
         mPendingDb &= ~0x02;
         break;
     }
+    case SQL_SERVER_PROC_CHANNEL_UPDATE:
+    {
+        // The answer that brings a claimed channel in, or keeps it out.
+        sChannelUpdateJob result;
+        std::memcpy(&result, job->buffer, sizeof(result));
+        ConsoleTrace(gLoginTrace.verbose, "IParam[%u] - %s\n", job->iParam, ok ? "SUCCESS" : "FAILED");
+        mServerManager.ChannelRegistered(ChannelId(std::uint32_t(result.server), std::uint32_t(result.channel)),
+                                         ok && result.result == 0, TickMs());
+        break;
+    }
     case SQL_SERVER_PROC_CONCURRENT_USER:
     {
         sConcurrentUserJob result;
@@ -210,10 +220,10 @@ void cLoginProcess::ComeInGameResult(PerSocketContext* connection, PerIoContext*
     SendReply(connection, &frame, sizeof(frame), LOGIN_TOS_HANDOVER);
 }
 
-void cLoginProcess::ChannelStatus(std::uint32_t id, std::uint8_t status)
+void cLoginProcess::ChannelStatus(std::uint32_t id, std::uint8_t status, const sockaddr_in& from)
 {
     cCSLock lock(mLock);
-    mServerManager.ChannelStatus(id, status, TickMs());
+    mServerManager.ChannelStatus(id, status, from, TickMs());
 }
 
 void cLoginProcess::PostChannelUpdate(std::uint32_t server, std::uint32_t channel, std::uint8_t status)

@@ -88,6 +88,8 @@ int cLoginSrv::StartParts(const sLoginConfig& config, const sLoginSecrets& secre
         },
         [this, &config, trace](cSender& sender) {
             sender.SetTrace(trace);
+            // Its only line is the stop's count of dropped datagrams: the link it would travel is going down.
+            sender.SetLog([](const std::string& line) { std::printf("%s\n", line.c_str()); });
             sender.SetLinkKey(config.link.key, [this](const std::string& line) { LogText(line); });
             return sender.Initialize(config.broadcastSend.c_str(), config.broadcastRecv.c_str(), UDP_THREADS,
                                      UDP_BUFFER);

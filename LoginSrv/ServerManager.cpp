@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/net/NetAddress.h"
+#include "common/net/PacketPool.h"
 #include "common/net/ServerMessages.h"
 
 namespace
@@ -91,46 +93,121 @@ std::string cServerManager::ChannelText(std::uint32_t id, const std::string& wor
     return text;
 }
 
-void cServerManager::ChannelStatus(std::uint32_t id, std::uint8_t status, std::uint64_t now)
+void cServerManager::ChannelStatus(std::uint32_t id, std::uint8_t status, const sockaddr_in& from,
+                                   std::uint64_t now)
 {
-    if (status >= CHANNEL_RUNABLE && status <= CHANNEL_RUNNING_S4)
+    const bool running = status >= CHANNEL_RUNABLE && status <= CHANNEL_RUNNING_S4;
+    const bool leaving = status == CHANNEL_CLOSING || status == CHANNEL_ERROR;
+    if (!running && !leaving)
+        return Refused("cLoginProcess::ChannelStatus:" + ChannelText(id, "_UNKNOWN_"), now);
+    sServerRecord* record = GetServer(id);
+    if (!record || ChannelOf(id) < 1 || ChannelOf(id) > kMaxChannelNumber)
+        return Refused("cLoginProcess::ChannelStatus:" + ChannelText(id, "_CRITICAL_ERROR_"), now);
+    const std::uint64_t origin = OriginKey(from);
+    auto it = std::find_if(record->channels.begin(), record->channels.end(),
+                           [id](const sChannel& c) { return c.id == id; });
+    if (it != record->channels.end() && it->origin == origin)
     {
-        sServerRecord* record = GetServer(id);
-        if (!record || ChannelOf(id) < 1 || ChannelOf(id) > kMaxChannelNumber)
-        {
-            mEvents.LogLine("cLoginProcess::ChannelStatus:" + ChannelText(id, "_CRITICAL_ERROR_"));
-            return;
-        }
-        auto it = std::find_if(record->channels.begin(), record->channels.end(),
-                               [id](const sChannel& c) { return c.id == id; });
-        if (it == record->channels.end())
-        {
-            record->channels.insert(record->channels.begin(), sChannel{id, CHANNEL_REMOVED, 0});
-            it = record->channels.begin();
-            ++mChannelsInUse;
-        }
-        const bool changed = it->state != status;
-        if (changed)
-        {
-            it->state = status;
-            mEvents.PostChannelUpdate(ServerOf(id), ChannelOf(id), status);
-        }
-        it->deadline = now + STEP_MS;
-        if (status == CHANNEL_RUNABLE)
-            record->listDue = true;
-        else
-            mEvents.SendServerStatus(id, status);
-        if (changed)
-            mEvents.LogLine("cLoginProcess::ChannelStatus:" + ChannelText(id, StateWord(status)));
+        if (running)
+            return Report(*record, *it, status, now);
+        RemoveChannel(id);
+        mEvents.LogLine("cLoginProcess::ChannelStatus:" + ChannelText(id, StateWord(status)));
         return;
     }
-    std::string word = "_UNKNOWN_";
-    if (status == CHANNEL_CLOSING || status == CHANNEL_ERROR)
+    // A process that was killed sends nothing more: a silent channel may be claimed by the one started after it.
+    const bool silent = it != record->channels.end() && it->state >= CHANNEL_FIN_WAIT1 && it->state <= CHANNEL_LAST_ACK;
+    if (running && (it == record->channels.end() || silent))
+        return Claim(*record, id, status, origin, now);
+    if (leaving && it == record->channels.end())
     {
-        RemoveChannel(id);
-        word = StateWord(status);
+        // A claim's own process stops before the database answered.
+        const auto claim = std::find_if(record->claims.begin(), record->claims.end(),
+                                        [&](const sChannelClaim& c) { return c.id == id && c.origin == origin; });
+        if (claim != record->claims.end())
+        {
+            record->claims.erase(claim);
+            return;
+        }
     }
-    mEvents.LogLine("cLoginProcess::ChannelStatus:" + ChannelText(id, word));
+    Refused("cLoginProcess::ChannelStatus:" + ChannelText(id, StateWord(status)) + " from " + FormatAddress(from) +
+                " refused: " +
+                (it == record->channels.end() ? std::string("the channel is not in the table")
+                                              : "the channel reports from " + FormatAddress(OriginAddress(it->origin))),
+            now);
+}
+
+void cServerManager::Report(sServerRecord& record, sChannel& channel, std::uint8_t status, std::uint64_t now,
+                            bool written)
+{
+    const bool changed = channel.state != status;
+    if (changed)
+    {
+        channel.state = status;
+        if (!written)
+            mEvents.PostChannelUpdate(ServerOf(channel.id), ChannelOf(channel.id), status);
+    }
+    channel.deadline = now + STEP_MS;
+    if (status == CHANNEL_RUNABLE)
+        record.listDue = true;
+    else
+        mEvents.SendServerStatus(channel.id, status);
+    if (changed)
+        mEvents.LogLine("cLoginProcess::ChannelStatus:" + ChannelText(channel.id, StateWord(status)));
+}
+
+void cServerManager::Claim(sServerRecord& record, std::uint32_t id, std::uint8_t status, std::uint64_t origin,
+                           std::uint64_t now)
+{
+    const auto claim =
+        std::find_if(record.claims.begin(), record.claims.end(), [id](const sChannelClaim& c) { return c.id == id; });
+    if (claim == record.claims.end())
+    {
+        record.claims.push_back({id, origin, status, status, now + STEP_MS});
+        // The update changes only a channel that registered and has not stopped; its answer says which it was.
+        mEvents.PostChannelUpdate(ServerOf(id), ChannelOf(id), status);
+    }
+    else if (claim->origin == origin)
+        claim->state = status;
+    else
+        Refused("cLoginProcess::ChannelStatus:" + ChannelText(id, StateWord(status)) + " from " +
+                    FormatAddress(OriginAddress(origin)) + " refused: another claim of the channel is being checked",
+                now);
+}
+
+void cServerManager::ChannelRegistered(std::uint32_t id, bool registered, std::uint64_t now)
+{
+    sServerRecord* record = GetServer(id);
+    if (!record)
+        return;
+    const auto claim =
+        std::find_if(record->claims.begin(), record->claims.end(), [id](const sChannelClaim& c) { return c.id == id; });
+    if (claim == record->claims.end())
+        return;
+    const sChannelClaim taken = *claim;
+    record->claims.erase(claim);
+    if (!registered)
+        return Refused("cLoginProcess::ChannelStatus:" + ChannelText(id, StateWord(taken.state)) + " from " +
+                           FormatAddress(OriginAddress(taken.origin)) + " refused: the channel is not registered",
+                       now);
+    auto it = std::find_if(record->channels.begin(), record->channels.end(),
+                           [id](const sChannel& c) { return c.id == id; });
+    if (it == record->channels.end())
+    {
+        record->channels.insert(record->channels.begin(), sChannel{id, CHANNEL_REMOVED, 0, 0});
+        it = record->channels.begin();
+        ++mChannelsInUse;
+    }
+    // The claim's update wrote the state it was made with; a state reported after it is written as any other.
+    it->origin = taken.origin;
+    if (taken.posted != taken.state)
+        it->state = taken.posted;
+    Report(*record, *it, taken.state, now, taken.posted == taken.state);
+}
+
+void cServerManager::Refused(const std::string& text, std::uint64_t now)
+{
+    if (mRefusedLines.Allow(now))
+        mEvents.LogLine(text);
 }
 
 void cServerManager::RemoveChannel(std::uint32_t id)
@@ -150,8 +227,14 @@ void cServerManager::RemoveChannel(std::uint32_t id)
 
 void cServerManager::UpdateProcess(std::uint64_t now)
 {
+    if (const cLineRateLimit::sHeldBack held = mRefusedLines.TakeHeldBack(now); held.lines)
+        mEvents.LogLine("cLoginProcess::ChannelStatus: " + std::to_string(held.lines) +
+                        " more channel statuses refused, not written one by one");
     for (sServerRecord& record : mServers)
     {
+        // A claim whose answer never came (the update could not be posted or the database is away) is dropped: the
+        // world server reports again.
+        std::erase_if(record.claims, [now](const sChannelClaim& claim) { return claim.expires < now; });
         if (record.listDue)
         {
             std::vector<std::pair<std::uint32_t, std::uint8_t>> list;

@@ -1,5 +1,7 @@
 #include "common/IoContextPool.h"
 
+#include <sys/mman.h>
+
 #include <cstring>
 #include <new>
 
@@ -9,6 +11,28 @@ namespace
 {
 constexpr const char* kAllocFailed = "Error - PerIoContext* cIoContextPool::AllocIoContext( ) is null.";
 constexpr const char* kOverflow = "Error - void cIoContextPool::ReleaseIoContext( ) is overflow.";
+// Buffers of this size or more (those of the network objects) are pages of their own: zero until written, so a
+// context holds only what was written into it, and given back to the system when freed (from the heap, the buffers
+// a burst of connections or datagrams took stayed with the process). The address sanitizer checks only heap
+// buffers' bounds: its builds keep them all on the heap.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define NYRA_HEAP_BUFFERS_ONLY 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(NYRA_HEAP_BUFFERS_ONLY)
+constexpr std::uint32_t kPagedBufferBytes = ~0u;
+#else
+constexpr std::uint32_t kPagedBufferBytes = 16 * 1024;
+#endif
+
+char* NewBuffer(std::uint32_t size)
+{
+    if (size < kPagedBufferBytes)
+        return new (std::nothrow) char[size]();
+    void* buffer = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return buffer == MAP_FAILED ? nullptr : static_cast<char*>(buffer);
+}
 } // namespace
 
 cIoContextPool::cIoContextPool(std::uint32_t bufferSize) : mBufferSize(bufferSize) {}
@@ -29,7 +53,7 @@ PerIoContext* cIoContextPool::NewIoContext()
     auto* context = new (std::nothrow) PerIoContext{};
     if (!context)
         return nullptr;
-    context->buffer = new (std::nothrow) char[mBufferSize]();
+    context->buffer = NewBuffer(mBufferSize);
     if (!context->buffer)
     {
         delete context;
@@ -43,7 +67,10 @@ PerIoContext* cIoContextPool::NewIoContext()
 
 void cIoContextPool::FreeIoContext(PerIoContext* context)
 {
-    delete[] context->buffer;
+    if (context->length < kPagedBufferBytes)
+        delete[] context->buffer;
+    else
+        ::munmap(context->buffer, context->length);
     delete context;
 }
 

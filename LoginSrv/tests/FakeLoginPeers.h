@@ -42,6 +42,7 @@ struct cFakePeers : iLoginPeers
     std::vector<std::uint32_t> kicks;
     std::vector<std::string> logs;
     std::atomic<bool> failComeInGame{false};
+    std::atomic<int> statusesSent{0}; // channel states passed on to the world servers
     std::set<std::int32_t> loggedIn; // the member database's live logins
 
     void GetLinkContextCounts(sContextCounts& sender, sContextCounts& recver) override
@@ -137,6 +138,7 @@ struct cFakePeers : iLoginPeers
     bool RequestServerStatus() override { return !link || link->RequestServerStatus(); }
     bool SendServerStatus(std::uint32_t id, std::uint8_t state) override
     {
+        ++statusesSent;
         return !link || link->SendServerStatus(id, state);
     }
     bool SendServerStatusList(const std::vector<std::pair<std::uint32_t, std::uint8_t>>& list) override

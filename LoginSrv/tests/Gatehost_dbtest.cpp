@@ -29,6 +29,7 @@
 #include "tools/accounts/AccountAdmin.h"
 #include "tools/loginclient/FakeWorldServer.h"
 #include "tools/loginclient/LoginClient.h"
+#include "tools/testkit/LinkPeer.h"
 #include "common/tests/TestPaths.h"
 
 using namespace sqlrec;
@@ -240,22 +241,63 @@ protected:
                                              reinterpret_cast<char*>(&row), kLogin)));
     }
 
-    // Member log records (kind 1, success) received so far with this event, for this member.
-    int MemberEvents(std::uint32_t memberIdx, std::uint8_t event)
+    // Takes the log records that arrived: member records (kind 1) and the texts of kind 0.
+    void ReadLogRecords()
     {
         std::vector<std::uint8_t> buffer(65536);
         asio::error_code error;
         while (logSocket.available(error) > 0)
         {
             const std::size_t bytes = logSocket.receive(asio::buffer(buffer), 0, error);
-            if (!error && bytes >= sizeof(UdpPacketHeader) + sizeof(LogMemberRecord) &&
-                buffer[sizeof(UdpPacketHeader)] == eLOG_KIND_MEMBER)
+            const std::uint8_t* record = buffer.data() + sizeof(UdpPacketHeader);
+            if (!error && bytes >= sizeof(UdpPacketHeader) + sizeof(LogMemberRecord) && *record == eLOG_KIND_MEMBER)
             {
-                LogMemberRecord record;
-                std::memcpy(&record, buffer.data() + sizeof(UdpPacketHeader), sizeof(record));
-                memberEvents.push_back(record);
+                LogMemberRecord member;
+                std::memcpy(&member, record, sizeof(member));
+                memberEvents.push_back(member);
             }
+            else if (!error && bytes >= sizeof(UdpPacketHeader) + sizeof(LogServerRecord) &&
+                     *record == eLOG_KIND_SERVER)
+                logTexts.emplace_back(reinterpret_cast<const char*>(record) + sizeof(LogServerRecord),
+                                      reinterpret_cast<const char*>(buffer.data()) + bytes);
         }
+    }
+
+    // Whether a text log line holding `part` arrives within 5 s.
+    bool LogLine(const std::string& part)
+    {
+        for (int i = 0; i < 500; ++i)
+        {
+            ReadLogRecords();
+            for (const std::string& text : logTexts)
+                if (text.find(part) != std::string::npos)
+                    return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+
+    // The state the member database holds for channel 1/`channel` (-1: no row).
+    int ChannelRowStatus(std::uint32_t channel)
+    {
+        cTestDatabase member("NYRA_MEMBERDB");
+        struct
+        {
+            std::int32_t channel;
+            std::int32_t status;
+        } row{std::int32_t(channel), -1};
+        static constexpr SQLField kChannel[] = {In(0, i32)};
+        static constexpr SQLField kStatus[] = {Col(4, i32)};
+        EXPECT_TRUE(SQL_SUCCEEDED(member.Run("SELECT status FROM TB_CHANNEL WHERE server_num = 1 AND channel_num = ?",
+                                             reinterpret_cast<char*>(&row), kChannel, kStatus,
+                                             reinterpret_cast<char*>(&row))));
+        return row.status;
+    }
+
+    // Member log records (kind 1, success) received so far with this event, for this member.
+    int MemberEvents(std::uint32_t memberIdx, std::uint8_t event)
+    {
+        ReadLogRecords();
         int count = 0;
         for (const LogMemberRecord& record : memberEvents)
             count += record.memberIdx == memberIdx && record.event == event && record.audit == 0;
@@ -265,6 +307,7 @@ protected:
     asio::io_context io;
     asio::ip::udp::socket logSocket{io};
     std::vector<LogMemberRecord> memberEvents;
+    std::vector<std::string> logTexts;
     cFakeWorldServer world{"127.0.0.1", gamePort, loginPort};
     cAccountAdmin admin;
     std::unique_ptr<cLoginSrv> server;
@@ -451,8 +494,8 @@ TEST_F(GatehostTest, AHandOverNeverTakenUpReleasesTheAccountWhenItExpires)
 }
 
 // Status datagrams do not steer the hand-over: a channel only they name (never registered, or stopped since with
-// the address that channel 1/7 has now) is refused by the hand-over and leaves the table, and the client goes to
-// the running channel, whose member check admits it.
+// the address that channel 1/7 has now) is kept out of the table, and the client goes to the running channel,
+// whose member check admits it.
 TEST_F(GatehostTest, ForgedChannelStatusesDoNotMoveTheHandOver)
 {
     {
@@ -466,27 +509,13 @@ TEST_F(GatehostTest, ForgedChannelStatusesDoNotMoveTheHandOver)
             member.Session().ExecFixed("DELETE FROM TB_CHANNEL WHERE server_num = 1 AND channel_num = 35")));
     }
     Start();
-    // The login server passes a running status on to the world servers once it has taken it.
-    const auto relayed = [this](std::uint32_t channel) {
-        return world.WaitFor(
-            [channel](const auto& received) {
-                for (const auto& d : received)
-                {
-                    sChannelStatusMsg message;
-                    if (d.payload.size() != sizeof(message))
-                        continue;
-                    std::memcpy(&message, d.payload.data(), sizeof(message));
-                    if (message.type == SERVER_MSG_CHANNEL_STATUS && message.channelId == ChannelId(1, channel))
-                        return true;
-                }
-                return false;
-            },
-            5000);
-    };
     ASSERT_TRUE(world.SendStatus(1, 36, 3));
-    ASSERT_TRUE(relayed(36));
+    ASSERT_TRUE(LogLine("S(01)CH(36)=_RUNNING_S2_ from 127.0.0.1:" + std::to_string(gamePort) +
+                        " refused: the channel is not registered"));
     ASSERT_TRUE(world.SendStatus(1, 35, 2));
-    ASSERT_TRUE(relayed(35));
+    ASSERT_TRUE(LogLine("S(01)CH(35)=_RUNNING_S1_ from 127.0.0.1:" + std::to_string(gamePort) +
+                        " refused: the channel is not registered"));
+    EXPECT_EQ(ChannelRowStatus(36), 0);
 
     const std::string password = Account("f", 1);
     auto client = Client();
@@ -496,6 +525,34 @@ TEST_F(GatehostTest, ForgedChannelStatusesDoNotMoveTheHandOver)
     ASSERT_TRUE(handOver);
     EXPECT_EQ(handOver->address, 151000959u);
     EXPECT_EQ(handOver->port, 14677);
+    cTestDatabase member("NYRA_MEMBERDB");
+    EXPECT_EQ(MemberCheck(member, result->loginIdx, result->memberIdx), 0);
+}
+
+// A peer inside the link (a holder of its key) sends statuses for the running channel from an endpoint of its own:
+// closing, failed, running and unknown states change nothing, the member database keeps the channel running, and
+// a login afterwards is handed over and admitted by the member check.
+TEST_F(GatehostTest, StatusesFromAnotherEndpointLeaveTheChannelRunning)
+{
+    Start();
+    cLinkPeer intruder;
+    ASSERT_TRUE(intruder.Open());
+    const asio::ip::udp::endpoint login(asio::ip::make_address_v4("127.0.0.1"), loginPort);
+    const std::string from = "from 127.0.0.1:" + std::to_string(intruder.Port()) +
+                             " refused: the channel reports from 127.0.0.1:" + std::to_string(gamePort);
+    for (const std::uint8_t state : {CHANNEL_CLOSING, CHANNEL_ERROR, CHANNEL_RUNNING_S4, CHANNEL_REMOVED})
+        ASSERT_TRUE(intruder.SendMessage(login, sChannelStatusMsg{SERVER_MSG_CHANNEL_STATUS, ChannelId(1, 7), state}));
+    EXPECT_TRUE(LogLine("S(01)CH(07)=_CLOSING_ " + from));
+    EXPECT_TRUE(LogLine("S(01)CH(07)=_ERROR_ " + from));
+    EXPECT_TRUE(LogLine("S(01)CH(07)=_RUNNING_S4_ " + from));
+    EXPECT_TRUE(LogLine("S(01)CH(07)=_UNKNOWN_"));
+    EXPECT_EQ(ChannelRowStatus(7), 3);
+
+    const std::string password = Account("i", 1);
+    auto client = Client();
+    const auto result = HandOver(*client, "i", password);
+    ASSERT_TRUE(result);
+    ASSERT_TRUE(client->ReadHandOver());
     cTestDatabase member("NYRA_MEMBERDB");
     EXPECT_EQ(MemberCheck(member, result->loginIdx, result->memberIdx), 0);
 }

@@ -52,8 +52,16 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         ASSERT_TRUE(process->Started());
-        process->ChannelStatus(ChannelId(1, 1), 2);
-        process->ChannelStatus(ChannelId(2, 1), 2);
+        // Each from its own world server; they are in the table once the database confirmed their registration.
+        sockaddr_in world{};
+        world.sin_family = AF_INET;
+        world.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        for (const std::uint16_t server : {1, 2})
+        {
+            world.sin_port = htons(std::uint16_t(20'000 + server));
+            process->ChannelStatus(ChannelId(server, 1), 2, world);
+        }
+        ASSERT_TRUE(WaitUntil([this] { return peers.statusesSent >= 2; }));
     }
     void TearDown() override
     {

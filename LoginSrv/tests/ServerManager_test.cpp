@@ -47,11 +47,32 @@ sServerListRow Row(std::int32_t number, const char16_t* name, std::uint8_t age)
     return row;
 }
 
+// The source endpoint of a world server's datagrams: 127.0.0.1 at that port.
+sockaddr_in Endpoint(std::uint16_t port)
+{
+    sockaddr_in endpoint{};
+    endpoint.sin_family = AF_INET;
+    endpoint.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    endpoint.sin_port = htons(port);
+    return endpoint;
+}
+
 struct ServerTable : testing::Test
 {
     cManualClock clock;
     cRecordingEvents events;
     cServerManager table{events};
+    // A status from the channel's own process (one endpoint per channel id), with the member database confirming
+    // the registration of a channel the table does not hold yet.
+    void Report(std::uint32_t id, std::uint8_t status)
+    {
+        table.ChannelStatus(id, status, Own(id), clock.Now());
+        table.ChannelRegistered(id, true, clock.Now());
+    }
+    static sockaddr_in Own(std::uint32_t id)
+    {
+        return Endpoint(std::uint16_t(20'000 + (id >> 16) * 100 + (id & 0xFF)));
+    }
     void SetUp() override
     {
         const sServerListRow rows[] = {Row(1, u"Alpha", 0), Row(2, u"Beta", 18), Row(23, u"Out", 0), Row(0, u"Zero", 0)};
@@ -63,14 +84,14 @@ struct ServerTable : testing::Test
 TEST_F(ServerTable, FirstStatusAddsRepeatOnlyMovesDeadline)
 {
     const std::uint32_t id = ChannelId(1, 3);
-    table.ChannelStatus(id, 3, clock.Now());
+    Report(id, 3);
     EXPECT_EQ(events.db, std::vector<std::string>{"update 1/3=3"});
     EXPECT_EQ(events.sent, std::vector<std::string>{std::to_string(id) + "=3"});
     EXPECT_EQ(events.logs, std::vector<std::string>{"cLoginProcess::ChannelStatus:S(01)CH(03)=_RUNNING_S2_"});
 
     events = {};
     clock.Advance(50'000);
-    table.ChannelStatus(id, 3, clock.Now());
+    Report(id, 3);
     EXPECT_TRUE(events.db.empty());
     EXPECT_TRUE(events.logs.empty());
     // The deadline moved: 60,000 ms after the first report nothing steps yet.
@@ -81,12 +102,12 @@ TEST_F(ServerTable, FirstStatusAddsRepeatOnlyMovesDeadline)
     // Status 1 has the whole server's list sent with the next sweep; out-of-range servers are critical errors and
     // add nothing.
     events = {};
-    table.ChannelStatus(ChannelId(1, 4), 1, clock.Now());
+    Report(ChannelId(1, 4), 1);
     EXPECT_TRUE(events.sent.empty());
     table.UpdateProcess(clock.Now());
     EXPECT_EQ(events.sent, std::vector<std::string>{"list 2"});
-    table.ChannelStatus(ChannelId(23, 1), 2, clock.Now());
-    table.ChannelStatus(ChannelId(0, 1), 2, clock.Now());
+    Report(ChannelId(23, 1), 2);
+    Report(ChannelId(0, 1), 2);
     EXPECT_EQ(events.logs.back(), "cLoginProcess::ChannelStatus:S(00)CH(01)=_CRITICAL_ERROR_");
     EXPECT_EQ(table.ChannelsInUse(), 2u);
 }
@@ -97,7 +118,7 @@ TEST_F(ServerTable, ChannelNumbersAreBoundedAndTheListGoesOutOncePerPass)
 {
     for (const std::uint32_t channel : {0u, 43u, 0xFFFFu})
     {
-        table.ChannelStatus(ChannelId(1, channel), 1, clock.Now());
+        Report(ChannelId(1, channel), 1);
         EXPECT_EQ(events.logs.back(), "cLoginProcess::ChannelStatus:" +
                                           std::string(channel == 0 ? "S(01)CH(00)" : channel == 43 ? "S(01)CH(43)" : "S(01)CH(65535)") +
                                           "=_CRITICAL_ERROR_");
@@ -106,7 +127,7 @@ TEST_F(ServerTable, ChannelNumbersAreBoundedAndTheListGoesOutOncePerPass)
 
     for (std::uint32_t channel = 1; channel <= kMaxChannelNumber; ++channel)
         for (const std::uint32_t server : {1u, 2u})
-            table.ChannelStatus(ChannelId(server, channel), CHANNEL_RUNABLE, clock.Now());
+            Report(ChannelId(server, channel), CHANNEL_RUNABLE);
     EXPECT_EQ(table.ChannelsInUse(), 2 * kMaxChannelNumber);
     events = {};
     table.UpdateProcess(clock.Now());
@@ -118,7 +139,7 @@ TEST_F(ServerTable, ChannelNumbersAreBoundedAndTheListGoesOutOncePerPass)
 TEST_F(ServerTable, SilentChannelStepsDownAtSixtySecondSteps)
 {
     const std::uint32_t id = ChannelId(2, 1);
-    table.ChannelStatus(id, 2, clock.Now());
+    Report(id, 2);
     events = {};
     const std::uint8_t expected[] = {7, 8, 9};
     for (std::uint8_t state : expected)
@@ -145,26 +166,26 @@ TEST_F(ServerTable, SilentChannelStepsDownAtSixtySecondSteps)
 TEST_F(ServerTable, ReportRevivesAWaitingChannelAndClosingRemovesAtOnce)
 {
     const std::uint32_t id = ChannelId(1, 1);
-    table.ChannelStatus(id, 2, clock.Now());
+    Report(id, 2);
     clock.Advance(cServerManager::STEP_MS + 1);
     table.UpdateProcess(clock.Now());
     EXPECT_EQ(table.FindChannel(id)->state, CHANNEL_FIN_WAIT1);
     events = {};
-    table.ChannelStatus(id, 2, clock.Now());
+    Report(id, 2);
     EXPECT_EQ(table.FindChannel(id)->state, 2);
     EXPECT_EQ(events.db, std::vector<std::string>{"update 1/1=2"});
 
-    table.ChannelStatus(id, CHANNEL_CLOSING, clock.Now());
+    Report(id, CHANNEL_CLOSING);
     EXPECT_EQ(table.FindChannel(id), nullptr);
     EXPECT_EQ(events.logs.back(), "cLoginProcess::ChannelStatus:S(01)CH(01)=_CLOSING_");
-    table.ChannelStatus(id, 42, clock.Now());
+    Report(id, 42);
     EXPECT_EQ(events.logs.back(), "cLoginProcess::ChannelStatus:S(01)CH(01)=_UNKNOWN_");
 }
 
 TEST_F(ServerTable, SmsTextsStopAtThirtyTwoPerServer)
 {
     for (std::uint32_t channel = 1; channel <= 20; ++channel)
-        table.ChannelStatus(ChannelId(1, channel), 2, clock.Now());
+        Report(ChannelId(1, channel), 2);
     for (int step = 0; step < 4; ++step)
     {
         clock.Advance(cServerManager::STEP_MS + 1);
@@ -177,7 +198,7 @@ TEST_F(ServerTable, SmsTextsStopAtThirtyTwoPerServer)
 TEST_F(ServerTable, LoadByteThresholds)
 {
     const std::uint32_t id = ChannelId(1, 1);
-    table.ChannelStatus(id, 2, clock.Now());
+    Report(id, 2);
     const struct
     {
         std::uint32_t users;
@@ -198,9 +219,9 @@ TEST_F(ServerTable, LoadByteThresholds)
 
 TEST_F(ServerTable, ServerListAndChannelPick)
 {
-    table.ChannelStatus(ChannelId(2, 1), 2, clock.Now());
-    table.ChannelStatus(ChannelId(2, 2), 2, clock.Now());
-    table.ChannelStatus(ChannelId(5, 1), 2, clock.Now()); // never defined: holds channels, never listed
+    Report(ChannelId(2, 1), 2);
+    Report(ChannelId(2, 2), 2);
+    Report(ChannelId(5, 1), 2); // never defined: holds channels, never listed
     table.UpdateProcess(clock.Now());
 
     const auto payload = table.BuildServerList(2);
@@ -227,7 +248,7 @@ TEST_F(ServerTable, ServerListAndChannelPick)
 
 TEST_F(ServerTable, ConcurrentUserPassKeepsMinimumAndMaximum)
 {
-    table.ChannelStatus(ChannelId(1, 1), 2, clock.Now());
+    Report(ChannelId(1, 1), 2);
     table.SetUsers(1, 40);
     table.ConcurrentUsers();
     table.SetUsers(1, 10);
@@ -236,4 +257,92 @@ TEST_F(ServerTable, ConcurrentUserPassKeepsMinimumAndMaximum)
     EXPECT_EQ(events.logs[1], "1 0-40 User(=40)/Channel(=1)/Status(0)");
     EXPECT_EQ(events.logs[2], "1 10-40 User(=10)/Channel(=1)/Status(0)");
     EXPECT_EQ(events.db.back(), "users 1");
+}
+
+// A peer that holds the link key cannot take a channel off the list or change its state: only the process the
+// channel is held for (the endpoint its states came from) does; others are refused with a line.
+TEST_F(ServerTable, OnlyTheChannelsOwnProcessChangesOrRemovesIt)
+{
+    const std::uint32_t id = ChannelId(1, 1);
+    Report(id, 3);
+    const sockaddr_in other = Endpoint(40'000);
+    events = {};
+    for (const std::uint8_t status : {std::uint8_t(CHANNEL_CLOSING), std::uint8_t(CHANNEL_ERROR), std::uint8_t(2),
+                                      std::uint8_t(CHANNEL_RUNABLE)})
+    {
+        table.ChannelStatus(id, status, other, clock.Now());
+        ASSERT_NE(table.FindChannel(id), nullptr) << int(status);
+        EXPECT_EQ(table.FindChannel(id)->state, 3) << int(status);
+    }
+    EXPECT_TRUE(events.db.empty());
+    EXPECT_TRUE(events.sent.empty());
+    ASSERT_EQ(events.logs.size(), 4u);
+    EXPECT_EQ(events.logs[0], "cLoginProcess::ChannelStatus:S(01)CH(01)=_CLOSING_ from 127.0.0.1:40000 refused: the "
+                              "channel reports from 127.0.0.1:20101");
+
+    // A world server killed and started again reports from a new endpoint: once the old one has been silent for a
+    // step, the new one's claim is checked with the member database and takes the channel over.
+    clock.Advance(cServerManager::STEP_MS + 1);
+    table.UpdateProcess(clock.Now());
+    ASSERT_EQ(table.FindChannel(id)->state, CHANNEL_FIN_WAIT1);
+    events = {};
+    table.ChannelStatus(id, CHANNEL_RUNABLE, other, clock.Now());
+    EXPECT_EQ(events.db, std::vector<std::string>{"update 1/1=1"});
+    EXPECT_EQ(table.FindChannel(id)->state, CHANNEL_FIN_WAIT1); // not before the database's answer
+    table.ChannelStatus(id, 2, other, clock.Now());              // the claim's process goes on meanwhile
+    table.ChannelRegistered(id, true, clock.Now());
+    EXPECT_EQ(table.FindChannel(id)->state, 2);
+    EXPECT_EQ(events.db, (std::vector<std::string>{"update 1/1=1", "update 1/1=2"}));
+    table.ChannelStatus(id, CHANNEL_CLOSING, Own(id), clock.Now());
+    EXPECT_EQ(table.FindChannel(id)->state, 2);
+    table.ChannelStatus(id, CHANNEL_CLOSING, other, clock.Now());
+    EXPECT_EQ(table.FindChannel(id), nullptr);
+}
+
+// A status brings in only a channel that the member database knows as registered; until its answer the channel is
+// neither listed nor picked, and one claim at a time is checked per channel.
+TEST_F(ServerTable, AStatusDoesNotCreateAChannelThatNeverRegistered)
+{
+    const std::uint32_t id = ChannelId(2, 5);
+    table.ChannelStatus(id, 2, Own(id), clock.Now());
+    table.ChannelStatus(id, 3, Endpoint(40'000), clock.Now());
+    EXPECT_EQ(events.db, std::vector<std::string>{"update 2/5=2"});
+    EXPECT_EQ(table.PickChannel(id), 0u);
+    EXPECT_EQ(table.ChannelsInUse(), 0u);
+    table.ChannelRegistered(id, false, clock.Now());
+    EXPECT_EQ(table.FindChannel(id), nullptr);
+    EXPECT_EQ(events.logs.back(),
+              "cLoginProcess::ChannelStatus:S(02)CH(05)=_RUNNING_S1_ from 127.0.0.1:20205 refused: the channel is "
+              "not registered");
+    EXPECT_TRUE(events.sent.empty());
+
+    // A claim whose answer never comes is dropped after a step, so the next report is checked again.
+    table.ChannelStatus(id, 2, Own(id), clock.Now());
+    clock.Advance(cServerManager::STEP_MS + 1);
+    table.UpdateProcess(clock.Now());
+    table.ChannelStatus(id, 2, Own(id), clock.Now());
+    EXPECT_EQ(events.db.size(), 3u);
+}
+
+// States outside 1 to 6 and 11 change nothing; a flood of refused statuses writes ten lines a minute and a count.
+TEST_F(ServerTable, StatesOutsideTheSetAreDroppedWithBoundedLines)
+{
+    const std::uint32_t id = ChannelId(1, 2);
+    Report(id, 4);
+    events = {};
+    for (const std::uint8_t status : {0, 7, 8, 9, 10, 12, 255})
+    {
+        table.ChannelStatus(id, status, Own(id), clock.Now());
+        EXPECT_EQ(table.FindChannel(id)->state, 4) << int(status);
+    }
+    EXPECT_TRUE(events.db.empty());
+    EXPECT_TRUE(events.sent.empty());
+    EXPECT_EQ(events.logs.back(), "cLoginProcess::ChannelStatus:S(01)CH(02)=_UNKNOWN_");
+    for (int i = 0; i < 1000; ++i)
+        table.ChannelStatus(id, 0, Own(id), clock.Now());
+    EXPECT_EQ(events.logs.size(), 10u);
+    clock.Advance(60'001);
+    table.UpdateProcess(clock.Now());
+    EXPECT_EQ(events.logs[10], "cLoginProcess::ChannelStatus: 997 more channel statuses refused, not written one by "
+                               "one");
 }

@@ -11,6 +11,7 @@ bool cDatagramObject::Open(std::uint32_t threadsPerProcessor, std::uint32_t ioBu
     mPort.Create();
     mPort.StartWorkers(cCompletionPort::WorkerCount(threadsPerProcessor), worker);
     mIoContextPool = std::make_unique<cIoContextPool>(ioBufferSize);
+    mIoContextPool->SetMaxFree(kKeptFreeDatagrams);
     return mQueue.Allocate();
 }
 

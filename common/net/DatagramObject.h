@@ -20,6 +20,8 @@
 // Datagrams without a valid code are one log line each, at most this many in a period, the rest counted.
 inline constexpr std::uint32_t kForgedLinesPerPeriod = 10;
 inline constexpr std::uint64_t kForgedLinePeriodMs = 60'000;
+// Free contexts kept for the next datagrams; those a burst took beyond them go back to the system.
+inline constexpr std::uint32_t kKeptFreeDatagrams = 256;
 
 class cDatagramObject
 {

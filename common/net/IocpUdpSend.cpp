@@ -1,8 +1,11 @@
 #include "common/net/IocpUdpSend.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include <asio.hpp>
+
+#include "common/Clock.h"
 
 namespace
 {
@@ -37,8 +40,11 @@ bool cIocpUdpSend::Initialize(std::uint32_t threadsPerProcessor, std::uint32_t i
     return true;
 }
 
-void cIocpUdpSend::Shutdown(std::uint32_t /*waitMs*/)
+void cIocpUdpSend::Shutdown(std::uint32_t waitMs)
 {
+    // Set before Close raises the stop flag, which the flush reads first.
+    mDroppedAtStop = 0;
+    mStopBy = TickMs() + std::min(waitMs, kStopDrainMs);
     Close();
 }
 
@@ -83,9 +89,15 @@ void cIocpUdpSend::FlushSendQueue()
     const std::uint32_t pacing = mPacingMs;
     for (std::uint32_t i = 0; i < mQueue.FrontCount(); ++i)
     {
+        if (mStop && TickMs() >= mStopBy)
+        {
+            // The contexts go with the pool when the stop closes it.
+            mDroppedAtStop += mQueue.FrontCount() - i;
+            break;
+        }
         SendExec(mQueue.FrontAt(i));
-        if (pacing)
-            std::this_thread::sleep_for(std::chrono::milliseconds(pacing));
+        if (const std::uint32_t pause = mStop ? std::min(pacing, kStopPacingMs) : pacing)
+            std::this_thread::sleep_for(std::chrono::milliseconds(pause));
     }
     mQueue.ClearFront();
 }

@@ -10,6 +10,11 @@
 
 // The flush's pause after each datagram: one sender puts out at most 1000 / kSendPacingMs datagrams a second.
 inline constexpr std::uint32_t kSendPacingMs = 5;
+// How long a stop goes on sending what is queued, and its pause after each datagram: the records of a world
+// server's end phase still go out, a backlog of many minutes (a flood's resend requests, say) is dropped, and the
+// program ends well within the 30 s an operator's stop waits.
+inline constexpr std::uint32_t kStopDrainMs = 10'000;
+inline constexpr std::uint32_t kStopPacingMs = 1;
 
 class cIocpUdpSend : public cDatagramObject
 {
@@ -26,6 +31,7 @@ public:
     virtual bool SendComplete(std::uintptr_t key, PerIoContext* context, std::uint32_t bytes);
     virtual bool CallbackComplete(std::uintptr_t key, PerIoContext* context, std::uint32_t bytes);
     virtual bool Initialize(std::uint32_t threadsPerProcessor, std::uint32_t ioBufferSize);
+    // Sends what is queued for at most min(waitMs, kStopDrainMs) more, drops the rest and ends the threads.
     virtual void Shutdown(std::uint32_t waitMs);
     virtual void GetIoContextCount(std::uint32_t& busy, std::uint32_t& free, std::uint32_t& total);
     virtual bool PostCompletion(std::uintptr_t key, PerIoContext* context, std::uint32_t bytes);
@@ -42,6 +48,8 @@ public:
     void SetPacing(std::uint32_t milliseconds) { mPacingMs = milliseconds; }
     // The socket's own endpoint: the source of every datagram this sender puts out.
     sockaddr_in GetSourceAddress() const;
+    // Datagrams the last stop found queued after its time to send them had passed.
+    std::uint64_t GetDroppedAtStop() const { return mDroppedAtStop; }
 
 protected:
     sockaddr_in mBindAddress{};
@@ -49,4 +57,7 @@ protected:
 
 private:
     void Dispatch(std::uintptr_t key, PerIoContext* context, bool ok, std::uint32_t bytes);
+
+    std::atomic<std::uint64_t> mStopBy{0}; // tick after which a stopping flush sends nothing more
+    std::atomic<std::uint64_t> mDroppedAtStop{0};
 };

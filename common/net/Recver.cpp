@@ -243,7 +243,10 @@ void cRecver::Take(PacketBuffer* origin, PerIoContext* datagram, std::uint32_t s
     {
         mTrace.Recovery(seq);
     }
-    if (origin->deliverSeq <= position)
+    std::uint32_t busy = 0, free = 0, total = 0;
+    if (position > origin->deliverSeq)
+        mIoContextPool->GetIoContextCount(busy, free, total);
+    if (origin->deliverSeq <= position && busy <= kMaxHeldDatagrams)
     {
         const std::uint32_t slot = position & 0xFF;
         if (origin->ring[slot])
@@ -325,6 +328,7 @@ void cRecver::Deliver(PacketBuffer* origin)
         ++origin->deliverSeq;
         if (IsMessage(header.tos))
         {
+            mDeliveredFrom = OriginAddress(origin->originKey);
             try
             {
                 BatchComplete(datagram->buffer + kUdpHlen, header.tlen - kUdpHlen, header.tos);

@@ -24,6 +24,9 @@ inline constexpr std::uint64_t kResendRetryMs = 40;
 // Each gap skipped is one log line, at most this many in a period; the ones beyond are counted in one line.
 inline constexpr std::uint32_t kLossLinesPerPeriod = 10;
 inline constexpr std::uint64_t kLossLinePeriodMs = 60'000;
+// Datagrams the receiver holds at most, in every origin's ring together: one that arrives ahead of a gap beyond
+// them is dropped and asked for again once the gap is filled, so made-up origins cannot fill 256 slots each.
+inline constexpr std::uint32_t kMaxHeldDatagrams = 4'096;
 
 class cRecver : public IocpUdpRecv
 {
@@ -58,6 +61,9 @@ public:
     void SetMaxOrigins(std::uint32_t count) { mMaxOrigins = count; }
 
 protected:
+    // Inside BatchComplete: the source endpoint (address and port) of the datagram being delivered, which names
+    // the one process that sent it.
+    const sockaddr_in& DeliveredFrom() const { return mDeliveredFrom; }
     // One backend pass at tick `now`: every queued datagram, then expiry.
     void ProcessPass(std::uint64_t now);
     // The end of each backend pass, for a program's own work per pass; the base does nothing.
@@ -98,4 +104,5 @@ private:
     NetLogSink mLog;
     cLinkTrace mTrace;
     cLineRateLimit mLossLines{kLossLinesPerPeriod, kLossLinePeriodMs};
+    sockaddr_in mDeliveredFrom{};
 };

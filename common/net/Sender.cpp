@@ -58,6 +58,8 @@ void cSender::Shutdown(std::uint32_t waitMs)
     AttachReceiver(nullptr);
     cIocpUdpSend::Shutdown(waitMs);
     ReleaseRings();
+    if (const std::uint64_t dropped = GetDroppedAtStop(); dropped && mLog)
+        mLog("Link: the stop dropped " + std::to_string(dropped) + " datagrams still queued");
 }
 
 void cSender::ReleaseRings()
@@ -142,7 +144,7 @@ bool cSender::ReSendPost(const sockaddr_in& requester, std::uint16_t ringPort, s
     if (!destination || !mDestinationHosts.Allows(requester))
         return false;
     const PerIoContext* kept = destination->ring[seq & 0xFF];
-    if (!kept || ReadUdpPacketHeader(kept->buffer).seq != seq)
+    if (!kept || ReadUdpPacketHeader(kept->buffer).seq != seq || !TakeAskedBudget())
         return false;
     PerIoContext* copy = mIoContextPool->AllocIoContext(INVALID_SOCKET, IO_REQUEST_SEND, requester);
     std::memcpy(copy->buffer, kept->buffer, kept->offset);
@@ -154,11 +156,27 @@ bool cSender::ReSendPost(const sockaddr_in& requester, std::uint16_t ringPort, s
 bool cSender::RequestResend(const sockaddr_in& origin, std::uint32_t seq)
 {
     cCSLock lock(mLock);
+    if (!TakeAskedBudget())
+        return false;
     PerIoContext* context = mIoContextPool->AllocIoContext(INVALID_SOCKET, IO_REQUEST_SEND, origin);
     WriteUdpPacketHeader(context->buffer,
                          {kUdpVerHlen, kTosResend, kUdpHlen, seq, mOrigin.sin_addr.s_addr, mOrigin.sin_port});
     context->offset = kUdpHlen;
     return SendPost(context);
+}
+
+bool cSender::TakeAskedBudget()
+{
+    const std::uint64_t now = TickMs();
+    if (now - mAskedSecond >= 1'000)
+    {
+        mAskedSecond = now;
+        mAskedInSecond = 0;
+    }
+    if (mAskedInSecond >= kAskedPerSecond)
+        return false;
+    ++mAskedInSecond;
+    return true;
 }
 
 bool cSender::SendComplete(std::uintptr_t /*key*/, PerIoContext* context, std::uint32_t /*bytes*/)

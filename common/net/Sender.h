@@ -19,6 +19,11 @@
 
 class cRecver;
 
+// Resend requests made for the receiver and resend answers: other programs decide how many of them are due, so
+// they have a budget of their own, and the rest of the paced sends stays with the program's own datagrams (a
+// flood of made-up origins with gaps once queued minutes of requests).
+inline constexpr std::uint32_t kAskedPerSecond = 100;
+
 class cSender : public cIocpUdpSend
 {
 public:
@@ -41,9 +46,9 @@ public:
     // AllocPacket, copy, queue.
     bool SendPacket(std::uint16_t destinationPort, std::uint8_t tos, const void* payload, std::uint16_t length);
     // Answers a resend request: the kept datagram `seq` of the ring of `ringPort`, unchanged, to `requester`, when
-    // the requester is one of the hosts that ring's datagrams go to.
+    // the requester is one of the hosts that ring's datagrams go to and the budget of kAskedPerSecond allows.
     bool ReSendPost(const sockaddr_in& requester, std::uint16_t ringPort, std::uint32_t seq);
-    // Asks the origin at `origin` (its source endpoint) for datagram `seq`.
+    // Asks the origin at `origin` (its source endpoint) for datagram `seq`, within the same budget.
     bool RequestResend(const sockaddr_in& origin, std::uint32_t seq);
 
     bool SendComplete(std::uintptr_t key, PerIoContext* context, std::uint32_t bytes) override;
@@ -74,6 +79,8 @@ private:
 
     Destination* FindByPort(std::uint16_t port);
     void ReleaseRings();
+    // One datagram of the budget for resend requests and answers; the caller holds mLock.
+    bool TakeAskedBudget();
 
     std::vector<std::uint16_t> mDestinationPorts;
     std::vector<Destination> mDestinations;
@@ -85,6 +92,8 @@ private:
     std::mutex mReceiverLock; // held while a datagram is handed to the receiver, so it cannot go meanwhile
     cRecver* mReceiver = nullptr;
     std::atomic<std::uint32_t> mPassPeriodMs{16};
+    std::uint64_t mAskedSecond = 0; // start of the budget's current second
+    std::uint32_t mAskedInSecond = 0;
     NetLogSink mLog;
     cLinkTrace mTrace;
 };

@@ -397,6 +397,54 @@ TEST_F(UdpSenderTest, HeartbeatsGoToIdleDestinationsAndConsumeNumbers)
     EXPECT_EQ(data.Payload(), "data");
 }
 
+// A stop ends the sender whatever its queue holds: what it has no time left to send is dropped and counted (a
+// flood's resend requests once kept a stopping login server sending for minutes).
+TEST_F(UdpSenderTest, AStopDropsWhatItHasNoTimeToSendAndCountsIt)
+{
+    constexpr std::uint32_t kQueued = 2'000; // ten seconds at the pacing
+    std::vector<std::string> lines;
+    mSender->SetLog([&lines](const std::string& line) { lines.push_back(line); });
+    mSender->SetPacing(kSendPacingMs);
+    for (std::uint32_t i = 0; i < kQueued; ++i)
+        ASSERT_TRUE(mSender->SendPacket(Port(), kTosMessage, "x", 1));
+    ASSERT_TRUE(mPeer.Receive()); // the flush has begun
+    mSender->Shutdown(0);
+    const std::uint64_t dropped = mSender->GetDroppedAtStop();
+    EXPECT_GT(dropped, 0u);
+    std::uint64_t received = 0;
+    while (const auto datagram = mPeer.Receive(200))
+        received += datagram->Header().tos == kTosMessage;
+    EXPECT_LE(received + dropped, kQueued);
+    EXPECT_EQ(lines, std::vector<std::string>{"Link: the stop dropped " + std::to_string(dropped) +
+                                              " datagrams still queued"});
+}
+
+// Resend answers are given within a budget of their own, whoever asks and however often.
+TEST_F(UdpSenderTest, ResendAnswersKeepToTheirBudget)
+{
+    cManualClock clock(TickMs()); // one second of the budget throughout
+    ASSERT_TRUE(mSender->SendPacket(Port(), kTosMessage, "kept", 4));
+    PeerDatagram kept;
+    while ((kept = Next()).Header().tos != kTosMessage)
+        ASSERT_FALSE(kept.bytes.empty());
+    std::vector<char> request = cDatagramPeer::Build(kTosResend, kept.Header().seq);
+    UdpPacketHeader header = ReadUdpPacketHeader(request.data());
+    header.originPort = htons(Port());
+    WriteUdpPacketHeader(request.data(), header);
+    std::uint32_t answers = 0;
+    for (std::uint32_t i = 0; i < 3 * kAskedPerSecond; ++i)
+    {
+        ASSERT_TRUE(mPeer.SendRaw(request, SenderEndpoint()));
+        // A few at a time, so that the peer's socket holds every answer.
+        if (i % 32 == 31)
+            while (const auto answer = mPeer.Receive(50))
+                answers += answer->bytes == kept.bytes;
+    }
+    while (const auto answer = mPeer.Receive(200))
+        answers += answer->bytes == kept.bytes;
+    EXPECT_EQ(answers, kAskedPerSecond);
+}
+
 TEST_F(UdpSenderTest, RingKeepsTheLast256AndResendsThemUnchangedToTheRequester)
 {
     EXPECT_EQ(Next().Header().tos, kTosHeartbeat);

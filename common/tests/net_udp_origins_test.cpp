@@ -70,3 +70,42 @@ TEST(UdpOrigins, ForgottenRecordsBeyondTheReserveAreFreed)
     EXPECT_EQ(free, kPacketReserve);
     EXPECT_EQ(total, kPacketReserve);
 }
+
+// Made-up origins that each open a gap and send the 255 numbers behind it cannot make the receiver hold 255
+// datagrams each: beyond kMaxHeldDatagrams in all, what arrives ahead of a gap is dropped (and asked for again).
+TEST(UdpOrigins, DatagramsHeldAheadOfGapsAreBoundedInAll)
+{
+    constexpr std::uint32_t kOrigins = 17; // 4,318 datagrams ahead of their gaps
+    cReceivingProgram program;
+    ASSERT_TRUE(program.ok);
+    const auto to = Loopback(program.recver.GetPort());
+    const auto busy = [&program] {
+        std::uint32_t count = 0, free = 0, total = 0;
+        program.recver.IoContextPool().GetIoContextCount(count, free, total);
+        return count;
+    };
+    std::vector<std::unique_ptr<cDatagramPeer>> origins;
+    for (std::uint32_t i = 0; i < kOrigins; ++i)
+    {
+        origins.push_back(std::make_unique<cDatagramPeer>());
+        ASSERT_TRUE(origins.back()->Open());
+        ASSERT_TRUE(origins.back()->SendRaw(cDatagramPeer::Build(kTosMessage, 1, "first"), to));
+    }
+    ASSERT_TRUE(program.recver.WaitDelivered(kOrigins));
+    // In rounds the receiver's socket can hold, each ended by a datagram of an origin without gaps, which is
+    // delivered once the receiver has taken the round.
+    cDatagramPeer pacer;
+    ASSERT_TRUE(pacer.Open());
+    constexpr std::uint32_t kRound = 3;
+    std::uint32_t rounds = 0;
+    for (std::uint32_t seq = 3; seq < 2 + kUdpRingSlots; seq += kRound)
+    {
+        for (std::uint32_t n = seq; n < std::min(seq + kRound, 2 + kUdpRingSlots); ++n)
+            for (auto& origin : origins)
+                ASSERT_TRUE(origin->SendRaw(cDatagramPeer::Build(kTosMessage, n, "ahead"), to));
+        ASSERT_TRUE(pacer.SendRaw(cDatagramPeer::Build(kTosMessage, ++rounds, "round"), to));
+        ASSERT_TRUE(program.recver.WaitDelivered(kOrigins + rounds)) << rounds;
+    }
+    EXPECT_LE(busy(), kMaxHeldDatagrams + 1);
+    EXPECT_EQ(program.recver.DeliveredCount(), kOrigins + rounds) << "nothing behind a gap is delivered";
+}

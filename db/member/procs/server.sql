@@ -43,12 +43,17 @@ END //
 
 -- A status from the link: it changes only a channel that registered at its start and has not stopped since. A
 -- status datagram is not proof that a world server runs there: it neither adds a channel nor brings back one that
--- stopped, whose address may belong to another channel by now.
+-- stopped, whose address may belong to another channel by now. p_result 0, or 1 for a channel not registered so
+-- (the login server then keeps it off its list).
 CREATE PROCEDURE GP_CHANNEL_UPDATE(IN p_server INT, IN p_channel INT, IN p_status TINYINT, OUT p_result INT)
 BEGIN
-    UPDATE TB_CHANNEL SET status = p_status, updated_at = NOW()
-     WHERE server_num = p_server AND channel_num = p_channel AND status <> 0 AND address_num <> 0;
-    SET p_result = 0;
+    SET p_result = 1;
+    IF EXISTS (SELECT 1 FROM TB_CHANNEL WHERE server_num = p_server AND channel_num = p_channel AND status <> 0
+                                          AND address_num <> 0) THEN
+        UPDATE TB_CHANNEL SET status = p_status, updated_at = NOW()
+         WHERE server_num = p_server AND channel_num = p_channel AND status <> 0 AND address_num <> 0;
+        SET p_result = 0;
+    END IF;
 END //
 
 -- Members logged in on the server's channels (live logins only).
