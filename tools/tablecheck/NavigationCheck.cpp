@@ -9,10 +9,13 @@
 #include "GameSrv/data/NPCScript.h"
 #include "GameSrv/data/StageScript.h"
 #include "GameSrv/world/NaviField.h"
+#include "common/net/ServerMessages.h"
 
 namespace
 {
 constexpr uint32_t kFieldMapCount = 22;
+// The instanced channels' maps go by their channel numbers, the tutorial's the highest.
+constexpr uint32_t kHighestMap = 501;
 
 bool Walkable(const cNaviField& field, float x, float y)
 {
@@ -32,9 +35,9 @@ TableResult CheckNavigation(const cStageScript& stages, const cNPCScript& npcs, 
         if (result.mError.empty())
             result.mError = what;
     };
-    for (uint32_t map = 1; map <= kFieldMapCount; ++map)
+    for (uint32_t map = 1; map <= kHighestMap; ++map)
     {
-        const MapDataRecord* record = stages.GetMapData(map, 0);
+        const MapDataRecord* record = map <= kFieldMapCount || IsInstanceChannel(map) ? stages.GetMapData(map, 0) : nullptr;
         if (record == nullptr)
             continue;
         char path[64];

@@ -1,6 +1,6 @@
 #pragma once
-// The navigation fields of the field maps that the stage table names, and the NPC placements and monster
-// regeneration entries of those maps, which must stand on walkable points.
+// The navigation fields of the field maps and the instanced channels' maps that the stage table names, and the NPC
+// placements and monster regeneration entries of those maps, which must stand on walkable points.
 #include "tools/tablecheck/TableList.h"
 
 class cStageScript;
