@@ -43,7 +43,7 @@ struct sServerRecord
     std::uint32_t users = 0;
     std::uint32_t minUsers = 0;
     std::uint32_t maxUsers = 0;
-    std::vector<sChannel> channels; // most recently added first; channel numbers 1 to 42 only
+    std::vector<sChannel> channels; // most recently added first; channel numbers 1 to 42 and the instanced ones
     std::uint32_t smsCount = 0;
     bool listDue = false; // a channel reported status 1: the list goes out with the next sweep
 };
@@ -61,13 +61,14 @@ public:
     // Server number S itself (not shifted), checked before it is shifted into an id.
     sServerRecord* GetServerByNumber(std::uint32_t server);
     const sChannel* FindChannel(std::uint32_t id) const;
-    // The channel itself when it is in the table, else the server's most recently added channel, else 0.
+    // The channel itself when it is a field channel in the table, else the server's most recently added field
+    // channel, else 0. The instanced channels take no login: their players come by their features' server moves.
     std::uint32_t PickChannel(std::uint32_t id) const;
 
     // Fills the definitions from GP_SERVER_LIST rows; rows numbered outside 1 to 22 are skipped.
     void LoadServerList(const sServerListRow* rows, std::uint32_t count);
-    // A world server's status datagram (type 2). A channel number outside 1 to 42 is refused like an unknown
-    // server.
+    // A world server's status datagram (type 2). A channel number outside 1 to 42 that is no instanced channel
+    // is refused like an unknown server.
     void ChannelStatus(std::uint32_t id, std::uint8_t status, std::uint64_t now);
     void RemoveChannel(std::uint32_t id);
     // The sweep: the channel lists that status 1 reports asked for go out (one per server, however many
