@@ -41,8 +41,9 @@ namespace
 NaviFieldImage MakeInstanceField()
 {
     NaviFieldImage image;
-    // 12,800 units a side, flat but for a gentle slope; the sample content lies between 1,000 and 11,000.
-    image.Resize(128);
+    // The smallest field (51,200 units a side), flat but for a gentle slope; the sample content lies between
+    // 1,000 and 11,000.
+    image.Resize(512);
     for (std::uint32_t j = 0; j < image.Dim(); ++j)
         for (std::uint32_t i = 0; i < image.Dim(); ++i)
             image.heights[std::size_t{j} * image.Dim() + i] = 0.1f * static_cast<float>(i + j);

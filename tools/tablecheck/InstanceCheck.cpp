@@ -10,6 +10,7 @@
 #include "GameSrv/data/StageScript.h"
 #include "GameSrv/data/ThemeTimeScript.h"
 #include "common/net/ServerMessages.h"
+#include "tools/tablecheck/NavigationCheck.h"
 
 namespace
 {
@@ -52,8 +53,16 @@ TableResult CheckInstances(const cStageScript& stages, cNPCScript& npcs, cGather
             continue;
         const std::string name = "channel " + std::to_string(channel);
         // As the channel's world server loads them: its map's tables, each a group of its own.
-        const bool monstersLoaded = monsters->LoadZone(static_cast<uint16_t>(channel), 0);
-        check.Expect(monstersLoaded, name + ": monster regeneration: " + monsters->GetLoadError());
+        // A table of the channel's own: the shared one keeps the field maps' zone 0.
+        cMonsterTable channelMonsters;
+        const bool monstersLoaded =
+            channelMonsters.LoadAll() && channelMonsters.LoadZone(static_cast<uint16_t>(channel), 0);
+        check.Expect(monstersLoaded, name + ": monster regeneration: " + channelMonsters.GetLoadError());
+        if (monstersLoaded)
+        {
+            const TableResult placed = CheckNavigation(stages, npcs, &channelMonsters);
+            check.Expect(placed.mLoaded, name + ": " + placed.mError);
+        }
         const bool npcsLoaded = npcs.LoadRegen(channel, 0);
         check.Expect(npcsLoaded, name + ": NPC placements: " + npcs.GetLoadError());
         const bool gatheringsLoaded = gatherings.LoadRegen(channel, 0);
