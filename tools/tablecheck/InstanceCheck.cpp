@@ -60,7 +60,7 @@ TableResult CheckInstances(const cStageScript& stages, cNPCScript& npcs, cGather
         check.Expect(monstersLoaded, name + ": monster regeneration: " + channelMonsters.GetLoadError());
         if (monstersLoaded)
         {
-            const TableResult placed = CheckNavigation(stages, npcs, &channelMonsters);
+            const TableResult placed = CheckNavigation(stages, npcs, &channelMonsters, channel);
             check.Expect(placed.mLoaded, name + ": " + placed.mError);
         }
         const bool npcsLoaded = npcs.LoadRegen(channel, 0);

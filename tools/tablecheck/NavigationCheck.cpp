@@ -26,7 +26,8 @@ bool Walkable(const cNaviField& field, float x, float y)
 }
 } // namespace
 
-TableResult CheckNavigation(const cStageScript& stages, const cNPCScript& npcs, const cMonsterTable* monsters)
+TableResult CheckNavigation(const cStageScript& stages, const cNPCScript& npcs, const cMonsterTable* monsters,
+                            uint32_t onlyMap)
 {
     TableResult result;
     std::map<uint32_t, std::unique_ptr<cNaviField>> fields; // by map number
@@ -37,7 +38,8 @@ TableResult CheckNavigation(const cStageScript& stages, const cNPCScript& npcs, 
     };
     for (uint32_t map = 1; map <= kHighestMap; ++map)
     {
-        const MapDataRecord* record = map <= kFieldMapCount || IsInstanceChannel(map) ? stages.GetMapData(map, 0) : nullptr;
+        const bool hosted = onlyMap != 0 ? map == onlyMap : map <= kFieldMapCount || IsInstanceChannel(map);
+        const MapDataRecord* record = hosted ? stages.GetMapData(map, 0) : nullptr;
         if (record == nullptr)
             continue;
         char path[64];

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -178,9 +179,13 @@ TEST_F(ScriptsRunTest, WholeServerComesUpAndABotChangesChannelAndWhispersBack)
     ASSERT_EQ(Script("NYRA_SERVICE_ROOT=" + Quoted((mFolder.Path() / "services").string()) + " " +
                      Quoted(nyra::test::BuiltProgram("tools/servicectl/servicectl")) + " list"),
               0);
-    const std::string services = ReadOutput();
+    // "NAME STATE pid=... DISPLAY NAME" a line.
+    std::map<std::string, std::string> states;
+    std::istringstream lines(ReadOutput());
+    for (std::string name, state, rest; lines >> name >> state && std::getline(lines, rest);)
+        states[name] = state;
     for (const char* service : WORLD_SERVICES)
-        EXPECT_NE(services.find(std::string(service) + " running "), std::string::npos) << services;
+        EXPECT_EQ(states[service], "running") << service;
 
     // Both bots are handed over by the login server and enter channel 1.
     const std::string tag = Tag();
