@@ -43,9 +43,15 @@ const sChannel* cServerManager::FindChannel(std::uint32_t id) const
 std::uint32_t cServerManager::PickChannel(std::uint32_t id) const
 {
     const sServerRecord* record = Record(id);
-    if (!record || record->channels.empty())
+    if (!record)
         return 0;
-    return FindChannel(id) ? id : record->channels.front().id;
+    if (!IsInstanceChannel(ChannelOf(id)) && FindChannel(id))
+        return id;
+    // The most recently added field channel: an instanced one takes no login, however recently it started.
+    for (const sChannel& channel : record->channels)
+        if (!IsInstanceChannel(ChannelOf(channel.id)))
+            return channel.id;
+    return 0;
 }
 
 void cServerManager::LoadServerList(const sServerListRow* rows, std::uint32_t count)
@@ -101,7 +107,8 @@ void cServerManager::ChannelStatus(std::uint32_t id, std::uint8_t status, const 
     if (!running && !leaving)
         return Refused("cLoginProcess::ChannelStatus:" + ChannelText(id, "_UNKNOWN_"), now);
     sServerRecord* record = GetServer(id);
-    if (!record || ChannelOf(id) < 1 || ChannelOf(id) > kMaxChannelNumber)
+    const std::uint32_t channel = ChannelOf(id);
+    if (!record || ((channel < 1 || channel > kMaxChannelNumber) && !IsInstanceChannel(channel)))
         return Refused("cLoginProcess::ChannelStatus:" + ChannelText(id, "_CRITICAL_ERROR_"), now);
     const std::uint64_t origin = OriginKey(from);
     auto it = std::find_if(record->channels.begin(), record->channels.end(),

@@ -60,7 +60,7 @@ struct sServerRecord
     std::uint32_t users = 0;
     std::uint32_t minUsers = 0;
     std::uint32_t maxUsers = 0;
-    std::vector<sChannel> channels; // most recently added first; channel numbers 1 to 42 only
+    std::vector<sChannel> channels; // most recently added first; channel numbers 1 to 42 and the instanced ones
     std::uint32_t smsCount = 0;
     bool listDue = false; // a channel reported status 1: the list goes out with the next sweep
     std::vector<sChannelClaim> claims; // at most one per channel id
@@ -79,13 +79,14 @@ public:
     // Server number S itself (not shifted), checked before it is shifted into an id.
     sServerRecord* GetServerByNumber(std::uint32_t server);
     const sChannel* FindChannel(std::uint32_t id) const;
-    // The channel itself when it is in the table, else the server's most recently added channel, else 0.
+    // The channel itself when it is a field channel in the table, else the server's most recently added field
+    // channel, else 0. The instanced channels take no login: their players come by their features' server moves.
     std::uint32_t PickChannel(std::uint32_t id) const;
 
     // Fills the definitions from GP_SERVER_LIST rows; rows numbered outside 1 to 22 are skipped.
     void LoadServerList(const sServerListRow* rows, std::uint32_t count);
     // A world server's status datagram (type 2) from the source endpoint `from`. A channel number outside 1 to 42
-    // is refused like an unknown server; a state outside 1 to 6 and 11, or one from another endpoint than the
+    // that is no instanced channel is refused like an unknown server; a state outside 1 to 6 and 11, or one from another endpoint than the
     // channel's, is dropped with a line (a few a minute, then a count). A channel the table does not hold is
     // claimed: GP_CHANNEL_UPDATE is posted, and ChannelRegistered brings it in. A silent channel (states 7 to 9)
     // can be claimed by another endpoint: a world server started again after it was killed.

@@ -54,19 +54,27 @@ bool Make(std::unique_ptr<Part>& slot, Start start)
     return start(*slot);
 }
 
-// A data table's load; its reason goes to the log when it fails.
+// A part's start; its reason goes to the log when it fails.
+template <class Part>
+bool Started(bool started, const Part& part, const char* name)
+{
+    if (!started)
+        cGameProcess::WriteLog("cGameProcess::Initialize() - %s failed: %s", name, part.GetLoadError().c_str());
+    return started;
+}
+
+// A data table's load.
 template <class Table>
 bool LoadTable(std::unique_ptr<Table>& slot, bool (Table::*load)(), const char* name)
 {
-    return Make(slot, [&](Table& table) {
-        if ((table.*load)())
-            return true;
-        cGameProcess::WriteLog("cGameProcess::Initialize() - %s failed: %s", name, table.GetLoadError().c_str());
-        return false;
-    });
+    return Make(slot, [&](Table& table) { return Started((table.*load)(), table, name); });
 }
 
 constexpr auto NOTHING_TO_START = [](auto&) { return true; };
+
+// The kinds' names, by server kind, for the start's line.
+constexpr const char* SERVER_KIND_NAMES[] = {"_E_ST_ID_FIELD_", "_E_ST_ID_PVP_", "_E_ST_ID_THEME_",
+                                             "_E_ST_ID_TUTORIAL_"};
 } // namespace
 
 clientInfo& GetClientInfo(const PerSocketContext* connection)
@@ -114,6 +122,8 @@ bool cGameProcess::Initialize(const char* address, std::uint16_t port, std::uint
         mServerType = _E_ST_ID_FIELD_;
     if (mServerType != _E_ST_ID_FIELD_)
         mInstanceChannel = mChannelNo;
+    // The channel number decides the kind: the line says which one this server runs.
+    WriteLog("cGameProcess::Initialize() = %s", SERVER_KIND_NAMES[mServerType]);
 
     if (!CreateParts())
         return false;
@@ -166,8 +176,10 @@ bool cGameProcess::CreateParts()
            Make(mQuestScript, [](cQuestScript& quests) { return quests.Init(); }) &&
            LoadTable(mpQuestManager, &cQuestManager::Init, "cQuestManager::Init") &&
            Make(mDuelManager, [](cDuelManager& duels) { return duels.Init(); }) &&
-           Make(mPVPManager, [&](cPVPManager& pvp) { return pvp.Init(kind, mInstanceChannel); }) &&
-           Make(mThemeManager, [&](cThemeManager& themes) { return themes.Init(kind); }) &&
+           Make(mPVPManager,
+                [&](cPVPManager& pvp) { return Started(pvp.Init(kind, mInstanceChannel), pvp, "cPVPManager::Init"); }) &&
+           Make(mThemeManager,
+                [&](cThemeManager& themes) { return Started(themes.Init(kind), themes, "cThemeManager::Init"); }) &&
            LoadTable(mTitleScript, &cTitleScript::Load, "cTitleScript::Load") &&
            Make(mpGuildManager, [](cGuildManager& guilds) { return guilds.Init(); });
 }

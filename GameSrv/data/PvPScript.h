@@ -60,6 +60,12 @@ public:
 
     // The start times are read only on a PvP server, for its own channel.
     bool Load(uint8_t serverKind, uint16_t channelNumber);
+    // The MapChangePos entry where team 0 or 1 of a channel's matches starts (channel 101's own, the other PvP
+    // channel's); 0 for any other team.
+    static uint32_t TeamStartPos(uint32_t channel, uint32_t team)
+    {
+        return team > 1 ? 0 : (channel == 101 ? 210101 : 210201) + team;
+    }
     void Clear();
 
     const PvPMapRecord* GetPvPMap(uint32_t mapNumber) const;

@@ -1,6 +1,7 @@
 #include "GameSrv/social/PVPManager.h"
 
 #include "GameSrv/data/PvPScript.h"
+#include "GameSrv/data/StageScript.h"
 #include "common/GameThreadCheck.h"
 
 cPVPManager::cPVPManager() = default;
@@ -9,8 +10,31 @@ cPVPManager::~cPVPManager() = default;
 
 bool cPVPManager::Init(std::uint32_t serverType, std::uint32_t instanceChannel)
 {
+    mLoadError.clear();
     mScript = std::make_unique<cPvPScript>();
-    return mScript->Load(static_cast<std::uint8_t>(serverType), static_cast<std::uint16_t>(instanceChannel));
+    if (!mScript->Load(static_cast<std::uint8_t>(serverType), static_cast<std::uint16_t>(instanceChannel)))
+        return Refuse(mScript->GetLoadError());
+    if (serverType != cPvPScript::kPvPServer)
+        return true;
+    const std::string channel = std::to_string(instanceChannel);
+    if (mScript->GetPvPMap(instanceChannel) == nullptr)
+        return Refuse("pvp_map has no arena of channel " + channel);
+    if (mScript->GetTimes().empty())
+        return Refuse("pvp_time has no start time of channel " + channel);
+    const cStageScript* stages = STAGESCRIPT;
+    for (std::uint32_t team = 0; team < 2; ++team)
+    {
+        const std::uint32_t start = cPvPScript::TeamStartPos(instanceChannel, team);
+        if (stages == nullptr || stages->FindMapChangePos(start) == nullptr)
+            return Refuse("MapChangePos has no team start " + std::to_string(start) + " of channel " + channel);
+    }
+    return true;
+}
+
+bool cPVPManager::Refuse(std::string reason)
+{
+    mLoadError = std::move(reason);
+    return false;
 }
 
 void cPVPManager::Release()

@@ -1,9 +1,10 @@
 #pragma once
 // PvP death matches and their schedule.
-// Not built yet: the schedule, the ready list and the matches. Built: the PvP tables, loaded by Init, and the
-// one level bracket of registration.
+// Not built yet: the schedule, the ready list and the matches. Built: the PvP tables, loaded by Init with the
+// checks that a PvP server's own content is there, and the one level bracket of registration.
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "common/SingleInstance.h"
 
@@ -26,9 +27,11 @@ public:
     cPVPManager();
     virtual ~cPVPManager();
 
-    // Loads the PvP tables (the start times only on a PvP server); false stops the server's start.
+    // Loads the PvP tables (the start times only on a PvP server); false (the reason in GetLoadError) stops the
+    // server's start. A PvP server also needs its channel's arena, a start time and its teams' start entries.
     bool Init(std::uint32_t serverType, std::uint32_t instanceChannel);
     void Release();
+    const std::string& GetLoadError() const { return mLoadError; }
     // One world step of the game frame.
     void Process(std::uint32_t frameTime, std::uint32_t accumTime);
 
@@ -38,8 +41,12 @@ public:
     const PvPLevelBracket* GetLevelBracket(std::uint32_t index) const;
 
 private:
+    // Fails the start with the reason.
+    bool Refuse(std::string reason);
+
     PvPLevelBracket mBracket;
     std::unique_ptr<cPvPScript> mScript;
+    std::string mLoadError;
 };
 
 #define PVPMANAGER cPVPManager::GetInstance()

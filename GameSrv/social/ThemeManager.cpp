@@ -3,11 +3,17 @@
 
 bool cThemeManager::Init(std::uint32_t)
 {
-    return true;
+    return mTimes.Load();
 }
 
 void cThemeManager::Release()
 {
+}
+
+ThemeTimeRecord cThemeManager::GetThemeTime(std::uint32_t channel) const
+{
+    const ThemeTimeRecord* record = mTimes.Find(channel);
+    return record != nullptr ? *record : cThemeTimeScript::kDefault;
 }
 
 void cThemeManager::Process(std::uint32_t, std::uint32_t)

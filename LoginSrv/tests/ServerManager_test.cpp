@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "LoginSrv/ServerManager.h"
@@ -112,18 +113,28 @@ TEST_F(ServerTable, FirstStatusAddsRepeatOnlyMovesDeadline)
     EXPECT_EQ(table.ChannelsInUse(), 2u);
 }
 
-// Forged reports cannot grow the table or the traffic: channel numbers exist from 1 to 42 only, and however many
+// Forged reports cannot grow the table or the traffic: channel numbers exist from 1 to 42 and the instanced ones
+// only, and however many
 // channels report status 1 within one pass, each server's list goes out once.
 TEST_F(ServerTable, ChannelNumbersAreBoundedAndTheListGoesOutOncePerPass)
 {
-    for (const std::uint32_t channel : {0u, 43u, 0xFFFFu})
+    for (const std::uint32_t channel : {0u, 43u, 100u, 103u, 199u, 204u, 500u, 502u, 701u, 0xFFFFu})
     {
         Report(ChannelId(1, channel), 1);
-        EXPECT_EQ(events.logs.back(), "cLoginProcess::ChannelStatus:" +
-                                          std::string(channel == 0 ? "S(01)CH(00)" : channel == 43 ? "S(01)CH(43)" : "S(01)CH(65535)") +
-                                          "=_CRITICAL_ERROR_");
+        char text[32];
+        std::snprintf(text, sizeof(text), "S(01)CH(%02u)", channel);
+        EXPECT_EQ(events.logs.back(), "cLoginProcess::ChannelStatus:" + std::string(text) + "=_CRITICAL_ERROR_");
     }
     EXPECT_EQ(table.ChannelsInUse(), 0u);
+    // The instanced channels' world servers need the answer to their start as every other.
+    for (const std::uint32_t channel : {101u, 102u, 200u, 203u, 501u})
+    {
+        Report(ChannelId(1, channel), 1);
+        EXPECT_NE(table.FindChannel(ChannelId(1, channel)), nullptr) << channel;
+    }
+    EXPECT_EQ(table.ChannelsInUse(), 5u);
+    for (const std::uint32_t channel : {101u, 102u, 200u, 203u, 501u})
+        table.RemoveChannel(ChannelId(1, channel));
 
     for (std::uint32_t channel = 1; channel <= kMaxChannelNumber; ++channel)
         for (const std::uint32_t server : {1u, 2u})
@@ -243,6 +254,14 @@ TEST_F(ServerTable, ServerListAndChannelPick)
     EXPECT_EQ(table.PickChannel(ChannelId(2, 0)), ChannelId(2, 2));
     EXPECT_EQ(table.PickChannel(ChannelId(1, 0)), 0u);               // no channel
     EXPECT_EQ(table.PickChannel(ChannelId(23, 0)), 0u);              // out of range
+
+    // An instanced channel takes no login, even as the newest or the last one.
+    table.ChannelStatus(ChannelId(2, 101), 2, clock.Now());
+    table.ChannelStatus(ChannelId(2, 501), 2, clock.Now());
+    EXPECT_EQ(table.PickChannel(ChannelId(2, 0)), ChannelId(2, 2));
+    EXPECT_EQ(table.PickChannel(ChannelId(2, 501)), ChannelId(2, 2));
+    table.ChannelStatus(ChannelId(3, 200), 2, clock.Now());
+    EXPECT_EQ(table.PickChannel(ChannelId(3, 0)), 0u);               // only an instanced channel
     EXPECT_EQ(table.GetServerByNumber(65537), nullptr);              // would wrap to server 1 once shifted
 }
 

@@ -60,8 +60,15 @@ enum eChannelState : std::uint8_t
     CHANNEL_ERROR = 11,
 };
 
-// A world server keeps the status of its server's channels 1 to 42; no other channel number exists.
+// A world server keeps the status of its server's channels 1 to 42; beyond them only the instanced channels exist.
 inline constexpr std::uint32_t kMaxChannelNumber = 42;
+
+// The instanced channels: PvP (101 stone mode, 102 flag mode), themes (200 to 203) and the tutorial (501). Their
+// players come by their features' server moves, never by a login; every other channel is a field channel.
+inline constexpr bool IsInstanceChannel(std::uint32_t channel)
+{
+    return channel == 101 || channel == 102 || (channel >= 200 && channel <= 203) || channel == 501;
+}
 
 inline constexpr std::uint32_t ChannelId(std::uint32_t server, std::uint32_t channel)
 {

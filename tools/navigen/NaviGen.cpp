@@ -36,11 +36,30 @@ std::vector<unsigned char> EncodeNaviField(const NaviFieldImage& image, std::uin
     return bytes;
 }
 
+namespace
+{
+NaviFieldImage MakeInstanceField()
+{
+    NaviFieldImage image;
+    // The smallest field (51,200 units a side), flat but for a gentle slope; the sample content lies between
+    // 1,000 and 11,000.
+    image.Resize(512);
+    for (std::uint32_t j = 0; j < image.Dim(); ++j)
+        for (std::uint32_t i = 0; i < image.Dim(); ++i)
+            image.heights[std::size_t{j} * image.Dim() + i] = 0.1f * static_cast<float>(i + j);
+    // A short wall in a corner that no placement uses, so that paths have something to go round.
+    image.Wall(100, 10, 100, 30);
+    return image;
+}
+} // namespace
+
 NaviFieldImage MakeSampleField(std::uint32_t map)
 {
     NaviFieldImage image;
-    if (map != 1 && map != 2)
+    if (std::find(std::begin(SAMPLE_MAPS), std::end(SAMPLE_MAPS), map) == std::end(SAMPLE_MAPS))
         return image;
+    if (map != 1 && map != 2)
+        return MakeInstanceField();
     image.Resize(512);
     for (std::uint32_t j = 0; j < image.Dim(); ++j)
         for (std::uint32_t i = 0; i < image.Dim(); ++i)

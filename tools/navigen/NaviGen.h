@@ -21,7 +21,11 @@ struct NaviFieldImage
 
 // The file bytes; versions 2 and 3 store size + 1, version 4 the size.
 std::vector<unsigned char> EncodeNaviField(const NaviFieldImage& image, std::uint32_t version = 4);
-// The field of sample map 1 (Greenmeadow) or 2 (Echo Caverns); an empty image for any other map.
+// The sample maps: the two field maps, then those of the instanced servers (the PvP arenas of channels 101 and
+// 102, the theme keep of 200, the tutorial grounds of 501).
+inline constexpr std::uint32_t SAMPLE_MAPS[] = {1, 2, 101, 102, 200, 501};
+// The field of a sample map: map 1 (Greenmeadow), 2 (Echo Caverns) or a small open field for an instance map; an
+// empty image for any other map.
 NaviFieldImage MakeSampleField(std::uint32_t map);
 // "<folder>/%03d.navifield".
 std::string NaviFieldFileName(const std::string& folder, std::uint32_t map);

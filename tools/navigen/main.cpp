@@ -1,4 +1,5 @@
-// navigen FOLDER: writes the navigation fields of the sample maps ("001.navifield", "002.navifield") into FOLDER.
+// navigen FOLDER: writes the navigation fields of the sample maps ("001.navifield", "002.navifield" and those of
+// the instance maps, "101.navifield" ...) into FOLDER.
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -16,7 +17,7 @@ int main(int argc, char** argv)
     const std::string folder = argv[1];
     std::error_code error;
     std::filesystem::create_directories(folder, error);
-    for (std::uint32_t map : {1u, 2u})
+    for (std::uint32_t map : SAMPLE_MAPS)
         if (!ReplaceFile(NaviFieldFileName(folder, map), EncodeNaviField(MakeSampleField(map))))
         {
             std::fprintf(stderr, "navigen: cannot write the fields into %s\n", folder.c_str());

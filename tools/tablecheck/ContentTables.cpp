@@ -1,6 +1,7 @@
 // The world's further tables, in the world server's load order: stages, automatic messages, NPCs, gathering,
 // traps, vehicles, quick slots, tutorial, guilds, community skills, item mixing, the item text tables, PvP,
-// waves and titles; then the ids they name in each other and in the core tables.
+// waves and titles; then the instanced channels' content, and the ids they name in each other and in the core
+// tables.
 #include <memory>
 #include <string>
 #include <unordered_set>
@@ -32,6 +33,7 @@
 #include "GameSrv/social/QuestManager.h"
 #include "GameSrv/social/QuestScript.h"
 #include "common/NumberParse.h"
+#include "tools/tablecheck/InstanceCheck.h"
 #include "tools/tablecheck/NavigationCheck.h"
 #include "tools/tablecheck/TableList.h"
 
@@ -178,8 +180,13 @@ TableResult CheckReferences(const ContentSet& c)
                 check.Expect(c.mStage->FindMapChangePos(skill.mSteps[step].mInfluenceIdx) != nullptr,
                              "map-change entry " + std::to_string(skill.mSteps[step].mInfluenceIdx) +
                                  " of portal skill " + std::to_string(idx));
+    // An entry keeps only the low 8 bits of its map (the tutorial's 501 reads 245).
+    std::unordered_set<uint32_t> entryMaps;
+    for (uint32_t map = 0; map <= 999; ++map)
+        if (c.mStage->GetMapData(map, 0) != nullptr)
+            entryMaps.insert(map & 0xFF);
     for (const auto& [id, pos] : c.mStage->GetMapChangePosMap())
-        check.Expect(c.mStage->GetMapData(pos->mMapNumber, 0) != nullptr,
+        check.Expect(entryMaps.count(pos->mMapNumber) != 0,
                      "map " + std::to_string(pos->mMapNumber) + " of map-change entry " + std::to_string(id));
     if (const NpcRegenSet* placements = c.mNpc->GetRegenSet(0))
         for (const auto& [id, npc] : *placements)
@@ -298,6 +305,8 @@ TableList ContentTables()
                          [](cQuestManager& t) { return t.GetQuestMap().size(); }));
     list.push_back(Entry("drop limits", c->mDrops, [](DropScript& t) { return t.LoadItemDropLimit(); },
                          [](DropScript& t) { return t.GetDropLimitMap().size(); }));
+    list.push_back({"instanced channels",
+                    [c] { return CheckInstances(*c->mStage, *c->mNpc, *c->mGathering, MONSTERTABLE); }});
     list.push_back({"content references", [c] { return CheckReferences(*c); }});
     list.push_back({"navigation fields", [c] { return CheckNavigation(*c->mStage, *c->mNpc, MONSTERTABLE); }});
     return list;

@@ -9,10 +9,13 @@
 #include "GameSrv/data/NPCScript.h"
 #include "GameSrv/data/StageScript.h"
 #include "GameSrv/world/NaviField.h"
+#include "common/net/ServerMessages.h"
 
 namespace
 {
 constexpr uint32_t kFieldMapCount = 22;
+// The instanced channels' maps go by their channel numbers, the tutorial's the highest.
+constexpr uint32_t kHighestMap = 501;
 
 bool Walkable(const cNaviField& field, float x, float y)
 {
@@ -23,7 +26,8 @@ bool Walkable(const cNaviField& field, float x, float y)
 }
 } // namespace
 
-TableResult CheckNavigation(const cStageScript& stages, const cNPCScript& npcs, const cMonsterTable* monsters)
+TableResult CheckNavigation(const cStageScript& stages, const cNPCScript& npcs, const cMonsterTable* monsters,
+                            uint32_t onlyMap)
 {
     TableResult result;
     std::map<uint32_t, std::unique_ptr<cNaviField>> fields; // by map number
@@ -32,9 +36,10 @@ TableResult CheckNavigation(const cStageScript& stages, const cNPCScript& npcs, 
         if (result.mError.empty())
             result.mError = what;
     };
-    for (uint32_t map = 1; map <= kFieldMapCount; ++map)
+    for (uint32_t map = 1; map <= kHighestMap; ++map)
     {
-        const MapDataRecord* record = stages.GetMapData(map, 0);
+        const bool hosted = onlyMap != 0 ? map == onlyMap : map <= kFieldMapCount || IsInstanceChannel(map);
+        const MapDataRecord* record = hosted ? stages.GetMapData(map, 0) : nullptr;
         if (record == nullptr)
             continue;
         char path[64];

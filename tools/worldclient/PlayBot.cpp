@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "GameSrv/protocol/ChatProtocol.h"
 #include "GameSrv/protocol/PlayerProtocol.h"
@@ -11,6 +12,8 @@
 namespace
 {
 constexpr std::uint32_t TALK_LIMIT_MS = 10'000;
+// Another channel reads closed until its load has reached this one through the link (every 20 s at the latest).
+constexpr auto CHANNEL_OFFER_LIMIT = std::chrono::seconds(90);
 
 } // namespace
 
@@ -87,14 +90,55 @@ bool cPlayBot::EnterWorld()
     const auto move = screen.Choose(mTarget.channel, std::uint32_t(mCharacterIdx));
     if (!move)
         return Fail("no server move: " + screen.LastError());
+    return FollowMove(*move, mTarget.channel);
+}
+
+bool cPlayBot::ChangeChannel(std::uint32_t channel)
+{
+    const auto until = std::chrono::steady_clock::now() + CHANNEL_OFFER_LIMIT;
+    std::uint32_t refusal = 0;
+    auto move = mapchange::ChangeChannel(*mBot, channel, &refusal);
+    while (!move && refusal == std::uint32_t(eChannelRefusal::Closed) && std::chrono::steady_clock::now() < until)
+    {
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        refusal = 0;
+        move = mapchange::ChangeChannel(*mBot, channel, &refusal);
+    }
+    if (!move)
+        return Fail("no server move to channel " + std::to_string(channel) + ": " + mBot->LastError(), refusal);
+    return FollowMove(*move, channel);
+}
+
+std::optional<std::vector<MsgExtChannelEntry>> cPlayBot::Channels()
+{
+    const std::string request = mapchange::ChannelList();
+    if (!mBot->Client().Send(request.data(), request.size()))
+        return std::nullopt;
+    const auto answer = Await(NM_PLAYEREXT, NM_PLAYEREXT_CHANNEL_LIST_RESULT, TALK_LIMIT_MS);
+    if (!answer || answer->payload.size() < sizeof(MsgExtChannelListHead))
+        return std::nullopt;
+    MsgExtChannelListHead head;
+    std::memcpy(&head, answer->payload.data(), sizeof(head));
+    if (head.result != 0 || head.count > (answer->payload.size() - sizeof(head)) / sizeof(MsgExtChannelEntry))
+        return std::nullopt;
+    std::vector<MsgExtChannelEntry> entries(head.count);
+    std::memcpy(entries.data(), answer->payload.data() + sizeof(head), head.count * sizeof(MsgExtChannelEntry));
+    return entries;
+}
+
+bool cPlayBot::FollowMove(const MsgServerMove& move, std::uint32_t channel)
+{
     mBot = std::make_unique<cPreGameBot>(mTarget.scramble, mLoginIdx, mMemberIdx);
-    if (!mBot->Enter(mapchange::MoveAddress(*move), move->port, mTarget.source))
+    if (!mBot->Enter(mapchange::MoveAddress(move), move.port, mTarget.source))
         return Fail("world server: " + mBot->LastError());
     const auto in = mBot->GameIn();
     if (!in)
         return Fail("no world entry: " + mBot->LastError());
     if (in->result != 0)
         return Fail("world entry refused", in->result);
+    if (in->channelNo != channel)
+        return Fail("entered channel " + std::to_string(in->channelNo) + ", not " + std::to_string(channel));
+    mChannel = channel;
     const auto& character = mBot->Character();
     if (!character)
         return Fail("the character's record did not come");

@@ -14,6 +14,7 @@
 #include "LoginSrv/LoginCipher.h"
 #include "GameSrv/data/InventoryRecord.h"
 #include "GameSrv/protocol/ItemPickProtocol.h"
+#include "GameSrv/protocol/PlayerExtProtocol.h"
 #include "GameSrv/world/ObjectKey.h"
 #include "common/Vector.h"
 #include "tools/loginclient/LoginClient.h"
@@ -66,6 +67,16 @@ public:
     bool LogIn();
     // Member check, character list (one made when there is none), choice and the server move, world entry.
     bool EnterWorld();
+    // The channel change in the world (asked for and confirmed) and the server move to that channel's world
+    // server, as a player changes channel: the character enters the world there.
+    bool ChangeChannel(std::uint32_t channel);
+    // The channel the character is in the world on.
+    std::uint32_t Channel() const { return mChannel; }
+    // The in-world channel list: the open channels with their load levels as the login server reported them;
+    // nothing when it was refused or did not come.
+    std::optional<std::vector<MsgExtChannelEntry>> Channels();
+    // The world connection, for requests and answers of the caller's own (after EnterWorld).
+    cWorldClient& Client() { return mBot->Client(); }
     // Walks the offsets from where the character entered, one leg after the other.
     bool Walk(const std::vector<Vector2D>& offsets);
     // Says the line in area talk and waits until it comes back as everybody around hears it.
@@ -98,6 +109,8 @@ public:
 
 private:
     bool Fail(std::string why, std::uint32_t refusal = 0);
+    // Member check at the world server the move names and the entry into the world on that channel.
+    bool FollowMove(const MsgServerMove& move, std::uint32_t channel);
     // Every frame the character reads passes here: the monsters in sight, the bag, the purse, its own drops, and
     // the answer awaited.
     void Observe(const ReceivedFrame& frame);
@@ -128,6 +141,7 @@ private:
     std::unique_ptr<cWalkKit> mWalker;
     Vector2D mEntry{};
     std::int32_t mCharacterIdx = 0;
+    std::uint32_t mChannel = 0;
     bool mCreated = false;
     std::uint32_t mMoves = 0;
     std::uint32_t mRefusal = 0;

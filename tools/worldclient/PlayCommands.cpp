@@ -28,8 +28,9 @@ const sHunt kHunt{{12000.0f, 12000.0f}, 1};
 int Usage()
 {
     std::fprintf(stderr,
-                 "usage: worldclient play [TARGET]                 account and password from NYRA_LOGIN_ACCOUNT and\n"
-                 "                                                 NYRA_LOGIN_PASSWORD\n"
+                 "usage: worldclient play [-m CHANNEL] [TARGET]    account and password from NYRA_LOGIN_ACCOUNT and\n"
+                 "                                                 NYRA_LOGIN_PASSWORD; with -m it changes to that\n"
+                 "                                                 channel after its first line, as a player does\n"
                  "       worldclient load -n BOTS -d SECONDS [-r BOTS_A_SECOND] [-P BOTS_AN_ADDRESS] [-a FILE] [TARGET]\n"
                  "                                                 \"NAME PASSWORD\" lines from FILE or standard input\n"
                  "                                                 (as `accounts bulk` prints them); against a loopback\n"
@@ -137,7 +138,10 @@ void PrintFigures(const char* what, const sLoadFigures& f)
 int PlayCommand(int argc, char** argv)
 {
     sPlayTarget target;
-    if (!ReadTarget(argc, argv, 2, target, [](const std::string&, const char*) { return false; }))
+    unsigned long moveTo = 0;
+    if (!ReadTarget(argc, argv, 2, target, [&](const std::string& option, const char* value) {
+            return option == "-m" && Number(value, 1, 255, moveTo);
+        }))
         return Usage();
     const char* account = std::getenv("NYRA_LOGIN_ACCOUNT");
     const char* password = std::getenv("NYRA_LOGIN_PASSWORD");
@@ -159,6 +163,9 @@ int PlayCommand(int argc, char** argv)
         Step("walk", bot, [&] { return bot.Walk(kSquare); },
              [&] { return std::to_string(bot.Moves()) + " legs around the entry point"; }) &&
         Step("talk", bot, [&] { return bot.Talk(kGreeting); }, [] { return std::string("said and heard a line"); }) &&
+        (moveTo == 0 ||
+         Step("channel", bot, [&] { return bot.ChangeChannel(std::uint32_t(moveTo)); },
+              [&] { return "moved through the hand-over, in the world on channel " + std::to_string(bot.Channel()); })) &&
         Step("buy", bot, [&] { return bot.Buy(kShop); }, [&] { return bot.Report(); }) &&
         Step("fight", bot, [&] { return bot.Fight(kHunt); }, [&] { return bot.Report(); }) &&
         Step("pickup", bot, [&] { return bot.PickUp(); }, [&] { return bot.Report(); }) &&

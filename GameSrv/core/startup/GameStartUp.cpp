@@ -9,6 +9,7 @@
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/db/GameRecords.h"
 #include "GameSrv/db/SQLCodes.h"
+#include "GameSrv/social/ThemeManager.h"
 
 namespace
 {
@@ -94,9 +95,13 @@ bool cGameStartUp::StartupPass(std::uint64_t tick)
             mStartStage |= START_THEMES;
         else if (!(mRequestPosted & POSTED_THEMES))
         {
-            // The theme-time table comes with the theme rooms; until then every channel takes the default hours.
+            // The channel's opening hours from the theme-time table (the default hours without a row).
             const auto channel = static_cast<std::int16_t>(mGame.GetInstanceChannel());
-            const sThemeCreateRecord record{channel, 12, 24, 4096, {}, {}, {}, 0};
+            const cThemeManager* themes = THEMEMANAGER;
+            const ThemeTimeRecord hours =
+                themes != nullptr ? themes->GetThemeTime(mGame.GetInstanceChannel()) : cThemeTimeScript::kDefault;
+            const sThemeCreateRecord record{channel, static_cast<std::int8_t>(hours.mFixTime),
+                                            static_cast<std::int8_t>(hours.mVarTime), 4096, {}, {}, {}, 0};
             if (mGame.PostRequest<SQL_GAME_PROCESS_THEME_CREATE>(nullptr, record))
                 mRequestPosted |= POSTED_THEMES;
         }

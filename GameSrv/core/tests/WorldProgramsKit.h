@@ -9,7 +9,8 @@
 // TalkChannels_e2etest, 13 and 14 Inventory_e2etest, 15 and 16 PartyBoard_e2etest, 17 and 18 ChannelChange_e2etest,
 // 21 and 22 PartyChannels_e2etest, 23 Portal_e2etest, 25 and 26 GuildChannels_e2etest, 27 and 28 GuildStorage_e2etest,
 // 29 and 30 Inventory_e2etest's talk run, 33 and 34 Play_e2etest, 35 and 36 Mail_e2etest,
-// 37 and 38 Trade_e2etest, 41 Combat_e2etest, 7 and 9 Trade_e2etest's stalls, 3 and 5 Exchange_e2etest, 20 and 24
+// 37 and 38 Trade_e2etest, 41 Combat_e2etest, 7 and 9 Trade_e2etest's stalls, 3 and 5 Exchange_e2etest and with 102
+// LinkWorlds_e2etest, 101, 200, 501 and 102 InstanceServers_e2etest, 20 and 24
 // Skills_e2etest, 19 Consign_e2etest, 10 Influences_e2etest, 31 and 32 Mail_e2etest's deposit run, 42
 // SkillFight_e2etest, 39 and 40 GuildRestart_e2etest, 39 Cheats_e2etest, 23 ItemPickUp_e2etest, 41 and 37
 // SentryFight_e2etest, 40 PartyKill_e2etest.
@@ -467,6 +468,9 @@ protected:
     std::uint32_t mChannel = 2;
     std::vector<std::uint32_t> mOtherChannels;
     std::string mServerLines; // more lines for the login and world servers' configurations
+    // Each world server's link datagrams leave from its own address (as on a machine that runs a whole server),
+    // not from 127.0.0.1.
+    bool mLinkFromOwnAddress = false;
     // Content files of Script/Resource that this run's world servers read instead of the shipped ones.
     std::map<std::string, std::string> mContentFiles;
     // The run's accounts by suffix and their levels (1: game master; other levels log in only in login mode 3).
@@ -533,7 +537,8 @@ private:
         std::ofstream(at / "Worldhost.cfg")
             << "SERVICE_NAME: " << WorldService(i) << "\nSERVER_NO: 1\nCHANNEL_NO: " << Channel(i)
             << "\nGAME_SERVER_ADDRESS(IPv4): " << WorldAddress(i)
-            << "\nGAME_BROADCAST_RECV(IPv4): 127.0.0.1\nGAME_BROADCAST_SEND(IPv4): " << LINK_BROADCAST
+            << "\nGAME_BROADCAST_RECV(IPv4): " << (mLinkFromOwnAddress ? WorldAddress(i) : "127.0.0.1")
+            << "\nGAME_BROADCAST_SEND(IPv4): " << LINK_BROADCAST
             << "\nGAME_FIREWALL(IPv4): " << WorldAddress(i) << "\nGAME_BILLING(IPv4): 0.0.0.0 0\n"
             << ports << mServerLines;
         CopySecret(at / "Worldhost.secret");
