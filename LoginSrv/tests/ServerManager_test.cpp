@@ -256,11 +256,11 @@ TEST_F(ServerTable, ServerListAndChannelPick)
     EXPECT_EQ(table.PickChannel(ChannelId(23, 0)), 0u);              // out of range
 
     // An instanced channel takes no login, even as the newest or the last one.
-    table.ChannelStatus(ChannelId(2, 101), 2, clock.Now());
-    table.ChannelStatus(ChannelId(2, 501), 2, clock.Now());
+    Report(ChannelId(2, 101), 2);
+    Report(ChannelId(2, 501), 2);
     EXPECT_EQ(table.PickChannel(ChannelId(2, 0)), ChannelId(2, 2));
     EXPECT_EQ(table.PickChannel(ChannelId(2, 501)), ChannelId(2, 2));
-    table.ChannelStatus(ChannelId(3, 200), 2, clock.Now());
+    Report(ChannelId(3, 200), 2);
     EXPECT_EQ(table.PickChannel(ChannelId(3, 0)), 0u);               // only an instanced channel
     EXPECT_EQ(table.GetServerByNumber(65537), nullptr);              // would wrap to server 1 once shifted
 }
