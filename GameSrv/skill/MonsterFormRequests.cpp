@@ -161,7 +161,7 @@ void PlayerMonSkillRequest(cSkillManager& skills, cPlayer& player, const MsgSkil
             StartFormActInfluences(*skill, player, aimed);
     }
     Reply(world, player, attackType, uniqueIdx, request.clientTag, replyProtocol);
-    const MsgSkillObjectUsed used{{NM_SKILL, castFlag == 1 ? NM_SKILL_FORM_CAST_USED : NM_SKILL_FORM_ATTACK_USED},
+    const MsgSkillObjectUsed used{{NM_SKILL, castFlag == 1 ? NM_SKILL_CAST_USED : NM_SKILL_OBJECT_USED},
                                   attackType,
                                   0,
                                   uniqueIdx,

@@ -188,8 +188,8 @@ std::vector<std::uint8_t> InfluenceMessage(const std::vector<InfluenceApplyEntry
 {
     if (entries.empty())
         return {};
-    return WithEntries(MsgSkillUseInfluences{{NM_SKILL, NM_SKILL_USE_INFLUENCES},
-                                             static_cast<std::uint16_t>(entries.size())},
+    return WithEntries(MsgInfluenceApplyListHead{{NM_SKILL, NM_SKILL_INFLUENCE_ADD_LIST},
+                                                 static_cast<std::uint16_t>(entries.size())},
                        entries);
 }
 } // namespace
