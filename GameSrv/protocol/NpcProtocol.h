@@ -72,6 +72,7 @@ enum eNpcTalkType : std::uint32_t
     NPCTALK_WAREHOUSE = 3,
     NPCTALK_QUEST_START = 4,
     NPCTALK_QUEST_END = 5,
+    NPCTALK_GUILD_CREATE = 6, // needs the NPC's guild function (3)
     NPCTALK_ITEM_AGENT = 9,
     eNPCTALK_MAIL = 11,
     NPCTALK_LAST = 17,
