@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
+#include "GameSrv/data/ItemKinds.h"
 #include "GameSrv/data/ItemManager.h"
 #include "GameSrv/player/ItemTimers.h"
 #include "GameSrv/player/PlayerInventory.h"
 
 namespace
 {
-constexpr std::int8_t CAFE_ORIGIN = 2;
 // Only the first entries of the internet-cafe list are handed out.
 constexpr std::uint32_t CAFE_ITEMS_HANDED_OUT = 10;
 constexpr std::uint8_t BILL_NOT_RUN = 3;

@@ -1,6 +1,7 @@
 #include "GameSrv/player/EquipPlacement.h"
 
 #include "GameSrv/core/GameProcess.h"
+#include "GameSrv/data/ItemKinds.h"
 #include "GameSrv/data/ItemLimitFields.h"
 #include "GameSrv/data/ItemManager.h"
 
@@ -17,7 +18,6 @@ enum eItemType : std::int8_t
 constexpr std::int8_t ONE_HANDED = 0;
 constexpr std::int8_t OFF_HAND = 6;
 constexpr std::int8_t BOTH_HANDS = 5; // armour worn on slots 1 and 2 together
-constexpr std::int8_t WHOLE_COSTUME = 6;
 constexpr std::uint16_t COSTUME = 18;
 
 struct JobAncestry

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "GameSrv/data/ItemKinds.h"
 #include "GameSrv/data/ItemManager.h"
 #include "GameSrv/data/ItemNpcStoreScript.h"
 #include "GameSrv/player/BagPlacement.h"
@@ -12,7 +13,6 @@ namespace
 using SlotContent = cItemLedger::SlotContent;
 
 constexpr std::int8_t SEALED = 2;
-constexpr std::int8_t CAFE_ORIGIN = 2;
 
 // Any currency past the tarot points is a token item's id.
 bool IsTokenCurrency(std::uint32_t currency)

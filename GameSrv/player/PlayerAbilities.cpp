@@ -6,6 +6,7 @@
 
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/data/ItemAbilityFields.h"
+#include "GameSrv/data/ItemKinds.h"
 #include "GameSrv/data/ItemManager.h"
 #include "GameSrv/player/EquipPlacement.h"
 #include "GameSrv/player/InventoryMoves.h"
@@ -15,7 +16,6 @@
 
 namespace
 {
-constexpr std::int8_t WEAPON_TYPE = 0;
 constexpr std::uint16_t FIRST_WORN_EXTRA = 17; // slots 17 to 24: costume, accessories, emblem
 constexpr std::uint16_t ARMOUR_LAST = 4;
 // The active weapon pair: slots 13 and 14 while the flag is set, else 15 and 16.

@@ -1,6 +1,7 @@
 // Appearance changes with an item: every check runs first, then one unit of the item is taken through the item
 // ledger and the change is posted; its answer takes the new looks (PlayerResets.cpp). Enhancement reset is not
 // built yet.
+#include "GameSrv/data/ItemKinds.h"
 #include "GameSrv/data/ItemManager.h"
 #include "GameSrv/player/InventoryMoves.h"
 #include "GameSrv/player/ItemUsePosts.h"
@@ -9,7 +10,6 @@
 
 namespace
 {
-constexpr std::int8_t ITEM_INVENTORY = 12;
 // The sub-type of the item each change of kind 1 (outlook), 2 (face) and 3 (hair) needs.
 constexpr std::int8_t LOOKS_SUBTYPES[] = {0, 12, 13, 14};
 constexpr std::uint8_t LOOKS_PENDING[] = {0, cPlayer::CHANGE_OUTLOOK, cPlayer::CHANGE_FACE, cPlayer::CHANGE_HAIR};

@@ -1,6 +1,7 @@
 // The character's combat rolls: its own derived values and item abilities and those of the other side go into the
 // formulas, and the random parts come from the one combat random source.
 #include "GameSrv/core/GameProcess.h"
+#include "GameSrv/data/SkillValues.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/skill/combat/CombatRolls.h"
 #include "GameSrv/skill/combat/DamageCalc.h"
@@ -10,10 +11,7 @@
 
 namespace
 {
-constexpr std::uint32_t PHYSICAL = 1;
-constexpr std::uint32_t MAGIC = 2;
 constexpr std::uint8_t MELEE = 1;
-constexpr std::uint8_t RANGED = 2;
 constexpr std::uint32_t RANGED_WEAPON = 5;
 // The monster's status slots of the critical resistances.
 constexpr std::size_t MONSTER_PHY_CRIT_RESIST = 7;
@@ -28,12 +26,12 @@ std::uint32_t Whole(float value)
 bool cPlayer::AttackSuccess(std::uint32_t targetType, std::uint32_t targetId, std::uint32_t attributeType,
                             std::uint32_t skillHit, std::uint32_t hitFlat, std::uint32_t hitPercent)
 {
-    if (attributeType != PHYSICAL && attributeType != MAGIC)
+    if (attributeType != ATTRIBUTE_PHYSICAL && attributeType != ATTRIBUTE_MAGIC)
     {
         cGameProcess::WriteLog("cPlayer::AttackSuccess attributeType[%d] ERROR", attributeType);
         return false;
     }
-    const bool physical = attributeType == PHYSICAL;
+    const bool physical = attributeType == ATTRIBUTE_PHYSICAL;
     std::uint32_t dodge = 0;
     std::uint8_t targetLv = 0;
     if (targetType == eOBJECTTYPE_MONSTER)
@@ -71,12 +69,12 @@ bool cPlayer::AttackSuccess(std::uint32_t targetType, std::uint32_t targetId, st
 bool cPlayer::CriticalSuccess(std::uint32_t targetType, std::uint32_t targetId, std::uint32_t attributeType,
                               std::uint32_t skillCrit, std::uint32_t critFlat, std::uint32_t critPercent)
 {
-    if (attributeType != PHYSICAL && attributeType != MAGIC)
+    if (attributeType != ATTRIBUTE_PHYSICAL && attributeType != ATTRIBUTE_MAGIC)
     {
         cGameProcess::WriteLog("cPlayer::CriticalSuccess attributeType[%d] ERROR", attributeType);
         return false;
     }
-    const bool physical = attributeType == PHYSICAL;
+    const bool physical = attributeType == ATTRIBUTE_PHYSICAL;
     const std::size_t index = physical ? 5 : 6;
     const float base = mStatus.Attribute(physical ? ATTR_PHY_CRITICAL : ATTR_MAG_CRITICAL);
     const ItemAbilityBlock& items = mAbilities.Block();
@@ -126,21 +124,21 @@ std::uint32_t cPlayer::PlayerDamageCalc(const ObjectKey& target, std::uint8_t at
                                         std::int32_t attackFlat, std::int32_t attackPercent, bool ignoreDefence,
                                         float damageAdd, float damageFactor)
 {
-    if (rangeType != MELEE && rangeType != RANGED)
+    if (rangeType != MELEE && rangeType != RANGE_RANGED)
     {
         cGameProcess::WriteLog("cDamageCalc::PlayerDamageCalc rangeType[%d,%d,%d,%d] == ERROR", GetObjectId(),
                                target.type, target.id, rangeType);
         return 0;
     }
-    if (attributeType != PHYSICAL && attributeType != MAGIC)
+    if (attributeType != ATTRIBUTE_PHYSICAL && attributeType != ATTRIBUTE_MAGIC)
     {
         cGameProcess::WriteLog("cDamageCalc::PlayerDamageCalc attributeType[%d,%d,%d,%d] ERROR", GetObjectId(),
                                target.type, target.id, attributeType);
         return 0;
     }
-    const bool physical = attributeType == PHYSICAL;
+    const bool physical = attributeType == ATTRIBUTE_PHYSICAL;
     // A character changed into a monster and holding a weapon strikes with its weapon's range.
-    bool ranged = rangeType == RANGED;
+    bool ranged = rangeType == RANGE_RANGED;
     if (mExr.chgMonsterIdx != 0 && mAbilities.GetWeaponKind() != 0)
         ranged = mAbilities.GetWeaponKind() == RANGED_WEAPON;
     const std::uint32_t low = physical ? (ranged ? ATTR_RANGED_MIN : ATTR_MELEE_MIN) : ATTR_MAGIC_MIN;
@@ -259,12 +257,12 @@ float cPlayer::GetSkillCoefficient(float coefficient, std::uint8_t attributeType
     const ItemAbilityBlock& items = mAbilities.Block();
     float flat = 0.0f;
     float percent = 0.0f;
-    if (attributeType == PHYSICAL)
+    if (attributeType == ATTRIBUTE_PHYSICAL)
     {
         flat = items.a[27] + mStatus.FlatAdd(17);
         percent = items.a[67] + mStatus.PercentAdd(17);
     }
-    else if (attributeType == MAGIC)
+    else if (attributeType == ATTRIBUTE_MAGIC)
     {
         flat = items.a[28] + mStatus.FlatAdd(18);
         percent = items.a[68] + mStatus.PercentAdd(18);

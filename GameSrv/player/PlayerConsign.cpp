@@ -6,6 +6,7 @@
 #include "GameSrv/player/PendingAnswer.h"
 #include "GameSrv/player/PlayerInventory.h"
 #include "GameSrv/player/PlayerPurse.h"
+#include "GameSrv/player/PlayerRules.h"
 
 namespace
 {
@@ -15,8 +16,6 @@ constexpr std::uint32_t ADD_TOO_DEAR = 4;
 constexpr std::uint32_t ADD_ITEM_LOCKED = 6;
 constexpr std::uint32_t TAKE_BACK_ITEM_LOCKED = 3;
 constexpr std::uint32_t BUY_ITEM_LOCKED = 2;
-// A check answer whose next expiry is further away than this is due at that expiry; below it, every 600,000 ms.
-constexpr std::uint32_t CHECK_EVERY_MS = 600'000;
 constexpr std::uint32_t CHECK_AFTER_ADD_MS = 60'000;
 
 std::int32_t PageOf(std::int64_t page)
@@ -186,6 +185,8 @@ ConsignCheck cPlayerConsign::AfterAdd(std::int32_t nextMs, std::uint32_t now)
     return {true, now + (nextMs > 0 ? static_cast<std::uint32_t>(nextMs) : CHECK_AFTER_ADD_MS), false};
 }
 
+// A check answer whose next expiry is further away than CHECK_EVERY_MS is due at that expiry; below it, every
+// CHECK_EVERY_MS.
 ConsignCheck cPlayerConsign::AfterCheck(const sItemAgentCheckRecord& record, std::uint32_t now)
 {
     if (record.result != 0)

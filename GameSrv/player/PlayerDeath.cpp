@@ -6,13 +6,13 @@
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/data/StageScript.h"
 #include "GameSrv/player/Player.h"
+#include "GameSrv/player/PlayerRules.h"
 #include "GameSrv/skill/SkillManager.h"
 #include "GameSrv/world/ObjectManager.h"
 #include "common/Timer.h"
 
 namespace
 {
-constexpr std::uint8_t LOSS_LEVEL = 10;
 constexpr std::uint32_t REVIVAL_VITALS = 10;
 constexpr std::uint32_t RECOVERY_MS = 86'400'000;
 constexpr std::uint8_t LOG_DEATH = 2;

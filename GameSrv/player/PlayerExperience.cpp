@@ -12,13 +12,13 @@
 #include "GameSrv/player/EventPostsInFlight.h"
 #include "GameSrv/player/LevelUpMail.h"
 #include "GameSrv/player/Player.h"
+#include "GameSrv/player/PlayerRules.h"
 #include "GameSrv/skill/SkillManager.h"
 #include "GameSrv/social/GuildManager.h"
 #include "common/NumberParse.h"
 
 namespace
 {
-constexpr std::uint8_t LOSS_LEVEL = 10;
 constexpr std::uint8_t EARLY_SAVE_LEVEL = 15;
 constexpr std::uint32_t FORCE_POINT_CAP = 0xFFFFFFFE;
 constexpr std::uint8_t LOG_CHARACTER_CHANGE = 2;

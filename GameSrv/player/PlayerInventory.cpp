@@ -4,6 +4,7 @@
 #include <cstring>
 #include <type_traits>
 
+#include "GameSrv/data/ItemKinds.h"
 #include "GameSrv/data/ItemLimitFields.h"
 #include "GameSrv/data/ItemManager.h"
 
@@ -11,7 +12,6 @@ namespace
 {
 constexpr std::int8_t SPECIAL_BAG_TYPE = 5;
 constexpr std::int8_t TUTORIAL_ONLY = 2;
-constexpr std::int8_t CAFE_ORIGIN = 2;
 
 bool IsEmpty(const TB_INVENTORY& record)
 {

@@ -2,6 +2,7 @@
 // ledger and the reset is posted; its answer (PlayerResets.cpp) relearns the skills and brings the character back
 // to IDLE. A post that does not go leaves the character and its items as they were.
 #include "GameSrv/core/GameProcess.h"
+#include "GameSrv/data/ItemKinds.h"
 #include "GameSrv/data/ItemManager.h"
 #include "GameSrv/data/StatusTable.h"
 #include "GameSrv/db/CharacterResetRecords.h"
@@ -10,7 +11,6 @@
 
 namespace
 {
-constexpr std::int8_t ITEM_CONSUMABLE = 3;
 constexpr std::int8_t SKILL_RESET_ITEM = 5;
 
 std::uint32_t Code(eSkillResetRefusal refusal)

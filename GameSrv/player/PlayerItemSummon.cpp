@@ -2,6 +2,7 @@
 // consuming item opens its service once the database took its unit; a lasting one (sub-type 9) opens any of them
 // at once and stays. The character then holds sub-state 17 with the service it summoned, and only that service's
 // requests accept it without an NPC.
+#include "GameSrv/data/ItemKinds.h"
 #include "GameSrv/data/ItemManager.h"
 #include "GameSrv/player/ItemUsePosts.h"
 #include "GameSrv/player/Player.h"
@@ -9,7 +10,6 @@
 
 namespace
 {
-constexpr std::int8_t ITEM_INVENTORY = 12;
 constexpr std::int8_t SUMMON_LASTING = 9;
 
 std::uint32_t Code(eItemSummonResult result)

@@ -8,6 +8,7 @@
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/core/requests/CalendarTime.h"
 #include "GameSrv/data/ItemAbilityFields.h"
+#include "GameSrv/data/ItemKinds.h"
 #include "GameSrv/data/ItemManager.h"
 #include "GameSrv/db/CharacterValueRecords.h"
 #include "GameSrv/player/InventoryMoves.h"
@@ -22,10 +23,8 @@
 
 namespace
 {
-constexpr std::int8_t ITEM_CONSUMABLE = 3;
 constexpr std::int8_t ITEM_TYPE_8 = 8;
 constexpr std::int8_t ITEM_TYPE_9 = 9;
-constexpr std::int8_t ITEM_INVENTORY = 12;
 constexpr std::int8_t CONSUMABLE_UNUSABLE = 2;
 constexpr std::int8_t CONSUMABLE_EXP_RECOVERY = 6;
 constexpr std::int8_t CONSUMABLE_AUTO_SUMMON = 11;
@@ -46,8 +45,6 @@ constexpr std::uint32_t INFLUENCE_NO_OBJECT = 6;
 constexpr std::uint32_t INFLUENCE_BEARER_DEAD = 7;
 
 constexpr std::uint32_t SAVE_REASON_EXP_RECOVER = 10;
-constexpr std::uint8_t INVENTORY_LOG_DELETE = 1;
-constexpr std::uint8_t INVENTORY_LOG_CHANGE = 2;
 constexpr std::uint8_t MAKESKILL_END_LAST = 2;
 
 std::uint32_t Code(eItemUseResult result)

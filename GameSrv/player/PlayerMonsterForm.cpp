@@ -11,7 +11,8 @@
 namespace
 {
 constexpr float HUMAN_SIZE = 20.0f;
-constexpr std::uint32_t NO_ATTACK = UINT32_MAX;
+// The cool time shown for an attack the form does not have.
+constexpr std::uint32_t NO_SUCH_ATTACK = UINT32_MAX;
 
 std::uint32_t SkillClock()
 {
@@ -96,6 +97,6 @@ void cPlayer::SendMonsterAttackCoolTime()
     const std::uint32_t now = SkillClock();
     MsgMonsterFormCoolTimes message{{NM_SKILL, NM_SKILL_FORM_COOL_TIMES}, {}};
     for (std::uint32_t attack = 2; attack < cMonsterFormTimes::ATTACKS; ++attack)
-        message.left[attack - 2] = FormAttack(monster, attack) != nullptr ? mFormTimes.Left(attack, now) : NO_ATTACK;
+        message.left[attack - 2] = FormAttack(monster, attack) != nullptr ? mFormTimes.Left(attack, now) : NO_SUCH_ATTACK;
     SendSelf(&message, sizeof(message));
 }

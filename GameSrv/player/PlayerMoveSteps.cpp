@@ -10,11 +10,10 @@
 #include "GameSrv/skill/SkillManager.h"
 #include "GameSrv/world/AIManager.h"
 #include "GameSrv/world/GridManager.h"
+#include "GameSrv/world/PushMove.h"
 
 namespace
 {
-constexpr float PUSH_SPEED = 2000.0f;
-
 // One step of `distance` from (x, y) toward the destination: the new point, and whether it reached it (the
 // destination is not ahead of the step any more).
 struct Step

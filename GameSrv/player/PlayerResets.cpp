@@ -19,9 +19,6 @@
 
 namespace
 {
-constexpr std::uint8_t INVENTORY_LOG_ADD = 0;
-constexpr std::uint8_t INVENTORY_LOG_DELETE = 1;
-constexpr std::uint8_t INVENTORY_LOG_CHANGE = 2;
 constexpr std::uint8_t EVENT_CHARACTER_CHANGE = 2;
 constexpr std::uint8_t SKILL_LOG_RESET = 10;
 constexpr std::int32_t THEME_RESET_DONE_AGAIN = 1;

@@ -6,10 +6,10 @@
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/db/PlayerRecords.h"
 #include "GameSrv/player/Player.h"
+#include "GameSrv/player/PlayerRules.h"
 
 namespace
 {
-constexpr std::uint32_t SAVE_EVERY_MS = 900'000;
 constexpr std::uint32_t SERVER_TYPE_PVP = 1;
 constexpr std::uint32_t SERVER_TYPE_TUTORIAL = 3;
 

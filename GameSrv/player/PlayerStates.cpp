@@ -5,12 +5,11 @@
 #include "GameSrv/protocol/ClientProtocol.h"
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/player/Player.h"
+#include "GameSrv/player/PlayerRules.h"
 #include "GameSrv/skill/SkillManager.h"
 
 namespace
 {
-constexpr std::uint32_t REGEN_STANDING_MS = 10'000;
-constexpr std::uint32_t REGEN_SEATED_MS = 5'000;
 constexpr std::uint32_t DEATH_PAUSE_MS = 9'700;
 
 // A state whose change is allowed even while an attack or cast motion runs.

@@ -6,12 +6,11 @@
 // costs a few comparisons.
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/player/Player.h"
+#include "GameSrv/player/PlayerRules.h"
 #include "GameSrv/skill/SkillManager.h"
 
 namespace
 {
-constexpr std::uint32_t SAVE_EVERY_MS = 900'000;
-constexpr std::uint32_t CHECK_EVERY_MS = 600'000;
 constexpr std::uint32_t HOUR_MS = 3'600'000;
 constexpr std::uint32_t CAFE_MINUTE_MS = 60'000;
 constexpr std::uint32_t CAFE_KIND_HOURLY = 2;

@@ -7,14 +7,13 @@
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/data/StatusTable.h"
 #include "GameSrv/player/Player.h"
+#include "GameSrv/player/PlayerRules.h"
 #include "GameSrv/skill/SkillManager.h"
 #include "GameSrv/world/WorldSend.h"
 #include "common/NumberParse.h"
 
 namespace
 {
-constexpr std::uint32_t REGEN_STANDING_MS = 10'000;
-constexpr std::uint32_t REGEN_SEATED_MS = 5'000;
 // The damage table's constant for the seated regeneration factor.
 constexpr std::uint32_t SEATED_REGEN_CONSTANT = 10;
 // The order in which a monster without a place is given one.

@@ -1,10 +1,10 @@
 // The player as a world object: world entry. The per-frame update is PlayerUpdate.cpp.
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/player/Player.h"
+#include "GameSrv/player/PlayerRules.h"
 
 namespace
 {
-constexpr std::uint32_t SAVE_EVERY_MS = 900'000;
 constexpr std::uint32_t REGEN_FIRST_MS = 10'000;
 } // namespace
 

@@ -1,12 +1,11 @@
 #include "GameSrv/player/VisibleEquipment.h"
 
+#include "GameSrv/data/ItemKinds.h"
 #include "GameSrv/data/ItemManager.h"
 #include "GameSrv/player/PlayerInventory.h"
 
 namespace
 {
-constexpr std::int8_t WEAPON_TYPE = 0;
-constexpr std::int8_t WHOLE_COSTUME = 6;
 constexpr std::int8_t COSTUME_OVER = 8; // a piece shown over a whole costume's place
 constexpr std::uint8_t WHOLE_COSTUME_POSITION = 6;
 constexpr std::uint16_t EQUIP_SLOTS[5] = {1, 2, 3, 4, 0};

@@ -18,56 +18,57 @@ inline constexpr std::size_t CHAT_TEXT_UNITS = 128;
 inline constexpr std::size_t CHAT_TEXT_BYTES = CHAT_TEXT_UNITS * 2;
 inline constexpr std::size_t FRIEND_LIST_SIZE = 50;
 
-enum eChatProtocol : std::uint8_t
-{
-    NM_CHAT_AREA_REQ = 0,
-    NM_CHAT_BLOCKED = 1,
-    NM_CHAT_AREA = 2,
-    NM_CHAT_MAP_REQ = 3,
-    NM_CHAT_MAP = 5,
-    NM_CHAT_MAP_ITEM_REQ = 6,
-    NM_CHAT_MAP_ITEM = 7,
-    NM_CHAT_WHISPER_REQ = 8,
-    NM_CHAT_WHISPER_RESULT = 9,
-    NM_CHAT_WHISPER = 10,
-    NM_CHAT_POST_OPEN_REQ = 11,
-    NM_CHAT_POST_LIST = 12,
-    NM_CHAT_POST_CLOSE_REQ = 13,
-    NM_CHAT_POST_READ_REQ = 15,
-    NM_CHAT_POST_READ_RESULT = 16,
-    NM_CHAT_POST_WRITE_REQ = 17,
-    NM_CHAT_POST_WRITE_RESULT = 18,
-    NM_CHAT_POST_DOWNLOAD_REQ = 19,
-    NM_CHAT_POST_DOWNLOAD_RESULT = 20,
-    NM_CHAT_POST_DELETE_REQ = 21,
-    NM_CHAT_POST_DELETE_LIST = 22,
-    NM_CHAT_POST_ARRIVAL = 23,
-    NM_CHAT_EVENT_PRIZE_POST_REQ = 24,
-    NM_CHAT_EVENT_PRIZE_POST_RESULT = 25,
-    NM_CHAT_FRIEND_LIST = 26,
-    NM_CHAT_FRIEND_INSERT_REQ = 27,
-    NM_CHAT_FRIEND_INSERT_RESULT = 28,
-    NM_CHAT_FRIEND_DELETE_REQ = 29,
-    NM_CHAT_FRIEND_UPDATE_REQ = 31,
-    NM_CHAT_FRIEND_STATE = 33,
-    NM_CHAT_FRIEND_VALUE = 34,
-    NM_CHAT_PARTY_REQ = 35,
-    NM_CHAT_PARTY = 37,
-    NM_CHAT_GUILD_REQ = 39,
-    NM_CHAT_GUILD = 41,
-    NM_CHAT_PVP_REQ = 42,
-    NM_CHAT_PVP = 44,
-    NM_CHAT_WHISPER_RELAY = 45,        // inter-server whisper request body
-    NM_CHAT_WHISPER_RELAY_RESULT = 46, // inter-server whisper answer body
-    NM_CHAT_ENHANCE_NOTICE = 47,
-    NM_CHAT_ITEM_NOTICE = 48,
-    NM_CHAT_FRIEND_STATE_RELAY = 49, // inter-server friend state body
-    NM_CHAT_FRIEND_VALUE_RELAY = 50, // inter-server friend value body
-    NM_CHAT_WORLD_REQ = 51,
-    NM_CHAT_WORLD_BLOCKED = 52,
-    NM_CHAT_WORLD = 53,
-    NM_CHAT_TRIAL_NOTICE = 54, // a monster's trial notice
-};
+// The NM_CHAT protocol numbers, each once and in order: the enum and its check that no two rows share a
+// number are made from this list (comments inside it must be block comments).
+#define NYRA_NM_CHAT(X)                                                                                                \
+    X(NM_CHAT_AREA_REQ, 0)                                                                                             \
+    X(NM_CHAT_BLOCKED, 1)                                                                                              \
+    X(NM_CHAT_AREA, 2)                                                                                                 \
+    X(NM_CHAT_MAP_REQ, 3)                                                                                              \
+    X(NM_CHAT_MAP, 5)                                                                                                  \
+    X(NM_CHAT_MAP_ITEM_REQ, 6)                                                                                         \
+    X(NM_CHAT_MAP_ITEM, 7)                                                                                             \
+    X(NM_CHAT_WHISPER_REQ, 8)                                                                                          \
+    X(NM_CHAT_WHISPER_RESULT, 9)                                                                                       \
+    X(NM_CHAT_WHISPER, 10)                                                                                             \
+    X(NM_CHAT_POST_OPEN_REQ, 11)                                                                                       \
+    X(NM_CHAT_POST_LIST, 12)                                                                                           \
+    X(NM_CHAT_POST_CLOSE_REQ, 13)                                                                                      \
+    X(NM_CHAT_POST_READ_REQ, 15)                                                                                       \
+    X(NM_CHAT_POST_READ_RESULT, 16)                                                                                    \
+    X(NM_CHAT_POST_WRITE_REQ, 17)                                                                                      \
+    X(NM_CHAT_POST_WRITE_RESULT, 18)                                                                                   \
+    X(NM_CHAT_POST_DOWNLOAD_REQ, 19)                                                                                   \
+    X(NM_CHAT_POST_DOWNLOAD_RESULT, 20)                                                                                \
+    X(NM_CHAT_POST_DELETE_REQ, 21)                                                                                     \
+    X(NM_CHAT_POST_DELETE_LIST, 22)                                                                                    \
+    X(NM_CHAT_POST_ARRIVAL, 23)                                                                                        \
+    X(NM_CHAT_EVENT_PRIZE_POST_REQ, 24)                                                                                \
+    X(NM_CHAT_EVENT_PRIZE_POST_RESULT, 25)                                                                             \
+    X(NM_CHAT_FRIEND_LIST, 26)                                                                                         \
+    X(NM_CHAT_FRIEND_INSERT_REQ, 27)                                                                                   \
+    X(NM_CHAT_FRIEND_INSERT_RESULT, 28)                                                                                \
+    X(NM_CHAT_FRIEND_DELETE_REQ, 29)                                                                                   \
+    X(NM_CHAT_FRIEND_UPDATE_REQ, 31)                                                                                   \
+    X(NM_CHAT_FRIEND_STATE, 33)                                                                                        \
+    X(NM_CHAT_FRIEND_VALUE, 34)                                                                                        \
+    X(NM_CHAT_PARTY_REQ, 35)                                                                                           \
+    X(NM_CHAT_PARTY, 37)                                                                                               \
+    X(NM_CHAT_GUILD_REQ, 39)                                                                                           \
+    X(NM_CHAT_GUILD, 41)                                                                                               \
+    X(NM_CHAT_PVP_REQ, 42)                                                                                             \
+    X(NM_CHAT_PVP, 44)                                                                                                 \
+    X(NM_CHAT_WHISPER_RELAY, 45) /* inter-server whisper request body */                                               \
+    X(NM_CHAT_WHISPER_RELAY_RESULT, 46) /* inter-server whisper answer body */                                         \
+    X(NM_CHAT_ENHANCE_NOTICE, 47)                                                                                      \
+    X(NM_CHAT_ITEM_NOTICE, 48)                                                                                         \
+    X(NM_CHAT_FRIEND_STATE_RELAY, 49) /* inter-server friend state body */                                             \
+    X(NM_CHAT_FRIEND_VALUE_RELAY, 50) /* inter-server friend value body */                                             \
+    X(NM_CHAT_WORLD_REQ, 51)                                                                                           \
+    X(NM_CHAT_WORLD_BLOCKED, 52)                                                                                       \
+    X(NM_CHAT_WORLD, 53)                                                                                               \
+    X(NM_CHAT_TRIAL_NOTICE, 54) /* a monster's trial notice */
+NYRA_PROTOCOL_ENUM(eChatProtocol, NYRA_NM_CHAT);
 
 // Whisper results of NM_CHAT 9 and of the inter-server answer.
 enum eWhisperResult : std::uint32_t

@@ -7,38 +7,39 @@
 #include "GameSrv/db/CharacterRecords.h"
 #include "GameSrv/protocol/ClientProtocol.h"
 
-enum eCheatProtocol : std::uint8_t
-{
-    NM_CHEAT_RENAME = 1,
-    NM_CHEAT_SPEED = 2,                 // u32 level; no answer
-    NM_CHEAT_GM_HIDE = 6,
-    NM_CHEAT_KICKED = 14,
-    NM_CHEAT_CHANNEL = 34,
-    NM_CHEAT_BLOCK = 36,
-    NM_CHEAT_BLOCKED = 37,
-    NM_CHEAT_RELEASE = 40,
-    NM_CHEAT_UNBLOCKED = 41,
-    NM_CHEAT_BLOCK_LOG = 43,
-    NM_CHEAT_BLOCK_LOG_FAIL = 44,
-    NM_CHEAT_THEME_RESET = 93,
-    NM_CHEAT_THEME_RESET_DONE = 94,
-    NM_CHEAT_ITEM_INSERT = 68,          // u32 item, u16 count, u8 level, 6 x u32 words -> 69
-    NM_CHEAT_ITEM_INSERTED = 69,        // u32 0, u8 n, n records once stored
-    NM_CHEAT_INVENTORY_RESET = 103,     // no body -> 104
-    NM_CHEAT_INVENTORY_RESET_DONE = 104, // u32 0, u32 n, n x u16 slots once stored
-    NM_CHEAT_INFLUENCE = 78,            // u32 character, u32 influence -> 80 to that player, or 79 u32 1
-    NM_CHEAT_INFLUENCE_FAIL = 79,
-    NM_CHEAT_INFLUENCE_ADDED = 80,      // u32 influence
-    NM_CHEAT_REBIRTH = 19,              // no body -> 20 to the game master, 21 to the others in sight
-    NM_CHEAT_REBIRTH_DONE = 20,         // u32 HP, u32 MP
-    NM_CHEAT_REBIRTH_SEEN = 21,         // u32 object id, u32 HP, u32 MP
-    NM_CHEAT_LEVEL_UP = 64,             // u8 levels; no answer
-    NM_CHEAT_AREA_INFLUENCE = 81,       // f32 x, f32 y, u32 influence -> 80 to each player, or 82 u32 1
-    NM_CHEAT_AREA_INFLUENCE_NONE = 82,
-    NM_CHEAT_SKILL = 75,                // MsgCheatSkillReq -> 76 once stored, or 77 u32 code
-    NM_CHEAT_SKILL_DONE = 76,           // MsgSkillAdded: the skill and its step
-    NM_CHEAT_SKILL_FAIL = 77,
-};
+// The NM_CHEAT protocol numbers, each once and in order: the enum and its check that no two rows share a
+// number are made from this list (comments inside it must be block comments).
+#define NYRA_NM_CHEAT(X)                                                                                               \
+    X(NM_CHEAT_RENAME, 1)                                                                                              \
+    X(NM_CHEAT_SPEED, 2) /* u32 level; no answer */                                                                    \
+    X(NM_CHEAT_GM_HIDE, 6)                                                                                             \
+    X(NM_CHEAT_KICKED, 14)                                                                                             \
+    X(NM_CHEAT_REBIRTH, 19) /* no body -> 20 to the game master, 21 to the others in sight */                          \
+    X(NM_CHEAT_REBIRTH_DONE, 20) /* u32 HP, u32 MP */                                                                  \
+    X(NM_CHEAT_REBIRTH_SEEN, 21) /* u32 object id, u32 HP, u32 MP */                                                   \
+    X(NM_CHEAT_CHANNEL, 34)                                                                                            \
+    X(NM_CHEAT_BLOCK, 36)                                                                                              \
+    X(NM_CHEAT_BLOCKED, 37)                                                                                            \
+    X(NM_CHEAT_RELEASE, 40)                                                                                            \
+    X(NM_CHEAT_UNBLOCKED, 41)                                                                                          \
+    X(NM_CHEAT_BLOCK_LOG, 43)                                                                                          \
+    X(NM_CHEAT_BLOCK_LOG_FAIL, 44)                                                                                     \
+    X(NM_CHEAT_LEVEL_UP, 64) /* u8 levels; no answer */                                                                \
+    X(NM_CHEAT_ITEM_INSERT, 68) /* u32 item, u16 count, u8 level, 6 x u32 words -> 69 */                               \
+    X(NM_CHEAT_ITEM_INSERTED, 69) /* u32 0, u8 n, n records once stored */                                             \
+    X(NM_CHEAT_SKILL, 75) /* MsgCheatSkillReq -> 76 once stored, or 77 u32 code */                                     \
+    X(NM_CHEAT_SKILL_DONE, 76) /* MsgSkillAdded: the skill and its step */                                             \
+    X(NM_CHEAT_SKILL_FAIL, 77)                                                                                         \
+    X(NM_CHEAT_INFLUENCE, 78) /* u32 character, u32 influence -> 80 to that player, or 79 u32 1 */                     \
+    X(NM_CHEAT_INFLUENCE_FAIL, 79)                                                                                     \
+    X(NM_CHEAT_INFLUENCE_ADDED, 80) /* u32 influence */                                                                \
+    X(NM_CHEAT_AREA_INFLUENCE, 81) /* f32 x, f32 y, u32 influence -> 80 to each player, or 82 u32 1 */                 \
+    X(NM_CHEAT_AREA_INFLUENCE_NONE, 82)                                                                                \
+    X(NM_CHEAT_THEME_RESET, 93)                                                                                        \
+    X(NM_CHEAT_THEME_RESET_DONE, 94)                                                                                   \
+    X(NM_CHEAT_INVENTORY_RESET, 103) /* no body -> 104 */                                                              \
+    X(NM_CHEAT_INVENTORY_RESET_DONE, 104) /* u32 0, u32 n, n x u16 slots once stored */
+NYRA_PROTOCOL_ENUM(eCheatProtocol, NYRA_NM_CHEAT);
 
 // Refusals of the game master's item creation (69) and bag reset (104).
 enum class eCheatItemResult : std::uint32_t

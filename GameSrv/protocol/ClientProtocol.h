@@ -1,11 +1,13 @@
 #pragma once
 // The client protocol's frame kinds, its categories and the records several categories share (the head, the result
-// reply, the object-out notice, the board text). Each category's numbers, records and refusal codes are in its own
-// header beside this one (UserProtocol.h, PlayerProtocol.h, ...). A payload starts with its category and protocol
-// bytes; lengths count them.
+// reply, the object-out notice, the board text). Each category's protocol numbers are one list in one header beside
+// this one (UserProtocol.h, PlayerProtocol.h, ...; docs/protocol.md names them), its records and refusal codes in
+// that header or in a feature's header that includes it. A payload starts with its category and protocol bytes;
+// lengths count them.
 #include <cstdint>
 
 #include "common/net/PacketHeader.h"
+#include "common/net/ProtocolNumbers.h"
 
 // Type of service of the world server's frames.
 enum eClientTos : std::uint8_t
@@ -18,35 +20,36 @@ enum eClientTos : std::uint8_t
     TOS_CLIENT_KEEPALIVE = 11,
 };
 
-// Payload byte 0.
-enum eMessageCategory : std::uint8_t
-{
-    NM_USER = 2,
-    NM_PLAYER = 3,
-    NM_MONSTER = 4,
-    NM_NPC = 5,
-    NM_ITEM = 6,
-    NM_CHAT = 7,
-    NM_SKILL = 8,
-    NM_TAROT = 9,
-    NM_CHEAT = 10,
-    NM_PARTY = 11,
-    NM_QUEST = 12,
-    NM_DUEL = 13,
-    NM_HELMDESK = 14,
-    NM_PVP = 15,
-    NM_GUILD = 17,
-    NM_GATHERING = 18,
-    NM_MAKESKILL = 19,
-    NM_THEME = 20,
-    NM_USERPORTAL = 23,
-    NM_TUTORIAL = 24,
-    NM_NOTICE = 25,
-    NM_TELEPORTPORTAL = 26,
-    NM_TRADE = 29,
-    NM_PLAYEREXT = 30,
-    NM_ITEMEXT = 31,
-};
+// Payload byte 0: every category once, in order.
+#define NYRA_MESSAGE_CATEGORIES(X)                                                                                     \
+    X(NM_USER, 2)                                                                                                      \
+    X(NM_PLAYER, 3)                                                                                                    \
+    X(NM_MONSTER, 4)                                                                                                   \
+    X(NM_NPC, 5)                                                                                                       \
+    X(NM_ITEM, 6)                                                                                                      \
+    X(NM_CHAT, 7)                                                                                                      \
+    X(NM_SKILL, 8)                                                                                                     \
+    X(NM_TAROT, 9)                                                                                                     \
+    X(NM_CHEAT, 10)                                                                                                    \
+    X(NM_PARTY, 11)                                                                                                    \
+    X(NM_QUEST, 12)                                                                                                    \
+    X(NM_DUEL, 13)                                                                                                     \
+    X(NM_HELMDESK, 14)                                                                                                 \
+    X(NM_PVP, 15)                                                                                                      \
+    X(NM_TOTEM, 16)                                                                                                    \
+    X(NM_GUILD, 17)                                                                                                    \
+    X(NM_GATHERING, 18)                                                                                                \
+    X(NM_MAKESKILL, 19)                                                                                                \
+    X(NM_THEME, 20)                                                                                                    \
+    X(NM_USERPORTAL, 23)                                                                                               \
+    X(NM_TUTORIAL, 24)                                                                                                 \
+    X(NM_NOTICE, 25)                                                                                                   \
+    X(NM_TELEPORTPORTAL, 26)                                                                                           \
+    X(NM_SOCIAL_NOTICE, 28)                                                                                            \
+    X(NM_TRADE, 29)                                                                                                    \
+    X(NM_PLAYEREXT, 30)                                                                                                \
+    X(NM_ITEMEXT, 31)
+NYRA_PROTOCOL_ENUM(eMessageCategory, NYRA_MESSAGE_CATEGORIES);
 inline constexpr std::uint32_t CATEGORY_LIMIT = 32; // categories are below this
 
 #pragma pack(push, 1)

@@ -5,23 +5,7 @@
 
 #include "GameSrv/data/InventoryRecord.h"
 #include "GameSrv/protocol/ClientProtocol.h"
-
-enum eConsignProtocol : std::uint8_t
-{
-    NM_NPC_ITEM_AGENT_OPEN_REQ = 33,    // MsgItemAgentOpenReq
-    NM_NPC_ITEM_AGENT_OPEN_RESULT = 34, // MsgResult on a refusal; the list comes as 36
-    NM_NPC_ITEM_AGENT_PAGE_REQ = 35,    // MsgItemAgentPageReq
-    NM_NPC_ITEM_AGENT_LIST = 36,        // MsgItemAgentOwnerList and its entries, or MsgResult on a refusal
-    NM_NPC_ITEM_AGENT_ADD_REQ = 39,     // MsgItemAgentAddReq
-    NM_NPC_ITEM_AGENT_ADD_RESULT = 40,  // MsgItemAgentOwnerList and its entries, or MsgResult
-    NM_NPC_ITEM_AGENT_DEL_REQ = 41,     // MsgItemAgentDelReq
-    NM_NPC_ITEM_AGENT_DEL_RESULT = 42,  // MsgItemAgentDelResult and its entries, or MsgResult
-    NM_NPC_ITEM_AGENT_GET_REQ = 43,     // MsgItemAgentGetReq
-    NM_NPC_ITEM_AGENT_GET_RESULT = 44,  // MsgItemAgentMarketList and its entries, or MsgResult
-    NM_NPC_ITEM_AGENT_TYPE_REQ = 46,    // MsgItemAgentTypeReq
-    NM_NPC_ITEM_AGENT_ALL_REQ = 47,     // MsgItemAgentAllReq
-    NM_NPC_ITEM_AGENT_MARKET = 48,      // MsgItemAgentMarketList and its entries, or MsgResult
-};
+#include "GameSrv/protocol/NpcProtocol.h"
 
 // The durations a stack may be consigned for, in hours.
 inline constexpr std::uint8_t CONSIGN_HOURS[] = {24, 48, 72};

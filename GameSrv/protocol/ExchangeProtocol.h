@@ -5,29 +5,7 @@
 
 #include "GameSrv/data/InventoryRecord.h"
 #include "GameSrv/protocol/ClientProtocol.h"
-
-enum eExchangeProtocol : std::uint8_t
-{
-    NM_ITEM_EXCHANGE_ASK_REQ = 26,      // u8 object type (2), u32 object id -> 27
-    NM_ITEM_EXCHANGE_ASK = 27,          // u32 code; to the asked character: u32 6, u32 the asker's id
-    NM_ITEM_EXCHANGE_ANSWER_REQ = 28,   // u8 answer: 0 accept, 1 refuse, 2 no answer -> 29
-    NM_ITEM_EXCHANGE_ANSWER_RESULT = 29,
-    NM_ITEM_EXCHANGE_ANSWERED = 30,     // to the asker: u32 0 accepted, 2 refused, 10 no answer, other: failed
-    NM_ITEM_EXCHANGE_ADD_REQ = 31,      // u8 kind (0 item, 1 money), u16 bag slot or u32 money -> 32
-    NM_ITEM_EXCHANGE_ADD_RESULT = 32,
-    NM_ITEM_EXCHANGE_ADDED = 33,        // to the partner: u8 kind, the item's wire record or a u32 sum
-    NM_ITEM_EXCHANGE_REMOVE_REQ = 34,   // u16 bag slot -> 35
-    NM_ITEM_EXCHANGE_REMOVE_RESULT = 35,
-    NM_ITEM_EXCHANGE_REMOVED = 36,      // to the partner: the item's wire record
-    NM_ITEM_EXCHANGE_LOCK_REQ = 37,     // no body -> 38; the partner gets 38 with 2
-    NM_ITEM_EXCHANGE_LOCK_RESULT = 38,
-    NM_ITEM_EXCHANGE_UNLOCK_REQ = 39,   // no body -> 40; the partner gets 40 with 2
-    NM_ITEM_EXCHANGE_UNLOCK_RESULT = 40,
-    NM_ITEM_EXCHANGE_CANCEL_REQ = 41,   // no body -> 42; the partner gets 42 with 2
-    NM_ITEM_EXCHANGE_CANCEL_RESULT = 42,
-    NM_ITEM_EXCHANGE_CONFIRM_REQ = 43,  // no body -> 44 (3: waiting for the partner); both get 44 once stored
-    NM_ITEM_EXCHANGE_DONE = 44,         // u32 0, u32 n, n received wire records
-};
+#include "GameSrv/protocol/ItemProtocol.h"
 
 // The code the partner's 38, 40 and 42 carry: the other side locked, unlocked or cancelled.
 inline constexpr std::uint32_t EXCHANGE_PARTNER_NOTICE = 2;

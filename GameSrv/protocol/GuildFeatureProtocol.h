@@ -8,28 +8,6 @@
 #include "GameSrv/protocol/ClientProtocol.h"
 #include "GameSrv/protocol/GuildProtocol.h"
 
-inline constexpr std::uint8_t NM_GUILD_MARK_UPDATE_REQ = 24;    // MsgGuildMarkUpdateReq
-inline constexpr std::uint8_t NM_GUILD_MARK_UPDATE_RESULT = 25; // MsgResult, refusals only
-inline constexpr std::uint8_t NM_GUILD_MARK_REQ = 26;           // MsgGuildMarkReq
-inline constexpr std::uint8_t NM_GUILD_MARK_RESULT = 27;        // MsgResult on a refusal, MsgGuildMark
-inline constexpr std::uint8_t NM_GUILD_SKILL_ADD_REQ = 31;    // MsgGuildSkillReq
-inline constexpr std::uint8_t NM_GUILD_SKILL_ADD_RESULT = 32; // MsgResult
-inline constexpr std::uint8_t NM_GUILD_SKILL_ADD = 33;        // MsgGuildSkillAdded, to the members
-inline constexpr std::uint8_t NM_GUILD_UNION_ADDED = 46;         // MsgGuildUnionAdded, to the members
-inline constexpr std::uint8_t NM_GUILD_UNION_INVITE_REQ = 47;    // the other guild's name, at most 30 characters
-inline constexpr std::uint8_t NM_GUILD_UNION_INVITE_RESULT = 48; // MsgResult, or MsgGuildInviteBlocked (13)
-inline constexpr std::uint8_t NM_GUILD_UNION_INVITED = 49;       // MsgGuildUnionInvited, to the other master
-inline constexpr std::uint8_t NM_GUILD_UNION_ANSWER_REQ = 50;    // MsgGuildByteReq
-inline constexpr std::uint8_t NM_GUILD_UNION_ANSWER_RESULT = 51; // MsgResult, or MsgGuildInviteBlocked (6)
-inline constexpr std::uint8_t NM_GUILD_UNION_BREAK_REQ = 52;     // MsgGuildMarkReq's shape: u32 the ally
-inline constexpr std::uint8_t NM_GUILD_UNION_BREAK_RESULT = 53;  // MsgResult
-inline constexpr std::uint8_t NM_GUILD_UNION_BROKEN = 54;        // MsgGuildValue: the former ally, to the members
-inline constexpr std::uint8_t NM_GUILD_UNION_INFO_REQ = 55;      // MsgGuildUnionInfoReq
-inline constexpr std::uint8_t NM_GUILD_UNION_INFO = 56;          // MsgGuildUnionInfo and the ally's members
-inline constexpr std::uint8_t NM_GUILD_STORAGE_SETTINGS_REQ = 57;    // MsgGuildStorageSettingsReq
-inline constexpr std::uint8_t NM_GUILD_STORAGE_SETTINGS_RESULT = 58; // MsgResult
-inline constexpr std::uint8_t NM_GUILD_STORAGE_SETTINGS = 59;        // MsgGuildStorageSettings, to the members
-
 // Refusals of a guild skill beyond those of every feature (1 refused, 2 not the master).
 enum eGuildSkillCode : std::uint32_t
 {

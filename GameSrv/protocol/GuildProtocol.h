@@ -1,55 +1,78 @@
 #pragma once
-// The guild messages of the client protocol (NM_GUILD) that the members' view of their guild is built from.
+// The guild messages of the client protocol (NM_GUILD) that the members' view of their guild is built from, and
+// every NM_GUILD number (the guild features and the guild storage keep their records in the headers beside this one).
 // Texts are UTF-16 in fixed slots; a calendar time is nine i32 fields of a broken-down local time.
 #include <cstddef>
 #include <cstdint>
 
 #include "GameSrv/protocol/ClientProtocol.h"
+#include "GameSrv/protocol/NpcProtocol.h"
+#include "GameSrv/protocol/PlayerProtocol.h"
 
-enum eGuildProtocol : std::uint8_t
-{
-    NM_GUILD_SUMMARY = 0, // MsgGuildSummary, to the creator of a new guild
-    NM_GUILD_INFO = 1,
-    NM_GUILD_INVITE_REQ = 2, // MsgGuildInviteReq
-    NM_GUILD_INVITE_RESULT = 3,
-    NM_GUILD_INVITED = 4, // MsgGuildInvited
-    NM_GUILD_ANSWER_REQ = 5, // MsgGuildByteReq
-    NM_GUILD_ANSWER_RESULT = 6, // MsgResult, or MsgGuildJoined
-    NM_GUILD_USER_ADD = 7,      // MsgGuildUserAdd
-    NM_GUILD_OUT_REQ = 8,       // no body
-    NM_GUILD_OUT_RESULT = 9,    // MsgResult on a refusal, MsgHead on success
-    NM_GUILD_USER_OUT = 10,     // MsgGuildMember
-    NM_GUILD_CUT_REQ = 11,      // MsgGuildMemberReq
-    NM_GUILD_CUT_RESULT = 12,
-    NM_GUILD_CUT = 13,          // to the expelled: MsgHead here, 4 more bytes from another channel
-    NM_GUILD_USER_CUT = 14,     // MsgGuildMember
-    NM_GUILD_DELETE_REQ = 15,   // no body
-    NM_GUILD_DELETE_RESULT = 16,
-    NM_GUILD_USER_UPDATE = 17,
-    NM_GUILD_POSITION_REQ = 18, // MsgGuildPositionReq
-    NM_GUILD_POSITION_RESULT = 19,
-    NM_GUILD_POSITION = 20, // MsgGuildPosition
-    NM_GUILD_NOTICE_REQ = 21, // the text, at most 80 characters
-    NM_GUILD_NOTICE_RESULT = 22,
-    NM_GUILD_NOTICE = 23, // to the members: the text without terminator
-    NM_GUILD_USER_CONNECT = 28,
-    NM_GUILD_DAYCHECK_REQ = 29,    // no body
-    NM_GUILD_DAYCHECK_RESULT = 30, // MsgResult on a refusal, MsgGuildDayChecked
-    NM_GUILD_SKILL_LIST = 34,
-    NM_GUILD_LEVELUP = 37,   // MsgGuildLevelUp
-    NM_GUILD_EXP = 38,       // MsgGuildExp
-    NM_GUILD_POINT_ADD = 39, // MsgGuildPointAdd
-    NM_GUILD_FINANCE = 41,   // MsgGuildValue, to the master
-    NM_GUILD_BEGINNER_OUT_REQ = 42, // no body; answered on 9
-    NM_GUILD_BEGINNER_JOIN_REQ = 43, // no body
-    NM_GUILD_BEGINNER_RESULT = 44,   // MsgResult, or MsgGuildBeginnerJoined
-    NM_GUILD_UNION_LIST = 45,
-    NM_GUILD_PROTOCOL_BOUND = 87,
-};
-
-// NM_NPC 21 guild creation and its reply 22.
-inline constexpr std::uint8_t NM_NPC_GUILD_CREATE_REQ = 21;
-inline constexpr std::uint8_t NM_NPC_GUILD_CREATE_RESULT = 22;
+// The NM_GUILD protocol numbers, each once and in order: the enum and its check that no two rows share a
+// number are made from this list (comments inside it must be block comments).
+#define NYRA_NM_GUILD(X)                                                                                               \
+    X(NM_GUILD_SUMMARY, 0) /* MsgGuildSummary, to the creator of a new guild */                                        \
+    X(NM_GUILD_INFO, 1)                                                                                                \
+    X(NM_GUILD_INVITE_REQ, 2) /* MsgGuildInviteReq */                                                                  \
+    X(NM_GUILD_INVITE_RESULT, 3)                                                                                       \
+    X(NM_GUILD_INVITED, 4) /* MsgGuildInvited */                                                                       \
+    X(NM_GUILD_ANSWER_REQ, 5) /* MsgGuildByteReq */                                                                    \
+    X(NM_GUILD_ANSWER_RESULT, 6) /* MsgResult, or MsgGuildJoined */                                                    \
+    X(NM_GUILD_USER_ADD, 7) /* MsgGuildUserAdd */                                                                      \
+    X(NM_GUILD_OUT_REQ, 8) /* no body */                                                                               \
+    X(NM_GUILD_OUT_RESULT, 9) /* MsgResult on a refusal, MsgHead on success */                                         \
+    X(NM_GUILD_USER_OUT, 10) /* MsgGuildMember */                                                                      \
+    X(NM_GUILD_CUT_REQ, 11) /* MsgGuildMemberReq */                                                                    \
+    X(NM_GUILD_CUT_RESULT, 12)                                                                                         \
+    X(NM_GUILD_CUT, 13) /* to the expelled: MsgHead here, 4 more bytes from another channel */                         \
+    X(NM_GUILD_USER_CUT, 14) /* MsgGuildMember */                                                                      \
+    X(NM_GUILD_DELETE_REQ, 15) /* no body */                                                                           \
+    X(NM_GUILD_DELETE_RESULT, 16)                                                                                      \
+    X(NM_GUILD_USER_UPDATE, 17)                                                                                        \
+    X(NM_GUILD_POSITION_REQ, 18) /* MsgGuildPositionReq */                                                             \
+    X(NM_GUILD_POSITION_RESULT, 19)                                                                                    \
+    X(NM_GUILD_POSITION, 20) /* MsgGuildPosition */                                                                    \
+    X(NM_GUILD_NOTICE_REQ, 21) /* the text, at most 80 characters */                                                   \
+    X(NM_GUILD_NOTICE_RESULT, 22)                                                                                      \
+    X(NM_GUILD_NOTICE, 23) /* to the members: the text without terminator */                                           \
+    X(NM_GUILD_MARK_UPDATE_REQ, 24) /* MsgGuildMarkUpdateReq */                                                        \
+    X(NM_GUILD_MARK_UPDATE_RESULT, 25) /* MsgResult, refusals only */                                                  \
+    X(NM_GUILD_MARK_REQ, 26) /* MsgGuildMarkReq */                                                                     \
+    X(NM_GUILD_MARK_RESULT, 27) /* MsgResult on a refusal, MsgGuildMark */                                             \
+    X(NM_GUILD_USER_CONNECT, 28)                                                                                       \
+    X(NM_GUILD_DAYCHECK_REQ, 29) /* no body */                                                                         \
+    X(NM_GUILD_DAYCHECK_RESULT, 30) /* MsgResult on a refusal, MsgGuildDayChecked */                                   \
+    X(NM_GUILD_SKILL_ADD_REQ, 31) /* MsgGuildSkillReq */                                                               \
+    X(NM_GUILD_SKILL_ADD_RESULT, 32) /* MsgResult */                                                                   \
+    X(NM_GUILD_SKILL_ADD, 33) /* MsgGuildSkillAdded, to the members */                                                 \
+    X(NM_GUILD_SKILL_LIST, 34)                                                                                         \
+    X(NM_GUILD_LEVELUP, 37) /* MsgGuildLevelUp */                                                                      \
+    X(NM_GUILD_EXP, 38) /* MsgGuildExp */                                                                              \
+    X(NM_GUILD_POINT_ADD, 39) /* MsgGuildPointAdd */                                                                   \
+    X(NM_GUILD_STORAGE_MONEY, 40) /* MsgGuildStorageMoney, to the viewers */                                           \
+    X(NM_GUILD_FINANCE, 41) /* MsgGuildValue, to the master */                                                         \
+    X(NM_GUILD_BEGINNER_OUT_REQ, 42) /* no body; answered on 9 */                                                      \
+    X(NM_GUILD_BEGINNER_JOIN_REQ, 43) /* no body */                                                                    \
+    X(NM_GUILD_BEGINNER_RESULT, 44) /* MsgResult, or MsgGuildBeginnerJoined */                                         \
+    X(NM_GUILD_UNION_LIST, 45)                                                                                         \
+    X(NM_GUILD_UNION_ADDED, 46) /* MsgGuildUnionAdded, to the members */                                               \
+    X(NM_GUILD_UNION_INVITE_REQ, 47) /* the other guild's name, at most 30 characters */                               \
+    X(NM_GUILD_UNION_INVITE_RESULT, 48) /* MsgResult, or MsgGuildInviteBlocked (13) */                                 \
+    X(NM_GUILD_UNION_INVITED, 49) /* MsgGuildUnionInvited, to the other master */                                      \
+    X(NM_GUILD_UNION_ANSWER_REQ, 50) /* MsgGuildByteReq */                                                             \
+    X(NM_GUILD_UNION_ANSWER_RESULT, 51) /* MsgResult, or MsgGuildInviteBlocked (6) */                                  \
+    X(NM_GUILD_UNION_BREAK_REQ, 52) /* MsgGuildMarkReq's shape: u32 the ally */                                        \
+    X(NM_GUILD_UNION_BREAK_RESULT, 53) /* MsgResult */                                                                 \
+    X(NM_GUILD_UNION_BROKEN, 54) /* MsgGuildValue: the former ally, to the members */                                  \
+    X(NM_GUILD_UNION_INFO_REQ, 55) /* MsgGuildUnionInfoReq */                                                          \
+    X(NM_GUILD_UNION_INFO, 56) /* MsgGuildUnionInfo and the ally's members */                                          \
+    X(NM_GUILD_STORAGE_SETTINGS_REQ, 57) /* MsgGuildStorageSettingsReq */                                              \
+    X(NM_GUILD_STORAGE_SETTINGS_RESULT, 58) /* MsgResult */                                                            \
+    X(NM_GUILD_STORAGE_SETTINGS, 59) /* MsgGuildStorageSettings, to the members */                                     \
+    X(NM_GUILD_FINANCE_GET_REQ, 60) /* MsgGuildFinanceReq: the master takes finance */                                 \
+    X(NM_GUILD_FINANCE_GET_RESULT, 61) /* MsgGuildFinanceResult, refusals too */
+NYRA_PROTOCOL_ENUM(eGuildProtocol, NYRA_NM_GUILD);
 
 // Refusal codes of the membership requests, by request.
 enum eGuildCreateCode : std::uint32_t
@@ -386,10 +409,6 @@ struct MsgGuildDayChecked
     std::int64_t next;
 };
 static_assert(sizeof(MsgGuildDayChecked) == 14);
-// NM_PLAYER to those in sight of a member (not to himself): his guild whole, its mark date, its mark step.
-inline constexpr std::uint8_t NM_PLAYER_GUILD_LOOKS = 101;     // MsgPlayerGuildLooks
-inline constexpr std::uint8_t NM_PLAYER_GUILD_MARK_DATE = 102; // MsgPlayerGuildMarkDate
-inline constexpr std::uint8_t NM_PLAYER_GUILD_MARK_STEP = 103; // MsgPlayerGuildMarkStep
 
 struct MsgPlayerGuildLooks
 {

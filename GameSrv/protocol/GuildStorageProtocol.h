@@ -5,27 +5,9 @@
 
 #include "GameSrv/data/InventoryRecord.h"
 #include "GameSrv/protocol/ClientProtocol.h"
+#include "GameSrv/protocol/GuildProtocol.h"
+#include "GameSrv/protocol/NpcProtocol.h"
 
-enum eGuildStorageProtocol : std::uint8_t
-{
-    NM_NPC_GUILD_SELECT_REQ = 59,     // MsgGuildSelectReq
-    NM_NPC_GUILD_SELECT_RESULT = 60,  // MsgGuildSelectResult and n wire records, or MsgResult
-    NM_NPC_GUILD_MOVE_REQ = 61,       // MsgGuildMoveReq
-    NM_NPC_GUILD_MOVE_RESULT = 62,    // MsgGuildMoveResult, or MsgResult
-    NM_NPC_GUILD_MOVE_NOTICE = 63,    // MsgGuildMoveNotice, to the other viewers
-    NM_NPC_GUILD_MOVE2_REQ = 64,      // MsgGuildMove2Req
-    NM_NPC_GUILD_MOVE2_RESULT = 65,   // MsgGuildMove2Result, or MsgResult
-    NM_NPC_GUILD_MOVE2_NOTICE = 66,   // MsgGuildMove2Notice, to the other viewers
-    NM_NPC_GUILD_DEPOSIT_REQ = 67,    // MsgGuildMoneyReq
-    NM_NPC_GUILD_DEPOSIT_RESULT = 68, // MsgGuildMoneyResult, refusals too
-    NM_NPC_GUILD_WITHDRAW_REQ = 69,   // MsgGuildMoneyReq
-    NM_NPC_GUILD_WITHDRAW_RESULT = 70,
-    NM_NPC_GUILD_LOG_LIST = 71,       // u32 n, n GuildLogWire
-    NM_NPC_GUILD_LOG_NOTICE = 72,     // MsgGuildLogNotice, to the viewers
-};
-inline constexpr std::uint8_t NM_GUILD_STORAGE_MONEY = 40; // MsgGuildStorageMoney, to the viewers
-inline constexpr std::uint8_t NM_GUILD_FINANCE_GET_REQ = 60;    // MsgGuildFinanceReq: the master takes finance
-inline constexpr std::uint8_t NM_GUILD_FINANCE_GET_RESULT = 61; // MsgGuildFinanceResult, refusals too
 // The NPC function of the guild storage.
 inline constexpr std::uint32_t NPCTALK_GUILD_STORAGE = 16;
 

@@ -5,29 +5,8 @@
 #include <cstdint>
 
 #include "GameSrv/protocol/ClientProtocol.h"
+#include "GameSrv/protocol/SkillProtocol.h"
 #include "GameSrv/world/ObjectKey.h"
-
-enum eInfluenceProtocol : std::uint8_t
-{
-    NM_SKILL_INFLUENCE_LIST = 1,       // own influences without a guard: u8 n, n x InfluenceListEntry
-    NM_SKILL_INFLUENCE_GUARD_LIST = 2, // own influences with a guard: u8 n, n x InfluenceGuardListEntry
-    NM_SKILL_INFLUENCE_SIGHT_LIST = 3, // a seen player's running influences
-    NM_SKILL_INFLUENCE_ADD = 66,
-    NM_SKILL_INFLUENCE_ADD_LIST = 67,  // a totem's pulse: u16 n, n x InfluenceApplyEntry
-    NM_SKILL_INFLUENCE_DELETE = 68,    // request: end one of one's own influences
-    NM_SKILL_INFLUENCE_END = 70,
-    NM_SKILL_AURA_OFF = 71,            // request: turn an aura off
-    NM_SKILL_INFLUENCE_HP = 72,        // over-time HP change, to the bearer's side
-    NM_SKILL_INFLUENCE_MP = 73,
-    NM_SKILL_INFLUENCE_HP_AROUND = 74,
-    NM_SKILL_INFLUENCE_MP_AROUND = 75,
-    NM_SKILL_ACT_INFLUENCE = 76,       // an action-triggered influence fired
-    NM_SKILL_INFLUENCE_CASTER_HP = 77, // caster's or one-shot HP change, to the caster's and bearer's sides
-    NM_SKILL_INFLUENCE_CASTER_MP = 78,
-    NM_SKILL_INFLUENCE_CASTER_HP_AROUND = 79,
-    NM_SKILL_INFLUENCE_CASTER_MP_AROUND = 80,
-    NM_SKILL_GUARD_LEFT = 87,          // MsgGuardLeft: a guard soaked a hit and still stands, to its bearer
-};
 
 #pragma pack(push, 1)
 // A new influence as the clients are told of it.
@@ -52,7 +31,7 @@ struct MsgInfluenceApply
 };
 static_assert(sizeof(MsgInfluenceApply) == 38);
 
-// NM_SKILL 67: the head of a totem pulse's new influences; `count` entries follow.
+// NM_SKILL 67: the head of the influences a skill use or a totem's pulse laid; `count` entries follow.
 struct MsgInfluenceApplyListHead
 {
     MsgHead head;

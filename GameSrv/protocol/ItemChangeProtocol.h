@@ -5,12 +5,7 @@
 
 #include "GameSrv/data/InventoryRecord.h"
 #include "GameSrv/protocol/ClientProtocol.h"
-
-enum eItemChangeProtocol : std::uint8_t
-{
-    NM_ITEM_CHANGE_REQ = 24,    // u16 bag slot -> 25
-    NM_ITEM_CHANGE_RESULT = 25, // u32 0, u32 n, n wire records once stored; a refusal: u32 code
-};
+#include "GameSrv/protocol/ItemProtocol.h"
 
 // Answers of NM_ITEM 25.
 enum class eItemChangeResult : std::uint32_t

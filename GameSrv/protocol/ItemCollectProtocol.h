@@ -5,14 +5,7 @@
 #include <cstdint>
 
 #include "GameSrv/protocol/ClientProtocol.h"
-
-enum eItemCollectProtocol : std::uint8_t
-{
-    NM_ITEM_COLLECT_REQ = 88,            // u16 bag slot, u16 album slot -> 89
-    NM_ITEM_COLLECT_RESULT = 89,         // MsgItemRecords: the bag record (count 0 when all moved), the album record
-    NM_ITEM_COLLECT_CHANGE_REQ = 111,    // i8 page -> 112
-    NM_ITEM_COLLECT_CHANGE_RESULT = 112, // u32 0 once posted, then MsgItemRecords: the reward, then the cards
-};
+#include "GameSrv/protocol/ItemProtocol.h"
 
 // Answers of NM_ITEM 89.
 enum class eItemCollectResult : std::uint32_t

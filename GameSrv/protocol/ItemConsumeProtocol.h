@@ -5,11 +5,7 @@
 
 #include "GameSrv/data/InventoryRecord.h"
 #include "GameSrv/protocol/ClientProtocol.h"
-
-enum eItemConsumeProtocol : std::uint8_t
-{
-    NM_ITEM_USED = 84, // a bag record a consumption took units from, as it stands after it
-};
+#include "GameSrv/protocol/ItemProtocol.h"
 
 #pragma pack(push, 1)
 // NM_ITEM 84: one bag record as it stands after a consumption took units from it; count 0 when it was used up.

@@ -5,11 +5,14 @@
 #include <cstdint>
 
 #include "GameSrv/protocol/ClientProtocol.h"
+#include "GameSrv/protocol/NpcProtocol.h"
+#include "GameSrv/protocol/PlayerExtProtocol.h"
 
-inline constexpr std::uint8_t NM_NPC_EVENT_ITEM_GIVE_REQ = 57; // MsgNpcEventItemReq -> 58 once granted
-inline constexpr std::uint8_t NM_NPC_EVENT_ITEM_GIVE = 58;     // u32 the procedure's result word, or a refusal
-inline constexpr std::uint8_t NM_PLAYEREXT_PC_ITEM_GIVEN = 38; // no body: the internet-cafe gift is in the cash box
-inline constexpr std::uint8_t NM_ITEMEXT_TIME_EVENT_ITEMS = 17; // MsgTimeEventItems and its item ids
+// The NM_ITEMEXT protocol numbers, each once and in order: the enum and its check that no two rows share a
+// number are made from this list (comments inside it must be block comments).
+#define NYRA_NM_ITEMEXT(X)                                                                                             \
+    X(NM_ITEMEXT_TIME_EVENT_ITEMS, 17) /* MsgTimeEventItems and its item ids */
+NYRA_PROTOCOL_ENUM(eItemExtProtocol, NYRA_NM_ITEMEXT);
 
 // NM_NPC 58: the refusals; a granted event answers the procedure's word (0 granted, 3 nothing left to give).
 enum class eNpcEventItemResult : std::uint32_t

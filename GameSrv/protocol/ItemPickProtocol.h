@@ -6,27 +6,8 @@
 
 #include "GameSrv/data/InventoryRecord.h"
 #include "GameSrv/protocol/ClientProtocol.h"
-
-enum eItemPickProtocol : std::uint8_t
-{
-    NM_ITEM_GROUND_APPEAR = 70,    // MsgItemAppear, placed, to those around it
-    NM_ITEM_GROUND_REMOVE = 71,    // u32 item id, removed, to those around it
-    NM_ITEM_PICK_REQ = 72,         // MsgItemPickReq -> 73
-    NM_ITEM_PICK_RESULT = 73,      // MsgItemPickStarted and its contents; a refusal: u32 code
-    NM_ITEM_PICK_SHOWN = 74,       // u32 the picker's id, to the others in sight
-    NM_ITEM_PICK_CONFIRM_REQ = 75, // no body -> 76
-    NM_ITEM_PICK_END = 76,         // u32 0 when the pick ended; a refusal: u32 1
-    NM_ITEM_PICK_END_SHOWN = 77,   // u32 the picker's id, to the others in sight
-    NM_ITEM_GET_REQ = 78,          // MsgItemGetReq -> 79
-    NM_ITEM_GET_RESULT = 79,       // MsgItemGetResult and its records; a refusal: u32 code
-    NM_ITEM_PICK_LEFT = 80,        // MsgItemPickLeft and the contents still on the ground
-    NM_ITEM_GATHERED = 81,         // MsgItemGathered and the gathered loot, picked at once
-    NM_ITEM_GROUND_SIGHT = 82,     // MsgItemAppear, come into sight
-    NM_ITEM_GROUND_OUT = 83,       // u32 item id, gone out of sight
-    NM_ITEM_GIVE_REQ = 103,        // MsgItemGiveReq -> 80, then 104 once stored; a refusal: 104 with the code
-    NM_ITEM_GIVE_RESULT = 104,     // u32 code, 0 once the receiver's stacks are stored
-    NM_ITEM_RECEIVED = 105,        // MsgItemReceived and its records, to the receiver
-};
+#include "GameSrv/protocol/ItemProtocol.h"
+#include "GameSrv/protocol/PartyProtocol.h"
 
 // Refusals of a pick (NM_ITEM 73).
 enum class eItemPickResult : std::uint32_t
@@ -47,9 +28,6 @@ enum class eItemGetResult : std::uint32_t
     Refused = 1,
     Marked = 2, // taken; a slot's record carries the database's mark 4
 };
-
-// NM_PARTY 25: a party member took items from the ground (MsgPartyItemGet).
-inline constexpr std::uint8_t NM_PARTY_ITEM_GET = 25;
 
 // Refusals of a hand-over (NM_ITEM 104).
 enum class eItemGiveResult : std::uint32_t

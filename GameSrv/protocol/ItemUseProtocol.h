@@ -6,26 +6,20 @@
 
 #include "GameSrv/data/InventoryRecord.h"
 #include "GameSrv/protocol/ClientProtocol.h"
-
-enum eItemUseProtocol : std::uint8_t
-{
-    NM_ITEM_USE_REQ = 7,                // u32 target kind (1 self, 2 player, 3 monster), u32 target id, u16 slot -> 8
-    NM_ITEM_USE_RESULT = 8,             // u32 code, 0 once the unit is used
-    NM_ITEM_SUMMON_WAREHOUSE_REQ = 106, // u16 slot -> 107
-    NM_ITEM_SUMMON_WAREHOUSE = 107,     // u32 code; 0 and 2 carry the item's wire record
-    NM_ITEM_SUMMON_WAREHOUSE_SEEN = 108, // to the others in sight: u32 the character's object id
-};
+#include "GameSrv/protocol/ItemProtocol.h"
 
 // NM_TRADE (category 29): the mailbox and the consignment agent a summoning item opens.
-enum eItemSummonTradeProtocol : std::uint8_t
-{
-    NM_TRADE_SUMMON_POST_REQ = 0,  // u16 slot -> 1
-    NM_TRADE_SUMMON_POST = 1,      // u32 code; 0 and 2 carry the item's wire record, 0 the mail list after
-    NM_TRADE_SUMMON_POST_SEEN = 2, // to the others in sight: u32 the character's object id
-    NM_TRADE_SUMMON_AGENT_REQ = 5, // u16 slot -> 6
-    NM_TRADE_SUMMON_AGENT = 6,     // u32 code; 0 and 2: MsgItemSummonedAgent and the owner's entries
-    NM_TRADE_SUMMON_AGENT_SEEN = 7, // to the others in sight: u32 the character's object id
-};
+
+// The NM_TRADE protocol numbers, each once and in order: the enum and its check that no two rows share a
+// number are made from this list (comments inside it must be block comments).
+#define NYRA_NM_TRADE(X)                                                                                               \
+    X(NM_TRADE_SUMMON_POST_REQ, 0) /* u16 slot -> 1 */                                                                 \
+    X(NM_TRADE_SUMMON_POST, 1) /* u32 code; 0 and 2 carry the item's wire record, 0 the mail list after */             \
+    X(NM_TRADE_SUMMON_POST_SEEN, 2) /* to the others in sight: u32 the character's object id */                        \
+    X(NM_TRADE_SUMMON_AGENT_REQ, 5) /* u16 slot -> 6 */                                                                \
+    X(NM_TRADE_SUMMON_AGENT, 6) /* u32 code; 0 and 2: MsgItemSummonedAgent and the owner's entries */                  \
+    X(NM_TRADE_SUMMON_AGENT_SEEN, 7) /* to the others in sight: u32 the character's object id */
+NYRA_PROTOCOL_ENUM(eTradeProtocol, NYRA_NM_TRADE);
 
 // Answers of NM_ITEM 8.
 enum class eItemUseResult : std::uint32_t

@@ -5,8 +5,11 @@
 
 #include "GameSrv/protocol/ClientProtocol.h"
 
-inline constexpr std::uint8_t NM_SOCIAL_NOTICE = 28;
-inline constexpr std::uint8_t NM_SOCIAL_NOTICE_KILL = 0;
+// The NM_SOCIAL_NOTICE protocol numbers, each once and in order: the enum and its check that no two rows share a
+// number are made from this list (comments inside it must be block comments).
+#define NYRA_NM_SOCIAL_NOTICE(X)                                                                                       \
+    X(NM_SOCIAL_NOTICE_KILL, 0)
+NYRA_PROTOCOL_ENUM(eSocialNoticeProtocol, NYRA_NM_SOCIAL_NOTICE);
 
 // The character's option bit that lets kills be told.
 inline constexpr std::uint32_t OPTION_SOCIAL_NOTICE = 0x20000;

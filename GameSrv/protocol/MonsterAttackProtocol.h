@@ -5,15 +5,8 @@
 #include <cstdint>
 
 #include "GameSrv/protocol/ClientProtocol.h"
+#include "GameSrv/protocol/SkillProtocol.h"
 #include "GameSrv/world/ObjectKey.h"
-
-enum eMonsterAttackProtocol : std::uint8_t
-{
-    NM_SKILL_MONSTER_ATTACK = 10,      // MsgMonsterAttack, an attack without a cast
-    NM_SKILL_MONSTER_ATTACK_CAST = 33, // MsgMonsterAttack, an attack that starts with a cast
-    NM_SKILL_MONSTER_POSITION_ATTACK = 42,      // MsgMonsterPositionAttack, a ground attack without a cast
-    NM_SKILL_MONSTER_POSITION_ATTACK_CAST = 49, // MsgMonsterPositionAttack, a ground attack that starts with a cast
-};
 
 #pragma pack(push, 1)
 struct MsgMonsterAttack

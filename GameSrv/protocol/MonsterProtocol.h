@@ -9,26 +9,27 @@
 #include "GameSrv/protocol/SkillProtocol.h"
 #include "GameSrv/world/ObjectKey.h"
 
-enum eMonsterProtocol : std::uint8_t
-{
-    NM_MONSTER_MODEL_LIST = 0, // MsgModelListHead
-    NM_MONSTER_MOVE = 1,
-    NM_MONSTER_ACTIONMOVE = 2,
-    NM_MONSTER_HP = 3,
-    NM_MONSTER_MP = 4,
-    NM_MONSTER_APPEAR = 5,
-    NM_MONSTER_SPEED = 6,
-    NM_MONSTER_STOP = 7,
-    NM_MONSTER_SIZE = 8,
-    NM_MONSTER_MODE = 9,
-    NM_MONSTER_SIGHTIN = 10,
-    NM_MONSTER_SIGHTOUT = 11,
-    NM_MONSTER_STAND = 12,
-    NM_MONSTER_SPEECH = 13,
-    NM_MONSTER_DIE = 14,
-    NM_MONSTER_APPEAR_TEAM = 16,
-    NM_MONSTER_SIGHTIN_TEAM = 17,
-};
+// The NM_MONSTER protocol numbers, each once and in order: the enum and its check that no two rows share a
+// number are made from this list (comments inside it must be block comments).
+#define NYRA_NM_MONSTER(X)                                                                                             \
+    X(NM_MONSTER_MODEL_LIST, 0) /* MsgModelListHead */                                                                 \
+    X(NM_MONSTER_MOVE, 1)                                                                                              \
+    X(NM_MONSTER_ACTIONMOVE, 2)                                                                                        \
+    X(NM_MONSTER_HP, 3)                                                                                                \
+    X(NM_MONSTER_MP, 4)                                                                                                \
+    X(NM_MONSTER_APPEAR, 5)                                                                                            \
+    X(NM_MONSTER_SPEED, 6)                                                                                             \
+    X(NM_MONSTER_STOP, 7)                                                                                              \
+    X(NM_MONSTER_SIZE, 8)                                                                                              \
+    X(NM_MONSTER_MODE, 9)                                                                                              \
+    X(NM_MONSTER_SIGHTIN, 10)                                                                                          \
+    X(NM_MONSTER_SIGHTOUT, 11)                                                                                         \
+    X(NM_MONSTER_STAND, 12)                                                                                            \
+    X(NM_MONSTER_SPEECH, 13)                                                                                           \
+    X(NM_MONSTER_DIE, 14)                                                                                              \
+    X(NM_MONSTER_APPEAR_TEAM, 16)                                                                                      \
+    X(NM_MONSTER_SIGHTIN_TEAM, 17)
+NYRA_PROTOCOL_ENUM(eMonsterProtocol, NYRA_NM_MONSTER);
 
 #pragma pack(push, 1)
 struct MonsterPathPoint

@@ -10,19 +10,20 @@
 // The notice text field of NM_NOTICE requests: the text ends at byte 256 of the payload at the latest.
 inline constexpr std::size_t NOTICE_TEXT_UNITS = 127;
 
-enum eNoticeProtocol : std::uint8_t
-{
-    NM_NOTICE_ALL_TEXT_REQ = 0,
-    NM_NOTICE_ALL_TEXT = 1,
-    NM_NOTICE_SERVER_TEXT_REQ = 2,
-    NM_NOTICE_SERVER_TEXT = 3,
-    NM_NOTICE_MAP_TEXT_REQ = 4,
-    NM_NOTICE_MAP_TEXT = 5,
-    NM_NOTICE_ALL_VALUE_REQ = 6,
-    NM_NOTICE_ALL_VALUE = 7,
-    NM_NOTICE_SERVER_VALUE_REQ = 8,
-    NM_NOTICE_SERVER_VALUE = 9,
-};
+// The NM_NOTICE protocol numbers, each once and in order: the enum and its check that no two rows share a
+// number are made from this list (comments inside it must be block comments).
+#define NYRA_NM_NOTICE(X)                                                                                              \
+    X(NM_NOTICE_ALL_TEXT_REQ, 0)                                                                                       \
+    X(NM_NOTICE_ALL_TEXT, 1)                                                                                           \
+    X(NM_NOTICE_SERVER_TEXT_REQ, 2)                                                                                    \
+    X(NM_NOTICE_SERVER_TEXT, 3)                                                                                        \
+    X(NM_NOTICE_MAP_TEXT_REQ, 4)                                                                                       \
+    X(NM_NOTICE_MAP_TEXT, 5)                                                                                           \
+    X(NM_NOTICE_ALL_VALUE_REQ, 6)                                                                                      \
+    X(NM_NOTICE_ALL_VALUE, 7)                                                                                          \
+    X(NM_NOTICE_SERVER_VALUE_REQ, 8)                                                                                   \
+    X(NM_NOTICE_SERVER_VALUE, 9)
+NYRA_PROTOCOL_ENUM(eNoticeProtocol, NYRA_NM_NOTICE);
 
 #pragma pack(push, 1)
 // NM_NOTICE 0, 2, 4: the text follows; 6, 8: a value.

@@ -1,30 +1,67 @@
 #pragma once
-// NM_NPC (category 5): the NPCs of the map a character is on. Shared by the server, its tests and the test kit.
+// NM_NPC (category 5): every protocol number of the category, and the records of the NPCs of the map a character
+// is on; the warehouse, the consignment agent, the guild storage and the event items keep theirs in the headers
+// beside this one. Shared by the server, its tests and the test kit.
 #include <cstdint>
 
 #include "GameSrv/protocol/ClientProtocol.h"
 
-enum eNpcProtocol : std::uint8_t
-{
-    NM_NPC_MODEL_LIST = 0, // MsgModelListHead
-    NM_NPC_LIST = 1,       // MsgNpcListHead, count records: the NPCs of the map entered
-    NM_NPC_TALK_REQ = 2,   // MsgNpcTalkReq
-    NM_NPC_TALK_RESULT = 3, // MsgNpcTalkResult
-    NM_NPC_TALK_NOTICE = 4, // MsgNpcTalkNotice, to the others in sight
-    NM_NPC_ITEM_SELL_REQ = 7,    // MsgNpcItemSellReq
-    NM_NPC_ITEM_SELL_RESULT = 8, // MsgNpcShopResult and the stored records, or MsgResult on a refusal
-    NM_NPC_ITEM_BUY_REQ = 9,     // MsgNpcItemBuyReq
-    NM_NPC_ITEM_BUY_RESULT = 10, // as 8
-    NM_NPC_DEPOSIT_REQ = 11,    // MsgNpcMoneyReq: purse to warehouse
-    NM_NPC_DEPOSIT_RESULT = 12, // MsgResult
-    NM_NPC_WITHDRAW_REQ = 13,   // MsgNpcMoneyReq: warehouse to purse
-    NM_NPC_WITHDRAW_RESULT = 14,
-    NM_NPC_CLOSE_REQ = 49,    // no body: the NPC window closes
-    NM_NPC_CLOSE_NOTICE = 51, // MsgNpcCloseNotice, to the others in sight
-    NM_NPC_TALK_END = 52,  // the talk with an NPC ends (no body)
-    NM_NPC_APPEAR = 53,    // u32 count 1, one record
-    NM_NPC_DISAPPEAR = 54, // u32 object id
-};
+// The NM_NPC protocol numbers, each once and in order: the enum and its check that no two rows share a
+// number are made from this list (comments inside it must be block comments).
+#define NYRA_NM_NPC(X)                                                                                                 \
+    X(NM_NPC_MODEL_LIST, 0) /* MsgModelListHead */                                                                     \
+    X(NM_NPC_LIST, 1) /* MsgNpcListHead, count records: the NPCs of the map entered */                                 \
+    X(NM_NPC_TALK_REQ, 2) /* MsgNpcTalkReq */                                                                          \
+    X(NM_NPC_TALK_RESULT, 3) /* MsgNpcTalkResult */                                                                    \
+    X(NM_NPC_TALK_NOTICE, 4) /* MsgNpcTalkNotice, to the others in sight */                                            \
+    X(NM_NPC_ITEM_MOV2_INVENTORY_REQ, 5) /* u32 npc, u16 from, u16 to, u16 count (0: the whole stack) -> 6 */          \
+    X(NM_NPC_ITEM_MOV2_INVENTORY_RESULT, 6) /* u32 0, u32 n, n records once stored; a refusal: u32 code */             \
+    X(NM_NPC_ITEM_SELL_REQ, 7) /* MsgNpcItemSellReq */                                                                 \
+    X(NM_NPC_ITEM_SELL_RESULT, 8) /* MsgNpcShopResult and the stored records, or MsgResult on a refusal */             \
+    X(NM_NPC_ITEM_BUY_REQ, 9) /* MsgNpcItemBuyReq */                                                                   \
+    X(NM_NPC_ITEM_BUY_RESULT, 10) /* as 8 */                                                                           \
+    X(NM_NPC_DEPOSIT_REQ, 11) /* MsgNpcMoneyReq: purse to warehouse */                                                 \
+    X(NM_NPC_DEPOSIT_RESULT, 12) /* MsgResult */                                                                       \
+    X(NM_NPC_WITHDRAW_REQ, 13) /* MsgNpcMoneyReq: warehouse to purse */                                                \
+    X(NM_NPC_WITHDRAW_RESULT, 14)                                                                                      \
+    /* NM_NPC 21 guild creation and its reply 22. */                                                                   \
+    X(NM_NPC_GUILD_CREATE_REQ, 21)                                                                                     \
+    X(NM_NPC_GUILD_CREATE_RESULT, 22)                                                                                  \
+    X(NM_NPC_ITEM_AGENT_OPEN_REQ, 33) /* MsgItemAgentOpenReq */                                                        \
+    X(NM_NPC_ITEM_AGENT_OPEN_RESULT, 34) /* MsgResult on a refusal; the list comes as 36 */                            \
+    X(NM_NPC_ITEM_AGENT_PAGE_REQ, 35) /* MsgItemAgentPageReq */                                                        \
+    X(NM_NPC_ITEM_AGENT_LIST, 36) /* MsgItemAgentOwnerList and its entries, or MsgResult on a refusal */               \
+    X(NM_NPC_ITEM_AGENT_ADD_REQ, 39) /* MsgItemAgentAddReq */                                                          \
+    X(NM_NPC_ITEM_AGENT_ADD_RESULT, 40) /* MsgItemAgentOwnerList and its entries, or MsgResult */                      \
+    X(NM_NPC_ITEM_AGENT_DEL_REQ, 41) /* MsgItemAgentDelReq */                                                          \
+    X(NM_NPC_ITEM_AGENT_DEL_RESULT, 42) /* MsgItemAgentDelResult and its entries, or MsgResult */                      \
+    X(NM_NPC_ITEM_AGENT_GET_REQ, 43) /* MsgItemAgentGetReq */                                                          \
+    X(NM_NPC_ITEM_AGENT_GET_RESULT, 44) /* MsgItemAgentMarketList and its entries, or MsgResult */                     \
+    X(NM_NPC_ITEM_AGENT_TYPE_REQ, 46) /* MsgItemAgentTypeReq */                                                        \
+    X(NM_NPC_ITEM_AGENT_ALL_REQ, 47) /* MsgItemAgentAllReq */                                                          \
+    X(NM_NPC_ITEM_AGENT_MARKET, 48) /* MsgItemAgentMarketList and its entries, or MsgResult */                         \
+    X(NM_NPC_CLOSE_REQ, 49) /* no body: the NPC window closes */                                                       \
+    X(NM_NPC_CLOSE_NOTICE, 51) /* MsgNpcCloseNotice, to the others in sight */                                         \
+    X(NM_NPC_TALK_END, 52) /* the talk with an NPC ends (no body) */                                                   \
+    X(NM_NPC_APPEAR, 53) /* u32 count 1, one record */                                                                 \
+    X(NM_NPC_DISAPPEAR, 54) /* u32 object id */                                                                        \
+    X(NM_NPC_EVENT_ITEM_GIVE_REQ, 57) /* MsgNpcEventItemReq -> 58 once granted */                                      \
+    X(NM_NPC_EVENT_ITEM_GIVE, 58) /* u32 the procedure's result word, or a refusal */                                  \
+    X(NM_NPC_GUILD_SELECT_REQ, 59) /* MsgGuildSelectReq */                                                             \
+    X(NM_NPC_GUILD_SELECT_RESULT, 60) /* MsgGuildSelectResult and n wire records, or MsgResult */                      \
+    X(NM_NPC_GUILD_MOVE_REQ, 61) /* MsgGuildMoveReq */                                                                 \
+    X(NM_NPC_GUILD_MOVE_RESULT, 62) /* MsgGuildMoveResult, or MsgResult */                                             \
+    X(NM_NPC_GUILD_MOVE_NOTICE, 63) /* MsgGuildMoveNotice, to the other viewers */                                     \
+    X(NM_NPC_GUILD_MOVE2_REQ, 64) /* MsgGuildMove2Req */                                                               \
+    X(NM_NPC_GUILD_MOVE2_RESULT, 65) /* MsgGuildMove2Result, or MsgResult */                                           \
+    X(NM_NPC_GUILD_MOVE2_NOTICE, 66) /* MsgGuildMove2Notice, to the other viewers */                                   \
+    X(NM_NPC_GUILD_DEPOSIT_REQ, 67) /* MsgGuildMoneyReq */                                                             \
+    X(NM_NPC_GUILD_DEPOSIT_RESULT, 68) /* MsgGuildMoneyResult, refusals too */                                         \
+    X(NM_NPC_GUILD_WITHDRAW_REQ, 69) /* MsgGuildMoneyReq */                                                            \
+    X(NM_NPC_GUILD_WITHDRAW_RESULT, 70)                                                                                \
+    X(NM_NPC_GUILD_LOG_LIST, 71) /* u32 n, n GuildLogWire */                                                           \
+    X(NM_NPC_GUILD_LOG_NOTICE, 72) /* MsgGuildLogNotice, to the viewers */
+NYRA_PROTOCOL_ENUM(eNpcProtocol, NYRA_NM_NPC);
 
 // The talk types of an NPC request (the NPC function the player asks for; 1 to 17 besides these use their number).
 enum eNpcTalkType : std::uint32_t
@@ -35,6 +72,7 @@ enum eNpcTalkType : std::uint32_t
     NPCTALK_WAREHOUSE = 3,
     NPCTALK_QUEST_START = 4,
     NPCTALK_QUEST_END = 5,
+    NPCTALK_GUILD_CREATE = 6, // needs the NPC's guild function (3)
     NPCTALK_ITEM_AGENT = 9,
     eNPCTALK_MAIL = 11,
     NPCTALK_LAST = 17,

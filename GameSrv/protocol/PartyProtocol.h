@@ -1,7 +1,7 @@
 #pragma once
-// The party messages of the client protocol (NM_PARTY): protocol numbers, the 77-byte member record that the
-// party list, the join notice and the mirroring messages share, the request and notice records, and the result
-// codes. Shared by the server, its tests and the test-kit world client.
+// The party messages of the client protocol (NM_PARTY): every protocol number of the category, the 77-byte member
+// record that the party list, the join notice and the mirroring messages share, the request and notice records,
+// and the result codes. Shared by the server, its tests and the test-kit world client.
 #include <cstddef>
 #include <cstdint>
 
@@ -12,55 +12,57 @@ inline constexpr std::uint32_t MAX_PARTYUSER = 6;   // a normal party
 inline constexpr std::uint32_t MAX_UNIONUSER = 18;  // a union: three groups of six
 inline constexpr std::uint32_t PARTY_GROUP_SIZE = 6;
 
-enum ePartyProtocol : std::uint8_t
-{
-    NM_PARTY_LIST = 0,
-    NM_PARTY_USER_ADD = 1,
-    NM_PARTY_ADD_REQ = 2,
-    NM_PARTY_ADD_RESULT = 3,
-    NM_PARTY_INVITED = 4,
-    NM_PARTY_REP_REQ = 5,
-    NM_PARTY_REP_RESULT = 6,
-    NM_PARTY_OUT_REQ = 7,
-    NM_PARTY_USER_OUT = 9,
-    NM_PARTY_DISSOLVED = 10,
-    NM_PARTY_LEADER_REQ = 11,
-    NM_PARTY_LEADER = 13,
-    NM_PARTY_ITEMRULE_REQ = 14,
-    NM_PARTY_ITEMRULE = 16,
-    NM_PARTY_THROW_REQ = 17,
-    NM_PARTY_USER_THROWN = 19,
-    NM_PARTY_REMOVED = 20,
-    NM_PARTY_MAPIN = 21,
-    NM_PARTY_FAR = 24,
-    NM_PARTY_ROLL_REQ = 26,
-    NM_PARTY_ROLL_STARTED = 28,
-    NM_PARTY_ROLLREP_REQ = 29,
-    NM_PARTY_ROLLREP_RESULT = 30,
-    NM_PARTY_ROLL_RUNNING = 31,
-    NM_PARTY_ROLL_RESULT = 32,
-    NM_PARTY_MOVE_REQ = 33,
-    NM_PARTY_SLOT_MOVED = 35,
-    NM_PARTY_TYPE_REQ = 36,
-    NM_PARTY_TYPE_CHANGED = 38,
-    NM_PARTY_MATCH_LIST_REQ = 39,
-    NM_PARTY_MATCH_LIST = 40,
-    NM_PARTY_MATCH_SEARCH_REQ = 41,
-    NM_PARTY_MATCH_SEARCH = 42,
-    NM_PARTY_MATCH_JOIN_REQ = 43,
-    NM_PARTY_MATCH_JOIN_RESULT = 44,
-    NM_PARTY_MATCH_ASKED = 45,
-    NM_PARTY_MATCH_REP_REQ = 46,
-    NM_PARTY_MATCH_REP_RESULT = 47,
-    NM_PARTY_MATCH_ADD_REQ = 48,
-    NM_PARTY_MATCH_ADD_RESULT = 49,
-    NM_PARTY_MATCH_ENTRY = 50,
-    NM_PARTY_MATCH_DEL_REQ = 51,
-    NM_PARTY_MATCH_DEL_RESULT = 52,
-    NM_PARTY_MATCH_AUTO_DEL_RESULT = 53,
-    NM_PARTY_MATCH_CLEARED = 54,
-};
-inline constexpr std::uint8_t NM_PARTY_BOUND = 56;
+// The NM_PARTY protocol numbers, each once and in order: the enum and its check that no two rows share a
+// number are made from this list (comments inside it must be block comments).
+#define NYRA_NM_PARTY(X)                                                                                               \
+    X(NM_PARTY_LIST, 0)                                                                                                \
+    X(NM_PARTY_USER_ADD, 1)                                                                                            \
+    X(NM_PARTY_ADD_REQ, 2)                                                                                             \
+    X(NM_PARTY_ADD_RESULT, 3)                                                                                          \
+    X(NM_PARTY_INVITED, 4)                                                                                             \
+    X(NM_PARTY_REP_REQ, 5)                                                                                             \
+    X(NM_PARTY_REP_RESULT, 6)                                                                                          \
+    X(NM_PARTY_OUT_REQ, 7)                                                                                             \
+    X(NM_PARTY_USER_OUT, 9)                                                                                            \
+    X(NM_PARTY_DISSOLVED, 10)                                                                                          \
+    X(NM_PARTY_LEADER_REQ, 11)                                                                                         \
+    X(NM_PARTY_LEADER, 13)                                                                                             \
+    X(NM_PARTY_ITEMRULE_REQ, 14)                                                                                       \
+    X(NM_PARTY_ITEMRULE, 16)                                                                                           \
+    X(NM_PARTY_THROW_REQ, 17)                                                                                          \
+    X(NM_PARTY_USER_THROWN, 19)                                                                                        \
+    X(NM_PARTY_REMOVED, 20)                                                                                            \
+    X(NM_PARTY_MAPIN, 21)                                                                                              \
+    X(NM_PARTY_FAR, 24)                                                                                                \
+    /* NM_PARTY 25: a party member took items from the ground (MsgPartyItemGet). */                                    \
+    X(NM_PARTY_ITEM_GET, 25)                                                                                           \
+    X(NM_PARTY_ROLL_REQ, 26)                                                                                           \
+    X(NM_PARTY_ROLL_STARTED, 28)                                                                                       \
+    X(NM_PARTY_ROLLREP_REQ, 29)                                                                                        \
+    X(NM_PARTY_ROLLREP_RESULT, 30)                                                                                     \
+    X(NM_PARTY_ROLL_RUNNING, 31)                                                                                       \
+    X(NM_PARTY_ROLL_RESULT, 32)                                                                                        \
+    X(NM_PARTY_MOVE_REQ, 33)                                                                                           \
+    X(NM_PARTY_SLOT_MOVED, 35)                                                                                         \
+    X(NM_PARTY_TYPE_REQ, 36)                                                                                           \
+    X(NM_PARTY_TYPE_CHANGED, 38)                                                                                       \
+    X(NM_PARTY_MATCH_LIST_REQ, 39)                                                                                     \
+    X(NM_PARTY_MATCH_LIST, 40)                                                                                         \
+    X(NM_PARTY_MATCH_SEARCH_REQ, 41)                                                                                   \
+    X(NM_PARTY_MATCH_SEARCH, 42)                                                                                       \
+    X(NM_PARTY_MATCH_JOIN_REQ, 43)                                                                                     \
+    X(NM_PARTY_MATCH_JOIN_RESULT, 44)                                                                                  \
+    X(NM_PARTY_MATCH_ASKED, 45)                                                                                        \
+    X(NM_PARTY_MATCH_REP_REQ, 46)                                                                                      \
+    X(NM_PARTY_MATCH_REP_RESULT, 47)                                                                                   \
+    X(NM_PARTY_MATCH_ADD_REQ, 48)                                                                                      \
+    X(NM_PARTY_MATCH_ADD_RESULT, 49)                                                                                   \
+    X(NM_PARTY_MATCH_ENTRY, 50)                                                                                        \
+    X(NM_PARTY_MATCH_DEL_REQ, 51)                                                                                      \
+    X(NM_PARTY_MATCH_DEL_RESULT, 52)                                                                                   \
+    X(NM_PARTY_MATCH_AUTO_DEL_RESULT, 53)                                                                              \
+    X(NM_PARTY_MATCH_CLEARED, 54)
+NYRA_PROTOCOL_ENUM(ePartyProtocol, NYRA_NM_PARTY);
 
 // ePARTY_TYPE: a normal party keeps its members packed in slots 0 to count - 1; a union keeps each in its slot.
 enum ePartyType : std::uint32_t

@@ -7,44 +7,46 @@
 #include "GameSrv/data/InventoryRecord.h"
 #include "GameSrv/protocol/ClientProtocol.h"
 
-enum ePlayerExtProtocol : std::uint8_t
-{
-    NM_PLAYEREXT_CHANNEL_LIST = 0,
-    NM_PLAYEREXT_CHANNEL_LIST_RESULT = 1,
-    NM_PLAYEREXT_CHANNEL_CHANGE = 2,
-    NM_PLAYEREXT_CHANNEL_CHANGE_RESULT = 3,
-    NM_PLAYEREXT_CHANNEL_CANCEL = 4,
-    NM_PLAYEREXT_CHANNEL_CONFIRM = 5,
-    NM_PLAYEREXT_CHANNEL_CONFIRM_RESULT = 6,
-    NM_PLAYEREXT_ITEMPWD_INSERT = 7,
-    NM_PLAYEREXT_ITEMPWD_INSERT_RESULT = 8,
-    NM_PLAYEREXT_ITEMPWD_UPDATE = 9,
-    NM_PLAYEREXT_ITEMPWD_UPDATE_RESULT = 10,
-    NM_PLAYEREXT_ITEMPWD_CHECK = 11,
-    NM_PLAYEREXT_ITEMPWD_CHECK_RESULT = 12,
-    NM_PLAYEREXT_ITEMPWD_USE = 13,
-    NM_PLAYEREXT_ITEMPWD_USE_RESULT = 14,
-    NM_PLAYEREXT_CONDITION18 = 15,
-    NM_PLAYEREXT_ENHANCED_RESET = 16,
-    NM_PLAYEREXT_RUSH_STOP = 19,
-    NM_PLAYEREXT_OPTION_NOTICE = 20,
-    NM_PLAYEREXT_OUTLOOK_CHANGE = 21,
-    NM_PLAYEREXT_OUTLOOK_CHANGE_RESULT = 22,
-    NM_PLAYEREXT_APPEARANCE = 23,
-    NM_PLAYEREXT_FACE_CHANGE = 24,
-    NM_PLAYEREXT_FACE_CHANGE_RESULT = 25,
-    NM_PLAYEREXT_HAIR_CHANGE = 26,
-    NM_PLAYEREXT_HAIR_CHANGE_RESULT = 27,
-    NM_PLAYEREXT_SHOP_OPEN = 29,
-    NM_PLAYEREXT_SHOP_OPEN_RESULT = 30,
-    NM_PLAYEREXT_SHOP_CLOSE = 31,
-    NM_PLAYEREXT_SHOP_CLOSE_RESULT = 32,
-    NM_PLAYEREXT_TARGET = 33,
-    NM_PLAYEREXT_TARGET_QUERY = 34,
-    NM_PLAYEREXT_TARGET_ANSWER = 35,
-    NM_PLAYEREXT_PVP_ATTACKER_GONE = 39,
-    NM_PLAYEREXT_PVP_HEALER = 40,
-};
+// The NM_PLAYEREXT protocol numbers, each once and in order: the enum and its check that no two rows share a
+// number are made from this list (comments inside it must be block comments).
+#define NYRA_NM_PLAYEREXT(X)                                                                                           \
+    X(NM_PLAYEREXT_CHANNEL_LIST, 0)                                                                                    \
+    X(NM_PLAYEREXT_CHANNEL_LIST_RESULT, 1)                                                                             \
+    X(NM_PLAYEREXT_CHANNEL_CHANGE, 2)                                                                                  \
+    X(NM_PLAYEREXT_CHANNEL_CHANGE_RESULT, 3)                                                                           \
+    X(NM_PLAYEREXT_CHANNEL_CANCEL, 4)                                                                                  \
+    X(NM_PLAYEREXT_CHANNEL_CONFIRM, 5)                                                                                 \
+    X(NM_PLAYEREXT_CHANNEL_CONFIRM_RESULT, 6)                                                                          \
+    X(NM_PLAYEREXT_ITEMPWD_INSERT, 7)                                                                                  \
+    X(NM_PLAYEREXT_ITEMPWD_INSERT_RESULT, 8)                                                                           \
+    X(NM_PLAYEREXT_ITEMPWD_UPDATE, 9)                                                                                  \
+    X(NM_PLAYEREXT_ITEMPWD_UPDATE_RESULT, 10)                                                                          \
+    X(NM_PLAYEREXT_ITEMPWD_CHECK, 11)                                                                                  \
+    X(NM_PLAYEREXT_ITEMPWD_CHECK_RESULT, 12)                                                                           \
+    X(NM_PLAYEREXT_ITEMPWD_USE, 13)                                                                                    \
+    X(NM_PLAYEREXT_ITEMPWD_USE_RESULT, 14)                                                                             \
+    X(NM_PLAYEREXT_CONDITION18, 15)                                                                                    \
+    X(NM_PLAYEREXT_ENHANCED_RESET, 16)                                                                                 \
+    X(NM_PLAYEREXT_RUSH_STOP, 19)                                                                                      \
+    X(NM_PLAYEREXT_OPTION_NOTICE, 20)                                                                                  \
+    X(NM_PLAYEREXT_OUTLOOK_CHANGE, 21)                                                                                 \
+    X(NM_PLAYEREXT_OUTLOOK_CHANGE_RESULT, 22)                                                                          \
+    X(NM_PLAYEREXT_APPEARANCE, 23)                                                                                     \
+    X(NM_PLAYEREXT_FACE_CHANGE, 24)                                                                                    \
+    X(NM_PLAYEREXT_FACE_CHANGE_RESULT, 25)                                                                             \
+    X(NM_PLAYEREXT_HAIR_CHANGE, 26)                                                                                    \
+    X(NM_PLAYEREXT_HAIR_CHANGE_RESULT, 27)                                                                             \
+    X(NM_PLAYEREXT_SHOP_OPEN, 29)                                                                                      \
+    X(NM_PLAYEREXT_SHOP_OPEN_RESULT, 30)                                                                               \
+    X(NM_PLAYEREXT_SHOP_CLOSE, 31)                                                                                     \
+    X(NM_PLAYEREXT_SHOP_CLOSE_RESULT, 32)                                                                              \
+    X(NM_PLAYEREXT_TARGET, 33)                                                                                         \
+    X(NM_PLAYEREXT_TARGET_QUERY, 34)                                                                                   \
+    X(NM_PLAYEREXT_TARGET_ANSWER, 35)                                                                                  \
+    X(NM_PLAYEREXT_PC_ITEM_GIVEN, 38) /* no body: the internet-cafe gift is in the cash box */                         \
+    X(NM_PLAYEREXT_PVP_ATTACKER_GONE, 39)                                                                              \
+    X(NM_PLAYEREXT_PVP_HEALER, 40)
+NYRA_PROTOCOL_ENUM(ePlayerExtProtocol, NYRA_NM_PLAYEREXT);
 
 // Refusal codes of the channel list (NM_PLAYEREXT 0).
 enum class eChannelListRefusal : std::uint32_t

@@ -1,7 +1,9 @@
 #pragma once
 // NM_PLAYER (category 3): a character in the world about itself and the characters in sight: logout and the way
 // back to the character list, movement and stopping, options and the shortcut bar, posture, looks, title, label,
-// the equipment view, the map change and the anti-macro trial. Shared by the server, its tests and the test kit.
+// the equipment view, the map change and the anti-macro trial. Every NM_PLAYER number is here; the skill
+// experience, the vehicle, the monster form and the guild looks keep their records in the headers beside this one.
+// Shared by the server, its tests and the test kit.
 #include <cstddef>
 #include <cstdint>
 
@@ -9,120 +11,131 @@
 #include "GameSrv/protocol/ClientProtocol.h"
 #include "GameSrv/world/ObjectKey.h"
 
-enum ePlayerProtocol : std::uint8_t
-{
-    NM_PLAYER_LOGOUT_ASK = 0,
-    NM_PLAYER_LOGOUT_RESULT = 1,
-    NM_PLAYER_DISAPPEAR = 2, // a character leaves the viewer's sight: u32 object id
-    NM_PLAYER_GAMEOUT_REQ = 3,
-    NM_PLAYER_GAMEOUT_RESULT = 4, // back at the character list: u32 0
-    NM_PLAYER_GAMEIN = 5,
-    NM_PLAYER_DETAIL = 6,
-    NM_PLAYER_APPEAR = 7,
-    NM_PLAYER_MAP_CHANGE = 8,
-    NM_PLAYER_INFO = 9,
-    NM_PLAYER_MOVE_REQ = 10,
-    NM_PLAYER_MOVE_REFUSED = 11,
-    NM_PLAYER_MOVE = 12,
-    NM_PLAYER_TARGET_MOVE_REQ = 13,
-    NM_PLAYER_TARGET_MOVE_REFUSED = 14,
-    NM_PLAYER_TARGET_MOVE = 15,
-    NM_PLAYER_STOP_REQ = 16,
-    NM_PLAYER_STOP_REFUSED = 17,
-    NM_PLAYER_STOP = 18,
-    NM_PLAYER_MOVE2_REQ = 19,
-    NM_PLAYER_MOVE2_REFUSED = 20,
-    NM_PLAYER_STOP2_REQ = 21,
-    NM_PLAYER_STOP2_REFUSED = 22,
-    NM_PLAYER_STOP2 = 23,
-    NM_PLAYER_STOP3_REQ = 24,
-    NM_PLAYER_STOP3_REFUSED = 25,
-    NM_PLAYER_STOP3 = 26,
-    NM_PLAYER_STOP4_REQ = 27,
-    NM_PLAYER_STOP4_REFUSED = 28,
-    NM_PLAYER_STOP4 = 29,
-    NM_PLAYER_HP = 31,
-    NM_PLAYER_MP = 32,
-    NM_PLAYER_MAXHP = 33,
-    NM_PLAYER_MAXMP = 34,
-    NM_PLAYER_RESURRECTION = 35,
-    NM_PLAYER_RESURRECTION_RESULT = 36, // MsgResurrection
-    NM_PLAYER_RESURRECTION_GUARD = 37,  // MsgResurrectionGuard: an experience-loss guard was used
-    NM_PLAYER_RESURRECTION_NOTICE = 38, // MsgResurrectionNotice
-    NM_PLAYER_EXP = 39,                 // MsgExpGain
-    NM_PLAYER_PARTY_EXP = 41,           // MsgPartyExpGain
-    NM_PLAYER_LEVELUP = 43,             // MsgLevelUp
-    NM_PLAYER_LEVELUP_NOTICE = 44,      // MsgLevelUpNotice
-    NM_PLAYER_VISIBLE_EQUIP = 47, // what the equipment shows: to the character 47, 49, 51, 53; to the others in
-    NM_PLAYER_VISIBLE_EQUIP_NOTICE = 48, // sight 48, 50, 52, 54
-    NM_PLAYER_VISIBLE_COSTUME = 49,
-    NM_PLAYER_VISIBLE_COSTUME_NOTICE = 50,
-    NM_PLAYER_VISIBLE_ACCESSORY = 51,
-    NM_PLAYER_VISIBLE_ACCESSORY_NOTICE = 52,
-    NM_PLAYER_VISIBLE_WEAPON = 53,
-    NM_PLAYER_VISIBLE_WEAPON_NOTICE = 54,
-    NM_PLAYER_OPTION = 56,
-    NM_PLAYER_OPTION_REQ = 57,
-    NM_PLAYER_OPTION_RESULT = 58,
-    NM_PLAYER_SHORTCUT_ASK = 59,
-    NM_PLAYER_SHORTCUT = 60,
-    NM_PLAYER_SHORTCUT_SAVE = 61,
-    NM_PLAYER_STANCE = 63,
-    NM_PLAYER_STANCE_NOTICE = 64,
-    NM_PLAYER_SIT = 65,
-    NM_PLAYER_SIT_RESULT = 66,
-    NM_PLAYER_SIT_NOTICE = 67,
-    NM_PLAYER_MONEY = 68,           // MsgMoneyNotice: the purse after a change
-    NM_PLAYER_WAREHOUSE_MONEY = 69, // MsgMoneyNotice: the warehouse money after a change
-    NM_PLAYER_TAROT_POINT = 70,     // MsgPointNotice: the tarot points after a change
-    NM_PLAYER_FORCE_POINT_CHANGE = 71, // MsgPointNotice: the force points after a change
-    NM_PLAYER_SKILL_POINT = 72, // MsgSkillPoint
-    NM_PLAYER_SKILL_POINT_PLUS = 73, // MsgSkillPointPlus
-    NM_PLAYER_EMOTE = 74,
-    NM_PLAYER_EMOTE_RESULT = 75,
-    NM_PLAYER_EMOTE_NOTICE = 76,
-    NM_PLAYER_OBJECT_SIZE = 78,
-    NM_PLAYER_MOVE_SPEED = 79,
-    NM_PLAYER_ATTACK_SPEED = 80,
-    NM_PLAYER_CONDITION_STUN = 82,
-    NM_PLAYER_CONDITION_SLEEP = 83,
-    NM_PLAYER_CONDITION_HOLD = 84,
-    NM_PLAYER_CONDITION_CAST = 85,
-    NM_PLAYER_SHOWN_VALUE_REQ = 86,
-    NM_PLAYER_SHOWN_VALUE = 87,
-    NM_PLAYER_LOCK = 88,
-    NM_PLAYER_LOCK_RESULT = 89,
-    NM_PLAYER_UNLOCK = 90,
-    NM_PLAYER_FORCE_POINT = 91, // MsgPlayerWord: the force points
-    NM_PLAYER_JOB = 92,         // MsgJobChange and its skill indexes
-    NM_PLAYER_JOB_NOTICE = 93,  // MsgJobNotice
-    NM_PLAYER_TITLE = 96,
-    NM_PLAYER_TITLE_RESULT = 97,
-    NM_PLAYER_TITLE_NOTICE = 98,
-    NM_PLAYER_PARTY_INDEX = 99,
-    NM_PLAYER_VEHICLE_OFF = 105,
-    NM_PLAYER_LABEL = 106,
-    NM_PLAYER_LABEL_RESULT = 107,
-    NM_PLAYER_LABEL_NOTICE = 108,
-    NM_PLAYER_SKILL_RESET = 109,
-    NM_PLAYER_SKILL_RESET_RESULT = 110, // the database refused the reset: u32 code
-    NM_PLAYER_MOTION_REQ = 111,
-    NM_PLAYER_MOTION_REFUSED = 112,
-    NM_PLAYER_MOTION = 113,
-    NM_PLAYER_INVEN_SIZE = 114,
-    NM_PLAYER_TRIAL_REQ = 115,
-    NM_PLAYER_TRIAL_REQ_RESULT = 116,
-    NM_PLAYER_TRIAL_PICTURE = 117,
-    NM_PLAYER_TRIAL_ANSWER = 118,
-    NM_PLAYER_TRIAL_ANSWER_RESULT = 119,
-    NM_PLAYER_TRIAL_OUTCOME = 120,
-    NM_PLAYER_TRIAL_RELOAD = 121,
-    NM_PLAYER_TRIAL_RELOAD_RESULT = 122,
-    NM_PLAYER_EXP_ITEM = 123, // MsgExpGain: a gain paid by an item
-    NM_PLAYER_MOVE_BACK = 124,
-    NM_PLAYER_EQUIP_VIEW = 125,
-    NM_PLAYER_EQUIP_VIEW_RESULT = 126,
-};
+// The NM_PLAYER protocol numbers, each once and in order: the enum and its check that no two rows share a
+// number are made from this list (comments inside it must be block comments).
+#define NYRA_NM_PLAYER(X)                                                                                              \
+    X(NM_PLAYER_LOGOUT_ASK, 0)                                                                                         \
+    X(NM_PLAYER_LOGOUT_RESULT, 1)                                                                                      \
+    X(NM_PLAYER_DISAPPEAR, 2) /* a character leaves the viewer's sight: u32 object id */                               \
+    X(NM_PLAYER_GAMEOUT_REQ, 3)                                                                                        \
+    X(NM_PLAYER_GAMEOUT_RESULT, 4) /* back at the character list: u32 0 */                                             \
+    X(NM_PLAYER_GAMEIN, 5)                                                                                             \
+    X(NM_PLAYER_DETAIL, 6)                                                                                             \
+    X(NM_PLAYER_APPEAR, 7)                                                                                             \
+    X(NM_PLAYER_MAP_CHANGE, 8)                                                                                         \
+    X(NM_PLAYER_INFO, 9)                                                                                               \
+    X(NM_PLAYER_MOVE_REQ, 10)                                                                                          \
+    X(NM_PLAYER_MOVE_REFUSED, 11)                                                                                      \
+    X(NM_PLAYER_MOVE, 12)                                                                                              \
+    X(NM_PLAYER_TARGET_MOVE_REQ, 13)                                                                                   \
+    X(NM_PLAYER_TARGET_MOVE_REFUSED, 14)                                                                               \
+    X(NM_PLAYER_TARGET_MOVE, 15)                                                                                       \
+    X(NM_PLAYER_STOP_REQ, 16)                                                                                          \
+    X(NM_PLAYER_STOP_REFUSED, 17)                                                                                      \
+    X(NM_PLAYER_STOP, 18)                                                                                              \
+    X(NM_PLAYER_MOVE2_REQ, 19)                                                                                         \
+    X(NM_PLAYER_MOVE2_REFUSED, 20)                                                                                     \
+    X(NM_PLAYER_STOP2_REQ, 21)                                                                                         \
+    X(NM_PLAYER_STOP2_REFUSED, 22)                                                                                     \
+    X(NM_PLAYER_STOP2, 23)                                                                                             \
+    X(NM_PLAYER_STOP3_REQ, 24)                                                                                         \
+    X(NM_PLAYER_STOP3_REFUSED, 25)                                                                                     \
+    X(NM_PLAYER_STOP3, 26)                                                                                             \
+    X(NM_PLAYER_STOP4_REQ, 27)                                                                                         \
+    X(NM_PLAYER_STOP4_REFUSED, 28)                                                                                     \
+    X(NM_PLAYER_STOP4, 29)                                                                                             \
+    X(NM_PLAYER_HP, 31)                                                                                                \
+    X(NM_PLAYER_MP, 32)                                                                                                \
+    X(NM_PLAYER_MAXHP, 33)                                                                                             \
+    X(NM_PLAYER_MAXMP, 34)                                                                                             \
+    X(NM_PLAYER_RESURRECTION, 35)                                                                                      \
+    X(NM_PLAYER_RESURRECTION_RESULT, 36) /* MsgResurrection */                                                         \
+    X(NM_PLAYER_RESURRECTION_GUARD, 37) /* MsgResurrectionGuard: an experience-loss guard was used */                  \
+    X(NM_PLAYER_RESURRECTION_NOTICE, 38) /* MsgResurrectionNotice */                                                   \
+    X(NM_PLAYER_EXP, 39) /* MsgExpGain */                                                                              \
+    X(NM_PLAYER_SXP, 40) /* MsgExpGain: the SXP gained and the SXP now */                                              \
+    X(NM_PLAYER_PARTY_EXP, 41) /* MsgPartyExpGain */                                                                   \
+    X(NM_PLAYER_PARTY_SXP, 42) /* MsgPartyExpGain: the gain, the own share after its bonus, the SXP now */             \
+    X(NM_PLAYER_LEVELUP, 43) /* MsgLevelUp */                                                                          \
+    X(NM_PLAYER_LEVELUP_NOTICE, 44) /* MsgLevelUpNotice */                                                             \
+    X(NM_PLAYER_SXP_LEVELUP, 45) /* MsgSxpLevelUp */                                                                   \
+    X(NM_PLAYER_SXP_LEVELUP_NOTICE, 46) /* MsgPlayerWord: the object id, to everyone in sight */                       \
+    X(NM_PLAYER_VISIBLE_EQUIP, 47) /* what the equipment shows: to the character 47, 49, 51, 53; to the others in */   \
+    X(NM_PLAYER_VISIBLE_EQUIP_NOTICE, 48) /* sight 48, 50, 52, 54 */                                                   \
+    X(NM_PLAYER_VISIBLE_COSTUME, 49)                                                                                   \
+    X(NM_PLAYER_VISIBLE_COSTUME_NOTICE, 50)                                                                            \
+    X(NM_PLAYER_VISIBLE_ACCESSORY, 51)                                                                                 \
+    X(NM_PLAYER_VISIBLE_ACCESSORY_NOTICE, 52)                                                                          \
+    X(NM_PLAYER_VISIBLE_WEAPON, 53)                                                                                    \
+    X(NM_PLAYER_VISIBLE_WEAPON_NOTICE, 54)                                                                             \
+    X(NM_PLAYER_OPTION, 56)                                                                                            \
+    X(NM_PLAYER_OPTION_REQ, 57)                                                                                        \
+    X(NM_PLAYER_OPTION_RESULT, 58)                                                                                     \
+    X(NM_PLAYER_SHORTCUT_ASK, 59)                                                                                      \
+    X(NM_PLAYER_SHORTCUT, 60)                                                                                          \
+    X(NM_PLAYER_SHORTCUT_SAVE, 61)                                                                                     \
+    X(NM_PLAYER_STANCE, 63)                                                                                            \
+    X(NM_PLAYER_STANCE_NOTICE, 64)                                                                                     \
+    X(NM_PLAYER_SIT, 65)                                                                                               \
+    X(NM_PLAYER_SIT_RESULT, 66)                                                                                        \
+    X(NM_PLAYER_SIT_NOTICE, 67)                                                                                        \
+    X(NM_PLAYER_MONEY, 68) /* MsgMoneyNotice: the purse after a change */                                              \
+    X(NM_PLAYER_WAREHOUSE_MONEY, 69) /* MsgMoneyNotice: the warehouse money after a change */                          \
+    X(NM_PLAYER_TAROT_POINT, 70) /* MsgPointNotice: the tarot points after a change */                                 \
+    X(NM_PLAYER_FORCE_POINT_CHANGE, 71) /* MsgPointNotice: the force points after a change */                          \
+    X(NM_PLAYER_SKILL_POINT, 72) /* MsgSkillPoint */                                                                   \
+    X(NM_PLAYER_SKILL_POINT_PLUS, 73) /* MsgSkillPointPlus */                                                          \
+    X(NM_PLAYER_EMOTE, 74)                                                                                             \
+    X(NM_PLAYER_EMOTE_RESULT, 75)                                                                                      \
+    X(NM_PLAYER_EMOTE_NOTICE, 76)                                                                                      \
+    X(NM_PLAYER_OBJECT_SIZE, 78)                                                                                       \
+    X(NM_PLAYER_MOVE_SPEED, 79)                                                                                        \
+    X(NM_PLAYER_ATTACK_SPEED, 80)                                                                                      \
+    X(NM_PLAYER_MONSTER_FORM, 81) /* MsgPlayerMonsterForm, to everyone in sight */                                     \
+    X(NM_PLAYER_CONDITION_STUN, 82)                                                                                    \
+    X(NM_PLAYER_CONDITION_SLEEP, 83)                                                                                   \
+    X(NM_PLAYER_CONDITION_HOLD, 84)                                                                                    \
+    X(NM_PLAYER_CONDITION_CAST, 85)                                                                                    \
+    X(NM_PLAYER_SHOWN_VALUE_REQ, 86)                                                                                   \
+    X(NM_PLAYER_SHOWN_VALUE, 87)                                                                                       \
+    X(NM_PLAYER_LOCK, 88)                                                                                              \
+    X(NM_PLAYER_LOCK_RESULT, 89)                                                                                       \
+    X(NM_PLAYER_UNLOCK, 90)                                                                                            \
+    X(NM_PLAYER_FORCE_POINT, 91) /* MsgPlayerWord: the force points */                                                 \
+    X(NM_PLAYER_JOB, 92) /* MsgJobChange and its skill indexes */                                                      \
+    X(NM_PLAYER_JOB_NOTICE, 93) /* MsgJobNotice */                                                                     \
+    X(NM_PLAYER_TITLE, 96)                                                                                             \
+    X(NM_PLAYER_TITLE_RESULT, 97)                                                                                      \
+    X(NM_PLAYER_TITLE_NOTICE, 98)                                                                                      \
+    X(NM_PLAYER_PARTY_INDEX, 99)                                                                                       \
+    /* NM_PLAYER to those in sight of a member (not to himself): his guild whole, its mark date, its mark step. */     \
+    X(NM_PLAYER_GUILD_LOOKS, 101) /* MsgPlayerGuildLooks */                                                            \
+    X(NM_PLAYER_GUILD_MARK_DATE, 102) /* MsgPlayerGuildMarkDate */                                                     \
+    X(NM_PLAYER_GUILD_MARK_STEP, 103) /* MsgPlayerGuildMarkStep */                                                     \
+    X(NM_PLAYER_VEHICLE, 104)                                                                                          \
+    X(NM_PLAYER_VEHICLE_OFF, 105)                                                                                      \
+    X(NM_PLAYER_LABEL, 106)                                                                                            \
+    X(NM_PLAYER_LABEL_RESULT, 107)                                                                                     \
+    X(NM_PLAYER_LABEL_NOTICE, 108)                                                                                     \
+    X(NM_PLAYER_SKILL_RESET, 109)                                                                                      \
+    X(NM_PLAYER_SKILL_RESET_RESULT, 110) /* the database refused the reset: u32 code */                                \
+    X(NM_PLAYER_MOTION_REQ, 111)                                                                                       \
+    X(NM_PLAYER_MOTION_REFUSED, 112)                                                                                   \
+    X(NM_PLAYER_MOTION, 113)                                                                                           \
+    X(NM_PLAYER_INVEN_SIZE, 114)                                                                                       \
+    X(NM_PLAYER_TRIAL_REQ, 115)                                                                                        \
+    X(NM_PLAYER_TRIAL_REQ_RESULT, 116)                                                                                 \
+    X(NM_PLAYER_TRIAL_PICTURE, 117)                                                                                    \
+    X(NM_PLAYER_TRIAL_ANSWER, 118)                                                                                     \
+    X(NM_PLAYER_TRIAL_ANSWER_RESULT, 119)                                                                              \
+    X(NM_PLAYER_TRIAL_OUTCOME, 120)                                                                                    \
+    X(NM_PLAYER_TRIAL_RELOAD, 121)                                                                                     \
+    X(NM_PLAYER_TRIAL_RELOAD_RESULT, 122)                                                                              \
+    X(NM_PLAYER_EXP_ITEM, 123) /* MsgExpGain: a gain paid by an item */                                                \
+    X(NM_PLAYER_MOVE_BACK, 124)                                                                                        \
+    X(NM_PLAYER_EQUIP_VIEW, 125)                                                                                       \
+    X(NM_PLAYER_EQUIP_VIEW_RESULT, 126)
+NYRA_PROTOCOL_ENUM(ePlayerProtocol, NYRA_NM_PLAYER);
 
 // Refusal codes of the NM_PLAYER requests, answered with the request's protocol plus one.
 enum class ePlayerRefusal : std::uint32_t

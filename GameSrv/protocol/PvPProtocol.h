@@ -5,11 +5,12 @@
 
 #include "GameSrv/protocol/ClientProtocol.h"
 
-enum ePvPProtocol : std::uint8_t
-{
-    NM_PVP_NOTICE = 0,
-    NM_PVP_INVITE = 1,
-};
+// The NM_PVP protocol numbers, each once and in order: the enum and its check that no two rows share a
+// number are made from this list (comments inside it must be block comments).
+#define NYRA_NM_PVP(X)                                                                                                 \
+    X(NM_PVP_NOTICE, 0)                                                                                                \
+    X(NM_PVP_INVITE, 1)
+NYRA_PROTOCOL_ENUM(ePvPProtocol, NYRA_NM_PVP);
 
 #pragma pack(push, 1)
 // NM_PVP 0: a notice to the players of a level bracket.

@@ -5,14 +5,6 @@
 
 #include "GameSrv/protocol/PlayerProtocol.h"
 
-enum eSkillExperienceProtocol : std::uint8_t
-{
-    NM_PLAYER_SXP = 40,                // MsgExpGain: the SXP gained and the SXP now
-    NM_PLAYER_PARTY_SXP = 42,          // MsgPartyExpGain: the gain, the own share after its bonus, the SXP now
-    NM_PLAYER_SXP_LEVELUP = 45,        // MsgSxpLevelUp
-    NM_PLAYER_SXP_LEVELUP_NOTICE = 46, // MsgPlayerWord: the object id, to everyone in sight
-};
-
 #pragma pack(push, 1)
 // NM_PLAYER 45: the new SXP level, the SXP left, the unspent and the total skill points.
 struct MsgSxpLevelUp

@@ -6,49 +6,8 @@
 #include <cstdint>
 
 #include "GameSrv/protocol/ClientProtocol.h"
+#include "GameSrv/protocol/SkillProtocol.h"
 #include "GameSrv/world/ObjectKey.h"
-
-enum eSkillRequestProtocol : std::uint8_t
-{
-    NM_SKILL_OBJECT_REQ = 5,       // MsgSkillObjectRequest: a normal attack (index up to 99) or an instant skill
-    NM_SKILL_OBJECT_ACK = 6,       // MsgSkillRequestReply
-    NM_SKILL_OBJECT_USED = 9,      // MsgSkillObjectUsed, to the others in sight
-    NM_SKILL_CAST_REQ = 28,        // MsgSkillObjectRequest: a casting skill
-    NM_SKILL_CAST_ACK = 29,        // MsgSkillRequestReply
-    NM_SKILL_CAST_USED = 32,       // MsgSkillObjectUsed, to the others in sight
-    NM_SKILL_BLINK_REQ = 17,       // MsgSkillBlinkRequest
-    NM_SKILL_BLINK_ACK = 18,       // MsgSkillBlinkReply
-    NM_SKILL_BLINK_USED = 19,      // MsgSkillBlinkUsed, to the others in sight
-    NM_SKILL_NONSTOP_REQ = 20,     // MsgSkillObjectRequest: an influence laid at once
-    NM_SKILL_NONSTOP_ACK = 21,     // MsgSkillNonStopReply + n x SkillNonStopEntry; a refusal is MsgSkillNonStopRefusal
-    NM_SKILL_NONSTOP_NOTICE = 22,  // MsgSkillNonStopNotice, to each affected player
-    NM_SKILL_NONSTOP_USED = 23,    // MsgSkillNonStopUsed, to the others in sight
-    NM_SKILL_POINT_REQ = 36,       // MsgSkillPointRequest: an instant skill on a ground point
-    NM_SKILL_POINT_ACK = 37,       // MsgSkillRequestReply
-    NM_SKILL_POINT_USED = 41,      // MsgSkillPointUsed, to the others in sight
-    NM_SKILL_POINT_CAST_REQ = 43,  // MsgSkillPointRequest: a casting skill on a ground point
-    NM_SKILL_POINT_CAST_ACK = 44,  // MsgSkillRequestReply
-    NM_SKILL_POINT_CAST_USED = 47, // MsgSkillPointUsed, to the others in sight
-    NM_SKILL_WHERE = 54,           // MsgSkillWhere: the server's caster (and target), to the caster
-    NM_SKILL_RUSH_REQ = 93,        // MsgSkillObjectRequest: run to the target
-    NM_SKILL_RUSH_ACK = 94,        // MsgSkillRushReply
-    NM_SKILL_RUSH_USED = 95,       // MsgSkillRushUsed, to the others in sight
-    NM_SKILL_RUSH_AFTER_REQ = 96,  // MsgSkillObjectRequest: the skill a rush left pending
-    NM_SKILL_RUSH_AFTER_ACK = 97,  // MsgSkillRequestReply
-    NM_SKILL_RUSH_AFTER_USED = 98, // MsgSkillObjectUsed, to the others in sight
-    NM_SKILL_APPEAR_REQ = 99,      // MsgSkillObjectRequest: appear beside the target
-    NM_SKILL_APPEAR_ACK = 100,     // MsgSkillRushReply
-    NM_SKILL_APPEAR_USED = 101,    // MsgSkillRushUsed, to the others in sight
-    NM_SKILL_MAP_CHANGE_REQ = 11,  // MsgSkillItemMoveRequest: to the stage position of a map-change item's skill
-    NM_SKILL_MAP_CHANGE_ACK = 12,  // MsgSkillRequestReply
-    NM_SKILL_MAP_CHANGE_USED = 13, // MsgSkillObjectUsed, to the others in sight
-    NM_SKILL_VEHICLE_REQ = 14,     // MsgSkillItemMoveRequest: mount the vehicle of an item
-    NM_SKILL_VEHICLE_ACK = 15,     // MsgSkillRequestReply
-    NM_SKILL_VEHICLE_USED = 16,    // MsgSkillObjectUsed, to the others in sight
-    NM_SKILL_PAID_MOVE_REQ = 89,   // MsgSkillItemMoveRequest: to a point the player chose, by a cash item
-    NM_SKILL_PAID_MOVE_ACK = 90,   // MsgSkillRequestReply
-    NM_SKILL_PAID_MOVE_USED = 91,  // MsgSkillObjectUsed, to the others in sight
-};
 
 #pragma pack(push, 1)
 struct MsgSkillObjectRequest

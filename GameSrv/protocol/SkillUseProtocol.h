@@ -5,33 +5,8 @@
 #include <cstdint>
 
 #include "GameSrv/protocol/ClientProtocol.h"
+#include "GameSrv/protocol/SkillProtocol.h"
 #include "GameSrv/world/ObjectKey.h"
-
-enum eSkillUseProtocol : std::uint8_t
-{
-    NM_SKILL_USE_END = 34,         // MsgSkillUseEnd (with a reason) or MsgSkillUseUnique (a channel ran out)
-    NM_SKILL_CAST = 35,            // MsgSkillCast: the cast is over and paid, to everyone in sight
-    NM_SKILL_POINT_CAST = 50,      // MsgSkillCast for a skill on a ground point
-    NM_SKILL_CAST_CANCEL_REQ = 51, // the caster's client cancels its cast
-    NM_SKILL_CAST_CANCEL_ACK = 52, // MsgSkillUseUnique, to the caster
-    NM_SKILL_CAST_CANCELLED = 53,  // MsgSkillUseUnique, to the others in sight
-    NM_SKILL_DAMAGE = 55,          // SkillDamageHead + n x (SkillDamageEntry + hits x SkillDamageHit), attacker side
-    NM_SKILL_DAMAGE_TARGET = 56,   // the same, each target's hits only to itself and its party
-    NM_SKILL_DAMAGE_AROUND = 57,   // SkillUseResultHead + n x target key
-    NM_SKILL_DAMAGE_CHANNEL = 58,  // SkillChannelDamageHead + n x target key
-    NM_SKILL_HEAL = 59,            // SkillUseResultHead + n x SkillHealEntry, attacker side
-    NM_SKILL_HEAL_TARGET = 60,     // the same, other targets' amounts 0
-    NM_SKILL_HEAL_AROUND = 61,     // SkillUseResultHead + n x target key
-    NM_SKILL_USE_APPLY = 62,       // SkillUseResultHead + n x SkillUseApplyEntry
-    NM_SKILL_HP_NOTICE = 63,       // MsgSkillHPNotice
-    NM_SKILL_DIE_NOTICE = 64,      // MsgSkillDieNotice
-    NM_SKILL_DEL_TARGET = 65,      // SkillDelTargetHead + n x SkillUseApplyEntry (0 dropped, 1 resisted)
-    NM_SKILL_USE_INFLUENCES = 67,  // u16 n, n x InfluenceApplyEntry: the influences a use added
-    NM_SKILL_COOL_TIMES_RESET = 92, // MsgSkillCoolTimesReset: the user's other skills are ready, to him
-    NM_SKILL_CHANNEL_CANCEL_REQ = 102,
-    NM_SKILL_CHANNEL_CANCEL_ACK = 103,
-    NM_SKILL_CHANNEL_CANCELLED = 104,
-};
 
 // Why a skill use ended before its hit (NM_SKILL 34).
 enum eSkillEndReason : std::uint8_t
@@ -221,14 +196,6 @@ struct SkillUseApplyEntry
     std::uint8_t flag;
 };
 static_assert(sizeof(SkillUseApplyEntry) == 6);
-
-// NM_SKILL 67: the influences a use laid on the targets it hit, n x InfluenceApplyEntry after it.
-struct MsgSkillUseInfluences
-{
-    MsgHead head;
-    std::uint16_t count;
-};
-static_assert(sizeof(MsgSkillUseInfluences) == 4);
 
 // NM_SKILL 63: an object's vitals after the frame's hits and heals.
 struct MsgSkillHPNotice

@@ -6,38 +6,11 @@
 
 #include "GameSrv/data/InventoryRecord.h"
 #include "GameSrv/protocol/ClientProtocol.h"
+#include "GameSrv/protocol/ItemProtocol.h"
 
 inline constexpr std::uint32_t STALL_ENTRIES = 10;
 inline constexpr std::uint32_t STALL_VISITORS = 10;
 inline constexpr std::uint32_t STALL_TITLE_UNITS = 51; // 50 characters and the terminating 0
-
-enum eStallProtocol : std::uint8_t
-{
-    NM_ITEM_STALL_OPEN_REQ = 45,     // title -> 46; the others around get 47
-    NM_ITEM_STALL_OPEN_RESULT = 46,  // u32 code
-    NM_ITEM_STALL_CLOSE_REQ = 48,    // no body -> 49; the others around get 50
-    NM_ITEM_STALL_CLOSE_RESULT = 49, // u32 code
-    NM_ITEM_STALL_CLOSED = 50,       // u32 owner id
-    NM_ITEM_STALL_TITLE_REQ = 51,    // title -> 52; the others around get 53
-    NM_ITEM_STALL_TITLE_RESULT = 52,
-    NM_ITEM_STALL_TITLE_CHANGED = 53, // u32 owner id, the title
-    NM_ITEM_STALL_ADD_REQ = 54,       // u16 bag slot, u32 unit price -> 55; visitors get 56
-    NM_ITEM_STALL_ADD_RESULT = 55,
-    NM_ITEM_STALL_ON_SALE = 56, // to visitors: an entry put on sale or changed
-    NM_ITEM_STALL_DEL_REQ = 57, // u16 bag slot -> 58; visitors get 59
-    NM_ITEM_STALL_DEL_RESULT = 58,
-    NM_ITEM_STALL_OFF_SALE = 59, // to visitors: an entry taken off or sold out
-    NM_ITEM_STALL_HOLD_REQ = 60, // u16 bag slot -> 61; visitors get 62
-    NM_ITEM_STALL_HOLD_RESULT = 61,
-    NM_ITEM_STALL_ON_HOLD = 62,
-    NM_ITEM_STALL_SOLD = 63,        // to the seller after a sale
-    NM_ITEM_STALL_VISIT_REQ = 64,   // u8 object type, u32 owner id -> 65
-    NM_ITEM_STALL_CONTENTS = 65,    // u32 0, title, u8 n, n entries
-    NM_ITEM_STALL_LEAVE_REQ = 66,   // no body -> 67
-    NM_ITEM_STALL_LEAVE_RESULT = 67, // u32 code; 2 when the owner closed the stall
-    NM_ITEM_STALL_BUY_REQ = 68,     // u16 seller's bag slot, u16 count -> 69 once stored
-    NM_ITEM_STALL_BUY_RESULT = 69,
-};
 
 // The entries' states, on the wire too.
 enum eStallEntryState : std::uint32_t

@@ -5,13 +5,12 @@
 
 #include "GameSrv/protocol/ClientProtocol.h"
 
-inline constexpr std::uint8_t NM_TOTEM = 16;
-
-enum eTotemProtocol : std::uint8_t
-{
-    NM_TOTEM_APPEAR = 0, // MsgTotemAppear: placed, to those around it, or come into sight
-    NM_TOTEM_REMOVE = 1, // u32 totem id: gone, to those around it, or out of sight
-};
+// The NM_TOTEM protocol numbers, each once and in order: the enum and its check that no two rows share a
+// number are made from this list (comments inside it must be block comments).
+#define NYRA_NM_TOTEM(X)                                                                                               \
+    X(NM_TOTEM_APPEAR, 0) /* MsgTotemAppear: placed, to those around it, or come into sight */                         \
+    X(NM_TOTEM_REMOVE, 1) /* u32 totem id: gone, to those around it, or out of sight */
+NYRA_PROTOCOL_ENUM(eTotemProtocol, NYRA_NM_TOTEM);
 
 #pragma pack(push, 1)
 struct MsgTotemAppear

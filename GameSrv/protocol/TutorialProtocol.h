@@ -4,11 +4,12 @@
 
 #include "GameSrv/protocol/ClientProtocol.h"
 
-enum eTutorialProtocol : std::uint8_t
-{
-    NM_TUTORIAL_LEAVE_REQ = 0, // no body -> 1
-    NM_TUTORIAL_LEAVE = 1,     // u32 code, 0 once the character left
-};
+// The NM_TUTORIAL protocol numbers, each once and in order: the enum and its check that no two rows share a
+// number are made from this list (comments inside it must be block comments).
+#define NYRA_NM_TUTORIAL(X)                                                                                            \
+    X(NM_TUTORIAL_LEAVE_REQ, 0) /* no body -> 1 */                                                                     \
+    X(NM_TUTORIAL_LEAVE, 1) /* u32 code, 0 once the character left */
+NYRA_PROTOCOL_ENUM(eTutorialProtocol, NYRA_NM_TUTORIAL);
 
 enum class eTutorialLeaveResult : std::uint32_t
 {

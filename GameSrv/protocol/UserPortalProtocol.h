@@ -5,14 +5,15 @@
 
 #include "GameSrv/protocol/ClientProtocol.h"
 
-enum eUserPortalProtocol : std::uint8_t
-{
-    NM_USERPORTAL_APPEAR = 0, // MsgUserPortalAppear, opened, to those around it
-    NM_USERPORTAL_REMOVE = 1, // u32 portal id, closed, to those around it
-    NM_USERPORTAL_USE_REQ = 2, // MsgUserPortalUseReq; a refusal: NM_PLAYER result 9 with eUserPortalResult
-    NM_USERPORTAL_SIGHT = 3,  // MsgUserPortalAppear, come into sight
-    NM_USERPORTAL_OUT = 4,    // u32 portal id, gone out of sight
-};
+// The NM_USERPORTAL protocol numbers, each once and in order: the enum and its check that no two rows share a
+// number are made from this list (comments inside it must be block comments).
+#define NYRA_NM_USERPORTAL(X)                                                                                          \
+    X(NM_USERPORTAL_APPEAR, 0) /* MsgUserPortalAppear, opened, to those around it */                                   \
+    X(NM_USERPORTAL_REMOVE, 1) /* u32 portal id, closed, to those around it */                                         \
+    X(NM_USERPORTAL_USE_REQ, 2) /* MsgUserPortalUseReq; a refusal: NM_PLAYER result 9 with eUserPortalResult */        \
+    X(NM_USERPORTAL_SIGHT, 3) /* MsgUserPortalAppear, come into sight */                                               \
+    X(NM_USERPORTAL_OUT, 4) /* u32 portal id, gone out of sight */
+NYRA_PROTOCOL_ENUM(eUserPortalProtocol, NYRA_NM_USERPORTAL);
 
 // What entering a portal comes to.
 enum class eUserPortalResult : std::uint8_t

@@ -7,35 +7,36 @@
 #include "GameSrv/protocol/ClientProtocol.h"
 #include "GameSrv/db/CharacterRecords.h"
 
-enum eUserProtocol : std::uint8_t
-{
-    NM_USER_GAME_START_REQ = 8,
-    NM_USER_MEMBER_CHECK_REQ = 10,
-    NM_USER_MEMBER_CHECK = 11,
-    NM_USER_CHANNEL_LIST_REQ = 12,
-    NM_USER_CHANNEL_LIST = 13,
-    NM_USER_CHARACTER_LIST_REQ = 14,
-    NM_USER_CHARACTER_LIST = 15,
-    NM_USER_CHARACTER_NAME_REQ = 16,
-    NM_USER_CHARACTER_NAME = 17,
-    NM_USER_CHARACTER_INSERT_REQ = 18,
-    NM_USER_CHARACTER_INSERT = 19,
-    NM_USER_CHARACTER_DELETE_REQ = 20,
-    NM_USER_CHARACTER_DELETE = 21,
-    NM_USER_CHARACTER_INFO = 23,
-    NM_USER_MODEL_LIST_REQ = 24,
-    NM_USER_GAMEIN_REQ = 25,
-    NM_USER_GAMEIN = 26,
-    NM_USER_TWITTER_REQ = 27,
-    NM_USER_TWITTER = 28,
-    NM_USER_DELETE_WAIT_REQ = 29,
-    NM_USER_DELETE_WAIT = 30,
-    NM_USER_DELETE_CANCEL_REQ = 31,
-    NM_USER_DELETE_CANCEL = 32,
-    NM_USER_KICK_SESSION = 33, // no body: the login server ended the session
-    NM_USER_RENAME_REQ = 35,
-    NM_USER_RENAME = 36,
-};
+// The NM_USER protocol numbers, each once and in order: the enum and its check that no two rows share a
+// number are made from this list (comments inside it must be block comments).
+#define NYRA_NM_USER(X)                                                                                                \
+    X(NM_USER_GAME_START_REQ, 8)                                                                                       \
+    X(NM_USER_MEMBER_CHECK_REQ, 10)                                                                                    \
+    X(NM_USER_MEMBER_CHECK, 11)                                                                                        \
+    X(NM_USER_CHANNEL_LIST_REQ, 12)                                                                                    \
+    X(NM_USER_CHANNEL_LIST, 13)                                                                                        \
+    X(NM_USER_CHARACTER_LIST_REQ, 14)                                                                                  \
+    X(NM_USER_CHARACTER_LIST, 15)                                                                                      \
+    X(NM_USER_CHARACTER_NAME_REQ, 16)                                                                                  \
+    X(NM_USER_CHARACTER_NAME, 17)                                                                                      \
+    X(NM_USER_CHARACTER_INSERT_REQ, 18)                                                                                \
+    X(NM_USER_CHARACTER_INSERT, 19)                                                                                    \
+    X(NM_USER_CHARACTER_DELETE_REQ, 20)                                                                                \
+    X(NM_USER_CHARACTER_DELETE, 21)                                                                                    \
+    X(NM_USER_CHARACTER_INFO, 23)                                                                                      \
+    X(NM_USER_MODEL_LIST_REQ, 24)                                                                                      \
+    X(NM_USER_GAMEIN_REQ, 25)                                                                                          \
+    X(NM_USER_GAMEIN, 26)                                                                                              \
+    X(NM_USER_TWITTER_REQ, 27)                                                                                         \
+    X(NM_USER_TWITTER, 28)                                                                                             \
+    X(NM_USER_DELETE_WAIT_REQ, 29)                                                                                     \
+    X(NM_USER_DELETE_WAIT, 30)                                                                                         \
+    X(NM_USER_DELETE_CANCEL_REQ, 31)                                                                                   \
+    X(NM_USER_DELETE_CANCEL, 32)                                                                                       \
+    X(NM_USER_KICK_SESSION, 33) /* no body: the login server ended the session */                                      \
+    X(NM_USER_RENAME_REQ, 35)                                                                                          \
+    X(NM_USER_RENAME, 36)
+NYRA_PROTOCOL_ENUM(eUserProtocol, NYRA_NM_USER);
 
 // Channels 1 to this one are listed to the client.
 inline constexpr std::uint32_t LISTED_CHANNELS = 22;

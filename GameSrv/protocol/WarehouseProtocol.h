@@ -5,12 +5,7 @@
 
 #include "GameSrv/data/InventoryRecord.h"
 #include "GameSrv/protocol/ClientProtocol.h"
-
-enum eWarehouseProtocol : std::uint8_t
-{
-    NM_NPC_ITEM_MOV2_INVENTORY_REQ = 5, // u32 npc, u16 from, u16 to, u16 count (0: the whole stack) -> 6
-    NM_NPC_ITEM_MOV2_INVENTORY_RESULT = 6, // u32 0, u32 n, n records once stored; a refusal: u32 code
-};
+#include "GameSrv/protocol/NpcProtocol.h"
 
 // NM_NPC 6: done (the records follow once stored), refused, not at a warehouse (NPC check or summoned service),
 // another item request pending, a merge under way (answered again by NM_ITEM 4), the item password not opened.

@@ -5,10 +5,8 @@
 
 #include "GameSrv/player/Player.h"
 #include "GameSrv/world/ObjectManager.h"
+#include "GameSrv/world/ServerKinds.h"
 
-inline constexpr std::uint32_t SERVER_KIND_FIELD = 0;
-inline constexpr std::uint32_t SERVER_KIND_THEME = 2;
-inline constexpr std::uint32_t SERVER_KIND_WAVE = 4;
 inline constexpr std::uint32_t DROP_PARTY_SLOTS = 18;
 
 // The bonus values of a player's derived status that a kill reads: extra value 4, the money bonus (percent), and

@@ -5,6 +5,7 @@
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/data/MonsterSkillFields.h"
 #include "GameSrv/data/SkillScript.h"
+#include "GameSrv/data/SkillValues.h"
 #include "GameSrv/protocol/MonsterAttackProtocol.h"
 #include "GameSrv/skill/MonsterSkillObject.h"
 #include "GameSrv/skill/SkillUses.h"
@@ -15,7 +16,6 @@
 
 namespace
 {
-constexpr std::uint32_t SHOT_CAST = 2;
 // Attacks on a point of the ground (the second hits an area around it).
 constexpr std::uint32_t BOUND_FIELD = 4, BOUND_FIELD_AREA = 5;
 // The first speech situation of the attacks: attack type + 4.
@@ -79,7 +79,7 @@ bool StartMonsterAttack(cSkillUses& uses, const cDramaturgyScript& dramas, std::
         monster, victim, monster->CalcStatusSkillRange(skill->mRange, static_cast<std::uint8_t>(skill->mRangeType)));
     if (!ground && std::hypot(monster->GetX() - victim->GetX(), monster->GetY() - victim->GetY()) > reach)
         return false;
-    const bool cast = MonsterSkillShotType(*skill) == SHOT_CAST;
+    const bool cast = MonsterSkillShotType(*skill) == SHOT_TYPE_CASTING;
     const std::uint32_t uniqueIdx = uses.GenerateIdx();
     const float speedRate = IsBasicAttack(attackType) ? monster->GetCastSpeedRate() : 1.0f;
     auto* use = new cMonsterSkillObject(uses);

@@ -4,10 +4,10 @@
 
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/data/MonsterSkillFields.h"
+#include "GameSrv/data/SkillValues.h"
 
 namespace
 {
-constexpr std::uint32_t SHOT_CAST = 2;
 constexpr std::uint32_t BOUND_SELF = 2, BOUND_FIELD = 4, BOUND_FIELD_AREA = 5;
 
 const char* Name(eFormRequest request)
@@ -112,7 +112,7 @@ std::uint32_t CheckObject(eFormRequest request, const sMonsterSkill& skill, cons
 std::uint32_t CheckShot(eFormRequest request, const sMonsterSkill& skill, std::uint8_t castFlag,
                         const MonsterFormCaster& caster, std::uint32_t attackType)
 {
-    const bool casting = MonsterSkillShotType(skill) == SHOT_CAST;
+    const bool casting = MonsterSkillShotType(skill) == SHOT_TYPE_CASTING;
     if (request == eFormRequest::NONSTOP)
     {
         if (!casting)

@@ -18,13 +18,13 @@
 #include "GameSrv/skill/SkillTargetSearch.h"
 #include "GameSrv/social/Party.h"
 #include "GameSrv/social/PartyManager.h"
+#include "GameSrv/world/ObjectConditions.h"
 #include "GameSrv/world/monster/Monster.h"
 
 namespace
 {
 // A player of this team may attack every monster.
 constexpr std::uint8_t TEAM_ATTACKS_ALL = 2;
-constexpr std::uint32_t COND_EXTRA_TARGETS = 19;
 constexpr std::uint32_t MODE_SELF = 1, MODE_HOSTILE = 2, MODE_PLAYERS = 3;
 
 const sMonsterSkill* FormAttack(const cPlayer& player, std::uint32_t attackType)
@@ -161,7 +161,7 @@ void PlayerMonSkillRequest(cSkillManager& skills, cPlayer& player, const MsgSkil
             StartFormActInfluences(*skill, player, aimed);
     }
     Reply(world, player, attackType, uniqueIdx, request.clientTag, replyProtocol);
-    const MsgSkillObjectUsed used{{NM_SKILL, castFlag == 1 ? NM_SKILL_FORM_CAST_USED : NM_SKILL_FORM_ATTACK_USED},
+    const MsgSkillObjectUsed used{{NM_SKILL, castFlag == 1 ? NM_SKILL_CAST_USED : NM_SKILL_OBJECT_USED},
                                   attackType,
                                   0,
                                   uniqueIdx,
@@ -259,7 +259,7 @@ void PlayerMonNonStopSkillRequest(cSkillManager& skills, cPlayer& player, const 
     player.UpdateCoolTime(attackType);
     cNonStopUse use(skills, player, MonsterSkillInfluence(*skill), attackType,
                     SkillMaxTargets(MonsterSkillMaxTargets(*skill),
-                                    static_cast<std::int32_t>(player.GetConditionState(COND_EXTRA_TARGETS))));
+                                    static_cast<std::int32_t>(player.GetConditionState(CONDITION_EXTRA_TARGETS))));
     const std::uint32_t mode = MonsterSkillTargetMode(*skill);
     const float range = MonsterSkillAreaSize(*skill);
     const float length = MonsterSkillAreaLength(*skill);

@@ -7,29 +7,25 @@
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/data/MonsterSkillFields.h"
 #include "GameSrv/data/SkillScript.h"
+#include "GameSrv/data/SkillValues.h"
 #include "GameSrv/protocol/MonsterAttackProtocol.h"
 #include "GameSrv/protocol/SkillUseProtocol.h"
 #include "GameSrv/skill/DramaturgyScript.h"
 #include "GameSrv/skill/SkillDamageMessage.h"
 #include "GameSrv/skill/SkillHit.h"
+#include "GameSrv/skill/SkillTargetSearch.h"
 #include "GameSrv/skill/SkillUses.h"
 #include "GameSrv/world/GridManager.h"
+#include "GameSrv/world/ObjectConditions.h"
 #include "GameSrv/world/monster/Monster.h"
 
 namespace
 {
-constexpr std::uint32_t MAX_TARGETS = 50;
-constexpr std::uint32_t CONDITION_EXTRA_TARGETS = 19;
 constexpr std::uint32_t TARGET_MODE_SELF = 1;
 constexpr std::uint32_t TARGET_MODE_MONSTERS = 3;
 constexpr std::uint32_t BOUND_TARGET = 0;
 constexpr std::uint32_t BOUND_TARGET_AREA = 3;
-constexpr std::uint32_t EFFECT_DAMAGE = 1;
-constexpr std::uint32_t EFFECT_MP_DAMAGE = 4;
-constexpr std::uint32_t PHYSICAL = 1;
-constexpr std::uint32_t RANGED = 2;
 // Codes that push or pull the target: one hit only.
-constexpr std::uint16_t CODE_PUSH = 405, CODE_PULL = 406, CODE_KNOCK = 414;
 constexpr std::uint32_t MAX_DRAMA_HITS = 10;
 
 // The condition values the target sets against a hit of the attribute type.
@@ -74,8 +70,9 @@ bool cMonsterSkillObject::Init(cBaseObject& monster, const sMonsterSkill& skill,
     }
     if (drama->hits.size() >= MAX_DRAMA_HITS)
         return false;
-    const bool moves = skill.mCodeD == CODE_PUSH || skill.mCodeD == CODE_PULL || skill.mCodeE == CODE_PUSH ||
-                       skill.mCodeE == CODE_PULL || skill.mCodeE == CODE_KNOCK;
+    const bool moves = skill.mCodeD == EFFECT_CODE_PUSH || skill.mCodeD == EFFECT_CODE_PULL ||
+                       skill.mCodeE == EFFECT_CODE_PUSH || skill.mCodeE == EFFECT_CODE_PULL ||
+                       skill.mCodeE == EFFECT_CODE_KNOCK;
     if (drama->hits.size() > 1 && moves)
         return false;
     SetDrama(drama);
@@ -243,8 +240,8 @@ void cMonsterSkillObject::ApplyDamage(cBaseObject& attacker)
         return;
     }
     const std::uint32_t effect = MonsterSkillEffectKind(*skill);
-    if (effect == EFFECT_DAMAGE || effect == EFFECT_MP_DAMAGE)
-        SendDamage(attacker, *skill, effect == EFFECT_DAMAGE);
+    if (effect == MONSTER_EFFECT_DAMAGE || effect == MONSTER_EFFECT_MP_DAMAGE)
+        SendDamage(attacker, *skill, effect == MONSTER_EFFECT_DAMAGE);
     StartHits();
 }
 
@@ -253,7 +250,7 @@ void cMonsterSkillObject::SendDamage(cBaseObject& attacker, const sMonsterSkill&
     cSkillUseWorld& world = Uses().World();
     cSkillDamageMessage message(mUniqueIdx, mAttacker.type, mSkillIdx, mAttackIdx, mMonsterForm,
                                 mDieFlag == 1 ? 1 : 0);
-    const bool physical = skill.mAttributeType == PHYSICAL;
+    const bool physical = skill.mAttributeType == ATTRIBUTE_PHYSICAL;
     std::vector<ObjectKey> entered;
     std::vector<std::uint32_t> targetPlayers;
     for (SkillTargetInfo& info : mTargetList)
@@ -267,7 +264,7 @@ void cMonsterSkillObject::SendDamage(cBaseObject& attacker, const sMonsterSkill&
         // The key is packed: its id is copied out before it is stored.
         if (const std::uint32_t id = info.key.id; IsPlayerType(info.key.type))
             targetPlayers.push_back(id);
-        const SkillHitDefence defence = DefenceOf(*target, physical, skill.mRangeType == RANGED);
+        const SkillHitDefence defence = DefenceOf(*target, physical, skill.mRangeType == RANGE_RANGED);
         const std::uint32_t base = BaseDamage(attacker, info.key, skill);
         const SkillGuard guard = GuardOf(*target, skill.mAttributeType);
         const SkillSplit split = SplitOf(*target, skill.mAttributeType, toHP);

@@ -4,6 +4,7 @@
 
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/data/MonsterSkillFields.h"
+#include "GameSrv/data/SkillValues.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/protocol/SkillUseProtocol.h"
 #include "GameSrv/skill/SkillManager.h"
@@ -14,7 +15,6 @@ namespace
 {
 constexpr std::uint32_t MODE_HOSTILE = 2;
 constexpr std::uint32_t MODE_PLAYERS = 3;
-constexpr std::uint32_t EFFECT_DAMAGE = 1, EFFECT_HEAL = 3, EFFECT_MP_DAMAGE = 4;
 } // namespace
 
 std::uint32_t FormAttackMPCost(const cPlayer& player, const sMonsterSkill& skill)
@@ -28,9 +28,9 @@ void StartFormActInfluences(const sMonsterSkill& skill, cPlayer& player, cBaseOb
     if (skills == nullptr)
         return;
     const std::uint32_t effect = MonsterSkillEffectKind(skill);
-    if (effect == EFFECT_DAMAGE || effect == EFFECT_MP_DAMAGE)
+    if (effect == MONSTER_EFFECT_DAMAGE || effect == MONSTER_EFFECT_MP_DAMAGE)
         skills->CheckActInfluence(1, &player, target);
-    else if (effect == EFFECT_HEAL)
+    else if (effect == MONSTER_EFFECT_HEAL)
         skills->CheckActInfluence(2, &player, target);
 }
 

@@ -12,10 +12,10 @@
 #include "GameSrv/skill/SkillRequestFacts.h"
 #include "GameSrv/skill/SkillTargetSearch.h"
 #include "GameSrv/skill/SkillUseCosts.h"
+#include "GameSrv/world/ObjectConditions.h"
 
 namespace
 {
-constexpr std::uint32_t COND_EXTRA_TARGETS = 19;
 } // namespace
 
 void PlayerNonStopSkillRequest(cSkillManager& skills, cPlayer& player, const MsgSkillObjectRequest& request)
@@ -46,7 +46,7 @@ void PlayerNonStopSkillRequest(cSkillManager& skills, cPlayer& player, const Msg
 
     cNonStopUse use(skills, player, step.mInfluenceIdx, request.skillIdx,
                     SkillMaxTargets(SkillStepMaxTarget(step),
-                                    static_cast<std::int32_t>(player.GetConditionState(COND_EXTRA_TARGETS))));
+                                    static_cast<std::int32_t>(player.GetConditionState(CONDITION_EXTRA_TARGETS))));
     const std::uint32_t apply = SkillApplyValueType(*skill);
     if (SkillBoundType(*skill) == 0 || SkillAppliesToCaster(apply))
         use.Affect(player);

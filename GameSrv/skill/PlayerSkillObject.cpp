@@ -5,6 +5,7 @@
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/data/SkillFields.h"
 #include "GameSrv/data/SkillScript.h"
+#include "GameSrv/data/SkillValues.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/protocol/SkillRequestProtocol.h"
 #include "GameSrv/protocol/SkillUseProtocol.h"
@@ -21,12 +22,8 @@
 
 namespace
 {
-constexpr std::uint16_t CODE_PUSH = 405;
-constexpr std::uint16_t CODE_PULL = 406;
-constexpr std::uint16_t CODE_KNOCK = 414;
 constexpr std::uint16_t CODE_DROP_TARGET = 413;
 constexpr std::uint16_t CODE_RESET_COOL_TIMES = 440;
-constexpr std::uint32_t SHOT_CASTING = 2;
 constexpr std::uint32_t SHOT_CHANNELING = 3;
 
 enum eSkillEffect : std::uint32_t
@@ -71,9 +68,10 @@ std::uint8_t cPlayerSkillObject::InitCommon(cPlayer& player, const sPlayerSkill&
     // A hit reaction moves the target: one use may push it only once.
     if (drama->hits.size() > 1)
     {
-        if (record.mCodeD == CODE_PUSH || record.mCodeD == CODE_PULL)
+        if (record.mCodeD == EFFECT_CODE_PUSH || record.mCodeD == EFFECT_CODE_PULL)
             return NORMAL_ATTACK_REACTION_FIRST;
-        if (record.mCodeE == CODE_PUSH || record.mCodeE == CODE_PULL || record.mCodeE == CODE_KNOCK)
+        if (record.mCodeE == EFFECT_CODE_PUSH || record.mCodeE == EFFECT_CODE_PULL ||
+            record.mCodeE == EFFECT_CODE_KNOCK)
             return NORMAL_ATTACK_REACTION_SECOND;
     }
     SetDrama(drama);
@@ -167,7 +165,7 @@ bool cPlayerSkillObject::InitPlayerSkillPosition(cPlayer& player, float x, float
         mTargetPos[2] = height;
     const sSkillStep& record = skill.mSteps[step];
     const std::uint32_t shot = SkillShotType(skill);
-    mCastTime = shot == SHOT_CASTING ? player.CalcSkillCastTime(SkillStepCastTime(record)) : 0;
+    mCastTime = shot == SHOT_TYPE_CASTING ? player.CalcSkillCastTime(SkillStepCastTime(record)) : 0;
     if (castFlag == 1)
         mState = SKILL_STATE_CASTING;
     else

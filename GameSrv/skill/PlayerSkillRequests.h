@@ -32,7 +32,6 @@ void VehicleSkillRequest(cSkillManager& skills, cPlayer& player, const MsgSkillI
 // pending.
 void PlayerRushSkillRequest(cSkillManager& skills, cPlayer& player, const MsgSkillObjectRequest& request,
                             std::uint8_t kind);
-// A non-stop skill: its influence laid at once on the caster, an area or the party.
 // The follow-up a rush left pending for a player (skill 0: none): it ends when it is used or another rush replaces
 // it.
 struct RushFollowUp
@@ -42,4 +41,5 @@ struct RushFollowUp
 };
 RushFollowUp PendingRushFollowUp(std::uint32_t playerId);
 void EndRushFollowUp(std::uint32_t playerId);
+// A non-stop skill: its influence laid at once on the caster, an area or the party.
 void PlayerNonStopSkillRequest(cSkillManager& skills, cPlayer& player, const MsgSkillObjectRequest& request);

@@ -6,12 +6,11 @@
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/data/SkillFields.h"
 #include "GameSrv/data/SkillScript.h"
+#include "GameSrv/data/SkillValues.h"
 #include "GameSrv/skill/HaveSkillObject.h"
 
 namespace
 {
-constexpr std::uint32_t SKILL_TYPE_PASSIVE = 1;
-constexpr std::uint32_t SHOT_TYPE_CASTING = 2;
 constexpr std::uint32_t APPLY_DEAD = 5;
 constexpr std::uint16_t PAID_MAP_FIRST = 1;
 constexpr std::uint16_t PAID_MAP_LAST = 22;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "GameSrv/core/GameProcess.h"
+#include "GameSrv/data/SkillValues.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/protocol/InfluenceProtocol.h"
 #include "GameSrv/protocol/SkillUseProtocol.h"
@@ -16,24 +17,12 @@
 #include "GameSrv/skill/SkillManager.h"
 #include "GameSrv/skill/SkillUses.h"
 #include "GameSrv/world/BaseObject.h"
+#include "GameSrv/world/ObjectConditions.h"
 #include "GameSrv/world/monster/Monster.h"
 
 namespace
 {
 // Condition values the rolls and defences read.
-constexpr std::uint32_t COND_HP_DRAIN = 11;
-constexpr std::uint32_t COND_MP_DRAIN = 12;
-constexpr std::uint32_t COND_IGNORE_PHYSICAL = 16;
-constexpr std::uint32_t COND_IGNORE_MAGIC = 17;
-constexpr std::uint32_t COND_REFLECT_PHYSICAL = 5;
-constexpr std::uint32_t COND_REFLECT_MAGIC = 6;
-constexpr std::uint32_t COND_RESIST_PHYSICAL = 7;
-constexpr std::uint32_t COND_RESIST_MAGIC = 8;
-constexpr std::uint32_t COND_IMMUNE_PHYSICAL = 9;
-constexpr std::uint32_t COND_IMMUNE_MAGIC = 10;
-constexpr std::uint32_t COND_RESIST_RANGED = 15;
-constexpr std::uint8_t PHYSICAL = 1;
-constexpr std::uint8_t RANGED = 2;
 
 // What the two apply codes set for the rolls against one target (slot 1 sets, slot 2 adds).
 struct Working
@@ -188,8 +177,8 @@ std::vector<std::uint8_t> InfluenceMessage(const std::vector<InfluenceApplyEntry
 {
     if (entries.empty())
         return {};
-    return WithEntries(MsgSkillUseInfluences{{NM_SKILL, NM_SKILL_USE_INFLUENCES},
-                                             static_cast<std::uint16_t>(entries.size())},
+    return WithEntries(MsgInfluenceApplyListHead{{NM_SKILL, NM_SKILL_INFLUENCE_ADD_LIST},
+                                                 static_cast<std::uint16_t>(entries.size())},
                        entries);
 }
 } // namespace
@@ -202,7 +191,7 @@ void cPlayerSkillObject::SendDamage(cBaseObject& attacker, const SkillDamagePara
     cSkillManager* skills = SKILLMANAGER;
     std::vector<InfluenceApplyEntry> influences;
     std::vector<cBaseObject*> targets;
-    const bool physical = params.attributeType == PHYSICAL;
+    const bool physical = params.attributeType == ATTRIBUTE_PHYSICAL;
     for (const auto& [record, target] : FoundTargets(world, mTargetList, mDieFlag == 1))
     {
         SkillTargetInfo& info = *record;
@@ -212,22 +201,23 @@ void cPlayerSkillObject::SendDamage(cBaseObject& attacker, const SkillDamagePara
 
         const bool playerTarget = IsPlayerType(info.key.type);
         Working w;
-        w.hpDrain = Condition(attacker, COND_HP_DRAIN);
-        w.mpDrain = Condition(attacker, COND_MP_DRAIN);
+        w.hpDrain = Condition(attacker, CONDITION_HP_DRAIN);
+        w.mpDrain = Condition(attacker, CONDITION_MP_DRAIN);
         for (int slot = 0; slot < 2; ++slot)
             ApplyCode(w, slot == 0, params.applyType[slot], params.applyValue[slot], playerTarget, mAttacker,
                       mSkillIdx);
         if (!w.ignoreDefence)
-            w.ignoreDefence = Condition(attacker, physical ? COND_IGNORE_PHYSICAL : COND_IGNORE_MAGIC) != 0;
+            w.ignoreDefence = Condition(attacker, physical ? CONDITION_IGNORE_PHYSICAL : CONDITION_IGNORE_MAGIC) != 0;
         const std::uint32_t base =
             player ? player->PlayerDamageCalc(info.key, params.attributeType, params.rangeType, w.attackFlat,
                                               w.attackPercent, w.ignoreDefence, w.damageAdd, w.damageFactor)
                    : 0;
         SkillHitDefence defence;
-        defence.resist = Condition(*target, physical ? COND_RESIST_PHYSICAL : COND_RESIST_MAGIC);
-        defence.reflect = Condition(*target, physical ? COND_REFLECT_PHYSICAL : COND_REFLECT_MAGIC);
-        defence.extraResist = physical && params.rangeType == RANGED ? Condition(*target, COND_RESIST_RANGED) : 0;
-        defence.immune = Condition(*target, physical ? COND_IMMUNE_PHYSICAL : COND_IMMUNE_MAGIC) != 0;
+        defence.resist = Condition(*target, physical ? CONDITION_RESIST_PHYSICAL : CONDITION_RESIST_MAGIC);
+        defence.reflect = Condition(*target, physical ? CONDITION_REFLECT_PHYSICAL : CONDITION_REFLECT_MAGIC);
+        defence.extraResist =
+            physical && params.rangeType == RANGE_RANGED ? Condition(*target, CONDITION_RESIST_RANGED) : 0;
+        defence.immune = Condition(*target, physical ? CONDITION_IMMUNE_PHYSICAL : CONDITION_IMMUNE_MAGIC) != 0;
 
         const SkillGuard guard = GuardOf(*target, params.attributeType);
         const SkillSplit split = SplitOf(*target, params.attributeType, params.toHP);

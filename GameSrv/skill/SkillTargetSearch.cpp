@@ -3,11 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-namespace
-{
-constexpr std::uint32_t MAX_TARGETS = 50;
-} // namespace
-
 std::uint32_t SkillMaxTargets(std::uint8_t stepMax, std::int32_t bonus)
 {
     std::uint32_t most = stepMax == 0 || stepMax > MAX_TARGETS ? MAX_TARGETS : stepMax;

@@ -4,6 +4,9 @@
 // or one centred on the centre.
 #include <cstdint>
 
+// The most targets one use of a player's or a monster's skill may take.
+inline constexpr std::uint32_t MAX_TARGETS = 50;
+
 // The most targets of one use: the step's (0 or above 50: 50) with the attacker's bonus, never above 50.
 std::uint32_t SkillMaxTargets(std::uint8_t stepMax, std::int32_t bonus);
 

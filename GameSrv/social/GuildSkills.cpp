@@ -8,6 +8,7 @@
 #include "GameSrv/data/GuildScript.h"
 #include "GameSrv/data/SkillFields.h"
 #include "GameSrv/data/SkillScript.h"
+#include "GameSrv/data/SkillValues.h"
 #include "GameSrv/protocol/GuildFeatureProtocol.h"
 #include "GameSrv/protocol/GuildProtocol.h"
 #include "GameSrv/skill/SkillRequestChecks.h"
@@ -15,7 +16,6 @@
 
 namespace
 {
-constexpr std::uint32_t SKILL_TYPE_PASSIVE = 1;
 // The highest level a member of a beginner guild has its beginner skills at.
 constexpr std::uint8_t BEGINNER_SKILL_LEVEL = 29;
 } // namespace

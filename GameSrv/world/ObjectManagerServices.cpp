@@ -10,6 +10,7 @@
 #include "GameSrv/data/NPCScript.h"
 #include "GameSrv/data/PvPScript.h"
 #include "GameSrv/player/Player.h"
+#include "GameSrv/player/PlayerRules.h"
 #include "GameSrv/protocol/ClientProtocol.h"
 #include "GameSrv/protocol/NpcProtocol.h"
 #include "GameSrv/protocol/PvPProtocol.h"
@@ -259,11 +260,10 @@ void cObjectManager::SendPvPInvite(std::uint16_t pvpMap, std::uint32_t bracket) 
     const PvPMapRecord* map = script != nullptr ? script->GetPvPMap(pvpMap) : nullptr;
     if (levels == nullptr || map == nullptr)
         return;
-    constexpr std::uint32_t NOT_REGISTERED = 0xFFFFFFFF;
     for (const auto& [id, player] : mPlayerMap)
     {
         if (player == nullptr || !player->IsGameIn() || !player->HasNoPvPPenalty() || player->GetPvPDMIdx() != 0 ||
-            player->GetPvPRegistration() != NOT_REGISTERED || !InBracket(*player, *levels))
+            player->GetPvPRegistration() != PVP_NOT_REGISTERED || !InBracket(*player, *levels))
             continue;
         const PvPBracketRecord* entry = FindRangeEntry(map->mBrackets, player->GetLevel());
         if (entry == nullptr)

@@ -24,6 +24,14 @@ inline constexpr std::size_t LOG_LEVELUP_HOST_NAME_SIZE = 134;
 inline constexpr std::size_t LOG_ADDRESS_SIZE = 21;
 inline constexpr std::size_t LOG_EVENT_TEXT_SIZE = 51;
 
+// The reason byte of an inventory record (the collector's labels "Create", "Delete", "Update").
+enum eInventoryLogReason : std::uint8_t
+{
+    INVENTORY_LOG_ADD = 0,
+    INVENTORY_LOG_DELETE = 1,
+    INVENTORY_LOG_CHANGE = 2,
+};
+
 #pragma pack(push, 1)
 
 // The ODBC timestamp layout: fraction in nanoseconds (local milliseconds x 1,000,000).

@@ -4,29 +4,32 @@
 // answer in TOS 6 frames, the login server in TOS 2 frames.
 #include <cstdint>
 
+#include "common/net/ProtocolNumbers.h"
+
 inline constexpr std::uint8_t kCategoryHelmdesk = 14; // NM_HELMDESK
 
 inline constexpr std::uint8_t kTosConsole = 10; // plain data frame of the console
 inline constexpr std::uint8_t kTosReply = 6;    // the agent's and the world servers' reply frame
 inline constexpr std::uint8_t kReplyVer = 1;    // with HLEN 8: header byte 0x81
 
-enum eHelmdeskProtocol : std::uint8_t
-{
-    NM_HELMDESK_PING = 0,               // sConsolePing -> NM_HELMDESK_PING_REPLY
-    NM_HELMDESK_PING_REPLY = 1,         // sConsolePingReply
-    NM_HELMDESK_SERVER_LIST_REQ = 2,    // no body -> NM_HELMDESK_SERVER_LIST (agents)
-    NM_HELMDESK_SERVER_LIST = 3,        // sAgentServerListHead, count x sAgentServerListEntry
-    NM_HELMDESK_SERVER_INFO_REQ = 4,    // no body -> NM_HELMDESK_SERVER_INFO (world servers)
-    NM_HELMDESK_SERVER_INFO = 5,        // sConsoleServerInfo
-    NM_HELMDESK_START_SERVICE_REQ = 6,  // sServiceRequest -> no reply (agents)
-    NM_HELMDESK_STOP_SERVICE_REQ = 7,   // sServiceRequest -> no reply (agents)
-    NM_HELMDESK_LOGIN_MODE_0 = 8,       // no body: login mode 0 (game masters only) -> no reply (login server)
-    NM_HELMDESK_LOGIN_MODE_1 = 9,       // login mode 1 (path finders)
-    NM_HELMDESK_LOGIN_MODE_2 = 10,      // login mode 2 (users)
-    NM_HELMDESK_LOGIN_MODE_3 = 11,      // login mode 3 (everyone)
-    NM_HELMDESK_SERVICE_STATE_REQ = 12, // sServiceRequest -> NM_HELMDESK_SERVICE_STATE (agents)
-    NM_HELMDESK_SERVICE_STATE = 13,     // sServiceStateReply
-};
+// The NM_HELMDESK protocol numbers, each once and in order: the enum and its check that no two rows share a
+// number are made from this list (comments inside it must be block comments).
+#define NYRA_NM_HELMDESK(X)                                                                                            \
+    X(NM_HELMDESK_PING, 0) /* sConsolePing -> NM_HELMDESK_PING_REPLY */                                                \
+    X(NM_HELMDESK_PING_REPLY, 1) /* sConsolePingReply */                                                               \
+    X(NM_HELMDESK_SERVER_LIST_REQ, 2) /* no body -> NM_HELMDESK_SERVER_LIST (agents) */                                \
+    X(NM_HELMDESK_SERVER_LIST, 3) /* sAgentServerListHead, count x sAgentServerListEntry */                            \
+    X(NM_HELMDESK_SERVER_INFO_REQ, 4) /* no body -> NM_HELMDESK_SERVER_INFO (world servers) */                         \
+    X(NM_HELMDESK_SERVER_INFO, 5) /* sConsoleServerInfo */                                                             \
+    X(NM_HELMDESK_START_SERVICE_REQ, 6) /* sServiceRequest -> no reply (agents) */                                     \
+    X(NM_HELMDESK_STOP_SERVICE_REQ, 7) /* sServiceRequest -> no reply (agents) */                                      \
+    X(NM_HELMDESK_LOGIN_MODE_0, 8) /* no body: login mode 0 (game masters only) -> no reply (login server) */          \
+    X(NM_HELMDESK_LOGIN_MODE_1, 9) /* login mode 1 (path finders) */                                                   \
+    X(NM_HELMDESK_LOGIN_MODE_2, 10) /* login mode 2 (users) */                                                         \
+    X(NM_HELMDESK_LOGIN_MODE_3, 11) /* login mode 3 (everyone) */                                                      \
+    X(NM_HELMDESK_SERVICE_STATE_REQ, 12) /* sServiceRequest -> NM_HELMDESK_SERVICE_STATE (agents) */                   \
+    X(NM_HELMDESK_SERVICE_STATE, 13) /* sServiceStateReply */
+NYRA_PROTOCOL_ENUM(eHelmdeskProtocol, NYRA_NM_HELMDESK);
 
 inline constexpr std::uint32_t kServiceNameSlot = 260;
 inline constexpr std::uint32_t kServerAddressSlot = 50;

@@ -36,10 +36,6 @@ MsgItemAgentOwnerEntry ConsignOwnerEntry(const ConsignOwnerRow& row)
 
 namespace
 {
-constexpr std::uint8_t INVENTORY_LOG_ADD = 0;
-constexpr std::uint8_t INVENTORY_LOG_REMOVE = 1;
-constexpr std::uint8_t INVENTORY_LOG_CHANGE = 2;
-
 cPlayer* PlayerOf(std::uint32_t characterIdx)
 {
     return OBJECTMANAGER ? OBJECTMANAGER->GetPlayer(characterIdx) : nullptr;
@@ -230,7 +226,7 @@ void Bought(const GameResult& r)
     // The whole stack left the seller for the buyer's mail.
     TB_INVENTORY sold = record.sold;
     sold.useMark = 1;
-    r.game.LogWriter().LogInventoryEvent(INVENTORY_LOG_REMOVE, static_cast<std::uint32_t>(record.sellerIdx), sold,
+    r.game.LogWriter().LogInventoryEvent(INVENTORY_LOG_DELETE, static_cast<std::uint32_t>(record.sellerIdx), sold,
                                          "ITEM AGENT - GET (BUY::%d)", record.bought.idx);
     r.game.LogWriter().LogInventoryEvent(INVENTORY_LOG_ADD, buyerIdx, record.bought, "ITEM AGENT - GET (SELL::%d)",
                                          record.sold.idx);

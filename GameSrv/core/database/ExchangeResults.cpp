@@ -20,7 +20,6 @@
 
 namespace
 {
-constexpr std::uint8_t INVENTORY_LOG_CHANGE = 2;
 const char* const CODE_NAME = "SQL_GAME_PROCESS_ITEM_EXCHANGE";
 
 void Told(cPlayer& player, const ExchangeAnswer& outcome)

@@ -25,8 +25,6 @@
 
 namespace
 {
-constexpr std::uint8_t INVENTORY_LOG_CHANGE = 2;
-
 template <class Record>
 const Record& RecordOf(const PerIoContext& context)
 {

@@ -30,9 +30,6 @@
 
 namespace
 {
-constexpr std::uint8_t INVENTORY_LOG_ADD = 0;
-constexpr std::uint8_t INVENTORY_LOG_DELETE = 1;
-constexpr std::uint8_t INVENTORY_LOG_CHANGE = 2;
 constexpr std::uint32_t CAFE_MEMBER = 2;
 
 void InventoryLoaded(const GameResult& r)

@@ -23,10 +23,6 @@
 
 namespace
 {
-constexpr std::uint8_t INVENTORY_LOG_ADD = 0;
-constexpr std::uint8_t INVENTORY_LOG_DELETE = 1;
-constexpr std::uint8_t INVENTORY_LOG_CHANGE = 2;
-
 // The answer applied by the character; null when there is nothing more to do (no character, dropped, or a fault
 // that closed the connection).
 template <class Answer>

@@ -22,8 +22,6 @@
 
 namespace
 {
-constexpr std::uint8_t INVENTORY_LOG_ADD = 0;
-constexpr std::uint8_t INVENTORY_LOG_CHANGE = 2;
 // The party type of three groups of six: only the taker's group hears of it.
 constexpr std::uint32_t PARTY_UNION = 1;
 

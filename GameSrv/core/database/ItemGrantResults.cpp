@@ -18,10 +18,6 @@
 
 namespace
 {
-constexpr std::uint8_t INVENTORY_LOG_ADD = 0;
-constexpr std::uint8_t INVENTORY_LOG_DELETE = 1;
-constexpr std::uint8_t INVENTORY_LOG_CHANGE = 2;
-
 // The player whose grant this answers, its bit taken; null when there is none or the answer is late.
 cPlayer* GrantAnswered(const GameResult& r)
 {

@@ -19,8 +19,6 @@
 
 namespace
 {
-constexpr std::uint8_t INVENTORY_LOG_DELETE = 1;
-
 cPlayer* PlayerOf(std::uint32_t characterIdx)
 {
     return OBJECTMANAGER ? OBJECTMANAGER->GetPlayer(characterIdx) : nullptr;

@@ -107,8 +107,6 @@ void AgentSummoned(const GameResult& r)
 // removed with its last unit (mark 1), else changed.
 void SkillItemsUsed(const GameResult& r)
 {
-    constexpr std::uint8_t INVENTORY_LOG_DELETE = 1;
-    constexpr std::uint8_t INVENTORY_LOG_CHANGE = 2;
     const auto& record = RecordOf<sItemUseRecord>(r.context);
     if (cPlayer* player = OBJECTMANAGER ? OBJECTMANAGER->GetPlayer(r.session->characterIdx) : nullptr)
         CbItemUseSkill(*player, record, r.context.requestResult);

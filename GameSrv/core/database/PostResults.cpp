@@ -23,7 +23,6 @@
 
 namespace
 {
-constexpr std::uint8_t INVENTORY_LOG_CHANGE = 2;
 // List kinds: with a title and a body, and with a mail item.
 constexpr std::int8_t KIND_TEXT = 0;
 constexpr std::int8_t KIND_EVENT_TEXT = 5;

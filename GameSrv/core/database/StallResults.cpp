@@ -23,10 +23,6 @@
 
 namespace
 {
-constexpr std::uint8_t INVENTORY_LOG_ADD = 0;
-constexpr std::uint8_t INVENTORY_LOG_DELETE = 1;
-constexpr std::uint8_t INVENTORY_LOG_CHANGE = 2;
-
 void SellerSettled(const GameResult& r, const sStallSellGetRecord& record, const cPlayer* buyer)
 {
     const cObjectManager* objects = OBJECTMANAGER;

@@ -4,86 +4,61 @@
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/core/link/GameSender.h"
 
-namespace
-{
-// The builder's result; false when there is no sender.
-template <class Send> bool WithSender(cGameSender* sender, Send send)
-{
-    return sender != nullptr && send(*sender);
-}
-} // namespace
-
 bool cWorldLink::SendPVPStatus(std::uint8_t status, std::uint16_t pvpChannel, std::uint32_t levelBracket)
 {
-    return WithSender(LinkSender(), [&](cGameSender& sender) {
-        return sender.SendPVPStatus(mGame.GetOriginId(), status, pvpChannel, levelBracket);
-    });
+    return SendThrough<&cGameSender::SendPVPStatus>(LinkSender(), mGame.GetOriginId(),
+                                                    status, pvpChannel, levelBracket);
 }
 
 bool cWorldLink::SendPVPNotice(std::uint8_t minutes, std::uint8_t pvpChannel, std::uint32_t levelBracket)
 {
-    return WithSender(LinkSender(), [&](cGameSender& sender) {
-        return sender.SendPVPNotice(mGame.GetOriginId(), minutes, pvpChannel, levelBracket);
-    });
+    return SendThrough<&cGameSender::SendPVPNotice>(LinkSender(), mGame.GetOriginId(),
+                                                    minutes, pvpChannel, levelBracket);
 }
 
 bool cWorldLink::SendPVPTeam(const void* block, std::uint32_t length)
 {
-    return WithSender(LinkSender(),
-                      [&](cGameSender& sender) { return sender.SendPVPTeam(mGame.GetOriginId(), block, length); });
+    return SendThrough<&cGameSender::SendPVPTeam>(LinkSender(), mGame.GetOriginId(), block, length);
 }
 
 bool cWorldLink::SendPVPListAdd(std::uint32_t characterIdx, std::uint16_t pvpChannel)
 {
-    return WithSender(LinkSender(), [&](cGameSender& sender) {
-        return sender.SendPVPListAdd(mGame.GetOriginId(), characterIdx, pvpChannel);
-    });
+    return SendThrough<&cGameSender::SendPVPListAdd>(LinkSender(), mGame.GetOriginId(), characterIdx, pvpChannel);
 }
 
 bool cWorldLink::SendCharacterBlock(std::uint32_t characterIdx, std::uint32_t seconds)
 {
-    return WithSender(LinkSender(), [&](cGameSender& sender) {
-        return sender.SendCharacterBlock(mGame.GetOriginId(), characterIdx, seconds);
-    });
+    return SendThrough<&cGameSender::SendCharacterBlock>(LinkSender(), mGame.GetOriginId(), characterIdx, seconds);
 }
 
 bool cWorldLink::SendRegenSync(std::uint16_t gatheringKey, std::uint32_t value)
 {
-    return WithSender(LinkSender(), [&](cGameSender& sender) {
-        return sender.SendRegenSync(mGame.GetOriginId(), gatheringKey, value);
-    });
+    return SendThrough<&cGameSender::SendRegenSync>(LinkSender(), mGame.GetOriginId(), gatheringKey, value);
 }
 
 bool cWorldLink::SendPostArrival(std::uint32_t characterIdx)
 {
-    return WithSender(LinkSender(),
-                      [&](cGameSender& sender) { return sender.SendPostArrival(mGame.GetOriginId(), characterIdx); });
+    return SendThrough<&cGameSender::SendPostArrival>(LinkSender(), mGame.GetOriginId(), characterIdx);
 }
 
 bool cWorldLink::SendDropLimit(std::uint32_t dropLimitIdx, const LogTimestamp& from, const LogTimestamp& to)
 {
-    return WithSender(LinkSender(), [&](cGameSender& sender) {
-        return sender.SendDropLimit(mGame.GetOriginId(), dropLimitIdx, from, to);
-    });
+    return SendThrough<&cGameSender::SendDropLimit>(LinkSender(), mGame.GetOriginId(), dropLimitIdx, from, to);
 }
 
 bool cWorldLink::PostAddGMEvent(std::uint32_t eventIdx, std::uint32_t influenceIdx, std::uint64_t start,
                                   std::uint64_t end)
 {
-    return WithSender(LinkSender(), [&](cGameSender& sender) {
-        return sender.SendGMEventUpdate(mGame.GetOriginId(), eventIdx, influenceIdx, start, end);
-    });
+    return SendThrough<&cGameSender::SendGMEventUpdate>(LinkSender(), mGame.GetOriginId(),
+                                                        eventIdx, influenceIdx, start, end);
 }
 
 bool cWorldLink::PostDelGMEvent(std::uint32_t eventIdx, std::uint32_t influenceIdx)
 {
-    return WithSender(LinkSender(), [&](cGameSender& sender) {
-        return sender.SendGMEventDelete(mGame.GetOriginId(), eventIdx, influenceIdx);
-    });
+    return SendThrough<&cGameSender::SendGMEventDelete>(LinkSender(), mGame.GetOriginId(), eventIdx, influenceIdx);
 }
 
 bool cWorldLink::SendGMKick(std::uint32_t characterIdx)
 {
-    return WithSender(LinkSender(),
-                      [&](cGameSender& sender) { return sender.SendGMKick(mGame.GetOriginId(), characterIdx); });
+    return SendThrough<&cGameSender::SendGMKick>(LinkSender(), mGame.GetOriginId(), characterIdx);
 }

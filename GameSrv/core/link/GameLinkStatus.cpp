@@ -112,7 +112,6 @@ void cWorldLink::KickSession(const sKickSessionMsg& message)
 
 bool cWorldLink::SendThemeStatus(std::uint8_t status)
 {
-    cGameSender* sender = LinkSender();
-    return sender != nullptr &&
-           sender->SendThemeStatus(mGame.GetOriginId(), status, static_cast<std::uint16_t>(mGame.GetInstanceChannel()));
+    return SendThrough<&cGameSender::SendThemeStatus>(LinkSender(), mGame.GetOriginId(), status,
+                                                      static_cast<std::uint16_t>(mGame.GetInstanceChannel()));
 }

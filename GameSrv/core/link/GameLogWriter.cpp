@@ -23,10 +23,10 @@ std::string Format(const char* format, va_list args)
     return FormatLogLine(format, args);
 }
 
-// Game items (class 3 subclass 0) and class 4 subclasses 4 and 5 are not worth a record when reason 2 moves them.
+// Game items (class 3 subclass 0) and class 4 subclasses 4 and 5 are not worth a record when a change moves them.
 bool SkipsInventoryRecord(std::uint8_t reason, const TB_INVENTORY& item)
 {
-    if (reason != 2 || item.value44 != 0 || ITEMMANAGER == nullptr)
+    if (reason != INVENTORY_LOG_CHANGE || item.value44 != 0 || ITEMMANAGER == nullptr)
         return false;
     const ItemDefineRow* define = ITEMMANAGER->GetItemDefine(static_cast<std::uint32_t>(item.itemIdx));
     if (define == nullptr)

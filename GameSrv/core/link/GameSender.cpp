@@ -22,6 +22,13 @@ bool cGameSender::SendRecord(std::uint16_t port, Record& record, std::uint8_t ty
     return SendPacket(port, kTosServerMessage, &record, sizeof(record));
 }
 
+template <class Record, class... Fields>
+bool cGameSender::SendFields(std::uint8_t type, std::uint32_t originId, Fields... fields)
+{
+    Record record{{}, fields...};
+    return SendRecord(mGamePort, record, type, originId);
+}
+
 bool cGameSender::SendBody(std::uint8_t type, std::uint32_t originId, const void* body, std::uint32_t length)
 {
     if (length > 0xFFFF - kUdpHlen - sizeof(sServerMessageHead))
@@ -52,9 +59,7 @@ bool cGameSender::SendNoticeText(std::uint32_t originId, const void* text, std::
 // Type 4: 5 u16 value.
 bool cGameSender::SendNoticeValue(std::uint32_t originId, std::uint16_t value)
 {
-    sNoticeValueMsg message{};
-    message.value = value;
-    return SendRecord(mGamePort, message, SERVER_MSG_NOTICE_VALUE, originId);
+    return SendFields<sNoticeValueMsg>(SERVER_MSG_NOTICE_VALUE, originId, value);
 }
 
 // Type 5: 5 a ready world-chat client message.
@@ -73,22 +78,14 @@ bool cGameSender::SendWhisper(std::uint32_t originId, const void* body, std::uin
 bool cGameSender::SendPVPStatus(std::uint32_t originId, std::uint8_t status, std::uint16_t pvpChannel,
                                 std::uint32_t levelBracket)
 {
-    sPvPStatusMsg message{};
-    message.status = status;
-    message.pvpChannel = pvpChannel;
-    message.levelBracket = levelBracket;
-    return SendRecord(mGamePort, message, SERVER_MSG_PVP_STATUS, originId);
+    return SendFields<sPvPStatusMsg>(SERVER_MSG_PVP_STATUS, originId, status, pvpChannel, levelBracket);
 }
 
 // Type 8: 5 u8 minutes, 6 u8 PvP channel, 7 u32 level bracket.
 bool cGameSender::SendPVPNotice(std::uint32_t originId, std::uint8_t minutes, std::uint8_t pvpChannel,
                                 std::uint32_t levelBracket)
 {
-    sPvPNoticeMsg message{};
-    message.minutes = minutes;
-    message.pvpChannel = pvpChannel;
-    message.levelBracket = levelBracket;
-    return SendRecord(mGamePort, message, SERVER_MSG_PVP_NOTICE, originId);
+    return SendFields<sPvPNoticeMsg>(SERVER_MSG_PVP_NOTICE, originId, minutes, pvpChannel, levelBracket);
 }
 
 // Type 9: 5 u32 count, 9 u32 level bracket, 13 count x 8-byte entries.
@@ -100,10 +97,7 @@ bool cGameSender::SendPVPTeam(std::uint32_t originId, const void* block, std::ui
 // Type 10: 5 u32 character index, 9 u16 PvP channel.
 bool cGameSender::SendPVPListAdd(std::uint32_t originId, std::uint32_t characterIdx, std::uint16_t pvpChannel)
 {
-    sPvPListAddMsg message{};
-    message.characterIdx = characterIdx;
-    message.pvpChannel = pvpChannel;
-    return SendRecord(mGamePort, message, SERVER_MSG_PVP_LIST_ADD, originId);
+    return SendFields<sPvPListAddMsg>(SERVER_MSG_PVP_LIST_ADD, originId, characterIdx, pvpChannel);
 }
 
 // Type 11: 5 a friend-state client message.
@@ -121,29 +115,20 @@ bool cGameSender::SendGuildSync(std::uint32_t originId, const void* body, std::u
 // Type 13: 5 u8 4, 6 u8 15, 7 u16 gathering key, 9 u32 value.
 bool cGameSender::SendRegenSync(std::uint32_t originId, std::uint16_t gatheringKey, std::uint32_t value)
 {
-    sRegenSyncMsg message{};
-    message.category = 4;
-    message.protocol = 15;
-    message.gatheringKey = gatheringKey;
-    message.value = value;
-    return SendRecord(mGamePort, message, SERVER_MSG_REGEN_SYNC, originId);
+    return SendFields<sRegenSyncMsg>(SERVER_MSG_REGEN_SYNC, originId, std::uint8_t{4}, std::uint8_t{15}, gatheringKey,
+                                     value);
 }
 
 // Type 14: 5 u8 status, 6 u16 theme channel.
 bool cGameSender::SendThemeStatus(std::uint32_t originId, std::uint8_t status, std::uint16_t themeChannel)
 {
-    sThemeStatusMsg message{};
-    message.status = status;
-    message.themeChannel = themeChannel;
-    return SendRecord(mGamePort, message, SERVER_MSG_THEME_STATUS, originId);
+    return SendFields<sThemeStatusMsg>(SERVER_MSG_THEME_STATUS, originId, status, themeChannel);
 }
 
 // Type 15: 5 u32 character index.
 bool cGameSender::SendPostArrival(std::uint32_t originId, std::uint32_t characterIdx)
 {
-    sCharacterMsg message{};
-    message.characterIdx = characterIdx;
-    return SendRecord(mGamePort, message, SERVER_MSG_POST_ARRIVAL, originId);
+    return SendFields<sCharacterMsg>(SERVER_MSG_POST_ARRIVAL, originId, characterIdx);
 }
 
 // Type 16: 5 a party mirroring body of at most 1,399 bytes.
@@ -170,10 +155,7 @@ bool cGameSender::SendEnhanceNotice(std::uint32_t originId, const char16_t* name
 // Type 18: 5 u32 character index, 9 u32 seconds.
 bool cGameSender::SendCharacterBlock(std::uint32_t originId, std::uint32_t characterIdx, std::uint32_t seconds)
 {
-    sCharacterBlockMsg message{};
-    message.characterIdx = characterIdx;
-    message.seconds = seconds;
-    return SendRecord(mGamePort, message, SERVER_MSG_CHARACTER_BLOCK, originId);
+    return SendFields<sCharacterBlockMsg>(SERVER_MSG_CHARACTER_BLOCK, originId, characterIdx, seconds);
 }
 
 // Type 19: as type 17.
@@ -186,40 +168,26 @@ bool cGameSender::SendItemGetNotice(std::uint32_t originId, const char16_t* name
 bool cGameSender::SendGMEventUpdate(std::uint32_t originId, std::uint32_t eventIdx, std::uint32_t influenceIdx,
                                     std::uint64_t start, std::uint64_t end)
 {
-    sGMEventUpdateMsg message{};
-    message.eventIdx = eventIdx;
-    message.influenceIdx = influenceIdx;
-    message.start = start;
-    message.end = end;
-    return SendRecord(mGamePort, message, SERVER_MSG_GM_EVENT_UPDATE, originId);
+    return SendFields<sGMEventUpdateMsg>(SERVER_MSG_GM_EVENT_UPDATE, originId, eventIdx, influenceIdx, start, end);
 }
 
 // Type 21: 5 u32 event, 9 u32 influence.
 bool cGameSender::SendGMEventDelete(std::uint32_t originId, std::uint32_t eventIdx, std::uint32_t influenceIdx)
 {
-    sGMEventDeleteMsg message{};
-    message.eventIdx = eventIdx;
-    message.influenceIdx = influenceIdx;
-    return SendRecord(mGamePort, message, SERVER_MSG_GM_EVENT_DELETE, originId);
+    return SendFields<sGMEventDeleteMsg>(SERVER_MSG_GM_EVENT_DELETE, originId, eventIdx, influenceIdx);
 }
 
 // Type 22: 5 u32 character index.
 bool cGameSender::SendGMKick(std::uint32_t originId, std::uint32_t characterIdx)
 {
-    sCharacterMsg message{};
-    message.characterIdx = characterIdx;
-    return SendRecord(mGamePort, message, SERVER_MSG_GM_KICK, originId);
+    return SendFields<sCharacterMsg>(SERVER_MSG_GM_KICK, originId, characterIdx);
 }
 
 // Type 24: 5 u32 drop-limit index, 9 and 25 timestamps.
 bool cGameSender::SendDropLimit(std::uint32_t originId, std::uint32_t dropLimitIdx, const LogTimestamp& from,
                                 const LogTimestamp& to)
 {
-    sDropLimitMsg message{};
-    message.dropLimitIdx = dropLimitIdx;
-    message.from = from;
-    message.to = to;
-    return SendRecord(mGamePort, message, SERVER_MSG_DROP_LIMIT, originId);
+    return SendFields<sDropLimitMsg>(SERVER_MSG_DROP_LIMIT, originId, dropLimitIdx, from, to);
 }
 
 bool cGameSender::SendLogRecord(const void* record, std::uint32_t length)

@@ -55,6 +55,9 @@ public:
 private:
     template <class Record> bool SendRecord(std::uint16_t port, Record& record, std::uint8_t type,
                                             std::uint32_t originId);
+    // A record of `type` made of the fields after its head, in order, to GAME_PORT.
+    template <class Record, class... Fields> bool SendFields(std::uint8_t type, std::uint32_t originId,
+                                                             Fields... fields);
     bool SendBody(std::uint8_t type, std::uint32_t originId, const void* body, std::uint32_t length);
     bool SendItemNotice(std::uint8_t type, std::uint32_t originId, const char16_t* name, const void* item);
 
@@ -62,3 +65,11 @@ private:
     const std::uint16_t mGamePort;
     const std::uint16_t mLogPort;
 };
+
+// `Send` of the link's sender with this server's origin id before the arguments; false without a sender (the link
+// is not up).
+template <auto Send, class... Args>
+bool SendThrough(cGameSender* sender, std::uint32_t originId, Args... args)
+{
+    return sender != nullptr && (sender->*Send)(originId, args...);
+}

@@ -58,14 +58,12 @@ bool cWorldLink::SendWhisperResult(std::uint32_t result, std::uint32_t senderIdx
 
 bool cWorldLink::SendWorldChat(const void* body, std::uint32_t length)
 {
-    cGameSender* sender = LinkSender();
-    return sender != nullptr && sender->SendWorldChat(mGame.GetOriginId(), body, length);
+    return SendThrough<&cGameSender::SendWorldChat>(LinkSender(), mGame.GetOriginId(), body, length);
 }
 
 bool cWorldLink::SendFriendStatus(const void* body, std::uint32_t length)
 {
-    cGameSender* sender = LinkSender();
-    return sender != nullptr && sender->SendFriendStatus(mGame.GetOriginId(), body, length);
+    return SendThrough<&cGameSender::SendFriendStatus>(LinkSender(), mGame.GetOriginId(), body, length);
 }
 
 bool cWorldLink::SendNoticeText(const char16_t* text, std::size_t units)
@@ -77,6 +75,5 @@ bool cWorldLink::SendNoticeText(const char16_t* text, std::size_t units)
 
 bool cWorldLink::SendNoticeValue(std::uint16_t value)
 {
-    cGameSender* sender = LinkSender();
-    return sender != nullptr && sender->SendNoticeValue(mGame.GetOriginId(), value);
+    return SendThrough<&cGameSender::SendNoticeValue>(LinkSender(), mGame.GetOriginId(), value);
 }

@@ -15,8 +15,6 @@
 
 namespace
 {
-// The NPC function of guild creation.
-constexpr std::uint32_t NPC_FUNC_GUILD = 6;
 constexpr std::uint32_t IN_FLIGHT = 1;
 
 HandlerOutcome Answer(cGameProcess& game, const ClientRequest& request, std::uint8_t category, std::uint8_t protocol,
@@ -51,13 +49,13 @@ HandlerOutcome GuildCreate(cGameProcess& game, const ClientRequest& request, con
     if (bits.create)
         return Answer(game, request, NM_NPC, NM_NPC_GUILD_CREATE_RESULT, GUILD_CREATE_BUSY);
     const std::uint32_t npcId = body.npcId;
-    const std::uint32_t npc = OBJECTMANAGER ? OBJECTMANAGER->IsNpcTalk(npcId, &player, NPC_FUNC_GUILD, 0, nullptr)
+    const std::uint32_t npc = OBJECTMANAGER ? OBJECTMANAGER->IsNpcTalk(npcId, &player, NPCTALK_GUILD_CREATE, 0, nullptr)
                                             : NPCTALK_BUSY;
     if (npc != NPCTALK_OK)
     {
         cGameProcess::WriteLog("player[%u,%u,%u,%u] return[%u]NM_NPC_GUILD_CREATE_REQ retValue != "
                                "ERROR_NPC_OPEN_SUCCESS",
-                               player.GetObjectId(), player.GetConnectionKey(), npcId, NPC_FUNC_GUILD, npc);
+                               player.GetObjectId(), player.GetConnectionKey(), npcId, NPCTALK_GUILD_CREATE, npc);
         return Answer(game, request, NM_NPC, NM_NPC_GUILD_CREATE_RESULT,
                       npc == NPCTALK_ITEM_LOCKED ? static_cast<std::uint32_t>(GUILD_CREATE_ITEM_LOCKED) : npc);
     }

@@ -9,18 +9,18 @@
 #include "GameSrv/core/link/WorldLink.h"
 #include "GameSrv/protocol/PlayerExtProtocol.h"
 #include "GameSrv/player/Player.h"
+#include "GameSrv/player/PlayerRules.h"
 #include "GameSrv/world/ObjectManager.h"
 
 namespace
 {
 constexpr std::uint32_t LAST_CHANNEL = 41;
-constexpr std::uint32_t NOT_REGISTERED = 0xFFFFFFFF;
 constexpr std::uint8_t LOAD_LOW = 2;
 constexpr std::uint8_t LOAD_FULL = 5;
 
 bool RegisteredForPvP(const cPlayer& player)
 {
-    return player.GetPvPRegistration() != NOT_REGISTERED;
+    return player.GetPvPRegistration() != PVP_NOT_REGISTERED;
 }
 
 // The open channel's load: joinable, full, or closed (closed or no load reported).

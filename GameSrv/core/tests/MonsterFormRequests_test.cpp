@@ -125,7 +125,7 @@ TEST_F(MonsterFormRequestsTest, AFormAttackIsAnsweredShownAndCoolsDown)
     EXPECT_NE(+reply.uniqueIdx, 0u);
     EXPECT_EQ(+reply.clientTag, 77u);
     EXPECT_EQ(+reply.mp, 100u);
-    const auto seen = watcher.client->ReadMessage(NM_SKILL, NM_SKILL_FORM_ATTACK_USED);
+    const auto seen = watcher.client->ReadMessage(NM_SKILL, NM_SKILL_OBJECT_USED);
     ASSERT_TRUE(seen);
     const auto used = As<MsgSkillObjectUsed>(*seen);
     EXPECT_EQ(+used.uniqueIdx, +reply.uniqueIdx);

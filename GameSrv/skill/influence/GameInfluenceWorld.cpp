@@ -6,7 +6,7 @@
 #include "GameSrv/data/SkillScript.h"
 #include "GameSrv/data/VehicleScript.h"
 #include "GameSrv/player/Player.h"
-#include "GameSrv/protocol/VehicleProtocol.h"
+#include "GameSrv/protocol/PlayerProtocol.h"
 #include "GameSrv/skill/combat/CombatRandom.h"
 #include "GameSrv/world/ObjectManager.h"
 #include "GameSrv/world/Totem.h"
@@ -86,6 +86,7 @@ void cGameInfluenceWorld::Dismount(cBaseObject& bearer)
         Ride(*player, 0);
 }
 
+// NM_PLAYER 104 to everyone in sight: the rider's object id and the vehicle, 0 when he got off.
 void cGameInfluenceWorld::Ride(cPlayer& player, std::uint32_t vehicle)
 {
     player.SetVehicleIdx(vehicle);

@@ -5,6 +5,7 @@
 
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/world/BaseObject.h"
+#include "GameSrv/world/ObjectConditions.h"
 #include "common/NumberParse.h"
 #include "common/Timer.h"
 
@@ -14,14 +15,6 @@ constexpr std::uint32_t UPKEEP_MS = 5000;
 constexpr std::uint32_t TOTEM_CHECK_MS = 1000;
 
 // Condition counters the over-time damage reads: reflection, reduction, immunity and the caster's drain.
-constexpr std::uint32_t COND_REFLECT_PHYSICAL = 5;
-constexpr std::uint32_t COND_REFLECT_MAGIC = 6;
-constexpr std::uint32_t COND_REDUCE_PHYSICAL = 7;
-constexpr std::uint32_t COND_REDUCE_MAGIC = 8;
-constexpr std::uint32_t COND_IMMUNE_PHYSICAL = 9;
-constexpr std::uint32_t COND_IMMUNE_MAGIC = 10;
-constexpr std::uint32_t COND_DRAIN_HP = 11;
-constexpr std::uint32_t COND_DRAIN_MP = 12;
 
 // A counter read as a percentage: a negative counter counts as 0, so it can neither drain nor reflect as 100.
 std::uint32_t Percent(cBaseObject& object, std::uint32_t index)
@@ -420,12 +413,13 @@ void cInfluenceObject::DotInfluence(const sInfluenceInfo& script, std::uint16_t 
     }
     const bool magic = dotType == 3;
     auto damage = static_cast<std::uint32_t>(amount < 0 ? -amount : amount);
-    damage = PercentOf(100 - Percent(bearer, magic ? COND_REDUCE_MAGIC : COND_REDUCE_PHYSICAL), damage);
+    damage = PercentOf(100 - Percent(bearer, magic ? CONDITION_RESIST_MAGIC : CONDITION_RESIST_PHYSICAL), damage);
     if (damage == 0)
         damage = 1;
-    if (bearer.GetConditionState(magic ? COND_IMMUNE_MAGIC : COND_IMMUNE_PHYSICAL) != 0)
+    if (bearer.GetConditionState(magic ? CONDITION_IMMUNE_MAGIC : CONDITION_IMMUNE_PHYSICAL) != 0)
         damage = 0;
-    const std::uint32_t reflected = PercentOf(Percent(bearer, magic ? COND_REFLECT_MAGIC : COND_REFLECT_PHYSICAL), damage);
+    const std::uint32_t reflected =
+        PercentOf(Percent(bearer, magic ? CONDITION_REFLECT_MAGIC : CONDITION_REFLECT_PHYSICAL), damage);
     damage -= reflected;
     std::uint32_t taken = damage;
     if (mana)
@@ -444,8 +438,8 @@ void cInfluenceObject::DrainToCaster(cBaseObject& bearer, cBaseObject& caster, b
 {
     const ObjectKey& casterKey = caster.GetObjectKey();
     const ObjectKey& bearerKey = bearer.GetObjectKey();
-    std::int64_t hpChange = std::int64_t{PercentOf(Percent(caster, COND_DRAIN_HP), taken)};
-    std::int64_t mpChange = std::int64_t{PercentOf(Percent(caster, COND_DRAIN_MP), taken)};
+    std::int64_t hpChange = std::int64_t{PercentOf(Percent(caster, CONDITION_HP_DRAIN), taken)};
+    std::int64_t mpChange = std::int64_t{PercentOf(Percent(caster, CONDITION_MP_DRAIN), taken)};
     (hitPoints ? hpChange : mpChange) -= reflected;
     if (hpChange > 0)
         caster.HPAdd(static_cast<std::uint32_t>(hpChange), 1, bearerKey.type, bearerKey.id, mStepValue, 0);

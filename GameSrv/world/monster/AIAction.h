@@ -9,6 +9,12 @@
 class cMonster;
 class cPlayer;
 
+// The attack slot of a monster that has chosen none.
+inline constexpr std::uint32_t NO_ATTACK = 5;
+// A monster's move speeds as it sends them: walking, running.
+inline constexpr std::uint8_t MOVE_WALK = 1;
+inline constexpr std::uint8_t MOVE_RUN = 2;
+
 class cAction
 {
 public:

@@ -4,14 +4,13 @@
 #include "GameSrv/data/MonsterTable.h"
 #include "GameSrv/data/SkillScript.h"
 #include "GameSrv/skill/SkillManager.h"
+#include "GameSrv/world/ObjectConditions.h"
 #include "GameSrv/world/monster/AIAction.h"
 #include "GameSrv/world/monster/AIRange.h"
 #include "GameSrv/world/monster/Monster.h"
 
 namespace
 {
-constexpr std::uint32_t NO_ATTACK = 5;
-constexpr std::uint32_t CONDITION_STUN = 3, CONDITION_SLEEP = 4;
 constexpr std::uint32_t DEFAULT_RANGE_TYPE = 1;
 
 const sMonsterSkill* SkillOf(cMonster* monster, std::uint32_t attackType)

@@ -17,7 +17,6 @@ namespace
 constexpr std::uint64_t ESCAPE_LIMIT_MS = 10000, SECOND_LEG_MS = 5000, FIRST_LEG_MS = 3000;
 constexpr std::uint64_t CORPSE_MS = 3000;
 constexpr std::uint8_t SPEECH_ESCAPE = 12, SPEECH_DEATH = 13, SPEECH_DEATH_KIND_1 = 14;
-constexpr std::uint8_t MOVE_RUN = 2;
 
 // What is left of a span of the escape, in ms, scaled to distance by the move speed.
 std::uint32_t Remaining(std::uint64_t span, std::uint64_t elapsed, std::uint32_t speed)

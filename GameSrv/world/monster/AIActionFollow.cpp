@@ -17,14 +17,12 @@
 
 namespace
 {
-constexpr std::uint32_t NO_ATTACK = 5;
 constexpr std::uint32_t TARGET_SELECT_QUICK = 2;
 constexpr std::uint32_t SKILL_AREA_AROUND_SELF = 4;
 constexpr std::uint64_t QUICK_SKILL_CHOICE_MS = 100, SKILL_CHOICE_MS = 3000;
 constexpr std::uint64_t REPATH_STEP_MS = 500, CHASE_PATH_MS = 300;
 constexpr float MIN_REPATH_DISTANCE = 100.0f;
 constexpr std::uint8_t SPEECH_CHASE = 10;
-constexpr std::uint8_t MOVE_RUN = 2;
 constexpr std::uint8_t STUCK_GIVE_UP = 8;
 
 bool Alive(cBaseObject* object)

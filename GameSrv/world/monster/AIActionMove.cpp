@@ -16,7 +16,6 @@ constexpr std::uint64_t SPAWN_HOLD_OFF_MS = 5000;
 constexpr std::uint64_t AGGRO_SCAN_MS = 500;
 constexpr std::uint32_t MAX_FAILED_PATHS = 100;
 constexpr std::uint8_t SPEECH_STAND = 0, SPEECH_WALK = 1, SPEECH_RUN = 2, SPEECH_ARRIVED = 15;
-constexpr std::uint8_t MOVE_WALK = 1, MOVE_RUN = 2;
 } // namespace
 
 void cActionMove::ActionInit(cMonster* monster, std::uint64_t now)

@@ -6,6 +6,7 @@
 #include "GameSrv/skill/SkillManager.h"
 #include "GameSrv/world/AIManager.h"
 #include "GameSrv/world/GridManager.h"
+#include "GameSrv/world/ObjectConditions.h"
 #include "GameSrv/world/monster/Monster.h"
 #include "GameSrv/world/monster/MonsterClock.h"
 #include "common/Range.h"
@@ -13,7 +14,6 @@
 namespace
 {
 constexpr std::uint32_t MAX_SURROUND_LOAD = 100;
-constexpr std::uint32_t CONDITION_HIDDEN = 18;
 constexpr std::uint8_t USER_MONSTER = 3;
 } // namespace
 

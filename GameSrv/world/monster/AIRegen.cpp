@@ -6,6 +6,7 @@
 #include "GameSrv/world/AIManager.h"
 #include "GameSrv/world/GridManager.h"
 #include "GameSrv/world/ObjectManager.h"
+#include "GameSrv/world/ServerKinds.h"
 #include "GameSrv/world/monster/AIRange.h"
 #include "GameSrv/world/monster/Monster.h"
 #include "common/GameThreadCheck.h"
@@ -18,7 +19,6 @@ constexpr std::uint32_t SWITCH_SPREAD_MS = 57000;
 // A switch with notice announces its group this long before spawning it, so the other channels can re-time.
 constexpr std::uint64_t SWITCH_NOTICE_MS = 3000;
 constexpr std::uint32_t FIELD_ZONE = 0;
-constexpr std::uint32_t SERVER_KIND_FIELD = 0;
 } // namespace
 
 std::uint32_t PercentAlive(const RegenGroupState& group)

@@ -6,13 +6,13 @@
 #include "GameSrv/data/MonsterTable.h"
 #include "GameSrv/world/AIManager.h"
 #include "GameSrv/world/ObjectManager.h"
+#include "GameSrv/world/ServerKinds.h"
 #include "GameSrv/world/monster/AIRange.h"
 #include "GameSrv/world/monster/Monster.h"
 #include "common/Utility.h"
 
 namespace
 {
-constexpr std::uint32_t SERVER_KIND_FIELD = 0;
 constexpr std::uint32_t STONE_CHANNEL = 101;
 constexpr std::uint32_t SUMMON_SCATTER = 700;
 constexpr std::uint32_t ITEM_SUMMON_LIFE_MS = 60000;

@@ -10,6 +10,7 @@
 #include "GameSrv/data/MonsterTable.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/world/GridManager.h"
+#include "GameSrv/world/ObjectConditions.h"
 #include "GameSrv/world/ObjectManager.h"
 #include "GameSrv/world/monster/Monster.h"
 #include "GameSrv/world/monster/MonsterClock.h"
@@ -18,8 +19,6 @@ namespace
 {
 constexpr std::uint32_t HP_RULE_BELOW_40 = 1;
 constexpr std::uint32_t HP_RULE_BELOW_80 = 2;
-constexpr std::uint32_t CONDITION_STUN = 3;
-constexpr std::uint32_t CONDITION_SLEEP = 4;
 // The pause every attack adds to the next attack time.
 constexpr std::uint64_t ATTACK_PAUSE_MS = 500;
 

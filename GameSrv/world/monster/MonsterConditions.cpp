@@ -1,19 +1,12 @@
 // The monster's conditions: which stop its movement, which forbid which attacks (and cancel the cast they catch),
 // and its flight.
+#include "GameSrv/data/SkillValues.h"
 #include "GameSrv/skill/SkillManager.h"
+#include "GameSrv/world/ObjectConditions.h"
 #include "GameSrv/world/monster/Monster.h"
 
 namespace
 {
-enum eCondition : std::uint32_t
-{
-    CONDITION_ROOT = 0,
-    CONDITION_NO_PHYSICAL = 1,
-    CONDITION_NO_MAGIC = 2,
-    CONDITION_STUN = 3,
-    CONDITION_SLEEP = 4,
-};
-constexpr std::uint32_t PHYSICAL = 1;
 // The cancel that takes any cast.
 constexpr std::uint32_t ANY_CAST = 0;
 } // namespace
@@ -68,7 +61,7 @@ bool cMonster::IsSkillBlocked(std::uint32_t attributeType, std::uint32_t attackT
     // The basic attacks stay open to a silenced monster.
     if (attackType == 0 || attackType == 1 || attackType == eMONSTERATTACK_MAX)
         return false;
-    return mConditionState[attributeType == PHYSICAL ? CONDITION_NO_PHYSICAL : CONDITION_NO_MAGIC] != 0;
+    return mConditionState[attributeType == ATTRIBUTE_PHYSICAL ? CONDITION_NO_PHYSICAL : CONDITION_NO_MAGIC] != 0;
 }
 
 bool cMonster::IsConditionBlocked(std::uint32_t attributeType)

@@ -12,6 +12,7 @@
 #include "GameSrv/world/AIManager.h"
 #include "GameSrv/world/Gathering.h"
 #include "GameSrv/world/ObjectManager.h"
+#include "GameSrv/world/ServerKinds.h"
 #include "GameSrv/world/WorldSend.h"
 #include "GameSrv/world/monster/Monster.h"
 
@@ -19,7 +20,6 @@ namespace
 {
 // Objective monsters of the PvP matches live on this channel; their deaths report to the match, not to loot.
 constexpr std::uint32_t PVP_OBJECTIVE_CHANNEL = 101;
-constexpr std::uint32_t SERVER_KIND_THEME = 2;
 // Below this share of the maximum HP the first attacker gives the loot up to the top damage dealer. Compared in
 // double, a fifth of the HP exactly counts as below (0.2 as a float is slightly above a fifth).
 constexpr float LOOT_KEEP_SHARE = 0.2f;

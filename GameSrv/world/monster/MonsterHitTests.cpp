@@ -4,6 +4,7 @@
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/data/MonsterSkillFields.h"
 #include "GameSrv/data/SkillScript.h"
+#include "GameSrv/data/SkillValues.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/skill/combat/CombatRandom.h"
 #include "GameSrv/skill/combat/DamageCalc.h"
@@ -14,8 +15,6 @@
 
 namespace
 {
-constexpr std::uint32_t PHYSICAL = 1;
-constexpr std::uint32_t MAGIC = 2;
 // The attacker kind the hit chance is computed for.
 constexpr std::uint8_t HIT_ATTACKER_KIND = 2;
 constexpr std::size_t STATUS_PHY_CRITICAL = 7;
@@ -51,12 +50,12 @@ const sMonsterSkill* cMonster::GetMonsterSkill(std::uint32_t attackType)
 bool cMonster::AttackSuccess(std::uint32_t targetType, std::uint32_t targetId, std::uint32_t attributeType,
                              std::uint32_t skillHit, std::uint32_t hitFlat, std::uint32_t hitPercent)
 {
-    if (attributeType != PHYSICAL && attributeType != MAGIC)
+    if (attributeType != ATTRIBUTE_PHYSICAL && attributeType != ATTRIBUTE_MAGIC)
     {
         cGameProcess::WriteLog("cMonster::AttackSuccess attributeType[%d] ERROR", attributeType);
         return false;
     }
-    const bool physical = attributeType == PHYSICAL;
+    const bool physical = attributeType == ATTRIBUTE_PHYSICAL;
     std::uint32_t evasion = 0;
     std::uint8_t targetLv = 0;
     if (targetType == eOBJECTTYPE_PLAYER)
@@ -95,12 +94,12 @@ bool cMonster::CriticalSuccess(std::uint32_t targetType, std::uint32_t targetId,
     if (player == nullptr)
         return cGameProcess::WriteLog("cMonster::CriticalSuccess pTarget[%d,%d] == NULL", targetType, targetId),
                false;
-    if (attributeType != PHYSICAL && attributeType != MAGIC)
+    if (attributeType != ATTRIBUTE_PHYSICAL && attributeType != ATTRIBUTE_MAGIC)
     {
         cGameProcess::WriteLog("cMonster::CriticalSuccess attributeType[%d] ERROR", attributeType);
         return false;
     }
-    const bool physical = attributeType == PHYSICAL;
+    const bool physical = attributeType == ATTRIBUTE_PHYSICAL;
     const std::size_t slot = physical ? STATUS_PHY_CRITICAL : STATUS_MAG_CRITICAL;
     const float resist =
         player->Status().Attribute(physical ? ATTR_PHY_CRITICAL_RESIST : ATTR_MAG_CRITICAL_RESIST);
@@ -125,7 +124,7 @@ std::uint32_t cMonster::DamageCalc(std::uint32_t targetType, std::uint32_t targe
     }
     std::uint32_t minimum = 0;
     std::uint32_t maximum = 0;
-    if (attributeType == PHYSICAL)
+    if (attributeType == ATTRIBUTE_PHYSICAL)
     {
         if (rangeType == 1)
             minimum = CalcPhyAttack(MonsterSkillMinimum(*skill)), maximum = CalcPhyAttack(MonsterSkillMaximum(*skill));
@@ -136,7 +135,7 @@ std::uint32_t cMonster::DamageCalc(std::uint32_t targetType, std::uint32_t targe
             cGameProcess::WriteLog("cMonster::DamageCalc rangeType[%d,%d,%d,%d,%d] ERROR", GetClassIdx(),
                                    GetObjectId(), skillIdx, attributeType, rangeType);
     }
-    else if (attributeType == MAGIC)
+    else if (attributeType == ATTRIBUTE_MAGIC)
         minimum = CalcMagAttack(MonsterSkillMinimum(*skill)), maximum = CalcMagAttack(MonsterSkillMaximum(*skill));
     else
     {
@@ -145,7 +144,7 @@ std::uint32_t cMonster::DamageCalc(std::uint32_t targetType, std::uint32_t targe
         return 0;
     }
     const std::uint32_t value = Between(minimum, maximum);
-    const bool physical = attributeType == PHYSICAL;
+    const bool physical = attributeType == ATTRIBUTE_PHYSICAL;
     if (targetType != eOBJECTTYPE_PLAYER)
     {
         const char* format = physical ? "cMonster::DamageCalc eATTRIBUTETYPE_PHYSICAL target.type[%d,%d,%d,%d,%d] ERROR"
@@ -223,9 +222,9 @@ std::uint32_t cMonster::ConditionOdd(std::uint32_t targetType, std::uint32_t tar
     const cDamageCalc calc;
     const auto odds = static_cast<std::int32_t>(value);
     std::int32_t chance = 0;
-    if (skill->mAttributeType == PHYSICAL)
+    if (skill->mAttributeType == ATTRIBUTE_PHYSICAL)
         chance = calc.PhyConditionOdd900(odds, GetLevel(), target->GetLevel());
-    else if (skill->mAttributeType == MAGIC)
+    else if (skill->mAttributeType == ATTRIBUTE_MAGIC)
         chance = calc.MagConditionOdd930(odds, GetLevel(), target->GetLevel());
     else
         cGameProcess::WriteLog("cMonster::ConditionOdd pPlayerSkill->mAttributeType[%d][%d,%d,%d,%d] ERROR",

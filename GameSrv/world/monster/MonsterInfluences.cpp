@@ -5,6 +5,7 @@
 
 #include "GameSrv/player/Player.h"
 #include "GameSrv/skill/SkillManager.h"
+#include "GameSrv/world/ObjectConditions.h"
 #include "GameSrv/world/ObjectManager.h"
 #include "GameSrv/world/monster/Monster.h"
 
@@ -16,7 +17,6 @@ cSkillInfluences* Influences()
     return skills != nullptr ? &skills->Influences() : nullptr;
 }
 
-constexpr std::uint32_t CONDITION_STUN = 3;
 constexpr std::uint16_t STUN_CODE = 554;
 constexpr std::uint8_t DIE_RULE_BREAK_ON_DAMAGE = 2;
 

@@ -12,6 +12,7 @@
 #include "GameSrv/world/monster/Monster.h"
 #include "GameSrv/world/monster/MonsterClock.h"
 #include "GameSrv/protocol/MonsterProtocol.h"
+#include "GameSrv/world/PushMove.h"
 
 namespace
 {
@@ -19,7 +20,6 @@ constexpr std::int64_t SLOW_PATH_MS = 1000;
 // Movement time carried over from the previous step is taken at most this much per step (seconds).
 constexpr float CARRY_OVER_STEP = 0.01f;
 // Push and pull move this many units per second.
-constexpr float PUSH_SPEED = 2000.0f;
 constexpr std::uint32_t LINE_TRIES = 10;
 constexpr std::uint16_t APPLY_KNOCKBACK = 405;
 constexpr std::uint16_t APPLY_PULL = 406;
