@@ -17,6 +17,7 @@ public:
     static cGamePort ForMember(cGameProcess* game, std::uint32_t memberIdx)
     {
         cGamePort port(game);
+        port.mForMember = true;
         port.mMemberIdx = memberIdx;
         return port;
     }
@@ -30,5 +31,6 @@ private:
 
     cGameProcess* mGame;
     PerSocketContext* mConnection;
+    bool mForMember = false;
     std::uint32_t mMemberIdx = 0;
 };

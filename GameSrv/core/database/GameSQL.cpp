@@ -108,7 +108,7 @@ bool cGamePort::PostRecord(std::uint32_t code, const void* record, std::uint32_t
     if (!mGame)
         return false;
     PerSocketContext* connection = mConnection;
-    if (mMemberIdx != 0 && !(connection = mGame->MemberConnection(mMemberIdx)))
+    if (mForMember && !(connection = mGame->MemberConnection(mMemberIdx)))
         return false;
     return mGame->PostRecord(connection, code, record, size, length, flags);
 }
