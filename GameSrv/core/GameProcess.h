@@ -29,6 +29,22 @@
 #include "common/log/LogRecords.h"
 #include "common/net/ServerMessages.h"
 
+struct sCharacterChannelRecord;
+struct sCharacterDeleteRecord;
+struct sCharacterForceRecord;
+struct sCharacterInsertRecord;
+struct sCharacterInvenSizeRecord;
+struct sCharacterListRecord;
+struct sCharacterLoginRecord;
+struct sFriendInsertRecord;
+struct sGameShopLoginRecord;
+struct sItemPwdOptionRecord;
+struct sItemPwdRecord;
+struct sCharacterMoneyRecord;
+struct sCharacterSelectRecord;
+struct sCharacterUpdateRecord;
+struct sGameToGameRecord;
+struct sMemberCheckRecord;
 class cFileSystem;
 class cTimer;
 class cMemoryPool;
@@ -337,16 +353,24 @@ public:
                     std::uint32_t length, std::uint32_t flags);
     // The character screen's results (MemberResults.cpp, CharacterResults.cpp, CharacterSelect.cpp), under the
     // game lock, their in-flight bits already taken.
-    void MemberChecked(PerSocketContext* connection, clientInfo& session, const PerIoContext& context);
-    void GameToGameDone(PerSocketContext* connection, clientInfo& session, const PerIoContext& context);
-    void CharacterListed(PerSocketContext* connection, clientInfo& session, const PerIoContext& context);
-    void CharacterInserted(PerSocketContext* connection, clientInfo& session, const PerIoContext& context);
-    void CharacterDeleted(PerSocketContext* connection, clientInfo& session, const PerIoContext& context);
+    void MemberChecked(PerSocketContext* connection, clientInfo& session, const sMemberCheckRecord& record,
+                       const PerIoContext& context);
+    void GameToGameDone(PerSocketContext* connection, clientInfo& session, const sGameToGameRecord& record,
+                        const PerIoContext& context);
+    void CharacterListed(PerSocketContext* connection, clientInfo& session, const sCharacterListRecord& record,
+                         const PerIoContext& context);
+    void CharacterInserted(PerSocketContext* connection, clientInfo& session, const sCharacterInsertRecord& record,
+                           const PerIoContext& context);
+    void CharacterDeleted(PerSocketContext* connection, clientInfo& session, const sCharacterDeleteRecord& record,
+                          const PerIoContext& context);
     // Clears the save's in-flight marks and logs the update with its reason.
-    void CharacterUpdated(PerSocketContext* connection, clientInfo& session, const PerIoContext& context);
+    void CharacterUpdated(PerSocketContext* connection, clientInfo& session, const sCharacterUpdateRecord& record,
+                          const PerIoContext& context);
     // A refused selection answers NM_USER 23 with 1 and closes.
-    void CharacterSelected(PerSocketContext* connection, clientInfo& session, const PerIoContext& context);
-    bool EnterCharacter(PerSocketContext* connection, clientInfo& session, const PerIoContext& context);
+    void CharacterSelected(PerSocketContext* connection, clientInfo& session, const sCharacterSelectRecord& record,
+                           const PerIoContext& context);
+    bool EnterCharacter(PerSocketContext* connection, clientInfo& session, const sCharacterSelectRecord& record,
+                        const PerIoContext& context);
     // The loads of a selected character, each marked in gameInDb when posted.
     void PostCharacterLoads(PerSocketContext* connection, clientInfo& session, std::uint32_t characterIdx);
     // The stored row into the player: name, class, appearance, vitals; then its place.
@@ -354,10 +378,12 @@ public:
     // The character's guild, loaded when this server does not hold it.
     void CheckCharacterGuild(const sCharacterSelectRecord& record);
     // The character's single-value writes and the channel query (CharacterValueResults.cpp).
-    void MoneyChanged(const PerIoContext& context);
-    void ForceTypeWritten(const PerIoContext& context);
-    void InvenSizeChanged(PerSocketContext* connection, const PerIoContext& context);
-    void ChannelQueried(PerSocketContext* connection, const PerIoContext& context);
+    void MoneyChanged(const sCharacterMoneyRecord& record, const PerIoContext& context);
+    void ForceTypeWritten(const sCharacterForceRecord& record, const PerIoContext& context);
+    void InvenSizeChanged(PerSocketContext* connection, const sCharacterInvenSizeRecord& record,
+                          const PerIoContext& context);
+    void ChannelQueried(PerSocketContext* connection, const sCharacterChannelRecord& record,
+                        const PerIoContext& context);
     // The per-connection pass's world entry: once the loads are in and the client asked for it.
     void GameIn(PerSocketContext* connection, clientInfo& session);
     // What the world learns once the character stands on the grid: abilities, friends, field-PvP influences, the
@@ -372,9 +398,11 @@ public:
                            std::uint16_t targetJob, const char16_t* targetName, const char16_t* text);
     // Database results of talk: the whisper target's look-up (0x20EC), the friend list (0x2090), and the
     // friend changes (0x2091 to 0x2093).
-    void WhisperTargetChecked(PerSocketContext* connection, const PerIoContext& context);
+    void WhisperTargetChecked(PerSocketContext* connection, const sCharacterLoginRecord& record,
+                              const PerIoContext& context);
     void FriendListLoaded(const PerIoContext& context);
-    void FriendChanged(PerSocketContext* connection, const PerIoContext& context);
+    // A friend added (its answer told to the client) or changed; both lists are read again.
+    void FriendChanged(PerSocketContext* connection, const sFriendInsertRecord* inserted, std::int32_t friendIdx);
     // Posts the friend list's load for a character here (its pending mark takes the post's outcome).
     bool ReloadFriendList(cPlayer& player);
 
@@ -384,8 +412,11 @@ public:
     // the target, the character record again; the client then asks to enter the world anew.
     void MapChangeStep(PerSocketContext* connection, clientInfo& session);
     // The item password's results (0x2045 to 0x2049) and the game shop's login (0x204D).
-    void ItemPwdResult(PerSocketContext* connection, clientInfo& session, const PerIoContext& context);
-    void GameShopLoggedIn(PerSocketContext* connection, clientInfo& session, const PerIoContext& context);
+    // An item password's answer: the password's record, or the option's at the selection.
+    void ItemPwdResult(PerSocketContext* connection, clientInfo& session, const sItemPwdRecord* password,
+                       const sItemPwdOptionRecord* option, const PerIoContext& context);
+    void GameShopLoggedIn(PerSocketContext* connection, clientInfo& session, const sGameShopLoginRecord& record,
+                          const PerIoContext& context);
     // At selection: the stored password's salt into the player, and the option word saved without the session's
     // unlock (0x2049).
     void LoadItemPassword(PerSocketContext* connection, clientInfo& session, cPlayer& player,

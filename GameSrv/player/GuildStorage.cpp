@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "GameSrv/db/SQLCodes.h"
 #include "GameSrv/social/Guild.h"
 
 namespace
@@ -43,7 +44,7 @@ void cGuildStorage::Forget()
 }
 
 eGuildSelectResult cGuildStorage::Select(const GuildStorageMember& member, const cGuild* guild, bool refresh,
-                                         cGuildStoragePosts& posts)
+                                         cSQLPort& posts)
 {
     if (mPending != 0)
         return eGuildSelectResult::Pending;
@@ -57,10 +58,10 @@ eGuildSelectResult cGuildStorage::Select(const GuildStorageMember& member, const
     if (!refresh && mListed && static_cast<std::int32_t>(member.now - mNextList) < 0)
         return eGuildSelectResult::TooSoon;
     const sGuildListRecord record{static_cast<std::int32_t>(guild->Index()), 0};
-    if (!posts.List(record))
+    if (!posts.Post<SQL_GAME_PROCESS_GUILDINVEN_SELECT>(record))
         return eGuildSelectResult::Refused;
     mPending |= GUILD_PENDING_LIST;
-    if (!posts.Log(record))
+    if (!posts.Post<SQL_GAME_PROCESS_GUILDLOG_SELECT>(record))
         return eGuildSelectResult::Refused;
     mNextList = member.now + GUILD_LIST_INTERVAL_MS;
     mListed = true;
@@ -81,8 +82,7 @@ eGuildMoveResult cGuildStorage::CheckMove(const GuildStorageMember& member, cons
 }
 
 eGuildMoveResult cGuildStorage::Move(const GuildStorageMember& member, const cGuild* guild, std::uint16_t from,
-                                     std::uint16_t to, std::int32_t value1, std::int32_t value2,
-                                     cGuildStoragePosts& posts)
+                                     std::uint16_t to, std::int32_t value1, std::int32_t value2, cSQLPort& posts)
 {
     if (const eGuildMoveResult refused = CheckMove(member, guild); refused != eGuildMoveResult::Done)
         return refused;
@@ -96,14 +96,14 @@ eGuildMoveResult cGuildStorage::Move(const GuildStorageMember& member, const cGu
     record.value8 = value1;
     record.value12 = value2;
     record.result = -1;
-    if (!posts.Move(record))
+    if (!posts.Post<SQL_GAME_PROCESS_GUILDINVEN_MOVE>(record))
         return eGuildMoveResult::Refused;
     mPending |= GUILD_PENDING_MOVE;
     return eGuildMoveResult::Done;
 }
 
 eGuildMoveResult cGuildStorage::Move2(const GuildStorageMember& member, const cGuild* guild, std::uint16_t from,
-                                      std::uint16_t to, std::int32_t count, cGuildStoragePosts& posts)
+                                      std::uint16_t to, std::int32_t count, cSQLPort& posts)
 {
     if (const eGuildMoveResult refused = CheckMove(member, guild); refused != eGuildMoveResult::Done)
         return refused;
@@ -148,7 +148,7 @@ eGuildMoveResult cGuildStorage::Move2(const GuildStorageMember& member, const cG
     TB_INVENTORY placed = *moved;
     placed.slot = static_cast<std::int16_t>(to);
     const SlotContent change[] = {direction == 0 ? SlotContent{from, TB_INVENTORY{}} : SlotContent{to, placed}};
-    if (!mInventory.Change(mLedger, change, [&] { return posts.Move2(record); }))
+    if (!mInventory.Change(mLedger, change, [&] { return posts.Post<SQL_GAME_PROCESS_GUILDINVEN_MOVE2>(record); }))
         return eGuildMoveResult::Refused;
     mPending |= GUILD_PENDING_MOVE2;
     mMoveFrom = from;
@@ -183,8 +183,8 @@ sGuildDepositRecord cGuildStorage::MoneyRecord(const GuildStorageMember& member,
     return record;
 }
 
-eGuildMoneyResult cGuildStorage::Deposit(const GuildStorageMember& member, const cGuild* guild,
-                                         std::uint32_t amount, cGuildStoragePosts& posts)
+eGuildMoneyResult cGuildStorage::Deposit(const GuildStorageMember& member, const cGuild* guild, std::uint32_t amount,
+                                         cSQLPort& posts)
 {
     if (const eGuildMoneyResult refused = CheckMoney(member, guild, amount); refused != eGuildMoneyResult::Done)
         return refused;
@@ -198,7 +198,7 @@ eGuildMoneyResult cGuildStorage::Deposit(const GuildStorageMember& member, const
     if (!mPurse.Hold(-std::int64_t{amount}))
         return eGuildMoneyResult::Refused;
     record.purseAfter = mPurse.Money();
-    if (!posts.Money(record))
+    if (!posts.Post<SQL_GAME_PROCESS_GUILD_DEPOSIT>(record))
     {
         mPurse.GiveBack(-std::int64_t{amount});
         return eGuildMoneyResult::Refused;
@@ -208,8 +208,8 @@ eGuildMoneyResult cGuildStorage::Deposit(const GuildStorageMember& member, const
     return eGuildMoneyResult::Done;
 }
 
-eGuildMoneyResult cGuildStorage::Withdraw(const GuildStorageMember& member, const cGuild* guild,
-                                          std::uint32_t amount, cGuildStoragePosts& posts)
+eGuildMoneyResult cGuildStorage::Withdraw(const GuildStorageMember& member, const cGuild* guild, std::uint32_t amount,
+                                          cSQLPort& posts)
 {
     if (const eGuildMoneyResult refused = CheckMoney(member, guild, amount); refused != eGuildMoneyResult::Done)
         return refused;
@@ -226,7 +226,7 @@ eGuildMoneyResult cGuildStorage::Withdraw(const GuildStorageMember& member, cons
     sGuildDepositRecord record = MoneyRecord(member, *guild, -static_cast<std::int32_t>(amount));
     record.purseBefore = mPurse.Money();
     record.purseAfter = mPurse.Money() + amount;
-    if (!posts.Money(record))
+    if (!posts.Post<SQL_GAME_PROCESS_GUILD_DEPOSIT>(record))
         return eGuildMoneyResult::Refused;
     mItemRequests |= INVENTORY_PENDING_GUILD_MONEY;
     mHeld = 0;
@@ -387,7 +387,7 @@ GuildMoneyAnswer cGuildStorage::MoneyAnswered(const sGuildDepositRecord& record,
 }
 
 eGuildFinanceResult cGuildStorage::FinanceWithdraw(const GuildStorageMember& member, const cGuild* guild,
-                                                   std::int32_t amount, cGuildStoragePosts& posts)
+                                                   std::int32_t amount, cSQLPort& posts)
 {
     if (!guild || (mItemRequests & INVENTORY_PENDING_GUILD_MONEY))
         return eGuildFinanceResult::Refused;
@@ -401,7 +401,7 @@ eGuildFinanceResult cGuildStorage::FinanceWithdraw(const GuildStorageMember& mem
         return eGuildFinanceResult::Refused;
     const sGuildFinanceGetRecord record{static_cast<std::int32_t>(guild->Index()), -amount, -1, 0,
                                         member.requester.characterIdx};
-    if (!posts.Finance(record))
+    if (!posts.Post<SQL_GAME_PROCESS_GUILD_FINANCE_GET>(record))
         return eGuildFinanceResult::Refused;
     mItemRequests |= INVENTORY_PENDING_GUILD_MONEY;
     return eGuildFinanceResult::Done;

@@ -12,6 +12,7 @@
 #include "GameSrv/core/database/ResultFault.h"
 #include "GameSrv/data/ItemLedger.h"
 #include "GameSrv/db/GuildStorageRecords.h"
+#include "GameSrv/db/SQLPort.h"
 #include "GameSrv/player/InventoryMoves.h"
 #include "GameSrv/player/PlayerInventory.h"
 #include "GameSrv/player/PlayerPurse.h"
@@ -92,18 +93,6 @@ struct GuildStorageMember
     std::uint32_t now = 0;          // the game tick
 };
 
-class cGuildStoragePosts
-{
-public:
-    virtual ~cGuildStoragePosts() = default;
-    virtual bool List(const sGuildListRecord& record) = 0;
-    virtual bool Log(const sGuildListRecord& record) = 0;
-    virtual bool Move(const sGuildInvenMoveRecord& record) = 0;
-    virtual bool Move2(const sGuildInvenMove2Record& record) = 0;
-    virtual bool Money(const sGuildDepositRecord& record) = 0;
-    virtual bool Finance(const sGuildFinanceGetRecord& record) = 0;
-};
-
 // The storage list as it is kept and shown, and the rows the database is to forget.
 struct GuildListAnswer
 {
@@ -163,16 +152,15 @@ public:
     }
 
     // `guild`: the member's guild as the guild manager holds it, or none.
-    eGuildSelectResult Select(const GuildStorageMember& member, const cGuild* guild, bool refresh,
-                              cGuildStoragePosts& posts);
-    eGuildMoveResult Move(const GuildStorageMember& member, const cGuild* guild, std::uint16_t from,
-                          std::uint16_t to, std::int32_t value1, std::int32_t value2, cGuildStoragePosts& posts);
-    eGuildMoveResult Move2(const GuildStorageMember& member, const cGuild* guild, std::uint16_t from,
-                           std::uint16_t to, std::int32_t count, cGuildStoragePosts& posts);
+    eGuildSelectResult Select(const GuildStorageMember& member, const cGuild* guild, bool refresh, cSQLPort& posts);
+    eGuildMoveResult Move(const GuildStorageMember& member, const cGuild* guild, std::uint16_t from, std::uint16_t to,
+                          std::int32_t value1, std::int32_t value2, cSQLPort& posts);
+    eGuildMoveResult Move2(const GuildStorageMember& member, const cGuild* guild, std::uint16_t from, std::uint16_t to,
+                           std::int32_t count, cSQLPort& posts);
     eGuildMoneyResult Deposit(const GuildStorageMember& member, const cGuild* guild, std::uint32_t amount,
-                              cGuildStoragePosts& posts);
+                              cSQLPort& posts);
     eGuildMoneyResult Withdraw(const GuildStorageMember& member, const cGuild* guild, std::uint32_t amount,
-                               cGuildStoragePosts& posts);
+                               cSQLPort& posts);
 
     // The answers; `size` the guild's storage size now.
     GuildListAnswer Listed(const sGuildListRecord& record, const TB_INVENTORY* rows, std::uint32_t count,
@@ -184,7 +172,7 @@ public:
     // The master's withdrawal from the guild's finance (NM_GUILD 60): paid by the answer only. A failed request
     // changed nothing in the database and only ends the wait.
     eGuildFinanceResult FinanceWithdraw(const GuildStorageMember& member, const cGuild* guild, std::int32_t amount,
-                                        cGuildStoragePosts& posts);
+                                        cSQLPort& posts);
     GuildFinanceAnswer FinanceAnswered(const sGuildFinanceGetRecord& record, std::uint32_t requestResult);
 
     std::uint8_t Pending() const { return mPending; }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "GameSrv/data/ItemManager.h"
+#include "GameSrv/db/SQLCodes.h"
 #include "GameSrv/player/PlayerTypes.h"
 
 namespace
@@ -89,13 +90,13 @@ bool cInventoryMoves::IsMerge(const TB_INVENTORY& source, const TB_INVENTORY& ta
            target.count < define->mStackLimit;
 }
 
-bool cInventoryMoves::PostSwap(const TB_INVENTORY& source, const TB_INVENTORY& target, cItemPosts& posts)
+bool cInventoryMoves::PostSwap(const TB_INVENTORY& source, const TB_INVENTORY& target, cSQLPort& posts)
 {
     const auto from = static_cast<std::uint16_t>(source.slot);
     const auto to = static_cast<std::uint16_t>(target.slot);
     const sInventorySwapRecord record{source.idx, source.slot, {}, target.idx, target.slot, {}, 0};
     return Post(INVENTORY_PENDING_SWAP, {{from, At(target, from)}, {to, At(source, to)}},
-                [&] { return posts.Swap(record); });
+                [&] { return posts.Post<SQL_GAME_PROCESS_INVENTORY_SWAP>(record); });
 }
 
 bool cInventoryMoves::Post(std::uint32_t bit, std::vector<SlotContent> changes, const cItemLedger::Post& post)
@@ -109,7 +110,7 @@ bool cInventoryMoves::Post(std::uint32_t bit, std::vector<SlotContent> changes, 
     return true;
 }
 
-eItemMoveResult cInventoryMoves::PostMerge(const TB_INVENTORY& source, const TB_INVENTORY& target, cItemPosts& posts)
+eItemMoveResult cInventoryMoves::PostMerge(const TB_INVENTORY& source, const TB_INVENTORY& target, cSQLPort& posts)
 {
     const std::int16_t limit = InventoryDefine(source)->mStackLimit;
     const std::int32_t total = source.count + target.count;
@@ -122,13 +123,13 @@ eItemMoveResult cInventoryMoves::PostMerge(const TB_INVENTORY& source, const TB_
     const auto from = static_cast<std::uint16_t>(source.slot);
     const auto to = static_cast<std::uint16_t>(target.slot);
     if (!Post(INVENTORY_PENDING_MERGE, {{from, rest.count > 0 ? rest : TB_INVENTORY{}}, {to, merged}},
-              [&] { return posts.Merge(record); }))
+              [&] { return posts.Post<SQL_GAME_PROCESS_INVENTORY_MERGE>(record); }))
         return eItemMoveResult::Refused;
     return eItemMoveResult::Merging;
 }
 
 eItemMoveResult cInventoryMoves::Move(const ItemRequester& requester, std::uint16_t from, std::uint16_t to,
-                                      cItemPosts& posts)
+                                      cSQLPort& posts)
 {
     if (mPending != 0)
         return eItemMoveResult::Pending;
@@ -173,7 +174,8 @@ eItemMoveResult cInventoryMoves::Move(const ItemRequester& requester, std::uint1
         except.entries[except.count++] = {source.idx, static_cast<std::int16_t>(to), {}};
         if (exchange)
             except.entries[except.count++] = {target.idx, static_cast<std::int16_t>(from), {}};
-        posted = Post(INVENTORY_PENDING_EXCEPT, std::move(changes), [&] { return posts.Except(except); });
+        posted = Post(INVENTORY_PENDING_EXCEPT, std::move(changes),
+                      [&] { return posts.Post<SQL_GAME_PROCESS_INVENTORY_EXCEPT>(except); });
     }
     else if (exchange)
     {
@@ -183,13 +185,14 @@ eItemMoveResult cInventoryMoves::Move(const ItemRequester& requester, std::uint1
     {
         const sInventoryMoveRecord record{source.idx, static_cast<std::int16_t>(to),
                                           static_cast<std::uint8_t>(IsCashIndex(from) ? 1 : 0), 0};
-        posted = Post(INVENTORY_PENDING_MOVE, std::move(changes), [&] { return posts.Move(record); });
+        posted = Post(INVENTORY_PENDING_MOVE, std::move(changes),
+                      [&] { return posts.Post<SQL_GAME_PROCESS_INVENTORY_MOVE>(record); });
     }
     return posted ? eItemMoveResult::Done : eItemMoveResult::Refused;
 }
 
 eItemMoveResult cInventoryMoves::Divide(const ItemRequester& requester, std::uint16_t from, std::uint16_t to,
-                                        std::uint32_t count, cItemPosts& posts)
+                                        std::uint32_t count, cSQLPort& posts)
 {
     if (mPending != 0)
         return eItemMoveResult::Pending;
@@ -212,12 +215,13 @@ eItemMoveResult cInventoryMoves::Divide(const ItemRequester& requester, std::uin
     const TB_INVENTORY created = SplitOff(source, to, static_cast<std::int32_t>(count));
     sInventoryDivideRecord record{requester.characterIdx, rest, created};
     record.created.idx = 0;
-    if (!Post(INVENTORY_PENDING_DIVIDE, {{from, rest}, {to, created}}, [&] { return posts.Divide(record); }))
+    if (!Post(INVENTORY_PENDING_DIVIDE, {{from, rest}, {to, created}},
+              [&] { return posts.Post<SQL_GAME_PROCESS_INVENTORY_DIVIDE>(record); }))
         return eItemMoveResult::Refused;
     return eItemMoveResult::Done;
 }
 
-eItemMoveResult cInventoryMoves::Remove(const ItemRequester& requester, std::uint16_t slot, cItemPosts& posts)
+eItemMoveResult cInventoryMoves::Remove(const ItemRequester& requester, std::uint16_t slot, cSQLPort& posts)
 {
     if (mPending != 0)
         return eItemMoveResult::Pending;
@@ -229,7 +233,8 @@ eItemMoveResult cInventoryMoves::Remove(const ItemRequester& requester, std::uin
     if (!mInventory.Caps().IsValidInventoryIndex(slot) || !IsInventorySlotUsed(record) || record->useMark != 0)
         return eItemMoveResult::Refused;
     const sInventoryRemoveRecord request{record->idx, static_cast<std::int16_t>(slot), {}};
-    if (!Post(INVENTORY_PENDING_REMOVE, {{slot, TB_INVENTORY{}}}, [&] { return posts.Remove(request); }))
+    if (!Post(INVENTORY_PENDING_REMOVE, {{slot, TB_INVENTORY{}}},
+              [&] { return posts.Post<SQL_GAME_PROCESS_INVENTORY_REMOVE>(request); }))
         return eItemMoveResult::Refused;
     return eItemMoveResult::Done;
 }
@@ -377,7 +382,7 @@ ItemAnswer cInventoryMoves::Divided(const sInventoryDivideRecord& record, std::u
 }
 
 eWarehouseMoveResult cInventoryMoves::WarehouseMove(const ItemRequester& requester, std::uint16_t from,
-                                                    std::uint16_t to, std::uint32_t count, cItemPosts& posts)
+                                                    std::uint16_t to, std::uint32_t count, cSQLPort& posts)
 {
     using Result = eWarehouseMoveResult;
     if (mPending != 0)
@@ -414,7 +419,8 @@ eWarehouseMoveResult cInventoryMoves::WarehouseMove(const ItemRequester& request
         record.items[1] = created;
         record.items[1].idx = 0;
     }
-    if (!Post(INVENTORY_PENDING_MOVE2, std::move(changes), [&] { return posts.Move2(record); }))
+    if (!Post(INVENTORY_PENDING_MOVE2, std::move(changes),
+              [&] { return posts.Post<SQL_GAME_PROCESS_INVENTORY_MOVE2>(record); }))
         return Result::Refused;
     return Result::Done;
 }
@@ -437,7 +443,7 @@ ItemAnswer cInventoryMoves::WarehouseMoved(const sInventoryMove2Record& record, 
 }
 
 eCheatItemResult cInventoryMoves::Insert(const ItemRequester& requester, std::uint32_t itemId, std::uint32_t count,
-                                         std::uint8_t enhanced, const std::int32_t (&words)[6], cItemPosts& posts)
+                                         std::uint8_t enhanced, const std::int32_t (&words)[6], cSQLPort& posts)
 {
     if (mPending != 0)
         return eCheatItemResult::Pending;
@@ -471,12 +477,13 @@ eCheatItemResult cInventoryMoves::Insert(const ItemRequester& requester, std::ui
     }
     if (changes.empty())
         return eCheatItemResult::Refused;
-    if (!Post(INVENTORY_PENDING_INSERT, std::move(changes), [&] { return posts.Insert(record); }))
+    if (!Post(INVENTORY_PENDING_INSERT, std::move(changes),
+              [&] { return posts.Post<SQL_GAME_PROCESS_INVENTORY_INSERT>(record); }))
         return eCheatItemResult::Refused;
     return eCheatItemResult::Done;
 }
 
-eCheatItemResult cInventoryMoves::Reset(const ItemRequester& requester, cItemPosts& posts)
+eCheatItemResult cInventoryMoves::Reset(const ItemRequester& requester, cSQLPort& posts)
 {
     if (mPending != 0)
         return eCheatItemResult::Pending;
@@ -492,7 +499,8 @@ eCheatItemResult cInventoryMoves::Reset(const ItemRequester& requester, cItemPos
         record.entries[record.count++] = {static_cast<std::int16_t>(slot), {}, item->idx};
         changes.push_back({slot, TB_INVENTORY{}});
     }
-    if (!Post(INVENTORY_PENDING_REMOVE, std::move(changes), [&] { return posts.Reset(record); }))
+    if (!Post(INVENTORY_PENDING_REMOVE, std::move(changes),
+              [&] { return posts.Post<SQL_GAME_PROCESS_INVENTORY_RESET>(record); }))
         return eCheatItemResult::Refused;
     return eCheatItemResult::Done;
 }

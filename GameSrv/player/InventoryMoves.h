@@ -12,6 +12,7 @@
 #include "GameSrv/data/ItemLedger.h"
 #include "GameSrv/db/InventoryRecords.h"
 #include "GameSrv/db/PlayerRecords.h"
+#include "GameSrv/db/SQLPort.h"
 #include "GameSrv/player/EquipPlacement.h"
 #include "GameSrv/protocol/CheatProtocol.h"
 #include "GameSrv/protocol/ItemProtocol.h"
@@ -28,22 +29,6 @@ enum eInventoryPending : std::uint32_t
     INVENTORY_PENDING_MERGE = 1u << 6,
     INVENTORY_PENDING_DIVIDE = 1u << 7,
     INVENTORY_PENDING_MOVE2 = 1u << 8,
-};
-
-// The requests the moves post; each answers false when it did not go.
-class cItemPosts
-{
-public:
-    virtual ~cItemPosts() = default;
-    virtual bool Remove(const sInventoryRemoveRecord& record) = 0;
-    virtual bool Swap(const sInventorySwapRecord& record) = 0;
-    virtual bool Move(const sInventoryMoveRecord& record) = 0;
-    virtual bool Except(const sInventoryExceptRecord& record) = 0;
-    virtual bool Merge(const sInventoryMergeRecord& record) = 0;
-    virtual bool Divide(const sInventoryDivideRecord& record) = 0;
-    virtual bool Move2(const sInventoryMove2Record& record) = 0;
-    virtual bool Insert(const sInventoryInsertRecord& record) = 0;
-    virtual bool Reset(const sInventoryResetRecord& record) = 0;
 };
 
 // What the checks read of the character besides its items.
@@ -75,14 +60,14 @@ public:
     {
     }
 
-    eItemMoveResult Move(const ItemRequester& requester, std::uint16_t from, std::uint16_t to, cItemPosts& posts);
+    eItemMoveResult Move(const ItemRequester& requester, std::uint16_t from, std::uint16_t to, cSQLPort& posts);
     eItemMoveResult Divide(const ItemRequester& requester, std::uint16_t from, std::uint16_t to, std::uint32_t count,
-                           cItemPosts& posts);
-    eItemMoveResult Remove(const ItemRequester& requester, std::uint16_t slot, cItemPosts& posts);
+                           cSQLPort& posts);
+    eItemMoveResult Remove(const ItemRequester& requester, std::uint16_t slot, cSQLPort& posts);
     // Between the warehouse and another slot (the caller has checked that a warehouse is at hand): `count` units
     // of the stack (0: all of it); a merge, an exchange, a whole stack's move or a split.
     eWarehouseMoveResult WarehouseMove(const ItemRequester& requester, std::uint16_t from, std::uint16_t to,
-                                       std::uint32_t count, cItemPosts& posts);
+                                       std::uint32_t count, cSQLPort& posts);
 
     ItemAnswer Removed(const sInventoryRemoveRecord& record, std::uint32_t requestResult);
     ItemAnswer Swapped(const sInventorySwapRecord& record, std::uint32_t requestResult);
@@ -97,9 +82,9 @@ public:
     // A game master's items: `count` units of the item into the bag's first empty slots (what finds no slot is not
     // made), with the level and the six words.
     eCheatItemResult Insert(const ItemRequester& requester, std::uint32_t itemId, std::uint32_t count,
-                            std::uint8_t enhanced, const std::int32_t (&words)[6], cItemPosts& posts);
+                            std::uint8_t enhanced, const std::int32_t (&words)[6], cSQLPort& posts);
     // A game master's reset: every item of the bag destroyed.
-    eCheatItemResult Reset(const ItemRequester& requester, cItemPosts& posts);
+    eCheatItemResult Reset(const ItemRequester& requester, cSQLPort& posts);
     ItemAnswer Inserted(const sInventoryInsertRecord& record, std::uint32_t requestResult);
     ItemAnswer WasReset(const sInventoryResetRecord& record, std::uint32_t requestResult);
 
@@ -110,9 +95,9 @@ private:
     // The checks a move's two slots pass before placement; Done when they pass.
     eItemMoveResult CheckSlots(const ItemRequester& requester, std::uint16_t from, std::uint16_t to) const;
     bool IsMerge(const TB_INVENTORY& source, const TB_INVENTORY& target) const;
-    eItemMoveResult PostMerge(const TB_INVENTORY& source, const TB_INVENTORY& target, cItemPosts& posts);
+    eItemMoveResult PostMerge(const TB_INVENTORY& source, const TB_INVENTORY& target, cSQLPort& posts);
     // The exchange of two stacks, each to the other's slot.
-    bool PostSwap(const TB_INVENTORY& source, const TB_INVENTORY& target, cItemPosts& posts);
+    bool PostSwap(const TB_INVENTORY& source, const TB_INVENTORY& target, cSQLPort& posts);
     // The two stacks of a split as stored: the source as it stands, the new one with the row the database made.
     ItemAnswer SplitStored(ItemAnswer answer, std::int32_t sourceIdx, const TB_INVENTORY& created);
     // Writes the changes through the ledger and posts; the bit is set when the post went.

@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "GameSrv/data/ItemManager.h"
+#include "GameSrv/db/SQLCodes.h"
 #include "GameSrv/player/BagPlacement.h"
 
 namespace
@@ -70,7 +71,7 @@ std::int64_t ItemChangeMoney(const ItemChangeRow& row, std::uint32_t g)
 }
 
 eItemChangeResult cItemChange::Open(const ItemRequester& requester, std::uint16_t slot, cItemChangeChance& chance,
-                                    cItemChangePosts& posts)
+                                    cSQLPort& posts)
 {
     if (mPending != 0)
         return eItemChangeResult::Pending;
@@ -147,7 +148,7 @@ eItemChangeResult cItemChange::Open(const ItemRequester& requester, std::uint16_
     }
     if (!mPurse.Hold(money))
         return eItemChangeResult::PurseFull;
-    if (!mInventory.Change(mLedger, changes, [&] { return posts.Change(request); }))
+    if (!mInventory.Change(mLedger, changes, [&] { return posts.Post<SQL_GAME_PROCESS_INVENTORY_CHANGE>(request); }))
     {
         mPurse.GiveBack(money);
         return eItemChangeResult::Refused;

@@ -12,6 +12,7 @@
 #include "GameSrv/core/database/ResultFault.h"
 #include "GameSrv/data/ItemLedger.h"
 #include "GameSrv/db/ItemChangeRecords.h"
+#include "GameSrv/db/SQLPort.h"
 #include "GameSrv/player/InventoryMoves.h"
 #include "GameSrv/player/PlayerInventory.h"
 #include "GameSrv/player/PlayerPurse.h"
@@ -21,13 +22,6 @@ struct ItemChangeRow;
 
 // The item change in flight.
 inline constexpr std::uint32_t INVENTORY_PENDING_ITEM_CHANGE = 1u << 12;
-
-class cItemChangePosts
-{
-public:
-    virtual ~cItemChangePosts() = default;
-    virtual bool Change(const sInventoryChangeRecord& record) = 0;
-};
 
 // The chances of a change: the million table's draw, the 15-bit generator for the money and the shuffle, and the
 // drop windows of limited items.
@@ -73,7 +67,7 @@ public:
     }
 
     eItemChangeResult Open(const ItemRequester& requester, std::uint16_t slot, cItemChangeChance& chance,
-                           cItemChangePosts& posts);
+                           cSQLPort& posts);
     ItemChangeAnswer Changed(const sInventoryChangeRecord& record, std::uint32_t requestResult);
 
 private:

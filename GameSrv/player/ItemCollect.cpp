@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "GameSrv/data/ItemManager.h"
+#include "GameSrv/db/SQLCodes.h"
 #include "GameSrv/player/BagPlacement.h"
 
 namespace
@@ -30,8 +31,8 @@ bool IsStoredRow(const TB_INVENTORY& row, std::uint16_t slot)
 }
 } // namespace
 
-eItemCollectResult cItemCollect::Collect(const ItemRequester& requester, std::uint16_t bagSlot,
-                                         std::uint16_t albumSlot, cItemCollectPosts& posts)
+eItemCollectResult cItemCollect::Collect(const ItemRequester& requester, std::uint16_t bagSlot, std::uint16_t albumSlot,
+                                         cSQLPort& posts)
 {
     if (mPending != 0)
         return eItemCollectResult::Pending;
@@ -81,14 +82,13 @@ eItemCollectResult cItemCollect::Collect(const ItemRequester& requester, std::ui
         changes = {{bagSlot, request.bag}, {albumSlot, unit}};
         request.album.idx = 0;
     }
-    if (!mInventory.Change(mLedger, changes, [&] { return posts.Collect(request); }))
+    if (!mInventory.Change(mLedger, changes, [&] { return posts.Post<SQL_GAME_PROCESS_ITEM_COLLECT>(request); }))
         return eItemCollectResult::Refused;
     mPending |= INVENTORY_PENDING_COLLECT;
     return eItemCollectResult::Done;
 }
 
-eCollectChangeResult cItemCollect::Exchange(const ItemRequester& requester, std::int8_t page,
-                                            cItemCollectPosts& posts)
+eCollectChangeResult cItemCollect::Exchange(const ItemRequester& requester, std::int8_t page, cSQLPort& posts)
 {
     if (mPending != 0)
         return eCollectChangeResult::Pending;
@@ -124,7 +124,7 @@ eCollectChangeResult cItemCollect::Exchange(const ItemRequester& requester, std:
         request.cards[i] = card;
         changes.push_back({static_cast<std::uint16_t>(first + i), card.count > 0 ? card : TB_INVENTORY{}});
     }
-    if (!mInventory.Change(mLedger, changes, [&] { return posts.CollectChange(request); }))
+    if (!mInventory.Change(mLedger, changes, [&] { return posts.Post<SQL_GAME_PROCESS_ITEM_COLLECT_CHANGE>(request); }))
         return eCollectChangeResult::Refused;
     mPending |= INVENTORY_PENDING_COLLECT;
     return eCollectChangeResult::Done;

@@ -13,6 +13,7 @@
 #include "GameSrv/core/database/ResultFault.h"
 #include "GameSrv/data/ItemLedger.h"
 #include "GameSrv/db/ItemCollectRecords.h"
+#include "GameSrv/db/SQLPort.h"
 #include "GameSrv/player/InventoryMoves.h"
 #include "GameSrv/player/PlayerInventory.h"
 #include "GameSrv/protocol/ItemCollectProtocol.h"
@@ -36,14 +37,6 @@ inline std::uint16_t FirstCollectionPosition(std::uint32_t page)
     return static_cast<std::uint16_t>(FirstCard(page) + ALBUM_PAGE_CARDS);
 }
 } // namespace album
-
-class cItemCollectPosts
-{
-public:
-    virtual ~cItemCollectPosts() = default;
-    virtual bool Collect(const sItemCollectRecord& record) = 0;
-    virtual bool CollectChange(const sItemCollectChangeRecord& record) = 0;
-};
 
 // What an answer came to: dropped, applied with the records as stored, or a fault that closes the connection.
 struct ItemCollectAnswer
@@ -69,10 +62,10 @@ public:
     }
 
     eItemCollectResult Collect(const ItemRequester& requester, std::uint16_t bagSlot, std::uint16_t albumSlot,
-                               cItemCollectPosts& posts);
+                               cSQLPort& posts);
     ItemCollectAnswer Collected(const sItemCollectRecord& record, std::uint32_t requestResult);
 
-    eCollectChangeResult Exchange(const ItemRequester& requester, std::int8_t page, cItemCollectPosts& posts);
+    eCollectChangeResult Exchange(const ItemRequester& requester, std::int8_t page, cSQLPort& posts);
     ItemCollectAnswer Exchanged(const sItemCollectChangeRecord& record, std::uint32_t requestResult);
 
 private:

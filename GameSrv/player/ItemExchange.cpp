@@ -1,3 +1,4 @@
+#include "GameSrv/db/SQLCodes.h"
 #include "GameSrv/player/ItemExchange.h"
 
 #include <algorithm>
@@ -143,7 +144,7 @@ bool cItemExchange::Layout(const std::vector<std::uint16_t>& given, const std::v
 }
 
 eExchangeConfirmResult cItemExchange::Confirm(cItemExchange& self, std::int32_t selfIdx, cItemExchange& partner,
-                                              std::int32_t partnerIdx, cExchangePosts& posts)
+                                              std::int32_t partnerIdx, cSQLPort& posts)
 {
     // Nothing of either side may be in flight: an answer still to come could move what the trade moves.
     if (self.mPending != 0 || self.mState != EXCHANGE_LOCKED || partner.mPending != 0 ||
@@ -201,9 +202,13 @@ eExchangeConfirmResult cItemExchange::Confirm(cItemExchange& self, std::int32_t 
         self.mPurse.GiveBack(selfChange);
         return abort();
     }
-    const bool posted = self.mInventory.Change(self.mLedger, selfChanges, [&] {
-        return partner.mInventory.Change(partner.mLedger, partnerChanges, [&] { return posts.Exchange(request); });
-    });
+    const bool posted = self.mInventory.Change(
+        self.mLedger, selfChanges,
+        [&]
+        {
+            return partner.mInventory.Change(partner.mLedger, partnerChanges,
+                                             [&] { return posts.Post<SQL_GAME_PROCESS_ITEM_EXCHANGE>(request); });
+        });
     if (!posted)
     {
         self.mPurse.GiveBack(selfChange);

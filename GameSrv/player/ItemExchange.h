@@ -10,6 +10,7 @@
 #include "GameSrv/core/database/ResultFault.h"
 #include "GameSrv/data/ItemLedger.h"
 #include "GameSrv/db/ExchangeRecords.h"
+#include "GameSrv/db/SQLPort.h"
 #include "GameSrv/player/PlayerInventory.h"
 #include "GameSrv/player/PlayerPurse.h"
 #include "GameSrv/protocol/ExchangeProtocol.h"
@@ -27,14 +28,6 @@ enum eExchangeState : std::uint32_t
     EXCHANGE_OPEN = 2,
     EXCHANGE_LOCKED = 3,
     EXCHANGE_CONFIRMED = 4,
-};
-
-// Where the trade's request goes; false when it did not go.
-class cExchangePosts
-{
-public:
-    virtual ~cExchangePosts() = default;
-    virtual bool Exchange(const sItemExchangeRecord& record) = 0;
 };
 
 // What a side's answer came to: dropped (nothing in flight), applied with the records it received and its money
@@ -89,7 +82,7 @@ public:
     // `self` confirms (locked). When the partner has confirmed too, the trade runs: both bags and purses change
     // now, held until the answer, and the request goes. Nothing moves unless every check passes and the post goes.
     static eExchangeConfirmResult Confirm(cItemExchange& self, std::int32_t selfIdx, cItemExchange& partner,
-                                          std::int32_t partnerIdx, cExchangePosts& posts);
+                                          std::int32_t partnerIdx, cSQLPort& posts);
     // The answer for this side (its half of the request).
     ExchangeAnswer Received(const ExchangeHalf& half, std::uint32_t requestResult);
 

@@ -6,26 +6,17 @@
 #include <cstdint>
 
 #include "GameSrv/db/ItemGrantRecords.h"
+#include "GameSrv/db/SQLPort.h"
 #include "GameSrv/player/CashBox.h"
 
 class cPlayer;
 
-// The requests of the grants; each answers false when it did not go.
-class cItemGrantPosts
-{
-public:
-    virtual ~cItemGrantPosts() = default;
-    virtual bool PcGive(const sItemPcGiveRecord& record) = 0;
-    virtual bool NpcEvent(const sItemNpcEventRecord& record) = 0;
-    virtual bool TimeEvent(const sItemTimeEventRecord& record) = 0;
-};
-
 inline constexpr std::uint32_t INVENTORY_PENDING_GRANT = INVENTORY_PENDING_CASH;
 
 // The gift: one of each listed cafe item that has a define; false (logged) when it did not go.
-bool PostPcItemGive(cPlayer& player, cItemGrantPosts& posts);
+bool PostPcItemGive(cPlayer& player, cSQLPort& posts);
 // NM_NPC 57 after the NPC check: 0 posted, else the refusal (eNpcEventItemResult).
-std::uint32_t PostNpcEventItems(cPlayer& player, std::uint32_t kind, cItemGrantPosts& posts);
-bool PostTimeEventItems(cPlayer& player, cItemGrantPosts& posts);
+std::uint32_t PostNpcEventItems(cPlayer& player, std::uint32_t kind, cSQLPort& posts);
+bool PostTimeEventItems(cPlayer& player, cSQLPort& posts);
 // An answer takes the bit: false when it was clear (a late answer, dropped).
 bool EndItemGrant(cPlayer& player);

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "GameSrv/data/ItemManager.h"
+#include "GameSrv/db/SQLCodes.h"
 #include "GameSrv/player/BagPlacement.h"
 #include "GameSrv/player/PlayerInventory.h"
 #include "GameSrv/world/Item.h"
@@ -17,8 +18,7 @@ using SlotContent = cItemLedger::SlotContent;
 constexpr std::int8_t DATABASE_MARK = 4;
 } // namespace
 
-eItemGetResult cItemPick::Take(std::int32_t characterIdx, cItem& ground, std::uint32_t itemId,
-                               cItemGetPosts& posts)
+eItemGetResult cItemPick::Take(std::int32_t characterIdx, cItem& ground, std::uint32_t itemId, cSQLPort& posts)
 {
     std::vector<ItemContent> entries;
     std::uint32_t handled = 0;
@@ -37,21 +37,21 @@ eItemGetResult cItemPick::Take(std::int32_t characterIdx, cItem& ground, std::ui
     }
     sItemGetRecord request{};
     request.characterIdx = characterIdx;
-    return Place(entries, ground, request, &cItemGetPosts::Get, posts);
+    return Place<SQL_GAME_PROCESS_ITEM_GET>(entries, ground, request, posts);
 }
 
-eItemGetResult cItemPick::Receive(std::int32_t giverIdx, std::int32_t characterIdx, cItem& ground,
-                                  std::uint32_t itemId, std::uint16_t count, cItemGetPosts& posts)
+eItemGetResult cItemPick::Receive(std::int32_t giverIdx, std::int32_t characterIdx, cItem& ground, std::uint32_t itemId,
+                                  std::uint16_t count, cSQLPort& posts)
 {
     sItemGetPartyGiveRecord request{};
     request.giverIdx = giverIdx;
     request.characterIdx = characterIdx;
-    return Place({{itemId, count}}, ground, request, &cItemGetPosts::Give, posts);
+    return Place<SQL_GAME_PROCESS_ITEM_GET_PARTY_GIVE>({{itemId, count}}, ground, request, posts);
 }
 
-template <class Record>
-eItemGetResult cItemPick::Place(const std::vector<ItemContent>& entries, cItem& ground, Record& request,
-                                bool (cItemGetPosts::*post)(const Record&), cItemGetPosts& posts)
+template <std::uint32_t Code>
+eItemGetResult cItemPick::Place(const std::vector<ItemContent>& entries, cItem& ground, SQLRecord<Code>& request,
+                                cSQLPort& posts)
 {
     const cItemManager* items = ITEMMANAGER;
     std::vector<SlotContent> changes;
@@ -84,7 +84,7 @@ eItemGetResult cItemPick::Place(const std::vector<ItemContent>& entries, cItem& 
             sent.count = static_cast<std::int16_t>(after.count - mInventory.Slot(changes[i].slot)->count);
         }
     }
-    if (!mInventory.Change(mLedger, changes, [&] { return (posts.*post)(request); }))
+    if (!mInventory.Change(mLedger, changes, [&] { return posts.Post<Code>(request); }))
         return eItemGetResult::Refused;
     mPending |= INVENTORY_PENDING_ITEM_GET;
     mChanges = std::move(changes);

@@ -10,6 +10,7 @@
 #include "GameSrv/core/database/ResultFault.h"
 #include "GameSrv/data/ItemLedger.h"
 #include "GameSrv/db/ItemGetRecords.h"
+#include "GameSrv/db/SQLPort.h"
 #include "GameSrv/protocol/ItemPickProtocol.h"
 
 class cItem;
@@ -17,14 +18,6 @@ class cPlayerInventory;
 
 // The take in flight (bit 1.7 of the item requests).
 inline constexpr std::uint32_t INVENTORY_PENDING_ITEM_GET = 1u << 15;
-
-class cItemGetPosts
-{
-public:
-    virtual ~cItemGetPosts() = default;
-    virtual bool Get(const sItemGetRecord& record) = 0;
-    virtual bool Give(const sItemGetPartyGiveRecord& record) = 0;
-};
 
 // What an answer came to: dropped (nothing in flight), applied with the stacks as stored, or a fault that closes the
 // connection (bag put back first).
@@ -61,12 +54,12 @@ public:
 
     // Takes the item (ITEM_GET_ALL: every content) of the ground item the character picks: Refused when nothing
     // found room, the item is not among the contents, or the post did not go.
-    eItemGetResult Take(std::int32_t characterIdx, cItem& ground, std::uint32_t itemId, cItemGetPosts& posts);
+    eItemGetResult Take(std::int32_t characterIdx, cItem& ground, std::uint32_t itemId, cSQLPort& posts);
     ItemGetAnswer Got(const sItemGetRecord& record, std::uint32_t requestResult);
     // The receiver's side of a hand-over: `count` units of the item from the giver's ground item into this bag
     // (what found no room stays on the ground). Refused: no room at all, or the post did not go.
     eItemGetResult Receive(std::int32_t giverIdx, std::int32_t characterIdx, cItem& ground, std::uint32_t itemId,
-                           std::uint16_t count, cItemGetPosts& posts);
+                           std::uint16_t count, cSQLPort& posts);
     ItemGetAnswer Received(const sItemGetPartyGiveRecord& record, std::uint32_t requestResult);
 
     // The gather list: an entry appended (its count cut to the stack limit; 0 when 30 are listed or the item is
@@ -80,9 +73,9 @@ public:
 private:
     // Places the entries' units, writes the bag through the ledger and posts the stacks (filled into `items` and
     // `count`); the units that found room are taken off the ground once posted.
-    template <class Record>
-    eItemGetResult Place(const std::vector<ItemContent>& entries, cItem& ground, Record& request,
-                         bool (cItemGetPosts::*post)(const Record&), cItemGetPosts& posts);
+    template <std::uint32_t Code>
+    eItemGetResult Place(const std::vector<ItemContent>& entries, cItem& ground, SQLRecord<Code>& request,
+                         cSQLPort& posts);
     template <class Record>
     ItemGetAnswer Answered(const Record& record, std::uint32_t requestResult);
     // A failed answer: the bag back, and the units back on the ground item when it is still there.

@@ -4,6 +4,7 @@
 
 #include "GameSrv/core/pools/CooltimePool.h"
 #include "GameSrv/core/pools/ItemBillPool.h"
+#include "GameSrv/db/SQLCodes.h"
 #include "GameSrv/player/PlayerInventory.h"
 
 namespace
@@ -104,7 +105,7 @@ std::vector<ItemCoolTimeEntry> cItemTimers::CoolTimesLeft(std::time_t now) const
     return entries;
 }
 
-std::uint32_t cItemTimers::SaveCoolTimes(std::int32_t characterIdx, std::time_t now, cItemTimerPosts& posts)
+std::uint32_t cItemTimers::SaveCoolTimes(std::int32_t characterIdx, std::time_t now, cSQLPort& posts)
 {
     std::uint32_t saved = 0;
     for (const CooltimeRecord* record = First<CooltimeRecord>(mCoolTimes); record; record = Next(record))
@@ -114,7 +115,7 @@ std::uint32_t cItemTimers::SaveCoolTimes(std::int32_t characterIdx, std::time_t 
             continue;
         const sInventoryCooltimeInsertRecord save{characterIdx, record->key, record->value, record->duration,
                                                   static_cast<std::uint32_t>(left * 1000)};
-        saved += posts.CoolTimeSave(save) ? 1 : 0;
+        saved += posts.Post<SQL_GAME_PROCESS_INVENTORY_COOLTIME_INSERT>(save) ? 1 : 0;
     }
     if (cCooltimePool* pool = COOLTIMEPOOL)
         while (CooltimeRecord* record = First<CooltimeRecord>(mCoolTimes))
@@ -168,7 +169,7 @@ std::optional<ItemBillEntry> cItemTimers::FindBill(std::uint32_t inventoryIdx) c
 }
 
 void cItemTimers::RunBills(std::int32_t characterIdx, std::time_t now, cPlayerInventory& inventory,
-                           std::uint32_t& pending, cItemTimerPosts& posts)
+                           std::uint32_t& pending, cSQLPort& posts, cSQLPort& memberPosts)
 {
     if (!mRunning || (pending & INVENTORY_PENDING_BILL_REMOVE) != 0)
         return;
@@ -178,7 +179,7 @@ void cItemTimers::RunBills(std::int32_t characterIdx, std::time_t now, cPlayerIn
         if (bill->expiry <= now || bill->state == REMOVED_BY_PLAYER)
         {
             if (bill->kind == PLAYING_TIME)
-                posts.BillUpdate(Charge(characterIdx, *bill, now));
+                posts.Post<SQL_GAME_PROCESS_ITEM_BILL_UPDATE>(Charge(characterIdx, *bill, now));
             sItemBillRemoveRecord end{static_cast<std::int32_t>(bill->billIdx), {}, 0};
             for (std::uint32_t slot = 0; slot <= inventory::CASH_LAST; ++slot)
             {
@@ -192,7 +193,7 @@ void cItemTimers::RunBills(std::int32_t characterIdx, std::time_t now, cPlayerIn
                     inventory.Remove(record);
                 break;
             }
-            if (posts.BillRemove(end))
+            if (memberPosts.Post<SQL_GAME_PROCESS_ITEM_BILL_REMOVE>(end))
                 pending |= INVENTORY_PENDING_BILL_REMOVE;
             if (cItemBillPool* pool = ITEMBILLPOOL)
                 pool->Remove(mBills, bill);
@@ -200,7 +201,7 @@ void cItemTimers::RunBills(std::int32_t characterIdx, std::time_t now, cPlayerIn
                 return;
         }
         else if (bill->kind == PLAYING_TIME && now - bill->start >= CHARGE_SECONDS)
-            posts.BillUpdate(Charge(characterIdx, *bill, now));
+            posts.Post<SQL_GAME_PROCESS_ITEM_BILL_UPDATE>(Charge(characterIdx, *bill, now));
         bill = next;
     }
 }
@@ -212,19 +213,19 @@ void cItemTimers::ItemRemoved(std::uint32_t inventoryIdx)
         bill->state = REMOVED_BY_PLAYER;
 }
 
-void cItemTimers::LeaveWorld(std::int32_t characterIdx, std::time_t now, cItemTimerPosts& posts)
+void cItemTimers::LeaveWorld(std::int32_t characterIdx, std::time_t now, cSQLPort& posts)
 {
     for (ItemBillRecord* bill = First<ItemBillRecord>(mBills); bill; bill = Next(bill))
         if (bill->kind == PLAYING_TIME)
-            posts.BillUpdate(Charge(characterIdx, *bill, now));
+            posts.Post<SQL_GAME_PROCESS_ITEM_BILL_UPDATE>(Charge(characterIdx, *bill, now));
     mRunning = false;
 }
 
-void cItemTimers::Release(std::int32_t characterIdx, std::time_t now, cItemTimerPosts& posts)
+void cItemTimers::Release(std::int32_t characterIdx, std::time_t now, cSQLPort& posts)
 {
     for (ItemBillRecord* bill = First<ItemBillRecord>(mBills); bill; bill = Next(bill))
         if (bill->kind == PLAYING_TIME)
-            posts.BillUpdate(Charge(characterIdx, *bill, now));
+            posts.Post<SQL_GAME_PROCESS_ITEM_BILL_UPDATE>(Charge(characterIdx, *bill, now));
     if (cItemBillPool* pool = ITEMBILLPOOL)
         while (ItemBillRecord* bill = First<ItemBillRecord>(mBills))
             pool->Remove(mBills, bill);

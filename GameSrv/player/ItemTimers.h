@@ -11,22 +11,13 @@
 
 #include "GameSrv/core/pools/NodePool.h"
 #include "GameSrv/db/InventoryRecords.h"
+#include "GameSrv/db/SQLPort.h"
 #include "GameSrv/protocol/ItemTimerProtocol.h"
 
 class cPlayerInventory;
 
 // The item request bit of a bill's end in flight: the walk of the bills waits for its answer.
 inline constexpr std::uint32_t INVENTORY_PENDING_BILL_REMOVE = 1u << 30;
-
-// The requests the timers post; each answers false when it did not go.
-class cItemTimerPosts
-{
-public:
-    virtual ~cItemTimerPosts() = default;
-    virtual bool CoolTimeSave(const sInventoryCooltimeInsertRecord& record) = 0;
-    virtual bool BillUpdate(const sItemBillUpdateRecord& record) = 0;
-    virtual bool BillRemove(const sItemBillRemoveRecord& record) = 0;
-};
 
 class cItemTimers
 {
@@ -53,22 +44,23 @@ public:
     // The cool times with time left (NM_ITEM 1).
     std::vector<ItemCoolTimeEntry> CoolTimesLeft(std::time_t now) const;
     // At logout: each cool time with more than 15 s left is posted in ms; every record goes. The number posted.
-    std::uint32_t SaveCoolTimes(std::int32_t characterIdx, std::time_t now, cItemTimerPosts& posts);
+    std::uint32_t SaveCoolTimes(std::int32_t characterIdx, std::time_t now, cSQLPort& posts);
 
     // ---- bills, keyed by the item's inventory idx ----
     void LoadBill(const ItemBillRow& row, std::time_t now);
     // The world entry: the bills run from now on (playing time restarts its clock); their entries (NM_ITEM 98).
     std::vector<ItemBillEntry> StartBills(std::time_t now);
     // The frame's walk while the bills run and no end is in flight: a due bill ends (its playing time charged, its
-    // item taken away, its end posted), a playing-time bill is charged every 600 s.
+    // item taken away, its end posted for the member's connection), a playing-time bill is charged every 600 s.
+    // The charges and the cool times' saves go through `posts` (for the server).
     void RunBills(std::int32_t characterIdx, std::time_t now, cPlayerInventory& inventory, std::uint32_t& pending,
-                  cItemTimerPosts& posts);
+                  cSQLPort& posts, cSQLPort& memberPosts);
     // The item of a bill was destroyed: the bill ends on the next walk.
     void ItemRemoved(std::uint32_t inventoryIdx);
     // Leaving the world: playing time charged, the bills stop running.
-    void LeaveWorld(std::int32_t characterIdx, std::time_t now, cItemTimerPosts& posts);
+    void LeaveWorld(std::int32_t characterIdx, std::time_t now, cSQLPort& posts);
     // Logout: playing time charged once more and every bill record goes.
-    void Release(std::int32_t characterIdx, std::time_t now, cItemTimerPosts& posts);
+    void Release(std::int32_t characterIdx, std::time_t now, cSQLPort& posts);
     // The entry of the bill of an item, if it has one.
     std::optional<ItemBillEntry> FindBill(std::uint32_t inventoryIdx) const;
     bool IsRunning() const { return mRunning; }

@@ -6,6 +6,7 @@
 #include "GameSrv/data/ItemKinds.h"
 #include "GameSrv/data/ItemManager.h"
 #include "GameSrv/data/ItemNpcStoreScript.h"
+#include "GameSrv/db/SQLCodes.h"
 #include "GameSrv/player/BagPlacement.h"
 
 namespace
@@ -40,7 +41,7 @@ bool IsToken(const TB_INVENTORY* record, const ItemDefineRow& token)
 } // namespace
 
 eShopSellResult cNpcShop::Sell(const ItemRequester& requester, std::uint32_t npcId, std::uint16_t slot,
-                               std::uint16_t count, cShopPosts& posts)
+                               std::uint16_t count, cSQLPort& posts)
 {
     if (mPending != 0)
         return eShopSellResult::Pending;
@@ -99,14 +100,16 @@ eShopSellResult cNpcShop::Sell(const ItemRequester& requester, std::uint32_t npc
     }
     const std::int64_t money = currency == SHOP_CURRENCY_MONEY ? price : 0;
     const std::int64_t points = IsPointCurrency(currency) ? price : 0;
-    if (!Post(INVENTORY_PENDING_SELL, changes, money, [&] { return posts.Sell(request); }, currency, points))
+    if (!Post(
+            INVENTORY_PENDING_SELL, changes, money, [&] { return posts.Post<SQL_GAME_PROCESS_ITEM_SELL>(request); },
+            currency, points))
         return eShopSellResult::Refused;
     mExpected = std::move(expected);
     return eShopSellResult::Done;
 }
 
 eShopBuyResult cNpcShop::Buy(const ItemRequester& requester, std::uint32_t npcId, const NpcStoreTab& tab,
-                             std::uint32_t itemId, std::uint16_t count, cShopPosts& posts)
+                             std::uint32_t itemId, std::uint16_t count, cSQLPort& posts)
 {
     if (mPending != 0)
         return eShopBuyResult::Pending;
@@ -170,8 +173,9 @@ eShopBuyResult cNpcShop::Buy(const ItemRequester& requester, std::uint32_t npcId
             changes[i].item = TB_INVENTORY{};
     }
     const std::int64_t money = currency == SHOP_CURRENCY_MONEY ? -price : 0;
-    if (!Post(INVENTORY_PENDING_BUY, changes, money, [&] { return posts.Buy(request); }, currency,
-              points ? -price : 0))
+    if (!Post(
+            INVENTORY_PENDING_BUY, changes, money, [&] { return posts.Post<SQL_GAME_PROCESS_ITEM_BUY>(request); },
+            currency, points ? -price : 0))
         return eShopBuyResult::Refused;
     mExpected = std::move(expected);
     return eShopBuyResult::Done;

@@ -12,6 +12,7 @@
 
 #include "GameSrv/core/database/ResultFault.h"
 #include "GameSrv/data/ItemLedger.h"
+#include "GameSrv/db/SQLPort.h"
 #include "GameSrv/db/ShopRecords.h"
 #include "GameSrv/player/InventoryMoves.h"
 #include "GameSrv/player/PlayerInventory.h"
@@ -59,14 +60,6 @@ enum class eShopBuyResult : std::uint32_t
     ItemLocked = 8,
 };
 
-class cShopPosts
-{
-public:
-    virtual ~cShopPosts() = default;
-    virtual bool Sell(const sItemSellRecord& record) = 0;
-    virtual bool Buy(const sItemBuyRecord& record) = 0;
-};
-
 // What an answer came to: dropped (nothing in flight), applied with the records as stored and the purse's change,
 // or a fault that closes the connection (bag and purse put back first).
 struct ShopAnswer
@@ -92,11 +85,11 @@ public:
     {
     }
 
-    eShopSellResult Sell(const ItemRequester& requester, std::uint32_t npcId, std::uint16_t slot,
-                         std::uint16_t count, cShopPosts& posts);
+    eShopSellResult Sell(const ItemRequester& requester, std::uint32_t npcId, std::uint16_t slot, std::uint16_t count,
+                         cSQLPort& posts);
     // `tab`: the store's tab that lists the item (the caller found it).
     eShopBuyResult Buy(const ItemRequester& requester, std::uint32_t npcId, const NpcStoreTab& tab,
-                       std::uint32_t itemId, std::uint16_t count, cShopPosts& posts);
+                       std::uint32_t itemId, std::uint16_t count, cSQLPort& posts);
 
     ShopAnswer Sold(const sItemSellRecord& record, std::uint32_t requestResult);
     ShopAnswer Bought(const sItemBuyRecord& record, std::uint32_t requestResult);

@@ -46,7 +46,7 @@ class cNpcShop;
 class cItemExchange;
 class cGuildStorage;
 class cItemTimers;
-class cItemUsePosts;
+class cSQLPort;
 struct ItemAbilityRow;
 struct ItemDefineRow;
 struct sCharacterInvenSizeRecord;
@@ -416,7 +416,7 @@ public:
     void FieldPvPDamage(const ObjectKey& source);
     void DeleteDieInfluences(std::uint32_t kind);
     // Opens the mailbox for a mail NPC.
-    bool PostOpen(PerSocketContext* connection);
+    bool PostOpen(cSQLPort& posts);
     virtual void SendEventQuestList(std::uint8_t flag);
     virtual void UpdateGMEvent(std::uint32_t value1, std::uint32_t value2, std::uint32_t value3, std::uint32_t value4,
                                std::uint32_t value5, std::uint32_t value6);
@@ -690,7 +690,7 @@ private:
 public:
     cPlayerConsign& Consign() { return mConsign; }
     // The owner's list from its page (NM_NPC 33, 35): false when it did not go.
-    bool ItemAgentOpen(PerSocketContext* connection, std::uint32_t page);
+    bool ItemAgentOpen(cSQLPort& posts, std::uint32_t page);
     // The expiry check's next run, as the agent's answers set it.
     void SetItemAgentCheck(const ConsignCheck& check);
     bool IsItemAgentCheckOn() const { return mAgentCheckOn; }
@@ -703,8 +703,7 @@ private:
 public:
     // NM_ITEM 7: one unit of a bag item used for what its kind does, against a target kind (1 self, 2 player,
     // 3 monster) and id. 0 when the use was posted (its answer replies), else the refusal code.
-    std::uint32_t InventoryUse(std::uint32_t targetKind, std::uint32_t targetId, std::uint16_t slot,
-                               cItemUsePosts& posts);
+    std::uint32_t InventoryUse(std::uint32_t targetKind, std::uint32_t targetId, std::uint16_t slot, cSQLPort& posts);
     // The use's answer: the slot as stored; `answered` when it was in flight and applied.
     PlayerResult CbInventoryUse(const TB_INVENTORY& stored, std::uint32_t requestResult, bool& answered);
     // A new size of the bag, the extra equipment, the warehouse or the make-skill area stored (or failed).
@@ -714,7 +713,7 @@ public:
     // A summoning item (type 12) opens the warehouse, the mailbox or the consignment agent where the character
     // stands. 0 when the use was posted (its answer opens the service), else the code to answer: 1 when a lasting
     // item (kept) opened it at once.
-    std::uint32_t ItemSummon(eSummonedService service, std::uint16_t slot, cItemUsePosts& posts);
+    std::uint32_t ItemSummon(eSummonedService service, std::uint16_t slot, cSQLPort& posts);
     // The summon's answer: the used item as stored in `wire`; `answered` when it was in flight and applied,
     // `opened` when the character could stop and the service opened.
     PlayerResult CbItemSummon(eSummonedService service, const TB_INVENTORY& stored, std::uint32_t requestResult,
@@ -901,12 +900,12 @@ public:
     // The counterpart the money records name: an NPC or monster's class index looked up in the world.
     static MoneyCounterpart Counterpart(const ObjectKey& who);
     // The world's posts of the money records and notices of this character.
-    cMoneyPosts& MoneyPosts() { return *mMoneyPosts; }
+    cMoneyNotices& MoneyNotices() { return *mMoneyNotices; }
 
 private:
     cPlayerPurse mPurse{mMoney, mWarehouseMoney, mItems, mInventoryRequests};
-    static std::unique_ptr<cMoneyPosts> WorldMoneyPosts(cPlayer& player);
-    std::unique_ptr<cMoneyPosts> mMoneyPosts = WorldMoneyPosts(*this);
+    static std::unique_ptr<cMoneyNotices> WorldMoneyNotices(cPlayer& player);
+    std::unique_ptr<cMoneyNotices> mMoneyNotices = WorldMoneyNotices(*this);
 
     // ======== The NPC shop (NpcShop.cpp) ========
 public:
@@ -939,7 +938,7 @@ public:
     eStallResult StallVisit(std::uint8_t objectType, std::uint32_t ownerId);
     eStallResult StallLeave();
     // A visitor's purchase; answered from the request's answer.
-    eStallResult StallSell(std::uint16_t slot, std::uint16_t count, cStallPosts& posts);
+    eStallResult StallSell(std::uint16_t slot, std::uint16_t count, cSQLPort& posts);
     // An owner's change told to every visitor still in the world; the others are dropped from the list.
     void SendStallVisitors(const StallChange& change);
     // The owner's stall closed: its visitors sent away (NM_ITEM 67 with 2), its entries freed, the others around
@@ -1125,10 +1124,10 @@ public:
     // The pick ends: back to IDLE from ITEMPICK, 76 to the character and 77 to the others in sight.
     void ItemPickEnd();
     // NM_ITEM 78: the item (ITEM_GET_ALL: every content) into the bag; what stays on the ground goes to him (80).
-    eItemGetResult ItemGet(std::uint32_t itemId, cItemGetPosts& posts);
+    eItemGetResult ItemGet(std::uint32_t itemId, cSQLPort& posts);
     // NM_ITEM 103: the picked ground item's entry of the item handed over to a member of a party whose item rule
     // allows it; what the receiver's bag has no room for stays on the ground (80 to the giver).
-    eItemGiveResult ItemGetPartyGive(std::uint32_t receiverIdx, std::uint32_t itemId, cItemGetPosts& posts);
+    eItemGiveResult ItemGetPartyGive(std::uint32_t receiverIdx, std::uint32_t itemId, cSQLPort& posts);
     // Gathered loot: an entry of the gather list (the count recorded, cut to the stack limit; 0 when the list is
     // full or the item unknown), and the list turned into a ground item at the character, his own, that he picks
     // at once (give 1; NM_ITEM 81). The list is emptied in any case.

@@ -3,10 +3,12 @@
 // built yet.
 #include "GameSrv/data/ItemKinds.h"
 #include "GameSrv/data/ItemManager.h"
+#include "GameSrv/db/CharacterResetRecords.h"
+#include "GameSrv/db/SQLCodes.h"
 #include "GameSrv/player/InventoryMoves.h"
-#include "GameSrv/player/ItemUsePosts.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/player/PlayerLooks.h"
+#include "GameSrv/protocol/PlayerExtProtocol.h"
 
 namespace
 {
@@ -26,9 +28,24 @@ void cPlayerLooks::ItemEnhancedReset(PerSocketContext*, const char*, std::uint32
 {
 }
 
+namespace
+{
+// A change of the outlook, the face or the hair by the record's kind.
+bool PostLooks(cSQLPort& posts, const sCharacterOutlookRecord& change)
+{
+    switch (change.kind)
+    {
+    case APPEARANCE_OUTLOOK: return posts.Post<SQL_GAME_PROCESS_CHARACTER_OUTLOOK_CHANGE>(change);
+    case APPEARANCE_FACE: return posts.Post<SQL_GAME_PROCESS_CHARACTER_FACE_CHANGE>(change);
+    case APPEARANCE_HAIR: return posts.Post<SQL_GAME_PROCESS_CHARACTER_HAIR_CHANGE>(change);
+    default: return false;
+    }
+}
+} // namespace
+
 std::uint32_t cPlayerLooks::ChangeAppearance(std::uint16_t slot, std::uint8_t changeKind, std::uint32_t transformed,
                                              std::uint32_t same, bool unchanged, const LooksChange& looks,
-                                             cItemUsePosts& posts)
+                                             cSQLPort& posts)
 {
     cPlayer& player = *mPlayer;
     if (player.mInventoryRequests != 0 || player.IsResetPending(ANY_LOOKS_PENDING))
@@ -66,13 +83,13 @@ std::uint32_t cPlayerLooks::ChangeAppearance(std::uint16_t slot, std::uint8_t ch
     used.count = static_cast<std::int16_t>(used.count - 1);
     change.item = used;
     const cItemLedger::SlotContent taken[] = {{slot, used.count > 0 ? used : TB_INVENTORY{}}};
-    if (!player.mInventoryItems.Change(player.mItems, taken, [&] { return posts.ChangeLooks(change); }))
+    if (!player.mInventoryItems.Change(player.mItems, taken, [&] { return PostLooks(posts, change); }))
         return REFUSED;
     player.MarkResetPosted(LOOKS_PENDING[changeKind]);
     return 0;
 }
 
-std::uint32_t cPlayerLooks::CharacterOutlookChange(std::uint16_t slot, const LooksChange& looks, cItemUsePosts& posts)
+std::uint32_t cPlayerLooks::CharacterOutlookChange(std::uint16_t slot, const LooksChange& looks, cSQLPort& posts)
 {
     const PlayerCharacterRecord& now = mPlayer->mCharacter;
     const bool unchanged = looks.classVariant == now.classVariant && looks.hair1 == now.hair1 &&
@@ -80,14 +97,14 @@ std::uint32_t cPlayerLooks::CharacterOutlookChange(std::uint16_t slot, const Loo
     return ChangeAppearance(slot, KIND_OUTLOOK, 7, 6, unchanged, looks, posts);
 }
 
-std::uint32_t cPlayerLooks::CharacterFaceChange(std::uint16_t slot, std::uint32_t face, cItemUsePosts& posts)
+std::uint32_t cPlayerLooks::CharacterFaceChange(std::uint16_t slot, std::uint32_t face, cSQLPort& posts)
 {
     return ChangeAppearance(slot, KIND_FACE, 5, 4, face == mPlayer->mCharacter.face, LooksChange{0, 0, 0, face},
                             posts);
 }
 
 std::uint32_t cPlayerLooks::CharacterHairChange(std::uint16_t slot, std::uint32_t hair1, std::uint32_t hair2,
-                                                cItemUsePosts& posts)
+                                                cSQLPort& posts)
 {
     const PlayerCharacterRecord& now = mPlayer->mCharacter;
     return ChangeAppearance(slot, KIND_HAIR, 5, 4, hair1 == now.hair1 && hair2 == now.hair2,

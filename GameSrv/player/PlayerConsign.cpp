@@ -1,3 +1,4 @@
+#include "GameSrv/db/SQLCodes.h"
 #include "GameSrv/player/PlayerConsign.h"
 
 #include <algorithm>
@@ -30,8 +31,7 @@ bool Busy(const ConsignSubject& subject)
 }
 } // namespace
 
-std::uint32_t cPlayerConsign::Add(const ConsignSubject& subject, const MsgItemAgentAddReq& request,
-                                  cConsignPosts& posts)
+std::uint32_t cPlayerConsign::Add(const ConsignSubject& subject, const MsgItemAgentAddReq& request, cSQLPort& posts)
 {
     if (Busy(subject))
         return BUSY;
@@ -63,7 +63,7 @@ std::uint32_t cPlayerConsign::Add(const ConsignSubject& subject, const MsgItemAg
     insert.hours = static_cast<std::int8_t>(request.hours);
     insert.unitPrice = static_cast<std::int32_t>(request.unitPrice);
     insert.page = PageOf(request.page);
-    if (!posts.Insert(insert))
+    if (!posts.Post<SQL_GAME_PROCESS_ITEM_AGENT_INSERT>(insert))
         return REFUSED;
     subject.pending |= INVENTORY_PENDING_CONSIGN;
     mSlot = request.slot;
@@ -99,7 +99,7 @@ ConsignAnswer cPlayerConsign::Added(const ConsignSubject& subject, const sItemAg
 }
 
 std::uint32_t cPlayerConsign::TakeBack(const ConsignSubject& subject, const MsgItemAgentDelReq& request,
-                                       cConsignPosts& posts)
+                                       cSQLPort& posts)
 {
     if (Busy(subject))
         return BUSY;
@@ -115,7 +115,7 @@ std::uint32_t cPlayerConsign::TakeBack(const ConsignSubject& subject, const MsgI
     record.agentIdx = static_cast<std::int32_t>(request.agentIdx);
     record.slot = static_cast<std::int16_t>(slot);
     record.page = PageOf(request.page);
-    if (!posts.Delete(record))
+    if (!posts.Post<SQL_GAME_PROCESS_ITEM_AGENT_DELETE>(record))
         return REFUSED;
     subject.pending |= INVENTORY_PENDING_CONSIGN_TAKE_BACK;
     mSlot = slot;
@@ -142,8 +142,7 @@ ConsignAnswer cPlayerConsign::TakenBack(const ConsignSubject& subject, const sIt
     return answer;
 }
 
-std::uint32_t cPlayerConsign::Buy(const ConsignSubject& subject, const MsgItemAgentGetReq& request,
-                                  cConsignPosts& posts)
+std::uint32_t cPlayerConsign::Buy(const ConsignSubject& subject, const MsgItemAgentGetReq& request, cSQLPort& posts)
 {
     if (subject.dead)
         return REFUSED;
@@ -157,7 +156,7 @@ std::uint32_t cPlayerConsign::Buy(const ConsignSubject& subject, const MsgItemAg
     record.agentIdx = static_cast<std::int32_t>(request.agentIdx);
     record.slot = static_cast<std::int16_t>(request.slot);
     record.search = SearchOf(request.page, request.search);
-    if (!posts.Update(record))
+    if (!posts.Post<SQL_GAME_PROCESS_ITEM_AGENT_UPDATE>(record))
         return REFUSED;
     subject.pending |= INVENTORY_PENDING_CONSIGN_BUY;
     return 0;

@@ -8,6 +8,7 @@
 
 #include "GameSrv/core/database/ResultFault.h"
 #include "GameSrv/db/ConsignRecords.h"
+#include "GameSrv/db/SQLPort.h"
 #include "GameSrv/player/PlayerPost.h"
 #include "GameSrv/protocol/ConsignProtocol.h"
 
@@ -20,16 +21,6 @@ inline constexpr std::int64_t CONSIGN_FEE_PER_DAY = 500;
 
 // The agent acts for the same view of the character as the mailbox.
 using ConsignSubject = PostSubject;
-
-// Where the agent's requests go; each answers false when it did not go.
-class cConsignPosts
-{
-public:
-    virtual ~cConsignPosts() = default;
-    virtual bool Insert(const sItemAgentInsertRecord& record) = 0;
-    virtual bool Delete(const sItemAgentDeleteRecord& record) = 0;
-    virtual bool Update(const sItemAgentUpdateRecord& record) = 0;
-};
 
 // What an answer came to: dropped (nothing in flight), a fault that closes the connection, or the database's
 // result with, when it is 0, the record that left or entered the bag and the money paid.
@@ -54,11 +45,11 @@ class cPlayerConsign
 {
 public:
     // NM_NPC 39.
-    std::uint32_t Add(const ConsignSubject& subject, const MsgItemAgentAddReq& request, cConsignPosts& posts);
+    std::uint32_t Add(const ConsignSubject& subject, const MsgItemAgentAddReq& request, cSQLPort& posts);
     // NM_NPC 41.
-    std::uint32_t TakeBack(const ConsignSubject& subject, const MsgItemAgentDelReq& request, cConsignPosts& posts);
+    std::uint32_t TakeBack(const ConsignSubject& subject, const MsgItemAgentDelReq& request, cSQLPort& posts);
     // NM_NPC 43.
-    std::uint32_t Buy(const ConsignSubject& subject, const MsgItemAgentGetReq& request, cConsignPosts& posts);
+    std::uint32_t Buy(const ConsignSubject& subject, const MsgItemAgentGetReq& request, cSQLPort& posts);
 
     ConsignAnswer Added(const ConsignSubject& subject, const sItemAgentInsertRecord& record,
                         std::uint32_t requestResult);

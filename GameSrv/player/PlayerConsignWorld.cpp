@@ -15,13 +15,12 @@ bool cPlayer::PostItemAgentCheck()
            game->Post<SQL_GAME_PROCESS_ITEM_AGENT_CHECK>(sItemAgentCheckRecord{static_cast<std::int32_t>(GetCharacterIdx()), 0, 0, 0});
 }
 
-bool cPlayer::ItemAgentOpen(PerSocketContext* connection, std::uint32_t page)
+bool cPlayer::ItemAgentOpen(cSQLPort& posts, std::uint32_t page)
 {
-    cGameProcess* game = NETWORK2;
     sItemAgentOwnerRecord record{};
     record.characterIdx = static_cast<std::int32_t>(GetCharacterIdx());
     record.page = static_cast<std::int32_t>(std::clamp<std::uint32_t>(page, 1, INT32_MAX));
-    return game && game->Post<SQL_GAME_PROCESS_ITEM_AGENT_SELECT_BY_OWNER>(connection, record, COMMONDB_ITEM_AGENT);
+    return posts.Post<SQL_GAME_PROCESS_ITEM_AGENT_SELECT_BY_OWNER>(record, COMMONDB_ITEM_AGENT);
 }
 
 void cPlayer::SetItemAgentCheck(const ConsignCheck& check)

@@ -1,41 +1,22 @@
 // The posts of the items the database grants into the cash box, and the character's two callers: the billing
 // link's start of cafe play and the played hour of the frame update.
 #include "GameSrv/core/GameProcess.h"
+#include "GameSrv/core/database/GamePort.h"
 #include "GameSrv/data/ItemManager.h"
+#include "GameSrv/db/SQLCodes.h"
 #include "GameSrv/player/ItemGrants.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/protocol/ItemGrantProtocol.h"
 
 namespace
 {
-// The game process's posts for the connection that serves the member.
-class cMemberItemGrantPosts final : public cItemGrantPosts
-{
-public:
-    explicit cMemberItemGrantPosts(std::uint32_t memberIdx) : mMember{memberIdx} {}
-
-    bool PcGive(const sItemPcGiveRecord& r) override { return Post<SQL_GAME_PROCESS_ITEM_PC_GIVE>(r); }
-    bool NpcEvent(const sItemNpcEventRecord& r) override { return Post<SQL_GAME_PROCESS_ITEM_NPC_EVENT>(r); }
-    bool TimeEvent(const sItemTimeEventRecord& r) override { return Post<SQL_GAME_PROCESS_ITEM_TIME_EVENT>(r); }
-
-private:
-    template <std::uint32_t Code>
-    bool Post(const SQLRecord<Code>& record) const
-    {
-        cGameProcess* game = NETWORK2;
-        return game != nullptr && game->Post<Code>(mMember, record);
-    }
-
-    ForMember mMember;
-};
-
 std::uint32_t Code(eNpcEventItemResult result)
 {
     return static_cast<std::uint32_t>(result);
 }
 } // namespace
 
-bool PostPcItemGive(cPlayer& player, cItemGrantPosts& posts)
+bool PostPcItemGive(cPlayer& player, cSQLPort& posts)
 {
     sItemPcGiveRecord record{};
     record.characterIdx = static_cast<std::int32_t>(player.GetCharacterIdx());
@@ -51,7 +32,7 @@ bool PostPcItemGive(cPlayer& player, cItemGrantPosts& posts)
         item.itemId = static_cast<std::int32_t>(entry->mItemId);
         item.count = 1;
     }
-    if (!posts.PcGive(record))
+    if (!posts.Post<SQL_GAME_PROCESS_ITEM_PC_GIVE>(record))
     {
         cGameProcess::WriteLog("ERROR- cPlayer::PcItemGive() mInventoryDb.cash == false [character:%d]",
                                player.GetCharacterIdx());
@@ -61,7 +42,7 @@ bool PostPcItemGive(cPlayer& player, cItemGrantPosts& posts)
     return true;
 }
 
-std::uint32_t PostNpcEventItems(cPlayer& player, std::uint32_t kind, cItemGrantPosts& posts)
+std::uint32_t PostNpcEventItems(cPlayer& player, std::uint32_t kind, cSQLPort& posts)
 {
     if (player.InventoryRequests() != 0 || player.GetStateDie())
         return Code(eNpcEventItemResult::Refused);
@@ -72,16 +53,16 @@ std::uint32_t PostNpcEventItems(cPlayer& player, std::uint32_t kind, cItemGrantP
     record.connectionIdx = player.GetConnectionKey();
     record.characterIdx = static_cast<std::int32_t>(player.GetCharacterIdx());
     record.kind = kind;
-    if (!posts.NpcEvent(record))
+    if (!posts.Post<SQL_GAME_PROCESS_ITEM_NPC_EVENT>(record))
         return Code(eNpcEventItemResult::Refused);
     player.InventoryRequests() |= INVENTORY_PENDING_GRANT;
     return Code(eNpcEventItemResult::Done);
 }
 
-bool PostTimeEventItems(cPlayer& player, cItemGrantPosts& posts)
+bool PostTimeEventItems(cPlayer& player, cSQLPort& posts)
 {
     const sItemTimeEventRecord record{static_cast<std::int32_t>(player.GetCharacterIdx()), 0, 0, {}};
-    if (!posts.TimeEvent(record))
+    if (!posts.Post<SQL_GAME_PROCESS_ITEM_TIME_EVENT>(record))
         return false;
     player.InventoryRequests() |= INVENTORY_PENDING_GRANT;
     return true;
@@ -98,12 +79,12 @@ bool EndItemGrant(cPlayer& player)
 
 void cPlayer::PcItemGive()
 {
-    cMemberItemGrantPosts posts(mMemberIdx);
+    cGamePort posts = cGamePort::ForMember(NETWORK2, mMemberIdx);
     PostPcItemGive(*this, posts);
 }
 
 bool cPlayer::PostItemTimeEvent()
 {
-    cMemberItemGrantPosts posts(mMemberIdx);
+    cGamePort posts = cGamePort::ForMember(NETWORK2, mMemberIdx);
     return PostTimeEventItems(*this, posts);
 }

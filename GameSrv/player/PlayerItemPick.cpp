@@ -105,7 +105,7 @@ void cPlayer::ItemPickEnd()
     SendAroundExcept(&shown, sizeof(shown));
 }
 
-eItemGetResult cPlayer::ItemGet(std::uint32_t itemId, cItemGetPosts& posts)
+eItemGetResult cPlayer::ItemGet(std::uint32_t itemId, cSQLPort& posts)
 {
     if (mInventoryRequests != 0 || GetStateDie() || !mItemPick->IsPicking())
         return eItemGetResult::Refused;
@@ -120,7 +120,7 @@ eItemGetResult cPlayer::ItemGet(std::uint32_t itemId, cItemGetPosts& posts)
     return eItemGetResult::Done;
 }
 
-eItemGiveResult cPlayer::ItemGetPartyGive(std::uint32_t receiverIdx, std::uint32_t itemId, cItemGetPosts& posts)
+eItemGiveResult cPlayer::ItemGetPartyGive(std::uint32_t receiverIdx, std::uint32_t itemId, cSQLPort& posts)
 {
     using R = eItemGiveResult;
     if (GetStateDie() || !mItemPick->IsPicking())

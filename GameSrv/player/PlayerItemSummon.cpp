@@ -4,8 +4,10 @@
 // requests accept it without an NPC.
 #include "GameSrv/data/ItemKinds.h"
 #include "GameSrv/data/ItemManager.h"
-#include "GameSrv/player/ItemUsePosts.h"
+#include "GameSrv/db/ItemSummonRecords.h"
+#include "GameSrv/db/SQLCodes.h"
 #include "GameSrv/player/Player.h"
+#include "GameSrv/player/PlayerTypes.h"
 #include "GameSrv/protocol/ItemUseProtocol.h"
 
 namespace
@@ -28,9 +30,35 @@ std::int8_t ConsumingSubType(eSummonedService service)
     default: return -1;
     }
 }
+
+// A list that comes with its first page, behind the used item.
+template <std::uint32_t Code>
+bool PostFirstPage(cSQLPort& posts, std::int32_t characterIdx, const TB_INVENTORY& used)
+{
+    SQLRecord<Code> record{};
+    record.characterIdx = characterIdx;
+    record.item = used;
+    record.page = 1;
+    return posts.Post<Code>(record);
+}
+
+// A summoning item's unit taken, posted with the record as it is after; the mailbox and the consignment agent come
+// with their first page.
+bool PostSummon(cSQLPort& posts, std::int32_t characterIdx, eSummonedService service, const TB_INVENTORY& used)
+{
+    switch (service)
+    {
+    case eSummonedService::Warehouse:
+        return posts.Post<SQL_GAME_PROCESS_ITEM_SUMMON_WAREHOUSE>(sItemSummonWarehouseRecord{characterIdx, used});
+    case eSummonedService::Mailbox: return PostFirstPage<SQL_GAME_PROCESS_ITEM_SUMMON_POST>(posts, characterIdx, used);
+    case eSummonedService::Consignment:
+        return PostFirstPage<SQL_GAME_PROCESS_ITEM_SUMMON_AGENT>(posts, characterIdx, used);
+    default: return false;
+    }
+}
 } // namespace
 
-std::uint32_t cPlayer::ItemSummon(eSummonedService service, std::uint16_t slot, cItemUsePosts& posts)
+std::uint32_t cPlayer::ItemSummon(eSummonedService service, std::uint16_t slot, cSQLPort& posts)
 {
     if (mInventoryRequests != 0 || mDuelIdx != 0 || GetStateDie() || mExr.stopState == eSTOP_SUMMON_PAPER)
         return Code(eItemSummonResult::Refused);
@@ -54,13 +82,27 @@ std::uint32_t cPlayer::ItemSummon(eSummonedService service, std::uint16_t slot, 
 
     if (define->mSubType == ConsumingSubType(service))
     {
-        if (!TakeUsedUnit(slot, [&](const TB_INVENTORY& used) { return posts.Summon(service, used); }))
+        if (!TakeUsedUnit(slot, [&](const TB_INVENTORY& used)
+                          { return PostSummon(posts, static_cast<std::int32_t>(GetCharacterIdx()), service, used); }))
             return Code(eItemSummonResult::Refused);
         return Code(eItemSummonResult::Done);
     }
     if (define->mSubType != SUMMON_LASTING)
         return Code(eItemSummonResult::Refused);
-    if (!posts.OpenService(service))
+    // A lasting item opens the service at once: its list asked for (the warehouse needs none; the mailbox opens
+    // whether its list went or not).
+    bool opened = false;
+    switch (service)
+    {
+    case eSummonedService::Warehouse: opened = true; break;
+    case eSummonedService::Mailbox:
+        PostOpen(posts);
+        opened = true;
+        break;
+    case eSummonedService::Consignment: opened = ItemAgentOpen(posts, 1); break;
+    default: break;
+    }
+    if (!opened)
         return Code(eItemSummonResult::Refused);
     // The lasting item holds the service even when the character could not stop.
     if (!EnterSummonedService(service))

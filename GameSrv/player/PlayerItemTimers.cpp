@@ -4,27 +4,10 @@
 #include <ctime>
 
 #include "GameSrv/core/GameProcess.h"
-#include "GameSrv/player/ItemTimerPosts.h"
+#include "GameSrv/core/database/GamePort.h"
+#include "GameSrv/player/ItemTimers.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/protocol/ItemProtocol.h"
-
-bool cGameItemTimerPosts::CoolTimeSave(const sInventoryCooltimeInsertRecord& record)
-{
-    cGameProcess* game = NETWORK2;
-    return game && game->Post<SQL_GAME_PROCESS_INVENTORY_COOLTIME_INSERT>(record);
-}
-
-bool cGameItemTimerPosts::BillUpdate(const sItemBillUpdateRecord& record)
-{
-    cGameProcess* game = NETWORK2;
-    return game && game->Post<SQL_GAME_PROCESS_ITEM_BILL_UPDATE>(record);
-}
-
-bool cGameItemTimerPosts::BillRemove(const sItemBillRemoveRecord& record)
-{
-    cGameProcess* game = NETWORK2;
-    return game && game->Post<SQL_GAME_PROCESS_ITEM_BILL_REMOVE>(ForMember{mMemberIdx}, record);
-}
 
 void cPlayer::SendItemBill()
 {
@@ -42,20 +25,22 @@ void cPlayer::SendItemBill()
 
 void cPlayer::ProcessItemBills()
 {
-    cGameItemTimerPosts posts(mMemberIdx);
+    cGameProcess* game = NETWORK2;
+    cGamePort posts = cGamePort::ForServer(game);
+    cGamePort memberPosts = cGamePort::ForMember(game, mMemberIdx);
     mItemTimers->RunBills(static_cast<std::int32_t>(GetCharacterIdx()), std::time(nullptr), mInventoryItems,
-                          mInventoryRequests, posts);
+                          mInventoryRequests, posts, memberPosts);
 }
 
 void cPlayer::ItemBillUpdate()
 {
-    cGameItemTimerPosts posts(mMemberIdx);
+    cGamePort posts = cGamePort::ForServer(NETWORK2);
     mItemTimers->LeaveWorld(static_cast<std::int32_t>(GetCharacterIdx()), std::time(nullptr), posts);
 }
 
 bool cPlayer::ReleaseItemBill()
 {
-    cGameItemTimerPosts posts(mMemberIdx);
+    cGamePort posts = cGamePort::ForServer(NETWORK2);
     mItemTimers->Release(static_cast<std::int32_t>(GetCharacterIdx()), std::time(nullptr), posts);
     return true;
 }

@@ -10,10 +10,11 @@
 #include "GameSrv/data/ItemAbilityFields.h"
 #include "GameSrv/data/ItemKinds.h"
 #include "GameSrv/data/ItemManager.h"
+#include "GameSrv/db/CharacterResetRecords.h"
 #include "GameSrv/db/CharacterValueRecords.h"
+#include "GameSrv/db/SQLCodes.h"
 #include "GameSrv/player/InventoryMoves.h"
 #include "GameSrv/player/ItemTimers.h"
-#include "GameSrv/player/ItemUsePosts.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/protocol/ItemUseProtocol.h"
 #include "GameSrv/skill/SkillManager.h"
@@ -23,6 +24,9 @@
 
 namespace
 {
+// The item request bit of a use in flight (a summoning item's too).
+constexpr std::uint32_t INVENTORY_PENDING_USE = 1u << 2;
+
 constexpr std::int8_t ITEM_TYPE_8 = 8;
 constexpr std::int8_t ITEM_TYPE_9 = 9;
 constexpr std::int8_t CONSUMABLE_UNUSABLE = 2;
@@ -104,7 +108,7 @@ bool AddItemInfluence(cPlayer& caster, cBaseObject* bearer, std::uint32_t influe
 } // namespace
 
 std::uint32_t cPlayer::InventoryUse(std::uint32_t targetKind, std::uint32_t targetId, std::uint16_t slot,
-                                    cItemUsePosts& posts)
+                                    cSQLPort& posts)
 {
     if (mInventoryRequests != 0 || mSizePending)
         return Code(eItemUseResult::Pending);
@@ -154,7 +158,7 @@ std::uint32_t cPlayer::InventoryUse(std::uint32_t targetKind, std::uint32_t targ
         return Code(eItemUseResult::Refused);
     mItemTimers->Use(*record, now);
 
-    if (!TakeUsedUnit(slot, [&](const TB_INVENTORY& used) { return posts.Use(used); }))
+    if (!TakeUsedUnit(slot, [&](const TB_INVENTORY& used) { return posts.Post<SQL_GAME_PROCESS_INVENTORY_USE>(used); }))
         return Code(eItemUseResult::Refused);
     // What cannot fail comes once the use went: a use that did not go pays nothing back and grows nothing.
     if (define->mType == ITEM_CONSUMABLE && define->mSubType == CONSUMABLE_EXP_RECOVERY)
@@ -162,7 +166,7 @@ std::uint32_t cPlayer::InventoryUse(std::uint32_t targetKind, std::uint32_t targ
     if (sizes)
     {
         sizes->characterIdx = static_cast<std::int32_t>(GetCharacterIdx());
-        if (posts.InvenSize(*sizes))
+        if (posts.Post<SQL_GAME_PROCESS_CHARACTER_INVEN_SIZE>(*sizes))
             mSizePending = true;
         else
             cGameProcess::WriteLog("WARNING - SQL_GAME_PROCESS_CHARACTER_INVEN_SIZE - CHARACTER_IDX(%u) / "

@@ -8,7 +8,7 @@
 #include "GameSrv/protocol/PlayerProtocol.h"
 
 class cPlayer;
-class cItemUsePosts;
+class cSQLPort;
 struct PerSocketContext;
 
 // The looks an outlook change asks for.
@@ -52,17 +52,15 @@ public:
     void ItemEnhancedReset(PerSocketContext* connection, const char* payload, std::uint32_t length);
     // The appearance changes with an item of type 12 (NM_PLAYEREXT 21, 24, 26): 0 when the change was posted
     // with one unit of the item taken (its answer replies), else the refusal code.
-    std::uint32_t CharacterOutlookChange(std::uint16_t slot, const LooksChange& looks, cItemUsePosts& posts);
-    std::uint32_t CharacterFaceChange(std::uint16_t slot, std::uint32_t face, cItemUsePosts& posts);
-    std::uint32_t CharacterHairChange(std::uint16_t slot, std::uint32_t hair1, std::uint32_t hair2,
-                                      cItemUsePosts& posts);
+    std::uint32_t CharacterOutlookChange(std::uint16_t slot, const LooksChange& looks, cSQLPort& posts);
+    std::uint32_t CharacterFaceChange(std::uint16_t slot, std::uint32_t face, cSQLPort& posts);
+    std::uint32_t CharacterHairChange(std::uint16_t slot, std::uint32_t hair1, std::uint32_t hair2, cSQLPort& posts);
 
 private:
     // The checks every appearance change shares and the post with the item's unit taken; `changeKind` 1 outlook,
     // 2 face, 3 hair; `transformed` the code while in a monster form, `same` the code when nothing would change.
     std::uint32_t ChangeAppearance(std::uint16_t slot, std::uint8_t changeKind, std::uint32_t transformed,
-                                   std::uint32_t same, bool unchanged, const LooksChange& looks,
-                                   cItemUsePosts& posts);
+                                   std::uint32_t same, bool unchanged, const LooksChange& looks, cSQLPort& posts);
     cPlayer* mPlayer;
     std::uint32_t mEmoteEnd = 0; // game time: a float would lose the milliseconds after a few hours
     std::uint32_t mShownValue = 0;

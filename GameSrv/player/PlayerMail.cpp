@@ -27,13 +27,12 @@ bool cPlayer::PostMailCheck()
     return game && game->Post<SQL_GAME_PROCESS_POST_CHECK>(sPostCheckRecord{static_cast<std::int32_t>(GetCharacterIdx()), 0});
 }
 
-bool cPlayer::PostOpen(PerSocketContext* connection)
+bool cPlayer::PostOpen(cSQLPort& posts)
 {
-    cGameProcess* game = NETWORK2;
     sPostSelectRecord record{};
     record.characterIdx = static_cast<std::int32_t>(GetCharacterIdx());
     record.page = 1;
-    return game && game->Post<SQL_GAME_PROCESS_POST_SELECT>(connection, record);
+    return posts.Post<SQL_GAME_PROCESS_POST_SELECT>(record);
 }
 
 bool PostLevelUpMail(cPlayer& player, const sEventLevelUpPostRecord& record)

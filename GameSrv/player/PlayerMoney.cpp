@@ -1,6 +1,7 @@
-// The character's money in the world: the purse's changes posted to the game database (server-scoped: the answer
-// only writes the log, whoever holds the connection by then) and the notices sent to the character.
+// The character's money in the world: the purse's changes posted to the game database and the notices sent to the
+// character.
 #include "GameSrv/core/GameProcess.h"
+#include "GameSrv/core/database/GamePort.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/world/monster/Monster.h"
 #include "GameSrv/world/Npc.h"
@@ -9,18 +10,11 @@
 
 namespace
 {
-class cWorldMoneyPosts final : public cMoneyPosts
+class cWorldMoneyNotices final : public cMoneyNotices
 {
 public:
-    explicit cWorldMoneyPosts(const cPlayer& player) : mPlayer(player) {}
+    explicit cWorldMoneyNotices(const cPlayer& player) : mPlayer(player) {}
 
-    bool Money(const sCharacterMoneyRecord& record) override
-    {
-        cGameProcess* game = NETWORK2;
-        return game && game->Post<SQL_GAME_PROCESS_CHARACTER_MONEY>(record);
-    }
-    // A warehouse transfer goes on the connection that asked for it, whose answer moves memory (NpcRequests.cpp).
-    bool Deposit(const sCharacterMoneyRecord&) override { return false; }
     void Notice(const MsgMoneyNotice& notice) override
     {
         SendToConnection(mPlayer.GetConnectionKey(), &notice, sizeof(notice));
@@ -31,9 +25,9 @@ private:
 };
 } // namespace
 
-std::unique_ptr<cMoneyPosts> cPlayer::WorldMoneyPosts(cPlayer& player)
+std::unique_ptr<cMoneyNotices> cPlayer::WorldMoneyNotices(cPlayer& player)
 {
-    return std::make_unique<cWorldMoneyPosts>(player);
+    return std::make_unique<cWorldMoneyNotices>(player);
 }
 
 MoneyCounterpart cPlayer::Counterpart(const ObjectKey& who)
@@ -52,5 +46,7 @@ MoneyCounterpart cPlayer::Counterpart(const ObjectKey& who)
 
 std::int64_t cPlayer::AddMoney(const ObjectKey& who, std::int64_t amount, bool log)
 {
-    return mPurse.AddMoney(GetCharacterIdx(), Counterpart(who), amount, log, *mMoneyPosts);
+    // Recorded for the server: the answer only writes the log, whoever holds the connection by then.
+    cGamePort record = cGamePort::ForServer(NETWORK2);
+    return mPurse.AddMoney(GetCharacterIdx(), Counterpart(who), amount, log ? &record : nullptr, *mMoneyNotices);
 }

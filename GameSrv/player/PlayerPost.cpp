@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "GameSrv/db/SQLCodes.h"
 #include "GameSrv/player/PendingAnswer.h"
 #include "GameSrv/player/PlayerInventory.h"
 #include "GameSrv/player/PlayerPurse.h"
@@ -28,15 +29,15 @@ bool IsTradeable(const TB_INVENTORY& record)
 }
 } // namespace
 
-std::uint32_t cPlayerPost::PostOpen(const PostSubject& subject, std::uint32_t page, cPostPosts& posts)
+std::uint32_t cPlayerPost::PostOpen(const PostSubject& subject, std::uint32_t page, cSQLPort& posts)
 {
     sPostSelectRecord record{};
     record.characterIdx = subject.characterIdx;
     record.page = PageOf(page);
-    return posts.Select(record) ? 0 : REFUSED;
+    return posts.Post<SQL_GAME_PROCESS_POST_SELECT>(record) ? 0 : REFUSED;
 }
 
-std::uint32_t cPlayerPost::PostRead(const PostSubject& subject, std::uint32_t mailIdx, cPostPosts& posts)
+std::uint32_t cPlayerPost::PostRead(const PostSubject& subject, std::uint32_t mailIdx, cSQLPort& posts)
 {
     if (subject.dead)
         return REFUSED;
@@ -44,11 +45,11 @@ std::uint32_t cPlayerPost::PostRead(const PostSubject& subject, std::uint32_t ma
     record.characterIdx = subject.characterIdx;
     record.postIdx = static_cast<std::int32_t>(mailIdx);
     record.status = 1;
-    return posts.Status(record) ? 0 : REFUSED;
+    return posts.Post<SQL_GAME_PROCESS_POST_UPDATE_STATUS>(record) ? 0 : REFUSED;
 }
 
 std::uint32_t cPlayerPost::PostWrite(const PostSubject& subject, const MsgPostWriteReq& mail, bool toSelf,
-                                     cPostPosts& posts)
+                                     cSQLPort& posts)
 {
     if (subject.dead)
         return REFUSED;
@@ -93,7 +94,7 @@ std::uint32_t cPlayerPost::PostWrite(const PostSubject& subject, const MsgPostWr
         record.items[i] = *subject.inventory.Slot(mail.slots[i]);
     record.money = static_cast<std::int32_t>(mail.money);
     record.fee = static_cast<std::int32_t>(fee);
-    if (!posts.Insert(record))
+    if (!posts.Post<SQL_GAME_PROCESS_POST_INSERT>(record))
         return REFUSED;
     subject.pending |= INVENTORY_PENDING_POST_WRITE;
     for (std::uint16_t i = 0; i < POST_ATTACHMENTS; ++i)
@@ -139,8 +140,7 @@ PostWriteAnswer cPlayerPost::PostWritten(const PostSubject& subject, const sPost
     return answer;
 }
 
-std::uint32_t cPlayerPost::PostDownload(const PostSubject& subject, const MsgPostDownloadReq& request,
-                                        cPostPosts& posts)
+std::uint32_t cPlayerPost::PostDownload(const PostSubject& subject, const MsgPostDownloadReq& request, cSQLPort& posts)
 {
     if (subject.dead)
         return REFUSED;
@@ -166,7 +166,7 @@ std::uint32_t cPlayerPost::PostDownload(const PostSubject& subject, const MsgPos
     for (std::uint16_t i = 0; i < POST_ATTACHMENTS; ++i)
         record.slots[i] = static_cast<std::int16_t>(request.slots[i]);
     record.money = request.moneyFlag != 0 ? 1 : 0;
-    if (!posts.Update(record))
+    if (!posts.Post<SQL_GAME_PROCESS_POST_UPDATE>(record))
         return REFUSED;
     subject.pending |= INVENTORY_PENDING_POST_DOWNLOAD;
     std::copy(std::begin(request.slots), std::end(request.slots), mSlots);
@@ -214,7 +214,7 @@ PostDownloadAnswer cPlayerPost::PostDownloaded(const PostSubject& subject, const
 }
 
 std::uint32_t cPlayerPost::PostDelete(const PostSubject& subject, std::uint32_t page,
-                                      std::span<const std::uint32_t> mails, cPostPosts& posts)
+                                      std::span<const std::uint32_t> mails, cSQLPort& posts)
 {
     if (subject.dead)
         return REFUSED;
@@ -227,5 +227,5 @@ std::uint32_t cPlayerPost::PostDelete(const PostSubject& subject, std::uint32_t 
     for (std::size_t i = 0; i < mails.size(); ++i)
         record.posts[i] = static_cast<std::int32_t>(mails[i]);
     record.page = PageOf(page);
-    return posts.Delete(record) ? 0 : REFUSED;
+    return posts.Post<SQL_GAME_PROCESS_POST_DELETE>(record) ? 0 : REFUSED;
 }

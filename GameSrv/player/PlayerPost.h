@@ -10,6 +10,7 @@
 
 #include "GameSrv/core/database/ResultFault.h"
 #include "GameSrv/db/PostRecords.h"
+#include "GameSrv/db/SQLPort.h"
 #include "GameSrv/protocol/ChatProtocol.h"
 
 class cPlayerInventory;
@@ -34,18 +35,6 @@ struct PostSubject
     cItemLedger& ledger;
     cPlayerPurse& purse;
     std::uint32_t& pending;
-};
-
-// Where the mailbox's requests go; each answers false when it did not go.
-class cPostPosts
-{
-public:
-    virtual ~cPostPosts() = default;
-    virtual bool Select(const sPostSelectRecord& record) = 0;
-    virtual bool Status(const sPostStatusRecord& record) = 0;
-    virtual bool Insert(const sPostInsertRecord& record) = 0;
-    virtual bool Update(const sPostUpdateRecord& record) = 0;
-    virtual bool Delete(const sPostDeleteRecord& record) = 0;
 };
 
 // What a written mail's answer came to: dropped (nothing in flight), a fault that closes the connection, or the
@@ -76,16 +65,16 @@ class cPlayerPost
 {
 public:
     // NM_CHAT 11: the list's page (1 at least).
-    std::uint32_t PostOpen(const PostSubject& subject, std::uint32_t page, cPostPosts& posts);
+    std::uint32_t PostOpen(const PostSubject& subject, std::uint32_t page, cSQLPort& posts);
     // NM_CHAT 15: the mail marked read.
-    std::uint32_t PostRead(const PostSubject& subject, std::uint32_t mailIdx, cPostPosts& posts);
+    std::uint32_t PostRead(const PostSubject& subject, std::uint32_t mailIdx, cSQLPort& posts);
     // NM_CHAT 17. `toSelf`: the receiver's name is the character's own.
-    std::uint32_t PostWrite(const PostSubject& subject, const MsgPostWriteReq& mail, bool toSelf, cPostPosts& posts);
+    std::uint32_t PostWrite(const PostSubject& subject, const MsgPostWriteReq& mail, bool toSelf, cSQLPort& posts);
     // NM_CHAT 19.
-    std::uint32_t PostDownload(const PostSubject& subject, const MsgPostDownloadReq& request, cPostPosts& posts);
+    std::uint32_t PostDownload(const PostSubject& subject, const MsgPostDownloadReq& request, cSQLPort& posts);
     // NM_CHAT 21: the mail indexes are the request's, at most 10.
     std::uint32_t PostDelete(const PostSubject& subject, std::uint32_t page, std::span<const std::uint32_t> mails,
-                             cPostPosts& posts);
+                             cSQLPort& posts);
 
     PostWriteAnswer PostWritten(const PostSubject& subject, const sPostInsertRecord& record,
                                 std::uint32_t requestResult);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "GameSrv/core/GameProcess.h"
+#include "GameSrv/db/SQLCodes.h"
 
 namespace
 {
@@ -24,11 +25,11 @@ sCharacterMoneyRecord MoneyRecord(std::uint32_t characterIdx, const MoneyCounter
 // The transfer's one record: `amount` from the purse into the warehouse (negative: back), with both sums before it.
 // Nothing moves until the database has answered.
 eWarehouseMoneyResult PostTransfer(std::uint32_t characterIdx, const MoneyCounterpart& who, std::int64_t amount,
-                                   std::uint32_t money, std::uint32_t warehouseMoney, cMoneyPosts& posts)
+                                   std::uint32_t money, std::uint32_t warehouseMoney, cSQLPort& posts)
 {
     sCharacterMoneyRecord record = MoneyRecord(characterIdx, who, amount, money, warehouseMoney);
     record.result = -1;
-    if (posts.Deposit(record))
+    if (posts.Post<SQL_GAME_PROCESS_CHARACTER_DEPOSIT>(record))
         return eWarehouseMoneyResult::Done;
     cGameProcess::WriteLog("WARNING - NM_NPC_%s_REQ - CharacterIdx(%u) Money(%u) Deposit(%u) not posted",
                            amount > 0 ? "DEPOSIT" : "WITHDRAW", characterIdx, money, warehouseMoney);
@@ -37,26 +38,27 @@ eWarehouseMoneyResult PostTransfer(std::uint32_t characterIdx, const MoneyCounte
 } // namespace
 
 std::int64_t cPlayerPurse::AddMoney(std::uint32_t characterIdx, const MoneyCounterpart& who, std::int64_t amount,
-                                    bool log, cMoneyPosts& posts)
+                                    cSQLPort* record, cMoneyNotices& notices)
 {
     if (amount < 0 && IsBusy())
         return 0;
-    return Change(mMoney, NM_PLAYER_MONEY, characterIdx, who, amount, log, posts);
+    return Change(mMoney, NM_PLAYER_MONEY, characterIdx, who, amount, record, notices);
 }
 
 std::int64_t cPlayerPurse::AddDepositMoney(std::uint32_t, const MoneyCounterpart& who, std::int64_t amount,
-                                           cMoneyPosts& posts)
+                                           cMoneyNotices& notices)
 {
     if (amount == 0 || !Fits(mWarehouseMoney, amount))
         return 0;
     mWarehouseMoney = static_cast<std::uint32_t>(std::int64_t{mWarehouseMoney} + amount);
-    posts.Notice(MsgMoneyNotice{{NM_PLAYER, NM_PLAYER_WAREHOUSE_MONEY}, mWarehouseMoney, who.type,
-                                static_cast<std::int32_t>(amount)});
+    notices.Notice(MsgMoneyNotice{
+        {NM_PLAYER, NM_PLAYER_WAREHOUSE_MONEY}, mWarehouseMoney, who.type, static_cast<std::int32_t>(amount)});
     return amount;
 }
 
 std::int64_t cPlayerPurse::Change(std::uint32_t& sum, std::uint8_t protocol, std::uint32_t characterIdx,
-                                  const MoneyCounterpart& who, std::int64_t amount, bool log, cMoneyPosts& posts)
+                                  const MoneyCounterpart& who, std::int64_t amount, cSQLPort* record,
+                                  cMoneyNotices& notices)
 {
     if (amount < 0 && -amount > std::int64_t{sum})
         return 0;
@@ -66,16 +68,16 @@ std::int64_t cPlayerPurse::Change(std::uint32_t& sum, std::uint8_t protocol, std
         return 0;
     const std::uint32_t before = sum;
     sum = static_cast<std::uint32_t>(std::int64_t{sum} + amount);
-    if (log)
+    if (record)
     {
         // Memory never runs ahead of a change the database was not asked for.
-        if (!posts.Money(MoneyRecord(characterIdx, who, amount, before, sum)))
+        if (!record->Post<SQL_GAME_PROCESS_CHARACTER_MONEY>(MoneyRecord(characterIdx, who, amount, before, sum)))
         {
             sum = before;
             return 0;
         }
     }
-    posts.Notice(MsgMoneyNotice{{NM_PLAYER, protocol}, sum, who.type, static_cast<std::int32_t>(amount)});
+    notices.Notice(MsgMoneyNotice{{NM_PLAYER, protocol}, sum, who.type, static_cast<std::int32_t>(amount)});
     return amount;
 }
 
@@ -102,7 +104,7 @@ bool cPlayerPurse::Settle(std::int64_t amount)
 }
 
 eWarehouseMoneyResult cPlayerPurse::Deposit(std::uint32_t characterIdx, const MoneyCounterpart& who,
-                                            std::uint32_t amount, cMoneyPosts& posts)
+                                            std::uint32_t amount, cSQLPort& posts)
 {
     if (IsBusy())
         return eWarehouseMoneyResult::NotAtWarehouse;
@@ -114,7 +116,7 @@ eWarehouseMoneyResult cPlayerPurse::Deposit(std::uint32_t characterIdx, const Mo
 }
 
 eWarehouseMoneyResult cPlayerPurse::Withdraw(std::uint32_t characterIdx, const MoneyCounterpart& who,
-                                             std::uint32_t amount, cMoneyPosts& posts)
+                                             std::uint32_t amount, cSQLPort& posts)
 {
     if (IsBusy())
         return eWarehouseMoneyResult::NotAtWarehouse;

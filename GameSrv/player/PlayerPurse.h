@@ -8,6 +8,7 @@
 
 #include "GameSrv/data/ItemLedger.h"
 #include "GameSrv/db/CharacterValueRecords.h"
+#include "GameSrv/db/SQLPort.h"
 #include "GameSrv/protocol/PlayerProtocol.h"
 
 inline constexpr std::uint32_t MONEY_CAP = 3'000'000'000u;
@@ -22,14 +23,11 @@ struct MoneyCounterpart
     std::uint32_t classIdx = 0;
 };
 
-// Where the changes go (Deposit: a warehouse transfer); the posts answer false when the request did not go.
-class cMoneyPosts
+// Where the character is told of its sums: NM_PLAYER 68 or 69.
+class cMoneyNotices
 {
 public:
-    virtual ~cMoneyPosts() = default;
-    virtual bool Money(const sCharacterMoneyRecord& record) = 0;
-    virtual bool Deposit(const sCharacterMoneyRecord& record) = 0;
-    // NM_PLAYER 68 or 69 to the character.
+    virtual ~cMoneyNotices() = default;
     virtual void Notice(const MsgMoneyNotice& notice) = 0;
 };
 
@@ -63,12 +61,13 @@ public:
     bool IsBusy() const { return mPending != 0 || mLedger.IsPursePending(); }
 
     // Changes the purse and answers the amount applied: a credit is cut at the cap, a debit the purse does not
-    // hold (or taken while busy) and an amount of 0 change nothing and answer 0. `log`: the change is recorded.
-    std::int64_t AddMoney(std::uint32_t characterIdx, const MoneyCounterpart& who, std::int64_t amount, bool log,
-                          cMoneyPosts& posts);
+    // hold (or taken while busy) and an amount of 0 change nothing and answer 0. The change is recorded through
+    // `record` (CHARACTER_MONEY), unless none is given; a record that does not go changes nothing.
+    std::int64_t AddMoney(std::uint32_t characterIdx, const MoneyCounterpart& who, std::int64_t amount,
+                          cSQLPort* record, cMoneyNotices& notices);
     // The warehouse money follows a transfer the database made: memory and notice only; the amount applied.
     std::int64_t AddDepositMoney(std::uint32_t characterIdx, const MoneyCounterpart& who, std::int64_t amount,
-                                 cMoneyPosts& posts);
+                                 cMoneyNotices& notices);
 
     // A change that rides on an item request's transaction: memory at once, no record of its own (the request
     // carries it) and no notice before the request's answer. False, nothing changed, when the purse cannot take
@@ -80,12 +79,13 @@ public:
     // changed, when the purse cannot take it in full (memory and database disagree).
     bool Settle(std::int64_t amount);
 
-    // The warehouse keeper's transfers, once the caller has checked where the character stands: one record (posts'
-    // Deposit) asks the database to move the amount from the purse to the warehouse money or back; nothing moves yet.
+    // The warehouse keeper's transfers, once the caller has checked where the character stands: one record
+    // (CHARACTER_DEPOSIT) asks the database to move the amount from the purse to the warehouse money or back; nothing
+    // moves yet.
     eWarehouseMoneyResult Deposit(std::uint32_t characterIdx, const MoneyCounterpart& who, std::uint32_t amount,
-                                  cMoneyPosts& posts);
+                                  cSQLPort& posts);
     eWarehouseMoneyResult Withdraw(std::uint32_t characterIdx, const MoneyCounterpart& who, std::uint32_t amount,
-                                   cMoneyPosts& posts);
+                                   cSQLPort& posts);
 
     // Whether `sum` + `amount` stays between 0 and the cap.
     static bool Fits(std::uint32_t sum, std::int64_t amount)
@@ -96,7 +96,7 @@ public:
 
 private:
     std::int64_t Change(std::uint32_t& sum, std::uint8_t protocol, std::uint32_t characterIdx,
-                        const MoneyCounterpart& who, std::int64_t amount, bool log, cMoneyPosts& posts);
+                        const MoneyCounterpart& who, std::int64_t amount, cSQLPort* record, cMoneyNotices& notices);
 
     std::uint32_t& mMoney;
     std::uint32_t& mWarehouseMoney;

@@ -4,6 +4,7 @@
 
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/data/ItemManager.h"
+#include "GameSrv/db/SQLCodes.h"
 #include "GameSrv/world/ObjectKey.h"
 
 namespace
@@ -162,8 +163,8 @@ eStallResult cPlayerStall::Offer(std::uint16_t slot, std::uint16_t count, TB_INV
     return eStallResult::Done;
 }
 
-eStallResult cPlayerStall::Buy(std::int32_t buyerIdx, cPlayerStall& seller, std::int32_t sellerIdx,
-                               std::uint16_t slot, std::uint16_t count, cStallPosts& posts)
+eStallResult cPlayerStall::Buy(std::int32_t buyerIdx, cPlayerStall& seller, std::int32_t sellerIdx, std::uint16_t slot,
+                               std::uint16_t count, cSQLPort& posts)
 {
     if (mPending & INVENTORY_PENDING_STALL)
         return eStallResult::Refused;
@@ -203,9 +204,13 @@ eStallResult cPlayerStall::Buy(std::int32_t buyerIdx, cPlayerStall& seller, std:
     const std::vector<SlotContent> theirs{{slot, remaining.count == 0 ? TB_INVENTORY{} : remaining}};
     if (!mPurse.Hold(-price))
         return eStallResult::Refused;
-    const bool posted = mInventory.Change(mLedger, mine, [&] {
-        return seller.mInventory.Change(seller.mLedger, theirs, [&] { return posts.Sell(request); });
-    });
+    const bool posted = mInventory.Change(mLedger, mine,
+                                          [&]
+                                          {
+                                              return seller.mInventory.Change(
+                                                  seller.mLedger, theirs,
+                                                  [&] { return posts.Post<SQL_GAME_PROCESS_STALL_SELL_GET>(request); });
+                                          });
     if (!posted)
     {
         mPurse.GiveBack(-price);
@@ -256,7 +261,7 @@ StallBought cPlayerStall::Bought(const sStallSellGetRecord& record, std::uint32_
     return answer;
 }
 
-StallSold cPlayerStall::Sold(const sStallSellGetRecord& record, bool succeeded, cMoneyPosts& posts)
+StallSold cPlayerStall::Sold(const sStallSellGetRecord& record, bool succeeded, cMoneyNotices& notices)
 {
     StallSold outcome;
     const auto slot = static_cast<std::uint16_t>(record.sold.slot);
@@ -283,7 +288,7 @@ StallSold cPlayerStall::Sold(const sStallSellGetRecord& record, bool succeeded, 
         mInventory.Apply(mLedger, stored);
         const std::uint32_t characterIdx = static_cast<std::uint32_t>(record.sellerIdx);
         outcome.paid = mPurse.AddMoney(characterIdx, {record.buyerType, static_cast<std::uint32_t>(record.buyerIdx)},
-                                       price, false, posts);
+                                       price, nullptr, notices);
         if (outcome.paid != price)
             cGameProcess::WriteLog(
                 "Error - SQL_GAME_PROCESS_STALL_SELL_GET CharacterIdx(=%d), AddMoney(=%lld) != ResultMoney(=%lld).",

@@ -11,6 +11,7 @@
 
 #include "GameSrv/core/database/ResultFault.h"
 #include "GameSrv/data/ItemLedger.h"
+#include "GameSrv/db/SQLPort.h"
 #include "GameSrv/db/StallRecords.h"
 #include "GameSrv/player/PlayerInventory.h"
 #include "GameSrv/player/PlayerPurse.h"
@@ -34,13 +35,6 @@ struct StallChange
     std::uint8_t protocol = 0;
     ItemWireRecord item{};
     std::uint32_t price = 0;
-};
-
-class cStallPosts
-{
-public:
-    virtual ~cStallPosts() = default;
-    virtual bool Sell(const sStallSellGetRecord& record) = 0;
 };
 
 // The buyer's side of an answer: dropped (nothing in flight), applied with the new record and the price paid, or
@@ -96,10 +90,10 @@ public:
 
     // The buyer's purchase of `count` units from the seller's `slot`; posted when Done, with the buyer's bit set.
     eStallResult Buy(std::int32_t buyerIdx, cPlayerStall& seller, std::int32_t sellerIdx, std::uint16_t slot,
-                     std::uint16_t count, cStallPosts& posts);
+                     std::uint16_t count, cSQLPort& posts);
     StallBought Bought(const sStallSellGetRecord& record, std::uint32_t requestResult);
     // The seller's side; `posts` tell the seller its purse (no record: the transaction wrote it).
-    StallSold Sold(const sStallSellGetRecord& record, bool succeeded, cMoneyPosts& posts);
+    StallSold Sold(const sStallSellGetRecord& record, bool succeeded, cMoneyNotices& notices);
 
     // A new character: no stall, no visit, nothing in flight.
     void Forget();

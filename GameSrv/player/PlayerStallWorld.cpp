@@ -212,7 +212,7 @@ eStallResult cPlayer::StallLeave()
     return eStallResult::Done;
 }
 
-eStallResult cPlayer::StallSell(std::uint16_t slot, std::uint16_t count, cStallPosts& posts)
+eStallResult cPlayer::StallSell(std::uint16_t slot, std::uint16_t count, cSQLPort& posts)
 {
     if (mExr.state != eOBJECT_STATE_STOP || mExr.stopState != eSTOP_STALL_VISIT)
         return eStallResult::Refused;

@@ -4,7 +4,7 @@
 
 eWarehouseMoneyResult StartWarehouseTransfer(cPlayerPurse& purse, std::uint32_t& pending, bool deposit,
                                              std::uint32_t characterIdx, const MoneyCounterpart& who,
-                                             std::uint32_t amount, cMoneyPosts& posts)
+                                             std::uint32_t amount, cSQLPort& posts)
 {
     const eWarehouseMoneyResult result = deposit ? purse.Deposit(characterIdx, who, amount, posts)
                                                  : purse.Withdraw(characterIdx, who, amount, posts);
@@ -15,7 +15,7 @@ eWarehouseMoneyResult StartWarehouseTransfer(cPlayerPurse& purse, std::uint32_t&
 
 WarehouseMoneyAnswer WarehouseTransferred(cPlayerPurse& purse, std::uint32_t& pending,
                                           const sCharacterMoneyRecord& record, std::uint32_t requestResult,
-                                          cMoneyPosts& notices)
+                                          cMoneyNotices& notices)
 {
     WarehouseMoneyAnswer answer;
     if (!TakePendingAnswer(pending, INVENTORY_PENDING_WAREHOUSE_MONEY, requestResult, record.result, answer))

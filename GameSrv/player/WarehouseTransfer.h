@@ -25,10 +25,10 @@ struct WarehouseMoneyAnswer
 // marks it in flight in `pending`.
 eWarehouseMoneyResult StartWarehouseTransfer(cPlayerPurse& purse, std::uint32_t& pending, bool deposit,
                                              std::uint32_t characterIdx, const MoneyCounterpart& who,
-                                             std::uint32_t amount, cMoneyPosts& posts);
+                                             std::uint32_t amount, cSQLPort& posts);
 
 // The database's answer to the transfer in flight: after a move both sums follow it and the character is told the
 // purse (NM_PLAYER 68), then the warehouse money (69); a refusal changes nothing.
 WarehouseMoneyAnswer WarehouseTransferred(cPlayerPurse& purse, std::uint32_t& pending,
                                           const sCharacterMoneyRecord& record, std::uint32_t requestResult,
-                                          cMoneyPosts& notices);
+                                          cMoneyNotices& notices);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "GameSrv/core/GameProcess.h"
+#include "GameSrv/core/database/GamePort.h"
 #include "GameSrv/core/requests/HandlerChecks.h"
 #include "GameSrv/data/MonsterTable.h"
 #include "GameSrv/data/NPCScript.h"
@@ -223,7 +224,10 @@ std::uint32_t cObjectManager::OpenNpcTalk(std::uint32_t npcId, std::uint32_t npc
         if (const std::uint32_t locked = player.ItemPassword().CheckItemPwdLock(
                 static_cast<std::uint32_t>(NPCTALK_RULES[eNPCTALK_MAIL].lockCode)))
             return locked;
-        if (!player.PostOpen(connection))
+        // Without a game process (a world tested on its own) the list does not go.
+        cGameProcess* game = NETWORK2;
+        cGamePort posts = game ? cGamePort(*game, connection) : cGamePort::ForServer(nullptr);
+        if (!player.PostOpen(posts))
             cGameProcess::WriteLog("GameIn : failed to send PostOpen()");
     }
     if (!player.ChangeState(eOBJECT_STATE_STOP, 0))

@@ -81,13 +81,13 @@ MsgCharacterListEntry ListEntry(const sCharacterListRow& row)
 }
 } // namespace
 
-void cGameProcess::CharacterListed(PerSocketContext* connection, clientInfo& session, const PerIoContext& context)
+void cGameProcess::CharacterListed(PerSocketContext* connection, clientInfo& session,
+                                   const sCharacterListRecord& record, const PerIoContext& context)
 {
     MsgRoot msg;
     char* payload = Sessions().GetMsgRoot(msg, connection, NM_USER, NM_USER_CHARACTER_LIST);
     if (!payload)
         return;
-    const auto& record = RecordOf<sCharacterListRecord>(context);
     MsgCharacterListHead head{{NM_USER, NM_USER_CHARACTER_LIST}, 0, 0, 0};
     if (context.requestResult != 0 || record.result != 0)
     {
@@ -122,9 +122,9 @@ void cGameProcess::CharacterListed(PerSocketContext* connection, clientInfo& ses
     Sessions().SendPacket(msg, CharacterListLength(head.count));
 }
 
-void cGameProcess::CharacterInserted(PerSocketContext* connection, clientInfo& session, const PerIoContext& context)
+void cGameProcess::CharacterInserted(PerSocketContext* connection, clientInfo& session,
+                                     const sCharacterInsertRecord& record, const PerIoContext& context)
 {
-    const auto& record = RecordOf<sCharacterInsertRecord>(context);
     const std::int32_t result = context.requestResult != 0 ? -1 : record.result;
     if (result == 0)
     {
@@ -148,9 +148,9 @@ void cGameProcess::CharacterInserted(PerSocketContext* connection, clientInfo& s
     Sessions().SendResult(connection, NM_USER, NM_USER_CHARACTER_INSERT, static_cast<std::uint32_t>(result));
 }
 
-void cGameProcess::CharacterDeleted(PerSocketContext* connection, clientInfo& session, const PerIoContext& context)
+void cGameProcess::CharacterDeleted(PerSocketContext* connection, clientInfo& session,
+                                    const sCharacterDeleteRecord& record, const PerIoContext& context)
 {
-    const auto& record = RecordOf<sCharacterDeleteRecord>(context);
     if (context.requestResult != 0 || record.result != 0)
     {
         WriteLog("FAIL - %s requestResult error : retvalue(%d) characterIdx(%d) "
@@ -173,9 +173,9 @@ void cGameProcess::CharacterDeleted(PerSocketContext* connection, clientInfo& se
     }
 }
 
-void cGameProcess::CharacterUpdated(PerSocketContext* connection, clientInfo& session, const PerIoContext& context)
+void cGameProcess::CharacterUpdated(PerSocketContext* connection, clientInfo& session,
+                                    const sCharacterUpdateRecord& record, const PerIoContext& context)
 {
-    const auto& record = RecordOf<sCharacterUpdateRecord>(context);
     // A forced update (the staged save's) is marked in flight; its answer lets the save go on.
     if (session.commonDb.characterUpdate)
     {
@@ -203,16 +203,14 @@ void cGameProcess::CharacterUpdated(PerSocketContext* connection, clientInfo& se
 
 namespace
 {
-void NameChecked(const GameResult& r)
+void NameChecked(const sCharacterNameRecord& record, const GameResult& r)
 {
-    const auto& record = RecordOf<sCharacterNameRecord>(r.context);
     r.game.Sessions().SendResult(r.connection, NM_USER, NM_USER_CHARACTER_NAME,
                       static_cast<std::uint32_t>(r.context.requestResult != 0 ? -1 : record.result));
 }
 
-void Renamed(const GameResult& r)
+void Renamed(const sCharacterRenameRecord& record, const GameResult& r)
 {
-    const auto& record = RecordOf<sCharacterRenameRecord>(r.context);
     const std::int32_t result = r.context.requestResult != 0 ? -1 : record.result;
     if (result == 0)
         r.game.LogWriter().LogCharacterEvent(EVENT_RENAME, r.session->memberIdx, static_cast<std::uint32_t>(record.characterIdx), 0,
@@ -220,9 +218,8 @@ void Renamed(const GameResult& r)
     r.game.Sessions().SendResult(r.connection, NM_USER, NM_USER_RENAME, static_cast<std::uint32_t>(result));
 }
 
-void DeleteWaitStarted(const GameResult& r)
+void DeleteWaitStarted(const sCharacterDeleteWaitRecord& record, const GameResult& r)
 {
-    const auto& record = RecordOf<sCharacterDeleteWaitRecord>(r.context);
     const std::int32_t result = r.context.requestResult != 0 ? -1 : record.result;
     const MsgDeleteWait reply{{NM_USER, NM_USER_DELETE_WAIT},
                               static_cast<std::uint32_t>(result),
@@ -237,9 +234,8 @@ void DeleteWaitStarted(const GameResult& r)
     Reply(r.game, r.connection, reply);
 }
 
-void DeleteCancelled(const GameResult& r)
+void DeleteCancelled(const sCharacterDeleteCancelRecord& record, const GameResult& r)
 {
-    const auto& record = RecordOf<sCharacterDeleteCancelRecord>(r.context);
     const bool done = r.context.requestResult == 0 && record.result == 0;
     const MsgCharacterSlotResult reply{{NM_USER, NM_USER_DELETE_CANCEL}, done ? 0u : 1u, record.slot};
     if (done)
@@ -255,22 +251,14 @@ void DeleteCancelled(const GameResult& r)
 }
 } // namespace
 
-std::vector<GameRequest> CharacterRequestList()
-{
-    return {
-        MarkedRequest(SQL_GAME_PROCESS_CHARACTER_LIST, COMMONDB_CHARACTER_LIST,
-                      [](const GameResult& r) { r.game.CharacterListed(r.connection, *r.session, r.context); }),
-        MarkedRequest(SQL_GAME_PROCESS_CHARACTER_NAME, COMMONDB_CHARACTER_NAME, NameChecked),
-        MarkedRequest(SQL_GAME_PROCESS_CHARACTER_INSERT, COMMONDB_CHARACTER_INSERT,
-                      [](const GameResult& r) { r.game.CharacterInserted(r.connection, *r.session, r.context); }),
-        MarkedRequest(SQL_GAME_PROCESS_CHARACTER_COMBINE_RENAME, COMMONDB_CHARACTER_INSERT, Renamed),
-        MarkedRequest(SQL_GAME_PROCESS_CHARACTER_DELETE_WAIT, COMMONDB_CHARACTER_DELETE, DeleteWaitStarted),
-        MarkedRequest(SQL_GAME_PROCESS_CHARACTER_DELETE_CANCEL, COMMONDB_CHARACTER_DELETE, DeleteCancelled),
-        ConnectionRequest(SQL_GAME_PROCESS_CHARACTER_DELETE,
-                          [](const GameResult& r) { r.game.CharacterDeleted(r.connection, *r.session, r.context); }),
-        ConnectionRequest(SQL_GAME_PROCESS_CHARACTER_UPDATE,
-                          [](const GameResult& r) { r.game.CharacterUpdated(r.connection, *r.session, r.context); }),
-        MarkedRequest(SQL_GAME_PROCESS_CHARACTER_SELECT, COMMONDB_CHARACTER_SELECT,
-                      [](const GameResult& r) { r.game.CharacterSelected(r.connection, *r.session, r.context); }),
-    };
-}
+GAME_RESULTS(
+    gCharacterResults,
+    MarkedRequest<SQL_GAME_PROCESS_CHARACTER_LIST, &cGameProcess::CharacterListed>(COMMONDB_CHARACTER_LIST),
+    MarkedRequest<SQL_GAME_PROCESS_CHARACTER_NAME, NameChecked>(COMMONDB_CHARACTER_NAME),
+    MarkedRequest<SQL_GAME_PROCESS_CHARACTER_INSERT, &cGameProcess::CharacterInserted>(COMMONDB_CHARACTER_INSERT),
+    MarkedRequest<SQL_GAME_PROCESS_CHARACTER_COMBINE_RENAME, Renamed>(COMMONDB_CHARACTER_INSERT),
+    MarkedRequest<SQL_GAME_PROCESS_CHARACTER_DELETE_WAIT, DeleteWaitStarted>(COMMONDB_CHARACTER_DELETE),
+    MarkedRequest<SQL_GAME_PROCESS_CHARACTER_DELETE_CANCEL, DeleteCancelled>(COMMONDB_CHARACTER_DELETE),
+    ConnectionRequest<SQL_GAME_PROCESS_CHARACTER_DELETE, &cGameProcess::CharacterDeleted>(),
+    ConnectionRequest<SQL_GAME_PROCESS_CHARACTER_UPDATE, &cGameProcess::CharacterUpdated>(),
+    MarkedRequest<SQL_GAME_PROCESS_CHARACTER_SELECT, &cGameProcess::CharacterSelected>(COMMONDB_CHARACTER_SELECT));

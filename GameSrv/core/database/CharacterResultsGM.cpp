@@ -49,14 +49,13 @@ std::string NarrowName(const char* field)
     return text;
 }
 
-void BlockInserted(cGameProcess& game, PerSocketContext* connection, const PerIoContext& context)
+void BlockInserted(const sCharacterBlockInsertRecord& record, const GameResult& r)
 {
-    const auto& record = RecordOf<sCharacterBlockInsertRecord>(context);
     const std::int32_t seconds = record.seconds;
     const std::uint8_t reply = seconds > 0 ? NM_CHEAT_BLOCK : NM_CHEAT_RELEASE;
-    if (context.requestResult != 0 || record.targetIdx == 0)
+    if (r.context.requestResult != 0 || record.targetIdx == 0)
     {
-        game.Sessions().SendResult(connection, NM_CHEAT, reply, NO_TARGET);
+        r.game.Sessions().SendResult(r.connection, NM_CHEAT, reply, NO_TARGET);
         return;
     }
     if (record.state != STATE_NOTHING)
@@ -65,33 +64,32 @@ void BlockInserted(cGameProcess& game, PerSocketContext* connection, const PerIo
         const auto blockFor = static_cast<std::uint32_t>(std::max(seconds, 0));
         // Here the character is blocked and told at once; elsewhere its channel does it.
         if (PlayerOf(target))
-            game.Link().CharacterBlock(sCharacterBlockMsg{{}, target, blockFor});
+            r.game.Link().CharacterBlock(sCharacterBlockMsg{{}, target, blockFor});
         else
-            game.Link().SendCharacterBlock(target, blockFor);
+            r.game.Link().SendCharacterBlock(target, blockFor);
     }
-    game.Sessions().SendResult(connection, NM_CHEAT, reply, 0);
+    r.game.Sessions().SendResult(r.connection, NM_CHEAT, reply, 0);
 }
 
-void BlockLogSelected(cGameProcess& game, PerSocketContext* connection, const PerIoContext& context)
+void BlockLogSelected(const sCharacterBlockLogRecord& record, const GameResult& r)
 {
-    const auto& record = RecordOf<sCharacterBlockLogRecord>(context);
-    if (context.requestResult != 0 || record.result != 0)
+    if (r.context.requestResult != 0 || record.result != 0)
     {
-        game.Sessions().SendResult(connection, NM_CHEAT, NM_CHEAT_BLOCK_LOG_FAIL, NO_TARGET);
+        r.game.Sessions().SendResult(r.connection, NM_CHEAT, NM_CHEAT_BLOCK_LOG_FAIL, NO_TARGET);
         return;
     }
     MsgRoot msg;
-    char* payload = game.Sessions().GetMsgRoot(msg, connection, NM_CHEAT, NM_CHEAT_BLOCK_LOG);
+    char* payload = r.game.Sessions().GetMsgRoot(msg, r.connection, NM_CHEAT, NM_CHEAT_BLOCK_LOG);
     if (!payload)
         return;
     const std::uint32_t room = (msg.Room() - sizeof(MsgBlockLogHead)) / sizeof(MsgBlockLogEntry);
     const std::uint32_t rows = std::min(
-        RowsHeld(context, sizeof(record), sizeof(sCharacterBlockLogRow), std::min(record.count, BLOCK_LOG_MAX_ROWS)),
+        RowsHeld(r.context, sizeof(record), sizeof(sCharacterBlockLogRow), std::min(record.count, BLOCK_LOG_MAX_ROWS)),
         room);
     for (std::uint32_t i = 0; i < rows; ++i)
     {
         sCharacterBlockLogRow row;
-        std::memcpy(&row, context.buffer + sizeof(record) + i * sizeof(row), sizeof(row));
+        std::memcpy(&row, r.context.buffer + sizeof(record) + i * sizeof(row), sizeof(row));
         MsgBlockLogEntry entry{};
         std::memcpy(entry.name, row.name, sizeof(entry.name));
         std::memcpy(entry.gmName, row.gmName, sizeof(entry.gmName));
@@ -101,118 +99,97 @@ void BlockLogSelected(cGameProcess& game, PerSocketContext* connection, const Pe
     }
     const MsgBlockLogHead head{{NM_CHEAT, NM_CHEAT_BLOCK_LOG}, 0, rows};
     std::memcpy(payload, &head, sizeof(head));
-    game.Sessions().SendPacket(msg, static_cast<std::uint32_t>(sizeof(head) + rows * sizeof(MsgBlockLogEntry)));
+    r.game.Sessions().SendPacket(msg, static_cast<std::uint32_t>(sizeof(head) + rows * sizeof(MsgBlockLogEntry)));
 }
 
-void GMRenamed(cGameProcess& game, PerSocketContext* connection, const PerIoContext& context)
+void GMRenamed(const sCharacterGMNameRecord& record, const GameResult& r)
 {
-    const auto& record = RecordOf<sCharacterGMNameRecord>(context);
-    const std::int32_t result = context.requestResult != 0 ? -1 : record.result;
-    game.Sessions().SendResult(connection, NM_CHEAT, NM_CHEAT_RENAME, static_cast<std::uint32_t>(result));
+    const std::int32_t result = r.context.requestResult != 0 ? -1 : record.result;
+    r.game.Sessions().SendResult(r.connection, NM_CHEAT, NM_CHEAT_RENAME, static_cast<std::uint32_t>(result));
     cPlayer* player = result == 0 ? PlayerOf(static_cast<std::uint32_t>(record.characterIdx)) : nullptr;
     if (!player)
         return;
     const std::string before = NarrowName(reinterpret_cast<const char*>(player->Talk().GetName()));
-    const std::string after = NarrowName(context.buffer + offsetof(sCharacterGMNameRecord, name));
+    const std::string after = NarrowName(r.context.buffer + offsetof(sCharacterGMNameRecord, name));
     player->WriteCharacterLog(EVENT_RENAME, "CharacterName Change ID:%u Before:%s After:%s", player->GetCharacterIdx(),
                               before.c_str(), after.c_str());
 }
 
-void GMThemeReset(cGameProcess& game, PerSocketContext* connection, clientInfo& session, const PerIoContext& context)
+void GMThemeReset(const sCharacterGMThemeResetRecord& record, const GameResult& r)
 {
-    const auto& record = RecordOf<sCharacterGMThemeResetRecord>(context);
-    if (context.requestResult != 0)
+    if (r.context.requestResult != 0)
     {
-        cGameProcess::WriteLog("ERROR(%d) - %s - CHARACTER_IDX(%d)", context.requestResult, SQLCodeName(context.iParam),
-                               record.characterIdx);
+        cGameProcess::WriteLog("ERROR(%d) - %s - CHARACTER_IDX(%d)", r.context.requestResult,
+                               SQLCodeName(r.context.iParam), record.characterIdx);
         return;
     }
     if (record.characterIdx == 0)
     {
-        game.Sessions().SendResult(connection, NM_CHEAT, NM_CHEAT_THEME_RESET, GM_THEME_NO_TARGET);
+        r.game.Sessions().SendResult(r.connection, NM_CHEAT, NM_CHEAT_THEME_RESET, GM_THEME_NO_TARGET);
         return;
     }
     if (record.result != 0)
     {
-        game.Sessions().SendResult(connection, NM_CHEAT, NM_CHEAT_THEME_RESET,
-                                   static_cast<std::uint32_t>(record.result));
+        r.game.Sessions().SendResult(r.connection, NM_CHEAT, NM_CHEAT_THEME_RESET,
+                                     static_cast<std::uint32_t>(record.result));
         return;
     }
     if (cPlayer* target = PlayerOf(static_cast<std::uint32_t>(record.characterIdx)))
-        target->CbCharacterGmThemeReset(record, context.buffer + sizeof(record));
-    game.Sessions().SendResult(connection, NM_CHEAT, NM_CHEAT_THEME_RESET, 0);
+        target->CbCharacterGmThemeReset(record, r.context.buffer + sizeof(record));
+    r.game.Sessions().SendResult(r.connection, NM_CHEAT, NM_CHEAT_THEME_RESET, 0);
     cGameProcess::WriteLog("%s - CHARACTER_IDX(%d), GM_IDX(%u)", SQLCodeName(SQL_GAME_PROCESS_CHARACTER_GM_THEMERESET),
-                           record.characterIdx, session.characterIdx);
+                           record.characterIdx, r.session->characterIdx);
 }
 
 // A reset by item for the character of the connection, with the per-player error handling; the count it reads is
 // bounded by the rows the buffer holds.
-template <class Record, class Row>
-void ResetResult(cGameProcess& game, PerSocketContext* connection, clientInfo& session, const PerIoContext& context,
-                 PlayerResult (cPlayer::*callback)(PerSocketContext*, const Record&, const char*, std::uint32_t))
+template <class Record, class Row,
+          PlayerResult (cPlayer::*Callback)(PerSocketContext*, const Record&, const char*, std::uint32_t)>
+void ResetResult(const Record& stored, const GameResult& r)
 {
-    cPlayer* player = PlayerOf(session.characterIdx);
+    cPlayer* player = PlayerOf(r.session->characterIdx);
     if (!player)
         return;
-    Record record;
-    std::memcpy(&record, context.buffer, sizeof(record));
-    record.count = RowsHeld(context, sizeof(Record), sizeof(Row), record.count);
-    RunPlayerResult(game, connection, SQLCodeName(context.iParam), session.characterIdx, [&] {
-        return (player->*callback)(connection, record, context.buffer + sizeof(Record), context.requestResult);
-    });
+    Record record = stored;
+    record.count = RowsHeld(r.context, sizeof(Record), sizeof(Row), record.count);
+    RunPlayerResult(r.game, r.connection, SQLCodeName(r.context.iParam), r.session->characterIdx,
+                    [&] {
+                        return (player->*Callback)(r.connection, record, r.context.buffer + sizeof(Record),
+                                                   r.context.requestResult);
+                    });
 }
+
 // An outlook, face or hair change by item for the character of the connection.
-void LooksChanged(cGameProcess& game, PerSocketContext* connection, clientInfo& session, const PerIoContext& context)
+template <PlayerResult (cPlayer::*Callback)(PerSocketContext*, const sCharacterOutlookRecord&, std::uint32_t)>
+void LooksChanged(const sCharacterOutlookRecord& record, const GameResult& r)
 {
-    cPlayer* player = PlayerOf(session.characterIdx);
+    cPlayer* player = PlayerOf(r.session->characterIdx);
     if (!player)
         return;
-    sCharacterOutlookRecord record;
-    std::memcpy(&record, context.buffer, sizeof(record));
-    const auto callback = context.iParam == SQL_GAME_PROCESS_CHARACTER_OUTLOOK_CHANGE ? &cPlayer::CbCharacterOutlookChange
-                          : context.iParam == SQL_GAME_PROCESS_CHARACTER_FACE_CHANGE  ? &cPlayer::CbCharacterFaceChange
-                                                                                       : &cPlayer::CbCharacterHairChange;
-    RunPlayerResult(game, connection, SQLCodeName(context.iParam), session.characterIdx,
-                    [&] { return (player->*callback)(connection, record, context.requestResult); });
+    RunPlayerResult(r.game, r.connection, SQLCodeName(r.context.iParam), r.session->characterIdx,
+                    [&] { return (player->*Callback)(r.connection, record, r.context.requestResult); });
 }
 
 // A block found at the selection holds the character's talk.
-void BlockSelected(const GameResult& r)
+void BlockSelected(const sCharacterBlockSelectRecord& record, const GameResult& r)
 {
-    const auto& record = RecordOf<sCharacterBlockSelectRecord>(r.context);
     cPlayer* player = PlayerOf(r.session->characterIdx);
     if (player && r.context.requestResult == 0 && record.count > 0 && record.seconds > 0)
         player->Talk().SetCharacterBlock(1, static_cast<std::uint32_t>(record.seconds), std::time(nullptr));
 }
 } // namespace
 
-std::vector<GameRequest> CharacterGMRequestList()
-{
-    return {
-        ConnectionRequest(SQL_GAME_PROCESS_CHARACTER_SKILLRESET,
-                          [](const GameResult& r) {
-                              ResetResult<sCharacterSkillResetRecord, sSkillResetRow>(
-                                  r.game, r.connection, *r.session, r.context, &cPlayer::CbCharacterSkillReset);
-                          }),
-        ConnectionRequest(SQL_GAME_PROCESS_CHARACTER_BLOCK_SELECT, BlockSelected),
-        ConnectionRequest(SQL_GAME_PROCESS_CHARACTER_BLOCK_INSERT,
-                          [](const GameResult& r) { BlockInserted(r.game, r.connection, r.context); }),
-        ConnectionRequest(SQL_GAME_PROCESS_CHARACTER_BLOCK_SELECT_LOG,
-                          [](const GameResult& r) { BlockLogSelected(r.game, r.connection, r.context); }),
-        MarkedRequest(SQL_GAME_PROCESS_CHARACTER_GM_NAME, COMMONDB_GM_NAME,
-                      [](const GameResult& r) { GMRenamed(r.game, r.connection, r.context); }),
-        ConnectionRequest(SQL_GAME_PROCESS_CHARACTER_THEMERESET,
-                          [](const GameResult& r) {
-                              ResetResult<sCharacterThemeResetRecord, ThemeRoomRow>(
-                                  r.game, r.connection, *r.session, r.context, &cPlayer::CbCharacterThemeReset);
-                          }),
-        MarkedRequest(SQL_GAME_PROCESS_CHARACTER_GM_THEMERESET, COMMONDB_GM_THEME_RESET,
-                      [](const GameResult& r) { GMThemeReset(r.game, r.connection, *r.session, r.context); }),
-        ConnectionRequest(SQL_GAME_PROCESS_CHARACTER_OUTLOOK_CHANGE,
-                          [](const GameResult& r) { LooksChanged(r.game, r.connection, *r.session, r.context); }),
-        ConnectionRequest(SQL_GAME_PROCESS_CHARACTER_FACE_CHANGE,
-                          [](const GameResult& r) { LooksChanged(r.game, r.connection, *r.session, r.context); }),
-        ConnectionRequest(SQL_GAME_PROCESS_CHARACTER_HAIR_CHANGE,
-                          [](const GameResult& r) { LooksChanged(r.game, r.connection, *r.session, r.context); }),
-    };
-}
+GAME_RESULTS(
+    gCharacterResultsGM,
+    ConnectionRequest<SQL_GAME_PROCESS_CHARACTER_SKILLRESET,
+                      ResetResult<sCharacterSkillResetRecord, sSkillResetRow, &cPlayer::CbCharacterSkillReset>>(),
+    ConnectionRequest<SQL_GAME_PROCESS_CHARACTER_BLOCK_SELECT, BlockSelected>(),
+    ConnectionRequest<SQL_GAME_PROCESS_CHARACTER_BLOCK_INSERT, BlockInserted>(),
+    ConnectionRequest<SQL_GAME_PROCESS_CHARACTER_BLOCK_SELECT_LOG, BlockLogSelected>(),
+    MarkedRequest<SQL_GAME_PROCESS_CHARACTER_GM_NAME, GMRenamed>(COMMONDB_GM_NAME),
+    ConnectionRequest<SQL_GAME_PROCESS_CHARACTER_THEMERESET,
+                      ResetResult<sCharacterThemeResetRecord, ThemeRoomRow, &cPlayer::CbCharacterThemeReset>>(),
+    MarkedRequest<SQL_GAME_PROCESS_CHARACTER_GM_THEMERESET, GMThemeReset>(COMMONDB_GM_THEME_RESET),
+    ConnectionRequest<SQL_GAME_PROCESS_CHARACTER_OUTLOOK_CHANGE, LooksChanged<&cPlayer::CbCharacterOutlookChange>>(),
+    ConnectionRequest<SQL_GAME_PROCESS_CHARACTER_FACE_CHANGE, LooksChanged<&cPlayer::CbCharacterFaceChange>>(),
+    ConnectionRequest<SQL_GAME_PROCESS_CHARACTER_HAIR_CHANGE, LooksChanged<&cPlayer::CbCharacterHairChange>>());

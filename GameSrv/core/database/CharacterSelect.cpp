@@ -28,27 +28,23 @@ constexpr std::uint8_t EVENT_SELECT = 3;
 // The field-PvP map's influences at a session's first entry, and at every other entry.
 constexpr std::uint32_t FIELD_PVP_FIRST_INFLUENCES[] = {100105, 100108};
 constexpr std::uint32_t FIELD_PVP_INFLUENCES[] = {100106, 100109};
-
-const sCharacterSelectRecord& SelectRecord(const PerIoContext& context)
-{
-    return *reinterpret_cast<const sCharacterSelectRecord*>(context.buffer);
-}
 } // namespace
 
-void cGameProcess::CharacterSelected(PerSocketContext* connection, clientInfo& session, const PerIoContext& context)
+void cGameProcess::CharacterSelected(PerSocketContext* connection, clientInfo& session,
+                                     const sCharacterSelectRecord& record, const PerIoContext& context)
 {
     if (mSelectCount > 0)
         --mSelectCount;
-    if (!EnterCharacter(connection, session, context))
+    if (!EnterCharacter(connection, session, record, context))
     {
         Sessions().SendResult(connection, NM_USER, NM_USER_CHARACTER_INFO, CHARACTER_SELECT_REFUSED);
         Sessions().CloseSocket(connection);
     }
 }
 
-bool cGameProcess::EnterCharacter(PerSocketContext* connection, clientInfo& session, const PerIoContext& context)
+bool cGameProcess::EnterCharacter(PerSocketContext* connection, clientInfo& session,
+                                  const sCharacterSelectRecord& record, const PerIoContext& context)
 {
-    const sCharacterSelectRecord& record = SelectRecord(context);
     if (context.requestResult != 0)
         return false;
     if (record.characterIdx != record.requestedIdx)

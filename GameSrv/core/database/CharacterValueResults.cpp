@@ -22,13 +22,6 @@
 
 namespace
 {
-template <class Record>
-const Record& RecordOf(const PerIoContext& context)
-{
-    static_assert(sizeof(Record) <= SQL_REQUEST_BUFFER);
-    return *reinterpret_cast<const Record*>(context.buffer);
-}
-
 std::string StringFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string StringFormat(const char* format, ...)
 {
@@ -66,9 +59,8 @@ void LogWarehouseTransfer(cGameProcess& game, const sCharacterMoneyRecord& recor
 // The transfer between the purse and the warehouse, once the database moved both or neither. A move is logged
 // whatever became of the connection that asked; the sums in memory, NM_PLAYER 68 and 69 and NM_NPC 12 or 14 follow
 // only while that connection still serves the character.
-void WarehouseMoneyMoved(const GameResult& server)
+void WarehouseMoneyMoved(const sCharacterMoneyRecord& record, const GameResult& server)
 {
-    const auto& record = RecordOf<sCharacterMoneyRecord>(server.context);
     cPlayer* player = nullptr;
     PerSocketContext* connection =
         PostingConnection(server.game, server.context, static_cast<std::uint32_t>(record.characterIdx), player);
@@ -79,14 +71,14 @@ void WarehouseMoneyMoved(const GameResult& server)
         return;
     }
     WarehouseMoneyAnswer answer;
-    const bool applied = RunPlayerResult(server.game, connection, "SQL_GAME_PROCESS_CHARACTER_DEPOSIT",
-                                         static_cast<std::uint32_t>(record.characterIdx), [&] {
-                                             answer = WarehouseTransferred(player->Purse(),
-                                                                           player->InventoryRequests(), record,
-                                                                           server.context.requestResult,
-                                                                           player->MoneyPosts());
-                                             return answer.fault;
-                                         });
+    const bool applied = RunPlayerResult(
+        server.game, connection, "SQL_GAME_PROCESS_CHARACTER_DEPOSIT", static_cast<std::uint32_t>(record.characterIdx),
+        [&]
+        {
+            answer = WarehouseTransferred(player->Purse(), player->InventoryRequests(), record,
+                                          server.context.requestResult, player->MoneyNotices());
+            return answer.fault;
+        });
     if (!applied || !answer.applied)
         return;
     if (answer.code == eWarehouseMoneyResult::Done)
@@ -126,26 +118,24 @@ std::optional<std::string> DepositLogText(const sCharacterMoneyRecord& r)
     return NpcText(r);
 }
 
-void cGameProcess::MoneyChanged(const PerIoContext& context)
+void cGameProcess::MoneyChanged(const sCharacterMoneyRecord& record, const PerIoContext&)
 {
-    const auto& record = RecordOf<sCharacterMoneyRecord>(context);
     if (const std::optional<std::string> text = MoneyLogText(record))
         mLogWriter.LogMoneyEvent(static_cast<std::uint32_t>(record.characterIdx),
                                  static_cast<std::uint32_t>(record.value28),
                                  static_cast<std::uint32_t>(record.value32), "%s", text->c_str());
 }
 
-void cGameProcess::ForceTypeWritten(const PerIoContext& context)
+void cGameProcess::ForceTypeWritten(const sCharacterForceRecord& record, const PerIoContext& context)
 {
-    const auto& record = RecordOf<sCharacterForceRecord>(context);
     if (record.result != 0)
         WriteLog("%s ERROR[%d][%u,%u]", SQLCodeName(context.iParam), record.result, record.characterIdx,
                  record.forceType);
 }
 
-void cGameProcess::InvenSizeChanged(PerSocketContext* connection, const PerIoContext& context)
+void cGameProcess::InvenSizeChanged(PerSocketContext* connection, const sCharacterInvenSizeRecord& record,
+                                    const PerIoContext& context)
 {
-    const auto& record = RecordOf<sCharacterInvenSizeRecord>(context);
     cPlayer* player = OBJECTMANAGER ? OBJECTMANAGER->GetPlayer(static_cast<std::uint32_t>(record.characterIdx)) : nullptr;
     if (player)
         player->CbInvenSize(record, context.requestResult == 0);
@@ -167,9 +157,9 @@ void cGameProcess::InvenSizeChanged(PerSocketContext* connection, const PerIoCon
     }
 }
 
-void cGameProcess::ChannelQueried(PerSocketContext* connection, const PerIoContext& context)
+void cGameProcess::ChannelQueried(PerSocketContext* connection, const sCharacterChannelRecord& record,
+                                  const PerIoContext&)
 {
-    const auto& record = RecordOf<sCharacterChannelRecord>(context);
     MsgRoot msg;
     if (char* payload = Sessions().GetMsgRoot(msg, connection, NM_CHEAT, NM_CHEAT_CHANNEL))
     {
@@ -179,23 +169,35 @@ void cGameProcess::ChannelQueried(PerSocketContext* connection, const PerIoConte
     }
 }
 
-std::vector<GameRequest> CharacterValueRequestList()
+namespace
 {
-    return {
-        ServerRequest(SQL_GAME_PROCESS_CHARACTER_MONEY, [](const GameResult& r) { r.game.MoneyChanged(r.context); }),
-        ServerRequest(SQL_GAME_PROCESS_CHARACTER_DEPOSIT, WarehouseMoneyMoved),
-        ConnectionRequest(SQL_GAME_PROCESS_CHARACTER_TAROT_POINT),
-        // The weapon pair is saved: the logout's save goes on.
-        MarkedRequest(SQL_GAME_PROCESS_CHARACTER_ACTIVE_WEAPON, COMMONDB_ACTIVE_WEAPON,
-                      [](const GameResult& r) { r.session->complete.characterActiveWeapon = 0; }),
-        ConnectionRequest(SQL_GAME_PROCESS_CHARACTER_OPTION),
-        ServerRequest(SQL_GAME_PROCESS_CHARACTER_FORCETYPE,
-                      [](const GameResult& r) { r.game.ForceTypeWritten(r.context); }),
-        ConnectionRequest(SQL_GAME_PROCESS_CHARACTER_INVEN_SIZE,
-                          [](const GameResult& r) { r.game.InvenSizeChanged(r.connection, r.context); }),
-        ConnectionRequest(SQL_GAME_PROCESS_CHARACTER_TTL),
-        ConnectionRequest(SQL_GAME_PROCESS_CHARACTER_CHANNEL,
-                          [](const GameResult& r) { r.game.ChannelQueried(r.connection, r.context); }),
-        ConnectionRequest(SQL_GAME_PROCESS_CHARACTER_GM_KICK_SELECT),
-    };
+void OnMoneyChanged(const sCharacterMoneyRecord& record, const GameResult& r)
+{
+    r.game.MoneyChanged(record, r.context);
 }
+void OnForceTypeWritten(const sCharacterForceRecord& record, const GameResult& r)
+{
+    r.game.ForceTypeWritten(record, r.context);
+}
+void OnInvenSizeChanged(const sCharacterInvenSizeRecord& record, const GameResult& r)
+{
+    r.game.InvenSizeChanged(r.connection, record, r.context);
+}
+void OnChannelQueried(const sCharacterChannelRecord& record, const GameResult& r)
+{
+    r.game.ChannelQueried(r.connection, record, r.context);
+}
+} // namespace
+
+GAME_RESULTS(gCharacterValueResults, ServerRequest<SQL_GAME_PROCESS_CHARACTER_MONEY, OnMoneyChanged>(),
+             ServerRequest<SQL_GAME_PROCESS_CHARACTER_DEPOSIT, WarehouseMoneyMoved>(),
+             ConnectionRequest(SQL_GAME_PROCESS_CHARACTER_TAROT_POINT),
+             // The weapon pair is saved: the logout's save goes on.
+             MarkedRequest(SQL_GAME_PROCESS_CHARACTER_ACTIVE_WEAPON, COMMONDB_ACTIVE_WEAPON,
+                           [](const GameResult& r) { r.session->complete.characterActiveWeapon = 0; }),
+             ConnectionRequest(SQL_GAME_PROCESS_CHARACTER_OPTION),
+             ServerRequest<SQL_GAME_PROCESS_CHARACTER_FORCETYPE, OnForceTypeWritten>(),
+             ConnectionRequest<SQL_GAME_PROCESS_CHARACTER_INVEN_SIZE, OnInvenSizeChanged>(),
+             ConnectionRequest(SQL_GAME_PROCESS_CHARACTER_TTL),
+             ConnectionRequest<SQL_GAME_PROCESS_CHARACTER_CHANNEL, OnChannelQueried>(),
+             ConnectionRequest(SQL_GAME_PROCESS_CHARACTER_GM_KICK_SELECT));

@@ -73,28 +73,20 @@ void cGameProcess::FriendListLoaded(const PerIoContext& context)
     player->SendFriendListPacket();
 }
 
-void cGameProcess::FriendChanged(PerSocketContext* connection, const PerIoContext& context)
+void cGameProcess::FriendChanged(PerSocketContext* connection, const sFriendInsertRecord* inserted,
+                                 std::int32_t friendIdx)
 {
     cPlayer* player = LocalPlayer(Sessions().Session(connection).characterIdx);
     if (player == nullptr)
         return;
-    std::uint32_t other = 0;
-    if (context.iParam == SQL_GAME_PROCESS_FRIEND_INSERT)
+    if (inserted)
     {
-        sFriendInsertRecord record;
-        std::memcpy(&record, context.buffer, sizeof(record));
         Sessions().SendResult(connection, NM_CHAT, NM_CHAT_FRIEND_INSERT_RESULT,
-                              static_cast<std::uint32_t>(record.result));
-        if (record.result != 0)
+                              static_cast<std::uint32_t>(inserted->result));
+        if (inserted->result != 0)
             return;
-        other = static_cast<std::uint32_t>(record.friendIdx);
     }
-    else
-    {
-        sFriendKeyRecord record;
-        std::memcpy(&record, context.buffer, sizeof(record));
-        other = static_cast<std::uint32_t>(record.friendIdx);
-    }
+    const auto other = static_cast<std::uint32_t>(friendIdx);
     ReloadFriendList(*player);
     if (cPlayer* friendHere = LocalPlayer(other))
         ReloadFriendList(*friendHere);
@@ -136,13 +128,21 @@ bool AddFriendHandlers(cHandlerTable& table, std::string& error)
     return table.Add(rows, error);
 }
 
-std::vector<GameRequest> FriendRequestList()
+namespace
 {
-    constexpr GameResultFunction changed = [](const GameResult& r) { r.game.FriendChanged(r.connection, r.context); };
-    return {
-        ServerRequest(SQL_GAME_PROCESS_FRIEND_SELECT, [](const GameResult& r) { r.game.FriendListLoaded(r.context); }),
-        MarkedRequest(SQL_GAME_PROCESS_FRIEND_INSERT, COMMONDB_FRIEND_INSERT, changed),
-        MarkedRequest(SQL_GAME_PROCESS_FRIEND_UPDATE, COMMONDB_FRIEND_UPDATE, changed),
-        MarkedRequest(SQL_GAME_PROCESS_FRIEND_DELETE, COMMONDB_FRIEND_DELETE, changed),
-    };
+void FriendInserted(const sFriendInsertRecord& record, const GameResult& r)
+{
+    r.game.FriendChanged(r.connection, &record, record.friendIdx);
 }
+void FriendKeyChanged(const sFriendKeyRecord& record, const GameResult& r)
+{
+    r.game.FriendChanged(r.connection, nullptr, record.friendIdx);
+}
+} // namespace
+
+GAME_RESULTS(gChatFriendsResults,
+             ServerRequest(SQL_GAME_PROCESS_FRIEND_SELECT,
+                           [](const GameResult& r) { r.game.FriendListLoaded(r.context); }),
+             MarkedRequest<SQL_GAME_PROCESS_FRIEND_INSERT, FriendInserted>(COMMONDB_FRIEND_INSERT),
+             MarkedRequest<SQL_GAME_PROCESS_FRIEND_UPDATE, FriendKeyChanged>(COMMONDB_FRIEND_UPDATE),
+             MarkedRequest<SQL_GAME_PROCESS_FRIEND_DELETE, FriendKeyChanged>(COMMONDB_FRIEND_DELETE));

@@ -151,14 +151,14 @@ void cWorldLink::Whisper(std::uint32_t, const char* body, std::uint32_t length)
     }
 }
 
-void cGameProcess::WhisperTargetChecked(PerSocketContext* connection, const PerIoContext& context)
+void cGameProcess::WhisperTargetChecked(PerSocketContext* connection, const sCharacterLoginRecord& answer,
+                                        const PerIoContext& context)
 {
     cPlayer* sender =
         OBJECTMANAGER != nullptr ? OBJECTMANAGER->GetPlayer(Sessions().Session(connection).characterIdx) : nullptr;
     if (sender == nullptr || context.requestResult != 0)
         return;
-    sCharacterLoginRecord record;
-    std::memcpy(&record, context.buffer, sizeof(record));
+    sCharacterLoginRecord record = answer;
     if (record.characterIdx < 1)
     {
         SendWhisperAnswer(sender->GetConnectionKey(), WHISPER_ABSENT, nullptr, 0, nullptr, nullptr);
@@ -177,8 +177,13 @@ bool AddWhisperHandlers(cHandlerTable& table, std::string& error)
     return table.Add(rows, error);
 }
 
-std::vector<GameRequest> WhisperRequestList()
+namespace
 {
-    return {MarkedRequest(SQL_GAME_PROCESS_CHARACTER_LOGIN, COMMONDB_CHARACTER_LOGIN,
-                          [](const GameResult& r) { r.game.WhisperTargetChecked(r.connection, r.context); })};
+void WhisperTargetChecked(const sCharacterLoginRecord& record, const GameResult& r)
+{
+    r.game.WhisperTargetChecked(r.connection, record, r.context);
 }
+} // namespace
+
+GAME_RESULTS(gChatWhisperResults,
+             MarkedRequest<SQL_GAME_PROCESS_CHARACTER_LOGIN, WhisperTargetChecked>(COMMONDB_CHARACTER_LOGIN));

@@ -107,29 +107,27 @@ void SendMarket(const GameResult& r, std::uint8_t protocol, const R& record, con
     SendList(r, protocol, head, record.rows, count, MarketEntry);
 }
 
-void OwnerListed(const GameResult& r)
+void OwnerListed(const sItemAgentOwnerRecord& record, const GameResult& r)
 {
-    SendOwnerList(r, NM_NPC_ITEM_AGENT_LIST, RecordOf<sItemAgentOwnerRecord>(r.context));
+    SendOwnerList(r, NM_NPC_ITEM_AGENT_LIST, record);
 }
 
-void MarketByType(const GameResult& r)
+void MarketByType(const sItemAgentByTypeRecord& record, const GameResult& r)
 {
-    const auto& record = RecordOf<sItemAgentByTypeRecord>(r.context);
     ConsignSearch paging{};
     paging.page = record.page;
     paging.pages = record.pages;
     SendMarket(r, NM_NPC_ITEM_AGENT_MARKET, record, paging);
 }
 
-void MarketByAll(const GameResult& r)
+void MarketByAll(const sItemAgentByAllRecord& record, const GameResult& r)
 {
-    const auto& record = RecordOf<sItemAgentByAllRecord>(r.context);
     SendMarket(r, NM_NPC_ITEM_AGENT_MARKET, record, record.search);
 }
 
-void Checked(const GameResult& r)
+void Checked(const sItemAgentCheckRecord& answer, const GameResult& r)
 {
-    auto record = RecordOf<sItemAgentCheckRecord>(r.context);
+    auto record = answer;
     cPlayer* player = PlayerOf(static_cast<std::uint32_t>(record.characterIdx));
     if (!player)
         return;
@@ -145,8 +143,8 @@ void Checked(const GameResult& r)
 void MoneyPaid(const GameResult& r, cPlayer& player, std::int64_t amount, const char* text)
 {
     const std::uint32_t after = player.Purse().Money();
-    player.MoneyPosts().Notice(MsgMoneyNotice{{NM_PLAYER, NM_PLAYER_MONEY}, after, eOBJECTTYPE_PLAYER,
-                                              static_cast<std::int32_t>(-amount)});
+    player.MoneyNotices().Notice(
+        MsgMoneyNotice{{NM_PLAYER, NM_PLAYER_MONEY}, after, eOBJECTTYPE_PLAYER, static_cast<std::int32_t>(-amount)});
     r.game.LogWriter().LogMoneyEvent(player.GetCharacterIdx(), static_cast<std::uint32_t>(after + amount), after,
                                      "%s", text);
 }
@@ -154,13 +152,13 @@ void MoneyPaid(const GameResult& r, cPlayer& player, std::int64_t amount, const 
 // The agent's answer to a change: true, with the outcome, when it is to be told; a refusal of the database is
 // answered with its code.
 template <class Record>
-bool Answered(const GameResult& r, std::uint8_t protocol, cPlayer*& player, ConsignAnswer& outcome,
+bool Answered(const Record& record, const GameResult& r, std::uint8_t protocol, cPlayer*& player,
+              ConsignAnswer& outcome,
               ConsignAnswer (cPlayerConsign::*answer)(const ConsignSubject&, const Record&, std::uint32_t))
 {
     player = PlayerOf(r.session->characterIdx);
     if (!player)
         return false;
-    const auto& record = RecordOf<Record>(r.context);
     const ConsignSubject subject = PostSubjectOf(*player, r.game.GetServerType());
     const bool applied = RunPlayerResult(r.game, r.connection, SQLCodeName(r.context.iParam), r.session->characterIdx,
                                          [&] {
@@ -178,13 +176,12 @@ bool Answered(const GameResult& r, std::uint8_t protocol, cPlayer*& player, Cons
     return true;
 }
 
-void Consigned(const GameResult& r)
+void Consigned(const sItemAgentInsertRecord& record, const GameResult& r)
 {
     cPlayer* player = nullptr;
     ConsignAnswer outcome;
-    if (!Answered(r, NM_NPC_ITEM_AGENT_ADD_RESULT, player, outcome, &cPlayerConsign::Added))
+    if (!Answered(record, r, NM_NPC_ITEM_AGENT_ADD_RESULT, player, outcome, &cPlayerConsign::Added))
         return;
-    const auto& record = RecordOf<sItemAgentInsertRecord>(r.context);
     SendOwnerList(r, NM_NPC_ITEM_AGENT_ADD_RESULT, record);
     MoneyPaid(r, *player, outcome.money, "ITEM AGENT - FEE");
     r.game.LogWriter().LogInventoryEvent(INVENTORY_LOG_CHANGE, player->GetCharacterIdx(), outcome.item,
@@ -192,13 +189,12 @@ void Consigned(const GameResult& r)
     player->SetItemAgentCheck(cPlayerConsign::AfterAdd(record.nextMs, PlayerNow()));
 }
 
-void TakenBack(const GameResult& r)
+void TakenBack(const sItemAgentDeleteRecord& record, const GameResult& r)
 {
     cPlayer* player = nullptr;
     ConsignAnswer outcome;
-    if (!Answered(r, NM_NPC_ITEM_AGENT_DEL_RESULT, player, outcome, &cPlayerConsign::TakenBack))
+    if (!Answered(record, r, NM_NPC_ITEM_AGENT_DEL_RESULT, player, outcome, &cPlayerConsign::TakenBack))
         return;
-    const auto& record = RecordOf<sItemAgentDeleteRecord>(r.context);
     const std::uint32_t count =
         RowsHeld(r.context, offsetof(sItemAgentDeleteRecord, rows), sizeof(ConsignOwnerRow), record.count,
                  CONSIGN_PAGE_ENTRIES);
@@ -212,13 +208,12 @@ void TakenBack(const GameResult& r)
                                          "ITEM AGENT - DEL");
 }
 
-void Bought(const GameResult& r)
+void Bought(const sItemAgentUpdateRecord& record, const GameResult& r)
 {
     cPlayer* player = nullptr;
     ConsignAnswer outcome;
-    if (!Answered(r, NM_NPC_ITEM_AGENT_GET_RESULT, player, outcome, &cPlayerConsign::Bought))
+    if (!Answered(record, r, NM_NPC_ITEM_AGENT_GET_RESULT, player, outcome, &cPlayerConsign::Bought))
         return;
-    const auto& record = RecordOf<sItemAgentUpdateRecord>(r.context);
     const std::uint32_t buyerIdx = player->GetCharacterIdx();
     const std::string text = "ITEM AGENT - BUY (SELLER::" + std::to_string(record.sellerIdx) + ")";
     MoneyPaid(r, *player, outcome.money, text.c_str());
@@ -239,15 +234,10 @@ void Bought(const GameResult& r)
 }
 } // namespace
 
-std::vector<GameRequest> ConsignRequestList()
-{
-    return {
-        ServerRequest(SQL_GAME_PROCESS_ITEM_AGENT_CHECK, Checked),
-        MarkedRequest(SQL_GAME_PROCESS_ITEM_AGENT_SELECT_BY_OWNER, COMMONDB_ITEM_AGENT, OwnerListed),
-        ConnectionRequest(SQL_GAME_PROCESS_ITEM_AGENT_INSERT, Consigned),
-        ConnectionRequest(SQL_GAME_PROCESS_ITEM_AGENT_DELETE, TakenBack),
-        ConnectionRequest(SQL_GAME_PROCESS_ITEM_AGENT_UPDATE, Bought),
-        MarkedRequest(SQL_GAME_PROCESS_ITEM_AGENT_SELECT_BY_TYPE, COMMONDB_ITEM_AGENT, MarketByType),
-        MarkedRequest(SQL_GAME_PROCESS_ITEM_AGENT_SELECT_BY_ALL, COMMONDB_ITEM_AGENT, MarketByAll),
-    };
-}
+GAME_RESULTS(gConsignResults, ServerRequest<SQL_GAME_PROCESS_ITEM_AGENT_CHECK, Checked>(),
+             MarkedRequest<SQL_GAME_PROCESS_ITEM_AGENT_SELECT_BY_OWNER, OwnerListed>(COMMONDB_ITEM_AGENT),
+             ConnectionRequest<SQL_GAME_PROCESS_ITEM_AGENT_INSERT, Consigned>(),
+             ConnectionRequest<SQL_GAME_PROCESS_ITEM_AGENT_DELETE, TakenBack>(),
+             ConnectionRequest<SQL_GAME_PROCESS_ITEM_AGENT_UPDATE, Bought>(),
+             MarkedRequest<SQL_GAME_PROCESS_ITEM_AGENT_SELECT_BY_TYPE, MarketByType>(COMMONDB_ITEM_AGENT),
+             MarkedRequest<SQL_GAME_PROCESS_ITEM_AGENT_SELECT_BY_ALL, MarketByAll>(COMMONDB_ITEM_AGENT));

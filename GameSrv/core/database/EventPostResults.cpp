@@ -22,12 +22,11 @@ cPlayer* PlayerOf(std::uint32_t characterIdx)
     return OBJECTMANAGER ? OBJECTMANAGER->GetPlayer(characterIdx) : nullptr;
 }
 
-void PrizeWritten(const GameResult& r)
+void PrizeWritten(const sEventPrizePostRecord& record, const GameResult& r)
 {
     cPlayer* player = PlayerOf(r.session->characterIdx);
     if (!player || !cEventPostsInFlight::Instance().EndPrize(r.session->characterIdx, r.context.socket))
         return;
-    const auto& record = RecordOf<sEventPrizePostRecord>(r.context);
     const std::uint32_t result = r.context.requestResult != 0 ? 1 : static_cast<std::uint32_t>(record.result);
     const MsgEventPrizePostResult reply{{NM_CHAT, NM_CHAT_EVENT_PRIZE_POST_RESULT}, result, record.value};
     r.game.Sessions().SendData(player->GetConnectionKey(), &reply, sizeof(reply));
@@ -35,13 +34,12 @@ void PrizeWritten(const GameResult& r)
         TellPostArrival(r.game, static_cast<std::uint32_t>(record.receiverIdx));
 }
 
-void CafeGiftsWritten(const GameResult& r)
+void CafeGiftsWritten(const sEventCafePostRecord& record, const GameResult& r)
 {
     cPlayer* player = PlayerOf(r.session->characterIdx);
     if (!player)
         return;
     player->CafeMailDone();
-    const auto& record = RecordOf<sEventCafePostRecord>(r.context);
     if (r.context.requestResult != 0 || record.result != 0)
     {
         cGameProcess::WriteLog("cPlayer::CbEventPcBangPostWrite insert->mRetvalue != 0 [%d,%d,%u]",
@@ -51,12 +49,11 @@ void CafeGiftsWritten(const GameResult& r)
     TellPostArrival(r.game, static_cast<std::uint32_t>(record.characterIdx));
 }
 
-void LevelUpMailsWritten(const GameResult& r)
+void LevelUpMailsWritten(const sEventLevelUpPostRecord& record, const GameResult& r)
 {
     if (!PlayerOf(r.session->characterIdx) ||
         !cEventPostsInFlight::Instance().EndLevelUp(r.session->characterIdx, r.context.socket))
         return;
-    const auto& record = RecordOf<sEventLevelUpPostRecord>(r.context);
     if (r.context.requestResult != 0)
     {
         cGameProcess::WriteLog("ERROR(%u) - cPlayer::CbEventPostLevelUp - CHARACTER_IDX(=%d), (level:%d) "
@@ -85,11 +82,6 @@ void TellPostArrival(cGameProcess& game, std::uint32_t receiverIdx)
         game.Link().SendPostArrival(receiverIdx);
 }
 
-std::vector<GameRequest> EventPostRequestList()
-{
-    return {
-        ConnectionRequest(SQL_GAME_PROCESS_EVENT_PCBANG_POST_INSERT, CafeGiftsWritten),
-        ConnectionRequest(SQL_GAME_PROCESS_EVENT_PRIZE_POST_INSERT, PrizeWritten),
-        ConnectionRequest(SQL_GAME_PROCESS_EVENT_POST_INSERT_LEVELUP_MSG, LevelUpMailsWritten),
-    };
-}
+GAME_RESULTS(gEventPostResults, ConnectionRequest<SQL_GAME_PROCESS_EVENT_PCBANG_POST_INSERT, CafeGiftsWritten>(),
+             ConnectionRequest<SQL_GAME_PROCESS_EVENT_PRIZE_POST_INSERT, PrizeWritten>(),
+             ConnectionRequest<SQL_GAME_PROCESS_EVENT_POST_INSERT_LEVELUP_MSG, LevelUpMailsWritten>());

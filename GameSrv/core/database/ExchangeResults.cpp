@@ -41,15 +41,16 @@ void Told(cPlayer& player, const ExchangeAnswer& outcome)
     for (const std::int64_t step : steps)
     {
         if (step != 0)
-            player.MoneyPosts().Notice(MsgMoneyNotice{{NM_PLAYER, NM_PLAYER_MONEY}, static_cast<std::uint32_t>(left),
-                                                      eOBJECTTYPE_PLAYER, static_cast<std::int32_t>(step)});
+            player.MoneyNotices().Notice(MsgMoneyNotice{{NM_PLAYER, NM_PLAYER_MONEY},
+                                                        static_cast<std::uint32_t>(left),
+                                                        eOBJECTTYPE_PLAYER,
+                                                        static_cast<std::int32_t>(step)});
         left = after;
     }
 }
 
-void ItemExchanged(const GameResult& r)
+void ItemExchanged(const sItemExchangeRecord& record, const GameResult& r)
 {
-    const auto& record = RecordOf<sItemExchangeRecord>(r.context);
     const std::uint32_t result = r.context.requestResult;
     for (const ExchangeHalf& half : record.half)
     {
@@ -83,7 +84,4 @@ void ItemExchanged(const GameResult& r)
 }
 } // namespace
 
-std::vector<GameRequest> ExchangeRequestList()
-{
-    return {ServerRequest(SQL_GAME_PROCESS_ITEM_EXCHANGE, ItemExchanged)};
-}
+GAME_RESULTS(gExchangeResults, ServerRequest<SQL_GAME_PROCESS_ITEM_EXCHANGE, ItemExchanged>());

@@ -7,9 +7,8 @@
 
 namespace
 {
-void ForcePointSaved(const GameResult& r)
+void ForcePointSaved(const sForcePointUpdateRecord& record, const GameResult& r)
 {
-    const auto& record = RecordOf<sForcePointUpdateRecord>(r.context);
     if (r.context.requestResult != 0 || record.result == 0)
         return;
     cGameProcess::WriteLog("SQL_GAME_PROCESS_FORCEPOINT_UPDATE[%d] pUpdate->mRetValue == [%d] [%d,%d,%d,%d,%d,%d,%d,%d]",
@@ -19,9 +18,4 @@ void ForcePointSaved(const GameResult& r)
 }
 } // namespace
 
-std::vector<GameRequest> ExperienceRequestList()
-{
-    return {
-        ServerRequest(SQL_GAME_PROCESS_FORCEPOINT_UPDATE, ForcePointSaved),
-    };
-}
+GAME_RESULTS(gExperienceResults, ServerRequest<SQL_GAME_PROCESS_FORCEPOINT_UPDATE, ForcePointSaved>());

@@ -10,38 +10,39 @@
 #include "GameSrv/db/SQLCodes.h"
 #include "common/db/SQLCatalogue.h"
 
-// The guild storage's answers (GuildStorageResults.cpp).
-std::vector<GameRequest> GuildStorageRequestList();
-// The saved influences' load and saves (InfluenceResults.cpp).
-std::vector<GameRequest> InfluenceRequestList();
-// The event mails' answers (EventPostResults.cpp).
-std::vector<GameRequest> EventPostRequestList();
-// Items taken from the ground (ItemGetResults.cpp).
-std::vector<GameRequest> ItemGetRequestList();
-// A bag item's use (ItemUseResults.cpp).
-std::vector<GameRequest> ItemUseRequestList();
-// The items the database grants into the cash box (ItemGrantResults.cpp).
-std::vector<GameRequest> ItemGrantRequestList();
-// A change item opened and the album's collection (ItemChangeResults.cpp).
-std::vector<GameRequest> ItemChangeRequestList();
+// The server's result files (GameSrv/core/database/, the start's in GameSrv/core/startup/): named here so that
+// every program holding this table holds their declarations too.
+extern const cGameResults gCharacterResults, gCharacterResultsGM, gCharacterValueResults, gChatFriendsResults,
+    gChatWhisperResults, gConsignResults, gEventPostResults, gExchangeResults, gExperienceResults, gGameShopResults,
+    gGuildResults, gGuildStorageResults, gInfluenceResults, gInventoryResults, gItemChangeResults, gItemGetResults,
+    gItemGrantResults, gItemPasswordResults, gItemTimerResults, gItemUseResults, gMemberResults, gMemberResultsTrial,
+    gPartyResults, gPostResults, gShopResults, gSkillResults, gStallResults, gStartResults;
 
 namespace
 {
+const cGameResults* const RESULT_FILES[] = {
+    &gCharacterResults, &gCharacterResultsGM,  &gCharacterValueResults, &gChatFriendsResults, &gChatWhisperResults,
+    &gConsignResults,   &gEventPostResults,    &gExchangeResults,       &gExperienceResults,  &gGameShopResults,
+    &gGuildResults,     &gGuildStorageResults, &gInfluenceResults,      &gInventoryResults,   &gItemChangeResults,
+    &gItemGetResults,   &gItemGrantResults,    &gItemPasswordResults,   &gItemTimerResults,   &gItemUseResults,
+    &gMemberResults,    &gMemberResultsTrial,  &gPartyResults,          &gPostResults,        &gShopResults,
+    &gSkillResults,     &gStallResults,        &gStartResults};
+
+// The declarations the result files registered as the program started, the waiting ones among them.
+std::vector<GameRequest>& Registered()
+{
+    static std::vector<GameRequest> registered(WaitingRequests().begin(), WaitingRequests().end());
+    return registered;
+}
+
 std::vector<GameRequest> Gather()
 {
-    std::vector<GameRequest> all;
-    for (auto list : {MemberRequestList, TrialRequestList, CharacterRequestList, CharacterGMRequestList,
-                      CharacterValueRequestList, StartRequestList, FriendRequestList, WhisperRequestList,
-                      ItemPasswordRequestList, GameShopRequestList, InventoryRequestList, GuildRequestList,
-                      PartyRequestList, WaitingRequestList, ShopRequestList, SkillRequestList,
-                      StallRequestList, ExchangeRequestList, GuildStorageRequestList, PostRequestList,
-                      ExperienceRequestList, ConsignRequestList,
-                      InfluenceRequestList, EventPostRequestList, ItemGetRequestList, ItemUseRequestList,
-                      ItemGrantRequestList, ItemChangeRequestList})
+    for (const cGameResults* file : RESULT_FILES)
     {
-        std::vector<GameRequest> group = list();
-        all.insert(all.end(), group.begin(), group.end());
+        if (file->Count() == 0)
+            throw std::logic_error("a result file declares no request");
     }
+    std::vector<GameRequest> all = Registered();
     std::sort(all.begin(), all.end(), [](const GameRequest& a, const GameRequest& b) { return a.code < b.code; });
     for (std::size_t i = 1; i < all.size(); ++i)
     {
@@ -76,6 +77,11 @@ bool TakeBit(Bits& bits, std::uint32_t mask)
 
 } // namespace
 
+cGameResults::cGameResults(std::initializer_list<GameRequest> declarations) : mCount(declarations.size())
+{
+    Registered().insert(Registered().end(), declarations.begin(), declarations.end());
+}
+
 const GameRequest* FindGameRequest(std::uint32_t code)
 {
     const std::vector<GameRequest>& table = Table();
@@ -94,7 +100,7 @@ std::string RequestPairingFault(std::initializer_list<std::span<const SQLRequest
     try
     {
         std::vector<std::uint32_t> waiting;
-        for (const GameRequest& request : WaitingRequestList())
+        for (const GameRequest& request : WaitingRequests())
             waiting.push_back(request.code);
         const auto isWaiting = [&](std::uint32_t code) {
             return std::find(waiting.begin(), waiting.end(), code) != waiting.end();
@@ -129,9 +135,9 @@ bool TakeInFlightBit(const GameRequest& request, clientInfo& session)
     }
 }
 
-std::vector<GameRequest> WaitingRequestList()
+std::span<const GameRequest> WaitingRequests()
 {
-    return {
+    static constexpr GameRequest waiting[] = {
         // The rooms of the themes and waves.
         ServerRequest(SQL_GAME_PROCESS_THEME_ROOM_CHECK),
         MarkedRequest(SQL_GAME_PROCESS_THEME_USER_CHECK, COMMONDB_THEME_USER_CHECK),
@@ -169,4 +175,5 @@ std::vector<GameRequest> WaitingRequestList()
         ServerRequest(SQL_GAME_PROCESS_AUTOPARTYWAVE_INSERT),
         ServerRequest(SQL_GAME_PROCESS_ITEM_DROPLIMIT_UPDATE),
     };
+    return waiting;
 }

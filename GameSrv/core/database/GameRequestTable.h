@@ -2,13 +2,23 @@
 // The world server's database requests, one declaration per code: where its result goes, the session bit that
 // marks it in flight and the function that applies its result. The code's name comes from SQLCodes.h; its
 // procedure, parameters, row columns and whether its calls run in one transaction are its declaration in the
-// pool's catalogue (GameSrv/db/*Requests.cpp). Each result file declares the codes it applies; the dispatcher
-// finds them here.
+// pool's catalogue (GameSrv/db/*Requests.cpp). Each result file registers the declarations of the codes it applies
+// (GAME_RESULTS); the dispatcher finds them here, with no list to keep.
+//
+//   void Consigned(const sItemAgentInsertRecord& record, const GameResult& r);
+//   GAME_RESULTS(gConsignResults, ConnectionRequest<SQL_GAME_PROCESS_ITEM_AGENT_INSERT, Consigned>(), ...);
+//
+// A typed result function gets the record bound to its code (SQL_RECORD): one of another code does not compile.
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <span>
 #include <string>
+#include <type_traits>
 #include <vector>
+
+#include "GameSrv/db/SQLRecordOf.h"
+#include "common/IoContextPool.h"
 
 class cGameProcess;
 struct clientInfo;
@@ -70,6 +80,74 @@ constexpr GameRequest LoadingRequest(std::uint32_t code, std::uint32_t bit, Game
     return {code, eResultScope::CONNECTION, eInFlightWord::GAME_IN_DB, 1u << bit, result};
 }
 
+// A result function that reads its code's record, at the buffer's start; or a member of the game process that
+// applies it for the posting connection's session.
+template <std::uint32_t Code>
+using TypedResultFunction = void (*)(const SQLRecord<Code>& record, const GameResult& r);
+template <std::uint32_t Code>
+using SessionResultMember = void (cGameProcess::*)(PerSocketContext* connection, clientInfo& session,
+                                                   const SQLRecord<Code>& record, const PerIoContext& context);
+template <std::uint32_t Code, auto Apply>
+concept TypedResult = std::is_same_v<decltype(Apply), TypedResultFunction<Code>> ||
+    std::is_same_v<decltype(Apply), SessionResultMember<Code>>;
+
+template <std::uint32_t Code, auto Apply>
+requires TypedResult<Code, Apply>
+void ApplyTyped(const GameResult& r)
+{
+    // The pool ran the code with its record at the buffer's start; SQLRecordOf checked that it fits the buffer.
+    const auto& record = *reinterpret_cast<const SQLRecord<Code>*>(r.context.buffer);
+    if constexpr (std::is_member_function_pointer_v<decltype(Apply)>)
+        (r.game.*Apply)(r.connection, *r.session, record, r.context);
+    else
+        Apply(record, r);
+}
+
+template <std::uint32_t Code, auto Apply>
+requires TypedResult<Code, Apply>
+constexpr GameRequest ServerRequest()
+{
+    static_assert(!std::is_member_function_pointer_v<decltype(Apply)>, "a server result belongs to no session");
+    return ServerRequest(Code, ApplyTyped<Code, Apply>);
+}
+template <std::uint32_t Code, auto Apply>
+requires TypedResult<Code, Apply>
+constexpr GameRequest ConnectionRequest()
+{
+    return ConnectionRequest(Code, ApplyTyped<Code, Apply>);
+}
+template <std::uint32_t Code, auto Apply>
+requires TypedResult<Code, Apply>
+constexpr GameRequest MarkedRequest(std::uint32_t mask)
+{
+    return MarkedRequest(Code, mask, ApplyTyped<Code, Apply>);
+}
+template <std::uint32_t Code, auto Apply>
+requires TypedResult<Code, Apply>
+constexpr GameRequest LoadingRequest(std::uint32_t bit)
+{
+    return LoadingRequest(Code, bit, ApplyTyped<Code, Apply>);
+}
+
+// Registers declarations as the program starts. A result file holds one, under its own name:
+// GAME_RESULTS(gFileResults, declaration, ...); the table names the server's result files, so that every program
+// that dispatches results holds all of them (a static library would leave out a file that nothing names).
+class cGameResults
+{
+public:
+    cGameResults(std::initializer_list<GameRequest> declarations);
+    std::size_t Count() const { return mCount; }
+
+private:
+    std::size_t mCount;
+};
+#define GAME_RESULTS(NAME, ...)                                                                                        \
+    extern const cGameResults NAME;                                                                                    \
+    const cGameResults NAME                                                                                            \
+    {                                                                                                                  \
+        __VA_ARGS__                                                                                                    \
+    }
+
 // The declaration of a code, or null.
 const GameRequest* FindGameRequest(std::uint32_t code);
 // Every declaration, by code.
@@ -84,29 +162,7 @@ std::string RequestPairingFault(std::initializer_list<std::span<const SQLRequest
 // bit is cleared. True for a request without a bit.
 bool TakeInFlightBit(const GameRequest& request, clientInfo& session);
 
-// The declaration lists, each next to the results it applies.
-std::vector<GameRequest> MemberRequestList();         // MemberResults.cpp
-std::vector<GameRequest> TrialRequestList();          // MemberResultsTrial.cpp
-std::vector<GameRequest> CharacterRequestList();      // CharacterResults.cpp
-std::vector<GameRequest> CharacterGMRequestList();    // CharacterResultsGM.cpp
-std::vector<GameRequest> CharacterValueRequestList(); // CharacterValueResults.cpp
-std::vector<GameRequest> StartRequestList();          // GameSQLStartup.cpp
-std::vector<GameRequest> FriendRequestList();         // ChatFriends.cpp
-std::vector<GameRequest> WhisperRequestList();        // ChatWhisper.cpp
-std::vector<GameRequest> ItemPasswordRequestList();   // ItemPasswordResults.cpp
-std::vector<GameRequest> GameShopRequestList();       // GameShop.cpp
-std::vector<GameRequest> InventoryRequestList();      // InventoryResults.cpp
-std::vector<GameRequest> GuildRequestList();          // GuildResults.cpp
-std::vector<GameRequest> PartyRequestList();          // PartyResults.cpp
-std::vector<GameRequest> ShopRequestList();           // ShopResults.cpp
-std::vector<GameRequest> SkillRequestList();          // SkillResults.cpp
-std::vector<GameRequest> StallRequestList();          // StallResults.cpp
-std::vector<GameRequest> ExchangeRequestList();       // ExchangeResults.cpp
-std::vector<GameRequest> PostRequestList();           // PostResults.cpp
-std::vector<GameRequest> ExperienceRequestList();     // ExperienceResults.cpp
-std::vector<GameRequest> ConsignRequestList();        // ConsignResults.cpp
-
 // NM_ITEM 0: the session's loaded bag (InventoryResults.cpp).
 void SendInventory(cGameProcess& game, PerSocketContext* connection, const clientInfo& session);
 // Requests whose results come with their subsystems: their scope and bit only (GameRequestTable.cpp).
-std::vector<GameRequest> WaitingRequestList();
+std::span<const GameRequest> WaitingRequests();

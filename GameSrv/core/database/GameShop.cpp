@@ -65,10 +65,9 @@ bool AddGameShopHandlers(cHandlerTable& table, std::string& error)
     return table.Add(GAME_SHOP_ROWS, error);
 }
 
-void cGameProcess::GameShopLoggedIn(PerSocketContext* connection, clientInfo& session, const PerIoContext& context)
+void cGameProcess::GameShopLoggedIn(PerSocketContext* connection, clientInfo& session,
+                                    const sGameShopLoginRecord& record, const PerIoContext& context)
 {
-    sGameShopLoginRecord record;
-    std::memcpy(&record, context.buffer, sizeof(record));
     cPlayer* player = OBJECTMANAGER ? OBJECTMANAGER->GetPlayer(session.characterIdx) : nullptr;
     if (context.requestResult != 0 || record.key[0] == 0)
     {
@@ -92,8 +91,5 @@ void cGameProcess::GameShopLoggedIn(PerSocketContext* connection, clientInfo& se
     }
 }
 
-std::vector<GameRequest> GameShopRequestList()
-{
-    return {LoadingRequest(SQL_GAME_PROCESS_CHARACTER_GAMESHOP_LOGIN, 15,
-                           [](const GameResult& r) { r.game.GameShopLoggedIn(r.connection, *r.session, r.context); })};
-}
+GAME_RESULTS(gGameShopResults,
+             LoadingRequest<SQL_GAME_PROCESS_CHARACTER_GAMESHOP_LOGIN, &cGameProcess::GameShopLoggedIn>(15));

@@ -20,18 +20,13 @@
 
 namespace
 {
-const sGuildListSelectRecord& ListOf(const PerIoContext& context)
-{
-    return *reinterpret_cast<const sGuildListSelectRecord*>(context.buffer);
-}
-
 // The rows behind a list record: no more than its count says and its buffer holds.
 template <class Row>
-std::uint32_t RowsHeld(const PerIoContext& context, std::uint32_t maximum)
+std::uint32_t RowsHeld(const sGuildListSelectRecord& record, const PerIoContext& context, std::uint32_t maximum)
 {
     const std::uint32_t first = sizeof(sGuildListSelectRecord);
     const std::uint32_t held = context.offset > first ? (context.offset - first) / sizeof(Row) : 0;
-    return std::min({ListOf(context).count, held, maximum});
+    return std::min({record.count, held, maximum});
 }
 
 template <class Row>
@@ -40,11 +35,10 @@ const Row* RowsOf(const PerIoContext& context)
     return reinterpret_cast<const Row*>(context.buffer + sizeof(sGuildListSelectRecord));
 }
 
-void GuildRow(const GameResult& r)
+void GuildRow(const sGuildSelectRecord& record, const GameResult& r)
 {
     if (!GUILDMANAGER)
         return;
-    const auto& record = *reinterpret_cast<const sGuildSelectRecord*>(r.context.buffer);
     if (r.context.requestResult != 0)
         cGameProcess::WriteLog("FAIL - SQL_GAME_PROCESS_GUILD_SELECT - GUILD_IDX(=%d), RESTORE(=%d)", record.guildIdx,
                                record.restore);
@@ -53,34 +47,26 @@ void GuildRow(const GameResult& r)
         r.game.StartUp().GuildRowCounted();
 }
 
-void GuildMembers(const GameResult& r)
+void GuildMembers(const sGuildListSelectRecord& record, const GameResult& r)
 {
     if (GUILDMANAGER && r.context.requestResult == 0)
-        GUILDMANAGER->MembersLoaded(ListOf(r.context), RowsOf<sGuildUserInfo>(r.context),
-                                    RowsHeld<sGuildUserInfo>(r.context, GUILD_USER_ROWS));
+        GUILDMANAGER->MembersLoaded(record, RowsOf<sGuildUserInfo>(r.context),
+                                    RowsHeld<sGuildUserInfo>(record, r.context, GUILD_USER_ROWS));
 }
 
-void GuildSkills(const GameResult& r)
+void GuildSkills(const sGuildListSelectRecord& record, const GameResult& r)
 {
     if (GUILDMANAGER && r.context.requestResult == 0)
-        GUILDMANAGER->SkillsLoaded(ListOf(r.context), RowsOf<sGuildSkillRow>(r.context),
-                                   RowsHeld<sGuildSkillRow>(r.context, GUILD_SKILL_ROWS));
+        GUILDMANAGER->SkillsLoaded(record, RowsOf<sGuildSkillRow>(r.context),
+                                   RowsHeld<sGuildSkillRow>(record, r.context, GUILD_SKILL_ROWS));
 }
 
-void GuildUnions(const GameResult& r)
+void GuildUnions(const sGuildListSelectRecord& record, const GameResult& r)
 {
     if (GUILDMANAGER && r.context.requestResult == 0)
-        GUILDMANAGER->UnionsLoaded(ListOf(r.context), RowsOf<std::uint32_t>(r.context),
-                                   RowsHeld<std::uint32_t>(r.context, GUILD_UNION_ROWS));
+        GUILDMANAGER->UnionsLoaded(record, RowsOf<std::uint32_t>(r.context),
+                                   RowsHeld<std::uint32_t>(record, r.context, GUILD_UNION_ROWS));
 }
-template <class Record>
-Record RecordOf(const GameResult& r)
-{
-    Record record{};
-    std::memcpy(&record, r.context.buffer, sizeof(record));
-    return record;
-}
-
 template <class Record>
 std::uint32_t GuildOf(const Record& record)
 {
@@ -95,11 +81,10 @@ std::uint32_t GuildOf(const sGuildCreateRecord& record)
 // with `line` (a creation's fee back in the purse first); otherwise the manager applies it, and a change it cannot
 // apply here ends the connection too, so that the next login reloads the guild.
 template <class Record, bool (cGuildManager::*Apply)(cPlayer*, const Record&)>
-void Answered(const GameResult& r, eGuildBit bit, const char* line)
+void Answered(const Record& record, const GameResult& r, eGuildBit bit, const char* line)
 {
     if (!r.session || !TakeGuildBit(r.session->requestDb3, bit) || !GUILDMANAGER)
         return;
-    const auto record = RecordOf<Record>(r);
     cPlayer* player = OBJECTMANAGER ? OBJECTMANAGER->GetPlayer(r.session->characterIdx) : nullptr;
     if (r.context.requestResult != 0)
     {
@@ -115,7 +100,7 @@ void Answered(const GameResult& r, eGuildBit bit, const char* line)
 
 // The beginner answers whose failed call also answers 17/44 code 1 before the connection ends.
 template <class Record, bool (cGuildManager::*Apply)(cPlayer*, const Record&)>
-void BeginnerAnswered(const GameResult& r, eGuildBit bit, const char* line)
+void BeginnerAnswered(const Record& record, const GameResult& r, eGuildBit bit, const char* line)
 {
     if (!r.session || !TakeGuildBit(r.session->requestDb3, bit) || !GUILDMANAGER)
         return;
@@ -127,77 +112,77 @@ void BeginnerAnswered(const GameResult& r, eGuildBit bit, const char* line)
         return;
     }
     cPlayer* player = OBJECTMANAGER ? OBJECTMANAGER->GetPlayer(r.session->characterIdx) : nullptr;
-    if (!(GUILDMANAGER->*Apply)(player, RecordOf<Record>(r)))
+    if (!(GUILDMANAGER->*Apply)(player, record))
         r.game.Sessions().CloseSocket(r.connection);
 }
 
-void GuildCreated(const GameResult& r)
+void GuildCreated(const sGuildCreateRecord& record, const GameResult& r)
 {
     Answered<sGuildCreateRecord, &cGuildManager::CreateResult>(
-        r, eGuildBit::CREATE, "3 : SQL_GAME_PROCESS_GUILD_CREATE, heroIdx = %u guildIndex = %u");
+        record, r, eGuildBit::CREATE, "3 : SQL_GAME_PROCESS_GUILD_CREATE, heroIdx = %u guildIndex = %u");
 }
-void GuildDeleted(const GameResult& r)
+void GuildDeleted(const sGuildDeleteRecord& record, const GameResult& r)
 {
     Answered<sGuildDeleteRecord, &cGuildManager::DeleteResult>(
-        r, eGuildBit::DELETE, "3: SQL_GAME_PROCESS_GUILD_DELETE, heroIdx = %u guildIndex = %u");
+        record, r, eGuildBit::DELETE, "3: SQL_GAME_PROCESS_GUILD_DELETE, heroIdx = %u guildIndex = %u");
 }
-void MemberAdded(const GameResult& r)
+void MemberAdded(const sGuildUserPositionRecord& record, const GameResult& r)
 {
     Answered<sGuildUserPositionRecord, &cGuildManager::UserAddResult>(
-        r, eGuildBit::USER_ADD, "3: SQL_GAME_PROCESS_GUILDUSER_ADD, heroIdx = %u guildIndex = %u");
+        record, r, eGuildBit::USER_ADD, "3: SQL_GAME_PROCESS_GUILDUSER_ADD, heroIdx = %u guildIndex = %u");
 }
-void MemberLeft(const GameResult& r)
+void MemberLeft(const sGuildUserOutRecord& record, const GameResult& r)
 {
     Answered<sGuildUserOutRecord, &cGuildManager::UserOutResult>(
-        r, eGuildBit::USER_OUT, "3: SQL_GAME_PROCESS_GUILDUSER_OUT, heroIdx = %u guildIndex = %u");
+        record, r, eGuildBit::USER_OUT, "3: SQL_GAME_PROCESS_GUILDUSER_OUT, heroIdx = %u guildIndex = %u");
 }
-void MemberExpelled(const GameResult& r)
+void MemberExpelled(const sGuildUserOutRecord& record, const GameResult& r)
 {
     Answered<sGuildUserOutRecord, &cGuildManager::UserCutResult>(
-        r, eGuildBit::USER_CUT, "3: SQL_GAME_PROCESS_GUILDUSER_CUT, otherIdx = %u guildIndex = %u");
+        record, r, eGuildBit::USER_CUT, "3: SQL_GAME_PROCESS_GUILDUSER_CUT, otherIdx = %u guildIndex = %u");
 }
-void GradeGiven(const GameResult& r)
+void GradeGiven(const sGuildUserPositionRecord& record, const GameResult& r)
 {
     Answered<sGuildUserPositionRecord, &cGuildManager::GivePositionResult>(
-        r, eGuildBit::POSITION, "3: SQL_GAME_PROCESS_GUILDUSER_GIVEPOSITION, heroIdx = %u guildIndex = %u");
+        record, r, eGuildBit::POSITION, "3: SQL_GAME_PROCESS_GUILDUSER_GIVEPOSITION, heroIdx = %u guildIndex = %u");
 }
-void BeginnerGuildCreated(const GameResult& r)
+void BeginnerGuildCreated(const sGuildCreateBeginnerRecord& record, const GameResult& r)
 {
     BeginnerAnswered<sGuildCreateBeginnerRecord, &cGuildManager::BeginnerCreateResult>(
-        r, eGuildBit::CREATE, "ERROR(%d) - SQL_GAME_PROCESS_BEGINNER_GUILD_CREATE - CHARACTER_IDX(%u)");
+        record, r, eGuildBit::CREATE, "ERROR(%d) - SQL_GAME_PROCESS_BEGINNER_GUILD_CREATE - CHARACTER_IDX(%u)");
 }
-void BeginnerMemberAdded(const GameResult& r)
+void BeginnerMemberAdded(const sBeginnerGuildUserAddRecord& record, const GameResult& r)
 {
     BeginnerAnswered<sBeginnerGuildUserAddRecord, &cGuildManager::BeginnerUserAddResult>(
-        r, eGuildBit::USER_ADD, "ERROR(%d) - SQL_GAME_PROCESS_BEGINNER_GUILDUSER_ADD - CHARACTER_IDX(%u)");
+        record, r, eGuildBit::USER_ADD, "ERROR(%d) - SQL_GAME_PROCESS_BEGINNER_GUILDUSER_ADD - CHARACTER_IDX(%u)");
 }
-void BeginnerGuildDeleted(const GameResult& r)
+void BeginnerGuildDeleted(const sGuildDeleteRecord& record, const GameResult& r)
 {
     Answered<sGuildDeleteRecord, &cGuildManager::BeginnerDeleteResult>(
-        r, eGuildBit::DELETE, "FAIL - SQL_GAME_PROCESS_BEGINNER_GUILD_DELETE, heroIdx(%u),guildIndex(%u)");
+        record, r, eGuildBit::DELETE, "FAIL - SQL_GAME_PROCESS_BEGINNER_GUILD_DELETE, heroIdx(%u),guildIndex(%u)");
 }
-void GuildLevelledUp(const GameResult& r)
+void GuildLevelledUp(const sGuildLevelUpRecord& record, const GameResult& r)
 {
     if (GUILDMANAGER)
-        GUILDMANAGER->LevelupResult(RecordOf<sGuildLevelUpRecord>(r), r.context.requestResult == 0);
+        GUILDMANAGER->LevelupResult(record, r.context.requestResult == 0);
 }
-void GuildPointsAdded(const GameResult& r)
+void GuildPointsAdded(const sGuildPointAddRecord& record, const GameResult& r)
 {
     if (GUILDMANAGER)
-        GUILDMANAGER->PointAddResult(RecordOf<sGuildPointAddRecord>(r), r.context.requestResult == 0);
+        GUILDMANAGER->PointAddResult(record, r.context.requestResult == 0);
 }
-void GuildFinanceAdded(const GameResult& r)
+void GuildFinanceAdded(const sGuildFinanceRecord& record, const GameResult& r)
 {
     if (GUILDMANAGER)
-        GUILDMANAGER->FinanceResult(RecordOf<sGuildFinanceRecord>(r), r.context.requestResult == 0);
+        GUILDMANAGER->FinanceResult(record, r.context.requestResult == 0);
 }
 // A feature's answer for the player who asked (dropped when he is gone); a failed call ends his connection.
 template <class Record>
-void FeatureAnswered(const GameResult& r, const char* line, void (cGuildManager::*apply)(cPlayer&, const Record&))
+void FeatureAnswered(const Record& record, const GameResult& r, const char* line,
+                     void (cGuildManager::*apply)(cPlayer&, const Record&))
 {
     if (!r.session || !GUILDMANAGER)
         return;
-    const auto record = RecordOf<Record>(r);
     if (r.context.requestResult != 0)
     {
         cGameProcess::WriteLog(line, static_cast<std::uint32_t>(record.guildIdx), r.session->characterIdx);
@@ -207,63 +192,59 @@ void FeatureAnswered(const GameResult& r, const char* line, void (cGuildManager:
     if (cPlayer* player = OBJECTMANAGER ? OBJECTMANAGER->GetPlayer(r.session->characterIdx) : nullptr)
         (GUILDMANAGER->*apply)(*player, record);
 }
-void DayChecked(const GameResult& r)
+void DayChecked(const sGuildDayCheckRecord& record, const GameResult& r)
 {
-    FeatureAnswered<sGuildDayCheckRecord>(r, "SQL_GAME_PROCESS_GUILDUSER_DAYCHECK(%u,%u)",
+    FeatureAnswered<sGuildDayCheckRecord>(record, r, "SQL_GAME_PROCESS_GUILDUSER_DAYCHECK(%u,%u)",
                                           &cGuildManager::DayCheckResult);
 }
-void SkillAdded(const GameResult& r)
+void SkillAdded(const sGuildSkillAddRecord& record, const GameResult& r)
 {
-    FeatureAnswered<sGuildSkillAddRecord>(r, "SQL_GAME_PROCESS_GUILDSKILL_ADD(%u,%u)",
+    FeatureAnswered<sGuildSkillAddRecord>(record, r, "SQL_GAME_PROCESS_GUILDSKILL_ADD(%u,%u)",
                                           &cGuildManager::SkillAddResult);
 }
-void MarkUpdated(const GameResult& r)
+void MarkUpdated(const sGuildMarkUpdateRecord& record, const GameResult& r)
 {
     Answered<sGuildMarkUpdateRecord, &cGuildManager::MarkUpdateResult>(
-        r, eGuildBit::MARK, "3: SQL_GAME_PROCESS_GUILDMARK_UPDATE, heroIdx = %u guildIndex = %u");
+        record, r, eGuildBit::MARK, "3: SQL_GAME_PROCESS_GUILDMARK_UPDATE, heroIdx = %u guildIndex = %u");
 }
-void UnionAdded(const GameResult& r)
+void UnionAdded(const sGuildUnionAddRecord& record, const GameResult& r)
 {
-    FeatureAnswered<sGuildUnionAddRecord>(r, "SQL_GAME_PROCESS_GUILDUNION_ADD(%u,%u)", &cGuildManager::UnionAddResult);
+    FeatureAnswered<sGuildUnionAddRecord>(record, r, "SQL_GAME_PROCESS_GUILDUNION_ADD(%u,%u)",
+                                          &cGuildManager::UnionAddResult);
 }
-void UnionBroken(const GameResult& r)
+void UnionBroken(const sGuildUnionBreakRecord& record, const GameResult& r)
 {
-    FeatureAnswered<sGuildUnionBreakRecord>(r, "SQL_GAME_PROCESS_GUILDUNION_BREAK(%u,%u)",
+    FeatureAnswered<sGuildUnionBreakRecord>(record, r, "SQL_GAME_PROCESS_GUILDUNION_BREAK(%u,%u)",
                                             &cGuildManager::UnionBreakResult);
 }
-void StorageSettingsSet(const GameResult& r)
+void StorageSettingsSet(const sGuildStorageSettingsRecord& record, const GameResult& r)
 {
-    FeatureAnswered<sGuildStorageSettingsRecord>(r, "SQL_GAME_PROCESS_GUILDINVEN_GRADE(%u,%u)",
+    FeatureAnswered<sGuildStorageSettingsRecord>(record, r, "SQL_GAME_PROCESS_GUILDINVEN_GRADE(%u,%u)",
                                                  &cGuildManager::StorageSettingsResult);
 }
 } // namespace
 
-std::vector<GameRequest> GuildRequestList()
-{
-    return {
-        ServerRequest(SQL_GAME_PROCESS_GUILDUSER_SELECT, GuildMembers),
-        ServerRequest(SQL_GAME_PROCESS_GUILD_SELECT, GuildRow),
-        ConnectionRequest(SQL_GAME_PROCESS_GUILD_CREATE, GuildCreated),
-        ConnectionRequest(SQL_GAME_PROCESS_GUILD_DELETE, GuildDeleted),
-        // A save outside the end phase needs no answer; the end phase does not wait for them either.
-        ServerRequest(SQL_GAME_PROCESS_GUILD_UPDATE),
-        ConnectionRequest(SQL_GAME_PROCESS_GUILDUSER_ADD, MemberAdded),
-        ConnectionRequest(SQL_GAME_PROCESS_GUILDUSER_OUT, MemberLeft),
-        ConnectionRequest(SQL_GAME_PROCESS_GUILDUSER_CUT, MemberExpelled),
-        ConnectionRequest(SQL_GAME_PROCESS_GUILDUSER_GIVEPOSITION, GradeGiven),
-        ServerRequest(SQL_GAME_PROCESS_GUILDSKILL_SELECT, GuildSkills),
-        ServerRequest(SQL_GAME_PROCESS_GUILDUNION_SELECT, GuildUnions),
-        ConnectionRequest(SQL_GAME_PROCESS_BEGINNER_GUILD_CREATE, BeginnerGuildCreated),
-        ConnectionRequest(SQL_GAME_PROCESS_BEGINNER_GUILD_DELETE, BeginnerGuildDeleted),
-        ConnectionRequest(SQL_GAME_PROCESS_BEGINNER_GUILDUSER_ADD, BeginnerMemberAdded),
-        ServerRequest(SQL_GAME_PROCESS_GUILD_LEVELUP, GuildLevelledUp),
-        ServerRequest(SQL_GAME_PROCESS_GUILD_POINT_ADD, GuildPointsAdded),
-        ServerRequest(SQL_GAME_PROCESS_GUILD_FINANCE, GuildFinanceAdded),
-        ConnectionRequest(SQL_GAME_PROCESS_GUILDUSER_DAYCHECK, DayChecked),
-        ConnectionRequest(SQL_GAME_PROCESS_GUILDSKILL_ADD, SkillAdded),
-        ConnectionRequest(SQL_GAME_PROCESS_GUILDINVEN_GRADE, StorageSettingsSet),
-        ConnectionRequest(SQL_GAME_PROCESS_GUILDMARK_UPDATE, MarkUpdated),
-        ConnectionRequest(SQL_GAME_PROCESS_GUILDUNION_ADD, UnionAdded),
-        ConnectionRequest(SQL_GAME_PROCESS_GUILDUNION_BREAK, UnionBroken),
-    };
-}
+GAME_RESULTS(gGuildResults, ServerRequest<SQL_GAME_PROCESS_GUILDUSER_SELECT, GuildMembers>(),
+             ServerRequest<SQL_GAME_PROCESS_GUILD_SELECT, GuildRow>(),
+             ConnectionRequest<SQL_GAME_PROCESS_GUILD_CREATE, GuildCreated>(),
+             ConnectionRequest<SQL_GAME_PROCESS_GUILD_DELETE, GuildDeleted>(),
+             // A save outside the end phase needs no answer; the end phase does not wait for them either.
+             ServerRequest(SQL_GAME_PROCESS_GUILD_UPDATE),
+             ConnectionRequest<SQL_GAME_PROCESS_GUILDUSER_ADD, MemberAdded>(),
+             ConnectionRequest<SQL_GAME_PROCESS_GUILDUSER_OUT, MemberLeft>(),
+             ConnectionRequest<SQL_GAME_PROCESS_GUILDUSER_CUT, MemberExpelled>(),
+             ConnectionRequest<SQL_GAME_PROCESS_GUILDUSER_GIVEPOSITION, GradeGiven>(),
+             ServerRequest<SQL_GAME_PROCESS_GUILDSKILL_SELECT, GuildSkills>(),
+             ServerRequest<SQL_GAME_PROCESS_GUILDUNION_SELECT, GuildUnions>(),
+             ConnectionRequest<SQL_GAME_PROCESS_BEGINNER_GUILD_CREATE, BeginnerGuildCreated>(),
+             ConnectionRequest<SQL_GAME_PROCESS_BEGINNER_GUILD_DELETE, BeginnerGuildDeleted>(),
+             ConnectionRequest<SQL_GAME_PROCESS_BEGINNER_GUILDUSER_ADD, BeginnerMemberAdded>(),
+             ServerRequest<SQL_GAME_PROCESS_GUILD_LEVELUP, GuildLevelledUp>(),
+             ServerRequest<SQL_GAME_PROCESS_GUILD_POINT_ADD, GuildPointsAdded>(),
+             ServerRequest<SQL_GAME_PROCESS_GUILD_FINANCE, GuildFinanceAdded>(),
+             ConnectionRequest<SQL_GAME_PROCESS_GUILDUSER_DAYCHECK, DayChecked>(),
+             ConnectionRequest<SQL_GAME_PROCESS_GUILDSKILL_ADD, SkillAdded>(),
+             ConnectionRequest<SQL_GAME_PROCESS_GUILDINVEN_GRADE, StorageSettingsSet>(),
+             ConnectionRequest<SQL_GAME_PROCESS_GUILDMARK_UPDATE, MarkUpdated>(),
+             ConnectionRequest<SQL_GAME_PROCESS_GUILDUNION_ADD, UnionAdded>(),
+             ConnectionRequest<SQL_GAME_PROCESS_GUILDUNION_BREAK, UnionBroken>());

@@ -25,11 +25,6 @@
 
 namespace
 {
-template <class Record>
-const Record& RecordOf(const PerIoContext& context)
-{
-    return *reinterpret_cast<const Record*>(context.buffer);
-}
 
 cPlayer* PlayerOf(const GameResult& r)
 {
@@ -38,12 +33,11 @@ cPlayer* PlayerOf(const GameResult& r)
 
 // The rows behind a list record: no more than its count says and its buffer holds.
 template <class Row>
-std::uint32_t RowsHeld(const PerIoContext& context)
+std::uint32_t RowsHeld(const sGuildListRecord& record, const PerIoContext& context)
 {
     const std::uint32_t first = sizeof(sGuildListRecord);
     const std::uint32_t held = context.offset > first ? (context.offset - first) / sizeof(Row) : 0;
-    const std::uint32_t count = RecordOf<sGuildListRecord>(context).count;
-    return std::min(count, held);
+    return std::min(record.count, held);
 }
 
 template <class Row>
@@ -85,22 +79,23 @@ std::string Format(const char* format, Args... args)
     return text;
 }
 
-void StorageListed(const GameResult& r)
+void StorageListed(const sGuildListRecord& record, const GameResult& r)
 {
     cPlayer* player = PlayerOf(r);
     if (!player)
         return;
-    const auto& record = RecordOf<sGuildListRecord>(r.context);
     const cGuild* guild = GUILDMANAGER ? GUILDMANAGER->FindGuild(static_cast<std::uint32_t>(record.guildIdx)) : nullptr;
     const std::uint32_t size = guild ? guild->Keep(5) : 0;
     GuildListAnswer answer;
-    const bool applied = RunPlayerResult(r.game, r.connection, "SQL_GAME_PROCESS_GUILDINVEN_SELECT",
-                                         r.session->characterIdx, [&] {
-                                             answer = player->GuildStorage().Listed(
-                                                 record, RowsOf<TB_INVENTORY>(r.context),
-                                                 RowsHeld<TB_INVENTORY>(r.context), size, r.context.requestResult);
-                                             return answer.fault;
-                                         });
+    const bool applied =
+        RunPlayerResult(r.game, r.connection, "SQL_GAME_PROCESS_GUILDINVEN_SELECT", r.session->characterIdx,
+                        [&]
+                        {
+                            answer = player->GuildStorage().Listed(record, RowsOf<TB_INVENTORY>(r.context),
+                                                                   RowsHeld<TB_INVENTORY>(record, r.context), size,
+                                                                   r.context.requestResult);
+                            return answer.fault;
+                        });
     if (!applied || !answer.applied)
         return;
     if (!guild)
@@ -110,7 +105,7 @@ void StorageListed(const GameResult& r)
     }
     if (answer.beyondSize + answer.outside > 0)
         cGameProcess::WriteLog("WARNING - SQL_GAME_PROCESS_GUILDINVEN_SELECT(=%d,%d,%d).", record.guildIdx,
-                               RowsHeld<TB_INVENTORY>(r.context), size);
+                               RowsHeld<TB_INVENTORY>(record, r.context), size);
     for (const auto& [warning, row] : answer.refused)
         r.game.RequestInventoryDelete(r.connection, static_cast<std::uint32_t>(warning), player->GetCharacterIdx(),
                                       row);
@@ -126,18 +121,17 @@ void StorageListed(const GameResult& r)
     Send(r, reply.data(), reply.size());
 }
 
-void LogListed(const GameResult& r)
+void LogListed(const sGuildListRecord& record, const GameResult& r)
 {
     if (!PlayerOf(r))
         return;
-    const auto& record = RecordOf<sGuildListRecord>(r.context);
     if (r.context.requestResult != 0)
     {
         cGameProcess::WriteLog("SQL_GAME_PROCESS_GUILDLOG_SELECT(%d,%d)", r.session->characterIdx, record.guildIdx);
         r.game.Sessions().CloseSocket(r.connection);
         return;
     }
-    const std::uint32_t count = RowsHeld<GuildLogEntry>(r.context);
+    const std::uint32_t count = RowsHeld<GuildLogEntry>(record, r.context);
     std::vector<char> reply(sizeof(MsgHead) + sizeof(std::uint32_t) + count * sizeof(GuildLogWire));
     const MsgHead head{NM_NPC, NM_NPC_GUILD_LOG_LIST};
     std::memcpy(reply.data(), &head, sizeof(head));
@@ -160,12 +154,11 @@ void LogListed(const GameResult& r)
     Send(r, reply.data(), reply.size());
 }
 
-void StorageMoved(const GameResult& r)
+void StorageMoved(const sGuildInvenMoveRecord& record, const GameResult& r)
 {
     cPlayer* player = PlayerOf(r);
     if (!player)
         return;
-    const auto& record = RecordOf<sGuildInvenMoveRecord>(r.context);
     GuildMoveAnswer answer;
     const bool applied = RunPlayerResult(r.game, r.connection, "SQL_GAME_PROCESS_GUILDINVEN_MOVE",
                                          r.session->characterIdx, [&] {
@@ -195,12 +188,11 @@ void StorageMoved(const GameResult& r)
         GuildEvent(r, *player, guildIdx, "FAIL - PostGuildInvenMove()");
 }
 
-void StorageMoved2(const GameResult& r)
+void StorageMoved2(const sGuildInvenMove2Record& record, const GameResult& r)
 {
     cPlayer* player = PlayerOf(r);
     if (!player)
         return;
-    const auto& record = RecordOf<sGuildInvenMove2Record>(r.context);
     GuildMove2Answer answer;
     const bool applied = RunPlayerResult(r.game, r.connection, "SQL_GAME_PROCESS_GUILDINVEN_MOVE2",
                                          r.session->characterIdx, [&] {
@@ -232,12 +224,11 @@ void StorageMoved2(const GameResult& r)
         GuildEvent(r, *player, guildIdx, "FAIL - PostGuildInvenMove2()");
 }
 
-void MoneyAnswered(const GameResult& r)
+void MoneyAnswered(const sGuildDepositRecord& record, const GameResult& r)
 {
     cPlayer* player = PlayerOf(r);
     if (!player)
         return;
-    const auto& record = RecordOf<sGuildDepositRecord>(r.context);
     GuildMoneyAnswer answer;
     const bool applied = RunPlayerResult(r.game, r.connection, "SQL_GAME_PROCESS_GUILD_DEPOSIT",
                                          r.session->characterIdx, [&] {
@@ -256,8 +247,10 @@ void MoneyAnswered(const GameResult& r)
     // The purse moved in the request's transaction (or was given back in memory): the character is told.
     const std::int64_t moved = answer.result == 0 ? -std::int64_t{record.amount} : answer.purseChange;
     if (moved != 0)
-        player->MoneyPosts().Notice(MsgMoneyNotice{{NM_PLAYER, NM_PLAYER_MONEY}, player->Purse().Money(),
-                                                   eOBJECTTYPE_PLAYER, static_cast<std::int32_t>(moved)});
+        player->MoneyNotices().Notice(MsgMoneyNotice{{NM_PLAYER, NM_PLAYER_MONEY},
+                                                     player->Purse().Money(),
+                                                     eOBJECTTYPE_PLAYER,
+                                                     static_cast<std::int32_t>(moved)});
     if (answer.result != 0)
     {
         if (answer.purseChange != 0)
@@ -288,12 +281,11 @@ void MoneyAnswered(const GameResult& r)
 }
 
 // The master's withdrawal from the finance: a failed request only logs (the transaction changed nothing).
-void FinanceTaken(const GameResult& r)
+void FinanceTaken(const sGuildFinanceGetRecord& record, const GameResult& r)
 {
     cPlayer* player = PlayerOf(r);
     if (!player)
         return;
-    const auto& record = RecordOf<sGuildFinanceGetRecord>(r.context);
     GuildFinanceAnswer answer;
     const bool applied = RunPlayerResult(r.game, r.connection, "SQL_GAME_PROCESS_GUILD_FINANCE_GET",
                                          r.session->characterIdx, [&] {
@@ -319,8 +311,10 @@ void FinanceTaken(const GameResult& r)
     // The purse was paid in the transaction, whether or not the guild is held here.
     if (answer.purseChange > 0)
     {
-        player->MoneyPosts().Notice(MsgMoneyNotice{{NM_PLAYER, NM_PLAYER_MONEY}, player->Purse().Money(),
-                                                   eOBJECTTYPE_PLAYER, static_cast<std::int32_t>(answer.purseChange)});
+        player->MoneyNotices().Notice(MsgMoneyNotice{{NM_PLAYER, NM_PLAYER_MONEY},
+                                                     player->Purse().Money(),
+                                                     eOBJECTTYPE_PLAYER,
+                                                     static_cast<std::int32_t>(answer.purseChange)});
         r.game.LogWriter().LogMoneyEvent(player->GetCharacterIdx(), guildIdx, player->Purse().Money(),
                                          "GUILD_FINANCE::Money(=%d)", static_cast<std::int32_t>(answer.purseChange));
     }
@@ -345,14 +339,9 @@ void FinanceTaken(const GameResult& r)
 }
 } // namespace
 
-std::vector<GameRequest> GuildStorageRequestList()
-{
-    return {
-        ConnectionRequest(SQL_GAME_PROCESS_GUILD_DEPOSIT, MoneyAnswered),
-        ConnectionRequest(SQL_GAME_PROCESS_GUILDINVEN_SELECT, StorageListed),
-        ConnectionRequest(SQL_GAME_PROCESS_GUILDINVEN_MOVE, StorageMoved),
-        ConnectionRequest(SQL_GAME_PROCESS_GUILDINVEN_MOVE2, StorageMoved2),
-        ConnectionRequest(SQL_GAME_PROCESS_GUILD_FINANCE_GET, FinanceTaken),
-        ConnectionRequest(SQL_GAME_PROCESS_GUILDLOG_SELECT, LogListed),
-    };
-}
+GAME_RESULTS(gGuildStorageResults, ConnectionRequest<SQL_GAME_PROCESS_GUILD_DEPOSIT, MoneyAnswered>(),
+             ConnectionRequest<SQL_GAME_PROCESS_GUILDINVEN_SELECT, StorageListed>(),
+             ConnectionRequest<SQL_GAME_PROCESS_GUILDINVEN_MOVE, StorageMoved>(),
+             ConnectionRequest<SQL_GAME_PROCESS_GUILDINVEN_MOVE2, StorageMoved2>(),
+             ConnectionRequest<SQL_GAME_PROCESS_GUILD_FINANCE_GET, FinanceTaken>(),
+             ConnectionRequest<SQL_GAME_PROCESS_GUILDLOG_SELECT, LogListed>());

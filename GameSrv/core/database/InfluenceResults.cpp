@@ -13,7 +13,7 @@
 
 namespace
 {
-void InfluencesLoaded(const GameResult& r)
+void InfluencesLoaded(const sCharacterLoadRecord& record, const GameResult& r)
 {
     r.session->complete.influenceRelease = 1;
     cPlayer* player = OBJECTMANAGER ? OBJECTMANAGER->GetPlayer(r.session->characterIdx) : nullptr;
@@ -23,30 +23,24 @@ void InfluencesLoaded(const GameResult& r)
     // Nothing of an earlier session's saves carries over.
     skills->InfluenceSaves().Forget(player->GetObjectId());
     const std::vector<InfluenceSaveRow> rows =
-        LoadedRows<InfluenceSaveRow>(r.context, "SQL_GAME_PROCESS_INFLUENCE_SELECT", INFLUENCE_SELECT_MAX_ROWS);
+        LoadedRows<InfluenceSaveRow>(record, r.context, "SQL_GAME_PROCESS_INFLUENCE_SELECT", INFLUENCE_SELECT_MAX_ROWS);
     if (r.context.requestResult == 0 && !rows.empty())
         skills->InfluenceSaves().RestorePlayerInfluence(player->GetObjectId(), rows);
     skills->Influences().SendMsgInfluenceToPlayer(*player);
 }
 
-void InfluencesSaved(const GameResult& r)
+void InfluencesSaved(const sInfluenceUpdateRecord& record, const GameResult& r)
 {
-    const auto& head = RecordOf<sInfluenceUpdateRecord>(r.context);
-    const std::uint32_t count = head.count > 0 ? static_cast<std::uint32_t>(head.count) : 0;
-    const std::uint32_t held = RowsHeld(r.context, sizeof(head), sizeof(InfluenceSaveRow), count);
+    const std::uint32_t count = record.count > 0 ? static_cast<std::uint32_t>(record.count) : 0;
+    const std::uint32_t held = RowsHeld(r.context, sizeof(record), sizeof(InfluenceSaveRow), count);
     const std::span<const InfluenceSaveRow> rows(
-        reinterpret_cast<const InfluenceSaveRow*>(r.context.buffer + sizeof(head)), held);
+        reinterpret_cast<const InfluenceSaveRow*>(r.context.buffer + sizeof(record)), held);
     cSkillManager* skills = SKILLMANAGER;
     if (skills != nullptr &&
-        !skills->InfluenceSaves().InfluenceSaved(r.session->characterIdx, head, rows, r.context.requestResult != 0))
+        !skills->InfluenceSaves().InfluenceSaved(r.session->characterIdx, record, rows, r.context.requestResult != 0))
         r.game.Sessions().CloseSocket(r.connection);
 }
 } // namespace
 
-std::vector<GameRequest> InfluenceRequestList()
-{
-    return {
-        LoadingRequest(SQL_GAME_PROCESS_INFLUENCE_SELECT, 4, InfluencesLoaded),
-        ConnectionRequest(SQL_GAME_PROCESS_INFLUENCE_UPDATE, InfluencesSaved),
-    };
-}
+GAME_RESULTS(gInfluenceResults, LoadingRequest<SQL_GAME_PROCESS_INFLUENCE_SELECT, InfluencesLoaded>(4),
+             ConnectionRequest<SQL_GAME_PROCESS_INFLUENCE_UPDATE, InfluencesSaved>());

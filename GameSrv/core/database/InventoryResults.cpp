@@ -32,10 +32,9 @@ namespace
 {
 constexpr std::uint32_t CAFE_MEMBER = 2;
 
-void InventoryLoaded(const GameResult& r)
+void InventoryLoaded(const sCharacterLoadRecord& record, const GameResult& r)
 {
     clientInfo& session = *r.session;
-    const auto& record = RecordOf<sCharacterLoadRecord>(r.context);
     cPlayer* player = OBJECTMANAGER ? OBJECTMANAGER->GetPlayer(session.characterIdx) : nullptr;
     if (r.context.requestResult != 0 || !player)
     {
@@ -67,9 +66,8 @@ void InventoryLoaded(const GameResult& r)
     session.request.inventory = 1;
 }
 
-void RefusedRowDeleted(const GameResult& r)
+void RefusedRowDeleted(const sInventoryDeleteRecord& record, const GameResult& r)
 {
-    const auto& record = RecordOf<sInventoryDeleteRecord>(r.context);
     const TB_INVENTORY& item = record.item;
     const auto characterIdx = static_cast<std::uint32_t>(record.characterIdx);
     const char* reason = "DELETE - UNKNOW";
@@ -145,9 +143,8 @@ void MoveAnswered(const GameResult& r, Answer&& answer, Done&& done)
         }
 }
 
-void Removed(const GameResult& r)
+void Removed(const sInventoryRemoveRecord& record, const GameResult& r)
 {
-    const auto& record = RecordOf<sInventoryRemoveRecord>(r.context);
     // The item as it was: memory shows the slot empty since the request.
     TB_INVENTORY removed{};
     if (cPlayer* player = PlayerOfResult(r))
@@ -165,19 +162,14 @@ void Removed(const GameResult& r)
         });
 }
 
-void Swapped(const GameResult& r)
+void Swapped(const sInventorySwapRecord& record, const GameResult& r)
 {
     MoveAnswered(
-        r,
-        [&](cInventoryMoves& moves) {
-            return moves.Swapped(RecordOf<sInventorySwapRecord>(r.context), r.context.requestResult);
-        },
-        [](cPlayer&) {});
+        r, [&](cInventoryMoves& moves) { return moves.Swapped(record, r.context.requestResult); }, [](cPlayer&) {});
 }
 
-void Moved(const GameResult& r)
+void Moved(const sInventoryMoveRecord& record, const GameResult& r)
 {
-    const auto& record = RecordOf<sInventoryMoveRecord>(r.context);
     MoveAnswered(
         r, [&](cInventoryMoves& moves) { return moves.Moved(record, r.context.requestResult); },
         [&](cPlayer& player) {
@@ -188,19 +180,14 @@ void Moved(const GameResult& r)
         });
 }
 
-void Excepted(const GameResult& r)
+void Excepted(const sInventoryExceptRecord& record, const GameResult& r)
 {
     MoveAnswered(
-        r,
-        [&](cInventoryMoves& moves) {
-            return moves.Excepted(RecordOf<sInventoryExceptRecord>(r.context), r.context.requestResult);
-        },
-        [](cPlayer&) {});
+        r, [&](cInventoryMoves& moves) { return moves.Excepted(record, r.context.requestResult); }, [](cPlayer&) {});
 }
 
-void Merged(const GameResult& r)
+void Merged(const sInventoryMergeRecord& record, const GameResult& r)
 {
-    const auto& record = RecordOf<sInventoryMergeRecord>(r.context);
     const std::uint32_t held =
         RowsHeld(r.context, sizeof(record), sizeof(TB_INVENTORY), record.rowCount, INVENTORY_MERGE_ROWS);
     std::vector<TB_INVENTORY> rows(held);
@@ -222,9 +209,8 @@ void Merged(const GameResult& r)
         });
 }
 
-void Divided(const GameResult& r)
+void Divided(const sInventoryDivideRecord& record, const GameResult& r)
 {
-    const auto& record = RecordOf<sInventoryDivideRecord>(r.context);
     MoveAnswered(
         r, [&](cInventoryMoves& moves) { return moves.Divided(record, r.context.requestResult); },
         [&](cPlayer& player) {
@@ -243,9 +229,8 @@ void Divided(const GameResult& r)
 }
 
 // The warehouse move stored: its stacks (the source's rest first for a split) written and shown (NM_NPC 6).
-void WarehouseMoved(const GameResult& r)
+void WarehouseMoved(const sInventoryMove2Record& record, const GameResult& r)
 {
-    const auto& record = RecordOf<sInventoryMove2Record>(r.context);
     MoveAnswered(
         r, [&](cInventoryMoves& moves) { return moves.WarehouseMoved(record, r.context.requestResult); },
         [&](cPlayer& player) {
@@ -266,7 +251,7 @@ void WarehouseMoved(const GameResult& r)
 }
 
 // The cash box loaded: its slots filled, the refused internet-cafe items deleted, and the client shown the box.
-void CashBoxLoaded(const GameResult& r)
+void CashBoxLoaded(const sCharacterLoadRecord& record, const GameResult& r)
 {
     cPlayer* player = PlayerOfResult(r);
     if (!player || (player->InventoryRequests() & INVENTORY_PENDING_CASH) == 0)
@@ -281,7 +266,7 @@ void CashBoxLoaded(const GameResult& r)
         return;
     }
     const std::vector<InventoryCashRow> rows = LoadedRows<InventoryCashRow>(
-        r.context, "SQL_GAME_PROCESS_INVENTORY_CASH_SELECT", INVENTORY_CASH_MAX_ROWS);
+        record, r.context, "SQL_GAME_PROCESS_INVENTORY_CASH_SELECT", INVENTORY_CASH_MAX_ROWS);
     const CashBoxLoad load{r.session->pc == CAFE_MEMBER, std::time(nullptr)};
     for (const TB_INVENTORY& item : LoadCashBox(player->Inventory(), player->ItemTimers(), rows, load))
     {
@@ -293,9 +278,8 @@ void CashBoxLoaded(const GameResult& r)
 }
 
 // A game master's items stored: shown as stored (NM_CHEAT 69).
-void CheatInserted(const GameResult& r)
+void CheatInserted(const sInventoryInsertRecord& record, const GameResult& r)
 {
-    const auto& record = RecordOf<sInventoryInsertRecord>(r.context);
     MoveAnswered(
         r, [&](cInventoryMoves& moves) { return moves.Inserted(record, r.context.requestResult); },
         [&](cPlayer& player) {
@@ -315,9 +299,8 @@ void CheatInserted(const GameResult& r)
 }
 
 // A game master's bag reset stored: the bills of the items end, the slots are listed (NM_CHEAT 104).
-void CheatReset(const GameResult& r)
+void CheatReset(const sInventoryResetRecord& record, const GameResult& r)
 {
-    const auto& record = RecordOf<sInventoryResetRecord>(r.context);
     const std::uint32_t entries = std::min<std::uint32_t>(record.count, INVENTORY_RESET_MAX);
     std::vector<TB_INVENTORY> removed;
     if (cPlayer* player = PlayerOfResult(r))
@@ -342,7 +325,7 @@ void CheatReset(const GameResult& r)
 }
 
 // The stored shortcut bar, or with none the default bar of the first job of the character's job tree.
-void ShortcutLoaded(const GameResult& r)
+void ShortcutLoaded(const sShortcutSelectRecord& record, const GameResult& r)
 {
     clientInfo& session = *r.session;
     session.complete.shortcut = 1;
@@ -350,7 +333,6 @@ void ShortcutLoaded(const GameResult& r)
     const cPlayer* player = OBJECTMANAGER ? OBJECTMANAGER->GetPlayer(session.characterIdx) : nullptr;
     if (!player)
         return;
-    const auto& record = RecordOf<sShortcutSelectRecord>(r.context);
     if (record.found != 0)
     {
         std::memcpy(session.shortcutBlock, record.shortcut, sizeof(session.shortcutBlock));
@@ -396,24 +378,17 @@ void SendInventoryCash(cGameProcess& game, PerSocketContext* connection, cPlayer
             SendWithRecords(game, connection, MsgItemBill{{NM_ITEM, NM_ITEM_BILL}, *bill}, nullptr, 0);
 }
 
-std::vector<GameRequest> InventoryRequestList()
-{
-    std::vector<GameRequest> list = ItemTimerRequestList();
-    list.insert(list.end(), {
-        LoadingRequest(SQL_GAME_PROCESS_INVENTORY_SELECT, 0, InventoryLoaded),
-        ConnectionRequest(SQL_GAME_PROCESS_INVENTORY_DELETE, RefusedRowDeleted),
-        LoadingRequest(SQL_GAME_PROCESS_SHORTCUT_SELECT, 5, ShortcutLoaded),
-        MarkedRequest(SQL_GAME_PROCESS_SHORTCUT_UPDATE, COMMONDB_SHORTCUT_UPDATE, ShortcutSaved),
-        ConnectionRequest(SQL_GAME_PROCESS_INVENTORY_REMOVE, Removed),
-        ConnectionRequest(SQL_GAME_PROCESS_INVENTORY_SWAP, Swapped),
-        ConnectionRequest(SQL_GAME_PROCESS_INVENTORY_MOVE, Moved),
-        ConnectionRequest(SQL_GAME_PROCESS_INVENTORY_EXCEPT, Excepted),
-        ConnectionRequest(SQL_GAME_PROCESS_INVENTORY_MERGE, Merged),
-        ConnectionRequest(SQL_GAME_PROCESS_INVENTORY_DIVIDE, Divided),
-        ConnectionRequest(SQL_GAME_PROCESS_INVENTORY_MOVE2, WarehouseMoved),
-        ConnectionRequest(SQL_GAME_PROCESS_INVENTORY_CASH_SELECT, CashBoxLoaded),
-        ConnectionRequest(SQL_GAME_PROCESS_INVENTORY_INSERT, CheatInserted),
-        ConnectionRequest(SQL_GAME_PROCESS_INVENTORY_RESET, CheatReset),
-    });
-    return list;
-}
+GAME_RESULTS(gInventoryResults, LoadingRequest<SQL_GAME_PROCESS_INVENTORY_SELECT, InventoryLoaded>(0),
+             ConnectionRequest<SQL_GAME_PROCESS_INVENTORY_DELETE, RefusedRowDeleted>(),
+             LoadingRequest<SQL_GAME_PROCESS_SHORTCUT_SELECT, ShortcutLoaded>(5),
+             MarkedRequest(SQL_GAME_PROCESS_SHORTCUT_UPDATE, COMMONDB_SHORTCUT_UPDATE, ShortcutSaved),
+             ConnectionRequest<SQL_GAME_PROCESS_INVENTORY_REMOVE, Removed>(),
+             ConnectionRequest<SQL_GAME_PROCESS_INVENTORY_SWAP, Swapped>(),
+             ConnectionRequest<SQL_GAME_PROCESS_INVENTORY_MOVE, Moved>(),
+             ConnectionRequest<SQL_GAME_PROCESS_INVENTORY_EXCEPT, Excepted>(),
+             ConnectionRequest<SQL_GAME_PROCESS_INVENTORY_MERGE, Merged>(),
+             ConnectionRequest<SQL_GAME_PROCESS_INVENTORY_DIVIDE, Divided>(),
+             ConnectionRequest<SQL_GAME_PROCESS_INVENTORY_MOVE2, WarehouseMoved>(),
+             ConnectionRequest<SQL_GAME_PROCESS_INVENTORY_CASH_SELECT, CashBoxLoaded>(),
+             ConnectionRequest<SQL_GAME_PROCESS_INVENTORY_INSERT, CheatInserted>(),
+             ConnectionRequest<SQL_GAME_PROCESS_INVENTORY_RESET, CheatReset>());

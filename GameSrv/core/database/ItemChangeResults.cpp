@@ -70,9 +70,8 @@ void LogRecords(const GameResult& r, std::uint32_t characterIdx, const std::vect
     }
 }
 
-void ItemChanged(const GameResult& r)
+void ItemChanged(const sInventoryChangeRecord& record, const GameResult& r)
 {
-    const auto& record = RecordOf<sInventoryChangeRecord>(r.context);
     ItemChangeAnswer outcome;
     cPlayer* player = Applied<ItemChangeAnswer>(
         r, outcome, [&](cPlayer& p) {
@@ -99,9 +98,8 @@ void ItemChanged(const GameResult& r)
     AnnounceItems(r.game, *player, kept);
 }
 
-void ItemCollected(const GameResult& r)
+void ItemCollected(const sItemCollectRecord& record, const GameResult& r)
 {
-    const auto& record = RecordOf<sItemCollectRecord>(r.context);
     ItemCollectAnswer outcome;
     cPlayer* player = Applied<ItemCollectAnswer>(
         r, outcome, [&](cPlayer& p) {
@@ -118,9 +116,8 @@ void ItemCollected(const GameResult& r)
         LogRecords(r, characterIdx, outcome.records, outcome.added, "ITEM COLLECT");
 }
 
-void ItemCollectChanged(const GameResult& r)
+void ItemCollectChanged(const sItemCollectChangeRecord& record, const GameResult& r)
 {
-    const auto& record = RecordOf<sItemCollectChangeRecord>(r.context);
     ItemCollectAnswer outcome;
     cPlayer* player = Applied<ItemCollectAnswer>(
         r, outcome, [&](cPlayer& p) {
@@ -133,9 +130,6 @@ void ItemCollectChanged(const GameResult& r)
 }
 } // namespace
 
-std::vector<GameRequest> ItemChangeRequestList()
-{
-    return {ConnectionRequest(SQL_GAME_PROCESS_INVENTORY_CHANGE, ItemChanged),
-            ConnectionRequest(SQL_GAME_PROCESS_ITEM_COLLECT, ItemCollected),
-            ConnectionRequest(SQL_GAME_PROCESS_ITEM_COLLECT_CHANGE, ItemCollectChanged)};
-}
+GAME_RESULTS(gItemChangeResults, ConnectionRequest<SQL_GAME_PROCESS_INVENTORY_CHANGE, ItemChanged>(),
+             ConnectionRequest<SQL_GAME_PROCESS_ITEM_COLLECT, ItemCollected>(),
+             ConnectionRequest<SQL_GAME_PROCESS_ITEM_COLLECT_CHANGE, ItemCollectChanged>());

@@ -94,9 +94,8 @@ void SendStored(const GameResult& r, cPlayer& player, const ItemGetAnswer& outco
     }
 }
 
-void ItemGot(const GameResult& r)
+void ItemGot(const sItemGetRecord& record, const GameResult& r)
 {
-    const auto& record = RecordOf<sItemGetRecord>(r.context);
     ItemGetAnswer outcome;
     cPlayer* player =
         Applied(r, outcome, [&](cPlayer& p) { return p.ItemPick().Got(record, r.context.requestResult); });
@@ -110,9 +109,8 @@ void ItemGot(const GameResult& r)
 }
 
 // On the receiver's connection: the giver hears it is done (104), the receiver gets the stacks (105).
-void ItemReceived(const GameResult& r)
+void ItemReceived(const sItemGetPartyGiveRecord& record, const GameResult& r)
 {
-    const auto& record = RecordOf<sItemGetPartyGiveRecord>(r.context);
     ItemGetAnswer outcome;
     cPlayer* player =
         Applied(r, outcome, [&](cPlayer& p) { return p.ItemPick().Received(record, r.context.requestResult); });
@@ -130,8 +128,5 @@ void ItemReceived(const GameResult& r)
 }
 } // namespace
 
-std::vector<GameRequest> ItemGetRequestList()
-{
-    return {ConnectionRequest(SQL_GAME_PROCESS_ITEM_GET, ItemGot),
-            ConnectionRequest(SQL_GAME_PROCESS_ITEM_GET_PARTY_GIVE, ItemReceived)};
-}
+GAME_RESULTS(gItemGetResults, ConnectionRequest<SQL_GAME_PROCESS_ITEM_GET, ItemGot>(),
+             ConnectionRequest<SQL_GAME_PROCESS_ITEM_GET_PARTY_GIVE, ItemReceived>());

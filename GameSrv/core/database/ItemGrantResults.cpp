@@ -31,7 +31,7 @@ void Failed(const GameResult& r, const char* code)
                            r.session->characterIdx);
 }
 
-void PcItemGiven(const GameResult& r)
+void PcItemGiven(const sItemPcGiveRecord& record, const GameResult& r)
 {
     cPlayer* player = GrantAnswered(r);
     if (player == nullptr)
@@ -47,14 +47,13 @@ void PcItemGiven(const GameResult& r)
         const MsgHead given{NM_PLAYEREXT, NM_PLAYEREXT_PC_ITEM_GIVEN};
         SendToConnection(player->GetConnectionKey(), &given, sizeof(given));
     }
-    const auto& record = RecordOf<sItemPcGiveRecord>(r.context);
     const std::uint32_t logged = std::min({record.count, ITEM_PC_GIVE_RUN, ITEM_PC_GIVE_MAX_ENTRIES});
     for (std::uint32_t i = 0; i < logged; ++i)
         r.game.LogWriter().LogInventoryEvent(record.entries[i].added == 1 ? INVENTORY_LOG_CHANGE : INVENTORY_LOG_ADD,
                                              player->GetCharacterIdx(), record.entries[i].item, "%s", "PC ITEM GIVE");
 }
 
-void NpcEventGiven(const GameResult& r)
+void NpcEventGiven(const sItemNpcEventRecord& record, const GameResult& r)
 {
     cPlayer* player = GrantAnswered(r);
     if (player == nullptr)
@@ -65,7 +64,6 @@ void NpcEventGiven(const GameResult& r)
         r.game.Sessions().CloseSocket(r.connection);
         return;
     }
-    const auto& record = RecordOf<sItemNpcEventRecord>(r.context);
     const std::uint32_t rows =
         RowsHeld(r.context, offsetof(sItemNpcEventRecord, rows), sizeof(TB_INVENTORY), record.count, ITEM_GRANT_MAX_ROWS);
     for (std::uint32_t i = 0; i < rows; ++i)
@@ -75,12 +73,11 @@ void NpcEventGiven(const GameResult& r)
     SendToConnection(player->GetConnectionKey(), &answer, sizeof(answer));
 }
 
-void TimeEventGiven(const GameResult& r)
+void TimeEventGiven(const sItemTimeEventRecord& record, const GameResult& r)
 {
     cPlayer* player = GrantAnswered(r);
     if (player == nullptr)
         return;
-    const auto& record = RecordOf<sItemTimeEventRecord>(r.context);
     if (r.context.requestResult != 0 || record.result != 0)
     {
         cGameProcess::WriteLog("ERROR(%d) - SQL_GAME_PROCESS_ITEM_TIME_EVENT - CHARACTER_IDX(%d)",
@@ -105,9 +102,6 @@ void TimeEventGiven(const GameResult& r)
 }
 } // namespace
 
-std::vector<GameRequest> ItemGrantRequestList()
-{
-    return {ConnectionRequest(SQL_GAME_PROCESS_ITEM_PC_GIVE, PcItemGiven),
-            ConnectionRequest(SQL_GAME_PROCESS_ITEM_NPC_EVENT, NpcEventGiven),
-            ConnectionRequest(SQL_GAME_PROCESS_ITEM_TIME_EVENT, TimeEventGiven)};
-}
+GAME_RESULTS(gItemGrantResults, ConnectionRequest<SQL_GAME_PROCESS_ITEM_PC_GIVE, PcItemGiven>(),
+             ConnectionRequest<SQL_GAME_PROCESS_ITEM_NPC_EVENT, NpcEventGiven>(),
+             ConnectionRequest<SQL_GAME_PROCESS_ITEM_TIME_EVENT, TimeEventGiven>());

@@ -46,12 +46,12 @@ std::uint32_t RefusalCode(std::uint32_t code, std::int32_t result)
 }
 } // namespace
 
-void cGameProcess::ItemPwdResult(PerSocketContext* connection, clientInfo& session, const PerIoContext& context)
+void cGameProcess::ItemPwdResult(PerSocketContext* connection, clientInfo& session, const sItemPwdRecord* password,
+                                 const sItemPwdOptionRecord* option, const PerIoContext& context)
 {
     const ItemPwdCase* entry = FindCase(context.iParam);
     if (entry == nullptr)
         return;
-    const bool option = context.iParam == SQL_GAME_PROCESS_CHARACTER_ITEMPWD_OPTION;
     if (option)
         session.commonDb.itemPwd = 0;
     if (context.requestResult != 0)
@@ -66,8 +66,7 @@ void cGameProcess::ItemPwdResult(PerSocketContext* connection, clientInfo& sessi
         return;
     if (option)
     {
-        sItemPwdOptionRecord record;
-        std::memcpy(&record, context.buffer, sizeof(record));
+        const sItemPwdOptionRecord& record = *option;
         if (record.result != 0)
         {
             WriteLog("ERROR - %s !(pOption->retvalue == 0) - CHARACTER_IDX(%d),retvalue(%d)", SQLCodeName(entry->code),
@@ -79,8 +78,7 @@ void cGameProcess::ItemPwdResult(PerSocketContext* connection, clientInfo& sessi
             player->ItemPassword().SetItemPwdState(ITEMPWD_STATE_UNLOCKED);
         return;
     }
-    sItemPwdRecord record;
-    std::memcpy(&record, context.buffer, sizeof(record));
+    const sItemPwdRecord& record = *password;
     if (record.result != 0)
     {
         if (record.result != WRONG_PASSWORD)
@@ -139,16 +137,21 @@ void cGameProcess::LoadItemPassword(PerSocketContext* connection, clientInfo& se
     session.commonDb.itemPwd = posted;
 }
 
-std::vector<GameRequest> ItemPasswordRequestList()
+namespace
 {
-    constexpr GameResultFunction result = [](const GameResult& r) {
-        r.game.ItemPwdResult(r.connection, *r.session, r.context);
-    };
-    return {
-        MarkedRequest(SQL_GAME_PROCESS_CHARACTER_ITEMPWD_INSERT, COMMONDB_ITEM_PWD, result),
-        MarkedRequest(SQL_GAME_PROCESS_CHARACTER_ITEMPWD_UPDATE, COMMONDB_ITEM_PWD, result),
-        ConnectionRequest(SQL_GAME_PROCESS_CHARACTER_ITEMPWD_CHECK, result),
-        MarkedRequest(SQL_GAME_PROCESS_CHARACTER_ITEMPWD_USE, COMMONDB_ITEM_PWD, result),
-        LoadingRequest(SQL_GAME_PROCESS_CHARACTER_ITEMPWD_OPTION, 14, result),
-    };
+void PasswordAnswered(const sItemPwdRecord& record, const GameResult& r)
+{
+    r.game.ItemPwdResult(r.connection, *r.session, &record, nullptr, r.context);
 }
+void OptionAnswered(const sItemPwdOptionRecord& record, const GameResult& r)
+{
+    r.game.ItemPwdResult(r.connection, *r.session, nullptr, &record, r.context);
+}
+} // namespace
+
+GAME_RESULTS(gItemPasswordResults,
+             MarkedRequest<SQL_GAME_PROCESS_CHARACTER_ITEMPWD_INSERT, PasswordAnswered>(COMMONDB_ITEM_PWD),
+             MarkedRequest<SQL_GAME_PROCESS_CHARACTER_ITEMPWD_UPDATE, PasswordAnswered>(COMMONDB_ITEM_PWD),
+             ConnectionRequest<SQL_GAME_PROCESS_CHARACTER_ITEMPWD_CHECK, PasswordAnswered>(),
+             MarkedRequest<SQL_GAME_PROCESS_CHARACTER_ITEMPWD_USE, PasswordAnswered>(COMMONDB_ITEM_PWD),
+             LoadingRequest<SQL_GAME_PROCESS_CHARACTER_ITEMPWD_OPTION, OptionAnswered>(14));

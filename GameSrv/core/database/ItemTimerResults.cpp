@@ -6,13 +6,14 @@
 #include <ctime>
 
 #include "GameSrv/core/GameProcess.h"
+#include "GameSrv/core/database/GamePort.h"
 #include "GameSrv/core/database/GameSQLDispatch.h"
 #include "GameSrv/core/database/ResultRows.h"
 #include "GameSrv/db/InventoryRecords.h"
 #include "GameSrv/db/PlayerRecords.h"
 #include "GameSrv/db/SQLCodes.h"
 #include "GameSrv/player/InventoryMoves.h"
-#include "GameSrv/player/ItemTimerPosts.h"
+#include "GameSrv/player/ItemTimers.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/protocol/ItemProtocol.h"
 #include "GameSrv/world/ObjectManager.h"
@@ -24,7 +25,7 @@ cPlayer* PlayerOf(std::uint32_t characterIdx)
     return OBJECTMANAGER ? OBJECTMANAGER->GetPlayer(characterIdx) : nullptr;
 }
 
-void CoolTimesLoaded(const GameResult& r)
+void CoolTimesLoaded(const sCharacterLoadRecord& record, const GameResult& r)
 {
     r.session->complete.inventoryCooltime = 1;
     r.session->request.inventoryCooltime = 1;
@@ -33,11 +34,11 @@ void CoolTimesLoaded(const GameResult& r)
         return;
     const std::time_t now = std::time(nullptr);
     for (const InventoryCooltimeRow& row : LoadedRows<InventoryCooltimeRow>(
-             r.context, "SQL_GAME_PROCESS_INVENTORY_COOLTIME_SELECT", INVENTORY_COOLTIME_MAX_ROWS))
+             record, r.context, "SQL_GAME_PROCESS_INVENTORY_COOLTIME_SELECT", INVENTORY_COOLTIME_MAX_ROWS))
         player->ItemTimers().LoadCoolTime(row, now);
 }
 
-void BillsLoaded(const GameResult& r)
+void BillsLoaded(const sCharacterLoadRecord& record, const GameResult& r)
 {
     if (r.context.requestResult != 0)
     {
@@ -51,14 +52,13 @@ void BillsLoaded(const GameResult& r)
         return;
     const std::time_t now = std::time(nullptr);
     for (const ItemBillRow& row :
-         LoadedRows<ItemBillRow>(r.context, "SQL_GAME_PROCESS_ITEM_BILL_SELECT", ITEM_BILL_MAX_ROWS))
+         LoadedRows<ItemBillRow>(record, r.context, "SQL_GAME_PROCESS_ITEM_BILL_SELECT", ITEM_BILL_MAX_ROWS))
         player->ItemTimers().LoadBill(row, now);
 }
 
 // A bill's charge: logged as an item-bill record; a failure closes the character's connection when it is here.
-void BillUpdated(const GameResult& r)
+void BillUpdated(const sItemBillUpdateRecord& record, const GameResult& r)
 {
-    const auto& record = RecordOf<sItemBillUpdateRecord>(r.context);
     if (r.context.requestResult != 0)
     {
         cGameProcess::WriteLog("ERROR(%d) - SQL_GAME_PROCESS_ITEM_BILL_UPDATE - CHARACTER_IDX(%d)",
@@ -74,13 +74,12 @@ void BillUpdated(const GameResult& r)
 }
 
 // A bill's end: its item was taken away when it was posted; the client is told.
-void BillRemoved(const GameResult& r)
+void BillRemoved(const sItemBillRemoveRecord& record, const GameResult& r)
 {
     cPlayer* player = PlayerOf(r.session->characterIdx);
     if (!player || (player->InventoryRequests() & INVENTORY_PENDING_BILL_REMOVE) == 0)
         return;
     player->InventoryRequests() &= ~INVENTORY_PENDING_BILL_REMOVE;
-    const auto& record = RecordOf<sItemBillRemoveRecord>(r.context);
     const char* failed = r.context.requestResult != 0 ? "ERROR" : record.result != 0 ? "RETVALUE" : nullptr;
     if (failed)
     {
@@ -122,19 +121,14 @@ void SendItemCoolTimes(cGameProcess& game, PerSocketContext* connection, cPlayer
                                                                entries.size() * sizeof(ItemCoolTimeEntry)));
 }
 
-void SaveItemCoolTimes(cPlayer& player, std::uint32_t memberIdx)
+void SaveItemCoolTimes(cGameProcess& game, cPlayer& player)
 {
-    cGameItemTimerPosts posts(memberIdx);
+    cGamePort posts = cGamePort::ForServer(&game);
     player.ItemTimers().SaveCoolTimes(static_cast<std::int32_t>(player.GetCharacterIdx()), std::time(nullptr), posts);
 }
 
-std::vector<GameRequest> ItemTimerRequestList()
-{
-    return {
-        LoadingRequest(SQL_GAME_PROCESS_INVENTORY_COOLTIME_SELECT, 1, CoolTimesLoaded),
-        ServerRequest(SQL_GAME_PROCESS_INVENTORY_COOLTIME_INSERT),
-        LoadingRequest(SQL_GAME_PROCESS_ITEM_BILL_SELECT, 2, BillsLoaded),
-        ConnectionRequest(SQL_GAME_PROCESS_ITEM_BILL_REMOVE, BillRemoved),
-        ServerRequest(SQL_GAME_PROCESS_ITEM_BILL_UPDATE, BillUpdated),
-    };
-}
+GAME_RESULTS(gItemTimerResults, LoadingRequest<SQL_GAME_PROCESS_INVENTORY_COOLTIME_SELECT, CoolTimesLoaded>(1),
+             ServerRequest(SQL_GAME_PROCESS_INVENTORY_COOLTIME_INSERT),
+             LoadingRequest<SQL_GAME_PROCESS_ITEM_BILL_SELECT, BillsLoaded>(2),
+             ConnectionRequest<SQL_GAME_PROCESS_ITEM_BILL_REMOVE, BillRemoved>(),
+             ServerRequest<SQL_GAME_PROCESS_ITEM_BILL_UPDATE, BillUpdated>());

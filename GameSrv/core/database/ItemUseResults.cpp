@@ -11,6 +11,7 @@
 #include "GameSrv/core/database/ResultRows.h"
 #include "GameSrv/core/database/SummonedLists.h"
 #include "GameSrv/core/session/ClientInfo.h"
+#include "GameSrv/db/CharacterResetRecords.h"
 #include "GameSrv/db/ItemConsumeRecords.h"
 #include "GameSrv/db/ItemSummonRecords.h"
 #include "GameSrv/db/SQLCodes.h"
@@ -21,13 +22,11 @@
 
 namespace
 {
-void UseAnswered(const GameResult& r)
+void UseAnswered(const TB_INVENTORY& stored, const GameResult& r)
 {
     cPlayer* player = OBJECTMANAGER ? OBJECTMANAGER->GetPlayer(r.session->characterIdx) : nullptr;
     if (!player)
         return;
-    TB_INVENTORY stored;
-    std::memcpy(&stored, r.context.buffer, sizeof(stored));
     bool answered = false;
     const bool applied =
         RunPlayerResult(r.game, r.connection, SQLCodeName(r.context.iParam), r.session->characterIdx,
@@ -56,18 +55,17 @@ cPlayer* Summoned(const GameResult& r, eSummonedService service, const TB_INVENT
     return player;
 }
 
-void WarehouseSummoned(const GameResult& r)
+void WarehouseSummoned(const sItemSummonWarehouseRecord& record, const GameResult& r)
 {
     MsgItemSummoned reply{{NM_ITEM, NM_ITEM_SUMMON_WAREHOUSE}, 0, {}};
     bool opened = false;
-    if (Summoned(r, eSummonedService::Warehouse, RecordOf<sItemSummonWarehouseRecord>(r.context).item, reply, opened))
+    if (Summoned(r, eSummonedService::Warehouse, record.item, reply, opened))
         r.game.Sessions().SendData(r.session->memberIdx, &reply, sizeof(reply));
 }
 
 // NM_TRADE 1, then the mailbox's first page once it opened.
-void MailboxSummoned(const GameResult& r)
+void MailboxSummoned(const sItemSummonPostRecord& record, const GameResult& r)
 {
-    const auto& record = RecordOf<sItemSummonPostRecord>(r.context);
     MsgItemSummoned reply{{NM_TRADE, NM_TRADE_SUMMON_POST}, 0, {}};
     bool opened = false;
     if (!Summoned(r, eSummonedService::Mailbox, record.item, reply, opened))
@@ -78,9 +76,8 @@ void MailboxSummoned(const GameResult& r)
 }
 
 // NM_TRADE 6 with the owner's first page.
-void AgentSummoned(const GameResult& r)
+void AgentSummoned(const sItemSummonAgentRecord& record, const GameResult& r)
 {
-    const auto& record = RecordOf<sItemSummonAgentRecord>(r.context);
     MsgItemSummoned summoned{{NM_TRADE, NM_TRADE_SUMMON_AGENT}, 0, {}};
     bool opened = false;
     if (!Summoned(r, eSummonedService::Consignment, record.item, summoned, opened))
@@ -105,9 +102,8 @@ void AgentSummoned(const GameResult& r)
 
 // The stacks a skill's cost or a map-change item took from: memory as stored (or put back), and each logged
 // removed with its last unit (mark 1), else changed.
-void SkillItemsUsed(const GameResult& r)
+void SkillItemsUsed(const sItemUseRecord& record, const GameResult& r)
 {
-    const auto& record = RecordOf<sItemUseRecord>(r.context);
     if (cPlayer* player = OBJECTMANAGER ? OBJECTMANAGER->GetPlayer(r.session->characterIdx) : nullptr)
         CbItemUseSkill(*player, record, r.context.requestResult);
     if (r.context.requestResult != 0)
@@ -120,11 +116,8 @@ void SkillItemsUsed(const GameResult& r)
 }
 } // namespace
 
-std::vector<GameRequest> ItemUseRequestList()
-{
-    return {ConnectionRequest(SQL_GAME_PROCESS_INVENTORY_USE, UseAnswered),
-            ConnectionRequest(SQL_GAME_PROCESS_ITEM_SUMMON_WAREHOUSE, WarehouseSummoned),
-            ConnectionRequest(SQL_GAME_PROCESS_ITEM_SUMMON_POST, MailboxSummoned),
-            ConnectionRequest(SQL_GAME_PROCESS_ITEM_SUMMON_AGENT, AgentSummoned),
-            ConnectionRequest(SQL_GAME_PROCESS_ITEM_USE_SKILL, SkillItemsUsed)};
-}
+GAME_RESULTS(gItemUseResults, ConnectionRequest<SQL_GAME_PROCESS_INVENTORY_USE, UseAnswered>(),
+             ConnectionRequest<SQL_GAME_PROCESS_ITEM_SUMMON_WAREHOUSE, WarehouseSummoned>(),
+             ConnectionRequest<SQL_GAME_PROCESS_ITEM_SUMMON_POST, MailboxSummoned>(),
+             ConnectionRequest<SQL_GAME_PROCESS_ITEM_SUMMON_AGENT, AgentSummoned>(),
+             ConnectionRequest<SQL_GAME_PROCESS_ITEM_USE_SKILL, SkillItemsUsed>());

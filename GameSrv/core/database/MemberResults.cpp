@@ -13,17 +13,10 @@ constexpr std::uint64_t LOGIN_UPDATE_MS = 90000;
 constexpr std::uint8_t EVENT_MEMBER = 0;
 constexpr std::uint8_t VALUE_NONE = 0xFF; // -1
 
-template <class Record>
-const Record& RecordOf(const PerIoContext& context)
-{
-    static_assert(sizeof(Record) <= SQL_REQUEST_BUFFER);
-    return *reinterpret_cast<const Record*>(context.buffer);
-}
-
 // The error of a member check: -1 failed request, the procedure's refusal, -2 no member, 3 already connected here.
-std::int32_t MemberCheckError(cGameProcess& game, PerSocketContext* connection, const PerIoContext& context)
+std::int32_t MemberCheckError(cGameProcess& game, PerSocketContext* connection, const sMemberCheckRecord& record,
+                              const PerIoContext& context)
 {
-    const auto& record = RecordOf<sMemberCheckRecord>(context);
     if (context.requestResult != 0)
         return -1;
     if (record.result != 0)
@@ -36,10 +29,10 @@ std::int32_t MemberCheckError(cGameProcess& game, PerSocketContext* connection, 
 }
 } // namespace
 
-void cGameProcess::MemberChecked(PerSocketContext* connection, clientInfo& session, const PerIoContext& context)
+void cGameProcess::MemberChecked(PerSocketContext* connection, clientInfo& session, const sMemberCheckRecord& record,
+                                 const PerIoContext& context)
 {
-    const auto& record = RecordOf<sMemberCheckRecord>(context);
-    const std::int32_t error = MemberCheckError(*this, connection, context);
+    const std::int32_t error = MemberCheckError(*this, connection, record, context);
     if (error != 0)
     {
         // The client learns nothing; the member-out's answer closes the connection.
@@ -77,9 +70,9 @@ void cGameProcess::MemberChecked(PerSocketContext* connection, clientInfo& sessi
     Sessions().SendResult(connection, NM_USER, NM_USER_MEMBER_CHECK, static_cast<std::uint32_t>(record.result));
 }
 
-void cGameProcess::GameToGameDone(PerSocketContext* connection, clientInfo& session, const PerIoContext& context)
+void cGameProcess::GameToGameDone(PerSocketContext* connection, clientInfo& session, const sGameToGameRecord& record,
+                                  const PerIoContext& context)
 {
-    const auto& record = RecordOf<sGameToGameRecord>(context);
     if (context.requestResult != 0)
     {
         WriteLog("Error - %s - CHARACTER_IDX(=%d)", SQLCodeName(SQL_GAME_PROCESS_GAME_TO_GAME), session.characterIdx);
@@ -108,9 +101,8 @@ void cGameProcess::GameToGameDone(PerSocketContext* connection, clientInfo& sess
 
 namespace
 {
-void MemberOut(const GameResult& r)
+void MemberOut(const sMemberLogoutRecord& record, const GameResult& r)
 {
-    const auto& record = RecordOf<sMemberLogoutRecord>(r.context);
     // A refused member check: also in the operational log, so that guessed or reused hand-overs are seen.
     const std::string address = Inetnum(r.connection->addr);
     static constexpr const char* kLine = "CriticalError - %s Exists LOGIN_IDX(=%d), MEMBER_IDX(=%d), ERROR(=%d)";
@@ -121,25 +113,18 @@ void MemberOut(const GameResult& r)
     r.game.Sessions().CloseSocket(r.connection);
 }
 
-void MemberLoggedOut(const GameResult& r)
+void MemberLoggedOut(const sMemberLogoutRecord& record, const GameResult& r)
 {
-    const auto& record = RecordOf<sMemberLogoutRecord>(r.context);
     r.session->complete.member = 0;
     r.game.LogWriter().LogMemberEvent(EVENT_MEMBER, VALUE_NONE, static_cast<std::uint32_t>(record.memberIdx),
                           Inetnum(r.connection->addr).c_str(), "ErrorCode(=%d)", record.result);
 }
 } // namespace
 
-std::vector<GameRequest> MemberRequestList()
-{
-    return {
-        MarkedRequest(SQL_GAME_PROCESS_MEMBER_CHECK, COMMONDB_MEMBER_CHECK,
-                      [](const GameResult& r) { r.game.MemberChecked(r.connection, *r.session, r.context); }),
-        MarkedRequest(SQL_GAME_PROCESS_MEMBER_LOGOUT, COMMONDB_MEMBER_LOGOUT, MemberLoggedOut),
-        MarkedRequest(SQL_GAME_PROCESS_MEMBER_OUT, COMMONDB_MEMBER_OUT, MemberOut),
-        ConnectionRequest(SQL_GAME_PROCESS_LOGIN_UPDATE),
-        MarkedRequest(SQL_GAME_PROCESS_GAME_TO_GAME, COMMONDB_GAME_TO_GAME,
-                      [](const GameResult& r) { r.game.GameToGameDone(r.connection, *r.session, r.context); }),
-        ConnectionRequest(SQL_GAME_PROCESS_MEMBER_TWITTER),
-    };
-}
+GAME_RESULTS(gMemberResults,
+             MarkedRequest<SQL_GAME_PROCESS_MEMBER_CHECK, &cGameProcess::MemberChecked>(COMMONDB_MEMBER_CHECK),
+             MarkedRequest<SQL_GAME_PROCESS_MEMBER_LOGOUT, MemberLoggedOut>(COMMONDB_MEMBER_LOGOUT),
+             MarkedRequest<SQL_GAME_PROCESS_MEMBER_OUT, MemberOut>(COMMONDB_MEMBER_OUT),
+             ConnectionRequest(SQL_GAME_PROCESS_LOGIN_UPDATE),
+             MarkedRequest<SQL_GAME_PROCESS_GAME_TO_GAME, &cGameProcess::GameToGameDone>(COMMONDB_GAME_TO_GAME),
+             ConnectionRequest(SQL_GAME_PROCESS_MEMBER_TWITTER));

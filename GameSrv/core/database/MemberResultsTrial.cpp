@@ -18,13 +18,6 @@ namespace
 constexpr std::int32_t CHECK_WAIT = 2;
 constexpr std::int32_t PICTURE_WAIT_S = 180;
 
-template <class Record>
-const Record& RecordOf(const PerIoContext& context)
-{
-    static_assert(sizeof(Record) <= SQL_REQUEST_BUFFER);
-    return *reinterpret_cast<const Record*>(context.buffer);
-}
-
 cPlayer* PlayerOf(std::uint32_t characterIdx)
 {
     return OBJECTMANAGER ? OBJECTMANAGER->GetPlayer(characterIdx) : nullptr;
@@ -46,49 +39,47 @@ bool UsablePicture(std::uint16_t size, const char16_t (&answer)[TRIAL_ANSWER_UNI
 }
 
 // 0x100D: the accuser may go on; the picture is asked for through his connection.
-void TrialChecked(cGameProcess& game, PerSocketContext* connection, clientInfo& session, const PerIoContext& context)
+void TrialChecked(const sMemberTrialCheckRecord& record, const GameResult& r)
 {
-    const auto& record = RecordOf<sMemberTrialCheckRecord>(context);
-    cPlayer* accuser = PlayerOf(session.characterIdx);
+    cPlayer* accuser = PlayerOf(r.session->characterIdx);
     cPlayer* suspect = PlayerOf(static_cast<std::uint32_t>(record.suspectIdx));
     std::uint32_t code = TRIAL_REFUSED;
     // A check the database could not run is refused too, so that the reservation does not outlast it.
-    if (context.requestResult == 0 && record.result == 0 && suspect)
+    if (r.context.requestResult == 0 && record.result == 0 && suspect)
     {
         sTrialCaptchaSelectRecord select{};
-        select.captchaNo = game.GetCaptchaOffset();
-        select.trialIdx = static_cast<std::int32_t>(session.memberIdx);
+        select.captchaNo = r.game.GetCaptchaOffset();
+        select.trialIdx = static_cast<std::int32_t>(r.session->memberIdx);
         select.autoIdx = record.suspectIdx;
-        if (game.PostRequest<SQL_GAME_PROCESS_TRIAL_CAPTCHA_SELECT>(connection, select, COMMONDB_TRIAL))
+        if (r.game.PostRequest<SQL_GAME_PROCESS_TRIAL_CAPTCHA_SELECT>(r.connection, select, COMMONDB_TRIAL))
             code = TRIAL_OK;
     }
-    else if (context.requestResult == 0 && record.result == CHECK_WAIT)
+    else if (r.context.requestResult == 0 && record.result == CHECK_WAIT)
         code = TRIAL_WAIT;
     if (accuser)
-        accuser->Trial().SendTrialReqResult(connection, code, suspect);
+        accuser->Trial().SendTrialReqResult(r.connection, code, suspect);
     else if (code != TRIAL_OK && suspect && !suspect->Trial().IsTrialRunning())
         suspect->Trial().TrialRelease();
 }
 
 // 0x100A: the picture goes to the accused, whose trial runs from now.
-void PictureSelected(cGameProcess& game, clientInfo& session, const PerIoContext& context)
+void PictureSelected(const sTrialCaptchaSelectRecord& record, const GameResult& r)
 {
-    const auto& record = RecordOf<sTrialCaptchaSelectRecord>(context);
-    game.NextCaptchaOffset();
+    r.game.NextCaptchaOffset();
     cPlayer* suspect = PlayerOf(static_cast<std::uint32_t>(record.autoIdx));
     const std::uint16_t size = record.imageSize;
     char16_t answer[TRIAL_ANSWER_UNITS + 1];
-    ReadAnswer(context.buffer + offsetof(sTrialCaptchaSelectRecord, answer), answer);
+    ReadAnswer(r.context.buffer + offsetof(sTrialCaptchaSelectRecord, answer), answer);
     bool shown = false;
-    if (context.requestResult != 0)
+    if (r.context.requestResult != 0)
         cGameProcess::WriteLog("FAIL - %s, heroIdx=%d, trialIdx=%d, autoIdx=%d, "
                                "retval=%d",
-                               SQLCodeName(SQL_GAME_PROCESS_TRIAL_CAPTCHA_SELECT), session.characterIdx,
+                               SQLCodeName(SQL_GAME_PROCESS_TRIAL_CAPTCHA_SELECT), r.session->characterIdx,
                                record.trialIdx, record.autoIdx, record.result);
     else if (!UsablePicture(size, answer))
         cGameProcess::WriteLog("FAIL - %s, heroIdx=%d, trialIdx=%d, autoIdx=%d, "
                                "offset=%d,size=%d,retval=%d",
-                               SQLCodeName(SQL_GAME_PROCESS_TRIAL_CAPTCHA_SELECT), session.characterIdx,
+                               SQLCodeName(SQL_GAME_PROCESS_TRIAL_CAPTCHA_SELECT), r.session->characterIdx,
                                record.trialIdx, record.autoIdx, record.captchaNo, size, record.result);
     else if (suspect)
     {
@@ -96,12 +87,12 @@ void PictureSelected(cGameProcess& game, clientInfo& session, const PerIoContext
         const MsgTrialPicture head{{NM_PLAYER, NM_PLAYER_TRIAL_PICTURE}, size};
         std::memcpy(message.data(), &head, sizeof(head));
         std::memcpy(message.data() + sizeof(head), record.image, size);
-        game.Sessions().SendData(suspect->GetConnectionKey(), message.data(),
-                                 static_cast<std::uint32_t>(message.size()));
+        r.game.Sessions().SendData(suspect->GetConnectionKey(), message.data(),
+                                   static_cast<std::uint32_t>(message.size()));
         suspect->Trial().CbTrialCaptchaSelect(static_cast<std::uint32_t>(record.trialIdx), answer);
         shown = true;
     }
-    if (cPlayer* accuser = PlayerOf(session.characterIdx); accuser && context.requestResult == 0)
+    if (cPlayer* accuser = PlayerOf(r.session->characterIdx); accuser && r.context.requestResult == 0)
         accuser->Trial().SetTrialWait(PICTURE_WAIT_S);
     // Without a picture the accused cannot answer: his reservation goes instead of ending in a penalty.
     if (!shown && suspect && !suspect->Trial().IsTrialRunning())
@@ -109,21 +100,19 @@ void PictureSelected(cGameProcess& game, clientInfo& session, const PerIoContext
 }
 
 // 0x100B: a new picture for the accused, or the refusal.
-void PictureReloaded(cGameProcess& game, PerSocketContext* connection, clientInfo& session,
-                     const PerIoContext& context)
+void PictureReloaded(const sCaptchaReloadRecord& record, const GameResult& r)
 {
-    const auto& record = RecordOf<sCaptchaReloadRecord>(context);
-    game.NextCaptchaOffset();
-    cPlayer* player = PlayerOf(session.characterIdx);
+    r.game.NextCaptchaOffset();
+    cPlayer* player = PlayerOf(r.session->characterIdx);
     MsgTrialReload head{{NM_PLAYER, NM_PLAYER_TRIAL_RELOAD_RESULT}, TRIAL_RELOAD_REFUSED, 0, 0};
     const std::uint16_t size = record.imageSize;
     char16_t answer[TRIAL_ANSWER_UNITS + 1];
-    ReadAnswer(context.buffer + offsetof(sCaptchaReloadRecord, answer), answer);
+    ReadAnswer(r.context.buffer + offsetof(sCaptchaReloadRecord, answer), answer);
     if (size > CAPTCHA_IMAGE_BYTES)
         cGameProcess::WriteLog("FAIL - %s, heroIdx(%d), offset(%d),captchaSize(%d)",
-                               SQLCodeName(SQL_GAME_PROCESS_TRIAL_CAPTCHA_RELOAD), session.characterIdx,
+                               SQLCodeName(SQL_GAME_PROCESS_TRIAL_CAPTCHA_RELOAD), r.session->characterIdx,
                                record.captchaNo, size);
-    else if (context.requestResult == 0 && player && player->Trial().IsTrialRunning() && UsablePicture(size, answer))
+    else if (r.context.requestResult == 0 && player && player->Trial().IsTrialRunning() && UsablePicture(size, answer))
     {
         player->Trial().CbTrialCaptchaReload(answer);
         head.code = 0;
@@ -134,19 +123,14 @@ void PictureReloaded(cGameProcess& game, PerSocketContext* connection, clientInf
     std::memcpy(message.data(), &head, sizeof(head));
     std::memcpy(message.data() + sizeof(head), record.image, head.size);
     MsgRoot msg;
-    if (char* payload = game.Sessions().GetMsgRoot(msg, connection, NM_PLAYER, NM_PLAYER_TRIAL_RELOAD_RESULT))
+    if (char* payload = r.game.Sessions().GetMsgRoot(msg, r.connection, NM_PLAYER, NM_PLAYER_TRIAL_RELOAD_RESULT))
     {
         std::memcpy(payload, message.data(), message.size());
-        game.Sessions().SendPacket(msg, static_cast<std::uint32_t>(message.size()));
+        r.game.Sessions().SendPacket(msg, static_cast<std::uint32_t>(message.size()));
     }
 }
-} // namespace
-
-namespace
+void TrialSelected(const sMemberTrialSelectRecord& record, const GameResult& r)
 {
-void TrialSelected(const GameResult& r)
-{
-    const auto& record = RecordOf<sMemberTrialSelectRecord>(r.context);
     if (r.context.offset > SQL_REQUEST_BUFFER)
         cGameProcess::WriteLog("BUFFER OVER - %s::[iParam:%d][offset:%d][memberIdx:%d]", SQLCodeName(r.context.iParam),
                                r.context.iParam, r.context.offset, r.session->characterIdx);
@@ -157,9 +141,8 @@ void TrialSelected(const GameResult& r)
     }
 }
 
-void TrialUpdated(const GameResult& r)
+void TrialUpdated(const sMemberTrialUpdateRecord& record, const GameResult& r)
 {
-    const auto& record = RecordOf<sMemberTrialUpdateRecord>(r.context);
     if (r.context.requestResult != 0)
         cGameProcess::WriteLog("FAIL - %s, heroIdx=%d, autoIdx=%d, retval=%d", SQLCodeName(r.context.iParam),
                                r.session->characterIdx, record.suspectIdx, record.result);
@@ -167,9 +150,8 @@ void TrialUpdated(const GameResult& r)
         player->Trial().SetTrialWait(record.seconds);
 }
 
-void RejectUpdated(const GameResult& r)
+void RejectUpdated(const sMemberTrialRejectRecord& record, const GameResult& r)
 {
-    const auto& record = RecordOf<sMemberTrialRejectRecord>(r.context);
     if (r.context.requestResult != 0)
         cGameProcess::WriteLog("%s - memberIdx(=%d), retval(=%d)", SQLCodeName(r.context.iParam), record.memberIdx,
                                record.result);
@@ -177,9 +159,8 @@ void RejectUpdated(const GameResult& r)
         player->Trial().SetTrialImmunity(record.seconds);
 }
 
-void LoginLimited(const GameResult& r)
+void LoginLimited(const sMemberLoginLimitRecord& record, const GameResult& r)
 {
-    const auto& record = RecordOf<sMemberLoginLimitRecord>(r.context);
     if (r.context.requestResult != 0 || record.result != 0)
         cGameProcess::WriteLog("FAIL - %s, heroIdx(%d) count(%d) retvalue(=%d)", SQLCodeName(r.context.iParam),
                                r.session->memberIdx, record.flag & 0xFF, record.result);
@@ -187,18 +168,10 @@ void LoginLimited(const GameResult& r)
 }
 } // namespace
 
-std::vector<GameRequest> TrialRequestList()
-{
-    return {
-        MarkedRequest(SQL_GAME_PROCESS_TRIAL_CAPTCHA_SELECT, COMMONDB_TRIAL,
-                      [](const GameResult& r) { PictureSelected(r.game, *r.session, r.context); }),
-        ConnectionRequest(SQL_GAME_PROCESS_TRIAL_CAPTCHA_RELOAD,
-                          [](const GameResult& r) { PictureReloaded(r.game, r.connection, *r.session, r.context); }),
-        LoadingRequest(SQL_GAME_PROCESS_MEMBER_TRIAL_SELECT, 13, TrialSelected),
-        MarkedRequest(SQL_GAME_PROCESS_MEMBER_TRIAL_CHECK, COMMONDB_TRIAL,
-                      [](const GameResult& r) { TrialChecked(r.game, r.connection, *r.session, r.context); }),
-        MarkedRequest(SQL_GAME_PROCESS_MEMBER_TRIAL_UPDATE, COMMONDB_TRIAL, TrialUpdated),
-        MarkedRequest(SQL_GAME_PROCESS_MEMBER_TRIAL_REJECT_UPDATE, COMMONDB_TRIAL, RejectUpdated),
-        ConnectionRequest(SQL_GAME_PROCESS_MEMBER_LOGIN_LIMIT, LoginLimited),
-    };
-}
+GAME_RESULTS(gMemberResultsTrial, MarkedRequest<SQL_GAME_PROCESS_TRIAL_CAPTCHA_SELECT, PictureSelected>(COMMONDB_TRIAL),
+             ConnectionRequest<SQL_GAME_PROCESS_TRIAL_CAPTCHA_RELOAD, PictureReloaded>(),
+             LoadingRequest<SQL_GAME_PROCESS_MEMBER_TRIAL_SELECT, TrialSelected>(13),
+             MarkedRequest<SQL_GAME_PROCESS_MEMBER_TRIAL_CHECK, TrialChecked>(COMMONDB_TRIAL),
+             MarkedRequest<SQL_GAME_PROCESS_MEMBER_TRIAL_UPDATE, TrialUpdated>(COMMONDB_TRIAL),
+             MarkedRequest<SQL_GAME_PROCESS_MEMBER_TRIAL_REJECT_UPDATE, RejectUpdated>(COMMONDB_TRIAL),
+             ConnectionRequest<SQL_GAME_PROCESS_MEMBER_LOGIN_LIMIT, LoginLimited>());

@@ -96,9 +96,9 @@ void SendList(const GameResult& r, Head head, const PostRow* rows, std::uint32_t
     }
 }
 
-void MailListed(const GameResult& r)
+void MailListed(const sPostSelectRecord& record, const GameResult& r)
 {
-    SendMailList(r, RecordOf<sPostSelectRecord>(r.context));
+    SendMailList(r, record);
 }
 
 } // namespace
@@ -118,9 +118,8 @@ template void SendMailList(const GameResult& r, const sItemSummonPostRecord& rec
 
 namespace
 {
-void MailDeleted(const GameResult& r)
+void MailDeleted(const sPostDeleteRecord& record, const GameResult& r)
 {
-    const auto& record = RecordOf<sPostDeleteRecord>(r.context);
     if (r.context.requestResult != 0 || record.result != 0)
         return;
     const std::uint32_t count =
@@ -133,17 +132,15 @@ void MailDeleted(const GameResult& r)
     SendList(r, head, record.rows, count, false);
 }
 
-void MailChecked(const GameResult& r)
+void MailChecked(const sPostCheckRecord& record, const GameResult& r)
 {
-    const auto& record = RecordOf<sPostCheckRecord>(r.context);
     cPlayer* player = PlayerOf(static_cast<std::uint32_t>(record.characterIdx));
     if (player && r.context.requestResult == 0 && record.newMails > 0)
         r.game.Sessions().SendAck(player->GetConnectionKey(), NM_CHAT, NM_CHAT_POST_ARRIVAL);
 }
 
-void MailRead(const GameResult& r)
+void MailRead(const sPostStatusRecord& record, const GameResult& r)
 {
-    const auto& record = RecordOf<sPostStatusRecord>(r.context);
     cPlayer* player = PlayerOf(static_cast<std::uint32_t>(record.characterIdx));
     if (!player)
         return;
@@ -154,21 +151,20 @@ void MailRead(const GameResult& r)
 // The purse at `after` once a change the request's transaction made: the notice and the money log.
 void MoneyMoved(const GameResult& r, cPlayer& player, std::int64_t amount, std::uint32_t after, const char* text)
 {
-    player.MoneyPosts().Notice(MsgMoneyNotice{{NM_PLAYER, NM_PLAYER_MONEY}, after, eOBJECTTYPE_PLAYER,
-                                              static_cast<std::int32_t>(amount)});
+    player.MoneyNotices().Notice(
+        MsgMoneyNotice{{NM_PLAYER, NM_PLAYER_MONEY}, after, eOBJECTTYPE_PLAYER, static_cast<std::int32_t>(amount)});
     r.game.LogWriter().LogMoneyEvent(player.GetCharacterIdx(),
                                      static_cast<std::uint32_t>(std::int64_t{after} - amount), after, "%s", text);
 }
 
 // The mailbox's answer to a written mail or a download: true, with the outcome, when it is to be told.
 template <class Record, class Answer>
-bool Answered(const GameResult& r, cPlayer*& player, Answer& outcome,
+bool Answered(const Record& record, const GameResult& r, cPlayer*& player, Answer& outcome,
               Answer (cPlayerPost::*answer)(const PostSubject&, const Record&, std::uint32_t))
 {
     player = PlayerOf(r.session->characterIdx);
     if (!player)
         return false;
-    const auto& record = RecordOf<Record>(r.context);
     const PostSubject subject = PostSubjectOf(*player, r.game.GetServerType());
     const bool applied = RunPlayerResult(r.game, r.connection, SQLCodeName(r.context.iParam), r.session->characterIdx,
                                          [&] {
@@ -179,13 +175,12 @@ bool Answered(const GameResult& r, cPlayer*& player, Answer& outcome,
     return applied && outcome.applied;
 }
 
-void MailWritten(const GameResult& r)
+void MailWritten(const sPostInsertRecord& record, const GameResult& r)
 {
     cPlayer* player = nullptr;
     PostWriteAnswer outcome;
-    if (!Answered(r, player, outcome, &cPlayerPost::PostWritten))
+    if (!Answered(record, r, player, outcome, &cPlayerPost::PostWritten))
         return;
-    const auto& record = RecordOf<sPostInsertRecord>(r.context);
     r.game.Sessions().SendResult(r.connection, NM_CHAT, NM_CHAT_POST_WRITE_RESULT,
                                  static_cast<std::uint32_t>(outcome.result));
     if (outcome.result != 0)
@@ -211,13 +206,12 @@ void MailWritten(const GameResult& r)
     TellPostArrival(r.game, static_cast<std::uint32_t>(record.receiverIdx));
 }
 
-void MailDownloaded(const GameResult& r)
+void MailDownloaded(const sPostUpdateRecord& record, const GameResult& r)
 {
     cPlayer* player = nullptr;
     PostDownloadAnswer outcome;
-    if (!Answered(r, player, outcome, &cPlayerPost::PostDownloaded))
+    if (!Answered(record, r, player, outcome, &cPlayerPost::PostDownloaded))
         return;
-    const auto& record = RecordOf<sPostUpdateRecord>(r.context);
     const std::uint32_t characterIdx = player->GetCharacterIdx();
     std::vector<char> reply(sizeof(MsgPostDownloadResult) + outcome.stored.size() * sizeof(ItemWireRecord));
     const MsgPostDownloadResult head{{NM_CHAT, NM_CHAT_POST_DOWNLOAD_RESULT},
@@ -257,14 +251,9 @@ void MailDownloaded(const GameResult& r)
 }
 } // namespace
 
-std::vector<GameRequest> PostRequestList()
-{
-    return {
-        ServerRequest(SQL_GAME_PROCESS_POST_CHECK, MailChecked),
-        ConnectionRequest(SQL_GAME_PROCESS_POST_SELECT, MailListed),
-        ConnectionRequest(SQL_GAME_PROCESS_POST_INSERT, MailWritten),
-        ServerRequest(SQL_GAME_PROCESS_POST_UPDATE_STATUS, MailRead),
-        ConnectionRequest(SQL_GAME_PROCESS_POST_UPDATE, MailDownloaded),
-        ConnectionRequest(SQL_GAME_PROCESS_POST_DELETE, MailDeleted),
-    };
-}
+GAME_RESULTS(gPostResults, ServerRequest<SQL_GAME_PROCESS_POST_CHECK, MailChecked>(),
+             ConnectionRequest<SQL_GAME_PROCESS_POST_SELECT, MailListed>(),
+             ConnectionRequest<SQL_GAME_PROCESS_POST_INSERT, MailWritten>(),
+             ServerRequest<SQL_GAME_PROCESS_POST_UPDATE_STATUS, MailRead>(),
+             ConnectionRequest<SQL_GAME_PROCESS_POST_UPDATE, MailDownloaded>(),
+             ConnectionRequest<SQL_GAME_PROCESS_POST_DELETE, MailDeleted>());

@@ -1,5 +1,5 @@
 #pragma once
-// Reading a database result: its record at the buffer's start and the rows behind it that the buffer really holds.
+// Reading a database result: the rows behind its record that the buffer really holds.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -9,13 +9,6 @@
 #include "GameSrv/db/PlayerRecords.h"
 #include "GameSrv/db/SQLRecordOf.h"
 #include "common/IoContextPool.h"
-
-template <class Record>
-const Record& RecordOf(const PerIoContext& context)
-{
-    static_assert(sizeof(Record) <= SQL_REQUEST_BUFFER);
-    return *reinterpret_cast<const Record*>(context.buffer);
-}
 
 // Rows behind a record that its count, the context's buffer and `limit` all hold: a count larger than the buffer
 // applies only the rows inside it.
@@ -28,9 +21,9 @@ inline std::uint32_t RowsHeld(const PerIoContext& context, std::uint32_t first, 
 
 // The rows behind a load record, with the BUFFER OVER line when the result held fewer than it counted.
 template <class Row>
-std::vector<Row> LoadedRows(const PerIoContext& context, const char* code, std::uint32_t most)
+std::vector<Row> LoadedRows(const sCharacterLoadRecord& record, const PerIoContext& context, const char* code,
+                            std::uint32_t most)
 {
-    const auto& record = RecordOf<sCharacterLoadRecord>(context);
     const std::uint32_t held = RowsHeld(context, sizeof(record), sizeof(Row), record.count, most);
     if (held < record.count)
         cGameProcess::WriteLog("BUFFER OVER - %s::[iParam:%d][offset:%d][characterIdx:%d][rowCount:%d]", code,

@@ -28,13 +28,12 @@ struct ShopTexts
 };
 
 template <class Record>
-void ShopAnswered(const GameResult& r, const ShopTexts& texts,
+void ShopAnswered(const Record& record, const GameResult& r, const ShopTexts& texts,
                   ShopAnswer (cNpcShop::*answer)(const Record&, std::uint32_t))
 {
     cPlayer* player = OBJECTMANAGER ? OBJECTMANAGER->GetPlayer(r.session->characterIdx) : nullptr;
     if (!player)
         return;
-    const auto& record = RecordOf<Record>(r.context);
     ShopAnswer outcome;
     const bool applied = RunPlayerResult(r.game, r.connection, SQLCodeName(r.context.iParam), r.session->characterIdx,
                                          [&] {
@@ -79,7 +78,7 @@ void ShopAnswered(const GameResult& r, const ShopTexts& texts,
     const ObjectKey npc{eOBJECTTYPE_NPC, record.npcId};
     const MoneyCounterpart counterpart = cPlayer::Counterpart(npc);
     const std::uint32_t after = player->Purse().Money();
-    player->MoneyPosts().Notice(
+    player->MoneyNotices().Notice(
         MsgMoneyNotice{{NM_PLAYER, NM_PLAYER_MONEY}, after, npc.type, static_cast<std::int32_t>(outcome.money)});
     sCharacterMoneyRecord change{};
     change.characterIdx = static_cast<std::int32_t>(characterIdx);
@@ -91,20 +90,16 @@ void ShopAnswered(const GameResult& r, const ShopTexts& texts,
     if (const std::optional<std::string> text = MoneyLogText(change))
         r.game.LogWriter().LogMoneyEvent(characterIdx, before, after, "%s", text->c_str());
 }
+void Sold(const sItemSellRecord& record, const GameResult& r)
+{
+    ShopAnswered(record, r, {NM_NPC_ITEM_SELL_RESULT, "SELL-INVENTORY", "SELL-REWARD"}, &cNpcShop::Sold);
+}
+
+void Bought(const sItemBuyRecord& record, const GameResult& r)
+{
+    ShopAnswered(record, r, {NM_NPC_ITEM_BUY_RESULT, "BUY-INVENTORY", "BUY-REWARD"}, &cNpcShop::Bought);
+}
 } // namespace
 
-std::vector<GameRequest> ShopRequestList()
-{
-    return {
-        ConnectionRequest(SQL_GAME_PROCESS_ITEM_SELL,
-                          [](const GameResult& r) {
-                              ShopAnswered(r, {NM_NPC_ITEM_SELL_RESULT, "SELL-INVENTORY", "SELL-REWARD"},
-                                           &cNpcShop::Sold);
-                          }),
-        ConnectionRequest(SQL_GAME_PROCESS_ITEM_BUY,
-                          [](const GameResult& r) {
-                              ShopAnswered(r, {NM_NPC_ITEM_BUY_RESULT, "BUY-INVENTORY", "BUY-REWARD"},
-                                           &cNpcShop::Bought);
-                          }),
-    };
-}
+GAME_RESULTS(gShopResults, ConnectionRequest<SQL_GAME_PROCESS_ITEM_SELL, Sold>(),
+             ConnectionRequest<SQL_GAME_PROCESS_ITEM_BUY, Bought>());

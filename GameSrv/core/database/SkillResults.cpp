@@ -22,10 +22,10 @@ namespace
 // The list's count is one byte.
 constexpr std::size_t SKILL_LIST_MOST = 255;
 
-void SkillsLoaded(const GameResult& r)
+void SkillsLoaded(const sCharacterLoadRecord& record, const GameResult& r)
 {
     const std::vector<SkillCoolTimeEntry> rows =
-        LoadedRows<SkillCoolTimeEntry>(r.context, "SQL_GAME_PROCESS_SKILL_SELECT", SKILL_SELECT_MAX_ROWS);
+        LoadedRows<SkillCoolTimeEntry>(record, r.context, "SQL_GAME_PROCESS_SKILL_SELECT", SKILL_SELECT_MAX_ROWS);
     cPlayer* player = OBJECTMANAGER ? OBJECTMANAGER->GetPlayer(r.session->characterIdx) : nullptr;
     cSkillManager* skills = SKILLMANAGER;
     // A failed load would leave the character without his skills: he is sent away instead.
@@ -44,14 +44,13 @@ void SkillsLoaded(const GameResult& r)
 // The save of a learned skill (0x209B) or step (0x209C): confirmed to the client, or the learn is undone and the
 // points come back.
 template <class Record>
-void LearnSaved(const GameResult& r)
+void LearnSaved(const Record& record, const GameResult& r)
 {
     constexpr bool insert = std::is_same_v<Record, sSkillInsertRecord>;
     r.session->requestDb1.skill = 0;
     cPlayer* player = OBJECTMANAGER ? OBJECTMANAGER->GetPlayer(r.session->characterIdx) : nullptr;
     if (!player)
         return;
-    const Record& record = RecordOf<Record>(r.context);
     const std::int32_t result = r.context.requestResult != 0 ? -1 : record.result;
     const std::uint32_t skillIdx = record.skillIdx;
     std::uint8_t level = 0;
@@ -91,14 +90,13 @@ void LearnSaved(const GameResult& r)
 
 // The save of a game master's grant (0x209E, 0x209F): confirmed to him, or the skill is back as it was held.
 template <std::uint32_t Code>
-void CheatSaved(const GameResult& r)
+void CheatSaved(const sSkillCheatRecord& record, const GameResult& r)
 {
     constexpr bool insert = Code == SQL_GAME_PROCESS_SKILL_CHEAT_INSERT;
     r.session->requestDb1.skill = 0;
     cPlayer* player = OBJECTMANAGER ? OBJECTMANAGER->GetPlayer(r.session->characterIdx) : nullptr;
     if (!player)
         return;
-    const auto& record = RecordOf<sSkillCheatRecord>(r.context);
     const std::int32_t result = r.context.requestResult != 0 ? -1 : record.result;
     const std::uint32_t skillIdx = record.skillIdx;
     const std::uint8_t level = record.level;
@@ -131,9 +129,8 @@ void CheatSaved(const GameResult& r)
                               skillIdx);
 }
 
-void CoolTimesSaved(const GameResult& r)
+void CoolTimesSaved(const sSkillCoolTimeRecord& record, const GameResult& r)
 {
-    const auto& record = RecordOf<sSkillCoolTimeRecord>(r.context);
     if (r.context.requestResult != 0 || record.result != 0)
         cGameProcess::WriteLog("SKILL COOLTIME ERROR - DB[%d]",
                                r.context.requestResult != 0 ? static_cast<std::int32_t>(r.context.requestResult)
@@ -172,14 +169,9 @@ bool SaveSkillCoolTimes(cGameProcess& game, PerSocketContext* connection, const 
                                               static_cast<std::uint32_t>(entries.size()));
 }
 
-std::vector<GameRequest> SkillRequestList()
-{
-    return {
-        LoadingRequest(SQL_GAME_PROCESS_SKILL_SELECT, 3, SkillsLoaded),
-        ConnectionRequest(SQL_GAME_PROCESS_SKILL_INSERT, LearnSaved<sSkillInsertRecord>),
-        ConnectionRequest(SQL_GAME_PROCESS_SKILL_UPDATE, LearnSaved<sSkillUpdateRecord>),
-        ConnectionRequest(SQL_GAME_PROCESS_CHARACTER_SKILL_COOLTIME, CoolTimesSaved),
-        ConnectionRequest(SQL_GAME_PROCESS_SKILL_CHEAT_INSERT, CheatSaved<SQL_GAME_PROCESS_SKILL_CHEAT_INSERT>),
-        ConnectionRequest(SQL_GAME_PROCESS_SKILL_CHEAT_UPDATE, CheatSaved<SQL_GAME_PROCESS_SKILL_CHEAT_UPDATE>),
-    };
-}
+GAME_RESULTS(gSkillResults, LoadingRequest<SQL_GAME_PROCESS_SKILL_SELECT, SkillsLoaded>(3),
+             ConnectionRequest<SQL_GAME_PROCESS_SKILL_INSERT, LearnSaved<sSkillInsertRecord>>(),
+             ConnectionRequest<SQL_GAME_PROCESS_SKILL_UPDATE, LearnSaved<sSkillUpdateRecord>>(),
+             ConnectionRequest<SQL_GAME_PROCESS_CHARACTER_SKILL_COOLTIME, CoolTimesSaved>(),
+             ConnectionRequest<SQL_GAME_PROCESS_SKILL_CHEAT_INSERT, CheatSaved<SQL_GAME_PROCESS_SKILL_CHEAT_INSERT>>(),
+             ConnectionRequest<SQL_GAME_PROCESS_SKILL_CHEAT_UPDATE, CheatSaved<SQL_GAME_PROCESS_SKILL_CHEAT_UPDATE>>());

@@ -28,7 +28,7 @@ void SellerSettled(const GameResult& r, const sStallSellGetRecord& record, const
     const cObjectManager* objects = OBJECTMANAGER;
     cPlayer* seller = objects ? objects->GetPlayer(static_cast<std::uint32_t>(record.sellerIdx)) : nullptr;
     const bool succeeded = r.context.requestResult == 0;
-    const StallSold sold = seller ? seller->Stall().Sold(record, succeeded, seller->MoneyPosts()) : StallSold{};
+    const StallSold sold = seller ? seller->Stall().Sold(record, succeeded, seller->MoneyNotices()) : StallSold{};
     if (!sold.found)
     {
         if (succeeded)
@@ -60,9 +60,8 @@ void SellerSettled(const GameResult& r, const sStallSellGetRecord& record, const
     seller->SendStallVisitors(sold.change);
 }
 
-void StallSellGet(const GameResult& server)
+void StallSellGet(const sStallSellGetRecord& record, const GameResult& server)
 {
-    const auto& record = RecordOf<sStallSellGetRecord>(server.context);
     cPlayer* buyer = nullptr;
     PerSocketContext* connection =
         PostingConnection(server.game, server.context, static_cast<std::uint32_t>(record.buyerIdx), buyer);
@@ -80,8 +79,8 @@ void StallSellGet(const GameResult& server)
         return;
     const std::uint32_t buyerIdx = buyer->GetCharacterIdx();
     const std::uint32_t after = buyer->Purse().Money();
-    buyer->MoneyPosts().Notice(MsgMoneyNotice{
-        {NM_PLAYER, NM_PLAYER_MONEY}, after, record.sellerType, static_cast<std::int32_t>(bought.paid)});
+    buyer->MoneyNotices().Notice(
+        MsgMoneyNotice{{NM_PLAYER, NM_PLAYER_MONEY}, after, record.sellerType, static_cast<std::int32_t>(bought.paid)});
     r.game.LogWriter().LogMoneyEvent(buyerIdx, static_cast<std::uint32_t>(after - bought.paid), after,
                                      "STALL_SELL_GET(BUY)::Character(=%d):Money(=%lld)", record.sellerIdx,
                                      static_cast<long long>(bought.paid));
@@ -95,7 +94,4 @@ void StallSellGet(const GameResult& server)
 }
 } // namespace
 
-std::vector<GameRequest> StallRequestList()
-{
-    return {ServerRequest(SQL_GAME_PROCESS_STALL_SELL_GET, StallSellGet)};
-}
+GAME_RESULTS(gStallResults, ServerRequest<SQL_GAME_PROCESS_STALL_SELL_GET, StallSellGet>());

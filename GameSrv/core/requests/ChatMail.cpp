@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "GameSrv/core/database/GamePort.h"
 #include "GameSrv/core/requests/ChatTalk.h"
 #include "GameSrv/core/requests/NpcWindowGate.h"
 #include "GameSrv/db/PostRecords.h"
@@ -33,26 +34,6 @@ bool Answer(cGameProcess& game, const ClientRequest& request, std::uint32_t code
     return true;
 }
 
-// The mailbox's requests go for the connection; their answers are in PostResults.cpp.
-class cConnectionPostPosts final : public cPostPosts
-{
-public:
-    cConnectionPostPosts(cGameProcess& game, PerSocketContext* connection) : mGame(game), mConnection(connection) {}
-
-    bool Select(const sPostSelectRecord& r) override { return mGame.Post<SQL_GAME_PROCESS_POST_SELECT>(mConnection, r); }
-    bool Status(const sPostStatusRecord& r) override
-    {
-        return mGame.Post<SQL_GAME_PROCESS_POST_UPDATE_STATUS>(mConnection, r);
-    }
-    bool Insert(const sPostInsertRecord& r) override { return mGame.Post<SQL_GAME_PROCESS_POST_INSERT>(mConnection, r); }
-    bool Update(const sPostUpdateRecord& r) override { return mGame.Post<SQL_GAME_PROCESS_POST_UPDATE>(mConnection, r); }
-    bool Delete(const sPostDeleteRecord& r) override { return mGame.Post<SQL_GAME_PROCESS_POST_DELETE>(mConnection, r); }
-
-private:
-    cGameProcess& mGame;
-    PerSocketContext* mConnection;
-};
-
 // 11 open: the item password 2; a dead player gets no answer.
 HandlerOutcome PostOpen(cGameProcess& game, const ClientRequest& request, const MsgPostValueReq& message)
 {
@@ -62,7 +43,7 @@ HandlerOutcome PostOpen(cGameProcess& game, const ClientRequest& request, const 
     const PostSubject subject = PostSubjectOf(player, game.GetServerType());
     if (subject.dead)
         return true;
-    cConnectionPostPosts posts(game, request.connection);
+    cGamePort posts(game, request.connection);
     return Answer(game, request, player.Talk().Post().PostOpen(subject, message.value, posts));
 }
 
@@ -76,7 +57,7 @@ HandlerOutcome PostClose(cGameProcess& game, const ClientRequest& request, const
 
 HandlerOutcome PostRead(cGameProcess& game, const ClientRequest& request, const MsgPostValueReq& message)
 {
-    cConnectionPostPosts posts(game, request.connection);
+    cGamePort posts(game, request.connection);
     return Answer(game, request,
                   request.player->Talk().Post().PostRead(PostSubjectOf(*request.player, game.GetServerType()),
                                                          message.value, posts));
@@ -93,7 +74,7 @@ HandlerOutcome PostWrite(cGameProcess& game, const ClientRequest& request, const
     std::uint32_t code = AtMailbox(player, request.connection, mail.npcId, WRITE_GATE);
     if (code == 0)
     {
-        cConnectionPostPosts posts(game, request.connection);
+        cGamePort posts(game, request.connection);
         code = player.Talk().Post().PostWrite(PostSubjectOf(player, game.GetServerType()), mail,
                                               SameCharacterName(mail.name, player.Talk().GetName()), posts);
     }
@@ -106,7 +87,7 @@ HandlerOutcome PostDownload(cGameProcess& game, const ClientRequest& request, co
     std::uint32_t code = AtMailbox(player, request.connection, message.npcId, DOWNLOAD_GATE);
     if (code == 0)
     {
-        cConnectionPostPosts posts(game, request.connection);
+        cGamePort posts(game, request.connection);
         code = player.Talk().Post().PostDownload(PostSubjectOf(player, game.GetServerType()), message, posts);
     }
     return Answer(game, request, code);
@@ -125,7 +106,7 @@ HandlerOutcome PostDelete(cGameProcess& game, const ClientRequest& request, cons
     {
         std::uint32_t mails[POST_DELETE_MAX] = {};
         std::memcpy(mails, request.payload + sizeof(head), head.count * sizeof(std::uint32_t));
-        cConnectionPostPosts posts(game, request.connection);
+        cGamePort posts(game, request.connection);
         code = player.Talk().Post().PostDelete(PostSubjectOf(player, game.GetServerType()), head.page,
                                                std::span<const std::uint32_t>(mails, head.count), posts);
     }

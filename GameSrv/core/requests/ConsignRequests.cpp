@@ -2,6 +2,7 @@
 // taking back (41), buying (43) and the market by filters (46) and by name (47). A refusal is answered with the
 // request's reply protocol and the code; the answers of those that post are in ConsignResults.cpp.
 #include "GameSrv/core/GameProcess.h"
+#include "GameSrv/core/database/GamePort.h"
 #include "GameSrv/core/requests/HandlerTable.h"
 #include "GameSrv/core/requests/NpcWindowGate.h"
 #include "GameSrv/core/session/ClientInfo.h"
@@ -39,32 +40,6 @@ bool Dead(cGameProcess& game, cPlayer& player)
     return PostSubjectOf(player, game.GetServerType()).dead;
 }
 
-// The agent's requests go for the connection; their answers are in ConsignResults.cpp.
-class cConnectionConsignPosts final : public cConsignPosts
-{
-public:
-    cConnectionConsignPosts(cGameProcess& game, PerSocketContext* connection) : mGame(game), mConnection(connection)
-    {
-    }
-
-    bool Insert(const sItemAgentInsertRecord& r) override
-    {
-        return mGame.Post<SQL_GAME_PROCESS_ITEM_AGENT_INSERT>(mConnection, r);
-    }
-    bool Delete(const sItemAgentDeleteRecord& r) override
-    {
-        return mGame.Post<SQL_GAME_PROCESS_ITEM_AGENT_DELETE>(mConnection, r);
-    }
-    bool Update(const sItemAgentUpdateRecord& r) override
-    {
-        return mGame.Post<SQL_GAME_PROCESS_ITEM_AGENT_UPDATE>(mConnection, r);
-    }
-
-private:
-    cGameProcess& mGame;
-    PerSocketContext* mConnection;
-};
-
 // The owner's list from a page: a list in flight 2, a dead player 1; a post that does not go is not answered.
 std::uint32_t OpenList(cGameProcess& game, const ClientRequest& request, std::uint32_t page)
 {
@@ -72,7 +47,8 @@ std::uint32_t OpenList(cGameProcess& game, const ClientRequest& request, std::ui
         return LIST_IN_FLIGHT;
     if (Dead(game, *request.player))
         return REFUSED;
-    request.player->ItemAgentOpen(request.connection, page);
+    cGamePort posts(game, request.connection);
+    request.player->ItemAgentOpen(posts, page);
     return 0;
 }
 
@@ -102,13 +78,13 @@ HandlerOutcome ItemAgentPage(cGameProcess& game, const ClientRequest& request, c
 template <class Message>
 HandlerOutcome AtAgent(cGameProcess& game, const ClientRequest& request, const Message& message,
                        const NpcWindowGate& gate, std::uint8_t reply,
-                       std::uint32_t (cPlayerConsign::*change)(const ConsignSubject&, const Message&, cConsignPosts&))
+                       std::uint32_t (cPlayerConsign::*change)(const ConsignSubject&, const Message&, cSQLPort&))
 {
     cPlayer& player = *request.player;
     std::uint32_t code = AtNpcWindow(player, request.connection, message.npcId, NPCTALK_ITEM_AGENT, gate);
     if (code == 0)
     {
-        cConnectionConsignPosts posts(game, request.connection);
+        cGamePort posts(game, request.connection);
         code = (player.Consign().*change)(PostSubjectOf(player, game.GetServerType()), message, posts);
     }
     return Answer(game, request, reply, code);

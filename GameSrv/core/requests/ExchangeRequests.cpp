@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "GameSrv/core/GameProcess.h"
+#include "GameSrv/core/database/GamePort.h"
 #include "GameSrv/core/requests/HandlerTable.h"
 #include "GameSrv/data/ItemManager.h"
 #include "GameSrv/db/SQLCodes.h"
@@ -236,16 +237,6 @@ HandlerOutcome ExchangeCancel(cGameProcess&, const ClientRequest& request, const
     return Refuse(R::Done);
 }
 
-class cWorldExchangePosts final : public cExchangePosts
-{
-public:
-    explicit cWorldExchangePosts(cGameProcess& game) : mGame(game) {}
-    bool Exchange(const sItemExchangeRecord& r) override { return mGame.Post<SQL_GAME_PROCESS_ITEM_EXCHANGE>(r); }
-
-private:
-    cGameProcess& mGame;
-};
-
 // 43 confirm: no body -> 44 with 3 while the partner has not confirmed; once both have, nothing until the trade is
 // stored, then both get 44 with what they received
 HandlerOutcome ExchangeConfirm(cGameProcess& game, const ClientRequest& request, const MsgHead&)
@@ -255,7 +246,7 @@ HandlerOutcome ExchangeConfirm(cGameProcess& game, const ClientRequest& request,
     cPlayer* partner = PartnerOf(player);
     if (!partner)
         return Refuse(R::Refused);
-    cWorldExchangePosts posts(game);
+    cGamePort posts = cGamePort::ForServer(&game);
     const R result = cItemExchange::Confirm(player.Exchange(), static_cast<std::int32_t>(player.GetCharacterIdx()),
                                             partner->Exchange(),
                                             static_cast<std::int32_t>(partner->GetCharacterIdx()), posts);

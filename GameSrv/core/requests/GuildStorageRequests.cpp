@@ -2,6 +2,7 @@
 // and its money; NM_GUILD 60, the master's withdrawal from the finance. The NPC check runs first; the member's
 // storage use checks and posts; the answers are in GuildStorageResults.cpp.
 #include "GameSrv/core/GameProcess.h"
+#include "GameSrv/core/database/GamePort.h"
 #include "GameSrv/core/requests/HandlerTable.h"
 #include "GameSrv/core/session/SessionHost.h"
 #include "GameSrv/db/GuildStorageRecords.h"
@@ -15,41 +16,6 @@
 
 namespace
 {
-class cConnectionGuildPosts final : public cGuildStoragePosts
-{
-public:
-    cConnectionGuildPosts(cGameProcess& game, PerSocketContext* connection) : mGame(game), mConnection(connection) {}
-
-    bool List(const sGuildListRecord& r) override
-    {
-        return mGame.Post<SQL_GAME_PROCESS_GUILDINVEN_SELECT>(mConnection, r);
-    }
-    bool Log(const sGuildListRecord& r) override
-    {
-        return mGame.Post<SQL_GAME_PROCESS_GUILDLOG_SELECT>(mConnection, r);
-    }
-    bool Move(const sGuildInvenMoveRecord& r) override
-    {
-        return mGame.Post<SQL_GAME_PROCESS_GUILDINVEN_MOVE>(mConnection, r);
-    }
-    bool Move2(const sGuildInvenMove2Record& r) override
-    {
-        return mGame.Post<SQL_GAME_PROCESS_GUILDINVEN_MOVE2>(mConnection, r);
-    }
-    bool Money(const sGuildDepositRecord& r) override
-    {
-        return mGame.Post<SQL_GAME_PROCESS_GUILD_DEPOSIT>(mConnection, r);
-    }
-    bool Finance(const sGuildFinanceGetRecord& r) override
-    {
-        return mGame.Post<SQL_GAME_PROCESS_GUILD_FINANCE_GET>(mConnection, r);
-    }
-
-private:
-    cGameProcess& mGame;
-    PerSocketContext* mConnection;
-};
-
 const cGuild* GuildOf(const cPlayer& player)
 {
     return player.GetGuildIdx() != 0 && GUILDMANAGER ? GUILDMANAGER->FindGuild(player.GetGuildIdx()) : nullptr;
@@ -79,7 +45,7 @@ HandlerOutcome GuildSelect(cGameProcess& game, const ClientRequest& request, con
     cPlayer& player = *request.player;
     if (const std::uint32_t check = StorageNpcCheck(player, message.npcId, "NM_NPC_GUILD_SELECT_REQ"))
         return Refuse(check == NPCTALK_ITEM_LOCKED ? eGuildSelectResult::ItemLocked : eGuildSelectResult::NpcRefused);
-    cConnectionGuildPosts posts(game, request.connection);
+    cGamePort posts(game, request.connection);
     const eGuildSelectResult result =
         player.GuildStorage().Select(MemberOf(game, player), GuildOf(player), message.refresh != 0, posts);
     if (result != eGuildSelectResult::Done)
@@ -94,7 +60,7 @@ HandlerOutcome GuildMove(cGameProcess& game, const ClientRequest& request, const
     cPlayer& player = *request.player;
     if (const std::uint32_t check = StorageNpcCheck(player, message.npcId, "NM_NPC_GUILD_MOVE_REQ"))
         return Refuse(check == NPCTALK_ITEM_LOCKED ? eGuildMoveResult::ItemLocked : eGuildMoveResult::NpcRefused);
-    cConnectionGuildPosts posts(game, request.connection);
+    cGamePort posts(game, request.connection);
     const eGuildMoveResult result = player.GuildStorage().Move(MemberOf(game, player), GuildOf(player), message.from,
                                                                message.to, message.value1, message.value2, posts);
     if (result != eGuildMoveResult::Done)
@@ -108,7 +74,7 @@ HandlerOutcome GuildMove2(cGameProcess& game, const ClientRequest& request, cons
     cPlayer& player = *request.player;
     if (const std::uint32_t check = StorageNpcCheck(player, message.npcId, "NM_NPC_GUILD_MOVE2_REQ"))
         return Refuse(check == NPCTALK_ITEM_LOCKED ? eGuildMoveResult::ItemLocked : eGuildMoveResult::NpcRefused);
-    cConnectionGuildPosts posts(game, request.connection);
+    cGamePort posts(game, request.connection);
     const eGuildMoveResult result = player.GuildStorage().Move2(MemberOf(game, player), GuildOf(player),
                                                                 message.from, message.to, message.count, posts);
     if (result != eGuildMoveResult::Done)
@@ -130,7 +96,7 @@ HandlerOutcome GuildMoney(cGameProcess& game, const ClientRequest& request, cons
         result = check == NPCTALK_ITEM_LOCKED ? eGuildMoneyResult::ItemLocked : eGuildMoneyResult::NpcRefused;
     else
     {
-        cConnectionGuildPosts posts(game, request.connection);
+        cGamePort posts(game, request.connection);
         cGuildStorage& storage = player.GuildStorage();
         const GuildStorageMember member = MemberOf(game, player);
         result = deposit ? storage.Deposit(member, guild, message.amount, posts)
@@ -161,7 +127,7 @@ HandlerOutcome GuildWithdraw(cGameProcess& game, const ClientRequest& request, c
 HandlerOutcome GuildFinanceGet(cGameProcess& game, const ClientRequest& request, const MsgGuildFinanceReq& message)
 {
     cPlayer& player = *request.player;
-    cConnectionGuildPosts posts(game, request.connection);
+    cGamePort posts(game, request.connection);
     const cGuild* guild = GuildOf(player);
     const eGuildFinanceResult result =
         player.GuildStorage().FinanceWithdraw(MemberOf(game, player), guild, message.amount, posts);

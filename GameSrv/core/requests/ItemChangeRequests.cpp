@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "GameSrv/core/GameProcess.h"
+#include "GameSrv/core/database/GamePort.h"
 #include "GameSrv/core/pools/RandomTable.h"
 #include "GameSrv/core/requests/HandlerTable.h"
 #include "GameSrv/core/session/ClientInfo.h"
@@ -13,21 +14,6 @@
 
 namespace
 {
-class cConnectionChangePosts final : public cItemChangePosts
-{
-public:
-    cConnectionChangePosts(cGameProcess& game, PerSocketContext* connection) : mGame(game), mConnection(connection) {}
-
-    bool Change(const sInventoryChangeRecord& r) override
-    {
-        return mGame.Post<SQL_GAME_PROCESS_INVENTORY_CHANGE>(mConnection, r);
-    }
-
-private:
-    cGameProcess& mGame;
-    PerSocketContext* mConnection;
-};
-
 // The world's chances: the million table at the character's own cursor, the C library's generator cut to 15 bits,
 // and the drop object's windows.
 class cWorldChangeChance final : public cItemChangeChance
@@ -60,7 +46,7 @@ private:
 HandlerOutcome ItemChangeOpen(cGameProcess& game, const ClientRequest& request, const MsgItemChangeReq& message)
 {
     cPlayer& player = *request.player;
-    cConnectionChangePosts posts(game, request.connection);
+    cGamePort posts(game, request.connection);
     cWorldChangeChance chance(player.ItemChangeCursor());
     cItemChange change(player.Inventory(), player.Items(), player.InventoryRequests(), player.Purse());
     const eItemChangeResult result =
@@ -70,33 +56,12 @@ HandlerOutcome ItemChangeOpen(cGameProcess& game, const ClientRequest& request, 
     return true;
 }
 
-class cConnectionCollectPosts final : public cItemCollectPosts
-{
-public:
-    cConnectionCollectPosts(cGameProcess& game, PerSocketContext* connection) : mGame(game), mConnection(connection)
-    {
-    }
-
-    bool Collect(const sItemCollectRecord& r) override
-    {
-        return mGame.Post<SQL_GAME_PROCESS_ITEM_COLLECT>(mConnection, r);
-    }
-    bool CollectChange(const sItemCollectChangeRecord& r) override
-    {
-        return mGame.Post<SQL_GAME_PROCESS_ITEM_COLLECT_CHANGE>(mConnection, r);
-    }
-
-private:
-    cGameProcess& mGame;
-    PerSocketContext* mConnection;
-};
-
 // 88 collect: u16 bag slot, u16 album slot -> 89 once stored (u32 0, u32 2, the bag and album records), or the
 // refusal
 HandlerOutcome ItemCollect(cGameProcess& game, const ClientRequest& request, const MsgItemCollectReq& message)
 {
     cPlayer& player = *request.player;
-    cConnectionCollectPosts posts(game, request.connection);
+    cGamePort posts(game, request.connection);
     cItemCollect album(player.Inventory(), player.Items(), player.InventoryRequests());
     const eItemCollectResult result = album.Collect(player.GetItemRequester(game.GetServerType()), message.bagSlot,
                                                     message.albumSlot, posts);
@@ -111,7 +76,7 @@ HandlerOutcome ItemCollectChange(cGameProcess& game, const ClientRequest& reques
                                  const MsgItemCollectChangeReq& message)
 {
     cPlayer& player = *request.player;
-    cConnectionCollectPosts posts(game, request.connection);
+    cGamePort posts(game, request.connection);
     cItemCollect album(player.Inventory(), player.Items(), player.InventoryRequests());
     const eCollectChangeResult result =
         album.Exchange(player.GetItemRequester(game.GetServerType()), message.page, posts);

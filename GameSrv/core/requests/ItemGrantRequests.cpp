@@ -1,6 +1,7 @@
 // NM_NPC 57: an NPC's event items, granted by the database into the cash box at the NPC of event function 15. The
 // character's side is in GameSrv/player/PlayerItemGrants.cpp; the answer (58) in ItemGrantResults.cpp.
 #include "GameSrv/core/GameProcess.h"
+#include "GameSrv/core/database/GamePort.h"
 #include "GameSrv/core/requests/HandlerTable.h"
 #include "GameSrv/player/ItemGrants.h"
 #include "GameSrv/player/Player.h"
@@ -11,27 +12,6 @@
 namespace
 {
 constexpr std::uint32_t NPCTALK_EVENT_ITEM = 15;
-
-class cConnectionItemGrantPosts final : public cItemGrantPosts
-{
-public:
-    cConnectionItemGrantPosts(cGameProcess& game, PerSocketContext* connection) : mGame(game), mConnection(connection)
-    {
-    }
-    bool PcGive(const sItemPcGiveRecord& r) override { return mGame.Post<SQL_GAME_PROCESS_ITEM_PC_GIVE>(mConnection, r); }
-    bool NpcEvent(const sItemNpcEventRecord& r) override
-    {
-        return mGame.Post<SQL_GAME_PROCESS_ITEM_NPC_EVENT>(mConnection, r);
-    }
-    bool TimeEvent(const sItemTimeEventRecord& r) override
-    {
-        return mGame.Post<SQL_GAME_PROCESS_ITEM_TIME_EVENT>(mConnection, r);
-    }
-
-private:
-    cGameProcess& mGame;
-    PerSocketContext* mConnection;
-};
 
 // 57 event items: u32 NPC id, u32 event kind (1 to 3) -> 58 [u32 the procedure's word] once granted
 HandlerOutcome NpcEventItemGive(cGameProcess& game, const ClientRequest& request, const MsgNpcEventItemReq& message)
@@ -47,7 +27,7 @@ HandlerOutcome NpcEventItemGive(cGameProcess& game, const ClientRequest& request
                                player.GetObjectId(), player.GetState(), player.GetStopState(), check);
         return Refuse(eNpcEventItemResult::NpcRefused);
     }
-    cConnectionItemGrantPosts posts(game, request.connection);
+    cGamePort posts(game, request.connection);
     if (const std::uint32_t refused = PostNpcEventItems(player, message.kind, posts); refused != 0)
         return Refuse(static_cast<eNpcEventItemResult>(refused));
     return true;

@@ -2,6 +2,7 @@
 // them over to a party member. The character's side is in PlayerItemPick.cpp; the answers are in
 // ItemGetResults.cpp.
 #include "GameSrv/core/GameProcess.h"
+#include "GameSrv/core/database/GamePort.h"
 #include "GameSrv/core/requests/HandlerTable.h"
 #include "GameSrv/db/ItemGetRecords.h"
 #include "GameSrv/player/Player.h"
@@ -10,28 +11,6 @@
 
 namespace
 {
-class cConnectionItemGetPosts final : public cItemGetPosts
-{
-public:
-    cConnectionItemGetPosts(cGameProcess& game, PerSocketContext* connection) : mGame(game), mConnection(connection)
-    {
-    }
-    bool Get(const sItemGetRecord& r) override { return mGame.Post<SQL_GAME_PROCESS_ITEM_GET>(mConnection, r); }
-    // On the receiver's connection, whose character the answer changes.
-    bool Give(const sItemGetPartyGiveRecord& r) override
-    {
-        const cObjectManager* objects = OBJECTMANAGER;
-        const cPlayer* receiver = objects != nullptr ? objects->GetPlayer(static_cast<std::uint32_t>(r.characterIdx))
-                                                     : nullptr;
-        return receiver != nullptr &&
-               mGame.Post<SQL_GAME_PROCESS_ITEM_GET_PARTY_GIVE>(ForMember{receiver->GetConnectionKey()}, r);
-    }
-
-private:
-    cGameProcess& mGame;
-    PerSocketContext* mConnection;
-};
-
 // Done is answered by the operation itself; a refusal by the dispatcher.
 template <class Code>
 HandlerOutcome Answer(Code result)
@@ -56,7 +35,7 @@ HandlerOutcome ItemPickConfirm(cGameProcess&, const ClientRequest& request, cons
 // 78 take: u32 item id (0xFFFFFFFF every item) -> 80 [u8 n][n entries left], 79 once stored
 HandlerOutcome ItemGet(cGameProcess& game, const ClientRequest& request, const MsgItemGetReq& message)
 {
-    cConnectionItemGetPosts posts(game, request.connection);
+    cGamePort posts(game, request.connection);
     return Answer(request.player->ItemGet(message.itemId, posts));
 }
 
@@ -64,7 +43,7 @@ HandlerOutcome ItemGet(cGameProcess& game, const ClientRequest& request, const M
 // receiver
 HandlerOutcome ItemGive(cGameProcess& game, const ClientRequest& request, const MsgItemGiveReq& message)
 {
-    cConnectionItemGetPosts posts(game, request.connection);
+    cGamePort posts(game, request.connection);
     return Answer(request.player->ItemGetPartyGive(message.receiverIdx, message.itemId, posts));
 }
 

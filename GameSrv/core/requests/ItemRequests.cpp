@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "GameSrv/core/GameProcess.h"
+#include "GameSrv/core/database/GamePort.h"
 #include "GameSrv/core/database/InventoryItemResults.h"
 #include "GameSrv/core/requests/HandlerTable.h"
 #include "GameSrv/core/session/ClientInfo.h"
@@ -19,33 +20,6 @@
 
 namespace
 {
-// The moves' requests, posted for the connection.
-class cConnectionItemPosts final : public cItemPosts
-{
-public:
-    cConnectionItemPosts(cGameProcess& game, PerSocketContext* connection) : mGame(game), mConnection(connection) {}
-
-    bool Remove(const sInventoryRemoveRecord& r) override { return Post<SQL_GAME_PROCESS_INVENTORY_REMOVE>(r); }
-    bool Swap(const sInventorySwapRecord& r) override { return Post<SQL_GAME_PROCESS_INVENTORY_SWAP>(r); }
-    bool Move(const sInventoryMoveRecord& r) override { return Post<SQL_GAME_PROCESS_INVENTORY_MOVE>(r); }
-    bool Except(const sInventoryExceptRecord& r) override { return Post<SQL_GAME_PROCESS_INVENTORY_EXCEPT>(r); }
-    bool Merge(const sInventoryMergeRecord& r) override { return Post<SQL_GAME_PROCESS_INVENTORY_MERGE>(r); }
-    bool Divide(const sInventoryDivideRecord& r) override { return Post<SQL_GAME_PROCESS_INVENTORY_DIVIDE>(r); }
-    bool Move2(const sInventoryMove2Record& r) override { return Post<SQL_GAME_PROCESS_INVENTORY_MOVE2>(r); }
-    bool Insert(const sInventoryInsertRecord& r) override { return Post<SQL_GAME_PROCESS_INVENTORY_INSERT>(r); }
-    bool Reset(const sInventoryResetRecord& r) override { return Post<SQL_GAME_PROCESS_INVENTORY_RESET>(r); }
-
-private:
-    template <std::uint32_t Code>
-    bool Post(const SQLRecord<Code>& record)
-    {
-        return mGame.Post<Code>(mConnection, record);
-    }
-
-    cGameProcess& mGame;
-    PerSocketContext* mConnection;
-};
-
 // Done and a merge under way are answered here; the rest are refusals the dispatcher answers.
 HandlerOutcome Answer(cGameProcess& game, const ClientRequest& request, eItemMoveResult result, bool replyDone)
 {
@@ -61,7 +35,7 @@ HandlerOutcome Answer(cGameProcess& game, const ClientRequest& request, eItemMov
 HandlerOutcome ItemMove(cGameProcess& game, const ClientRequest& request, const MsgItemMoveReq& message)
 {
     cPlayer& player = *request.player;
-    cConnectionItemPosts posts(game, request.connection);
+    cGamePort posts(game, request.connection);
     const eItemMoveResult result = player.ItemMoves().Move(player.GetItemRequester(game.GetServerType()),
                                                            message.from, message.to, posts);
     return Answer(game, request, result, true);
@@ -71,7 +45,7 @@ HandlerOutcome ItemMove(cGameProcess& game, const ClientRequest& request, const 
 HandlerOutcome ItemDivide(cGameProcess& game, const ClientRequest& request, const MsgItemDivideReq& message)
 {
     cPlayer& player = *request.player;
-    cConnectionItemPosts posts(game, request.connection);
+    cGamePort posts(game, request.connection);
     const eItemMoveResult result = player.ItemMoves().Divide(player.GetItemRequester(game.GetServerType()),
                                                              message.from, message.to, message.count, posts);
     return Answer(game, request, result, false);
@@ -81,7 +55,7 @@ HandlerOutcome ItemDivide(cGameProcess& game, const ClientRequest& request, cons
 HandlerOutcome ItemRemove(cGameProcess& game, const ClientRequest& request, const MsgItemRemoveReq& message)
 {
     cPlayer& player = *request.player;
-    cConnectionItemPosts posts(game, request.connection);
+    cGamePort posts(game, request.connection);
     const eItemMoveResult result =
         player.ItemMoves().Remove(player.GetItemRequester(game.GetServerType()), message.slot, posts);
     return Answer(game, request, result, false);
@@ -166,7 +140,7 @@ HandlerOutcome WarehouseMove(cGameProcess& game, const ClientRequest& request, c
     eWarehouseMoveResult result = AtWarehouse(player, request.connection, message.npcId);
     if (result == eWarehouseMoveResult::Done)
     {
-        cConnectionItemPosts posts(game, request.connection);
+        cGamePort posts(game, request.connection);
         result = player.ItemMoves().WarehouseMove(player.GetItemRequester(game.GetServerType()), message.from,
                                                   message.to, message.count, posts);
     }
@@ -182,7 +156,7 @@ HandlerOutcome WarehouseMove(cGameProcess& game, const ClientRequest& request, c
 HandlerOutcome CheatItemInsert(cGameProcess& game, const ClientRequest& request, const MsgCheatItemInsertReq& message)
 {
     cPlayer& player = *request.player;
-    cConnectionItemPosts posts(game, request.connection);
+    cGamePort posts(game, request.connection);
     std::int32_t words[6];
     std::memcpy(words, message.words, sizeof(words));
     const eCheatItemResult result = player.ItemMoves().Insert(player.GetItemRequester(game.GetServerType()),
@@ -197,7 +171,7 @@ HandlerOutcome CheatItemInsert(cGameProcess& game, const ClientRequest& request,
 HandlerOutcome CheatInventoryReset(cGameProcess& game, const ClientRequest& request, const MsgHead&)
 {
     cPlayer& player = *request.player;
-    cConnectionItemPosts posts(game, request.connection);
+    cGamePort posts(game, request.connection);
     const eCheatItemResult result = player.ItemMoves().Reset(player.GetItemRequester(game.GetServerType()), posts);
     if (result != eCheatItemResult::Done)
         return Refuse(result);

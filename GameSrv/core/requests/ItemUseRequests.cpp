@@ -2,88 +2,19 @@
 // and 5: the warehouse, mailbox and consignment agent a summoning item opens (PlayerItemSummon.cpp). Their answers
 // are in ItemUseResults.cpp.
 #include "GameSrv/core/GameProcess.h"
-#include "GameSrv/core/requests/ConnectionItemUsePosts.h"
+#include "GameSrv/core/database/GamePort.h"
 #include "GameSrv/core/requests/HandlerTable.h"
 #include "GameSrv/core/session/ClientInfo.h"
-#include "GameSrv/db/CharacterResetRecords.h"
-#include "GameSrv/db/ItemSummonRecords.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/protocol/ItemUseProtocol.h"
 #include "GameSrv/protocol/PlayerExtProtocol.h"
-
-cConnectionItemUsePosts::cConnectionItemUsePosts(cGameProcess& game, PerSocketContext* connection, cPlayer& player)
-    : mGame(game), mConnection(connection), mPlayer(player)
-{
-}
-
-bool cConnectionItemUsePosts::Use(const TB_INVENTORY& used)
-{
-    return mGame.Post<SQL_GAME_PROCESS_INVENTORY_USE>(mConnection, used);
-}
-
-bool cConnectionItemUsePosts::InvenSize(const sCharacterInvenSizeRecord& sizes)
-{
-    return mGame.Post<SQL_GAME_PROCESS_CHARACTER_INVEN_SIZE>(mConnection, sizes);
-}
-
-// The mailbox and the consignment agent come with their first page.
-bool cConnectionItemUsePosts::Summon(eSummonedService service, const TB_INVENTORY& used)
-{
-    const auto characterIdx = static_cast<std::int32_t>(mPlayer.GetCharacterIdx());
-    switch (service)
-    {
-    case eSummonedService::Warehouse:
-        return mGame.Post<SQL_GAME_PROCESS_ITEM_SUMMON_WAREHOUSE>(mConnection,
-                                                                 sItemSummonWarehouseRecord{characterIdx, used});
-    case eSummonedService::Mailbox:
-    {
-        sItemSummonPostRecord record{};
-        record.characterIdx = characterIdx;
-        record.item = used;
-        record.page = 1;
-        return mGame.Post<SQL_GAME_PROCESS_ITEM_SUMMON_POST>(mConnection, record);
-    }
-    case eSummonedService::Consignment:
-    {
-        sItemSummonAgentRecord record{};
-        record.characterIdx = characterIdx;
-        record.item = used;
-        record.page = 1;
-        return mGame.Post<SQL_GAME_PROCESS_ITEM_SUMMON_AGENT>(mConnection, record);
-    }
-    default: return false;
-    }
-}
-
-// A lasting item's mailbox shows its first page, its consignment agent the character's first page of entries.
-bool cConnectionItemUsePosts::OpenService(eSummonedService service)
-{
-    switch (service)
-    {
-    case eSummonedService::Warehouse: return true;
-    case eSummonedService::Mailbox: mPlayer.PostOpen(mConnection); return true;
-    case eSummonedService::Consignment: return mPlayer.ItemAgentOpen(mConnection, 1);
-    default: return false;
-    }
-}
-
-bool cConnectionItemUsePosts::ChangeLooks(const sCharacterOutlookRecord& record)
-{
-    switch (record.kind)
-    {
-    case APPEARANCE_OUTLOOK: return mGame.Post<SQL_GAME_PROCESS_CHARACTER_OUTLOOK_CHANGE>(mConnection, record);
-    case APPEARANCE_FACE: return mGame.Post<SQL_GAME_PROCESS_CHARACTER_FACE_CHANGE>(mConnection, record);
-    case APPEARANCE_HAIR: return mGame.Post<SQL_GAME_PROCESS_CHARACTER_HAIR_CHANGE>(mConnection, record);
-    default: return false;
-    }
-}
 
 namespace
 {
 // 7 use: u32 target kind, u32 target id, u16 slot -> 8 from the answer (u32 0), a refusal at once
 HandlerOutcome ItemUse(cGameProcess& game, const ClientRequest& request, const MsgItemUseReq& message)
 {
-    cConnectionItemUsePosts posts(game, request.connection, *request.player);
+    cGamePort posts(game, request.connection);
     const std::uint32_t code =
         request.player->InventoryUse(message.targetKind, message.targetId, message.slot, posts);
     if (code != 0)
@@ -93,7 +24,7 @@ HandlerOutcome ItemUse(cGameProcess& game, const ClientRequest& request, const M
 
 HandlerOutcome Summon(cGameProcess& game, const ClientRequest& request, eSummonedService service, std::uint16_t slot)
 {
-    cConnectionItemUsePosts posts(game, request.connection, *request.player);
+    cGamePort posts(game, request.connection);
     const std::uint32_t code = request.player->ItemSummon(service, slot, posts);
     if (code != 0)
         return Refuse(static_cast<eItemSummonResult>(code));

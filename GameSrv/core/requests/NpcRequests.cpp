@@ -3,6 +3,7 @@
 // warehouse summoned by an item.
 
 #include "GameSrv/core/GameProcess.h"
+#include "GameSrv/core/database/GamePort.h"
 #include "GameSrv/core/requests/HandlerTable.h"
 #include "GameSrv/core/session/ClientInfo.h"
 #include "GameSrv/data/ItemNpcStoreScript.h"
@@ -56,19 +57,6 @@ HandlerOutcome NpcClose(cGameProcess&, const ClientRequest& request, const MsgHe
     return true;
 }
 
-class cConnectionShopPosts final : public cShopPosts
-{
-public:
-    cConnectionShopPosts(cGameProcess& game, PerSocketContext* connection) : mGame(game), mConnection(connection) {}
-
-    bool Sell(const sItemSellRecord& r) override { return mGame.Post<SQL_GAME_PROCESS_ITEM_SELL>(mConnection, r); }
-    bool Buy(const sItemBuyRecord& r) override { return mGame.Post<SQL_GAME_PROCESS_ITEM_BUY>(mConnection, r); }
-
-private:
-    cGameProcess& mGame;
-    PerSocketContext* mConnection;
-};
-
 // 7 sell: u32 NPC id, u16 bag slot, u16 count -> 8 once stored, or the refusal
 HandlerOutcome NpcItemSell(cGameProcess& game, const ClientRequest& request, const MsgNpcItemSellReq& message)
 {
@@ -80,7 +68,7 @@ HandlerOutcome NpcItemSell(cGameProcess& game, const ClientRequest& request, con
                                player.GetObjectId(), player.GetState(), player.GetStopState(), check);
         return Refuse(check == NPCTALK_ITEM_LOCKED ? eShopSellResult::ItemLocked : eShopSellResult::NpcRefused);
     }
-    cConnectionShopPosts posts(game, request.connection);
+    cGamePort posts(game, request.connection);
     const eShopSellResult result = player.Shop().Sell(player.GetItemRequester(game.GetServerType()), message.npcId,
                                                       message.slot, message.count, posts);
     if (result != eShopSellResult::Done)
@@ -119,35 +107,13 @@ HandlerOutcome NpcItemBuy(cGameProcess& game, const ClientRequest& request, cons
     const NpcStoreTab* tab = ListingTab(message.npcId, message.tab, message.itemId);
     if (!tab)
         return Refuse(eShopBuyResult::NotOnTab);
-    cConnectionShopPosts posts(game, request.connection);
+    cGamePort posts(game, request.connection);
     const eShopBuyResult result = player.Shop().Buy(player.GetItemRequester(game.GetServerType()), message.npcId,
                                                     *tab, message.itemId, message.count, posts);
     if (result != eShopBuyResult::Done)
         return Refuse(result);
     return true;
 }
-
-// The transfer's record goes on the asking connection; no sum changes before its answer, so nothing else is posted
-// or told here.
-class cConnectionWarehousePosts final : public cMoneyPosts
-{
-public:
-    cConnectionWarehousePosts(cGameProcess& game, PerSocketContext* connection)
-        : mGame(game), mConnection(connection)
-    {
-    }
-
-    bool Money(const sCharacterMoneyRecord&) override { return false; }
-    bool Deposit(const sCharacterMoneyRecord& r) override
-    {
-        return mGame.Post<SQL_GAME_PROCESS_CHARACTER_DEPOSIT>(mConnection, r);
-    }
-    void Notice(const MsgMoneyNotice&) override {}
-
-private:
-    cGameProcess& mGame;
-    PerSocketContext* mConnection;
-};
 
 // Where the character stands decides who the money records name: the warehouse keeper, or at a summoned warehouse
 // the character itself (never an id the client chose). Done when the transfer may go on.
@@ -189,7 +155,7 @@ HandlerOutcome WarehouseMoney(cGameProcess& game, const ClientRequest& request, 
         player, message.npcId, deposit ? "cPlayer::NpcDeposit" : "cPlayer::NpcWithdraw", who);
     if (result == eWarehouseMoneyResult::Done)
     {
-        cConnectionWarehousePosts posts(game, request.connection);
+        cGamePort posts(game, request.connection);
         result = StartWarehouseTransfer(player.Purse(), player.InventoryRequests(), deposit, player.GetCharacterIdx(),
                                         cPlayer::Counterpart(who), message.amount, posts);
     }

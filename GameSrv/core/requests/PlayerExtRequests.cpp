@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "GameSrv/core/GameProcess.h"
-#include "GameSrv/core/requests/ConnectionItemUsePosts.h"
+#include "GameSrv/core/database/GamePort.h"
 #include "GameSrv/core/link/WorldLink.h"
 #include "GameSrv/protocol/PlayerExtProtocol.h"
 #include "GameSrv/player/Player.h"
@@ -144,7 +144,7 @@ HandlerOutcome LooksRefusal(std::uint32_t code)
 // 21 outlook: u16 slot, u8 class variant, u32 hair 1, u32 hair 2, u32 face -> 22 from the answer
 HandlerOutcome ExtOutlookChange(cGameProcess& game, const ClientRequest& request, const MsgOutlookChangeReq& message)
 {
-    cConnectionItemUsePosts posts(game, request.connection, *request.player);
+    cGamePort posts(game, request.connection);
     const LooksChange looks{message.classVariant, message.hair1, message.hair2, message.face};
     return LooksRefusal(request.player->Looks().CharacterOutlookChange(message.slot, looks, posts));
 }
@@ -152,14 +152,14 @@ HandlerOutcome ExtOutlookChange(cGameProcess& game, const ClientRequest& request
 // 24 face: u16 slot, u32 face -> 25 from the answer
 HandlerOutcome ExtFaceChange(cGameProcess& game, const ClientRequest& request, const MsgFaceChangeReq& message)
 {
-    cConnectionItemUsePosts posts(game, request.connection, *request.player);
+    cGamePort posts(game, request.connection);
     return LooksRefusal(request.player->Looks().CharacterFaceChange(message.slot, message.face, posts));
 }
 
 // 26 hair: u16 slot, u32 hair 1, u32 hair 2 -> 27 from the answer
 HandlerOutcome ExtHairChange(cGameProcess& game, const ClientRequest& request, const MsgHairChangeReq& message)
 {
-    cConnectionItemUsePosts posts(game, request.connection, *request.player);
+    cGamePort posts(game, request.connection);
     return LooksRefusal(
         request.player->Looks().CharacterHairChange(message.slot, message.hair1, message.hair2, posts));
 }

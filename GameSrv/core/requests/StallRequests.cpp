@@ -1,5 +1,6 @@
 // NM_ITEM 45 to 68: a character's stall and its visitors. The purchase's answer is in StallResults.cpp.
 #include "GameSrv/core/GameProcess.h"
+#include "GameSrv/core/database/GamePort.h"
 #include "GameSrv/core/requests/HandlerTable.h"
 #include "GameSrv/core/session/ClientInfo.h"
 #include "GameSrv/player/Player.h"
@@ -7,21 +8,6 @@
 
 namespace
 {
-class cConnectionStallPosts final : public cStallPosts
-{
-public:
-    cConnectionStallPosts(cGameProcess& game, PerSocketContext* connection) : mGame(game), mConnection(connection) {}
-
-    bool Sell(const sStallSellGetRecord& r) override
-    {
-        return mGame.Post<SQL_GAME_PROCESS_STALL_SELL_GET>(mConnection, r);
-    }
-
-private:
-    cGameProcess& mGame;
-    PerSocketContext* mConnection;
-};
-
 HandlerOutcome Answered(eStallResult result)
 {
     if (result != eStallResult::Done)
@@ -85,7 +71,7 @@ HandlerOutcome StallLeave(cGameProcess&, const ClientRequest& request, const Msg
 // 68 buy: u16 seller's bag slot, u16 count -> 69 once stored
 HandlerOutcome StallSell(cGameProcess& game, const ClientRequest& request, const MsgStallBuyReq& message)
 {
-    cConnectionStallPosts posts(game, request.connection);
+    cGamePort posts(game, request.connection);
     return Answered(request.player->StallSell(message.slot, message.count, posts));
 }
 

@@ -343,10 +343,12 @@ void cGameProcess::SaveStep(PerSocketContext* connection, cPlayer& player)
             done.fortuneData = 0;
         });
     else if (done.inventoryCooltime)
-        Guarded(BitLine("inventoryCooltime"), [&] {
-            SaveItemCoolTimes(player, client.memberIdx);
-            done.inventoryCooltime = 0;
-        });
+        Guarded(BitLine("inventoryCooltime"),
+                [&]
+                {
+                    SaveItemCoolTimes(*this, player);
+                    done.inventoryCooltime = 0;
+                });
     else
         Guarded(StepLine("Remove Player"), [&] { RemovePlayer(connection, player); });
 }

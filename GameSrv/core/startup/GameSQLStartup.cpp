@@ -26,23 +26,16 @@ namespace
 constexpr std::uint32_t ROWS_IN_FLIGHT = 10;
 constexpr std::uint32_t GUILD_BIT = 1u << 11, GM_EVENT_BIT = 1u << 12, DROP_LIMIT_BIT = 1u << 13;
 
-template <class Record>
-const Record& RecordOf(const PerIoContext& context)
-{
-    return *reinterpret_cast<const Record*>(context.buffer);
-}
-
 // One row result into its table: false when the item manager refuses the row (its number outside 1..count, or
 // already there).
-template <class Record, class Row>
-bool InsertRow(const PerIoContext& context, bool (cItemManager::*insert)(const Row&))
+template <class Record, auto Insert>
+bool InsertRow(const Record& record, const PerIoContext&)
 {
-    return (ITEMMANAGER->*insert)(RecordOf<Record>(context).row);
+    return (ITEMMANAGER->*Insert)(record.row);
 }
 
-bool InsertCooltime(const PerIoContext& context)
+bool InsertCooltime(const sItemCooltimeSelect& record, const PerIoContext& context)
 {
-    const auto& record = RecordOf<sItemCooltimeSelect>(context);
     // Only the rows the context holds count, whatever the count says.
     const std::uint32_t held = context.offset > offsetof(sItemCooltimeSelect, rows)
                                    ? (context.offset - offsetof(sItemCooltimeSelect, rows)) / sizeof(ItemCooltimeEntry)
@@ -65,7 +58,6 @@ struct ItemTableSteps
     std::uint32_t verifyCode;
     std::uint32_t selectCode;
     bool (cItemManager::*alloc)(std::uint32_t count);
-    bool (*insert)(const PerIoContext& context);
     bool (cItemManager::*complete)() const;
     bool (*request)(cGameProcess& game, std::uint32_t row);
 };
@@ -73,39 +65,27 @@ struct ItemTableSteps
 // By table bit.
 const ItemTableSteps ITEM_TABLES[ITEM_TABLE_COUNT] = {
     {SQL_GAME_PROCESS_VERIFY_ITEM_DEFINE, SQL_GAME_PROCESS_ITEM_DEFINE_SELECT, &cItemManager::AllocItemDefine,
-     [](const PerIoContext& c) { return InsertRow<sItemDefineSelect>(c, &cItemManager::InsertItemDefine); },
      &cItemManager::IsDefineComplete, PostRow<SQL_GAME_PROCESS_ITEM_DEFINE_SELECT>},
     {SQL_GAME_PROCESS_VERIFY_ITEM_ABILITY, SQL_GAME_PROCESS_ITEM_ABILITY_SELECT, &cItemManager::AllocItemAbility,
-     [](const PerIoContext& c) { return InsertRow<sItemAbilitySelect>(c, &cItemManager::InsertItemAbility); },
      &cItemManager::IsAbilityComplete, PostRow<SQL_GAME_PROCESS_ITEM_ABILITY_SELECT>},
     {SQL_GAME_PROCESS_VERIFY_ITEM_COOLTIME2, SQL_GAME_PROCESS_ITEM_COOLTIME2_SELECT, &cItemManager::AllocItemCooltime,
-     InsertCooltime, &cItemManager::IsCooltimeComplete, PostRow<SQL_GAME_PROCESS_ITEM_COOLTIME2_SELECT>},
+     &cItemManager::IsCooltimeComplete, PostRow<SQL_GAME_PROCESS_ITEM_COOLTIME2_SELECT>},
     {SQL_GAME_PROCESS_VERIFY_ITEM_LIMIT, SQL_GAME_PROCESS_ITEM_LIMIT_SELECT, &cItemManager::AllocItemLimit,
-     [](const PerIoContext& c) { return InsertRow<sItemLimitSelect>(c, &cItemManager::InsertItemLimit); },
      &cItemManager::IsLimitComplete, PostRow<SQL_GAME_PROCESS_ITEM_LIMIT_SELECT>},
     {SQL_GAME_PROCESS_VERIFY_ITEM_CARD, SQL_GAME_PROCESS_ITEM_CARD_SELECT, &cItemManager::AllocItemCard,
-     [](const PerIoContext& c) { return InsertRow<sItemCardSelect>(c, &cItemManager::InsertItemCard); },
      &cItemManager::IsCardComplete, PostRow<SQL_GAME_PROCESS_ITEM_CARD_SELECT>},
     {SQL_GAME_PROCESS_VERIFY_ITEM_CARD_SLOT, SQL_GAME_PROCESS_ITEM_CARD_SLOT_SELECT, &cItemManager::AllocItemCardSlot,
-     [](const PerIoContext& c) { return InsertRow<sItemCardSlotSelect>(c, &cItemManager::InsertItemCardSlot); },
      &cItemManager::IsCardSlotComplete, PostRow<SQL_GAME_PROCESS_ITEM_CARD_SLOT_SELECT>},
     {SQL_GAME_PROCESS_VERIFY_ITEM_TAROT, SQL_GAME_PROCESS_ITEM_TAROT_SELECT, &cItemManager::AllocItemTarot,
-     [](const PerIoContext& c) { return InsertRow<sItemTarotSelect>(c, &cItemManager::InsertItemTarot); },
      &cItemManager::IsTarotComplete, PostRow<SQL_GAME_PROCESS_ITEM_TAROT_SELECT>},
     {SQL_GAME_PROCESS_VERIFY_ITEM_ENHANCED, SQL_GAME_PROCESS_ITEM_ENHANCED_SELECT, &cItemManager::AllocItemEnhanced,
-     [](const PerIoContext& c) { return InsertRow<sItemEnhancedSelect>(c, &cItemManager::InsertItemEnhanced); },
      &cItemManager::IsEnhancedComplete, PostRow<SQL_GAME_PROCESS_ITEM_ENHANCED_SELECT>},
     {SQL_GAME_PROCESS_VERIFY_ITEM_ENHANCEDRATE, SQL_GAME_PROCESS_ITEM_ENHANCED_RATE_SELECT,
-     &cItemManager::AllocItemEnhancedRate,
-     [](const PerIoContext& c) {
-         return InsertRow<sItemEnhancedRateSelect>(c, &cItemManager::InsertItemEnhancedRate);
-     },
-     &cItemManager::IsEnhancedRateComplete, PostRow<SQL_GAME_PROCESS_ITEM_ENHANCED_RATE_SELECT>},
+     &cItemManager::AllocItemEnhancedRate, &cItemManager::IsEnhancedRateComplete,
+     PostRow<SQL_GAME_PROCESS_ITEM_ENHANCED_RATE_SELECT>},
     {SQL_GAME_PROCESS_VERIFY_ITEM_DISJOINT, SQL_GAME_PROCESS_ITEM_DISJOINT_SELECT, &cItemManager::AllocItemDisjoint,
-     [](const PerIoContext& c) { return InsertRow<sItemDisjointSelect>(c, &cItemManager::InsertItemDisjoint); },
      &cItemManager::IsDisjointComplete, PostRow<SQL_GAME_PROCESS_ITEM_DISJOINT_SELECT>},
     {SQL_GAME_PROCESS_VERIFY_ITEM_CHANGE, SQL_GAME_PROCESS_ITEM_CHANGE_SELECT, &cItemManager::AllocItemChange,
-     [](const PerIoContext& c) { return InsertRow<sItemChangeSelect>(c, &cItemManager::InsertItemChange); },
      &cItemManager::IsChangeComplete, PostRow<SQL_GAME_PROCESS_ITEM_CHANGE_SELECT>},
 };
 
@@ -117,36 +97,33 @@ void cGameStartUp::ServerDownWritten()
     mRequestPosted &= ~POSTED_SERVERDOWN;
 }
 
-void cGameStartUp::GameDatabaseStarted(const PerIoContext& context)
+void cGameStartUp::GameDatabaseStarted(const sGameInitRecord& record)
 {
     if (!(mRequestPosted & POSTED_INIT))
         return;
     cGameProcess::WriteLog("ServerNum(=%d)::ChannelNum(=%d)is the result of the Game Database initialization. Remove "
                            "Cooltime (=%d).",
-                           mGame.GetServerNo(), mGame.GetChannelNo(),
-                           RecordOf<sGameInitRecord>(context).removedCooltimes);
+                           mGame.GetServerNo(), mGame.GetChannelNo(), record.removedCooltimes);
     mChannelStatus = CHANNEL_STATUS_READY;
     mStartStage |= START_DB_INITIALISED;
     mRequestPosted &= ~POSTED_INIT;
 }
 
-void cGameStartUp::GameDatabaseStopped(const PerIoContext& context)
+void cGameStartUp::GameDatabaseStopped(const sGameInitRecord& record)
 {
     if (!(mRequestPosted & POSTED_SHUTDOWN))
         return;
     cGameProcess::WriteLog("ServerNum(=%d)::ChannelNum(=%d)is the result of termination of the Game Database. Remove "
                            "Cooltime (=%d).",
-                           mGame.GetServerNo(), mGame.GetChannelNo(),
-                           RecordOf<sGameInitRecord>(context).removedCooltimes);
+                           mGame.GetServerNo(), mGame.GetChannelNo(), record.removedCooltimes);
     mRunStage |= RUN_SHUTDOWN;
     mRequestPosted &= ~POSTED_SHUTDOWN;
 }
 
-void cGameStartUp::DefaultItemsVerified(const PerIoContext& context)
+void cGameStartUp::DefaultItemsVerified(const sVerifyRecord& record, const PerIoContext& context)
 {
     if (!(mRequestPosted & POSTED_DEFAULT_ITEMS))
         return;
-    const auto& record = RecordOf<sVerifyRecord>(context);
     if (record.result != 0)
         cGameProcess::WriteLog("Error - %s - Count(=%d), Return Value(=%d).", SQLCodeName(context.iParam),
                                record.count, record.result);
@@ -157,47 +134,102 @@ void cGameStartUp::DefaultItemsVerified(const PerIoContext& context)
     mRequestPosted &= ~POSTED_DEFAULT_ITEMS;
 }
 
-std::vector<GameRequest> StartRequestList()
+namespace
 {
-    std::vector<GameRequest> list = {
-        ServerRequest(SQL_GAME_PROCESS_SERVERDOWN, [](const GameResult& r) { r.game.StartUp().ServerDownWritten(); }),
-        ServerRequest(SQL_GAME_PROCESS_CHANNEL_CHECK,
-                      [](const GameResult& r) {
-                          r.game.StartUp().ChannelChecked(RecordOf<sChannelCheckRecord>(r.context));
-                      }),
-        ServerRequest(SQL_GAME_PROCESS_CAPTCHA_OFFSET,
-                      [](const GameResult& r) {
-                          r.game.StartUp().CaptchaOffsetKnown(RecordOf<sCaptchaOffsetRecord>(r.context).maximum);
-                      }),
-        ServerRequest(SQL_GAME_PROCESS_INIT,
-                      [](const GameResult& r) { r.game.StartUp().GameDatabaseStarted(r.context); }),
-        ServerRequest(SQL_GAME_PROCESS_SHUTDOWN,
-                      [](const GameResult& r) { r.game.StartUp().GameDatabaseStopped(r.context); }),
-        ServerRequest(SQL_GAME_PROCESS_THEME_CREATE,
-                      [](const GameResult& r) {
-                          r.game.StartUp().ThemeScheduleKnown(RecordOf<sThemeCreateRecord>(r.context));
-                      }),
-        ServerRequest(SQL_GAME_PROCESS_VERIFY_DEFAULT_ITEMS,
-                      [](const GameResult& r) { r.game.StartUp().DefaultItemsVerified(r.context); }),
-        ServerRequest(SQL_GAME_PROCESS_VERIFY_GUILD,
-                      [](const GameResult& r) { r.game.StartUp().GuildsVerified(r.context); }),
-        ServerRequest(SQL_GAME_PROCESS_VERIFY_GM_EVENT,
-                      [](const GameResult& r) { r.game.StartUp().StartListLoaded(r.context); }),
-        ServerRequest(SQL_GAME_PROCESS_ITEM_DROPLIMIT_SELECT,
-                      [](const GameResult& r) { r.game.StartUp().StartListLoaded(r.context); }),
-    };
-    // The item tables: each one's count, then its rows.
-    for (const ItemTableSteps& table : ITEM_TABLES)
-    {
-        list.push_back(ServerRequest(table.verifyCode, [](const GameResult& r) {
-            r.game.StartUp().ItemTableChecked(r.context.iParam - SQL_GAME_PROCESS_VERIFY_ITEM_DEFINE, r.context);
-        }));
-        list.push_back(ServerRequest(table.selectCode, [](const GameResult& r) {
-            r.game.StartUp().ItemRowRead(r.context.iParam - SQL_GAME_PROCESS_ITEM_DEFINE_SELECT, r.context);
-        }));
-    }
-    return list;
+// A verify call's count of an item table, the table's bit taken from its code.
+template <std::uint32_t Code>
+void TableChecked(const sVerifyRecord& record, const GameResult& r)
+{
+    r.game.StartUp().ItemTableChecked(Code - SQL_GAME_PROCESS_VERIFY_ITEM_DEFINE, record, r.context);
 }
+
+// A row of an item table, put into the table by Insert; the number in the row behind the record's row number.
+template <std::uint32_t Code, bool (*Insert)(const SQLRecord<Code>&, const PerIoContext&)>
+void RowRead(const SQLRecord<Code>& record, const GameResult& r)
+{
+    std::uint32_t number = 0;
+    std::memcpy(&number, reinterpret_cast<const char*>(&record) + sizeof(record.rowNo), sizeof(number));
+    r.game.StartUp().ItemRowRead(Code - SQL_GAME_PROCESS_ITEM_DEFINE_SELECT, record.rowNo, number, r.context,
+                                 [&] { return Insert(record, r.context); });
+}
+
+template <std::uint32_t Code, auto Insert>
+constexpr GameRequest RowOf()
+{
+    return ServerRequest<Code, RowRead<Code, InsertRow<SQLRecord<Code>, Insert>>>();
+}
+
+void ChannelChecked(const sChannelCheckRecord& record, const GameResult& r)
+{
+    r.game.StartUp().ChannelChecked(record);
+}
+void CaptchaOffsetKnown(const sCaptchaOffsetRecord& record, const GameResult& r)
+{
+    r.game.StartUp().CaptchaOffsetKnown(record.maximum);
+}
+void GameDatabaseStarted(const sGameInitRecord& record, const GameResult& r)
+{
+    r.game.StartUp().GameDatabaseStarted(record);
+}
+void GameDatabaseStopped(const sGameInitRecord& record, const GameResult& r)
+{
+    r.game.StartUp().GameDatabaseStopped(record);
+}
+void ThemeScheduleKnown(const sThemeCreateRecord& record, const GameResult& r)
+{
+    r.game.StartUp().ThemeScheduleKnown(record);
+}
+void DefaultItemsVerified(const sVerifyRecord& record, const GameResult& r)
+{
+    r.game.StartUp().DefaultItemsVerified(record, r.context);
+}
+void GuildsVerified(const sVerifyGuildRecord& record, const GameResult& r)
+{
+    r.game.StartUp().GuildsVerified(record, r.context);
+}
+void DropLimitsLoaded(const sDropLimitSelectRecord& record, const GameResult& r)
+{
+    r.game.StartUp().StartListLoaded(r.context, &record);
+}
+} // namespace
+
+GAME_RESULTS(
+    gStartResults,
+    ServerRequest(SQL_GAME_PROCESS_SERVERDOWN, [](const GameResult& r) { r.game.StartUp().ServerDownWritten(); }),
+    ServerRequest<SQL_GAME_PROCESS_CHANNEL_CHECK, ChannelChecked>(),
+    ServerRequest<SQL_GAME_PROCESS_CAPTCHA_OFFSET, CaptchaOffsetKnown>(),
+    ServerRequest<SQL_GAME_PROCESS_INIT, GameDatabaseStarted>(),
+    ServerRequest<SQL_GAME_PROCESS_SHUTDOWN, GameDatabaseStopped>(),
+    ServerRequest<SQL_GAME_PROCESS_THEME_CREATE, ThemeScheduleKnown>(),
+    ServerRequest<SQL_GAME_PROCESS_VERIFY_DEFAULT_ITEMS, DefaultItemsVerified>(),
+    ServerRequest<SQL_GAME_PROCESS_VERIFY_GUILD, GuildsVerified>(),
+    ServerRequest(SQL_GAME_PROCESS_VERIFY_GM_EVENT,
+                  [](const GameResult& r) { r.game.StartUp().StartListLoaded(r.context, nullptr); }),
+    ServerRequest<SQL_GAME_PROCESS_ITEM_DROPLIMIT_SELECT, DropLimitsLoaded>(),
+    // The item tables: each one's count, then its rows.
+    ServerRequest<SQL_GAME_PROCESS_VERIFY_ITEM_DEFINE, TableChecked<SQL_GAME_PROCESS_VERIFY_ITEM_DEFINE>>(),
+    ServerRequest<SQL_GAME_PROCESS_VERIFY_ITEM_ABILITY, TableChecked<SQL_GAME_PROCESS_VERIFY_ITEM_ABILITY>>(),
+    ServerRequest<SQL_GAME_PROCESS_VERIFY_ITEM_COOLTIME2, TableChecked<SQL_GAME_PROCESS_VERIFY_ITEM_COOLTIME2>>(),
+    ServerRequest<SQL_GAME_PROCESS_VERIFY_ITEM_LIMIT, TableChecked<SQL_GAME_PROCESS_VERIFY_ITEM_LIMIT>>(),
+    ServerRequest<SQL_GAME_PROCESS_VERIFY_ITEM_CARD, TableChecked<SQL_GAME_PROCESS_VERIFY_ITEM_CARD>>(),
+    ServerRequest<SQL_GAME_PROCESS_VERIFY_ITEM_CARD_SLOT, TableChecked<SQL_GAME_PROCESS_VERIFY_ITEM_CARD_SLOT>>(),
+    ServerRequest<SQL_GAME_PROCESS_VERIFY_ITEM_TAROT, TableChecked<SQL_GAME_PROCESS_VERIFY_ITEM_TAROT>>(),
+    ServerRequest<SQL_GAME_PROCESS_VERIFY_ITEM_ENHANCED, TableChecked<SQL_GAME_PROCESS_VERIFY_ITEM_ENHANCED>>(),
+    ServerRequest<SQL_GAME_PROCESS_VERIFY_ITEM_ENHANCEDRATE, TableChecked<SQL_GAME_PROCESS_VERIFY_ITEM_ENHANCEDRATE>>(),
+    ServerRequest<SQL_GAME_PROCESS_VERIFY_ITEM_DISJOINT, TableChecked<SQL_GAME_PROCESS_VERIFY_ITEM_DISJOINT>>(),
+    ServerRequest<SQL_GAME_PROCESS_VERIFY_ITEM_CHANGE, TableChecked<SQL_GAME_PROCESS_VERIFY_ITEM_CHANGE>>(),
+    RowOf<SQL_GAME_PROCESS_ITEM_DEFINE_SELECT, &cItemManager::InsertItemDefine>(),
+    RowOf<SQL_GAME_PROCESS_ITEM_ABILITY_SELECT, &cItemManager::InsertItemAbility>(),
+    ServerRequest<SQL_GAME_PROCESS_ITEM_COOLTIME2_SELECT,
+                  RowRead<SQL_GAME_PROCESS_ITEM_COOLTIME2_SELECT, InsertCooltime>>(),
+    RowOf<SQL_GAME_PROCESS_ITEM_LIMIT_SELECT, &cItemManager::InsertItemLimit>(),
+    RowOf<SQL_GAME_PROCESS_ITEM_CARD_SELECT, &cItemManager::InsertItemCard>(),
+    RowOf<SQL_GAME_PROCESS_ITEM_CARD_SLOT_SELECT, &cItemManager::InsertItemCardSlot>(),
+    RowOf<SQL_GAME_PROCESS_ITEM_TAROT_SELECT, &cItemManager::InsertItemTarot>(),
+    RowOf<SQL_GAME_PROCESS_ITEM_ENHANCED_SELECT, &cItemManager::InsertItemEnhanced>(),
+    RowOf<SQL_GAME_PROCESS_ITEM_ENHANCED_RATE_SELECT, &cItemManager::InsertItemEnhancedRate>(),
+    RowOf<SQL_GAME_PROCESS_ITEM_DISJOINT_SELECT, &cItemManager::InsertItemDisjoint>(),
+    RowOf<SQL_GAME_PROCESS_ITEM_CHANGE_SELECT, &cItemManager::InsertItemChange>());
 
 void cGameStartUp::StopStart(const char* reason)
 {
@@ -205,13 +237,12 @@ void cGameStartUp::StopStart(const char* reason)
     mGame.RequestStop();
 }
 
-void cGameStartUp::ItemTableChecked(std::uint32_t bit, const PerIoContext& context)
+void cGameStartUp::ItemTableChecked(std::uint32_t bit, const sVerifyRecord& record, const PerIoContext& context)
 {
     if (!(mTableRequested & (1u << bit)))
         return;
     mTableRequested &= ~(1u << bit);
     const ItemTableSteps& table = ITEM_TABLES[bit];
-    const auto& record = RecordOf<sVerifyRecord>(context);
     if (context.requestResult != 0 || record.result != 0 || record.count < 0)
     {
         cGameProcess::WriteLog("Error - %s - Count(=%d), Return Value(=%d).", SQLCodeName(table.verifyCode),
@@ -234,20 +265,17 @@ void cGameStartUp::ItemTableChecked(std::uint32_t bit, const PerIoContext& conte
     }
 }
 
-void cGameStartUp::ItemRowRead(std::uint32_t bit, const PerIoContext& context)
+void cGameStartUp::ItemRowRead(std::uint32_t bit, std::uint32_t row, std::uint32_t number, const PerIoContext& context,
+                               const std::function<bool()>& insert)
 {
     const ItemTableSteps& table = ITEM_TABLES[bit];
-    std::uint32_t row = 0;
-    std::memcpy(&row, context.buffer, sizeof(row));
     if (context.requestResult != 0)
     {
         cGameProcess::WriteLog("Error - %s - Row(=%u) could not be read.", SQLCodeName(table.selectCode), row);
         return StopStart(SQLCodeName(table.selectCode));
     }
-    if (!table.insert(context))
+    if (!insert())
     {
-        std::uint32_t number = 0;
-        std::memcpy(&number, context.buffer + sizeof(row), sizeof(number));
         cGameProcess::WriteLog("Error - %s - Row(=%u) came back numbered %u, not one of 1 to %u: it is dropped.",
                                SQLCodeName(table.selectCode), row, number, mTableRows[bit]);
         return StopStart(SQLCodeName(table.selectCode));
@@ -324,12 +352,11 @@ ThemeSchedule* cGameStartUp::GetThemeSchedule(std::uint32_t channelNo)
     return index < THEME_CHANNEL_COUNT ? &mThemeSchedules[index] : nullptr;
 }
 
-void cGameStartUp::GuildsVerified(const PerIoContext& context)
+void cGameStartUp::GuildsVerified(const sVerifyGuildRecord& record, const PerIoContext& context)
 {
     if (!(mTableRequested & GUILD_BIT))
         return;
     mTableRequested &= ~GUILD_BIT;
-    const auto& record = RecordOf<sVerifyGuildRecord>(context);
     if (context.requestResult != 0 || record.result != 0 || !GUILDMANAGER)
     {
         cGameProcess::WriteLog("Error - %s - Count(=%d), Return Value(=%d).", SQLCodeName(context.iParam),
@@ -356,7 +383,7 @@ void cGameStartUp::GuildRowCounted()
     }
 }
 
-void cGameStartUp::StartListLoaded(const PerIoContext& context)
+void cGameStartUp::StartListLoaded(const PerIoContext& context, const sDropLimitSelectRecord* drops)
 {
     const bool events = context.iParam == SQL_GAME_PROCESS_VERIFY_GM_EVENT;
     const std::uint32_t bit = events ? GM_EVENT_BIT : DROP_LIMIT_BIT;
@@ -369,8 +396,8 @@ void cGameStartUp::StartListLoaded(const PerIoContext& context)
     }
     // The event rows are kept by the event list, which comes with its subsystem; the drop windows by the drop
     // object.
-    if (cDrop* drop = DROP; drop && !events)
-        drop->InsertDropWindows(RecordOf<sDropLimitSelectRecord>(context));
+    if (cDrop* drop = DROP; drop && drops)
+        drop->InsertDropWindows(*drops);
     mTableRequested &= ~bit;
     mTableLoaded |= bit;
 }

@@ -4,6 +4,7 @@
 // advance it, the channel status reported to the login server, and the stage bits that the end phase continues.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 #include <sql.h>
 #include <sqlext.h>
@@ -13,7 +14,11 @@
 class cGameProcess;
 struct PerIoContext;
 struct sChannelCheckRecord;
+struct sDropLimitSelectRecord;
+struct sGameInitRecord;
 struct sThemeCreateRecord;
+struct sVerifyGuildRecord;
+struct sVerifyRecord;
 
 // The schedule of a theme channel as the game database last answered it.
 struct ThemeSchedule
@@ -93,18 +98,21 @@ public:
 
     // The start-up and shutdown results (GameSQLStartup.cpp).
     void ServerDownWritten();
-    void GameDatabaseStarted(const PerIoContext& context);
-    void GameDatabaseStopped(const PerIoContext& context);
-    void DefaultItemsVerified(const PerIoContext& context);
-    void ItemTableChecked(std::uint32_t bit, const PerIoContext& context);
-    void ItemRowRead(std::uint32_t bit, const PerIoContext& context);
+    void GameDatabaseStarted(const sGameInitRecord& record);
+    void GameDatabaseStopped(const sGameInitRecord& record);
+    void DefaultItemsVerified(const sVerifyRecord& record, const PerIoContext& context);
+    void ItemTableChecked(std::uint32_t bit, const sVerifyRecord& record, const PerIoContext& context);
+    // Row `row` of a table came back holding the row numbered `number`; `insert` puts it into its table.
+    void ItemRowRead(std::uint32_t bit, std::uint32_t row, std::uint32_t number, const PerIoContext& context,
+                     const std::function<bool()>& insert);
     void ChannelChecked(const sChannelCheckRecord& record);
     void CaptchaOffsetKnown(std::uint32_t maximum);
     void ThemeScheduleKnown(const sThemeCreateRecord& record);
-    void GuildsVerified(const PerIoContext& context);
+    void GuildsVerified(const sVerifyGuildRecord& record, const PerIoContext& context);
     // A guild row of the start came back: once all have, the guild step is done when every guild expected loaded.
     void GuildRowCounted();
-    void StartListLoaded(const PerIoContext& context);
+    // The game masters' events (no drops) or the drop windows arrived.
+    void StartListLoaded(const PerIoContext& context, const sDropLimitSelectRecord* drops);
     // A table the world cannot run without did not load: logged, and the game thread ends its start.
     void StopStart(const char* reason);
 

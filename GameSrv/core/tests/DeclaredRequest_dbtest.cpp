@@ -53,12 +53,13 @@ const cSQLCatalogue& ExampleRequests()
     return catalogue;
 }
 
-// 3. The result declaration and its function (in the server: in the list of the file that applies it).
+// 3. The result declaration and its typed function (in the server: registered beside it with GAME_RESULTS).
 std::int64_t gHitsApplied = -1;
-constexpr GameRequest kCounterHit = ServerRequest(SQL_EXAMPLE_COUNTER_HIT, [](const GameResult& r) {
-    gHitsApplied = r.context.requestResult == 0 ? reinterpret_cast<const sCounterHitRecord*>(r.context.buffer)->hits
-                                                : -1;
-});
+void CounterHit(const sCounterHitRecord& record, const GameResult& r)
+{
+    gHitsApplied = r.context.requestResult == 0 ? record.hits : -1;
+}
+constexpr GameRequest kCounterHit = ServerRequest<SQL_EXAMPLE_COUNTER_HIT, CounterHit>();
 
 class cExamplePool : public cSQLGame
 {

@@ -5,6 +5,7 @@
 #include "GameSrv/core/tests/PlayerResultFixture.h"
 #include "GameSrv/data/ItemManager.h"
 #include "GameSrv/db/SQLCodes.h"
+#include "GameSrv/db/tests/RecordingPort.h"
 #include "GameSrv/player/PlayerStall.h"
 
 namespace
@@ -17,12 +18,6 @@ T V(T value)
 {
     return value;
 }
-
-struct SalePosts final : cStallPosts
-{
-    std::optional<sStallSellGetRecord> sale;
-    bool Sell(const sStallSellGetRecord& r) override { return (sale = r, true); }
-};
 
 class StallResults : public PlayerResultTest
 {
@@ -50,7 +45,7 @@ protected:
         ASSERT_EQ(mSeller->player->Stall().Put(33, 30, true, change), eStallResult::Done);
         ASSERT_EQ(mBuyer->player->Stall().Buy(BUYER, mSeller->player->Stall(), SELLER, 33, 2, mPosts),
                   eStallResult::Done);
-        ASSERT_TRUE(mPosts.sale);
+        ASSERT_TRUE(mPosts.Last<SQL_GAME_PROCESS_STALL_SELL_GET>());
     }
     Speaker& Trader(std::uint32_t characterIdx, const char16_t* name)
     {
@@ -66,7 +61,7 @@ protected:
     // The stored sale answered for the posting connection, or for one that no longer serves the buyer.
     void Answer(bool buyerConnected)
     {
-        sStallSellGetRecord stored = *mPosts.sale;
+        sStallSellGetRecord stored = *mPosts.Last<SQL_GAME_PROCESS_STALL_SELL_GET>();
         stored.bought.idx = 900;
         stored.sold.count = static_cast<std::int16_t>(stored.sold.count - stored.bought.count);
         std::vector<char> buffer(32768, 0);
@@ -97,7 +92,7 @@ protected:
     cItemManager mItems;
     Speaker* mSeller = nullptr;
     Speaker* mBuyer = nullptr;
-    SalePosts mPosts;
+    cRecordingPort mPosts;
 };
 } // namespace
 

@@ -5,6 +5,8 @@
 #include <limits>
 #include <optional>
 
+#include "GameSrv/db/SQLCodes.h"
+#include "GameSrv/db/tests/RecordingPort.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/player/tests/BagFixture.h"
 #include "GameSrv/social/Guild.h"
@@ -15,21 +17,7 @@ constexpr std::uint32_t SWORD = 1; // a known define; 2 is not
 constexpr std::uint32_t GUILD = 5;
 constexpr std::uint32_t NOW = 100000;
 
-struct Posts final : cGuildStoragePosts
-{
-    bool go = true;
-    int lists = 0;
-    std::optional<sGuildInvenMoveRecord> move;
-    std::optional<sGuildInvenMove2Record> move2;
-    std::optional<sGuildDepositRecord> money;
-    bool List(const sGuildListRecord&) override { return go && ++lists; }
-    bool Log(const sGuildListRecord&) override { return go; }
-    bool Move(const sGuildInvenMoveRecord& r) override { return go && (move = r, true); }
-    bool Move2(const sGuildInvenMove2Record& r) override { return go && (move2 = r, true); }
-    bool Money(const sGuildDepositRecord& r) override { return go && (money = r, true); }
-    std::optional<sGuildFinanceGetRecord> finance;
-    bool Finance(const sGuildFinanceGetRecord& r) override { return go && (finance = r, true); }
-};
+using Posts = cRecordingPort;
 
 class GuildStorageTest : public BagFixture
 {
@@ -69,7 +57,7 @@ protected:
     void Hold(std::uint16_t slot, std::int32_t idx) { mRecords[slot] = Item(slot, idx); }
     sGuildInvenMove2Record Stored(std::int32_t result) const
     {
-        sGuildInvenMove2Record stored = *mPosts.move2;
+        sGuildInvenMove2Record stored = *mPosts.Last<SQL_GAME_PROCESS_GUILDINVEN_MOVE2>();
         stored.result = result;
         stored.item = Item(static_cast<std::uint16_t>(stored.to), stored.inventoryIdx);
         return stored;
@@ -108,7 +96,7 @@ TEST_F(GuildStorageTest, ASecondListWithinTwoSecondsWaitsUnlessRefreshed)
             start = mMember.now;
         }
     }
-    EXPECT_EQ(mPosts.lists, 3);
+    EXPECT_EQ(mPosts.All<SQL_GAME_PROCESS_GUILDINVEN_SELECT>().size(), 3);
 
     mMember.now += 5000;
     EXPECT_EQ(mStorage.Select(mMember, nullptr, true, mPosts), eGuildSelectResult::NoGuild);
@@ -169,16 +157,16 @@ TEST_F(GuildStorageTest, BagAndStorageMovesCheckSlotsGradesAndItems)
     {
         mMember.grade = c.grade;
         EXPECT_EQ(mStorage.Move2(mMember, &mGuild, c.from, c.to, 1, mPosts), c.result) << c.name;
-        EXPECT_FALSE(mPosts.move2) << c.name;
+        EXPECT_FALSE(mPosts.Last<SQL_GAME_PROCESS_GUILDINVEN_MOVE2>()) << c.name;
     }
     EXPECT_EQ(mStorage.Move2(mMember, nullptr, 33, 460, 1, mPosts), eGuildMoveResult::NoGuild);
     EXPECT_EQ(mStorage.Move(mMember, &mGuild, 458, 608, 0, 0, mPosts), eGuildMoveResult::Refused);
 
     mMember.grade = 2;
     ASSERT_EQ(mStorage.Move2(mMember, &mGuild, 458, 40, 1, mPosts), eGuildMoveResult::Done);
-    EXPECT_EQ(mPosts.move2->direction, 1);
-    EXPECT_EQ(mPosts.move2->inventoryIdx, 601);
-    EXPECT_EQ(mPosts.move2->characterIdx, 77);
+    EXPECT_EQ(mPosts.Last<SQL_GAME_PROCESS_GUILDINVEN_MOVE2>()->direction, 1);
+    EXPECT_EQ(mPosts.Last<SQL_GAME_PROCESS_GUILDINVEN_MOVE2>()->inventoryIdx, 601);
+    EXPECT_EQ(mPosts.Last<SQL_GAME_PROCESS_GUILDINVEN_MOVE2>()->characterIdx, 77);
     EXPECT_TRUE(mLedger.IsPending(40));
     EXPECT_EQ(mStorage.Move2(mMember, &mGuild, 33, 460, 1, mPosts), eGuildMoveResult::Pending);
     EXPECT_EQ(mStorage.Select(mMember, &mGuild, true, mPosts), eGuildSelectResult::Pending);
@@ -198,8 +186,8 @@ TEST_F(GuildStorageTest, AMoveIntoTheStorageIsUndoneByARefusalAndAMismatchCloses
     Hold(33, 501);
     ASSERT_EQ(mStorage.Move2(mMember, &mGuild, 33, 460, 1, mPosts), eGuildMoveResult::Done);
     EXPECT_EQ(mRecords[33].idx, 0) << "the bag slot empties at the request";
-    EXPECT_EQ(mPosts.move2->direction, 0);
-    EXPECT_EQ(mPosts.move2->log.kind, GUILD_LOG_ITEM_IN);
+    EXPECT_EQ(mPosts.Last<SQL_GAME_PROCESS_GUILDINVEN_MOVE2>()->direction, 0);
+    EXPECT_EQ(mPosts.Last<SQL_GAME_PROCESS_GUILDINVEN_MOVE2>()->log.kind, GUILD_LOG_ITEM_IN);
     const GuildMove2Answer refused = mStorage.Moved2(Stored(2), 0);
     EXPECT_EQ(refused.result, 2);
     EXPECT_FALSE(refused.fault);
@@ -233,18 +221,18 @@ TEST_F(GuildStorageTest, DepositsPayAtTheRequestAndComeBackOnARefusal)
     EXPECT_EQ(mStorage.Deposit(mMember, nullptr, 10, mPosts), eGuildMoneyResult::NoGuild);
     mGuild.Info().money = GUILD_MONEY_CAP - 100;
     EXPECT_EQ(mStorage.Deposit(mMember, &mGuild, 101, mPosts), eGuildMoneyResult::Limit);
-    EXPECT_FALSE(mPosts.money);
+    EXPECT_FALSE(mPosts.Last<SQL_GAME_PROCESS_GUILD_DEPOSIT>());
 
     ASSERT_EQ(mStorage.Deposit(mMember, &mGuild, 100, mPosts), eGuildMoneyResult::Done);
     EXPECT_EQ(mMoney, 4900u);
-    EXPECT_EQ(mPosts.money->amount, 100);
-    EXPECT_EQ(mPosts.money->purseBefore, 5000u);
-    EXPECT_EQ(mPosts.money->purseAfter, 4900u);
+    EXPECT_EQ(mPosts.Last<SQL_GAME_PROCESS_GUILD_DEPOSIT>()->amount, 100);
+    EXPECT_EQ(mPosts.Last<SQL_GAME_PROCESS_GUILD_DEPOSIT>()->purseBefore, 5000u);
+    EXPECT_EQ(mPosts.Last<SQL_GAME_PROCESS_GUILD_DEPOSIT>()->purseAfter, 4900u);
     // While it is in flight: no other money request, no debit of the purse.
     EXPECT_EQ(mStorage.Withdraw(mMember, &mGuild, 10, mPosts), eGuildMoneyResult::Refused);
     EXPECT_FALSE(mPurse.Hold(-1));
 
-    sGuildDepositRecord answer = *mPosts.money;
+    sGuildDepositRecord answer = *mPosts.Last<SQL_GAME_PROCESS_GUILD_DEPOSIT>();
     answer.result = 6;
     const GuildMoneyAnswer refused = mStorage.MoneyAnswered(answer, 0);
     EXPECT_EQ(refused.result, 6);
@@ -287,17 +275,17 @@ TEST_F(GuildStorageTest, WithdrawalsArePaidOnlyByTheAnswerWithinGradeLockAndPurs
     EXPECT_EQ(mStorage.Withdraw(mMember, &mGuild, 10, mPosts), eGuildMoneyResult::Limit) << "grade 3, limit 2";
     mMember.grade = GUILD_GRADE_NONE;
     EXPECT_EQ(mStorage.Withdraw(mMember, &mGuild, 10, mPosts), eGuildMoneyResult::Limit);
-    EXPECT_FALSE(mPosts.money);
+    EXPECT_FALSE(mPosts.Last<SQL_GAME_PROCESS_GUILD_DEPOSIT>());
 
     // The master passes while the lock runs; the purse is paid by the answer only.
     mMember.now = NOW;
     mMember.grade = GUILD_GRADE_MASTER;
     ASSERT_EQ(mStorage.Withdraw(mMember, &mGuild, 1000, mPosts), eGuildMoneyResult::Done);
-    EXPECT_EQ(mPosts.money->amount, -1000);
-    EXPECT_EQ(mPosts.money->log.kind, GUILD_LOG_MONEY_OUT);
+    EXPECT_EQ(mPosts.Last<SQL_GAME_PROCESS_GUILD_DEPOSIT>()->amount, -1000);
+    EXPECT_EQ(mPosts.Last<SQL_GAME_PROCESS_GUILD_DEPOSIT>()->log.kind, GUILD_LOG_MONEY_OUT);
     EXPECT_EQ(mMoney, 100u);
     EXPECT_FALSE(mPurse.Hold(-1)) << "no debit while it is in flight";
-    sGuildDepositRecord answer = *mPosts.money;
+    sGuildDepositRecord answer = *mPosts.Last<SQL_GAME_PROCESS_GUILD_DEPOSIT>();
     answer.result = 0;
     answer.guildMoney = 0;
     const GuildMoneyAnswer paid = mStorage.MoneyAnswered(answer, 0);
@@ -307,11 +295,11 @@ TEST_F(GuildStorageTest, WithdrawalsArePaidOnlyByTheAnswerWithinGradeLockAndPurs
 
     // A refused withdrawal pays nothing; a failed request closes without paying.
     ASSERT_EQ(mStorage.Withdraw(mMember, &mGuild, 10, mPosts), eGuildMoneyResult::Done);
-    answer = *mPosts.money;
+    answer = *mPosts.Last<SQL_GAME_PROCESS_GUILD_DEPOSIT>();
     answer.result = 3;
     EXPECT_EQ(mStorage.MoneyAnswered(answer, 0).purseChange, 0);
     ASSERT_EQ(mStorage.Withdraw(mMember, &mGuild, 10, mPosts), eGuildMoneyResult::Done);
-    EXPECT_TRUE(mStorage.MoneyAnswered(*mPosts.money, 5).fault);
+    EXPECT_TRUE(mStorage.MoneyAnswered(*mPosts.Last<SQL_GAME_PROCESS_GUILD_DEPOSIT>(), 5).fault);
     EXPECT_EQ(mMoney, 1100u);
 }
 
@@ -338,7 +326,7 @@ TEST_F(GuildStorageTest, TheMasterTakesOnlyAPositiveAmountTheFinanceHoldsPaidByT
         mMember.grade = refusal.grade;
         EXPECT_EQ(mStorage.FinanceWithdraw(mMember, &mGuild, refusal.amount, mPosts), refusal.result) << refusal.name;
     }
-    EXPECT_FALSE(mPosts.finance);
+    EXPECT_FALSE(mPosts.Last<SQL_GAME_PROCESS_GUILD_FINANCE_GET>());
     mMember.grade = GUILD_GRADE_MASTER;
     EXPECT_EQ(mStorage.FinanceWithdraw(mMember, nullptr, 10, mPosts), eGuildFinanceResult::Refused);
     mGuild.Info().masterIdx = 78;
@@ -346,11 +334,11 @@ TEST_F(GuildStorageTest, TheMasterTakesOnlyAPositiveAmountTheFinanceHoldsPaidByT
     mGuild.Info().masterIdx = 77;
 
     ASSERT_EQ(mStorage.FinanceWithdraw(mMember, &mGuild, 5000, mPosts), eGuildFinanceResult::Done) << "all of it";
-    EXPECT_EQ(mPosts.finance->change, -5000);
-    EXPECT_EQ(mPosts.finance->characterIdx, 77);
+    EXPECT_EQ(mPosts.Last<SQL_GAME_PROCESS_GUILD_FINANCE_GET>()->change, -5000);
+    EXPECT_EQ(mPosts.Last<SQL_GAME_PROCESS_GUILD_FINANCE_GET>()->characterIdx, 77);
     EXPECT_EQ(mMoney, 100u);
     EXPECT_EQ(mStorage.Deposit(mMember, &mGuild, 10, mPosts), eGuildMoneyResult::Refused);
-    sGuildFinanceGetRecord answer = *mPosts.finance;
+    sGuildFinanceGetRecord answer = *mPosts.Last<SQL_GAME_PROCESS_GUILD_FINANCE_GET>();
     answer.result = 0;
     answer.finance = 0;
     const GuildFinanceAnswer paid = mStorage.FinanceAnswered(answer, 0);
@@ -360,9 +348,9 @@ TEST_F(GuildStorageTest, TheMasterTakesOnlyAPositiveAmountTheFinanceHoldsPaidByT
 
     // A failed request or a refusal pays nothing; a finance above the cap is cut.
     ASSERT_EQ(mStorage.FinanceWithdraw(mMember, &mGuild, 10, mPosts), eGuildFinanceResult::Done);
-    EXPECT_EQ(mStorage.FinanceAnswered(*mPosts.finance, 5).purseChange, 0);
+    EXPECT_EQ(mStorage.FinanceAnswered(*mPosts.Last<SQL_GAME_PROCESS_GUILD_FINANCE_GET>(), 5).purseChange, 0);
     ASSERT_EQ(mStorage.FinanceWithdraw(mMember, &mGuild, 10, mPosts), eGuildFinanceResult::Done);
-    answer = *mPosts.finance;
+    answer = *mPosts.Last<SQL_GAME_PROCESS_GUILD_FINANCE_GET>();
     answer.result = 3;
     answer.finance = 4'000'000'000u;
     const GuildFinanceAnswer refused = mStorage.FinanceAnswered(answer, 0);

@@ -4,6 +4,8 @@
 
 #include <optional>
 
+#include "GameSrv/db/SQLCodes.h"
+#include "GameSrv/db/tests/RecordingPort.h"
 #include "GameSrv/player/PlayerTypes.h"
 #include "GameSrv/player/tests/BagFixture.h"
 
@@ -19,37 +21,7 @@ enum Define : std::uint32_t
 };
 
 // The requests the moves post, kept; `go` false makes every post fail.
-struct Posts final : cItemPosts
-{
-    bool go = true;
-    std::optional<sInventoryRemoveRecord> remove;
-    std::optional<sInventorySwapRecord> swap;
-    std::optional<sInventoryMoveRecord> move;
-    std::optional<sInventoryExceptRecord> except;
-    std::optional<sInventoryMergeRecord> merge;
-    std::optional<sInventoryDivideRecord> divide;
-    std::optional<sInventoryMove2Record> move2;
-    std::optional<sInventoryInsertRecord> insert;
-    std::optional<sInventoryResetRecord> reset;
-
-    bool Remove(const sInventoryRemoveRecord& r) override { return Keep(remove, r); }
-    bool Swap(const sInventorySwapRecord& r) override { return Keep(swap, r); }
-    bool Move(const sInventoryMoveRecord& r) override { return Keep(move, r); }
-    bool Except(const sInventoryExceptRecord& r) override { return Keep(except, r); }
-    bool Merge(const sInventoryMergeRecord& r) override { return Keep(merge, r); }
-    bool Divide(const sInventoryDivideRecord& r) override { return Keep(divide, r); }
-    bool Move2(const sInventoryMove2Record& r) override { return Keep(move2, r); }
-    bool Insert(const sInventoryInsertRecord& r) override { return Keep(insert, r); }
-    bool Reset(const sInventoryResetRecord& r) override { return Keep(reset, r); }
-
-    template <class R>
-    bool Keep(std::optional<R>& slot, const R& r)
-    {
-        if (go)
-            slot = r;
-        return go;
-    }
-};
+using Posts = cRecordingPort;
 
 class InventoryMovesTest : public BagFixture
 {
@@ -122,7 +94,8 @@ TEST_F(InventoryMovesTest, RefusedMovesAnswerTheirCodeAndChangeNothing)
         EXPECT_TRUE(Same(before)) << c.what;
         EXPECT_EQ(mPending, c.pending) << c.what;
     }
-    EXPECT_FALSE(mPosts.move || mPosts.swap || mPosts.except || mPosts.merge);
+    EXPECT_FALSE(mPosts.Last<SQL_GAME_PROCESS_INVENTORY_MOVE>() || mPosts.Last<SQL_GAME_PROCESS_INVENTORY_SWAP>() ||
+                 mPosts.Last<SQL_GAME_PROCESS_INVENTORY_EXCEPT>() || mPosts.Last<SQL_GAME_PROCESS_INVENTORY_MERGE>());
 }
 
 TEST_F(InventoryMovesTest, ATwoHanderPushesTheOtherHandToTheBagInOneRequest)
@@ -131,14 +104,14 @@ TEST_F(InventoryMovesTest, ATwoHanderPushesTheOtherHandToTheBagInOneRequest)
     Hold(14, ONE_HAND);
     Hold(34, POTION, 3);
     ASSERT_EQ(mMoves.Move(mRequester, 33, 13, mPosts), eItemMoveResult::Done);
-    ASSERT_TRUE(mPosts.except);
+    ASSERT_TRUE(mPosts.Last<SQL_GAME_PROCESS_INVENTORY_EXCEPT>());
     // The pushed-off one-hander takes the first empty bag slot (33, freed by the move, is not taken: it is the
     // source's), then the move itself.
-    ASSERT_EQ(mPosts.except->count, 2);
-    EXPECT_EQ(mPosts.except->entries[0].inventoryIdx, 114);
-    EXPECT_EQ(mPosts.except->entries[0].count, 35);
-    EXPECT_EQ(mPosts.except->entries[1].inventoryIdx, 133);
-    EXPECT_EQ(mPosts.except->entries[1].count, 13);
+    ASSERT_EQ(mPosts.Last<SQL_GAME_PROCESS_INVENTORY_EXCEPT>()->count, 2);
+    EXPECT_EQ(mPosts.Last<SQL_GAME_PROCESS_INVENTORY_EXCEPT>()->entries[0].inventoryIdx, 114);
+    EXPECT_EQ(mPosts.Last<SQL_GAME_PROCESS_INVENTORY_EXCEPT>()->entries[0].count, 35);
+    EXPECT_EQ(mPosts.Last<SQL_GAME_PROCESS_INVENTORY_EXCEPT>()->entries[1].inventoryIdx, 133);
+    EXPECT_EQ(mPosts.Last<SQL_GAME_PROCESS_INVENTORY_EXCEPT>()->entries[1].count, 13);
     EXPECT_EQ(mRecords[13].idx, 133);
     EXPECT_EQ(mRecords[13].slot, 13);
     EXPECT_EQ(mRecords[35].idx, 114);
@@ -150,7 +123,7 @@ TEST_F(InventoryMovesTest, ATwoHanderPushesTheOtherHandToTheBagInOneRequest)
     // A second request waits for the answer.
     EXPECT_EQ(mMoves.Move(mRequester, 34, 36, mPosts), eItemMoveResult::Pending);
 
-    const ItemAnswer answer = mMoves.Excepted(*mPosts.except, 0);
+    const ItemAnswer answer = mMoves.Excepted(*mPosts.Last<SQL_GAME_PROCESS_INVENTORY_EXCEPT>(), 0);
     EXPECT_TRUE(answer.applied);
     EXPECT_FALSE(answer.fault);
     EXPECT_EQ(mPending, 0u);
@@ -174,25 +147,25 @@ TEST_F(InventoryMovesTest, MovesAndExchangesPostTheirRequestAndAFailedPostChange
     Hold(33, HELM);
     Hold(34, POTION, 4);
     ASSERT_EQ(mMoves.Move(mRequester, 33, 0, mPosts), eItemMoveResult::Done);
-    ASSERT_TRUE(mPosts.move);
-    EXPECT_EQ(mPosts.move->inventoryIdx, 133);
-    EXPECT_EQ(mPosts.move->slot, 0);
-    EXPECT_EQ(mMoves.Moved(*mPosts.move, 0).fault, std::nullopt);
+    ASSERT_TRUE(mPosts.Last<SQL_GAME_PROCESS_INVENTORY_MOVE>());
+    EXPECT_EQ(mPosts.Last<SQL_GAME_PROCESS_INVENTORY_MOVE>()->inventoryIdx, 133);
+    EXPECT_EQ(mPosts.Last<SQL_GAME_PROCESS_INVENTORY_MOVE>()->slot, 0);
+    EXPECT_EQ(mMoves.Moved(*mPosts.Last<SQL_GAME_PROCESS_INVENTORY_MOVE>(), 0).fault, std::nullopt);
     EXPECT_EQ(mRecords[0].idx, 133);
 
     // An exchange of two bag items.
     ASSERT_EQ(mMoves.Move(mRequester, 34, 0, mPosts), eItemMoveResult::Refused); // a potion is no helm
     Hold(35, HELM);
     ASSERT_EQ(mMoves.Move(mRequester, 35, 34, mPosts), eItemMoveResult::Done);
-    ASSERT_TRUE(mPosts.swap);
-    EXPECT_EQ(mPosts.swap->firstIdx, 135);
-    EXPECT_EQ(mPosts.swap->firstSlot, 35);
-    EXPECT_EQ(mPosts.swap->secondIdx, 134);
-    EXPECT_EQ(mPosts.swap->secondSlot, 34);
+    ASSERT_TRUE(mPosts.Last<SQL_GAME_PROCESS_INVENTORY_SWAP>());
+    EXPECT_EQ(mPosts.Last<SQL_GAME_PROCESS_INVENTORY_SWAP>()->firstIdx, 135);
+    EXPECT_EQ(mPosts.Last<SQL_GAME_PROCESS_INVENTORY_SWAP>()->firstSlot, 35);
+    EXPECT_EQ(mPosts.Last<SQL_GAME_PROCESS_INVENTORY_SWAP>()->secondIdx, 134);
+    EXPECT_EQ(mPosts.Last<SQL_GAME_PROCESS_INVENTORY_SWAP>()->secondSlot, 34);
     EXPECT_EQ(mRecords[34].idx, 135);
     EXPECT_EQ(mRecords[35].idx, 134);
     EXPECT_EQ(mRecords[35].slot, 35);
-    EXPECT_FALSE(mMoves.Swapped(*mPosts.swap, 0).fault);
+    EXPECT_FALSE(mMoves.Swapped(*mPosts.Last<SQL_GAME_PROCESS_INVENTORY_SWAP>(), 0).fault);
 
     // The post does not go: memory, counts and pending marks as before, and the refusal.
     mPosts.go = false;
@@ -209,7 +182,7 @@ TEST_F(InventoryMovesTest, AFailedOrMismatchingAnswerPutsMemoryBackAndCloses)
     Hold(33, HELM);
     const auto before = Snapshot();
     ASSERT_EQ(mMoves.Move(mRequester, 33, 0, mPosts), eItemMoveResult::Done);
-    ItemAnswer failed = mMoves.Moved(*mPosts.move, 1);
+    ItemAnswer failed = mMoves.Moved(*mPosts.Last<SQL_GAME_PROCESS_INVENTORY_MOVE>(), 1);
     ASSERT_TRUE(failed.fault);
     EXPECT_EQ(failed.fault->kind, ResultFault::Kind::RequestError);
     EXPECT_TRUE(Same(before));
@@ -217,11 +190,11 @@ TEST_F(InventoryMovesTest, AFailedOrMismatchingAnswerPutsMemoryBackAndCloses)
     EXPECT_EQ(mInventory.Counts().Find(9004)->equip, 0);
 
     // A late answer with nothing in flight is dropped.
-    EXPECT_FALSE(mMoves.Moved(*mPosts.move, 0).applied);
+    EXPECT_FALSE(mMoves.Moved(*mPosts.Last<SQL_GAME_PROCESS_INVENTORY_MOVE>(), 0).applied);
 
     // An answer naming another item than the slot holds.
     ASSERT_EQ(mMoves.Move(mRequester, 33, 0, mPosts), eItemMoveResult::Done);
-    sInventoryMoveRecord stale = *mPosts.move;
+    sInventoryMoveRecord stale = *mPosts.Last<SQL_GAME_PROCESS_INVENTORY_MOVE>();
     stale.inventoryIdx = 999;
     const ItemAnswer mismatch = mMoves.Moved(stale, 0);
     ASSERT_TRUE(mismatch.fault);
@@ -236,14 +209,14 @@ TEST_F(InventoryMovesTest, StacksMergeUpToTheirLimitOnlyWhenOrdinary)
     Hold(33, POTION, 7);
     Hold(34, POTION, 5);
     ASSERT_EQ(mMoves.Move(mRequester, 33, 34, mPosts), eItemMoveResult::Merging);
-    ASSERT_TRUE(mPosts.merge);
-    EXPECT_EQ(mPosts.merge->sourceIdx, 133);
-    EXPECT_EQ(mPosts.merge->targetIdx, 134);
-    EXPECT_EQ(mPosts.merge->count, 10);
+    ASSERT_TRUE(mPosts.Last<SQL_GAME_PROCESS_INVENTORY_MERGE>());
+    EXPECT_EQ(mPosts.Last<SQL_GAME_PROCESS_INVENTORY_MERGE>()->sourceIdx, 133);
+    EXPECT_EQ(mPosts.Last<SQL_GAME_PROCESS_INVENTORY_MERGE>()->targetIdx, 134);
+    EXPECT_EQ(mPosts.Last<SQL_GAME_PROCESS_INVENTORY_MERGE>()->count, 10);
     EXPECT_EQ(mRecords[34].count, 10);
     EXPECT_EQ(mRecords[33].count, 2);
     TB_INVENTORY rows[] = {mRecords[34], mRecords[33]};
-    const ItemAnswer merged = mMoves.Merged(*mPosts.merge, rows, 0);
+    const ItemAnswer merged = mMoves.Merged(*mPosts.Last<SQL_GAME_PROCESS_INVENTORY_MERGE>(), rows, 0);
     EXPECT_TRUE(merged.applied && !merged.fault);
     EXPECT_EQ(mInventory.Counts().Find(9003)->bag, 12);
 
@@ -258,7 +231,7 @@ TEST_F(InventoryMovesTest, StacksMergeUpToTheirLimitOnlyWhenOrdinary)
     gone.count = 0;
     gone.useMark = 1;
     const TB_INVENTORY answer[] = {mRecords[40], gone};
-    EXPECT_FALSE(mMoves.Merged(*mPosts.merge, answer, 0).fault);
+    EXPECT_FALSE(mMoves.Merged(*mPosts.Last<SQL_GAME_PROCESS_INVENTORY_MERGE>(), answer, 0).fault);
     EXPECT_FALSE(mInventory.IsUsed(41));
     EXPECT_EQ(mRecords[40].count, 10);
     EXPECT_EQ(mInventory.Counts().Find(9003)->bag, 22);
@@ -267,7 +240,7 @@ TEST_F(InventoryMovesTest, StacksMergeUpToTheirLimitOnlyWhenOrdinary)
     mRecords[33].value44 = 2;
     Hold(42, POTION, 1);
     ASSERT_EQ(mMoves.Move(mRequester, 33, 42, mPosts), eItemMoveResult::Done);
-    EXPECT_TRUE(mPosts.swap);
+    EXPECT_TRUE(mPosts.Last<SQL_GAME_PROCESS_INVENTORY_SWAP>());
 }
 
 TEST_F(InventoryMovesTest, SplitsLeaveUnitsOnBothSidesAndTakeTheStoredIndex)
@@ -280,17 +253,17 @@ TEST_F(InventoryMovesTest, SplitsLeaveUnitsOnBothSidesAndTakeTheStoredIndex)
     };
     for (const Case c : {Case{34, 5}, Case{34, 0}, Case{34, 40'000}, Case{0, 2}, Case{133, 2}})
         EXPECT_EQ(mMoves.Divide(mRequester, 33, c.to, c.count, mPosts), eItemMoveResult::Refused) << c.count;
-    EXPECT_FALSE(mPosts.divide);
+    EXPECT_FALSE(mPosts.Last<SQL_GAME_PROCESS_INVENTORY_DIVIDE>());
 
     ASSERT_EQ(mMoves.Divide(mRequester, 33, 34, 2, mPosts), eItemMoveResult::Done);
-    ASSERT_TRUE(mPosts.divide);
-    EXPECT_EQ(mPosts.divide->characterIdx, 77);
-    EXPECT_EQ(mPosts.divide->source.count, 3);
-    EXPECT_EQ(mPosts.divide->created.idx, 0);
-    EXPECT_EQ(mPosts.divide->created.count, 2);
-    EXPECT_EQ(mPosts.divide->created.slot, 34);
+    ASSERT_TRUE(mPosts.Last<SQL_GAME_PROCESS_INVENTORY_DIVIDE>());
+    EXPECT_EQ(mPosts.Last<SQL_GAME_PROCESS_INVENTORY_DIVIDE>()->characterIdx, 77);
+    EXPECT_EQ(mPosts.Last<SQL_GAME_PROCESS_INVENTORY_DIVIDE>()->source.count, 3);
+    EXPECT_EQ(mPosts.Last<SQL_GAME_PROCESS_INVENTORY_DIVIDE>()->created.idx, 0);
+    EXPECT_EQ(mPosts.Last<SQL_GAME_PROCESS_INVENTORY_DIVIDE>()->created.count, 2);
+    EXPECT_EQ(mPosts.Last<SQL_GAME_PROCESS_INVENTORY_DIVIDE>()->created.slot, 34);
     EXPECT_EQ(mRecords[34].idx, inventory::NOT_STORED_YET);
-    sInventoryDivideRecord stored = *mPosts.divide;
+    sInventoryDivideRecord stored = *mPosts.Last<SQL_GAME_PROCESS_INVENTORY_DIVIDE>();
     stored.created.idx = 555;
     EXPECT_FALSE(mMoves.Divided(stored, 0).fault);
     EXPECT_EQ(mRecords[34].idx, 555);
@@ -306,10 +279,10 @@ TEST_F(InventoryMovesTest, DestroyingNeedsAnOpenLockAndEmptiesTheSlot)
     mRequester.itemLocked = false;
     EXPECT_EQ(mMoves.Remove(mRequester, 1, mPosts), eItemMoveResult::Refused);
     ASSERT_EQ(mMoves.Remove(mRequester, 0, mPosts), eItemMoveResult::Done);
-    ASSERT_TRUE(mPosts.remove);
-    EXPECT_EQ(mPosts.remove->inventoryIdx, 100);
+    ASSERT_TRUE(mPosts.Last<SQL_GAME_PROCESS_INVENTORY_REMOVE>());
+    EXPECT_EQ(mPosts.Last<SQL_GAME_PROCESS_INVENTORY_REMOVE>()->inventoryIdx, 100);
     EXPECT_FALSE(mInventory.IsUsed(0));
-    const ItemAnswer answer = mMoves.Removed(*mPosts.remove, 0);
+    const ItemAnswer answer = mMoves.Removed(*mPosts.Last<SQL_GAME_PROCESS_INVENTORY_REMOVE>(), 0);
     EXPECT_TRUE(answer.applied);
     ASSERT_EQ(answer.slots.size(), 1u);
     EXPECT_EQ(answer.slots[0], 0); // an equipment slot: the abilities are recomputed
@@ -353,31 +326,32 @@ TEST_F(InventoryMovesTest, WarehouseMovesRefuseWhatTheyCannotDoAndChangeNothing)
         EXPECT_TRUE(Same(before)) << c.what;
         EXPECT_EQ(mPending, c.pending) << c.what;
     }
-    EXPECT_FALSE(mPosts.move2 || mPosts.swap || mPosts.merge);
+    EXPECT_FALSE(mPosts.Last<SQL_GAME_PROCESS_INVENTORY_MOVE2>() || mPosts.Last<SQL_GAME_PROCESS_INVENTORY_SWAP>() ||
+                 mPosts.Last<SQL_GAME_PROCESS_INVENTORY_MERGE>());
 }
 
 TEST_F(InventoryMovesTest, AWholeStackMovesIntoTheWarehouseAndBack)
 {
     Hold(33, POTION, 5);
     ASSERT_EQ(mMoves.WarehouseMove(mRequester, 33, 158, 0, mPosts), eWarehouseMoveResult::Done);
-    ASSERT_TRUE(mPosts.move2);
-    EXPECT_EQ(mPosts.move2->characterIdx, 77);
-    ASSERT_EQ(mPosts.move2->count, 1);
-    EXPECT_EQ(mPosts.move2->items[0].idx, 133);
-    EXPECT_EQ(mPosts.move2->items[0].slot, 158);
-    EXPECT_EQ(mPosts.move2->items[0].count, 5);
+    ASSERT_TRUE(mPosts.Last<SQL_GAME_PROCESS_INVENTORY_MOVE2>());
+    EXPECT_EQ(mPosts.Last<SQL_GAME_PROCESS_INVENTORY_MOVE2>()->characterIdx, 77);
+    ASSERT_EQ(mPosts.Last<SQL_GAME_PROCESS_INVENTORY_MOVE2>()->count, 1);
+    EXPECT_EQ(mPosts.Last<SQL_GAME_PROCESS_INVENTORY_MOVE2>()->items[0].idx, 133);
+    EXPECT_EQ(mPosts.Last<SQL_GAME_PROCESS_INVENTORY_MOVE2>()->items[0].slot, 158);
+    EXPECT_EQ(mPosts.Last<SQL_GAME_PROCESS_INVENTORY_MOVE2>()->items[0].count, 5);
     EXPECT_EQ(mPending, INVENTORY_PENDING_MOVE2);
     EXPECT_EQ(mInventory.Counts().Find(9003)->other, 5);
     EXPECT_EQ(mInventory.Counts().Find(9003)->bag, 0);
-    const ItemAnswer answer = mMoves.WarehouseMoved(*mPosts.move2, 0);
+    const ItemAnswer answer = mMoves.WarehouseMoved(*mPosts.Last<SQL_GAME_PROCESS_INVENTORY_MOVE2>(), 0);
     EXPECT_TRUE(answer.applied && !answer.fault);
     EXPECT_EQ(mRecords[158].idx, 133);
     EXPECT_FALSE(mLedger.IsPending(158));
 
     // The whole stack named by its count moves back the same way.
     ASSERT_EQ(mMoves.WarehouseMove(mRequester, 158, 40, 5, mPosts), eWarehouseMoveResult::Done);
-    EXPECT_EQ(mPosts.move2->count, 1);
-    EXPECT_FALSE(mMoves.WarehouseMoved(*mPosts.move2, 0).fault);
+    EXPECT_EQ(mPosts.Last<SQL_GAME_PROCESS_INVENTORY_MOVE2>()->count, 1);
+    EXPECT_FALSE(mMoves.WarehouseMoved(*mPosts.Last<SQL_GAME_PROCESS_INVENTORY_MOVE2>(), 0).fault);
     EXPECT_EQ(mRecords[40].idx, 133);
     EXPECT_EQ(mInventory.Counts().Find(9003)->bag, 5);
 }
@@ -386,17 +360,17 @@ TEST_F(InventoryMovesTest, APartOfAStackSplitsIntoTheWarehouse)
 {
     Hold(33, POTION, 5);
     ASSERT_EQ(mMoves.WarehouseMove(mRequester, 33, 170, 2, mPosts), eWarehouseMoveResult::Done);
-    ASSERT_TRUE(mPosts.move2);
-    ASSERT_EQ(mPosts.move2->count, 2);
-    EXPECT_EQ(mPosts.move2->items[0].idx, 133);
-    EXPECT_EQ(mPosts.move2->items[0].count, 3);
-    EXPECT_EQ(mPosts.move2->items[1].idx, 0);
-    EXPECT_EQ(mPosts.move2->items[1].slot, 170);
-    EXPECT_EQ(mPosts.move2->items[1].count, 2);
+    ASSERT_TRUE(mPosts.Last<SQL_GAME_PROCESS_INVENTORY_MOVE2>());
+    ASSERT_EQ(mPosts.Last<SQL_GAME_PROCESS_INVENTORY_MOVE2>()->count, 2);
+    EXPECT_EQ(mPosts.Last<SQL_GAME_PROCESS_INVENTORY_MOVE2>()->items[0].idx, 133);
+    EXPECT_EQ(mPosts.Last<SQL_GAME_PROCESS_INVENTORY_MOVE2>()->items[0].count, 3);
+    EXPECT_EQ(mPosts.Last<SQL_GAME_PROCESS_INVENTORY_MOVE2>()->items[1].idx, 0);
+    EXPECT_EQ(mPosts.Last<SQL_GAME_PROCESS_INVENTORY_MOVE2>()->items[1].slot, 170);
+    EXPECT_EQ(mPosts.Last<SQL_GAME_PROCESS_INVENTORY_MOVE2>()->items[1].count, 2);
     EXPECT_EQ(mRecords[170].idx, inventory::NOT_STORED_YET);
 
     // An answer without the new row's index closes and puts both stacks back.
-    sInventoryMove2Record stored = *mPosts.move2;
+    sInventoryMove2Record stored = *mPosts.Last<SQL_GAME_PROCESS_INVENTORY_MOVE2>();
     ItemAnswer missing = mMoves.WarehouseMoved(stored, 0);
     ASSERT_TRUE(missing.fault);
     EXPECT_EQ(mRecords[33].count, 5);
@@ -405,7 +379,7 @@ TEST_F(InventoryMovesTest, APartOfAStackSplitsIntoTheWarehouse)
     EXPECT_EQ(mPending, 0u);
 
     ASSERT_EQ(mMoves.WarehouseMove(mRequester, 33, 170, 2, mPosts), eWarehouseMoveResult::Done);
-    stored = *mPosts.move2;
+    stored = *mPosts.Last<SQL_GAME_PROCESS_INVENTORY_MOVE2>();
     stored.items[1].idx = 777;
     EXPECT_FALSE(mMoves.WarehouseMoved(stored, 0).fault);
     EXPECT_EQ(mRecords[170].idx, 777);
@@ -419,19 +393,19 @@ TEST_F(InventoryMovesTest, WarehouseStacksMergeOrExchangeAndAFailedPostChangesNo
     Hold(33, POTION, 4);
     Hold(158, POTION, 3);
     ASSERT_EQ(mMoves.WarehouseMove(mRequester, 33, 158, 0, mPosts), eWarehouseMoveResult::Merging);
-    ASSERT_TRUE(mPosts.merge);
-    EXPECT_EQ(mPosts.merge->sourceIdx, 133);
-    EXPECT_EQ(mPosts.merge->targetIdx, 258);
+    ASSERT_TRUE(mPosts.Last<SQL_GAME_PROCESS_INVENTORY_MERGE>());
+    EXPECT_EQ(mPosts.Last<SQL_GAME_PROCESS_INVENTORY_MERGE>()->sourceIdx, 133);
+    EXPECT_EQ(mPosts.Last<SQL_GAME_PROCESS_INVENTORY_MERGE>()->targetIdx, 258);
     mPending = 0;
     mLedger.Forget();
 
     Hold(34, HELM);
     Hold(159, HELM);
     ASSERT_EQ(mMoves.WarehouseMove(mRequester, 34, 159, 0, mPosts), eWarehouseMoveResult::Done);
-    ASSERT_TRUE(mPosts.swap);
+    ASSERT_TRUE(mPosts.Last<SQL_GAME_PROCESS_INVENTORY_SWAP>());
     EXPECT_EQ(mRecords[159].idx, 134);
     EXPECT_EQ(mRecords[34].idx, 259);
-    EXPECT_FALSE(mMoves.Swapped(*mPosts.swap, 0).fault);
+    EXPECT_FALSE(mMoves.Swapped(*mPosts.Last<SQL_GAME_PROCESS_INVENTORY_SWAP>(), 0).fault);
 
     mPosts.go = false;
     const auto before = Snapshot();
@@ -463,24 +437,24 @@ TEST_F(InventoryMovesTest, AGameMastersItemsFillTheFirstEmptySlotsInStacks)
         EXPECT_EQ(mMoves.Insert(mRequester, c.itemId, c.count, 3, words, mPosts), c.code) << c.what;
     }
     mPending = 0;
-    EXPECT_FALSE(mPosts.insert);
+    EXPECT_FALSE(mPosts.Last<SQL_GAME_PROCESS_INVENTORY_INSERT>());
 
     ASSERT_EQ(mMoves.Insert(mRequester, 9003, 25, 3, words, mPosts), eCheatItemResult::Done);
-    ASSERT_TRUE(mPosts.insert);
-    ASSERT_EQ(mPosts.insert->count, 3);
+    ASSERT_TRUE(mPosts.Last<SQL_GAME_PROCESS_INVENTORY_INSERT>());
+    ASSERT_EQ(mPosts.Last<SQL_GAME_PROCESS_INVENTORY_INSERT>()->count, 3);
     const std::int16_t slots[] = {33, 35, 36};
     const std::int16_t counts[] = {10, 10, 5};
     for (int i = 0; i < 3; ++i)
     {
-        EXPECT_EQ(mPosts.insert->items[i].slot, slots[i]);
-        EXPECT_EQ(mPosts.insert->items[i].count, counts[i]);
-        EXPECT_EQ(mPosts.insert->items[i].idx, 0);
-        EXPECT_EQ(mPosts.insert->items[i].value16, 3);
-        EXPECT_EQ(mPosts.insert->items[i].slotValues[5], 6);
+        EXPECT_EQ(mPosts.Last<SQL_GAME_PROCESS_INVENTORY_INSERT>()->items[i].slot, slots[i]);
+        EXPECT_EQ(mPosts.Last<SQL_GAME_PROCESS_INVENTORY_INSERT>()->items[i].count, counts[i]);
+        EXPECT_EQ(mPosts.Last<SQL_GAME_PROCESS_INVENTORY_INSERT>()->items[i].idx, 0);
+        EXPECT_EQ(mPosts.Last<SQL_GAME_PROCESS_INVENTORY_INSERT>()->items[i].value16, 3);
+        EXPECT_EQ(mPosts.Last<SQL_GAME_PROCESS_INVENTORY_INSERT>()->items[i].slotValues[5], 6);
     }
     EXPECT_EQ(mInventory.Counts().Find(9003)->bag, 25);
 
-    sInventoryInsertRecord stored = *mPosts.insert;
+    sInventoryInsertRecord stored = *mPosts.Last<SQL_GAME_PROCESS_INVENTORY_INSERT>();
     for (int i = 0; i < 3; ++i)
         stored.items[i].idx = 500 + i;
     stored.items[2].slot = 40; // not where memory put it
@@ -489,7 +463,7 @@ TEST_F(InventoryMovesTest, AGameMastersItemsFillTheFirstEmptySlotsInStacks)
     EXPECT_EQ(mInventory.Counts().Find(9003), nullptr);
 
     ASSERT_EQ(mMoves.Insert(mRequester, 9003, 25, 3, words, mPosts), eCheatItemResult::Done);
-    stored = *mPosts.insert;
+    stored = *mPosts.Last<SQL_GAME_PROCESS_INVENTORY_INSERT>();
     for (int i = 0; i < 3; ++i)
         stored.items[i].idx = 500 + i;
     EXPECT_FALSE(mMoves.Inserted(stored, 0).fault);
@@ -511,18 +485,18 @@ TEST_F(InventoryMovesTest, AGameMastersResetEmptiesTheBagOnlyWhileStandingOrWalk
     EXPECT_EQ(mMoves.Reset(mRequester, mPosts), eCheatItemResult::Busy);
     mRequester.state = eOBJECT_STATE_MOVE;
     ASSERT_EQ(mMoves.Reset(mRequester, mPosts), eCheatItemResult::Done);
-    ASSERT_TRUE(mPosts.reset);
-    ASSERT_EQ(mPosts.reset->count, 2u);
-    EXPECT_EQ(mPosts.reset->entries[0].slot, 33);
-    EXPECT_EQ(mPosts.reset->entries[0].inventoryIdx, 133);
-    EXPECT_EQ(mPosts.reset->entries[1].slot, 40);
+    ASSERT_TRUE(mPosts.Last<SQL_GAME_PROCESS_INVENTORY_RESET>());
+    ASSERT_EQ(mPosts.Last<SQL_GAME_PROCESS_INVENTORY_RESET>()->count, 2u);
+    EXPECT_EQ(mPosts.Last<SQL_GAME_PROCESS_INVENTORY_RESET>()->entries[0].slot, 33);
+    EXPECT_EQ(mPosts.Last<SQL_GAME_PROCESS_INVENTORY_RESET>()->entries[0].inventoryIdx, 133);
+    EXPECT_EQ(mPosts.Last<SQL_GAME_PROCESS_INVENTORY_RESET>()->entries[1].slot, 40);
     EXPECT_FALSE(mInventory.IsUsed(33));
     EXPECT_EQ(mLedger.Before(33)->idx, 133);
     // A failed reset puts the bag back.
-    ASSERT_TRUE(mMoves.WasReset(*mPosts.reset, 1).fault);
+    ASSERT_TRUE(mMoves.WasReset(*mPosts.Last<SQL_GAME_PROCESS_INVENTORY_RESET>(), 1).fault);
     EXPECT_EQ(mRecords[33].count, 4);
     ASSERT_EQ(mMoves.Reset(mRequester, mPosts), eCheatItemResult::Done);
-    EXPECT_FALSE(mMoves.WasReset(*mPosts.reset, 0).fault);
+    EXPECT_FALSE(mMoves.WasReset(*mPosts.Last<SQL_GAME_PROCESS_INVENTORY_RESET>(), 0).fault);
     EXPECT_FALSE(mInventory.IsUsed(40));
     EXPECT_TRUE(mInventory.IsUsed(0)); // the equipment stays
     EXPECT_EQ(mInventory.Counts().Find(9003), nullptr);

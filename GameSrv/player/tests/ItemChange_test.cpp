@@ -6,6 +6,8 @@
 #include <optional>
 #include <set>
 
+#include "GameSrv/db/SQLCodes.h"
+#include "GameSrv/db/tests/RecordingPort.h"
 #include "GameSrv/player/tests/BagFixture.h"
 
 namespace
@@ -22,12 +24,7 @@ enum Define : std::uint32_t
     DEFINES = 7,
 };
 
-struct Posts final : cItemChangePosts
-{
-    bool go = true;
-    std::optional<sInventoryChangeRecord> sent;
-    bool Change(const sInventoryChangeRecord& r) override { return go && (sent = r, true); }
-};
+using Posts = cRecordingPort;
 
 // Scripted draws: one value of the character's cursor, the 15-bit values in order, and the windows that hold back.
 struct Chance final : cItemChangeChance
@@ -113,7 +110,7 @@ protected:
     // The database's answer: every record stored with its whole count, new rows numbered from 500, a row at 0 gone.
     sInventoryChangeRecord Stored() const
     {
-        sInventoryChangeRecord stored = *mPosts.sent;
+        sInventoryChangeRecord stored = *mPosts.Last<SQL_GAME_PROCESS_INVENTORY_CHANGE>();
         for (std::uint32_t i = 0; i < stored.count; ++i)
         {
             TB_INVENTORY& row = stored.items[i];
@@ -143,8 +140,8 @@ TEST_F(ItemChangeTest, ASeededRollGivesMoneyAndAShuffledChoiceOfTheEntriesItReac
     EXPECT_EQ(mMoney, 150u) << "held at once";
     EXPECT_EQ(mPending, INVENTORY_PENDING_ITEM_CHANGE);
     EXPECT_EQ(mChance.given, (std::vector<std::uint32_t>{Id(BLADE), Id(CHARM)}));
-    ASSERT_TRUE(mPosts.sent);
-    const sInventoryChangeRecord& sent = *mPosts.sent;
+    ASSERT_TRUE(mPosts.Last<SQL_GAME_PROCESS_INVENTORY_CHANGE>());
+    const sInventoryChangeRecord sent = *mPosts.Last<SQL_GAME_PROCESS_INVENTORY_CHANGE>();
     EXPECT_EQ(sent.characterIdx, 77);
     EXPECT_EQ(sent.money, 150);
     ASSERT_EQ(sent.count, 3u);
@@ -187,9 +184,10 @@ TEST_F(ItemChangeTest, ARollAboveEveryChanceUsesTheBoxAndGivesOnlyItsFixedMoney)
     Hold(34, POTION, 3);
     mChance.million = 0.9;
     ASSERT_EQ(mChange.Open(mRequester, 33, mChance, mPosts), eItemChangeResult::Done);
-    ASSERT_TRUE(mPosts.sent);
-    EXPECT_EQ(mPosts.sent->money, 70) << "highest equal to lowest gives the lowest";
-    ASSERT_EQ(mPosts.sent->count, 1u);
+    ASSERT_TRUE(mPosts.Last<SQL_GAME_PROCESS_INVENTORY_CHANGE>());
+    EXPECT_EQ(mPosts.Last<SQL_GAME_PROCESS_INVENTORY_CHANGE>()->money, 70)
+        << "highest equal to lowest gives the lowest";
+    ASSERT_EQ(mPosts.Last<SQL_GAME_PROCESS_INVENTORY_CHANGE>()->count, 1u);
     EXPECT_FALSE(mInventory.IsUsed(33)) << "the last unit leaves at once";
     const ItemChangeAnswer answer = mChange.Changed(Stored(), 0);
     ASSERT_TRUE(answer.applied && !answer.fault);

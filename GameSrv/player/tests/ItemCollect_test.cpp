@@ -4,6 +4,8 @@
 
 #include <optional>
 
+#include "GameSrv/db/SQLCodes.h"
+#include "GameSrv/db/tests/RecordingPort.h"
 #include "GameSrv/player/tests/BagFixture.h"
 
 namespace
@@ -18,14 +20,7 @@ enum Define : std::uint32_t
     DEFINES = 5,    // page 2 has no reward define
 };
 
-struct Posts final : cItemCollectPosts
-{
-    bool go = true;
-    std::optional<sItemCollectRecord> collect;
-    std::optional<sItemCollectChangeRecord> change;
-    bool Collect(const sItemCollectRecord& r) override { return go && (collect = r, true); }
-    bool CollectChange(const sItemCollectChangeRecord& r) override { return go && (change = r, true); }
-};
+using Posts = cRecordingPort;
 
 class ItemCollectTest : public BagFixture
 {
@@ -67,8 +62,8 @@ TEST_F(ItemCollectTest, OneUnitOfAStackReplacesTheItemOnItsCollectionPosition)
     // Page 0's collection positions are 280 to 284.
     Hold(282, PAGE0_ITEM);
     ASSERT_EQ(mCollect.Collect(mRequester, 33, 282, mPosts), eItemCollectResult::Done);
-    ASSERT_TRUE(mPosts.collect);
-    sItemCollectRecord stored = *mPosts.collect;
+    ASSERT_TRUE(mPosts.Last<SQL_GAME_PROCESS_ITEM_COLLECT>());
+    sItemCollectRecord stored = *mPosts.Last<SQL_GAME_PROCESS_ITEM_COLLECT>();
     EXPECT_EQ(stored.characterIdx, 77);
     EXPECT_EQ(stored.replaced.idx, 382);
     EXPECT_EQ(stored.bag.idx, 133);
@@ -98,19 +93,19 @@ TEST_F(ItemCollectTest, ALastUnitMovesItsRowAndAFailedAnswerPutsItBack)
 {
     Hold(40, PAGE0_ITEM);
     ASSERT_EQ(mCollect.Collect(mRequester, 40, 280, mPosts), eItemCollectResult::Done);
-    ASSERT_TRUE(mPosts.collect);
-    EXPECT_EQ(mPosts.collect->bag.count, 0);
-    EXPECT_EQ(mPosts.collect->album.idx, 140) << "the same row moves";
-    EXPECT_EQ(mPosts.collect->replaced.idx, 0);
+    ASSERT_TRUE(mPosts.Last<SQL_GAME_PROCESS_ITEM_COLLECT>());
+    EXPECT_EQ(mPosts.Last<SQL_GAME_PROCESS_ITEM_COLLECT>()->bag.count, 0);
+    EXPECT_EQ(mPosts.Last<SQL_GAME_PROCESS_ITEM_COLLECT>()->album.idx, 140) << "the same row moves";
+    EXPECT_EQ(mPosts.Last<SQL_GAME_PROCESS_ITEM_COLLECT>()->replaced.idx, 0);
     EXPECT_FALSE(mInventory.IsUsed(40));
-    const ItemCollectAnswer failed = mCollect.Collected(*mPosts.collect, 7);
+    const ItemCollectAnswer failed = mCollect.Collected(*mPosts.Last<SQL_GAME_PROCESS_ITEM_COLLECT>(), 7);
     ASSERT_TRUE(failed.fault);
     EXPECT_EQ(failed.fault->kind, ResultFault::Kind::RequestError);
     EXPECT_EQ(mInventory.Slot(40)->idx, 140);
     EXPECT_FALSE(mInventory.IsUsed(280));
 
     ASSERT_EQ(mCollect.Collect(mRequester, 40, 280, mPosts), eItemCollectResult::Done);
-    const ItemCollectAnswer moved = mCollect.Collected(*mPosts.collect, 0);
+    const ItemCollectAnswer moved = mCollect.Collected(*mPosts.Last<SQL_GAME_PROCESS_ITEM_COLLECT>(), 0);
     ASSERT_TRUE(moved.applied && !moved.fault);
     EXPECT_EQ(moved.added, (std::vector<bool>{false, false}));
     EXPECT_EQ(mInventory.Slot(280)->idx, 140);
@@ -154,7 +149,7 @@ TEST_F(ItemCollectTest, RefusedPlacementsChangeNothing)
         const auto before = mRecords;
         EXPECT_EQ(mCollect.Collect(mRequester, c.bag, c.albumSlot, mPosts), c.result) << c.what;
         EXPECT_TRUE(Same(before)) << c.what;
-        EXPECT_FALSE(mPosts.collect) << c.what;
+        EXPECT_FALSE(mPosts.Last<SQL_GAME_PROCESS_ITEM_COLLECT>()) << c.what;
         EXPECT_EQ(mPending, c.pending) << c.what;
     }
 }
@@ -164,8 +159,8 @@ TEST_F(ItemCollectTest, AFullPageGivesItsRewardForOneUnitOfEachCard)
     FillPage(0);
     Hold(33, REWARD0, 4);
     ASSERT_EQ(mCollect.Exchange(mRequester, 0, mPosts), eCollectChangeResult::Done);
-    ASSERT_TRUE(mPosts.change);
-    sItemCollectChangeRecord stored = *mPosts.change;
+    ASSERT_TRUE(mPosts.Last<SQL_GAME_PROCESS_ITEM_COLLECT_CHANGE>());
+    sItemCollectChangeRecord stored = *mPosts.Last<SQL_GAME_PROCESS_ITEM_COLLECT_CHANGE>();
     EXPECT_EQ(stored.firstCard, 258);
     EXPECT_EQ(stored.lastCard, 279);
     EXPECT_EQ(stored.reward.idx, 133) << "the reward's stack grows";
@@ -188,7 +183,7 @@ TEST_F(ItemCollectTest, AFullPageGivesItsRewardForOneUnitOfEachCard)
     // Page 1's reward does not stack: a new row, its idx answered.
     FillPage(1);
     ASSERT_EQ(mCollect.Exchange(mRequester, 1, mPosts), eCollectChangeResult::Done);
-    stored = *mPosts.change;
+    stored = *mPosts.Last<SQL_GAME_PROCESS_ITEM_COLLECT_CHANGE>();
     EXPECT_EQ(stored.reward.idx, 0);
     EXPECT_EQ(stored.reward.slot, 34);
     stored.reward.idx = 950;
@@ -232,7 +227,7 @@ TEST_F(ItemCollectTest, RefusedExchangesChangeNothing)
         const auto before = mRecords;
         EXPECT_EQ(mCollect.Exchange(mRequester, c.page, mPosts), c.result) << c.what;
         EXPECT_TRUE(Same(before)) << c.what;
-        EXPECT_FALSE(mPosts.change) << c.what;
+        EXPECT_FALSE(mPosts.Last<SQL_GAME_PROCESS_ITEM_COLLECT_CHANGE>()) << c.what;
         EXPECT_EQ(mPending, c.pending) << c.what;
     }
 }

@@ -7,18 +7,15 @@
 #include <optional>
 
 #include "GameSrv/data/ItemManager.h"
+#include "GameSrv/db/SQLCodes.h"
+#include "GameSrv/db/tests/RecordingPort.h"
 
 namespace
 {
 constexpr std::uint32_t DEFINE = 1;
 constexpr std::int32_t FIRST = 11, SECOND = 22;
 
-struct Posts final : cExchangePosts
-{
-    bool go = true;
-    std::optional<sItemExchangeRecord> sent;
-    bool Exchange(const sItemExchangeRecord& r) override { return go && (sent = r, true); }
-};
+using Posts = cRecordingPort;
 
 // One character's bag, purse and exchange.
 struct Side
@@ -161,10 +158,10 @@ TEST_F(ItemExchangeTest, ATradeWaitsForTheSecondConfirmThenMovesBothSidesOnceSto
 
     EXPECT_EQ(ConfirmA(), eExchangeConfirmResult::Waiting);
     EXPECT_EQ(a.exchange.State(), EXCHANGE_CONFIRMED);
-    EXPECT_FALSE(posts.sent);
+    EXPECT_FALSE(posts.Last<SQL_GAME_PROCESS_ITEM_EXCHANGE>());
     ASSERT_EQ(ConfirmB(), eExchangeConfirmResult::Posted);
-    ASSERT_TRUE(posts.sent);
-    const sItemExchangeRecord& sent = *posts.sent;
+    ASSERT_TRUE(posts.Last<SQL_GAME_PROCESS_ITEM_EXCHANGE>());
+    const sItemExchangeRecord sent = *posts.Last<SQL_GAME_PROCESS_ITEM_EXCHANGE>();
     // The second to confirm is the first half.
     EXPECT_EQ(sent.halves, 2u);
     EXPECT_EQ(sent.half[0].characterIdx, SECOND);
@@ -227,7 +224,7 @@ TEST_F(ItemExchangeTest, AFailedAnswerPutsBothBagsAndPursesBack)
     ASSERT_EQ(ConfirmB(), eExchangeConfirmResult::Posted);
     for (Side* side : {&a, &b})
     {
-        const ExchangeHalf& half = posts.sent->half[side == &b ? 0 : 1];
+        const ExchangeHalf& half = posts.Last<SQL_GAME_PROCESS_ITEM_EXCHANGE>()->half[side == &b ? 0 : 1];
         const ExchangeAnswer answer = side->exchange.Received(half, 3);
         ASSERT_TRUE(answer.applied);
         ASSERT_TRUE(answer.fault);
@@ -285,9 +282,9 @@ TEST_F(ItemExchangeTest, ConfirmRefusalsMoveNothing)
         const auto oneRecords = one.records;
         const auto twoRecords = two.records;
         const std::uint32_t oneMoney = one.money, twoMoney = two.money;
-        posts.sent.reset();
+        posts.Last<SQL_GAME_PROCESS_ITEM_EXCHANGE>().reset();
         EXPECT_EQ(cItemExchange::Confirm(one.exchange, FIRST, two.exchange, SECOND, posts), c.expected);
-        EXPECT_FALSE(posts.sent);
+        EXPECT_FALSE(posts.Last<SQL_GAME_PROCESS_ITEM_EXCHANGE>());
         EXPECT_EQ(std::memcmp(oneRecords.data(), one.records.data(), sizeof(oneRecords)), 0);
         EXPECT_EQ(std::memcmp(twoRecords.data(), two.records.data(), sizeof(twoRecords)), 0);
         EXPECT_EQ(one.money, oneMoney);

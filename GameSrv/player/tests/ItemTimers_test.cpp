@@ -8,6 +8,8 @@
 #include "GameSrv/core/pools/CooltimePool.h"
 #include "GameSrv/core/pools/ItemBillPool.h"
 #include "GameSrv/data/ItemManager.h"
+#include "GameSrv/db/SQLCodes.h"
+#include "GameSrv/db/tests/RecordingPort.h"
 #include "GameSrv/player/PlayerInventory.h"
 
 namespace
@@ -15,16 +17,7 @@ namespace
 constexpr std::time_t NOW = 1'700'000'000;
 constexpr std::int32_t CHARACTER = 42;
 
-struct Posts final : cItemTimerPosts
-{
-    std::vector<sInventoryCooltimeInsertRecord> saved;
-    std::vector<sItemBillUpdateRecord> updates;
-    std::vector<sItemBillRemoveRecord> ends;
-
-    bool CoolTimeSave(const sInventoryCooltimeInsertRecord& r) override { return saved.push_back(r), true; }
-    bool BillUpdate(const sItemBillUpdateRecord& r) override { return updates.push_back(r), true; }
-    bool BillRemove(const sItemBillRemoveRecord& r) override { return ends.push_back(r), true; }
-};
+using Posts = cRecordingPort;
 
 class ItemTimersTest : public ::testing::Test
 {
@@ -96,11 +89,11 @@ TEST_F(ItemTimersTest, LogoutSavesCoolTimesAboveFifteenSecondsInMilliseconds)
     mTimers.LoadCoolTime({1, 1, 30'000, 15'000}, NOW);
     mTimers.LoadCoolTime({2, 1, 60'000, 16'000}, NOW);
     EXPECT_EQ(mTimers.SaveCoolTimes(CHARACTER, NOW, mPosts), 1u);
-    ASSERT_EQ(mPosts.saved.size(), 1u);
-    EXPECT_EQ(mPosts.saved[0].characterIdx, CHARACTER);
-    EXPECT_EQ(mPosts.saved[0].itemIndex, 2u);
-    EXPECT_EQ(mPosts.saved[0].remainingMs, 16'000u);
-    EXPECT_EQ(mPosts.saved[0].durationMs, 60'000u);
+    ASSERT_EQ(mPosts.All<SQL_GAME_PROCESS_INVENTORY_COOLTIME_INSERT>().size(), 1u);
+    EXPECT_EQ(mPosts.All<SQL_GAME_PROCESS_INVENTORY_COOLTIME_INSERT>()[0].characterIdx, CHARACTER);
+    EXPECT_EQ(mPosts.All<SQL_GAME_PROCESS_INVENTORY_COOLTIME_INSERT>()[0].itemIndex, 2u);
+    EXPECT_EQ(mPosts.All<SQL_GAME_PROCESS_INVENTORY_COOLTIME_INSERT>()[0].remainingMs, 16'000u);
+    EXPECT_EQ(mPosts.All<SQL_GAME_PROCESS_INVENTORY_COOLTIME_INSERT>()[0].durationMs, 60'000u);
     EXPECT_EQ(mTimers.CoolTimeCount(), 0u);
 }
 
@@ -116,23 +109,23 @@ TEST_F(ItemTimersTest, APlayingTimeBillIsChargedEveryTenMinutesAndEnds)
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].expiry, NOW + 1'000);
 
-    mTimers.RunBills(CHARACTER, NOW + 599, mInventory, mPending, mPosts);
-    EXPECT_TRUE(mPosts.updates.empty());
-    mTimers.RunBills(CHARACTER, NOW + 900, mInventory, mPending, mPosts);
-    ASSERT_EQ(mPosts.updates.size(), 1u);
-    EXPECT_EQ(mPosts.updates[0].elapsedSeconds, 900);
-    EXPECT_EQ(mPosts.updates[0].remainingBefore, 1'000);
-    EXPECT_EQ(mPosts.updates[0].remainingAfter, 100);
+    mTimers.RunBills(CHARACTER, NOW + 599, mInventory, mPending, mPosts, mPosts);
+    EXPECT_TRUE(mPosts.All<SQL_GAME_PROCESS_ITEM_BILL_UPDATE>().empty());
+    mTimers.RunBills(CHARACTER, NOW + 900, mInventory, mPending, mPosts, mPosts);
+    ASSERT_EQ(mPosts.All<SQL_GAME_PROCESS_ITEM_BILL_UPDATE>().size(), 1u);
+    EXPECT_EQ(mPosts.All<SQL_GAME_PROCESS_ITEM_BILL_UPDATE>()[0].elapsedSeconds, 900);
+    EXPECT_EQ(mPosts.All<SQL_GAME_PROCESS_ITEM_BILL_UPDATE>()[0].remainingBefore, 1'000);
+    EXPECT_EQ(mPosts.All<SQL_GAME_PROCESS_ITEM_BILL_UPDATE>()[0].remainingAfter, 100);
 
     // 100 s left, run 700 s more: charged 700 with nothing left, then it ends and its item goes.
-    mTimers.RunBills(CHARACTER, NOW + 1'600, mInventory, mPending, mPosts);
-    ASSERT_EQ(mPosts.updates.size(), 2u);
-    EXPECT_EQ(mPosts.updates[1].elapsedSeconds, 700);
-    EXPECT_EQ(mPosts.updates[1].remainingBefore, 100);
-    EXPECT_EQ(mPosts.updates[1].remainingAfter, 0);
-    ASSERT_EQ(mPosts.ends.size(), 1u);
-    EXPECT_EQ(mPosts.ends[0].billIdx, 9);
-    EXPECT_EQ(mPosts.ends[0].item.idx, 501);
+    mTimers.RunBills(CHARACTER, NOW + 1'600, mInventory, mPending, mPosts, mPosts);
+    ASSERT_EQ(mPosts.All<SQL_GAME_PROCESS_ITEM_BILL_UPDATE>().size(), 2u);
+    EXPECT_EQ(mPosts.All<SQL_GAME_PROCESS_ITEM_BILL_UPDATE>()[1].elapsedSeconds, 700);
+    EXPECT_EQ(mPosts.All<SQL_GAME_PROCESS_ITEM_BILL_UPDATE>()[1].remainingBefore, 100);
+    EXPECT_EQ(mPosts.All<SQL_GAME_PROCESS_ITEM_BILL_UPDATE>()[1].remainingAfter, 0);
+    ASSERT_EQ(mPosts.All<SQL_GAME_PROCESS_ITEM_BILL_REMOVE>().size(), 1u);
+    EXPECT_EQ(mPosts.All<SQL_GAME_PROCESS_ITEM_BILL_REMOVE>()[0].billIdx, 9);
+    EXPECT_EQ(mPosts.All<SQL_GAME_PROCESS_ITEM_BILL_REMOVE>()[0].item.idx, 501);
     EXPECT_FALSE(mInventory.IsUsed(33));
     EXPECT_EQ(mPending, INVENTORY_PENDING_BILL_REMOVE);
     EXPECT_EQ(mTimers.BillCount(), 0u);
@@ -145,16 +138,16 @@ TEST_F(ItemTimersTest, ADestroyedItemsBillEndsOnTheNextWalkOneEndAtATime)
     mTimers.StartBills(NOW);
     mTimers.ItemRemoved(601);
     mTimers.ItemRemoved(602);
-    mTimers.RunBills(CHARACTER, NOW + 1, mInventory, mPending, mPosts);
-    ASSERT_EQ(mPosts.ends.size(), 1u);
-    EXPECT_EQ(mPosts.ends[0].item.idx, 0) << "the item is no longer held";
-    EXPECT_TRUE(mPosts.updates.empty()) << "a calendar bill is not charged";
+    mTimers.RunBills(CHARACTER, NOW + 1, mInventory, mPending, mPosts, mPosts);
+    ASSERT_EQ(mPosts.All<SQL_GAME_PROCESS_ITEM_BILL_REMOVE>().size(), 1u);
+    EXPECT_EQ(mPosts.All<SQL_GAME_PROCESS_ITEM_BILL_REMOVE>()[0].item.idx, 0) << "the item is no longer held";
+    EXPECT_TRUE(mPosts.All<SQL_GAME_PROCESS_ITEM_BILL_UPDATE>().empty()) << "a calendar bill is not charged";
     // The second waits for the first one's answer.
-    mTimers.RunBills(CHARACTER, NOW + 2, mInventory, mPending, mPosts);
-    EXPECT_EQ(mPosts.ends.size(), 1u);
+    mTimers.RunBills(CHARACTER, NOW + 2, mInventory, mPending, mPosts, mPosts);
+    EXPECT_EQ(mPosts.All<SQL_GAME_PROCESS_ITEM_BILL_REMOVE>().size(), 1u);
     mPending = 0;
-    mTimers.RunBills(CHARACTER, NOW + 3, mInventory, mPending, mPosts);
-    EXPECT_EQ(mPosts.ends.size(), 2u);
+    mTimers.RunBills(CHARACTER, NOW + 3, mInventory, mPending, mPosts, mPosts);
+    EXPECT_EQ(mPosts.All<SQL_GAME_PROCESS_ITEM_BILL_REMOVE>().size(), 2u);
 }
 
 TEST_F(ItemTimersTest, LeavingChargesPlayingTimeAndLogoutNeverGoesBelowZero)
@@ -163,12 +156,12 @@ TEST_F(ItemTimersTest, LeavingChargesPlayingTimeAndLogoutNeverGoesBelowZero)
     mTimers.StartBills(NOW);
     mTimers.LeaveWorld(CHARACTER, NOW + 20, mPosts);
     EXPECT_FALSE(mTimers.IsRunning());
-    ASSERT_EQ(mPosts.updates.size(), 1u);
-    EXPECT_EQ(mPosts.updates[0].remainingAfter, 30);
+    ASSERT_EQ(mPosts.All<SQL_GAME_PROCESS_ITEM_BILL_UPDATE>().size(), 1u);
+    EXPECT_EQ(mPosts.All<SQL_GAME_PROCESS_ITEM_BILL_UPDATE>()[0].remainingAfter, 30);
     mTimers.Release(CHARACTER, NOW + 100, mPosts);
-    ASSERT_EQ(mPosts.updates.size(), 2u);
-    EXPECT_EQ(mPosts.updates[1].elapsedSeconds, 80);
-    EXPECT_EQ(mPosts.updates[1].remainingAfter, 0);
+    ASSERT_EQ(mPosts.All<SQL_GAME_PROCESS_ITEM_BILL_UPDATE>().size(), 2u);
+    EXPECT_EQ(mPosts.All<SQL_GAME_PROCESS_ITEM_BILL_UPDATE>()[1].elapsedSeconds, 80);
+    EXPECT_EQ(mPosts.All<SQL_GAME_PROCESS_ITEM_BILL_UPDATE>()[1].remainingAfter, 0);
     EXPECT_EQ(mTimers.BillCount(), 0u);
 }
 } // namespace

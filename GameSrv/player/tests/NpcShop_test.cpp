@@ -5,6 +5,8 @@
 #include <optional>
 
 #include "GameSrv/data/ItemNpcStoreScript.h"
+#include "GameSrv/db/SQLCodes.h"
+#include "GameSrv/db/tests/RecordingPort.h"
 #include "GameSrv/player/tests/BagFixture.h"
 
 namespace
@@ -25,14 +27,7 @@ enum Define : std::uint32_t
 };
 constexpr std::uint32_t NPC = 1001;
 
-struct Posts final : cShopPosts
-{
-    bool go = true;
-    std::optional<sItemSellRecord> sell;
-    std::optional<sItemBuyRecord> buy;
-    bool Sell(const sItemSellRecord& r) override { return go && (sell = r, true); }
-    bool Buy(const sItemBuyRecord& r) override { return go && (buy = r, true); }
-};
+using Posts = cRecordingPort;
 
 class NpcShopTest : public BagFixture
 {
@@ -72,7 +67,7 @@ protected:
     // The database's answer to the posted purchase: every record stored as sent, new rows numbered from 500.
     sItemBuyRecord StoredBuy() const
     {
-        sItemBuyRecord stored = *mPosts.buy;
+        sItemBuyRecord stored = *mPosts.Last<SQL_GAME_PROCESS_ITEM_BUY>();
         for (std::uint32_t i = 0; i < stored.count; ++i)
             if (stored.items[i].idx == inventory::NOT_STORED_YET)
                 stored.items[i].idx = static_cast<std::int32_t>(500 + i);
@@ -94,8 +89,8 @@ TEST_F(NpcShopTest, APurchaseTopsUpStacksThenFillsEmptySlotsAndPaysTheTabsPrice)
     // 150 % of 7 is 10.5: 10 a unit, 13 units.
     ASSERT_EQ(mShop.Buy(mRequester, NPC, mTab, Id(POTION), 13, mPosts), eShopBuyResult::Done);
     EXPECT_EQ(mMoney, 870u) << "held at once";
-    ASSERT_TRUE(mPosts.buy);
-    const sItemBuyRecord& sent = *mPosts.buy;
+    ASSERT_TRUE(mPosts.Last<SQL_GAME_PROCESS_ITEM_BUY>());
+    const sItemBuyRecord sent = *mPosts.Last<SQL_GAME_PROCESS_ITEM_BUY>();
     EXPECT_EQ(sent.price, -130);
     EXPECT_EQ(sent.currency, SHOP_CURRENCY_MONEY);
     EXPECT_EQ(sent.tabMark, 3);
@@ -167,10 +162,10 @@ TEST_F(NpcShopTest, AWholeStackLeavesAtOnceAPartStaysUntilStored)
     ASSERT_EQ(mShop.Sell(mRequester, NPC, 34, 1, mPosts), eShopSellResult::Done);
     EXPECT_FALSE(mInventory.IsUsed(34));
     EXPECT_EQ(mMoney, 60u);
-    ASSERT_TRUE(mPosts.sell);
-    EXPECT_EQ(mPosts.sell->price, 50u);
-    EXPECT_EQ(mPosts.sell->items[0].count, -1);
-    sItemSellRecord stored = *mPosts.sell;
+    ASSERT_TRUE(mPosts.Last<SQL_GAME_PROCESS_ITEM_SELL>());
+    EXPECT_EQ(mPosts.Last<SQL_GAME_PROCESS_ITEM_SELL>()->price, 50u);
+    EXPECT_EQ(mPosts.Last<SQL_GAME_PROCESS_ITEM_SELL>()->items[0].count, -1);
+    sItemSellRecord stored = *mPosts.Last<SQL_GAME_PROCESS_ITEM_SELL>();
     stored.items[0].count = 0;
     ShopAnswer answer = mShop.Sold(stored, 0);
     ASSERT_TRUE(answer.applied && !answer.fault);
@@ -178,7 +173,7 @@ TEST_F(NpcShopTest, AWholeStackLeavesAtOnceAPartStaysUntilStored)
 
     ASSERT_EQ(mShop.Sell(mRequester, NPC, 33, 2, mPosts), eShopSellResult::Done);
     EXPECT_EQ(mInventory.Slot(33)->count, 5) << "unchanged until the answer";
-    stored = *mPosts.sell;
+    stored = *mPosts.Last<SQL_GAME_PROCESS_ITEM_SELL>();
     stored.items[0].count = 3;
     answer = mShop.Sold(stored, 0);
     ASSERT_TRUE(answer.applied && !answer.fault);
@@ -216,7 +211,7 @@ TEST_F(NpcShopTest, RefusedSalesChangeNothing)
         EXPECT_EQ(mShop.Sell(mRequester, NPC, c.slot, c.count, mPosts), c.result) << c.what;
         EXPECT_TRUE(Same(before)) << c.what;
         EXPECT_EQ(mMoney, c.money) << c.what;
-        EXPECT_FALSE(mPosts.sell) << c.what;
+        EXPECT_FALSE(mPosts.Last<SQL_GAME_PROCESS_ITEM_SELL>()) << c.what;
     }
 }
 
@@ -249,9 +244,9 @@ TEST_F(NpcShopTest, TokensPayThePriceTheyAreCheckedForFromTheFirstStacks)
     Hold(41, TOKEN, 5);
     // 150 % of 3 tokens is 4 a charm: 12 for three is more than the eleven held.
     EXPECT_EQ(mShop.Buy(mRequester, NPC, mTab, Id(CHARM), 3, mPosts), eShopBuyResult::Refused);
-    EXPECT_FALSE(mPosts.buy);
+    EXPECT_FALSE(mPosts.Last<SQL_GAME_PROCESS_ITEM_BUY>());
     ASSERT_EQ(mShop.Buy(mRequester, NPC, mTab, Id(CHARM), 2, mPosts), eShopBuyResult::Done);
-    const sItemBuyRecord& sent = *mPosts.buy;
+    const sItemBuyRecord sent = *mPosts.Last<SQL_GAME_PROCESS_ITEM_BUY>();
     EXPECT_EQ(sent.currency, Id(TOKEN));
     EXPECT_EQ(sent.price, 0);
     ASSERT_EQ(sent.count, 4u);
@@ -276,7 +271,7 @@ TEST_F(NpcShopTest, ATokenSaleFillsSeveralStacksWithOneRecordEach)
     Hold(33, CHARM);
     Hold(40, TOKEN, 8);
     ASSERT_EQ(mShop.Sell(mRequester, NPC, 33, 1, mPosts), eShopSellResult::Done);
-    const sItemSellRecord& sent = *mPosts.sell;
+    const sItemSellRecord sent = *mPosts.Last<SQL_GAME_PROCESS_ITEM_SELL>();
     EXPECT_EQ(sent.currency, Id(TOKEN));
     EXPECT_EQ(sent.price, 0u);
     ASSERT_EQ(sent.count, 4u);
@@ -289,7 +284,7 @@ TEST_F(NpcShopTest, ATokenSaleFillsSeveralStacksWithOneRecordEach)
     EXPECT_EQ(sent.items[3].slot, 35);
     EXPECT_EQ(sent.items[3].count, 2);
 
-    sItemSellRecord stored = *mPosts.sell;
+    sItemSellRecord stored = *mPosts.Last<SQL_GAME_PROCESS_ITEM_SELL>();
     stored.items[0].count = 0;
     stored.items[2].idx = 502;
     stored.items[3].idx = 503;
@@ -307,7 +302,7 @@ TEST_F(NpcShopTest, TokenAmountsThatDoNotFitAreRefused)
     const auto before = mRecords;
     EXPECT_EQ(mShop.Sell(mRequester, NPC, 33, 2, mPosts), eShopSellResult::Refused);
     EXPECT_TRUE(Same(before));
-    EXPECT_FALSE(mPosts.sell);
+    EXPECT_FALSE(mPosts.Last<SQL_GAME_PROCESS_ITEM_SELL>());
     EXPECT_EQ(mPending, 0u);
 }
 
@@ -338,7 +333,7 @@ TEST_F(NpcShopTest, PurchasesInPointsAreRefusedByTheirOwnBalance)
         EXPECT_EQ(Force(), c.force) << c.what;
         EXPECT_EQ(mTarot, c.tarot) << c.what;
         EXPECT_EQ(mMoney, 3'000'000'000u) << c.what;
-        EXPECT_FALSE(mPosts.buy) << c.what;
+        EXPECT_FALSE(mPosts.Last<SQL_GAME_PROCESS_ITEM_BUY>()) << c.what;
     }
 }
 
@@ -349,9 +344,9 @@ TEST_F(NpcShopTest, PointsArePaidWithTheRequestAndComeBackWhenItFails)
     // 150 % of 7 force points is 10 a unit.
     ASSERT_EQ(mShop.Buy(mRequester, NPC, mTab, Id(ELIXIR), 3, mPosts), eShopBuyResult::Done);
     EXPECT_EQ(Force(), 70u);
-    ASSERT_TRUE(mPosts.buy);
-    EXPECT_EQ(mPosts.buy->currency, SHOP_CURRENCY_FORCE);
-    EXPECT_EQ(mPosts.buy->price, -30);
+    ASSERT_TRUE(mPosts.Last<SQL_GAME_PROCESS_ITEM_BUY>());
+    EXPECT_EQ(mPosts.Last<SQL_GAME_PROCESS_ITEM_BUY>()->currency, SHOP_CURRENCY_FORCE);
+    EXPECT_EQ(mPosts.Last<SQL_GAME_PROCESS_ITEM_BUY>()->price, -30);
     ShopAnswer answer = mShop.Bought(StoredBuy(), 0);
     ASSERT_TRUE(answer.applied && !answer.fault);
     EXPECT_EQ(answer.money, 0);
@@ -363,7 +358,7 @@ TEST_F(NpcShopTest, PointsArePaidWithTheRequestAndComeBackWhenItFails)
     const auto before = mRecords;
     ASSERT_EQ(mShop.Buy(mRequester, NPC, mTab, Id(SCROLL), 1, mPosts), eShopBuyResult::Done);
     EXPECT_EQ(mTarot, 20u);
-    EXPECT_EQ(mPosts.buy->price, -30);
+    EXPECT_EQ(mPosts.Last<SQL_GAME_PROCESS_ITEM_BUY>()->price, -30);
     answer = mShop.Bought(StoredBuy(), 1);
     ASSERT_TRUE(answer.applied && answer.fault);
     EXPECT_EQ(mTarot, 50u);
@@ -379,15 +374,15 @@ TEST_F(NpcShopTest, PointsASaleEarnsArePaidWholeWithTheAnswer)
     const auto before = mRecords;
     EXPECT_EQ(mShop.Sell(mRequester, NPC, 33, 1, mPosts), eShopSellResult::PurseFull) << "30 would pass the cap";
     EXPECT_TRUE(Same(before));
-    EXPECT_FALSE(mPosts.sell);
+    EXPECT_FALSE(mPosts.Last<SQL_GAME_PROCESS_ITEM_SELL>());
 
     mTarot = SHOP_POINT_CAP - 30;
     ASSERT_EQ(mShop.Sell(mRequester, NPC, 33, 1, mPosts), eShopSellResult::Done);
     EXPECT_EQ(mTarot, SHOP_POINT_CAP - 30) << "earned with the answer";
-    ASSERT_TRUE(mPosts.sell);
-    EXPECT_EQ(mPosts.sell->currency, SHOP_CURRENCY_TAROT);
-    EXPECT_EQ(mPosts.sell->price, 30u);
-    sItemSellRecord stored = *mPosts.sell;
+    ASSERT_TRUE(mPosts.Last<SQL_GAME_PROCESS_ITEM_SELL>());
+    EXPECT_EQ(mPosts.Last<SQL_GAME_PROCESS_ITEM_SELL>()->currency, SHOP_CURRENCY_TAROT);
+    EXPECT_EQ(mPosts.Last<SQL_GAME_PROCESS_ITEM_SELL>()->price, 30u);
+    sItemSellRecord stored = *mPosts.Last<SQL_GAME_PROCESS_ITEM_SELL>();
     stored.items[0].count = 0;
     ShopAnswer answer = mShop.Sold(stored, 0);
     ASSERT_TRUE(answer.applied && !answer.fault);
@@ -398,8 +393,8 @@ TEST_F(NpcShopTest, PointsASaleEarnsArePaidWholeWithTheAnswer)
 
     // A sale the database refused earns nothing.
     ASSERT_EQ(mShop.Sell(mRequester, NPC, 34, 2, mPosts), eShopSellResult::Done);
-    EXPECT_EQ(mPosts.sell->price, 10u);
-    answer = mShop.Sold(*mPosts.sell, 1);
+    EXPECT_EQ(mPosts.Last<SQL_GAME_PROCESS_ITEM_SELL>()->price, 10u);
+    answer = mShop.Sold(*mPosts.Last<SQL_GAME_PROCESS_ITEM_SELL>(), 1);
     ASSERT_TRUE(answer.applied && answer.fault);
     EXPECT_EQ(Force(), 0u);
     EXPECT_EQ(mInventory.Slot(34)->count, 5);

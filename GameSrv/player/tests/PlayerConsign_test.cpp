@@ -6,6 +6,8 @@
 
 #include <optional>
 
+#include "GameSrv/db/SQLCodes.h"
+#include "GameSrv/db/tests/RecordingPort.h"
 #include "GameSrv/player/tests/BagFixture.h"
 
 namespace
@@ -13,16 +15,7 @@ namespace
 constexpr std::uint32_t POTION = 1;
 constexpr std::uint32_t NOW = 5'000;
 
-struct Posts final : cConsignPosts
-{
-    bool go = true;
-    std::optional<sItemAgentInsertRecord> insert;
-    std::optional<sItemAgentDeleteRecord> remove;
-    std::optional<sItemAgentUpdateRecord> update;
-    bool Insert(const sItemAgentInsertRecord& r) override { return go && (insert = r, true); }
-    bool Delete(const sItemAgentDeleteRecord& r) override { return go && (remove = r, true); }
-    bool Update(const sItemAgentUpdateRecord& r) override { return go && (update = r, true); }
-};
+using Posts = cRecordingPort;
 
 class PlayerConsignTest : public BagFixture
 {
@@ -59,7 +52,7 @@ public:
     // The database's answer to the consignment posted last.
     ConsignAnswer AnswerAdd(std::int32_t result, std::uint32_t requestResult = 0)
     {
-        sItemAgentInsertRecord record = *mPosts.insert;
+        sItemAgentInsertRecord record = *mPosts.Last<SQL_GAME_PROCESS_ITEM_AGENT_INSERT>();
         record.result = result;
         return mConsign.Added(Subject(), record, requestResult);
     }
@@ -145,11 +138,11 @@ TEST_F(PlayerConsignTest, TheFeeOfEachDurationIsTakenWhenTheDatabaseConfirms)
     mMoney = 1'500;
     Hold(33, 5);
     ASSERT_EQ(Add(AddRequest(33, 5, 10, 72)), 0u);
-    ASSERT_TRUE(mPosts.insert);
-    EXPECT_EQ(mPosts.insert->item.idx, 133);
-    EXPECT_EQ(mPosts.insert->item.count, 5);
-    EXPECT_EQ(mPosts.insert->hours, 72);
-    EXPECT_EQ(mPosts.insert->page, 1);
+    ASSERT_TRUE(mPosts.Last<SQL_GAME_PROCESS_ITEM_AGENT_INSERT>());
+    EXPECT_EQ(mPosts.Last<SQL_GAME_PROCESS_ITEM_AGENT_INSERT>()->item.idx, 133);
+    EXPECT_EQ(mPosts.Last<SQL_GAME_PROCESS_ITEM_AGENT_INSERT>()->item.count, 5);
+    EXPECT_EQ(mPosts.Last<SQL_GAME_PROCESS_ITEM_AGENT_INSERT>()->hours, 72);
+    EXPECT_EQ(mPosts.Last<SQL_GAME_PROCESS_ITEM_AGENT_INSERT>()->page, 1);
     // Nothing moves at the request; every other item request and debit waits.
     EXPECT_EQ(mMoney, 1'500u);
     EXPECT_EQ(mRecords[33].count, 5);
@@ -202,7 +195,7 @@ TEST_F(PlayerConsignTest, ABuyWaitsForEveryOtherRequestAndPaysTheAnsweredPrice)
 
     ASSERT_EQ(Buy(), 0u);
     EXPECT_EQ(Buy(), 1u); // the second purchase waits for the first
-    sItemAgentUpdateRecord record = *mPosts.update;
+    sItemAgentUpdateRecord record = *mPosts.Last<SQL_GAME_PROCESS_ITEM_AGENT_UPDATE>();
     record.price = 4'000;
     record.bought.idx = 55;
     const ConsignAnswer answer = mConsign.Bought(Subject(), record, 0);
@@ -225,11 +218,11 @@ TEST_F(PlayerConsignTest, ATakeBackLandsInTheFirstEmptySlotItNamed)
     MsgItemAgentDelReq request{};
     request.agentIdx = 8;
     ASSERT_EQ(mConsign.TakeBack(Subject(), request, mPosts), 0u);
-    ASSERT_TRUE(mPosts.remove);
-    EXPECT_EQ(mPosts.remove->slot, 34);
-    EXPECT_EQ(mPosts.remove->agentIdx, 8);
+    ASSERT_TRUE(mPosts.Last<SQL_GAME_PROCESS_ITEM_AGENT_DELETE>());
+    EXPECT_EQ(mPosts.Last<SQL_GAME_PROCESS_ITEM_AGENT_DELETE>()->slot, 34);
+    EXPECT_EQ(mPosts.Last<SQL_GAME_PROCESS_ITEM_AGENT_DELETE>()->agentIdx, 8);
 
-    sItemAgentDeleteRecord record = *mPosts.remove;
+    sItemAgentDeleteRecord record = *mPosts.Last<SQL_GAME_PROCESS_ITEM_AGENT_DELETE>();
     record.item.idx = 300;
     record.item.itemIdx = POTION;
     record.item.itemId = 9001;

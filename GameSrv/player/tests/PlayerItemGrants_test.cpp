@@ -2,33 +2,15 @@
 // request bit until one answer takes it; a grant that did not go holds nothing.
 #include <vector>
 
+#include "GameSrv/db/SQLCodes.h"
+#include "GameSrv/db/tests/RecordingPort.h"
 #include "GameSrv/player/ItemGrants.h"
 #include "GameSrv/player/tests/PlayerTestKit.h"
 #include "GameSrv/protocol/ItemGrantProtocol.h"
 
 namespace
 {
-struct Posts final : cItemGrantPosts
-{
-    std::vector<sItemPcGiveRecord> gifts;
-    std::vector<sItemNpcEventRecord> events;
-    std::vector<sItemTimeEventRecord> hours;
-    bool refuse = false;
-
-    bool PcGive(const sItemPcGiveRecord& r) override { return Keep(gifts, r); }
-    bool NpcEvent(const sItemNpcEventRecord& r) override { return Keep(events, r); }
-    bool TimeEvent(const sItemTimeEventRecord& r) override { return Keep(hours, r); }
-
-private:
-    template <class Record>
-    bool Keep(std::vector<Record>& kept, const Record& r)
-    {
-        if (refuse)
-            return false;
-        kept.push_back(r);
-        return true;
-    }
-};
+using Posts = cRecordingPort;
 
 class PlayerItemGrants : public PlayerOnGridTest
 {
@@ -55,7 +37,7 @@ TEST_F(PlayerItemGrants, AnNpcEventIsRefusedWhileBusyDeadOrOfAnUnknownKindAndPos
     for (const Case& c : cases)
     {
         Posts posts;
-        posts.refuse = c.refusePost;
+        posts.go = !c.refusePost;
         player.InventoryRequests() = c.pending;
         if (c.dead)
         {
@@ -63,7 +45,7 @@ TEST_F(PlayerItemGrants, AnNpcEventIsRefusedWhileBusyDeadOrOfAnUnknownKindAndPos
         }
         EXPECT_EQ(PostNpcEventItems(player, c.kind, posts), static_cast<std::uint32_t>(eNpcEventItemResult::Refused))
             << c.name;
-        EXPECT_TRUE(posts.events.empty()) << c.name;
+        EXPECT_TRUE(posts.All<SQL_GAME_PROCESS_ITEM_NPC_EVENT>().empty()) << c.name;
         EXPECT_EQ(player.InventoryRequests(), c.pending) << c.name;
     }
 }
@@ -74,12 +56,12 @@ TEST_F(PlayerItemGrants, EachGrantThatWentHoldsTheBitUntilOneAnswerTakesIt)
     {
         Posts posts;
         ASSERT_EQ(PostNpcEventItems(player, kind, posts), 0u) << kind;
-        ASSERT_EQ(posts.events.size(), 1u);
-        EXPECT_EQ(posts.events[0].kind, kind);
-        EXPECT_EQ(posts.events[0].characterIdx, 7);
-        EXPECT_EQ(posts.events[0].connectionIdx, 41u);
-        EXPECT_EQ(posts.events[0].result, 0);
-        EXPECT_EQ(posts.events[0].count, 0u);
+        ASSERT_EQ(posts.All<SQL_GAME_PROCESS_ITEM_NPC_EVENT>().size(), 1u);
+        EXPECT_EQ(posts.All<SQL_GAME_PROCESS_ITEM_NPC_EVENT>()[0].kind, kind);
+        EXPECT_EQ(posts.All<SQL_GAME_PROCESS_ITEM_NPC_EVENT>()[0].characterIdx, 7);
+        EXPECT_EQ(posts.All<SQL_GAME_PROCESS_ITEM_NPC_EVENT>()[0].connectionIdx, 41u);
+        EXPECT_EQ(posts.All<SQL_GAME_PROCESS_ITEM_NPC_EVENT>()[0].result, 0);
+        EXPECT_EQ(posts.All<SQL_GAME_PROCESS_ITEM_NPC_EVENT>()[0].count, 0u);
         EXPECT_EQ(player.InventoryRequests(), INVENTORY_PENDING_GRANT);
         EXPECT_EQ(PostNpcEventItems(player, kind, posts), static_cast<std::uint32_t>(eNpcEventItemResult::Refused))
             << "one at a time";
@@ -90,23 +72,23 @@ TEST_F(PlayerItemGrants, EachGrantThatWentHoldsTheBitUntilOneAnswerTakesIt)
 
     Posts posts;
     ASSERT_TRUE(PostTimeEventItems(player, posts));
-    ASSERT_EQ(posts.hours.size(), 1u);
-    EXPECT_EQ(posts.hours[0].characterIdx, 7);
-    EXPECT_EQ(posts.hours[0].count, 0u);
+    ASSERT_EQ(posts.All<SQL_GAME_PROCESS_ITEM_TIME_EVENT>().size(), 1u);
+    EXPECT_EQ(posts.All<SQL_GAME_PROCESS_ITEM_TIME_EVENT>()[0].characterIdx, 7);
+    EXPECT_EQ(posts.All<SQL_GAME_PROCESS_ITEM_TIME_EVENT>()[0].count, 0u);
     EXPECT_TRUE(EndItemGrant(player));
 
     // Without a cafe list the gift still goes, empty.
     ASSERT_TRUE(PostPcItemGive(player, posts));
-    ASSERT_EQ(posts.gifts.size(), 1u);
-    EXPECT_EQ(posts.gifts[0].characterIdx, 7);
-    EXPECT_EQ(posts.gifts[0].count, 0u);
+    ASSERT_EQ(posts.All<SQL_GAME_PROCESS_ITEM_PC_GIVE>().size(), 1u);
+    EXPECT_EQ(posts.All<SQL_GAME_PROCESS_ITEM_PC_GIVE>()[0].characterIdx, 7);
+    EXPECT_EQ(posts.All<SQL_GAME_PROCESS_ITEM_PC_GIVE>()[0].count, 0u);
     EXPECT_TRUE(EndItemGrant(player));
 }
 
 TEST_F(PlayerItemGrants, AGrantThatDidNotGoHoldsNothingAndTheGiftSaysSo)
 {
     Posts posts;
-    posts.refuse = true;
+    posts.go = false;
     EXPECT_FALSE(PostTimeEventItems(player, posts));
     EXPECT_FALSE(PostPcItemGive(player, posts));
     EXPECT_EQ(player.InventoryRequests(), 0u);

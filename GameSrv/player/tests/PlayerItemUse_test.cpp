@@ -5,7 +5,11 @@
 #include <optional>
 
 #include "GameSrv/data/ItemManager.h"
-#include "GameSrv/player/ItemUsePosts.h"
+#include "GameSrv/db/CharacterResetRecords.h"
+#include "GameSrv/db/CharacterValueRecords.h"
+#include "GameSrv/db/ItemSummonRecords.h"
+#include "GameSrv/db/SQLCodes.h"
+#include "GameSrv/db/tests/RecordingPort.h"
 #include "GameSrv/player/MapChangeItems.h"
 #include "GameSrv/player/tests/PlayerTestKit.h"
 #include "GameSrv/protocol/ItemUseProtocol.h"
@@ -34,47 +38,16 @@ enum Define : std::uint32_t
 
 constexpr std::uint16_t SLOT = 40;
 
-// The requests of the use, kept in order; a request kind set in `refuse` does not go.
-struct Posts final : cItemUsePosts
-{
-    std::vector<std::string> order;
-    std::optional<TB_INVENTORY> used;
-    std::optional<sCharacterInvenSizeRecord> sizes;
-    bool refuseUse = false;
+using Posts = cRecordingPort;
 
-    bool Use(const TB_INVENTORY& record) override
-    {
-        if (refuseUse)
-            return false;
-        order.push_back("use");
-        used = record;
-        return true;
-    }
-    bool InvenSize(const sCharacterInvenSizeRecord& record) override
-    {
-        order.push_back("size");
-        sizes = record;
-        return true;
-    }
-    bool Summon(eSummonedService service, const TB_INVENTORY& record) override
-    {
-        order.push_back(service == eSummonedService::Warehouse ? "summon warehouse" : "summon other");
-        used = record;
-        return true;
-    }
-    bool OpenService(eSummonedService service) override
-    {
-        order.push_back(service == eSummonedService::Warehouse ? "open warehouse" : "open other");
-        return true;
-    }
-    bool ChangeLooks(const sCharacterOutlookRecord& record) override
-    {
-        order.push_back("looks");
-        looks = record;
-        return true;
-    }
-    std::optional<sCharacterOutlookRecord> looks;
-};
+// The codes posted, in order.
+std::vector<std::uint32_t> Codes(const cRecordingPort& posts)
+{
+    std::vector<std::uint32_t> codes;
+    for (const cRecordingPort::Posted& post : posts.posted)
+        codes.push_back(post.code);
+    return codes;
+}
 
 class PlayerItemUse : public PlayerOnGridTest
 {
@@ -171,7 +144,7 @@ TEST_F(PlayerItemUse, ARefusedUseAnswersItsCodeKeepsTheItemAndPostsNothing)
         Posts posts;
         EXPECT_EQ(Use(posts), static_cast<std::uint32_t>(c.expected)) << c.name;
         EXPECT_EQ(CountHeld(), 2) << c.name;
-        EXPECT_TRUE(posts.order.empty()) << c.name;
+        EXPECT_TRUE(posts.posted.empty()) << c.name;
         EXPECT_EQ(player.GetProgress().backEnd, c.bagEnd) << c.name;
         player.InventoryRequests() = 0;
     }
@@ -183,25 +156,26 @@ TEST_F(PlayerItemUse, AnExpansionPostsItsUseThenTheNextSizeWhichGrowsTheBagOnceS
     Hold(BAG_EXPANSION, 1);
     Posts posts;
     ASSERT_EQ(Use(posts), 0u);
-    EXPECT_EQ(posts.order, (std::vector<std::string>{"use", "size"}));
-    ASSERT_TRUE(posts.used && posts.sizes);
-    EXPECT_EQ(posts.used->idx, 500);
-    EXPECT_EQ(posts.used->count, 0);
-    EXPECT_EQ(posts.sizes->characterIdx, 7);
-    EXPECT_EQ(posts.sizes->bagEnd, 107);
-    EXPECT_EQ(posts.sizes->wearEnd, inventory::WEAR_END_FIRST);
+    EXPECT_EQ(Codes(posts),
+              (std::vector<std::uint32_t>{SQL_GAME_PROCESS_INVENTORY_USE, SQL_GAME_PROCESS_CHARACTER_INVEN_SIZE}));
+    ASSERT_TRUE(posts.Last<SQL_GAME_PROCESS_INVENTORY_USE>() && posts.Last<SQL_GAME_PROCESS_CHARACTER_INVEN_SIZE>());
+    EXPECT_EQ(posts.Last<SQL_GAME_PROCESS_INVENTORY_USE>()->idx, 500);
+    EXPECT_EQ(posts.Last<SQL_GAME_PROCESS_INVENTORY_USE>()->count, 0);
+    EXPECT_EQ(posts.Last<SQL_GAME_PROCESS_CHARACTER_INVEN_SIZE>()->characterIdx, 7);
+    EXPECT_EQ(posts.Last<SQL_GAME_PROCESS_CHARACTER_INVEN_SIZE>()->bagEnd, 107);
+    EXPECT_EQ(posts.Last<SQL_GAME_PROCESS_CHARACTER_INVEN_SIZE>()->wearEnd, inventory::WEAR_END_FIRST);
     EXPECT_EQ(CountHeld(), 0);
     // Another use waits for both answers.
     EXPECT_EQ(Use(posts), static_cast<std::uint32_t>(eItemUseResult::Pending));
 
-    TB_INVENTORY stored = *posts.used;
+    TB_INVENTORY stored = *posts.Last<SQL_GAME_PROCESS_INVENTORY_USE>();
     stored.useMark = 1;
     bool answered = false;
     EXPECT_FALSE(player.CbInventoryUse(stored, 0, answered).has_value());
     EXPECT_TRUE(answered);
     EXPECT_FALSE(player.IsInventorySlotUsed(SLOT));
     EXPECT_EQ(Use(posts), static_cast<std::uint32_t>(eItemUseResult::Pending));
-    player.CbInvenSize(*posts.sizes, true);
+    player.CbInvenSize(*posts.Last<SQL_GAME_PROCESS_CHARACTER_INVEN_SIZE>(), true);
     EXPECT_EQ(player.GetProgress().backEnd, 107);
     EXPECT_TRUE(player.Inventory().Caps().IsBagIndex(107));
     // A repeated answer finds nothing in flight.
@@ -215,22 +189,22 @@ TEST_F(PlayerItemUse, AUseThatDoesNotGoGrowsNothingAndAFailedAnswerPutsTheUnitBa
     player.Inventory().Reset();
     Hold(WEAR_EXPANSION, 3);
     Posts refused;
-    refused.refuseUse = true;
+    refused.go = false;
     EXPECT_EQ(Use(refused), static_cast<std::uint32_t>(eItemUseResult::Refused));
-    EXPECT_TRUE(refused.order.empty());
+    EXPECT_TRUE(refused.posted.empty());
     EXPECT_EQ(CountHeld(), 3);
 
     Posts posts;
     ASSERT_EQ(Use(posts), 0u);
-    ASSERT_TRUE(posts.sizes);
-    EXPECT_EQ(posts.sizes->wearEnd, 12);
+    ASSERT_TRUE(posts.Last<SQL_GAME_PROCESS_CHARACTER_INVEN_SIZE>());
+    EXPECT_EQ(posts.Last<SQL_GAME_PROCESS_CHARACTER_INVEN_SIZE>()->wearEnd, 12);
     EXPECT_EQ(CountHeld(), 2);
     bool answered = false;
-    const PlayerResult fault = player.CbInventoryUse(*posts.used, 5, answered);
+    const PlayerResult fault = player.CbInventoryUse(*posts.Last<SQL_GAME_PROCESS_INVENTORY_USE>(), 5, answered);
     ASSERT_TRUE(fault.has_value());
     EXPECT_EQ(fault->kind, ResultFault::Kind::RequestError);
     EXPECT_EQ(CountHeld(), 3);
-    player.CbInvenSize(*posts.sizes, false);
+    player.CbInvenSize(*posts.Last<SQL_GAME_PROCESS_CHARACTER_INVEN_SIZE>(), false);
     EXPECT_EQ(player.GetProgress().wearEnd, 11);
 }
 
@@ -242,17 +216,17 @@ TEST_F(PlayerItemUse, StoredExperienceComesBackOnceWithTheUsePostedAndTheStackLo
     player.SetStoredExpDeadline(FAR_AHEAD);
     Hold(EXP_RECOVERY, 2);
     Posts refused;
-    refused.refuseUse = true;
+    refused.go = false;
     EXPECT_EQ(Use(refused), static_cast<std::uint32_t>(eItemUseResult::Refused));
     EXPECT_EQ(player.GetStoredExp(), 500u);
     EXPECT_EQ(CountHeld(), 2);
     Posts posts;
     ASSERT_EQ(Use(posts), 0u);
     EXPECT_EQ(player.GetStoredExp(), 0u);
-    EXPECT_EQ(posts.order, (std::vector<std::string>{"use"}));
-    ASSERT_TRUE(posts.used);
-    EXPECT_EQ(posts.used->count, 1);
-    TB_INVENTORY stored = *posts.used;
+    EXPECT_EQ(Codes(posts), (std::vector<std::uint32_t>{SQL_GAME_PROCESS_INVENTORY_USE}));
+    ASSERT_TRUE(posts.Last<SQL_GAME_PROCESS_INVENTORY_USE>());
+    EXPECT_EQ(posts.Last<SQL_GAME_PROCESS_INVENTORY_USE>()->count, 1);
+    TB_INVENTORY stored = *posts.Last<SQL_GAME_PROCESS_INVENTORY_USE>();
     bool answered = false;
     EXPECT_FALSE(player.CbInventoryUse(stored, 0, answered).has_value());
     EXPECT_TRUE(answered);
@@ -292,7 +266,7 @@ TEST_F(PlayerItemUse, AWarehouseSummonChecksItsItemAndTheCharacter)
         Posts posts;
         EXPECT_EQ(player.ItemSummon(eSummonedService::Warehouse, SLOT, posts), static_cast<std::uint32_t>(c.expected))
             << c.name;
-        EXPECT_TRUE(posts.order.empty()) << c.name;
+        EXPECT_TRUE(posts.posted.empty()) << c.name;
         EXPECT_EQ(CountHeld(), 2) << c.name;
     }
 }
@@ -303,7 +277,7 @@ TEST_F(PlayerItemUse, ALastingSummonAnswersOneAndKeepsTheItemAUsedOneOpensOnItsA
     Posts posts;
     EXPECT_EQ(player.ItemSummon(eSummonedService::Warehouse, SLOT, posts),
               static_cast<std::uint32_t>(eItemSummonResult::Kept));
-    EXPECT_EQ(posts.order, (std::vector<std::string>{"open warehouse"}));
+    EXPECT_TRUE(posts.posted.empty()) << "the warehouse needs no list";
     EXPECT_EQ(CountHeld(), 1);
     EXPECT_EQ(player.GetState(), eOBJECT_STATE_STOP);
     EXPECT_EQ(player.GetSummonedService(), eSummonedService::Warehouse);
@@ -314,9 +288,9 @@ TEST_F(PlayerItemUse, ALastingSummonAnswersOneAndKeepsTheItemAUsedOneOpensOnItsA
     Hold(WAREHOUSE_PAPER, 1);
     Posts used;
     ASSERT_EQ(player.ItemSummon(eSummonedService::Warehouse, SLOT, used), 0u);
-    EXPECT_EQ(used.order, (std::vector<std::string>{"summon warehouse"}));
+    EXPECT_EQ(Codes(used), (std::vector<std::uint32_t>{SQL_GAME_PROCESS_ITEM_SUMMON_WAREHOUSE}));
     EXPECT_EQ(player.GetSummonedService(), eSummonedService::None);
-    TB_INVENTORY stored = *used.used;
+    TB_INVENTORY stored = used.Last<SQL_GAME_PROCESS_ITEM_SUMMON_WAREHOUSE>()->item;
     stored.useMark = 1;
     ItemWireRecord wire{};
     bool answered = false;
@@ -337,16 +311,16 @@ TEST_F(PlayerItemUse, AFaceChangeToTheCurrentFaceAnswersFourAndANewFaceTakesTheI
     EXPECT_EQ(player.Looks().CharacterFaceChange(SLOT, 21, posts), 4u);
     EXPECT_EQ(player.Looks().CharacterHairChange(SLOT, 3, 4, posts), 4u);
     EXPECT_EQ(player.Looks().CharacterFaceChange(SLOT, 22, posts), 0u);
-    EXPECT_EQ(posts.order, (std::vector<std::string>{"looks"}));
-    ASSERT_TRUE(posts.looks);
-    EXPECT_EQ(posts.looks->kind, 2);
-    EXPECT_EQ(posts.looks->face, 22);
-    EXPECT_EQ(posts.looks->item.count, 1);
+    EXPECT_EQ(Codes(posts), (std::vector<std::uint32_t>{SQL_GAME_PROCESS_CHARACTER_FACE_CHANGE}));
+    ASSERT_TRUE(posts.Last<SQL_GAME_PROCESS_CHARACTER_FACE_CHANGE>());
+    EXPECT_EQ(posts.Last<SQL_GAME_PROCESS_CHARACTER_FACE_CHANGE>()->kind, 2);
+    EXPECT_EQ(posts.Last<SQL_GAME_PROCESS_CHARACTER_FACE_CHANGE>()->face, 22);
+    EXPECT_EQ(posts.Last<SQL_GAME_PROCESS_CHARACTER_FACE_CHANGE>()->item.count, 1);
     EXPECT_EQ(CountHeld(), 1);
     // A second change waits for the first's answer.
     EXPECT_EQ(player.Looks().CharacterFaceChange(SLOT, 23, posts), 2u);
     // The face item opens no hair change.
-    sCharacterOutlookRecord stored = *posts.looks;
+    sCharacterOutlookRecord stored = *posts.Last<SQL_GAME_PROCESS_CHARACTER_FACE_CHANGE>();
     EXPECT_FALSE(player.CbCharacterFaceChange(nullptr, stored, 0).has_value());
     EXPECT_EQ(player.GetCharacterRecord().face, 22u);
     EXPECT_EQ(player.Looks().CharacterHairChange(SLOT, 5, 6, posts), 1u);
@@ -447,13 +421,17 @@ TEST_F(PlayerItemUse, AConsumingMailboxOrAgentItemOpensItsOwnServiceOnTheAnswer)
                   static_cast<std::uint32_t>(eItemSummonResult::Refused))
             << "not the warehouse's item";
         ASSERT_EQ(player.ItemSummon(service, SLOT, posts), 0u);
-        EXPECT_EQ(posts.order, (std::vector<std::string>{"summon other"}));
+        const bool mailbox = service == eSummonedService::Mailbox;
+        EXPECT_EQ(Codes(posts), (std::vector<std::uint32_t>{mailbox ? SQL_GAME_PROCESS_ITEM_SUMMON_POST
+                                                                    : SQL_GAME_PROCESS_ITEM_SUMMON_AGENT}));
+        const TB_INVENTORY used = mailbox ? posts.Last<SQL_GAME_PROCESS_ITEM_SUMMON_POST>()->item
+                                          : posts.Last<SQL_GAME_PROCESS_ITEM_SUMMON_AGENT>()->item;
         EXPECT_EQ(CountHeld(), 1);
         EXPECT_EQ(player.GetSummonedService(), eSummonedService::None) << "nothing opens before the answer";
         ItemWireRecord wire{};
         bool answered = false;
         bool opened = false;
-        EXPECT_FALSE(player.CbItemSummon(service, *posts.used, 0, wire, answered, opened).has_value());
+        EXPECT_FALSE(player.CbItemSummon(service, used, 0, wire, answered, opened).has_value());
         EXPECT_TRUE(answered && opened);
         EXPECT_EQ(wire.count, 1);
         EXPECT_EQ(player.GetSummonedService(), service);

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "GameSrv/db/SQLCodes.h"
+#include "GameSrv/db/tests/RecordingPort.h"
 #include "GameSrv/player/tests/BagFixture.h"
 
 namespace
@@ -12,17 +14,7 @@ namespace
 constexpr std::uint32_t POTION = 1;
 constexpr std::uint32_t BLADE = 2;
 
-struct Posts final : cPostPosts
-{
-    bool go = true;
-    std::optional<sPostInsertRecord> insert;
-    std::optional<sPostUpdateRecord> update;
-    bool Select(const sPostSelectRecord&) override { return go; }
-    bool Status(const sPostStatusRecord&) override { return go; }
-    bool Insert(const sPostInsertRecord& r) override { return go && (insert = r, true); }
-    bool Update(const sPostUpdateRecord& r) override { return go && (update = r, true); }
-    bool Delete(const sPostDeleteRecord&) override { return go; }
-};
+using Posts = cRecordingPort;
 
 void SetName(char16_t* field, std::size_t units, const std::string& text)
 {
@@ -88,21 +80,21 @@ TEST_F(PlayerPostTest, ThreeItemsCostAFeeOfAThousandOnTopOfTheMoneyTakenWhenTheA
     Hold(35, BLADE);
     Attach({33, 34, 35}, 1'000);
     ASSERT_EQ(Write(), 0u);
-    ASSERT_TRUE(mPosts.insert);
-    EXPECT_EQ(mPosts.insert->fee, 1'000);
-    EXPECT_EQ(mPosts.insert->money, 1'000);
-    EXPECT_EQ(mPosts.insert->kind, POST_KIND_PLAYER);
-    EXPECT_EQ(mPosts.insert->items[0].idx, 133);
-    EXPECT_EQ(mPosts.insert->items[2].idx, 135);
-    EXPECT_EQ(mPosts.insert->receiver[0], u'B');
-    EXPECT_EQ(mPosts.insert->sender[0], u'A');
+    ASSERT_TRUE(mPosts.Last<SQL_GAME_PROCESS_POST_INSERT>());
+    EXPECT_EQ(mPosts.Last<SQL_GAME_PROCESS_POST_INSERT>()->fee, 1'000);
+    EXPECT_EQ(mPosts.Last<SQL_GAME_PROCESS_POST_INSERT>()->money, 1'000);
+    EXPECT_EQ(mPosts.Last<SQL_GAME_PROCESS_POST_INSERT>()->kind, POST_KIND_PLAYER);
+    EXPECT_EQ(mPosts.Last<SQL_GAME_PROCESS_POST_INSERT>()->items[0].idx, 133);
+    EXPECT_EQ(mPosts.Last<SQL_GAME_PROCESS_POST_INSERT>()->items[2].idx, 135);
+    EXPECT_EQ(mPosts.Last<SQL_GAME_PROCESS_POST_INSERT>()->receiver[0], u'B');
+    EXPECT_EQ(mPosts.Last<SQL_GAME_PROCESS_POST_INSERT>()->sender[0], u'A');
     // Nothing moves before the answer, and the purse takes no other debit meanwhile.
     EXPECT_EQ(mMoney, 2'000u);
     EXPECT_TRUE(mInventory.IsUsed(33));
     EXPECT_TRUE(mPurse.IsBusy());
     EXPECT_EQ(Write(), 1u) << "one mail at a time";
 
-    sPostInsertRecord stored = *mPosts.insert;
+    sPostInsertRecord stored = *mPosts.Last<SQL_GAME_PROCESS_POST_INSERT>();
     stored.receiverIdx = 9;
     stored.result = 0;
     const PostWriteAnswer answer = mPost.PostWritten(Subject(), stored, 0);
@@ -181,7 +173,7 @@ TEST_F(PlayerPostTest, ARefusedMailLeavesItemsAndPurseAndAShortPurseIsAMismatch)
     Hold(33, POTION);
     Attach({33}, 300);
     ASSERT_EQ(Write(), 0u);
-    sPostInsertRecord stored = *mPosts.insert;
+    sPostInsertRecord stored = *mPosts.Last<SQL_GAME_PROCESS_POST_INSERT>();
     stored.result = 1;
     PostWriteAnswer answer = mPost.PostWritten(Subject(), stored, 0);
     EXPECT_TRUE(answer.applied);
@@ -219,12 +211,12 @@ TEST_F(PlayerPostTest, AnAttachmentMovesOnlyWhenTheDownloadSucceeds)
     mLocked = false;
 
     ASSERT_EQ(mPost.PostDownload(Subject(), Download(40, 41, 0), mPosts), 0u);
-    ASSERT_TRUE(mPosts.update);
-    EXPECT_EQ(mPosts.update->slots[1], 41);
-    EXPECT_EQ(mPosts.update->money, 1);
+    ASSERT_TRUE(mPosts.Last<SQL_GAME_PROCESS_POST_UPDATE>());
+    EXPECT_EQ(mPosts.Last<SQL_GAME_PROCESS_POST_UPDATE>()->slots[1], 41);
+    EXPECT_EQ(mPosts.Last<SQL_GAME_PROCESS_POST_UPDATE>()->money, 1);
     EXPECT_EQ(mPost.PostDownload(Subject(), Download(42, 0, 0), mPosts), 1u) << "one download at a time";
 
-    sPostUpdateRecord stored = *mPosts.update;
+    sPostUpdateRecord stored = *mPosts.Last<SQL_GAME_PROCESS_POST_UPDATE>();
     stored.result = 2;
     stored.count = 0;
     PostDownloadAnswer answer = mPost.PostDownloaded(Subject(), stored, 0);
@@ -234,7 +226,7 @@ TEST_F(PlayerPostTest, AnAttachmentMovesOnlyWhenTheDownloadSucceeds)
     EXPECT_EQ(mMoney, 100u);
 
     ASSERT_EQ(mPost.PostDownload(Subject(), Download(40, 41, 0), mPosts), 0u);
-    stored = *mPosts.update;
+    stored = *mPosts.Last<SQL_GAME_PROCESS_POST_UPDATE>();
     stored.result = 0;
     stored.money = 250;
     stored.count = 1;
@@ -254,7 +246,7 @@ TEST_F(PlayerPostTest, AnAttachmentMovesOnlyWhenTheDownloadSucceeds)
 
     // A row for a slot the request did not name does not fit the bag.
     ASSERT_EQ(mPost.PostDownload(Subject(), Download(42, 0, 0), mPosts), 0u);
-    stored = *mPosts.update;
+    stored = *mPosts.Last<SQL_GAME_PROCESS_POST_UPDATE>();
     stored.count = 1;
     stored.rows[0].slot = 43;
     answer = mPost.PostDownloaded(Subject(), stored, 0);

@@ -1,3 +1,5 @@
+#include "GameSrv/db/SQLCodes.h"
+#include "GameSrv/db/tests/RecordingPort.h"
 #include "GameSrv/player/PlayerPurse.h"
 #include "GameSrv/player/WarehouseTransfer.h"
 
@@ -11,24 +13,12 @@ namespace
 constexpr std::uint32_t HERO = 77;
 constexpr MoneyCounterpart KEEPER{4, 1003, 103};
 
-// The records and notices the purse sends, kept (`deposits`: the warehouse transfers); `go` false makes every post
-// fail.
-struct Posts final : cMoneyPosts
+// The records the purse posts and the notices it sends, kept; `port.go` false makes every post fail.
+struct Posts final : cMoneyNotices
 {
-    bool go = true;
-    std::vector<sCharacterMoneyRecord> money;
-    std::vector<sCharacterMoneyRecord> deposits;
+    cRecordingPort port;
     std::vector<MsgMoneyNotice> notices;
-
-    bool Money(const sCharacterMoneyRecord& r) override { return Keep(money, r); }
-    bool Deposit(const sCharacterMoneyRecord& r) override { return Keep(deposits, r); }
     void Notice(const MsgMoneyNotice& n) override { notices.push_back(n); }
-    bool Keep(std::vector<sCharacterMoneyRecord>& list, const sCharacterMoneyRecord& r)
-    {
-        if (go)
-            list.push_back(r);
-        return go;
-    }
 };
 
 // A record naming the hero and the keeper, with its amount and two sums.
@@ -57,12 +47,12 @@ protected:
 
     eWarehouseMoneyResult Start(bool deposit, std::uint32_t amount)
     {
-        return StartWarehouseTransfer(mPurse, mPending, deposit, HERO, KEEPER, amount, mPosts);
+        return StartWarehouseTransfer(mPurse, mPending, deposit, HERO, KEEPER, amount, mPosts.port);
     }
     // The database's answer to the last posted transfer.
     WarehouseMoneyAnswer Answer(std::int32_t result, std::uint32_t requestResult = 0)
     {
-        sCharacterMoneyRecord record = mPosts.deposits.back();
+        sCharacterMoneyRecord record = mPosts.port.All<SQL_GAME_PROCESS_CHARACTER_DEPOSIT>().back();
         record.result = result;
         return WarehouseTransferred(mPurse, mPending, record, requestResult, mPosts);
     }
@@ -90,16 +80,17 @@ TEST_F(PlayerPurseTest, ChangesKeepThePurseBetweenZeroAndTheCap)
     {
         mMoney = c.purse;
         mPosts = Posts{};
-        const std::int64_t applied = mPurse.AddMoney(HERO, KEEPER, c.amount, true, mPosts);
+        const std::int64_t applied = mPurse.AddMoney(HERO, KEEPER, c.amount, &mPosts.port, mPosts);
         EXPECT_EQ(applied, c.applied) << c.purse << " " << c.amount;
         EXPECT_EQ(mMoney, static_cast<std::uint32_t>(c.purse + applied)) << c.purse << " " << c.amount;
         if (applied == 0)
         {
-            EXPECT_TRUE(mPosts.money.empty() && mPosts.notices.empty()) << c.purse << " " << c.amount;
+            EXPECT_TRUE(mPosts.port.All<SQL_GAME_PROCESS_CHARACTER_MONEY>().empty() && mPosts.notices.empty())
+                << c.purse << " " << c.amount;
             continue;
         }
-        ASSERT_EQ(mPosts.money.size(), 1u);
-        ExpectRecord(mPosts.money[0], applied, c.purse, mMoney);
+        ASSERT_EQ(mPosts.port.All<SQL_GAME_PROCESS_CHARACTER_MONEY>().size(), 1u);
+        ExpectRecord(mPosts.port.All<SQL_GAME_PROCESS_CHARACTER_MONEY>()[0], applied, c.purse, mMoney);
         ASSERT_EQ(mPosts.notices.size(), 1u);
         EXPECT_EQ(mPosts.notices[0].head.protocol, NM_PLAYER_MONEY);
         EXPECT_EQ(mPosts.notices[0].sum, mMoney);
@@ -112,13 +103,13 @@ TEST_F(PlayerPurseTest, ChangesKeepThePurseBetweenZeroAndTheCap)
 TEST_F(PlayerPurseTest, AnUnloggedChangeIsToldButNotRecordedAndAFailedPostChangesNothing)
 {
     mMoney = 500;
-    EXPECT_EQ(mPurse.AddMoney(HERO, KEEPER, 20, false, mPosts), 20);
-    EXPECT_TRUE(mPosts.money.empty());
+    EXPECT_EQ(mPurse.AddMoney(HERO, KEEPER, 20, nullptr, mPosts), 20);
+    EXPECT_TRUE(mPosts.port.All<SQL_GAME_PROCESS_CHARACTER_MONEY>().empty());
     EXPECT_EQ(mPosts.notices.size(), 1u);
 
     mPosts = Posts{};
-    mPosts.go = false;
-    EXPECT_EQ(mPurse.AddMoney(HERO, KEEPER, -20, true, mPosts), 0);
+    mPosts.port.go = false;
+    EXPECT_EQ(mPurse.AddMoney(HERO, KEEPER, -20, &mPosts.port, mPosts), 0);
     EXPECT_EQ(mMoney, 520u);
     EXPECT_TRUE(mPosts.notices.empty());
 }
@@ -127,16 +118,16 @@ TEST_F(PlayerPurseTest, NoDebitWhileAnItemRequestOrThePurseIsPending)
 {
     mMoney = 1'000;
     mPending = 1u << 4;
-    EXPECT_EQ(mPurse.AddMoney(HERO, KEEPER, -10, true, mPosts), 0);
-    EXPECT_EQ(mPurse.AddMoney(HERO, KEEPER, 10, true, mPosts), 10) << "credits still come";
-    EXPECT_EQ(mPurse.Deposit(HERO, KEEPER, 10, mPosts), eWarehouseMoneyResult::NotAtWarehouse);
+    EXPECT_EQ(mPurse.AddMoney(HERO, KEEPER, -10, &mPosts.port, mPosts), 0);
+    EXPECT_EQ(mPurse.AddMoney(HERO, KEEPER, 10, &mPosts.port, mPosts), 10) << "credits still come";
+    EXPECT_EQ(mPurse.Deposit(HERO, KEEPER, 10, mPosts.port), eWarehouseMoneyResult::NotAtWarehouse);
     mPending = 0;
 
     ASSERT_TRUE(mLedger.Change({}, 990u, [] { return true; }));
-    EXPECT_EQ(mPurse.AddMoney(HERO, KEEPER, -10, true, mPosts), 0);
-    EXPECT_EQ(mPurse.Withdraw(HERO, KEEPER, 10, mPosts), eWarehouseMoneyResult::NotAtWarehouse);
+    EXPECT_EQ(mPurse.AddMoney(HERO, KEEPER, -10, &mPosts.port, mPosts), 0);
+    EXPECT_EQ(mPurse.Withdraw(HERO, KEEPER, 10, mPosts.port), eWarehouseMoneyResult::NotAtWarehouse);
     mLedger.Apply({}, 990u);
-    EXPECT_EQ(mPurse.AddMoney(HERO, KEEPER, -10, true, mPosts), -10);
+    EXPECT_EQ(mPurse.AddMoney(HERO, KEEPER, -10, &mPosts.port, mPosts), -10);
 }
 
 TEST_F(PlayerPurseTest, ATransferMovesNothingUntilTheDatabaseMovedBothSums)
@@ -168,17 +159,18 @@ TEST_F(PlayerPurseTest, ATransferMovesNothingUntilTheDatabaseMovedBothSums)
         EXPECT_EQ(Start(c.deposit, c.amount), c.result) << c.deposit << " " << c.amount;
         EXPECT_EQ(mMoney, c.purse);
         EXPECT_EQ(mWarehouse, c.warehouse);
-        EXPECT_TRUE(mPosts.money.empty() && mPosts.notices.empty()) << "one record, told after the answer";
+        EXPECT_TRUE(mPosts.port.All<SQL_GAME_PROCESS_CHARACTER_MONEY>().empty() && mPosts.notices.empty())
+            << "one record, told after the answer";
         if (c.result != eWarehouseMoneyResult::Done)
         {
-            EXPECT_TRUE(mPosts.deposits.empty());
+            EXPECT_TRUE(mPosts.port.All<SQL_GAME_PROCESS_CHARACTER_DEPOSIT>().empty());
             EXPECT_FALSE(mPurse.IsBusy());
             continue;
         }
         const std::int64_t amount = c.deposit ? std::int64_t{c.amount} : -std::int64_t{c.amount};
-        ASSERT_EQ(mPosts.deposits.size(), 1u);
-        ExpectRecord(mPosts.deposits[0], amount, c.purse, c.warehouse);
-        EXPECT_EQ(mPosts.deposits[0].result, -1);
+        ASSERT_EQ(mPosts.port.All<SQL_GAME_PROCESS_CHARACTER_DEPOSIT>().size(), 1u);
+        ExpectRecord(mPosts.port.All<SQL_GAME_PROCESS_CHARACTER_DEPOSIT>()[0], amount, c.purse, c.warehouse);
+        EXPECT_EQ(mPosts.port.All<SQL_GAME_PROCESS_CHARACTER_DEPOSIT>()[0].result, -1);
         EXPECT_TRUE(mPurse.IsBusy());
 
         const WarehouseMoneyAnswer answer = Answer(0);
@@ -195,7 +187,8 @@ TEST_F(PlayerPurseTest, ATransferMovesNothingUntilTheDatabaseMovedBothSums)
         EXPECT_EQ(mPosts.notices[1].head.protocol, NM_PLAYER_WAREHOUSE_MONEY);
         EXPECT_EQ(mPosts.notices[1].sum, mWarehouse);
         EXPECT_EQ(mPosts.notices[1].amount, static_cast<std::int32_t>(amount));
-        EXPECT_TRUE(mPosts.money.empty()) << "the transfer's own record was the only one";
+        EXPECT_TRUE(mPosts.port.All<SQL_GAME_PROCESS_CHARACTER_MONEY>().empty())
+            << "the transfer's own record was the only one";
     }
 }
 
@@ -239,8 +232,8 @@ TEST_F(PlayerPurseTest, WhileATransferIsInFlightNothingElseTakesMoneyAndALateAns
     ASSERT_EQ(Start(false, 600), eWarehouseMoneyResult::Done);
     EXPECT_EQ(Start(false, 400), eWarehouseMoneyResult::NotAtWarehouse);
     EXPECT_EQ(Start(true, 400), eWarehouseMoneyResult::NotAtWarehouse);
-    EXPECT_EQ(mPurse.AddMoney(HERO, KEEPER, -10, true, mPosts), 0);
-    ASSERT_EQ(mPosts.deposits.size(), 1u);
+    EXPECT_EQ(mPurse.AddMoney(HERO, KEEPER, -10, &mPosts.port, mPosts), 0);
+    ASSERT_EQ(mPosts.port.All<SQL_GAME_PROCESS_CHARACTER_DEPOSIT>().size(), 1u);
     EXPECT_TRUE(Answer(0).applied);
     EXPECT_EQ(mMoney, 1'600u);
     EXPECT_EQ(mWarehouse, 400u);
@@ -254,7 +247,7 @@ TEST_F(PlayerPurseTest, ATransferThatCannotBePostedChangesNothing)
 {
     mMoney = 100;
     mWarehouse = 30;
-    mPosts.go = false;
+    mPosts.port.go = false;
     EXPECT_EQ(Start(true, 40), eWarehouseMoneyResult::NotAtWarehouse);
     EXPECT_EQ(Start(false, 30), eWarehouseMoneyResult::NotAtWarehouse);
     EXPECT_EQ(mMoney, 100u);

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "GameSrv/data/ItemManager.h"
+#include "GameSrv/db/SQLCodes.h"
+#include "GameSrv/db/tests/RecordingPort.h"
 
 namespace
 {
@@ -26,18 +28,11 @@ T V(T value)
 }
 constexpr std::int32_t BUYER = 80;
 
-struct Posts final : cStallPosts
-{
-    bool go = true;
-    std::optional<sStallSellGetRecord> sale;
-    bool Sell(const sStallSellGetRecord& r) override { return go && (sale = r, true); }
-};
+using Posts = cRecordingPort;
 
-struct MoneyPosts final : cMoneyPosts
+struct MoneyNotices final : cMoneyNotices
 {
     std::vector<MsgMoneyNotice> notices;
-    bool Money(const sCharacterMoneyRecord&) override { return false; }
-    bool Deposit(const sCharacterMoneyRecord&) override { return false; }
     void Notice(const MsgMoneyNotice& n) override { notices.push_back(n); }
 };
 
@@ -105,7 +100,7 @@ protected:
     // The database's answer to the posted sale: the buyer's row numbered 900, the seller's units left.
     sStallSellGetRecord Stored() const
     {
-        sStallSellGetRecord stored = *mPosts.sale;
+        sStallSellGetRecord stored = *mPosts.Last<SQL_GAME_PROCESS_STALL_SELL_GET>();
         stored.bought.idx = 900;
         stored.sold.count = static_cast<std::int16_t>(stored.sold.count - stored.bought.count);
         stored.result = 0;
@@ -116,7 +111,7 @@ protected:
     Character mSeller;
     Character mBuyer;
     Posts mPosts;
-    MoneyPosts mMoney;
+    MoneyNotices mMoney;
 };
 } // namespace
 
@@ -188,10 +183,10 @@ TEST_F(PlayerStallTest, AnEntryOnHoldCannotBeBoughtUntilItIsPutOnSaleAgainAtANew
     ASSERT_EQ(mSeller.stall.Hold(33, change), eStallResult::Done);
     EXPECT_EQ(change.protocol, NM_ITEM_STALL_ON_HOLD);
     EXPECT_EQ(Buy(33, 1), eStallResult::Refused);
-    EXPECT_FALSE(mPosts.sale);
+    EXPECT_FALSE(mPosts.Last<SQL_GAME_PROCESS_STALL_SELL_GET>());
     ASSERT_EQ(Put(33, 20), eStallResult::Done);
     ASSERT_EQ(Buy(33, 1), eStallResult::Done);
-    EXPECT_EQ(V(mPosts.sale->price), 20u);
+    EXPECT_EQ(V(mPosts.Last<SQL_GAME_PROCESS_STALL_SELL_GET>()->price), 20u);
 }
 
 TEST_F(PlayerStallTest, APartialPurchaseKeepsTheEntryWithItsReducedCountAndPaysTheSellerOnlyOnSuccess)
@@ -203,8 +198,8 @@ TEST_F(PlayerStallTest, APartialPurchaseKeepsTheEntryWithItsReducedCountAndPaysT
     ASSERT_EQ(Put(33, 30), eStallResult::Done);
 
     ASSERT_EQ(Buy(33, 2), eStallResult::Done);
-    ASSERT_TRUE(mPosts.sale);
-    const sStallSellGetRecord& sent = *mPosts.sale;
+    ASSERT_TRUE(mPosts.Last<SQL_GAME_PROCESS_STALL_SELL_GET>());
+    const sStallSellGetRecord sent = *mPosts.Last<SQL_GAME_PROCESS_STALL_SELL_GET>();
     EXPECT_EQ(V(sent.sellerIdx), SELLER);
     EXPECT_EQ(V(sent.buyerIdx), BUYER);
     EXPECT_EQ(V(sent.price), 60u);
@@ -265,7 +260,7 @@ TEST_F(PlayerStallTest, AFailedSalePutsBothSidesBackAndTheSellerIsNotPaid)
     ASSERT_EQ(Buy(33, 5), eStallResult::Done);
     EXPECT_FALSE(mSeller.inventory.IsUsed(33)) << "the sold-out record leaves at once";
 
-    const StallSold sold = mSeller.stall.Sold(*mPosts.sale, false, mMoney);
+    const StallSold sold = mSeller.stall.Sold(*mPosts.Last<SQL_GAME_PROCESS_STALL_SELL_GET>(), false, mMoney);
     ASSERT_TRUE(sold.found);
     EXPECT_EQ(sold.paid, 0);
     EXPECT_EQ(sold.change.protocol, 0);
@@ -275,7 +270,7 @@ TEST_F(PlayerStallTest, AFailedSalePutsBothSidesBackAndTheSellerIsNotPaid)
     EXPECT_EQ(V(mSeller.inventory.Slot(33)->useMark), STALL_MARK);
     EXPECT_EQ(mSeller.stall.Entries().size(), 1u);
 
-    const StallBought bought = mBuyer.stall.Bought(*mPosts.sale, 7);
+    const StallBought bought = mBuyer.stall.Bought(*mPosts.Last<SQL_GAME_PROCESS_STALL_SELL_GET>(), 7);
     ASSERT_TRUE(bought.applied);
     ASSERT_TRUE(bought.fault);
     EXPECT_EQ(bought.fault->kind, ResultFault::Kind::RequestError);
@@ -283,7 +278,7 @@ TEST_F(PlayerStallTest, AFailedSalePutsBothSidesBackAndTheSellerIsNotPaid)
     EXPECT_FALSE(mBuyer.inventory.IsUsed(33));
     EXPECT_EQ(mBuyer.pending, 0u);
     // A second answer finds no sale of this buyer.
-    EXPECT_FALSE(mSeller.stall.Sold(*mPosts.sale, true, mMoney).found);
+    EXPECT_FALSE(mSeller.stall.Sold(*mPosts.Last<SQL_GAME_PROCESS_STALL_SELL_GET>(), true, mMoney).found);
 }
 
 TEST_F(PlayerStallTest, AnAnswerThatChargedTheBuyerOtherwiseIsAMismatch)
@@ -335,10 +330,10 @@ TEST_F(PlayerStallTest, PurchasesTheBuyerOrTheSellerCannotTakeAreRefusedAndChang
             buyer.FillBag();
         mSeller.money = c.sellerMoney;
         mPosts.go = !c.postFails;
-        mPosts.sale.reset();
+        mPosts.posted.clear();
         const auto before = mSeller.records;
         EXPECT_EQ(buyer.stall.Buy(BUYER, mSeller.stall, SELLER, c.slot, c.count, mPosts), c.result) << c.why;
-        EXPECT_FALSE(mPosts.sale) << c.why;
+        EXPECT_FALSE(mPosts.Last<SQL_GAME_PROCESS_STALL_SELL_GET>()) << c.why;
         EXPECT_EQ(buyer.money, c.buyerMoney) << c.why;
         EXPECT_EQ(buyer.pending, 0u) << c.why;
         EXPECT_EQ(std::memcmp(before.data(), mSeller.records.data(), sizeof(before)), 0) << c.why;
@@ -350,6 +345,6 @@ TEST_F(PlayerStallTest, PurchasesTheBuyerOrTheSellerCannotTakeAreRefusedAndChang
     mSeller.money = 0;
     mPosts.go = true;
     ASSERT_EQ(buyer.stall.Buy(BUYER, mSeller.stall, SELLER, 33, 200, mPosts), eStallResult::Done);
-    EXPECT_EQ(V(mPosts.sale->price), 1'000'000'000u);
+    EXPECT_EQ(V(mPosts.Last<SQL_GAME_PROCESS_STALL_SELL_GET>()->price), 1'000'000'000u);
     EXPECT_EQ(buyer.money, 0u);
 }

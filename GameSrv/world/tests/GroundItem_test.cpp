@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "GameSrv/data/ItemManager.h"
+#include "GameSrv/db/SQLCodes.h"
+#include "GameSrv/db/tests/RecordingPort.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/social/tests/PartyTestHost.h"
 #include "GameSrv/world/Item.h"
@@ -20,14 +22,7 @@ constexpr std::uint32_t UNKNOWN = 9999;
 constexpr float X = 6000.0f;
 constexpr float Y = 6000.0f;
 
-struct Posts final : cItemGetPosts
-{
-    bool go = true;
-    std::optional<sItemGetRecord> get;
-    std::optional<sItemGetPartyGiveRecord> give;
-    bool Get(const sItemGetRecord& r) override { return go && (get = r, true); }
-    bool Give(const sItemGetPartyGiveRecord& r) override { return go && (give = r, true); }
-};
+using Posts = cRecordingPort;
 
 class GroundItemTest : public tSampleWorldTest<>
 {
@@ -265,7 +260,7 @@ TEST_F(GroundItemTest, PickRefusals)
     EXPECT_EQ(picker->ItemPickConfirm(), eItemGetResult::Refused) << "not picking";
     Posts none;
     EXPECT_EQ(picker->ItemGet(ITEM_GET_ALL, none), eItemGetResult::Refused) << "not picking";
-    EXPECT_FALSE(none.get);
+    EXPECT_FALSE(none.Last<SQL_GAME_PROCESS_ITEM_GET>());
 }
 
 TEST_F(GroundItemTest, TakingEverythingWithRoomForPartLeavesTheRestOnTheGround)
@@ -276,8 +271,8 @@ TEST_F(GroundItemTest, TakingEverythingWithRoomForPartLeavesTheRestOnTheGround)
     FillBag(40, 95);
     ASSERT_EQ(picker->ItemPickRequest(500), eItemPickResult::Done);
     ASSERT_EQ(picker->ItemGet(ITEM_GET_ALL, posts), eItemGetResult::Done);
-    ASSERT_TRUE(posts.get);
-    const sItemGetRecord& sent = *posts.get;
+    ASSERT_TRUE(posts.Last<SQL_GAME_PROCESS_ITEM_GET>());
+    const sItemGetRecord sent = *posts.Last<SQL_GAME_PROCESS_ITEM_GET>();
     EXPECT_EQ(sent.characterIdx, 7);
     ASSERT_EQ(sent.count, 2u);
     // The gems in the free slot as a new stack; four potions on the stack with room, by its row.
@@ -322,7 +317,7 @@ TEST_F(GroundItemTest, ATakeThatFailsPutsTheBagAndTheGroundBack)
     ground->AddContent(POTION, 3);
     ASSERT_EQ(picker->ItemPickRequest(500), eItemPickResult::Done);
     EXPECT_EQ(picker->ItemGet(UNKNOWN, posts), eItemGetResult::Refused) << "not among the contents";
-    EXPECT_FALSE(posts.get);
+    EXPECT_FALSE(posts.Last<SQL_GAME_PROCESS_ITEM_GET>());
     posts.go = false;
     EXPECT_EQ(picker->ItemGet(GEM, posts), eItemGetResult::Refused) << "not posted";
     EXPECT_FALSE(picker->Inventory().IsUsed(33));
@@ -331,7 +326,7 @@ TEST_F(GroundItemTest, ATakeThatFailsPutsTheBagAndTheGroundBack)
     posts.go = true;
     ASSERT_EQ(picker->ItemGet(GEM, posts), eItemGetResult::Done);
     EXPECT_EQ(Left(), (std::vector<ItemContent>{{POTION, 3}}));
-    const ItemGetAnswer answer = picker->ItemPick().Got(*posts.get, 1);
+    const ItemGetAnswer answer = picker->ItemPick().Got(*posts.Last<SQL_GAME_PROCESS_ITEM_GET>(), 1);
     ASSERT_TRUE(answer.applied);
     EXPECT_TRUE(answer.fault);
     EXPECT_FALSE(picker->Inventory().IsUsed(33));
@@ -354,17 +349,17 @@ TEST_F(GroundItemTest, AHandOverFillsTheReceiversBagAndLeavesWhatFoundNoRoomOnTh
     // Room for 30 potions on the receiver's stack of 69, none elsewhere.
     FillBag(0, 69, other);
     ASSERT_EQ(picker->ItemGetPartyGive(8, POTION, posts), eItemGiveResult::Done);
-    ASSERT_TRUE(posts.give);
-    EXPECT_EQ(posts.give->giverIdx, 7);
-    EXPECT_EQ(posts.give->characterIdx, 8);
-    ASSERT_EQ(posts.give->count, 1u);
-    EXPECT_EQ(posts.give->items[0].idx, 133);
-    EXPECT_EQ(posts.give->items[0].count, 30);
+    ASSERT_TRUE(posts.Last<SQL_GAME_PROCESS_ITEM_GET_PARTY_GIVE>());
+    EXPECT_EQ(posts.Last<SQL_GAME_PROCESS_ITEM_GET_PARTY_GIVE>()->giverIdx, 7);
+    EXPECT_EQ(posts.Last<SQL_GAME_PROCESS_ITEM_GET_PARTY_GIVE>()->characterIdx, 8);
+    ASSERT_EQ(posts.Last<SQL_GAME_PROCESS_ITEM_GET_PARTY_GIVE>()->count, 1u);
+    EXPECT_EQ(posts.Last<SQL_GAME_PROCESS_ITEM_GET_PARTY_GIVE>()->items[0].idx, 133);
+    EXPECT_EQ(posts.Last<SQL_GAME_PROCESS_ITEM_GET_PARTY_GIVE>()->items[0].count, 30);
     EXPECT_EQ(Left(), (std::vector<ItemContent>{{POTION, 69}}));
     EXPECT_EQ(SentTo(41, NM_ITEM_PICK_LEFT).size(), 1u);
     EXPECT_EQ(picker->ItemGetPartyGive(8, POTION, posts), eItemGiveResult::Refused) << "the receiver is busy";
 
-    sItemGetPartyGiveRecord stored = *posts.give;
+    sItemGetPartyGiveRecord stored = *posts.Last<SQL_GAME_PROCESS_ITEM_GET_PARTY_GIVE>();
     stored.items[0].count = 99;
     const ItemGetAnswer answer = other->ItemPick().Received(stored, 0);
     ASSERT_TRUE(answer.applied);
