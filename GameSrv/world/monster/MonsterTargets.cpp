@@ -6,7 +6,6 @@
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/data/MonsterTable.h"
 #include "GameSrv/player/Player.h"
-#include "GameSrv/world/AIManager.h"
 #include "GameSrv/world/GridManager.h"
 #include "GameSrv/world/ObjectLookup.h"
 #include "GameSrv/world/ObjectManager.h"
@@ -519,64 +518,4 @@ void cMonsterTargets::ResetCombat()
     mMonster.mMovement.mReturnHomeRequest = 1;
     mForcedTarget = 0;
     mMonster.ClearFightState();
-}
-
-void cMonsterMovement::CheckReturnHome()
-{
-    if (mReturnHomeRequest != 1)
-        return;
-    ReturnHome();
-    mReturnHomeRequest = 0;
-}
-
-void cMonsterMovement::ReturnHome()
-{
-    mMonster.SetTarget(0, 0);
-    mMonster.DeleteAllInfluence(0);
-    mReturningHome = 1;
-    mMonster.mTargets.mFirstAttacker = mMonster.mTargets.mFirstAttackerParty = mMonster.mKiller = 0;
-    if (mMonster.mpMonsterInfo != nullptr)
-    {
-        const std::uint32_t range = mMonster.mpMonsterInfo->mHomeRange;
-        const bool near =
-            range == 0 || Distance({mMonster.GetX(), mMonster.GetY()}, mSpawnPoint) <= static_cast<float>(range);
-        if (near)
-            mMonster.SetMoveSpeed(mMonster.mpMonsterInfo->mWalkSpeed, 1);
-        else
-            mMonster.SetMoveSpeed(mMonster.mpMonsterInfo->mRunSpeed, 2);
-        if (mMonster.GetMoveSpeed() != 0)
-        {
-            Vector2D goal = mSpawnPoint;
-            std::uint32_t radius = range;
-            if (mMonster.mpMovePattern != nullptr && mMonster.mpRegenInfo != nullptr &&
-                mMonster.mpRegenInfo->mPatternIdx != 0 && mPatternPointIdx < mMonster.mpMovePattern->mPoints.size())
-            {
-                const sPatternPoint& point = mMonster.mpMovePattern->mPoints[mPatternPointIdx];
-                goal = {point.mX, point.mY};
-                radius = point.mSpread;
-            }
-            WalkTo(goal.x, goal.y, radius);
-        }
-        if (mMonster.mpMonsterInfo->mFullRecovery == 1)
-        {
-            if (mMonster.mHP != mMonster.GetMaxHP())
-                mMonster.HPAdd(mMonster.GetMaxHP(), 0, 0, 0, 0, 0);
-            if (mMonster.mMP != mMonster.GetMaxMP())
-                mMonster.MPAdd(mMonster.GetMaxMP(), 0);
-        }
-    }
-    mMonster.ClearFightState();
-}
-
-void cMonsterMovement::WalkTo(float x, float y, std::uint32_t radius)
-{
-    const int r = radius == 0 ? 1 : static_cast<int>(radius);
-    x += static_cast<float>(MonsterRand() % r) - static_cast<float>(MonsterRand() % r);
-    y += static_cast<float>(MonsterRand() % r) - static_cast<float>(MonsterRand() % r);
-    cAIManager* ai = AIMANAGER;
-    if (ai == nullptr || !ai->IsPossible(mMonster.GetMapIndex(), x, y, mMonster.GetObjectKey()))
-        return;
-    StopMove(1);
-    mChaseValue = 0.0f;
-    SetPath(x, y);
 }
