@@ -39,7 +39,7 @@ bool cPlayer::AttackSuccess(std::uint32_t targetType, std::uint32_t targetId, st
         cMonster* monster = RegisteredMonster(targetId);
         if (monster == nullptr)
             return cGameProcess::WriteLog("cPlayer::AttackSuccess pMonster[%d] == NULL", targetId), false;
-        dodge = physical ? monster->CalcPhyEvasion() : monster->CalcMagEvasion();
+        dodge = physical ? monster->Combat().CalcPhyEvasion() : monster->Combat().CalcMagEvasion();
         targetLv = monster->GetLevel();
     }
     else if (IsPlayerType(static_cast<std::uint8_t>(targetType)))
@@ -152,7 +152,7 @@ std::uint32_t cPlayer::PlayerDamageCalc(const ObjectKey& target, std::uint8_t at
         cMonster* monster = RegisteredMonster(target.id);
         if (monster == nullptr)
             return 0;
-        defence = physical ? monster->CalcPhyDefense() : monster->CalcMagDefense();
+        defence = physical ? monster->Combat().CalcPhyDefense() : monster->Combat().CalcMagDefense();
         targetLv = monster->GetLevel();
     }
     else if (IsPlayerType(target.type))

@@ -215,7 +215,7 @@ void cDrop::ChooseReceiver(DropOutcome& outcome, cParty* party, cMonster& monste
         {
             cPlayer* member = FindDropPlayer(party->GetSlot(slot));
             if (member && IsInDropRange(member, &monster))
-                damageBySlot[slot] = monster.GetTakeDamage(member->GetObjectId());
+                damageBySlot[slot] = monster.Targets().GetTakeDamage(member->GetObjectId());
         }
         const int top = TopDamageSlot(damageBySlot);
         outcome.receiver = top < 0 ? owner.GetObjectId() : party->GetSlot(static_cast<std::uint32_t>(top));

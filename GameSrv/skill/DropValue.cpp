@@ -41,7 +41,7 @@ void cDrop::DropValue(cMonster& monster, const cMonsterScript& script)
         mCounters.CountMoney(monsterIdx);
 
     std::vector<DamageEntry> damages;
-    for (PerNode* node = monster.GetTakeDamageMap().head; node != nullptr; node = node->next)
+    for (PerNode* node = monster.Targets().GetTakeDamageMap().head; node != nullptr; node = node->next)
     {
         const auto* record = static_cast<const TakeDamageRecord*>(node);
         if (FindDropPlayer(record->key))
@@ -103,7 +103,8 @@ void cDrop::DivideDropValue(cParty& party, const PartyDropSums& sums, cMonster& 
     for (std::uint32_t slot = 0, n = party.GetMemberCount(); slot < n && qualified.size() < DROP_PARTY_SLOTS; ++slot)
     {
         cPlayer* member = FindDropPlayer(party.GetSlot(slot));
-        if (!member || (!IsInDropRange(member, &monster) && monster.GetTakeDamage(member->GetObjectId()) == 0))
+        if (!member ||
+            (!IsInDropRange(member, &monster) && monster.Targets().GetTakeDamage(member->GetObjectId()) == 0))
             continue;
         qualified.push_back(member);
         members.push_back({member->GetLevel(), !member->GetStateDie() && IsInDropRange(member, &monster),

@@ -64,7 +64,7 @@ bool StartMonsterAttack(cSkillUses& uses, const cDramaturgyScript& dramas, std::
     cBaseObject* victim = uses.World().Find(target);
     if (victim == nullptr || victim->GetStateDie())
         return false;
-    const sMonsterSkill* skill = monster->GetMonsterSkill(attackType);
+    const sMonsterSkill* skill = monster->Combat().GetMonsterSkill(attackType);
     if (skill == nullptr)
     {
         cGameProcess::WriteLog("MonsterAttack - GetMonsterSkillInfo[%d,%d]", monster->GetClassIdx(), attackType);
@@ -76,12 +76,13 @@ bool StartMonsterAttack(cSkillUses& uses, const cDramaturgyScript& dramas, std::
     const std::uint32_t bound = MonsterSkillBoundType(*skill);
     const bool ground = bound == BOUND_FIELD || bound == BOUND_FIELD_AREA;
     const float reach = GetContactDistance(
-        monster, victim, monster->CalcStatusSkillRange(skill->mRange, static_cast<std::uint8_t>(skill->mRangeType)));
+        monster, victim,
+        monster->Combat().CalcStatusSkillRange(skill->mRange, static_cast<std::uint8_t>(skill->mRangeType)));
     if (!ground && std::hypot(monster->GetX() - victim->GetX(), monster->GetY() - victim->GetY()) > reach)
         return false;
     const bool cast = MonsterSkillShotType(*skill) == SHOT_TYPE_CASTING;
     const std::uint32_t uniqueIdx = uses.GenerateIdx();
-    const float speedRate = IsBasicAttack(attackType) ? monster->GetCastSpeedRate() : 1.0f;
+    const float speedRate = IsBasicAttack(attackType) ? monster->Combat().GetCastSpeedRate() : 1.0f;
     auto* use = new cMonsterSkillObject(uses);
     if (ground)
     {
@@ -132,25 +133,25 @@ bool StartMonsterAttack(cSkillUses& uses, const cDramaturgyScript& dramas, std::
                                       speedRate,
                                       target};
         uses.World().SendAround(*monster, &notice, sizeof(notice), false);
-        monster->LookAt(victim->GetX(), victim->GetY());
+        monster->Movement().LookAt(victim->GetX(), victim->GetY());
     }
 
     if (!cast)
     {
         monster->MPUse(MonsterSkillMPCost(*skill), 1);
-        monster->SetCoolTime(attackType);
+        monster->Combat().SetCoolTime(attackType);
     }
     uses.AddMonsterSkillObject(monsterId, use);
-    monster->SetCurrentAttackType(attackType);
-    monster->ClearUsedAttack();
+    monster->Combat().SetCurrentAttackType(attackType);
+    monster->Combat().ClearUsedAttack();
     if (attackType < eMONSTERATTACK_MAX)
         monster->SendSpeech(attackType + SPEECH_ATTACK_BASE);
-    monster->StopMove(0);
+    monster->Movement().StopMove(0);
     const std::uint32_t delay = MonsterSkillAttackDelay(*skill);
     const std::uint64_t clock = MonsterNow();
-    monster->SetAttackTime(IsBasicAttack(attackType)
-                               ? clock + static_cast<std::uint64_t>((2.0f - monster->GetCastSpeedRate()) *
-                                                                    static_cast<float>(delay))
-                               : clock + delay);
+    monster->Combat().SetAttackTime(
+        IsBasicAttack(attackType) ? clock + static_cast<std::uint64_t>((2.0f - monster->Combat().GetCastSpeedRate()) *
+                                                                       static_cast<float>(delay))
+                                  : clock + delay);
     return true;
 }

@@ -156,7 +156,7 @@ bool cMonsterSkillObject::RequireValue(cBaseObject& attacker)
     if (attacker.GetMP() < MonsterSkillMPCost(*skill))
         return End(attacker, SKILL_END_COST);
     attacker.MPUse(MonsterSkillMPCost(*skill), 1);
-    static_cast<cMonster&>(attacker).SetCoolTime(mSkillIdx);
+    static_cast<cMonster&>(attacker).Combat().SetCoolTime(mSkillIdx);
     const MsgSkillCast cast{{NM_SKILL, NM_SKILL_CAST}, mUniqueIdx,       mAttacker,           attacker.GetX(),
                             attacker.GetY(),           attacker.GetMP(), attacker.GetMaxMP()};
     Uses().World().SendAround(attacker, &cast, sizeof(cast), false);

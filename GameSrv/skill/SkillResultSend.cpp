@@ -467,7 +467,7 @@ void cPlayerSkillObject::SendDelTarget(cBaseObject& attacker, std::int32_t chanc
             std::erase(around, id);
         }
         else if (auto* monster = dynamic_cast<cMonster*>(world.Find(key)))
-            monster->ReselectTarget();
+            monster->Targets().ReselectTarget();
     }
     SendEach(world, around, bytes);
     StartHits();

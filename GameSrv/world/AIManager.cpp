@@ -210,6 +210,6 @@ bool cAIManager::SetPathFinder(cMonster* monster, std::uint16_t map, std::uint8_
                                map);
         return false;
     }
-    monster->SetPathFinder(&found->second->pathFinder);
+    monster->Movement().SetPathFinder(&found->second->pathFinder);
     return true;
 }

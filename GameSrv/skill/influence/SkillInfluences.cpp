@@ -460,7 +460,7 @@ bool cSkillInfluences::ApplyInfluenceEffect(cBaseObject* caster, cBaseObject* be
     else if (code == FEAR_CODE && monster != nullptr)
         monster->SetEscapeAction(code);
     else if (code == TAUNT_CODE && monster != nullptr && IsPlayerType(caster->GetObjectType()))
-        monster->SetForcedTarget(caster->GetObjectId(), uniqueIdx);
+        monster->Targets().SetForcedTarget(caster->GetObjectId(), uniqueIdx);
     else if (code == MONSTER_FORM_CODE)
     {
         auto* player = dynamic_cast<cPlayer*>(bearer);
@@ -496,7 +496,7 @@ void cSkillInfluences::EraseSkillInfluence(const ObjectKey& bearerKey, std::uint
             else if (auto* monster = dynamic_cast<cMonster*>(bearer))
             {
                 if (InfluenceHasCode(*script, TAUNT_CODE))
-                    monster->ClearForcedTarget();
+                    monster->Targets().ClearForcedTarget();
             }
             else
             {

@@ -45,7 +45,7 @@ struct World
             while (!ai.IsPossible(1, x, y, monster->GetObjectKey()))
                 x = where(random), y = where(random);
             monster->SetPosition(x, y);
-            monster->SetPathFinder(ai.GetPathFinder(1));
+            monster->Movement().SetPathFinder(ai.GetPathFinder(1));
             monster->SetMoveSpeed(120, 1);
             grid.AddMonster(monster);
             monsters.push_back(monster);
@@ -89,11 +89,11 @@ void MonsterFrame(benchmark::State& state, bool walking)
         world.objects.Process(FRAME_MS, clock);
         if (walking)
             for (cMonster* monster : monsters)
-                if (!monster->MoveStep(FRAME_MS))
+                if (!monster->Movement().MoveStep(FRAME_MS))
                 {
                     float x = 0.0f, y = 0.0f;
-                    monster->SelectNextPath(x, y);
-                    monster->SetPath(x, y);
+                    monster->Movement().SelectNextPath(x, y);
+                    monster->Movement().SetPath(x, y);
                 }
         world.grid.Process(clock);
         const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();

@@ -28,12 +28,12 @@ void cActionAttack::ActionInit(cMonster* monster, std::uint64_t now)
     if (RecordOrLog(monster, "cActionAttack::ActionInit pMonsterScript == NULL") == nullptr)
         return;
     cBaseObject* target = monster->GetTarget();
-    if (target == nullptr || !monster->IsAttackTime(now))
+    if (target == nullptr || !monster->Combat().IsAttackTime(now))
         return;
-    std::uint32_t attack = monster->GetAttackType();
+    std::uint32_t attack = monster->Combat().GetAttackType();
     if (attack == NO_ATTACK)
-        attack = monster->GetCurrentAttackType();
-    const sMonsterSkill* skill = SkillOf(monster, monster->GetCurrentAttackType());
+        attack = monster->Combat().GetCurrentAttackType();
+    const sMonsterSkill* skill = SkillOf(monster, monster->Combat().GetCurrentAttackType());
     if (skill != nullptr && !monster->IsConditionBlocked(skill->mAttributeType))
         if (cSkillManager* skills = SKILLMANAGER)
             skills->MonsterAttack(monster->GetObjectId(), attack, target->GetObjectKey());
@@ -51,45 +51,45 @@ std::uint32_t cActionAttack::Action(cMonster* monster, std::uint32_t, std::uint6
     cBaseObject* target = monster->GetTarget();
     if (target == nullptr || target->GetStateDie() || target->GetObjectType() == eOBJECTTYPE_MONSTER)
     {
-        monster->SelectNextTarget();
+        monster->Targets().SelectNextTarget();
         return AI_EVENT_STAY;
     }
     if (monster->GetConditionState(CONDITION_STUN) != 0 || monster->GetConditionState(CONDITION_SLEEP) != 0 ||
-        monster->GetIdleUntil() > now || !monster->IsAttackTime(now))
+        monster->GetIdleUntil() > now || !monster->Combat().IsAttackTime(now))
         return AI_EVENT_STAY;
-    monster->SetCurrentAttackType(NO_ATTACK);
-    monster->SetCurrentAttackType(monster->SelectSkill());
-    if (monster->GetCurrentAttackType() == NO_ATTACK)
+    monster->Combat().SetCurrentAttackType(NO_ATTACK);
+    monster->Combat().SetCurrentAttackType(monster->Combat().SelectSkill());
+    if (monster->Combat().GetCurrentAttackType() == NO_ATTACK)
         return AI_EVENT_OUT_OF_REACH;
     target = monster->GetTarget();
     if (target == nullptr || target->GetStateDie())
         return AI_EVENT_STAY;
     float range = 0.0f;
     std::uint32_t rangeType = DEFAULT_RANGE_TYPE;
-    if (const sMonsterSkill* skill = SkillOf(monster, monster->GetCurrentAttackType()))
+    if (const sMonsterSkill* skill = SkillOf(monster, monster->Combat().GetCurrentAttackType()))
     {
         range = skill->mRange;
         rangeType = skill->mRangeType;
     }
     else
         cGameProcess::WriteLog("cActionAttack::Action pSkillInfo[%d,%d] == NULL", monster->GetClassIdx(),
-                               monster->GetCurrentAttackType());
-    const float reach =
-        GetContactDistance(monster, target, monster->CalcStatusSkillRange(range, static_cast<std::uint8_t>(rangeType)));
+                               monster->Combat().GetCurrentAttackType());
+    const float reach = GetContactDistance(
+        monster, target, monster->Combat().CalcStatusSkillRange(range, static_cast<std::uint8_t>(rangeType)));
     if (!Within3D(monster, target, reach))
         return AI_EVENT_OUT_OF_REACH;
     cSkillManager* skills = SKILLMANAGER;
-    if (skills == nullptr ||
-        !skills->MonsterAttack(monster->GetObjectId(), monster->GetCurrentAttackType(), target->GetObjectKey()))
+    if (skills == nullptr || !skills->MonsterAttack(monster->GetObjectId(), monster->Combat().GetCurrentAttackType(),
+                                                    target->GetObjectKey()))
         return AI_EVENT_OUT_OF_REACH;
-    monster->SetCombatTimeout(now + info->mCombatTime);
+    monster->Movement().SetCombatTimeout(now + info->mCombatTime);
     return AI_EVENT_STAY;
 }
 
 void cActionIdle::ActionInit(cMonster* monster, std::uint64_t)
 {
     if (monster != nullptr)
-        monster->StopMove(1);
+        monster->Movement().StopMove(1);
 }
 
 std::uint32_t cActionIdle::Action(cMonster* monster, std::uint32_t, std::uint64_t now)
@@ -107,7 +107,7 @@ std::uint32_t cActionPushPull::Action(cMonster* monster, std::uint32_t elapsed, 
         return AI_EVENT_NO_MONSTER;
     if (RecordOrLog(monster, "cActionRegen::Action pRegenGroupScript == NULL") == nullptr)
         return AI_EVENT_NO_MONSTER;
-    if (monster->PushPullStep(elapsed))
+    if (monster->Movement().PushPullStep(elapsed))
         return AI_EVENT_STAY;
     return now < monster->GetIdleUntil() ? AI_EVENT_PUSHPULL_WAIT : AI_EVENT_PUSHPULL_ACT;
 }

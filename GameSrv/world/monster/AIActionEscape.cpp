@@ -59,7 +59,7 @@ std::uint32_t cActionEscape::Action(cMonster* monster, std::uint32_t elapsed, st
         if (monster->GetTarget() != nullptr)
             monster->ChangeState(eMONSTER_ACTION_FOLLOW);
         else
-            monster->SelectNextTarget();
+            monster->Targets().SelectNextTarget();
         return AI_EVENT_STAY;
     }
     const std::uint32_t speed = monster->GetMoveSpeed();
@@ -77,12 +77,12 @@ std::uint32_t cActionEscape::Action(cMonster* monster, std::uint32_t elapsed, st
         if (far > 0)
             mEscapePathSet = FindEscapePoint(monster, near, far, monster->GetX(), monster->GetY()) ? 1 : 0;
     }
-    if (mEscapePathSet == 0 || monster->MoveStep(elapsed))
+    if (mEscapePathSet == 0 || monster->Movement().MoveStep(elapsed))
         return AI_EVENT_STAY;
     cBaseObject* target = monster->GetTarget();
     if (target == nullptr || target->GetStateDie())
         return AI_EVENT_ESCAPE_FREE;
-    monster->SetCombatTimeout(info->mCombatTime + 2 * now - mStartTime);
+    monster->Movement().SetCombatTimeout(info->mCombatTime + 2 * now - mStartTime);
     cAIManager* ai = AIMANAGER;
     const bool free =
         ai != nullptr && ai->IsPossible(target->GetMapIndex(), target->GetX(), target->GetY(), target->GetObjectKey());
@@ -107,7 +107,7 @@ bool cActionEscape::FindEscapePoint(cMonster* monster, std::uint32_t nearDistanc
     cAIManager* ai = AIMANAGER;
     if (ai == nullptr || !ai->IsPossible(monster->GetMapIndex(), nx, ny, monster->GetObjectKey()))
         return false;
-    return monster->SetPath(nx, ny) != 0;
+    return monster->Movement().SetPath(nx, ny) != 0;
 }
 
 void cActionDie::ActionInit(cMonster*, std::uint64_t now)

@@ -51,8 +51,8 @@ void StuckPoint(std::uint8_t counter, float reach, float& x, float& y)
 bool StartAttack(cMonster* monster, cBaseObject* target)
 {
     cSkillManager* skills = SKILLMANAGER;
-    return skills != nullptr &&
-           skills->MonsterAttack(monster->GetObjectId(), monster->GetCurrentAttackType(), target->GetObjectKey());
+    return skills != nullptr && skills->MonsterAttack(monster->GetObjectId(), monster->Combat().GetCurrentAttackType(),
+                                                      target->GetObjectKey());
 }
 } // namespace
 
@@ -78,7 +78,7 @@ void cActionFollow::ActionInit(cMonster* monster, std::uint64_t now)
     mChaseSpeechPending = 1;
     mNextSkillChoiceTime = 0;
     if (const cMonsterScript* info = monster->GetMonsterInfo())
-        monster->SetCombatTimeout(now + info->mCombatTime);
+        monster->Movement().SetCombatTimeout(now + info->mCombatTime);
     else
         cGameProcess::WriteLog("cActionFollow::ActionInit pMonsterScript == NULL");
 }
@@ -93,22 +93,23 @@ std::uint32_t cActionFollow::Action(cMonster* monster, std::uint32_t elapsed, st
     cBaseObject* target = monster->GetTarget();
     if (!Alive(target))
     {
-        monster->SelectNextTarget();
+        monster->Targets().SelectNextTarget();
         return AI_EVENT_STAY;
     }
-    float range = monster->CalcStatusSkillRange(info->mMinSkillRange, info->mMinSkillType);
+    float range = monster->Combat().CalcStatusSkillRange(info->mMinSkillRange, info->mMinSkillType);
     const float aggroRange = static_cast<float>(info->mAggroRange);
-    if ((monster->GetCurrentAttackType() == NO_ATTACK || mNextSkillChoiceTime < now) && monster->IsAttackTime(now))
+    if ((monster->Combat().GetCurrentAttackType() == NO_ATTACK || mNextSkillChoiceTime < now) &&
+        monster->Combat().IsAttackTime(now))
     {
-        monster->SetCurrentAttackType(monster->SelectSkill());
+        monster->Combat().SetCurrentAttackType(monster->Combat().SelectSkill());
         target = monster->GetTarget();
         if (!Alive(target))
             return AI_EVENT_STAY;
         const cSkillScript* skills = SKILLSCRIPT;
-        const sMonsterSkill* skill =
-            monster->GetCurrentAttackType() != NO_ATTACK && skills != nullptr
-                ? skills->GetSkill(static_cast<std::uint32_t>(monster->GetClassIdx()), monster->GetCurrentAttackType())
-                : nullptr;
+        const sMonsterSkill* skill = monster->Combat().GetCurrentAttackType() != NO_ATTACK && skills != nullptr
+                                         ? skills->GetSkill(static_cast<std::uint32_t>(monster->GetClassIdx()),
+                                                            monster->Combat().GetCurrentAttackType())
+                                         : nullptr;
         if (skill != nullptr)
         {
             mNextSkillChoiceTime = now + (skill->mSkillType == TARGET_SELECT_QUICK ? QUICK_SKILL_CHOICE_MS
@@ -117,10 +118,10 @@ std::uint32_t cActionFollow::Action(cMonster* monster, std::uint32_t elapsed, st
             {
                 if (Within2D(target, monster, GetContactDistance(target, monster, aggroRange)))
                     return AI_EVENT_IN_REACH;
-                monster->SelectNextTarget();
+                monster->Targets().SelectNextTarget();
                 return AI_EVENT_STAY;
             }
-            range = monster->CalcStatusSkillRange(skill->mRange, static_cast<std::uint8_t>(skill->mRangeType));
+            range = monster->Combat().CalcStatusSkillRange(skill->mRange, static_cast<std::uint8_t>(skill->mRangeType));
         }
     }
     if (info->mWalkSpeed == 0 && info->mRunSpeed == 0)
@@ -139,17 +140,18 @@ std::uint32_t cActionFollow::Action(cMonster* monster, std::uint32_t elapsed, st
     const float contact = GetContactDistance(monster, target, range);
     if (Within2D(monster, target, contact))
         return StartAttack(monster, target) ? AI_EVENT_IN_REACH : AI_EVENT_STAY;
-    const Vector2D anchor = monster->GetCombatAnchor();
+    const Vector2D anchor = monster->Movement().GetCombatAnchor();
     cRange home;
     home.SetRange(static_cast<float>(info->mCombatRange));
-    if (home.OutOfRange(monster->GetX(), monster->GetY(), anchor.x, anchor.y) || monster->GetCombatTimeout() <= now)
+    if (home.OutOfRange(monster->GetX(), monster->GetY(), anchor.x, anchor.y) ||
+        monster->Movement().GetCombatTimeout() <= now)
     {
-        if (monster->CombatContinue() && Alive(monster->GetTarget()))
+        if (monster->Targets().CombatContinue() && Alive(monster->GetTarget()))
             target = monster->GetTarget();
         else
         {
-            monster->ClearTakeDamage();
-            monster->ReturnHome();
+            monster->Targets().ClearTakeDamage();
+            monster->Movement().ReturnHome();
             return AI_EVENT_CHASE_GIVEN_UP;
         }
     }
@@ -176,7 +178,7 @@ std::uint32_t cActionFollow::Action(cMonster* monster, std::uint32_t elapsed, st
             if (ai == nullptr || !ai->IsPossible(target->GetMapIndex(), x, y, target->GetObjectKey()))
             {
                 if (mStuck >= STUCK_GIVE_UP)
-                    monster->SelectNextTarget();
+                    monster->Targets().SelectNextTarget();
                 return AI_EVENT_STAY;
             }
             mStuck = 0;
@@ -195,7 +197,7 @@ std::uint32_t cActionFollow::Chase(cMonster* monster, std::uint32_t elapsed, std
     const float threshold = std::max(0.1f * std::sqrt(dx * dx + dy * dy), MIN_REPATH_DISTANCE);
     const float mx = target->GetX() - mTargetX, my = target->GetY() - mTargetY;
     auto speech = [&] {
-        if (mChaseSpeechPending != 0 && monster->IsAttackTime(now))
+        if (mChaseSpeechPending != 0 && monster->Combat().IsAttackTime(now))
         {
             mChaseSpeechPending = 0;
             monster->SendSpeech(SPEECH_CHASE);
@@ -206,21 +208,21 @@ std::uint32_t cActionFollow::Chase(cMonster* monster, std::uint32_t elapsed, std
         if (mRepathTime > now)
         {
             monster->SetMoveSpeed(info->mRunSpeed, MOVE_RUN);
-            monster->SetChasePath(x, y, range, target->GetObjectKey());
+            monster->Movement().SetChasePath(x, y, range, target->GetObjectKey());
             speech();
             RememberTarget(monster);
         }
         else
             mRepathTime += REPATH_STEP_MS;
     }
-    if (monster->MoveStep(elapsed) && mPathPending == 0)
+    if (monster->Movement().MoveStep(elapsed) && mPathPending == 0)
         return AI_EVENT_STAY;
     mPathPending = 0;
     monster->SetMoveSpeed(info->mRunSpeed, MOVE_RUN);
     if (mNextChasePathTime < now)
     {
         mNextChasePathTime = now + CHASE_PATH_MS;
-        monster->SetChasePath(x, y, range, target->GetObjectKey());
+        monster->Movement().SetChasePath(x, y, range, target->GetObjectKey());
     }
     speech();
     RememberTarget(monster);

@@ -44,12 +44,12 @@ std::uint32_t cActionMove::Action(cMonster* monster, std::uint32_t elapsed, std:
     const cMonsterScript* info = RecordOrLog(monster, "cActionRegen::Action pRegenGroupScript == NULL");
     if (info == nullptr)
         return AI_EVENT_NO_MONSTER;
-    if (!monster->IsAttackTime(now))
+    if (!monster->Combat().IsAttackTime(now))
         return AI_EVENT_STAY;
-    monster->CheckReturnHome();
+    monster->Movement().CheckReturnHome();
     const sRegenInfo* regen = monster->GetRegenInfo();
     const std::uint32_t familyId = regen != nullptr ? regen->mFamilyIdx : 0;
-    if (monster->IsTrial() != 1 && info->mAggressive == 1 && monster->IsReturningHome() == 0 &&
+    if (monster->IsTrial() != 1 && info->mAggressive == 1 && monster->Movement().IsReturningHome() == 0 &&
         mNextAggroScanTime <= now)
     {
         mNextAggroScanTime = now + AGGRO_SCAN_MS;
@@ -63,7 +63,7 @@ std::uint32_t cActionMove::Action(cMonster* monster, std::uint32_t elapsed, std:
                 return AI_EVENT_TARGET_FOUND;
             }
     }
-    if (monster->MoveStep(elapsed))
+    if (monster->Movement().MoveStep(elapsed))
     {
         mMoved = 0;
         mNextDecisionTime = now + DECISION_PAUSE_MS;
@@ -75,23 +75,23 @@ std::uint32_t cActionMove::Action(cMonster* monster, std::uint32_t elapsed, std:
         monster->SendSpeech(SPEECH_ARRIVED);
         if (monster->GetMovePattern() != nullptr)
         {
-            mNextDecisionTime = now + monster->GetPatternPause();
-            monster->SetPathMode(PATH_MODE_PATTERN);
+            mNextDecisionTime = now + monster->Movement().GetPatternPause();
+            monster->Movement().SetPathMode(PATH_MODE_PATTERN);
         }
-        monster->SetReturningHome(0);
+        monster->Movement().SetReturningHome(0);
     }
     if (mStandNoticePending != 0 && now < mStandNoticeDeadline)
     {
         monster->SendStandNotice();
         mStandNoticeDeadline = 0;
     }
-    if (mNextDecisionTime > now || monster->GetPathMode() == PATH_MODE_WAIT_FAMILY)
+    if (mNextDecisionTime > now || monster->Movement().GetPathMode() == PATH_MODE_WAIT_FAMILY)
         return AI_EVENT_STAY;
-    monster->SetPatternPause(0);
+    monster->Movement().SetPatternPause(0);
     if (info->mWalkSpeed == 0 && info->mRunSpeed == 0)
         return AI_EVENT_STAY;
     float x = 0.0f, y = 0.0f;
-    if (!monster->SelectNextPath(x, y))
+    if (!monster->Movement().SelectNextPath(x, y))
         return AI_EVENT_STAY;
     if (familyId != 0)
     {
@@ -117,7 +117,7 @@ std::uint32_t cActionMove::Action(cMonster* monster, std::uint32_t elapsed, std:
         monster->SetMoveSpeed(speed, moveKind);
         monster->SendSpeech(moveKind == MOVE_WALK ? SPEECH_WALK : SPEECH_RUN);
     }
-    if (monster->SetPath(x, y) == 0)
+    if (monster->Movement().SetPath(x, y) == 0)
         ++mFailedPaths;
     else
         mFailedPaths = 0;

@@ -55,8 +55,8 @@ bool cAIManager::GetFamilyPatternPoint(std::uint16_t zone, std::uint32_t familyI
     for (std::uint32_t regenId : *family)
         if (cMonster* member = FamilyMonster(mRegenSearchMap, regenId))
         {
-            pointIndex = member->GetPatternPointIndex();
-            direction = member->GetPatternDirection();
+            pointIndex = member->Movement().GetPatternPointIndex();
+            direction = member->Movement().GetPatternDirection();
             return true;
         }
     return false;
@@ -97,13 +97,13 @@ void cAIManager::ProcessMonPatternMove(FamilyMap* families, RegenSearchMap* sear
                 break;
             }
         }
-        if (leader != nullptr && leader->GetPathMode() != PATH_MODE_WAIT_FAMILY)
+        if (leader != nullptr && leader->Movement().GetPathMode() != PATH_MODE_WAIT_FAMILY)
             continue;
         for (std::uint32_t regenId : members)
         {
             cMonster* member = FamilyMonster(*search, regenId);
             if (member != nullptr && member->GetMovePattern() != nullptr)
-                member->SetPathMode(PATH_MODE_RELEASED);
+                member->Movement().SetPathMode(PATH_MODE_RELEASED);
         }
     }
 }

@@ -58,7 +58,7 @@ cPlayer* FindAttackablePlayer(cMonster* monster, float range, bool hiddenWithThr
             continue;
         const bool hidden = player->IsHidden() || player->GetConditionState(CONDITION_HIDDEN) != 0;
         if (hidden && info->mSeeHidden != 1 &&
-            !(hiddenWithThreat && monster->GetThreat(player->GetObjectId()) >= 0))
+            !(hiddenWithThreat && monster->Targets().GetThreat(player->GetObjectId()) >= 0))
             continue;
         if (player->GetStateDie())
             continue;

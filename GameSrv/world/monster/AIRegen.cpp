@@ -262,7 +262,7 @@ bool cAIManager::RegenMonster(std::uint32_t zone, RegenGroupMap* groups, FamilyM
             for (std::uint32_t regenId : family->second)
                 if (cMonster* living = FamilyMonster(*search, regenId))
                 {
-                    if (living->GetPathMode() == 0)
+                    if (living->Movement().GetPathMode() == 0)
                         return false;
                     break;
                 }

@@ -39,7 +39,7 @@ cMonster* cAIManager::SummonMonster(const SummonLines& lines, const SummonSpec& 
     monster->InitSummoned(spec.summoner, spec.map, spec.x, spec.y, spec.minDistance, spec.maxDistance, spec.life,
                           spec.scatter, spec.spawnKind);
     if (spec.summoner != nullptr)
-        monster->SetPathFinder(spec.summoner->GetPathFinder());
+        monster->Movement().SetPathFinder(spec.summoner->Movement().GetPathFinder());
     else
         SetPathFinder(monster, spec.pathMap, spec.pathSub);
     return monster;

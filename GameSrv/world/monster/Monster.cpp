@@ -38,12 +38,7 @@ cMonster::cMonster() : cBaseObject(eOBJECTTYPE_MONSTER), mSummonListSet(50)
 {
 }
 
-cMonster::~cMonster()
-{
-    if (cTakeDamagePool* pool = TAKEDAMAGEPOOL)
-        while (mTakeDamageMap.head != nullptr)
-            pool->Remove(mTakeDamageMap, static_cast<TakeDamageRecord*>(mTakeDamageMap.head)->key);
-}
+cMonster::~cMonster() = default;
 
 void cMonster::ResetForInit()
 {
@@ -51,38 +46,38 @@ void cMonster::ResetForInit()
         mStatusModePer[i] = mStatusPlus[i] = mStatusPer[i] = 0.0f;
     for (std::uint32_t& condition : mConditionState)
         condition = 0;
-    ClearTakeDamage();
+    mTargets.ClearTakeDamage();
     mSummoned = 0;
     mSummoner = 0;
-    mFirstAttacker = mFirstAttackerParty = mKiller = 0;
-    mReturningHome = 0;
+    mTargets.mFirstAttacker = mTargets.mFirstAttackerParty = mKiller = 0;
+    mMovement.mReturningHome = 0;
     mDeathKind = 0;
     mQuietDeath = 0;
-    mNextAttackTime = 0;
-    mPathCount = mPathIndex = 0;
-    mTimeInCombat = mTimeInMode = 0;
-    mChaseValue = 0.0f;
+    mCombat.mNextAttackTime = 0;
+    mMovement.mPathCount = mMovement.mPathIndex = 0;
+    mTimeInCombat = mModes.mTimeInMode = 0;
+    mMovement.mChaseValue = 0.0f;
     mInCombat = mTrial = 0;
     mpRegenInfo = nullptr;
     mpMovePattern = nullptr;
     mRuntimeSpawned = 0;
     mLifeCountdown = 0;
     mIdleUntil = 0;
-    mReturnHomeRequest = 0;
+    mMovement.mReturnHomeRequest = 0;
     mSizePer = 0;
     SetTarget(0, 0);
     mSurroundSlot = SURROUND_SLOT_NONE;
     mJustSpawned = 1;
-    mModeEvent = eMONSTERATTACK_MAX;
-    mpModeAgent = nullptr;
-    mpCurrentMode = nullptr;
+    mModes.mModeEvent = eMONSTERATTACK_MAX;
+    mModes.mpModeAgent = nullptr;
+    mModes.mpCurrentMode = nullptr;
     mInfluenceList.Clear();
     mDeathMonster = 0;
-    mPathMode = 1;
+    mMovement.mPathMode = 1;
     ClearImmuneMaps();
-    mAttackSlots = 0;
-    mModeSkillCoolTimes.clear();
-    mGenerationTimers.clear();
+    mCombat.mAttackSlots = 0;
+    mModes.mModeSkillCoolTimes.clear();
+    mModes.mGenerationTimers.clear();
     mPlacementTimers.clear();
     mCallTimers.clear();
     mSummonListSet.clear();
@@ -95,7 +90,7 @@ bool cMonster::Init(std::uint32_t id, std::uint32_t monsterIdx, std::uint32_t re
     const cMonsterTable* table = MONSTERTABLE;
     ResetForInit();
     if (table != nullptr)
-        mpModeAgent = table->GetModeAgent(monsterIdx);
+        mModes.mpModeAgent = table->GetModeAgent(monsterIdx);
 
     SetObjectId(id);
     mLastAttackerKey = GetObjectKey();
@@ -133,14 +128,14 @@ bool cMonster::Init(std::uint32_t id, std::uint32_t monsterIdx, std::uint32_t re
             cGameProcess::WriteLog("Monster::Init pMonsterSkill == NULL");
         else if (skill->mSlot < eMONSTERATTACK_MAX)
         {
-            mAttackSlots |= static_cast<std::uint8_t>(1u << skill->mSlot);
-            mAttackCoolTimes[skill->mSlot] = 0;
+            mCombat.mAttackSlots |= static_cast<std::uint8_t>(1u << skill->mSlot);
+            mCombat.mAttackCoolTimes[skill->mSlot] = 0;
         }
     }
 
     if (!PlaceByRegenEntry(map, zone, regenId))
         return false;
-    mDestination = mSpawnPoint;
+    mMovement.mDestination = mMovement.mSpawnPoint;
     if (map != 0)
         SetMapIndex(map);
     return true;
@@ -165,17 +160,17 @@ bool cMonster::PlaceByRegenEntry(std::uint16_t map, std::uint8_t zone, std::uint
     std::uint32_t radius = group->mSpread;
     if (entry->mFamilyIdx != 0)
         mSurroundWeight = 0;
-    mPatternPointIdx = 0;
-    mPatternDirection = 1;
+    mMovement.mPatternPointIdx = 0;
+    mMovement.mPatternDirection = 1;
     mpMovePattern = table->GetMonsterPattern(zone, entry->mPatternIdx);
     if (mpMovePattern != nullptr)
     {
         if (cAIManager* ai = AIMANAGER)
-            ai->GetFamilyPatternPoint(map, entry->mFamilyIdx, mPatternPointIdx, mPatternDirection);
-        mPathMode = 2;
-        if (mPatternPointIdx < mpMovePattern->mPoints.size())
+            ai->GetFamilyPatternPoint(map, entry->mFamilyIdx, mMovement.mPatternPointIdx, mMovement.mPatternDirection);
+        mMovement.mPathMode = 2;
+        if (mMovement.mPatternPointIdx < mpMovePattern->mPoints.size())
         {
-            const sPatternPoint& point = mpMovePattern->mPoints[mPatternPointIdx];
+            const sPatternPoint& point = mpMovePattern->mPoints[mMovement.mPatternPointIdx];
             base = {point.mX, point.mY};
             radius = point.mSpread;
         }
@@ -221,7 +216,7 @@ bool cMonster::PlaceByRegenEntry(std::uint16_t map, std::uint8_t zone, std::uint
 void cMonster::SetPositionAndSpawn(float x, float y)
 {
     SetPosition(x, y);
-    mSpawnPoint = {GetX(), GetY()};
+    mMovement.mSpawnPoint = {GetX(), GetY()};
 }
 
 void cMonster::InitSummoned(cMonster* summoner, std::uint16_t map, float x, float y, std::uint32_t minDistance,
@@ -231,7 +226,7 @@ void cMonster::InitSummoned(cMonster* summoner, std::uint16_t map, float x, floa
     SetMapIndex(map);
     Vector2D position{x, y};
     if (scatter == 1)
-        position = GetRandomPoint(x, y, minDistance, maxDistance);
+        position = mMovement.GetRandomPoint(x, y, minDistance, maxDistance);
     SetPositionAndSpawn(position.x, position.y);
     mRuntimeSpawned = 1;
     mSpawnKind = spawnKind;
@@ -256,14 +251,14 @@ void cMonster::InitSummoned(cMonster* summoner, std::uint16_t map, float x, floa
     mSummoned = 1;
     mSummoner = summoner->GetObjectId();
     mSurroundWeight = 0;
-    const std::uint32_t records = summoner->GetTakeDamageCount();
+    const std::uint32_t records = summoner->Targets().GetTakeDamageCount();
     const std::uint32_t chosen = records != 0 ? static_cast<std::uint32_t>(MonsterRand()) % records : 0;
     std::uint32_t place = 0;
-    for (PerNode* node = summoner->mTakeDamageMap.head; node != nullptr; node = node->next, ++place)
+    for (PerNode* node = summoner->Targets().mTakeDamageMap.head; node != nullptr; node = node->next, ++place)
     {
         const auto* record = static_cast<const TakeDamageRecord*>(node);
-        AddTakeDamageSigned({eOBJECTTYPE_PLAYER, record->key}, 0, place == chosen ? 2000 : 0,
-                            eTAKEDAMAGE_THREAT);
+        mTargets.AddTakeDamageSigned({eOBJECTTYPE_PLAYER, record->key}, 0, place == chosen ? 2000 : 0,
+                                     eTAKEDAMAGE_THREAT);
     }
     SetAction(&mActionFollow);
     EnterCombat();
@@ -298,12 +293,12 @@ std::uint32_t cMonster::Update(std::uint32_t elapsed, std::uint32_t)
             SetDie();
         }
     }
-    else if (mpModeAgent != nullptr && mpCurrentMode != nullptr)
-        ProcessMode(elapsed, now);
+    else if (mModes.mpModeAgent != nullptr && mModes.mpCurrentMode != nullptr)
+        mModes.ProcessMode(elapsed, now);
     if (mRepeatingSpeech != MONSTER_SPEECH_NONE && mSpeechRepeatTime <= now)
         SendSpeech(mRepeatingSpeech);
-    DecayThreat(elapsed);
-    ProcessSummonPatterns(now);
+    mTargets.DecayThreat(elapsed);
+    mModes.ProcessSummonPatterns(now);
     return mpCurrentAction != nullptr ? mpCurrentAction->Action(this, elapsed, now) : AI_EVENT_NO_MONSTER;
 }
 
@@ -374,8 +369,7 @@ void cMonster::EnterCombat()
         return;
     mInCombat = 1;
     mTimeInCombat = 0;
-    ChangeCurrentMode(0);
-    OnCombatStart();
+    mModes.ChangeCurrentMode(0);
 }
 
 void cMonster::LeaveCombat()
@@ -386,8 +380,7 @@ void cMonster::LeaveCombat()
     mTimeInCombat = 0;
     if (mpRegenInfo != nullptr)
         mLifeCountdown = mpRegenInfo->mLifeTime;
-    OnCombatEnd();
-    ChangeCurrentMode(-1);
+    mModes.ChangeCurrentMode(-1);
 }
 
 std::uint16_t cMonster::GetMoveSpeed()
@@ -475,7 +468,7 @@ bool cMonster::GetStatePushPull()
     return mpCurrentAction == &mActionPushPull;
 }
 
-void cMonster::SetPatternPoint(std::uint32_t index, std::int8_t direction)
+void cMonsterMovement::SetPatternPoint(std::uint32_t index, std::int8_t direction)
 {
     mPatternPointIdx = index;
     mPatternDirection = direction;

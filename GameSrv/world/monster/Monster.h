@@ -1,8 +1,8 @@
 #pragma once
 // A monster (object type 3): one monster of one kind on one map, from the object manager's monster pool. Its
-// data, creation and reuse, action switch and per-frame update; its targets, threat and movement
-// (MonsterTargets.cpp, MonsterMovement.cpp) and its client messages (MonsterSends.cpp). Due times are on the
-// 64-bit game clock (MonsterNow).
+// data, creation and reuse, action switch and per-frame update, vitals, conditions, influences, death and client
+// messages (MonsterSends.cpp); its targets, movement, combat and modes are components it owns (Targets(),
+// Movement(), Combat(), Modes()). Due times are on the 64-bit game clock (MonsterNow).
 #include <array>
 #include <cstdint>
 #include <unordered_map>
@@ -15,6 +15,11 @@
 #include "GameSrv/world/PooledObject.h"
 #include "GameSrv/skill/influence/InfluenceList.h"
 #include "GameSrv/world/monster/AIAction.h"
+#include "GameSrv/world/monster/MonsterCombat.h"
+#include "GameSrv/world/monster/MonsterConstants.h"
+#include "GameSrv/world/monster/MonsterModes.h"
+#include "GameSrv/world/monster/MonsterMovement.h"
+#include "GameSrv/world/monster/MonsterTargets.h"
 #include "GameSrv/protocol/MonsterProtocol.h"
 #include "common/Vector.h"
 
@@ -27,32 +32,6 @@ class cMode;
 struct sModeGeneration;
 class cPathFinder;
 class cPlayer;
-
-inline constexpr std::uint32_t MONSTER_ACTION_DIE = eMONSTER_ACTION_DIE;
-inline constexpr std::uint32_t MONSTER_PATH_POINTS = 128;
-inline constexpr std::uint32_t MONSTER_STATUS_COUNT = 20;
-inline constexpr std::uint32_t MONSTER_STATUS_MOVE_SPEED = 19;
-inline constexpr std::uint32_t eMONSTERATTACK_MAX = 5;
-inline constexpr std::uint32_t MONSTER_SPEECH_NONE = 15;
-inline constexpr std::uint8_t SURROUND_SLOT_NONE = 9;
-inline constexpr std::uint8_t PVP_TEAM_NONE = 2;
-// The summon set of the death summons.
-inline constexpr std::uint32_t DEATH_SUMMON_KEY = 9999999;
-// A player carries monsters whose surround weights sum to at most this.
-inline constexpr std::uint32_t SURROUND_CAPACITY = 100;
-// Threat decays after this long without a hit.
-inline constexpr std::uint32_t THREAT_DECAY_IDLE_MS = 8000;
-
-// Kinds of AddTakeDamage.
-enum eTakeDamageKind : std::uint8_t
-{
-    eTAKEDAMAGE_HIT = 1,      // damage and threat, the attacker's threat bonus applied
-    eTAKEDAMAGE_HALF = 2,     // half the value as threat, bonus applied
-    eTAKEDAMAGE_HALF_RAW = 3, // half the value as threat, no bonus
-    eTAKEDAMAGE_TAUNT = 4,    // damage and threat, the attacker becomes the target at once
-    eTAKEDAMAGE_NONE = 5,     // nothing
-    eTAKEDAMAGE_THREAT = 6,   // threat only
-};
 
 // The reserved-event code a kill of that monster kind logs on a theme server; 0 for none.
 std::uint16_t ThemeRewardCode(std::uint32_t monsterIdx);
@@ -79,9 +58,16 @@ public:
     // Called while dead in the death registry: true once it may be released; the monster then is back in the
     // monster registry, off the grid and queued for removal.
     virtual bool ReleaseCheck();
-    // The navigation path search of the monster's map (the AI manager places the monster).
-    void SetPathFinder(cPathFinder* finder) { mpPathFinder = finder; }
-    cPathFinder* GetPathFinder() const { return mpPathFinder; }
+
+    // ---- The monster's components ----
+    cMonsterTargets& Targets() { return mTargets; }
+    const cMonsterTargets& Targets() const { return mTargets; }
+    cMonsterMovement& Movement() { return mMovement; }
+    const cMonsterMovement& Movement() const { return mMovement; }
+    cMonsterCombat& Combat() { return mCombat; }
+    const cMonsterCombat& Combat() const { return mCombat; }
+    cMonsterModes& Modes() { return mModes; }
+    const cMonsterModes& Modes() const { return mModes; }
 
     // ---- Actions and combat ----
     void SetAction(cAction* action);
@@ -125,60 +111,14 @@ public:
     // ---- Speech: a line of the kind's speech table for the situation (15 stops the repetition) ----
     void SendSpeech(std::uint32_t situation);
 
-    // ---- Threat and targets ----
+    // ---- Threat and targets (the targets component) ----
     void AddTakeDamage(ObjectKey attacker, std::uint32_t damage, std::uint32_t threat, std::uint8_t kind) override;
-    void AddTakeDamageSigned(ObjectKey attacker, std::uint32_t damage, std::int32_t threat, std::uint8_t kind);
     using cBaseObject::AddAggro;
-    void AddAggro(ObjectKey attacker, std::int32_t threat);
-    void AddTakeDamagePer(ObjectKey attacker, std::uint32_t percent, std::uint8_t kind);
-    void SwapThreat(std::uint32_t playerA, std::uint32_t playerB);
-    void EraseTakeDamage(std::uint32_t playerId);
-    std::uint32_t GetTakeDamage(std::uint32_t playerId) const;
-    // -1 for a player without record.
-    std::int64_t GetThreat(std::uint32_t playerId) const;
-    std::uint32_t GetTakeDamageCount() const { return mTakeDamageMap.count; }
-    // Records newest first.
-    const CountedNodeSet& GetTakeDamageMap() const { return mTakeDamageMap; }
-    void ForgetAttacker(std::uint32_t playerId);
-    // A frame of the threat decay: a record without a hit for 8 s loses elapsed/20 (at least 1) a frame, to 1.
-    void DecayThreat(std::uint32_t elapsed);
     cBaseObject* GetTarget() override;
     bool SetTarget(std::uint8_t type, std::uint32_t id) override;
     // The player with that id in the monster's sight window (alive only with aliveOnly 1).
     virtual cPlayer* FindPlayerAround(std::uint32_t playerId, std::uint8_t aliveOnly);
-    void SelectNextTarget();
-    void ReselectTarget();
-    void SetForcedTarget(std::uint32_t playerId, std::uint32_t influenceUniqueIdx);
-    void ClearForcedTarget();
-    std::uint32_t GetForcedTarget() const { return mForcedTarget; }
-    bool CombatContinue();
-    void ClearTakeDamage();
-    void ResetCombat();
-    void ReturnHome();
-    void CheckReturnHome();
-    void RequestReturnHome() { mReturnHomeRequest = 1; }
 
-    // ---- Movement ----
-    bool FindPath(const Vector2D& destination);
-    std::uint32_t SetPath(float x, float y);
-    std::uint32_t SetChasePath(float x, float y, float chaseDistance, ObjectKey targetKey);
-    void StopMove(std::uint8_t send);
-    void LookAt(float x, float y);
-    bool MoveStep(std::uint32_t elapsed);
-    bool PushPullStep(std::uint32_t elapsed);
-    bool SelectNextPath(float& x, float& y);
-    Vector2D GetRandomPoint(float x, float y, std::uint32_t minimum, std::uint32_t maximum);
-    bool IsPassableLine(float x1, float y1, float x2, float y2);
-    using cBaseObject::OnHitReaction;
-    void OnHitReaction(std::uint16_t applyCode, cBaseObject* attacker, std::uint32_t distance);
-    Vector2D GetPathPoint() const;
-    std::uint32_t GetPathCount() const { return mPathCount; }
-    std::uint32_t GetPathIndex() const { return mPathIndex; }
-    const Vector2D* GetPathPoints() const { return mPath; }
-    Vector2D GetDestination() const { return mDestination; }
-    Vector2D GetWaypoint() const { return mWaypoint; }
-    Vector2D GetSpawnPoint() const { return mSpawnPoint; }
-    float GetChaseValue() const { return mChaseValue; }
     std::uint32_t GetMoveKind() const { return mMoveKind; }
 
     // ---- Messages ----
@@ -251,50 +191,6 @@ public:
     // The status its influences give (MonsterStatus.cpp): status blocks, conditions, immunities, size and speed.
     void CalcStatus() override;
 
-    // ---- Attack selection (MonsterAttackSelection.cpp) ----
-    // The attack type to use, the target changed as its target mode asks (eMONSTERATTACK_MAX: none).
-    std::uint32_t SelectSkill();
-    std::uint32_t CalcSkillWeight(cBaseObject* target, std::uint32_t attackType, std::uint32_t bonus);
-    std::uint32_t SelectSkillTarget(std::uint32_t classIdx, std::uint32_t attackType);
-    // The attack's cool time starts now.
-    void SetCoolTime(std::uint32_t attackType);
-    // The next attack may start 500 ms after the time.
-    void SetAttackTime(std::uint64_t time);
-    bool IsAttackTime(std::uint64_t now);
-    // The forced next attack, else the mode-chosen one.
-    std::uint32_t GetAttackType();
-    // An attack that starts consumes the forced or mode-chosen choice naming it.
-    void ClearUsedAttack();
-
-    // ---- Modes in action (MonsterModes.cpp) ----
-    // -1 ends the current mode; 0 and up switch to that mode of the kind's agent and apply its records.
-    void ChangeCurrentMode(std::int32_t modeId);
-    // The in-combat step: mode changes, repeated summons, the mode skill to use next.
-    void ProcessMode(std::uint32_t elapsed, std::uint64_t now);
-    bool CheckModeCondition(std::uint8_t kind, std::uint32_t value);
-
-    // The generation patterns' steps that are due lay out their summons.
-    void ProcessSummonPatterns(std::uint64_t now);
-    // ---- Operations of the combat subsystem the monster calls (theme hooks): not built yet, each does nothing so
-    // far ----
-    void OnCombatStart();
-    void OnCombatEnd();
-
-    // ---- Combat values (MonsterCombatValues.cpp): the record's bases with level, status blocks and constants ----
-    std::uint32_t CalcPhyAttack(std::uint32_t value) const;
-    std::uint32_t CalcPhyRangeAttack(std::uint32_t value) const;
-    std::uint32_t CalcMagAttack(std::uint32_t value) const;
-    std::uint32_t CalcPhyDefense() const;
-    std::uint32_t CalcMagDefense() const;
-    std::uint32_t CalcPhyHit() const;
-    std::uint32_t CalcMagHit() const;
-    std::uint32_t CalcPhyEvasion() const;
-    std::uint32_t CalcMagEvasion() const;
-    // 1.0 without a cast-speed change, else 0.1 to 1.9.
-    float GetCastSpeedRate() const;
-    // A skill's reach after the monster's status changes (range type 1 melee, 2 ranged).
-    float CalcStatusSkillRange(float range, std::uint8_t rangeType);
-
     // ---- Vitals (MonsterVitals.cpp) ----
     // The HP removed; a lethal hit answers the HP the monster had and makes it die.
     std::uint32_t HPDamage(ObjectKey attacker, std::uint32_t damage, std::uint8_t* died, std::uint8_t send,
@@ -307,9 +203,7 @@ public:
     void MPUse(std::uint32_t amount, std::uint8_t send) override;
     void MPAdd(std::uint32_t amount, std::uint32_t) override;
 
-    // ---- Combat rolls (MonsterHitTests.cpp) ----
-    // The kind's skill of that attack type, or null.
-    const sMonsterSkill* GetMonsterSkill(std::uint32_t attackType);
+    // ---- Combat rolls (the combat component) ----
     bool AttackSuccess(std::uint32_t targetType, std::uint32_t targetId, std::uint32_t attributeType,
                        std::uint32_t skillHit, std::uint32_t hitFlat, std::uint32_t hitPercent) override;
     // Only a player target can take a critical.
@@ -327,33 +221,16 @@ public:
     std::uint32_t ConditionOdd(std::uint32_t targetType, std::uint32_t targetId, std::uint32_t value,
                                std::uint32_t skillIdx) override;
 
-
     // ---- State the AI actions and the AI manager read and write ----
     const cMonsterScript* GetMonsterInfo() const { return mpMonsterInfo; }
     const sRegenInfo* GetRegenInfo() const { return mpRegenInfo; }
     const sMonsterPattern* GetMovePattern() const { return mpMovePattern; }
-    cModeAgent* GetModeAgent() const { return mpModeAgent; }
-    const cMode* GetCurrentMode() const { return mpCurrentMode; }
     std::uint8_t GetSurroundWeight() const { return mSurroundWeight; }
     std::uint8_t GetSurroundSlot() const { return mSurroundSlot; }
-    std::uint32_t GetCurrentAttackType() const { return mCurrentAttackType; }
-    void SetCurrentAttackType(std::uint32_t type) { mCurrentAttackType = type; }
     std::uint64_t GetIdleUntil() const { return mIdleUntil; }
     void SetIdleUntil(std::uint64_t time) { mIdleUntil = time; }
-    std::uint64_t GetCombatTimeout() const { return mCombatTimeout; }
-    void SetCombatTimeout(std::uint64_t time) { mCombatTimeout = time; }
-    Vector2D GetCombatAnchor() const { return mCombatAnchor; }
-    std::uint8_t IsReturningHome() const { return mReturningHome; }
-    void SetReturningHome(std::uint8_t flag) { mReturningHome = flag; }
     std::uint8_t IsJustSpawned() const { return mJustSpawned; }
     void SetJustSpawned(std::uint8_t flag) { mJustSpawned = flag; }
-    std::uint8_t GetPathMode() const { return mPathMode; }
-    void SetPathMode(std::uint8_t mode) { mPathMode = mode; }
-    std::uint32_t GetPatternPointIndex() const { return mPatternPointIdx; }
-    std::int8_t GetPatternDirection() const { return mPatternDirection; }
-    void SetPatternPoint(std::uint32_t index, std::int8_t direction);
-    std::uint32_t GetPatternPause() const { return mPatternPause; }
-    void SetPatternPause(std::uint32_t pause) { mPatternPause = pause; }
     std::uint8_t GetDeathKind() const { return mDeathKind; }
     void SetDeathKind(std::uint8_t kind) { mDeathKind = kind; }
     std::uint8_t IsTrial() const { return mTrial; }
@@ -363,8 +240,6 @@ public:
     void SetDeathMonster(std::uint8_t flag) { mDeathMonster = flag; }
     std::uint8_t IsSummoned() const { return mSummoned; }
     std::uint32_t GetSummoner() const { return mSummoner; }
-    std::uint32_t GetFirstAttacker() const { return mFirstAttacker; }
-    std::uint32_t GetFirstAttackerParty() const { return mFirstAttackerParty; }
     std::uint32_t GetKiller() const { return mKiller; }
     std::uint32_t GetLifeCountdown() const { return mLifeCountdown; }
     std::uint32_t GetTimeInCombat() const { return mTimeInCombat; }
@@ -372,16 +247,6 @@ public:
     void SetPvPTeam(std::uint32_t team) { mPvPTeam = team; }
     std::uint32_t GetSpawnKind() const { return mSpawnKind; }
     std::uint32_t GetRepeatingSpeech() const { return mRepeatingSpeech; }
-    std::uint32_t GetModeChosenAttack() const { return mModeChosenAttack; }
-    void SetModeChosenAttack(std::uint32_t type) { mModeChosenAttack = type; }
-    std::uint32_t GetForcedNextAttack() const { return mForcedNextAttack; }
-    void SetForcedNextAttack(std::uint32_t type) { mForcedNextAttack = type; }
-    std::uint32_t GetModeEvent() const { return mModeEvent; }
-    void SetModeEvent(std::uint32_t value) { mModeEvent = value; }
-    std::uint32_t GetTimeInMode() const { return mTimeInMode; }
-    std::uint32_t GetForcingInfluence() const { return mForcingInfluence; }
-    // The generation patterns the monster is running, newest first.
-    CountedNodeList& GetSummonPatternList() { return mSummonPatternList; }
     // Summoned monsters by the mode that summoned them (DEATH_SUMMON_KEY: the death summons).
     std::unordered_map<std::uint32_t, std::unordered_set<std::uint32_t>>& GetSummonListSet()
     {
@@ -402,30 +267,21 @@ protected:
     void EnterEscape();
 
 private:
+    friend class cMonsterTargets;
+    friend class cMonsterMovement;
+    friend class cMonsterCombat;
+    friend class cMonsterModes;
+
     void ResetForInit();
     bool PlaceByRegenEntry(std::uint16_t map, std::uint8_t zone, std::uint32_t regenId);
     void ClearFightState();
     void ClearModeState();
     std::uint32_t LootReceiver();
     void LogThemeReward(std::uint32_t receiver);
-    bool IsAliveAround(std::uint32_t playerId);
-    TakeDamageRecord* FindRecord(std::uint32_t playerId) const;
-    // Adds the threat decay's unwalked frames to every record not hit since.
-    void AgeThreatRecords();
-    void SetTargetOnThreat(std::uint32_t attacker, std::int32_t threat);
-    void WalkTo(float x, float y, std::uint32_t radius);
     std::uint32_t SendPath(std::uint8_t protocol, float chaseDistance, ObjectKey targetKey,
                            std::int64_t connectionKey);
     MonsterRecord MakeRecord();
-    // (percent + 100) / 100 x value + flat of one status.
-    float Scaled(std::uint32_t index, float value) const;
-    std::uint32_t CalcAttack(std::uint32_t index, std::uint32_t value) const;
-    bool HPRuleAllows(std::uint32_t rule);
-    bool SelectAllyInFight(std::uint32_t assistRange);
     void CancelCast(std::uint32_t skillKind);
-    // The first attack of the list whose weight reaches a draw of 1 to the total (eMONSTERATTACK_MAX: none).
-    static std::uint32_t DrawAttack(const std::vector<std::pair<std::uint32_t, std::uint32_t>>& weights,
-                                    std::uint32_t total);
     bool IsModeImmune(std::uint32_t code) const;
     // A hit ends the influences that break on damage; a hit on hit points also ends a stun that breaks then.
     void EndInfluencesBrokenByDamage(bool hitPoints);
@@ -434,17 +290,13 @@ private:
     // One status-plus of an influence into the status blocks, the condition counters, the immunities or the size.
     void ApplyStatusPlus(std::uint32_t kind, float value, std::int32_t (&conditions)[CONDITION_COUNT],
                          std::int16_t& sizePercent);
-    // The current mode's buffs and auras marked to end with it end.
-    void EndCurrentMode();
-    void SummonByMode(const sModeGeneration& generation);
-    // A generation with a pattern starts it (false: none, or a pattern missing or empty, logged).
-    bool StartSummonPattern(const sModeGeneration& generation, std::uint64_t now);
-    void ChooseModeSkill(std::uint64_t now);
 
-    // Threat and target.
-    float mRange = 0.0f;
-    std::uint32_t mFirstAttacker = 0;
-    std::uint32_t mFirstAttackerParty = 0;
+    // The components, which hold a reference to the monster: a monster is never copied nor moved.
+    cMonsterTargets mTargets{*this};
+    cMonsterMovement mMovement{*this};
+    cMonsterCombat mCombat{*this};
+    cMonsterModes mModes{*this};
+
     std::uint32_t mKiller = 0;
     float mObjectSize = 0.0f;
     std::uint16_t mSizePer = 0;
@@ -456,18 +308,6 @@ private:
     const sMonsterPattern* mpMovePattern = nullptr;
     std::uint8_t mSurroundWeight = 0;
     cInfluenceList mInfluenceList;
-    CountedNodeSet mTakeDamageMap;
-    // The threat decay's frames not yet walked: while no record was hit or added and none can reach its decay, the
-    // decay adds each frame's time here instead of to every record (a walk of them all each frame).
-    std::uint32_t mThreatIdlePending = 0;
-    std::uint32_t mThreatQuietMs = 0; // frames' time that may pass unwalked since the last walk; 0: walk next
-    // When each of the form's attack slots is ready again; a slot without a bit in the mask has no skill.
-    std::array<std::uint64_t, eMONSTERATTACK_MAX> mAttackCoolTimes{};
-    std::uint8_t mAttackSlots = 0;
-    std::unordered_map<std::uint32_t, std::uint64_t> mModeSkillCoolTimes;
-    std::uint32_t mCurrentAttackType = eMONSTERATTACK_MAX;
-    std::uint64_t mNextAttackTime = 0;
-    std::uint32_t mModeEvent = eMONSTERATTACK_MAX;
     std::unordered_set<std::uint32_t> mImmuneGroupSet;
     std::unordered_set<std::uint16_t> mImmunitySet1;
     std::unordered_set<std::uint16_t> mImmunitySet2;
@@ -494,32 +334,12 @@ private:
 
     std::uint32_t mLifeCountdown = 0;
     std::uint64_t mIdleUntil = 0;
-    std::uint8_t mReturnHomeRequest = 0;
     std::uint32_t mConditionState[CONDITION_COUNT] = {};
-    std::uint32_t mForcedTarget = 0;
-    std::uint32_t mForcingInfluence = 0;
 
-    // Movement.
-    Vector2D mDestination{};
-    Vector2D mWaypoint{};
-    float mChaseValue = 0.0f;
-    Vector2D mSpawnPoint{};
-    Vector2D mCombatAnchor{};
-    std::uint64_t mCombatTimeout = 0;
-    std::uint8_t mReturningHome = 0;
-    float mMoveCarryOver = 0.0f;
     std::uint32_t mMoveKind = 1;
     std::uint8_t mJustSpawned = 0;
     std::uint8_t mSurroundSlot = SURROUND_SLOT_NONE;
     float mDirection = 0.0f;
-    std::uint32_t mPatternPointIdx = 0;
-    std::int8_t mPatternDirection = 1;
-    std::uint32_t mPatternPause = 0;
-    std::uint8_t mPathMode = 1;
-    cPathFinder* mpPathFinder = nullptr;
-    Vector2D mPath[MONSTER_PATH_POINTS] = {};
-    std::uint32_t mPathCount = 0;
-    std::uint32_t mPathIndex = 0;
 
     // Speech.
     std::uint64_t mNextSpeechTime = 0;
@@ -529,18 +349,12 @@ private:
     std::uint8_t mDeathKind = 0;
     std::uint8_t mTrial = 0;
     std::uint8_t mInCombat = 0;
-    std::uint32_t mModeChosenAttack = eMONSTERATTACK_MAX;
-    std::uint32_t mForcedNextAttack = eMONSTERATTACK_MAX;
     std::uint32_t mTimeInCombat = 0;
-    std::uint32_t mTimeInMode = 0;
-    cModeAgent* mpModeAgent = nullptr;
-    const cMode* mpCurrentMode = nullptr;
     std::uint8_t mSummoned = 0;
     std::uint32_t mSummoner = 0;
     std::unordered_map<std::uint32_t, std::unordered_set<std::uint32_t>> mSummonListSet;
     std::uint8_t mDeathMonster = 0;
     std::vector<std::uint32_t> mSpawnedGatherings;
-    std::unordered_map<std::uint32_t, std::uint64_t> mGenerationTimers;
     std::unordered_map<std::uint32_t, std::uint64_t> mPlacementTimers;
     std::unordered_map<std::uint32_t, std::uint32_t> mTrialHits;
     struct CallTimer
@@ -549,6 +363,5 @@ private:
         std::uint32_t callsLeft;
     };
     std::unordered_map<std::uint32_t, CallTimer> mCallTimers;
-    CountedNodeList mSummonPatternList;
     std::uint32_t mSpawnKind = 0;
 };

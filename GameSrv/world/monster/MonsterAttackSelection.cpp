@@ -59,24 +59,24 @@ struct Candidate
 };
 } // namespace
 
-std::uint32_t cMonster::SelectSkill()
+std::uint32_t cMonsterCombat::SelectSkill()
 {
-    cBaseObject* target = GetTarget();
+    cBaseObject* target = mMonster.GetTarget();
     if (target == nullptr || target->GetStateDie())
     {
         mCurrentAttackType = eMONSTERATTACK_MAX;
         return eMONSTERATTACK_MAX;
     }
-    if (mTrial == 1)
+    if (mMonster.mTrial == 1)
         return 0;
-    const auto classIdx = static_cast<std::uint32_t>(GetClassIdx());
+    const auto classIdx = static_cast<std::uint32_t>(mMonster.GetClassIdx());
     if (mForcedNextAttack != eMONSTERATTACK_MAX)
     {
         const sMonsterSkill* skill = GetMonsterSkill(mForcedNextAttack);
         if (skill == nullptr)
             return eMONSTERATTACK_MAX;
         if (MonsterSkillTargetMode(*skill) == TARGET_CURRENT && !IsPlayerType(target->GetObjectType()))
-            SelectNextTarget();
+            mMonster.mTargets.SelectNextTarget();
         return SelectSkillTarget(classIdx, mForcedNextAttack);
     }
     if (mModeChosenAttack != eMONSTERATTACK_MAX && !IsMovingPlayer(target))
@@ -85,12 +85,12 @@ std::uint32_t cMonster::SelectSkill()
         if (skill == nullptr)
             return eMONSTERATTACK_MAX;
         if (MonsterSkillTargetMode(*skill) == TARGET_CURRENT && target->GetObjectType() == eOBJECTTYPE_MONSTER)
-            SelectNextTarget();
+            mMonster.mTargets.SelectNextTarget();
         mCurrentAttackType = mModeChosenAttack;
         return SelectSkillTarget(classIdx, mCurrentAttackType);
     }
 
-    if (mConditionState[CONDITION_STUN] != 0 || mConditionState[CONDITION_SLEEP] != 0)
+    if (mMonster.mConditionState[CONDITION_STUN] != 0 || mMonster.mConditionState[CONDITION_SLEEP] != 0)
     {
         mCurrentAttackType = eMONSTERATTACK_MAX;
         return eMONSTERATTACK_MAX;
@@ -108,8 +108,8 @@ std::uint32_t cMonster::SelectSkill()
             cGameProcess::WriteLog("Monster::SelectSkill pMonsterSkillScript[%d,%d] == NULL", classIdx, attack);
             continue;
         }
-        if (IsSkillBlocked(skill->mAttributeType, attack) || !HPRuleAllows(MonsterSkillHPRule(*skill)) ||
-            mMP < MonsterSkillMPCost(*skill) || MonsterSkillWeight(*skill) == 0)
+        if (mMonster.IsSkillBlocked(skill->mAttributeType, attack) || !HPRuleAllows(MonsterSkillHPRule(*skill)) ||
+            mMonster.mMP < MonsterSkillMPCost(*skill) || MonsterSkillWeight(*skill) == 0)
             continue;
         const std::uint32_t weight = CalcSkillWeight(target, attack, MonsterSkillWeight(*skill));
         total += weight;
@@ -123,8 +123,8 @@ std::uint32_t cMonster::SelectSkill()
     return SelectSkillTarget(classIdx, mCurrentAttackType);
 }
 
-std::uint32_t cMonster::DrawAttack(const std::vector<std::pair<std::uint32_t, std::uint32_t>>& weights,
-                                   std::uint32_t total)
+std::uint32_t cMonsterCombat::DrawAttack(const std::vector<std::pair<std::uint32_t, std::uint32_t>>& weights,
+                                         std::uint32_t total)
 {
     std::uint32_t r = static_cast<std::uint32_t>(MonsterRand()) % total + 1;
     for (const auto& [attack, weight] : weights)
@@ -136,21 +136,21 @@ std::uint32_t cMonster::DrawAttack(const std::vector<std::pair<std::uint32_t, st
     return eMONSTERATTACK_MAX;
 }
 
-bool cMonster::HPRuleAllows(std::uint32_t rule)
+bool cMonsterCombat::HPRuleAllows(std::uint32_t rule)
 {
     if (rule != HP_RULE_BELOW_40 && rule != HP_RULE_BELOW_80)
         return true;
-    const std::uint32_t maximum = GetMaxHP();
+    const std::uint32_t maximum = mMonster.GetMaxHP();
     if (maximum == 0)
     {
         cGameProcess::WriteLog(rule == HP_RULE_BELOW_40 ? "0 divide 3" : "0 divide 4");
         return false;
     }
-    const std::uint64_t percent = static_cast<std::uint64_t>(mHP) * 100 / maximum;
+    const std::uint64_t percent = static_cast<std::uint64_t>(mMonster.mHP) * 100 / maximum;
     return percent < (rule == HP_RULE_BELOW_40 ? 40u : 80u);
 }
 
-std::uint32_t cMonster::CalcSkillWeight(cBaseObject* target, std::uint32_t attackType, std::uint32_t bonus)
+std::uint32_t cMonsterCombat::CalcSkillWeight(cBaseObject* target, std::uint32_t attackType, std::uint32_t bonus)
 {
     if (target == nullptr)
         return 0;
@@ -160,27 +160,27 @@ std::uint32_t cMonster::CalcSkillWeight(cBaseObject* target, std::uint32_t attac
     const float perSecond =
         (static_cast<float>(MonsterSkillMinimum(*skill)) + static_cast<float>(MonsterSkillMaximum(*skill))) / 2.0f /
         (static_cast<float>(MonsterSkillCycleTime(*skill)) / 1000.0f);
-    const float misfit = std::fabs((Distance2D(*this, *target) - skill->mRange) / 10.0f);
+    const float misfit = std::fabs((Distance2D(mMonster, *target) - skill->mRange) / 10.0f);
     const float weight = perSecond - misfit + static_cast<float>(bonus);
     return weight < 0.0f ? 0 : static_cast<std::uint32_t>(weight);
 }
 
-std::uint32_t cMonster::SelectSkillTarget(std::uint32_t classIdx, std::uint32_t attackType)
+std::uint32_t cMonsterCombat::SelectSkillTarget(std::uint32_t classIdx, std::uint32_t attackType)
 {
     const cSkillScript* skills = SKILLSCRIPT;
     const sMonsterSkill* skill = skills != nullptr ? skills->GetSkill(classIdx, attackType) : nullptr;
     if (skill == nullptr)
         return eMONSTERATTACK_MAX;
     const std::uint32_t mode = MonsterSkillTargetMode(*skill);
-    const std::uint32_t assist = mpMonsterInfo != nullptr ? mpMonsterInfo->mAggroRange : 0;
+    const std::uint32_t assist = mMonster.mpMonsterInfo != nullptr ? mMonster.mpMonsterInfo->mAggroRange : 0;
     switch (mode)
     {
     case TARGET_SELF:
-        SetTarget(eOBJECTTYPE_MONSTER, GetObjectId());
+        mMonster.SetTarget(eOBJECTTYPE_MONSTER, mMonster.GetObjectId());
         return attackType;
     case TARGET_CURRENT:
-        if (const ObjectKey* key = GetTargetKey(); key->type == eOBJECTTYPE_MONSTER)
-            SelectNextTarget();
+        if (const ObjectKey* key = mMonster.GetTargetKey(); key->type == eOBJECTTYPE_MONSTER)
+            mMonster.mTargets.SelectNextTarget();
         return attackType;
     case TARGET_ALLY_IN_FIGHT:
         return SelectAllyInFight(assist) ? attackType : eMONSTERATTACK_MAX;
@@ -195,16 +195,16 @@ std::uint32_t cMonster::SelectSkillTarget(std::uint32_t classIdx, std::uint32_t 
     default:
         return eMONSTERATTACK_MAX;
     }
-    if (mTakeDamageMap.count == 0)
+    if (mMonster.mTargets.mTakeDamageMap.count == 0)
         return eMONSTERATTACK_MAX;
 
     std::vector<Candidate> candidates;
     const cGridManager* grid = GRIDMANAGER;
-    for (PerNode* node = mTakeDamageMap.head; node != nullptr && grid != nullptr; node = node->next)
+    for (PerNode* node = mMonster.mTargets.mTakeDamageMap.head; node != nullptr && grid != nullptr; node = node->next)
     {
         const auto* record = static_cast<const TakeDamageRecord*>(node);
         cBaseObject* player = grid->GetPlayer(record->key);
-        if (player != nullptr && WithinAssist(*this, *player, assist))
+        if (player != nullptr && WithinAssist(mMonster, *player, assist))
             candidates.push_back({player, record->threat});
     }
     // Modes that keep the current target when nobody qualifies.
@@ -217,10 +217,9 @@ std::uint32_t cMonster::SelectSkillTarget(std::uint32_t classIdx, std::uint32_t 
     switch (mode)
     {
     case TARGET_FARTHEST:
-        chosen = std::max_element(candidates.begin(), candidates.end(),
-                                  [this](const Candidate& a, const Candidate& b) {
-                                      return Distance2D(*this, *a.player) < Distance2D(*this, *b.player);
-                                  })->player;
+        chosen = std::max_element(candidates.begin(), candidates.end(), [this](const Candidate& a, const Candidate& b) {
+                     return Distance2D(mMonster, *a.player) < Distance2D(mMonster, *b.player);
+                 })->player;
         break;
     case TARGET_RANDOM:
         chosen = candidates[static_cast<std::size_t>(MonsterRand()) % candidates.size()].player;
@@ -252,64 +251,65 @@ std::uint32_t cMonster::SelectSkillTarget(std::uint32_t classIdx, std::uint32_t 
     default:
         break;
     }
-    SetTarget(eOBJECTTYPE_PLAYER, chosen->GetObjectId());
+    mMonster.SetTarget(eOBJECTTYPE_PLAYER, chosen->GetObjectId());
     return attackType;
 }
 
-bool cMonster::SelectAllyInFight(std::uint32_t assist)
+bool cMonsterCombat::SelectAllyInFight(std::uint32_t assist)
 {
     const cGridManager* grid = GRIDMANAGER;
     const cObjectManager* objects = OBJECTMANAGER;
     if (grid == nullptr || objects == nullptr)
         return false;
     std::vector<std::uint32_t> around;
-    grid->GetAroundMonsterList(this, around);
+    grid->GetAroundMonsterList(&mMonster, around);
     std::vector<cMonster*> allies;
     for (std::uint32_t id : around)
     {
         cMonster* other = objects->GetMonster(id);
-        if (other != nullptr && !other->GetStateDie() && other->GetTakeDamageCount() > 0 &&
-            WithinAssist(*this, *other, assist))
+        if (other != nullptr && !other->GetStateDie() && other->Targets().GetTakeDamageCount() > 0 &&
+            WithinAssist(mMonster, *other, assist))
             allies.push_back(other);
     }
     if (allies.empty())
         return false;
-    SetTarget(eOBJECTTYPE_MONSTER, allies[static_cast<std::size_t>(MonsterRand()) % allies.size()]->GetObjectId());
+    mMonster.SetTarget(eOBJECTTYPE_MONSTER,
+                       allies[static_cast<std::size_t>(MonsterRand()) % allies.size()]->GetObjectId());
     return true;
 }
 
-void cMonster::SetCoolTime(std::uint32_t attackType)
+void cMonsterCombat::SetCoolTime(std::uint32_t attackType)
 {
     const sMonsterSkill* skill = GetMonsterSkill(attackType);
     if (skill == nullptr)
     {
-        cGameProcess::WriteLog("monster coolTime error - script MonClassIdx[%d], attackType[%d]", GetClassIdx(),
-                               attackType);
+        cGameProcess::WriteLog("monster coolTime error - script MonClassIdx[%d], attackType[%d]",
+                               mMonster.GetClassIdx(), attackType);
         return;
     }
     const std::uint64_t ready = MonsterNow() + MonsterSkillCoolTime(*skill);
     if (attackType >= eMONSTERATTACK_MAX)
-        mModeSkillCoolTimes[attackType] = ready;
+        mMonster.mModes.mModeSkillCoolTimes[attackType] = ready;
     else if ((mAttackSlots & (1u << attackType)) != 0)
         mAttackCoolTimes[attackType] = ready;
 }
 
-void cMonster::SetAttackTime(std::uint64_t time)
+void cMonsterCombat::SetAttackTime(std::uint64_t time)
 {
     mNextAttackTime = time + ATTACK_PAUSE_MS;
 }
 
-bool cMonster::IsAttackTime(std::uint64_t now)
+bool cMonsterCombat::IsAttackTime(std::uint64_t now)
 {
     return now >= mNextAttackTime;
 }
 
-std::uint32_t cMonster::GetAttackType()
+std::uint32_t cMonsterCombat::GetAttackType()
 {
     return mForcedNextAttack != eMONSTERATTACK_MAX ? mForcedNextAttack : mModeChosenAttack;
 }
 
-void cMonster::ClearUsedAttack()
+void cMonsterCombat::ClearUsedAttack()
 {
     if (mForcedNextAttack == mCurrentAttackType)
         mForcedNextAttack = eMONSTERATTACK_MAX;

@@ -47,71 +47,71 @@ std::uint32_t MonsterRound(float value)
 }
 } // namespace
 
-float cMonster::Scaled(std::uint32_t index, float value) const
+float cMonsterCombat::Scaled(std::uint32_t index, float value) const
 {
-    return (mStatusPer[index] + 100.0f) / 100.0f * value + mStatusPlus[index];
+    return (mMonster.mStatusPer[index] + 100.0f) / 100.0f * value + mMonster.mStatusPlus[index];
 }
 
-std::uint32_t cMonster::CalcAttack(std::uint32_t index, std::uint32_t value) const
+std::uint32_t cMonsterCombat::CalcAttack(std::uint32_t index, std::uint32_t value) const
 {
-    const float level = mpMonsterInfo != nullptr ? static_cast<float>(mpMonsterInfo->mLevel) : 0.0f;
+    const float level = mMonster.mpMonsterInfo != nullptr ? static_cast<float>(mMonster.mpMonsterInfo->mLevel) : 0.0f;
     return MonsterRound(Scaled(index, level * Constant(ATTACK_PER_LEVEL) + static_cast<float>(value)));
 }
 
-std::uint32_t cMonster::CalcPhyAttack(std::uint32_t value) const
+std::uint32_t cMonsterCombat::CalcPhyAttack(std::uint32_t value) const
 {
     return CalcAttack(STATUS_PHY_ATTACK, value);
 }
 
-std::uint32_t cMonster::CalcPhyRangeAttack(std::uint32_t value) const
+std::uint32_t cMonsterCombat::CalcPhyRangeAttack(std::uint32_t value) const
 {
     return CalcAttack(STATUS_PHY_RANGE_ATTACK, value);
 }
 
-std::uint32_t cMonster::CalcMagAttack(std::uint32_t value) const
+std::uint32_t cMonsterCombat::CalcMagAttack(std::uint32_t value) const
 {
     return CalcAttack(STATUS_MAG_ATTACK, value);
 }
 
-std::uint32_t cMonster::CalcPhyDefense() const
+std::uint32_t cMonsterCombat::CalcPhyDefense() const
 {
-    const float base = mpMonsterInfo != nullptr ? mpMonsterInfo->mPhyDefense : 0.0f;
+    const float base = mMonster.mpMonsterInfo != nullptr ? mMonster.mpMonsterInfo->mPhyDefense : 0.0f;
     return MonsterRound(Scaled(STATUS_PHY_DEFENSE, base / Constant(PHY_DEFENSE_DIVISOR)));
 }
 
-std::uint32_t cMonster::CalcMagDefense() const
+std::uint32_t cMonsterCombat::CalcMagDefense() const
 {
-    const float base = mpMonsterInfo != nullptr ? mpMonsterInfo->mMagDefense : 0.0f;
+    const float base = mMonster.mpMonsterInfo != nullptr ? mMonster.mpMonsterInfo->mMagDefense : 0.0f;
     return MonsterRound(Scaled(STATUS_MAG_DEFENSE, base / Constant(MAG_DEFENSE_DIVISOR)));
 }
 
-std::uint32_t cMonster::CalcPhyHit() const
+std::uint32_t cMonsterCombat::CalcPhyHit() const
 {
-    const float base = mpMonsterInfo != nullptr ? static_cast<float>(mpMonsterInfo->mHit) : 0.0f;
+    const float base = mMonster.mpMonsterInfo != nullptr ? static_cast<float>(mMonster.mpMonsterInfo->mHit) : 0.0f;
     return MonsterRound(Scaled(STATUS_PHY_HIT, base) * Constant(HIT_PHY_FACTOR) + Constant(HIT_PHY_ADD));
 }
 
-std::uint32_t cMonster::CalcMagHit() const
+std::uint32_t cMonsterCombat::CalcMagHit() const
 {
-    const float base = mpMonsterInfo != nullptr ? static_cast<float>(mpMonsterInfo->mHit) : 0.0f;
+    const float base = mMonster.mpMonsterInfo != nullptr ? static_cast<float>(mMonster.mpMonsterInfo->mHit) : 0.0f;
     return MonsterRound(Scaled(STATUS_MAG_HIT, base) * Constant(HIT_MAG_FACTOR) + Constant(HIT_MAG_ADD));
 }
 
-std::uint32_t cMonster::CalcPhyEvasion() const
+std::uint32_t cMonsterCombat::CalcPhyEvasion() const
 {
-    const float base = mpMonsterInfo != nullptr ? mpMonsterInfo->mEvasion : 0.0f;
+    const float base = mMonster.mpMonsterInfo != nullptr ? mMonster.mpMonsterInfo->mEvasion : 0.0f;
     return MonsterRound(Scaled(STATUS_PHY_EVASION, base) * Constant(HIT_PHY_FACTOR));
 }
 
-std::uint32_t cMonster::CalcMagEvasion() const
+std::uint32_t cMonsterCombat::CalcMagEvasion() const
 {
-    const float base = mpMonsterInfo != nullptr ? mpMonsterInfo->mEvasion : 0.0f;
+    const float base = mMonster.mpMonsterInfo != nullptr ? mMonster.mpMonsterInfo->mEvasion : 0.0f;
     return MonsterRound(Scaled(STATUS_MAG_EVASION, base) * Constant(HIT_MAG_FACTOR));
 }
 
-float cMonster::GetCastSpeedRate() const
+float cMonsterCombat::GetCastSpeedRate() const
 {
-    const float percent = mStatusPer[STATUS_CAST_SPEED];
+    const float percent = mMonster.mStatusPer[STATUS_CAST_SPEED];
     if (percent == 0.0f)
         return 1.0f;
     const float rate = (percent + 100.0f) / 100.0f;
@@ -120,7 +120,7 @@ float cMonster::GetCastSpeedRate() const
     return rate >= 2.0f ? 1.9f : rate;
 }
 
-float cMonster::CalcStatusSkillRange(float range, std::uint8_t rangeType)
+float cMonsterCombat::CalcStatusSkillRange(float range, std::uint8_t rangeType)
 {
     if (rangeType == 1)
         return Scaled(STATUS_RANGE_MELEE, range);

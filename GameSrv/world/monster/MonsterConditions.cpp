@@ -23,7 +23,7 @@ void cMonster::SetConditionState(const std::uint32_t (&values)[CONDITION_COUNT])
         switch (index)
         {
         case CONDITION_ROOT:
-            StopMove(1);
+            mMovement.StopMove(1);
             break;
         case CONDITION_NO_PHYSICAL:
         case CONDITION_NO_MAGIC:
@@ -31,7 +31,7 @@ void cMonster::SetConditionState(const std::uint32_t (&values)[CONDITION_COUNT])
             break;
         case CONDITION_STUN:
         case CONDITION_SLEEP:
-            StopMove(1);
+            mMovement.StopMove(1);
             CancelCast(ANY_CAST);
             break;
         default:
@@ -66,7 +66,7 @@ bool cMonster::IsSkillBlocked(std::uint32_t attributeType, std::uint32_t attackT
 
 bool cMonster::IsConditionBlocked(std::uint32_t attributeType)
 {
-    return IsSkillBlocked(attributeType, mCurrentAttackType);
+    return IsSkillBlocked(attributeType, mCombat.mCurrentAttackType);
 }
 
 void cMonster::EnterEscape()

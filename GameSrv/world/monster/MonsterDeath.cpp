@@ -54,9 +54,9 @@ std::uint16_t ThemeRewardCode(std::uint32_t monsterIdx)
 
 void cMonster::SetFirstAttacker(std::uint32_t playerId)
 {
-    if (mFirstAttacker != 0)
+    if (mTargets.mFirstAttacker != 0)
         return;
-    mFirstAttacker = playerId;
+    mTargets.mFirstAttacker = playerId;
     mKiller = playerId;
 }
 
@@ -82,14 +82,14 @@ void cMonster::KilledBy(ObjectKey attacker, std::uint8_t deathKind)
 
 void cMonster::SummonDeathMonsters()
 {
-    if (mpModeAgent == nullptr || mpModeAgent->GetDeathMonsterList().empty())
+    if (mModes.mpModeAgent == nullptr || mModes.mpModeAgent->GetDeathMonsterList().empty())
         return;
     mDeathMonster = 1;
     cAIManager* ai = AIMANAGER;
     if (ai == nullptr)
         return;
     // A record is (monster index, count, minimum distance, maximum distance).
-    for (const auto& record : mpModeAgent->GetDeathMonsterList())
+    for (const auto& record : mModes.mpModeAgent->GetDeathMonsterList())
         ai->BossSummonMonRegen(this, GetMapIndex(), GetX(), GetY(), record->mValue3, record->mValue4,
                                record->mValue2, record->mValue1, DEATH_SUMMON_SCATTER);
 }
@@ -99,8 +99,8 @@ void cMonster::Drop()
     if (GetServerChannel() != PVP_OBJECTIVE_CHANNEL && mQuietDeath == 0 && mTrial == 0)
     {
         const std::uint32_t receiver = LootReceiver();
-        std::uint32_t party = mFirstAttackerParty;
-        if (receiver != mFirstAttacker)
+        std::uint32_t party = mTargets.mFirstAttackerParty;
+        if (receiver != mTargets.mFirstAttacker)
         {
             const cPlayer* player = RegisteredPlayer(receiver);
             party = player != nullptr ? player->GetPartyIdx() : 0;
@@ -122,11 +122,11 @@ void cMonster::Drop()
 // most damage above his takes it.
 std::uint32_t cMonster::LootReceiver()
 {
-    std::uint32_t receiver = mFirstAttacker;
-    std::uint32_t best = GetTakeDamage(mFirstAttacker);
+    std::uint32_t receiver = mTargets.mFirstAttacker;
+    std::uint32_t best = mTargets.GetTakeDamage(mTargets.mFirstAttacker);
     if (static_cast<double>(best) >= static_cast<double>(GetMaxHP()) * static_cast<double>(LOOT_KEEP_SHARE))
         return receiver;
-    for (const PerNode* node = mTakeDamageMap.head; node != nullptr; node = node->next)
+    for (const PerNode* node = mTargets.mTakeDamageMap.head; node != nullptr; node = node->next)
     {
         const auto* record = static_cast<const TakeDamageRecord*>(node);
         if (record->damage > best)
@@ -168,12 +168,13 @@ void cMonster::ClearCombatData(std::uint8_t flag)
             if (summoner != nullptr)
                 summoner->RemoveSummonMonster(GetObjectId(), GetX(), GetY());
     SetTarget(0, 0);
-    ClearTakeDamage();
+    mTargets.ClearTakeDamage();
     DeleteAllInfluence(0);
     ClearModeState();
     if (cSummonPatternPool* patterns = SUMMONPATTERNPOOL)
-        while (mSummonPatternList.head != nullptr)
-            patterns->Remove(mSummonPatternList, static_cast<SummonPatternRecord*>(mSummonPatternList.head));
+        while (mModes.mSummonPatternList.head != nullptr)
+            patterns->Remove(mModes.mSummonPatternList,
+                             static_cast<SummonPatternRecord*>(mModes.mSummonPatternList.head));
 }
 
 // What the modes of a fight leave on the monster: immunities, generation timers, summon sets and the gathering
@@ -181,7 +182,7 @@ void cMonster::ClearCombatData(std::uint8_t flag)
 void cMonster::ClearModeState()
 {
     ClearImmuneMaps();
-    mGenerationTimers.clear();
+    mModes.mGenerationTimers.clear();
     mPlacementTimers.clear();
     mCallTimers.clear();
     mSummonListSet.clear();
@@ -197,9 +198,9 @@ void cMonster::AddSummonMonster(std::uint32_t monsterId)
     std::uint32_t key = DEATH_SUMMON_KEY;
     if (mDeathMonster != 1)
     {
-        if (mpCurrentMode == nullptr)
+        if (mModes.mpCurrentMode == nullptr)
             return;
-        key = static_cast<std::uint32_t>(mpCurrentMode->mModeId);
+        key = static_cast<std::uint32_t>(mModes.mpCurrentMode->mModeId);
     }
     if (!mSummonListSet[key].insert(monsterId).second)
         cGameProcess::WriteLog("cMonster::AddSummonMonster[%d] mDeathMonster mSummonListSet.Insert( %d, %d ) == false",
@@ -212,8 +213,8 @@ void cMonster::RemoveSummonMonster(std::uint32_t monsterId, float x, float y)
     if (mDeathMonster == 1)
         // The boss drops its loot where its last death summon died.
         SetPosition(x, y);
-    else if (mpCurrentMode != nullptr)
-        key = static_cast<std::uint32_t>(mpCurrentMode->mModeId);
+    else if (mModes.mpCurrentMode != nullptr)
+        key = static_cast<std::uint32_t>(mModes.mpCurrentMode->mModeId);
     else
         return;
     if (auto summons = mSummonListSet.find(key); summons != mSummonListSet.end())

@@ -41,14 +41,50 @@ std::uint32_t DefenseSpread(std::uint32_t defense)
 }
 } // namespace
 
-const sMonsterSkill* cMonster::GetMonsterSkill(std::uint32_t attackType)
-{
-    const cSkillScript* skills = SKILLSCRIPT;
-    return skills != nullptr ? skills->GetSkill(static_cast<std::uint32_t>(GetClassIdx()), attackType) : nullptr;
-}
-
 bool cMonster::AttackSuccess(std::uint32_t targetType, std::uint32_t targetId, std::uint32_t attributeType,
                              std::uint32_t skillHit, std::uint32_t hitFlat, std::uint32_t hitPercent)
+{
+    return mCombat.AttackSuccess(targetType, targetId, attributeType, skillHit, hitFlat, hitPercent);
+}
+
+bool cMonster::CriticalSuccess(std::uint32_t targetType, std::uint32_t targetId, std::uint32_t attributeType,
+                               std::uint32_t bonus, std::uint32_t a, std::uint32_t b)
+{
+    return mCombat.CriticalSuccess(targetType, targetId, attributeType, bonus, a, b);
+}
+
+std::uint32_t cMonster::DamageCalc(std::uint32_t targetType, std::uint32_t targetId, std::uint32_t skillIdx,
+                                   std::uint32_t attributeType, std::uint32_t rangeType, std::uint32_t attackFlat,
+                                   std::uint32_t attackPercent, std::uint32_t noDefense, std::uint32_t skillAdd,
+                                   std::uint32_t skillFactorPercent)
+{
+    return mCombat.DamageCalc(targetType, targetId, skillIdx, attributeType, rangeType, attackFlat, attackPercent,
+                              noDefense, skillAdd, skillFactorPercent);
+}
+
+std::uint32_t cMonster::DotDamageCalc(std::uint32_t casterType, std::uint32_t casterLevel, std::uint32_t minimum,
+                                      std::uint32_t maximum, std::uint32_t dotType, std::uint32_t attackFlat,
+                                      std::uint32_t attackPercent, std::uint32_t totalTime, std::uint32_t tickTime)
+{
+    return mCombat.DotDamageCalc(casterType, casterLevel, minimum, maximum, dotType, attackFlat, attackPercent,
+                                 totalTime, tickTime);
+}
+
+std::uint32_t cMonster::ConditionOdd(std::uint32_t targetType, std::uint32_t targetId, std::uint32_t value,
+                                     std::uint32_t skillIdx)
+{
+    return mCombat.ConditionOdd(targetType, targetId, value, skillIdx);
+}
+
+const sMonsterSkill* cMonsterCombat::GetMonsterSkill(std::uint32_t attackType)
+{
+    const cSkillScript* skills = SKILLSCRIPT;
+    return skills != nullptr ? skills->GetSkill(static_cast<std::uint32_t>(mMonster.GetClassIdx()), attackType)
+                             : nullptr;
+}
+
+bool cMonsterCombat::AttackSuccess(std::uint32_t targetType, std::uint32_t targetId, std::uint32_t attributeType,
+                                   std::uint32_t skillHit, std::uint32_t hitFlat, std::uint32_t hitPercent)
 {
     if (attributeType != ATTRIBUTE_PHYSICAL && attributeType != ATTRIBUTE_MAGIC)
     {
@@ -71,22 +107,21 @@ bool cMonster::AttackSuccess(std::uint32_t targetType, std::uint32_t targetId, s
         cMonster* monster = RegisteredMonster(targetId);
         if (monster == nullptr)
             return cGameProcess::WriteLog("cMonster::AttackSuccess pMonster[%d] == NULL", targetId), false;
-        evasion = physical ? monster->CalcPhyEvasion() : monster->CalcMagEvasion();
+        evasion = physical ? monster->Combat().CalcPhyEvasion() : monster->Combat().CalcMagEvasion();
         targetLv = monster->GetLevel();
     }
     const cDamageCalc calc;
     const auto skill = static_cast<std::int32_t>(skillHit);
-    const std::int32_t chance =
-        physical ? calc.PhyAttackSuccess100(CalcPhyHit(), evasion, skill, HIT_ATTACKER_KIND, GetLevel(), targetLv,
-                                            hitFlat, hitPercent)
-                 : calc.MagAttackSuccess130(CalcMagHit(), evasion, skill, HIT_ATTACKER_KIND, GetLevel(), targetLv,
-                                            hitFlat, hitPercent);
+    const std::int32_t chance = physical ? calc.PhyAttackSuccess100(CalcPhyHit(), evasion, skill, HIT_ATTACKER_KIND,
+                                                                    mMonster.GetLevel(), targetLv, hitFlat, hitPercent)
+                                         : calc.MagAttackSuccess130(CalcMagHit(), evasion, skill, HIT_ATTACKER_KIND,
+                                                                    mMonster.GetLevel(), targetLv, hitFlat, hitPercent);
     const auto roll = static_cast<std::int32_t>(CombatRandom().NextFraction() * 100.0);
     return roll <= chance;
 }
 
-bool cMonster::CriticalSuccess(std::uint32_t targetType, std::uint32_t targetId, std::uint32_t attributeType,
-                               std::uint32_t bonus, std::uint32_t, std::uint32_t)
+bool cMonsterCombat::CriticalSuccess(std::uint32_t targetType, std::uint32_t targetId, std::uint32_t attributeType,
+                                     std::uint32_t bonus, std::uint32_t, std::uint32_t)
 {
     if (targetType != eOBJECTTYPE_PLAYER)
         return false;
@@ -103,23 +138,24 @@ bool cMonster::CriticalSuccess(std::uint32_t targetType, std::uint32_t targetId,
     const std::size_t slot = physical ? STATUS_PHY_CRITICAL : STATUS_MAG_CRITICAL;
     const float resist =
         player->Status().Attribute(physical ? ATTR_PHY_CRITICAL_RESIST : ATTR_MAG_CRITICAL_RESIST);
-    const std::int32_t chance = cDamageCalc().MonsterCritical(
-        static_cast<std::uint16_t>(bonus), GetLevel(), player->GetLevel(), static_cast<std::int32_t>(mStatusPer[slot]),
-        static_cast<std::int32_t>(mStatusPlus[slot]), resist);
+    const std::int32_t chance =
+        cDamageCalc().MonsterCritical(static_cast<std::uint16_t>(bonus), mMonster.GetLevel(), player->GetLevel(),
+                                      static_cast<std::int32_t>(mMonster.mStatusPer[slot]),
+                                      static_cast<std::int32_t>(mMonster.mStatusPlus[slot]), resist);
     const auto roll = static_cast<std::int32_t>(CombatRandom().NextFraction() * 100.0 + 1.0);
     return roll <= chance;
 }
 
-std::uint32_t cMonster::DamageCalc(std::uint32_t targetType, std::uint32_t targetId, std::uint32_t skillIdx,
-                                   std::uint32_t attributeType, std::uint32_t rangeType, std::uint32_t attackFlat,
-                                   std::uint32_t attackPercent, std::uint32_t noDefense, std::uint32_t skillAdd,
-                                   std::uint32_t skillFactorPercent)
+std::uint32_t cMonsterCombat::DamageCalc(std::uint32_t targetType, std::uint32_t targetId, std::uint32_t skillIdx,
+                                         std::uint32_t attributeType, std::uint32_t rangeType, std::uint32_t attackFlat,
+                                         std::uint32_t attackPercent, std::uint32_t noDefense, std::uint32_t skillAdd,
+                                         std::uint32_t skillFactorPercent)
 {
     const sMonsterSkill* skill = GetMonsterSkill(skillIdx);
     if (skill == nullptr)
     {
-        cGameProcess::WriteLog("cMonster::DamageCalc pMonsterSkill[%d,%d,%d,%d,%d] == NULL", GetClassIdx(),
-                               GetObjectId(), skillIdx, attributeType, rangeType);
+        cGameProcess::WriteLog("cMonster::DamageCalc pMonsterSkill[%d,%d,%d,%d,%d] == NULL", mMonster.GetClassIdx(),
+                               mMonster.GetObjectId(), skillIdx, attributeType, rangeType);
         return 0;
     }
     std::uint32_t minimum = 0;
@@ -132,15 +168,16 @@ std::uint32_t cMonster::DamageCalc(std::uint32_t targetType, std::uint32_t targe
             minimum = CalcPhyRangeAttack(MonsterSkillMinimum(*skill)),
             maximum = CalcPhyRangeAttack(MonsterSkillMaximum(*skill));
         else
-            cGameProcess::WriteLog("cMonster::DamageCalc rangeType[%d,%d,%d,%d,%d] ERROR", GetClassIdx(),
-                                   GetObjectId(), skillIdx, attributeType, rangeType);
+            cGameProcess::WriteLog("cMonster::DamageCalc rangeType[%d,%d,%d,%d,%d] ERROR", mMonster.GetClassIdx(),
+                                   mMonster.GetObjectId(), skillIdx, attributeType, rangeType);
     }
     else if (attributeType == ATTRIBUTE_MAGIC)
         minimum = CalcMagAttack(MonsterSkillMinimum(*skill)), maximum = CalcMagAttack(MonsterSkillMaximum(*skill));
     else
     {
-        cGameProcess::WriteLog("cDamageCalc::PlayerDamageCalc attributeType[%d,%d,%d,%d,%d,%d] ERROR", GetClassIdx(),
-                               GetObjectId(), skillIdx, attributeType, rangeType, targetType);
+        cGameProcess::WriteLog("cDamageCalc::PlayerDamageCalc attributeType[%d,%d,%d,%d,%d,%d] ERROR",
+                               mMonster.GetClassIdx(), mMonster.GetObjectId(), skillIdx, attributeType, rangeType,
+                               targetType);
         return 0;
     }
     const std::uint32_t value = Between(minimum, maximum);
@@ -149,7 +186,7 @@ std::uint32_t cMonster::DamageCalc(std::uint32_t targetType, std::uint32_t targe
     {
         const char* format = physical ? "cMonster::DamageCalc eATTRIBUTETYPE_PHYSICAL target.type[%d,%d,%d,%d,%d] ERROR"
                                       : "cMonster::DamageCalc eATTRIBUTETYPE_MAGIC target.type[%d,%d,%d,%d,%d] ERROR";
-        cGameProcess::WriteLog(format, targetType, targetId, GetClassIdx(), GetObjectId(), skillIdx);
+        cGameProcess::WriteLog(format, targetType, targetId, mMonster.GetClassIdx(), mMonster.GetObjectId(), skillIdx);
         return 0;
     }
     cPlayer* player = RegisteredPlayer(targetId);
@@ -164,24 +201,25 @@ std::uint32_t cMonster::DamageCalc(std::uint32_t targetType, std::uint32_t targe
     const cDamageCalc calc;
     const auto add = static_cast<float>(static_cast<std::int32_t>(skillAdd));
     const float factor = static_cast<float>(skillFactorPercent) / 100.0f;
-    const std::int32_t damage =
-        physical ? calc.PhyDamage(eOBJECTTYPE_MONSTER, GetLevel(), eOBJECTTYPE_PLAYER, player->GetLevel(), value,
-                                  static_cast<std::int32_t>(attackFlat), static_cast<std::int32_t>(attackPercent),
-                                  defense, add, factor)
-                 : calc.MagDamage(eOBJECTTYPE_MONSTER, GetLevel(), eOBJECTTYPE_PLAYER, player->GetLevel(), value,
-                                  static_cast<std::int32_t>(attackFlat), static_cast<std::int32_t>(attackPercent),
-                                  defense, add, factor);
+    const std::int32_t damage = physical
+                                    ? calc.PhyDamage(eOBJECTTYPE_MONSTER, mMonster.GetLevel(), eOBJECTTYPE_PLAYER,
+                                                     player->GetLevel(), value, static_cast<std::int32_t>(attackFlat),
+                                                     static_cast<std::int32_t>(attackPercent), defense, add, factor)
+                                    : calc.MagDamage(eOBJECTTYPE_MONSTER, mMonster.GetLevel(), eOBJECTTYPE_PLAYER,
+                                                     player->GetLevel(), value, static_cast<std::int32_t>(attackFlat),
+                                                     static_cast<std::int32_t>(attackPercent), defense, add, factor);
     return damage > 0 ? static_cast<std::uint32_t>(damage) : 0;
 }
 
-std::uint32_t cMonster::DotDamageCalc(std::uint32_t casterType, std::uint32_t casterLevel, std::uint32_t minimum,
-                                      std::uint32_t maximum, std::uint32_t dotType, std::uint32_t attackFlat,
-                                      std::uint32_t attackPercent, std::uint32_t totalTime, std::uint32_t tickTime)
+std::uint32_t cMonsterCombat::DotDamageCalc(std::uint32_t casterType, std::uint32_t casterLevel, std::uint32_t minimum,
+                                            std::uint32_t maximum, std::uint32_t dotType, std::uint32_t attackFlat,
+                                            std::uint32_t attackPercent, std::uint32_t totalTime,
+                                            std::uint32_t tickTime)
 {
     if (dotType < 1 || dotType > 3)
     {
-        cGameProcess::WriteLog("cDamageCalc::DotDamageCalc dotType[%d,%d,%d] ERROR", dotType, GetObjectId(),
-                               GetClassIdx());
+        cGameProcess::WriteLog("cDamageCalc::DotDamageCalc dotType[%d,%d,%d] ERROR", dotType, mMonster.GetObjectId(),
+                               mMonster.GetClassIdx());
         return 0;
     }
     const bool physical = dotType != 3;
@@ -191,17 +229,17 @@ std::uint32_t cMonster::DotDamageCalc(std::uint32_t casterType, std::uint32_t ca
     const auto type = static_cast<std::uint8_t>(casterType);
     const auto level = static_cast<std::uint8_t>(casterLevel);
     const std::int32_t damage =
-        physical ? calc.PhyDotDamage600(type, level, eOBJECTTYPE_MONSTER, GetLevel(), value,
+        physical ? calc.PhyDotDamage600(type, level, eOBJECTTYPE_MONSTER, mMonster.GetLevel(), value,
                                         static_cast<std::int32_t>(attackFlat), static_cast<std::int32_t>(attackPercent),
                                         defense, totalTime, tickTime)
-                 : calc.MagDotDamage630(type, level, eOBJECTTYPE_MONSTER, GetLevel(), value,
+                 : calc.MagDotDamage630(type, level, eOBJECTTYPE_MONSTER, mMonster.GetLevel(), value,
                                         static_cast<std::int32_t>(attackFlat), static_cast<std::int32_t>(attackPercent),
                                         defense, totalTime, tickTime);
     return damage > 0 ? static_cast<std::uint32_t>(damage) : 0;
 }
 
-std::uint32_t cMonster::ConditionOdd(std::uint32_t targetType, std::uint32_t targetId, std::uint32_t value,
-                                     std::uint32_t skillIdx)
+std::uint32_t cMonsterCombat::ConditionOdd(std::uint32_t targetType, std::uint32_t targetId, std::uint32_t value,
+                                           std::uint32_t skillIdx)
 {
     const cObjectManager* objects = OBJECTMANAGER;
     cBaseObject* target =
@@ -223,9 +261,9 @@ std::uint32_t cMonster::ConditionOdd(std::uint32_t targetType, std::uint32_t tar
     const auto odds = static_cast<std::int32_t>(value);
     std::int32_t chance = 0;
     if (skill->mAttributeType == ATTRIBUTE_PHYSICAL)
-        chance = calc.PhyConditionOdd900(odds, GetLevel(), target->GetLevel());
+        chance = calc.PhyConditionOdd900(odds, mMonster.GetLevel(), target->GetLevel());
     else if (skill->mAttributeType == ATTRIBUTE_MAGIC)
-        chance = calc.MagConditionOdd930(odds, GetLevel(), target->GetLevel());
+        chance = calc.MagConditionOdd930(odds, mMonster.GetLevel(), target->GetLevel());
     else
         cGameProcess::WriteLog("cMonster::ConditionOdd pPlayerSkill->mAttributeType[%d][%d,%d,%d,%d] ERROR",
                                skill->mAttributeType, targetType, targetId, value, skillIdx);

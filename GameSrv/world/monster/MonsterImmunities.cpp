@@ -15,9 +15,9 @@ constexpr std::array<std::uint32_t, 6> GENERAL_IMMUNITY = {551, 552, 554, 555, 5
 
 bool cMonster::IsModeImmune(std::uint32_t code) const
 {
-    if (mpCurrentMode == nullptr)
+    if (mModes.mpCurrentMode == nullptr)
         return false;
-    for (const auto& record : mpCurrentMode->mImmunities)
+    for (const auto& record : mModes.mpCurrentMode->mImmunities)
     {
         if (record->mImmunity == code)
             return true;
@@ -72,9 +72,9 @@ void cMonster::ClearImmuneMaps()
 
 void cMonster::SetEscapeAction(std::uint32_t code)
 {
-    if (mpCurrentMode == nullptr)
+    if (mModes.mpCurrentMode == nullptr)
         return;
-    for (const auto& record : mpCurrentMode->mImmunities)
+    for (const auto& record : mModes.mpCurrentMode->mImmunities)
         if (record->mImmunity == 0 || record->mImmunity == code)
             return;
     EnterEscape();

@@ -40,18 +40,18 @@ const std::vector<sGenPatternStep>* GenPattern(std::uint32_t patternId)
 }
 } // namespace
 
-void cMonster::ChangeCurrentMode(std::int32_t modeId)
+void cMonsterModes::ChangeCurrentMode(std::int32_t modeId)
 {
-    mIdleUntil = 0;
-    if (mpModeAgent == nullptr || GetStateDie())
+    mMonster.mIdleUntil = 0;
+    if (mpModeAgent == nullptr || mMonster.GetStateDie())
         return;
     EndCurrentMode();
     mpCurrentMode = modeId < 0 ? nullptr : mpModeAgent->GetMode(modeId);
-    mModeChosenAttack = eMONSTERATTACK_MAX;
-    mForcedNextAttack = eMONSTERATTACK_MAX;
-    mCurrentAttackType = eMONSTERATTACK_MAX;
+    mMonster.mCombat.mModeChosenAttack = eMONSTERATTACK_MAX;
+    mMonster.mCombat.mForcedNextAttack = eMONSTERATTACK_MAX;
+    mMonster.mCombat.mCurrentAttackType = eMONSTERATTACK_MAX;
     mTimeInMode = 0;
-    SendMode(modeId);
+    mMonster.SendMode(modeId);
     if (mpCurrentMode == nullptr)
         return;
     const std::uint64_t now = MonsterNow();
@@ -62,7 +62,7 @@ void cMonster::ChangeCurrentMode(std::int32_t modeId)
         case eMODE_BUFF:
             if (const auto& buff = static_cast<const sModeBuff&>(*record); buff.mInfluenceIdx != 0)
                 if (cSkillManager* skills = SKILLMANAGER)
-                    skills->AddInfluence(this, buff.mInfluenceIdx);
+                    skills->AddInfluence(&mMonster, buff.mInfluenceIdx);
             break;
         case eMODE_GENMONSTER:
         {
@@ -76,19 +76,20 @@ void cMonster::ChangeCurrentMode(std::int32_t modeId)
         case eMODE_AURA:
             if (const auto& aura = static_cast<const sModeAura&>(*record); aura.mAuraIdx != 0)
                 if (cSkillManager* skills = SKILLMANAGER)
-                    skills->Influences().AddModeInfluence(GetObjectKey(), GetObjectKey(), aura.mAuraIdx, 1);
+                    skills->Influences().AddModeInfluence(mMonster.GetObjectKey(), mMonster.GetObjectKey(),
+                                                          aura.mAuraIdx, 1);
             break;
         case eMODE_STATE:
-            mIdleUntil = now + static_cast<const sModeState&>(*record).mTime;
-            SetAction(&mActionIdle);
+            mMonster.mIdleUntil = now + static_cast<const sModeState&>(*record).mTime;
+            mMonster.SetAction(&mMonster.mActionIdle);
             break;
         case eMODE_AGGRO:
-            for (PerNode* node = mTakeDamageMap.head; node != nullptr; node = node->next)
+            for (PerNode* node = mMonster.mTargets.mTakeDamageMap.head; node != nullptr; node = node->next)
                 static_cast<TakeDamageRecord*>(node)->threat = 0;
             break;
         case eMODE_INITSKILL:
             if (!mpCurrentMode->mSkills.empty())
-                mForcedNextAttack =
+                mMonster.mCombat.mForcedNextAttack =
                     mpCurrentMode->mSkills[static_cast<std::size_t>(MonsterRand()) % mpCurrentMode->mSkills.size()]
                         ->mSkillIdx;
             break;
@@ -98,7 +99,7 @@ void cMonster::ChangeCurrentMode(std::int32_t modeId)
     }
 }
 
-void cMonster::EndCurrentMode()
+void cMonsterModes::EndCurrentMode()
 {
     cSkillManager* skills = SKILLMANAGER;
     if (mpCurrentMode == nullptr || skills == nullptr)
@@ -109,25 +110,25 @@ void cMonster::EndCurrentMode()
         {
             const auto& buff = static_cast<const sModeBuff&>(*record);
             if (buff.mRemove == 1)
-                skills->Influences().DeleteInfluenceClassIdx(GetObjectKey(), buff.mInfluenceIdx);
+                skills->Influences().DeleteInfluenceClassIdx(mMonster.GetObjectKey(), buff.mInfluenceIdx);
         }
         else if (record->mKind == eMODE_AURA)
         {
             const auto& aura = static_cast<const sModeAura&>(*record);
             if (aura.mRemove == 1)
-                skills->Influences().DeleteInfluenceClassIdx(GetObjectKey(), aura.mAuraIdx);
+                skills->Influences().DeleteInfluenceClassIdx(mMonster.GetObjectKey(), aura.mAuraIdx);
         }
     }
 }
 
-void cMonster::SummonByMode(const sModeGeneration& generation)
+void cMonsterModes::SummonByMode(const sModeGeneration& generation)
 {
     if (cAIManager* ai = AIMANAGER)
-        ai->BossSummonMonRegen(this, GetMapIndex(), GetX(), GetY(), generation.mSpread1, generation.mSpread2,
-                               generation.mCount, generation.mIndex, 1);
+        ai->BossSummonMonRegen(&mMonster, mMonster.GetMapIndex(), mMonster.GetX(), mMonster.GetY(), generation.mSpread1,
+                               generation.mSpread2, generation.mCount, generation.mIndex, 1);
 }
 
-bool cMonster::StartSummonPattern(const sModeGeneration& generation, std::uint64_t now)
+bool cMonsterModes::StartSummonPattern(const sModeGeneration& generation, std::uint64_t now)
 {
     if (generation.mPattern == 0)
         return false;
@@ -145,9 +146,9 @@ bool cMonster::StartSummonPattern(const sModeGeneration& generation, std::uint64
     if (pattern == nullptr)
         return false;
     // Every step starts from where the monster stood and faced now, wherever it goes meanwhile.
-    pattern->baseX = GetX();
-    pattern->baseY = GetY();
-    pattern->baseAngle = mDirection;
+    pattern->baseX = mMonster.GetX();
+    pattern->baseY = mMonster.GetY();
+    pattern->baseAngle = mMonster.mDirection;
     pattern->minDistance = generation.mSpread1;
     pattern->maxDistance = generation.mSpread2;
     pattern->step = 0;
@@ -155,7 +156,7 @@ bool cMonster::StartSummonPattern(const sModeGeneration& generation, std::uint64
     return true;
 }
 
-void cMonster::ProcessSummonPatterns(std::uint64_t now)
+void cMonsterModes::ProcessSummonPatterns(std::uint64_t now)
 {
     if (mSummonPatternList.head == nullptr)
         return;
@@ -186,7 +187,7 @@ void cMonster::ProcessSummonPatterns(std::uint64_t now)
                     ? static_cast<float>(pattern->minDistance + static_cast<std::uint32_t>(MonsterRand()) % spread)
                     : 0.0f;
             if (ai != nullptr && pattern->kind == SUMMON_PATTERN_MONSTER)
-                ai->BossSummonMonRegen(this, GetMapIndex(), pattern->baseX - distance * std::sin(angle),
+                ai->BossSummonMonRegen(&mMonster, mMonster.GetMapIndex(), pattern->baseX - distance * std::sin(angle),
                                        pattern->baseY - distance * std::cos(angle), 0, 0, 1, pattern->index, 0);
         }
         if (++pattern->step >= steps->size())
@@ -196,10 +197,10 @@ void cMonster::ProcessSummonPatterns(std::uint64_t now)
     }
 }
 
-void cMonster::ProcessMode(std::uint32_t elapsed, std::uint64_t now)
+void cMonsterModes::ProcessMode(std::uint32_t elapsed, std::uint64_t now)
 {
     mTimeInMode += elapsed;
-    if (GetStateDie() || mNextAttackTime > now || mpCurrentMode == nullptr)
+    if (mMonster.GetStateDie() || mMonster.mCombat.mNextAttackTime > now || mpCurrentMode == nullptr)
         return;
     for (const auto& change : mpCurrentMode->mChanges)
     {
@@ -225,10 +226,11 @@ void cMonster::ProcessMode(std::uint32_t elapsed, std::uint64_t now)
     ChooseModeSkill(now);
 }
 
-void cMonster::ChooseModeSkill(std::uint64_t now)
+void cMonsterModes::ChooseModeSkill(std::uint64_t now)
 {
-    if ((mpCurrentAction != &mActionFollow && mpCurrentAction != &mActionAttack) ||
-        mForcedNextAttack != eMONSTERATTACK_MAX || mModeChosenAttack != eMONSTERATTACK_MAX)
+    if ((mMonster.mpCurrentAction != &mMonster.mActionFollow && mMonster.mpCurrentAction != &mMonster.mActionAttack) ||
+        mMonster.mCombat.mForcedNextAttack != eMONSTERATTACK_MAX ||
+        mMonster.mCombat.mModeChosenAttack != eMONSTERATTACK_MAX)
         return;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> weights;
     std::uint32_t total = 0;
@@ -237,48 +239,49 @@ void cMonster::ChooseModeSkill(std::uint64_t now)
         if (!CheckModeCondition(modeSkill->mConditions[0].kind, modeSkill->mConditions[0].value) ||
             !CheckModeCondition(modeSkill->mConditions[1].kind, modeSkill->mConditions[1].value))
             continue;
-        const sMonsterSkill* skill = GetMonsterSkill(modeSkill->mSkillIdx);
-        if (skill == nullptr || mMP < MonsterSkillMPCost(*skill) || IsConditionBlocked(skill->mAttributeType))
+        const sMonsterSkill* skill = mMonster.mCombat.GetMonsterSkill(modeSkill->mSkillIdx);
+        if (skill == nullptr || mMonster.mMP < MonsterSkillMPCost(*skill) ||
+            mMonster.IsConditionBlocked(skill->mAttributeType))
             continue;
         const auto ready = mModeSkillCoolTimes.find(modeSkill->mSkillIdx);
-        cBaseObject* target = GetTarget();
+        cBaseObject* target = mMonster.GetTarget();
         if ((ready != mModeSkillCoolTimes.end() && ready->second > now) || target == nullptr)
             continue;
-        const std::uint32_t weight =
-            CalcSkillWeight(target, modeSkill->mSkillIdx, static_cast<std::uint8_t>(modeSkill->mValue3));
+        const std::uint32_t weight = mMonster.mCombat.CalcSkillWeight(target, modeSkill->mSkillIdx,
+                                                                      static_cast<std::uint8_t>(modeSkill->mValue3));
         total += weight;
         weights.emplace_back(modeSkill->mSkillIdx, weight);
     }
     if (total != 0)
-        mModeChosenAttack = DrawAttack(weights, total);
+        mMonster.mCombat.mModeChosenAttack = mMonster.mCombat.DrawAttack(weights, total);
 }
 
-bool cMonster::CheckModeCondition(std::uint8_t kind, std::uint32_t value)
+bool cMonsterModes::CheckModeCondition(std::uint8_t kind, std::uint32_t value)
 {
     switch (kind)
     {
     case MODE_ALWAYS:
         return true;
     case MODE_TIME_IN_COMBAT:
-        return mTimeInCombat >= value;
+        return mMonster.mTimeInCombat >= value;
     case MODE_TIME_IN_MODE:
         return mTimeInMode >= value;
     case MODE_HP_AT_MOST:
     {
-        const std::uint32_t maximum = GetMaxHP();
+        const std::uint32_t maximum = mMonster.GetMaxHP();
         if (maximum == 0)
         {
             cGameProcess::WriteLog("0 divide 6");
             return false;
         }
-        return static_cast<std::uint64_t>(mHP) * 100 / maximum <= value;
+        return static_cast<std::uint64_t>(mMonster.mHP) * 100 / maximum <= value;
     }
     case MODE_SUMMONS_GONE:
     {
         if (mpCurrentMode == nullptr)
             return false;
-        const auto found = mSummonListSet.find(static_cast<std::uint32_t>(mpCurrentMode->mModeId));
-        return found == mSummonListSet.end() || found->second.empty();
+        const auto found = mMonster.mSummonListSet.find(static_cast<std::uint32_t>(mpCurrentMode->mModeId));
+        return found == mMonster.mSummonListSet.end() || found->second.empty();
     }
     case MODE_EVENT:
         if (mModeEvent != value)

@@ -35,9 +35,14 @@ int Scatter(int radius)
 {
     return MonsterRand() % radius - MonsterRand() % radius;
 }
+
+float Distance(Vector2D a, Vector2D b)
+{
+    return std::hypot(a.x - b.x, a.y - b.y);
+}
 } // namespace
 
-bool cMonster::FindPath(const Vector2D& destination)
+bool cMonsterMovement::FindPath(const Vector2D& destination)
 {
     if (mpPathFinder == nullptr)
     {
@@ -46,7 +51,8 @@ bool cMonster::FindPath(const Vector2D& destination)
     }
     std::uint32_t count = 0;
     // The search writes at most the array's points; a longer path fails and leaves the old one untouched.
-    if (!mpPathFinder->FindPath(mPath, count, MONSTER_PATH_POINTS, {GetX(), GetY()}, destination) || count == 0)
+    if (!mpPathFinder->FindPath(mPath, count, MONSTER_PATH_POINTS, {mMonster.GetX(), mMonster.GetY()}, destination) ||
+        count == 0)
         return false;
     mPathCount = count;
     mPathIndex = 0;
@@ -56,9 +62,9 @@ bool cMonster::FindPath(const Vector2D& destination)
     return true;
 }
 
-std::uint32_t cMonster::SetPath(float x, float y)
+std::uint32_t cMonsterMovement::SetPath(float x, float y)
 {
-    if (IsStopped() || (x == GetX() && y == GetY()))
+    if (mMonster.IsStopped() || (x == mMonster.GetX() && y == mMonster.GetY()))
         return 0;
     mDestination = {x, y};
     const auto start = std::chrono::steady_clock::now();
@@ -70,58 +76,60 @@ std::uint32_t cMonster::SetPath(float x, float y)
     {
         char line[160];
         std::snprintf(line, sizeof(line), "PathDelay[%d] cnt[%d] %.0f,%.0f -> %.0f,%.0f", static_cast<int>(took),
-                      static_cast<int>(mPathCount), GetX(), GetY(), x, y);
+                      static_cast<int>(mPathCount), mMonster.GetX(), mMonster.GetY(), x, y);
         cGameProcess::WriteLog("%s", line);
         ScriptTrace(line);
     }
     mChaseValue = 0.0f;
-    return SendPath(NM_MONSTER_MOVE, 0.0f, {}, -1);
+    return mMonster.SendPath(NM_MONSTER_MOVE, 0.0f, {}, -1);
 }
 
-std::uint32_t cMonster::SetChasePath(float x, float y, float chaseDistance, ObjectKey targetKey)
+std::uint32_t cMonsterMovement::SetChasePath(float x, float y, float chaseDistance, ObjectKey targetKey)
 {
-    if (IsStopped() || (x == GetX() && y == GetY()))
+    if (mMonster.IsStopped() || (x == mMonster.GetX() && y == mMonster.GetY()))
         return 0;
     mDestination = {x, y};
     if (!FindPath({x, y}))
         return 0;
     mChaseValue = chaseDistance;
-    return SendPath(NM_MONSTER_ACTIONMOVE, chaseDistance, targetKey, -1);
+    return mMonster.SendPath(NM_MONSTER_ACTIONMOVE, chaseDistance, targetKey, -1);
 }
 
-void cMonster::StopMove(std::uint8_t send)
+void cMonsterMovement::StopMove(std::uint8_t send)
 {
     mPathCount = 0;
     mPathIndex = 0;
-    mDestination = mWaypoint = {GetX(), GetY()};
+    mDestination = mWaypoint = {mMonster.GetX(), mMonster.GetY()};
     if (send != 1)
         return;
-    const MsgMonsterStop message{{NM_MONSTER, NM_MONSTER_STOP}, GetObjectId(), GetX(), GetY()};
-    SendAround(&message, sizeof(message));
+    const MsgMonsterStop message{
+        {NM_MONSTER, NM_MONSTER_STOP}, mMonster.GetObjectId(), mMonster.GetX(), mMonster.GetY()};
+    mMonster.SendAround(&message, sizeof(message));
 }
 
-void cMonster::LookAt(float x, float y)
+void cMonsterMovement::LookAt(float x, float y)
 {
-    mDirection = std::atan2(GetX() - x, GetY() - y);
+    mMonster.mDirection = std::atan2(mMonster.GetX() - x, mMonster.GetY() - y);
 }
 
-Vector2D cMonster::GetPathPoint() const
+Vector2D cMonsterMovement::GetPathPoint() const
 {
     return mPathIndex < mPathCount ? mPath[mPathIndex] : mPath[0];
 }
 
-bool cMonster::MoveStep(std::uint32_t elapsed)
+bool cMonsterMovement::MoveStep(std::uint32_t elapsed)
 {
-    if (mpMonsterInfo == nullptr || (mpMonsterInfo->mWalkSpeed == 0 && mpMonsterInfo->mRunSpeed == 0) ||
-        IsStopped() || mPathCount == 0 || mWaypoint.x < 0.0f || mWaypoint.y < 0.0f)
+    if (mMonster.mpMonsterInfo == nullptr ||
+        (mMonster.mpMonsterInfo->mWalkSpeed == 0 && mMonster.mpMonsterInfo->mRunSpeed == 0) || mMonster.IsStopped() ||
+        mPathCount == 0 || mWaypoint.x < 0.0f || mWaypoint.y < 0.0f)
         return false;
-    const float speed = GetMoveSpeed();
+    const float speed = mMonster.GetMoveSpeed();
     const float carry = mMoveCarryOver <= CARRY_OVER_STEP ? mMoveCarryOver : CARRY_OVER_STEP;
     mMoveCarryOver -= carry;
-    const float dx = mWaypoint.x - GetX(), dy = mWaypoint.y - GetY();
+    const float dx = mWaypoint.x - mMonster.GetX(), dy = mWaypoint.y - mMonster.GetY();
     const float length = Length(dx, dy);
     const float travel = speed * (static_cast<float>(elapsed) / 1000.0f + carry);
-    Vector2D next{GetX(), GetY()};
+    Vector2D next{mMonster.GetX(), mMonster.GetY()};
     bool moving = true;
     bool advanced = false;
     if (length <= travel)
@@ -150,61 +158,63 @@ bool cMonster::MoveStep(std::uint32_t elapsed)
 
     if (mChaseValue != 0.0f)
     {
-        cBaseObject* target = GetTarget();
-        const float contact = GetContactDistance(this, target, mChaseValue);
+        cBaseObject* target = mMonster.GetTarget();
+        const float contact = GetContactDistance(&mMonster, target, mChaseValue);
         const Vector2D goal = target != nullptr ? Vector2D{target->GetX(), target->GetY()} : mDestination;
         float ownHeight = 0.0f, goalHeight = 0.0f;
         if (cAIManager* ai = AIMANAGER)
         {
-            ai->CalcHeight(GetMapIndex(), ownHeight, next.x, next.y);
+            ai->CalcHeight(mMonster.GetMapIndex(), ownHeight, next.x, next.y);
             if (target != nullptr)
                 goalHeight = target->GetHeight();
             else
-                ai->CalcHeight(GetMapIndex(), goalHeight, goal.x, goal.y);
+                ai->CalcHeight(mMonster.GetMapIndex(), goalHeight, goal.x, goal.y);
         }
         const float gx = goal.x - next.x, gy = goal.y - next.y, gz = goalHeight - ownHeight;
         mRange = contact * contact;
         if (gx * gx + gy * gy + gz * gz <= mRange)
         {
-            const float planar = Length(goal.x - GetX(), goal.y - GetY());
+            const float planar = Length(goal.x - mMonster.GetX(), goal.y - mMonster.GetY());
             if (planar > 0.0f)
-                next = {goal.x - (goal.x - GetX()) / planar * contact, goal.y - (goal.y - GetY()) / planar * contact};
+                next = {goal.x - (goal.x - mMonster.GetX()) / planar * contact,
+                        goal.y - (goal.y - mMonster.GetY()) / planar * contact};
             mChaseValue = 0.0f;
             mDestination = next;
             moving = false;
         }
     }
-    SetPosition(next.x, next.y);
+    mMonster.SetPosition(next.x, next.y);
     if (advanced)
         LookAt(mWaypoint.x, mWaypoint.y);
     return moving;
 }
 
-bool cMonster::PushPullStep(std::uint32_t elapsed)
+bool cMonsterMovement::PushPullStep(std::uint32_t elapsed)
 {
-    if (mpMonsterInfo == nullptr || (mpMonsterInfo->mWalkSpeed == 0 && mpMonsterInfo->mRunSpeed == 0) ||
-        mWaypoint.x < 0.0f || mWaypoint.y < 0.0f)
+    if (mMonster.mpMonsterInfo == nullptr ||
+        (mMonster.mpMonsterInfo->mWalkSpeed == 0 && mMonster.mpMonsterInfo->mRunSpeed == 0) || mWaypoint.x < 0.0f ||
+        mWaypoint.y < 0.0f)
         return false;
     const float carry = mMoveCarryOver <= CARRY_OVER_STEP ? mMoveCarryOver : CARRY_OVER_STEP;
     mMoveCarryOver -= carry;
-    const float dx = mWaypoint.x - GetX(), dy = mWaypoint.y - GetY();
+    const float dx = mWaypoint.x - mMonster.GetX(), dy = mWaypoint.y - mMonster.GetY();
     const float length = Length(dx, dy);
     const float step = (static_cast<float>(elapsed) / 1000.0f + carry) * PUSH_SPEED;
     if (length <= step)
         return false;
-    SetPosition(GetX() + dx / length * step, GetY() + dy / length * step);
+    mMonster.SetPosition(mMonster.GetX() + dx / length * step, mMonster.GetY() + dy / length * step);
     return true;
 }
 
-bool cMonster::SelectNextPath(float& x, float& y)
+bool cMonsterMovement::SelectNextPath(float& x, float& y)
 {
     Vector2D base = mSpawnPoint;
-    std::uint32_t radius = mpMonsterInfo != nullptr ? mpMonsterInfo->mHomeRange : 0;
-    if (mpRegenInfo != nullptr && mpRegenInfo->mPatternIdx != 0)
+    std::uint32_t radius = mMonster.mpMonsterInfo != nullptr ? mMonster.mpMonsterInfo->mHomeRange : 0;
+    if (mMonster.mpRegenInfo != nullptr && mMonster.mpRegenInfo->mPatternIdx != 0)
     {
         int error = 0;
-        const std::size_t points = mpMovePattern != nullptr ? mpMovePattern->mPoints.size() : 0;
-        if (mpMovePattern == nullptr)
+        const std::size_t points = mMonster.mpMovePattern != nullptr ? mMonster.mpMovePattern->mPoints.size() : 0;
+        if (mMonster.mpMovePattern == nullptr)
             error = 1;
         else if (points < 2)
             error = 3;
@@ -213,7 +223,7 @@ bool cMonster::SelectNextPath(float& x, float& y)
         else
         {
             std::int64_t next = std::int64_t{mPatternPointIdx} + mPatternDirection;
-            if (mpMovePattern->mFlag == 1)
+            if (mMonster.mpMovePattern->mFlag == 1)
             {
                 if (next >= static_cast<std::int64_t>(points))
                     next = 0;
@@ -230,7 +240,7 @@ bool cMonster::SelectNextPath(float& x, float& y)
                 error = 5;
             else
             {
-                const sPatternPoint& point = mpMovePattern->mPoints[static_cast<std::size_t>(next)];
+                const sPatternPoint& point = mMonster.mpMovePattern->mPoints[static_cast<std::size_t>(next)];
                 base = {point.mX, point.mY};
                 radius = point.mSpread;
                 mPatternPointIdx = static_cast<std::uint32_t>(next);
@@ -241,8 +251,8 @@ bool cMonster::SelectNextPath(float& x, float& y)
         if (error != 0)
         {
             cGameProcess::WriteLog("cMonster::SelectNextPath [%d][%d,%d,%d,%d]", error,
-                                   static_cast<int>(GetObjectId()), GetClassIdx(),
-                                   static_cast<int>(mpRegenInfo->mPatternIdx), 0);
+                                   static_cast<int>(mMonster.GetObjectId()), mMonster.GetClassIdx(),
+                                   static_cast<int>(mMonster.mpRegenInfo->mPatternIdx), 0);
             mPatternPointIdx = 0;
             mPatternDirection = 1;
         }
@@ -257,7 +267,7 @@ bool cMonster::SelectNextPath(float& x, float& y)
     return true;
 }
 
-Vector2D cMonster::GetRandomPoint(float x, float y, std::uint32_t minimum, std::uint32_t maximum)
+Vector2D cMonsterMovement::GetRandomPoint(float x, float y, std::uint32_t minimum, std::uint32_t maximum)
 {
     if (minimum >= maximum)
         return {x, y};
@@ -273,56 +283,118 @@ Vector2D cMonster::GetRandomPoint(float x, float y, std::uint32_t minimum, std::
     {
         const auto distance = static_cast<float>(reach - i * (reach / LINE_TRIES));
         const Vector2D point{x + ux * distance, y + uy * distance};
-        if (ai != nullptr && ai->IsPossible(GetMapIndex(), point.x, point.y, GetObjectKey()))
+        if (ai != nullptr && ai->IsPossible(mMonster.GetMapIndex(), point.x, point.y, mMonster.GetObjectKey()))
             return point;
     }
     return {x, y};
 }
 
-bool cMonster::IsPassableLine(float x1, float y1, float x2, float y2)
+bool cMonsterMovement::IsPassableLine(float x1, float y1, float x2, float y2)
 {
     cAIManager* ai = AIMANAGER;
-    return ai != nullptr && ai->IsPossibleLine(GetMapIndex(), x1, y1, x2, y2, GetObjectKey());
+    return ai != nullptr && ai->IsPossibleLine(mMonster.GetMapIndex(), x1, y1, x2, y2, mMonster.GetObjectKey());
 }
 
-void cMonster::OnHitReaction(std::uint16_t applyCode, cBaseObject* attacker, std::uint32_t distance)
+void cMonsterMovement::OnHitReaction(std::uint16_t applyCode, cBaseObject* attacker, std::uint32_t distance)
 {
-    if (attacker == nullptr || applyCode == 0 || GetStateDie() || GetStatePushPull())
+    if (attacker == nullptr || applyCode == 0 || mMonster.GetStateDie() || mMonster.GetStatePushPull())
         return;
-    const float dx = GetX() - attacker->GetX(), dy = GetY() - attacker->GetY();
+    const float dx = mMonster.GetX() - attacker->GetX(), dy = mMonster.GetY() - attacker->GetY();
     const float length = Length(dx, dy);
     const Vector2D u = length > 0.0f ? Vector2D{dx / length, dy / length} : Vector2D{0.0f, 0.0f};
-    Vector2D goal{GetX(), GetY()};
+    Vector2D goal{mMonster.GetX(), mMonster.GetY()};
     if (applyCode == APPLY_KNOCKBACK)
     {
-        const float d = GetContactDistance(this, attacker, static_cast<float>(distance));
+        const float d = GetContactDistance(&mMonster, attacker, static_cast<float>(distance));
         if (d < length)
             return;
         goal = {attacker->GetX() + d * u.x, attacker->GetY() + d * u.y};
     }
     else if (applyCode == APPLY_PULL)
     {
-        const float d = GetContactDistance(this, attacker, PULL_RANGE);
+        const float d = GetContactDistance(&mMonster, attacker, PULL_RANGE);
         if (d > length)
             return;
         goal = {attacker->GetX() + d * u.x, attacker->GetY() + d * u.y};
     }
     else if (applyCode == APPLY_PUSH)
-        goal = {GetX() + static_cast<float>(distance) * u.x, GetY() + static_cast<float>(distance) * u.y};
+        goal = {mMonster.GetX() + static_cast<float>(distance) * u.x,
+                mMonster.GetY() + static_cast<float>(distance) * u.y};
 
-    Vector2D point{GetX(), GetY()};
+    Vector2D point{mMonster.GetX(), mMonster.GetY()};
     for (std::uint32_t i = 0; i < LINE_TRIES; ++i)
     {
         const float share = static_cast<float>(LINE_TRIES - i) / static_cast<float>(LINE_TRIES);
-        const Vector2D candidate{GetX() + (goal.x - GetX()) * share, GetY() + (goal.y - GetY()) * share};
-        if (IsPassableLine(GetX(), GetY(), candidate.x, candidate.y))
+        const Vector2D candidate{mMonster.GetX() + (goal.x - mMonster.GetX()) * share,
+                                 mMonster.GetY() + (goal.y - mMonster.GetY()) * share};
+        if (IsPassableLine(mMonster.GetX(), mMonster.GetY(), candidate.x, candidate.y))
         {
             point = candidate;
             break;
         }
     }
-    const MsgObjectPush message{{NM_SKILL, NM_SKILL_PUSH}, GetObjectKey(), point.x, point.y};
-    SendAround(&message, sizeof(message));
+    const MsgObjectPush message{{NM_SKILL, NM_SKILL_PUSH}, mMonster.GetObjectKey(), point.x, point.y};
+    mMonster.SendAround(&message, sizeof(message));
     mWaypoint = point;
-    SetAction(&mActionPushPull);
+    mMonster.SetAction(&mMonster.mActionPushPull);
+}
+
+void cMonsterMovement::CheckReturnHome()
+{
+    if (mReturnHomeRequest != 1)
+        return;
+    ReturnHome();
+    mReturnHomeRequest = 0;
+}
+
+void cMonsterMovement::ReturnHome()
+{
+    mMonster.SetTarget(0, 0);
+    mMonster.DeleteAllInfluence(0);
+    mReturningHome = 1;
+    mMonster.mTargets.mFirstAttacker = mMonster.mTargets.mFirstAttackerParty = mMonster.mKiller = 0;
+    if (mMonster.mpMonsterInfo != nullptr)
+    {
+        const std::uint32_t range = mMonster.mpMonsterInfo->mHomeRange;
+        const bool near =
+            range == 0 || Distance({mMonster.GetX(), mMonster.GetY()}, mSpawnPoint) <= static_cast<float>(range);
+        if (near)
+            mMonster.SetMoveSpeed(mMonster.mpMonsterInfo->mWalkSpeed, 1);
+        else
+            mMonster.SetMoveSpeed(mMonster.mpMonsterInfo->mRunSpeed, 2);
+        if (mMonster.GetMoveSpeed() != 0)
+        {
+            Vector2D goal = mSpawnPoint;
+            std::uint32_t radius = range;
+            if (mMonster.mpMovePattern != nullptr && mMonster.mpRegenInfo != nullptr &&
+                mMonster.mpRegenInfo->mPatternIdx != 0 && mPatternPointIdx < mMonster.mpMovePattern->mPoints.size())
+            {
+                const sPatternPoint& point = mMonster.mpMovePattern->mPoints[mPatternPointIdx];
+                goal = {point.mX, point.mY};
+                radius = point.mSpread;
+            }
+            WalkTo(goal.x, goal.y, radius);
+        }
+        if (mMonster.mpMonsterInfo->mFullRecovery == 1)
+        {
+            if (mMonster.mHP != mMonster.GetMaxHP())
+                mMonster.HPAdd(mMonster.GetMaxHP(), 0, 0, 0, 0, 0);
+            if (mMonster.mMP != mMonster.GetMaxMP())
+                mMonster.MPAdd(mMonster.GetMaxMP(), 0);
+        }
+    }
+    mMonster.ClearFightState();
+}
+
+void cMonsterMovement::WalkTo(float x, float y, std::uint32_t radius)
+{
+    const int r = radius == 0 ? 1 : static_cast<int>(radius);
+    x += static_cast<float>(MonsterRand() % r) - static_cast<float>(MonsterRand() % r);
+    y += static_cast<float>(MonsterRand() % r) - static_cast<float>(MonsterRand() % r);
+    cAIManager* ai = AIMANAGER;
+    if (ai == nullptr || !ai->IsPossible(mMonster.GetMapIndex(), x, y, mMonster.GetObjectKey()))
+        return;
+    StopMove(1);
+    mChaseValue = 0.0f;
+    SetPath(x, y);
 }

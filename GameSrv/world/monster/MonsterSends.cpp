@@ -96,7 +96,8 @@ bool cMonster::SendSightIn(std::uint8_t category, std::uint8_t protocol, std::ui
 
     if (GetStatePushPull())
     {
-        const MsgObjectPush push{{NM_SKILL, NM_SKILL_PUSH}, GetObjectKey(), mWaypoint.x, mWaypoint.y};
+        const MsgObjectPush push{
+            {NM_SKILL, NM_SKILL_PUSH}, GetObjectKey(), mMovement.mWaypoint.x, mMovement.mWaypoint.y};
         SendToConnection(connectionKey, &push, sizeof(push));
     }
     SendPathTo(connectionKey);
@@ -124,20 +125,20 @@ void cMonster::SendDisappearTo(const cBaseObject& viewer)
 
 void cMonster::SendPathTo(std::uint32_t connectionKey)
 {
-    if (mChaseValue == 0.0f)
+    if (mMovement.mChaseValue == 0.0f)
         SendPath(NM_MONSTER_MOVE, 0.0f, {}, connectionKey);
     else if (GetTargetKey()->type != eOBJECTTYPE_NONE)
-        SendPath(NM_MONSTER_ACTIONMOVE, mChaseValue, *GetTargetKey(), connectionKey);
+        SendPath(NM_MONSTER_ACTIONMOVE, mMovement.mChaseValue, *GetTargetKey(), connectionKey);
 }
 
 std::uint32_t cMonster::SendPath(std::uint8_t protocol, float chaseDistance, ObjectKey targetKey,
                                  std::int64_t connectionKey)
 {
-    if (mPathIndex >= mPathCount)
+    if (mMovement.mPathIndex >= mMovement.mPathCount)
         return 0;
-    const std::uint32_t count = mPathCount - mPathIndex;
+    const std::uint32_t count = mMovement.mPathCount - mMovement.mPathIndex;
     static_assert(sizeof(Vector2D) == sizeof(MonsterPathPoint));
-    const auto* points = reinterpret_cast<const MonsterPathPoint*>(mPath + mPathIndex);
+    const auto* points = reinterpret_cast<const MonsterPathPoint*>(mMovement.mPath + mMovement.mPathIndex);
     std::vector<std::uint8_t> body;
     if (protocol == NM_MONSTER_MOVE)
         body = Compose(MsgMonsterMove{{NM_MONSTER, NM_MONSTER_MOVE}, GetObjectId(), static_cast<std::uint16_t>(count),

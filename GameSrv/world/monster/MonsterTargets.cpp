@@ -6,7 +6,6 @@
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/data/MonsterTable.h"
 #include "GameSrv/player/Player.h"
-#include "GameSrv/world/AIManager.h"
 #include "GameSrv/world/GridManager.h"
 #include "GameSrv/world/ObjectLookup.h"
 #include "GameSrv/world/ObjectManager.h"
@@ -46,19 +45,26 @@ float Distance(Vector2D a, Vector2D b)
 }
 } // namespace
 
-TakeDamageRecord* cMonster::FindRecord(std::uint32_t playerId) const
+cMonsterTargets::~cMonsterTargets()
+{
+    if (cTakeDamagePool* pool = TAKEDAMAGEPOOL)
+        while (mTakeDamageMap.head != nullptr)
+            pool->Remove(mTakeDamageMap, static_cast<TakeDamageRecord*>(mTakeDamageMap.head)->key);
+}
+
+TakeDamageRecord* cMonsterTargets::FindRecord(std::uint32_t playerId) const
 {
     const cTakeDamagePool* pool = TAKEDAMAGEPOOL;
     return pool != nullptr ? pool->Find(mTakeDamageMap, playerId) : nullptr;
 }
 
-std::int64_t cMonster::GetThreat(std::uint32_t playerId) const
+std::int64_t cMonsterTargets::GetThreat(std::uint32_t playerId) const
 {
     const TakeDamageRecord* record = FindRecord(playerId);
     return record != nullptr ? static_cast<std::int64_t>(record->threat) : -1;
 }
 
-std::uint32_t cMonster::GetTakeDamage(std::uint32_t playerId) const
+std::uint32_t cMonsterTargets::GetTakeDamage(std::uint32_t playerId) const
 {
     const TakeDamageRecord* record = FindRecord(playerId);
     return record != nullptr ? record->damage : 0;
@@ -74,17 +80,33 @@ cPlayer* cMonster::FindPlayerAround(std::uint32_t playerId, std::uint8_t aliveOn
     return aliveOnly == 1 && !IsAlive(player) ? nullptr : player;
 }
 
-bool cMonster::IsAliveAround(std::uint32_t playerId)
+void cMonster::AddTakeDamage(ObjectKey attacker, std::uint32_t damage, std::uint32_t threat, std::uint8_t kind)
 {
-    return FindPlayerAround(playerId, 1) != nullptr;
+    mTargets.AddTakeDamage(attacker, damage, threat, kind);
 }
 
-void cMonster::AddTakeDamage(ObjectKey attacker, std::uint32_t damage, std::uint32_t threat, std::uint8_t kind)
+cBaseObject* cMonster::GetTarget()
+{
+    return mTargets.GetTarget();
+}
+
+bool cMonster::SetTarget(std::uint8_t type, std::uint32_t id)
+{
+    return mTargets.SetTarget(type, id);
+}
+
+bool cMonsterTargets::IsAliveAround(std::uint32_t playerId)
+{
+    return mMonster.FindPlayerAround(playerId, 1) != nullptr;
+}
+
+void cMonsterTargets::AddTakeDamage(ObjectKey attacker, std::uint32_t damage, std::uint32_t threat, std::uint8_t kind)
 {
     AddTakeDamageSigned(attacker, damage, static_cast<std::int32_t>(threat), kind);
 }
 
-void cMonster::AddTakeDamageSigned(ObjectKey attacker, std::uint32_t damage, std::int32_t threat, std::uint8_t kind)
+void cMonsterTargets::AddTakeDamageSigned(ObjectKey attacker, std::uint32_t damage, std::int32_t threat,
+                                          std::uint8_t kind)
 {
     cObjectManager* objects = OBJECTMANAGER;
     if (objects == nullptr)
@@ -105,14 +127,15 @@ void cMonster::AddTakeDamageSigned(ObjectKey attacker, std::uint32_t damage, std
     if (player == nullptr)
         return;
 
-    mCombatTimeout = MonsterNow() + (mpMonsterInfo != nullptr ? mpMonsterInfo->mCombatTime : 0);
-    mCombatAnchor = {GetX(), GetY()};
+    mMonster.mMovement.mCombatTimeout =
+        MonsterNow() + (mMonster.mpMonsterInfo != nullptr ? mMonster.mpMonsterInfo->mCombatTime : 0);
+    mMonster.mMovement.mCombatAnchor = {mMonster.GetX(), mMonster.GetY()};
     if (kind < eTAKEDAMAGE_HIT || kind > eTAKEDAMAGE_THREAT || kind == eTAKEDAMAGE_NONE)
         return;
     if (kind == eTAKEDAMAGE_HIT && mFirstAttacker == 0)
     {
         mFirstAttacker = attackerId;
-        const cPlayer* around = FindPlayerAround(attackerId, 0);
+        const cPlayer* around = mMonster.FindPlayerAround(attackerId, 0);
         mFirstAttackerParty = around != nullptr ? around->GetPartyIdx() : 0;
     }
     std::uint32_t hitDamage = 0;
@@ -161,11 +184,11 @@ void cMonster::AddTakeDamageSigned(ObjectKey attacker, std::uint32_t damage, std
         if (pool->Add(mTakeDamageMap, attackerId, hitDamage, hitThreat) != nullptr)
         {
             recorded = true;
-            player->AddThreatMonster(GetObjectId());
+            player->AddThreatMonster(mMonster.GetObjectId());
         }
     }
 
-    if (GetStateDie())
+    if (mMonster.GetStateDie())
         return;
     if (kind == eTAKEDAMAGE_TAUNT)
     {
@@ -174,10 +197,11 @@ void cMonster::AddTakeDamageSigned(ObjectKey attacker, std::uint32_t damage, std
     }
     else if (GetTarget() != nullptr && hitThreat >= 0)
     {
-        const TakeDamageRecord* targetRecord = FindRecord(GetTargetKey()->id);
+        const TakeDamageRecord* targetRecord = FindRecord(mMonster.GetTargetKey()->id);
         if (targetRecord == nullptr)
         {
-            cGameProcess::WriteLog("cMonster::AddTakeDamage per == 0[%d]", static_cast<int>(GetTargetKey()->id));
+            cGameProcess::WriteLog("cMonster::AddTakeDamage per == 0[%d]",
+                                   static_cast<int>(mMonster.GetTargetKey()->id));
             if (IsAliveAround(attackerId))
                 SetTarget(eOBJECTTYPE_PLAYER, attackerId);
             return;
@@ -208,21 +232,21 @@ void cMonster::AddTakeDamageSigned(ObjectKey attacker, std::uint32_t damage, std
             return;
         }
     }
-    SetAction(&mActionAttack);
-    EnterCombat();
+    mMonster.SetAction(&mMonster.mActionAttack);
+    mMonster.EnterCombat();
 }
 
-void cMonster::AddAggro(ObjectKey attacker, std::int32_t threat)
+void cMonsterTargets::AddAggro(ObjectKey attacker, std::int32_t threat)
 {
     AddTakeDamageSigned(attacker, 0, threat, eTAKEDAMAGE_TAUNT);
-    if (!GetStateDie())
+    if (!mMonster.GetStateDie())
     {
-        SetAction(&mActionAttack);
-        EnterCombat();
+        mMonster.SetAction(&mMonster.mActionAttack);
+        mMonster.EnterCombat();
     }
 }
 
-void cMonster::AddTakeDamagePer(ObjectKey attacker, std::uint32_t percent, std::uint8_t kind)
+void cMonsterTargets::AddTakeDamagePer(ObjectKey attacker, std::uint32_t percent, std::uint8_t kind)
 {
     const TakeDamageRecord* record = FindRecord(attacker.id);
     const std::int32_t threat =
@@ -230,7 +254,7 @@ void cMonster::AddTakeDamagePer(ObjectKey attacker, std::uint32_t percent, std::
     AddTakeDamageSigned(attacker, 0, threat, kind);
 }
 
-void cMonster::SwapThreat(std::uint32_t playerA, std::uint32_t playerB)
+void cMonsterTargets::SwapThreat(std::uint32_t playerA, std::uint32_t playerB)
 {
     TakeDamageRecord* a = FindRecord(playerA);
     TakeDamageRecord* b = FindRecord(playerB);
@@ -251,21 +275,22 @@ void cMonster::SwapThreat(std::uint32_t playerA, std::uint32_t playerB)
         AddTakeDamageSigned({eOBJECTTYPE_PLAYER, playerA}, 0, static_cast<std::int32_t>(threatB), eTAKEDAMAGE_THREAT);
 }
 
-void cMonster::EraseTakeDamage(std::uint32_t playerId)
+void cMonsterTargets::EraseTakeDamage(std::uint32_t playerId)
 {
     if (cTakeDamagePool* pool = TAKEDAMAGEPOOL)
         pool->Remove(mTakeDamageMap, playerId);
 }
 
-void cMonster::ForgetAttacker(std::uint32_t playerId)
+void cMonsterTargets::ForgetAttacker(std::uint32_t playerId)
 {
     if (TakeDamageRecord* record = FindRecord(playerId))
         record->threat = 0;
-    if (GetTargetKey()->id == playerId && IsPlayerType(GetTargetKey()->type) && mDeathMonster == 0)
+    if (mMonster.GetTargetKey()->id == playerId && IsPlayerType(mMonster.GetTargetKey()->type) &&
+        mMonster.mDeathMonster == 0)
         SelectNextTarget();
 }
 
-void cMonster::DecayThreat(std::uint32_t elapsed)
+void cMonsterTargets::DecayThreat(std::uint32_t elapsed)
 {
     if (mTakeDamageMap.head == nullptr)
     {
@@ -304,7 +329,7 @@ void cMonster::DecayThreat(std::uint32_t elapsed)
     mThreatQuietMs = quiet;
 }
 
-void cMonster::AgeThreatRecords()
+void cMonsterTargets::AgeThreatRecords()
 {
     for (PerNode* node = mTakeDamageMap.head; node != nullptr; node = node->next)
     {
@@ -315,11 +340,11 @@ void cMonster::AgeThreatRecords()
     mThreatIdlePending = 0;
 }
 
-cBaseObject* cMonster::GetTarget()
+cBaseObject* cMonsterTargets::GetTarget()
 {
-    const ObjectKey key = *GetTargetKey();
+    const ObjectKey key = *mMonster.GetTargetKey();
     if (key.type == eOBJECTTYPE_PLAYER)
-        return FindPlayerAround(key.id, 1);
+        return mMonster.FindPlayerAround(key.id, 1);
     if (key.type == eOBJECTTYPE_MONSTER)
     {
         cGridManager* grid = GRIDMANAGER;
@@ -328,9 +353,9 @@ cBaseObject* cMonster::GetTarget()
     return nullptr;
 }
 
-bool cMonster::SetTarget(std::uint8_t type, std::uint32_t id)
+bool cMonsterTargets::SetTarget(std::uint8_t type, std::uint32_t id)
 {
-    const ObjectKey old = *GetTargetKey();
+    const ObjectKey old = *mMonster.GetTargetKey();
     if (old.type == type && old.id == id)
         return true;
     std::uint8_t slot = SURROUND_SLOT_NONE;
@@ -340,12 +365,13 @@ bool cMonster::SetTarget(std::uint8_t type, std::uint32_t id)
         cPlayer* player = RegisteredPlayer(id);
         if (!IsAlive(player))
             return false;
-        const std::uint32_t load = player->GetMonsterLoad() + mSurroundWeight;
+        const std::uint32_t load = player->GetMonsterLoad() + mMonster.mSurroundWeight;
         if (load > SURROUND_CAPACITY)
             return false;
         player->SetMonsterLoad(load);
-        slot = player->GetSurroundSlot(mSurroundSlot);
-        mCombatTimeout = MonsterNow() + (mpMonsterInfo != nullptr ? mpMonsterInfo->mCombatTime : 0);
+        slot = player->GetSurroundSlot(mMonster.mSurroundSlot);
+        mMonster.mMovement.mCombatTimeout =
+            MonsterNow() + (mMonster.mpMonsterInfo != nullptr ? mMonster.mpMonsterInfo->mCombatTime : 0);
         sayTargetFound = old.type == eOBJECTTYPE_NONE;
     }
     if (old.type == eOBJECTTYPE_PLAYER)
@@ -355,24 +381,24 @@ bool cMonster::SetTarget(std::uint8_t type, std::uint32_t id)
         if (oldAlive)
         {
             const std::uint32_t load = oldPlayer->GetMonsterLoad();
-            oldPlayer->SetMonsterLoad(load > mSurroundWeight ? load - mSurroundWeight : 0);
-            oldPlayer->ReleaseSurroundSlot(mSurroundSlot);
+            oldPlayer->SetMonsterLoad(load > mMonster.mSurroundWeight ? load - mMonster.mSurroundWeight : 0);
+            oldPlayer->ReleaseSurroundSlot(mMonster.mSurroundSlot);
         }
         if (type == eOBJECTTYPE_NONE)
         {
-            mCurrentAttackType = eMONSTERATTACK_MAX;
-            if (oldAlive && mHP != 0)
-                SendSpeech(11); // the key still names the dropped target, whom the line names
+            mMonster.mCombat.mCurrentAttackType = eMONSTERATTACK_MAX;
+            if (oldAlive && mMonster.mHP != 0)
+                mMonster.SendSpeech(11); // the key still names the dropped target, whom the line names
         }
     }
-    mSurroundSlot = slot;
-    cBaseObject::SetTarget(type, id);
+    mMonster.mSurroundSlot = slot;
+    mMonster.cBaseObject::SetTarget(type, id);
     if (sayTargetFound)
-        SendSpeech(3);
+        mMonster.SendSpeech(3);
     return true;
 }
 
-void cMonster::SelectNextTarget()
+void cMonsterTargets::SelectNextTarget()
 {
     if (mForcedTarget != 0)
     {
@@ -383,7 +409,7 @@ void cMonster::SelectNextTarget()
         }
         ClearForcedTarget();
     }
-    const ObjectKey current = *GetTargetKey();
+    const ObjectKey current = *mMonster.GetTargetKey();
     const bool targetIsMonster = current.type == eOBJECTTYPE_MONSTER;
     std::uint32_t best = 0;
     std::uint32_t bestThreat = 0;
@@ -404,8 +430,8 @@ void cMonster::SelectNextTarget()
     {
         if (SetTarget(eOBJECTTYPE_PLAYER, best))
         {
-            SetAction(&mActionAttack);
-            EnterCombat();
+            mMonster.SetAction(&mMonster.mActionAttack);
+            mMonster.EnterCombat();
         }
         return;
     }
@@ -413,49 +439,49 @@ void cMonster::SelectNextTarget()
     ResetCombat();
 }
 
-void cMonster::ReselectTarget()
+void cMonsterTargets::ReselectTarget()
 {
     if (mTakeDamageMap.count != 1)
         SelectNextTarget();
 }
 
-void cMonster::SetForcedTarget(std::uint32_t playerId, std::uint32_t influenceUniqueIdx)
+void cMonsterTargets::SetForcedTarget(std::uint32_t playerId, std::uint32_t influenceUniqueIdx)
 {
     mForcedTarget = playerId;
     mForcingInfluence = influenceUniqueIdx;
     AddAggro({eOBJECTTYPE_PLAYER, playerId}, 0);
 }
 
-void cMonster::ClearForcedTarget()
+void cMonsterTargets::ClearForcedTarget()
 {
     mForcedTarget = 0;
     mForcingInfluence = 0;
 }
 
-bool cMonster::CombatContinue()
+bool cMonsterTargets::CombatContinue()
 {
-    if (mpMonsterInfo == nullptr)
+    if (mMonster.mpMonsterInfo == nullptr)
     {
         cGameProcess::WriteLog("cMonster::CombatContinue mpMonsterInfo == NULL");
         return false;
     }
-    const auto range = static_cast<float>(mpMonsterInfo->mCombatRange);
-    const Vector2D self{GetX(), GetY()};
+    const auto range = static_cast<float>(mMonster.mpMonsterInfo->mCombatRange);
+    const Vector2D self{mMonster.GetX(), mMonster.GetY()};
     for (PerNode* node = mTakeDamageMap.head; node != nullptr; node = node->next)
     {
         const auto* record = static_cast<const TakeDamageRecord*>(node);
-        if (IsPlayerType(GetTargetKey()->type) && record->key == GetTargetKey()->id)
+        if (IsPlayerType(mMonster.GetTargetKey()->type) && record->key == mMonster.GetTargetKey()->id)
             continue;
-        const cPlayer* player = FindPlayerAround(record->key, 1);
+        const cPlayer* player = mMonster.FindPlayerAround(record->key, 1);
         if (player == nullptr)
             continue;
-        if (range != 0.0f && Distance(mCombatAnchor, {player->GetX(), player->GetY()}) > range)
+        if (range != 0.0f && Distance(mMonster.mMovement.mCombatAnchor, {player->GetX(), player->GetY()}) > range)
             continue;
-        const float length = Distance(mCombatAnchor, self);
+        const float length = Distance(mMonster.mMovement.mCombatAnchor, self);
         if (length > 0.0f)
         {
-            mCombatAnchor.x += ANCHOR_STEP * (self.x - mCombatAnchor.x) / length;
-            mCombatAnchor.y += ANCHOR_STEP * (self.y - mCombatAnchor.y) / length;
+            mMonster.mMovement.mCombatAnchor.x += ANCHOR_STEP * (self.x - mMonster.mMovement.mCombatAnchor.x) / length;
+            mMonster.mMovement.mCombatAnchor.y += ANCHOR_STEP * (self.y - mMonster.mMovement.mCombatAnchor.y) / length;
         }
         SetTarget(eOBJECTTYPE_PLAYER, record->key);
         return true;
@@ -463,7 +489,7 @@ bool cMonster::CombatContinue()
     return false;
 }
 
-void cMonster::ClearTakeDamage()
+void cMonsterTargets::ClearTakeDamage()
 {
     cTakeDamagePool* pool = TAKEDAMAGEPOOL;
     if (pool == nullptr)
@@ -471,11 +497,11 @@ void cMonster::ClearTakeDamage()
     while (mTakeDamageMap.head != nullptr)
     {
         const std::uint32_t key = static_cast<TakeDamageRecord*>(mTakeDamageMap.head)->key;
-        cPlayer* player = FindPlayerAround(key, 0);
+        cPlayer* player = mMonster.FindPlayerAround(key, 0);
         if (player == nullptr)
             player = RegisteredPlayer(key);
         if (player != nullptr)
-            player->RemoveThreatMonster(GetObjectId());
+            player->RemoveThreatMonster(mMonster.GetObjectId());
         pool->Remove(mTakeDamageMap, key);
     }
 }
@@ -487,68 +513,9 @@ void cMonster::ClearFightState()
     ClearModeState();
 }
 
-void cMonster::ResetCombat()
+void cMonsterTargets::ResetCombat()
 {
-    mReturnHomeRequest = 1;
+    mMonster.mMovement.mReturnHomeRequest = 1;
     mForcedTarget = 0;
-    ClearFightState();
-}
-
-void cMonster::CheckReturnHome()
-{
-    if (mReturnHomeRequest != 1)
-        return;
-    ReturnHome();
-    mReturnHomeRequest = 0;
-}
-
-void cMonster::ReturnHome()
-{
-    SetTarget(0, 0);
-    DeleteAllInfluence(0);
-    mReturningHome = 1;
-    mFirstAttacker = mFirstAttackerParty = mKiller = 0;
-    if (mpMonsterInfo != nullptr)
-    {
-        const std::uint32_t range = mpMonsterInfo->mHomeRange;
-        const bool near = range == 0 || Distance({GetX(), GetY()}, mSpawnPoint) <= static_cast<float>(range);
-        if (near)
-            SetMoveSpeed(mpMonsterInfo->mWalkSpeed, 1);
-        else
-            SetMoveSpeed(mpMonsterInfo->mRunSpeed, 2);
-        if (GetMoveSpeed() != 0)
-        {
-            Vector2D goal = mSpawnPoint;
-            std::uint32_t radius = range;
-            if (mpMovePattern != nullptr && mpRegenInfo != nullptr && mpRegenInfo->mPatternIdx != 0 &&
-                mPatternPointIdx < mpMovePattern->mPoints.size())
-            {
-                const sPatternPoint& point = mpMovePattern->mPoints[mPatternPointIdx];
-                goal = {point.mX, point.mY};
-                radius = point.mSpread;
-            }
-            WalkTo(goal.x, goal.y, radius);
-        }
-        if (mpMonsterInfo->mFullRecovery == 1)
-        {
-            if (mHP != GetMaxHP())
-                HPAdd(GetMaxHP(), 0, 0, 0, 0, 0);
-            if (mMP != GetMaxMP())
-                MPAdd(GetMaxMP(), 0);
-        }
-    }
-    ClearFightState();
-}
-
-void cMonster::WalkTo(float x, float y, std::uint32_t radius)
-{
-    const int r = radius == 0 ? 1 : static_cast<int>(radius);
-    x += static_cast<float>(MonsterRand() % r) - static_cast<float>(MonsterRand() % r);
-    y += static_cast<float>(MonsterRand() % r) - static_cast<float>(MonsterRand() % r);
-    cAIManager* ai = AIMANAGER;
-    if (ai == nullptr || !ai->IsPossible(GetMapIndex(), x, y, GetObjectKey()))
-        return;
-    StopMove(1);
-    mChaseValue = 0.0f;
-    SetPath(x, y);
+    mMonster.ClearFightState();
 }

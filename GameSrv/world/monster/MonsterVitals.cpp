@@ -63,7 +63,7 @@ std::uint32_t cMonster::HPDamage(ObjectKey attacker, std::uint32_t damage, std::
         KilledBy(attacker, static_cast<std::uint8_t>(deathKind));
     }
     EndAttackerInfluences(attacker);
-    mCombatTimeout = MonsterNow() + (mpMonsterInfo != nullptr ? mpMonsterInfo->mCombatTime : 0);
+    mMovement.mCombatTimeout = MonsterNow() + (mpMonsterInfo != nullptr ? mpMonsterInfo->mCombatTime : 0);
     const std::uint8_t rule = mpMonsterInfo != nullptr ? mpMonsterInfo->mEscapeRule : 0;
     if (CrossesEscapeLine(rule, before, Percent(mHP, maximum)) &&
         mpMonsterInfo->mEscapeChance >= static_cast<std::uint32_t>(MonsterRand() % 100) + 1)

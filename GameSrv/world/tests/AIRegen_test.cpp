@@ -175,15 +175,15 @@ TEST_F(AIRegenTest, AFamilySharesItsThreatAndFollowsItsLeader)
     ASSERT_NE(second, nullptr);
     ASSERT_NE(rabbit, nullptr);
     // The family set out on its pattern together at the first pass.
-    EXPECT_EQ(leader->GetPathMode(), PATH_MODE_RELEASED);
+    EXPECT_EQ(leader->Movement().GetPathMode(), PATH_MODE_RELEASED);
     cPlayer* player = mObjects->AddPlayer(70, 77, u"Aria", 0, 0, "127.0.0.1");
     ASSERT_NE(player, nullptr);
     player->SetPosition(18100.0f, 16100.0f);
     ASSERT_TRUE(mGrid.AddPlayer(player));
     ai.AlarmFamily(leader->GetObjectId(), 1, player->GetObjectKey());
-    EXPECT_EQ(second->GetTakeDamageCount(), 1u);
-    EXPECT_EQ(leader->GetTakeDamageCount(), 0u) << "the alarming monster keeps its own threat";
-    EXPECT_EQ(rabbit->GetTakeDamageCount(), 0u);
+    EXPECT_EQ(second->Targets().GetTakeDamageCount(), 1u);
+    EXPECT_EQ(leader->Targets().GetTakeDamageCount(), 0u) << "the alarming monster keeps its own threat";
+    EXPECT_EQ(rabbit->Targets().GetTakeDamageCount(), 0u);
     // The first patterned member leads: 500 units from it is near, 501 far; an unknown family has no leader.
     EXPECT_FALSE(ai.IsFarFromFamilyLeader(0, 1, leader->GetX() + 500.0f, leader->GetY()));
     EXPECT_TRUE(ai.IsFarFromFamilyLeader(0, 1, leader->GetX() + 501.0f, leader->GetY()));
@@ -191,7 +191,7 @@ TEST_F(AIRegenTest, AFamilySharesItsThreatAndFollowsItsLeader)
     std::uint32_t point = 99;
     std::int8_t direction = 0;
     ASSERT_TRUE(ai.GetFamilyPatternPoint(0, 1, point, direction));
-    EXPECT_EQ(point, leader->GetPatternPointIndex());
-    EXPECT_EQ(direction, leader->GetPatternDirection());
+    EXPECT_EQ(point, leader->Movement().GetPatternPointIndex());
+    EXPECT_EQ(direction, leader->Movement().GetPatternDirection());
     EXPECT_FALSE(ai.GetFamilyPatternPoint(0, 2, point, direction));
 }

@@ -47,7 +47,7 @@ protected:
     std::uint32_t Select(int draw)
     {
         randoms = {draw};
-        return m().SelectSkill();
+        return m().Combat().SelectSkill();
     }
 
     cMonster& m() { return monsters[0]; }
@@ -68,7 +68,7 @@ TEST_F(MonsterAttackSelection, TheDrawPicksByWeightInAttackOrder)
     for (const auto& [draw, expected] : cases)
     {
         EXPECT_EQ(Select(draw), expected) << draw; // r = draw mod 40 + 1
-        EXPECT_EQ(m().GetCurrentAttackType(), expected);
+        EXPECT_EQ(m().Combat().GetCurrentAttackType(), expected);
     }
 }
 
@@ -78,12 +78,12 @@ TEST_F(MonsterAttackSelection, WeightFavoursDamagePerSecondAndAFittingReach)
           MonsterSkillRow(1, {{12, "0"}}));
     cPlayer* near = players[0];
     near->SetPosition(12300.0f, 12000.0f);
-    EXPECT_EQ(m().CalcSkillWeight(near, 0, 5), 10u); // 25 - 20 + 5
+    EXPECT_EQ(m().Combat().CalcSkillWeight(near, 0, 5), 10u); // 25 - 20 + 5
     near->SetPosition(13000.0f, 12000.0f);
-    EXPECT_EQ(m().CalcSkillWeight(near, 0, 5), 0u); // 25 - 90 + 5 < 0
-    EXPECT_EQ(m().CalcSkillWeight(near, 1, 5), 0u); // no cycle time
-    EXPECT_EQ(m().CalcSkillWeight(nullptr, 0, 5), 0u);
-    EXPECT_EQ(m().CalcSkillWeight(near, 4, 5), 0u);
+    EXPECT_EQ(m().Combat().CalcSkillWeight(near, 0, 5), 0u); // 25 - 90 + 5 < 0
+    EXPECT_EQ(m().Combat().CalcSkillWeight(near, 1, 5), 0u); // no cycle time
+    EXPECT_EQ(m().Combat().CalcSkillWeight(nullptr, 0, 5), 0u);
+    EXPECT_EQ(m().Combat().CalcSkillWeight(near, 4, 5), 0u);
 }
 
 TEST_F(MonsterAttackSelection, AttacksThatMayNotBeUsedAreLeftOutOfTheDraw)
@@ -118,7 +118,7 @@ TEST_F(MonsterAttackSelection, AttacksThatMayNotBeUsedAreLeftOutOfTheDraw)
 TEST_F(MonsterAttackSelection, AnAttackCoolingDownIsNotDrawnUntilItIsReady)
 {
     Fight(STRONG + MonsterSkillRow(1, {{4, "5"}, {5, "5"}, {17, "5"}, {9, "3000"}}));
-    m().SetCoolTime(1);
+    m().Combat().SetCoolTime(1);
     EXPECT_EQ(Select(39), 0u);
     now += 3000;
     EXPECT_EQ(Select(39), 1u);
@@ -127,16 +127,16 @@ TEST_F(MonsterAttackSelection, AnAttackCoolingDownIsNotDrawnUntilItIsReady)
 TEST_F(MonsterAttackSelection, ForcedAndModeChosenAttacksComeFirstAndAreUsedOnce)
 {
     Fight(STRONG + WEAK);
-    m().SetModeChosenAttack(1);
+    m().Combat().SetModeChosenAttack(1);
     EXPECT_EQ(Select(0), 1u);
-    m().SetForcedNextAttack(0);
-    EXPECT_EQ(m().GetAttackType(), 0u);
+    m().Combat().SetForcedNextAttack(0);
+    EXPECT_EQ(m().Combat().GetAttackType(), 0u);
     EXPECT_EQ(Select(39), 0u);
-    m().SetCurrentAttackType(0);
-    m().ClearUsedAttack();
-    EXPECT_EQ(m().GetForcedNextAttack(), eMONSTERATTACK_MAX);
-    EXPECT_EQ(m().GetModeChosenAttack(), 1u);
-    EXPECT_EQ(m().GetAttackType(), 1u);
+    m().Combat().SetCurrentAttackType(0);
+    m().Combat().ClearUsedAttack();
+    EXPECT_EQ(m().Combat().GetForcedNextAttack(), eMONSTERATTACK_MAX);
+    EXPECT_EQ(m().Combat().GetModeChosenAttack(), 1u);
+    EXPECT_EQ(m().Combat().GetAttackType(), 1u);
 }
 
 TEST_F(MonsterAttackSelection, ATrialMonsterAlwaysUsesItsFirstAttack)
@@ -149,7 +149,7 @@ TEST_F(MonsterAttackSelection, ATrialMonsterAlwaysUsesItsFirstAttack)
     players.push_back(player);
     monsters[1].AddTakeDamage({eOBJECTTYPE_PLAYER, 11}, 0, 100, eTAKEDAMAGE_THREAT);
     randoms = {39};
-    EXPECT_EQ(monsters[1].SelectSkill(), 0u);
+    EXPECT_EQ(monsters[1].Combat().SelectSkill(), 0u);
 }
 
 TEST_F(MonsterAttackSelection, WithoutALiveTargetThereIsNoAttack)
@@ -157,7 +157,7 @@ TEST_F(MonsterAttackSelection, WithoutALiveTargetThereIsNoAttack)
     Fight(STRONG);
     m().SetTarget(0, 0);
     EXPECT_EQ(Select(0), eMONSTERATTACK_MAX);
-    EXPECT_EQ(m().GetCurrentAttackType(), eMONSTERATTACK_MAX);
+    EXPECT_EQ(m().Combat().GetCurrentAttackType(), eMONSTERATTACK_MAX);
 }
 
 TEST_F(MonsterAttackSelection, TargetModesRetargetAmongTheAttackers)
@@ -190,7 +190,7 @@ TEST_F(MonsterAttackSelection, TargetModesRetargetAmongTheAttackers)
         Join(12, 12400.0f, 12000.0f, 90);
         Join(13, 12200.0f, 12000.0f, 70);
         m().SetTarget(eOBJECTTYPE_PLAYER, 11);
-        EXPECT_EQ(m().SelectSkillTarget(TEST_MONSTER, 0), c.expectedAttack);
+        EXPECT_EQ(m().Combat().SelectSkillTarget(TEST_MONSTER, 0), c.expectedAttack);
         const ObjectKey target = *m().GetTargetKey();
         if (c.expectedTarget == 0)
             EXPECT_EQ(target, m().GetObjectKey());
@@ -240,9 +240,9 @@ TEST_F(MonsterAttackSelection, AStunnedMonsterNeitherMovesNorAttacks)
     std::uint32_t values[CONDITION_COUNT] = {};
     values[3] = 1;
     m().SetConditionState(values);
-    EXPECT_EQ(m().SetPath(12500.0f, 12500.0f), 0u);
+    EXPECT_EQ(m().Movement().SetPath(12500.0f, 12500.0f), 0u);
     EXPECT_EQ(Select(0), eMONSTERATTACK_MAX);
-    EXPECT_EQ(m().GetCurrentAttackType(), eMONSTERATTACK_MAX);
+    EXPECT_EQ(m().Combat().GetCurrentAttackType(), eMONSTERATTACK_MAX);
     values[3] = 0;
     m().SetConditionState(values);
     EXPECT_EQ(Select(0), 0u);

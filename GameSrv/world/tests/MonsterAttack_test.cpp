@@ -84,7 +84,7 @@ protected:
         monster = objects.AddMonster(1, TEST_MONSTER, 0, 1, 0);
         ASSERT_NE(monster, nullptr);
         monster->SetPosition(12000.0f, 12000.0f);
-        monster->SetPathFinder(ai.GetPathFinder(1));
+        monster->Movement().SetPathFinder(ai.GetPathFinder(1));
         ASSERT_TRUE(grid.AddMonster(monster));
         victim = AddPlayer(11, 12050.0f, 12000.0f);
         watcher = AddPlayer(12, 12000.0f, 12300.0f);
@@ -198,7 +198,7 @@ TEST_F(MonsterAttack, AMonsterInReachHurtsItsTargetAndThoseInSightSeeIt)
         now += 2000;
         ASSERT_TRUE(Attack(0)) << attack;
         ASSERT_EQ(world.Of(NM_SKILL_MONSTER_ATTACK, 0).size(), 1u);
-        EXPECT_EQ(m().GetCurrentAttackType(), 0u);
+        EXPECT_EQ(m().Combat().GetCurrentAttackType(), 0u);
         RunUses();
 
         // The victim reads his hit; the watcher sees whom the attack took.
@@ -227,18 +227,18 @@ TEST_F(MonsterAttack, AnAttackSetsTheNextAttackTimeAndItsCoolTime)
     Fight(MonsterSkillRow(0, {{9, "4000"}, {13, "1500"}}) + MonsterSkillRow(2, {{9, "4000"}, {13, "1500"}}));
     ASSERT_TRUE(Attack(0));
     // A basic attack's pause follows the cast speed (rate 1.0), then 500 ms more.
-    EXPECT_FALSE(m().IsAttackTime(now + 1999));
-    EXPECT_TRUE(m().IsAttackTime(now + 2000));
+    EXPECT_FALSE(m().Combat().IsAttackTime(now + 1999));
+    EXPECT_TRUE(m().Combat().IsAttackTime(now + 2000));
     RunUses();
     m().StatusPer()[15] = 50.0f; // rate 1.5: other attacks keep their pause
     ASSERT_TRUE(Attack(2));
-    EXPECT_TRUE(m().IsAttackTime(now + 2000));
-    EXPECT_FALSE(m().IsAttackTime(now + 1999));
+    EXPECT_TRUE(m().Combat().IsAttackTime(now + 2000));
+    EXPECT_FALSE(m().Combat().IsAttackTime(now + 1999));
     // Both cool down: neither is drawn.
     m().AddTakeDamage(VICTIM, 0, 100, eTAKEDAMAGE_THREAT);
     ASSERT_NE(m().GetTarget(), nullptr);
     randoms = {0};
-    EXPECT_EQ(m().SelectSkill(), eMONSTERATTACK_MAX);
+    EXPECT_EQ(m().Combat().SelectSkill(), eMONSTERATTACK_MAX);
 }
 
 TEST_F(MonsterAttack, RefusedAttacksDoNotStart)

@@ -110,7 +110,7 @@ TEST_F(MonsterDeath, TheFirstAttackerKeepsTheLootFromAFifthOfTheHPOn)
         Place(monster, monsterId, 12000.0f, 12000.0f);
         for (const Hit& hit : test.hits)
             monster.AddTakeDamage(Player(hit.player), hit.damage, 0, eTAKEDAMAGE_HIT);
-        ASSERT_EQ(monster.GetFirstAttacker(), test.hits.front().player);
+        ASSERT_EQ(monster.Targets().GetFirstAttacker(), test.hits.front().player);
         drops.calls.clear();
         monster.KilledBy(Player(test.hits.back().player), 0);
         monster.Drop();
@@ -123,7 +123,7 @@ TEST_F(MonsterDeath, TheFirstAttackerKeepsTheLootFromAFifthOfTheHPOn)
             EXPECT_EQ(call.ownerId, test.receiver);
         }
         // The fight state is gone with the loot.
-        EXPECT_EQ(monster.GetTakeDamageCount(), 0u);
+        EXPECT_EQ(monster.Targets().GetTakeDamageCount(), 0u);
         EXPECT_EQ(monster.GetTargetKey()->id, 0u);
         RemovePlaced();
         ++monsterId;
@@ -141,7 +141,7 @@ TEST_F(MonsterDeath, TheLethalHitRecordsItsPlayerAsKillerAndStartsTheDieAction)
     ASSERT_TRUE(monster.IsInCombat());
     monster.KilledBy(Player(2), 1);
     EXPECT_EQ(monster.GetKiller(), 2u);
-    EXPECT_EQ(monster.GetFirstAttacker(), 1u);
+    EXPECT_EQ(monster.Targets().GetFirstAttacker(), 1u);
     EXPECT_EQ(monster.GetHP(), 0u);
     EXPECT_TRUE(monster.GetStateDie());
     EXPECT_FALSE(monster.IsInCombat());
@@ -164,7 +164,7 @@ TEST_F(MonsterDeath, NoLootForAQuietDeathOrOnTheObjectiveChannel)
     EXPECT_EQ(SentRecord<MsgMonsterId>(gBroadcasts.back().payload).monsterId, 1u);
     quiet.Drop();
     EXPECT_TRUE(drops.calls.empty());
-    EXPECT_EQ(quiet.GetTakeDamageCount(), 0u);
+    EXPECT_EQ(quiet.Targets().GetTakeDamageCount(), 0u);
 
     cObjectiveChannelMonster objective;
     Place(objective, 2, 12000.0f, 12000.0f);
@@ -181,7 +181,7 @@ TEST_F(MonsterDeath, ABossDropsOnlyAfterItsDeathSummonDiedAndWhereItDied)
     cMonster* boss = objects.AddMonster(900001, GOBLIN_SHAMAN, 0, 1, 0);
     ASSERT_NE(boss, nullptr);
     boss->SetPosition(12000.0f, 12000.0f);
-    boss->SetPathFinder(ai.GetPathFinder(1));
+    boss->Movement().SetPathFinder(ai.GetPathFinder(1));
     ASSERT_TRUE(grid.AddMonster(boss));
     boss->AddTakeDamage(Player(1), 100, 0, eTAKEDAMAGE_HIT);
     boss->KilledBy(Player(1), 0);

@@ -85,10 +85,10 @@ protected:
         if (mode == 1)
         {
             monster->HPDamage(player->GetObjectKey(), 60, nullptr, 0, 0);
-            monster->ProcessMode(16, now);
+            monster->Modes().ProcessMode(16, now);
         }
-        ASSERT_NE(monster->GetCurrentMode(), nullptr);
-        ASSERT_EQ(monster->GetCurrentMode()->mModeId, mode);
+        ASSERT_NE(monster->Modes().GetCurrentMode(), nullptr);
+        ASSERT_EQ(monster->Modes().GetCurrentMode()->mModeId, mode);
     }
     // A monster of the kind standing in the world.
     void Spawn(std::uint32_t kind = TEST_MONSTER)
@@ -96,7 +96,7 @@ protected:
         monster = objects.AddMonster(1, kind, 0, 1, 0);
         ASSERT_NE(monster, nullptr);
         monster->SetPosition(12000.0f, 12000.0f);
-        monster->SetPathFinder(ai.GetPathFinder(1));
+        monster->Movement().SetPathFinder(ai.GetPathFinder(1));
         monster->SetMoveSpeed(100, 1);
         ASSERT_TRUE(grid.AddMonster(monster));
     }
@@ -145,8 +145,8 @@ TEST_F(MonsterInfluences, ConditionsStopAndSilenceTheMonsterUntilTheyExpire)
         ASSERT_TRUE(Cast(c.influence));
         ASSERT_EQ(Borne(), 1u);
         EXPECT_EQ(monster->IsStopped(), c.stopped);
-        EXPECT_EQ(monster->SetPath(12500.0f, 12500.0f) == 0, c.stopped);
-        monster->StopMove(0);
+        EXPECT_EQ(monster->Movement().SetPath(12500.0f, 12500.0f) == 0, c.stopped);
+        monster->Movement().StopMove(0);
         EXPECT_EQ(monster->IsSkillBlocked(1, 2), c.physical);
         EXPECT_EQ(monster->IsSkillBlocked(2, 2), c.magic);
         EXPECT_EQ(monster->IsSkillBlocked(1, 0), c.basic);
@@ -169,15 +169,15 @@ TEST_F(MonsterInfluences, AStunnedMonsterNeitherMovesNorAttacksUntilTheStunEnds)
     monster->AddTakeDamage(player->GetObjectKey(), 0, 100, eTAKEDAMAGE_THREAT);
     ASSERT_TRUE(Cast(STUN));
     EXPECT_EQ(monster->GetConditionState(3), 1u);
-    EXPECT_EQ(monster->SetPath(12500.0f, 12500.0f), 0u);
+    EXPECT_EQ(monster->Movement().SetPath(12500.0f, 12500.0f), 0u);
     randoms = {0};
-    EXPECT_EQ(monster->SelectSkill(), eMONSTERATTACK_MAX);
+    EXPECT_EQ(monster->Combat().SelectSkill(), eMONSTERATTACK_MAX);
     monster->DeleteAllInfluence(0);
     Pass(CLOCK + 1);
     EXPECT_EQ(Borne(), 0u);
     EXPECT_EQ(monster->GetConditionState(3), 0u);
     randoms = {0};
-    EXPECT_EQ(monster->SelectSkill(), 0u);
+    EXPECT_EQ(monster->Combat().SelectSkill(), 0u);
 }
 
 TEST_F(MonsterInfluences, AnImmuneMonsterRefusesTheInfluence)
@@ -266,10 +266,10 @@ TEST_F(MonsterInfluences, ATauntForcesTheTargetUntilItEnds)
 {
     Spawn();
     ASSERT_TRUE(Cast(TAUNT));
-    EXPECT_EQ(monster->GetForcedTarget(), 11u);
-    EXPECT_EQ(monster->GetForcingInfluence(), monster->GetInfluenceList()->Indexes()[0]);
+    EXPECT_EQ(monster->Targets().GetForcedTarget(), 11u);
+    EXPECT_EQ(monster->Targets().GetForcingInfluence(), monster->GetInfluenceList()->Indexes()[0]);
     Pass(CLOCK + LASTS);
-    EXPECT_EQ(monster->GetForcedTarget(), 0u);
+    EXPECT_EQ(monster->Targets().GetForcedTarget(), 0u);
 }
 
 TEST_F(MonsterInfluences, MPAbsorbersSoakHitsAboveTheirLine)
@@ -479,8 +479,8 @@ TEST_F(MonsterInfluences, AModesAuraIsLaidAtItsSwitchShownToThoseInSightAndEndsW
     EXPECT_TRUE(auras().empty());
 
     monster->HPDamage(player->GetObjectKey(), 60, nullptr, 0, 0);
-    monster->ProcessMode(16, now);
-    ASSERT_EQ(monster->GetCurrentMode()->mModeId, 1);
+    monster->Modes().ProcessMode(16, now);
+    ASSERT_EQ(monster->Modes().GetCurrentMode()->mModeId, 1);
     Pass(CLOCK);
     ASSERT_EQ(auras().size(), 1u);
     const std::uint32_t first = auras()[0]->GetUniqueIdx();
@@ -488,14 +488,14 @@ TEST_F(MonsterInfluences, AModesAuraIsLaidAtItsSwitchShownToThoseInSightAndEndsW
     EXPECT_EQ(auras()[0]->GetAttacker(), monster->GetObjectKey());
     EXPECT_EQ(notices(), (std::vector<Notice>{{NM_SKILL_INFLUENCE_ADD, first}}));
 
-    monster->ChangeCurrentMode(1);
+    monster->Modes().ChangeCurrentMode(1);
     Pass(CLOCK);
     ASSERT_EQ(auras().size(), 1u);
     const std::uint32_t again = auras()[0]->GetUniqueIdx();
     EXPECT_EQ(notices(),
               (std::vector<Notice>{{NM_SKILL_INFLUENCE_END, first}, {NM_SKILL_INFLUENCE_ADD, again}}));
 
-    monster->ChangeCurrentMode(-1);
+    monster->Modes().ChangeCurrentMode(-1);
     Pass(CLOCK);
     EXPECT_TRUE(auras().empty());
     EXPECT_EQ(notices(), (std::vector<Notice>{{NM_SKILL_INFLUENCE_END, again}}));

@@ -45,7 +45,7 @@ TEST_F(MonsterInit, ASpreadOfFiveTakesTheEntrysPoint)
     EXPECT_FLOAT_EQ(monsters[0].GetX(), 12000.0f);
     EXPECT_FLOAT_EQ(monsters[0].GetY(), 12000.0f);
     EXPECT_EQ(monsters[0].GetMapIndex(), 1);
-    EXPECT_FLOAT_EQ(monsters[0].GetSpawnPoint().x, 12000.0f);
+    EXPECT_FLOAT_EQ(monsters[0].Movement().GetSpawnPoint().x, 12000.0f);
     EXPECT_EQ(monsters[0].GetHP(), 80u);
     EXPECT_FLOAT_EQ(monsters[0].GetObjectRadius(), 30.0f);
     EXPECT_EQ(monsters[0].GetSizePercent(), 100);
@@ -149,9 +149,9 @@ TEST_F(MonsterInit, DerivedSpeedHitPointsAndSize)
 TEST_F(MonsterInit, AKindWithAModeFileGetsItsModes)
 {
     ASSERT_TRUE(monsters[0].Init(1, 1006, 0, 1, 0));
-    ASSERT_NE(monsters[0].GetModeAgent(), nullptr);
-    EXPECT_NE(monsters[0].GetModeAgent()->GetMode(1), nullptr);
-    EXPECT_EQ(monsters[0].GetCurrentMode(), nullptr);
+    ASSERT_NE(monsters[0].Modes().GetModeAgent(), nullptr);
+    EXPECT_NE(monsters[0].Modes().GetModeAgent()->GetMode(1), nullptr);
+    EXPECT_EQ(monsters[0].Modes().GetCurrentMode(), nullptr);
     ASSERT_TRUE(monsters[1].Init(2, TEST_MONSTER, 0, 1, 0));
-    EXPECT_EQ(monsters[1].GetModeAgent(), nullptr);
+    EXPECT_EQ(monsters[1].Modes().GetModeAgent(), nullptr);
 }

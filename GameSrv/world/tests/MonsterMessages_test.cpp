@@ -92,7 +92,8 @@ TEST_F(MonsterMessages, EveryFixedBodyByteForByte)
              m().SendMoveSpeed();
          },
          Bytes().u8(4).u8(6).u32(77).u16(120).data},
-        {"stop (4, 7)", [this] { m().StopMove(1); }, Bytes().u8(4).u8(7).u32(77).f32(12000.0f).f32(12000.0f).data},
+        {"stop (4, 7)", [this] { m().Movement().StopMove(1); },
+         Bytes().u8(4).u8(7).u32(77).f32(12000.0f).f32(12000.0f).data},
         {"size (4, 8)", [this] { m().SendObjectSize(); }, Bytes().u8(4).u8(8).u32(77).u16(100).data},
         {"mode -1 (4, 9)", [this] { m().SendMode(-1); }, Bytes().u8(4).u8(9).u32(77).u8(255).data},
         {"stand (4, 12)", [this] { m().SendStandNotice(); }, Bytes().u8(4).u8(12).u32(77).data},
@@ -117,18 +118,18 @@ TEST_F(MonsterMessages, AppearanceWithAPvPTeamIs49Bytes)
 TEST_F(MonsterMessages, PathsCarryTheirPointsFromTheOneWalkedTo)
 {
     m().SetMoveSpeed(120, 1);
-    const std::uint32_t n = m().SetPath(13000.0f, 12500.0f);
+    const std::uint32_t n = m().Movement().SetPath(13000.0f, 12500.0f);
     ASSERT_GT(n, 0u);
     ASSERT_EQ(Last().size(), 11u + 8u * n);
     Bytes move;
     move.u8(4).u8(1).u32(77).u16(static_cast<std::uint16_t>(n)).u16(120).u8(1);
     for (std::uint32_t i = 0; i < n; ++i)
-        move.f32(m().GetPathPoints()[i].x).f32(m().GetPathPoints()[i].y);
+        move.f32(m().Movement().GetPathPoints()[i].x).f32(m().Movement().GetPathPoints()[i].y);
     EXPECT_EQ(Last(), move.data);
-    EXPECT_FLOAT_EQ(m().GetPathPoints()[n - 1].x, 13000.0f);
+    EXPECT_FLOAT_EQ(m().Movement().GetPathPoints()[n - 1].x, 13000.0f);
 
     // The same path as a chase of player 9 at 50 units.
-    const std::uint32_t chase = m().SetChasePath(13000.0f, 12000.0f, 50.0f, {eOBJECTTYPE_PLAYER, 9});
+    const std::uint32_t chase = m().Movement().SetChasePath(13000.0f, 12000.0f, 50.0f, {eOBJECTTYPE_PLAYER, 9});
     ASSERT_GT(chase, 0u);
     ASSERT_EQ(Last().size(), 19u + 8u * chase);
     Bytes action;
@@ -137,7 +138,7 @@ TEST_F(MonsterMessages, PathsCarryTheirPointsFromTheOneWalkedTo)
 
     // A path to the monster's own position sends nothing.
     gBroadcasts.clear();
-    EXPECT_EQ(m().SetPath(m().GetX(), m().GetY()), 0u);
+    EXPECT_EQ(m().Movement().SetPath(m().GetX(), m().GetY()), 0u);
     EXPECT_TRUE(gBroadcasts.empty());
 }
 
@@ -158,7 +159,7 @@ TEST_F(MonsterMessages, SightInCarriesTheInfluencesAndThePath)
     EXPECT_EQ(sent.sent[0].payload, Record(Bytes().u8(4).u8(10)).u16(0).data);
     m().SetPvPTeam(0);
     m().SetMoveSpeed(120, 2);
-    ASSERT_GT(m().SetPath(13000.0f, 12500.0f), 0u);
+    ASSERT_GT(m().Movement().SetPath(13000.0f, 12500.0f), 0u);
     sent.sent.clear();
     ASSERT_TRUE(m().SendSightIn(4, 10, 55));
     ASSERT_EQ(sent.sent.size(), 2u);
@@ -180,7 +181,7 @@ TEST_F(MonsterMessages, SightInCarriesTheInfluencesAndThePath)
 TEST_F(MonsterMessages, APushedMonstersSightInCarriesThePushBeforeItsPath)
 {
     cTestObject attacker(eOBJECTTYPE_PLAYER, 5, 1, 11900.0f, 12000.0f);
-    m().OnHitReaction(414, &attacker, 100);
+    m().Movement().OnHitReaction(414, &attacker, 100);
     ASSERT_TRUE(m().GetStatePushPull());
     // Pushed 100 units away from the attacker along +x.
     EXPECT_EQ(Last(), Bytes().u8(8).u8(88).u8(3).u32(77).f32(12100.0f).f32(12000.0f).data);

@@ -22,7 +22,7 @@ protected:
         record->mEscapeRule = 0;
         ASSERT_TRUE(m().Init(1, SHAMAN, 0, 1, 0));
         m().SetPositionAndSpawn(12000.0f, 12000.0f);
-        m().SetPathFinder(ai.GetPathFinder(1));
+        m().Movement().SetPathFinder(ai.GetPathFinder(1));
         ASSERT_TRUE(grid.AddMonster(&m()));
         mPlaced.push_back(&m());
         player = AddPlayer(11, 12100.0f, 12000.0f);
@@ -44,7 +44,7 @@ protected:
                 modes.push_back(sent.payload[sizeof(MsgMonsterMode) - 1]);
         return modes;
     }
-    std::int32_t ModeId() const { return m().GetCurrentMode() ? m().GetCurrentMode()->mModeId : -1; }
+    std::int32_t ModeId() const { return m().Modes().GetCurrentMode() ? m().Modes().GetCurrentMode()->mModeId : -1; }
     cRecordingMonster& m() { return monsters[0]; }
     const cRecordingMonster& m() const { return monsters[0]; }
     cSummonPatternPool patterns;
@@ -59,24 +59,24 @@ TEST_F(MonsterModes, TheFightStartsModeZeroAndHalfHealthSwitchesToTheSecondWithI
     ASSERT_TRUE(m().IsInCombat());
     EXPECT_EQ(ModeId(), 0);
     m().HPDamage(PLAYER, 49, nullptr, 0, 0);
-    m().ProcessMode(16, now);
+    m().Modes().ProcessMode(16, now);
     EXPECT_EQ(ModeId(), 0); // 51 %
-    EXPECT_EQ(m().GetModeChosenAttack(), eMONSTERATTACK_MAX);
+    EXPECT_EQ(m().Combat().GetModeChosenAttack(), eMONSTERATTACK_MAX);
 
     m().HPDamage(PLAYER, 1, nullptr, 0, 0);
-    m().ProcessMode(16, now);
+    m().Modes().ProcessMode(16, now);
     EXPECT_EQ(ModeId(), 1);
     EXPECT_EQ(ModesShown(), (std::vector<int>{0, 1}));
-    EXPECT_EQ(m().GetThreat(11), 0); // the mode resets the threat
-    EXPECT_EQ(m().GetTimeInMode(), 0u);
+    EXPECT_EQ(m().Targets().GetThreat(11), 0); // the mode resets the threat
+    EXPECT_EQ(m().Modes().GetTimeInMode(), 0u);
 
     // The second mode brings its storm into the attacks.
     randoms = {0};
-    m().ProcessMode(16, now);
-    EXPECT_EQ(m().GetModeChosenAttack(), STORM);
-    EXPECT_EQ(m().GetAttackType(), STORM);
-    EXPECT_EQ(m().SelectSkill(), STORM);
-    EXPECT_EQ(m().GetCurrentAttackType(), STORM);
+    m().Modes().ProcessMode(16, now);
+    EXPECT_EQ(m().Combat().GetModeChosenAttack(), STORM);
+    EXPECT_EQ(m().Combat().GetAttackType(), STORM);
+    EXPECT_EQ(m().Combat().SelectSkill(), STORM);
+    EXPECT_EQ(m().Combat().GetCurrentAttackType(), STORM);
 
     // Leaving the fight ends the mode.
     m().LeaveCombat();
@@ -88,11 +88,11 @@ TEST_F(MonsterModes, NoModeStepBeforeTheNextAttackTime)
 {
     m().AddTakeDamage(PLAYER, 0, 300, eTAKEDAMAGE_HIT);
     m().HPDamage(PLAYER, 60, nullptr, 0, 0);
-    m().SetAttackTime(now);
-    m().ProcessMode(16, now);
+    m().Combat().SetAttackTime(now);
+    m().Modes().ProcessMode(16, now);
     EXPECT_EQ(ModeId(), 0);
-    EXPECT_EQ(m().GetTimeInMode(), 16u);
-    m().ProcessMode(16, now + 500);
+    EXPECT_EQ(m().Modes().GetTimeInMode(), 16u);
+    m().Modes().ProcessMode(16, now + 500);
     EXPECT_EQ(ModeId(), 1);
 }
 
@@ -100,7 +100,7 @@ TEST_F(MonsterModes, ConditionsByKind)
 {
     m().AddTakeDamage(PLAYER, 0, 300, eTAKEDAMAGE_HIT);
     m().HPDamage(PLAYER, 40, nullptr, 0, 0); // 60 %
-    m().ProcessMode(1000, now);              // 1 s in the mode
+    m().Modes().ProcessMode(1000, now);      // 1 s in the mode
     struct Case
     {
         std::uint8_t kind;
@@ -112,13 +112,13 @@ TEST_F(MonsterModes, ConditionsByKind)
         {3, 59, false},  {4, 0, true},    {9, 0, false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(m().CheckModeCondition(c.kind, c.value), c.holds) << int(c.kind) << " " << c.value;
+        EXPECT_EQ(m().Modes().CheckModeCondition(c.kind, c.value), c.holds) << int(c.kind) << " " << c.value;
 
     // An event is consumed by the first test that takes it.
-    m().SetModeEvent(7);
-    EXPECT_FALSE(m().CheckModeCondition(5, 6));
-    EXPECT_TRUE(m().CheckModeCondition(5, 7));
-    EXPECT_FALSE(m().CheckModeCondition(5, 7));
+    m().Modes().SetModeEvent(7);
+    EXPECT_FALSE(m().Modes().CheckModeCondition(5, 6));
+    EXPECT_TRUE(m().Modes().CheckModeCondition(5, 7));
+    EXPECT_FALSE(m().Modes().CheckModeCondition(5, 7));
 }
 
 TEST_F(MonsterModes, TheModeDecidesWhichInfluencesTheMonsterRefuses)
@@ -140,7 +140,7 @@ TEST_F(MonsterModes, TheModeDecidesWhichInfluencesTheMonsterRefuses)
     for (const Case& c : cases)
         EXPECT_EQ(m().IsImmuneByKind(c.kind, c.code), c.inModeZero) << c.code;
     m().HPDamage(PLAYER, 60, nullptr, 0, 0);
-    m().ProcessMode(16, now);
+    m().Modes().ProcessMode(16, now);
     ASSERT_EQ(ModeId(), 1);
     for (const Case& c : cases)
         EXPECT_EQ(m().IsImmuneByKind(c.kind, c.code), c.inModeOne) << c.code;
@@ -155,9 +155,9 @@ TEST_F(MonsterModes, AGenerationPatternLaysItsSummonsStepByStep)
     m().SetDirection(0.0f); // facing -y
     m().AddTakeDamage(PLAYER, 0, 300, eTAKEDAMAGE_HIT);
     m().HPDamage(PLAYER, 60, nullptr, 0, 0);
-    m().ProcessMode(16, now);
+    m().Modes().ProcessMode(16, now);
     ASSERT_EQ(ModeId(), 1);
-    ASSERT_EQ(m().GetSummonPatternList().count, 1u);
+    ASSERT_EQ(m().Modes().GetSummonPatternList().count, 1u);
 
     struct Step
     {
@@ -169,10 +169,10 @@ TEST_F(MonsterModes, AGenerationPatternLaysItsSummonsStepByStep)
     {
         SCOPED_TRACE(step.at - now);
         randoms = {50}; // 250 units away
-        m().ProcessSummonPatterns(step.at);
+        m().Modes().ProcessSummonPatterns(step.at);
         ASSERT_EQ(m().GetSummonListSet()[1].size(), step.summoned);
         // The shaman walks off: the pattern keeps the place it started from.
         m().SetPosition(12600.0f, 12600.0f);
     }
-    EXPECT_EQ(m().GetSummonPatternList().count, 0u); // ended after its last step
+    EXPECT_EQ(m().Modes().GetSummonPatternList().count, 0u); // ended after its last step
 }

@@ -148,7 +148,7 @@ protected:
     {
         ASSERT_TRUE(monster.Init(id, TEST_MONSTER, 0, 1, 0));
         monster.SetPositionAndSpawn(x, y);
-        monster.SetPathFinder(ai.GetPathFinder(1));
+        monster.Movement().SetPathFinder(ai.GetPathFinder(1));
         ASSERT_TRUE(grid.AddMonster(&monster));
         mPlaced.push_back(&monster);
     }

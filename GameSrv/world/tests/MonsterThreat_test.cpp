@@ -38,15 +38,15 @@ TEST_F(MonsterThreat, AHitAddsDamageAndThreatWithTheAttackersBonus)
 {
     gThreatBonus[11] = {10.0f, 50.0f};
     m().AddTakeDamage(A, 100, 0, eTAKEDAMAGE_HIT);
-    EXPECT_EQ(m().GetTakeDamage(11), 100u);
-    EXPECT_EQ(m().GetThreat(11), 160); // 10 + 100 + 50
-    EXPECT_EQ(m().GetFirstAttacker(), 11u);
+    EXPECT_EQ(m().Targets().GetTakeDamage(11), 100u);
+    EXPECT_EQ(m().Targets().GetThreat(11), 160); // 10 + 100 + 50
+    EXPECT_EQ(m().Targets().GetFirstAttacker(), 11u);
     EXPECT_EQ(m().GetTargetKey()->id, 11u);
     EXPECT_TRUE(m().IsInCombat());
     EXPECT_EQ(m().GetCurrentAction()->GetType(), static_cast<std::uint32_t>(eMONSTER_ACTION_ATTACK));
     EXPECT_EQ(a->GetMonsterLoad(), 10u);
     ASSERT_EQ(a->GetThreatMonsters().size(), 1u);
-    EXPECT_EQ(m().GetCombatTimeout(), now + 10000);
+    EXPECT_EQ(m().Movement().GetCombatTimeout(), now + 10000);
 }
 
 TEST_F(MonsterThreat, KindsTwoToSixByTheTable)
@@ -69,11 +69,11 @@ TEST_F(MonsterThreat, KindsTwoToSixByTheTable)
     };
     for (const Case& c : cases)
     {
-        m().ClearTakeDamage();
+        m().Targets().ClearTakeDamage();
         gThreatBonus[11] = {0.0f, 0.0f};
-        m().AddTakeDamageSigned(A, c.damage, c.threat, c.kind);
-        EXPECT_EQ(m().GetThreat(11), c.expectedThreat) << "kind " << int(c.kind);
-        EXPECT_EQ(m().GetTakeDamage(11), c.expectedDamage) << "kind " << int(c.kind);
+        m().Targets().AddTakeDamageSigned(A, c.damage, c.threat, c.kind);
+        EXPECT_EQ(m().Targets().GetThreat(11), c.expectedThreat) << "kind " << int(c.kind);
+        EXPECT_EQ(m().Targets().GetTakeDamage(11), c.expectedDamage) << "kind " << int(c.kind);
     }
 }
 
@@ -106,21 +106,21 @@ TEST_F(MonsterThreat, APlayersLoadCapsTheMonstersTargetingHim)
 TEST_F(MonsterThreat, ThreatDecaysAfterEightSecondsWithoutAHitAndStopsAtOne)
 {
     m().AddTakeDamage(A, 0, 5, eTAKEDAMAGE_THREAT);
-    m().DecayThreat(7984);
-    EXPECT_EQ(m().GetThreat(11), 5);
-    m().DecayThreat(16); // 8000 ms idle: max(1, 0) = 1
-    EXPECT_EQ(m().GetThreat(11), 4);
-    m().DecayThreat(100); // 5 per frame
-    EXPECT_EQ(m().GetThreat(11), 1);
-    m().DecayThreat(100);
-    EXPECT_EQ(m().GetThreat(11), 1);
+    m().Targets().DecayThreat(7984);
+    EXPECT_EQ(m().Targets().GetThreat(11), 5);
+    m().Targets().DecayThreat(16); // 8000 ms idle: max(1, 0) = 1
+    EXPECT_EQ(m().Targets().GetThreat(11), 4);
+    m().Targets().DecayThreat(100); // 5 per frame
+    EXPECT_EQ(m().Targets().GetThreat(11), 1);
+    m().Targets().DecayThreat(100);
+    EXPECT_EQ(m().Targets().GetThreat(11), 1);
     // A new hit resets the idle time, and the frame it came in does not age the record.
     m().AddTakeDamage(A, 0, 9, eTAKEDAMAGE_THREAT);
-    m().DecayThreat(7999);
-    m().DecayThreat(7999);
-    EXPECT_EQ(m().GetThreat(11), 10);
-    m().DecayThreat(1);
-    EXPECT_EQ(m().GetThreat(11), 9);
+    m().Targets().DecayThreat(7999);
+    m().Targets().DecayThreat(7999);
+    EXPECT_EQ(m().Targets().GetThreat(11), 10);
+    m().Targets().DecayThreat(1);
+    EXPECT_EQ(m().Targets().GetThreat(11), 9);
 }
 
 // Frames without hits are put aside and walked at once; the threats must still be those of walking every record
@@ -143,7 +143,7 @@ TEST_F(MonsterThreat, ThreatsAreThoseOfDecayingEveryRecordEveryFrame)
             entry->second.idle = 0, entry->second.hit = true;
     };
     const auto frame = [&](std::uint32_t elapsed) {
-        m().DecayThreat(elapsed);
+        m().Targets().DecayThreat(elapsed);
         for (auto& [id, record] : model)
         {
             if (!record.hit)
@@ -164,7 +164,7 @@ TEST_F(MonsterThreat, ThreatsAreThoseOfDecayingEveryRecordEveryFrame)
             hit(B, random() % 50); // B's first hit comes in a quiet stretch of A's
         frame(roll < 900 ? 16 : 1 + random() % 120);
         for (const auto& [id, record] : model)
-            ASSERT_EQ(m().GetThreat(id), record.threat) << "frame " << i << ", player " << id;
+            ASSERT_EQ(m().Targets().GetThreat(id), record.threat) << "frame " << i << ", player " << id;
     }
     EXPECT_EQ(model.size(), 2u);
 }
@@ -172,13 +172,13 @@ TEST_F(MonsterThreat, ThreatsAreThoseOfDecayingEveryRecordEveryFrame)
 TEST_F(MonsterThreat, PercentAndSwap)
 {
     m().AddTakeDamage(A, 0, 7, eTAKEDAMAGE_THREAT);
-    m().AddTakeDamagePer(A, 50, eTAKEDAMAGE_THREAT);
-    EXPECT_EQ(m().GetThreat(11), 10); // 7 + 3
+    m().Targets().AddTakeDamagePer(A, 50, eTAKEDAMAGE_THREAT);
+    EXPECT_EQ(m().Targets().GetThreat(11), 10); // 7 + 3
     m().AddTakeDamage(A, 0, 30, eTAKEDAMAGE_THREAT);
     m().AddTakeDamage(B, 0, 10, eTAKEDAMAGE_THREAT);
-    m().SwapThreat(11, 12);
-    EXPECT_EQ(m().GetThreat(11), 11);
-    EXPECT_EQ(m().GetThreat(12), 41);
+    m().Targets().SwapThreat(11, 12);
+    EXPECT_EQ(m().Targets().GetThreat(11), 11);
+    EXPECT_EQ(m().Targets().GetThreat(12), 41);
 }
 
 TEST_F(MonsterThreat, LosingEveryTargetSendsTheMonsterHome)
@@ -186,13 +186,13 @@ TEST_F(MonsterThreat, LosingEveryTargetSendsTheMonsterHome)
     m().AddTakeDamage(A, 0, 5, eTAKEDAMAGE_THREAT);
     ASSERT_TRUE(m().IsInCombat());
     a->ChangeState(eOBJECT_STATE_DIE, 1);
-    m().ForgetAttacker(11);
-    EXPECT_EQ(m().GetTakeDamageCount(), 0u);
+    m().Targets().ForgetAttacker(11);
+    EXPECT_EQ(m().Targets().GetTakeDamageCount(), 0u);
     EXPECT_FALSE(m().IsInCombat());
     EXPECT_EQ(m().GetCurrentAction()->GetType(), static_cast<std::uint32_t>(eMONSTER_ACTION_MOVE));
     EXPECT_TRUE(a->GetThreatMonsters().empty());
-    m().CheckReturnHome();
-    EXPECT_EQ(m().IsReturningHome(), 1);
+    m().Movement().CheckReturnHome();
+    EXPECT_EQ(m().Movement().IsReturningHome(), 1);
     EXPECT_EQ(m().GetTargetKey()->type, eOBJECTTYPE_NONE);
 }
 
@@ -201,7 +201,7 @@ TEST_F(MonsterThreat, CombatContinuesWithAnotherAttackerInRange)
     m().AddTakeDamage(A, 0, 5, eTAKEDAMAGE_THREAT);
     m().AddTakeDamage(B, 0, 1, eTAKEDAMAGE_THREAT);
     ASSERT_EQ(m().GetTargetKey()->id, 11u);
-    EXPECT_TRUE(m().CombatContinue());
+    EXPECT_TRUE(m().Targets().CombatContinue());
     EXPECT_EQ(m().GetTargetKey()->id, 12u);
 }
 
@@ -223,8 +223,8 @@ TEST_F(MonsterThreat, ASummonedMonsterTakesOverItsSummonersFightAndIsReleasedWit
     EXPECT_EQ(summoned->IsSummoned(), 1);
     EXPECT_EQ(summoned->GetSummoner(), 50u);
     EXPECT_EQ(summoned->GetSurroundWeight(), 0);
-    EXPECT_EQ(summoned->GetThreat(11), 2000);
-    EXPECT_EQ(summoned->GetThreat(12), 0);
+    EXPECT_EQ(summoned->Targets().GetThreat(11), 2000);
+    EXPECT_EQ(summoned->Targets().GetThreat(12), 0);
     EXPECT_EQ(summoned->GetTargetKey()->id, 11u);
     EXPECT_EQ(summoned->GetCurrentAction()->GetType(), static_cast<std::uint32_t>(eMONSTER_ACTION_FOLLOW));
     EXPECT_TRUE(summoned->IsInCombat());

@@ -34,7 +34,7 @@ TEST_F(MonsterVitals, DerivedValuesRoundDownButTakeAlmostWholePointsAndNeverGoBe
     for (const auto& [flat, expected] : cases)
     {
         m().StatusPlus()[0] = flat;
-        EXPECT_EQ(m().CalcPhyAttack(0), expected) << flat;
+        EXPECT_EQ(m().Combat().CalcPhyAttack(0), expected) << flat;
     }
 }
 
@@ -44,7 +44,7 @@ TEST_F(MonsterVitals, CastSpeedRateIsBoundedToItsRange)
     for (const auto& [percent, expected] : cases)
     {
         m().StatusPer()[15] = percent;
-        EXPECT_FLOAT_EQ(m().GetCastSpeedRate(), expected) << percent;
+        EXPECT_FLOAT_EQ(m().Combat().GetCastSpeedRate(), expected) << percent;
     }
 }
 
@@ -52,9 +52,9 @@ TEST_F(MonsterVitals, SkillReachGrowsByTheStatusOfItsRangeType)
 {
     m().StatusPer()[17] = 50.0f;
     m().StatusPlus()[18] = 20.0f;
-    EXPECT_FLOAT_EQ(m().CalcStatusSkillRange(100.0f, 1), 150.0f);
-    EXPECT_FLOAT_EQ(m().CalcStatusSkillRange(100.0f, 2), 120.0f);
-    EXPECT_FLOAT_EQ(m().CalcStatusSkillRange(100.0f, 3), 100.0f);
+    EXPECT_FLOAT_EQ(m().Combat().CalcStatusSkillRange(100.0f, 1), 150.0f);
+    EXPECT_FLOAT_EQ(m().Combat().CalcStatusSkillRange(100.0f, 2), 120.0f);
+    EXPECT_FLOAT_EQ(m().Combat().CalcStatusSkillRange(100.0f, 3), 100.0f);
     EXPECT_TRUE(Logged("cMonster::CalcStatusSkillRange mRangeType[3] Err"));
 }
 
@@ -64,7 +64,7 @@ TEST_F(MonsterVitals, ADamagingHitLowersHPAndTellsThoseAround)
     EXPECT_EQ(m().HPDamage(PLAYER, 150, &died, 1, 0), 150u);
     EXPECT_EQ(died, 0);
     EXPECT_EQ(m().GetHP(), 850u);
-    EXPECT_EQ(m().GetCombatTimeout(), now + record->mCombatTime);
+    EXPECT_EQ(m().Movement().GetCombatTimeout(), now + record->mCombatTime);
     ASSERT_EQ(gBroadcasts.size(), 1u);
     MsgMonsterHP sent{};
     ASSERT_EQ(gBroadcasts[0].payload.size(), sizeof(sent));
@@ -117,7 +117,7 @@ TEST_F(MonsterVitals, EscapeRuleFleesOnlyWhenTheHitCrossesItsLine)
         SCOPED_TRACE(testing::Message() << "rule " << int(c.rule) << " " << c.first << "+" << c.second);
         ASSERT_TRUE(monsters[1].Init(2, TEST_MONSTER, 0, 1, 0));
         monsters[1].SetPositionAndSpawn(12000.0f, 12100.0f);
-        monsters[1].SetPathFinder(ai.GetPathFinder(1));
+        monsters[1].Movement().SetPathFinder(ai.GetPathFinder(1));
         record->mEscapeRule = c.rule;
         record->mEscapeChance = 100;
         monsters[1].HPDamage(PLAYER, c.first, nullptr, 0, 0);
