@@ -8,6 +8,7 @@
 
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/core/database/GameRequestTable.h"
+#include "GameSrv/core/database/ResultRows.h"
 #include "GameSrv/core/database/GameSQLDispatch.h"
 #include "GameSrv/core/database/PostingConnection.h"
 #include "GameSrv/core/database/MoneyLogText.h"
@@ -22,13 +23,6 @@
 
 namespace
 {
-template <class Record>
-const Record& RecordOf(const PerIoContext& context)
-{
-    static_assert(sizeof(Record) <= SQL_REQUEST_BUFFER);
-    return *reinterpret_cast<const Record*>(context.buffer);
-}
-
 std::string StringFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string StringFormat(const char* format, ...)
 {

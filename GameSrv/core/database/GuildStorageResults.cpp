@@ -9,6 +9,7 @@
 
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/core/database/GameRequestTable.h"
+#include "GameSrv/core/database/ResultRows.h"
 #include "GameSrv/core/database/GameSQLDispatch.h"
 #include "GameSrv/core/session/SessionHost.h"
 #include "GameSrv/data/ItemManager.h"
@@ -26,12 +27,6 @@
 namespace
 {
 constexpr std::uint8_t INVENTORY_LOG_CHANGE = 2;
-
-template <class Record>
-const Record& RecordOf(const PerIoContext& context)
-{
-    return *reinterpret_cast<const Record*>(context.buffer);
-}
 
 cPlayer* PlayerOf(const GameResult& r)
 {

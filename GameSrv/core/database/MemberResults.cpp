@@ -2,6 +2,7 @@
 // refused one, the logout at the end of a session and the move to another world server.
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/core/database/GameRequestTable.h"
+#include "GameSrv/core/database/ResultRows.h"
 #include "GameSrv/protocol/UserProtocol.h"
 #include "GameSrv/db/GameRecords.h"
 #include "GameSrv/db/MemberRecords.h"
@@ -12,13 +13,6 @@ namespace
 constexpr std::uint64_t LOGIN_UPDATE_MS = 90000;
 constexpr std::uint8_t EVENT_MEMBER = 0;
 constexpr std::uint8_t VALUE_NONE = 0xFF; // -1
-
-template <class Record>
-const Record& RecordOf(const PerIoContext& context)
-{
-    static_assert(sizeof(Record) <= SQL_REQUEST_BUFFER);
-    return *reinterpret_cast<const Record*>(context.buffer);
-}
 
 // The error of a member check: -1 failed request, the procedure's refusal, -2 no member, 3 already connected here.
 std::int32_t MemberCheckError(cGameProcess& game, PerSocketContext* connection, const PerIoContext& context)

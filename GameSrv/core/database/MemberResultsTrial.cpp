@@ -6,6 +6,7 @@
 
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/core/database/GameRequestTable.h"
+#include "GameSrv/core/database/ResultRows.h"
 #include "GameSrv/core/requests/PlayerTrial.h"
 #include "GameSrv/db/GameRecords.h"
 #include "GameSrv/db/MemberRecords.h"
@@ -17,13 +18,6 @@ namespace
 {
 constexpr std::int32_t CHECK_WAIT = 2;
 constexpr std::int32_t PICTURE_WAIT_S = 180;
-
-template <class Record>
-const Record& RecordOf(const PerIoContext& context)
-{
-    static_assert(sizeof(Record) <= SQL_REQUEST_BUFFER);
-    return *reinterpret_cast<const Record*>(context.buffer);
-}
 
 cPlayer* PlayerOf(std::uint32_t characterIdx)
 {

@@ -9,6 +9,7 @@
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/core/startup/GameStartUp.h"
 #include "GameSrv/core/database/GameRequestTable.h"
+#include "GameSrv/core/database/ResultRows.h"
 #include "GameSrv/core/process/GameSrvSettings.h"
 #include "GameSrv/core/pools/RandomTable.h"
 #include "GameSrv/core/link/WorldLink.h"
@@ -25,12 +26,6 @@ namespace
 {
 constexpr std::uint32_t ROWS_IN_FLIGHT = 10;
 constexpr std::uint32_t GUILD_BIT = 1u << 11, GM_EVENT_BIT = 1u << 12, DROP_LIMIT_BIT = 1u << 13;
-
-template <class Record>
-const Record& RecordOf(const PerIoContext& context)
-{
-    return *reinterpret_cast<const Record*>(context.buffer);
-}
 
 // One row result into its table: false when the item manager refuses the row (its number outside 1..count, or
 // already there).
