@@ -69,16 +69,16 @@ function(nyra_add_subfolders)
   endforeach()
 endfunction()
 
-# What nearly every test file includes, compiled once per test program (clang only: GCC's headers are large and the
+# What nearly every test file includes from outside the project, compiled once per test program (clang only: GCC's headers are large and the
 # compiler cache handles them poorly). Saves parsing GoogleTest in every unit of the program.
 function(nyra_test_pch target)
   if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     return()
   endif()
+  # Only outside headers: a project header here would lend its names to every test file, also to those that declare
+  # the same names for themselves.
   target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <gmock/gmock.h> <string> <vector> <cstring>
-                            <filesystem> <fstream> <thread> <optional> <algorithm> <memory> <map> <chrono>
-                            ${PROJECT_SOURCE_DIR}/common/tests/TestPaths.h ${PROJECT_SOURCE_DIR}/common/tests/TempFolder.h
-                            ${PROJECT_SOURCE_DIR}/common/tests/WaitUntil.h)
+                            <filesystem> <fstream> <thread> <optional> <algorithm> <memory> <map> <chrono>)
   # Without the header's time stamp the compiler cache can hash and reuse the precompiled header.
   target_compile_options(${target} PRIVATE -Xclang -fno-pch-timestamp)
 endfunction()
