@@ -29,6 +29,7 @@ function(nyra_tests prefix)
     set(target ${prefix}_${kind}s)
     add_executable(${target} ${sources})
     target_link_libraries(${target} PRIVATE ${libs} GTest::gtest_main GTest::gmock)
+    nyra_test_pch(${target})
     if(program_targets)
       add_dependencies(${target} ${program_targets})
     endif()
@@ -39,7 +40,9 @@ function(nyra_tests prefix)
   endforeach()
 endfunction()
 
-# Builds every bench/*_bench.cpp of the calling folder with Google Benchmark; benchmarks are run by hand.
+# Builds every bench/*_bench.cpp of the calling folder with Google Benchmark; benchmarks are run by hand (in a
+# Release build). The sanitizer builds only show that they still compile and link: there their own file is compiled
+# without instrumentation and debug information, which costs a fraction of the instrumented compile.
 function(nyra_benchmarks prefix)
   if(NOT benchmark_FOUND)
     return()
@@ -49,6 +52,9 @@ function(nyra_benchmarks prefix)
     get_filename_component(name ${src} NAME_WE)
     add_executable(${prefix}_${name} ${src})
     target_link_libraries(${prefix}_${name} PRIVATE ${ARGN} benchmark::benchmark)
+    if(NYRA_SANITIZE OR NYRA_TSAN)
+      target_compile_options(${prefix}_${name} PRIVATE -fno-sanitize=all -g0)
+    endif()
   endforeach()
 endfunction()
 
@@ -60,5 +66,78 @@ function(nyra_add_subfolders)
     if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${entry}/CMakeLists.txt)
       add_subdirectory(${entry})
     endif()
+  endforeach()
+endfunction()
+
+# What nearly every test file includes from outside the project, compiled once per test program (clang only: GCC's headers are large and the
+# compiler cache handles them poorly). Saves parsing GoogleTest in every unit of the program.
+function(nyra_test_pch target)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    return()
+  endif()
+  # Only outside headers: a project header here would lend its names to every test file, also to those that declare
+  # the same names for themselves.
+  target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <gmock/gmock.h> <string> <vector> <cstring>
+                            <filesystem> <fstream> <thread> <optional> <algorithm> <memory> <map> <chrono>)
+  # Without the header's time stamp the compiler cache can hash and reuse the precompiled header.
+  target_compile_options(${target} PRIVATE -Xclang -fno-pch-timestamp)
+endfunction()
+
+# The unity build (CMAKE_UNITY_BUILD, the asan preset): every target's C++ files are compiled in units of about
+# NYRA_UNITY_SIZE files. A file's unit follows from a hash of its path, not from its place in the list, so a new
+# file joins one unit and leaves the others as they were (their cached objects too, and no old pair of files meets
+# by chance); the units are counted anew only when a target's file count crosses a multiple of the size.
+# Files whose file-local names collide with another file's either rename the helper or are listed in
+# NYRA_UNITY_SKIP (CMakeLists.txt); they, and files with a using-directive at file scope, are compiled on their own.
+function(nyra_unity_groups target)
+  get_target_property(unity ${target} UNITY_BUILD)
+  get_target_property(type ${target} TYPE)
+  if(NOT unity OR NOT type MATCHES "^(STATIC_LIBRARY|EXECUTABLE)$")
+    return()
+  endif()
+  get_target_property(dir ${target} SOURCE_DIR)
+  get_target_property(sources ${target} SOURCES)
+  # The units are counted with the skipped files, so that skipping one leaves the other files where they were.
+  set(files)
+  set(count 0)
+  foreach(src ${sources})
+    if(NOT src MATCHES "\\.cpp$")
+      continue()
+    endif()
+    math(EXPR count "${count} + 1")
+    cmake_path(ABSOLUTE_PATH src BASE_DIRECTORY ${dir} NORMALIZE OUTPUT_VARIABLE path)
+    file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${path})
+    # A using-directive at file scope would reach the files after it in its unit.
+    file(STRINGS ${path} directives REGEX "^using namespace ")
+    if(rel IN_LIST NYRA_UNITY_SKIP OR directives)
+      set_source_files_properties(${path} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    else()
+      list(APPEND files ${path})
+    endif()
+  endforeach()
+  math(EXPR groups "(${count} + ${NYRA_UNITY_SIZE} - 1) / ${NYRA_UNITY_SIZE}")
+  if(groups LESS 2)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD_MODE BATCH UNITY_BUILD_BATCH_SIZE 0)
+    return()
+  endif()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD_MODE GROUP)
+  foreach(path ${files})
+    file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${path})
+    string(MD5 hash ${rel})
+    string(SUBSTRING ${hash} 0 6 hash)
+    math(EXPR group "0x${hash} % ${groups}")
+    set_source_files_properties(${path} TARGET_DIRECTORY ${target} PROPERTIES UNITY_GROUP ${target}_${group})
+  endforeach()
+endfunction()
+
+# Groups the units of every target of the calling folder and its subfolders.
+function(nyra_unity_folder dir)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target ${targets})
+    nyra_unity_groups(${target})
+  endforeach()
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(sub ${subdirs})
+    nyra_unity_folder(${sub})
   endforeach()
 endfunction()

@@ -9,6 +9,7 @@
 
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/core/database/GameRequestTable.h"
+#include "GameSrv/core/database/ResultRows.h"
 #include "GameSrv/core/database/GameSQLDispatch.h"
 #include "GameSrv/core/session/SessionHost.h"
 #include "GameSrv/data/ItemManager.h"

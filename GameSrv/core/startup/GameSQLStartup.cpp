@@ -9,6 +9,7 @@
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/core/startup/GameStartUp.h"
 #include "GameSrv/core/database/GameRequestTable.h"
+#include "GameSrv/core/database/ResultRows.h"
 #include "GameSrv/core/process/GameSrvSettings.h"
 #include "GameSrv/core/pools/RandomTable.h"
 #include "GameSrv/core/link/WorldLink.h"

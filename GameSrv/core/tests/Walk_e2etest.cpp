@@ -14,6 +14,9 @@ protected:
         mChannel = 6;
         // Players: a game master would enter hidden and not be seen.
         mAccountLevels = {{"a", 3}, {"b", 3}};
+        // Characters walk at twice the shipped speed: the same way in half the time, still well inside the
+        // server's tolerance for a client that is late by a loaded machine's delay.
+        mContentFiles["statusextbase.txt"] = WithColumn(Shipped("statusextbase.txt"), "19\t", 3, "600");
     }
 
     // Account `suffix` through the login server and the character screen into the world with a new character.
