@@ -132,10 +132,12 @@ TEST_F(PostedProcedure, APostedTallyReachesItsResultFunctionAsItsRecord)
 {
     cGamePort port = cGamePort::ForServer(&mGame);
     cTally tally(port);
+    // The server's posts run on any worker, so the second goes once the first has answered: each result carries the
+    // outputs of its own call.
     ASSERT_TRUE(tally.Add(mCounter, 5));
+    ASSERT_TRUE(AwaitTallies(1));
     ASSERT_TRUE(tally.Add(mCounter, 7));
     ASSERT_TRUE(AwaitTallies(2));
-    // The results come in the order of their posts, each with the outputs of its own call.
     EXPECT_EQ(gTallies[0].counter, mCounter);
     EXPECT_EQ(gTallies[0].add, 5);
     EXPECT_EQ(gTallies[0].total, 5);
