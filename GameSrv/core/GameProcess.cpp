@@ -7,7 +7,7 @@
 
 #include "GameSrv/core/billing/BillingClient.h"
 #include "GameSrv/core/pools/CooltimePool.h"
-#include "GameSrv/core/process/GameLog.h"
+#include "GameSrv/services/GameLog.h"
 #include "GameSrv/core/process/GameSrvSettings.h"
 #include "GameSrv/core/startup/GameStartUp.h"
 #include "GameSrv/core/pools/ItemBillPool.h"

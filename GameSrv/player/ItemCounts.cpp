@@ -2,6 +2,7 @@
 
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/player/InventorySlots.h"
+#include "GameSrv/services/ServerLog.h"
 
 void cItemCounts::Update(std::uint32_t itemIndex, std::uint32_t slot, std::int32_t delta)
 {
@@ -16,7 +17,7 @@ void cItemCounts::Update(std::uint32_t itemIndex, std::uint32_t slot, std::int32
         count.other += delta;
     count.sum += delta;
     if (count.sum < 0)
-        cGameProcess::WriteLog("ERROR cItemCountPool::UpdateItemCount:Index(=%u), Bag(=%d), Equip(=%d), Etc(=%d), "
+        cServerLog::WriteLog("ERROR cItemCountPool::UpdateItemCount:Index(=%u), Bag(=%d), Equip(=%d), Etc(=%d), "
                                "Sum(=%d)",
                                itemIndex, count.bag, count.equip, count.other, count.sum);
     if (count.sum <= 0)

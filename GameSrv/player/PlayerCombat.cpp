@@ -7,6 +7,7 @@
 #include "GameSrv/skill/combat/DamageCalc.h"
 #include "GameSrv/world/ObjectLookup.h"
 #include "GameSrv/world/monster/Monster.h"
+#include "GameSrv/services/ServerLog.h"
 #include "common/NumberParse.h"
 
 namespace
@@ -28,7 +29,7 @@ bool cPlayer::AttackSuccess(std::uint32_t targetType, std::uint32_t targetId, st
 {
     if (attributeType != ATTRIBUTE_PHYSICAL && attributeType != ATTRIBUTE_MAGIC)
     {
-        cGameProcess::WriteLog("cPlayer::AttackSuccess attributeType[%d] ERROR", attributeType);
+        cServerLog::WriteLog("cPlayer::AttackSuccess attributeType[%d] ERROR", attributeType);
         return false;
     }
     const bool physical = attributeType == ATTRIBUTE_PHYSICAL;
@@ -38,7 +39,7 @@ bool cPlayer::AttackSuccess(std::uint32_t targetType, std::uint32_t targetId, st
     {
         cMonster* monster = RegisteredMonster(targetId);
         if (monster == nullptr)
-            return cGameProcess::WriteLog("cPlayer::AttackSuccess pMonster[%d] == NULL", targetId), false;
+            return cServerLog::WriteLog("cPlayer::AttackSuccess pMonster[%d] == NULL", targetId), false;
         dodge = physical ? monster->Combat().CalcPhyEvasion() : monster->Combat().CalcMagEvasion();
         targetLv = monster->GetLevel();
     }
@@ -46,13 +47,13 @@ bool cPlayer::AttackSuccess(std::uint32_t targetType, std::uint32_t targetId, st
     {
         cPlayer* target = RegisteredPlayer(targetId);
         if (target == nullptr)
-            return cGameProcess::WriteLog("cPlayer::AttackSuccess pTargetPlayer[%d] == NULL", targetId), false;
+            return cServerLog::WriteLog("cPlayer::AttackSuccess pTargetPlayer[%d] == NULL", targetId), false;
         dodge = Whole(target->Status().Attribute(physical ? ATTR_PHY_DODGE : ATTR_MAG_DODGE));
         targetLv = target->GetLevel();
     }
     else
     {
-        cGameProcess::WriteLog(physical ? "cPlayer::AttackSuccess physical target.type[%d] ERROR"
+        cServerLog::WriteLog(physical ? "cPlayer::AttackSuccess physical target.type[%d] ERROR"
                                         : "cPlayer::AttackSuccess magic target.type[%d] ERROR",
                                targetType);
         return false;
@@ -71,7 +72,7 @@ bool cPlayer::CriticalSuccess(std::uint32_t targetType, std::uint32_t targetId, 
 {
     if (attributeType != ATTRIBUTE_PHYSICAL && attributeType != ATTRIBUTE_MAGIC)
     {
-        cGameProcess::WriteLog("cPlayer::CriticalSuccess attributeType[%d] ERROR", attributeType);
+        cServerLog::WriteLog("cPlayer::CriticalSuccess attributeType[%d] ERROR", attributeType);
         return false;
     }
     const bool physical = attributeType == ATTRIBUTE_PHYSICAL;
@@ -85,7 +86,7 @@ bool cPlayer::CriticalSuccess(std::uint32_t targetType, std::uint32_t targetId, 
     {
         cMonster* monster = RegisteredMonster(targetId);
         if (monster == nullptr)
-            return cGameProcess::WriteLog("cPlayer::CriticalSuccess pTarget[%d,%d] == NULL", targetType, targetId), false;
+            return cServerLog::WriteLog("cPlayer::CriticalSuccess pTarget[%d,%d] == NULL", targetType, targetId), false;
         // A monster's resistance weighs the attacker's own critical base.
         const std::size_t slot = physical ? MONSTER_PHY_CRIT_RESIST : MONSTER_MAG_CRIT_RESIST;
         resist = calc.Constant(physical ? 201 : 231) * base * (100.0f + monster->StatusPer()[slot]) / 100.0f +
@@ -96,13 +97,13 @@ bool cPlayer::CriticalSuccess(std::uint32_t targetType, std::uint32_t targetId, 
     {
         cPlayer* target = RegisteredPlayer(targetId);
         if (target == nullptr)
-            return cGameProcess::WriteLog("cPlayer::CriticalSuccess pTarget[%d,%d] == NULL", targetType, targetId), false;
+            return cServerLog::WriteLog("cPlayer::CriticalSuccess pTarget[%d,%d] == NULL", targetType, targetId), false;
         resist = target->Status().Attribute(physical ? ATTR_PHY_CRITICAL_RESIST : ATTR_MAG_CRITICAL_RESIST);
         targetLv = target->GetLevel();
     }
     else
     {
-        cGameProcess::WriteLog(physical ? "cPlayer::CriticalSuccess eATTRIBUTETYPE_PHYSICAL target.type ERROR [%d,%d][%d,%d]"
+        cServerLog::WriteLog(physical ? "cPlayer::CriticalSuccess eATTRIBUTETYPE_PHYSICAL target.type ERROR [%d,%d][%d,%d]"
                                         : "cPlayer::CriticalSuccess eATTRIBUTETYPE_MAGIC target.type ERROR [%d,%d][%d,%d]",
                                GetObjectType(), GetObjectId(), targetType, targetId);
         return false;
@@ -126,13 +127,13 @@ std::uint32_t cPlayer::PlayerDamageCalc(const ObjectKey& target, std::uint8_t at
 {
     if (rangeType != MELEE && rangeType != RANGE_RANGED)
     {
-        cGameProcess::WriteLog("cDamageCalc::PlayerDamageCalc rangeType[%d,%d,%d,%d] == ERROR", GetObjectId(),
+        cServerLog::WriteLog("cDamageCalc::PlayerDamageCalc rangeType[%d,%d,%d,%d] == ERROR", GetObjectId(),
                                target.type, target.id, rangeType);
         return 0;
     }
     if (attributeType != ATTRIBUTE_PHYSICAL && attributeType != ATTRIBUTE_MAGIC)
     {
-        cGameProcess::WriteLog("cDamageCalc::PlayerDamageCalc attributeType[%d,%d,%d,%d] ERROR", GetObjectId(),
+        cServerLog::WriteLog("cDamageCalc::PlayerDamageCalc attributeType[%d,%d,%d,%d] ERROR", GetObjectId(),
                                target.type, target.id, attributeType);
         return 0;
     }
@@ -165,7 +166,7 @@ std::uint32_t cPlayer::PlayerDamageCalc(const ObjectKey& target, std::uint8_t at
     }
     else
     {
-        cGameProcess::WriteLog(physical ? "cDamageCalc::PlayerDamageCalc eATTRIBUTETYPE_PHYSICAL target.type[%d,%d,%d,%d] ERROR"
+        cServerLog::WriteLog(physical ? "cDamageCalc::PlayerDamageCalc eATTRIBUTETYPE_PHYSICAL target.type[%d,%d,%d,%d] ERROR"
                                         : "cDamageCalc::PlayerDamageCalc eATTRIBUTETYPE_MAGIC target.type[%d,%d,%d,%d] ERROR",
                                GetObjectId(), target.type, target.id, attributeType);
         return 0;
@@ -187,7 +188,7 @@ std::uint32_t cPlayer::DotDamageCalc(std::uint32_t casterType, std::uint32_t cas
 {
     if (dotType < 1 || dotType > 3)
     {
-        cGameProcess::WriteLog("cDamageCalc::DotDamageCalc dotType[%d,%d,%d,%d] ERROR", GetObjectId(), casterType,
+        cServerLog::WriteLog("cDamageCalc::DotDamageCalc dotType[%d,%d,%d,%d] ERROR", GetObjectId(), casterType,
                                casterLevel, dotType);
         return 0;
     }
@@ -214,14 +215,14 @@ std::uint32_t cPlayer::HealCalc(std::uint32_t targetType, std::uint32_t targetId
 {
     if (!IsPlayerType(static_cast<std::uint8_t>(targetType)))
     {
-        cGameProcess::WriteLog("cPlayer::HealCalc target.type ERROR [%d,%d,%d,%d,%d]", targetType, targetId, healFlat,
+        cServerLog::WriteLog("cPlayer::HealCalc target.type ERROR [%d,%d,%d,%d,%d]", targetType, targetId, healFlat,
                                healPercent, logged);
         return 0;
     }
     cPlayer* target = RegisteredPlayer(targetId);
     if (target == nullptr)
     {
-        cGameProcess::WriteLog("cPlayer::HealCalc pTarget == NULL [%d,%d,%d,%d,%d]", targetType, targetId, healFlat,
+        cServerLog::WriteLog("cPlayer::HealCalc pTarget == NULL [%d,%d,%d,%d,%d]", targetType, targetId, healFlat,
                                healPercent, logged);
         return 0;
     }
@@ -241,7 +242,7 @@ std::uint32_t cPlayer::DotHealCalc(std::uint32_t targetType, std::uint32_t targe
 {
     if (!IsPlayerType(static_cast<std::uint8_t>(targetType)))
     {
-        cGameProcess::WriteLog("cPlayer::DotHealCalc target.type ERROR [%d,%d,%d,%d,%d,%d,%d]", targetType, targetId,
+        cServerLog::WriteLog("cPlayer::DotHealCalc target.type ERROR [%d,%d,%d,%d,%d,%d,%d]", targetType, targetId,
                                healFlat, healPercent, casterHealPower, totalTime, tickTime);
         return 0;
     }

@@ -9,6 +9,7 @@
 #include "GameSrv/player/PlayerRules.h"
 #include "GameSrv/skill/SkillManager.h"
 #include "GameSrv/world/ObjectManager.h"
+#include "GameSrv/services/ServerLog.h"
 #include "common/Timer.h"
 
 namespace
@@ -95,7 +96,7 @@ std::uint32_t cPlayer::Die(const ObjectKey& attacker, std::uint32_t damage, bool
         mExr.hp = 0;
         mExr.mp = 0;
         if (!ChangeState(eOBJECT_STATE_DIE))
-            cGameProcess::WriteLog("Player[%d] Update ChangeState( eOBJECT_STATE_DIE ) == false", GetObjectId());
+            cServerLog::WriteLog("Player[%d] Update ChangeState( eOBJECT_STATE_DIE ) == false", GetObjectId());
         died = true;
         WriteCharacterLog(LOG_DEATH, "Die Srv:%d Map:%d MapData:%d, X:%.2f Y:%.2f ", ServerType(), GetMapIndex(),
                           GetFriendMapIndex(), static_cast<double>(GetX()), static_cast<double>(GetY()));
@@ -124,7 +125,7 @@ void cPlayer::ReviveToIdle(const char* failure)
 {
     mVehicleEnded = false;
     if (!IsChangeState(eOBJECT_STATE_IDLE, 1) || !ChangeState(eOBJECT_STATE_IDLE, 1))
-        cGameProcess::WriteLog("Player[%d] %s ChangeState( eOBJECT_STATE_IDLE, true ) == false", GetObjectId(),
+        cServerLog::WriteLog("Player[%d] %s ChangeState( eOBJECT_STATE_IDLE, true ) == false", GetObjectId(),
                                failure);
 }
 
@@ -217,7 +218,7 @@ void cPlayer::Resurrection(std::uint8_t kind)
     const bool stoodUp = kind == REVIVE_STAND && GetStateDie();
     if (!GetStateDie())
     {
-        cGameProcess::WriteLog("cPlayer::Resurrection GetStateDie_%d_%d,%d,%d_%d,%d_%d,%f,%f == false",
+        cServerLog::WriteLog("cPlayer::Resurrection GetStateDie_%d_%d,%d,%d_%d,%d_%d,%f,%f == false",
                                GetObjectId(), mExr.state, mExr.stopState, mRejection, mExr.hp, mExr.mp,
                                GetMapIndex(), static_cast<double>(GetX()), static_cast<double>(GetY()));
         result = 1;
@@ -241,7 +242,7 @@ void cPlayer::Resurrection(std::uint8_t kind)
         {
             if (serverType == _E_ST_ID_THEME_)
             {
-                cGameProcess::WriteLog("cPlayer::Resurrection eRESURRECTIONTYPE_STAND _E_ST_ID_THEME_[%d,%d,%d,]",
+                cServerLog::WriteLog("cPlayer::Resurrection eRESURRECTIONTYPE_STAND _E_ST_ID_THEME_[%d,%d,%d,]",
                                        GetObjectId(), mExr.state, mExr.stopState);
                 result = 1;
             }
@@ -261,10 +262,10 @@ void cPlayer::Resurrection(std::uint8_t kind)
                 lost = RevivalLoss(1.0f, 3.0f, true, guarded, guardIdx, usesLeft);
             }
             else if (serverType == _E_ST_ID_TUTORIAL_)
-                cGameProcess::WriteLog("cPlayer::Resurrection NETWORK2->GetServerType() == _E_ST_ID_TUTORIAL_");
+                cServerLog::WriteLog("cPlayer::Resurrection NETWORK2->GetServerType() == _E_ST_ID_TUTORIAL_");
             else
                 // The theme room's revival position comes with the rooms; until then the character stays.
-                cGameProcess::WriteLog("cPlayer::Resurrection NETWORK2->GetServerType() == _E_ST_ID_PVP_[%d]",
+                cServerLog::WriteLog("cPlayer::Resurrection NETWORK2->GetServerType() == _E_ST_ID_PVP_[%d]",
                                        GetFriendMapIndex());
             mMovement.ResetMovement();
         }
@@ -283,7 +284,7 @@ std::uint8_t cPlayer::SkillResurrection()
         return mResurrectionSet;
     SetRevivalVitals(mResurrectionValue1, mResurrectionValue2);
     if (!IsChangeState(eOBJECT_STATE_IDLE, 1) || !ChangeState(eOBJECT_STATE_IDLE, 1))
-        cGameProcess::WriteLog("Player[%d] SkillResurrection ChangeState( eOBJECT_STATE_IDLE, true ) == false",
+        cServerLog::WriteLog("Player[%d] SkillResurrection ChangeState( eOBJECT_STATE_IDLE, true ) == false",
                                GetObjectId());
     mResurrectionSet = 0;
     mResurrectionValue1 = mResurrectionValue2 = 0;
@@ -294,7 +295,7 @@ void cPlayer::PVPMapResurrection()
 {
     if (!GetStateDie() || ServerType() != _E_ST_ID_FIELD_ || !IsFieldPVPMap())
     {
-        cGameProcess::WriteLog("cPlayer::PVPMapResurrection GetStateDie_%d_%d,%d,%d_%d,%d_%d,%f,%f == false",
+        cServerLog::WriteLog("cPlayer::PVPMapResurrection GetStateDie_%d_%d,%d,%d_%d,%d_%d,%f,%f == false",
                                GetObjectId(), mExr.state, mExr.stopState, mRejection, mExr.hp, mExr.mp,
                                GetMapIndex(), static_cast<double>(GetX()), static_cast<double>(GetY()));
         return;
@@ -311,7 +312,7 @@ void cPlayer::PVPMapResurrection()
         StoreLostExp(lost);
     }
     else if (!IsPlayerType(mFieldPvPKiller.type))
-        cGameProcess::WriteLog("Player[%d] PVPMapResurrection mPVPAttacker(%d,%d) == false", GetObjectId(),
+        cServerLog::WriteLog("Player[%d] PVPMapResurrection mPVPAttacker(%d,%d) == false", GetObjectId(),
                                mFieldPvPKiller.type, mFieldPvPKiller.id);
     mMovement.ResetMovement();
     if (const cStageScript* stages = STAGESCRIPT)
@@ -333,7 +334,7 @@ void cPlayer::CheatRebirth()
     const std::uint32_t maxMp = mExr.maxMp;
     SetRevivalVitals(maxHp, maxMp);
     if (!IsChangeState(eOBJECT_STATE_IDLE, 1) || !ChangeState(eOBJECT_STATE_IDLE, 1))
-        cGameProcess::WriteLog("Player[%d] CheatRebirth ChangeState( eOBJECT_STATE_IDLE, true ) == false",
+        cServerLog::WriteLog("Player[%d] CheatRebirth ChangeState( eOBJECT_STATE_IDLE, true ) == false",
                                GetObjectId());
     mResurrectionSet = 0;
     mResurrectionValue1 = mResurrectionValue2 = 0;

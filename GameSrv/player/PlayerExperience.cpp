@@ -15,6 +15,7 @@
 #include "GameSrv/player/PlayerRules.h"
 #include "GameSrv/skill/SkillManager.h"
 #include "GameSrv/social/GuildManager.h"
+#include "GameSrv/services/ServerLog.h"
 #include "common/NumberParse.h"
 
 namespace
@@ -79,7 +80,7 @@ void cPlayer::GainExp(std::uint32_t raw, std::uint32_t gained, bool postMail, st
             const LevelRecord* next = ExpRecord(level + levels);
             if (next == nullptr)
             {
-                cGameProcess::WriteLog("cPlayer::AddExp pExpTable == NULL [%d,%d,%d]", GetObjectId(), level, levels);
+                cServerLog::WriteLog("cPlayer::AddExp pExpTable == NULL [%d,%d,%d]", GetObjectId(), level, levels);
                 return;
             }
             requirement = next->mExp;
@@ -200,7 +201,7 @@ std::uint32_t cPlayer::ExpDown(float minPercent, float maxPercent)
     const LevelRecord* record = ExpRecord(mCharacter.level);
     if (record == nullptr)
     {
-        cGameProcess::WriteLog("cPlayer::ExpDown pExpTable[%d][%f,%f][%d] == NULL", GetObjectId(),
+        cServerLog::WriteLog("cPlayer::ExpDown pExpTable[%d][%f,%f][%d] == NULL", GetObjectId(),
                                static_cast<double>(minPercent), static_cast<double>(maxPercent), mCharacter.level);
         return 0;
     }
@@ -240,7 +241,7 @@ void cPlayer::SetJob(std::uint32_t job, const std::uint32_t* skills, std::uint8_
     {
         const eSkillLearnCode code = manager->AddPlayerHaveSkill(GetObjectId(), skills[i], 0, 0);
         if (code != eSkillLearnCode::DONE)
-            cGameProcess::WriteLog("cPlayer::SetJob AddPlayerHaveSkill[%d][%d,%d][%d] == false", GetObjectId(),
+            cServerLog::WriteLog("cPlayer::SetJob AddPlayerHaveSkill[%d][%d,%d][%d] == false", GetObjectId(),
                                    skills[i], 0, static_cast<int>(code));
     }
     const MsgJobNotice notice{{NM_PLAYER, NM_PLAYER_JOB_NOTICE}, GetObjectId(), static_cast<std::uint16_t>(job)};

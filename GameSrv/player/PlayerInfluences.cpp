@@ -5,6 +5,7 @@
 #include "GameSrv/player/Player.h"
 #include "GameSrv/protocol/InfluenceProtocol.h"
 #include "GameSrv/skill/SkillManager.h"
+#include "GameSrv/services/ServerLog.h"
 
 namespace
 {
@@ -57,7 +58,7 @@ void cPlayer::ReleaseDieInfluence()
         cInfluenceObject* influence = influences->Map().Find(unique);
         if (influence == nullptr)
         {
-            cGameProcess::WriteLog("cPlayer::ReleaseSkillInfluenceSet pInfluence==NULL[%d]", GetObjectId());
+            cServerLog::WriteLog("cPlayer::ReleaseSkillInfluenceSet pInfluence==NULL[%d]", GetObjectId());
             continue;
         }
         const sInfluenceInfo* script = influences->World().Script(influence->GetInfluenceIdx());
@@ -120,7 +121,7 @@ bool cPlayer::IsInfluenceHave(std::uint32_t influenceIdx) const
     {
         const cInfluenceObject* influence = influences->Map().Find(unique);
         if (influence == nullptr)
-            cGameProcess::WriteLog("cSkillManager::IsInfluenceHave pHaveInfluenceObject==NULL");
+            cServerLog::WriteLog("cSkillManager::IsInfluenceHave pHaveInfluenceObject==NULL");
         else if (influence->GetInfluenceIdx() == influenceIdx)
             return true;
     }
@@ -139,13 +140,13 @@ void cPlayer::ReapplyInfluences(bool restartTime)
         cInfluenceObject* influence = influences->Map().Find(unique);
         if (influence == nullptr)
         {
-            cGameProcess::WriteLog("cPlayer::InfluenceProcessStart()");
+            cServerLog::WriteLog("cPlayer::InfluenceProcessStart()");
             continue;
         }
         const sInfluenceInfo* script = influences->World().Script(influence->GetInfluenceIdx());
         if (script == nullptr)
         {
-            cGameProcess::WriteLog("cPlayer::InfluenceProcessStart pScript == NULL[%d]", influence->GetInfluenceIdx());
+            cServerLog::WriteLog("cPlayer::InfluenceProcessStart pScript == NULL[%d]", influence->GetInfluenceIdx());
             influences->EraseSkillInfluence(GetObjectKey(), unique);
             continue;
         }
@@ -169,7 +170,7 @@ void cPlayer::InfluenceProcessPause()
         if (cInfluenceObject* influence = influences->Map().Find(unique))
             influence->PauseInfluenceTime(influences->Now());
         else
-            cGameProcess::WriteLog("cPlayer::InfluenceProcessStart()");
+            cServerLog::WriteLog("cPlayer::InfluenceProcessStart()");
     }
 }
 
@@ -184,13 +185,13 @@ std::vector<StatusPlusAdd> cPlayer::InfluenceStatusAdds() const
         const cInfluenceObject* influence = influences->Map().Find(unique);
         if (influence == nullptr)
         {
-            cGameProcess::WriteLog("cStatusCalc_Server::CalcPlayerStatusSkillInfluenceAdd pInfluence[%d]==NULL", unique);
+            cServerLog::WriteLog("cStatusCalc_Server::CalcPlayerStatusSkillInfluenceAdd pInfluence[%d]==NULL", unique);
             continue;
         }
         const sInfluenceInfo* script = influences->World().Script(influence->GetInfluenceIdx());
         if (script == nullptr)
         {
-            cGameProcess::WriteLog("cStatusCalc_Server::CalcPlayerStatusSkillInfluenceAdd pInfluenceScript[%d] == NULL",
+            cServerLog::WriteLog("cStatusCalc_Server::CalcPlayerStatusSkillInfluenceAdd pInfluenceScript[%d] == NULL",
                                    influence->GetInfluenceIdx());
             continue;
         }

@@ -9,6 +9,7 @@
 #include "GameSrv/player/ItemTimers.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/player/PlayerItemUsed.h"
+#include "GameSrv/services/ServerLog.h"
 
 namespace
 {
@@ -141,7 +142,7 @@ void CbItemUseSkill(cPlayer& player, const sItemUseRecord& stored, std::uint32_t
         player.Inventory().Apply(player.Items(), contents);
         return;
     }
-    cGameProcess::WriteLog("WARNING(%u) - SQL_GAME_PROCESS_ITEM_USE_SKILL - CHARACTER_IDX(%u)", requestResult,
+    cServerLog::WriteLog("WARNING(%u) - SQL_GAME_PROCESS_ITEM_USE_SKILL - CHARACTER_IDX(%u)", requestResult,
                            player.GetCharacterIdx());
     // The database kept the units: memory takes them back and the character sees them again.
     player.Inventory().Restore(player.Items(), slots);

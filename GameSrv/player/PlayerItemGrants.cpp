@@ -7,6 +7,7 @@
 #include "GameSrv/player/ItemGrants.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/protocol/ItemGrantProtocol.h"
+#include "GameSrv/services/ServerLog.h"
 
 namespace
 {
@@ -34,7 +35,7 @@ bool PostPcItemGive(cPlayer& player, cSQLPort& posts)
     }
     if (!posts.Post<SQL_GAME_PROCESS_ITEM_PC_GIVE>(record))
     {
-        cGameProcess::WriteLog("ERROR- cPlayer::PcItemGive() mInventoryDb.cash == false [character:%d]",
+        cServerLog::WriteLog("ERROR- cPlayer::PcItemGive() mInventoryDb.cash == false [character:%d]",
                                player.GetCharacterIdx());
         return false;
     }

@@ -17,6 +17,7 @@
 #include "GameSrv/player/MapChangeItems.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/player/PlayerItemConsume.h"
+#include "GameSrv/services/ServerLog.h"
 
 namespace
 {
@@ -46,9 +47,9 @@ const MapChangePosRecord* ItemMapChangePosition(std::uint32_t playerId, std::uin
     const cStageScript* stages = STAGESCRIPT;
     const MapChangePosRecord* position = stages != nullptr ? stages->FindMapChangePos(positionIdx) : nullptr;
     if (position == nullptr)
-        cGameProcess::WriteLog(missing, playerId, positionIdx);
+        cServerLog::WriteLog(missing, playerId, positionIdx);
     else if (position->mMapNumber == 0)
-        cGameProcess::WriteLog(noMap, playerId, positionIdx);
+        cServerLog::WriteLog(noMap, playerId, positionIdx);
     return position != nullptr && position->mMapNumber != 0 ? position : nullptr;
 }
 
@@ -98,7 +99,7 @@ std::int32_t IsItemUseMapChange(cPlayer& player, std::uint16_t slot, std::int32_
     const ItemDefineRow* define = InventoryDefine(*record);
     if (define == nullptr)
     {
-        cGameProcess::WriteLog("ERROR - cPlayer::IsItemUseMapChange:TB_ITEM_DEFINE::IDX(=%d)", record->itemIdx);
+        cServerLog::WriteLog("ERROR - cPlayer::IsItemUseMapChange:TB_ITEM_DEFINE::IDX(=%d)", record->itemIdx);
         return 0;
     }
     if (define->mType != 4 || define->mSubType != 7)
@@ -106,7 +107,7 @@ std::int32_t IsItemUseMapChange(cPlayer& player, std::uint16_t slot, std::int32_
     const ItemAbilityRow* ability = items->GetItemAbility(static_cast<std::uint32_t>(record->itemIdx));
     if (ability == nullptr)
     {
-        cGameProcess::WriteLog("ERROR - cPlayer::IsItemUseMapChange:TB_ITEM_ABILITY::IDX(=%d)", define->mAbilityIdx);
+        cServerLog::WriteLog("ERROR - cPlayer::IsItemUseMapChange:TB_ITEM_ABILITY::IDX(=%d)", define->mAbilityIdx);
         return 0;
     }
     return UsableForSkill(player, *record, *ability, skillIdx) ? itemId : 0;
@@ -117,17 +118,17 @@ bool cPlayer::IsItemMapChange(std::uint32_t positionIdx) const
     const std::uint32_t id = GetObjectId();
     if (mMapChange != 0)
     {
-        cGameProcess::WriteLog("cPlayer::IsItemMapChange[%d,%d] mMapChange == true", id, positionIdx);
+        cServerLog::WriteLog("cPlayer::IsItemMapChange[%d,%d] mMapChange == true", id, positionIdx);
         return false;
     }
     if (!IsMapChangeState())
     {
-        cGameProcess::WriteLog("cPlayer::IsItemMapChange[%d] IsChangeState( eOBJECT_STATE_MOVE ) == false", id);
+        cServerLog::WriteLog("cPlayer::IsItemMapChange[%d] IsChangeState( eOBJECT_STATE_MOVE ) == false", id);
         return false;
     }
     if (mTrial.IsAutoTrial())
     {
-        cGameProcess::WriteLog("cPlayer::IsItemMapChange[%d] IsAutoTrial() == true", id);
+        cServerLog::WriteLog("cPlayer::IsItemMapChange[%d] IsAutoTrial() == true", id);
         return false;
     }
     const MapChangePosRecord* position =
@@ -148,7 +149,7 @@ bool cPlayer::ItemMapChange(std::uint32_t positionIdx, std::uint32_t itemRecord)
     const std::uint32_t id = GetObjectId();
     if (mMapChange != 0)
     {
-        cGameProcess::WriteLog("cPlayer::ItemMapChange[%d,%d] mMapChange == true", id, positionIdx);
+        cServerLog::WriteLog("cPlayer::ItemMapChange[%d,%d] mMapChange == true", id, positionIdx);
         return false;
     }
     if (IsRequestRejection())
@@ -156,13 +157,13 @@ bool cPlayer::ItemMapChange(std::uint32_t positionIdx, std::uint32_t itemRecord)
     if (mExr.state != eOBJECT_STATE_ATTACK)
     {
         if (mExr.state != eOBJECT_STATE_DIE)
-            cGameProcess::WriteLog("cPlayer::ItemMapChange[%d] ChangeState( eOBJECT_STATE_MOVE ) == false[%d,%d,%d]",
+            cServerLog::WriteLog("cPlayer::ItemMapChange[%d] ChangeState( eOBJECT_STATE_MOVE ) == false[%d,%d,%d]",
                                    id, mExr.state, mExr.stopState, 0);
         return false;
     }
     if (mTrial.IsAutoTrial())
     {
-        cGameProcess::WriteLog("cPlayer::ItemMapChange[%d,%d] IsAutoTrial() == true", id, positionIdx);
+        cServerLog::WriteLog("cPlayer::ItemMapChange[%d,%d] IsAutoTrial() == true", id, positionIdx);
         return false;
     }
     const MapChangePosRecord* position =
@@ -197,11 +198,11 @@ bool cPlayer::ItemMapChange(std::uint32_t positionIdx, std::uint32_t itemRecord)
         return true;
     }
     case _E_ST_ID_TUTORIAL_:
-        cGameProcess::WriteLog("cPlayer::ItemMapChange[%d] NETWORK2->GetServerType(%d) == _E_ST_ID_TUTORIAL_", id,
+        cServerLog::WriteLog("cPlayer::ItemMapChange[%d] NETWORK2->GetServerType(%d) == _E_ST_ID_TUTORIAL_", id,
                                serverType);
         return false;
     case _E_ST_ID_WAVE_:
-        cGameProcess::WriteLog("cPlayer::ItemMapChange[%d] NETWORK2->GetServerType(%d) == _E_ST_ID_WAVE_", id,
+        cServerLog::WriteLog("cPlayer::ItemMapChange[%d] NETWORK2->GetServerType(%d) == _E_ST_ID_WAVE_", id,
                                serverType);
         return false;
     default:
@@ -214,7 +215,7 @@ bool cPlayer::CashItemMapChange(std::uint16_t map, float x, float y, std::uint32
     const std::uint32_t id = GetObjectId();
     if (mMapChange != 0)
     {
-        cGameProcess::WriteLog("cPlayer::CashItemMapChange mMapChange[%d,%d,%f,%f] == true", id, map, x, y);
+        cServerLog::WriteLog("cPlayer::CashItemMapChange mMapChange[%d,%d,%f,%f] == true", id, map, x, y);
         return false;
     }
     if (IsRequestRejection())
@@ -222,18 +223,18 @@ bool cPlayer::CashItemMapChange(std::uint16_t map, float x, float y, std::uint32
     if (mExr.state != eOBJECT_STATE_ATTACK)
     {
         if (mExr.state != eOBJECT_STATE_DIE)
-            cGameProcess::WriteLog("cPlayer::CashItemMapChange[%d] GetState() != eOBJECT_STATE_ATTACK[%d,%d,%d]",
+            cServerLog::WriteLog("cPlayer::CashItemMapChange[%d] GetState() != eOBJECT_STATE_ATTACK[%d,%d,%d]",
                                    mExr.state, mExr.stopState, 0, id);
         return false;
     }
     if (mTrial.IsAutoTrial())
     {
-        cGameProcess::WriteLog("cPlayer::ItemMapChange IsAutoTrial()[%d,%d,%f,%f] == true", id, map, x, y);
+        cServerLog::WriteLog("cPlayer::ItemMapChange IsAutoTrial()[%d,%d,%f,%f] == true", id, map, x, y);
         return false;
     }
     if (map < MAP_MIN || map > MAP_MAX || !std::isfinite(x) || !std::isfinite(y))
     {
-        cGameProcess::WriteLog("cPlayer::CashItemMapChange MAP_MIN > mapNumber || mapNumber < MAP_MAX[%d,%d,%f,%f]",
+        cServerLog::WriteLog("cPlayer::CashItemMapChange MAP_MIN > mapNumber || mapNumber < MAP_MAX[%d,%d,%f,%f]",
                                id, map, x, y);
         return false;
     }
@@ -257,11 +258,11 @@ bool cPlayer::CashItemMapChange(std::uint16_t map, float x, float y, std::uint32
         break;
     }
     case _E_ST_ID_TUTORIAL_:
-        cGameProcess::WriteLog("cPlayer::CashItemMapChange[%d] NETWORK2->GetServerType(%d) == _E_ST_ID_TUTORIAL_", id,
+        cServerLog::WriteLog("cPlayer::CashItemMapChange[%d] NETWORK2->GetServerType(%d) == _E_ST_ID_TUTORIAL_", id,
                                serverType);
         return false;
     case _E_ST_ID_WAVE_:
-        cGameProcess::WriteLog("cPlayer::CashItemMapChange[%d] NETWORK2->GetServerType(%d) == _E_ST_ID_WAVE_", id,
+        cServerLog::WriteLog("cPlayer::CashItemMapChange[%d] NETWORK2->GetServerType(%d) == _E_ST_ID_WAVE_", id,
                                serverType);
         return false;
     default:

@@ -21,6 +21,7 @@
 #include "GameSrv/world/AIManager.h"
 #include "GameSrv/world/ObjectManager.h"
 #include "GameSrv/world/monster/Monster.h"
+#include "GameSrv/services/ServerLog.h"
 
 namespace
 {
@@ -169,7 +170,7 @@ std::uint32_t cPlayer::InventoryUse(std::uint32_t targetKind, std::uint32_t targ
         if (posts.Post<SQL_GAME_PROCESS_CHARACTER_INVEN_SIZE>(*sizes))
             mSizePending = true;
         else
-            cGameProcess::WriteLog("WARNING - SQL_GAME_PROCESS_CHARACTER_INVEN_SIZE - CHARACTER_IDX(%u) / "
+            cServerLog::WriteLog("WARNING - SQL_GAME_PROCESS_CHARACTER_INVEN_SIZE - CHARACTER_IDX(%u) / "
                                    "BACK_END(%d) / WEAR_END(%d) / WAREHOUSE_END(%d) / MAKESKILL_END(%d)",
                                    GetCharacterIdx(), sizes->bagEnd, sizes->wearEnd, sizes->warehouseEnd,
                                    sizes->makeSkillEnd);
@@ -253,7 +254,7 @@ std::uint32_t cPlayer::CheckExpansion(const ItemDefineRow& define, sCharacterInv
         return Code(eItemUseResult::LargestSize);
     if (next == 0)
     {
-        cGameProcess::WriteLog("ERROR INVENTORY_USE - (itemDefine->type == ITEM_INVENTORY), ItemIndex(=%d)",
+        cServerLog::WriteLog("ERROR INVENTORY_USE - (itemDefine->type == ITEM_INVENTORY), ItemIndex(=%d)",
                                define.mItemId);
         return Code(eItemUseResult::Refused);
     }
@@ -320,7 +321,7 @@ bool cPlayer::UseEffect(const ItemDefineRow& define, const ItemAbilityRow* abili
     {
         if (ItemUseSkill(*ability) > 0 && ItemInfluence(*ability, targetKind, targetId, true) == 0)
             return true;
-        cGameProcess::WriteLog("ERROR INVENTORY_USE, ItemIndex(=%d)", define.mItemId);
+        cServerLog::WriteLog("ERROR INVENTORY_USE, ItemIndex(=%d)", define.mItemId);
         return false;
     }
     // The automatic detection monster is not built yet: its summon calls nothing and is refused.

@@ -12,6 +12,7 @@
 #include "GameSrv/protocol/NpcProtocol.h"
 #include "GameSrv/world/AIManager.h"
 #include "GameSrv/world/ObjectManager.h"
+#include "GameSrv/services/ServerLog.h"
 
 namespace
 {
@@ -154,7 +155,7 @@ bool cPlayer::MapChange(std::uint32_t portalIdx)
     const MapChangePosRecord* portal = stages != nullptr ? stages->FindMapChangePos(portalIdx) : nullptr;
     if (portal == nullptr)
     {
-        cGameProcess::WriteLog("cPlayer::MapChange sStageChangePos is null[%d]", portalIdx);
+        cServerLog::WriteLog("cPlayer::MapChange sStageChangePos is null[%d]", portalIdx);
         return false;
     }
     const std::uint32_t serverType = ServerType();
@@ -166,13 +167,13 @@ bool cPlayer::MapChange(std::uint32_t portalIdx)
         const MapChangePosRecord* target = portal->mTargetInfo;
         if (target == nullptr)
         {
-            cGameProcess::WriteLog("cPlayer::MapChange pPos->mTargetInfo fail(%d)", portalIdx);
+            cServerLog::WriteLog("cPlayer::MapChange pPos->mTargetInfo fail(%d)", portalIdx);
             return false;
         }
         const MapDataRecord* mapData = stages->GetMapData(target->mMapNumber, 0);
         if (mapData == nullptr)
         {
-            cGameProcess::WriteLog("cPlayer::MapChange GetMapFolderIdx fail(%d)", target->mMapNumber);
+            cServerLog::WriteLog("cPlayer::MapChange GetMapFolderIdx fail(%d)", target->mMapNumber);
             return false;
         }
         if (mapData->mFieldPvP && mapData->mLowestLevel > mCharacter.level)
@@ -183,7 +184,7 @@ bool cPlayer::MapChange(std::uint32_t portalIdx)
     case _E_ST_ID_THEME_:
         if (portal->mPortalType == 0)
         {
-            cGameProcess::WriteLog("cPlayer::MapChange ePORTALGENTYPE_TELEPORT _E_ST_ID_THEME_[%d,%d,%d]", portalIdx,
+            cServerLog::WriteLog("cPlayer::MapChange ePORTALGENTYPE_TELEPORT _E_ST_ID_THEME_[%d,%d,%d]", portalIdx,
                                    GetObjectId(), GetMapIndex());
             destination = stages->GetMapChangePos(RETURN_POINT);
         }
@@ -192,21 +193,21 @@ bool cPlayer::MapChange(std::uint32_t portalIdx)
         else
         {
             // Theme rooms and their next positions come with the theme manager.
-            cGameProcess::WriteLog(
+            cServerLog::WriteLog(
                 "cPlayer::MapChange ePORTALGENTYPE_NORMALCALL _E_ST_ID_THEME_ pTheme == NULL [%d,%d,%d]", portalIdx,
                 GetObjectId(), GetMapIndex());
             return false;
         }
         break;
     case _E_ST_ID_TUTORIAL_:
-        cGameProcess::WriteLog("cPlayer::MapChange _E_ST_ID_TUTORIAL_[%d,%d,%d]", portalIdx, GetObjectId(),
+        cServerLog::WriteLog("cPlayer::MapChange _E_ST_ID_TUTORIAL_[%d,%d,%d]", portalIdx, GetObjectId(),
                                GetMapIndex());
         return false;
     case _E_ST_ID_PVP_:
         // A PvP server plays one map: the portal leads nowhere else.
         return false;
     default:
-        cGameProcess::WriteLog("cPlayer::MapChange NETWORK2->GetServerType() default [%d,%d,%d]", portalIdx,
+        cServerLog::WriteLog("cPlayer::MapChange NETWORK2->GetServerType() default [%d,%d,%d]", portalIdx,
                                GetObjectId(), GetMapIndex());
         return false;
     }
@@ -229,18 +230,18 @@ bool cPlayer::QuestMapChange(std::uint32_t positionIdx)
 {
     if (mMapChange != 0)
     {
-        cGameProcess::WriteLog("cPlayer::QuestMapChange[%d,%d] mMapChange == true", GetObjectId(), positionIdx);
+        cServerLog::WriteLog("cPlayer::QuestMapChange[%d,%d] mMapChange == true", GetObjectId(), positionIdx);
         return false;
     }
     if (IsRequestRejection())
     {
-        cGameProcess::WriteLog("cPlayer::QuestMapChange[%d,%d] IsRequestRejection == true", GetObjectId(), positionIdx);
+        cServerLog::WriteLog("cPlayer::QuestMapChange[%d,%d] IsRequestRejection == true", GetObjectId(), positionIdx);
         return false;
     }
     EndNpcTalkForMapChange();
     if (!IsMapChangeState())
     {
-        cGameProcess::WriteLog("cPlayer::QuestMapChange[%d] IsChangeState( eOBJECT_STATE_MOVE ) == false",
+        cServerLog::WriteLog("cPlayer::QuestMapChange[%d] IsChangeState( eOBJECT_STATE_MOVE ) == false",
                                GetObjectId());
         return false;
     }
@@ -248,12 +249,12 @@ bool cPlayer::QuestMapChange(std::uint32_t positionIdx)
     const MapChangePosRecord* position = stages != nullptr ? stages->FindMapChangePos(positionIdx) : nullptr;
     if (position == nullptr)
     {
-        cGameProcess::WriteLog("cPlayer::QuestMapChange[%d] scriptPos == NULL", GetObjectId());
+        cServerLog::WriteLog("cPlayer::QuestMapChange[%d] scriptPos == NULL", GetObjectId());
         return false;
     }
     if (position->mMapNumber == 0)
     {
-        cGameProcess::WriteLog("cPlayer::QuestMapChange[%d] scriptPos.mMapNumber == 0", GetObjectId());
+        cServerLog::WriteLog("cPlayer::QuestMapChange[%d] scriptPos.mMapNumber == 0", GetObjectId());
         return false;
     }
     const MapChangeTarget place{position->mMapNumber, position->mX, position->mY, position->mDirection};
@@ -263,12 +264,12 @@ bool cPlayer::QuestMapChange(std::uint32_t positionIdx)
     case _E_ST_ID_FIELD_:
         if (!CanStandAt(target.map, target.x, target.y))
         {
-            cGameProcess::WriteLog("cPlayer::QuestMapChange[%d] return false", GetObjectId());
+            cServerLog::WriteLog("cPlayer::QuestMapChange[%d] return false", GetObjectId());
             return false;
         }
         CompleteMapChange(target, true);
         if (mExr.hp == 10)
-            cGameProcess::WriteLog("cPlayer::QuestMapChange hero->GetHP(%d,%d,%d,%d %d,%d,%.2f,%.2f) == 10",
+            cServerLog::WriteLog("cPlayer::QuestMapChange hero->GetHP(%d,%d,%d,%d %d,%d,%.2f,%.2f) == 10",
                                    GetObjectId(), mExr.hp, mExr.maxHp, mExr.state, mExr.stopState, target.map,
                                    static_cast<double>(target.x), static_cast<double>(target.y));
         return true;
@@ -279,11 +280,11 @@ bool cPlayer::QuestMapChange(std::uint32_t positionIdx)
         mExr.stopState = eSTOP_MAP_CHANGE;
         return true;
     case _E_ST_ID_TUTORIAL_:
-        cGameProcess::WriteLog("cPlayer::QuestMapChange[%d] NETWORK2->GetServerType() == _E_ST_ID_TUTORIAL_",
+        cServerLog::WriteLog("cPlayer::QuestMapChange[%d] NETWORK2->GetServerType() == _E_ST_ID_TUTORIAL_",
                                GetObjectId());
         return false;
     case _E_ST_ID_WAVE_:
-        cGameProcess::WriteLog("cPlayer::QuestMapChange[%d] NETWORK2->GetServerType() == _E_ST_ID_WAVE_",
+        cServerLog::WriteLog("cPlayer::QuestMapChange[%d] NETWORK2->GetServerType() == _E_ST_ID_WAVE_",
                                GetObjectId());
         return false;
     default: return false;
@@ -294,19 +295,19 @@ bool cPlayer::MapChangeByTutorial(std::uint32_t positionIdx)
 {
     if (mMapChange != 0)
     {
-        cGameProcess::WriteLog("cPlayer::MapChangeByTutorial[%d,%d] mMapChange == true", GetObjectId(), positionIdx);
+        cServerLog::WriteLog("cPlayer::MapChangeByTutorial[%d,%d] mMapChange == true", GetObjectId(), positionIdx);
         return false;
     }
     if (IsRequestRejection())
     {
-        cGameProcess::WriteLog("cPlayer::MapChangeByTutorial[%d,%d] IsRequestRejection == true", GetObjectId(),
+        cServerLog::WriteLog("cPlayer::MapChangeByTutorial[%d,%d] IsRequestRejection == true", GetObjectId(),
                                positionIdx);
         return false;
     }
     EndNpcTalkForMapChange();
     if (!IsMapChangeState())
     {
-        cGameProcess::WriteLog("cPlayer::MapChangeByTutorial[%d] IsChangeState( eOBJECT_STATE_MOVE ) == false",
+        cServerLog::WriteLog("cPlayer::MapChangeByTutorial[%d] IsChangeState( eOBJECT_STATE_MOVE ) == false",
                                GetObjectId());
         return false;
     }
@@ -314,12 +315,12 @@ bool cPlayer::MapChangeByTutorial(std::uint32_t positionIdx)
     const MapChangePosRecord* position = stages != nullptr ? stages->FindMapChangePos(positionIdx) : nullptr;
     if (position == nullptr)
     {
-        cGameProcess::WriteLog("cPlayer::MapChangeByTutorial[%d] scriptPos == NULL", GetObjectId());
+        cServerLog::WriteLog("cPlayer::MapChangeByTutorial[%d] scriptPos == NULL", GetObjectId());
         return false;
     }
     if (position->mMapNumber == 0)
     {
-        cGameProcess::WriteLog("cPlayer::MapChangeByTutorial[%d] scriptPos.mMapNumber == 0", GetObjectId());
+        cServerLog::WriteLog("cPlayer::MapChangeByTutorial[%d] scriptPos.mMapNumber == 0", GetObjectId());
         return false;
     }
     cGameProcess* game = NETWORK2;
@@ -337,18 +338,18 @@ bool cPlayer::GMMapChangeByTutorial(std::uint16_t map, float x, float y)
 {
     if (mMapChange != 0)
     {
-        cGameProcess::WriteLog("cPlayer::GMMapChangeByTutorial[%d,%d] mMapChange == true", GetObjectId(), map);
+        cServerLog::WriteLog("cPlayer::GMMapChangeByTutorial[%d,%d] mMapChange == true", GetObjectId(), map);
         return false;
     }
     if (IsRequestRejection())
     {
-        cGameProcess::WriteLog("cPlayer::GMMapChangeByTutorial[%d,%d] IsRequestRejection == true", GetObjectId(), map);
+        cServerLog::WriteLog("cPlayer::GMMapChangeByTutorial[%d,%d] IsRequestRejection == true", GetObjectId(), map);
         return false;
     }
     EndNpcTalkForMapChange();
     if (!IsMapChangeState())
     {
-        cGameProcess::WriteLog("cPlayer::GMMapChangeByTutorial[%d] IsChangeState( eOBJECT_STATE_MOVE ) == false",
+        cServerLog::WriteLog("cPlayer::GMMapChangeByTutorial[%d] IsChangeState( eOBJECT_STATE_MOVE ) == false",
                                GetObjectId());
         return false;
     }

@@ -7,6 +7,7 @@
 #include "GameSrv/player/Player.h"
 #include "GameSrv/protocol/MonsterFormProtocol.h"
 #include "GameSrv/skill/SkillManager.h"
+#include "GameSrv/services/ServerLog.h"
 
 namespace
 {
@@ -33,12 +34,12 @@ void cPlayer::SetChgMonsterIdx(std::uint32_t influenceUnique, std::uint32_t mons
     const cMonsterScript* script = table != nullptr ? table->GetMonsterScript(monster) : nullptr;
     if (script == nullptr)
     {
-        cGameProcess::WriteLog("cPlayer::SetChgMonsterIdx[%d] pMScript == NULL", monster);
+        cServerLog::WriteLog("cPlayer::SetChgMonsterIdx[%d] pMScript == NULL", monster);
         return;
     }
     if (script->mScale <= 0.0f)
     {
-        cGameProcess::WriteLog("cPlayer::SetChgMonsterIdx MonsterScale ERROR - %d", static_cast<int>(script->mScale));
+        cServerLog::WriteLog("cPlayer::SetChgMonsterIdx MonsterScale ERROR - %d", static_cast<int>(script->mScale));
         return;
     }
     SetBaseSize(script->mSize * script->mScale);
@@ -64,20 +65,20 @@ void cPlayer::UpdateCoolTime(std::uint32_t attackType)
 {
     if (attackType >= cMonsterFormTimes::ATTACKS)
     {
-        cGameProcess::WriteLog("cPlayer::UpdateCoolTime type[%d][%d] >= eMONSTERATTACK_MAX", GetObjectId(), attackType);
+        cServerLog::WriteLog("cPlayer::UpdateCoolTime type[%d][%d] >= eMONSTERATTACK_MAX", GetObjectId(), attackType);
         return;
     }
     const std::uint32_t monster = mExr.chgMonsterIdx;
     if (monster == 0)
     {
-        cGameProcess::WriteLog("cPlayer::UpdateCoolTime mPlayerExrInfo.mChgMonsterIdx[%d][%d] != 0", GetObjectId(),
+        cServerLog::WriteLog("cPlayer::UpdateCoolTime mPlayerExrInfo.mChgMonsterIdx[%d][%d] != 0", GetObjectId(),
                                attackType);
         return;
     }
     const sMonsterSkill* attack = FormAttack(monster, attackType);
     if (attack == nullptr)
     {
-        cGameProcess::WriteLog("cPlayer::UpdateCoolTime pScript[%d][%d,%d] == NULL", GetObjectId(), monster,
+        cServerLog::WriteLog("cPlayer::UpdateCoolTime pScript[%d][%d,%d] == NULL", GetObjectId(), monster,
                                attackType);
         return;
     }

@@ -4,6 +4,7 @@
 
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/db/SQLCodes.h"
+#include "GameSrv/services/ServerLog.h"
 
 namespace
 {
@@ -31,7 +32,7 @@ eWarehouseMoneyResult PostTransfer(std::uint32_t characterIdx, const MoneyCounte
     record.result = -1;
     if (posts.Post<SQL_GAME_PROCESS_CHARACTER_DEPOSIT>(record))
         return eWarehouseMoneyResult::Done;
-    cGameProcess::WriteLog("WARNING - NM_NPC_%s_REQ - CharacterIdx(%u) Money(%u) Deposit(%u) not posted",
+    cServerLog::WriteLog("WARNING - NM_NPC_%s_REQ - CharacterIdx(%u) Money(%u) Deposit(%u) not posted",
                            amount > 0 ? "DEPOSIT" : "WITHDRAW", characterIdx, money, warehouseMoney);
     return eWarehouseMoneyResult::NotAtWarehouse;
 }

@@ -16,6 +16,7 @@
 #include "GameSrv/protocol/ItemProtocol.h"
 #include "GameSrv/protocol/PlayerExtProtocol.h"
 #include "GameSrv/skill/SkillManager.h"
+#include "GameSrv/services/ServerLog.h"
 
 namespace
 {
@@ -104,7 +105,7 @@ PlayerResult cPlayer::CbCharacterSkillReset(PerSocketContext* connection, const 
         if (game)
             game->Sessions().SendResult(connection, NM_PLAYER, NM_PLAYER_SKILL_RESET_RESULT,
                                         static_cast<std::uint32_t>(result));
-        cGameProcess::WriteLog(" SQL_GAME_PROCESS_CHARACTER_SKILLRESET [%d]", result);
+        cServerLog::WriteLog(" SQL_GAME_PROCESS_CHARACTER_SKILLRESET [%d]", result);
     }
     WriteCharacterLog(EVENT_CHARACTER_CHANGE, "Skill - Reset");
     return std::nullopt;
@@ -124,7 +125,7 @@ PlayerResult cPlayer::CbCharacterThemeReset(PerSocketContext* connection, const 
         if (game)
             game->Sessions().SendResult(connection, NM_ITEM, NM_ITEM_THEME_RESET,
                              static_cast<std::uint32_t>(eThemeResetResult::Refused));
-        cGameProcess::WriteLog("cPlayer::CbCharacterThemeReset [%d]", result);
+        cServerLog::WriteLog("cPlayer::CbCharacterThemeReset [%d]", result);
         return std::nullopt;
     }
     if (result == THEME_RESET_DONE_AGAIN && game)
@@ -137,7 +138,7 @@ PlayerResult cPlayer::CbCharacterThemeReset(PerSocketContext* connection, const 
     if (!ApplyUsedItem(record.item, "THEMERESET DELETE BY ITEM", wire))
     {
         wire.slot = record.slot;
-        cGameProcess::WriteLog(" SQL_GAME_PROCESS_CHARACTER_SKILLRESET characterThemeReset->mItem.idx == 0[%d]", result);
+        cServerLog::WriteLog(" SQL_GAME_PROCESS_CHARACTER_SKILLRESET characterThemeReset->mItem.idx == 0[%d]", result);
     }
     message.item = wire;
     SendTo(mMemberIdx, message);

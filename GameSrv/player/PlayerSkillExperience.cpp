@@ -8,6 +8,7 @@
 #include "GameSrv/player/Player.h"
 #include "GameSrv/protocol/SkillExperienceProtocol.h"
 #include "GameSrv/world/WorldSend.h"
+#include "GameSrv/services/ServerLog.h"
 
 namespace
 {
@@ -63,7 +64,7 @@ bool GainSxp(cPlayer& player, std::uint32_t gained)
         const LevelRecord* next = SxpRecord(level + levels);
         if (next == nullptr)
         {
-            cGameProcess::WriteLog("cPlayer::AddSxp pSxpTable == NULL [%d,%d,%d]", player.GetCharacterIdx(), level,
+            cServerLog::WriteLog("cPlayer::AddSxp pSxpTable == NULL [%d,%d,%d]", player.GetCharacterIdx(), level,
                                    levels);
             return false;
         }

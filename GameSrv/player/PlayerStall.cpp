@@ -6,6 +6,7 @@
 #include "GameSrv/data/ItemManager.h"
 #include "GameSrv/db/SQLCodes.h"
 #include "GameSrv/world/ObjectKey.h"
+#include "GameSrv/services/ServerLog.h"
 
 namespace
 {
@@ -244,7 +245,7 @@ StallBought cPlayerStall::Bought(const sStallSellGetRecord& record, std::uint32_
     // The purse must have paid exactly what it holds back for the sale.
     if (record.buyerMoney != mBuyHeld)
     {
-        cGameProcess::WriteLog("Error - SQL_GAME_PROCESS_STALL_SELL_GET AddMoney(=%lld) != ResultMoney(=%d).",
+        cServerLog::WriteLog("Error - SQL_GAME_PROCESS_STALL_SELL_GET AddMoney(=%lld) != ResultMoney(=%d).",
                                static_cast<long long>(mBuyHeld), record.buyerMoney);
         return fail(ResultFault::RetValue(record.buyerMoney));
     }
@@ -290,7 +291,7 @@ StallSold cPlayerStall::Sold(const sStallSellGetRecord& record, bool succeeded, 
         outcome.paid = mPurse.AddMoney(characterIdx, {record.buyerType, static_cast<std::uint32_t>(record.buyerIdx)},
                                        price, nullptr, notices);
         if (outcome.paid != price)
-            cGameProcess::WriteLog(
+            cServerLog::WriteLog(
                 "Error - SQL_GAME_PROCESS_STALL_SELL_GET CharacterIdx(=%d), AddMoney(=%lld) != ResultMoney(=%lld).",
                 record.sellerIdx, static_cast<long long>(price), static_cast<long long>(outcome.paid));
         if (entry && row.count < 1)

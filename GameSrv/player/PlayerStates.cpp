@@ -7,6 +7,7 @@
 #include "GameSrv/player/Player.h"
 #include "GameSrv/player/PlayerRules.h"
 #include "GameSrv/skill/SkillManager.h"
+#include "GameSrv/services/ServerLog.h"
 
 namespace
 {
@@ -159,7 +160,7 @@ void cPlayer::EnterState(std::uint8_t next)
 
 void cPlayer::EndVehicle(const char* stateName)
 {
-    cGameProcess::WriteLog("cPlayer::ChangeState %s mPlayerExrInfo.mVehicleIdx[%d,%d][%d] != 0", stateName,
+    cServerLog::WriteLog("cPlayer::ChangeState %s mPlayerExrInfo.mVehicleIdx[%d,%d][%d] != 0", stateName,
                            GetObjectId(), mExr.state, mExr.vehicleIdx);
     mLooks.VehicleOff();
 }
@@ -179,7 +180,7 @@ void cPlayer::CancelPendingRequests()
 void cPlayer::StartRequestRejection(std::uint32_t kind)
 {
     if (mRejection != eREJECTION_NONE)
-        cGameProcess::WriteLog("cPlayer::StartRequestRejection[%d,%d,%d] member[%d] input[%d]", mExr.state,
+        cServerLog::WriteLog("cPlayer::StartRequestRejection[%d,%d,%d] member[%d] input[%d]", mExr.state,
                                mExr.stopState, GetObjectId(), mRejection, kind);
     mRejection = kind;
 }
@@ -187,7 +188,7 @@ void cPlayer::StartRequestRejection(std::uint32_t kind)
 void cPlayer::EndRequestRejection(std::uint32_t kind)
 {
     if (mRejection != kind)
-        cGameProcess::WriteLog("cPlayer::EndRequestRejection[%d,%d,%d] member[%d] input[%d]", mExr.state,
+        cServerLog::WriteLog("cPlayer::EndRequestRejection[%d,%d,%d] member[%d] input[%d]", mExr.state,
                                mExr.stopState, GetObjectId(), mRejection, kind);
     if (mExr.state == eOBJECT_STATE_STOP && mExr.stopState == eSTOP_BUSY && kind == eREJECTION_LOCK)
     {
@@ -233,7 +234,7 @@ void cPlayer::ShutdownChangeState()
 {
     if (IsLockedState())
         return;
-    cGameProcess::WriteLog("cPlayer::ShutdownChangeState( %d[%d,%d,%d] )", GetObjectId(), mExr.state,
+    cServerLog::WriteLog("cPlayer::ShutdownChangeState( %d[%d,%d,%d] )", GetObjectId(), mExr.state,
                            mExr.stopState, mRejection);
     mExr.state = eOBJECT_STATE_STOP;
     mExr.stopState = eSTOP_BUSY;

@@ -7,6 +7,7 @@
 #include "GameSrv/player/Player.h"
 #include "GameSrv/social/GuildManager.h"
 #include "GameSrv/social/GuildSkills.h"
+#include "GameSrv/services/ServerLog.h"
 #include "common/NumberParse.h"
 
 namespace
@@ -23,7 +24,7 @@ std::vector<StatusPlusAdd> GuildSkillAdds(const cPlayer& player, std::uint8_t le
     const cGuild* guild = guilds ? guilds->FindGuild(guildIdx) : nullptr;
     if (!guild)
     {
-        cGameProcess::WriteLog("cStatusCalc_Server::CalcGuildStatusSkillPassiveAdd guild[%u] == NULL", guildIdx);
+        cServerLog::WriteLog("cStatusCalc_Server::CalcGuildStatusSkillPassiveAdd guild[%u] == NULL", guildIdx);
         return {};
     }
     // On a PvP server the beginner skills go by the level the character has outside it.

@@ -5,6 +5,7 @@
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/data/StatusTable.h"
 #include "GameSrv/player/PlayerStatus.h"
+#include "GameSrv/services/ServerLog.h"
 
 namespace
 {
@@ -42,10 +43,10 @@ void cPlayerStatus::CalcBaseStats(const StatusSubject& subject)
     {
         if (line == nullptr)
         {
-            cGameProcess::WriteLog("cStatusCalc_Server::CalcPlayerStatus parantJob[%d] == NULL", subject.job);
+            cServerLog::WriteLog("cStatusCalc_Server::CalcPlayerStatus parantJob[%d] == NULL", subject.job);
             return;
         }
-        cGameProcess::WriteLog("cStatusCalc_Server::CalcPlayerStatus playerJobParentAry == NULL");
+        cServerLog::WriteLog("cStatusCalc_Server::CalcPlayerStatus playerJobParentAry == NULL");
         for (auto it = line->rbegin(); it != line->rend() && row == nullptr; ++it)
             row = table->GetStatusBase(*it);
         if (row == nullptr)
@@ -59,7 +60,7 @@ void cPlayerStatus::CalcBaseStats(const StatusSubject& subject)
         const StatusRecord* gain = table->GetStatusMultipl(job);
         if (gain == nullptr)
         {
-            cGameProcess::WriteLog("cStatusCalc_Server::CalcPlayerStatus pStatusMultipl[%d] == NULL", job);
+            cServerLog::WriteLog("cStatusCalc_Server::CalcPlayerStatus pStatusMultipl[%d] == NULL", job);
             return;
         }
         for (std::size_t i = 0; i < BASE_STAT_COUNT; ++i)

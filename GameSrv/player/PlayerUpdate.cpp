@@ -8,6 +8,7 @@
 #include "GameSrv/player/Player.h"
 #include "GameSrv/player/PlayerRules.h"
 #include "GameSrv/skill/SkillManager.h"
+#include "GameSrv/services/ServerLog.h"
 
 namespace
 {
@@ -88,7 +89,7 @@ void cPlayer::Update(std::uint32_t elapsed, std::uint32_t)
 void cPlayer::ChangeToIdle()
 {
     if (!ChangeState(eOBJECT_STATE_IDLE, 0))
-        cGameProcess::WriteLog("Player[%d] Update ChangeState( eOBJECT_STATE_IDLE ) == false", GetObjectId());
+        cServerLog::WriteLog("Player[%d] Update ChangeState( eOBJECT_STATE_IDLE ) == false", GetObjectId());
 }
 
 void cPlayer::StepStop(std::uint32_t now)

@@ -7,6 +7,7 @@
 #include "GameSrv/world/ObjectManager.h"
 #include "GameSrv/world/UserPortal.h"
 #include "GameSrv/world/monster/AIRange.h"
+#include "GameSrv/services/ServerLog.h"
 
 namespace
 {
@@ -27,7 +28,7 @@ eUserPortalResult cPlayer::ItemMapChange(std::uint32_t portalObjectId)
     using R = eUserPortalResult;
     if (mMapChange != 0)
     {
-        cGameProcess::WriteLog("cPlayer::ItemMapChange[%d] mMapChange == true", GetObjectId());
+        cServerLog::WriteLog("cPlayer::ItemMapChange[%d] mMapChange == true", GetObjectId());
         return R::Refused;
     }
     if (IsRequestRejection() || !IsMapChangeState())
@@ -43,13 +44,13 @@ eUserPortalResult cPlayer::ItemMapChange(std::uint32_t portalObjectId)
         stages != nullptr ? stages->FindMapChangePos(portal->GetDestination()) : nullptr;
     if (position == nullptr)
     {
-        cGameProcess::WriteLog("cPlayer::ItemMapChange[%d] scriptPos[%d] == NULL", GetObjectId(),
+        cServerLog::WriteLog("cPlayer::ItemMapChange[%d] scriptPos[%d] == NULL", GetObjectId(),
                                portal->GetDestination());
         return R::NoPlace;
     }
     if (position->mMapNumber == 0)
     {
-        cGameProcess::WriteLog("cPlayer::ItemMapChange[%d] scriptPos[%d].mMapNumber == 0", GetObjectId(),
+        cServerLog::WriteLog("cPlayer::ItemMapChange[%d] scriptPos[%d].mMapNumber == 0", GetObjectId(),
                                portal->GetDestination());
         return R::NoPlace;
     }
@@ -73,11 +74,11 @@ eUserPortalResult cPlayer::ItemMapChange(std::uint32_t portalObjectId)
         InfluenceProcessPause();
         return R::Done;
     case _E_ST_ID_TUTORIAL_:
-        cGameProcess::WriteLog("cPlayer::ItemMapChange[%d] NETWORK2->GetServerType(%d) == _E_ST_ID_TUTORIAL_",
+        cServerLog::WriteLog("cPlayer::ItemMapChange[%d] NETWORK2->GetServerType(%d) == _E_ST_ID_TUTORIAL_",
                                GetObjectId(), serverType);
         return R::NoPlace;
     case _E_ST_ID_WAVE_:
-        cGameProcess::WriteLog("cPlayer::ItemMapChange[%d] NETWORK2->GetServerType(%d) == _E_ST_ID_WAVE_",
+        cServerLog::WriteLog("cPlayer::ItemMapChange[%d] NETWORK2->GetServerType(%d) == _E_ST_ID_WAVE_",
                                GetObjectId(), serverType);
         return R::NoPlace;
     default: return R::Refused;

@@ -10,6 +10,7 @@
 #include "GameSrv/player/PlayerRules.h"
 #include "GameSrv/skill/SkillManager.h"
 #include "GameSrv/world/WorldSend.h"
+#include "GameSrv/services/ServerLog.h"
 #include "common/NumberParse.h"
 
 namespace
@@ -37,7 +38,7 @@ void cPlayer::HPUse(std::uint32_t amount, std::uint8_t send)
 {
     if (amount > mExr.hp)
     {
-        cGameProcess::WriteLog("cPlayer::HPUse [%d,%d,%d]", GetObjectId(), amount, mExr.hp);
+        cServerLog::WriteLog("cPlayer::HPUse [%d,%d,%d]", GetObjectId(), amount, mExr.hp);
         mExr.hp = 1;
     }
     else
@@ -120,7 +121,7 @@ void cPlayer::RegenHPMP()
         return;
     if (mExr.maxHp == 0)
     {
-        cGameProcess::WriteLog("0 divide 9");
+        cServerLog::WriteLog("0 divide 9");
         return;
     }
     const std::uint32_t now = PlayerNow();
@@ -193,14 +194,14 @@ void cPlayer::GetFixedObjectSize(std::int16_t percent)
 {
     if (percent < -100)
     {
-        cGameProcess::WriteLog("cPlayer::GetFixedObjectSize() sizePer < -100");
+        cServerLog::WriteLog("cPlayer::GetFixedObjectSize() sizePer < -100");
         percent = -100;
     }
     mExr.sizePer = static_cast<std::uint16_t>(percent + 100);
     mObjectRadius = static_cast<float>(percent + 100) / 100.0f * mExr.baseSize;
     if (mObjectRadius <= 0.0f)
     {
-        cGameProcess::WriteLog("cPlayer::GetFixedObjectSize() <= 0");
+        cServerLog::WriteLog("cPlayer::GetFixedObjectSize() <= 0");
         mObjectRadius = 1.0f;
     }
 }

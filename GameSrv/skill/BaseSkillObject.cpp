@@ -8,6 +8,7 @@
 #include "GameSrv/protocol/SkillUseProtocol.h"
 #include "GameSrv/skill/SkillUses.h"
 #include "GameSrv/world/BaseObject.h"
+#include "GameSrv/services/ServerLog.h"
 
 namespace
 {
@@ -260,7 +261,7 @@ bool cBaseSkillObject::ApplyHP(cBaseObject& attacker)
     ++mDetailPos;
     if (mDetailPos >= SKILL_MAX_HITS)
     {
-        cGameProcess::WriteLog("cBaseSkillObject::ApplyHP mDetailPos[%d] >= 10", mDetailPos);
+        cServerLog::WriteLog("cBaseSkillObject::ApplyHP mDetailPos[%d] >= 10", mDetailPos);
         return false;
     }
     if (mDetailPos >= mDetailCnt)

@@ -21,6 +21,7 @@
 #include "GameSrv/world/ObjectManager.h"
 #include "GameSrv/world/WorldSend.h"
 #include "GameSrv/world/monster/Monster.h"
+#include "GameSrv/services/ServerLog.h"
 #include "common/GameThreadCheck.h"
 
 
@@ -48,14 +49,14 @@ cMonster* FindKilledMonster(std::uint32_t monsterId, const char* noMonster, cons
     cMonster* monster = objects ? objects->GetMonster(monsterId) : nullptr;
     if (!monster)
     {
-        cGameProcess::WriteLog(noMonster, monsterId);
+        cServerLog::WriteLog(noMonster, monsterId);
         return nullptr;
     }
     const auto monsterIdx = static_cast<std::uint32_t>(monster->GetClassIdx());
     script = MONSTERTABLE ? MONSTERTABLE->GetMonsterScript(monsterIdx) : nullptr;
     if (!script)
     {
-        cGameProcess::WriteLog(noScript, monsterIdx);
+        cServerLog::WriteLog(noScript, monsterIdx);
         return nullptr;
     }
     return monster;
@@ -70,7 +71,7 @@ bool cDrop::Init()
     mDropScript = std::make_unique<DropScript>();
     if (!mDropScript->LoadDropScripts(false))
     {
-        cGameProcess::WriteLog("cDrop::Init() - DropScript::LoadDropScripts failed: %s",
+        cServerLog::WriteLog("cDrop::Init() - DropScript::LoadDropScripts failed: %s",
                                mDropScript->GetLoadError().c_str());
         return false;
     }
@@ -126,7 +127,7 @@ float cDrop::DropExpIncrease(float value, std::uint8_t playerLevel, std::uint8_t
     const float exp = (mDropScript ? mDropScript->GetDropExpIncrease(section, difference) : 0.0f) * value;
     if (exp < 0.0f)
     {
-        cGameProcess::WriteLog("cDrop::DropExpIncrease exp < 0.0f");
+        cServerLog::WriteLog("cDrop::DropExpIncrease exp < 0.0f");
         return 0.0f;
     }
     return exp;
@@ -263,7 +264,7 @@ std::uint32_t cDrop::PlaceDrop(const DropOutcome& outcome, cMonster& monster)
     {
         if (count == 0)
         {
-            cGameProcess::WriteLog("cDrop::Drop (*begin).mSecond(%d,%d) == 0", itemIdx, 0);
+            cServerLog::WriteLog("cDrop::Drop (*begin).mSecond(%d,%d) == 0", itemIdx, 0);
             continue;
         }
         // A stack is cut to the item's limit: the rest goes into further entries while the item has room.
@@ -274,7 +275,7 @@ std::uint32_t cDrop::PlaceDrop(const DropOutcome& outcome, cMonster& monster)
             const std::uint16_t stored = item->AddContent(itemIdx, part);
             if (stored == 0)
             {
-                cGameProcess::WriteLog("cDrop::Drop item(%d,%d)->PushItem cnt == 0", itemIdx, count);
+                cServerLog::WriteLog("cDrop::Drop item(%d,%d)->PushItem cnt == 0", itemIdx, count);
                 break;
             }
             pushed += stored;

@@ -2,6 +2,7 @@
 
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/data/FindRecord.h"
+#include "GameSrv/services/ServerLog.h"
 
 namespace
 {
@@ -110,7 +111,7 @@ std::vector<LogDropItemEntry> cDropCounters::FinalReport()
             continue;
         if (!WriteCounter(counter, entries, FINAL_ENTRIES))
         {
-            cGameProcess::WriteLog("cDrop::Release count[%zu] >= maxCnt[%u]", entries.size(), FINAL_ENTRIES);
+            cServerLog::WriteLog("cDrop::Release count[%zu] >= maxCnt[%u]", entries.size(), FINAL_ENTRIES);
             break;
         }
     }

@@ -8,6 +8,7 @@
 #include "GameSrv/skill/DropScript.h"
 #include "GameSrv/skill/DropShares.h"
 #include "GameSrv/skill/DropWorld.h"
+#include "GameSrv/services/ServerLog.h"
 
 void cDrop::RollMonsterItems(std::uint32_t monsterIdx, std::uint8_t level, float factor, std::uint32_t bonus)
 {
@@ -27,7 +28,7 @@ void cDrop::DropMonsterClass(std::uint32_t monsterIdx, float factor, std::uint32
     const std::vector<DropClass>* classes = mDropScript->GetMonsterClasses(static_cast<std::int32_t>(monsterIdx));
     if (!classes)
     {
-        cGameProcess::WriteLog("cDrop::DropMonsterClass pClass[%d] == NULL", monsterIdx);
+        cServerLog::WriteLog("cDrop::DropMonsterClass pClass[%d] == NULL", monsterIdx);
         return;
     }
     for (const DropClass& rolls : *classes)
@@ -39,7 +40,7 @@ void cDrop::DropMonsterLevelType(std::uint8_t level, std::uint8_t levelType, flo
     const std::vector<const DropLevelType*>* records = mDropScript->GetDropWorld(level, levelType);
     if (!records)
     {
-        cGameProcess::WriteLog("cDrop::DropMonsterLevelType pLevelType[%d,%d] == NULL", level, levelType);
+        cServerLog::WriteLog("cDrop::DropMonsterLevelType pLevelType[%d,%d] == NULL", level, levelType);
         return;
     }
     const bool field = ServerKind() == SERVER_KIND_FIELD;
@@ -50,7 +51,7 @@ void cDrop::DropMonsterLevelType(std::uint8_t level, std::uint8_t levelType, flo
         std::uint64_t chanceSum = static_cast<std::uint64_t>(record->mChanceA) + record->mChanceB;
         if (chanceSum > DROP_RANDOM_MAX)
         {
-            cGameProcess::WriteLog("cDrop::DropMonsterLevelType dropAddRate[%d,%d,%llu] > RANDOM_MAX", level,
+            cServerLog::WriteLog("cDrop::DropMonsterLevelType dropAddRate[%d,%d,%llu] > RANDOM_MAX", level,
                                    levelType, static_cast<unsigned long long>(chanceSum));
             chanceSum = DROP_RANDOM_MAX;
         }
@@ -94,7 +95,7 @@ bool cDrop::RollGroups(const DropRolls& rolls, float factor)
             continue;
         if (const DropItemList* list = mDropScript->GetMonsterItemList(group.mGroupIdx))
             return DropItemSelect(list, factor);
-        cGameProcess::WriteLog("cDrop::DropMonsterClass pItemList[%d] == NULL", group.mGroupIdx);
+        cServerLog::WriteLog("cDrop::DropMonsterClass pItemList[%d] == NULL", group.mGroupIdx);
     }
     return false;
 }
@@ -103,7 +104,7 @@ bool cDrop::DropItemSelect(const DropItemList* list, float factor)
 {
     if (!list)
     {
-        cGameProcess::WriteLog("cDrop::DropItemSelect pDropItemList == NULL");
+        cServerLog::WriteLog("cDrop::DropItemSelect pDropItemList == NULL");
         return false;
     }
     cRandomTable* random = RANDOMTABLE;
@@ -113,7 +114,7 @@ bool cDrop::DropItemSelect(const DropItemList* list, float factor)
         value = random ? random->NextMillion(cursor->second) : 0.0;
     else
     {
-        cGameProcess::WriteLog("cDrop::DropMonItemSelect f == e [%d]", list->mGroupIdx);
+        cServerLog::WriteLog("cDrop::DropMonItemSelect f == e [%d]", list->mGroupIdx);
         value = random ? random->Next() : 0.0;
     }
     const std::uint32_t r = static_cast<std::uint32_t>(value * DROP_RANDOM_MAX) + 1;
@@ -126,7 +127,7 @@ bool cDrop::DropItemSelect(const DropItemList* list, float factor)
             continue;
         if (item.mItemIdx == 0)
         {
-            cGameProcess::WriteLog("cDrop::DropMonItemSelect pItem->mItemIdx == 0");
+            cServerLog::WriteLog("cDrop::DropMonItemSelect pItem->mItemIdx == 0");
             continue;
         }
         pick = &item;
@@ -137,7 +138,7 @@ bool cDrop::DropItemSelect(const DropItemList* list, float factor)
     const auto itemIdx = static_cast<std::uint32_t>(pick->mItemIdx);
     if (pick->mItemCount == 0)
     {
-        cGameProcess::WriteLog("cDrop::DropMonsterClass pItem->mItemCount[%d,%d,%d] == 0", list->mGroupIdx,
+        cServerLog::WriteLog("cDrop::DropMonsterClass pItem->mItemCount[%d,%d,%d] == 0", list->mGroupIdx,
                                pick->mItemIdx, 0);
         return false;
     }

@@ -2,6 +2,7 @@
 
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/skill/DropScript.h"
+#include "GameSrv/services/ServerLog.h"
 #include "common/NumberParse.h"
 
 std::optional<std::uint32_t> RollMonsterMoney(const DropMoney* row, std::uint32_t percentRoll, std::uint32_t draw)
@@ -11,7 +12,7 @@ std::optional<std::uint32_t> RollMonsterMoney(const DropMoney* row, std::uint32_
     std::uint32_t gap = static_cast<std::uint32_t>(money.mMaxMoney) - static_cast<std::uint32_t>(money.mMinMoney);
     if (gap > DROP_RANDOM_MAX)
     {
-        cGameProcess::WriteLog("cDrop::MonsterDropValue[%d] moneyGap > RANDOM_MAX", money.mOwnerIdx);
+        cServerLog::WriteLog("cDrop::MonsterDropValue[%d] moneyGap > RANDOM_MAX", money.mOwnerIdx);
         gap = DROP_RANDOM_MAX;
     }
     if (!row || static_cast<std::int64_t>(percentRoll) > money.mChance)
@@ -52,7 +53,7 @@ std::uint32_t MoneyWithBonus(float share, float bonusPercent)
 {
     if (bonusPercent < 0.0f)
     {
-        cGameProcess::WriteLog("cDrop::DropMonsterValue addMoneyPer < 0.0f[%f]", bonusPercent);
+        cServerLog::WriteLog("cDrop::DropMonsterValue addMoneyPer < 0.0f[%f]", bonusPercent);
         return static_cast<std::uint32_t>(FloatToInt(share));
     }
     return static_cast<std::uint32_t>(share + share * bonusPercent / 100.0f);

@@ -7,6 +7,7 @@
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/core/link/WorldLink.h"
 #include "GameSrv/skill/Drop.h"
+#include "GameSrv/services/ServerLog.h"
 
 namespace
 {
@@ -32,7 +33,7 @@ void cDrop::InsertDropWindows(const sDropLimitSelectRecord& record)
     const std::uint32_t count = std::min<std::uint32_t>(declared, std::size(record.rows));
     for (std::uint32_t i = 0; i < count; ++i)
         if (!InsertDropMonCantTime(record.rows[i].key, &record.rows[i]))
-            cGameProcess::WriteLog("SQL_GAME_PROCESS_ITEM_DROPLIMIT_SELECT DROP->InsertDropMonCantTime( %d ) == false",
+            cServerLog::WriteLog("SQL_GAME_PROCESS_ITEM_DROPLIMIT_SELECT DROP->InsertDropMonCantTime( %d ) == false",
                                    record.rows[i].key);
 }
 

@@ -3,6 +3,7 @@
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/core/pools/RandomTable.h"
 #include "GameSrv/data/FindRecord.h"
+#include "GameSrv/services/ServerLog.h"
 #include "common/Timer.h"
 
 namespace
@@ -96,7 +97,7 @@ bool cDropWindows::DropMonItemSelect(std::uint32_t item, std::uint32_t count, st
         if (step == MAX_WINDOW_STEPS)
         {
             window.windowEnd = window.windowStart = candidate;
-            cGameProcess::WriteLog("cDrop::DropMonItemSelect errorCheck > 500");
+            cServerLog::WriteLog("cDrop::DropMonItemSelect errorCheck > 500");
             return false;
         }
         cTimer::AddToTimestamp(candidate, candidate, window.period / 1000 * 1000ull);

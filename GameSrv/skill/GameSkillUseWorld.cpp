@@ -6,6 +6,7 @@
 #include "GameSrv/world/GridManager.h"
 #include "GameSrv/world/ObjectManager.h"
 #include "GameSrv/world/UserPortal.h"
+#include "GameSrv/services/ServerLog.h"
 
 cBaseObject* cGameSkillUseWorld::Find(const ObjectKey& key)
 {
@@ -66,7 +67,7 @@ void cGameSkillUseWorld::SetIdle(cBaseObject& object, const char* failureFormat)
     auto* player = dynamic_cast<cPlayer*>(&object);
     if (!player || player->ChangeState(eOBJECT_STATE_IDLE) || player->GetStateDie())
         return;
-    cGameProcess::WriteLog(failureFormat, static_cast<int>(player->GetObjectId()), static_cast<int>(player->GetState()),
+    cServerLog::WriteLog(failureFormat, static_cast<int>(player->GetObjectId()), static_cast<int>(player->GetState()),
                            static_cast<int>(player->GetStateStop()), static_cast<int>(player->GetRequestRejection()));
 }
 
@@ -81,7 +82,7 @@ void cGameSkillUseWorld::OpenUserPortal(cBaseObject& caster, std::uint32_t desti
     auto* player = dynamic_cast<cPlayer*>(&caster);
     if (player == nullptr)
     {
-        cGameProcess::WriteLog("cBaseSkillObject::AddPortal pAttacker->GetObjectType() != eOBJECTTYPE_PLAYER");
+        cServerLog::WriteLog("cBaseSkillObject::AddPortal pAttacker->GetObjectType() != eOBJECTTYPE_PLAYER");
         return;
     }
     cObjectManager* objects = OBJECTMANAGER;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "GameSrv/core/GameProcess.h"
+#include "GameSrv/services/ServerLog.h"
 
 namespace
 {
@@ -20,7 +21,7 @@ bool cHaveSkillObject::StepUp(std::uint8_t step, std::uint32_t coolTime, std::ui
 {
     if (step != mSkillstep + 1)
     {
-        cGameProcess::WriteLog("cHaveSkillObject::StepUp mSkillstep[%d] != skillStep[%d] err", mSkillstep, step);
+        cServerLog::WriteLog("cHaveSkillObject::StepUp mSkillstep[%d] != skillStep[%d] err", mSkillstep, step);
         return false;
     }
     SetStep(step, coolTime, now);

@@ -13,6 +13,7 @@
 #include "GameSrv/world/ObjectManager.h"
 #include "GameSrv/world/monster/Monster.h"
 #include "GameSrv/world/monster/MonsterClock.h"
+#include "GameSrv/services/ServerLog.h"
 
 namespace
 {
@@ -56,7 +57,7 @@ bool StartMonsterAttack(cSkillUses& uses, const cDramaturgyScript& dramas, std::
     cMonster* monster = objects != nullptr ? objects->GetMonster(monsterId) : nullptr;
     if (monster == nullptr)
     {
-        cGameProcess::WriteLog("MonsterAttack - attacker.index[%d]", monsterId);
+        cServerLog::WriteLog("MonsterAttack - attacker.index[%d]", monsterId);
         return false;
     }
     if (monster->GetStateDie() || monster->GetStatePushPull() || uses.IsUsingSkill(monster->GetObjectKey()))
@@ -67,7 +68,7 @@ bool StartMonsterAttack(cSkillUses& uses, const cDramaturgyScript& dramas, std::
     const sMonsterSkill* skill = monster->Combat().GetMonsterSkill(attackType);
     if (skill == nullptr)
     {
-        cGameProcess::WriteLog("MonsterAttack - GetMonsterSkillInfo[%d,%d]", monster->GetClassIdx(), attackType);
+        cServerLog::WriteLog("MonsterAttack - GetMonsterSkillInfo[%d,%d]", monster->GetClassIdx(), attackType);
         return false;
     }
     if (!AdmitsTarget(MonsterSkillTargetMode(*skill), *monster, *victim) ||
@@ -94,14 +95,14 @@ bool StartMonsterAttack(cSkillUses& uses, const cDramaturgyScript& dramas, std::
         float height = 0.0f;
         cAIManager* ai = AIMANAGER;
         if (ai == nullptr || ai->CalcPathCnt(monster->GetMapIndex(), monster->GetX(), monster->GetY(), x, y) == 0)
-            cGameProcess::WriteLog(
+            cServerLog::WriteLog(
                 "cSkillManager::MonsterAttack pSkillInfo->mBoundType == eBOUNDTYPE_FIELD[%d,%d] NotPath",
                 monster->GetClassIdx(), attackType);
         if (ai != nullptr)
             ai->CalcHeight(monster->GetMapIndex(), height, x, y);
         if (!use->InitMonsterSkillPosition(*monster, *skill, dramas, x, y, height, uniqueIdx, cast, now))
         {
-            cGameProcess::WriteLog("MonsterAttack new SkillObject pSkillInfo->mBoundType == eBOUNDTYPE_FIELD");
+            cServerLog::WriteLog("MonsterAttack new SkillObject pSkillInfo->mBoundType == eBOUNDTYPE_FIELD");
             use->Release();
             return false;
         }
@@ -120,7 +121,7 @@ bool StartMonsterAttack(cSkillUses& uses, const cDramaturgyScript& dramas, std::
     {
         if (!use->InitMonsterAttack(*monster, *skill, dramas, target, uniqueIdx, cast, speedRate, now))
         {
-            cGameProcess::WriteLog("MonsterAttack new SkillObject pSkillInfo->mBoundType != eBOUNDTYPE_FIELD");
+            cServerLog::WriteLog("MonsterAttack new SkillObject pSkillInfo->mBoundType != eBOUNDTYPE_FIELD");
             use->Release();
             return false;
         }

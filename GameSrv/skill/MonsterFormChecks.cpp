@@ -5,6 +5,7 @@
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/data/MonsterSkillFields.h"
 #include "GameSrv/data/SkillValues.h"
+#include "GameSrv/services/ServerLog.h"
 
 namespace
 {
@@ -22,7 +23,7 @@ const char* Name(eFormRequest request)
 
 void Log(eFormRequest request, const char* rest, std::uint32_t a, std::uint32_t b = 0)
 {
-    cGameProcess::WriteLog((std::string(Name(request)) + rest).c_str(), a, b);
+    cServerLog::WriteLog((std::string(Name(request)) + rest).c_str(), a, b);
 }
 
 bool ClientNearServer(const MonsterFormCaster& caster)

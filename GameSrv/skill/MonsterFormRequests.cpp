@@ -20,6 +20,7 @@
 #include "GameSrv/social/PartyManager.h"
 #include "GameSrv/world/ObjectConditions.h"
 #include "GameSrv/world/monster/Monster.h"
+#include "GameSrv/services/ServerLog.h"
 
 namespace
 {
@@ -147,7 +148,7 @@ void PlayerMonSkillRequest(cSkillManager& skills, cPlayer& player, const MsgSkil
                                   skills.GameClock()))
     {
         use->Release();
-        cGameProcess::WriteLog("PlayerMonSkillRequest new SkillObject");
+        cServerLog::WriteLog("PlayerMonSkillRequest new SkillObject");
         Refuse(world, player, attackType, request.clientTag, SKILL_REQ_SETUP, replyProtocol);
         return;
     }
@@ -206,7 +207,7 @@ void PlayerMonPosSkillRequest(cSkillManager& skills, cPlayer& player, const MsgS
                                          castFlag == 1, skills.GameClock()))
     {
         use->Release();
-        cGameProcess::WriteLog("PlayerMonPosSkillRequest new SkillObject");
+        cServerLog::WriteLog("PlayerMonPosSkillRequest new SkillObject");
         Refuse(world, player, attackType, request.clientTag, SKILL_REQ_SETUP, replyProtocol);
         return;
     }

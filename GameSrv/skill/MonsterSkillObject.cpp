@@ -18,6 +18,7 @@
 #include "GameSrv/world/GridManager.h"
 #include "GameSrv/world/ObjectConditions.h"
 #include "GameSrv/world/monster/Monster.h"
+#include "GameSrv/services/ServerLog.h"
 
 namespace
 {
@@ -65,7 +66,7 @@ bool cMonsterSkillObject::Init(cBaseObject& monster, const sMonsterSkill& skill,
     const DramaState* drama = dramas.GetMonsterDramaState(mClassIdx, mSkillIdx);
     if (drama == nullptr)
     {
-        cGameProcess::WriteLog(missingDrama, monster.GetObjectId());
+        cServerLog::WriteLog(missingDrama, monster.GetObjectId());
         return false;
     }
     if (drama->hits.size() >= MAX_DRAMA_HITS)
@@ -127,7 +128,7 @@ bool cMonsterSkillObject::CastingObjectCheck(cBaseObject& attacker)
     const sMonsterSkill* skill = Skill();
     if (skill == nullptr)
     {
-        cGameProcess::WriteLog(mMonsterForm != 0 ? "cPlayerMonSkillObject[%d]::CastingObjectCheck pSkillInfo[%d,%d] == NULL"
+        cServerLog::WriteLog(mMonsterForm != 0 ? "cPlayerMonSkillObject[%d]::CastingObjectCheck pSkillInfo[%d,%d] == NULL"
                                                  : "cMonsterSkillObject[%d]::CastingObjectCheck pSkillInfo[%d,%d] == NULL",
                                mUniqueIdx, mClassIdx, mSkillIdx);
         return End(attacker, SKILL_END_NO_RECORD);
@@ -233,7 +234,7 @@ void cMonsterSkillObject::ApplyDamage(cBaseObject& attacker)
     const sMonsterSkill* skill = Skill();
     if (skill == nullptr)
     {
-        cGameProcess::WriteLog(mMonsterForm != 0 ? "cPlayerMonSkillObject[%d]::ApplyDamage pSkillInfo[%d,%d] == NULL"
+        cServerLog::WriteLog(mMonsterForm != 0 ? "cPlayerMonSkillObject[%d]::ApplyDamage pSkillInfo[%d,%d] == NULL"
                                                  : "cMonsterSkillObject[%d]::ApplyDamage pSkillInfo[%d,%d] == NULL",
                                mUniqueIdx, mClassIdx, mSkillIdx);
         Uses().PushDeleteSkillObject(mAttacker.type, mAttacker.id, mUniqueIdx);

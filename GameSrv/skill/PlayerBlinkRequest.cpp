@@ -13,6 +13,7 @@
 #include "GameSrv/skill/SkillManager.h"
 #include "GameSrv/skill/SkillRequestFacts.h"
 #include "GameSrv/skill/SkillUseCosts.h"
+#include "GameSrv/services/ServerLog.h"
 
 namespace
 {
@@ -68,7 +69,7 @@ void BlinkSkillRequest(cSkillManager& skills, cPlayer& player, const MsgSkillBli
                               skills.GameClock()))
     {
         use->Release();
-        cGameProcess::WriteLog("cSkillManager::BlinkSkillRequest new SkillObject");
+        cServerLog::WriteLog("cSkillManager::BlinkSkillRequest new SkillObject");
         Answer(world, player, request, SKILL_REQ_SETUP, 0, player.GetX(), player.GetY());
         return;
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "GameSrv/core/GameProcess.h"
+#include "GameSrv/services/ServerLog.h"
 
 namespace
 {
@@ -38,13 +39,13 @@ std::uint8_t cPlayerHaveSkills::Learn(std::uint32_t playerId, std::uint32_t skil
     {
         if (held)
         {
-            cGameProcess::WriteLog("AddPlayerHaveSkill -alreay have skill[%d](mSkillStep[%d]) skillStep[%d]", skillIdx,
+            cServerLog::WriteLog("AddPlayerHaveSkill -alreay have skill[%d](mSkillStep[%d]) skillStep[%d]", skillIdx,
                                    held->GetStep(), step);
             return LEARN_REFUSED_STEP;
         }
         if (!Insert(skillIdx, step, coolTime, now))
         {
-            cGameProcess::WriteLog("AddPlayerHaveSkill[%d,%d,%d] - mPlayerHaveSkillMap.Insert error", playerId,
+            cServerLog::WriteLog("AddPlayerHaveSkill[%d,%d,%d] - mPlayerHaveSkillMap.Insert error", playerId,
                                    skillIdx, step);
             return LEARN_REFUSED_STEP;
         }
@@ -102,7 +103,7 @@ bool cPlayerHaveSkills::Restore(std::span<const SkillCoolTimeEntry> rows, bool s
             continue;
         if (!Insert(skillIdx, row.step, static_cast<std::uint32_t>(std::max(coolTime, 0)), now))
         {
-            cGameProcess::WriteLog("cSkillManager::RestorePlayerSkill pPlayerHaveSkillMap.Insert duplicate");
+            cServerLog::WriteLog("cSkillManager::RestorePlayerSkill pPlayerHaveSkillMap.Insert duplicate");
             return false;
         }
     }
@@ -127,7 +128,7 @@ void cPlayerHaveSkills::StartCoolTime(std::uint32_t skillIdx, std::uint8_t step,
         const std::optional<std::uint32_t> otherGroup = rules.CoolTimeGroup(index);
         if (!otherGroup)
         {
-            cGameProcess::WriteLog("cSkillManager::UpdateSkillCoolTime pInfo==NULL");
+            cServerLog::WriteLog("cSkillManager::UpdateSkillCoolTime pInfo==NULL");
             continue;
         }
         if (*otherGroup == group)

@@ -14,6 +14,7 @@
 #include "GameSrv/skill/SkillRequestFacts.h"
 #include "GameSrv/skill/influence/InfluenceFields.h"
 #include "GameSrv/world/AIManager.h"
+#include "GameSrv/services/ServerLog.h"
 
 namespace
 {
@@ -117,7 +118,7 @@ void Accept(cSkillManager& skills, cPlayer& player, const MsgSkillItemMoveReques
     if (!setUp(*use, uses.GenerateIdx(), SkillStepCastTime(skill->mSteps[0])))
     {
         use->Release();
-        cGameProcess::WriteLog("%s", kind.setupFailure);
+        cServerLog::WriteLog("%s", kind.setupFailure);
         Answer(uses.World(), player, request, kind.protocols.reply, SKILL_REQ_SETUP, 0);
         return;
     }

@@ -10,6 +10,7 @@
 #include "GameSrv/skill/SkillManager.h"
 #include "GameSrv/skill/SkillUses.h"
 #include "GameSrv/world/GridManager.h"
+#include "GameSrv/services/ServerLog.h"
 
 namespace
 {
@@ -83,7 +84,7 @@ bool cPlayerMonSkillObject::RequireValue(cBaseObject& attacker)
     auto* player = dynamic_cast<cPlayer*>(&attacker);
     if (skill == nullptr || player == nullptr)
     {
-        cGameProcess::WriteLog("cPlayerMonSkillObject[%d]::RequireValue pSkillInfo[%d,%d] == NULL", mUniqueIdx,
+        cServerLog::WriteLog("cPlayerMonSkillObject[%d]::RequireValue pSkillInfo[%d,%d] == NULL", mUniqueIdx,
                                mClassIdx, mSkillIdx);
         Uses().PushDeleteSkillObject(mAttacker.type, mAttacker.id, mUniqueIdx);
         return false;

@@ -19,6 +19,7 @@
 #include "GameSrv/world/AIManager.h"
 #include "GameSrv/world/GridManager.h"
 #include "GameSrv/world/monster/Monster.h"
+#include "GameSrv/services/ServerLog.h"
 
 namespace
 {
@@ -58,7 +59,7 @@ std::uint8_t cPlayerSkillObject::InitCommon(cPlayer& player, const sPlayerSkill&
         character.classVariant);
     if (!drama)
     {
-        cGameProcess::WriteLog("InitPlayerSkill, GetDramaState error [%d,%d,%d,%d,%d]", player.GetObjectId(),
+        cServerLog::WriteLog("InitPlayerSkill, GetDramaState error [%d,%d,%d,%d,%d]", player.GetObjectId(),
                                skill.mSkillIdx, step, character.classGroup, character.classVariant);
         return NORMAL_ATTACK_NO_DRAMA;
     }
@@ -131,7 +132,7 @@ bool cPlayerSkillObject::InitPlayerRushAfter(const sPlayerSkill& skill, std::uin
 {
     if (step >= skill.mStepCount || !skill.mSteps)
     {
-        cGameProcess::WriteLog("InitPlayerSkill - mSkillStep(%d)", step);
+        cServerLog::WriteLog("InitPlayerSkill - mSkillStep(%d)", step);
         return false;
     }
     if (InitCommon(player, skill, step, uniqueIdx, dramas, now) != NORMAL_ATTACK_READY)
@@ -152,7 +153,7 @@ bool cPlayerSkillObject::InitPlayerSkillPosition(cPlayer& player, float x, float
 {
     if (step >= skill.mStepCount || !skill.mSteps)
     {
-        cGameProcess::WriteLog("InitPlayerSkillPosition - mSkillStep(%d)", step);
+        cServerLog::WriteLog("InitPlayerSkillPosition - mSkillStep(%d)", step);
         return false;
     }
     if (InitCommon(player, skill, step, uniqueIdx, dramas, now) != NORMAL_ATTACK_READY)
@@ -190,7 +191,7 @@ bool cPlayerSkillObject::InitPlayerBlink(const sPlayerSkill& skill, std::uint32_
                                              : nullptr;
     if (!learned || learned->GetStep() >= skill.mStepCount)
     {
-        cGameProcess::WriteLog("InitPlayerBlink - GetPlayerHaveSkill(%d,%d)", player.GetObjectId(), skill.mSkillIdx);
+        cServerLog::WriteLog("InitPlayerBlink - GetPlayerHaveSkill(%d,%d)", player.GetObjectId(), skill.mSkillIdx);
         return false;
     }
     if (InitCommon(player, skill, 0, uniqueIdx, dramas, now) != NORMAL_ATTACK_READY)
@@ -224,7 +225,7 @@ const sPlayerSkill* cPlayerSkillObject::Skill(const char* where) const
     const sPlayerSkill* skill = script ? script->GetPlayerSkill(mSkillIdx) : nullptr;
     if (!skill || mSkillStep >= skill->mStepCount)
     {
-        cGameProcess::WriteLog("cPlayerSkillObject[%d]::%s pSkillInfo[%d] == NULL", mAttacker.id, where, mSkillIdx);
+        cServerLog::WriteLog("cPlayerSkillObject[%d]::%s pSkillInfo[%d] == NULL", mAttacker.id, where, mSkillIdx);
         return nullptr;
     }
     return skill;
@@ -362,7 +363,7 @@ void cPlayerSkillObject::CountTrialHit(cBaseObject& attacker)
     auto* monster = dynamic_cast<cMonster*>(Uses().World().Find(target));
     if (!monster)
     {
-        cGameProcess::WriteLog("cPlayerSkillObject::TargetSelect monster[%d] == NULL", target.id);
+        cServerLog::WriteLog("cPlayerSkillObject::TargetSelect monster[%d] == NULL", target.id);
         return;
     }
     monster->CountTrialHit(attacker.GetObjectKey());

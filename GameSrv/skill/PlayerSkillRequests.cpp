@@ -13,6 +13,7 @@
 #include "GameSrv/skill/SkillRequestChecks.h"
 #include "GameSrv/skill/SkillRequestFacts.h"
 #include "GameSrv/skill/SkillUseCosts.h"
+#include "GameSrv/services/ServerLog.h"
 
 namespace
 {
@@ -89,7 +90,7 @@ void PlayerObjectSkillRequest(cSkillManager& skills, cPlayer& player, const MsgS
                               skills.GameClock()))
     {
         use->Release();
-        cGameProcess::WriteLog("PlayerObjectSkillRequest new SkillObject");
+        cServerLog::WriteLog("PlayerObjectSkillRequest new SkillObject");
         ApplyVerdict(world, player, request, {.code = SKILL_REQ_SETUP}, nullptr, protocols.reply);
         return;
     }
@@ -125,7 +126,7 @@ void PlayerNormalAttackRequest(cSkillManager& skills, cPlayer& player, const Msg
                                                               uses.GenerateIdx(), skills.Dramas(), skills.GameClock());
         code != NORMAL_ATTACK_READY)
     {
-        cGameProcess::WriteLog("playerNormalAttackRequest new SkillObject[%d] == false", code);
+        cServerLog::WriteLog("playerNormalAttackRequest new SkillObject[%d] == false", code);
         use->Release();
         ApplyVerdict(world, player, request, {.code = SKILL_REQ_SETUP}, nullptr, protocols.reply);
         return;
@@ -161,7 +162,7 @@ void PlayerRushAfterSkillRequest(cSkillManager& skills, cPlayer& player, const M
                                   skills.GameClock()))
     {
         use->Release();
-        cGameProcess::WriteLog("PlayerObjectSkillRequest new SkillObject");
+        cServerLog::WriteLog("PlayerObjectSkillRequest new SkillObject");
         ApplyVerdict(world, player, request, {.code = SKILL_REQ_SETUP}, nullptr, protocols.reply);
         return;
     }
@@ -169,7 +170,7 @@ void PlayerRushAfterSkillRequest(cSkillManager& skills, cPlayer& player, const M
     // Out of the rush state only this way.
     player.ChangeState(eOBJECT_STATE_ATTACK, 2);
     if (player.GetExrInfo().vehicleIdx != 0)
-        cGameProcess::WriteLog("PlayerObjectSkillRequest VehicleAttack[%d,%d,%d]", player.GetObjectId(),
+        cServerLog::WriteLog("PlayerObjectSkillRequest VehicleAttack[%d,%d,%d]", player.GetObjectId(),
                                request.skillIdx, request.step);
     uses.AddPlayerSkillObject(player.GetObjectId(), use);
     PaySkillUse(player, *skill, step, false);
@@ -209,7 +210,7 @@ void PlayerPositionSkillRequest(cSkillManager& skills, cPlayer& player, const Ms
                                       skills.Dramas(), skills.GameClock()))
     {
         use->Release();
-        cGameProcess::WriteLog("PlayerPositionSkillRequest new SkillObject");
+        cServerLog::WriteLog("PlayerPositionSkillRequest new SkillObject");
         Refuse(world, player, request.skillIdx, request.clientTag, SKILL_REQ_SETUP, protocols.reply);
         return;
     }

@@ -3,6 +3,7 @@
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/data/SkillFields.h"
 #include "GameSrv/skill/PlayerHaveSkills.h"
+#include "GameSrv/services/ServerLog.h"
 
 bool CharacterTypeAllowed(std::uint8_t mask, std::uint8_t characterType)
 {
@@ -24,12 +25,12 @@ eSkillLearnCode CheckSkillLearn(const cSkillLearnTable& table, const SkillLearne
     const sPlayerSkill* skill = table.Skill(skillIdx);
     if (!skill)
     {
-        cGameProcess::WriteLog("AddPlayerHaveSkill - skillIdx[%d]", skillIdx);
+        cServerLog::WriteLog("AddPlayerHaveSkill - skillIdx[%d]", skillIdx);
         return eSkillLearnCode::NO_SKILL;
     }
     if (step >= skill->mStepCount || !skill->mSteps)
     {
-        cGameProcess::WriteLog("AddPlayerHaveSkill - skillStep[%d]", step);
+        cServerLog::WriteLog("AddPlayerHaveSkill - skillStep[%d]", step);
         return eSkillLearnCode::STEP;
     }
     if (learner.characterType > 2)
@@ -61,12 +62,12 @@ eSkillCheatCode CheckSkillCheat(const cSkillLearnTable& table, const SkillLearne
     const sPlayerSkill* skill = table.Skill(skillIdx);
     if (!skill)
     {
-        cGameProcess::WriteLog("AddPlayerHaveSkillByCheat - skillIdx[%d]", skillIdx);
+        cServerLog::WriteLog("AddPlayerHaveSkillByCheat - skillIdx[%d]", skillIdx);
         return eSkillCheatCode::NO_SKILL;
     }
     if (step >= skill->mStepCount || !skill->mSteps)
     {
-        cGameProcess::WriteLog("AddPlayerHaveSkillByCheat - skillStep[%d]", step);
+        cServerLog::WriteLog("AddPlayerHaveSkillByCheat - skillStep[%d]", step);
         return eSkillCheatCode::STEP;
     }
     if (learner.characterType > 2)

@@ -9,6 +9,7 @@
 #include "GameSrv/player/Player.h"
 #include "GameSrv/world/BaseObject.h"
 #include "GameSrv/world/ObjectManager.h"
+#include "GameSrv/services/ServerLog.h"
 #include "common/GameThreadCheck.h"
 
 namespace
@@ -57,13 +58,13 @@ bool cSkillManager::Init()
     mSkillScript = std::make_unique<cSkillScript>();
     if (!mSkillScript->Load())
     {
-        cGameProcess::WriteLog("cSkillManager::Init() - cSkillScript::Load failed: %s",
+        cServerLog::WriteLog("cSkillManager::Init() - cSkillScript::Load failed: %s",
                                mSkillScript->GetLoadError().c_str());
         return false;
     }
     if (mDramas.Load())
         return true;
-    cGameProcess::WriteLog("cSkillManager::Init() - cDramaturgyScript::Load failed");
+    cServerLog::WriteLog("cSkillManager::Init() - cDramaturgyScript::Load failed");
     return false;
 }
 
@@ -109,17 +110,17 @@ bool cSkillManager::NeedAddPlayerHaveSkill(std::uint32_t skillIdx, std::uint8_t 
     const sPlayerSkill* skill = TABLES.Skill(skillIdx);
     if (!skill)
     {
-        cGameProcess::WriteLog("cSkillManager::NeedAddPlayerHaveSkill pSkillInfo==NULL");
+        cServerLog::WriteLog("cSkillManager::NeedAddPlayerHaveSkill pSkillInfo==NULL");
         return false;
     }
     if (step >= skill->mStepCount)
     {
-        cGameProcess::WriteLog("cSkillManager::NeedAddPlayerHaveSkill pSkillInfo->mStepCount ERR");
+        cServerLog::WriteLog("cSkillManager::NeedAddPlayerHaveSkill pSkillInfo->mStepCount ERR");
         return false;
     }
     if (!skill->mSteps)
     {
-        cGameProcess::WriteLog("cSkillManager::NeedAddPlayerHaveSkill pSkillStep==NULL");
+        cServerLog::WriteLog("cSkillManager::NeedAddPlayerHaveSkill pSkillStep==NULL");
         return false;
     }
     points = SkillStepPoints(skill->mSteps[step]);
@@ -132,7 +133,7 @@ eSkillLearnCode cSkillManager::AddPlayerHaveSkill(std::uint32_t playerId, std::u
     cPlayer* player = OBJECTMANAGER ? OBJECTMANAGER->GetPlayer(playerId) : nullptr;
     if (!player)
     {
-        cGameProcess::WriteLog("AddPlayerHaveSkill - playerIdx[%d]", playerId);
+        cServerLog::WriteLog("AddPlayerHaveSkill - playerIdx[%d]", playerId);
         return eSkillLearnCode::NO_PLAYER;
     }
     const auto found = mPlayerHaveSkillMap.find(playerId);
@@ -157,7 +158,7 @@ eSkillCheatCode cSkillManager::AddPlayerHaveSkillByCheat(std::uint32_t playerId,
     cPlayer* player = OBJECTMANAGER ? OBJECTMANAGER->GetPlayer(playerId) : nullptr;
     if (!player)
     {
-        cGameProcess::WriteLog("AddPlayerHaveSkillByCheat - playerIdx[%d]", playerId);
+        cServerLog::WriteLog("AddPlayerHaveSkillByCheat - playerIdx[%d]", playerId);
         return eSkillCheatCode::NO_PLAYER;
     }
     const SkillLearner learner{player->GetCharacterRecord().classGroup,
@@ -189,7 +190,7 @@ void cSkillManager::SkillLearned(cPlayer& player, std::uint32_t skillIdx)
 void cSkillManager::AddSkillReset(std::uint32_t playerId, std::uint32_t skillIdx, std::uint8_t step)
 {
     if (!mPlayerHaveSkillMap[playerId].Insert(skillIdx, step, 0, mGameClock))
-        cGameProcess::WriteLog("AddSkillReset[%d,%d,%d] - mPlayerHaveSkillMap.Insert error", playerId, skillIdx, step);
+        cServerLog::WriteLog("AddSkillReset[%d,%d,%d] - mPlayerHaveSkillMap.Insert error", playerId, skillIdx, step);
 }
 
 void cSkillManager::UpdateSkillCoolTime(const ObjectKey& user, std::uint32_t skillIdx, std::uint8_t step, float speed)
@@ -199,19 +200,19 @@ void cSkillManager::UpdateSkillCoolTime(const ObjectKey& user, std::uint32_t ski
     const sPlayerSkill* skill = TABLES.Skill(skillIdx);
     if (!skill)
     {
-        cGameProcess::WriteLog("cSkillManager::UpdateSkillCoolTime pSkillInfo[%d]==NULL", skillIdx);
+        cServerLog::WriteLog("cSkillManager::UpdateSkillCoolTime pSkillInfo[%d]==NULL", skillIdx);
         return;
     }
     if (step >= skill->mStepCount)
     {
-        cGameProcess::WriteLog("cSkillManager::UpdateSkillCoolTime pSkillInfo->mStepCount[%d] ERR", skill->mStepCount);
+        cServerLog::WriteLog("cSkillManager::UpdateSkillCoolTime pSkillInfo->mStepCount[%d] ERR", skill->mStepCount);
         return;
     }
     const std::uint32_t playerId = user.id;
     const auto found = mPlayerHaveSkillMap.find(playerId);
     if (found == mPlayerHaveSkillMap.end() || !found->second.Find(skillIdx))
     {
-        cGameProcess::WriteLog("cSkillManager::UpdateSkillCoolTime GetPlayerHaveSkill[%d,%d]", playerId, skillIdx);
+        cServerLog::WriteLog("cSkillManager::UpdateSkillCoolTime GetPlayerHaveSkill[%d,%d]", playerId, skillIdx);
         return;
     }
     found->second.StartCoolTime(skillIdx, step, speed, mGameClock, TABLES);
@@ -221,9 +222,9 @@ void cSkillManager::RollBackPlayerHaveSkill(std::uint32_t playerId, std::uint32_
 {
     const auto found = mPlayerHaveSkillMap.find(playerId);
     if (found == mPlayerHaveSkillMap.end())
-        cGameProcess::WriteLog("cSkillManager::RollBackPlayerHaveSkill pPlayerHaveSkillMap[%d] == NULL", playerId);
+        cServerLog::WriteLog("cSkillManager::RollBackPlayerHaveSkill pPlayerHaveSkillMap[%d] == NULL", playerId);
     else if (!found->second.RollBack(skillIdx))
-        cGameProcess::WriteLog("cSkillManager::RollBackPlayerHaveSkill pHaveSkillObject[%d,%d] == NULL", playerId,
+        cServerLog::WriteLog("cSkillManager::RollBackPlayerHaveSkill pHaveSkillObject[%d,%d] == NULL", playerId,
                                skillIdx);
 }
 
@@ -232,7 +233,7 @@ std::vector<SkillCoolTimeEntry> cSkillManager::SaveSkillCoolTime(std::uint32_t p
     const auto found = mPlayerHaveSkillMap.find(playerId);
     if (found != mPlayerHaveSkillMap.end())
         return found->second.CoolTimesToSave(mGameClock);
-    cGameProcess::WriteLog("cSkillManager::SaveSkillCoolTime pHaveSkillMap==NULL");
+    cServerLog::WriteLog("cSkillManager::SaveSkillCoolTime pHaveSkillMap==NULL");
     return {};
 }
 

@@ -8,6 +8,7 @@
 #include "GameSrv/data/SkillScript.h"
 #include "GameSrv/data/SkillValues.h"
 #include "GameSrv/skill/HaveSkillObject.h"
+#include "GameSrv/services/ServerLog.h"
 
 namespace
 {
@@ -38,9 +39,9 @@ void CheckUseState(const sPlayerSkill& skill, const sSkillStep& step, const Skil
     if (caster.maxHp == 0 || caster.maxMp == 0)
     {
         if (logZero && caster.maxHp == 0)
-            cGameProcess::WriteLog("0 divide 1");
+            cServerLog::WriteLog("0 divide 1");
         else if (logZero)
-            cGameProcess::WriteLog("0 divide 2");
+            cServerLog::WriteLog("0 divide 2");
         throw Refusal{SKILL_REQ_COST};
     }
     const std::uint32_t value = SkillStepUseValue(step);
@@ -55,7 +56,7 @@ void CheckUseState(const sPlayerSkill& skill, const sSkillStep& step, const Skil
     case 5: Require(caster.useStateBuff, SKILL_REQ_COST); break;
     case 6: Require(caster.useStateDebuff, SKILL_REQ_COST); break;
     default:
-        cGameProcess::WriteLog((std::string(who) + " pSkillInfo->mUseState[%d]").c_str(), state);
+        cServerLog::WriteLog((std::string(who) + " pSkillInfo->mUseState[%d]").c_str(), state);
         throw Refusal{SKILL_REQ_DATA};
     }
 }
@@ -110,12 +111,12 @@ void CheckObjectTarget(const sPlayerSkill& skill, const sSkillStep& step, const 
     }
     if (bound != 0 && bound != 1 && bound != 3)
     {
-        cGameProcess::WriteLog("PlayerObjectSkillRequest mBoundType[%d,%d]", skill.mSkillIdx, bound);
+        cServerLog::WriteLog("PlayerObjectSkillRequest mBoundType[%d,%d]", skill.mSkillIdx, bound);
         throw Refusal{SKILL_REQ_DATA};
     }
     if (SkillStepTargetDist(step) == 0.0f)
     {
-        cGameProcess::WriteLog("PlayerObjectSkillRequest[%d] mTargetDist == 0", skill.mSkillIdx);
+        cServerLog::WriteLog("PlayerObjectSkillRequest[%d] mTargetDist == 0", skill.mSkillIdx);
         throw Refusal{SKILL_REQ_DATA};
     }
     Require(target.found, SKILL_REQ_TARGET);
@@ -136,7 +137,7 @@ void CheckPassive(const sPlayerSkill& skill, std::uint32_t skillIdx, const char*
 {
     if (SkillType(skill) == SKILL_TYPE_PASSIVE)
     {
-        cGameProcess::WriteLog((std::string(who) + " eSKILLTYPE_PASSIVE[%d,%d]").c_str(), skillIdx, 1);
+        cServerLog::WriteLog((std::string(who) + " eSKILLTYPE_PASSIVE[%d,%d]").c_str(), skillIdx, 1);
         throw Refusal{SKILL_REQ_PASSIVE};
     }
 }
@@ -145,7 +146,7 @@ void CheckIndex(std::uint32_t skillIdx, const char* who)
 {
     if (skillIdx <= cHaveSkillObject::NORMAL_ATTACK_LAST)
     {
-        cGameProcess::WriteLog((std::string(who) + " - skillIdx[%d] > NORMAL_ATTACK_SKILL_MAX").c_str(), skillIdx);
+        cServerLog::WriteLog((std::string(who) + " - skillIdx[%d] > NORMAL_ATTACK_SKILL_MAX").c_str(), skillIdx);
         throw Refusal{SKILL_REQ_INDEX};
     }
 }
@@ -154,7 +155,7 @@ const sPlayerSkill& CheckRow(const sPlayerSkill* skill, std::uint32_t skillIdx, 
 {
     if (!skill)
     {
-        cGameProcess::WriteLog((std::string(who) + " skillScript[%d]").c_str(), skillIdx);
+        cServerLog::WriteLog((std::string(who) + " skillScript[%d]").c_str(), skillIdx);
         throw Refusal{SKILL_REQ_DATA};
     }
     return *skill;
@@ -166,7 +167,7 @@ const sSkillStep& FirstStep(const sPlayerSkill& skill, std::uint32_t skillIdx, s
 {
     if (skill.mStepCount == 0 || !skill.mSteps)
     {
-        cGameProcess::WriteLog(format, casterId, skillIdx);
+        cServerLog::WriteLog(format, casterId, skillIdx);
         throw Refusal{SKILL_REQ_DATA};
     }
     return skill.mSteps[0];
@@ -289,13 +290,13 @@ SkillRequestVerdict CheckRush(std::uint32_t skillIdx, const sPlayerSkill* skill,
         CheckPassive(row, skillIdx, who);
         if (!caster.learned)
         {
-            cGameProcess::WriteLog("cSkillManager::PlayerRushSkillRequest GetPlayerHaveSkill[%d,%d]", caster.id,
+            cServerLog::WriteLog("cSkillManager::PlayerRushSkillRequest GetPlayerHaveSkill[%d,%d]", caster.id,
                                    skillIdx);
             throw Refusal{SKILL_REQ_LEARNED};
         }
         if (caster.learnedStep < step)
         {
-            cGameProcess::WriteLog("cSkillManager::PlayerRushSkillRequest stepIdx >= pSkillInfo->mStepCount  "
+            cServerLog::WriteLog("cSkillManager::PlayerRushSkillRequest stepIdx >= pSkillInfo->mStepCount  "
                                    "[%d,%d,(%d >= %d)]",
                                    caster.id, skillIdx, caster.learnedStep, row.mStepCount);
             throw Refusal{SKILL_REQ_LEARNED};
@@ -303,21 +304,21 @@ SkillRequestVerdict CheckRush(std::uint32_t skillIdx, const sPlayerSkill* skill,
         const sSkillStep& record = StepOf(row, step);
         if (!SkillWeaponMet(SkillNeedWeapon(row), caster.weaponCode, caster.armourKinds))
         {
-            cGameProcess::WriteLog("cSkillManager::PlayerRushSkillRequest IsEquipment == false");
+            cServerLog::WriteLog("cSkillManager::PlayerRushSkillRequest IsEquipment == false");
             throw Refusal{SKILL_REQ_WEAPON};
         }
         CheckUseState(row, record, caster, who, false);
         CheckCosts(record, caster);
         if (SkillBoundType(row) != 0)
         {
-            cGameProcess::WriteLog("cSkillManager::PlayerRushSkillRequest mBoundType[%d,%d]", skillIdx,
+            cServerLog::WriteLog("cSkillManager::PlayerRushSkillRequest mBoundType[%d,%d]", skillIdx,
                                    SkillBoundType(row));
             throw Refusal{SKILL_REQ_DATA};
         }
         const float reach = SkillStepTargetDist(record);
         if (reach == 0.0f)
         {
-            cGameProcess::WriteLog("cSkillManager::PlayerRushSkillRequest[%d] mTargetDist == 0", skillIdx);
+            cServerLog::WriteLog("cSkillManager::PlayerRushSkillRequest[%d] mTargetDist == 0", skillIdx);
             throw Refusal{SKILL_REQ_DATA};
         }
         // A rush always needs its target, even for the apply types that name the caster.
@@ -347,33 +348,33 @@ SkillRequestVerdict CheckNonStop(std::uint32_t skillIdx, const sPlayerSkill* ski
         CheckPassive(row, skillIdx, who);
         if (SkillShotType(row) == SHOT_TYPE_CASTING)
         {
-            cGameProcess::WriteLog("PlayerNonStopSkillRequest[%d,%d] ShotType == eSHOTTYPE_CASTING", caster.id,
+            cServerLog::WriteLog("PlayerNonStopSkillRequest[%d,%d] ShotType == eSHOTTYPE_CASTING", caster.id,
                                    skillIdx);
             throw Refusal{SKILL_REQ_DATA};
         }
         if (!caster.learned)
         {
-            cGameProcess::WriteLog("PlayerNonStopSkillRequest GetPlayerHaveSkill[%d,%d]", caster.id, skillIdx);
+            cServerLog::WriteLog("PlayerNonStopSkillRequest GetPlayerHaveSkill[%d,%d]", caster.id, skillIdx);
             throw Refusal{SKILL_REQ_LEARNED};
         }
         // Here a step above the learned one is a data refusal, not an unlearned one.
         if (caster.learnedStep < step)
         {
-            cGameProcess::WriteLog("cSkillManager::PlayerNonStopSkillRequest stepIdx >= pSkillInfo->mStepCount "
+            cServerLog::WriteLog("cSkillManager::PlayerNonStopSkillRequest stepIdx >= pSkillInfo->mStepCount "
                                    "[%d,%d, (%d > %d)]",
                                    caster.id, skillIdx, caster.learnedStep, row.mStepCount);
             throw Refusal{SKILL_REQ_DATA};
         }
         if (step >= row.mStepCount || !row.mSteps)
         {
-            cGameProcess::WriteLog("cSkillManager::PlayerNonStopSkillRequest pStepInfo == NULL [%d,%d]", caster.id,
+            cServerLog::WriteLog("cSkillManager::PlayerNonStopSkillRequest pStepInfo == NULL [%d,%d]", caster.id,
                                    skillIdx);
             throw Refusal{SKILL_REQ_DATA};
         }
         const sSkillStep& record = row.mSteps[step];
         if (!SkillWeaponMet(SkillNeedWeapon(row), caster.weaponCode, caster.armourKinds))
         {
-            cGameProcess::WriteLog("PlayerNonStopSkillRequest IsEquipment == false");
+            cServerLog::WriteLog("PlayerNonStopSkillRequest IsEquipment == false");
             throw Refusal{SKILL_REQ_WEAPON};
         }
         CheckUseState(row, record, caster, who, false);
@@ -385,7 +386,7 @@ SkillRequestVerdict CheckNonStop(std::uint32_t skillIdx, const sPlayerSkill* ski
         {
             if (SkillStepTargetDist(record) == 0.0f)
             {
-                cGameProcess::WriteLog("PlayerNonStopSkillRequest[%d] mTargetDist == 0", skillIdx);
+                cServerLog::WriteLog("PlayerNonStopSkillRequest[%d] mTargetDist == 0", skillIdx);
                 throw Refusal{SKILL_REQ_DATA};
             }
             Require(target.found && !target.dead, SKILL_REQ_TARGET);
@@ -396,7 +397,7 @@ SkillRequestVerdict CheckNonStop(std::uint32_t skillIdx, const sPlayerSkill* ski
         }
         else
         {
-            cGameProcess::WriteLog("PlayerNonStopSkillRequest mBoundType[%d,%d]", skillIdx, bound);
+            cServerLog::WriteLog("PlayerNonStopSkillRequest mBoundType[%d,%d]", skillIdx, bound);
             throw Refusal{SKILL_REQ_DATA};
         }
         CheckNeededInfluence(row, caster, target);
@@ -423,7 +424,7 @@ SkillRequestVerdict CheckPositionSkill(std::uint32_t skillIdx, const sPlayerSkil
         Require(ClientNearServer(caster), SKILL_REQ_POSITION);
         if ((SkillShotType(row) == SHOT_TYPE_CASTING) != (castFlag == 1))
         {
-            cGameProcess::WriteLog(castFlag == 1 ? "PlayerPositionSkillRequest[%d] ShotType == eSHOTTYPE_CASTING[%d]"
+            cServerLog::WriteLog(castFlag == 1 ? "PlayerPositionSkillRequest[%d] ShotType == eSHOTTYPE_CASTING[%d]"
                                                  : "PlayerPositionSkillRequest[%d] ShotType != eSHOTTYPE_CASTING[%d]",
                                    caster.id, skillIdx);
             throw Refusal{SKILL_REQ_DATA};
@@ -431,19 +432,19 @@ SkillRequestVerdict CheckPositionSkill(std::uint32_t skillIdx, const sPlayerSkil
         CheckPassive(row, skillIdx, who);
         if (!caster.learned)
         {
-            cGameProcess::WriteLog("PlayerPositionSkillRequest GetPlayerHaveSkill[%d,%d]", caster.id, skillIdx);
+            cServerLog::WriteLog("PlayerPositionSkillRequest GetPlayerHaveSkill[%d,%d]", caster.id, skillIdx);
             throw Refusal{SKILL_REQ_LEARNED};
         }
         if (caster.learnedStep < step)
         {
-            cGameProcess::WriteLog("PlayerPositionSkillRequest stepIdx < skillStep[%d,%d,%d,%d]", caster.id,
+            cServerLog::WriteLog("PlayerPositionSkillRequest stepIdx < skillStep[%d,%d,%d,%d]", caster.id,
                                    skillIdx, caster.learnedStep, step);
             throw Refusal{SKILL_REQ_LEARNED};
         }
         const sSkillStep& record = StepOf(row, step);
         if (!SkillWeaponMet(SkillNeedWeapon(row), caster.weaponCode, caster.armourKinds))
         {
-            cGameProcess::WriteLog("PlayerPositionSkillRequest IsEquipment == false");
+            cServerLog::WriteLog("PlayerPositionSkillRequest IsEquipment == false");
             throw Refusal{SKILL_REQ_WEAPON};
         }
         CheckUseState(row, record, caster, who, false);
@@ -451,7 +452,7 @@ SkillRequestVerdict CheckPositionSkill(std::uint32_t skillIdx, const sPlayerSkil
         const std::uint32_t bound = SkillBoundType(row);
         if (bound != 4 && bound != 5)
         {
-            cGameProcess::WriteLog("PlayerPositionSkillRequest pSkillInfo->mBoundType[%d]", bound);
+            cServerLog::WriteLog("PlayerPositionSkillRequest pSkillInfo->mBoundType[%d]", bound);
             throw Refusal{SKILL_REQ_DATA};
         }
         Require(SkillWithinReach(caster.place, caster.radius, point, 0.0f, caster.range), SKILL_REQ_REACH);
@@ -460,7 +461,7 @@ SkillRequestVerdict CheckPositionSkill(std::uint32_t skillIdx, const sPlayerSkil
             Require(apply == 1001 ? caster.needBuff : caster.needDebuff, SKILL_REQ_INFLUENCE);
         else if (apply >= 1003 && apply <= 1006)
         {
-            cGameProcess::WriteLog("PlayerPositionSkillRequest pSkillInfo->mApplyValueType[%d] bad value", apply);
+            cServerLog::WriteLog("PlayerPositionSkillRequest pSkillInfo->mApplyValueType[%d] bad value", apply);
             throw Refusal{SKILL_REQ_INFLUENCE};
         }
         CheckCoolTime(record, caster);
@@ -482,14 +483,14 @@ SkillRequestVerdict CheckRushAfter(std::uint32_t skillIdx, const sPlayerSkill* s
         Require(!caster.usingSkill, SKILL_REQ_BUSY);
         if (SkillShotType(row) == SHOT_TYPE_CASTING)
         {
-            cGameProcess::WriteLog("PlayerObjectSkillRequest[%d] ShotType != eSHOTTYPE_CASTING[%d]", caster.id,
+            cServerLog::WriteLog("PlayerObjectSkillRequest[%d] ShotType != eSHOTTYPE_CASTING[%d]", caster.id,
                                    skillIdx);
             throw Refusal{SKILL_REQ_DATA};
         }
         CheckPassive(row, skillIdx, who);
         if (step >= row.mStepCount || !row.mSteps)
         {
-            cGameProcess::WriteLog("cSkillManager::PlayerRushAfterSkillRequest stepIdx >= pSkillInfo->mStepCount  "
+            cServerLog::WriteLog("cSkillManager::PlayerRushAfterSkillRequest stepIdx >= pSkillInfo->mStepCount  "
                                    "[%d,%d,(%d >= %d)]",
                                    caster.id, skillIdx, step, row.mStepCount);
             throw Refusal{SKILL_REQ_LEARNED};
@@ -547,13 +548,13 @@ SkillRequestVerdict CheckObjectSkill(std::uint32_t skillIdx, const sPlayerSkill*
         Require(!caster.dead && !caster.state5, SKILL_REQ_STATE);
         if (skillIdx <= cHaveSkillObject::NORMAL_ATTACK_LAST)
         {
-            cGameProcess::WriteLog("PlayerObjectSkillRequest - skillIdx[%d] > NORMAL_ATTACK_SKILL_MAX", skillIdx);
+            cServerLog::WriteLog("PlayerObjectSkillRequest - skillIdx[%d] > NORMAL_ATTACK_SKILL_MAX", skillIdx);
             throw Refusal{SKILL_REQ_INDEX};
         }
         Require(caster.mayAttack, SKILL_REQ_STATE);
         if (!skill)
         {
-            cGameProcess::WriteLog("PlayerObjectSkillRequest skillScript[%d]", skillIdx);
+            cServerLog::WriteLog("PlayerObjectSkillRequest skillScript[%d]", skillIdx);
             throw Refusal{SKILL_REQ_DATA};
         }
         Require(!caster.conditionBlocked, SKILL_REQ_COST);
@@ -561,14 +562,14 @@ SkillRequestVerdict CheckObjectSkill(std::uint32_t skillIdx, const sPlayerSkill*
         Require(!caster.usingSkill, SKILL_REQ_BUSY);
         if ((SkillShotType(*skill) == SHOT_TYPE_CASTING) != (castFlag == 1))
         {
-            cGameProcess::WriteLog(castFlag == 1 ? "PlayerObjectSkillRequest[%d] ShotType == eSHOTTYPE_CASTING[%d]"
+            cServerLog::WriteLog(castFlag == 1 ? "PlayerObjectSkillRequest[%d] ShotType == eSHOTTYPE_CASTING[%d]"
                                                  : "PlayerObjectSkillRequest[%d] ShotType != eSHOTTYPE_CASTING[%d]",
                                    caster.id, skillIdx);
             throw Refusal{SKILL_REQ_DATA};
         }
         if (SkillType(*skill) == SKILL_TYPE_PASSIVE)
         {
-            cGameProcess::WriteLog("PlayerObjectSkillRequest eSKILLTYPE_PASSIVE[%d,%d]", skillIdx, 1);
+            cServerLog::WriteLog("PlayerObjectSkillRequest eSKILLTYPE_PASSIVE[%d,%d]", skillIdx, 1);
             throw Refusal{SKILL_REQ_PASSIVE};
         }
         Require(caster.learned && caster.learnedStep >= step, SKILL_REQ_LEARNED);
@@ -590,7 +591,7 @@ SkillRequestVerdict CheckNormalAttack(std::uint32_t skillIdx, const sPlayerSkill
         Require(!caster.dead && !caster.state5, SKILL_REQ_STATE);
         if (skillIdx > cHaveSkillObject::NORMAL_ATTACK_LAST)
         {
-            cGameProcess::WriteLog("PlayerNormalAttackRequest - skillIdx[%d] > NORMAL_ATTACK_SKILL_MAX", skillIdx);
+            cServerLog::WriteLog("PlayerNormalAttackRequest - skillIdx[%d] > NORMAL_ATTACK_SKILL_MAX", skillIdx);
             throw Refusal{SKILL_REQ_INDEX};
         }
         Require(caster.mayAttack, SKILL_REQ_STATE);
@@ -603,12 +604,12 @@ SkillRequestVerdict CheckNormalAttack(std::uint32_t skillIdx, const sPlayerSkill
         Require(!caster.usingSkill, SKILL_REQ_BUSY);
         if (!skill)
         {
-            cGameProcess::WriteLog("playerNormalAttackRequest skillScript[%d]", skillIdx);
+            cServerLog::WriteLog("playerNormalAttackRequest skillScript[%d]", skillIdx);
             throw Refusal{SKILL_REQ_NO_USE};
         }
         if (SkillType(*skill) == SKILL_TYPE_PASSIVE)
         {
-            cGameProcess::WriteLog("playerNormalAttackRequest eSKILLTYPE_PASSIVE[%d,%d]", skillIdx, 1);
+            cServerLog::WriteLog("playerNormalAttackRequest eSKILLTYPE_PASSIVE[%d,%d]", skillIdx, 1);
             throw Refusal{SKILL_REQ_PASSIVE};
         }
         Require(caster.learned && caster.learnedStep >= step, SKILL_REQ_LEARNED);

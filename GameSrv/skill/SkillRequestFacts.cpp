@@ -13,6 +13,7 @@
 #include "GameSrv/skill/SkillManager.h"
 #include "GameSrv/skill/SkillUseCosts.h"
 #include "GameSrv/world/AIManager.h"
+#include "GameSrv/services/ServerLog.h"
 
 namespace
 {
@@ -143,7 +144,7 @@ void EnterSkillAttack(cPlayer& player, const char* format, std::uint32_t skillId
 {
     player.ChangeState(eOBJECT_STATE_ATTACK, 0);
     if (player.GetExrInfo().vehicleIdx != 0)
-        cGameProcess::WriteLog(format, player.GetObjectId(), skillIdx, step);
+        cServerLog::WriteLog(format, player.GetObjectId(), skillIdx, step);
 }
 
 bool SkillDeadTargetsRefused()

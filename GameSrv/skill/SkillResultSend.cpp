@@ -19,6 +19,7 @@
 #include "GameSrv/world/BaseObject.h"
 #include "GameSrv/world/ObjectConditions.h"
 #include "GameSrv/world/monster/Monster.h"
+#include "GameSrv/services/ServerLog.h"
 
 namespace
 {
@@ -71,7 +72,7 @@ void ApplyCode(Working& w, bool first, std::uint16_t code, std::uint32_t value, 
         // The monster-kind bonuses need the target's monster kind, which no object gives yet.
         if (code >= 416 && code <= 439)
             break;
-        cGameProcess::WriteLog(first ? "cBaseSkillObject::SendDamage applyType1[%d,%d,%d,%d,%d]"
+        cServerLog::WriteLog(first ? "cBaseSkillObject::SendDamage applyType1[%d,%d,%d,%d,%d]"
                                      : "cBaseSkillObject::SendDamage applyType2[%d,%d,%d,%d,%d]",
                                attacker.type, attacker.id, skillIdx, code, value);
     }
@@ -247,7 +248,7 @@ void cPlayerSkillObject::SendDamage(cBaseObject& attacker, const SkillDamagePara
             if (i < SKILL_MAX_HITS)
                 info.detail[i] = result.detail;
             else
-                cGameProcess::WriteLog("cBaseSkillObject::SendDamage:mDetailCnt(=%d), damageI(=%d).", mDetailCnt,
+                cServerLog::WriteLog("cBaseSkillObject::SendDamage:mDetailCnt(=%d), damageI(=%d).", mDetailCnt,
                                        i);
             hit = hit || result.detail.result != SKILL_HIT_NONE;
         }
@@ -328,7 +329,7 @@ void cPlayerSkillObject::SendHeal(cBaseObject& attacker, const SkillHealParams& 
             else if (params.applyType[slot] == 412)
                 flat += value;
             else if (params.applyType[slot] != 0)
-                cGameProcess::WriteLog(slot == 0 ? "eSKILLTYPE_HEAL ApplyValue1[%d,%d,%d,%d,%d] error"
+                cServerLog::WriteLog(slot == 0 ? "eSKILLTYPE_HEAL ApplyValue1[%d,%d,%d,%d,%d] error"
                                                  : "eSKILLTYPE_HEAL ApplyValue2[%d,%d,%d,%d,%d] error",
                                        mAttacker.type, mAttacker.id, mSkillIdx, params.applyType[slot], value);
         }

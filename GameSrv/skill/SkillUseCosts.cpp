@@ -5,6 +5,7 @@
 #include "GameSrv/player/Player.h"
 #include "GameSrv/player/PlayerItemConsume.h"
 #include "GameSrv/skill/SkillManager.h"
+#include "GameSrv/services/ServerLog.h"
 
 std::uint32_t SkillUseMPCost(const cPlayer& player, const sSkillStep& step)
 {
@@ -26,7 +27,7 @@ void PaySkillUse(cPlayer& player, const sPlayerSkill& skill, const sSkillStep& s
         player.HPUse(hp, 1);
     if (const std::uint32_t count = SkillStepNeedItemCount(step);
         count != 0 && !UseItemByIndex(player, SkillNeedItem(skill), count))
-        cGameProcess::WriteLog("ERROR - item use skill itemidx[%d], itemcnd[%d]", SkillNeedItem(skill), count);
+        cServerLog::WriteLog("ERROR - item use skill itemidx[%d], itemcnd[%d]", SkillNeedItem(skill), count);
 }
 
 void StartSkillActInfluences(const sPlayerSkill& skill, const sSkillStep& step, cPlayer& player, cBaseObject* target)

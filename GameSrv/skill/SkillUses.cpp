@@ -5,6 +5,7 @@
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/protocol/SkillUseProtocol.h"
 #include "GameSrv/world/BaseObject.h"
+#include "GameSrv/services/ServerLog.h"
 
 cSkillUses::~cSkillUses()
 {
@@ -62,7 +63,7 @@ bool cSkillUses::DeleteSkillObject(std::uint8_t type, std::uint32_t id, std::uin
     const auto found = map->find(id);
     if (found == map->end())
     {
-        cGameProcess::WriteLog("cSkillManager::DeleteSkillObject(%d,%d,%d) pArray == NULL", type, id, uniqueIdx);
+        cServerLog::WriteLog("cSkillManager::DeleteSkillObject(%d,%d,%d) pArray == NULL", type, id, uniqueIdx);
         return false;
     }
     UseList& list = found->second;
@@ -106,7 +107,7 @@ bool cSkillUses::IsUsingSkill(const ObjectKey& attacker) const
                    return use->GetState() <= SKILL_STATE_WAIT_HIT;
                });
     }
-    cGameProcess::WriteLog("IsUsingSkill type error[%d]", attacker.type);
+    cServerLog::WriteLog("IsUsingSkill type error[%d]", attacker.type);
     return false;
 }
 
@@ -138,7 +139,7 @@ void cSkillUses::CastSkillCancel(const ObjectKey& attacker, std::uint8_t serverF
     cBaseObject* object = mWorld.Find(attacker);
     if (!object)
     {
-        cGameProcess::WriteLog("cSkillManager::CastSkillCancel - attacker[%d,%d]", attacker.type, attacker.id);
+        cServerLog::WriteLog("cSkillManager::CastSkillCancel - attacker[%d,%d]", attacker.type, attacker.id);
         return;
     }
     const bool player = IsPlayerType(attacker.type);
@@ -178,7 +179,7 @@ void cSkillUses::ChannelingSkillCancel(const ObjectKey& attacker, std::uint8_t s
     cBaseObject* object = mWorld.Find(attacker);
     if (!object)
     {
-        cGameProcess::WriteLog("cSkillManager::ChannelingSkillCancel - attacker[%d,%d]", attacker.type, attacker.id);
+        cServerLog::WriteLog("cSkillManager::ChannelingSkillCancel - attacker[%d,%d]", attacker.type, attacker.id);
         return;
     }
     cBaseSkillObject* use = ChooseCancelled(attacker, true);
@@ -272,7 +273,7 @@ void cSkillUses::ProcessDeletes()
 {
     for (const DeleteRecord& record : mDeleteSkillAry)
         if (!DeleteSkillObject(record.type, record.id, record.uniqueIdx))
-            cGameProcess::WriteLog("cSkillManager::Process DeleteSkillObject[%d,%d,%d]", record.type, record.id,
+            cServerLog::WriteLog("cSkillManager::Process DeleteSkillObject[%d,%d,%d]", record.type, record.id,
                                    record.uniqueIdx);
     mDeleteSkillAry.clear();
 }

@@ -16,6 +16,7 @@
 #include "GameSrv/social/GuildMessages.h"
 #include "GameSrv/social/GuildSkills.h"
 #include "GameSrv/social/GuildSync.h"
+#include "GameSrv/services/ServerLog.h"
 
 using namespace guildhere;
 
@@ -33,13 +34,13 @@ bool cGuildManager::IsCompleteDayCheck(std::uint32_t guildIdx, std::uint32_t cha
     cGuild* guild = FindGuild(guildIdx);
     if (!guild)
     {
-        cGameProcess::WriteLog("cGuildManager::IsCompleteDayCheck(%u)", guildIdx);
+        cServerLog::WriteLog("cGuildManager::IsCompleteDayCheck(%u)", guildIdx);
         return false;
     }
     const sGuildUserInfo* member = guild->Member(characterIdx);
     if (!member)
     {
-        cGameProcess::WriteLog("cGuildManager::IsCompleteDayCheck - user null (%u,%u)", guildIdx, characterIdx);
+        cServerLog::WriteLog("cGuildManager::IsCompleteDayCheck - user null (%u,%u)", guildIdx, characterIdx);
         return false;
     }
     return CalendarSeconds(member->dayCheck) > now;
@@ -74,7 +75,7 @@ void cGuildManager::DayCheckResult(cPlayer& player, const sGuildDayCheckRecord& 
     {
         Event(characterIdx, guildIdx, grade, "FAIL - SQL_GAME_PROCESS_GUILDUSER_DAYCHECK");
         Reply(player, NM_GUILD_DAYCHECK_RESULT, GUILD_FEATURE_REFUSED);
-        cGameProcess::WriteLog("SQL_GAME_PROCESS_GUILDUSER_DAYCHECK(%u,%u) - UpdateGuildExpDayCheck", guildIdx,
+        cServerLog::WriteLog("SQL_GAME_PROCESS_GUILDUSER_DAYCHECK(%u,%u) - UpdateGuildExpDayCheck", guildIdx,
                                characterIdx);
         return;
     }
@@ -127,7 +128,7 @@ void cGuildManager::SkillAddResult(cPlayer& player, const sGuildSkillAddRecord& 
         std::snprintf(text, sizeof(text), "FAIL - SQL_GAME_PROCESS_GUILDSKILL_ADD retvalue(%u,%u,%d,%d)",
                       record.skillIdx, record.step, record.pointChange, record.result);
         Event(player.GetCharacterIdx(), guildIdx, GUILD_GRADE_MASTER, text);
-        cGameProcess::WriteLog("SQL_GAME_PROCESS_GUILDSKILL_ADD - retvalue(%u,%u,%u,%d,%d)", guildIdx,
+        cServerLog::WriteLog("SQL_GAME_PROCESS_GUILDSKILL_ADD - retvalue(%u,%u,%u,%d,%d)", guildIdx,
                                record.skillIdx, record.step, record.pointChange, record.result);
         return;
     }
@@ -136,7 +137,7 @@ void cGuildManager::SkillAddResult(cPlayer& player, const sGuildSkillAddRecord& 
     {
         Event(player.GetCharacterIdx(), guildIdx, GUILD_GRADE_MASTER,
               "FAIL - SQL_GAME_PROCESS_GUILDSKILL_ADD not exist guild");
-        cGameProcess::WriteLog("SQL_GAME_PROCESS_GUILDSKILL_ADD - null (%u,%u,%u,%d)", guildIdx, record.skillIdx,
+        cServerLog::WriteLog("SQL_GAME_PROCESS_GUILDSKILL_ADD - null (%u,%u,%u,%d)", guildIdx, record.skillIdx,
                                record.step, record.pointChange);
         return;
     }
@@ -158,7 +159,7 @@ bool cGuildManager::SendGuildAddSkill(cGuild& guild, std::uint32_t skillIdx, std
     const GuildSkillRecord* skill = GUILDSCRIPT ? GUILDSCRIPT->GetGuildSkill(skillIdx) : nullptr;
     if (!skill || (skill->mKind == 0 && !GUILDSCRIPT->GetGuildSkillInfo(skillIdx, step)))
     {
-        cGameProcess::WriteLog("cGuildManager::SendGuildAddSkill GetSkill null(%u,%u,%u)", guild.Index(), skillIdx,
+        cServerLog::WriteLog("cGuildManager::SendGuildAddSkill GetSkill null(%u,%u,%u)", guild.Index(), skillIdx,
                                step);
         return false;
     }
@@ -261,7 +262,7 @@ bool cGuildManager::MarkUpdateResult(cPlayer* player, const sGuildMarkUpdateReco
         Event(characterIdx, guildIdx, grade, text);
         if (player)
             Reply(*player, NM_GUILD_MARK_UPDATE_RESULT, GUILD_FEATURE_REFUSED);
-        cGameProcess::WriteLog("2: SQL_GAME_PROCESS_GUILDMARK_UPDATE, heroIdx = %u guildIndex = %u", characterIdx,
+        cServerLog::WriteLog("2: SQL_GAME_PROCESS_GUILDMARK_UPDATE, heroIdx = %u guildIndex = %u", characterIdx,
                                guildIdx);
         return true;
     }
@@ -269,7 +270,7 @@ bool cGuildManager::MarkUpdateResult(cPlayer* player, const sGuildMarkUpdateReco
     if (!guild)
     {
         Event(characterIdx, guildIdx, grade, "FAIL - SQL_GAME_PROCESS_GUILDMARK_UPDATE not exist guild");
-        cGameProcess::WriteLog("1: SQL_GAME_PROCESS_GUILDMARK_UPDATE, heroIdx = %u guildIndex = %u", characterIdx,
+        cServerLog::WriteLog("1: SQL_GAME_PROCESS_GUILDMARK_UPDATE, heroIdx = %u guildIndex = %u", characterIdx,
                                guildIdx);
         return false;
     }

@@ -13,6 +13,7 @@
 #include "GameSrv/social/GuildMessages.h"
 #include "GameSrv/social/GuildSync.h"
 #include "GameSrv/world/ObjectManager.h"
+#include "GameSrv/services/ServerLog.h"
 #include "common/GameThreadCheck.h"
 
 namespace
@@ -197,7 +198,7 @@ void cGuildManager::ClearRequest(cPlayer* player)
 {
     if (!player)
     {
-        cGameProcess::WriteLog("cGuildManager::ClearRequest");
+        cServerLog::WriteLog("cGuildManager::ClearRequest");
         return;
     }
     const std::uint32_t self = player->GetCharacterIdx();
@@ -239,7 +240,7 @@ void cGuildManager::DeleteGuildInvenUser(std::uint32_t guildIdx, std::uint32_t c
     if (cGuild* guild = FindGuild(guildIdx))
         guild->StorageViewers().erase(characterIdx);
     else
-        cGameProcess::WriteLog("cGuildManager::DeleteGuildInvenUser(%d)", guildIdx);
+        cServerLog::WriteLog("cGuildManager::DeleteGuildInvenUser(%d)", guildIdx);
 }
 
 void cGuildManager::SendGuildUserConnect(std::uint32_t guildIdx, std::uint32_t characterIdx, std::uint8_t connected,
@@ -248,7 +249,7 @@ void cGuildManager::SendGuildUserConnect(std::uint32_t guildIdx, std::uint32_t c
     cGuild* guild = FindGuild(guildIdx);
     if (!guild)
     {
-        cGameProcess::WriteLog("cGuildManager::SendGuildUserConnect(%u,%u)", guildIdx, characterIdx);
+        cServerLog::WriteLog("cGuildManager::SendGuildUserConnect(%u,%u)", guildIdx, characterIdx);
         return;
     }
     if (sGuildUserInfo* member = guild->Member(characterIdx))
@@ -303,7 +304,7 @@ bool cGuildManager::DeleteGuild(std::uint32_t guildIdx)
 {
     if (mGuilds.erase(guildIdx) == 0)
     {
-        cGameProcess::WriteLog("cGuild::DeleteGuild[%u], GuildCount[%zu]", guildIdx, mGuilds.size());
+        cServerLog::WriteLog("cGuild::DeleteGuild[%u], GuildCount[%zu]", guildIdx, mGuilds.size());
         return false;
     }
     return true;
@@ -346,7 +347,7 @@ bool cGuildManager::StartLoad(std::uint32_t expected, std::int32_t rows)
         record.guildIdx = static_cast<std::int32_t>(row);
         if (!NETWORK2->Post<SQL_GAME_PROCESS_GUILD_SELECT>(record))
         {
-            cGameProcess::WriteLog("SQL_GAME_PROCESS_VERIFY_GUILD - SQL call failed.");
+            cServerLog::WriteLog("SQL_GAME_PROCESS_VERIFY_GUILD - SQL call failed.");
             // A row never asked for never comes back.
             ++mTotalOffset;
         }
@@ -361,13 +362,13 @@ bool cGuildManager::PostLists(std::uint32_t guildIdx, std::uint8_t restore, bool
     record.restore = restore;
     bool posted = true;
     if (!NETWORK2->Post<SQL_GAME_PROCESS_GUILDUSER_SELECT>(record))
-        posted = false, cGameProcess::WriteLog("SQL_GAME_PROCESS_VERIFY_GUILD GuildUserSelect- SQL call failed(%u)",
+        posted = false, cServerLog::WriteLog("SQL_GAME_PROCESS_VERIFY_GUILD GuildUserSelect- SQL call failed(%u)",
                                                guildIdx);
     if (!NETWORK2->Post<SQL_GAME_PROCESS_GUILDUNION_SELECT>(record))
-        posted = false, cGameProcess::WriteLog("SQL_GAME_PROCESS_VERIFY_GUILD GuildUnionSelect- SQL call failed(%u)",
+        posted = false, cServerLog::WriteLog("SQL_GAME_PROCESS_VERIFY_GUILD GuildUnionSelect- SQL call failed(%u)",
                                                guildIdx);
     if (skills && !NETWORK2->Post<SQL_GAME_PROCESS_GUILDSKILL_SELECT>(record))
-        posted = false, cGameProcess::WriteLog("SQL_GAME_PROCESS_VERIFY_GUILD GuildSkillSelect- SQL call failed(%u)",
+        posted = false, cServerLog::WriteLog("SQL_GAME_PROCESS_VERIFY_GUILD GuildSkillSelect- SQL call failed(%u)",
                                                guildIdx);
     return posted;
 }
@@ -382,11 +383,11 @@ void cGuildManager::GuildRowLoaded(const sGuildSelectRecord& record, bool transp
         {
             PostLists(row.guildIdx, record.restore, row.kind != GUILD_KIND_BEGINNER);
             if (row.kind == GUILD_KIND_BEGINNER && !AddBeginnerGuildSkill(row.guildIdx))
-                cGameProcess::WriteLog("FAIL - SQL_GAME_PROCESS_GUILD_SELECT - GUILD_IDX(=%u), RESTORE(=%d)",
+                cServerLog::WriteLog("FAIL - SQL_GAME_PROCESS_GUILD_SELECT - GUILD_IDX(=%u), RESTORE(=%d)",
                                        row.guildIdx, record.restore);
         }
         else
-            cGameProcess::WriteLog("SQL_GAME_PROCESS_GUILD_SELECT - Failed to create a guild information(%u)",
+            cServerLog::WriteLog("SQL_GAME_PROCESS_GUILD_SELECT - Failed to create a guild information(%u)",
                                    row.guildIdx);
     }
     if (record.restore == 0 && mTotalOffset < mTotalLength)
@@ -398,7 +399,7 @@ bool cGuildManager::AddBeginnerGuildSkill(std::uint32_t guildIdx)
     cGuild* guild = FindGuild(guildIdx);
     if (!guild)
     {
-        cGameProcess::WriteLog("cGuild::AddBeginnerGuildSkill[guild:%u], GuildCount[%zu]", guildIdx, mGuilds.size());
+        cServerLog::WriteLog("cGuild::AddBeginnerGuildSkill[guild:%u], GuildCount[%zu]", guildIdx, mGuilds.size());
         return false;
     }
     const cGuildScript* script = GUILDSCRIPT;
@@ -422,7 +423,7 @@ void cGuildManager::MembersLoaded(const sGuildListSelectRecord& record, const sG
         return;
     if (count == 0)
     {
-        cGameProcess::WriteLog("Error - SQL_GAME_PROCESS_GUILDUSER_SELECT - RowCount(%d,%u,%d)", record.guildIdx, count,
+        cServerLog::WriteLog("Error - SQL_GAME_PROCESS_GUILDUSER_SELECT - RowCount(%d,%u,%d)", record.guildIdx, count,
                                record.restore);
         return;
     }
@@ -433,7 +434,7 @@ void cGuildManager::MembersLoaded(const sGuildListSelectRecord& record, const sG
         member.changed = 0;
         member.deadline = 0;
         if (!guild->AddMember(member))
-            cGameProcess::WriteLog(
+            cServerLog::WriteLog(
                 "Warning - SQL_GAME_PROCESS_GUILDUSER_SELECT - GUILD_IDX(=%d), CHARACTER_IDX(=%u), RESTORE(=%d)",
                 record.guildIdx, member.characterIdx, record.restore);
     }
@@ -445,7 +446,7 @@ void cGuildManager::SkillsLoaded(const sGuildListSelectRecord& record, const sGu
     cGuild* guild = FindGuild(static_cast<std::uint32_t>(record.guildIdx));
     for (std::uint32_t i = 0; guild && i < count; ++i)
         if (!guild->AddKeepSkill(rows[i].skillIdx, rows[i].step))
-            cGameProcess::WriteLog(
+            cServerLog::WriteLog(
                 "Warning - SQL_GAME_PROCESS_GUILDSKILL_SELECT - GUILD_IDX(=%d), GUILDSKILL_IDX(=%u), RESTORE(=%d)",
                 record.guildIdx, rows[i].skillIdx, record.restore);
 }
@@ -479,6 +480,6 @@ bool cGuildManager::SaveDBGuild(const cGuild& guild, bool withoutNotice)
             record.notice[i] = info.notice[i];
     if (NETWORK2 && NETWORK2->Post<SQL_GAME_PROCESS_GUILD_UPDATE>(record))
         return true;
-    cGameProcess::WriteLog("cGuildManager::SaveDBGuild[%u]", info.guildIdx);
+    cServerLog::WriteLog("cGuildManager::SaveDBGuild[%u]", info.guildIdx);
     return false;
 }

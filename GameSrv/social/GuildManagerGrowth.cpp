@@ -10,6 +10,7 @@
 #include "GameSrv/social/GuildHere.h"
 #include "GameSrv/social/GuildManager.h"
 #include "GameSrv/social/GuildSync.h"
+#include "GameSrv/services/ServerLog.h"
 
 using namespace guildhere;
 
@@ -33,7 +34,7 @@ void cGuildManager::GrowGuild(cGuild& guild, std::uint32_t gain, const char* lin
     const GuildGrowthStep step =
         ::GrowGuild(info.level, info.exp, gain, [this](std::int8_t level) { return LevelRecord(level); });
     if (step.pastTable)
-        cGameProcess::WriteLog(line, info.guildIdx, info.level, step.levels);
+        cServerLog::WriteLog(line, info.guildIdx, info.level, step.levels);
     if (step.levels == 0)
     {
         guild.AddExp(step.exp - info.exp);
@@ -49,7 +50,7 @@ void cGuildManager::UpdateGuildExp(std::uint32_t guildIdx, std::uint32_t exp, fl
     cGuild* guild = FindGuild(guildIdx);
     if (!guild)
     {
-        cGameProcess::WriteLog("cGuildManager::UpdateGuildExp[%u], Exp[%u], GuildCount[%zu]", guildIdx, exp,
+        cServerLog::WriteLog("cGuildManager::UpdateGuildExp[%u], Exp[%u], GuildCount[%zu]", guildIdx, exp,
                                mGuilds.size());
         return;
     }
@@ -58,7 +59,7 @@ void cGuildManager::UpdateGuildExp(std::uint32_t guildIdx, std::uint32_t exp, fl
     const GuildManageRecord* record = LevelRecord(guild->Info().level);
     if (!record)
     {
-        cGameProcess::WriteLog("cGuildManager::UpdateGuildExp - script is null[%u]", guildIdx);
+        cServerLog::WriteLog("cGuildManager::UpdateGuildExp - script is null[%u]", guildIdx);
         return;
     }
     GrowGuild(*guild, GuildExpGain(exp, guild->Keep(4), partyFactor, record->mDivisor),
@@ -70,7 +71,7 @@ void cGuildManager::UpdateGuildExpByInfluence(std::uint32_t guildIdx, std::uint3
     cGuild* guild = FindGuild(guildIdx);
     if (!guild)
     {
-        cGameProcess::WriteLog("cGuildManager::UpdateGuildExpByInfluence[%u], Exp[%u], GuildCount[%zu]", guildIdx,
+        cServerLog::WriteLog("cGuildManager::UpdateGuildExpByInfluence[%u], Exp[%u], GuildCount[%zu]", guildIdx,
                                amount, mGuilds.size());
         return;
     }
@@ -78,7 +79,7 @@ void cGuildManager::UpdateGuildExpByInfluence(std::uint32_t guildIdx, std::uint3
         return;
     if (!(LevelRecord(guild->Info().level)))
     {
-        cGameProcess::WriteLog("cGuildManager::UpdateGuildExpByInfluence - script is null[%u]", guildIdx);
+        cServerLog::WriteLog("cGuildManager::UpdateGuildExpByInfluence - script is null[%u]", guildIdx);
         return;
     }
     GrowGuild(*guild, amount, "cPlayer::UpdateGuildExpByInfluence next == NULL [%u,%d,%d]");
@@ -89,7 +90,7 @@ bool cGuildManager::UpdateGuildExpDayCheck(std::uint32_t guildIdx, std::uint8_t 
     cGuild* guild = FindGuild(guildIdx);
     if (!guild)
     {
-        cGameProcess::WriteLog("cGuildManager::UpdateGuildExpDayCheck[%u], GuildCount[%zu]", guildIdx,
+        cServerLog::WriteLog("cGuildManager::UpdateGuildExpDayCheck[%u], GuildCount[%zu]", guildIdx,
                                mGuilds.size());
         return false;
     }
@@ -99,7 +100,7 @@ bool cGuildManager::UpdateGuildExpDayCheck(std::uint32_t guildIdx, std::uint8_t 
     const GuildManageRecord* own = LevelRecord(guild->Info().level);
     if (!member || !own)
     {
-        cGameProcess::WriteLog("cGuildManager::UpdateGuildExpDayCheck - script is null[%u]", guildIdx);
+        cServerLog::WriteLog("cGuildManager::UpdateGuildExpDayCheck - script is null[%u]", guildIdx);
         return false;
     }
     GrowGuild(*guild, GuildDayCheckGain(member->mValue3, own->mDivisor, own->mFactor),
@@ -112,7 +113,7 @@ bool cGuildManager::SaveGuildLevelup(std::uint32_t guildIdx, std::uint32_t grant
     const cGuild* guild = FindGuild(guildIdx);
     if (!guild)
     {
-        cGameProcess::WriteLog("cGuildManager::SaveGuildLevelup (%u,%u)", guildIdx, granted);
+        cServerLog::WriteLog("cGuildManager::SaveGuildLevelup (%u,%u)", guildIdx, granted);
         return false;
     }
     sGuildLevelUpRecord record{};
@@ -131,7 +132,7 @@ void cGuildManager::LevelupResult(const sGuildLevelUpRecord& record, bool transp
     char text[128];
     if (!transportOk)
     {
-        cGameProcess::WriteLog("SQL_GAME_PROCESS_GUILD_LEVELUP - IOCP_REQUEST_ERROR (%u,%d)", guildIdx, record.level);
+        cServerLog::WriteLog("SQL_GAME_PROCESS_GUILD_LEVELUP - IOCP_REQUEST_ERROR (%u,%d)", guildIdx, record.level);
         return;
     }
     if (record.result != 0)
@@ -149,7 +150,7 @@ void cGuildManager::LevelupResult(const sGuildLevelUpRecord& record, bool transp
                                              : "FAIL - SQL_GAME_PROCESS_GUILD_LEVELUP (%d,%u)",
                       record.level, record.exp);
         Event(0, guildIdx, 0, text);
-        cGameProcess::WriteLog(gm ? "CHEAT SQL_GAME_PROCESS_GUILD_LEVELUP CHEAT(%u,%d,%u)"
+        cServerLog::WriteLog(gm ? "CHEAT SQL_GAME_PROCESS_GUILD_LEVELUP CHEAT(%u,%d,%u)"
                                   : "SQL_GAME_PROCESS_GUILD_LEVELUP (%u,%d,%u)",
                                guildIdx, record.level, record.exp);
         return;
@@ -179,7 +180,7 @@ bool cGuildManager::PostServerEvent(std::uint32_t characterIdx, std::uint32_t gu
     const cGuild* guild = FindGuild(guildIdx);
     if (!guild)
     {
-        cGameProcess::WriteLog("cGuildManager::PostServerEvent (%u,%u,%u,%zu)", characterIdx, guildIdx, points,
+        cServerLog::WriteLog("cGuildManager::PostServerEvent (%u,%u,%u,%zu)", characterIdx, guildIdx, points,
                                mGuilds.size());
         return false;
     }
@@ -198,7 +199,7 @@ void cGuildManager::PointAddResult(const sGuildPointAddRecord& record, bool tran
     char text[128];
     if (!transportOk)
     {
-        cGameProcess::WriteLog("SQL_GAME_PROCESS_GUILD_POINT_ADD - IOCP_REQUEST_ERROR (%u,%u)", guildIdx,
+        cServerLog::WriteLog("SQL_GAME_PROCESS_GUILD_POINT_ADD - IOCP_REQUEST_ERROR (%u,%u)", guildIdx,
                                record.added);
         return;
     }
@@ -214,7 +215,7 @@ void cGuildManager::PointAddResult(const sGuildPointAddRecord& record, bool tran
         std::snprintf(text, sizeof(text), "FAIL - SQL_GAME_PROCESS_GUILD_POINT_ADD (%u,%u,%u)", record.added,
                       record.remainPoint, record.totalPoint);
         Event(record.characterIdx, guildIdx, 0, text);
-        cGameProcess::WriteLog("SQL_GAME_PROCESS_GUILD_POINT_ADD (%u,%u,%u,%u)", guildIdx, record.added,
+        cServerLog::WriteLog("SQL_GAME_PROCESS_GUILD_POINT_ADD (%u,%u,%u,%u)", guildIdx, record.added,
                                record.remainPoint, record.totalPoint);
         return;
     }
@@ -236,7 +237,7 @@ void cGuildManager::UpdateGuildFinance(std::uint32_t guildIdx, std::uint32_t mon
     const cGuild* guild = FindGuild(guildIdx);
     if (!guild)
     {
-        cGameProcess::WriteLog("cGuildManager::UpdateGuildFinance[%u], money[%u], GuildCount[%zu]", guildIdx, money,
+        cServerLog::WriteLog("cGuildManager::UpdateGuildFinance[%u], money[%u], GuildCount[%zu]", guildIdx, money,
                                mGuilds.size());
         return;
     }
@@ -245,7 +246,7 @@ void cGuildManager::UpdateGuildFinance(std::uint32_t guildIdx, std::uint32_t mon
     const GuildManageRecord* record = LevelRecord(guild->Info().level);
     if (!record)
     {
-        cGameProcess::WriteLog("cGuildManager::UpdateGuildFinance - script is null[%u]", guildIdx);
+        cServerLog::WriteLog("cGuildManager::UpdateGuildFinance - script is null[%u]", guildIdx);
         return;
     }
     const std::uint32_t share = GuildFinanceShare(guild->Info().finance, money, record->mValue6);
@@ -255,7 +256,7 @@ void cGuildManager::UpdateGuildFinance(std::uint32_t guildIdx, std::uint32_t mon
     finance.guildIdx = static_cast<std::int32_t>(guildIdx);
     finance.amount = share;
     if (!NETWORK2 || !NETWORK2->Post<SQL_GAME_PROCESS_GUILD_FINANCE>(finance))
-        cGameProcess::WriteLog("cGuildManager::UpdateGuildFinance - SendSQL error [%u,%u]", guildIdx, share);
+        cServerLog::WriteLog("cGuildManager::UpdateGuildFinance - SendSQL error [%u,%u]", guildIdx, share);
 }
 
 void cGuildManager::FinanceResult(const sGuildFinanceRecord& record, bool transportOk)
@@ -264,7 +265,7 @@ void cGuildManager::FinanceResult(const sGuildFinanceRecord& record, bool transp
     char text[128];
     if (!transportOk)
     {
-        cGameProcess::WriteLog("SQL_GAME_PROCESS_GUILD_FINANCE - IOCP_REQUEST_ERROR (%u,%u)", guildIdx,
+        cServerLog::WriteLog("SQL_GAME_PROCESS_GUILD_FINANCE - IOCP_REQUEST_ERROR (%u,%u)", guildIdx,
                                record.amount);
         return;
     }
@@ -280,7 +281,7 @@ void cGuildManager::FinanceResult(const sGuildFinanceRecord& record, bool transp
         std::snprintf(text, sizeof(text), "FAIL - SQL_GAME_PROCESS_GUILD_FINANCE (%u,%u)", record.amount,
                       record.finance);
         Event(0, guildIdx, 0, text);
-        cGameProcess::WriteLog("SQL_GAME_PROCESS_GUILD_FINANCE (%u,%u,%u)", guildIdx, record.amount, record.finance);
+        cServerLog::WriteLog("SQL_GAME_PROCESS_GUILD_FINANCE (%u,%u,%u)", guildIdx, record.amount, record.finance);
         return;
     }
     guild->SetFinance(record.finance, true);

@@ -17,6 +17,7 @@
 #include "GameSrv/social/GuildMessages.h"
 #include "GameSrv/social/GuildSync.h"
 #include "GameSrv/world/ObjectManager.h"
+#include "GameSrv/services/ServerLog.h"
 
 using namespace guildhere;
 
@@ -372,7 +373,7 @@ bool cGuildManager::SendGuildNotice(std::uint32_t guildIdx, const char16_t* text
     const std::size_t units = Units(text, GUILD_NOTICE_MAX);
     if (!guild || units == 0)
     {
-        cGameProcess::WriteLog("cGuildManager::SendGuildNotice[%u]", guildIdx);
+        cServerLog::WriteLog("cGuildManager::SendGuildNotice[%u]", guildIdx);
         return false;
     }
     char16_t notice[GUILD_NOTICE_MAX + 1] = {};
@@ -405,7 +406,7 @@ bool cGuildManager::AddGuild(const sGuildInfo& row, cPlayer& creator)
     guild->SetMaster(creator.GetCharacterIdx(), creator.Talk().GetName());
     if (InsertGuild(std::move(guild)))
         return true;
-    cGameProcess::WriteLog("cGuild::AddGuild[%u], GuildCount[%zu]", row.guildIdx, mGuilds.size());
+    cServerLog::WriteLog("cGuild::AddGuild[%u], GuildCount[%zu]", row.guildIdx, mGuilds.size());
     return false;
 }
 
@@ -422,7 +423,7 @@ bool cGuildManager::AddGuildPostSyn(const sGuildInfo& row, std::uint8_t level, s
     guild->SetMaster(master, name);
     if (InsertGuild(std::move(guild)))
         return true;
-    cGameProcess::WriteLog("cGuild::AddGuildPostSyn[%u], GuildCount[%zu]", master, mGuilds.size());
+    cServerLog::WriteLog("cGuild::AddGuildPostSyn[%u], GuildCount[%zu]", master, mGuilds.size());
     return false;
 }
 
@@ -436,11 +437,11 @@ bool cGuildManager::AddBeginnerGuild(const sGuildInfo& row, const sGuildUserInfo
     guild->SetMaster(row.masterIdx, name);
     if (!InsertGuild(std::move(guild)))
     {
-        cGameProcess::WriteLog("cGuild::AddBeginnerGuild[%u], GuildCount[%zu]", row.guildIdx, mGuilds.size());
+        cServerLog::WriteLog("cGuild::AddBeginnerGuild[%u], GuildCount[%zu]", row.guildIdx, mGuilds.size());
         return false;
     }
     if (!AddBeginnerGuildSkill(row.guildIdx))
-        cGameProcess::WriteLog("FAIL - Beginner Guild Skill - cGuild::AddBeginnerGuild[%u], GuildCount[%zu]",
+        cServerLog::WriteLog("FAIL - Beginner Guild Skill - cGuild::AddBeginnerGuild[%u], GuildCount[%zu]",
                                row.guildIdx, mGuilds.size());
     return true;
 }
@@ -466,7 +467,7 @@ void cGuildManager::SendGuildChangePosition(cGuild& guild, std::uint32_t charact
     sGuildUserInfo* member = guild.Member(characterIdx);
     if (!member)
     {
-        cGameProcess::WriteLog("cGuildManager::SendGuildChangePosition[%u, %u, %u]", guild.Index(), characterIdx,
+        cServerLog::WriteLog("cGuildManager::SendGuildChangePosition[%u, %u, %u]", guild.Index(), characterIdx,
                                grade);
         return;
     }
@@ -504,7 +505,7 @@ bool cGuildManager::CreateResult(cPlayer* player, const sGuildCreateRecord& reco
     if (!player || !AddGuild(row, *player))
     {
         Event(self, guildIdx, 0, "fail - SQL_GAME_PROCESS_GUILD_CREATE AddGuild()");
-        cGameProcess::WriteLog("1 : SQL_GAME_PROCESS_GUILD_CREATE, heroIdx = %u guildIndex = %u", self, guildIdx);
+        cServerLog::WriteLog("1 : SQL_GAME_PROCESS_GUILD_CREATE, heroIdx = %u guildIndex = %u", self, guildIdx);
         return false;
     }
     Event(self, guildIdx, 0, "SUCCESS - SQL_GAME_PROCESS_GUILD_CREATE AddGuild()");
@@ -543,7 +544,7 @@ bool cGuildManager::UserAddResult(cPlayer* player, const sGuildUserPositionRecor
     if (!player || !guild || !guild->AddMember(MemberOf(*player, GUILD_GRADE_MEMBER, ChannelNo())))
     {
         Event(self, guildIdx, 0, "FAIL - SQL_GAME_PROCESS_GUILDUSER_ADD AddPlayer()");
-        cGameProcess::WriteLog("1: SQL_GAME_PROCESS_GUILDUSER_ADD, heroIdx = %u guildIndex = %u", self, guildIdx);
+        cServerLog::WriteLog("1: SQL_GAME_PROCESS_GUILDUSER_ADD, heroIdx = %u guildIndex = %u", self, guildIdx);
         return false;
     }
     Event(self, guildIdx, GUILD_GRADE_MEMBER, "SUCCESS - SQL_GAME_PROCESS_GUILDUSER_ADD AddPlayer()");
@@ -572,7 +573,7 @@ bool cGuildManager::UserOutResult(cPlayer* player, const sGuildUserOutRecord& re
     if (!guild || !guild->Member(self))
     {
         Event(self, guildIdx, 0, "FAIL - SQL_GAME_PROCESS_GUILDUSER_OUT DeletePlayer()");
-        cGameProcess::WriteLog("1: SQL_GAME_PROCESS_GUILDUSER_OUT, heroIdx = %u guildIndex = %u", self, guildIdx);
+        cServerLog::WriteLog("1: SQL_GAME_PROCESS_GUILDUSER_OUT, heroIdx = %u guildIndex = %u", self, guildIdx);
         return false;
     }
     Event(self, guildIdx, 0, "SUCCESS - SQL_GAME_PROCESS_GUILDUSER_OUT DeletePlayer()");
@@ -605,7 +606,7 @@ bool cGuildManager::UserCutResult(cPlayer* master, const sGuildUserOutRecord& re
     if (!guild || !guild->Member(target))
     {
         Event(target, guildIdx, 0, "FAIL - SQL_GAME_PROCESS_GUILDUSER_CUT DeletePlayer()");
-        cGameProcess::WriteLog("1: SQL_GAME_PROCESS_GUILDUSER_CUT, charaterIdx = %u guildIndex = %u", target,
+        cServerLog::WriteLog("1: SQL_GAME_PROCESS_GUILDUSER_CUT, charaterIdx = %u guildIndex = %u", target,
                                guildIdx);
         return false;
     }
@@ -707,7 +708,7 @@ bool cGuildManager::BeginnerCreateResult(cPlayer* player, const sGuildCreateBegi
     {
         Result(player, NM_GUILD, NM_GUILD_BEGINNER_RESULT, GUILD_BEGINNER_REFUSED);
         Event(self, guildIdx, 0, "FAIL - SQL_GAME_PROCESS_BEGINNER_GUILD_CREATE AddBeginnerGuild()");
-        cGameProcess::WriteLog(
+        cServerLog::WriteLog(
             "ERROR - SQL_GAME_PROCESS_BEGINNER_GUILD_CREATE::AddBeginnerGuild fail - CHARACTER_IDX(%u), GUILD_IDX(%u)",
             self, guildIdx);
         return true;
@@ -736,7 +737,7 @@ bool cGuildManager::BeginnerUserAddResult(cPlayer* player, const sBeginnerGuildU
     const auto guildIdx = static_cast<std::uint32_t>(record.guildIdx);
     if (record.result != 0)
     {
-        cGameProcess::WriteLog("ERROR(%d) - SQL_GAME_PROCESS_BEGINNER_GUILDUSER_ADD - CHARACTER_IDX(%u)",
+        cServerLog::WriteLog("ERROR(%d) - SQL_GAME_PROCESS_BEGINNER_GUILDUSER_ADD - CHARACTER_IDX(%u)",
                                record.result, self);
         Result(player, NM_GUILD, NM_GUILD_BEGINNER_RESULT, static_cast<std::uint32_t>(record.result));
         return true;
@@ -748,7 +749,7 @@ bool cGuildManager::BeginnerUserAddResult(cPlayer* player, const sBeginnerGuildU
     {
         Result(player, NM_GUILD, NM_GUILD_BEGINNER_RESULT, GUILD_BEGINNER_REFUSED);
         Event(self, guildIdx, 0, "FAIL - SQL_GAME_PROCESS_BEGINNER_GUILDUSER_ADD AddPlayer()");
-        cGameProcess::WriteLog(
+        cServerLog::WriteLog(
             "ERROR - SQL_GAME_PROCESS_BEGINNER_GUILDUSER_ADD::AddPlayer fail - CHARACTER_IDX(%u), GUILD_IDX(%u)", self,
             guildIdx);
         return true;

@@ -15,6 +15,7 @@
 #include "GameSrv/social/GuildHere.h"
 #include "GameSrv/social/GuildManager.h"
 #include "GameSrv/social/GuildSync.h"
+#include "GameSrv/services/ServerLog.h"
 #include "common/net/ServerMessages.h"
 
 using namespace guildhere;
@@ -98,7 +99,7 @@ void cGuildManager::SynGuildChat(const char* body, std::uint32_t length)
     cGuild* guild = head ? FindGuild(head->guildIdx) : nullptr;
     if (!guild)
     {
-        cGameProcess::WriteLog("cGuildManager::SynGuildChat[%u]", head ? static_cast<std::uint32_t>(head->guildIdx)
+        cServerLog::WriteLog("cGuildManager::SynGuildChat[%u]", head ? static_cast<std::uint32_t>(head->guildIdx)
                                                                        : 0u);
         return;
     }
@@ -162,7 +163,7 @@ void cGuildManager::ApplySync(std::uint32_t originId, std::uint32_t ownId, const
                 Event(sync->characterIdx, guildIdx, 0, "FAIL - SynAddGuildUser()");
         }
         else if (sync)
-            cGameProcess::WriteLog("cGuildManager::SynAddGuildUser[%u], GuildCount[%zu]", guildIdx, mGuilds.size());
+            cServerLog::WriteLog("cGuildManager::SynAddGuildUser[%u], GuildCount[%zu]", guildIdx, mGuilds.size());
         break;
     case GUILD_SYNC_USER_CUT:
         if (const auto* sync = Take<GuildSyncMember>(body, length); sync && guild)
@@ -204,7 +205,7 @@ void cGuildManager::ApplySync(std::uint32_t originId, std::uint32_t ownId, const
             SendGuildMarkUpdate(*guild, date, sync->mark);
         }
         else if (sync)
-            cGameProcess::WriteLog("cGuildManager::SynUpdateMark[%u], GuildCount[%u]", guildIdx,
+            cServerLog::WriteLog("cGuildManager::SynUpdateMark[%u], GuildCount[%u]", guildIdx,
                                    static_cast<std::uint32_t>(GuildCount()));
         break;
     case GUILD_SYNC_NOTICE:
@@ -272,7 +273,7 @@ void cGuildManager::ApplySync(std::uint32_t originId, std::uint32_t ownId, const
     case GUILD_SYNC_DAYCHECK:
         if (const auto* sync = Take<GuildSyncDayCheck>(body, length); sync && guild)
             if (!guild->UpdateDayCheck(sync->characterIdx, sync->next))
-                cGameProcess::WriteLog("cGuild::UpdateDayCheck - user[%u,%u]", guildIdx,
+                cServerLog::WriteLog("cGuild::UpdateDayCheck - user[%u,%u]", guildIdx,
                                        static_cast<std::uint32_t>(sync->characterIdx));
         break;
     case GUILD_SYNC_BEGINNER_CREATE:
@@ -280,7 +281,7 @@ void cGuildManager::ApplySync(std::uint32_t originId, std::uint32_t ownId, const
         {
             const sGuildUserInfo member = sync->member;
             if (!AddBeginnerGuild(sync->guild, member))
-                cGameProcess::WriteLog("ERROR - cGuildManager::SynAddGuildBeginner [guild:%u][characterIdx:%u]",
+                cServerLog::WriteLog("ERROR - cGuildManager::SynAddGuildBeginner [guild:%u][characterIdx:%u]",
                                        static_cast<std::uint32_t>(sync->guild.guildIdx), member.characterIdx);
         }
         break;

@@ -13,6 +13,7 @@
 #include "GameSrv/protocol/GuildProtocol.h"
 #include "GameSrv/skill/SkillRequestChecks.h"
 #include "GameSrv/social/Guild.h"
+#include "GameSrv/services/ServerLog.h"
 
 namespace
 {
@@ -49,7 +50,7 @@ std::uint32_t GuildSkillStepOf(std::uint32_t skillIdx, std::uint16_t step, Guild
         return GUILD_FEATURE_REFUSED;
     if (!SkillIsGuildSkill(*record))
     {
-        cGameProcess::WriteLog("NM_GUILDSKILL_ADD_REQ(%u,%u)", skillIdx, step);
+        cServerLog::WriteLog("NM_GUILDSKILL_ADD_REQ(%u,%u)", skillIdx, step);
         return GUILD_FEATURE_REFUSED;
     }
     if (step >= record->mStepCount)
@@ -82,7 +83,7 @@ std::vector<StatusPlusAdd> GuildSkillStatusAdds(const cGuild& guild, const Guild
         const GuildSkillRecord* row = guilds->GetGuildSkill(skillIdx);
         if (!row)
         {
-            cGameProcess::WriteLog("cStatusCalc_Server::CalcGuildStatusSkillPassiveAdd GetSkill[%u] == NULL", skillIdx);
+            cServerLog::WriteLog("cStatusCalc_Server::CalcGuildStatusSkillPassiveAdd GetSkill[%u] == NULL", skillIdx);
             continue;
         }
         // The guild script's own skills keep values rather than add status.
@@ -91,7 +92,7 @@ std::vector<StatusPlusAdd> GuildSkillStatusAdds(const cGuild& guild, const Guild
         const sPlayerSkill* skill = skills->GetPlayerSkill(skillIdx);
         if (!skill)
         {
-            cGameProcess::WriteLog("cStatusCalc_Server::CalcGuildStatusSkillPassiveAdd pSkillInfo == NULL [%u,%u,%u]",
+            cServerLog::WriteLog("cStatusCalc_Server::CalcGuildStatusSkillPassiveAdd pSkillInfo == NULL [%u,%u,%u]",
                                    guild.Index(), skillIdx, step);
             continue;
         }
@@ -102,7 +103,7 @@ std::vector<StatusPlusAdd> GuildSkillStatusAdds(const cGuild& guild, const Guild
         const sSkillStep* found = SkillStepAt(*skill, step);
         if (!found)
         {
-            cGameProcess::WriteLog("cStatusCalc_Server::CalcGuildStatusSkillPassiveAdd step count [%u,%u,%u,%u]",
+            cServerLog::WriteLog("cStatusCalc_Server::CalcGuildStatusSkillPassiveAdd step count [%u,%u,%u,%u]",
                                    guild.Index(), skillIdx, step, skill->mStepCount);
             continue;
         }

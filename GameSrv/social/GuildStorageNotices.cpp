@@ -10,6 +10,7 @@
 #include "GameSrv/social/GuildManager.h"
 #include "GameSrv/social/GuildMessages.h"
 #include "GameSrv/social/GuildSync.h"
+#include "GameSrv/services/ServerLog.h"
 
 namespace
 {
@@ -80,7 +81,7 @@ void cGuildManager::AddGuildInvenUser(std::uint32_t guildIdx, std::uint32_t char
     if (cGuild* guild = FindGuild(guildIdx))
         guild->StorageViewers().insert(characterIdx);
     else
-        cGameProcess::WriteLog("cGuildManager::AddGuildInvenUser(%d)", guildIdx);
+        cServerLog::WriteLog("cGuildManager::AddGuildInvenUser(%d)", guildIdx);
 }
 
 void cGuildManager::SendGuildInvenMoney(std::uint32_t guildIdx, std::int32_t change, std::uint32_t money,
@@ -96,7 +97,7 @@ void cGuildManager::SendGuildInvenMoney(std::uint32_t guildIdx, std::int32_t cha
     if (line)
         SendLogLine(*guild, *line);
     else
-        cGameProcess::WriteLog("cGuildManager::SendGuildInvenMove - logData is null [%d]", guildIdx);
+        cServerLog::WriteLog("cGuildManager::SendGuildInvenMove - logData is null [%d]", guildIdx);
 }
 
 void cGuildManager::SendGuildInvenMove(std::uint32_t guildIdx, std::uint32_t mover, const TB_INVENTORY& moved,
@@ -126,7 +127,7 @@ void cGuildManager::SendGuildInvenMove2(std::uint32_t guildIdx, std::uint32_t mo
     if (line)
         SendLogLine(*guild, *line);
     else
-        cGameProcess::WriteLog("CbGuildInvenMove2(%d) - logData is null", guildIdx);
+        cServerLog::WriteLog("CbGuildInvenMove2(%d) - logData is null", guildIdx);
 }
 
 bool cGuildManager::PostGuildMoney(std::uint32_t guildIdx, std::int32_t change, std::uint32_t money,

@@ -13,6 +13,7 @@
 #include "GameSrv/social/GuildManager.h"
 #include "GameSrv/social/GuildMessages.h"
 #include "GameSrv/social/GuildSync.h"
+#include "GameSrv/services/ServerLog.h"
 
 using namespace guildhere;
 
@@ -130,7 +131,7 @@ void cGuildManager::UnionAddResult(cPlayer& player, const sGuildUnionAddRecord& 
         std::snprintf(text, sizeof(text), "FAIL - SQL_GAME_PROCESS_GUILDUNION_ADD retvalue(%d,%u)", record.result,
                       otherIdx);
         Event(self, guildIdx, grade, text);
-        cGameProcess::WriteLog("SQL_GAME_PROCESS_GUILDUNION_ADD - retvalue(%u,%u,%u,%d)", self, guildIdx, otherIdx,
+        cServerLog::WriteLog("SQL_GAME_PROCESS_GUILDUNION_ADD - retvalue(%u,%u,%u,%d)", self, guildIdx, otherIdx,
                                record.result);
         return;
     }
@@ -174,7 +175,7 @@ void cGuildManager::UnionBreakResult(cPlayer& player, const sGuildUnionBreakReco
         std::snprintf(text, sizeof(text), "FAIL - SQL_GAME_PROCESS_GUILDUNION_BREAK retvalue(%d,%u)", record.result,
                       otherIdx);
         Event(self, guildIdx, grade, text);
-        cGameProcess::WriteLog("SQL_GAME_PROCESS_GUILDUNION_BREAK - retvalue(%u,%u,%u,%d)", self, guildIdx, otherIdx,
+        cServerLog::WriteLog("SQL_GAME_PROCESS_GUILDUNION_BREAK - retvalue(%u,%u,%u,%d)", self, guildIdx, otherIdx,
                                record.result);
         return;
     }
@@ -201,7 +202,7 @@ std::uint32_t cGuildManager::SendUnionInfo(cPlayer& player, std::uint32_t allyId
     const cGuild* ally = FindGuild(allyIdx);
     if (!ally)
     {
-        cGameProcess::WriteLog("cGuildManager::SendGuildUnionInfo(%u)", allyIdx);
+        cServerLog::WriteLog("cGuildManager::SendGuildUnionInfo(%u)", allyIdx);
         return GUILD_FEATURE_DONE;
     }
     MsgGuildUnionInfo head{};
@@ -224,7 +225,7 @@ void cGuildManager::SendGuildAddUnion(std::uint32_t guildIdx, std::uint32_t ally
     const cGuild* ally = FindGuild(allyIdx);
     if (!guild || !ally)
     {
-        cGameProcess::WriteLog("cGuildManager::SendGuildAddUnion(%u,%u)", guildIdx, allyIdx);
+        cServerLog::WriteLog("cGuildManager::SendGuildAddUnion(%u,%u)", guildIdx, allyIdx);
         return;
     }
     guild->AddUnion(allyIdx);
@@ -237,7 +238,7 @@ void cGuildManager::SendGuildBreakUnion(std::uint32_t guildIdx, std::uint32_t al
     cGuild* guild = FindGuild(guildIdx);
     if (!guild)
     {
-        cGameProcess::WriteLog("cGuildManager::SendGuildBreakUnion(%u,%u)", guildIdx, allyIdx);
+        cServerLog::WriteLog("cGuildManager::SendGuildBreakUnion(%u,%u)", guildIdx, allyIdx);
         return;
     }
     guild->RemoveUnion(allyIdx);

@@ -6,6 +6,7 @@
 #include "GameSrv/core/process/Verbose.h"
 #include "GameSrv/data/StageScript.h"
 #include "GameSrv/world/monster/Monster.h"
+#include "GameSrv/services/ServerLog.h"
 
 namespace
 {
@@ -60,18 +61,18 @@ bool cAIManager::LoadMapPathData(std::uint32_t map, std::uint32_t subIndex)
     const MapDataRecord* record = stages != nullptr ? stages->GetMapData(map, subIndex) : nullptr;
     if (record == nullptr)
     {
-        cGameProcess::WriteLog("cAIManager::LoadMapPathData pMapInfo == NULL [%d,%d]", map, subIndex);
+        cServerLog::WriteLog("cAIManager::LoadMapPathData pMapInfo == NULL [%d,%d]", map, subIndex);
         return true;
     }
     const std::uint32_t folder = record->folderIdx;
     if (folder == 0)
     {
-        cGameProcess::WriteLog("cAIManager::LoadMapPathData folderIdx == 0 [%d,%d]", map, subIndex);
+        cServerLog::WriteLog("cAIManager::LoadMapPathData folderIdx == 0 [%d,%d]", map, subIndex);
         return false;
     }
     if (mPathInfoMap.contains(folder))
     {
-        cGameProcess::WriteLog("cAIManager::LoadMapPathData pPathInfo != NULL [%d,%d,%d]", map, subIndex, folder);
+        cServerLog::WriteLog("cAIManager::LoadMapPathData pPathInfo != NULL [%d,%d,%d]", map, subIndex, folder);
         return false;
     }
     auto info = std::make_unique<PathInfo>();
@@ -79,13 +80,13 @@ bool cAIManager::LoadMapPathData(std::uint32_t map, std::uint32_t subIndex)
     std::snprintf(path, sizeof(path), NAVIFIELD_PATH, folder);
     if (!info->naviField.Load(path))
     {
-        cGameProcess::WriteLog("cAIManager::LoadMapPathData naviField->Load == false [%d,%d,%d]", map, subIndex,
+        cServerLog::WriteLog("cAIManager::LoadMapPathData naviField->Load == false [%d,%d,%d]", map, subIndex,
                                folder);
         return false;
     }
     info->pathFinder.BuildNodes(info->naviField);
     info->sideLength = static_cast<float>(info->naviField.GetSize()) * NAVI_CELL;
-    cGameProcess::WriteLog("cAIManager::LoadMapPathData [%d,%d,%d] navigation field of size %u", map, subIndex,
+    cServerLog::WriteLog("cAIManager::LoadMapPathData [%d,%d,%d] navigation field of size %u", map, subIndex,
                            folder, info->naviField.GetSize());
     mPathInfoMap.emplace(folder, std::move(info));
     return true;
@@ -113,12 +114,12 @@ bool cAIManager::CalcHeight(std::uint16_t map, float& height, float x, float y)
     PathInfo* info = FindPathInfo(map);
     if (info == nullptr)
     {
-        cGameProcess::WriteLog("cAIManager::CalcHeight pPathInfo == NULL %d", map);
+        cServerLog::WriteLog("cAIManager::CalcHeight pPathInfo == NULL %d", map);
         return false;
     }
     if (!info->naviField.CalcHeight(height, x, y))
     {
-        cGameProcess::WriteLog("cAIManager::CalcHeight Error [%d,%f,%f,%f]", map, static_cast<double>(x),
+        cServerLog::WriteLog("cAIManager::CalcHeight Error [%d,%f,%f,%f]", map, static_cast<double>(x),
                                static_cast<double>(y), static_cast<double>(height));
         return false;
     }
@@ -130,7 +131,7 @@ bool cAIManager::IsPossible(std::uint16_t map, float x, float y, ObjectKey key)
     const PathInfo* info = FindPathInfo(map);
     if (info == nullptr)
     {
-        cGameProcess::WriteLog("cAIManager::IsPossible pPathInfo1 == NULL %d", map);
+        cServerLog::WriteLog("cAIManager::IsPossible pPathInfo1 == NULL %d", map);
         return false;
     }
     if (!InSide(*info, x, y))
@@ -150,7 +151,7 @@ bool cAIManager::IsPossibleLine(std::uint16_t map, float x1, float y1, float x2,
     const PathInfo* info = FindPathInfo(map);
     if (info == nullptr)
     {
-        cGameProcess::WriteLog("cAIManager::IsPossible pPathInfo2 == NULL %d", map);
+        cServerLog::WriteLog("cAIManager::IsPossible pPathInfo2 == NULL %d", map);
         return false;
     }
     if (!InSide(*info, x1, y1) || !InSide(*info, x2, y2))
@@ -167,7 +168,7 @@ float cAIManager::GetPathMaxSideSize(std::uint16_t map)
     const PathInfo* info = FindPathInfo(map);
     if (info == nullptr)
     {
-        cGameProcess::WriteLog("cAIManager::GetPathMaxSideSize pPathInfo == NULL %d", map);
+        cServerLog::WriteLog("cAIManager::GetPathMaxSideSize pPathInfo == NULL %d", map);
         return 0.0f;
     }
     return info->sideLength;
@@ -178,7 +179,7 @@ std::uint32_t cAIManager::CalcPathCnt(std::uint16_t map, float x1, float y1, flo
     PathInfo* info = FindPathInfo(map);
     if (info == nullptr)
     {
-        cGameProcess::WriteLog(mServerType == 0 ? "cAIManager::CalcPathCnt pPathInfo == NULL %d"
+        cServerLog::WriteLog(mServerType == 0 ? "cAIManager::CalcPathCnt pPathInfo == NULL %d"
                                                 : "cAIManager::CalcPathCnt pPathInfo2 == NULL %d",
                                map);
         return 0;
@@ -205,7 +206,7 @@ bool cAIManager::SetPathFinder(cMonster* monster, std::uint16_t map, std::uint8_
     auto found = mPathInfoMap.find(folder);
     if (found == mPathInfoMap.end())
     {
-        cGameProcess::WriteLog(mServerType == 0 ? "cAIManager::SetPathFinder _E_ST_NORMAL_MAP_ pPathInfo == NULL %d"
+        cServerLog::WriteLog(mServerType == 0 ? "cAIManager::SetPathFinder _E_ST_NORMAL_MAP_ pPathInfo == NULL %d"
                                                 : "cAIManager::CalcPathCnt !_E_ST_NORMAL_MAP_ pPathInfo == NULL %d",
                                map);
         return false;

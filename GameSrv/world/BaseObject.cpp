@@ -4,6 +4,7 @@
 #include "GameSrv/world/AIManager.h"
 #include "GameSrv/world/monster/Monster.h"
 #include "GameSrv/world/ObjectManager.h"
+#include "GameSrv/services/ServerLog.h"
 
 cBaseObject::cBaseObject(std::uint8_t objectType) : mObjectKey{objectType, 0}
 {
@@ -35,7 +36,7 @@ bool cBaseObject::SetTarget(std::uint8_t type, std::uint32_t id)
 
 bool cBaseObject::GetStateDie()
 {
-    cGameProcess::WriteLog("cBaseObject::GetStateDie call");
+    cServerLog::WriteLog("cBaseObject::GetStateDie call");
     return false;
 }
 

@@ -11,6 +11,7 @@
 #include "GameSrv/world/Totem.h"
 #include "GameSrv/world/UserPortal.h"
 #include "GameSrv/world/WorldSend.h"
+#include "GameSrv/services/ServerLog.h"
 #include "common/IoContextPool.h"
 
 namespace
@@ -102,7 +103,7 @@ bool cGridManager::RemoveNpc(cBaseObject* npc)
 {
     if (Unplace(GRID_NPC, npc))
         return true;
-    cGameProcess::WriteLog("cGridManager::RemoveNpc[%d] return false", npc != nullptr ? npc->GetObjectId() : 0);
+    cServerLog::WriteLog("cGridManager::RemoveNpc[%d] return false", npc != nullptr ? npc->GetObjectId() : 0);
     return false;
 }
 

@@ -8,6 +8,7 @@
 #include "GameSrv/world/GridManager.h"
 #include "GameSrv/world/Npc.h"
 #include "GameSrv/world/WorldSend.h"
+#include "GameSrv/services/ServerLog.h"
 #include "common/GameThreadCheck.h"
 
 namespace
@@ -86,7 +87,7 @@ void cGridManager::LowerViewers(std::int32_t cell)
 {
     std::int32_t& viewers = mViewers[static_cast<std::size_t>(cell)];
     if (viewers < 1)
-        cGameProcess::WriteLog("cGridManager::SendPlayerGameOut(=%d -1)", viewers);
+        cServerLog::WriteLog("cGridManager::SendPlayerGameOut(=%d -1)", viewers);
     else
         --viewers;
 }
@@ -183,7 +184,7 @@ void cGridManager::ProcessPlayers(std::uint64_t tick)
             }
         },
         [](std::int32_t block, std::int32_t count) {
-            cGameProcess::WriteLog("PlayerPool::mSkipMap[%d]=%d", block, count);
+            cServerLog::WriteLog("PlayerPool::mSkipMap[%d]=%d", block, count);
         });
 }
 
@@ -213,6 +214,6 @@ void cGridManager::ProcessMonsters(std::uint64_t tick)
                     node.object->SendAppearTo(*player->object, false);
         },
         [](std::int32_t block, std::int32_t count) {
-            cGameProcess::WriteLog("MonsterPool::mSkipMap[%d]=%d", block, count);
+            cServerLog::WriteLog("MonsterPool::mSkipMap[%d]=%d", block, count);
         });
 }

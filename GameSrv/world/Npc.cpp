@@ -3,6 +3,7 @@
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/data/NPCScript.h"
 #include "GameSrv/world/WorldSend.h"
+#include "GameSrv/services/ServerLog.h"
 
 bool cNpc::Init(std::uint32_t id, std::uint32_t npcNumber, std::uint16_t map, float x, float y, float direction)
 {
@@ -13,7 +14,7 @@ bool cNpc::Init(std::uint32_t id, std::uint32_t npcNumber, std::uint16_t map, fl
     mListRecord = npcs != nullptr ? npcs->GetNPCList(npcNumber) : nullptr;
     if (mListRecord == nullptr)
     {
-        cGameProcess::WriteLog("cNpc::Init GetNPCList( %d ) = NULL", npcNumber);
+        cServerLog::WriteLog("cNpc::Init GetNPCList( %d ) = NULL", npcNumber);
         return false;
     }
     SetPosition(x, y);

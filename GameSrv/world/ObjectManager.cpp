@@ -24,6 +24,7 @@
 #include "GameSrv/world/Npc.h"
 #include "GameSrv/world/Totem.h"
 #include "GameSrv/world/UserPortal.h"
+#include "GameSrv/services/ServerLog.h"
 
 namespace
 {
@@ -38,7 +39,7 @@ bool MakeTable(std::unique_ptr<Table>& slot, const char* name, Load load)
     slot = std::make_unique<Table>();
     if (load(*slot))
         return true;
-    cGameProcess::WriteLog("cObjectManager::Init - %s failed: %s", name, slot->GetLoadError().c_str());
+    cServerLog::WriteLog("cObjectManager::Init - %s failed: %s", name, slot->GetLoadError().c_str());
     return false;
 }
 
@@ -166,7 +167,7 @@ void cObjectManager::LoadNpcInfo()
     {
         if (entry == nullptr)
         {
-            cGameProcess::WriteLog("cObjectManager::LoadNpcInfo pNpcRegenScript[%d] == NULL", key);
+            cServerLog::WriteLog("cObjectManager::LoadNpcInfo pNpcRegenScript[%d] == NULL", key);
             break;
         }
         cNpc* npc = AddNpc(key, entry->mNpcNumber, entry->mMapNumber, entry->mX, entry->mY, entry->mDirection);
@@ -174,7 +175,7 @@ void cObjectManager::LoadNpcInfo()
         if (npc != nullptr && grid != nullptr && grid->AddNpc(npc))
             ++placed;
     }
-    cGameProcess::WriteLog("cObjectManager::LoadNpcInfo %u NPCs placed", placed);
+    cServerLog::WriteLog("cObjectManager::LoadNpcInfo %u NPCs placed", placed);
 }
 
 void cObjectManager::Release()
@@ -452,12 +453,12 @@ void cObjectManager::AddDeathMonster(cMonster* monster)
 {
     if (monster == nullptr)
     {
-        cGameProcess::WriteLog("cObjectManager::AddDeathMonster pMonster == NULL");
+        cServerLog::WriteLog("cObjectManager::AddDeathMonster pMonster == NULL");
         return;
     }
     mDeathMonsterList.push_back(monster->GetObjectId());
     if (!mDeathMonsterMap.emplace(monster->GetObjectId(), monster).second)
-        cGameProcess::WriteLog("cObjectManager::AddDeathMonster mpDeathMonsterMap->Insert( %d ) == false",
+        cServerLog::WriteLog("cObjectManager::AddDeathMonster mpDeathMonsterMap->Insert( %d ) == false",
                                monster->GetObjectId());
 }
 

@@ -2,6 +2,7 @@
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/world/ObjectManager.h"
+#include "GameSrv/services/ServerLog.h"
 
 namespace
 {
@@ -12,7 +13,7 @@ void EachPlayer(const cObjectManager::tObjectMap<cPlayer>& players, const char* 
     for (const auto& [id, player] : players)
     {
         if (player == nullptr)
-            cGameProcess::WriteLog("%s", nullLine);
+            cServerLog::WriteLog("%s", nullLine);
         else
             visit(*player);
     }

@@ -8,6 +8,7 @@
 #include "GameSrv/world/ObjectManager.h"
 #include "GameSrv/world/Totem.h"
 #include "GameSrv/world/UserPortal.h"
+#include "GameSrv/services/ServerLog.h"
 #include "common/GameThreadCheck.h"
 
 namespace
@@ -33,7 +34,7 @@ void UpdateInPlace(cObjectManager::tObjectMap<Kind>& map, const char* nullLine, 
     for (auto& [id, object] : map)
     {
         if (object == nullptr)
-            cGameProcess::WriteLog("%s", nullLine);
+            cServerLog::WriteLog("%s", nullLine);
         else
             object->Update(elapsed, clock);
     }
@@ -103,7 +104,7 @@ void cObjectManager::ProcessStep(const char* guardLine, void (cObjectManager::*s
     }
     catch (...)
     {
-        cGameProcess::WriteLog("%s", guardLine);
+        cServerLog::WriteLog("%s", guardLine);
         throw;
     }
 }
@@ -114,7 +115,7 @@ void cObjectManager::UpdateDeathMonsters(std::uint32_t, std::uint32_t)
     {
         auto current = entry++;
         if (current->second == nullptr)
-            cGameProcess::WriteLog("cObjectManager::Process mpDeathMonsterMap pMonster == NULL");
+            cServerLog::WriteLog("cObjectManager::Process mpDeathMonsterMap pMonster == NULL");
         else if (current->second->ReleaseCheck())
             mDeathMonsterMap.erase(current);
     }
@@ -138,7 +139,7 @@ void cObjectManager::UpdateMonsters(std::uint32_t elapsed, std::uint32_t clock)
         }
         if (monster == nullptr)
         {
-            cGameProcess::WriteLog("cObjectManager::Process mpMonsterMap pMonster == NULL");
+            cServerLog::WriteLog("cObjectManager::Process mpMonsterMap pMonster == NULL");
             continue;
         }
         const cAction* action = monster->GetCurrentAction();

@@ -20,6 +20,7 @@
 #include "GameSrv/world/GridManager.h"
 #include "GameSrv/world/ObjectManager.h"
 #include "GameSrv/world/WorldSend.h"
+#include "GameSrv/services/ServerLog.h"
 
 namespace
 {
@@ -50,7 +51,7 @@ void cObjectManager::SendModelList(std::uint32_t connectionKey, std::uint8_t cat
 {
     if (std::find(models.begin(), models.end(), 0u) != models.end())
     {
-        cGameProcess::WriteLog(zeroLine, 0);
+        cServerLog::WriteLog(zeroLine, 0);
         return;
     }
     constexpr std::size_t perMessage = (WORLD_MESSAGE_MAX - sizeof(MsgModelListHead)) / sizeof(std::uint32_t);
@@ -108,14 +109,14 @@ std::uint32_t cObjectManager::IsNpcTalk(std::uint32_t npcId, cPlayer* player, st
 {
     if (player == nullptr)
     {
-        cGameProcess::WriteLog("cObjectManager::IsNpcTalk pPlayer == NULL");
+        cServerLog::WriteLog("cObjectManager::IsNpcTalk pPlayer == NULL");
         return NPCTALK_BUSY;
     }
     player->Movement().SaveLastPosition();
     const cGridManager* grid = GRIDMANAGER;
     cBaseObject* npc = grid != nullptr ? grid->GetNpc(npcId) : nullptr;
     const auto logLine = [&](const char* line) {
-        cGameProcess::WriteLog(line, npcId, player->GetNpcIdx(), player->GetObjectId(), player->GetState(),
+        cServerLog::WriteLog(line, npcId, player->GetNpcIdx(), player->GetObjectId(), player->GetState(),
                                player->GetStopState());
     };
     if (npc == nullptr)
@@ -146,7 +147,7 @@ std::uint32_t cObjectManager::IsNpcTalk(std::uint32_t npcId, cPlayer* player, st
     }
     if (talkType > NPCTALK_LAST)
     {
-        cGameProcess::WriteLog("IsNpcTalk eNPC_TALK_TYPE error[%d]", talkType);
+        cServerLog::WriteLog("IsNpcTalk eNPC_TALK_TYPE error[%d]", talkType);
         return NPCTALK_OK;
     }
     const cNPCScript* npcs = NPCSCRIPT;
@@ -158,12 +159,12 @@ std::uint32_t cObjectManager::IsNpcTalk(std::uint32_t npcId, cPlayer* player, st
         const NpcListRecord* record = npcs != nullptr ? npcs->GetNPCList(npcIdx) : nullptr;
         if (record == nullptr)
         {
-            cGameProcess::WriteLog("GetNPCList : failed to find npc info(%d)", npcIdx);
+            cServerLog::WriteLog("GetNPCList : failed to find npc info(%d)", npcIdx);
             return NPCTALK_NO_FUNC;
         }
         if (record->mType == NPC_TYPE_MAIL)
             return player->ItemPassword().CheckItemPwdLock(static_cast<std::uint32_t>(rule.lockCode));
-        cGameProcess::WriteLog("eNPCTALK_MAIL type Error(%d,%d)", npcIdx, 8);
+        cServerLog::WriteLog("eNPCTALK_MAIL type Error(%d,%d)", npcIdx, 8);
         return NPCTALK_NO_FUNC;
     }
     if (rule.lockCode != NONE)
@@ -184,7 +185,7 @@ std::uint32_t cObjectManager::IsNpcTalk(std::uint32_t npcId, cPlayer* player, st
         return rule.missing;
     if (npcs != nullptr && npcs->IsHaveNpcFunc(npcIdx, rule.function))
         return NPCTALK_OK;
-    cGameProcess::WriteLog("IsHaveNpcFunc error(%d,%d)", npcIdx, rule.function);
+    cServerLog::WriteLog("IsHaveNpcFunc error(%d,%d)", npcIdx, rule.function);
     return rule.missing;
 }
 
@@ -192,7 +193,7 @@ std::uint32_t cObjectManager::OpenNpcTalk(std::uint32_t npcId, std::uint32_t npc
                                           PerSocketContext* connection) const
 {
     const auto logLine = [&](const char* line) {
-        cGameProcess::WriteLog(line, npcId, player.GetNpcIdx(), player.GetObjectId(), player.GetState(),
+        cServerLog::WriteLog(line, npcId, player.GetNpcIdx(), player.GetObjectId(), player.GetState(),
                                player.GetStopState());
     };
     if (player.GetNpcIdx() == npcId)
@@ -205,7 +206,7 @@ std::uint32_t cObjectManager::OpenNpcTalk(std::uint32_t npcId, std::uint32_t npc
     }
     if (player.IsRequestRejection())
     {
-        cGameProcess::WriteLog("cObjectManager::IsNpcTalk pPlayer->IsRequestRejection() == true[%d,%d,%d,%d,%d,%d]",
+        cServerLog::WriteLog("cObjectManager::IsNpcTalk pPlayer->IsRequestRejection() == true[%d,%d,%d,%d,%d,%d]",
                                npcId, player.GetNpcIdx(), player.GetObjectId(), player.GetState(),
                                player.GetStopState(), player.GetRequestRejection());
         return NPCTALK_BUSY;
@@ -218,7 +219,7 @@ std::uint32_t cObjectManager::OpenNpcTalk(std::uint32_t npcId, std::uint32_t npc
     const cNPCScript* npcs = NPCSCRIPT;
     const NpcListRecord* record = npcs != nullptr ? npcs->GetNPCList(npcIdx) : nullptr;
     if (record == nullptr)
-        cGameProcess::WriteLog("GetNPCList : failed to find npc info(%d)", npcIdx);
+        cServerLog::WriteLog("GetNPCList : failed to find npc info(%d)", npcIdx);
     else if (record->mType == NPC_TYPE_MAIL)
     {
         if (const std::uint32_t locked = player.ItemPassword().CheckItemPwdLock(
@@ -228,7 +229,7 @@ std::uint32_t cObjectManager::OpenNpcTalk(std::uint32_t npcId, std::uint32_t npc
         cGameProcess* game = NETWORK2;
         cGamePort posts = game ? cGamePort(*game, connection) : cGamePort::ForServer(nullptr);
         if (!player.PostOpen(posts))
-            cGameProcess::WriteLog("GameIn : failed to send PostOpen()");
+            cServerLog::WriteLog("GameIn : failed to send PostOpen()");
     }
     if (!player.ChangeState(eOBJECT_STATE_STOP, 0))
         logLine("cObjectManager::IsNpcTalk pPlayer->ChangeState( eOBJECT_STATE_STOP ) == false[%d,%d,%d,%d,%d]");
@@ -248,7 +249,7 @@ void cObjectManager::SendPvPNotice(std::uint8_t code, std::uint16_t value, std::
     {
         if (player == nullptr)
         {
-            cGameProcess::WriteLog("cObjectManager::SendNotice player == NULL");
+            cServerLog::WriteLog("cObjectManager::SendNotice player == NULL");
             continue;
         }
         if (player->IsGameIn() && InBracket(*player, *levels))

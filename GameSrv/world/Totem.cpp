@@ -8,6 +8,7 @@
 #include "GameSrv/data/TrapSkillScript.h"
 #include "GameSrv/world/WorldSend.h"
 #include "GameSrv/world/monster/Monster.h"
+#include "GameSrv/services/ServerLog.h"
 
 namespace
 {
@@ -26,7 +27,7 @@ bool cTotem::TotemInit(const ObjectKey& owner, std::uint32_t id, std::uint32_t t
     const std::optional<std::uint32_t> duration = mWorld.InfluenceDuration(trap->mInfluenceId);
     if (!duration)
     {
-        cGameProcess::WriteLog("cTotem::TotemInit mpInfScript[%d] != NULL", trap->mInfluenceId);
+        cServerLog::WriteLog("cTotem::TotemInit mpInfScript[%d] != NULL", trap->mInfluenceId);
         return false;
     }
     const cBaseObject* placer = mWorld.Find(owner);
@@ -111,7 +112,7 @@ bool cTotem::CopyAuraInfluence(cBaseObject& target, InfluenceApplyEntry* entry)
         return false;
     if (mTrap->mAreaLength == 0)
     {
-        cGameProcess::WriteLog("cSkillManager::CopyAuraInfluence auraRange == 0.0f");
+        cServerLog::WriteLog("cSkillManager::CopyAuraInfluence auraRange == 0.0f");
         return false;
     }
     if (!IsInArea(target))
@@ -245,7 +246,7 @@ void cTotem::MonsterAction(cBaseObject& owner)
     const std::size_t length = sizeof(MsgInfluenceApplyListHead) + entries.size() * sizeof(InfluenceApplyEntry);
     if (entries.size() > MESSAGE_ENTRIES_MOST)
     {
-        cGameProcess::WriteLog("cTotem::MonsterSelectTarget pInfMsg->mTargetCnt(%d) > 50, pInfMsg->GetMsgLength(%d) > "
+        cServerLog::WriteLog("cTotem::MonsterSelectTarget pInfMsg->mTargetCnt(%d) > 50, pInfMsg->GetMsgLength(%d) > "
                                "14000",
                                static_cast<int>(entries.size()), static_cast<int>(length));
         return;

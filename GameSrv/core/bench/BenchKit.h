@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "GameSrv/core/bench/ServerCores.h"
-#include "GameSrv/core/process/GameLog.h"
+#include "GameSrv/services/GameLog.h"
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/core/database/GameSQLRequests.h"
 #include "GameSrv/core/startup/GameStartUp.h"

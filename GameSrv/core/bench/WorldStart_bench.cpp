@@ -9,7 +9,7 @@
 #include <mutex>
 #include <string>
 
-#include "GameSrv/core/process/GameLog.h"
+#include "GameSrv/services/GameLog.h"
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/core/database/GameSQLRequests.h"
 #include "GameSrv/db/SQLAccount.h"

@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "GameSrv/core/billing/BillingClient.h"
-#include "GameSrv/core/process/GameLog.h"
+#include "GameSrv/services/GameLog.h"
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/core/process/GameSrvSettings.h"
 #include "common/platform/ErrorMessage.h"

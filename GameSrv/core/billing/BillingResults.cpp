@@ -8,7 +8,7 @@
 #include "GameSrv/core/billing/BillingClient.h"
 
 #include "GameSrv/core/billing/BillConnector.h"
-#include "GameSrv/core/process/GameLog.h"
+#include "GameSrv/services/GameLog.h"
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/world/ObjectManager.h"

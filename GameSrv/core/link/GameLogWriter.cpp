@@ -4,7 +4,7 @@
 
 #include <cstdarg>
 
-#include "GameSrv/core/process/GameLog.h"
+#include "GameSrv/services/GameLog.h"
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/core/process/GameSrvSettings.h"
 #include "GameSrv/core/link/GameSender.h"

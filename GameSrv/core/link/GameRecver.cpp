@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "GameSrv/core/process/GameLog.h"
+#include "GameSrv/services/GameLog.h"
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/core/link/ServerMessageFilter.h"
 #include "GameSrv/core/link/WorldLink.h"

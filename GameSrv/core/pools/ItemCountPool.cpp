@@ -1,6 +1,6 @@
 #include "GameSrv/core/pools/ItemCountPool.h"
 
-#include "GameSrv/core/process/GameLog.h"
+#include "GameSrv/services/GameLog.h"
 
 namespace
 {

@@ -3,7 +3,7 @@
 // UDP sender: timestamp, service name, host name, then the line without its NUL.
 #include <string>
 
-#include "GameSrv/core/process/GameLog.h"
+#include "GameSrv/services/GameLog.h"
 
 class cGameSender;
 

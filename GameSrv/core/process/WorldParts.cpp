@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "GameSrv/core/billing/BillConnector.h"
-#include "GameSrv/core/process/GameLog.h"
+#include "GameSrv/services/GameLog.h"
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/core/database/GameSQLRequests.h"
 #include "GameSrv/core/process/GameSrv.h"

@@ -11,9 +11,8 @@
 #include <asio.hpp>
 
 #include "GameSrv/core/session/SessionHost.h"
-#include "GameSrv/core/process/GameLog.h"
+#include "GameSrv/services/GameLog.h"
 #include "GameSrv/core/process/GameSrvSettings.h"
-#include "GameSrv/core/process/RepeatedLines.h"
 #include "GameSrv/core/process/Verbose.h"
 #include "GameSrv/protocol/ClientProtocol.h"
 #include "common/Clock.h"
@@ -35,33 +34,6 @@ std::string Inetnum(const sockaddr_in& addr)
     char text[INET_ADDRSTRLEN] = "";
     ::inet_ntop(AF_INET, &addr.sin_addr, text, sizeof(text));
     return text;
-}
-
-namespace
-{
-cRepeatedLines gRepeatedLines;
-} // namespace
-
-bool cSessionHost::WriteLog(const char* format, ...)
-{
-    if (!gRepeatedLines.Allow(format, TickMs(), LogSinkGeneration()))
-        return true; // counted for the summary line
-    va_list args;
-    va_start(args, format);
-    std::string line = FormatLogLine(format, args);
-    va_end(args);
-    if (OPTIONS.event)
-        std::printf("\n%s", line.c_str());
-    return SendLogLine(line);
-}
-
-void cSessionHost::SummariseRepeatedLines()
-{
-    gRepeatedLines.Summarise(TickMs(), [](const std::string& line) {
-        if (OPTIONS.event)
-            std::printf("\n%s", line.c_str());
-        SendLogLine(line);
-    });
 }
 
 clientInfo& cSessionHost::Session(const PerSocketContext* connection)

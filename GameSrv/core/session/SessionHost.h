@@ -13,6 +13,7 @@
 #include "GameSrv/core/session/ClientInfo.h"
 #include "GameSrv/core/session/MsgRoot.h"
 #include "GameSrv/core/session/PayloadScramble.h"
+#include "GameSrv/services/ServerLog.h"
 #include "common/net/ByteQueue.h"
 #include "common/net/IocpServer.h"
 
@@ -35,7 +36,8 @@ inline constexpr std::uint32_t CLIENT_MAX_UNSENT = 2u << 20;
 // Flushes in a row that find a connection's send block empty before the block is given back (about a second).
 inline constexpr std::uint8_t SEND_BLOCK_IDLE_FLUSHES = 64;
 
-class cSessionHost : public cIocpServer
+// The log writer is a base so that the host's own code writes its lines unqualified.
+class cSessionHost : public cIocpServer, public cServerLog
 {
 public:
     cSessionHost()
@@ -44,14 +46,6 @@ public:
         SetMaxUnsent(CLIENT_MAX_UNSENT);
     }
     cSessionHost& Sessions() { return *this; }
-
-    // The operational log line: on the console too with "-EVENT"; false when it could not be sent. A format that
-    // repeats writes a bounded number of lines a period (cRepeatedLines), the rest summed up by
-    // SummariseRepeatedLines.
-    static bool WriteLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
-    // One line for each format whose repeats were held back in a period that has ended; the game thread calls it
-    // once a second.
-    static void SummariseRepeatedLines();
 
     // Sessions: one per connection record, zeroed at accept. The game thread does all its work holding the game
     // lock, and the accept thread, the one other thread that touches a session (a new one), takes it too; the

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "GameSrv/core/process/GameLog.h"
+#include "GameSrv/services/GameLog.h"
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/core/pools/MemoryPool.h"
 #include "GameSrv/core/pools/RandomTable.h"

@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "GameSrv/core/process/GameLog.h"
+#include "GameSrv/services/GameLog.h"
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/core/startup/GameStartUp.h"
 #include "GameSrv/core/database/GameSQLDispatch.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "GameSrv/core/process/GameLog.h"
+#include "GameSrv/services/GameLog.h"
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/core/startup/GameStartUp.h"
 #include "common/net/HelmdeskMessages.h"

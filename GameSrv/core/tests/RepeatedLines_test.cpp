@@ -1,6 +1,6 @@
 // The bound on repeated log lines: per format, the first lines of a period pass, the rest are counted and summed up
 // in one line once the period has ended.
-#include "GameSrv/core/process/RepeatedLines.h"
+#include "GameSrv/services/RepeatedLines.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include "GameSrv/core/requests/CalendarTime.h"
 #include "GameSrv/core/pools/CooltimePool.h"
-#include "GameSrv/core/process/GameLog.h"
+#include "GameSrv/services/GameLog.h"
 #include "GameSrv/core/pools/ItemBillPool.h"
 #include "GameSrv/core/pools/ItemCountPool.h"
 #include "GameSrv/core/pools/NamePools.h"

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "GameSrv/core/process/GameLog.h"
+#include "GameSrv/services/GameLog.h"
 #include "StatusTables.h"
 
 namespace

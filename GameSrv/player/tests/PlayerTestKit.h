@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "GameSrv/core/process/GameLog.h"
+#include "GameSrv/services/GameLog.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/world/GridManager.h"
 #include "GameSrv/world/tests/WorldTestObjects.h"

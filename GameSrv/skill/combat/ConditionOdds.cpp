@@ -5,6 +5,7 @@
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/core/process/Verbose.h"
 #include "GameSrv/skill/combat/DamageCalc.h"
+#include "GameSrv/services/ServerLog.h"
 
 std::int32_t cDamageCalc::PhyConditionOdd900(std::int32_t odds, std::uint8_t attackerLv, std::uint8_t targetLv) const
 {
@@ -35,7 +36,7 @@ std::int32_t cDamageCalc::ConditionOdd(const char* name, const char* errorName, 
     cVerbose::Print("%s attackerLv[%d] C[%.2f]", name, attackerLv, c);
     if (c < 0.0f)
     {
-        cGameProcess::WriteLog("%s valueC < 0.0f[%d,%d,%d,%d]", errorName, TruncToInt(c), odds, attackerLv, targetLv);
+        cServerLog::WriteLog("%s valueC < 0.0f[%d,%d,%d,%d]", errorName, TruncToInt(c), odds, attackerLv, targetLv);
         c = 0.0f;
     }
     return TruncToInt(c);

@@ -7,6 +7,7 @@
 #include "GameSrv/core/process/Verbose.h"
 #include "GameSrv/skill/combat/DamageCalc.h"
 #include "GameSrv/world/ObjectKey.h"
+#include "GameSrv/services/ServerLog.h"
 #include "common/NumberParse.h"
 
 namespace
@@ -113,7 +114,7 @@ std::int32_t cDamageCalc::DotDamage(const char* name, const char* errorName, std
     // The ticks as a float division (10,000 over 3,000 is 3.33); a total shorter than one tick counts one tick.
     float ticks = 1.0f;
     if (dotTickTime == 0 || dotTotalTime / dotTickTime == 0)
-        cGameProcess::WriteLog("%s valueG == 0 [%d,%d][%d,%d,%d,%d,%d,%d,%d,%d]", errorName, dotTotalTime,
+        cServerLog::WriteLog("%s valueG == 0 [%d,%d][%d,%d,%d,%d,%d,%d,%d,%d]", errorName, dotTotalTime,
                                dotTickTime, attackerType, attackerLv, targetType, targetLv, attack, attackFlat,
                                attackPercent, defence);
     else

@@ -2,6 +2,7 @@
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/core/process/Verbose.h"
 #include "GameSrv/skill/combat/DamageCalc.h"
+#include "GameSrv/services/ServerLog.h"
 
 std::int32_t cDamageCalc::HealHP1200(std::int32_t heal, std::int32_t healFlat, std::int32_t healPercent,
                                      std::int32_t targetHealFlat, std::int32_t targetHealPercent,
@@ -15,7 +16,7 @@ std::int32_t cDamageCalc::HealHP1200(std::int32_t heal, std::int32_t healFlat, s
     cVerbose::Print("HealHP C[%.2f]", c);
     if (c < 0.0f)
     {
-        cGameProcess::WriteLog("cDamageCalc::HealHP1200 valueC < 0.0f[%f][%d,%d,%d,%d,%d,%d,%d]", c, heal, healFlat,
+        cServerLog::WriteLog("cDamageCalc::HealHP1200 valueC < 0.0f[%f][%d,%d,%d,%d,%d,%d,%d]", c, heal, healFlat,
                                healPercent, targetHealFlat, targetHealPercent, targetItemHealFlat,
                                targetItemHealPercent);
         c = 0.0f;
@@ -28,7 +29,7 @@ std::int32_t cDamageCalc::DotHealHP1230(std::int32_t heal, std::int32_t healFlat
 {
     float ticks = 1.0f;
     if (dotTotalTime == 0 || dotTickTime == 0 || dotTotalTime / dotTickTime == 0)
-        cGameProcess::WriteLog("cDamageCalc::DotHealHP1230 dotTotalTime == 0[%d,%d,%d,%d,%d]", heal, healFlat,
+        cServerLog::WriteLog("cDamageCalc::DotHealHP1230 dotTotalTime == 0[%d,%d,%d,%d,%d]", heal, healFlat,
                                healPercent, dotTotalTime, dotTickTime);
     else
         ticks = static_cast<float>(dotTotalTime) / static_cast<float>(dotTickTime);
@@ -37,7 +38,7 @@ std::int32_t cDamageCalc::DotHealHP1230(std::int32_t heal, std::int32_t healFlat
     cVerbose::Print("DotHealHP D[%.2f] ", d);
     if (d < 0.0f)
     {
-        cGameProcess::WriteLog("cDamageCalc::DotHealHP1230 valueD < 0.0f[%f,%d,%d,%d,%d,%d]", d, heal, healFlat,
+        cServerLog::WriteLog("cDamageCalc::DotHealHP1230 valueD < 0.0f[%f,%d,%d,%d,%d,%d]", d, heal, healFlat,
                                healPercent, dotTotalTime, dotTickTime);
         d = 0.0f;
     }

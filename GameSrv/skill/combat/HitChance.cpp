@@ -6,6 +6,7 @@
 #include "GameSrv/core/process/Verbose.h"
 #include "GameSrv/skill/combat/DamageCalc.h"
 #include "GameSrv/world/ObjectKey.h"
+#include "GameSrv/services/ServerLog.h"
 
 namespace
 {
@@ -40,7 +41,7 @@ std::int32_t cDamageCalc::HitChance(const char* name, std::uint32_t base, bool m
 {
     if (attackerType != eOBJECTTYPE_PLAYER && attackerType != eOBJECTTYPE_MONSTER)
     {
-        cGameProcess::WriteLog(magic ? "cDamageCalc::MagAttackSuccess130 attackerType[%d] ERROR"
+        cServerLog::WriteLog(magic ? "cDamageCalc::MagAttackSuccess130 attackerType[%d] ERROR"
                                      : "cDamageCalc::PhyAttackSuccess100 attackerType[%d] ERROR",
                                attackerType);
         return 0;

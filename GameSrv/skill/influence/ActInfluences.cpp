@@ -7,6 +7,7 @@
 #include "GameSrv/skill/influence/ActiveSkillFields.h"
 #include "GameSrv/skill/influence/SkillInfluences.h"
 #include "GameSrv/world/BaseObject.h"
+#include "GameSrv/services/ServerLog.h"
 
 bool cActInfluenceList::Add(std::uint32_t activeIdx, std::uint32_t nextTick)
 {
@@ -20,12 +21,12 @@ bool cActInfluences::CanFire(cBaseObject* player, const char* operation) const
 {
     if (player == nullptr)
     {
-        cGameProcess::WriteLog("cSkillManager::%s pPlayer==NULL", operation);
+        cServerLog::WriteLog("cSkillManager::%s pPlayer==NULL", operation);
         return false;
     }
     if (!IsPlayerType(player->GetObjectType()))
     {
-        cGameProcess::WriteLog("cSkillManager::%s - pPlayer object type is not Player or hero", operation);
+        cServerLog::WriteLog("cSkillManager::%s - pPlayer object type is not Player or hero", operation);
         return false;
     }
     return !player->GetStateDie();
@@ -134,5 +135,5 @@ void cActInfluences::AddActInfluence(std::uint32_t playerId, std::uint32_t activ
 {
     const sActiveSkill* record = mWorld.ActiveRecord(activeIdx);
     if (record == nullptr || !mLists[playerId].Add(activeIdx, mInfluences.Now() + ActGrantWait(*record)))
-        cGameProcess::WriteLog("cPlayer::AddActInfluence(%d)", activeIdx);
+        cServerLog::WriteLog("cPlayer::AddActInfluence(%d)", activeIdx);
 }

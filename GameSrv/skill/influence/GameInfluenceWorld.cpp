@@ -11,6 +11,7 @@
 #include "GameSrv/world/ObjectManager.h"
 #include "GameSrv/world/Totem.h"
 #include "GameSrv/world/WorldSend.h"
+#include "GameSrv/services/ServerLog.h"
 #include "common/NumberParse.h"
 
 cBaseObject* cGameInfluenceWorld::Find(const ObjectKey& key)
@@ -73,7 +74,7 @@ bool cGameInfluenceWorld::Mount(cBaseObject& bearer, std::uint32_t vehicle)
     const cVehicleScript* vehicles = VEHICLESCRIPT;
     if (vehicles == nullptr || vehicles->Find(vehicle) == nullptr)
     {
-        cGameProcess::WriteLog("cPlayer::SetVehicle[%d,%d] pScript == NULL", player->GetObjectId(), vehicle);
+        cServerLog::WriteLog("cPlayer::SetVehicle[%d,%d] pScript == NULL", player->GetObjectId(), vehicle);
         return true;
     }
     Ride(*player, vehicle);

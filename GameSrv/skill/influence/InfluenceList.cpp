@@ -4,6 +4,7 @@
 
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/skill/influence/InfluenceMap.h"
+#include "GameSrv/services/ServerLog.h"
 
 namespace
 {
@@ -56,7 +57,7 @@ bool cInfluenceList::Add(const cInfluenceObject& influence, const sInfluenceInfo
     const std::uint32_t unique = influence.GetUniqueIdx();
     if (!mInfluenceSet.insert(unique).second)
     {
-        cGameProcess::WriteLog("cPlayer::AddSkillInfluence mInfluenceSet.Insert( %d, %d, %d ) == false", ownerId,
+        cServerLog::WriteLog("cPlayer::AddSkillInfluence mInfluenceSet.Insert( %d, %d, %d ) == false", ownerId,
                                unique, influence.GetInfluenceIdx());
         return false;
     }
@@ -75,7 +76,7 @@ bool cInfluenceList::Add(const cInfluenceObject& influence, const sInfluenceInfo
         SortGuards(map);
     }
     else if (guard != eINFGUARDTYPE_NONE)
-        cGameProcess::WriteLog("cPlayer::AddSkillInfluence pInf->GetGuardType(%d,%d,%d,%d) == false", ownerId, unique,
+        cServerLog::WriteLog("cPlayer::AddSkillInfluence pInf->GetGuardType(%d,%d,%d,%d) == false", ownerId, unique,
                                influence.GetInfluenceIdx(), guard);
     switch (const std::uint8_t rule = InfluenceDieRule(*script))
     {
@@ -89,7 +90,7 @@ bool cInfluenceList::Add(const cInfluenceObject& influence, const sInfluenceInfo
         mDieRule3List.push_back(unique);
         break;
     default:
-        cGameProcess::WriteLog("cPlayer::AddSkillInfluence pInf->GetDeleteType(%d,%d,%d,%d) == false", ownerId, unique,
+        cServerLog::WriteLog("cPlayer::AddSkillInfluence pInf->GetDeleteType(%d,%d,%d,%d) == false", ownerId, unique,
                                influence.GetInfluenceIdx(), rule);
         break;
     }
@@ -123,7 +124,7 @@ void cInfluenceList::Erase(std::uint32_t uniqueIdx, const cInfluenceObject* infl
                 break;
             const auto found = kinds.find(entry.kind);
             if (found == kinds.end())
-                cGameProcess::WriteLog(buff ? "cMonster::DeleteInfluence mBuffmap.Find(%d)==mBuffmap.End (%d,%d,%d)"
+                cServerLog::WriteLog(buff ? "cMonster::DeleteInfluence mBuffmap.Find(%d)==mBuffmap.End (%d,%d,%d)"
                                             : "cMonster::DeleteInfluence mDeBuffmap.Find(%d)==mDeBuffmap.End (%d,%d,%d)",
                                        entry.kind, ownerId, uniqueIdx, influence->GetInfluenceIdx());
             else
@@ -131,7 +132,7 @@ void cInfluenceList::Erase(std::uint32_t uniqueIdx, const cInfluenceObject* infl
         }
     }
     if (mInfluenceSet.erase(uniqueIdx) == 0)
-        cGameProcess::WriteLog("cPlayer::EraseSkillInfluence[%d][%d]", ownerId, uniqueIdx);
+        cServerLog::WriteLog("cPlayer::EraseSkillInfluence[%d][%d]", ownerId, uniqueIdx);
     else
         mInfluences.erase(std::find(mInfluences.begin(), mInfluences.end(), uniqueIdx));
     if (script == nullptr)

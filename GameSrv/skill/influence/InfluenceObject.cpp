@@ -6,6 +6,7 @@
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/world/BaseObject.h"
 #include "GameSrv/world/ObjectConditions.h"
+#include "GameSrv/services/ServerLog.h"
 #include "common/NumberParse.h"
 #include "common/Timer.h"
 
@@ -80,7 +81,7 @@ bool cInfluenceObject::SetGuards(const sInfluenceInfo& script, bool logged)
             if (mGuardType != eINFGUARDTYPE_NONE && mGuardType != guard.type)
             {
                 if (logged)
-                    cGameProcess::WriteLog(guard.error, mInfluenceIdx);
+                    cServerLog::WriteLog(guard.error, mInfluenceIdx);
                 return false;
             }
             mGuardType = guard.type;
@@ -97,7 +98,7 @@ bool cInfluenceObject::SetGuards(const sInfluenceInfo& script, bool logged)
         if (mGuardType != eINFGUARDTYPE_NONE || mGuardSubType != 0)
         {
             if (logged)
-                cGameProcess::WriteLog("cInfluenceObject::Init eSTATUSPLUS_CASHEXPGUARDCNT %d", mInfluenceIdx);
+                cServerLog::WriteLog("cInfluenceObject::Init eSTATUSPLUS_CASHEXPGUARDCNT %d", mInfluenceIdx);
             return false;
         }
         mGuardCount = static_cast<std::uint8_t>(entry.value);
@@ -107,7 +108,7 @@ bool cInfluenceObject::SetGuards(const sInfluenceInfo& script, bool logged)
     if ((valueGuard && (mGuardCount == 0 || mGuardValue == 0)) || (mGuardType == eINFGUARDTYPE_COUNT && mGuardCount == 0))
     {
         if (logged)
-            cGameProcess::WriteLog("cInfluenceObject::Init %d != eINFGUARDTYPE_NONE && ( %d == 0 || %d == 0 ) %d",
+            cServerLog::WriteLog("cInfluenceObject::Init %d != eINFGUARDTYPE_NONE && ( %d == 0 || %d == 0 ) %d",
                                    mGuardType, mGuardCount, mGuardValue, mInfluenceIdx);
         return false;
     }
@@ -204,7 +205,7 @@ bool cInfluenceObject::Init(const sInfluenceInfo& script, const Setup& setup, cB
         {
             if (mDotTotalTime == INFLUENCE_ENDLESS)
             {
-                cGameProcess::WriteLog(ENDLESS_ERRORS[slot][entry.kind - 605], mInfluenceIdx);
+                cServerLog::WriteLog(ENDLESS_ERRORS[slot][entry.kind - 605], mInfluenceIdx);
                 return false;
             }
             calcHeal = calcHeal || value >= 1;
@@ -219,19 +220,19 @@ bool cInfluenceObject::Init(const sInfluenceInfo& script, const Setup& setup, cB
         const bool playerCaster = IsPlayerType(casterType);
         if (calcDamage && !playerCaster && casterType != eOBJECTTYPE_MONSTER)
         {
-            cGameProcess::WriteLog("cInfluenceObject::Init isCalcDamage == true attacker.type ERROR [%d,%d,%d,%d]",
+            cServerLog::WriteLog("cInfluenceObject::Init isCalcDamage == true attacker.type ERROR [%d,%d,%d,%d]",
                                    casterType, mAttacker.id, mInfluenceIdx, mSkillIdx);
             return false;
         }
         if (calcHeal && (!playerCaster || !IsPlayerType(mTarget.type)))
         {
-            cGameProcess::WriteLog("cInfluenceObject::Init isCalcHeal == true attacker.type ERROR [%d,%d,%d,%d]",
+            cServerLog::WriteLog("cInfluenceObject::Init isCalcHeal == true attacker.type ERROR [%d,%d,%d,%d]",
                                    casterType, mAttacker.id, mInfluenceIdx, mSkillIdx);
             return false;
         }
         if (caster == nullptr)
         {
-            cGameProcess::WriteLog(playerCaster ? "cInfluenceObject::Init eOBJECTTYPE_PLAYER pAttacker == NULL [%d,%d,%d]"
+            cServerLog::WriteLog(playerCaster ? "cInfluenceObject::Init eOBJECTTYPE_PLAYER pAttacker == NULL [%d,%d,%d]"
                                                 : "cInfluenceObject::Init eOBJECTTYPE_MONSTER pAttacker == NULL [%d,%d,%d]",
                                    mAttacker.id, mInfluenceIdx, mSkillIdx);
             return false;

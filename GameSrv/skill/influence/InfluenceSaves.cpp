@@ -7,6 +7,7 @@
 #include "GameSrv/skill/influence/InfluenceList.h"
 #include "GameSrv/skill/influence/SkillInfluences.h"
 #include "GameSrv/world/BaseObject.h"
+#include "GameSrv/services/ServerLog.h"
 
 namespace
 {
@@ -23,14 +24,14 @@ bool CollectRows(cSkillInfluences& influences, std::uint32_t playerId, bool peri
     if (player == nullptr)
     {
         if (periodic)
-            cGameProcess::WriteLog("cSkillManager::CycleSaveCashInfluence pPlayer[] == NULL");
+            cServerLog::WriteLog("cSkillManager::CycleSaveCashInfluence pPlayer[] == NULL");
         else
-            cGameProcess::WriteLog("cSkillManager::SavePlayerInfluence pPlayer[%d] == NULL", playerId);
+            cServerLog::WriteLog("cSkillManager::SavePlayerInfluence pPlayer[%d] == NULL", playerId);
         return false;
     }
     if (list == nullptr)
     {
-        cGameProcess::WriteLog(periodic ? "cSkillManager::CycleSaveCashInfluence pInfluenceAry == NULL"
+        cServerLog::WriteLog(periodic ? "cSkillManager::CycleSaveCashInfluence pInfluenceAry == NULL"
                                         : "cSkillManager::SavePlayerInfluence pInfluenceAry == NULL");
         return false;
     }
@@ -39,7 +40,7 @@ bool CollectRows(cSkillInfluences& influences, std::uint32_t playerId, bool peri
         const cInfluenceObject* influence = influences.Map().Find(unique);
         if (influence == nullptr)
         {
-            cGameProcess::WriteLog("cSkillManager::SavePlayerInfluence pInfluenceObject[%d] == NULL", unique);
+            cServerLog::WriteLog("cSkillManager::SavePlayerInfluence pInfluenceObject[%d] == NULL", unique);
             continue;
         }
         const sInfluenceInfo* script = influences.World().Script(influence->GetInfluenceIdx());
@@ -47,7 +48,7 @@ bool CollectRows(cSkillInfluences& influences, std::uint32_t playerId, bool peri
             continue;
         if (request.rows.size() == INFLUENCE_UPDATE_MAX_ROWS)
         {
-            cGameProcess::WriteLog("cSkillManager::SavePlayerInfluence rows over [%d]", playerId);
+            cServerLog::WriteLog("cSkillManager::SavePlayerInfluence rows over [%d]", playerId);
             break;
         }
         InfluenceSaveRow& row = request.rows.emplace_back();
@@ -120,7 +121,7 @@ void cInfluenceSaves::SavePlayerInfluence(std::uint32_t playerId, std::uint32_t 
     const cInfluenceObject* influence = mInfluences.Map().Find(uniqueIdx);
     if (influence == nullptr)
     {
-        cGameProcess::WriteLog("cSkillManager::SavePlayerInfluence pInfluenceObject[%d] == NULL", playerId);
+        cServerLog::WriteLog("cSkillManager::SavePlayerInfluence pInfluenceObject[%d] == NULL", playerId);
         return;
     }
     const sInfluenceInfo* script = mInfluences.World().Script(influence->GetInfluenceIdx());
@@ -166,7 +167,7 @@ void cInfluenceSaves::RestorePlayerInfluence(std::uint32_t playerId, std::span<c
     cBaseObject* player = mInfluences.World().Find(key);
     if (player == nullptr)
     {
-        cGameProcess::WriteLog("cSkillManager::RestorePlayerInfluence pPlayer[%d] == NULL", playerId);
+        cServerLog::WriteLog("cSkillManager::RestorePlayerInfluence pPlayer[%d] == NULL", playerId);
         return;
     }
     cInfluenceMap& map = mInfluences.Map();
@@ -185,14 +186,14 @@ void cInfluenceSaves::RestorePlayerInfluence(std::uint32_t playerId, std::span<c
         cInfluenceObject& restored = *influence;
         if (!map.Insert(std::move(influence)))
         {
-            cGameProcess::WriteLog("cSkillManager::RestorePlayerInfluence mInfluenceMap.Insert Duplicate");
+            cServerLog::WriteLog("cSkillManager::RestorePlayerInfluence mInfluenceMap.Insert Duplicate");
             continue;
         }
         if (player->AddSkillInfluence(&restored))
             continue;
-        cGameProcess::WriteLog("cSkillManager::RestorePlayer[%d]Influence[%d] pPlayer->AddSkillInfluence[%d] == false",
+        cServerLog::WriteLog("cSkillManager::RestorePlayer[%d]Influence[%d] pPlayer->AddSkillInfluence[%d] == false",
                                playerId, unique, row.influenceIdx);
-        cGameProcess::WriteLog("cSkillManager::RestorePlayer[%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d]", row.uniqueIdx,
+        cServerLog::WriteLog("cSkillManager::RestorePlayer[%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d]", row.uniqueIdx,
                                row.dbIndex, row.influenceIdx, row.attacker.type, row.attacker.id, row.realTime,
                                row.remainTime, row.dotRemain1, row.dotRemain2, row.dotValue1, row.dotValue2,
                                row.savedFlag);
@@ -218,12 +219,12 @@ bool cInfluenceSaves::InfluenceSaved(std::uint32_t playerId, const sInfluenceUpd
             if (influence != nullptr && influence->GetTarget() == key && influence->GetInfluenceIdx() == row.influenceIdx)
                 influence->SetDbIndex(row.dbIndex);
             else
-                cGameProcess::WriteLog("SQL_GAME_PROCESS_INFLUENCE_UPDATE pInf != NULL[%d,%d]", playerId,
+                cServerLog::WriteLog("SQL_GAME_PROCESS_INFLUENCE_UPDATE pInf != NULL[%d,%d]", playerId,
                                        row.influenceIdx);
         }
     }
     else
-        cGameProcess::WriteLog("SQL_GAME_PROCESS_INFLUENCE_UPDATE influenceUpdate->mRetvalue == 0[%d,%d]", playerId,
+        cServerLog::WriteLog("SQL_GAME_PROCESS_INFLUENCE_UPDATE influenceUpdate->mRetvalue == 0[%d,%d]", playerId,
                                result);
     if (const auto found = mStates.find(playerId); found != mStates.end())
     {

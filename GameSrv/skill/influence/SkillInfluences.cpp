@@ -11,6 +11,7 @@
 #include "GameSrv/skill/influence/Replacement.h"
 #include "GameSrv/world/BaseObject.h"
 #include "GameSrv/world/monster/Monster.h"
+#include "GameSrv/services/ServerLog.h"
 #include "common/Timer.h"
 
 namespace
@@ -88,7 +89,7 @@ bool cSkillInfluences::ReplaceOnBearer(cBaseObject& bearer, const sInfluenceInfo
         cInfluenceObject* have = mMap.Find(unique);
         if (have == nullptr)
         {
-            cGameProcess::WriteLog("cSkillManager::AddInfluence pHaveInfluenceObject==NULL");
+            cServerLog::WriteLog("cSkillManager::AddInfluence pHaveInfluenceObject==NULL");
             continue;
         }
         const sInfluenceInfo* script = mWorld.Script(have->GetInfluenceIdx());
@@ -162,14 +163,14 @@ bool cSkillInfluences::Add(const ObjectKey& casterKey, const ObjectKey& bearerKe
     const sInfluenceInfo* script = mWorld.Script(influenceIdx);
     if (script == nullptr)
     {
-        cGameProcess::WriteLog("cSkillManager::AddInfluence pNewScript[%d]==NULL", influenceIdx);
+        cServerLog::WriteLog("cSkillManager::AddInfluence pNewScript[%d]==NULL", influenceIdx);
         return false;
     }
     cBaseObject* caster = mWorld.Find(casterKey);
     if (caster == nullptr)
     {
         if (rules.logMissingCaster)
-            cGameProcess::WriteLog("cSkillManager::AddInfluence pAttacker[%d,%d]==NULL", casterKey.type,
+            cServerLog::WriteLog("cSkillManager::AddInfluence pAttacker[%d,%d]==NULL", casterKey.type,
                                    casterKey.id);
         return false;
     }
@@ -178,7 +179,7 @@ bool cSkillInfluences::Add(const ObjectKey& casterKey, const ObjectKey& bearerKe
     cBaseObject* bearer = mWorld.Find(bearerKey);
     if (bearer == nullptr)
     {
-        cGameProcess::WriteLog("cSkillManager::AddInfluence pTarget[%d,%d]==NULL", bearerKey.type, bearerKey.id);
+        cServerLog::WriteLog("cSkillManager::AddInfluence pTarget[%d,%d]==NULL", bearerKey.type, bearerKey.id);
         return false;
     }
     const auto entries = InfluenceEntries(*script);
@@ -224,7 +225,7 @@ bool cSkillInfluences::Add(const ObjectKey& casterKey, const ObjectKey& bearerKe
         {
             if (InRange(e.kind, 401, 413))
             {
-                cGameProcess::WriteLog("cSkillManager::AddInfluence type[%d,%d] error", influenceIdx, e.kind);
+                cServerLog::WriteLog("cSkillManager::AddInfluence type[%d,%d] error", influenceIdx, e.kind);
                 return false;
             }
         }
@@ -274,13 +275,13 @@ cInfluenceObject* cSkillInfluences::Create(const sInfluenceInfo& script, cInflue
     cInfluenceObject& added = *influence;
     if (!mMap.Insert(std::move(influence)))
     {
-        cGameProcess::WriteLog("cSkillManager::AddInfluence mInfluenceMap duplicate");
+        cServerLog::WriteLog("cSkillManager::AddInfluence mInfluenceMap duplicate");
         return nullptr;
     }
     if (!bearer.AddSkillInfluence(&added))
     {
         // Left registered, it would tick for nobody and, at its end, undo effects it never gave.
-        cGameProcess::WriteLog("cSkillManager::AddInfluence pTarget[%d,%d]->AddSkillInfluence[%d,%d] == false",
+        cServerLog::WriteLog("cSkillManager::AddInfluence pTarget[%d,%d]->AddSkillInfluence[%d,%d] == false",
                                setup.target.type, setup.target.id, setup.uniqueIdx, setup.influenceIdx);
         mMap.Erase(setup.uniqueIdx);
         return nullptr;
@@ -323,13 +324,13 @@ std::uint32_t cSkillInfluences::AddSwitch(const ObjectKey& casterKey, const Obje
     const sInfluenceInfo* script = mWorld.Script(influenceIdx);
     if (script == nullptr)
     {
-        cGameProcess::WriteLog("cSkillManager::AddInfSwitch pNewScript[%d]==NULL", influenceIdx);
+        cServerLog::WriteLog("cSkillManager::AddInfSwitch pNewScript[%d]==NULL", influenceIdx);
         return 0;
     }
     cBaseObject* caster = mWorld.Find(casterKey);
     if (caster == nullptr)
     {
-        cGameProcess::WriteLog("cSkillManager::AddInfSwitch pAttacker[%d,%d]==NULL", casterKey.type, casterKey.id);
+        cServerLog::WriteLog("cSkillManager::AddInfSwitch pAttacker[%d,%d]==NULL", casterKey.type, casterKey.id);
         return 0;
     }
     cBaseObject* bearer = mWorld.Find(bearerKey);
@@ -363,7 +364,7 @@ bool cSkillInfluences::ReplaceSwitchOnBearer(cBaseObject& bearer, const ObjectKe
             cInfluenceObject* have = mMap.Find(unique);
             const sInfluenceInfo* script = have != nullptr ? mWorld.Script(have->GetInfluenceIdx()) : nullptr;
             if (script == nullptr)
-                cGameProcess::WriteLog("%s", have == nullptr ? noObject : noScript);
+                cServerLog::WriteLog("%s", have == nullptr ? noObject : noScript);
             else if (const std::optional<bool> verdict = visit(*have, *script))
                 return *verdict;
         }
@@ -491,7 +492,7 @@ void cSkillInfluences::EraseSkillInfluence(const ObjectKey& bearerKey, std::uint
         {
             const sInfluenceInfo* script = mWorld.Script(influence->GetInfluenceIdx());
             if (script == nullptr)
-                cGameProcess::WriteLog("cPlayer::EraseSkillInfluence SKILLSCRIPT->GetInfluenceInfo[%d,%d](%d) == NULL",
+                cServerLog::WriteLog("cPlayer::EraseSkillInfluence SKILLSCRIPT->GetInfluenceInfo[%d,%d](%d) == NULL",
                                        bearerKey.type, bearerKey.id, influence->GetInfluenceIdx());
             else if (auto* monster = dynamic_cast<cMonster*>(bearer))
             {
@@ -635,13 +636,13 @@ void cSkillInfluences::ClientDeleteInfluenceObject(std::uint32_t playerId, std::
     const ObjectKey key{eOBJECTTYPE_PLAYER, playerId};
     if (!(influence->GetTarget() == key))
     {
-        cGameProcess::WriteLog("ClientDeleteInfluenceObject Hack");
+        cServerLog::WriteLog("ClientDeleteInfluenceObject Hack");
         return;
     }
     const sInfluenceInfo* script = mWorld.Script(influence->GetInfluenceIdx());
     if (script == nullptr)
     {
-        cGameProcess::WriteLog("ClientDeleteInfluenceObject GetInfluenceInfo[%d]", influence->GetInfluenceIdx());
+        cServerLog::WriteLog("ClientDeleteInfluenceObject GetInfluenceInfo[%d]", influence->GetInfluenceIdx());
         return;
     }
     if (script->mKind == eINFKIND_DEBUFF || InfluenceDispelGroup(*script) == 501 || mWorld.Find(key) == nullptr)
@@ -657,7 +658,7 @@ bool cSkillInfluences::ClientAuraInfluenceOff(std::uint32_t playerId, std::uint3
         return false;
     if (influence->GetSkillIdx() != skillIdx)
     {
-        cGameProcess::WriteLog("ClientAuraInfluenceOff skillClassIdx ERROR [%d,%d,%d]", playerId, uniqueIdx, skillIdx);
+        cServerLog::WriteLog("ClientAuraInfluenceOff skillClassIdx ERROR [%d,%d,%d]", playerId, uniqueIdx, skillIdx);
         return false;
     }
     if (influence->GetInfluenceKind() != eINFMODE_SWITCH)
@@ -665,7 +666,7 @@ bool cSkillInfluences::ClientAuraInfluenceOff(std::uint32_t playerId, std::uint3
     const ObjectKey key{eOBJECTTYPE_PLAYER, playerId};
     if (!(influence->GetTarget() == key))
     {
-        cGameProcess::WriteLog("ClientAuraInfluenceOff Hack? player[%d,%d,%d]", playerId, uniqueIdx, skillIdx);
+        cServerLog::WriteLog("ClientAuraInfluenceOff Hack? player[%d,%d,%d]", playerId, uniqueIdx, skillIdx);
         return false;
     }
     if (mWorld.Find(key) == nullptr)
@@ -705,7 +706,7 @@ bool cSkillInfluences::HasAuraOf(const cInfluenceList& list, std::uint32_t paren
     {
         const cInfluenceObject* influence = mMap.Find(unique);
         if (influence == nullptr)
-            cGameProcess::WriteLog("cSkillManager::IsParentEqual pHaveInfluenceObject==NULL Aura");
+            cServerLog::WriteLog("cSkillManager::IsParentEqual pHaveInfluenceObject==NULL Aura");
         else if (influence->GetInfluenceKind() == eINFMODE_SWITCH && influence->GetParentIdx() == parent)
             return true;
     }
@@ -778,7 +779,7 @@ void cSkillInfluences::SendMsgInfluenceToPlayer(cBaseObject& player)
     const cInfluenceList* list = player.GetInfluenceList();
     if (list == nullptr)
     {
-        cGameProcess::WriteLog("cSkillManager::SendMsgInfluenceToPlayer pInfluenceSet==NULL");
+        cServerLog::WriteLog("cSkillManager::SendMsgInfluenceToPlayer pInfluenceSet==NULL");
         return;
     }
     std::vector<std::uint8_t> plain{NM_SKILL, NM_SKILL_INFLUENCE_LIST, 0};
@@ -789,7 +790,7 @@ void cSkillInfluences::SendMsgInfluenceToPlayer(cBaseObject& player)
         const sInfluenceInfo* script = influence != nullptr ? mWorld.Script(influence->GetInfluenceIdx()) : nullptr;
         if (script == nullptr)
         {
-            cGameProcess::WriteLog("cSkillManager::SendMsgInfluenceToPlayer pInfluenceObject[%d]==NULL", unique);
+            cServerLog::WriteLog("cSkillManager::SendMsgInfluenceToPlayer pInfluenceObject[%d]==NULL", unique);
             continue;
         }
         const InfluenceListEntry entry = ListEntry(*influence, *script);
@@ -815,13 +816,13 @@ void cSkillInfluences::SendAddSynMsgInfluenceToPlayer(const cBaseObject& viewer,
     cBaseObject* seen = mWorld.Find(ObjectKey{eOBJECTTYPE_PLAYER, seenPlayerId});
     if (seen == nullptr)
     {
-        cGameProcess::WriteLog("cSkillManager::SendAddSynMsgInfluenceToPlayer pPlayer[%d]==NULL", seenPlayerId);
+        cServerLog::WriteLog("cSkillManager::SendAddSynMsgInfluenceToPlayer pPlayer[%d]==NULL", seenPlayerId);
         return;
     }
     const cInfluenceList* list = seen->GetInfluenceList();
     if (list == nullptr)
     {
-        cGameProcess::WriteLog("cSkillManager::SendAddSynMsgInfluenceToPlayer pInfluenceSet==NULL");
+        cServerLog::WriteLog("cSkillManager::SendAddSynMsgInfluenceToPlayer pInfluenceSet==NULL");
         return;
     }
     MsgInfluenceSightHead head{{NM_SKILL, NM_SKILL_INFLUENCE_SIGHT_LIST}, seen->GetObjectKey(), 0};
@@ -833,7 +834,7 @@ void cSkillInfluences::SendAddSynMsgInfluenceToPlayer(const cBaseObject& viewer,
         const sInfluenceInfo* script = influence != nullptr ? mWorld.Script(influence->GetInfluenceIdx()) : nullptr;
         if (script == nullptr)
         {
-            cGameProcess::WriteLog("cSkillManager::SendAddSynMsgInfluenceToPlayer pInfluenceObject[%d]==NULL", unique);
+            cServerLog::WriteLog("cSkillManager::SendAddSynMsgInfluenceToPlayer pInfluenceObject[%d]==NULL", unique);
             continue;
         }
         InfluenceListEntry entry = ListEntry(*influence, *script);

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "GameSrv/core/process/GameLog.h"
+#include "GameSrv/services/GameLog.h"
 #include "GameSrv/data/StatusTable.h"
 #include "GameSrv/data/tests/TableFixture.h"
 #include "GameSrv/skill/combat/CombatRandom.h"

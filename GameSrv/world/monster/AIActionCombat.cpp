@@ -8,6 +8,7 @@
 #include "GameSrv/world/monster/AIAction.h"
 #include "GameSrv/world/monster/AIRange.h"
 #include "GameSrv/world/monster/Monster.h"
+#include "GameSrv/services/ServerLog.h"
 
 namespace
 {
@@ -72,7 +73,7 @@ std::uint32_t cActionAttack::Action(cMonster* monster, std::uint32_t, std::uint6
         rangeType = skill->mRangeType;
     }
     else
-        cGameProcess::WriteLog("cActionAttack::Action pSkillInfo[%d,%d] == NULL", monster->GetClassIdx(),
+        cServerLog::WriteLog("cActionAttack::Action pSkillInfo[%d,%d] == NULL", monster->GetClassIdx(),
                                monster->Combat().GetCurrentAttackType());
     const float reach = GetContactDistance(
         monster, target, monster->Combat().CalcStatusSkillRange(range, static_cast<std::uint8_t>(rangeType)));

@@ -13,6 +13,7 @@
 #include "GameSrv/world/monster/AIAction.h"
 #include "GameSrv/world/monster/AIRange.h"
 #include "GameSrv/world/monster/Monster.h"
+#include "GameSrv/services/ServerLog.h"
 #include "common/Range.h"
 
 namespace
@@ -80,7 +81,7 @@ void cActionFollow::ActionInit(cMonster* monster, std::uint64_t now)
     if (const cMonsterScript* info = monster->GetMonsterInfo())
         monster->Movement().SetCombatTimeout(now + info->mCombatTime);
     else
-        cGameProcess::WriteLog("cActionFollow::ActionInit pMonsterScript == NULL");
+        cServerLog::WriteLog("cActionFollow::ActionInit pMonsterScript == NULL");
 }
 
 std::uint32_t cActionFollow::Action(cMonster* monster, std::uint32_t elapsed, std::uint64_t now)

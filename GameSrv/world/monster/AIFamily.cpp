@@ -6,6 +6,7 @@
 #include "GameSrv/world/AIManager.h"
 #include "GameSrv/world/ObjectManager.h"
 #include "GameSrv/world/monster/Monster.h"
+#include "GameSrv/services/ServerLog.h"
 
 namespace
 {
@@ -81,9 +82,9 @@ bool cAIManager::IsFarFromFamilyLeader(std::uint32_t zone, std::uint32_t familyI
 void cAIManager::ProcessMonPatternMove(FamilyMap* families, RegenSearchMap* search)
 {
     if (families == nullptr)
-        return void(cGameProcess::WriteLog("cAIManager::ProcessMonPatternMove pFamilyMap == NULL"));
+        return void(cServerLog::WriteLog("cAIManager::ProcessMonPatternMove pFamilyMap == NULL"));
     if (search == nullptr)
-        return void(cGameProcess::WriteLog("cAIManager::ProcessMonPatternMove pRegenSearch == NULL"));
+        return void(cServerLog::WriteLog("cAIManager::ProcessMonPatternMove pRegenSearch == NULL"));
     for (auto& [familyId, members] : *families)
     {
         // The leader (first patterned member) waiting at its start holds the family back until all stand.

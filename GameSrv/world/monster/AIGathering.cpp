@@ -3,6 +3,7 @@
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/data/GatheringScript.h"
 #include "GameSrv/world/AIManager.h"
+#include "GameSrv/services/ServerLog.h"
 
 std::uint64_t cAIManager::GatheringRespawnTime(const GatheringRegenGroup& group, std::uint64_t clock)
 {
@@ -14,7 +15,7 @@ bool cAIManager::InitGatheringRegen(std::uint64_t clock)
     const cGatheringScript* script = GATHERINGSCRIPT;
     const GatheringRegenSet* set = script != nullptr ? script->GetRegenSet(0) : nullptr;
     if (set == nullptr)
-        return cGameProcess::WriteLog("pRegenGatheringMap == NULL"), false;
+        return cServerLog::WriteLog("pRegenGatheringMap == NULL"), false;
     RegenGatherGroupMap groups;
     for (const auto& [key, record] : *set)
     {
@@ -22,7 +23,7 @@ bool cAIManager::InitGatheringRegen(std::uint64_t clock)
             continue;
         const RegenGatherGroup group{key, GatheringRespawnTime(*record, clock), 1};
         if (!groups.emplace(key, group).second)
-            return cGameProcess::WriteLog("mpRegenGatherGroupMap Insert duplicate[%d]", key), false;
+            return cServerLog::WriteLog("mpRegenGatherGroupMap Insert duplicate[%d]", key), false;
     }
     mRegenGatherGroupMap[0] = std::move(groups);
     return true;

@@ -9,6 +9,7 @@
 #include "GameSrv/world/ObjectConditions.h"
 #include "GameSrv/world/monster/Monster.h"
 #include "GameSrv/world/monster/MonsterClock.h"
+#include "GameSrv/services/ServerLog.h"
 #include "common/Range.h"
 
 namespace
@@ -75,7 +76,7 @@ const cMonsterScript* RecordOrLog(cMonster* monster, const char* missingLine)
 {
     const cMonsterScript* info = monster->GetMonsterInfo();
     if (info == nullptr)
-        cGameProcess::WriteLog("%s", missingLine);
+        cServerLog::WriteLog("%s", missingLine);
     return info;
 }
 

@@ -9,6 +9,7 @@
 #include "GameSrv/world/ServerKinds.h"
 #include "GameSrv/world/monster/AIRange.h"
 #include "GameSrv/world/monster/Monster.h"
+#include "GameSrv/services/ServerLog.h"
 #include "common/GameThreadCheck.h"
 
 namespace
@@ -44,11 +45,11 @@ bool cAIManager::InitMonsterRegen(std::uint32_t zone, RegenGroupMap* groups, Fam
                                   RegenSwitchStateMap* switches, std::uint64_t clock)
 {
     if (groups == nullptr)
-        return cGameProcess::WriteLog("cAIManager::InitMonsterRegen pRegenGroupMap == NULL"), false;
+        return cServerLog::WriteLog("cAIManager::InitMonsterRegen pRegenGroupMap == NULL"), false;
     if (families == nullptr)
-        return cGameProcess::WriteLog("cAIManager::InitMonsterRegen pFamilyMap == NULL"), false;
+        return cServerLog::WriteLog("cAIManager::InitMonsterRegen pFamilyMap == NULL"), false;
     if (switches == nullptr)
-        return cGameProcess::WriteLog("cAIManager::InitMonsterRegen pRegenSwitchMap == NULL"), false;
+        return cServerLog::WriteLog("cAIManager::InitMonsterRegen pRegenSwitchMap == NULL"), false;
     const cMonsterTable* table = MONSTERTABLE;
     const cMonsterTable::RegenGroupMap* records = table != nullptr ? table->GetRegenGroupMap(zone) : nullptr;
     if (records != nullptr)
@@ -73,7 +74,7 @@ bool cAIManager::InitMonsterRegen(std::uint32_t zone, RegenGroupMap* groups, Fam
                     (*families)[entry->mFamilyIdx].insert(regenId);
             }
             if (!groups->emplace(record.mGroupKey, std::move(state)).second)
-                return cGameProcess::WriteLog("mpRegenGroupMap Insert duplicate[%d]", record.mGroupKey), false;
+                return cServerLog::WriteLog("mpRegenGroupMap Insert duplicate[%d]", record.mGroupKey), false;
         }
     const cMonsterTable::RegenSwitchMap* switchRecords = table != nullptr ? table->GetRegenSwitchMap(zone) : nullptr;
     if (switchRecords == nullptr)
@@ -87,7 +88,7 @@ bool cAIManager::InitMonsterRegen(std::uint32_t zone, RegenGroupMap* groups, Fam
         if (list.empty() || !RetimeSwitch(state, *groups, clock))
             continue;
         if (!switches->emplace(switchId, state).second)
-            return cGameProcess::WriteLog("AIManager::Init mpRegenSwitchMap->Insert( %d ) == false", switchId), false;
+            return cServerLog::WriteLog("AIManager::Init mpRegenSwitchMap->Insert( %d ) == false", switchId), false;
     }
     return true;
 }
@@ -125,13 +126,13 @@ void cAIManager::ProcessMonRegen(std::uint32_t zone, RegenGroupMap* groups, Rege
                                  bool firstRun)
 {
     if (groups == nullptr)
-        return void(cGameProcess::WriteLog("cAIManager::ProcessMonRegen pRegenGroupMap == NULL"));
+        return void(cServerLog::WriteLog("cAIManager::ProcessMonRegen pRegenGroupMap == NULL"));
     if (switches == nullptr)
-        return void(cGameProcess::WriteLog("cAIManager::ProcessMonRegen pRegenSwitchMap == NULL"));
+        return void(cServerLog::WriteLog("cAIManager::ProcessMonRegen pRegenSwitchMap == NULL"));
     if (families == nullptr)
-        return void(cGameProcess::WriteLog("cAIManager::ProcessMonRegen pFamilyMap == NULL"));
+        return void(cServerLog::WriteLog("cAIManager::ProcessMonRegen pFamilyMap == NULL"));
     if (search == nullptr)
-        return void(cGameProcess::WriteLog("cAIManager::ProcessMonRegen pRegenSearch == NULL"));
+        return void(cServerLog::WriteLog("cAIManager::ProcessMonRegen pRegenSearch == NULL"));
     ProcessGroups(zone, *groups, *families, *search, clock, map, firstRun);
     ProcessSwitches(zone, *groups, *switches, *families, *search, clock, map);
 }
@@ -154,7 +155,7 @@ void cAIManager::ProcessGroups(std::uint32_t zone, RegenGroupMap& groups, Family
     {
         if (group.record == nullptr)
         {
-            cGameProcess::WriteLog("cAIManager::pGroupList == NULL");
+            cServerLog::WriteLog("cAIManager::pGroupList == NULL");
             continue;
         }
         if (group.active == 0 || group.record->mSwitchIdx != 0 || group.members.empty())
@@ -239,23 +240,23 @@ bool cAIManager::RegenMonster(std::uint32_t zone, RegenGroupMap* groups, FamilyM
                               RegenSearchMap* search, std::uint32_t groupId, RegenMember& member, std::uint16_t map)
 {
     if (groups == nullptr)
-        return cGameProcess::WriteLog("cAIManager::RegenMonster pRegenGroupMap == NULL"), false;
+        return cServerLog::WriteLog("cAIManager::RegenMonster pRegenGroupMap == NULL"), false;
     if (families == nullptr)
-        return cGameProcess::WriteLog("cAIManager::RegenMonster pFamilyMap == NULL"), false;
+        return cServerLog::WriteLog("cAIManager::RegenMonster pFamilyMap == NULL"), false;
     if (search == nullptr)
-        return cGameProcess::WriteLog("cAIManager::RegenMonster pRegenSearch == NULL"), false;
+        return cServerLog::WriteLog("cAIManager::RegenMonster pRegenSearch == NULL"), false;
     cObjectManager* objects = OBJECTMANAGER;
     const cMonsterTable* table = MONSTERTABLE;
     if (objects == nullptr || table == nullptr)
         return false;
     const std::uint32_t id = mMonsterIdxGen.Alloc();
     if (id == 0)
-        return cGameProcess::WriteLog("mMonsterIdxGen == 0"), false;
+        return cServerLog::WriteLog("mMonsterIdxGen == 0"), false;
     if (objects->GetMonster(id) != nullptr)
-        return cGameProcess::WriteLog("cAIManager::Process monsterIdx[%d] duplicate", id), false;
+        return cServerLog::WriteLog("cAIManager::Process monsterIdx[%d] duplicate", id), false;
     const sRegenInfo* entry = table->GetRegenInfo(zone, member.regenId);
     if (entry == nullptr)
-        return cGameProcess::WriteLog("cAIManager::Process pRegen[%d,%d] == NULL", id, member.regenId), false;
+        return cServerLog::WriteLog("cAIManager::Process pRegen[%d,%d] == NULL", id, member.regenId), false;
     // A family on its pattern waits for its members: none respawns while the leader has not set out.
     if (table->GetMonsterPattern(zone, entry->mPatternIdx) != nullptr)
         if (auto family = families->find(entry->mFamilyIdx); family != families->end())
@@ -287,9 +288,9 @@ bool cAIManager::RegenMonster(std::uint32_t zone, RegenGroupMap* groups, FamilyM
     member.monsterId = id;
     member.respawnTime = 0;
     if (auto group = groups->find(groupId); group == groups->end())
-        cGameProcess::WriteLog("cAIManager::RegenMonster groupIdx[%d] == pRegenGroup", groupId);
+        cServerLog::WriteLog("cAIManager::RegenMonster groupIdx[%d] == pRegenGroup", groupId);
     else if (group->second.record != nullptr && group->second.aliveCount >= group->second.record->mEntries.size())
-        cGameProcess::WriteLog("cAIManager::RegenMonster pRegenGroup->mMonsterAliveCnt[%d] == mMonsterAry.GetSize()",
+        cServerLog::WriteLog("cAIManager::RegenMonster pRegenGroup->mMonsterAliveCnt[%d] == mMonsterAry.GetSize()",
                                group->second.aliveCount);
     else
         ++group->second.aliveCount;
@@ -306,12 +307,12 @@ void cAIManager::InsertReadyMonster(std::uint32_t monsterId, std::uint32_t regen
     auto groups = mRegenGroupMap.find(FIELD_ZONE);
     auto group = groups != mRegenGroupMap.end() ? groups->second.find(groupId) : RegenGroupMap::iterator{};
     if (groups == mRegenGroupMap.end() || group == groups->second.end())
-        return void(cGameProcess::WriteLog("cAIManager::InsertReadyMonster pMonsterAry[%d] == NULL", groupId));
+        return void(cServerLog::WriteLog("cAIManager::InsertReadyMonster pMonsterAry[%d] == NULL", groupId));
     RegenGroupState& state = group->second;
     if (state.aliveCount > 0)
         --state.aliveCount;
     else
-        cGameProcess::WriteLog("cAIManager::GroupRegenAliveDown pRegenGroup->mMonsterAliveCnt[%d] == 0",
+        cServerLog::WriteLog("cAIManager::GroupRegenAliveDown pRegenGroup->mMonsterAliveCnt[%d] == 0",
                                state.aliveCount);
     mMonsterIdxGen.Free(monsterId);
     const cMonsterTable* table = MONSTERTABLE;

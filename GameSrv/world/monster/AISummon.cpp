@@ -9,6 +9,7 @@
 #include "GameSrv/world/ServerKinds.h"
 #include "GameSrv/world/monster/AIRange.h"
 #include "GameSrv/world/monster/Monster.h"
+#include "GameSrv/services/ServerLog.h"
 #include "common/Utility.h"
 
 namespace
@@ -26,9 +27,9 @@ cMonster* cAIManager::SummonMonster(const SummonLines& lines, const SummonSpec& 
         return nullptr;
     const std::uint32_t id = mMonsterIdxGen.Alloc();
     if (id == 0)
-        return cGameProcess::WriteLog("%s", lines.noId), nullptr;
+        return cServerLog::WriteLog("%s", lines.noId), nullptr;
     if (objects->GetMonster(id) != nullptr)
-        return cGameProcess::WriteLog(lines.duplicate, id), nullptr;
+        return cServerLog::WriteLog(lines.duplicate, id), nullptr;
     // A summon exactly at the map's edge is still on the map.
     const float side = GetPathMaxSideSize(spec.map);
     if (spec.x > side || spec.y > side)
@@ -60,7 +61,7 @@ bool cAIManager::BossSummonMonRegen(cMonster* boss, std::uint16_t map, float x, 
                                     std::uint8_t scatter)
 {
     if (boss == nullptr)
-        return cGameProcess::WriteLog("cAIManager::BossSummonMonRegen pBoss == NULL"), false;
+        return cServerLog::WriteLog("cAIManager::BossSummonMonRegen pBoss == NULL"), false;
     const SummonLines lines{"cAIManager::BossSummonMonRegen mMonsterIdxGen == 0",
                             "cAIManager::BossSummonMonRegen monsterIdx[%d] duplicate"};
     const SummonSpec spec{boss, map, x, y, monsterIdx, minDistance, maxDistance, 0, scatter, 0, map, 0};
@@ -119,7 +120,7 @@ bool cAIManager::ItemSummonMonRegen(std::uint16_t map, float x, float y, std::ui
     const cMonsterTable* table = MONSTERTABLE;
     const sSummonMonster* record = table != nullptr ? table->GetSummonMonster(summonIdx) : nullptr;
     if (record == nullptr)
-        return cGameProcess::WriteLog("cAIManager::ItemSummonMonRegen sSummonMonster == NULL [summonIndex:%d]",
+        return cServerLog::WriteLog("cAIManager::ItemSummonMonRegen sSummonMonster == NULL [summonIndex:%d]",
                                       summonIdx),
                false;
     const std::uint32_t roll = Random() % ITEM_SUMMON_ROLL + 1;
@@ -128,7 +129,7 @@ bool cAIManager::ItemSummonMonRegen(std::uint16_t map, float x, float y, std::ui
         record->mMaxCount >= record->mMinCount ? record->mMaxCount - record->mMinCount + 1u : 1u;
     const std::uint32_t count = Random() % spread + record->mMinCount;
     if (record->mChoices.empty())
-        return cGameProcess::WriteLog("cAIManager::ItemSummonMonRegen - monListArr.GetSize() == 0 [summon:%d]",
+        return cServerLog::WriteLog("cAIManager::ItemSummonMonRegen - monListArr.GetSize() == 0 [summon:%d]",
                                       summonIdx),
                false;
     std::uint32_t sum = 0, monsterIdx = 0;

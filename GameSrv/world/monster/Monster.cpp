@@ -13,6 +13,7 @@
 #include "GameSrv/world/ObjectManager.h"
 #include "GameSrv/world/monster/MonsterClock.h"
 #include "GameSrv/protocol/MonsterProtocol.h"
+#include "GameSrv/services/ServerLog.h"
 
 namespace
 {
@@ -99,7 +100,7 @@ bool cMonster::Init(std::uint32_t id, std::uint32_t monsterIdx, std::uint32_t re
     mpMonsterInfo = table != nullptr ? table->GetMonsterScript(monsterIdx) : nullptr;
     if (mpMonsterInfo == nullptr)
     {
-        cGameProcess::WriteLog("Monster::Init pMonsterScript[%d]", static_cast<int>(monsterIdx));
+        cServerLog::WriteLog("Monster::Init pMonsterScript[%d]", static_cast<int>(monsterIdx));
         return false;
     }
     mHP = mpMonsterInfo->mMaxHP;
@@ -109,7 +110,7 @@ bool cMonster::Init(std::uint32_t id, std::uint32_t monsterIdx, std::uint32_t re
     SetAction(&mActionMove);
     if (mpMonsterInfo->mScale <= 0.0f)
     {
-        cGameProcess::WriteLog("cMonsterScript MonsterScale ERROR - %d", static_cast<int>(mpMonsterInfo->mScale));
+        cServerLog::WriteLog("cMonsterScript MonsterScale ERROR - %d", static_cast<int>(mpMonsterInfo->mScale));
         return false;
     }
     mObjectSize = mpMonsterInfo->mSize * mpMonsterInfo->mScale;
@@ -119,13 +120,13 @@ bool cMonster::Init(std::uint32_t id, std::uint32_t monsterIdx, std::uint32_t re
         skills != nullptr ? skills->GetMonsterSkill(monsterIdx) : nullptr;
     if (monsterSkills == nullptr)
     {
-        cGameProcess::WriteLog("Monster::Init pMonsterSkillAry[%d]", static_cast<int>(monsterIdx));
+        cServerLog::WriteLog("Monster::Init pMonsterSkillAry[%d]", static_cast<int>(monsterIdx));
         return false;
     }
     for (const sMonsterSkill* skill : *monsterSkills)
     {
         if (skill == nullptr)
-            cGameProcess::WriteLog("Monster::Init pMonsterSkill == NULL");
+            cServerLog::WriteLog("Monster::Init pMonsterSkill == NULL");
         else if (skill->mSlot < eMONSTERATTACK_MAX)
         {
             mCombat.mAttackSlots |= static_cast<std::uint8_t>(1u << skill->mSlot);
@@ -153,7 +154,7 @@ bool cMonster::PlaceByRegenEntry(std::uint16_t map, std::uint8_t zone, std::uint
     const sRegenGroup* group = table->GetRegenGroup(zone, entry->mGroupKey);
     if (group == nullptr)
     {
-        cGameProcess::WriteLog("cActionRegen::Action pRegenGroupScript == NULL");
+        cServerLog::WriteLog("cActionRegen::Action pRegenGroupScript == NULL");
         return false;
     }
     Vector2D base{entry->mX, entry->mY};
@@ -240,7 +241,7 @@ void cMonster::InitSummoned(cMonster* summoner, std::uint16_t map, float x, floa
     cGridManager* grid = GRIDMANAGER;
     if (grid == nullptr || !grid->AddMonster(this))
     {
-        cGameProcess::WriteLog("cAIManager::BossSummonMonRegen GRIDMANAGER->AddMonster( pMonster ) == false");
+        cServerLog::WriteLog("cAIManager::BossSummonMonRegen GRIDMANAGER->AddMonster( pMonster ) == false");
         if (cObjectManager* objects = OBJECTMANAGER)
             objects->RemoveMonster(GetObjectId());
         return;
@@ -428,7 +429,7 @@ void cMonster::GetFixedObjectSize(std::int16_t sizeChange)
     mSizePer = static_cast<std::uint16_t>(percent);
     if (percent < 0)
     {
-        cGameProcess::WriteLog("cMonster::GetFixedObjectSize() sizePer < -100");
+        cServerLog::WriteLog("cMonster::GetFixedObjectSize() sizePer < -100");
         percent = 0;
     }
     const float size = mpMonsterInfo != nullptr
@@ -438,7 +439,7 @@ void cMonster::GetFixedObjectSize(std::int16_t sizeChange)
         mObjectSize = size;
     else
     {
-        cGameProcess::WriteLog("cMonster::GetFixedObjectSize() <= 0");
+        cServerLog::WriteLog("cMonster::GetFixedObjectSize() <= 0");
         mObjectSize = 1.0f;
     }
 }

@@ -14,6 +14,7 @@
 #include "GameSrv/world/ObjectManager.h"
 #include "GameSrv/world/monster/Monster.h"
 #include "GameSrv/world/monster/MonsterClock.h"
+#include "GameSrv/services/ServerLog.h"
 
 namespace
 {
@@ -105,7 +106,7 @@ std::uint32_t cMonsterCombat::SelectSkill()
         const sMonsterSkill* skill = GetMonsterSkill(attack);
         if (skill == nullptr)
         {
-            cGameProcess::WriteLog("Monster::SelectSkill pMonsterSkillScript[%d,%d] == NULL", classIdx, attack);
+            cServerLog::WriteLog("Monster::SelectSkill pMonsterSkillScript[%d,%d] == NULL", classIdx, attack);
             continue;
         }
         if (mMonster.IsSkillBlocked(skill->mAttributeType, attack) || !HPRuleAllows(MonsterSkillHPRule(*skill)) ||
@@ -143,7 +144,7 @@ bool cMonsterCombat::HPRuleAllows(std::uint32_t rule)
     const std::uint32_t maximum = mMonster.GetMaxHP();
     if (maximum == 0)
     {
-        cGameProcess::WriteLog(rule == HP_RULE_BELOW_40 ? "0 divide 3" : "0 divide 4");
+        cServerLog::WriteLog(rule == HP_RULE_BELOW_40 ? "0 divide 3" : "0 divide 4");
         return false;
     }
     const std::uint64_t percent = static_cast<std::uint64_t>(mMonster.mHP) * 100 / maximum;
@@ -283,7 +284,7 @@ void cMonsterCombat::SetCoolTime(std::uint32_t attackType)
     const sMonsterSkill* skill = GetMonsterSkill(attackType);
     if (skill == nullptr)
     {
-        cGameProcess::WriteLog("monster coolTime error - script MonClassIdx[%d], attackType[%d]",
+        cServerLog::WriteLog("monster coolTime error - script MonClassIdx[%d], attackType[%d]",
                                mMonster.GetClassIdx(), attackType);
         return;
     }

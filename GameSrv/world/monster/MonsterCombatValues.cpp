@@ -4,6 +4,7 @@
 #include "GameSrv/data/MonsterTable.h"
 #include "GameSrv/data/StatusTable.h"
 #include "GameSrv/world/monster/Monster.h"
+#include "GameSrv/services/ServerLog.h"
 #include "common/NumberParse.h"
 
 namespace
@@ -126,6 +127,6 @@ float cMonsterCombat::CalcStatusSkillRange(float range, std::uint8_t rangeType)
         return Scaled(STATUS_RANGE_MELEE, range);
     if (rangeType == 2)
         return Scaled(STATUS_RANGE_RANGED, range);
-    cGameProcess::WriteLog("cMonster::CalcStatusSkillRange mRangeType[%d] Err", rangeType);
+    cServerLog::WriteLog("cMonster::CalcStatusSkillRange mRangeType[%d] Err", rangeType);
     return range;
 }

@@ -15,6 +15,7 @@
 #include "GameSrv/world/ServerKinds.h"
 #include "GameSrv/world/WorldSend.h"
 #include "GameSrv/world/monster/Monster.h"
+#include "GameSrv/services/ServerLog.h"
 
 namespace
 {
@@ -203,7 +204,7 @@ void cMonster::AddSummonMonster(std::uint32_t monsterId)
         key = static_cast<std::uint32_t>(mModes.mpCurrentMode->mModeId);
     }
     if (!mSummonListSet[key].insert(monsterId).second)
-        cGameProcess::WriteLog("cMonster::AddSummonMonster[%d] mDeathMonster mSummonListSet.Insert( %d, %d ) == false",
+        cServerLog::WriteLog("cMonster::AddSummonMonster[%d] mDeathMonster mSummonListSet.Insert( %d, %d ) == false",
                                static_cast<int>(GetObjectId()), static_cast<int>(monsterId), static_cast<int>(key));
 }
 

@@ -11,6 +11,7 @@
 #include "GameSrv/world/ObjectLookup.h"
 #include "GameSrv/world/monster/Monster.h"
 #include "GameSrv/world/monster/MonsterClock.h"
+#include "GameSrv/services/ServerLog.h"
 #include "common/NumberParse.h"
 
 namespace
@@ -88,7 +89,7 @@ bool cMonsterCombat::AttackSuccess(std::uint32_t targetType, std::uint32_t targe
 {
     if (attributeType != ATTRIBUTE_PHYSICAL && attributeType != ATTRIBUTE_MAGIC)
     {
-        cGameProcess::WriteLog("cMonster::AttackSuccess attributeType[%d] ERROR", attributeType);
+        cServerLog::WriteLog("cMonster::AttackSuccess attributeType[%d] ERROR", attributeType);
         return false;
     }
     const bool physical = attributeType == ATTRIBUTE_PHYSICAL;
@@ -98,7 +99,7 @@ bool cMonsterCombat::AttackSuccess(std::uint32_t targetType, std::uint32_t targe
     {
         cPlayer* player = RegisteredPlayer(targetId);
         if (player == nullptr)
-            return cGameProcess::WriteLog("cMonster::AttackSuccess pTargetPlayer[%d] == NULL", targetId), false;
+            return cServerLog::WriteLog("cMonster::AttackSuccess pTargetPlayer[%d] == NULL", targetId), false;
         evasion = PlayerValue(*player, physical ? ATTR_PHY_DODGE : ATTR_MAG_DODGE);
         targetLv = player->GetLevel();
     }
@@ -106,7 +107,7 @@ bool cMonsterCombat::AttackSuccess(std::uint32_t targetType, std::uint32_t targe
     {
         cMonster* monster = RegisteredMonster(targetId);
         if (monster == nullptr)
-            return cGameProcess::WriteLog("cMonster::AttackSuccess pMonster[%d] == NULL", targetId), false;
+            return cServerLog::WriteLog("cMonster::AttackSuccess pMonster[%d] == NULL", targetId), false;
         evasion = physical ? monster->Combat().CalcPhyEvasion() : monster->Combat().CalcMagEvasion();
         targetLv = monster->GetLevel();
     }
@@ -127,11 +128,11 @@ bool cMonsterCombat::CriticalSuccess(std::uint32_t targetType, std::uint32_t tar
         return false;
     cPlayer* player = RegisteredPlayer(targetId);
     if (player == nullptr)
-        return cGameProcess::WriteLog("cMonster::CriticalSuccess pTarget[%d,%d] == NULL", targetType, targetId),
+        return cServerLog::WriteLog("cMonster::CriticalSuccess pTarget[%d,%d] == NULL", targetType, targetId),
                false;
     if (attributeType != ATTRIBUTE_PHYSICAL && attributeType != ATTRIBUTE_MAGIC)
     {
-        cGameProcess::WriteLog("cMonster::CriticalSuccess attributeType[%d] ERROR", attributeType);
+        cServerLog::WriteLog("cMonster::CriticalSuccess attributeType[%d] ERROR", attributeType);
         return false;
     }
     const bool physical = attributeType == ATTRIBUTE_PHYSICAL;
@@ -154,7 +155,7 @@ std::uint32_t cMonsterCombat::DamageCalc(std::uint32_t targetType, std::uint32_t
     const sMonsterSkill* skill = GetMonsterSkill(skillIdx);
     if (skill == nullptr)
     {
-        cGameProcess::WriteLog("cMonster::DamageCalc pMonsterSkill[%d,%d,%d,%d,%d] == NULL", mMonster.GetClassIdx(),
+        cServerLog::WriteLog("cMonster::DamageCalc pMonsterSkill[%d,%d,%d,%d,%d] == NULL", mMonster.GetClassIdx(),
                                mMonster.GetObjectId(), skillIdx, attributeType, rangeType);
         return 0;
     }
@@ -168,14 +169,14 @@ std::uint32_t cMonsterCombat::DamageCalc(std::uint32_t targetType, std::uint32_t
             minimum = CalcPhyRangeAttack(MonsterSkillMinimum(*skill)),
             maximum = CalcPhyRangeAttack(MonsterSkillMaximum(*skill));
         else
-            cGameProcess::WriteLog("cMonster::DamageCalc rangeType[%d,%d,%d,%d,%d] ERROR", mMonster.GetClassIdx(),
+            cServerLog::WriteLog("cMonster::DamageCalc rangeType[%d,%d,%d,%d,%d] ERROR", mMonster.GetClassIdx(),
                                    mMonster.GetObjectId(), skillIdx, attributeType, rangeType);
     }
     else if (attributeType == ATTRIBUTE_MAGIC)
         minimum = CalcMagAttack(MonsterSkillMinimum(*skill)), maximum = CalcMagAttack(MonsterSkillMaximum(*skill));
     else
     {
-        cGameProcess::WriteLog("cDamageCalc::PlayerDamageCalc attributeType[%d,%d,%d,%d,%d,%d] ERROR",
+        cServerLog::WriteLog("cDamageCalc::PlayerDamageCalc attributeType[%d,%d,%d,%d,%d,%d] ERROR",
                                mMonster.GetClassIdx(), mMonster.GetObjectId(), skillIdx, attributeType, rangeType,
                                targetType);
         return 0;
@@ -186,13 +187,13 @@ std::uint32_t cMonsterCombat::DamageCalc(std::uint32_t targetType, std::uint32_t
     {
         const char* format = physical ? "cMonster::DamageCalc eATTRIBUTETYPE_PHYSICAL target.type[%d,%d,%d,%d,%d] ERROR"
                                       : "cMonster::DamageCalc eATTRIBUTETYPE_MAGIC target.type[%d,%d,%d,%d,%d] ERROR";
-        cGameProcess::WriteLog(format, targetType, targetId, mMonster.GetClassIdx(), mMonster.GetObjectId(), skillIdx);
+        cServerLog::WriteLog(format, targetType, targetId, mMonster.GetClassIdx(), mMonster.GetObjectId(), skillIdx);
         return 0;
     }
     cPlayer* player = RegisteredPlayer(targetId);
     if (player == nullptr)
     {
-        cGameProcess::WriteLog(physical ? "cMonster::DamageCalc eATTRIBUTETYPE_PHYSICAL pPlayer == NULL"
+        cServerLog::WriteLog(physical ? "cMonster::DamageCalc eATTRIBUTETYPE_PHYSICAL pPlayer == NULL"
                                         : "cMonster::DamageCalc eATTRIBUTETYPE_MAGIC pPlayer == NULL");
         return 0;
     }
@@ -218,7 +219,7 @@ std::uint32_t cMonsterCombat::DotDamageCalc(std::uint32_t casterType, std::uint3
 {
     if (dotType < 1 || dotType > 3)
     {
-        cGameProcess::WriteLog("cDamageCalc::DotDamageCalc dotType[%d,%d,%d] ERROR", dotType, mMonster.GetObjectId(),
+        cServerLog::WriteLog("cDamageCalc::DotDamageCalc dotType[%d,%d,%d] ERROR", dotType, mMonster.GetObjectId(),
                                mMonster.GetClassIdx());
         return 0;
     }
@@ -246,14 +247,14 @@ std::uint32_t cMonsterCombat::ConditionOdd(std::uint32_t targetType, std::uint32
         objects != nullptr ? objects->GetObject(static_cast<std::uint8_t>(targetType), targetId) : nullptr;
     if (target == nullptr)
     {
-        cGameProcess::WriteLog("cMonster::ConditionOdd pTarget == NULL[%d,%d,%d,%d]", targetType, targetId, value,
+        cServerLog::WriteLog("cMonster::ConditionOdd pTarget == NULL[%d,%d,%d,%d]", targetType, targetId, value,
                                skillIdx);
         return 0;
     }
     const sMonsterSkill* skill = GetMonsterSkill(skillIdx);
     if (skill == nullptr)
     {
-        cGameProcess::WriteLog("cMonster::ConditionOdd pMonsterSkill == NULL[%d,%d,%d,%d]", targetType, targetId, value,
+        cServerLog::WriteLog("cMonster::ConditionOdd pMonsterSkill == NULL[%d,%d,%d,%d]", targetType, targetId, value,
                                skillIdx);
         return 0;
     }
@@ -265,7 +266,7 @@ std::uint32_t cMonsterCombat::ConditionOdd(std::uint32_t targetType, std::uint32
     else if (skill->mAttributeType == ATTRIBUTE_MAGIC)
         chance = calc.MagConditionOdd930(odds, mMonster.GetLevel(), target->GetLevel());
     else
-        cGameProcess::WriteLog("cMonster::ConditionOdd pPlayerSkill->mAttributeType[%d][%d,%d,%d,%d] ERROR",
+        cServerLog::WriteLog("cMonster::ConditionOdd pPlayerSkill->mAttributeType[%d][%d,%d,%d,%d] ERROR",
                                skill->mAttributeType, targetType, targetId, value, skillIdx);
     return chance > 0 ? static_cast<std::uint32_t>(chance) : 0;
 }

@@ -13,6 +13,7 @@
 #include "GameSrv/world/AIManager.h"
 #include "GameSrv/world/monster/Monster.h"
 #include "GameSrv/world/monster/MonsterClock.h"
+#include "GameSrv/services/ServerLog.h"
 
 namespace
 {
@@ -135,7 +136,7 @@ bool cMonsterModes::StartSummonPattern(const sModeGeneration& generation, std::u
     const std::vector<sGenPatternStep>* steps = GenPattern(generation.mPattern);
     if (steps == nullptr || steps->empty())
     {
-        cGameProcess::WriteLog("cMonster::ChangeCurrentMode pAryScript != NULL && pAryScript->GetSize > 0");
+        cServerLog::WriteLog("cMonster::ChangeCurrentMode pAryScript != NULL && pAryScript->GetSize > 0");
         return false;
     }
     cSummonPatternPool* pool = SUMMONPATTERNPOOL;
@@ -271,7 +272,7 @@ bool cMonsterModes::CheckModeCondition(std::uint8_t kind, std::uint32_t value)
         const std::uint32_t maximum = mMonster.GetMaxHP();
         if (maximum == 0)
         {
-            cGameProcess::WriteLog("0 divide 6");
+            cServerLog::WriteLog("0 divide 6");
             return false;
         }
         return static_cast<std::uint64_t>(mMonster.mHP) * 100 / maximum <= value;

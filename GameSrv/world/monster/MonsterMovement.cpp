@@ -13,6 +13,7 @@
 #include "GameSrv/world/monster/MonsterClock.h"
 #include "GameSrv/protocol/MonsterProtocol.h"
 #include "GameSrv/world/PushMove.h"
+#include "GameSrv/services/ServerLog.h"
 
 namespace
 {
@@ -46,7 +47,7 @@ bool cMonsterMovement::FindPath(const Vector2D& destination)
 {
     if (mpPathFinder == nullptr)
     {
-        cGameProcess::WriteLog("cMonster::FindPath == NULL");
+        cServerLog::WriteLog("cMonster::FindPath == NULL");
         return false;
     }
     std::uint32_t count = 0;
@@ -77,7 +78,7 @@ std::uint32_t cMonsterMovement::SetPath(float x, float y)
         char line[160];
         std::snprintf(line, sizeof(line), "PathDelay[%d] cnt[%d] %.0f,%.0f -> %.0f,%.0f", static_cast<int>(took),
                       static_cast<int>(mPathCount), mMonster.GetX(), mMonster.GetY(), x, y);
-        cGameProcess::WriteLog("%s", line);
+        cServerLog::WriteLog("%s", line);
         ScriptTrace(line);
     }
     mChaseValue = 0.0f;
@@ -250,7 +251,7 @@ bool cMonsterMovement::SelectNextPath(float& x, float& y)
         }
         if (error != 0)
         {
-            cGameProcess::WriteLog("cMonster::SelectNextPath [%d][%d,%d,%d,%d]", error,
+            cServerLog::WriteLog("cMonster::SelectNextPath [%d][%d,%d,%d,%d]", error,
                                    static_cast<int>(mMonster.GetObjectId()), mMonster.GetClassIdx(),
                                    static_cast<int>(mMonster.mpRegenInfo->mPatternIdx), 0);
             mPatternPointIdx = 0;

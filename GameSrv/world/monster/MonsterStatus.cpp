@@ -7,6 +7,7 @@
 #include "GameSrv/player/ConditionCounters.h"
 #include "GameSrv/skill/SkillManager.h"
 #include "GameSrv/world/monster/Monster.h"
+#include "GameSrv/services/ServerLog.h"
 #include "common/NumberParse.h"
 
 namespace
@@ -75,7 +76,7 @@ void cMonster::CalcStatus()
         const cInfluenceObject* influence = influences.Map().Find(unique);
         if (influence == nullptr)
         {
-            cGameProcess::WriteLog("cStatusCalc_Server::CalcMonster pInfluence == NULL");
+            cServerLog::WriteLog("cStatusCalc_Server::CalcMonster pInfluence == NULL");
             continue;
         }
         const sInfluenceInfo* script = influences.World().Script(influence->GetInfluenceIdx());

@@ -12,6 +12,7 @@
 #include "GameSrv/world/Totem.h"
 #include "GameSrv/world/monster/Monster.h"
 #include "GameSrv/world/monster/MonsterClock.h"
+#include "GameSrv/services/ServerLog.h"
 
 namespace
 {
@@ -200,7 +201,7 @@ void cMonsterTargets::AddTakeDamageSigned(ObjectKey attacker, std::uint32_t dama
         const TakeDamageRecord* targetRecord = FindRecord(mMonster.GetTargetKey()->id);
         if (targetRecord == nullptr)
         {
-            cGameProcess::WriteLog("cMonster::AddTakeDamage per == 0[%d]",
+            cServerLog::WriteLog("cMonster::AddTakeDamage per == 0[%d]",
                                    static_cast<int>(mMonster.GetTargetKey()->id));
             if (IsAliveAround(attackerId))
                 SetTarget(eOBJECTTYPE_PLAYER, attackerId);
@@ -462,7 +463,7 @@ bool cMonsterTargets::CombatContinue()
 {
     if (mMonster.mpMonsterInfo == nullptr)
     {
-        cGameProcess::WriteLog("cMonster::CombatContinue mpMonsterInfo == NULL");
+        cServerLog::WriteLog("cMonster::CombatContinue mpMonsterInfo == NULL");
         return false;
     }
     const auto range = static_cast<float>(mMonster.mpMonsterInfo->mCombatRange);

@@ -7,6 +7,7 @@
 #include "GameSrv/world/AIManager.h"
 #include "GameSrv/world/monster/Monster.h"
 #include "GameSrv/world/monster/MonsterClock.h"
+#include "GameSrv/services/ServerLog.h"
 
 namespace
 {
@@ -35,7 +36,7 @@ std::uint32_t cMonster::HPDamage(ObjectKey attacker, std::uint32_t damage, std::
     const std::uint32_t maximum = GetMaxHP();
     if (maximum == 0)
     {
-        cGameProcess::WriteLog("0 divide 5");
+        cServerLog::WriteLog("0 divide 5");
         return 0;
     }
     const std::uint32_t before = Percent(mHP, maximum);
@@ -79,7 +80,7 @@ void cMonster::HPUse(std::uint32_t amount, std::uint8_t send)
         mHP -= amount;
     else
     {
-        cGameProcess::WriteLog("cMonster::HPUse [%d,%d,%d]", GetObjectId(), amount, mHP);
+        cServerLog::WriteLog("cMonster::HPUse [%d,%d,%d]", GetObjectId(), amount, mHP);
         mHP = 1;
     }
     if (send == 1)

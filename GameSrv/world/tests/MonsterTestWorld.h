@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "GameSrv/core/process/GameLog.h"
+#include "GameSrv/services/GameLog.h"
 #include "GameSrv/core/pools/MemoryPool.h"
 #include "GameSrv/core/pools/TakeDamagePool.h"
 #include "GameSrv/data/MonsterTable.h"

@@ -1,4 +1,4 @@
-#include "GameSrv/core/process/GameLog.h"
+#include "GameSrv/services/GameLog.h"
 
 #include <atomic>
 #include <cstdio>

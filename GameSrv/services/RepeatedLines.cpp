@@ -1,4 +1,4 @@
-#include "GameSrv/core/process/RepeatedLines.h"
+#include "GameSrv/services/RepeatedLines.h"
 
 bool cRepeatedLines::Allow(const char* format, std::uint64_t now, std::uint64_t reader)
 {
