@@ -1,0 +1,37 @@
+# Refuses an include that points up the world server's floors: a product file of a folder may include files of its
+# own folder and of the folders beneath it, never of one above. Tests and benchmarks stand above every floor.
+# Run as a script: cmake -DROOT=<the tree that holds the folders> -DFLOORS=<folders, bottom first> -P FloorCheck.cmake
+if(NOT ROOT OR NOT FLOORS)
+  message(FATAL_ERROR "FloorCheck needs ROOT and FLOORS")
+endif()
+string(REPLACE "," ";" FLOORS "${FLOORS}")
+get_filename_component(prefix "${ROOT}" NAME)
+
+set(faults)
+set(floor 0)
+foreach(folder ${FLOORS})
+  file(GLOB_RECURSE sources "${ROOT}/${folder}/*.h" "${ROOT}/${folder}/*.cpp")
+  foreach(source ${sources})
+    file(RELATIVE_PATH name "${ROOT}" "${source}")
+    if(name MATCHES "/(tests|bench)/")
+      continue()
+    endif()
+    file(STRINGS "${source}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"${prefix}/[^/\"]+/")
+    foreach(line ${includes})
+      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"${prefix}/([^/\"]+)/.*" "\\1" target "${line}")
+      list(FIND FLOORS "${target}" target_floor)
+      if(target_floor GREATER floor)
+        string(STRIP "${line}" line)
+        list(APPEND faults "  ${prefix}/${name}: ${line} (${folder} sits beneath ${target})")
+      endif()
+    endforeach()
+  endforeach()
+  math(EXPR floor "${floor} + 1")
+endforeach()
+
+if(faults)
+  list(LENGTH faults count)
+  list(JOIN faults "\n" text)
+  message(FATAL_ERROR "${count} include(s) reach a floor above their own:\n${text}\n"
+                      "Give the lower floor a port that the higher one implements (docs/architecture.md, \"Floors\").")
+endif()

@@ -1,0 +1,2 @@
+#include "sound/high/High.h"
+#include "sound/low/Low.h"

@@ -1,0 +1,2 @@
+// Tests stand above every floor.
+#include "sound/high/High.h"

@@ -1,0 +1,1 @@
+#include "upward/high/High.h"
