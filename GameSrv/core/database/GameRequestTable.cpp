@@ -10,24 +10,8 @@
 #include "GameSrv/db/SQLCodes.h"
 #include "common/db/SQLCatalogue.h"
 
-// The server's result files (GameSrv/core/database/, the start's in GameSrv/core/startup/): named here so that
-// every program holding this table holds their declarations too.
-extern const cGameResults gCharacterResults, gCharacterResultsGM, gCharacterValueResults, gChatFriendsResults,
-    gChatWhisperResults, gConsignResults, gEventPostResults, gExchangeResults, gExperienceResults, gGameShopResults,
-    gGuildResults, gGuildStorageResults, gInfluenceResults, gInventoryResults, gItemChangeResults, gItemGetResults,
-    gItemGrantResults, gItemPasswordResults, gItemTimerResults, gItemUseResults, gMemberResults, gMemberResultsTrial,
-    gPartyResults, gPostResults, gShopResults, gSkillResults, gStallResults, gStartResults;
-
 namespace
 {
-const cGameResults* const RESULT_FILES[] = {
-    &gCharacterResults, &gCharacterResultsGM,  &gCharacterValueResults, &gChatFriendsResults, &gChatWhisperResults,
-    &gConsignResults,   &gEventPostResults,    &gExchangeResults,       &gExperienceResults,  &gGameShopResults,
-    &gGuildResults,     &gGuildStorageResults, &gInfluenceResults,      &gInventoryResults,   &gItemChangeResults,
-    &gItemGetResults,   &gItemGrantResults,    &gItemPasswordResults,   &gItemTimerResults,   &gItemUseResults,
-    &gMemberResults,    &gMemberResultsTrial,  &gPartyResults,          &gPostResults,        &gShopResults,
-    &gSkillResults,     &gStallResults,        &gStartResults};
-
 // The declarations the result files registered as the program started, the waiting ones among them.
 std::vector<GameRequest>& Registered()
 {
@@ -37,7 +21,7 @@ std::vector<GameRequest>& Registered()
 
 std::vector<GameRequest> Gather()
 {
-    for (const cGameResults* file : RESULT_FILES)
+    for (const cGameResults* file : ResultFiles())
     {
         if (file->Count() == 0)
             throw std::logic_error("a result file declares no request");

@@ -130,7 +130,7 @@ constexpr GameRequest LoadingRequest(std::uint32_t bit)
 }
 
 // Registers declarations as the program starts. A result file holds one, under its own name:
-// GAME_RESULTS(gFileResults, declaration, ...); the table names the server's result files, so that every program
+// GAME_RESULTS(gFileResults, declaration, ...); the build lists every such name (ResultFiles()), so that every program
 // that dispatches results holds all of them (a static library would leave out a file that nothing names).
 class cGameResults
 {
@@ -141,6 +141,8 @@ public:
 private:
     std::size_t mCount;
 };
+// Every result file of the server, listed by the build (cmake/Registrations.cmake).
+std::span<const cGameResults* const> ResultFiles();
 #define GAME_RESULTS(NAME, ...)                                                                                        \
     extern const cGameResults NAME;                                                                                    \
     const cGameResults NAME                                                                                            \

@@ -14,10 +14,11 @@
 #include "GameSrv/core/database/GameSQLRequests.h"
 #include "GameSrv/db/SQLAccount.h"
 #include "GameSrv/db/SQLGame.h"
+#include "GameSrv/db/SQLProcedure.h"
 #include "common/tests/TestConnection.h"
 
-// 1. The declaration: the code (here one of the game range that no request takes), its record bound to it, and the
-// catalogue entry naming the procedure's parameters by the record's members.
+// 1. The declaration: the record and, in one statement beside it, its binding to the code (here one of the game
+// range that no request takes) and its catalogue entry naming the procedure's parameters by the record's members.
 namespace
 {
 constexpr std::uint32_t SQL_EXAMPLE_TALLY = 0x20A5;
@@ -31,14 +32,11 @@ struct sTallyRecord
 #pragma pack(pop)
 } // namespace
 
-SQL_RECORD(SQL_EXAMPLE_TALLY, sTallyRecord);
+SQL_PROCEDURE(SQL_EXAMPLE_TALLY, sTallyRecord, "GP_TEST_EXAMPLE_TALLY",
+              SQL_FIELDS(SQL_IN(sTallyRecord, counter), SQL_IN(sTallyRecord, add), SQL_OUT(sTallyRecord, total)));
 
 namespace
 {
-const SQLRequest kTally{
-    SQL_EXAMPLE_TALLY, "GP_TEST_EXAMPLE_TALLY",
-    SQL_FIELDS(SQL_IN(sTallyRecord, counter), SQL_IN(sTallyRecord, add), SQL_OUT(sTallyRecord, total))};
-
 // 2. The typed result function, declared where it is defined: it gets the code's record and nothing else compiles.
 std::vector<sTallyRecord> gTallies;
 void Tallied(const sTallyRecord& record, const GameResult& r)
@@ -84,18 +82,6 @@ concept PostsTally = requires(cSQLPort& port, const Record& record)
 static_assert(PostsTally<sTallyRecord>);
 static_assert(!PostsTally<sOtherRecord>);
 
-// The world server's game catalogue with the example's entry.
-const cSQLCatalogue& CatalogueWithTally()
-{
-    static const cSQLCatalogue catalogue = []
-    {
-        std::vector<SQLRequest> requests(GameRequests().All().begin(), GameRequests().All().end());
-        requests.push_back(kTally);
-        return cSQLCatalogue(std::move(requests));
-    }();
-    return catalogue;
-}
-
 class PostedProcedure : public ::testing::Test
 {
 protected:
@@ -122,7 +108,7 @@ protected:
     }
 
     cSQLAccount mMember;
-    cSQLGame mGamePool{CatalogueWithTally()};
+    cSQLGame mGamePool; // the game catalogue, which holds the example as it holds every procedure
     cGameProcess mGame{1, 1, "127.0.0.1"};
     std::int32_t mCounter = 0;
 };
