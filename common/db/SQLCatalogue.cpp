@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
+#include <vector>
 
 std::string SQLCallText(std::string_view procedure, std::size_t parameters)
 {
@@ -55,7 +56,7 @@ SQLRETURN SetAutocommit(SQLHDBC connection, std::uintptr_t mode)
 
 // The calls between autocommit off and the end of the transaction. The failed call's diagnostics stay on the
 // statement: the transaction ends on the connection handle.
-SQLRETURN RunInTransaction(const SQLRequest& request, SQLJob& job)
+SQLRETURN RunOnceInTransaction(const SQLRequest& request, SQLJob& job)
 {
     const SQLHDBC connection = job.statement.GetConnectionHandle();
     const SQLRETURN begun = SetAutocommit(connection, SQL_AUTOCOMMIT_OFF);
@@ -65,6 +66,28 @@ SQLRETURN RunInTransaction(const SQLRequest& request, SQLJob& job)
     const SQLRETURN ended = SQLEndTran(SQL_HANDLE_DBC, connection, SQL_SUCCEEDED(result) ? SQL_COMMIT : SQL_ROLLBACK);
     SetAutocommit(connection, SQL_AUTOCOMMIT_ON);
     return SQL_SUCCEEDED(result) && !SQL_SUCCEEDED(ended) ? ended : result;
+}
+
+// A transaction the database chose as a deadlock's victim was rolled back whole and may simply run again (two
+// transactions inserting into the same gap of an index can meet so however their procedures are written). It
+// runs again from the record it started with (its length on the way in), since its calls may have written their
+// outputs into it.
+constexpr int DEADLOCK_ATTEMPTS = 3;
+
+SQLRETURN RunInTransaction(const SQLRequest& request, SQLJob& job)
+{
+    const std::uint32_t length = std::min(job.offset, job.statement.GetRecordCapacity());
+    const std::vector<char> start(job.record, job.record + length);
+    const std::uint32_t startOffset = job.offset;
+    for (int attempt = 1;; ++attempt)
+    {
+        const SQLRETURN result = RunOnceInTransaction(request, job);
+        if (SQL_SUCCEEDED(result) || attempt == DEADLOCK_ATTEMPTS || !IsDeadlock(job.statement.ReadDiagnostic()))
+            return result;
+        job.statement.ClearBindings();
+        std::memcpy(job.record, start.data(), length);
+        job.offset = startOffset;
+    }
 }
 } // namespace
 

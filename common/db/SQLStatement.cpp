@@ -6,6 +6,11 @@
 
 #include "common/db/SQLConnection.h"
 
+bool IsDeadlock(const SQLDiagnostic& diagnostic)
+{
+    return diagnostic.present && std::strcmp(diagnostic.state, "40001") == 0;
+}
+
 bool IsConnectionLost(const SQLDiagnostic& diagnostic)
 {
     if (!diagnostic.present)

@@ -21,6 +21,8 @@ struct SQLDiagnostic
 // The one test of every pool for a connection that is gone: SQLSTATE class 08 (connection exception) and the
 // client library's lost-server codes, which the driver reports under a general state.
 bool IsConnectionLost(const SQLDiagnostic& diagnostic);
+// A transaction the database rolled back as a deadlock's victim (SQLSTATE 40001, serialization failure).
+bool IsDeadlock(const SQLDiagnostic& diagnostic);
 
 class cSQLStatement
 {

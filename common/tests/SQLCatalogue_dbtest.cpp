@@ -38,6 +38,36 @@ struct Entry
 
 constexpr std::uint32_t EXTENDED = 1;
 constexpr std::uint32_t DOUBLED = 2;
+constexpr std::uint32_t CONTENDED = 3;
+
+// A transaction that fails its first `failures` runs with `state`; each run notes in `seen` what it found there.
+struct ContendedRecord
+{
+    std::int32_t failures;
+    char state[6];
+    std::int32_t seen;
+};
+int gContendedRuns = 0;
+bool gContendedStartChanged = false;
+
+SQLRETURN RunContended(const SQLRequest&, SQLJob& job)
+{
+    auto* record = reinterpret_cast<ContendedRecord*>(job.record);
+    ++gContendedRuns;
+    gContendedStartChanged |= record->seen != 0;
+    record->seen = gContendedRuns;
+    if (gContendedRuns > record->failures)
+    {
+        const SQLRETURN result =
+            SQLExecDirect(job.statement.GetHandle(), reinterpret_cast<SQLCHAR*>(const_cast<char*>("SELECT 1")), SQL_NTS);
+        SQLFreeStmt(job.statement.GetHandle(), SQL_CLOSE);
+        return result;
+    }
+    const std::string signal = std::string("BEGIN NOT ATOMIC SIGNAL SQLSTATE '") + record->state +
+                               "' SET MESSAGE_TEXT = 'contended'; END";
+    return SQLExecDirect(job.statement.GetHandle(), reinterpret_cast<SQLCHAR*>(const_cast<char*>(signal.c_str())),
+                         SQL_NTS);
+}
 
 void FillLabel(const char* record, std::uint32_t length, char* scratch)
 {
@@ -57,7 +87,9 @@ const cSQLCatalogue& Catalogue()
         SQLRequest doubled{DOUBLED, "GP_TEST_DOUBLE",
                            SQL_FIELDS(SQL_IN(Entry, value).FromEntry(), SQL_OUT(Entry, doubled).FromEntry())};
         doubled.entries = SQL_ENTRIES(EntriesRecord, count, Entry);
-        return cSQLCatalogue(std::vector<SQLRequest>{extended, doubled});
+        SQLRequest contended{CONTENDED, "GP_TEST_CONTENDED", {}, SQL_TRANSACTION};
+        contended.handler = &RunContended;
+        return cSQLCatalogue(std::vector<SQLRequest>{extended, doubled, contended});
     }();
     return catalogue;
 }
@@ -138,6 +170,39 @@ TEST_F(SQLCatalogueDbTest, EveryEntryTheCountAndTheLengthHoldRunsOnce)
             EXPECT_EQ(entry.doubled, i < c.doubledExpected ? 2 * (i + 1) : -7) << i;
         }
         EXPECT_EQ(mDb.Statement().WasExecuted(), c.doubledExpected > 0);
+        mDb.Statement().Reset();
+    }
+}
+
+TEST_F(SQLCatalogueDbTest, ADeadlocksVictimRunsAgainFromItsRecordAndOtherFailuresDoNot)
+{
+    const struct
+    {
+        std::int32_t failures;
+        const char* state;
+        int runs;
+        bool succeeds;
+    } cases[] = {
+        {0, "40001", 1, true},
+        {1, "40001", 2, true},
+        {2, "40001", 3, true},
+        {5, "40001", 3, false},
+        {1, "45000", 1, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.failures) + " " + c.state);
+        ContendedRecord record{};
+        record.failures = c.failures;
+        std::memcpy(record.state, c.state, sizeof(record.state));
+        gContendedRuns = 0;
+        gContendedStartChanged = false;
+        mDb.Statement().SetRecordCapacity(sizeof(record));
+        std::uint32_t length = sizeof(record);
+        const SQLRETURN result = Catalogue().Run(mDb.Statement(), CONTENDED, reinterpret_cast<char*>(&record), length);
+        EXPECT_EQ(SQL_SUCCEEDED(result), c.succeeds);
+        EXPECT_EQ(gContendedRuns, c.runs);
+        EXPECT_FALSE(gContendedStartChanged);
         mDb.Statement().Reset();
     }
 }
