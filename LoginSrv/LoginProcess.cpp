@@ -16,6 +16,8 @@
 cLoginProcess::cLoginProcess(const sLoginKeyTable& keys, iLoginPeers& peers, sLoginProcessSettings settings)
     : mCipher(keys), mPeers(peers), mSettings(std::move(settings)), mServerManager(*this)
 {
+    // A wave of connections gives its records back: only a few stay for reuse.
+    SetKeptFreeRecords(cSocketContextPool::KEPT_FREE_BLOCKS);
 }
 
 cLoginProcess::~cLoginProcess()
@@ -235,8 +237,19 @@ void cLoginProcess::BackendThread()
 
 bool cLoginProcess::PostCompletion(PerSocketContext* key, PerIoContext* context, std::uint32_t bytes)
 {
+    // A job's connection may have been released, and its record deleted, while the job ran: the record is found
+    // again by the identity the job carries, under the lock that keeps it until the completion holds it. A job
+    // whose connection is gone is dropped here. (The server lock first: a pool may answer on the posting thread.)
+    cCSLock lock(mLock);
     std::lock_guard guard(mResultsLock);
-    return mResultsOpen && cIocpServer::PostCompletion(key, context, bytes);
+    if (!mResultsOpen)
+        return false;
+    if (key && !(key = mSocketContextPool->FindBySocket(context->socket)))
+    {
+        mIoContextPool->ReleaseIoContext(context);
+        return true;
+    }
+    return cIocpServer::PostCompletion(key, context, bytes);
 }
 
 void cLoginProcess::Pace(std::uint64_t start)

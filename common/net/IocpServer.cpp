@@ -44,6 +44,7 @@ bool cIocpServer::Initialize(const char* address, std::uint16_t port, std::uint3
     mSocketContextPool = std::make_unique<cSocketContextPool>(&mLock, mRecvBlockSize, mSendBlockSize);
     // Closed connections keep their records until the next pass releases them: room for one limit's worth.
     mSocketContextPool->SetMaxRecords(2 * mMaxConnections);
+    mSocketContextPool->SetMaxFreeRecords(mKeptFreeRecords);
     mIoContextPool = std::make_unique<cIoContextPool>(ioBufferSize);
     mIoContextPool->SetMaxFree(kKeptFreeContexts);
     if (!mSendQueue.Allocate())
@@ -309,7 +310,7 @@ void cIocpServer::BackendThread()
 
 bool cIocpServer::PostCompletion(PerSocketContext* key, PerIoContext* context, std::uint32_t bytes)
 {
-    mPort.Post([this, key, context, bytes] { Dispatch(key, context, true, bytes); });
+    mPort.Post([this, key, context, bytes, hold = cRecordHold(key)] { Dispatch(key, context, true, bytes); });
     return true;
 }
 
@@ -466,7 +467,7 @@ void cIocpServer::StartSend(PerSocketContext* connection)
     PerIoContext* context = connection->sending;
     connection->stream->async_write_some(
         asio::buffer(context->buffer + context->internal, context->offset - context->internal),
-        [this, connection, context](const asio::error_code& error, std::size_t bytes) {
+        [this, connection, context, hold = cRecordHold(connection)](const asio::error_code& error, std::size_t bytes) {
             SendDone(connection, context, error, bytes);
         });
 }

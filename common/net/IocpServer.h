@@ -90,6 +90,9 @@ public:
     // The peer passed the owner's check: the connection keeps its place and lives on its keep-alives from now
     // on (the first period starts here).
     void Admit(PerSocketContext* connection);
+    // Released connection records kept for reuse (0: all); the others are deleted, so that a wave of connections
+    // gives its records back. Set before Initialize. An owner that posts writes (PostWrites) keeps all.
+    void SetKeptFreeRecords(std::uint32_t records) { mKeptFreeRecords = records; }
     // Bytes a connection may have waiting behind its send in flight (twice the record block by default); a
     // connection whose peer does not read past it is ended (EndStream), with a log line.
     void SetMaxUnsent(std::uint32_t bytes) { mMaxUnsent = bytes; }
@@ -145,12 +148,13 @@ protected:
         {
             connection->stream->async_receive(
                 asio::buffer(partial->buffer + partial->offset, partial->length - partial->offset),
-                [partial, done](const asio::error_code& error, std::size_t bytes) {
+                [partial, done, hold = cRecordHold(connection)](const asio::error_code& error, std::size_t bytes) {
                     done(partial, !error, static_cast<std::uint32_t>(bytes));
                 });
             return;
         }
-        connection->stream->async_wait(asio::socket_base::wait_read, WaitForBytes<Done>{this, connection, socket, done});
+        connection->stream->async_wait(asio::socket_base::wait_read,
+                                       WaitForBytes<Done>{this, connection, socket, done, cRecordHold(connection)});
     }
 
     // A keep-alive frame moves the connection's deadline. It is its header alone: one carrying payload is malformed
@@ -167,6 +171,7 @@ protected:
     std::uint16_t mListenPort = 0;
     std::uint32_t mMaxConnections = 0;
     std::uint32_t mMaxPerAddress = 0;
+    std::uint32_t mKeptFreeRecords = 0;
     std::uint64_t mAdmissionMs = 0;
     std::uint32_t mMaxUnsent = 2 * kRecordBlockSize;
     std::uint32_t mRecvBlockSize = kRecordBlockSize;
@@ -187,6 +192,7 @@ private:
         PerSocketContext* connection;
         SOCKET socket;
         Done done;
+        cRecordHold hold;
 
         void operator()(const asio::error_code& error)
         {
