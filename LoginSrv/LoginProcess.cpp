@@ -292,6 +292,9 @@ void cLoginProcess::BackendThreadProc()
     {
         const std::uint64_t now = TickMs();
         ConnectionPass(now);
+        // Outside the server lock: the walk of the heap takes a while.
+        if (mWaveTrim.Pass(now))
+            mHeapTrims.store(mWaveTrim.Trims(), std::memory_order_relaxed);
         {
             cCSLock lock(mLock);
             if ((mStartFlags & 0x04) && mConcurrentDue <= now)
@@ -350,13 +353,15 @@ void cLoginProcess::ConnectionPass(std::uint64_t now)
         }
         connection = next;
     }
-    ReleasePass(false);
+    if (ReleasePass(false) != 0)
+        mWaveTrim.Released(now);
 }
 
 // Closing connections with nothing in flight: a logged-in one gets its logout first, the others are released.
-void cLoginProcess::ReleasePass(bool closeAll)
+std::uint32_t cLoginProcess::ReleasePass(bool closeAll)
 {
     cCSLock lock(mLock);
+    std::uint32_t released = 0;
     for (PerSocketContext* connection = mSocketContextPool->GetBusyHead(); connection;)
     {
         PerSocketContext* next = connection->next;
@@ -380,9 +385,11 @@ void cLoginProcess::ReleasePass(bool closeAll)
                          static_cast<unsigned long long>(connection->socket), PeerText(connection).c_str());
             std::memset(&info, 0, sizeof(info));
             mSocketContextPool->ReleaseSocketContext(connection);
+            ++released;
         }
         connection = next;
     }
+    return released;
 }
 
 void cLoginProcess::BackendThreadEnd()
