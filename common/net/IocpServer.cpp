@@ -40,6 +40,7 @@ bool cIocpServer::Initialize(const char* address, std::uint16_t port, std::uint3
     // The workers' socket service (with its epoll descriptors) is made now: made at the first accept, a lack of
     // descriptors would throw on the accept thread.
     asio::ip::tcp::socket{mPort.Context()};
+    ReserveSocketStates();
     mPort.StartWorkers(cCompletionPort::WorkerCount(threadsPerProcessor), [this] { WorkerThread(); });
     mSocketContextPool = std::make_unique<cSocketContextPool>(&mLock, mRecvBlockSize, mSendBlockSize);
     // Closed connections keep their records until the next pass releases them: room for one limit's worth.
@@ -111,6 +112,22 @@ void cIocpServer::Shutdown(std::uint32_t /*waitMs*/)
     mSocketContextPool.reset();
     mIoContextPool.reset();
     mPort.Close();
+}
+
+void cIocpServer::ReserveSocketStates()
+{
+    // Sockets open all at once each make a state record; closed, the records wait for the next sockets. A socket
+    // the system refuses (descriptors run out) ends the reservation early.
+    const std::uint32_t count = std::min(mReservedSocketStates, kMaxReservedSocketStates);
+    std::vector<asio::ip::tcp::socket> sockets;
+    sockets.reserve(count);
+    for (std::uint32_t i = 0; i < count; ++i)
+    {
+        asio::error_code error;
+        sockets.emplace_back(mPort.Context()).open(asio::ip::tcp::v4(), error);
+        if (error)
+            break;
+    }
 }
 
 void cIocpServer::AcceptThread()

@@ -649,6 +649,7 @@ TEST(TcpServerWave, ClosedConnectionsBeyondTheKeptRecordsAreDeleted)
     constexpr std::uint32_t kKept = 3, kWave = 12;
     cFramedServer server;
     server.SetKeptFreeRecords(kKept);
+    server.SetReservedSocketStates(kWave); // the wave takes the socket states made at the start
     ASSERT_TRUE(server.Initialize("127.0.0.1", 0, 1, kIoBufferSize));
     for (int wave = 0; wave < 2; ++wave)
     {
