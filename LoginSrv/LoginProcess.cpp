@@ -16,6 +16,8 @@
 cLoginProcess::cLoginProcess(const sLoginKeyTable& keys, iLoginPeers& peers, sLoginProcessSettings settings)
     : mCipher(keys), mPeers(peers), mSettings(std::move(settings)), mServerManager(*this)
 {
+    // A wave of connections gives its records back: only a few stay for reuse.
+    SetKeptFreeRecords(cSocketContextPool::KEPT_FREE_BLOCKS);
 }
 
 cLoginProcess::~cLoginProcess()
@@ -235,8 +237,19 @@ void cLoginProcess::BackendThread()
 
 bool cLoginProcess::PostCompletion(PerSocketContext* key, PerIoContext* context, std::uint32_t bytes)
 {
+    // A job's connection may have been released, and its record deleted, while the job ran: the record is found
+    // again by the identity the job carries, under the lock that keeps it until the completion holds it. A job
+    // whose connection is gone is dropped here. (The server lock first: a pool may answer on the posting thread.)
+    cCSLock lock(mLock);
     std::lock_guard guard(mResultsLock);
-    return mResultsOpen && cIocpServer::PostCompletion(key, context, bytes);
+    if (!mResultsOpen)
+        return false;
+    if (key && !(key = mSocketContextPool->FindBySocket(context->socket)))
+    {
+        mIoContextPool->ReleaseIoContext(context);
+        return true;
+    }
+    return cIocpServer::PostCompletion(key, context, bytes);
 }
 
 void cLoginProcess::Pace(std::uint64_t start)
@@ -279,6 +292,9 @@ void cLoginProcess::BackendThreadProc()
     {
         const std::uint64_t now = TickMs();
         ConnectionPass(now);
+        // Outside the server lock: the walk of the heap takes a while.
+        if (mWaveTrim.Pass(now))
+            mHeapTrims.store(mWaveTrim.Trims(), std::memory_order_relaxed);
         {
             cCSLock lock(mLock);
             if ((mStartFlags & 0x04) && mConcurrentDue <= now)
@@ -337,13 +353,15 @@ void cLoginProcess::ConnectionPass(std::uint64_t now)
         }
         connection = next;
     }
-    ReleasePass(false);
+    if (ReleasePass(false) != 0)
+        mWaveTrim.Released(now);
 }
 
 // Closing connections with nothing in flight: a logged-in one gets its logout first, the others are released.
-void cLoginProcess::ReleasePass(bool closeAll)
+std::uint32_t cLoginProcess::ReleasePass(bool closeAll)
 {
     cCSLock lock(mLock);
+    std::uint32_t released = 0;
     for (PerSocketContext* connection = mSocketContextPool->GetBusyHead(); connection;)
     {
         PerSocketContext* next = connection->next;
@@ -367,9 +385,11 @@ void cLoginProcess::ReleasePass(bool closeAll)
                          static_cast<unsigned long long>(connection->socket), PeerText(connection).c_str());
             std::memset(&info, 0, sizeof(info));
             mSocketContextPool->ReleaseSocketContext(connection);
+            ++released;
         }
         connection = next;
     }
+    return released;
 }
 
 void cLoginProcess::BackendThreadEnd()

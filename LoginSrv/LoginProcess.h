@@ -19,6 +19,7 @@
 #include "LoginSrv/ServerManager.h"
 #include "common/OperatorAllow.h"
 #include "common/net/IocpServer.h"
+#include "common/platform/WaveTrim.h"
 
 struct sLoginProcessSettings
 {
@@ -38,6 +39,8 @@ public:
     static constexpr std::uint64_t CONCURRENT_MS = 600'000;
     static constexpr std::uint64_t FRAME_MS = 16;
     static constexpr std::int32_t MAX_ANSWERED_FAILURES = 5;
+    // A wave of closed connections has drained when no connection was released for this long.
+    static constexpr std::uint64_t WAVE_QUIET_MS = 10'000;
 
     cLoginProcess(const sLoginKeyTable& keys, iLoginPeers& peers, sLoginProcessSettings settings);
     ~cLoginProcess() override;
@@ -58,6 +61,8 @@ public:
 
     // True once the start-up steps are done (the status request went to the world servers).
     bool Started();
+    // Times the heap's free pages went back to the system after a wave of closed connections.
+    std::uint64_t HeapTrims() const { return mHeapTrims.load(std::memory_order_relaxed); }
 
 private:
     // Frame layer and sends (LoginProcess.cpp).
@@ -75,7 +80,8 @@ private:
     void BackendThreadProc();
     void BackendThreadEnd();
     void ConnectionPass(std::uint64_t now);
-    void ReleasePass(bool closeAll);
+    // Returns how many records it released.
+    std::uint32_t ReleasePass(bool closeAll);
     void Pace(std::uint64_t start);
 
     // Requests and account checks (LoginRequests.cpp).
@@ -131,6 +137,8 @@ private:
     std::uint64_t mFpsLine = 0; // when the last rate line was due
     std::uint64_t mConcurrentDue = 0;
     std::uint32_t mLoginMode = 0;
+    cWaveTrim mWaveTrim{WAVE_QUIET_MS}; // the backend thread's
+    std::atomic<std::uint64_t> mHeapTrims{0};
 
     std::mutex mResultsLock;
     bool mResultsOpen = true;

@@ -126,6 +126,7 @@ int cLoginSrv::StartParts(const sLoginConfig& config, const sLoginSecrets& secre
         [this, &config, clientPort](cLoginProcess& process) {
             process.SetLog([this](const std::string& line) { LogText(line); });
             process.SetMaxConnections(config.maxConnections);
+            process.SetReservedSocketStates(config.maxConnections);
             process.SetMaxPerAddress(config.maxPerAddress);
             process.SetAdmissionWindow(kAdmissionMs);
             mSQLWeb->Get()->SetResultTarget(&process);

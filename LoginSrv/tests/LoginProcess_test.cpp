@@ -14,6 +14,8 @@
 #include <mutex>
 #include <set>
 #include <thread>
+#include <tuple>
+#include <vector>
 
 #include "LoginSrv/LoginJobs.h"
 #include "LoginSrv/LoginProcess.h"
@@ -479,6 +481,28 @@ TEST_F(LoginProcessTest, ABurstOfIdleConnectsDoesNotStarveARealLogin)
     ASSERT_TRUE(greeted);
     ASSERT_TRUE(reply);
     EXPECT_TRUE(reply->As<sLoginResult>());
+}
+
+// A wave of greeted connections that close: the server keeps a few records for reuse and deletes the others, and
+// once no connection was released for a while it gives the heap's free pages back, once.
+TEST_F(LoginProcessTest, AWaveOfClosedConnectionsGivesItsRecordsAndHeapBack)
+{
+    constexpr std::uint32_t kWave = cSocketContextPool::KEPT_FREE_BLOCKS + 60;
+    Start();
+    std::vector<std::unique_ptr<cLoginClient>> wave;
+    for (std::uint32_t i = 0; i < kWave; ++i)
+        wave.push_back(Client()); // each one greeted
+    const auto counts = [this] {
+        std::uint32_t busy = 0, free = 0, total = 0;
+        process->GetSocketContextCount(busy, free, total);
+        return std::tuple{busy, free, total};
+    };
+    ASSERT_EQ(std::get<0>(counts()), kWave);
+    EXPECT_EQ(process->HeapTrims(), 0u);
+    wave.clear();
+    ASSERT_TRUE(WaitUntil([&] { return std::get<0>(counts()) == 0; }));
+    EXPECT_EQ(counts(), std::tuple(0u, cSocketContextPool::KEPT_FREE_BLOCKS, cSocketContextPool::KEPT_FREE_BLOCKS));
+    EXPECT_TRUE(WaitUntil([&] { return process->HeapTrims() == 1; }));
 }
 
 namespace

@@ -3,41 +3,60 @@
 #include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <vector>
 
 namespace
 {
+using Chunk = cByteQueue::Chunk;
+
+Chunk* AllocateChunk(std::size_t capacity)
+{
+    return new (::operator new(sizeof(Chunk) + capacity)) Chunk{nullptr, capacity, 0, 0};
+}
+
+void FreeChunk(Chunk* chunk)
+{
+    ::operator delete(chunk);
+}
+
 // The chunks of the standard size that queues gave back. A server's queues take and drop a chunk for each
 // connection with output in each frame, often on different threads: given back to the allocator, that memory was
 // unmapped (a TLB flush on every processor) and faulted in again a frame later.
 class cChunkStore
 {
 public:
-    std::unique_ptr<char[]> Take()
+    Chunk* Take()
     {
         {
             std::lock_guard lock(mLock);
             if (!mSpare.empty())
             {
-                std::unique_ptr<char[]> chunk = std::move(mSpare.back());
+                Chunk* chunk = mSpare.back();
                 mSpare.pop_back();
                 return chunk;
             }
         }
-        return std::make_unique_for_overwrite<char[]>(cByteQueue::kChunkSize);
+        return AllocateChunk(cByteQueue::kChunkSize);
     }
-    void Give(std::unique_ptr<char[]> chunk)
+    void Give(Chunk* chunk)
     {
-        std::lock_guard lock(mLock);
-        if (mSpare.size() < KEPT)
-            mSpare.push_back(std::move(chunk));
+        {
+            std::lock_guard lock(mLock);
+            if (mSpare.size() < KEPT)
+            {
+                mSpare.push_back(chunk);
+                return;
+            }
+        }
+        FreeChunk(chunk);
     }
 
 private:
     // Enough for a frame's output to every connection of a full world server; beyond it chunks are freed.
     static constexpr std::size_t KEPT = 4096;
     std::mutex mLock;
-    std::vector<std::unique_ptr<char[]>> mSpare;
+    std::vector<Chunk*> mSpare;
 };
 
 // Never destroyed: queues that outlive every other static still give their chunks back.
@@ -52,35 +71,42 @@ cByteQueue& cByteQueue::operator=(cByteQueue&& other) noexcept
 {
     if (this != &other)
     {
-        GiveBackChunks();
-        mChunks = std::move(other.mChunks);
+        Clear();
+        mFirst = std::exchange(other.mFirst, nullptr);
+        mLast = std::exchange(other.mLast, nullptr);
         mSize = std::exchange(other.mSize, 0);
     }
     return *this;
 }
 
-cByteQueue::Chunk& cByteQueue::NewChunk(std::size_t atLeast)
+cByteQueue::Chunk* cByteQueue::NewChunk(std::size_t atLeast)
 {
-    if (atLeast <= kChunkSize)
-        mChunks.push_back({Store().Take(), kChunkSize, 0, 0});
-    else
-        mChunks.push_back({std::make_unique_for_overwrite<char[]>(atLeast), atLeast, 0, 0});
-    return mChunks.back();
+    Chunk* chunk = atLeast <= kChunkSize ? Store().Take() : AllocateChunk(atLeast);
+    chunk->next = nullptr;
+    chunk->begin = chunk->end = 0;
+    (mLast ? mLast->next : mFirst) = chunk;
+    mLast = chunk;
+    return chunk;
 }
 
 void cByteQueue::PopFront()
 {
-    if (mChunks.front().capacity == kChunkSize)
-        Store().Give(std::move(mChunks.front().bytes));
-    mChunks.pop_front();
+    Chunk* first = mFirst;
+    mFirst = first->next;
+    if (!mFirst)
+        mLast = nullptr;
+    if (first->capacity == kChunkSize)
+        Store().Give(first);
+    else
+        FreeChunk(first);
 }
 
 char* cByteQueue::Reserve(std::size_t length)
 {
-    Chunk* last = mChunks.empty() ? nullptr : &mChunks.back();
+    Chunk* last = mLast;
     if (!last || last->capacity - last->end < length)
-        last = &NewChunk(length);
-    char* room = last->bytes.get() + last->end;
+        last = NewChunk(length);
+    char* room = last->Bytes() + last->end;
     last->end += length;
     mSize += length;
     return room;
@@ -91,10 +117,9 @@ void cByteQueue::Append(const char* bytes, std::size_t length)
     while (length > 0)
     {
         // Appended bytes may be split: they fill chunks of the standard size.
-        Chunk* last = mChunks.empty() || mChunks.back().end == mChunks.back().capacity ? &NewChunk(0)
-                                                                                        : &mChunks.back();
+        Chunk* last = !mLast || mLast->end == mLast->capacity ? NewChunk(0) : mLast;
         const std::size_t part = std::min(length, last->capacity - last->end);
-        std::memcpy(last->bytes.get() + last->end, bytes, part);
+        std::memcpy(last->Bytes() + last->end, bytes, part);
         last->end += part;
         mSize += part;
         bytes += part;
@@ -105,11 +130,11 @@ void cByteQueue::Append(const char* bytes, std::size_t length)
 std::size_t cByteQueue::Take(char* out, std::size_t length)
 {
     std::size_t taken = 0;
-    while (taken < length && !mChunks.empty())
+    while (taken < length && mFirst)
     {
-        Chunk& first = mChunks.front();
+        Chunk& first = *mFirst;
         const std::size_t part = std::min(length - taken, first.end - first.begin);
-        std::memcpy(out + taken, first.bytes.get() + first.begin, part);
+        std::memcpy(out + taken, first.Bytes() + first.begin, part);
         first.begin += part;
         taken += part;
         if (first.begin == first.end)
@@ -119,15 +144,9 @@ std::size_t cByteQueue::Take(char* out, std::size_t length)
     return taken;
 }
 
-void cByteQueue::GiveBackChunks()
-{
-    while (!mChunks.empty())
-        PopFront();
-}
-
 void cByteQueue::Clear()
 {
-    GiveBackChunks();
-    std::deque<Chunk>().swap(mChunks);
+    while (mFirst)
+        PopFront();
     mSize = 0;
 }

@@ -1,12 +1,11 @@
 #pragma once
-// Bytes waiting to be written, in order, held in a queue of chunks: appending and taking from the front copy each
+// Bytes waiting to be written, in order, held in a list of chunks: appending and taking from the front copy each
 // byte once, however much waits (taking from the front of one growing buffer would move all that stays behind).
-// Drained chunks of the standard size go back at once to a store that every queue shares, so a queue that empties
-// holds no memory and the next one to fill takes pages already mapped.
+// An empty queue owns no memory at all (every connection record has one, most of them empty), and drained chunks
+// of the standard size go back at once to a store that every queue shares, so the next queue to fill takes pages
+// already mapped.
 #include <cstddef>
 #include <cstdint>
-#include <deque>
-#include <memory>
 #include <utility>
 
 class cByteQueue
@@ -15,9 +14,10 @@ public:
     static constexpr std::size_t kChunkSize = 0x4000;
 
     cByteQueue() = default;
-    ~cByteQueue() { GiveBackChunks(); }
+    ~cByteQueue() { Clear(); }
     cByteQueue(cByteQueue&& other) noexcept
-        : mChunks(std::move(other.mChunks)), mSize(std::exchange(other.mSize, 0))
+        : mFirst(std::exchange(other.mFirst, nullptr)), mLast(std::exchange(other.mLast, nullptr)),
+          mSize(std::exchange(other.mSize, 0))
     {
     }
     cByteQueue& operator=(cByteQueue&& other) noexcept;
@@ -36,19 +36,21 @@ public:
     // Drops everything, giving the chunks back.
     void Clear();
 
-private:
+    // A chunk: this header, then `capacity` bytes.
     struct Chunk
     {
-        std::unique_ptr<char[]> bytes;
-        std::size_t capacity = 0;
-        std::size_t begin = 0; // first byte not taken yet
-        std::size_t end = 0;   // one past the last byte queued
+        Chunk* next;
+        std::size_t capacity;
+        std::size_t begin; // first byte not taken yet
+        std::size_t end;   // one past the last byte queued
+        char* Bytes() { return reinterpret_cast<char*>(this + 1); }
     };
-    Chunk& NewChunk(std::size_t atLeast);
-    void PopFront();
-    // Every chunk back to the store; the deque keeps its own memory (Clear frees it too).
-    void GiveBackChunks();
 
-    std::deque<Chunk> mChunks;
+private:
+    Chunk* NewChunk(std::size_t atLeast);
+    void PopFront();
+
+    Chunk* mFirst = nullptr;
+    Chunk* mLast = nullptr;
     std::size_t mSize = 0;
 };

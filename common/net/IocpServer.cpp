@@ -40,10 +40,12 @@ bool cIocpServer::Initialize(const char* address, std::uint16_t port, std::uint3
     // The workers' socket service (with its epoll descriptors) is made now: made at the first accept, a lack of
     // descriptors would throw on the accept thread.
     asio::ip::tcp::socket{mPort.Context()};
+    ReserveSocketStates();
     mPort.StartWorkers(cCompletionPort::WorkerCount(threadsPerProcessor), [this] { WorkerThread(); });
     mSocketContextPool = std::make_unique<cSocketContextPool>(&mLock, mRecvBlockSize, mSendBlockSize);
     // Closed connections keep their records until the next pass releases them: room for one limit's worth.
     mSocketContextPool->SetMaxRecords(2 * mMaxConnections);
+    mSocketContextPool->SetMaxFreeRecords(mKeptFreeRecords);
     mIoContextPool = std::make_unique<cIoContextPool>(ioBufferSize);
     mIoContextPool->SetMaxFree(kKeptFreeContexts);
     if (!mSendQueue.Allocate())
@@ -110,6 +112,22 @@ void cIocpServer::Shutdown(std::uint32_t /*waitMs*/)
     mSocketContextPool.reset();
     mIoContextPool.reset();
     mPort.Close();
+}
+
+void cIocpServer::ReserveSocketStates()
+{
+    // Sockets open all at once each make a state record; closed, the records wait for the next sockets. A socket
+    // the system refuses (descriptors run out) ends the reservation early.
+    const std::uint32_t count = std::min(mReservedSocketStates, kMaxReservedSocketStates);
+    std::vector<asio::ip::tcp::socket> sockets;
+    sockets.reserve(count);
+    for (std::uint32_t i = 0; i < count; ++i)
+    {
+        asio::error_code error;
+        sockets.emplace_back(mPort.Context()).open(asio::ip::tcp::v4(), error);
+        if (error)
+            break;
+    }
 }
 
 void cIocpServer::AcceptThread()
@@ -309,7 +327,7 @@ void cIocpServer::BackendThread()
 
 bool cIocpServer::PostCompletion(PerSocketContext* key, PerIoContext* context, std::uint32_t bytes)
 {
-    mPort.Post([this, key, context, bytes] { Dispatch(key, context, true, bytes); });
+    mPort.Post([this, key, context, bytes, hold = cRecordHold(key)] { Dispatch(key, context, true, bytes); });
     return true;
 }
 
@@ -466,7 +484,7 @@ void cIocpServer::StartSend(PerSocketContext* connection)
     PerIoContext* context = connection->sending;
     connection->stream->async_write_some(
         asio::buffer(context->buffer + context->internal, context->offset - context->internal),
-        [this, connection, context](const asio::error_code& error, std::size_t bytes) {
+        [this, connection, context, hold = cRecordHold(connection)](const asio::error_code& error, std::size_t bytes) {
             SendDone(connection, context, error, bytes);
         });
 }

@@ -90,6 +90,15 @@ public:
     // The peer passed the owner's check: the connection keeps its place and lives on its keep-alives from now
     // on (the first period starts here).
     void Admit(PerSocketContext* connection);
+    // Released connection records kept for reuse (0: all); the others are deleted, so that a wave of connections
+    // gives its records back. Set before Initialize. An owner that posts writes (PostWrites) keeps all.
+    void SetKeptFreeRecords(std::uint32_t records) { mKeptFreeRecords = records; }
+    // The socket service keeps a state record for every socket it ever had open at once, for good, and makes it when
+    // a socket opens: made during a wave of accepts, those records lie between the connection records and pin the
+    // heap's pages once the wave is gone. This many (at most kMaxReservedSocketStates) are made together at the
+    // start instead, and later sockets take them. Set before Initialize; 0 (the default): none.
+    void SetReservedSocketStates(std::uint32_t sockets) { mReservedSocketStates = sockets; }
+    static constexpr std::uint32_t kMaxReservedSocketStates = 10'000;
     // Bytes a connection may have waiting behind its send in flight (twice the record block by default); a
     // connection whose peer does not read past it is ended (EndStream), with a log line.
     void SetMaxUnsent(std::uint32_t bytes) { mMaxUnsent = bytes; }
@@ -145,12 +154,13 @@ protected:
         {
             connection->stream->async_receive(
                 asio::buffer(partial->buffer + partial->offset, partial->length - partial->offset),
-                [partial, done](const asio::error_code& error, std::size_t bytes) {
+                [partial, done, hold = cRecordHold(connection)](const asio::error_code& error, std::size_t bytes) {
                     done(partial, !error, static_cast<std::uint32_t>(bytes));
                 });
             return;
         }
-        connection->stream->async_wait(asio::socket_base::wait_read, WaitForBytes<Done>{this, connection, socket, done});
+        connection->stream->async_wait(asio::socket_base::wait_read,
+                                       WaitForBytes<Done>{this, connection, socket, done, cRecordHold(connection)});
     }
 
     // A keep-alive frame moves the connection's deadline. It is its header alone: one carrying payload is malformed
@@ -167,6 +177,8 @@ protected:
     std::uint16_t mListenPort = 0;
     std::uint32_t mMaxConnections = 0;
     std::uint32_t mMaxPerAddress = 0;
+    std::uint32_t mKeptFreeRecords = 0;
+    std::uint32_t mReservedSocketStates = 0;
     std::uint64_t mAdmissionMs = 0;
     std::uint32_t mMaxUnsent = 2 * kRecordBlockSize;
     std::uint32_t mRecvBlockSize = kRecordBlockSize;
@@ -187,6 +199,7 @@ private:
         PerSocketContext* connection;
         SOCKET socket;
         Done done;
+        cRecordHold hold;
 
         void operator()(const asio::error_code& error)
         {
@@ -213,6 +226,7 @@ private:
         }
     };
 
+    void ReserveSocketStates();
     void Dispatch(PerSocketContext* key, PerIoContext* context, bool ok, std::uint32_t bytes);
     void StartSend(PerSocketContext* connection);
     // At the connection limit: closes the oldest connection not admitted (or silent) to make room; false when

@@ -38,6 +38,7 @@ PerSocketContext* cSocketContextPool::NewSocketContext()
     // The blocks come when they are needed: the receive block at every allocation that finds none, the send
     // block only for an owner that queues into it.
     context->socket = INVALID_SOCKET;
+    context->holds.store(1, std::memory_order_relaxed); // the pool's own
     context->recvSize = mBlockSize;
     context->sendSize = mSendBlockSize;
     if (mFreeIndexes.empty())
@@ -75,11 +76,17 @@ void cSocketContextPool::FreeBlock(char*& block, std::uint32_t size)
     mBlockBytes -= size;
 }
 
+void cRecordHold::Drop(PerSocketContext* record)
+{
+    if (record && record->holds.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        delete record;
+}
+
 void cSocketContextPool::FreeSocketContext(PerSocketContext* context)
 {
     FreeBlock(context->recvBlock, context->recvSize);
     FreeBlock(context->sendBlock, context->sendSize);
-    delete context;
+    cRecordHold::Drop(context);
 }
 
 char* cSocketContextPool::SendBlock(PerSocketContext* context)
@@ -158,7 +165,7 @@ void cSocketContextPool::ReleaseSocketContext(PerSocketContext* context, bool de
 
     UnlinkRecord(mBusyHead, context);
     --mBusyCount;
-    if (destroy)
+    if (destroy || (mMaxFreeRecords && mFreeCount >= mMaxFreeRecords))
     {
         mRecords[context->index] = nullptr;
         mFreeIndexes.push_back(context->index);
@@ -166,7 +173,7 @@ void cSocketContextPool::ReleaseSocketContext(PerSocketContext* context, bool de
         --mTotalCount;
         return;
     }
-    // Records stay (late completions still name them); beyond a few kept for reuse, their blocks go back.
+    // Kept records stay for reuse (late completions find another identity); beyond a few, their blocks go back.
     if (mFreeCount >= KEPT_FREE_BLOCKS)
         FreeBlock(context->recvBlock, context->recvSize);
     PushRecordFront(mFreeHead, context);

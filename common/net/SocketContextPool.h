@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "common/CSLock.h"
@@ -61,6 +62,37 @@ struct PerSocketContext
     PerIoContext* sending;
     cOutputQueue unsent;
     std::uint32_t index; // place in the pool's record table, part of `socket`
+    // The pool's own hold while the record is in its table, and one per completion handler that names the record
+    // (cRecordHold): the last one deletes a record that the pool let go.
+    std::atomic<std::uint32_t> holds;
+};
+
+// Keeps a connection record's memory for a completion handler that names it: the handler may run after the pool
+// let the record go (a released record beyond the free ones kept), and it still reads the record's identity and
+// locks. Copies hold too; the last hold of a record the pool let go deletes it.
+class cRecordHold
+{
+public:
+    cRecordHold() = default;
+    explicit cRecordHold(PerSocketContext* record) : mRecord(record)
+    {
+        if (mRecord)
+            mRecord->holds.fetch_add(1, std::memory_order_relaxed);
+    }
+    cRecordHold(const cRecordHold& other) : cRecordHold(other.mRecord) {}
+    cRecordHold(cRecordHold&& other) noexcept : mRecord(std::exchange(other.mRecord, nullptr)) {}
+    cRecordHold& operator=(cRecordHold other) noexcept
+    {
+        std::swap(mRecord, other.mRecord);
+        return *this;
+    }
+    ~cRecordHold() { Drop(mRecord); }
+
+    // Gives up one hold of `record`; the last one deletes it. The pool drops its own through this too.
+    static void Drop(PerSocketContext* record);
+
+private:
+    PerSocketContext* mRecord = nullptr;
 };
 
 class cSocketContextPool
@@ -106,11 +138,16 @@ public:
     std::uint32_t GetBlockSize() const { return mBlockSize; }
     // At most this many records exist (0: no limit); beyond it AllocSocketContext yields null.
     void SetMaxRecords(std::uint32_t maxRecords) { mMaxRecords = maxRecords; }
+    // At most this many released records are kept for reuse (0: all); a record released beyond them is deleted, at
+    // once or by the last completion handler that still holds it, so a wave of connections gives its records back.
+    // Every completion handler of the owner that names a record must hold it (cRecordHold).
+    void SetMaxFreeRecords(std::uint32_t maxFree) { mMaxFreeRecords = maxFree; }
 
 private:
     PerSocketContext* NewSocketContext();
     char* NewBlock(std::uint32_t size);
     void FreeBlock(char*& block, std::uint32_t size);
+    // Out of the table with its blocks given back; the record itself goes with its last hold.
     void FreeSocketContext(PerSocketContext* context);
     void RemoveKey(PerSocketContext* context);
     void ReleaseAll();
@@ -128,6 +165,7 @@ private:
     std::uint32_t mFreeCount = 0;
     std::uint32_t mTotalCount = 0;
     std::uint32_t mMaxRecords = 0;
+    std::uint32_t mMaxFreeRecords = 0;
     std::uint64_t mGeneration = 0;
     std::size_t mBlockBytes = 0;
     std::vector<PerSocketContext*> mRecords; // by index; null where a destroyed record was

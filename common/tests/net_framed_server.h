@@ -40,6 +40,17 @@ public:
         });
     }
 
+    // Every completion that ended its connection's operation (a late one of a released record too).
+    void Close(PerSocketContext* connection, PerIoContext* context) override
+    {
+        cIocpServer::Close(connection, context);
+        Notify([&] { ++mClosedCompletions; });
+    }
+    bool WaitClosedCompletions(int count)
+    {
+        return WaitFor([&] { return mClosedCompletions >= count; });
+    }
+
     void SendFailed(PerSocketContext* /*connection*/, int error) override
     {
         Notify([&] { mSendErrors.push_back(error); });
@@ -122,5 +133,6 @@ private:
     std::vector<std::string> mFrames;
     std::vector<int> mSendErrors;
     int mAccepted = 0;
+    int mClosedCompletions = 0;
     std::uint64_t mBackendPasses = 0;
 };

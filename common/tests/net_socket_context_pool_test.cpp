@@ -147,4 +147,65 @@ TEST_F(SocketContextPoolTest, CountsAndLimit)
     EXPECT_EQ(free, 1u);
     EXPECT_EQ(total, 1u);
 }
+
+TEST_F(SocketContextPoolTest, KeepsAtMostTheFreeRecordsAskedFor)
+{
+    struct Case
+    {
+        const char* what;
+        std::uint32_t kept; // 0: no bound
+        std::uint32_t released;
+        std::uint32_t left; // free records after the releases
+    };
+    const Case cases[] = {
+        {"no bound: every released record stays", 0, 10, 10},
+        {"fewer released than kept", 4, 3, 3},
+        {"beyond the bound they are deleted", 4, 10, 4},
+    };
+    for (const Case& c : cases)
+    {
+        cSocketContextPool pool(&mLock, kBlockSize);
+        pool.SetMaxFreeRecords(c.kept);
+        std::vector<PerSocketContext*> records;
+        for (std::uint32_t i = 0; i < c.released; ++i)
+            records.push_back(pool.AllocSocketContext(asio::ip::tcp::socket(mIo), sockaddr_in{}, 0));
+        for (PerSocketContext* record : records)
+            pool.ReleaseSocketContext(record);
+        std::uint32_t busy = 0, free = 0, total = 0;
+        pool.GetSocketContextCount(busy, free, total);
+        EXPECT_EQ(free, c.left) << c.what;
+        EXPECT_EQ(total, c.left) << c.what;
+        EXPECT_EQ(pool.GetBlockBytes(), std::size_t{c.left} * kBlockSize) << c.what;
+        // Deleted records' places are taken again.
+        for (std::uint32_t i = 0; i < c.released; ++i)
+            ASSERT_NE(pool.AllocSocketContext(asio::ip::tcp::socket(mIo), sockaddr_in{}, 0), nullptr) << c.what;
+    }
+}
+
+// A record the pool lets go while a completion handler still names it stays readable until the handler's last hold
+// is given up, which deletes it (the address sanitizer tells a read of a deleted one, its leak check a lost one).
+TEST_F(SocketContextPoolTest, ARecordLetGoStaysWhileAHoldNamesIt)
+{
+    for (const bool destroy : {false, true})
+    {
+        cSocketContextPool pool(&mLock, kBlockSize);
+        pool.SetMaxFreeRecords(1);
+        PerSocketContext* kept = pool.AllocSocketContext(asio::ip::tcp::socket(mIo), sockaddr_in{}, 0);
+        PerSocketContext* held = pool.AllocSocketContext(asio::ip::tcp::socket(mIo), sockaddr_in{}, 0);
+        const SOCKET identity = held->socket;
+        pool.ReleaseSocketContext(kept);
+        {
+            const cRecordHold hold(held);
+            cRecordHold copy = hold;
+            pool.ReleaseSocketContext(held, destroy); // beyond the one kept either way
+            std::uint32_t busy = 0, free = 0, total = 0;
+            pool.GetSocketContextCount(busy, free, total);
+            EXPECT_EQ(total, 1u) << destroy;
+            EXPECT_EQ(pool.FindBySocket(identity), nullptr) << destroy;
+            const cRecordHold moved = std::move(copy);
+            std::lock_guard send(held->sendLock); // what a late completion does first
+            EXPECT_EQ(held->socket, INVALID_SOCKET) << destroy;
+        }
+    }
+}
 } // namespace

@@ -622,6 +622,56 @@ TEST_F(TcpServerTest, StaleContextOfAReusedRecordIsNotSent)
     EXPECT_EQ(frame->header.tos, 7);
 }
 
+// A record deleted while its connection's receive still waits: the wait ends aborted on an I/O thread, which then
+// takes the record's send lock and reads its identity. It holds the record, so the record goes with that
+// completion, not before it (a use after free under the address sanitizer before holds existed).
+TEST_F(TcpServerTest, ARecordDeletedWithAReceivePendingGoesWithItsLastCompletion)
+{
+    Start();
+    auto client = Connect();
+    ASSERT_TRUE(mServer.WaitBusyConnections(1));
+    {
+        cCSLock lock(mServer.Lock());
+        cCSLock net(mServer.NetLock());
+        mServer.SocketContextPool().ReleaseSocketContext(mServer.SocketContextPool().GetBusyHead(), true);
+    }
+    EXPECT_TRUE(mServer.WaitClosedCompletions(1)); // the aborted wait, through Close
+    std::uint32_t busy = 0, free = 0, total = 0;
+    mServer.GetSocketContextCount(busy, free, total);
+    EXPECT_EQ(total, 0u);
+    EXPECT_TRUE(client->WaitClosed());
+}
+
+// A wave of connections that close gives its records back beyond the few kept for reuse, and the server takes the
+// next wave as the first.
+TEST(TcpServerWave, ClosedConnectionsBeyondTheKeptRecordsAreDeleted)
+{
+    constexpr std::uint32_t kKept = 3, kWave = 12;
+    cFramedServer server;
+    server.SetKeptFreeRecords(kKept);
+    server.SetReservedSocketStates(kWave); // the wave takes the socket states made at the start
+    ASSERT_TRUE(server.Initialize("127.0.0.1", 0, 1, kIoBufferSize));
+    for (int wave = 0; wave < 2; ++wave)
+    {
+        std::vector<std::unique_ptr<cFrameClient>> clients;
+        for (std::uint32_t i = 0; i < kWave; ++i)
+        {
+            clients.push_back(std::make_unique<cFrameClient>());
+            ASSERT_TRUE(clients.back()->Connect("127.0.0.1", server.GetListenPort()));
+            ASSERT_TRUE(clients.back()->SendFrame(kTosData, "hello"));
+        }
+        ASSERT_TRUE(server.WaitBusyConnections(kWave)) << wave;
+        ASSERT_TRUE(server.WaitFrames(kWave * (wave + 1))) << wave;
+        for (auto& client : clients)
+            client->Disconnect();
+        ASSERT_TRUE(server.WaitBusyConnections(0)) << wave;
+        std::uint32_t busy = 0, free = 0, total = 0;
+        server.GetSocketContextCount(busy, free, total);
+        EXPECT_EQ(free, kKept) << wave;
+        EXPECT_EQ(total, kKept) << wave;
+    }
+}
+
 // A peer that sends but never reads: the echo's output waits within the bound, and past it the connection is
 // closed with a log line, so the peer's writes fail long before everything was taken.
 TEST(TcpServerOutput, PeerThatNeverReadsIsClosedAtTheOutputBound)
