@@ -68,5 +68,3 @@ BENCHMARK(BM_UdpLink)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
-
-BENCHMARK_MAIN();
