@@ -40,22 +40,28 @@ function(nyra_tests prefix)
   endforeach()
 endfunction()
 
-# Builds every bench/*_bench.cpp of the calling folder with Google Benchmark; benchmarks are run by hand (in a
-# Release build). The sanitizer builds only show that they still compile and link: there their own file is compiled
-# without instrumentation and debug information, which costs a fraction of the instrumented compile.
+# Builds every bench/*_bench.cpp of the calling folder with Google Benchmark into one program, <prefix>_benchmarks
+# (one benchmark of it: --benchmark_filter); benchmarks are run by hand (in a Release build). The sanitizer builds
+# only show that they still compile and link: there the program is compiled without instrumentation and debug
+# information, which costs a fraction of the instrumented compile, and one link per folder is all it takes. A file
+# that brings its own main (set-up and clean-up around the run) is a folder's only one; the others take Google
+# Benchmark's.
 function(nyra_benchmarks prefix)
   if(NOT benchmark_FOUND)
     return()
   endif()
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/bench/*_bench.cpp)
-  foreach(src ${sources})
-    get_filename_component(name ${src} NAME_WE)
-    add_executable(${prefix}_${name} ${src})
-    target_link_libraries(${prefix}_${name} PRIVATE ${ARGN} benchmark::benchmark)
-    if(NYRA_SANITIZE OR NYRA_TSAN)
-      target_compile_options(${prefix}_${name} PRIVATE -fno-sanitize=all -g0)
-    endif()
-  endforeach()
+  if(NOT sources)
+    return()
+  endif()
+  set(target ${prefix}_benchmarks)
+  add_executable(${target} ${sources})
+  target_link_libraries(${target} PRIVATE ${ARGN} benchmark::benchmark benchmark::benchmark_main)
+  # Each file names its own constants and helpers file-locally: no unit of several files.
+  set_target_properties(${target} PROPERTIES UNITY_BUILD OFF)
+  if(NYRA_SANITIZE OR NYRA_TSAN)
+    target_compile_options(${target} PRIVATE -fno-sanitize=all -g0)
+  endif()
 endfunction()
 
 # Adds every immediate subfolder of the calling folder that has a CMakeLists.txt.

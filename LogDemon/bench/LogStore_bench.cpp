@@ -330,5 +330,3 @@ BENCHMARK(BM_StoragePathAgainstRawOdbc)->Iterations(1)->Unit(benchmark::kSecond)
 // Arguments: writers (origins), loss in percent.
 BENCHMARK(BM_LinkWithItsPacing)->Args({1, 0})->Args({2, 0})->Args({1, 5})->Iterations(1)->Unit(benchmark::kSecond);
 } // namespace
-
-BENCHMARK_MAIN();

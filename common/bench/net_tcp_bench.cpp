@@ -216,5 +216,3 @@ BENCHMARK(BM_TcpFrames)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
-
-BENCHMARK_MAIN();

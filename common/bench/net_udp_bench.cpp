@@ -16,11 +16,6 @@ namespace
 using Clock = std::chrono::steady_clock;
 constexpr std::uint32_t kWindow = 128;
 
-asio::ip::udp::endpoint Loopback(std::uint16_t port)
-{
-    return {asio::ip::make_address_v4("127.0.0.1"), port};
-}
-
 void BM_UdpLink(benchmark::State& state)
 {
     const double loss = static_cast<double>(state.range(0)) / 100.0;
@@ -52,7 +47,7 @@ void BM_UdpLink(benchmark::State& state)
         {
             while (i >= program.recver.DeliveredCount() + kWindow)
                 program.recver.WaitDelivered(i + 1 - kWindow, std::chrono::milliseconds(5));
-            sender.SendPacket(destination, 6, &i, sizeof(i));
+            sender.SendPacket(destination, kTosMessage, &i, sizeof(i));
         }
         program.recver.WaitDelivered(messages, std::chrono::seconds(120));
         seconds = std::chrono::duration<double>(Clock::now() - started).count();
@@ -73,5 +68,3 @@ BENCHMARK(BM_UdpLink)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
-
-BENCHMARK_MAIN();

@@ -11,18 +11,12 @@
 
 namespace
 {
-constexpr std::uint8_t kTosMessage = 6;
 const std::string kHex = "00112233445566778899aabbccddeeff0123456789abcdef";
 
 std::shared_ptr<const cLinkKey> Key(const std::string& hex = kHex)
 {
     std::string error;
     return cLinkKey::FromHex(hex, error);
-}
-
-asio::ip::udp::endpoint Loopback(std::uint16_t port)
-{
-    return {asio::ip::make_address_v4("127.0.0.1"), port};
 }
 
 std::vector<char> Signed(std::vector<char> datagram, const cLinkKey& key)

@@ -14,12 +14,6 @@
 
 namespace
 {
-constexpr std::uint8_t kTosMessage = 6;
-
-asio::ip::udp::endpoint Loopback(std::uint16_t port)
-{
-    return {asio::ip::make_address_v4("127.0.0.1"), port};
-}
 
 std::vector<std::string> Texts(std::initializer_list<const char*> texts)
 {

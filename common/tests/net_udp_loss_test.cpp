@@ -14,11 +14,6 @@ namespace
 constexpr std::uint32_t kMessages = 10'000;
 constexpr std::uint32_t kWindow = 128; // messages in flight; well inside the 256-slot rings
 
-asio::ip::udp::endpoint Loopback(std::uint16_t port)
-{
-    return {asio::ip::make_address_v4("127.0.0.1"), port};
-}
-
 class UdpLossTest : public ::testing::TestWithParam<double>
 {
 };
@@ -70,7 +65,7 @@ TEST_P(UdpLossTest, TenThousandMessagesArriveCompleteAndInOrder)
     {
         while (i >= program.recver.DeliveredCount() + kWindow)
             ASSERT_TRUE(awaitDelivered(i + 1 - kWindow)) << "stuck at " << program.recver.DeliveredCount();
-        ASSERT_TRUE(sender.SendPacket(relayPort, 6, &i, sizeof(i)));
+        ASSERT_TRUE(sender.SendPacket(relayPort, kTosMessage, &i, sizeof(i)));
     }
     while (program.recver.DeliveredCount() < kMessages)
         ASSERT_TRUE(awaitDelivered(kMessages)) << "stuck at " << program.recver.DeliveredCount();

@@ -7,16 +7,6 @@
 #include "common/tests/net_udp_peer.h"
 #include "tools/testkit/DatagramPeer.h"
 
-namespace
-{
-constexpr std::uint8_t kTosMessage = 6;
-
-asio::ip::udp::endpoint Loopback(std::uint16_t port)
-{
-    return {asio::ip::make_address_v4("127.0.0.1"), port};
-}
-} // namespace
-
 // A flood of new sources cannot grow the table past its bound, and the origins heard from once give way first:
 // an origin in mid-run keeps its place (its gap is still asked for), one line per origin given back.
 TEST(UdpOrigins, NewSourcesBeyondTheBoundReplaceTheIdleOnesHeardFromOnce)

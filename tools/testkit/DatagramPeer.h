@@ -16,6 +16,15 @@
 
 #include "common/net/UdpPacketHeader.h"
 
+// The type of service of an ordinary message on the link, for datagrams the tests make by hand.
+inline constexpr std::uint8_t kTosMessage = 6;
+
+// Where a program of the tests listens: 127.0.0.1 at `port`.
+inline asio::ip::udp::endpoint Loopback(std::uint16_t port)
+{
+    return {asio::ip::make_address_v4("127.0.0.1"), port};
+}
+
 struct PeerDatagram
 {
     std::vector<char> bytes;

@@ -5,7 +5,7 @@
 // for the character's details and asks to enter the world until the world entry's answer. The bot leaves the
 // world before the next account starts, so each selection meets the previous one's save. Reports the median, 99th
 // percentile and maximum. Needs the private database (scripts/db start; eval "$(scripts/db env)").
-// Run by hand: build/.../gamecore_CharacterSelect_bench
+// Run by hand: build/.../gamecore_benchmarks --benchmark_filter=CharacterSelect
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -128,5 +128,3 @@ void CharacterSelect(benchmark::State& state)
 }
 BENCHMARK(CharacterSelect)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 } // namespace
-
-BENCHMARK_MAIN();

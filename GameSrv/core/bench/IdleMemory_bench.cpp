@@ -1,7 +1,7 @@
 // Memory of idle connections: 3,000 clients connect to a game process in this process and each sends one
 // keep-alive, then all close. Reports the resident memory at start, with every client connected and greeted (and
 // its growth per connection), and once every record is released again. Run by hand:
-// build/.../gamecore_IdleMemory_bench
+// build/.../gamecore_benchmarks --benchmark_filter=IdleMemory
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -76,5 +76,3 @@ void IdleMemory(benchmark::State& state)
 }
 BENCHMARK(IdleMemory)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 } // namespace
-
-BENCHMARK_MAIN();

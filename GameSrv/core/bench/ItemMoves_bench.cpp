@@ -13,7 +13,7 @@
 // are compared: the database's rows of the characters against what the server holds in memory, and the units
 // before and after; a run in which an item was lost or doubled, or a bot was closed, is reported as failed.
 // Needs the private database (scripts/db start; eval "$(scripts/db env)"). Run by hand:
-// build/.../gamecore_ItemMoves_bench [--benchmark_filter=ItemMoves/50]
+// build/.../gamecore_benchmarks --benchmark_filter=ItemMoves (ItemMoves/50)
 #include <benchmark/benchmark.h>
 
 #include <sql.h>
@@ -520,5 +520,3 @@ void ItemMoves(benchmark::State& state)
 }
 BENCHMARK(ItemMoves)->Arg(1000)->Arg(50)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 } // namespace
-
-BENCHMARK_MAIN();

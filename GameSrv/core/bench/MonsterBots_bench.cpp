@@ -3,7 +3,8 @@
 // that walk at random as the game client does (their clients read what they are sent, sight lists, monster walks
 // and chases, and count move refusals), and 5,000 monsters stand at random walkable points of the same map, one in
 // five aggressive. Reports the frame's work time (median and 99th percentile over the frame loop), the server's CPU
-// (the process's CPU less the driver's thread) and the machine's load. Run by hand: build/.../gamecore_MonsterBots_bench
+// (the process's CPU less the driver's thread) and the machine's load.
+// Run by hand: build/.../gamecore_benchmarks --benchmark_filter=MonsterBots
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -62,5 +63,3 @@ void MonsterBots(benchmark::State& state)
 }
 BENCHMARK(MonsterBots)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 } // namespace
-
-BENCHMARK_MAIN();

@@ -16,7 +16,7 @@
 // of the frames' work; the fights report the skill uses sent a second against their plan, the answers' latency, and
 // the refusals by skill and code (the first of each kind printed), the influence run the ticks its bearers were told
 // of a second against their plan. No database is needed. Run by hand (a short look: 50 bots):
-// build/.../gamecore_WorldFight_bench [--benchmark_filter=PairFight/50]
+// build/.../gamecore_benchmarks --benchmark_filter='Influences|PairFight|MonsterFight' (PairFight/50)
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -578,5 +578,3 @@ void MonsterFight(benchmark::State& state)
 }
 BENCHMARK(MonsterFight)->Arg(50)->Arg(3000)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 } // namespace
-
-BENCHMARK_MAIN();

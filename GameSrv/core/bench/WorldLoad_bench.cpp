@@ -1,7 +1,8 @@
 // The game thread under client load: 1,000 connected members, each sending a keep-alive and one channel-list
 // request a second (answered half a second later), against a game process running in this process on the sample
 // content. Reports the frame's work time (median and 99th percentile over the frame loop) and the server's CPU
-// (the process's CPU less the load driver's thread). Run by hand: build/.../gamecore_WorldLoad_bench
+// (the process's CPU less the load driver's thread).
+// Run by hand: build/.../gamecore_benchmarks --benchmark_filter=WorldLoad
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -112,5 +113,3 @@ void WorldLoad(benchmark::State& state)
 }
 BENCHMARK(WorldLoad)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 } // namespace
-
-BENCHMARK_MAIN();

@@ -1,6 +1,7 @@
 // The world server's start with the sample content's item tables: from the game process's start to the channel
 // check's "is started" line, with both pools on the private instance.
-// Run with the private instance up: eval "$(scripts/db env)"; build/.../gamecore_WorldStart_bench
+// Run with the private instance up: eval "$(scripts/db env)";
+// build/.../gamecore_benchmarks --benchmark_filter=WorldStart
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -66,5 +67,3 @@ void WorldStart(benchmark::State& state)
 
 BENCHMARK(WorldStart)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 } // namespace
-
-BENCHMARK_MAIN();

@@ -9,7 +9,7 @@
 // server's CPU (the process's CPU less the driver's thread), the time a save's result waited for the game thread
 // (median and 99th percentile), the bots served to the end and closed (a run in which a bot was closed or stopped
 // receiving is reported as failed, with the server's first warnings), and the move refusals the clients received. Needs the private database (scripts/db start; eval
-// "$(scripts/db env)"). Run by hand: build/.../gamecore_WorldWalk_bench
+// "$(scripts/db env)"). Run by hand: build/.../gamecore_benchmarks --benchmark_filter='World(Walk|Crowd)'
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -90,5 +90,3 @@ void WorldCrowd(benchmark::State& state)
 }
 BENCHMARK(WorldCrowd)->Arg(500)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 } // namespace
-
-BENCHMARK_MAIN();

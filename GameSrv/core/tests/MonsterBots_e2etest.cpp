@@ -2,6 +2,7 @@
 // rabbits out one by one and a goblin sentry keeps its post. It sees a rabbit spawn and monsters wander; a second bot
 // whose character stands inside the sentry's sight is chased; it logs out, and the sentry walks back to its post.
 #include <cmath>
+#include <sstream>
 #include <string>
 
 #include "GameSrv/core/tests/WorldProgramsKit.h"
@@ -35,6 +36,34 @@ float FromPost(float x, float y)
     return std::hypot(x - POST_X, y - POST_Y);
 }
 
+// Map 1's regeneration groups with the late rabbits of group 7 coming out one every 4 s from the start instead of
+// every 20 s: the watcher, in the world within seconds, sees one spawn soon after it entered, whenever that was.
+std::string QuickRabbits()
+{
+    std::istringstream lines(Shipped("MonsterRegen1_0.txt"));
+    std::string out;
+    bool late = false;
+    std::uint32_t placed = 0;
+    for (std::string line; std::getline(lines, line);)
+    {
+        if (line.rfind("7 {", 0) == 0)
+            late = true;
+        else if (line.rfind("}", 0) == 0)
+            late = false;
+        else if (late)
+        {
+            // "\tmonster\tx\ty\tdirection\trespawn\t...": the respawn time follows the fifth tab.
+            std::size_t start = 0;
+            for (int field = 0; field < 5; ++field)
+                start = line.find('\t', start) + 1;
+            line.replace(start, line.find('\t', start) - start, std::to_string(4'000 * ++placed));
+        }
+        out += line + "\n";
+    }
+    EXPECT_EQ(placed, 12u) << "the late rabbits of group 7";
+    return out;
+}
+
 class MonsterBotsRun : public WorldProgramsRun
 {
 protected:
@@ -43,6 +72,7 @@ protected:
         mChannel = 8;
         // Players: a game master would enter hidden.
         mAccountLevels = {{"a", 3}, {"b", 3}};
+        mContentFiles["MonsterRegen1_0.txt"] = QuickRabbits();
     }
 
     // Through the character screen into the world with a new character `name`, placed by `beforeChoice`.

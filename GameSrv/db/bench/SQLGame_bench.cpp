@@ -3,7 +3,7 @@
 // a one-thread owner that re-posts each result as it comes back, as the world server's I/O worker would), raw,
 // pool, ... raw. Each pool slice is divided by the mean of the raw slices beside it; the figure is the median of
 // those ratios (counter "ratio"), with the slices' rates beside it.
-// Run with the private instance up: eval "$(scripts/db env)"; build/.../gamedb_SQLGame_bench
+// Run with the private instance up: eval "$(scripts/db env)"; build/.../gamedb_benchmarks
 #include <benchmark/benchmark.h>
 #include <sql.h>
 #include <sqlext.h>
@@ -226,5 +226,3 @@ void PoolRatio(benchmark::State& state)
 
 BENCHMARK(PoolRatio)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 } // namespace
-
-BENCHMARK_MAIN();

@@ -39,7 +39,9 @@ protected:
         // One port per process: the driver manager keeps the data sources it has read, so a repeated test
         // must find its instance where the first one was.
         static const std::uint16_t port = FreePort();
-        mScript = "NYRA_DB_VAR='" + mDir.string() + "' NYRA_DB_PORT=" + std::to_string(port) + " '" +
+        // The test's requests read no content: the item tables come from the item files, not from the world
+        // server's table upload.
+        mScript = "NYRA_WORLDHOST= NYRA_DB_VAR='" + mDir.string() + "' NYRA_DB_PORT=" + std::to_string(port) + " '" +
                   nyra::test::SourceDir() + "/scripts/db' ";
         ASSERT_EQ(Db("start"), 0);
         setenv("ODBCINI", (mDir / "odbc" / "odbc.ini").c_str(), 1);
@@ -52,7 +54,10 @@ protected:
         Db("stop");
         std::filesystem::remove_all(mDir);
     }
-    int Db(const char* command) { return std::system((mScript + command + " >/dev/null").c_str()); }
+    int Db(const char* command, const std::string& environment = {})
+    {
+        return std::system((environment + mScript + command + " >/dev/null").c_str());
+    }
 
     std::filesystem::path mDir;
     std::string mScript;
@@ -72,14 +77,16 @@ TEST_F(SQLOutageTest, RequestWaitsForTheDatabaseAndRunsWhenItIsBack)
     ASSERT_EQ(Db("stop"), 0);
     PerIoContext* waiting = mHarness->Post(TEST_CONNECTION, &zero, sizeof(zero), sizeof(zero));
     ASSERT_TRUE(mHarness->WaitLine("cSQLGame - The database cannot be reached; requests wait until it can."));
-    ASSERT_EQ(Db("start"), 0);
+    // Back as it was: only the server starts, nothing is reloaded.
+    ASSERT_EQ(Db("start", "NYRA_DB_ONLY=1 "), 0);
 
     ASSERT_TRUE(mHarness->WaitDone(waiting));
     EXPECT_EQ(waiting->requestResult, 0u);
     std::int64_t id = 0;
     std::memcpy(&id, waiting->buffer, sizeof(id));
     EXPECT_GT(id, 0);
-    EXPECT_TRUE(mHarness->HasLine("cSQLGame - The database can be reached again."));
+    // The pool hands the request back before it writes that line.
+    EXPECT_TRUE(mHarness->WaitLine("cSQLGame - The database can be reached again."));
     // The outage is one line, however often the request was tried; no failure line for the request itself.
     int outageLines = 0;
     std::string all;

@@ -62,5 +62,3 @@ void BM_PhysicalDamage(benchmark::State& state)
 }
 BENCHMARK(BM_PhysicalDamage);
 } // namespace
-
-BENCHMARK_MAIN();

@@ -115,5 +115,3 @@ void MonsterFrameWalking(benchmark::State& state)
 BENCHMARK(MonsterFrameStanding)->Arg(5000)->UseManualTime()->Iterations(500)->Unit(benchmark::kMillisecond);
 BENCHMARK(MonsterFrameWalking)->Arg(5000)->UseManualTime()->Iterations(500)->Unit(benchmark::kMillisecond);
 } // namespace
-
-BENCHMARK_MAIN();

@@ -100,5 +100,3 @@ void PathSearch(benchmark::State& state)
 }
 BENCHMARK(PathSearch)->Unit(benchmark::kMillisecond);
 } // namespace
-
-BENCHMARK_MAIN();
