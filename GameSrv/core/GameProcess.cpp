@@ -6,20 +6,20 @@
 #include <cstdio>
 
 #include "GameSrv/core/billing/BillingClient.h"
-#include "GameSrv/core/pools/CooltimePool.h"
+#include "GameSrv/services/pools/CooltimePool.h"
 #include "GameSrv/services/GameLog.h"
-#include "GameSrv/core/process/GameSrvSettings.h"
+#include "GameSrv/services/GameSrvSettings.h"
 #include "GameSrv/core/startup/GameStartUp.h"
-#include "GameSrv/core/pools/ItemBillPool.h"
-#include "GameSrv/core/pools/ItemCountPool.h"
-#include "GameSrv/core/pools/ItemGetPool.h"
-#include "GameSrv/core/pools/MemoryPool.h"
-#include "GameSrv/core/pools/PvPObjectPool.h"
-#include "GameSrv/core/pools/RandomTable.h"
-#include "GameSrv/core/pools/SkillTargetPool.h"
-#include "GameSrv/core/pools/SummonPatternPool.h"
-#include "GameSrv/core/pools/TakeDamagePool.h"
-#include "GameSrv/core/pools/ThemeUserPool.h"
+#include "GameSrv/services/pools/ItemBillPool.h"
+#include "GameSrv/services/pools/ItemCountPool.h"
+#include "GameSrv/services/pools/ItemGetPool.h"
+#include "GameSrv/services/pools/MemoryPool.h"
+#include "GameSrv/services/pools/PvPObjectPool.h"
+#include "GameSrv/data/RandomTable.h"
+#include "GameSrv/services/pools/SkillTargetPool.h"
+#include "GameSrv/services/pools/SummonPatternPool.h"
+#include "GameSrv/services/pools/TakeDamagePool.h"
+#include "GameSrv/services/pools/ThemeUserPool.h"
 #include "GameSrv/core/requests/GamePartyHost.h"
 #include "GameSrv/core/link/WorldLink.h"
 #include "GameSrv/data/AutoMessageScript.h"
@@ -248,6 +248,11 @@ void cGameProcess::DeleteParts()
     Drop(mMemoryPool);
     Drop(mTimer);
     Drop(mFileSystem);
+}
+
+cLinkSends& cGameProcess::LinkSends()
+{
+    return *mLink;
 }
 
 std::uint32_t cGameProcess::NextCaptchaOffset()

@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "GameSrv/core/session/ClientInfo.h"
+#include "GameSrv/services/ClientInfo.h"
 #include "GameSrv/core/startup/GameStartRequests.h"
 #include "GameSrv/core/requests/HandlerTable.h"
-#include "GameSrv/core/session/MsgRoot.h"
+#include "GameSrv/services/MsgRoot.h"
 #include "GameSrv/core/session/SessionHost.h"
-#include "GameSrv/core/link/GameLogWriter.h"
 #include "GameSrv/core/database/ResultOrder.h"
+#include "GameSrv/services/WorldServices.h"
 #include "GameSrv/db/SQLRecordOf.h"
 #include <sql.h>
 #include <sqlext.h>
@@ -84,11 +84,6 @@ struct sCharacterUpdateRecord;
 class cBaseObject;
 class cPlayer;
 
-// The target of a typed post that goes to whatever connection serves the member.
-struct ForMember
-{
-    std::uint32_t memberIdx;
-};
 class cWorldLink;
 class cBillingClient;
 class cGameStartUp;
@@ -96,16 +91,6 @@ struct TB_INVENTORY;
 struct ItemWireRecord;
 struct SkillCoolTimeEntry;
 struct RecipeCoolTimeEntry;
-
-// Server kinds, chosen from the channel number.
-enum eServerType : std::uint32_t
-{
-    _E_ST_ID_FIELD_ = 0,    // any other channel
-    _E_ST_ID_PVP_ = 1,      // 101 to 102
-    _E_ST_ID_THEME_ = 2,    // 200 to 203
-    _E_ST_ID_TUTORIAL_ = 3, // 501
-    _E_ST_ID_WAVE_ = 4,     // 701, refused
-};
 
 // The game thread's time: the 64-bit millisecond clock and the wait between frames (tests inject both). Without
 // a sleep (the system clock) the game thread waits on its inbox in real time, running what arrives; an injected
@@ -117,19 +102,13 @@ struct GameClock
 };
 GameClock SystemGameClock();
 
-// Log kind 12 takes its entries from save records of this size.
-inline constexpr std::size_t INFLUENCE_SAVE_RECORD_SIZE = 72;
-inline constexpr std::uint32_t INVENTORY_RECORD_COUNT = 608;
-
 // Load limits of the per-connection pass: character selects, world entries and saves at a time.
 inline constexpr std::uint32_t LOAD_PLACES = 16;
-inline constexpr std::uint32_t ITEM_DELETE_MS = 90000;
-inline constexpr std::uint32_t ITEM_OWNER_MS = 30000;
-inline constexpr std::uint32_t ITEM_PARTY_MS = 60000;
 
-class cGameProcess : public cSessionHost, public cSingleInstance<cGameProcess>
+class cGameProcess : public cSessionHost, public cSingleInstance<cGameProcess>, public cWorldServices
 {
 public:
+    using cSingleInstance<cGameProcess>::GetInstance;
     cGameProcess(std::uint32_t serverNo, std::uint32_t channelNo, const char* firewall);
     ~cGameProcess() override;
 
@@ -137,15 +116,15 @@ public:
                     std::uint32_t ioBufferSize) override;
     void Shutdown(std::uint32_t waitMs) override;
 
-    std::uint32_t GetServerType() const { return mServerType; }
-    std::uint32_t GetAccumTime() const { return mAccumTime; }
+    std::uint32_t GetServerType() const override { return mServerType; }
+    std::uint32_t GetAccumTime() const override { return mAccumTime; }
     // The 64-bit game clock (ms), the time base of due times that must not wrap.
-    std::uint64_t GetClock() const { return Now(); }
+    std::uint64_t GetClock() const override { return Now(); }
     // The same sum of frame times without the 32-bit wrap: the due times of the world (spawns, decay, escape).
-    std::uint64_t GetWorldClock() const { return mWorldClock; }
-    std::uint32_t GetServerNo() const { return mServerNo; }
-    std::uint32_t GetChannelNo() const { return mChannelNo; }
-    std::uint32_t GetInstanceChannel() const { return mInstanceChannel; }
+    std::uint64_t GetWorldClock() const override { return mWorldClock; }
+    std::uint32_t GetServerNo() const override { return mServerNo; }
+    std::uint32_t GetChannelNo() const override { return mChannelNo; }
+    std::uint32_t GetInstanceChannel() const override { return mInstanceChannel; }
     const std::string& GetFirewall() const { return mFirewall; }
     const sockaddr_in& GetListenAddress() const { return mListenAddr; }
     // The member database's number of this channel, as the start-up's channel check answers it.
@@ -153,14 +132,14 @@ public:
     // Ends the game thread's start (or its frame loop) as a stop does.
     void RequestStop() { mStop = true; }
     // Server number << 16 | channel number: this server's origin id in the inter-server messages.
-    std::uint32_t GetOriginId() const { return (mServerNo & 0xFFFF) << 16 | (mChannelNo & 0xFFFF); }
+    std::uint32_t GetOriginId() const override { return (mServerNo & 0xFFFF) << 16 | (mChannelNo & 0xFFFF); }
     // The captcha offset advances by one; past its maximum it starts again at 1.
     std::uint32_t NextCaptchaOffset();
     void SetCaptchaOffset(std::uint32_t offset, std::uint32_t maximum);
     // When a dropped item goes away, stops being its owner's alone, and stops being its party's.
-    std::uint32_t GetItemDeleteTime() const { return DroppedItemTime(ITEM_DELETE_MS); }
-    std::uint32_t GetItemOwnerTime() const { return DroppedItemTime(ITEM_OWNER_MS); }
-    std::uint32_t GetItemPartyTime() const { return DroppedItemTime(ITEM_PARTY_MS); }
+    std::uint32_t GetItemDeleteTime() const override { return DroppedItemTime(ITEM_DELETE_MS); }
+    std::uint32_t GetItemOwnerTime() const override { return DroppedItemTime(ITEM_OWNER_MS); }
+    std::uint32_t GetItemPartyTime() const override { return DroppedItemTime(ITEM_PARTY_MS); }
 
     // ======== The game thread's inbox (GameInbox.cpp): database results of both pools, inter-server messages and
     // billing results arrive here from their threads; the game thread runs them in arrival order, under the game
@@ -180,6 +159,9 @@ public:
 
     // The server link (link/WorldLink.h): the inter-server messages' handlers and senders and their state.
     cWorldLink& Link() { return *mLink; }
+    cLinkSends& LinkSends() override;
+    // The session host's sends.
+    cSessionHost& Sessions() override { return *this; }
     const cWorldLink& Link() const { return *mLink; }
     // The billing link's results and the cafe session's start (BillingClient.h).
     cBillingClient& Billing() { return *mBilling; }
@@ -187,7 +169,7 @@ public:
     cGameStartUp& StartUp() { return *mStartUp; }
 
     // Typed log records to the log collector (link/GameLogWriter.cpp).
-    cGameLogWriter& LogWriter() { return mLogWriter; }
+    cGameLogWriter& LogWriter() override { return mLogWriter; }
 
     // The connection records; none before Initialize.
     cSocketContextPool* Connections() { return mSocketContextPool.get(); }
@@ -215,11 +197,12 @@ public:
     bool UpdateComplete(PerSocketContext* connection, bool logout, bool shutdown);
     bool RequestGameToGame(PerSocketContext* connection, std::uint32_t target);
     bool RequestGameToGame(std::uint32_t memberIdx, std::uint32_t target);
-    bool RequestReturnChannel(std::uint32_t memberIdx);
+    bool RequestReturnChannel(std::uint32_t memberIdx) override;
     // The character's lease on this channel (0x2041), not tied to the connection; (0, 0) ends it.
     bool RequestCharacterTtl(std::uint32_t characterIdx, std::uint32_t ttl, std::uint32_t channelNo);
     // The character update (0x2033) for the member's connection; a forced one marks commonDb until its result.
-    bool RequestCharacterUpdate(std::uint32_t memberIdx, const sCharacterUpdateRecord& record, bool forced);
+    bool RequestCharacterUpdate(std::uint32_t memberIdx, const sCharacterUpdateRecord& record,
+                                bool forced) override;
     std::uint32_t mSelectCount = 0;
     std::uint32_t mGameInCount = 0;
     std::uint32_t mSaveCount = 0;
@@ -253,33 +236,11 @@ public:
     bool SendSQL(PerSocketContext* connection, PerIoContext* context, std::uint32_t length, std::uint32_t flags);
     // Gives back a context that was taken and not posted; `used` bytes are cleared by the release.
     void ReleaseSQL(PerIoContext* context, std::uint32_t used);
-    // The typed posts: the record bound to the code (SQL_RECORD beside the record) goes to the code's pool with the
-    // code's length. For a connection (its commonDb gets `flags` when posted; a null connection posts for none), for
-    // the connection that serves a member index (false, nothing posted, when none does), or for the server.
-    template <std::uint32_t Code>
-    bool Post(PerSocketContext* connection, const SQLRecord<Code>& record, std::uint32_t flags = 0)
-    {
-        return PostRecord(connection, Code, &record, sizeof(record), SQLRecordOf<Code>::length, flags);
-    }
-    template <std::uint32_t Code>
-    bool Post(ForMember member, const SQLRecord<Code>& record, std::uint32_t flags = 0)
-    {
-        PerSocketContext* connection = MemberConnection(member.memberIdx);
-        return connection && Post<Code>(connection, record, flags);
-    }
-    template <std::uint32_t Code>
-    bool Post(const SQLRecord<Code>& record)
-    {
-        return Post<Code>(static_cast<PerSocketContext*>(nullptr), record);
-    }
-    // The same through the start-request path (which tests record), for a connection or for none.
-    template <std::uint32_t Code>
-    bool PostRequest(PerSocketContext* connection, const SQLRecord<Code>& record, std::uint32_t flags = 0)
-    {
-        return PostPadded(connection, Code, &record, sizeof(record), SQLRecordOf<Code>::length, flags);
-    }
+    using cWorldServices::Post;
+    using cWorldServices::PostRequest;
     // The connection that serves a member index now; null when none does.
-    PerSocketContext* MemberConnection(std::uint32_t memberIdx);
+    PerSocketContext* MemberConnection(std::uint32_t memberIdx) override;
+    PerSocketContext* FindConnection(std::uint32_t memberIdx) override;
     // The server-level cases (start-up, shutdown, item tables) and the connection frame of the others.
     void ServerResult(PerIoContext& context);
     void ConnectionResult(PerSocketContext* connection, PerIoContext& context);
@@ -339,18 +300,17 @@ public:
     bool RequestBeginnerGuilduserAdd(PerSocketContext* connection, std::uint32_t guildIdx, std::uint32_t characterIdx,
                                      std::uint32_t job, std::uint8_t level, const char16_t* name);
 
-    std::uint32_t GetCaptchaOffset() const { return mCaptchaOffset; }
+    std::uint32_t GetCaptchaOffset() const override { return mCaptchaOffset; }
     std::uint32_t GetCaptchaOffsetMax() const { return mCaptchaOffsetMax; }
     cSQLRequestPool* mMemberPool = nullptr;
     cSQLRequestPool* mGamePool = nullptr;
     // A request of a code known only at run time (the start-up tables, the end phase) through the start requests'
     // path, for no connection.
     bool PostRequest(std::uint32_t code, const void* record, std::uint32_t length);
-    // The posts' bodies: `size` bytes of the record, zeros up to `length`.
     bool PostRecord(PerSocketContext* connection, std::uint32_t code, const void* record, std::uint32_t size,
-                    std::uint32_t length, std::uint32_t flags);
+                    std::uint32_t length, std::uint32_t flags) override;
     bool PostPadded(PerSocketContext* connection, std::uint32_t code, const void* record, std::uint32_t size,
-                    std::uint32_t length, std::uint32_t flags);
+                    std::uint32_t length, std::uint32_t flags) override;
     // The character screen's results (MemberResults.cpp, CharacterResults.cpp, CharacterSelect.cpp), under the
     // game lock, their in-flight bits already taken.
     void MemberChecked(PerSocketContext* connection, clientInfo& session, const sMemberCheckRecord& record,

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "GameSrv/core/GameProcess.h"
-#include "GameSrv/core/process/GameSrvSettings.h"
+#include "GameSrv/services/GameSrvSettings.h"
 #include "GameSrv/core/startup/GameStartUp.h"
 #include "GameSrv/db/GameRecords.h"
 #include "GameSrv/db/SQLCodes.h"

@@ -2,7 +2,7 @@
 #include <cstdio>
 
 #include "GameSrv/core/process/GameSrv.h"
-#include "GameSrv/core/process/GameSrvSettings.h"
+#include "GameSrv/services/GameSrvSettings.h"
 #include "GameSrv/core/process/WorldParts.h"
 #include "common/app/ProgramFrame.h"
 

@@ -2,7 +2,7 @@
 // The eight data-manager slots of the table upload, in their order; each empty until LoadData creates it.
 #include <memory>
 
-#include "GameSrv/core/pools/RandomTable.h"
+#include "GameSrv/data/RandomTable.h"
 #include "GameSrv/data/GuildScript.h"
 #include "GameSrv/data/SkillScript.h"
 #include "GameSrv/data/StatusTable.h"

@@ -1,6 +1,6 @@
 #include "GameSrv/player/EquipPlacement.h"
 
-#include "GameSrv/core/GameProcess.h"
+#include "GameSrv/services/WorldServices.h"
 #include "GameSrv/data/ItemKinds.h"
 #include "GameSrv/data/ItemLimitFields.h"
 #include "GameSrv/data/ItemManager.h"

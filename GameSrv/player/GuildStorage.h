@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "GameSrv/core/database/ResultFault.h"
+#include "GameSrv/services/ResultFault.h"
 #include "GameSrv/data/ItemLedger.h"
 #include "GameSrv/db/GuildStorageRecords.h"
 #include "GameSrv/db/SQLPort.h"

@@ -8,7 +8,7 @@
 #include <span>
 #include <vector>
 
-#include "GameSrv/core/database/ResultFault.h"
+#include "GameSrv/services/ResultFault.h"
 #include "GameSrv/data/ItemLedger.h"
 #include "GameSrv/db/InventoryRecords.h"
 #include "GameSrv/db/PlayerRecords.h"

@@ -1,6 +1,6 @@
 #include "GameSrv/player/ItemCounts.h"
 
-#include "GameSrv/core/GameProcess.h"
+#include "GameSrv/services/WorldServices.h"
 #include "GameSrv/player/InventorySlots.h"
 #include "GameSrv/services/ServerLog.h"
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "GameSrv/core/database/ResultFault.h"
+#include "GameSrv/services/ResultFault.h"
 #include "GameSrv/data/ItemLedger.h"
 #include "GameSrv/db/ExchangeRecords.h"
 #include "GameSrv/db/SQLPort.h"

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "GameSrv/core/pools/CooltimePool.h"
-#include "GameSrv/core/pools/ItemBillPool.h"
+#include "GameSrv/services/pools/CooltimePool.h"
+#include "GameSrv/services/pools/ItemBillPool.h"
 #include "GameSrv/db/SQLCodes.h"
 #include "GameSrv/player/PlayerInventory.h"
 

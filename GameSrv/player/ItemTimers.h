@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-#include "GameSrv/core/pools/NodePool.h"
+#include "GameSrv/services/pools/NodePool.h"
 #include "GameSrv/db/InventoryRecords.h"
 #include "GameSrv/db/SQLPort.h"
 #include "GameSrv/protocol/ItemTimerProtocol.h"

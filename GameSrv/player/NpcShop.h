@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "GameSrv/core/database/ResultFault.h"
+#include "GameSrv/services/ResultFault.h"
 #include "GameSrv/data/ItemLedger.h"
 #include "GameSrv/db/SQLPort.h"
 #include "GameSrv/db/ShopRecords.h"

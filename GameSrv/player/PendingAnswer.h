@@ -4,7 +4,7 @@
 // 0 and the answer is to be applied. `Answer` has `applied`, `fault` and `result`.
 #include <cstdint>
 
-#include "GameSrv/core/database/ResultFault.h"
+#include "GameSrv/services/ResultFault.h"
 
 template <class Answer>
 bool TakePendingAnswer(std::uint32_t& pending, std::uint32_t bit, std::uint32_t requestResult, std::int32_t result,

@@ -5,8 +5,8 @@
 #include <ctime>
 #include <utility>
 
-#include "GameSrv/core/GameProcess.h"
-#include "GameSrv/core/pools/RandomTable.h"
+#include "GameSrv/services/WorldServices.h"
+#include "GameSrv/data/RandomTable.h"
 #include "GameSrv/player/InventoryMoves.h"
 #include "GameSrv/player/ItemTimers.h"
 #include "GameSrv/player/ItemExchange.h"
@@ -45,7 +45,7 @@ std::uint32_t PlayerNow()
 {
     if (gClock)
         return gClock();
-    const cGameProcess* game = NETWORK2;
+    const cWorldServices* game = WorldServices();
     return game != nullptr ? game->GetAccumTime() : 0;
 }
 

@@ -13,7 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "GameSrv/core/database/ResultFault.h"
+#include "GameSrv/services/ResultFault.h"
 #include "GameSrv/data/InventoryRecord.h"
 #include "GameSrv/data/ItemLedger.h"
 #include "GameSrv/player/ItemAbilities.h"

@@ -4,7 +4,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "GameSrv/core/GameProcess.h"
+#include "GameSrv/services/WorldServices.h"
 #include "GameSrv/data/ItemAbilityFields.h"
 #include "GameSrv/data/ItemKinds.h"
 #include "GameSrv/data/ItemManager.h"
@@ -24,7 +24,7 @@ constexpr std::uint16_t MAIN_WEAPON = 15;
 
 std::uint32_t ServerTypeNow()
 {
-    const cGameProcess* game = NETWORK2;
+    const cWorldServices* game = WorldServices();
     return game != nullptr ? game->GetServerType() : _E_ST_ID_FIELD_;
 }
 

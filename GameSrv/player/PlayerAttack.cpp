@@ -1,7 +1,7 @@
 // Whether one character may attack another: duel partners, opposite teams of one PvP room, and on the open field
 // of a normal server two characters on field-PvP maps outside one party or guild, with the protection of much
 // weaker characters that have not attacked first. The field-PvP attacker and target lists that protection reads.
-#include "GameSrv/core/GameProcess.h"
+#include "GameSrv/services/WorldServices.h"
 #include "GameSrv/data/StageScript.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/protocol/PlayerExtProtocol.h"
@@ -34,7 +34,7 @@ void Expire(std::unordered_map<std::uint32_t, std::uint32_t>& list, std::uint32_
 
 bool cPlayer::IsFieldPVPMap() const
 {
-    const cGameProcess* game = NETWORK2;
+    const cWorldServices* game = WorldServices();
     if (game != nullptr && game->GetServerType() != _E_ST_ID_FIELD_)
         return false;
     const cStageScript* stages = STAGESCRIPT;

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <ctime>
 
-#include "GameSrv/core/GameProcess.h"
-#include "GameSrv/core/link/WorldLink.h"
+#include "GameSrv/services/WorldServices.h"
+#include "common/net/SocketContextPool.h"
 #include "GameSrv/data/ItemManager.h"
 #include "GameSrv/db/EventPostRecords.h"
 #include "GameSrv/player/EventPostsInFlight.h"
@@ -34,7 +34,7 @@ bool IsBagSlot(std::uint32_t slot)
 
 void Send(const cPlayer& player, const void* message, std::uint32_t length)
 {
-    if (cGameProcess* game = NETWORK2)
+    if (cWorldServices* game = WorldServices())
         game->Sessions().SendData(player.GetConnectionKey(), message, length);
 }
 
@@ -45,7 +45,7 @@ cPlayer* LocalPlayer(std::uint32_t characterIdx)
 
 std::uint32_t ChannelNo()
 {
-    cGameProcess* game = NETWORK2;
+    cWorldServices* game = WorldServices();
     return game != nullptr ? game->GetChannelNo() : 0;
 }
 } // namespace
@@ -101,7 +101,7 @@ std::uint32_t cPlayer::EventPrizePostWrite(PerSocketContext* connection, const M
     record.value = mail.value;
     // One prize mail at a time: its answer is told to the one who wrote it.
     cEventPostsInFlight& inFlight = cEventPostsInFlight::Instance();
-    cGameProcess* game = NETWORK2;
+    cWorldServices* game = WorldServices();
     if (game == nullptr || !inFlight.StartPrize(GetCharacterIdx(), connection->socket))
         return 1;
     if (!game->Post<SQL_GAME_PROCESS_EVENT_PRIZE_POST_INSERT>(connection, record))
@@ -146,16 +146,16 @@ void cPlayer::SendFriendStateToServers(std::uint8_t in)
     MsgFriendStateRelay news{{NM_CHAT, NM_CHAT_FRIEND_STATE_RELAY}, GetCharacterIdx(), GetLevel(), TalkJob(*this),
                              GetMapIndex(), in, 0, {}};
     SetFriendIds(news, mTalk.Friends());
-    if (cGameProcess* game = NETWORK2)
-        game->Link().SendFriendStatus(&news, sizeof(news));
+    if (cWorldServices* game = WorldServices())
+        game->LinkSends().SendFriendStatus(&news, sizeof(news));
 }
 
 void cPlayer::SendFriendValueToServers(std::uint8_t value)
 {
     MsgFriendValueRelay news{{NM_CHAT, NM_CHAT_FRIEND_VALUE_RELAY}, GetCharacterIdx(), value, {}};
     SetFriendIds(news, mTalk.Friends());
-    if (cGameProcess* game = NETWORK2)
-        game->Link().SendFriendStatus(&news, sizeof(news));
+    if (cWorldServices* game = WorldServices())
+        game->LinkSends().SendFriendStatus(&news, sizeof(news));
 }
 
 void cPlayer::SendFriendOutlook(std::uint8_t value)

@@ -1,6 +1,6 @@
 // The character's combat rolls: its own derived values and item abilities and those of the other side go into the
 // formulas, and the random parts come from the one combat random source.
-#include "GameSrv/core/GameProcess.h"
+#include "GameSrv/services/WorldServices.h"
 #include "GameSrv/data/SkillValues.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/skill/combat/CombatRolls.h"

@@ -6,7 +6,7 @@
 // debit of the purse. An operation's result is 0, or the refusal code the request answers.
 #include <cstdint>
 
-#include "GameSrv/core/database/ResultFault.h"
+#include "GameSrv/services/ResultFault.h"
 #include "GameSrv/db/ConsignRecords.h"
 #include "GameSrv/db/SQLPort.h"
 #include "GameSrv/player/PlayerPost.h"

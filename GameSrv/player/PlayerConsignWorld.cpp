@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "GameSrv/core/GameProcess.h"
-#include "GameSrv/core/session/ClientInfo.h"
+#include "GameSrv/services/WorldServices.h"
+#include "GameSrv/services/ClientInfo.h"
 #include "GameSrv/db/ConsignRecords.h"
 #include "GameSrv/player/Player.h"
 
 bool cPlayer::PostItemAgentCheck()
 {
-    cGameProcess* game = NETWORK2;
+    cWorldServices* game = WorldServices();
     return game &&
            game->Post<SQL_GAME_PROCESS_ITEM_AGENT_CHECK>(sItemAgentCheckRecord{static_cast<std::int32_t>(GetCharacterIdx()), 0, 0, 0});
 }

@@ -3,7 +3,7 @@
 // (ExpDown) unless an experience-loss guard takes it; the last loss is kept for an item to pay back.
 #include <ctime>
 
-#include "GameSrv/core/GameProcess.h"
+#include "GameSrv/services/WorldServices.h"
 #include "GameSrv/data/StageScript.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/player/PlayerRules.h"
@@ -29,7 +29,7 @@ enum eRevival : std::uint8_t
 
 std::uint32_t ServerType()
 {
-    const cGameProcess* game = NETWORK2;
+    const cWorldServices* game = WorldServices();
     return game != nullptr ? game->GetServerType() : _E_ST_ID_FIELD_;
 }
 

@@ -2,8 +2,8 @@
 // hiding; the theme-room information whose subsystem is not built yet does nothing so far.
 #include <ctime>
 
-#include "GameSrv/core/GameProcess.h"
-#include "GameSrv/core/link/WorldLink.h"
+#include "GameSrv/services/WorldServices.h"
+#include "GameSrv/services/TimedEvent.h"
 #include "GameSrv/player/Player.h"
 
 void cPlayer::InitTimeEventList(const std::list<TimedEvent>& events)

@@ -5,8 +5,8 @@
 #include <limits>
 #include <vector>
 
-#include "GameSrv/core/GameProcess.h"
-#include "GameSrv/core/pools/RandomTable.h"
+#include "GameSrv/services/WorldServices.h"
+#include "GameSrv/data/RandomTable.h"
 #include "GameSrv/data/LevelScript.h"
 #include "GameSrv/db/ExperienceRecords.h"
 #include "GameSrv/player/EventPostsInFlight.h"
@@ -294,7 +294,7 @@ bool cPlayer::SaveForcePoint()
     record.characterIdx = GetObjectId();
     record.forcePoints = mProgress.forcePoints;
     record.result = -1;
-    cGameProcess* game = NETWORK2;
+    cWorldServices* game = WorldServices();
     PerSocketContext* connection = game != nullptr ? game->MemberConnection(mMemberIdx) : nullptr;
     return connection != nullptr && game->PostRequest<SQL_GAME_PROCESS_FORCEPOINT_UPDATE>(connection, record);
 }

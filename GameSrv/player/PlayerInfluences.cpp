@@ -1,7 +1,7 @@
 // The influences a character bears: their filing when the skill manager adds or ends one, the questions other
 // parts ask of them, what his guards and mana absorbers soak, their time across map changes, their end at death and
 // their saves.
-#include "GameSrv/core/GameProcess.h"
+#include "GameSrv/services/WorldServices.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/protocol/InfluenceProtocol.h"
 #include "GameSrv/skill/SkillManager.h"

@@ -4,7 +4,7 @@
 #include <ctime>
 #include <vector>
 
-#include "GameSrv/core/GameProcess.h"
+#include "GameSrv/services/WorldServices.h"
 #include "GameSrv/db/ItemConsumeRecords.h"
 #include "GameSrv/player/ItemTimers.h"
 #include "GameSrv/player/Player.h"
@@ -38,7 +38,7 @@ bool PostItemUse(cPlayer& player, const std::vector<TB_INVENTORY>& taken)
     record.characterIdx = static_cast<std::int32_t>(player.GetCharacterIdx());
     record.count = static_cast<std::uint32_t>(taken.size());
     std::copy(taken.begin(), taken.end(), record.items);
-    cGameProcess* game = NETWORK2;
+    cWorldServices* game = WorldServices();
     return game != nullptr &&
            game->Post<SQL_GAME_PROCESS_ITEM_USE_SKILL>(ForMember{player.GetConnectionKey()}, record);
 }

@@ -1,7 +1,7 @@
 // The posts of the items the database grants into the cash box, and the character's two callers: the billing
 // link's start of cafe play and the played hour of the frame update.
-#include "GameSrv/core/GameProcess.h"
-#include "GameSrv/core/database/GamePort.h"
+#include "GameSrv/services/WorldServices.h"
+#include "GameSrv/services/GamePort.h"
 #include "GameSrv/data/ItemManager.h"
 #include "GameSrv/db/SQLCodes.h"
 #include "GameSrv/player/ItemGrants.h"
@@ -80,12 +80,12 @@ bool EndItemGrant(cPlayer& player)
 
 void cPlayer::PcItemGive()
 {
-    cGamePort posts = cGamePort::ForMember(NETWORK2, mMemberIdx);
+    cGamePort posts = cGamePort::ForMember(WorldServices(), mMemberIdx);
     PostPcItemGive(*this, posts);
 }
 
 bool cPlayer::PostItemTimeEvent()
 {
-    cGamePort posts = cGamePort::ForMember(NETWORK2, mMemberIdx);
+    cGamePort posts = cGamePort::ForMember(WorldServices(), mMemberIdx);
     return PostTimeEventItems(*this, posts);
 }

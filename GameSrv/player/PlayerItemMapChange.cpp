@@ -7,7 +7,7 @@
 #include <ctime>
 #include <optional>
 
-#include "GameSrv/core/GameProcess.h"
+#include "GameSrv/services/WorldServices.h"
 #include "GameSrv/data/ItemAbilityFields.h"
 #include "GameSrv/data/ItemManager.h"
 #include "GameSrv/data/StageScript.h"
@@ -26,7 +26,7 @@ constexpr std::uint16_t MAP_MAX = 22;
 
 std::uint32_t ServerType()
 {
-    const cGameProcess* game = NETWORK2;
+    const cWorldServices* game = WorldServices();
     return game != nullptr ? game->GetServerType() : _E_ST_ID_FIELD_;
 }
 
@@ -189,7 +189,7 @@ bool cPlayer::ItemMapChange(std::uint32_t positionIdx, std::uint32_t itemRecord)
         return true;
     case _E_ST_ID_THEME_:
     {
-        cGameProcess* game = NETWORK2;
+        cWorldServices* game = WorldServices();
         if (!slot || game == nullptr || !game->RequestReturnChannel(GetConnectionKey()) || !useUnit())
             return false;
         InfluenceProcessPause();
@@ -249,7 +249,7 @@ bool cPlayer::CashItemMapChange(std::uint16_t map, float x, float y, std::uint32
         break;
     case _E_ST_ID_THEME_:
     {
-        cGameProcess* game = NETWORK2;
+        cWorldServices* game = WorldServices();
         if (game == nullptr || !game->RequestReturnChannel(GetConnectionKey()))
             return false;
         InfluenceProcessPause();

@@ -1,7 +1,7 @@
 // The skill reset by item: the character stops (sub-state 12), one unit of the item is taken through the item
 // ledger and the reset is posted; its answer (PlayerResets.cpp) relearns the skills and brings the character back
 // to IDLE. A post that does not go leaves the character and its items as they were.
-#include "GameSrv/core/GameProcess.h"
+#include "GameSrv/services/WorldServices.h"
 #include "GameSrv/data/ItemKinds.h"
 #include "GameSrv/data/ItemManager.h"
 #include "GameSrv/data/StatusTable.h"
@@ -33,7 +33,7 @@ std::uint32_t cPlayer::ItemSkillReset(std::uint16_t slot)
     if (record->value41 == 1 || record->value41 == 2)
         return Code(eSkillResetRefusal::Sealed);
     const auto defineIdx = static_cast<std::uint32_t>(record->itemIdx);
-    const cGameProcess* game = NETWORK2;
+    const cWorldServices* game = WorldServices();
     const std::uint32_t serverType = game != nullptr ? game->GetServerType() : _E_ST_ID_FIELD_;
     if (!IsItemUsable(ITEMMANAGER->GetItemLimit(defineIdx), GetItemRequester(serverType).user) ||
         define->mType != ITEM_CONSUMABLE || define->mSubType != SKILL_RESET_ITEM)
@@ -56,7 +56,7 @@ std::uint32_t cPlayer::ItemSkillReset(std::uint16_t slot)
     reset.item = *record;
     reset.item.count = static_cast<std::int16_t>(reset.item.count - 1);
     const cItemLedger::SlotContent taken[] = {{slot, reset.item.count > 0 ? reset.item : TB_INVENTORY{}}};
-    cGameProcess* poster = NETWORK2;
+    cWorldServices* poster = WorldServices();
     if (!mInventoryItems.Change(mItems, taken, [&] {
             return poster != nullptr &&
                    poster->Post<SQL_GAME_PROCESS_CHARACTER_SKILLRESET>(ForMember{mMemberIdx}, reset);

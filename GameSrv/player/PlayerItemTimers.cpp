@@ -3,8 +3,8 @@
 #include <cstring>
 #include <ctime>
 
-#include "GameSrv/core/GameProcess.h"
-#include "GameSrv/core/database/GamePort.h"
+#include "GameSrv/services/WorldServices.h"
+#include "GameSrv/services/GamePort.h"
 #include "GameSrv/player/ItemTimers.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/protocol/ItemProtocol.h"
@@ -25,7 +25,7 @@ void cPlayer::SendItemBill()
 
 void cPlayer::ProcessItemBills()
 {
-    cGameProcess* game = NETWORK2;
+    cWorldServices* game = WorldServices();
     cGamePort posts = cGamePort::ForServer(game);
     cGamePort memberPosts = cGamePort::ForMember(game, mMemberIdx);
     mItemTimers->RunBills(static_cast<std::int32_t>(GetCharacterIdx()), std::time(nullptr), mInventoryItems,
@@ -34,13 +34,13 @@ void cPlayer::ProcessItemBills()
 
 void cPlayer::ItemBillUpdate()
 {
-    cGamePort posts = cGamePort::ForServer(NETWORK2);
+    cGamePort posts = cGamePort::ForServer(WorldServices());
     mItemTimers->LeaveWorld(static_cast<std::int32_t>(GetCharacterIdx()), std::time(nullptr), posts);
 }
 
 bool cPlayer::ReleaseItemBill()
 {
-    cGamePort posts = cGamePort::ForServer(NETWORK2);
+    cGamePort posts = cGamePort::ForServer(WorldServices());
     mItemTimers->Release(static_cast<std::int32_t>(GetCharacterIdx()), std::time(nullptr), posts);
     return true;
 }

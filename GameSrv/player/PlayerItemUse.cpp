@@ -5,8 +5,8 @@
 #include <cmath>
 #include <ctime>
 
-#include "GameSrv/core/GameProcess.h"
-#include "GameSrv/core/requests/CalendarTime.h"
+#include "GameSrv/services/WorldServices.h"
+#include "GameSrv/services/CalendarTime.h"
 #include "GameSrv/data/ItemAbilityFields.h"
 #include "GameSrv/data/ItemKinds.h"
 #include "GameSrv/data/ItemManager.h"
@@ -59,7 +59,7 @@ std::uint32_t Code(eItemUseResult result)
 
 std::uint32_t ServerType()
 {
-    const cGameProcess* game = NETWORK2;
+    const cWorldServices* game = WorldServices();
     return game != nullptr ? game->GetServerType() : _E_ST_ID_FIELD_;
 }
 
@@ -379,7 +379,7 @@ PlayerResult cPlayer::ApplyUse(const TB_INVENTORY& stored, std::uint32_t request
     now.count = gone ? 0 : stored.count;
     const cItemLedger::SlotContent content[] = {{slot, gone || now.count <= 0 ? TB_INVENTORY{} : now}};
     mInventoryItems.Apply(mItems, content);
-    if (cGameProcess* game = NETWORK2)
+    if (cWorldServices* game = WorldServices())
         game->LogWriter().LogInventoryEvent(gone ? INVENTORY_LOG_DELETE : INVENTORY_LOG_CHANGE, GetCharacterIdx(),
                                             now, "%s", text);
     mUsedItem = now;

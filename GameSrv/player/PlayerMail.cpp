@@ -1,6 +1,7 @@
 // The character's side of its mailbox: what the mailbox sees of it, the list a mail NPC opens and the frame
 // update's new-mail check and the level-up mails.
-#include "GameSrv/core/GameProcess.h"
+#include "GameSrv/services/WorldServices.h"
+#include "common/net/SocketContextPool.h"
 #include "GameSrv/db/EventPostRecords.h"
 #include "GameSrv/db/PostRecords.h"
 #include "GameSrv/player/EventPostsInFlight.h"
@@ -23,7 +24,7 @@ PostSubject PostSubjectOf(cPlayer& player, std::uint32_t serverType)
 
 bool cPlayer::PostMailCheck()
 {
-    cGameProcess* game = NETWORK2;
+    cWorldServices* game = WorldServices();
     return game && game->Post<SQL_GAME_PROCESS_POST_CHECK>(sPostCheckRecord{static_cast<std::int32_t>(GetCharacterIdx()), 0});
 }
 
@@ -37,7 +38,7 @@ bool cPlayer::PostOpen(cSQLPort& posts)
 
 bool PostLevelUpMail(cPlayer& player, const sEventLevelUpPostRecord& record)
 {
-    cGameProcess* game = NETWORK2;
+    cWorldServices* game = WorldServices();
     PerSocketContext* connection = game ? game->MemberConnection(player.GetConnectionKey()) : nullptr;
     if (!connection || !game->Post<SQL_GAME_PROCESS_EVENT_POST_INSERT_LEVELUP_MSG>(connection, record))
         return false;

@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "GameSrv/core/GameProcess.h"
+#include "GameSrv/services/WorldServices.h"
 #include "GameSrv/data/StageScript.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/protocol/NpcProtocol.h"
@@ -26,7 +26,7 @@ constexpr std::uint32_t RETURN_POINT = 200101;
 
 std::uint32_t ServerType()
 {
-    const cGameProcess* game = NETWORK2;
+    const cWorldServices* game = WorldServices();
     return game != nullptr ? game->GetServerType() : _E_ST_ID_FIELD_;
 }
 
@@ -323,7 +323,7 @@ bool cPlayer::MapChangeByTutorial(std::uint32_t positionIdx)
         cServerLog::WriteLog("cPlayer::MapChangeByTutorial[%d] scriptPos.mMapNumber == 0", GetObjectId());
         return false;
     }
-    cGameProcess* game = NETWORK2;
+    cWorldServices* game = WorldServices();
     if (game == nullptr || !game->RequestReturnChannel(GetConnectionKey()))
         return false;
     InfluenceProcessPause();
@@ -353,7 +353,7 @@ bool cPlayer::GMMapChangeByTutorial(std::uint16_t map, float x, float y)
                                GetObjectId());
         return false;
     }
-    cGameProcess* game = NETWORK2;
+    cWorldServices* game = WorldServices();
     if (!Finite(x, y) || game == nullptr || !game->RequestReturnChannel(GetConnectionKey()))
         return false;
     InfluenceProcessPause();

@@ -1,7 +1,7 @@
 // The character's money in the world: the purse's changes posted to the game database and the notices sent to the
 // character.
-#include "GameSrv/core/GameProcess.h"
-#include "GameSrv/core/database/GamePort.h"
+#include "GameSrv/services/WorldServices.h"
+#include "GameSrv/services/GamePort.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/world/monster/Monster.h"
 #include "GameSrv/world/Npc.h"
@@ -47,6 +47,6 @@ MoneyCounterpart cPlayer::Counterpart(const ObjectKey& who)
 std::int64_t cPlayer::AddMoney(const ObjectKey& who, std::int64_t amount, bool log)
 {
     // Recorded for the server: the answer only writes the log, whoever holds the connection by then.
-    cGamePort record = cGamePort::ForServer(NETWORK2);
+    cGamePort record = cGamePort::ForServer(WorldServices());
     return mPurse.AddMoney(GetCharacterIdx(), Counterpart(who), amount, log ? &record : nullptr, *mMoneyNotices);
 }

@@ -1,6 +1,6 @@
 // A player in a monster's form: the form taken and left with the influence that carries it, and the cool times of
 // the form's attacks.
-#include "GameSrv/core/GameProcess.h"
+#include "GameSrv/services/WorldServices.h"
 #include "GameSrv/data/MonsterSkillFields.h"
 #include "GameSrv/data/MonsterTable.h"
 #include "GameSrv/data/SkillScript.h"

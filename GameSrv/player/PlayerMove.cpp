@@ -9,7 +9,7 @@
 #include <limits>
 #include <random>
 
-#include "GameSrv/core/GameProcess.h"
+#include "GameSrv/services/WorldServices.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/protocol/PlayerProtocol.h"
 #include "GameSrv/world/AIManager.h"
@@ -50,7 +50,7 @@ bool Passed(std::uint32_t now, std::uint32_t time)
 
 std::uint32_t ServerType()
 {
-    const cGameProcess* game = NETWORK2;
+    const cWorldServices* game = WorldServices();
     return game != nullptr ? game->GetServerType() : _E_ST_ID_FIELD_;
 }
 

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "GameSrv/core/GameProcess.h"
+#include "GameSrv/services/WorldServices.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/protocol/PlayerProtocol.h"
 #include "GameSrv/skill/SkillManager.h"

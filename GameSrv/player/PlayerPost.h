@@ -8,7 +8,7 @@
 #include <span>
 #include <vector>
 
-#include "GameSrv/core/database/ResultFault.h"
+#include "GameSrv/services/ResultFault.h"
 #include "GameSrv/db/PostRecords.h"
 #include "GameSrv/db/SQLPort.h"
 #include "GameSrv/protocol/ChatProtocol.h"

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "GameSrv/core/GameProcess.h"
+#include "GameSrv/services/WorldServices.h"
 #include "GameSrv/data/ItemManager.h"
 #include "GameSrv/db/CharacterResetRecords.h"
 #include "GameSrv/db/PlayerRecords.h"
@@ -28,7 +28,7 @@ constexpr std::int32_t THEME_RESET_DONE_AGAIN = 1;
 template <class Message>
 void SendTo(std::uint32_t memberIdx, const Message& message)
 {
-    if (cGameProcess* game = NETWORK2)
+    if (cWorldServices* game = WorldServices())
         game->Sessions().SendData(memberIdx, &message, sizeof(message));
 }
 
@@ -45,7 +45,7 @@ bool cPlayer::ApplyUsedItem(const TB_INVENTORY& item, const char* text, ItemWire
     TB_INVENTORY used = item;
     if (used.idx == 0)
         return false;
-    cGameProcess* game = NETWORK2;
+    cWorldServices* game = WorldServices();
     const auto characterIdx = GetCharacterIdx();
     if (used.useMark == 1)
     {
@@ -86,7 +86,7 @@ PlayerResult cPlayer::CbCharacterSkillReset(PerSocketContext* connection, const 
         return std::nullopt;
     if (PlayerResult fault = EndReset(RESET_SKILL, requestResult))
         return fault;
-    cGameProcess* game = NETWORK2;
+    cWorldServices* game = WorldServices();
     const std::int32_t result = record.result;
     if (result == 0)
     {
@@ -118,7 +118,7 @@ PlayerResult cPlayer::CbCharacterThemeReset(PerSocketContext* connection, const 
         return std::nullopt;
     if (PlayerResult fault = EndReset(RESET_THEME, requestResult))
         return fault;
-    cGameProcess* game = NETWORK2;
+    cWorldServices* game = WorldServices();
     const std::int32_t result = record.result;
     if (result != 0 && result != THEME_RESET_DONE_AGAIN)
     {
@@ -266,7 +266,7 @@ PlayerResult cPlayer::CbCharacterHairChange(PerSocketContext*, const sCharacterO
 
 void cPlayer::WriteCharacterLog(std::uint8_t reason, const char* format, ...)
 {
-    cGameProcess* game = NETWORK2;
+    cWorldServices* game = WorldServices();
     if (!game)
         return;
     va_list args;

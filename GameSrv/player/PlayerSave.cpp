@@ -3,7 +3,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "GameSrv/core/GameProcess.h"
+#include "GameSrv/services/WorldServices.h"
 #include "GameSrv/db/PlayerRecords.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/player/PlayerRules.h"
@@ -15,7 +15,7 @@ constexpr std::uint32_t SERVER_TYPE_TUTORIAL = 3;
 
 std::uint32_t ServerType()
 {
-    const cGameProcess* game = NETWORK2;
+    const cWorldServices* game = WorldServices();
     return game != nullptr ? game->GetServerType() : 0;
 }
 } // namespace
@@ -28,7 +28,7 @@ bool cPlayer::CharacterUpdate(std::uint8_t force, std::uint32_t reason)
     mExpSinceSave = 0;
     sCharacterUpdateRecord record;
     BuildCharacterUpdate(record, reason);
-    cGameProcess* game = NETWORK2;
+    cWorldServices* game = WorldServices();
     if (game == nullptr || !game->RequestCharacterUpdate(mMemberIdx, record, force != 0))
         return false;
     mSavePending = true;

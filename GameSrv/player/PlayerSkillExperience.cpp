@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "GameSrv/core/GameProcess.h"
+#include "GameSrv/services/WorldServices.h"
 #include "GameSrv/data/LevelScript.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/protocol/SkillExperienceProtocol.h"

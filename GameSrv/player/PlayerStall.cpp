@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "GameSrv/core/GameProcess.h"
+#include "GameSrv/services/WorldServices.h"
 #include "GameSrv/data/ItemManager.h"
 #include "GameSrv/db/SQLCodes.h"
 #include "GameSrv/world/ObjectKey.h"

@@ -9,7 +9,7 @@
 #include <span>
 #include <vector>
 
-#include "GameSrv/core/database/ResultFault.h"
+#include "GameSrv/services/ResultFault.h"
 #include "GameSrv/data/ItemLedger.h"
 #include "GameSrv/db/SQLPort.h"
 #include "GameSrv/db/StallRecords.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "GameSrv/core/GameProcess.h"
+#include "GameSrv/services/WorldServices.h"
 #include "GameSrv/data/ItemManager.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/protocol/ItemProtocol.h"

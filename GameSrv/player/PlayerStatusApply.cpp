@@ -2,7 +2,7 @@
 // world, the conditions, the vitals lowered to the new maxima and the notices of what changed.
 #include <algorithm>
 
-#include "GameSrv/core/GameProcess.h"
+#include "GameSrv/services/WorldServices.h"
 #include "GameSrv/data/MonsterTable.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/social/GuildManager.h"
@@ -28,7 +28,7 @@ std::vector<StatusPlusAdd> GuildSkillAdds(const cPlayer& player, std::uint8_t le
         return {};
     }
     // On a PvP server the beginner skills go by the level the character has outside it.
-    const cGameProcess* game = NETWORK2;
+    const cWorldServices* game = WorldServices();
     const std::uint8_t uncapped = player.GetUncappedLevel();
     const bool capped = game && game->GetServerType() == _E_ST_ID_PVP_ && uncapped != 0;
     return GuildSkillStatusAdds(*guild, {capped ? uncapped : level, player.Abilities().GetWeaponKind(),

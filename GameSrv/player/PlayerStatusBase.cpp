@@ -2,7 +2,7 @@
 // character had at that level (the first job of its line below 30, the second below 70, then the third).
 #include <vector>
 
-#include "GameSrv/core/GameProcess.h"
+#include "GameSrv/services/WorldServices.h"
 #include "GameSrv/data/StatusTable.h"
 #include "GameSrv/player/PlayerStatus.h"
 #include "GameSrv/services/ServerLog.h"

@@ -1,6 +1,6 @@
 #include "GameSrv/player/PlayerTalk.h"
 
-#include "GameSrv/core/requests/CalendarTime.h"
+#include "GameSrv/services/CalendarTime.h"
 #include "GameSrv/player/Player.h"
 #include "common/GameThreadCheck.h"
 

@@ -6,8 +6,9 @@
 #include <cstring>
 #include <ctime>
 
-#include "GameSrv/core/GameProcess.h"
-#include "GameSrv/core/requests/PlayerTrial.h"
+#include "GameSrv/services/WorldServices.h"
+#include "GameSrv/protocol/PlayerProtocol.h"
+#include "GameSrv/services/ClientInfo.h"
 #include "GameSrv/db/MemberRecords.h"
 #include "GameSrv/db/SQLCodes.h"
 #include "GameSrv/player/LoginLimit.h"
@@ -47,7 +48,7 @@ std::int64_t EndIn(std::int32_t seconds)
 template <class Message>
 void Send(std::uint32_t memberIdx, const Message& message)
 {
-    if (cGameProcess* game = NETWORK2)
+    if (cWorldServices* game = WorldServices())
         game->Sessions().SendData(memberIdx, &message, sizeof(message));
 }
 } // namespace
@@ -77,7 +78,7 @@ std::uint32_t cPlayerTrial::TrialCheck(PerSocketContext* connection, bool gameMa
         return TRIAL_REFUSED;
     const sMemberTrialCheckRecord check{static_cast<std::int32_t>(mPlayer->GetConnectionKey()),
                                         static_cast<std::int32_t>(target.GetCharacterIdx()), 0, 0};
-    cGameProcess* game = NETWORK2;
+    cWorldServices* game = WorldServices();
     if (!game || !game->PostRequest<SQL_GAME_PROCESS_MEMBER_TRIAL_CHECK>(connection, check, COMMONDB_TRIAL))
         return TRIAL_REFUSED;
     target.Trial().mState.inTrial = true;
@@ -93,7 +94,7 @@ void cPlayerTrial::SendTrialReqResult(PerSocketContext* connection, std::uint32_
     else if (code == TRIAL_IMMUNE && target)
         remaining = RemainingMs(target->Trial().mState.immunityEnd);
     const MsgTrialReqResult reply{{NM_PLAYER, NM_PLAYER_TRIAL_REQ_RESULT}, code, remaining};
-    if (cGameProcess* game = NETWORK2)
+    if (cWorldServices* game = WorldServices())
     {
         MsgRoot msg;
         if (char* payload = game->Sessions().GetMsgRoot(msg, connection, NM_PLAYER, NM_PLAYER_TRIAL_REQ_RESULT))
@@ -175,7 +176,7 @@ std::uint32_t cPlayerTrial::TrialReload(PerSocketContext* connection)
         return TRIAL_RELOAD_NO_TRIAL;
     if (mState.reloads == 0)
         return TRIAL_RELOAD_NONE_LEFT;
-    cGameProcess* game = NETWORK2;
+    cWorldServices* game = WorldServices();
     sCaptchaReloadRecord record{};
     record.captchaNo = game ? game->GetCaptchaOffset() : 0;
     if (!game || !game->PostRequest<SQL_GAME_PROCESS_TRIAL_CAPTCHA_RELOAD>(connection, record))
@@ -185,7 +186,7 @@ std::uint32_t cPlayerTrial::TrialReload(PerSocketContext* connection)
 
 void cPlayerTrial::TrialReject(std::uint8_t failed)
 {
-    cGameProcess* game = NETWORK2;
+    cWorldServices* game = WorldServices();
     const std::uint32_t accuser = mState.accuser;
     if (game && failed)
         FileLoginLimit(*mPlayer);
@@ -194,7 +195,7 @@ void cPlayerTrial::TrialReject(std::uint8_t failed)
         const sMemberTrialRejectRecord reject{static_cast<std::int32_t>(mPlayer->GetConnectionKey()),
                                               TRIAL_PASSED_IMMUNITY_S, 0};
         game->PostRequest<SQL_GAME_PROCESS_MEMBER_TRIAL_REJECT_UPDATE>(
-            game->SocketContextPool().FindSocketContext(mPlayer->GetConnectionKey()), reject, COMMONDB_TRIAL);
+            game->FindConnection(mPlayer->GetConnectionKey()), reject, COMMONDB_TRIAL);
     }
     MsgTrialOutcome outcome{{NM_PLAYER, NM_PLAYER_TRIAL_OUTCOME}, failed ? 0u : 1u, {}};
     // The name the object manager registered the character under.

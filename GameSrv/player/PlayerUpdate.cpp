@@ -4,7 +4,7 @@
 // the item-get flush, carried weight, item duties, cash influences, the summoned-monster check, the field-PvP lists
 // and the internet-cafe hour. Each duty compares its due time with the game time, so a frame without due duties
 // costs a few comparisons.
-#include "GameSrv/core/GameProcess.h"
+#include "GameSrv/services/WorldServices.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/player/PlayerRules.h"
 #include "GameSrv/skill/SkillManager.h"
@@ -61,7 +61,7 @@ void cPlayer::Update(std::uint32_t elapsed, std::uint32_t)
     mLooks.UpdateEmote(now);
     CheckExchangeDistance();
     ProcessInfluenceLists(now);
-    const cGameProcess* game = NETWORK2;
+    const cWorldServices* game = WorldServices();
     const bool pvpServer = game != nullptr && game->GetServerType() == _E_ST_ID_PVP_;
     if (!pvpServer && !mSavePending && Passed(now, mNextSave))
     {

@@ -1,6 +1,6 @@
 // The portal a character opens (one at a time), and stepping through another player's portal: the map-change gates,
 // the portal's admission and reach, then the change as every way completes it on this kind of server.
-#include "GameSrv/core/GameProcess.h"
+#include "GameSrv/services/WorldServices.h"
 #include "GameSrv/data/StageScript.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/world/GridManager.h"
@@ -59,7 +59,7 @@ eUserPortalResult cPlayer::ItemMapChange(std::uint32_t portalObjectId)
         return R::TooFar;
     const MapChangeTarget place{position->mMapNumber, position->mX, position->mY, position->mDirection};
     const MapChangeTarget target = SpreadTarget(place, position->mRange);
-    const cGameProcess* game = NETWORK2;
+    const cWorldServices* game = WorldServices();
     const std::uint32_t serverType = game != nullptr ? game->GetServerType() : _E_ST_ID_FIELD_;
     switch (serverType)
     {

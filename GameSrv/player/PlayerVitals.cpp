@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "GameSrv/protocol/ClientProtocol.h"
-#include "GameSrv/core/GameProcess.h"
+#include "GameSrv/services/WorldServices.h"
 #include "GameSrv/data/StatusTable.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/player/PlayerRules.h"

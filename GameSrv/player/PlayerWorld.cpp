@@ -1,5 +1,5 @@
 // The player as a world object: world entry. The per-frame update is PlayerUpdate.cpp.
-#include "GameSrv/core/GameProcess.h"
+#include "GameSrv/services/WorldServices.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/player/PlayerRules.h"
 

@@ -4,7 +4,7 @@
 // is one of the item requests'): no second transfer and no purse debit.
 #include <cstdint>
 
-#include "GameSrv/core/database/ResultFault.h"
+#include "GameSrv/services/ResultFault.h"
 #include "GameSrv/player/PlayerPurse.h"
 
 inline constexpr std::uint32_t INVENTORY_PENDING_WAREHOUSE_MONEY = 1u << 29;

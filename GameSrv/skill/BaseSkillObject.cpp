@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "GameSrv/core/GameProcess.h"
+#include "GameSrv/services/WorldServices.h"
 #include "GameSrv/protocol/SkillUseProtocol.h"
 #include "GameSrv/skill/SkillUses.h"
 #include "GameSrv/world/BaseObject.h"

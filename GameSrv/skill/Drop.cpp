@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "GameSrv/core/GameProcess.h"
-#include "GameSrv/core/pools/RandomTable.h"
+#include "GameSrv/services/WorldServices.h"
+#include "GameSrv/data/RandomTable.h"
 #include "GameSrv/data/AutoMessageScript.h"
 #include "GameSrv/data/ItemManager.h"
 #include "GameSrv/data/MonsterTable.h"
@@ -87,7 +87,7 @@ bool cDrop::Init()
 void cDrop::Release()
 {
     const std::vector<LogDropItemEntry> entries = mCounters.FinalReport();
-    if (cGameProcess* game = NETWORK2)
+    if (cWorldServices* game = WorldServices())
         game->LogWriter().LogDropItemEvent(entries.data(), static_cast<std::uint32_t>(entries.size()));
     if (mDropScript)
         mDropScript->Release();
@@ -100,13 +100,13 @@ void cDrop::ProcessDrop(std::uint32_t, std::uint32_t accumTime)
     const std::vector<LogDropItemEntry> entries = mCounters.ReportPass(accumTime);
     if (entries.empty())
         return;
-    if (cGameProcess* game = NETWORK2)
+    if (cWorldServices* game = WorldServices())
         game->LogWriter().LogDropItemEvent(entries.data(), static_cast<std::uint32_t>(entries.size()));
 }
 
 std::uint32_t cDrop::ServerKind() const
 {
-    const cGameProcess* game = NETWORK2;
+    const cWorldServices* game = WorldServices();
     return game ? game->GetServerType() : SERVER_KIND_FIELD;
 }
 

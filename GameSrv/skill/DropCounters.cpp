@@ -1,6 +1,6 @@
 #include "GameSrv/skill/DropCounters.h"
 
-#include "GameSrv/core/GameProcess.h"
+#include "GameSrv/services/WorldServices.h"
 #include "GameSrv/data/FindRecord.h"
 #include "GameSrv/services/ServerLog.h"
 

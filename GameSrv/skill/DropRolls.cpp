@@ -2,8 +2,8 @@
 // an item of the group by the group's own draw, held back by the drop windows.
 #include <cstdlib>
 
-#include "GameSrv/core/GameProcess.h"
-#include "GameSrv/core/pools/RandomTable.h"
+#include "GameSrv/services/WorldServices.h"
+#include "GameSrv/data/RandomTable.h"
 #include "GameSrv/skill/Drop.h"
 #include "GameSrv/skill/DropScript.h"
 #include "GameSrv/skill/DropShares.h"

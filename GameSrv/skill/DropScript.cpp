@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "GameSrv/core/pools/RandomTable.h"
+#include "GameSrv/data/RandomTable.h"
 #include "GameSrv/data/CompareNoCase.h"
 #include "GameSrv/data/FindRecord.h"
 #include "GameSrv/data/GatheringScript.h"

@@ -1,6 +1,6 @@
 #include "GameSrv/skill/DropShares.h"
 
-#include "GameSrv/core/GameProcess.h"
+#include "GameSrv/services/WorldServices.h"
 #include "GameSrv/skill/DropScript.h"
 #include "GameSrv/services/ServerLog.h"
 #include "common/NumberParse.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <map>
 
-#include "GameSrv/core/GameProcess.h"
-#include "GameSrv/core/pools/TakeDamagePool.h"
+#include "GameSrv/services/WorldServices.h"
+#include "GameSrv/services/pools/TakeDamagePool.h"
 #include "GameSrv/data/MonsterScript.h"
 #include "GameSrv/data/StageScript.h"
 #include "GameSrv/player/PlayerSkillExperience.h"

@@ -4,8 +4,7 @@
 #include <cstring>
 #include <iterator>
 
-#include "GameSrv/core/GameProcess.h"
-#include "GameSrv/core/link/WorldLink.h"
+#include "GameSrv/services/WorldServices.h"
 #include "GameSrv/skill/Drop.h"
 #include "GameSrv/services/ServerLog.h"
 
@@ -55,11 +54,11 @@ void cDrop::ApplyRemoteDropLimit(std::uint32_t item, LogTimestamp windowEnd, Log
 
 void cDrop::DropWindowChanged(const DropLimitRow& window)
 {
-    cGameProcess* game = NETWORK2;
+    cWorldServices* game = WorldServices();
     if (!game)
         return;
     const sDropLimitUpdateRecord update{window.key, window.windowEnd, window.delay, window.windowStart};
     game->Post<SQL_GAME_PROCESS_ITEM_DROPLIMIT_UPDATE>(update);
-    game->Link().SendDropLimit(window.key, CopyTimestamp<LogTimestamp>(window.windowEnd),
+    game->LinkSends().SendDropLimit(window.key, CopyTimestamp<LogTimestamp>(window.windowEnd),
                                    CopyTimestamp<LogTimestamp>(window.windowStart));
 }

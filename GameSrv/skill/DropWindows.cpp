@@ -1,7 +1,7 @@
 #include "GameSrv/skill/DropWindows.h"
 
-#include "GameSrv/core/GameProcess.h"
-#include "GameSrv/core/pools/RandomTable.h"
+#include "GameSrv/services/WorldServices.h"
+#include "GameSrv/data/RandomTable.h"
 #include "GameSrv/data/FindRecord.h"
 #include "GameSrv/services/ServerLog.h"
 #include "common/Timer.h"

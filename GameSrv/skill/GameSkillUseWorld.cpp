@@ -1,6 +1,6 @@
 #include "GameSrv/skill/GameSkillUseWorld.h"
 
-#include "GameSrv/core/GameProcess.h"
+#include "GameSrv/services/WorldServices.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/social/DuelManager.h"
 #include "GameSrv/world/GridManager.h"
@@ -25,7 +25,7 @@ void cGameSkillUseWorld::PlayersAround(cBaseObject& object, std::vector<std::uin
 
 void cGameSkillUseWorld::SendToPlayer(std::uint32_t playerId, const void* payload, std::uint32_t length)
 {
-    cGameProcess* game = NETWORK2;
+    cWorldServices* game = WorldServices();
     cBaseObject* player = Find({eOBJECTTYPE_PLAYER, playerId});
     if (game && player)
         game->Sessions().SendDataByHandle(player->GetConnectionHandle(), payload, length);
@@ -34,7 +34,7 @@ void cGameSkillUseWorld::SendToPlayer(std::uint32_t playerId, const void* payloa
 void cGameSkillUseWorld::SendToEach(std::span<const std::uint32_t> playerIds, const void* payload,
                                     std::uint32_t length)
 {
-    cGameProcess* game = NETWORK2;
+    cWorldServices* game = WorldServices();
     if (!game)
         return;
     // The players around are placed: their connections come from the grid's index, not from each player.
@@ -53,13 +53,13 @@ void cGameSkillUseWorld::SendToEach(std::span<const std::uint32_t> playerIds, co
 
 void cGameSkillUseWorld::SendAround(cBaseObject& object, const void* payload, std::uint32_t length, bool includeSelf)
 {
-    cGameProcess* game = NETWORK2;
+    cWorldServices* game = WorldServices();
     if (!game)
         return;
     if (includeSelf)
-        game->QuickSend(&object, payload, length);
+        game->Sessions().QuickSend(&object, payload, length);
     else
-        game->QuickSendExcept(&object, payload, length);
+        game->Sessions().QuickSendExcept(&object, payload, length);
 }
 
 void cGameSkillUseWorld::SetIdle(cBaseObject& object, const char* failureFormat)

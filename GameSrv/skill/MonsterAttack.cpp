@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "GameSrv/core/GameProcess.h"
+#include "GameSrv/services/WorldServices.h"
 #include "GameSrv/data/MonsterSkillFields.h"
 #include "GameSrv/data/SkillScript.h"
 #include "GameSrv/data/SkillValues.h"

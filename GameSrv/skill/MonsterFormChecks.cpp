@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "GameSrv/core/GameProcess.h"
+#include "GameSrv/services/WorldServices.h"
 #include "GameSrv/data/MonsterSkillFields.h"
 #include "GameSrv/data/SkillValues.h"
 #include "GameSrv/services/ServerLog.h"

@@ -3,7 +3,7 @@
 // (at once) the attack's influence laid.
 #include "GameSrv/skill/MonsterFormRequests.h"
 
-#include "GameSrv/core/GameProcess.h"
+#include "GameSrv/services/WorldServices.h"
 #include "GameSrv/data/MonsterSkillFields.h"
 #include "GameSrv/data/SkillScript.h"
 #include "GameSrv/player/Player.h"

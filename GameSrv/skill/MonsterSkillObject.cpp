@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "GameSrv/core/GameProcess.h"
+#include "GameSrv/services/WorldServices.h"
 #include "GameSrv/data/MonsterSkillFields.h"
 #include "GameSrv/data/SkillScript.h"
 #include "GameSrv/data/SkillValues.h"

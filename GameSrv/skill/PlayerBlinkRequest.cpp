@@ -2,7 +2,7 @@
 // him there, paid at once, answered with the landing point and shown to the others in sight.
 #include <cmath>
 
-#include "GameSrv/core/GameProcess.h"
+#include "GameSrv/services/WorldServices.h"
 #include "GameSrv/data/SkillFields.h"
 #include "GameSrv/data/SkillScript.h"
 #include "GameSrv/player/Player.h"

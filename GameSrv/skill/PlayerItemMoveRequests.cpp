@@ -2,7 +2,7 @@
 // move to a point he chose, and mounting a vehicle.
 // Checked with the item of the request's slot, the use set up to act when it applies (neither pays here), answered
 // and shown to the others in sight.
-#include "GameSrv/core/GameProcess.h"
+#include "GameSrv/services/WorldServices.h"
 #include "GameSrv/data/SkillFields.h"
 #include "GameSrv/data/SkillScript.h"
 #include "GameSrv/player/MapChangeItems.h"
@@ -151,7 +151,7 @@ void CashMapChangeSkillRequest(cSkillManager& skills, cPlayer& player, const Msg
                                 "cSkillManager::CashMapChangeSkillRequest VehicleAttack[%d,%d]"};
     player.Movement().SaveLastPosition();
     const sPlayerSkill* skill = Row(request.skillIdx);
-    const cGameProcess* game = NETWORK2;
+    const cWorldServices* game = WorldServices();
     const SkillPaidMove move{request.map, request.mapX, request.mapY,
                              game ? game->GetServerType() : static_cast<std::uint32_t>(_E_ST_ID_FIELD_)};
     const SkillRequestVerdict verdict =

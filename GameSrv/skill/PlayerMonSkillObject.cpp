@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "GameSrv/core/GameProcess.h"
+#include "GameSrv/services/WorldServices.h"
 #include "GameSrv/data/MonsterSkillFields.h"
 #include "GameSrv/data/SkillValues.h"
 #include "GameSrv/player/Player.h"

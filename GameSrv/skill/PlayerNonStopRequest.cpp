@@ -1,7 +1,7 @@
 // A player's non-stop skill: checked, paid and its cool time started, then its influence laid at once on the
 // caster, the objects of an area around him or his target, or his party group, up to the most targets. The caster
 // hears of each object, each affected player of himself, and the others in sight that the skill was used.
-#include "GameSrv/core/GameProcess.h"
+#include "GameSrv/services/WorldServices.h"
 #include "GameSrv/data/SkillFields.h"
 #include "GameSrv/data/SkillScript.h"
 #include "GameSrv/player/Player.h"

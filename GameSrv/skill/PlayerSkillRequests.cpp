@@ -1,7 +1,7 @@
 // A player's requests to use a skill on an object (instant or cast), on a ground point, to attack, and the follow-up
 // of his rush: the facts the checks need, the checks, then the use set up, registered, paid and told to the caster
 // and the others in sight.
-#include "GameSrv/core/GameProcess.h"
+#include "GameSrv/services/WorldServices.h"
 #include "GameSrv/data/SkillFields.h"
 #include "GameSrv/data/SkillScript.h"
 #include "GameSrv/player/Player.h"

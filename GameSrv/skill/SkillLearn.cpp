@@ -1,6 +1,6 @@
 #include "GameSrv/skill/SkillLearn.h"
 
-#include "GameSrv/core/GameProcess.h"
+#include "GameSrv/services/WorldServices.h"
 #include "GameSrv/data/SkillFields.h"
 #include "GameSrv/skill/PlayerHaveSkills.h"
 #include "GameSrv/services/ServerLog.h"

@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "GameSrv/core/GameProcess.h"
+#include "GameSrv/services/WorldServices.h"
 #include "GameSrv/data/SkillFields.h"
 #include "GameSrv/data/SkillScript.h"
 #include "GameSrv/skill/MonsterAttack.h"
@@ -43,7 +43,7 @@ const cLoadedSkillTables TABLES;
 // The level a learn is checked against: on a PvP server the one the character had before the server's cap.
 std::uint8_t LearnLevel(cPlayer& player)
 {
-    const cGameProcess* game = NETWORK2;
+    const cWorldServices* game = WorldServices();
     if (game && game->GetServerType() == _E_ST_ID_PVP_ && player.GetUncappedLevel() != 0)
         return player.GetUncappedLevel();
     return player.GetLevel();

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "GameSrv/core/GameProcess.h"
+#include "GameSrv/services/WorldServices.h"
 #include "GameSrv/data/SkillFields.h"
 #include "GameSrv/data/SkillScript.h"
 #include "GameSrv/player/Player.h"
@@ -149,7 +149,7 @@ void EnterSkillAttack(cPlayer& player, const char* format, std::uint32_t skillId
 
 bool SkillDeadTargetsRefused()
 {
-    const cGameProcess* game = NETWORK2;
+    const cWorldServices* game = WorldServices();
     return game && (game->GetServerType() == _E_ST_ID_PVP_ || game->GetServerType() == _E_ST_ID_WAVE_);
 }
 

@@ -6,7 +6,7 @@
 #include <functional>
 #include <vector>
 
-#include "GameSrv/core/GameProcess.h"
+#include "GameSrv/services/WorldServices.h"
 #include "GameSrv/data/SkillValues.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/protocol/InfluenceProtocol.h"

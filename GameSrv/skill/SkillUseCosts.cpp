@@ -1,6 +1,6 @@
 #include "GameSrv/skill/SkillUseCosts.h"
 
-#include "GameSrv/core/GameProcess.h"
+#include "GameSrv/services/WorldServices.h"
 #include "GameSrv/data/SkillFields.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/player/PlayerItemConsume.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "GameSrv/core/GameProcess.h"
+#include "GameSrv/services/WorldServices.h"
 #include "GameSrv/protocol/SkillUseProtocol.h"
 #include "GameSrv/world/BaseObject.h"
 #include "GameSrv/services/ServerLog.h"

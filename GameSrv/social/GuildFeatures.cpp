@@ -5,7 +5,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "GameSrv/core/GameProcess.h"
+#include "GameSrv/services/WorldServices.h"
 #include "GameSrv/data/GuildScript.h"
 #include "GameSrv/db/GuildFeatureRecords.h"
 #include "GameSrv/protocol/GuildFeatureProtocol.h"
@@ -58,7 +58,7 @@ std::uint32_t cGuildManager::DayCheck(cPlayer& player)
     record.guildIdx = static_cast<std::int32_t>(guild->Index());
     record.characterIdx = static_cast<std::int32_t>(player.GetCharacterIdx());
     record.next = NextDayCheck(now);
-    return NETWORK2 && NETWORK2->Post<SQL_GAME_PROCESS_GUILDUSER_DAYCHECK>(ForMember{player.GetConnectionKey()},
+    return WorldServices() && WorldServices()->Post<SQL_GAME_PROCESS_GUILDUSER_DAYCHECK>(ForMember{player.GetConnectionKey()},
                                                                            record)
                ? GUILD_FEATURE_DONE
                : GUILD_FEATURE_REFUSED;
@@ -113,7 +113,7 @@ std::uint32_t cGuildManager::LearnSkill(cPlayer& player, std::uint32_t skillIdx,
     record.slot = cost.slot;
     record.value = cost.value;
     record.pointChange = -cost.cost;
-    return NETWORK2 && NETWORK2->Post<SQL_GAME_PROCESS_GUILDSKILL_ADD>(ForMember{player.GetConnectionKey()}, record)
+    return WorldServices() && WorldServices()->Post<SQL_GAME_PROCESS_GUILDSKILL_ADD>(ForMember{player.GetConnectionKey()}, record)
                ? GUILD_FEATURE_DONE
                : GUILD_FEATURE_REFUSED;
 }
@@ -205,7 +205,7 @@ std::uint32_t cGuildManager::ChangeStorageSettings(cPlayer& player, const GuildS
     record.limit = settings.limit;
     record.moneyGrade = settings.moneyGrade;
     record.itemGrade = settings.itemGrade;
-    return NETWORK2 && NETWORK2->Post<SQL_GAME_PROCESS_GUILDINVEN_GRADE>(ForMember{player.GetConnectionKey()}, record)
+    return WorldServices() && WorldServices()->Post<SQL_GAME_PROCESS_GUILDINVEN_GRADE>(ForMember{player.GetConnectionKey()}, record)
                ? GUILD_FEATURE_DONE
                : GUILD_FEATURE_REFUSED;
 }

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "GameSrv/core/GameProcess.h"
+#include "GameSrv/services/WorldServices.h"
 #include "GameSrv/data/GuildScript.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/player/PlayerTalk.h"
@@ -49,8 +49,8 @@ cPlayer* guildhere::MemberHere(std::uint32_t characterIdx)
 
 void guildhere::SendTo(cPlayer& player, const void* message, std::size_t length)
 {
-    if (NETWORK2)
-        NETWORK2->Sessions().SendData(player.GetConnectionKey(), message, static_cast<std::uint32_t>(length));
+    if (WorldServices())
+        WorldServices()->Sessions().SendData(player.GetConnectionKey(), message, static_cast<std::uint32_t>(length));
 }
 
 void guildhere::Reply(cPlayer& player, std::uint8_t protocol, std::uint32_t code)
@@ -69,18 +69,18 @@ void guildhere::SendToMembers(const cGuild& guild, const void* message, std::siz
 
 std::uint32_t guildhere::Tick()
 {
-    return NETWORK2 ? static_cast<std::uint32_t>(NETWORK2->GetClock()) : 0;
+    return WorldServices() ? static_cast<std::uint32_t>(WorldServices()->GetClock()) : 0;
 }
 
 std::uint32_t guildhere::ChannelNo()
 {
-    return NETWORK2 ? NETWORK2->GetChannelNo() : 0;
+    return WorldServices() ? WorldServices()->GetChannelNo() : 0;
 }
 
 void guildhere::Event(std::uint32_t characterIdx, std::uint32_t guildIdx, std::uint32_t value, const char* text)
 {
-    if (NETWORK2)
-        NETWORK2->LogWriter().LogGuildEvent(characterIdx, guildIdx, static_cast<std::uint8_t>(value), text);
+    if (WorldServices())
+        WorldServices()->LogWriter().LogGuildEvent(characterIdx, guildIdx, static_cast<std::uint8_t>(value), text);
 }
 
 bool cGuildManager::Init()
@@ -148,7 +148,7 @@ void cGuildManager::GuildDuties(cGuild& guild, std::uint32_t now)
         SaveDBGuild(guild, false);
         guild.mLastHourlySave = now;
     }
-    const std::uint32_t kind = NETWORK2 ? NETWORK2->GetServerType() : 0;
+    const std::uint32_t kind = WorldServices() ? WorldServices()->GetServerType() : 0;
     // A guild loaded at start may have its first five-minute save still ahead of now.
     if (kind != _E_ST_ID_PVP_ && kind != _E_ST_ID_TUTORIAL_ &&
         static_cast<std::int32_t>(now - guild.mLastFiveMinuteSave) >= 0 &&
@@ -177,7 +177,7 @@ void cGuildManager::GuildMapIn(cPlayer* player)
     sGuildUserInfo* member = guild ? guild->Member(player->GetCharacterIdx()) : nullptr;
     if (!member)
         return;
-    member->channelNo = NETWORK2 ? NETWORK2->GetChannelNo() : 0;
+    member->channelNo = WorldServices() ? WorldServices()->GetChannelNo() : 0;
     member->mapIdx = player->GetFriendMapIndex();
     member->changed = 1;
     SetPlayerGuild(*player, guild, member->grade);
@@ -257,7 +257,7 @@ void cGuildManager::SendGuildUserConnect(std::uint32_t guildIdx, std::uint32_t c
         member->deadline = 0;
         member->channelNo = connected ? channelNo : 0;
         // A member on another channel stays online here only while that channel keeps announcing him.
-        if (connected && NETWORK2 && channelNo != NETWORK2->GetChannelNo())
+        if (connected && WorldServices() && channelNo != WorldServices()->GetChannelNo())
             member->deadline = std::max<std::uint32_t>(Tick() + cGuild::PRESENCE_MS, 1);
         member->changed = 1;
     }
@@ -345,7 +345,7 @@ bool cGuildManager::StartLoad(std::uint32_t expected, std::int32_t rows)
     {
         sGuildSelectRecord record{};
         record.guildIdx = static_cast<std::int32_t>(row);
-        if (!NETWORK2->Post<SQL_GAME_PROCESS_GUILD_SELECT>(record))
+        if (!WorldServices()->Post<SQL_GAME_PROCESS_GUILD_SELECT>(record))
         {
             cServerLog::WriteLog("SQL_GAME_PROCESS_VERIFY_GUILD - SQL call failed.");
             // A row never asked for never comes back.
@@ -361,13 +361,13 @@ bool cGuildManager::PostLists(std::uint32_t guildIdx, std::uint8_t restore, bool
     record.guildIdx = static_cast<std::int32_t>(guildIdx);
     record.restore = restore;
     bool posted = true;
-    if (!NETWORK2->Post<SQL_GAME_PROCESS_GUILDUSER_SELECT>(record))
+    if (!WorldServices()->Post<SQL_GAME_PROCESS_GUILDUSER_SELECT>(record))
         posted = false, cServerLog::WriteLog("SQL_GAME_PROCESS_VERIFY_GUILD GuildUserSelect- SQL call failed(%u)",
                                                guildIdx);
-    if (!NETWORK2->Post<SQL_GAME_PROCESS_GUILDUNION_SELECT>(record))
+    if (!WorldServices()->Post<SQL_GAME_PROCESS_GUILDUNION_SELECT>(record))
         posted = false, cServerLog::WriteLog("SQL_GAME_PROCESS_VERIFY_GUILD GuildUnionSelect- SQL call failed(%u)",
                                                guildIdx);
-    if (skills && !NETWORK2->Post<SQL_GAME_PROCESS_GUILDSKILL_SELECT>(record))
+    if (skills && !WorldServices()->Post<SQL_GAME_PROCESS_GUILDSKILL_SELECT>(record))
         posted = false, cServerLog::WriteLog("SQL_GAME_PROCESS_VERIFY_GUILD GuildSkillSelect- SQL call failed(%u)",
                                                guildIdx);
     return posted;
@@ -464,7 +464,7 @@ bool cGuildManager::RequestRestore(std::uint32_t guildIdx)
     sGuildSelectRecord record{};
     record.guildIdx = static_cast<std::int32_t>(guildIdx);
     record.restore = 1;
-    return NETWORK2->Post<SQL_GAME_PROCESS_GUILD_SELECT>(record);
+    return WorldServices()->Post<SQL_GAME_PROCESS_GUILD_SELECT>(record);
 }
 
 bool cGuildManager::SaveDBGuild(const cGuild& guild, bool withoutNotice)
@@ -478,7 +478,7 @@ bool cGuildManager::SaveDBGuild(const cGuild& guild, bool withoutNotice)
     if (!withoutNotice)
         for (std::size_t i = 0; i < SAVED_NOTICE_UNITS && info.notice[i] != 0; ++i)
             record.notice[i] = info.notice[i];
-    if (NETWORK2 && NETWORK2->Post<SQL_GAME_PROCESS_GUILD_UPDATE>(record))
+    if (WorldServices() && WorldServices()->Post<SQL_GAME_PROCESS_GUILD_UPDATE>(record))
         return true;
     cServerLog::WriteLog("cGuildManager::SaveDBGuild[%u]", info.guildIdx);
     return false;

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "GameSrv/core/GameProcess.h"
+#include "GameSrv/services/WorldServices.h"
 #include "GameSrv/data/GuildScript.h"
 #include "GameSrv/protocol/GuildProtocol.h"
 #include "GameSrv/social/GuildHere.h"
@@ -122,7 +122,7 @@ bool cGuildManager::SaveGuildLevelup(std::uint32_t guildIdx, std::uint32_t grant
     record.exp = guild->Info().exp;
     record.granted = granted;
     record.byGm = byGm ? 1 : 0;
-    return NETWORK2 && NETWORK2->Post<SQL_GAME_PROCESS_GUILD_LEVELUP>(record);
+    return WorldServices() && WorldServices()->Post<SQL_GAME_PROCESS_GUILD_LEVELUP>(record);
 }
 
 void cGuildManager::LevelupResult(const sGuildLevelUpRecord& record, bool transportOk)
@@ -190,7 +190,7 @@ bool cGuildManager::PostServerEvent(std::uint32_t characterIdx, std::uint32_t gu
     record.characterIdx = characterIdx;
     record.guildIdx = static_cast<std::int32_t>(guildIdx);
     record.added = points;
-    return NETWORK2 && NETWORK2->Post<SQL_GAME_PROCESS_GUILD_POINT_ADD>(record);
+    return WorldServices() && WorldServices()->Post<SQL_GAME_PROCESS_GUILD_POINT_ADD>(record);
 }
 
 void cGuildManager::PointAddResult(const sGuildPointAddRecord& record, bool transportOk)
@@ -255,7 +255,7 @@ void cGuildManager::UpdateGuildFinance(std::uint32_t guildIdx, std::uint32_t mon
     sGuildFinanceRecord finance{};
     finance.guildIdx = static_cast<std::int32_t>(guildIdx);
     finance.amount = share;
-    if (!NETWORK2 || !NETWORK2->Post<SQL_GAME_PROCESS_GUILD_FINANCE>(finance))
+    if (!WorldServices() || !WorldServices()->Post<SQL_GAME_PROCESS_GUILD_FINANCE>(finance))
         cServerLog::WriteLog("cGuildManager::UpdateGuildFinance - SendSQL error [%u,%u]", guildIdx, share);
 }
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "GameSrv/core/GameProcess.h"
+#include "GameSrv/services/WorldServices.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/player/PlayerTalk.h"
 #include "GameSrv/protocol/GuildProtocol.h"
@@ -135,7 +135,7 @@ std::uint32_t cGuildManager::RequestCreate(cPlayer& player, const char16_t* name
     // The fee leaves the purse now; the answer keeps it taken or puts it back.
     const std::uint32_t key = player.GetConnectionKey();
     const bool posted = player.Items().Change({}, player.GetMoney() - GUILD_CREATE_FEE, [&] {
-        return NETWORK2 && NETWORK2->Post<SQL_GAME_PROCESS_GUILD_CREATE>(ForMember{key}, record);
+        return WorldServices() && WorldServices()->Post<SQL_GAME_PROCESS_GUILD_CREATE>(ForMember{key}, record);
     });
     return posted ? GUILD_CREATE_DONE : GUILD_CREATE_BUSY;
 }
@@ -224,7 +224,7 @@ std::uint32_t cGuildManager::Answer(cPlayer& player, std::uint8_t answer, bool a
     sGuildUserPositionRecord record{};
     record.guildIdx = static_cast<std::int32_t>(guild->Index());
     record.characterIdx = static_cast<std::int32_t>(self);
-    return NETWORK2 && NETWORK2->Post<SQL_GAME_PROCESS_GUILDUSER_ADD>(ForMember{player.GetConnectionKey()}, record)
+    return WorldServices() && WorldServices()->Post<SQL_GAME_PROCESS_GUILDUSER_ADD>(ForMember{player.GetConnectionKey()}, record)
                ? GUILD_ANSWER_ACCEPT
                : GUILD_ANSWER_FAILED;
 }
@@ -237,7 +237,7 @@ std::uint32_t PostFor(cPlayer& player, std::uint32_t guildIdx, std::uint32_t cha
 {
     record.guildIdx = static_cast<std::int32_t>(guildIdx);
     record.characterIdx = static_cast<std::int32_t>(characterIdx);
-    return NETWORK2 && NETWORK2->Post<Code>(ForMember{player.GetConnectionKey()}, record) ? GUILD_MEMBER_DONE
+    return WorldServices() && WorldServices()->Post<Code>(ForMember{player.GetConnectionKey()}, record) ? GUILD_MEMBER_DONE
                                                                                           : GUILD_MEMBER_REFUSED;
 }
 } // namespace
@@ -333,7 +333,7 @@ std::uint32_t cGuildManager::JoinBeginner(cPlayer& player)
         record.job = player.GetCharacterRecord().job;
         record.level = player.GetLevel();
         record.position = 1;
-        posted = NETWORK2 && NETWORK2->Post<SQL_GAME_PROCESS_BEGINNER_GUILDUSER_ADD>(to, record);
+        posted = WorldServices() && WorldServices()->Post<SQL_GAME_PROCESS_BEGINNER_GUILDUSER_ADD>(to, record);
     }
     else
     {
@@ -344,7 +344,7 @@ std::uint32_t cGuildManager::JoinBeginner(cPlayer& player)
         CopyName(record.name, sizeof(record.name), player.Talk().GetName());
         record.level = player.GetLevel();
         record.job = player.GetCharacterRecord().job;
-        posted = NETWORK2 && NETWORK2->Post<SQL_GAME_PROCESS_BEGINNER_GUILD_CREATE>(to, record);
+        posted = WorldServices() && WorldServices()->Post<SQL_GAME_PROCESS_BEGINNER_GUILD_CREATE>(to, record);
     }
     return posted ? GUILD_BEGINNER_DONE : GUILD_BEGINNER_REFUSED;
 }
@@ -515,8 +515,8 @@ bool cGuildManager::CreateResult(cPlayer* player, const sGuildCreateRecord& reco
     Result(player, NM_NPC, NM_NPC_GUILD_CREATE_RESULT, GUILD_CREATE_DONE);
     const MsgGuildSummary summary = GuildSummaryMessage(guild);
     SendTo(*player, &summary, sizeof(summary));
-    if (NETWORK2)
-        NETWORK2->LogWriter().LogMoneyEvent(self, GUILD_CREATE_FEE, player->GetMoney(), "GUILD_CREATE::Money(=%d)",
+    if (WorldServices())
+        WorldServices()->LogWriter().LogMoneyEvent(self, GUILD_CREATE_FEE, player->GetMoney(), "GUILD_CREATE::Money(=%d)",
                                             -static_cast<std::int32_t>(GUILD_CREATE_FEE));
     GuildSyncCreate sync{};
     sync.head = {NM_GUILD, GUILD_SYNC_CREATE};

@@ -5,9 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "GameSrv/core/GameProcess.h"
-#include "GameSrv/core/link/GameSender.h"
-#include "GameSrv/core/link/WorldLink.h"
+#include "GameSrv/services/WorldServices.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/player/PlayerTalk.h"
 #include "GameSrv/protocol/ChatProtocol.h"
@@ -40,8 +38,8 @@ bool cGuildManager::PostSync(const void* body, std::size_t length)
 {
     if (mSyncSink)
         return mSyncSink(body, length);
-    cGameSender* sender = NETWORK2 ? NETWORK2->Link().LinkSender() : nullptr;
-    return sender && sender->SendGuildSync(NETWORK2->GetOriginId(), body, static_cast<std::uint32_t>(length));
+    cWorldServices* game = WorldServices();
+    return game && game->LinkSends().SendGuildSync(body, static_cast<std::uint32_t>(length));
 }
 
 bool cGuildManager::PostUserAdd(std::uint32_t guildIdx, const sGuildUserInfo& member)
@@ -219,7 +217,7 @@ void cGuildManager::ApplySync(std::uint32_t originId, std::uint32_t ownId, const
         }
         break;
     case GUILD_SYNC_CHAT:
-        if (!NETWORK2 || NETWORK2->GetServerType() != _E_ST_ID_PVP_)
+        if (!WorldServices() || WorldServices()->GetServerType() != _E_ST_ID_PVP_)
             SynGuildChat(body, length);
         break;
     case GUILD_SYNC_CONNECT:

@@ -2,7 +2,7 @@
 // here (their storage copies follow), and mirrored to the other channels, which apply them the same way.
 #include <cstring>
 
-#include "GameSrv/core/GameProcess.h"
+#include "GameSrv/services/WorldServices.h"
 #include "GameSrv/data/ItemManager.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/protocol/GuildStorageProtocol.h"

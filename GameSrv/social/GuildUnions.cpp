@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "GameSrv/core/GameProcess.h"
+#include "GameSrv/services/WorldServices.h"
 #include "GameSrv/db/GuildFeatureRecords.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/protocol/GuildFeatureProtocol.h"
@@ -98,7 +98,7 @@ std::uint32_t cGuildManager::AnswerUnion(cPlayer& player, std::uint8_t answer)
     sGuildUnionAddRecord record{};
     record.guildIdx = static_cast<std::int32_t>(own->Index());
     record.otherIdx = static_cast<std::int32_t>(theirs->Index());
-    if (NETWORK2 && NETWORK2->Post<SQL_GAME_PROCESS_GUILDUNION_ADD>(ForMember{player.GetConnectionKey()}, record))
+    if (WorldServices() && WorldServices()->Post<SQL_GAME_PROCESS_GUILDUNION_ADD>(ForMember{player.GetConnectionKey()}, record))
         return GUILD_FEATURE_DONE;
     Reply(*inviter, NM_GUILD_UNION_INVITE_RESULT, GUILD_FEATURE_REFUSED);
     return GUILD_FEATURE_REFUSED;
@@ -157,7 +157,7 @@ std::uint32_t cGuildManager::BreakUnion(cPlayer& player, std::uint32_t allyIdx)
     sGuildUnionBreakRecord record{};
     record.guildIdx = static_cast<std::int32_t>(own->Index());
     record.otherIdx = static_cast<std::int32_t>(allyIdx);
-    return NETWORK2 && NETWORK2->Post<SQL_GAME_PROCESS_GUILDUNION_BREAK>(ForMember{player.GetConnectionKey()}, record)
+    return WorldServices() && WorldServices()->Post<SQL_GAME_PROCESS_GUILDUNION_BREAK>(ForMember{player.GetConnectionKey()}, record)
                ? GUILD_FEATURE_DONE
                : GUILD_FEATURE_REFUSED;
 }

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "GameSrv/core/GameProcess.h"
-#include "GameSrv/core/process/Verbose.h"
+#include "GameSrv/services/WorldServices.h"
+#include "GameSrv/services/Verbose.h"
 #include "GameSrv/data/StageScript.h"
 #include "GameSrv/world/monster/Monster.h"
 #include "GameSrv/services/ServerLog.h"
@@ -16,7 +16,7 @@ constexpr std::uint32_t QUERY_SUB_INDEXES = 3;  // sub indexes a navigation quer
 
 std::uint32_t InstanceChannel()
 {
-    const cGameProcess* game = NETWORK2;
+    const cWorldServices* game = WorldServices();
     return game != nullptr ? game->GetInstanceChannel() : 0;
 }
 } // namespace

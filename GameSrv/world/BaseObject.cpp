@@ -1,6 +1,6 @@
 #include "GameSrv/world/BaseObject.h"
 
-#include "GameSrv/core/GameProcess.h"
+#include "GameSrv/services/WorldServices.h"
 #include "GameSrv/world/AIManager.h"
 #include "GameSrv/world/monster/Monster.h"
 #include "GameSrv/world/ObjectManager.h"

@@ -1,6 +1,6 @@
 // The game's world as the totems see it: the game clock, the trap and influence tables, the grid around them, the
 // owner's party and enemies, the skills' totem influence and the object manager's removal list.
-#include "GameSrv/core/GameProcess.h"
+#include "GameSrv/services/WorldServices.h"
 #include "GameSrv/data/SkillScript.h"
 #include "GameSrv/data/TrapSkillScript.h"
 #include "GameSrv/player/Player.h"
@@ -21,7 +21,7 @@ class cGameTotemWorld final : public cTotemWorld
 public:
     std::uint32_t Clock() override
     {
-        const cGameProcess* game = NETWORK2;
+        const cWorldServices* game = WorldServices();
         return game != nullptr ? game->GetAccumTime() : 0;
     }
     const TrapSkillRecord* Trap(std::uint32_t trapId) override

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "GameSrv/protocol/ClientProtocol.h"
-#include "GameSrv/core/GameProcess.h"
+#include "GameSrv/services/WorldServices.h"
 #include "GameSrv/world/BaseObject.h"
 #include "GameSrv/world/Item.h"
 #include "GameSrv/world/Totem.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "GameSrv/core/GameProcess.h"
+#include "GameSrv/services/WorldServices.h"
 #include "GameSrv/world/BaseObject.h"
 #include "GameSrv/world/GridManager.h"
 #include "GameSrv/world/Npc.h"

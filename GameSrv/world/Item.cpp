@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "GameSrv/core/GameProcess.h"
+#include "GameSrv/services/WorldServices.h"
 #include "GameSrv/data/ItemManager.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/world/ObjectManager.h"
@@ -31,7 +31,7 @@ std::uint32_t TimeLeft(bool on, std::uint32_t end, std::uint32_t clock)
 
 std::uint32_t cItem::Clock() const
 {
-    const cGameProcess* game = NETWORK2;
+    const cWorldServices* game = WorldServices();
     return game != nullptr ? game->GetAccumTime() : 0;
 }
 
@@ -49,7 +49,7 @@ bool cItem::Init(std::uint32_t id, cBaseObject* source, std::uint8_t offGrid)
     mPickerKey = {};
     mPickLock = mOwnerRight = mPartyRight = false;
     mPartyFlag = 0;
-    const cGameProcess* game = NETWORK2;
+    const cWorldServices* game = WorldServices();
     const std::uint32_t clock = Clock();
     mDeleteTime = offGrid == 1 ? 0 : (game != nullptr ? game->GetItemDeleteTime() : clock + ITEM_DELETE_MS);
     mOwnerRightEnd = game != nullptr ? game->GetItemOwnerTime() : clock + ITEM_OWNER_MS;
@@ -78,7 +78,7 @@ bool cItem::AddPartyOwner(std::uint32_t characterIdx, std::uint8_t partyFlag)
     mPartyRight = true;
     mPartyIds[mPartyCount++] = characterIdx;
     mPartyFlag = partyFlag;
-    const cGameProcess* game = NETWORK2;
+    const cWorldServices* game = WorldServices();
     const bool theme = game != nullptr && game->GetServerType() == _E_ST_ID_THEME_;
     mOwnerRightEnd = Clock() + (partyFlag != 0 && theme ? THEME_PARTY_OWNER_MS : PARTY_OWNER_MS);
     return true;

@@ -1,6 +1,6 @@
 #include "GameSrv/world/Npc.h"
 
-#include "GameSrv/core/GameProcess.h"
+#include "GameSrv/services/WorldServices.h"
 #include "GameSrv/data/NPCScript.h"
 #include "GameSrv/world/WorldSend.h"
 #include "GameSrv/services/ServerLog.h"

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "GameSrv/core/GameProcess.h"
-#include "GameSrv/core/pools/NamePools.h"
+#include "GameSrv/services/WorldServices.h"
+#include "GameSrv/services/pools/NamePools.h"
 #include "GameSrv/data/GatheringScript.h"
 #include "GameSrv/data/GuildScript.h"
 #include "GameSrv/data/LevelScript.h"
@@ -116,7 +116,7 @@ bool cObjectManager::Init(std::uint32_t serverType)
     mUserPortalMap.reserve(SMALL_POOL);
     mDeathMonsterMap.reserve(SMALL_POOL);
 
-    const cGameProcess* game = NETWORK2;
+    const cWorldServices* game = WorldServices();
     const std::uint32_t channel = serverType >= 1 && serverType <= 4 && game != nullptr ? game->GetChannelNo() : 0;
     if (!LoadTables() || !RegenMapObjects(channel) || serverType > 4)
         return false;

@@ -1,5 +1,5 @@
 // Object manager services that reach every player of the server: notices, time-event quests, game-master events.
-#include "GameSrv/core/GameProcess.h"
+#include "GameSrv/services/WorldServices.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/world/ObjectManager.h"
 #include "GameSrv/services/ServerLog.h"
@@ -22,7 +22,7 @@ void EachPlayer(const cObjectManager::tObjectMap<cPlayer>& players, const char* 
 
 void cObjectManager::SendNotice(const void* body, std::uint32_t length) const
 {
-    cGameProcess* game = NETWORK2;
+    cWorldServices* game = WorldServices();
     if (game == nullptr)
         return;
     EachPlayer(mPlayerMap, "cObjectManager::SendNotice player == NULL", [&](cPlayer& player) {

@@ -1,7 +1,7 @@
 // The kill commands of game masters and of the quest manager.
 #include <vector>
 
-#include "GameSrv/core/GameProcess.h"
+#include "GameSrv/services/WorldServices.h"
 #include "GameSrv/world/GridManager.h"
 #include "GameSrv/world/monster/Monster.h"
 #include "GameSrv/world/ObjectManager.h"
@@ -10,7 +10,7 @@ void cObjectManager::KillByCommand(cMonster* monster)
 {
     monster->ChangeState(MONSTER_ACTION_DIE);
     const MsgMonsterHP message{{NM_MONSTER, NM_MONSTER_HP}, monster->GetObjectId(), 0, monster->GetMaxHP(), 1};
-    if (cGameProcess* game = NETWORK2)
+    if (cWorldServices* game = WorldServices())
         game->Sessions().QuickSendExcept(monster, &message, sizeof(message));
 }
 

@@ -1,5 +1,5 @@
 // The object manager's frame: dead monsters, every object's update, then the removals asked for during the frame.
-#include "GameSrv/core/GameProcess.h"
+#include "GameSrv/services/WorldServices.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/world/Gathering.h"
 #include "GameSrv/world/GridManager.h"

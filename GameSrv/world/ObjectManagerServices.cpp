@@ -4,9 +4,9 @@
 #include <cstring>
 #include <vector>
 
-#include "GameSrv/core/GameProcess.h"
-#include "GameSrv/core/database/GamePort.h"
-#include "GameSrv/core/requests/HandlerChecks.h"
+#include "GameSrv/services/WorldServices.h"
+#include "GameSrv/services/GamePort.h"
+#include "GameSrv/services/HandlerChecks.h"
 #include "GameSrv/data/MonsterTable.h"
 #include "GameSrv/data/NPCScript.h"
 #include "GameSrv/data/PvPScript.h"
@@ -226,7 +226,7 @@ std::uint32_t cObjectManager::OpenNpcTalk(std::uint32_t npcId, std::uint32_t npc
                 static_cast<std::uint32_t>(NPCTALK_RULES[eNPCTALK_MAIL].lockCode)))
             return locked;
         // Without a game process (a world tested on its own) the list does not go.
-        cGameProcess* game = NETWORK2;
+        cWorldServices* game = WorldServices();
         cGamePort posts = game ? cGamePort(*game, connection) : cGamePort::ForServer(nullptr);
         if (!player.PostOpen(posts))
             cServerLog::WriteLog("GameIn : failed to send PostOpen()");

@@ -1,6 +1,6 @@
 #include "GameSrv/world/UserPortal.h"
 
-#include "GameSrv/core/GameProcess.h"
+#include "GameSrv/services/WorldServices.h"
 #include "GameSrv/protocol/UserPortalProtocol.h"
 #include "GameSrv/social/Party.h"
 #include "GameSrv/social/PartyManager.h"
@@ -12,7 +12,7 @@ namespace
 {
 std::uint32_t Clock()
 {
-    const cGameProcess* game = NETWORK2;
+    const cWorldServices* game = WorldServices();
     return game != nullptr ? game->GetAccumTime() : 0;
 }
 } // namespace

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "GameSrv/core/GameProcess.h"
+#include "GameSrv/services/WorldServices.h"
 #include "GameSrv/world/BaseObject.h"
 #include "GameSrv/world/GridManager.h"
 
@@ -25,7 +25,7 @@ void SendToConnection(std::uint32_t connectionKey, const void* payload, std::siz
 {
     if (gSink)
         gSink(connectionKey, static_cast<const std::uint8_t*>(payload), length);
-    else if (cGameProcess* game = NETWORK2)
+    else if (cWorldServices* game = WorldServices())
         game->Sessions().SendData(connectionKey, payload, static_cast<std::uint32_t>(length));
 }
 
@@ -33,7 +33,7 @@ void SendToPlayer(const cBaseObject& player, const void* payload, std::size_t le
 {
     if (gSink)
         gSink(player.GetConnectionKey(), static_cast<const std::uint8_t*>(payload), length);
-    else if (cGameProcess* game = NETWORK2)
+    else if (cWorldServices* game = WorldServices())
         game->Sessions().SendDataByHandle(player.GetConnectionHandle(), payload, static_cast<std::uint32_t>(length));
 }
 
@@ -67,7 +67,7 @@ void SendToPlayersAround(cBaseObject& object, bool exceptObject, const void* pay
         for (const SOCKET handle : recipients)
             gSink(handle, static_cast<const std::uint8_t*>(payload), length);
     }
-    else if (cGameProcess* game = NETWORK2)
+    else if (cWorldServices* game = WorldServices())
         game->Sessions().SendDataToEach(recipients, payload, static_cast<std::uint32_t>(length));
 }
 

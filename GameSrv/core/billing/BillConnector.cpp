@@ -8,7 +8,7 @@
 #include "GameSrv/core/billing/BillingClient.h"
 #include "GameSrv/services/GameLog.h"
 #include "GameSrv/core/GameProcess.h"
-#include "GameSrv/core/process/GameSrvSettings.h"
+#include "GameSrv/services/GameSrvSettings.h"
 #include "common/platform/ErrorMessage.h"
 
 namespace

@@ -24,7 +24,7 @@ constexpr auto GM_THEME_NO_TARGET = static_cast<std::uint32_t>(eCheatRefusal::Th
 constexpr std::int32_t STATE_NOTHING = -1;
 constexpr std::uint8_t EVENT_RENAME = 2;
 
-cPlayer* PlayerOf(std::uint32_t characterIdx)
+cPlayer* PlayerOfNonZero(std::uint32_t characterIdx)
 {
     return OBJECTMANAGER && characterIdx != 0 ? OBJECTMANAGER->GetPlayer(characterIdx) : nullptr;
 }
@@ -63,7 +63,7 @@ void BlockInserted(const sCharacterBlockInsertRecord& record, const GameResult& 
         const auto target = static_cast<std::uint32_t>(record.targetIdx);
         const auto blockFor = static_cast<std::uint32_t>(std::max(seconds, 0));
         // Here the character is blocked and told at once; elsewhere its channel does it.
-        if (PlayerOf(target))
+        if (PlayerOfNonZero(target))
             r.game.Link().CharacterBlock(sCharacterBlockMsg{{}, target, blockFor});
         else
             r.game.Link().SendCharacterBlock(target, blockFor);
@@ -106,7 +106,7 @@ void GMRenamed(const sCharacterGMNameRecord& record, const GameResult& r)
 {
     const std::int32_t result = r.context.requestResult != 0 ? -1 : record.result;
     r.game.Sessions().SendResult(r.connection, NM_CHEAT, NM_CHEAT_RENAME, static_cast<std::uint32_t>(result));
-    cPlayer* player = result == 0 ? PlayerOf(static_cast<std::uint32_t>(record.characterIdx)) : nullptr;
+    cPlayer* player = result == 0 ? PlayerOfNonZero(static_cast<std::uint32_t>(record.characterIdx)) : nullptr;
     if (!player)
         return;
     const std::string before = NarrowName(reinterpret_cast<const char*>(player->Talk().GetName()));
@@ -134,7 +134,7 @@ void GMThemeReset(const sCharacterGMThemeResetRecord& record, const GameResult& 
                                      static_cast<std::uint32_t>(record.result));
         return;
     }
-    if (cPlayer* target = PlayerOf(static_cast<std::uint32_t>(record.characterIdx)))
+    if (cPlayer* target = PlayerOfNonZero(static_cast<std::uint32_t>(record.characterIdx)))
         target->CbCharacterGmThemeReset(record, r.context.buffer + sizeof(record));
     r.game.Sessions().SendResult(r.connection, NM_CHEAT, NM_CHEAT_THEME_RESET, 0);
     cGameProcess::WriteLog("%s - CHARACTER_IDX(%d), GM_IDX(%u)", SQLCodeName(SQL_GAME_PROCESS_CHARACTER_GM_THEMERESET),
@@ -147,7 +147,7 @@ template <class Record, class Row,
           PlayerResult (cPlayer::*Callback)(PerSocketContext*, const Record&, const char*, std::uint32_t)>
 void ResetResult(const Record& stored, const GameResult& r)
 {
-    cPlayer* player = PlayerOf(r.session->characterIdx);
+    cPlayer* player = PlayerOfNonZero(r.session->characterIdx);
     if (!player)
         return;
     Record record = stored;
@@ -163,7 +163,7 @@ void ResetResult(const Record& stored, const GameResult& r)
 template <PlayerResult (cPlayer::*Callback)(PerSocketContext*, const sCharacterOutlookRecord&, std::uint32_t)>
 void LooksChanged(const sCharacterOutlookRecord& record, const GameResult& r)
 {
-    cPlayer* player = PlayerOf(r.session->characterIdx);
+    cPlayer* player = PlayerOfNonZero(r.session->characterIdx);
     if (!player)
         return;
     RunPlayerResult(r.game, r.connection, SQLCodeName(r.context.iParam), r.session->characterIdx,
@@ -173,7 +173,7 @@ void LooksChanged(const sCharacterOutlookRecord& record, const GameResult& r)
 // A block found at the selection holds the character's talk.
 void BlockSelected(const sCharacterBlockSelectRecord& record, const GameResult& r)
 {
-    cPlayer* player = PlayerOf(r.session->characterIdx);
+    cPlayer* player = PlayerOfNonZero(r.session->characterIdx);
     if (player && r.context.requestResult == 0 && record.count > 0 && record.seconds > 0)
         player->Talk().SetCharacterBlock(1, static_cast<std::uint32_t>(record.seconds), std::time(nullptr));
 }

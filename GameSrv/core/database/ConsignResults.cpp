@@ -13,7 +13,7 @@
 #include "GameSrv/core/database/ResultRows.h"
 #include "GameSrv/core/database/SummonedLists.h"
 #include "GameSrv/core/link/WorldLink.h"
-#include "GameSrv/core/session/ClientInfo.h"
+#include "GameSrv/services/ClientInfo.h"
 #include "GameSrv/data/ItemManager.h"
 #include "GameSrv/db/ConsignRecords.h"
 #include "GameSrv/db/SQLCodes.h"
@@ -23,6 +23,7 @@
 #include "GameSrv/protocol/ConsignProtocol.h"
 #include "GameSrv/protocol/NpcProtocol.h"
 #include "GameSrv/world/ObjectManager.h"
+#include "GameSrv/core/database/PlayerOf.h"
 
 MsgItemAgentOwnerEntry ConsignOwnerEntry(const ConsignOwnerRow& row)
 {
@@ -36,11 +37,6 @@ MsgItemAgentOwnerEntry ConsignOwnerEntry(const ConsignOwnerRow& row)
 
 namespace
 {
-cPlayer* PlayerOf(std::uint32_t characterIdx)
-{
-    return OBJECTMANAGER ? OBJECTMANAGER->GetPlayer(characterIdx) : nullptr;
-}
-
 
 MsgItemAgentMarketEntry MarketEntry(const ConsignMarketRow& row)
 {

@@ -14,14 +14,10 @@
 #include "GameSrv/player/Player.h"
 #include "GameSrv/protocol/ChatProtocol.h"
 #include "GameSrv/world/ObjectManager.h"
+#include "GameSrv/core/database/PlayerOf.h"
 
 namespace
 {
-cPlayer* PlayerOf(std::uint32_t characterIdx)
-{
-    return OBJECTMANAGER ? OBJECTMANAGER->GetPlayer(characterIdx) : nullptr;
-}
-
 void PrizeWritten(const sEventPrizePostRecord& record, const GameResult& r)
 {
     cPlayer* player = PlayerOf(r.session->characterIdx);

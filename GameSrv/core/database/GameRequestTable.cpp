@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "GameSrv/core/session/ClientInfo.h"
+#include "GameSrv/services/ClientInfo.h"
 #include "GameSrv/db/SQLCodes.h"
 #include "common/db/SQLCatalogue.h"
 

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "GameSrv/core/GameProcess.h"
-#include "GameSrv/core/database/GamePort.h"
 #include "GameSrv/core/database/GameSQLRequests.h"
 #include "GameSrv/core/link/GameSender.h"
 #include "GameSrv/db/SQLCodes.h"
@@ -87,6 +86,11 @@ PerSocketContext* cGameProcess::MemberConnection(std::uint32_t memberIdx)
     return connection && connection->socket != INVALID_SOCKET ? connection : nullptr;
 }
 
+PerSocketContext* cGameProcess::FindConnection(std::uint32_t memberIdx)
+{
+    return SocketContextPool().FindSocketContext(memberIdx);
+}
+
 bool cGameProcess::PostRecord(PerSocketContext* connection, std::uint32_t code, const void* record,
                               std::uint32_t size, std::uint32_t length, std::uint32_t flags)
 {
@@ -100,17 +104,6 @@ bool cGameProcess::PostRecord(PerSocketContext* connection, std::uint32_t code, 
     if (!posted)
         ReleaseSQL(context, length);
     return posted;
-}
-
-bool cGamePort::PostRecord(std::uint32_t code, const void* record, std::uint32_t size, std::uint32_t length,
-                           std::uint32_t flags)
-{
-    if (!mGame)
-        return false;
-    PerSocketContext* connection = mConnection;
-    if (mForMember && !(connection = mGame->MemberConnection(mMemberIdx)))
-        return false;
-    return mGame->PostRecord(connection, code, record, size, length, flags);
 }
 
 void cGameProcess::ReleaseSQL(PerIoContext* context, std::uint32_t used)

@@ -8,7 +8,7 @@
 
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/core/database/GameRequestTable.h"
-#include "GameSrv/core/process/GameSrvSettings.h"
+#include "GameSrv/services/GameSrvSettings.h"
 #include "GameSrv/data/InventoryRecord.h"
 #include "GameSrv/db/SQLCodes.h"
 #include "common/db/SQLRequestPool.h"

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "GameSrv/core/database/ResultFault.h"
+#include "GameSrv/services/ResultFault.h"
 
 struct PerSocketContext;
 class cGameProcess;

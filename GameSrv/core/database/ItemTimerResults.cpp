@@ -6,7 +6,7 @@
 #include <ctime>
 
 #include "GameSrv/core/GameProcess.h"
-#include "GameSrv/core/database/GamePort.h"
+#include "GameSrv/services/GamePort.h"
 #include "GameSrv/core/database/GameSQLDispatch.h"
 #include "GameSrv/core/database/ResultRows.h"
 #include "GameSrv/db/InventoryRecords.h"
@@ -17,14 +17,10 @@
 #include "GameSrv/player/Player.h"
 #include "GameSrv/protocol/ItemProtocol.h"
 #include "GameSrv/world/ObjectManager.h"
+#include "GameSrv/core/database/PlayerOf.h"
 
 namespace
 {
-cPlayer* PlayerOf(std::uint32_t characterIdx)
-{
-    return OBJECTMANAGER ? OBJECTMANAGER->GetPlayer(characterIdx) : nullptr;
-}
-
 void CoolTimesLoaded(const sCharacterLoadRecord& record, const GameResult& r)
 {
     r.session->complete.inventoryCooltime = 1;

@@ -10,7 +10,7 @@
 #include "GameSrv/core/database/GameSQLDispatch.h"
 #include "GameSrv/core/database/ResultRows.h"
 #include "GameSrv/core/database/SummonedLists.h"
-#include "GameSrv/core/session/ClientInfo.h"
+#include "GameSrv/services/ClientInfo.h"
 #include "GameSrv/db/CharacterResetRecords.h"
 #include "GameSrv/db/ItemConsumeRecords.h"
 #include "GameSrv/db/ItemSummonRecords.h"

@@ -13,16 +13,12 @@
 #include "GameSrv/db/SQLCodes.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/world/ObjectManager.h"
+#include "GameSrv/core/database/PlayerOf.h"
 
 namespace
 {
 constexpr std::int32_t CHECK_WAIT = 2;
 constexpr std::int32_t PICTURE_WAIT_S = 180;
-
-cPlayer* PlayerOf(std::uint32_t characterIdx)
-{
-    return OBJECTMANAGER ? OBJECTMANAGER->GetPlayer(characterIdx) : nullptr;
-}
 
 // The picture's answer from the record's bytes at `at`: the stored code, up to its terminator.
 void ReadAnswer(const char* at, char16_t (&answer)[TRIAL_ANSWER_UNITS + 1])

@@ -5,7 +5,7 @@
 
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/core/database/GameRequestTable.h"
-#include "GameSrv/core/session/ClientInfo.h"
+#include "GameSrv/services/ClientInfo.h"
 #include "GameSrv/core/session/SessionHost.h"
 #include "GameSrv/db/PartyRecords.h"
 #include "GameSrv/db/SQLCodes.h"

@@ -20,6 +20,7 @@
 #include "GameSrv/player/PlayerPostSubject.h"
 #include "GameSrv/protocol/ChatProtocol.h"
 #include "GameSrv/world/ObjectManager.h"
+#include "GameSrv/core/database/PlayerOf.h"
 
 namespace
 {
@@ -28,11 +29,6 @@ constexpr std::int8_t KIND_TEXT = 0;
 constexpr std::int8_t KIND_EVENT_TEXT = 5;
 constexpr std::int8_t KIND_ITEM_VALUES = 2;
 constexpr std::int8_t KIND_ITEM = 3;
-
-cPlayer* PlayerOf(std::uint32_t characterIdx)
-{
-    return OBJECTMANAGER ? OBJECTMANAGER->GetPlayer(characterIdx) : nullptr;
-}
 
 // One list entry from a mail row; `withItem3`: a kind-3 entry carries its mail item (the list, not the delete's).
 MsgPostEntry EntryOf(const PostRow& row, bool withItem3)

@@ -13,7 +13,7 @@
 #include "GameSrv/core/database/GameSQLDispatch.h"
 #include "GameSrv/core/database/PostingConnection.h"
 #include "GameSrv/core/database/ResultRows.h"
-#include "GameSrv/core/session/ClientInfo.h"
+#include "GameSrv/services/ClientInfo.h"
 #include "GameSrv/data/ItemManager.h"
 #include "GameSrv/db/SQLCodes.h"
 #include "GameSrv/db/StallRecords.h"

@@ -5,12 +5,11 @@
 // status goes to LOGIN_PORT, every other message to GAME_PORT, the log records to LOG_PORT.
 #include <cstdint>
 
+#include "GameSrv/services/GameLogWriter.h"
 #include "common/net/Sender.h"
 #include "common/net/ServerMessages.h"
 
 inline constexpr std::uint8_t TOS_WORLD_LOG_RECORD = 9;
-// What one datagram of the sender's 32,768-byte buffers carries behind its header.
-inline constexpr std::size_t MAX_LOG_PAYLOAD = 32'768 - kUdpHlen;
 
 class cGameSender : public cSender
 {

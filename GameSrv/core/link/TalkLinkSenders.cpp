@@ -66,6 +66,17 @@ bool cWorldLink::SendFriendStatus(const void* body, std::uint32_t length)
     return SendThrough<&cGameSender::SendFriendStatus>(LinkSender(), mGame.GetOriginId(), body, length);
 }
 
+bool cWorldLink::SendGuildSync(const void* body, std::uint32_t length)
+{
+    return SendThrough<&cGameSender::SendGuildSync>(LinkSender(), mGame.GetOriginId(), body, length);
+}
+
+bool cWorldLink::SendLogRecord(const void* record, std::uint32_t length)
+{
+    cGameSender* sender = LinkSender();
+    return sender != nullptr && sender->SendLogRecord(record, length);
+}
+
 bool cWorldLink::SendNoticeText(const char16_t* text, std::size_t units)
 {
     cGameSender* sender = LinkSender();

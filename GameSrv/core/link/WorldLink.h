@@ -8,6 +8,8 @@
 #include <list>
 #include <string>
 
+#include "GameSrv/services/LinkSends.h"
+#include "GameSrv/services/TimedEvent.h"
 #include "common/net/ServerMessages.h"
 
 class cGameProcess;
@@ -29,15 +31,6 @@ inline constexpr std::size_t THEME_CHANNEL_COUNT = std::size(THEME_CHANNELS);
 // The slot of an instanced channel, or THEME_CHANNEL_COUNT for any other channel.
 std::size_t ThemeChannelIndex(std::uint32_t channelNo);
 
-// A timed game-master event: an influence every player gets between two calendar times (seconds).
-struct TimedEvent
-{
-    std::uint32_t eventIdx;
-    std::uint32_t influenceIdx;
-    std::uint64_t start;
-    std::uint64_t end;
-};
-
 inline constexpr std::uint32_t CHANNEL_TABLE_SIZE = 42;
 // One channel of this server number as the status messages report it.
 struct ChannelTableEntry
@@ -46,7 +39,7 @@ struct ChannelTableEntry
     std::uint8_t status;
 };
 
-class cWorldLink
+class cWorldLink final : public cLinkSends
 {
 public:
     explicit cWorldLink(cGameProcess& game);
@@ -98,9 +91,9 @@ public:
     bool SendThemeStatus(std::uint8_t status);
     bool SendPVPListAdd(std::uint32_t characterIdx, std::uint16_t pvpChannel);
     bool SendCharacterBlock(std::uint32_t characterIdx, std::uint32_t seconds);
-    bool SendRegenSync(std::uint16_t gatheringKey, std::uint32_t value);
+    bool SendRegenSync(std::uint16_t gatheringKey, std::uint32_t value) override;
     bool SendPostArrival(std::uint32_t characterIdx);
-    bool SendDropLimit(std::uint32_t dropLimitIdx, const LogTimestamp& from, const LogTimestamp& to);
+    bool SendDropLimit(std::uint32_t dropLimitIdx, const LogTimestamp& from, const LogTimestamp& to) override;
     bool PostAddGMEvent(std::uint32_t eventIdx, std::uint32_t influenceIdx, std::uint64_t start, std::uint64_t end);
     bool PostDelGMEvent(std::uint32_t eventIdx, std::uint32_t influenceIdx);
     bool SendGMKick(std::uint32_t characterIdx);
@@ -112,7 +105,9 @@ public:
                            std::uint16_t targetJob, const char16_t* text, const ItemWireRecord& item);
     // A ready body (client-shaped) as world talk (type 5) or friend news (type 11).
     bool SendWorldChat(const void* body, std::uint32_t length);
-    bool SendFriendStatus(const void* body, std::uint32_t length);
+    bool SendFriendStatus(const void* body, std::uint32_t length) override;
+    bool SendGuildSync(const void* body, std::uint32_t length) override;
+    bool SendLogRecord(const void* record, std::uint32_t length) override;
     // Notices to the other channels: a text of `units` (at most 127) and a value.
     bool SendNoticeText(const char16_t* text, std::size_t units);
     bool SendNoticeValue(std::uint16_t value);

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "GameSrv/core/process/GameSrvSettings.h"
+#include "GameSrv/services/GameSrvSettings.h"
 #include "common/ConsoleKey.h"
 #include "common/ServiceCommands.h"
 #include "common/app/TraceOptions.h"

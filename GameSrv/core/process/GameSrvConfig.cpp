@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "GameSrv/core/process/GameSrvSettings.h"
+#include "GameSrv/services/GameSrvSettings.h"
 #include "common/ConfigLines.h"
 #include "common/net/PeerNetworks.h"
 

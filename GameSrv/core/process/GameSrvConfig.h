@@ -10,7 +10,7 @@
 #include <istream>
 #include <string>
 
-#include "GameSrv/core/process/GameSrvSettings.h"
+#include "GameSrv/services/GameSrvSettings.h"
 #include "common/ConfigLines.h"
 #include "common/LinkSettings.h"
 #include "common/OperatorAllow.h"

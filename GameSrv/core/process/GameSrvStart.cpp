@@ -8,7 +8,7 @@
 #include "GameSrv/core/database/GameRequestTable.h"
 #include "GameSrv/core/process/GameSrv.h"
 #include "GameSrv/core/process/GameSrvConfig.h"
-#include "GameSrv/core/process/GameSrvSettings.h"
+#include "GameSrv/services/GameSrvSettings.h"
 #include "GameSrv/db/SQLAccount.h"
 #include "GameSrv/db/SQLGame.h"
 #include "common/ConfigLines.h"

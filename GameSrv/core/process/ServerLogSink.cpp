@@ -1,6 +1,6 @@
 #include "GameSrv/core/process/ServerLogSink.h"
 
-#include "GameSrv/core/process/GameSrvSettings.h"
+#include "GameSrv/services/GameSrvSettings.h"
 #include "GameSrv/core/link/GameSender.h"
 #include "common/log/LogRecordMaker.h"
 #include "common/log/LogTimestampNow.h"

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "GameSrv/core/database/GamePort.h"
+#include "GameSrv/services/GamePort.h"
 #include "GameSrv/core/requests/ChatTalk.h"
 #include "GameSrv/core/requests/NpcWindowGate.h"
 #include "GameSrv/db/PostRecords.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "GameSrv/core/GameProcess.h"
-#include "GameSrv/core/process/Verbose.h"
+#include "GameSrv/services/Verbose.h"
 #include "GameSrv/world/ObjectManager.h"
 
 namespace

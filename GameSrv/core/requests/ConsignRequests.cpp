@@ -2,10 +2,10 @@
 // taking back (41), buying (43) and the market by filters (46) and by name (47). A refusal is answered with the
 // request's reply protocol and the code; the answers of those that post are in ConsignResults.cpp.
 #include "GameSrv/core/GameProcess.h"
-#include "GameSrv/core/database/GamePort.h"
+#include "GameSrv/services/GamePort.h"
 #include "GameSrv/core/requests/HandlerTable.h"
 #include "GameSrv/core/requests/NpcWindowGate.h"
-#include "GameSrv/core/session/ClientInfo.h"
+#include "GameSrv/services/ClientInfo.h"
 #include "GameSrv/db/ConsignRecords.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/player/PlayerPostSubject.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "GameSrv/core/GameProcess.h"
-#include "GameSrv/core/database/GamePort.h"
+#include "GameSrv/services/GamePort.h"
 #include "GameSrv/core/requests/HandlerTable.h"
 #include "GameSrv/data/ItemManager.h"
 #include "GameSrv/db/SQLCodes.h"

@@ -2,7 +2,7 @@
 // and its money; NM_GUILD 60, the master's withdrawal from the finance. The NPC check runs first; the member's
 // storage use checks and posts; the answers are in GuildStorageResults.cpp.
 #include "GameSrv/core/GameProcess.h"
-#include "GameSrv/core/database/GamePort.h"
+#include "GameSrv/services/GamePort.h"
 #include "GameSrv/core/requests/HandlerTable.h"
 #include "GameSrv/core/session/SessionHost.h"
 #include "GameSrv/db/GuildStorageRecords.h"

@@ -1,6 +1,6 @@
 #include "GameSrv/core/requests/HandlerTable.h"
 
-#include "GameSrv/core/session/ClientInfo.h"
+#include "GameSrv/services/ClientInfo.h"
 
 namespace
 {

@@ -3,7 +3,7 @@
 
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/core/requests/HandlerTable.h"
-#include "GameSrv/core/session/ClientInfo.h"
+#include "GameSrv/services/ClientInfo.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/protocol/CheatProtocol.h"
 #include "GameSrv/skill/SkillManager.h"

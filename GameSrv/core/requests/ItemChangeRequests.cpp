@@ -3,10 +3,10 @@
 #include <cstdlib>
 
 #include "GameSrv/core/GameProcess.h"
-#include "GameSrv/core/database/GamePort.h"
-#include "GameSrv/core/pools/RandomTable.h"
+#include "GameSrv/services/GamePort.h"
+#include "GameSrv/data/RandomTable.h"
 #include "GameSrv/core/requests/HandlerTable.h"
-#include "GameSrv/core/session/ClientInfo.h"
+#include "GameSrv/services/ClientInfo.h"
 #include "GameSrv/player/ItemChange.h"
 #include "GameSrv/player/ItemCollect.h"
 #include "GameSrv/player/Player.h"

@@ -1,7 +1,7 @@
 // NM_NPC 57: an NPC's event items, granted by the database into the cash box at the NPC of event function 15. The
 // character's side is in GameSrv/player/PlayerItemGrants.cpp; the answer (58) in ItemGrantResults.cpp.
 #include "GameSrv/core/GameProcess.h"
-#include "GameSrv/core/database/GamePort.h"
+#include "GameSrv/services/GamePort.h"
 #include "GameSrv/core/requests/HandlerTable.h"
 #include "GameSrv/player/ItemGrants.h"
 #include "GameSrv/player/Player.h"

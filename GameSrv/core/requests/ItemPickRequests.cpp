@@ -2,7 +2,7 @@
 // them over to a party member. The character's side is in PlayerItemPick.cpp; the answers are in
 // ItemGetResults.cpp.
 #include "GameSrv/core/GameProcess.h"
-#include "GameSrv/core/database/GamePort.h"
+#include "GameSrv/services/GamePort.h"
 #include "GameSrv/core/requests/HandlerTable.h"
 #include "GameSrv/db/ItemGetRecords.h"
 #include "GameSrv/player/Player.h"

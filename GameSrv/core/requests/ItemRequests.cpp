@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "GameSrv/core/GameProcess.h"
-#include "GameSrv/core/database/GamePort.h"
+#include "GameSrv/services/GamePort.h"
 #include "GameSrv/core/database/InventoryItemResults.h"
 #include "GameSrv/core/requests/HandlerTable.h"
-#include "GameSrv/core/session/ClientInfo.h"
+#include "GameSrv/services/ClientInfo.h"
 #include "GameSrv/db/InventoryRecords.h"
 #include "GameSrv/db/PlayerRecords.h"
 #include "GameSrv/player/CashBox.h"

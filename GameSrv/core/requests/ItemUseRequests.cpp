@@ -2,9 +2,9 @@
 // and 5: the warehouse, mailbox and consignment agent a summoning item opens (PlayerItemSummon.cpp). Their answers
 // are in ItemUseResults.cpp.
 #include "GameSrv/core/GameProcess.h"
-#include "GameSrv/core/database/GamePort.h"
+#include "GameSrv/services/GamePort.h"
 #include "GameSrv/core/requests/HandlerTable.h"
-#include "GameSrv/core/session/ClientInfo.h"
+#include "GameSrv/services/ClientInfo.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/protocol/ItemUseProtocol.h"
 #include "GameSrv/protocol/PlayerExtProtocol.h"

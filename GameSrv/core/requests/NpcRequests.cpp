@@ -3,9 +3,9 @@
 // warehouse summoned by an item.
 
 #include "GameSrv/core/GameProcess.h"
-#include "GameSrv/core/database/GamePort.h"
+#include "GameSrv/services/GamePort.h"
 #include "GameSrv/core/requests/HandlerTable.h"
-#include "GameSrv/core/session/ClientInfo.h"
+#include "GameSrv/services/ClientInfo.h"
 #include "GameSrv/data/ItemNpcStoreScript.h"
 #include "GameSrv/db/ShopRecords.h"
 #include "GameSrv/player/NpcShop.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "GameSrv/core/GameProcess.h"
-#include "GameSrv/core/pools/RandomTable.h"
+#include "GameSrv/data/RandomTable.h"
 #include "GameSrv/core/requests/HandlerTable.h"
 #include "GameSrv/core/session/SessionHost.h"
 #include "GameSrv/player/Player.h"

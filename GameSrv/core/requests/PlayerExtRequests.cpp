@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "GameSrv/core/GameProcess.h"
-#include "GameSrv/core/database/GamePort.h"
+#include "GameSrv/services/GamePort.h"
 #include "GameSrv/core/link/WorldLink.h"
 #include "GameSrv/protocol/PlayerExtProtocol.h"
 #include "GameSrv/player/Player.h"

@@ -10,14 +10,10 @@
 #include "GameSrv/player/Player.h"
 #include "GameSrv/player/PlayerTrial.h"
 #include "GameSrv/world/ObjectManager.h"
+#include "GameSrv/core/database/PlayerOf.h"
 
 namespace
 {
-cPlayer* PlayerOf(std::uint32_t characterIdx)
-{
-    return OBJECTMANAGER ? OBJECTMANAGER->GetPlayer(characterIdx) : nullptr;
-}
-
 // NM_PLAYER 115 accuse: u32 target id -> NM_PLAYER 116 now on a refusal, else once the check is answered
 HandlerOutcome TrialRequest(cGameProcess& game, const ClientRequest& request, const MsgTrialReq& message)
 {

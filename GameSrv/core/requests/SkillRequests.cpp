@@ -1,7 +1,7 @@
 // Learning a skill's step with skill points (NM_SKILL), and a game master's grant of a skill (NM_CHEAT).
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/core/requests/HandlerTable.h"
-#include "GameSrv/core/session/ClientInfo.h"
+#include "GameSrv/services/ClientInfo.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/protocol/CheatProtocol.h"
 #include "GameSrv/protocol/SkillProtocol.h"

@@ -1,8 +1,8 @@
 // NM_ITEM 45 to 68: a character's stall and its visitors. The purchase's answer is in StallResults.cpp.
 #include "GameSrv/core/GameProcess.h"
-#include "GameSrv/core/database/GamePort.h"
+#include "GameSrv/services/GamePort.h"
 #include "GameSrv/core/requests/HandlerTable.h"
-#include "GameSrv/core/session/ClientInfo.h"
+#include "GameSrv/services/ClientInfo.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/protocol/StallProtocol.h"
 

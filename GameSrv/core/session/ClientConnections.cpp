@@ -12,8 +12,8 @@
 
 #include "GameSrv/core/session/SessionHost.h"
 #include "GameSrv/services/GameLog.h"
-#include "GameSrv/core/process/GameSrvSettings.h"
-#include "GameSrv/core/process/Verbose.h"
+#include "GameSrv/services/GameSrvSettings.h"
+#include "GameSrv/services/Verbose.h"
 #include "GameSrv/protocol/ClientProtocol.h"
 #include "common/Clock.h"
 #include "common/net/FrameSplitter.h"

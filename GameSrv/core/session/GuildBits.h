@@ -1,7 +1,7 @@
 #pragma once
 // The session bits of the guild membership requests by name (they are bit-fields of requestDb3): a request of a
 // kind waits for its database answer under its bit.
-#include "GameSrv/core/session/ClientInfo.h"
+#include "GameSrv/services/ClientInfo.h"
 
 enum class eGuildBit
 {

@@ -10,10 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "GameSrv/core/session/ClientInfo.h"
-#include "GameSrv/core/session/MsgRoot.h"
+#include "GameSrv/services/ClientInfo.h"
+#include "GameSrv/services/MsgRoot.h"
 #include "GameSrv/core/session/PayloadScramble.h"
 #include "GameSrv/services/ServerLog.h"
+#include "GameSrv/services/SessionSends.h"
 #include "common/net/ByteQueue.h"
 #include "common/net/IocpServer.h"
 
@@ -37,7 +38,7 @@ inline constexpr std::uint32_t CLIENT_MAX_UNSENT = 2u << 20;
 inline constexpr std::uint8_t SEND_BLOCK_IDLE_FLUSHES = 64;
 
 // The log writer is a base so that the host's own code writes its lines unqualified.
-class cSessionHost : public cIocpServer, public cServerLog
+class cSessionHost : public cIocpServer, public cServerLog, public cSessionSends
 {
 public:
     cSessionHost()
@@ -91,27 +92,30 @@ public:
     void ReleaseConnection(PerSocketContext* connection);
 
     // Send functions (ClientSends.cpp). Each returns false when nothing was sent.
-    char* GetMsgRoot(MsgRoot& msg, PerSocketContext* connection, std::uint8_t category, std::uint8_t protocol);
-    char* GetMsgRoot(MsgRoot& msg, std::uint32_t memberIdx, std::uint8_t category, std::uint8_t protocol);
-    bool SendPacket(MsgRoot& msg, std::uint32_t length);
+    char* GetMsgRoot(MsgRoot& msg, PerSocketContext* connection, std::uint8_t category,
+                     std::uint8_t protocol) override;
+    char* GetMsgRoot(MsgRoot& msg, std::uint32_t memberIdx, std::uint8_t category, std::uint8_t protocol) override;
+    bool SendPacket(MsgRoot& msg, std::uint32_t length) override;
     void ReleaseMsgRoot(MsgRoot& msg, std::uint32_t length);
     bool SendAck(PerSocketContext* connection, std::uint8_t category, std::uint8_t protocol);
     bool SendAck(std::uint32_t memberIdx, std::uint8_t category, std::uint8_t protocol);
-    bool SendResult(PerSocketContext* connection, std::uint8_t category, std::uint8_t protocol, std::uint32_t result);
-    bool SendResult(std::uint32_t memberIdx, std::uint8_t category, std::uint8_t protocol, std::uint32_t result);
-    bool SendData(std::uint32_t memberIdx, const void* payload, std::uint32_t length);
+    bool SendResult(PerSocketContext* connection, std::uint8_t category, std::uint8_t protocol,
+                    std::uint32_t result) override;
+    bool SendResult(std::uint32_t memberIdx, std::uint8_t category, std::uint8_t protocol,
+                    std::uint32_t result) override;
+    bool SendData(std::uint32_t memberIdx, const void* payload, std::uint32_t length) override;
     // To the connection whose identity is `handle` (a player's, kept since his character was selected): an array
     // access, no hash look-up. A released connection's handle reaches nobody.
-    bool SendDataByHandle(SOCKET handle, const void* payload, std::uint32_t length);
+    bool SendDataByHandle(SOCKET handle, const void* payload, std::uint32_t length) override;
     // One payload to each connection of `handles` under one lock: a message to the players around is built once
     // per recipient, not locked once per recipient.
-    void SendDataToEach(std::span<const SOCKET> handles, const void* payload, std::uint32_t length);
+    void SendDataToEach(std::span<const SOCKET> handles, const void* payload, std::uint32_t length) override;
     bool SendServerMove(PerSocketContext* connection, std::uint32_t address, std::uint16_t port);
     // The channel list names `channelNo` and the open channels of `channelTable` (CHANNEL_TABLE_SIZE entries).
     bool SendChannelList(PerSocketContext* connection, std::uint32_t channelNo, const ChannelTableEntry* channelTable);
-    bool QuickSend(cBaseObject* object, const void* payload, std::uint32_t length);
-    bool QuickSendExcept(cBaseObject* object, const void* payload, std::uint32_t length);
-    bool QuickSendMap(cBaseObject* object, const void* payload, std::uint32_t length);
+    bool QuickSend(cBaseObject* object, const void* payload, std::uint32_t length) override;
+    bool QuickSendExcept(cBaseObject* object, const void* payload, std::uint32_t length) override;
+    bool QuickSendMap(cBaseObject* object, const void* payload, std::uint32_t length) override;
     bool QuickSendExceptMap(cBaseObject* object, cBaseObject* other, const void* payload, std::uint32_t length);
     void SendPacketToList(const PerIoContext* list, const void* payload, std::uint32_t length);
 

@@ -5,13 +5,13 @@
 #include <cstdio>
 #include <cstring>
 
-#include "GameSrv/core/requests/CalendarTime.h"
+#include "GameSrv/services/CalendarTime.h"
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/core/startup/GameStartUp.h"
 #include "GameSrv/core/database/GameRequestTable.h"
 #include "GameSrv/core/database/ResultRows.h"
-#include "GameSrv/core/process/GameSrvSettings.h"
-#include "GameSrv/core/pools/RandomTable.h"
+#include "GameSrv/services/GameSrvSettings.h"
+#include "GameSrv/data/RandomTable.h"
 #include "GameSrv/core/link/WorldLink.h"
 #include "GameSrv/data/ItemManager.h"
 #include "GameSrv/db/GameRecords.h"

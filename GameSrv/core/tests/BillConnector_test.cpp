@@ -3,7 +3,7 @@
 // results applied to a connected member's session.
 #include "GameSrv/core/billing/BillConnector.h"
 
-#include "GameSrv/core/process/GameSrvSettings.h"
+#include "GameSrv/services/GameSrvSettings.h"
 #include "GameSrv/core/tests/GameServerFixture.h"
 #include "tools/testkit/BillingServer.h"
 

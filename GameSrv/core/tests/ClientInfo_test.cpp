@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "GameSrv/core/session/ClientInfo.h"
+#include "GameSrv/services/ClientInfo.h"
 #include "GameSrv/core/requests/HandlerTable.h"
 
 TEST(ClientInfo, NamedBitsAreTheWordsBits)

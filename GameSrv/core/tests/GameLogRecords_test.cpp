@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "GameSrv/core/GameProcess.h"
-#include "GameSrv/core/process/GameSrvSettings.h"
+#include "GameSrv/services/GameSrvSettings.h"
 #include "GameSrv/core/tests/WorldLinkKit.h"
 #include "GameSrv/data/InventoryRecord.h"
 #include "GameSrv/data/ItemManager.h"

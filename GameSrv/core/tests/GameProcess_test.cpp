@@ -6,9 +6,9 @@
 
 #include "GameSrv/services/GameLog.h"
 #include "GameSrv/core/GameProcess.h"
-#include "GameSrv/core/pools/MemoryPool.h"
-#include "GameSrv/core/pools/RandomTable.h"
-#include "GameSrv/core/pools/ThemeUserPool.h"
+#include "GameSrv/services/pools/MemoryPool.h"
+#include "GameSrv/data/RandomTable.h"
+#include "GameSrv/services/pools/ThemeUserPool.h"
 #include "GameSrv/core/link/WorldLink.h"
 #include "GameSrv/data/AutoMessageScript.h"
 #include "GameSrv/data/ItemManager.h"

@@ -4,7 +4,7 @@
 
 #include <bit>
 
-#include "GameSrv/core/session/ClientInfo.h"
+#include "GameSrv/services/ClientInfo.h"
 #include "GameSrv/core/database/GameRequestTable.h"
 #include "GameSrv/db/SQLAccount.h"
 #include "GameSrv/db/SQLCodes.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "GameSrv/core/process/GameSrv.h"
-#include "GameSrv/core/process/GameSrvSettings.h"
+#include "GameSrv/services/GameSrvSettings.h"
 #include "common/app/ProgramParts.h"
 #include "common/platform/ServiceRegistry.h"
 #include "common/tests/TempFolder.h"

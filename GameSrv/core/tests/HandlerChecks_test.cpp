@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "GameSrv/core/requests/HandlerChecks.h"
+#include "GameSrv/services/HandlerChecks.h"
 
 TEST(HandlerChecks, CharacterNameRule)
 {

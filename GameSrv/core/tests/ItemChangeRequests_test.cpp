@@ -4,7 +4,7 @@
 #include <memory>
 #include <tuple>
 
-#include "GameSrv/core/pools/RandomTable.h"
+#include "GameSrv/data/RandomTable.h"
 #include "GameSrv/core/tests/PlayerResultFixture.h"
 #include "GameSrv/core/tests/RandomTableFile.h"
 #include "GameSrv/data/ItemManager.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "GameSrv/core/process/GameSrvSettings.h"
+#include "GameSrv/services/GameSrvSettings.h"
 #include "GameSrv/core/tests/WorldLinkKit.h"
 #include "LogDemon/LogJobTable.h"
 #include "LogDemon/LogRecordView.h"

@@ -4,8 +4,8 @@
 #include <random>
 #include <vector>
 
-#include "GameSrv/core/pools/MemoryPool.h"
-#include "GameSrv/core/pools/NodePool.h"
+#include "GameSrv/services/pools/MemoryPool.h"
+#include "GameSrv/services/pools/NodePool.h"
 
 namespace
 {

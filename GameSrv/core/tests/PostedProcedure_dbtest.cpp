@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "GameSrv/core/GameProcess.h"
-#include "GameSrv/core/database/GamePort.h"
+#include "GameSrv/services/GamePort.h"
 #include "GameSrv/core/database/GameRequestTable.h"
 #include "GameSrv/core/database/GameSQLRequests.h"
 #include "GameSrv/db/SQLAccount.h"

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "GameSrv/core/pools/RandomTable.h"
+#include "GameSrv/data/RandomTable.h"
 #include "GameSrv/core/tests/RandomTableFile.h"
 #include "common/tests/TestPaths.h"
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "GameSrv/core/process/GameSrvSettings.h"
+#include "GameSrv/services/GameSrvSettings.h"
 #include "GameSrv/core/process/ServerLogSink.h"
 #include "common/log/LogRecords.h"
 

@@ -2,18 +2,18 @@
 
 #include <string>
 
-#include "GameSrv/core/requests/CalendarTime.h"
-#include "GameSrv/core/pools/CooltimePool.h"
+#include "GameSrv/services/CalendarTime.h"
+#include "GameSrv/services/pools/CooltimePool.h"
 #include "GameSrv/services/GameLog.h"
-#include "GameSrv/core/pools/ItemBillPool.h"
-#include "GameSrv/core/pools/ItemCountPool.h"
-#include "GameSrv/core/pools/NamePools.h"
-#include "GameSrv/core/pools/PartyJoinPool.h"
-#include "GameSrv/core/pools/PvPObjectPool.h"
-#include "GameSrv/core/pools/SkillTargetPool.h"
-#include "GameSrv/core/pools/SummonPatternPool.h"
-#include "GameSrv/core/pools/TakeDamagePool.h"
-#include "GameSrv/core/pools/ThemeUserPool.h"
+#include "GameSrv/services/pools/ItemBillPool.h"
+#include "GameSrv/services/pools/ItemCountPool.h"
+#include "GameSrv/services/pools/NamePools.h"
+#include "GameSrv/services/pools/PartyJoinPool.h"
+#include "GameSrv/services/pools/PvPObjectPool.h"
+#include "GameSrv/services/pools/SkillTargetPool.h"
+#include "GameSrv/services/pools/SummonPatternPool.h"
+#include "GameSrv/services/pools/TakeDamagePool.h"
+#include "GameSrv/services/pools/ThemeUserPool.h"
 
 namespace
 {

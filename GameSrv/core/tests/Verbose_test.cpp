@@ -5,8 +5,8 @@
 #include <regex>
 #include <string>
 
-#include "GameSrv/core/process/GameSrvSettings.h"
-#include "GameSrv/core/process/Verbose.h"
+#include "GameSrv/services/GameSrvSettings.h"
+#include "GameSrv/services/Verbose.h"
 #include "common/IoContextPool.h"
 #include "common/net/SocketContextPool.h"
 

@@ -4,9 +4,9 @@
 
 #include <array>
 
-#include "GameSrv/core/pools/CooltimePool.h"
-#include "GameSrv/core/pools/ItemBillPool.h"
-#include "GameSrv/core/pools/MemoryPool.h"
+#include "GameSrv/services/pools/CooltimePool.h"
+#include "GameSrv/services/pools/ItemBillPool.h"
+#include "GameSrv/services/pools/MemoryPool.h"
 #include "GameSrv/data/ItemManager.h"
 #include "GameSrv/player/ItemTimers.h"
 #include "GameSrv/player/PlayerInventory.h"

@@ -5,8 +5,8 @@
 #include <array>
 #include <vector>
 
-#include "GameSrv/core/pools/CooltimePool.h"
-#include "GameSrv/core/pools/ItemBillPool.h"
+#include "GameSrv/services/pools/CooltimePool.h"
+#include "GameSrv/services/pools/ItemBillPool.h"
 #include "GameSrv/data/ItemManager.h"
 #include "GameSrv/db/SQLCodes.h"
 #include "GameSrv/db/tests/RecordingPort.h"

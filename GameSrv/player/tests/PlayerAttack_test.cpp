@@ -4,7 +4,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "GameSrv/core/pools/MemoryPool.h"
+#include "GameSrv/services/pools/MemoryPool.h"
 #include "GameSrv/data/SkillScript.h"
 #include "GameSrv/data/StageScript.h"
 #include "GameSrv/player/tests/PlayerTestKit.h"

@@ -2,8 +2,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "GameSrv/core/GameProcess.h"
-#include "GameSrv/core/process/Verbose.h"
+#include "GameSrv/services/WorldServices.h"
+#include "GameSrv/services/Verbose.h"
 #include "GameSrv/skill/combat/DamageCalc.h"
 #include "GameSrv/services/ServerLog.h"
 

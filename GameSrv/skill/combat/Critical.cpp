@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "GameSrv/core/process/Verbose.h"
+#include "GameSrv/services/Verbose.h"
 #include "GameSrv/skill/combat/DamageCalc.h"
 #include "common/NumberParse.h"
 

@@ -1,6 +1,6 @@
 // Hit points of one heal and of one heal-over-time tick (no constants), floored at 0.
-#include "GameSrv/core/GameProcess.h"
-#include "GameSrv/core/process/Verbose.h"
+#include "GameSrv/services/WorldServices.h"
+#include "GameSrv/services/Verbose.h"
 #include "GameSrv/skill/combat/DamageCalc.h"
 #include "GameSrv/services/ServerLog.h"
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "GameSrv/core/GameProcess.h"
+#include "GameSrv/services/WorldServices.h"
 #include "GameSrv/protocol/InfluenceProtocol.h"
 #include "GameSrv/skill/influence/ActiveSkillFields.h"
 #include "GameSrv/skill/influence/SkillInfluences.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "GameSrv/core/pools/RandomTable.h"
+#include "GameSrv/data/RandomTable.h"
 #include "GameSrv/data/SkillScript.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/protocol/PartyProtocol.h"

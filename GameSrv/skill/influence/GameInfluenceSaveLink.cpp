@@ -1,13 +1,13 @@
 #include "GameSrv/skill/influence/GameInfluenceSaveLink.h"
 
-#include "GameSrv/core/GameProcess.h"
+#include "GameSrv/services/WorldServices.h"
 #include "GameSrv/db/SQLCodes.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/world/ObjectManager.h"
 
 bool cGameInfluenceSaveLink::PostInfluenceUpdate(std::uint32_t playerId, const InfluenceUpdateRequest& request)
 {
-    cGameProcess* game = cGameProcess::GetInstance();
+    cWorldServices* game = WorldServices();
     const cObjectManager* objects = OBJECTMANAGER;
     const cPlayer* player = objects != nullptr ? objects->GetPlayer(playerId) : nullptr;
     PerSocketContext* connection = mConnection;
@@ -23,6 +23,6 @@ bool cGameInfluenceSaveLink::PostInfluenceUpdate(std::uint32_t playerId, const I
 void cGameInfluenceSaveLink::LogInfCash(std::uint32_t playerId, std::uint8_t reason,
                                         std::span<const InfluenceSaveRow> rows)
 {
-    if (cGameProcess* game = cGameProcess::GetInstance())
+    if (cWorldServices* game = WorldServices())
         game->LogWriter().LogInfCashEvent(playerId, reason, rows.data(), static_cast<std::uint32_t>(rows.size()));
 }

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "GameSrv/core/GameProcess.h"
+#include "GameSrv/services/WorldServices.h"
 #include "GameSrv/data/SkillScript.h"
 #include "GameSrv/data/VehicleScript.h"
 #include "GameSrv/player/Player.h"
@@ -39,7 +39,7 @@ void cGameInfluenceWorld::SendAround(cBaseObject& object, const void* payload, s
 
 void cGameInfluenceWorld::SendTo(const cBaseObject& player, const void* payload, std::uint32_t length)
 {
-    if (cGameProcess* game = cGameProcess::GetInstance())
+    if (cWorldServices* game = WorldServices())
         game->Sessions().SendDataByHandle(player.GetConnectionHandle(), payload, length);
 }
 

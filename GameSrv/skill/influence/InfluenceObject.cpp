@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <ctime>
 
-#include "GameSrv/core/GameProcess.h"
+#include "GameSrv/services/WorldServices.h"
 #include "GameSrv/world/BaseObject.h"
 #include "GameSrv/world/ObjectConditions.h"
 #include "GameSrv/services/ServerLog.h"

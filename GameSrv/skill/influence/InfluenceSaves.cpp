@@ -3,7 +3,7 @@
 #include <cstring>
 #include <memory>
 
-#include "GameSrv/core/GameProcess.h"
+#include "GameSrv/services/WorldServices.h"
 #include "GameSrv/skill/influence/InfluenceList.h"
 #include "GameSrv/skill/influence/SkillInfluences.h"
 #include "GameSrv/world/BaseObject.h"

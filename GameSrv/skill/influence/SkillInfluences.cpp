@@ -4,7 +4,7 @@
 #include <cstring>
 #include <optional>
 
-#include "GameSrv/core/GameProcess.h"
+#include "GameSrv/services/WorldServices.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/skill/influence/InfluenceList.h"
 #include "GameSrv/skill/influence/InfluenceSaves.h"

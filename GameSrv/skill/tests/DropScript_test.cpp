@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "GameSrv/core/pools/RandomTable.h"
+#include "GameSrv/data/RandomTable.h"
 #include "GameSrv/data/MonsterTable.h"
 #include "GameSrv/data/tests/TableFixture.h"
 #include "common/tests/TestPaths.h"

@@ -8,8 +8,8 @@
 #include <random>
 #include <vector>
 
-#include "GameSrv/core/pools/MemoryPool.h"
-#include "GameSrv/core/pools/TakeDamagePool.h"
+#include "GameSrv/services/pools/MemoryPool.h"
+#include "GameSrv/services/pools/TakeDamagePool.h"
 #include "GameSrv/data/SkillScript.h"
 #include "GameSrv/data/StageScript.h"
 #include "GameSrv/world/AIManager.h"

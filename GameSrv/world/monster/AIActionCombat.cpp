@@ -1,6 +1,6 @@
 // The Attack, Idle and PushPull actions: attacks with the monster's chosen skill while its target is in reach,
 // the pause after an attack, and the wait while a skill pushes or pulls the monster.
-#include "GameSrv/core/GameProcess.h"
+#include "GameSrv/services/WorldServices.h"
 #include "GameSrv/data/MonsterTable.h"
 #include "GameSrv/data/SkillScript.h"
 #include "GameSrv/skill/SkillManager.h"

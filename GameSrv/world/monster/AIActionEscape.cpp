@@ -2,7 +2,7 @@
 // speech, loot and summons, then after 3 s the corpse's removal (or its wait for its death summons).
 #include <cstdint>
 
-#include "GameSrv/core/GameProcess.h"
+#include "GameSrv/services/WorldServices.h"
 #include "GameSrv/data/MonsterTable.h"
 #include "GameSrv/skill/SkillManager.h"
 #include "GameSrv/world/AIManager.h"

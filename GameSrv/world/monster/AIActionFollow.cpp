@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "GameSrv/core/GameProcess.h"
+#include "GameSrv/services/WorldServices.h"
 #include "GameSrv/data/MonsterTable.h"
 #include "GameSrv/data/SkillScript.h"
 #include "GameSrv/player/Player.h"

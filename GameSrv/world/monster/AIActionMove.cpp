@@ -1,6 +1,6 @@
 // The Move action: the monster wanders (stand, walk or run by its record's weights) and, when aggressive, scans
 // its view for a player to attack, though not in its first 5 s after spawning.
-#include "GameSrv/core/GameProcess.h"
+#include "GameSrv/services/WorldServices.h"
 #include "GameSrv/data/MonsterTable.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/world/AIManager.h"

@@ -1,6 +1,6 @@
 // Gathering respawn of the AI manager: each gathering group of the field world waits out its delay (with its
 // random extra) before one of its points appears again.
-#include "GameSrv/core/GameProcess.h"
+#include "GameSrv/services/WorldServices.h"
 #include "GameSrv/data/GatheringScript.h"
 #include "GameSrv/world/AIManager.h"
 #include "GameSrv/services/ServerLog.h"

@@ -1,6 +1,6 @@
 #include "GameSrv/world/monster/AIRange.h"
 
-#include "GameSrv/core/GameProcess.h"
+#include "GameSrv/services/WorldServices.h"
 #include "GameSrv/data/MonsterScript.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/skill/SkillManager.h"

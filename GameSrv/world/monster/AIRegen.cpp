@@ -1,7 +1,6 @@
 // Monster regeneration of the AI manager: groups whose members respawn on their own delays or all together when
 // too few are left, groups that activate others, and switches that spawn one group out of several.
-#include "GameSrv/core/GameProcess.h"
-#include "GameSrv/core/link/WorldLink.h"
+#include "GameSrv/services/WorldServices.h"
 #include "GameSrv/data/MonsterTable.h"
 #include "GameSrv/world/AIManager.h"
 #include "GameSrv/world/GridManager.h"
@@ -369,13 +368,13 @@ void cAIManager::SyncRegenSwitch(std::uint32_t zone, std::uint32_t originId, std
 
 void cAIManager::SendRegenSync(std::uint32_t zone, std::uint32_t switchId)
 {
-    if (cGameProcess* game = NETWORK2)
-        game->Link().SendRegenSync(static_cast<std::uint16_t>(zone), switchId);
+    if (cWorldServices* game = WorldServices())
+        game->LinkSends().SendRegenSync(static_cast<std::uint16_t>(zone), switchId);
 }
 
 std::uint32_t cAIManager::GetChannelNumber() const
 {
-    const cGameProcess* game = NETWORK2;
+    const cWorldServices* game = WorldServices();
     return game != nullptr ? game->GetChannelNo() : 0;
 }
 

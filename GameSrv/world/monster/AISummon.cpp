@@ -2,7 +2,7 @@
 // of summon items. Each takes an id of the monster id source and is placed by the monster's summoned init.
 #include <string>
 
-#include "GameSrv/core/GameProcess.h"
+#include "GameSrv/services/WorldServices.h"
 #include "GameSrv/data/MonsterTable.h"
 #include "GameSrv/world/AIManager.h"
 #include "GameSrv/world/ObjectManager.h"

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <numbers>
 
-#include "GameSrv/core/GameProcess.h"
+#include "GameSrv/services/WorldServices.h"
 #include "GameSrv/data/MonsterTable.h"
 #include "GameSrv/data/ScriptTrace.h"
 #include "GameSrv/data/SkillScript.h"

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "GameSrv/core/pools/TakeDamagePool.h"
+#include "GameSrv/services/pools/TakeDamagePool.h"
 #include "GameSrv/world/BaseObject.h"
 #include "GameSrv/world/PooledObject.h"
 #include "GameSrv/skill/influence/InfluenceList.h"

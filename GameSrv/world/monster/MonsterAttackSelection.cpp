@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "GameSrv/core/GameProcess.h"
+#include "GameSrv/services/WorldServices.h"
 #include "GameSrv/data/MonsterSkillFields.h"
 #include "GameSrv/data/MonsterTable.h"
 #include "GameSrv/player/Player.h"

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <utility>
 
-#include "GameSrv/core/GameProcess.h"
+#include "GameSrv/services/WorldServices.h"
 
 namespace
 {
@@ -16,7 +16,7 @@ std::uint64_t MonsterNow()
 {
     if (gClock)
         return gClock();
-    const cGameProcess* game = NETWORK2;
+    const cWorldServices* game = WorldServices();
     return game != nullptr ? game->GetClock() : 0;
 }
 

@@ -1,6 +1,6 @@
 // The monster's combat values: attacks, defenses, hits and evasions from its record's bases, its level and its
 // status blocks, with the damage constants of the status table; its cast speed and its skills' reach.
-#include "GameSrv/core/GameProcess.h"
+#include "GameSrv/services/WorldServices.h"
 #include "GameSrv/data/MonsterTable.h"
 #include "GameSrv/data/StatusTable.h"
 #include "GameSrv/world/monster/Monster.h"

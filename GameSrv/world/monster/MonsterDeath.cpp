@@ -1,7 +1,7 @@
 // How a monster's life ends: quiet deaths and lethal hits, the death summons a boss waits for, the loot hand-off
 // with its receiver, the end of the fight state and the regeneration queue; and the trial monster's hit counter.
-#include "GameSrv/core/GameProcess.h"
-#include "GameSrv/core/pools/SummonPatternPool.h"
+#include "GameSrv/services/WorldServices.h"
+#include "GameSrv/services/pools/SummonPatternPool.h"
 #include "GameSrv/data/ModeAgent.h"
 #include "GameSrv/data/MonsterTable.h"
 #include "GameSrv/player/LoginLimit.h"
@@ -143,7 +143,7 @@ std::uint32_t cMonster::LootReceiver()
 void cMonster::LogThemeReward(std::uint32_t receiver)
 {
     const std::uint16_t code = mpMonsterInfo != nullptr ? ThemeRewardCode(mpMonsterInfo->mMonsterIdx) : 0;
-    cGameProcess* game = NETWORK2;
+    cWorldServices* game = WorldServices();
     cPlayer* player = RegisteredPlayer(receiver);
     if (code == 0 || GetServerKind() != SERVER_KIND_THEME || mRuntimeSpawned != 0 || player == nullptr ||
         game == nullptr)
@@ -240,12 +240,12 @@ void cMonster::CountTrialHit(ObjectKey attacker)
 
 std::uint32_t cMonster::GetServerKind() const
 {
-    const cGameProcess* game = NETWORK2;
+    const cWorldServices* game = WorldServices();
     return game != nullptr ? game->GetServerType() : 0;
 }
 
 std::uint32_t cMonster::GetServerChannel() const
 {
-    const cGameProcess* game = NETWORK2;
+    const cWorldServices* game = WorldServices();
     return game != nullptr ? game->GetChannelNo() : 0;
 }

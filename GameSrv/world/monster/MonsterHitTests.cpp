@@ -1,7 +1,7 @@
 // The monster's side of the combat rolls: its hit and critical tests, the damage of its attacks on players, the
 // over-time damage it takes and the chance of its skills' conditions. The formulas are the shared ones; the
 // monster gives its own values and those of the other side.
-#include "GameSrv/core/GameProcess.h"
+#include "GameSrv/services/WorldServices.h"
 #include "GameSrv/data/MonsterSkillFields.h"
 #include "GameSrv/data/SkillScript.h"
 #include "GameSrv/data/SkillValues.h"

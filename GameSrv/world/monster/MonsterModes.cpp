@@ -4,8 +4,8 @@
 #include <cmath>
 #include <vector>
 
-#include "GameSrv/core/GameProcess.h"
-#include "GameSrv/core/pools/SummonPatternPool.h"
+#include "GameSrv/services/WorldServices.h"
+#include "GameSrv/services/pools/SummonPatternPool.h"
 #include "GameSrv/data/ModeAgent.h"
 #include "GameSrv/data/MonsterTable.h"
 #include "GameSrv/data/MonsterSkillFields.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <unordered_map>
 
-#include "GameSrv/core/pools/MemoryPool.h"
+#include "GameSrv/services/pools/MemoryPool.h"
 #include "GameSrv/world/monster/MonsterConstants.h"
 
 class cMode;

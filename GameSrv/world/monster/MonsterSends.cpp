@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "GameSrv/core/GameProcess.h"
+#include "GameSrv/services/WorldServices.h"
 #include "GameSrv/skill/SkillManager.h"
 #include "GameSrv/world/WorldSend.h"
 #include "GameSrv/world/monster/Monster.h"
@@ -27,19 +27,19 @@ std::vector<std::uint8_t> Compose(const Head& head, const Item* items, std::size
 
 void cMonster::SendAround(const void* payload, std::uint32_t length)
 {
-    if (cGameProcess* game = NETWORK2)
+    if (cWorldServices* game = WorldServices())
         game->Sessions().QuickSend(this, payload, length);
 }
 
 void cMonster::SendAroundExcept(const void* payload, std::uint32_t length)
 {
-    if (cGameProcess* game = NETWORK2)
+    if (cWorldServices* game = WorldServices())
         game->Sessions().QuickSendExcept(this, payload, length);
 }
 
 void cMonster::SendMap(const void* payload, std::uint32_t length)
 {
-    if (cGameProcess* game = NETWORK2)
+    if (cWorldServices* game = WorldServices())
         game->Sessions().QuickSendMap(this, payload, length);
 }
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "GameSrv/core/GameProcess.h"
+#include "GameSrv/services/WorldServices.h"
 #include "GameSrv/player/ConditionCounters.h"
 #include "GameSrv/skill/SkillManager.h"
 #include "GameSrv/world/monster/Monster.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "GameSrv/core/GameProcess.h"
+#include "GameSrv/services/WorldServices.h"
 #include "GameSrv/data/MonsterTable.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/world/GridManager.h"

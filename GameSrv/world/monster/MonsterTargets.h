@@ -4,7 +4,7 @@
 // (cMonster::Targets()); the records come from the take-damage pool.
 #include <cstdint>
 
-#include "GameSrv/core/pools/TakeDamagePool.h"
+#include "GameSrv/services/pools/TakeDamagePool.h"
 #include "GameSrv/world/ObjectKey.h"
 #include "GameSrv/world/monster/MonsterConstants.h"
 

@@ -2,7 +2,7 @@
 // to those around), spending and healing.
 #include <algorithm>
 
-#include "GameSrv/core/GameProcess.h"
+#include "GameSrv/services/WorldServices.h"
 #include "GameSrv/data/MonsterTable.h"
 #include "GameSrv/world/AIManager.h"
 #include "GameSrv/world/monster/Monster.h"

@@ -1,4 +1,4 @@
-#include "GameSrv/core/pools/SummonPatternPool.h"
+#include "GameSrv/services/pools/SummonPatternPool.h"
 #include "GameSrv/data/ModeAgent.h"
 #include "GameSrv/protocol/MonsterProtocol.h"
 #include "GameSrv/world/tests/MonsterTestWorld.h"

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "GameSrv/services/GameLog.h"
-#include "GameSrv/core/pools/MemoryPool.h"
-#include "GameSrv/core/pools/TakeDamagePool.h"
+#include "GameSrv/services/pools/MemoryPool.h"
+#include "GameSrv/services/pools/TakeDamagePool.h"
 #include "GameSrv/data/MonsterTable.h"
 #include "GameSrv/data/SkillScript.h"
 #include "GameSrv/data/StageScript.h"

@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "GameSrv/core/pools/MemoryPool.h"
+#include "GameSrv/services/pools/MemoryPool.h"
 #include "GameSrv/data/SkillScript.h"
 #include "GameSrv/data/StageScript.h"
 #include "GameSrv/world/GridManager.h"

@@ -3,7 +3,7 @@
 // (name to guild index). Each pool holds its one list and tree itself.
 #include <cstdint>
 
-#include "GameSrv/core/pools/NodePool.h"
+#include "GameSrv/services/pools/NodePool.h"
 
 struct PlayerNameRecord : PerNode
 {

@@ -2,7 +2,7 @@
 // The generation patterns a monster is running (summons of monsters, totems or gathering points), newest first.
 #include <cstdint>
 
-#include "GameSrv/core/pools/NodePool.h"
+#include "GameSrv/services/pools/NodePool.h"
 
 struct SummonPatternRecord : PerNode
 {

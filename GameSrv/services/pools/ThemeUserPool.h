@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <ctime>
 
-#include "GameSrv/core/pools/NodePool.h"
+#include "GameSrv/services/pools/NodePool.h"
 
 struct ThemeUserRecord : PerNode
 {

@@ -1,4 +1,4 @@
-#include "GameSrv/core/pools/ItemCountPool.h"
+#include "GameSrv/services/pools/ItemCountPool.h"
 
 #include "GameSrv/services/GameLog.h"
 

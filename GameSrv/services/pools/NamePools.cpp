@@ -1,6 +1,6 @@
 // The pools keyed by a character or guild name.
-#include "GameSrv/core/pools/NamePools.h"
-#include "GameSrv/core/pools/PartyJoinPool.h"
+#include "GameSrv/services/pools/NamePools.h"
+#include "GameSrv/services/pools/PartyJoinPool.h"
 
 void CopyName(char16_t (&field)[NAME_UNITS], const char16_t* name)
 {

@@ -1,4 +1,4 @@
-#include "GameSrv/core/process/GameSrvSettings.h"
+#include "GameSrv/services/GameSrvSettings.h"
 
 #include "GameSrv/services/ServerLog.h"
 

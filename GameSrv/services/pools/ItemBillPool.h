@@ -2,7 +2,7 @@
 // Bills of timed items bought outside the game, per character, keyed by the inventory record's idx.
 #include <cstdint>
 
-#include "GameSrv/core/pools/NodePool.h"
+#include "GameSrv/services/pools/NodePool.h"
 
 struct ItemBillRecord : PerNode
 {

@@ -1,4 +1,4 @@
-#include "GameSrv/core/requests/HandlerChecks.h"
+#include "GameSrv/services/HandlerChecks.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 // The keyed pools whose operations go beyond add, find and remove.
-#include "GameSrv/core/pools/TakeDamagePool.h"
-#include "GameSrv/core/pools/ThemeUserPool.h"
+#include "GameSrv/services/pools/TakeDamagePool.h"
+#include "GameSrv/services/pools/ThemeUserPool.h"
 
 TakeDamageRecord* cTakeDamagePool::Add(CountedNodeSet& owner, std::uint32_t attacker, std::uint32_t damage,
                                        std::int32_t threat)

@@ -1,4 +1,4 @@
-#include "GameSrv/core/pools/MemoryPool.h"
+#include "GameSrv/services/pools/MemoryPool.h"
 
 #include <cstdlib>
 #include <stdexcept>

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "GameSrv/core/pools/MemoryPool.h"
+#include "GameSrv/services/pools/MemoryPool.h"
 
 // Names are 17 UTF-16 units: at most 16 characters and the terminator.
 inline constexpr std::uint32_t NAME_UNITS = 17;

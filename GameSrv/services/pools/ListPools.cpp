@@ -1,6 +1,6 @@
 // The pools whose records live in their owner's list only, without a search tree.
-#include "GameSrv/core/pools/SkillTargetPool.h"
-#include "GameSrv/core/pools/SummonPatternPool.h"
+#include "GameSrv/services/pools/SkillTargetPool.h"
+#include "GameSrv/services/pools/SummonPatternPool.h"
 
 SkillTargetRecord* cSkillTargetPool::Add(CountedNodeList& owner, std::uint32_t key)
 {

@@ -1,4 +1,4 @@
-#include "GameSrv/core/process/Verbose.h"
+#include "GameSrv/services/Verbose.h"
 
 #include <arpa/inet.h>
 
@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <ctime>
 
-#include "GameSrv/core/process/GameSrvSettings.h"
+#include "GameSrv/services/GameSrvSettings.h"
 #include "common/IoContextPool.h"
 #include "common/net/SocketContextPool.h"
 

@@ -3,7 +3,7 @@
 // entries to the record.
 #include <cstdint>
 
-#include "GameSrv/core/pools/NodePool.h"
+#include "GameSrv/services/pools/NodePool.h"
 
 struct SkillTargetRecord : PerNode
 {

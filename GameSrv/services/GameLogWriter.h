@@ -9,14 +9,21 @@
 #include <string_view>
 
 #include "common/log/LogRecordMaker.h"
+#include "common/net/UdpPacketHeader.h"
 
-class cGameProcess;
+class cWorldServices;
 struct TB_INVENTORY;
+
+// What one datagram of the link sender's 32,768-byte buffers carries behind its header.
+inline constexpr std::size_t MAX_LOG_PAYLOAD = 32'768 - kUdpHlen;
+// Log kind 12 takes its entries from save records of this size.
+inline constexpr std::size_t INFLUENCE_SAVE_RECORD_SIZE = 72;
+inline constexpr std::uint32_t INVENTORY_RECORD_COUNT = 608;
 
 class cGameLogWriter
 {
 public:
-    explicit cGameLogWriter(const cGameProcess& game) : mGame(game) {}
+    explicit cGameLogWriter(cWorldServices& game) : mGame(game) {}
 
     // The host name the records carry (the link's); set with the link.
     void SetHostName(std::string hostName) { mHostName = std::move(hostName); }
@@ -86,6 +93,6 @@ private:
     static std::size_t MaxPayload();
     static std::size_t TailRoom(std::size_t fixed) { return MaxPayload() - fixed; }
 
-    const cGameProcess& mGame;
+    cWorldServices& mGame;
     std::string mHostName;
 };

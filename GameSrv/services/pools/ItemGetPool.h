@@ -3,7 +3,7 @@
 // caller chooses.
 #include <cstdint>
 
-#include "GameSrv/core/pools/NodePool.h"
+#include "GameSrv/services/pools/NodePool.h"
 #include "GameSrv/data/InventoryRecord.h"
 
 struct ItemGetRecord : PerNode

@@ -1,8 +1,8 @@
-#include "GameSrv/core/pools/CooltimePool.h"
+#include "GameSrv/services/pools/CooltimePool.h"
 
 #include <algorithm>
 
-#include "GameSrv/core/requests/CalendarTime.h"
+#include "GameSrv/services/CalendarTime.h"
 #include "GameSrv/data/ItemManager.h"
 
 namespace

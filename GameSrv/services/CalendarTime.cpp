@@ -1,4 +1,4 @@
-#include "GameSrv/core/requests/CalendarTime.h"
+#include "GameSrv/services/CalendarTime.h"
 
 std::time_t CalendarTimeAfter(std::time_t now, std::int64_t seconds)
 {

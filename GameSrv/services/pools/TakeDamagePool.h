@@ -2,7 +2,7 @@
 // Damage a monster has taken from each attacker, keyed by attacker id, with the threat it earned.
 #include <cstdint>
 
-#include "GameSrv/core/pools/NodePool.h"
+#include "GameSrv/services/pools/NodePool.h"
 
 struct TakeDamageRecord : PerNode
 {

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "GameSrv/core/pools/MemoryPool.h"
+#include "GameSrv/services/pools/MemoryPool.h"
 #include "common/SingleInstance.h"
 
 // Base of the PvP room classes as the pool files them.

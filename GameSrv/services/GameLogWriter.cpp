@@ -1,14 +1,12 @@
 // The named log records of the game process: each gives its kind's caller's fields in list order; the inventory
 // records copy an item's fields, the entry kinds append their entries.
-#include "GameSrv/core/link/GameLogWriter.h"
+#include "GameSrv/services/GameLogWriter.h"
 
 #include <cstdarg>
 
 #include "GameSrv/services/GameLog.h"
-#include "GameSrv/core/GameProcess.h"
-#include "GameSrv/core/process/GameSrvSettings.h"
-#include "GameSrv/core/link/GameSender.h"
-#include "GameSrv/core/link/WorldLink.h"
+#include "GameSrv/services/GameSrvSettings.h"
+#include "GameSrv/services/WorldServices.h"
 #include "GameSrv/data/InventoryRecord.h"
 #include "GameSrv/data/ItemManager.h"
 #include "common/log/LogTimestampNow.h"
@@ -38,10 +36,7 @@ bool SkipsInventoryRecord(std::uint8_t reason, const TB_INVENTORY& item)
 
 bool cGameLogWriter::SendPayload(const std::string& payload) const
 {
-    cGameSender* sender = mGame.Link().LinkSender();
-    if (sender == nullptr)
-        return false;
-    return sender->SendLogRecord(payload.data(), static_cast<std::uint32_t>(payload.size()));
+    return mGame.LinkSends().SendLogRecord(payload.data(), static_cast<std::uint32_t>(payload.size()));
 }
 
 std::size_t cGameLogWriter::MaxPayload()

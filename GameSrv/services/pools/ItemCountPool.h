@@ -3,7 +3,7 @@
 // 157, every other slot; keyed by item index.
 #include <cstdint>
 
-#include "GameSrv/core/pools/NodePool.h"
+#include "GameSrv/services/pools/NodePool.h"
 
 struct ItemCountRecord : PerNode
 {

@@ -1,6 +1,6 @@
-#include "GameSrv/core/pools/PvPObjectPool.h"
+#include "GameSrv/services/pools/PvPObjectPool.h"
 
-#include "GameSrv/core/pools/NodePool.h"
+#include "GameSrv/services/pools/NodePool.h"
 
 cPvPObjectPool::cPvPObjectPool() : mAllocator(cMemoryPool::Required())
 {

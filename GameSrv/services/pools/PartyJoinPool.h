@@ -3,7 +3,7 @@
 // after it was made.
 #include <cstdint>
 
-#include "GameSrv/core/pools/NodePool.h"
+#include "GameSrv/services/pools/NodePool.h"
 
 inline constexpr std::uint32_t PARTY_USER_INFO_SIZE = 77; // the party member record of the party messages
 inline constexpr std::uint64_t PARTY_JOIN_LIFETIME_MS = 15000;
