@@ -117,7 +117,7 @@ void cPlayer::ResetForCharacter()
     mStoredExpDeadline = CurrentTimestamp();
     mGuildLeaveTime = mStoredExpDeadline;
     mMovement.SaveLastPosition();
-    mSavePending = false;
+    mSave.ClearSavePending();
     mMap0Login = false;
     mGameIn = false;
     mTrial.Reset();
@@ -140,9 +140,7 @@ void cPlayer::ResetForCharacter()
     mNextCashInfluenceCheck = 0;
     mTimeEvents.clear();
     mGMHidePending = false;
-    mGMSpeedLevel = 0;
-    std::memset(mStallTitle, 0, sizeof(mStallTitle));
-    std::memset(mTarotText, 0, sizeof(mTarotText));
+    mSight.Reset();
 }
 
 void cPlayer::SetCharacterRecord(const PlayerCharacterRecord& record)

@@ -1,8 +1,8 @@
 #pragma once
 // A connected character in the world (object type 2), from the object manager's player pool. Objects are
 // recycled, never freed while the server runs: the constructor and Init set every field the character relies on.
-// Its states (PlayerStates.cpp), vitals (PlayerVitals.cpp), sight records (PlayerSight.cpp) and save
-// (PlayerSave.cpp) are built; the operations of features not built yet do nothing (PlayerPending.cpp).
+// Its states (PlayerStates.cpp) and vitals (PlayerVitals.cpp) are built; the operations of features not built yet
+// do nothing (PlayerPending.cpp).
 #include <sqltypes.h>
 
 #include <cstdint>
@@ -25,6 +25,8 @@
 #include "GameSrv/player/PlayerLooks.h"
 #include "GameSrv/player/PlayerMovement.h"
 #include "GameSrv/player/PlayerPurse.h"
+#include "GameSrv/player/PlayerSave.h"
+#include "GameSrv/player/PlayerSight.h"
 #include "GameSrv/player/PlayerStall.h"
 #include "GameSrv/player/PlayerTalk.h"
 #include "GameSrv/player/PlayerTrial.h"
@@ -52,7 +54,6 @@ struct ItemDefineRow;
 struct sCharacterInvenSizeRecord;
 class cVisibleEquipment;
 struct ItemRequester;
-struct sCharacterUpdateRecord;
 struct sCharacterSelectRecord;
 struct sCharacterSkillResetRecord;
 struct sCharacterThemeResetRecord;
@@ -81,6 +82,8 @@ class cPlayer : public cBaseObject, public tPooledObject<cPlayer>
     // The components that change the character's records and tell those in sight.
     friend class cPlayerLooks;
     friend class cPlayerMovement;
+    friend class cPlayerSave;
+    friend class cPlayerSight;
 
 public:
     cPlayer();
@@ -301,49 +304,10 @@ public:
     std::uint8_t GetSurroundSlot(std::uint8_t current);
     void ReleaseSurroundSlot(std::uint8_t place);
 
-    // ======== Sight (PlayerSight.cpp) ========
-    // The character record with the own-record tail, to the character.
-    void SendCharacterInfo(std::uint8_t category, std::uint8_t protocol, std::uint32_t connectionKey,
-                           std::uint8_t serverType, std::uint8_t uncappedLevel);
-    void SendCharacterDetail();
-    // The appear record and what the viewer must know of the character's state, to one viewer.
-    void SendGameIn(const cBaseObject& viewer, std::uint8_t category, std::uint8_t protocol);
-    void SendGameOut(const cBaseObject& viewer, std::uint8_t category, std::uint8_t protocol);
-    // The records themselves (also for the tests and the test kit).
-    void BuildCharacterInfo(MsgPlayerInfo& out, std::uint8_t category, std::uint8_t protocol,
-                            std::uint8_t serverType, std::uint8_t uncappedLevel);
-    void BuildAppear(MsgPlayerInfo& out, std::uint8_t protocol);
-    void BuildDetail(MsgPlayerDetail& out) const;
-    bool IsGMHide() const override { return mGMHide; }
-    void SetGMHide(bool hide) { mGMHide = hide; }
-    // A game master's speed level: 0 to 5 is stored and the status recomputed; anything else is ignored.
-    void SetGMSpeed(std::uint32_t level);
+    // ======== Sight (PlayerSight.cpp): the grid's calls, answered by Sight() ========
+    bool IsGMHide() const override;
     void SendAppearTo(const cBaseObject& viewer, bool enteringWorld) override;
     void SendDisappearTo(const cBaseObject& viewer) override;
-    // The stall title and tarot text new viewers are shown.
-    void SetStallTitle(const char16_t* title);
-    void SetTarotText(const char16_t* text);
-
-    // ======== Save (PlayerSave.cpp) ========
-    // Posts the character update with the reason; unless forced, nothing while one is in flight. True when posted.
-    bool CharacterUpdate(std::uint8_t force, std::uint32_t reason);
-    // The 140-byte record of the update, by the position and level rules.
-    void BuildCharacterUpdate(sCharacterUpdateRecord& out, std::uint32_t reason) const;
-    bool IsSavePending() const { return mSavePending; }
-    // The update's result arrived.
-    void ClearSavePending() { mSavePending = false; }
-    std::uint32_t GetNextSaveTime() const { return mNextSave; }
-    // The periodic save falls due at the next frame (a change that must not wait for the next period).
-    void SaveSoon() { mNextSave = 0; }
-    void AddExpSinceSave(std::uint32_t exp) { mExpSinceSave += exp; }
-    std::uint32_t GetExpSinceSave() const { return mExpSinceSave; }
-    // The inventory snapshot time as the database's four words (year | month << 16, day | hour << 16,
-    // minute | second << 16, fraction), fraction always 0.
-    void SetInventorySnapshotTime(std::int32_t a, std::int32_t b, std::int32_t c, std::uint32_t fraction);
-    const TIMESTAMP_STRUCT& GetInventorySnapshotTime() const { return mSnapshotTime; }
-    // The snapshot time in calendar seconds, and its store (the staged save's hourly inventory snapshot).
-    std::int64_t GetSnapshotTime() const;
-    void SetSavePosition(std::int64_t time);
 
     // ======== World (PlayerWorld.cpp) ========
     // The per-frame update.
@@ -518,14 +482,9 @@ private:
     std::uint32_t mGatheringIdx = 0;
     std::uint32_t mUserPortal = 0;
 
-    // Save state.
-    bool mSavePending = false;
-    std::uint32_t mNextSave = 0;
     // Before this time the paid influences' periodic save is not due (the saves' answer at the last check).
     std::uint32_t mNextCashInfluenceCheck = 0;
-    std::uint32_t mExpSinceSave = 0;
     TIMESTAMP_STRUCT mStoredExpDeadline{};
-    TIMESTAMP_STRUCT mSnapshotTime{};
     TIMESTAMP_STRUCT mGuildLeaveTime{};
     std::uint32_t mCafeMinutes = 0;
     std::uint32_t mPlayedMs = 0;
@@ -533,10 +492,6 @@ private:
 
     // Object links and sight.
     std::uint8_t mKindByte = 5;
-    bool mGMHide = false;
-    std::uint32_t mGMSpeedLevel = 0;
-    char16_t mStallTitle[51] = {};
-    char16_t mTarotText[51] = {};
     std::uint32_t mConstructionTime = 0;
 
     std::uint32_t mMonsterLoad = 0;
@@ -596,6 +551,14 @@ public:
     cPlayerLooks& Looks() { return mLooks; }
     const cPlayerLooks& Looks() const { return mLooks; }
 
+    // The character update and its timing (PlayerSave.cpp).
+    cPlayerSave& Save() { return mSave; }
+    const cPlayerSave& Save() const { return mSave; }
+
+    // What viewers are told of the character (PlayerSight.cpp).
+    cPlayerSight& Sight() { return mSight; }
+    const cPlayerSight& Sight() const { return mSight; }
+
     // Movement (PlayerMove.cpp, PlayerMoveSteps.cpp).
     cPlayerMovement& Movement() { return mMovement; }
     const cPlayerMovement& Movement() const { return mMovement; }
@@ -627,6 +590,8 @@ private:
     cPlayerItemPassword mItemPassword{mProgress};
     cPlayerLooks mLooks{*this};
     cPlayerMovement mMovement{*this};
+    cPlayerSave mSave{*this};
+    cPlayerSight mSight{*this};
     cPlayerInventory mInventoryItems{mInventory, mProgress};
     std::unique_ptr<cInventoryMoves> mItemMoves;
     std::unique_ptr<cItemTimers> mItemTimers;

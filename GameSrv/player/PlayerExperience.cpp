@@ -64,10 +64,10 @@ void cPlayer::GainExp(std::uint32_t raw, std::uint32_t gained, bool postMail, st
     const LevelRecord* record = ExpRecord(level);
     if (record == nullptr)
         return;
-    mExpSinceSave += raw;
+    mSave.AddExpSinceSave(raw);
     if (level > EARLY_SAVE_LEVEL &&
-        mExpSinceSave > static_cast<std::uint32_t>(static_cast<float>(record->mExp) * EarlySaveShare(level)))
-        mNextSave = 0;
+        mSave.GetExpSinceSave() > static_cast<std::uint32_t>(static_cast<float>(record->mExp) * EarlySaveShare(level)))
+        mSave.SaveSoon();
     if (ExpRecord(level + 1u) != nullptr)
     {
         std::uint64_t total = std::uint64_t{mProgress.exp} + gained;
@@ -171,10 +171,10 @@ bool cPlayer::LevelUp(std::uint8_t levels, std::uint32_t newExp, bool byCommand,
     mProgress.exp = newExp;
     CalcAbility();
     CalcPlayerStatusAll();
-    if (mSavePending)
-        mNextSave = 0;
+    if (mSave.IsSavePending())
+        mSave.SaveSoon();
     else
-        CharacterUpdate(0, byCommand ? eUPDATE_CHEAT_LEVELUP : eUPDATE_LEVELUP);
+        mSave.CharacterUpdate(0, byCommand ? eUPDATE_CHEAT_LEVELUP : eUPDATE_LEVELUP);
     HPAdd(GetMaxHP(), 0, 0, 0, 0, 0);
     MPAdd(GetMaxMP(), 0);
     // The rises of the primary attributes 3, 2, 4, 1 and 5, each cut to 8 bits.

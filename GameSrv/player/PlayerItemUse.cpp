@@ -332,10 +332,10 @@ void cPlayer::RecoverStoredExp()
 {
     AddExp(mProgress.storedExp, false, true, false, 0);
     ClearStoredExp();
-    if (!mSavePending)
-        CharacterUpdate(0, SAVE_REASON_EXP_RECOVER);
+    if (!mSave.IsSavePending())
+        mSave.CharacterUpdate(0, SAVE_REASON_EXP_RECOVER);
     else
-        mNextSave = 0;
+        mSave.SaveSoon();
 }
 
 bool cPlayer::TakeUsedUnit(std::uint16_t slot, const std::function<bool(const TB_INVENTORY&)>& post)

@@ -279,7 +279,7 @@ void cPlayer::WriteCharacterLog(std::uint8_t reason, const char* format, ...)
     std::vsnprintf(text.data(), text.size(), format, again);
     va_end(again);
     sCharacterUpdateRecord values{};
-    BuildCharacterUpdate(values, 0);
+    mSave.BuildCharacterUpdate(values, 0);
     game->LogWriter().LogCharacterEvent(reason, mMemberIdx, GetCharacterIdx(), values.level, values.exp,
                                         values.sxpLevel, values.sxp, values.totalSkillPoints, "%s", text.data());
 }

@@ -6,6 +6,7 @@
 #include "GameSrv/services/WorldServices.h"
 #include "GameSrv/db/PlayerRecords.h"
 #include "GameSrv/player/Player.h"
+#include "GameSrv/player/PlayerSave.h"
 #include "GameSrv/player/PlayerRules.h"
 
 namespace
@@ -20,7 +21,7 @@ std::uint32_t ServerType()
 }
 } // namespace
 
-bool cPlayer::CharacterUpdate(std::uint8_t force, std::uint32_t reason)
+bool cPlayerSave::CharacterUpdate(std::uint8_t force, std::uint32_t reason)
 {
     if (force == 0 && mSavePending)
         return false;
@@ -29,60 +30,61 @@ bool cPlayer::CharacterUpdate(std::uint8_t force, std::uint32_t reason)
     sCharacterUpdateRecord record;
     BuildCharacterUpdate(record, reason);
     cWorldServices* game = WorldServices();
-    if (game == nullptr || !game->RequestCharacterUpdate(mMemberIdx, record, force != 0))
+    if (game == nullptr || !game->RequestCharacterUpdate(mPlayer->mMemberIdx, record, force != 0))
         return false;
     mSavePending = true;
     return true;
 }
 
-void cPlayer::BuildCharacterUpdate(sCharacterUpdateRecord& out, std::uint32_t reason) const
+void cPlayerSave::BuildCharacterUpdate(sCharacterUpdateRecord& out, std::uint32_t reason) const
 {
+    const cPlayer& p = *mPlayer;
     std::memset(static_cast<void*>(&out), 0, sizeof(out));
     const std::uint32_t serverType = ServerType();
-    out.memberIdx = mMemberIdx;
-    out.characterIdx = GetObjectId();
-    if (mInstancedMode && serverType != SERVER_TYPE_TUTORIAL)
+    out.memberIdx = p.mMemberIdx;
+    out.characterIdx = p.GetObjectId();
+    if (p.mInstancedMode && serverType != SERVER_TYPE_TUTORIAL)
     {
-        out.map = mReturnMap;
-        out.x = mReturnX;
-        out.y = mReturnY;
+        out.map = p.mReturnMap;
+        out.x = p.mReturnX;
+        out.y = p.mReturnY;
     }
     else
     {
-        out.map = mInstancedMode ? mShownMap : GetMapIndex();
-        out.x = GetX();
-        out.y = GetY();
+        out.map = p.mInstancedMode ? p.mShownMap : p.GetMapIndex();
+        out.x = p.GetX();
+        out.y = p.GetY();
     }
-    out.hp = mExr.hp;
-    out.mp = mExr.mp;
-    out.savedValue = mProgress.savedValue;
-    out.title = mExr.title;
-    out.guildIdx = mExr.guildIdx;
-    out.guildGrade = mExr.guildGrade;
-    const bool uncap = reason == eUPDATE_OUT && serverType == SERVER_TYPE_PVP && mUncappedLevel != 0;
-    out.level = uncap ? mUncappedLevel : mCharacter.level;
-    out.exp = mProgress.exp;
-    out.sxpLevel = mProgress.sxpLevel;
-    out.sxp = mProgress.sxp;
-    out.skillPoints = mProgress.skillPoints;
-    out.totalSkillPoints = mProgress.totalSkillPoints;
+    out.hp = p.mExr.hp;
+    out.mp = p.mExr.mp;
+    out.savedValue = p.mProgress.savedValue;
+    out.title = p.mExr.title;
+    out.guildIdx = p.mExr.guildIdx;
+    out.guildGrade = p.mExr.guildGrade;
+    const bool uncap = reason == eUPDATE_OUT && serverType == SERVER_TYPE_PVP && p.mUncappedLevel != 0;
+    out.level = uncap ? p.mUncappedLevel : p.mCharacter.level;
+    out.exp = p.mProgress.exp;
+    out.sxpLevel = p.mProgress.sxpLevel;
+    out.sxp = p.mProgress.sxp;
+    out.skillPoints = p.mProgress.skillPoints;
+    out.totalSkillPoints = p.mProgress.totalSkillPoints;
     out.result = -1;
     out.reason = reason;
-    out.makeSkill1 = mProgress.makeSkill[0].value;
-    out.makeSkill2 = mProgress.makeSkill[1].value;
-    out.storedExp = mProgress.storedExp;
-    out.storedExpDeadline = mStoredExpDeadline;
-    out.pvpWins = mExr.pvpWins;
-    out.pvpLosses = mExr.pvpLosses;
-    out.pvpPoints = mExr.pvpPoints;
-    out.pvpPointsChanged = mExr.pvpPointsChanged;
+    out.makeSkill1 = p.mProgress.makeSkill[0].value;
+    out.makeSkill2 = p.mProgress.makeSkill[1].value;
+    out.storedExp = p.mProgress.storedExp;
+    out.storedExpDeadline = p.mStoredExpDeadline;
+    out.pvpWins = p.mExr.pvpWins;
+    out.pvpLosses = p.mExr.pvpLosses;
+    out.pvpPoints = p.mExr.pvpPoints;
+    out.pvpPointsChanged = p.mExr.pvpPointsChanged;
     out.snapshotTime = mSnapshotTime;
     out.snapshotTime.fraction = 0;
-    out.cafeMinutes = mCafeMinutes;
-    out.playedMs = mPlayedMs;
+    out.cafeMinutes = p.mCafeMinutes;
+    out.playedMs = p.mPlayedMs;
 }
 
-void cPlayer::SetInventorySnapshotTime(std::int32_t a, std::int32_t b, std::int32_t c, std::uint32_t)
+void cPlayerSave::SetInventorySnapshotTime(std::int32_t a, std::int32_t b, std::int32_t c, std::uint32_t)
 {
     const auto low = [](std::int32_t word) { return static_cast<std::uint16_t>(word & 0xFFFF); };
     const auto high = [](std::int32_t word) { return static_cast<std::uint16_t>((word >> 16) & 0xFFFF); };
@@ -95,7 +97,7 @@ void cPlayer::SetInventorySnapshotTime(std::int32_t a, std::int32_t b, std::int3
     mSnapshotTime.fraction = 0;
 }
 
-std::int64_t cPlayer::GetSnapshotTime() const
+std::int64_t cPlayerSave::GetSnapshotTime() const
 {
     if (mSnapshotTime.year == 0)
         return 0;
@@ -110,7 +112,7 @@ std::int64_t cPlayer::GetSnapshotTime() const
     return static_cast<std::int64_t>(std::mktime(&calendar));
 }
 
-void cPlayer::SetSavePosition(std::int64_t time)
+void cPlayerSave::SetSavePosition(std::int64_t time)
 {
     const auto seconds = static_cast<std::time_t>(time);
     std::tm calendar{};

@@ -1,5 +1,7 @@
 // What clients are told of a character: its own full record and detail record, the appear record and state
 // notices each new viewer receives through the grid, and the leave notice.
+#include "GameSrv/player/PlayerSight.h"
+
 #include <cstring>
 
 #include "GameSrv/protocol/ClientProtocol.h"
@@ -17,93 +19,113 @@ void CopyText(char16_t (&slot)[N], const char16_t* text)
     for (std::size_t i = 0; text != nullptr && i + 1 < N && text[i] != 0; ++i)
         slot[i] = text[i];
 }
+constexpr std::uint32_t GM_SPEED_LEVELS = 5;
 } // namespace
 
-void cPlayer::BuildCharacterInfo(MsgPlayerInfo& out, std::uint8_t category, std::uint8_t protocol,
-                                 std::uint8_t serverType, std::uint8_t uncappedLevel)
+void cPlayerSight::Reset()
 {
+    mGMSpeedLevel = 0;
+    std::memset(mStallTitle, 0, sizeof(mStallTitle));
+    std::memset(mTarotText, 0, sizeof(mTarotText));
+}
+
+void cPlayerSight::SetGMSpeed(std::uint32_t level)
+{
+    if (level > GM_SPEED_LEVELS)
+        return;
+    mGMSpeedLevel = level;
+    mPlayer->RecalcPlayerStatus();
+}
+
+void cPlayerSight::BuildCharacterInfo(MsgPlayerInfo& out, std::uint8_t category, std::uint8_t protocol,
+                                      std::uint8_t serverType, std::uint8_t uncappedLevel)
+{
+    cPlayer& p = *mPlayer;
     BuildAppear(out, protocol);
     out.head.category = category;
     out.serverType = serverType;
-    out.direction = mMapChangeTarget.direction;
+    out.direction = p.mMapChangeTarget.direction;
     out.uncappedLevel = uncappedLevel;
 }
 
-void cPlayer::BuildAppear(MsgPlayerInfo& out, std::uint8_t protocol)
+void cPlayerSight::BuildAppear(MsgPlayerInfo& out, std::uint8_t protocol)
 {
-    mExr.moveSpeed = GetMoveSpeed();
-    mExr.attackSpeed = mAttackSpeed;
-    RaiseMaximaToKept();
+    cPlayer& p = *mPlayer;
+    p.mExr.moveSpeed = p.GetMoveSpeed();
+    p.mExr.attackSpeed = p.mAttackSpeed;
+    p.RaiseMaximaToKept();
     std::memset(static_cast<void*>(&out), 0, sizeof(out));
     out.head = {NM_PLAYER, protocol};
-    out.character = mCharacter;
-    out.character.characterIdx = GetObjectId();
-    out.extension = mExtension;
-    out.exr = mExr;
-    out.exr.moveSpeed = static_cast<std::uint16_t>(FloatToInt(mMoveSpeed));
-    out.exr.attackSpeed = mAttackSpeed;
-    out.map = GetFriendMapIndex();
-    out.x = GetX();
-    out.y = GetY();
-    out.themeKind = mThemeKind;
-    out.direction = mDirection;
+    out.character = p.mCharacter;
+    out.character.characterIdx = p.GetObjectId();
+    out.extension = p.mExtension;
+    out.exr = p.mExr;
+    out.exr.moveSpeed = static_cast<std::uint16_t>(FloatToInt(p.mMoveSpeed));
+    out.exr.attackSpeed = p.mAttackSpeed;
+    out.map = p.GetFriendMapIndex();
+    out.x = p.GetX();
+    out.y = p.GetY();
+    out.themeKind = p.mThemeKind;
+    out.direction = p.mDirection;
 }
 
-void cPlayer::BuildDetail(MsgPlayerDetail& out) const
+void cPlayerSight::BuildDetail(MsgPlayerDetail& out) const
 {
+    const cPlayer& p = *mPlayer;
     std::memset(static_cast<void*>(&out), 0, sizeof(out));
     out.head = {NM_PLAYER, NM_PLAYER_DETAIL};
-    out.progress = mProgress;
-    out.exr = mExr;
+    out.progress = p.mProgress;
+    out.exr = p.mExr;
     for (std::size_t i = 0; i < std::size(out.conditions); ++i)
-        out.conditions[i] = mConditions[i] != 0 ? 1 : 0;
-    out.condition18 = mConditions[18] != 0 ? 1 : 0;
-    out.chgMonsterIdx = mExr.chgMonsterIdx;
+        out.conditions[i] = p.mConditions[i] != 0 ? 1 : 0;
+    out.condition18 = p.mConditions[18] != 0 ? 1 : 0;
+    out.chgMonsterIdx = p.mExr.chgMonsterIdx;
 }
 
-void cPlayer::SendCharacterInfo(std::uint8_t category, std::uint8_t protocol, std::uint32_t connectionKey,
-                                std::uint8_t serverType, std::uint8_t uncappedLevel)
+void cPlayerSight::SendCharacterInfo(std::uint8_t category, std::uint8_t protocol, std::uint32_t connectionKey,
+                                     std::uint8_t serverType, std::uint8_t uncappedLevel)
 {
     MsgPlayerInfo message;
     BuildCharacterInfo(message, category, protocol, serverType, uncappedLevel);
     SendToConnection(connectionKey, &message, sizeof(message));
 }
 
-void cPlayer::SendCharacterDetail()
+void cPlayerSight::SendCharacterDetail()
 {
     MsgPlayerDetail message;
     BuildDetail(message);
-    SendSelf(&message, sizeof(message));
+    mPlayer->SendSelf(&message, sizeof(message));
 }
 
-void cPlayer::SendGameIn(const cBaseObject& viewer, std::uint8_t category, std::uint8_t protocol)
+void cPlayerSight::SendGameIn(const cBaseObject& viewer, std::uint8_t category, std::uint8_t protocol)
 {
+    cPlayer& p = *mPlayer;
     MsgPlayerInfo record;
     BuildAppear(record, protocol);
     record.head.category = category;
     SendToPlayer(viewer, &record, sizeof(record));
     if (cSkillManager* skills = SKILLMANAGER)
-        skills->SendAddSynMsgInfluenceToPlayer(viewer, GetObjectId());
-    if (mExr.state == eOBJECT_STATE_MOVE)
+        skills->SendAddSynMsgInfluenceToPlayer(viewer, p.GetObjectId());
+    if (p.mExr.state == eOBJECT_STATE_MOVE)
     {
-        const MsgPlayerMove move{
-            {NM_PLAYER, NM_PLAYER_MOVE}, GetObjectId(), mMovement.GetDestX(), mMovement.GetDestY(), GetMoveSpeed()};
+        const MsgPlayerMove move{{NM_PLAYER, NM_PLAYER_MOVE}, p.GetObjectId(), p.mMovement.GetDestX(),
+                                 p.mMovement.GetDestY(), p.GetMoveSpeed()};
         SendToPlayer(viewer, &move, sizeof(move));
     }
-    else if (mExr.state == ePLAYER_STATE_PUSHPULL)
+    else if (p.mExr.state == ePLAYER_STATE_PUSHPULL)
     {
-        const MsgObjectPush push{{NM_SKILL, NM_SKILL_PUSH}, GetObjectKey(), mMovement.GetDestX(),
-                                 mMovement.GetDestY()};
+        const MsgObjectPush push{{NM_SKILL, NM_SKILL_PUSH}, p.GetObjectKey(), p.mMovement.GetDestX(),
+                                 p.mMovement.GetDestY()};
         SendToPlayer(viewer, &push, sizeof(push));
     }
     MsgObjectBoard board{};
-    board.objectId = GetObjectId();
-    if (mExr.stopState == eSTOP_TAROT_OPEN)
+    board.objectId = p.GetObjectId();
+    if (p.mExr.stopState == eSTOP_TAROT_OPEN)
     {
         board.head = {NM_TAROT, NM_TAROT_BOARD};
         std::memcpy(board.text, mTarotText, sizeof(board.text));
     }
-    else if (mExr.stopState == eSTOP_STALL_OPEN)
+    else if (p.mExr.stopState == eSTOP_STALL_OPEN)
     {
         board.head = {NM_ITEM, NM_ITEM_STALL_TITLE};
         std::memcpy(board.text, mStallTitle, sizeof(board.text));
@@ -113,27 +135,32 @@ void cPlayer::SendGameIn(const cBaseObject& viewer, std::uint8_t category, std::
     SendToPlayer(viewer, &board, sizeof(board));
 }
 
-void cPlayer::SendGameOut(const cBaseObject& viewer, std::uint8_t category, std::uint8_t protocol)
+void cPlayerSight::SendGameOut(const cBaseObject& viewer, std::uint8_t category, std::uint8_t protocol)
 {
-    SendObjectOut(*this, category, protocol, viewer);
+    SendObjectOut(*mPlayer, category, protocol, viewer);
+}
+
+bool cPlayer::IsGMHide() const
+{
+    return mSight.IsGMHide();
 }
 
 void cPlayer::SendAppearTo(const cBaseObject& viewer, bool enteringWorld)
 {
-    SendGameIn(viewer, NM_PLAYER, enteringWorld ? NM_PLAYER_GAMEIN : NM_PLAYER_APPEAR);
+    mSight.SendGameIn(viewer, NM_PLAYER, enteringWorld ? NM_PLAYER_GAMEIN : NM_PLAYER_APPEAR);
 }
 
 void cPlayer::SendDisappearTo(const cBaseObject& viewer)
 {
-    SendGameOut(viewer, NM_PLAYER, NM_PLAYER_DISAPPEAR);
+    mSight.SendGameOut(viewer, NM_PLAYER, NM_PLAYER_DISAPPEAR);
 }
 
-void cPlayer::SetStallTitle(const char16_t* title)
+void cPlayerSight::SetStallTitle(const char16_t* title)
 {
     CopyText(mStallTitle, title);
 }
 
-void cPlayer::SetTarotText(const char16_t* text)
+void cPlayerSight::SetTarotText(const char16_t* text)
 {
     CopyText(mTarotText, text);
 }

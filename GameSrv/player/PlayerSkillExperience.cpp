@@ -110,10 +110,10 @@ bool SxpLevelUp(cPlayer& player, std::uint8_t levels, std::uint32_t rest, bool b
     progress.sxp = rest;
     player.SetProgress(progress);
     // The record of a save in flight was built before the level rose: the next frame's save stores it.
-    if (player.IsSavePending())
-        player.SaveSoon();
+    if (player.Save().IsSavePending())
+        player.Save().SaveSoon();
     else
-        player.CharacterUpdate(0, byCommand ? eUPDATE_CHEAT_SKILLUP : eUPDATE_SKILLUP);
+        player.Save().CharacterUpdate(0, byCommand ? eUPDATE_CHEAT_SKILLUP : eUPDATE_SKILLUP);
     SendSelf(player, MsgSxpLevelUp{{NM_PLAYER, NM_PLAYER_SXP_LEVELUP}, progress.sxpLevel, progress.sxp,
                                    progress.skillPoints, progress.totalSkillPoints});
     const MsgPlayerWord notice{{NM_PLAYER, NM_PLAYER_SXP_LEVELUP_NOTICE}, player.GetObjectId()};

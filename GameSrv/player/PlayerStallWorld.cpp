@@ -72,11 +72,11 @@ eStallResult cPlayer::StallOpen(const char16_t* title)
         return eStallResult::Refused;
     SetStopState(eSTOP_STALL_OPEN);
     mStall->Open();
-    SetStallTitle(title);
+    mSight.SetStallTitle(title);
     const MsgResult reply = Answer(NM_ITEM_STALL_OPEN_RESULT);
     SendSelf(&reply, sizeof(reply));
     MsgObjectBoard board{{NM_ITEM, NM_ITEM_STALL_TITLE}, GetObjectId(), {}};
-    std::memcpy(board.text, mStallTitle, sizeof(board.text));
+    std::memcpy(board.text, mSight.GetStallTitle(), sizeof(board.text));
     SendAroundExcept(&board, sizeof(board));
     return eStallResult::Done;
 }
@@ -124,11 +124,11 @@ eStallResult cPlayer::StallTitle(const char16_t* title)
 {
     if (!mStall->IsOpen())
         return eStallResult::Refused;
-    SetStallTitle(title);
+    mSight.SetStallTitle(title);
     const MsgResult reply = Answer(NM_ITEM_STALL_TITLE_RESULT);
     SendSelf(&reply, sizeof(reply));
     MsgObjectBoard board{{NM_ITEM, NM_ITEM_STALL_TITLE_CHANGED}, GetObjectId(), {}};
-    std::memcpy(board.text, mStallTitle, sizeof(board.text));
+    std::memcpy(board.text, mSight.GetStallTitle(), sizeof(board.text));
     SendAroundExcept(&board, sizeof(board));
     return eStallResult::Done;
 }
@@ -188,7 +188,7 @@ eStallResult cPlayer::StallVisit(std::uint8_t objectType, std::uint32_t ownerId)
     mStall->SetVisited(ownerId);
     MsgStallContents contents{};
     contents.head = {NM_ITEM, NM_ITEM_STALL_CONTENTS};
-    std::memcpy(contents.title, owner->mStallTitle, sizeof(contents.title));
+    std::memcpy(contents.title, owner->mSight.GetStallTitle(), sizeof(contents.title));
     const std::vector<StallEntryWire> entries = owner->Stall().Contents();
     contents.count = static_cast<std::uint8_t>(entries.size());
     std::memcpy(contents.entries, entries.data(), entries.size() * sizeof(StallEntryWire));

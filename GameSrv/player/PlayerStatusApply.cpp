@@ -12,7 +12,6 @@
 
 namespace
 {
-constexpr std::uint32_t GM_SPEED_LEVELS = 5;
 
 // The adds of the guild's learned passive skills that reach the character of `level`.
 std::vector<StatusPlusAdd> GuildSkillAdds(const cPlayer& player, std::uint8_t level)
@@ -51,14 +50,6 @@ StatusSubject cPlayer::StatusSubjectNow() const
     const std::vector<StatusPlusAdd> guildAdds = GuildSkillAdds(*this, subject.level);
     subject.influenceAdds.insert(subject.influenceAdds.end(), guildAdds.begin(), guildAdds.end());
     return subject;
-}
-
-void cPlayer::SetGMSpeed(std::uint32_t level)
-{
-    if (level > GM_SPEED_LEVELS)
-        return;
-    mGMSpeedLevel = level;
-    RecalcPlayerStatus();
 }
 
 void cPlayer::CalcPlayerStatusAll()
@@ -109,8 +100,8 @@ void cPlayer::ApplyStatus(bool full)
     if (mExr.maxMp != maxMp)
         dead ? SendMaxMP() : SendMP();
     // Levels 1 to 5 multiply by 1.5 to 3.5; the next computation starts from the status again.
-    if (mGMSpeedLevel != 0)
-        mMoveSpeed *= 1.0f + 0.5f * static_cast<float>(mGMSpeedLevel);
+    if (const std::uint32_t gmSpeed = mSight.GetGMSpeed(); gmSpeed != 0)
+        mMoveSpeed *= 1.0f + 0.5f * static_cast<float>(gmSpeed);
     if (mAttackSpeed != attackSpeed)
         SendAttackSpeed();
     if (GetMoveSpeed() != moveSpeed)

@@ -63,10 +63,10 @@ void cPlayer::Update(std::uint32_t elapsed, std::uint32_t)
     ProcessInfluenceLists(now);
     const cWorldServices* game = WorldServices();
     const bool pvpServer = game != nullptr && game->GetServerType() == _E_ST_ID_PVP_;
-    if (!pvpServer && !mSavePending && Passed(now, mNextSave))
+    if (!pvpServer && !mSave.IsSavePending() && Passed(now, mSave.GetNextSaveTime()))
     {
-        mNextSave = now + SAVE_EVERY_MS;
-        CharacterUpdate(0, eUPDATE_PROCESS);
+        mSave.SetNextSaveTime(now + SAVE_EVERY_MS);
+        mSave.CharacterUpdate(0, eUPDATE_PROCESS);
     }
     UpdateChecks(elapsed, now);
     ProcessItemBills();

@@ -16,7 +16,7 @@ void cPlayer::InitGameIn()
     mNpcIdx = 0;
     mResurrectionSet = 0;
     mResurrectionValue1 = mResurrectionValue2 = 0;
-    mNextSave = now + SAVE_EVERY_MS;
+    mSave.SetNextSaveTime(now + SAVE_EVERY_MS);
     mLooks.ClearEmoteEnd();
     mBusyUntil = 0;
     mDeathTime = mDeathPauseEnd = 0;

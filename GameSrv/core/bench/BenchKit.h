@@ -324,7 +324,7 @@ private:
         {
             mGame->PostTask([this, character = mSaved[next]] {
                 cPlayer* player = OBJECTMANAGER != nullptr ? OBJECTMANAGER->GetPlayer(character) : nullptr;
-                if (player != nullptr && player->CharacterUpdate(0, eUPDATE_PROCESS))
+                if (player != nullptr && player->Save().CharacterUpdate(0, eUPDATE_PROCESS))
                     ++mSavesPosted;
             });
             std::this_thread::sleep_for(SAVE_EVERY);

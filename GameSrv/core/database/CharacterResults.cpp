@@ -183,7 +183,7 @@ void cGameProcess::CharacterUpdated(PerSocketContext* connection, clientInfo& se
         session.complete.characterUpdate = 0;
     }
     if (cPlayer* player = OBJECTMANAGER ? OBJECTMANAGER->GetPlayer(record.characterIdx) : nullptr)
-        player->ClearSavePending();
+        player->Save().ClearSavePending();
     const std::int32_t error = context.requestResult != 0 ? -1 : record.result;
     if (error != 0)
         WriteLog("%s[%u] ERROR[%d]", SQLCodeName(SQL_GAME_PROCESS_CHARACTER_UPDATE), record.characterIdx, error);

@@ -101,8 +101,8 @@ bool cGameProcess::EnterCharacter(PerSocketContext* connection, clientInfo& sess
     }
     CheckCharacterGuild(record);
     PlaceCharacter(*player, record);
-    player->SendCharacterInfo(NM_USER, NM_USER_CHARACTER_INFO, session.memberIdx, static_cast<std::uint8_t>(mServerType),
-                              static_cast<std::uint8_t>(record.level));
+    player->Sight().SendCharacterInfo(NM_USER, NM_USER_CHARACTER_INFO, session.memberIdx,
+                                      static_cast<std::uint8_t>(mServerType), static_cast<std::uint8_t>(record.level));
     const sCharacterBlockSelectRecord block{record.characterIdx, 0, 0};
     PostRequest<SQL_GAME_PROCESS_CHARACTER_BLOCK_SELECT>(connection, block);
     return true;
@@ -201,7 +201,7 @@ void cGameProcess::GameIn(PerSocketContext* connection, clientInfo& session)
     // A game master is hidden before the grid shows him, so that nobody in sight sees him arrive.
     const bool hide = player->TakeGMHidePending() && session.slevel == 1;
     if (hide)
-        player->SetGMHide(true);
+        player->Sight().SetGMHide(true);
     if (!GRIDMANAGER->AddPlayer(player))
     {
         player->ClearGameIn();
@@ -216,7 +216,7 @@ void cGameProcess::GameIn(PerSocketContext* connection, clientInfo& session)
     // A character placed from map 0 is saved where it now stands.
     if (player->IsMap0Login())
     {
-        player->CharacterUpdate(0, eUPDATE_MAP0_LOGIN);
+        player->Save().CharacterUpdate(0, eUPDATE_MAP0_LOGIN);
         player->SetMap0Login(false);
     }
     if (hide)

@@ -214,7 +214,7 @@ HandlerOutcome PlayerEquipView(cGameProcess& game, const ClientRequest& request,
 // NM_CHEAT 2 a game master's speed level: u32 level; no answer
 HandlerOutcome CheatSpeed(cGameProcess&, const ClientRequest& request, const MsgCheatSpeedReq& message)
 {
-    request.player->SetGMSpeed(message.level);
+    request.player->Sight().SetGMSpeed(message.level);
     return true;
 }
 

@@ -52,7 +52,7 @@ HandlerOutcome SkillCheat(cGameProcess& game, const ClientRequest& request, cons
 {
     cSkillManager* skills = SKILLMANAGER;
     cPlayer& player = *request.player;
-    if (request.client.requestDb1.skill || player.IsSavePending() || !skills)
+    if (request.client.requestDb1.skill || player.Save().IsSavePending() || !skills)
         return Refuse(eSkillCheatCode::BUSY);
     const std::uint32_t skillIdx = message.skillIdx;
     const std::uint8_t step = message.step;

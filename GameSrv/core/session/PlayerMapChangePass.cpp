@@ -97,8 +97,8 @@ void cGameProcess::MapChangeStep(PerSocketContext* connection, clientInfo& sessi
         player->ClearGameIn();
         player->ApplyMapChangePosition();
         session.statusPending = 1;
-        player->SendCharacterInfo(NM_PLAYER, NM_PLAYER_INFO, session.memberIdx,
-                                  static_cast<std::uint8_t>(mServerType), player->GetLevel());
+        player->Sight().SendCharacterInfo(NM_PLAYER, NM_PLAYER_INFO, session.memberIdx,
+                                          static_cast<std::uint8_t>(mServerType), player->GetLevel());
         session.request.calcAbility = 1;
         session.request.option = 1;
         session.request.inventory = 1;

@@ -178,7 +178,7 @@ void cGameProcess::PerformDeferred(PerSocketContext* connection, std::uint64_t t
         {
             player->InfluenceProcessStart();
             player->RecalcPlayerStatus();
-            player->SendCharacterDetail();
+            player->Sight().SendCharacterDetail();
         }
         client.statusPending = 0;
     }

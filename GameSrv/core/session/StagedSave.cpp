@@ -285,13 +285,13 @@ void cGameProcess::SaveStep(PerSocketContext* connection, cPlayer& player)
     else if (done.characterUpdate)
         Guarded(BitLine("characterUpdate"), [&] {
             const std::int64_t now = std::time(nullptr);
-            if (client.gotoCID == 0 && now - player.GetSnapshotTime() > SNAPSHOT_EVERY_S)
+            if (client.gotoCID == 0 && now - player.Save().GetSnapshotTime() > SNAPSHOT_EVERY_S)
             {
                 mLogWriter.LogInventorySnapshot(client.characterIdx, player.GetInventory());
-                player.SetSavePosition(now);
+                player.Save().SetSavePosition(now);
             }
             // The update's result clears the bit.
-            player.CharacterUpdate(1, CHARACTER_UPDATE_LOGOUT);
+            player.Save().CharacterUpdate(1, CHARACTER_UPDATE_LOGOUT);
         });
     else if (done.skillInfluenceUpdate)
         // The save's answer ends the wait for it (IsInfluenceSaving).

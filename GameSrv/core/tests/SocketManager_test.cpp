@@ -306,7 +306,7 @@ TEST_F(SocketManager, CharacterIsSavedOneStepAPassInTheSaveOrder)
         if (bit == 5)
         {
             // The save logged the inventory first.
-            EXPECT_GT(player->GetSnapshotTime(), 0);
+            EXPECT_GT(player->Save().GetSnapshotTime(), 0);
         }
         owed &= ~(1u << bit);
         EXPECT_EQ(Word(session.complete) & ~std::uint32_t{COMPLETE_MEMBER | COMPLETE_CHARACTER}, owed) << bit;

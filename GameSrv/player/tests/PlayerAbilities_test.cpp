@@ -218,7 +218,7 @@ TEST_F(PlayerAbilitiesTest, AGameMastersSpeedLevelMultipliesTheSpeedAndNeverComp
     Recompute();
     for (const auto& c : cases)
     {
-        player.SetGMSpeed(c.level);
+        player.Sight().SetGMSpeed(c.level);
         EXPECT_EQ(player.GetMoveSpeed(), c.speed) << "level " << c.level;
         EXPECT_EQ(MoveSpeedsSeenBy(42).back(), c.speed) << "level " << c.level;
         // Another computation, as a new item or influence brings, starts from the status again.

@@ -132,18 +132,18 @@ TEST_F(PlayerExperience, TheBonusRaisesTheGainAndAPartyBonusIsToldApart)
     EXPECT_EQ(+share.gained, 48u);
     EXPECT_EQ(+share.bonus, 15u);
     EXPECT_EQ(player.GetExp(), 48u);
-    EXPECT_EQ(player.GetExpSinceSave(), 20u + 30u);
+    EXPECT_EQ(player.Save().GetExpSinceSave(), 20u + 30u);
 }
 
 TEST_F(PlayerExperience, ExperiencePastAShareOfTheLevelBringsTheSaveForward)
 {
     Start(16, 0);
     player.InitGameIn();
-    ASSERT_NE(player.GetNextSaveTime(), 0u);
+    ASSERT_NE(player.Save().GetNextSaveTime(), 0u);
     player.AddExp(20, false, false, false, 0); // 20 of 100 is not past the fifth
-    EXPECT_NE(player.GetNextSaveTime(), 0u);
+    EXPECT_NE(player.Save().GetNextSaveTime(), 0u);
     player.AddExp(1, false, false, false, 0);
-    EXPECT_EQ(player.GetNextSaveTime(), 0u);
+    EXPECT_EQ(player.Save().GetNextSaveTime(), 0u);
 }
 
 TEST_F(PlayerExperience, TheLossAtARevivalIsTheTablesShare)

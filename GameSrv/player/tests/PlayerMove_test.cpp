@@ -217,7 +217,7 @@ TEST_F(PlayerMove, TheClientsStepCountsSaturateTheDifferenceInsteadOfOverflowing
 TEST_F(PlayerMove, AHiddenGameMasterMovesUnseen)
 {
     Place(10000.0f, 10000.0f);
-    player.SetGMHide(true);
+    player.Sight().SetGMHide(true);
     Move(10000.0f, 10000.0f, 11000.0f, 10000.0f);
     player.Update(16, now);
     player.Movement().MoveStopAt(player.GetX(), player.GetY(), 0, NM_PLAYER_STOP_REQ);

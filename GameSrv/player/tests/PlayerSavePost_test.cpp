@@ -49,15 +49,15 @@ TEST_F(PlayerSavePost, OneOrdinarySaveAtATimeAndTheLogoutSaveForced)
 {
     Begin(1);
     cCSLock lock(mGame->Lock());
-    EXPECT_TRUE(mPlayer.CharacterUpdate(0, eUPDATE_LEVELUP));
-    EXPECT_TRUE(mPlayer.IsSavePending());
+    EXPECT_TRUE(mPlayer.Save().CharacterUpdate(0, eUPDATE_LEVELUP));
+    EXPECT_TRUE(mPlayer.Save().IsSavePending());
     // A second level in the same frame posts nothing.
-    EXPECT_FALSE(mPlayer.CharacterUpdate(0, eUPDATE_LEVELUP));
+    EXPECT_FALSE(mPlayer.Save().CharacterUpdate(0, eUPDATE_LEVELUP));
     // The logout save goes even so, and marks the connection until its result.
-    EXPECT_TRUE(mPlayer.CharacterUpdate(1, eUPDATE_OUT));
+    EXPECT_TRUE(mPlayer.Save().CharacterUpdate(1, eUPDATE_OUT));
     EXPECT_TRUE(GetClientInfo(mConnection).commonDb.characterUpdate);
-    mPlayer.ClearSavePending();
-    EXPECT_TRUE(mPlayer.CharacterUpdate(0, eUPDATE_PROCESS));
+    mPlayer.Save().ClearSavePending();
+    EXPECT_TRUE(mPlayer.Save().CharacterUpdate(0, eUPDATE_PROCESS));
 
     const std::vector<PostedRequest> saves = Saves();
     ASSERT_EQ(saves.size(), 3u);
@@ -81,13 +81,13 @@ TEST_F(PlayerSavePost, ASkillLevelRisenDuringASaveInFlightIsSavedOnceThatSaveRet
 {
     Begin(1);
     cCSLock lock(mGame->Lock());
-    ASSERT_TRUE(mPlayer.CharacterUpdate(0, eUPDATE_PROCESS));
+    ASSERT_TRUE(mPlayer.Save().CharacterUpdate(0, eUPDATE_PROCESS));
     const PlayerProgress before = mPlayer.GetProgress();
     ASSERT_TRUE(SxpLevelUp(mPlayer, 1, 0, false));
     const std::uint32_t now = PlayerNow();
     mPlayer.Update(16, now);
     EXPECT_EQ(Saves().size(), 1u) << "nothing while the first save is in flight";
-    mPlayer.ClearSavePending();
+    mPlayer.Save().ClearSavePending();
     mPlayer.Update(16, now);
 
     const std::vector<PostedRequest> saves = Saves();
@@ -103,14 +103,14 @@ TEST_F(PlayerSavePost, RefusedPostLeavesNothingPending)
     Begin(1);
     cCSLock lock(mGame->Lock());
     mRequests->postsSucceed = false;
-    EXPECT_FALSE(mPlayer.CharacterUpdate(1, eUPDATE_OUT));
-    EXPECT_FALSE(mPlayer.IsSavePending());
+    EXPECT_FALSE(mPlayer.Save().CharacterUpdate(1, eUPDATE_OUT));
+    EXPECT_FALSE(mPlayer.Save().IsSavePending());
     mRequests->postsSucceed = true;
     // A character whose connection is gone is not saved through another's.
     cPlayer stranger;
     stranger.Init(999, 12, 0, 0, "account");
-    EXPECT_FALSE(stranger.CharacterUpdate(1, eUPDATE_OUT));
-    EXPECT_TRUE(mPlayer.CharacterUpdate(1, eUPDATE_OUT));
+    EXPECT_FALSE(stranger.Save().CharacterUpdate(1, eUPDATE_OUT));
+    EXPECT_TRUE(mPlayer.Save().CharacterUpdate(1, eUPDATE_OUT));
     EXPECT_EQ(Saves().size(), 2u); // the refused one was asked for, the stranger's never
 }
 
@@ -120,17 +120,17 @@ TEST_F(PlayerSavePost, PvPServerSavesTheUncappedLevelAtLogout)
     cCSLock lock(mGame->Lock());
     ASSERT_EQ(mGame->GetServerType(), _E_ST_ID_PVP_);
     sCharacterUpdateRecord record;
-    mPlayer.BuildCharacterUpdate(record, eUPDATE_OUT);
+    mPlayer.Save().BuildCharacterUpdate(record, eUPDATE_OUT);
     EXPECT_EQ(record.level, 40); // nothing capped
     mPlayer.SetUncappedLevel(25);
-    mPlayer.BuildCharacterUpdate(record, eUPDATE_OUT);
+    mPlayer.Save().BuildCharacterUpdate(record, eUPDATE_OUT);
     EXPECT_EQ(record.level, 25);
-    mPlayer.BuildCharacterUpdate(record, eUPDATE_PROCESS);
+    mPlayer.Save().BuildCharacterUpdate(record, eUPDATE_PROCESS);
     EXPECT_EQ(record.level, 40);
     // In a room the return position is saved.
     mPlayer.SetReturnPosition(7, 1.0f, 2.0f);
     mPlayer.SetInstancedMode(true, 700);
-    mPlayer.BuildCharacterUpdate(record, eUPDATE_OUT);
+    mPlayer.Save().BuildCharacterUpdate(record, eUPDATE_OUT);
     EXPECT_EQ(record.map, 7);
     EXPECT_EQ(record.x, 1.0f);
 }
@@ -143,13 +143,13 @@ TEST_F(PlayerSavePost, TutorialSavesTheShownMapWithTheCurrentPlace)
     mPlayer.SetReturnPosition(7, 1.0f, 2.0f);
     mPlayer.SetInstancedMode(true, 501);
     sCharacterUpdateRecord record;
-    mPlayer.BuildCharacterUpdate(record, eUPDATE_OUT);
+    mPlayer.Save().BuildCharacterUpdate(record, eUPDATE_OUT);
     EXPECT_EQ(record.map, 501);
     EXPECT_EQ(record.x, 100.0f);
     EXPECT_EQ(record.y, 200.0f);
     // An uncapped level counts on PvP servers only.
     mPlayer.SetUncappedLevel(25);
-    mPlayer.BuildCharacterUpdate(record, eUPDATE_OUT);
+    mPlayer.Save().BuildCharacterUpdate(record, eUPDATE_OUT);
     EXPECT_EQ(record.level, 40);
 }
 
@@ -159,7 +159,7 @@ TEST_F(PlayerSavePost, FrameUpdateSavesEveryFifteenMinutesOneAtATime)
     cCSLock lock(mGame->Lock());
     mPlayer.InitGameIn();
     const std::uint32_t entry = mGame->GetAccumTime();
-    EXPECT_EQ(mPlayer.GetNextSaveTime(), entry + 900'000);
+    EXPECT_EQ(mPlayer.Save().GetNextSaveTime(), entry + 900'000);
     mPlayer.Update(0, 0);
     EXPECT_TRUE(Saves().empty());
     // Due: posted with reason 1; the next one waits for this one's result.
@@ -172,7 +172,7 @@ TEST_F(PlayerSavePost, FrameUpdateSavesEveryFifteenMinutesOneAtATime)
     const std::vector<PostedRequest> saves = Saves();
     ASSERT_EQ(saves.size(), 1u);
     EXPECT_EQ(Record(saves[0]).reason, std::uint32_t{eUPDATE_PROCESS});
-    EXPECT_EQ(mPlayer.GetNextSaveTime(), entry + 1'800'000);
+    EXPECT_EQ(mPlayer.Save().GetNextSaveTime(), entry + 1'800'000);
 }
 
 TEST_F(PlayerSavePost, PvPServerMakesNoPeriodicSave)
@@ -180,7 +180,7 @@ TEST_F(PlayerSavePost, PvPServerMakesNoPeriodicSave)
     Begin(101);
     cCSLock lock(mGame->Lock());
     mPlayer.InitGameIn();
-    const std::uint32_t due = mPlayer.GetNextSaveTime();
+    const std::uint32_t due = mPlayer.Save().GetNextSaveTime();
     SetPlayerClock([due] { return due + 1; });
     mPlayer.Update(0, 0);
     SetPlayerClock({});

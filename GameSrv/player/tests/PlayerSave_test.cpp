@@ -35,13 +35,13 @@ protected:
         player.SetProgress(progress);
         player.SetStoredExpDeadline(TIMESTAMP_STRUCT{2026, 12, 24, 18, 30, 15, 999});
         // 2026-11-02 07:08:09, with a fraction that is not kept.
-        player.SetInventorySnapshotTime(2026 | 11 << 16, 2 | 7 << 16, 8 | 9 << 16, 12345);
+        player.Save().SetInventorySnapshotTime(2026 | 11 << 16, 2 | 7 << 16, 8 | 9 << 16, 12345);
         player.SetPlayCounters(88, 99'000);
     }
     std::vector<std::uint8_t> Bytes(std::uint32_t reason) const
     {
         sCharacterUpdateRecord record;
-        player.BuildCharacterUpdate(record, reason);
+        player.Save().BuildCharacterUpdate(record, reason);
         const auto* bytes = reinterpret_cast<const std::uint8_t*>(&record);
         return std::vector<std::uint8_t>(bytes, bytes + sizeof(record));
     }
@@ -144,33 +144,33 @@ TEST_F(PlayerSave, InstancedRoomsSaveTheReturnPosition)
     player.SetReturnPosition(9, 111.0f, 222.0f);
     player.SetInstancedMode(true, 501);
     sCharacterUpdateRecord record;
-    player.BuildCharacterUpdate(record, eUPDATE_OUT);
+    player.Save().BuildCharacterUpdate(record, eUPDATE_OUT);
     EXPECT_EQ(record.map, 9);
     EXPECT_EQ(record.x, 111.0f);
     EXPECT_EQ(record.y, 222.0f);
     player.SetInstancedMode(false, 0);
-    player.BuildCharacterUpdate(record, eUPDATE_OUT);
+    player.Save().BuildCharacterUpdate(record, eUPDATE_OUT);
     EXPECT_EQ(record.map, 3);
     EXPECT_EQ(record.x, 1000.0f);
 }
 
 TEST_F(PlayerSave, WithoutADatabasePathNothingIsPendingButTheTimerMoves)
 {
-    player.AddExpSinceSave(500);
-    EXPECT_FALSE(player.CharacterUpdate(0, eUPDATE_LEVELUP));
-    EXPECT_FALSE(player.IsSavePending());
-    EXPECT_EQ(player.GetExpSinceSave(), 0u);
-    EXPECT_EQ(player.GetNextSaveTime(), now + 900'000);
+    player.Save().AddExpSinceSave(500);
+    EXPECT_FALSE(player.Save().CharacterUpdate(0, eUPDATE_LEVELUP));
+    EXPECT_FALSE(player.Save().IsSavePending());
+    EXPECT_EQ(player.Save().GetExpSinceSave(), 0u);
+    EXPECT_EQ(player.Save().GetNextSaveTime(), now + 900'000);
 }
 
 TEST_F(PlayerSave, SnapshotTimeTurnsToCalendarSecondsAndBack)
 {
-    const std::int64_t seconds = player.GetSnapshotTime();
+    const std::int64_t seconds = player.Save().GetSnapshotTime();
     ASSERT_GT(seconds, 0);
-    player.SetSavePosition(seconds + 3'600);
-    EXPECT_EQ(player.GetSnapshotTime(), seconds + 3'600);
-    EXPECT_EQ(player.GetInventorySnapshotTime().hour, 8);
-    EXPECT_EQ(player.GetInventorySnapshotTime().fraction, 0u);
+    player.Save().SetSavePosition(seconds + 3'600);
+    EXPECT_EQ(player.Save().GetSnapshotTime(), seconds + 3'600);
+    EXPECT_EQ(player.Save().GetInventorySnapshotTime().hour, 8);
+    EXPECT_EQ(player.Save().GetInventorySnapshotTime().fraction, 0u);
     cPlayer fresh;
-    EXPECT_EQ(fresh.GetSnapshotTime(), 0);
+    EXPECT_EQ(fresh.Save().GetSnapshotTime(), 0);
 }

@@ -118,7 +118,7 @@ TEST_F(PlayerSight, NewViewerLearnsTheWalkAndTheStall)
     ASSERT_TRUE(aria.ChangeState(eOBJECT_STATE_IDLE, 0));
     ASSERT_TRUE(aria.ChangeState(eOBJECT_STATE_STOP, 0));
     aria.SetStopState(eSTOP_STALL_OPEN);
-    aria.SetStallTitle(u"Cheap swords");
+    aria.Sight().SetStallTitle(u"Cheap swords");
     sends.sent.clear();
     ASSERT_TRUE(grid.AddPlayer(&brin));
     EXPECT_EQ(Received(42),
@@ -132,7 +132,7 @@ TEST_F(PlayerSight, NewViewerLearnsTheWalkAndTheStall)
 TEST_F(PlayerSight, HiddenCharacterIsNotShownButSees)
 {
     ASSERT_TRUE(grid.AddPlayer(&aria));
-    brin.SetGMHide(true);
+    brin.Sight().SetGMHide(true);
     sends.sent.clear();
     ASSERT_TRUE(grid.AddPlayer(&brin));
     EXPECT_TRUE(Received(41).empty());
@@ -147,7 +147,7 @@ TEST_F(PlayerSight, OwnRecordCarriesTheServerTypeAndUncappedLevel)
     aria.KeepHP();
     aria.SetMaxHP(100);
     MsgPlayerInfo own;
-    aria.BuildCharacterInfo(own, NM_PVP, 7, 1, 40);
+    aria.Sight().BuildCharacterInfo(own, NM_PVP, 7, 1, 40);
     EXPECT_EQ(own.head.category, NM_PVP);
     EXPECT_EQ(own.head.protocol, 7);
     EXPECT_EQ(own.themeKind, 2);
@@ -158,18 +158,18 @@ TEST_F(PlayerSight, OwnRecordCarriesTheServerTypeAndUncappedLevel)
     EXPECT_EQ(own.exr.maxHp, 250u);
 
     MsgPlayerInfo appear;
-    aria.BuildAppear(appear, NM_PLAYER_APPEAR);
+    aria.Sight().BuildAppear(appear, NM_PLAYER_APPEAR);
     EXPECT_EQ(appear.serverType, 0);
     EXPECT_EQ(appear.uncappedLevel, 0);
     EXPECT_EQ(appear.direction, 0.5f);
 
     // In an instanced room the shown map is sent.
     aria.SetInstancedMode(true, 501);
-    aria.BuildAppear(appear, NM_PLAYER_APPEAR);
+    aria.Sight().BuildAppear(appear, NM_PLAYER_APPEAR);
     EXPECT_EQ(appear.map, 501);
     EXPECT_TRUE(aria.IsTutorialMap());
 
-    aria.SendCharacterInfo(NM_USER, 23, 41, 0, 0);
+    aria.Sight().SendCharacterInfo(NM_USER, 23, 41, 0, 0);
     EXPECT_EQ(SentTo(41, NM_USER, 23).at(0).size(), sizeof(MsgPlayerInfo));
 }
 
@@ -185,7 +185,7 @@ TEST_F(PlayerSight, DetailRecordCarriesProgressVitalsAndConditions)
     conditions[18] = 1;
     aria.SetConditionState(conditions);
     sends.sent.clear();
-    aria.SendCharacterDetail();
+    aria.Sight().SendCharacterDetail();
     const auto detail = SentTo(41, NM_PLAYER, NM_PLAYER_DETAIL).at(0);
     ASSERT_EQ(detail.size(), sizeof(MsgPlayerDetail));
     const auto record = SentRecord<MsgPlayerDetail>(detail);

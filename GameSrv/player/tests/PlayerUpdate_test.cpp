@@ -25,12 +25,12 @@ TEST_F(PlayerUpdate, ThePlayedHourKeepsWhatItRunsOver)
 
 TEST_F(PlayerUpdate, ThePeriodicSaveComesDueEvery900Seconds)
 {
-    const std::uint32_t due = player.GetNextSaveTime();
+    const std::uint32_t due = player.Save().GetNextSaveTime();
     EXPECT_EQ(due, now + 900'000);
     now = due;
     // Without a game process nothing is posted, but the next save is scheduled all the same.
     player.Update(16, now);
-    EXPECT_EQ(player.GetNextSaveTime(), now + 900'000);
+    EXPECT_EQ(player.Save().GetNextSaveTime(), now + 900'000);
 }
 
 TEST_F(PlayerUpdate, AGameMastersTimedStopEndsInIdle)
