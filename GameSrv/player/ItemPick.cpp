@@ -170,7 +170,7 @@ void cItemPick::Forget()
     mGathered.clear();
 }
 
-std::uint16_t cItemPick::Push(std::uint32_t itemId, std::uint16_t count)
+std::uint16_t cItemPick::ItemGetAutoPush(std::uint32_t itemId, std::uint16_t count)
 {
     const cItemManager* items = ITEMMANAGER;
     const ItemDefineRow* define = items != nullptr ? items->FindItemDefine(itemId) : nullptr;
@@ -180,9 +180,4 @@ std::uint16_t cItemPick::Push(std::uint32_t itemId, std::uint16_t count)
         static_cast<std::uint16_t>(std::min<std::int32_t>(count, std::max<std::int32_t>(define->mStackLimit, 1)));
     mGathered.push_back({itemId, recorded});
     return recorded;
-}
-
-std::vector<ItemContent> cItemPick::TakeGathered()
-{
-    return std::exchange(mGathered, {});
 }

@@ -14,6 +14,7 @@
 #include "GameSrv/protocol/ItemPickProtocol.h"
 
 class cItem;
+class cPlayer;
 class cPlayerInventory;
 
 // The take in flight (bit 1.7 of the item requests).
@@ -34,10 +35,28 @@ struct ItemGetAnswer
 class cItemPick
 {
 public:
-    cItemPick(cPlayerInventory& inventory, cItemLedger& ledger, std::uint32_t& pending)
-        : mInventory(inventory), mLedger(ledger), mPending(pending)
+    cItemPick(cPlayer& player, cPlayerInventory& inventory, cItemLedger& ledger, std::uint32_t& pending)
+        : mPlayer(player), mInventory(inventory), mLedger(ledger), mPending(pending)
     {
     }
+
+    // NM_ITEM 72: locks the ground item for the character, who enters ITEMPICK; its contents go to him (73) and
+    // the others in sight are told (74). Done, or the refusal.
+    eItemPickResult ItemPickRequest(std::uint32_t itemObjectId);
+    // NM_ITEM 75: the lock released and the pick ended.
+    eItemGetResult ItemPickConfirm();
+    // The pick ends: back to IDLE from ITEMPICK, 76 to the character and 77 to the others in sight.
+    void ItemPickEnd();
+    // NM_ITEM 78: the item (ITEM_GET_ALL: every content) into the bag; what stays on the ground goes to him (80).
+    eItemGetResult ItemGet(std::uint32_t itemId, cSQLPort& posts);
+    // NM_ITEM 103: the picked ground item's entry of the item handed over to a member of a party whose item rule
+    // allows it; what the receiver's bag has no room for stays on the ground (80 to the giver).
+    eItemGiveResult ItemGetPartyGive(std::uint32_t receiverIdx, std::uint32_t itemId, cSQLPort& posts);
+    // Gathered loot: an entry of the gather list (the count recorded, cut to the stack limit; 0 when 30 are listed
+    // or the item is unknown), and the list turned into a ground item at the character, his own, that he picks at
+    // once (give 1; NM_ITEM 81). The list is emptied in any case.
+    std::uint16_t ItemGetAutoPush(std::uint32_t itemId, std::uint16_t count);
+    void ItemPickStart(std::uint8_t give);
 
     bool IsPicking() const { return mPicking; }
     std::uint32_t GetPickedId() const { return mPickedId; }
@@ -62,15 +81,12 @@ public:
                            std::uint16_t count, cSQLPort& posts);
     ItemGetAnswer Received(const sItemGetPartyGiveRecord& record, std::uint32_t requestResult);
 
-    // The gather list: an entry appended (its count cut to the stack limit; 0 when 30 are listed or the item is
-    // unknown), and the list taken, emptied.
-    std::uint16_t Push(std::uint32_t itemId, std::uint16_t count);
-    std::vector<ItemContent> TakeGathered();
-
     // A new character: nothing in flight, no pick.
     void Forget();
 
 private:
+    // A pick under way ends: its item's lock released, the pick's end told.
+    void EndRunningPick();
     // Places the entries' units, writes the bag through the ledger and posts the stacks (filled into `items` and
     // `count`); the units that found room are taken off the ground once posted.
     template <std::uint32_t Code>
@@ -81,6 +97,7 @@ private:
     // A failed answer: the bag back, and the units back on the ground item when it is still there.
     ItemGetAnswer Fail(const ResultFault& fault);
 
+    cPlayer& mPlayer;
     cPlayerInventory& mInventory;
     cItemLedger& mLedger;
     std::uint32_t& mPending;

@@ -102,7 +102,7 @@ void cPlayer::ResetForCharacter()
     const cRandomTable* random = RANDOMTABLE;
     mItemChangeCursor = random ? random->MillionIndex() : 0;
     mDuelIdx = 0;
-    mMapChange = 0;
+    mMapChanges.ClearMapChange();
     mMapChangeTarget = MapChangeTarget{};
     mItemPassword.Reset();
     mExr.inDuel = 0;
@@ -121,7 +121,7 @@ void cPlayer::ResetForCharacter()
     mMap0Login = false;
     mGameIn = false;
     mTrial.Reset();
-    mResetPending = 0;
+    mResets.Forget();
     mItems.Forget();
     mItemMoves->Forget();
     mShop->Forget();
@@ -138,8 +138,7 @@ void cPlayer::ResetForCharacter()
     mStatusStale = false;
     mInfluenceList.Clear();
     mNextCashInfluenceCheck = 0;
-    mTimeEvents.clear();
-    mGMHidePending = false;
+    mEntry.Forget();
     mSight.Reset();
 }
 

@@ -7,10 +7,8 @@
 
 #include <cstdint>
 #include <functional>
-#include <list>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "GameSrv/services/ResultFault.h"
@@ -18,15 +16,20 @@
 #include "GameSrv/data/ItemLedger.h"
 #include "GameSrv/player/ItemAbilities.h"
 #include "GameSrv/player/ItemPick.h"
-#include "GameSrv/player/MonsterFormTimes.h"
+#include "GameSrv/player/PlayerAttack.h"
+#include "GameSrv/player/PlayerEntry.h"
 #include "GameSrv/player/PlayerInventory.h"
+#include "GameSrv/player/PlayerItemUse.h"
 #include "GameSrv/player/PlayerConsign.h"
 #include "GameSrv/player/PlayerItemPassword.h"
 #include "GameSrv/player/PlayerLooks.h"
+#include "GameSrv/player/PlayerMapChange.h"
+#include "GameSrv/player/PlayerMonsterForm.h"
 #include "GameSrv/player/PlayerMovement.h"
 #include "GameSrv/player/PlayerPurse.h"
 #include "GameSrv/player/PlayerSave.h"
 #include "GameSrv/player/PlayerSight.h"
+#include "GameSrv/player/PlayerResets.h"
 #include "GameSrv/player/PlayerStall.h"
 #include "GameSrv/player/PlayerTalk.h"
 #include "GameSrv/player/PlayerTrial.h"
@@ -36,7 +39,6 @@
 #include "GameSrv/protocol/PlayerProtocol.h"
 #include "GameSrv/protocol/SkillProtocol.h"
 #include "GameSrv/protocol/TarotProtocol.h"
-#include "GameSrv/protocol/UserPortalProtocol.h"
 #include "GameSrv/skill/influence/InfluenceList.h"
 #include "GameSrv/world/BaseObject.h"
 #include "GameSrv/world/PooledObject.h"
@@ -49,33 +51,14 @@ class cItemExchange;
 class cGuildStorage;
 class cItemTimers;
 class cSQLPort;
-struct ItemAbilityRow;
-struct ItemDefineRow;
-struct sCharacterInvenSizeRecord;
 class cVisibleEquipment;
 struct ItemRequester;
 struct sCharacterSelectRecord;
-struct sCharacterSkillResetRecord;
-struct sCharacterThemeResetRecord;
-struct sCharacterGMThemeResetRecord;
-struct sSkillResetRow;
-struct sCharacterOutlookRecord;
 struct LevelRecord;
-struct ThemeRoomRow;
-struct TimedEvent;
 
 inline constexpr std::uint32_t PLAYER_INVENTORY_SLOTS = 608;
 inline constexpr std::uint32_t SURROUND_PLACES = 9;
 inline constexpr std::uint8_t SURROUND_NONE = 9;
-
-// The pending map change: where the character goes and the way it faces there.
-struct MapChangeTarget
-{
-    std::uint16_t map;
-    float x;
-    float y;
-    float direction;
-};
 
 class cPlayer : public cBaseObject, public tPooledObject<cPlayer>
 {
@@ -84,6 +67,12 @@ class cPlayer : public cBaseObject, public tPooledObject<cPlayer>
     friend class cPlayerMovement;
     friend class cPlayerSave;
     friend class cPlayerSight;
+    friend class cPlayerMapChange;
+    friend class cPlayerResets;
+    friend class cPlayerItemUse;
+    friend class cPlayerAttack;
+    friend class cItemPick;
+    friend class cPlayerMonsterForm;
 
 public:
     cPlayer();
@@ -664,101 +653,23 @@ public:
 private:
     cPlayerConsign mConsign;
 
-    // ======== Item use (PlayerItemUse.cpp) ========
+    // ======== Item use (PlayerItemUse.cpp, PlayerItemSummon.cpp) ========
 public:
-    // NM_ITEM 7: one unit of a bag item used for what its kind does, against a target kind (1 self, 2 player,
-    // 3 monster) and id. 0 when the use was posted (its answer replies), else the refusal code.
-    std::uint32_t InventoryUse(std::uint32_t targetKind, std::uint32_t targetId, std::uint16_t slot, cSQLPort& posts);
-    // The use's answer: the slot as stored; `answered` when it was in flight and applied.
-    PlayerResult CbInventoryUse(const TB_INVENTORY& stored, std::uint32_t requestResult, bool& answered);
-    // A new size of the bag, the extra equipment, the warehouse or the make-skill area stored (or failed).
-    void CbInvenSize(const sCharacterInvenSizeRecord& sizes, bool stored);
-    // The stored experience goes back to the character: its recovery by item.
-    void ClearStoredExp() { mProgress.storedExp = 0; }
-    // A summoning item (type 12) opens the warehouse, the mailbox or the consignment agent where the character
-    // stands. 0 when the use was posted (its answer opens the service), else the code to answer: 1 when a lasting
-    // item (kept) opened it at once.
-    std::uint32_t ItemSummon(eSummonedService service, std::uint16_t slot, cSQLPort& posts);
-    // The summon's answer: the used item as stored in `wire`; `answered` when it was in flight and applied,
-    // `opened` when the character could stop and the service opened.
-    PlayerResult CbItemSummon(eSummonedService service, const TB_INVENTORY& stored, std::uint32_t requestResult,
-                              ItemWireRecord& wire, bool& answered, bool& opened);
+    cPlayerItemUse& ItemUse() { return mItemUse; }
 
 private:
-    // The kind's own checks and the new sizes of an expansion; Done when the use may go on.
-    std::uint32_t CheckUseKind(const ItemDefineRow& define);
-    std::uint32_t CheckExpansion(const ItemDefineRow& define, sCharacterInvenSizeRecord& sizes) const;
-    // The influence of the item's ability on its target: tested (`add` false) or given.
-    std::uint32_t ItemInfluence(const ItemAbilityRow& ability, std::uint32_t targetKind, std::uint32_t targetId,
-                                bool add);
-    // The effect once every check passed; false when it did not happen.
-    bool UseEffect(const ItemDefineRow& define, const ItemAbilityRow* ability, std::uint32_t targetKind,
-                   std::uint32_t targetId);
-    void RecoverStoredExp();
-    // One unit of the bag slot taken through the ledger and its request posted with the record as it is after;
-    // the use is in flight when the post went.
-    bool TakeUsedUnit(std::uint16_t slot, const std::function<bool(const TB_INVENTORY&)>& post);
-    // The answer of a use in flight applied to its slot and logged with `text`; `answered` when it was.
-    PlayerResult ApplyUse(const TB_INVENTORY& stored, std::uint32_t requestResult, const char* text,
-                          bool& answered);
-    // STOP when the state allows it, then sub-state 17 with the service; false when STOP was refused.
-    bool EnterSummonedService(eSummonedService service);
-    // The slot and the item of the use in flight.
-    TB_INVENTORY mUsedItem{};
-    // A size request is in flight: another expansion waits for it.
-    bool mSizePending = false;
+    cPlayerItemUse mItemUse{*this};
 
     // ======== Attack permission and field PvP (PlayerAttack.cpp) ========
 public:
-    bool CanAttackPlayer(std::uint32_t targetIdx);
-    bool IsPvPAttackerValid(std::uint32_t characterIdx);
-    // The marks of one player damaging (or healing) another on a field-PvP map.
-    void MarkFieldPvPAttack(cPlayer& attacker, std::uint32_t now);
-    void MarkFieldPvPHeal(cPlayer& healer, std::uint32_t now);
-    // A heal from a player that counts for field PvP (the heal's last word 2).
-    void FieldPvPHealed(const ObjectKey& healer);
-    bool HasFieldPvPAttacker(std::uint32_t characterIdx) const { return mPvPAttackers.contains(characterIdx); }
-    bool HasFieldPvPTarget(std::uint32_t characterIdx) const { return mPvPTargets.contains(characterIdx); }
-    std::uint32_t GetLastFieldPvPTime() const { return mLastFieldPvP; }
-    void SetPvPTeam(std::uint8_t team) { mExr.pvpTeam = team; }
+    cPlayerAttack& Attack() { return mAttack; }
 
 private:
-    // Expired entries leave the lists; the last action time is forgotten 10,000 ms after it.
-    void UpdateFieldPvP(std::uint32_t now);
-    void ResetFieldPvP();
-
-    std::unordered_map<std::uint32_t, std::uint32_t> mPvPAttackers;
-    std::unordered_map<std::uint32_t, std::uint32_t> mPvPTargets;
-    std::uint32_t mLastFieldPvP = 0xFFFFFFFF;
-    // ======== Map changes and positions (PlayerMapChange*.cpp, PlayerPosition.cpp) ========
+    cPlayerAttack mAttack{*this};
+    // ======== Map changes (PlayerMapChange.cpp, PlayerItemMapChange.cpp, PlayerUserPortal.cpp) ========
 public:
-    // A map change waits for the per-connection pass (or, on an instanced server, was applied at once).
-    bool IsMapChange() const { return mMapChange != 0; }
-    const MapChangeTarget& GetMapChangeTarget() const { return mMapChangeTarget; }
-    // Through a portal of the stage script (NM_PLAYER 8): false when refused.
-    bool MapChange(std::uint32_t portalIdx);
-    bool QuestMapChange(std::uint32_t positionIdx);
-    bool MapChangeByTutorial(std::uint32_t positionIdx);
-    bool GMMapChangeByTutorial(std::uint16_t map, float x, float y);
-    bool CheatMapChange(std::uint16_t map, float x, float y);
-    bool InDunMapChange(std::uint32_t room, std::uint16_t map, float x, float y);
-    // Through another player's portal (NM_USERPORTAL 2, PlayerUserPortal.cpp): Done, or why not.
-    eUserPortalResult ItemMapChange(std::uint32_t portalObjectId);
-    // A cash item's move to a chosen point (the item's skill acts in ATTACK): false when refused. The item record's
-    // cool time is given back once the move is taken.
-    bool CashItemMapChange(std::uint16_t map, float x, float y, std::uint32_t itemRecord);
-    // Whether a map-change item's move to the stage position may be made now (before its skill is accepted).
-    bool IsItemMapChange(std::uint32_t positionIdx) const;
-    // A map-change item's skill takes effect (in ATTACK): to the stage position, one unit of the item record's
-    // kind used up; false when refused, with nothing used.
-    bool ItemMapChange(std::uint32_t positionIdx, std::uint32_t itemRecord);
-    // The pass completes the pending change: the target becomes map, position, destination and facing.
-    void ApplyMapChangePosition();
-    void ClearMapChange() { mMapChange = 0; }
-    // The stance byte back to 0 without telling anyone (a new map's viewers see the character afresh).
-    void ResetStance() { mExr.stance = 0; }
-    // Back to IDLE with sub-state 0 after a refused or completed change.
-    void EndMapChangeState();
+    cPlayerMapChange& MapChange() { return mMapChanges; }
+    const cPlayerMapChange& MapChange() const { return mMapChanges; }
 
     // A request whose database post failed puts back the state it had changed.
     void RestoreState(std::uint8_t state, std::uint8_t stopState)
@@ -768,92 +679,27 @@ public:
     }
 
 private:
-    // The gates every way shares: no change pending, no request rejection and (where `trial`) no trial.
-    bool MapChangeGatesOpen(bool trial) const;
-    // IDLE, MOVE, SITDOWN or ITEMPICK.
-    bool IsMapChangeState() const;
-    // A spread radius above 5 moves the point at random (five tries) to one where a character may stand.
-    MapChangeTarget SpreadTarget(const MapChangeTarget& target, float radius) const;
-    // The pending change for the pass; `stopState13`: the portal, quest and tutorial ways hold sub-state 13.
-    void CompleteMapChange(const MapChangeTarget& target, bool stopState13);
-    // Instanced servers: the character moves at once, out of its room, the target becomes its return position.
-    void MoveAtOnce(const MapChangeTarget& target);
-    // A talk with an NPC ends (window closed, NM_NPC 52) before a quest or tutorial move.
-    void EndNpcTalkForMapChange();
-    bool CanStandAt(std::uint16_t map, float x, float y) const;
-    // The change waits for the pass, which is told of it.
-    void SetMapChangePending();
-    std::uint8_t mMapChange = 0;
+    cPlayerMapChange mMapChanges{*this};
     // ======== Resets by item and by game masters (PlayerResets.cpp) ========
 public:
-    enum eResetKind : std::uint8_t
-    {
-        RESET_SKILL = 1,
-        RESET_THEME = 2,
-        CHANGE_FACE = 4,
-        CHANGE_HAIR = 8,
-        CHANGE_OUTLOOK = 16,
-    };
-    // The requester of a reset by item marks it in flight; its result clears the mark (a result without it is
-    // ignored).
-    void MarkResetPosted(std::uint8_t kind) { mResetPending |= kind; }
-    bool IsResetPending(std::uint8_t kind) const { return (mResetPending & kind) != 0; }
-    // The results: `rows` are the record's rows as the buffer holds them. A failed request comes back as its
-    // requestResult's fault.
-    PlayerResult CbCharacterSkillReset(PerSocketContext* connection, const sCharacterSkillResetRecord& record,
-                                       const char* rows, std::uint32_t requestResult);
-    PlayerResult CbCharacterThemeReset(PerSocketContext* connection, const sCharacterThemeResetRecord& record,
-                                       const char* rows, std::uint32_t requestResult);
-    void CbCharacterGmThemeReset(const sCharacterGMThemeResetRecord& record, const char* rows);
-    // The face and hair changes by item: the new looks, the used item's record, the answer and the notice to those
-    // in sight. A failed request comes back as its requestResult's fault, an item record not in its slot as the
-    // record's.
-    PlayerResult CbCharacterOutlookChange(PerSocketContext* connection, const sCharacterOutlookRecord& record,
-                                          std::uint32_t requestResult);
-    PlayerResult CbCharacterFaceChange(PerSocketContext* connection, const sCharacterOutlookRecord& record,
-                                       std::uint32_t requestResult);
-    PlayerResult CbCharacterHairChange(PerSocketContext* connection, const sCharacterOutlookRecord& record,
-                                       std::uint32_t requestResult);
-    // The skills relearned from a reset's rows and listed to the client (NM_PLAYER 110), and the theme entries
-    // replaced by a result's rows: their subsystems are not built yet, these do nothing so far.
-    void ResetSkills(const sSkillResetRow* rows, std::uint32_t count);
-    void CbThemeUserSelect(const ThemeRoomRow* rows, std::uint32_t count);
+    cPlayerResets& Resets() { return mResets; }
+    const cPlayerResets& Resets() const { return mResets; }
     // A character log record with the character's level, experience and skill points and the formatted text.
     void WriteCharacterLog(std::uint8_t reason, const char* format, ...) __attribute__((format(printf, 3, 4)));
 
 private:
-    // The used item's record replaces its bag slot's; logged with `text`. Its wire form, and false for no item.
-    bool ApplyUsedItem(const TB_INVENTORY& item, const char* text, ItemWireRecord& wire);
-    // The result of a reset of `kind` that was in flight: a failed request's fault; else the character is back
-    // in IDLE.
-    PlayerResult EndReset(std::uint8_t kind, std::uint32_t requestResult);
-    // A face or hair change's result: its fault, or `changed` false when nothing more is to be done (not in
-    // flight, refused: answered).
-    PlayerResult ChangeLooks(const sCharacterOutlookRecord& record, std::uint32_t requestResult, std::uint8_t kind,
-                             const char* text, ItemWireRecord& wire, bool& changed);
-    // NM_PLAYEREXT 23 to those in sight: the looks after a change of `kind` (1 outlook, 2 face, 3 hair).
-    void SendAppearance(std::uint8_t kind);
-    std::uint8_t mResetPending = 0;
+    cPlayerResets mResets{*this};
 
     // ======== The world entry (PlayerEntry.cpp) ========
 public:
-    // The game masters' timed events running now: the character keeps their indexes (their influences come with
-    // the skills).
-    void InitTimeEventList(const std::list<TimedEvent>& events);
-    const std::vector<std::uint32_t>& GetTimeEvents() const { return mTimeEvents; }
-    // A game master's selection hides him at his world entry; true once, when it was pending.
-    void SetGMHidePending(bool pending) { mGMHidePending = pending; }
-    bool TakeGMHidePending();
+    cPlayerEntry& Entry() { return mEntry; }
+    const cPlayerEntry& Entry() const { return mEntry; }
     std::uint32_t GetGuildIdx() const { return mExr.guildIdx; }
-    // The abilities from the equipment (the status recalculation is marked); the theme room's entries and time left
-    // to the client: their subsystem is not built yet, these do nothing so far.
+    // The abilities from the equipment (the status recalculation is marked).
     void CalcAbility();
-    void SendThemeUserInfo();
-    void SendThemeRemainTime();
 
 private:
-    std::vector<std::uint32_t> mTimeEvents;
-    bool mGMHidePending = false;
+    cPlayerEntry mEntry;
 
     // ======== Money (PlayerMoney.cpp) ========
 public:
@@ -1078,43 +924,18 @@ private:
     bool mInvincible = false;
     ObjectKey mFieldPvPKiller{};
 
-    // ======== Picking up ground items (PlayerItemPick.cpp) ========
+    // ======== Picking up ground items (ItemPick.cpp, PlayerItemPick.cpp) ========
 public:
     cItemPick& ItemPick() { return *mItemPick; }
-    // NM_ITEM 72: locks the ground item for the character, who enters ITEMPICK; its contents go to him (73) and
-    // the others in sight are told (74). Done, or the refusal.
-    eItemPickResult ItemPickRequest(std::uint32_t itemObjectId);
-    // NM_ITEM 75: the lock released and the pick ended.
-    eItemGetResult ItemPickConfirm();
-    // The pick ends: back to IDLE from ITEMPICK, 76 to the character and 77 to the others in sight.
-    void ItemPickEnd();
-    // NM_ITEM 78: the item (ITEM_GET_ALL: every content) into the bag; what stays on the ground goes to him (80).
-    eItemGetResult ItemGet(std::uint32_t itemId, cSQLPort& posts);
-    // NM_ITEM 103: the picked ground item's entry of the item handed over to a member of a party whose item rule
-    // allows it; what the receiver's bag has no room for stays on the ground (80 to the giver).
-    eItemGiveResult ItemGetPartyGive(std::uint32_t receiverIdx, std::uint32_t itemId, cSQLPort& posts);
-    // Gathered loot: an entry of the gather list (the count recorded, cut to the stack limit; 0 when the list is
-    // full or the item unknown), and the list turned into a ground item at the character, his own, that he picks
-    // at once (give 1; NM_ITEM 81). The list is emptied in any case.
-    std::uint16_t ItemGetAutoPush(std::uint32_t itemId, std::uint16_t count);
-    void ItemPickStart(std::uint8_t give);
 
 private:
-    std::unique_ptr<cItemPick> mItemPick = std::make_unique<cItemPick>(mInventoryItems, mItems, mInventoryRequests);
+    std::unique_ptr<cItemPick> mItemPick =
+        std::make_unique<cItemPick>(*this, mInventoryItems, mItems, mInventoryRequests);
 
     // ======== The monster form (PlayerMonsterForm.cpp) ========
 public:
-    // Takes the form of the monster class, tagged with the influence that carries it: the monster's size, every
-    // form attack ready, everyone in sight told (NM_PLAYER 81). A class missing or without a scale is logged.
-    void SetChgMonsterIdx(std::uint32_t influenceUnique, std::uint32_t monster);
-    // Back to the human form, everyone in sight told.
-    void ReleaseChgMonster();
-    std::uint32_t GetChgMonsterInfluence() const { return mFormInfluence; }
-    // A form attack was used: its cool time starts.
-    void UpdateCoolTime(std::uint32_t attackType);
-    bool IsMonsterAttackReady(std::uint32_t attackType) const;
+    cPlayerMonsterForm& MonsterForm() { return mMonsterForm; }
 
 private:
-    cMonsterFormTimes mFormTimes;
-    std::uint32_t mFormInfluence = 0;
+    cPlayerMonsterForm mMonsterForm{*this};
 };

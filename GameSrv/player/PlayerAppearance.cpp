@@ -14,8 +14,10 @@ namespace
 {
 // The sub-type of the item each change of kind 1 (outlook), 2 (face) and 3 (hair) needs.
 constexpr std::int8_t LOOKS_SUBTYPES[] = {0, 12, 13, 14};
-constexpr std::uint8_t LOOKS_PENDING[] = {0, cPlayer::CHANGE_OUTLOOK, cPlayer::CHANGE_FACE, cPlayer::CHANGE_HAIR};
-constexpr std::uint8_t ANY_LOOKS_PENDING = cPlayer::CHANGE_OUTLOOK | cPlayer::CHANGE_FACE | cPlayer::CHANGE_HAIR;
+constexpr std::uint8_t LOOKS_PENDING[] = {0, cPlayerResets::CHANGE_OUTLOOK, cPlayerResets::CHANGE_FACE,
+                                          cPlayerResets::CHANGE_HAIR};
+constexpr std::uint8_t ANY_LOOKS_PENDING =
+    cPlayerResets::CHANGE_OUTLOOK | cPlayerResets::CHANGE_FACE | cPlayerResets::CHANGE_HAIR;
 constexpr std::uint32_t REFUSED = 1;
 constexpr std::uint32_t PENDING = 2;
 constexpr std::uint32_t SEALED = 3;
@@ -48,7 +50,7 @@ std::uint32_t cPlayerLooks::ChangeAppearance(std::uint16_t slot, std::uint8_t ch
                                              cSQLPort& posts)
 {
     cPlayer& player = *mPlayer;
-    if (player.mInventoryRequests != 0 || player.IsResetPending(ANY_LOOKS_PENDING))
+    if (player.mInventoryRequests != 0 || player.Resets().IsResetPending(ANY_LOOKS_PENDING))
         return PENDING;
     if (player.GetStateDie() || static_cast<std::int32_t>(player.mBusyUntil - PlayerNow()) > 0)
         return REFUSED;
@@ -85,7 +87,7 @@ std::uint32_t cPlayerLooks::ChangeAppearance(std::uint16_t slot, std::uint8_t ch
     const cItemLedger::SlotContent taken[] = {{slot, used.count > 0 ? used : TB_INVENTORY{}}};
     if (!player.mInventoryItems.Change(player.mItems, taken, [&] { return PostLooks(posts, change); }))
         return REFUSED;
-    player.MarkResetPosted(LOOKS_PENDING[changeKind]);
+    player.Resets().MarkResetPosted(LOOKS_PENDING[changeKind]);
     return 0;
 }
 

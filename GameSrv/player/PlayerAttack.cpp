@@ -43,25 +43,25 @@ bool cPlayer::IsFieldPVPMap() const
 }
 
 // Duels and PvP rooms are not built yet: a character marked as in one cannot find it, and the attack is refused.
-bool cPlayer::CanAttackPlayer(std::uint32_t targetIdx)
+bool cPlayerAttack::CanAttackPlayer(std::uint32_t targetIdx)
 {
-    if (targetIdx == GetObjectId())
+    if (targetIdx == mPlayer.GetObjectId())
         return false;
     cPlayer* target = FindPlayer(targetIdx);
-    if (target == nullptr || mDuelIdx != 0 || mPvPDMIdx != 0)
+    if (target == nullptr || mPlayer.mDuelIdx != 0 || mPlayer.mPvPDMIdx != 0)
         return false;
-    if (!IsFieldPVPMap() || !target->IsFieldPVPMap())
+    if (!mPlayer.IsFieldPVPMap() || !target->IsFieldPVPMap())
         return false;
-    if (GetPartyIdx() != 0 && GetPartyIdx() == target->GetPartyIdx())
+    if (mPlayer.GetPartyIdx() != 0 && mPlayer.GetPartyIdx() == target->GetPartyIdx())
         return false;
-    if (mExr.guildIdx != 0 && mExr.guildIdx == target->GetExrInfo().guildIdx)
+    if (mPlayer.mExr.guildIdx != 0 && mPlayer.mExr.guildIdx == target->GetExrInfo().guildIdx)
         return false;
-    if (mCharacter.level >= target->GetLevel() + PROTECTED_LEVEL_GAP)
+    if (mPlayer.mCharacter.level >= target->GetLevel() + PROTECTED_LEVEL_GAP)
         return IsPvPAttackerValid(targetIdx);
     return true;
 }
 
-bool cPlayer::IsPvPAttackerValid(std::uint32_t characterIdx)
+bool cPlayerAttack::IsPvPAttackerValid(std::uint32_t characterIdx)
 {
     const auto found = mPvPAttackers.find(characterIdx);
     if (found == mPvPAttackers.end())
@@ -70,22 +70,22 @@ bool cPlayer::IsPvPAttackerValid(std::uint32_t characterIdx)
         return true;
     mPvPAttackers.erase(found);
     const MsgPlayerIndex gone{{NM_PLAYEREXT, NM_PLAYEREXT_PVP_ATTACKER_GONE}, characterIdx};
-    SendSelf(&gone, sizeof(gone));
+    mPlayer.SendSelf(&gone, sizeof(gone));
     return false;
 }
 
-void cPlayer::MarkFieldPvPAttack(cPlayer& attacker, std::uint32_t now)
+void cPlayerAttack::MarkFieldPvPAttack(cPlayer& attacker, std::uint32_t now)
 {
-    if (!IsFieldPVPMap())
+    if (!mPlayer.IsFieldPVPMap())
         return;
     mPvPAttackers[attacker.GetObjectId()] = now + FIELD_PVP_MARK_MS;
-    attacker.mPvPTargets[GetObjectId()] = now + FIELD_PVP_MARK_MS;
-    attacker.mLastFieldPvP = now;
+    attacker.mAttack.mPvPTargets[mPlayer.GetObjectId()] = now + FIELD_PVP_MARK_MS;
+    attacker.mAttack.mLastFieldPvP = now;
 }
 
-void cPlayer::MarkFieldPvPHeal(cPlayer& healer, std::uint32_t now)
+void cPlayerAttack::MarkFieldPvPHeal(cPlayer& healer, std::uint32_t now)
 {
-    if (!IsFieldPVPMap())
+    if (!mPlayer.IsFieldPVPMap())
         return;
     std::vector<std::uint32_t> opponents;
     for (const auto& [idx, until] : mPvPTargets)
@@ -98,8 +98,8 @@ void cPlayer::MarkFieldPvPHeal(cPlayer& healer, std::uint32_t now)
         if (opponent == nullptr || opponent == &healer ||
             opponent->GetLevel() < healer.GetLevel() + PROTECTED_LEVEL_GAP)
             continue;
-        opponent->mPvPAttackers[healer.GetObjectId()] = now + FIELD_PVP_MARK_MS;
-        healer.mPvPTargets[idx] = now + FIELD_PVP_MARK_MS;
+        opponent->mAttack.mPvPAttackers[healer.GetObjectId()] = now + FIELD_PVP_MARK_MS;
+        healer.mAttack.mPvPTargets[idx] = now + FIELD_PVP_MARK_MS;
         const MsgPlayerIndex told{{NM_PLAYEREXT, NM_PLAYEREXT_PVP_HEALER}, healer.GetObjectId()};
         opponent->SendSelf(&told, sizeof(told));
     }
@@ -108,18 +108,18 @@ void cPlayer::MarkFieldPvPHeal(cPlayer& healer, std::uint32_t now)
 void cPlayer::FieldPvPDamage(const ObjectKey& source)
 {
     if (cPlayer* attacker = FindPlayer(source.id); attacker != nullptr && attacker != this)
-        MarkFieldPvPAttack(*attacker, PlayerNow());
+        mAttack.MarkFieldPvPAttack(*attacker, PlayerNow());
 }
 
-void cPlayer::FieldPvPHealed(const ObjectKey& healer)
+void cPlayerAttack::FieldPvPHealed(const ObjectKey& healer)
 {
-    if (cPlayer* player = FindPlayer(healer.id); player != nullptr && player != this)
+    if (cPlayer* player = FindPlayer(healer.id); player != nullptr && player != &mPlayer)
         MarkFieldPvPHeal(*player, PlayerNow());
 }
 
-void cPlayer::UpdateFieldPvP(std::uint32_t now)
+void cPlayerAttack::UpdateFieldPvP(std::uint32_t now)
 {
-    if (!IsFieldPVPMap())
+    if (!mPlayer.IsFieldPVPMap())
         return;
     Expire(mPvPAttackers, now);
     Expire(mPvPTargets, now);
@@ -129,10 +129,10 @@ void cPlayer::UpdateFieldPvP(std::uint32_t now)
 
 void cPlayer::ClearFieldPvPLinks()
 {
-    ResetFieldPvP();
+    mAttack.ResetFieldPvP();
 }
 
-void cPlayer::ResetFieldPvP()
+void cPlayerAttack::ResetFieldPvP()
 {
     mPvPAttackers.clear();
     mPvPTargets.clear();

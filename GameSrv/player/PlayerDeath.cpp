@@ -81,7 +81,7 @@ std::uint32_t cPlayer::Die(const ObjectKey& attacker, std::uint32_t damage, bool
         {
             hitter->DeleteDieInfluences(3);
             if (hitter != this)
-                MarkFieldPvPAttack(*hitter, PlayerNow());
+                mAttack.MarkFieldPvPAttack(*hitter, PlayerNow());
         }
         if (mInvincible)
             return 0;

@@ -1,12 +1,12 @@
 // What the character takes along into the world: the game masters' timed events running now and a game master's
-// hiding; the theme-room information whose subsystem is not built yet does nothing so far.
+// hiding.
 #include <ctime>
 
 #include "GameSrv/services/WorldServices.h"
 #include "GameSrv/services/TimedEvent.h"
 #include "GameSrv/player/Player.h"
 
-void cPlayer::InitTimeEventList(const std::list<TimedEvent>& events)
+void cPlayerEntry::InitTimeEventList(const std::list<TimedEvent>& events)
 {
     mTimeEvents.clear();
     const auto now = static_cast<std::uint64_t>(std::time(nullptr));
@@ -15,17 +15,9 @@ void cPlayer::InitTimeEventList(const std::list<TimedEvent>& events)
             mTimeEvents.push_back(event.eventIdx);
 }
 
-bool cPlayer::TakeGMHidePending()
+bool cPlayerEntry::TakeGMHidePending()
 {
     const bool pending = mGMHidePending;
     mGMHidePending = false;
     return pending;
-}
-
-void cPlayer::SendThemeUserInfo()
-{
-}
-
-void cPlayer::SendThemeRemainTime()
-{
 }

@@ -220,6 +220,6 @@ void cPlayer::SaveCashInfluences(std::uint32_t now)
     // The saves said when to ask again: until then the frame does not look the player's saves up.
     if (static_cast<std::int32_t>(now - mNextCashInfluenceCheck) < 0)
         return;
-    if (cSkillManager* skills = SKILLMANAGER; skills != nullptr && !IsMapChange() && IsGameIn())
+    if (cSkillManager* skills = SKILLMANAGER; skills != nullptr && !mMapChanges.IsMapChange() && IsGameIn())
         mNextCashInfluenceCheck = skills->InfluenceSaves().CycleSaveIfDue(GetObjectId(), now);
 }

@@ -79,7 +79,7 @@ std::int32_t CheckMapChangeItem(cPlayer& player, std::uint16_t slot, std::int32_
 {
     const cItemManager* items = ITEMMANAGER;
     const TB_INVENTORY* record = HeldItem(player, slot, itemId);
-    if (items == nullptr || record == nullptr || player.IsMapChange())
+    if (items == nullptr || record == nullptr || player.MapChange().IsMapChange())
         return 0;
     const ItemDefineRow* define = InventoryDefine(*record);
     const std::pair<std::int8_t, std::int8_t> kind = cash == 1 ? std::pair<std::int8_t, std::int8_t>{3, 8}
@@ -113,9 +113,9 @@ std::int32_t IsItemUseMapChange(cPlayer& player, std::uint16_t slot, std::int32_
     return UsableForSkill(player, *record, *ability, skillIdx) ? itemId : 0;
 }
 
-bool cPlayer::IsItemMapChange(std::uint32_t positionIdx) const
+bool cPlayerMapChange::IsItemMapChange(std::uint32_t positionIdx) const
 {
-    const std::uint32_t id = GetObjectId();
+    const std::uint32_t id = mPlayer.GetObjectId();
     if (mMapChange != 0)
     {
         cServerLog::WriteLog("cPlayer::IsItemMapChange[%d,%d] mMapChange == true", id, positionIdx);
@@ -126,7 +126,7 @@ bool cPlayer::IsItemMapChange(std::uint32_t positionIdx) const
         cServerLog::WriteLog("cPlayer::IsItemMapChange[%d] IsChangeState( eOBJECT_STATE_MOVE ) == false", id);
         return false;
     }
-    if (mTrial.IsAutoTrial())
+    if (mPlayer.mTrial.IsAutoTrial())
     {
         cServerLog::WriteLog("cPlayer::IsItemMapChange[%d] IsAutoTrial() == true", id);
         return false;
@@ -144,24 +144,24 @@ bool cPlayer::IsItemMapChange(std::uint32_t positionIdx) const
     }
 }
 
-bool cPlayer::ItemMapChange(std::uint32_t positionIdx, std::uint32_t itemRecord)
+bool cPlayerMapChange::ItemMapChange(std::uint32_t positionIdx, std::uint32_t itemRecord)
 {
-    const std::uint32_t id = GetObjectId();
+    const std::uint32_t id = mPlayer.GetObjectId();
     if (mMapChange != 0)
     {
         cServerLog::WriteLog("cPlayer::ItemMapChange[%d,%d] mMapChange == true", id, positionIdx);
         return false;
     }
-    if (IsRequestRejection())
+    if (mPlayer.IsRequestRejection())
         return false;
-    if (mExr.state != eOBJECT_STATE_ATTACK)
+    if (mPlayer.mExr.state != eOBJECT_STATE_ATTACK)
     {
-        if (mExr.state != eOBJECT_STATE_DIE)
-            cServerLog::WriteLog("cPlayer::ItemMapChange[%d] ChangeState( eOBJECT_STATE_MOVE ) == false[%d,%d,%d]",
-                                   id, mExr.state, mExr.stopState, 0);
+        if (mPlayer.mExr.state != eOBJECT_STATE_DIE)
+            cServerLog::WriteLog("cPlayer::ItemMapChange[%d] ChangeState( eOBJECT_STATE_MOVE ) == false[%d,%d,%d]", id,
+                                 mPlayer.mExr.state, mPlayer.mExr.stopState, 0);
         return false;
     }
-    if (mTrial.IsAutoTrial())
+    if (mPlayer.mTrial.IsAutoTrial())
     {
         cServerLog::WriteLog("cPlayer::ItemMapChange[%d,%d] IsAutoTrial() == true", id, positionIdx);
         return false;
@@ -175,9 +175,9 @@ bool cPlayer::ItemMapChange(std::uint32_t positionIdx, std::uint32_t itemRecord)
     const MapChangeTarget target = SpreadTarget(place, position->mRange);
     // The skill names the record it was accepted with; a unit of its kind is used up. A record no longer held
     // refuses before the connection is marked for its way back.
-    const std::optional<std::uint16_t> slot = BagSlotOfRecord(*this, itemRecord);
+    const std::optional<std::uint16_t> slot = BagSlotOfRecord(mPlayer, itemRecord);
     const auto useUnit = [&] {
-        return slot && UseItemByDefine(*this, static_cast<std::uint32_t>(mInventory[*slot].itemIdx));
+        return slot && UseItemByDefine(mPlayer, static_cast<std::uint32_t>(mPlayer.mInventory[*slot].itemIdx));
     };
     const std::uint32_t serverType = ServerType();
     switch (serverType)
@@ -190,11 +190,11 @@ bool cPlayer::ItemMapChange(std::uint32_t positionIdx, std::uint32_t itemRecord)
     case _E_ST_ID_THEME_:
     {
         cWorldServices* game = WorldServices();
-        if (!slot || game == nullptr || !game->RequestReturnChannel(GetConnectionKey()) || !useUnit())
+        if (!slot || game == nullptr || !game->RequestReturnChannel(mPlayer.GetConnectionKey()) || !useUnit())
             return false;
-        InfluenceProcessPause();
+        mPlayer.InfluenceProcessPause();
         MoveAtOnce(target);
-        SetMapChangeTarget(target);
+        mPlayer.SetMapChangeTarget(target);
         return true;
     }
     case _E_ST_ID_TUTORIAL_:
@@ -210,24 +210,24 @@ bool cPlayer::ItemMapChange(std::uint32_t positionIdx, std::uint32_t itemRecord)
     }
 }
 
-bool cPlayer::CashItemMapChange(std::uint16_t map, float x, float y, std::uint32_t itemRecord)
+bool cPlayerMapChange::CashItemMapChange(std::uint16_t map, float x, float y, std::uint32_t itemRecord)
 {
-    const std::uint32_t id = GetObjectId();
+    const std::uint32_t id = mPlayer.GetObjectId();
     if (mMapChange != 0)
     {
         cServerLog::WriteLog("cPlayer::CashItemMapChange mMapChange[%d,%d,%f,%f] == true", id, map, x, y);
         return false;
     }
-    if (IsRequestRejection())
+    if (mPlayer.IsRequestRejection())
         return false;
-    if (mExr.state != eOBJECT_STATE_ATTACK)
+    if (mPlayer.mExr.state != eOBJECT_STATE_ATTACK)
     {
-        if (mExr.state != eOBJECT_STATE_DIE)
+        if (mPlayer.mExr.state != eOBJECT_STATE_DIE)
             cServerLog::WriteLog("cPlayer::CashItemMapChange[%d] GetState() != eOBJECT_STATE_ATTACK[%d,%d,%d]",
-                                   mExr.state, mExr.stopState, 0, id);
+                                 mPlayer.mExr.state, mPlayer.mExr.stopState, 0, id);
         return false;
     }
-    if (mTrial.IsAutoTrial())
+    if (mPlayer.mTrial.IsAutoTrial())
     {
         cServerLog::WriteLog("cPlayer::ItemMapChange IsAutoTrial()[%d,%d,%f,%f] == true", id, map, x, y);
         return false;
@@ -250,11 +250,11 @@ bool cPlayer::CashItemMapChange(std::uint16_t map, float x, float y, std::uint32
     case _E_ST_ID_THEME_:
     {
         cWorldServices* game = WorldServices();
-        if (game == nullptr || !game->RequestReturnChannel(GetConnectionKey()))
+        if (game == nullptr || !game->RequestReturnChannel(mPlayer.GetConnectionKey()))
             return false;
-        InfluenceProcessPause();
+        mPlayer.InfluenceProcessPause();
         MoveAtOnce(target);
-        SetMapChangeTarget(target);
+        mPlayer.SetMapChangeTarget(target);
         break;
     }
     case _E_ST_ID_TUTORIAL_:
@@ -269,7 +269,7 @@ bool cPlayer::CashItemMapChange(std::uint16_t map, float x, float y, std::uint32
         return false;
     }
     // The item's cool time entry goes back to the pool once the move is taken.
-    if (const std::optional<std::uint16_t> slot = BagSlotOfRecord(*this, itemRecord))
-        mItemTimers->ReleaseCoolTime(static_cast<std::uint32_t>(mInventory[*slot].itemIdx));
+    if (const std::optional<std::uint16_t> slot = BagSlotOfRecord(mPlayer, itemRecord))
+        mPlayer.mItemTimers->ReleaseCoolTime(static_cast<std::uint32_t>(mPlayer.mInventory[*slot].itemIdx));
     return true;
 }

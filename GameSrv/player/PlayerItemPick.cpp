@@ -1,5 +1,6 @@
 // A character's pick of a ground item: the lock, the ITEMPICK state and its end, and the takes into the bag.
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "GameSrv/data/ItemManager.h"
@@ -39,94 +40,92 @@ std::vector<std::uint8_t> LeftMessage(const cItem& ground)
     const std::vector<ItemContent> left = ground.GetContentList();
     return WithContents(MsgItemPickLeft{{NM_ITEM, NM_ITEM_PICK_LEFT}, static_cast<std::uint8_t>(left.size())}, left);
 }
-
-// A pick under way ends: its item's lock released, the pick's end told.
-void EndRunningPick(cPlayer& player)
-{
-    if (!player.ItemPick().IsPicking())
-        return;
-    if (cItem* previous = FindGroundItem(player.ItemPick().GetPickedId()); previous && previous->IsPickingBy(player))
-        previous->ReleasePick();
-    player.ItemPickEnd();
-}
 } // namespace
 
-eItemPickResult cPlayer::ItemPickRequest(std::uint32_t itemObjectId)
+void cItemPick::EndRunningPick()
 {
-    if (GetStateDie())
+    if (!mPicking)
+        return;
+    if (cItem* previous = FindGroundItem(mPickedId); previous && previous->IsPickingBy(mPlayer))
+        previous->ReleasePick();
+    ItemPickEnd();
+}
+
+eItemPickResult cItemPick::ItemPickRequest(std::uint32_t itemObjectId)
+{
+    if (mPlayer.GetStateDie())
         return eItemPickResult::Refused;
-    const std::uint8_t state = mExr.state;
+    const std::uint8_t state = mPlayer.mExr.state;
     const bool pickState = state == eOBJECT_STATE_IDLE || state == eOBJECT_STATE_MOVE ||
                            state == ePLAYER_STATE_SITDOWN || state == ePLAYER_STATE_ITEMPICK ||
                            state == ePLAYER_STATE_GATHERING;
-    if (static_cast<std::int32_t>(mBusyUntil - PlayerNow()) > 0 || !pickState)
+    if (static_cast<std::int32_t>(mPlayer.mBusyUntil - PlayerNow()) > 0 || !pickState)
         return eItemPickResult::Refused;
-    if (mExchange->State() != EXCHANGE_NONE)
+    if (mPlayer.mExchange->State() != EXCHANGE_NONE)
         return eItemPickResult::Exchanging;
-    EndRunningPick(*this);
+    EndRunningPick();
     cItem* ground = FindGroundItem(itemObjectId);
     if (ground == nullptr)
         return eItemPickResult::Refused;
-    if (const eItemPickResult refused = ground->CheckPick(*this); refused != eItemPickResult::Done)
+    if (const eItemPickResult refused = ground->CheckPick(mPlayer); refused != eItemPickResult::Done)
         return refused;
-    mItemPick->Start(itemObjectId);
+    Start(itemObjectId);
     // A refusal keeps the lock until a later pick, the confirmation or the item's update releases it.
-    if (!ChangeState(ePLAYER_STATE_ITEMPICK))
+    if (!mPlayer.ChangeState(ePLAYER_STATE_ITEMPICK))
         return eItemPickResult::Refused;
     const std::vector<ItemContent> contents = ground->GetContentList();
     const MsgItemPickStarted head{{NM_ITEM, NM_ITEM_PICK_RESULT}, 0, itemObjectId,
                                   static_cast<std::uint8_t>(contents.size())};
     const std::vector<std::uint8_t> started = WithContents(head, contents);
-    SendSelf(started.data(), started.size());
-    const MsgObjectOut shown{{NM_ITEM, NM_ITEM_PICK_SHOWN}, GetObjectId()};
-    SendAroundExcept(&shown, sizeof(shown));
+    mPlayer.SendSelf(started.data(), started.size());
+    const MsgObjectOut shown{{NM_ITEM, NM_ITEM_PICK_SHOWN}, mPlayer.GetObjectId()};
+    mPlayer.SendAroundExcept(&shown, sizeof(shown));
     return eItemPickResult::Done;
 }
 
-eItemGetResult cPlayer::ItemPickConfirm()
+eItemGetResult cItemPick::ItemPickConfirm()
 {
-    if (!mItemPick->IsPicking())
+    if (!IsPicking())
         return eItemGetResult::Refused;
-    cItem* ground = FindGroundItem(mItemPick->GetPickedId());
-    if (ground == nullptr || !ground->IsPickingBy(*this) || !ground->ReleasePick())
+    cItem* ground = FindGroundItem(GetPickedId());
+    if (ground == nullptr || !ground->IsPickingBy(mPlayer) || !ground->ReleasePick())
         return eItemGetResult::Refused;
     ItemPickEnd();
     return eItemGetResult::Done;
 }
 
-void cPlayer::ItemPickEnd()
+void cItemPick::ItemPickEnd()
 {
-    mItemPick->Stop();
-    if (mExr.state == ePLAYER_STATE_ITEMPICK && IsChangeState(eOBJECT_STATE_IDLE, 0))
-        ChangeState(eOBJECT_STATE_IDLE);
+    Stop();
+    if (mPlayer.mExr.state == ePLAYER_STATE_ITEMPICK && mPlayer.IsChangeState(eOBJECT_STATE_IDLE, 0))
+        mPlayer.ChangeState(eOBJECT_STATE_IDLE);
     const MsgResult ended{{NM_ITEM, NM_ITEM_PICK_END}, 0};
-    SendSelf(&ended, sizeof(ended));
-    const MsgObjectOut shown{{NM_ITEM, NM_ITEM_PICK_END_SHOWN}, GetObjectId()};
-    SendAroundExcept(&shown, sizeof(shown));
+    mPlayer.SendSelf(&ended, sizeof(ended));
+    const MsgObjectOut shown{{NM_ITEM, NM_ITEM_PICK_END_SHOWN}, mPlayer.GetObjectId()};
+    mPlayer.SendAroundExcept(&shown, sizeof(shown));
 }
 
-eItemGetResult cPlayer::ItemGet(std::uint32_t itemId, cSQLPort& posts)
+eItemGetResult cItemPick::ItemGet(std::uint32_t itemId, cSQLPort& posts)
 {
-    if (mInventoryRequests != 0 || GetStateDie() || !mItemPick->IsPicking())
+    if (mPending != 0 || mPlayer.GetStateDie() || !IsPicking())
         return eItemGetResult::Refused;
-    cItem* ground = FindGroundItem(mItemPick->GetPickedId());
-    if (ground == nullptr || !ground->IsPickingBy(*this) || ground->GetContentCount() == 0)
+    cItem* ground = FindGroundItem(GetPickedId());
+    if (ground == nullptr || !ground->IsPickingBy(mPlayer) || ground->GetContentCount() == 0)
         return eItemGetResult::Refused;
-    if (mItemPick->Take(static_cast<std::int32_t>(GetCharacterIdx()), *ground, itemId, posts) !=
-        eItemGetResult::Done)
+    if (Take(static_cast<std::int32_t>(mPlayer.GetCharacterIdx()), *ground, itemId, posts) != eItemGetResult::Done)
         return eItemGetResult::Refused;
     const std::vector<std::uint8_t> left = LeftMessage(*ground);
-    SendSelf(left.data(), left.size());
+    mPlayer.SendSelf(left.data(), left.size());
     return eItemGetResult::Done;
 }
 
-eItemGiveResult cPlayer::ItemGetPartyGive(std::uint32_t receiverIdx, std::uint32_t itemId, cSQLPort& posts)
+eItemGiveResult cItemPick::ItemGetPartyGive(std::uint32_t receiverIdx, std::uint32_t itemId, cSQLPort& posts)
 {
     using R = eItemGiveResult;
-    if (GetStateDie() || !mItemPick->IsPicking())
+    if (mPlayer.GetStateDie() || !IsPicking())
         return R::Refused;
     const cPartyManager* parties = PARTYMANAGER;
-    const cParty* party = parties != nullptr ? parties->FindParty(this) : nullptr;
+    const cParty* party = parties != nullptr ? parties->FindParty(&mPlayer) : nullptr;
     if (party == nullptr)
         return R::Refused;
     if (party->GetItemRule() < RULE_HAND_OVER_FIRST || party->GetItemRule() > RULE_HAND_OVER_LAST)
@@ -137,63 +136,58 @@ eItemGiveResult cPlayer::ItemGetPartyGive(std::uint32_t receiverIdx, std::uint32
         return R::NoReceiver;
     if (receiver->GetStateDie() || receiver->mInventoryRequests != 0)
         return R::Refused;
-    if (receiver->GetMapIndex() != GetMapIndex())
+    if (receiver->GetMapIndex() != mPlayer.GetMapIndex())
         return R::OtherMap;
     if (!party->IsMember(receiverIdx))
         return R::NotMember;
-    cItem* ground = FindGroundItem(mItemPick->GetPickedId());
+    cItem* ground = FindGroundItem(GetPickedId());
     if (ground == nullptr)
         return R::Refused;
-    if (!ground->IsPickingBy(*this))
+    if (!ground->IsPickingBy(mPlayer))
         return R::NotLocked;
     if (!ground->IsPartyOwner(*receiver))
         return R::NotMember;
     const ItemContent* entry = ground->FindContent(itemId);
     if (entry == nullptr || entry->count == 0 || itemId == 0)
         return R::Refused;
-    if (receiver->mItemPick->Receive(static_cast<std::int32_t>(GetCharacterIdx()),
+    if (receiver->ItemPick().Receive(static_cast<std::int32_t>(mPlayer.GetCharacterIdx()),
                                      static_cast<std::int32_t>(receiverIdx), *ground, itemId, entry->count,
                                      posts) != eItemGetResult::Done)
         return R::NoRoom;
     const std::vector<std::uint8_t> left = LeftMessage(*ground);
-    SendSelf(left.data(), left.size());
+    mPlayer.SendSelf(left.data(), left.size());
     return R::Done;
 }
 
-std::uint16_t cPlayer::ItemGetAutoPush(std::uint32_t itemId, std::uint16_t count)
+void cItemPick::ItemPickStart(std::uint8_t give)
 {
-    return mItemPick->Push(itemId, count);
-}
-
-void cPlayer::ItemPickStart(std::uint8_t give)
-{
-    const std::vector<ItemContent> gathered = mItemPick->TakeGathered();
+    const std::vector<ItemContent> gathered = std::exchange(mGathered, {});
     cItemManager* items = ITEMMANAGER;
     cObjectManager* objects = OBJECTMANAGER;
     if (give != 1 || items == nullptr || objects == nullptr)
         return;
-    EndRunningPick(*this);
+    EndRunningPick();
     const std::uint32_t id =
         items->GenerateItemObjectIdx([objects](std::uint32_t idx) { return objects->GetItem(idx) != nullptr; });
-    cItem* ground = objects->AddItem(id, this, 1);
+    cItem* ground = objects->AddItem(id, &mPlayer, 1);
     if (ground == nullptr)
         return;
-    ground->SetOwner(GetCharacterIdx());
+    ground->SetOwner(mPlayer.GetCharacterIdx());
     // What no entry of the item takes any more is dropped.
     for (const ItemContent& entry : gathered)
         for (std::uint16_t left = entry.count, stored = 0; left > 0; left = static_cast<std::uint16_t>(left - stored))
             if ((stored = ground->AddContent(entry.itemId, left)) == 0)
                 break;
-    ground->CheckPick(*this);
-    if (!IsChangeState(ePLAYER_STATE_ITEMPICK, 0))
+    ground->CheckPick(mPlayer);
+    if (!mPlayer.IsChangeState(ePLAYER_STATE_ITEMPICK, 0))
     {
         objects->RemoveItem(id);
         return;
     }
-    mItemPick->Start(id);
-    ChangeState(ePLAYER_STATE_ITEMPICK);
+    Start(id);
+    mPlayer.ChangeState(ePLAYER_STATE_ITEMPICK);
     const std::vector<ItemContent> contents = ground->GetContentList();
     const MsgItemGathered head{{NM_ITEM, NM_ITEM_GATHERED}, 0, 0, static_cast<std::uint8_t>(contents.size())};
     const std::vector<std::uint8_t> message = WithContents(head, contents);
-    SendSelf(message.data(), message.size());
+    mPlayer.SendSelf(message.data(), message.size());
 }

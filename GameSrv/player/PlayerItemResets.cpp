@@ -21,7 +21,7 @@ std::uint32_t Code(eSkillResetRefusal refusal)
 
 std::uint32_t cPlayer::ItemSkillReset(std::uint16_t slot)
 {
-    if (mInventoryRequests != 0 || mResetPending != 0)
+    if (mInventoryRequests != 0 || mResets.IsResetPending(cPlayerResets::ANY_RESET))
         return Code(eSkillResetRefusal::Pending);
     const TB_INVENTORY* record = mInventoryItems.Slot(slot);
     if (!mInventoryItems.Caps().IsBagIndex(slot) || !::IsInventorySlotUsed(record) || record->useMark != 0 ||
@@ -65,6 +65,6 @@ std::uint32_t cPlayer::ItemSkillReset(std::uint16_t slot)
         RestoreState(state, stopState);
         return Code(eSkillResetRefusal::Pending);
     }
-    MarkResetPosted(RESET_SKILL);
+    mResets.MarkResetPosted(cPlayerResets::RESET_SKILL);
     return 0;
 }

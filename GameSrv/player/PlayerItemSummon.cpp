@@ -58,32 +58,34 @@ bool PostSummon(cSQLPort& posts, std::int32_t characterIdx, eSummonedService ser
 }
 } // namespace
 
-std::uint32_t cPlayer::ItemSummon(eSummonedService service, std::uint16_t slot, cSQLPort& posts)
+std::uint32_t cPlayerItemUse::ItemSummon(eSummonedService service, std::uint16_t slot, cSQLPort& posts)
 {
-    if (mInventoryRequests != 0 || mDuelIdx != 0 || GetStateDie() || mExr.stopState == eSTOP_SUMMON_PAPER)
+    if (mPlayer.mInventoryRequests != 0 || mPlayer.mDuelIdx != 0 || mPlayer.GetStateDie() ||
+        mPlayer.mExr.stopState == eSTOP_SUMMON_PAPER)
         return Code(eItemSummonResult::Refused);
-    if (mItemPassword.CheckItemPwdLock(0) != 0)
+    if (mPlayer.mItemPassword.CheckItemPwdLock(0) != 0)
         return Code(eItemSummonResult::Locked);
-    const TB_INVENTORY* record = mInventoryItems.Slot(slot);
-    if (!mInventoryItems.Caps().IsBagIndex(slot) || !::IsInventorySlotUsed(record) || record->useMark != 0 ||
-        mItems.IsPending(slot))
+    const TB_INVENTORY* record = mPlayer.mInventoryItems.Slot(slot);
+    if (!mPlayer.mInventoryItems.Caps().IsBagIndex(slot) || !::IsInventorySlotUsed(record) || record->useMark != 0 ||
+        mPlayer.mItems.IsPending(slot))
         return Code(eItemSummonResult::Refused);
     const ItemDefineRow* define = InventoryDefine(*record);
     if (define == nullptr || define->mType != ITEM_INVENTORY)
         return Code(eItemSummonResult::Refused);
     if (record->value41 == 1 || record->value41 == 2)
         return Code(eItemSummonResult::Sealed);
-    if (mExr.stopState != eSTOP_BUSY && static_cast<std::int32_t>(mBusyUntil - PlayerNow()) > 0)
+    if (mPlayer.mExr.stopState != eSTOP_BUSY && static_cast<std::int32_t>(mPlayer.mBusyUntil - PlayerNow()) > 0)
         return Code(eItemSummonResult::Refused);
-    const std::uint8_t state = mExr.state;
+    const std::uint8_t state = mPlayer.mExr.state;
     if (state != eOBJECT_STATE_IDLE && state != eOBJECT_STATE_MOVE && state != ePLAYER_STATE_SITDOWN &&
         state != ePLAYER_STATE_ITEMPICK)
         return Code(eItemSummonResult::Refused);
 
     if (define->mSubType == ConsumingSubType(service))
     {
-        if (!TakeUsedUnit(slot, [&](const TB_INVENTORY& used)
-                          { return PostSummon(posts, static_cast<std::int32_t>(GetCharacterIdx()), service, used); }))
+        if (!TakeUsedUnit(slot, [&](const TB_INVENTORY& used) {
+                return PostSummon(posts, static_cast<std::int32_t>(mPlayer.GetCharacterIdx()), service, used);
+            }))
             return Code(eItemSummonResult::Refused);
         return Code(eItemSummonResult::Done);
     }
@@ -96,30 +98,31 @@ std::uint32_t cPlayer::ItemSummon(eSummonedService service, std::uint16_t slot, 
     {
     case eSummonedService::Warehouse: opened = true; break;
     case eSummonedService::Mailbox:
-        PostOpen(posts);
+        mPlayer.PostOpen(posts);
         opened = true;
         break;
-    case eSummonedService::Consignment: opened = ItemAgentOpen(posts, 1); break;
+    case eSummonedService::Consignment: opened = mPlayer.ItemAgentOpen(posts, 1); break;
     default: break;
     }
     if (!opened)
         return Code(eItemSummonResult::Refused);
     // The lasting item holds the service even when the character could not stop.
     if (!EnterSummonedService(service))
-        SetSummonedService(service);
+        mPlayer.SetSummonedService(service);
     return Code(eItemSummonResult::Kept);
 }
 
-bool cPlayer::EnterSummonedService(eSummonedService service)
+bool cPlayerItemUse::EnterSummonedService(eSummonedService service)
 {
-    if (!IsChangeState(eOBJECT_STATE_STOP, 0) || !ChangeState(eOBJECT_STATE_STOP))
+    if (!mPlayer.IsChangeState(eOBJECT_STATE_STOP, 0) || !mPlayer.ChangeState(eOBJECT_STATE_STOP))
         return false;
-    SetSummonedService(service);
+    mPlayer.SetSummonedService(service);
     return true;
 }
 
-PlayerResult cPlayer::CbItemSummon(eSummonedService service, const TB_INVENTORY& stored,
-                                   std::uint32_t requestResult, ItemWireRecord& wire, bool& answered, bool& opened)
+PlayerResult cPlayerItemUse::CbItemSummon(eSummonedService service, const TB_INVENTORY& stored,
+                                          std::uint32_t requestResult, ItemWireRecord& wire, bool& answered,
+                                          bool& opened)
 {
     const char* text = service == eSummonedService::Warehouse ? "SUMMON WAREHOUSE"
                        : service == eSummonedService::Mailbox ? "SUMMON POST"
@@ -134,8 +137,8 @@ PlayerResult cPlayer::CbItemSummon(eSummonedService service, const TB_INVENTORY&
         const MsgHead head = service == eSummonedService::Warehouse ? MsgHead{NM_ITEM, NM_ITEM_SUMMON_WAREHOUSE_SEEN}
                              : service == eSummonedService::Mailbox  ? MsgHead{NM_TRADE, NM_TRADE_SUMMON_POST_SEEN}
                                                                      : MsgHead{NM_TRADE, NM_TRADE_SUMMON_AGENT_SEEN};
-        const MsgItemSummonSeen seen{head, GetObjectId()};
-        SendAroundExcept(&seen, sizeof(seen));
+        const MsgItemSummonSeen seen{head, mPlayer.GetObjectId()};
+        mPlayer.SendAroundExcept(&seen, sizeof(seen));
     }
     return std::nullopt;
 }

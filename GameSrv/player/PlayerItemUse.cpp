@@ -108,16 +108,17 @@ bool AddItemInfluence(cPlayer& caster, cBaseObject* bearer, std::uint32_t influe
 }
 } // namespace
 
-std::uint32_t cPlayer::InventoryUse(std::uint32_t targetKind, std::uint32_t targetId, std::uint16_t slot,
-                                    cSQLPort& posts)
+std::uint32_t cPlayerItemUse::InventoryUse(std::uint32_t targetKind, std::uint32_t targetId, std::uint16_t slot,
+                                           cSQLPort& posts)
 {
-    if (mInventoryRequests != 0 || mSizePending)
+    if (mPlayer.mInventoryRequests != 0 || mSizePending)
         return Code(eItemUseResult::Pending);
-    if (GetStateDie())
+    if (mPlayer.GetStateDie())
         return Code(eItemUseResult::Refused);
-    const InventoryCaps caps = mInventoryItems.Caps();
-    const TB_INVENTORY* record = mInventoryItems.Slot(slot);
-    if (!caps.IsBagIndex(slot) || !::IsInventorySlotUsed(record) || record->useMark != 0 || mItems.IsPending(slot))
+    const InventoryCaps caps = mPlayer.mInventoryItems.Caps();
+    const TB_INVENTORY* record = mPlayer.mInventoryItems.Slot(slot);
+    if (!caps.IsBagIndex(slot) || !::IsInventorySlotUsed(record) || record->useMark != 0 ||
+        mPlayer.mItems.IsPending(slot))
         return Code(eItemUseResult::Refused);
     const ItemDefineRow* define = InventoryDefine(*record);
     if (define == nullptr)
@@ -128,7 +129,7 @@ std::uint32_t cPlayer::InventoryUse(std::uint32_t targetKind, std::uint32_t targ
         return refused;
     const cItemManager* items = ITEMMANAGER;
     const auto defineIdx = static_cast<std::uint32_t>(record->itemIdx);
-    if (!IsItemUsable(items->GetItemLimit(defineIdx), GetItemRequester(ServerType()).user))
+    if (!IsItemUsable(items->GetItemLimit(defineIdx), mPlayer.GetItemRequester(ServerType()).user))
         return Code(eItemUseResult::Refused);
 
     const ItemAbilityRow* ability = items->GetItemAbility(defineIdx);
@@ -153,11 +154,11 @@ std::uint32_t cPlayer::InventoryUse(std::uint32_t targetKind, std::uint32_t targ
     }
 
     const std::time_t now = std::time(nullptr);
-    if (mItemTimers->IsCoolTime(defineIdx, now))
+    if (mPlayer.mItemTimers->IsCoolTime(defineIdx, now))
         return Code(eItemUseResult::CoolingDown);
     if (!UseEffect(*define, ability, targetKind, targetId))
         return Code(eItemUseResult::Refused);
-    mItemTimers->Use(*record, now);
+    mPlayer.mItemTimers->Use(*record, now);
 
     if (!TakeUsedUnit(slot, [&](const TB_INVENTORY& used) { return posts.Post<SQL_GAME_PROCESS_INVENTORY_USE>(used); }))
         return Code(eItemUseResult::Refused);
@@ -166,19 +167,19 @@ std::uint32_t cPlayer::InventoryUse(std::uint32_t targetKind, std::uint32_t targ
         RecoverStoredExp();
     if (sizes)
     {
-        sizes->characterIdx = static_cast<std::int32_t>(GetCharacterIdx());
+        sizes->characterIdx = static_cast<std::int32_t>(mPlayer.GetCharacterIdx());
         if (posts.Post<SQL_GAME_PROCESS_CHARACTER_INVEN_SIZE>(*sizes))
             mSizePending = true;
         else
             cServerLog::WriteLog("WARNING - SQL_GAME_PROCESS_CHARACTER_INVEN_SIZE - CHARACTER_IDX(%u) / "
-                                   "BACK_END(%d) / WEAR_END(%d) / WAREHOUSE_END(%d) / MAKESKILL_END(%d)",
-                                   GetCharacterIdx(), sizes->bagEnd, sizes->wearEnd, sizes->warehouseEnd,
-                                   sizes->makeSkillEnd);
+                                 "BACK_END(%d) / WEAR_END(%d) / WAREHOUSE_END(%d) / MAKESKILL_END(%d)",
+                                 mPlayer.GetCharacterIdx(), sizes->bagEnd, sizes->wearEnd, sizes->warehouseEnd,
+                                 sizes->makeSkillEnd);
     }
     return Code(eItemUseResult::Done);
 }
 
-std::uint32_t cPlayer::CheckUseKind(const ItemDefineRow& define)
+std::uint32_t cPlayerItemUse::CheckUseKind(const ItemDefineRow& define)
 {
     switch (define.mType)
     {
@@ -188,13 +189,13 @@ std::uint32_t cPlayer::CheckUseKind(const ItemDefineRow& define)
         case CONSUMABLE_UNUSABLE:
             return Code(eItemUseResult::Refused);
         case CONSUMABLE_EXP_RECOVERY:
-            if (mProgress.storedExp == 0 || StoredExpDeadlinePassed(mStoredExpDeadline))
+            if (mPlayer.mProgress.storedExp == 0 || StoredExpDeadlinePassed(mPlayer.mStoredExpDeadline))
                 return Code(eItemUseResult::NoStoredExp);
             return 0;
         case CONSUMABLE_AUTO_SUMMON:
-            return GetMapIndex() == FIRST_MAP ? Code(eItemUseResult::FirstMapSummon) : 0;
+            return mPlayer.GetMapIndex() == FIRST_MAP ? Code(eItemUseResult::FirstMapSummon) : 0;
         case CONSUMABLE_GROUP_SUMMON:
-            return GetMapIndex() == FIRST_MAP || ServerType() != _E_ST_ID_FIELD_
+            return mPlayer.GetMapIndex() == FIRST_MAP || ServerType() != _E_ST_ID_FIELD_
                        ? Code(eItemUseResult::FirstMapGroupSummon)
                        : 0;
         default:
@@ -205,7 +206,7 @@ std::uint32_t cPlayer::CheckUseKind(const ItemDefineRow& define)
             return Code(eItemUseResult::Refused);
         [[fallthrough]];
     case ITEM_TYPE_9:
-        return mExr.state == eOBJECT_STATE_IDLE || mExr.state == ePLAYER_STATE_ITEMPICK
+        return mPlayer.mExr.state == eOBJECT_STATE_IDLE || mPlayer.mExr.state == ePLAYER_STATE_ITEMPICK
                    ? 0
                    : Code(eItemUseResult::Refused);
     case ITEM_INVENTORY:
@@ -215,12 +216,12 @@ std::uint32_t cPlayer::CheckUseKind(const ItemDefineRow& define)
     }
 }
 
-std::uint32_t cPlayer::CheckExpansion(const ItemDefineRow& define, sCharacterInvenSizeRecord& sizes) const
+std::uint32_t cPlayerItemUse::CheckExpansion(const ItemDefineRow& define, sCharacterInvenSizeRecord& sizes) const
 {
-    sizes.bagEnd = mProgress.backEnd;
-    sizes.wearEnd = mProgress.wearEnd;
-    sizes.warehouseEnd = mProgress.warehouseEnd;
-    sizes.makeSkillEnd = mProgress.makeSkillEnd;
+    sizes.bagEnd = mPlayer.mProgress.backEnd;
+    sizes.wearEnd = mPlayer.mProgress.wearEnd;
+    sizes.warehouseEnd = mPlayer.mProgress.warehouseEnd;
+    sizes.makeSkillEnd = mPlayer.mProgress.makeSkillEnd;
     std::uint32_t next = 0;
     std::uint32_t largest = 0;
     std::uint16_t* size = nullptr;
@@ -262,8 +263,8 @@ std::uint32_t cPlayer::CheckExpansion(const ItemDefineRow& define, sCharacterInv
     return 0;
 }
 
-std::uint32_t cPlayer::ItemInfluence(const ItemAbilityRow& ability, std::uint32_t targetKind,
-                                     std::uint32_t targetId, bool add)
+std::uint32_t cPlayerItemUse::ItemInfluence(const ItemAbilityRow& ability, std::uint32_t targetKind,
+                                            std::uint32_t targetId, bool add)
 {
     const auto influence = static_cast<std::uint32_t>(ItemUseSkill(ability));
     const float range = ItemUseRange(ability);
@@ -272,16 +273,16 @@ std::uint32_t cPlayer::ItemInfluence(const ItemAbilityRow& ability, std::uint32_
     // The test and the effect on one bearer: the test's code, or 1 when the influence did not take.
     const auto apply = [&](cBaseObject* bearer) -> std::uint32_t {
         if (!add)
-            return CheckInfluence(*this, bearer, influence);
-        return AddItemInfluence(*this, bearer, influence) ? 0 : Code(eItemUseResult::Refused);
+            return CheckInfluence(mPlayer, bearer, influence);
+        return AddItemInfluence(mPlayer, bearer, influence) ? 0 : Code(eItemUseResult::Refused);
     };
     if (mode == MODE_SELF)
-        return apply(this);
+        return apply(&mPlayer);
     if (mode == MODE_MONSTER)
     {
         cMonster* monster = targetKind == TARGET_MONSTER && objects != nullptr ? objects->GetMonster(targetId) : nullptr;
         // The test needs the monster in reach; the effect only needs it to exist.
-        if (!add && (monster == nullptr || !Within(*this, *monster, range)))
+        if (!add && (monster == nullptr || !Within(mPlayer, *monster, range)))
             return 0;
         return apply(monster);
     }
@@ -294,10 +295,10 @@ std::uint32_t cPlayer::ItemInfluence(const ItemAbilityRow& ability, std::uint32_
         return add ? 0 : code;
     };
     cPlayer* other = targetKind == TARGET_PLAYER && objects != nullptr ? objects->GetPlayer(targetId) : nullptr;
-    const bool otherInReach = other != nullptr && (add || Within(*this, *other, range));
-    const bool partyMember = otherInReach && mPartyIdx != 0 && other->GetPartyIdx() == mPartyIdx;
+    const bool otherInReach = other != nullptr && (add || Within(mPlayer, *other, range));
+    const bool partyMember = otherInReach && mPlayer.mPartyIdx != 0 && other->GetPartyIdx() == mPlayer.mPartyIdx;
     const std::uint32_t codes[] = {
-        each((mode & MODE_BIT_SELF) != 0 && (targetKind == TARGET_SELF || targetId == GetObjectId()), this),
+        each((mode & MODE_BIT_SELF) != 0 && (targetKind == TARGET_SELF || targetId == mPlayer.GetObjectId()), &mPlayer),
         each((mode & MODE_BIT_PLAYER) != 0 && otherInReach, other),
         each((mode & MODE_BIT_PARTY) != 0 && partyMember, other),
     };
@@ -307,15 +308,16 @@ std::uint32_t cPlayer::ItemInfluence(const ItemAbilityRow& ability, std::uint32_
     return add && added == 0 ? Code(eItemUseResult::Refused) : 0;
 }
 
-bool cPlayer::UseEffect(const ItemDefineRow& define, const ItemAbilityRow* ability, std::uint32_t targetKind,
-                        std::uint32_t targetId)
+bool cPlayerItemUse::UseEffect(const ItemDefineRow& define, const ItemAbilityRow* ability, std::uint32_t targetKind,
+                               std::uint32_t targetId)
 {
     const bool consumable = define.mType == ITEM_CONSUMABLE;
     if (consumable && define.mSubType == CONSUMABLE_GROUP_SUMMON)
     {
         cAIManager* ai = AIMANAGER;
         return ability != nullptr && ai != nullptr &&
-               ai->ItemSummonMonRegen(GetMapIndex(), GetX(), GetY(), static_cast<std::uint32_t>(ItemUseSkill(*ability)));
+               ai->ItemSummonMonRegen(mPlayer.GetMapIndex(), mPlayer.GetX(), mPlayer.GetY(),
+                                      static_cast<std::uint32_t>(ItemUseSkill(*ability)));
     }
     if (ability != nullptr && ItemUseSkill(*ability) != 0)
     {
@@ -328,75 +330,80 @@ bool cPlayer::UseEffect(const ItemDefineRow& define, const ItemAbilityRow* abili
     return !(consumable && define.mSubType == CONSUMABLE_AUTO_SUMMON);
 }
 
-void cPlayer::RecoverStoredExp()
+void cPlayerItemUse::ClearStoredExp()
 {
-    AddExp(mProgress.storedExp, false, true, false, 0);
-    ClearStoredExp();
-    if (!mSave.IsSavePending())
-        mSave.CharacterUpdate(0, SAVE_REASON_EXP_RECOVER);
-    else
-        mSave.SaveSoon();
+    mPlayer.mProgress.storedExp = 0;
 }
 
-bool cPlayer::TakeUsedUnit(std::uint16_t slot, const std::function<bool(const TB_INVENTORY&)>& post)
+void cPlayerItemUse::RecoverStoredExp()
 {
-    TB_INVENTORY used = mInventory[slot];
+    mPlayer.AddExp(mPlayer.mProgress.storedExp, false, true, false, 0);
+    ClearStoredExp();
+    if (!mPlayer.Save().IsSavePending())
+        mPlayer.Save().CharacterUpdate(0, SAVE_REASON_EXP_RECOVER);
+    else
+        mPlayer.Save().SaveSoon();
+}
+
+bool cPlayerItemUse::TakeUsedUnit(std::uint16_t slot, const std::function<bool(const TB_INVENTORY&)>& post)
+{
+    TB_INVENTORY used = mPlayer.mInventory[slot];
     used.count = static_cast<std::int16_t>(used.count - 1);
     const cItemLedger::SlotContent change[] = {{slot, used.count > 0 ? used : TB_INVENTORY{}}};
-    if (!mInventoryItems.Change(mItems, change, [&] { return post(used); }))
+    if (!mPlayer.mInventoryItems.Change(mPlayer.mItems, change, [&] { return post(used); }))
         return false;
-    mInventoryRequests |= INVENTORY_PENDING_USE;
+    mPlayer.mInventoryRequests |= INVENTORY_PENDING_USE;
     mUsedItem = used;
     return true;
 }
 
-PlayerResult cPlayer::CbInventoryUse(const TB_INVENTORY& stored, std::uint32_t requestResult, bool& answered)
+PlayerResult cPlayerItemUse::CbInventoryUse(const TB_INVENTORY& stored, std::uint32_t requestResult, bool& answered)
 {
     return ApplyUse(stored, requestResult, "USE", answered);
 }
 
-PlayerResult cPlayer::ApplyUse(const TB_INVENTORY& stored, std::uint32_t requestResult, const char* text,
-                               bool& answered)
+PlayerResult cPlayerItemUse::ApplyUse(const TB_INVENTORY& stored, std::uint32_t requestResult, const char* text,
+                                      bool& answered)
 {
     answered = false;
-    if ((mInventoryRequests & INVENTORY_PENDING_USE) == 0)
+    if ((mPlayer.mInventoryRequests & INVENTORY_PENDING_USE) == 0)
         return std::nullopt;
-    mInventoryRequests &= ~INVENTORY_PENDING_USE;
+    mPlayer.mInventoryRequests &= ~INVENTORY_PENDING_USE;
     const auto slot = static_cast<std::uint16_t>(mUsedItem.slot);
     const std::uint16_t slots[] = {slot};
     if (requestResult != 0)
     {
-        mInventoryItems.Restore(mItems, slots);
+        mPlayer.mInventoryItems.Restore(mPlayer.mItems, slots);
         return ResultFault::RequestError(requestResult);
     }
     if (stored.idx != mUsedItem.idx || stored.slot != mUsedItem.slot)
     {
-        mInventoryItems.Restore(mItems, slots);
+        mPlayer.mInventoryItems.Restore(mPlayer.mItems, slots);
         return ResultFault::Inventory(stored);
     }
     const bool gone = stored.useMark == 1;
     TB_INVENTORY now = mUsedItem;
     now.count = gone ? 0 : stored.count;
     const cItemLedger::SlotContent content[] = {{slot, gone || now.count <= 0 ? TB_INVENTORY{} : now}};
-    mInventoryItems.Apply(mItems, content);
+    mPlayer.mInventoryItems.Apply(mPlayer.mItems, content);
     if (cWorldServices* game = WorldServices())
-        game->LogWriter().LogInventoryEvent(gone ? INVENTORY_LOG_DELETE : INVENTORY_LOG_CHANGE, GetCharacterIdx(),
-                                            now, "%s", text);
+        game->LogWriter().LogInventoryEvent(gone ? INVENTORY_LOG_DELETE : INVENTORY_LOG_CHANGE,
+                                            mPlayer.GetCharacterIdx(), now, "%s", text);
     mUsedItem = now;
     answered = true;
     return std::nullopt;
 }
 
-void cPlayer::CbInvenSize(const sCharacterInvenSizeRecord& sizes, bool stored)
+void cPlayerItemUse::CbInvenSize(const sCharacterInvenSizeRecord& sizes, bool stored)
 {
     mSizePending = false;
     if (!stored)
         return;
-    const bool bagGrew = mProgress.backEnd != sizes.bagEnd;
-    mProgress.backEnd = sizes.bagEnd;
-    mProgress.wearEnd = sizes.wearEnd;
-    mProgress.warehouseEnd = sizes.warehouseEnd;
-    mProgress.makeSkillEnd = sizes.makeSkillEnd;
+    const bool bagGrew = mPlayer.mProgress.backEnd != sizes.bagEnd;
+    mPlayer.mProgress.backEnd = sizes.bagEnd;
+    mPlayer.mProgress.wearEnd = sizes.wearEnd;
+    mPlayer.mProgress.warehouseEnd = sizes.warehouseEnd;
+    mPlayer.mProgress.makeSkillEnd = sizes.makeSkillEnd;
     if (bagGrew)
-        MarkStatusRecalc();
+        mPlayer.MarkStatusRecalc();
 }

@@ -53,14 +53,14 @@ std::minstd_rand& SpreadDraws()
 }
 } // namespace
 
-bool cPlayer::MapChangeGatesOpen(bool trial) const
+bool cPlayerMapChange::MapChangeGatesOpen(bool trial) const
 {
-    return mMapChange == 0 && !IsRequestRejection() && !(trial && mTrial.IsAutoTrial());
+    return mMapChange == 0 && !mPlayer.IsRequestRejection() && !(trial && mPlayer.mTrial.IsAutoTrial());
 }
 
-bool cPlayer::IsMapChangeState() const
+bool cPlayerMapChange::IsMapChangeState() const
 {
-    switch (mExr.state)
+    switch (mPlayer.mExr.state)
     {
     case eOBJECT_STATE_IDLE:
     case eOBJECT_STATE_MOVE:
@@ -70,13 +70,13 @@ bool cPlayer::IsMapChangeState() const
     }
 }
 
-bool cPlayer::CanStandAt(std::uint16_t map, float x, float y) const
+bool cPlayerMapChange::CanStandAt(std::uint16_t map, float x, float y) const
 {
     cAIManager* ai = AIMANAGER;
-    return Finite(x, y) && (ai == nullptr || ai->IsPossible(map, x, y, GetObjectKey()));
+    return Finite(x, y) && (ai == nullptr || ai->IsPossible(map, x, y, mPlayer.GetObjectKey()));
 }
 
-MapChangeTarget cPlayer::SpreadTarget(const MapChangeTarget& target, float radius) const
+MapChangeTarget cPlayerMapChange::SpreadTarget(const MapChangeTarget& target, float radius) const
 {
     if (ServerType() != _E_ST_ID_FIELD_ || !(radius > SPREAD_FROM) || radius >= 2147483647.0f)
         return target;
@@ -93,61 +93,71 @@ MapChangeTarget cPlayer::SpreadTarget(const MapChangeTarget& target, float radiu
     return target;
 }
 
-void cPlayer::CompleteMapChange(const MapChangeTarget& target, bool stopState13)
+void cPlayerMapChange::CompleteMapChange(const MapChangeTarget& target, bool stopState13)
 {
     SetMapChangePending();
-    SetMapChangeTarget(target);
-    InfluenceProcessPause();
+    mPlayer.SetMapChangeTarget(target);
+    mPlayer.InfluenceProcessPause();
     if (stopState13)
-        mExr.stopState = eSTOP_MAP_CHANGE;
+        mPlayer.mExr.stopState = eSTOP_MAP_CHANGE;
 }
 
-void cPlayer::SetMapChangePending()
+void cPlayerMapChange::SetMapChangePending()
 {
     mMapChange = 1;
     if (cObjectManager* objects = OBJECTMANAGER)
-        objects->NoteMapChange(GetObjectId());
+        objects->NoteMapChange(mPlayer.GetObjectId());
 }
 
-void cPlayer::MoveAtOnce(const MapChangeTarget& target)
+void cPlayerMapChange::MoveAtOnce(const MapChangeTarget& target)
 {
-    mInstancedMode = false;
+    mPlayer.mInstancedMode = false;
     mMapChange = 0;
-    SetMapIndex(target.map);
-    SetPosition(target.x, target.y);
-    mMovement.SetDestination(target.x, target.y);
-    mDirection = target.direction;
-    SetReturnPosition(target.map, target.x, target.y);
+    mPlayer.SetMapIndex(target.map);
+    mPlayer.SetPosition(target.x, target.y);
+    mPlayer.mMovement.SetDestination(target.x, target.y);
+    mPlayer.mDirection = target.direction;
+    mPlayer.SetReturnPosition(target.map, target.x, target.y);
 }
 
-void cPlayer::EndMapChangeState()
+const MapChangeTarget& cPlayerMapChange::GetMapChangeTarget() const
 {
-    if (mExr.state != eOBJECT_STATE_IDLE)
-        ChangeState(eOBJECT_STATE_IDLE);
-    mExr.stopState = eSTOP_NONE;
+    return mPlayer.mMapChangeTarget;
 }
 
-void cPlayer::ApplyMapChangePosition()
+void cPlayerMapChange::ResetStance()
 {
-    const MapChangeTarget target = mMapChangeTarget;
-    SetMapIndex(target.map);
-    SetPosition(target.x, target.y);
-    mMovement.SetDestination(target.x, target.y);
-    mDirection = target.direction;
+    mPlayer.mExr.stance = 0;
 }
 
-void cPlayer::EndNpcTalkForMapChange()
+void cPlayerMapChange::EndMapChangeState()
 {
-    if (mExr.state != eOBJECT_STATE_STOP || mExr.stopState != eSTOP_NPC_TALK)
+    if (mPlayer.mExr.state != eOBJECT_STATE_IDLE)
+        mPlayer.ChangeState(eOBJECT_STATE_IDLE);
+    mPlayer.mExr.stopState = eSTOP_NONE;
+}
+
+void cPlayerMapChange::ApplyMapChangePosition()
+{
+    const MapChangeTarget target = mPlayer.mMapChangeTarget;
+    mPlayer.SetMapIndex(target.map);
+    mPlayer.SetPosition(target.x, target.y);
+    mPlayer.mMovement.SetDestination(target.x, target.y);
+    mPlayer.mDirection = target.direction;
+}
+
+void cPlayerMapChange::EndNpcTalkForMapChange()
+{
+    if (mPlayer.mExr.state != eOBJECT_STATE_STOP || mPlayer.mExr.stopState != eSTOP_NPC_TALK)
         return;
-    SetNpcIdx(0);
-    ChangeState(eOBJECT_STATE_IDLE);
-    mExr.stopState = eSTOP_NONE;
+    mPlayer.SetNpcIdx(0);
+    mPlayer.ChangeState(eOBJECT_STATE_IDLE);
+    mPlayer.mExr.stopState = eSTOP_NONE;
     const MsgHead ack{NM_NPC, NM_NPC_TALK_END};
-    SendSelf(&ack, sizeof(ack));
+    mPlayer.SendSelf(&ack, sizeof(ack));
 }
 
-bool cPlayer::MapChange(std::uint32_t portalIdx)
+bool cPlayerMapChange::MapChange(std::uint32_t portalIdx)
 {
     if (!MapChangeGatesOpen(true))
         return false;
@@ -176,16 +186,17 @@ bool cPlayer::MapChange(std::uint32_t portalIdx)
             cServerLog::WriteLog("cPlayer::MapChange GetMapFolderIdx fail(%d)", target->mMapNumber);
             return false;
         }
-        if (mapData->mFieldPvP && mapData->mLowestLevel > mCharacter.level)
+        if (mapData->mFieldPvP && mapData->mLowestLevel > mPlayer.mCharacter.level)
             return false;
-        destination = stages->GetPortalDestination(GetX(), GetY(), GetMapIndex(), GetObjectRadius(), portalIdx);
+        destination = stages->GetPortalDestination(mPlayer.GetX(), mPlayer.GetY(), mPlayer.GetMapIndex(),
+                                                   mPlayer.GetObjectRadius(), portalIdx);
         break;
     }
     case _E_ST_ID_THEME_:
         if (portal->mPortalType == 0)
         {
             cServerLog::WriteLog("cPlayer::MapChange ePORTALGENTYPE_TELEPORT _E_ST_ID_THEME_[%d,%d,%d]", portalIdx,
-                                   GetObjectId(), GetMapIndex());
+                                 mPlayer.GetObjectId(), mPlayer.GetMapIndex());
             destination = stages->GetMapChangePos(RETURN_POINT);
         }
         else if (portal->mPortalType == 1)
@@ -195,20 +206,20 @@ bool cPlayer::MapChange(std::uint32_t portalIdx)
             // Theme rooms and their next positions come with the theme manager.
             cServerLog::WriteLog(
                 "cPlayer::MapChange ePORTALGENTYPE_NORMALCALL _E_ST_ID_THEME_ pTheme == NULL [%d,%d,%d]", portalIdx,
-                GetObjectId(), GetMapIndex());
+                mPlayer.GetObjectId(), mPlayer.GetMapIndex());
             return false;
         }
         break;
     case _E_ST_ID_TUTORIAL_:
-        cServerLog::WriteLog("cPlayer::MapChange _E_ST_ID_TUTORIAL_[%d,%d,%d]", portalIdx, GetObjectId(),
-                               GetMapIndex());
+        cServerLog::WriteLog("cPlayer::MapChange _E_ST_ID_TUTORIAL_[%d,%d,%d]", portalIdx, mPlayer.GetObjectId(),
+                             mPlayer.GetMapIndex());
         return false;
     case _E_ST_ID_PVP_:
         // A PvP server plays one map: the portal leads nowhere else.
         return false;
     default:
         cServerLog::WriteLog("cPlayer::MapChange NETWORK2->GetServerType() default [%d,%d,%d]", portalIdx,
-                               GetObjectId(), GetMapIndex());
+                             mPlayer.GetObjectId(), mPlayer.GetMapIndex());
         return false;
     }
     if (destination.mMap == 0 || !IsMapChangeState() || !Finite(destination.mX, destination.mY))
@@ -220,41 +231,42 @@ bool cPlayer::MapChange(std::uint32_t portalIdx)
         return true;
     }
     MoveAtOnce(target);
-    SetMapChangeTarget(target);
-    InfluenceProcessPause();
-    mExr.stopState = eSTOP_MAP_CHANGE;
+    mPlayer.SetMapChangeTarget(target);
+    mPlayer.InfluenceProcessPause();
+    mPlayer.mExr.stopState = eSTOP_MAP_CHANGE;
     return true;
 }
 
-bool cPlayer::QuestMapChange(std::uint32_t positionIdx)
+bool cPlayerMapChange::QuestMapChange(std::uint32_t positionIdx)
 {
     if (mMapChange != 0)
     {
-        cServerLog::WriteLog("cPlayer::QuestMapChange[%d,%d] mMapChange == true", GetObjectId(), positionIdx);
+        cServerLog::WriteLog("cPlayer::QuestMapChange[%d,%d] mMapChange == true", mPlayer.GetObjectId(), positionIdx);
         return false;
     }
-    if (IsRequestRejection())
+    if (mPlayer.IsRequestRejection())
     {
-        cServerLog::WriteLog("cPlayer::QuestMapChange[%d,%d] IsRequestRejection == true", GetObjectId(), positionIdx);
+        cServerLog::WriteLog("cPlayer::QuestMapChange[%d,%d] IsRequestRejection == true", mPlayer.GetObjectId(),
+                             positionIdx);
         return false;
     }
     EndNpcTalkForMapChange();
     if (!IsMapChangeState())
     {
         cServerLog::WriteLog("cPlayer::QuestMapChange[%d] IsChangeState( eOBJECT_STATE_MOVE ) == false",
-                               GetObjectId());
+                             mPlayer.GetObjectId());
         return false;
     }
     cStageScript* stages = STAGESCRIPT;
     const MapChangePosRecord* position = stages != nullptr ? stages->FindMapChangePos(positionIdx) : nullptr;
     if (position == nullptr)
     {
-        cServerLog::WriteLog("cPlayer::QuestMapChange[%d] scriptPos == NULL", GetObjectId());
+        cServerLog::WriteLog("cPlayer::QuestMapChange[%d] scriptPos == NULL", mPlayer.GetObjectId());
         return false;
     }
     if (position->mMapNumber == 0)
     {
-        cServerLog::WriteLog("cPlayer::QuestMapChange[%d] scriptPos.mMapNumber == 0", GetObjectId());
+        cServerLog::WriteLog("cPlayer::QuestMapChange[%d] scriptPos.mMapNumber == 0", mPlayer.GetObjectId());
         return false;
     }
     const MapChangeTarget place{position->mMapNumber, position->mX, position->mY, position->mDirection};
@@ -264,107 +276,110 @@ bool cPlayer::QuestMapChange(std::uint32_t positionIdx)
     case _E_ST_ID_FIELD_:
         if (!CanStandAt(target.map, target.x, target.y))
         {
-            cServerLog::WriteLog("cPlayer::QuestMapChange[%d] return false", GetObjectId());
+            cServerLog::WriteLog("cPlayer::QuestMapChange[%d] return false", mPlayer.GetObjectId());
             return false;
         }
         CompleteMapChange(target, true);
-        if (mExr.hp == 10)
+        if (mPlayer.mExr.hp == 10)
             cServerLog::WriteLog("cPlayer::QuestMapChange hero->GetHP(%d,%d,%d,%d %d,%d,%.2f,%.2f) == 10",
-                                   GetObjectId(), mExr.hp, mExr.maxHp, mExr.state, mExr.stopState, target.map,
-                                   static_cast<double>(target.x), static_cast<double>(target.y));
+                                 mPlayer.GetObjectId(), mPlayer.mExr.hp, mPlayer.mExr.maxHp, mPlayer.mExr.state,
+                                 mPlayer.mExr.stopState, target.map, static_cast<double>(target.x),
+                                 static_cast<double>(target.y));
         return true;
     case _E_ST_ID_THEME_:
         MoveAtOnce(target);
-        SetMapChangeTarget(target);
-        InfluenceProcessPause();
-        mExr.stopState = eSTOP_MAP_CHANGE;
+        mPlayer.SetMapChangeTarget(target);
+        mPlayer.InfluenceProcessPause();
+        mPlayer.mExr.stopState = eSTOP_MAP_CHANGE;
         return true;
     case _E_ST_ID_TUTORIAL_:
         cServerLog::WriteLog("cPlayer::QuestMapChange[%d] NETWORK2->GetServerType() == _E_ST_ID_TUTORIAL_",
-                               GetObjectId());
+                             mPlayer.GetObjectId());
         return false;
     case _E_ST_ID_WAVE_:
         cServerLog::WriteLog("cPlayer::QuestMapChange[%d] NETWORK2->GetServerType() == _E_ST_ID_WAVE_",
-                               GetObjectId());
+                             mPlayer.GetObjectId());
         return false;
     default: return false;
     }
 }
 
-bool cPlayer::MapChangeByTutorial(std::uint32_t positionIdx)
+bool cPlayerMapChange::MapChangeByTutorial(std::uint32_t positionIdx)
 {
     if (mMapChange != 0)
     {
-        cServerLog::WriteLog("cPlayer::MapChangeByTutorial[%d,%d] mMapChange == true", GetObjectId(), positionIdx);
+        cServerLog::WriteLog("cPlayer::MapChangeByTutorial[%d,%d] mMapChange == true", mPlayer.GetObjectId(),
+                             positionIdx);
         return false;
     }
-    if (IsRequestRejection())
+    if (mPlayer.IsRequestRejection())
     {
-        cServerLog::WriteLog("cPlayer::MapChangeByTutorial[%d,%d] IsRequestRejection == true", GetObjectId(),
-                               positionIdx);
+        cServerLog::WriteLog("cPlayer::MapChangeByTutorial[%d,%d] IsRequestRejection == true", mPlayer.GetObjectId(),
+                             positionIdx);
         return false;
     }
     EndNpcTalkForMapChange();
     if (!IsMapChangeState())
     {
         cServerLog::WriteLog("cPlayer::MapChangeByTutorial[%d] IsChangeState( eOBJECT_STATE_MOVE ) == false",
-                               GetObjectId());
+                             mPlayer.GetObjectId());
         return false;
     }
     cStageScript* stages = STAGESCRIPT;
     const MapChangePosRecord* position = stages != nullptr ? stages->FindMapChangePos(positionIdx) : nullptr;
     if (position == nullptr)
     {
-        cServerLog::WriteLog("cPlayer::MapChangeByTutorial[%d] scriptPos == NULL", GetObjectId());
+        cServerLog::WriteLog("cPlayer::MapChangeByTutorial[%d] scriptPos == NULL", mPlayer.GetObjectId());
         return false;
     }
     if (position->mMapNumber == 0)
     {
-        cServerLog::WriteLog("cPlayer::MapChangeByTutorial[%d] scriptPos.mMapNumber == 0", GetObjectId());
+        cServerLog::WriteLog("cPlayer::MapChangeByTutorial[%d] scriptPos.mMapNumber == 0", mPlayer.GetObjectId());
         return false;
     }
     cWorldServices* game = WorldServices();
-    if (game == nullptr || !game->RequestReturnChannel(GetConnectionKey()))
+    if (game == nullptr || !game->RequestReturnChannel(mPlayer.GetConnectionKey()))
         return false;
-    InfluenceProcessPause();
+    mPlayer.InfluenceProcessPause();
     const MapChangeTarget target{position->mMapNumber, position->mX, position->mY, position->mDirection};
     MoveAtOnce(target);
-    mExr.stopState = eSTOP_MAP_CHANGE;
-    SetMapChangeTarget(target);
+    mPlayer.mExr.stopState = eSTOP_MAP_CHANGE;
+    mPlayer.SetMapChangeTarget(target);
     return true;
 }
 
-bool cPlayer::GMMapChangeByTutorial(std::uint16_t map, float x, float y)
+bool cPlayerMapChange::GMMapChangeByTutorial(std::uint16_t map, float x, float y)
 {
     if (mMapChange != 0)
     {
-        cServerLog::WriteLog("cPlayer::GMMapChangeByTutorial[%d,%d] mMapChange == true", GetObjectId(), map);
+        cServerLog::WriteLog("cPlayer::GMMapChangeByTutorial[%d,%d] mMapChange == true", mPlayer.GetObjectId(), map);
         return false;
     }
-    if (IsRequestRejection())
+    if (mPlayer.IsRequestRejection())
     {
-        cServerLog::WriteLog("cPlayer::GMMapChangeByTutorial[%d,%d] IsRequestRejection == true", GetObjectId(), map);
+        cServerLog::WriteLog("cPlayer::GMMapChangeByTutorial[%d,%d] IsRequestRejection == true", mPlayer.GetObjectId(),
+                             map);
         return false;
     }
     EndNpcTalkForMapChange();
     if (!IsMapChangeState())
     {
         cServerLog::WriteLog("cPlayer::GMMapChangeByTutorial[%d] IsChangeState( eOBJECT_STATE_MOVE ) == false",
-                               GetObjectId());
+                             mPlayer.GetObjectId());
         return false;
     }
     cWorldServices* game = WorldServices();
-    if (!Finite(x, y) || game == nullptr || !game->RequestReturnChannel(GetConnectionKey()))
+    if (!Finite(x, y) || game == nullptr || !game->RequestReturnChannel(mPlayer.GetConnectionKey()))
         return false;
-    InfluenceProcessPause();
+    mPlayer.InfluenceProcessPause();
     const MapChangeTarget target{map, x, y, 0.0f};
     MoveAtOnce(target);
-    mExr.stopState = eSTOP_MAP_CHANGE;
-    SetMapChangeTarget(target);
+    mPlayer.mExr.stopState = eSTOP_MAP_CHANGE;
+    mPlayer.SetMapChangeTarget(target);
     return true;
 }
 
-bool cPlayer::CheatMapChange(std::uint16_t map, float x, float y)
+bool cPlayerMapChange::CheatMapChange(std::uint16_t map, float x, float y)
 {
     if (!MapChangeGatesOpen(true) || !Finite(x, y))
         return false;
@@ -384,23 +399,23 @@ bool cPlayer::CheatMapChange(std::uint16_t map, float x, float y)
         x = starts.front()->mX;
         y = starts.front()->mY;
     }
-    SetMapChangeTarget(MapChangeTarget{map, x, y, 0.0f});
-    InfluenceProcessPause();
+    mPlayer.SetMapChangeTarget(MapChangeTarget{map, x, y, 0.0f});
+    mPlayer.InfluenceProcessPause();
     SetMapChangePending();
     return true;
 }
 
-bool cPlayer::InDunMapChange(std::uint32_t room, std::uint16_t map, float x, float y)
+bool cPlayerMapChange::InDunMapChange(std::uint32_t room, std::uint16_t map, float x, float y)
 {
     if (!MapChangeGatesOpen(false) || room >= ROOM_LIMIT || !Finite(x, y))
         return false;
     if (!WithinMap(map, x, y) || !IsMapChangeState())
         return false;
-    SetMapChangeTarget(MapChangeTarget{static_cast<std::uint16_t>(room), x, y, 0.0f});
-    InfluenceProcessPause();
-    mPvPDMIdx = room;
-    mInstancedMode = true;
-    mShownMap = map;
+    mPlayer.SetMapChangeTarget(MapChangeTarget{static_cast<std::uint16_t>(room), x, y, 0.0f});
+    mPlayer.InfluenceProcessPause();
+    mPlayer.mPvPDMIdx = room;
+    mPlayer.mInstancedMode = true;
+    mPlayer.mShownMap = map;
     SetMapChangePending();
     return true;
 }

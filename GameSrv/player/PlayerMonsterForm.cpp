@@ -28,7 +28,7 @@ const sMonsterSkill* FormAttack(std::uint32_t monster, std::uint32_t attackType)
 }
 } // namespace
 
-void cPlayer::SetChgMonsterIdx(std::uint32_t influenceUnique, std::uint32_t monster)
+void cPlayerMonsterForm::SetChgMonsterIdx(std::uint32_t influenceUnique, std::uint32_t monster)
 {
     const cMonsterTable* table = MONSTERTABLE;
     const cMonsterScript* script = table != nullptr ? table->GetMonsterScript(monster) : nullptr;
@@ -42,50 +42,51 @@ void cPlayer::SetChgMonsterIdx(std::uint32_t influenceUnique, std::uint32_t mons
         cServerLog::WriteLog("cPlayer::SetChgMonsterIdx MonsterScale ERROR - %d", static_cast<int>(script->mScale));
         return;
     }
-    SetBaseSize(script->mSize * script->mScale);
+    mPlayer.SetBaseSize(script->mSize * script->mScale);
     mFormTimes.Reset();
     mFormInfluence = influenceUnique;
-    mExr.chgMonsterIdx = monster;
-    MarkStatusRecalc();
-    const MsgPlayerMonsterForm message{{NM_PLAYER, NM_PLAYER_MONSTER_FORM}, GetObjectId(), monster};
-    SendAround(&message, sizeof(message));
+    mPlayer.mExr.chgMonsterIdx = monster;
+    mPlayer.MarkStatusRecalc();
+    const MsgPlayerMonsterForm message{{NM_PLAYER, NM_PLAYER_MONSTER_FORM}, mPlayer.GetObjectId(), monster};
+    mPlayer.SendAround(&message, sizeof(message));
 }
 
-void cPlayer::ReleaseChgMonster()
+void cPlayerMonsterForm::ReleaseChgMonster()
 {
-    SetBaseSize(HUMAN_SIZE);
+    mPlayer.SetBaseSize(HUMAN_SIZE);
     mFormInfluence = 0;
-    mExr.chgMonsterIdx = 0;
-    MarkStatusRecalc();
-    const MsgPlayerMonsterForm message{{NM_PLAYER, NM_PLAYER_MONSTER_FORM}, GetObjectId(), 0};
-    SendAround(&message, sizeof(message));
+    mPlayer.mExr.chgMonsterIdx = 0;
+    mPlayer.MarkStatusRecalc();
+    const MsgPlayerMonsterForm message{{NM_PLAYER, NM_PLAYER_MONSTER_FORM}, mPlayer.GetObjectId(), 0};
+    mPlayer.SendAround(&message, sizeof(message));
 }
 
-void cPlayer::UpdateCoolTime(std::uint32_t attackType)
+void cPlayerMonsterForm::UpdateCoolTime(std::uint32_t attackType)
 {
     if (attackType >= cMonsterFormTimes::ATTACKS)
     {
-        cServerLog::WriteLog("cPlayer::UpdateCoolTime type[%d][%d] >= eMONSTERATTACK_MAX", GetObjectId(), attackType);
+        cServerLog::WriteLog("cPlayer::UpdateCoolTime type[%d][%d] >= eMONSTERATTACK_MAX", mPlayer.GetObjectId(),
+                             attackType);
         return;
     }
-    const std::uint32_t monster = mExr.chgMonsterIdx;
+    const std::uint32_t monster = mPlayer.mExr.chgMonsterIdx;
     if (monster == 0)
     {
-        cServerLog::WriteLog("cPlayer::UpdateCoolTime mPlayerExrInfo.mChgMonsterIdx[%d][%d] != 0", GetObjectId(),
-                               attackType);
+        cServerLog::WriteLog("cPlayer::UpdateCoolTime mPlayerExrInfo.mChgMonsterIdx[%d][%d] != 0",
+                             mPlayer.GetObjectId(), attackType);
         return;
     }
     const sMonsterSkill* attack = FormAttack(monster, attackType);
     if (attack == nullptr)
     {
-        cServerLog::WriteLog("cPlayer::UpdateCoolTime pScript[%d][%d,%d] == NULL", GetObjectId(), monster,
-                               attackType);
+        cServerLog::WriteLog("cPlayer::UpdateCoolTime pScript[%d][%d,%d] == NULL", mPlayer.GetObjectId(), monster,
+                             attackType);
         return;
     }
-    mFormTimes.Start(attackType, MonsterSkillCoolTime(*attack), mAttackSpeed, SkillClock());
+    mFormTimes.Start(attackType, MonsterSkillCoolTime(*attack), mPlayer.mAttackSpeed, SkillClock());
 }
 
-bool cPlayer::IsMonsterAttackReady(std::uint32_t attackType) const
+bool cPlayerMonsterForm::IsMonsterAttackReady(std::uint32_t attackType) const
 {
     return mFormTimes.IsReady(attackType, SkillClock());
 }
@@ -98,6 +99,7 @@ void cPlayer::SendMonsterAttackCoolTime()
     const std::uint32_t now = SkillClock();
     MsgMonsterFormCoolTimes message{{NM_SKILL, NM_SKILL_FORM_COOL_TIMES}, {}};
     for (std::uint32_t attack = 2; attack < cMonsterFormTimes::ATTACKS; ++attack)
-        message.left[attack - 2] = FormAttack(monster, attack) != nullptr ? mFormTimes.Left(attack, now) : NO_SUCH_ATTACK;
+        message.left[attack - 2] =
+            FormAttack(monster, attack) != nullptr ? mMonsterForm.Times().Left(attack, now) : NO_SUCH_ATTACK;
     SendSelf(&message, sizeof(message));
 }

@@ -40,13 +40,13 @@ const Row* RowsAt(const char* rows)
 }
 } // namespace
 
-bool cPlayer::ApplyUsedItem(const TB_INVENTORY& item, const char* text, ItemWireRecord& wire)
+bool cPlayerResets::ApplyUsedItem(const TB_INVENTORY& item, const char* text, ItemWireRecord& wire)
 {
     TB_INVENTORY used = item;
     if (used.idx == 0)
         return false;
     cWorldServices* game = WorldServices();
-    const auto characterIdx = GetCharacterIdx();
+    const auto characterIdx = mPlayer.GetCharacterIdx();
     if (used.useMark == 1)
     {
         // The last unit went: the record comes back with no count, its slot empties.
@@ -57,30 +57,31 @@ bool cPlayer::ApplyUsedItem(const TB_INVENTORY& item, const char* text, ItemWire
     else if (game)
     {
         const std::uint32_t slot = static_cast<std::uint16_t>(used.slot);
-        const TB_INVENTORY* held = slot < PLAYER_INVENTORY_SLOTS ? &mInventory[slot] : nullptr;
+        const TB_INVENTORY* held = slot < PLAYER_INVENTORY_SLOTS ? &mPlayer.mInventory[slot] : nullptr;
         game->LogWriter().LogInventoryEvent(held && held->idx == used.idx ? INVENTORY_LOG_CHANGE : INVENTORY_LOG_ADD,
                                 characterIdx, used, "%s", text);
     }
     const cItemLedger::SlotContent stored[] = {
         {static_cast<std::uint16_t>(used.slot), used.useMark == 1 ? TB_INVENTORY{} : used}};
-    mItems.Apply(stored);
+    mPlayer.mItems.Apply(stored);
     CopyInventoryRecord(&wire, &used);
     return true;
 }
 
-PlayerResult cPlayer::EndReset(std::uint8_t kind, std::uint32_t requestResult)
+PlayerResult cPlayerResets::EndReset(std::uint8_t kind, std::uint32_t requestResult)
 {
     mResetPending &= static_cast<std::uint8_t>(~kind);
     if (requestResult != 0)
         return ResultFault::RequestError(requestResult);
-    if (IsChangeState(eOBJECT_STATE_IDLE, 0))
-        ChangeState(eOBJECT_STATE_IDLE);
-    SetStopState(eSTOP_NONE);
+    if (mPlayer.IsChangeState(eOBJECT_STATE_IDLE, 0))
+        mPlayer.ChangeState(eOBJECT_STATE_IDLE);
+    mPlayer.SetStopState(eSTOP_NONE);
     return std::nullopt;
 }
 
-PlayerResult cPlayer::CbCharacterSkillReset(PerSocketContext* connection, const sCharacterSkillResetRecord& record,
-                                            const char* rows, std::uint32_t requestResult)
+PlayerResult cPlayerResets::CbCharacterSkillReset(PerSocketContext* connection,
+                                                  const sCharacterSkillResetRecord& record, const char* rows,
+                                                  std::uint32_t requestResult)
 {
     if (!IsResetPending(RESET_SKILL))
         return std::nullopt;
@@ -93,26 +94,26 @@ PlayerResult cPlayer::CbCharacterSkillReset(PerSocketContext* connection, const 
         ResetSkills(RowsAt<sSkillResetRow>(rows), record.count);
         MsgItemRecord message{{NM_ITEM, NM_ITEM_SKILL_RESET}, {}};
         if (ApplyUsedItem(record.item, "SKILLRESET DELETE BY ITEM", message.item))
-            SendTo(mMemberIdx, message);
+            SendTo(mPlayer.mMemberIdx, message);
         if (game)
-            game->LogWriter().LogSkillEvent(GetCharacterIdx(), SKILL_LOG_RESET, 1, 0);
+            game->LogWriter().LogSkillEvent(mPlayer.GetCharacterIdx(), SKILL_LOG_RESET, 1, 0);
     }
     else
     {
         // The database used nothing: the unit taken at the request goes back.
         const std::uint16_t usedSlot[] = {static_cast<std::uint16_t>(record.item.slot)};
-        mInventoryItems.Restore(mItems, usedSlot);
+        mPlayer.mInventoryItems.Restore(mPlayer.mItems, usedSlot);
         if (game)
             game->Sessions().SendResult(connection, NM_PLAYER, NM_PLAYER_SKILL_RESET_RESULT,
                                         static_cast<std::uint32_t>(result));
         cServerLog::WriteLog(" SQL_GAME_PROCESS_CHARACTER_SKILLRESET [%d]", result);
     }
-    WriteCharacterLog(EVENT_CHARACTER_CHANGE, "Skill - Reset");
+    mPlayer.WriteCharacterLog(EVENT_CHARACTER_CHANGE, "Skill - Reset");
     return std::nullopt;
 }
 
-PlayerResult cPlayer::CbCharacterThemeReset(PerSocketContext* connection, const sCharacterThemeResetRecord& record,
-                                            const char* rows, std::uint32_t requestResult)
+PlayerResult cPlayerResets::CbCharacterThemeReset(PerSocketContext* connection,
+                                                  const sCharacterThemeResetRecord& record, std::uint32_t requestResult)
 {
     if (!IsResetPending(RESET_THEME))
         return std::nullopt;
@@ -130,8 +131,7 @@ PlayerResult cPlayer::CbCharacterThemeReset(PerSocketContext* connection, const 
     }
     if (result == THEME_RESET_DONE_AGAIN && game)
         game->Sessions().SendResult(connection, NM_ITEM, NM_ITEM_THEME_RESET,
-                         static_cast<std::uint32_t>(eThemeResetResult::NoneLeft));
-    CbThemeUserSelect(RowsAt<ThemeRoomRow>(rows), record.count);
+                                    static_cast<std::uint32_t>(eThemeResetResult::NoneLeft));
     MsgThemeResetDone message{{NM_ITEM, NM_ITEM_THEME_RESET}, 0, {}, static_cast<std::uint16_t>(record.themeHigh),
                               static_cast<std::uint8_t>(record.themeLow)};
     ItemWireRecord wire{};
@@ -141,20 +141,20 @@ PlayerResult cPlayer::CbCharacterThemeReset(PerSocketContext* connection, const 
         cServerLog::WriteLog(" SQL_GAME_PROCESS_CHARACTER_SKILLRESET characterThemeReset->mItem.idx == 0[%d]", result);
     }
     message.item = wire;
-    SendTo(mMemberIdx, message);
+    SendTo(mPlayer.mMemberIdx, message);
     return std::nullopt;
 }
 
-void cPlayer::CbCharacterGmThemeReset(const sCharacterGMThemeResetRecord& record, const char* rows)
+void cPlayerResets::CbCharacterGmThemeReset(const sCharacterGMThemeResetRecord& record)
 {
-    CbThemeUserSelect(RowsAt<ThemeRoomRow>(rows), record.count);
-    SendTo(mMemberIdx, MsgGMThemeResetDone{{NM_CHEAT, NM_CHEAT_THEME_RESET_DONE}, 0,
-                                           static_cast<std::uint16_t>(record.themeHigh),
-                                           static_cast<std::uint8_t>(record.themeLow)});
+    SendTo(mPlayer.mMemberIdx, MsgGMThemeResetDone{{NM_CHEAT, NM_CHEAT_THEME_RESET_DONE},
+                                                   0,
+                                                   static_cast<std::uint16_t>(record.themeHigh),
+                                                   static_cast<std::uint8_t>(record.themeLow)});
 }
 
-PlayerResult cPlayer::ChangeLooks(const sCharacterOutlookRecord& record, std::uint32_t requestResult,
-                                  std::uint8_t kind, const char* text, ItemWireRecord& wire, bool& changed)
+PlayerResult cPlayerResets::ChangeLooks(const sCharacterOutlookRecord& record, std::uint32_t requestResult,
+                                        std::uint8_t kind, const char* text, ItemWireRecord& wire, bool& changed)
 {
     changed = false;
     const std::uint8_t pending = kind == APPEARANCE_OUTLOOK ? CHANGE_OUTLOOK
@@ -166,75 +166,82 @@ PlayerResult cPlayer::ChangeLooks(const sCharacterOutlookRecord& record, std::ui
     // A change that did not happen gives the item's slot back as it was.
     const std::uint16_t usedSlot[] = {static_cast<std::uint16_t>(record.item.slot)};
     if (requestResult != 0 || record.result != 0)
-        mInventoryItems.Restore(mItems, usedSlot);
+        mPlayer.mInventoryItems.Restore(mPlayer.mItems, usedSlot);
     if (requestResult != 0)
         return ResultFault::RequestError(requestResult);
     if (record.result != 0)
     {
         // A refusal answers in a reply of the full length.
         if (kind == APPEARANCE_OUTLOOK)
-            SendTo(mMemberIdx, MsgOutlookChanged{{NM_PLAYEREXT, NM_PLAYEREXT_OUTLOOK_CHANGE_RESULT},
-                                                 LOOKS_CHANGE_REFUSED, 0, 0, 0, 0, {}, {}});
+            SendTo(mPlayer.mMemberIdx,
+                   MsgOutlookChanged{
+                       {NM_PLAYEREXT, NM_PLAYEREXT_OUTLOOK_CHANGE_RESULT}, LOOKS_CHANGE_REFUSED, 0, 0, 0, 0, {}, {}});
         else if (kind == APPEARANCE_FACE)
-            SendTo(mMemberIdx,
+            SendTo(mPlayer.mMemberIdx,
                    MsgFaceChanged{{NM_PLAYEREXT, NM_PLAYEREXT_FACE_CHANGE_RESULT}, LOOKS_CHANGE_REFUSED, 0, {}});
         else
-            SendTo(mMemberIdx,
+            SendTo(mPlayer.mMemberIdx,
                    MsgHairChanged{{NM_PLAYEREXT, NM_PLAYEREXT_HAIR_CHANGE_RESULT}, LOOKS_CHANGE_REFUSED, 0, 0, {}});
         return std::nullopt;
     }
     // The used item must still be where it was taken from.
     const TB_INVENTORY& item = record.item;
     const std::uint32_t slot = static_cast<std::uint16_t>(item.slot);
-    if (slot >= PLAYER_INVENTORY_SLOTS || mInventory[slot].idx != item.idx)
+    if (slot >= PLAYER_INVENTORY_SLOTS || mPlayer.mInventory[slot].idx != item.idx)
         return ResultFault::Inventory(item);
     if (kind == APPEARANCE_OUTLOOK)
-        mCharacter.classVariant = static_cast<std::uint8_t>(record.classVariant);
+        mPlayer.mCharacter.classVariant = static_cast<std::uint8_t>(record.classVariant);
     if (kind != APPEARANCE_HAIR)
-        mCharacter.face = static_cast<std::uint32_t>(record.face);
+        mPlayer.mCharacter.face = static_cast<std::uint32_t>(record.face);
     if (kind != APPEARANCE_FACE)
     {
-        mCharacter.hair1 = static_cast<std::uint32_t>(record.hair1);
-        mCharacter.hair2 = static_cast<std::uint32_t>(record.hair2);
+        mPlayer.mCharacter.hair1 = static_cast<std::uint32_t>(record.hair1);
+        mPlayer.mCharacter.hair2 = static_cast<std::uint32_t>(record.hair2);
     }
     ApplyUsedItem(item, text, wire);
     changed = true;
     return std::nullopt;
 }
 
-void cPlayer::SendAppearance(std::uint8_t kind)
+void cPlayerResets::SendAppearance(std::uint8_t kind)
 {
-    const MsgAppearance notice{{NM_PLAYEREXT, NM_PLAYEREXT_APPEARANCE}, kind, GetObjectId(), mCharacter.classVariant,
-                               mCharacter.hair1, mCharacter.hair2, mCharacter.face, {}};
-    SendAroundExcept(&notice, sizeof(notice));
+    const MsgAppearance notice{{NM_PLAYEREXT, NM_PLAYEREXT_APPEARANCE},
+                               kind,
+                               mPlayer.GetObjectId(),
+                               mPlayer.mCharacter.classVariant,
+                               mPlayer.mCharacter.hair1,
+                               mPlayer.mCharacter.hair2,
+                               mPlayer.mCharacter.face,
+                               {}};
+    mPlayer.SendAroundExcept(&notice, sizeof(notice));
 }
 
-PlayerResult cPlayer::CbCharacterOutlookChange(PerSocketContext*, const sCharacterOutlookRecord& record,
-                                               std::uint32_t requestResult)
+PlayerResult cPlayerResets::CbCharacterOutlookChange(PerSocketContext*, const sCharacterOutlookRecord& record,
+                                                     std::uint32_t requestResult)
 {
-    const std::uint8_t variantBefore = mCharacter.classVariant;
+    const std::uint8_t variantBefore = mPlayer.mCharacter.classVariant;
     ItemWireRecord wire{};
     bool changed = false;
     if (PlayerResult fault = ChangeLooks(record, requestResult, APPEARANCE_OUTLOOK, "OUTLOOK CHANGE", wire, changed))
         return fault;
     if (!changed)
         return std::nullopt;
-    SendTo(mMemberIdx, MsgOutlookChanged{{NM_PLAYEREXT, NM_PLAYEREXT_OUTLOOK_CHANGE_RESULT},
-                                         LOOKS_CHANGE_DONE,
-                                         mCharacter.classVariant,
-                                         mCharacter.hair1,
-                                         mCharacter.hair2,
-                                         mCharacter.face,
-                                         {},
-                                         wire});
+    SendTo(mPlayer.mMemberIdx, MsgOutlookChanged{{NM_PLAYEREXT, NM_PLAYEREXT_OUTLOOK_CHANGE_RESULT},
+                                                 LOOKS_CHANGE_DONE,
+                                                 mPlayer.mCharacter.classVariant,
+                                                 mPlayer.mCharacter.hair1,
+                                                 mPlayer.mCharacter.hair2,
+                                                 mPlayer.mCharacter.face,
+                                                 {},
+                                                 wire});
     SendAppearance(APPEARANCE_OUTLOOK);
-    if (mCharacter.classVariant != variantBefore)
-        SendFriendOutlook(mCharacter.classVariant);
+    if (mPlayer.mCharacter.classVariant != variantBefore)
+        mPlayer.SendFriendOutlook(mPlayer.mCharacter.classVariant);
     return std::nullopt;
 }
 
-PlayerResult cPlayer::CbCharacterFaceChange(PerSocketContext*, const sCharacterOutlookRecord& record,
-                                            std::uint32_t requestResult)
+PlayerResult cPlayerResets::CbCharacterFaceChange(PerSocketContext*, const sCharacterOutlookRecord& record,
+                                                  std::uint32_t requestResult)
 {
     ItemWireRecord wire{};
     bool changed = false;
@@ -242,14 +249,15 @@ PlayerResult cPlayer::CbCharacterFaceChange(PerSocketContext*, const sCharacterO
         return fault;
     if (!changed)
         return std::nullopt;
-    SendTo(mMemberIdx,
-           MsgFaceChanged{{NM_PLAYEREXT, NM_PLAYEREXT_FACE_CHANGE_RESULT}, LOOKS_CHANGE_DONE, mCharacter.face, wire});
+    SendTo(mPlayer.mMemberIdx,
+           MsgFaceChanged{
+               {NM_PLAYEREXT, NM_PLAYEREXT_FACE_CHANGE_RESULT}, LOOKS_CHANGE_DONE, mPlayer.mCharacter.face, wire});
     SendAppearance(APPEARANCE_FACE);
     return std::nullopt;
 }
 
-PlayerResult cPlayer::CbCharacterHairChange(PerSocketContext*, const sCharacterOutlookRecord& record,
-                                            std::uint32_t requestResult)
+PlayerResult cPlayerResets::CbCharacterHairChange(PerSocketContext*, const sCharacterOutlookRecord& record,
+                                                  std::uint32_t requestResult)
 {
     ItemWireRecord wire{};
     bool changed = false;
@@ -257,9 +265,11 @@ PlayerResult cPlayer::CbCharacterHairChange(PerSocketContext*, const sCharacterO
         return fault;
     if (!changed)
         return std::nullopt;
-    SendTo(mMemberIdx,
-           MsgHairChanged{{NM_PLAYEREXT, NM_PLAYEREXT_HAIR_CHANGE_RESULT}, LOOKS_CHANGE_DONE, mCharacter.hair1,
-                          mCharacter.hair2, wire});
+    SendTo(mPlayer.mMemberIdx, MsgHairChanged{{NM_PLAYEREXT, NM_PLAYEREXT_HAIR_CHANGE_RESULT},
+                                              LOOKS_CHANGE_DONE,
+                                              mPlayer.mCharacter.hair1,
+                                              mPlayer.mCharacter.hair2,
+                                              wire});
     SendAppearance(APPEARANCE_HAIR);
     return std::nullopt;
 }
@@ -284,20 +294,20 @@ void cPlayer::WriteCharacterLog(std::uint8_t reason, const char* format, ...)
                                         values.sxpLevel, values.sxp, values.totalSkillPoints, "%s", text.data());
 }
 
-void cPlayer::ResetSkills(const sSkillResetRow* rows, std::uint32_t count)
+void cPlayerResets::ResetSkills(const sSkillResetRow* rows, std::uint32_t count)
 {
-    mProgress.skillPoints = mProgress.totalSkillPoints;
+    mPlayer.mProgress.skillPoints = mPlayer.mProgress.totalSkillPoints;
     cSkillManager* skills = SKILLMANAGER;
     if (skills)
     {
-        skills->DeletePlayerHaveSkill(GetCharacterIdx());
-        skills->AddSkillReset(GetCharacterIdx(), cPlayerHaveSkills::BASIC_SKILL, 0);
+        skills->DeletePlayerHaveSkill(mPlayer.GetCharacterIdx());
+        skills->AddSkillReset(mPlayer.GetCharacterIdx(), cPlayerHaveSkills::BASIC_SKILL, 0);
     }
     // u32 0, u16 skill points, u32 count, then {u32 skill, u8 step} per skill kept.
     std::vector<char> message(12 + 5 * std::size_t{count});
     message[0] = static_cast<char>(NM_PLAYER);
     message[1] = static_cast<char>(NM_PLAYER_SKILL_RESET_RESULT);
-    std::memcpy(message.data() + 6, &mProgress.skillPoints, sizeof(std::uint16_t));
+    std::memcpy(message.data() + 6, &mPlayer.mProgress.skillPoints, sizeof(std::uint16_t));
     std::memcpy(message.data() + 8, &count, sizeof(count));
     for (std::uint32_t i = 0; i < count; ++i)
     {
@@ -307,11 +317,7 @@ void cPlayer::ResetSkills(const sSkillResetRow* rows, std::uint32_t count)
         std::memcpy(message.data() + 12 + 5 * std::size_t{i}, &skillIdx, sizeof(skillIdx));
         message[12 + 5 * std::size_t{i} + 4] = static_cast<char>(step);
         if (skills)
-            skills->AddSkillReset(GetCharacterIdx(), skillIdx, step);
+            skills->AddSkillReset(mPlayer.GetCharacterIdx(), skillIdx, step);
     }
-    SendSelf(message.data(), message.size());
-}
-
-void cPlayer::CbThemeUserSelect(const ThemeRoomRow*, std::uint32_t)
-{
+    mPlayer.SendSelf(message.data(), message.size());
 }

@@ -28,7 +28,7 @@ std::uint16_t SaturatedAdd(std::uint16_t points, std::uint32_t more)
 
 bool CanGainSxp(const cPlayer& player, std::uint32_t amount)
 {
-    return amount != 0 && !player.IsResetPending(cPlayer::RESET_SKILL) &&
+    return amount != 0 && !player.Resets().IsResetPending(cPlayerResets::RESET_SKILL) &&
            player.GetStopState() != eSTOP_SKILL_RESET;
 }
 

@@ -63,7 +63,7 @@ std::uint32_t cPlayerTrial::TrialCheck(PerSocketContext* connection, bool gameMa
         return TRIAL_WRONG_MAP;
     if (!gameMaster && mState.waitEnd > now)
         return TRIAL_WAIT;
-    if (target.GetStateDie() || target.GetState() == eOBJECT_STATE_STOP || target.IsMapChange())
+    if (target.GetStateDie() || target.GetState() == eOBJECT_STATE_STOP || target.MapChange().IsMapChange())
         return TRIAL_REFUSED;
     if (player.GetDuelIdx() != 0 || target.GetDuelIdx() != 0)
         return TRIAL_REFUSED;

@@ -82,7 +82,7 @@ void cPlayer::Update(std::uint32_t elapsed, std::uint32_t)
     if (mTrial.IsTrialOver())
         mTrial.TrialReject(1);
     CheckSummonedMonsters(now);
-    UpdateFieldPvP(now);
+    mAttack.UpdateFieldPvP(now);
     UpdateCafeHour(elapsed);
 }
 

@@ -23,39 +23,39 @@ void cPlayer::SetUserPortal(std::uint32_t portal)
     mUserPortal = portal;
 }
 
-eUserPortalResult cPlayer::ItemMapChange(std::uint32_t portalObjectId)
+eUserPortalResult cPlayerMapChange::ItemMapChange(std::uint32_t portalObjectId)
 {
     using R = eUserPortalResult;
     if (mMapChange != 0)
     {
-        cServerLog::WriteLog("cPlayer::ItemMapChange[%d] mMapChange == true", GetObjectId());
+        cServerLog::WriteLog("cPlayer::ItemMapChange[%d] mMapChange == true", mPlayer.GetObjectId());
         return R::Refused;
     }
-    if (IsRequestRejection() || !IsMapChangeState())
+    if (mPlayer.IsRequestRejection() || !IsMapChangeState())
         return R::Refused;
     const cGridManager* grid = GRIDMANAGER;
     auto* portal = grid != nullptr ? dynamic_cast<cUserPortal*>(grid->GetUserPortal(portalObjectId)) : nullptr;
     if (portal == nullptr)
         return R::NoPortal;
-    if (!portal->CanUse(GetCharacterIdx()))
+    if (!portal->CanUse(mPlayer.GetCharacterIdx()))
         return R::NotAdmitted;
     const cStageScript* stages = STAGESCRIPT;
     const MapChangePosRecord* position =
         stages != nullptr ? stages->FindMapChangePos(portal->GetDestination()) : nullptr;
     if (position == nullptr)
     {
-        cServerLog::WriteLog("cPlayer::ItemMapChange[%d] scriptPos[%d] == NULL", GetObjectId(),
-                               portal->GetDestination());
+        cServerLog::WriteLog("cPlayer::ItemMapChange[%d] scriptPos[%d] == NULL", mPlayer.GetObjectId(),
+                             portal->GetDestination());
         return R::NoPlace;
     }
     if (position->mMapNumber == 0)
     {
-        cServerLog::WriteLog("cPlayer::ItemMapChange[%d] scriptPos[%d].mMapNumber == 0", GetObjectId(),
-                               portal->GetDestination());
+        cServerLog::WriteLog("cPlayer::ItemMapChange[%d] scriptPos[%d].mMapNumber == 0", mPlayer.GetObjectId(),
+                             portal->GetDestination());
         return R::NoPlace;
     }
-    if (portal->GetMapIndex() != GetMapIndex() ||
-        !Within2D(this, portal, GetContactDistance(this, nullptr, position->mRange + USER_PORTAL_REACH)))
+    if (portal->GetMapIndex() != mPlayer.GetMapIndex() ||
+        !Within2D(&mPlayer, portal, GetContactDistance(&mPlayer, nullptr, position->mRange + USER_PORTAL_REACH)))
         return R::TooFar;
     const MapChangeTarget place{position->mMapNumber, position->mX, position->mY, position->mDirection};
     const MapChangeTarget target = SpreadTarget(place, position->mRange);
@@ -70,16 +70,16 @@ eUserPortalResult cPlayer::ItemMapChange(std::uint32_t portalObjectId)
         return R::Done;
     case _E_ST_ID_THEME_:
         MoveAtOnce(target);
-        SetMapChangeTarget(target);
-        InfluenceProcessPause();
+        mPlayer.SetMapChangeTarget(target);
+        mPlayer.InfluenceProcessPause();
         return R::Done;
     case _E_ST_ID_TUTORIAL_:
         cServerLog::WriteLog("cPlayer::ItemMapChange[%d] NETWORK2->GetServerType(%d) == _E_ST_ID_TUTORIAL_",
-                               GetObjectId(), serverType);
+                             mPlayer.GetObjectId(), serverType);
         return R::NoPlace;
     case _E_ST_ID_WAVE_:
         cServerLog::WriteLog("cPlayer::ItemMapChange[%d] NETWORK2->GetServerType(%d) == _E_ST_ID_WAVE_",
-                               GetObjectId(), serverType);
+                             mPlayer.GetObjectId(), serverType);
         return R::NoPlace;
     default: return R::Refused;
     }

@@ -65,7 +65,7 @@ void cPlayer::HPAdd(std::uint32_t amount, std::uint32_t send, std::uint32_t sour
     if (IsPlayerType(static_cast<std::uint8_t>(sourceType)) && threat != 0)
         DrawHealThreat(ObjectKey{static_cast<std::uint8_t>(sourceType), sourceId}, applied);
     if (IsPlayerType(static_cast<std::uint8_t>(sourceType)) && threat == 2)
-        FieldPvPHealed(ObjectKey{static_cast<std::uint8_t>(sourceType), sourceId});
+        mAttack.FieldPvPHealed(ObjectKey{static_cast<std::uint8_t>(sourceType), sourceId});
     if (send == 1)
         SendHP();
 }

@@ -23,6 +23,6 @@ void cPlayer::InitGameIn()
     mGMStopEnd = 0;
     mNextRegen = now + REGEN_FIRST_MS;
     mMovement.ResetMovement();
-    ResetFieldPvP();
+    mAttack.ResetFieldPvP();
     ArmUpdateDuties(now);
 }

@@ -53,7 +53,7 @@ MonsterFormCaster FormCasterFacts(cSkillManager& skills, cPlayer& player, float 
         return caster;
     caster.conditionBlocked = player.IsConditionBlocked(MonsterSkillKind(*skill));
     caster.mpCost = FormAttackMPCost(player, *skill);
-    caster.attackReady = player.IsMonsterAttackReady(attackType);
+    caster.attackReady = player.MonsterForm().IsMonsterAttackReady(attackType);
     caster.range = player.GetSkillCoefficient(skill->mRange, static_cast<std::uint8_t>(skill->mRangeType), false);
     return caster;
 }
@@ -76,7 +76,7 @@ MonsterFormTarget FormTargetFacts(cPlayer& caster, cBaseObject* object)
     target.self = object == &caster;
     target.player = IsPlayerType(object->GetObjectType());
     target.monster = object->GetObjectType() == eOBJECTTYPE_MONSTER;
-    target.mayAttackPlayer = target.player && caster.CanAttackPlayer(object->GetObjectId());
+    target.mayAttackPlayer = target.player && caster.Attack().CanAttackPlayer(object->GetObjectId());
     if (const auto* monster = dynamic_cast<const cMonster*>(object))
     {
         const std::uint8_t team = caster.GetExrInfo().pvpTeam;
@@ -257,7 +257,7 @@ void PlayerMonNonStopSkillRequest(cSkillManager& skills, cPlayer& player, const 
 
     PayNow(player, *skill);
     StartFormActInfluences(*skill, player, &centre);
-    player.UpdateCoolTime(attackType);
+    player.MonsterForm().UpdateCoolTime(attackType);
     cNonStopUse use(skills, player, MonsterSkillInfluence(*skill), attackType,
                     SkillMaxTargets(MonsterSkillMaxTargets(*skill),
                                     static_cast<std::int32_t>(player.GetConditionState(CONDITION_EXTRA_TARGETS))));

@@ -49,7 +49,7 @@ void cNonStopUse::AffectArea(cBaseObject& centre, bool hostile, float range, flo
         if (!player || player->GetStateDie())
             continue;
         mRecipients.push_back(id);
-        if ((!hostile || player->CanAttackPlayer(mCaster.GetObjectId())) && inArea(*player))
+        if ((!hostile || player->Attack().CanAttackPlayer(mCaster.GetObjectId())) && inArea(*player))
             Affect(*player);
     }
     if (!hostile || Full())

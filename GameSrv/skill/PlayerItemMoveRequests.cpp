@@ -134,7 +134,7 @@ void MapChangeSkillRequest(cSkillManager& skills, cPlayer& player, const MsgSkil
     player.Movement().SaveLastPosition();
     const sPlayerSkill* skill = Row(request.skillIdx);
     SkillItemMoveQueries ask = MapChangeItemQuery(player, request, NORMAL_ITEM);
-    ask.mayMoveTo = [&player](std::uint32_t position) { return player.IsItemMapChange(position); };
+    ask.mayMoveTo = [&player](std::uint32_t position) { return player.MapChange().IsItemMapChange(position); };
     const SkillRequestVerdict verdict =
         CheckMapChangeSkill(request.skillIdx, skill, Caster(skills, player, skill, request.skillIdx), ask);
     Accept(skills, player, request, skill, verdict, kind,

@@ -49,7 +49,7 @@ bool cPlayerMonSkillObject::Init(cPlayer& player, const sMonsterSkill& skill, co
     mCenterPos[1] = mTargetPos[1] = player.GetY();
     mTargetPos[2] = player.GetHeight();
     if (!cast)
-        player.UpdateCoolTime(mSkillIdx);
+        player.MonsterForm().UpdateCoolTime(mSkillIdx);
     return true;
 }
 
@@ -97,7 +97,7 @@ bool cPlayerMonSkillObject::RequireValue(cBaseObject& attacker)
     const MsgSkillCast notice{{NM_SKILL, NM_SKILL_CAST}, mUniqueIdx,      mAttacker,          player->GetX(),
                               player->GetY(),           player->GetMP(), player->GetMaxMP()};
     Uses().World().SendAround(attacker, &notice, sizeof(notice), true);
-    player->UpdateCoolTime(mSkillIdx);
+    player->MonsterForm().UpdateCoolTime(mSkillIdx);
     StartFormActInfluences(*skill, *player, Uses().World().Find(mTarget));
     return true;
 }
@@ -126,7 +126,7 @@ void cPlayerMonSkillObject::AreaTargets(cBaseObject& attacker, const sMonsterSki
     {
         if (mTargetList.size() >= maximum)
             return;
-        if (mode == MODE_PLAYERS || player->CanAttackPlayer(id))
+        if (mode == MODE_PLAYERS || player->Attack().CanAttackPlayer(id))
             AddTarget({eOBJECTTYPE_PLAYER, id});
     }
     if (mode != MODE_HOSTILE)

@@ -84,9 +84,9 @@ std::uint8_t cPlayerSkillObject::ApplyItemMove(const ObjectKey& key, cBaseObject
     {
         const std::uint16_t code = params.applyType[slot];
         if (mApplyMode == SKILL_APPLY_MAP_CHANGE && code == SKILL_EFFECT_ITEM_MAP_CHANGE)
-            player->ItemMapChange(params.applyValue[slot], mApplyParam);
+            player->MapChange().ItemMapChange(params.applyValue[slot], mApplyParam);
         else if (mApplyMode == SKILL_APPLY_PAID_MAP_CHANGE && code == SKILL_EFFECT_PAID_MAP_CHANGE)
-            player->CashItemMapChange(mMoveMap, mMoveX, mMoveY, mApplyParam);
+            player->MapChange().CashItemMapChange(mMoveMap, mMoveX, mMoveY, mApplyParam);
     }
     return 0;
 }

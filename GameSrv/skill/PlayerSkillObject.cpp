@@ -408,7 +408,7 @@ void cPlayerSkillObject::SelectArea(cBaseObject& attacker, const sPlayerSkill& s
             continue;
         // Hostile uses spare the caster and the players he may not attack; friendly ones reach any player.
         const bool self = key == mAttacker;
-        if (hostile && (self || (IsPlayerType(key.type) && !(player && player->CanAttackPlayer(key.id)))))
+        if (hostile && (self || (IsPlayerType(key.type) && !(player && player->Attack().CanAttackPlayer(key.id)))))
             continue;
         AddTarget(key);
     }

@@ -45,7 +45,8 @@ bool SkillRelationAllowed(std::uint32_t applyType, cPlayer& caster, cBaseObject&
     switch (applyType)
     {
     case 2: case 1003: case 1004:
-        return target.GetObjectType() == eOBJECTTYPE_MONSTER || (player && caster.CanAttackPlayer(target.GetObjectId()));
+        return target.GetObjectType() == eOBJECTTYPE_MONSTER ||
+               (player && caster.Attack().CanAttackPlayer(target.GetObjectId()));
     case 3: return player;
     case 4: case 1005: case 1006:
     {

@@ -271,7 +271,7 @@ void cPlayerSkillObject::SendDamage(cBaseObject& attacker, const SkillDamagePara
         if (hit && player && playerTarget)
             if (auto* victim = dynamic_cast<cPlayer*>(target))
             {
-                victim->MarkFieldPvPAttack(*player, mNow);
+                victim->Attack().MarkFieldPvPAttack(*player, mNow);
                 player->Trial().NotePlayerHit();
             }
     }
@@ -348,7 +348,7 @@ void cPlayerSkillObject::SendHeal(cBaseObject& attacker, const SkillHealParams& 
         if (healed != 0 && IsPlayerType(info.key.type))
             if (auto* healer = dynamic_cast<cPlayer*>(&attacker))
                 if (auto* patient = dynamic_cast<cPlayer*>(target))
-                    patient->MarkFieldPvPHeal(*healer, mNow);
+                    patient->Attack().MarkFieldPvPHeal(*healer, mNow);
     }
     // The heal lands once, with the drama's first hit.
     if (mDetailCnt > 1)

@@ -79,7 +79,7 @@ public:
     bool IsEnemy(cBaseObject& owner, cBaseObject& player) override
     {
         auto* self = dynamic_cast<cPlayer*>(&owner);
-        return self != nullptr && self->CanAttackPlayer(player.GetObjectId());
+        return self != nullptr && self->Attack().CanAttackPlayer(player.GetObjectId());
     }
     bool AddTotemInfluence(const ObjectKey& caster, const ObjectKey& bearer, std::uint32_t influenceIdx,
                            std::uint32_t value, std::uint32_t totemId, std::uint32_t duration,

@@ -206,7 +206,7 @@ bool cItem::Update(std::uint32_t, std::uint32_t clock)
             return true;
         mPickLock = false;
         if (picker != nullptr)
-            picker->ItemPickEnd();
+            picker->ItemPick().ItemPickEnd();
         return true;
     }
     if (mOwnerRight && mOwnerRightEnd < clock)

@@ -135,7 +135,7 @@ void GMThemeReset(const sCharacterGMThemeResetRecord& record, const GameResult& 
         return;
     }
     if (cPlayer* target = PlayerOfNonZero(static_cast<std::uint32_t>(record.characterIdx)))
-        target->CbCharacterGmThemeReset(record, r.context.buffer + sizeof(record));
+        target->Resets().CbCharacterGmThemeReset(record);
     r.game.Sessions().SendResult(r.connection, NM_CHEAT, NM_CHEAT_THEME_RESET, 0);
     cGameProcess::WriteLog("%s - CHARACTER_IDX(%d), GM_IDX(%u)", SQLCodeName(SQL_GAME_PROCESS_CHARACTER_GM_THEMERESET),
                            record.characterIdx, r.session->characterIdx);
@@ -144,7 +144,7 @@ void GMThemeReset(const sCharacterGMThemeResetRecord& record, const GameResult& 
 // A reset by item for the character of the connection, with the per-player error handling; the count it reads is
 // bounded by the rows the buffer holds.
 template <class Record, class Row,
-          PlayerResult (cPlayer::*Callback)(PerSocketContext*, const Record&, const char*, std::uint32_t)>
+          PlayerResult (cPlayerResets::*Callback)(PerSocketContext*, const Record&, const char*, std::uint32_t)>
 void ResetResult(const Record& stored, const GameResult& r)
 {
     cPlayer* player = PlayerOfNonZero(r.session->characterIdx);
@@ -152,22 +152,21 @@ void ResetResult(const Record& stored, const GameResult& r)
         return;
     Record record = stored;
     record.count = RowsHeld(r.context, sizeof(Record), sizeof(Row), record.count);
-    RunPlayerResult(r.game, r.connection, SQLCodeName(r.context.iParam), r.session->characterIdx,
-                    [&] {
-                        return (player->*Callback)(r.connection, record, r.context.buffer + sizeof(Record),
-                                                   r.context.requestResult);
-                    });
+    RunPlayerResult(r.game, r.connection, SQLCodeName(r.context.iParam), r.session->characterIdx, [&] {
+        return (player->Resets().*Callback)(r.connection, record, r.context.buffer + sizeof(Record),
+                                            r.context.requestResult);
+    });
 }
 
-// An outlook, face or hair change by item for the character of the connection.
-template <PlayerResult (cPlayer::*Callback)(PerSocketContext*, const sCharacterOutlookRecord&, std::uint32_t)>
-void LooksChanged(const sCharacterOutlookRecord& record, const GameResult& r)
+// A theme reset or an outlook, face or hair change by item for the character of the connection.
+template <class Record, PlayerResult (cPlayerResets::*Callback)(PerSocketContext*, const Record&, std::uint32_t)>
+void ItemChanged(const Record& record, const GameResult& r)
 {
     cPlayer* player = PlayerOfNonZero(r.session->characterIdx);
     if (!player)
         return;
     RunPlayerResult(r.game, r.connection, SQLCodeName(r.context.iParam), r.session->characterIdx,
-                    [&] { return (player->*Callback)(r.connection, record, r.context.requestResult); });
+                    [&] { return (player->Resets().*Callback)(r.connection, record, r.context.requestResult); });
 }
 
 // A block found at the selection holds the character's talk.
@@ -182,14 +181,17 @@ void BlockSelected(const sCharacterBlockSelectRecord& record, const GameResult& 
 GAME_RESULTS(
     gCharacterResultsGM,
     ConnectionRequest<SQL_GAME_PROCESS_CHARACTER_SKILLRESET,
-                      ResetResult<sCharacterSkillResetRecord, sSkillResetRow, &cPlayer::CbCharacterSkillReset>>(),
+                      ResetResult<sCharacterSkillResetRecord, sSkillResetRow, &cPlayerResets::CbCharacterSkillReset>>(),
     ConnectionRequest<SQL_GAME_PROCESS_CHARACTER_BLOCK_SELECT, BlockSelected>(),
     ConnectionRequest<SQL_GAME_PROCESS_CHARACTER_BLOCK_INSERT, BlockInserted>(),
     ConnectionRequest<SQL_GAME_PROCESS_CHARACTER_BLOCK_SELECT_LOG, BlockLogSelected>(),
     MarkedRequest<SQL_GAME_PROCESS_CHARACTER_GM_NAME, GMRenamed>(COMMONDB_GM_NAME),
     ConnectionRequest<SQL_GAME_PROCESS_CHARACTER_THEMERESET,
-                      ResetResult<sCharacterThemeResetRecord, ThemeRoomRow, &cPlayer::CbCharacterThemeReset>>(),
+                      ItemChanged<sCharacterThemeResetRecord, &cPlayerResets::CbCharacterThemeReset>>(),
     MarkedRequest<SQL_GAME_PROCESS_CHARACTER_GM_THEMERESET, GMThemeReset>(COMMONDB_GM_THEME_RESET),
-    ConnectionRequest<SQL_GAME_PROCESS_CHARACTER_OUTLOOK_CHANGE, LooksChanged<&cPlayer::CbCharacterOutlookChange>>(),
-    ConnectionRequest<SQL_GAME_PROCESS_CHARACTER_FACE_CHANGE, LooksChanged<&cPlayer::CbCharacterFaceChange>>(),
-    ConnectionRequest<SQL_GAME_PROCESS_CHARACTER_HAIR_CHANGE, LooksChanged<&cPlayer::CbCharacterHairChange>>());
+    ConnectionRequest<SQL_GAME_PROCESS_CHARACTER_OUTLOOK_CHANGE,
+                      ItemChanged<sCharacterOutlookRecord, &cPlayerResets::CbCharacterOutlookChange>>(),
+    ConnectionRequest<SQL_GAME_PROCESS_CHARACTER_FACE_CHANGE,
+                      ItemChanged<sCharacterOutlookRecord, &cPlayerResets::CbCharacterFaceChange>>(),
+    ConnectionRequest<SQL_GAME_PROCESS_CHARACTER_HAIR_CHANGE,
+                      ItemChanged<sCharacterOutlookRecord, &cPlayerResets::CbCharacterHairChange>>());

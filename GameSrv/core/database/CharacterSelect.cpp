@@ -79,9 +79,9 @@ bool cGameProcess::EnterCharacter(PerSocketContext* connection, clientInfo& sess
     player->SetConnectionHandle(connection->socket);
     player->LoadSelectRecord(record);
     if (const std::list<TimedEvent>* events = mLink->GetTimedEventList())
-        player->InitTimeEventList(*events);
+        player->Entry().InitTimeEventList(*events);
     session.complete.character = 1;
-    player->SetGMHidePending(true);
+    player->Entry().SetGMHidePending(true);
     if (mServerType == _E_ST_ID_FIELD_)
         session.complete.firstEntry = !session.request.mapChange && !session.request.mapChange2;
     mLogWriter.LogCharacterEvent(EVENT_SELECT, session.memberIdx, characterIdx, static_cast<std::uint8_t>(record.level),
@@ -199,7 +199,7 @@ void cGameProcess::GameIn(PerSocketContext* connection, clientInfo& session)
     }
     player->InitGameIn();
     // A game master is hidden before the grid shows him, so that nobody in sight sees him arrive.
-    const bool hide = player->TakeGMHidePending() && session.slevel == 1;
+    const bool hide = player->Entry().TakeGMHidePending() && session.slevel == 1;
     if (hide)
         player->Sight().SetGMHide(true);
     if (!GRIDMANAGER->AddPlayer(player))
@@ -261,10 +261,4 @@ void cGameProcess::EnteredWorld(clientInfo& session, cPlayer& player)
     // The board entry of the character's party leader, or its own, comes back from the database.
     if (mServerType != _E_ST_ID_PVP_ && mServerType != _E_ST_ID_TUTORIAL_ && PARTYMANAGER != nullptr)
         PARTYMANAGER->RestoreMatch(session.characterIdx);
-    player.SendThemeUserInfo();
-    if (mServerType == _E_ST_ID_THEME_ || mServerType == _E_ST_ID_WAVE_)
-    {
-        player.SendThemeUserInfo();
-        player.SendThemeRemainTime();
-    }
 }

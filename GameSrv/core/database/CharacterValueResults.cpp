@@ -139,7 +139,7 @@ void cGameProcess::InvenSizeChanged(PerSocketContext* connection, const sCharact
 {
     cPlayer* player = OBJECTMANAGER ? OBJECTMANAGER->GetPlayer(static_cast<std::uint32_t>(record.characterIdx)) : nullptr;
     if (player)
-        player->CbInvenSize(record, context.requestResult == 0);
+        player->ItemUse().CbInvenSize(record, context.requestResult == 0);
     if (context.requestResult != 0)
     {
         WriteLog("WARNING - %s - CHARACTER_IDX(%u) / BACK_END(%d) / WEAR_END(%d) / "

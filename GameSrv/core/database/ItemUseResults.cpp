@@ -30,7 +30,7 @@ void UseAnswered(const TB_INVENTORY& stored, const GameResult& r)
     bool answered = false;
     const bool applied =
         RunPlayerResult(r.game, r.connection, SQLCodeName(r.context.iParam), r.session->characterIdx,
-                        [&] { return player->CbInventoryUse(stored, r.context.requestResult, answered); });
+                        [&] { return player->ItemUse().CbInventoryUse(stored, r.context.requestResult, answered); });
     if (applied && answered)
         r.game.Sessions().SendResult(r.connection, NM_ITEM, NM_ITEM_USE_RESULT,
                                      static_cast<std::uint32_t>(eItemUseResult::Done));
@@ -47,7 +47,7 @@ cPlayer* Summoned(const GameResult& r, eSummonedService service, const TB_INVENT
     opened = false;
     const bool applied =
         RunPlayerResult(r.game, r.connection, SQLCodeName(r.context.iParam), r.session->characterIdx, [&] {
-            return player->CbItemSummon(service, item, r.context.requestResult, reply.item, answered, opened);
+            return player->ItemUse().CbItemSummon(service, item, r.context.requestResult, reply.item, answered, opened);
         });
     if (!applied || !answered)
         return nullptr;

@@ -103,7 +103,7 @@ HandlerOutcome ExchangeAnswer(cGameProcess&, const ClientRequest& request, const
         endOwn();
         return Refuse(code);
     };
-    if (asker->IsMapChange())
+    if (asker->MapChange().IsMapChange())
     {
         fail(R::AskerBusy);
         return Refuse(R::AskerGone);

@@ -59,7 +59,7 @@ HandlerOutcome Post(cGameProcess& game, const ClientRequest& request, const sIte
 
 bool Busy(const ClientRequest& request)
 {
-    return request.client.commonDb.itemPwd || request.player->IsMapChange();
+    return request.client.commonDb.itemPwd || request.player->MapChange().IsMapChange();
 }
 
 // 7 set: password -> 8 [u32 0][u8 state] from the database's answer
@@ -101,7 +101,7 @@ HandlerOutcome ItemPwdCheck(cGameProcess& game, const ClientRequest& request, co
 {
     const cPlayer& player = *request.player;
     const ItemPassword password(request.payload + offsetof(MsgExtPassword, password));
-    if (player.IsMapChange() || !password.valid)
+    if (player.MapChange().IsMapChange() || !password.valid)
         return Refuse(eItemPasswordRefusal::Refused);
     if (player.ItemPassword().GetItemPwdState() == ITEMPWD_STATE_NONE)
         return Refuse(eItemPasswordRefusal::WrongState);

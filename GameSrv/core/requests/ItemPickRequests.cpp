@@ -23,20 +23,20 @@ HandlerOutcome Answer(Code result)
 // 72 pick: u32 ground item id -> 73 [u32 0][u32 id][u8 n][n x {u32 item, u16 count}], 74 to the others in sight
 HandlerOutcome ItemPick(cGameProcess&, const ClientRequest& request, const MsgItemPickReq& message)
 {
-    return Answer(request.player->ItemPickRequest(message.objectId));
+    return Answer(request.player->ItemPick().ItemPickRequest(message.objectId));
 }
 
 // 75 confirm: no body -> 76 [u32 0], 77 to the others in sight
 HandlerOutcome ItemPickConfirm(cGameProcess&, const ClientRequest& request, const MsgHead&)
 {
-    return Answer(request.player->ItemPickConfirm());
+    return Answer(request.player->ItemPick().ItemPickConfirm());
 }
 
 // 78 take: u32 item id (0xFFFFFFFF every item) -> 80 [u8 n][n entries left], 79 once stored
 HandlerOutcome ItemGet(cGameProcess& game, const ClientRequest& request, const MsgItemGetReq& message)
 {
     cGamePort posts(game, request.connection);
-    return Answer(request.player->ItemGet(message.itemId, posts));
+    return Answer(request.player->ItemPick().ItemGet(message.itemId, posts));
 }
 
 // 103 hand over: u32 receiver's character, u32 item id -> 80 to the giver; 104 [u32 0] once stored, 105 to the
@@ -44,7 +44,7 @@ HandlerOutcome ItemGet(cGameProcess& game, const ClientRequest& request, const M
 HandlerOutcome ItemGive(cGameProcess& game, const ClientRequest& request, const MsgItemGiveReq& message)
 {
     cGamePort posts(game, request.connection);
-    return Answer(request.player->ItemGetPartyGive(message.receiverIdx, message.itemId, posts));
+    return Answer(request.player->ItemPick().ItemGetPartyGive(message.receiverIdx, message.itemId, posts));
 }
 
 constexpr HandlerRow ITEM_PICK_ROWS[] = {

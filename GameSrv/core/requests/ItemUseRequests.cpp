@@ -16,7 +16,7 @@ HandlerOutcome ItemUse(cGameProcess& game, const ClientRequest& request, const M
 {
     cGamePort posts(game, request.connection);
     const std::uint32_t code =
-        request.player->InventoryUse(message.targetKind, message.targetId, message.slot, posts);
+        request.player->ItemUse().InventoryUse(message.targetKind, message.targetId, message.slot, posts);
     if (code != 0)
         return Refuse(static_cast<eItemUseResult>(code));
     return true;
@@ -25,7 +25,7 @@ HandlerOutcome ItemUse(cGameProcess& game, const ClientRequest& request, const M
 HandlerOutcome Summon(cGameProcess& game, const ClientRequest& request, eSummonedService service, std::uint16_t slot)
 {
     cGamePort posts(game, request.connection);
-    const std::uint32_t code = request.player->ItemSummon(service, slot, posts);
+    const std::uint32_t code = request.player->ItemUse().ItemSummon(service, slot, posts);
     if (code != 0)
         return Refuse(static_cast<eItemSummonResult>(code));
     return true;

@@ -21,7 +21,7 @@ HandlerOutcome MapChangeAnswered(cGameProcess& game, const ClientRequest& reques
     if (code != 0)
     {
         game.Sessions().SendResult(request.connection, NM_PLAYER, NM_PLAYER_INFO, code);
-        player.EndMapChangeState();
+        player.MapChange().EndMapChangeState();
         return true;
     }
     if (game.GetServerType() != _E_ST_ID_FIELD_)
@@ -36,7 +36,8 @@ HandlerOutcome MapChangeAnswered(cGameProcess& game, const ClientRequest& reques
 // NM_PLAYER 8 portal: u32 portal index -> NM_PLAYER 9 u32 1 on refusal; the character record once moved
 HandlerOutcome PlayerMapChange(cGameProcess& game, const ClientRequest& request, const MsgMapChangeReq& message)
 {
-    return MapChangeAnswered(game, request, request.player->MapChange(message.portalIdx) ? 0 : MAP_CHANGE_REFUSED);
+    return MapChangeAnswered(game, request,
+                             request.player->MapChange().MapChange(message.portalIdx) ? 0 : MAP_CHANGE_REFUSED);
 }
 
 // NM_USERPORTAL 2 enter a player's portal: u32 portal id -> NM_PLAYER 9 with the code on refusal; the character
@@ -44,7 +45,7 @@ HandlerOutcome PlayerMapChange(cGameProcess& game, const ClientRequest& request,
 HandlerOutcome UserPortalUse(cGameProcess& game, const ClientRequest& request, const MsgUserPortalUseReq& message)
 {
     return MapChangeAnswered(game, request,
-                             static_cast<std::uint32_t>(request.player->ItemMapChange(message.objectId)));
+                             static_cast<std::uint32_t>(request.player->MapChange().ItemMapChange(message.objectId)));
 }
 
 constexpr std::uint32_t TUTORIAL_EXIT = 200101;
@@ -55,7 +56,7 @@ HandlerOutcome TutorialLeave(cGameProcess& game, const ClientRequest& request, c
     cPlayer& player = *request.player;
     if (!player.IsTutorialMap())
         return Refuse(eTutorialLeaveResult::NotInTutorial);
-    if (!player.MapChangeByTutorial(TUTORIAL_EXIT))
+    if (!player.MapChange().MapChangeByTutorial(TUTORIAL_EXIT))
         return Refuse(eTutorialLeaveResult::Refused);
     player.SetTutorialStep(-1, 0);
     game.Sessions().SendResult(request.connection, NM_TUTORIAL, NM_TUTORIAL_LEAVE,
@@ -84,7 +85,7 @@ void cGameProcess::MapChangeStep(PerSocketContext* connection, clientInfo& sessi
     if (objects == nullptr || !objects->IsMapChangeNoted(session.characterIdx))
         return;
     cPlayer* player = objects->GetPlayer(session.characterIdx);
-    if (player == nullptr || !player->IsMapChange())
+    if (player == nullptr || !player->MapChange().IsMapChange())
     {
         objects->DropMapChange(session.characterIdx);
         return;
@@ -95,7 +96,7 @@ void cGameProcess::MapChangeStep(PerSocketContext* connection, clientInfo& sessi
     {
         session.complete.gameIn = 0;
         player->ClearGameIn();
-        player->ApplyMapChangePosition();
+        player->MapChange().ApplyMapChangePosition();
         session.statusPending = 1;
         player->Sight().SendCharacterInfo(NM_PLAYER, NM_PLAYER_INFO, session.memberIdx,
                                           static_cast<std::uint8_t>(mServerType), player->GetLevel());
@@ -114,11 +115,11 @@ void cGameProcess::MapChangeStep(PerSocketContext* connection, clientInfo& sessi
         if (!player->ChangeState(eOBJECT_STATE_IDLE))
             WriteLog("hero[%d,%d,%d]->MapChange( true ) - ChangeState( eOBJECT_STATE_IDLE ) = false",
                      session.characterIdx, player->GetState(), player->GetStopState());
-        player->ResetStance();
+        player->MapChange().ResetStance();
     }
     else
         Sessions().SendResult(connection, NM_PLAYER, NM_PLAYER_INFO, MAP_CHANGE_REFUSED);
-    player->ClearMapChange();
+    player->MapChange().ClearMapChange();
     objects->DropMapChange(session.characterIdx);
-    player->EndMapChangeState();
+    player->MapChange().EndMapChangeState();
 }

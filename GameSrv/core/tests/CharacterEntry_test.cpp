@@ -93,7 +93,7 @@ TEST_F(CharacterEntry, TheCharacterTakesAlongTheTimedEventsRunningNow)
     cCSLock lock(mGame->Lock());
     const cPlayer* player = OBJECTMANAGER->GetPlayer(42);
     ASSERT_NE(player, nullptr);
-    EXPECT_EQ(player->GetTimeEvents(), std::vector<std::uint32_t>{11});
+    EXPECT_EQ(player->Entry().GetTimeEvents(), std::vector<std::uint32_t>{11});
 }
 
 TEST_F(CharacterEntry, AGameMasterEntersHiddenAndIsTold)

@@ -189,7 +189,7 @@ TEST_F(CharacterResultsGM, ASkillResetReturnsTheCharacterToIdleAndReplacesTheIte
         EXPECT_EQ(mHero->player->GetInventorySlot(40)->idx, 0);
         mHero->player->ChangeState(eOBJECT_STATE_STOP);
         mHero->player->SetStopState(eSTOP_SKILL_RESET);
-        mHero->player->MarkResetPosted(cPlayer::RESET_SKILL);
+        mHero->player->Resets().MarkResetPosted(cPlayerResets::RESET_SKILL);
     }
     record.count = 1;
     Answer(*mHero, SQL_GAME_PROCESS_CHARACTER_SKILLRESET, record, 0, RowBytes(sSkillResetRow{101, 1, 0}));
@@ -205,8 +205,8 @@ TEST_F(CharacterResultsGM, ASkillResetReturnsTheCharacterToIdleAndReplacesTheIte
         EXPECT_EQ(mHero->player->GetState(), eOBJECT_STATE_IDLE);
         EXPECT_EQ(mHero->player->GetStopState(), eSTOP_NONE);
         EXPECT_EQ(mHero->player->GetInventorySlot(40)->idx, 700);
-        EXPECT_FALSE(mHero->player->IsResetPending(cPlayer::RESET_SKILL));
-        mHero->player->MarkResetPosted(cPlayer::RESET_SKILL);
+        EXPECT_FALSE(mHero->player->Resets().IsResetPending(cPlayerResets::RESET_SKILL));
+        mHero->player->Resets().MarkResetPosted(cPlayerResets::RESET_SKILL);
     }
     record.result = 3;
     Answer(*mHero, SQL_GAME_PROCESS_CHARACTER_SKILLRESET, record);
@@ -216,7 +216,7 @@ TEST_F(CharacterResultsGM, ASkillResetReturnsTheCharacterToIdleAndReplacesTheIte
     // A failed request closes the connection.
     {
         cCSLock lock(mGame->Lock());
-        mHero->player->MarkResetPosted(cPlayer::RESET_SKILL);
+        mHero->player->Resets().MarkResetPosted(cPlayerResets::RESET_SKILL);
     }
     Answer(*mHero, SQL_GAME_PROCESS_CHARACTER_SKILLRESET, record, 7);
     EXPECT_TRUE(Logged("ERROR(7) - SQL_GAME_PROCESS_CHARACTER_SKILLRESET - CHARACTER_IDX(6002)"));
@@ -233,7 +233,7 @@ TEST_F(CharacterResultsGM, AThemeResetAnswersWithTheItemOrTheRefusal)
     record.result = 2;
     auto posted = [&] {
         cCSLock lock(mGame->Lock());
-        mHero->player->MarkResetPosted(cPlayer::RESET_THEME);
+        mHero->player->Resets().MarkResetPosted(cPlayerResets::RESET_THEME);
     };
     posted();
     Answer(*mHero, SQL_GAME_PROCESS_CHARACTER_THEMERESET, record);
@@ -264,7 +264,7 @@ TEST_F(CharacterResultsGM, AFaceChangeTakesTheNewFaceAndShowsIt)
         GRIDMANAGER->AddPlayer(mHero->player);
         mHero->player->GetInventorySlot(42)->idx = 800;
         mHero->player->GetInventorySlot(42)->count = 2;
-        mHero->player->MarkResetPosted(cPlayer::CHANGE_FACE);
+        mHero->player->Resets().MarkResetPosted(cPlayerResets::CHANGE_FACE);
     }
     sCharacterOutlookRecord record{};
     record.kind = 2;
@@ -290,7 +290,7 @@ TEST_F(CharacterResultsGM, AFaceChangeTakesTheNewFaceAndShowsIt)
         EXPECT_EQ(mHero->player->GetInventorySlot(42)->count, 1);
         GRIDMANAGER->RemovePlayer(mHero->player);
         // A refusal answers in a reply of the full length; an item no longer in its slot closes the connection.
-        mHero->player->MarkResetPosted(cPlayer::CHANGE_FACE);
+        mHero->player->Resets().MarkResetPosted(cPlayerResets::CHANGE_FACE);
     }
     record.result = 1;
     Answer(*mHero, SQL_GAME_PROCESS_CHARACTER_FACE_CHANGE, record);
@@ -300,7 +300,7 @@ TEST_F(CharacterResultsGM, AFaceChangeTakesTheNewFaceAndShowsIt)
     EXPECT_EQ(RecordAt<MsgFaceChanged>(*refused)->result, 1u);
     {
         cCSLock lock(mGame->Lock());
-        mHero->player->MarkResetPosted(cPlayer::CHANGE_HAIR);
+        mHero->player->Resets().MarkResetPosted(cPlayerResets::CHANGE_HAIR);
     }
     record.result = 0;
     record.item.idx = 801;

@@ -29,7 +29,7 @@ protected:
     {
         {
             cCSLock lock(mGame->Lock());
-            speaker.player->SetChgMonsterIdx(0, TROLL);
+            speaker.player->MonsterForm().SetChgMonsterIdx(0, TROLL);
             speaker.player->SetMaxMP(100);
             speaker.player->SetMP(100);
         }
@@ -79,7 +79,7 @@ TEST_F(MonsterFormRequestsTest, TheFormComesAndGoesWithItsInfluenceAndIsShownToT
         ASSERT_TRUE(player.player->ChangeState(eOBJECT_STATE_IDLE));
         ASSERT_TRUE(mSkills->Influences().AddInfluence(key, key, TROLL_FORM, 0, 1));
         EXPECT_EQ(player.player->GetExrInfo().chgMonsterIdx, TROLL);
-        EXPECT_NE(player.player->GetChgMonsterInfluence(), 0u);
+        EXPECT_NE(player.player->MonsterForm().GetChgMonsterInfluence(), 0u);
     }
     mGame->SocketManager(TickMs());
     for (Speaker* seer : {&player, &watcher})
@@ -102,9 +102,9 @@ TEST_F(MonsterFormRequestsTest, TheFormComesAndGoesWithItsInfluenceAndIsShownToT
         EXPECT_EQ(+coolTimes.left[i], UINT32_MAX) << i;
     {
         cCSLock lock(mGame->Lock());
-        mSkills->Influences().EraseSkillInfluence(key, player.player->GetChgMonsterInfluence());
+        mSkills->Influences().EraseSkillInfluence(key, player.player->MonsterForm().GetChgMonsterInfluence());
         EXPECT_EQ(player.player->GetExrInfo().chgMonsterIdx, 0u);
-        EXPECT_EQ(player.player->GetChgMonsterInfluence(), 0u);
+        EXPECT_EQ(player.player->MonsterForm().GetChgMonsterInfluence(), 0u);
     }
     mGame->SocketManager(TickMs());
     const auto left = watcher.client->ReadMessage(NM_PLAYER, NM_PLAYER_MONSTER_FORM);

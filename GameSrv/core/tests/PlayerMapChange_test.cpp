@@ -128,7 +128,7 @@ TEST_F(PlayerMapChangeTest, PortalMovesTheCharacterAndBothMapsSeeIt)
         cCSLock lock(mGame->Lock());
         const clientInfo& client = GetClientInfo(mover.connection);
         EXPECT_EQ(client.complete.gameIn, 0u);
-        EXPECT_FALSE(mover.player->IsMapChange());
+        EXPECT_FALSE(mover.player->MapChange().IsMapChange());
         EXPECT_EQ(mover.player->GetState(), eOBJECT_STATE_IDLE);
         EXPECT_EQ(mover.player->GetStopState(), eSTOP_NONE);
         EXPECT_EQ(GRIDMANAGER->GetPlayer(0x70000201), nullptr);
@@ -169,13 +169,13 @@ TEST_F(PlayerMapChangeTest, PendingChangeRefusesEveryOtherWay)
     Speaker& mover = JoinOn(621, 0x70000221, u"Mover", 1, 19200.0f, 9000.0f);
     cCSLock lock(mGame->Lock());
     cPlayer& player = *mover.player;
-    ASSERT_TRUE(player.MapChange(CAVE_GATE));
-    EXPECT_TRUE(player.IsMapChange());
+    ASSERT_TRUE(player.MapChange().MapChange(CAVE_GATE));
+    EXPECT_TRUE(player.MapChange().IsMapChange());
     EXPECT_EQ(player.GetStopState(), eSTOP_MAP_CHANGE);
-    EXPECT_EQ(player.GetMapChangeTarget().map, 2);
-    EXPECT_FALSE(player.MapChange(CAVE_GATE));
-    EXPECT_FALSE(player.CheatMapChange(1, 6000.0f, 6000.0f));
-    EXPECT_FALSE(player.QuestMapChange(200202));
+    EXPECT_EQ(player.MapChange().GetMapChangeTarget().map, 2);
+    EXPECT_FALSE(player.MapChange().MapChange(CAVE_GATE));
+    EXPECT_FALSE(player.MapChange().CheatMapChange(1, 6000.0f, 6000.0f));
+    EXPECT_FALSE(player.MapChange().QuestMapChange(200202));
     EXPECT_TRUE(Logged("cPlayer::QuestMapChange[1879048737,200202] mMapChange == true"));
 }
 
@@ -185,14 +185,14 @@ TEST_F(PlayerMapChangeTest, GameMasterMoveTakesTheMapsStartPositionForZeroAndRef
     cCSLock lock(mGame->Lock());
     cPlayer& player = *mover.player;
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    EXPECT_FALSE(player.CheatMapChange(23, 6000.0f, 6000.0f));
-    EXPECT_FALSE(player.CheatMapChange(0, 6000.0f, 6000.0f));
-    EXPECT_FALSE(player.CheatMapChange(1, nan, 6000.0f));
-    EXPECT_FALSE(player.CheatMapChange(1, -5.0f, 6000.0f));
-    EXPECT_FALSE(player.IsMapChange());
+    EXPECT_FALSE(player.MapChange().CheatMapChange(23, 6000.0f, 6000.0f));
+    EXPECT_FALSE(player.MapChange().CheatMapChange(0, 6000.0f, 6000.0f));
+    EXPECT_FALSE(player.MapChange().CheatMapChange(1, nan, 6000.0f));
+    EXPECT_FALSE(player.MapChange().CheatMapChange(1, -5.0f, 6000.0f));
+    EXPECT_FALSE(player.MapChange().IsMapChange());
 
-    ASSERT_TRUE(player.CheatMapChange(2, 0.0f, 0.0f));
-    const MapChangeTarget target = player.GetMapChangeTarget();
+    ASSERT_TRUE(player.MapChange().CheatMapChange(2, 0.0f, 0.0f));
+    const MapChangeTarget target = player.MapChange().GetMapChangeTarget();
     EXPECT_EQ(target.map, 2);
     bool startPosition = false;
     for (const MapChangePosRecord* start : STAGESCRIPT->GetStartPosList(2))
@@ -207,8 +207,8 @@ TEST_F(PlayerMapChangeTest, QuestMoveSpreadsWithinTheRadiusAndClosesTheNpcTalk)
     cPlayer& player = *mover.player;
     ASSERT_TRUE(player.ChangeState(eOBJECT_STATE_STOP));
     player.SetStopState(eSTOP_NPC_TALK);
-    ASSERT_TRUE(player.QuestMapChange(200202)); // map 2 (10000, 10000), radius 150
-    const MapChangeTarget target = player.GetMapChangeTarget();
+    ASSERT_TRUE(player.MapChange().QuestMapChange(200202)); // map 2 (10000, 10000), radius 150
+    const MapChangeTarget target = player.MapChange().GetMapChangeTarget();
     EXPECT_EQ(target.map, 2);
     EXPECT_LE(std::fabs(target.x - 10000.0f), 150.0f);
     EXPECT_LE(std::fabs(target.y - 10000.0f), 150.0f);
@@ -229,9 +229,10 @@ TEST_F(PlayerMapChangeTest, EveryWayOfBeginningAChangeIsCompletedByThePass)
         bool moves;
     };
     const Case cases[] = {
-        {"a portal", u"Porter", [](cPlayer& p) { return p.MapChange(CAVE_GATE); }, true},
-        {"a game master's move", u"Master", [](cPlayer& p) { return p.CheatMapChange(2, 0.0f, 0.0f); }, true},
-        {"a quest's move", u"Quester", [](cPlayer& p) { return p.QuestMapChange(200202); }, true},
+        {"a portal", u"Porter", [](cPlayer& p) { return p.MapChange().MapChange(CAVE_GATE); }, true},
+        {"a game master's move", u"Master", [](cPlayer& p) { return p.MapChange().CheatMapChange(2, 0.0f, 0.0f); },
+         true},
+        {"a quest's move", u"Quester", [](cPlayer& p) { return p.MapChange().QuestMapChange(200202); }, true},
         {"a note without a change", u"Stayer",
          [](cPlayer& p) {
              OBJECTMANAGER->NoteMapChange(p.GetObjectId());
@@ -253,7 +254,7 @@ TEST_F(PlayerMapChangeTest, EveryWayOfBeginningAChangeIsCompletedByThePass)
         mGame->SocketManager(TickMs());
         cCSLock lock(mGame->Lock());
         EXPECT_FALSE(OBJECTMANAGER->IsMapChangeNoted(characterIdx)) << c.what;
-        EXPECT_FALSE(mover.player->IsMapChange()) << c.what;
+        EXPECT_FALSE(mover.player->MapChange().IsMapChange()) << c.what;
         EXPECT_EQ(mover.player->GetMapIndex(), c.moves ? 2 : 1) << c.what;
         EXPECT_EQ(GRIDMANAGER->GetPlayer(characterIdx), c.moves ? nullptr : mover.player) << c.what;
         EXPECT_EQ(GetClientInfo(mover.connection).complete.gameIn, c.moves ? 0u : 1u) << c.what;
@@ -291,15 +292,15 @@ TEST_F(PlayerMapChangeTest, AMapChangeItemsMoveIsAllowedBeforeItsSkillOnlyToAKno
         {
             ASSERT_TRUE(player.ChangeState(c.state)) << c.name;
         }
-        EXPECT_EQ(player.IsItemMapChange(c.position), c.allowed) << c.name;
+        EXPECT_EQ(player.MapChange().IsItemMapChange(c.position), c.allowed) << c.name;
         if (c.logged != nullptr)
         {
             EXPECT_TRUE(Logged(c.logged)) << c.name;
         }
     }
     ASSERT_TRUE(player.ChangeState(eOBJECT_STATE_IDLE));
-    ASSERT_TRUE(player.QuestMapChange(ARENA));
-    EXPECT_FALSE(player.IsItemMapChange(ARENA));
+    ASSERT_TRUE(player.MapChange().QuestMapChange(ARENA));
+    EXPECT_FALSE(player.MapChange().IsItemMapChange(ARENA));
     EXPECT_TRUE(Logged("cPlayer::IsItemMapChange[1879048785,200202] mMapChange == true"));
 }
 
@@ -312,15 +313,15 @@ TEST_F(PlayerMapChangeTest, AMapChangeItemsMoveUsesUpOneUnitOfItsItemAndIsMadeOn
         cCSLock lock(mGame->Lock());
         cPlayer& player = *mover.player;
         HoldActing(player, define);
-        ASSERT_TRUE(player.ItemMapChange(ARENA, MAP_ITEM_RECORD));
-        ASSERT_TRUE(player.IsMapChange());
-        const MapChangeTarget target = player.GetMapChangeTarget();
+        ASSERT_TRUE(player.MapChange().ItemMapChange(ARENA, MAP_ITEM_RECORD));
+        ASSERT_TRUE(player.MapChange().IsMapChange());
+        const MapChangeTarget target = player.MapChange().GetMapChangeTarget();
         EXPECT_EQ(target.map, 2);
         EXPECT_LE(std::fabs(target.x - 10000.0f), 150.0f);
         EXPECT_LE(std::fabs(target.y - 10000.0f), 150.0f);
         EXPECT_EQ(player.Inventory().Slot(40)->count, 1);
         // One change at a time: the second is refused and uses nothing.
-        EXPECT_FALSE(player.ItemMapChange(ARENA, MAP_ITEM_RECORD));
+        EXPECT_FALSE(player.MapChange().ItemMapChange(ARENA, MAP_ITEM_RECORD));
         EXPECT_TRUE(Logged("cPlayer::ItemMapChange[1879048801,200202] mMapChange == true"));
     }
     const auto posts = Posted(SQL_GAME_PROCESS_ITEM_USE_SKILL);
@@ -367,8 +368,8 @@ TEST_F(PlayerMapChangeTest, ARefusedMapChangeItemsMoveUsesNothing)
         cPlayer& player = *mover.player;
         HoldActing(player, define);
         c.change(player);
-        EXPECT_FALSE(player.ItemMapChange(c.position, c.record)) << c.name;
-        EXPECT_FALSE(player.IsMapChange()) << c.name;
+        EXPECT_FALSE(player.MapChange().ItemMapChange(c.position, c.record)) << c.name;
+        EXPECT_FALSE(player.MapChange().IsMapChange()) << c.name;
         EXPECT_EQ(player.Inventory().Slot(40)->count, 2) << c.name;
         if (c.logged != nullptr)
         {

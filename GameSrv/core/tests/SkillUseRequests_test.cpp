@@ -415,13 +415,13 @@ TEST_F(SkillUseRequestsTest, AMoveByItemIsShownAndMovesTheCasterWhenItsUseApplie
         EXPECT_FLOAT_EQ(+used.targetX, 6000.0f);                        // at the caster's place
         {
             cCSLock lock(mGame->Lock());
-            EXPECT_FALSE(caster.player->IsMapChange()) << "not before its use applies";
+            EXPECT_FALSE(caster.player->MapChange().IsMapChange()) << "not before its use applies";
         }
         Frame(300);
         {
             cCSLock lock(mGame->Lock());
-            ASSERT_TRUE(caster.player->IsMapChange());
-            const MapChangeTarget target = caster.player->GetMapChangeTarget();
+            ASSERT_TRUE(caster.player->MapChange().IsMapChange());
+            const MapChangeTarget target = caster.player->MapChange().GetMapChangeTarget();
             EXPECT_EQ(target.map, 2);
             EXPECT_LE(std::fabs(target.x - 10000.0f), c.spread);
             EXPECT_LE(std::fabs(target.y - 10000.0f), c.spread);

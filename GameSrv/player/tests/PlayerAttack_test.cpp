@@ -76,57 +76,57 @@ protected:
 TEST_F(PlayerAttack, AMuchStrongerCharacterMayAttackOnlyWhileItsAttackIsFresh)
 {
     EXPECT_TRUE(strong->IsFieldPVPMap());
-    EXPECT_TRUE(weak->CanAttackPlayer(7)) << "the weaker one may always attack";
-    EXPECT_FALSE(strong->CanAttackPlayer(8)) << "seven levels and more above: protected";
-    strong->MarkFieldPvPAttack(*weak, now);
-    EXPECT_TRUE(weak->HasFieldPvPTarget(7));
-    EXPECT_EQ(weak->GetLastFieldPvPTime(), now);
-    EXPECT_TRUE(strong->CanAttackPlayer(8));
+    EXPECT_TRUE(weak->Attack().CanAttackPlayer(7)) << "the weaker one may always attack";
+    EXPECT_FALSE(strong->Attack().CanAttackPlayer(8)) << "seven levels and more above: protected";
+    strong->Attack().MarkFieldPvPAttack(*weak, now);
+    EXPECT_TRUE(weak->Attack().HasFieldPvPTarget(7));
+    EXPECT_EQ(weak->Attack().GetLastFieldPvPTime(), now);
+    EXPECT_TRUE(strong->Attack().CanAttackPlayer(8));
     now += 300'000;
     sends.sent.clear();
-    EXPECT_FALSE(strong->CanAttackPlayer(8)) << "the mark has expired";
+    EXPECT_FALSE(strong->Attack().CanAttackPlayer(8)) << "the mark has expired";
     EXPECT_EQ(SentTo(41, NM_PLAYEREXT, 39).size(), 1u) << "the expired attacker is told gone";
-    EXPECT_FALSE(strong->HasFieldPvPAttacker(8));
+    EXPECT_FALSE(strong->Attack().HasFieldPvPAttacker(8));
 }
 
 TEST_F(PlayerAttack, TheFieldRulesRefuseOneselfOtherMapsAndOneGuild)
 {
     cPlayer* same = Add(43, 9, 35);
-    EXPECT_FALSE(same->CanAttackPlayer(9)) << "never oneself";
-    EXPECT_FALSE(same->CanAttackPlayer(999)) << "not in the world";
-    EXPECT_TRUE(same->CanAttackPlayer(8));
+    EXPECT_FALSE(same->Attack().CanAttackPlayer(9)) << "never oneself";
+    EXPECT_FALSE(same->Attack().CanAttackPlayer(999)) << "not in the world";
+    EXPECT_TRUE(same->Attack().CanAttackPlayer(8));
     same->SetGuild(5, 1);
     weak->SetGuild(5, 1);
-    EXPECT_FALSE(same->CanAttackPlayer(8)) << "one guild";
+    EXPECT_FALSE(same->Attack().CanAttackPlayer(8)) << "one guild";
     cPlayer* elsewhere = Add(44, 10, 35, 1);
     EXPECT_FALSE(elsewhere->IsFieldPVPMap());
-    EXPECT_FALSE(elsewhere->CanAttackPlayer(9)) << "map 1 is no field-PvP map";
+    EXPECT_FALSE(elsewhere->Attack().CanAttackPlayer(9)) << "map 1 is no field-PvP map";
     same->SetDuelIdx(3);
-    EXPECT_FALSE(same->CanAttackPlayer(7)) << "a duel that cannot be found refuses";
+    EXPECT_FALSE(same->Attack().CanAttackPlayer(7)) << "a duel that cannot be found refuses";
 }
 
 TEST_F(PlayerAttack, AHealerOfTheWeakerSideBecomesAttackableByTheStrongerOne)
 {
     cPlayer* healer = Add(43, 9, 30);
-    strong->MarkFieldPvPAttack(*weak, now); // the weak one attacked the strong one
+    strong->Attack().MarkFieldPvPAttack(*weak, now); // the weak one attacked the strong one
     sends.sent.clear();
-    weak->MarkFieldPvPHeal(*healer, now);
-    EXPECT_TRUE(strong->HasFieldPvPAttacker(9));
-    EXPECT_TRUE(healer->HasFieldPvPTarget(7));
+    weak->Attack().MarkFieldPvPHeal(*healer, now);
+    EXPECT_TRUE(strong->Attack().HasFieldPvPAttacker(9));
+    EXPECT_TRUE(healer->Attack().HasFieldPvPTarget(7));
     EXPECT_EQ(SentTo(41, NM_PLAYEREXT, 40).size(), 1u);
-    EXPECT_TRUE(strong->CanAttackPlayer(9));
+    EXPECT_TRUE(strong->Attack().CanAttackPlayer(9));
 }
 
 TEST_F(PlayerAttack, TheFrameForgetsExpiredMarksAndTheLastActionTime)
 {
-    strong->MarkFieldPvPAttack(*weak, now);
+    strong->Attack().MarkFieldPvPAttack(*weak, now);
     now += 10'000;
     weak->Update(16, now);
-    EXPECT_EQ(weak->GetLastFieldPvPTime(), 0xFFFFFFFFu);
-    EXPECT_TRUE(weak->HasFieldPvPTarget(7));
+    EXPECT_EQ(weak->Attack().GetLastFieldPvPTime(), 0xFFFFFFFFu);
+    EXPECT_TRUE(weak->Attack().HasFieldPvPTarget(7));
     now += 290'000;
     weak->Update(16, now);
     strong->Update(16, now);
-    EXPECT_FALSE(weak->HasFieldPvPTarget(7));
-    EXPECT_FALSE(strong->HasFieldPvPAttacker(8));
+    EXPECT_FALSE(weak->Attack().HasFieldPvPTarget(7));
+    EXPECT_FALSE(strong->Attack().HasFieldPvPAttacker(8));
 }

@@ -97,7 +97,7 @@ protected:
         ASSERT_NE(record, nullptr);
         record->idx = 500;
     }
-    std::uint32_t Use(Posts& posts) { return player.InventoryUse(1, player.GetObjectId(), SLOT, posts); }
+    std::uint32_t Use(Posts& posts) { return player.ItemUse().InventoryUse(1, player.GetObjectId(), SLOT, posts); }
     std::int16_t CountHeld() const { return player.GetInventory()[SLOT].count; }
 
     cItemManager items;
@@ -171,15 +171,15 @@ TEST_F(PlayerItemUse, AnExpansionPostsItsUseThenTheNextSizeWhichGrowsTheBagOnceS
     TB_INVENTORY stored = *posts.Last<SQL_GAME_PROCESS_INVENTORY_USE>();
     stored.useMark = 1;
     bool answered = false;
-    EXPECT_FALSE(player.CbInventoryUse(stored, 0, answered).has_value());
+    EXPECT_FALSE(player.ItemUse().CbInventoryUse(stored, 0, answered).has_value());
     EXPECT_TRUE(answered);
     EXPECT_FALSE(player.IsInventorySlotUsed(SLOT));
     EXPECT_EQ(Use(posts), static_cast<std::uint32_t>(eItemUseResult::Pending));
-    player.CbInvenSize(*posts.Last<SQL_GAME_PROCESS_CHARACTER_INVEN_SIZE>(), true);
+    player.ItemUse().CbInvenSize(*posts.Last<SQL_GAME_PROCESS_CHARACTER_INVEN_SIZE>(), true);
     EXPECT_EQ(player.GetProgress().backEnd, 107);
     EXPECT_TRUE(player.Inventory().Caps().IsBagIndex(107));
     // A repeated answer finds nothing in flight.
-    EXPECT_FALSE(player.CbInventoryUse(stored, 0, answered).has_value());
+    EXPECT_FALSE(player.ItemUse().CbInventoryUse(stored, 0, answered).has_value());
     EXPECT_FALSE(answered);
 }
 
@@ -200,11 +200,12 @@ TEST_F(PlayerItemUse, AUseThatDoesNotGoGrowsNothingAndAFailedAnswerPutsTheUnitBa
     EXPECT_EQ(posts.Last<SQL_GAME_PROCESS_CHARACTER_INVEN_SIZE>()->wearEnd, 12);
     EXPECT_EQ(CountHeld(), 2);
     bool answered = false;
-    const PlayerResult fault = player.CbInventoryUse(*posts.Last<SQL_GAME_PROCESS_INVENTORY_USE>(), 5, answered);
+    const PlayerResult fault =
+        player.ItemUse().CbInventoryUse(*posts.Last<SQL_GAME_PROCESS_INVENTORY_USE>(), 5, answered);
     ASSERT_TRUE(fault.has_value());
     EXPECT_EQ(fault->kind, ResultFault::Kind::RequestError);
     EXPECT_EQ(CountHeld(), 3);
-    player.CbInvenSize(*posts.Last<SQL_GAME_PROCESS_CHARACTER_INVEN_SIZE>(), false);
+    player.ItemUse().CbInvenSize(*posts.Last<SQL_GAME_PROCESS_CHARACTER_INVEN_SIZE>(), false);
     EXPECT_EQ(player.GetProgress().wearEnd, 11);
 }
 
@@ -228,7 +229,7 @@ TEST_F(PlayerItemUse, StoredExperienceComesBackOnceWithTheUsePostedAndTheStackLo
     EXPECT_EQ(posts.Last<SQL_GAME_PROCESS_INVENTORY_USE>()->count, 1);
     TB_INVENTORY stored = *posts.Last<SQL_GAME_PROCESS_INVENTORY_USE>();
     bool answered = false;
-    EXPECT_FALSE(player.CbInventoryUse(stored, 0, answered).has_value());
+    EXPECT_FALSE(player.ItemUse().CbInventoryUse(stored, 0, answered).has_value());
     EXPECT_TRUE(answered);
     EXPECT_EQ(CountHeld(), 1);
     EXPECT_EQ(Use(posts), static_cast<std::uint32_t>(eItemUseResult::NoStoredExp));
@@ -264,7 +265,8 @@ TEST_F(PlayerItemUse, AWarehouseSummonChecksItsItemAndTheCharacter)
         progress.optionBits = c.locked ? 1 : 0;
         player.SetProgress(progress);
         Posts posts;
-        EXPECT_EQ(player.ItemSummon(eSummonedService::Warehouse, SLOT, posts), static_cast<std::uint32_t>(c.expected))
+        EXPECT_EQ(player.ItemUse().ItemSummon(eSummonedService::Warehouse, SLOT, posts),
+                  static_cast<std::uint32_t>(c.expected))
             << c.name;
         EXPECT_TRUE(posts.posted.empty()) << c.name;
         EXPECT_EQ(CountHeld(), 2) << c.name;
@@ -275,7 +277,7 @@ TEST_F(PlayerItemUse, ALastingSummonAnswersOneAndKeepsTheItemAUsedOneOpensOnItsA
 {
     Hold(LASTING_PAPER, 1);
     Posts posts;
-    EXPECT_EQ(player.ItemSummon(eSummonedService::Warehouse, SLOT, posts),
+    EXPECT_EQ(player.ItemUse().ItemSummon(eSummonedService::Warehouse, SLOT, posts),
               static_cast<std::uint32_t>(eItemSummonResult::Kept));
     EXPECT_TRUE(posts.posted.empty()) << "the warehouse needs no list";
     EXPECT_EQ(CountHeld(), 1);
@@ -287,7 +289,7 @@ TEST_F(PlayerItemUse, ALastingSummonAnswersOneAndKeepsTheItemAUsedOneOpensOnItsA
     player.Inventory().Reset();
     Hold(WAREHOUSE_PAPER, 1);
     Posts used;
-    ASSERT_EQ(player.ItemSummon(eSummonedService::Warehouse, SLOT, used), 0u);
+    ASSERT_EQ(player.ItemUse().ItemSummon(eSummonedService::Warehouse, SLOT, used), 0u);
     EXPECT_EQ(Codes(used), (std::vector<std::uint32_t>{SQL_GAME_PROCESS_ITEM_SUMMON_WAREHOUSE}));
     EXPECT_EQ(player.GetSummonedService(), eSummonedService::None);
     TB_INVENTORY stored = used.Last<SQL_GAME_PROCESS_ITEM_SUMMON_WAREHOUSE>()->item;
@@ -295,7 +297,8 @@ TEST_F(PlayerItemUse, ALastingSummonAnswersOneAndKeepsTheItemAUsedOneOpensOnItsA
     ItemWireRecord wire{};
     bool answered = false;
     bool opened = false;
-    EXPECT_FALSE(player.CbItemSummon(eSummonedService::Warehouse, stored, 0, wire, answered, opened).has_value());
+    EXPECT_FALSE(
+        player.ItemUse().CbItemSummon(eSummonedService::Warehouse, stored, 0, wire, answered, opened).has_value());
     EXPECT_TRUE(answered && opened);
     EXPECT_EQ(wire.idx, 500);
     EXPECT_EQ(wire.count, 0);
@@ -321,7 +324,7 @@ TEST_F(PlayerItemUse, AFaceChangeToTheCurrentFaceAnswersFourAndANewFaceTakesTheI
     EXPECT_EQ(player.Looks().CharacterFaceChange(SLOT, 23, posts), 2u);
     // The face item opens no hair change.
     sCharacterOutlookRecord stored = *posts.Last<SQL_GAME_PROCESS_CHARACTER_FACE_CHANGE>();
-    EXPECT_FALSE(player.CbCharacterFaceChange(nullptr, stored, 0).has_value());
+    EXPECT_FALSE(player.Resets().CbCharacterFaceChange(nullptr, stored, 0).has_value());
     EXPECT_EQ(player.GetCharacterRecord().face, 22u);
     EXPECT_EQ(player.Looks().CharacterHairChange(SLOT, 5, 6, posts), 1u);
 }
@@ -329,16 +332,16 @@ TEST_F(PlayerItemUse, AFaceChangeToTheCurrentFaceAnswersFourAndANewFaceTakesTheI
 TEST_F(PlayerItemUse, ACashItemMovesOnlyWithinTheNormalMapsWhileItsSkillActs)
 {
     ASSERT_TRUE(player.ChangeState(eOBJECT_STATE_ATTACK));
-    EXPECT_FALSE(player.CashItemMapChange(23, 100.0f, 100.0f, 500));
+    EXPECT_FALSE(player.MapChange().CashItemMapChange(23, 100.0f, 100.0f, 500));
     EXPECT_TRUE(Logged("cPlayer::CashItemMapChange MAP_MIN > mapNumber || mapNumber < MAP_MAX[7,23,100.000000,"
                        "100.000000]"));
-    EXPECT_FALSE(player.IsMapChange());
-    EXPECT_TRUE(player.CashItemMapChange(22, 100.0f, 200.0f, 500));
-    EXPECT_TRUE(player.IsMapChange());
-    EXPECT_EQ(player.GetMapChangeTarget().map, 22);
-    EXPECT_EQ(player.GetMapChangeTarget().y, 200.0f);
+    EXPECT_FALSE(player.MapChange().IsMapChange());
+    EXPECT_TRUE(player.MapChange().CashItemMapChange(22, 100.0f, 200.0f, 500));
+    EXPECT_TRUE(player.MapChange().IsMapChange());
+    EXPECT_EQ(player.MapChange().GetMapChangeTarget().map, 22);
+    EXPECT_EQ(player.MapChange().GetMapChangeTarget().y, 200.0f);
     // One change at a time.
-    EXPECT_FALSE(player.CashItemMapChange(21, 100.0f, 200.0f, 500));
+    EXPECT_FALSE(player.MapChange().CashItemMapChange(21, 100.0f, 200.0f, 500));
 }
 
 TEST_F(PlayerItemUse, ASkillResetNeedsItsItemAndAPostThatDoesNotGoLeavesTheCharacterAsItWas)
@@ -417,10 +420,10 @@ TEST_F(PlayerItemUse, AConsumingMailboxOrAgentItemOpensItsOwnServiceOnTheAnswer)
         player.Inventory().Reset();
         Hold(define, 2);
         Posts posts;
-        EXPECT_EQ(player.ItemSummon(eSummonedService::Warehouse, SLOT, posts),
+        EXPECT_EQ(player.ItemUse().ItemSummon(eSummonedService::Warehouse, SLOT, posts),
                   static_cast<std::uint32_t>(eItemSummonResult::Refused))
             << "not the warehouse's item";
-        ASSERT_EQ(player.ItemSummon(service, SLOT, posts), 0u);
+        ASSERT_EQ(player.ItemUse().ItemSummon(service, SLOT, posts), 0u);
         const bool mailbox = service == eSummonedService::Mailbox;
         EXPECT_EQ(Codes(posts), (std::vector<std::uint32_t>{mailbox ? SQL_GAME_PROCESS_ITEM_SUMMON_POST
                                                                     : SQL_GAME_PROCESS_ITEM_SUMMON_AGENT}));
@@ -431,7 +434,7 @@ TEST_F(PlayerItemUse, AConsumingMailboxOrAgentItemOpensItsOwnServiceOnTheAnswer)
         ItemWireRecord wire{};
         bool answered = false;
         bool opened = false;
-        EXPECT_FALSE(player.CbItemSummon(service, used, 0, wire, answered, opened).has_value());
+        EXPECT_FALSE(player.ItemUse().CbItemSummon(service, used, 0, wire, answered, opened).has_value());
         EXPECT_TRUE(answered && opened);
         EXPECT_EQ(wire.count, 1);
         EXPECT_EQ(player.GetSummonedService(), service);

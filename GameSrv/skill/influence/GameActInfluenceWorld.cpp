@@ -80,5 +80,5 @@ std::vector<cBaseObject*> cGameActInfluenceWorld::GroupMembersNear(cBaseObject& 
 bool cGameActInfluenceWorld::CanAttack(cBaseObject& player, cBaseObject& target)
 {
     auto* self = dynamic_cast<cPlayer*>(&player);
-    return self != nullptr && self->CanAttackPlayer(target.GetObjectId());
+    return self != nullptr && self->Attack().CanAttackPlayer(target.GetObjectId());
 }

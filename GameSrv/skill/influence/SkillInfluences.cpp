@@ -467,7 +467,7 @@ bool cSkillInfluences::ApplyInfluenceEffect(cBaseObject* caster, cBaseObject* be
         auto* player = dynamic_cast<cPlayer*>(bearer);
         if (player == nullptr)
             return false;
-        player->SetChgMonsterIdx(uniqueIdx, static_cast<std::uint32_t>(value));
+        player->MonsterForm().SetChgMonsterIdx(uniqueIdx, static_cast<std::uint32_t>(value));
     }
     else if (code == VEHICLE_INFLUENCE_CODE && !mWorld.Mount(*bearer, static_cast<std::uint32_t>(value)))
         return false;
@@ -504,8 +504,8 @@ void cSkillInfluences::EraseSkillInfluence(const ObjectKey& bearerKey, std::uint
                 // Only the influence that gave the form ends it.
                 auto* player = dynamic_cast<cPlayer*>(bearer);
                 if (player != nullptr && InfluenceHasCode(*script, MONSTER_FORM_CODE) &&
-                    player->GetChgMonsterInfluence() == uniqueIdx)
-                    player->ReleaseChgMonster();
+                    player->MonsterForm().GetChgMonsterInfluence() == uniqueIdx)
+                    player->MonsterForm().ReleaseChgMonster();
                 if (InfluenceHasCode(*script, VEHICLE_INFLUENCE_CODE))
                     mWorld.Dismount(*bearer);
             }

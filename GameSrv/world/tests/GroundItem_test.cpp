@@ -224,14 +224,14 @@ TEST_F(GroundItemTest, APickShowsTheContentsAndMovingAwayEndsIt)
 {
     ground->AddContent(POTION, 5);
     ground->AddContent(GEM, 2);
-    ASSERT_EQ(picker->ItemPickRequest(500), eItemPickResult::Done);
+    ASSERT_EQ(picker->ItemPick().ItemPickRequest(500), eItemPickResult::Done);
     EXPECT_EQ(picker->GetState(), ePLAYER_STATE_ITEMPICK);
     const auto started = SentTo(41, NM_ITEM_PICK_RESULT);
     ASSERT_EQ(started.size(), 1u);
     ASSERT_EQ(started[0].size(), 11u + 2 * 6);
     EXPECT_EQ(SentRecord<MsgItemPickStarted>(started[0]).objectId, 500u);
     EXPECT_EQ(SentRecord<ItemContent>(started[0], 17).itemId, GEM);
-    EXPECT_EQ(other->ItemPickRequest(500), eItemPickResult::Picking);
+    EXPECT_EQ(other->ItemPick().ItemPickRequest(500), eItemPickResult::Picking);
 
     // Still in reach: the lock stays.
     EXPECT_TRUE(ground->Update(16, 16));
@@ -244,22 +244,22 @@ TEST_F(GroundItemTest, APickShowsTheContentsAndMovingAwayEndsIt)
     const auto ended = SentTo(41, NM_ITEM_PICK_END);
     ASSERT_EQ(ended.size(), 1u);
     EXPECT_EQ(SentRecord<MsgResult>(ended[0]).result, 0u);
-    EXPECT_EQ(other->ItemPickRequest(500), eItemPickResult::Done);
+    EXPECT_EQ(other->ItemPick().ItemPickRequest(500), eItemPickResult::Done);
 }
 
 TEST_F(GroundItemTest, PickRefusals)
 {
     ground->AddContent(POTION, 5);
-    EXPECT_EQ(picker->ItemPickRequest(501), eItemPickResult::Refused) << "no such item";
+    EXPECT_EQ(picker->ItemPick().ItemPickRequest(501), eItemPickResult::Refused) << "no such item";
     picker->SetPosition(X + 500.0f, Y);
-    EXPECT_EQ(picker->ItemPickRequest(500), eItemPickResult::TooFar);
+    EXPECT_EQ(picker->ItemPick().ItemPickRequest(500), eItemPickResult::TooFar);
     picker->SetPosition(X, Y);
     picker->ChangeState(eOBJECT_STATE_DIE);
-    EXPECT_EQ(picker->ItemPickRequest(500), eItemPickResult::Refused) << "dead";
+    EXPECT_EQ(picker->ItemPick().ItemPickRequest(500), eItemPickResult::Refused) << "dead";
     EXPECT_FALSE(picker->ItemPick().IsPicking());
-    EXPECT_EQ(picker->ItemPickConfirm(), eItemGetResult::Refused) << "not picking";
+    EXPECT_EQ(picker->ItemPick().ItemPickConfirm(), eItemGetResult::Refused) << "not picking";
     Posts none;
-    EXPECT_EQ(picker->ItemGet(ITEM_GET_ALL, none), eItemGetResult::Refused) << "not picking";
+    EXPECT_EQ(picker->ItemPick().ItemGet(ITEM_GET_ALL, none), eItemGetResult::Refused) << "not picking";
     EXPECT_FALSE(none.Last<SQL_GAME_PROCESS_ITEM_GET>());
 }
 
@@ -269,8 +269,8 @@ TEST_F(GroundItemTest, TakingEverythingWithRoomForPartLeavesTheRestOnTheGround)
     ground->AddContent(POTION, 99);
     ground->AddContent(POTION, 99);
     FillBag(40, 95);
-    ASSERT_EQ(picker->ItemPickRequest(500), eItemPickResult::Done);
-    ASSERT_EQ(picker->ItemGet(ITEM_GET_ALL, posts), eItemGetResult::Done);
+    ASSERT_EQ(picker->ItemPick().ItemPickRequest(500), eItemPickResult::Done);
+    ASSERT_EQ(picker->ItemPick().ItemGet(ITEM_GET_ALL, posts), eItemGetResult::Done);
     ASSERT_TRUE(posts.Last<SQL_GAME_PROCESS_ITEM_GET>());
     const sItemGetRecord sent = *posts.Last<SQL_GAME_PROCESS_ITEM_GET>();
     EXPECT_EQ(sent.characterIdx, 7);
@@ -287,7 +287,7 @@ TEST_F(GroundItemTest, TakingEverythingWithRoomForPartLeavesTheRestOnTheGround)
     const auto left = SentTo(41, NM_ITEM_PICK_LEFT);
     ASSERT_EQ(left.size(), 1u);
     EXPECT_EQ(left[0].size(), 3u + 2 * 6);
-    EXPECT_EQ(picker->ItemGet(ITEM_GET_ALL, posts), eItemGetResult::Refused) << "a take in flight";
+    EXPECT_EQ(picker->ItemPick().ItemGet(ITEM_GET_ALL, posts), eItemGetResult::Refused) << "a take in flight";
 
     sItemGetRecord stored = sent;
     stored.items[0].idx = 700;
@@ -304,9 +304,9 @@ TEST_F(GroundItemTest, TakingEverythingWithRoomForPartLeavesTheRestOnTheGround)
     EXPECT_FALSE(picker->ItemPick().Got(stored, 0).applied);
 
     // The bag is full now: a take finds no room and changes nothing.
-    EXPECT_EQ(picker->ItemGet(POTION, posts), eItemGetResult::Refused);
+    EXPECT_EQ(picker->ItemPick().ItemGet(POTION, posts), eItemGetResult::Refused);
     EXPECT_EQ(Left(), (std::vector<ItemContent>{{POTION, 95}, {POTION, 99}}));
-    EXPECT_EQ(picker->ItemPickConfirm(), eItemGetResult::Done);
+    EXPECT_EQ(picker->ItemPick().ItemPickConfirm(), eItemGetResult::Done);
     EXPECT_EQ(picker->GetState(), eOBJECT_STATE_IDLE);
     EXPECT_FALSE(ground->IsPickingBy(*picker));
 }
@@ -315,16 +315,16 @@ TEST_F(GroundItemTest, ATakeThatFailsPutsTheBagAndTheGroundBack)
 {
     ground->AddContent(GEM, 7);
     ground->AddContent(POTION, 3);
-    ASSERT_EQ(picker->ItemPickRequest(500), eItemPickResult::Done);
-    EXPECT_EQ(picker->ItemGet(UNKNOWN, posts), eItemGetResult::Refused) << "not among the contents";
+    ASSERT_EQ(picker->ItemPick().ItemPickRequest(500), eItemPickResult::Done);
+    EXPECT_EQ(picker->ItemPick().ItemGet(UNKNOWN, posts), eItemGetResult::Refused) << "not among the contents";
     EXPECT_FALSE(posts.Last<SQL_GAME_PROCESS_ITEM_GET>());
     posts.go = false;
-    EXPECT_EQ(picker->ItemGet(GEM, posts), eItemGetResult::Refused) << "not posted";
+    EXPECT_EQ(picker->ItemPick().ItemGet(GEM, posts), eItemGetResult::Refused) << "not posted";
     EXPECT_FALSE(picker->Inventory().IsUsed(33));
     EXPECT_EQ(Left(), (std::vector<ItemContent>{{GEM, 7}, {POTION, 3}}));
 
     posts.go = true;
-    ASSERT_EQ(picker->ItemGet(GEM, posts), eItemGetResult::Done);
+    ASSERT_EQ(picker->ItemPick().ItemGet(GEM, posts), eItemGetResult::Done);
     EXPECT_EQ(Left(), (std::vector<ItemContent>{{POTION, 3}}));
     const ItemGetAnswer answer = picker->ItemPick().Got(*posts.Last<SQL_GAME_PROCESS_ITEM_GET>(), 1);
     ASSERT_TRUE(answer.applied);
@@ -337,18 +337,18 @@ TEST_F(GroundItemTest, ATakeThatFailsPutsTheBagAndTheGroundBack)
 TEST_F(GroundItemTest, AHandOverFillsTheReceiversBagAndLeavesWhatFoundNoRoomOnTheGround)
 {
     ground->AddContent(POTION, 99);
-    ASSERT_EQ(picker->ItemPickRequest(500), eItemPickResult::Done);
-    EXPECT_EQ(picker->ItemGetPartyGive(8, POTION, posts), eItemGiveResult::Rule) << "rule 0";
+    ASSERT_EQ(picker->ItemPick().ItemPickRequest(500), eItemPickResult::Done);
+    EXPECT_EQ(picker->ItemPick().ItemGetPartyGive(8, POTION, posts), eItemGiveResult::Rule) << "rule 0";
     parties.FindParty(500)->SetItemRule(5);
-    EXPECT_EQ(picker->ItemGetPartyGive(9, POTION, posts), eItemGiveResult::NoReceiver);
-    EXPECT_EQ(picker->ItemGetPartyGive(8, GEM, posts), eItemGiveResult::Refused) << "not among the contents";
+    EXPECT_EQ(picker->ItemPick().ItemGetPartyGive(9, POTION, posts), eItemGiveResult::NoReceiver);
+    EXPECT_EQ(picker->ItemPick().ItemGetPartyGive(8, GEM, posts), eItemGiveResult::Refused) << "not among the contents";
     other->SetLoginPosition(2, X, Y);
-    EXPECT_EQ(picker->ItemGetPartyGive(8, POTION, posts), eItemGiveResult::OtherMap);
+    EXPECT_EQ(picker->ItemPick().ItemGetPartyGive(8, POTION, posts), eItemGiveResult::OtherMap);
     other->SetLoginPosition(1, X, Y);
 
     // Room for 30 potions on the receiver's stack of 69, none elsewhere.
     FillBag(0, 69, other);
-    ASSERT_EQ(picker->ItemGetPartyGive(8, POTION, posts), eItemGiveResult::Done);
+    ASSERT_EQ(picker->ItemPick().ItemGetPartyGive(8, POTION, posts), eItemGiveResult::Done);
     ASSERT_TRUE(posts.Last<SQL_GAME_PROCESS_ITEM_GET_PARTY_GIVE>());
     EXPECT_EQ(posts.Last<SQL_GAME_PROCESS_ITEM_GET_PARTY_GIVE>()->giverIdx, 7);
     EXPECT_EQ(posts.Last<SQL_GAME_PROCESS_ITEM_GET_PARTY_GIVE>()->characterIdx, 8);
@@ -357,7 +357,8 @@ TEST_F(GroundItemTest, AHandOverFillsTheReceiversBagAndLeavesWhatFoundNoRoomOnTh
     EXPECT_EQ(posts.Last<SQL_GAME_PROCESS_ITEM_GET_PARTY_GIVE>()->items[0].count, 30);
     EXPECT_EQ(Left(), (std::vector<ItemContent>{{POTION, 69}}));
     EXPECT_EQ(SentTo(41, NM_ITEM_PICK_LEFT).size(), 1u);
-    EXPECT_EQ(picker->ItemGetPartyGive(8, POTION, posts), eItemGiveResult::Refused) << "the receiver is busy";
+    EXPECT_EQ(picker->ItemPick().ItemGetPartyGive(8, POTION, posts), eItemGiveResult::Refused)
+        << "the receiver is busy";
 
     sItemGetPartyGiveRecord stored = *posts.Last<SQL_GAME_PROCESS_ITEM_GET_PARTY_GIVE>();
     stored.items[0].count = 99;
@@ -368,21 +369,21 @@ TEST_F(GroundItemTest, AHandOverFillsTheReceiversBagAndLeavesWhatFoundNoRoomOnTh
     EXPECT_EQ(other->InventoryRequests(), 0u);
     EXPECT_EQ(picker->InventoryRequests(), 0u);
     // The receiver's bag is full now.
-    EXPECT_EQ(picker->ItemGetPartyGive(8, POTION, posts), eItemGiveResult::NoRoom);
+    EXPECT_EQ(picker->ItemPick().ItemGetPartyGive(8, POTION, posts), eItemGiveResult::NoRoom);
     EXPECT_EQ(Left(), (std::vector<ItemContent>{{POTION, 69}}));
 }
 
 TEST_F(GroundItemTest, GatheredLootBecomesAnOwnGroundItemPickedAtOnce)
 {
-    EXPECT_EQ(picker->ItemGetAutoPush(UNKNOWN, 3), 0);
-    EXPECT_EQ(picker->ItemGetAutoPush(GEM, 25), 10) << "cut to the stack limit";
-    picker->ItemPickStart(0);
+    EXPECT_EQ(picker->ItemPick().ItemGetAutoPush(UNKNOWN, 3), 0);
+    EXPECT_EQ(picker->ItemPick().ItemGetAutoPush(GEM, 25), 10) << "cut to the stack limit";
+    picker->ItemPick().ItemPickStart(0);
     EXPECT_FALSE(picker->ItemPick().IsPicking()) << "nothing given: no item, the list emptied";
 
     for (int i = 0; i < 30; ++i)
-        ASSERT_EQ(picker->ItemGetAutoPush(POTION, 1), 1) << i;
-    EXPECT_EQ(picker->ItemGetAutoPush(POTION, 1), 0) << "30 listed";
-    picker->ItemPickStart(1);
+        ASSERT_EQ(picker->ItemPick().ItemGetAutoPush(POTION, 1), 1) << i;
+    EXPECT_EQ(picker->ItemPick().ItemGetAutoPush(POTION, 1), 0) << "30 listed";
+    picker->ItemPick().ItemPickStart(1);
     ASSERT_TRUE(picker->ItemPick().IsPicking());
     EXPECT_EQ(picker->GetState(), ePLAYER_STATE_ITEMPICK);
     cItem* loot = objects.GetItem(picker->ItemPick().GetPickedId());

@@ -109,7 +109,7 @@ TEST_F(UserPortalTest, ThoseAroundSeeItOpenComeIntoSightAndClose)
             closed = message.payload;
     EXPECT_EQ(closed, (std::vector<std::uint8_t>{NM_USERPORTAL, NM_USERPORTAL_REMOVE, static_cast<std::uint8_t>(id), 0,
                                                  0, 0}));
-    EXPECT_EQ(viewer.ItemMapChange(id), eUserPortalResult::NoPortal);
+    EXPECT_EQ(viewer.MapChange().ItemMapChange(id), eUserPortalResult::NoPortal);
     EXPECT_TRUE(grid.RemovePlayer(&viewer));
 }
 
@@ -117,21 +117,21 @@ TEST_F(UserPortalTest, StepsThroughLeadToItsDestinationOrAreRefused)
 {
     ASSERT_TRUE(grid.AddUserPortal(portal));
     const std::uint32_t id = portal->GetObjectId();
-    EXPECT_EQ(Player(OWNER).ItemMapChange(id + 1), eUserPortalResult::NoPortal);
-    EXPECT_EQ(Player(STRANGER).ItemMapChange(id), eUserPortalResult::NotAdmitted);
+    EXPECT_EQ(Player(OWNER).MapChange().ItemMapChange(id + 1), eUserPortalResult::NoPortal);
+    EXPECT_EQ(Player(STRANGER).MapChange().ItemMapChange(id), eUserPortalResult::NotAdmitted);
     // Reach: the character's radius, the destination's spread radius 200 and 300 more.
     cPlayer& member = Player(FRIEND);
     const float reach = member.GetObjectRadius() + 200.0f + 300.0f;
     member.SetPosition(X + reach + 1.0f, Y);
-    EXPECT_EQ(member.ItemMapChange(id), eUserPortalResult::TooFar);
-    EXPECT_FALSE(member.IsMapChange());
+    EXPECT_EQ(member.MapChange().ItemMapChange(id), eUserPortalResult::TooFar);
+    EXPECT_FALSE(member.MapChange().IsMapChange());
     member.SetPosition(X + reach, Y);
-    ASSERT_EQ(member.ItemMapChange(id), eUserPortalResult::Done);
-    EXPECT_TRUE(member.IsMapChange());
-    const MapChangeTarget& target = member.GetMapChangeTarget();
+    ASSERT_EQ(member.MapChange().ItemMapChange(id), eUserPortalResult::Done);
+    EXPECT_TRUE(member.MapChange().IsMapChange());
+    const MapChangeTarget& target = member.MapChange().GetMapChangeTarget();
     EXPECT_EQ(target.map, 1);
     EXPECT_LE(std::fabs(target.x - 6000.0f), 200.0f);
     EXPECT_LE(std::fabs(target.y - 6000.0f), 200.0f);
-    EXPECT_EQ(member.ItemMapChange(id), eUserPortalResult::Refused) << "a change under way";
+    EXPECT_EQ(member.MapChange().ItemMapChange(id), eUserPortalResult::Refused) << "a change under way";
     EXPECT_TRUE(grid.RemoveUserPortal(portal));
 }

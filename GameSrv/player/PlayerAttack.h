@@ -1,0 +1,35 @@
+#pragma once
+// Whether one character may attack another, and the field-PvP attacker and target lists that protect much weaker
+// characters (PlayerAttack.cpp).
+#include <cstdint>
+#include <unordered_map>
+
+#include "GameSrv/world/ObjectKey.h"
+
+class cPlayer;
+
+class cPlayerAttack
+{
+public:
+    explicit cPlayerAttack(cPlayer& player) : mPlayer(player) {}
+
+    bool CanAttackPlayer(std::uint32_t targetIdx);
+    bool IsPvPAttackerValid(std::uint32_t characterIdx);
+    // The marks of one player damaging (or healing) this one on a field-PvP map.
+    void MarkFieldPvPAttack(cPlayer& attacker, std::uint32_t now);
+    void MarkFieldPvPHeal(cPlayer& healer, std::uint32_t now);
+    // A heal from a player that counts for field PvP (the heal's last word 2).
+    void FieldPvPHealed(const ObjectKey& healer);
+    bool HasFieldPvPAttacker(std::uint32_t characterIdx) const { return mPvPAttackers.contains(characterIdx); }
+    bool HasFieldPvPTarget(std::uint32_t characterIdx) const { return mPvPTargets.contains(characterIdx); }
+    std::uint32_t GetLastFieldPvPTime() const { return mLastFieldPvP; }
+    // Expired entries leave the lists; the last action time is forgotten 10,000 ms after it.
+    void UpdateFieldPvP(std::uint32_t now);
+    void ResetFieldPvP();
+
+private:
+    cPlayer& mPlayer;
+    std::unordered_map<std::uint32_t, std::uint32_t> mPvPAttackers;
+    std::unordered_map<std::uint32_t, std::uint32_t> mPvPTargets;
+    std::uint32_t mLastFieldPvP = 0xFFFFFFFF;
+};

@@ -1,0 +1,73 @@
+#pragma once
+// The ways a character leaves its map: portals (of the stage script and of other players), quests, the tutorial's
+// exit, game-master moves, the PvP room and the map-change items (PlayerMapChange.cpp, PlayerItemMapChange.cpp,
+// PlayerUserPortal.cpp). Each checks the shared gates, then either leaves a pending change that the per-connection
+// pass completes (field servers) or, on theme servers, moves the character at once.
+#include <cstdint>
+
+#include "GameSrv/protocol/UserPortalProtocol.h"
+
+class cPlayer;
+
+// The pending map change: where the character goes and the way it faces there.
+struct MapChangeTarget
+{
+    std::uint16_t map;
+    float x;
+    float y;
+    float direction;
+};
+
+class cPlayerMapChange
+{
+public:
+    explicit cPlayerMapChange(cPlayer& player) : mPlayer(player) {}
+
+    // A map change waits for the per-connection pass (or, on an instanced server, was applied at once).
+    bool IsMapChange() const { return mMapChange != 0; }
+    const MapChangeTarget& GetMapChangeTarget() const;
+    // Through a portal of the stage script (NM_PLAYER 8): false when refused.
+    bool MapChange(std::uint32_t portalIdx);
+    bool QuestMapChange(std::uint32_t positionIdx);
+    bool MapChangeByTutorial(std::uint32_t positionIdx);
+    bool GMMapChangeByTutorial(std::uint16_t map, float x, float y);
+    bool CheatMapChange(std::uint16_t map, float x, float y);
+    bool InDunMapChange(std::uint32_t room, std::uint16_t map, float x, float y);
+    // Through another player's portal (NM_USERPORTAL 2): Done, or why not.
+    eUserPortalResult ItemMapChange(std::uint32_t portalObjectId);
+    // A cash item's move to a chosen point (the item's skill acts in ATTACK): false when refused. The item record's
+    // cool time is given back once the move is taken.
+    bool CashItemMapChange(std::uint16_t map, float x, float y, std::uint32_t itemRecord);
+    // Whether a map-change item's move to the stage position may be made now (before its skill is accepted).
+    bool IsItemMapChange(std::uint32_t positionIdx) const;
+    // A map-change item's skill takes effect (in ATTACK): to the stage position, one unit of the item record's
+    // kind used up; false when refused, with nothing used.
+    bool ItemMapChange(std::uint32_t positionIdx, std::uint32_t itemRecord);
+    // The pass completes the pending change: the target becomes map, position, destination and facing.
+    void ApplyMapChangePosition();
+    void ClearMapChange() { mMapChange = 0; }
+    // The stance byte back to 0 without telling anyone (a new map's viewers see the character afresh).
+    void ResetStance();
+    // Back to IDLE with sub-state 0 after a refused or completed change.
+    void EndMapChangeState();
+
+private:
+    // The gates every way shares: no change pending, no request rejection and (where `trial`) no trial.
+    bool MapChangeGatesOpen(bool trial) const;
+    // IDLE, MOVE, SITDOWN or ITEMPICK.
+    bool IsMapChangeState() const;
+    // A spread radius above 5 moves the point at random (five tries) to one where a character may stand.
+    MapChangeTarget SpreadTarget(const MapChangeTarget& target, float radius) const;
+    // The pending change for the pass; `stopState13`: the portal, quest and tutorial ways hold sub-state 13.
+    void CompleteMapChange(const MapChangeTarget& target, bool stopState13);
+    // Instanced servers: the character moves at once, out of its room, the target becomes its return position.
+    void MoveAtOnce(const MapChangeTarget& target);
+    // A talk with an NPC ends (window closed, NM_NPC 52) before a quest or tutorial move.
+    void EndNpcTalkForMapChange();
+    bool CanStandAt(std::uint16_t map, float x, float y) const;
+    // The change waits for the pass, which is told of it.
+    void SetMapChangePending();
+
+    cPlayer& mPlayer;
+    std::uint8_t mMapChange = 0;
+};
