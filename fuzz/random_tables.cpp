@@ -10,7 +10,7 @@
 #include <fstream>
 #include <string>
 
-#include "GameSrv/core/pools/RandomTable.h"
+#include "GameSrv/data/RandomTable.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -3,9 +3,9 @@
 #include <cstdlib>
 
 #include "GameSrv/core/GameProcess.h"
-#include "GameSrv/core/pools/RandomTable.h"
+#include "GameSrv/data/DropScript.h"
+#include "GameSrv/data/RandomTable.h"
 #include "GameSrv/skill/Drop.h"
-#include "GameSrv/skill/DropScript.h"
 #include "GameSrv/skill/DropShares.h"
 #include "GameSrv/skill/DropWorld.h"
 #include "GameSrv/services/ServerLog.h"

@@ -1,8 +1,8 @@
 #include "GameSrv/skill/DropWindows.h"
 
 #include "GameSrv/core/GameProcess.h"
-#include "GameSrv/core/pools/RandomTable.h"
 #include "GameSrv/data/FindRecord.h"
+#include "GameSrv/data/RandomTable.h"
 #include "GameSrv/services/ServerLog.h"
 #include "common/Timer.h"
 

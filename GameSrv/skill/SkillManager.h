@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "GameSrv/data/ObjectKey.h"
 #include "GameSrv/skill/DramaturgyScript.h"
 #include "GameSrv/skill/GameSkillUseWorld.h"
 #include "GameSrv/skill/PlayerHaveSkills.h"
@@ -18,7 +19,6 @@
 #include "GameSrv/skill/influence/GameInfluenceSaveLink.h"
 #include "GameSrv/skill/influence/GameInfluenceWorld.h"
 #include "GameSrv/skill/influence/SkillInfluences.h"
-#include "GameSrv/world/ObjectKey.h"
 #include "common/SingleInstance.h"
 
 class cBaseObject;

@@ -6,11 +6,11 @@
 #include "GameSrv/player/Player.h"
 #include "GameSrv/skill/SkillManager.h"
 #include "GameSrv/skill/influence/InfluenceFields.h"
-#include "GameSrv/social/Party.h"
-#include "GameSrv/social/PartyManager.h"
 #include "GameSrv/world/AIManager.h"
 #include "GameSrv/world/GridManager.h"
 #include "GameSrv/world/ObjectManager.h"
+#include "GameSrv/world/Party.h"
+#include "GameSrv/world/PartyPort.h"
 #include "GameSrv/world/Totem.h"
 #include "GameSrv/world/WorldSend.h"
 
@@ -66,7 +66,7 @@ public:
     std::vector<cBaseObject*> PartyMembers(std::uint32_t partyIdx, cBaseObject& owner) override
     {
         std::vector<std::uint32_t> ids;
-        const cPartyManager* parties = PARTYMANAGER;
+        const cPartyPort* parties = PARTYPORT;
         const cGridManager* grid = GRIDMANAGER;
         const cParty* party = parties != nullptr && partyIdx != 0 ? parties->FindParty(partyIdx) : nullptr;
         if (party != nullptr && grid != nullptr)

@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "GameSrv/core/GameProcess.h"
-#include "GameSrv/core/pools/RandomTable.h"
 #include "GameSrv/core/requests/HandlerTable.h"
 #include "GameSrv/core/session/SessionHost.h"
+#include "GameSrv/data/RandomTable.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/protocol/PartyProtocol.h"
 #include "GameSrv/social/PartyManager.h"

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "GameSrv/data/RandomTable.h"
 #include "GameSrv/services/GameLog.h"
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/core/pools/MemoryPool.h"
-#include "GameSrv/core/pools/RandomTable.h"
 #include "GameSrv/core/pools/ThemeUserPool.h"
 #include "GameSrv/core/link/WorldLink.h"
 #include "GameSrv/data/AutoMessageScript.h"

@@ -2,7 +2,7 @@
 // from the database's index, party talk, the item rule's refusals and the dice.
 #include "GameSrv/core/tests/ChatTalkFixture.h"
 #include "GameSrv/core/requests/GamePartyHost.h"
-#include "GameSrv/core/pools/RandomTable.h"
+#include "GameSrv/data/RandomTable.h"
 #include "GameSrv/db/PartyRecords.h"
 #include "tools/worldclient/TalkKit.h"
 

@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <vector>
 
-#include "GameSrv/core/pools/RandomTable.h"
 #include "GameSrv/core/tests/RandomTableFile.h"
+#include "GameSrv/data/RandomTable.h"
 #include "common/tests/TestPaths.h"
 
 TEST(RandomTable, SharedCursorDrawsAndWraps)

@@ -4,8 +4,8 @@
 
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/core/process/Verbose.h"
+#include "GameSrv/data/ObjectKey.h"
 #include "GameSrv/skill/combat/DamageCalc.h"
-#include "GameSrv/world/ObjectKey.h"
 #include "GameSrv/services/ServerLog.h"
 
 namespace

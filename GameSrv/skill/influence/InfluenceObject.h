@@ -5,9 +5,9 @@
 // influence reports what the clients must hear through the events it is given.
 #include <cstdint>
 
+#include "GameSrv/data/ObjectKey.h"
 #include "GameSrv/db/InfluenceRecords.h"
 #include "GameSrv/skill/influence/InfluenceFields.h"
-#include "GameSrv/world/ObjectKey.h"
 #include "common/Timestamp.h"
 
 class cBaseObject;

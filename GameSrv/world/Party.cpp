@@ -1,4 +1,4 @@
-#include "GameSrv/social/Party.h"
+#include "GameSrv/world/Party.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "GameSrv/social/PartyShare.h"
+#include "GameSrv/skill/PartyShare.h"
 
 #include <algorithm>
 #include <cmath>

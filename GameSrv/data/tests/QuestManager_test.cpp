@@ -1,15 +1,15 @@
 // The quest files: the list, the quest blocks with their sections and triggers, the NPC quest list, and the files
 // each refuses with its reason.
-#include "GameSrv/social/QuestManager.h"
+#include "GameSrv/data/QuestManager.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 
+#include "GameSrv/data/QuestScript.h"
 #include "GameSrv/data/SkillScript.h"
 #include "GameSrv/data/tests/TableFixture.h"
-#include "GameSrv/social/QuestScript.h"
 #include "common/tests/TestPaths.h"
 
 namespace

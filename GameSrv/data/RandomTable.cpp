@@ -1,4 +1,4 @@
-#include "GameSrv/core/pools/RandomTable.h"
+#include "GameSrv/data/RandomTable.h"
 
 #include <cstdio>
 #include <cstdlib>

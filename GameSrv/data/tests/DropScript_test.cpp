@@ -1,5 +1,5 @@
 // The drop-limit table: rows, the delay window and its draw, and the files it refuses.
-#include "GameSrv/skill/DropScript.h"
+#include "GameSrv/data/DropScript.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "GameSrv/core/pools/RandomTable.h"
 #include "GameSrv/data/MonsterTable.h"
+#include "GameSrv/data/RandomTable.h"
 #include "GameSrv/data/tests/TableFixture.h"
 #include "common/tests/TestPaths.h"
 

@@ -5,7 +5,7 @@
 #include <map>
 #include <vector>
 
-#include "GameSrv/social/Party.h"
+#include "GameSrv/world/Party.h"
 
 namespace
 {

@@ -3,9 +3,9 @@
 #include <ctime>
 #include <functional>
 
+#include "GameSrv/data/QuestManager.h"
+#include "GameSrv/data/QuestParser.h"
 #include "GameSrv/data/SkillScript.h"
-#include "GameSrv/social/QuestManager.h"
-#include "GameSrv/social/QuestParser.h"
 
 namespace
 {

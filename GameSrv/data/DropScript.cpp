@@ -1,13 +1,13 @@
-#include "GameSrv/skill/DropScript.h"
+#include "GameSrv/data/DropScript.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "GameSrv/core/pools/RandomTable.h"
 #include "GameSrv/data/CompareNoCase.h"
 #include "GameSrv/data/FindRecord.h"
 #include "GameSrv/data/GatheringScript.h"
 #include "GameSrv/data/MonsterTable.h"
+#include "GameSrv/data/RandomTable.h"
 #include "GameSrv/data/ScriptTrace.h"
 #include "common/NumberParse.h"
 

@@ -1,4 +1,4 @@
-#include "GameSrv/social/PVPManager.h"
+#include "GameSrv/world/PVPManager.h"
 
 #include "GameSrv/data/PvPScript.h"
 #include "GameSrv/data/StageScript.h"

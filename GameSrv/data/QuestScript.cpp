@@ -1,4 +1,4 @@
-#include "GameSrv/social/QuestScript.h"
+#include "GameSrv/data/QuestScript.h"
 
 #include "GameSrv/data/FindOwnedRecord.h"
 

@@ -1,4 +1,4 @@
-#include "GameSrv/social/QuestParser.h"
+#include "GameSrv/data/QuestParser.h"
 
 #include <cstdio>
 

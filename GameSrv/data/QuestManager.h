@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "GameSrv/data/QuestRecords.h"
 #include "GameSrv/data/ScriptError.h"
-#include "GameSrv/social/QuestRecords.h"
 #include "common/SingleInstance.h"
 
 class cQuestParser;

@@ -1,10 +1,10 @@
 // The quest manager's records and the loading of the quest list, the quest files and the NPC quest list.
-#include "GameSrv/social/QuestManager.h"
+#include "GameSrv/data/QuestManager.h"
 
 #include "GameSrv/data/FindOwnedRecord.h"
 #include "GameSrv/data/FindRecord.h"
-#include "GameSrv/social/QuestParser.h"
-#include "GameSrv/social/QuestScript.h"
+#include "GameSrv/data/QuestParser.h"
+#include "GameSrv/data/QuestScript.h"
 #include "common/GameThreadCheck.h"
 
 bool cQuestManager::Init()

@@ -1,6 +1,6 @@
 // The PvP manager's start: every server loads the PvP tables; a PvP server also needs its channel's arena, a start
 // time and both team starts, and says which is missing.
-#include "GameSrv/social/PVPManager.h"
+#include "GameSrv/world/PVPManager.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include <map>
 #include <memory>
 
-#include "GameSrv/social/QuestRecords.h"
+#include "GameSrv/data/QuestRecords.h"
 #include "common/SingleInstance.h"
 
 class cQuestScript : public cSingleInstance<cQuestScript>

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "GameSrv/protocol/PartyProtocol.h"
-#include "GameSrv/social/PartyShare.h"
+#include "GameSrv/skill/PartyShare.h"
 
 namespace
 {
