@@ -13,7 +13,7 @@
 #include "GameSrv/player/LevelUpMail.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/player/PlayerRules.h"
-#include "GameSrv/skill/SkillManager.h"
+#include "GameSrv/player/SkillLearnPort.h"
 #include "GameSrv/services/ServerLog.h"
 #include "GameSrv/world/GuildPort.h"
 #include "common/NumberParse.h"
@@ -236,7 +236,7 @@ void cPlayer::SetJob(std::uint32_t job, const std::uint32_t* skills, std::uint8_
     if (count != 0)
         std::memcpy(reply.data() + sizeof(head), skills, count * sizeof(std::uint32_t));
     SendSelf(reply.data(), reply.size());
-    cSkillManager* manager = SKILLMANAGER;
+    cSkillLearnPort* manager = SKILLLEARNPORT;
     for (std::uint8_t i = 0; i < count && manager != nullptr; ++i)
     {
         const eSkillLearnCode code = manager->AddPlayerHaveSkill(GetObjectId(), skills[i], 0, 0);

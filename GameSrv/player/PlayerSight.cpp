@@ -4,8 +4,9 @@
 
 #include "GameSrv/protocol/ClientProtocol.h"
 #include "GameSrv/player/Player.h"
+#include "GameSrv/world/InfluencePort.h"
+#include "GameSrv/world/influence/SkillInfluences.h"
 #include "common/NumberParse.h"
-#include "GameSrv/skill/SkillManager.h"
 #include "GameSrv/world/WorldSend.h"
 
 namespace
@@ -82,7 +83,7 @@ void cPlayer::SendGameIn(const cBaseObject& viewer, std::uint8_t category, std::
     BuildAppear(record, protocol);
     record.head.category = category;
     SendToPlayer(viewer, &record, sizeof(record));
-    if (cSkillManager* skills = SKILLMANAGER)
+    if (cInfluencePort* skills = INFLUENCEPORT)
         skills->SendAddSynMsgInfluenceToPlayer(viewer, GetObjectId());
     if (mExr.state == eOBJECT_STATE_MOVE)
     {

@@ -7,8 +7,8 @@
 #include "GameSrv/player/LoginLimit.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/protocol/ChatProtocol.h"
-#include "GameSrv/skill/Drop.h"
 #include "GameSrv/world/AIManager.h"
+#include "GameSrv/world/DropPort.h"
 #include "GameSrv/world/Gathering.h"
 #include "GameSrv/world/ObjectManager.h"
 #include "GameSrv/world/Party.h"
@@ -107,7 +107,7 @@ void cMonster::Drop()
             const cPlayer* player = RegisteredPlayer(receiver);
             party = player != nullptr ? player->GetPartyIdx() : 0;
         }
-        if (cDrop* drop = DROP)
+        if (cDropPort* drop = DROPPORT)
         {
             drop->Drop(GetObjectId(), receiver, party);
             drop->QuestDrop(GetObjectId(), receiver, party);

@@ -1,4 +1,4 @@
-#include "GameSrv/skill/influence/InfluenceMap.h"
+#include "GameSrv/world/influence/InfluenceMap.h"
 
 std::uint32_t cInfluenceMap::AllocUniqueIdx()
 {

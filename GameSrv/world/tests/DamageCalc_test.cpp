@@ -1,5 +1,5 @@
 // The combat formulas against a constant table of the tests' own.
-#include "GameSrv/skill/combat/DamageCalc.h"
+#include "GameSrv/world/combat/DamageCalc.h"
 
 #include <gtest/gtest.h>
 
@@ -7,15 +7,15 @@
 #include <string_view>
 #include <vector>
 
-#include "GameSrv/services/GameLog.h"
 #include "GameSrv/data/StatusTable.h"
 #include "GameSrv/data/tests/TableFixture.h"
-#include "GameSrv/skill/combat/CombatRandom.h"
+#include "GameSrv/services/GameLog.h"
+#include "GameSrv/world/combat/CombatRandom.h"
 
 namespace
 {
-constexpr std::uint8_t PLAYER = 2;
-constexpr std::uint8_t MONSTER = 3;
+constexpr std::uint8_t PLAYER_KIND = 2;
+constexpr std::uint8_t MONSTER_KIND = 3;
 
 class DamageCalcTest : public TableFixture
 {
@@ -63,18 +63,18 @@ TEST_F(DamageCalcTest, HitChanceClampsTruncatesAndWeighsTheLevelGap)
         std::uint32_t flat, percent;
         std::int32_t physical, magic;
     } cases[] = {
-        {"plain", 60, 10, 0, PLAYER, 10, 10, 0, 0, 50, 50},
-        {"below 35", 10, 50, 0, PLAYER, 10, 10, 0, 0, 35, 35},
-        {"dodge far above the hit never wraps to a hit", 10, 5000, 0, PLAYER, 10, 10, 0, 0, 35, 35},
-        {"above 100", 200, 0, 0, PLAYER, 10, 10, 0, 0, 100, 100},
-        {"99.9 truncates", 99, 0, 0, PLAYER, 10, 10, 9, 0, 99, 99},
-        {"skill hit and percent", 50, 20, 10, PLAYER, 10, 10, 0, 50, 60, 60},
+        {"plain", 60, 10, 0, PLAYER_KIND, 10, 10, 0, 0, 50, 50},
+        {"below 35", 10, 50, 0, PLAYER_KIND, 10, 10, 0, 0, 35, 35},
+        {"dodge far above the hit never wraps to a hit", 10, 5000, 0, PLAYER_KIND, 10, 10, 0, 0, 35, 35},
+        {"above 100", 200, 0, 0, PLAYER_KIND, 10, 10, 0, 0, 100, 100},
+        {"99.9 truncates", 99, 0, 0, PLAYER_KIND, 10, 10, 9, 0, 99, 99},
+        {"skill hit and percent", 50, 20, 10, PLAYER_KIND, 10, 10, 0, 50, 60, 60},
         // (2 x 5)^2 = 100, bounded at -40; the magic penalty is a hundredth: -1.
-        {"player two levels below", 100, 0, 0, PLAYER, 10, 12, 0, 0, 60, 99},
+        {"player two levels below", 100, 0, 0, PLAYER_KIND, 10, 12, 0, 0, 60, 99},
         // 2 x 3 = 6, and 6 / 100 for magic.
-        {"monster two levels below", 100, 0, 0, MONSTER, 10, 12, 0, 0, 94, 99},
-        {"three levels above", 60, 0, 0, PLAYER, 13, 10, 0, 0, 66, 66},
-        {"bonus bounded", 60, 0, 0, PLAYER, 30, 10, 0, 0, 70, 70},
+        {"monster two levels below", 100, 0, 0, MONSTER_KIND, 10, 12, 0, 0, 94, 99},
+        {"three levels above", 60, 0, 0, PLAYER_KIND, 13, 10, 0, 0, 66, 66},
+        {"bonus bounded", 60, 0, 0, PLAYER_KIND, 30, 10, 0, 0, 70, 70},
         {"bad attacker type", 60, 0, 0, 4, 10, 10, 0, 0, 0, 0},
     };
     for (const Case& c : cases)
@@ -96,7 +96,7 @@ TEST_F(DamageCalcTest, EqualLevelsTakeTheAttackerAtOrAboveBranch)
 {
     // A negative bound of the bonus shows which branch ran: the penalty branch would give 0 at a gap of 0.
     Constants("104 1\n105 1\n106 -40\n110 2\n111 -5\n112 1\n");
-    EXPECT_EQ(calc.PhyAttackSuccess100(60, 0, 0, PLAYER, 20, 20, 0, 0), 55);
+    EXPECT_EQ(calc.PhyAttackSuccess100(60, 0, 0, PLAYER_KIND, 20, 20, 0, 0), 55);
 }
 
 TEST_F(DamageCalcTest, CriticalRoundsNearlyWholeValuesAndBoundsTheLevelFactor)
@@ -167,15 +167,15 @@ TEST_F(DamageCalcTest, DamageOfOneHit)
         float add, factor;
         std::int32_t physical, magic;
     } cases[] = {
-        {"no defence", PLAYER, 10, MONSTER, 10, 200, 0, 0, 0, 0.0f, 1.0f, 200, 100},
-        {"defence halves", PLAYER, 10, MONSTER, 10, 200, 0, 0, 100, 0.0f, 1.0f, 100, 50},
-        {"skill terms", PLAYER, 10, MONSTER, 10, 200, 0, 0, 100, 10.0f, 1.5f, 160, 85},
-        {"flat and percent", PLAYER, 10, MONSTER, 10, 200, 20, 50, 0, 0.0f, 1.0f, 320, 160},
-        {"raw 0.5 gives 1 whatever the factor", PLAYER, 10, MONSTER, 10, 1, 0, -50, 0, 100.0f, 1000.0f, 1, 1},
-        {"raw 1.5 with factor 0", PLAYER, 10, MONSTER, 10, 3, 0, -50, 0, 0.0f, 0.0f, 0, 1},
-        {"player five below a monster", PLAYER, 10, MONSTER, 15, 200, 0, 0, 0, 0.0f, 1.0f, 100, 100},
-        {"player five below a player", PLAYER, 10, PLAYER, 15, 200, 0, 0, 0, 0.0f, 1.0f, 40, 40},
-        {"monster below keeps the plain factor", MONSTER, 10, PLAYER, 15, 200, 0, 0, 0, 0.0f, 1.0f, 200, 100},
+        {"no defence", PLAYER_KIND, 10, MONSTER_KIND, 10, 200, 0, 0, 0, 0.0f, 1.0f, 200, 100},
+        {"defence halves", PLAYER_KIND, 10, MONSTER_KIND, 10, 200, 0, 0, 100, 0.0f, 1.0f, 100, 50},
+        {"skill terms", PLAYER_KIND, 10, MONSTER_KIND, 10, 200, 0, 0, 100, 10.0f, 1.5f, 160, 85},
+        {"flat and percent", PLAYER_KIND, 10, MONSTER_KIND, 10, 200, 20, 50, 0, 0.0f, 1.0f, 320, 160},
+        {"raw 0.5 gives 1 whatever the factor", PLAYER_KIND, 10, MONSTER_KIND, 10, 1, 0, -50, 0, 100.0f, 1000.0f, 1, 1},
+        {"raw 1.5 with factor 0", PLAYER_KIND, 10, MONSTER_KIND, 10, 3, 0, -50, 0, 0.0f, 0.0f, 0, 1},
+        {"player five below a monster", PLAYER_KIND, 10, MONSTER_KIND, 15, 200, 0, 0, 0, 0.0f, 1.0f, 100, 100},
+        {"player five below a player", PLAYER_KIND, 10, PLAYER_KIND, 15, 200, 0, 0, 0, 0.0f, 1.0f, 40, 40},
+        {"monster below keeps the plain factor", MONSTER_KIND, 10, PLAYER_KIND, 15, 200, 0, 0, 0, 0.0f, 1.0f, 200, 100},
     };
     for (const Case& c : cases)
     {
@@ -211,17 +211,20 @@ TEST_F(DamageCalcTest, DamageOverTimeDividesByTheTickCountAsAFraction)
     for (const Case& c : cases)
     {
         log.clear();
-        EXPECT_EQ(calc.PhyDotDamage600(PLAYER, 10, MONSTER, 10, c.attack, c.flat, 0, c.defence, c.total, c.tick),
+        EXPECT_EQ(calc.PhyDotDamage600(PLAYER_KIND, 10, MONSTER_KIND, 10, c.attack, c.flat, 0, c.defence, c.total,
+                                       c.tick),
                   c.physical)
             << c.what;
-        EXPECT_EQ(calc.MagDotDamage630(PLAYER, 10, MONSTER, 10, c.attack, c.flat, 0, c.defence, c.total, c.tick),
+        EXPECT_EQ(calc.MagDotDamage630(PLAYER_KIND, 10, MONSTER_KIND, 10, c.attack, c.flat, 0, c.defence, c.total,
+                                       c.tick),
                   c.magic)
             << c.what;
         EXPECT_EQ(log.size(), c.logged ? 2u : 0u) << c.what;
     }
     log.clear();
-    calc.PhyDotDamage600(PLAYER, 10, MONSTER, 12, 1000, 5, 7, 0, 2'000, 3'000);
-    EXPECT_EQ(log, std::vector<std::string>{"cDamageCalc::PhyDotDamage600 valueG == 0 [2000,3000][2,10,3,12,1000,5,7,0]"});
+    calc.PhyDotDamage600(PLAYER_KIND, 10, MONSTER_KIND, 12, 1000, 5, 7, 0, 2'000, 3'000);
+    EXPECT_EQ(log,
+              std::vector<std::string>{"cDamageCalc::PhyDotDamage600 valueG == 0 [2000,3000][2,10,3,12,1000,5,7,0]"});
 }
 
 TEST_F(DamageCalcTest, ConditionOdds)
@@ -266,7 +269,7 @@ TEST_F(DamageCalcTest, MissingConstantsReadZeroAndNeverMakeAnUndefinedResult)
     // Divisor constants of 0 give an infinite level factor: the results saturate or floor instead.
     EXPECT_EQ(calc.PhyCritical(10.0f, 0, 50, 10, 0.0f, 0.0f, 0, 0, 0.0f, 0, 0), 0);
     EXPECT_EQ(calc.PhyConditionOdd900(10, 50, 10), 0);
-    EXPECT_EQ(calc.PhyDamage(PLAYER, 10, MONSTER, 10, 200, 0, 0, 0, 0.0f, 1.0f), 1);
+    EXPECT_EQ(calc.PhyDamage(PLAYER_KIND, 10, MONSTER_KIND, 10, 200, 0, 0, 0, 0.0f, 1.0f), 1);
 }
 
 TEST(CombatRandom, ASeedReproducesTheRolls)

@@ -1,6 +1,6 @@
-#include "GameSrv/skill/influence/Replacement.h"
+#include "GameSrv/world/influence/Replacement.h"
 
-#include "GameSrv/skill/influence/InfluenceFields.h"
+#include "GameSrv/world/influence/InfluenceFields.h"
 
 eReplacement DecideReplacement(const sInfluenceInfo& e, const sInfluenceInfo& n,
                                const std::function<bool(std::uint32_t, std::uint32_t)>& overlapListed)

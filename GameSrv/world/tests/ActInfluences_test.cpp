@@ -1,6 +1,6 @@
 // Influences that fire when a player acts: the per-million roll, one firing per call in list order, the cool-down,
 // the target and area rules, and the effect notice.
-#include "GameSrv/skill/influence/ActInfluences.h"
+#include "GameSrv/world/influence/ActInfluences.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "GameSrv/data/SkillScript.h"
-#include "GameSrv/skill/influence/ActiveSkillFields.h"
-#include "GameSrv/skill/tests/InfluenceTestWorld.h"
+#include "GameSrv/world/influence/ActiveSkillFields.h"
+#include "GameSrv/world/tests/InfluenceTestWorld.h"
 
 namespace
 {

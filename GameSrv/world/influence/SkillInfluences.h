@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "GameSrv/protocol/InfluenceProtocol.h"
-#include "GameSrv/skill/influence/InfluenceMap.h"
-#include "GameSrv/skill/influence/InfluenceWorld.h"
+#include "GameSrv/world/influence/InfluenceMap.h"
+#include "GameSrv/world/influence/InfluenceWorld.h"
 
 class cInfluenceList;
 

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "GameSrv/core/process/Verbose.h"
-#include "GameSrv/skill/combat/DamageCalc.h"
+#include "GameSrv/world/combat/DamageCalc.h"
 #include "common/NumberParse.h"
 
 namespace

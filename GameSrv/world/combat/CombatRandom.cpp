@@ -1,5 +1,5 @@
 // The combat rolls' random source.
-#include "GameSrv/skill/combat/CombatRandom.h"
+#include "GameSrv/world/combat/CombatRandom.h"
 
 double cCombatRandom::NextFraction()
 {

@@ -1,6 +1,6 @@
 // One influence: its timing (pause, stacking), guards, over-time ticks with reduction, immunity and drain, the
 // upkeep of a switch, the save row and the restore, and the map of unique indexes.
-#include "GameSrv/skill/influence/InfluenceObject.h"
+#include "GameSrv/world/influence/InfluenceObject.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "GameSrv/core/tests/LogCapture.h"
-#include "GameSrv/skill/influence/InfluenceMap.h"
 #include "GameSrv/world/BaseObject.h"
+#include "GameSrv/world/influence/InfluenceMap.h"
 
 namespace
 {

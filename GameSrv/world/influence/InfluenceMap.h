@@ -6,7 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "GameSrv/skill/influence/InfluenceObject.h"
+#include "GameSrv/world/influence/InfluenceObject.h"
 
 class cInfluenceMap
 {

@@ -1,5 +1,5 @@
 // The formula constants by id and the saturating truncation every formula result goes through.
-#include "GameSrv/skill/combat/DamageCalc.h"
+#include "GameSrv/world/combat/DamageCalc.h"
 
 #include <cmath>
 #include <limits>

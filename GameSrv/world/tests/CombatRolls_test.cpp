@@ -1,5 +1,5 @@
 // The random parts of a fight and the mana guards.
-#include "GameSrv/skill/combat/CombatRolls.h"
+#include "GameSrv/world/combat/CombatRolls.h"
 
 #include <gtest/gtest.h>
 

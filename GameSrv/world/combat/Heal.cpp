@@ -1,8 +1,8 @@
 // Hit points of one heal and of one heal-over-time tick (no constants), floored at 0.
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/core/process/Verbose.h"
-#include "GameSrv/skill/combat/DamageCalc.h"
 #include "GameSrv/services/ServerLog.h"
+#include "GameSrv/world/combat/DamageCalc.h"
 
 std::int32_t cDamageCalc::HealHP1200(std::int32_t heal, std::int32_t healFlat, std::int32_t healPercent,
                                      std::int32_t targetHealFlat, std::int32_t targetHealPercent,

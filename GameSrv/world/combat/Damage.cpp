@@ -6,8 +6,8 @@
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/core/process/Verbose.h"
 #include "GameSrv/data/ObjectKey.h"
-#include "GameSrv/skill/combat/DamageCalc.h"
 #include "GameSrv/services/ServerLog.h"
+#include "GameSrv/world/combat/DamageCalc.h"
 #include "common/NumberParse.h"
 
 namespace

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "GameSrv/core/tests/LogCapture.h"
-#include "GameSrv/skill/influence/InfluenceList.h"
-#include "GameSrv/skill/influence/SkillInfluences.h"
 #include "GameSrv/world/BaseObject.h"
+#include "GameSrv/world/influence/InfluenceList.h"
+#include "GameSrv/world/influence/SkillInfluences.h"
 
 namespace influencetest
 {
@@ -87,6 +87,11 @@ public:
         return true;
     }
     void Dismount(cBaseObject& bearer) override { riding[bearer.GetObjectId()] = 0; }
+    // The bearers here are no game players: forms are neither refused nor taken.
+    bool MayTakeForm(cBaseObject&, bool&) override { return true; }
+    void LeaveVehicle(cBaseObject& rider) override { Dismount(rider); }
+    bool TakeForm(cBaseObject&, std::uint32_t, std::uint32_t) override { return false; }
+    void EndForm(cBaseObject&, std::uint32_t) override {}
     bool TotemHolds(std::uint32_t totemId, cBaseObject& bearer) override
     {
         return totemsHolding.count({totemId, bearer.GetObjectId()}) != 0;

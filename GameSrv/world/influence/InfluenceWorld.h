@@ -1,9 +1,9 @@
 #pragma once
 // What the influence code needs of the world around it: objects by key, the influence table, the clients and the
-// random draw, and the vehicles players ride. The skill manager gives the game's own; tests give theirs.
+// random draw, and the forms and vehicles players take. The skill manager gives the game's own; tests give theirs.
 #include <cstdint>
 
-#include "GameSrv/skill/influence/InfluenceObject.h"
+#include "GameSrv/world/influence/InfluenceObject.h"
 
 class cInfluenceWorld
 {
@@ -24,6 +24,14 @@ public:
     // A player bearer mounts the vehicle (false: the bearer is no player), or gets off the one he rides.
     virtual bool Mount(cBaseObject& bearer, std::uint32_t vehicle) = 0;
     virtual void Dismount(cBaseObject& bearer) = 0;
+    // A player bearer may take a monster form now (standing or picking up; any other bearer may), and `rides` says
+    // whether he must leave his vehicle for it.
+    virtual bool MayTakeForm(cBaseObject& bearer, bool& rides) = 0;
+    virtual void LeaveVehicle(cBaseObject& rider) = 0;
+    // A player bearer takes the form of the monster from the influence (false: the bearer is no player), or loses
+    // it when the influence that gave it ends.
+    virtual bool TakeForm(cBaseObject& bearer, std::uint32_t uniqueIdx, std::uint32_t monster) = 0;
+    virtual void EndForm(cBaseObject& bearer, std::uint32_t uniqueIdx) = 0;
     // A totem's effect: whether the totem stands and holds the bearer in its area (when not, the totem forgets
     // him); and the totem's forgetting of a bearer whose effect ends.
     virtual bool TotemHolds(std::uint32_t totemId, cBaseObject& bearer) = 0;

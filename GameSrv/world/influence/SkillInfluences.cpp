@@ -1,17 +1,16 @@
-#include "GameSrv/skill/influence/SkillInfluences.h"
+#include "GameSrv/world/influence/SkillInfluences.h"
 
 #include <ctime>
 #include <cstring>
 #include <optional>
 
 #include "GameSrv/core/GameProcess.h"
-#include "GameSrv/player/Player.h"
-#include "GameSrv/skill/influence/InfluenceList.h"
-#include "GameSrv/skill/influence/InfluenceSaves.h"
-#include "GameSrv/skill/influence/Replacement.h"
-#include "GameSrv/world/BaseObject.h"
-#include "GameSrv/world/monster/Monster.h"
 #include "GameSrv/services/ServerLog.h"
+#include "GameSrv/world/BaseObject.h"
+#include "GameSrv/world/influence/InfluenceList.h"
+#include "GameSrv/world/influence/InfluenceSaves.h"
+#include "GameSrv/world/influence/Replacement.h"
+#include "GameSrv/world/monster/Monster.h"
 #include "common/Timer.h"
 
 namespace
@@ -207,17 +206,12 @@ bool cSkillInfluences::Add(const ObjectKey& casterKey, const ObjectKey& bearerKe
                 monster->HasImmuneEntry(InfluenceDispelGroup(*script)) || e.kind == MONSTER_FORM_CODE)
                 return false;
     }
-    else if (auto* player = dynamic_cast<cPlayer*>(bearer))
+    else if (IsPlayerType(bearerKey.type))
     {
-        // A form is taken standing or picking up only; a rider leaves his vehicle once he has it.
+        // A rider leaves his vehicle once he has the form.
         for (const InfluenceStatusEntry& e : entries)
-        {
-            if (e.kind != MONSTER_FORM_CODE)
-                continue;
-            if (player->GetState() != eOBJECT_STATE_IDLE && player->GetState() != ePLAYER_STATE_ITEMPICK)
+            if (e.kind == MONSTER_FORM_CODE && !mWorld.MayTakeForm(*bearer, leavesVehicle))
                 return false;
-            leavesVehicle = player->GetExrInfo().vehicleIdx != 0;
-        }
     }
     else if (!IsPlayerType(bearerKey.type) && bearerKey.type != eOBJECTTYPE_MONSTER)
     {
@@ -257,7 +251,7 @@ bool cSkillInfluences::Add(const ObjectKey& casterKey, const ObjectKey& bearerKe
     if (!ApplyAllEffects(*caster, *bearer, unique, *script))
         return false;
     if (leavesVehicle)
-        static_cast<cPlayer*>(bearer)->Looks().VehicleOff();
+        mWorld.LeaveVehicle(*bearer);
     return true;
 }
 
@@ -462,13 +456,8 @@ bool cSkillInfluences::ApplyInfluenceEffect(cBaseObject* caster, cBaseObject* be
         monster->SetEscapeAction(code);
     else if (code == TAUNT_CODE && monster != nullptr && IsPlayerType(caster->GetObjectType()))
         monster->Targets().SetForcedTarget(caster->GetObjectId(), uniqueIdx);
-    else if (code == MONSTER_FORM_CODE)
-    {
-        auto* player = dynamic_cast<cPlayer*>(bearer);
-        if (player == nullptr)
-            return false;
-        player->SetChgMonsterIdx(uniqueIdx, static_cast<std::uint32_t>(value));
-    }
+    else if (code == MONSTER_FORM_CODE && !mWorld.TakeForm(*bearer, uniqueIdx, static_cast<std::uint32_t>(value)))
+        return false;
     else if (code == VEHICLE_INFLUENCE_CODE && !mWorld.Mount(*bearer, static_cast<std::uint32_t>(value)))
         return false;
     if (recalculate != nullptr && IsRecalcCode(code))
@@ -501,11 +490,8 @@ void cSkillInfluences::EraseSkillInfluence(const ObjectKey& bearerKey, std::uint
             }
             else
             {
-                // Only the influence that gave the form ends it.
-                auto* player = dynamic_cast<cPlayer*>(bearer);
-                if (player != nullptr && InfluenceHasCode(*script, MONSTER_FORM_CODE) &&
-                    player->GetChgMonsterInfluence() == uniqueIdx)
-                    player->ReleaseChgMonster();
+                if (InfluenceHasCode(*script, MONSTER_FORM_CODE))
+                    mWorld.EndForm(*bearer, uniqueIdx);
                 if (InfluenceHasCode(*script, VEHICLE_INFLUENCE_CODE))
                     mWorld.Dismount(*bearer);
             }

@@ -1,12 +1,12 @@
-#include "GameSrv/skill/influence/InfluenceObject.h"
+#include "GameSrv/world/influence/InfluenceObject.h"
 
 #include <algorithm>
 #include <ctime>
 
 #include "GameSrv/core/GameProcess.h"
+#include "GameSrv/services/ServerLog.h"
 #include "GameSrv/world/BaseObject.h"
 #include "GameSrv/world/ObjectConditions.h"
-#include "GameSrv/services/ServerLog.h"
 #include "common/NumberParse.h"
 #include "common/Timer.h"
 

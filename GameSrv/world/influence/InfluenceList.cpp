@@ -1,10 +1,10 @@
-#include "GameSrv/skill/influence/InfluenceList.h"
+#include "GameSrv/world/influence/InfluenceList.h"
 
 #include <algorithm>
 
 #include "GameSrv/core/GameProcess.h"
-#include "GameSrv/skill/influence/InfluenceMap.h"
 #include "GameSrv/services/ServerLog.h"
+#include "GameSrv/world/influence/InfluenceMap.h"
 
 namespace
 {

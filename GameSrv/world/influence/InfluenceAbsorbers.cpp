@@ -1,7 +1,7 @@
 // What a bearer's guards and mana absorbers take of a hit: the same walk for players and monsters, over the lists
 // their influence list keeps in absorbing order.
-#include "GameSrv/skill/influence/InfluenceList.h"
-#include "GameSrv/skill/influence/SkillInfluences.h"
+#include "GameSrv/world/influence/InfluenceList.h"
+#include "GameSrv/world/influence/SkillInfluences.h"
 
 namespace
 {

@@ -1,13 +1,13 @@
 // A player's influences across logins: the single save of a paid influence, the logout save with the indexes it
 // never keeps, the periodic save of the paid ones that have a row, the answers that give rows their indexes, and
 // the restore at the selection.
-#include "GameSrv/skill/influence/InfluenceSaves.h"
+#include "GameSrv/world/influence/InfluenceSaves.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "GameSrv/skill/tests/InfluenceTestWorld.h"
+#include "GameSrv/world/tests/InfluenceTestWorld.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
 // The skill manager's influences: the replacement table, application with its notices, switched influences and the
 // vehicle's, removal at once and at the end of the frame, dispels, the client's removal requests, and the lists the
 // clients are told.
-#include "GameSrv/skill/influence/SkillInfluences.h"
+#include "GameSrv/world/influence/SkillInfluences.h"
 
 #include <gtest/gtest.h>
 
@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "GameSrv/core/tests/LogCapture.h"
-#include "GameSrv/skill/tests/InfluenceTestWorld.h"
-#include "GameSrv/skill/influence/InfluenceList.h"
-#include "GameSrv/skill/influence/Replacement.h"
 #include "GameSrv/world/BaseObject.h"
+#include "GameSrv/world/influence/InfluenceList.h"
+#include "GameSrv/world/influence/Replacement.h"
+#include "GameSrv/world/tests/InfluenceTestWorld.h"
 
 namespace
 {

@@ -1,13 +1,13 @@
-#include "GameSrv/skill/influence/InfluenceSaves.h"
+#include "GameSrv/world/influence/InfluenceSaves.h"
 
 #include <cstring>
 #include <memory>
 
 #include "GameSrv/core/GameProcess.h"
-#include "GameSrv/skill/influence/InfluenceList.h"
-#include "GameSrv/skill/influence/SkillInfluences.h"
-#include "GameSrv/world/BaseObject.h"
 #include "GameSrv/services/ServerLog.h"
+#include "GameSrv/world/BaseObject.h"
+#include "GameSrv/world/influence/InfluenceList.h"
+#include "GameSrv/world/influence/SkillInfluences.h"
 
 namespace
 {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <span>
 
-#include "GameSrv/skill/combat/CombatRandom.h"
+#include "GameSrv/world/combat/CombatRandom.h"
 
 // A roll of 1 to 100 succeeds at or below the chance: 35 hits for rolls 1 to 35, 0 never.
 bool RollUnder(std::int32_t chance, cCombatRandom& random);

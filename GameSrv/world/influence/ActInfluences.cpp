@@ -1,13 +1,13 @@
-#include "GameSrv/skill/influence/ActInfluences.h"
+#include "GameSrv/world/influence/ActInfluences.h"
 
 #include <algorithm>
 
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/protocol/InfluenceProtocol.h"
-#include "GameSrv/skill/influence/ActiveSkillFields.h"
-#include "GameSrv/skill/influence/SkillInfluences.h"
-#include "GameSrv/world/BaseObject.h"
 #include "GameSrv/services/ServerLog.h"
+#include "GameSrv/world/BaseObject.h"
+#include "GameSrv/world/influence/ActiveSkillFields.h"
+#include "GameSrv/world/influence/SkillInfluences.h"
 
 bool cActInfluenceList::Add(std::uint32_t activeIdx, std::uint32_t nextTick)
 {

@@ -1,5 +1,5 @@
 // The random parts of a fight around the formulas, and the mana guards.
-#include "GameSrv/skill/combat/CombatRolls.h"
+#include "GameSrv/world/combat/CombatRolls.h"
 
 bool RollUnder(std::int32_t chance, cCombatRandom& random)
 {

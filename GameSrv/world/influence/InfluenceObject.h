@@ -7,7 +7,7 @@
 
 #include "GameSrv/data/ObjectKey.h"
 #include "GameSrv/db/InfluenceRecords.h"
-#include "GameSrv/skill/influence/InfluenceFields.h"
+#include "GameSrv/world/influence/InfluenceFields.h"
 #include "common/Timestamp.h"
 
 class cBaseObject;

@@ -4,8 +4,8 @@
 
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/core/process/Verbose.h"
-#include "GameSrv/skill/combat/DamageCalc.h"
 #include "GameSrv/services/ServerLog.h"
+#include "GameSrv/world/combat/DamageCalc.h"
 
 std::int32_t cDamageCalc::PhyConditionOdd900(std::int32_t odds, std::uint8_t attackerLv, std::uint8_t targetLv) const
 {
