@@ -8,9 +8,9 @@
 #include <fstream>
 #include <string>
 
-#include "GameSrv/skill/DropScript.h"
-#include "GameSrv/social/QuestManager.h"
-#include "GameSrv/social/QuestScript.h"
+#include "GameSrv/data/DropScript.h"
+#include "GameSrv/data/QuestManager.h"
+#include "GameSrv/data/QuestScript.h"
 #include "common/FileSystem.h"
 
 namespace

@@ -3,13 +3,14 @@
 #include <memory>
 
 #include "GameSrv/data/RandomTable.h"
+#include "GameSrv/data/DropScript.h"
 #include "GameSrv/data/GuildScript.h"
+#include "GameSrv/data/QuestManager.h"
+#include "GameSrv/data/QuestScript.h"
+#include "GameSrv/data/RandomTable.h"
 #include "GameSrv/data/SkillScript.h"
 #include "GameSrv/data/StatusTable.h"
 #include "GameSrv/data/TitleScript.h"
-#include "GameSrv/skill/DropScript.h"
-#include "GameSrv/social/QuestManager.h"
-#include "GameSrv/social/QuestScript.h"
 
 struct GameUploadData
 {

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "GameSrv/world/ObjectKey.h"
+#include "GameSrv/data/ObjectKey.h"
 #include "common/Timestamp.h"
 
 #pragma pack(push, 1)

@@ -9,12 +9,12 @@
 
 #include "GameSrv/services/ResultFault.h"
 #include "GameSrv/data/ItemLedger.h"
+#include "GameSrv/data/ObjectKey.h"
 #include "GameSrv/db/ExchangeRecords.h"
 #include "GameSrv/db/SQLPort.h"
 #include "GameSrv/player/PlayerInventory.h"
 #include "GameSrv/player/PlayerPurse.h"
 #include "GameSrv/protocol/ExchangeProtocol.h"
-#include "GameSrv/world/ObjectKey.h"
 
 // The exchange's request in flight.
 inline constexpr std::uint32_t INVENTORY_PENDING_EXCHANGE = 1u << 19;

@@ -14,7 +14,7 @@
 #include "GameSrv/player/NpcShop.h"
 #include "GameSrv/player/VisibleEquipment.h"
 #include "GameSrv/protocol/GuildProtocol.h"
-#include "GameSrv/social/GuildManager.h"
+#include "GameSrv/world/GuildPort.h"
 #include "common/NumberParse.h"
 #include "common/Timer.h"
 
@@ -295,7 +295,7 @@ void cPlayer::SetNpcIdx(std::uint32_t npc)
     mNpcWindowEnd = 0;
     mNpcWindowSlot = 0xFFFF;
     if (mExr.guildIdx != 0)
-        if (cGuildManager* guilds = GUILDMANAGER)
+        if (cGuildPort* guilds = GUILDPORT)
             guilds->DeleteGuildInvenUser(mExr.guildIdx, GetObjectId());
 }
 

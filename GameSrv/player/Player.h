@@ -39,9 +39,9 @@
 #include "GameSrv/protocol/PlayerProtocol.h"
 #include "GameSrv/protocol/SkillProtocol.h"
 #include "GameSrv/protocol/TarotProtocol.h"
-#include "GameSrv/skill/influence/InfluenceList.h"
 #include "GameSrv/world/BaseObject.h"
 #include "GameSrv/world/PooledObject.h"
+#include "GameSrv/world/influence/InfluenceList.h"
 #include "common/Vector.h"
 
 struct PerSocketContext;

@@ -12,7 +12,8 @@
 #include "GameSrv/player/InventoryMoves.h"
 #include "GameSrv/player/InventorySlots.h"
 #include "GameSrv/player/Player.h"
-#include "GameSrv/skill/SkillManager.h"
+#include "GameSrv/world/InfluencePort.h"
+#include "GameSrv/world/influence/ActInfluences.h"
 
 namespace
 {
@@ -37,7 +38,7 @@ bool IsSealed(const TB_INVENTORY& record)
 // anew.
 void GrantActInfluences(std::uint32_t playerId, const std::vector<std::uint32_t>& actives)
 {
-    cSkillManager* skills = SKILLMANAGER;
+    cInfluencePort* skills = INFLUENCEPORT;
     if (skills == nullptr)
         return;
     cActInfluences& acts = skills->ActInfluences();

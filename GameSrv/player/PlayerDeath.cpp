@@ -7,9 +7,10 @@
 #include "GameSrv/data/StageScript.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/player/PlayerRules.h"
-#include "GameSrv/skill/SkillManager.h"
+#include "GameSrv/world/InfluencePort.h"
 #include "GameSrv/world/ObjectManager.h"
 #include "GameSrv/services/ServerLog.h"
+#include "GameSrv/world/influence/SkillInfluences.h"
 #include "common/Timer.h"
 
 namespace
@@ -41,7 +42,7 @@ cPlayer* PlayerAttacker(const ObjectKey& attacker)
 
 void AddOwnInfluence(cPlayer& player, std::uint32_t influenceIdx)
 {
-    if (cSkillManager* skills = SKILLMANAGER)
+    if (cInfluencePort* skills = INFLUENCEPORT)
         skills->AddInfluence(&player, influenceIdx);
 }
 
@@ -74,7 +75,7 @@ std::uint32_t cPlayer::Die(const ObjectKey& attacker, std::uint32_t damage, bool
     {
         if (ServerType() == _E_ST_ID_PVP_ && mGatheringIdx != 0)
             CancelGathering();
-        if (cSkillManager* skills = SKILLMANAGER)
+        if (cInfluencePort* skills = INFLUENCEPORT)
             skills->CheckActInfluence(3, this, nullptr);
         DeleteDieInfluences(2);
         if (hitter != nullptr)
@@ -141,7 +142,7 @@ void cPlayer::SetRevivalVitals(std::uint32_t hp, std::uint32_t mp)
 
 bool cPlayer::UseExpGuard(std::uint32_t& guardIdx, std::uint8_t& usesLeft)
 {
-    cSkillManager* skills = SKILLMANAGER;
+    cInfluencePort* skills = INFLUENCEPORT;
     if (skills == nullptr)
         return false;
     for (const std::uint32_t unique : mInfluenceList.Indexes())

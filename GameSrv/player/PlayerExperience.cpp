@@ -8,14 +8,15 @@
 #include "GameSrv/services/WorldServices.h"
 #include "GameSrv/data/RandomTable.h"
 #include "GameSrv/data/LevelScript.h"
+#include "GameSrv/data/RandomTable.h"
 #include "GameSrv/db/ExperienceRecords.h"
 #include "GameSrv/player/EventPostsInFlight.h"
 #include "GameSrv/player/LevelUpMail.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/player/PlayerRules.h"
-#include "GameSrv/skill/SkillManager.h"
-#include "GameSrv/social/GuildManager.h"
+#include "GameSrv/player/SkillLearnPort.h"
 #include "GameSrv/services/ServerLog.h"
+#include "GameSrv/world/GuildPort.h"
 #include "common/NumberParse.h"
 
 namespace
@@ -117,7 +118,7 @@ void cPlayer::AddExp(std::uint32_t amount, bool withBonus, bool itemReply, bool 
     SendSelf(&reply, sizeof(reply));
     if (itemReply || !guildShare || mExr.guildIdx == 0)
         return;
-    if (cGuildManager* guilds = GUILDMANAGER)
+    if (cGuildPort* guilds = GUILDPORT)
         guilds->UpdateGuildExp(mExr.guildIdx, gained, 0.0f);
 }
 
@@ -154,7 +155,7 @@ void cPlayer::AddPartyExp(std::uint32_t total, bool withBonus, bool itemReply, s
         SendSelf(&reply, sizeof(reply));
     }
     if (mExr.guildIdx != 0)
-        if (cGuildManager* guilds = GUILDMANAGER)
+        if (cGuildPort* guilds = GUILDPORT)
             guilds->UpdateGuildExp(mExr.guildIdx, gained, static_cast<float>(guildValue));
 }
 
@@ -236,7 +237,7 @@ void cPlayer::SetJob(std::uint32_t job, const std::uint32_t* skills, std::uint8_
     if (count != 0)
         std::memcpy(reply.data() + sizeof(head), skills, count * sizeof(std::uint32_t));
     SendSelf(reply.data(), reply.size());
-    cSkillManager* manager = SKILLMANAGER;
+    cSkillLearnPort* manager = SKILLLEARNPORT;
     for (std::uint8_t i = 0; i < count && manager != nullptr; ++i)
     {
         const eSkillLearnCode code = manager->AddPlayerHaveSkill(GetObjectId(), skills[i], 0, 0);

@@ -4,14 +4,16 @@
 #include "GameSrv/services/WorldServices.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/protocol/InfluenceProtocol.h"
-#include "GameSrv/skill/SkillManager.h"
 #include "GameSrv/services/ServerLog.h"
+#include "GameSrv/world/InfluencePort.h"
+#include "GameSrv/world/influence/InfluenceSaves.h"
+#include "GameSrv/world/influence/SkillInfluences.h"
 
 namespace
 {
 cSkillInfluences* Influences()
 {
-    cSkillManager* skills = SKILLMANAGER;
+    cInfluencePort* skills = INFLUENCEPORT;
     return skills != nullptr ? &skills->Influences() : nullptr;
 }
 } // namespace
@@ -211,7 +213,7 @@ std::vector<StatusPlusAdd> cPlayer::InfluenceStatusAdds() const
 
 bool cPlayer::IsInfluenceSaving() const
 {
-    cSkillManager* skills = SKILLMANAGER;
+    cInfluencePort* skills = INFLUENCEPORT;
     return skills != nullptr && skills->InfluenceSaves().IsSaving(GetObjectId());
 }
 
@@ -220,6 +222,6 @@ void cPlayer::SaveCashInfluences(std::uint32_t now)
     // The saves said when to ask again: until then the frame does not look the player's saves up.
     if (static_cast<std::int32_t>(now - mNextCashInfluenceCheck) < 0)
         return;
-    if (cSkillManager* skills = SKILLMANAGER; skills != nullptr && !mMapChanges.IsMapChange() && IsGameIn())
+    if (cInfluencePort* skills = INFLUENCEPORT; skills != nullptr && !mMapChanges.IsMapChange() && IsGameIn())
         mNextCashInfluenceCheck = skills->InfluenceSaves().CycleSaveIfDue(GetObjectId(), now);
 }

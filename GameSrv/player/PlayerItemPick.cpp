@@ -6,10 +6,10 @@
 #include "GameSrv/data/ItemManager.h"
 #include "GameSrv/player/ItemExchange.h"
 #include "GameSrv/player/Player.h"
-#include "GameSrv/social/Party.h"
-#include "GameSrv/social/PartyManager.h"
 #include "GameSrv/world/Item.h"
 #include "GameSrv/world/ObjectManager.h"
+#include "GameSrv/world/Party.h"
+#include "GameSrv/world/PartyPort.h"
 
 namespace
 {
@@ -124,8 +124,9 @@ eItemGiveResult cItemPick::ItemGetPartyGive(std::uint32_t receiverIdx, std::uint
     using R = eItemGiveResult;
     if (mPlayer.GetStateDie() || !IsPicking())
         return R::Refused;
-    const cPartyManager* parties = PARTYMANAGER;
-    const cParty* party = parties != nullptr ? parties->FindParty(&mPlayer) : nullptr;
+    const cPartyPort* parties = PARTYPORT;
+    const cParty* party =
+        parties != nullptr ? parties->FindParty(parties->PartyOf(mPlayer.GetCharacterIdx())) : nullptr;
     if (party == nullptr)
         return R::Refused;
     if (party->GetItemRule() < RULE_HAND_OVER_FIRST || party->GetItemRule() > RULE_HAND_OVER_LAST)

@@ -17,9 +17,10 @@
 #include "GameSrv/player/ItemTimers.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/protocol/ItemUseProtocol.h"
-#include "GameSrv/skill/SkillManager.h"
 #include "GameSrv/world/AIManager.h"
+#include "GameSrv/world/InfluencePort.h"
 #include "GameSrv/world/ObjectManager.h"
+#include "GameSrv/world/influence/SkillInfluences.h"
 #include "GameSrv/world/monster/Monster.h"
 #include "GameSrv/services/ServerLog.h"
 
@@ -93,7 +94,7 @@ bool Within(const cBaseObject& from, const cBaseObject& to, float range)
 // The item's influence test: what adding it would meet, without changing anything.
 std::uint32_t CheckInfluence(cPlayer& caster, cBaseObject* bearer, std::uint32_t influenceIdx)
 {
-    cSkillManager* skills = SKILLMANAGER;
+    cInfluencePort* skills = INFLUENCEPORT;
     if (bearer == nullptr || skills == nullptr || caster.GetStateDie() ||
         skills->Influences().World().Script(influenceIdx) == nullptr)
         return INFLUENCE_NO_OBJECT;
@@ -102,7 +103,7 @@ std::uint32_t CheckInfluence(cPlayer& caster, cBaseObject* bearer, std::uint32_t
 
 bool AddItemInfluence(cPlayer& caster, cBaseObject* bearer, std::uint32_t influenceIdx)
 {
-    cSkillManager* skills = SKILLMANAGER;
+    cInfluencePort* skills = INFLUENCEPORT;
     return bearer != nullptr && skills != nullptr &&
            skills->Influences().AddInfluence(caster.GetObjectKey(), bearer->GetObjectKey(), influenceIdx, 0, 1);
 }

@@ -7,7 +7,8 @@
 #include "GameSrv/data/ItemManager.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/protocol/PlayerProtocol.h"
-#include "GameSrv/skill/SkillManager.h"
+#include "GameSrv/world/InfluencePort.h"
+#include "GameSrv/world/influence/SkillInfluences.h"
 
 namespace
 {
@@ -101,7 +102,7 @@ bool cPlayerLooks::SetClientOptions(std::uint32_t options)
 
 void cPlayerLooks::VehicleOff()
 {
-    cSkillManager* skills = SKILLMANAGER;
+    cInfluencePort* skills = INFLUENCEPORT;
     if (mPlayer->mExr.vehicleIdx == 0 || skills == nullptr)
         return;
     // The ride is the influence's: the vehicle number is no influence index.

@@ -6,8 +6,8 @@
 #include "GameSrv/data/SkillScript.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/protocol/MonsterFormProtocol.h"
-#include "GameSrv/skill/SkillManager.h"
 #include "GameSrv/services/ServerLog.h"
+#include "GameSrv/world/SkillUsePort.h"
 
 namespace
 {
@@ -17,7 +17,7 @@ constexpr std::uint32_t NO_SUCH_ATTACK = UINT32_MAX;
 
 std::uint32_t SkillClock()
 {
-    const cSkillManager* skills = SKILLMANAGER;
+    const cSkillUsePort* skills = SKILLUSEPORT;
     return skills != nullptr ? skills->GameClock() : 0;
 }
 

@@ -7,7 +7,6 @@
 #include "GameSrv/services/WorldServices.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/protocol/PlayerProtocol.h"
-#include "GameSrv/skill/SkillManager.h"
 #include "GameSrv/world/AIManager.h"
 #include "GameSrv/world/GridManager.h"
 #include "GameSrv/world/PushMove.h"

@@ -5,7 +5,7 @@
 // pushed or rushing character (PlayerMoveSteps.cpp).
 #include <cstdint>
 
-#include "GameSrv/world/ObjectKey.h"
+#include "GameSrv/data/ObjectKey.h"
 #include "common/Vector.h"
 
 class cPlayer;

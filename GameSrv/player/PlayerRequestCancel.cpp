@@ -1,7 +1,7 @@
 // A pending request of the character undone when it changes state, leaves the grid or logs out.
 #include "GameSrv/player/Player.h"
-#include "GameSrv/social/GuildManager.h"
-#include "GameSrv/social/PartyManager.h"
+#include "GameSrv/world/GuildPort.h"
+#include "GameSrv/world/PartyPort.h"
 
 void cPlayer::CancelRequest()
 {
@@ -9,11 +9,11 @@ void cPlayer::CancelRequest()
     {
     case eREJECTION_DUEL_ASKED: CancelDuelRequest(); break;
     case eREJECTION_PARTY:
-        if (cPartyManager* parties = PARTYMANAGER)
+        if (cPartyPort* parties = PARTYPORT)
             parties->CancelInvite(GetCharacterIdx());
         break;
     case eREJECTION_GUILD:
-        if (cGuildManager* guilds = GUILDMANAGER)
+        if (cGuildPort* guilds = GUILDPORT)
             guilds->ClearRequest(this);
         break;
     case eREJECTION_EXCHANGE: CancelExchangeAsk(); break;

@@ -12,10 +12,10 @@
 #include "GameSrv/db/CharacterResetRecords.h"
 #include "GameSrv/db/PlayerRecords.h"
 #include "GameSrv/player/Player.h"
+#include "GameSrv/player/SkillLearnPort.h"
 #include "GameSrv/protocol/CheatProtocol.h"
 #include "GameSrv/protocol/ItemProtocol.h"
 #include "GameSrv/protocol/PlayerExtProtocol.h"
-#include "GameSrv/skill/SkillManager.h"
 #include "GameSrv/services/ServerLog.h"
 
 namespace
@@ -297,12 +297,9 @@ void cPlayer::WriteCharacterLog(std::uint8_t reason, const char* format, ...)
 void cPlayerResets::ResetSkills(const sSkillResetRow* rows, std::uint32_t count)
 {
     mPlayer.mProgress.skillPoints = mPlayer.mProgress.totalSkillPoints;
-    cSkillManager* skills = SKILLMANAGER;
+    cSkillLearnPort* skills = SKILLLEARNPORT;
     if (skills)
-    {
-        skills->DeletePlayerHaveSkill(mPlayer.GetCharacterIdx());
-        skills->AddSkillReset(mPlayer.GetCharacterIdx(), cPlayerHaveSkills::BASIC_SKILL, 0);
-    }
+        skills->ResetPlayerHaveSkill(mPlayer.GetCharacterIdx());
     // u32 0, u16 skill points, u32 count, then {u32 skill, u8 step} per skill kept.
     std::vector<char> message(12 + 5 * std::size_t{count});
     message[0] = static_cast<char>(NM_PLAYER);

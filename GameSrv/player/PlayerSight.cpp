@@ -6,8 +6,9 @@
 
 #include "GameSrv/protocol/ClientProtocol.h"
 #include "GameSrv/player/Player.h"
+#include "GameSrv/world/InfluencePort.h"
+#include "GameSrv/world/influence/SkillInfluences.h"
 #include "common/NumberParse.h"
-#include "GameSrv/skill/SkillManager.h"
 #include "GameSrv/world/WorldSend.h"
 
 namespace
@@ -104,7 +105,7 @@ void cPlayerSight::SendGameIn(const cBaseObject& viewer, std::uint8_t category, 
     BuildAppear(record, protocol);
     record.head.category = category;
     SendToPlayer(viewer, &record, sizeof(record));
-    if (cSkillManager* skills = SKILLMANAGER)
+    if (cInfluencePort* skills = INFLUENCEPORT)
         skills->SendAddSynMsgInfluenceToPlayer(viewer, p.GetObjectId());
     if (p.mExr.state == eOBJECT_STATE_MOVE)
     {

@@ -4,8 +4,8 @@
 
 #include "GameSrv/services/WorldServices.h"
 #include "GameSrv/data/ItemManager.h"
+#include "GameSrv/data/ObjectKey.h"
 #include "GameSrv/db/SQLCodes.h"
-#include "GameSrv/world/ObjectKey.h"
 #include "GameSrv/services/ServerLog.h"
 
 namespace

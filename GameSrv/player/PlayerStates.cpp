@@ -6,8 +6,8 @@
 #include "GameSrv/services/WorldServices.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/player/PlayerRules.h"
-#include "GameSrv/skill/SkillManager.h"
 #include "GameSrv/services/ServerLog.h"
+#include "GameSrv/world/SkillUsePort.h"
 
 namespace
 {
@@ -24,7 +24,7 @@ bool IgnoresBusy(std::uint8_t next)
 void CancelCast(cPlayer& player, std::uint8_t kind)
 {
     if (player.GetState() == eOBJECT_STATE_ATTACK)
-        if (cSkillManager* skills = SKILLMANAGER)
+        if (cSkillUsePort* skills = SKILLUSEPORT)
             skills->CastSkillCancel(player.GetObjectKey(), 0, kind);
 }
 } // namespace

@@ -4,9 +4,8 @@
 
 #include "GameSrv/services/WorldServices.h"
 #include "GameSrv/data/MonsterTable.h"
+#include "GameSrv/player/GuildStatusPort.h"
 #include "GameSrv/player/Player.h"
-#include "GameSrv/social/GuildManager.h"
-#include "GameSrv/social/GuildSkills.h"
 #include "GameSrv/services/ServerLog.h"
 #include "common/NumberParse.h"
 
@@ -19,19 +18,17 @@ std::vector<StatusPlusAdd> GuildSkillAdds(const cPlayer& player, std::uint8_t le
     const std::uint32_t guildIdx = player.GetGuildIdx();
     if (guildIdx == 0)
         return {};
-    cGuildManager* guilds = GUILDMANAGER;
-    const cGuild* guild = guilds ? guilds->FindGuild(guildIdx) : nullptr;
-    if (!guild)
-    {
-        cServerLog::WriteLog("cStatusCalc_Server::CalcGuildStatusSkillPassiveAdd guild[%u] == NULL", guildIdx);
-        return {};
-    }
     // On a PvP server the beginner skills go by the level the character has outside it.
     const cWorldServices* game = WorldServices();
     const std::uint8_t uncapped = player.GetUncappedLevel();
     const bool capped = game && game->GetServerType() == _E_ST_ID_PVP_ && uncapped != 0;
-    return GuildSkillStatusAdds(*guild, {capped ? uncapped : level, player.Abilities().GetWeaponKind(),
-                                         player.Abilities().GetArmourKind()});
+    const GuildSkillWearer wearer{capped ? uncapped : level, player.Abilities().GetWeaponKind(),
+                                  player.Abilities().GetArmourKind()};
+    std::vector<StatusPlusAdd> adds;
+    cGuildStatusPort* guilds = GUILDSTATUSPORT;
+    if (!guilds || !guilds->GuildSkillAdds(guildIdx, wearer, adds))
+        cServerLog::WriteLog("cStatusCalc_Server::CalcGuildStatusSkillPassiveAdd guild[%u] == NULL", guildIdx);
+    return adds;
 }
 } // namespace
 

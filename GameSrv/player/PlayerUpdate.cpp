@@ -7,8 +7,8 @@
 #include "GameSrv/services/WorldServices.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/player/PlayerRules.h"
-#include "GameSrv/skill/SkillManager.h"
 #include "GameSrv/services/ServerLog.h"
+#include "GameSrv/world/SkillUsePort.h"
 
 namespace
 {
@@ -48,7 +48,7 @@ void cPlayer::Update(std::uint32_t elapsed, std::uint32_t)
             return;
         break;
     case eOBJECT_STATE_ATTACK:
-        if (const cSkillManager* skills = SKILLMANAGER;
+        if (const cSkillUsePort* skills = SKILLUSEPORT;
             skills == nullptr || !skills->IsUsingSkill(GetObjectType(), GetObjectId()))
             ChangeToIdle();
         break;

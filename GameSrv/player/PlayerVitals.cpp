@@ -8,9 +8,10 @@
 #include "GameSrv/data/StatusTable.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/player/PlayerRules.h"
-#include "GameSrv/skill/SkillManager.h"
+#include "GameSrv/world/InfluencePort.h"
 #include "GameSrv/world/WorldSend.h"
 #include "GameSrv/services/ServerLog.h"
+#include "GameSrv/world/influence/SkillInfluences.h"
 #include "common/NumberParse.h"
 
 namespace
@@ -72,7 +73,7 @@ void cPlayer::HPAdd(std::uint32_t amount, std::uint32_t send, std::uint32_t sour
 
 void cPlayer::MPDamage(std::uint32_t sourceType, std::uint32_t sourceId, std::uint32_t amount, std::uint32_t send)
 {
-    if (cSkillManager* skills = SKILLMANAGER)
+    if (cInfluencePort* skills = INFLUENCEPORT)
         skills->CheckActInfluence(3, this, nullptr);
     mExr.mp -= std::min(amount, std::uint32_t{mExr.mp});
     DeleteDieInfluences(2);

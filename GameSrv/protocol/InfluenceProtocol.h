@@ -4,9 +4,9 @@
 // one.
 #include <cstdint>
 
+#include "GameSrv/data/ObjectKey.h"
 #include "GameSrv/protocol/ClientProtocol.h"
 #include "GameSrv/protocol/SkillProtocol.h"
-#include "GameSrv/world/ObjectKey.h"
 
 #pragma pack(push, 1)
 // A new influence as the clients are told of it.

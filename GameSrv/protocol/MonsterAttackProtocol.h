@@ -4,9 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "GameSrv/data/ObjectKey.h"
 #include "GameSrv/protocol/ClientProtocol.h"
 #include "GameSrv/protocol/SkillProtocol.h"
-#include "GameSrv/world/ObjectKey.h"
 
 #pragma pack(push, 1)
 struct MsgMonsterAttack

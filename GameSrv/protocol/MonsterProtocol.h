@@ -4,10 +4,10 @@
 // influences) follow their record.
 #include <cstdint>
 
+#include "GameSrv/data/ObjectKey.h"
 #include "GameSrv/protocol/ChatProtocol.h"
 #include "GameSrv/protocol/ClientProtocol.h"
 #include "GameSrv/protocol/SkillProtocol.h"
-#include "GameSrv/world/ObjectKey.h"
 
 // The NM_MONSTER protocol numbers, each once and in order: the enum and its check that no two rows share a
 // number are made from this list (comments inside it must be block comments).

@@ -8,8 +8,8 @@
 #include <cstdint>
 
 #include "GameSrv/data/InventoryRecord.h"
+#include "GameSrv/data/ObjectKey.h"
 #include "GameSrv/protocol/ClientProtocol.h"
-#include "GameSrv/world/ObjectKey.h"
 
 // The NM_PLAYER protocol numbers, each once and in order: the enum and its check that no two rows share a
 // number are made from this list (comments inside it must be block comments).

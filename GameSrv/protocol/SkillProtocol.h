@@ -3,8 +3,8 @@
 // records of skill uses, influences, monster attacks and the monster form are in the headers beside this one.
 #include <cstdint>
 
+#include "GameSrv/data/ObjectKey.h"
 #include "GameSrv/protocol/ClientProtocol.h"
-#include "GameSrv/world/ObjectKey.h"
 
 // The NM_SKILL protocol numbers, each once and in order: the enum and its check that no two rows share a
 // number are made from this list (comments inside it must be block comments).

@@ -4,9 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "GameSrv/data/ObjectKey.h"
 #include "GameSrv/protocol/ClientProtocol.h"
 #include "GameSrv/protocol/SkillProtocol.h"
-#include "GameSrv/world/ObjectKey.h"
 
 // Why a skill use ended before its hit (NM_SKILL 34).
 enum eSkillEndReason : std::uint8_t

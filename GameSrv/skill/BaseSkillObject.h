@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "GameSrv/data/ObjectKey.h"
 #include "GameSrv/skill/DramaState.h"
-#include "GameSrv/world/ObjectKey.h"
 
 class cBaseObject;
 class cSkillUses;

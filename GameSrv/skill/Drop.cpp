@@ -6,19 +6,20 @@
 #include "GameSrv/services/WorldServices.h"
 #include "GameSrv/data/RandomTable.h"
 #include "GameSrv/data/AutoMessageScript.h"
+#include "GameSrv/data/DropScript.h"
 #include "GameSrv/data/ItemManager.h"
 #include "GameSrv/data/MonsterTable.h"
+#include "GameSrv/data/RandomTable.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/protocol/KillNoticeProtocol.h"
-#include "GameSrv/skill/DropScript.h"
 #include "GameSrv/skill/DropShares.h"
 #include "GameSrv/skill/DropWorld.h"
-#include "GameSrv/social/Party.h"
-#include "GameSrv/social/PartyManager.h"
 #include "GameSrv/world/AIManager.h"
 #include "GameSrv/world/GridManager.h"
 #include "GameSrv/world/Item.h"
 #include "GameSrv/world/ObjectManager.h"
+#include "GameSrv/world/Party.h"
+#include "GameSrv/world/PartyPort.h"
 #include "GameSrv/world/WorldSend.h"
 #include "GameSrv/world/monster/Monster.h"
 #include "GameSrv/services/ServerLog.h"
@@ -149,7 +150,7 @@ void cDrop::Drop(std::uint32_t monsterId, std::uint32_t ownerId, std::uint32_t p
     if (!owner)
         return;
 
-    cPartyManager* parties = PARTYMANAGER;
+    cPartyPort* parties = PARTYPORT;
     cParty* party = parties ? parties->FindParty(partyIndex) : nullptr;
     if ((owner->GetProgress().optionBits & OPTION_SOCIAL_NOTICE) != 0)
         DropTwitter(*monster, *owner, party);
@@ -341,7 +342,7 @@ void cDrop::QuestDrop(std::uint32_t monsterId, std::uint32_t ownerId, std::uint3
         FindKilledMonster(monsterId, "QuestDrop monster idx error[%d]", "QuestDrop monsterScript idx error[%d]", script);
     if (!monster)
         return;
-    cPartyManager* parties = PARTYMANAGER;
+    cPartyPort* parties = PARTYPORT;
     if (cParty* party = parties ? parties->FindParty(partyIndex) : nullptr)
     {
         for (std::uint32_t slot = 0, n = party->GetMemberCount(); slot < n; ++slot)

@@ -11,6 +11,7 @@
 
 #include "GameSrv/skill/DropCounters.h"
 #include "GameSrv/skill/DropWindows.h"
+#include "GameSrv/world/DropPort.h"
 #include "common/SingleInstance.h"
 
 class DropScript;
@@ -42,9 +43,10 @@ struct DropOutcome
     std::uint32_t groundItem = 0;        // the ground item placed, 0 for none
 };
 
-class cDrop : public cSingleInstance<cDrop>, public cDropWindowSink
+class cDrop : public cSingleInstance<cDrop>, public cDropWindowSink, public cDropPort
 {
 public:
+    using cSingleInstance<cDrop>::GetInstance;
     cDrop();
     virtual ~cDrop();
 
@@ -57,9 +59,9 @@ public:
 
     // A monster's death: money and experience by damage share, then the item drops for the owner (a player id)
     // and his party (0 for none).
-    virtual void Drop(std::uint32_t monsterId, std::uint32_t ownerId, std::uint32_t partyIndex);
+    void Drop(std::uint32_t monsterId, std::uint32_t ownerId, std::uint32_t partyIndex) override;
     // A monster's death, after Drop: the quest items for the owner or his party members near the monster.
-    virtual void QuestDrop(std::uint32_t monsterId, std::uint32_t ownerId, std::uint32_t partyIndex);
+    void QuestDrop(std::uint32_t monsterId, std::uint32_t ownerId, std::uint32_t partyIndex) override;
 
     // Same map and within 4,000 units; false when either is missing.
     static bool IsInDropRange(cBaseObject* a, cBaseObject* b);

@@ -4,8 +4,8 @@
 
 #include "GameSrv/services/WorldServices.h"
 #include "GameSrv/data/RandomTable.h"
+#include "GameSrv/data/DropScript.h"
 #include "GameSrv/skill/Drop.h"
-#include "GameSrv/skill/DropScript.h"
 #include "GameSrv/skill/DropShares.h"
 #include "GameSrv/skill/DropWorld.h"
 #include "GameSrv/services/ServerLog.h"

@@ -1,7 +1,7 @@
 #include "GameSrv/skill/DropShares.h"
 
 #include "GameSrv/services/WorldServices.h"
-#include "GameSrv/skill/DropScript.h"
+#include "GameSrv/data/DropScript.h"
 #include "GameSrv/services/ServerLog.h"
 #include "common/NumberParse.h"
 

@@ -5,17 +5,17 @@
 
 #include "GameSrv/services/WorldServices.h"
 #include "GameSrv/services/pools/TakeDamagePool.h"
+#include "GameSrv/data/DropScript.h"
 #include "GameSrv/data/MonsterScript.h"
 #include "GameSrv/data/StageScript.h"
 #include "GameSrv/player/PlayerSkillExperience.h"
 #include "GameSrv/skill/Drop.h"
-#include "GameSrv/skill/DropScript.h"
 #include "GameSrv/skill/DropShares.h"
 #include "GameSrv/skill/DropWorld.h"
-#include "GameSrv/social/GuildManager.h"
-#include "GameSrv/social/Party.h"
-#include "GameSrv/social/PartyManager.h"
-#include "GameSrv/social/PartyShare.h"
+#include "GameSrv/skill/PartyShare.h"
+#include "GameSrv/world/GuildPort.h"
+#include "GameSrv/world/Party.h"
+#include "GameSrv/world/PartyPort.h"
 #include "GameSrv/world/monster/Monster.h"
 #include "common/NumberParse.h"
 
@@ -25,7 +25,7 @@ namespace
 void FillGuildFinance(const cPlayer& player, std::uint32_t money)
 {
     if (player.GetGuildIdx() != 0)
-        if (cGuildManager* guilds = GUILDMANAGER)
+        if (cGuildPort* guilds = GUILDPORT)
             guilds->UpdateGuildFinance(player.GetGuildIdx(), money);
 }
 } // namespace
@@ -48,7 +48,7 @@ void cDrop::DropValue(cMonster& monster, const cMonsterScript& script)
             damages.push_back({record->key, record->damage});
     }
     std::map<std::uint32_t, PartyDropSums> partySums;
-    cPartyManager* parties = PARTYMANAGER;
+    cPartyPort* parties = PARTYPORT;
     for (const DamageShare& share :
          ShareByDamage(damages, money.value_or(0), script.mValue4, script.mValue5, MapExpBonus(monster.GetMapIndex())))
     {

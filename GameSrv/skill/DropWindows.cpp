@@ -3,6 +3,7 @@
 #include "GameSrv/services/WorldServices.h"
 #include "GameSrv/data/RandomTable.h"
 #include "GameSrv/data/FindRecord.h"
+#include "GameSrv/data/RandomTable.h"
 #include "GameSrv/services/ServerLog.h"
 #include "common/Timer.h"
 

@@ -2,7 +2,7 @@
 
 #include "GameSrv/services/WorldServices.h"
 #include "GameSrv/player/Player.h"
-#include "GameSrv/social/DuelManager.h"
+#include "GameSrv/skill/DuelPort.h"
 #include "GameSrv/world/GridManager.h"
 #include "GameSrv/world/ObjectManager.h"
 #include "GameSrv/world/UserPortal.h"
@@ -73,7 +73,7 @@ void cGameSkillUseWorld::SetIdle(cBaseObject& object, const char* failureFormat)
 
 bool cGameSkillUseWorld::DuelLastAttack(const ObjectKey& attacker, cBaseObject& target, std::uint32_t damage)
 {
-    cDuelManager* duels = DUELMANAGER;
+    cDuelPort* duels = DUELPORT;
     return duels && duels->DuelLastAttack(attacker, target.GetObjectKey(), damage);
 }
 

@@ -3,7 +3,7 @@
 // the costs of an attack without a cast, and the monster's attack timing.
 #include <cstdint>
 
-#include "GameSrv/world/ObjectKey.h"
+#include "GameSrv/data/ObjectKey.h"
 
 class cDramaturgyScript;
 class cSkillUses;

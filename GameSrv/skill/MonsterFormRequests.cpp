@@ -16,9 +16,9 @@
 #include "GameSrv/skill/SkillManager.h"
 #include "GameSrv/skill/SkillRequestFacts.h"
 #include "GameSrv/skill/SkillTargetSearch.h"
-#include "GameSrv/social/Party.h"
-#include "GameSrv/social/PartyManager.h"
 #include "GameSrv/world/ObjectConditions.h"
+#include "GameSrv/world/Party.h"
+#include "GameSrv/world/PartyPort.h"
 #include "GameSrv/world/monster/Monster.h"
 #include "GameSrv/services/ServerLog.h"
 
@@ -60,7 +60,7 @@ MonsterFormCaster FormCasterFacts(cSkillManager& skills, cPlayer& player, float 
 
 int PartyGroup(const cPlayer& player)
 {
-    const cPartyManager* parties = PARTYMANAGER;
+    const cPartyPort* parties = PARTYPORT;
     const cParty* party = parties != nullptr && player.GetPartyIdx() != 0 ? parties->FindParty(player.GetPartyIdx())
                                                                           : nullptr;
     return party != nullptr ? party->GetGroupIndex(player.GetObjectId()) : -1;

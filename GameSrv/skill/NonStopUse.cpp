@@ -7,9 +7,9 @@
 #include "GameSrv/skill/SkillManager.h"
 #include "GameSrv/skill/SkillRequestChecks.h"
 #include "GameSrv/skill/SkillTargetSearch.h"
-#include "GameSrv/social/Party.h"
-#include "GameSrv/social/PartyManager.h"
 #include "GameSrv/world/GridManager.h"
+#include "GameSrv/world/Party.h"
+#include "GameSrv/world/PartyPort.h"
 
 cNonStopUse::cNonStopUse(cSkillManager& skills, cPlayer& caster, std::uint32_t influenceIdx, std::uint32_t value,
                          std::uint32_t most)
@@ -69,7 +69,7 @@ void cNonStopUse::AffectArea(cBaseObject& centre, bool hostile, float range, flo
 
 void cNonStopUse::AffectParty(float range)
 {
-    const cPartyManager* parties = PARTYMANAGER;
+    const cPartyPort* parties = PARTYPORT;
     const cParty* party = parties ? parties->FindParty(mCaster.GetPartyIdx()) : nullptr;
     const int group = party ? party->GetGroupIndex(mCaster.GetObjectId()) : -1;
     if (group < 0)

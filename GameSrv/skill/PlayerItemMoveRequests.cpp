@@ -12,9 +12,9 @@
 #include "GameSrv/skill/PlayerSkillRequests.h"
 #include "GameSrv/skill/SkillManager.h"
 #include "GameSrv/skill/SkillRequestFacts.h"
-#include "GameSrv/skill/influence/InfluenceFields.h"
 #include "GameSrv/world/AIManager.h"
 #include "GameSrv/services/ServerLog.h"
+#include "GameSrv/world/influence/InfluenceFields.h"
 
 namespace
 {

@@ -14,10 +14,10 @@
 #include "GameSrv/skill/SkillTargetSearch.h"
 #include "GameSrv/skill/SkillUseCosts.h"
 #include "GameSrv/skill/SkillUses.h"
-#include "GameSrv/social/Party.h"
-#include "GameSrv/social/PartyManager.h"
 #include "GameSrv/world/AIManager.h"
 #include "GameSrv/world/GridManager.h"
+#include "GameSrv/world/Party.h"
+#include "GameSrv/world/PartyPort.h"
 #include "GameSrv/world/monster/Monster.h"
 #include "GameSrv/services/ServerLog.h"
 
@@ -452,7 +452,7 @@ void cPlayerSkillObject::SelectParty(cBaseObject& attacker, const sSkillStep& st
     };
     if (inRange(*caster))
         AddTarget(mAttacker);
-    const cPartyManager* parties = PARTYMANAGER;
+    const cPartyPort* parties = PARTYPORT;
     const cParty* party = parties ? parties->FindParty(caster->GetPartyIdx()) : nullptr;
     if (!party)
         return;

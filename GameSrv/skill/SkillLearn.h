@@ -3,6 +3,8 @@
 // levels. The step rule (step 0 of a new skill, otherwise exactly the next step) is the learned list's own.
 #include <cstdint>
 
+#include "GameSrv/player/SkillLearnPort.h"
+
 struct sPlayerSkill;
 class cPlayerHaveSkills;
 
@@ -22,23 +24,6 @@ struct SkillLearner
     std::uint8_t characterType; // 0, 1 or 2
     std::uint32_t job;
     std::uint8_t level;
-};
-
-// The answers of a learn (NM_SKILL 86 carries the refusals).
-enum class eSkillLearnCode : std::uint8_t
-{
-    DONE = 0,
-    BUSY = 1,      // a learn awaits its database write, or the write could not be posted
-    NO_PLAYER = 2,
-    NO_SKILL = 3,  // no such skill or step, or a character type outside 0 to 2
-    NO_MAP = 4,
-    POINTS = 102,  // fewer skill points left than the step costs
-    STEP = 103,    // not step 0 of a new skill nor the next step of a learned one
-    PREREQUISITE = 104,
-    PREREQUISITE_STEP = 105,
-    CHARACTER_TYPE = 106,
-    JOB = 107,
-    LEVEL = 108,
 };
 
 // The answers of a game master's grant (NM_CHEAT 77 carries the refusals).

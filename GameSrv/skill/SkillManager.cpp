@@ -248,6 +248,12 @@ void cSkillManager::DeletePlayerHaveSkill(std::uint32_t playerId)
     mPlayerHaveSkillMap.erase(playerId);
 }
 
+void cSkillManager::ResetPlayerHaveSkill(std::uint32_t playerId)
+{
+    DeletePlayerHaveSkill(playerId);
+    AddSkillReset(playerId, cPlayerHaveSkills::BASIC_SKILL, 0);
+}
+
 void cSkillManager::CastSkillCancel(const ObjectKey& key, std::uint8_t flag, std::uint32_t kind)
 {
     mUses.CastSkillCancel(key, flag, kind);

@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "GameSrv/data/ObjectKey.h"
 #include "GameSrv/skill/DramaturgyScript.h"
 #include "GameSrv/skill/GameSkillUseWorld.h"
 #include "GameSrv/skill/PlayerHaveSkills.h"
@@ -17,17 +18,22 @@
 #include "GameSrv/skill/influence/GameActInfluenceWorld.h"
 #include "GameSrv/skill/influence/GameInfluenceSaveLink.h"
 #include "GameSrv/skill/influence/GameInfluenceWorld.h"
-#include "GameSrv/skill/influence/SkillInfluences.h"
-#include "GameSrv/world/ObjectKey.h"
+#include "GameSrv/world/InfluencePort.h"
+#include "GameSrv/world/SkillUsePort.h"
+#include "GameSrv/world/influence/SkillInfluences.h"
 #include "common/SingleInstance.h"
 
 class cBaseObject;
 class cPlayer;
 class cSkillScript;
 
-class cSkillManager : public cSingleInstance<cSkillManager>
+class cSkillManager : public cSingleInstance<cSkillManager>,
+                      public cInfluencePort,
+                      public cSkillUsePort,
+                      public cSkillLearnPort
 {
 public:
+    using cSingleInstance<cSkillManager>::GetInstance;
     cSkillManager();
     virtual ~cSkillManager();
 
@@ -49,36 +55,36 @@ public:
     // What the player's states, vitals and sight ask of the skills.
     // A cast in progress is cancelled (flag 0: the caster's client asked; 1: the server); a skill kind other than 0
     // cancels only a use of that kind.
-    void CastSkillCancel(const ObjectKey& key, std::uint8_t flag, std::uint32_t kind);
+    void CastSkillCancel(const ObjectKey& key, std::uint8_t flag, std::uint32_t kind) override;
     void ChannelingSkillCancel(const ObjectKey& key, std::uint8_t flag, std::uint32_t kind, std::uint8_t duelEnded);
     // One influence of a player ends at once (a ridden vehicle's ends the ride).
-    void ErasePlayerSkillInfluence(const ObjectKey& key, std::uint32_t influence, std::uint8_t flag);
+    void ErasePlayerSkillInfluence(const ObjectKey& key, std::uint32_t influence, std::uint8_t flag) override;
     // The player's action-triggered influences: trigger 1 a skill use or attack on the target, 2 a mana attack, 3 a
     // blow he takes and survives (no target).
-    void CheckActInfluence(std::uint32_t trigger, cBaseObject* player, cBaseObject* target);
+    void CheckActInfluence(std::uint32_t trigger, cBaseObject* player, cBaseObject* target) override;
     // The action-triggered influence a used skill step names (its active-influence index).
     void CheckSkillActInfluence(std::uint32_t activeIdx, cBaseObject* player, cBaseObject* target);
     // The player's influences to one viewer.
-    void SendAddSynMsgInfluenceToPlayer(const cBaseObject& viewer, std::uint32_t playerId);
+    void SendAddSynMsgInfluenceToPlayer(const cBaseObject& viewer, std::uint32_t playerId) override;
     // A monster's attack with its skill of this attack type on the target: false when it did not start.
-    bool MonsterAttack(std::uint32_t monsterId, std::uint32_t attackType, ObjectKey target);
+    bool MonsterAttack(std::uint32_t monsterId, std::uint32_t attackType, ObjectKey target) override;
     // Whether a user (1 or 2: a player, 3: a monster) has a skill use that still binds it.
-    bool IsUsingSkill(std::uint8_t userType, std::uint32_t userId) const;
+    bool IsUsingSkill(std::uint8_t userType, std::uint32_t userId) const override;
     // Every live skill use.
     cSkillUses& Uses() { return mUses; }
     // Gives the object the influence of that index, cast by itself; false when it was refused.
-    bool AddInfluence(cBaseObject* object, std::uint32_t influenceIdx);
+    bool AddInfluence(cBaseObject* object, std::uint32_t influenceIdx) override;
     // Every live influence, its application, removal and lists.
-    cSkillInfluences& Influences() { return mInfluences; }
+    cSkillInfluences& Influences() override { return mInfluences; }
     // A player's influences across logins: their saves and their restore.
-    cInfluenceSaves& InfluenceSaves() { return mInfluenceSaves; }
+    cInfluenceSaves& InfluenceSaves() override { return mInfluenceSaves; }
     // The players' action-triggered influences.
-    cActInfluences& ActInfluences() { return mActInfluences; }
+    cActInfluences& ActInfluences() override { return mActInfluences; }
     const cDramaturgyScript& Dramas() const { return mDramas; }
 
     // ---- learned skills, by player id ----
     // The game clock: the sum of the frames' elapsed times in ms, as the last frame gave it.
-    std::uint32_t GameClock() const { return mGameClock; }
+    std::uint32_t GameClock() const override { return mGameClock; }
     // The loaded skills of a player (skill 1 first); on the tutorial server a skill held already is left out.
     bool RestorePlayerSkill(std::uint32_t playerId, std::span<const SkillCoolTimeEntry> rows, bool tutorial);
     cHaveSkillObject* GetPlayerHaveSkill(std::uint32_t playerId, std::uint32_t skillIdx);
@@ -87,7 +93,7 @@ public:
     // Learns step 0 of a new skill or the next step of a learned one, its cool time starting now, after the
     // table's checks; the code (DONE when learned).
     eSkillLearnCode AddPlayerHaveSkill(std::uint32_t playerId, std::uint32_t skillIdx, std::uint8_t step,
-                                       std::uint32_t coolTime);
+                                       std::uint32_t coolTime) override;
     // A game master's grant: the skill at that step, held or not, its cool time starting now, without the
     // prerequisites and the level of a learn; the code (DONE when granted) and in `heldLevel` the step held before
     // + 1 (0: none).
@@ -96,7 +102,7 @@ public:
     // A grant the database refused: the skill back as it was held before it.
     void RollBackPlayerHaveSkillByCheat(std::uint32_t playerId, std::uint32_t skillIdx, std::uint8_t heldLevel);
     // A skill relearned after a reset: no checks, no cool time; a skill held already stays as it is (logged).
-    void AddSkillReset(std::uint32_t playerId, std::uint32_t skillIdx, std::uint8_t step);
+    void AddSkillReset(std::uint32_t playerId, std::uint32_t skillIdx, std::uint8_t step) override;
     // A use of a learned skill by a player starts the step's cool time (scaled by the attack speed for the normal
     // attacks), and the cool times of the learned skills of its cool-time group.
     void UpdateSkillCoolTime(const ObjectKey& user, std::uint32_t skillIdx, std::uint8_t step, float speed);
@@ -107,6 +113,7 @@ public:
     // Every learned skill with its time left (NM_SKILL 0); none when the player has none.
     std::vector<SkillHaveEntry> PlayerHaveSkillList(std::uint32_t playerId) const;
     void DeletePlayerHaveSkill(std::uint32_t playerId);
+    void ResetPlayerHaveSkill(std::uint32_t playerId) override;
 
 private:
     // After a learn or a grant: a passive skill changes the player's status, and a running aura of the skill ends

@@ -4,8 +4,8 @@
 // world (its sends and sight).
 #include <cstdint>
 
+#include "GameSrv/data/ObjectKey.h"
 #include "GameSrv/skill/SkillRequestChecks.h"
-#include "GameSrv/world/ObjectKey.h"
 
 class cBaseObject;
 class cPlayer;

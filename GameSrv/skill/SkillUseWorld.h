@@ -5,7 +5,7 @@
 #include <span>
 #include <vector>
 
-#include "GameSrv/world/ObjectKey.h"
+#include "GameSrv/data/ObjectKey.h"
 
 class cBaseObject;
 

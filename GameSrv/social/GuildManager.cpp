@@ -11,6 +11,7 @@
 #include "GameSrv/protocol/ChatProtocol.h"
 #include "GameSrv/social/GuildHere.h"
 #include "GameSrv/social/GuildMessages.h"
+#include "GameSrv/social/GuildSkills.h"
 #include "GameSrv/social/GuildSync.h"
 #include "GameSrv/world/ObjectManager.h"
 #include "GameSrv/services/ServerLog.h"
@@ -273,6 +274,16 @@ cGuild* cGuildManager::FindGuild(std::uint32_t guildIdx)
 {
     const auto found = mGuilds.find(guildIdx);
     return found == mGuilds.end() ? nullptr : found->second.get();
+}
+
+bool cGuildManager::GuildSkillAdds(std::uint32_t guildIdx, const GuildSkillWearer& wearer,
+                                   std::vector<StatusPlusAdd>& adds)
+{
+    const cGuild* guild = FindGuild(guildIdx);
+    if (!guild)
+        return false;
+    adds = GuildSkillStatusAdds(*guild, wearer);
+    return true;
 }
 
 cGuild* cGuildManager::FindGuildByName(const char16_t* name)

@@ -8,8 +8,10 @@
 #include <set>
 
 #include "GameSrv/db/GuildStorageRecords.h"
+#include "GameSrv/player/GuildStatusPort.h"
 #include "GameSrv/social/Guild.h"
 #include "GameSrv/social/GuildGrowth.h"
+#include "GameSrv/world/GuildPort.h"
 #include "common/SingleInstance.h"
 
 class cPlayer;
@@ -21,9 +23,10 @@ struct sGuildUnionBreakRecord;
 struct GuildStorageSettings;
 struct ItemWireRecord;
 
-class cGuildManager : public cSingleInstance<cGuildManager>
+class cGuildManager : public cSingleInstance<cGuildManager>, public cGuildPort, public cGuildStatusPort
 {
 public:
+    using cSingleInstance<cGuildManager>::GetInstance;
     cGuildManager() = default;
     virtual ~cGuildManager() = default;
 
@@ -34,16 +37,16 @@ public:
     // One world step of the game frame.
     void Process(std::uint32_t frameTime, std::uint32_t accumTime);
     // A member entered the world here: his channel and map, his guild's looks on him, and the guild information.
-    void GuildMapIn(cPlayer* player);
+    void GuildMapIn(cPlayer* player) override;
     // A player left the world: his pending guild request is dropped.
-    void ClearRequest(cPlayer* player);
+    void ClearRequest(cPlayer* player) override;
     // Guild talk: to the guild's members here, then mirrored to the other channels (false when that failed).
     void SendGuildChat(cPlayer* player, const char16_t* text, std::uint32_t length, const ItemWireRecord& item);
     // The guild information a member receives (protocols 1, 34 and 45).
     void SendGuildInfo(const cGuild& guild, cPlayer& player);
     bool PostGuildChat(cPlayer* player, const char16_t* text, std::uint32_t length, const ItemWireRecord& item);
     // The character leaves the guild storage's viewers.
-    void DeleteGuildInvenUser(std::uint32_t guildIdx, std::uint32_t characterIdx);
+    void DeleteGuildInvenUser(std::uint32_t guildIdx, std::uint32_t characterIdx) override;
     // A member came into the world (connected 1) or left it: his guild here, and the other channels, learn of it.
     // The member's channel (a member on another channel is taken for offline 180 s after his channel's last
     // announcement); with `notify` the members here get protocol 28.
@@ -54,6 +57,8 @@ public:
 
     // The registry.
     cGuild* FindGuild(std::uint32_t guildIdx);
+    bool GuildSkillAdds(std::uint32_t guildIdx, const GuildSkillWearer& wearer,
+                        std::vector<StatusPlusAdd>& adds) override;
     cGuild* FindGuildByName(const char16_t* name);
     std::size_t GuildCount() const { return mGuilds.size(); }
     // A row loaded at start or on a reload: its five-minute saves fall one second later per guild already held.
@@ -167,7 +172,7 @@ public:
     // ======== Growth (GuildGrowth.cpp) ========
     // Experience from a member's gain (party factor 0 alone), from an influence, and from a member's day check
     // (false when the guild or its table record is missing). A beginner guild does not grow.
-    void UpdateGuildExp(std::uint32_t guildIdx, std::uint32_t exp, float partyFactor);
+    void UpdateGuildExp(std::uint32_t guildIdx, std::uint32_t exp, float partyFactor) override;
     void UpdateGuildExpByInfluence(std::uint32_t guildIdx, std::uint32_t amount);
     bool UpdateGuildExpDayCheck(std::uint32_t guildIdx, std::uint8_t characterLevel);
     // The new level stored with `granted` points; the answer applies it.
@@ -178,7 +183,7 @@ public:
     void PointAddResult(const sGuildPointAddRecord& record, bool transportOk);
     // The finance's share of a member's money gain, stored (nothing for a beginner or unknown guild, or a share
     // of 0); the stored finance is taken with the changed mark (the master hears of it within 90 s) and mirrored.
-    void UpdateGuildFinance(std::uint32_t guildIdx, std::uint32_t money);
+    void UpdateGuildFinance(std::uint32_t guildIdx, std::uint32_t money) override;
     void FinanceResult(const sGuildFinanceRecord& record, bool transportOk);
     // The guild level table (the guild script's unless a test gives its own).
     void SetLevelTable(GuildLevelTable table) { mLevelTable = std::move(table); }

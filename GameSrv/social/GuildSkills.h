@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "GameSrv/player/GuildStatusPort.h"
 #include "GameSrv/player/PlayerStatus.h"
 
 class cGuild;
@@ -34,14 +35,6 @@ std::uint32_t GuildSkillStepOf(std::uint32_t skillIdx, std::uint16_t step, Guild
 // The skill tables' step of a guild skill of kind 1 or 2: none when the skill is missing, is not a guild skill or
 // has no such step.
 const sSkillStep* GuildTableSkillStep(std::uint32_t skillIdx, std::uint16_t step);
-
-// The member whose status the guild's skills add to.
-struct GuildSkillWearer
-{
-    std::uint8_t level = 0; // on a PvP server the level before its cap
-    std::uint32_t weaponKind = 0;
-    std::uint16_t armourKinds = 0;
-};
 
 // The status-plus entries of the guild's learned passive skills of kinds 1 and 2 that reach the member.
 std::vector<StatusPlusAdd> GuildSkillStatusAdds(const cGuild& guild, const GuildSkillWearer& wearer);

@@ -10,8 +10,9 @@
 #include <unordered_map>
 
 #include "GameSrv/db/PartyRecords.h"
-#include "GameSrv/social/Party.h"
 #include "GameSrv/social/PartySync.h"
+#include "GameSrv/world/Party.h"
+#include "GameSrv/world/PartyPort.h"
 #include "common/SingleInstance.h"
 
 class cPlayer;
@@ -77,9 +78,10 @@ inline constexpr std::uint32_t PARTY_SERVER_PVP = 1;
 inline constexpr std::uint32_t PARTY_SERVER_THEME = 2;
 inline constexpr std::uint32_t PARTY_SERVER_TUTORIAL = 3;
 
-class cPartyManager : public cSingleInstance<cPartyManager>
+class cPartyManager : public cSingleInstance<cPartyManager>, public cPartyPort
 {
 public:
+    using cSingleInstance<cPartyManager>::GetInstance;
     cPartyManager() = default;
     virtual ~cPartyManager();
 
@@ -88,16 +90,16 @@ public:
     // One world step of the game frame.
     void Process(std::uint32_t frameTime, std::uint32_t accumTime);
     // A player entered the world: a member announced by another channel takes its place back.
-    void PartyGameIn(cPlayer* player);
+    void PartyGameIn(cPlayer* player) override;
     // A character entered the world here: the party another channel announced it for takes it back.
     void Arrive(std::uint32_t characterIdx);
-    void PartyMapIn(cPlayer* player);
+    void PartyMapIn(cPlayer* player) override;
     // A member entered a map here: the members here and on the other channels are told, it gets the list and the
     // time left of a roll it has not answered.
     void MapIn(std::uint32_t characterIdx);
     cParty* FindParty(cPlayer* player) const;
-    cParty* FindParty(std::uint32_t partyIdx) const;
-    std::uint32_t PartyOf(std::uint32_t characterIdx) const;
+    cParty* FindParty(std::uint32_t partyIdx) const override;
+    std::uint32_t PartyOf(std::uint32_t characterIdx) const override;
     std::uint8_t StateOf(std::uint32_t characterIdx) const;
     std::size_t PartyCount() const { return mParties.size(); }
 
@@ -120,7 +122,7 @@ public:
     // another channel keeps it a member and announces it there.
     void Logout(std::uint32_t characterIdx);
     // An invited character leaves before answering: the invitation ends as refused.
-    void CancelInvite(std::uint32_t characterIdx);
+    void CancelInvite(std::uint32_t characterIdx) override;
     void MoveServer(std::uint32_t characterIdx, std::uint32_t destinationId);
     // The periodic work at `now`.
     void Run(std::uint64_t now);

@@ -7,9 +7,9 @@
 #include <memory>
 #include <unordered_map>
 
+#include "GameSrv/data/ObjectKey.h"
 #include "GameSrv/world/IdAllocator.h"
 #include "GameSrv/world/NaviField.h"
-#include "GameSrv/world/ObjectKey.h"
 #include "GameSrv/world/PathFinder.h"
 #include "GameSrv/world/monster/AIRegen.h"
 #include "common/SingleInstance.h"

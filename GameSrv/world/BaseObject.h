@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "GameSrv/world/ObjectKey.h"
+#include "GameSrv/data/ObjectKey.h"
 #include "common/IoContextPool.h"
 
 class cInfluenceObject;

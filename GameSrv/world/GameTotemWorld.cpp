@@ -4,15 +4,16 @@
 #include "GameSrv/data/SkillScript.h"
 #include "GameSrv/data/TrapSkillScript.h"
 #include "GameSrv/player/Player.h"
-#include "GameSrv/skill/SkillManager.h"
-#include "GameSrv/skill/influence/InfluenceFields.h"
-#include "GameSrv/social/Party.h"
-#include "GameSrv/social/PartyManager.h"
 #include "GameSrv/world/AIManager.h"
 #include "GameSrv/world/GridManager.h"
+#include "GameSrv/world/InfluencePort.h"
 #include "GameSrv/world/ObjectManager.h"
+#include "GameSrv/world/Party.h"
+#include "GameSrv/world/PartyPort.h"
 #include "GameSrv/world/Totem.h"
 #include "GameSrv/world/WorldSend.h"
+#include "GameSrv/world/influence/InfluenceFields.h"
+#include "GameSrv/world/influence/SkillInfluences.h"
 
 namespace
 {
@@ -66,7 +67,7 @@ public:
     std::vector<cBaseObject*> PartyMembers(std::uint32_t partyIdx, cBaseObject& owner) override
     {
         std::vector<std::uint32_t> ids;
-        const cPartyManager* parties = PARTYMANAGER;
+        const cPartyPort* parties = PARTYPORT;
         const cGridManager* grid = GRIDMANAGER;
         const cParty* party = parties != nullptr && partyIdx != 0 ? parties->FindParty(partyIdx) : nullptr;
         if (party != nullptr && grid != nullptr)
@@ -85,7 +86,7 @@ public:
                            std::uint32_t value, std::uint32_t totemId, std::uint32_t duration,
                            InfluenceApplyEntry* entry) override
     {
-        cSkillManager* skills = SKILLMANAGER;
+        cInfluencePort* skills = INFLUENCEPORT;
         return skills != nullptr &&
                skills->Influences().AddTotemInfluence(caster, bearer, influenceIdx, value, totemId, 1, duration, entry);
     }

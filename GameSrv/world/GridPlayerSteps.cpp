@@ -1,9 +1,9 @@
 // A player's own steps as he enters and leaves the world grid. Objects of other kinds on the player pool (the
 // grid's tests place such) have none of them, except the NPC list of their map.
 #include "GameSrv/player/Player.h"
-#include "GameSrv/social/GuildManager.h"
-#include "GameSrv/social/PartyManager.h"
 #include "GameSrv/world/GridManager.h"
+#include "GameSrv/world/GuildPort.h"
+#include "GameSrv/world/PartyPort.h"
 
 void cGridManager::GameInSteps(cBaseObject* object) const
 {
@@ -22,12 +22,12 @@ void cGridManager::GameInSteps(cBaseObject* object) const
     if (player->GetTutorialStep() >= 0)
         player->SetTutorialStep(player->GetTutorialStep(), 1);
     player->SendTextRecord();
-    if (cPartyManager* parties = PARTYMANAGER)
+    if (cPartyPort* parties = PARTYPORT)
     {
         parties->PartyGameIn(player);
         parties->PartyMapIn(player);
     }
-    if (cGuildManager* guilds = GUILDMANAGER)
+    if (cGuildPort* guilds = GUILDPORT)
         guilds->GuildMapIn(player);
     player->SendNewQuestList();
     player->SendMonsterAttackCoolTime();
@@ -43,7 +43,7 @@ void cGridManager::LeaveSteps(cBaseObject* object) const
     player->CancelItemExchange(0);
     if (player->IsRequest())
         player->CancelRequest();
-    if (cGuildManager* guilds = GUILDMANAGER)
+    if (cGuildPort* guilds = GUILDPORT)
         guilds->ClearRequest(player);
     player->ItemBillUpdate();
     player->ClearGameIn();

@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "GameSrv/data/ObjectKey.h"
 #include "GameSrv/world/IdAllocator.h"
-#include "GameSrv/world/ObjectKey.h"
 #include "GameSrv/world/ObjectPool.h"
 #include "common/SingleInstance.h"
 

@@ -2,10 +2,10 @@
 
 #include "GameSrv/services/WorldServices.h"
 #include "GameSrv/protocol/UserPortalProtocol.h"
-#include "GameSrv/social/Party.h"
-#include "GameSrv/social/PartyManager.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/world/ObjectManager.h"
+#include "GameSrv/world/Party.h"
+#include "GameSrv/world/PartyPort.h"
 #include "GameSrv/world/WorldSend.h"
 
 namespace
@@ -42,8 +42,10 @@ bool cUserPortal::CanUse(std::uint32_t characterIdx) const
         return true;
     const cObjectManager* objects = OBJECTMANAGER;
     cPlayer* owner = objects != nullptr ? objects->GetPlayer(mOwner) : nullptr;
-    const cPartyManager* parties = PARTYMANAGER;
-    const cParty* party = owner != nullptr && parties != nullptr ? parties->FindParty(owner) : nullptr;
+    const cPartyPort* parties = PARTYPORT;
+    const cParty* party = owner != nullptr && parties != nullptr
+                              ? parties->FindParty(parties->PartyOf(owner->GetCharacterIdx()))
+                              : nullptr;
     if (party == nullptr)
         return false;
     const int group = party->GetGroupIndex(mOwner);

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "GameSrv/data/ObjectKey.h"
 #include "LoginSrv/LoginCipher.h"
 #include "GameSrv/data/InventoryRecord.h"
 #include "GameSrv/protocol/ItemPickProtocol.h"
 #include "GameSrv/protocol/PlayerExtProtocol.h"
-#include "GameSrv/world/ObjectKey.h"
 #include "common/Vector.h"
 #include "tools/loginclient/LoginClient.h"
 #include "tools/worldclient/MonsterWatch.h"

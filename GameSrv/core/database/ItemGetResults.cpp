@@ -15,9 +15,9 @@
 #include "GameSrv/db/ItemGetRecords.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/protocol/ItemPickProtocol.h"
-#include "GameSrv/social/Party.h"
 #include "GameSrv/social/PartyManager.h"
 #include "GameSrv/world/ObjectManager.h"
+#include "GameSrv/world/Party.h"
 #include "GameSrv/world/WorldSend.h"
 
 namespace

@@ -7,6 +7,7 @@
 #include "GameSrv/data/RandomTable.h"
 #include "GameSrv/core/requests/HandlerTable.h"
 #include "GameSrv/services/ClientInfo.h"
+#include "GameSrv/data/RandomTable.h"
 #include "GameSrv/player/ItemChange.h"
 #include "GameSrv/player/ItemCollect.h"
 #include "GameSrv/player/Player.h"

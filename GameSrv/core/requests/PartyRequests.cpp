@@ -6,6 +6,7 @@
 #include "GameSrv/data/RandomTable.h"
 #include "GameSrv/core/requests/HandlerTable.h"
 #include "GameSrv/core/session/SessionHost.h"
+#include "GameSrv/data/RandomTable.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/protocol/PartyProtocol.h"
 #include "GameSrv/social/PartyManager.h"

@@ -14,6 +14,7 @@
 #include "GameSrv/data/RandomTable.h"
 #include "GameSrv/core/link/WorldLink.h"
 #include "GameSrv/data/ItemManager.h"
+#include "GameSrv/data/RandomTable.h"
 #include "GameSrv/db/GameRecords.h"
 #include "GameSrv/db/MemberRecords.h"
 #include "GameSrv/db/GuildRecords.h"

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "GameSrv/data/RandomTable.h"
 #include "GameSrv/services/GameLog.h"
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/services/pools/MemoryPool.h"

@@ -8,6 +8,7 @@
 #include "GameSrv/core/tests/PlayerResultFixture.h"
 #include "GameSrv/core/tests/RandomTableFile.h"
 #include "GameSrv/data/ItemManager.h"
+#include "GameSrv/data/RandomTable.h"
 #include "GameSrv/db/ItemChangeRecords.h"
 #include "GameSrv/db/SQLCodes.h"
 #include "GameSrv/protocol/ItemChangeProtocol.h"

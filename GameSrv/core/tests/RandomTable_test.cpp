@@ -6,6 +6,7 @@
 
 #include "GameSrv/data/RandomTable.h"
 #include "GameSrv/core/tests/RandomTableFile.h"
+#include "GameSrv/data/RandomTable.h"
 #include "common/tests/TestPaths.h"
 
 TEST(RandomTable, SharedCursorDrawsAndWraps)

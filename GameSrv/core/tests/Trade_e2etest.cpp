@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "GameSrv/core/tests/WorldProgramsKit.h"
+#include "GameSrv/data/ObjectKey.h"
 #include "GameSrv/protocol/ItemProtocol.h"
 #include "GameSrv/protocol/NpcProtocol.h"
 #include "GameSrv/protocol/PlayerProtocol.h"
 #include "GameSrv/protocol/StallProtocol.h"
-#include "GameSrv/world/ObjectKey.h"
 #include "tools/worldclient/PreGameBot.h"
 #include "tools/worldclient/TalkKit.h"
 #include "common/tests/WaitUntil.h"

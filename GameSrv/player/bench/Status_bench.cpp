@@ -4,7 +4,7 @@
 
 #include "GameSrv/data/StatusTable.h"
 #include "GameSrv/player/PlayerStatus.h"
-#include "GameSrv/skill/combat/DamageCalc.h"
+#include "GameSrv/world/combat/DamageCalc.h"
 #include "common/FileSystem.h"
 
 namespace

@@ -7,7 +7,7 @@
 
 #include "GameSrv/data/ItemManager.h"
 #include "GameSrv/player/InventorySlots.h"
-#include "GameSrv/skill/combat/CombatRandom.h"
+#include "GameSrv/world/combat/CombatRandom.h"
 #include "PlayerTestKit.h"
 #include "StatusTables.h"
 

@@ -6,10 +6,10 @@
 #include "GameSrv/data/SkillScript.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/protocol/PartyProtocol.h"
-#include "GameSrv/social/Party.h"
-#include "GameSrv/social/PartyManager.h"
 #include "GameSrv/world/GridManager.h"
 #include "GameSrv/world/ObjectManager.h"
+#include "GameSrv/world/Party.h"
+#include "GameSrv/world/PartyPort.h"
 
 namespace
 {
@@ -54,8 +54,9 @@ std::vector<cBaseObject*> cGameActInfluenceWorld::GroupMembersNear(cBaseObject& 
 {
     std::vector<cBaseObject*> members;
     auto* self = dynamic_cast<cPlayer*>(&player);
-    const cPartyManager* parties = PARTYMANAGER;
-    const cParty* group = self != nullptr && parties != nullptr ? parties->FindParty(self) : nullptr;
+    const cPartyPort* parties = PARTYPORT;
+    const cParty* group =
+        self != nullptr && parties != nullptr ? parties->FindParty(parties->PartyOf(self->GetCharacterIdx())) : nullptr;
     const int index = group != nullptr ? group->GetGroupIndex(self->GetObjectId()) : -1;
     party = index >= 0;
     const cObjectManager* manager = OBJECTMANAGER;

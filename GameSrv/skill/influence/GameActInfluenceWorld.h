@@ -1,7 +1,7 @@
 #pragma once
 // The game's own world for the action-triggered influences: the skill tables, the million table, the grid, the
 // parties and the players' active lists.
-#include "GameSrv/skill/influence/ActInfluences.h"
+#include "GameSrv/world/influence/ActInfluences.h"
 
 class cGameActInfluenceWorld : public cActInfluenceWorld
 {

@@ -1,6 +1,6 @@
 #pragma once
 // The game's side of the influence saves: the player's connection to post on and the game's log.
-#include "GameSrv/skill/influence/InfluenceSaves.h"
+#include "GameSrv/world/influence/InfluenceSaves.h"
 
 struct PerSocketContext;
 

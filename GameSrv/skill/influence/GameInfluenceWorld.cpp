@@ -7,11 +7,11 @@
 #include "GameSrv/data/VehicleScript.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/protocol/PlayerProtocol.h"
-#include "GameSrv/skill/combat/CombatRandom.h"
 #include "GameSrv/world/ObjectManager.h"
 #include "GameSrv/world/Totem.h"
 #include "GameSrv/world/WorldSend.h"
 #include "GameSrv/services/ServerLog.h"
+#include "GameSrv/world/combat/CombatRandom.h"
 #include "common/NumberParse.h"
 
 cBaseObject* cGameInfluenceWorld::Find(const ObjectKey& key)
@@ -85,6 +85,40 @@ void cGameInfluenceWorld::Dismount(cBaseObject& bearer)
 {
     if (auto* player = dynamic_cast<cPlayer*>(&bearer))
         Ride(*player, 0);
+}
+
+bool cGameInfluenceWorld::MayTakeForm(cBaseObject& bearer, bool& rides)
+{
+    const auto* player = dynamic_cast<const cPlayer*>(&bearer);
+    if (player == nullptr)
+        return true;
+    if (player->GetState() != eOBJECT_STATE_IDLE && player->GetState() != ePLAYER_STATE_ITEMPICK)
+        return false;
+    rides = player->GetExrInfo().vehicleIdx != 0;
+    return true;
+}
+
+void cGameInfluenceWorld::LeaveVehicle(cBaseObject& rider)
+{
+    if (auto* player = dynamic_cast<cPlayer*>(&rider))
+        player->Looks().VehicleOff();
+}
+
+bool cGameInfluenceWorld::TakeForm(cBaseObject& bearer, std::uint32_t uniqueIdx, std::uint32_t monster)
+{
+    auto* player = dynamic_cast<cPlayer*>(&bearer);
+    if (player == nullptr)
+        return false;
+    player->SetChgMonsterIdx(uniqueIdx, monster);
+    return true;
+}
+
+void cGameInfluenceWorld::EndForm(cBaseObject& bearer, std::uint32_t uniqueIdx)
+{
+    // Only the influence that gave the form ends it.
+    auto* player = dynamic_cast<cPlayer*>(&bearer);
+    if (player != nullptr && player->GetChgMonsterInfluence() == uniqueIdx)
+        player->ReleaseChgMonster();
 }
 
 // NM_PLAYER 104 to everyone in sight: the rider's object id and the vehicle, 0 when he got off.

@@ -1,7 +1,7 @@
 #pragma once
 // The game's own world for the influences: the object manager's objects, the skill tables, the game process's
-// sends, the combat random draw and the vehicle table.
-#include "GameSrv/skill/influence/InfluenceWorld.h"
+// sends, the combat random draw, the vehicle table and the players' forms.
+#include "GameSrv/world/influence/InfluenceWorld.h"
 
 class cPlayer;
 
@@ -19,6 +19,10 @@ public:
     void TotemForget(std::uint32_t totemId, const ObjectKey& bearer) override;
     bool Mount(cBaseObject& bearer, std::uint32_t vehicle) override;
     void Dismount(cBaseObject& bearer) override;
+    bool MayTakeForm(cBaseObject& bearer, bool& rides) override;
+    void LeaveVehicle(cBaseObject& rider) override;
+    bool TakeForm(cBaseObject& bearer, std::uint32_t uniqueIdx, std::uint32_t monster) override;
+    void EndForm(cBaseObject& bearer, std::uint32_t uniqueIdx) override;
 
 private:
     // The player rides the vehicle (0: none), and everyone in sight is told.

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "GameSrv/skill/DropScript.h"
+#include "GameSrv/data/DropScript.h"
 
 namespace
 {

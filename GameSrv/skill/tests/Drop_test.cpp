@@ -5,12 +5,12 @@
 #include <gtest/gtest.h>
 
 #include "GameSrv/data/AutoMessageScript.h"
+#include "GameSrv/data/DropScript.h"
 #include "GameSrv/data/ItemManager.h"
 #include "GameSrv/data/LevelScript.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/protocol/KillNoticeProtocol.h"
 #include "GameSrv/protocol/SkillExperienceProtocol.h"
-#include "GameSrv/skill/DropScript.h"
 #include "GameSrv/world/Item.h"
 #include "GameSrv/world/tests/MonsterTestWorld.h"
 #include "GameSrv/world/tests/WorldTestObjects.h"

@@ -3,8 +3,8 @@
 #include "GameSrv/services/WorldServices.h"
 #include "GameSrv/data/MonsterTable.h"
 #include "GameSrv/data/SkillScript.h"
-#include "GameSrv/skill/SkillManager.h"
 #include "GameSrv/world/ObjectConditions.h"
+#include "GameSrv/world/SkillUsePort.h"
 #include "GameSrv/world/monster/AIAction.h"
 #include "GameSrv/world/monster/AIRange.h"
 #include "GameSrv/world/monster/Monster.h"
@@ -36,7 +36,7 @@ void cActionAttack::ActionInit(cMonster* monster, std::uint64_t now)
         attack = monster->Combat().GetCurrentAttackType();
     const sMonsterSkill* skill = SkillOf(monster, monster->Combat().GetCurrentAttackType());
     if (skill != nullptr && !monster->IsConditionBlocked(skill->mAttributeType))
-        if (cSkillManager* skills = SKILLMANAGER)
+        if (cSkillUsePort* skills = SKILLUSEPORT)
             skills->MonsterAttack(monster->GetObjectId(), attack, target->GetObjectKey());
 }
 
@@ -79,7 +79,7 @@ std::uint32_t cActionAttack::Action(cMonster* monster, std::uint32_t, std::uint6
         monster, target, monster->Combat().CalcStatusSkillRange(range, static_cast<std::uint8_t>(rangeType)));
     if (!Within3D(monster, target, reach))
         return AI_EVENT_OUT_OF_REACH;
-    cSkillManager* skills = SKILLMANAGER;
+    cSkillUsePort* skills = SKILLUSEPORT;
     if (skills == nullptr || !skills->MonsterAttack(monster->GetObjectId(), monster->Combat().GetCurrentAttackType(),
                                                     target->GetObjectKey()))
         return AI_EVENT_OUT_OF_REACH;

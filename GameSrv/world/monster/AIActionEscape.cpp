@@ -4,7 +4,6 @@
 
 #include "GameSrv/services/WorldServices.h"
 #include "GameSrv/data/MonsterTable.h"
-#include "GameSrv/skill/SkillManager.h"
 #include "GameSrv/world/AIManager.h"
 #include "GameSrv/world/GridManager.h"
 #include "GameSrv/world/ObjectManager.h"

@@ -7,9 +7,9 @@
 #include "GameSrv/data/MonsterTable.h"
 #include "GameSrv/data/SkillScript.h"
 #include "GameSrv/player/Player.h"
-#include "GameSrv/skill/SkillManager.h"
 #include "GameSrv/world/AIManager.h"
 #include "GameSrv/world/ObjectManager.h"
+#include "GameSrv/world/SkillUsePort.h"
 #include "GameSrv/world/monster/AIAction.h"
 #include "GameSrv/world/monster/AIRange.h"
 #include "GameSrv/world/monster/Monster.h"
@@ -51,7 +51,7 @@ void StuckPoint(std::uint8_t counter, float reach, float& x, float& y)
 
 bool StartAttack(cMonster* monster, cBaseObject* target)
 {
-    cSkillManager* skills = SKILLMANAGER;
+    cSkillUsePort* skills = SKILLUSEPORT;
     return skills != nullptr && skills->MonsterAttack(monster->GetObjectId(), monster->Combat().GetCurrentAttackType(),
                                                       target->GetObjectKey());
 }

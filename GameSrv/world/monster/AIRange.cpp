@@ -3,10 +3,10 @@
 #include "GameSrv/services/WorldServices.h"
 #include "GameSrv/data/MonsterScript.h"
 #include "GameSrv/player/Player.h"
-#include "GameSrv/skill/SkillManager.h"
 #include "GameSrv/world/AIManager.h"
 #include "GameSrv/world/GridManager.h"
 #include "GameSrv/world/ObjectConditions.h"
+#include "GameSrv/world/SkillUsePort.h"
 #include "GameSrv/world/monster/Monster.h"
 #include "GameSrv/world/monster/MonsterClock.h"
 #include "GameSrv/services/ServerLog.h"
@@ -82,6 +82,6 @@ const cMonsterScript* RecordOrLog(cMonster* monster, const char* missingLine)
 
 bool UsingSkill(cMonster* monster)
 {
-    const cSkillManager* skills = SKILLMANAGER;
+    const cSkillUsePort* skills = SKILLUSEPORT;
     return skills != nullptr && skills->IsUsingSkill(USER_MONSTER, monster->GetObjectId());
 }

@@ -13,7 +13,7 @@
 #include "GameSrv/services/pools/TakeDamagePool.h"
 #include "GameSrv/world/BaseObject.h"
 #include "GameSrv/world/PooledObject.h"
-#include "GameSrv/skill/influence/InfluenceList.h"
+#include "GameSrv/world/influence/InfluenceList.h"
 #include "GameSrv/world/monster/AIAction.h"
 #include "GameSrv/world/monster/MonsterCombat.h"
 #include "GameSrv/world/monster/MonsterConstants.h"

@@ -1,8 +1,8 @@
 // The monster's conditions: which stop its movement, which forbid which attacks (and cancel the cast they catch),
 // and its flight.
 #include "GameSrv/data/SkillValues.h"
-#include "GameSrv/skill/SkillManager.h"
 #include "GameSrv/world/ObjectConditions.h"
+#include "GameSrv/world/SkillUsePort.h"
 #include "GameSrv/world/monster/Monster.h"
 
 namespace
@@ -44,7 +44,7 @@ void cMonster::CancelCast(std::uint32_t skillKind)
 {
     if (mpCurrentAction != &mActionAttack)
         return;
-    if (cSkillManager* skills = SKILLMANAGER)
+    if (cSkillUsePort* skills = SKILLUSEPORT)
         skills->CastSkillCancel(GetObjectKey(), 1, skillKind);
 }
 

@@ -7,11 +7,12 @@
 #include "GameSrv/player/LoginLimit.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/protocol/ChatProtocol.h"
-#include "GameSrv/skill/Drop.h"
-#include "GameSrv/social/PartyManager.h"
 #include "GameSrv/world/AIManager.h"
+#include "GameSrv/world/DropPort.h"
 #include "GameSrv/world/Gathering.h"
 #include "GameSrv/world/ObjectManager.h"
+#include "GameSrv/world/Party.h"
+#include "GameSrv/world/PartyPort.h"
 #include "GameSrv/world/ServerKinds.h"
 #include "GameSrv/world/WorldSend.h"
 #include "GameSrv/world/monster/Monster.h"
@@ -106,7 +107,7 @@ void cMonster::Drop()
             const cPlayer* player = RegisteredPlayer(receiver);
             party = player != nullptr ? player->GetPartyIdx() : 0;
         }
-        if (cDrop* drop = DROP)
+        if (cDropPort* drop = DROPPORT)
         {
             drop->Drop(GetObjectId(), receiver, party);
             drop->QuestDrop(GetObjectId(), receiver, party);
@@ -151,7 +152,7 @@ void cMonster::LogThemeReward(std::uint32_t receiver)
     const auto log = [&](const cPlayer& member) {
         game->LogWriter().LogReservedEvent(code, member.GetObjectId(), member.GetConnectionKey());
     };
-    const cPartyManager* parties = PARTYMANAGER;
+    const cPartyPort* parties = PARTYPORT;
     const cParty* party = parties != nullptr ? parties->FindParty(player->GetPartyIdx()) : nullptr;
     if (party == nullptr)
         return log(*player);

@@ -4,7 +4,8 @@
 #include <array>
 
 #include "GameSrv/data/ModeAgent.h"
-#include "GameSrv/skill/SkillManager.h"
+#include "GameSrv/world/InfluencePort.h"
+#include "GameSrv/world/influence/SkillInfluences.h"
 #include "GameSrv/world/monster/Monster.h"
 
 namespace
@@ -48,7 +49,7 @@ bool cMonster::HasImmuneEntry(std::uint32_t group) const
 
 void cMonster::AddImmune(std::uint8_t kind, std::uint16_t code)
 {
-    if (cSkillManager* skills = SKILLMANAGER)
+    if (cInfluencePort* skills = INFLUENCEPORT)
         skills->Influences().DispelInfluenceByStatus(GetObjectKey(), kind, code);
     if (kind == 1)
         mImmunitySet1.insert(code);
@@ -58,7 +59,7 @@ void cMonster::AddImmune(std::uint8_t kind, std::uint16_t code)
 
 void cMonster::AddImmuneEntry(std::uint32_t group)
 {
-    if (cSkillManager* skills = SKILLMANAGER)
+    if (cInfluencePort* skills = INFLUENCEPORT)
         skills->Influences().DispelInfluenceByGroup(GetObjectKey(), group);
     mImmuneGroupSet.insert(group);
 }

@@ -4,16 +4,17 @@
 #include <cstdint>
 
 #include "GameSrv/player/Player.h"
-#include "GameSrv/skill/SkillManager.h"
+#include "GameSrv/world/InfluencePort.h"
 #include "GameSrv/world/ObjectConditions.h"
 #include "GameSrv/world/ObjectManager.h"
+#include "GameSrv/world/influence/SkillInfluences.h"
 #include "GameSrv/world/monster/Monster.h"
 
 namespace
 {
 cSkillInfluences* Influences()
 {
-    cSkillManager* skills = SKILLMANAGER;
+    cInfluencePort* skills = INFLUENCEPORT;
     return skills != nullptr ? &skills->Influences() : nullptr;
 }
 

@@ -9,8 +9,9 @@
 #include "GameSrv/data/ModeAgent.h"
 #include "GameSrv/data/MonsterTable.h"
 #include "GameSrv/data/MonsterSkillFields.h"
-#include "GameSrv/skill/SkillManager.h"
 #include "GameSrv/world/AIManager.h"
+#include "GameSrv/world/InfluencePort.h"
+#include "GameSrv/world/influence/SkillInfluences.h"
 #include "GameSrv/world/monster/Monster.h"
 #include "GameSrv/world/monster/MonsterClock.h"
 #include "GameSrv/services/ServerLog.h"
@@ -62,7 +63,7 @@ void cMonsterModes::ChangeCurrentMode(std::int32_t modeId)
         {
         case eMODE_BUFF:
             if (const auto& buff = static_cast<const sModeBuff&>(*record); buff.mInfluenceIdx != 0)
-                if (cSkillManager* skills = SKILLMANAGER)
+                if (cInfluencePort* skills = INFLUENCEPORT)
                     skills->AddInfluence(&mMonster, buff.mInfluenceIdx);
             break;
         case eMODE_GENMONSTER:
@@ -76,7 +77,7 @@ void cMonsterModes::ChangeCurrentMode(std::int32_t modeId)
         }
         case eMODE_AURA:
             if (const auto& aura = static_cast<const sModeAura&>(*record); aura.mAuraIdx != 0)
-                if (cSkillManager* skills = SKILLMANAGER)
+                if (cInfluencePort* skills = INFLUENCEPORT)
                     skills->Influences().AddModeInfluence(mMonster.GetObjectKey(), mMonster.GetObjectKey(),
                                                           aura.mAuraIdx, 1);
             break;
@@ -102,7 +103,7 @@ void cMonsterModes::ChangeCurrentMode(std::int32_t modeId)
 
 void cMonsterModes::EndCurrentMode()
 {
-    cSkillManager* skills = SKILLMANAGER;
+    cInfluencePort* skills = INFLUENCEPORT;
     if (mpCurrentMode == nullptr || skills == nullptr)
         return;
     for (const auto& record : mpCurrentMode->mGeneral)

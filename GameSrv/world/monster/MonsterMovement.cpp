@@ -36,11 +36,6 @@ int Scatter(int radius)
 {
     return MonsterRand() % radius - MonsterRand() % radius;
 }
-
-float Distance(Vector2D a, Vector2D b)
-{
-    return std::hypot(a.x - b.x, a.y - b.y);
-}
 } // namespace
 
 bool cMonsterMovement::FindPath(const Vector2D& destination)
@@ -358,7 +353,7 @@ void cMonsterMovement::ReturnHome()
     {
         const std::uint32_t range = mMonster.mpMonsterInfo->mHomeRange;
         const bool near =
-            range == 0 || Distance({mMonster.GetX(), mMonster.GetY()}, mSpawnPoint) <= static_cast<float>(range);
+            range == 0 || GetDistance2D({mMonster.GetX(), mMonster.GetY()}, mSpawnPoint) <= static_cast<float>(range);
         if (near)
             mMonster.SetMoveSpeed(mMonster.mpMonsterInfo->mWalkSpeed, 1);
         else

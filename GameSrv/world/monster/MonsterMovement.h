@@ -4,7 +4,7 @@
 // (cMonster::Movement()).
 #include <cstdint>
 
-#include "GameSrv/world/ObjectKey.h"
+#include "GameSrv/data/ObjectKey.h"
 #include "GameSrv/world/monster/MonsterConstants.h"
 #include "common/Vector.h"
 

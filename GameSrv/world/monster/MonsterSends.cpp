@@ -4,8 +4,9 @@
 #include <vector>
 
 #include "GameSrv/services/WorldServices.h"
-#include "GameSrv/skill/SkillManager.h"
+#include "GameSrv/world/InfluencePort.h"
 #include "GameSrv/world/WorldSend.h"
+#include "GameSrv/world/influence/SkillInfluences.h"
 #include "GameSrv/world/monster/Monster.h"
 #include "GameSrv/protocol/MonsterProtocol.h"
 
@@ -66,7 +67,7 @@ bool cMonster::SendSightIn(std::uint8_t category, std::uint8_t protocol, std::ui
     if (GetStateDie())
         return false;
     std::vector<MonsterInfluence> influences;
-    if (cSkillManager* skills = SKILLMANAGER)
+    if (cInfluencePort* skills = INFLUENCEPORT)
     {
         influences.reserve(mInfluenceList.Indexes().size());
         for (const std::uint32_t unique : mInfluenceList.Indexes())

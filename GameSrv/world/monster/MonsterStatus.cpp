@@ -5,7 +5,8 @@
 
 #include "GameSrv/services/WorldServices.h"
 #include "GameSrv/player/ConditionCounters.h"
-#include "GameSrv/skill/SkillManager.h"
+#include "GameSrv/world/InfluencePort.h"
+#include "GameSrv/world/influence/SkillInfluences.h"
 #include "GameSrv/world/monster/Monster.h"
 #include "GameSrv/services/ServerLog.h"
 #include "common/NumberParse.h"
@@ -60,7 +61,7 @@ void cMonster::ApplyStatusPlus(std::uint32_t kind, float value, std::int32_t (&c
 
 void cMonster::CalcStatus()
 {
-    cSkillManager* skills = SKILLMANAGER;
+    cInfluencePort* skills = INFLUENCEPORT;
     if (skills == nullptr)
         return;
     cSkillInfluences& influences = skills->Influences();

@@ -39,11 +39,6 @@ bool IsAlive(const cPlayer* player)
 {
     return player != nullptr && player->GetState() != eOBJECT_STATE_DIE;
 }
-
-float Distance(Vector2D a, Vector2D b)
-{
-    return std::hypot(a.x - b.x, a.y - b.y);
-}
 } // namespace
 
 cMonsterTargets::~cMonsterTargets()
@@ -476,9 +471,9 @@ bool cMonsterTargets::CombatContinue()
         const cPlayer* player = mMonster.FindPlayerAround(record->key, 1);
         if (player == nullptr)
             continue;
-        if (range != 0.0f && Distance(mMonster.mMovement.mCombatAnchor, {player->GetX(), player->GetY()}) > range)
+        if (range != 0.0f && GetDistance2D(mMonster.mMovement.mCombatAnchor, {player->GetX(), player->GetY()}) > range)
             continue;
-        const float length = Distance(mMonster.mMovement.mCombatAnchor, self);
+        const float length = GetDistance2D(mMonster.mMovement.mCombatAnchor, self);
         if (length > 0.0f)
         {
             mMonster.mMovement.mCombatAnchor.x += ANCHOR_STEP * (self.x - mMonster.mMovement.mCombatAnchor.x) / length;

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "GameSrv/services/pools/TakeDamagePool.h"
-#include "GameSrv/world/ObjectKey.h"
+#include "GameSrv/data/ObjectKey.h"
 #include "GameSrv/world/monster/MonsterConstants.h"
 
 class cBaseObject;

@@ -10,8 +10,8 @@
 #include "GameSrv/skill/MonsterAttack.h"
 #include "GameSrv/skill/SkillManager.h"
 #include "GameSrv/skill/SkillUses.h"
-#include "GameSrv/skill/combat/CombatRandom.h"
 #include "GameSrv/world/WorldSend.h"
+#include "GameSrv/world/combat/CombatRandom.h"
 #include "GameSrv/world/tests/MonsterFightWorld.h"
 
 namespace
