@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <unordered_map>
 
-#include "GameSrv/world/ObjectKey.h"
+#include "GameSrv/data/ObjectKey.h"
 
 class cPlayer;
 
