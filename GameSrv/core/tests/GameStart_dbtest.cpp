@@ -11,6 +11,7 @@
 
 #include "GameSrv/services/GameLog.h"
 #include "GameSrv/core/GameProcess.h"
+#include "GameSrv/core/tests/ChannelLock.h"
 #include "GameSrv/core/startup/GameStartUp.h"
 #include "GameSrv/core/database/GameSQLRequests.h"
 #include "GameSrv/data/ItemManager.h"
@@ -65,6 +66,10 @@ protected:
         cSQLGame game(gameRequests);
         ASSERT_TRUE(member.Startup("NYRA_MEMBERDB", login.user.c_str(), login.password.c_str(), 1, 32'768));
         ASSERT_TRUE(game.Startup("NYRA_GAMEDB", login.user.c_str(), login.password.c_str(), 1, 32'768));
+        // The start registers channel 1 in the member database, whose row the end-to-end runs on channel 1 hand
+        // their clients over by: it takes its turn with them.
+        const cChannelLock channel(1);
+        ASSERT_TRUE(channel.Held());
         {
             cGameProcess world(1, 1, "127.0.0.1");
             ConnectSQLPools(&world, &member, &game);
