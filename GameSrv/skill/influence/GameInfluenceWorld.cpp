@@ -109,7 +109,7 @@ bool cGameInfluenceWorld::TakeForm(cBaseObject& bearer, std::uint32_t uniqueIdx,
     auto* player = dynamic_cast<cPlayer*>(&bearer);
     if (player == nullptr)
         return false;
-    player->SetChgMonsterIdx(uniqueIdx, monster);
+    player->MonsterForm().SetChgMonsterIdx(uniqueIdx, monster);
     return true;
 }
 
@@ -117,8 +117,8 @@ void cGameInfluenceWorld::EndForm(cBaseObject& bearer, std::uint32_t uniqueIdx)
 {
     // Only the influence that gave the form ends it.
     auto* player = dynamic_cast<cPlayer*>(&bearer);
-    if (player != nullptr && player->GetChgMonsterInfluence() == uniqueIdx)
-        player->ReleaseChgMonster();
+    if (player != nullptr && player->MonsterForm().GetChgMonsterInfluence() == uniqueIdx)
+        player->MonsterForm().ReleaseChgMonster();
 }
 
 // NM_PLAYER 104 to everyone in sight: the rider's object id and the vehicle, 0 when he got off.
