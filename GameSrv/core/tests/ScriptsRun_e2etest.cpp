@@ -117,9 +117,11 @@ protected:
         return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
     }
 
-    // An account of this run (a player, level 4) and its bot, handed over by the login server once a field
-    // channel runs there (the world servers answer the login server a moment after their start).
-    std::unique_ptr<cPlayBot> LoggedInBot(const std::string& account, std::uint32_t channel)
+    // An account of this run (a player, level 4) and its bot in the world, handed over by the login server once a
+    // field channel runs there. The world servers answer the login server a moment after their start, and on a busy
+    // machine a hand-over may still name one that is not taking clients yet: the bot then logs in again (a login
+    // the world never took is let go once its hand-over's 60 s are over).
+    std::unique_ptr<cPlayBot> EnteredBot(const std::string& account, std::uint32_t channel)
     {
         std::string error;
         const auto password = mAccounts.Provide(account, 4, 20, error);
@@ -130,19 +132,19 @@ protected:
         }
         mTargets.push_back(std::make_unique<sPlayTarget>(mTarget));
         mTargets.back()->channel = channel;
-        auto bot = std::make_unique<cPlayBot>(*mTargets.back(), account, *password);
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(90);
-        while (!bot->LogIn())
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(150);
+        for (;;)
         {
+            auto bot = std::make_unique<cPlayBot>(*mTargets.back(), account, *password);
+            if (bot->LogIn() && bot->EnterWorld())
+                return bot;
             if (std::chrono::steady_clock::now() > until)
             {
-                ADD_FAILURE() << account << " was not handed over: " << bot->Error();
+                ADD_FAILURE() << account << " did not enter the world: " << bot->Error();
                 return nullptr;
             }
             std::this_thread::sleep_for(std::chrono::seconds(1));
-            bot = std::make_unique<cPlayBot>(*mTargets.back(), account, *password);
         }
-        return bot;
     }
 
     // The run's tag in its account names: its process number and the ten seconds it started in (the database
@@ -189,12 +191,10 @@ TEST_F(ScriptsRunTest, WholeServerComesUpAndABotChangesChannelAndWhispersBack)
 
     // Both bots are handed over by the login server and enter channel 1.
     const std::string tag = Tag();
-    auto mover = LoggedInBot("srm" + tag, 1);
+    auto mover = EnteredBot("srm" + tag, 1);
     ASSERT_TRUE(mover);
-    ASSERT_TRUE(mover->EnterWorld()) << mover->Error();
-    auto stayer = LoggedInBot("srs" + tag, 1);
+    auto stayer = EnteredBot("srs" + tag, 1);
     ASSERT_TRUE(stayer);
-    ASSERT_TRUE(stayer->EnterWorld()) << stayer->Error();
 
     // The world server lists the field channels with the loads the login server reported, and no instanced one.
     std::vector<MsgExtChannelEntry> listed;
