@@ -14,6 +14,7 @@
 
 #include <asio.hpp>
 
+#include "tools/testkit/ChannelLock.h"
 #include "LoginSrv/CaptchaUpload.h"
 #include "LoginSrv/LoginJobs.h"
 #include "LoginSrv/LoginProcess.h"
@@ -112,6 +113,8 @@ protected:
     std::uint16_t loginPort = ports[0];
     const std::uint16_t gamePort = ports[1];
     const std::uint16_t logPort = ports[2];
+    // The end-to-end runs on channel 7 hand their clients over by its row, which this registration rewrites.
+    const cChannelLock channelLock{7};
     // Fixed width, so that one run's cleanup pattern never matches another run's accounts.
     const std::string prefix = [] {
         char text[16];
@@ -121,6 +124,7 @@ protected:
 
     void SetUp() override
     {
+        ASSERT_TRUE(channelLock.Held());
         asio::error_code error;
         logSocket.open(asio::ip::udp::v4(), error);
         logSocket.bind({asio::ip::make_address_v4("127.0.0.1"), logPort}, error);

@@ -11,7 +11,7 @@
 
 #include "GameSrv/services/GameLog.h"
 #include "GameSrv/core/GameProcess.h"
-#include "GameSrv/core/tests/ChannelLock.h"
+#include "tools/testkit/ChannelLock.h"
 #include "GameSrv/core/startup/GameStartUp.h"
 #include "GameSrv/core/database/GameSQLRequests.h"
 #include "GameSrv/data/ItemManager.h"

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "GameSrv/core/session/PayloadScramble.h"
-#include "GameSrv/core/tests/ChannelLock.h"
+#include "tools/testkit/ChannelLock.h"
 #include "LoginSrv/LoginCipher.h"
 #include "LoginSrv/LoginSecrets.h"
 #include "common/tests/FreePorts.h"

@@ -37,7 +37,7 @@
 #include <vector>
 
 #include "GameSrv/core/process/GameSrv.h"
-#include "GameSrv/core/tests/ChannelLock.h"
+#include "tools/testkit/ChannelLock.h"
 #include "GameSrv/core/tests/ContentEdits.h"
 #include "GameSrv/core/tests/ProgramRun.h"
 #include "LogDemon/tests/LogDemonTestKit.h"
