@@ -69,7 +69,14 @@ protected:
     void SetUp() override
     {
         ASSERT_NE(std::getenv("NYRA_DB_SECRET"), nullptr) << "the private database instance must run";
-        for (const std::uint32_t channel : RUN_CHANNELS)
+        // The whole server's login, PvP, theme and tutorial servers reach the member database's rows of other
+        // channels than their own, so the run takes every channel's turn (ascending, as every run does): no other
+        // end-to-end run shares the database with it meanwhile.
+        std::vector<std::uint32_t> channels;
+        for (std::uint32_t channel = 1; channel <= 42; ++channel)
+            channels.push_back(channel);
+        channels.insert(channels.end(), {101, 102, 200, 201, 202, 203, 501, 701});
+        for (const std::uint32_t channel : channels)
         {
             mLocks.push_back(std::make_unique<cChannelLock>(channel));
             ASSERT_TRUE(mLocks.back()->Held()) << "channel " << channel << "'s lock";
