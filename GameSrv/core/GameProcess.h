@@ -399,7 +399,7 @@ private:
     void SaveStep(PerSocketContext* connection, cPlayer& player);
     // The save's party step: a logout leaves the party, a move to another channel keeps the member.
     void LeaveParty(const clientInfo& client);
-    void LeaveTheme(PerSocketContext* connection, cPlayer& player);
+    void LeaveTheme(PerSocketContext* connection);
     bool PostThemeUserDelete(PerSocketContext* connection, std::uint8_t mode);
     void RemovePlayer(PerSocketContext* connection, cPlayer& player);
     bool DispatchRequest(const CategoryRule& rule, const HandlerRow& row, const ClientRequest& request);

@@ -67,9 +67,9 @@ cPlayer::cPlayer()
     mCharacter.face = 1;
     mExr.baseSize = 20.0f;
     mExr.attackSpeed = 1.0f;
-    GetFixedObjectSize(0);
+    Vitals().GetFixedObjectSize(0);
     mConstructionTime = PlayerNow();
-    mStoredExpDeadline = CurrentTimestamp();
+    Death().mStoredExpDeadline = CurrentTimestamp();
 }
 
 cPlayer::~cPlayer() = default;
@@ -93,32 +93,31 @@ void cPlayer::ResetForCharacter()
     mExr.hp = mExr.maxHp = mExr.maxMp = 0;
     mCharacter.level = 0;
     mCharacter.job = 0;
-    mResurrectionSet = 0;
-    mResurrectionValue1 = mResurrectionValue2 = 0;
+    States().mResurrectionSet = 0;
+    States().mResurrectionValue1 = States().mResurrectionValue2 = 0;
     mExr.stance = mExr.state = mExr.stopState = 0;
-    mRejection = eREJECTION_NONE;
+    States().mRejection = eREJECTION_NONE;
     std::memset(mConditions, 0, sizeof(mConditions));
     mInventoryItems.Reset();
     const cRandomTable* random = RANDOMTABLE;
     mItemChangeCursor = random ? random->MillionIndex() : 0;
-    mDuelIdx = 0;
+    Attack().mDuelIdx = 0;
     mMapChanges.ClearMapChange();
-    mMapChangeTarget = MapChangeTarget{};
+    MapChange().mMapChangeTarget = MapChangeTarget{};
     mItemPassword.Reset();
     mExr.inDuel = 0;
-    mPvPDMIdx = 0;
-    mPvPRegistration = 0xFFFFFFFF;
-    mInstancedMode = false;
-    mShownMap = 0;
+    Attack().mPvPDMIdx = 0;
+    Attack().mPvPRegistration = 0xFFFFFFFF;
+    MapChange().mInstancedMode = false;
+    MapChange().mShownMap = 0;
     mKindByte = 5;
-    mThemeRoomIdx = 0;
-    mThemeKind = 0;
-    mTutorialStep = -1;
-    mStoredExpDeadline = CurrentTimestamp();
-    mGuildLeaveTime = mStoredExpDeadline;
+    MapChange().mThemeRoomIdx = 0;
+    MapChange().mThemeKind = 0;
+    Death().mStoredExpDeadline = CurrentTimestamp();
+    Character().mGuildLeaveTime = Death().mStoredExpDeadline;
     mMovement.SaveLastPosition();
     mSave.ClearSavePending();
-    mMap0Login = false;
+    Character().mMap0Login = false;
     mGameIn = false;
     mTrial.Reset();
     mResets.Forget();
@@ -133,42 +132,42 @@ void cPlayer::ResetForCharacter()
     mItemTimers->Reset();
     mInventoryRequests = 0;
     mVisible->Reset();
-    mStatus = cPlayerStatus{};
-    mAbilities = cItemAbilities{};
-    mStatusStale = false;
+    Combat().mStatus = cPlayerStatus{};
+    Combat().mAbilities = cItemAbilities{};
+    Combat().mStatusStale = false;
     mInfluenceList.Clear();
-    mNextCashInfluenceCheck = 0;
+    Influences().mNextCashInfluenceCheck = 0;
     mEntry.Forget();
     mSight.Reset();
 }
 
-void cPlayer::SetCharacterRecord(const PlayerCharacterRecord& record)
+void cPlayerCharacter::SetCharacterRecord(const PlayerCharacterRecord& record)
 {
     mCharacter = record;
-    mCharacter.characterIdx = GetObjectId();
+    mCharacter.characterIdx = mPlayer.GetObjectId();
 }
 
-void cPlayer::SetRecordExtension(const PlayerRecordExtension& extension)
+void cPlayerCharacter::SetRecordExtension(const PlayerRecordExtension& extension)
 {
     mExtension = extension;
 }
 
-void cPlayer::SetExrInfo(const PlayerExrInfo& exr)
+void cPlayerCharacter::SetExrInfo(const PlayerExrInfo& exr)
 {
     mExr = exr;
 }
 
-void cPlayer::SetProgress(const PlayerProgress& progress)
+void cPlayerCharacter::SetProgress(const PlayerProgress& progress)
 {
     mProgress = progress;
 }
 
-void cPlayer::SetBaseStats(const std::uint8_t (&stats)[60])
+void cPlayerCharacter::SetBaseStats(const std::uint8_t (&stats)[60])
 {
-    std::memcpy(mBaseStats, stats, sizeof(mBaseStats));
+    std::memcpy(mPlayer.mBaseStats, stats, sizeof(mPlayer.mBaseStats));
 }
 
-void cPlayer::SetName(const char16_t* name)
+void cPlayerCharacter::SetName(const char16_t* name)
 {
     // The packed record's slot need not be aligned: it is written bytewise.
     char16_t units[sizeof(mCharacter.name) / sizeof(char16_t)] = {};
@@ -177,26 +176,26 @@ void cPlayer::SetName(const char16_t* name)
     std::memcpy(static_cast<void*>(mCharacter.name), units, sizeof(units));
 }
 
-void cPlayer::SetClass(std::uint8_t group, std::uint8_t variant)
+void cPlayerCharacter::SetClass(std::uint8_t group, std::uint8_t variant)
 {
     mCharacter.classGroup = group;
     mCharacter.classVariant = variant;
 }
 
-void cPlayer::SetAppearance(std::uint32_t hair1, std::uint32_t hair2, std::uint32_t face)
+void cPlayerCharacter::SetAppearance(std::uint32_t hair1, std::uint32_t hair2, std::uint32_t face)
 {
     mCharacter.hair1 = hair1;
     mCharacter.hair2 = hair2;
     mCharacter.face = face;
 }
 
-void cPlayer::SetGuild(std::uint32_t guildIdx, std::uint8_t grade)
+void cPlayerCharacter::SetGuild(std::uint32_t guildIdx, std::uint8_t grade)
 {
     mExr.guildIdx = guildIdx;
     mExr.guildGrade = grade;
 }
 
-void cPlayer::SetGuildLooks(const char16_t* name, std::uint8_t kind, std::uint8_t markStep, const void* markDate,
+void cPlayerCharacter::SetGuildLooks(const char16_t* name, std::uint8_t kind, std::uint8_t markStep, const void* markDate,
                             std::uint8_t markValid)
 {
     std::memcpy(mExr.guildName, name, sizeof(mExr.guildName));
@@ -207,11 +206,11 @@ void cPlayer::SetGuildLooks(const char16_t* name, std::uint8_t kind, std::uint8_
     mExr.guildMarkDateByte = markValid;
 }
 
-void cPlayer::ShowGuildAround()
+void cPlayerCharacter::ShowGuildAround()
 {
     MsgPlayerGuildLooks notice{};
     notice.head = {NM_PLAYER, NM_PLAYER_GUILD_LOOKS};
-    notice.objectId = GetObjectId();
+    notice.objectId = mPlayer.GetObjectId();
     notice.guildIdx = mExr.guildIdx;
     notice.grade = mExr.guildGrade;
     notice.kind = mExr.guildKind;
@@ -219,59 +218,59 @@ void cPlayer::ShowGuildAround()
     notice.markValid = mExr.guildMarkDateByte;
     notice.markStep = mExr.guildMarkStep;
     std::memcpy(notice.name, mExr.guildName, sizeof(notice.name));
-    SendAroundExcept(&notice, sizeof(notice));
+    mPlayer.SendAroundExcept(&notice, sizeof(notice));
 }
 
-void cPlayer::ShowGuildMarkDateAround()
+void cPlayerCharacter::ShowGuildMarkDateAround()
 {
     MsgPlayerGuildMarkDate notice{};
     notice.head = {NM_PLAYER, NM_PLAYER_GUILD_MARK_DATE};
-    notice.objectId = GetObjectId();
+    notice.objectId = mPlayer.GetObjectId();
     std::memcpy(&notice.markDate, mExr.guildMarkDate, sizeof(notice.markDate));
     notice.markValid = mExr.guildMarkDateByte;
-    SendAroundExcept(&notice, sizeof(notice));
+    mPlayer.SendAroundExcept(&notice, sizeof(notice));
 }
 
-void cPlayer::ShowGuildMarkStepAround()
+void cPlayerCharacter::ShowGuildMarkStepAround()
 {
-    const MsgPlayerGuildMarkStep notice{{NM_PLAYER, NM_PLAYER_GUILD_MARK_STEP}, GetObjectId(), mExr.guildMarkStep};
-    SendAroundExcept(&notice, sizeof(notice));
+    const MsgPlayerGuildMarkStep notice{{NM_PLAYER, NM_PLAYER_GUILD_MARK_STEP}, mPlayer.GetObjectId(), mExr.guildMarkStep};
+    mPlayer.SendAroundExcept(&notice, sizeof(notice));
 }
 
-void cPlayer::SetPvPRecord(std::uint32_t wins, std::uint32_t losses, std::uint32_t points)
+void cPlayerCharacter::SetPvPRecord(std::uint32_t wins, std::uint32_t losses, std::uint32_t points)
 {
     mExr.pvpWins = wins;
     mExr.pvpLosses = losses;
     mExr.pvpPoints = points;
 }
 
-void cPlayer::SetLoginPosition(std::uint16_t map, float x, float y)
+void cPlayerCharacter::SetLoginPosition(std::uint16_t map, float x, float y)
 {
-    SetMapIndex(map);
-    SetPosition(x, y);
-    mMovement.SaveLastPosition();
+    mPlayer.SetMapIndex(map);
+    mPlayer.SetPosition(x, y);
+    mPlayer.mMovement.SaveLastPosition();
 }
 
-void cPlayer::SetThemeRoom(std::uint32_t roomIdx, std::uint8_t kind)
+void cPlayerMapChange::SetThemeRoom(std::uint32_t roomIdx, std::uint8_t kind)
 {
     mThemeRoomIdx = roomIdx;
     mThemeKind = kind;
 }
 
-void cPlayer::SetInstancedMode(bool in, std::uint16_t shownMap)
+void cPlayerMapChange::SetInstancedMode(bool in, std::uint16_t shownMap)
 {
     mInstancedMode = in;
     mShownMap = shownMap;
 }
 
-void cPlayer::SetReturnPosition(std::uint16_t map, float x, float y)
+void cPlayerMapChange::SetReturnPosition(std::uint16_t map, float x, float y)
 {
     mReturnMap = map;
     mReturnX = x;
     mReturnY = y;
 }
 
-void cPlayer::SetPlayCounters(std::uint32_t cafeMinutes, std::uint32_t playedMs)
+void cPlayerDuties::SetPlayCounters(std::uint32_t cafeMinutes, std::uint32_t playedMs)
 {
     mCafeMinutes = cafeMinutes;
     mPlayedMs = playedMs;
@@ -279,12 +278,12 @@ void cPlayer::SetPlayCounters(std::uint32_t cafeMinutes, std::uint32_t playedMs)
 
 std::uint16_t cPlayer::GetMoveSpeed()
 {
-    return static_cast<std::uint16_t>(FloatToInt(mMoveSpeed));
+    return static_cast<std::uint16_t>(FloatToInt(Vitals().mMoveSpeed));
 }
 
-std::uint16_t cPlayer::GetFriendMapIndex() const
+std::uint16_t cPlayerMapChange::GetFriendMapIndex() const
 {
-    return mInstancedMode ? mShownMap : GetMapIndex();
+    return mInstancedMode ? mShownMap : mPlayer.GetMapIndex();
 }
 
 void cPlayer::SetNpcIdx(std::uint32_t npc)
@@ -299,8 +298,8 @@ void cPlayer::SetNpcIdx(std::uint32_t npc)
             guilds->DeleteGuildInvenUser(mExr.guildIdx, GetObjectId());
 }
 
-void cPlayer::SetDuelIdx(std::uint32_t duel)
+void cPlayerAttack::SetDuelIdx(std::uint32_t duel)
 {
     mDuelIdx = duel;
-    mExr.inDuel = duel != 0 ? 1 : 0;
+    mPlayer.mExr.inDuel = duel != 0 ? 1 : 0;
 }

@@ -48,7 +48,7 @@ void GrantActInfluences(std::uint32_t playerId, const std::vector<std::uint32_t>
 }
 } // namespace
 
-void cPlayer::CalcAbility()
+void cPlayerCombat::CalcAbility()
 {
     mAbilities.Clear();
     mAbilities.SetWeaponKind(0);
@@ -57,18 +57,18 @@ void cPlayer::CalcAbility()
     const cItemManager* items = ITEMMANAGER;
     if (items == nullptr)
         return;
-    const ItemUser user = GetItemRequester(ServerTypeNow()).user;
+    const ItemUser user = mPlayer.GetItemRequester(ServerTypeNow()).user;
     // The define of a slot's item when the character may use it, else none.
     auto usable = [&](std::uint16_t slot) -> const ItemDefineRow* {
-        if (!IsInventorySlotUsed(slot))
+        if (!mPlayer.Inventory().IsUsed(slot))
             return nullptr;
-        const auto defineIdx = static_cast<std::uint32_t>(mInventory[slot].itemIdx);
+        const auto defineIdx = static_cast<std::uint32_t>(mPlayer.mInventory[slot].itemIdx);
         const ItemDefineRow* define = items->GetItemDefine(defineIdx);
         if (define == nullptr || !IsItemUsable(items->GetItemLimit(defineIdx), user))
             return nullptr;
         return define;
     };
-    const std::uint16_t weapon = mInventoryItems.ActiveWeapon() != 0 ? ALTERNATE_WEAPON : MAIN_WEAPON;
+    const std::uint16_t weapon = mPlayer.mInventoryItems.ActiveWeapon() != 0 ? ALTERNATE_WEAPON : MAIN_WEAPON;
 
     std::uint32_t weaponKind = 0;
     for (std::uint16_t slot : {weapon, static_cast<std::uint16_t>(weapon + 1)})
@@ -79,21 +79,21 @@ void cPlayer::CalcAbility()
     std::uint16_t armourKind = 0;
     for (std::uint16_t slot = 0; slot <= ARMOUR_LAST; ++slot)
         if (usable(slot) != nullptr)
-            if (const ItemAbilityRow* row = items->GetItemAbility(static_cast<std::uint32_t>(mInventory[slot].itemIdx)))
+            if (const ItemAbilityRow* row = items->GetItemAbility(static_cast<std::uint32_t>(mPlayer.mInventory[slot].itemIdx)))
                 armourKind |= ArmourKindBit(ItemArmourKind(*row));
     mAbilities.SetArmourKind(armourKind);
 
     std::unordered_map<std::uint32_t, std::uint32_t> setPieces;
     auto wear = [&](std::uint16_t slot) {
         const ItemDefineRow* define = usable(slot);
-        if (define == nullptr || IsSealed(mInventory[slot]))
+        if (define == nullptr || IsSealed(mPlayer.mInventory[slot]))
             return;
         if (const std::uint32_t set = ItemSetId(*define); set != 0)
             ++setPieces[set];
-        if (const ItemAbilityRow* row = items->GetItemAbility(static_cast<std::uint32_t>(mInventory[slot].itemIdx)))
+        if (const ItemAbilityRow* row = items->GetItemAbility(static_cast<std::uint32_t>(mPlayer.mInventory[slot].itemIdx)))
             mAbilities.AddItemAbility(*row);
     };
-    const std::uint16_t wearEnd = std::min<std::uint16_t>(mProgress.wearEnd, inventory::EXTRA_LAST);
+    const std::uint16_t wearEnd = std::min<std::uint16_t>(mPlayer.mProgress.wearEnd, inventory::EXTRA_LAST);
     for (std::uint16_t slot = 0; slot <= wearEnd; ++slot)
         wear(slot);
     for (std::uint16_t slot = FIRST_WORN_EXTRA; slot <= inventory::EQUIP_LAST; ++slot)
@@ -103,5 +103,5 @@ void cPlayer::CalcAbility()
     for (const auto& [set, pieces] : setPieces)
         if (const ItemSetMap* bonuses = items->GetItemSet(set))
             mAbilities.AddSetBonuses(*bonuses, pieces);
-    GrantActInfluences(GetCharacterIdx(), mAbilities.Actives());
+    GrantActInfluences(mPlayer.GetCharacterIdx(), mAbilities.Actives());
 }

@@ -32,13 +32,13 @@ void Expire(std::unordered_map<std::uint32_t, std::uint32_t>& list, std::uint32_
 }
 } // namespace
 
-bool cPlayer::IsFieldPVPMap() const
+bool cPlayerAttack::IsFieldPVPMap() const
 {
     const cWorldServices* game = WorldServices();
     if (game != nullptr && game->GetServerType() != _E_ST_ID_FIELD_)
         return false;
     const cStageScript* stages = STAGESCRIPT;
-    const MapDataRecord* map = stages != nullptr ? stages->GetMapData(GetMapIndex(), 0) : nullptr;
+    const MapDataRecord* map = stages != nullptr ? stages->GetMapData(mPlayer.GetMapIndex(), 0) : nullptr;
     return map != nullptr && map->mFieldPvP;
 }
 
@@ -48,13 +48,13 @@ bool cPlayerAttack::CanAttackPlayer(std::uint32_t targetIdx)
     if (targetIdx == mPlayer.GetObjectId())
         return false;
     cPlayer* target = FindPlayer(targetIdx);
-    if (target == nullptr || mPlayer.mDuelIdx != 0 || mPlayer.mPvPDMIdx != 0)
+    if (target == nullptr || mDuelIdx != 0 || mPvPDMIdx != 0)
         return false;
-    if (!mPlayer.IsFieldPVPMap() || !target->IsFieldPVPMap())
+    if (!IsFieldPVPMap() || !target->Attack().IsFieldPVPMap())
         return false;
     if (mPlayer.GetPartyIdx() != 0 && mPlayer.GetPartyIdx() == target->GetPartyIdx())
         return false;
-    if (mPlayer.mExr.guildIdx != 0 && mPlayer.mExr.guildIdx == target->GetExrInfo().guildIdx)
+    if (mPlayer.mExr.guildIdx != 0 && mPlayer.mExr.guildIdx == target->Character().GetExrInfo().guildIdx)
         return false;
     if (mPlayer.mCharacter.level >= target->GetLevel() + PROTECTED_LEVEL_GAP)
         return IsPvPAttackerValid(targetIdx);
@@ -76,7 +76,7 @@ bool cPlayerAttack::IsPvPAttackerValid(std::uint32_t characterIdx)
 
 void cPlayerAttack::MarkFieldPvPAttack(cPlayer& attacker, std::uint32_t now)
 {
-    if (!mPlayer.IsFieldPVPMap())
+    if (!IsFieldPVPMap())
         return;
     mPvPAttackers[attacker.GetObjectId()] = now + FIELD_PVP_MARK_MS;
     attacker.mAttack.mPvPTargets[mPlayer.GetObjectId()] = now + FIELD_PVP_MARK_MS;
@@ -85,7 +85,7 @@ void cPlayerAttack::MarkFieldPvPAttack(cPlayer& attacker, std::uint32_t now)
 
 void cPlayerAttack::MarkFieldPvPHeal(cPlayer& healer, std::uint32_t now)
 {
-    if (!mPlayer.IsFieldPVPMap())
+    if (!IsFieldPVPMap())
         return;
     std::vector<std::uint32_t> opponents;
     for (const auto& [idx, until] : mPvPTargets)
@@ -105,10 +105,10 @@ void cPlayerAttack::MarkFieldPvPHeal(cPlayer& healer, std::uint32_t now)
     }
 }
 
-void cPlayer::FieldPvPDamage(const ObjectKey& source)
+void cPlayerAttack::FieldPvPDamage(const ObjectKey& source)
 {
-    if (cPlayer* attacker = FindPlayer(source.id); attacker != nullptr && attacker != this)
-        mAttack.MarkFieldPvPAttack(*attacker, PlayerNow());
+    if (cPlayer* attacker = FindPlayer(source.id); attacker != nullptr && attacker != &mPlayer)
+        mPlayer.mAttack.MarkFieldPvPAttack(*attacker, PlayerNow());
 }
 
 void cPlayerAttack::FieldPvPHealed(const ObjectKey& healer)
@@ -119,7 +119,7 @@ void cPlayerAttack::FieldPvPHealed(const ObjectKey& healer)
 
 void cPlayerAttack::UpdateFieldPvP(std::uint32_t now)
 {
-    if (!mPlayer.IsFieldPVPMap())
+    if (!IsFieldPVPMap())
         return;
     Expire(mPvPAttackers, now);
     Expire(mPvPTargets, now);
@@ -127,9 +127,9 @@ void cPlayerAttack::UpdateFieldPvP(std::uint32_t now)
         mLastFieldPvP = NO_ACTION;
 }
 
-void cPlayer::ClearFieldPvPLinks()
+void cPlayerAttack::ClearFieldPvPLinks()
 {
-    mAttack.ResetFieldPvP();
+    mPlayer.mAttack.ResetFieldPvP();
 }
 
 void cPlayerAttack::ResetFieldPvP()

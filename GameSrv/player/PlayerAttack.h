@@ -10,6 +10,10 @@ class cPlayer;
 
 class cPlayerAttack
 {
+    friend class cPlayerItemUse;
+    friend class cPlayerMapChange;
+    friend class cPlayer;
+
 public:
     explicit cPlayerAttack(cPlayer& player) : mPlayer(player) {}
 
@@ -26,10 +30,25 @@ public:
     // Expired entries leave the lists; the last action time is forgotten 10,000 ms after it.
     void UpdateFieldPvP(std::uint32_t now);
     void ResetFieldPvP();
+    bool IsFieldPVPMap() const;
+    void ClearFieldPvPLinks();
+    void FieldPvPDamage(const ObjectKey& source);
+
+    // ---- Duels and PvP rooms ----
+    void SetDuelIdx(std::uint32_t duel);
+    std::uint32_t GetDuelIdx() const { return mDuelIdx; }
+    std::uint32_t GetPvPDMIdx() const { return mPvPDMIdx; }
+    void SetPvPDMIdx(std::uint32_t room) { mPvPDMIdx = room; }
+    // The PvP ready-list mark: the bracket while registered, all bits set otherwise.
+    std::uint32_t GetPvPRegistration() const { return mPvPRegistration; }
+    void SetPvPRegistration(std::uint32_t mark) { mPvPRegistration = mark; }
 
 private:
     cPlayer& mPlayer;
     std::unordered_map<std::uint32_t, std::uint32_t> mPvPAttackers;
     std::unordered_map<std::uint32_t, std::uint32_t> mPvPTargets;
     std::uint32_t mLastFieldPvP = 0xFFFFFFFF;
+    std::uint32_t mDuelIdx = 0;
+    std::uint32_t mPvPDMIdx = 0;
+    std::uint32_t mPvPRegistration = 0xFFFFFFFF;
 };

@@ -50,22 +50,22 @@ std::uint32_t ChannelNo()
 }
 } // namespace
 
-ItemWireRecord cPlayer::LinkedItem(std::uint16_t slot, std::uint32_t itemIdx) const
+ItemWireRecord cPlayerChat::LinkedItem(std::uint16_t slot, std::uint32_t itemIdx) const
 {
     ItemWireRecord item{};
-    if (IsBagSlot(slot) && IsInventorySlotUsed(slot))
-        CopyInventoryRecord(&item, &mInventory[slot]);
+    if (IsBagSlot(slot) && mPlayer.Inventory().IsUsed(slot))
+        CopyInventoryRecord(&item, &mPlayer.mInventory[slot]);
     else if (itemIdx > 0)
         item.itemId = static_cast<std::int32_t>(itemIdx);
     return item;
 }
 
-bool cPlayer::UseChatItem(std::uint32_t inventoryIdx) const
+bool cPlayerChat::UseChatItem(std::uint32_t inventoryIdx) const
 {
     for (std::uint32_t slot = BAG_FIRST_SLOT; slot <= BAG_LAST_SLOT; ++slot)
     {
-        const TB_INVENTORY& record = mInventory[slot];
-        if (!IsInventorySlotUsed(slot) || static_cast<std::uint32_t>(record.idx) != inventoryIdx)
+        const TB_INVENTORY& record = mPlayer.mInventory[slot];
+        if (!mPlayer.Inventory().IsUsed(slot) || static_cast<std::uint32_t>(record.idx) != inventoryIdx)
             continue;
         const ItemDefineRow* define =
             ITEMMANAGER != nullptr ? ITEMMANAGER->GetItemDefine(static_cast<std::uint32_t>(record.itemIdx)) : nullptr;
@@ -74,25 +74,25 @@ bool cPlayer::UseChatItem(std::uint32_t inventoryIdx) const
             return false;
         // The item is not used up; its cool time (and its group's) starts.
         const std::time_t now = std::time(nullptr);
-        if (mItemTimers->IsCoolTime(static_cast<std::uint32_t>(record.itemIdx), now))
+        if (mPlayer.mItemTimers->IsCoolTime(static_cast<std::uint32_t>(record.itemIdx), now))
             return false;
-        mItemTimers->Use(record, now);
+        mPlayer.mItemTimers->Use(record, now);
         return true;
     }
     return false;
 }
 
-std::uint32_t cPlayer::EventPrizePostWrite(PerSocketContext* connection, const MsgEventPrizePostReq& mail)
+std::uint32_t cPlayerChat::EventPrizePostWrite(PerSocketContext* connection, const MsgEventPrizePostReq& mail)
 {
     sEventPrizePostRecord record{};
     std::memcpy(record.receiver, mail.recipient, sizeof(record.receiver));
     record.receiver[CHAT_NAME_UNITS - 1] = 0;
-    if (std::memcmp(record.receiver, mTalk.GetName(), sizeof(record.receiver)) == 0 || connection == nullptr)
+    if (std::memcmp(record.receiver, mPlayer.mTalk.GetName(), sizeof(record.receiver)) == 0 || connection == nullptr)
         return 1;
     record.kind = EVENT_POST_KIND;
     record.kind2 = EVENT_PRIZE_KIND2;
-    record.senderIdx = static_cast<std::int32_t>(GetCharacterIdx());
-    std::memcpy(record.sender, mTalk.GetName(), sizeof(record.sender));
+    record.senderIdx = static_cast<std::int32_t>(mPlayer.GetCharacterIdx());
+    std::memcpy(record.sender, mPlayer.mTalk.GetName(), sizeof(record.sender));
     record.sender[CHAT_NAME_UNITS - 1] = 0;
     std::memcpy(record.title, mail.title, sizeof(record.title));
     record.title[POST_TITLE_UNITS - 1] = 0;
@@ -102,19 +102,19 @@ std::uint32_t cPlayer::EventPrizePostWrite(PerSocketContext* connection, const M
     // One prize mail at a time: its answer is told to the one who wrote it.
     cEventPostsInFlight& inFlight = cEventPostsInFlight::Instance();
     cWorldServices* game = WorldServices();
-    if (game == nullptr || !inFlight.StartPrize(GetCharacterIdx(), connection->socket))
+    if (game == nullptr || !inFlight.StartPrize(mPlayer.GetCharacterIdx(), connection->socket))
         return 1;
     if (!game->Post<SQL_GAME_PROCESS_EVENT_PRIZE_POST_INSERT>(connection, record))
     {
-        inFlight.EndPrize(GetCharacterIdx(), connection->socket);
+        inFlight.EndPrize(mPlayer.GetCharacterIdx(), connection->socket);
         return 1;
     }
     return 0;
 }
 
-bool cPlayer::SendFriendList()
+bool cPlayerChat::SendFriendList()
 {
-    return mTalk.Friends().Refresh(
+    return mPlayer.mTalk.Friends().Refresh(
         [](std::uint32_t characterIdx, FriendPresence& presence) {
             cPlayer* friendHere = LocalPlayer(characterIdx);
             if (friendHere == nullptr)
@@ -125,52 +125,52 @@ bool cPlayer::SendFriendList()
         ChannelNo());
 }
 
-void cPlayer::SendFriendListPacket()
+void cPlayerChat::SendFriendListPacket()
 {
     MsgFriendList message{};
-    Send(*this, &message, mTalk.Friends().BuildList(message));
+    Send(mPlayer, &message, mPlayer.mTalk.Friends().BuildList(message));
 }
 
-void cPlayer::SendFriendLogin(std::uint8_t in)
+void cPlayerChat::SendFriendLogin(std::uint8_t in)
 {
-    const MsgFriendState news{{NM_CHAT, NM_CHAT_FRIEND_STATE}, GetCharacterIdx(), GetLevel(), TalkJob(*this),
-                              GetMapIndex(), in, in != 0 ? ChannelNo() : 0};
-    mTalk.Friends().ForEachActive([&](const FriendEntry& entry) {
+    const MsgFriendState news{{NM_CHAT, NM_CHAT_FRIEND_STATE}, mPlayer.GetCharacterIdx(), mPlayer.GetLevel(), TalkJob(mPlayer),
+                              mPlayer.GetMapIndex(), in, in != 0 ? ChannelNo() : 0};
+    mPlayer.mTalk.Friends().ForEachActive([&](const FriendEntry& entry) {
         if (cPlayer* friendHere = LocalPlayer(entry.characterIdx))
             Send(*friendHere, &news, sizeof(news));
     });
 }
 
-void cPlayer::SendFriendStateToServers(std::uint8_t in)
+void cPlayerChat::SendFriendStateToServers(std::uint8_t in)
 {
-    MsgFriendStateRelay news{{NM_CHAT, NM_CHAT_FRIEND_STATE_RELAY}, GetCharacterIdx(), GetLevel(), TalkJob(*this),
-                             GetMapIndex(), in, 0, {}};
-    SetFriendIds(news, mTalk.Friends());
+    MsgFriendStateRelay news{{NM_CHAT, NM_CHAT_FRIEND_STATE_RELAY}, mPlayer.GetCharacterIdx(), mPlayer.GetLevel(), TalkJob(mPlayer),
+                             mPlayer.GetMapIndex(), in, 0, {}};
+    SetFriendIds(news, mPlayer.mTalk.Friends());
     if (cWorldServices* game = WorldServices())
         game->LinkSends().SendFriendStatus(&news, sizeof(news));
 }
 
-void cPlayer::SendFriendValueToServers(std::uint8_t value)
+void cPlayerChat::SendFriendValueToServers(std::uint8_t value)
 {
-    MsgFriendValueRelay news{{NM_CHAT, NM_CHAT_FRIEND_VALUE_RELAY}, GetCharacterIdx(), value, {}};
-    SetFriendIds(news, mTalk.Friends());
+    MsgFriendValueRelay news{{NM_CHAT, NM_CHAT_FRIEND_VALUE_RELAY}, mPlayer.GetCharacterIdx(), value, {}};
+    SetFriendIds(news, mPlayer.mTalk.Friends());
     if (cWorldServices* game = WorldServices())
         game->LinkSends().SendFriendStatus(&news, sizeof(news));
 }
 
-void cPlayer::SendFriendOutlook(std::uint8_t value)
+void cPlayerChat::SendFriendOutlook(std::uint8_t value)
 {
-    const MsgFriendValue news{{NM_CHAT, NM_CHAT_FRIEND_VALUE}, GetCharacterIdx(), value};
-    mTalk.Friends().ForEachActive([&](const FriendEntry& entry) {
+    const MsgFriendValue news{{NM_CHAT, NM_CHAT_FRIEND_VALUE}, mPlayer.GetCharacterIdx(), value};
+    mPlayer.mTalk.Friends().ForEachActive([&](const FriendEntry& entry) {
         if (cPlayer* friendHere = LocalPlayer(entry.characterIdx))
             Send(*friendHere, &news, sizeof(news));
     });
 }
 
-void cPlayer::RecvFriendState(std::uint32_t characterIdx, std::uint8_t level, std::uint32_t job, std::uint16_t map,
+void cPlayerChat::RecvFriendState(std::uint32_t characterIdx, std::uint8_t level, std::uint32_t job, std::uint16_t map,
                               std::uint8_t online, std::uint32_t channelNo)
 {
-    FriendEntry* entry = mTalk.Friends().Find(characterIdx);
+    FriendEntry* entry = mPlayer.mTalk.Friends().Find(characterIdx);
     if (entry == nullptr || entry->inactive)
         return;
     entry->level = level;
@@ -179,14 +179,14 @@ void cPlayer::RecvFriendState(std::uint32_t characterIdx, std::uint8_t level, st
     entry->channelNo = online != 0 ? channelNo : 0;
     const MsgFriendState news{{NM_CHAT, NM_CHAT_FRIEND_STATE}, characterIdx, level, job, map, online,
                               entry->channelNo};
-    Send(*this, &news, sizeof(news));
+    Send(mPlayer, &news, sizeof(news));
 }
 
-void cPlayer::RecvFriendOutlook(std::uint32_t characterIdx, std::uint8_t value)
+void cPlayerChat::RecvFriendOutlook(std::uint32_t characterIdx, std::uint8_t value)
 {
-    const FriendEntry* entry = mTalk.Friends().Find(characterIdx);
+    const FriendEntry* entry = mPlayer.mTalk.Friends().Find(characterIdx);
     if (entry == nullptr || entry->inactive)
         return;
     const MsgFriendValue news{{NM_CHAT, NM_CHAT_FRIEND_VALUE}, characterIdx, value};
-    Send(*this, &news, sizeof(news));
+    Send(mPlayer, &news, sizeof(news));
 }

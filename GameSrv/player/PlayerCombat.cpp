@@ -48,7 +48,7 @@ bool cPlayer::AttackSuccess(std::uint32_t targetType, std::uint32_t targetId, st
         cPlayer* target = RegisteredPlayer(targetId);
         if (target == nullptr)
             return cServerLog::WriteLog("cPlayer::AttackSuccess pTargetPlayer[%d] == NULL", targetId), false;
-        dodge = Whole(target->Status().Attribute(physical ? ATTR_PHY_DODGE : ATTR_MAG_DODGE));
+        dodge = Whole(target->Combat().Status().Attribute(physical ? ATTR_PHY_DODGE : ATTR_MAG_DODGE));
         targetLv = target->GetLevel();
     }
     else
@@ -58,7 +58,7 @@ bool cPlayer::AttackSuccess(std::uint32_t targetType, std::uint32_t targetId, st
                                targetType);
         return false;
     }
-    const std::uint32_t hit = Whole(mStatus.Attribute(physical ? ATTR_PHY_HIT : ATTR_MAG_HIT));
+    const std::uint32_t hit = Whole(Combat().mStatus.Attribute(physical ? ATTR_PHY_HIT : ATTR_MAG_HIT));
     const auto skill = static_cast<std::int16_t>(skillHit);
     const cDamageCalc calc;
     const std::int32_t chance =
@@ -77,8 +77,8 @@ bool cPlayer::CriticalSuccess(std::uint32_t targetType, std::uint32_t targetId, 
     }
     const bool physical = attributeType == ATTRIBUTE_PHYSICAL;
     const std::size_t index = physical ? 5 : 6;
-    const float base = mStatus.Attribute(physical ? ATTR_PHY_CRITICAL : ATTR_MAG_CRITICAL);
-    const ItemAbilityBlock& items = mAbilities.Block();
+    const float base = Combat().mStatus.Attribute(physical ? ATTR_PHY_CRITICAL : ATTR_MAG_CRITICAL);
+    const ItemAbilityBlock& items = Combat().mAbilities.Block();
     const cDamageCalc calc;
     float resist = 0.0f;
     std::uint8_t targetLv = 0;
@@ -98,7 +98,7 @@ bool cPlayer::CriticalSuccess(std::uint32_t targetType, std::uint32_t targetId, 
         cPlayer* target = RegisteredPlayer(targetId);
         if (target == nullptr)
             return cServerLog::WriteLog("cPlayer::CriticalSuccess pTarget[%d,%d] == NULL", targetType, targetId), false;
-        resist = target->Status().Attribute(physical ? ATTR_PHY_CRITICAL_RESIST : ATTR_MAG_CRITICAL_RESIST);
+        resist = target->Combat().Status().Attribute(physical ? ATTR_PHY_CRITICAL_RESIST : ATTR_MAG_CRITICAL_RESIST);
         targetLv = target->GetLevel();
     }
     else
@@ -109,9 +109,9 @@ bool cPlayer::CriticalSuccess(std::uint32_t targetType, std::uint32_t targetId, 
         return false;
     }
     const auto skill = static_cast<std::int32_t>(static_cast<std::uint16_t>(skillCrit));
-    const float percent = mStatus.PercentAdd(index);
+    const float percent = Combat().mStatus.PercentAdd(index);
     const float itemPercent = items.a[physical ? 56 : 57];
-    const std::int32_t flat = FloatToInt(mStatus.FlatAdd(index));
+    const std::int32_t flat = FloatToInt(Combat().mStatus.FlatAdd(index));
     const std::int32_t itemFlat = TruncToInt(items.a[physical ? 16 : 17]);
     const std::int32_t chance =
         physical ? calc.PhyCritical(base, skill, GetLevel(), targetLv, percent, itemPercent, flat, itemFlat, resist,
@@ -121,26 +121,26 @@ bool cPlayer::CriticalSuccess(std::uint32_t targetType, std::uint32_t targetId, 
     return RollUnder(chance, CombatRandom());
 }
 
-std::uint32_t cPlayer::PlayerDamageCalc(const ObjectKey& target, std::uint8_t attributeType, std::uint8_t rangeType,
+std::uint32_t cPlayerCombat::PlayerDamageCalc(const ObjectKey& target, std::uint8_t attributeType, std::uint8_t rangeType,
                                         std::int32_t attackFlat, std::int32_t attackPercent, bool ignoreDefence,
                                         float damageAdd, float damageFactor)
 {
     if (rangeType != MELEE && rangeType != RANGE_RANGED)
     {
-        cServerLog::WriteLog("cDamageCalc::PlayerDamageCalc rangeType[%d,%d,%d,%d] == ERROR", GetObjectId(),
+        cServerLog::WriteLog("cDamageCalc::PlayerDamageCalc rangeType[%d,%d,%d,%d] == ERROR", mPlayer.GetObjectId(),
                                target.type, target.id, rangeType);
         return 0;
     }
     if (attributeType != ATTRIBUTE_PHYSICAL && attributeType != ATTRIBUTE_MAGIC)
     {
-        cServerLog::WriteLog("cDamageCalc::PlayerDamageCalc attributeType[%d,%d,%d,%d] ERROR", GetObjectId(),
+        cServerLog::WriteLog("cDamageCalc::PlayerDamageCalc attributeType[%d,%d,%d,%d] ERROR", mPlayer.GetObjectId(),
                                target.type, target.id, attributeType);
         return 0;
     }
     const bool physical = attributeType == ATTRIBUTE_PHYSICAL;
     // A character changed into a monster and holding a weapon strikes with its weapon's range.
     bool ranged = rangeType == RANGE_RANGED;
-    if (mExr.chgMonsterIdx != 0 && mAbilities.GetWeaponKind() != 0)
+    if (mPlayer.mExr.chgMonsterIdx != 0 && mAbilities.GetWeaponKind() != 0)
         ranged = mAbilities.GetWeaponKind() == RANGED_WEAPON;
     const std::uint32_t low = physical ? (ranged ? ATTR_RANGED_MIN : ATTR_MELEE_MIN) : ATTR_MAGIC_MIN;
     const std::int32_t attack =
@@ -161,23 +161,23 @@ std::uint32_t cPlayer::PlayerDamageCalc(const ObjectKey& target, std::uint8_t at
         cPlayer* player = RegisteredPlayer(target.id);
         if (player == nullptr)
             return 0;
-        defence = Whole(player->Status().Attribute(physical ? ATTR_PHY_DEFENCE : ATTR_MAG_DEFENCE));
+        defence = Whole(player->Combat().Status().Attribute(physical ? ATTR_PHY_DEFENCE : ATTR_MAG_DEFENCE));
         targetLv = player->GetLevel();
     }
     else
     {
         cServerLog::WriteLog(physical ? "cDamageCalc::PlayerDamageCalc eATTRIBUTETYPE_PHYSICAL target.type[%d,%d,%d,%d] ERROR"
                                         : "cDamageCalc::PlayerDamageCalc eATTRIBUTETYPE_MAGIC target.type[%d,%d,%d,%d] ERROR",
-                               GetObjectId(), target.type, target.id, attributeType);
+                               mPlayer.GetObjectId(), target.type, target.id, attributeType);
         return 0;
     }
     defence = ignoreDefence ? 0 : DefenceSpread(defence, CombatRandom());
     const cDamageCalc calc;
     const auto attackValue = static_cast<std::uint32_t>(std::max(attack, 0));
     const std::int32_t damage =
-        physical ? calc.PhyDamage(eOBJECTTYPE_PLAYER, GetLevel(), target.type, targetLv, attackValue, attackFlat,
+        physical ? calc.PhyDamage(eOBJECTTYPE_PLAYER, mPlayer.GetLevel(), target.type, targetLv, attackValue, attackFlat,
                                   attackPercent, defence, damageAdd, damageFactor)
-                 : calc.MagDamage(eOBJECTTYPE_PLAYER, GetLevel(), target.type, targetLv, attackValue, attackFlat,
+                 : calc.MagDamage(eOBJECTTYPE_PLAYER, mPlayer.GetLevel(), target.type, targetLv, attackValue, attackFlat,
                                   attackPercent, defence, damageAdd, damageFactor);
     return static_cast<std::uint32_t>(std::max(damage, 0));
 }
@@ -195,7 +195,7 @@ std::uint32_t cPlayer::DotDamageCalc(std::uint32_t casterType, std::uint32_t cas
     const bool physical = dotType != 3;
     const std::int32_t attack = CombatRandom().Between(static_cast<std::int32_t>(casterMin), static_cast<std::int32_t>(casterMax));
     const std::uint32_t defence =
-        DefenceSpread(Whole(mStatus.Attribute(physical ? ATTR_PHY_DEFENCE : ATTR_MAG_DEFENCE)), CombatRandom());
+        DefenceSpread(Whole(Combat().mStatus.Attribute(physical ? ATTR_PHY_DEFENCE : ATTR_MAG_DEFENCE)), CombatRandom());
     const cDamageCalc calc;
     const auto caster = static_cast<std::uint8_t>(casterType);
     const auto level = static_cast<std::uint8_t>(casterLevel);
@@ -226,9 +226,9 @@ std::uint32_t cPlayer::HealCalc(std::uint32_t targetType, std::uint32_t targetId
                                healPercent, logged);
         return 0;
     }
-    const std::uint32_t heal = HealSpread(Whole(mStatus.Attribute(ATTR_HEAL_POWER)), CombatRandom());
-    const cPlayerStatus& received = target->Status();
-    const ItemAbilityBlock& items = target->Abilities().Block();
+    const std::uint32_t heal = HealSpread(Whole(Combat().mStatus.Attribute(ATTR_HEAL_POWER)), CombatRandom());
+    const cPlayerStatus& received = target->Combat().Status();
+    const ItemAbilityBlock& items = target->Combat().Abilities().Block();
     const std::int32_t amount = cDamageCalc{}.HealHP1200(
         static_cast<std::int32_t>(heal), static_cast<std::int32_t>(healFlat), static_cast<std::int32_t>(healPercent),
         TruncToInt(received.FlatAdd(21)), TruncToInt(received.PercentAdd(21)), TruncToInt(items.a[30]),
@@ -253,7 +253,7 @@ std::uint32_t cPlayer::DotHealCalc(std::uint32_t targetType, std::uint32_t targe
     return static_cast<std::uint32_t>(std::max(amount, 0));
 }
 
-float cPlayer::GetSkillCoefficient(float coefficient, std::uint8_t attributeType, bool withItemBase) const
+float cPlayerCombat::GetSkillCoefficient(float coefficient, std::uint8_t attributeType, bool withItemBase) const
 {
     const ItemAbilityBlock& items = mAbilities.Block();
     float flat = 0.0f;

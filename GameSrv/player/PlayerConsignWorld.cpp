@@ -8,11 +8,11 @@
 #include "GameSrv/db/ConsignRecords.h"
 #include "GameSrv/player/Player.h"
 
-bool cPlayer::PostItemAgentCheck()
+bool cPlayerDuties::PostItemAgentCheck()
 {
     cWorldServices* game = WorldServices();
     return game &&
-           game->Post<SQL_GAME_PROCESS_ITEM_AGENT_CHECK>(sItemAgentCheckRecord{static_cast<std::int32_t>(GetCharacterIdx()), 0, 0, 0});
+           game->Post<SQL_GAME_PROCESS_ITEM_AGENT_CHECK>(sItemAgentCheckRecord{static_cast<std::int32_t>(mPlayer.GetCharacterIdx()), 0, 0, 0});
 }
 
 bool cPlayer::ItemAgentOpen(cSQLPort& posts, std::uint32_t page)
@@ -23,7 +23,7 @@ bool cPlayer::ItemAgentOpen(cSQLPort& posts, std::uint32_t page)
     return posts.Post<SQL_GAME_PROCESS_ITEM_AGENT_SELECT_BY_OWNER>(record, COMMONDB_ITEM_AGENT);
 }
 
-void cPlayer::SetItemAgentCheck(const ConsignCheck& check)
+void cPlayerDuties::SetItemAgentCheck(const ConsignCheck& check)
 {
     mAgentCheckOn = check.enabled;
     mNextAgentCheck = check.next;

@@ -59,56 +59,54 @@ TIMESTAMP_STRUCT RecoveryDeadline()
 }
 } // namespace
 
-std::uint32_t cPlayer::Die(const ObjectKey& attacker, std::uint32_t damage, bool& died, bool notify)
+std::uint32_t cPlayerDeath::Die(const ObjectKey& attacker, std::uint32_t damage, bool& died, bool notify)
 {
     died = false;
-    if (GetStateDie())
+    if (mPlayer.GetStateDie())
     {
         died = true;
         return 0;
     }
-    if (!mGameIn)
+    if (!mPlayer.mGameIn)
         return 0;
     cPlayer* hitter = PlayerAttacker(attacker);
     std::uint32_t applied = 0;
-    if (mExr.hp > damage)
+    if (mPlayer.mExr.hp > damage)
     {
-        if (ServerType() == _E_ST_ID_PVP_ && mGatheringIdx != 0)
-            CancelGathering();
         if (cInfluencePort* skills = INFLUENCEPORT)
-            skills->CheckActInfluence(3, this, nullptr);
-        DeleteDieInfluences(2);
+            skills->CheckActInfluence(3, &mPlayer, nullptr);
+        mPlayer.Influences().DeleteDieInfluences(2);
         if (hitter != nullptr)
         {
-            hitter->DeleteDieInfluences(3);
-            if (hitter != this)
-                mAttack.MarkFieldPvPAttack(*hitter, PlayerNow());
+            hitter->Influences().DeleteDieInfluences(3);
+            if (hitter != &mPlayer)
+                mPlayer.mAttack.MarkFieldPvPAttack(*hitter, PlayerNow());
         }
         if (mInvincible)
             return 0;
-        mExr.hp -= damage;
+        mPlayer.mExr.hp -= damage;
         applied = damage;
     }
     else
     {
         if (mInvincible)
             return 0;
-        applied = mExr.hp;
-        mExr.hp = 0;
-        mExr.mp = 0;
-        if (!ChangeState(eOBJECT_STATE_DIE))
-            cServerLog::WriteLog("Player[%d] Update ChangeState( eOBJECT_STATE_DIE ) == false", GetObjectId());
+        applied = mPlayer.mExr.hp;
+        mPlayer.mExr.hp = 0;
+        mPlayer.mExr.mp = 0;
+        if (!mPlayer.States().ChangeState(eOBJECT_STATE_DIE))
+            cServerLog::WriteLog("Player[%d] Update ChangeState( eOBJECT_STATE_DIE ) == false", mPlayer.GetObjectId());
         died = true;
-        WriteCharacterLog(LOG_DEATH, "Die Srv:%d Map:%d MapData:%d, X:%.2f Y:%.2f ", ServerType(), GetMapIndex(),
-                          GetFriendMapIndex(), static_cast<double>(GetX()), static_cast<double>(GetY()));
+        mPlayer.Character().WriteCharacterLog(LOG_DEATH, "Die Srv:%d Map:%d MapData:%d, X:%.2f Y:%.2f ", ServerType(), mPlayer.GetMapIndex(),
+                          mPlayer.MapChange().GetFriendMapIndex(), static_cast<double>(mPlayer.GetX()), static_cast<double>(mPlayer.GetY()));
         // What the field-PvP revival reads of the death; the rest of the field-PvP death rules come with PvP.
-        if (IsFieldPVPMap())
+        if (mPlayer.Attack().IsFieldPVPMap())
             SetFieldPvPKiller(attacker);
     }
     if (hitter != nullptr)
-        hitter->DeleteDieInfluences(3);
+        hitter->Influences().DeleteDieInfluences(3);
     if (notify)
-        SendHP();
+        mPlayer.Vitals().SendHP();
     return applied;
 }
 
@@ -116,36 +114,36 @@ std::uint32_t cPlayer::HPDamage(ObjectKey attacker, std::uint32_t damage, std::u
                                 std::uint32_t)
 {
     bool killed = false;
-    const std::uint32_t applied = Die(attacker, damage, killed, send != 0);
+    const std::uint32_t applied = Death().Die(attacker, damage, killed, send != 0);
     if (died != nullptr)
         *died = killed ? 1 : 0;
     return applied;
 }
 
-void cPlayer::ReviveToIdle(const char* failure)
+void cPlayerDeath::ReviveToIdle(const char* failure)
 {
-    mVehicleEnded = false;
-    if (!IsChangeState(eOBJECT_STATE_IDLE, 1) || !ChangeState(eOBJECT_STATE_IDLE, 1))
-        cServerLog::WriteLog("Player[%d] %s ChangeState( eOBJECT_STATE_IDLE, true ) == false", GetObjectId(),
+    mPlayer.States().mVehicleEnded = false;
+    if (!mPlayer.States().IsChangeState(eOBJECT_STATE_IDLE, 1) || !mPlayer.States().ChangeState(eOBJECT_STATE_IDLE, 1))
+        cServerLog::WriteLog("Player[%d] %s ChangeState( eOBJECT_STATE_IDLE, true ) == false", mPlayer.GetObjectId(),
                                failure);
 }
 
-void cPlayer::SetRevivalVitals(std::uint32_t hp, std::uint32_t mp)
+void cPlayerDeath::SetRevivalVitals(std::uint32_t hp, std::uint32_t mp)
 {
-    if (mExr.maxHp < hp)
-        mExr.maxHp = hp;
-    if (mExr.maxMp < mp)
-        mExr.maxMp = mp;
-    mExr.hp = hp;
-    mExr.mp = mp;
+    if (mPlayer.mExr.maxHp < hp)
+        mPlayer.mExr.maxHp = hp;
+    if (mPlayer.mExr.maxMp < mp)
+        mPlayer.mExr.maxMp = mp;
+    mPlayer.mExr.hp = hp;
+    mPlayer.mExr.mp = mp;
 }
 
-bool cPlayer::UseExpGuard(std::uint32_t& guardIdx, std::uint8_t& usesLeft)
+bool cPlayerDeath::UseExpGuard(std::uint32_t& guardIdx, std::uint8_t& usesLeft)
 {
     cInfluencePort* skills = INFLUENCEPORT;
     if (skills == nullptr)
         return false;
-    for (const std::uint32_t unique : mInfluenceList.Indexes())
+    for (const std::uint32_t unique : mPlayer.mInfluenceList.Indexes())
     {
         cInfluenceObject* influence = skills->Influences().Map().Find(unique);
         if (influence == nullptr || influence->IsFinished() || influence->GetGuardType() != eINFGUARDTYPE_COUNT)
@@ -160,54 +158,54 @@ bool cPlayer::UseExpGuard(std::uint32_t& guardIdx, std::uint8_t& usesLeft)
     return false;
 }
 
-std::uint32_t cPlayer::RevivalLoss(float minPercent, float maxPercent, bool guard, bool& guarded,
+std::uint32_t cPlayerDeath::RevivalLoss(float minPercent, float maxPercent, bool guard, bool& guarded,
                                    std::uint32_t& guardIdx, std::uint8_t& usesLeft)
 {
-    if (mCharacter.level < LOSS_LEVEL || mProgress.exp == 0)
+    if (mPlayer.mCharacter.level < LOSS_LEVEL || mPlayer.mProgress.exp == 0)
         return 0;
     if (guard && UseExpGuard(guardIdx, usesLeft))
     {
         guarded = true;
         return 0;
     }
-    return ExpDown(minPercent, maxPercent);
+    return mPlayer.Experience().ExpDown(minPercent, maxPercent);
 }
 
-void cPlayer::StoreLostExp(std::uint32_t lost)
+void cPlayerDeath::StoreLostExp(std::uint32_t lost)
 {
-    mProgress.storedExp = lost;
+    mPlayer.mProgress.storedExp = lost;
     mStoredExpDeadline = RecoveryDeadline();
 }
 
-void cPlayer::SendRevival(std::uint32_t result, std::uint32_t lost, bool guarded, std::uint32_t guardIdx,
+void cPlayerDeath::SendRevival(std::uint32_t result, std::uint32_t lost, bool guarded, std::uint32_t guardIdx,
                           std::uint8_t usesLeft)
 {
     const MsgResurrection body{{NM_PLAYER, NM_PLAYER_RESURRECTION_RESULT},
                                result,
-                               mExr.hp,
-                               mExr.maxHp,
-                               mExr.mp,
-                               mExr.maxMp,
+                               mPlayer.mExr.hp,
+                               mPlayer.mExr.maxHp,
+                               mPlayer.mExr.mp,
+                               mPlayer.mExr.maxMp,
                                lost,
-                               mProgress.exp,
-                               GetX(),
-                               GetY()};
+                               mPlayer.mProgress.exp,
+                               mPlayer.GetX(),
+                               mPlayer.GetY()};
     if (guarded)
     {
         MsgResurrectionGuard reply{body, guardIdx, usesLeft};
         reply.body.head.protocol = NM_PLAYER_RESURRECTION_GUARD;
-        SendSelf(&reply, sizeof(reply));
+        mPlayer.SendSelf(&reply, sizeof(reply));
     }
     else
-        SendSelf(&body, sizeof(body));
+        mPlayer.SendSelf(&body, sizeof(body));
     if (result != 0)
         return;
-    const MsgResurrectionNotice notice{{NM_PLAYER, NM_PLAYER_RESURRECTION_NOTICE}, 0, GetObjectId(), mExr.hp,
-                                       mExr.maxHp, mExr.mp, mExr.maxMp, GetX(), GetY()};
-    SendAroundExcept(&notice, sizeof(notice));
+    const MsgResurrectionNotice notice{{NM_PLAYER, NM_PLAYER_RESURRECTION_NOTICE}, 0, mPlayer.GetObjectId(), mPlayer.mExr.hp,
+                                       mPlayer.mExr.maxHp, mPlayer.mExr.mp, mPlayer.mExr.maxMp, mPlayer.GetX(), mPlayer.GetY()};
+    mPlayer.SendAroundExcept(&notice, sizeof(notice));
 }
 
-void cPlayer::Resurrection(std::uint8_t kind)
+void cPlayerDeath::Resurrection(std::uint8_t kind)
 {
     const std::uint32_t serverType = ServerType();
     std::uint32_t result = 0;
@@ -216,12 +214,12 @@ void cPlayer::Resurrection(std::uint8_t kind)
     std::uint32_t guardIdx = 0;
     std::uint8_t usesLeft = 0;
     // Only a dead character that stands up where it lies gets the stand-up influence.
-    const bool stoodUp = kind == REVIVE_STAND && GetStateDie();
-    if (!GetStateDie())
+    const bool stoodUp = kind == REVIVE_STAND && mPlayer.GetStateDie();
+    if (!mPlayer.GetStateDie())
     {
         cServerLog::WriteLog("cPlayer::Resurrection GetStateDie_%d_%d,%d,%d_%d,%d_%d,%f,%f == false",
-                               GetObjectId(), mExr.state, mExr.stopState, mRejection, mExr.hp, mExr.mp,
-                               GetMapIndex(), static_cast<double>(GetX()), static_cast<double>(GetY()));
+                               mPlayer.GetObjectId(), mPlayer.mExr.state, mPlayer.mExr.stopState, mPlayer.States().mRejection, mPlayer.mExr.hp, mPlayer.mExr.mp,
+                               mPlayer.GetMapIndex(), static_cast<double>(mPlayer.GetX()), static_cast<double>(mPlayer.GetY()));
         result = 1;
     }
     else if (kind > REVIVE_SKILL)
@@ -231,7 +229,7 @@ void cPlayer::Resurrection(std::uint8_t kind)
         if (SkillResurrection() != 1)
             result = 1;
         else if (serverType == _E_ST_ID_THEME_)
-            lost = ExpDown(0.1f, 0.3f);
+            lost = mPlayer.Experience().ExpDown(0.1f, 0.3f);
         else
             lost = RevivalLoss(1.0f, 3.0f, true, guarded, guardIdx, usesLeft);
     }
@@ -239,12 +237,12 @@ void cPlayer::Resurrection(std::uint8_t kind)
     {
         ReviveToIdle("Resurrection");
         SetRevivalVitals(REVIVAL_VITALS, REVIVAL_VITALS);
-        if (kind == REVIVE_STAND && mCharacter.level >= LOSS_LEVEL)
+        if (kind == REVIVE_STAND && mPlayer.mCharacter.level >= LOSS_LEVEL)
         {
             if (serverType == _E_ST_ID_THEME_)
             {
                 cServerLog::WriteLog("cPlayer::Resurrection eRESURRECTIONTYPE_STAND _E_ST_ID_THEME_[%d,%d,%d,]",
-                                       GetObjectId(), mExr.state, mExr.stopState);
+                                       mPlayer.GetObjectId(), mPlayer.mExr.state, mPlayer.mExr.stopState);
                 result = 1;
             }
             else
@@ -256,9 +254,9 @@ void cPlayer::Resurrection(std::uint8_t kind)
             {
                 if (const cStageScript* stages = STAGESCRIPT)
                 {
-                    const StagePoint point = stages->GetNearestStartPos(GetMapIndex(), GetX(), GetY());
+                    const StagePoint point = stages->GetNearestStartPos(mPlayer.GetMapIndex(), mPlayer.GetX(), mPlayer.GetY());
                     if (point.x != 0.0f || point.y != 0.0f)
-                        SetPosition(point.x, point.y);
+                        mPlayer.SetPosition(point.x, point.y);
                 }
                 lost = RevivalLoss(1.0f, 3.0f, true, guarded, guardIdx, usesLeft);
             }
@@ -267,38 +265,38 @@ void cPlayer::Resurrection(std::uint8_t kind)
             else
                 // The theme room's revival position comes with the rooms; until then the character stays.
                 cServerLog::WriteLog("cPlayer::Resurrection NETWORK2->GetServerType() == _E_ST_ID_PVP_[%d]",
-                                       GetFriendMapIndex());
-            mMovement.ResetMovement();
+                                       mPlayer.MapChange().GetFriendMapIndex());
+            mPlayer.mMovement.ResetMovement();
         }
     }
-    mMovement.SetDestination(GetX(), GetY());
+    mPlayer.mMovement.SetDestination(mPlayer.GetX(), mPlayer.GetY());
     SendRevival(result, lost, guarded, guardIdx, usesLeft);
     if (result == 0)
         StoreLostExp(lost);
-    if (stoodUp && mCharacter.level >= LOSS_LEVEL)
-        AddOwnInfluence(*this, STAND_UP_INFLUENCE);
+    if (stoodUp && mPlayer.mCharacter.level >= LOSS_LEVEL)
+        AddOwnInfluence(mPlayer, STAND_UP_INFLUENCE);
 }
 
-std::uint8_t cPlayer::SkillResurrection()
+std::uint8_t cPlayerDeath::SkillResurrection()
 {
-    if (mResurrectionSet != 1)
-        return mResurrectionSet;
-    SetRevivalVitals(mResurrectionValue1, mResurrectionValue2);
-    if (!IsChangeState(eOBJECT_STATE_IDLE, 1) || !ChangeState(eOBJECT_STATE_IDLE, 1))
+    if (mPlayer.States().mResurrectionSet != 1)
+        return mPlayer.States().mResurrectionSet;
+    SetRevivalVitals(mPlayer.States().mResurrectionValue1, mPlayer.States().mResurrectionValue2);
+    if (!mPlayer.States().IsChangeState(eOBJECT_STATE_IDLE, 1) || !mPlayer.States().ChangeState(eOBJECT_STATE_IDLE, 1))
         cServerLog::WriteLog("Player[%d] SkillResurrection ChangeState( eOBJECT_STATE_IDLE, true ) == false",
-                               GetObjectId());
-    mResurrectionSet = 0;
-    mResurrectionValue1 = mResurrectionValue2 = 0;
+                               mPlayer.GetObjectId());
+    mPlayer.States().mResurrectionSet = 0;
+    mPlayer.States().mResurrectionValue1 = mPlayer.States().mResurrectionValue2 = 0;
     return 1;
 }
 
-void cPlayer::PVPMapResurrection()
+void cPlayerDeath::PVPMapResurrection()
 {
-    if (!GetStateDie() || ServerType() != _E_ST_ID_FIELD_ || !IsFieldPVPMap())
+    if (!mPlayer.GetStateDie() || ServerType() != _E_ST_ID_FIELD_ || !mPlayer.Attack().IsFieldPVPMap())
     {
         cServerLog::WriteLog("cPlayer::PVPMapResurrection GetStateDie_%d_%d,%d,%d_%d,%d_%d,%f,%f == false",
-                               GetObjectId(), mExr.state, mExr.stopState, mRejection, mExr.hp, mExr.mp,
-                               GetMapIndex(), static_cast<double>(GetX()), static_cast<double>(GetY()));
+                               mPlayer.GetObjectId(), mPlayer.mExr.state, mPlayer.mExr.stopState, mPlayer.States().mRejection, mPlayer.mExr.hp, mPlayer.mExr.mp,
+                               mPlayer.GetMapIndex(), static_cast<double>(mPlayer.GetX()), static_cast<double>(mPlayer.GetY()));
         return;
     }
     ReviveToIdle("PVPMapResurrection");
@@ -313,30 +311,30 @@ void cPlayer::PVPMapResurrection()
         StoreLostExp(lost);
     }
     else if (!IsPlayerType(mFieldPvPKiller.type))
-        cServerLog::WriteLog("Player[%d] PVPMapResurrection mPVPAttacker(%d,%d) == false", GetObjectId(),
+        cServerLog::WriteLog("Player[%d] PVPMapResurrection mPVPAttacker(%d,%d) == false", mPlayer.GetObjectId(),
                                mFieldPvPKiller.type, mFieldPvPKiller.id);
-    mMovement.ResetMovement();
+    mPlayer.mMovement.ResetMovement();
     if (const cStageScript* stages = STAGESCRIPT)
     {
-        const StagePoint point = stages->GetNearestStartPos(GetMapIndex(), GetX(), GetY());
+        const StagePoint point = stages->GetNearestStartPos(mPlayer.GetMapIndex(), mPlayer.GetX(), mPlayer.GetY());
         if (point.x != 0.0f || point.y != 0.0f)
-            SetPosition(point.x, point.y);
+            mPlayer.SetPosition(point.x, point.y);
     }
-    mMovement.SetDestination(GetX(), GetY());
+    mPlayer.mMovement.SetDestination(mPlayer.GetX(), mPlayer.GetY());
     mFieldPvPKiller = ObjectKey{};
     SendRevival(0, lost, guarded, guardIdx, usesLeft);
     for (const std::uint32_t influence : FIELD_REVIVAL_INFLUENCES)
-        AddOwnInfluence(*this, influence);
+        AddOwnInfluence(mPlayer, influence);
 }
 
-void cPlayer::CheatRebirth()
+void cPlayerDeath::CheatRebirth()
 {
-    const std::uint32_t maxHp = mExr.maxHp;
-    const std::uint32_t maxMp = mExr.maxMp;
+    const std::uint32_t maxHp = mPlayer.mExr.maxHp;
+    const std::uint32_t maxMp = mPlayer.mExr.maxMp;
     SetRevivalVitals(maxHp, maxMp);
-    if (!IsChangeState(eOBJECT_STATE_IDLE, 1) || !ChangeState(eOBJECT_STATE_IDLE, 1))
+    if (!mPlayer.States().IsChangeState(eOBJECT_STATE_IDLE, 1) || !mPlayer.States().ChangeState(eOBJECT_STATE_IDLE, 1))
         cServerLog::WriteLog("Player[%d] CheatRebirth ChangeState( eOBJECT_STATE_IDLE, true ) == false",
-                               GetObjectId());
-    mResurrectionSet = 0;
-    mResurrectionValue1 = mResurrectionValue2 = 0;
+                               mPlayer.GetObjectId());
+    mPlayer.States().mResurrectionSet = 0;
+    mPlayer.States().mResurrectionValue1 = mPlayer.States().mResurrectionValue2 = 0;
 }

@@ -43,7 +43,7 @@ void cPlayer::ShowEquipmentChange()
     SendSelf(&own, sizeof(own));
     const MsgVisibleWeaponNotice notice{{NM_PLAYER, NM_PLAYER_VISIBLE_WEAPON_NOTICE}, GetObjectId(), weapon};
     SendAroundExcept(&notice, sizeof(notice));
-    CalcAbility();
+    Combat().CalcAbility();
 }
 
 void cPlayer::TakeVisibleEquipment()

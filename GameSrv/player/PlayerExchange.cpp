@@ -18,52 +18,52 @@ void SendCode(const cPlayer& player, std::uint8_t protocol, std::uint32_t code)
 }
 } // namespace
 
-cPlayer* cPlayer::ExchangePartner() const
+cPlayer* cPlayerTrade::ExchangePartner() const
 {
-    const ObjectKey& key = mExchange->Partner();
+    const ObjectKey& key = mPlayer.mExchange->Partner();
     const cGridManager* grid = GRIDMANAGER;
     if (key.type != eOBJECTTYPE_PLAYER || !grid)
         return nullptr;
     return dynamic_cast<cPlayer*>(grid->GetPlayer(key.id));
 }
 
-bool cPlayer::WithinExchangeReach(cPlayer& other)
+bool cPlayerTrade::WithinExchangeReach(cPlayer& other)
 {
-    return GetMapIndex() == other.GetMapIndex() &&
-           Within2D(this, &other, GetContactDistance(this, &other, EXCHANGE_RANGE));
+    return mPlayer.GetMapIndex() == other.GetMapIndex() &&
+           Within2D(&mPlayer, &other, GetContactDistance(&mPlayer, &other, EXCHANGE_RANGE));
 }
 
-void cPlayer::CancelItemExchange(std::uint8_t notifySelf)
+void cPlayerTrade::CancelItemExchange(std::uint8_t notifySelf)
 {
     // A posted trade ends with its answer only: both sides' bags already hold what it moved.
-    if (mExchange->State() <= EXCHANGE_ASKED || mExchange->IsPosted())
+    if (mPlayer.mExchange->State() <= EXCHANGE_ASKED || mPlayer.mExchange->IsPosted())
         return;
-    if (cPlayer* partner = ExchangePartner(); partner && partner->Exchange().Partner() == GetObjectKey() &&
+    if (cPlayer* partner = ExchangePartner(); partner && partner->Exchange().Partner() == mPlayer.GetObjectKey() &&
                                               !partner->Exchange().IsPosted())
     {
         SendCode(*partner, NM_ITEM_EXCHANGE_CANCEL_RESULT, EXCHANGE_PARTNER_NOTICE);
         partner->Exchange().Reset();
     }
-    mExchange->Reset();
+    mPlayer.mExchange->Reset();
     if (notifySelf != 0)
-        SendCode(*this, NM_ITEM_EXCHANGE_CANCEL_RESULT, 0);
+        SendCode(mPlayer, NM_ITEM_EXCHANGE_CANCEL_RESULT, 0);
 }
 
-void cPlayer::CancelExchangeAsk()
+void cPlayerTrade::CancelExchangeAsk()
 {
     if (cPlayer* asker = ExchangePartner();
-        asker && asker->Exchange().State() == EXCHANGE_ASKED && asker->Exchange().Partner() == GetObjectKey())
+        asker && asker->Exchange().State() == EXCHANGE_ASKED && asker->Exchange().Partner() == mPlayer.GetObjectKey())
     {
         asker->Exchange().Reset();
         SendCode(*asker, NM_ITEM_EXCHANGE_ANSWERED, static_cast<std::uint32_t>(eExchangeAnswerResult::NotAsked));
     }
-    if (mExchange->State() == EXCHANGE_ASKED)
-        mExchange->Reset();
+    if (mPlayer.mExchange->State() == EXCHANGE_ASKED)
+        mPlayer.mExchange->Reset();
 }
 
-void cPlayer::CheckExchangeDistance()
+void cPlayerTrade::CheckExchangeDistance()
 {
-    if (mExchangeState <= EXCHANGE_ASKED)
+    if (mPlayer.mExchangeState <= EXCHANGE_ASKED)
         return;
     if (cPlayer* partner = ExchangePartner(); partner && !WithinExchangeReach(*partner))
         CancelItemExchange(1);

@@ -52,23 +52,23 @@ std::uint16_t Rounded(float value)
 }
 } // namespace
 
-const LevelRecord* cPlayer::ExpRecord(std::uint32_t level)
+const LevelRecord* cPlayerExperience::ExpRecord(std::uint32_t level)
 {
     const LevelScript* table = LEVELSCRIPT;
     return table != nullptr && level <= 0xFF ? table->GetExp(level) : nullptr;
 }
 
-void cPlayer::GainExp(std::uint32_t raw, std::uint32_t gained, bool postMail, std::uint32_t jobChange, bool& dropped)
+void cPlayerExperience::GainExp(std::uint32_t raw, std::uint32_t gained, bool postMail, std::uint32_t jobChange, bool& dropped)
 {
     dropped = true;
     const std::uint8_t level = mCharacter.level;
     const LevelRecord* record = ExpRecord(level);
     if (record == nullptr)
         return;
-    mSave.AddExpSinceSave(raw);
+    mPlayer.mSave.AddExpSinceSave(raw);
     if (level > EARLY_SAVE_LEVEL &&
-        mSave.GetExpSinceSave() > static_cast<std::uint32_t>(static_cast<float>(record->mExp) * EarlySaveShare(level)))
-        mSave.SaveSoon();
+        mPlayer.mSave.GetExpSinceSave() > static_cast<std::uint32_t>(static_cast<float>(record->mExp) * EarlySaveShare(level)))
+        mPlayer.mSave.SaveSoon();
     if (ExpRecord(level + 1u) != nullptr)
     {
         std::uint64_t total = std::uint64_t{mProgress.exp} + gained;
@@ -81,7 +81,7 @@ void cPlayer::GainExp(std::uint32_t raw, std::uint32_t gained, bool postMail, st
             const LevelRecord* next = ExpRecord(level + levels);
             if (next == nullptr)
             {
-                cServerLog::WriteLog("cPlayer::AddExp pExpTable == NULL [%d,%d,%d]", GetObjectId(), level, levels);
+                cServerLog::WriteLog("cPlayer::AddExp pExpTable == NULL [%d,%d,%d]", mPlayer.GetObjectId(), level, levels);
                 return;
             }
             requirement = next->mExp;
@@ -105,7 +105,7 @@ void cPlayer::GainExp(std::uint32_t raw, std::uint32_t gained, bool postMail, st
     dropped = false;
 }
 
-void cPlayer::AddExp(std::uint32_t amount, bool withBonus, bool itemReply, bool guildShare, std::uint32_t jobChange)
+void cPlayerExperience::AddExp(std::uint32_t amount, bool withBonus, bool itemReply, bool guildShare, std::uint32_t jobChange)
 {
     if (amount == 0)
         return;
@@ -115,14 +115,14 @@ void cPlayer::AddExp(std::uint32_t amount, bool withBonus, bool itemReply, bool 
     if (dropped)
         return;
     const MsgExpGain reply{{NM_PLAYER, itemReply ? NM_PLAYER_EXP_ITEM : NM_PLAYER_EXP}, gained, mProgress.exp};
-    SendSelf(&reply, sizeof(reply));
-    if (itemReply || !guildShare || mExr.guildIdx == 0)
+    mPlayer.SendSelf(&reply, sizeof(reply));
+    if (itemReply || !guildShare || mPlayer.mExr.guildIdx == 0)
         return;
     if (cGuildPort* guilds = GUILDPORT)
-        guilds->UpdateGuildExp(mExr.guildIdx, gained, 0.0f);
+        guilds->UpdateGuildExp(mPlayer.mExr.guildIdx, gained, 0.0f);
 }
 
-void cPlayer::AddPartyExp(std::uint32_t total, bool withBonus, bool itemReply, std::uint32_t ownShare,
+void cPlayerExperience::AddPartyExp(std::uint32_t total, bool withBonus, bool itemReply, std::uint32_t ownShare,
                           std::uint32_t partyBonus, std::uint32_t guildValue)
 {
     if (total == 0)
@@ -141,25 +141,25 @@ void cPlayer::AddPartyExp(std::uint32_t total, bool withBonus, bool itemReply, s
     if (itemReply)
     {
         const MsgExpGain reply{{NM_PLAYER, NM_PLAYER_EXP_ITEM}, gained, mProgress.exp};
-        SendSelf(&reply, sizeof(reply));
+        mPlayer.SendSelf(&reply, sizeof(reply));
         return;
     }
     if (withBonus && bonusPart != 0)
     {
         const MsgPartyExpGain reply{{NM_PLAYER, NM_PLAYER_PARTY_EXP}, gained, bonusPart, mProgress.exp};
-        SendSelf(&reply, sizeof(reply));
+        mPlayer.SendSelf(&reply, sizeof(reply));
     }
     else
     {
         const MsgExpGain reply{{NM_PLAYER, NM_PLAYER_EXP}, gained, mProgress.exp};
-        SendSelf(&reply, sizeof(reply));
+        mPlayer.SendSelf(&reply, sizeof(reply));
     }
-    if (mExr.guildIdx != 0)
+    if (mPlayer.mExr.guildIdx != 0)
         if (cGuildPort* guilds = GUILDPORT)
-            guilds->UpdateGuildExp(mExr.guildIdx, gained, static_cast<float>(guildValue));
+            guilds->UpdateGuildExp(mPlayer.mExr.guildIdx, gained, static_cast<float>(guildValue));
 }
 
-bool cPlayer::LevelUp(std::uint8_t levels, std::uint32_t newExp, bool byCommand, std::uint32_t jobChange)
+bool cPlayerExperience::LevelUp(std::uint8_t levels, std::uint32_t newExp, bool byCommand, std::uint32_t jobChange)
 {
     const LevelScript* table = LEVELSCRIPT;
     const std::uint32_t newLevel = std::uint32_t{mCharacter.level} + levels;
@@ -167,42 +167,41 @@ bool cPlayer::LevelUp(std::uint8_t levels, std::uint32_t newExp, bool byCommand,
         return false;
     float kept[5];
     for (std::size_t i = 0; i < 5; ++i)
-        kept[i] = mStatus.BaseStat(i);
+        kept[i] = mPlayer.Combat().mStatus.BaseStat(i);
     mCharacter.level = static_cast<std::uint8_t>(newLevel);
     mProgress.exp = newExp;
-    CalcAbility();
-    CalcPlayerStatusAll();
-    if (mSave.IsSavePending())
-        mSave.SaveSoon();
+    mPlayer.Combat().CalcAbility();
+    mPlayer.Combat().CalcPlayerStatusAll();
+    if (mPlayer.mSave.IsSavePending())
+        mPlayer.mSave.SaveSoon();
     else
-        mSave.CharacterUpdate(0, byCommand ? eUPDATE_CHEAT_LEVELUP : eUPDATE_LEVELUP);
-    HPAdd(GetMaxHP(), 0, 0, 0, 0, 0);
-    MPAdd(GetMaxMP(), 0);
+        mPlayer.mSave.CharacterUpdate(0, byCommand ? eUPDATE_CHEAT_LEVELUP : eUPDATE_LEVELUP);
+    mPlayer.HPAdd(mPlayer.GetMaxHP(), 0, 0, 0, 0, 0);
+    mPlayer.MPAdd(mPlayer.GetMaxMP(), 0);
     // The rises of the primary attributes 3, 2, 4, 1 and 5, each cut to 8 bits.
     std::uint16_t rises[5];
     const std::size_t order[5] = {2, 1, 3, 0, 4};
     for (std::size_t i = 0; i < 5; ++i)
-        rises[i] = static_cast<std::uint8_t>(Rounded(mStatus.BaseStat(order[i])) - Rounded(kept[order[i]]));
-    MsgLevelUp up{{NM_PLAYER, NM_PLAYER_LEVELUP}, mCharacter.level, mProgress.exp, {}, mExr.hp, mExr.maxHp,
-                  mExr.mp, mExr.maxMp};
+        rises[i] = static_cast<std::uint8_t>(Rounded(mPlayer.Combat().mStatus.BaseStat(order[i])) - Rounded(kept[order[i]]));
+    MsgLevelUp up{{NM_PLAYER, NM_PLAYER_LEVELUP}, mCharacter.level, mProgress.exp, {}, mPlayer.mExr.hp, mPlayer.mExr.maxHp,
+                  mPlayer.mExr.mp, mPlayer.mExr.maxMp};
     std::memcpy(up.rises, rises, sizeof(rises));
-    SendSelf(&up, sizeof(up));
-    const MsgLevelUpNotice notice{{NM_PLAYER, NM_PLAYER_LEVELUP_NOTICE}, GetObjectId(), mCharacter.level, mExr.hp,
-                                  mExr.maxHp, mExr.mp, mExr.maxMp};
-    SendAroundExcept(&notice, sizeof(notice));
-    SendNewQuestList();
+    mPlayer.SendSelf(&up, sizeof(up));
+    const MsgLevelUpNotice notice{{NM_PLAYER, NM_PLAYER_LEVELUP_NOTICE}, mPlayer.GetObjectId(), mCharacter.level, mPlayer.mExr.hp,
+                                  mPlayer.mExr.maxHp, mPlayer.mExr.mp, mPlayer.mExr.maxMp};
+    mPlayer.SendAroundExcept(&notice, sizeof(notice));
     EventPostLevelUp(true, jobChange);
     return true;
 }
 
-std::uint32_t cPlayer::ExpDown(float minPercent, float maxPercent)
+std::uint32_t cPlayerExperience::ExpDown(float minPercent, float maxPercent)
 {
     if (mCharacter.level < LOSS_LEVEL)
         return 0;
     const LevelRecord* record = ExpRecord(mCharacter.level);
     if (record == nullptr)
     {
-        cServerLog::WriteLog("cPlayer::ExpDown pExpTable[%d][%f,%f][%d] == NULL", GetObjectId(),
+        cServerLog::WriteLog("cPlayer::ExpDown pExpTable[%d][%f,%f][%d] == NULL", mPlayer.GetObjectId(),
                                static_cast<double>(minPercent), static_cast<double>(maxPercent), mCharacter.level);
         return 0;
     }
@@ -226,43 +225,42 @@ std::uint32_t cPlayer::ExpDown(float minPercent, float maxPercent)
     return had;
 }
 
-void cPlayer::SetJob(std::uint32_t job, const std::uint32_t* skills, std::uint8_t count)
+void cPlayerExperience::SetJob(std::uint32_t job, const std::uint32_t* skills, std::uint8_t count)
 {
     mCharacter.job = job;
-    SetJobStatusBase();
-    SendNewQuestList();
+    mPlayer.States().SetJobStatusBase();
     std::vector<char> reply(sizeof(MsgJobChange) + count * sizeof(std::uint32_t));
     const MsgJobChange head{{NM_PLAYER, NM_PLAYER_JOB}, static_cast<std::uint16_t>(job), count};
     std::memcpy(reply.data(), &head, sizeof(head));
     if (count != 0)
         std::memcpy(reply.data() + sizeof(head), skills, count * sizeof(std::uint32_t));
-    SendSelf(reply.data(), reply.size());
+    mPlayer.SendSelf(reply.data(), reply.size());
     cSkillLearnPort* manager = SKILLLEARNPORT;
     for (std::uint8_t i = 0; i < count && manager != nullptr; ++i)
     {
-        const eSkillLearnCode code = manager->AddPlayerHaveSkill(GetObjectId(), skills[i], 0, 0);
+        const eSkillLearnCode code = manager->AddPlayerHaveSkill(mPlayer.GetObjectId(), skills[i], 0, 0);
         if (code != eSkillLearnCode::DONE)
-            cServerLog::WriteLog("cPlayer::SetJob AddPlayerHaveSkill[%d][%d,%d][%d] == false", GetObjectId(),
+            cServerLog::WriteLog("cPlayer::SetJob AddPlayerHaveSkill[%d][%d,%d][%d] == false", mPlayer.GetObjectId(),
                                    skills[i], 0, static_cast<int>(code));
     }
-    const MsgJobNotice notice{{NM_PLAYER, NM_PLAYER_JOB_NOTICE}, GetObjectId(), static_cast<std::uint16_t>(job)};
-    SendAroundExcept(&notice, sizeof(notice));
+    const MsgJobNotice notice{{NM_PLAYER, NM_PLAYER_JOB_NOTICE}, mPlayer.GetObjectId(), static_cast<std::uint16_t>(job)};
+    mPlayer.SendAroundExcept(&notice, sizeof(notice));
 }
 
-void cPlayer::EventPostLevelUp(bool levelUp, std::uint32_t jobChange)
+void cPlayerExperience::EventPostLevelUp(bool levelUp, std::uint32_t jobChange)
 {
     sEventLevelUpPostRecord record{};
-    record.characterIdx = static_cast<std::int32_t>(GetObjectId());
+    record.characterIdx = static_cast<std::int32_t>(mPlayer.GetObjectId());
     std::memcpy(record.name, mCharacter.name, sizeof(record.name));
     record.name[CHARACTER_NAME_UNITS - 1] = 0;
     record.level = static_cast<std::int8_t>(mCharacter.level);
     record.job = static_cast<std::int32_t>(mCharacter.job);
     if (FillLevelUpMail(record, levelUp, jobChange) == 0)
         return;
-    PostLevelUpMail(*this, record);
+    PostLevelUpMail(mPlayer, record);
 }
 
-bool cPlayer::SkillPointPlus(std::uint16_t points)
+bool cPlayerExperience::SkillPointPlus(std::uint16_t points)
 {
     constexpr std::uint32_t most = std::numeric_limits<std::uint16_t>::max();
     if (std::uint32_t{mProgress.skillPoints} + points > most ||
@@ -270,32 +268,32 @@ bool cPlayer::SkillPointPlus(std::uint16_t points)
         return false;
     mProgress.totalSkillPoints = static_cast<std::uint16_t>(mProgress.totalSkillPoints + points);
     mProgress.skillPoints = static_cast<std::uint16_t>(mProgress.skillPoints + points);
-    WriteCharacterLog(LOG_CHARACTER_CHANGE, "Skill - PointPlus");
+    mPlayer.Character().WriteCharacterLog(LOG_CHARACTER_CHANGE, "Skill - PointPlus");
     SendSkillPoint();
     const MsgSkillPointPlus granted{{NM_PLAYER, NM_PLAYER_SKILL_POINT_PLUS}, points};
-    SendSelf(&granted, sizeof(granted));
+    mPlayer.SendSelf(&granted, sizeof(granted));
     return true;
 }
 
-std::uint32_t cPlayer::AddForcePoint(std::uint32_t points, bool notify)
+std::uint32_t cPlayerExperience::AddForcePoint(std::uint32_t points, bool notify)
 {
     mProgress.forcePoints = static_cast<std::uint32_t>(
         std::min<std::uint64_t>(std::uint64_t{mProgress.forcePoints} + points, FORCE_POINT_CAP));
     if (notify)
     {
         const MsgPlayerWord message{{NM_PLAYER, NM_PLAYER_FORCE_POINT}, mProgress.forcePoints};
-        SendSelf(&message, sizeof(message));
+        mPlayer.SendSelf(&message, sizeof(message));
     }
     return mProgress.forcePoints;
 }
 
-bool cPlayer::SaveForcePoint()
+bool cPlayerExperience::SaveForcePoint()
 {
     sForcePointUpdateRecord record{};
-    record.characterIdx = GetObjectId();
+    record.characterIdx = mPlayer.GetObjectId();
     record.forcePoints = mProgress.forcePoints;
     record.result = -1;
     cWorldServices* game = WorldServices();
-    PerSocketContext* connection = game != nullptr ? game->MemberConnection(mMemberIdx) : nullptr;
+    PerSocketContext* connection = game != nullptr ? game->MemberConnection(mPlayer.mMemberIdx) : nullptr;
     return connection != nullptr && game->PostRequest<SQL_GAME_PROCESS_FORCEPOINT_UPDATE>(connection, record);
 }

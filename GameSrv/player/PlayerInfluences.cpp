@@ -11,7 +11,7 @@
 
 namespace
 {
-cSkillInfluences* Influences()
+cSkillInfluences* SkillInfluences()
 {
     cInfluencePort* skills = INFLUENCEPORT;
     return skills != nullptr ? &skills->Influences() : nullptr;
@@ -20,7 +20,7 @@ cSkillInfluences* Influences()
 
 bool cPlayer::AddSkillInfluence(cInfluenceObject* influence)
 {
-    cSkillInfluences* influences = Influences();
+    cSkillInfluences* influences = SkillInfluences();
     if (influence == nullptr || influences == nullptr)
         return false;
     return influences->File(mInfluenceList, *influence, GetObjectId());
@@ -28,7 +28,7 @@ bool cPlayer::AddSkillInfluence(cInfluenceObject* influence)
 
 void cPlayer::EraseSkillInfluence(std::uint32_t uniqueIdx)
 {
-    cSkillInfluences* influences = Influences();
+    cSkillInfluences* influences = SkillInfluences();
     if (influences == nullptr)
         return;
     const cInfluenceObject* influence = influences->Map().Find(uniqueIdx);
@@ -46,13 +46,13 @@ void cPlayer::EraseSkillInfluence(std::uint32_t uniqueIdx)
 
 void cPlayer::DeleteAllInfluence(std::uint8_t flag)
 {
-    if (cSkillInfluences* influences = Influences())
+    if (cSkillInfluences* influences = SkillInfluences())
         influences->DeleteAll(mInfluenceList, flag == 1);
 }
 
-void cPlayer::ReleaseDieInfluence()
+void cPlayerInfluences::ReleaseDieInfluence()
 {
-    cSkillInfluences* influences = Influences();
+    cSkillInfluences* influences = SkillInfluences();
     if (influences == nullptr)
         return;
     for (const std::uint32_t unique : mInfluenceList.Indexes())
@@ -60,7 +60,7 @@ void cPlayer::ReleaseDieInfluence()
         cInfluenceObject* influence = influences->Map().Find(unique);
         if (influence == nullptr)
         {
-            cServerLog::WriteLog("cPlayer::ReleaseSkillInfluenceSet pInfluence==NULL[%d]", GetObjectId());
+            cServerLog::WriteLog("cPlayer::ReleaseSkillInfluenceSet pInfluence==NULL[%d]", mPlayer.GetObjectId());
             continue;
         }
         const sInfluenceInfo* script = influences->World().Script(influence->GetInfluenceIdx());
@@ -71,9 +71,9 @@ void cPlayer::ReleaseDieInfluence()
     }
 }
 
-void cPlayer::DeleteDieInfluences(std::uint32_t kind)
+void cPlayerInfluences::DeleteDieInfluences(std::uint32_t kind)
 {
-    cSkillInfluences* influences = Influences();
+    cSkillInfluences* influences = SkillInfluences();
     if (influences == nullptr || (kind != 2 && kind != 3))
         return;
     for (const std::uint32_t unique : kind == 2 ? mInfluenceList.DieRule2List() : mInfluenceList.DieRule3List())
@@ -88,13 +88,13 @@ void cPlayer::DeleteDieInfluences(std::uint32_t kind)
 
 bool cPlayer::IsParentEqual(std::uint32_t parent)
 {
-    const cSkillInfluences* influences = Influences();
+    const cSkillInfluences* influences = SkillInfluences();
     return influences != nullptr && influences->HasAuraOf(mInfluenceList, parent);
 }
 
 std::uint32_t cPlayer::AbsorbDamageByMP(std::uint32_t attributeType, std::uint32_t amount, std::uint32_t toHP)
 {
-    cSkillInfluences* influences = Influences();
+    cSkillInfluences* influences = SkillInfluences();
     return influences != nullptr
                ? influences->AbsorbByMana(mInfluenceList, attributeType, amount, toHP, GetMP(), GetMaxMP())
                : amount;
@@ -102,7 +102,7 @@ std::uint32_t cPlayer::AbsorbDamageByMP(std::uint32_t attributeType, std::uint32
 
 std::uint32_t cPlayer::AbsorbDamageByGuard(std::uint32_t attributeType, std::uint32_t damage)
 {
-    cSkillInfluences* influences = Influences();
+    cSkillInfluences* influences = SkillInfluences();
     if (influences == nullptr)
         return damage;
     return influences->AbsorbByGuards(mInfluenceList, attributeType, damage, [this](const cInfluenceObject& guard) {
@@ -114,9 +114,9 @@ std::uint32_t cPlayer::AbsorbDamageByGuard(std::uint32_t attributeType, std::uin
     });
 }
 
-bool cPlayer::IsInfluenceHave(std::uint32_t influenceIdx) const
+bool cPlayerInfluences::IsInfluenceHave(std::uint32_t influenceIdx) const
 {
-    cSkillInfluences* influences = Influences();
+    cSkillInfluences* influences = SkillInfluences();
     if (influences == nullptr)
         return false;
     for (const std::uint32_t unique : mInfluenceList.Indexes())
@@ -130,9 +130,9 @@ bool cPlayer::IsInfluenceHave(std::uint32_t influenceIdx) const
     return false;
 }
 
-void cPlayer::ReapplyInfluences(bool restartTime)
+void cPlayerInfluences::ReapplyInfluences(bool restartTime)
 {
-    cSkillInfluences* influences = Influences();
+    cSkillInfluences* influences = SkillInfluences();
     if (influences == nullptr)
         return;
     // Ending one changes the list: the walk reads a copy.
@@ -149,22 +149,22 @@ void cPlayer::ReapplyInfluences(bool restartTime)
         if (script == nullptr)
         {
             cServerLog::WriteLog("cPlayer::InfluenceProcessStart pScript == NULL[%d]", influence->GetInfluenceIdx());
-            influences->EraseSkillInfluence(GetObjectKey(), unique);
+            influences->EraseSkillInfluence(mPlayer.GetObjectKey(), unique);
             continue;
         }
         if (restartTime)
             influence->ResetInfluenceTime(*script, influences->Now());
         bool recalculate = false;
         for (const InfluenceStatusEntry& entry : InfluenceEntries(*script))
-            influences->ApplyInfluenceEffect(this, this, unique, influence->GetInfluenceIdx(), entry.kind, entry.value,
+            influences->ApplyInfluenceEffect(&mPlayer, &mPlayer, unique, influence->GetInfluenceIdx(), entry.kind, entry.value,
                                              &recalculate, 1);
     }
-    MarkStatusRecalc();
+    mPlayer.Combat().MarkStatusRecalc();
 }
 
-void cPlayer::InfluenceProcessPause()
+void cPlayerInfluences::InfluenceProcessPause()
 {
-    cSkillInfluences* influences = Influences();
+    cSkillInfluences* influences = SkillInfluences();
     if (influences == nullptr)
         return;
     for (const std::uint32_t unique : mInfluenceList.Indexes())
@@ -176,10 +176,10 @@ void cPlayer::InfluenceProcessPause()
     }
 }
 
-std::vector<StatusPlusAdd> cPlayer::InfluenceStatusAdds() const
+std::vector<StatusPlusAdd> cPlayerInfluences::InfluenceStatusAdds() const
 {
     std::vector<StatusPlusAdd> adds;
-    cSkillInfluences* influences = Influences();
+    cSkillInfluences* influences = SkillInfluences();
     if (influences == nullptr)
         return adds;
     for (const std::uint32_t unique : mInfluenceList.Indexes())
@@ -211,17 +211,17 @@ std::vector<StatusPlusAdd> cPlayer::InfluenceStatusAdds() const
     return adds;
 }
 
-bool cPlayer::IsInfluenceSaving() const
+bool cPlayerInfluences::IsInfluenceSaving() const
 {
     cInfluencePort* skills = INFLUENCEPORT;
-    return skills != nullptr && skills->InfluenceSaves().IsSaving(GetObjectId());
+    return skills != nullptr && skills->InfluenceSaves().IsSaving(mPlayer.GetObjectId());
 }
 
-void cPlayer::SaveCashInfluences(std::uint32_t now)
+void cPlayerInfluences::SaveCashInfluences(std::uint32_t now)
 {
     // The saves said when to ask again: until then the frame does not look the player's saves up.
     if (static_cast<std::int32_t>(now - mNextCashInfluenceCheck) < 0)
         return;
-    if (cInfluencePort* skills = INFLUENCEPORT; skills != nullptr && !mMapChanges.IsMapChange() && IsGameIn())
-        mNextCashInfluenceCheck = skills->InfluenceSaves().CycleSaveIfDue(GetObjectId(), now);
+    if (cInfluencePort* skills = INFLUENCEPORT; skills != nullptr && !mPlayer.mMapChanges.IsMapChange() && mPlayer.IsGameIn())
+        mNextCashInfluenceCheck = skills->InfluenceSaves().CycleSaveIfDue(mPlayer.GetObjectId(), now);
 }

@@ -61,6 +61,7 @@ public:
         return slot < inventory::SLOTS ? &mRecords[slot] : nullptr;
     }
     bool IsUsed(std::uint32_t slot) const { return IsInventorySlotUsed(Slot(slot)); }
+    const TB_INVENTORY* Records() const { return mRecords.data(); }
     // The first bag slot that holds nothing and that no request of the ledger is filling; 0 when none is.
     std::uint16_t FirstEmptyBagSlot(const cItemLedger& ledger) const;
 

@@ -84,8 +84,8 @@ void cPlayer::PcItemGive()
     PostPcItemGive(*this, posts);
 }
 
-bool cPlayer::PostItemTimeEvent()
+bool cPlayerDuties::PostItemTimeEvent()
 {
-    cGamePort posts = cGamePort::ForMember(WorldServices(), mMemberIdx);
-    return PostTimeEventItems(*this, posts);
+    cGamePort posts = cGamePort::ForMember(WorldServices(), mPlayer.mMemberIdx);
+    return PostTimeEventItems(mPlayer, posts);
 }

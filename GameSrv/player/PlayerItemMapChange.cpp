@@ -152,7 +152,7 @@ bool cPlayerMapChange::ItemMapChange(std::uint32_t positionIdx, std::uint32_t it
         cServerLog::WriteLog("cPlayer::ItemMapChange[%d,%d] mMapChange == true", id, positionIdx);
         return false;
     }
-    if (mPlayer.IsRequestRejection())
+    if (mPlayer.States().IsRequestRejection())
         return false;
     if (mPlayer.mExr.state != eOBJECT_STATE_ATTACK)
     {
@@ -192,9 +192,9 @@ bool cPlayerMapChange::ItemMapChange(std::uint32_t positionIdx, std::uint32_t it
         cWorldServices* game = WorldServices();
         if (!slot || game == nullptr || !game->RequestReturnChannel(mPlayer.GetConnectionKey()) || !useUnit())
             return false;
-        mPlayer.InfluenceProcessPause();
+        mPlayer.Influences().InfluenceProcessPause();
         MoveAtOnce(target);
-        mPlayer.SetMapChangeTarget(target);
+        SetMapChangeTarget(target);
         return true;
     }
     case _E_ST_ID_TUTORIAL_:
@@ -218,7 +218,7 @@ bool cPlayerMapChange::CashItemMapChange(std::uint16_t map, float x, float y, st
         cServerLog::WriteLog("cPlayer::CashItemMapChange mMapChange[%d,%d,%f,%f] == true", id, map, x, y);
         return false;
     }
-    if (mPlayer.IsRequestRejection())
+    if (mPlayer.States().IsRequestRejection())
         return false;
     if (mPlayer.mExr.state != eOBJECT_STATE_ATTACK)
     {
@@ -252,9 +252,9 @@ bool cPlayerMapChange::CashItemMapChange(std::uint16_t map, float x, float y, st
         cWorldServices* game = WorldServices();
         if (game == nullptr || !game->RequestReturnChannel(mPlayer.GetConnectionKey()))
             return false;
-        mPlayer.InfluenceProcessPause();
+        mPlayer.Influences().InfluenceProcessPause();
         MoveAtOnce(target);
-        mPlayer.SetMapChangeTarget(target);
+        SetMapChangeTarget(target);
         break;
     }
     case _E_ST_ID_TUTORIAL_:

@@ -59,7 +59,7 @@ eItemPickResult cItemPick::ItemPickRequest(std::uint32_t itemObjectId)
     const bool pickState = state == eOBJECT_STATE_IDLE || state == eOBJECT_STATE_MOVE ||
                            state == ePLAYER_STATE_SITDOWN || state == ePLAYER_STATE_ITEMPICK ||
                            state == ePLAYER_STATE_GATHERING;
-    if (static_cast<std::int32_t>(mPlayer.mBusyUntil - PlayerNow()) > 0 || !pickState)
+    if (static_cast<std::int32_t>(mPlayer.States().mBusyUntil - PlayerNow()) > 0 || !pickState)
         return eItemPickResult::Refused;
     if (mPlayer.mExchange->State() != EXCHANGE_NONE)
         return eItemPickResult::Exchanging;
@@ -71,7 +71,7 @@ eItemPickResult cItemPick::ItemPickRequest(std::uint32_t itemObjectId)
         return refused;
     Start(itemObjectId);
     // A refusal keeps the lock until a later pick, the confirmation or the item's update releases it.
-    if (!mPlayer.ChangeState(ePLAYER_STATE_ITEMPICK))
+    if (!mPlayer.States().ChangeState(ePLAYER_STATE_ITEMPICK))
         return eItemPickResult::Refused;
     const std::vector<ItemContent> contents = ground->GetContentList();
     const MsgItemPickStarted head{{NM_ITEM, NM_ITEM_PICK_RESULT}, 0, itemObjectId,
@@ -97,8 +97,8 @@ eItemGetResult cItemPick::ItemPickConfirm()
 void cItemPick::ItemPickEnd()
 {
     Stop();
-    if (mPlayer.mExr.state == ePLAYER_STATE_ITEMPICK && mPlayer.IsChangeState(eOBJECT_STATE_IDLE, 0))
-        mPlayer.ChangeState(eOBJECT_STATE_IDLE);
+    if (mPlayer.mExr.state == ePLAYER_STATE_ITEMPICK && mPlayer.States().IsChangeState(eOBJECT_STATE_IDLE, 0))
+        mPlayer.States().ChangeState(eOBJECT_STATE_IDLE);
     const MsgResult ended{{NM_ITEM, NM_ITEM_PICK_END}, 0};
     mPlayer.SendSelf(&ended, sizeof(ended));
     const MsgObjectOut shown{{NM_ITEM, NM_ITEM_PICK_END_SHOWN}, mPlayer.GetObjectId()};
@@ -180,13 +180,13 @@ void cItemPick::ItemPickStart(std::uint8_t give)
             if ((stored = ground->AddContent(entry.itemId, left)) == 0)
                 break;
     ground->CheckPick(mPlayer);
-    if (!mPlayer.IsChangeState(ePLAYER_STATE_ITEMPICK, 0))
+    if (!mPlayer.States().IsChangeState(ePLAYER_STATE_ITEMPICK, 0))
     {
         objects->RemoveItem(id);
         return;
     }
     Start(id);
-    mPlayer.ChangeState(ePLAYER_STATE_ITEMPICK);
+    mPlayer.States().ChangeState(ePLAYER_STATE_ITEMPICK);
     const std::vector<ItemContent> contents = ground->GetContentList();
     const MsgItemGathered head{{NM_ITEM, NM_ITEM_GATHERED}, 0, 0, static_cast<std::uint8_t>(contents.size())};
     const std::vector<std::uint8_t> message = WithContents(head, contents);

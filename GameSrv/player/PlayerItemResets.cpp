@@ -38,12 +38,12 @@ std::uint32_t cPlayer::ItemSkillReset(std::uint16_t slot)
     if (!IsItemUsable(ITEMMANAGER->GetItemLimit(defineIdx), GetItemRequester(serverType).user) ||
         define->mType != ITEM_CONSUMABLE || define->mSubType != SKILL_RESET_ITEM)
         return Code(eSkillResetRefusal::NotNow);
-    if (!IsChangeState(eOBJECT_STATE_STOP, 0))
+    if (!States().IsChangeState(eOBJECT_STATE_STOP, 0))
         return Code(eSkillResetRefusal::NotStopped);
 
     const std::uint8_t state = mExr.state;
     const std::uint8_t stopState = mExr.stopState;
-    ChangeState(eOBJECT_STATE_STOP);
+    States().ChangeState(eOBJECT_STATE_STOP);
     mExr.stopState = eSTOP_SKILL_RESET;
     sCharacterSkillResetRecord reset{};
     reset.characterIdx = GetCharacterIdx();
@@ -62,7 +62,7 @@ std::uint32_t cPlayer::ItemSkillReset(std::uint16_t slot)
                    poster->Post<SQL_GAME_PROCESS_CHARACTER_SKILLRESET>(ForMember{mMemberIdx}, reset);
         }))
     {
-        RestoreState(state, stopState);
+        States().RestoreState(state, stopState);
         return Code(eSkillResetRefusal::Pending);
     }
     mResets.MarkResetPosted(cPlayerResets::RESET_SKILL);

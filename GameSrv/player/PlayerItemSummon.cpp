@@ -60,7 +60,7 @@ bool PostSummon(cSQLPort& posts, std::int32_t characterIdx, eSummonedService ser
 
 std::uint32_t cPlayerItemUse::ItemSummon(eSummonedService service, std::uint16_t slot, cSQLPort& posts)
 {
-    if (mPlayer.mInventoryRequests != 0 || mPlayer.mDuelIdx != 0 || mPlayer.GetStateDie() ||
+    if (mPlayer.mInventoryRequests != 0 || mPlayer.Attack().mDuelIdx != 0 || mPlayer.GetStateDie() ||
         mPlayer.mExr.stopState == eSTOP_SUMMON_PAPER)
         return Code(eItemSummonResult::Refused);
     if (mPlayer.mItemPassword.CheckItemPwdLock(0) != 0)
@@ -74,7 +74,7 @@ std::uint32_t cPlayerItemUse::ItemSummon(eSummonedService service, std::uint16_t
         return Code(eItemSummonResult::Refused);
     if (record->value41 == 1 || record->value41 == 2)
         return Code(eItemSummonResult::Sealed);
-    if (mPlayer.mExr.stopState != eSTOP_BUSY && static_cast<std::int32_t>(mPlayer.mBusyUntil - PlayerNow()) > 0)
+    if (mPlayer.mExr.stopState != eSTOP_BUSY && static_cast<std::int32_t>(mPlayer.States().mBusyUntil - PlayerNow()) > 0)
         return Code(eItemSummonResult::Refused);
     const std::uint8_t state = mPlayer.mExr.state;
     if (state != eOBJECT_STATE_IDLE && state != eOBJECT_STATE_MOVE && state != ePLAYER_STATE_SITDOWN &&
@@ -108,15 +108,15 @@ std::uint32_t cPlayerItemUse::ItemSummon(eSummonedService service, std::uint16_t
         return Code(eItemSummonResult::Refused);
     // The lasting item holds the service even when the character could not stop.
     if (!EnterSummonedService(service))
-        mPlayer.SetSummonedService(service);
+        mPlayer.States().SetSummonedService(service);
     return Code(eItemSummonResult::Kept);
 }
 
 bool cPlayerItemUse::EnterSummonedService(eSummonedService service)
 {
-    if (!mPlayer.IsChangeState(eOBJECT_STATE_STOP, 0) || !mPlayer.ChangeState(eOBJECT_STATE_STOP))
+    if (!mPlayer.States().IsChangeState(eOBJECT_STATE_STOP, 0) || !mPlayer.States().ChangeState(eOBJECT_STATE_STOP))
         return false;
-    mPlayer.SetSummonedService(service);
+    mPlayer.States().SetSummonedService(service);
     return true;
 }
 

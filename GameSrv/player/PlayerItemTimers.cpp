@@ -23,13 +23,13 @@ void cPlayer::SendItemBill()
     SendSelf(message.data(), message.size());
 }
 
-void cPlayer::ProcessItemBills()
+void cPlayerDuties::ProcessItemBills()
 {
     cWorldServices* game = WorldServices();
     cGamePort posts = cGamePort::ForServer(game);
-    cGamePort memberPosts = cGamePort::ForMember(game, mMemberIdx);
-    mItemTimers->RunBills(static_cast<std::int32_t>(GetCharacterIdx()), std::time(nullptr), mInventoryItems,
-                          mInventoryRequests, posts, memberPosts);
+    cGamePort memberPosts = cGamePort::ForMember(game, mPlayer.mMemberIdx);
+    mPlayer.mItemTimers->RunBills(static_cast<std::int32_t>(mPlayer.GetCharacterIdx()), std::time(nullptr), mPlayer.mInventoryItems,
+                          mPlayer.mInventoryRequests, posts, memberPosts);
 }
 
 void cPlayer::ItemBillUpdate()

@@ -190,7 +190,7 @@ std::uint32_t cPlayerItemUse::CheckUseKind(const ItemDefineRow& define)
         case CONSUMABLE_UNUSABLE:
             return Code(eItemUseResult::Refused);
         case CONSUMABLE_EXP_RECOVERY:
-            if (mPlayer.mProgress.storedExp == 0 || StoredExpDeadlinePassed(mPlayer.mStoredExpDeadline))
+            if (mPlayer.mProgress.storedExp == 0 || StoredExpDeadlinePassed(mPlayer.Death().mStoredExpDeadline))
                 return Code(eItemUseResult::NoStoredExp);
             return 0;
         case CONSUMABLE_AUTO_SUMMON:
@@ -338,7 +338,7 @@ void cPlayerItemUse::ClearStoredExp()
 
 void cPlayerItemUse::RecoverStoredExp()
 {
-    mPlayer.AddExp(mPlayer.mProgress.storedExp, false, true, false, 0);
+    mPlayer.Experience().AddExp(mPlayer.mProgress.storedExp, false, true, false, 0);
     ClearStoredExp();
     if (!mPlayer.Save().IsSavePending())
         mPlayer.Save().CharacterUpdate(0, SAVE_REASON_EXP_RECOVER);
@@ -406,5 +406,5 @@ void cPlayerItemUse::CbInvenSize(const sCharacterInvenSizeRecord& sizes, bool st
     mPlayer.mProgress.warehouseEnd = sizes.warehouseEnd;
     mPlayer.mProgress.makeSkillEnd = sizes.makeSkillEnd;
     if (bagGrew)
-        mPlayer.MarkStatusRecalc();
+        mPlayer.Combat().MarkStatusRecalc();
 }

@@ -12,7 +12,7 @@ namespace
 constexpr std::uint32_t HP_WHEN_NONE = 7;
 } // namespace
 
-void cPlayer::LoadSelectRecord(const sCharacterSelectRecord& row)
+void cPlayerCharacter::LoadSelectRecord(const sCharacterSelectRecord& row)
 {
     // Packed wide texts are read bytewise: their units need not be aligned.
     char16_t name[CHARACTER_NAME_UNITS];
@@ -21,19 +21,19 @@ void cPlayer::LoadSelectRecord(const sCharacterSelectRecord& row)
     SetName(name);
     SetLevel(static_cast<std::uint8_t>(row.level));
     SetClass(static_cast<std::uint8_t>(row.classGroup), static_cast<std::uint8_t>(row.classVariant));
-    SetJob(static_cast<std::uint32_t>(row.job));
-    SetJobStatusBase();
+    mPlayer.Experience().SetJob(static_cast<std::uint32_t>(row.job));
+    mPlayer.States().SetJobStatusBase();
     SetAppearance(static_cast<std::uint32_t>(row.hair1), static_cast<std::uint16_t>(row.hair2),
                   static_cast<std::uint32_t>(row.face));
-    SetMapIndex(static_cast<std::uint16_t>(row.mapIdx));
+    mPlayer.SetMapIndex(static_cast<std::uint16_t>(row.mapIdx));
 
     // The maxima of the level and job first: a stored HP or MP above them raises them.
     mProgress.backEnd = row.bagEnd;
-    CalcPlayerStatusAll();
-    SetHP(row.hp > 0 ? static_cast<std::uint32_t>(row.hp) : HP_WHEN_NONE);
-    SetMP(static_cast<std::uint32_t>(std::max(std::int32_t{row.mp}, 0)));
-    KeepHP();
-    KeepMP();
+    mPlayer.Combat().CalcPlayerStatusAll();
+    mPlayer.Vitals().SetHP(row.hp > 0 ? static_cast<std::uint32_t>(row.hp) : HP_WHEN_NONE);
+    mPlayer.Vitals().SetMP(static_cast<std::uint32_t>(std::max(std::int32_t{row.mp}, 0)));
+    mPlayer.Vitals().KeepHP();
+    mPlayer.Vitals().KeepMP();
 
     mProgress.sxpLevel = static_cast<std::uint8_t>(row.value213);
     mProgress.exp = static_cast<std::uint32_t>(row.value214[0]);
@@ -42,8 +42,8 @@ void cPlayer::LoadSelectRecord(const sCharacterSelectRecord& row)
     mProgress.totalSkillPoints = static_cast<std::uint16_t>(row.value214[3]);
     mProgress.forcePoints = row.value251[0];
     mProgress.storedExp = row.value251[1];
-    mTarotPoints = row.value251[2];
-    mInventoryItems.SetActiveWeapon(static_cast<std::uint8_t>(row.activeWeapon));
+    mPlayer.mTarotPoints = row.value251[2];
+    mPlayer.mInventoryItems.SetActiveWeapon(static_cast<std::uint8_t>(row.activeWeapon));
     mProgress.backEnd = row.bagEnd;
     mProgress.wearEnd = row.wearEnd;
     mProgress.warehouseEnd = row.warehouseEnd;

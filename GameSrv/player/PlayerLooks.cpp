@@ -55,7 +55,6 @@ bool cPlayerLooks::ChangeTitle(std::uint32_t title)
     exr.title = 0;
     const MsgPlayerWordPair notice{{NM_PLAYER, NM_PLAYER_TITLE_NOTICE}, mPlayer->GetObjectId(), 0};
     mPlayer->SendAroundExcept(&notice, sizeof(notice));
-    mPlayer->SendEventQuestList(0);
     return true;
 }
 
@@ -115,14 +114,14 @@ std::uint32_t cPlayerLooks::GetEquipList(ItemWireRecord* out) const
 {
     std::uint32_t count = 0;
     for (std::uint32_t slot = 0; slot < EQUIP_VIEW_SLOTS; ++slot)
-        if (mPlayer->IsInventorySlotUsed(slot))
-            CopyInventoryRecord(&out[count++], &mPlayer->GetInventory()[slot]);
+        if (mPlayer->Inventory().IsUsed(slot))
+            CopyInventoryRecord(&out[count++], &mPlayer->Inventory().Records()[slot]);
     return count;
 }
 
 std::size_t cPlayerLooks::BuildEquipView(MsgPlayerEquipView& out) const
 {
-    const PlayerCharacterRecord& character = mPlayer->GetCharacterRecord();
+    const PlayerCharacterRecord& character = mPlayer->Character().GetCharacterRecord();
     std::memset(static_cast<void*>(&out), 0, sizeof(out));
     out.head = {NM_PLAYER, NM_PLAYER_EQUIP_VIEW_RESULT};
     out.objectId = mPlayer->GetObjectId();

@@ -22,10 +22,10 @@ PostSubject PostSubjectOf(cPlayer& player, std::uint32_t serverType)
             player.InventoryRequests()};
 }
 
-bool cPlayer::PostMailCheck()
+bool cPlayerDuties::PostMailCheck()
 {
     cWorldServices* game = WorldServices();
-    return game && game->Post<SQL_GAME_PROCESS_POST_CHECK>(sPostCheckRecord{static_cast<std::int32_t>(GetCharacterIdx()), 0});
+    return game && game->Post<SQL_GAME_PROCESS_POST_CHECK>(sPostCheckRecord{static_cast<std::int32_t>(mPlayer.GetCharacterIdx()), 0});
 }
 
 bool cPlayer::PostOpen(cSQLPort& posts)

@@ -55,7 +55,7 @@ std::minstd_rand& SpreadDraws()
 
 bool cPlayerMapChange::MapChangeGatesOpen(bool trial) const
 {
-    return mMapChange == 0 && !mPlayer.IsRequestRejection() && !(trial && mPlayer.mTrial.IsAutoTrial());
+    return mMapChange == 0 && !mPlayer.States().IsRequestRejection() && !(trial && mPlayer.mTrial.IsAutoTrial());
 }
 
 bool cPlayerMapChange::IsMapChangeState() const
@@ -96,8 +96,8 @@ MapChangeTarget cPlayerMapChange::SpreadTarget(const MapChangeTarget& target, fl
 void cPlayerMapChange::CompleteMapChange(const MapChangeTarget& target, bool stopState13)
 {
     SetMapChangePending();
-    mPlayer.SetMapChangeTarget(target);
-    mPlayer.InfluenceProcessPause();
+    SetMapChangeTarget(target);
+    mPlayer.Influences().InfluenceProcessPause();
     if (stopState13)
         mPlayer.mExr.stopState = eSTOP_MAP_CHANGE;
 }
@@ -111,18 +111,18 @@ void cPlayerMapChange::SetMapChangePending()
 
 void cPlayerMapChange::MoveAtOnce(const MapChangeTarget& target)
 {
-    mPlayer.mInstancedMode = false;
+    mInstancedMode = false;
     mMapChange = 0;
     mPlayer.SetMapIndex(target.map);
     mPlayer.SetPosition(target.x, target.y);
     mPlayer.mMovement.SetDestination(target.x, target.y);
     mPlayer.mDirection = target.direction;
-    mPlayer.SetReturnPosition(target.map, target.x, target.y);
+    SetReturnPosition(target.map, target.x, target.y);
 }
 
 const MapChangeTarget& cPlayerMapChange::GetMapChangeTarget() const
 {
-    return mPlayer.mMapChangeTarget;
+    return mMapChangeTarget;
 }
 
 void cPlayerMapChange::ResetStance()
@@ -133,13 +133,13 @@ void cPlayerMapChange::ResetStance()
 void cPlayerMapChange::EndMapChangeState()
 {
     if (mPlayer.mExr.state != eOBJECT_STATE_IDLE)
-        mPlayer.ChangeState(eOBJECT_STATE_IDLE);
+        mPlayer.States().ChangeState(eOBJECT_STATE_IDLE);
     mPlayer.mExr.stopState = eSTOP_NONE;
 }
 
 void cPlayerMapChange::ApplyMapChangePosition()
 {
-    const MapChangeTarget target = mPlayer.mMapChangeTarget;
+    const MapChangeTarget target = mMapChangeTarget;
     mPlayer.SetMapIndex(target.map);
     mPlayer.SetPosition(target.x, target.y);
     mPlayer.mMovement.SetDestination(target.x, target.y);
@@ -151,7 +151,7 @@ void cPlayerMapChange::EndNpcTalkForMapChange()
     if (mPlayer.mExr.state != eOBJECT_STATE_STOP || mPlayer.mExr.stopState != eSTOP_NPC_TALK)
         return;
     mPlayer.SetNpcIdx(0);
-    mPlayer.ChangeState(eOBJECT_STATE_IDLE);
+    mPlayer.States().ChangeState(eOBJECT_STATE_IDLE);
     mPlayer.mExr.stopState = eSTOP_NONE;
     const MsgHead ack{NM_NPC, NM_NPC_TALK_END};
     mPlayer.SendSelf(&ack, sizeof(ack));
@@ -231,8 +231,8 @@ bool cPlayerMapChange::MapChange(std::uint32_t portalIdx)
         return true;
     }
     MoveAtOnce(target);
-    mPlayer.SetMapChangeTarget(target);
-    mPlayer.InfluenceProcessPause();
+    SetMapChangeTarget(target);
+    mPlayer.Influences().InfluenceProcessPause();
     mPlayer.mExr.stopState = eSTOP_MAP_CHANGE;
     return true;
 }
@@ -244,7 +244,7 @@ bool cPlayerMapChange::QuestMapChange(std::uint32_t positionIdx)
         cServerLog::WriteLog("cPlayer::QuestMapChange[%d,%d] mMapChange == true", mPlayer.GetObjectId(), positionIdx);
         return false;
     }
-    if (mPlayer.IsRequestRejection())
+    if (mPlayer.States().IsRequestRejection())
     {
         cServerLog::WriteLog("cPlayer::QuestMapChange[%d,%d] IsRequestRejection == true", mPlayer.GetObjectId(),
                              positionIdx);
@@ -288,8 +288,8 @@ bool cPlayerMapChange::QuestMapChange(std::uint32_t positionIdx)
         return true;
     case _E_ST_ID_THEME_:
         MoveAtOnce(target);
-        mPlayer.SetMapChangeTarget(target);
-        mPlayer.InfluenceProcessPause();
+        SetMapChangeTarget(target);
+        mPlayer.Influences().InfluenceProcessPause();
         mPlayer.mExr.stopState = eSTOP_MAP_CHANGE;
         return true;
     case _E_ST_ID_TUTORIAL_:
@@ -312,7 +312,7 @@ bool cPlayerMapChange::MapChangeByTutorial(std::uint32_t positionIdx)
                              positionIdx);
         return false;
     }
-    if (mPlayer.IsRequestRejection())
+    if (mPlayer.States().IsRequestRejection())
     {
         cServerLog::WriteLog("cPlayer::MapChangeByTutorial[%d,%d] IsRequestRejection == true", mPlayer.GetObjectId(),
                              positionIdx);
@@ -340,11 +340,11 @@ bool cPlayerMapChange::MapChangeByTutorial(std::uint32_t positionIdx)
     cWorldServices* game = WorldServices();
     if (game == nullptr || !game->RequestReturnChannel(mPlayer.GetConnectionKey()))
         return false;
-    mPlayer.InfluenceProcessPause();
+    mPlayer.Influences().InfluenceProcessPause();
     const MapChangeTarget target{position->mMapNumber, position->mX, position->mY, position->mDirection};
     MoveAtOnce(target);
     mPlayer.mExr.stopState = eSTOP_MAP_CHANGE;
-    mPlayer.SetMapChangeTarget(target);
+    SetMapChangeTarget(target);
     return true;
 }
 
@@ -355,7 +355,7 @@ bool cPlayerMapChange::GMMapChangeByTutorial(std::uint16_t map, float x, float y
         cServerLog::WriteLog("cPlayer::GMMapChangeByTutorial[%d,%d] mMapChange == true", mPlayer.GetObjectId(), map);
         return false;
     }
-    if (mPlayer.IsRequestRejection())
+    if (mPlayer.States().IsRequestRejection())
     {
         cServerLog::WriteLog("cPlayer::GMMapChangeByTutorial[%d,%d] IsRequestRejection == true", mPlayer.GetObjectId(),
                              map);
@@ -371,11 +371,11 @@ bool cPlayerMapChange::GMMapChangeByTutorial(std::uint16_t map, float x, float y
     cWorldServices* game = WorldServices();
     if (!Finite(x, y) || game == nullptr || !game->RequestReturnChannel(mPlayer.GetConnectionKey()))
         return false;
-    mPlayer.InfluenceProcessPause();
+    mPlayer.Influences().InfluenceProcessPause();
     const MapChangeTarget target{map, x, y, 0.0f};
     MoveAtOnce(target);
     mPlayer.mExr.stopState = eSTOP_MAP_CHANGE;
-    mPlayer.SetMapChangeTarget(target);
+    SetMapChangeTarget(target);
     return true;
 }
 
@@ -399,8 +399,8 @@ bool cPlayerMapChange::CheatMapChange(std::uint16_t map, float x, float y)
         x = starts.front()->mX;
         y = starts.front()->mY;
     }
-    mPlayer.SetMapChangeTarget(MapChangeTarget{map, x, y, 0.0f});
-    mPlayer.InfluenceProcessPause();
+    SetMapChangeTarget(MapChangeTarget{map, x, y, 0.0f});
+    mPlayer.Influences().InfluenceProcessPause();
     SetMapChangePending();
     return true;
 }
@@ -411,11 +411,11 @@ bool cPlayerMapChange::InDunMapChange(std::uint32_t room, std::uint16_t map, flo
         return false;
     if (!WithinMap(map, x, y) || !IsMapChangeState())
         return false;
-    mPlayer.SetMapChangeTarget(MapChangeTarget{static_cast<std::uint16_t>(room), x, y, 0.0f});
-    mPlayer.InfluenceProcessPause();
-    mPlayer.mPvPDMIdx = room;
-    mPlayer.mInstancedMode = true;
-    mPlayer.mShownMap = map;
+    SetMapChangeTarget(MapChangeTarget{static_cast<std::uint16_t>(room), x, y, 0.0f});
+    mPlayer.Influences().InfluenceProcessPause();
+    mPlayer.Attack().mPvPDMIdx = room;
+    mInstancedMode = true;
+    mShownMap = map;
     SetMapChangePending();
     return true;
 }

@@ -20,6 +20,10 @@ struct MapChangeTarget
 
 class cPlayerMapChange
 {
+    friend class cPlayerSave;
+    friend class cPlayerSight;
+    friend class cPlayer;
+
 public:
     explicit cPlayerMapChange(cPlayer& player) : mPlayer(player) {}
 
@@ -50,6 +54,21 @@ public:
     void ResetStance();
     // Back to IDLE with sub-state 0 after a refused or completed change.
     void EndMapChangeState();
+    void SetMapChangeTarget(const MapChangeTarget& target) { mMapChangeTarget = target; }
+
+    // ---- Instanced rooms ----
+    // The theme room and kind assigned to the connection.
+    void SetThemeRoom(std::uint32_t roomIdx, std::uint8_t kind);
+    // The instanced room: while set, saves keep the return position (or, in the tutorial, the shown map).
+    void SetInstancedMode(bool in, std::uint16_t shownMap);
+    void SetReturnPosition(std::uint16_t map, float x, float y);
+    bool IsInstancedMode() const { return mInstancedMode; }
+    // The shown map while in an instanced room, else the current map; 501 is the tutorial map.
+    std::uint16_t GetFriendMapIndex() const;
+    bool IsTutorialMap() const { return GetFriendMapIndex() == 501; }
+    // The portal the character opened last (0 none); opening another closes it (PlayerUserPortal.cpp).
+    void SetUserPortal(std::uint32_t portal);
+    std::uint32_t GetUserPortal() const { return mUserPortal; }
 
 private:
     // The gates every way shares: no change pending, no request rejection and (where `trial`) no trial.
@@ -70,4 +89,13 @@ private:
 
     cPlayer& mPlayer;
     std::uint8_t mMapChange = 0;
+    MapChangeTarget mMapChangeTarget{};
+    bool mInstancedMode = false;
+    std::uint16_t mReturnMap = 0;
+    float mReturnX = 0.0f;
+    float mReturnY = 0.0f;
+    std::uint16_t mShownMap = 0;
+    std::uint32_t mThemeRoomIdx = 0;
+    std::uint8_t mThemeKind = 0;
+    std::uint32_t mUserPortal = 0;
 };

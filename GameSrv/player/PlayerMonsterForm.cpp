@@ -42,21 +42,21 @@ void cPlayerMonsterForm::SetChgMonsterIdx(std::uint32_t influenceUnique, std::ui
         cServerLog::WriteLog("cPlayer::SetChgMonsterIdx MonsterScale ERROR - %d", static_cast<int>(script->mScale));
         return;
     }
-    mPlayer.SetBaseSize(script->mSize * script->mScale);
+    mPlayer.Vitals().SetBaseSize(script->mSize * script->mScale);
     mFormTimes.Reset();
     mFormInfluence = influenceUnique;
     mPlayer.mExr.chgMonsterIdx = monster;
-    mPlayer.MarkStatusRecalc();
+    mPlayer.Combat().MarkStatusRecalc();
     const MsgPlayerMonsterForm message{{NM_PLAYER, NM_PLAYER_MONSTER_FORM}, mPlayer.GetObjectId(), monster};
     mPlayer.SendAround(&message, sizeof(message));
 }
 
 void cPlayerMonsterForm::ReleaseChgMonster()
 {
-    mPlayer.SetBaseSize(HUMAN_SIZE);
+    mPlayer.Vitals().SetBaseSize(HUMAN_SIZE);
     mFormInfluence = 0;
     mPlayer.mExr.chgMonsterIdx = 0;
-    mPlayer.MarkStatusRecalc();
+    mPlayer.Combat().MarkStatusRecalc();
     const MsgPlayerMonsterForm message{{NM_PLAYER, NM_PLAYER_MONSTER_FORM}, mPlayer.GetObjectId(), 0};
     mPlayer.SendAround(&message, sizeof(message));
 }
@@ -83,7 +83,7 @@ void cPlayerMonsterForm::UpdateCoolTime(std::uint32_t attackType)
                              attackType);
         return;
     }
-    mFormTimes.Start(attackType, MonsterSkillCoolTime(*attack), mPlayer.mAttackSpeed, SkillClock());
+    mFormTimes.Start(attackType, MonsterSkillCoolTime(*attack), mPlayer.Vitals().mAttackSpeed, SkillClock());
 }
 
 bool cPlayerMonsterForm::IsMonsterAttackReady(std::uint32_t attackType) const

@@ -127,12 +127,12 @@ std::uint16_t cPlayerMovement::GetCurrentMoveSpeed(std::uint32_t now)
             return SLOW_SPEED;
         mSlowDownPhase = 2;
     }
-    if (mSlowDownPhase == 2 && Passed(now, mPlayer->GetBusyUntil()))
+    if (mSlowDownPhase == 2 && Passed(now, mPlayer->States().GetBusyUntil()))
     {
-        std::uint32_t end = mPlayer->GetCharacterRecord().classGroup == 0 ? PHASE_END_GROUP0_MS : PHASE_END_OTHER_MS;
-        if (mPlayer->GetExrInfo().vehicleIdx != 0)
+        std::uint32_t end = mPlayer->Character().GetCharacterRecord().classGroup == 0 ? PHASE_END_GROUP0_MS : PHASE_END_OTHER_MS;
+        if (mPlayer->Character().GetExrInfo().vehicleIdx != 0)
             end = PHASE_END_RIDING_MS;
-        else if (mPlayer->GetExrInfo().chgMonsterIdx != 0)
+        else if (mPlayer->Character().GetExrInfo().chgMonsterIdx != 0)
             end = PHASE_END_TRANSFORMED_MS;
         mSlowDownPhase = 3;
         mSlowDownEnd = now + end;
@@ -222,7 +222,7 @@ void cPlayerMovement::MoveRequest(std::uint8_t protocol, float cx, float cy, flo
     mMove.pending = true;
     mMove.refused = true;
     mMove.protocol = protocol;
-    const std::uint8_t state = mPlayer->GetState();
+    const std::uint8_t state = mPlayer->States().GetState();
     const bool free = state == eOBJECT_STATE_IDLE || state == eOBJECT_STATE_MOVE || state == ePLAYER_STATE_SITDOWN ||
                       state == ePLAYER_STATE_ITEMPICK;
     // A position that is not a number would poison the server's own position, and a range beyond whole units its
@@ -249,10 +249,10 @@ void cPlayerMovement::MoveRequest(std::uint8_t protocol, float cx, float cy, flo
         mWaypointX = waypointX;
         mWaypointY = waypointY;
     }
-    mPlayer->mVehicleEnded = false;
+    mPlayer->States().mVehicleEnded = false;
     // A walking character walks on: the slow-down of a motion made while walking outlasts the next request.
-    if (state != eOBJECT_STATE_MOVE && mPlayer->IsChangeState(eOBJECT_STATE_MOVE, 0))
-        mPlayer->ChangeState(eOBJECT_STATE_MOVE, 0);
+    if (state != eOBJECT_STATE_MOVE && mPlayer->States().IsChangeState(eOBJECT_STATE_MOVE, 0))
+        mPlayer->States().ChangeState(eOBJECT_STATE_MOVE, 0);
     CountMoveSteps(clientCount);
     SetMoveCorrection(walkX, walkY, cx, cy, 0);
     if (protocol == NM_PLAYER_TARGET_MOVE_REQ)
@@ -298,8 +298,8 @@ void cPlayerMovement::RefuseMove()
 void cPlayerMovement::MoveStopAt(float x, float y, std::uint32_t clientCount, std::uint8_t protocol)
 {
     SaveLastPosition();
-    if (mPlayer->GetState() == eOBJECT_STATE_MOVE)
-        mPlayer->ChangeState(eOBJECT_STATE_IDLE, 0);
+    if (mPlayer->States().GetState() == eOBJECT_STATE_MOVE)
+        mPlayer->States().ChangeState(eOBJECT_STATE_IDLE, 0);
     CountMoveSteps(clientCount);
     mMove = MoveRecord{};
     mMove.pending = true;
@@ -313,11 +313,11 @@ Vector2D cPlayerMovement::ChangeStateAttack(std::uint8_t kind, cBaseObject* targ
     if (target == nullptr)
         return own;
     const float tx = target->GetX(), ty = target->GetY();
-    mPlayer->SetAttackTarget(target->GetObjectKey());
+    mPlayer->States().SetAttackTarget(target->GetObjectKey());
     if (kind != 1)
     {
         // A refused rush leaves the character as he was.
-        if (!mPlayer->ChangeState(ePLAYER_STATE_RUSH, 0))
+        if (!mPlayer->States().ChangeState(ePLAYER_STATE_RUSH, 0))
             return own;
         SetDestination(tx, ty);
         SetMoveAction(tx, ty, target->GetObjectKey(), RUSH_RANGE);
@@ -339,7 +339,7 @@ Vector2D cPlayerMovement::ChangeStateAttack(std::uint8_t kind, cBaseObject* targ
             break;
         }
     }
-    if (!mPlayer->ChangeState(eOBJECT_STATE_IDLE, 0))
+    if (!mPlayer->States().ChangeState(eOBJECT_STATE_IDLE, 0))
         return own;
     mPlayer->SetPosition(landing.x, landing.y);
     SaveLastPosition();

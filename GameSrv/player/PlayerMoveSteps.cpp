@@ -66,7 +66,7 @@ void cPlayerMovement::AnswerMoveRequest()
             const MsgPlayerPosition answer{
                 {NM_PLAYER, static_cast<std::uint8_t>(protocol + 1)}, mPlayer->GetX(), mPlayer->GetY()};
             mPlayer->SendSelf(&answer, sizeof(answer));
-            if (mPlayer->GetState() == eOBJECT_STATE_MOVE && !hidden)
+            if (mPlayer->States().GetState() == eOBJECT_STATE_MOVE && !hidden)
             {
                 const MsgPlayerStand back{
                     {NM_PLAYER, NM_PLAYER_MOVE_BACK}, mPlayer->GetObjectId(), mPlayer->GetX(), mPlayer->GetY()};
@@ -128,13 +128,13 @@ bool cPlayerMovement::ReachTarget(float x, float y)
         if (target == nullptr)
         {
             mPlayer->SetPosition(x, y);
-            mPlayer->ChangeToIdle();
+            mPlayer->States().ChangeToIdle();
             return true;
         }
         targetX = target->GetX();
         targetY = target->GetY();
         targetZ = target->GetHeight();
-        if (mPlayer->GetState() == ePLAYER_STATE_RUSH)
+        if (mPlayer->States().GetState() == ePLAYER_STATE_RUSH)
         {
             mDestX = targetX;
             mDestY = targetY;
@@ -154,7 +154,7 @@ bool cPlayerMovement::ReachTarget(float x, float y)
         ClearMoveCorrection();
     mPlayer->SetPosition(x, y);
     SetDestination(targetX + ux * (contact - 1.0f), targetY + uy * (contact - 1.0f));
-    mPlayer->ChangeToIdle();
+    mPlayer->States().ChangeToIdle();
     return true;
 }
 
@@ -184,7 +184,7 @@ bool cPlayerMovement::StepMove(std::uint32_t elapsed, std::uint32_t now)
         if (mCorrection == 0)
             ClearMoveCorrection();
         mPlayer->SetPosition(step.x, step.y);
-        mPlayer->ChangeToIdle();
+        mPlayer->States().ChangeToIdle();
         return true;
     }
     if (static_cast<std::int32_t>(mPendingRange) != 0 && ReachTarget(step.x, step.y))
@@ -214,7 +214,7 @@ void cPlayerMovement::StepPushed(std::uint32_t elapsed)
         return;
     if (mCorrection == 0)
         ClearMoveCorrection();
-    mPlayer->ChangeToIdle();
+    mPlayer->States().ChangeToIdle();
 }
 
 void cPlayerMovement::StepRush(std::uint32_t elapsed)
@@ -225,7 +225,7 @@ void cPlayerMovement::StepRush(std::uint32_t elapsed)
         return;
     if (CheckMove(mPlayer->GetX(), mPlayer->GetY(), step.x, step.y) != 0)
     {
-        mPlayer->ChangeToIdle();
+        mPlayer->States().ChangeToIdle();
         const MsgPlayerStand stop{
             {NM_PLAYEREXT, NM_PLAYEREXT_RUSH_STOP}, mPlayer->GetObjectId(), mPlayer->GetX(), mPlayer->GetY()};
         mPlayer->SendAround(&stop, sizeof(stop));
@@ -233,5 +233,5 @@ void cPlayerMovement::StepRush(std::uint32_t elapsed)
     }
     mPlayer->SetPosition(step.x, step.y);
     if (step.reached)
-        mPlayer->ChangeToIdle();
+        mPlayer->States().ChangeToIdle();
 }

@@ -19,35 +19,35 @@ constexpr std::uint32_t SLOWDOWN_GROUP0_MS = 67;
 constexpr std::uint32_t SLOWDOWN_OTHER_MS = 134;
 } // namespace
 
-void cPlayer::SetStance(std::uint8_t value)
+void cPlayerStates::SetStance(std::uint8_t value)
 {
     mExr.stance = value;
-    const MsgPlayerWordByte notice{{NM_PLAYER, NM_PLAYER_STANCE_NOTICE}, GetObjectId(), value};
-    SendAroundExcept(&notice, sizeof(notice));
+    const MsgPlayerWordByte notice{{NM_PLAYER, NM_PLAYER_STANCE_NOTICE}, mPlayer.GetObjectId(), value};
+    mPlayer.SendAroundExcept(&notice, sizeof(notice));
 }
 
-bool cPlayer::SitOrStand(bool sit)
+bool cPlayerStates::SitOrStand(bool sit)
 {
     bool done = false;
     if (sit)
-        done = mConditions[3] == 0 && mConditions[4] == 0 && ChangeState(ePLAYER_STATE_SITDOWN, 0);
+        done = mPlayer.mConditions[3] == 0 && mPlayer.mConditions[4] == 0 && ChangeState(ePLAYER_STATE_SITDOWN, 0);
     else
         done = mExr.state == ePLAYER_STATE_SITDOWN && ChangeState(eOBJECT_STATE_IDLE, 0);
     const std::uint8_t seated = mExr.state == ePLAYER_STATE_SITDOWN ? 1 : 0;
     const std::uint32_t result = done ? 0 : static_cast<std::uint32_t>(ePlayerRefusal::Refused);
     const MsgPlayerWordByte answer{{NM_PLAYER, NM_PLAYER_SIT_RESULT}, result, seated};
-    SendSelf(&answer, sizeof(answer));
+    mPlayer.SendSelf(&answer, sizeof(answer));
     if (done)
     {
-        const MsgPlayerWordByte notice{{NM_PLAYER, NM_PLAYER_SIT_NOTICE}, GetObjectId(), seated};
-        SendAroundExcept(&notice, sizeof(notice));
+        const MsgPlayerWordByte notice{{NM_PLAYER, NM_PLAYER_SIT_NOTICE}, mPlayer.GetObjectId(), seated};
+        mPlayer.SendAroundExcept(&notice, sizeof(notice));
     }
     return done;
 }
 
-std::uint32_t cPlayer::LockRequest()
+std::uint32_t cPlayerStates::LockRequest()
 {
-    if (IsRequestRejection() || mTrial.IsTrialRunning() ||
+    if (IsRequestRejection() || mPlayer.mTrial.IsTrialRunning() ||
         (mExr.state != eOBJECT_STATE_IDLE && mExr.state != ePLAYER_STATE_ITEMPICK))
         return static_cast<std::uint32_t>(ePlayerRefusal::Refused);
     // A refused stop still leaves the character locked.
@@ -57,7 +57,7 @@ std::uint32_t cPlayer::LockRequest()
     return 0;
 }
 
-bool cPlayer::Motion()
+bool cPlayerStates::Motion()
 {
     const std::uint32_t now = PlayerNow();
     const std::uint8_t state = mExr.state;
@@ -66,32 +66,32 @@ bool cPlayer::Motion()
     if (static_cast<std::int32_t>(mBusyUntil - now) > 0 || !free)
     {
         const MsgHead refused{NM_PLAYER, NM_PLAYER_MOTION_REFUSED};
-        SendSelf(&refused, sizeof(refused));
+        mPlayer.SendSelf(&refused, sizeof(refused));
         return false;
     }
     if (state == ePLAYER_STATE_SITDOWN)
         ChangeState(eOBJECT_STATE_IDLE, 0);
-    const MsgPlayerWord notice{{NM_PLAYER, NM_PLAYER_MOTION}, GetObjectId()};
-    SendAround(&notice, sizeof(notice));
+    const MsgPlayerWord notice{{NM_PLAYER, NM_PLAYER_MOTION}, mPlayer.GetObjectId()};
+    mPlayer.SendAround(&notice, sizeof(notice));
     const bool transformed = mExr.chgMonsterIdx != 0;
     mBusyUntil = now + (transformed ? MOTION_TRANSFORMED_MS
                                     : (mJobMotionTime > MOTION_SHORTENED_MS ? mJobMotionTime - MOTION_SHORTENED_MS : 0));
     if (state == eOBJECT_STATE_MOVE)
     {
-        std::uint32_t slowDown = mCharacter.classGroup == 0 ? SLOWDOWN_GROUP0_MS : SLOWDOWN_OTHER_MS;
+        std::uint32_t slowDown = mPlayer.mCharacter.classGroup == 0 ? SLOWDOWN_GROUP0_MS : SLOWDOWN_OTHER_MS;
         if (mExr.vehicleIdx != 0)
             slowDown = SLOWDOWN_RIDING_MS;
         else if (transformed)
             slowDown = SLOWDOWN_TRANSFORMED_MS;
-        mMovement.StartSlowDown(now + slowDown);
+        mPlayer.mMovement.StartSlowDown(now + slowDown);
     }
     return true;
 }
 
-void cPlayer::SetJobStatusBase()
+void cPlayerStates::SetJobStatusBase()
 {
     const cStatusTable* status = STATUSTABLE;
-    const float motion = status != nullptr ? status->GetStatusExtBase(JOB_MOTION_STAT, mCharacter.job) : 0.0f;
+    const float motion = status != nullptr ? status->GetStatusExtBase(JOB_MOTION_STAT, mPlayer.mCharacter.job) : 0.0f;
     mJobMotionTime = motion > 0.0f ? static_cast<std::uint32_t>(motion) : 0;
 }
 

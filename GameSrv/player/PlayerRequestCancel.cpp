@@ -5,9 +5,8 @@
 
 void cPlayer::CancelRequest()
 {
-    switch (mRejection)
+    switch (States().mRejection)
     {
-    case eREJECTION_DUEL_ASKED: CancelDuelRequest(); break;
     case eREJECTION_PARTY:
         if (cPartyPort* parties = PARTYPORT)
             parties->CancelInvite(GetCharacterIdx());
@@ -16,13 +15,13 @@ void cPlayer::CancelRequest()
         if (cGuildPort* guilds = GUILDPORT)
             guilds->ClearRequest(this);
         break;
-    case eREJECTION_EXCHANGE: CancelExchangeAsk(); break;
-    // The busy lock has nothing to undo; the duel asked of the character and the theme room's entry are undone by
-    // their features, which are not built yet.
+    case eREJECTION_EXCHANGE: Trade().CancelExchangeAsk(); break;
+    // The busy lock has nothing to undo; the duels and the theme room's entry are undone by their features.
     case eREJECTION_LOCK:
+    case eREJECTION_DUEL_ASKED:
     case eREJECTION_DUEL:
     case eREJECTION_THEME: break;
     default: return;
     }
-    mRejection = eREJECTION_NONE;
+    States().mRejection = eREJECTION_NONE;
 }

@@ -73,9 +73,9 @@ PlayerResult cPlayerResets::EndReset(std::uint8_t kind, std::uint32_t requestRes
     mResetPending &= static_cast<std::uint8_t>(~kind);
     if (requestResult != 0)
         return ResultFault::RequestError(requestResult);
-    if (mPlayer.IsChangeState(eOBJECT_STATE_IDLE, 0))
-        mPlayer.ChangeState(eOBJECT_STATE_IDLE);
-    mPlayer.SetStopState(eSTOP_NONE);
+    if (mPlayer.States().IsChangeState(eOBJECT_STATE_IDLE, 0))
+        mPlayer.States().ChangeState(eOBJECT_STATE_IDLE);
+    mPlayer.States().SetStopState(eSTOP_NONE);
     return std::nullopt;
 }
 
@@ -108,7 +108,7 @@ PlayerResult cPlayerResets::CbCharacterSkillReset(PerSocketContext* connection,
                                         static_cast<std::uint32_t>(result));
         cServerLog::WriteLog(" SQL_GAME_PROCESS_CHARACTER_SKILLRESET [%d]", result);
     }
-    mPlayer.WriteCharacterLog(EVENT_CHARACTER_CHANGE, "Skill - Reset");
+    mPlayer.Character().WriteCharacterLog(EVENT_CHARACTER_CHANGE, "Skill - Reset");
     return std::nullopt;
 }
 
@@ -236,7 +236,7 @@ PlayerResult cPlayerResets::CbCharacterOutlookChange(PerSocketContext*, const sC
                                                  wire});
     SendAppearance(APPEARANCE_OUTLOOK);
     if (mPlayer.mCharacter.classVariant != variantBefore)
-        mPlayer.SendFriendOutlook(mPlayer.mCharacter.classVariant);
+        mPlayer.Chat().SendFriendOutlook(mPlayer.mCharacter.classVariant);
     return std::nullopt;
 }
 
@@ -274,7 +274,7 @@ PlayerResult cPlayerResets::CbCharacterHairChange(PerSocketContext*, const sChar
     return std::nullopt;
 }
 
-void cPlayer::WriteCharacterLog(std::uint8_t reason, const char* format, ...)
+void cPlayerCharacter::WriteCharacterLog(std::uint8_t reason, const char* format, ...)
 {
     cWorldServices* game = WorldServices();
     if (!game)
@@ -289,8 +289,8 @@ void cPlayer::WriteCharacterLog(std::uint8_t reason, const char* format, ...)
     std::vsnprintf(text.data(), text.size(), format, again);
     va_end(again);
     sCharacterUpdateRecord values{};
-    mSave.BuildCharacterUpdate(values, 0);
-    game->LogWriter().LogCharacterEvent(reason, mMemberIdx, GetCharacterIdx(), values.level, values.exp,
+    mPlayer.mSave.BuildCharacterUpdate(values, 0);
+    game->LogWriter().LogCharacterEvent(reason, mPlayer.mMemberIdx, mPlayer.GetCharacterIdx(), values.level, values.exp,
                                         values.sxpLevel, values.sxp, values.totalSkillPoints, "%s", text.data());
 }
 

@@ -35,7 +35,7 @@ void cPlayerSight::SetGMSpeed(std::uint32_t level)
     if (level > GM_SPEED_LEVELS)
         return;
     mGMSpeedLevel = level;
-    mPlayer->RecalcPlayerStatus();
+    mPlayer->Combat().RecalcPlayerStatus();
 }
 
 void cPlayerSight::BuildCharacterInfo(MsgPlayerInfo& out, std::uint8_t category, std::uint8_t protocol,
@@ -45,7 +45,7 @@ void cPlayerSight::BuildCharacterInfo(MsgPlayerInfo& out, std::uint8_t category,
     BuildAppear(out, protocol);
     out.head.category = category;
     out.serverType = serverType;
-    out.direction = p.mMapChangeTarget.direction;
+    out.direction = p.MapChange().mMapChangeTarget.direction;
     out.uncappedLevel = uncappedLevel;
 }
 
@@ -53,20 +53,20 @@ void cPlayerSight::BuildAppear(MsgPlayerInfo& out, std::uint8_t protocol)
 {
     cPlayer& p = *mPlayer;
     p.mExr.moveSpeed = p.GetMoveSpeed();
-    p.mExr.attackSpeed = p.mAttackSpeed;
-    p.RaiseMaximaToKept();
+    p.mExr.attackSpeed = p.Vitals().mAttackSpeed;
+    p.Vitals().RaiseMaximaToKept();
     std::memset(static_cast<void*>(&out), 0, sizeof(out));
     out.head = {NM_PLAYER, protocol};
     out.character = p.mCharacter;
     out.character.characterIdx = p.GetObjectId();
     out.extension = p.mExtension;
     out.exr = p.mExr;
-    out.exr.moveSpeed = static_cast<std::uint16_t>(FloatToInt(p.mMoveSpeed));
-    out.exr.attackSpeed = p.mAttackSpeed;
-    out.map = p.GetFriendMapIndex();
+    out.exr.moveSpeed = static_cast<std::uint16_t>(FloatToInt(p.Vitals().mMoveSpeed));
+    out.exr.attackSpeed = p.Vitals().mAttackSpeed;
+    out.map = p.MapChange().GetFriendMapIndex();
     out.x = p.GetX();
     out.y = p.GetY();
-    out.themeKind = p.mThemeKind;
+    out.themeKind = p.MapChange().mThemeKind;
     out.direction = p.mDirection;
 }
 

@@ -29,7 +29,7 @@ std::uint16_t SaturatedAdd(std::uint16_t points, std::uint32_t more)
 bool CanGainSxp(const cPlayer& player, std::uint32_t amount)
 {
     return amount != 0 && !player.Resets().IsResetPending(cPlayerResets::RESET_SKILL) &&
-           player.GetStopState() != eSTOP_SKILL_RESET;
+           player.States().GetStopState() != eSTOP_SKILL_RESET;
 }
 
 template <class Message>
@@ -41,7 +41,7 @@ void SendSelf(const cPlayer& player, const Message& message)
 // The levels the gain makes; false when it was dropped.
 bool GainSxp(cPlayer& player, std::uint32_t gained)
 {
-    PlayerProgress progress = player.GetProgress();
+    PlayerProgress progress = player.Character().GetProgress();
     const std::uint8_t level = progress.sxpLevel;
     const LevelRecord* record = SxpRecord(level);
     if (record == nullptr)
@@ -52,7 +52,7 @@ bool GainSxp(cPlayer& player, std::uint32_t gained)
         // The top level: the SXP stops one short of the requirement.
         progress.sxp = total < record->mExp ? static_cast<std::uint32_t>(total)
                                             : (record->mExp > 0 ? record->mExp - 1 : 0);
-        player.SetProgress(progress);
+        player.Character().SetProgress(progress);
         return true;
     }
     std::uint32_t levels = 0;
@@ -73,7 +73,7 @@ bool GainSxp(cPlayer& player, std::uint32_t gained)
     if (levels > 0)
         return SxpLevelUp(player, static_cast<std::uint8_t>(levels), static_cast<std::uint32_t>(total), false);
     progress.sxp = static_cast<std::uint32_t>(total);
-    player.SetProgress(progress);
+    player.Character().SetProgress(progress);
     return true;
 }
 } // namespace
@@ -82,14 +82,14 @@ void AddSxp(cPlayer& player, std::uint32_t amount, bool)
 {
     if (!CanGainSxp(player, amount) || !GainSxp(player, amount))
         return;
-    SendSelf(player, MsgExpGain{{NM_PLAYER, NM_PLAYER_SXP}, amount, player.GetProgress().sxp});
+    SendSelf(player, MsgExpGain{{NM_PLAYER, NM_PLAYER_SXP}, amount, player.Character().GetProgress().sxp});
 }
 
 void AddPartySxp(cPlayer& player, std::uint32_t total, bool withBonus, std::uint32_t ownShare, std::uint32_t)
 {
     if (!CanGainSxp(player, total) || !GainSxp(player, total))
         return;
-    const std::uint32_t sxp = player.GetProgress().sxp;
+    const std::uint32_t sxp = player.Character().GetProgress().sxp;
     if (withBonus && ownShare != 0)
         SendSelf(player, MsgPartyExpGain{{NM_PLAYER, NM_PLAYER_PARTY_SXP}, total, ownShare, sxp});
     else
@@ -99,7 +99,7 @@ void AddPartySxp(cPlayer& player, std::uint32_t total, bool withBonus, std::uint
 bool SxpLevelUp(cPlayer& player, std::uint8_t levels, std::uint32_t rest, bool byCommand)
 {
     const LevelScript* table = LEVELSCRIPT;
-    PlayerProgress progress = player.GetProgress();
+    PlayerProgress progress = player.Character().GetProgress();
     const std::uint32_t newLevel = std::uint32_t{progress.sxpLevel} + levels;
     if (table == nullptr || newLevel > table->mMaxSxpLevel)
         return false;
@@ -108,7 +108,7 @@ bool SxpLevelUp(cPlayer& player, std::uint8_t levels, std::uint32_t rest, bool b
     progress.skillPoints = SaturatedAdd(progress.skillPoints, SKILL_POINTS_PER_LEVEL * levels);
     progress.totalSkillPoints = SaturatedAdd(progress.totalSkillPoints, SKILL_POINTS_PER_LEVEL * levels);
     progress.sxp = rest;
-    player.SetProgress(progress);
+    player.Character().SetProgress(progress);
     // The record of a save in flight was built before the level rose: the next frame's save stores it.
     if (player.Save().IsSavePending())
         player.Save().SaveSoon();

@@ -2,7 +2,7 @@
 #include "GameSrv/player/Player.h"
 #include "GameSrv/protocol/PlayerProtocol.h"
 
-bool cPlayer::SkillPointMinus(std::uint16_t points)
+bool cPlayerExperience::SkillPointMinus(std::uint16_t points)
 {
     if (mProgress.skillPoints < points)
         return false;
@@ -10,15 +10,15 @@ bool cPlayer::SkillPointMinus(std::uint16_t points)
     return true;
 }
 
-void cPlayer::AddSkillPoint(std::uint16_t points)
+void cPlayerExperience::AddSkillPoint(std::uint16_t points)
 {
     mProgress.skillPoints = static_cast<std::uint16_t>(mProgress.skillPoints + points);
 }
 
-void cPlayer::SendSkillPoint()
+void cPlayerExperience::SendSkillPoint()
 {
     // The points spent per tree are not counted yet: every tree shows 0.
     const MsgSkillPoint message{{NM_PLAYER, NM_PLAYER_SKILL_POINT}, mProgress.skillPoints,
                                 mProgress.totalSkillPoints, 5, {}};
-    SendSelf(&message, sizeof(message));
+    mPlayer.SendSelf(&message, sizeof(message));
 }

@@ -23,13 +23,13 @@ bool IgnoresBusy(std::uint8_t next)
 // The casting condition kind a cancelled cast carries, by condition index.
 void CancelCast(cPlayer& player, std::uint8_t kind)
 {
-    if (player.GetState() == eOBJECT_STATE_ATTACK)
+    if (player.States().GetState() == eOBJECT_STATE_ATTACK)
         if (cSkillUsePort* skills = SKILLUSEPORT)
             skills->CastSkillCancel(player.GetObjectKey(), 0, kind);
 }
 } // namespace
 
-bool cPlayer::IsChangeState(std::uint8_t next, std::uint8_t arg) const
+bool cPlayerStates::IsChangeState(std::uint8_t next, std::uint8_t arg) const
 {
     const bool busyExempt = IgnoresBusy(next) || (next == eOBJECT_STATE_STOP && mExr.stopState == eSTOP_BUSY);
     if (!busyExempt && static_cast<std::int32_t>(mBusyUntil - PlayerNow()) > 0)
@@ -55,55 +55,51 @@ bool cPlayer::IsChangeState(std::uint8_t next, std::uint8_t arg) const
     }
 }
 
-bool cPlayer::ChangeState(std::uint8_t next, std::uint8_t arg)
+bool cPlayerStates::ChangeState(std::uint8_t next, std::uint8_t arg)
 {
     mVehicleEnded = false;
     if (!IsChangeState(next, arg))
         return false;
     LeaveState(next);
     if (next != eOBJECT_STATE_MOVE && next != ePLAYER_STATE_PUSHPULL && next != ePLAYER_STATE_RUSH)
-        mMovement.SaveLastPosition();
+        mPlayer.mMovement.SaveLastPosition();
     EnterState(next);
     mExr.state = next;
     return true;
 }
 
-void cPlayer::LeaveState(std::uint8_t next)
+void cPlayerStates::LeaveState(std::uint8_t next)
 {
     switch (mExr.state)
     {
     case eOBJECT_STATE_MOVE:
-        mMovement.ClearSlowDown();
+        mPlayer.mMovement.ClearSlowDown();
         break;
     case eOBJECT_STATE_ATTACK: mAttackTarget = ObjectKey{}; break;
     case eOBJECT_STATE_DIE:
         mResurrectionSet = 0;
         mResurrectionValue1 = mResurrectionValue2 = 0;
         mAttackTarget = ObjectKey{};
-        mNextRegen = PlayerNow() + REGEN_STANDING_MS;
+        mPlayer.Vitals().mNextRegen = PlayerNow() + REGEN_STANDING_MS;
         break;
     case eOBJECT_STATE_STOP:
         if (next == eOBJECT_STATE_DIE || next == ePLAYER_STATE_PUSHPULL)
         {
             switch (mExr.stopState)
             {
-            case eSTOP_TAROT_READER:
-            case eSTOP_TAROT_OPEN:
-            case eSTOP_TAROT_WAIT:
-            case eSTOP_TAROT_READ: EndTarot(); break;
-            case eSTOP_STALL_OPEN: CloseStall(); break;
-            case eSTOP_STALL_VISIT: LeaveStall(); break;
+            case eSTOP_STALL_OPEN: mPlayer.Trade().CloseStall(); break;
+            case eSTOP_STALL_VISIT: mPlayer.Trade().LeaveStall(); break;
             default: break;
             }
         }
         mExr.stopState = eSTOP_NONE;
         break;
-    case ePLAYER_STATE_SITDOWN: mNextRegen = PlayerNow() + REGEN_STANDING_MS; break;
+    case ePLAYER_STATE_SITDOWN: mPlayer.Vitals().mNextRegen = PlayerNow() + REGEN_STANDING_MS; break;
     default: break;
     }
 }
 
-void cPlayer::EnterState(std::uint8_t next)
+void cPlayerStates::EnterState(std::uint8_t next)
 {
     switch (next)
     {
@@ -117,32 +113,22 @@ void cPlayer::EnterState(std::uint8_t next)
         }
         break;
     case eOBJECT_STATE_DIE:
-        CloseNpcWindow();
+        mPlayer.CloseNpcWindow();
         mDeathTime = PlayerNow();
         mDeathPauseEnd = mDeathTime + DEATH_PAUSE_MS;
-        std::memset(mSurround, 0, sizeof(mSurround));
-        ReleaseDieInfluence();
-        ReleaseMonsterThreat();
-        if (mGatheringIdx != 0)
-        {
-            CancelGathering();
-            mGatheringIdx = 0;
-        }
-        CancelItemExchange(0);
-        CancelPendingRequests();
+        std::memset(mPlayer.Vitals().mSurround, 0, sizeof(mPlayer.Vitals().mSurround));
+        mPlayer.Influences().ReleaseDieInfluence();
+        mPlayer.Character().SetGatheringIdx(0);
+        mPlayer.Trade().CancelItemExchange(0);
         break;
-    case eOBJECT_STATE_STOP: CancelItemExchange(1); break;
+    case eOBJECT_STATE_STOP: mPlayer.Trade().CancelItemExchange(1); break;
     case ePLAYER_STATE_PUSHPULL:
-        mNpcIdx = 0;
-        if (mGatheringIdx != 0)
-        {
-            CancelGathering();
-            mGatheringIdx = 0;
-        }
-        CancelItemExchange(0);
+        mPlayer.mNpcIdx = 0;
+        mPlayer.Character().SetGatheringIdx(0);
+        mPlayer.Trade().CancelItemExchange(0);
         break;
     case ePLAYER_STATE_SITDOWN:
-        mNextRegen = PlayerNow() + REGEN_SEATED_MS;
+        mPlayer.Vitals().mNextRegen = PlayerNow() + REGEN_SEATED_MS;
         if (mExr.vehicleIdx != 0)
             EndVehicle("ePLAYER_STATE_SITDOWN");
         break;
@@ -158,11 +144,11 @@ void cPlayer::EnterState(std::uint8_t next)
     }
 }
 
-void cPlayer::EndVehicle(const char* stateName)
+void cPlayerStates::EndVehicle(const char* stateName)
 {
     cServerLog::WriteLog("cPlayer::ChangeState %s mPlayerExrInfo.mVehicleIdx[%d,%d][%d] != 0", stateName,
-                           GetObjectId(), mExr.state, mExr.vehicleIdx);
-    mLooks.VehicleOff();
+                           mPlayer.GetObjectId(), mExr.state, mExr.vehicleIdx);
+    mPlayer.mLooks.VehicleOff();
 }
 
 void cPlayer::CloseNpcWindow()
@@ -170,26 +156,19 @@ void cPlayer::CloseNpcWindow()
     SetNpcIdx(0);
 }
 
-void cPlayer::CancelPendingRequests()
-{
-    if (IsRequest())
-        CancelRequest();
-    CancelDuelRequest();
-}
-
-void cPlayer::StartRequestRejection(std::uint32_t kind)
+void cPlayerStates::StartRequestRejection(std::uint32_t kind)
 {
     if (mRejection != eREJECTION_NONE)
         cServerLog::WriteLog("cPlayer::StartRequestRejection[%d,%d,%d] member[%d] input[%d]", mExr.state,
-                               mExr.stopState, GetObjectId(), mRejection, kind);
+                               mExr.stopState, mPlayer.GetObjectId(), mRejection, kind);
     mRejection = kind;
 }
 
-void cPlayer::EndRequestRejection(std::uint32_t kind)
+void cPlayerStates::EndRequestRejection(std::uint32_t kind)
 {
     if (mRejection != kind)
         cServerLog::WriteLog("cPlayer::EndRequestRejection[%d,%d,%d] member[%d] input[%d]", mExr.state,
-                               mExr.stopState, GetObjectId(), mRejection, kind);
+                               mExr.stopState, mPlayer.GetObjectId(), mRejection, kind);
     if (mExr.state == eOBJECT_STATE_STOP && mExr.stopState == eSTOP_BUSY && kind == eREJECTION_LOCK)
     {
         mVehicleEnded = false;
@@ -197,51 +176,51 @@ void cPlayer::EndRequestRejection(std::uint32_t kind)
         {
             // Leaving the busy stop: nothing of another activity is running, so only the sub-state goes.
             mExr.state = eOBJECT_STATE_IDLE;
-            mMovement.SaveLastPosition();
+            mPlayer.mMovement.SaveLastPosition();
         }
     }
     mExr.stopState = eSTOP_NONE;
     mRejection = eREJECTION_NONE;
 }
 
-bool cPlayer::IsLockedState() const
+bool cPlayerStates::IsLockedState() const
 {
     return mRejection == eREJECTION_LOCK && mExr.state == eOBJECT_STATE_STOP && mExr.stopState == eSTOP_BUSY;
 }
 
-void cPlayer::EnterBusyState(bool)
+void cPlayerStates::EnterBusyState(bool)
 {
     if (mExr.state == eOBJECT_STATE_STOP && mExr.stopState == eSTOP_STALL_OPEN)
-        CloseStall();
+        mPlayer.Trade().CloseStall();
     if (mExr.state != eOBJECT_STATE_STOP && IsChangeState(eOBJECT_STATE_STOP, 0))
     {
         LeaveState(eOBJECT_STATE_STOP);
-        mMovement.SaveLastPosition();
+        mPlayer.mMovement.SaveLastPosition();
         EnterState(eOBJECT_STATE_STOP);
         mExr.state = eOBJECT_STATE_STOP;
     }
     mExr.stopState = eSTOP_BUSY;
 }
 
-void cPlayer::LeaveStallAndEnterBusyState()
+void cPlayerStates::LeaveStallAndEnterBusyState()
 {
     if (mExr.state == eOBJECT_STATE_STOP && mExr.stopState == eSTOP_STALL_VISIT)
-        LeaveStall();
+        mPlayer.Trade().LeaveStall();
     EnterBusyState();
 }
 
-void cPlayer::ShutdownChangeState()
+void cPlayerStates::ShutdownChangeState()
 {
     if (IsLockedState())
         return;
-    cServerLog::WriteLog("cPlayer::ShutdownChangeState( %d[%d,%d,%d] )", GetObjectId(), mExr.state,
+    cServerLog::WriteLog("cPlayer::ShutdownChangeState( %d[%d,%d,%d] )", mPlayer.GetObjectId(), mExr.state,
                            mExr.stopState, mRejection);
     mExr.state = eOBJECT_STATE_STOP;
     mExr.stopState = eSTOP_BUSY;
     mRejection = eREJECTION_LOCK;
 }
 
-void cPlayer::SetResurrectionInfluence(std::uint8_t set, std::uint32_t value)
+void cPlayerStates::SetResurrectionInfluence(std::uint8_t set, std::uint32_t value)
 {
     mResurrectionSet = set;
     mResurrectionValue1 = value;
@@ -249,7 +228,7 @@ void cPlayer::SetResurrectionInfluence(std::uint8_t set, std::uint32_t value)
         mResurrectionValue2 = 0;
 }
 
-void cPlayer::SetResurrectionInfluenceValue(std::uint32_t value)
+void cPlayerStates::SetResurrectionInfluenceValue(std::uint32_t value)
 {
     if (mResurrectionSet != 0)
         mResurrectionValue2 = value;
@@ -291,14 +270,7 @@ void cPlayer::SetConditionState(const std::uint32_t (&conditions)[CONDITION_COUN
             SendAround(&message, sizeof(message));
             if (!set)
                 break;
-            if (mExr.state == ePLAYER_STATE_GATHERING)
-                CancelGathering();
-            else if (mExr.state == eOBJECT_STATE_STOP && mExr.stopState == eSTOP_ENCHANT)
-                StopEnchant();
-            else if (mExr.state == eOBJECT_STATE_STOP && mExr.stopState == eSTOP_MIX)
-                StopMix();
-            else
-                CancelCast(*this, 0);
+            CancelCast(*this, 0);
             break;
         }
         case 18: {

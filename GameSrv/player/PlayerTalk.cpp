@@ -39,5 +39,5 @@ bool cPlayerTalk::SetCharacterBlock(std::uint8_t on, std::uint32_t seconds, std:
 
 std::uint16_t TalkJob(const cPlayer& player)
 {
-    return static_cast<std::uint16_t>(player.GetCharacterRecord().job);
+    return static_cast<std::uint16_t>(player.Character().GetCharacterRecord().job);
 }

@@ -63,15 +63,15 @@ std::uint32_t cPlayerTrial::TrialCheck(PerSocketContext* connection, bool gameMa
         return TRIAL_WRONG_MAP;
     if (!gameMaster && mState.waitEnd > now)
         return TRIAL_WAIT;
-    if (target.GetStateDie() || target.GetState() == eOBJECT_STATE_STOP || target.MapChange().IsMapChange())
+    if (target.GetStateDie() || target.States().GetState() == eOBJECT_STATE_STOP || target.MapChange().IsMapChange())
         return TRIAL_REFUSED;
-    if (player.GetDuelIdx() != 0 || target.GetDuelIdx() != 0)
+    if (player.Attack().GetDuelIdx() != 0 || target.Attack().GetDuelIdx() != 0)
         return TRIAL_REFUSED;
     if (target.Trial().mState.immunityEnd > now)
         return TRIAL_IMMUNE;
     if (target.Trial().IsAutoTrial() || IsAutoTrial())
         return TRIAL_BUSY;
-    if (player.IsFieldPVPMap() && target.IsFieldPVPMap() && target.Trial().mState.hitPlayer &&
+    if (player.Attack().IsFieldPVPMap() && target.Attack().IsFieldPVPMap() && target.Trial().mState.hitPlayer &&
         Within(target.Trial().mState.lastPlayerHit, TRIAL_RECENT_MS))
         return TRIAL_FIELD_PVP;
     if (!target.Trial().mState.hunted || !Within(target.Trial().mState.lastHunt, TRIAL_RECENT_MS))

@@ -1,8 +1,7 @@
 // The player's share of the world frame, in its order: the answers to the frame's move requests and the walking
 // steps (PlayerMoveSteps.cpp), the state step, regeneration, the emote timer (PlayerLooks.cpp), the exchange
-// distance, the influence lists, the periodic save, the consignment and mail checks, the played hour, item bills,
-// the item-get flush, carried weight, item duties, cash influences, the summoned-monster check, the field-PvP lists
-// and the internet-cafe hour. Each duty compares its due time with the game time, so a frame without due duties
+// distance, the periodic save, the consignment and mail checks, the played hour, item bills, cash influences, the
+// trial, the field-PvP lists and the internet-cafe minutes. Each duty compares its due time with the game time, so a frame without due duties
 // costs a few comparisons.
 #include "GameSrv/services/WorldServices.h"
 #include "GameSrv/player/Player.h"
@@ -22,13 +21,12 @@ bool Passed(std::uint32_t now, std::uint32_t time)
 }
 } // namespace
 
-void cPlayer::ArmUpdateDuties(std::uint32_t now)
+void cPlayerDuties::ArmUpdateDuties(std::uint32_t now)
 {
-    mNextAgentCheck = mConstructionTime + CHECK_EVERY_MS;
+    mNextAgentCheck = mPlayer.mConstructionTime + CHECK_EVERY_MS;
     mAgentCheckOn = true;
-    mNextMailCheck = mConstructionTime + CHECK_EVERY_MS;
+    mNextMailCheck = mPlayer.mConstructionTime + CHECK_EVERY_MS;
     mCafeMs = 0;
-    mWeightStale = true;
     if (Passed(now, mNextAgentCheck))
         mNextAgentCheck = mNextMailCheck = now + CHECK_EVERY_MS;
 }
@@ -37,8 +35,8 @@ void cPlayer::Update(std::uint32_t elapsed, std::uint32_t)
 {
     const std::uint32_t now = PlayerNow();
     // Every change of the frame so far (equipment, influences) is taken in one recalculation.
-    if (mStatusStale)
-        RecalcPlayerStatus();
+    if (mCombat.IsStatusRecalcMarked())
+        mCombat.RecalcPlayerStatus();
     mMovement.AnswerMoveRequest();
     switch (mExr.state)
     {
@@ -50,17 +48,16 @@ void cPlayer::Update(std::uint32_t elapsed, std::uint32_t)
     case eOBJECT_STATE_ATTACK:
         if (const cSkillUsePort* skills = SKILLUSEPORT;
             skills == nullptr || !skills->IsUsingSkill(GetObjectType(), GetObjectId()))
-            ChangeToIdle();
+            mStates.ChangeToIdle();
         break;
-    case eOBJECT_STATE_STOP: StepStop(now); break;
+    case eOBJECT_STATE_STOP: mStates.StepStop(now); break;
     case ePLAYER_STATE_PUSHPULL: mMovement.StepPushed(elapsed); break;
     case ePLAYER_STATE_RUSH: mMovement.StepRush(elapsed); break;
     default: break;
     }
-    RegenHPMP();
+    mVitals.RegenHPMP();
     mLooks.UpdateEmote(now);
-    CheckExchangeDistance();
-    ProcessInfluenceLists(now);
+    mTrade.CheckExchangeDistance();
     const cWorldServices* game = WorldServices();
     const bool pvpServer = game != nullptr && game->GetServerType() == _E_ST_ID_PVP_;
     if (!pvpServer && !mSave.IsSavePending() && Passed(now, mSave.GetNextSaveTime()))
@@ -68,38 +65,26 @@ void cPlayer::Update(std::uint32_t elapsed, std::uint32_t)
         mSave.SetNextSaveTime(now + SAVE_EVERY_MS);
         mSave.CharacterUpdate(0, eUPDATE_PROCESS);
     }
-    UpdateChecks(elapsed, now);
-    ProcessItemBills();
-    FlushItemGet();
-    if (mWeightStale)
-    {
-        UpdateCarriedWeight();
-        mWeightStale = false;
-    }
-    UpdateDutyItem();
-    SaveCashInfluences(now);
+    mDuties.UpdateChecks(elapsed, now);
+    mDuties.ProcessItemBills();
+    mInfluences.SaveCashInfluences(now);
     // A failed trial, or one whose answer time ran out, ends as failed.
     if (mTrial.IsTrialOver())
         mTrial.TrialReject(1);
-    CheckSummonedMonsters(now);
     mAttack.UpdateFieldPvP(now);
-    UpdateCafeHour(elapsed);
+    mDuties.UpdateCafeHour(elapsed);
 }
 
-void cPlayer::ChangeToIdle()
+void cPlayerStates::ChangeToIdle()
 {
     if (!ChangeState(eOBJECT_STATE_IDLE, 0))
-        cServerLog::WriteLog("Player[%d] Update ChangeState( eOBJECT_STATE_IDLE ) == false", GetObjectId());
+        cServerLog::WriteLog("Player[%d] Update ChangeState( eOBJECT_STATE_IDLE ) == false", mPlayer.GetObjectId());
 }
 
-void cPlayer::StepStop(std::uint32_t now)
+void cPlayerStates::StepStop(std::uint32_t now)
 {
     switch (mExr.stopState)
     {
-    case eSTOP_TAROT_OPEN: EndTarotCheck(); break;
-    case eSTOP_NPC_TALK: DisjoinCheck(now); break;
-    case eSTOP_ENCHANT: ItemEnhancedEnd(); break;
-    case eSTOP_MIX: ItemMixProcess(); break;
     case eSTOP_GM_STOP:
         if (mGMStopEnd != 0 && static_cast<std::int32_t>(now - mGMStopEnd) >= 0)
         {
@@ -112,7 +97,7 @@ void cPlayer::StepStop(std::uint32_t now)
     }
 }
 
-void cPlayer::UpdateChecks(std::uint32_t elapsed, std::uint32_t now)
+void cPlayerDuties::UpdateChecks(std::uint32_t elapsed, std::uint32_t now)
 {
     if (mAgentCheckOn && Passed(now, mNextAgentCheck))
     {
@@ -125,23 +110,21 @@ void cPlayer::UpdateChecks(std::uint32_t elapsed, std::uint32_t now)
         PostMailCheck();
     }
     mPlayedMs += elapsed;
-    if (mPlayedMs > HOUR_MS && mGameIn)
+    if (mPlayedMs > HOUR_MS && mPlayer.mGameIn)
     {
         PostItemTimeEvent();
         mPlayedMs -= HOUR_MS;
     }
 }
 
-void cPlayer::UpdateCafeHour(std::uint32_t elapsed)
+void cPlayerDuties::UpdateCafeHour(std::uint32_t elapsed)
 {
-    if (mCafeKind != CAFE_KIND_HOURLY || !mGameIn)
+    if (mCafeKind != CAFE_KIND_HOURLY || !mPlayer.mGameIn)
         return;
     mCafeMs += elapsed;
-    while (mCafeMs > CAFE_MINUTE_MS && !mCafeMailPending)
+    while (mCafeMs > CAFE_MINUTE_MS)
     {
         mCafeMs -= CAFE_MINUTE_MS;
         ++mCafeMinutes;
-        if (mCafeMinutes % 60 == 0)
-            mCafeMailPending = PostCafeEventMail();
     }
 }

@@ -15,7 +15,7 @@ namespace
 constexpr float USER_PORTAL_REACH = 300.0f;
 } // namespace
 
-void cPlayer::SetUserPortal(std::uint32_t portal)
+void cPlayerMapChange::SetUserPortal(std::uint32_t portal)
 {
     // Portal ids are never reused: an old one that has expired meanwhile is simply not found again.
     if (cObjectManager* objects = OBJECTMANAGER; objects != nullptr && mUserPortal != 0 && mUserPortal != portal)
@@ -31,7 +31,7 @@ eUserPortalResult cPlayerMapChange::ItemMapChange(std::uint32_t portalObjectId)
         cServerLog::WriteLog("cPlayer::ItemMapChange[%d] mMapChange == true", mPlayer.GetObjectId());
         return R::Refused;
     }
-    if (mPlayer.IsRequestRejection() || !IsMapChangeState())
+    if (mPlayer.States().IsRequestRejection() || !IsMapChangeState())
         return R::Refused;
     const cGridManager* grid = GRIDMANAGER;
     auto* portal = grid != nullptr ? dynamic_cast<cUserPortal*>(grid->GetUserPortal(portalObjectId)) : nullptr;
@@ -70,8 +70,8 @@ eUserPortalResult cPlayerMapChange::ItemMapChange(std::uint32_t portalObjectId)
         return R::Done;
     case _E_ST_ID_THEME_:
         MoveAtOnce(target);
-        mPlayer.SetMapChangeTarget(target);
-        mPlayer.InfluenceProcessPause();
+        SetMapChangeTarget(target);
+        mPlayer.Influences().InfluenceProcessPause();
         return R::Done;
     case _E_ST_ID_TUTORIAL_:
         cServerLog::WriteLog("cPlayer::ItemMapChange[%d] NETWORK2->GetServerType(%d) == _E_ST_ID_TUTORIAL_",

@@ -23,13 +23,13 @@ constexpr std::uint8_t SURROUND_ORDER[SURROUND_PLACES] = {4, 0, 2, 8, 6, 1, 5, 7
 constexpr std::uint8_t SURROUND_FRONT = 4;
 } // namespace
 
-void cPlayer::SetHP(std::uint32_t hp)
+void cPlayerVitals::SetHP(std::uint32_t hp)
 {
     mExr.hp = hp;
     mExr.maxHp = std::max(std::uint32_t{mExr.maxHp}, hp);
 }
 
-void cPlayer::SetMP(std::uint32_t mp)
+void cPlayerVitals::SetMP(std::uint32_t mp)
 {
     mExr.mp = mp;
     mExr.maxMp = std::max(std::uint32_t{mExr.maxMp}, mp);
@@ -46,14 +46,14 @@ void cPlayer::HPUse(std::uint32_t amount, std::uint8_t send)
         // A use never kills: at least 1 is left.
         mExr.hp = std::max<std::uint32_t>(mExr.hp - amount, 1);
     if (send == 1)
-        SendHP();
+        Vitals().SendHP();
 }
 
 void cPlayer::MPUse(std::uint32_t amount, std::uint8_t send)
 {
     mExr.mp -= std::min(amount, std::uint32_t{mExr.mp});
     if (send == 1)
-        SendMP();
+        Vitals().SendMP();
 }
 
 void cPlayer::HPAdd(std::uint32_t amount, std::uint32_t send, std::uint32_t sourceType, std::uint32_t sourceId,
@@ -63,12 +63,10 @@ void cPlayer::HPAdd(std::uint32_t amount, std::uint32_t send, std::uint32_t sour
         return;
     const std::uint32_t applied = std::min(amount, mExr.maxHp - mExr.hp);
     mExr.hp += applied;
-    if (IsPlayerType(static_cast<std::uint8_t>(sourceType)) && threat != 0)
-        DrawHealThreat(ObjectKey{static_cast<std::uint8_t>(sourceType), sourceId}, applied);
     if (IsPlayerType(static_cast<std::uint8_t>(sourceType)) && threat == 2)
         mAttack.FieldPvPHealed(ObjectKey{static_cast<std::uint8_t>(sourceType), sourceId});
     if (send == 1)
-        SendHP();
+        Vitals().SendHP();
 }
 
 void cPlayer::MPDamage(std::uint32_t sourceType, std::uint32_t sourceId, std::uint32_t amount, std::uint32_t send)
@@ -76,11 +74,11 @@ void cPlayer::MPDamage(std::uint32_t sourceType, std::uint32_t sourceId, std::ui
     if (cInfluencePort* skills = INFLUENCEPORT)
         skills->CheckActInfluence(3, this, nullptr);
     mExr.mp -= std::min(amount, std::uint32_t{mExr.mp});
-    DeleteDieInfluences(2);
+    Influences().DeleteDieInfluences(2);
     if (IsPlayerType(static_cast<std::uint8_t>(sourceType)))
-        FieldPvPDamage(ObjectKey{static_cast<std::uint8_t>(sourceType), sourceId});
+        Attack().FieldPvPDamage(ObjectKey{static_cast<std::uint8_t>(sourceType), sourceId});
     if (send == 1)
-        SendMP();
+        Vitals().SendMP();
 }
 
 void cPlayer::MPAdd(std::uint32_t amount, std::uint32_t send)
@@ -89,36 +87,36 @@ void cPlayer::MPAdd(std::uint32_t amount, std::uint32_t send)
         return;
     mExr.mp += std::min(amount, mExr.maxMp - mExr.mp);
     if (send == 1)
-        SendMP();
+        Vitals().SendMP();
 }
 
-void cPlayer::RestoreHPMP()
+void cPlayerVitals::RestoreHPMP()
 {
     if (mKeptHp == 0 || mKeptMp == 0)
         return;
     RaiseMaximaToKept();
     if (mExr.hp < mKeptHp)
-        HPAdd(mKeptHp - mExr.hp, 1, GetObjectType(), GetObjectId(), 0, 0);
+        mPlayer.HPAdd(mKeptHp - mExr.hp, 1, mPlayer.GetObjectType(), mPlayer.GetObjectId(), 0, 0);
     if (mExr.mp < mKeptMp)
-        MPAdd(mKeptMp - mExr.mp, 1);
+        mPlayer.MPAdd(mKeptMp - mExr.mp, 1);
     mKeptHp = mKeptMp = 0;
 }
 
-void cPlayer::RaiseMaximaToKept()
+void cPlayerVitals::RaiseMaximaToKept()
 {
     mExr.maxHp = std::max(std::uint32_t{mExr.maxHp}, mKeptHp);
     mExr.maxMp = std::max(std::uint32_t{mExr.maxMp}, mKeptMp);
 }
 
-void cPlayer::SetRegeneration(float hp, float mp)
+void cPlayerVitals::SetRegeneration(float hp, float mp)
 {
     mRegenHp = hp;
     mRegenMp = mp;
 }
 
-void cPlayer::RegenHPMP()
+void cPlayerVitals::RegenHPMP()
 {
-    if (!mGameIn || GetStateDie())
+    if (!mPlayer.mGameIn || mPlayer.GetStateDie())
         return;
     if (mExr.maxHp == 0)
     {
@@ -142,56 +140,56 @@ void cPlayer::RegenHPMP()
     const auto hp = static_cast<std::uint32_t>(std::max(FloatToInt(hpGain), 0));
     const auto mp = static_cast<std::uint32_t>(std::max(FloatToInt(mpGain), 0));
     if (hp != 0)
-        HPAdd(hp, 1, GetObjectType(), GetObjectId(), 0, 0);
+        mPlayer.HPAdd(hp, 1, mPlayer.GetObjectType(), mPlayer.GetObjectId(), 0, 0);
     if (mp != 0)
-        MPAdd(mp, 1);
+        mPlayer.MPAdd(mp, 1);
 }
 
-void cPlayer::SendHP()
+void cPlayerVitals::SendHP()
 {
-    const MsgPlayerHP message{{NM_PLAYER, NM_PLAYER_HP}, GetObjectId(), mExr.hp, mExr.maxHp,
-                              static_cast<std::uint8_t>(GetStateDie() ? 1 : 0)};
-    SendAround(&message, sizeof(message));
+    const MsgPlayerHP message{{NM_PLAYER, NM_PLAYER_HP}, mPlayer.GetObjectId(), mExr.hp, mExr.maxHp,
+                              static_cast<std::uint8_t>(mPlayer.GetStateDie() ? 1 : 0)};
+    mPlayer.SendAround(&message, sizeof(message));
 }
 
-void cPlayer::SendMP()
+void cPlayerVitals::SendMP()
 {
-    const MsgPlayerMP message{{NM_PLAYER, NM_PLAYER_MP}, GetObjectId(), mExr.mp, mExr.maxMp};
-    SendAround(&message, sizeof(message));
+    const MsgPlayerMP message{{NM_PLAYER, NM_PLAYER_MP}, mPlayer.GetObjectId(), mExr.mp, mExr.maxMp};
+    mPlayer.SendAround(&message, sizeof(message));
 }
 
-void cPlayer::SendMaxHP()
+void cPlayerVitals::SendMaxHP()
 {
-    const MsgPlayerWordPair message{{NM_PLAYER, NM_PLAYER_MAXHP}, GetObjectId(), mExr.maxHp};
-    SendAround(&message, sizeof(message));
+    const MsgPlayerWordPair message{{NM_PLAYER, NM_PLAYER_MAXHP}, mPlayer.GetObjectId(), mExr.maxHp};
+    mPlayer.SendAround(&message, sizeof(message));
 }
 
-void cPlayer::SendMaxMP()
+void cPlayerVitals::SendMaxMP()
 {
-    const MsgPlayerWordPair message{{NM_PLAYER, NM_PLAYER_MAXMP}, GetObjectId(), mExr.maxMp};
-    SendAround(&message, sizeof(message));
+    const MsgPlayerWordPair message{{NM_PLAYER, NM_PLAYER_MAXMP}, mPlayer.GetObjectId(), mExr.maxMp};
+    mPlayer.SendAround(&message, sizeof(message));
 }
 
-void cPlayer::SendObjectSize()
+void cPlayerVitals::SendObjectSize()
 {
-    const MsgPlayerSize message{{NM_PLAYER, NM_PLAYER_OBJECT_SIZE}, GetObjectId(), mExr.sizePer};
-    SendAround(&message, sizeof(message));
+    const MsgPlayerSize message{{NM_PLAYER, NM_PLAYER_OBJECT_SIZE}, mPlayer.GetObjectId(), mExr.sizePer};
+    mPlayer.SendAround(&message, sizeof(message));
 }
 
-void cPlayer::SendMoveSpeed()
+void cPlayerVitals::SendMoveSpeed()
 {
-    const MsgPlayerWordPair message{{NM_PLAYER, NM_PLAYER_MOVE_SPEED}, GetObjectId(), GetMoveSpeed()};
-    SendAround(&message, sizeof(message));
+    const MsgPlayerWordPair message{{NM_PLAYER, NM_PLAYER_MOVE_SPEED}, mPlayer.GetObjectId(), mPlayer.GetMoveSpeed()};
+    mPlayer.SendAround(&message, sizeof(message));
 }
 
-void cPlayer::SendAttackSpeed()
+void cPlayerVitals::SendAttackSpeed()
 {
-    MsgPlayerWordPair message{{NM_PLAYER, NM_PLAYER_ATTACK_SPEED}, GetObjectId(), 0};
+    MsgPlayerWordPair message{{NM_PLAYER, NM_PLAYER_ATTACK_SPEED}, mPlayer.GetObjectId(), 0};
     std::memcpy(&message.value, &mAttackSpeed, sizeof(message.value));
-    SendAround(&message, sizeof(message));
+    mPlayer.SendAround(&message, sizeof(message));
 }
 
-void cPlayer::GetFixedObjectSize(std::int16_t percent)
+void cPlayerVitals::GetFixedObjectSize(std::int16_t percent)
 {
     if (percent < -100)
     {
@@ -207,7 +205,7 @@ void cPlayer::GetFixedObjectSize(std::int16_t percent)
     }
 }
 
-std::uint8_t cPlayer::GetSurroundSlot(std::uint8_t current)
+std::uint8_t cPlayerVitals::GetSurroundSlot(std::uint8_t current)
 {
     if (current == SURROUND_FRONT)
         return SURROUND_FRONT;
@@ -229,7 +227,7 @@ std::uint8_t cPlayer::GetSurroundSlot(std::uint8_t current)
     return SURROUND_NONE;
 }
 
-void cPlayer::ReleaseSurroundSlot(std::uint8_t place)
+void cPlayerVitals::ReleaseSurroundSlot(std::uint8_t place)
 {
     if (place < SURROUND_PLACES)
         mSurround[place] = 0;

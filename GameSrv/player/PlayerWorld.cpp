@@ -14,15 +14,15 @@ void cPlayer::InitGameIn()
     mGameIn = true;
     mMovement.SaveLastPosition();
     mNpcIdx = 0;
-    mResurrectionSet = 0;
-    mResurrectionValue1 = mResurrectionValue2 = 0;
+    States().mResurrectionSet = 0;
+    States().mResurrectionValue1 = States().mResurrectionValue2 = 0;
     mSave.SetNextSaveTime(now + SAVE_EVERY_MS);
     mLooks.ClearEmoteEnd();
-    mBusyUntil = 0;
-    mDeathTime = mDeathPauseEnd = 0;
-    mGMStopEnd = 0;
-    mNextRegen = now + REGEN_FIRST_MS;
+    States().mBusyUntil = 0;
+    States().mDeathTime = States().mDeathPauseEnd = 0;
+    States().mGMStopEnd = 0;
+    Vitals().mNextRegen = now + REGEN_FIRST_MS;
     mMovement.ResetMovement();
     mAttack.ResetFieldPvP();
-    ArmUpdateDuties(now);
+    Duties().ArmUpdateDuties(now);
 }

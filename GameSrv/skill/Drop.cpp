@@ -152,7 +152,7 @@ void cDrop::Drop(std::uint32_t monsterId, std::uint32_t ownerId, std::uint32_t p
 
     cPartyPort* parties = PARTYPORT;
     cParty* party = parties ? parties->FindParty(partyIndex) : nullptr;
-    if ((owner->GetProgress().optionBits & OPTION_SOCIAL_NOTICE) != 0)
+    if ((owner->Character().GetProgress().optionBits & OPTION_SOCIAL_NOTICE) != 0)
         DropTwitter(*monster, *owner, party);
 
     std::uint8_t highest = owner->GetLevel();

@@ -24,9 +24,9 @@ namespace
 // A member's money from a kill fills his guild's finance by the guild level's rate.
 void FillGuildFinance(const cPlayer& player, std::uint32_t money)
 {
-    if (player.GetGuildIdx() != 0)
+    if (player.Character().GetGuildIdx() != 0)
         if (cGuildPort* guilds = GUILDPORT)
-            guilds->UpdateGuildFinance(player.GetGuildIdx(), money);
+            guilds->UpdateGuildFinance(player.Character().GetGuildIdx(), money);
 }
 } // namespace
 
@@ -73,7 +73,7 @@ void cDrop::PayAlone(cPlayer& player, cMonster& monster, const cMonsterScript& s
         static_cast<std::uint32_t>(FloatToInt(DropExpIncrease(share.exp, player.GetLevel(), script.mLevel)));
     const auto sxp =
         static_cast<std::uint32_t>(FloatToInt(DropExpIncrease(share.sxp, player.GetLevel(), script.mLevel)));
-    player.AddExp(exp, true, false, true, 0);
+    player.Experience().AddExp(exp, true, false, true, 0);
     AddSxp(player, sxp, true);
     if (share.money >= 1.0f)
     {
@@ -110,8 +110,8 @@ void cDrop::DivideDropValue(cParty& party, const PartyDropSums& sums, cMonster& 
         members.push_back({member->GetLevel(), !member->GetStateDie() && IsInDropRange(member, &monster),
                            PlayerMoneyBonus(*member)});
         highest = std::max(highest, member->GetLevel());
-        if (member->GetGuildIdx() != 0)
-            ++guildCounts[member->GetGuildIdx()];
+        if (member->Character().GetGuildIdx() != 0)
+            ++guildCounts[member->Character().GetGuildIdx()];
     }
     const PartyExpConstants constants{mDropScript->GetPartyExp(101), mDropScript->GetPartyExp(102),
                                       mDropScript->GetPartyExp(103), mDropScript->GetPartyExp(104)};
@@ -126,8 +126,8 @@ void cDrop::DivideDropValue(cParty& party, const PartyDropSums& sums, cMonster& 
         if (!members[i].paid)
             continue;
         cPlayer* member = qualified[i];
-        const std::uint32_t guild = member->GetGuildIdx();
-        member->AddPartyExp(shares[i].expTotal, true, false, shares[i].expBase, shares[i].expExtra,
+        const std::uint32_t guild = member->Character().GetGuildIdx();
+        member->Experience().AddPartyExp(shares[i].expTotal, true, false, shares[i].expBase, shares[i].expExtra,
                             guild != 0 ? guildCounts[guild] : 0);
         AddPartySxp(*member, shares[i].sxpTotal, true, shares[i].sxpBase, shares[i].sxpExtra);
         if (shares[i].money != 0)

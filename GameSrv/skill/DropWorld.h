@@ -16,12 +16,12 @@ inline constexpr std::size_t EXTRA_ITEM_DROP_BONUS = 6;
 
 inline float PlayerMoneyBonus(const cPlayer& player)
 {
-    return player.Status().Extra(EXTRA_MONEY_BONUS);
+    return player.Combat().Status().Extra(EXTRA_MONEY_BONUS);
 }
 
 inline std::uint32_t PlayerItemDropBonus(const cPlayer& player)
 {
-    const float bonus = player.Status().Extra(EXTRA_ITEM_DROP_BONUS);
+    const float bonus = player.Combat().Status().Extra(EXTRA_ITEM_DROP_BONUS);
     return bonus > 0.0f ? static_cast<std::uint32_t>(bonus) : 0;
 }
 

@@ -65,10 +65,10 @@ void cGameSkillUseWorld::SendAround(cBaseObject& object, const void* payload, st
 void cGameSkillUseWorld::SetIdle(cBaseObject& object, const char* failureFormat)
 {
     auto* player = dynamic_cast<cPlayer*>(&object);
-    if (!player || player->ChangeState(eOBJECT_STATE_IDLE) || player->GetStateDie())
+    if (!player || player->States().ChangeState(eOBJECT_STATE_IDLE) || player->GetStateDie())
         return;
-    cServerLog::WriteLog(failureFormat, static_cast<int>(player->GetObjectId()), static_cast<int>(player->GetState()),
-                           static_cast<int>(player->GetStateStop()), static_cast<int>(player->GetRequestRejection()));
+    cServerLog::WriteLog(failureFormat, static_cast<int>(player->GetObjectId()), static_cast<int>(player->States().GetState()),
+                           static_cast<int>(player->States().GetStateStop()), static_cast<int>(player->States().GetRequestRejection()));
 }
 
 bool cGameSkillUseWorld::DuelLastAttack(const ObjectKey& attacker, cBaseObject& target, std::uint32_t damage)
@@ -92,7 +92,7 @@ void cGameSkillUseWorld::OpenUserPortal(cBaseObject& caster, std::uint32_t desti
                                              : nullptr;
     if (portal == nullptr)
         return;
-    player->SetUserPortal(portal->GetObjectId());
+    player->MapChange().SetUserPortal(portal->GetObjectId());
     if (cGridManager* grid = GRIDMANAGER)
         grid->AddUserPortal(portal);
 }

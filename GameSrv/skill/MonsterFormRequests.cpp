@@ -31,7 +31,7 @@ constexpr std::uint32_t MODE_SELF = 1, MODE_HOSTILE = 2, MODE_PLAYERS = 3;
 const sMonsterSkill* FormAttack(const cPlayer& player, std::uint32_t attackType)
 {
     const cSkillScript* script = SKILLSCRIPT;
-    const std::uint32_t form = player.GetExrInfo().chgMonsterIdx;
+    const std::uint32_t form = player.Character().GetExrInfo().chgMonsterIdx;
     return script != nullptr && form != 0 && attackType < FORM_ATTACKS ? script->GetSkill(form, attackType) : nullptr;
 }
 
@@ -41,8 +41,8 @@ MonsterFormCaster FormCasterFacts(cSkillManager& skills, cPlayer& player, float 
     MonsterFormCaster caster;
     caster.id = player.GetObjectId();
     caster.dead = player.GetStateDie() || player.GetStatePushPull();
-    caster.form = player.GetExrInfo().chgMonsterIdx;
-    caster.mayAttack = player.IsChangeState(eOBJECT_STATE_ATTACK, 0);
+    caster.form = player.Character().GetExrInfo().chgMonsterIdx;
+    caster.mayAttack = player.States().IsChangeState(eOBJECT_STATE_ATTACK, 0);
     caster.usingSkill = skills.IsUsingSkill(eOBJECTTYPE_PLAYER, player.GetObjectId());
     caster.mp = player.GetMP();
     caster.place = {player.GetX(), player.GetY(), player.GetHeight()};
@@ -54,7 +54,7 @@ MonsterFormCaster FormCasterFacts(cSkillManager& skills, cPlayer& player, float 
     caster.conditionBlocked = player.IsConditionBlocked(MonsterSkillKind(*skill));
     caster.mpCost = FormAttackMPCost(player, *skill);
     caster.attackReady = player.MonsterForm().IsMonsterAttackReady(attackType);
-    caster.range = player.GetSkillCoefficient(skill->mRange, static_cast<std::uint8_t>(skill->mRangeType), false);
+    caster.range = player.Combat().GetSkillCoefficient(skill->mRange, static_cast<std::uint8_t>(skill->mRangeType), false);
     return caster;
 }
 
@@ -79,7 +79,7 @@ MonsterFormTarget FormTargetFacts(cPlayer& caster, cBaseObject* object)
     target.mayAttackPlayer = target.player && caster.Attack().CanAttackPlayer(object->GetObjectId());
     if (const auto* monster = dynamic_cast<const cMonster*>(object))
     {
-        const std::uint8_t team = caster.GetExrInfo().pvpTeam;
+        const std::uint8_t team = caster.Character().GetExrInfo().pvpTeam;
         target.sameTeamMonster = team != TEAM_ATTACKS_ALL && team == monster->GetPvPTeam();
     }
     if (const auto* member = dynamic_cast<const cPlayer*>(object); member != nullptr && !target.self)
@@ -152,7 +152,7 @@ void PlayerMonSkillRequest(cSkillManager& skills, cPlayer& player, const MsgSkil
         Refuse(world, player, attackType, request.clientTag, SKILL_REQ_SETUP, replyProtocol);
         return;
     }
-    EnterSkillAttack(player, "PlayerMonSkillRequest VehicleAttack[%d,%d,%d]", player.GetExrInfo().chgMonsterIdx,
+    EnterSkillAttack(player, "PlayerMonSkillRequest VehicleAttack[%d,%d,%d]", player.Character().GetExrInfo().chgMonsterIdx,
                      static_cast<std::uint8_t>(attackType));
     uses.AddPlayerSkillObject(player.GetObjectId(), use);
     if (castFlag == 0)
@@ -211,7 +211,7 @@ void PlayerMonPosSkillRequest(cSkillManager& skills, cPlayer& player, const MsgS
         Refuse(world, player, attackType, request.clientTag, SKILL_REQ_SETUP, replyProtocol);
         return;
     }
-    EnterSkillAttack(player, "PlayerMonPosSkillRequest VehicleAttack[%d,%d,%d]", player.GetExrInfo().chgMonsterIdx,
+    EnterSkillAttack(player, "PlayerMonPosSkillRequest VehicleAttack[%d,%d,%d]", player.Character().GetExrInfo().chgMonsterIdx,
                      static_cast<std::uint8_t>(attackType));
     uses.AddPlayerSkillObject(player.GetObjectId(), use);
     if (castFlag == 0)

@@ -51,7 +51,7 @@ SkillRequestCaster Caster(cSkillManager& skills, cPlayer& player, const sPlayerS
 {
     SkillRequestCaster caster =
         SkillCasterFacts(skills, player, player.GetX(), player.GetY(), skill, 0, skillIdx, false);
-    caster.requestRejection = player.IsRequestRejection();
+    caster.requestRejection = player.States().IsRequestRejection();
     caster.trialPending = player.Trial().IsAutoTrial();
     return caster;
 }

@@ -20,7 +20,7 @@ constexpr std::uint32_t MODE_PLAYERS = 3;
 
 std::uint32_t FormAttackMPCost(const cPlayer& player, const sMonsterSkill& skill)
 {
-    return player.CalcSkillUseMP(MonsterSkillMPCost(skill));
+    return player.Combat().CalcSkillUseMP(MonsterSkillMPCost(skill));
 }
 
 void StartFormActInfluences(const sMonsterSkill& skill, cPlayer& player, cBaseObject* target)
@@ -38,13 +38,13 @@ void StartFormActInfluences(const sMonsterSkill& skill, cPlayer& player, cBaseOb
 bool cPlayerMonSkillObject::Init(cPlayer& player, const sMonsterSkill& skill, const cDramaturgyScript& dramas,
                                  std::uint32_t uniqueIdx, bool cast, std::uint32_t now)
 {
-    const float speed = player.GetExrInfo().attackSpeed;
+    const float speed = player.Character().GetExrInfo().attackSpeed;
     if (!cMonsterSkillObject::Init(player, skill, dramas, uniqueIdx, cast, speed > 0.0f && speed <= 2.0f ? speed : 1.0f,
                                    now, "cPlayerMonSkillObject[%d] - pDramaInfo == NULL"))
         return false;
     mMonsterForm = 1;
     if (mCastTime != 0)
-        mCastTime = player.CalcSkillCastTime(mCastTime);
+        mCastTime = player.Combat().CalcSkillCastTime(mCastTime);
     mCenterPos[0] = mTargetPos[0] = player.GetX();
     mCenterPos[1] = mTargetPos[1] = player.GetY();
     mTargetPos[2] = player.GetHeight();
@@ -106,7 +106,7 @@ std::uint32_t cPlayerMonSkillObject::BaseDamage(cBaseObject& attacker, const Obj
                                                 const sMonsterSkill& skill)
 {
     auto* player = dynamic_cast<cPlayer*>(&attacker);
-    return player != nullptr ? player->PlayerDamageCalc(target, static_cast<std::uint8_t>(skill.mAttributeType),
+    return player != nullptr ? player->Combat().PlayerDamageCalc(target, static_cast<std::uint8_t>(skill.mAttributeType),
                                                         static_cast<std::uint8_t>(skill.mRangeType), 0, 0, false,
                                                         0.0f, 1.0f)
                              : 0;

@@ -38,7 +38,7 @@ enum eSkillEffect : std::uint32_t
 // The player's attack speed scales the wait for the blow only within (0, 2].
 float SpeedRate(const cPlayer& player)
 {
-    const float speed = player.GetExrInfo().attackSpeed;
+    const float speed = player.Character().GetExrInfo().attackSpeed;
     return speed > 0.0f && speed <= 2.0f ? speed : 1.0f;
 }
 } // namespace
@@ -53,9 +53,9 @@ std::uint8_t cPlayerSkillObject::InitCommon(cPlayer& player, const sPlayerSkill&
     mAttacker = player.GetObjectKey();
     mStartTick = now;
     mMapIdx = player.GetMapIndex();
-    const PlayerCharacterRecord& character = player.GetCharacterRecord();
+    const PlayerCharacterRecord& character = player.Character().GetCharacterRecord();
     const DramaState* drama = dramas.GetPlayerDramaState(
-        skill.mSkillIdx, static_cast<std::uint16_t>(player.Abilities().GetWeaponKind()), character.classGroup,
+        skill.mSkillIdx, static_cast<std::uint16_t>(player.Combat().Abilities().GetWeaponKind()), character.classGroup,
         character.classVariant);
     if (!drama)
     {
@@ -115,7 +115,7 @@ bool cPlayerSkillObject::InitPlayerSkill(const sPlayerSkill& skill, std::uint8_t
         mApplyMode = SKILL_APPLY_DROP_TARGET;
     else if (record.mCodeD == CODE_RESET_COOL_TIMES || record.mCodeE == CODE_RESET_COOL_TIMES)
         mApplyMode = SKILL_APPLY_RESET_COOL_TIMES;
-    mCastTime = castTime == 0 ? 0 : player.CalcSkillCastTime(castTime);
+    mCastTime = castTime == 0 ? 0 : player.Combat().CalcSkillCastTime(castTime);
     if (mCastTime == 0)
     {
         mState = SKILL_STATE_WAIT_HIT;
@@ -166,7 +166,7 @@ bool cPlayerSkillObject::InitPlayerSkillPosition(cPlayer& player, float x, float
         mTargetPos[2] = height;
     const sSkillStep& record = skill.mSteps[step];
     const std::uint32_t shot = SkillShotType(skill);
-    mCastTime = shot == SHOT_TYPE_CASTING ? player.CalcSkillCastTime(SkillStepCastTime(record)) : 0;
+    mCastTime = shot == SHOT_TYPE_CASTING ? player.Combat().CalcSkillCastTime(SkillStepCastTime(record)) : 0;
     if (castFlag == 1)
         mState = SKILL_STATE_CASTING;
     else

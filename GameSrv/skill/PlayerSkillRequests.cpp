@@ -168,8 +168,8 @@ void PlayerRushAfterSkillRequest(cSkillManager& skills, cPlayer& player, const M
     }
     EndRushFollowUp(player.GetObjectId());
     // Out of the rush state only this way.
-    player.ChangeState(eOBJECT_STATE_ATTACK, 2);
-    if (player.GetExrInfo().vehicleIdx != 0)
+    player.States().ChangeState(eOBJECT_STATE_ATTACK, 2);
+    if (player.Character().GetExrInfo().vehicleIdx != 0)
         cServerLog::WriteLog("PlayerObjectSkillRequest VehicleAttack[%d,%d,%d]", player.GetObjectId(),
                                request.skillIdx, request.step);
     uses.AddPlayerSkillObject(player.GetObjectId(), use);

@@ -44,8 +44,8 @@ const cLoadedSkillTables TABLES;
 std::uint8_t LearnLevel(cPlayer& player)
 {
     const cWorldServices* game = WorldServices();
-    if (game && game->GetServerType() == _E_ST_ID_PVP_ && player.GetUncappedLevel() != 0)
-        return player.GetUncappedLevel();
+    if (game && game->GetServerType() == _E_ST_ID_PVP_ && player.Character().GetUncappedLevel() != 0)
+        return player.Character().GetUncappedLevel();
     return player.GetLevel();
 }
 } // namespace
@@ -137,8 +137,8 @@ eSkillLearnCode cSkillManager::AddPlayerHaveSkill(std::uint32_t playerId, std::u
         return eSkillLearnCode::NO_PLAYER;
     }
     const auto found = mPlayerHaveSkillMap.find(playerId);
-    const SkillLearner learner{player->GetCharacterRecord().classGroup,
-                               static_cast<std::uint32_t>(player->GetCharacterRecord().job), LearnLevel(*player)};
+    const SkillLearner learner{player->Character().GetCharacterRecord().classGroup,
+                               static_cast<std::uint32_t>(player->Character().GetCharacterRecord().job), LearnLevel(*player)};
     const eSkillLearnCode code = CheckSkillLearn(TABLES, learner,
                                                  found == mPlayerHaveSkillMap.end() ? nullptr : &found->second,
                                                  skillIdx, step);
@@ -161,8 +161,8 @@ eSkillCheatCode cSkillManager::AddPlayerHaveSkillByCheat(std::uint32_t playerId,
         cServerLog::WriteLog("AddPlayerHaveSkillByCheat - playerIdx[%d]", playerId);
         return eSkillCheatCode::NO_PLAYER;
     }
-    const SkillLearner learner{player->GetCharacterRecord().classGroup,
-                               static_cast<std::uint32_t>(player->GetCharacterRecord().job), player->GetLevel()};
+    const SkillLearner learner{player->Character().GetCharacterRecord().classGroup,
+                               static_cast<std::uint32_t>(player->Character().GetCharacterRecord().job), player->GetLevel()};
     const eSkillCheatCode code = CheckSkillCheat(TABLES, learner, skillIdx, step);
     if (code != eSkillCheatCode::DONE)
         return code;

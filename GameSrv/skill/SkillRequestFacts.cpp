@@ -22,7 +22,7 @@ constexpr std::uint8_t STATE_5 = 5;
 bool InfluenceOn(cBaseObject& object, std::uint32_t influenceIdx)
 {
     auto* player = dynamic_cast<cPlayer*>(&object);
-    return player && player->IsInfluenceHave(influenceIdx);
+    return player && player->Influences().IsInfluenceHave(influenceIdx);
 }
 } // namespace
 
@@ -66,17 +66,17 @@ SkillRequestCaster SkillCasterFacts(cSkillManager& skills, cPlayer& player, floa
     SkillRequestCaster caster;
     caster.id = player.GetObjectId();
     caster.dead = player.GetStateDie();
-    caster.state5 = player.GetState() == STATE_5;
-    caster.mayAttack = player.IsChangeState(eOBJECT_STATE_ATTACK, 0);
-    caster.mayAttackAfterRush = player.IsChangeState(eOBJECT_STATE_ATTACK, 2);
-    caster.monsterForm = player.GetExrInfo().chgMonsterIdx != 0;
+    caster.state5 = player.States().GetState() == STATE_5;
+    caster.mayAttack = player.States().IsChangeState(eOBJECT_STATE_ATTACK, 0);
+    caster.mayAttackAfterRush = player.States().IsChangeState(eOBJECT_STATE_ATTACK, 2);
+    caster.monsterForm = player.Character().GetExrInfo().chgMonsterIdx != 0;
     caster.usingSkill = skills.IsUsingSkill(eOBJECTTYPE_PLAYER, player.GetObjectId());
     const cHaveSkillObject* learned = skills.GetPlayerHaveSkill(player.GetCharacterIdx(), learnedSkill);
     caster.learned = learned != nullptr;
     caster.learnedStep = learned ? learned->GetStep() : 0;
     caster.coolTimeRunning = learned && learned->GetCoolTimeEnd() > skills.GameClock();
-    caster.weaponCode = player.Abilities().GetWeaponKind();
-    caster.armourKinds = player.Abilities().GetArmourKind();
+    caster.weaponCode = player.Combat().Abilities().GetWeaponKind();
+    caster.armourKinds = player.Combat().Abilities().GetArmourKind();
     caster.hp = player.GetHP();
     caster.maxHp = player.GetMaxHP();
     caster.mp = player.GetMP();
@@ -94,9 +94,9 @@ SkillRequestCaster SkillCasterFacts(cSkillManager& skills, cPlayer& player, floa
     caster.conditionBlocked = player.IsConditionBlocked(SkillKind(*skill));
     caster.mpCost = SkillUseMPCost(player, *record);
     caster.itemsAvailable = SkillUseItemsAvailable(player, *skill, *record);
-    caster.useStateBuff = caster.useStateDebuff = player.IsInfluenceHave(SkillStepUseValue(*record));
-    caster.needBuff = caster.needDebuff = player.IsInfluenceHave(SkillNeedInfluence(*skill));
-    caster.range = player.GetSkillCoefficient(SkillStepTargetDist(*record),
+    caster.useStateBuff = caster.useStateDebuff = player.Influences().IsInfluenceHave(SkillStepUseValue(*record));
+    caster.needBuff = caster.needDebuff = player.Influences().IsInfluenceHave(SkillNeedInfluence(*skill));
+    caster.range = player.Combat().GetSkillCoefficient(SkillStepTargetDist(*record),
                                               static_cast<std::uint8_t>(SkillRangeType(*skill)), withWeaponReach);
     return caster;
 }
@@ -143,8 +143,8 @@ void ApplySkillVerdictChanges(cPlayer& player, const SkillRequestVerdict& verdic
 
 void EnterSkillAttack(cPlayer& player, const char* format, std::uint32_t skillIdx, std::uint8_t step)
 {
-    player.ChangeState(eOBJECT_STATE_ATTACK, 0);
-    if (player.GetExrInfo().vehicleIdx != 0)
+    player.States().ChangeState(eOBJECT_STATE_ATTACK, 0);
+    if (player.Character().GetExrInfo().vehicleIdx != 0)
         cServerLog::WriteLog(format, player.GetObjectId(), skillIdx, step);
 }
 

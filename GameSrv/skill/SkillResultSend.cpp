@@ -210,7 +210,7 @@ void cPlayerSkillObject::SendDamage(cBaseObject& attacker, const SkillDamagePara
         if (!w.ignoreDefence)
             w.ignoreDefence = Condition(attacker, physical ? CONDITION_IGNORE_PHYSICAL : CONDITION_IGNORE_MAGIC) != 0;
         const std::uint32_t base =
-            player ? player->PlayerDamageCalc(info.key, params.attributeType, params.rangeType, w.attackFlat,
+            player ? player->Combat().PlayerDamageCalc(info.key, params.attributeType, params.rangeType, w.attackFlat,
                                               w.attackPercent, w.ignoreDefence, w.damageAdd, w.damageFactor)
                    : 0;
         SkillHitDefence defence;

@@ -10,7 +10,7 @@
 std::uint32_t SkillUseMPCost(const cPlayer& player, const sSkillStep& step)
 {
     // A player's reference mana for percentage costs is 0: the percentage adds nothing.
-    return player.CalcSkillUseMP(SkillStepNeedMP(step));
+    return player.Combat().CalcSkillUseMP(SkillStepNeedMP(step));
 }
 
 bool SkillUseItemsAvailable(cPlayer& player, const sPlayerSkill& skill, const sSkillStep& step)

@@ -48,7 +48,7 @@ bool cGuildManager::IsCompleteDayCheck(std::uint32_t guildIdx, std::uint32_t cha
 
 std::uint32_t cGuildManager::DayCheck(cPlayer& player)
 {
-    cGuild* guild = FindGuild(player.GetGuildIdx());
+    cGuild* guild = FindGuild(player.Character().GetGuildIdx());
     if (!guild || guild->IsBeginner())
         return GUILD_FEATURE_REFUSED;
     const std::int64_t now = std::time(nullptr);
@@ -91,7 +91,7 @@ void cGuildManager::DayCheckResult(cPlayer& player, const sGuildDayCheckRecord& 
 
 std::uint32_t cGuildManager::LearnSkill(cPlayer& player, std::uint32_t skillIdx, std::uint16_t step)
 {
-    cGuild* guild = player.GetGuildIdx() ? FindGuild(player.GetGuildIdx()) : nullptr;
+    cGuild* guild = player.Character().GetGuildIdx() ? FindGuild(player.Character().GetGuildIdx()) : nullptr;
     if (!guild || guild->IsBeginner())
         return GUILD_FEATURE_REFUSED;
     if (GradeIn(*guild, player.GetCharacterIdx()) != GUILD_GRADE_MASTER)
@@ -174,13 +174,13 @@ bool cGuildManager::SendGuildAddSkill(cGuild& guild, std::uint32_t skillIdx, std
         {
             // A skill of the skill tables changes what the guild adds to its members' status.
             if (skill->mKind != GUILD_SKILL_KIND_SCRIPT)
-                player->RecalcPlayerStatus();
+                player->Combat().RecalcPlayerStatus();
             SendTo(*player, &notice, sizeof(notice));
             // The mark step shows on the members to those around them.
-            if (slot == 1 && player->GetExrInfo().guildMarkStep != static_cast<std::uint8_t>(guild.Keep(1)))
+            if (slot == 1 && player->Character().GetExrInfo().guildMarkStep != static_cast<std::uint8_t>(guild.Keep(1)))
             {
                 TakeGuildLooks(*player, &guild);
-                player->ShowGuildMarkStepAround();
+                player->Character().ShowGuildMarkStepAround();
             }
         }
     return true;
@@ -188,7 +188,7 @@ bool cGuildManager::SendGuildAddSkill(cGuild& guild, std::uint32_t skillIdx, std
 
 std::uint32_t cGuildManager::ChangeStorageSettings(cPlayer& player, const GuildStorageSettings& settings)
 {
-    cGuild* guild = FindGuild(player.GetGuildIdx());
+    cGuild* guild = FindGuild(player.Character().GetGuildIdx());
     if (!guild)
         return GUILD_FEATURE_REFUSED;
     if (GradeIn(*guild, player.GetCharacterIdx()) != GUILD_GRADE_MASTER ||
@@ -244,8 +244,8 @@ void cGuildManager::SendGuildMoney(cGuild& guild, const GuildStorageSettings& se
 
 std::uint32_t cGuildManager::CheckMarkUpdate(cPlayer& player)
 {
-    const PlayerExrInfo& shown = player.GetExrInfo();
-    if (!FindGuild(player.GetGuildIdx()) || shown.guildKind != 0)
+    const PlayerExrInfo& shown = player.Character().GetExrInfo();
+    if (!FindGuild(player.Character().GetGuildIdx()) || shown.guildKind != 0)
         return GUILD_FEATURE_REFUSED;
     return shown.guildGrade == GUILD_GRADE_MASTER ? GUILD_FEATURE_DONE : GUILD_FEATURE_NOT_MASTER;
 }
@@ -254,7 +254,7 @@ bool cGuildManager::MarkUpdateResult(cPlayer* player, const sGuildMarkUpdateReco
 {
     const std::uint32_t guildIdx = static_cast<std::uint32_t>(record.guildIdx);
     const std::uint32_t characterIdx = player ? player->GetCharacterIdx() : 0;
-    const std::uint8_t grade = player ? player->GetExrInfo().guildGrade : static_cast<std::uint8_t>(GUILD_GRADE_NONE);
+    const std::uint8_t grade = player ? player->Character().GetExrInfo().guildGrade : static_cast<std::uint8_t>(GUILD_GRADE_NONE);
     if (record.result != 0)
     {
         char text[96];
@@ -295,7 +295,7 @@ void cGuildManager::SendGuildMarkUpdate(cGuild& guild, const TIMESTAMP_STRUCT& d
         if (cPlayer* player = MemberHere(entry.first))
         {
             TakeGuildLooks(*player, &guild);
-            player->ShowGuildMarkDateAround();
+            player->Character().ShowGuildMarkDateAround();
         }
 }
 

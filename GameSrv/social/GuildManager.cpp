@@ -172,14 +172,14 @@ void cGuildManager::SaveAllDb()
 
 void cGuildManager::GuildMapIn(cPlayer* player)
 {
-    if (!player || player->GetGuildIdx() == 0)
+    if (!player || player->Character().GetGuildIdx() == 0)
         return;
-    cGuild* guild = FindGuild(player->GetGuildIdx());
+    cGuild* guild = FindGuild(player->Character().GetGuildIdx());
     sGuildUserInfo* member = guild ? guild->Member(player->GetCharacterIdx()) : nullptr;
     if (!member)
         return;
     member->channelNo = WorldServices() ? WorldServices()->GetChannelNo() : 0;
-    member->mapIdx = player->GetFriendMapIndex();
+    member->mapIdx = player->MapChange().GetFriendMapIndex();
     member->changed = 1;
     SetPlayerGuild(*player, guild, member->grade);
     SendGuildInfo(*guild, *player);
@@ -216,14 +216,14 @@ void cGuildManager::ClearRequest(cPlayer* player)
         SendTo(*inviter, &cancel, sizeof(cancel));
     }
     mInvitations.erase(found);
-    if (player->GetRequestRejection() == eREJECTION_GUILD)
-        player->EndRequestRejection(eREJECTION_GUILD);
+    if (player->States().GetRequestRejection() == eREJECTION_GUILD)
+        player->States().EndRequestRejection(eREJECTION_GUILD);
 }
 
 void cGuildManager::SendGuildChat(cPlayer* player, const char16_t* text, std::uint32_t length,
                                   const ItemWireRecord& item)
 {
-    cGuild* guild = player ? FindGuild(player->GetGuildIdx()) : nullptr;
+    cGuild* guild = player ? FindGuild(player->Character().GetGuildIdx()) : nullptr;
     if (!guild)
         return;
     MsgChatItem relay{};

@@ -71,8 +71,8 @@ sGuildUserInfo MemberOf(cPlayer& player, std::uint8_t grade, std::uint32_t chann
     member.characterIdx = player.GetCharacterIdx();
     CopyName(member.name, sizeof(member.name), player.Talk().GetName());
     member.level = player.GetLevel();
-    member.job = player.GetCharacterRecord().job;
-    member.mapIdx = player.GetFriendMapIndex();
+    member.job = player.Character().GetCharacterRecord().job;
+    member.mapIdx = player.MapChange().GetFriendMapIndex();
     member.grade = grade;
     member.channelNo = channelNo;
     return member;
@@ -92,11 +92,11 @@ std::uint8_t GradeOf(cGuild& guild, std::uint32_t characterIdx)
 
 void cGuildManager::SetPlayerGuild(cPlayer& player, const cGuild* guild, std::uint8_t grade)
 {
-    player.SetGuild(guild ? guild->Index() : 0, guild ? grade : 0);
+    player.Character().SetGuild(guild ? guild->Index() : 0, guild ? grade : 0);
     TakeGuildLooks(player, guild);
-    player.ShowGuildAround();
+    player.Character().ShowGuildAround();
     // The guild's skills enter (or leave) his status.
-    player.MarkStatusRecalc();
+    player.Combat().MarkStatusRecalc();
 }
 
 void cGuildManager::TakeGuildLooks(cPlayer& player, const cGuild* guild)
@@ -105,18 +105,18 @@ void cGuildManager::TakeGuildLooks(cPlayer& player, const cGuild* guild)
     {
         static const char16_t NO_NAME[31] = {};
         const GuildCalendarTime none{};
-        player.SetGuildLooks(NO_NAME, 0, 0, &none, 0);
+        player.Character().SetGuildLooks(NO_NAME, 0, 0, &none, 0);
         return;
     }
     std::uint8_t valid = 0;
     const GuildCalendarTime mark = GuildMarkTime(*guild, valid);
-    player.SetGuildLooks(guild->Info().name, guild->Info().kind, static_cast<std::uint8_t>(guild->Keep(1)), &mark,
+    player.Character().SetGuildLooks(guild->Info().name, guild->Info().kind, static_cast<std::uint8_t>(guild->Keep(1)), &mark,
                          valid);
 }
 
 std::uint32_t cGuildManager::RequestCreate(cPlayer& player, const char16_t* name)
 {
-    if (player.GetGuildIdx() != 0)
+    if (player.Character().GetGuildIdx() != 0)
         return GUILD_CREATE_IN_GUILD;
     const std::size_t length = Units(name, GUILD_NAME_MAX + 1);
     if (length == 0 || length > GUILD_NAME_MAX)
@@ -143,7 +143,7 @@ std::uint32_t cGuildManager::RequestCreate(cPlayer& player, const char16_t* name
 std::uint32_t cGuildManager::Invite(cPlayer& inviter, const char16_t* name)
 {
     const std::uint32_t self = inviter.GetCharacterIdx();
-    cGuild* guild = inviter.GetGuildIdx() ? FindGuild(inviter.GetGuildIdx()) : nullptr;
+    cGuild* guild = inviter.Character().GetGuildIdx() ? FindGuild(inviter.Character().GetGuildIdx()) : nullptr;
     if (!guild)
         return GUILD_INVITE_REFUSED;
     if (static_cast<std::int64_t>(guild->MemberCount()) >= guild->Capacity())
@@ -152,7 +152,7 @@ std::uint32_t cGuildManager::Invite(cPlayer& inviter, const char16_t* name)
     if (!guild->IsBeginner() && grade != GUILD_GRADE_MASTER && grade != GUILD_GRADE_OFFICER &&
         grade != GUILD_GRADE_OFFICER2)
         return GUILD_INVITE_REFUSED;
-    if (inviter.IsRequestRejection())
+    if (inviter.States().IsRequestRejection())
         return GUILD_INVITE_REJECTING;
     if (IsInvitePending(self))
         return GUILD_INVITE_PENDING;
@@ -163,22 +163,22 @@ std::uint32_t cGuildManager::Invite(cPlayer& inviter, const char16_t* name)
         return GUILD_INVITE_NOT_HERE;
     if (!invited->IsGameIn())
         return GUILD_INVITE_REFUSED;
-    if (invited->GetGuildIdx() != 0)
+    if (invited->Character().GetGuildIdx() != 0)
         return GUILD_INVITE_IN_GUILD;
-    if (invited->IsRequestRejection())
+    if (invited->States().IsRequestRejection())
         return GUILD_INVITE_TARGET_BUSY;
     if (guild->IsBeginner())
     {
         if (invited->GetLevel() > GUILD_BEGINNER_MAX_LEVEL)
             return GUILD_INVITE_TOO_HIGH;
-        if (invited->IsFieldPVPMap())
+        if (invited->Attack().IsFieldPVPMap())
             return GUILD_INVITE_FIELD_PVP;
     }
-    else if (Blocked(invited->GetGuildLeaveTime()))
+    else if (Blocked(invited->Character().GetGuildLeaveTime()))
     {
         const MsgGuildInviteBlocked blocked{{NM_GUILD, NM_GUILD_INVITE_RESULT},
                                             GUILD_INVITE_BLOCK_END,
-                                            CalendarSeconds(invited->GetGuildLeaveTime())};
+                                            CalendarSeconds(invited->Character().GetGuildLeaveTime())};
         SendTo(inviter, &blocked, sizeof(blocked));
         return GUILD_INVITE_REJOIN_BLOCK;
     }
@@ -189,7 +189,7 @@ std::uint32_t cGuildManager::Invite(cPlayer& inviter, const char16_t* name)
     SendTo(*invited, &shown, sizeof(shown));
     mPendingInviters.insert(self);
     mInvitations[invited->GetCharacterIdx()] = self;
-    invited->StartRequestRejection(eREJECTION_GUILD);
+    invited->States().StartRequestRejection(eREJECTION_GUILD);
     return GUILD_INVITE_SENT;
 }
 
@@ -202,8 +202,8 @@ std::uint32_t cGuildManager::Answer(cPlayer& player, std::uint8_t answer, bool a
         inviterIdx = found->second;
         mInvitations.erase(found);
     }
-    if (player.GetRequestRejection() == eREJECTION_GUILD)
-        player.EndRequestRejection(eREJECTION_GUILD);
+    if (player.States().GetRequestRejection() == eREJECTION_GUILD)
+        player.States().EndRequestRejection(eREJECTION_GUILD);
     cPlayer* inviter = inviterIdx != 0 && inviterIdx != self ? MemberHere(inviterIdx) : nullptr;
     if (!inviter)
         return GUILD_ANSWER_FAILED;
@@ -216,7 +216,7 @@ std::uint32_t cGuildManager::Answer(cPlayer& player, std::uint8_t answer, bool a
     }
     if (answer != GUILD_ANSWER_ACCEPT || addInFlight)
         return GUILD_ANSWER_FAILED;
-    cGuild* guild = FindGuild(inviter->GetGuildIdx());
+    cGuild* guild = FindGuild(inviter->Character().GetGuildIdx());
     if (!guild)
         return GUILD_ANSWER_FAILED;
     if (guild->IsBeginner() && player.GetLevel() > GUILD_BEGINNER_MAX_LEVEL)
@@ -244,7 +244,7 @@ std::uint32_t PostFor(cPlayer& player, std::uint32_t guildIdx, std::uint32_t cha
 
 std::uint32_t cGuildManager::Leave(cPlayer& player)
 {
-    cGuild* guild = FindGuild(player.GetGuildIdx());
+    cGuild* guild = FindGuild(player.Character().GetGuildIdx());
     const std::uint8_t grade =
         guild ? GradeOf(*guild, player.GetCharacterIdx()) : static_cast<std::uint8_t>(GUILD_GRADE_NONE);
     if (grade == GUILD_GRADE_NONE)
@@ -257,7 +257,7 @@ std::uint32_t cGuildManager::Leave(cPlayer& player)
 
 std::uint32_t cGuildManager::Expel(cPlayer& master, std::uint32_t target)
 {
-    cGuild* guild = FindGuild(master.GetGuildIdx());
+    cGuild* guild = FindGuild(master.Character().GetGuildIdx());
     if (!guild || target == master.GetCharacterIdx())
         return GUILD_MEMBER_REFUSED;
     if (GradeOf(*guild, master.GetCharacterIdx()) != GUILD_GRADE_MASTER)
@@ -269,9 +269,9 @@ std::uint32_t cGuildManager::Expel(cPlayer& master, std::uint32_t target)
 
 std::uint32_t cGuildManager::Disband(cPlayer& master)
 {
-    if (master.GetGuildIdx() == 0)
+    if (master.Character().GetGuildIdx() == 0)
         return GUILD_MEMBER_REFUSED;
-    cGuild* guild = FindGuild(master.GetGuildIdx());
+    cGuild* guild = FindGuild(master.Character().GetGuildIdx());
     if (guild && GradeOf(*guild, master.GetCharacterIdx()) != GUILD_GRADE_MASTER)
         return GUILD_MEMBER_NOT_MASTER;
     if (!guild)
@@ -288,7 +288,7 @@ std::uint32_t cGuildManager::Disband(cPlayer& master)
 
 std::uint32_t cGuildManager::ChangeGrade(cPlayer& player, std::uint32_t target, std::uint8_t grade)
 {
-    cGuild* guild = FindGuild(player.GetGuildIdx());
+    cGuild* guild = FindGuild(player.Character().GetGuildIdx());
     if (!guild || target == player.GetCharacterIdx())
         return GUILD_MEMBER_REFUSED;
     const sGuildUserInfo* member = guild->Member(target);
@@ -301,7 +301,7 @@ std::uint32_t cGuildManager::ChangeGrade(cPlayer& player, std::uint32_t target, 
 
 std::uint32_t cGuildManager::LeaveBeginner(cPlayer& player, bool& disbanding)
 {
-    cGuild* guild = FindGuild(player.GetGuildIdx());
+    cGuild* guild = FindGuild(player.Character().GetGuildIdx());
     if (!guild || GradeOf(*guild, player.GetCharacterIdx()) == GUILD_GRADE_NONE)
         return GUILD_MEMBER_REFUSED;
     disbanding = guild->MemberCount() <= 1;
@@ -314,9 +314,9 @@ std::uint32_t cGuildManager::LeaveBeginner(cPlayer& player, bool& disbanding)
 
 std::uint32_t cGuildManager::JoinBeginner(cPlayer& player)
 {
-    if (player.IsFieldPVPMap())
+    if (player.Attack().IsFieldPVPMap())
         return GUILD_BEGINNER_FIELD_PVP;
-    if (player.GetGuildIdx() != 0)
+    if (player.Character().GetGuildIdx() != 0)
         return GUILD_BEGINNER_REFUSED;
     if (player.GetLevel() > GUILD_BEGINNER_MAX_LEVEL)
         return GUILD_BEGINNER_TOO_HIGH;
@@ -330,7 +330,7 @@ std::uint32_t cGuildManager::JoinBeginner(cPlayer& player)
         record.guildIdx = static_cast<std::int32_t>(guildIdx);
         record.characterIdx = static_cast<std::int32_t>(player.GetCharacterIdx());
         std::memcpy(record.name, player.Talk().GetName(), Units(player.Talk().GetName(), 16) * sizeof(char16_t));
-        record.job = player.GetCharacterRecord().job;
+        record.job = player.Character().GetCharacterRecord().job;
         record.level = player.GetLevel();
         record.position = 1;
         posted = WorldServices() && WorldServices()->Post<SQL_GAME_PROCESS_BEGINNER_GUILDUSER_ADD>(to, record);
@@ -343,7 +343,7 @@ std::uint32_t cGuildManager::JoinBeginner(cPlayer& player)
         record.characterIdx = static_cast<std::int32_t>(player.GetCharacterIdx());
         CopyName(record.name, sizeof(record.name), player.Talk().GetName());
         record.level = player.GetLevel();
-        record.job = player.GetCharacterRecord().job;
+        record.job = player.Character().GetCharacterRecord().job;
         posted = WorldServices() && WorldServices()->Post<SQL_GAME_PROCESS_BEGINNER_GUILD_CREATE>(to, record);
     }
     return posted ? GUILD_BEGINNER_DONE : GUILD_BEGINNER_REFUSED;
@@ -351,7 +351,7 @@ std::uint32_t cGuildManager::JoinBeginner(cPlayer& player)
 
 std::uint32_t cGuildManager::ChangeNotice(cPlayer& player, const char16_t* text)
 {
-    cGuild* guild = FindGuild(player.GetGuildIdx());
+    cGuild* guild = FindGuild(player.Character().GetGuildIdx());
     if (!guild)
         return GUILD_MEMBER_REFUSED;
     if (GradeOf(*guild, player.GetCharacterIdx()) != GUILD_GRADE_MASTER)
@@ -522,8 +522,8 @@ bool cGuildManager::CreateResult(cPlayer* player, const sGuildCreateRecord& reco
     sync.head = {NM_GUILD, GUILD_SYNC_CREATE};
     sync.guild = guild.Info();
     sync.level = player->GetLevel();
-    sync.job = static_cast<std::uint16_t>(player->GetCharacterRecord().job);
-    sync.mapIdx = player->GetFriendMapIndex();
+    sync.job = static_cast<std::uint16_t>(player->Character().GetCharacterRecord().job);
+    sync.mapIdx = player->MapChange().GetFriendMapIndex();
     sync.grade = GUILD_GRADE_MASTER;
     if (!PostSync(&sync, sizeof(sync)))
         Event(self, guildIdx, 0, "FAIL - SQL_GAME_PROCESS_GUILD_CREATE PostGuildCreate()");
@@ -580,7 +580,7 @@ bool cGuildManager::UserOutResult(cPlayer* player, const sGuildUserOutRecord& re
     RemoveMember(*guild, self, NM_GUILD_USER_OUT);
     if (player)
     {
-        player->SetGuildLeaveTime(record.left);
+        player->Character().SetGuildLeaveTime(record.left);
         Head(*player, NM_GUILD_OUT_RESULT);
     }
     GuildSyncUserOut sync{};
@@ -614,7 +614,7 @@ bool cGuildManager::UserCutResult(cPlayer* master, const sGuildUserOutRecord& re
     Result(master, NM_GUILD, NM_GUILD_CUT_RESULT, GUILD_MEMBER_DONE);
     if (cPlayer* expelled = MemberHere(target))
     {
-        expelled->SetGuildLeaveTime(record.left);
+        expelled->Character().SetGuildLeaveTime(record.left);
         Head(*expelled, NM_GUILD_CUT);
     }
     RemoveMember(*guild, target, NM_GUILD_USER_CUT);
@@ -702,7 +702,7 @@ bool cGuildManager::BeginnerCreateResult(cPlayer* player, const sGuildCreateBegi
     member.job = record.job;
     member.grade = GUILD_GRADE_MEMBER;
     member.channelNo = ChannelNo();
-    member.mapIdx = player ? player->GetFriendMapIndex() : 0;
+    member.mapIdx = player ? player->MapChange().GetFriendMapIndex() : 0;
     const std::uint32_t guildIdx = record.guild.guildIdx;
     if (!AddBeginnerGuild(record.guild, member))
     {

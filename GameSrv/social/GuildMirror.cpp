@@ -77,11 +77,11 @@ void cGuildManager::PostGuildTTL(const cGuild& guild)
 bool cGuildManager::PostGuildChat(cPlayer* player, const char16_t* text, std::uint32_t length,
                                   const ItemWireRecord& item)
 {
-    if (!player || player->GetGuildIdx() == 0)
+    if (!player || player->Character().GetGuildIdx() == 0)
         return true;
     GuildSyncChat head{};
     head.head = {NM_GUILD, GUILD_SYNC_CHAT};
-    head.guildIdx = player->GetGuildIdx();
+    head.guildIdx = player->Character().GetGuildIdx();
     head.item = item;
     head.job = TalkJob(*player);
     std::memcpy(head.name, player->Talk().GetName(), sizeof(head.name));

@@ -28,15 +28,15 @@ bool IsMasterOf(const cGuild& guild, const cPlayer& player)
 std::uint32_t cGuildManager::InviteUnion(cPlayer& inviter, const char16_t* name)
 {
     const std::uint32_t self = inviter.GetCharacterIdx();
-    if (inviter.GetGuildIdx() == 0)
+    if (inviter.Character().GetGuildIdx() == 0)
         return GUILD_FEATURE_REFUSED;
-    if (inviter.GetExrInfo().guildGrade != GUILD_GRADE_MASTER)
+    if (inviter.Character().GetExrInfo().guildGrade != GUILD_GRADE_MASTER)
         return GUILD_FEATURE_NOT_MASTER;
-    if (inviter.IsRequestRejection())
+    if (inviter.States().IsRequestRejection())
         return GUILD_UNION_REJECTING;
     if (IsInvitePending(self))
         return GUILD_UNION_PENDING;
-    const cGuild* own = FindGuild(inviter.GetGuildIdx());
+    const cGuild* own = FindGuild(inviter.Character().GetGuildIdx());
     if (!own)
         return GUILD_FEATURE_REFUSED;
     const cGuild* other = FindGuildByName(name);
@@ -51,9 +51,9 @@ std::uint32_t cGuildManager::InviteUnion(cPlayer& inviter, const char16_t* name)
     if (other->Unions().size() >= other->Keep(3))
         return GUILD_UNION_OTHER_FULL;
     cPlayer* master = MemberHere(other->Info().masterIdx);
-    if (!master || !master->IsGameIn() || master->GetGuildIdx() != other->Index())
+    if (!master || !master->IsGameIn() || master->Character().GetGuildIdx() != other->Index())
         return GUILD_FEATURE_REFUSED;
-    if (master->IsRequestRejection())
+    if (master->States().IsRequestRejection())
         return GUILD_UNION_TARGET_BUSY;
     MsgGuildUnionInvited shown{};
     shown.head = {NM_GUILD, NM_GUILD_UNION_INVITED};
@@ -62,15 +62,15 @@ std::uint32_t cGuildManager::InviteUnion(cPlayer& inviter, const char16_t* name)
     Reply(inviter, NM_GUILD_UNION_INVITE_RESULT, GUILD_FEATURE_DONE);
     mPendingInviters.insert(self);
     mInvitations[master->GetCharacterIdx()] = self;
-    master->StartRequestRejection(eREJECTION_GUILD);
+    master->States().StartRequestRejection(eREJECTION_GUILD);
     return GUILD_FEATURE_DONE;
 }
 
 std::uint32_t cGuildManager::AnswerUnion(cPlayer& player, std::uint8_t answer)
 {
     const std::uint32_t self = player.GetCharacterIdx();
-    if (player.GetRequestRejection() == eREJECTION_GUILD)
-        player.EndRequestRejection(eREJECTION_GUILD);
+    if (player.States().GetRequestRejection() == eREJECTION_GUILD)
+        player.States().EndRequestRejection(eREJECTION_GUILD);
     std::uint32_t inviterIdx = 0;
     if (const auto found = mInvitations.find(self); found != mInvitations.end())
     {
@@ -81,8 +81,8 @@ std::uint32_t cGuildManager::AnswerUnion(cPlayer& player, std::uint8_t answer)
     if (!inviter)
         return GUILD_FEATURE_REFUSED;
     mPendingInviters.erase(inviterIdx);
-    const cGuild* own = FindGuild(player.GetGuildIdx());
-    const cGuild* theirs = FindGuild(inviter->GetGuildIdx());
+    const cGuild* own = FindGuild(player.Character().GetGuildIdx());
+    const cGuild* theirs = FindGuild(inviter->Character().GetGuildIdx());
     if (!own || !theirs)
         return GUILD_FEATURE_REFUSED;
     if (!IsMasterOf(*own, player))
@@ -109,7 +109,7 @@ void cGuildManager::UnionAddResult(cPlayer& player, const sGuildUnionAddRecord& 
     const std::uint32_t guildIdx = static_cast<std::uint32_t>(record.guildIdx);
     const std::uint32_t otherIdx = static_cast<std::uint32_t>(record.otherIdx);
     const std::uint32_t self = player.GetCharacterIdx();
-    const std::uint8_t grade = player.GetExrInfo().guildGrade;
+    const std::uint8_t grade = player.Character().GetExrInfo().guildGrade;
     char text[96];
     if (record.result == GUILD_UNION_WAITING)
     {
@@ -147,7 +147,7 @@ void cGuildManager::UnionAddResult(cPlayer& player, const sGuildUnionAddRecord& 
 
 std::uint32_t cGuildManager::BreakUnion(cPlayer& player, std::uint32_t allyIdx)
 {
-    const cGuild* own = FindGuild(player.GetGuildIdx());
+    const cGuild* own = FindGuild(player.Character().GetGuildIdx());
     if (!own)
         return GUILD_FEATURE_REFUSED;
     if (!IsMasterOf(*own, player))
@@ -167,7 +167,7 @@ void cGuildManager::UnionBreakResult(cPlayer& player, const sGuildUnionBreakReco
     const std::uint32_t guildIdx = static_cast<std::uint32_t>(record.guildIdx);
     const std::uint32_t otherIdx = static_cast<std::uint32_t>(record.otherIdx);
     const std::uint32_t self = player.GetCharacterIdx();
-    const std::uint8_t grade = player.GetExrInfo().guildGrade;
+    const std::uint8_t grade = player.Character().GetExrInfo().guildGrade;
     char text[96];
     if (record.result != 0)
     {
@@ -191,7 +191,7 @@ void cGuildManager::UnionBreakResult(cPlayer& player, const sGuildUnionBreakReco
 
 std::uint32_t cGuildManager::SendUnionInfo(cPlayer& player, std::uint32_t allyIdx, bool force, std::uint32_t now)
 {
-    const cGuild* own = FindGuild(player.GetGuildIdx());
+    const cGuild* own = FindGuild(player.Character().GetGuildIdx());
     if (!own || !own->IsAllied(allyIdx))
         return GUILD_FEATURE_REFUSED;
     const std::uint32_t self = player.GetCharacterIdx();

@@ -16,12 +16,8 @@ void cGridManager::GameInSteps(cBaseObject* object) const
     player->InitGameIn();
     player->SendItemBill();
     SendNpcList(player);
-    player->InfluenceProcessRestart();
-    player->CalcUsedSkillPoint();
-    player->SendSkillPoint();
-    if (player->GetTutorialStep() >= 0)
-        player->SetTutorialStep(player->GetTutorialStep(), 1);
-    player->SendTextRecord();
+    player->Influences().InfluenceProcessRestart();
+    player->Experience().SendSkillPoint();
     if (cPartyPort* parties = PARTYPORT)
     {
         parties->PartyGameIn(player);
@@ -29,7 +25,6 @@ void cGridManager::GameInSteps(cBaseObject* object) const
     }
     if (cGuildPort* guilds = GUILDPORT)
         guilds->GuildMapIn(player);
-    player->SendNewQuestList();
     player->SendMonsterAttackCoolTime();
 }
 
@@ -38,14 +33,11 @@ void cGridManager::LeaveSteps(cBaseObject* object) const
     auto* player = dynamic_cast<cPlayer*>(object);
     if (player == nullptr)
         return;
-    if (player->IsFieldPVPMap())
-        player->ClearFieldPvPLinks();
-    player->CancelItemExchange(0);
-    if (player->IsRequest())
-        player->CancelRequest();
+    if (player->Attack().IsFieldPVPMap())
+        player->Attack().ClearFieldPvPLinks();
+    player->Trade().CancelItemExchange(0);
     if (cGuildPort* guilds = GUILDPORT)
         guilds->ClearRequest(player);
     player->ItemBillUpdate();
     player->ClearGameIn();
-    player->ReleaseMonsterThreat();
 }

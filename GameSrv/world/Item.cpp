@@ -202,7 +202,7 @@ bool cItem::Update(std::uint32_t, std::uint32_t clock)
     {
         cObjectManager* objects = OBJECTMANAGER;
         cPlayer* picker = objects != nullptr ? objects->GetPlayer(mPickerKey.id) : nullptr;
-        if (picker != nullptr && InReach(*picker) && picker->GetState() == ePLAYER_STATE_ITEMPICK)
+        if (picker != nullptr && InReach(*picker) && picker->States().GetState() == ePLAYER_STATE_ITEMPICK)
             return true;
         mPickLock = false;
         if (picker != nullptr)

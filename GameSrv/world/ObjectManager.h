@@ -107,12 +107,6 @@ public:
 
     // A ready message body to every player in the world.
     void SendNotice(const void* body, std::uint32_t length) const;
-    // The time-event quest lists to every player in the world.
-    void SendTimeEventQuest() const;
-    // A game-master event added, changed or removed, to every player.
-    void UpdateGMEvent(std::uint32_t value1, std::uint32_t value2, std::uint32_t value3, std::uint32_t value4,
-                       std::uint32_t value5, std::uint32_t value6) const;
-    void DelGMEvent(std::uint32_t value1, std::uint32_t value2) const;
 
     // Whether the player may use the NPC's service of the talk type (0 opens the talk): 0 allowed, else the
     // refusal code (1 out of reach, 2 busy, 3 another NPC, 4 no such service, 5 already talking, 6 item lock).

@@ -30,25 +30,3 @@ void cObjectManager::SendNotice(const void* body, std::uint32_t length) const
             game->Sessions().SendData(player.GetConnectionKey(), body, length);
     });
 }
-
-void cObjectManager::SendTimeEventQuest() const
-{
-    EachPlayer(mPlayerMap, "cObjectManager::SendTimeEventQuest player == NULL", [](cPlayer& player) {
-        if (player.IsGameIn())
-            player.SendEventQuestList(0);
-    });
-}
-
-void cObjectManager::UpdateGMEvent(std::uint32_t value1, std::uint32_t value2, std::uint32_t value3,
-                                   std::uint32_t value4, std::uint32_t value5, std::uint32_t value6) const
-{
-    EachPlayer(mPlayerMap, "cObjectManager::UpdateGMEvent player == NULL", [&](cPlayer& player) {
-        player.UpdateGMEvent(value1, value2, value3, value4, value5, value6);
-    });
-}
-
-void cObjectManager::DelGMEvent(std::uint32_t value1, std::uint32_t value2) const
-{
-    EachPlayer(mPlayerMap, "cObjectManager::DelGMEvent player == NULL",
-               [&](cPlayer& player) { player.DelGMEvent(value1, value2); });
-}

@@ -116,8 +116,8 @@ std::uint32_t cObjectManager::IsNpcTalk(std::uint32_t npcId, cPlayer* player, st
     const cGridManager* grid = GRIDMANAGER;
     cBaseObject* npc = grid != nullptr ? grid->GetNpc(npcId) : nullptr;
     const auto logLine = [&](const char* line) {
-        cServerLog::WriteLog(line, npcId, player->GetNpcIdx(), player->GetObjectId(), player->GetState(),
-                               player->GetStopState());
+        cServerLog::WriteLog(line, npcId, player->GetNpcIdx(), player->GetObjectId(), player->States().GetState(),
+                               player->States().GetStopState());
     };
     if (npc == nullptr)
     {
@@ -142,7 +142,7 @@ std::uint32_t cObjectManager::IsNpcTalk(std::uint32_t npcId, cPlayer* player, st
                     "eNPCTALK_OPEN[%d,%d,%d,%d,%d]");
             return NPCTALK_OTHER_NPC;
         }
-        if (player->GetStopState() != eSTOP_NPC_TALK)
+        if (player->States().GetStopState() != eSTOP_NPC_TALK)
             return NPCTALK_BUSY;
     }
     if (talkType > NPCTALK_LAST)
@@ -193,8 +193,8 @@ std::uint32_t cObjectManager::OpenNpcTalk(std::uint32_t npcId, std::uint32_t npc
                                           PerSocketContext* connection) const
 {
     const auto logLine = [&](const char* line) {
-        cServerLog::WriteLog(line, npcId, player.GetNpcIdx(), player.GetObjectId(), player.GetState(),
-                               player.GetStopState());
+        cServerLog::WriteLog(line, npcId, player.GetNpcIdx(), player.GetObjectId(), player.States().GetState(),
+                               player.States().GetStopState());
     };
     if (player.GetNpcIdx() == npcId)
         return NPCTALK_ALREADY;
@@ -204,14 +204,14 @@ std::uint32_t cObjectManager::OpenNpcTalk(std::uint32_t npcId, std::uint32_t npc
                 "eNPCTALK_OPEN[%d,%d,%d,%d,%d]");
         return NPCTALK_OTHER_NPC;
     }
-    if (player.IsRequestRejection())
+    if (player.States().IsRequestRejection())
     {
         cServerLog::WriteLog("cObjectManager::IsNpcTalk pPlayer->IsRequestRejection() == true[%d,%d,%d,%d,%d,%d]",
-                               npcId, player.GetNpcIdx(), player.GetObjectId(), player.GetState(),
-                               player.GetStopState(), player.GetRequestRejection());
+                               npcId, player.GetNpcIdx(), player.GetObjectId(), player.States().GetState(),
+                               player.States().GetStopState(), player.States().GetRequestRejection());
         return NPCTALK_BUSY;
     }
-    if (!player.IsChangeState(eOBJECT_STATE_STOP, 0))
+    if (!player.States().IsChangeState(eOBJECT_STATE_STOP, 0))
     {
         logLine("cObjectManager::IsNpcTalk pPlayer->IsChangeState( eOBJECT_STATE_STOP ) == false[%d,%d,%d,%d,%d]");
         return NPCTALK_BUSY;
@@ -231,9 +231,9 @@ std::uint32_t cObjectManager::OpenNpcTalk(std::uint32_t npcId, std::uint32_t npc
         if (!player.PostOpen(posts))
             cServerLog::WriteLog("GameIn : failed to send PostOpen()");
     }
-    if (!player.ChangeState(eOBJECT_STATE_STOP, 0))
+    if (!player.States().ChangeState(eOBJECT_STATE_STOP, 0))
         logLine("cObjectManager::IsNpcTalk pPlayer->ChangeState( eOBJECT_STATE_STOP ) == false[%d,%d,%d,%d,%d]");
-    player.SetStopState(eSTOP_NPC_TALK);
+    player.States().SetStopState(eSTOP_NPC_TALK);
     player.SetNpcIdx(npcId);
     return NPCTALK_OK;
 }
@@ -267,8 +267,8 @@ void cObjectManager::SendPvPInvite(std::uint16_t pvpMap, std::uint32_t bracket) 
         return;
     for (const auto& [id, player] : mPlayerMap)
     {
-        if (player == nullptr || !player->IsGameIn() || !player->HasNoPvPPenalty() || player->GetPvPDMIdx() != 0 ||
-            player->GetPvPRegistration() != PVP_NOT_REGISTERED || !InBracket(*player, *levels))
+        if (player == nullptr || !player->IsGameIn() || player->Attack().GetPvPDMIdx() != 0 ||
+            player->Attack().GetPvPRegistration() != PVP_NOT_REGISTERED || !InBracket(*player, *levels))
             continue;
         const PvPBracketRecord* entry = FindRangeEntry(map->mBrackets, player->GetLevel());
         if (entry == nullptr)

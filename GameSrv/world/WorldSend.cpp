@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "GameSrv/protocol/ClientProtocol.h"
 #include "GameSrv/services/WorldServices.h"
 #include "GameSrv/world/BaseObject.h"
 #include "GameSrv/world/GridManager.h"

@@ -403,14 +403,14 @@ inline cPlayer* EnterBotPlayer(cGameProcess& game, PerSocketContext* c, std::uin
     player->SetConnectionHandle(c->socket);
     // A new character's status, as a character select loads it: the frame's regeneration works on its vitals, and
     // its walk on the move speed (a bot without one would stand still while its client walks).
-    player->SetLevel(1);
-    player->SetClass(BOT_CLASS_GROUP, 0);
-    player->SetJob(BOT_JOB);
-    player->SetJobStatusBase();
-    player->CalcPlayerStatusAll();
-    player->SetHP(player->GetMaxHP());
-    player->SetMP(player->GetMaxMP());
-    player->SetLoginPosition(map, at.x, at.y);
+    player->Character().SetLevel(1);
+    player->Character().SetClass(BOT_CLASS_GROUP, 0);
+    player->Experience().SetJob(BOT_JOB);
+    player->States().SetJobStatusBase();
+    player->Combat().CalcPlayerStatusAll();
+    player->Vitals().SetHP(player->GetMaxHP());
+    player->Vitals().SetMP(player->GetMaxMP());
+    player->Character().SetLoginPosition(map, at.x, at.y);
     return GRIDMANAGER->AddPlayer(player) ? player : nullptr;
 }
 

@@ -373,7 +373,7 @@ private:
                             std::to_string(record->count) + " (row " + std::to_string(record->idx) + ", mark " +
                             std::to_string(record->useMark) + ")";
             text += ", requests pending " + std::to_string(player->GetInventoryRequests()) + ", state " +
-                    std::to_string(player->GetState()) + (player->GetStateDie() ? " (dead)" : "");
+                    std::to_string(player->States().GetState()) + (player->GetStateDie() ? " (dead)" : "");
         }
         return text;
     }
@@ -398,11 +398,11 @@ bool EnterWithBag(cGameProcess& game, PerSocketContext* c, const WalkClient& cli
     cPlayer* player = EnterBotPlayer(game, c, member, u"I", member - FIRST_MEMBER, 1, client.leg.from);
     if (player == nullptr)
         return false;
-    PlayerProgress progress = player->GetProgress();
+    PlayerProgress progress = player->Character().GetProgress();
     progress.backEnd = inventory::BAG_END_FIRST;
     progress.wearEnd = inventory::WEAR_END_FIRST;
     progress.warehouseEnd = inventory::WAREHOUSE_END_FIRST;
-    player->SetProgress(progress);
+    player->Character().SetProgress(progress);
     for (const BagRow& row : stored)
     {
         if (row.character != static_cast<std::int32_t>(member))

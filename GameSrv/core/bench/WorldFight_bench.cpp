@@ -383,10 +383,10 @@ bool ReadyToFight(cPlayer& player)
     static constexpr SkillCoolTimeEntry LEARNED[] = {{STRIKE, 0, 0}, {HEAL, 0, 0}};
     if (SKILLMANAGER == nullptr || !SKILLMANAGER->RestorePlayerSkill(player.GetCharacterIdx(), LEARNED, false))
         return false;
-    player.SetLevel(BOT_LEVEL);
-    player.CalcPlayerStatusAll();
-    player.SetHP(player.GetMaxHP());
-    player.SetMP(player.GetMaxMP());
+    player.Character().SetLevel(BOT_LEVEL);
+    player.Combat().CalcPlayerStatusAll();
+    player.Vitals().SetHP(player.GetMaxHP());
+    player.Vitals().SetMP(player.GetMaxMP());
     return true;
 }
 

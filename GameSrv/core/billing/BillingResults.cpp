@@ -52,13 +52,7 @@ void cBillingClient::Pg_Game_Start(const BillingRecord& record)
         return;
     clientInfo& client = mGame.Sessions().Session(connection);
     if (record.result != 0)
-    {
-        // A refused start still gives a cafe's own members the plain cafe influences.
-        if (std::memcmp(record.pcCode, "PC", 3) == 0)
-            if (cPlayer* character = Character(client))
-                character->SetPcBangSkill(record.pcCode, 0);
         return;
-    }
     if (!SameSession(client, record))
     {
         cGameProcess::WriteLog(
@@ -68,12 +62,8 @@ void cBillingClient::Pg_Game_Start(const BillingRecord& record)
     }
     client.complete.billing = 1;
     StorePcCode(client, record);
-    if (cPlayer* character = Character(client))
-    {
-        character->SetPcBangSkill(record.pcCode, 1);
-        if (client.complete.firstEntry)
-            character->PcItemGive();
-    }
+    if (cPlayer* character = Character(client); character && client.complete.firstEntry)
+        character->PcItemGive();
 }
 
 void cBillingClient::Pg_Game_End(const BillingRecord& record)
@@ -85,8 +75,6 @@ void cBillingClient::Pg_Game_End(const BillingRecord& record)
     clientInfo& client = mGame.Sessions().Session(connection);
     const auto result = static_cast<std::int32_t>(record.result);
     client.complete.billing = result == 1 || result == -3 ? 1 : 0;
-    if (cPlayer* character = Character(client))
-        character->EndPcBangSkill(record.result);
 }
 
 void cBillingClient::Pg_User_Sync(const BillingRecord& record)
@@ -129,8 +117,6 @@ void cBillingClient::Pg_Link_Lost()
         if (!client.complete.billing)
             continue;
         client.complete.billing = 0;
-        if (cPlayer* character = Character(client))
-            character->ResetPcBangSkill();
     }
 }
 

@@ -111,7 +111,7 @@ void GMRenamed(const sCharacterGMNameRecord& record, const GameResult& r)
         return;
     const std::string before = NarrowName(reinterpret_cast<const char*>(player->Talk().GetName()));
     const std::string after = NarrowName(r.context.buffer + offsetof(sCharacterGMNameRecord, name));
-    player->WriteCharacterLog(EVENT_RENAME, "CharacterName Change ID:%u Before:%s After:%s", player->GetCharacterIdx(),
+    player->Character().WriteCharacterLog(EVENT_RENAME, "CharacterName Change ID:%u Before:%s After:%s", player->GetCharacterIdx(),
                               before.c_str(), after.c_str());
 }
 

@@ -77,7 +77,7 @@ bool cGameProcess::EnterCharacter(PerSocketContext* connection, clientInfo& sess
         return false;
     }
     player->SetConnectionHandle(connection->socket);
-    player->LoadSelectRecord(record);
+    player->Character().LoadSelectRecord(record);
     if (const std::list<TimedEvent>* events = mLink->GetTimedEventList())
         player->Entry().InitTimeEventList(*events);
     session.complete.character = 1;
@@ -175,8 +175,8 @@ void cGameProcess::PlaceCharacter(cPlayer& player, const sCharacterSelectRecord&
         y = start.mY;
     }
     // The character update right after the entry saves a placement from map 0 (reason 11).
-    player.SetMap0Login(record.mapIdx == 0 && mServerType == _E_ST_ID_FIELD_);
-    player.SetLoginPosition(map, x, y);
+    player.Character().SetMap0Login(record.mapIdx == 0 && mServerType == _E_ST_ID_FIELD_);
+    player.Character().SetLoginPosition(map, x, y);
 }
 
 void cGameProcess::GameIn(PerSocketContext* connection, clientInfo& session)
@@ -214,10 +214,10 @@ void cGameProcess::GameIn(PerSocketContext* connection, clientInfo& session)
     session.complete.recipeCoolTime = 1;
     EnteredWorld(session, *player);
     // A character placed from map 0 is saved where it now stands.
-    if (player->IsMap0Login())
+    if (player->Character().IsMap0Login())
     {
         player->Save().CharacterUpdate(0, eUPDATE_MAP0_LOGIN);
-        player->SetMap0Login(false);
+        player->Character().SetMap0Login(false);
     }
     if (hide)
     {
@@ -235,12 +235,12 @@ void cGameProcess::EnteredWorld(clientInfo& session, cPlayer& player)
     if (session.complete.inventory && session.request.calcAbility)
     {
         session.request.calcAbility = 0;
-        player.CalcAbility();
-        player.RecalcPlayerStatus();
-        player.RestoreHPMP();
+        player.Combat().CalcAbility();
+        player.Combat().RecalcPlayerStatus();
+        player.Vitals().RestoreHPMP();
     }
     ReloadFriendList(player);
-    if (player.IsFieldPVPMap() && SKILLMANAGER)
+    if (player.Attack().IsFieldPVPMap() && SKILLMANAGER)
     {
         const bool first = session.complete.firstEntry;
         SKILLMANAGER->AddInfluence(&player, first ? FIELD_PVP_FIRST_INFLUENCES[0] : FIELD_PVP_INFLUENCES[0]);
@@ -249,13 +249,13 @@ void cGameProcess::EnteredWorld(clientInfo& session, cPlayer& player)
     if (session.complete.firstEntry)
     {
         // Only the first entry of a session is news: a map change or a channel move enters again.
-        if (player.GetGuildIdx() > 0 && GUILDMANAGER)
+        if (player.Character().GetGuildIdx() > 0 && GUILDMANAGER)
         {
-            GUILDMANAGER->SendGuildUserConnect(player.GetGuildIdx(), session.characterIdx, 1, mChannelNo, 1);
-            GUILDMANAGER->SendSynUserConnect(player.GetGuildIdx(), session.characterIdx, 1, mChannelNo, 1);
+            GUILDMANAGER->SendGuildUserConnect(player.Character().GetGuildIdx(), session.characterIdx, 1, mChannelNo, 1);
+            GUILDMANAGER->SendSynUserConnect(player.Character().GetGuildIdx(), session.characterIdx, 1, mChannelNo, 1);
         }
-        player.SendFriendLogin(1);
-        player.SendFriendStateToServers(1);
+        player.Chat().SendFriendLogin(1);
+        player.Chat().SendFriendStateToServers(1);
         session.complete.firstEntry = 0;
     }
     // The board entry of the character's party leader, or its own, comes back from the database.

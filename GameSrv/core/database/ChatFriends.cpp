@@ -69,8 +69,8 @@ void cGameProcess::FriendListLoaded(const PerIoContext& context)
     if (player == nullptr ||
         !player->Talk().Friends().Load(record.rows, std::min<std::uint32_t>(record.count, FRIEND_LIST_SIZE)))
         return;
-    player->SendFriendList();
-    player->SendFriendListPacket();
+    player->Chat().SendFriendList();
+    player->Chat().SendFriendListPacket();
 }
 
 void cGameProcess::FriendChanged(PerSocketContext* connection, const sFriendInsertRecord* inserted,
@@ -102,7 +102,7 @@ void cWorldLink::FriendStatus(std::uint32_t originId, const char* body, std::uin
         std::memcpy(&news, body, sizeof(news));
         for (const std::uint32_t id : FriendIdsOf(news))
             if (cPlayer* player = LocalPlayer(id))
-                player->RecvFriendState(news.characterIdx, news.level, news.job, news.map, news.online,
+                player->Chat().RecvFriendState(news.characterIdx, news.level, news.job, news.map, news.online,
                                         ChannelOfId(originId));
     }
     else if (body[1] == static_cast<char>(NM_CHAT_FRIEND_VALUE_RELAY))
@@ -111,7 +111,7 @@ void cWorldLink::FriendStatus(std::uint32_t originId, const char* body, std::uin
         std::memcpy(&news, body, sizeof(news));
         for (const std::uint32_t id : FriendIdsOf(news))
             if (cPlayer* player = LocalPlayer(id))
-                player->RecvFriendOutlook(news.characterIdx, news.value);
+                player->Chat().RecvFriendOutlook(news.characterIdx, news.value);
     }
 }
 

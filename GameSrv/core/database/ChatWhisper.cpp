@@ -81,7 +81,7 @@ HandlerOutcome WhisperRequest(cGameProcess& game, const ClientRequest& request, 
                                recipient->Talk().GetName(), nullptr);
         return true;
     }
-    const ItemWireRecord item = player.LinkedItem(head.slot, head.itemIdx);
+    const ItemWireRecord item = player.Chat().LinkedItem(head.slot, head.itemIdx);
     Deliver(game, *recipient, item, TalkJob(player), player.Talk().GetName(), text);
     game.SendWhisperAnswer(memberIdx, WHISPER_DELIVERED, &item, TalkJob(*recipient),
                            recipient->Talk().GetName(), text);
@@ -167,7 +167,7 @@ void cGameProcess::WhisperTargetChecked(PerSocketContext* connection, const sCha
     record.name[std::size(record.name) - 1] = 0;
     record.whisper[std::size(record.whisper) - 1] = 0;
     mLink->SendWhisper(sender->GetCharacterIdx(), TalkJob(*sender), sender->Talk().GetName(), record.name,
-                record.whisper, sender->LinkedItem(record.linkedSlot, 0));
+                record.whisper, sender->Chat().LinkedItem(record.linkedSlot, 0));
 }
 
 bool AddWhisperHandlers(cHandlerTable& table, std::string& error)

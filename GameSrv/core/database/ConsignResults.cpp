@@ -130,7 +130,7 @@ void Checked(const sItemAgentCheckRecord& answer, const GameResult& r)
     if (r.context.requestResult != 0)
         record.result = -1;
     const ConsignCheck check = cPlayerConsign::AfterCheck(record, PlayerNow());
-    player->SetItemAgentCheck(check);
+    player->Duties().SetItemAgentCheck(check);
     if (check.mailed)
         r.game.Sessions().SendAck(player->GetConnectionKey(), NM_CHAT, NM_CHAT_POST_ARRIVAL);
 }
@@ -182,7 +182,7 @@ void Consigned(const sItemAgentInsertRecord& record, const GameResult& r)
     MoneyPaid(r, *player, outcome.money, "ITEM AGENT - FEE");
     r.game.LogWriter().LogInventoryEvent(INVENTORY_LOG_CHANGE, player->GetCharacterIdx(), outcome.item,
                                          "ITEM AGENT - ADD");
-    player->SetItemAgentCheck(cPlayerConsign::AfterAdd(record.nextMs, PlayerNow()));
+    player->Duties().SetItemAgentCheck(cPlayerConsign::AfterAdd(record.nextMs, PlayerNow()));
 }
 
 void TakenBack(const sItemAgentDeleteRecord& record, const GameResult& r)

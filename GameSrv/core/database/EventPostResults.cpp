@@ -35,7 +35,6 @@ void CafeGiftsWritten(const sEventCafePostRecord& record, const GameResult& r)
     cPlayer* player = PlayerOf(r.session->characterIdx);
     if (!player)
         return;
-    player->CafeMailDone();
     if (r.context.requestResult != 0 || record.result != 0)
     {
         cGameProcess::WriteLog("cPlayer::CbEventPcBangPostWrite insert->mRetvalue != 0 [%d,%d,%u]",

@@ -19,22 +19,22 @@ namespace
 HandlerOutcome ShopOpen(cGameProcess& game, const ClientRequest& request, const MsgExtPlain&)
 {
     cPlayer& player = *request.player;
-    if (!player.IsChangeState(eOBJECT_STATE_STOP, 0) || player.IsRequestRejection())
+    if (!player.States().IsChangeState(eOBJECT_STATE_STOP, 0) || player.States().IsRequestRejection())
         return Refuse(eGameShopRefusal::Busy);
     sGameShopLoginRecord record{};
     record.characterIdx = static_cast<std::int32_t>(player.GetCharacterIdx());
     const std::string address = Inetnum(request.connection->addr);
     std::memcpy(record.address, address.data(), std::min(address.size(), sizeof(record.address) - 1));
     // A post that fails leaves the character as he was.
-    const std::uint8_t state = player.GetState();
-    const std::uint8_t stopState = player.GetStopState();
-    player.ChangeState(eOBJECT_STATE_STOP);
-    player.SetStopState(eSTOP_ITEM_SHOP);
+    const std::uint8_t state = player.States().GetState();
+    const std::uint8_t stopState = player.States().GetStopState();
+    player.States().ChangeState(eOBJECT_STATE_STOP);
+    player.States().SetStopState(eSTOP_ITEM_SHOP);
     const bool posted = game.Post<SQL_GAME_PROCESS_CHARACTER_GAMESHOP_LOGIN>(request.connection, record);
     request.client.gameInDb.gameShop = posted;
     if (!posted)
     {
-        player.RestoreState(state, stopState);
+        player.States().RestoreState(state, stopState);
         return Refuse(eGameShopRefusal::Refused);
     }
     return true;
@@ -44,10 +44,10 @@ HandlerOutcome ShopOpen(cGameProcess& game, const ClientRequest& request, const 
 HandlerOutcome ShopClose(cGameProcess& game, const ClientRequest& request, const MsgExtPlain&)
 {
     cPlayer& player = *request.player;
-    if (player.GetState() != eOBJECT_STATE_STOP || player.GetStopState() != eSTOP_ITEM_SHOP)
+    if (player.States().GetState() != eOBJECT_STATE_STOP || player.States().GetStopState() != eSTOP_ITEM_SHOP)
         return Refuse(eGameShopRefusal::Refused);
-    player.ChangeState(eOBJECT_STATE_IDLE);
-    player.SetStopState(eSTOP_NONE);
+    player.States().ChangeState(eOBJECT_STATE_IDLE);
+    player.States().SetStopState(eSTOP_NONE);
     game.Sessions().SendResult(request.connection, NM_PLAYEREXT, NM_PLAYEREXT_SHOP_CLOSE_RESULT, 0);
     return true;
 }
@@ -73,10 +73,10 @@ void cGameProcess::GameShopLoggedIn(PerSocketContext* connection, clientInfo& se
     {
         Sessions().SendResult(session.memberIdx, NM_PLAYEREXT, NM_PLAYEREXT_SHOP_OPEN_RESULT,
                    static_cast<std::uint32_t>(eGameShopRefusal::Refused));
-        if (player != nullptr && player->GetStopState() == eSTOP_ITEM_SHOP)
+        if (player != nullptr && player->States().GetStopState() == eSTOP_ITEM_SHOP)
         {
-            player->ChangeState(eOBJECT_STATE_IDLE);
-            player->SetStopState(eSTOP_NONE);
+            player->States().ChangeState(eOBJECT_STATE_IDLE);
+            player->States().SetStopState(eSTOP_NONE);
         }
         return;
     }

@@ -68,7 +68,7 @@ ItemWireRecord Wire(const TB_INVENTORY& item)
 
 void GuildEvent(const GameResult& r, const cPlayer& player, std::uint32_t guildIdx, const std::string& text)
 {
-    r.game.LogWriter().LogGuildEvent(player.GetCharacterIdx(), guildIdx, player.GetExrInfo().guildGrade,
+    r.game.LogWriter().LogGuildEvent(player.GetCharacterIdx(), guildIdx, player.Character().GetExrInfo().guildGrade,
                                      text.c_str());
 }
 

@@ -338,7 +338,7 @@ void ShortcutLoaded(const sShortcutSelectRecord& record, const GameResult& r)
         std::memcpy(session.shortcutBlock, record.shortcut, sizeof(session.shortcutBlock));
         return;
     }
-    const std::uint32_t job = player->GetCharacterRecord().job;
+    const std::uint32_t job = player->Character().GetCharacterRecord().job;
     const std::vector<std::uint32_t>* tree = STATUSTABLE ? STATUSTABLE->GetJobTree(job) : nullptr;
     const std::uint32_t first = tree && !tree->empty() ? tree->front() : job;
     if (const QuickSlotBlock* block = QUICKSLOTSCRIPT ? QUICKSLOTSCRIPT->GetJobBlock(first) : nullptr)

@@ -26,6 +26,6 @@ void AnnounceItems(cGameProcess& game, cPlayer& taker, const std::vector<TB_INVE
             continue;
         ItemWireRecord wire{};
         CopyInventoryRecord(&wire, &row);
-        sender->SendItemGetNotice(game.GetOriginId(), taker.GetCharacterRecord().name, &wire);
+        sender->SendItemGetNotice(game.GetOriginId(), taker.Character().GetCharacterRecord().name, &wire);
     }
 }

@@ -65,8 +65,7 @@ void LearnSaved(const Record& record, const GameResult& r)
             std::memcpy(payload, &reply, sizeof(reply));
             r.game.Sessions().SendPacket(msg, sizeof(reply));
         }
-        player->CalcUsedSkillPoint();
-        player->SendSkillPoint();
+        player->Experience().SendSkillPoint();
         r.game.LogWriter().LogSkillEvent(player->GetCharacterIdx(), 0, skillIdx,
                                          static_cast<std::uint8_t>(insert ? 1 : level + 1));
     }
@@ -74,7 +73,7 @@ void LearnSaved(const Record& record, const GameResult& r)
     {
         r.game.Sessions().SendResult(r.connection, NM_SKILL, NM_SKILL_ADD_FAIL,
                                      static_cast<std::uint32_t>(eSkillLearnCode::BUSY));
-        player->AddSkillPoint(record.points);
+        player->Experience().AddSkillPoint(record.points);
         if (cSkillManager* skills = SKILLMANAGER)
             skills->RollBackPlayerHaveSkill(player->GetCharacterIdx(), skillIdx);
         if constexpr (insert)
@@ -84,7 +83,7 @@ void LearnSaved(const Record& record, const GameResult& r)
             cGameProcess::WriteLog("SQL_GAME_PROCESS_SKILL_UPDATE ERROR[%d][%d,%d,%d,%d]", result,
                                    record.characterIdx, skillIdx, level, record.points);
     }
-    player->WriteCharacterLog(2, insert ? "Skill - Insert : SkillClassIdx=%d" : "Skill - Update : SkillClassIdx=%d",
+    player->Character().WriteCharacterLog(2, insert ? "Skill - Insert : SkillClassIdx=%d" : "Skill - Update : SkillClassIdx=%d",
                               skillIdx);
 }
 
@@ -124,7 +123,7 @@ void CheatSaved(const sSkillCheatRecord& record, const GameResult& r)
             cGameProcess::WriteLog("SQL_GAME_PROCESS_SKILL_CHEAT_UPDATE ERROR[%d][%d,%d,%d]", result,
                                    record.characterIdx, skillIdx, level);
     }
-    player->WriteCharacterLog(2, insert ? "Skill - Insert(Cheat) : SkillClassIdx=%d"
+    player->Character().WriteCharacterLog(2, insert ? "Skill - Insert(Cheat) : SkillClassIdx=%d"
                                         : "Skill - Update(Cheat) : SkillClassIdx=%d",
                               skillIdx);
 }
@@ -155,7 +154,7 @@ void SendSkillList(cGameProcess& game, PerSocketContext* connection, cPlayer& pl
         game.Sessions().SendPacket(msg, static_cast<std::uint32_t>(sizeof(MsgHead) + sizeof(count) +
                                                                    count * sizeof(SkillHaveEntry)));
     }
-    player.SendSkillPoint();
+    player.Experience().SendSkillPoint();
 }
 
 bool SaveSkillCoolTimes(cGameProcess& game, PerSocketContext* connection, const cPlayer& player)

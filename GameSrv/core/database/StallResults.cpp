@@ -52,12 +52,12 @@ void SellerSettled(const GameResult& r, const sStallSellGetRecord& record, const
     MsgStallSold message{};
     message.head = {NM_ITEM, NM_ITEM_STALL_SOLD};
     if (buyer)
-        std::memcpy(message.buyer, buyer->GetCharacterRecord().name, sizeof(message.buyer));
+        std::memcpy(message.buyer, buyer->Character().GetCharacterRecord().name, sizeof(message.buyer));
     TB_INVENTORY left = sold.record;
     left.count = record.sold.count;
     CopyInventoryRecord(&message.item, &left);
     SendToConnection(seller->GetConnectionKey(), &message, sizeof(message));
-    seller->SendStallVisitors(sold.change);
+    seller->Trade().SendStallVisitors(sold.change);
 }
 
 void StallSellGet(const sStallSellGetRecord& record, const GameResult& server)

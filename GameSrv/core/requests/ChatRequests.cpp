@@ -33,7 +33,7 @@ bool RelayAround(cGameProcess& game, const ClientRequest& request, std::uint8_t 
     relay.characterIdx = player.GetCharacterIdx();
     relay.value = head.value;
     relay.job = withJob ? TalkJob(player) : 0;
-    relay.item = player.LinkedItem(head.slot, head.itemIdx);
+    relay.item = player.Chat().LinkedItem(head.slot, head.itemIdx);
     CopyName(relay.name, player);
     game.Sessions().QuickSend(&player, &relay, PutTalkText(relay, text));
     return true;
@@ -78,7 +78,7 @@ HandlerOutcome MapItemTalk(cGameProcess& game, const ClientRequest& request, con
         return true;
     MsgChatItem relay{};
     relay.head = {NM_CHAT, NM_CHAT_MAP_ITEM};
-    relay.item = player.LinkedItem(head.slot, head.itemIdx);
+    relay.item = player.Chat().LinkedItem(head.slot, head.itemIdx);
     relay.job = TalkJob(player);
     CopyName(relay.name, player);
     game.Sessions().QuickSendMap(&player, &relay, PutTalkText(relay, text));
@@ -99,7 +99,7 @@ HandlerOutcome PartyTalk(cGameProcess& game, const ClientRequest& request, const
     relay.head = {NM_CHAT, NM_CHAT_PARTY};
     relay.characterIdx = player.GetCharacterIdx();
     relay.job = TalkJob(player);
-    relay.item = player.LinkedItem(head.slot, head.itemIdx);
+    relay.item = player.Chat().LinkedItem(head.slot, head.itemIdx);
     CopyName(relay.name, player);
     PARTYMANAGER->PartyChat(player.GetCharacterIdx(), &relay, PutTalkText(relay, text));
     return true;
@@ -116,7 +116,7 @@ HandlerOutcome GuildTalk(cGameProcess& game, const ClientRequest& request, const
     char16_t units[CHAT_TEXT_UNITS] = {};
     std::memcpy(units, text.bytes, text.length);
     const std::uint32_t length = 2 * static_cast<std::uint32_t>(WideTextUnits(units, CHAT_TEXT_UNITS));
-    const ItemWireRecord item = player.LinkedItem(head.slot, head.itemIdx);
+    const ItemWireRecord item = player.Chat().LinkedItem(head.slot, head.itemIdx);
     GUILDMANAGER->SendGuildChat(&player, units, length, item);
     if (!GUILDMANAGER->PostGuildChat(&player, units, length, item))
         game.LogWriter().LogGuildEvent(player.GetObjectId(), 0, GUILD_LOG_CHAT, "FAIL - PostGuildChat()");
@@ -132,7 +132,7 @@ HandlerOutcome WorldTalk(cGameProcess& game, const ClientRequest& request, const
     if (RefuseBlockedTalk(game, player, NM_CHAT_WORLD_BLOCKED) ||
         !TakeTalkText(request, sizeof(MsgChatWorldReq), text))
         return true;
-    if (!player.UseChatItem(head.inventoryIdx))
+    if (!player.Chat().UseChatItem(head.inventoryIdx))
         return game.Sessions().SendResult(request.connection, NM_CHAT, NM_CHAT_WORLD_BLOCKED, WORLD_TALK_NO_ITEM), true;
     MsgChatWorld relay{};
     relay.head = {NM_CHAT, NM_CHAT_WORLD};
@@ -140,7 +140,7 @@ HandlerOutcome WorldTalk(cGameProcess& game, const ClientRequest& request, const
     relay.characterIdx = player.GetCharacterIdx();
     relay.value = head.value;
     relay.job = TalkJob(player);
-    relay.item = player.LinkedItem(head.slot, head.itemIdx);
+    relay.item = player.Chat().LinkedItem(head.slot, head.itemIdx);
     CopyName(relay.name, player);
     game.Link().SendWorldChat(&relay, PutTalkText(relay, text));
     return true;
@@ -152,7 +152,7 @@ HandlerOutcome EventPrizePost(cGameProcess& game, const ClientRequest& request, 
 {
     if (request.client.slevel != 1)
         return true;
-    const std::uint32_t code = request.player->EventPrizePostWrite(request.connection, mail);
+    const std::uint32_t code = request.player->Chat().EventPrizePostWrite(request.connection, mail);
     if (code != 0)
     {
         const MsgEventPrizePostResult reply{{NM_CHAT, NM_CHAT_EVENT_PRIZE_POST_RESULT}, code, mail.value};

@@ -63,7 +63,7 @@ HandlerOutcome ItemAgentOpen(cGameProcess& game, const ClientRequest& request, c
     {
         cGameProcess::WriteLog("player[%u,%u,%u] return[%u]NM_NPC_ITEM_AGENT_OPEN_REQ retValue != "
                                "ERROR_NPC_OPEN_SUCCESS",
-                               player.GetObjectId(), player.GetState(), player.GetStopState(), npc);
+                               player.GetObjectId(), player.States().GetState(), player.States().GetStopState(), npc);
         return Answer(game, request, NM_NPC_ITEM_AGENT_OPEN_RESULT, npc == NPCTALK_ITEM_LOCKED ? 4 : 3);
     }
     return Answer(game, request, NM_NPC_ITEM_AGENT_OPEN_RESULT, OpenList(game, request, 1));

@@ -35,14 +35,14 @@ void SendCode(const cPlayer& player, std::uint8_t protocol, Code code)
 
 bool IsFree(const cPlayer& player)
 {
-    const std::uint8_t state = player.GetState();
+    const std::uint8_t state = player.States().GetState();
     return state == eOBJECT_STATE_IDLE || state == eOBJECT_STATE_MOVE || state == ePLAYER_STATE_SITDOWN;
 }
 
 // The partner of an exchange under way, when it still names the character back.
 cPlayer* PartnerOf(const cPlayer& player)
 {
-    cPlayer* partner = player.ExchangePartner();
+    cPlayer* partner = player.Trade().ExchangePartner();
     return partner && partner->Exchange().Partner() == player.GetObjectKey() ? partner : nullptr;
 }
 
@@ -66,12 +66,12 @@ HandlerOutcome ExchangeAsk(cGameProcess& game, const ClientRequest& request, con
     // Asking oneself would trade a bag with itself.
     if (!other || other == &player || other->GetMapIndex() != player.GetMapIndex())
         return Refuse(R::NotFound);
-    if (!player.WithinExchangeReach(*other))
+    if (!player.Trade().WithinExchangeReach(*other))
         return Refuse(R::TooFar);
-    if (other->IsRequestRejection() || other->GetStateDie() || !IsFree(*other) || other->IsGMHide() ||
+    if (other->States().IsRequestRejection() || other->GetStateDie() || !IsFree(*other) || other->IsGMHide() ||
         other->Exchange().State() != EXCHANGE_NONE)
         return Refuse(R::OtherBusy);
-    other->StartRequestRejection(eREJECTION_EXCHANGE);
+    other->States().StartRequestRejection(eREJECTION_EXCHANGE);
     other->Exchange().Ask(player.GetObjectKey());
     Send(*other, MsgExchangeAsked{{NM_ITEM, NM_ITEM_EXCHANGE_ASK}, EXCHANGE_ASKED_CODE, player.GetObjectId()});
     player.Exchange().Ask(other->GetObjectKey());
@@ -84,9 +84,9 @@ HandlerOutcome ExchangeAnswer(cGameProcess&, const ClientRequest& request, const
     using R = eExchangeAnswerResult;
     cPlayer& player = *request.player;
     cItemExchange& own = player.Exchange();
-    if (player.GetRequestRejection() != eREJECTION_EXCHANGE)
+    if (player.States().GetRequestRejection() != eREJECTION_EXCHANGE)
         return Refuse(R::NotAsked);
-    player.EndRequestRejection(eREJECTION_EXCHANGE);
+    player.States().EndRequestRejection(eREJECTION_EXCHANGE);
     const auto endOwn = [&] {
         if (own.State() == EXCHANGE_ASKED)
             own.Reset();
@@ -112,15 +112,15 @@ HandlerOutcome ExchangeAnswer(cGameProcess&, const ClientRequest& request, const
     {
         if (player.IsGMHide() || player.GetStateDie())
             return fail(R::NotAsked);
-        if (player.GetState() == eOBJECT_STATE_STOP)
+        if (player.States().GetState() == eOBJECT_STATE_STOP)
             return fail(R::Stopped);
         if (player.ItemPassword().CheckItemPwdLock(1) != 0)
             return fail(R::ItemLocked);
         if (own.State() != EXCHANGE_ASKED)
             return fail(R::NotAsked);
-        if (asker->GetState() == eOBJECT_STATE_STOP || asker->GetStateDie())
+        if (asker->States().GetState() == eOBJECT_STATE_STOP || asker->GetStateDie())
             return fail(R::AskerBusy);
-        if (!player.WithinExchangeReach(*asker))
+        if (!player.Trade().WithinExchangeReach(*asker))
             return fail(R::FarAway);
         own.Open();
         asker->Exchange().Open();

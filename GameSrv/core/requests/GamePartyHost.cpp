@@ -44,7 +44,7 @@ bool cGamePartyHost::Describe(std::uint32_t characterIdx, PartyUserInfo* record,
         record->characterIdx = characterIdx;
         std::memcpy(record->name, player->Talk().GetName(), (PARTY_NAME_UNITS - 1) * sizeof(char16_t));
         record->level = player->GetLevel();
-        record->job = static_cast<std::uint16_t>(player->GetCharacterRecord().job);
+        record->job = static_cast<std::uint16_t>(player->Character().GetCharacterRecord().job);
         record->map = player->GetMapIndex();
         record->channelNo = mGame.GetChannelNo();
         record->x = player->GetX();
@@ -55,7 +55,7 @@ bool cGamePartyHost::Describe(std::uint32_t characterIdx, PartyUserInfo* record,
         record->maxMp = player->GetMaxMP();
     }
     if (candidate != nullptr)
-        *candidate = {player->IsGameIn(), player->IsRequestRejection(),
+        *candidate = {player->IsGameIn(), player->States().IsRequestRejection(),
                       (player->Talk().GetOption() & OPTION_REFUSE_PARTY) != 0, player->GetMapIndex()};
     return true;
 }
@@ -73,9 +73,9 @@ void cGamePartyHost::SetBusy(std::uint32_t characterIdx, bool busy)
     if (cPlayer* player = Find(characterIdx))
     {
         if (busy)
-            player->StartRequestRejection(eREJECTION_PARTY);
-        else if (player->GetRequestRejection() == eREJECTION_PARTY)
-            player->EndRequestRejection(eREJECTION_PARTY);
+            player->States().StartRequestRejection(eREJECTION_PARTY);
+        else if (player->States().GetRequestRejection() == eREJECTION_PARTY)
+            player->States().EndRequestRejection(eREJECTION_PARTY);
     }
 }
 

@@ -35,7 +35,7 @@ HandlerOutcome GuildMarkUpdate(cGameProcess& game, const ClientRequest& request,
         return true;
     std::uint32_t code = GUILDMANAGER->CheckMarkUpdate(*request.player);
     if (code == GUILD_FEATURE_DONE)
-        code = game.RequestGuildmarkUpdate(request.connection, request.player->GetGuildIdx(),
+        code = game.RequestGuildmarkUpdate(request.connection, request.player->Character().GetGuildIdx(),
                                            LocalTimestamp(std::time(nullptr)), body.mark)
                    ? GUILD_FEATURE_DONE
                    : GUILD_FEATURE_REFUSED;

@@ -18,12 +18,12 @@ namespace
 {
 const cGuild* GuildOf(const cPlayer& player)
 {
-    return player.GetGuildIdx() != 0 && GUILDMANAGER ? GUILDMANAGER->FindGuild(player.GetGuildIdx()) : nullptr;
+    return player.Character().GetGuildIdx() != 0 && GUILDMANAGER ? GUILDMANAGER->FindGuild(player.Character().GetGuildIdx()) : nullptr;
 }
 
 GuildStorageMember MemberOf(cGameProcess& game, cPlayer& player)
 {
-    return {player.GetItemRequester(game.GetServerType()), player.GetExrInfo().guildGrade, player.Talk().GetName(),
+    return {player.GetItemRequester(game.GetServerType()), player.Character().GetExrInfo().guildGrade, player.Talk().GetName(),
             static_cast<std::uint32_t>(game.GetClock())};
 }
 
@@ -35,7 +35,7 @@ std::uint32_t StorageNpcCheck(cPlayer& player, std::uint32_t npcId, const char* 
         objects ? objects->IsNpcTalk(npcId, &player, NPCTALK_GUILD_STORAGE, 0, nullptr) : NPCTALK_BUSY;
     if (check != NPCTALK_OK)
         cGameProcess::WriteLog("player[%d,%d,%d] return[%d]%s retValue != ERROR_NPC_OPEN_SUCCESS", player.GetObjectId(),
-                               player.GetState(), player.GetStopState(), check, request);
+                               player.States().GetState(), player.States().GetStopState(), check, request);
     return check;
 }
 
@@ -50,7 +50,7 @@ HandlerOutcome GuildSelect(cGameProcess& game, const ClientRequest& request, con
         player.GuildStorage().Select(MemberOf(game, player), GuildOf(player), message.refresh != 0, posts);
     if (result != eGuildSelectResult::Done)
         return Refuse(result);
-    GUILDMANAGER->AddGuildInvenUser(player.GetGuildIdx(), player.GetCharacterIdx());
+    GUILDMANAGER->AddGuildInvenUser(player.Character().GetGuildIdx(), player.GetCharacterIdx());
     return true;
 }
 
@@ -89,7 +89,7 @@ HandlerOutcome GuildMoney(cGameProcess& game, const ClientRequest& request, cons
     cPlayer& player = *request.player;
     const cGuild* guild = GuildOf(player);
     eGuildMoneyResult result = eGuildMoneyResult::Done;
-    if (player.GetState() != eOBJECT_STATE_STOP || player.GetStopState() != eSTOP_NPC_TALK)
+    if (player.States().GetState() != eOBJECT_STATE_STOP || player.States().GetStopState() != eSTOP_NPC_TALK)
         result = eGuildMoneyResult::Refused;
     else if (const std::uint32_t check = StorageNpcCheck(
                  player, message.npcId, deposit ? "cPlayer::NpcGuildDeposit" : "cPlayer::NpcGuildWithdraw"))

@@ -24,7 +24,7 @@ HandlerOutcome NpcEventItemGive(cGameProcess& game, const ClientRequest& request
     if (check != NPCTALK_OK)
     {
         cGameProcess::WriteLog("NM_NPC_EVENT_ITEM_GIVE_REQ retValue != ERROR_NPC_OPEN_SUCCESS player[%d,%d,%d] return[%d]",
-                               player.GetObjectId(), player.GetState(), player.GetStopState(), check);
+                               player.GetObjectId(), player.States().GetState(), player.States().GetStopState(), check);
         return Refuse(eNpcEventItemResult::NpcRefused);
     }
     cGamePort posts(game, request.connection);

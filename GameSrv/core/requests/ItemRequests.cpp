@@ -65,7 +65,7 @@ HandlerOutcome ItemRemove(cGameProcess& game, const ClientRequest& request, cons
 HandlerOutcome ItemWeapon(cGameProcess& game, const ClientRequest& request, const MsgHead&)
 {
     cPlayer& player = *request.player;
-    if (player.GetStateDie() || player.GetState() == eOBJECT_STATE_ATTACK)
+    if (player.GetStateDie() || player.States().GetState() == eOBJECT_STATE_ATTACK)
         return Refuse(eItemMoveResult::Refused);
     player.Inventory().SetActiveWeapon(player.GetActiveWeapon() == 0 ? 1 : 0);
     const MsgItemWeapon reply{{NM_ITEM, NM_ITEM_WEAPON_RESULT}, 0, player.GetActiveWeapon()};
@@ -108,7 +108,7 @@ constexpr std::uint32_t WAREHOUSE_TALK = 3;
 // opened, a warehouse a summoning item opened (not another summoned service).
 eWarehouseMoveResult AtWarehouse(cPlayer& player, PerSocketContext* connection, std::uint32_t npcId)
 {
-    if (player.GetStateStop() == eSTOP_NPC_TALK)
+    if (player.States().GetStateStop() == eSTOP_NPC_TALK)
     {
         const std::uint32_t npc = OBJECTMANAGER != nullptr
                                       ? OBJECTMANAGER->IsNpcTalk(npcId, &player, WAREHOUSE_TALK, 0, connection)
@@ -117,16 +117,16 @@ eWarehouseMoveResult AtWarehouse(cPlayer& player, PerSocketContext* connection, 
             return eWarehouseMoveResult::Done;
         cGameProcess::WriteLog("player[%u,%u,%u] return[%u]NM_NPC_ITEM_MOV2_INVENTORY_REQ retValue != "
                                "ERROR_NPC_OPEN_SUCCESS",
-                               player.GetCharacterIdx(), player.GetState(), player.GetStateStop(), npc);
+                               player.GetCharacterIdx(), player.States().GetState(), player.States().GetStateStop(), npc);
         return npc == NPCTALK_ITEM_LOCKED ? eWarehouseMoveResult::Locked : eWarehouseMoveResult::NpcRefused;
     }
     if (player.ItemPassword().CheckItemPwdLock(0) != 0)
         return eWarehouseMoveResult::Locked;
-    if (player.GetSummonedService() != eSummonedService::Warehouse)
+    if (player.States().GetSummonedService() != eSummonedService::Warehouse)
     {
         cGameProcess::WriteLog("ERROR player[%u,%u,%u] NM_NPC_ITEM_MOV2_INVENTORY_REQ GetStateStop() != "
                                "eSTOP_SUMMON_PAPER",
-                               player.GetCharacterIdx(), player.GetState(), player.GetStateStop());
+                               player.GetCharacterIdx(), player.States().GetState(), player.States().GetStateStop());
         return eWarehouseMoveResult::Refused;
     }
     return eWarehouseMoveResult::Done;

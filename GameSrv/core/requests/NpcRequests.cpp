@@ -50,9 +50,9 @@ HandlerOutcome NpcClose(cGameProcess&, const ClientRequest& request, const MsgHe
 {
     cPlayer& player = *request.player;
     player.SetNpcIdx(0);
-    if (!player.ChangeState(eOBJECT_STATE_IDLE))
+    if (!player.States().ChangeState(eOBJECT_STATE_IDLE))
         return true;
-    player.SetStopState(0);
+    player.States().SetStopState(0);
     SendToOthersInSight(player, MsgNpcCloseNotice{{NM_NPC, NM_NPC_CLOSE_NOTICE}, 0, player.GetObjectId()});
     return true;
 }
@@ -65,7 +65,7 @@ HandlerOutcome NpcItemSell(cGameProcess& game, const ClientRequest& request, con
     if (check != NPCTALK_OK)
     {
         cGameProcess::WriteLog("NM_NPC_ITEM_SELL_REQ retValue != ERROR_NPC_OPEN_SUCCESS player[%d,%d,%d] return[%d]",
-                               player.GetObjectId(), player.GetState(), player.GetStopState(), check);
+                               player.GetObjectId(), player.States().GetState(), player.States().GetStopState(), check);
         return Refuse(check == NPCTALK_ITEM_LOCKED ? eShopSellResult::ItemLocked : eShopSellResult::NpcRefused);
     }
     cGamePort posts(game, request.connection);
@@ -99,7 +99,7 @@ HandlerOutcome NpcItemBuy(cGameProcess& game, const ClientRequest& request, cons
     if (check != NPCTALK_OK)
     {
         cGameProcess::WriteLog("NM_NPC_ITEM_BUY_REQ retValue != ERROR_NPC_OPEN_SUCCESS player[%d,%d,%d] return[%d]",
-                               player.GetObjectId(), player.GetState(), player.GetStopState(), check);
+                               player.GetObjectId(), player.States().GetState(), player.States().GetStopState(), check);
         return Refuse(check == NPCTALK_ITEM_LOCKED ? eShopBuyResult::ItemLocked : eShopBuyResult::NotOnTab);
     }
     if (!objects->GetNpc(message.npcId))
@@ -120,13 +120,13 @@ HandlerOutcome NpcItemBuy(cGameProcess& game, const ClientRequest& request, cons
 eWarehouseMoneyResult WarehouseCounterpart(cPlayer& player, std::uint32_t npcId, const char* method,
                                            ObjectKey& who)
 {
-    if (player.GetState() == eOBJECT_STATE_STOP && player.GetStopState() == eSTOP_NPC_TALK)
+    if (player.States().GetState() == eOBJECT_STATE_STOP && player.States().GetStopState() == eSTOP_NPC_TALK)
     {
         const std::uint32_t check = NpcCheck(player, npcId, NPCTALK_WAREHOUSE, nullptr);
         if (check != NPCTALK_OK)
         {
             cGameProcess::WriteLog("player[%d,%d,%d] return[%d]%s retValue != ERROR_NPC_OPEN_SUCCESS",
-                                   player.GetObjectId(), player.GetState(), player.GetStopState(), check, method);
+                                   player.GetObjectId(), player.States().GetState(), player.States().GetStopState(), check, method);
             return check == NPCTALK_ITEM_LOCKED ? eWarehouseMoneyResult::ItemLocked
                                                 : eWarehouseMoneyResult::NpcRefused;
         }
@@ -135,10 +135,10 @@ eWarehouseMoneyResult WarehouseCounterpart(cPlayer& player, std::uint32_t npcId,
     }
     if (player.ItemPassword().CheckItemPwdLock(0) != 0)
         return eWarehouseMoneyResult::ItemLocked;
-    if (player.GetSummonedService() != eSummonedService::Warehouse)
+    if (player.States().GetSummonedService() != eSummonedService::Warehouse)
     {
         cGameProcess::WriteLog("ERROR player[%d,%d,%d] %s GetStateStop != eSTOP_SUMMON_PAPER", player.GetObjectId(),
-                               player.GetState(), player.GetStopState(), method);
+                               player.States().GetState(), player.States().GetStopState(), method);
         return eWarehouseMoneyResult::NotAtWarehouse;
     }
     who = ObjectKey{eOBJECTTYPE_PLAYER, player.GetObjectId()};

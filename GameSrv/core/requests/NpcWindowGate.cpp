@@ -23,24 +23,24 @@ eSummonedService SummonedServiceOf(std::uint32_t talkType)
 std::uint32_t AtNpcWindow(cPlayer& player, PerSocketContext* connection, std::uint32_t npcId, std::uint32_t talkType,
                           const NpcWindowGate& gate)
 {
-    if (player.GetStateStop() == eSTOP_NPC_TALK)
+    if (player.States().GetStateStop() == eSTOP_NPC_TALK)
     {
         const std::uint32_t npc =
             OBJECTMANAGER != nullptr ? OBJECTMANAGER->IsNpcTalk(npcId, &player, talkType, 0, connection) : 1;
         if (npc == 0)
             return 0;
         cGameProcess::WriteLog("player[%u,%u,%u] return[%u]%s retValue != ERROR_NPC_OPEN_SUCCESS",
-                               player.GetObjectId(), player.GetState(), player.GetStopState(), npc, gate.name);
+                               player.GetObjectId(), player.States().GetState(), player.States().GetStopState(), npc, gate.name);
         return npc == NPCTALK_ITEM_LOCKED ? gate.npcLock : gate.npcOther;
     }
     if (player.ItemPassword().CheckItemPwdLock(gate.itemLock) != 0)
         return gate.itemLock;
     // Only the service the item summoned: a summoned mailbox opens no consignment agent.
     const eSummonedService wanted = SummonedServiceOf(talkType);
-    if (wanted == eSummonedService::None || player.GetSummonedService() != wanted)
+    if (wanted == eSummonedService::None || player.States().GetSummonedService() != wanted)
     {
         cGameProcess::WriteLog("ERROR player[%u,%u,%u] %s GetStateStop() != eSTOP_SUMMON_PAPER", player.GetObjectId(),
-                               player.GetState(), player.GetStopState(), gate.name);
+                               player.States().GetState(), player.States().GetStopState(), gate.name);
         return 1;
     }
     return 0;

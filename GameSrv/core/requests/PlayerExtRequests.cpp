@@ -20,7 +20,7 @@ constexpr std::uint8_t LOAD_FULL = 5;
 
 bool RegisteredForPvP(const cPlayer& player)
 {
-    return player.GetPvPRegistration() != PVP_NOT_REGISTERED;
+    return player.Attack().GetPvPRegistration() != PVP_NOT_REGISTERED;
 }
 
 // The open channel's load: joinable, full, or closed (closed or no load reported).
@@ -38,9 +38,9 @@ HandlerOutcome ExtChannelList(cGameProcess& game, const ClientRequest& request, 
     cPlayer& player = *request.player;
     if (RegisteredForPvP(player))
         return Refuse(eChannelListRefusal::PvPRegistered);
-    if (player.IsFieldPVPMap())
+    if (player.Attack().IsFieldPVPMap())
         return Refuse(eChannelListRefusal::FieldPvPMap);
-    if (player.GetState() != eOBJECT_STATE_IDLE && player.GetState() != ePLAYER_STATE_SITDOWN)
+    if (player.States().GetState() != eOBJECT_STATE_IDLE && player.States().GetState() != ePLAYER_STATE_SITDOWN)
         return Refuse(eChannelListRefusal::Busy);
     MsgRoot msg;
     char* payload = game.Sessions().GetMsgRoot(msg, request.connection, NM_PLAYEREXT, NM_PLAYEREXT_CHANNEL_LIST_RESULT);
@@ -69,7 +69,7 @@ HandlerOutcome ExtChannelChange(cGameProcess& game, const ClientRequest& request
     cPlayer& player = *request.player;
     if (game.GetServerType() != _E_ST_ID_FIELD_)
         return Refuse(eChannelRefusal::NotField);
-    if (player.IsRequestRejection() || player.Trial().IsAutoTrial() || player.GetStateDie())
+    if (player.States().IsRequestRejection() || player.Trial().IsAutoTrial() || player.GetStateDie())
         return Refuse(eChannelRefusal::Refused);
     if (RegisteredForPvP(player))
         return Refuse(eChannelRefusal::PvPRegistered);
@@ -78,13 +78,13 @@ HandlerOutcome ExtChannelChange(cGameProcess& game, const ClientRequest& request
         return Refuse(eChannelRefusal::Refused);
     if (channel == game.GetChannelNo())
         return Refuse(eChannelRefusal::SameChannel);
-    if (!player.IsChangeState(eOBJECT_STATE_STOP, 0))
+    if (!player.States().IsChangeState(eOBJECT_STATE_STOP, 0))
         return Refuse(eChannelRefusal::Refused);
     if (const eChannelRefusal refusal = ChannelRefusal(game, channel); refusal != eChannelRefusal::Joinable)
         return Refuse(refusal);
-    player.ChangeState(eOBJECT_STATE_STOP);
-    player.SetStopState(eSTOP_BUSY);
-    player.StartRequestRejection(eREJECTION_LOCK);
+    player.States().ChangeState(eOBJECT_STATE_STOP);
+    player.States().SetStopState(eSTOP_BUSY);
+    player.States().StartRequestRejection(eREJECTION_LOCK);
     request.client.gotoCID = (game.GetServerNo() << 16) | channel;
     game.Sessions().SendResult(request.connection, NM_PLAYEREXT, NM_PLAYEREXT_CHANNEL_CHANGE_RESULT, 0);
     return true;
@@ -93,7 +93,7 @@ HandlerOutcome ExtChannelChange(cGameProcess& game, const ClientRequest& request
 // 4 give up the change: no body -> no answer
 HandlerOutcome ExtChannelCancel(cGameProcess&, const ClientRequest& request, const MsgExtPlain&)
 {
-    request.player->EndRequestRejection(eREJECTION_LOCK);
+    request.player->States().EndRequestRejection(eREJECTION_LOCK);
     return true;
 }
 
@@ -101,7 +101,7 @@ HandlerOutcome ExtChannelCancel(cGameProcess&, const ClientRequest& request, con
 eChannelRefusal ConfirmRefusal(cGameProcess& game, const ClientRequest& request)
 {
     const cPlayer& player = *request.player;
-    if (player.GetRequestRejection() != eREJECTION_LOCK)
+    if (player.States().GetRequestRejection() != eREJECTION_LOCK)
         return eChannelRefusal::Refused;
     if (game.GetServerType() != _E_ST_ID_FIELD_)
         return eChannelRefusal::NotField;
@@ -119,7 +119,7 @@ HandlerOutcome ExtChannelConfirm(cGameProcess& game, const ClientRequest& reques
 {
     const eChannelRefusal refusal = ConfirmRefusal(game, request);
     if (refusal != eChannelRefusal::Joinable)
-        request.player->EndRequestRejection(eREJECTION_LOCK);
+        request.player->States().EndRequestRejection(eREJECTION_LOCK);
     else
         request.client.request.returnChannel = 1;
     game.Sessions().SendResult(request.connection, NM_PLAYEREXT, NM_PLAYEREXT_CHANNEL_CONFIRM_RESULT,

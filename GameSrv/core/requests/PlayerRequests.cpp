@@ -22,7 +22,7 @@ constexpr auto REFUSED = static_cast<std::uint32_t>(ePlayerRefusal::Refused);
 // NM_PLAYER 0 logout wait asked: no body -> NM_PLAYER 1 u32 0 while waiting, else 1
 HandlerOutcome PlayerLogoutAsk(cGameProcess& game, const ClientRequest& request, const MsgPlayerPlain&)
 {
-    const bool waiting = request.player->GetRequestRejection() == eREJECTION_LOCK;
+    const bool waiting = request.player->States().GetRequestRejection() == eREJECTION_LOCK;
     game.Sessions().SendResult(request.connection, NM_PLAYER, NM_PLAYER_LOGOUT_RESULT, waiting ? 0 : REFUSED);
     return true;
 }
@@ -30,7 +30,7 @@ HandlerOutcome PlayerLogoutAsk(cGameProcess& game, const ClientRequest& request,
 // NM_PLAYER 3 back to the character list: no body -> done by the per-connection pass, or NM_PLAYER 1 u32 1
 HandlerOutcome PlayerGameOut(cGameProcess& game, const ClientRequest& request, const MsgPlayerPlain&)
 {
-    if (request.player->GetRequestRejection() == eREJECTION_LOCK)
+    if (request.player->States().GetRequestRejection() == eREJECTION_LOCK)
         request.client.request.gameOut = 1;
     else
         game.Sessions().SendResult(request.connection, NM_PLAYER, NM_PLAYER_LOGOUT_RESULT, REFUSED);
@@ -41,7 +41,7 @@ HandlerOutcome PlayerGameOut(cGameProcess& game, const ClientRequest& request, c
 HandlerOutcome PlayerMove(cGameProcess&, const ClientRequest& request, const MsgPlayerMoveReq& body)
 {
     cPlayer& player = *request.player;
-    if (body.head.protocol == NM_PLAYER_MOVE2_REQ && player.GetState() == ePLAYER_STATE_RUSH)
+    if (body.head.protocol == NM_PLAYER_MOVE2_REQ && player.States().GetState() == ePLAYER_STATE_RUSH)
         return true;
     player.Movement().MoveRequest(body.head.protocol, body.clientX, body.clientY, body.destX, body.destY,
                                   body.clientCount, 0.0f, ObjectKey{}, 0.0f, 0.0f);
@@ -66,7 +66,7 @@ HandlerOutcome PlayerStop(cGameProcess&, const ClientRequest& request, const Msg
 // NM_PLAYER 35 resurrection: u8 kind -> answered by the resurrection
 HandlerOutcome PlayerResurrection(cGameProcess&, const ClientRequest& request, const MsgPlayerByte& message)
 {
-    request.player->Resurrection(message.value);
+    request.player->Death().Resurrection(message.value);
     return true;
 }
 
@@ -96,7 +96,7 @@ HandlerOutcome PlayerShortcutAsk(cGameProcess&, const ClientRequest& request, co
 // NM_PLAYER 61 shortcut bar: 450 bytes -> no answer; entries of unknown kinds are cleared
 HandlerOutcome PlayerShortcutSave(cGameProcess&, const ClientRequest& request, const MsgPlayerShortcut& message)
 {
-    if (request.player->GetFriendMapIndex() == TUTORIAL_MAP)
+    if (request.player->MapChange().GetFriendMapIndex() == TUTORIAL_MAP)
         return true;
     std::uint8_t block[SHORTCUT_SENT_SIZE];
     std::memcpy(block, message.block, sizeof(block));
@@ -115,14 +115,14 @@ HandlerOutcome PlayerShortcutSave(cGameProcess&, const ClientRequest& request, c
 // NM_PLAYER 63 stance: u8 value -> NM_PLAYER 64 to the others in sight
 HandlerOutcome PlayerStance(cGameProcess&, const ClientRequest& request, const MsgPlayerByte& message)
 {
-    request.player->SetStance(message.value);
+    request.player->States().SetStance(message.value);
     return true;
 }
 
 // NM_PLAYER 65 sit or stand: u8 1 sit, else stand -> NM_PLAYER 66, and 67 to the others when done
 HandlerOutcome PlayerSit(cGameProcess&, const ClientRequest& request, const MsgPlayerByte& message)
 {
-    request.player->SitOrStand(message.value == SIT_DOWN);
+    request.player->States().SitOrStand(message.value == SIT_DOWN);
     return true;
 }
 
@@ -145,14 +145,14 @@ HandlerOutcome PlayerShownValue(cGameProcess&, const ClientRequest& request, con
 // NM_PLAYER 88 lock: no body -> NM_PLAYER 89 u32 result
 HandlerOutcome PlayerLock(cGameProcess& game, const ClientRequest& request, const MsgPlayerPlain&)
 {
-    game.Sessions().SendResult(request.connection, NM_PLAYER, NM_PLAYER_LOCK_RESULT, request.player->LockRequest());
+    game.Sessions().SendResult(request.connection, NM_PLAYER, NM_PLAYER_LOCK_RESULT, request.player->States().LockRequest());
     return true;
 }
 
 // NM_PLAYER 90 unlock: no body -> no answer
 HandlerOutcome PlayerUnlock(cGameProcess&, const ClientRequest& request, const MsgPlayerPlain&)
 {
-    request.player->EndRequestRejection(eREJECTION_LOCK);
+    request.player->States().EndRequestRejection(eREJECTION_LOCK);
     return true;
 }
 
@@ -194,7 +194,7 @@ HandlerOutcome PlayerSkillReset(cGameProcess&, const ClientRequest& request, con
 // NM_PLAYER 111 motion: no body -> NM_PLAYER 113 to everyone in sight, or 112 to the requester
 HandlerOutcome PlayerMotion(cGameProcess&, const ClientRequest& request, const MsgPlayerPlain&)
 {
-    request.player->Motion();
+    request.player->States().Motion();
     return true;
 }
 
@@ -222,7 +222,7 @@ HandlerOutcome CheatSpeed(cGameProcess&, const ClientRequest& request, const Msg
 HandlerOutcome CheatRevive(cGameProcess& game, const ClientRequest& request, const MsgHead&)
 {
     cPlayer& player = *request.player;
-    player.CheatRebirth();
+    player.Death().CheatRebirth();
     const MsgCheatRebirthDone done{{NM_CHEAT, NM_CHEAT_REBIRTH_DONE}, player.GetHP(), player.GetMP()};
     game.Sessions().SendData(request.client.memberIdx, &done, sizeof(done));
     const MsgCheatRebirthSeen seen{{NM_CHEAT, NM_CHEAT_REBIRTH_SEEN}, player.GetObjectId(), player.GetHP(),
@@ -235,7 +235,7 @@ HandlerOutcome CheatRevive(cGameProcess& game, const ClientRequest& request, con
 HandlerOutcome CheatLevelUp(cGameProcess&, const ClientRequest& request, const MsgCheatLevelUpReq& message)
 {
     if (message.levels != 0)
-        request.player->LevelUp(message.levels, 0, true, 0);
+        request.player->Experience().LevelUp(message.levels, 0, true, 0);
     return true;
 }
 

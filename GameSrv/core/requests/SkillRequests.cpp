@@ -21,17 +21,17 @@ HandlerOutcome SkillAdd(cGameProcess& game, const ClientRequest& request, const 
     std::uint16_t points = 0;
     if (!skills->NeedAddPlayerHaveSkill(skillIdx, step, points))
         return Refuse(eSkillLearnCode::NO_SKILL);
-    if (player.GetProgress().skillPoints < points)
+    if (player.Character().GetProgress().skillPoints < points)
         return Refuse(eSkillLearnCode::POINTS);
     const std::uint32_t characterIdx = player.GetCharacterIdx();
     if (const eSkillLearnCode code = skills->AddPlayerHaveSkill(characterIdx, skillIdx, step, 0);
         code != eSkillLearnCode::DONE)
         return Refuse(code);
-    const bool paid = player.SkillPointMinus(points);
+    const bool paid = player.Experience().SkillPointMinus(points);
     if (!paid)
         cGameProcess::WriteLog("ERROR - NM_SKILL_ADD_REQ - cPlayer(=%d)::SkillPointMinus return value is false.",
                                characterIdx);
-    const std::uint32_t left = player.GetProgress().skillPoints;
+    const std::uint32_t left = player.Character().GetProgress().skillPoints;
     const bool posted =
         step == 0 ? game.RequestSkillInsert(request.connection, characterIdx, skillIdx, points, step, left)
                   : game.RequestSkillUpdate(request.connection, characterIdx, skillIdx, step, points, step, left);
@@ -40,7 +40,7 @@ HandlerOutcome SkillAdd(cGameProcess& game, const ClientRequest& request, const 
         // Nothing will confirm the learn: it is undone and the points come back.
         skills->RollBackPlayerHaveSkill(characterIdx, skillIdx);
         if (paid)
-            player.AddSkillPoint(points);
+            player.Experience().AddSkillPoint(points);
         return Refuse(eSkillLearnCode::BUSY);
     }
     request.client.requestDb1.skill = 1;

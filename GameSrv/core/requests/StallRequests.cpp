@@ -21,37 +21,37 @@ HandlerOutcome StallOpen(cGameProcess& game, const ClientRequest& request, const
     const std::uint32_t server = game.GetServerType();
     if (server == _E_ST_ID_PVP_ || server == _E_ST_ID_TUTORIAL_)
         return Refuse(eStallResult::Refused);
-    return Answered(request.player->StallOpen(message.title));
+    return Answered(request.player->Trade().StallOpen(message.title));
 }
 
 // 48 close: no body -> 49; visitors get 67 with 2, the others around 50
 HandlerOutcome StallClose(cGameProcess&, const ClientRequest& request, const MsgHead&)
 {
-    return Answered(request.player->StallClose());
+    return Answered(request.player->Trade().StallClose());
 }
 
 // 51 title: 51 title units -> 52; the others around get 53
 HandlerOutcome StallTitle(cGameProcess&, const ClientRequest& request, const MsgStallTitleReq& message)
 {
-    return Answered(request.player->StallTitle(message.title));
+    return Answered(request.player->Trade().StallTitle(message.title));
 }
 
 // 54 put on sale: u16 bag slot, u32 unit price -> 55; visitors get 56
 HandlerOutcome StallItemAdd(cGameProcess&, const ClientRequest& request, const MsgStallAddReq& message)
 {
-    return Answered(request.player->StallItemAdd(message.slot, message.price));
+    return Answered(request.player->Trade().StallItemAdd(message.slot, message.price));
 }
 
 // 57 take off: u16 bag slot -> 58; visitors get 59
 HandlerOutcome StallItemDel(cGameProcess&, const ClientRequest& request, const MsgStallSlotReq& message)
 {
-    return Answered(request.player->StallItemDel(message.slot));
+    return Answered(request.player->Trade().StallItemDel(message.slot));
 }
 
 // 60 hold: u16 bag slot -> 61; visitors get 62
 HandlerOutcome StallItemHold(cGameProcess&, const ClientRequest& request, const MsgStallSlotReq& message)
 {
-    return Answered(request.player->StallItemHold(message.slot));
+    return Answered(request.player->Trade().StallItemHold(message.slot));
 }
 
 // 64 visit: u8 object type, u32 owner id -> 65 with the contents
@@ -59,20 +59,20 @@ HandlerOutcome StallVisit(cGameProcess& game, const ClientRequest& request, cons
 {
     if (request.client.complete.pvpJoin || game.GetServerType() == _E_ST_ID_TUTORIAL_)
         return Refuse(eStallResult::Refused);
-    return Answered(request.player->StallVisit(message.objectType, message.ownerId));
+    return Answered(request.player->Trade().StallVisit(message.objectType, message.ownerId));
 }
 
 // 66 leave: no body -> 67
 HandlerOutcome StallLeave(cGameProcess&, const ClientRequest& request, const MsgHead&)
 {
-    return Answered(request.player->StallLeave());
+    return Answered(request.player->Trade().StallLeave());
 }
 
 // 68 buy: u16 seller's bag slot, u16 count -> 69 once stored
 HandlerOutcome StallSell(cGameProcess& game, const ClientRequest& request, const MsgStallBuyReq& message)
 {
     cGamePort posts(game, request.connection);
-    return Answered(request.player->StallSell(message.slot, message.count, posts));
+    return Answered(request.player->Trade().StallSell(message.slot, message.count, posts));
 }
 
 constexpr HandlerRow STALL_ROWS[] = {

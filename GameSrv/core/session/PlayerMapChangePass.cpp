@@ -54,11 +54,10 @@ constexpr std::uint32_t TUTORIAL_EXIT = 200101;
 HandlerOutcome TutorialLeave(cGameProcess& game, const ClientRequest& request, const MsgHead&)
 {
     cPlayer& player = *request.player;
-    if (!player.IsTutorialMap())
+    if (!player.MapChange().IsTutorialMap())
         return Refuse(eTutorialLeaveResult::NotInTutorial);
     if (!player.MapChange().MapChangeByTutorial(TUTORIAL_EXIT))
         return Refuse(eTutorialLeaveResult::Refused);
-    player.SetTutorialStep(-1, 0);
     game.Sessions().SendResult(request.connection, NM_TUTORIAL, NM_TUTORIAL_LEAVE,
                                static_cast<std::uint32_t>(eTutorialLeaveResult::Done));
     return true;
@@ -112,9 +111,9 @@ void cGameProcess::MapChangeStep(PerSocketContext* connection, clientInfo& sessi
             skills->Influences().SendMsgInfluenceToPlayer(*player);
         objects->SendMsgMonsterModelNumberToPlayer(session.memberIdx, player->GetMapIndex());
         objects->SendMsgNpcModelNumberToPlayer(session.memberIdx, player->GetMapIndex());
-        if (!player->ChangeState(eOBJECT_STATE_IDLE))
+        if (!player->States().ChangeState(eOBJECT_STATE_IDLE))
             WriteLog("hero[%d,%d,%d]->MapChange( true ) - ChangeState( eOBJECT_STATE_IDLE ) = false",
-                     session.characterIdx, player->GetState(), player->GetStopState());
+                     session.characterIdx, player->States().GetState(), player->States().GetStopState());
         player->MapChange().ResetStance();
     }
     else

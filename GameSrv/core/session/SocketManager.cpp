@@ -133,7 +133,7 @@ void cGameProcess::PerformDeferred(PerSocketContext* connection, std::uint64_t t
         {
             client.request.calcAbility = 0;
             if (cPlayer* player = OBJECTMANAGER ? OBJECTMANAGER->GetPlayer(client.characterIdx) : nullptr)
-                player->CalcAbility();
+                player->Combat().CalcAbility();
         }
         MapChangeStep(connection, client);
         return;
@@ -176,8 +176,8 @@ void cGameProcess::PerformDeferred(PerSocketContext* connection, std::uint64_t t
     {
         if (cPlayer* player = OBJECTMANAGER ? OBJECTMANAGER->GetPlayer(client.characterIdx) : nullptr)
         {
-            player->InfluenceProcessStart();
-            player->RecalcPlayerStatus();
+            player->Influences().InfluenceProcessStart();
+            player->Combat().RecalcPlayerStatus();
             player->Sight().SendCharacterDetail();
         }
         client.statusPending = 0;

@@ -72,53 +72,53 @@ std::string BitLine(const char* bit)
 }
 
 // The player leaves whatever it was doing and waits, stopped, for its save.
-void Finish(cGameProcess& game, PerSocketContext* connection, cPlayer& player, bool shutdown)
+void Finish(cGameProcess& game, cPlayer& player, bool shutdown)
 {
     const auto stopFinishing = [&player] {
-        player.StartRequestRejection(REJECTION_LOGOUT);
-        player.ChangeState(eOBJECT_STATE_IDLE);
-        player.ChangeState(eOBJECT_STATE_STOP);
-        player.SetStopState(STOP_STATE_FINISH);
+        player.States().StartRequestRejection(REJECTION_LOGOUT);
+        player.States().ChangeState(eOBJECT_STATE_IDLE);
+        player.States().ChangeState(eOBJECT_STATE_STOP);
+        player.States().SetStopState(STOP_STATE_FINISH);
     };
-    switch (player.GetState())
+    switch (player.States().GetState())
     {
     case eOBJECT_STATE_DIE:
         switch (game.GetServerType())
         {
         case _E_ST_ID_FIELD_:
-            if (player.IsFieldPVPMap())
-                player.PVPMapResurrection();
+            if (player.Attack().IsFieldPVPMap())
+                player.Death().PVPMapResurrection();
             else
-                player.Resurrection(1);
+                player.Death().Resurrection(1);
             break;
-        case _E_ST_ID_PVP_: player.PvPResurrection(0); break;
-        case _E_ST_ID_THEME_: player.Resurrection(1); break;
-        case _E_ST_ID_TUTORIAL_: player.TutorialResurrection(connection); break;
-        default: player.WaveResurrection(0); break;
+        case _E_ST_ID_THEME_: player.Death().Resurrection(1); break;
+        // The PvP, tutorial and wave revivals come with their servers' features.
+        default: break;
         }
-        player.StartRequestRejection(REJECTION_LOGOUT);
-        player.ChangeState(eOBJECT_STATE_IDLE, 1);
-        player.ChangeState(eOBJECT_STATE_STOP);
-        player.SetStopState(STOP_STATE_FINISH);
+        player.States().StartRequestRejection(REJECTION_LOGOUT);
+        player.States().ChangeState(eOBJECT_STATE_IDLE, 1);
+        player.States().ChangeState(eOBJECT_STATE_STOP);
+        player.States().SetStopState(STOP_STATE_FINISH);
         return;
     case eOBJECT_STATE_STOP: break;
     default: stopFinishing(); return;
     }
-    switch (player.GetStopState())
+    switch (player.States().GetStopState())
     {
+    // The tarot's sub-states (1 to 4) and a stall visit (7) hold nothing to end here yet.
     case 1:
-    case 2: player.EndStopState12(shutdown); break;
+    case 2:
     case 3:
-    case 4: player.EndStopState34(shutdown); break;
+    case 4:
+    case 7: break;
     case 5:
-        player.ChangeState(eOBJECT_STATE_IDLE);
-        player.ChangeState(eOBJECT_STATE_STOP);
-        player.SetStopState(STOP_STATE_FINISH);
+        player.States().ChangeState(eOBJECT_STATE_IDLE);
+        player.States().ChangeState(eOBJECT_STATE_STOP);
+        player.States().SetStopState(STOP_STATE_FINISH);
         break;
-    case 6: player.EnterBusyState(shutdown); break;
-    case 7: player.EndStopState7(shutdown); break;
+    case 6: player.States().EnterBusyState(shutdown); break;
     case STOP_STATE_FINISH:
-        player.StartRequestRejection(REJECTION_LOGOUT);
+        player.States().StartRequestRejection(REJECTION_LOGOUT);
         if (!shutdown && player.Trial().IsTrialRunning())
             player.Trial().TrialReject(1);
         return;
@@ -130,12 +130,12 @@ void Finish(cGameProcess& game, PerSocketContext* connection, cPlayer& player, b
     case 18: stopFinishing(); return;
     default:
         cGameProcess::WriteLog("cGAmeProcess::UpdateComplete !hero->IsGameFinish( ) default[%d,%d,%d,%d]",
-                               player.GetCharacterIdx(), player.GetState(), player.GetStopState(),
-                               player.GetRequestRejection());
+                               player.GetCharacterIdx(), player.States().GetState(), player.States().GetStopState(),
+                               player.States().GetRequestRejection());
         stopFinishing();
         return;
     }
-    player.StartRequestRejection(REJECTION_LOGOUT);
+    player.States().StartRequestRejection(REJECTION_LOGOUT);
 }
 } // namespace
 
@@ -210,14 +210,9 @@ bool cGameProcess::SaveCharacter(PerSocketContext* connection, bool shutdown)
     if (player->GetInventoryRequests() != 0)
         return false;
     player->ReleaseItemBill();
-    if (player->HasDuelRequest())
-    {
-        Guarded(StepLine("cPlayer::DuelEnd"), [player] { player->CancelDuelRequest(); });
-        return false;
-    }
-    if (player->GetRequestRejection() == eREJECTION_PARTY && PARTYMANAGER != nullptr)
+    if (player->States().GetRequestRejection() == eREJECTION_PARTY && PARTYMANAGER != nullptr)
         PARTYMANAGER->CancelInvite(client.characterIdx);
-    const std::uint32_t rejection = player->GetRequestRejection();
+    const std::uint32_t rejection = player->States().GetRequestRejection();
     if (rejection != 0 && rejection != REJECTION_LOGOUT)
     {
         Guarded(StepLine("cPlayer::EndRequestRejectionAll"), [player] { player->CancelRequest(); });
@@ -228,15 +223,15 @@ bool cGameProcess::SaveCharacter(PerSocketContext* connection, bool shutdown)
         Guarded(StepLine("cPartyManager::PartyOutPlayer"), [&] { LeaveParty(client); });
         return false;
     }
-    if (player->IsInfluenceSaving())
+    if (player->Influences().IsInfluenceSaving())
         return false;
-    if (!player->IsGameFinish())
+    if (!player->States().IsGameFinish())
     {
         Guarded(StepLine("if ( hero->IsGameFinish( ) ) {...}"), [&] {
-            Finish(*this, connection, *player, shutdown);
-            player->CancelItemExchange(0);
+            Finish(*this, *player, shutdown);
+            player->Trade().CancelItemExchange(0);
             if (shutdown)
-                player->ShutdownChangeState();
+                player->States().ShutdownChangeState();
         });
         return false;
     }
@@ -268,26 +263,25 @@ void cGameProcess::SaveStep(PerSocketContext* connection, cPlayer& player)
             if (cGridManager* grid = GRIDMANAGER)
                 grid->RemovePlayer(&player);
             // His guild's members here and on the other channels see him go.
-            if (cGuildManager* guilds = GUILDMANAGER; guilds && player.GetGuildIdx() != 0)
+            if (cGuildManager* guilds = GUILDMANAGER; guilds && player.Character().GetGuildIdx() != 0)
             {
-                guilds->SendGuildUserConnect(player.GetGuildIdx(), player.GetCharacterIdx(), 0, 0, 1);
-                guilds->SendSynUserConnect(player.GetGuildIdx(), player.GetCharacterIdx(), 0, 0, 1);
+                guilds->SendGuildUserConnect(player.Character().GetGuildIdx(), player.GetCharacterIdx(), 0, 0, 1);
+                guilds->SendSynUserConnect(player.Character().GetGuildIdx(), player.GetCharacterIdx(), 0, 0, 1);
             }
             done.gameIn = 0;
         });
     else if (done.pvpJoin)
         Guarded(BitLine("pvpJoin"), [&] {
-            player.RestoreReturnPosition();
             done.pvpJoin = 0;
         });
     else if (done.themeUser)
-        Guarded(BitLine("themeUser"), [&] { LeaveTheme(connection, player); });
+        Guarded(BitLine("themeUser"), [&] { LeaveTheme(connection); });
     else if (done.characterUpdate)
         Guarded(BitLine("characterUpdate"), [&] {
             const std::int64_t now = std::time(nullptr);
             if (client.gotoCID == 0 && now - player.Save().GetSnapshotTime() > SNAPSHOT_EVERY_S)
             {
-                mLogWriter.LogInventorySnapshot(client.characterIdx, player.GetInventory());
+                mLogWriter.LogInventorySnapshot(client.characterIdx, player.Inventory().Records());
                 player.Save().SetSavePosition(now);
             }
             // The update's result clears the bit.
@@ -334,12 +328,10 @@ void cGameProcess::SaveStep(PerSocketContext* connection, cPlayer& player)
         });
     else if (done.quest)
         Guarded(BitLine("quest"), [&] {
-            player.SaveQuestUpdate(connection);
             done.quest = 0;
         });
     else if (done.fortuneData)
         Guarded(BitLine("fortuneData"), [&] {
-            player.FortuneUpdate(connection);
             done.fortuneData = 0;
         });
     else if (done.inventoryCooltime)
@@ -353,15 +345,13 @@ void cGameProcess::SaveStep(PerSocketContext* connection, cPlayer& player)
         Guarded(StepLine("Remove Player"), [&] { RemovePlayer(connection, player); });
 }
 
-void cGameProcess::LeaveTheme(PerSocketContext* connection, cPlayer& player)
+void cGameProcess::LeaveTheme(PerSocketContext* connection)
 {
     clientInfo& client = Sessions().Session(connection);
     const bool deleted = mServerType == _E_ST_ID_THEME_ || mServerType == _E_ST_ID_WAVE_;
     if (deleted)
         client.commonDb.themeUserDelete =
             PostThemeUserDelete(connection, static_cast<std::uint8_t>(client.themeMode));
-    if (deleted || mServerType == _E_ST_ID_TUTORIAL_)
-        player.RestoreReturnPosition();
     // On theme and wave servers the delete's result clears the bit.
     if (!deleted)
         client.complete.themeUser = 0;
@@ -384,8 +374,8 @@ void cGameProcess::RemovePlayer(PerSocketContext* connection, cPlayer& player)
     clientInfo& client = Sessions().Session(connection);
     if (client.gotoCID == 0)
     {
-        player.SendFriendLogin(0);
-        player.SendFriendStateToServers(0);
+        player.Chat().SendFriendLogin(0);
+        player.Chat().SendFriendStateToServers(0);
     }
     RequestCharacterTtl(client.characterIdx, 0, 0);
     if (cSkillManager* skills = SKILLMANAGER)

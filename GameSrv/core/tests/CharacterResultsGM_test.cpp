@@ -186,9 +186,9 @@ TEST_F(CharacterResultsGM, ASkillResetReturnsTheCharacterToIdleAndReplacesTheIte
     Answer(*mHero, SQL_GAME_PROCESS_CHARACTER_SKILLRESET, record);
     {
         cCSLock lock(mGame->Lock());
-        EXPECT_EQ(mHero->player->GetInventorySlot(40)->idx, 0);
-        mHero->player->ChangeState(eOBJECT_STATE_STOP);
-        mHero->player->SetStopState(eSTOP_SKILL_RESET);
+        EXPECT_EQ(mHero->player->Inventory().Slot(40)->idx, 0);
+        mHero->player->States().ChangeState(eOBJECT_STATE_STOP);
+        mHero->player->States().SetStopState(eSTOP_SKILL_RESET);
         mHero->player->Resets().MarkResetPosted(cPlayerResets::RESET_SKILL);
     }
     record.count = 1;
@@ -202,9 +202,9 @@ TEST_F(CharacterResultsGM, ASkillResetReturnsTheCharacterToIdleAndReplacesTheIte
     EXPECT_EQ(item->payload.size(), 45u);
     {
         cCSLock lock(mGame->Lock());
-        EXPECT_EQ(mHero->player->GetState(), eOBJECT_STATE_IDLE);
-        EXPECT_EQ(mHero->player->GetStopState(), eSTOP_NONE);
-        EXPECT_EQ(mHero->player->GetInventorySlot(40)->idx, 700);
+        EXPECT_EQ(mHero->player->States().GetState(), eOBJECT_STATE_IDLE);
+        EXPECT_EQ(mHero->player->States().GetStopState(), eSTOP_NONE);
+        EXPECT_EQ(mHero->player->Inventory().Slot(40)->idx, 700);
         EXPECT_FALSE(mHero->player->Resets().IsResetPending(cPlayerResets::RESET_SKILL));
         mHero->player->Resets().MarkResetPosted(cPlayerResets::RESET_SKILL);
     }
@@ -262,8 +262,8 @@ TEST_F(CharacterResultsGM, AFaceChangeTakesTheNewFaceAndShowsIt)
     {
         cCSLock lock(mGame->Lock());
         GRIDMANAGER->AddPlayer(mHero->player);
-        mHero->player->GetInventorySlot(42)->idx = 800;
-        mHero->player->GetInventorySlot(42)->count = 2;
+        mHero->player->Inventory().Slot(42)->idx = 800;
+        mHero->player->Inventory().Slot(42)->count = 2;
         mHero->player->Resets().MarkResetPosted(cPlayerResets::CHANGE_FACE);
     }
     sCharacterOutlookRecord record{};
@@ -286,8 +286,8 @@ TEST_F(CharacterResultsGM, AFaceChangeTakesTheNewFaceAndShowsIt)
     EXPECT_EQ(shown->payload.size(), 24u);
     {
         cCSLock lock(mGame->Lock());
-        EXPECT_EQ(mHero->player->GetCharacterRecord().face, 77u);
-        EXPECT_EQ(mHero->player->GetInventorySlot(42)->count, 1);
+        EXPECT_EQ(mHero->player->Character().GetCharacterRecord().face, 77u);
+        EXPECT_EQ(mHero->player->Inventory().Slot(42)->count, 1);
         GRIDMANAGER->RemovePlayer(mHero->player);
         // A refusal answers in a reply of the full length; an item no longer in its slot closes the connection.
         mHero->player->Resets().MarkResetPosted(cPlayerResets::CHANGE_FACE);

@@ -163,9 +163,9 @@ TEST_F(ChatLink, EnteringTheGameTellsTheLocalFriendsAndTheOtherChannelsListingIn
     LoadFriends(11, {Entry(1, 99, u"Cato"), Entry(2, 98, u"Dax", 1), Entry(3, 97, u"Eve")});
     {
         cCSLock lock(mGame->Lock());
-        aria.player->SetJob(6);
-        aria.player->SendFriendLogin(1);
-        aria.player->SendFriendStateToServers(1);
+        aria.player->Experience().SetJob(6);
+        aria.player->Chat().SendFriendLogin(1);
+        aria.player->Chat().SendFriendStateToServers(1);
     }
     const auto local = eve.client->ReadMessage(NM_CHAT, NM_CHAT_FRIEND_STATE);
     ASSERT_TRUE(local);
@@ -189,7 +189,7 @@ TEST_F(ChatLink, EnteringTheGameTellsTheLocalFriendsAndTheOtherChannelsListingIn
 TEST_F(ChatLink, WhisperToAnotherChannelGoesOutAndItsAnswerComesBack)
 {
     Speaker& aria = Join(501, 11, u"Aria");
-    aria.player->SetJob(2);
+    aria.player->Experience().SetJob(2);
     Say(aria, chat::Whisper(u"Cato", u"aaaaa"));
     ASSERT_EQ(Posted(0x20EC).size(), 1u);
     // The database finds Cato logged in elsewhere.
@@ -234,7 +234,7 @@ TEST_F(ChatLink, WhisperToAnotherChannelGoesOutAndItsAnswerComesBack)
 TEST_F(ChatLink, WhisperFromAnotherChannelIsDeliveredOrRefusedAndAnswered)
 {
     Speaker& brin = Join(502, 12, u"Brin");
-    brin.player->SetJob(8);
+    brin.player->Experience().SetJob(8);
     MsgWhisperRelay whisper{};
     whisper.head = {NM_CHAT, NM_CHAT_WHISPER_RELAY};
     whisper.senderIdx = 77;

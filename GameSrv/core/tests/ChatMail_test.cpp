@@ -35,7 +35,7 @@ protected:
 TEST_F(ChatMail, EveryRequestPassesItsGatesAtASummonedMailbox)
 {
     Speaker& aria = Join(501, 11, u"Aria");
-    aria.player->SetSummonedService(eSummonedService::Mailbox);
+    aria.player->States().SetSummonedService(eSummonedService::Mailbox);
     struct Case
     {
         std::string request;
@@ -74,7 +74,7 @@ TEST_F(ChatMail, ChangingRequestsAreRefusedAwayFromAMailboxUnderTheItemPasswordA
 TEST_F(ChatMail, ADeleteOfElevenIsRefusedAndOneBeyondThePayloadIsIgnored)
 {
     Speaker& aria = Join(501, 11, u"Aria");
-    aria.player->SetSummonedService(eSummonedService::Mailbox);
+    aria.player->States().SetSummonedService(eSummonedService::Mailbox);
     // A list the payload does not hold is ignored before any gate; eleven mails are refused.
     Say(aria, Delete(3, 2));
     EXPECT_TRUE(NothingBefore(aria));

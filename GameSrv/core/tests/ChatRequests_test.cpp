@@ -37,7 +37,7 @@ TEST_F(ChatRequests, AreaTalkOfThreeCharactersIs95BytesToEverybodyAroundTheSpeak
 {
     Speaker& aria = Join(501, 11, u"Aria");
     Speaker& brin = Join(502, 12, u"Brin", 6100.0f, 6000.0f);
-    aria.player->SetJob(4);
+    aria.player->Experience().SetJob(4);
     Say(aria, AreaTalk(Text(3)));
     for (Speaker* hearer : {&aria, &brin})
     {
@@ -145,13 +145,13 @@ TEST_F(ChatRequests, LinkedItemComesFromBagSlotsOnlyAnyOtherSlotIsNoItem)
         cCSLock lock(mGame->Lock());
         for (std::uint32_t slot : {5u, 40u, 132u, 133u, 600u})
         {
-            TB_INVENTORY& record = *aria.player->GetInventorySlot(slot);
+            TB_INVENTORY& record = *aria.player->Inventory().Slot(slot);
             record.idx = static_cast<std::int32_t>(1000 + slot);
             record.itemId = 3000;
             record.slot = static_cast<std::int16_t>(slot);
             record.count = 1;
         }
-        EXPECT_EQ(aria.player->GetInventorySlot(608), nullptr);
+        EXPECT_EQ(aria.player->Inventory().Slot(608), nullptr);
     }
     struct Case
     {
@@ -177,7 +177,7 @@ TEST_F(ChatRequests, WhisperHereIsDeliveredOrRefusedByTheRecipientsOption)
 {
     Speaker& aria = Join(501, 11, u"Aria");
     Speaker& brin = Join(502, 12, u"Brin", 30000.0f, 30000.0f);
-    brin.player->SetJob(9);
+    brin.player->Experience().SetJob(9);
     Say(aria, Whisper(u"Brin", Text(4)));
     const auto told = brin.client->ReadMessage(NM_CHAT, NM_CHAT_WHISPER);
     ASSERT_TRUE(told);
@@ -335,7 +335,7 @@ TEST_F(ChatRequests, ATalkItemCoolsDownAfterEachWorldTalk)
         PlayerProgress progress{};
         progress.backEnd = inventory::BAG_END_FIRST;
         progress.warehouseEnd = inventory::WAREHOUSE_END_FIRST;
-        aria.player->SetProgress(progress);
+        aria.player->Character().SetProgress(progress);
         std::int32_t placed = 0;
         TB_INVENTORY* record = aria.player->Inventory().Put(talkItem, 33, 1, placed);
         ASSERT_NE(record, nullptr);

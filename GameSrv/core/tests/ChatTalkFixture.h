@@ -102,24 +102,24 @@ protected:
     };
     void ExpectWindowGate(Speaker& speaker, std::uint8_t category, const WindowGateCase& c)
     {
-        speaker.player->SetStopState(eSTOP_NONE);
+        speaker.player->States().SetStopState(eSTOP_NONE);
         Say(speaker, c.request);
         EXPECT_EQ(RefusalOf(speaker, category, c.answer), c.away);
-        speaker.player->SetSummonedService(c.own == eSummonedService::Mailbox ? eSummonedService::Warehouse
+        speaker.player->States().SetSummonedService(c.own == eSummonedService::Mailbox ? eSummonedService::Warehouse
                                                                               : eSummonedService::Mailbox);
         Say(speaker, c.request);
         EXPECT_EQ(RefusalOf(speaker, category, c.answer), c.away);
 
-        PlayerProgress progress = speaker.player->GetProgress();
+        PlayerProgress progress = speaker.player->Character().GetProgress();
         progress.optionBits = 1; // the item password on, not unlocked
-        speaker.player->SetProgress(progress);
-        speaker.player->SetStopState(eSTOP_SUMMON_PAPER);
+        speaker.player->Character().SetProgress(progress);
+        speaker.player->States().SetStopState(eSTOP_SUMMON_PAPER);
         Say(speaker, c.request);
         EXPECT_EQ(RefusalOf(speaker, category, c.answer), c.locked);
         progress.optionBits = 0;
-        speaker.player->SetProgress(progress);
+        speaker.player->Character().SetProgress(progress);
 
-        speaker.player->SetStopState(eSTOP_NPC_TALK);
+        speaker.player->States().SetStopState(eSTOP_NPC_TALK);
         Say(speaker, c.request);
         EXPECT_EQ(RefusalOf(speaker, category, c.answer), c.wrongNpc);
     }

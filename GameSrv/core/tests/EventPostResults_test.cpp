@@ -122,13 +122,13 @@ TEST_F(EventPostResults, AReachedLevelPostsItsTableMailAndLeavesAWrittenMailsBit
 {
     cCSLock lock(mGame->Lock());
     cPlayer& player = *mPlayer->player;
-    player.SetJob(2000);
+    player.Experience().SetJob(2000);
     player.InventoryRequests() |= INVENTORY_PENDING_POST_WRITE;
-    player.SetLevel(3);
-    player.EventPostLevelUp(true, 0); // no mail at level 3
+    player.Character().SetLevel(3);
+    player.Experience().EventPostLevelUp(true, 0); // no mail at level 3
     EXPECT_TRUE(Posted(SQL_GAME_PROCESS_EVENT_POST_INSERT_LEVELUP_MSG).empty());
-    player.SetLevel(10);
-    player.EventPostLevelUp(true, 0);
+    player.Character().SetLevel(10);
+    player.Experience().EventPostLevelUp(true, 0);
     const std::vector<PerIoContext*> posted = Posted(SQL_GAME_PROCESS_EVENT_POST_INSERT_LEVELUP_MSG);
     ASSERT_EQ(posted.size(), 1u);
     sEventLevelUpPostRecord record{};

@@ -89,7 +89,7 @@ TEST_F(ExchangeRequests, AskRefusalsThenAnAskThatWaitsForTheAnswer)
     }
     EXPECT_EQ(aria.player->Exchange().State(), EXCHANGE_ASKED);
     EXPECT_EQ(brin.player->Exchange().State(), EXCHANGE_ASKED);
-    EXPECT_EQ(brin.player->GetRequestRejection(), static_cast<std::uint32_t>(eREJECTION_EXCHANGE));
+    EXPECT_EQ(brin.player->States().GetRequestRejection(), static_cast<std::uint32_t>(eREJECTION_EXCHANGE));
     // The asked character answers one request at a time.
     {
         cCSLock lock(mGame->Lock());
@@ -119,7 +119,7 @@ TEST_F(ExchangeRequests, ARefusalOrNoAnswerEndsBothSides)
         EXPECT_EQ(Code(brin, NM_ITEM_EXCHANGE_ANSWER_RESULT), c.reply) << int(c.answer);
         EXPECT_EQ(Code(aria, NM_ITEM_EXCHANGE_ANSWERED), c.told) << int(c.answer);
         ExpectClosed({&aria, &brin});
-        EXPECT_EQ(brin.player->GetRequestRejection(), static_cast<std::uint32_t>(eREJECTION_NONE));
+        EXPECT_EQ(brin.player->States().GetRequestRejection(), static_cast<std::uint32_t>(eREJECTION_NONE));
     }
 }
 
@@ -147,13 +147,13 @@ TEST_F(ExchangeRequests, EveryCancellationEndsBothSidesAndTellsThePartner)
         {"death",
          [&](Speaker& a, Speaker&) {
              cCSLock lock(mGame->Lock());
-             ASSERT_TRUE(a.player->ChangeState(eOBJECT_STATE_DIE));
+             ASSERT_TRUE(a.player->States().ChangeState(eOBJECT_STATE_DIE));
          },
          std::nullopt},
         {"a stop",
          [&](Speaker& a, Speaker&) {
              cCSLock lock(mGame->Lock());
-             ASSERT_TRUE(a.player->ChangeState(eOBJECT_STATE_STOP));
+             ASSERT_TRUE(a.player->States().ChangeState(eOBJECT_STATE_STOP));
          },
          0u},
     };
@@ -162,8 +162,8 @@ TEST_F(ExchangeRequests, EveryCancellationEndsBothSidesAndTellsThePartner)
         SCOPED_TRACE(c.name);
         {
             cCSLock lock(mGame->Lock());
-            aria.player->ChangeState(eOBJECT_STATE_IDLE, 1);
-            aria.player->SetStopState(0);
+            aria.player->States().ChangeState(eOBJECT_STATE_IDLE, 1);
+            aria.player->States().SetStopState(0);
         }
         ASSERT_NO_FATAL_FAILURE(Open(aria, brin));
         c.end(aria, brin);

@@ -63,7 +63,7 @@ protected:
     {
         Speaker& speaker = Join(500 + characterIdx, characterIdx, name, 6000.0f + 10.0f * characterIdx);
         cCSLock lock(mGame->Lock());
-        speaker.player->SetLevel(level);
+        speaker.player->Character().SetLevel(level);
         if (guildIdx)
         {
             cGuild& guild = *mGuilds->FindGuild(guildIdx);
@@ -132,7 +132,7 @@ TEST_F(GuildRequests, CreationChecksTheNameTheGuildLevelAndMoney)
     cCSLock lock(mGame->Lock());
     for (const Case& test : cases)
     {
-        test.who->player->SetLevel(test.level);
+        test.who->player->Character().SetLevel(test.level);
         EXPECT_EQ(mGuilds->RequestCreate(*test.who->player, test.name.c_str()), test.code) << int(test.level);
     }
     EXPECT_TRUE(Posted(SQL_GAME_PROCESS_GUILD_CREATE).empty());
@@ -143,7 +143,7 @@ TEST_F(GuildRequests, ACreatedGuildMakesItsFounderMasterAndARefusalGivesTheFeeBa
     Speaker& aria = Join(511, 11, u"Aria");
     {
         cCSLock lock(mGame->Lock());
-        aria.player->SetLevel(10);
+        aria.player->Character().SetLevel(10);
         aria.player->Items().Apply({}, 25000);
         const std::u16string twelve(12, u'n');
         ASSERT_EQ(mGuilds->RequestCreate(*aria.player, twelve.c_str()), GUILD_CREATE_DONE);
@@ -182,7 +182,7 @@ TEST_F(GuildRequests, ACreatedGuildMakesItsFounderMasterAndARefusalGivesTheFeeBa
         EXPECT_EQ(shown.guild.guildIdx, 40u);
     }
     cCSLock lock(mGame->Lock());
-    EXPECT_EQ(aria.player->GetGuildIdx(), 40u);
+    EXPECT_EQ(aria.player->Character().GetGuildIdx(), 40u);
     EXPECT_EQ(aria.player->GetMoney(), 15000u);
     EXPECT_FALSE(aria.player->Items().IsPursePending());
     ASSERT_NE(mGuilds->FindGuild(40), nullptr);
@@ -204,7 +204,7 @@ TEST_F(GuildRequests, InvitationRefusals)
     {
         cCSLock lock(mGame->Lock());
         TIMESTAMP_STRUCT tomorrow{2099, 1, 1, 0, 0, 0, 0};
-        left.player->SetGuildLeaveTime(tomorrow);
+        left.player->Character().SetGuildLeaveTime(tomorrow);
     }
     EXPECT_EQ(Invite(member, u"Free"), GUILD_INVITE_REFUSED);   // grade 6 in an ordinary guild
     EXPECT_EQ(Invite(master, u"Nobody"), GUILD_INVITE_NOT_HERE);
@@ -257,8 +257,8 @@ TEST_F(GuildRequests, AnAcceptedInvitationAddsTheMemberAndABusyAnswerRefuses)
         EXPECT_EQ(shown.member.characterIdx, 16u);
     }
     cCSLock lock(mGame->Lock());
-    EXPECT_EQ(free.player->GetGuildIdx(), ORDINARY);
-    EXPECT_EQ(free.player->GetRequestRejection(), eREJECTION_NONE);
+    EXPECT_EQ(free.player->Character().GetGuildIdx(), ORDINARY);
+    EXPECT_EQ(free.player->States().GetRequestRejection(), eREJECTION_NONE);
     EXPECT_FALSE(mGuilds->IsInvitePending(11));
     ASSERT_EQ(mSyncs.size(), 1u);
     EXPECT_EQ(SyncProtocol(0), GUILD_SYNC_USER_ADD);
@@ -329,8 +329,8 @@ TEST_F(GuildRequests, LeavingExpellingDisbandingAndGrades)
         EXPECT_EQ(shown.characterIdx, 13u);
     }
     cCSLock lock(mGame->Lock());
-    EXPECT_EQ(member.player->GetGuildIdx(), 0u);
-    EXPECT_EQ(member.player->GetGuildLeaveTime().year, 2099);
+    EXPECT_EQ(member.player->Character().GetGuildIdx(), 0u);
+    EXPECT_EQ(member.player->Character().GetGuildLeaveTime().year, 2099);
     EXPECT_EQ(mGuilds->FindGuild(ORDINARY)->Member(13), nullptr);
     ASSERT_EQ(mSyncs.size(), 2u);
     EXPECT_EQ(SyncProtocol(0), GUILD_SYNC_POSITION);
@@ -370,8 +370,8 @@ TEST_F(GuildRequests, BeginnerGuildsTakeLowLevelsAndTheLastLeaverDisbands)
     }
     cCSLock lock(mGame->Lock());
     EXPECT_EQ(mGuilds->FindGuild(BEGINNERS), nullptr);
-    EXPECT_EQ(last.player->GetGuildIdx(), 0u);
-    EXPECT_EQ(low.player->GetGuildIdx(), 50u);
+    EXPECT_EQ(last.player->Character().GetGuildIdx(), 0u);
+    EXPECT_EQ(low.player->Character().GetGuildIdx(), 50u);
     ASSERT_NE(mGuilds->FindGuild(50), nullptr);
     EXPECT_EQ(mGuilds->FindGuild(50)->Member(23)->grade, GUILD_GRADE_MEMBER);
     ASSERT_EQ(mSyncs.size(), 2u);
@@ -691,7 +691,7 @@ TEST_F(GuildSkills, ASkillOfTheSkillTablesIsLearnedByItsStepsKeepsNoValueAndAdds
     EXPECT_EQ(member.player->GetStatusPlus(0), 12.0f);
     // Leaving the guild takes its adds away with the next update.
     cGuildManager::SetPlayerGuild(*member.player, nullptr, 0);
-    EXPECT_TRUE(member.player->IsStatusRecalcMarked());
+    EXPECT_TRUE(member.player->Combat().IsStatusRecalcMarked());
 }
 
 TEST_F(GuildSkills, ThePassiveSkillsReachTheMembersByKindGuildAndLevel)

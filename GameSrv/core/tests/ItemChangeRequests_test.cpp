@@ -64,7 +64,7 @@ protected:
         GetClientInfo(speaker.connection).complete.inventory = 1;
         PlayerProgress progress{};
         progress.backEnd = inventory::BAG_END_FIRST;
-        speaker.player->SetProgress(progress);
+        speaker.player->Character().SetProgress(progress);
         std::int32_t placed = 0;
         TB_INVENTORY* record = speaker.player->Inventory().Put(*mItems->GetItemDefine(BOX), 33, 1, placed);
         EXPECT_NE(record, nullptr);

@@ -50,7 +50,7 @@ protected:
         GetClientInfo(mHero->connection).complete.inventory = 1;
         PlayerProgress progress{};
         progress.backEnd = inventory::BAG_END_FIRST;
-        mHero->player->SetProgress(progress);
+        mHero->player->Character().SetProgress(progress);
         Stored(33, 3, 11);
         Stored(35, 4, 12);
     }

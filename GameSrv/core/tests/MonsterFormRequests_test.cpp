@@ -30,8 +30,8 @@ protected:
         {
             cCSLock lock(mGame->Lock());
             speaker.player->MonsterForm().SetChgMonsterIdx(0, TROLL);
-            speaker.player->SetMaxMP(100);
-            speaker.player->SetMP(100);
+            speaker.player->Vitals().SetMaxMP(100);
+            speaker.player->Vitals().SetMP(100);
         }
         mGame->SocketManager(TickMs());
     }
@@ -73,12 +73,12 @@ TEST_F(MonsterFormRequestsTest, TheFormComesAndGoesWithItsInfluenceAndIsShownToT
     {
         cCSLock lock(mGame->Lock());
         // Attacking, he takes no form.
-        ASSERT_TRUE(player.player->ChangeState(eOBJECT_STATE_ATTACK));
+        ASSERT_TRUE(player.player->States().ChangeState(eOBJECT_STATE_ATTACK));
         EXPECT_FALSE(mSkills->Influences().AddInfluence(key, key, TROLL_FORM, 0, 1));
-        EXPECT_EQ(player.player->GetExrInfo().chgMonsterIdx, 0u);
-        ASSERT_TRUE(player.player->ChangeState(eOBJECT_STATE_IDLE));
+        EXPECT_EQ(player.player->Character().GetExrInfo().chgMonsterIdx, 0u);
+        ASSERT_TRUE(player.player->States().ChangeState(eOBJECT_STATE_IDLE));
         ASSERT_TRUE(mSkills->Influences().AddInfluence(key, key, TROLL_FORM, 0, 1));
-        EXPECT_EQ(player.player->GetExrInfo().chgMonsterIdx, TROLL);
+        EXPECT_EQ(player.player->Character().GetExrInfo().chgMonsterIdx, TROLL);
         EXPECT_NE(player.player->MonsterForm().GetChgMonsterInfluence(), 0u);
     }
     mGame->SocketManager(TickMs());
@@ -103,7 +103,7 @@ TEST_F(MonsterFormRequestsTest, TheFormComesAndGoesWithItsInfluenceAndIsShownToT
     {
         cCSLock lock(mGame->Lock());
         mSkills->Influences().EraseSkillInfluence(key, player.player->MonsterForm().GetChgMonsterInfluence());
-        EXPECT_EQ(player.player->GetExrInfo().chgMonsterIdx, 0u);
+        EXPECT_EQ(player.player->Character().GetExrInfo().chgMonsterIdx, 0u);
         EXPECT_EQ(player.player->MonsterForm().GetChgMonsterInfluence(), 0u);
     }
     mGame->SocketManager(TickMs());
@@ -145,7 +145,7 @@ TEST_F(MonsterFormRequestsTest, AFormAttackIsAnsweredShownAndCoolsDown)
     {
         // What his frame does once no use binds him.
         cCSLock lock(mGame->Lock());
-        ASSERT_TRUE(player.player->ChangeState(eOBJECT_STATE_IDLE));
+        ASSERT_TRUE(player.player->States().ChangeState(eOBJECT_STATE_IDLE));
     }
     EXPECT_EQ(+Ask(player, NM_SKILL_FORM_ATTACK_REQ, 0, rabbit).result, SKILL_REQ_COOL_TIME);
     Frame(1700 - elapsed);

@@ -83,7 +83,7 @@ TEST_F(PartyRequests, AnAcceptedInvitationMakesThePartyAndItsTalkReachesTheMembe
         EXPECT_EQ(head.leader, 11u);
         EXPECT_EQ(head.count, 2);
     }
-    EXPECT_EQ(brin.player->GetRequestRejection(), eREJECTION_NONE);
+    EXPECT_EQ(brin.player->States().GetRequestRejection(), eREJECTION_NONE);
 
     // Party talk reaches the member far out of sight.
     Say(aria, chat::PartyTalk(u"hello"));

@@ -101,14 +101,14 @@ TEST_F(PlayerExtTest, ChannelListIsRefusedWhileWalkingOrRegisteredForPvP)
     Speaker& hero = Hero();
     {
         cCSLock lock(mGame->Lock());
-        hero.player->SetPvPRegistration(3);
+        hero.player->Attack().SetPvPRegistration(3);
     }
     Send(hero, Plain(NM_PLAYEREXT_CHANNEL_LIST));
     EXPECT_EQ(Result(hero, NM_PLAYEREXT_CHANNEL_LIST_RESULT), 2u);
     {
         cCSLock lock(mGame->Lock());
-        hero.player->SetPvPRegistration(0xFFFFFFFF);
-        ASSERT_TRUE(hero.player->ChangeState(eOBJECT_STATE_MOVE));
+        hero.player->Attack().SetPvPRegistration(0xFFFFFFFF);
+        ASSERT_TRUE(hero.player->States().ChangeState(eOBJECT_STATE_MOVE));
     }
     Send(hero, Plain(NM_PLAYEREXT_CHANNEL_LIST));
     EXPECT_EQ(Result(hero, NM_PLAYEREXT_CHANNEL_LIST_RESULT), 1u);
@@ -127,20 +127,20 @@ TEST_F(PlayerExtTest, ChannelChangeRefusalsLeaveTheCharacterAsItWas)
     {
         {
             cCSLock lock(mGame->Lock());
-            hero.player->EndRequestRejection(eREJECTION_LOCK);
-            ASSERT_EQ(hero.player->GetState(), eOBJECT_STATE_IDLE);
+            hero.player->States().EndRequestRejection(eREJECTION_LOCK);
+            ASSERT_EQ(hero.player->States().GetState(), eOBJECT_STATE_IDLE);
         }
         Send(hero, MsgExtChannel{{NM_PLAYEREXT, NM_PLAYEREXT_CHANNEL_CHANGE}, c.channel});
         EXPECT_EQ(Result(hero, NM_PLAYEREXT_CHANNEL_CHANGE_RESULT), c.result) << "channel " << c.channel;
         cCSLock lock(mGame->Lock());
         if (c.result != 0)
         {
-            EXPECT_EQ(hero.player->GetState(), eOBJECT_STATE_IDLE) << "channel " << c.channel;
-            EXPECT_FALSE(hero.player->IsRequestRejection()) << "channel " << c.channel;
+            EXPECT_EQ(hero.player->States().GetState(), eOBJECT_STATE_IDLE) << "channel " << c.channel;
+            EXPECT_FALSE(hero.player->States().IsRequestRejection()) << "channel " << c.channel;
         }
         else
         {
-            EXPECT_TRUE(hero.player->IsLockedState());
+            EXPECT_TRUE(hero.player->States().IsLockedState());
             EXPECT_EQ(GetClientInfo(hero.connection).gotoCID, SERVER << 16 | 30u);
         }
     }
@@ -173,8 +173,8 @@ TEST_F(PlayerExtTest, ConfirmationToAChannelThatFilledMeanwhileEndsTheWait)
     Send(hero, Plain(NM_PLAYEREXT_CHANNEL_CONFIRM));
     EXPECT_EQ(Result(hero, NM_PLAYEREXT_CHANNEL_CONFIRM_RESULT), 2u);
     cCSLock lock(mGame->Lock());
-    EXPECT_FALSE(hero.player->IsRequestRejection());
-    EXPECT_EQ(hero.player->GetState(), eOBJECT_STATE_IDLE);
+    EXPECT_FALSE(hero.player->States().IsRequestRejection());
+    EXPECT_EQ(hero.player->States().GetState(), eOBJECT_STATE_IDLE);
     EXPECT_EQ(GetClientInfo(hero.connection).request.returnChannel, 0u);
 }
 
@@ -311,8 +311,8 @@ TEST_F(PlayerExtTest, GameShopOpensAndClosesAndAFailedPostChangesNothing)
     EXPECT_EQ(Result(hero, NM_PLAYEREXT_SHOP_OPEN_RESULT), 2u);
     {
         cCSLock lock(mGame->Lock());
-        EXPECT_EQ(hero.player->GetState(), eOBJECT_STATE_IDLE);
-        EXPECT_EQ(hero.player->GetStopState(), eSTOP_NONE);
+        EXPECT_EQ(hero.player->States().GetState(), eOBJECT_STATE_IDLE);
+        EXPECT_EQ(hero.player->States().GetStopState(), eSTOP_NONE);
         EXPECT_EQ(GetClientInfo(hero.connection).gameInDb.gameShop, 0u);
     }
     mGamePool.mAccept = true;
@@ -320,14 +320,14 @@ TEST_F(PlayerExtTest, GameShopOpensAndClosesAndAFailedPostChangesNothing)
     ASSERT_EQ(PostsOf(SQL_GAME_PROCESS_CHARACTER_GAMESHOP_LOGIN), 1u);
     {
         cCSLock lock(mGame->Lock());
-        EXPECT_EQ(hero.player->GetState(), eOBJECT_STATE_STOP);
-        EXPECT_EQ(hero.player->GetStopState(), eSTOP_ITEM_SHOP);
+        EXPECT_EQ(hero.player->States().GetState(), eOBJECT_STATE_STOP);
+        EXPECT_EQ(hero.player->States().GetStopState(), eSTOP_ITEM_SHOP);
         EXPECT_EQ(GetClientInfo(hero.connection).gameInDb.gameShop, 1u);
     }
     Send(hero, Plain(NM_PLAYEREXT_SHOP_CLOSE));
     EXPECT_EQ(Result(hero, NM_PLAYEREXT_SHOP_CLOSE_RESULT), 0u);
     cCSLock lock(mGame->Lock());
-    EXPECT_EQ(hero.player->GetState(), eOBJECT_STATE_IDLE);
+    EXPECT_EQ(hero.player->States().GetState(), eOBJECT_STATE_IDLE);
 }
 
 TEST_F(PlayerExtTest, TargetQueryTellsWhomAnotherPlayerAims)

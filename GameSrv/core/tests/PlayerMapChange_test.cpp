@@ -33,7 +33,7 @@ protected:
     {
         Speaker& speaker = Join(memberIdx, characterIdx, name, x, y, false);
         cCSLock lock(mGame->Lock());
-        speaker.player->SetLoginPosition(map, x, y);
+        speaker.player->Character().SetLoginPosition(map, x, y);
         EXPECT_TRUE(GRIDMANAGER->AddPlayer(speaker.player));
         std::erase(mOffGrid, speaker.player);
         return speaker;
@@ -57,14 +57,14 @@ protected:
     // Two units of the item in bag slot 40 as record 4712, the character acting as its skill does.
     static void HoldActing(cPlayer& player, const ItemDefineRow& define)
     {
-        PlayerProgress progress = player.GetProgress();
+        PlayerProgress progress = player.Character().GetProgress();
         progress.backEnd = inventory::BAG_END_FIRST;
-        player.SetProgress(progress);
+        player.Character().SetProgress(progress);
         std::int32_t placed = 0;
         TB_INVENTORY* record = player.Inventory().Put(define, 40, 2, placed);
         ASSERT_NE(record, nullptr);
         record->idx = 4712;
-        ASSERT_TRUE(player.ChangeState(eOBJECT_STATE_ATTACK));
+        ASSERT_TRUE(player.States().ChangeState(eOBJECT_STATE_ATTACK));
     }
     // Whether the viewer is told that the character left its sight (NM_PLAYER 2).
     static bool SawLeave(Speaker& viewer, std::uint32_t characterIdx)
@@ -129,8 +129,8 @@ TEST_F(PlayerMapChangeTest, PortalMovesTheCharacterAndBothMapsSeeIt)
         const clientInfo& client = GetClientInfo(mover.connection);
         EXPECT_EQ(client.complete.gameIn, 0u);
         EXPECT_FALSE(mover.player->MapChange().IsMapChange());
-        EXPECT_EQ(mover.player->GetState(), eOBJECT_STATE_IDLE);
-        EXPECT_EQ(mover.player->GetStopState(), eSTOP_NONE);
+        EXPECT_EQ(mover.player->States().GetState(), eOBJECT_STATE_IDLE);
+        EXPECT_EQ(mover.player->States().GetStopState(), eSTOP_NONE);
         EXPECT_EQ(GRIDMANAGER->GetPlayer(0x70000201), nullptr);
     }
 
@@ -156,7 +156,7 @@ TEST_F(PlayerMapChangeTest, RefusedPortalsAnswerOneAndLeaveTheCharacterIdle)
         ASSERT_EQ(reply->payload.size(), sizeof(MsgResult)) << portal;
         EXPECT_EQ(RecordAt<MsgResult>(*reply)->result, 1u) << portal;
         cCSLock lock(mGame->Lock());
-        EXPECT_EQ(mover.player->GetState(), eOBJECT_STATE_IDLE);
+        EXPECT_EQ(mover.player->States().GetState(), eOBJECT_STATE_IDLE);
         EXPECT_EQ(GRIDMANAGER->GetPlayer(0x70000211), mover.player);
         EXPECT_EQ(mover.player->GetMapIndex(), 1);
     }
@@ -171,7 +171,7 @@ TEST_F(PlayerMapChangeTest, PendingChangeRefusesEveryOtherWay)
     cPlayer& player = *mover.player;
     ASSERT_TRUE(player.MapChange().MapChange(CAVE_GATE));
     EXPECT_TRUE(player.MapChange().IsMapChange());
-    EXPECT_EQ(player.GetStopState(), eSTOP_MAP_CHANGE);
+    EXPECT_EQ(player.States().GetStopState(), eSTOP_MAP_CHANGE);
     EXPECT_EQ(player.MapChange().GetMapChangeTarget().map, 2);
     EXPECT_FALSE(player.MapChange().MapChange(CAVE_GATE));
     EXPECT_FALSE(player.MapChange().CheatMapChange(1, 6000.0f, 6000.0f));
@@ -205,15 +205,15 @@ TEST_F(PlayerMapChangeTest, QuestMoveSpreadsWithinTheRadiusAndClosesTheNpcTalk)
     Speaker& mover = JoinOn(641, 0x70000241, u"Mover", 1, 6000.0f, 6000.0f);
     cCSLock lock(mGame->Lock());
     cPlayer& player = *mover.player;
-    ASSERT_TRUE(player.ChangeState(eOBJECT_STATE_STOP));
-    player.SetStopState(eSTOP_NPC_TALK);
+    ASSERT_TRUE(player.States().ChangeState(eOBJECT_STATE_STOP));
+    player.States().SetStopState(eSTOP_NPC_TALK);
     ASSERT_TRUE(player.MapChange().QuestMapChange(200202)); // map 2 (10000, 10000), radius 150
     const MapChangeTarget target = player.MapChange().GetMapChangeTarget();
     EXPECT_EQ(target.map, 2);
     EXPECT_LE(std::fabs(target.x - 10000.0f), 150.0f);
     EXPECT_LE(std::fabs(target.y - 10000.0f), 150.0f);
-    EXPECT_EQ(player.GetState(), eOBJECT_STATE_IDLE);
-    EXPECT_EQ(player.GetStopState(), eSTOP_MAP_CHANGE);
+    EXPECT_EQ(player.States().GetState(), eOBJECT_STATE_IDLE);
+    EXPECT_EQ(player.States().GetStopState(), eSTOP_MAP_CHANGE);
     EXPECT_EQ(player.GetNpcIdx(), 0u);
 }
 
@@ -284,13 +284,13 @@ TEST_F(PlayerMapChangeTest, AMapChangeItemsMoveIsAllowedBeforeItsSkillOnlyToAKno
     };
     for (const Case& c : cases)
     {
-        if (player.GetState() != eOBJECT_STATE_IDLE)
+        if (player.States().GetState() != eOBJECT_STATE_IDLE)
         {
-            ASSERT_TRUE(player.ChangeState(eOBJECT_STATE_IDLE)) << c.name;
+            ASSERT_TRUE(player.States().ChangeState(eOBJECT_STATE_IDLE)) << c.name;
         }
         if (c.state != eOBJECT_STATE_IDLE)
         {
-            ASSERT_TRUE(player.ChangeState(c.state)) << c.name;
+            ASSERT_TRUE(player.States().ChangeState(c.state)) << c.name;
         }
         EXPECT_EQ(player.MapChange().IsItemMapChange(c.position), c.allowed) << c.name;
         if (c.logged != nullptr)
@@ -298,7 +298,7 @@ TEST_F(PlayerMapChangeTest, AMapChangeItemsMoveIsAllowedBeforeItsSkillOnlyToAKno
             EXPECT_TRUE(Logged(c.logged)) << c.name;
         }
     }
-    ASSERT_TRUE(player.ChangeState(eOBJECT_STATE_IDLE));
+    ASSERT_TRUE(player.States().ChangeState(eOBJECT_STATE_IDLE));
     ASSERT_TRUE(player.MapChange().QuestMapChange(ARENA));
     EXPECT_FALSE(player.MapChange().IsItemMapChange(ARENA));
     EXPECT_TRUE(Logged("cPlayer::IsItemMapChange[1879048785,200202] mMapChange == true"));
@@ -347,10 +347,10 @@ TEST_F(PlayerMapChangeTest, ARefusedMapChangeItemsMoveUsesNothing)
         const char* logged; // after "cPlayer::ItemMapChange[<id>"
     };
     const Case cases[] = {
-        {"not acting", [](cPlayer& p) { ASSERT_TRUE(p.ChangeState(eOBJECT_STATE_IDLE)); }, ARENA, MAP_ITEM_RECORD,
+        {"not acting", [](cPlayer& p) { ASSERT_TRUE(p.States().ChangeState(eOBJECT_STATE_IDLE)); }, ARENA, MAP_ITEM_RECORD,
          "] ChangeState( eOBJECT_STATE_MOVE ) == false[0,0,0]"},
-        {"dead", [](cPlayer& p) { ASSERT_TRUE(p.ChangeState(eOBJECT_STATE_DIE)); }, ARENA, MAP_ITEM_RECORD, nullptr},
-        {"a request rejection", [](cPlayer& p) { p.StartRequestRejection(eREJECTION_EXCHANGE); }, ARENA,
+        {"dead", [](cPlayer& p) { ASSERT_TRUE(p.States().ChangeState(eOBJECT_STATE_DIE)); }, ARENA, MAP_ITEM_RECORD, nullptr},
+        {"a request rejection", [](cPlayer& p) { p.States().StartRequestRejection(eREJECTION_EXCHANGE); }, ARENA,
          MAP_ITEM_RECORD, nullptr},
         {"an unknown place", [](cPlayer&) {}, 999, MAP_ITEM_RECORD, "] scriptPos[999] == NULL"},
         {"a record not held", [](cPlayer&) {}, ARENA, MAP_ITEM_RECORD + 1, nullptr},

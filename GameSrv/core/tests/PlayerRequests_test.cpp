@@ -159,7 +159,7 @@ TEST_F(PlayerRequests, ShortcutEntriesOfUnknownKindsAreClearedAndTheTutorialMapI
         EXPECT_EQ(std::memcmp(stored + 18, zero, 9), 0) << "kind 1 without its second word cleared";
         EXPECT_EQ(std::memcmp(stored + 27, entries[3], 9), 0) << "kind 1 kept";
         EXPECT_EQ(std::memcmp(stored + 36, entries[4], 9), 0) << "a negative kind kept";
-        mOwn->player->SetLoginPosition(501, 6000.0f, 6000.0f);
+        mOwn->player->Character().SetLoginPosition(501, 6000.0f, 6000.0f);
     }
     std::fill(payload.begin() + 2, payload.end(), 0);
     Send(*mOwn, payload);
@@ -181,14 +181,14 @@ TEST_F(PlayerRequests, TheLockIsRefusedWhileAnotherRejectionIsPending)
 {
     {
         cCSLock lock(mGame->Lock());
-        mOwn->player->StartRequestRejection(eREJECTION_PARTY);
+        mOwn->player->States().StartRequestRejection(eREJECTION_PARTY);
     }
     Send(*mOwn, Request(NM_PLAYER_LOCK));
     const auto answers = Of(*mOwn, NM_PLAYER, NM_PLAYER_LOCK_RESULT);
     ASSERT_EQ(answers.size(), 1u);
     EXPECT_EQ(As<MsgResult>(answers[0]).result, 1u);
     cCSLock lock(mGame->Lock());
-    EXPECT_EQ(mOwn->player->GetState(), eOBJECT_STATE_IDLE);
+    EXPECT_EQ(mOwn->player->States().GetState(), eOBJECT_STATE_IDLE);
 }
 
 TEST_F(PlayerRequests, EmoteTitleAndLabelAnswerTheCharacterAndTellTheOthers)
@@ -221,7 +221,7 @@ TEST_F(PlayerRequests, EmoteTitleAndLabelAnswerTheCharacterAndTellTheOthers)
     // A dead character may neither wear a title nor write a label.
     {
         cCSLock lock(mGame->Lock());
-        ASSERT_TRUE(mOwn->player->ChangeState(eOBJECT_STATE_DIE, 0));
+        ASSERT_TRUE(mOwn->player->States().ChangeState(eOBJECT_STATE_DIE, 0));
     }
     auto title = Request(NM_PLAYER_TITLE);
     Append(title, std::uint32_t{0});
@@ -247,7 +247,7 @@ TEST_F(PlayerRequests, TheEquipmentViewNamesTheTargetOrRefusesAMissingOne)
     EXPECT_EQ(As<MsgResult>(answers[0]).result, 1u);
     {
         cCSLock lock(mGame->Lock());
-        mOther->player->SetName(u"Viewer");
+        mOther->player->Character().SetName(u"Viewer");
     }
     view = Request(NM_PLAYER_EQUIP_VIEW);
     Append(view, std::uint32_t{8});
@@ -267,17 +267,17 @@ TEST_F(PlayerRequests, ARevivalSpendsTheGuardsLastUseAndLosesNothing)
     {
         cCSLock lock(mGame->Lock());
         cPlayer& player = *mOwn->player;
-        player.SetLevel(10);
-        player.SetMaxHP(100);
-        player.SetHP(100);
-        PlayerProgress progress = player.GetProgress();
+        player.Character().SetLevel(10);
+        player.Vitals().SetMaxHP(100);
+        player.Vitals().SetHP(100);
+        PlayerProgress progress = player.Character().GetProgress();
         progress.exp = 5'000;
         progress.storedExp = 700; // an earlier revival's loss
-        player.SetProgress(progress);
+        player.Character().SetProgress(progress);
         ASSERT_TRUE(SKILLMANAGER->AddInfluence(&player, GUARD));
         ASSERT_EQ(player.GetInfluenceList()->Indexes().size(), 1u);
         bool died = false;
-        player.Die(ObjectKey{eOBJECTTYPE_MONSTER, 900}, 100, died, false);
+        player.Death().Die(ObjectKey{eOBJECTTYPE_MONSTER, 900}, 100, died, false);
         ASSERT_TRUE(died);
     }
     Received(*mOwn);
@@ -303,8 +303,8 @@ TEST_F(PlayerRequests, ARevivalSpendsTheGuardsLastUseAndLosesNothing)
     EXPECT_EQ(Of(*mOther, NM_PLAYER, NM_PLAYER_RESURRECTION_NOTICE).size(), 1u);
     cCSLock lock(mGame->Lock());
     EXPECT_FALSE(mOwn->player->GetStateDie());
-    EXPECT_EQ(+mOwn->player->GetProgress().exp, 5'000u);
-    EXPECT_EQ(mOwn->player->GetStoredExp(), 0u);
+    EXPECT_EQ(+mOwn->player->Character().GetProgress().exp, 5'000u);
+    EXPECT_EQ(mOwn->player->Experience().GetStoredExp(), 0u);
     // The guard has ended: it is marked so at once, and the frame's pass takes it off.
     const std::vector<std::uint32_t>& borne = mOwn->player->GetInfluenceList()->Indexes();
     ASSERT_EQ(borne.size(), 1u);

@@ -26,9 +26,9 @@ protected:
         mAccuser = &Join(ACCUSER_MEMBER, ACCUSER, u"Accuser", 6000.0f, 6000.0f, false);
         mSuspect = &Join(SUSPECT_MEMBER, SUSPECT, u"Suspect", 6100.0f, 6000.0f, false);
         cCSLock lock(mGame->Lock());
-        mAccuser->player->SetLevel(10);
-        mAccuser->player->SetLoginPosition(2, 6000.0f, 6000.0f);
-        mSuspect->player->SetLoginPosition(2, 6000.0f, 6000.0f);
+        mAccuser->player->Character().SetLevel(10);
+        mAccuser->player->Character().SetLoginPosition(2, 6000.0f, 6000.0f);
+        mSuspect->player->Character().SetLoginPosition(2, 6000.0f, 6000.0f);
         mSuspect->player->Trial().NoteHuntingAction();
         mGame->SetCaptchaOffset(4, 9);
     }
@@ -115,11 +115,11 @@ TEST_F(PlayerTrialTest, AccusationsAreRefusedWithTheirCodes)
         {"no such player", {}, 4242, 1},
         {"oneself", {}, ACCUSER, 1},
         {"a game master", [this] { GetClientInfo(mSuspect->connection).slevel = 1; }, SUSPECT, 8},
-        {"level 9", [this] { mAccuser->player->SetLevel(9); }, SUSPECT, 4},
-        {"map 1", [this] { mAccuser->player->SetLoginPosition(1, 6000.0f, 6000.0f); }, SUSPECT, 2},
-        {"map 23", [this] { mAccuser->player->SetLoginPosition(23, 6000.0f, 6000.0f); }, SUSPECT, 2},
+        {"level 9", [this] { mAccuser->player->Character().SetLevel(9); }, SUSPECT, 4},
+        {"map 1", [this] { mAccuser->player->Character().SetLoginPosition(1, 6000.0f, 6000.0f); }, SUSPECT, 2},
+        {"map 23", [this] { mAccuser->player->Character().SetLoginPosition(23, 6000.0f, 6000.0f); }, SUSPECT, 2},
         {"accuser waits", [this] { mAccuser->player->Trial().SetTrialWait(60); }, SUSPECT, 3},
-        {"target stopped", [this] { mSuspect->player->ChangeState(eOBJECT_STATE_STOP); }, SUSPECT, 1},
+        {"target stopped", [this] { mSuspect->player->States().ChangeState(eOBJECT_STATE_STOP); }, SUSPECT, 1},
         {"target immune", [this] { mSuspect->player->Trial().SetTrialImmunity(60); }, SUSPECT, 7},
         {"target idle 10,001 ms", [this] { mNow += 10'001; }, SUSPECT, 1},
         {"a trial in flight", [this] { GetClientInfo(mAccuser->connection).commonDb.trial = 1; },
@@ -130,10 +130,10 @@ TEST_F(PlayerTrialTest, AccusationsAreRefusedWithTheirCodes)
         SCOPED_TRACE(c.name);
         {
             cCSLock lock(mGame->Lock());
-            mAccuser->player->SetLevel(10);
-            mAccuser->player->SetLoginPosition(2, 6000.0f, 6000.0f);
+            mAccuser->player->Character().SetLevel(10);
+            mAccuser->player->Character().SetLoginPosition(2, 6000.0f, 6000.0f);
             mAccuser->player->Trial().SetTrialWait(0);
-            mSuspect->player->ChangeState(eOBJECT_STATE_IDLE);
+            mSuspect->player->States().ChangeState(eOBJECT_STATE_IDLE);
             mSuspect->player->Trial().SetTrialImmunity(0);
             mSuspect->player->Trial().NoteHuntingAction();
             GetClientInfo(mSuspect->connection).slevel = 0;
@@ -169,8 +169,8 @@ TEST_F(PlayerTrialTest, AnAcceptedAccusationReservesTheTargetUntilTheCheckAnswer
     Speaker& other = Join(503, 5003, u"Other", 6200.0f, 6000.0f, false);
     {
         cCSLock lock(mGame->Lock());
-        other.player->SetLevel(20);
-        other.player->SetLoginPosition(3, 6000.0f, 6000.0f);
+        other.player->Character().SetLevel(20);
+        other.player->Character().SetLoginPosition(3, 6000.0f, 6000.0f);
     }
     Say(other, Bytes(MsgTrialReq{{NM_PLAYER, NM_PLAYER_TRIAL_REQ}, SUSPECT}));
     const auto busy = other.client->ReadMessage(NM_PLAYER, NM_PLAYER_TRIAL_REQ_RESULT);

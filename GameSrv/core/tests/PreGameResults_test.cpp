@@ -369,8 +369,8 @@ TEST_F(PreGameResults, TheSelectionCarriesTheGuildAndStartsTheCafeBilling)
         EXPECT_FALSE(client.complete.billing);
         const cPlayer* player = OBJECTMANAGER->GetPlayer(42);
         ASSERT_NE(player, nullptr);
-        EXPECT_EQ(player->GetExrInfo().guildIdx, 5u);
-        EXPECT_EQ(player->GetExrInfo().guildGrade, 2u);
+        EXPECT_EQ(player->Character().GetExrInfo().guildIdx, 5u);
+        EXPECT_EQ(player->Character().GetExrInfo().guildGrade, 2u);
     }
     EXPECT_TRUE(Logged("PC BILL CHECK : PGBILLING->GameStart Request FAIL!! [memberIdx:77]"));
     // The guild is not held here: it is asked for.

@@ -109,15 +109,15 @@ protected:
         Loaded({});
         ASSERT_TRUE(mSpeaker->client->ReadMessage(NM_SKILL, NM_SKILL_HAVE_LIST));
         cCSLock lock(mGame->Lock());
-        mSpeaker->player->SetJob(1000);
+        mSpeaker->player->Experience().SetJob(1000);
         SetPoints(5);
     }
     void SetPoints(std::uint16_t points)
     {
-        PlayerProgress progress = mSpeaker->player->GetProgress();
+        PlayerProgress progress = mSpeaker->player->Character().GetProgress();
         progress.skillPoints = points;
         progress.totalSkillPoints = 20;
-        mSpeaker->player->SetProgress(progress);
+        mSpeaker->player->Character().SetProgress(progress);
     }
     void Learn(std::uint8_t step, std::uint32_t skillIdx = SKILL)
     {
@@ -146,7 +146,7 @@ protected:
     std::uint16_t Points()
     {
         cCSLock lock(mGame->Lock());
-        return mSpeaker->player->GetProgress().skillPoints;
+        return mSpeaker->player->Character().GetProgress().skillPoints;
     }
     int Step()
     {
@@ -240,7 +240,7 @@ TEST_F(SkillLearnTest, RefusalsChangeNothing)
         SCOPED_TRACE(c.name);
         {
             cCSLock lock(mGame->Lock());
-            mSpeaker->player->SetJob(c.code == 107 ? 2000 : 1000);
+            mSpeaker->player->Experience().SetJob(c.code == 107 ? 2000 : 1000);
             SetPoints(c.code == 102 ? 3 : 10);
         }
         const std::uint16_t before = Points();
@@ -340,7 +340,7 @@ TEST_F(SkillGrantTest, RefusalsChangeNothing)
         SCOPED_TRACE(c.name);
         {
             cCSLock lock(mGame->Lock());
-            mSpeaker->player->SetJob(c.job);
+            mSpeaker->player->Experience().SetJob(c.job);
         }
         Grant(c.skillIdx, c.step, 0);
         EXPECT_EQ(ResultOf(*mSpeaker, NM_CHEAT, NM_CHEAT_SKILL_FAIL), c.code);
@@ -351,7 +351,7 @@ TEST_F(SkillGrantTest, RefusalsChangeNothing)
     {
         cCSLock lock(mGame->Lock());
         GetClientInfo(mSpeaker->connection).slevel = 0;
-        mSpeaker->player->SetJob(1000);
+        mSpeaker->player->Experience().SetJob(1000);
     }
     Grant(SKILL, 0, 0);
     EXPECT_TRUE(Posted(SQL_GAME_PROCESS_SKILL_CHEAT_INSERT).empty());

@@ -50,10 +50,10 @@ protected:
         cCSLock lock(mGame->Lock());
         const SkillCoolTimeEntry learned[] = {{skillIdx, 0, 0}};
         ASSERT_TRUE(mSkills->RestorePlayerSkill(caster.player->GetCharacterIdx(), learned, false));
-        caster.player->SetMaxHP(100);
-        caster.player->SetHP(100);
-        caster.player->SetMaxMP(100);
-        caster.player->SetMP(100);
+        caster.player->Vitals().SetMaxHP(100);
+        caster.player->Vitals().SetHP(100);
+        caster.player->Vitals().SetMaxMP(100);
+        caster.player->Vitals().SetMP(100);
     }
     MsgSkillBlinkReply Blink(Speaker& caster, std::uint32_t skillIdx, float x, float y)
     {
@@ -85,9 +85,9 @@ protected:
     void Hold(Speaker& speaker, const ItemDefineRow& define, std::int16_t count)
     {
         cCSLock lock(mGame->Lock());
-        PlayerProgress progress = speaker.player->GetProgress();
+        PlayerProgress progress = speaker.player->Character().GetProgress();
         progress.backEnd = inventory::BAG_END_FIRST;
-        speaker.player->SetProgress(progress);
+        speaker.player->Character().SetProgress(progress);
         std::int32_t placed = 0;
         TB_INVENTORY* record = speaker.player->Inventory().Put(define, 40, count, placed);
         ASSERT_NE(record, nullptr);
@@ -179,10 +179,10 @@ TEST_F(SkillUseRequestsTest, AHealWithManaEqualToItsCostIsPaidOnceAnsweredAndSho
         cCSLock lock(mGame->Lock());
         const SkillCoolTimeEntry learned[] = {{HEAL, 0, 0}};
         ASSERT_TRUE(mSkills->RestorePlayerSkill(caster.player->GetCharacterIdx(), learned, false));
-        caster.player->SetMaxHP(100);
-        caster.player->SetHP(100);
-        caster.player->SetMaxMP(100);
-        caster.player->SetMP(10);
+        caster.player->Vitals().SetMaxHP(100);
+        caster.player->Vitals().SetHP(100);
+        caster.player->Vitals().SetMaxMP(100);
+        caster.player->Vitals().SetMP(10);
     }
     const MsgSkillRequestReply reply = Ask(caster, NM_SKILL_OBJECT_REQ, HEAL, other.player->GetObjectKey(), 6000.0f,
                                            6000.0f);
@@ -354,7 +354,7 @@ TEST_F(SkillUseRequestsTest, AnItemSkillIsAnsweredOnItsOwnProtocolAndNeedsTheIte
     }
     cCSLock lock(mGame->Lock());
     EXPECT_FALSE(mSkills->IsUsingSkill(eOBJECTTYPE_PLAYER, caster.player->GetObjectId()));
-    EXPECT_EQ(caster.player->GetState(), eOBJECT_STATE_IDLE);
+    EXPECT_EQ(caster.player->States().GetState(), eOBJECT_STATE_IDLE);
 }
 
 TEST_F(SkillUseRequestsTest, AMoveByItemIsShownAndMovesTheCasterWhenItsUseApplies)
@@ -425,7 +425,7 @@ TEST_F(SkillUseRequestsTest, AMoveByItemIsShownAndMovesTheCasterWhenItsUseApplie
             EXPECT_EQ(target.map, 2);
             EXPECT_LE(std::fabs(target.x - 10000.0f), c.spread);
             EXPECT_LE(std::fabs(target.y - 10000.0f), c.spread);
-            EXPECT_EQ(caster.player->GetInventory()[40].count, 2 - c.used);
+            EXPECT_EQ(caster.player->Inventory().Records()[40].count, 2 - c.used);
             // The used item's cool time goes back to its pool: the test's players never log out.
             caster.player->ItemTimers().Reset();
         }
@@ -462,17 +462,17 @@ TEST_F(SkillUseRequestsTest, AVehicleSkillMountsItsCasterWhenItsUseAppliesAndGet
     EXPECT_EQ(+As<MsgPlayerWordPair>(*mounted).value, 1u);
     {
         cCSLock lock(mGame->Lock());
-        EXPECT_EQ(rider.player->GetExrInfo().vehicleIdx, 1u);
-        EXPECT_TRUE(rider.player->IsInfluenceHave(17));
-        EXPECT_EQ(rider.player->GetInventory()[40].count, 1); // a vehicle item is kept
+        EXPECT_EQ(rider.player->Character().GetExrInfo().vehicleIdx, 1u);
+        EXPECT_TRUE(rider.player->Influences().IsInfluenceHave(17));
+        EXPECT_EQ(rider.player->Inventory().Records()[40].count, 1); // a vehicle item is kept
     }
     Say(rider, Bytes(MsgPlayerPlain{{NM_PLAYER, NM_PLAYER_VEHICLE_OFF}}));
     const auto off = other.client->ReadMessage(NM_PLAYER, NM_PLAYER_VEHICLE);
     ASSERT_TRUE(off);
     EXPECT_EQ(+As<MsgPlayerWordPair>(*off).value, 0u);
     cCSLock lock(mGame->Lock());
-    EXPECT_EQ(rider.player->GetExrInfo().vehicleIdx, 0u);
-    EXPECT_FALSE(rider.player->IsInfluenceHave(17));
+    EXPECT_EQ(rider.player->Character().GetExrInfo().vehicleIdx, 0u);
+    EXPECT_FALSE(rider.player->Influences().IsInfluenceHave(17));
 }
 
 TEST_F(SkillUseRequestsTest, ASwitchLaysItsInfluenceOnTheCasterUnderItsSkill)
@@ -492,7 +492,7 @@ TEST_F(SkillUseRequestsTest, ASwitchLaysItsInfluenceOnTheCasterUnderItsSkill)
     EXPECT_EQ(+entry.skillIdx, STEADFAST); // a switch names its skill
     EXPECT_EQ(ObjectKey(entry.bearer), caster.player->GetObjectKey());
     cCSLock lock(mGame->Lock());
-    EXPECT_TRUE(caster.player->IsInfluenceHave(11));
+    EXPECT_TRUE(caster.player->Influences().IsInfluenceHave(11));
 }
 
 TEST_F(SkillUseRequestsTest, ATargetDropOnEnemiesMakesTheMonstersAfterTheCasterDropHimAndNoOthers)
@@ -572,7 +572,7 @@ TEST_F(SkillUseRequestsTest, ARushLeavesItsFollowUpWhichAloneMayFollow)
     EXPECT_EQ(ObjectKey(As<MsgSkillRushUsed>(*seen).caster), caster.player->GetObjectKey());
     {
         cCSLock lock(mGame->Lock());
-        EXPECT_EQ(caster.player->GetState(), ePLAYER_STATE_RUSH);
+        EXPECT_EQ(caster.player->States().GetState(), ePLAYER_STATE_RUSH);
         EXPECT_FALSE(mSkills->IsUsingSkill(eOBJECTTYPE_PLAYER, caster.player->GetObjectId())); // no use is made
     }
     // Its cool time runs from the request: a second rush is refused, and costs nothing.
@@ -710,7 +710,7 @@ TEST_F(SkillUseRequestsTest, ANonStopSkillLaysItsInfluenceAtOnceAndTellsTheOther
     EXPECT_EQ(ObjectKey(As<MsgSkillNonStopUsed>(*seen).caster), caster.player->GetObjectKey());
     cCSLock lock(mGame->Lock());
     EXPECT_FALSE(mSkills->IsUsingSkill(eOBJECTTYPE_PLAYER, caster.player->GetObjectId()));
-    EXPECT_EQ(entry.refused == 0, caster.player->IsInfluenceHave(11));
+    EXPECT_EQ(entry.refused == 0, caster.player->Influences().IsInfluenceHave(11));
 }
 
 // A heal tries the caster's entries of the heal trigger: the sample's mending entry (always, on himself) gives him
@@ -725,10 +725,10 @@ TEST_F(SkillUseRequestsTest, AHealFiresTheCastersHealTriggeredInfluence)
         cCSLock lock(mGame->Lock());
         const SkillCoolTimeEntry learned[] = {{HEAL, 0, 0}};
         ASSERT_TRUE(mSkills->RestorePlayerSkill(caster.player->GetCharacterIdx(), learned, false));
-        caster.player->SetMaxHP(100);
-        caster.player->SetHP(100);
-        caster.player->SetMaxMP(100);
-        caster.player->SetMP(100);
+        caster.player->Vitals().SetMaxHP(100);
+        caster.player->Vitals().SetHP(100);
+        caster.player->Vitals().SetMaxMP(100);
+        caster.player->Vitals().SetMP(100);
         mSkills->ActInfluences().AddActInfluence(caster.player->GetCharacterIdx(), MENDING);
     }
     ASSERT_EQ(+Ask(caster, NM_SKILL_OBJECT_REQ, HEAL, other.player->GetObjectKey(), 6000.0f, 6000.0f).result,
@@ -739,7 +739,7 @@ TEST_F(SkillUseRequestsTest, AHealFiresTheCastersHealTriggeredInfluence)
     EXPECT_EQ(ObjectKey(notice.player), caster.player->GetObjectKey());
     EXPECT_EQ(+notice.activeIdx, MENDING);
     cCSLock lock(mGame->Lock());
-    EXPECT_TRUE(caster.player->IsInfluenceHave(13));
+    EXPECT_TRUE(caster.player->Influences().IsInfluenceHave(13));
 }
 TEST_F(SkillUseRequestsTest, AGateOpensItsCastersPortalWhereHeStandsAndHisNextGateClosesTheOld)
 {
@@ -779,17 +779,17 @@ TEST_F(SkillUseRequestsTest, AGateOpensItsCastersPortalWhereHeStandsAndHisNextGa
     {
         cCSLock lock(mGame->Lock());
         ASSERT_NE(mObjects->GetUserPortal(first), nullptr);
-        EXPECT_EQ(caster.player->GetUserPortal(), first);
+        EXPECT_EQ(caster.player->MapChange().GetUserPortal(), first);
     }
     {
         cCSLock lock(mGame->Lock());
-        ASSERT_TRUE(caster.player->ChangeState(eOBJECT_STATE_IDLE)); // as his client's stand does
+        ASSERT_TRUE(caster.player->States().ChangeState(eOBJECT_STATE_IDLE)); // as his client's stand does
     }
     const std::uint32_t second = open();
     ASSERT_NE(second, first);
     {
         cCSLock lock(mGame->Lock());
-        EXPECT_EQ(caster.player->GetUserPortal(), second);
+        EXPECT_EQ(caster.player->MapChange().GetUserPortal(), second);
         mObjects->Process(16, mGame->GetAccumTime());
         EXPECT_EQ(mObjects->GetUserPortal(first), nullptr);
         EXPECT_NE(mObjects->GetUserPortal(second), nullptr);

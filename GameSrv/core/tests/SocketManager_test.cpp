@@ -297,7 +297,7 @@ TEST_F(SocketManager, CharacterIsSavedOneStepAPassInTheSaveOrder)
     };
 
     EXPECT_FALSE(mGame->UpdateComplete(connection, true, false));
-    EXPECT_TRUE(player->IsGameFinish());
+    EXPECT_TRUE(player->States().IsGameFinish());
     EXPECT_EQ(Word(session.complete) & owed, owed);
     EXPECT_EQ(mGame->mSaveCount, 1u);
     for (int bit : order)

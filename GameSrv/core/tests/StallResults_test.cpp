@@ -55,7 +55,7 @@ protected:
         PlayerProgress progress{};
         progress.backEnd = inventory::BAG_END_FIRST;
         progress.warehouseEnd = inventory::WAREHOUSE_END_FIRST;
-        speaker.player->SetProgress(progress);
+        speaker.player->Character().SetProgress(progress);
         return speaker;
     }
     // The stored sale answered for the posting connection, or for one that no longer serves the buyer.

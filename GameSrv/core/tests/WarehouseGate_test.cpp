@@ -52,19 +52,19 @@ TEST_F(WarehouseGate, OnlyAWarehouseAtHandLetsTheMoveThrough)
     {
         {
             cCSLock lock(mGame->Lock());
-            aria.player->SetStopState(c.stop);
+            aria.player->States().SetStopState(c.stop);
             if (c.service != eSummonedService::None)
-                aria.player->SetSummonedService(c.service);
-            PlayerProgress progress = aria.player->GetProgress();
+                aria.player->States().SetSummonedService(c.service);
+            PlayerProgress progress = aria.player->Character().GetProgress();
             progress.optionBits = c.locked ? 1 : 0; // the item password on, not unlocked
-            aria.player->SetProgress(progress);
+            aria.player->Character().SetProgress(progress);
         }
         Say(aria, move);
         EXPECT_EQ(Answer(aria), static_cast<std::int64_t>(c.answer)) << c.what;
     }
     // Leaving the summoned state forgets the service.
     cCSLock lock(mGame->Lock());
-    aria.player->SetStopState(eSTOP_NONE);
-    aria.player->SetStopState(eSTOP_SUMMON_PAPER);
-    EXPECT_EQ(aria.player->GetSummonedService(), eSummonedService::None);
+    aria.player->States().SetStopState(eSTOP_NONE);
+    aria.player->States().SetStopState(eSTOP_SUMMON_PAPER);
+    EXPECT_EQ(aria.player->States().GetSummonedService(), eSummonedService::None);
 }

@@ -391,10 +391,12 @@ TEST_F(SQLCharacterRequests, AGameMastersItemsAndResetAreStoredWholeOrNotAtAll)
         items.items[i].slotValues[1] = 7200 + i;
     }
     ASSERT_TRUE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_INVENTORY_INSERT, insert, sizeof(sInventoryInsertRecord))));
+    // Each row gets its own index; other tests inserting at the same time may take indexes between the two.
     const std::int32_t first = items.items[0].idx;
+    const std::int32_t second = items.items[1].idx;
     ASSERT_GT(first, 0);
-    EXPECT_EQ(items.items[1].idx, first + 1);
-    EXPECT_EQ(Query("SELECT slot_value2 FROM TB_INVENTORY WHERE inventory_idx = " + std::to_string(first + 1)), 7201);
+    EXPECT_GT(second, first);
+    EXPECT_EQ(Query("SELECT slot_value2 FROM TB_INVENTORY WHERE inventory_idx = " + std::to_string(second)), 7201);
     EXPECT_EQ(Query("SELECT value16 FROM TB_INVENTORY WHERE inventory_idx = " + std::to_string(first)), 4);
     EXPECT_EQ(rows(), 5);
 
@@ -412,7 +414,7 @@ TEST_F(SQLCharacterRequests, AGameMastersItemsAndResetAreStoredWholeOrNotAtAll)
     list.entries[1] = {99, {}, first + 1'000'000};
     EXPECT_FALSE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_INVENTORY_RESET, reset, sizeof(sInventoryResetRecord))));
     EXPECT_EQ(rows(), 5);
-    list.entries[1] = {51, {}, first + 1};
+    list.entries[1] = {51, {}, second};
     ASSERT_TRUE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_INVENTORY_RESET, reset, sizeof(sInventoryResetRecord))));
     EXPECT_EQ(rows(), 3);
 }

@@ -66,20 +66,20 @@ protected:
         boots.mValue70 = -1;
         for (const ItemAbilityRow& row : {sword, shield, boots, ring})
             ASSERT_TRUE(items.InsertItemAbility(row));
-        player.SetJob(1000);
-        player.SetLevel(1);
+        player.Experience().SetJob(1000);
+        player.Character().SetLevel(1);
         PlayerProgress progress{};
         progress.wearEnd = inventory::WEAR_END_FIRST;
         progress.backEnd = inventory::BAG_END_FIRST;
-        player.SetProgress(progress);
+        player.Character().SetProgress(progress);
         player.InitGameIn();
-        player.CalcPlayerStatusAll();
+        player.Combat().CalcPlayerStatusAll();
         sends.sent.clear();
     }
 
     void Wear(std::uint16_t slot, Define define, std::int8_t seal = 0)
     {
-        TB_INVENTORY& record = *player.GetInventorySlot(slot);
+        TB_INVENTORY& record = *player.Inventory().Slot(slot);
         record = TB_INVENTORY{};
         record.idx = 100 + slot;
         record.itemIdx = define;
@@ -91,7 +91,7 @@ protected:
     // The equipment change and the frame that follows it.
     void Recompute()
     {
-        player.CalcAbility();
+        player.Combat().CalcAbility();
         player.Update(16, 0);
     }
     std::vector<std::uint32_t> MoveSpeedsSeenBy(std::uint32_t key) const
@@ -113,15 +113,15 @@ protected:
 
 TEST_F(PlayerAbilitiesTest, AWeaponRaisesTheAttackOnTheNextFrame)
 {
-    EXPECT_FLOAT_EQ(player.Status().Attribute(ATTR_MELEE_MIN), 17.0f);
+    EXPECT_FLOAT_EQ(player.Combat().Status().Attribute(ATTR_MELEE_MIN), 17.0f);
     Wear(15, SWORD);
-    player.CalcAbility();
-    EXPECT_TRUE(player.IsStatusRecalcMarked());
-    EXPECT_FLOAT_EQ(player.Abilities().Block().b[4], 10.0f);
+    player.Combat().CalcAbility();
+    EXPECT_TRUE(player.Combat().IsStatusRecalcMarked());
+    EXPECT_FLOAT_EQ(player.Combat().Abilities().Block().b[4], 10.0f);
     player.Update(16, 0);
-    EXPECT_FALSE(player.IsStatusRecalcMarked());
-    EXPECT_FLOAT_EQ(player.Status().Attribute(ATTR_MELEE_MIN), 27.0f);
-    EXPECT_FLOAT_EQ(player.Status().Attribute(ATTR_MELEE_MAX), 27.0f);
+    EXPECT_FALSE(player.Combat().IsStatusRecalcMarked());
+    EXPECT_FLOAT_EQ(player.Combat().Status().Attribute(ATTR_MELEE_MIN), 27.0f);
+    EXPECT_FLOAT_EQ(player.Combat().Status().Attribute(ATTR_MELEE_MAX), 27.0f);
 }
 
 TEST_F(PlayerAbilitiesTest, WeaponKindOfTheActivePair)
@@ -139,13 +139,13 @@ TEST_F(PlayerAbilitiesTest, WeaponKindOfTheActivePair)
     };
     for (const Case& c : cases)
     {
-        *player.GetInventorySlot(16) = TB_INVENTORY{};
+        *player.Inventory().Slot(16) = TB_INVENTORY{};
         Wear(15, SWORD);
         if (c.shield)
             Wear(16, SHIELD);
         player.Inventory().SetActiveWeapon(c.activeFlag);
-        player.CalcAbility();
-        EXPECT_EQ(player.Abilities().GetWeaponKind(), c.kind) << c.what;
+        player.Combat().CalcAbility();
+        EXPECT_EQ(player.Combat().Abilities().GetWeaponKind(), c.kind) << c.what;
     }
 }
 
@@ -174,11 +174,11 @@ TEST_F(PlayerAbilitiesTest, WornItemsGrantTheirActiveInfluenceEntries)
     for (const auto& c : cases)
     {
         for (std::uint16_t slot : {4, 10, 15, 22})
-            *player.GetInventorySlot(slot) = TB_INVENTORY{};
+            *player.Inventory().Slot(slot) = TB_INVENTORY{};
         for (const Worn& w : c.worn)
             Wear(w.slot, w.define, w.seal);
-        player.CalcAbility();
-        EXPECT_EQ(player.Abilities().Actives(), c.actives) << c.what;
+        player.Combat().CalcAbility();
+        EXPECT_EQ(player.Combat().Abilities().Actives(), c.actives) << c.what;
     }
 }
 
@@ -187,9 +187,9 @@ TEST_F(PlayerAbilitiesTest, SealedOrClosedSlotsAddNothing)
     Wear(15, SWORD, 2);
     Wear(10, BOOTS); // an extra slot the character has not opened
     Recompute();
-    EXPECT_FLOAT_EQ(player.Abilities().Block().b[4], 0.0f);
-    EXPECT_FLOAT_EQ(player.Abilities().Block().a[22], 0.0f);
-    EXPECT_FLOAT_EQ(player.Status().Attribute(ATTR_MELEE_MIN), 17.0f);
+    EXPECT_FLOAT_EQ(player.Combat().Abilities().Block().b[4], 0.0f);
+    EXPECT_FLOAT_EQ(player.Combat().Abilities().Block().a[22], 0.0f);
+    EXPECT_FLOAT_EQ(player.Combat().Status().Attribute(ATTR_MELEE_MIN), 17.0f);
 }
 
 TEST_F(PlayerAbilitiesTest, ASpeedItemIsToldToThoseInSightOnceAndNeverCompounds)
@@ -201,7 +201,7 @@ TEST_F(PlayerAbilitiesTest, ASpeedItemIsToldToThoseInSightOnceAndNeverCompounds)
     EXPECT_EQ(MoveSpeedsSeenBy(42), std::vector<std::uint32_t>{350});
     EXPECT_EQ(MoveSpeedsSeenBy(41), std::vector<std::uint32_t>{350});
     // Recalculations with nothing changed: the same speed, nothing told.
-    player.RecalcPlayerStatus();
+    player.Combat().RecalcPlayerStatus();
     Recompute();
     EXPECT_EQ(player.GetMoveSpeed(), 350);
     EXPECT_EQ(MoveSpeedsSeenBy(42).size(), 1u);
@@ -222,7 +222,7 @@ TEST_F(PlayerAbilitiesTest, AGameMastersSpeedLevelMultipliesTheSpeedAndNeverComp
         EXPECT_EQ(player.GetMoveSpeed(), c.speed) << "level " << c.level;
         EXPECT_EQ(MoveSpeedsSeenBy(42).back(), c.speed) << "level " << c.level;
         // Another computation, as a new item or influence brings, starts from the status again.
-        player.RecalcPlayerStatus();
+        player.Combat().RecalcPlayerStatus();
         EXPECT_EQ(player.GetMoveSpeed(), c.speed) << "level " << c.level;
     }
 }
@@ -239,13 +239,13 @@ TEST_F(PlayerAbilitiesTest, TheMaximaFollowTheStatus)
 TEST_F(PlayerAbilitiesTest, TheSkillCoefficientTakesTheSkillPowerAdds)
 {
     Wear(22, RING);
-    player.CalcAbility();
+    player.Combat().CalcAbility();
     // (50 + 100) / 100 x (2 + skill power 1) + 0.5; without the items' skill power (2 x 1.5 + 0.5); magic has no
     // adds here; another attribute type none.
-    EXPECT_FLOAT_EQ(player.GetSkillCoefficient(2.0f, 1, true), 5.0f);
-    EXPECT_FLOAT_EQ(player.GetSkillCoefficient(2.0f, 1, false), 3.5f);
-    EXPECT_FLOAT_EQ(player.GetSkillCoefficient(2.0f, 2, true), 3.0f);
-    EXPECT_FLOAT_EQ(player.GetSkillCoefficient(2.0f, 3, false), 2.0f);
+    EXPECT_FLOAT_EQ(player.Combat().GetSkillCoefficient(2.0f, 1, true), 5.0f);
+    EXPECT_FLOAT_EQ(player.Combat().GetSkillCoefficient(2.0f, 1, false), 3.5f);
+    EXPECT_FLOAT_EQ(player.Combat().GetSkillCoefficient(2.0f, 2, true), 3.0f);
+    EXPECT_FLOAT_EQ(player.Combat().GetSkillCoefficient(2.0f, 3, false), 2.0f);
 }
 
 TEST_F(PlayerAbilitiesTest, RollsWithoutAValidTargetOrAttributeFailAndSayWhy)
@@ -254,7 +254,7 @@ TEST_F(PlayerAbilitiesTest, RollsWithoutAValidTargetOrAttributeFailAndSayWhy)
     EXPECT_FALSE(player.AttackSuccess(2, 99, 1, 0, 0, 0));
     EXPECT_FALSE(player.AttackSuccess(4, 1, 2, 0, 0, 0));
     EXPECT_FALSE(player.CriticalSuccess(3, 5, 1, 0, 0, 0));
-    EXPECT_EQ(player.PlayerDamageCalc(ObjectKey{2, 8}, 1, 3, 0, 0, false, 0.0f, 1.0f), 0u);
+    EXPECT_EQ(player.Combat().PlayerDamageCalc(ObjectKey{2, 8}, 1, 3, 0, 0, false, 0.0f, 1.0f), 0u);
     EXPECT_EQ(player.HealCalc(3, 5, 0, 0, 7), 0u);
     EXPECT_EQ(player.DotDamageCalc(3, 10, 5, 9, 4, 0, 0, 3000, 1000), 0u);
     EXPECT_TRUE(Logged("cPlayer::AttackSuccess attributeType[3] ERROR"));

@@ -55,8 +55,8 @@ protected:
     {
         cPlayer* player = mObjects.AddPlayer(member, character, u"P", 0, 0, "127.0.0.1");
         EXPECT_NE(player, nullptr);
-        player->SetLevel(level);
-        player->SetLoginPosition(map, 5000.0f, 5000.0f);
+        player->Character().SetLevel(level);
+        player->Character().SetLoginPosition(map, 5000.0f, 5000.0f);
         return player;
     }
 
@@ -75,7 +75,7 @@ protected:
 
 TEST_F(PlayerAttack, AMuchStrongerCharacterMayAttackOnlyWhileItsAttackIsFresh)
 {
-    EXPECT_TRUE(strong->IsFieldPVPMap());
+    EXPECT_TRUE(strong->Attack().IsFieldPVPMap());
     EXPECT_TRUE(weak->Attack().CanAttackPlayer(7)) << "the weaker one may always attack";
     EXPECT_FALSE(strong->Attack().CanAttackPlayer(8)) << "seven levels and more above: protected";
     strong->Attack().MarkFieldPvPAttack(*weak, now);
@@ -95,13 +95,13 @@ TEST_F(PlayerAttack, TheFieldRulesRefuseOneselfOtherMapsAndOneGuild)
     EXPECT_FALSE(same->Attack().CanAttackPlayer(9)) << "never oneself";
     EXPECT_FALSE(same->Attack().CanAttackPlayer(999)) << "not in the world";
     EXPECT_TRUE(same->Attack().CanAttackPlayer(8));
-    same->SetGuild(5, 1);
-    weak->SetGuild(5, 1);
+    same->Character().SetGuild(5, 1);
+    weak->Character().SetGuild(5, 1);
     EXPECT_FALSE(same->Attack().CanAttackPlayer(8)) << "one guild";
     cPlayer* elsewhere = Add(44, 10, 35, 1);
-    EXPECT_FALSE(elsewhere->IsFieldPVPMap());
+    EXPECT_FALSE(elsewhere->Attack().IsFieldPVPMap());
     EXPECT_FALSE(elsewhere->Attack().CanAttackPlayer(9)) << "map 1 is no field-PvP map";
-    same->SetDuelIdx(3);
+    same->Attack().SetDuelIdx(3);
     EXPECT_FALSE(same->Attack().CanAttackPlayer(7)) << "a duel that cannot be found refuses";
 }
 

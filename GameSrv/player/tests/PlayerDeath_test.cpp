@@ -11,25 +11,25 @@ protected:
     {
         PlayerWithViewerTest::SetUp();
         player.InitGameIn();
-        player.SetMaxHP(200);
-        player.SetMaxMP(100);
-        player.SetHP(100);
-        player.SetMP(50);
+        player.Vitals().SetMaxHP(200);
+        player.Vitals().SetMaxMP(100);
+        player.Vitals().SetHP(100);
+        player.Vitals().SetMP(50);
         sends.sent.clear();
     }
     void Kill()
     {
         bool died = false;
-        player.Die(ObjectKey{eOBJECTTYPE_MONSTER, 900}, player.GetHP(), died, false);
+        player.Death().Die(ObjectKey{eOBJECTTYPE_MONSTER, 900}, player.GetHP(), died, false);
         ASSERT_TRUE(died);
         sends.sent.clear();
     }
     void SetLevelAndExp(std::uint8_t level, std::uint32_t exp)
     {
-        player.SetLevel(level);
-        PlayerProgress progress = player.GetProgress();
+        player.Character().SetLevel(level);
+        PlayerProgress progress = player.Character().GetProgress();
         progress.exp = exp;
-        player.SetProgress(progress);
+        player.Character().SetProgress(progress);
     }
     MsgResurrection Answer() const
     {
@@ -58,12 +58,12 @@ TEST_F(PlayerDeath, AHitOfTheRemainingHitPointsKillsAndOneLessLeavesOne)
     };
     for (const Case& c : cases)
     {
-        player.ChangeState(eOBJECT_STATE_IDLE, 1);
-        player.SetHP(100);
-        player.SetMP(50);
+        player.States().ChangeState(eOBJECT_STATE_IDLE, 1);
+        player.Vitals().SetHP(100);
+        player.Vitals().SetMP(50);
         sends.sent.clear();
         bool died = !c.died;
-        EXPECT_EQ(player.Die(ObjectKey{eOBJECTTYPE_MONSTER, 900}, c.damage, died, true), c.applied);
+        EXPECT_EQ(player.Death().Die(ObjectKey{eOBJECTTYPE_MONSTER, 900}, c.damage, died, true), c.applied);
         EXPECT_EQ(died, c.died);
         EXPECT_EQ(player.GetStateDie(), c.died);
         EXPECT_EQ(player.GetHP(), c.hp);
@@ -81,20 +81,20 @@ TEST_F(PlayerDeath, AHitOfTheRemainingHitPointsKillsAndOneLessLeavesOne)
 TEST_F(PlayerDeath, NoDamageOutOfTheWorldToTheInvincibleOrToTheDead)
 {
     bool died = false;
-    player.SetInvincible(true);
-    EXPECT_EQ(player.Die(ObjectKey{eOBJECTTYPE_MONSTER, 900}, 100, died, true), 0u);
-    EXPECT_EQ(player.Die(ObjectKey{eOBJECTTYPE_MONSTER, 900}, 10, died, true), 0u);
+    player.Death().SetInvincible(true);
+    EXPECT_EQ(player.Death().Die(ObjectKey{eOBJECTTYPE_MONSTER, 900}, 100, died, true), 0u);
+    EXPECT_EQ(player.Death().Die(ObjectKey{eOBJECTTYPE_MONSTER, 900}, 10, died, true), 0u);
     EXPECT_EQ(player.GetHP(), 100u);
     EXPECT_FALSE(died);
     EXPECT_TRUE(sends.sent.empty());
-    player.SetInvincible(false);
+    player.Death().SetInvincible(false);
     Kill();
-    EXPECT_EQ(player.Die(ObjectKey{eOBJECTTYPE_MONSTER, 900}, 10, died, true), 0u);
+    EXPECT_EQ(player.Death().Die(ObjectKey{eOBJECTTYPE_MONSTER, 900}, 10, died, true), 0u);
     EXPECT_TRUE(died);
     player.ClearGameIn();
-    player.ChangeState(eOBJECT_STATE_IDLE, 1);
-    player.SetHP(100);
-    EXPECT_EQ(player.Die(ObjectKey{eOBJECTTYPE_MONSTER, 900}, 10, died, true), 0u);
+    player.States().ChangeState(eOBJECT_STATE_IDLE, 1);
+    player.Vitals().SetHP(100);
+    EXPECT_EQ(player.Death().Die(ObjectKey{eOBJECTTYPE_MONSTER, 900}, 10, died, true), 0u);
     EXPECT_EQ(player.GetHP(), 100u);
 }
 
@@ -102,15 +102,15 @@ TEST_F(PlayerDeath, ARevivalAtAPointWithoutExperienceLosesNothingAndIsSeen)
 {
     SetLevelAndExp(10, 0);
     Kill();
-    player.Resurrection(1);
+    player.Death().Resurrection(1);
     EXPECT_FALSE(player.GetStateDie());
     const MsgResurrection answer = Answer();
     EXPECT_EQ(+answer.result, 0u);
     EXPECT_EQ(+answer.hp, 10u);
     EXPECT_EQ(+answer.mp, 10u);
     EXPECT_EQ(+answer.expLost, 0u);
-    EXPECT_EQ(player.GetStoredExp(), 0u);
-    EXPECT_NE(player.GetStoredExpDeadline().year, 0);
+    EXPECT_EQ(player.Experience().GetStoredExp(), 0u);
+    EXPECT_NE(player.Death().GetStoredExpDeadline().year, 0);
     EXPECT_EQ(SentTo(42, NM_PLAYER, NM_PLAYER_RESURRECTION_NOTICE).size(), 1u);
     EXPECT_EQ(SentTo(41, NM_PLAYER, NM_PLAYER_RESURRECTION_NOTICE).size(), 0u);
 }
@@ -129,12 +129,12 @@ TEST_F(PlayerDeath, RefusedRevivalsAnswerOneAndChangeNothing)
     };
     for (const Case& c : cases)
     {
-        player.ChangeState(eOBJECT_STATE_IDLE, 1);
-        player.SetHP(100);
+        player.States().ChangeState(eOBJECT_STATE_IDLE, 1);
+        player.Vitals().SetHP(100);
         if (c.dead)
             Kill();
         sends.sent.clear();
-        player.Resurrection(c.kind);
+        player.Death().Resurrection(c.kind);
         EXPECT_EQ(+Answer().result, 1u) << int{c.kind};
         EXPECT_EQ(player.GetStateDie(), c.dead);
         EXPECT_TRUE(SentTo(42, NM_PLAYER, NM_PLAYER_RESURRECTION_NOTICE).empty());
@@ -144,20 +144,20 @@ TEST_F(PlayerDeath, RefusedRevivalsAnswerOneAndChangeNothing)
 TEST_F(PlayerDeath, ASkillRevivalGivesItsVitals)
 {
     Kill();
-    player.SetResurrectionInfluence(1, 120);
-    player.SetResurrectionInfluenceValue(60);
-    player.Resurrection(2);
+    player.States().SetResurrectionInfluence(1, 120);
+    player.States().SetResurrectionInfluenceValue(60);
+    player.Death().Resurrection(2);
     EXPECT_FALSE(player.GetStateDie());
     EXPECT_EQ(+Answer().result, 0u);
     EXPECT_EQ(player.GetHP(), 120u);
     EXPECT_EQ(player.GetMP(), 60u);
-    EXPECT_EQ(player.GetResurrectionInfluenceValue(), 0u);
+    EXPECT_EQ(player.States().GetResurrectionInfluenceValue(), 0u);
 }
 
 TEST_F(PlayerDeath, TheGameMastersRevivalFillsTheVitals)
 {
     Kill();
-    player.CheatRebirth();
+    player.Death().CheatRebirth();
     EXPECT_FALSE(player.GetStateDie());
     EXPECT_EQ(player.GetHP(), 200u);
     EXPECT_EQ(player.GetMP(), 100u);

@@ -40,25 +40,25 @@ protected:
         PlayerWithViewerTest::SetUp();
         tables.Load();
         LoadExpTable(levels);
-        player.SetJob(1000);
+        player.Experience().SetJob(1000);
         Start(1, 0);
     }
     // The character at a level with experience, its status computed, no message sent yet.
     void Start(std::uint8_t level, std::uint32_t exp)
     {
-        player.SetLevel(level);
-        PlayerProgress progress = player.GetProgress();
+        player.Character().SetLevel(level);
+        PlayerProgress progress = player.Character().GetProgress();
         progress.exp = exp;
-        player.SetProgress(progress);
-        player.CalcPlayerStatusAll();
+        player.Character().SetProgress(progress);
+        player.Combat().CalcPlayerStatusAll();
         sends.sent.clear();
     }
     void SetSkillPoints(std::uint16_t points, std::uint16_t total)
     {
-        PlayerProgress progress = player.GetProgress();
+        PlayerProgress progress = player.Character().GetProgress();
         progress.skillPoints = points;
         progress.totalSkillPoints = total;
-        player.SetProgress(progress);
+        player.Character().SetProgress(progress);
     }
     template <class Message>
     Message Last(std::uint32_t key, std::uint8_t protocol) const
@@ -78,9 +78,9 @@ protected:
 TEST_F(PlayerExperience, AKillOfTwoLevelsSendsOneNoticeWithTheRisesOfBoth)
 {
     Start(1, 50);
-    player.AddExp(200, true, false, true, 0);
+    player.Experience().AddExp(200, true, false, true, 0);
     EXPECT_EQ(player.GetLevel(), 3);
-    EXPECT_EQ(player.GetExp(), 50u);
+    EXPECT_EQ(player.Experience().GetExp(), 50u);
     ASSERT_EQ(SentTo(41, NM_PLAYER, NM_PLAYER_LEVELUP).size(), 1u);
     const auto up = Last<MsgLevelUp>(41, NM_PLAYER_LEVELUP);
     EXPECT_EQ(+up.level, 3);
@@ -100,38 +100,38 @@ TEST_F(PlayerExperience, AKillOfTwoLevelsSendsOneNoticeWithTheRisesOfBoth)
 TEST_F(PlayerExperience, TheLastLevelKeepsItsRequirementLessOne)
 {
     Start(20, 90);
-    player.AddExp(500, false, false, false, 0);
+    player.Experience().AddExp(500, false, false, false, 0);
     EXPECT_EQ(player.GetLevel(), 20);
-    EXPECT_EQ(player.GetExp(), 99u);
+    EXPECT_EQ(player.Experience().GetExp(), 99u);
     EXPECT_EQ(+Last<MsgExpGain>(41, NM_PLAYER_EXP).exp, 99u);
     Start(20, 10);
-    player.AddExp(5, false, true, false, 0);
-    EXPECT_EQ(player.GetExp(), 15u);
+    player.Experience().AddExp(5, false, true, false, 0);
+    EXPECT_EQ(player.Experience().GetExp(), 15u);
     EXPECT_EQ(+Last<MsgExpGain>(41, NM_PLAYER_EXP_ITEM).gained, 5u);
 }
 
 TEST_F(PlayerExperience, AGainPastTheTablesLastRecordIsDroppedWhole)
 {
     Start(19, 0);
-    player.AddExp(250, false, false, false, 0);
+    player.Experience().AddExp(250, false, false, false, 0);
     EXPECT_EQ(player.GetLevel(), 19);
-    EXPECT_EQ(player.GetExp(), 0u);
+    EXPECT_EQ(player.Experience().GetExp(), 0u);
     EXPECT_TRUE(sends.sent.empty());
     EXPECT_TRUE(Logged("cPlayer::AddExp pExpTable == NULL [7,19,2]"));
 }
 
 TEST_F(PlayerExperience, TheBonusRaisesTheGainAndAPartyBonusIsToldApart)
 {
-    player.SetExpBonus(50.0f, 3.0f);
-    player.AddExp(20, true, false, false, 0);
-    EXPECT_EQ(player.GetExp(), 33u); // 20 * 50 / 100 + 20 + 3
+    player.Experience().SetExpBonus(50.0f, 3.0f);
+    player.Experience().AddExp(20, true, false, false, 0);
+    EXPECT_EQ(player.Experience().GetExp(), 33u); // 20 * 50 / 100 + 20 + 3
     Start(1, 0);
-    player.AddPartyExp(30, true, false, 20, 10, 0);
+    player.Experience().AddPartyExp(30, true, false, 20, 10, 0);
     // Own share 20 -> 33 with the flat bonus, the party's 10 -> 15 without it.
     const auto share = Last<MsgPartyExpGain>(41, NM_PLAYER_PARTY_EXP);
     EXPECT_EQ(+share.gained, 48u);
     EXPECT_EQ(+share.bonus, 15u);
-    EXPECT_EQ(player.GetExp(), 48u);
+    EXPECT_EQ(player.Experience().GetExp(), 48u);
     EXPECT_EQ(player.Save().GetExpSinceSave(), 20u + 30u);
 }
 
@@ -140,9 +140,9 @@ TEST_F(PlayerExperience, ExperiencePastAShareOfTheLevelBringsTheSaveForward)
     Start(16, 0);
     player.InitGameIn();
     ASSERT_NE(player.Save().GetNextSaveTime(), 0u);
-    player.AddExp(20, false, false, false, 0); // 20 of 100 is not past the fifth
+    player.Experience().AddExp(20, false, false, false, 0); // 20 of 100 is not past the fifth
     EXPECT_NE(player.Save().GetNextSaveTime(), 0u);
-    player.AddExp(1, false, false, false, 0);
+    player.Experience().AddExp(1, false, false, false, 0);
     EXPECT_EQ(player.Save().GetNextSaveTime(), 0u);
 }
 
@@ -164,8 +164,8 @@ TEST_F(PlayerExperience, TheLossAtARevivalIsTheTablesShare)
     for (const Case& c : cases)
     {
         Start(c.level, c.exp);
-        EXPECT_EQ(player.ExpDown(c.min, c.max), c.lost) << int{c.level} << ' ' << c.exp;
-        EXPECT_EQ(player.GetExp(), c.exp - c.lost);
+        EXPECT_EQ(player.Experience().ExpDown(c.min, c.max), c.lost) << int{c.level} << ' ' << c.exp;
+        EXPECT_EQ(player.Experience().GetExp(), c.exp - c.lost);
         EXPECT_EQ(player.GetLevel(), c.level);
     }
 }
@@ -188,27 +188,27 @@ TEST_F(PlayerExperience, SkillPointsThatWouldPassEitherCounterAreRefused)
     {
         SetSkillPoints(c.points, c.total);
         sends.sent.clear();
-        EXPECT_EQ(player.SkillPointPlus(c.granted), c.done);
+        EXPECT_EQ(player.Experience().SkillPointPlus(c.granted), c.done);
         const std::uint16_t added = c.done ? c.granted : 0;
-        EXPECT_EQ(player.GetProgress().skillPoints, c.points + added);
-        EXPECT_EQ(player.GetProgress().totalSkillPoints, c.total + added);
+        EXPECT_EQ(player.Character().GetProgress().skillPoints, c.points + added);
+        EXPECT_EQ(player.Character().GetProgress().totalSkillPoints, c.total + added);
         EXPECT_EQ(SentTo(41, NM_PLAYER, NM_PLAYER_SKILL_POINT_PLUS).size(), c.done ? 1u : 0u);
     }
 }
 
 TEST_F(PlayerExperience, ForcePointsAreHeldBelowTheTop)
 {
-    EXPECT_EQ(player.AddForcePoint(40, true), 40u);
+    EXPECT_EQ(player.Experience().AddForcePoint(40, true), 40u);
     EXPECT_EQ(+Last<MsgPlayerWord>(41, NM_PLAYER_FORCE_POINT).value, 40u);
-    EXPECT_EQ(player.AddForcePoint(0xFFFFFFF0, false), 0xFFFFFFFEu);
+    EXPECT_EQ(player.Experience().AddForcePoint(0xFFFFFFF0, false), 0xFFFFFFFEu);
     EXPECT_EQ(SentTo(41, NM_PLAYER, NM_PLAYER_FORCE_POINT).size(), 1u);
 }
 
 TEST_F(PlayerExperience, AJobChangeIsToldToTheCharacterWithItsSkillsAndToTheOthers)
 {
     const std::uint32_t skills[] = {501, 502};
-    player.SetJob(1100, skills, 2);
-    EXPECT_EQ(player.GetCharacterRecord().job, 1100u);
+    player.Experience().SetJob(1100, skills, 2);
+    EXPECT_EQ(player.Character().GetCharacterRecord().job, 1100u);
     const Messages own = SentTo(41, NM_PLAYER, NM_PLAYER_JOB);
     ASSERT_EQ(own.size(), 1u);
     ASSERT_EQ(own[0].size(), sizeof(MsgJobChange) + 8);
@@ -275,12 +275,12 @@ protected:
     // The character at an SXP level with SXP and skill points, no message sent yet.
     void StartSxp(std::uint8_t sxpLevel, std::uint32_t sxp, std::uint16_t points = 0, std::uint16_t total = 0)
     {
-        PlayerProgress progress = player.GetProgress();
+        PlayerProgress progress = player.Character().GetProgress();
         progress.sxpLevel = sxpLevel;
         progress.sxp = sxp;
         progress.skillPoints = points;
         progress.totalSkillPoints = total;
-        player.SetProgress(progress);
+        player.Character().SetProgress(progress);
         sends.sent.clear();
     }
 };
@@ -290,10 +290,10 @@ TEST_F(PlayerSkillExperience, AGainOfTwoLevelsGrantsTheirSkillPointsWithOneNotic
 {
     StartSxp(1, 50, 3, 7);
     AddSxp(player, 200, false);
-    EXPECT_EQ(player.GetProgress().sxpLevel, 3);
-    EXPECT_EQ(player.GetProgress().sxp, 50u);
-    EXPECT_EQ(player.GetProgress().skillPoints, 7);
-    EXPECT_EQ(player.GetProgress().totalSkillPoints, 11);
+    EXPECT_EQ(player.Character().GetProgress().sxpLevel, 3);
+    EXPECT_EQ(player.Character().GetProgress().sxp, 50u);
+    EXPECT_EQ(player.Character().GetProgress().skillPoints, 7);
+    EXPECT_EQ(player.Character().GetProgress().totalSkillPoints, 11);
     ASSERT_EQ(SentTo(41, NM_PLAYER, NM_PLAYER_SXP_LEVELUP).size(), 1u);
     const auto up = Last<MsgSxpLevelUp>(41, NM_PLAYER_SXP_LEVELUP);
     EXPECT_EQ(+up.sxpLevel, 3);
@@ -312,13 +312,13 @@ TEST_F(PlayerSkillExperience, TheTopLevelStopsOneShortAndAGainPastTheTableIsDrop
 {
     StartSxp(5, 90);
     AddSxp(player, 500, false);
-    EXPECT_EQ(player.GetProgress().sxp, 99u);
+    EXPECT_EQ(player.Character().GetProgress().sxp, 99u);
     EXPECT_EQ(+Last<MsgExpGain>(41, NM_PLAYER_SXP).exp, 99u);
 
     StartSxp(4, 0);
     AddSxp(player, 250, false);
-    EXPECT_EQ(player.GetProgress().sxpLevel, 4);
-    EXPECT_EQ(player.GetProgress().sxp, 0u);
+    EXPECT_EQ(player.Character().GetProgress().sxpLevel, 4);
+    EXPECT_EQ(player.Character().GetProgress().sxp, 0u);
     EXPECT_TRUE(sends.sent.empty());
     EXPECT_TRUE(Logged("cPlayer::AddSxp pSxpTable == NULL [7,4,2]"));
 }
@@ -335,21 +335,21 @@ TEST_F(PlayerSkillExperience, APartyShareTellsItsOwnPartWithTheBonusFlag)
     AddPartySxp(player, 5, true, 0, 5);
     AddPartySxp(player, 5, false, 5, 0);
     EXPECT_EQ(SentTo(41, NM_PLAYER, NM_PLAYER_SXP).size(), 2u);
-    EXPECT_EQ(player.GetProgress().sxp, 40u);
+    EXPECT_EQ(player.Character().GetProgress().sxp, 40u);
 }
 
 TEST_F(PlayerSkillExperience, NothingIsGainedDuringASkillResetAndPointsStopAtTheirTop)
 {
     StartSxp(1, 0);
-    player.SetStopState(eSTOP_SKILL_RESET);
+    player.States().SetStopState(eSTOP_SKILL_RESET);
     AddSxp(player, 50, false);
-    EXPECT_EQ(player.GetProgress().sxp, 0u);
+    EXPECT_EQ(player.Character().GetProgress().sxp, 0u);
     EXPECT_TRUE(sends.sent.empty());
-    player.SetStopState(0);
+    player.States().SetStopState(0);
 
     StartSxp(1, 90, 65534, 65535);
     AddSxp(player, 10, false);
-    EXPECT_EQ(player.GetProgress().sxpLevel, 2);
-    EXPECT_EQ(player.GetProgress().skillPoints, 65535);
-    EXPECT_EQ(player.GetProgress().totalSkillPoints, 65535);
+    EXPECT_EQ(player.Character().GetProgress().sxpLevel, 2);
+    EXPECT_EQ(player.Character().GetProgress().skillPoints, 65535);
+    EXPECT_EQ(player.Character().GetProgress().totalSkillPoints, 65535);
 }

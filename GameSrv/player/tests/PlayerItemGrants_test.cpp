@@ -41,7 +41,7 @@ TEST_F(PlayerItemGrants, AnNpcEventIsRefusedWhileBusyDeadOrOfAnUnknownKindAndPos
         player.InventoryRequests() = c.pending;
         if (c.dead)
         {
-            ASSERT_TRUE(player.ChangeState(eOBJECT_STATE_DIE, 0)) << c.name;
+            ASSERT_TRUE(player.States().ChangeState(eOBJECT_STATE_DIE, 0)) << c.name;
         }
         EXPECT_EQ(PostNpcEventItems(player, c.kind, posts), static_cast<std::uint32_t>(eNpcEventItemResult::Refused))
             << c.name;

@@ -83,11 +83,11 @@ protected:
     }
     void Sizes(std::uint16_t bagEnd, std::uint16_t wearEnd)
     {
-        PlayerProgress progress = player.GetProgress();
+        PlayerProgress progress = player.Character().GetProgress();
         progress.backEnd = bagEnd;
         progress.wearEnd = wearEnd;
         progress.warehouseEnd = inventory::WAREHOUSE_END_FIRST;
-        player.SetProgress(progress);
+        player.Character().SetProgress(progress);
     }
     // A stored stack of the define in the use's slot.
     void Hold(Define define, std::int16_t count)
@@ -98,7 +98,7 @@ protected:
         record->idx = 500;
     }
     std::uint32_t Use(Posts& posts) { return player.ItemUse().InventoryUse(1, player.GetObjectId(), SLOT, posts); }
-    std::int16_t CountHeld() const { return player.GetInventory()[SLOT].count; }
+    std::int16_t CountHeld() const { return player.Inventory().Records()[SLOT].count; }
 
     cItemManager items;
 };
@@ -134,18 +134,18 @@ TEST_F(PlayerItemUse, ARefusedUseAnswersItsCodeKeepsTheItemAndPostsNothing)
     {
         player.Inventory().Reset();
         Sizes(c.bagEnd, inventory::WEAR_END_FIRST);
-        PlayerProgress progress = player.GetProgress();
+        PlayerProgress progress = player.Character().GetProgress();
         progress.storedExp = c.storedExp;
-        player.SetProgress(progress);
-        player.SetStoredExpDeadline(c.deadline);
+        player.Character().SetProgress(progress);
+        player.Death().SetStoredExpDeadline(c.deadline);
         Hold(c.define, 2);
-        player.GetInventorySlot(SLOT)->value41 = c.seal;
+        player.Inventory().Slot(SLOT)->value41 = c.seal;
         player.InventoryRequests() = c.pending;
         Posts posts;
         EXPECT_EQ(Use(posts), static_cast<std::uint32_t>(c.expected)) << c.name;
         EXPECT_EQ(CountHeld(), 2) << c.name;
         EXPECT_TRUE(posts.posted.empty()) << c.name;
-        EXPECT_EQ(player.GetProgress().backEnd, c.bagEnd) << c.name;
+        EXPECT_EQ(player.Character().GetProgress().backEnd, c.bagEnd) << c.name;
         player.InventoryRequests() = 0;
     }
 }
@@ -173,10 +173,10 @@ TEST_F(PlayerItemUse, AnExpansionPostsItsUseThenTheNextSizeWhichGrowsTheBagOnceS
     bool answered = false;
     EXPECT_FALSE(player.ItemUse().CbInventoryUse(stored, 0, answered).has_value());
     EXPECT_TRUE(answered);
-    EXPECT_FALSE(player.IsInventorySlotUsed(SLOT));
+    EXPECT_FALSE(player.Inventory().IsUsed(SLOT));
     EXPECT_EQ(Use(posts), static_cast<std::uint32_t>(eItemUseResult::Pending));
     player.ItemUse().CbInvenSize(*posts.Last<SQL_GAME_PROCESS_CHARACTER_INVEN_SIZE>(), true);
-    EXPECT_EQ(player.GetProgress().backEnd, 107);
+    EXPECT_EQ(player.Character().GetProgress().backEnd, 107);
     EXPECT_TRUE(player.Inventory().Caps().IsBagIndex(107));
     // A repeated answer finds nothing in flight.
     EXPECT_FALSE(player.ItemUse().CbInventoryUse(stored, 0, answered).has_value());
@@ -206,24 +206,24 @@ TEST_F(PlayerItemUse, AUseThatDoesNotGoGrowsNothingAndAFailedAnswerPutsTheUnitBa
     EXPECT_EQ(fault->kind, ResultFault::Kind::RequestError);
     EXPECT_EQ(CountHeld(), 3);
     player.ItemUse().CbInvenSize(*posts.Last<SQL_GAME_PROCESS_CHARACTER_INVEN_SIZE>(), false);
-    EXPECT_EQ(player.GetProgress().wearEnd, 11);
+    EXPECT_EQ(player.Character().GetProgress().wearEnd, 11);
 }
 
 TEST_F(PlayerItemUse, StoredExperienceComesBackOnceWithTheUsePostedAndTheStackLosesOneUnit)
 {
-    PlayerProgress progress = player.GetProgress();
+    PlayerProgress progress = player.Character().GetProgress();
     progress.storedExp = 500;
-    player.SetProgress(progress);
-    player.SetStoredExpDeadline(FAR_AHEAD);
+    player.Character().SetProgress(progress);
+    player.Death().SetStoredExpDeadline(FAR_AHEAD);
     Hold(EXP_RECOVERY, 2);
     Posts refused;
     refused.go = false;
     EXPECT_EQ(Use(refused), static_cast<std::uint32_t>(eItemUseResult::Refused));
-    EXPECT_EQ(player.GetStoredExp(), 500u);
+    EXPECT_EQ(player.Experience().GetStoredExp(), 500u);
     EXPECT_EQ(CountHeld(), 2);
     Posts posts;
     ASSERT_EQ(Use(posts), 0u);
-    EXPECT_EQ(player.GetStoredExp(), 0u);
+    EXPECT_EQ(player.Experience().GetStoredExp(), 0u);
     EXPECT_EQ(Codes(posts), (std::vector<std::uint32_t>{SQL_GAME_PROCESS_INVENTORY_USE}));
     ASSERT_TRUE(posts.Last<SQL_GAME_PROCESS_INVENTORY_USE>());
     EXPECT_EQ(posts.Last<SQL_GAME_PROCESS_INVENTORY_USE>()->count, 1);
@@ -256,14 +256,14 @@ TEST_F(PlayerItemUse, AWarehouseSummonChecksItsItemAndTheCharacter)
     {
         player.Inventory().Reset();
         Hold(c.define, 2);
-        player.GetInventorySlot(SLOT)->value41 = c.seal;
+        player.Inventory().Slot(SLOT)->value41 = c.seal;
         if (c.summoned)
-            player.SetSummonedService(eSummonedService::Mailbox);
+            player.States().SetSummonedService(eSummonedService::Mailbox);
         else
-            player.SetStopState(eSTOP_NONE);
-        PlayerProgress progress = player.GetProgress();
+            player.States().SetStopState(eSTOP_NONE);
+        PlayerProgress progress = player.Character().GetProgress();
         progress.optionBits = c.locked ? 1 : 0;
-        player.SetProgress(progress);
+        player.Character().SetProgress(progress);
         Posts posts;
         EXPECT_EQ(player.ItemUse().ItemSummon(eSummonedService::Warehouse, SLOT, posts),
                   static_cast<std::uint32_t>(c.expected))
@@ -281,17 +281,17 @@ TEST_F(PlayerItemUse, ALastingSummonAnswersOneAndKeepsTheItemAUsedOneOpensOnItsA
               static_cast<std::uint32_t>(eItemSummonResult::Kept));
     EXPECT_TRUE(posts.posted.empty()) << "the warehouse needs no list";
     EXPECT_EQ(CountHeld(), 1);
-    EXPECT_EQ(player.GetState(), eOBJECT_STATE_STOP);
-    EXPECT_EQ(player.GetSummonedService(), eSummonedService::Warehouse);
+    EXPECT_EQ(player.States().GetState(), eOBJECT_STATE_STOP);
+    EXPECT_EQ(player.States().GetSummonedService(), eSummonedService::Warehouse);
 
-    ASSERT_TRUE(player.ChangeState(eOBJECT_STATE_IDLE));
-    player.SetStopState(eSTOP_NONE);
+    ASSERT_TRUE(player.States().ChangeState(eOBJECT_STATE_IDLE));
+    player.States().SetStopState(eSTOP_NONE);
     player.Inventory().Reset();
     Hold(WAREHOUSE_PAPER, 1);
     Posts used;
     ASSERT_EQ(player.ItemUse().ItemSummon(eSummonedService::Warehouse, SLOT, used), 0u);
     EXPECT_EQ(Codes(used), (std::vector<std::uint32_t>{SQL_GAME_PROCESS_ITEM_SUMMON_WAREHOUSE}));
-    EXPECT_EQ(player.GetSummonedService(), eSummonedService::None);
+    EXPECT_EQ(player.States().GetSummonedService(), eSummonedService::None);
     TB_INVENTORY stored = used.Last<SQL_GAME_PROCESS_ITEM_SUMMON_WAREHOUSE>()->item;
     stored.useMark = 1;
     ItemWireRecord wire{};
@@ -302,13 +302,13 @@ TEST_F(PlayerItemUse, ALastingSummonAnswersOneAndKeepsTheItemAUsedOneOpensOnItsA
     EXPECT_TRUE(answered && opened);
     EXPECT_EQ(wire.idx, 500);
     EXPECT_EQ(wire.count, 0);
-    EXPECT_FALSE(player.IsInventorySlotUsed(SLOT));
-    EXPECT_EQ(player.GetSummonedService(), eSummonedService::Warehouse);
+    EXPECT_FALSE(player.Inventory().IsUsed(SLOT));
+    EXPECT_EQ(player.States().GetSummonedService(), eSummonedService::Warehouse);
 }
 
 TEST_F(PlayerItemUse, AFaceChangeToTheCurrentFaceAnswersFourAndANewFaceTakesTheItemsUnit)
 {
-    player.SetAppearance(3, 4, 21);
+    player.Character().SetAppearance(3, 4, 21);
     Hold(FACE_ITEM, 2);
     Posts posts;
     EXPECT_EQ(player.Looks().CharacterFaceChange(SLOT, 21, posts), 4u);
@@ -325,13 +325,13 @@ TEST_F(PlayerItemUse, AFaceChangeToTheCurrentFaceAnswersFourAndANewFaceTakesTheI
     // The face item opens no hair change.
     sCharacterOutlookRecord stored = *posts.Last<SQL_GAME_PROCESS_CHARACTER_FACE_CHANGE>();
     EXPECT_FALSE(player.Resets().CbCharacterFaceChange(nullptr, stored, 0).has_value());
-    EXPECT_EQ(player.GetCharacterRecord().face, 22u);
+    EXPECT_EQ(player.Character().GetCharacterRecord().face, 22u);
     EXPECT_EQ(player.Looks().CharacterHairChange(SLOT, 5, 6, posts), 1u);
 }
 
 TEST_F(PlayerItemUse, ACashItemMovesOnlyWithinTheNormalMapsWhileItsSkillActs)
 {
-    ASSERT_TRUE(player.ChangeState(eOBJECT_STATE_ATTACK));
+    ASSERT_TRUE(player.States().ChangeState(eOBJECT_STATE_ATTACK));
     EXPECT_FALSE(player.MapChange().CashItemMapChange(23, 100.0f, 100.0f, 500));
     EXPECT_TRUE(Logged("cPlayer::CashItemMapChange MAP_MIN > mapNumber || mapNumber < MAP_MAX[7,23,100.000000,"
                        "100.000000]"));
@@ -362,10 +362,10 @@ TEST_F(PlayerItemUse, ASkillResetNeedsItsItemAndAPostThatDoesNotGoLeavesTheChara
     {
         player.Inventory().Reset();
         Hold(c.define, 2);
-        player.GetInventorySlot(SLOT)->value41 = c.seal;
+        player.Inventory().Slot(SLOT)->value41 = c.seal;
         EXPECT_EQ(player.ItemSkillReset(SLOT), c.expected) << c.name;
-        EXPECT_EQ(player.GetState(), eOBJECT_STATE_IDLE) << c.name;
-        EXPECT_EQ(player.GetStopState(), eSTOP_NONE) << c.name;
+        EXPECT_EQ(player.States().GetState(), eOBJECT_STATE_IDLE) << c.name;
+        EXPECT_EQ(player.States().GetStopState(), eSTOP_NONE) << c.name;
         EXPECT_EQ(CountHeld(), 2) << c.name;
     }
 }
@@ -393,7 +393,7 @@ TEST_F(PlayerItemUse, AMapChangeOrVehicleSkillFindsItsItemOnlyOfItsKindUnsealedA
     {
         player.Inventory().Reset();
         Hold(c.define, 1);
-        player.GetInventorySlot(SLOT)->value41 = c.seal;
+        player.Inventory().Slot(SLOT)->value41 = c.seal;
         const std::int32_t itemId = static_cast<std::int32_t>(9000 + c.define);
         EXPECT_EQ(CheckMapChangeItem(player, SLOT, itemId, c.cash, c.skill), c.found ? 500 : 0) << c.name;
         EXPECT_EQ(CheckMapChangeItem(player, SLOT, itemId + 1, c.cash, c.skill), 0) << c.name << ": another item";
@@ -412,11 +412,11 @@ TEST_F(PlayerItemUse, AConsumingMailboxOrAgentItemOpensItsOwnServiceOnTheAnswer)
                                                          {AGENT_PAPER, eSummonedService::Consignment}};
     for (const auto& [define, service] : kinds)
     {
-        if (player.GetState() != eOBJECT_STATE_IDLE)
+        if (player.States().GetState() != eOBJECT_STATE_IDLE)
         {
-            ASSERT_TRUE(player.ChangeState(eOBJECT_STATE_IDLE));
+            ASSERT_TRUE(player.States().ChangeState(eOBJECT_STATE_IDLE));
         }
-        player.SetStopState(eSTOP_NONE);
+        player.States().SetStopState(eSTOP_NONE);
         player.Inventory().Reset();
         Hold(define, 2);
         Posts posts;
@@ -430,13 +430,13 @@ TEST_F(PlayerItemUse, AConsumingMailboxOrAgentItemOpensItsOwnServiceOnTheAnswer)
         const TB_INVENTORY used = mailbox ? posts.Last<SQL_GAME_PROCESS_ITEM_SUMMON_POST>()->item
                                           : posts.Last<SQL_GAME_PROCESS_ITEM_SUMMON_AGENT>()->item;
         EXPECT_EQ(CountHeld(), 1);
-        EXPECT_EQ(player.GetSummonedService(), eSummonedService::None) << "nothing opens before the answer";
+        EXPECT_EQ(player.States().GetSummonedService(), eSummonedService::None) << "nothing opens before the answer";
         ItemWireRecord wire{};
         bool answered = false;
         bool opened = false;
         EXPECT_FALSE(player.ItemUse().CbItemSummon(service, used, 0, wire, answered, opened).has_value());
         EXPECT_TRUE(answered && opened);
         EXPECT_EQ(wire.count, 1);
-        EXPECT_EQ(player.GetSummonedService(), service);
+        EXPECT_EQ(player.States().GetSummonedService(), service);
     }
 }

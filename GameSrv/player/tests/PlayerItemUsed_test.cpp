@@ -28,7 +28,7 @@ protected:
         ASSERT_TRUE(mItems.InsertItemDefine(potion));
         PlayerProgress progress{};
         progress.backEnd = inventory::BAG_END_FIRST;
-        player.SetProgress(progress);
+        player.Character().SetProgress(progress);
     }
     void Stored(std::uint16_t slot, std::int16_t count, std::int32_t idx)
     {

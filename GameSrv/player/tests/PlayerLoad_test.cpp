@@ -42,8 +42,8 @@ TEST_F(PlayerTest, SelectRowFillsThePlayer)
 {
     cPlayer player;
     player.Init(41, 7, 0, 0, "account");
-    player.LoadSelectRecord(Row());
-    const PlayerCharacterRecord& character = player.GetCharacterRecord();
+    player.Character().LoadSelectRecord(Row());
+    const PlayerCharacterRecord& character = player.Character().GetCharacterRecord();
     char16_t name[17];
     std::memcpy(name, static_cast<const void*>(character.name), sizeof(name));
     EXPECT_EQ(std::u16string(name), u"Aria");
@@ -57,25 +57,25 @@ TEST_F(PlayerTest, SelectRowFillsThePlayer)
     EXPECT_EQ(player.GetHP(), 250u);
     EXPECT_EQ(player.GetMaxHP(), 250u);
     EXPECT_EQ(player.GetMP(), 90u);
-    EXPECT_EQ(player.GetProgress().exp, 12345u);
-    EXPECT_EQ(player.GetProgress().sxpLevel, 4);
-    const std::uint32_t sxp = player.GetProgress().sxp; // read out of the packed record
+    EXPECT_EQ(player.Character().GetProgress().exp, 12345u);
+    EXPECT_EQ(player.Character().GetProgress().sxpLevel, 4);
+    const std::uint32_t sxp = player.Character().GetProgress().sxp; // read out of the packed record
     EXPECT_EQ(sxp, 321u);
-    EXPECT_EQ(player.GetProgress().skillPoints, 8);
-    const std::uint16_t earned = player.GetProgress().totalSkillPoints;
+    EXPECT_EQ(player.Character().GetProgress().skillPoints, 8);
+    const std::uint16_t earned = player.Character().GetProgress().totalSkillPoints;
     EXPECT_EQ(earned, 30);
-    const std::uint32_t force = player.GetProgress().forcePoints; // read out of the packed record
+    const std::uint32_t force = player.Character().GetProgress().forcePoints; // read out of the packed record
     EXPECT_EQ(force, 70u);
     EXPECT_EQ(player.GetTarotPoints(), 4'000'000'000u);
-    EXPECT_EQ(player.GetProgress().backEnd, 48);
-    EXPECT_EQ(player.GetProgress().makeSkillEnd, 4);
-    EXPECT_EQ(player.GetProgress().itemPwdState, 2u);
+    EXPECT_EQ(player.Character().GetProgress().backEnd, 48);
+    EXPECT_EQ(player.Character().GetProgress().makeSkillEnd, 4);
+    EXPECT_EQ(player.Character().GetProgress().itemPwdState, 2u);
     EXPECT_EQ(player.ItemPassword().CheckItemPwdLock(8), 6u);
-    EXPECT_EQ(player.GetExrInfo().guildIdx, 55u);
+    EXPECT_EQ(player.Character().GetExrInfo().guildIdx, 55u);
     // The loaded vitals are kept for the entry: a lower maximum from the status is raised again.
-    player.SetMaxHP(100);
-    player.SetHP(100);
-    player.RestoreHPMP();
+    player.Vitals().SetMaxHP(100);
+    player.Vitals().SetHP(100);
+    player.Vitals().RestoreHPMP();
     EXPECT_EQ(player.GetHP(), 250u);
     // Another character in the same object starts without them.
     player.Init(41, 8, 0, 0, "account");
@@ -91,8 +91,8 @@ TEST_F(PlayerTest, RowWithoutHitPointsOrWithAPasswordLoadsSafely)
     std::memcpy(static_cast<void*>(row.text341), password, sizeof(password));
     cPlayer player;
     player.Init(41, 7, 0, 0, "account");
-    player.LoadSelectRecord(row);
+    player.Character().LoadSelectRecord(row);
     EXPECT_EQ(player.GetHP(), 7u);
     EXPECT_EQ(player.GetMP(), 0u);
-    EXPECT_EQ(player.GetProgress().itemPwdState, 1u);
+    EXPECT_EQ(player.Character().GetProgress().itemPwdState, 1u);
 }

@@ -35,14 +35,14 @@ TEST_F(PlayerLooks, OnlyAChangeOfTheShownOptionBitsIsToldToEveryoneInSight)
 TEST_F(PlayerLooks, TheEmoteNeedsAnIdleUntransformedCharacterAndEndsWithTheNextFrame)
 {
     EXPECT_EQ(player.Looks().ChangeLook(4), 0u);
-    EXPECT_EQ(player.GetExrInfo().emote, 4u);
+    EXPECT_EQ(player.Character().GetExrInfo().emote, 4u);
     EXPECT_EQ(SentTo(42, NM_PLAYER, NM_PLAYER_EMOTE_NOTICE), (Messages{{NM_PLAYER, 76, 7, 0, 0, 0, 4, 0, 0, 0}}));
     player.Update(16, now);
-    EXPECT_EQ(player.GetExrInfo().emote, 0u);
-    player.SetChgMonsterIdx(3001);
+    EXPECT_EQ(player.Character().GetExrInfo().emote, 0u);
+    player.Character().SetChgMonsterIdx(3001);
     EXPECT_EQ(player.Looks().ChangeLook(4), 1u);
-    player.SetChgMonsterIdx(0);
-    ASSERT_TRUE(player.ChangeState(ePLAYER_STATE_SITDOWN, 0));
+    player.Character().SetChgMonsterIdx(0);
+    ASSERT_TRUE(player.States().ChangeState(ePLAYER_STATE_SITDOWN, 0));
     EXPECT_EQ(player.Looks().ChangeLook(4), 1u);
 }
 
@@ -50,11 +50,11 @@ TEST_F(PlayerLooks, AnEmptyLabelClearsTheValueToo)
 {
     const char16_t text[LABEL_UNITS] = u"abc";
     player.Looks().SetLabel(text, 9);
-    EXPECT_EQ(player.GetExrInfo().fortuneValue, 9u);
+    EXPECT_EQ(player.Character().GetExrInfo().fortuneValue, 9u);
     const char16_t empty[LABEL_UNITS] = {};
     sends.sent.clear();
     player.Looks().SetLabel(empty, 9);
-    EXPECT_EQ(player.GetExrInfo().fortuneValue, 0u);
+    EXPECT_EQ(player.Character().GetExrInfo().fortuneValue, 0u);
     const auto notices = SentTo(42, NM_PLAYER, NM_PLAYER_LABEL_NOTICE);
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_EQ(SentRecord<MsgPlayerLabel>(notices[0]).value, 0u);
@@ -64,7 +64,7 @@ TEST_F(PlayerLooks, TheEquipmentViewListsTheWornSlotsOnly)
 {
     for (std::uint32_t slot : {0u, 7u, 24u, 25u})
     {
-        TB_INVENTORY* record = player.GetInventorySlot(slot);
+        TB_INVENTORY* record = player.Inventory().Slot(slot);
         record->idx = static_cast<std::int32_t>(100 + slot);
         record->itemIdx = static_cast<std::int32_t>(5000 + slot);
         record->count = 1;

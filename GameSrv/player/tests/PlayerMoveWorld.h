@@ -36,8 +36,8 @@ protected:
     // Both placed in the world: the mover at (x, y), the viewer 200 units east of him.
     void Place(float x, float y)
     {
-        player.SetLoginPosition(1, x, y);
-        viewer.SetLoginPosition(1, x + 200.0f, y);
+        player.Character().SetLoginPosition(1, x, y);
+        viewer.Character().SetLoginPosition(1, x + 200.0f, y);
         ASSERT_TRUE(grid.AddPlayer(&player));
         ASSERT_TRUE(grid.AddPlayer(&viewer));
         sends.sent.clear();
@@ -45,7 +45,7 @@ protected:
     // Frames of 16 ms until the mover stands still (at most `frames`).
     void RunFrames(std::uint32_t frames)
     {
-        for (std::uint32_t i = 0; i < frames && player.GetState() == eOBJECT_STATE_MOVE; ++i)
+        for (std::uint32_t i = 0; i < frames && player.States().GetState() == eOBJECT_STATE_MOVE; ++i)
         {
             now += 16;
             player.Update(16, now);

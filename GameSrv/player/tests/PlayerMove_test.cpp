@@ -101,7 +101,7 @@ TEST_F(PlayerMove, AMoveThroughAWallFromAClientPositionBeyondItIsRefused)
     Move(30060.0f, 10000.0f, 30500.0f, 10000.0f);
     player.Update(16, now);
     EXPECT_EQ(Answers(NM_PLAYER_MOVE_REFUSED), (std::vector<std::pair<float, float>>{{29900.0f, 10000.0f}}));
-    EXPECT_EQ(player.GetState(), eOBJECT_STATE_IDLE);
+    EXPECT_EQ(player.States().GetState(), eOBJECT_STATE_IDLE);
     EXPECT_EQ(ToViewer(NM_PLAYER_MOVE), 0u);
 }
 
@@ -111,7 +111,7 @@ TEST_F(PlayerMove, ABlockedLineWalksByTheClientPositionAndTurnsOnceTheWayOpens)
     // position north of it is in the open.
     Place(29800.0f, 41900.0f);
     Move(29800.0f, 42150.0f, 30300.0f, 42150.0f);
-    EXPECT_EQ(player.GetState(), eOBJECT_STATE_MOVE);
+    EXPECT_EQ(player.States().GetState(), eOBJECT_STATE_MOVE);
     EXPECT_EQ(player.Movement().GetDestY(), 42150.0f);
     EXPECT_EQ(player.Movement().GetWaypointX(), 30300.0f);
     RunFrames(400);
@@ -122,7 +122,7 @@ TEST_F(PlayerMove, ABlockedLineWalksByTheClientPositionAndTurnsOnceTheWayOpens)
     EXPECT_EQ(SentRecord<MsgPlayerMove>(notices[1]).y, 42150.0f);
     EXPECT_EQ(player.GetX(), 30300.0f);
     EXPECT_EQ(player.GetY(), 42150.0f);
-    EXPECT_EQ(player.GetState(), eOBJECT_STATE_IDLE);
+    EXPECT_EQ(player.States().GetState(), eOBJECT_STATE_IDLE);
 }
 
 TEST_F(PlayerMove, AStepBeyondTheDestinationEndsOnItInIdle)
@@ -134,7 +134,7 @@ TEST_F(PlayerMove, AStepBeyondTheDestinationEndsOnItInIdle)
     player.Update(200, now);
     EXPECT_EQ(player.GetX(), 10060.0f);
     EXPECT_EQ(player.GetY(), 10000.0f);
-    EXPECT_EQ(player.GetState(), eOBJECT_STATE_IDLE);
+    EXPECT_EQ(player.States().GetState(), eOBJECT_STATE_IDLE);
 }
 
 TEST_F(PlayerMove, AStunnedWalkerKeepsHisPlaceAndSkipsTheFramesDuties)
@@ -146,11 +146,11 @@ TEST_F(PlayerMove, AStunnedWalkerKeepsHisPlaceAndSkipsTheFramesDuties)
     player.SetConditionState(conditions);
     // The stun sets the destination to the position; put it ahead again as a move answered before it would.
     player.Movement().SetDestination(11000.0f, 10000.0f);
-    const std::uint32_t regen = player.GetNextRegenTime();
+    const std::uint32_t regen = player.Vitals().GetNextRegenTime();
     now = regen + 1;
     player.Update(16, now);
     EXPECT_EQ(player.GetX(), 10000.0f);
-    EXPECT_EQ(player.GetNextRegenTime(), regen) << "no regeneration while held";
+    EXPECT_EQ(player.Vitals().GetNextRegenTime(), regen) << "no regeneration while held";
 }
 
 TEST_F(PlayerMove, ARefusedMoveWhileWalkingPutsTheWalkerBackForEveryone)
@@ -186,7 +186,7 @@ TEST_F(PlayerMove, AStopTooFarOffIsAnsweredWithTheServerPositionAndStillTold)
         Move(10000.0f, 10000.0f, 11000.0f, 10000.0f);
         player.Update(0, now);
         player.Movement().MoveStopAt(10000.0f + c.offset, 10000.0f, 0, c.protocol);
-        EXPECT_EQ(player.GetState(), eOBJECT_STATE_IDLE);
+        EXPECT_EQ(player.States().GetState(), eOBJECT_STATE_IDLE);
         player.Update(16, now);
         const auto answers = Answers(static_cast<std::uint8_t>(c.protocol + 1));
         EXPECT_EQ(answers.size(), c.refused ? 1u : 0u) << int(c.protocol);
@@ -229,21 +229,21 @@ TEST_F(PlayerMove, AHiddenGameMasterMovesUnseen)
 TEST_F(PlayerMove, MovesAreRefusedInStatesThatHoldTheCharacter)
 {
     Place(10000.0f, 10000.0f);
-    ASSERT_TRUE(player.ChangeState(ePLAYER_STATE_RUSH, 0));
+    ASSERT_TRUE(player.States().ChangeState(ePLAYER_STATE_RUSH, 0));
     Move(10000.0f, 10000.0f, 11000.0f, 10000.0f);
     player.Update(0, now);
     EXPECT_EQ(Answers(NM_PLAYER_MOVE_REFUSED).size(), 1u);
-    ASSERT_TRUE(player.ChangeState(eOBJECT_STATE_IDLE, 0));
-    ASSERT_TRUE(player.ChangeState(ePLAYER_STATE_SITDOWN, 0));
+    ASSERT_TRUE(player.States().ChangeState(eOBJECT_STATE_IDLE, 0));
+    ASSERT_TRUE(player.States().ChangeState(ePLAYER_STATE_SITDOWN, 0));
     Move(10000.0f, 10000.0f, 11000.0f, 10000.0f);
-    EXPECT_EQ(player.GetState(), eOBJECT_STATE_MOVE) << "a seated character stands up to walk";
+    EXPECT_EQ(player.States().GetState(), eOBJECT_STATE_MOVE) << "a seated character stands up to walk";
 }
 
 TEST_F(PlayerMove, AMotionWhileWalkingCrawlsThroughBothSlowDownPhases)
 {
     Place(10000.0f, 10000.0f);
     Move(10000.0f, 10000.0f, 20000.0f, 10000.0f);
-    ASSERT_TRUE(player.Motion()); // phase 1 until now + 67 ms (class group 0), busy until now
+    ASSERT_TRUE(player.States().Motion()); // phase 1 until now + 67 ms (class group 0), busy until now
     EXPECT_EQ(player.Movement().GetCurrentMoveSpeed(now), 10);
     EXPECT_EQ(player.Movement().GetCurrentMoveSpeed(now + 67), 10) << "phase 3 begins: 200 ms more for class group 0";
     EXPECT_EQ(player.Movement().GetCurrentMoveSpeed(now + 266), 10);
@@ -282,7 +282,7 @@ TEST_F(PlayerMove, AMoveToATargetStopsWithinItsRange)
     EXPECT_EQ(notices[0].size(), 33u);
     EXPECT_EQ(SentRecord<MsgPlayerTargetMove>(notices[0]).range, 100.0f);
     RunFrames(400);
-    EXPECT_EQ(player.GetState(), eOBJECT_STATE_IDLE);
+    EXPECT_EQ(player.States().GetState(), eOBJECT_STATE_IDLE);
     // Contact: the character's radius (20) and the range (100) from the point.
     EXPECT_NEAR(player.GetX(), 11000.0f - 120.0f, 10.0f);
 }

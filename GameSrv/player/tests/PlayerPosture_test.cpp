@@ -11,8 +11,8 @@ using PlayerPosture = PlayerWithViewerTest;
 
 TEST_F(PlayerPosture, StanceIsToldToTheOthersOnly)
 {
-    player.SetStance(3);
-    EXPECT_EQ(player.GetExrInfo().stance, 3);
+    player.States().SetStance(3);
+    EXPECT_EQ(player.Character().GetExrInfo().stance, 3);
     EXPECT_EQ(SentTo(42, NM_PLAYER, NM_PLAYER_STANCE_NOTICE), (Messages{{NM_PLAYER, 64, 7, 0, 0, 0, 3}}));
     EXPECT_TRUE(SentTo(41, NM_PLAYER, NM_PLAYER_STANCE_NOTICE).empty());
 }
@@ -38,8 +38,8 @@ TEST_F(PlayerPosture, SittingAndStandingAnswerAndTell)
         conditions[3] = c.stunned ? 1 : 0;
         player.SetConditionState(conditions);
         sends.sent.clear();
-        EXPECT_EQ(player.SitOrStand(c.sit), c.done) << c.name;
-        EXPECT_EQ(player.GetState(), c.stateAfter) << c.name;
+        EXPECT_EQ(player.States().SitOrStand(c.sit), c.done) << c.name;
+        EXPECT_EQ(player.States().GetState(), c.stateAfter) << c.name;
         const std::uint8_t seated = c.stateAfter == ePLAYER_STATE_SITDOWN ? 1 : 0;
         EXPECT_EQ(SentTo(41, NM_PLAYER, NM_PLAYER_SIT_RESULT),
                   (Messages{{NM_PLAYER, 66, std::uint8_t(c.done ? 0 : 1), 0, 0, 0, seated}}))
@@ -51,43 +51,43 @@ TEST_F(PlayerPosture, SittingAndStandingAnswerAndTell)
 
 TEST_F(PlayerPosture, LockIsRefusedWhileRejectingOrBusy)
 {
-    player.StartRequestRejection(eREJECTION_PARTY);
-    EXPECT_EQ(player.LockRequest(), 1u);
-    player.EndRequestRejection(eREJECTION_PARTY);
-    ASSERT_TRUE(player.ChangeState(eOBJECT_STATE_MOVE, 0));
-    EXPECT_EQ(player.LockRequest(), 1u);
-    ASSERT_TRUE(player.ChangeState(ePLAYER_STATE_ITEMPICK, 0));
-    EXPECT_EQ(player.LockRequest(), 0u);
-    EXPECT_TRUE(player.IsLockedState());
+    player.States().StartRequestRejection(eREJECTION_PARTY);
+    EXPECT_EQ(player.States().LockRequest(), 1u);
+    player.States().EndRequestRejection(eREJECTION_PARTY);
+    ASSERT_TRUE(player.States().ChangeState(eOBJECT_STATE_MOVE, 0));
+    EXPECT_EQ(player.States().LockRequest(), 1u);
+    ASSERT_TRUE(player.States().ChangeState(ePLAYER_STATE_ITEMPICK, 0));
+    EXPECT_EQ(player.States().LockRequest(), 0u);
+    EXPECT_TRUE(player.States().IsLockedState());
     // The unlock returns to IDLE.
-    player.EndRequestRejection(eREJECTION_LOCK);
-    EXPECT_EQ(player.GetState(), eOBJECT_STATE_IDLE);
-    EXPECT_FALSE(player.IsRequestRejection());
+    player.States().EndRequestRejection(eREJECTION_LOCK);
+    EXPECT_EQ(player.States().GetState(), eOBJECT_STATE_IDLE);
+    EXPECT_FALSE(player.States().IsRequestRejection());
     // While a motion runs the stop is refused, the lock is taken all the same.
-    player.SetBusyUntil(now + 500);
-    EXPECT_EQ(player.LockRequest(), 0u);
-    EXPECT_EQ(player.GetState(), eOBJECT_STATE_IDLE);
-    EXPECT_EQ(player.GetStopState(), eSTOP_BUSY);
-    EXPECT_EQ(player.GetRequestRejection(), std::uint32_t{eREJECTION_LOCK});
+    player.States().SetBusyUntil(now + 500);
+    EXPECT_EQ(player.States().LockRequest(), 0u);
+    EXPECT_EQ(player.States().GetState(), eOBJECT_STATE_IDLE);
+    EXPECT_EQ(player.States().GetStopState(), eSTOP_BUSY);
+    EXPECT_EQ(player.States().GetRequestRejection(), std::uint32_t{eREJECTION_LOCK});
 }
 
 TEST_F(PlayerPosture, MotionTellsEveryoneAndHoldsTheCharacter)
 {
-    ASSERT_TRUE(player.ChangeState(ePLAYER_STATE_SITDOWN, 0));
+    ASSERT_TRUE(player.States().ChangeState(ePLAYER_STATE_SITDOWN, 0));
     sends.sent.clear();
-    EXPECT_TRUE(player.Motion());
-    EXPECT_EQ(player.GetState(), eOBJECT_STATE_IDLE);
-    EXPECT_EQ(player.GetNextRegenTime(), now + 10'000);
+    EXPECT_TRUE(player.States().Motion());
+    EXPECT_EQ(player.States().GetState(), eOBJECT_STATE_IDLE);
+    EXPECT_EQ(player.Vitals().GetNextRegenTime(), now + 10'000);
     for (std::uint32_t key : {41u, 42u})
         EXPECT_EQ(SentTo(key, NM_PLAYER, NM_PLAYER_MOTION), (Messages{{NM_PLAYER, 113, 7, 0, 0, 0}})) << key;
     // Without the status table the job's motion time is 0: the motion holds nothing.
-    EXPECT_EQ(player.GetBusyUntil(), now);
+    EXPECT_EQ(player.States().GetBusyUntil(), now);
     // A transformed character is held 800 ms, and a second motion meanwhile is refused.
-    player.SetChgMonsterIdx(3001);
-    EXPECT_TRUE(player.Motion());
-    EXPECT_EQ(player.GetBusyUntil(), now + 800);
+    player.Character().SetChgMonsterIdx(3001);
+    EXPECT_TRUE(player.States().Motion());
+    EXPECT_EQ(player.States().GetBusyUntil(), now + 800);
     sends.sent.clear();
-    EXPECT_FALSE(player.Motion());
+    EXPECT_FALSE(player.States().Motion());
     EXPECT_EQ(SentTo(41, NM_PLAYER, NM_PLAYER_MOTION_REFUSED), (Messages{{NM_PLAYER, 112}}));
     EXPECT_TRUE(SentTo(42, NM_PLAYER, NM_PLAYER_MOTION).empty());
 }
@@ -110,18 +110,18 @@ TEST_F(PlayerPosture, MotionWhileWalkingSlowsDownByWhatTheCharacterIs)
     };
     for (const Case& c : cases)
     {
-        player.SetClass(c.classGroup, 0);
-        player.SetVehicleIdx(c.vehicle);
-        player.SetChgMonsterIdx(c.transformed);
-        player.SetBusyUntil(now);
-        ASSERT_TRUE(player.ChangeState(eOBJECT_STATE_MOVE, 0));
-        EXPECT_TRUE(player.Motion()) << c.name;
+        player.Character().SetClass(c.classGroup, 0);
+        player.Character().SetVehicleIdx(c.vehicle);
+        player.Character().SetChgMonsterIdx(c.transformed);
+        player.States().SetBusyUntil(now);
+        ASSERT_TRUE(player.States().ChangeState(eOBJECT_STATE_MOVE, 0));
+        EXPECT_TRUE(player.States().Motion()) << c.name;
         EXPECT_EQ(player.Movement().GetSlowDownEnd(), now + c.slowDown) << c.name;
-        EXPECT_EQ(player.GetState(), eOBJECT_STATE_MOVE);
+        EXPECT_EQ(player.States().GetState(), eOBJECT_STATE_MOVE);
         now += 1'000;
     }
     // In another state the motion is refused.
-    player.SetBusyUntil(now);
-    ASSERT_TRUE(player.ChangeState(eOBJECT_STATE_ATTACK, 0));
-    EXPECT_FALSE(player.Motion());
+    player.States().SetBusyUntil(now);
+    ASSERT_TRUE(player.States().ChangeState(eOBJECT_STATE_ATTACK, 0));
+    EXPECT_FALSE(player.States().Motion());
 }

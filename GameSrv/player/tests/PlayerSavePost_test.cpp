@@ -20,8 +20,8 @@ protected:
         cCSLock lock(mGame->Lock());
         ASSERT_TRUE(mGame->SocketContextPool().RegisterKey(mConnection, 501));
         mPlayer.Init(501, 11, 0, 0, "account");
-        mPlayer.SetLevel(40);
-        mPlayer.SetLoginPosition(3, 100.0f, 200.0f);
+        mPlayer.Character().SetLevel(40);
+        mPlayer.Character().SetLoginPosition(3, 100.0f, 200.0f);
     }
     std::vector<PostedRequest> Saves() const
     {
@@ -82,7 +82,7 @@ TEST_F(PlayerSavePost, ASkillLevelRisenDuringASaveInFlightIsSavedOnceThatSaveRet
     Begin(1);
     cCSLock lock(mGame->Lock());
     ASSERT_TRUE(mPlayer.Save().CharacterUpdate(0, eUPDATE_PROCESS));
-    const PlayerProgress before = mPlayer.GetProgress();
+    const PlayerProgress before = mPlayer.Character().GetProgress();
     ASSERT_TRUE(SxpLevelUp(mPlayer, 1, 0, false));
     const std::uint32_t now = PlayerNow();
     mPlayer.Update(16, now);
@@ -122,14 +122,14 @@ TEST_F(PlayerSavePost, PvPServerSavesTheUncappedLevelAtLogout)
     sCharacterUpdateRecord record;
     mPlayer.Save().BuildCharacterUpdate(record, eUPDATE_OUT);
     EXPECT_EQ(record.level, 40); // nothing capped
-    mPlayer.SetUncappedLevel(25);
+    mPlayer.Character().SetUncappedLevel(25);
     mPlayer.Save().BuildCharacterUpdate(record, eUPDATE_OUT);
     EXPECT_EQ(record.level, 25);
     mPlayer.Save().BuildCharacterUpdate(record, eUPDATE_PROCESS);
     EXPECT_EQ(record.level, 40);
     // In a room the return position is saved.
-    mPlayer.SetReturnPosition(7, 1.0f, 2.0f);
-    mPlayer.SetInstancedMode(true, 700);
+    mPlayer.MapChange().SetReturnPosition(7, 1.0f, 2.0f);
+    mPlayer.MapChange().SetInstancedMode(true, 700);
     mPlayer.Save().BuildCharacterUpdate(record, eUPDATE_OUT);
     EXPECT_EQ(record.map, 7);
     EXPECT_EQ(record.x, 1.0f);
@@ -140,15 +140,15 @@ TEST_F(PlayerSavePost, TutorialSavesTheShownMapWithTheCurrentPlace)
     Begin(501);
     cCSLock lock(mGame->Lock());
     ASSERT_EQ(mGame->GetServerType(), _E_ST_ID_TUTORIAL_);
-    mPlayer.SetReturnPosition(7, 1.0f, 2.0f);
-    mPlayer.SetInstancedMode(true, 501);
+    mPlayer.MapChange().SetReturnPosition(7, 1.0f, 2.0f);
+    mPlayer.MapChange().SetInstancedMode(true, 501);
     sCharacterUpdateRecord record;
     mPlayer.Save().BuildCharacterUpdate(record, eUPDATE_OUT);
     EXPECT_EQ(record.map, 501);
     EXPECT_EQ(record.x, 100.0f);
     EXPECT_EQ(record.y, 200.0f);
     // An uncapped level counts on PvP servers only.
-    mPlayer.SetUncappedLevel(25);
+    mPlayer.Character().SetUncappedLevel(25);
     mPlayer.Save().BuildCharacterUpdate(record, eUPDATE_OUT);
     EXPECT_EQ(record.level, 40);
 }

@@ -13,15 +13,15 @@ protected:
     {
         PlayerTest::SetUp();
         player.Init(0x41, 0x07, 0, 0, "account");
-        player.SetLoginPosition(3, 1000.0f, 2000.0f);
-        player.SetLevel(33);
-        player.SetMaxHP(900);
-        player.SetMaxMP(800);
-        player.SetHP(700);
-        player.SetMP(600);
-        player.SetTitle(44);
-        player.SetGuild(55, 2);
-        player.SetPvPRecord(9, 8, 1234);
+        player.Character().SetLoginPosition(3, 1000.0f, 2000.0f);
+        player.Character().SetLevel(33);
+        player.Vitals().SetMaxHP(900);
+        player.Vitals().SetMaxMP(800);
+        player.Vitals().SetHP(700);
+        player.Vitals().SetMP(600);
+        player.Character().SetTitle(44);
+        player.Character().SetGuild(55, 2);
+        player.Character().SetPvPRecord(9, 8, 1234);
         PlayerProgress progress{};
         progress.exp = 100'000;
         progress.sxpLevel = 4;
@@ -32,11 +32,11 @@ protected:
         progress.makeSkill[0].value = 11;
         progress.makeSkill[1].value = 22;
         progress.storedExp = 777;
-        player.SetProgress(progress);
-        player.SetStoredExpDeadline(TIMESTAMP_STRUCT{2026, 12, 24, 18, 30, 15, 999});
+        player.Character().SetProgress(progress);
+        player.Death().SetStoredExpDeadline(TIMESTAMP_STRUCT{2026, 12, 24, 18, 30, 15, 999});
         // 2026-11-02 07:08:09, with a fraction that is not kept.
         player.Save().SetInventorySnapshotTime(2026 | 11 << 16, 2 | 7 << 16, 8 | 9 << 16, 12345);
-        player.SetPlayCounters(88, 99'000);
+        player.Duties().SetPlayCounters(88, 99'000);
     }
     std::vector<std::uint8_t> Bytes(std::uint32_t reason) const
     {
@@ -141,14 +141,14 @@ TEST_F(PlayerSave, ReasonsOneToThirteenCarryTheirCodeAndText)
 
 TEST_F(PlayerSave, InstancedRoomsSaveTheReturnPosition)
 {
-    player.SetReturnPosition(9, 111.0f, 222.0f);
-    player.SetInstancedMode(true, 501);
+    player.MapChange().SetReturnPosition(9, 111.0f, 222.0f);
+    player.MapChange().SetInstancedMode(true, 501);
     sCharacterUpdateRecord record;
     player.Save().BuildCharacterUpdate(record, eUPDATE_OUT);
     EXPECT_EQ(record.map, 9);
     EXPECT_EQ(record.x, 111.0f);
     EXPECT_EQ(record.y, 222.0f);
-    player.SetInstancedMode(false, 0);
+    player.MapChange().SetInstancedMode(false, 0);
     player.Save().BuildCharacterUpdate(record, eUPDATE_OUT);
     EXPECT_EQ(record.map, 3);
     EXPECT_EQ(record.x, 1000.0f);

@@ -26,13 +26,13 @@ protected:
     static void Load(cPlayer& player, std::uint32_t member, std::uint32_t character, const char16_t* name, float x)
     {
         player.Init(member, character, 0, 0, "account");
-        player.SetName(name);
-        player.SetLevel(12);
-        player.SetClass(1, 0);
-        player.SetJob(1000);
-        player.SetMaxHP(300);
-        player.SetHP(250);
-        player.SetLoginPosition(1, x, 5000.0f);
+        player.Character().SetName(name);
+        player.Character().SetLevel(12);
+        player.Character().SetClass(1, 0);
+        player.Experience().SetJob(1000);
+        player.Vitals().SetMaxHP(300);
+        player.Vitals().SetHP(250);
+        player.Character().SetLoginPosition(1, x, 5000.0f);
     }
     // The protocols one key received, in order, without the entry's own NPC lists and skill points.
     std::vector<std::pair<int, int>> Received(std::uint32_t key) const
@@ -101,7 +101,7 @@ TEST_F(PlayerSight, LeavingSightAndTheWorldSendsTheLeaveNotice)
 TEST_F(PlayerSight, NewViewerLearnsTheWalkAndTheStall)
 {
     ASSERT_TRUE(grid.AddPlayer(&aria));
-    ASSERT_TRUE(aria.ChangeState(eOBJECT_STATE_MOVE, 0));
+    ASSERT_TRUE(aria.States().ChangeState(eOBJECT_STATE_MOVE, 0));
     aria.Movement().SetDestination(6000.0f, 5500.0f);
     sends.sent.clear();
     ASSERT_TRUE(grid.AddPlayer(&brin));
@@ -115,9 +115,9 @@ TEST_F(PlayerSight, NewViewerLearnsTheWalkAndTheStall)
     EXPECT_EQ(SentRecord<MsgPlayerMove>(walk).moveSpeed, 500);
 
     ASSERT_TRUE(grid.RemovePlayer(&brin));
-    ASSERT_TRUE(aria.ChangeState(eOBJECT_STATE_IDLE, 0));
-    ASSERT_TRUE(aria.ChangeState(eOBJECT_STATE_STOP, 0));
-    aria.SetStopState(eSTOP_STALL_OPEN);
+    ASSERT_TRUE(aria.States().ChangeState(eOBJECT_STATE_IDLE, 0));
+    ASSERT_TRUE(aria.States().ChangeState(eOBJECT_STATE_STOP, 0));
+    aria.States().SetStopState(eSTOP_STALL_OPEN);
     aria.Sight().SetStallTitle(u"Cheap swords");
     sends.sent.clear();
     ASSERT_TRUE(grid.AddPlayer(&brin));
@@ -141,11 +141,11 @@ TEST_F(PlayerSight, HiddenCharacterIsNotShownButSees)
 
 TEST_F(PlayerSight, OwnRecordCarriesTheServerTypeAndUncappedLevel)
 {
-    aria.SetMapChangeTarget({1, 0.0f, 0.0f, 1.25f});
+    aria.MapChange().SetMapChangeTarget({1, 0.0f, 0.0f, 1.25f});
     aria.SetDirection(0.5f);
-    aria.SetThemeRoom(3, 2);
-    aria.KeepHP();
-    aria.SetMaxHP(100);
+    aria.MapChange().SetThemeRoom(3, 2);
+    aria.Vitals().KeepHP();
+    aria.Vitals().SetMaxHP(100);
     MsgPlayerInfo own;
     aria.Sight().BuildCharacterInfo(own, NM_PVP, 7, 1, 40);
     EXPECT_EQ(own.head.category, NM_PVP);
@@ -164,10 +164,10 @@ TEST_F(PlayerSight, OwnRecordCarriesTheServerTypeAndUncappedLevel)
     EXPECT_EQ(appear.direction, 0.5f);
 
     // In an instanced room the shown map is sent.
-    aria.SetInstancedMode(true, 501);
+    aria.MapChange().SetInstancedMode(true, 501);
     aria.Sight().BuildAppear(appear, NM_PLAYER_APPEAR);
     EXPECT_EQ(appear.map, 501);
-    EXPECT_TRUE(aria.IsTutorialMap());
+    EXPECT_TRUE(aria.MapChange().IsTutorialMap());
 
     aria.Sight().SendCharacterInfo(NM_USER, 23, 41, 0, 0);
     EXPECT_EQ(SentTo(41, NM_USER, 23).at(0).size(), sizeof(MsgPlayerInfo));
@@ -178,8 +178,8 @@ TEST_F(PlayerSight, DetailRecordCarriesProgressVitalsAndConditions)
     PlayerProgress progress{};
     progress.exp = 123456;
     progress.optionBits = 3;
-    aria.SetProgress(progress);
-    aria.SetChgMonsterIdx(77);
+    aria.Character().SetProgress(progress);
+    aria.Character().SetChgMonsterIdx(77);
     std::uint32_t conditions[CONDITION_COUNT] = {};
     conditions[1] = 1;
     conditions[18] = 1;

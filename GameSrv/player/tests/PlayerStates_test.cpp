@@ -20,13 +20,13 @@ protected:
         PlayerTest::SetUp();
         player.Init(41, 7, 0, 0, "account");
         player.SetConnectionHandle(41); // the member index: the recorder sees one number for the player
-        player.SetLoginPosition(1, 5000.0f, 5000.0f);
+        player.Character().SetLoginPosition(1, 5000.0f, 5000.0f);
     }
     // Puts the player into a state through IDLE, which allows every change.
     void Enter(std::uint8_t state, std::uint8_t stopState = 0)
     {
-        ASSERT_TRUE(player.ChangeState(state, state == IDLE ? 1 : 0));
-        player.SetStopState(stopState);
+        ASSERT_TRUE(player.States().ChangeState(state, state == IDLE ? 1 : 0));
+        player.States().SetStopState(stopState);
     }
 
     cPlayer player;
@@ -97,37 +97,36 @@ TEST_F(PlayerStates, EachStateAllowsItsChanges)
     {
         cPlayer subject;
         subject.Init(41, 7, 0, 0, "account");
-        ASSERT_TRUE(subject.ChangeState(c.from, 0));
-        subject.SetStopState(c.stopState);
-        subject.SetBusyUntil(c.busy ? now + 500 : now);
-        EXPECT_EQ(subject.IsChangeState(c.next, c.arg), c.allowed)
+        ASSERT_TRUE(subject.States().ChangeState(c.from, 0));
+        subject.States().SetStopState(c.stopState);
+        subject.States().SetBusyUntil(c.busy ? now + 500 : now);
+        EXPECT_EQ(subject.States().IsChangeState(c.next, c.arg), c.allowed)
             << int(c.from) << "/" << int(c.stopState) << " -> " << int(c.next) << " arg " << int(c.arg) << " busy "
             << c.busy;
-        EXPECT_EQ(subject.ChangeState(c.next, c.arg), c.allowed);
-        EXPECT_EQ(subject.GetState(), c.allowed ? c.next : c.from);
+        EXPECT_EQ(subject.States().ChangeState(c.next, c.arg), c.allowed);
+        EXPECT_EQ(subject.States().GetState(), c.allowed ? c.next : c.from);
     }
 }
 
 TEST_F(PlayerStates, RecycledPlayerStartsIdleWithNothingOfThePrevious)
 {
     Enter(STOP, eSTOP_NPC_TALK);
-    player.StartRequestRejection(eREJECTION_PARTY);
-    player.SetDuelIdx(3);
-    player.SetLevel(40);
-    player.SetHP(500);
+    player.States().StartRequestRejection(eREJECTION_PARTY);
+    player.Attack().SetDuelIdx(3);
+    player.Character().SetLevel(40);
+    player.Vitals().SetHP(500);
     player.Init(42, 8, 10, 20, "other");
-    EXPECT_EQ(player.GetState(), IDLE);
-    EXPECT_EQ(player.GetStopState(), 0);
-    EXPECT_FALSE(player.IsRequestRejection());
-    EXPECT_EQ(player.GetDuelIdx(), 0u);
-    EXPECT_EQ(player.GetExrInfo().inDuel, 0);
+    EXPECT_EQ(player.States().GetState(), IDLE);
+    EXPECT_EQ(player.States().GetStopState(), 0);
+    EXPECT_FALSE(player.States().IsRequestRejection());
+    EXPECT_EQ(player.Attack().GetDuelIdx(), 0u);
+    EXPECT_EQ(player.Character().GetExrInfo().inDuel, 0);
     EXPECT_EQ(player.GetLevel(), 0);
     EXPECT_EQ(player.GetHP(), 0u);
     EXPECT_EQ(player.GetCharacterIdx(), 8u);
     EXPECT_EQ(player.GetConnectionKey(), 42u);
-    EXPECT_EQ(player.GetTutorialStep(), -1);
     EXPECT_EQ(player.GetKindByte(), 5);
-    EXPECT_EQ(player.GetPvPRegistration(), 0xFFFFFFFFu);
+    EXPECT_EQ(player.Attack().GetPvPRegistration(), 0xFFFFFFFFu);
 }
 
 TEST_F(PlayerStates, EveryChangeButMovementKeepsThePositionAsDestination)
@@ -135,9 +134,9 @@ TEST_F(PlayerStates, EveryChangeButMovementKeepsThePositionAsDestination)
     player.Movement().SetDestination(9000.0f, 9000.0f);
     Enter(MOVE);
     EXPECT_EQ(player.Movement().GetDestX(), 9000.0f);
-    ASSERT_TRUE(player.ChangeState(PUSH, 0));
+    ASSERT_TRUE(player.States().ChangeState(PUSH, 0));
     EXPECT_EQ(player.Movement().GetDestX(), 9000.0f);
-    ASSERT_TRUE(player.ChangeState(IDLE, 0));
+    ASSERT_TRUE(player.States().ChangeState(IDLE, 0));
     EXPECT_EQ(player.Movement().GetDestX(), 5000.0f);
     EXPECT_EQ(player.Movement().GetDestY(), 5000.0f);
 }
@@ -145,60 +144,60 @@ TEST_F(PlayerStates, EveryChangeButMovementKeepsThePositionAsDestination)
 TEST_F(PlayerStates, SittingAndStandingMoveTheRegeneration)
 {
     Enter(SIT);
-    EXPECT_EQ(player.GetNextRegenTime(), now + 5'000);
+    EXPECT_EQ(player.Vitals().GetNextRegenTime(), now + 5'000);
     now += 1'000;
-    ASSERT_TRUE(player.ChangeState(IDLE, 0));
-    EXPECT_EQ(player.GetNextRegenTime(), now + 10'000);
+    ASSERT_TRUE(player.States().ChangeState(IDLE, 0));
+    EXPECT_EQ(player.Vitals().GetNextRegenTime(), now + 10'000);
 }
 
 TEST_F(PlayerStates, DeathFreesTheSurroundAndStartsThePause)
 {
     player.SetNpcIdx(5);
-    player.SetGatheringIdx(12);
-    EXPECT_EQ(player.GetSurroundSlot(SURROUND_NONE), 4);
-    EXPECT_EQ(player.GetSurroundSlot(SURROUND_NONE), 0);
-    ASSERT_TRUE(player.ChangeState(DIE, 0));
+    player.Character().SetGatheringIdx(12);
+    EXPECT_EQ(player.Vitals().GetSurroundSlot(SURROUND_NONE), 4);
+    EXPECT_EQ(player.Vitals().GetSurroundSlot(SURROUND_NONE), 0);
+    ASSERT_TRUE(player.States().ChangeState(DIE, 0));
     EXPECT_TRUE(player.GetStateDie());
-    EXPECT_EQ(player.GetDeathTime(), now);
-    EXPECT_EQ(player.GetDeathPauseEnd(), now + 9'700);
+    EXPECT_EQ(player.States().GetDeathTime(), now);
+    EXPECT_EQ(player.States().GetDeathPauseEnd(), now + 9'700);
     EXPECT_EQ(player.GetNpcIdx(), 0u);
-    EXPECT_EQ(player.GetGatheringIdx(), 0u);
+    EXPECT_EQ(player.Character().GetGatheringIdx(), 0u);
     // All nine places are free again: the next monster takes the front.
-    EXPECT_EQ(player.GetSurroundSlot(SURROUND_NONE), 4);
+    EXPECT_EQ(player.Vitals().GetSurroundSlot(SURROUND_NONE), 4);
     // A revival clears the resurrection record and re-arms the regeneration.
-    player.SetResurrectionInfluence(1, 30);
-    player.SetResurrectionInfluenceValue(70);
-    EXPECT_EQ(player.GetResurrectionInfluenceValue(), 70u);
+    player.States().SetResurrectionInfluence(1, 30);
+    player.States().SetResurrectionInfluenceValue(70);
+    EXPECT_EQ(player.States().GetResurrectionInfluenceValue(), 70u);
     now += 100;
-    ASSERT_TRUE(player.ChangeState(IDLE, 1));
-    EXPECT_EQ(player.GetResurrectionInfluenceValue(), 0u);
-    EXPECT_EQ(player.GetNextRegenTime(), now + 10'000);
+    ASSERT_TRUE(player.States().ChangeState(IDLE, 1));
+    EXPECT_EQ(player.States().GetResurrectionInfluenceValue(), 0u);
+    EXPECT_EQ(player.Vitals().GetNextRegenTime(), now + 10'000);
 }
 
 TEST_F(PlayerStates, ResurrectionValueIsStoredOnlyWhileTheRecordIsSet)
 {
-    player.SetResurrectionInfluenceValue(70);
-    EXPECT_EQ(player.GetResurrectionInfluenceValue(), 0u);
+    player.States().SetResurrectionInfluenceValue(70);
+    EXPECT_EQ(player.States().GetResurrectionInfluenceValue(), 0u);
 }
 
 TEST_F(PlayerStates, AttackingOrSittingOnAVehicleEndsTheRide)
 {
-    player.SetVehicleIdx(900);
-    ASSERT_TRUE(player.ChangeState(ATTACK, 0));
-    EXPECT_TRUE(player.IsVehicleEnded());
+    player.Character().SetVehicleIdx(900);
+    ASSERT_TRUE(player.States().ChangeState(ATTACK, 0));
+    EXPECT_TRUE(player.States().IsVehicleEnded());
     EXPECT_TRUE(Logged("cPlayer::ChangeState eOBJECT_STATE_ATTACK mPlayerExrInfo.mVehicleIdx[7,0][900] != 0"));
-    ASSERT_TRUE(player.ChangeState(IDLE, 0));
-    EXPECT_FALSE(player.IsVehicleEnded());
-    ASSERT_TRUE(player.ChangeState(SIT, 0));
-    EXPECT_FALSE(player.IsVehicleEnded());
+    ASSERT_TRUE(player.States().ChangeState(IDLE, 0));
+    EXPECT_FALSE(player.States().IsVehicleEnded());
+    ASSERT_TRUE(player.States().ChangeState(SIT, 0));
+    EXPECT_FALSE(player.States().IsVehicleEnded());
     EXPECT_TRUE(Logged("cPlayer::ChangeState ePLAYER_STATE_SITDOWN mPlayerExrInfo.mVehicleIdx[7,0][900] != 0"));
 }
 
 TEST_F(PlayerStates, LeavingStopClearsTheSubState)
 {
     Enter(STOP, eSTOP_ENCHANT);
-    ASSERT_TRUE(player.ChangeState(IDLE, 0));
-    EXPECT_EQ(player.GetStopState(), 0);
+    ASSERT_TRUE(player.States().ChangeState(IDLE, 0));
+    EXPECT_EQ(player.States().GetStopState(), 0);
 }
 
 struct RejectionCase
@@ -224,18 +223,18 @@ TEST_F(PlayerStates, RejectionKindsAreKeptAndOverwritesLogged)
         cPlayer subject;
         subject.Init(41, 7, 0, 0, "account");
         if (c.before != eREJECTION_NONE)
-            subject.StartRequestRejection(c.before);
+            subject.States().StartRequestRejection(c.before);
         log.clear();
-        subject.StartRequestRejection(c.start);
-        EXPECT_TRUE(subject.IsRequestRejection());
-        EXPECT_EQ(subject.GetRequestRejection(), c.start);
+        subject.States().StartRequestRejection(c.start);
+        EXPECT_TRUE(subject.States().IsRequestRejection());
+        EXPECT_EQ(subject.States().GetRequestRejection(), c.start);
         EXPECT_EQ(Logged("cPlayer::StartRequestRejection[0,0,7] member[" + std::to_string(c.before) + "] input[" +
                          std::to_string(c.start) + "]"),
                   c.startLogged)
             << c.before << " " << c.start;
         log.clear();
-        subject.EndRequestRejection(c.end);
-        EXPECT_FALSE(subject.IsRequestRejection());
+        subject.States().EndRequestRejection(c.end);
+        EXPECT_FALSE(subject.States().IsRequestRejection());
         EXPECT_EQ(Logged("cPlayer::EndRequestRejection[0,0,7] member[" + std::to_string(c.start) + "] input[" +
                          std::to_string(c.end) + "]"),
                   c.endLogged);
@@ -254,52 +253,52 @@ TEST_F(PlayerStates, CancellingAPendingRequestClearsKindsOneToSevenOnly)
     {
         cPlayer subject;
         subject.Init(41, 7, 0, 0, "account");
-        subject.StartRequestRejection(kind);
+        subject.States().StartRequestRejection(kind);
         subject.CancelRequest();
-        EXPECT_EQ(subject.GetRequestRejection(), after) << kind;
+        EXPECT_EQ(subject.States().GetRequestRejection(), after) << kind;
     }
 }
 
 TEST_F(PlayerStates, LockedBusyStateComesAndGoesWithKindOne)
 {
-    player.StartRequestRejection(eREJECTION_LOCK);
-    player.EnterBusyState();
-    EXPECT_EQ(player.GetState(), STOP);
-    EXPECT_EQ(player.GetStopState(), eSTOP_BUSY);
-    EXPECT_TRUE(player.IsLockedState());
-    EXPECT_TRUE(player.IsGameFinish());
+    player.States().StartRequestRejection(eREJECTION_LOCK);
+    player.States().EnterBusyState();
+    EXPECT_EQ(player.States().GetState(), STOP);
+    EXPECT_EQ(player.States().GetStopState(), eSTOP_BUSY);
+    EXPECT_TRUE(player.States().IsLockedState());
+    EXPECT_TRUE(player.States().IsGameFinish());
     // Another kind leaves the character held.
-    player.EndRequestRejection(eREJECTION_DUEL);
-    EXPECT_EQ(player.GetState(), STOP);
-    EXPECT_FALSE(player.IsLockedState());
+    player.States().EndRequestRejection(eREJECTION_DUEL);
+    EXPECT_EQ(player.States().GetState(), STOP);
+    EXPECT_FALSE(player.States().IsLockedState());
 
-    player.StartRequestRejection(eREJECTION_LOCK);
-    player.SetStopState(eSTOP_BUSY);
-    player.EndRequestRejection(eREJECTION_LOCK);
-    EXPECT_EQ(player.GetState(), IDLE);
-    EXPECT_EQ(player.GetStopState(), 0);
-    EXPECT_FALSE(player.IsRequestRejection());
+    player.States().StartRequestRejection(eREJECTION_LOCK);
+    player.States().SetStopState(eSTOP_BUSY);
+    player.States().EndRequestRejection(eREJECTION_LOCK);
+    EXPECT_EQ(player.States().GetState(), IDLE);
+    EXPECT_EQ(player.States().GetStopState(), 0);
+    EXPECT_FALSE(player.States().IsRequestRejection());
 }
 
 TEST_F(PlayerStates, BusyStateIsTakenEvenWhenTheStopIsRefused)
 {
-    player.SetBusyUntil(now + 800);
-    player.EnterBusyState();
-    EXPECT_EQ(player.GetState(), IDLE);
-    EXPECT_EQ(player.GetStopState(), eSTOP_BUSY);
+    player.States().SetBusyUntil(now + 800);
+    player.States().EnterBusyState();
+    EXPECT_EQ(player.States().GetState(), IDLE);
+    EXPECT_EQ(player.States().GetStopState(), eSTOP_BUSY);
     // With the busy sub-state in place the stop is allowed despite the motion.
-    player.LeaveStallAndEnterBusyState();
-    EXPECT_EQ(player.GetState(), STOP);
+    player.States().LeaveStallAndEnterBusyState();
+    EXPECT_EQ(player.States().GetState(), STOP);
 }
 
 TEST_F(PlayerStates, ShutdownForcesTheLockedStateAndLogsOnlyAChange)
 {
     Enter(ATTACK);
-    player.ShutdownChangeState();
+    player.States().ShutdownChangeState();
     EXPECT_TRUE(Logged("cPlayer::ShutdownChangeState( 7[2,0,0] )"));
-    EXPECT_TRUE(player.IsLockedState());
+    EXPECT_TRUE(player.States().IsLockedState());
     log.clear();
-    player.ShutdownChangeState();
+    player.States().ShutdownChangeState();
     EXPECT_TRUE(log.empty());
 }
 
@@ -310,7 +309,7 @@ TEST_F(PlayerStates, ConditionsAreToldAndBlockAsTheirIndexSays)
     cPlayer viewer;
     viewer.Init(42, 8, 0, 0, "viewer");
     viewer.SetConnectionHandle(42);
-    viewer.SetLoginPosition(1, 5100.0f, 5000.0f);
+    viewer.Character().SetLoginPosition(1, 5100.0f, 5000.0f);
     ASSERT_TRUE(grid.AddPlayer(&player));
     ASSERT_TRUE(grid.AddPlayer(&viewer));
     sends.sent.clear();

@@ -69,7 +69,7 @@ protected:
         player.Init(41, 7, 0, 0, "account");
         // The connection handle is the member index: the recorder sees one number for each player.
         player.SetConnectionHandle(41);
-        player.SetLoginPosition(1, 5000.0f, 5000.0f);
+        player.Character().SetLoginPosition(1, 5000.0f, 5000.0f);
     }
     void TearDown() override
     {
@@ -90,7 +90,7 @@ protected:
         PlayerOnGridTest::SetUp();
         viewer.Init(42, 8, 0, 0, "viewer");
         viewer.SetConnectionHandle(42);
-        viewer.SetLoginPosition(1, 5200.0f, 5000.0f);
+        viewer.Character().SetLoginPosition(1, 5200.0f, 5000.0f);
         ASSERT_TRUE(grid.AddPlayer(&player));
         ASSERT_TRUE(grid.AddPlayer(&viewer));
         sends.sent.clear();

@@ -16,11 +16,11 @@ protected:
 
 TEST_F(PlayerUpdate, ThePlayedHourKeepsWhatItRunsOver)
 {
-    player.SetPlayCounters(0, 3'599'900);
+    player.Duties().SetPlayCounters(0, 3'599'900);
     player.Update(100, now);
-    EXPECT_EQ(player.GetPlayedMs(), 3'600'000u) << "not above the hour yet";
+    EXPECT_EQ(player.Duties().GetPlayedMs(), 3'600'000u) << "not above the hour yet";
     player.Update(100, now);
-    EXPECT_EQ(player.GetPlayedMs(), 100u);
+    EXPECT_EQ(player.Duties().GetPlayedMs(), 100u);
 }
 
 TEST_F(PlayerUpdate, ThePeriodicSaveComesDueEvery900Seconds)
@@ -35,32 +35,32 @@ TEST_F(PlayerUpdate, ThePeriodicSaveComesDueEvery900Seconds)
 
 TEST_F(PlayerUpdate, AGameMastersTimedStopEndsInIdle)
 {
-    ASSERT_TRUE(player.ChangeState(eOBJECT_STATE_STOP, 0));
-    player.SetStopState(eSTOP_GM_STOP);
-    player.SetGMStopEnd(now + 1'000);
+    ASSERT_TRUE(player.States().ChangeState(eOBJECT_STATE_STOP, 0));
+    player.States().SetStopState(eSTOP_GM_STOP);
+    player.States().SetGMStopEnd(now + 1'000);
     player.Update(16, now);
-    EXPECT_EQ(player.GetState(), eOBJECT_STATE_STOP);
+    EXPECT_EQ(player.States().GetState(), eOBJECT_STATE_STOP);
     now += 1'000;
     player.Update(16, now);
-    EXPECT_EQ(player.GetState(), eOBJECT_STATE_IDLE);
-    EXPECT_EQ(player.GetStopState(), eSTOP_NONE);
+    EXPECT_EQ(player.States().GetState(), eOBJECT_STATE_IDLE);
+    EXPECT_EQ(player.States().GetStopState(), eSTOP_NONE);
 }
 
 TEST_F(PlayerUpdate, AnAttackWithoutARunningSkillReturnsToIdle)
 {
-    ASSERT_TRUE(player.ChangeState(eOBJECT_STATE_ATTACK, 0));
+    ASSERT_TRUE(player.States().ChangeState(eOBJECT_STATE_ATTACK, 0));
     player.Update(16, now);
-    EXPECT_EQ(player.GetState(), eOBJECT_STATE_IDLE);
+    EXPECT_EQ(player.States().GetState(), eOBJECT_STATE_IDLE);
 }
 
 TEST_F(PlayerUpdate, APushedCharacterTravels2000UnitsASecondAndStopsOnThePoint)
 {
-    ASSERT_TRUE(player.ChangeState(ePLAYER_STATE_PUSHPULL, 0));
+    ASSERT_TRUE(player.States().ChangeState(ePLAYER_STATE_PUSHPULL, 0));
     player.Movement().SetDestination(5300.0f, 5000.0f);
     player.Update(100, now);
     EXPECT_EQ(player.GetX(), 5200.0f);
-    EXPECT_EQ(player.GetState(), ePLAYER_STATE_PUSHPULL);
+    EXPECT_EQ(player.States().GetState(), ePLAYER_STATE_PUSHPULL);
     player.Update(100, now);
     EXPECT_EQ(player.GetX(), 5300.0f);
-    EXPECT_EQ(player.GetState(), eOBJECT_STATE_IDLE);
+    EXPECT_EQ(player.States().GetState(), eOBJECT_STATE_IDLE);
 }

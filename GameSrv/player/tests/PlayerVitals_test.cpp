@@ -12,10 +12,10 @@ protected:
     void SetUp() override
     {
         PlayerOnGridTest::SetUp();
-        player.SetMaxHP(200);
-        player.SetMaxMP(200);
-        player.SetHP(100);
-        player.SetMP(100);
+        player.Vitals().SetMaxHP(200);
+        player.Vitals().SetMaxMP(200);
+        player.Vitals().SetHP(100);
+        player.Vitals().SetMP(100);
         ASSERT_TRUE(grid.AddPlayer(&player));
         sends.sent.clear();
     }
@@ -63,11 +63,11 @@ TEST_F(PlayerVitals, OperationsChangeTheVitalsAndTellTheOnesInSight)
 {
     for (const VitalCase& c : VITAL_CASES)
     {
-        player.SetHP(100);
-        player.SetMP(100);
+        player.Vitals().SetHP(100);
+        player.Vitals().SetMP(100);
         if (c.dead)
         {
-            ASSERT_TRUE(player.ChangeState(eOBJECT_STATE_DIE, 0));
+            ASSERT_TRUE(player.States().ChangeState(eOBJECT_STATE_DIE, 0));
         }
         sends.sent.clear();
         log.clear();
@@ -106,7 +106,7 @@ TEST_F(PlayerVitals, OperationsChangeTheVitalsAndTellTheOnesInSight)
         EXPECT_EQ(c.logLine != nullptr && Logged(c.logLine), c.logLine != nullptr) << c.name;
         if (c.dead)
         {
-            ASSERT_TRUE(player.ChangeState(eOBJECT_STATE_IDLE, 1));
+            ASSERT_TRUE(player.States().ChangeState(eOBJECT_STATE_IDLE, 1));
         }
     }
 }
@@ -124,38 +124,38 @@ TEST_F(PlayerVitals, WithoutSendNothingIsTold)
 
 TEST_F(PlayerVitals, DeadFlagTravelsWithTheHitPoints)
 {
-    ASSERT_TRUE(player.ChangeState(eOBJECT_STATE_DIE, 0));
-    player.SendHP();
+    ASSERT_TRUE(player.States().ChangeState(eOBJECT_STATE_DIE, 0));
+    player.Vitals().SendHP();
     EXPECT_EQ(SentTo(41, NM_PLAYER, NM_PLAYER_HP).at(0).back(), 1);
 }
 
 TEST_F(PlayerVitals, LoadedValuesRaiseTheMaximum)
 {
-    player.SetHP(350);
-    player.SetMP(20);
+    player.Vitals().SetHP(350);
+    player.Vitals().SetMP(20);
     EXPECT_EQ(player.GetMaxHP(), 350u);
     EXPECT_EQ(player.GetMaxMP(), 200u);
 }
 
 TEST_F(PlayerVitals, KeptValuesAreRestoredOnceInTheWorld)
 {
-    player.SetHP(180);
-    player.SetMP(170);
-    player.KeepHP();
-    player.KeepMP();
+    player.Vitals().SetHP(180);
+    player.Vitals().SetMP(170);
+    player.Vitals().KeepHP();
+    player.Vitals().KeepMP();
     // The status calculation of the entry gives lower values.
-    player.SetMaxHP(120);
-    player.SetMaxMP(120);
-    player.SetHP(100);
-    player.SetMP(100);
-    player.RestoreHPMP();
+    player.Vitals().SetMaxHP(120);
+    player.Vitals().SetMaxMP(120);
+    player.Vitals().SetHP(100);
+    player.Vitals().SetMP(100);
+    player.Vitals().RestoreHPMP();
     EXPECT_EQ(player.GetHP(), 180u);
     EXPECT_EQ(player.GetMP(), 170u);
     EXPECT_EQ(player.GetMaxHP(), 180u);
     EXPECT_EQ(SentTo(41, NM_PLAYER, NM_PLAYER_HP).size(), 1u);
     // Restored once only.
     player.HPUse(50, 0);
-    player.RestoreHPMP();
+    player.Vitals().RestoreHPMP();
     EXPECT_EQ(player.GetHP(), 130u);
 }
 
@@ -180,19 +180,19 @@ TEST_F(PlayerVitals, RegenerationComesEveryTenSecondsStandingAndFiveSeated)
     {
         const std::uint32_t entry = now;
         player.InitGameIn();
-        player.SetHP(100);
-        player.SetRegeneration(11.9995f, 2.5f);
+        player.Vitals().SetHP(100);
+        player.Vitals().SetRegeneration(11.9995f, 2.5f);
         if (c.seated)
         {
-            ASSERT_TRUE(player.ChangeState(ePLAYER_STATE_SITDOWN, 0));
+            ASSERT_TRUE(player.States().ChangeState(ePLAYER_STATE_SITDOWN, 0));
             // Sitting down re-arms at +5,000; take the entry's timer back for the case.
             player.InitGameIn();
         }
         now = entry + c.after;
-        player.RegenHPMP();
+        player.Vitals().RegenHPMP();
         EXPECT_EQ(player.GetHP(), c.hp) << c.name;
-        EXPECT_EQ(player.GetNextRegenTime(), entry + c.nextAfter) << c.name;
-        ASSERT_TRUE(player.ChangeState(eOBJECT_STATE_IDLE, 0));
+        EXPECT_EQ(player.Vitals().GetNextRegenTime(), entry + c.nextAfter) << c.name;
+        ASSERT_TRUE(player.States().ChangeState(eOBJECT_STATE_IDLE, 0));
         now = entry;
     }
 }
@@ -200,16 +200,16 @@ TEST_F(PlayerVitals, RegenerationComesEveryTenSecondsStandingAndFiveSeated)
 TEST_F(PlayerVitals, RegenerationSkipsTheDeadAndAZeroMaximum)
 {
     player.InitGameIn();
-    player.SetRegeneration(10.0f, 10.0f);
+    player.Vitals().SetRegeneration(10.0f, 10.0f);
     now += 10'000;
-    ASSERT_TRUE(player.ChangeState(eOBJECT_STATE_DIE, 0));
-    player.RegenHPMP();
+    ASSERT_TRUE(player.States().ChangeState(eOBJECT_STATE_DIE, 0));
+    player.Vitals().RegenHPMP();
     EXPECT_EQ(player.GetHP(), 100u);
-    ASSERT_TRUE(player.ChangeState(eOBJECT_STATE_IDLE, 1));
-    player.SetMaxHP(0);
+    ASSERT_TRUE(player.States().ChangeState(eOBJECT_STATE_IDLE, 1));
+    player.Vitals().SetMaxHP(0);
     player.InitGameIn();
     now += 10'000;
-    player.RegenHPMP();
+    player.Vitals().RegenHPMP();
     EXPECT_TRUE(Logged("0 divide 9"));
     EXPECT_EQ(player.GetMP(), 100u);
 }
@@ -217,56 +217,56 @@ TEST_F(PlayerVitals, RegenerationSkipsTheDeadAndAZeroMaximum)
 TEST_F(PlayerVitals, SizePercentGivesTheRadius)
 {
     EXPECT_EQ(player.GetObjectRadius(), 20.0f);
-    player.GetFixedObjectSize(50);
-    EXPECT_EQ(player.GetExrInfo().sizePer, 150);
+    player.Vitals().GetFixedObjectSize(50);
+    EXPECT_EQ(player.Character().GetExrInfo().sizePer, 150);
     EXPECT_EQ(player.GetObjectRadius(), 30.0f);
     EXPECT_TRUE(log.empty());
-    player.GetFixedObjectSize(-150);
+    player.Vitals().GetFixedObjectSize(-150);
     EXPECT_EQ(player.GetObjectRadius(), 1.0f);
-    EXPECT_EQ(player.GetExrInfo().sizePer, 0);
+    EXPECT_EQ(player.Character().GetExrInfo().sizePer, 0);
     EXPECT_TRUE(Logged("cPlayer::GetFixedObjectSize() sizePer < -100"));
     EXPECT_TRUE(Logged("cPlayer::GetFixedObjectSize() <= 0"));
-    player.SendObjectSize();
+    player.Vitals().SendObjectSize();
     EXPECT_EQ(SentTo(41, NM_PLAYER, NM_PLAYER_OBJECT_SIZE), (std::vector<std::vector<std::uint8_t>>{{3, 78, 7, 0, 0, 0, 0, 0}}));
 }
 
 TEST_F(PlayerVitals, SurroundPlacesFillInTheirOrder)
 {
-    EXPECT_EQ(player.GetSurroundSlot(SURROUND_NONE), 4);
-    EXPECT_EQ(player.GetSurroundSlot(4), 4);
-    EXPECT_EQ(player.GetSurroundSlot(SURROUND_NONE), 0);
-    EXPECT_EQ(player.GetSurroundSlot(SURROUND_NONE), 2);
-    EXPECT_EQ(player.GetSurroundSlot(SURROUND_NONE), 8);
+    EXPECT_EQ(player.Vitals().GetSurroundSlot(SURROUND_NONE), 4);
+    EXPECT_EQ(player.Vitals().GetSurroundSlot(4), 4);
+    EXPECT_EQ(player.Vitals().GetSurroundSlot(SURROUND_NONE), 0);
+    EXPECT_EQ(player.Vitals().GetSurroundSlot(SURROUND_NONE), 2);
+    EXPECT_EQ(player.Vitals().GetSurroundSlot(SURROUND_NONE), 8);
     // A monster holding a place keeps it while the front is taken.
-    EXPECT_EQ(player.GetSurroundSlot(2), 2);
+    EXPECT_EQ(player.Vitals().GetSurroundSlot(2), 2);
     for (std::uint8_t expected : {6, 1, 5, 7, 3})
-        EXPECT_EQ(player.GetSurroundSlot(SURROUND_NONE), expected);
-    EXPECT_EQ(player.GetSurroundSlot(SURROUND_NONE), SURROUND_NONE);
+        EXPECT_EQ(player.Vitals().GetSurroundSlot(SURROUND_NONE), expected);
+    EXPECT_EQ(player.Vitals().GetSurroundSlot(SURROUND_NONE), SURROUND_NONE);
     // The front freed: a monster on another place moves there and frees its own.
-    player.ReleaseSurroundSlot(4);
-    player.ReleaseSurroundSlot(SURROUND_NONE);
-    EXPECT_EQ(player.GetSurroundSlot(8), 4);
-    EXPECT_EQ(player.GetSurroundSlot(SURROUND_NONE), 8);
+    player.Vitals().ReleaseSurroundSlot(4);
+    player.Vitals().ReleaseSurroundSlot(SURROUND_NONE);
+    EXPECT_EQ(player.Vitals().GetSurroundSlot(8), 4);
+    EXPECT_EQ(player.Vitals().GetSurroundSlot(SURROUND_NONE), 8);
 }
 
 TEST_F(PlayerVitals, SpeedsAndClassIndexAreRounded)
 {
-    player.SetMoveSpeed(499.9995f);
+    player.Vitals().SetMoveSpeed(499.9995f);
     EXPECT_EQ(player.GetMoveSpeed(), 500);
-    player.SetMoveSpeed(499.99f);
+    player.Vitals().SetMoveSpeed(499.99f);
     EXPECT_EQ(player.GetMoveSpeed(), 499);
-    player.SendMoveSpeed();
+    player.Vitals().SendMoveSpeed();
     EXPECT_EQ(SentRecord<MsgPlayerWordPair>(SentTo(41, NM_PLAYER, NM_PLAYER_MOVE_SPEED).at(0)).value, 499u);
-    player.SetClass(2, 1);
+    player.Character().SetClass(2, 1);
     EXPECT_EQ(player.GetClassIdx(), 5);
-    player.SetAttackSpeed(1.5f);
-    player.SendAttackSpeed();
+    player.Vitals().SetAttackSpeed(1.5f);
+    player.Vitals().SendAttackSpeed();
     const auto attackSpeed = SentRecord<MsgPlayerWordPair>(SentTo(41, NM_PLAYER, NM_PLAYER_ATTACK_SPEED).at(0));
     float sentSpeed = 0; // the f32 speed travels in the u32 value
     std::memcpy(&sentSpeed, &attackSpeed.value, sizeof(sentSpeed));
     EXPECT_EQ(sentSpeed, 1.5f);
-    player.SendMaxHP();
-    player.SendMaxMP();
+    player.Vitals().SendMaxHP();
+    player.Vitals().SendMaxMP();
     EXPECT_EQ(SentRecord<MsgPlayerWordPair>(SentTo(41, NM_PLAYER, NM_PLAYER_MAXHP).at(0)).value, 200u);
     EXPECT_EQ(SentRecord<MsgPlayerWordPair>(SentTo(41, NM_PLAYER, NM_PLAYER_MAXMP).at(0)).value, 200u);
 }
@@ -274,8 +274,8 @@ TEST_F(PlayerVitals, SpeedsAndClassIndexAreRounded)
 TEST_F(PlayerVitals, StunnedWalkerSkipsRegeneration)
 {
     player.InitGameIn();
-    player.SetRegeneration(10.0f, 0.0f);
-    ASSERT_TRUE(player.ChangeState(eOBJECT_STATE_MOVE, 0));
+    player.Vitals().SetRegeneration(10.0f, 0.0f);
+    ASSERT_TRUE(player.States().ChangeState(eOBJECT_STATE_MOVE, 0));
     std::uint32_t conditions[CONDITION_COUNT] = {};
     conditions[3] = 1;
     player.SetConditionState(conditions);

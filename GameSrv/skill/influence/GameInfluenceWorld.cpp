@@ -55,7 +55,7 @@ InfluenceCasterSnapshot cGameInfluenceWorld::Snapshot(cBaseObject& caster, std::
     const auto* player = dynamic_cast<const cPlayer*>(&caster);
     if (player == nullptr)
         return snapshot;
-    const cPlayerStatus& status = player->Status();
+    const cPlayerStatus& status = player->Combat().Status();
     const auto value = [&status](std::uint32_t attribute) {
         return static_cast<std::uint32_t>(std::max(FloatToInt(status.Attribute(attribute)), 0));
     };
@@ -92,9 +92,9 @@ bool cGameInfluenceWorld::MayTakeForm(cBaseObject& bearer, bool& rides)
     const auto* player = dynamic_cast<const cPlayer*>(&bearer);
     if (player == nullptr)
         return true;
-    if (player->GetState() != eOBJECT_STATE_IDLE && player->GetState() != ePLAYER_STATE_ITEMPICK)
+    if (player->States().GetState() != eOBJECT_STATE_IDLE && player->States().GetState() != ePLAYER_STATE_ITEMPICK)
         return false;
-    rides = player->GetExrInfo().vehicleIdx != 0;
+    rides = player->Character().GetExrInfo().vehicleIdx != 0;
     return true;
 }
 
@@ -124,7 +124,7 @@ void cGameInfluenceWorld::EndForm(cBaseObject& bearer, std::uint32_t uniqueIdx)
 // NM_PLAYER 104 to everyone in sight: the rider's object id and the vehicle, 0 when he got off.
 void cGameInfluenceWorld::Ride(cPlayer& player, std::uint32_t vehicle)
 {
-    player.SetVehicleIdx(vehicle);
+    player.Character().SetVehicleIdx(vehicle);
     const MsgPlayerWordPair notice{{NM_PLAYER, NM_PLAYER_VEHICLE}, player.GetObjectId(), vehicle};
     SendAround(player, &notice, sizeof(notice));
 }

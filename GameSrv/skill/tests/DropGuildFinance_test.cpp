@@ -54,7 +54,7 @@ TEST_F(DropGuildFinance, TheKillersMoneyFillsHisGuildsFinanceAndAGuildlessKiller
         log.clear();
         cPlayer* killer = AddPlayer(id - 7000, 12000.0f, 12100.0f);
         ASSERT_NE(killer, nullptr);
-        killer->SetGuild(c.guild, c.guild != 0 ? 6 : 0);
+        killer->Character().SetGuild(c.guild, c.guild != 0 ? 6 : 0);
         cMonster* monster = objects.AddMonster(id, TEST_MONSTER, 0, 1, 0);
         ASSERT_NE(monster, nullptr);
         monster->SetPosition(12000.0f, 12000.0f);

@@ -107,20 +107,20 @@ TEST_F(DropWorld, ASoloKillPaysExperienceAndSkillExperienceWithTheMapsBonus)
     for (const auto& c : cases)
     {
         cSendRecorder sends;
-        owner->SetLevel(10);
-        PlayerProgress progress = owner->GetProgress();
+        owner->Character().SetLevel(10);
+        PlayerProgress progress = owner->Character().GetProgress();
         progress.exp = c.expBefore;
         progress.sxpLevel = 1;
         progress.sxp = 0;
-        owner->SetProgress(progress);
+        owner->Character().SetProgress(progress);
         cMonster* monster = objects.AddMonster(id, 1007, 0, 1, 0);
         ASSERT_NE(monster, nullptr);
         monster->SetPosition(12000.0f, 12000.0f);
         monster->AddTakeDamage(owner->GetObjectKey(), 2400, 0, eTAKEDAMAGE_HIT);
         drop.Drop(id++, owner->GetObjectId(), 0);
         EXPECT_EQ(owner->GetLevel(), c.level) << c.expBefore;
-        EXPECT_EQ(owner->GetExp(), c.exp) << c.expBefore;
-        EXPECT_EQ(owner->GetProgress().sxp, 40u) << c.expBefore;
+        EXPECT_EQ(owner->Experience().GetExp(), c.exp) << c.expBefore;
+        EXPECT_EQ(owner->Character().GetProgress().sxp, 40u) << c.expBefore;
         std::size_t told = 0;
         for (const SentMessage& message : sends.sent)
             if (message.key == owner->GetConnectionKey() && message.payload.size() == sizeof(MsgExpGain) &&
@@ -151,9 +151,9 @@ TEST_F(DropWorld, TheKillOfAnAnnouncedMonsterIsToldOnlyToAnOwnerWhoAllowsIt)
     for (const auto& c : cases)
     {
         cSendRecorder sends;
-        PlayerProgress progress = owner->GetProgress();
+        PlayerProgress progress = owner->Character().GetProgress();
         progress.optionBits = c.allowed ? OPTION_SOCIAL_NOTICE : 0;
-        owner->SetProgress(progress);
+        owner->Character().SetProgress(progress);
         cMonster* monster = objects.AddMonster(++id, c.kind, 0, 1, 0);
         ASSERT_NE(monster, nullptr);
         monster->SetPosition(12000.0f, 12000.0f);

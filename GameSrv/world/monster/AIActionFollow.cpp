@@ -161,7 +161,7 @@ std::uint32_t cActionFollow::Action(cMonster* monster, std::uint32_t elapsed, st
     {
         auto* player = static_cast<cPlayer*>(target);
         cAIManager* ai = AIMANAGER;
-        const std::uint8_t slot = player->GetSurroundSlot(monster->GetSurroundSlot());
+        const std::uint8_t slot = player->Vitals().GetSurroundSlot(monster->GetSurroundSlot());
         cObjectManager::GetSurroundPoint(slot, x, y, contact);
         const bool pointFree = ai != nullptr && ai->IsPossible(target->GetMapIndex(), x, y, target->GetObjectKey());
         if (pointFree && WithinPoint2D(monster, x, y, contact))

@@ -55,9 +55,9 @@ cPlayer* FindAttackablePlayer(cMonster* monster, float range, bool hiddenWithThr
          object = grid->GetNextPlayer(false))
     {
         auto* player = static_cast<cPlayer*>(object);
-        if (monster->GetSurroundWeight() + player->GetMonsterLoad() > MAX_SURROUND_LOAD)
+        if (monster->GetSurroundWeight() + player->Threats().GetMonsterLoad() > MAX_SURROUND_LOAD)
             continue;
-        const bool hidden = player->IsHidden() || player->GetConditionState(CONDITION_HIDDEN) != 0;
+        const bool hidden = player->GetConditionState(CONDITION_HIDDEN) != 0;
         if (hidden && info->mSeeHidden != 1 &&
             !(hiddenWithThreat && monster->Targets().GetThreat(player->GetObjectId()) >= 0))
             continue;

@@ -40,7 +40,7 @@ enum eTargetMode : std::uint32_t
 bool IsMovingPlayer(cBaseObject* object)
 {
     return IsPlayerType(object->GetObjectType()) &&
-           static_cast<cPlayer*>(object)->GetState() == eOBJECT_STATE_MOVE;
+           static_cast<cPlayer*>(object)->States().GetState() == eOBJECT_STATE_MOVE;
 }
 
 float Distance2D(const cBaseObject& a, const cBaseObject& b)

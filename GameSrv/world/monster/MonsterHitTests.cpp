@@ -23,7 +23,7 @@ constexpr std::size_t STATUS_MAG_CRITICAL = 8;
 
 std::uint32_t PlayerValue(const cPlayer& player, std::uint32_t attribute)
 {
-    const int value = FloatToInt(player.Status().Attribute(attribute));
+    const int value = FloatToInt(player.Combat().Status().Attribute(attribute));
     return value > 0 ? static_cast<std::uint32_t>(value) : 0;
 }
 
@@ -138,7 +138,7 @@ bool cMonsterCombat::CriticalSuccess(std::uint32_t targetType, std::uint32_t tar
     const bool physical = attributeType == ATTRIBUTE_PHYSICAL;
     const std::size_t slot = physical ? STATUS_PHY_CRITICAL : STATUS_MAG_CRITICAL;
     const float resist =
-        player->Status().Attribute(physical ? ATTR_PHY_CRITICAL_RESIST : ATTR_MAG_CRITICAL_RESIST);
+        player->Combat().Status().Attribute(physical ? ATTR_PHY_CRITICAL_RESIST : ATTR_MAG_CRITICAL_RESIST);
     const std::int32_t chance =
         cDamageCalc().MonsterCritical(static_cast<std::uint16_t>(bonus), mMonster.GetLevel(), player->GetLevel(),
                                       static_cast<std::int32_t>(mMonster.mStatusPer[slot]),

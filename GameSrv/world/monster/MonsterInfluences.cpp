@@ -93,5 +93,5 @@ void cMonster::EndAttackerInfluences(ObjectKey attacker)
         return;
     if (const cObjectManager* objects = OBJECTMANAGER)
         if (cPlayer* player = objects->GetPlayer(attacker.id))
-            player->DeleteDieInfluences(DIE_RULE_ENDS_ON_ATTACK);
+            player->Influences().DeleteDieInfluences(DIE_RULE_ENDS_ON_ATTACK);
 }

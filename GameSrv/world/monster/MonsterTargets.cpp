@@ -37,7 +37,7 @@ std::int32_t ThreatWithBonus(const cPlayer* player, std::int32_t threat)
 
 bool IsAlive(const cPlayer* player)
 {
-    return player != nullptr && player->GetState() != eOBJECT_STATE_DIE;
+    return player != nullptr && player->States().GetState() != eOBJECT_STATE_DIE;
 }
 } // namespace
 
@@ -180,7 +180,7 @@ void cMonsterTargets::AddTakeDamageSigned(ObjectKey attacker, std::uint32_t dama
         if (pool->Add(mTakeDamageMap, attackerId, hitDamage, hitThreat) != nullptr)
         {
             recorded = true;
-            player->AddThreatMonster(mMonster.GetObjectId());
+            player->Threats().AddThreatMonster(mMonster.GetObjectId());
         }
     }
 
@@ -361,11 +361,11 @@ bool cMonsterTargets::SetTarget(std::uint8_t type, std::uint32_t id)
         cPlayer* player = RegisteredPlayer(id);
         if (!IsAlive(player))
             return false;
-        const std::uint32_t load = player->GetMonsterLoad() + mMonster.mSurroundWeight;
+        const std::uint32_t load = player->Threats().GetMonsterLoad() + mMonster.mSurroundWeight;
         if (load > SURROUND_CAPACITY)
             return false;
-        player->SetMonsterLoad(load);
-        slot = player->GetSurroundSlot(mMonster.mSurroundSlot);
+        player->Threats().SetMonsterLoad(load);
+        slot = player->Vitals().GetSurroundSlot(mMonster.mSurroundSlot);
         mMonster.mMovement.mCombatTimeout =
             MonsterNow() + (mMonster.mpMonsterInfo != nullptr ? mMonster.mpMonsterInfo->mCombatTime : 0);
         sayTargetFound = old.type == eOBJECTTYPE_NONE;
@@ -376,9 +376,9 @@ bool cMonsterTargets::SetTarget(std::uint8_t type, std::uint32_t id)
         const bool oldAlive = IsAlive(oldPlayer);
         if (oldAlive)
         {
-            const std::uint32_t load = oldPlayer->GetMonsterLoad();
-            oldPlayer->SetMonsterLoad(load > mMonster.mSurroundWeight ? load - mMonster.mSurroundWeight : 0);
-            oldPlayer->ReleaseSurroundSlot(mMonster.mSurroundSlot);
+            const std::uint32_t load = oldPlayer->Threats().GetMonsterLoad();
+            oldPlayer->Threats().SetMonsterLoad(load > mMonster.mSurroundWeight ? load - mMonster.mSurroundWeight : 0);
+            oldPlayer->Vitals().ReleaseSurroundSlot(mMonster.mSurroundSlot);
         }
         if (type == eOBJECTTYPE_NONE)
         {
@@ -497,7 +497,7 @@ void cMonsterTargets::ClearTakeDamage()
         if (player == nullptr)
             player = RegisteredPlayer(key);
         if (player != nullptr)
-            player->RemoveThreatMonster(mMonster.GetObjectId());
+            player->Threats().RemoveThreatMonster(mMonster.GetObjectId());
         pool->Remove(mTakeDamageMap, key);
     }
 }

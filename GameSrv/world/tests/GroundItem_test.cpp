@@ -64,8 +64,8 @@ protected:
         PlayerProgress progress{};
         progress.backEnd = inventory::BAG_END_FIRST;
         progress.warehouseEnd = inventory::WAREHOUSE_END_FIRST;
-        player->SetProgress(progress);
-        player->SetLoginPosition(1, X, Y);
+        player->Character().SetProgress(progress);
+        player->Character().SetLoginPosition(1, X, Y);
         return player;
     }
     // Fills every bag slot of the player but `free` with full stacks of gems, and puts `potions` potions in slot 33.
@@ -225,7 +225,7 @@ TEST_F(GroundItemTest, APickShowsTheContentsAndMovingAwayEndsIt)
     ground->AddContent(POTION, 5);
     ground->AddContent(GEM, 2);
     ASSERT_EQ(picker->ItemPick().ItemPickRequest(500), eItemPickResult::Done);
-    EXPECT_EQ(picker->GetState(), ePLAYER_STATE_ITEMPICK);
+    EXPECT_EQ(picker->States().GetState(), ePLAYER_STATE_ITEMPICK);
     const auto started = SentTo(41, NM_ITEM_PICK_RESULT);
     ASSERT_EQ(started.size(), 1u);
     ASSERT_EQ(started[0].size(), 11u + 2 * 6);
@@ -239,7 +239,7 @@ TEST_F(GroundItemTest, APickShowsTheContentsAndMovingAwayEndsIt)
     picker->SetPosition(X + 1000.0f, Y);
     EXPECT_TRUE(ground->Update(16, 32));
     EXPECT_FALSE(ground->IsPickingBy(*picker));
-    EXPECT_EQ(picker->GetState(), eOBJECT_STATE_IDLE);
+    EXPECT_EQ(picker->States().GetState(), eOBJECT_STATE_IDLE);
     EXPECT_FALSE(picker->ItemPick().IsPicking());
     const auto ended = SentTo(41, NM_ITEM_PICK_END);
     ASSERT_EQ(ended.size(), 1u);
@@ -254,7 +254,7 @@ TEST_F(GroundItemTest, PickRefusals)
     picker->SetPosition(X + 500.0f, Y);
     EXPECT_EQ(picker->ItemPick().ItemPickRequest(500), eItemPickResult::TooFar);
     picker->SetPosition(X, Y);
-    picker->ChangeState(eOBJECT_STATE_DIE);
+    picker->States().ChangeState(eOBJECT_STATE_DIE);
     EXPECT_EQ(picker->ItemPick().ItemPickRequest(500), eItemPickResult::Refused) << "dead";
     EXPECT_FALSE(picker->ItemPick().IsPicking());
     EXPECT_EQ(picker->ItemPick().ItemPickConfirm(), eItemGetResult::Refused) << "not picking";
@@ -299,7 +299,7 @@ TEST_F(GroundItemTest, TakingEverythingWithRoomForPartLeavesTheRestOnTheGround)
     EXPECT_EQ(picker->Inventory().Slot(40)->idx, 700);
     EXPECT_EQ(picker->Inventory().Slot(33)->count, 99);
     EXPECT_EQ(picker->InventoryRequests(), 0u);
-    EXPECT_EQ(picker->GetState(), ePLAYER_STATE_ITEMPICK) << "the pick goes on";
+    EXPECT_EQ(picker->States().GetState(), ePLAYER_STATE_ITEMPICK) << "the pick goes on";
     // A late repeat is dropped.
     EXPECT_FALSE(picker->ItemPick().Got(stored, 0).applied);
 
@@ -307,7 +307,7 @@ TEST_F(GroundItemTest, TakingEverythingWithRoomForPartLeavesTheRestOnTheGround)
     EXPECT_EQ(picker->ItemPick().ItemGet(POTION, posts), eItemGetResult::Refused);
     EXPECT_EQ(Left(), (std::vector<ItemContent>{{POTION, 95}, {POTION, 99}}));
     EXPECT_EQ(picker->ItemPick().ItemPickConfirm(), eItemGetResult::Done);
-    EXPECT_EQ(picker->GetState(), eOBJECT_STATE_IDLE);
+    EXPECT_EQ(picker->States().GetState(), eOBJECT_STATE_IDLE);
     EXPECT_FALSE(ground->IsPickingBy(*picker));
 }
 
@@ -342,9 +342,9 @@ TEST_F(GroundItemTest, AHandOverFillsTheReceiversBagAndLeavesWhatFoundNoRoomOnTh
     parties.FindParty(500)->SetItemRule(5);
     EXPECT_EQ(picker->ItemPick().ItemGetPartyGive(9, POTION, posts), eItemGiveResult::NoReceiver);
     EXPECT_EQ(picker->ItemPick().ItemGetPartyGive(8, GEM, posts), eItemGiveResult::Refused) << "not among the contents";
-    other->SetLoginPosition(2, X, Y);
+    other->Character().SetLoginPosition(2, X, Y);
     EXPECT_EQ(picker->ItemPick().ItemGetPartyGive(8, POTION, posts), eItemGiveResult::OtherMap);
-    other->SetLoginPosition(1, X, Y);
+    other->Character().SetLoginPosition(1, X, Y);
 
     // Room for 30 potions on the receiver's stack of 69, none elsewhere.
     FillBag(0, 69, other);
@@ -385,7 +385,7 @@ TEST_F(GroundItemTest, GatheredLootBecomesAnOwnGroundItemPickedAtOnce)
     EXPECT_EQ(picker->ItemPick().ItemGetAutoPush(POTION, 1), 0) << "30 listed";
     picker->ItemPick().ItemPickStart(1);
     ASSERT_TRUE(picker->ItemPick().IsPicking());
-    EXPECT_EQ(picker->GetState(), ePLAYER_STATE_ITEMPICK);
+    EXPECT_EQ(picker->States().GetState(), ePLAYER_STATE_ITEMPICK);
     cItem* loot = objects.GetItem(picker->ItemPick().GetPickedId());
     ASSERT_NE(loot, nullptr);
     EXPECT_TRUE(loot->IsOffGrid());

@@ -90,8 +90,8 @@ protected:
         watcher = AddPlayer(12, 12000.0f, 12300.0f);
         ASSERT_NE(victim, nullptr);
         ASSERT_NE(watcher, nullptr);
-        victim->SetMaxHP(100000);
-        victim->SetHP(100000);
+        victim->Vitals().SetMaxHP(100000);
+        victim->Vitals().SetHP(100000);
     }
     bool Attack(std::uint32_t attackType, ObjectKey target = VICTIM)
     {
@@ -149,8 +149,8 @@ protected:
         Fight(MonsterSkillRow(0, {{4, "400"}, {5, "400"}, {13, "1500"}}),
               Influence(GUARD_30, 1, 577, 30, 578, 5) + Influence(GUARD_WHOLE, 1, 577, 60'000, 578, 5) +
                   Influence(ABSORB_ALL, 1, 572, 100));
-        victim->SetMaxMP(VITALS);
-        victim->SetMP(VITALS);
+        victim->Vitals().SetMaxMP(VITALS);
+        victim->Vitals().SetMP(VITALS);
         skillManager.Influences().SetNow(CLOCK);
     }
     void TearDown() override
@@ -327,8 +327,8 @@ TEST_F(MonsterAttackOnGuards, TheVictimsGuardsAndManaAbsorbersSoakTheBlowsTheirS
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        victim->SetHP(VITALS);
-        victim->SetMP(VITALS);
+        victim->Vitals().SetHP(VITALS);
+        victim->Vitals().SetMP(VITALS);
         guardNotices.clear();
         ASSERT_TRUE(skillManager.Influences().AddInfluence(victim->GetObjectKey(), victim->GetObjectKey(),
                                                            c.influence, 0, 1));

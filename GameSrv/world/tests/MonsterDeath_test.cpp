@@ -259,9 +259,9 @@ TEST_F(MonsterDeath, ClearingTheWorldsObjectsLetsGoOfThePlayersThreatLists)
     monster->SetPosition(12000.0f, 12000.0f);
     ASSERT_TRUE(grid.AddMonster(monster));
     monster->AddTakeDamage(Player(1), 10, 0, eTAKEDAMAGE_HIT);
-    ASSERT_EQ(player->GetThreatMonsters().size(), 1u);
+    ASSERT_EQ(player->Threats().GetThreatMonsters().size(), 1u);
     objects.ClearWorldObjects();
-    EXPECT_TRUE(player->GetThreatMonsters().empty());
+    EXPECT_TRUE(player->Threats().GetThreatMonsters().empty());
     EXPECT_EQ(objects.GetMonster(900001), nullptr);
 }
 

@@ -376,8 +376,8 @@ TEST_F(MonsterInfluences, ASkillHitIsSoakedByItsTargetsGuardsAndManaAbsorbers)
     Spawn();
     // MP 900 of 1000 on both: a 20 % absorber holds the 100 above its line.
     monster->MPUse(100, 0);
-    player->SetMaxMP(1000);
-    player->SetMP(900);
+    player->Vitals().SetMaxMP(1000);
+    player->Vitals().SetMP(900);
     struct Case
     {
         const char* name;

@@ -44,8 +44,8 @@ TEST_F(MonsterThreat, AHitAddsDamageAndThreatWithTheAttackersBonus)
     EXPECT_EQ(m().GetTargetKey()->id, 11u);
     EXPECT_TRUE(m().IsInCombat());
     EXPECT_EQ(m().GetCurrentAction()->GetType(), static_cast<std::uint32_t>(eMONSTER_ACTION_ATTACK));
-    EXPECT_EQ(a->GetMonsterLoad(), 10u);
-    ASSERT_EQ(a->GetThreatMonsters().size(), 1u);
+    EXPECT_EQ(a->Threats().GetMonsterLoad(), 10u);
+    ASSERT_EQ(a->Threats().GetThreatMonsters().size(), 1u);
     EXPECT_EQ(m().Movement().GetCombatTimeout(), now + 10000);
 }
 
@@ -86,20 +86,20 @@ TEST_F(MonsterThreat, ANewAttackerTakesTheTargetAtOnePointOneTimesItsThreat)
     m().AddTakeDamage(B, 0, 1, eTAKEDAMAGE_THREAT); // 110 >= 110
     EXPECT_EQ(m().GetTargetKey()->id, 12u);
     // The target moved: the load and the surround place went with it.
-    EXPECT_EQ(a->GetMonsterLoad(), 0u);
-    EXPECT_EQ(b->GetMonsterLoad(), 10u);
+    EXPECT_EQ(a->Threats().GetMonsterLoad(), 0u);
+    EXPECT_EQ(b->Threats().GetMonsterLoad(), 10u);
 }
 
 TEST_F(MonsterThreat, APlayersLoadCapsTheMonstersTargetingHim)
 {
-    a->SetMonsterLoad(91);
+    a->Threats().SetMonsterLoad(91);
     EXPECT_FALSE(m().SetTarget(eOBJECTTYPE_PLAYER, 11)); // 91 + 10 > 100
-    a->SetMonsterLoad(90);
+    a->Threats().SetMonsterLoad(90);
     EXPECT_TRUE(m().SetTarget(eOBJECTTYPE_PLAYER, 11));
-    EXPECT_EQ(a->GetMonsterLoad(), 100u);
+    EXPECT_EQ(a->Threats().GetMonsterLoad(), 100u);
     EXPECT_EQ(m().GetSurroundSlot(), 4); // the place straight in front of him comes first
     EXPECT_TRUE(m().SetTarget(0, 0));
-    EXPECT_EQ(a->GetMonsterLoad(), 90u);
+    EXPECT_EQ(a->Threats().GetMonsterLoad(), 90u);
     EXPECT_EQ(m().GetSurroundSlot(), SURROUND_SLOT_NONE);
 }
 
@@ -185,12 +185,12 @@ TEST_F(MonsterThreat, LosingEveryTargetSendsTheMonsterHome)
 {
     m().AddTakeDamage(A, 0, 5, eTAKEDAMAGE_THREAT);
     ASSERT_TRUE(m().IsInCombat());
-    a->ChangeState(eOBJECT_STATE_DIE, 1);
+    a->States().ChangeState(eOBJECT_STATE_DIE, 1);
     m().Targets().ForgetAttacker(11);
     EXPECT_EQ(m().Targets().GetTakeDamageCount(), 0u);
     EXPECT_FALSE(m().IsInCombat());
     EXPECT_EQ(m().GetCurrentAction()->GetType(), static_cast<std::uint32_t>(eMONSTER_ACTION_MOVE));
-    EXPECT_TRUE(a->GetThreatMonsters().empty());
+    EXPECT_TRUE(a->Threats().GetThreatMonsters().empty());
     m().Movement().CheckReturnHome();
     EXPECT_EQ(m().Movement().IsReturningHome(), 1);
     EXPECT_EQ(m().GetTargetKey()->type, eOBJECTTYPE_NONE);

@@ -23,22 +23,6 @@ namespace
 std::vector<std::string> gCalls;
 std::vector<std::uint32_t> gDead;
 
-class cRecordingPlayer : public cPlayer
-{
-public:
-    void SendEventQuestList(std::uint8_t) override { Call("event quests"); }
-    void UpdateGMEvent(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d, std::uint32_t e,
-                       std::uint32_t f) override
-    {
-        Call("gm event " + std::to_string(a + b + c + d + e + f));
-    }
-    void DelGMEvent(std::uint32_t a, std::uint32_t b) override { Call("gm event gone " + std::to_string(a + b)); }
-
-private:
-    void Call(const std::string& what) { gCalls.push_back(what + " " + std::to_string(GetObjectId())); }
-};
-static_assert(sizeof(cRecordingPlayer) == sizeof(cPlayer));
-
 class cRecordingMonster : public cMonster
 {
 public:
@@ -65,7 +49,6 @@ static_assert(sizeof(cRecordingMonster) == sizeof(cMonster));
 class cRecordingObjectManager : public cObjectManager
 {
 protected:
-    cPlayer* NewPlayer() override { return new cRecordingPlayer; }
     cMonster* NewMonster() override { return new cRecordingMonster; }
 };
 
@@ -154,19 +137,6 @@ TEST_F(ObjectManagerServices, NoticeReachesThePlayersInTheWorldOnly)
     ASSERT_TRUE(notice.has_value()) << mAria->LastError();
     EXPECT_EQ(notice->payload, std::vector<char>(body, body + sizeof(body)));
     EXPECT_TRUE(NothingBefore(*mBrin, brin, 9));
-}
-
-TEST_F(ObjectManagerServices, EventQuestsToThePlayersInTheWorldGameMasterEventsToAll)
-{
-    cCSLock lock(mGame->Lock());
-    mObjects->SendTimeEventQuest();
-    EXPECT_EQ(gCalls, std::vector<std::string>{"event quests 11"});
-    gCalls.clear();
-    mObjects->UpdateGMEvent(1, 2, 3, 4, 5, 6);
-    mObjects->DelGMEvent(1, 2);
-    std::sort(gCalls.begin(), gCalls.end());
-    EXPECT_EQ(gCalls, (std::vector<std::string>{"gm event 21 11", "gm event 21 12", "gm event gone 3 11",
-                                                "gm event gone 3 12"}));
 }
 
 TEST_F(ObjectManagerServices, KillCommandsAndTheHitPointsMessage)
@@ -267,7 +237,7 @@ protected:
     {
         PlayerProgress progress{};
         progress.optionBits = locked ? 1 : 3;
-        mAriaPlayer->SetProgress(progress);
+        mAriaPlayer->Character().SetProgress(progress);
     }
 };
 
@@ -284,12 +254,12 @@ TEST_F(NpcTalk, OpeningStopsThePlayerWithTheNpc)
     // A service before the talk is open.
     EXPECT_EQ(Talk(LINA, 1), 3u);
     EXPECT_EQ(Talk(LINA, 0), 0u);
-    EXPECT_EQ(mAriaPlayer->GetState(), eOBJECT_STATE_STOP);
-    EXPECT_EQ(mAriaPlayer->GetStopState(), eSTOP_NPC_TALK);
+    EXPECT_EQ(mAriaPlayer->States().GetState(), eOBJECT_STATE_STOP);
+    EXPECT_EQ(mAriaPlayer->States().GetStopState(), eSTOP_NPC_TALK);
     EXPECT_EQ(mAriaPlayer->GetNpcIdx(), LINA);
     // Again: already talking, nothing touched.
     EXPECT_EQ(Talk(LINA, 0), 5u);
-    EXPECT_EQ(mAriaPlayer->GetState(), eOBJECT_STATE_STOP);
+    EXPECT_EQ(mAriaPlayer->States().GetState(), eOBJECT_STATE_STOP);
     // Another NPC meanwhile.
     EXPECT_EQ(Talk(PIP, 0), 3u);
     EXPECT_TRUE(Logged("cObjectManager::IsNpcTalk pPlayer->GetNpcIdx() != npcIdx && && npcTalkType == "
@@ -300,21 +270,21 @@ TEST_F(NpcTalk, ReachIsSixHundredFiftyPlusBothRadii)
 {
     cCSLock lock(mGame->Lock());
     EXPECT_EQ(Talk(HILDA, 0), 0u);
-    ASSERT_TRUE(mAriaPlayer->ChangeState(eOBJECT_STATE_IDLE, 0));
+    ASSERT_TRUE(mAriaPlayer->States().ChangeState(eOBJECT_STATE_IDLE, 0));
     mAriaPlayer->SetNpcIdx(0);
     mAriaPlayer->SetPosition(5999.0f, 6000.0f);
     EXPECT_EQ(Talk(HILDA, 0), 1u);
-    EXPECT_EQ(mAriaPlayer->GetState(), eOBJECT_STATE_IDLE);
+    EXPECT_EQ(mAriaPlayer->States().GetState(), eOBJECT_STATE_IDLE);
 }
 
 TEST_F(NpcTalk, BusyOrRejectingPlayersCannotOpen)
 {
     cCSLock lock(mGame->Lock());
-    mAriaPlayer->StartRequestRejection(eREJECTION_PARTY);
+    mAriaPlayer->States().StartRequestRejection(eREJECTION_PARTY);
     EXPECT_EQ(Talk(LINA, 0), 2u);
     EXPECT_TRUE(Logged("cObjectManager::IsNpcTalk pPlayer->IsRequestRejection() == true[70001,0,11,0,0,5]"));
-    mAriaPlayer->EndRequestRejection(eREJECTION_PARTY);
-    ASSERT_TRUE(mAriaPlayer->ChangeState(eOBJECT_STATE_ATTACK, 0));
+    mAriaPlayer->States().EndRequestRejection(eREJECTION_PARTY);
+    ASSERT_TRUE(mAriaPlayer->States().ChangeState(eOBJECT_STATE_ATTACK, 0));
     EXPECT_EQ(Talk(LINA, 0), 2u);
     EXPECT_TRUE(Logged(
         "cObjectManager::IsNpcTalk pPlayer->IsChangeState( eOBJECT_STATE_STOP ) == false[70001,0,11,2,0]"));
@@ -348,8 +318,8 @@ TEST_F(NpcTalk, ServicesNeedTheNpcsFunctionAndTheTalkingSubState)
     cCSLock lock(mGame->Lock());
     for (const Case& c : cases)
     {
-        mAriaPlayer->SetStopState(0);
-        ASSERT_TRUE(mAriaPlayer->ChangeState(eOBJECT_STATE_IDLE, 0));
+        mAriaPlayer->States().SetStopState(0);
+        ASSERT_TRUE(mAriaPlayer->States().ChangeState(eOBJECT_STATE_IDLE, 0));
         mAriaPlayer->SetNpcIdx(0);
         Unlock(false);
         ASSERT_EQ(Talk(c.npc, 0), 0u) << c.npc;
@@ -358,7 +328,7 @@ TEST_F(NpcTalk, ServicesNeedTheNpcsFunctionAndTheTalkingSubState)
         EXPECT_TRUE(c.logLine == nullptr || Logged(c.logLine)) << c.logLine;
     }
     // Out of the talking sub-state a service is refused with 2.
-    mAriaPlayer->SetStopState(0);
+    mAriaPlayer->States().SetStopState(0);
     EXPECT_EQ(Talk(PIP, 11), 2u);
 }
 
@@ -367,11 +337,11 @@ TEST_F(NpcTalk, MailNpcOpensTheMailboxUnlessLocked)
     cCSLock lock(mGame->Lock());
     Unlock(true);
     EXPECT_EQ(Talk(PIP, 0), 6u);
-    EXPECT_EQ(mAriaPlayer->GetState(), eOBJECT_STATE_IDLE);
+    EXPECT_EQ(mAriaPlayer->States().GetState(), eOBJECT_STATE_IDLE);
     Unlock(false);
     EXPECT_EQ(Talk(PIP, 0), 0u);
     EXPECT_TRUE(Logged("GameIn : failed to send PostOpen()"));
-    EXPECT_EQ(mAriaPlayer->GetStopState(), eSTOP_NPC_TALK);
+    EXPECT_EQ(mAriaPlayer->States().GetStopState(), eSTOP_NPC_TALK);
 }
 
 TEST_F(ObjectManagerServices, PvPNoticeReachesThePlayersInTheWorldWithinTheBracket)
@@ -382,9 +352,9 @@ TEST_F(ObjectManagerServices, PvPNoticeReachesThePlayersInTheWorldWithinTheBrack
         cCSLock lock(mGame->Lock());
         aria = mGame->SocketContextPool().FindSocketContext(501);
         brin = mGame->SocketContextPool().FindSocketContext(502);
-        mObjects->GetPlayer(12)->SetLevel(20); // Brin: not in the world
+        mObjects->GetPlayer(12)->Character().SetLevel(20); // Brin: not in the world
         mObjects->SendPvPNotice(5, 2, 0); // Aria is level 0: below the bracket
-        mAriaPlayer->SetLevel(20);
+        mAriaPlayer->Character().SetLevel(20);
         mObjects->SendPvPNotice(5, 2, 1); // no such bracket
         mObjects->SendPvPNotice(5, 2, 0);
     }
@@ -421,9 +391,9 @@ TEST_F(ObjectManagerServices, PvPInviteSkipsPlayersInAMatchOrRegisteredOrOutOfTh
     {
         {
             cCSLock lock(mGame->Lock());
-            mAriaPlayer->SetLevel(c.level);
-            mAriaPlayer->SetPvPDMIdx(c.match);
-            mAriaPlayer->SetPvPRegistration(c.registration);
+            mAriaPlayer->Character().SetLevel(c.level);
+            mAriaPlayer->Attack().SetPvPDMIdx(c.match);
+            mAriaPlayer->Attack().SetPvPRegistration(c.registration);
             mObjects->SendPvPInvite(2, 0);
             mObjects->SendPvPInvite(3, 0); // not a PvP map
         }

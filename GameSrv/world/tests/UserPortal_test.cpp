@@ -36,7 +36,7 @@ protected:
                                                 0, 0, "");
             ASSERT_NE(player, nullptr);
             player->SetConnectionHandle(40 + character); // the member index: the recorder sees one number
-            player->SetLoginPosition(1, X, Y);
+            player->Character().SetLoginPosition(1, X, Y);
             players.push_back(player);
         }
         parties.SetHost(&host);

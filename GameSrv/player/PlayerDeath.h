@@ -1,0 +1,56 @@
+#pragma once
+// Death and revival (PlayerDeath.cpp): every hit that may kill the character, the revivals and what they cost.
+#include <cstdint>
+
+#include <sqltypes.h>
+
+#include "GameSrv/data/ObjectKey.h"
+
+class cPlayer;
+
+class cPlayerDeath
+{
+    friend class cPlayer;
+    friend class cPlayerItemUse;
+    friend class cPlayerSave;
+
+public:
+    explicit cPlayerDeath(cPlayer& player) : mPlayer(player) {}
+
+    // Every hit on the character: the damage applied; `died` set when this hit killed it. In the world only; an
+    // invincible character takes none.
+    std::uint32_t Die(const ObjectKey& attacker, std::uint32_t damage, bool& died, bool notify);
+    void Resurrection(std::uint8_t kind);
+    void PVPMapResurrection();
+    // A pending skill revival applied: 1, else the pending flag.
+    std::uint8_t SkillResurrection();
+    void CheatRebirth();
+    void SetInvincible(bool on) { mInvincible = on; }
+    bool IsInvincible() const { return mInvincible; }
+    // The stored experience's recovery deadline, as loaded.
+    void SetStoredExpDeadline(const TIMESTAMP_STRUCT& deadline) { mStoredExpDeadline = deadline; }
+    const TIMESTAMP_STRUCT& GetStoredExpDeadline() const { return mStoredExpDeadline; }
+    // The field-PvP killer (object type 2 player, 3 monster).
+    void SetFieldPvPKiller(const ObjectKey& killer) { mFieldPvPKiller = killer; }
+
+private:
+    // Back to IDLE from death with the forced argument; the log line names the caller when refused.
+    void ReviveToIdle(const char* failure);
+    // HP and MP set to the value, a lower maximum raised to it.
+    void SetRevivalVitals(std::uint32_t hp, std::uint32_t mp);
+    // The experience-loss guard (an active influence of guard type 4): true, with its index and uses left, when one
+    // was used.
+    bool UseExpGuard(std::uint32_t& guardIdx, std::uint8_t& usesLeft);
+    // The loss at level 10 or more with experience: the guard, or else ExpDown.
+    std::uint32_t RevivalLoss(float minPercent, float maxPercent, bool guard, bool& guarded, std::uint32_t& guardIdx,
+                              std::uint8_t& usesLeft);
+    void StoreLostExp(std::uint32_t lost);
+    // NM_PLAYER 36 or 37 to the character; 38 to the others in sight when done.
+    void SendRevival(std::uint32_t result, std::uint32_t lost, bool guarded, std::uint32_t guardIdx,
+                     std::uint8_t usesLeft);
+
+    cPlayer& mPlayer;
+    bool mInvincible = false;
+    ObjectKey mFieldPvPKiller{};
+    TIMESTAMP_STRUCT mStoredExpDeadline{};
+};

@@ -1,0 +1,46 @@
+#pragma once
+// The frame update's periodic duties (PlayerUpdate.cpp, PlayerItemTimers.cpp, PlayerConsignWorld.cpp,
+// PlayerMail.cpp): the consignment and mail checks, the played hour and its item event, item bills and the
+// internet-cafe minutes. Each compares its due time with the game time.
+#include <cstdint>
+
+class cPlayer;
+struct ConsignCheck;
+
+class cPlayerDuties
+{
+    friend class cPlayerSave;
+    friend class cPlayer;
+
+public:
+    explicit cPlayerDuties(cPlayer& player) : mPlayer(player) {}
+
+    // Internet-cafe minutes and the milliseconds played in the current hour, carried by every save.
+    void SetPlayCounters(std::uint32_t cafeMinutes, std::uint32_t playedMs);
+    std::uint32_t GetPlayedMs() const { return mPlayedMs; }
+    std::uint32_t GetCafeMinutes() const { return mCafeMinutes; }
+    // The internet-cafe member kind of the connection (kind 2 counts its minutes).
+    void SetCafeKind(std::uint32_t kind) { mCafeKind = kind; }
+    // The expiry check's next run, as the agent's answers set it.
+    void SetItemAgentCheck(const ConsignCheck& check);
+    bool IsItemAgentCheckOn() const { return mAgentCheckOn; }
+    std::uint32_t GetNextItemAgentCheck() const { return mNextAgentCheck; }
+
+private:
+    void ArmUpdateDuties(std::uint32_t now);
+    void UpdateChecks(std::uint32_t elapsed, std::uint32_t now);
+    void UpdateCafeHour(std::uint32_t elapsed);
+    bool PostItemAgentCheck();
+    bool PostMailCheck();
+    bool PostItemTimeEvent();
+    void ProcessItemBills();
+
+    cPlayer& mPlayer;
+    std::uint32_t mNextAgentCheck = 0;
+    bool mAgentCheckOn = true;
+    std::uint32_t mNextMailCheck = 0;
+    std::uint32_t mPlayedMs = 0;
+    std::uint32_t mCafeMinutes = 0;
+    std::uint32_t mCafeMs = 0;
+    std::uint32_t mCafeKind = 0;
+};
