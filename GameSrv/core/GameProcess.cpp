@@ -29,6 +29,7 @@
 #include "GameSrv/data/ItemManager.h"
 #include "GameSrv/data/StageScript.h"
 #include "GameSrv/data/TitleScript.h"
+#include "GameSrv/player/PlayerWorldPort.h"
 #include "GameSrv/skill/Drop.h"
 #include "GameSrv/skill/SkillManager.h"
 #include "GameSrv/social/DuelManager.h"
@@ -158,6 +159,7 @@ bool cGameProcess::CreateParts()
            Make(mSummonPatternPool, NOTHING_TO_START) && Make(mSkillTargetPool, NOTHING_TO_START) &&
            LoadTable(mStageScript, &cStageScript::Load, "cStageScript::Load") &&
            LoadTable(mAutoMessageScript, &cAutoMessageScript::Load, "cAutoMessageScript::Load") &&
+           Make(mPlayerPort, NOTHING_TO_START) &&
            Make(mGridManager, [&](cGridManager& grid) { return grid.Init(GRID_SIGHT[kind], kind); }) &&
            Make(mObjectManager, [&](cObjectManager& objects) { return objects.Init(kind); }) &&
            Make(mSkillManager, [](cSkillManager& skills) { return skills.Init(); }) &&
@@ -243,6 +245,7 @@ void cGameProcess::DeleteParts()
     ReleaseAndDrop(mSkillManager);
     ReleaseAndDrop(mObjectManager);
     ReleaseAndDrop(mGridManager);
+    Drop(mPlayerPort);
     Drop(mSkillTargetPool);
     Drop(mSummonPatternPool);
     Drop(mRandomTable);

@@ -52,6 +52,7 @@ class cRandomTable;
 class cSummonPatternPool;
 class cSkillTargetPool;
 class cGridManager;
+class cPlayerWorldPort;
 class cObjectManager;
 class cAIManager;
 class cDrop;
@@ -425,6 +426,7 @@ private:
     std::unique_ptr<cRandomTable> mRandomTable;
     std::unique_ptr<cSummonPatternPool> mSummonPatternPool;
     std::unique_ptr<cSkillTargetPool> mSkillTargetPool;
+    std::unique_ptr<cPlayerWorldPort> mPlayerPort;
     std::unique_ptr<cGridManager> mGridManager;
     std::unique_ptr<cObjectManager> mObjectManager;
     std::unique_ptr<cAIManager> mAIManager;

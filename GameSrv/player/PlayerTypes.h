@@ -4,20 +4,7 @@
 #include <cstdint>
 #include <functional>
 
-// The state of a character: exactly one at a time.
-enum eObjectState : std::uint8_t
-{
-    eOBJECT_STATE_IDLE = 0,
-    eOBJECT_STATE_MOVE = 1,
-    eOBJECT_STATE_ATTACK = 2,
-    eOBJECT_STATE_DIE = 3,
-    eOBJECT_STATE_STOP = 4, // held by an activity: see the stop sub-state
-    ePLAYER_STATE_PUSHPULL = 5,
-    ePLAYER_STATE_SITDOWN = 6,
-    ePLAYER_STATE_ITEMPICK = 7,
-    ePLAYER_STATE_GATHERING = 8,
-    ePLAYER_STATE_RUSH = 9,
-};
+#include "GameSrv/world/ObjectState.h"
 
 // The activity that holds a character in STOP.
 enum eStopState : std::uint8_t

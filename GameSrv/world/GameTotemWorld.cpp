@@ -3,7 +3,7 @@
 #include "GameSrv/services/WorldServices.h"
 #include "GameSrv/data/SkillScript.h"
 #include "GameSrv/data/TrapSkillScript.h"
-#include "GameSrv/player/Player.h"
+#include "GameSrv/world/PlayerPort.h"
 #include "GameSrv/world/AIManager.h"
 #include "GameSrv/world/GridManager.h"
 #include "GameSrv/world/InfluencePort.h"
@@ -79,8 +79,9 @@ public:
     }
     bool IsEnemy(cBaseObject& owner, cBaseObject& player) override
     {
-        auto* self = dynamic_cast<cPlayer*>(&owner);
-        return self != nullptr && self->Attack().CanAttackPlayer(player.GetObjectId());
+        cPlayerPort* players = PLAYERPORT;
+        return IsPlayerType(owner.GetObjectType()) && players != nullptr &&
+               players->CanAttackPlayer(owner, player.GetObjectId());
     }
     bool AddTotemInfluence(const ObjectKey& caster, const ObjectKey& bearer, std::uint32_t influenceIdx,
                            std::uint32_t value, std::uint32_t totemId, std::uint32_t duration,

@@ -111,6 +111,9 @@ public:
     const std::vector<std::int32_t>& GetLeavingCells() const { return mLeaving; }
     const std::vector<std::int32_t>& GetEnteringCells() const { return mEntering; }
 
+    // The NPCs of the player's map, sent to him as he enters the grid.
+    void SendNpcList(cBaseObject* player) const;
+
 private:
     struct GridWalk
     {
@@ -146,7 +149,6 @@ private:
     void LeaveSteps(cBaseObject* player) const;
 
     // Sight messages.
-    void SendNpcList(cBaseObject* player) const;
     void LeaveCell(cBaseObject* player, std::int32_t cell);
     void EnterCell(cBaseObject* player, std::int32_t cell, bool enteringWorld);
     void ShowObjectsOfCell(cBaseObject* player, std::int32_t cell, bool show) const;

@@ -5,7 +5,8 @@
 
 #include "GameSrv/services/WorldServices.h"
 #include "GameSrv/data/ItemManager.h"
-#include "GameSrv/player/Player.h"
+#include "GameSrv/world/ObjectState.h"
+#include "GameSrv/world/PlayerPort.h"
 #include "GameSrv/world/ObjectManager.h"
 #include "GameSrv/world/WorldSend.h"
 #include "GameSrv/world/monster/AIRange.h"
@@ -84,14 +85,14 @@ bool cItem::AddPartyOwner(std::uint32_t characterIdx, std::uint8_t partyFlag)
     return true;
 }
 
-bool cItem::IsOwner(const cPlayer& player) const
+bool cItem::IsOwner(const cBaseObject& player) const
 {
-    return !mOwnerRight || mOwnerId == 0 || mOwnerId == player.GetCharacterIdx();
+    return !mOwnerRight || mOwnerId == 0 || mOwnerId == player.GetObjectId();
 }
 
-bool cItem::IsPartyOwner(const cPlayer& player) const
+bool cItem::IsPartyOwner(const cBaseObject& player) const
 {
-    return IsPartyOwner(player.GetCharacterIdx());
+    return IsPartyOwner(player.GetObjectId());
 }
 
 bool cItem::IsPartyOwner(std::uint32_t characterIdx) const
@@ -162,18 +163,18 @@ std::uint8_t cItem::GetContentGrade() const
     return grade;
 }
 
-bool cItem::IsPickingBy(const cPlayer& player) const
+bool cItem::IsPickingBy(const cBaseObject& player) const
 {
     return mPickLock && mPickerKey == player.GetObjectKey();
 }
 
-bool cItem::InReach(cPlayer& player)
+bool cItem::InReach(cBaseObject& player)
 {
     return player.GetMapIndex() == GetMapIndex() &&
            Within2D(&player, this, GetContactDistance(&player, this, ITEM_PICK_RANGE));
 }
 
-eItemPickResult cItem::CheckPick(cPlayer& player)
+eItemPickResult cItem::CheckPick(cBaseObject& player)
 {
     if (mPickLock)
         return eItemPickResult::Picking;
@@ -201,12 +202,14 @@ bool cItem::Update(std::uint32_t, std::uint32_t clock)
     if (mPickLock)
     {
         cObjectManager* objects = OBJECTMANAGER;
-        cPlayer* picker = objects != nullptr ? objects->GetPlayer(mPickerKey.id) : nullptr;
-        if (picker != nullptr && InReach(*picker) && picker->States().GetState() == ePLAYER_STATE_ITEMPICK)
+        cBaseObject* picker = objects != nullptr ? objects->GetObject(eOBJECTTYPE_PLAYER, mPickerKey.id) : nullptr;
+        cPlayerPort* players = PLAYERPORT;
+        if (picker != nullptr && players != nullptr && InReach(*picker) &&
+            players->State(*picker) == ePLAYER_STATE_ITEMPICK)
             return true;
         mPickLock = false;
-        if (picker != nullptr)
-            picker->ItemPick().ItemPickEnd();
+        if (picker != nullptr && players != nullptr)
+            players->ItemPickEnd(*picker);
         return true;
     }
     if (mOwnerRight && mOwnerRightEnd < clock)

@@ -12,7 +12,7 @@
 #include "GameSrv/world/BaseObject.h"
 #include "GameSrv/world/PooledObject.h"
 
-class cPlayer;
+class cBaseObject;
 
 inline constexpr std::uint32_t ITEM_CONTENT_MAX = 30;
 inline constexpr std::uint32_t ITEM_PARTY_MAX = 18;
@@ -39,8 +39,8 @@ public:
     // Loot rights: false when an owner is set already, or 18 members are listed.
     bool SetOwner(std::uint32_t characterIdx);
     bool AddPartyOwner(std::uint32_t characterIdx, std::uint8_t partyFlag);
-    bool IsOwner(const cPlayer& player) const;
-    bool IsPartyOwner(const cPlayer& player) const;
+    bool IsOwner(const cBaseObject& player) const;
+    bool IsPartyOwner(const cBaseObject& player) const;
     bool IsPartyOwner(std::uint32_t characterIdx) const;
 
     // Contents. AddContent answers the count stored (cut to the item's stack limit), 0 when full or the item is
@@ -56,8 +56,8 @@ public:
     std::uint8_t GetContentGrade() const;
 
     // The pick lock: CheckPick locks the item for the player or answers why not (the item unchanged).
-    bool IsPickingBy(const cPlayer& player) const;
-    eItemPickResult CheckPick(cPlayer& player);
+    bool IsPickingBy(const cBaseObject& player) const;
+    eItemPickResult CheckPick(cBaseObject& player);
     bool ReleasePick();
 
     // The appear record (protocol 70 placed, 82 in sight), as sent.
@@ -66,7 +66,7 @@ public:
     void SendDisappearTo(const cBaseObject& viewer) override;
 
 private:
-    bool InReach(cPlayer& player);
+    bool InReach(cBaseObject& player);
     std::uint32_t Clock() const;
 
     ObjectKey mSourceKey{};

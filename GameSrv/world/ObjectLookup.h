@@ -10,6 +10,13 @@ inline cPlayer* RegisteredPlayer(std::uint32_t id)
     return objects != nullptr ? objects->GetPlayer(id) : nullptr;
 }
 
+// The registered player as a world object, for the floors beneath the player.
+inline cBaseObject* RegisteredPlayerObject(std::uint32_t id)
+{
+    const cObjectManager* objects = OBJECTMANAGER;
+    return objects != nullptr ? objects->GetObject(eOBJECTTYPE_PLAYER, id) : nullptr;
+}
+
 inline cMonster* RegisteredMonster(std::uint32_t id)
 {
     const cObjectManager* objects = OBJECTMANAGER;

@@ -2,7 +2,6 @@
 
 #include "GameSrv/services/WorldServices.h"
 #include "GameSrv/protocol/UserPortalProtocol.h"
-#include "GameSrv/player/Player.h"
 #include "GameSrv/world/ObjectManager.h"
 #include "GameSrv/world/Party.h"
 #include "GameSrv/world/PartyPort.h"
@@ -41,10 +40,10 @@ bool cUserPortal::CanUse(std::uint32_t characterIdx) const
     if (characterIdx == mOwner)
         return true;
     const cObjectManager* objects = OBJECTMANAGER;
-    cPlayer* owner = objects != nullptr ? objects->GetPlayer(mOwner) : nullptr;
+    const cBaseObject* owner = objects != nullptr ? objects->GetObject(eOBJECTTYPE_PLAYER, mOwner) : nullptr;
     const cPartyPort* parties = PARTYPORT;
     const cParty* party = owner != nullptr && parties != nullptr
-                              ? parties->FindParty(parties->PartyOf(owner->GetCharacterIdx()))
+                              ? parties->FindParty(parties->PartyOf(owner->GetObjectId()))
                               : nullptr;
     if (party == nullptr)
         return false;

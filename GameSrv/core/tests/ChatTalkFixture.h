@@ -12,6 +12,7 @@
 #include "GameSrv/core/tests/GameServerFixture.h"
 #include "GameSrv/db/GameRecords.h"
 #include "GameSrv/player/Player.h"
+#include "GameSrv/player/PlayerWorldPort.h"
 #include "GameSrv/world/GridManager.h"
 #include "GameSrv/world/ObjectManager.h"
 #include "common/Clock.h"
@@ -189,6 +190,7 @@ protected:
 
     cCapturePool mMemberPool{"cSQLAccount"};
     cCapturePool mGamePool{"cSQLGame"};
+    cPlayerWorldPort mPlayers;
     std::unique_ptr<cObjectManager> mObjects;
     std::deque<Speaker> mSpeakers;
     std::vector<cPlayer*> mOffGrid;

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "GameSrv/player/PlayerWorldPort.h"
 #include "GameSrv/services/pools/MemoryPool.h"
 #include "GameSrv/data/SkillScript.h"
 #include "GameSrv/data/StageScript.h"
@@ -66,6 +67,7 @@ protected:
     cFileSystem mFiles;
     cStageScript mStages;
     cSkillScript mSkills;
+    cPlayerWorldPort mPlayerPort;
     cGridManager mGrid;
     cObjectManager mObjects;
     cPlayer* strong = nullptr;

@@ -1,5 +1,6 @@
 // What observers receive through the grid when a character enters the world, comes into sight and leaves it,
 // and the layouts of the character, appear and detail records.
+#include "GameSrv/player/PlayerWorldPort.h"
 #include "GameSrv/player/tests/PlayerTestKit.h"
 
 #include "GameSrv/protocol/ClientProtocol.h"
@@ -45,6 +46,7 @@ protected:
         return found;
     }
 
+    cPlayerWorldPort playerPort;
     cGridManager grid;
     cPlayer aria;
     cPlayer brin;

@@ -1,5 +1,6 @@
 // The player's states: which changes each state allows (with and without a running motion), what leaving and
 // entering a state tidies up, the request-rejection kinds and the locked busy state, and the condition notices.
+#include "GameSrv/player/PlayerWorldPort.h"
 #include "GameSrv/player/tests/PlayerTestKit.h"
 
 #include "GameSrv/protocol/ClientProtocol.h"
@@ -304,6 +305,7 @@ TEST_F(PlayerStates, ShutdownForcesTheLockedStateAndLogsOnlyAChange)
 
 TEST_F(PlayerStates, ConditionsAreToldAndBlockAsTheirIndexSays)
 {
+    cPlayerWorldPort playerPort;
     cGridManager grid;
     ASSERT_TRUE(grid.Init(2, 0));
     cPlayer viewer;

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "GameSrv/player/PlayerWorldPort.h"
 #include "GameSrv/services/GameLog.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/world/GridManager.h"
@@ -77,6 +78,7 @@ protected:
         PlayerTest::TearDown();
     }
 
+    cPlayerWorldPort playerPort;
     cGridManager grid;
     cPlayer player;
 };

@@ -6,8 +6,8 @@
 
 #include "GameSrv/world/monster/AIEvents.h"
 
+class cBaseObject;
 class cMonster;
-class cPlayer;
 
 // The attack slot of a monster that has chosen none.
 inline constexpr std::uint32_t NO_ATTACK = 5;
@@ -44,7 +44,7 @@ public:
     // Stand (speed 0), walk (move kind 1) or run (move kind 2), by the record's weights.
     static void ChooseWanderMode(cMonster* monster, std::uint32_t& speed, std::uint8_t& moveKind);
     // The first player of the monster's view it may attack within range of it; null when none.
-    static cPlayer* FindAggroTarget(cMonster* monster, float range);
+    static cBaseObject* FindAggroTarget(cMonster* monster, float range);
     std::uint64_t GetAggroHoldOff() const { return mAggroHoldOffTime; }
 
 private:
@@ -67,7 +67,7 @@ public:
     std::uint32_t Action(cMonster* monster, std::uint32_t elapsed, std::uint64_t now) override;
 
     // As Move's scan, but a hidden player with threat on the monster is found too.
-    static cPlayer* FindAggroTarget(cMonster* monster, float range);
+    static cBaseObject* FindAggroTarget(cMonster* monster, float range);
 
 private:
     // Steps 8 and 9 of the chase: new paths toward the chase point as the target moves.

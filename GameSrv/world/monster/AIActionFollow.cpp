@@ -6,7 +6,7 @@
 #include "GameSrv/services/WorldServices.h"
 #include "GameSrv/data/MonsterTable.h"
 #include "GameSrv/data/SkillScript.h"
-#include "GameSrv/player/Player.h"
+#include "GameSrv/world/PlayerPort.h"
 #include "GameSrv/world/AIManager.h"
 #include "GameSrv/world/ObjectManager.h"
 #include "GameSrv/world/SkillUsePort.h"
@@ -128,7 +128,7 @@ std::uint32_t cActionFollow::Action(cMonster* monster, std::uint32_t elapsed, st
     if (info->mWalkSpeed == 0 && info->mRunSpeed == 0)
     {
         // A monster that cannot move only looks for a player in reach.
-        cPlayer* player = FindAggroTarget(monster, aggroRange);
+        cBaseObject* player = FindAggroTarget(monster, aggroRange);
         if (player == nullptr)
             return AI_EVENT_STAY;
         const sRegenInfo* regen = monster->GetRegenInfo();
@@ -159,9 +159,10 @@ std::uint32_t cActionFollow::Action(cMonster* monster, std::uint32_t elapsed, st
     float x = target->GetX(), y = target->GetY();
     if (IsPlayerType(target->GetObjectType()))
     {
-        auto* player = static_cast<cPlayer*>(target);
         cAIManager* ai = AIMANAGER;
-        const std::uint8_t slot = player->Vitals().GetSurroundSlot(monster->GetSurroundSlot());
+        cPlayerPort* players = PLAYERPORT;
+        const std::uint8_t slot =
+            players != nullptr ? players->TakeSurroundSlot(*target, monster->GetSurroundSlot()) : SURROUND_SLOT_NONE;
         cObjectManager::GetSurroundPoint(slot, x, y, contact);
         const bool pointFree = ai != nullptr && ai->IsPossible(target->GetMapIndex(), x, y, target->GetObjectKey());
         if (pointFree && WithinPoint2D(monster, x, y, contact))
@@ -230,7 +231,7 @@ std::uint32_t cActionFollow::Chase(cMonster* monster, std::uint32_t elapsed, std
     return AI_EVENT_STAY;
 }
 
-cPlayer* cActionFollow::FindAggroTarget(cMonster* monster, float range)
+cBaseObject* cActionFollow::FindAggroTarget(cMonster* monster, float range)
 {
     return FindAttackablePlayer(monster, range, true);
 }

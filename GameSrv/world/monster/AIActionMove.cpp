@@ -2,7 +2,6 @@
 // its view for a player to attack, though not in its first 5 s after spawning.
 #include "GameSrv/services/WorldServices.h"
 #include "GameSrv/data/MonsterTable.h"
-#include "GameSrv/player/Player.h"
 #include "GameSrv/world/AIManager.h"
 #include "GameSrv/world/GridManager.h"
 #include "GameSrv/world/monster/AIAction.h"
@@ -54,7 +53,7 @@ std::uint32_t cActionMove::Action(cMonster* monster, std::uint32_t elapsed, std:
     {
         mNextAggroScanTime = now + AGGRO_SCAN_MS;
         if (mAggroHoldOffTime < now)
-            if (cPlayer* player = FindAggroTarget(monster, static_cast<float>(info->mAggroRange)))
+            if (cBaseObject* player = FindAggroTarget(monster, static_cast<float>(info->mAggroRange)))
             {
                 if (familyId != 0)
                     if (cAIManager* ai = AIMANAGER)
@@ -159,7 +158,7 @@ void cActionMove::ChooseWanderMode(cMonster* monster, std::uint32_t& speed, std:
     }
 }
 
-cPlayer* cActionMove::FindAggroTarget(cMonster* monster, float range)
+cBaseObject* cActionMove::FindAggroTarget(cMonster* monster, float range)
 {
     return FindAttackablePlayer(monster, range, false);
 }

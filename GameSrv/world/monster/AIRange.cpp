@@ -2,7 +2,7 @@
 
 #include "GameSrv/services/WorldServices.h"
 #include "GameSrv/data/MonsterScript.h"
-#include "GameSrv/player/Player.h"
+#include "GameSrv/world/PlayerPort.h"
 #include "GameSrv/world/AIManager.h"
 #include "GameSrv/world/GridManager.h"
 #include "GameSrv/world/ObjectConditions.h"
@@ -44,18 +44,20 @@ bool WithinPoint2D(cBaseObject* a, float x, float y, float range)
     return reach.InRange(a->GetX(), a->GetY(), x, y);
 }
 
-cPlayer* FindAttackablePlayer(cMonster* monster, float range, bool hiddenWithThreat)
+cBaseObject* FindAttackablePlayer(cMonster* monster, float range, bool hiddenWithThreat)
 {
     cGridManager* grid = GRIDMANAGER;
     const cMonsterScript* info = monster != nullptr ? monster->GetMonsterInfo() : nullptr;
     if (grid == nullptr || info == nullptr || grid->GetMonster(monster->GetObjectId()) != monster)
         return nullptr;
     cAIManager* ai = AIMANAGER;
-    for (cBaseObject* object = grid->GetFirstPlayer(monster, false); object != nullptr;
-         object = grid->GetNextPlayer(false))
+    const cPlayerPort* players = PLAYERPORT;
+    if (players == nullptr)
+        return nullptr;
+    for (cBaseObject* player = grid->GetFirstPlayer(monster, false); player != nullptr;
+         player = grid->GetNextPlayer(false))
     {
-        auto* player = static_cast<cPlayer*>(object);
-        if (monster->GetSurroundWeight() + player->Threats().GetMonsterLoad() > MAX_SURROUND_LOAD)
+        if (monster->GetSurroundWeight() + players->MonsterLoad(*player) > MAX_SURROUND_LOAD)
             continue;
         const bool hidden = player->GetConditionState(CONDITION_HIDDEN) != 0;
         if (hidden && info->mSeeHidden != 1 &&

@@ -5,7 +5,6 @@
 struct cMonsterScript;
 class cBaseObject;
 class cMonster;
-class cPlayer;
 
 // Threat of a monster that noticed a player (no damage, no threat value).
 inline constexpr std::uint8_t THREAT_KIND_AGGRO = 6;
@@ -19,7 +18,7 @@ bool WithinPoint2D(cBaseObject* a, float x, float y, float range);
 // The first player of the monster's grid view it may attack: room in the monster's surround load, hidden only for
 // a monster that sees hidden players (or, when asked, one with threat on it), alive, on walkable ground, and in
 // contact range in 3D. Null when none.
-cPlayer* FindAttackablePlayer(cMonster* monster, float range, bool hiddenWithThreat);
+cBaseObject* FindAttackablePlayer(cMonster* monster, float range, bool hiddenWithThreat);
 // The monster's record; without one the action's line is logged and null answered.
 const cMonsterScript* RecordOrLog(cMonster* monster, const char* missingLine);
 // Whether the monster is using a skill.

@@ -31,7 +31,6 @@ class cModeAgent;
 class cMode;
 struct sModeGeneration;
 class cPathFinder;
-class cPlayer;
 
 // The reserved-event code a kill of that monster kind logs on a theme server; 0 for none.
 std::uint16_t ThemeRewardCode(std::uint32_t monsterIdx);
@@ -117,7 +116,7 @@ public:
     cBaseObject* GetTarget() override;
     bool SetTarget(std::uint8_t type, std::uint32_t id) override;
     // The player with that id in the monster's sight window (alive only with aliveOnly 1).
-    virtual cPlayer* FindPlayerAround(std::uint32_t playerId, std::uint8_t aliveOnly);
+    virtual cBaseObject* FindPlayerAround(std::uint32_t playerId, std::uint8_t aliveOnly);
 
     std::uint32_t GetMoveKind() const { return mMoveKind; }
 

@@ -8,7 +8,8 @@
 #include "GameSrv/services/WorldServices.h"
 #include "GameSrv/data/MonsterSkillFields.h"
 #include "GameSrv/data/MonsterTable.h"
-#include "GameSrv/player/Player.h"
+#include "GameSrv/world/ObjectState.h"
+#include "GameSrv/world/PlayerPort.h"
 #include "GameSrv/world/GridManager.h"
 #include "GameSrv/world/ObjectConditions.h"
 #include "GameSrv/world/ObjectManager.h"
@@ -39,8 +40,9 @@ enum eTargetMode : std::uint32_t
 
 bool IsMovingPlayer(cBaseObject* object)
 {
-    return IsPlayerType(object->GetObjectType()) &&
-           static_cast<cPlayer*>(object)->States().GetState() == eOBJECT_STATE_MOVE;
+    const cPlayerPort* players = PLAYERPORT;
+    return IsPlayerType(object->GetObjectType()) && players != nullptr &&
+           players->State(*object) == eOBJECT_STATE_MOVE;
 }
 
 float Distance2D(const cBaseObject& a, const cBaseObject& b)

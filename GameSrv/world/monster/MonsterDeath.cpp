@@ -4,13 +4,12 @@
 #include "GameSrv/services/pools/SummonPatternPool.h"
 #include "GameSrv/data/ModeAgent.h"
 #include "GameSrv/data/MonsterTable.h"
-#include "GameSrv/player/LoginLimit.h"
-#include "GameSrv/player/Player.h"
 #include "GameSrv/protocol/ChatProtocol.h"
 #include "GameSrv/world/AIManager.h"
 #include "GameSrv/world/DropPort.h"
 #include "GameSrv/world/Gathering.h"
 #include "GameSrv/world/ObjectManager.h"
+#include "GameSrv/world/PlayerPort.h"
 #include "GameSrv/world/Party.h"
 #include "GameSrv/world/PartyPort.h"
 #include "GameSrv/world/ServerKinds.h"
@@ -39,10 +38,16 @@ constexpr ThemeReward THEME_REWARDS[] = {
     {10006, 200}, {10013, 201}, {10018, 202}, {10022, 203}, {15006, 2200}, {15013, 2201},
 };
 
-cPlayer* RegisteredPlayer(std::uint32_t id)
+cBaseObject* RegisteredPlayer(std::uint32_t id)
 {
-    cObjectManager* objects = OBJECTMANAGER;
-    return objects != nullptr ? objects->GetPlayer(id) : nullptr;
+    const cObjectManager* objects = OBJECTMANAGER;
+    return objects != nullptr ? objects->GetObject(eOBJECTTYPE_PLAYER, id) : nullptr;
+}
+
+std::uint32_t PartyOf(const cBaseObject* player)
+{
+    const cPlayerPort* players = PLAYERPORT;
+    return player != nullptr && players != nullptr ? players->PartyIdx(*player) : 0;
 }
 } // namespace
 
@@ -104,8 +109,7 @@ void cMonster::Drop()
         std::uint32_t party = mTargets.mFirstAttackerParty;
         if (receiver != mTargets.mFirstAttacker)
         {
-            const cPlayer* player = RegisteredPlayer(receiver);
-            party = player != nullptr ? player->GetPartyIdx() : 0;
+            party = PartyOf(RegisteredPlayer(receiver));
         }
         if (cDropPort* drop = DROPPORT)
         {
@@ -145,19 +149,19 @@ void cMonster::LogThemeReward(std::uint32_t receiver)
 {
     const std::uint16_t code = mpMonsterInfo != nullptr ? ThemeRewardCode(mpMonsterInfo->mMonsterIdx) : 0;
     cWorldServices* game = WorldServices();
-    cPlayer* player = RegisteredPlayer(receiver);
+    const cBaseObject* player = RegisteredPlayer(receiver);
     if (code == 0 || GetServerKind() != SERVER_KIND_THEME || mRuntimeSpawned != 0 || player == nullptr ||
         game == nullptr)
         return;
-    const auto log = [&](const cPlayer& member) {
+    const auto log = [&](const cBaseObject& member) {
         game->LogWriter().LogReservedEvent(code, member.GetObjectId(), member.GetConnectionKey());
     };
     const cPartyPort* parties = PARTYPORT;
-    const cParty* party = parties != nullptr ? parties->FindParty(player->GetPartyIdx()) : nullptr;
+    const cParty* party = parties != nullptr ? parties->FindParty(PartyOf(player)) : nullptr;
     if (party == nullptr)
         return log(*player);
     party->ForEachMember([&](std::uint32_t, std::uint32_t memberIdx) {
-        if (const cPlayer* member = RegisteredPlayer(memberIdx))
+        if (const cBaseObject* member = RegisteredPlayer(memberIdx))
             log(*member);
     });
 }
@@ -227,15 +231,16 @@ void cMonster::CountTrialHit(ObjectKey attacker)
 {
     // The key is packed: its id is copied out before anything takes it by reference.
     const std::uint32_t playerId = attacker.id;
-    cPlayer* player = attacker.type == eOBJECTTYPE_PLAYER && mTrial == 1 ? RegisteredPlayer(playerId) : nullptr;
-    if (player == nullptr)
+    const cBaseObject* player = attacker.type == eOBJECTTYPE_PLAYER && mTrial == 1 ? RegisteredPlayer(playerId) : nullptr;
+    cPlayerPort* players = PLAYERPORT;
+    if (player == nullptr || players == nullptr)
         return;
     const MsgHead notice{NM_CHAT, NM_CHAT_TRIAL_NOTICE};
     SendToConnection(player->GetConnectionKey(), &notice, sizeof(notice));
     auto hits = mTrialHits.try_emplace(playerId, 0).first;
     if (++hits->second < TRIAL_HITS_LIMIT)
         return;
-    FileLoginLimit(*player);
+    players->FileLoginLimit(*player);
     mTrialHits.erase(hits);
 }
 

@@ -5,7 +5,8 @@
 #include "GameSrv/data/MonsterSkillFields.h"
 #include "GameSrv/data/SkillScript.h"
 #include "GameSrv/data/SkillValues.h"
-#include "GameSrv/player/Player.h"
+#include "GameSrv/world/PlayerPort.h"
+#include "GameSrv/world/StatusAttributes.h"
 #include "GameSrv/world/ObjectLookup.h"
 #include "GameSrv/world/combat/CombatRandom.h"
 #include "GameSrv/world/combat/DamageCalc.h"
@@ -21,9 +22,15 @@ constexpr std::uint8_t HIT_ATTACKER_KIND = 2;
 constexpr std::size_t STATUS_PHY_CRITICAL = 7;
 constexpr std::size_t STATUS_MAG_CRITICAL = 8;
 
-std::uint32_t PlayerValue(const cPlayer& player, std::uint32_t attribute)
+float PlayerAttribute(const cBaseObject& player, std::uint32_t attribute)
 {
-    const int value = FloatToInt(player.Combat().Status().Attribute(attribute));
+    const cPlayerPort* players = PLAYERPORT;
+    return players != nullptr ? players->StatusAttribute(player, attribute) : 0.0f;
+}
+
+std::uint32_t PlayerValue(const cBaseObject& player, std::uint32_t attribute)
+{
+    const int value = FloatToInt(PlayerAttribute(player, attribute));
     return value > 0 ? static_cast<std::uint32_t>(value) : 0;
 }
 
@@ -97,7 +104,7 @@ bool cMonsterCombat::AttackSuccess(std::uint32_t targetType, std::uint32_t targe
     std::uint8_t targetLv = 0;
     if (targetType == eOBJECTTYPE_PLAYER)
     {
-        cPlayer* player = RegisteredPlayer(targetId);
+        cBaseObject* player = RegisteredPlayerObject(targetId);
         if (player == nullptr)
             return cServerLog::WriteLog("cMonster::AttackSuccess pTargetPlayer[%d] == NULL", targetId), false;
         evasion = PlayerValue(*player, physical ? ATTR_PHY_DODGE : ATTR_MAG_DODGE);
@@ -126,7 +133,7 @@ bool cMonsterCombat::CriticalSuccess(std::uint32_t targetType, std::uint32_t tar
 {
     if (targetType != eOBJECTTYPE_PLAYER)
         return false;
-    cPlayer* player = RegisteredPlayer(targetId);
+    cBaseObject* player = RegisteredPlayerObject(targetId);
     if (player == nullptr)
         return cServerLog::WriteLog("cMonster::CriticalSuccess pTarget[%d,%d] == NULL", targetType, targetId),
                false;
@@ -138,7 +145,7 @@ bool cMonsterCombat::CriticalSuccess(std::uint32_t targetType, std::uint32_t tar
     const bool physical = attributeType == ATTRIBUTE_PHYSICAL;
     const std::size_t slot = physical ? STATUS_PHY_CRITICAL : STATUS_MAG_CRITICAL;
     const float resist =
-        player->Combat().Status().Attribute(physical ? ATTR_PHY_CRITICAL_RESIST : ATTR_MAG_CRITICAL_RESIST);
+        PlayerAttribute(*player, physical ? ATTR_PHY_CRITICAL_RESIST : ATTR_MAG_CRITICAL_RESIST);
     const std::int32_t chance =
         cDamageCalc().MonsterCritical(static_cast<std::uint16_t>(bonus), mMonster.GetLevel(), player->GetLevel(),
                                       static_cast<std::int32_t>(mMonster.mStatusPer[slot]),
@@ -190,7 +197,7 @@ std::uint32_t cMonsterCombat::DamageCalc(std::uint32_t targetType, std::uint32_t
         cServerLog::WriteLog(format, targetType, targetId, mMonster.GetClassIdx(), mMonster.GetObjectId(), skillIdx);
         return 0;
     }
-    cPlayer* player = RegisteredPlayer(targetId);
+    cBaseObject* player = RegisteredPlayerObject(targetId);
     if (player == nullptr)
     {
         cServerLog::WriteLog(physical ? "cMonster::DamageCalc eATTRIBUTETYPE_PHYSICAL pPlayer == NULL"

@@ -3,7 +3,7 @@
 // soak, and which end when the monster is hit.
 #include <cstdint>
 
-#include "GameSrv/player/Player.h"
+#include "GameSrv/world/PlayerPort.h"
 #include "GameSrv/world/InfluencePort.h"
 #include "GameSrv/world/ObjectConditions.h"
 #include "GameSrv/world/ObjectManager.h"
@@ -91,7 +91,9 @@ void cMonster::EndAttackerInfluences(ObjectKey attacker)
     constexpr std::uint32_t DIE_RULE_ENDS_ON_ATTACK = 3;
     if (attacker.type != eOBJECTTYPE_PLAYER)
         return;
-    if (const cObjectManager* objects = OBJECTMANAGER)
-        if (cPlayer* player = objects->GetPlayer(attacker.id))
-            player->Influences().DeleteDieInfluences(DIE_RULE_ENDS_ON_ATTACK);
+    const cObjectManager* objects = OBJECTMANAGER;
+    cPlayerPort* players = PLAYERPORT;
+    if (objects != nullptr && players != nullptr)
+        if (cBaseObject* player = objects->GetObject(eOBJECTTYPE_PLAYER, attacker.id))
+            players->DeleteDieInfluences(*player, DIE_RULE_ENDS_ON_ATTACK);
 }

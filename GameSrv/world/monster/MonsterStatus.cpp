@@ -4,7 +4,7 @@
 #include <array>
 
 #include "GameSrv/services/WorldServices.h"
-#include "GameSrv/player/ConditionCounters.h"
+#include "GameSrv/world/ConditionCounters.h"
 #include "GameSrv/world/InfluencePort.h"
 #include "GameSrv/world/influence/SkillInfluences.h"
 #include "GameSrv/world/monster/Monster.h"

@@ -5,10 +5,11 @@
 
 #include "GameSrv/services/WorldServices.h"
 #include "GameSrv/data/MonsterTable.h"
-#include "GameSrv/player/Player.h"
 #include "GameSrv/world/GridManager.h"
 #include "GameSrv/world/ObjectLookup.h"
 #include "GameSrv/world/ObjectManager.h"
+#include "GameSrv/world/ObjectState.h"
+#include "GameSrv/world/PlayerPort.h"
 #include "GameSrv/world/Totem.h"
 #include "GameSrv/world/monster/Monster.h"
 #include "GameSrv/world/monster/MonsterClock.h"
@@ -23,21 +24,23 @@ constexpr double TARGET_SWITCH_FACTOR = 1.1;
 // The combat anchor follows the monster this far when another player keeps it in the fight.
 constexpr float ANCHOR_STEP = 5.0f;
 
-std::int32_t ThreatWithBonus(const cPlayer* player, std::int32_t threat)
+std::int32_t ThreatWithBonus(const cBaseObject* player, std::int32_t threat)
 {
-    if (player == nullptr)
+    const cPlayerPort* players = PLAYERPORT;
+    if (player == nullptr || players == nullptr)
         return threat;
-    const float flat = player->GetStatusPlus(STATUS_THREAT);
-    const float percent = player->GetStatusPer(STATUS_THREAT);
+    const float flat = players->StatusPlus(*player, STATUS_THREAT);
+    const float percent = players->StatusPer(*player, STATUS_THREAT);
     if (flat == 0.0f && percent == 0.0f)
         return threat;
     const float t = static_cast<float>(threat);
     return static_cast<std::int32_t>(flat + t + t * percent / 100.0f);
 }
 
-bool IsAlive(const cPlayer* player)
+bool IsAlive(const cBaseObject* player)
 {
-    return player != nullptr && player->States().GetState() != eOBJECT_STATE_DIE;
+    const cPlayerPort* players = PLAYERPORT;
+    return player != nullptr && players != nullptr && players->State(*player) != eOBJECT_STATE_DIE;
 }
 } // namespace
 
@@ -66,14 +69,13 @@ std::uint32_t cMonsterTargets::GetTakeDamage(std::uint32_t playerId) const
     return record != nullptr ? record->damage : 0;
 }
 
-cPlayer* cMonster::FindPlayerAround(std::uint32_t playerId, std::uint8_t aliveOnly)
+cBaseObject* cMonster::FindPlayerAround(std::uint32_t playerId, std::uint8_t aliveOnly)
 {
     cGridManager* grid = GRIDMANAGER;
     cBaseObject* object = grid != nullptr ? grid->GetPlayer(playerId) : nullptr;
     if (object == nullptr || !grid->IsInView(this, object))
         return nullptr;
-    auto* player = static_cast<cPlayer*>(object);
-    return aliveOnly == 1 && !IsAlive(player) ? nullptr : player;
+    return aliveOnly == 1 && !IsAlive(object) ? nullptr : object;
 }
 
 void cMonster::AddTakeDamage(ObjectKey attacker, std::uint32_t damage, std::uint32_t threat, std::uint8_t kind)
@@ -119,8 +121,9 @@ void cMonsterTargets::AddTakeDamageSigned(ObjectKey attacker, std::uint32_t dama
         attackerId = attacker.id;
     else
         return;
-    cPlayer* player = objects->GetPlayer(attackerId);
-    if (player == nullptr)
+    cBaseObject* player = objects->GetObject(eOBJECTTYPE_PLAYER, attackerId);
+    cPlayerPort* players = PLAYERPORT;
+    if (player == nullptr || players == nullptr)
         return;
 
     mMonster.mMovement.mCombatTimeout =
@@ -131,8 +134,8 @@ void cMonsterTargets::AddTakeDamageSigned(ObjectKey attacker, std::uint32_t dama
     if (kind == eTAKEDAMAGE_HIT && mFirstAttacker == 0)
     {
         mFirstAttacker = attackerId;
-        const cPlayer* around = mMonster.FindPlayerAround(attackerId, 0);
-        mFirstAttackerParty = around != nullptr ? around->GetPartyIdx() : 0;
+        const cBaseObject* around = mMonster.FindPlayerAround(attackerId, 0);
+        mFirstAttackerParty = around != nullptr ? players->PartyIdx(*around) : 0;
     }
     std::uint32_t hitDamage = 0;
     std::int32_t hitThreat = threat;
@@ -180,7 +183,7 @@ void cMonsterTargets::AddTakeDamageSigned(ObjectKey attacker, std::uint32_t dama
         if (pool->Add(mTakeDamageMap, attackerId, hitDamage, hitThreat) != nullptr)
         {
             recorded = true;
-            player->Threats().AddThreatMonster(mMonster.GetObjectId());
+            players->AddThreatMonster(*player, mMonster.GetObjectId());
         }
     }
 
@@ -358,27 +361,29 @@ bool cMonsterTargets::SetTarget(std::uint8_t type, std::uint32_t id)
     bool sayTargetFound = false;
     if (type == eOBJECTTYPE_PLAYER)
     {
-        cPlayer* player = RegisteredPlayer(id);
+        cBaseObject* player = RegisteredPlayerObject(id);
         if (!IsAlive(player))
             return false;
-        const std::uint32_t load = player->Threats().GetMonsterLoad() + mMonster.mSurroundWeight;
+        cPlayerPort& players = *PLAYERPORT;
+        const std::uint32_t load = players.MonsterLoad(*player) + mMonster.mSurroundWeight;
         if (load > SURROUND_CAPACITY)
             return false;
-        player->Threats().SetMonsterLoad(load);
-        slot = player->Vitals().GetSurroundSlot(mMonster.mSurroundSlot);
+        players.SetMonsterLoad(*player, load);
+        slot = players.TakeSurroundSlot(*player, mMonster.mSurroundSlot);
         mMonster.mMovement.mCombatTimeout =
             MonsterNow() + (mMonster.mpMonsterInfo != nullptr ? mMonster.mpMonsterInfo->mCombatTime : 0);
         sayTargetFound = old.type == eOBJECTTYPE_NONE;
     }
     if (old.type == eOBJECTTYPE_PLAYER)
     {
-        cPlayer* oldPlayer = RegisteredPlayer(old.id);
+        cBaseObject* oldPlayer = RegisteredPlayerObject(old.id);
         const bool oldAlive = IsAlive(oldPlayer);
         if (oldAlive)
         {
-            const std::uint32_t load = oldPlayer->Threats().GetMonsterLoad();
-            oldPlayer->Threats().SetMonsterLoad(load > mMonster.mSurroundWeight ? load - mMonster.mSurroundWeight : 0);
-            oldPlayer->Vitals().ReleaseSurroundSlot(mMonster.mSurroundSlot);
+            cPlayerPort& players = *PLAYERPORT;
+            const std::uint32_t load = players.MonsterLoad(*oldPlayer);
+            players.SetMonsterLoad(*oldPlayer, load > mMonster.mSurroundWeight ? load - mMonster.mSurroundWeight : 0);
+            players.ReleaseSurroundSlot(*oldPlayer, mMonster.mSurroundSlot);
         }
         if (type == eOBJECTTYPE_NONE)
         {
@@ -468,7 +473,7 @@ bool cMonsterTargets::CombatContinue()
         const auto* record = static_cast<const TakeDamageRecord*>(node);
         if (IsPlayerType(mMonster.GetTargetKey()->type) && record->key == mMonster.GetTargetKey()->id)
             continue;
-        const cPlayer* player = mMonster.FindPlayerAround(record->key, 1);
+        const cBaseObject* player = mMonster.FindPlayerAround(record->key, 1);
         if (player == nullptr)
             continue;
         if (range != 0.0f && GetDistance2D(mMonster.mMovement.mCombatAnchor, {player->GetX(), player->GetY()}) > range)
@@ -493,11 +498,11 @@ void cMonsterTargets::ClearTakeDamage()
     while (mTakeDamageMap.head != nullptr)
     {
         const std::uint32_t key = static_cast<TakeDamageRecord*>(mTakeDamageMap.head)->key;
-        cPlayer* player = mMonster.FindPlayerAround(key, 0);
+        cBaseObject* player = mMonster.FindPlayerAround(key, 0);
         if (player == nullptr)
-            player = RegisteredPlayer(key);
-        if (player != nullptr)
-            player->Threats().RemoveThreatMonster(mMonster.GetObjectId());
+            player = RegisteredPlayerObject(key);
+        if (cPlayerPort* players = PLAYERPORT; player != nullptr && players != nullptr)
+            players->RemoveThreatMonster(*player, mMonster.GetObjectId());
         pool->Remove(mTakeDamageMap, key);
     }
 }

@@ -21,6 +21,7 @@
 #include "GameSrv/data/SkillScript.h"
 #include "GameSrv/data/StageScript.h"
 #include "GameSrv/world/AIManager.h"
+#include "GameSrv/player/PlayerWorldPort.h"
 #include "GameSrv/world/GridManager.h"
 #include "GameSrv/world/ObjectManager.h"
 #include "GameSrv/world/monster/MonsterClock.h"
@@ -106,6 +107,7 @@ protected:
     std::unique_ptr<cMonsterTable> mTable;
     cStageScript mStages;
     cSkillScript mSkills;
+    cPlayerWorldPort mPlayers;
     cGridManager mGrid;
     std::unique_ptr<cObjectManager> mObjects;
     std::vector<std::unique_ptr<cChannelAI>> mAIs;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "GameSrv/player/PlayerWorldPort.h"
 #include "GameSrv/world/GridManager.h"
 #include "GameSrv/world/tests/WorldTestObjects.h"
 #include "common/IoContextPool.h"
@@ -40,6 +41,7 @@ protected:
         return handles;
     }
 
+    cPlayerWorldPort playerPort;
     cGridManager grid;
     std::vector<std::unique_ptr<cTestObject>> objects;
 };

@@ -20,6 +20,7 @@
 #include "GameSrv/data/StageScript.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/world/AIManager.h"
+#include "GameSrv/player/PlayerWorldPort.h"
 #include "GameSrv/world/GridManager.h"
 #include "GameSrv/world/ObjectManager.h"
 #include "GameSrv/world/monster/Monster.h"
@@ -174,6 +175,7 @@ protected:
     cTakeDamagePool takeDamage;
     cStageScript stages;
     cSkillScript skills;
+    cPlayerWorldPort players;
     cGridManager grid;
     cBonusObjectManager objects;
     cAIManager ai;

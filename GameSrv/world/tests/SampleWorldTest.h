@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "GameSrv/player/PlayerWorldPort.h"
 #include "GameSrv/services/pools/MemoryPool.h"
 #include "GameSrv/data/SkillScript.h"
 #include "GameSrv/data/StageScript.h"
@@ -37,6 +38,7 @@ protected:
     cFileSystem files;
     cStageScript stages;
     cSkillScript skills;
+    cPlayerWorldPort playerPort;
     cGridManager grid;
     Objects objects;
 };

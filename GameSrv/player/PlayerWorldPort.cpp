@@ -1,0 +1,130 @@
+#include "GameSrv/player/PlayerWorldPort.h"
+
+#include "GameSrv/player/LoginLimit.h"
+#include "GameSrv/player/Player.h"
+#include "GameSrv/world/GridManager.h"
+#include "GameSrv/world/GuildPort.h"
+#include "GameSrv/world/PartyPort.h"
+
+namespace
+{
+cPlayer& Of(cBaseObject& object)
+{
+    return static_cast<cPlayer&>(object);
+}
+const cPlayer& Of(const cBaseObject& object)
+{
+    return static_cast<const cPlayer&>(object);
+}
+} // namespace
+
+std::uint8_t cPlayerWorldPort::State(const cBaseObject& player) const
+{
+    return Of(player).States().GetState();
+}
+
+std::uint32_t cPlayerWorldPort::PartyIdx(const cBaseObject& player) const
+{
+    return Of(player).GetPartyIdx();
+}
+
+float cPlayerWorldPort::StatusAttribute(const cBaseObject& player, std::uint32_t attribute) const
+{
+    return Of(player).Combat().Status().Attribute(attribute);
+}
+
+float cPlayerWorldPort::StatusPlus(const cBaseObject& player, std::uint32_t index) const
+{
+    return Of(player).GetStatusPlus(index);
+}
+
+float cPlayerWorldPort::StatusPer(const cBaseObject& player, std::uint32_t index) const
+{
+    return Of(player).GetStatusPer(index);
+}
+
+void cPlayerWorldPort::AddThreatMonster(cBaseObject& player, std::uint32_t monsterId)
+{
+    Of(player).Threats().AddThreatMonster(monsterId);
+}
+
+void cPlayerWorldPort::RemoveThreatMonster(cBaseObject& player, std::uint32_t monsterId)
+{
+    Of(player).Threats().RemoveThreatMonster(monsterId);
+}
+
+std::uint32_t cPlayerWorldPort::MonsterLoad(const cBaseObject& player) const
+{
+    return Of(player).Threats().GetMonsterLoad();
+}
+
+void cPlayerWorldPort::SetMonsterLoad(cBaseObject& player, std::uint32_t load)
+{
+    Of(player).Threats().SetMonsterLoad(load);
+}
+
+std::uint8_t cPlayerWorldPort::TakeSurroundSlot(cBaseObject& player, std::uint8_t current)
+{
+    return Of(player).Vitals().GetSurroundSlot(current);
+}
+
+void cPlayerWorldPort::ReleaseSurroundSlot(cBaseObject& player, std::uint8_t place)
+{
+    Of(player).Vitals().ReleaseSurroundSlot(place);
+}
+
+void cPlayerWorldPort::DeleteDieInfluences(cBaseObject& player, std::uint32_t kind)
+{
+    Of(player).Influences().DeleteDieInfluences(kind);
+}
+
+bool cPlayerWorldPort::CanAttackPlayer(cBaseObject& player, std::uint32_t targetIdx)
+{
+    return Of(player).Attack().CanAttackPlayer(targetIdx);
+}
+
+void cPlayerWorldPort::ItemPickEnd(cBaseObject& player)
+{
+    Of(player).ItemPick().ItemPickEnd();
+}
+
+void cPlayerWorldPort::FileLoginLimit(const cBaseObject& player)
+{
+    ::FileLoginLimit(Of(player));
+}
+
+bool cPlayerWorldPort::EnterGrid(cBaseObject& object, const cGridManager& grid)
+{
+    auto* player = dynamic_cast<cPlayer*>(&object);
+    if (player == nullptr)
+        return false;
+    player->InitGameIn();
+    player->SendItemBill();
+    grid.SendNpcList(player);
+    player->Influences().InfluenceProcessRestart();
+    player->Experience().SendSkillPoint();
+    if (cPartyPort* parties = PARTYPORT)
+    {
+        parties->PartyGameIn(player);
+        parties->PartyMapIn(player);
+    }
+    if (cGuildPort* guilds = GUILDPORT)
+        guilds->GuildMapIn(player);
+    player->SendMonsterAttackCoolTime();
+    return true;
+}
+
+bool cPlayerWorldPort::LeaveGrid(cBaseObject& object)
+{
+    auto* player = dynamic_cast<cPlayer*>(&object);
+    if (player == nullptr)
+        return false;
+    if (player->Attack().IsFieldPVPMap())
+        player->Attack().ClearFieldPvPLinks();
+    player->Trade().CancelItemExchange(0);
+    if (cGuildPort* guilds = GUILDPORT)
+        guilds->ClearRequest(player);
+    player->ItemBillUpdate();
+    player->ClearGameIn();
+    return true;
+}

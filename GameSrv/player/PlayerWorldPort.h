@@ -1,0 +1,26 @@
+#pragma once
+// The player floor's answers to what the world's objects ask of a player (world/PlayerPort.h). The game process
+// builds one, which installs it.
+#include "GameSrv/world/PlayerPort.h"
+
+class cPlayerWorldPort final : public cPlayerPort
+{
+public:
+    std::uint8_t State(const cBaseObject& player) const override;
+    std::uint32_t PartyIdx(const cBaseObject& player) const override;
+    float StatusAttribute(const cBaseObject& player, std::uint32_t attribute) const override;
+    float StatusPlus(const cBaseObject& player, std::uint32_t index) const override;
+    float StatusPer(const cBaseObject& player, std::uint32_t index) const override;
+    void AddThreatMonster(cBaseObject& player, std::uint32_t monsterId) override;
+    void RemoveThreatMonster(cBaseObject& player, std::uint32_t monsterId) override;
+    std::uint32_t MonsterLoad(const cBaseObject& player) const override;
+    void SetMonsterLoad(cBaseObject& player, std::uint32_t load) override;
+    std::uint8_t TakeSurroundSlot(cBaseObject& player, std::uint8_t current) override;
+    void ReleaseSurroundSlot(cBaseObject& player, std::uint8_t place) override;
+    void DeleteDieInfluences(cBaseObject& player, std::uint32_t kind) override;
+    bool CanAttackPlayer(cBaseObject& player, std::uint32_t targetIdx) override;
+    void ItemPickEnd(cBaseObject& player) override;
+    void FileLoginLimit(const cBaseObject& player) override;
+    bool EnterGrid(cBaseObject& object, const cGridManager& grid) override;
+    bool LeaveGrid(cBaseObject& object) override;
+};

@@ -1,0 +1,49 @@
+#pragma once
+// What the world's objects (the monsters above all) ask of a player, who is to them a world object of type 1 or 2.
+// The player floor answers: its port object is built by the game process, which installs it. Every call takes the
+// player as the world object; an object that is no player is the caller's fault.
+#include <cstdint>
+
+#include "common/SingleInstance.h"
+
+class cBaseObject;
+class cGridManager;
+
+class cPlayerPort : public cSingleInstance<cPlayerPort>
+{
+public:
+    // The player's state (eOBJECT_STATE_...) and the party he belongs to (0 none).
+    virtual std::uint8_t State(const cBaseObject& player) const = 0;
+    virtual std::uint32_t PartyIdx(const cBaseObject& player) const = 0;
+    // A status attribute (ATTR_...), and the derived flat and percent adds of a calculation index.
+    virtual float StatusAttribute(const cBaseObject& player, std::uint32_t attribute) const = 0;
+    virtual float StatusPlus(const cBaseObject& player, std::uint32_t index) const = 0;
+    virtual float StatusPer(const cBaseObject& player, std::uint32_t index) const = 0;
+    // The monsters holding a threat record of the player and his monster load (the surround weights of those
+    // targeting him).
+    virtual void AddThreatMonster(cBaseObject& player, std::uint32_t monsterId) = 0;
+    virtual void RemoveThreatMonster(cBaseObject& player, std::uint32_t monsterId) = 0;
+    virtual std::uint32_t MonsterLoad(const cBaseObject& player) const = 0;
+    virtual void SetMonsterLoad(cBaseObject& player, std::uint32_t load) = 0;
+    // The nine places monsters attacking the player take (4 straight at him, 9 none).
+    virtual std::uint8_t TakeSurroundSlot(cBaseObject& player, std::uint8_t current) = 0;
+    virtual void ReleaseSurroundSlot(cBaseObject& player, std::uint8_t place) = 0;
+    // The influences of the die-delete list of a kind end.
+    virtual void DeleteDieInfluences(cBaseObject& player, std::uint32_t kind) = 0;
+    // Whether the player may attack another player (by character index).
+    virtual bool CanAttackPlayer(cBaseObject& player, std::uint32_t targetIdx) = 0;
+    // The ground item the player was picking up is no longer his to pick.
+    virtual void ItemPickEnd(cBaseObject& player) = 0;
+    // The login limit of a member caught by the anti-macro checks.
+    virtual void FileLoginLimit(const cBaseObject& player) = 0;
+    // The player's own steps as he enters the grid (the map's NPC list from it among them) and leaves it: false,
+    // nothing done, for an object of another kind on the player pool (the grid's tests place such).
+    virtual bool EnterGrid(cBaseObject& object, const cGridManager& grid) = 0;
+    virtual bool LeaveGrid(cBaseObject& object) = 0;
+
+protected:
+    cPlayerPort() = default;
+    ~cPlayerPort() = default;
+};
+
+#define PLAYERPORT cPlayerPort::GetInstance()
