@@ -11,8 +11,8 @@
 
 #include "GameSrv/data/InventoryRecord.h"
 #include "GameSrv/db/SQLRecordOf.h"
+#include "GameSrv/protocol/ClientProtocol.h"
 
-inline constexpr std::size_t CHARACTER_NAME_UNITS = 17; // 16 characters and the NUL
 inline constexpr std::size_t EQUIP_SLOTS = 25;
 
 #pragma pack(push, 1)

@@ -6,12 +6,11 @@
 
 #include <cstddef>
 #include <cstdint>
+
 #include "GameSrv/db/SQLRecordOf.h"
+#include "GameSrv/protocol/GuildProtocol.h"
 
 #pragma pack(push, 1)
-
-// A guild mark image's size.
-inline constexpr std::size_t GUILD_MARK_BYTES = 2360;
 
 // One guild. kind 1 is a beginner guild; a row with `deleted` set is never loaded.
 struct sGuildInfo

@@ -1,10 +1,11 @@
 #include "GameSrv/player/GuildStorage.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
+#include "GameSrv/db/GuildRecords.h"
 #include "GameSrv/db/SQLCodes.h"
-#include "GameSrv/social/Guild.h"
 
 namespace
 {
@@ -13,9 +14,13 @@ using SlotContent = cItemLedger::SlotContent;
 // A record still sealed as sold does not pass to another owner.
 constexpr std::int8_t SEALED_AS_SOLD = 1;
 
-std::uint32_t StorageSize(const cGuild& guild)
+// The member's guild as the guild manager reads it; none without a guild or without the manager.
+std::optional<GuildStorageTerms> TermsOf(const cGuild* guild, std::uint32_t now)
 {
-    return guild.Keep(5);
+    const cGuildStoragePort* port = GUILDSTORAGEPORT;
+    if (!guild || !port)
+        return std::nullopt;
+    return port->StorageTerms(*guild, now);
 }
 
 void CopyName(char16_t (&slot)[17], const char16_t* name)
@@ -52,12 +57,13 @@ eGuildSelectResult cGuildStorage::Select(const GuildStorageMember& member, const
         return eGuildSelectResult::Refused;
     if (member.requester.itemLocked)
         return eGuildSelectResult::ItemLocked;
-    if (!guild)
+    const std::optional<GuildStorageTerms> terms = TermsOf(guild, member.now);
+    if (!terms)
         return eGuildSelectResult::NoGuild;
     // A tick compared as a difference, so that the wrap of the 32-bit tick does not block the list.
     if (!refresh && mListed && static_cast<std::int32_t>(member.now - mNextList) < 0)
         return eGuildSelectResult::TooSoon;
-    const sGuildListRecord record{static_cast<std::int32_t>(guild->Index()), 0};
+    const sGuildListRecord record{static_cast<std::int32_t>(terms->guildIdx), 0};
     if (!posts.Post<SQL_GAME_PROCESS_GUILDINVEN_SELECT>(record))
         return eGuildSelectResult::Refused;
     mPending |= GUILD_PENDING_LIST;
@@ -68,7 +74,7 @@ eGuildSelectResult cGuildStorage::Select(const GuildStorageMember& member, const
     return eGuildSelectResult::Done;
 }
 
-eGuildMoveResult cGuildStorage::CheckMove(const GuildStorageMember& member, const cGuild* guild) const
+eGuildMoveResult cGuildStorage::CheckMove(const GuildStorageMember& member, const GuildStorageTerms* terms) const
 {
     if (mPending != 0)
         return eGuildMoveResult::Pending;
@@ -76,7 +82,7 @@ eGuildMoveResult cGuildStorage::CheckMove(const GuildStorageMember& member, cons
         return eGuildMoveResult::Refused;
     if (member.requester.itemLocked)
         return eGuildMoveResult::ItemLocked;
-    if (!guild)
+    if (!terms)
         return eGuildMoveResult::NoGuild;
     return eGuildMoveResult::Done;
 }
@@ -84,13 +90,14 @@ eGuildMoveResult cGuildStorage::CheckMove(const GuildStorageMember& member, cons
 eGuildMoveResult cGuildStorage::Move(const GuildStorageMember& member, const cGuild* guild, std::uint16_t from,
                                      std::uint16_t to, std::int32_t value1, std::int32_t value2, cSQLPort& posts)
 {
-    if (const eGuildMoveResult refused = CheckMove(member, guild); refused != eGuildMoveResult::Done)
+    const std::optional<GuildStorageTerms> terms = TermsOf(guild, member.now);
+    if (const eGuildMoveResult refused = CheckMove(member, terms ? &*terms : nullptr);
+        refused != eGuildMoveResult::Done)
         return refused;
-    const std::uint32_t size = StorageSize(*guild);
-    if (!IsGuildStorageSlot(from, size) || !IsGuildStorageSlot(to, size))
+    if (!IsGuildStorageSlot(from, terms->size) || !IsGuildStorageSlot(to, terms->size))
         return eGuildMoveResult::Refused;
     sGuildInvenMoveRecord record{};
-    record.guildIdx = static_cast<std::int32_t>(guild->Index());
+    record.guildIdx = static_cast<std::int32_t>(terms->guildIdx);
     record.from = static_cast<std::int16_t>(from);
     record.to = static_cast<std::int16_t>(to);
     record.value8 = value1;
@@ -105,11 +112,13 @@ eGuildMoveResult cGuildStorage::Move(const GuildStorageMember& member, const cGu
 eGuildMoveResult cGuildStorage::Move2(const GuildStorageMember& member, const cGuild* guild, std::uint16_t from,
                                       std::uint16_t to, std::int32_t count, cSQLPort& posts)
 {
-    if (const eGuildMoveResult refused = CheckMove(member, guild); refused != eGuildMoveResult::Done)
+    const std::optional<GuildStorageTerms> terms = TermsOf(guild, member.now);
+    if (const eGuildMoveResult refused = CheckMove(member, terms ? &*terms : nullptr);
+        refused != eGuildMoveResult::Done)
         return refused;
     if (from <= inventory::EQUIP_LAST || to <= inventory::EQUIP_LAST)
         return eGuildMoveResult::Grade;
-    const std::uint32_t size = StorageSize(*guild);
+    const std::uint32_t size = terms->size;
     const InventoryCaps caps = mInventory.Caps();
     const TB_INVENTORY* moved = mInventory.Slot(from);
     std::int8_t direction = 0;
@@ -126,7 +135,7 @@ eGuildMoveResult cGuildStorage::Move2(const GuildStorageMember& member, const cG
     {
         if (!caps.IsBagIndex(to) || mInventory.IsUsed(to) || !IsInventorySlotUsed(moved))
             return eGuildMoveResult::Refused;
-        if (member.grade < GUILD_GRADE_MASTER || member.grade > guild->Info().itemGrade)
+        if (member.grade < GUILD_GRADE_MASTER || member.grade > terms->itemGrade)
             return eGuildMoveResult::Grade;
         direction = 1;
     }
@@ -134,7 +143,7 @@ eGuildMoveResult cGuildStorage::Move2(const GuildStorageMember& member, const cG
         return eGuildMoveResult::Refused;
 
     sGuildInvenMove2Record record{};
-    record.guildIdx = static_cast<std::int32_t>(guild->Index());
+    record.guildIdx = static_cast<std::int32_t>(terms->guildIdx);
     record.direction = direction;
     record.inventoryIdx = moved->idx;
     record.characterIdx = member.requester.characterIdx;
@@ -157,23 +166,22 @@ eGuildMoveResult cGuildStorage::Move2(const GuildStorageMember& member, const cG
     return eGuildMoveResult::Done;
 }
 
-eGuildMoneyResult cGuildStorage::CheckMoney(const GuildStorageMember&, const cGuild* guild,
-                                            std::uint32_t amount) const
+eGuildMoneyResult cGuildStorage::CheckMoney(const GuildStorageTerms* terms, std::uint32_t amount) const
 {
     if (mItemRequests & INVENTORY_PENDING_GUILD_MONEY)
         return eGuildMoneyResult::Refused;
-    if (!guild)
+    if (!terms)
         return eGuildMoneyResult::NoGuild;
     if (amount == 0)
         return eGuildMoneyResult::Amount;
     return eGuildMoneyResult::Done;
 }
 
-sGuildDepositRecord cGuildStorage::MoneyRecord(const GuildStorageMember& member, const cGuild& guild,
+sGuildDepositRecord cGuildStorage::MoneyRecord(const GuildStorageMember& member, const GuildStorageTerms& terms,
                                                std::int32_t amount) const
 {
     sGuildDepositRecord record{};
-    record.guildIdx = static_cast<std::int32_t>(guild.Index());
+    record.guildIdx = static_cast<std::int32_t>(terms.guildIdx);
     record.amount = amount;
     record.characterIdx = member.requester.characterIdx;
     record.result = -1;
@@ -186,13 +194,15 @@ sGuildDepositRecord cGuildStorage::MoneyRecord(const GuildStorageMember& member,
 eGuildMoneyResult cGuildStorage::Deposit(const GuildStorageMember& member, const cGuild* guild, std::uint32_t amount,
                                          cSQLPort& posts)
 {
-    if (const eGuildMoneyResult refused = CheckMoney(member, guild, amount); refused != eGuildMoneyResult::Done)
+    const std::optional<GuildStorageTerms> terms = TermsOf(guild, member.now);
+    if (const eGuildMoneyResult refused = CheckMoney(terms ? &*terms : nullptr, amount);
+        refused != eGuildMoneyResult::Done)
         return refused;
     if (amount > mPurse.Money())
         return eGuildMoneyResult::Amount;
-    if (std::uint64_t{guild->Info().money} + amount > GUILD_MONEY_CAP)
+    if (std::uint64_t{terms->money} + amount > GUILD_MONEY_CAP)
         return eGuildMoneyResult::Limit;
-    sGuildDepositRecord record = MoneyRecord(member, *guild, static_cast<std::int32_t>(amount));
+    sGuildDepositRecord record = MoneyRecord(member, *terms, static_cast<std::int32_t>(amount));
     record.purseBefore = mPurse.Money();
     // The purse pays now; the answer gives it back on a refusal.
     if (!mPurse.Hold(-std::int64_t{amount}))
@@ -211,19 +221,20 @@ eGuildMoneyResult cGuildStorage::Deposit(const GuildStorageMember& member, const
 eGuildMoneyResult cGuildStorage::Withdraw(const GuildStorageMember& member, const cGuild* guild, std::uint32_t amount,
                                           cSQLPort& posts)
 {
-    if (const eGuildMoneyResult refused = CheckMoney(member, guild, amount); refused != eGuildMoneyResult::Done)
+    const std::optional<GuildStorageTerms> terms = TermsOf(guild, member.now);
+    if (const eGuildMoneyResult refused = CheckMoney(terms ? &*terms : nullptr, amount);
+        refused != eGuildMoneyResult::Done)
         return refused;
-    const sGuildInfo& info = guild->Info();
-    if (amount > info.money)
+    if (amount > terms->money)
         return eGuildMoneyResult::Amount;
     if (!mPurse.CanAddMoney(amount))
         return eGuildMoneyResult::PurseFull;
-    if (member.grade != GUILD_GRADE_MASTER && guild->IsMoneyLocked(member.now))
+    if (member.grade != GUILD_GRADE_MASTER && terms->moneyLocked)
         return eGuildMoneyResult::Locked;
-    if (member.grade == GUILD_GRADE_NONE || member.grade > info.moneyGrade)
+    if (member.grade == GUILD_GRADE_NONE || member.grade > terms->moneyGrade)
         return eGuildMoneyResult::Limit;
     // The storage money never passes 100,000,000, so the amount fits the record's signed field.
-    sGuildDepositRecord record = MoneyRecord(member, *guild, -static_cast<std::int32_t>(amount));
+    sGuildDepositRecord record = MoneyRecord(member, *terms, -static_cast<std::int32_t>(amount));
     record.purseBefore = mPurse.Money();
     record.purseAfter = mPurse.Money() + amount;
     if (!posts.Post<SQL_GAME_PROCESS_GUILD_DEPOSIT>(record))
@@ -389,17 +400,18 @@ GuildMoneyAnswer cGuildStorage::MoneyAnswered(const sGuildDepositRecord& record,
 eGuildFinanceResult cGuildStorage::FinanceWithdraw(const GuildStorageMember& member, const cGuild* guild,
                                                    std::int32_t amount, cSQLPort& posts)
 {
-    if (!guild || (mItemRequests & INVENTORY_PENDING_GUILD_MONEY))
+    const std::optional<GuildStorageTerms> terms = TermsOf(guild, member.now);
+    if (!terms || (mItemRequests & INVENTORY_PENDING_GUILD_MONEY))
         return eGuildFinanceResult::Refused;
     if (member.grade != GUILD_GRADE_MASTER ||
-        guild->Info().masterIdx != static_cast<std::uint32_t>(member.requester.characterIdx))
+        terms->masterIdx != static_cast<std::uint32_t>(member.requester.characterIdx))
         return eGuildFinanceResult::NotMaster;
     // A negative amount would raise the finance: only a positive one, compared unsigned, passes.
-    if (amount <= 0 || static_cast<std::uint32_t>(amount) > guild->Info().finance)
+    if (amount <= 0 || static_cast<std::uint32_t>(amount) > terms->finance)
         return eGuildFinanceResult::Amount;
     if (!mPurse.CanAddMoney(amount))
         return eGuildFinanceResult::Refused;
-    const sGuildFinanceGetRecord record{static_cast<std::int32_t>(guild->Index()), -amount, -1, 0,
+    const sGuildFinanceGetRecord record{static_cast<std::int32_t>(terms->guildIdx), -amount, -1, 0,
                                         member.requester.characterIdx};
     if (!posts.Post<SQL_GAME_PROCESS_GUILD_FINANCE_GET>(record))
         return eGuildFinanceResult::Refused;

@@ -13,11 +13,10 @@
 #include "GameSrv/data/ItemLedger.h"
 #include "GameSrv/db/GuildStorageRecords.h"
 #include "GameSrv/db/SQLPort.h"
+#include "GameSrv/player/GuildStoragePort.h"
 #include "GameSrv/player/InventoryMoves.h"
 #include "GameSrv/player/PlayerInventory.h"
 #include "GameSrv/player/PlayerPurse.h"
-
-class cGuild;
 
 // A guild storage money request in flight (the character's item request word).
 inline constexpr std::uint32_t INVENTORY_PENDING_GUILD_MONEY = 1u << 31;
@@ -151,7 +150,8 @@ public:
     {
     }
 
-    // `guild`: the member's guild as the guild manager holds it, or none.
+    // `guild`: the member's guild as the guild manager holds it, or none; its values are read through the guild
+    // storage port.
     eGuildSelectResult Select(const GuildStorageMember& member, const cGuild* guild, bool refresh, cSQLPort& posts);
     eGuildMoveResult Move(const GuildStorageMember& member, const cGuild* guild, std::uint16_t from, std::uint16_t to,
                           std::int32_t value1, std::int32_t value2, cSQLPort& posts);
@@ -180,9 +180,11 @@ public:
     void Forget();
 
 private:
-    eGuildMoveResult CheckMove(const GuildStorageMember& member, const cGuild* guild) const;
-    eGuildMoneyResult CheckMoney(const GuildStorageMember& member, const cGuild* guild, std::uint32_t amount) const;
-    sGuildDepositRecord MoneyRecord(const GuildStorageMember& member, const cGuild& guild, std::int32_t amount) const;
+    // `terms`: none without a guild.
+    eGuildMoveResult CheckMove(const GuildStorageMember& member, const GuildStorageTerms* terms) const;
+    eGuildMoneyResult CheckMoney(const GuildStorageTerms* terms, std::uint32_t amount) const;
+    sGuildDepositRecord MoneyRecord(const GuildStorageMember& member, const GuildStorageTerms& terms,
+                                    std::int32_t amount) const;
 
     cPlayerInventory& mInventory;
     cItemLedger& mLedger;

@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "GameSrv/db/CharacterRecords.h"
 #include "GameSrv/protocol/ClientProtocol.h"
 
 // The NM_CHEAT protocol numbers, each once and in order: the enum and its check that no two rows share a

@@ -4,6 +4,7 @@
 // this one (UserProtocol.h, PlayerProtocol.h, ...; docs/protocol.md names them), its records and refusal codes in
 // that header or in a feature's header that includes it. A payload starts with its category and protocol bytes;
 // lengths count them.
+#include <cstddef>
 #include <cstdint>
 
 #include "common/net/PacketHeader.h"
@@ -51,6 +52,10 @@ enum eClientTos : std::uint8_t
     X(NM_ITEMEXT, 31)
 NYRA_PROTOCOL_ENUM(eMessageCategory, NYRA_MESSAGE_CATEGORIES);
 inline constexpr std::uint32_t CATEGORY_LIMIT = 32; // categories are below this
+
+// A character's name slot, in UTF-16 units: 16 characters and the NUL. The character records of the database carry
+// the same slot.
+inline constexpr std::size_t CHARACTER_NAME_UNITS = 17;
 
 #pragma pack(push, 1)
 // Category and protocol: the head of every payload, and the whole of an acknowledgement.

@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "GameSrv/db/GuildRecords.h"
 #include "GameSrv/protocol/ClientProtocol.h"
 #include "GameSrv/protocol/GuildProtocol.h"
 

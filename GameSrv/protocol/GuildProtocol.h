@@ -143,6 +143,9 @@ enum eGuildFeatureCode : std::uint32_t
     GUILD_DAYCHECK_DONE_TODAY = 2,
 };
 
+// A guild mark image's size, on the wire and in the guild row.
+inline constexpr std::size_t GUILD_MARK_BYTES = 2360;
+
 #pragma pack(push, 1)
 
 // A broken-down local time: seconds, minutes, hours, day of month, month from 0, years since 1900, weekday, day of

@@ -5,7 +5,6 @@
 #include <cstdint>
 
 #include "GameSrv/protocol/ClientProtocol.h"
-#include "GameSrv/db/CharacterRecords.h"
 
 // The NM_USER protocol numbers, each once and in order: the enum and its check that no two rows share a
 // number are made from this list (comments inside it must be block comments).

@@ -286,6 +286,19 @@ bool cGuildManager::GuildSkillAdds(std::uint32_t guildIdx, const GuildSkillWeare
     return true;
 }
 
+GuildStorageTerms cGuildManager::StorageTerms(const cGuild& guild, std::uint32_t now) const
+{
+    const sGuildInfo& info = guild.Info();
+    return {.guildIdx = guild.Index(),
+            .size = guild.Keep(5),
+            .money = info.money,
+            .moneyGrade = info.moneyGrade,
+            .itemGrade = info.itemGrade,
+            .masterIdx = info.masterIdx,
+            .finance = info.finance,
+            .moneyLocked = guild.IsMoneyLocked(now)};
+}
+
 cGuild* cGuildManager::FindGuildByName(const char16_t* name)
 {
     if (!name || name[0] == 0)

@@ -9,6 +9,7 @@
 
 #include "GameSrv/db/GuildStorageRecords.h"
 #include "GameSrv/player/GuildStatusPort.h"
+#include "GameSrv/player/GuildStoragePort.h"
 #include "GameSrv/social/Guild.h"
 #include "GameSrv/social/GuildGrowth.h"
 #include "GameSrv/world/GuildPort.h"
@@ -23,7 +24,10 @@ struct sGuildUnionBreakRecord;
 struct GuildStorageSettings;
 struct ItemWireRecord;
 
-class cGuildManager : public cSingleInstance<cGuildManager>, public cGuildPort, public cGuildStatusPort
+class cGuildManager : public cSingleInstance<cGuildManager>,
+                      public cGuildPort,
+                      public cGuildStatusPort,
+                      public cGuildStoragePort
 {
 public:
     using cSingleInstance<cGuildManager>::GetInstance;
@@ -59,6 +63,7 @@ public:
     cGuild* FindGuild(std::uint32_t guildIdx);
     bool GuildSkillAdds(std::uint32_t guildIdx, const GuildSkillWearer& wearer,
                         std::vector<StatusPlusAdd>& adds) override;
+    GuildStorageTerms StorageTerms(const cGuild& guild, std::uint32_t now) const override;
     cGuild* FindGuildByName(const char16_t* name);
     std::size_t GuildCount() const { return mGuilds.size(); }
     // A row loaded at start or on a reload: its five-minute saves fall one second later per guild already held.

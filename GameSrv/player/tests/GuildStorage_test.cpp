@@ -10,6 +10,7 @@
 #include "GameSrv/player/Player.h"
 #include "GameSrv/player/tests/BagFixture.h"
 #include "GameSrv/social/Guild.h"
+#include "GameSrv/social/GuildManager.h"
 
 namespace
 {
@@ -64,6 +65,8 @@ protected:
     }
 
     cGuildStorage mStorage{mInventory, mLedger, mPending, mPurse};
+    // Reads the guild's values for the storage (its port); the guild itself need not be registered.
+    std::optional<cGuildManager> mGuilds{std::in_place};
     cGuild mGuild;
     GuildStorageMember mMember;
     Posts mPosts;
@@ -104,6 +107,20 @@ TEST_F(GuildStorageTest, ASecondListWithinTwoSecondsWaitsUnlessRefreshed)
     EXPECT_EQ(mStorage.Select(mMember, &mGuild, true, mPosts), eGuildSelectResult::ItemLocked);
     mMember.requester.dead = true;
     EXPECT_EQ(mStorage.Select(mMember, &mGuild, true, mPosts), eGuildSelectResult::Refused);
+}
+
+TEST_F(GuildStorageTest, WithoutTheGuildManagerTheGuildIsNotReadAndNothingIsPosted)
+{
+    mMoney = 1000;
+    mGuilds.reset();
+    EXPECT_EQ(mStorage.Select(mMember, &mGuild, true, mPosts), eGuildSelectResult::NoGuild);
+    EXPECT_EQ(mStorage.Move(mMember, &mGuild, 458, 459, 0, 0, mPosts), eGuildMoveResult::NoGuild);
+    EXPECT_EQ(mStorage.Deposit(mMember, &mGuild, 10, mPosts), eGuildMoneyResult::NoGuild);
+    EXPECT_EQ(mStorage.FinanceWithdraw(mMember, &mGuild, 10, mPosts), eGuildFinanceResult::Refused);
+    EXPECT_TRUE(mPosts.posted.empty());
+
+    mGuilds.emplace();
+    EXPECT_EQ(mStorage.Select(mMember, &mGuild, true, mPosts), eGuildSelectResult::Done);
 }
 
 TEST_F(GuildStorageTest, TheListKeepsNoRowPastTheLastRecordAndDropsEmptyOrUnknownRows)
