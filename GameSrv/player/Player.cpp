@@ -93,10 +93,8 @@ void cPlayer::ResetForCharacter()
     mExr.hp = mExr.maxHp = mExr.maxMp = 0;
     mCharacter.level = 0;
     mCharacter.job = 0;
-    States().mResurrectionSet = 0;
-    States().mResurrectionValue1 = States().mResurrectionValue2 = 0;
+    mStates.ResetForCharacter();
     mExr.stance = mExr.state = mExr.stopState = 0;
-    States().mRejection = eREJECTION_NONE;
     std::memset(mConditions, 0, sizeof(mConditions));
     mInventoryItems.Reset();
     const cRandomTable* random = RANDOMTABLE;
@@ -278,7 +276,7 @@ void cPlayerDuties::SetPlayCounters(std::uint32_t cafeMinutes, std::uint32_t pla
 
 std::uint16_t cPlayer::GetMoveSpeed()
 {
-    return static_cast<std::uint16_t>(FloatToInt(Vitals().mMoveSpeed));
+    return static_cast<std::uint16_t>(FloatToInt(Vitals().GetMoveSpeed()));
 }
 
 std::uint16_t cPlayerMapChange::GetFriendMapIndex() const

@@ -74,7 +74,7 @@ std::uint32_t cPlayerItemUse::ItemSummon(eSummonedService service, std::uint16_t
         return Code(eItemSummonResult::Refused);
     if (record->value41 == 1 || record->value41 == 2)
         return Code(eItemSummonResult::Sealed);
-    if (mPlayer.mExr.stopState != eSTOP_BUSY && static_cast<std::int32_t>(mPlayer.States().mBusyUntil - PlayerNow()) > 0)
+    if (mPlayer.mExr.stopState != eSTOP_BUSY && mPlayer.States().IsBusy(PlayerNow()))
         return Code(eItemSummonResult::Refused);
     const std::uint8_t state = mPlayer.mExr.state;
     if (state != eOBJECT_STATE_IDLE && state != eOBJECT_STATE_MOVE && state != ePLAYER_STATE_SITDOWN &&

@@ -53,7 +53,7 @@ void cPlayerSight::BuildAppear(MsgPlayerInfo& out, std::uint8_t protocol)
 {
     cPlayer& p = *mPlayer;
     p.mExr.moveSpeed = p.GetMoveSpeed();
-    p.mExr.attackSpeed = p.Vitals().mAttackSpeed;
+    p.mExr.attackSpeed = p.Vitals().GetAttackSpeed();
     p.Vitals().RaiseMaximaToKept();
     std::memset(static_cast<void*>(&out), 0, sizeof(out));
     out.head = {NM_PLAYER, protocol};
@@ -61,8 +61,8 @@ void cPlayerSight::BuildAppear(MsgPlayerInfo& out, std::uint8_t protocol)
     out.character.characterIdx = p.GetObjectId();
     out.extension = p.mExtension;
     out.exr = p.mExr;
-    out.exr.moveSpeed = static_cast<std::uint16_t>(FloatToInt(p.Vitals().mMoveSpeed));
-    out.exr.attackSpeed = p.Vitals().mAttackSpeed;
+    out.exr.moveSpeed = static_cast<std::uint16_t>(FloatToInt(p.Vitals().GetMoveSpeed()));
+    out.exr.attackSpeed = p.Vitals().GetAttackSpeed();
     out.map = p.MapChange().GetFriendMapIndex();
     out.x = p.GetX();
     out.y = p.GetY();
