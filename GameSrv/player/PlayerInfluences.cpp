@@ -217,6 +217,12 @@ bool cPlayerInfluences::IsInfluenceSaving() const
     return skills != nullptr && skills->InfluenceSaves().IsSaving(mPlayer.GetObjectId());
 }
 
+void cPlayerInfluences::Reset()
+{
+    mInfluenceList.Clear();
+    mNextCashInfluenceCheck = 0;
+}
+
 void cPlayerInfluences::SaveCashInfluences(std::uint32_t now)
 {
     // The saves said when to ask again: until then the frame does not look the player's saves up.

@@ -60,7 +60,7 @@ bool PostSummon(cSQLPort& posts, std::int32_t characterIdx, eSummonedService ser
 
 std::uint32_t cPlayerItemUse::ItemSummon(eSummonedService service, std::uint16_t slot, cSQLPort& posts)
 {
-    if (mPlayer.mInventoryRequests != 0 || mPlayer.Attack().mDuelIdx != 0 || mPlayer.GetStateDie() ||
+    if (mPlayer.mInventoryRequests != 0 || mPlayer.Attack().GetDuelIdx() != 0 || mPlayer.GetStateDie() ||
         mPlayer.mExr.stopState == eSTOP_SUMMON_PAPER)
         return Code(eItemSummonResult::Refused);
     if (mPlayer.mItemPassword.CheckItemPwdLock(0) != 0)

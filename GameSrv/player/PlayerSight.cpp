@@ -45,7 +45,7 @@ void cPlayerSight::BuildCharacterInfo(MsgPlayerInfo& out, std::uint8_t category,
     BuildAppear(out, protocol);
     out.head.category = category;
     out.serverType = serverType;
-    out.direction = p.MapChange().mMapChangeTarget.direction;
+    out.direction = p.MapChange().GetMapChangeTarget().direction;
     out.uncappedLevel = uncappedLevel;
 }
 
@@ -66,7 +66,7 @@ void cPlayerSight::BuildAppear(MsgPlayerInfo& out, std::uint8_t protocol)
     out.map = p.MapChange().GetFriendMapIndex();
     out.x = p.GetX();
     out.y = p.GetY();
-    out.themeKind = p.MapChange().mThemeKind;
+    out.themeKind = p.MapChange().GetThemeKind();
     out.direction = p.mDirection;
 }
 

@@ -49,6 +49,13 @@ StatusSubject cPlayerCombat::StatusSubjectNow() const
     return subject;
 }
 
+void cPlayerCombat::Reset()
+{
+    mStatus = cPlayerStatus{};
+    mAbilities = cItemAbilities{};
+    mStatusStale = false;
+}
+
 void cPlayerCombat::CalcPlayerStatusAll()
 {
     ApplyStatus(true);

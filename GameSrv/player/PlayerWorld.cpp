@@ -15,5 +15,5 @@ void cPlayer::InitGameIn()
     Vitals().EnterWorld(now);
     mMovement.ResetMovement();
     mAttack.ResetFieldPvP();
-    Duties().ArmUpdateDuties(now);
+    Duties().EnterWorld(now);
 }
