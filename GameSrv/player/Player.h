@@ -77,11 +77,9 @@ class cPlayer : public cBaseObject, public tPooledObject<cPlayer>
     friend class cPlayerStates;
     friend class cPlayerVitals;
     friend class cPlayerCombat;
-    friend class cPlayerInfluences;
     friend class cPlayerExperience;
     friend class cPlayerDeath;
     friend class cPlayerDuties;
-    friend class cPlayerChat;
     friend class cPlayerTrade;
     friend class cPlayerLooks;
     friend class cPlayerMovement;
