@@ -69,7 +69,7 @@ cPlayer::cPlayer()
     mExr.attackSpeed = 1.0f;
     Vitals().GetFixedObjectSize(0);
     mConstructionTime = PlayerNow();
-    Death().mStoredExpDeadline = CurrentTimestamp();
+    mDeath.SetStoredExpDeadline(CurrentTimestamp());
 }
 
 cPlayer::~cPlayer() = default;
@@ -93,31 +93,22 @@ void cPlayer::ResetForCharacter()
     mExr.hp = mExr.maxHp = mExr.maxMp = 0;
     mCharacter.level = 0;
     mCharacter.job = 0;
-    States().mResurrectionSet = 0;
-    States().mResurrectionValue1 = States().mResurrectionValue2 = 0;
+    mStates.ResetForCharacter();
     mExr.stance = mExr.state = mExr.stopState = 0;
-    States().mRejection = eREJECTION_NONE;
     std::memset(mConditions, 0, sizeof(mConditions));
     mInventoryItems.Reset();
     const cRandomTable* random = RANDOMTABLE;
     mItemChangeCursor = random ? random->MillionIndex() : 0;
-    Attack().mDuelIdx = 0;
-    mMapChanges.ClearMapChange();
-    MapChange().mMapChangeTarget = MapChangeTarget{};
+    mAttack.ResetForCharacter();
+    mMapChanges.ResetForCharacter();
     mItemPassword.Reset();
-    mExr.inDuel = 0;
-    Attack().mPvPDMIdx = 0;
-    Attack().mPvPRegistration = 0xFFFFFFFF;
-    MapChange().mInstancedMode = false;
-    MapChange().mShownMap = 0;
     mKindByte = 5;
-    MapChange().mThemeRoomIdx = 0;
-    MapChange().mThemeKind = 0;
-    Death().mStoredExpDeadline = CurrentTimestamp();
-    Character().mGuildLeaveTime = Death().mStoredExpDeadline;
+    const TIMESTAMP_STRUCT now = CurrentTimestamp();
+    mDeath.SetStoredExpDeadline(now);
+    mCharacterPart.SetGuildLeaveTime(now);
     mMovement.SaveLastPosition();
     mSave.ClearSavePending();
-    Character().mMap0Login = false;
+    mCharacterPart.SetMap0Login(false);
     mGameIn = false;
     mTrial.Reset();
     mResets.Forget();
@@ -132,11 +123,8 @@ void cPlayer::ResetForCharacter()
     mItemTimers->Reset();
     mInventoryRequests = 0;
     mVisible->Reset();
-    Combat().mStatus = cPlayerStatus{};
-    Combat().mAbilities = cItemAbilities{};
-    Combat().mStatusStale = false;
-    mInfluenceList.Clear();
-    Influences().mNextCashInfluenceCheck = 0;
+    mCombat.Reset();
+    mInfluences.Reset();
     mEntry.Forget();
     mSight.Reset();
 }
@@ -251,6 +239,16 @@ void cPlayerCharacter::SetLoginPosition(std::uint16_t map, float x, float y)
     mPlayer.mMovement.SaveLastPosition();
 }
 
+void cPlayerMapChange::ResetForCharacter()
+{
+    mMapChange = 0;
+    mMapChangeTarget = MapChangeTarget{};
+    mInstancedMode = false;
+    mShownMap = 0;
+    mThemeRoomIdx = 0;
+    mThemeKind = 0;
+}
+
 void cPlayerMapChange::SetThemeRoom(std::uint32_t roomIdx, std::uint8_t kind)
 {
     mThemeRoomIdx = roomIdx;
@@ -278,7 +276,7 @@ void cPlayerDuties::SetPlayCounters(std::uint32_t cafeMinutes, std::uint32_t pla
 
 std::uint16_t cPlayer::GetMoveSpeed()
 {
-    return static_cast<std::uint16_t>(FloatToInt(Vitals().mMoveSpeed));
+    return static_cast<std::uint16_t>(FloatToInt(Vitals().GetMoveSpeed()));
 }
 
 std::uint16_t cPlayerMapChange::GetFriendMapIndex() const
@@ -302,4 +300,11 @@ void cPlayerAttack::SetDuelIdx(std::uint32_t duel)
 {
     mDuelIdx = duel;
     mPlayer.mExr.inDuel = duel != 0 ? 1 : 0;
+}
+
+void cPlayerAttack::ResetForCharacter()
+{
+    SetDuelIdx(0);
+    mPvPDMIdx = 0;
+    mPvPRegistration = 0xFFFFFFFF;
 }

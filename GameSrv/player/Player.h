@@ -77,11 +77,9 @@ class cPlayer : public cBaseObject, public tPooledObject<cPlayer>
     friend class cPlayerStates;
     friend class cPlayerVitals;
     friend class cPlayerCombat;
-    friend class cPlayerInfluences;
     friend class cPlayerExperience;
     friend class cPlayerDeath;
     friend class cPlayerDuties;
-    friend class cPlayerChat;
     friend class cPlayerTrade;
     friend class cPlayerLooks;
     friend class cPlayerMovement;
@@ -152,7 +150,7 @@ public:
     std::uint32_t GetBaseMaxHP() override { return mBaseMaxHp; }
     void SetBaseMaxMP(std::uint32_t value) override { mBaseMaxMp = value; }
     std::uint32_t GetBaseMaxMP() override { return mBaseMaxMp; }
-    float GetObjectRadius() override { return mVitals.mObjectRadius; }
+    float GetObjectRadius() override { return mVitals.GetObjectRadius(); }
     // The combat rolls with the character as attacker or healer (PlayerCombat.cpp); a target by type and id, an
     // attribute type of 1 physical or 2 magic. A miss, no critical or 0 on any error (logged).
     bool AttackSuccess(std::uint32_t targetType, std::uint32_t targetId, std::uint32_t attributeType,

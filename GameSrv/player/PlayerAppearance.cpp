@@ -52,7 +52,7 @@ std::uint32_t cPlayerLooks::ChangeAppearance(std::uint16_t slot, std::uint8_t ch
     cPlayer& player = *mPlayer;
     if (player.mInventoryRequests != 0 || player.Resets().IsResetPending(ANY_LOOKS_PENDING))
         return PENDING;
-    if (player.GetStateDie() || static_cast<std::int32_t>(player.States().mBusyUntil - PlayerNow()) > 0)
+    if (player.GetStateDie() || player.States().IsBusy(PlayerNow()))
         return REFUSED;
     if (player.mExr.chgMonsterIdx != 0)
         return transformed;

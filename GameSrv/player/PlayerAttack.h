@@ -10,10 +10,6 @@ class cPlayer;
 
 class cPlayerAttack
 {
-    friend class cPlayerItemUse;
-    friend class cPlayerMapChange;
-    friend class cPlayer;
-
 public:
     explicit cPlayerAttack(cPlayer& player) : mPlayer(player) {}
 
@@ -42,6 +38,8 @@ public:
     // The PvP ready-list mark: the bracket while registered, all bits set otherwise.
     std::uint32_t GetPvPRegistration() const { return mPvPRegistration; }
     void SetPvPRegistration(std::uint32_t mark) { mPvPRegistration = mark; }
+    // A new character: no duel, PvP room or ready-list mark (the field-PvP lists start afresh at world entry).
+    void ResetForCharacter();
 
 private:
     cPlayer& mPlayer;

@@ -14,11 +14,6 @@ struct sCharacterSelectRecord;
 
 class cPlayerCharacter
 {
-    friend class cPlayerDeath;
-    friend class cPlayerSave;
-    friend class cPlayerStates;
-    friend class cPlayer;
-
 public:
     cPlayerCharacter(cPlayer& player, PlayerCharacterRecord& character, PlayerRecordExtension& extension,
                      PlayerExrInfo& exr, PlayerProgress& progress, const std::string& accountName)

@@ -54,7 +54,7 @@ ItemWireRecord cPlayerChat::LinkedItem(std::uint16_t slot, std::uint32_t itemIdx
 {
     ItemWireRecord item{};
     if (IsBagSlot(slot) && mPlayer.Inventory().IsUsed(slot))
-        CopyInventoryRecord(&item, &mPlayer.mInventory[slot]);
+        CopyInventoryRecord(&item, mPlayer.Inventory().Slot(slot));
     else if (itemIdx > 0)
         item.itemId = static_cast<std::int32_t>(itemIdx);
     return item;
@@ -64,7 +64,7 @@ bool cPlayerChat::UseChatItem(std::uint32_t inventoryIdx) const
 {
     for (std::uint32_t slot = BAG_FIRST_SLOT; slot <= BAG_LAST_SLOT; ++slot)
     {
-        const TB_INVENTORY& record = mPlayer.mInventory[slot];
+        const TB_INVENTORY& record = *mPlayer.Inventory().Slot(slot);
         if (!mPlayer.Inventory().IsUsed(slot) || static_cast<std::uint32_t>(record.idx) != inventoryIdx)
             continue;
         const ItemDefineRow* define =
@@ -74,9 +74,9 @@ bool cPlayerChat::UseChatItem(std::uint32_t inventoryIdx) const
             return false;
         // The item is not used up; its cool time (and its group's) starts.
         const std::time_t now = std::time(nullptr);
-        if (mPlayer.mItemTimers->IsCoolTime(static_cast<std::uint32_t>(record.itemIdx), now))
+        if (mPlayer.ItemTimers().IsCoolTime(static_cast<std::uint32_t>(record.itemIdx), now))
             return false;
-        mPlayer.mItemTimers->Use(record, now);
+        mPlayer.ItemTimers().Use(record, now);
         return true;
     }
     return false;
@@ -87,12 +87,12 @@ std::uint32_t cPlayerChat::EventPrizePostWrite(PerSocketContext* connection, con
     sEventPrizePostRecord record{};
     std::memcpy(record.receiver, mail.recipient, sizeof(record.receiver));
     record.receiver[CHAT_NAME_UNITS - 1] = 0;
-    if (std::memcmp(record.receiver, mPlayer.mTalk.GetName(), sizeof(record.receiver)) == 0 || connection == nullptr)
+    if (std::memcmp(record.receiver, mPlayer.Talk().GetName(), sizeof(record.receiver)) == 0 || connection == nullptr)
         return 1;
     record.kind = EVENT_POST_KIND;
     record.kind2 = EVENT_PRIZE_KIND2;
     record.senderIdx = static_cast<std::int32_t>(mPlayer.GetCharacterIdx());
-    std::memcpy(record.sender, mPlayer.mTalk.GetName(), sizeof(record.sender));
+    std::memcpy(record.sender, mPlayer.Talk().GetName(), sizeof(record.sender));
     record.sender[CHAT_NAME_UNITS - 1] = 0;
     std::memcpy(record.title, mail.title, sizeof(record.title));
     record.title[POST_TITLE_UNITS - 1] = 0;
@@ -114,7 +114,7 @@ std::uint32_t cPlayerChat::EventPrizePostWrite(PerSocketContext* connection, con
 
 bool cPlayerChat::SendFriendList()
 {
-    return mPlayer.mTalk.Friends().Refresh(
+    return mPlayer.Talk().Friends().Refresh(
         [](std::uint32_t characterIdx, FriendPresence& presence) {
             cPlayer* friendHere = LocalPlayer(characterIdx);
             if (friendHere == nullptr)
@@ -128,14 +128,14 @@ bool cPlayerChat::SendFriendList()
 void cPlayerChat::SendFriendListPacket()
 {
     MsgFriendList message{};
-    Send(mPlayer, &message, mPlayer.mTalk.Friends().BuildList(message));
+    Send(mPlayer, &message, mPlayer.Talk().Friends().BuildList(message));
 }
 
 void cPlayerChat::SendFriendLogin(std::uint8_t in)
 {
     const MsgFriendState news{{NM_CHAT, NM_CHAT_FRIEND_STATE}, mPlayer.GetCharacterIdx(), mPlayer.GetLevel(), TalkJob(mPlayer),
                               mPlayer.GetMapIndex(), in, in != 0 ? ChannelNo() : 0};
-    mPlayer.mTalk.Friends().ForEachActive([&](const FriendEntry& entry) {
+    mPlayer.Talk().Friends().ForEachActive([&](const FriendEntry& entry) {
         if (cPlayer* friendHere = LocalPlayer(entry.characterIdx))
             Send(*friendHere, &news, sizeof(news));
     });
@@ -145,7 +145,7 @@ void cPlayerChat::SendFriendStateToServers(std::uint8_t in)
 {
     MsgFriendStateRelay news{{NM_CHAT, NM_CHAT_FRIEND_STATE_RELAY}, mPlayer.GetCharacterIdx(), mPlayer.GetLevel(), TalkJob(mPlayer),
                              mPlayer.GetMapIndex(), in, 0, {}};
-    SetFriendIds(news, mPlayer.mTalk.Friends());
+    SetFriendIds(news, mPlayer.Talk().Friends());
     if (cWorldServices* game = WorldServices())
         game->LinkSends().SendFriendStatus(&news, sizeof(news));
 }
@@ -153,7 +153,7 @@ void cPlayerChat::SendFriendStateToServers(std::uint8_t in)
 void cPlayerChat::SendFriendValueToServers(std::uint8_t value)
 {
     MsgFriendValueRelay news{{NM_CHAT, NM_CHAT_FRIEND_VALUE_RELAY}, mPlayer.GetCharacterIdx(), value, {}};
-    SetFriendIds(news, mPlayer.mTalk.Friends());
+    SetFriendIds(news, mPlayer.Talk().Friends());
     if (cWorldServices* game = WorldServices())
         game->LinkSends().SendFriendStatus(&news, sizeof(news));
 }
@@ -161,7 +161,7 @@ void cPlayerChat::SendFriendValueToServers(std::uint8_t value)
 void cPlayerChat::SendFriendOutlook(std::uint8_t value)
 {
     const MsgFriendValue news{{NM_CHAT, NM_CHAT_FRIEND_VALUE}, mPlayer.GetCharacterIdx(), value};
-    mPlayer.mTalk.Friends().ForEachActive([&](const FriendEntry& entry) {
+    mPlayer.Talk().Friends().ForEachActive([&](const FriendEntry& entry) {
         if (cPlayer* friendHere = LocalPlayer(entry.characterIdx))
             Send(*friendHere, &news, sizeof(news));
     });
@@ -170,7 +170,7 @@ void cPlayerChat::SendFriendOutlook(std::uint8_t value)
 void cPlayerChat::RecvFriendState(std::uint32_t characterIdx, std::uint8_t level, std::uint32_t job, std::uint16_t map,
                               std::uint8_t online, std::uint32_t channelNo)
 {
-    FriendEntry* entry = mPlayer.mTalk.Friends().Find(characterIdx);
+    FriendEntry* entry = mPlayer.Talk().Friends().Find(characterIdx);
     if (entry == nullptr || entry->inactive)
         return;
     entry->level = level;
@@ -184,7 +184,7 @@ void cPlayerChat::RecvFriendState(std::uint32_t characterIdx, std::uint8_t level
 
 void cPlayerChat::RecvFriendOutlook(std::uint32_t characterIdx, std::uint8_t value)
 {
-    const FriendEntry* entry = mPlayer.mTalk.Friends().Find(characterIdx);
+    const FriendEntry* entry = mPlayer.Talk().Friends().Find(characterIdx);
     if (entry == nullptr || entry->inactive)
         return;
     const MsgFriendValue news{{NM_CHAT, NM_CHAT_FRIEND_VALUE}, characterIdx, value};

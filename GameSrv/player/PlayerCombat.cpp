@@ -58,7 +58,7 @@ bool cPlayer::AttackSuccess(std::uint32_t targetType, std::uint32_t targetId, st
                                targetType);
         return false;
     }
-    const std::uint32_t hit = Whole(Combat().mStatus.Attribute(physical ? ATTR_PHY_HIT : ATTR_MAG_HIT));
+    const std::uint32_t hit = Whole(Combat().Status().Attribute(physical ? ATTR_PHY_HIT : ATTR_MAG_HIT));
     const auto skill = static_cast<std::int16_t>(skillHit);
     const cDamageCalc calc;
     const std::int32_t chance =
@@ -77,8 +77,8 @@ bool cPlayer::CriticalSuccess(std::uint32_t targetType, std::uint32_t targetId, 
     }
     const bool physical = attributeType == ATTRIBUTE_PHYSICAL;
     const std::size_t index = physical ? 5 : 6;
-    const float base = Combat().mStatus.Attribute(physical ? ATTR_PHY_CRITICAL : ATTR_MAG_CRITICAL);
-    const ItemAbilityBlock& items = Combat().mAbilities.Block();
+    const float base = Combat().Status().Attribute(physical ? ATTR_PHY_CRITICAL : ATTR_MAG_CRITICAL);
+    const ItemAbilityBlock& items = Combat().Abilities().Block();
     const cDamageCalc calc;
     float resist = 0.0f;
     std::uint8_t targetLv = 0;
@@ -109,9 +109,9 @@ bool cPlayer::CriticalSuccess(std::uint32_t targetType, std::uint32_t targetId, 
         return false;
     }
     const auto skill = static_cast<std::int32_t>(static_cast<std::uint16_t>(skillCrit));
-    const float percent = Combat().mStatus.PercentAdd(index);
+    const float percent = Combat().Status().PercentAdd(index);
     const float itemPercent = items.a[physical ? 56 : 57];
-    const std::int32_t flat = FloatToInt(Combat().mStatus.FlatAdd(index));
+    const std::int32_t flat = FloatToInt(Combat().Status().FlatAdd(index));
     const std::int32_t itemFlat = TruncToInt(items.a[physical ? 16 : 17]);
     const std::int32_t chance =
         physical ? calc.PhyCritical(base, skill, GetLevel(), targetLv, percent, itemPercent, flat, itemFlat, resist,
@@ -195,7 +195,7 @@ std::uint32_t cPlayer::DotDamageCalc(std::uint32_t casterType, std::uint32_t cas
     const bool physical = dotType != 3;
     const std::int32_t attack = CombatRandom().Between(static_cast<std::int32_t>(casterMin), static_cast<std::int32_t>(casterMax));
     const std::uint32_t defence =
-        DefenceSpread(Whole(Combat().mStatus.Attribute(physical ? ATTR_PHY_DEFENCE : ATTR_MAG_DEFENCE)), CombatRandom());
+        DefenceSpread(Whole(Combat().Status().Attribute(physical ? ATTR_PHY_DEFENCE : ATTR_MAG_DEFENCE)), CombatRandom());
     const cDamageCalc calc;
     const auto caster = static_cast<std::uint8_t>(casterType);
     const auto level = static_cast<std::uint8_t>(casterLevel);
@@ -226,7 +226,7 @@ std::uint32_t cPlayer::HealCalc(std::uint32_t targetType, std::uint32_t targetId
                                healPercent, logged);
         return 0;
     }
-    const std::uint32_t heal = HealSpread(Whole(Combat().mStatus.Attribute(ATTR_HEAL_POWER)), CombatRandom());
+    const std::uint32_t heal = HealSpread(Whole(Combat().Status().Attribute(ATTR_HEAL_POWER)), CombatRandom());
     const cPlayerStatus& received = target->Combat().Status();
     const ItemAbilityBlock& items = target->Combat().Abilities().Block();
     const std::int32_t amount = cDamageCalc{}.HealHP1200(

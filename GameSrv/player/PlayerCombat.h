@@ -11,14 +11,13 @@ class cPlayer;
 
 class cPlayerCombat
 {
-    friend class cPlayer;
-    friend class cPlayerExperience;
-
 public:
     explicit cPlayerCombat(cPlayer& player) : mPlayer(player) {}
 
     const cPlayerStatus& Status() const { return mStatus; }
     const cItemAbilities& Abilities() const { return mAbilities; }
+    // A new character: no status, no item abilities, no recalculation marked.
+    void Reset();
     // The abilities from the equipment (the status recalculation is marked).
     void CalcAbility();
     // The full calculation (base stats from job and level) and the recalculation keeping the base stats; in the

@@ -122,7 +122,7 @@ std::uint32_t cPlayer::HPDamage(ObjectKey attacker, std::uint32_t damage, std::u
 
 void cPlayerDeath::ReviveToIdle(const char* failure)
 {
-    mPlayer.States().mVehicleEnded = false;
+    mPlayer.States().ClearVehicleEnded();
     if (!mPlayer.States().IsChangeState(eOBJECT_STATE_IDLE, 1) || !mPlayer.States().ChangeState(eOBJECT_STATE_IDLE, 1))
         cServerLog::WriteLog("Player[%d] %s ChangeState( eOBJECT_STATE_IDLE, true ) == false", mPlayer.GetObjectId(),
                                failure);
@@ -218,7 +218,7 @@ void cPlayerDeath::Resurrection(std::uint8_t kind)
     if (!mPlayer.GetStateDie())
     {
         cServerLog::WriteLog("cPlayer::Resurrection GetStateDie_%d_%d,%d,%d_%d,%d_%d,%f,%f == false",
-                               mPlayer.GetObjectId(), mPlayer.mExr.state, mPlayer.mExr.stopState, mPlayer.States().mRejection, mPlayer.mExr.hp, mPlayer.mExr.mp,
+                               mPlayer.GetObjectId(), mPlayer.mExr.state, mPlayer.mExr.stopState, mPlayer.States().GetRequestRejection(), mPlayer.mExr.hp, mPlayer.mExr.mp,
                                mPlayer.GetMapIndex(), static_cast<double>(mPlayer.GetX()), static_cast<double>(mPlayer.GetY()));
         result = 1;
     }
@@ -279,14 +279,13 @@ void cPlayerDeath::Resurrection(std::uint8_t kind)
 
 std::uint8_t cPlayerDeath::SkillResurrection()
 {
-    if (mPlayer.States().mResurrectionSet != 1)
-        return mPlayer.States().mResurrectionSet;
-    SetRevivalVitals(mPlayer.States().mResurrectionValue1, mPlayer.States().mResurrectionValue2);
+    if (mPlayer.States().GetResurrectionInfluence() != 1)
+        return mPlayer.States().GetResurrectionInfluence();
+    SetRevivalVitals(mPlayer.States().GetResurrectionInfluenceHP(), mPlayer.States().GetResurrectionInfluenceValue());
     if (!mPlayer.States().IsChangeState(eOBJECT_STATE_IDLE, 1) || !mPlayer.States().ChangeState(eOBJECT_STATE_IDLE, 1))
         cServerLog::WriteLog("Player[%d] SkillResurrection ChangeState( eOBJECT_STATE_IDLE, true ) == false",
                                mPlayer.GetObjectId());
-    mPlayer.States().mResurrectionSet = 0;
-    mPlayer.States().mResurrectionValue1 = mPlayer.States().mResurrectionValue2 = 0;
+    mPlayer.States().ClearResurrectionInfluence();
     return 1;
 }
 
@@ -295,7 +294,7 @@ void cPlayerDeath::PVPMapResurrection()
     if (!mPlayer.GetStateDie() || ServerType() != _E_ST_ID_FIELD_ || !mPlayer.Attack().IsFieldPVPMap())
     {
         cServerLog::WriteLog("cPlayer::PVPMapResurrection GetStateDie_%d_%d,%d,%d_%d,%d_%d,%f,%f == false",
-                               mPlayer.GetObjectId(), mPlayer.mExr.state, mPlayer.mExr.stopState, mPlayer.States().mRejection, mPlayer.mExr.hp, mPlayer.mExr.mp,
+                               mPlayer.GetObjectId(), mPlayer.mExr.state, mPlayer.mExr.stopState, mPlayer.States().GetRequestRejection(), mPlayer.mExr.hp, mPlayer.mExr.mp,
                                mPlayer.GetMapIndex(), static_cast<double>(mPlayer.GetX()), static_cast<double>(mPlayer.GetY()));
         return;
     }
@@ -335,6 +334,5 @@ void cPlayerDeath::CheatRebirth()
     if (!mPlayer.States().IsChangeState(eOBJECT_STATE_IDLE, 1) || !mPlayer.States().ChangeState(eOBJECT_STATE_IDLE, 1))
         cServerLog::WriteLog("Player[%d] CheatRebirth ChangeState( eOBJECT_STATE_IDLE, true ) == false",
                                mPlayer.GetObjectId());
-    mPlayer.States().mResurrectionSet = 0;
-    mPlayer.States().mResurrectionValue1 = mPlayer.States().mResurrectionValue2 = 0;
+    mPlayer.States().ClearResurrectionInfluence();
 }

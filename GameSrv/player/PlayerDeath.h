@@ -10,10 +10,6 @@ class cPlayer;
 
 class cPlayerDeath
 {
-    friend class cPlayer;
-    friend class cPlayerItemUse;
-    friend class cPlayerSave;
-
 public:
     explicit cPlayerDeath(cPlayer& player) : mPlayer(player) {}
 

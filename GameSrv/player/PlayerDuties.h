@@ -9,9 +9,6 @@ struct ConsignCheck;
 
 class cPlayerDuties
 {
-    friend class cPlayerSave;
-    friend class cPlayer;
-
 public:
     explicit cPlayerDuties(cPlayer& player) : mPlayer(player) {}
 
@@ -25,15 +22,18 @@ public:
     void SetItemAgentCheck(const ConsignCheck& check);
     bool IsItemAgentCheckOn() const { return mAgentCheckOn; }
     std::uint32_t GetNextItemAgentCheck() const { return mNextAgentCheck; }
+    // The world entry: the checks fall due a while after the object was made (or after now, when that passed)
+    // and the cafe minute starts afresh.
+    void EnterWorld(std::uint32_t now);
+    // The frame update's duties: the checks when due, the timed items' bills, the cafe minutes.
+    void UpdateChecks(std::uint32_t elapsed, std::uint32_t now);
+    void ProcessItemBills();
+    void UpdateCafeHour(std::uint32_t elapsed);
 
 private:
-    void ArmUpdateDuties(std::uint32_t now);
-    void UpdateChecks(std::uint32_t elapsed, std::uint32_t now);
-    void UpdateCafeHour(std::uint32_t elapsed);
     bool PostItemAgentCheck();
     bool PostMailCheck();
     bool PostItemTimeEvent();
-    void ProcessItemBills();
 
     cPlayer& mPlayer;
     std::uint32_t mNextAgentCheck = 0;

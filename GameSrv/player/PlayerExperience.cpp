@@ -167,7 +167,7 @@ bool cPlayerExperience::LevelUp(std::uint8_t levels, std::uint32_t newExp, bool 
         return false;
     float kept[5];
     for (std::size_t i = 0; i < 5; ++i)
-        kept[i] = mPlayer.Combat().mStatus.BaseStat(i);
+        kept[i] = mPlayer.Combat().Status().BaseStat(i);
     mCharacter.level = static_cast<std::uint8_t>(newLevel);
     mProgress.exp = newExp;
     mPlayer.Combat().CalcAbility();
@@ -182,7 +182,7 @@ bool cPlayerExperience::LevelUp(std::uint8_t levels, std::uint32_t newExp, bool 
     std::uint16_t rises[5];
     const std::size_t order[5] = {2, 1, 3, 0, 4};
     for (std::size_t i = 0; i < 5; ++i)
-        rises[i] = static_cast<std::uint8_t>(Rounded(mPlayer.Combat().mStatus.BaseStat(order[i])) - Rounded(kept[order[i]]));
+        rises[i] = static_cast<std::uint8_t>(Rounded(mPlayer.Combat().Status().BaseStat(order[i])) - Rounded(kept[order[i]]));
     MsgLevelUp up{{NM_PLAYER, NM_PLAYER_LEVELUP}, mCharacter.level, mProgress.exp, {}, mPlayer.mExr.hp, mPlayer.mExr.maxHp,
                   mPlayer.mExr.mp, mPlayer.mExr.maxMp};
     std::memcpy(up.rises, rises, sizeof(rises));

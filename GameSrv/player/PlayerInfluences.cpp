@@ -217,11 +217,17 @@ bool cPlayerInfluences::IsInfluenceSaving() const
     return skills != nullptr && skills->InfluenceSaves().IsSaving(mPlayer.GetObjectId());
 }
 
+void cPlayerInfluences::Reset()
+{
+    mInfluenceList.Clear();
+    mNextCashInfluenceCheck = 0;
+}
+
 void cPlayerInfluences::SaveCashInfluences(std::uint32_t now)
 {
     // The saves said when to ask again: until then the frame does not look the player's saves up.
     if (static_cast<std::int32_t>(now - mNextCashInfluenceCheck) < 0)
         return;
-    if (cInfluencePort* skills = INFLUENCEPORT; skills != nullptr && !mPlayer.mMapChanges.IsMapChange() && mPlayer.IsGameIn())
+    if (cInfluencePort* skills = INFLUENCEPORT; skills != nullptr && !mPlayer.MapChange().IsMapChange() && mPlayer.IsGameIn())
         mNextCashInfluenceCheck = skills->InfluenceSaves().CycleSaveIfDue(mPlayer.GetObjectId(), now);
 }

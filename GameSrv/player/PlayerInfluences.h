@@ -11,8 +11,6 @@ class cPlayer;
 
 class cPlayerInfluences
 {
-    friend class cPlayer;
-
 public:
     cPlayerInfluences(cPlayer& player, cInfluenceList& list) : mPlayer(player), mInfluenceList(list) {}
 
@@ -33,6 +31,8 @@ public:
     void DeleteDieInfluences(std::uint32_t kind);
     // The paid influences' periodic save, when due.
     void SaveCashInfluences(std::uint32_t now);
+    // A new character: no influence borne, the paid influences' save due at the next check.
+    void Reset();
 
 private:
     void ReapplyInfluences(bool restartTime);

@@ -59,7 +59,7 @@ eItemPickResult cItemPick::ItemPickRequest(std::uint32_t itemObjectId)
     const bool pickState = state == eOBJECT_STATE_IDLE || state == eOBJECT_STATE_MOVE ||
                            state == ePLAYER_STATE_SITDOWN || state == ePLAYER_STATE_ITEMPICK ||
                            state == ePLAYER_STATE_GATHERING;
-    if (static_cast<std::int32_t>(mPlayer.States().mBusyUntil - PlayerNow()) > 0 || !pickState)
+    if (mPlayer.States().IsBusy(PlayerNow()) || !pickState)
         return eItemPickResult::Refused;
     if (mPlayer.mExchange->State() != EXCHANGE_NONE)
         return eItemPickResult::Exchanging;

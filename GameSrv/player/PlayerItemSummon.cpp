@@ -60,7 +60,7 @@ bool PostSummon(cSQLPort& posts, std::int32_t characterIdx, eSummonedService ser
 
 std::uint32_t cPlayerItemUse::ItemSummon(eSummonedService service, std::uint16_t slot, cSQLPort& posts)
 {
-    if (mPlayer.mInventoryRequests != 0 || mPlayer.Attack().mDuelIdx != 0 || mPlayer.GetStateDie() ||
+    if (mPlayer.mInventoryRequests != 0 || mPlayer.Attack().GetDuelIdx() != 0 || mPlayer.GetStateDie() ||
         mPlayer.mExr.stopState == eSTOP_SUMMON_PAPER)
         return Code(eItemSummonResult::Refused);
     if (mPlayer.mItemPassword.CheckItemPwdLock(0) != 0)
@@ -74,7 +74,7 @@ std::uint32_t cPlayerItemUse::ItemSummon(eSummonedService service, std::uint16_t
         return Code(eItemSummonResult::Refused);
     if (record->value41 == 1 || record->value41 == 2)
         return Code(eItemSummonResult::Sealed);
-    if (mPlayer.mExr.stopState != eSTOP_BUSY && static_cast<std::int32_t>(mPlayer.States().mBusyUntil - PlayerNow()) > 0)
+    if (mPlayer.mExr.stopState != eSTOP_BUSY && mPlayer.States().IsBusy(PlayerNow()))
         return Code(eItemSummonResult::Refused);
     const std::uint8_t state = mPlayer.mExr.state;
     if (state != eOBJECT_STATE_IDLE && state != eOBJECT_STATE_MOVE && state != ePLAYER_STATE_SITDOWN &&

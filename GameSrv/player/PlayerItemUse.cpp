@@ -190,7 +190,7 @@ std::uint32_t cPlayerItemUse::CheckUseKind(const ItemDefineRow& define)
         case CONSUMABLE_UNUSABLE:
             return Code(eItemUseResult::Refused);
         case CONSUMABLE_EXP_RECOVERY:
-            if (mPlayer.mProgress.storedExp == 0 || StoredExpDeadlinePassed(mPlayer.Death().mStoredExpDeadline))
+            if (mPlayer.mProgress.storedExp == 0 || StoredExpDeadlinePassed(mPlayer.Death().GetStoredExpDeadline()))
                 return Code(eItemUseResult::NoStoredExp);
             return 0;
         case CONSUMABLE_AUTO_SUMMON:

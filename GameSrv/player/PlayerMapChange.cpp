@@ -413,7 +413,7 @@ bool cPlayerMapChange::InDunMapChange(std::uint32_t room, std::uint16_t map, flo
         return false;
     SetMapChangeTarget(MapChangeTarget{static_cast<std::uint16_t>(room), x, y, 0.0f});
     mPlayer.Influences().InfluenceProcessPause();
-    mPlayer.Attack().mPvPDMIdx = room;
+    mPlayer.Attack().SetPvPDMIdx(room);
     mInstancedMode = true;
     mShownMap = map;
     SetMapChangePending();

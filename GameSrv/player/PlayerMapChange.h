@@ -18,12 +18,16 @@ struct MapChangeTarget
     float direction;
 };
 
+// A map and a point on it.
+struct MapPoint
+{
+    std::uint16_t map;
+    float x;
+    float y;
+};
+
 class cPlayerMapChange
 {
-    friend class cPlayerSave;
-    friend class cPlayerSight;
-    friend class cPlayer;
-
 public:
     explicit cPlayerMapChange(cPlayer& player) : mPlayer(player) {}
 
@@ -55,13 +59,18 @@ public:
     // Back to IDLE with sub-state 0 after a refused or completed change.
     void EndMapChangeState();
     void SetMapChangeTarget(const MapChangeTarget& target) { mMapChangeTarget = target; }
+    // A new character: no change pending or targeted, no instanced or theme room (the return position and the
+    // user portal stay).
+    void ResetForCharacter();
 
     // ---- Instanced rooms ----
     // The theme room and kind assigned to the connection.
     void SetThemeRoom(std::uint32_t roomIdx, std::uint8_t kind);
+    std::uint8_t GetThemeKind() const { return mThemeKind; }
     // The instanced room: while set, saves keep the return position (or, in the tutorial, the shown map).
     void SetInstancedMode(bool in, std::uint16_t shownMap);
     void SetReturnPosition(std::uint16_t map, float x, float y);
+    MapPoint GetReturnPosition() const { return {mReturnMap, mReturnX, mReturnY}; }
     bool IsInstancedMode() const { return mInstancedMode; }
     // The shown map while in an instanced room, else the current map; 501 is the tutorial map.
     std::uint16_t GetFriendMapIndex() const;

@@ -83,7 +83,7 @@ void cPlayerMonsterForm::UpdateCoolTime(std::uint32_t attackType)
                              attackType);
         return;
     }
-    mFormTimes.Start(attackType, MonsterSkillCoolTime(*attack), mPlayer.Vitals().mAttackSpeed, SkillClock());
+    mFormTimes.Start(attackType, MonsterSkillCoolTime(*attack), mPlayer.Vitals().GetAttackSpeed(), SkillClock());
 }
 
 bool cPlayerMonsterForm::IsMonsterAttackReady(std::uint32_t attackType) const

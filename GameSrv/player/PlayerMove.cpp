@@ -249,7 +249,7 @@ void cPlayerMovement::MoveRequest(std::uint8_t protocol, float cx, float cy, flo
         mWaypointX = waypointX;
         mWaypointY = waypointY;
     }
-    mPlayer->States().mVehicleEnded = false;
+    mPlayer->States().ClearVehicleEnded();
     // A walking character walks on: the slow-down of a motion made while walking outlasts the next request.
     if (state != eOBJECT_STATE_MOVE && mPlayer->States().IsChangeState(eOBJECT_STATE_MOVE, 0))
         mPlayer->States().ChangeState(eOBJECT_STATE_MOVE, 0);

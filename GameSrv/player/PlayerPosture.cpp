@@ -63,7 +63,7 @@ bool cPlayerStates::Motion()
     const std::uint8_t state = mExr.state;
     const bool free = state == eOBJECT_STATE_IDLE || state == eOBJECT_STATE_MOVE ||
                       state == ePLAYER_STATE_SITDOWN || state == ePLAYER_STATE_ITEMPICK;
-    if (static_cast<std::int32_t>(mBusyUntil - now) > 0 || !free)
+    if (IsBusy(now) || !free)
     {
         const MsgHead refused{NM_PLAYER, NM_PLAYER_MOTION_REFUSED};
         mPlayer.SendSelf(&refused, sizeof(refused));

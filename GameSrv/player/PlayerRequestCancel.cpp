@@ -5,7 +5,7 @@
 
 void cPlayer::CancelRequest()
 {
-    switch (States().mRejection)
+    switch (States().GetRequestRejection())
     {
     case eREJECTION_PARTY:
         if (cPartyPort* parties = PARTYPORT)
@@ -23,5 +23,5 @@ void cPlayer::CancelRequest()
     case eREJECTION_THEME: break;
     default: return;
     }
-    States().mRejection = eREJECTION_NONE;
+    States().ClearRequestRejection();
 }

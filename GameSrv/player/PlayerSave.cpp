@@ -43,15 +43,16 @@ void cPlayerSave::BuildCharacterUpdate(sCharacterUpdateRecord& out, std::uint32_
     const std::uint32_t serverType = ServerType();
     out.memberIdx = p.mMemberIdx;
     out.characterIdx = p.GetObjectId();
-    if (p.MapChange().mInstancedMode && serverType != SERVER_TYPE_TUTORIAL)
+    if (p.MapChange().IsInstancedMode() && serverType != SERVER_TYPE_TUTORIAL)
     {
-        out.map = p.MapChange().mReturnMap;
-        out.x = p.MapChange().mReturnX;
-        out.y = p.MapChange().mReturnY;
+        const MapPoint back = p.MapChange().GetReturnPosition();
+        out.map = back.map;
+        out.x = back.x;
+        out.y = back.y;
     }
     else
     {
-        out.map = p.MapChange().mInstancedMode ? p.MapChange().mShownMap : p.GetMapIndex();
+        out.map = p.MapChange().GetFriendMapIndex();
         out.x = p.GetX();
         out.y = p.GetY();
     }
@@ -61,8 +62,8 @@ void cPlayerSave::BuildCharacterUpdate(sCharacterUpdateRecord& out, std::uint32_
     out.title = p.mExr.title;
     out.guildIdx = p.mExr.guildIdx;
     out.guildGrade = p.mExr.guildGrade;
-    const bool uncap = reason == eUPDATE_OUT && serverType == SERVER_TYPE_PVP && p.Character().mUncappedLevel != 0;
-    out.level = uncap ? p.Character().mUncappedLevel : p.mCharacter.level;
+    const bool uncap = reason == eUPDATE_OUT && serverType == SERVER_TYPE_PVP && p.Character().GetUncappedLevel() != 0;
+    out.level = uncap ? p.Character().GetUncappedLevel() : p.mCharacter.level;
     out.exp = p.mProgress.exp;
     out.sxpLevel = p.mProgress.sxpLevel;
     out.sxp = p.mProgress.sxp;
@@ -73,15 +74,15 @@ void cPlayerSave::BuildCharacterUpdate(sCharacterUpdateRecord& out, std::uint32_
     out.makeSkill1 = p.mProgress.makeSkill[0].value;
     out.makeSkill2 = p.mProgress.makeSkill[1].value;
     out.storedExp = p.mProgress.storedExp;
-    out.storedExpDeadline = p.Death().mStoredExpDeadline;
+    out.storedExpDeadline = p.Death().GetStoredExpDeadline();
     out.pvpWins = p.mExr.pvpWins;
     out.pvpLosses = p.mExr.pvpLosses;
     out.pvpPoints = p.mExr.pvpPoints;
     out.pvpPointsChanged = p.mExr.pvpPointsChanged;
     out.snapshotTime = mSnapshotTime;
     out.snapshotTime.fraction = 0;
-    out.cafeMinutes = p.Duties().mCafeMinutes;
-    out.playedMs = p.Duties().mPlayedMs;
+    out.cafeMinutes = p.Duties().GetCafeMinutes();
+    out.playedMs = p.Duties().GetPlayedMs();
 }
 
 void cPlayerSave::SetInventorySnapshotTime(std::int32_t a, std::int32_t b, std::int32_t c, std::uint32_t)

@@ -45,7 +45,7 @@ void cPlayerSight::BuildCharacterInfo(MsgPlayerInfo& out, std::uint8_t category,
     BuildAppear(out, protocol);
     out.head.category = category;
     out.serverType = serverType;
-    out.direction = p.MapChange().mMapChangeTarget.direction;
+    out.direction = p.MapChange().GetMapChangeTarget().direction;
     out.uncappedLevel = uncappedLevel;
 }
 
@@ -53,7 +53,7 @@ void cPlayerSight::BuildAppear(MsgPlayerInfo& out, std::uint8_t protocol)
 {
     cPlayer& p = *mPlayer;
     p.mExr.moveSpeed = p.GetMoveSpeed();
-    p.mExr.attackSpeed = p.Vitals().mAttackSpeed;
+    p.mExr.attackSpeed = p.Vitals().GetAttackSpeed();
     p.Vitals().RaiseMaximaToKept();
     std::memset(static_cast<void*>(&out), 0, sizeof(out));
     out.head = {NM_PLAYER, protocol};
@@ -61,12 +61,12 @@ void cPlayerSight::BuildAppear(MsgPlayerInfo& out, std::uint8_t protocol)
     out.character.characterIdx = p.GetObjectId();
     out.extension = p.mExtension;
     out.exr = p.mExr;
-    out.exr.moveSpeed = static_cast<std::uint16_t>(FloatToInt(p.Vitals().mMoveSpeed));
-    out.exr.attackSpeed = p.Vitals().mAttackSpeed;
+    out.exr.moveSpeed = static_cast<std::uint16_t>(FloatToInt(p.Vitals().GetMoveSpeed()));
+    out.exr.attackSpeed = p.Vitals().GetAttackSpeed();
     out.map = p.MapChange().GetFriendMapIndex();
     out.x = p.GetX();
     out.y = p.GetY();
-    out.themeKind = p.MapChange().mThemeKind;
+    out.themeKind = p.MapChange().GetThemeKind();
     out.direction = p.mDirection;
 }
 

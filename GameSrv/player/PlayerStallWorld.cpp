@@ -46,7 +46,7 @@ bool IsTradeable(const TB_INVENTORY* record)
 
 bool cPlayerTrade::CanStartStall() const
 {
-    if (mPlayer.mExr.stopState != eSTOP_BUSY && static_cast<std::int32_t>(mPlayer.States().mBusyUntil - PlayerNow()) > 0)
+    if (mPlayer.mExr.stopState != eSTOP_BUSY && mPlayer.States().IsBusy(PlayerNow()))
         return false;
     switch (mPlayer.mExr.state)
     {

@@ -1,6 +1,5 @@
 // The player's state machine: which changes are allowed, what leaving and entering a state tidies up, the
 // request-rejection kind and the locked busy state, and the twenty condition states with their reactions.
-#include <cstring>
 
 #include "GameSrv/protocol/ClientProtocol.h"
 #include "GameSrv/services/WorldServices.h"
@@ -32,7 +31,7 @@ void CancelCast(cPlayer& player, std::uint8_t kind)
 bool cPlayerStates::IsChangeState(std::uint8_t next, std::uint8_t arg) const
 {
     const bool busyExempt = IgnoresBusy(next) || (next == eOBJECT_STATE_STOP && mExr.stopState == eSTOP_BUSY);
-    if (!busyExempt && static_cast<std::int32_t>(mBusyUntil - PlayerNow()) > 0)
+    if (!busyExempt && IsBusy(PlayerNow()))
         return false;
     switch (mExr.state)
     {
@@ -77,10 +76,9 @@ void cPlayerStates::LeaveState(std::uint8_t next)
         break;
     case eOBJECT_STATE_ATTACK: mAttackTarget = ObjectKey{}; break;
     case eOBJECT_STATE_DIE:
-        mResurrectionSet = 0;
-        mResurrectionValue1 = mResurrectionValue2 = 0;
+        ClearResurrectionInfluence();
         mAttackTarget = ObjectKey{};
-        mPlayer.Vitals().mNextRegen = PlayerNow() + REGEN_STANDING_MS;
+        mPlayer.Vitals().SetNextRegenTime(PlayerNow() + REGEN_STANDING_MS);
         break;
     case eOBJECT_STATE_STOP:
         if (next == eOBJECT_STATE_DIE || next == ePLAYER_STATE_PUSHPULL)
@@ -94,7 +92,7 @@ void cPlayerStates::LeaveState(std::uint8_t next)
         }
         mExr.stopState = eSTOP_NONE;
         break;
-    case ePLAYER_STATE_SITDOWN: mPlayer.Vitals().mNextRegen = PlayerNow() + REGEN_STANDING_MS; break;
+    case ePLAYER_STATE_SITDOWN: mPlayer.Vitals().SetNextRegenTime(PlayerNow() + REGEN_STANDING_MS); break;
     default: break;
     }
 }
@@ -116,7 +114,7 @@ void cPlayerStates::EnterState(std::uint8_t next)
         mPlayer.CloseNpcWindow();
         mDeathTime = PlayerNow();
         mDeathPauseEnd = mDeathTime + DEATH_PAUSE_MS;
-        std::memset(mPlayer.Vitals().mSurround, 0, sizeof(mPlayer.Vitals().mSurround));
+        mPlayer.Vitals().ReleaseSurroundSlots();
         mPlayer.Influences().ReleaseDieInfluence();
         mPlayer.Character().SetGatheringIdx(0);
         mPlayer.Trade().CancelItemExchange(0);
@@ -128,7 +126,7 @@ void cPlayerStates::EnterState(std::uint8_t next)
         mPlayer.Trade().CancelItemExchange(0);
         break;
     case ePLAYER_STATE_SITDOWN:
-        mPlayer.Vitals().mNextRegen = PlayerNow() + REGEN_SEATED_MS;
+        mPlayer.Vitals().SetNextRegenTime(PlayerNow() + REGEN_SEATED_MS);
         if (mExr.vehicleIdx != 0)
             EndVehicle("ePLAYER_STATE_SITDOWN");
         break;
@@ -232,6 +230,26 @@ void cPlayerStates::SetResurrectionInfluenceValue(std::uint32_t value)
 {
     if (mResurrectionSet != 0)
         mResurrectionValue2 = value;
+}
+
+void cPlayerStates::ClearResurrectionInfluence()
+{
+    mResurrectionSet = 0;
+    mResurrectionValue1 = mResurrectionValue2 = 0;
+}
+
+void cPlayerStates::ResetForCharacter()
+{
+    ClearResurrectionInfluence();
+    mRejection = eREJECTION_NONE;
+}
+
+void cPlayerStates::EnterWorld()
+{
+    ClearResurrectionInfluence();
+    mBusyUntil = 0;
+    mDeathTime = mDeathPauseEnd = 0;
+    mGMStopEnd = 0;
 }
 
 void cPlayer::SetConditionState(const std::uint32_t (&conditions)[CONDITION_COUNT])

@@ -12,14 +12,6 @@ class cPlayer;
 
 class cPlayerStates
 {
-    friend class cItemPick;
-    friend class cPlayerDeath;
-    friend class cPlayerItemUse;
-    friend class cPlayerLooks;
-    friend class cPlayerMovement;
-    friend class cPlayerTrade;
-    friend class cPlayer;
-
 public:
     cPlayerStates(cPlayer& player, PlayerExrInfo& exr) : mPlayer(player), mExr(exr) {}
 
@@ -54,11 +46,17 @@ public:
     // The busy-until time of an attack or cast motion.
     void SetBusyUntil(std::uint32_t time) { mBusyUntil = time; }
     std::uint32_t GetBusyUntil() const { return mBusyUntil; }
+    // A motion still runs at `now` (the difference is signed so that the clock may wrap).
+    bool IsBusy(std::uint32_t now) const { return static_cast<std::int32_t>(mBusyUntil - now) > 0; }
+    // The last state change ended a ridden vehicle; a new request forgets it even when it changes no state.
     bool IsVehicleEnded() const { return mVehicleEnded; }
+    void ClearVehicleEnded() { mVehicleEnded = false; }
     std::uint32_t GetRequestRejection() const { return mRejection; }
     void StartRequestRejection(std::uint32_t kind);
     bool IsRequestRejection() const { return mRejection != eREJECTION_NONE; }
     void EndRequestRejection(std::uint32_t kind);
+    // A withdrawn request ends its rejection without the state change EndRequestRejection makes.
+    void ClearRequestRejection() { mRejection = eREJECTION_NONE; }
     // Rejection kind 1, STOP and sub-state 9.
     bool IsLockedState() const;
     bool IsGameFinish() const { return IsLockedState(); }
@@ -71,13 +69,24 @@ public:
     // The time of death and the end of the death pause.
     std::uint32_t GetDeathTime() const { return mDeathTime; }
     std::uint32_t GetDeathPauseEnd() const { return mDeathPauseEnd; }
+    // The revival a skill left pending: set 1 with the HP (value 1) and MP (value 2) it gives.
     void SetResurrectionInfluence(std::uint8_t set, std::uint32_t value);
     void SetResurrectionInfluenceValue(std::uint32_t value);
+    std::uint8_t GetResurrectionInfluence() const { return mResurrectionSet; }
+    std::uint32_t GetResurrectionInfluenceHP() const { return mResurrectionValue1; }
     std::uint32_t GetResurrectionInfluenceValue() const { return mResurrectionValue2; }
+    void ClearResurrectionInfluence();
     void SetAttackTarget(const ObjectKey& key) { mAttackTarget = key; }
     const ObjectKey& GetAttackTarget() const { return mAttackTarget; }
     // A game master's timed stop (sub-state 14) ends at this time.
     void SetGMStopEnd(std::uint32_t end) { mGMStopEnd = end; }
+    // A new character: no pending revival and no request rejection.
+    void ResetForCharacter();
+    // The world entry: no pending revival, motion, death or game master's stop.
+    void EnterWorld();
+    // The frame update's steps: back to IDLE (a refusal is logged), and the stop sub-states' step.
+    void ChangeToIdle();
+    void StepStop(std::uint32_t now);
 
     // ---- Posture requests (PlayerPosture.cpp) ----
     // The stance byte, told to the others in sight.
@@ -97,10 +106,6 @@ private:
     void EnterState(std::uint8_t next);
     // Ends a ridden vehicle at a state change, with the log line naming the state.
     void EndVehicle(const char* stateName);
-    // The stop sub-states' step of the frame update.
-    void StepStop(std::uint32_t now);
-    // Back to IDLE; a refusal is logged.
-    void ChangeToIdle();
 
     cPlayer& mPlayer;
     PlayerExrInfo& mExr;

@@ -49,6 +49,13 @@ StatusSubject cPlayerCombat::StatusSubjectNow() const
     return subject;
 }
 
+void cPlayerCombat::Reset()
+{
+    mStatus = cPlayerStatus{};
+    mAbilities = cItemAbilities{};
+    mStatusStale = false;
+}
+
 void cPlayerCombat::CalcPlayerStatusAll()
 {
     ApplyStatus(true);
@@ -63,7 +70,7 @@ void cPlayerCombat::ApplyStatus(bool full)
 {
     mStatusStale = false;
     const std::uint16_t moveSpeed = mPlayer.GetMoveSpeed();
-    const float attackSpeed = mPlayer.Vitals().mAttackSpeed;
+    const float attackSpeed = mPlayer.Vitals().GetAttackSpeed();
     const std::uint16_t size = mPlayer.mExr.sizePer;
     const std::uint32_t maxHp = mPlayer.mExr.maxHp;
     const std::uint32_t maxMp = mPlayer.mExr.maxMp;
@@ -76,8 +83,8 @@ void cPlayerCombat::ApplyStatus(bool full)
     mPlayer.mExr.maxMp = static_cast<std::uint32_t>(std::max(FloatToInt(mStatus.Attribute(ATTR_MAX_MP)), 0));
     mPlayer.mBaseMaxHp = mStatus.BaseMaxHP();
     mPlayer.mBaseMaxMp = mStatus.BaseMaxMP();
-    mPlayer.Vitals().mMoveSpeed = mStatus.Attribute(ATTR_MOVE_SPEED);
-    mPlayer.Vitals().mAttackSpeed = mStatus.Attribute(ATTR_ATTACK_SPEED);
+    mPlayer.Vitals().SetMoveSpeed(mStatus.Attribute(ATTR_MOVE_SPEED));
+    mPlayer.Vitals().SetAttackSpeed(mStatus.Attribute(ATTR_ATTACK_SPEED));
     mPlayer.Vitals().SetRegeneration(mStatus.Attribute(ATTR_HP_REGEN), mStatus.Attribute(ATTR_MP_REGEN));
     if (!mPlayer.mGameIn)
         return;
@@ -98,8 +105,8 @@ void cPlayerCombat::ApplyStatus(bool full)
         dead ? mPlayer.Vitals().SendMaxMP() : mPlayer.Vitals().SendMP();
     // Levels 1 to 5 multiply by 1.5 to 3.5; the next computation starts from the status again.
     if (const std::uint32_t gmSpeed = mPlayer.mSight.GetGMSpeed(); gmSpeed != 0)
-        mPlayer.Vitals().mMoveSpeed *= 1.0f + 0.5f * static_cast<float>(gmSpeed);
-    if (mPlayer.Vitals().mAttackSpeed != attackSpeed)
+        mPlayer.Vitals().SetMoveSpeed(mPlayer.Vitals().GetMoveSpeed() * (1.0f + 0.5f * static_cast<float>(gmSpeed)));
+    if (mPlayer.Vitals().GetAttackSpeed() != attackSpeed)
         mPlayer.Vitals().SendAttackSpeed();
     if (mPlayer.GetMoveSpeed() != moveSpeed)
         mPlayer.Vitals().SendMoveSpeed();

@@ -21,7 +21,7 @@ bool Passed(std::uint32_t now, std::uint32_t time)
 }
 } // namespace
 
-void cPlayerDuties::ArmUpdateDuties(std::uint32_t now)
+void cPlayerDuties::EnterWorld(std::uint32_t now)
 {
     mNextAgentCheck = mPlayer.mConstructionTime + CHECK_EVERY_MS;
     mAgentCheckOn = true;

@@ -18,6 +18,7 @@ namespace
 {
 // The damage table's constant for the seated regeneration factor.
 constexpr std::uint32_t SEATED_REGEN_CONSTANT = 10;
+constexpr std::uint32_t REGEN_FIRST_MS = 10'000;
 // The order in which a monster without a place is given one.
 constexpr std::uint8_t SURROUND_ORDER[SURROUND_PLACES] = {4, 0, 2, 8, 6, 1, 5, 7, 3};
 constexpr std::uint8_t SURROUND_FRONT = 4;
@@ -106,6 +107,11 @@ void cPlayerVitals::RaiseMaximaToKept()
 {
     mExr.maxHp = std::max(std::uint32_t{mExr.maxHp}, mKeptHp);
     mExr.maxMp = std::max(std::uint32_t{mExr.maxMp}, mKeptMp);
+}
+
+void cPlayerVitals::EnterWorld(std::uint32_t now)
+{
+    mNextRegen = now + REGEN_FIRST_MS;
 }
 
 void cPlayerVitals::SetRegeneration(float hp, float mp)
@@ -231,6 +237,11 @@ void cPlayerVitals::ReleaseSurroundSlot(std::uint8_t place)
 {
     if (place < SURROUND_PLACES)
         mSurround[place] = 0;
+}
+
+void cPlayerVitals::ReleaseSurroundSlots()
+{
+    std::memset(mSurround, 0, sizeof(mSurround));
 }
 
 void cPlayer::SendAround(const void* payload, std::size_t length)

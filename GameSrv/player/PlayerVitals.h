@@ -13,12 +13,6 @@ inline constexpr std::uint8_t SURROUND_NONE = 9;
 
 class cPlayerVitals
 {
-    friend class cPlayerCombat;
-    friend class cPlayerMonsterForm;
-    friend class cPlayerSight;
-    friend class cPlayerStates;
-    friend class cPlayer;
-
 public:
     cPlayerVitals(cPlayer& player, PlayerExrInfo& exr) : mPlayer(player), mExr(exr) {}
 
@@ -31,11 +25,16 @@ public:
     void KeepHP() { mKeptHp = mExr.hp; }
     void KeepMP() { mKeptMp = mExr.mp; }
     void RestoreHPMP();
+    // A maximum below the kept HP or MP is raised to it.
+    void RaiseMaximaToKept();
     // The regeneration amounts per step, from the derived stats.
     void SetRegeneration(float hp, float mp);
     // One regeneration step when it is due (run by the frame update).
     void RegenHPMP();
     std::uint32_t GetNextRegenTime() const { return mNextRegen; }
+    void SetNextRegenTime(std::uint32_t time) { mNextRegen = time; }
+    // The world entry: the first regeneration step is a while away.
+    void EnterWorld(std::uint32_t now);
     void SendHP();
     void SendMP();
     void SendMaxHP();
@@ -43,18 +42,21 @@ public:
     void SendObjectSize();
     void SendMoveSpeed();
     void SendAttackSpeed();
+    float GetMoveSpeed() const { return mMoveSpeed; }
     void SetMoveSpeed(float speed) { mMoveSpeed = speed; }
+    float GetAttackSpeed() const { return mAttackSpeed; }
     void SetAttackSpeed(float factor) { mAttackSpeed = factor; }
+    float GetObjectRadius() const { return mObjectRadius; }
     // The size percentage := percent + 100 and the radius from it (never below 1.0).
     void GetFixedObjectSize(std::int16_t percent);
     void SetBaseSize(float size) { mExr.baseSize = size; }
     // The nine places monsters attacking the character take (4 straight at it, 9 none).
     std::uint8_t GetSurroundSlot(std::uint8_t current);
     void ReleaseSurroundSlot(std::uint8_t place);
+    // At death every place is freed.
+    void ReleaseSurroundSlots();
 
 private:
-    void RaiseMaximaToKept();
-
     cPlayer& mPlayer;
     PlayerExrInfo& mExr;
     float mMoveSpeed = 500.0f;

@@ -175,6 +175,29 @@ TEST_F(PlayerStates, DeathFreesTheSurroundAndStartsThePause)
     EXPECT_EQ(player.Vitals().GetNextRegenTime(), now + 10'000);
 }
 
+TEST_F(PlayerStates, AMotionKeepsThePlayerBusyUntilItsEndAcrossTheClockWrap)
+{
+    player.States().SetBusyUntil(now + 500);
+    EXPECT_TRUE(player.States().IsBusy(now));
+    EXPECT_FALSE(player.States().IsBusy(now + 500));
+    player.States().SetBusyUntil(5);
+    EXPECT_TRUE(player.States().IsBusy(0xFFFFFFF0u));
+    EXPECT_FALSE(player.States().IsBusy(5));
+}
+
+TEST_F(PlayerStates, EnteringTheWorldForgetsTheMotionTheDeathAndThePendingRevival)
+{
+    ASSERT_TRUE(player.States().ChangeState(DIE, 0));
+    player.States().SetResurrectionInfluence(1, 30);
+    player.States().SetBusyUntil(now + 500);
+    player.InitGameIn();
+    EXPECT_FALSE(player.States().IsBusy(now));
+    EXPECT_EQ(player.States().GetDeathTime(), 0u);
+    EXPECT_EQ(player.States().GetDeathPauseEnd(), 0u);
+    EXPECT_EQ(player.States().GetResurrectionInfluence(), 0);
+    EXPECT_EQ(player.Vitals().GetNextRegenTime(), now + 10'000);
+}
+
 TEST_F(PlayerStates, ResurrectionValueIsStoredOnlyWhileTheRecordIsSet)
 {
     player.States().SetResurrectionInfluenceValue(70);
