@@ -2,7 +2,9 @@
 
 #include "GameSrv/player/LoginLimit.h"
 #include "GameSrv/player/Player.h"
+#include "GameSrv/player/PlayerRules.h"
 #include "GameSrv/world/GridManager.h"
+#include "GameSrv/world/ObjectPool.h"
 #include "GameSrv/world/GuildPort.h"
 #include "GameSrv/world/PartyPort.h"
 
@@ -16,7 +18,47 @@ const cPlayer& Of(const cBaseObject& object)
 {
     return static_cast<const cPlayer&>(object);
 }
+void DeletePool(cObjectPool<cPlayer>* pool)
+{
+    delete pool;
+}
 } // namespace
+
+PlayerPool cPlayerWorldPort::NewPlayerPool(std::uint32_t initial, std::uint32_t grow)
+{
+    return PlayerPool(new cObjectPool<cPlayer>(initial, grow), &DeletePool);
+}
+
+cBaseObject* cPlayerWorldPort::NewPlayer()
+{
+    return new cPlayer;
+}
+
+bool cPlayerWorldPort::InitPlayer(cBaseObject& player, std::uint32_t memberIdx, std::uint32_t characterIdx,
+                                  std::uint32_t purse, std::uint32_t warehouseMoney, const char* accountName,
+                                  const char16_t* name)
+{
+    if (!Of(player).Init(memberIdx, characterIdx, purse, warehouseMoney, accountName))
+        return false;
+    Of(player).Talk().Reset(name);
+    return true;
+}
+
+void cPlayerWorldPort::UpdatePlayer(cBaseObject& player, std::uint32_t elapsed, std::uint32_t clock)
+{
+    Of(player).Update(elapsed, clock);
+}
+
+bool cPlayerWorldPort::IsGameIn(const cBaseObject& player) const
+{
+    return Of(player).IsGameIn();
+}
+
+bool cPlayerWorldPort::IsPvPFree(const cBaseObject& player) const
+{
+    const cPlayerAttack& attack = Of(player).Attack();
+    return attack.GetPvPDMIdx() == 0 && attack.GetPvPRegistration() == PVP_NOT_REGISTERED;
+}
 
 std::uint8_t cPlayerWorldPort::State(const cBaseObject& player) const
 {

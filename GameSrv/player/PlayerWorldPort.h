@@ -6,6 +6,13 @@
 class cPlayerWorldPort final : public cPlayerPort
 {
 public:
+    PlayerPool NewPlayerPool(std::uint32_t initial, std::uint32_t grow) override;
+    cBaseObject* NewPlayer() override;
+    bool InitPlayer(cBaseObject& player, std::uint32_t memberIdx, std::uint32_t characterIdx, std::uint32_t purse,
+                    std::uint32_t warehouseMoney, const char* accountName, const char16_t* name) override;
+    void UpdatePlayer(cBaseObject& player, std::uint32_t elapsed, std::uint32_t clock) override;
+    bool IsGameIn(const cBaseObject& player) const override;
+    bool IsPvPFree(const cBaseObject& player) const override;
     std::uint8_t State(const cBaseObject& player) const override;
     std::uint32_t PartyIdx(const cBaseObject& player) const override;
     float StatusAttribute(const cBaseObject& player, std::uint32_t attribute) const override;

@@ -4,10 +4,12 @@
 
 #include "GameSrv/world/ObjectManager.h"
 
-inline cPlayer* RegisteredPlayer(std::uint32_t id)
+// The typed form needs the player's definition where it is used.
+template <class Player = cPlayer>
+Player* RegisteredPlayer(std::uint32_t id)
 {
     const cObjectManager* objects = OBJECTMANAGER;
-    return objects != nullptr ? objects->GetPlayer(id) : nullptr;
+    return objects != nullptr ? objects->template GetPlayer<Player>(id) : nullptr;
 }
 
 // The registered player as a world object, for the floors beneath the player.

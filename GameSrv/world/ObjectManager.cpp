@@ -16,7 +16,6 @@
 #include "GameSrv/data/TutorialModeScript.h"
 #include "GameSrv/data/TutorialSkillScript.h"
 #include "GameSrv/data/VehicleScript.h"
-#include "GameSrv/player/Player.h"
 #include "GameSrv/world/Gathering.h"
 #include "GameSrv/world/GridManager.h"
 #include "GameSrv/world/Item.h"
@@ -100,7 +99,8 @@ bool cObjectManager::Init(std::uint32_t serverType)
     Release();
     mServerType = serverType;
     mpPlayerNamePool = std::make_unique<cPlayerNamePool>();
-    mpPlayerPool = std::make_unique<cObjectPool<cPlayer>>(LARGE_POOL, DOUBLING);
+    if (cPlayerPort* players = PLAYERPORT)
+        mpPlayerPool = players->NewPlayerPool(LARGE_POOL, DOUBLING);
     mpMonsterPool = std::make_unique<cObjectPool<cMonster>>(LARGE_POOL, LARGE_POOL);
     mpNpcPool = std::make_unique<cObjectPool<cNpc>>(SMALL_POOL, DOUBLING);
     mpItemPool = std::make_unique<cObjectPool<cItem>>(LARGE_POOL, DOUBLING);
@@ -247,9 +247,10 @@ void cObjectManager::ClearWorldObjects()
     clear(mGatheringMap, nullptr);
 }
 
-cPlayer* cObjectManager::NewPlayer()
+cBaseObject* cObjectManager::NewPlayer()
 {
-    return new cPlayer;
+    cPlayerPort* players = PLAYERPORT;
+    return players != nullptr ? players->NewPlayer() : nullptr;
 }
 
 cMonster* cObjectManager::NewMonster()
@@ -272,21 +273,22 @@ cTotem* cObjectManager::NewTotem()
     return new cTotem;
 }
 
-cPlayer* cObjectManager::AddPlayer(std::uint32_t memberIdx, std::uint32_t characterIdx, const char16_t* name,
-                                   std::uint32_t value1, std::uint32_t value2, const char* address)
+cBaseObject* cObjectManager::AddPlayerObject(std::uint32_t memberIdx, std::uint32_t characterIdx,
+                                             const char16_t* name, std::uint32_t value1, std::uint32_t value2,
+                                             const char* address)
 {
-    if (mPlayerMap.contains(characterIdx) || mpPlayerNamePool == nullptr)
+    cPlayerPort* players = PLAYERPORT;
+    if (mPlayerMap.contains(characterIdx) || mpPlayerNamePool == nullptr || players == nullptr)
         return nullptr;
-    cPlayer* player = NewPlayer();
+    cBaseObject* player = NewPlayer();
     if (player == nullptr)
         return nullptr;
-    if (!player->Init(memberIdx, characterIdx, value1, value2, address))
+    if (!players->InitPlayer(*player, memberIdx, characterIdx, value1, value2, address, name))
     {
         delete player;
         return nullptr;
     }
     mPlayerMap.emplace(characterIdx, player);
-    player->Talk().Reset(name);
     // A record left by an earlier session of the name gives way to this one.
     if (PlayerNameRecord* stale = mpPlayerNamePool->Find(name))
         mpPlayerNamePool->Remove(stale);
@@ -478,7 +480,7 @@ cBaseObject* cObjectManager::GetObject(std::uint8_t objectType, std::uint32_t id
     switch (objectType)
     {
     case eOBJECTTYPE_PLAYER_OLD:
-    case eOBJECTTYPE_PLAYER: return GetPlayer(id);
+    case eOBJECTTYPE_PLAYER: return Find(mPlayerMap, id);
     case eOBJECTTYPE_MONSTER: return GetMonster(id);
     case eOBJECTTYPE_NPC: return GetNpc(id);
     case eOBJECTTYPE_TOTEM: return Find(mTotemMap, id);
@@ -487,8 +489,8 @@ cBaseObject* cObjectManager::GetObject(std::uint8_t objectType, std::uint32_t id
     }
 }
 
-cPlayer* cObjectManager::GetPlayerByName(const char16_t* name) const
+cBaseObject* cObjectManager::FindPlayerByName(const char16_t* name) const
 {
     const PlayerNameRecord* record = mpPlayerNamePool != nullptr ? mpPlayerNamePool->Find(name) : nullptr;
-    return record != nullptr ? GetPlayer(record->characterIdx) : nullptr;
+    return record != nullptr ? Find(mPlayerMap, record->characterIdx) : nullptr;
 }

@@ -11,6 +11,7 @@
 #include "GameSrv/data/ObjectKey.h"
 #include "GameSrv/world/IdAllocator.h"
 #include "GameSrv/world/ObjectPool.h"
+#include "GameSrv/world/PlayerPort.h"
 #include "common/SingleInstance.h"
 
 class cBaseObject;
@@ -55,8 +56,16 @@ public:
 
     // Creation and registration: the new object, or null (nothing registered). The grid is the caller's.
     // A player is keyed by his character index; his name record leads to his member and character index.
-    cPlayer* AddPlayer(std::uint32_t memberIdx, std::uint32_t characterIdx, const char16_t* name,
-                       std::uint32_t value1, std::uint32_t value2, const char* address);
+    // The player is made and set up by the player floor (cPlayerPort); the typed forms below need the player's
+    // definition where they are used.
+    cBaseObject* AddPlayerObject(std::uint32_t memberIdx, std::uint32_t characterIdx, const char16_t* name,
+                                 std::uint32_t value1, std::uint32_t value2, const char* address);
+    template <class Player = cPlayer>
+    Player* AddPlayer(std::uint32_t memberIdx, std::uint32_t characterIdx, const char16_t* name, std::uint32_t value1,
+                      std::uint32_t value2, const char* address)
+    {
+        return static_cast<Player*>(AddPlayerObject(memberIdx, characterIdx, name, value1, value2, address));
+    }
     cMonster* AddMonster(std::uint32_t id, std::uint32_t monsterIdx, std::uint32_t regenId, std::uint16_t map,
                          std::uint8_t zone);
     cNpc* AddNpc(std::uint32_t id, std::uint32_t npcNumber, std::uint16_t map, float x, float y, float direction);
@@ -87,14 +96,23 @@ public:
     // Back into the monster map and the grid, unless the grid still has it.
     void ReviveDeathMonster(cMonster* monster);
 
-    cPlayer* GetPlayer(std::uint32_t characterIdx) const { return Find(mPlayerMap, characterIdx); }
+    template <class Player = cPlayer>
+    Player* GetPlayer(std::uint32_t characterIdx) const
+    {
+        return static_cast<Player*>(Find(mPlayerMap, characterIdx));
+    }
     // The players whose map change waits for the per-connection pass, noted when the change begins: the pass looks
     // up only these (a handful) instead of every connection's player in every frame. An entry whose change is no
     // longer pending is harmless: the pass drops it.
     void NoteMapChange(std::uint32_t characterIdx);
     bool IsMapChangeNoted(std::uint32_t characterIdx) const;
     void DropMapChange(std::uint32_t characterIdx);
-    cPlayer* GetPlayerByName(const char16_t* name) const;
+    template <class Player = cPlayer>
+    Player* GetPlayerByName(const char16_t* name) const
+    {
+        return static_cast<Player*>(FindPlayerByName(name));
+    }
+    cBaseObject* FindPlayerByName(const char16_t* name) const;
     cMonster* GetMonster(std::uint32_t id) const { return Find(mMonsterMap, id); }
     cMonster* GetDeathMonster(std::uint32_t id) const { return Find(mDeathMonsterMap, id); }
     cNpc* GetNpc(std::uint32_t id) const { return Find(mNpcMap, id); }
@@ -108,10 +126,6 @@ public:
     // A ready message body to every player in the world.
     void SendNotice(const void* body, std::uint32_t length) const;
 
-    // Whether the player may use the NPC's service of the talk type (0 opens the talk): 0 allowed, else the
-    // refusal code (1 out of reach, 2 busy, 3 another NPC, 4 no such service, 5 already talking, 6 item lock).
-    std::uint32_t IsNpcTalk(std::uint32_t npcId, cPlayer* player, std::uint32_t talkType, std::uint32_t questIdx,
-                            PerSocketContext* connection) const;
     // A coming PvP match (`NM_PVP` 0) to every player in the world within the level bracket.
     void SendPvPNotice(std::uint8_t code, std::uint16_t value, std::uint32_t bracket) const;
     // The PvP registration (`NM_PVP` 1) to every player in the world free to join, within the bracket.
@@ -139,7 +153,7 @@ public:
 
 protected:
     // The objects the add operations construct (in the kind's pool).
-    virtual cPlayer* NewPlayer();
+    virtual cBaseObject* NewPlayer();
     virtual cMonster* NewMonster();
     virtual cItem* NewItem();
     virtual cUserPortal* NewUserPortal();
@@ -183,21 +197,18 @@ private:
     void RemoveQueuedUserPortals(std::uint32_t elapsed, std::uint32_t clock);
     // Die, and the hit points 0 of the dead monster to the players around it.
     void KillByCommand(cMonster* monster);
-    // The open talk: the player stops, talking to the NPC.
-    std::uint32_t OpenNpcTalk(std::uint32_t npcId, std::uint32_t npcIdx, cPlayer& player,
-                              PerSocketContext* connection) const;
     void SendModelList(std::uint32_t connectionKey, std::uint8_t category, const std::vector<std::uint32_t>& models,
                        const char* zeroLine) const;
 
     std::unique_ptr<cPlayerNamePool> mpPlayerNamePool;
-    std::unique_ptr<cObjectPool<cPlayer>> mpPlayerPool;
+    PlayerPool mpPlayerPool{nullptr, nullptr};
     std::unique_ptr<cObjectPool<cMonster>> mpMonsterPool;
     std::unique_ptr<cObjectPool<cNpc>> mpNpcPool;
     std::unique_ptr<cObjectPool<cItem>> mpItemPool;
     std::unique_ptr<cObjectPool<cTotem>> mpTotemPool;
     std::unique_ptr<cObjectPool<cGathering>> mpGatheringPool;
     std::unique_ptr<cObjectPool<cUserPortal>> mpUserPortalPool;
-    tObjectMap<cPlayer> mPlayerMap;
+    tObjectMap<cBaseObject> mPlayerMap;
     std::vector<std::uint32_t> mMapChanges; // character indexes, see NoteMapChange
     tObjectMap<cMonster> mMonsterMap;
     // Removals from mMonsterMap so far: the monsters' pass walks a snapshot of it, whose pointers hold while none

@@ -1,6 +1,6 @@
-// Object manager services that reach every player of the server: notices, time-event quests, game-master events.
+// Object manager services that reach every player of the server: the notices.
 #include "GameSrv/services/WorldServices.h"
-#include "GameSrv/player/Player.h"
+#include "GameSrv/world/BaseObject.h"
 #include "GameSrv/world/ObjectManager.h"
 #include "GameSrv/services/ServerLog.h"
 
@@ -8,7 +8,7 @@ namespace
 {
 // Runs `visit` for every registered player; a null entry is logged with the caller's line.
 template <class Visit>
-void EachPlayer(const cObjectManager::tObjectMap<cPlayer>& players, const char* nullLine, Visit visit)
+void EachPlayer(const cObjectManager::tObjectMap<cBaseObject>& players, const char* nullLine, Visit visit)
 {
     for (const auto& [id, player] : players)
     {
@@ -23,10 +23,11 @@ void EachPlayer(const cObjectManager::tObjectMap<cPlayer>& players, const char* 
 void cObjectManager::SendNotice(const void* body, std::uint32_t length) const
 {
     cWorldServices* game = WorldServices();
-    if (game == nullptr)
+    const cPlayerPort* players = PLAYERPORT;
+    if (game == nullptr || players == nullptr)
         return;
-    EachPlayer(mPlayerMap, "cObjectManager::SendNotice player == NULL", [&](cPlayer& player) {
-        if (player.IsGameIn())
+    EachPlayer(mPlayerMap, "cObjectManager::SendNotice player == NULL", [&](const cBaseObject& player) {
+        if (players->IsGameIn(player))
             game->Sessions().SendData(player.GetConnectionKey(), body, length);
     });
 }

@@ -1,6 +1,5 @@
 // The object manager's frame: dead monsters, every object's update, then the removals asked for during the frame.
 #include "GameSrv/services/WorldServices.h"
-#include "GameSrv/player/Player.h"
 #include "GameSrv/world/Gathering.h"
 #include "GameSrv/world/GridManager.h"
 #include "GameSrv/world/Item.h"
@@ -150,7 +149,12 @@ void cObjectManager::UpdateMonsters(std::uint32_t elapsed, std::uint32_t clock)
 
 void cObjectManager::UpdatePlayers(std::uint32_t elapsed, std::uint32_t clock)
 {
-    UpdateEach(mPlayerMap, elapsed, clock);
+    cPlayerPort* players = PLAYERPORT;
+    if (players == nullptr)
+        return;
+    for (auto entry = mPlayerMap.begin(); entry != mPlayerMap.end();)
+        if (cBaseObject* player = (entry++)->second)
+            players->UpdatePlayer(*player, elapsed, clock);
 }
 
 void cObjectManager::UpdateItems(std::uint32_t elapsed, std::uint32_t clock)

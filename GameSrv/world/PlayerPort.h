@@ -3,15 +3,38 @@
 // The player floor answers: its port object is built by the game process, which installs it. Every call takes the
 // player as the world object; an object that is no player is the caller's fault.
 #include <cstdint>
+#include <memory>
 
 #include "common/SingleInstance.h"
 
 class cBaseObject;
 class cGridManager;
+class cPlayer;
+template <class T>
+class cObjectPool;
+
+// The object manager's pool of player objects: made and freed by the player floor, which knows their size.
+using PlayerPool = std::unique_ptr<cObjectPool<cPlayer>, void (*)(cObjectPool<cPlayer>*)>;
 
 class cPlayerPort : public cSingleInstance<cPlayerPort>
 {
 public:
+    // ---- The object manager's player registry ----
+    virtual PlayerPool NewPlayerPool(std::uint32_t initial, std::uint32_t grow) = 0;
+    // A new player object from the pool (null when it is exhausted).
+    virtual cBaseObject* NewPlayer() = 0;
+    // Resets the object for a new character and gives him his name: false when refused.
+    virtual bool InitPlayer(cBaseObject& player, std::uint32_t memberIdx, std::uint32_t characterIdx,
+                            std::uint32_t purse, std::uint32_t warehouseMoney, const char* accountName,
+                            const char16_t* name) = 0;
+    // The player's step of the world frame.
+    virtual void UpdatePlayer(cBaseObject& player, std::uint32_t elapsed, std::uint32_t clock) = 0;
+    // In the world (between his grid entry and exit).
+    virtual bool IsGameIn(const cBaseObject& player) const = 0;
+    // In no PvP room and not registered for a match.
+    virtual bool IsPvPFree(const cBaseObject& player) const = 0;
+
+    // ---- What the monsters and the world's objects ask ----
     // The player's state (eOBJECT_STATE_...) and the party he belongs to (0 none).
     virtual std::uint8_t State(const cBaseObject& player) const = 0;
     virtual std::uint32_t PartyIdx(const cBaseObject& player) const = 0;

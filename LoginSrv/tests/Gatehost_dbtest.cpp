@@ -502,6 +502,11 @@ TEST_F(GatehostTest, AHandOverNeverTakenUpReleasesTheAccountWhenItExpires)
 // whose member check admits it.
 TEST_F(GatehostTest, ForgedChannelStatusesDoNotMoveTheHandOver)
 {
+    // Channels 35 and 36 must stay unregistered meanwhile: the whole-server run registers them (after channel 7,
+    // which the fixture holds, in ascending order).
+    const cChannelLock forged35{35};
+    const cChannelLock forged36{36};
+    ASSERT_TRUE(forged35.Held() && forged36.Held());
     {
         cTestDatabase member("NYRA_MEMBERDB");
         ASSERT_FALSE(HasFailure());

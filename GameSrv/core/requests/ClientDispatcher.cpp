@@ -4,6 +4,7 @@
 
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/services/Verbose.h"
+#include "GameSrv/player/Player.h"
 #include "GameSrv/world/ObjectManager.h"
 
 namespace

@@ -7,6 +7,7 @@
 #include "GameSrv/core/requests/NpcWindowGate.h"
 #include "GameSrv/services/ClientInfo.h"
 #include "GameSrv/db/ConsignRecords.h"
+#include "GameSrv/player/NpcTalk.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/player/PlayerPostSubject.h"
 #include "GameSrv/protocol/ConsignProtocol.h"
@@ -57,7 +58,7 @@ HandlerOutcome ItemAgentOpen(cGameProcess& game, const ClientRequest& request, c
 {
     cPlayer& player = *request.player;
     const std::uint32_t npc = OBJECTMANAGER != nullptr
-                                  ? OBJECTMANAGER->IsNpcTalk(message.npcId, &player, NPCTALK_ITEM_AGENT, 0, nullptr)
+                                  ? IsNpcTalk(message.npcId, &player, NPCTALK_ITEM_AGENT, 0, nullptr)
                                   : NPCTALK_BUSY;
     if (npc != NPCTALK_OK)
     {

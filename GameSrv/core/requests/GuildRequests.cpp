@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "GameSrv/player/NpcTalk.h"
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/core/requests/HandlerTable.h"
 #include "GameSrv/core/session/GuildBits.h"
@@ -49,7 +50,7 @@ HandlerOutcome GuildCreate(cGameProcess& game, const ClientRequest& request, con
     if (bits.create)
         return Answer(game, request, NM_NPC, NM_NPC_GUILD_CREATE_RESULT, GUILD_CREATE_BUSY);
     const std::uint32_t npcId = body.npcId;
-    const std::uint32_t npc = OBJECTMANAGER ? OBJECTMANAGER->IsNpcTalk(npcId, &player, NPCTALK_GUILD_CREATE, 0, nullptr)
+    const std::uint32_t npc = OBJECTMANAGER ? IsNpcTalk(npcId, &player, NPCTALK_GUILD_CREATE, 0, nullptr)
                                             : NPCTALK_BUSY;
     if (npc != NPCTALK_OK)
     {

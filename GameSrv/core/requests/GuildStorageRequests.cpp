@@ -6,6 +6,7 @@
 #include "GameSrv/core/requests/HandlerTable.h"
 #include "GameSrv/core/session/SessionHost.h"
 #include "GameSrv/db/GuildStorageRecords.h"
+#include "GameSrv/player/NpcTalk.h"
 #include "GameSrv/player/GuildStorage.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/player/PlayerTalk.h"
@@ -32,7 +33,7 @@ std::uint32_t StorageNpcCheck(cPlayer& player, std::uint32_t npcId, const char* 
 {
     const cObjectManager* objects = OBJECTMANAGER;
     const std::uint32_t check =
-        objects ? objects->IsNpcTalk(npcId, &player, NPCTALK_GUILD_STORAGE, 0, nullptr) : NPCTALK_BUSY;
+        objects ? IsNpcTalk(npcId, &player, NPCTALK_GUILD_STORAGE, 0, nullptr) : NPCTALK_BUSY;
     if (check != NPCTALK_OK)
         cGameProcess::WriteLog("player[%d,%d,%d] return[%d]%s retValue != ERROR_NPC_OPEN_SUCCESS", player.GetObjectId(),
                                player.States().GetState(), player.States().GetStopState(), check, request);

@@ -3,6 +3,7 @@
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/services/GamePort.h"
 #include "GameSrv/core/requests/HandlerTable.h"
+#include "GameSrv/player/NpcTalk.h"
 #include "GameSrv/player/ItemGrants.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/protocol/ItemGrantProtocol.h"
@@ -19,7 +20,7 @@ HandlerOutcome NpcEventItemGive(cGameProcess& game, const ClientRequest& request
     cPlayer& player = *request.player;
     const cObjectManager* objects = OBJECTMANAGER;
     const std::uint32_t check = objects != nullptr
-                                    ? objects->IsNpcTalk(message.npcId, &player, NPCTALK_EVENT_ITEM, 0, request.connection)
+                                    ? IsNpcTalk(message.npcId, &player, NPCTALK_EVENT_ITEM, 0, request.connection)
                                     : NPCTALK_BUSY;
     if (check != NPCTALK_OK)
     {

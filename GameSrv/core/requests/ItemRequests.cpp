@@ -3,6 +3,7 @@
 // InventoryResults.cpp. NM_ITEM 11: the active weapon pair switched. NM_NPC 5: items in and out of the warehouse.
 #include <cstring>
 
+#include "GameSrv/player/NpcTalk.h"
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/services/GamePort.h"
 #include "GameSrv/core/database/InventoryItemResults.h"
@@ -111,7 +112,7 @@ eWarehouseMoveResult AtWarehouse(cPlayer& player, PerSocketContext* connection, 
     if (player.States().GetStateStop() == eSTOP_NPC_TALK)
     {
         const std::uint32_t npc = OBJECTMANAGER != nullptr
-                                      ? OBJECTMANAGER->IsNpcTalk(npcId, &player, WAREHOUSE_TALK, 0, connection)
+                                      ? IsNpcTalk(npcId, &player, WAREHOUSE_TALK, 0, connection)
                                       : NPCTALK_BUSY;
         if (npc == NPCTALK_OK)
             return eWarehouseMoveResult::Done;

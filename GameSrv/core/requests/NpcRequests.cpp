@@ -8,6 +8,7 @@
 #include "GameSrv/services/ClientInfo.h"
 #include "GameSrv/data/ItemNpcStoreScript.h"
 #include "GameSrv/db/ShopRecords.h"
+#include "GameSrv/player/NpcTalk.h"
 #include "GameSrv/player/NpcShop.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/player/WarehouseTransfer.h"
@@ -28,7 +29,7 @@ void SendToOthersInSight(cPlayer& player, const Message& message)
 std::uint32_t NpcCheck(cPlayer& player, std::uint32_t npcId, std::uint32_t talkType, PerSocketContext* connection)
 {
     const cObjectManager* objects = OBJECTMANAGER;
-    return objects ? objects->IsNpcTalk(npcId, &player, talkType, 0, connection) : NPCTALK_BUSY;
+    return objects ? IsNpcTalk(npcId, &player, talkType, 0, connection) : NPCTALK_BUSY;
 }
 
 // 2 talk: u32 NPC id -> 3 [u32 check][u32 NPC id][f32 x][f32 y]; on 0 the others in sight get 4
@@ -95,7 +96,7 @@ HandlerOutcome NpcItemBuy(cGameProcess& game, const ClientRequest& request, cons
     cPlayer& player = *request.player;
     const cObjectManager* objects = OBJECTMANAGER;
     const std::uint32_t check =
-        objects ? objects->IsNpcTalk(message.npcId, &player, NPCTALK_BUY, message.itemId, nullptr) : NPCTALK_BUSY;
+        objects ? IsNpcTalk(message.npcId, &player, NPCTALK_BUY, message.itemId, nullptr) : NPCTALK_BUSY;
     if (check != NPCTALK_OK)
     {
         cGameProcess::WriteLog("NM_NPC_ITEM_BUY_REQ retValue != ERROR_NPC_OPEN_SUCCESS player[%d,%d,%d] return[%d]",

@@ -1,6 +1,7 @@
 #include "GameSrv/core/requests/NpcWindowGate.h"
 
 #include "GameSrv/core/GameProcess.h"
+#include "GameSrv/player/NpcTalk.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/protocol/NpcProtocol.h"
 #include "GameSrv/world/ObjectManager.h"
@@ -26,7 +27,7 @@ std::uint32_t AtNpcWindow(cPlayer& player, PerSocketContext* connection, std::ui
     if (player.States().GetStateStop() == eSTOP_NPC_TALK)
     {
         const std::uint32_t npc =
-            OBJECTMANAGER != nullptr ? OBJECTMANAGER->IsNpcTalk(npcId, &player, talkType, 0, connection) : 1;
+            OBJECTMANAGER != nullptr ? IsNpcTalk(npcId, &player, talkType, 0, connection) : 1;
         if (npc == 0)
             return 0;
         cGameProcess::WriteLog("player[%u,%u,%u] return[%u]%s retValue != ERROR_NPC_OPEN_SUCCESS",

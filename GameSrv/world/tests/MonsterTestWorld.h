@@ -78,7 +78,7 @@ static_assert(sizeof(cBonusPlayer) == sizeof(cPlayer));
 class cBonusObjectManager : public cObjectManager
 {
 protected:
-    cPlayer* NewPlayer() override { return new cBonusPlayer; }
+    cBaseObject* NewPlayer() override { return new cBonusPlayer; }
 };
 
 class MonsterWorld : public ::testing::Test

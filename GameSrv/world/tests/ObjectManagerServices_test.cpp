@@ -8,6 +8,7 @@
 #include <tuple>
 #include <vector>
 
+#include "GameSrv/player/NpcTalk.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/protocol/NoticeProtocol.h"
 #include "GameSrv/data/SkillScript.h"
@@ -231,7 +232,7 @@ protected:
     }
     std::uint32_t Talk(std::uint32_t npc, std::uint32_t type, std::uint32_t quest = 0)
     {
-        return mObjects->IsNpcTalk(npc, mAriaPlayer, type, quest, nullptr);
+        return IsNpcTalk(npc, mAriaPlayer, type, quest, nullptr);
     }
     void Unlock(bool locked)
     {
@@ -247,7 +248,7 @@ constexpr std::uint32_t LINA = 70001, PIP = 70002, HILDA = 70003;
 TEST_F(NpcTalk, OpeningStopsThePlayerWithTheNpc)
 {
     cCSLock lock(mGame->Lock());
-    EXPECT_EQ(mObjects->IsNpcTalk(LINA, nullptr, 0, 0, nullptr), 2u);
+    EXPECT_EQ(IsNpcTalk(LINA, nullptr, 0, 0, nullptr), 2u);
     EXPECT_TRUE(Logged("cObjectManager::IsNpcTalk pPlayer == NULL"));
     EXPECT_EQ(Talk(79999, 0), 3u);
     EXPECT_TRUE(Logged("cObjectManager::IsNpcTalk pNpc == NULL[79999,0,11,0,0]"));

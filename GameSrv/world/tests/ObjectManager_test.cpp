@@ -83,7 +83,7 @@ static_assert(sizeof(cTracedPlayer) == sizeof(cPlayer));
 class cScriptedObjectManager : public cObjectManager
 {
 protected:
-    cPlayer* NewPlayer() override { return new cTracedPlayer; }
+    cBaseObject* NewPlayer() override { return new cTracedPlayer; }
     cMonster* NewMonster() override { return new cScriptedMonster; }
     cItem* NewItem() override { return new cExpiringItem; }
     cUserPortal* NewUserPortal() override { return new cTracedPortal; }
