@@ -13,11 +13,6 @@ public:
     void AddThreatMonster(std::uint32_t monsterId) { mThreatMonsters.push_back(monsterId); }
     void RemoveThreatMonster(std::uint32_t monsterId) { std::erase(mThreatMonsters, monsterId); }
     const std::vector<std::uint32_t>& GetThreatMonsters() const { return mThreatMonsters; }
-    void Clear()
-    {
-        mMonsterLoad = 0;
-        mThreatMonsters.clear();
-    }
 
 private:
     std::uint32_t mMonsterLoad = 0;
