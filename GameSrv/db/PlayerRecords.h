@@ -93,12 +93,10 @@ static_assert(sizeof(sFortuneSelectRecord) == 116);
 // 0x2090 GP_FRIEND_SELECT: the character, the row count and rows of 57 bytes.
 inline constexpr std::uint32_t FRIEND_SELECT_LENGTH = 11;
 
-// 0x2069 GP_ITEM_BILL_SELECT, 0x209A GP_CHARACTER_SKILL_SELECT, 0x20AA GP_QUEST_SELECT and 0x20B4 GP_TITLE_SELECT:
-// loads by character whose posted length reaches past the row count.
+// 0x2069 GP_ITEM_BILL_SELECT and 0x209A GP_CHARACTER_SKILL_SELECT: loads by character whose posted length reaches
+// past the row count.
 inline constexpr std::uint32_t ITEM_BILL_SELECT_LENGTH = 10;
 inline constexpr std::uint32_t SKILL_SELECT_LENGTH = 11;
-inline constexpr std::uint32_t QUEST_SELECT_LENGTH = 11;
-inline constexpr std::uint32_t TITLE_SELECT_LENGTH = 16;
 
 // 0x20A6 GP_SHORTCUT_SELECT: the found flag, which the requester writes 0, then the shortcut bar.
 struct sShortcutSelectRecord
@@ -116,13 +114,6 @@ struct sShortcutUpdateRecord
     std::uint8_t shortcut[500];
 };
 static_assert(sizeof(sShortcutUpdateRecord) == 504);
-
-// 0x20B2 GP_QUEST_REMOVE: the key of the stored quest row.
-struct sQuestRemoveRecord
-{
-    std::int32_t questKey;
-};
-static_assert(sizeof(sQuestRemoveRecord) == 4);
 
 // 0x20EC GP_CHARACTER_LOGIN: the whisper target's look-up, carrying the whisper for its result.
 struct sCharacterLoginRecord
@@ -298,10 +289,6 @@ SQL_RECORD(SQL_GAME_PROCESS_INVENTORY_CASH_SELECT, sCharacterLoadRecord);
 SQL_RECORD_LENGTH(SQL_GAME_PROCESS_ITEM_BILL_SELECT, sCharacterLoadRecord, ITEM_BILL_SELECT_LENGTH);
 SQL_RECORD_LENGTH(SQL_GAME_PROCESS_SKILL_SELECT, sCharacterLoadRecord, SKILL_SELECT_LENGTH);
 SQL_RECORD(SQL_GAME_PROCESS_INFLUENCE_SELECT, sCharacterLoadRecord);
-SQL_RECORD_LENGTH(SQL_GAME_PROCESS_QUEST_SELECT, sCharacterLoadRecord, QUEST_SELECT_LENGTH);
-SQL_RECORD(SQL_GAME_PROCESS_QUEST_ENDLISTSELECT, sCharacterLoadRecord);
-SQL_RECORD(SQL_GAME_PROCESS_QUEST_VALIDLISTSELECT, sCharacterLoadRecord);
-SQL_RECORD_LENGTH(SQL_GAME_PROCESS_TITLE_SELECT, sCharacterLoadRecord, TITLE_SELECT_LENGTH);
 SQL_RECORD(SQL_GAME_PROCESS_MAKESKILL_SELECT, sCharacterLoadRecord);
 SQL_RECORD(SQL_GAME_PROCESS_THEME_USER_SELECT, sCharacterLoadRecord);
 SQL_RECORD(SQL_GAME_PROCESS_INVENTORY_EXCEPT, sInventoryExceptRecord);
@@ -312,7 +299,6 @@ SQL_RECORD(SQL_GAME_PROCESS_SKILL_CHEAT_UPDATE, sSkillCheatRecord);
 SQL_RECORD(SQL_GAME_PROCESS_FORTUNE_SELECT, sFortuneSelectRecord);
 SQL_RECORD(SQL_GAME_PROCESS_SHORTCUT_SELECT, sShortcutSelectRecord);
 SQL_RECORD(SQL_GAME_PROCESS_SHORTCUT_UPDATE, sShortcutUpdateRecord);
-SQL_RECORD(SQL_GAME_PROCESS_QUEST_REMOVE, sQuestRemoveRecord);
 SQL_RECORD(SQL_GAME_PROCESS_CHARACTER_LOGIN, sCharacterLoginRecord);
 SQL_RECORD(SQL_GAME_PROCESS_CHARACTER_GM_JOB_UPDATE, sGmJobUpdateRecord);
 SQL_RECORD(SQL_GAME_PROCESS_INVENTORY_MERGE, sInventoryMergeRecord);

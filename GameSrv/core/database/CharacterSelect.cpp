@@ -120,8 +120,8 @@ void cGameProcess::PostCharacterLoads(PerSocketContext* connection, clientInfo& 
     loads.inventoryCooltime = Post<SQL_GAME_PROCESS_INVENTORY_COOLTIME_SELECT>(connection, load);
     loads.itemBill = Post<SQL_GAME_PROCESS_ITEM_BILL_SELECT>(connection, load);
     loads.shortcut = Post<SQL_GAME_PROCESS_SHORTCUT_SELECT>(connection, shortcut);
-    // Quests, titles, crafting skills and fortunes keep nothing in the database yet: their loads would only fail
-    // (two error lines each, every selection), so they are not posted and the character enters without them.
+    // Quests and titles have no place on the player yet, and crafting skills and fortunes keep nothing in the
+    // database: their loads are not posted and the character enters without them.
     loads.skill = Post<SQL_GAME_PROCESS_SKILL_SELECT>(connection, load);
     loads.influence = Post<SQL_GAME_PROCESS_INFLUENCE_SELECT>(connection, load);
     loads.themeUser = Post<SQL_GAME_PROCESS_THEME_USER_SELECT>(connection, load);

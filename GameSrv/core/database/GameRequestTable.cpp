@@ -147,6 +147,16 @@ std::span<const GameRequest> WaitingRequests()
         LoadingRequest(SQL_GAME_PROCESS_TITLE_SELECT, 9),
         LoadingRequest(SQL_GAME_PROCESS_MAKESKILL_SELECT, 10),
         LoadingRequest(SQL_GAME_PROCESS_FORTUNE_SELECT, 11),
+        // The quests and titles, until the player keeps his quest slots and owned titles.
+        ConnectionRequest(SQL_GAME_PROCESS_QUEST_INSERT),
+        ConnectionRequest(SQL_GAME_PROCESS_QUEST_INSERTBYITEM),
+        ServerRequest(SQL_GAME_PROCESS_QUEST_UPDATE),
+        ConnectionRequest(SQL_GAME_PROCESS_QUEST_DELETE),
+        ConnectionRequest(SQL_GAME_PROCESS_QUEST_DELETEAUTO),
+        ConnectionRequest(SQL_GAME_PROCESS_QUEST_COMPLETE),
+        ConnectionRequest(SQL_GAME_PROCESS_QUEST_REWARD),
+        ServerRequest(SQL_GAME_PROCESS_QUEST_REMOVE),
+        ConnectionRequest(SQL_GAME_PROCESS_TITLE_INSERT),
         // Items, mail, guilds, points and parties.
         ConnectionRequest(SQL_GAME_PROCESS_ITEM_GET_QUEST),
         MarkedRequest(SQL_GAME_PROCESS_ITEM_AGENT_SELECT, COMMONDB_ITEM_AGENT),

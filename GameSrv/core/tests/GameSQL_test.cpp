@@ -30,8 +30,10 @@
 #include "GameSrv/db/MemberRecords.h"
 #include "GameSrv/db/PartyRecords.h"
 #include "GameSrv/db/PlayerRecords.h"
+#include "GameSrv/db/QuestRecords.h"
 #include "GameSrv/db/SQLCodes.h"
 #include "GameSrv/db/SQLGame.h"
+#include "GameSrv/db/TitleRecords.h"
 #include "common/db/SQLRequestPool.h"
 #include "common/tests/TestPaths.h"
 #include "common/tests/WaitUntil.h"
@@ -606,7 +608,7 @@ TEST_F(GameSQLTest, CharacterBuildersPostTheirLengthsForTheirConnection)
                               {PostFirst<SQL_GAME_PROCESS_QUEST_SELECT>, 0x20AA, 11},
                               {PostFirst<SQL_GAME_PROCESS_QUEST_ENDLISTSELECT>, 0x20B0, 8},
                               {PostFirst<SQL_GAME_PROCESS_QUEST_VALIDLISTSELECT>, 0x20B1, 8},
-                              {PostFirst<SQL_GAME_PROCESS_QUEST_REMOVE>, 0x20B2, 4},
+                              {PostFirst<SQL_GAME_PROCESS_QUEST_REMOVE>, 0x20B2, 8},
                               {PostFirst<SQL_GAME_PROCESS_TITLE_SELECT>, 0x20B4, 16},
                               {PostFirst<SQL_GAME_PROCESS_MAKESKILL_SELECT>, 0x20D4, 8}};
     ExpectTypedPosts(mWorld, mGame, rows, connection, 31);
