@@ -41,7 +41,8 @@ void cWorldLink::GMEventDelete(const sGMEventDeleteMsg& message)
     mTimedEvents.remove_if([&](const TimedEvent& event) {
         return event.eventIdx == message.eventIdx && event.influenceIdx == message.influenceIdx;
     });
-    ForEachCharacter(mGame, [&](cPlayer& player) { player.Influences().DelGMEvent(message.eventIdx, message.influenceIdx); });
+    ForEachCharacter(mGame,
+                     [&](cPlayer& player) { player.Influences().DelGMEvent(message.eventIdx, message.influenceIdx); });
 }
 
 const std::list<TimedEvent>* cWorldLink::GetTimedEventList() const

@@ -1,5 +1,6 @@
 // The selection's and the world entry's extras through a real connection: the game masters' timed events the
-// character takes along or hears of later, a game master hidden before anybody sees him, and what the entry posts and sends.
+// character takes along or hears of later, a game master hidden before anybody sees him, and what the entry posts
+// and sends.
 #include <ctime>
 
 #include "GameSrv/core/tests/CapturePool.h"
