@@ -384,7 +384,7 @@ private:
     cPlayerExperience mExperience{*this, mCharacter, mProgress};
     cPlayerDeath mDeath{*this};
     cPlayerDuties mDuties{*this};
-    cPlayerThreats mThreats;
+    cPlayerThreats mThreats{*this};
     cPlayerChat mChat{*this};
     cPlayerTalk mTalk;
     cPlayerTrade mTrade{*this};

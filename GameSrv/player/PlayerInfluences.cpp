@@ -1,6 +1,9 @@
 // The influences a character bears: their filing when the skill manager adds or ends one, the questions other
 // parts ask of them, what his guards and mana absorbers soak, their time across map changes, their end at death and
-// their saves.
+// their saves, and the timed events' influences.
+#include <algorithm>
+#include <ctime>
+
 #include "GameSrv/services/WorldServices.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/protocol/InfluenceProtocol.h"
@@ -66,6 +69,9 @@ void cPlayerInfluences::ReleaseDieInfluence()
         const sInfluenceInfo* script = influences->World().Script(influence->GetInfluenceIdx());
         if (script == nullptr || InfluenceDieRule(*script) == 1)
             continue;
+        // A timed event's influence is given again while its event lasts.
+        if (script->mKind == eINFKIND_TIMEEVENT)
+            RescheduleEvents(influence->GetInfluenceIdx());
         influence->SetNotifyOnEnd(false);
         influences->DeleteInfluence(unique);
     }
@@ -221,6 +227,10 @@ void cPlayerInfluences::Reset()
 {
     mInfluenceList.Clear();
     mNextCashInfluenceCheck = 0;
+    mScheduledEvents.clear();
+    mRunningEvents.clear();
+    mNextScheduledWork = mNextRunningWork = 0;
+    mScheduledWorkNext = false;
 }
 
 void cPlayerInfluences::SaveCashInfluences(std::uint32_t now)
@@ -230,4 +240,107 @@ void cPlayerInfluences::SaveCashInfluences(std::uint32_t now)
         return;
     if (cInfluencePort* skills = INFLUENCEPORT; skills != nullptr && !mPlayer.MapChange().IsMapChange() && mPlayer.IsGameIn())
         mNextCashInfluenceCheck = skills->InfluenceSaves().CycleSaveIfDue(mPlayer.GetObjectId(), now);
+}
+
+namespace
+{
+constexpr std::uint32_t TIME_EVENT_WORK_MS = 3000;
+
+bool Due(std::uint32_t now, std::uint32_t time)
+{
+    return static_cast<std::int32_t>(now - time) >= 0;
+}
+} // namespace
+
+void cPlayerInfluences::InitTimeEventList(const std::list<TimedEvent>& events, std::uint64_t calendar)
+{
+    mScheduledEvents.clear();
+    for (const TimedEvent& event : events)
+        if (event.end > calendar)
+            mScheduledEvents.push_back(event);
+    mScheduledWorkNext = true;
+}
+
+void cPlayerInfluences::AddTimeEvent(const TimedEvent& event, std::uint64_t calendar)
+{
+    if (event.end <= calendar)
+        return;
+    mScheduledEvents.push_back(event);
+    mScheduledWorkNext = true;
+}
+
+void cPlayerInfluences::DelGMEvent(std::uint32_t eventIdx, std::uint32_t influenceIdx)
+{
+    const auto matches = [&](const TimedEvent& event) {
+        return event.eventIdx == eventIdx && event.influenceIdx == influenceIdx;
+    };
+    std::erase_if(mScheduledEvents, matches);
+    const auto running = std::find_if(mRunningEvents.begin(), mRunningEvents.end(), matches);
+    if (running != mRunningEvents.end())
+        running->end = 0;
+}
+
+void cPlayerInfluences::RescheduleEvents(std::uint32_t influenceIdx)
+{
+    std::erase_if(mRunningEvents, [&](const TimedEvent& event) {
+        if (event.influenceIdx != influenceIdx)
+            return false;
+        mScheduledEvents.push_back(event);
+        mScheduledWorkNext = true;
+        return true;
+    });
+}
+
+void cPlayerInfluences::ProcessInfluenceLists(std::uint32_t now)
+{
+    // Most characters have no event: the frame costs two tests.
+    if ((mRunningEvents.empty() || !Due(now, mNextRunningWork)) &&
+        (mScheduledEvents.empty() || !(mScheduledWorkNext || Due(now, mNextScheduledWork))))
+        return;
+    ProcessInfluenceLists(now, static_cast<std::uint64_t>(std::time(nullptr)));
+}
+
+void cPlayerInfluences::ProcessInfluenceLists(std::uint32_t now, std::uint64_t calendar)
+{
+    if (!mPlayer.IsGameIn())
+        return;
+    if (!mRunningEvents.empty() && Due(now, mNextRunningWork))
+    {
+        mNextRunningWork = now + TIME_EVENT_WORK_MS;
+        EndRunningEvents(calendar);
+    }
+    if (!mScheduledEvents.empty() && (mScheduledWorkNext || Due(now, mNextScheduledWork)))
+    {
+        mNextScheduledWork = now + TIME_EVENT_WORK_MS;
+        mScheduledWorkNext = false;
+        StartScheduledEvents(calendar);
+    }
+}
+
+void cPlayerInfluences::EndRunningEvents(std::uint64_t calendar)
+{
+    cSkillInfluences* influences = SkillInfluences();
+    // An event ending within the second is taken back now: the next work comes 3 s later.
+    std::erase_if(mRunningEvents, [&](const TimedEvent& event) {
+        if (event.end > calendar)
+            return false;
+        if (influences != nullptr)
+            influences->DeleteInfluenceClassIdx(mPlayer.GetObjectKey(), event.influenceIdx);
+        return true;
+    });
+}
+
+void cPlayerInfluences::StartScheduledEvents(std::uint64_t calendar)
+{
+    cInfluencePort* skills = INFLUENCEPORT;
+    std::erase_if(mScheduledEvents, [&](const TimedEvent& event) {
+        if (event.start > calendar)
+            return false;
+        if (event.end > calendar && skills != nullptr && skills->AddInfluence(&mPlayer, event.influenceIdx) &&
+            std::none_of(mRunningEvents.begin(), mRunningEvents.end(), [&](const TimedEvent& running) {
+                return running.eventIdx == event.eventIdx && running.influenceIdx == event.influenceIdx;
+            }))
+            mRunningEvents.push_back(event);
+        return true;
+    });
 }

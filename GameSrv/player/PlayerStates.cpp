@@ -116,6 +116,7 @@ void cPlayerStates::EnterState(std::uint8_t next)
         mDeathPauseEnd = mDeathTime + DEATH_PAUSE_MS;
         mPlayer.Vitals().ReleaseSurroundSlots();
         mPlayer.Influences().ReleaseDieInfluence();
+        mPlayer.Threats().ForgetEngagedMonsters();
         mPlayer.Character().SetGatheringIdx(0);
         mPlayer.Trade().CancelItemExchange(0);
         break;

@@ -1,8 +1,8 @@
 // The player's share of the world frame, in its order: the answers to the frame's move requests and the walking
 // steps (PlayerMoveSteps.cpp), the state step, regeneration, the emote timer (PlayerLooks.cpp), the exchange
-// distance, the periodic save, the consignment and mail checks, the played hour, item bills, cash influences, the
-// trial, the field-PvP lists and the internet-cafe minutes. Each duty compares its due time with the game time, so a frame without due duties
-// costs a few comparisons.
+// distance, the timed events' influences (PlayerInfluences.cpp), the periodic save, the consignment and mail checks,
+// the played hour, item bills, cash influences, the trial, the field-PvP lists and the internet-cafe minutes. Each
+// duty compares its due time with the game time, so a frame without due duties costs a few comparisons.
 #include "GameSrv/services/WorldServices.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/player/PlayerRules.h"
@@ -58,6 +58,7 @@ void cPlayer::Update(std::uint32_t elapsed, std::uint32_t)
     mVitals.RegenHPMP();
     mLooks.UpdateEmote(now);
     mTrade.CheckExchangeDistance();
+    mInfluences.ProcessInfluenceLists(now);
     const cWorldServices* game = WorldServices();
     const bool pvpServer = game != nullptr && game->GetServerType() == _E_ST_ID_PVP_;
     if (!pvpServer && !mSave.IsSavePending() && Passed(now, mSave.GetNextSaveTime()))

@@ -64,6 +64,8 @@ void cPlayer::HPAdd(std::uint32_t amount, std::uint32_t send, std::uint32_t sour
         return;
     const std::uint32_t applied = std::min(amount, mExr.maxHp - mExr.hp);
     mExr.hp += applied;
+    if (threat != 0)
+        mThreats.ReportHealToEngaged(ObjectKey{static_cast<std::uint8_t>(sourceType), sourceId}, applied);
     if (IsPlayerType(static_cast<std::uint8_t>(sourceType)) && threat == 2)
         mAttack.FieldPvPHealed(ObjectKey{static_cast<std::uint8_t>(sourceType), sourceId});
     if (send == 1)

@@ -168,5 +168,6 @@ bool cPlayerWorldPort::LeaveGrid(cBaseObject& object)
         guilds->ClearRequest(player);
     player->ItemBillUpdate();
     player->ClearGameIn();
+    player->Threats().ReleaseMonsterThreat();
     return true;
 }

@@ -2,6 +2,7 @@
 // every load is in and the client is ready, the per-connection pass puts the player on the grid.
 #include <cmath>
 #include <cstring>
+#include <ctime>
 #include <list>
 
 #include "GameSrv/core/billing/BillingClient.h"
@@ -79,7 +80,7 @@ bool cGameProcess::EnterCharacter(PerSocketContext* connection, clientInfo& sess
     player->SetConnectionHandle(connection->socket);
     player->Character().LoadSelectRecord(record);
     if (const std::list<TimedEvent>* events = mLink->GetTimedEventList())
-        player->Entry().InitTimeEventList(*events);
+        player->Influences().InitTimeEventList(*events, static_cast<std::uint64_t>(std::time(nullptr)));
     session.complete.character = 1;
     player->Entry().SetGMHidePending(true);
     if (mServerType == _E_ST_ID_FIELD_)

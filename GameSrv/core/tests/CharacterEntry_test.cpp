@@ -1,5 +1,6 @@
 // The selection's and the world entry's extras through a real connection: the game masters' timed events the
-// character takes along, a game master hidden before anybody sees him, and what the entry posts and sends.
+// character takes along or hears of later, a game master hidden before anybody sees him, and what the entry posts
+// and sends.
 #include <ctime>
 
 #include "GameSrv/core/tests/CapturePool.h"
@@ -71,7 +72,7 @@ protected:
 };
 } // namespace
 
-TEST_F(CharacterEntry, TheCharacterTakesAlongTheTimedEventsRunningNow)
+TEST_F(CharacterEntry, TheCharacterTakesAlongTheTimedEventsNotYetOver)
 {
     const auto now = static_cast<std::uint64_t>(std::time(nullptr));
     sGMEventUpdateMsg running{};
@@ -93,7 +94,32 @@ TEST_F(CharacterEntry, TheCharacterTakesAlongTheTimedEventsRunningNow)
     cCSLock lock(mGame->Lock());
     const cPlayer* player = OBJECTMANAGER->GetPlayer(42);
     ASSERT_NE(player, nullptr);
-    EXPECT_EQ(player->Entry().GetTimeEvents(), std::vector<std::uint32_t>{11});
+    std::vector<std::uint32_t> waiting;
+    for (const TimedEvent& event : player->Influences().GetScheduledEvents())
+        waiting.push_back(event.eventIdx);
+    EXPECT_EQ(waiting, (std::vector<std::uint32_t>{11, 12})) << "the one over is not taken";
+}
+
+TEST_F(CharacterEntry, TimedEventsHeardLaterReachTheCharacterAndDeletedOnesLeaveHim)
+{
+    Selected(false);
+    const auto now = static_cast<std::uint64_t>(std::time(nullptr));
+    sGMEventUpdateMsg added{};
+    added.eventIdx = 21;
+    added.influenceIdx = 5;
+    added.start = now + 600;
+    added.end = now + 3600;
+    sGMEventDeleteMsg deleted{};
+    deleted.eventIdx = 21;
+    deleted.influenceIdx = 5;
+    cCSLock lock(mGame->Lock());
+    const cPlayer* player = OBJECTMANAGER->GetPlayer(42);
+    ASSERT_NE(player, nullptr);
+    mGame->Link().GMEventUpdate(added);
+    ASSERT_EQ(player->Influences().GetScheduledEvents().size(), 1u);
+    EXPECT_EQ(player->Influences().GetScheduledEvents()[0].eventIdx, 21u);
+    mGame->Link().GMEventDelete(deleted);
+    EXPECT_TRUE(player->Influences().GetScheduledEvents().empty());
 }
 
 TEST_F(CharacterEntry, AGameMasterEntersHiddenAndIsTold)

@@ -253,3 +253,86 @@ TEST_F(MonsterThreat, ADeadMonsterWaitsForItsDeathSummons)
     EXPECT_TRUE(monster->ReleaseCheck());
     EXPECT_EQ(grid.GetMonster(60), nullptr);
 }
+
+TEST_F(MonsterThreat, APlayersHealDrawsEveryMonsterFightingTheHealedToTheHealer)
+{
+    Place(monsters[1], 2, 12050.0f, 12050.0f);
+    m().AddTakeDamage(A, 100, 0, eTAKEDAMAGE_HIT);
+    monsters[1].AddTakeDamage(A, 10, 0, eTAKEDAMAGE_HIT);
+    gThreatBonus[12] = {2.0f, 50.0f};
+    a->Vitals().SetMaxHP(1000);
+    a->Vitals().SetHP(900);
+
+    a->HPAdd(40, 0, eOBJECTTYPE_PLAYER, 12, 0, 1);
+    EXPECT_EQ(a->GetHP(), 940u);
+    for (cMonster* monster : {static_cast<cMonster*>(&m()), static_cast<cMonster*>(&monsters[1])})
+    {
+        EXPECT_EQ(monster->Targets().GetThreat(12), 32) << "2 + 20 + 10: half the heal with the healer's bonus";
+        EXPECT_EQ(monster->Targets().GetTakeDamage(12), 0u) << "a heal deals no damage";
+    }
+    EXPECT_EQ(b->Threats().GetThreatMonsters(), (std::vector<std::uint32_t>{1, 2}));
+
+    // Only what the heal restored counts: 60 of 500.
+    a->HPAdd(500, 0, eOBJECTTYPE_PLAYER, 12, 0, 1);
+    EXPECT_EQ(m().Targets().GetThreat(12), 32 + 47); // 2 + 30 + 15
+    EXPECT_EQ(b->Threats().GetThreatMonsters().size(), 2u) << "each monster listed once";
+}
+
+TEST_F(MonsterThreat, AHealDrawsNothingFromAnotherSourceOrWithoutItsThreatWord)
+{
+    m().AddTakeDamage(A, 100, 0, eTAKEDAMAGE_HIT);
+    struct Case
+    {
+        std::uint32_t sourceType;
+        std::uint32_t sourceId;
+        std::uint32_t threat;
+    };
+    const Case cases[] = {
+        {eOBJECTTYPE_MONSTER, 12, 1}, // a monster's heal
+        {eOBJECTTYPE_NONE, 12, 1},    // a heal of no one (regeneration, items)
+        {eOBJECTTYPE_PLAYER, 12, 0},  // a player's heal that draws no threat
+    };
+    for (const Case& c : cases)
+    {
+        a->Vitals().SetMaxHP(1000);
+        a->Vitals().SetHP(500);
+        a->HPAdd(100, 0, c.sourceType, c.sourceId, 0, c.threat);
+        EXPECT_EQ(a->GetHP(), 600u);
+        EXPECT_EQ(m().Targets().GetThreat(12), -1) << c.sourceType << "/" << c.threat;
+        EXPECT_EQ(m().Targets().GetTakeDamageCount(), 1u);
+    }
+}
+
+TEST_F(MonsterThreat, ADeadPlayerIsForgottenAndTheMonsterTurnsToTheNext)
+{
+    Place(monsters[1], 2, 12050.0f, 12050.0f);
+    m().AddTakeDamage(A, 100, 0, eTAKEDAMAGE_HIT);
+    m().AddTakeDamage(B, 50, 0, eTAKEDAMAGE_HIT);
+    monsters[1].AddTakeDamage(A, 10, 0, eTAKEDAMAGE_HIT);
+    ASSERT_EQ(m().GetTargetKey()->id, 11u);
+
+    ASSERT_TRUE(a->States().ChangeState(eOBJECT_STATE_DIE, 0));
+    EXPECT_EQ(m().Targets().GetThreat(11), 0);
+    EXPECT_EQ(m().Targets().GetTakeDamage(11), 100u) << "the damage stays for the loot";
+    EXPECT_EQ(m().GetTargetKey()->id, 12u);
+    EXPECT_EQ(m().Targets().GetThreat(12), 50);
+    EXPECT_EQ(monsters[1].Targets().GetTakeDamageCount(), 0u) << "no one left to fight: it drops the fight";
+    EXPECT_EQ(a->Threats().GetThreatMonsters(), std::vector<std::uint32_t>{1});
+}
+
+TEST_F(MonsterThreat, APlayerLeavingTheWorldIsErasedFromEveryMonstersRecords)
+{
+    Place(monsters[1], 2, 12050.0f, 12050.0f);
+    m().AddTakeDamage(A, 100, 0, eTAKEDAMAGE_HIT);
+    m().AddTakeDamage(B, 50, 0, eTAKEDAMAGE_HIT);
+    monsters[1].AddTakeDamage(A, 10, 0, eTAKEDAMAGE_HIT);
+    ASSERT_EQ(a->Threats().GetThreatMonsters().size(), 2u);
+
+    ASSERT_TRUE(grid.RemovePlayer(a));
+    EXPECT_TRUE(a->Threats().GetThreatMonsters().empty());
+    EXPECT_EQ(m().Targets().GetThreat(11), -1);
+    EXPECT_EQ(m().Targets().GetTakeDamage(11), 0u);
+    EXPECT_EQ(monsters[1].Targets().GetTakeDamageCount(), 0u);
+    EXPECT_EQ(m().Targets().GetThreat(12), 50) << "the others' records stay";
+    EXPECT_EQ(b->Threats().GetThreatMonsters(), std::vector<std::uint32_t>{1});
+}
