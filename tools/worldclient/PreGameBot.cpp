@@ -36,6 +36,12 @@ void sEntryRecords::Keep(const ReceivedFrame& frame)
             detail = record;
     if (head->category == NM_SKILL && head->protocol == NM_SKILL_INFLUENCE_LIST)
         influences = InfluenceList(frame);
+    if (head->category == NM_PLAYER && head->protocol == NM_PLAYER_MONEY)
+        if (const auto record = RecordAt<MsgMoneyNotice>(frame))
+            money = record;
+    if (head->category == NM_PLAYER && head->protocol == NM_PLAYER_WAREHOUSE_MONEY)
+        if (const auto record = RecordAt<MsgMoneyNotice>(frame))
+            warehouseMoney = record;
 }
 
 std::optional<std::vector<MsgCharacterListEntry>> ParseCharacterList(const ReceivedFrame& frame)
