@@ -1925,6 +1925,85 @@ TEST_F(SQLCharacterRequests, AConsignmentPaysItsFeeIsTakenBackBoughtByMailOrExpi
               5);
 }
 
+// The market's lists by five filter values and by the seller's name: a page cut to the pages there are, every
+// listed item completed from its row; the name finds its seller's entries alone.
+TEST_F(SQLCharacterRequests, TheMarketIsListedByFiltersAndBySellersName)
+{
+    const std::int32_t seller = Create(mName);
+    ASSERT_GT(seller, 0);
+    const std::string from = std::to_string(seller);
+    Exec("UPDATE TB_CHARACTER SET money = 5000 WHERE character_idx = " + from);
+    const std::int32_t potions = static_cast<std::int32_t>(
+        Query("SELECT inventory_idx FROM TB_INVENTORY WHERE slot = 35 AND character_idx = " + from));
+    ASSERT_GT(potions, 0);
+    Buffer buffer;
+    auto& insert = buffer.As<sItemAgentInsertRecord>();
+    insert.characterIdx = seller;
+    insert.item.idx = potions;
+    insert.hours = 24;
+    insert.unitPrice = 7;
+    insert.page = 1;
+    insert.result = -1;
+    ASSERT_TRUE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_ITEM_AGENT_INSERT, buffer, offsetof(sItemAgentInsertRecord, rows))));
+    ASSERT_EQ(insert.result, 0);
+    ASSERT_EQ(insert.count, 1u);
+    const std::int32_t entry = insert.rows[0].agentIdx;
+    const auto expectEntry = [&](const ConsignMarketRow& row) {
+        EXPECT_EQ(row.item.idx, potions);
+        EXPECT_EQ(row.item.itemId, 20001);
+        EXPECT_EQ(row.item.count, 5);
+        EXPECT_EQ(row.unitPrice, 7);
+        EXPECT_GT(row.timeLeft, 23 * 3600);
+        char16_t name[CHAT_NAME_UNITS];
+        std::memcpy(name, row.seller, sizeof(name));
+        EXPECT_EQ(std::u16string(name), std::u16string(mName.begin(), mName.end()));
+    };
+
+    // By filters, which choose nothing yet: the newest entries of every seller; a page below 1 is the first.
+    auto& select = buffer.As<sItemAgentSelectRecord>();
+    std::memset(&select, 0, sizeof(select));
+    const std::int8_t filters[] = {1, 2, 3, 4, 5};
+    std::memcpy(select.filters, filters, sizeof(filters));
+    ASSERT_TRUE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_ITEM_AGENT_SELECT, buffer, offsetof(sItemAgentSelectRecord, rows))));
+    EXPECT_EQ(select.page, 1);
+    EXPECT_GE(select.pages, 1);
+    ASSERT_GE(select.count, 1u);
+    ASSERT_LE(select.count, CONSIGN_PAGE_ENTRIES);
+    EXPECT_EQ(mOffset, offsetof(sItemAgentSelectRecord, rows) + select.count * sizeof(ConsignMarketRow));
+    const ConsignMarketRow* listed = nullptr;
+    for (std::uint32_t i = 0; i < select.count; ++i)
+        if (select.rows[i].agentIdx == entry)
+            listed = &select.rows[i];
+    ASSERT_NE(listed, nullptr);
+    expectEntry(*listed);
+
+    // By name: the seller's own finds his one entry, on the one page there is; another name finds none.
+    struct Case
+    {
+        std::string name;
+        std::uint32_t count;
+    };
+    for (const Case& test : {Case{mName, 1}, Case{mName + "x", 0}})
+    {
+        auto& byName = buffer.As<sItemAgentByNameRecord>();
+        std::memset(&byName, 0, sizeof(byName));
+        byName.page = 5;
+        byName.kind = 1;
+        SetName(byName.name, test.name);
+        ASSERT_TRUE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_ITEM_AGENT_SELECT_BY_NAME, buffer,
+                                      offsetof(sItemAgentByNameRecord, rows))))
+            << test.name;
+        EXPECT_EQ(byName.page, 1) << test.name;
+        EXPECT_EQ(byName.pages, 1) << test.name;
+        ASSERT_EQ(byName.count, test.count) << test.name;
+        if (test.count == 1)
+        {
+            EXPECT_EQ(byName.rows[0].agentIdx, entry);
+            expectEntry(byName.rows[0]);
+        }
+    }
+}
+
 TEST_F(SQLCharacterRequests, ADeletedMailSendsWhatItStillHoldsBackToItsWriter)
 {
     const std::int32_t sender = Create(mName);
