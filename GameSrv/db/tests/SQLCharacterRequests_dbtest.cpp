@@ -29,6 +29,7 @@
 #include "GameSrv/db/ItemCollectRecords.h"
 #include "GameSrv/db/ItemGetRecords.h"
 #include "GameSrv/db/ItemGrantRecords.h"
+#include "GameSrv/db/ItemSealRecords.h"
 #include "GameSrv/db/ItemSummonRecords.h"
 #include "GameSrv/db/PlayerRecords.h"
 #include "GameSrv/db/PostRecords.h"
@@ -2002,6 +2003,43 @@ TEST_F(SQLCharacterRequests, TheMarketIsListedByFiltersAndBySellersName)
             expectEntry(byName.rows[0]);
         }
     }
+}
+
+// An item sealed with seal papers opened: only its owner's record, only while it is sealed with papers, and only
+// to seal 0.
+TEST_F(SQLCharacterRequests, AnItemSealedWithPapersIsOpenedOnceByItsOwner)
+{
+    const std::int32_t owner = Create(mName);
+    const std::int32_t other = Create(mName + "b");
+    ASSERT_GT(owner, 0);
+    ASSERT_GT(other, 0);
+    const std::string id = std::to_string(owner);
+    const std::int32_t sword = static_cast<std::int32_t>(
+        Query("SELECT inventory_idx FROM TB_INVENTORY WHERE slot = 33 AND character_idx = " + id));
+    ASSERT_GT(sword, 0);
+    const std::string seal = "SELECT value41 FROM TB_INVENTORY WHERE inventory_idx = " + std::to_string(sword);
+    Exec("UPDATE TB_INVENTORY SET value41 = 2 WHERE inventory_idx = " + std::to_string(sword));
+    Buffer buffer;
+    auto& open = buffer.As<sInventorySealOffRecord>();
+    const auto opening = [&](std::int32_t character, std::int8_t to) {
+        std::memset(&open, 0, sizeof(open));
+        open.characterIdx = character;
+        open.item.idx = sword;
+        open.item.value41 = to;
+        open.result = -1;
+        return Run(SQL_GAME_PROCESS_INVENTORY_SEAL_OFF, buffer, sizeof(open));
+    };
+    // Another character's, or to a seal other than open: nothing changes.
+    ASSERT_TRUE(SQL_SUCCEEDED(opening(other, 0)));
+    EXPECT_EQ(open.result, 2);
+    EXPECT_FALSE(SQL_SUCCEEDED(opening(owner, 1)));
+    EXPECT_EQ(Query(seal), 2);
+    ASSERT_TRUE(SQL_SUCCEEDED(opening(owner, 0)));
+    EXPECT_EQ(open.result, 0);
+    EXPECT_EQ(Query(seal), 0);
+    // Opened once.
+    ASSERT_TRUE(SQL_SUCCEEDED(opening(owner, 0)));
+    EXPECT_EQ(open.result, 2);
 }
 
 TEST_F(SQLCharacterRequests, ADeletedMailSendsWhatItStillHoldsBackToItsWriter)
