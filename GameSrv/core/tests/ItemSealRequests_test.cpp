@@ -36,18 +36,10 @@ protected:
     Speaker& Holder(std::uint32_t characterIdx)
     {
         Speaker& speaker = Join(700 + characterIdx, characterIdx, u"Holder");
-        cCSLock lock(mGame->Lock());
-        GetClientInfo(speaker.connection).complete.inventory = 1;
-        PlayerProgress progress{};
-        progress.backEnd = inventory::BAG_END_FIRST;
-        speaker.player->Character().SetProgress(progress);
-        std::int32_t placed = 0;
-        TB_INVENTORY* record = speaker.player->Inventory().Put(*mItems->GetItemDefine(SWORD), 33, 1, placed);
-        EXPECT_NE(record, nullptr);
-        if (record != nullptr)
+        if (TB_INVENTORY* sword = Holding(speaker, *mItems->GetItemDefine(SWORD), 33, 11))
         {
-            record->idx = 11;
-            record->value41 = SEAL_PAPERS;
+            cCSLock lock(mGame->Lock());
+            sword->value41 = SEAL_PAPERS;
         }
         return speaker;
     }

@@ -93,6 +93,13 @@ protected:
         ASSERT_TRUE(SQL_SUCCEEDED(SQLExecDirect(s.GetHandle(), (SQLCHAR*)statement.c_str(), SQL_NTS))) << statement;
         s.Reset();
     }
+    // The row at the character's slot (the starting items fill the bag from 33); 0 when none.
+    std::int32_t RowAt(std::int32_t character, int slot)
+    {
+        return static_cast<std::int32_t>(Query("SELECT IFNULL(MAX(inventory_idx), 0) FROM TB_INVENTORY WHERE slot = " +
+                                               std::to_string(slot) + " AND character_idx = " +
+                                               std::to_string(character)));
+    }
     // A new character of the member; its index.
     std::int32_t Create(const std::string& name, std::int32_t job = 1000)
     {
@@ -1932,10 +1939,8 @@ TEST_F(SQLCharacterRequests, TheMarketIsListedByFiltersAndBySellersName)
 {
     const std::int32_t seller = Create(mName);
     ASSERT_GT(seller, 0);
-    const std::string from = std::to_string(seller);
-    Exec("UPDATE TB_CHARACTER SET money = 5000 WHERE character_idx = " + from);
-    const std::int32_t potions = static_cast<std::int32_t>(
-        Query("SELECT inventory_idx FROM TB_INVENTORY WHERE slot = 35 AND character_idx = " + from));
+    Exec("UPDATE TB_CHARACTER SET money = 5000 WHERE character_idx = " + std::to_string(seller));
+    const std::int32_t potions = RowAt(seller, 35);
     ASSERT_GT(potions, 0);
     Buffer buffer;
     auto& insert = buffer.As<sItemAgentInsertRecord>();
@@ -2013,9 +2018,7 @@ TEST_F(SQLCharacterRequests, AnItemSealedWithPapersIsOpenedOnceByItsOwner)
     const std::int32_t other = Create(mName + "b");
     ASSERT_GT(owner, 0);
     ASSERT_GT(other, 0);
-    const std::string id = std::to_string(owner);
-    const std::int32_t sword = static_cast<std::int32_t>(
-        Query("SELECT inventory_idx FROM TB_INVENTORY WHERE slot = 33 AND character_idx = " + id));
+    const std::int32_t sword = RowAt(owner, 33);
     ASSERT_GT(sword, 0);
     const std::string seal = "SELECT value41 FROM TB_INVENTORY WHERE inventory_idx = " + std::to_string(sword);
     Exec("UPDATE TB_INVENTORY SET value41 = 2 WHERE inventory_idx = " + std::to_string(sword));
