@@ -120,9 +120,9 @@ void MarketPaged(const R& record, const GameResult& r)
 
 void MarketSelected(const sItemAgentSelectRecord& record, const GameResult& r)
 {
-    if (r.context.requestResult != 0)
-        cGameProcess::WriteLog("ERROR - SQL_GAME_PROCESS_ITEM_AGENT_SELECT::[iParam:%d][offset;%d][characterIdx:%d]",
-                               r.context.iParam, r.context.offset, r.session->characterIdx);
+    // Every answer is traced, a list that came as well as one that failed.
+    cGameProcess::WriteLog("ERROR - SQL_GAME_PROCESS_ITEM_AGENT_SELECT::[iParam:%d][offset;%d][characterIdx:%d]",
+                           r.context.iParam, r.context.offset, r.session->characterIdx);
     MarketPaged(record, r);
 }
 

@@ -103,15 +103,20 @@ TEST_F(ConsignMarketResults, BothListsAnswerTheMarketPageAndALateAnswerIsDropped
     ListAnswered<sItemAgentByNameRecord>(aria, SQL_GAME_PROCESS_ITEM_AGENT_SELECT_BY_NAME);
 }
 
-TEST_F(ConsignMarketResults, AFailedListByFiltersIsLoggedAndAnsweredWithAnEmptyPage)
+TEST_F(ConsignMarketResults, EveryListByFiltersIsTracedAndAFailedOneAnswersAnEmptyPage)
 {
     Speaker& aria = Join(501, 11, u"Aria");
-    const std::string line = "ERROR - SQL_GAME_PROCESS_ITEM_AGENT_SELECT::[iParam:" +
-                             std::to_string(SQL_GAME_PROCESS_ITEM_AGENT_SELECT) + "][offset;" +
-                             std::to_string(offsetof(sItemAgentSelectRecord, rows)) + "][characterIdx:11]";
+    const std::string prefix = "ERROR - SQL_GAME_PROCESS_ITEM_AGENT_SELECT::[iParam:" +
+                               std::to_string(SQL_GAME_PROCESS_ITEM_AGENT_SELECT) + "][offset;";
+    const auto traced = [&] {
+        std::size_t lines = 0;
+        for (const std::string& entry : Log())
+            lines += entry.starts_with(prefix) && entry.ends_with("][characterIdx:11]") ? 1 : 0;
+        return lines;
+    };
     Listing(aria, true);
     Answer(aria, SQL_GAME_PROCESS_ITEM_AGENT_SELECT, MarketPage<sItemAgentSelectRecord>(1));
-    EXPECT_FALSE(Logged(line)) << "a list that came is no error";
+    EXPECT_EQ(traced(), 1u) << "a list that came is traced too";
     ExpectPage(aria, 1);
 
     // A failed list read no rows: an empty page.
@@ -120,7 +125,7 @@ TEST_F(ConsignMarketResults, AFailedListByFiltersIsLoggedAndAnsweredWithAnEmptyP
     failed.count = 0;
     HandResult(aria.connection, SQL_GAME_PROCESS_ITEM_AGENT_SELECT, &failed, offsetof(sItemAgentSelectRecord, rows), 1,
                {});
-    EXPECT_TRUE(Logged(line));
+    EXPECT_EQ(traced(), 2u);
     const auto frame = aria.client->ReadMessage(NM_NPC, NM_NPC_ITEM_AGENT_MARKET);
     ASSERT_TRUE(frame);
     EXPECT_EQ(frame->payload.size(), 18u);
