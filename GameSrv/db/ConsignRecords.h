@@ -1,6 +1,6 @@
 #pragma once
-// The consignment agent's database records (0x2077 to 0x207B, 0x207E, 0x207F): the expiry check, the owner's list,
-// consigning, taking back, buying and the market lists. Shared by the catalogue, the agent, its answers and the
+// The consignment agent's database records (0x2077 to 0x207F): the expiry check, the owner's list, consigning,
+// taking back, buying and the market lists. Shared by the catalogue, the agent, its answers and the
 // tests.
 #include <cstddef>
 #include <cstdint>
@@ -130,6 +130,33 @@ struct sItemAgentUpdateRecord
 static_assert(offsetof(sItemAgentUpdateRecord, sold) == 24 && offsetof(sItemAgentUpdateRecord, bought) == 72);
 static_assert(offsetof(sItemAgentUpdateRecord, search) == 120 && offsetof(sItemAgentUpdateRecord, rows) == 244);
 
+// 0x207C GP_ITEM_AGENT_SELECT: the market by five filter values.
+struct sItemAgentSelectRecord
+{
+    std::int32_t page;
+    std::int32_t pages;
+    std::int8_t filters[5];
+    std::uint8_t unused13[3];
+    std::uint32_t count;
+    ConsignMarketRow rows[CONSIGN_PAGE_ENTRIES];
+};
+static_assert(offsetof(sItemAgentSelectRecord, count) == 16 && offsetof(sItemAgentSelectRecord, rows) == 20);
+
+// 0x207D GP_ITEM_AGENT_SELECT_BY_NAME: the market by the seller's name, a kind and four filter values.
+struct sItemAgentByNameRecord
+{
+    std::int32_t page;
+    std::int32_t pages;
+    std::int8_t kind;
+    std::uint8_t unused9;
+    char16_t name[CONSIGN_NAME_UNITS];
+    std::int8_t filters[4];
+    std::uint32_t count;
+    ConsignMarketRow rows[CONSIGN_PAGE_ENTRIES];
+};
+static_assert(offsetof(sItemAgentByNameRecord, name) == 10 && offsetof(sItemAgentByNameRecord, filters) == 112);
+static_assert(offsetof(sItemAgentByNameRecord, count) == 116 && offsetof(sItemAgentByNameRecord, rows) == 120);
+
 // 0x207E GP_ITEM_AGENT_SELECT_BY_TYPE.
 struct sItemAgentByTypeRecord
 {
@@ -161,6 +188,9 @@ SQL_RECORD_LENGTH(SQL_GAME_PROCESS_ITEM_AGENT_SELECT_BY_OWNER, sItemAgentOwnerRe
 SQL_RECORD_LENGTH(SQL_GAME_PROCESS_ITEM_AGENT_INSERT, sItemAgentInsertRecord, offsetof(sItemAgentInsertRecord, rows));
 SQL_RECORD_LENGTH(SQL_GAME_PROCESS_ITEM_AGENT_DELETE, sItemAgentDeleteRecord, offsetof(sItemAgentDeleteRecord, rows));
 SQL_RECORD_LENGTH(SQL_GAME_PROCESS_ITEM_AGENT_UPDATE, sItemAgentUpdateRecord, offsetof(sItemAgentUpdateRecord, rows));
+SQL_RECORD_LENGTH(SQL_GAME_PROCESS_ITEM_AGENT_SELECT, sItemAgentSelectRecord, offsetof(sItemAgentSelectRecord, rows));
+SQL_RECORD_LENGTH(SQL_GAME_PROCESS_ITEM_AGENT_SELECT_BY_NAME, sItemAgentByNameRecord,
+                  offsetof(sItemAgentByNameRecord, rows));
 SQL_RECORD_LENGTH(SQL_GAME_PROCESS_ITEM_AGENT_SELECT_BY_TYPE, sItemAgentByTypeRecord,
                   offsetof(sItemAgentByTypeRecord, rows));
 SQL_RECORD_LENGTH(SQL_GAME_PROCESS_ITEM_AGENT_SELECT_BY_ALL, sItemAgentByAllRecord, offsetof(sItemAgentByAllRecord, rows));

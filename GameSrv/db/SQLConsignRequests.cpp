@@ -145,6 +145,8 @@ std::vector<SQLRequest> ConsignRequests()
     using Ins = sItemAgentInsertRecord;
     using Del = sItemAgentDeleteRecord;
     using Upd = sItemAgentUpdateRecord;
+    using Select = sItemAgentSelectRecord;
+    using Name = sItemAgentByNameRecord;
     using Type = sItemAgentByTypeRecord;
     using All = sItemAgentByAllRecord;
     using Summon = sItemSummonAgentRecord;
@@ -170,6 +172,18 @@ std::vector<SQLRequest> ConsignRequests()
          SQL_FIELDS(SQL_IN(Upd, characterIdx), SQL_IN(Upd, agentIdx), SQL_IN(Upd, slot), SQL_OUT(Upd, price),
                     SQL_OUT(Upd, result), SQL_OUT(Upd, sellerIdx), SQL_OUT(Upd, sold.idx), SQL_OUT(Upd, bought.idx)),
          SQL_TRANSACTION, {}, {}, Update},
+        {SQL_GAME_PROCESS_ITEM_AGENT_SELECT, "GP_ITEM_AGENT_SELECT",
+         SQL_FIELDS(SQL_INOUT(Select, page), SQL_OUT(Select, pages), SQL_IN(Select, filters[0]),
+                    SQL_IN(Select, filters[1]), SQL_IN(Select, filters[2]), SQL_IN(Select, filters[3]),
+                    SQL_IN(Select, filters[4])),
+         0, SQL_ROWS(Select, count, offsetof(Select, rows), ConsignMarketRow, market, CONSIGN_PAGE_ENTRIES), {},
+         ListSelect<Select>},
+        {SQL_GAME_PROCESS_ITEM_AGENT_SELECT_BY_NAME, "GP_ITEM_AGENT_SELECT_BY_NAME",
+         SQL_FIELDS(SQL_INOUT(Name, page), SQL_OUT(Name, pages), SQL_IN(Name, kind), SQL_IN(Name, name).NullIfEmpty(),
+                    SQL_IN(Name, filters[0]), SQL_IN(Name, filters[1]), SQL_IN(Name, filters[2]),
+                    SQL_IN(Name, filters[3])),
+         0, SQL_ROWS(Name, count, offsetof(Name, rows), ConsignMarketRow, market, CONSIGN_PAGE_ENTRIES), {},
+         ListSelect<Name>},
         {SQL_GAME_PROCESS_ITEM_AGENT_SELECT_BY_TYPE, "GP_ITEM_AGENT_SELECT_BY_TYPE",
          SQL_FIELDS(SQL_INOUT(Type, page), SQL_OUT(Type, pages), SQL_IN(Type, kind), SQL_IN(Type, grade),
                     SQL_IN(Type, level), SQL_IN(Type, filters[0]), SQL_IN(Type, filters[1]),

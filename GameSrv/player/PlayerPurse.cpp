@@ -57,6 +57,12 @@ std::int64_t cPlayerPurse::AddDepositMoney(std::uint32_t, const MoneyCounterpart
     return amount;
 }
 
+void cPlayerPurse::Announce(std::uint8_t ownType, cMoneyNotices& notices) const
+{
+    notices.Notice(MsgMoneyNotice{{NM_PLAYER, NM_PLAYER_MONEY}, mMoney, ownType, 0});
+    notices.Notice(MsgMoneyNotice{{NM_PLAYER, NM_PLAYER_WAREHOUSE_MONEY}, mWarehouseMoney, ownType, 0});
+}
+
 std::int64_t cPlayerPurse::Change(std::uint32_t& sum, std::uint8_t protocol, std::uint32_t characterIdx,
                                   const MoneyCounterpart& who, std::int64_t amount, cSQLPort* record,
                                   cMoneyNotices& notices)

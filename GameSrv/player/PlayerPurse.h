@@ -73,6 +73,10 @@ public:
     // carries it) and no notice before the request's answer. False, nothing changed, when the purse cannot take
     // it (a debit is also refused while busy).
     bool Hold(std::int64_t amount);
+    // Both sums as they stand, told as a change of nothing by the character itself (`ownType`): a character
+    // entering a map learns its purse and its warehouse money from them.
+    void Announce(std::uint8_t ownType, cMoneyNotices& notices) const;
+
     // A held change undone after its request failed.
     void GiveBack(std::int64_t amount);
     // A change the database already made in an answered request's transaction: memory follows. False, nothing

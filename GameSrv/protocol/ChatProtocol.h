@@ -172,6 +172,18 @@ struct MsgChatArea
 };
 static_assert(sizeof(MsgChatArea) == 89 + CHAT_TEXT_BYTES && offsetof(MsgChatArea, text) == 89);
 
+// NM_CHAT 37 party talk to the members: the area talk's fields without its value.
+struct MsgChatParty
+{
+    MsgHead head;
+    std::uint32_t characterIdx;
+    std::uint16_t job;
+    ItemWireRecord item;
+    char16_t name[CHAT_NAME_UNITS];
+    char16_t text[CHAT_TEXT_UNITS];
+};
+static_assert(offsetof(MsgChatParty, name) == 51 && offsetof(MsgChatParty, text) == 85);
+
 // NM_CHAT 5 map talk.
 struct MsgChatMap
 {

@@ -1,7 +1,7 @@
 #pragma once
 // Items the database grants into the cash box: an NPC's event items (NM_NPC 57 -> 58), the internet-cafe gift's
-// notice (NM_PLAYEREXT 38) and the hourly items' notice (NM_ITEMEXT 17). Shared by the server, its tests and the
-// test kit.
+// notice (NM_PLAYEREXT 38) and the hourly items' notice (NM_ITEMEXT 17). The home of the NM_ITEMEXT numbers. Shared
+// by the server, its tests and the test kit.
 #include <cstdint>
 
 #include "GameSrv/protocol/ClientProtocol.h"
@@ -11,6 +11,8 @@
 // The NM_ITEMEXT protocol numbers, each once and in order: the enum and its check that no two rows share a
 // number are made from this list (comments inside it must be block comments).
 #define NYRA_NM_ITEMEXT(X)                                                                                             \
+    X(NM_ITEMEXT_SEAL_OFF_REQ, 15) /* MsgItemSealOffReq (ItemSealProtocol.h): u16 slot -> 16 */                        \
+    X(NM_ITEMEXT_SEAL_OFF_RESULT, 16) /* MsgItemSealOffResult, or the refusal's u32 code */                            \
     X(NM_ITEMEXT_TIME_EVENT_ITEMS, 17) /* MsgTimeEventItems and its item ids */
 NYRA_PROTOCOL_ENUM(eItemExtProtocol, NYRA_NM_ITEMEXT);
 

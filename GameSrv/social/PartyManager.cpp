@@ -687,11 +687,11 @@ void cPartyManager::PartyChat(std::uint32_t speaker, const void* relay, std::uin
     SendAll(*party, relay, length);
     if (party->GetType() == ePARTY_TYPE_UNION_ONLYPVP)
         return;
-    // The relay is NM_CHAT 37 in the area talk's form, ending with its text.
-    constexpr std::size_t TEXT_AT = offsetof(MsgChatArea, text);
+    // The relay is NM_CHAT 37, ending with its text.
+    constexpr std::size_t TEXT_AT = offsetof(MsgChatParty, text);
     if (length < TEXT_AT)
         return;
-    MsgChatArea head{};
+    MsgChatParty head{};
     std::memcpy(&head, relay, TEXT_AT);
     auto body = SyncBody<PartySyncChat>(PSP_CHAT, party->GetIndex());
     body.item = head.item;

@@ -169,7 +169,7 @@ void cPartyManager::ApplySync(std::uint32_t originId, std::uint32_t ownId, const
     case PSP_CHAT:
         if (const auto* chat = Take<PartySyncChat>(body, length))
         {
-            MsgChatArea relay{};
+            MsgChatParty relay{};
             relay.head = {NM_CHAT, NM_CHAT_PARTY};
             relay.characterIdx = chat->sender;
             relay.job = chat->job;
@@ -179,7 +179,7 @@ void cPartyManager::ApplySync(std::uint32_t originId, std::uint32_t ownId, const
             std::memcpy(text, chat->text, sizeof(text) - sizeof(char16_t));
             const std::size_t units = std::char_traits<char16_t>::length(text);
             std::memcpy(relay.text, text, units * sizeof(char16_t));
-            SendAll(*party, &relay, offsetof(MsgChatArea, text) + units * 2);
+            SendAll(*party, &relay, offsetof(MsgChatParty, text) + units * 2);
         }
         return;
     case PSP_ADD_USER:

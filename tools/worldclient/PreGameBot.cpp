@@ -21,6 +21,16 @@ std::vector<InfluenceListEntry> InfluenceList(const ReceivedFrame& frame)
     }
     return entries;
 }
+
+// The frame's record kept when it is of that category and protocol and whole.
+template <class Record>
+void KeepRecord(const ReceivedFrame& frame, const MsgHead& head, std::uint8_t category, std::uint8_t protocol,
+                std::optional<Record>& kept)
+{
+    if (head.category == category && head.protocol == protocol)
+        if (const auto record = RecordAt<Record>(frame))
+            kept = record;
+}
 } // namespace
 
 void sEntryRecords::Keep(const ReceivedFrame& frame)
@@ -28,12 +38,10 @@ void sEntryRecords::Keep(const ReceivedFrame& frame)
     const auto head = RecordAt<MsgHead>(frame);
     if (!head)
         return;
-    if (head->category == NM_USER && head->protocol == NM_USER_CHARACTER_INFO)
-        if (const auto record = RecordAt<MsgPlayerInfo>(frame))
-            character = record;
-    if (head->category == NM_PLAYER && head->protocol == NM_PLAYER_DETAIL)
-        if (const auto record = RecordAt<MsgPlayerDetail>(frame))
-            detail = record;
+    KeepRecord(frame, *head, NM_USER, NM_USER_CHARACTER_INFO, character);
+    KeepRecord(frame, *head, NM_PLAYER, NM_PLAYER_DETAIL, detail);
+    KeepRecord(frame, *head, NM_PLAYER, NM_PLAYER_MONEY, money);
+    KeepRecord(frame, *head, NM_PLAYER, NM_PLAYER_WAREHOUSE_MONEY, warehouseMoney);
     if (head->category == NM_SKILL && head->protocol == NM_SKILL_INFLUENCE_LIST)
         influences = InfluenceList(frame);
 }

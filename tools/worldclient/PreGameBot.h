@@ -19,6 +19,8 @@ struct sEntryRecords
     std::optional<MsgPlayerInfo> character; // its own record (map and position) as the selection sent it
     std::optional<MsgPlayerDetail> detail;  // the detail record (NM_PLAYER 6)
     std::vector<InfluenceListEntry> influences; // its influences without a guard (NM_SKILL 1)
+    std::optional<MsgMoneyNotice> money;          // the purse (NM_PLAYER 68), the last one passed
+    std::optional<MsgMoneyNotice> warehouseMoney; // the warehouse money (NM_PLAYER 69), the last one passed
 
     // Keeps the frame's record when it is one of them.
     void Keep(const ReceivedFrame& frame);
@@ -65,6 +67,9 @@ public:
     const std::optional<MsgPlayerDetail>& Detail() const { return mEntry.detail; }
     // The character's own influences without a guard (NM_SKILL 1) as the selection listed them; none before.
     const std::vector<InfluenceListEntry>& Influences() const { return mEntry.influences; }
+    // The purse and the warehouse money as the world entry told them (NM_PLAYER 68 and 69); nothing before.
+    const std::optional<MsgMoneyNotice>& Money() const { return mEntry.money; }
+    const std::optional<MsgMoneyNotice>& WarehouseMoney() const { return mEntry.warehouseMoney; }
     // The character's move speed in units a second, as the world entry's detail record gave it; nothing before.
     std::optional<float> MoveSpeed() const { return mEntry.MoveSpeed(); }
 

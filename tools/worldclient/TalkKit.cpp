@@ -114,8 +114,8 @@ std::optional<Line> Read(const ReceivedFrame& frame)
     switch (protocol)
     {
     case NM_CHAT_AREA:
-    case NM_CHAT_PARTY:
     case NM_CHAT_PVP: return Named<MsgChatArea>(frame);
+    case NM_CHAT_PARTY: return Named<MsgChatParty>(frame);
     case NM_CHAT_MAP: return Named<MsgChatMap>(frame);
     case NM_CHAT_MAP_ITEM:
     case NM_CHAT_GUILD:

@@ -104,6 +104,7 @@ bool cGameProcess::EnterCharacter(PerSocketContext* connection, clientInfo& sess
     PlaceCharacter(*player, record);
     player->Sight().SendCharacterInfo(NM_USER, NM_USER_CHARACTER_INFO, session.memberIdx,
                                       static_cast<std::uint8_t>(mServerType), static_cast<std::uint8_t>(record.level));
+    player->Purse().Announce(player->GetObjectType(), player->MoneyNotices());
     const sCharacterBlockSelectRecord block{record.characterIdx, 0, 0};
     PostRequest<SQL_GAME_PROCESS_CHARACTER_BLOCK_SELECT>(connection, block);
     return true;

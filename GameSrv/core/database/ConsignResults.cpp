@@ -1,6 +1,6 @@
-// The consignment agent's answers: the expiry check, the owner's list (NM_NPC 36) and the market (48), a consigned
-// stack (40) with its fee, a stack taken back (42) and a purchase (44) with its price, the buyer and the seller told
-// of their mail, with their inventory and money logs. A failed or mismatching change closes the connection; a
+// The consignment agent's answers: the expiry check, the owner's list (NM_NPC 36) and the market (48, by any of its
+// four searches), a consigned stack (40) with its fee, a stack taken back (42) and a purchase (44) with its price,
+// the buyer and the seller told of their mail, with their inventory and money logs. A failed or mismatching change closes the connection; a
 // refusal of the database is answered with its code; a late answer is dropped.
 #include <cstring>
 #include <iterator>
@@ -108,12 +108,22 @@ void OwnerListed(const sItemAgentOwnerRecord& record, const GameResult& r)
     SendOwnerList(r, NM_NPC_ITEM_AGENT_LIST, record);
 }
 
-void MarketByType(const sItemAgentByTypeRecord& record, const GameResult& r)
+// A market page of a search that carries its paging values in front.
+template <class R>
+void MarketPaged(const R& record, const GameResult& r)
 {
     ConsignSearch paging{};
     paging.page = record.page;
     paging.pages = record.pages;
     SendMarket(r, NM_NPC_ITEM_AGENT_MARKET, record, paging);
+}
+
+void MarketSelected(const sItemAgentSelectRecord& record, const GameResult& r)
+{
+    // Every answer is traced, a list that came as well as one that failed.
+    cGameProcess::WriteLog("ERROR - SQL_GAME_PROCESS_ITEM_AGENT_SELECT::[iParam:%d][offset;%d][characterIdx:%d]",
+                           r.context.iParam, r.context.offset, r.session->characterIdx);
+    MarketPaged(record, r);
 }
 
 void MarketByAll(const sItemAgentByAllRecord& record, const GameResult& r)
@@ -235,5 +245,7 @@ GAME_RESULTS(gConsignResults, ServerRequest<SQL_GAME_PROCESS_ITEM_AGENT_CHECK, C
              ConnectionRequest<SQL_GAME_PROCESS_ITEM_AGENT_INSERT, Consigned>(),
              ConnectionRequest<SQL_GAME_PROCESS_ITEM_AGENT_DELETE, TakenBack>(),
              ConnectionRequest<SQL_GAME_PROCESS_ITEM_AGENT_UPDATE, Bought>(),
-             MarkedRequest<SQL_GAME_PROCESS_ITEM_AGENT_SELECT_BY_TYPE, MarketByType>(COMMONDB_ITEM_AGENT),
+             MarkedRequest<SQL_GAME_PROCESS_ITEM_AGENT_SELECT, MarketSelected>(COMMONDB_ITEM_AGENT),
+             MarkedRequest<SQL_GAME_PROCESS_ITEM_AGENT_SELECT_BY_NAME, MarketPaged<sItemAgentByNameRecord>>(COMMONDB_ITEM_AGENT),
+             MarkedRequest<SQL_GAME_PROCESS_ITEM_AGENT_SELECT_BY_TYPE, MarketPaged<sItemAgentByTypeRecord>>(COMMONDB_ITEM_AGENT),
              MarkedRequest<SQL_GAME_PROCESS_ITEM_AGENT_SELECT_BY_ALL, MarketByAll>(COMMONDB_ITEM_AGENT));

@@ -159,8 +159,6 @@ std::span<const GameRequest> WaitingRequests()
         ConnectionRequest(SQL_GAME_PROCESS_TITLE_INSERT),
         // Items, mail, guilds, points and parties.
         ConnectionRequest(SQL_GAME_PROCESS_ITEM_GET_QUEST),
-        MarkedRequest(SQL_GAME_PROCESS_ITEM_AGENT_SELECT, COMMONDB_ITEM_AGENT),
-        MarkedRequest(SQL_GAME_PROCESS_ITEM_AGENT_SELECT_BY_NAME, COMMONDB_ITEM_AGENT),
         ServerRequest(SQL_GAME_PROCESS_ITEM_USE_GATHERING),
         ServerRequest(SQL_GAME_PROCESS_FORTUNE_UPDATE),
         ServerRequest(SQL_GAME_PROCESS_PVPPOINT_UPDATE),

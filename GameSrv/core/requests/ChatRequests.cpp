@@ -95,7 +95,7 @@ HandlerOutcome PartyTalk(cGameProcess& game, const ClientRequest& request, const
         return true;
     if (PARTYMANAGER == nullptr || PARTYMANAGER->FindParty(&player) == nullptr)
         return true;
-    MsgChatArea relay{};
+    MsgChatParty relay{};
     relay.head = {NM_CHAT, NM_CHAT_PARTY};
     relay.characterIdx = player.GetCharacterIdx();
     relay.job = TalkJob(player);

@@ -56,6 +56,8 @@ bool AddSkillUseHandlers(cHandlerTable& table, std::string& error);
 bool AddItemPickHandlers(cHandlerTable& table, std::string& error);
 // NM_NPC 57: an NPC's event items granted by the database (ItemGrantRequests.cpp).
 bool AddItemGrantHandlers(cHandlerTable& table, std::string& error);
+// NM_ITEMEXT 15: an item sealed with seal papers opened (ItemExtRequests.cpp).
+bool AddItemExtHandlers(cHandlerTable& table, std::string& error);
 // NM_SKILL 7, 24, 30, 38 and 45: the attacks of a player in a monster's form (MonsterFormRequests.cpp).
 bool AddMonsterFormHandlers(cHandlerTable& table, std::string& error);
 
@@ -69,5 +71,5 @@ bool AddCoreHandlers(cHandlerTable& table, std::string& error)
            AddSkillHandlers(table, error) && AddConsignHandlers(table, error) &&
            AddInfluenceHandlers(table, error) && AddSkillUseHandlers(table, error) &&
            AddItemPickHandlers(table, error) && AddItemGrantHandlers(table, error) &&
-           AddMonsterFormHandlers(table, error);
+           AddItemExtHandlers(table, error) && AddMonsterFormHandlers(table, error);
 }

@@ -99,6 +99,7 @@ void cGameProcess::MapChangeStep(PerSocketContext* connection, clientInfo& sessi
         session.statusPending = 1;
         player->Sight().SendCharacterInfo(NM_PLAYER, NM_PLAYER_INFO, session.memberIdx,
                                           static_cast<std::uint8_t>(mServerType), player->GetLevel());
+        player->Purse().Announce(player->GetObjectType(), player->MoneyNotices());
         session.request.calcAbility = 1;
         session.request.option = 1;
         session.request.inventory = 1;

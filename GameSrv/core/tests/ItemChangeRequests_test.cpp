@@ -60,16 +60,7 @@ protected:
     Speaker& Opener(std::uint32_t characterIdx)
     {
         Speaker& speaker = Join(700 + characterIdx, characterIdx, u"Opener");
-        cCSLock lock(mGame->Lock());
-        GetClientInfo(speaker.connection).complete.inventory = 1;
-        PlayerProgress progress{};
-        progress.backEnd = inventory::BAG_END_FIRST;
-        speaker.player->Character().SetProgress(progress);
-        std::int32_t placed = 0;
-        TB_INVENTORY* record = speaker.player->Inventory().Put(*mItems->GetItemDefine(BOX), 33, 1, placed);
-        EXPECT_NE(record, nullptr);
-        if (record != nullptr)
-            record->idx = 11;
+        Holding(speaker, *mItems->GetItemDefine(BOX), 33, 11);
         return speaker;
     }
 

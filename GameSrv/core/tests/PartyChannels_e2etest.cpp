@@ -1,6 +1,7 @@
 // A party across two channels of one server behind one login server: A invites B on the same channel, C on the
-// other channel joins, all three see the members, party talk reaches all three, B changes channel and stays in the
-// party, and A's logout hands the lead on.
+// other channel joins, all three see the members, party talk reaches all three in its own layout, B changes channel
+// and stays in the party, and A's logout hands the lead on.
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -52,9 +53,34 @@ protected:
         ASSERT_TRUE(chat::AwaitFrame(Client(to), NM_PARTY, NM_PARTY_INVITED)) << Client(to).LastError();
         ASSERT_TRUE(Client(to).Send(MsgPartyByteReq{{NM_PARTY, NM_PARTY_REP_REQ}, PARTY_ANSWER_ACCEPT}));
     }
-    static void Talk(InWorld& speaker, const std::u16string& text, std::initializer_list<InWorld*> hearers)
+    // Party talk as every hearer receives it, byte by byte: the speaker's index at 2, his name at 51 and the text
+    // from 85 to the frame's end, without its terminator.
+    static void Talk(InWorld& speaker, const std::u16string& name, const std::u16string& text,
+                     std::initializer_list<InWorld*> hearers)
     {
-        TalkHeard(speaker, chat::PartyTalk(text), NM_CHAT_PARTY, text, hearers);
+        const std::string request = chat::PartyTalk(text);
+        ASSERT_TRUE(Client(speaker).Send(request.data(), request.size()));
+        for (InWorld* hearer : hearers)
+        {
+            const auto frame = chat::AwaitFrame(Client(*hearer), NM_CHAT, NM_CHAT_PARTY);
+            ASSERT_TRUE(frame) << Client(*hearer).LastError();
+            const auto& bytes = frame->payload;
+            ASSERT_EQ(bytes.size(), 85 + 2 * text.size());
+            std::uint32_t sender = 0;
+            std::memcpy(&sender, bytes.data() + 2, sizeof(sender));
+            EXPECT_EQ(sender, static_cast<std::uint32_t>(speaker.characterIdx));
+            char16_t units[CHAT_NAME_UNITS];
+            std::memcpy(units, bytes.data() + 51, sizeof(units));
+            EXPECT_EQ(std::u16string(units, std::find(units, units + CHAT_NAME_UNITS, u'\0')), name);
+            std::u16string said(text.size(), u'\0');
+            std::memcpy(said.data(), bytes.data() + 85, 2 * said.size());
+            EXPECT_EQ(said, text);
+            // The kit reads the same.
+            const auto line = chat::Read(*frame);
+            ASSERT_TRUE(line);
+            EXPECT_EQ(line->name, name);
+            EXPECT_EQ(line->text, text);
+        }
     }
 
     const std::u16string nameA = TaggedName(u"Pa");
@@ -100,8 +126,8 @@ TEST_F(PartyChannelsRun, APartyStaysOneAcrossTheChannels)
     }
 
     // Party talk reaches all three, from either channel.
-    ASSERT_NO_FATAL_FAILURE(Talk(a, u"from the first", {&a, &b, &c}));
-    ASSERT_NO_FATAL_FAILURE(Talk(c, u"from the second", {&a, &b, &c}));
+    ASSERT_NO_FATAL_FAILURE(Talk(a, nameA, u"from the first", {&a, &b, &c}));
+    ASSERT_NO_FATAL_FAILURE(Talk(c, nameC, u"from the second", {&a, &b, &c}));
 
     // B changes to the second channel and is still a member there.
     std::optional<MsgServerMove> move;
@@ -125,7 +151,7 @@ TEST_F(PartyChannelsRun, APartyStaysOneAcrossTheChannels)
     ASSERT_TRUE(in) << b.bot->LastError();
     EXPECT_EQ(in->channelNo, Channel(1));
     EXPECT_EQ(Members(b), (std::vector<std::uint32_t>{A, B, C}));
-    ASSERT_NO_FATAL_FAILURE(Talk(a, u"still one party", {&b, &c}));
+    ASSERT_NO_FATAL_FAILURE(Talk(a, nameA, u"still one party", {&b, &c}));
 
     // A logs out: the lead passes to the next member, and both see A leave.
     a.bot.reset();

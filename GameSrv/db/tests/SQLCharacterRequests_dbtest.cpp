@@ -29,6 +29,7 @@
 #include "GameSrv/db/ItemCollectRecords.h"
 #include "GameSrv/db/ItemGetRecords.h"
 #include "GameSrv/db/ItemGrantRecords.h"
+#include "GameSrv/db/ItemSealRecords.h"
 #include "GameSrv/db/ItemSummonRecords.h"
 #include "GameSrv/db/PlayerRecords.h"
 #include "GameSrv/db/PostRecords.h"
@@ -91,6 +92,13 @@ protected:
         s.Reset();
         ASSERT_TRUE(SQL_SUCCEEDED(SQLExecDirect(s.GetHandle(), (SQLCHAR*)statement.c_str(), SQL_NTS))) << statement;
         s.Reset();
+    }
+    // The row at the character's slot (the starting items fill the bag from 33); 0 when none.
+    std::int32_t RowAt(std::int32_t character, int slot)
+    {
+        return static_cast<std::int32_t>(Query("SELECT IFNULL(MAX(inventory_idx), 0) FROM TB_INVENTORY WHERE slot = " +
+                                               std::to_string(slot) + " AND character_idx = " +
+                                               std::to_string(character)));
     }
     // A new character of the member; its index.
     std::int32_t Create(const std::string& name, std::int32_t job = 1000)
@@ -1923,6 +1931,118 @@ TEST_F(SQLCharacterRequests, AConsignmentPaysItsFeeIsTakenBackBoughtByMailOrExpi
     EXPECT_EQ(Query("SELECT character_idx * 10 + place FROM TB_INVENTORY WHERE inventory_idx = " +
                     std::to_string(other)),
               5);
+}
+
+// The market's lists by five filter values and by the seller's name: a page cut to the pages there are, every
+// listed item completed from its row; the name finds its seller's entries alone.
+TEST_F(SQLCharacterRequests, TheMarketIsListedByFiltersAndBySellersName)
+{
+    const std::int32_t seller = Create(mName);
+    ASSERT_GT(seller, 0);
+    Exec("UPDATE TB_CHARACTER SET money = 5000 WHERE character_idx = " + std::to_string(seller));
+    const std::int32_t potions = RowAt(seller, 35);
+    ASSERT_GT(potions, 0);
+    Buffer buffer;
+    auto& insert = buffer.As<sItemAgentInsertRecord>();
+    insert.characterIdx = seller;
+    insert.item.idx = potions;
+    insert.hours = 24;
+    insert.unitPrice = 7;
+    insert.page = 1;
+    insert.result = -1;
+    ASSERT_TRUE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_ITEM_AGENT_INSERT, buffer, offsetof(sItemAgentInsertRecord, rows))));
+    ASSERT_EQ(insert.result, 0);
+    ASSERT_EQ(insert.count, 1u);
+    const std::int32_t entry = insert.rows[0].agentIdx;
+    const auto expectEntry = [&](const ConsignMarketRow& row) {
+        EXPECT_EQ(row.item.idx, potions);
+        EXPECT_EQ(row.item.itemId, 20001);
+        EXPECT_EQ(row.item.count, 5);
+        EXPECT_EQ(row.unitPrice, 7);
+        EXPECT_GT(row.timeLeft, 23 * 3600);
+        char16_t name[CHAT_NAME_UNITS];
+        std::memcpy(name, row.seller, sizeof(name));
+        EXPECT_EQ(std::u16string(name), std::u16string(mName.begin(), mName.end()));
+    };
+
+    // By filters, which choose nothing yet: the newest entries of every seller; a page below 1 is the first.
+    auto& select = buffer.As<sItemAgentSelectRecord>();
+    std::memset(&select, 0, sizeof(select));
+    const std::int8_t filters[] = {1, 2, 3, 4, 5};
+    std::memcpy(select.filters, filters, sizeof(filters));
+    ASSERT_TRUE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_ITEM_AGENT_SELECT, buffer, offsetof(sItemAgentSelectRecord, rows))));
+    EXPECT_EQ(select.page, 1);
+    EXPECT_GE(select.pages, 1);
+    ASSERT_GE(select.count, 1u);
+    ASSERT_LE(select.count, CONSIGN_PAGE_ENTRIES);
+    EXPECT_EQ(mOffset, offsetof(sItemAgentSelectRecord, rows) + select.count * sizeof(ConsignMarketRow));
+    const ConsignMarketRow* listed = nullptr;
+    for (std::uint32_t i = 0; i < select.count; ++i)
+        if (select.rows[i].agentIdx == entry)
+            listed = &select.rows[i];
+    ASSERT_NE(listed, nullptr);
+    expectEntry(*listed);
+
+    // By name: the seller's own finds his one entry, on the one page there is; another name finds none.
+    struct Case
+    {
+        std::string name;
+        std::uint32_t count;
+    };
+    for (const Case& test : {Case{mName, 1}, Case{mName + "x", 0}})
+    {
+        auto& byName = buffer.As<sItemAgentByNameRecord>();
+        std::memset(&byName, 0, sizeof(byName));
+        byName.page = 5;
+        byName.kind = 1;
+        SetName(byName.name, test.name);
+        ASSERT_TRUE(SQL_SUCCEEDED(Run(SQL_GAME_PROCESS_ITEM_AGENT_SELECT_BY_NAME, buffer,
+                                      offsetof(sItemAgentByNameRecord, rows))))
+            << test.name;
+        EXPECT_EQ(byName.page, 1) << test.name;
+        EXPECT_EQ(byName.pages, 1) << test.name;
+        ASSERT_EQ(byName.count, test.count) << test.name;
+        if (test.count == 1)
+        {
+            EXPECT_EQ(byName.rows[0].agentIdx, entry);
+            expectEntry(byName.rows[0]);
+        }
+    }
+}
+
+// An item sealed with seal papers opened: only its owner's record, only while it is sealed with papers, and only
+// to seal 0.
+TEST_F(SQLCharacterRequests, AnItemSealedWithPapersIsOpenedOnceByItsOwner)
+{
+    const std::int32_t owner = Create(mName);
+    const std::int32_t other = Create(mName + "b");
+    ASSERT_GT(owner, 0);
+    ASSERT_GT(other, 0);
+    const std::int32_t sword = RowAt(owner, 33);
+    ASSERT_GT(sword, 0);
+    const std::string seal = "SELECT value41 FROM TB_INVENTORY WHERE inventory_idx = " + std::to_string(sword);
+    Exec("UPDATE TB_INVENTORY SET value41 = 2 WHERE inventory_idx = " + std::to_string(sword));
+    Buffer buffer;
+    auto& open = buffer.As<sInventorySealOffRecord>();
+    const auto opening = [&](std::int32_t character, std::int8_t to) {
+        std::memset(&open, 0, sizeof(open));
+        open.characterIdx = character;
+        open.item.idx = sword;
+        open.item.value41 = to;
+        open.result = -1;
+        return Run(SQL_GAME_PROCESS_INVENTORY_SEAL_OFF, buffer, sizeof(open));
+    };
+    // Another character's, or to a seal other than open: nothing changes.
+    ASSERT_TRUE(SQL_SUCCEEDED(opening(other, 0)));
+    EXPECT_EQ(open.result, 2);
+    EXPECT_FALSE(SQL_SUCCEEDED(opening(owner, 1)));
+    EXPECT_EQ(Query(seal), 2);
+    ASSERT_TRUE(SQL_SUCCEEDED(opening(owner, 0)));
+    EXPECT_EQ(open.result, 0);
+    EXPECT_EQ(Query(seal), 0);
+    // Opened once.
+    ASSERT_TRUE(SQL_SUCCEEDED(opening(owner, 0)));
+    EXPECT_EQ(open.result, 2);
 }
 
 TEST_F(SQLCharacterRequests, ADeletedMailSendsWhatItStillHoldsBackToItsWriter)

@@ -179,6 +179,19 @@ BEGIN
      LIMIT 10 OFFSET v_skip;
 END //
 
+CREATE OR REPLACE PROCEDURE GP_ITEM_AGENT_SELECT(INOUT p_page INT, OUT p_pages INT, IN p_f1 TINYINT, IN p_f2 TINYINT,
+                                                 IN p_f3 TINYINT, IN p_f4 TINYINT, IN p_f5 TINYINT)
+BEGIN
+    CALL GP_ITEM_AGENT_MARKET(NULL, p_page, p_pages);
+END //
+
+CREATE OR REPLACE PROCEDURE GP_ITEM_AGENT_SELECT_BY_NAME(INOUT p_page INT, OUT p_pages INT, IN p_kind TINYINT,
+                                                         IN p_name VARCHAR(50), IN p_f1 TINYINT, IN p_f2 TINYINT,
+                                                         IN p_f3 TINYINT, IN p_f4 TINYINT)
+BEGIN
+    CALL GP_ITEM_AGENT_MARKET(p_name, p_page, p_pages);
+END //
+
 CREATE OR REPLACE PROCEDURE GP_ITEM_AGENT_SELECT_BY_TYPE(INOUT p_page INT, OUT p_pages INT, IN p_kind TINYINT,
                                                          IN p_grade TINYINT, IN p_level SMALLINT, IN p_f1 TINYINT,
                                                          IN p_f2 TINYINT, IN p_f3 TINYINT, IN p_f4 TINYINT)

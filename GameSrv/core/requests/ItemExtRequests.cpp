@@ -1,0 +1,33 @@
+// NM_ITEMEXT: an item sealed with seal papers opened (GameSrv/player/ItemSeal.cpp); its answer is in
+// ItemSealResults.cpp.
+#include "GameSrv/core/GameProcess.h"
+#include "GameSrv/core/requests/HandlerTable.h"
+#include "GameSrv/player/ItemSeal.h"
+#include "GameSrv/player/Player.h"
+#include "GameSrv/protocol/ItemSealProtocol.h"
+#include "GameSrv/services/GamePort.h"
+
+namespace
+{
+// 15 open an item sealed with papers: u16 bag slot -> 16 once stored (u32 0, the record), or the refusal
+HandlerOutcome ItemSealOff(cGameProcess& game, const ClientRequest& request, const MsgItemSealOffReq& message)
+{
+    cPlayer& player = *request.player;
+    cGamePort posts(game, request.connection);
+    const eSealOffResult result = cItemSeal(player.Inventory(), player.Items(), player.InventoryRequests())
+                                      .Open(player.GetCharacterIdx(), message.slot, posts);
+    if (result != eSealOffResult::Done)
+        return Refuse(result);
+    return true;
+}
+
+constexpr HandlerRow ITEM_EXT_ROWS[] = {
+    MakeRow<ItemSealOff>(NM_ITEMEXT, NM_ITEMEXT_SEAL_OFF_REQ, COMPLETE_WITH_INVENTORY,
+                         "NM_ITEMEXT 15 open an item sealed with papers: u16 bag slot -> 16"),
+};
+} // namespace
+
+bool AddItemExtHandlers(cHandlerTable& table, std::string& error)
+{
+    return table.Add(ITEM_EXT_ROWS, error);
+}
