@@ -20,6 +20,8 @@ inline std::uint8_t SkillUseState(const sPlayerSkill& skill) { return skill.mVal
 inline std::uint32_t SkillNeedItem(const sPlayerSkill& skill) { return skill.mValue9; }
 // 1 passive; 2 damage, 3 apply, 4 heal, 5 mana damage, 6 party apply, 7 portal (column 10).
 inline std::uint32_t SkillType(const sPlayerSkill& skill) { return skill.mKindA; }
+// A party apply lays its step's influence on the caster's party, whatever target its record names.
+inline constexpr std::uint32_t SKILL_TYPE_PARTY_APPLY = 6;
 // A portal skill's steps name the portal's stage position where others name an influence.
 inline constexpr std::uint32_t SKILL_TYPE_PORTAL = 7;
 // Which of the caster's blocking conditions forbid the skill (column 11).

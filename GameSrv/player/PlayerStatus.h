@@ -72,6 +72,9 @@ public:
     float Extra(std::size_t index) const { return index < EXTRA_VALUE_COUNT ? mExtra[index] : 0.0f; }
     const std::int32_t (&Conditions() const)[STATUS_CONDITION_COUNT] { return mConditions; }
     std::int16_t SizePercentAdd() const { return mSizePercentAdd; }
+    // A worn item or influence (status-plus kinds 585 and 567) holds the status code: a hit reaction of that code
+    // does not move the character.
+    bool HoldsItemSkill(std::uint16_t code) const;
     // Maximum HP from the table alone, and maximum MP from the table and the raw base stats.
     std::uint32_t BaseMaxHP() const { return mBaseMaxHp; }
     std::uint32_t BaseMaxMP() const { return mBaseMaxMp; }
@@ -99,6 +102,7 @@ private:
     float mExtra[EXTRA_VALUE_COUNT] = {};
     std::int32_t mConditions[STATUS_CONDITION_COUNT] = {};
     std::int16_t mSizePercentAdd = 0;
+    std::vector<std::uint16_t> mItemSkills;
     std::uint32_t mBaseMaxHp = 0;
     std::uint32_t mBaseMaxMp = 0;
 };

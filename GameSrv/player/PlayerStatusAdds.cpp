@@ -38,6 +38,7 @@ void cPlayerStatus::CollectAdds(const StatusSubject& subject, const ItemAbilityB
     std::fill(mPercent, mPercent + DERIVED_COUNT, 0.0f);
     std::fill(std::begin(mExtra), std::end(mExtra), 0.0f);
     std::fill(std::begin(mConditions), std::end(mConditions), 0);
+    mItemSkills.clear();
     // Influences, passive skills and guild skills come before the equipment (the skills add nothing yet).
     for (const StatusPlusAdd& add : subject.influenceAdds)
         ApplyStatusPlus(add.kind, add.value);
@@ -108,9 +109,18 @@ void cPlayerStatus::ApplyStatusPlus(std::uint32_t kind, float value)
             extra = std::clamp(extra, 0.0f, 100.0f);
     }
     else if (kind >= 551 && kind <= 585)
+    {
+        if (kind == 567 || kind == 585)
+            mItemSkills.push_back(static_cast<std::uint16_t>(static_cast<std::int32_t>(value)));
         AddCondition(kind, value);
+    }
     else if (kind == 1001)
         mSizePercentAdd = static_cast<std::int16_t>(mSizePercentAdd + static_cast<std::int16_t>(FloatToInt(value)));
+}
+
+bool cPlayerStatus::HoldsItemSkill(std::uint16_t code) const
+{
+    return code != 0 && std::find(mItemSkills.begin(), mItemSkills.end(), code) != mItemSkills.end();
 }
 
 void cPlayerStatus::AddCondition(std::uint32_t kind, float value)

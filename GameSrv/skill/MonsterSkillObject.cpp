@@ -29,17 +29,6 @@ constexpr std::uint32_t BOUND_TARGET_AREA = 3;
 // Codes that push or pull the target: one hit only.
 constexpr std::uint32_t MAX_DRAMA_HITS = 10;
 
-// The condition values the target sets against a hit of the attribute type.
-SkillHitDefence DefenceOf(cBaseObject& target, bool physical, bool ranged)
-{
-    SkillHitDefence defence;
-    defence.resist = static_cast<std::int32_t>(target.GetConditionState(physical ? 7 : 8));
-    defence.reflect = static_cast<std::int32_t>(target.GetConditionState(physical ? 5 : 6));
-    defence.extraResist = physical && ranged ? static_cast<std::int32_t>(target.GetConditionState(15)) : 0;
-    defence.immune = target.GetConditionState(physical ? 9 : 10) != 0;
-    return defence;
-}
-
 template <class T> std::uint16_t Low16(T value)
 {
     return static_cast<std::uint16_t>(value);
@@ -252,6 +241,7 @@ void cMonsterSkillObject::SendDamage(cBaseObject& attacker, const sMonsterSkill&
     cSkillDamageMessage message(mUniqueIdx, mAttacker.type, mSkillIdx, mAttackIdx, mMonsterForm,
                                 mDieFlag == 1 ? 1 : 0);
     const bool physical = skill.mAttributeType == ATTRIBUTE_PHYSICAL;
+    const SkillSide attackerSide = SideOf(attacker);
     std::vector<ObjectKey> entered;
     std::vector<std::uint32_t> targetPlayers;
     for (SkillTargetInfo& info : mTargetList)
@@ -265,7 +255,8 @@ void cMonsterSkillObject::SendDamage(cBaseObject& attacker, const sMonsterSkill&
         // The key is packed: its id is copied out before it is stored.
         if (const std::uint32_t id = info.key.id; IsPlayerType(info.key.type))
             targetPlayers.push_back(id);
-        const SkillHitDefence defence = DefenceOf(*target, physical, skill.mRangeType == RANGE_RANGED);
+        const SkillHitDefence defence =
+            TargetDefence(*target, attackerSide, SideOf(*target), physical, skill.mRangeType == RANGE_RANGED);
         const std::uint32_t base = BaseDamage(attacker, info.key, skill);
         const SkillGuard guard = GuardOf(*target, skill.mAttributeType);
         const SkillSplit split = SplitOf(*target, skill.mAttributeType, toHP);

@@ -35,6 +35,21 @@ enum eSkillEffect : std::uint32_t
     SKILL_EFFECT_MANA_DAMAGE = 5,
 };
 
+// An apply's parameters from its record and step.
+SkillApplyParams ApplyParamsOf(const sPlayerSkill& skill, const sSkillStep& step)
+{
+    SkillApplyParams params;
+    params.shotType = SkillShotType(skill);
+    params.attributeType = SkillRangeType(skill) == 2 ? 2 : 1;
+    params.skillHit = SkillStepDamage(step, false);
+    params.applyType[0] = step.mCodeD;
+    params.applyType[1] = step.mCodeE;
+    params.applyValue[0] = step.mValueD;
+    params.applyValue[1] = step.mValueE;
+    params.influenceIdx = step.mInfluenceIdx;
+    return params;
+}
+
 // The player's attack speed scales the wait for the blow only within (0, 2].
 float SpeedRate(const cPlayer& player)
 {
@@ -477,6 +492,15 @@ void cPlayerSkillObject::SelectParty(cBaseObject& attacker, const sSkillStep& st
     }
 }
 
+void cPlayerSkillObject::SendPartyApply(cBaseObject& attacker, const sSkillStep& step,
+                                        const SkillApplyParams& params)
+{
+    mTargetList.clear();
+    if (!mCenterFail)
+        SelectParty(attacker, step);
+    SendApply(attacker, params);
+}
+
 void cPlayerSkillObject::ApplyDamage(cBaseObject& attacker)
 {
     const sPlayerSkill* skill = Skill("ApplyDamage");
@@ -521,18 +545,9 @@ void cPlayerSkillObject::ApplyDamage(cBaseObject& attacker)
         StartHits();
     }
     else if (type == SKILL_EFFECT_APPLY)
-    {
-        SkillApplyParams params;
-        params.shotType = SkillShotType(*skill);
-        params.attributeType = SkillRangeType(*skill) == 2 ? 2 : 1;
-        params.skillHit = SkillStepDamage(step, false);
-        params.applyType[0] = step.mCodeD;
-        params.applyType[1] = step.mCodeE;
-        params.applyValue[0] = step.mValueD;
-        params.applyValue[1] = step.mValueE;
-        params.influenceIdx = step.mInfluenceIdx;
-        SendApply(attacker, params);
-    }
+        SendApply(attacker, ApplyParamsOf(*skill, step));
+    else if (type == SKILL_TYPE_PARTY_APPLY)
+        SendPartyApply(attacker, step, ApplyParamsOf(*skill, step));
     else if (type == SKILL_TYPE_PORTAL)
         AddPortal(attacker, step.mInfluenceIdx);
     else

@@ -116,6 +116,9 @@ protected:
     // An apply: each target gets the influence and, when the hit roll lands, the hit reaction; every watcher hears
     // which targets refused (NM_SKILL 62).
     void SendApply(cBaseObject& attacker, const SkillApplyParams& params);
+    // A party apply: the caster's party within the step's area of the centre are its targets, and each is applied
+    // to as by SendApply.
+    void SendPartyApply(cBaseObject& attacker, const sSkillStep& step, const SkillApplyParams& params);
     // What an item move does to one target (a player) of its apply: the paid move, or the vehicle's influence on
     // the caster; 1 when that influence was refused.
     std::uint8_t ApplyItemMove(const ObjectKey& key, cBaseObject& target, const SkillApplyParams& params);

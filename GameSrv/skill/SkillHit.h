@@ -1,6 +1,10 @@
 #pragma once
 // One hit of a damaging skill on one target: from the attacker's rolled damage through immunity, the target's
 // guards, resistance with its flat reduction, reflection, drains and the share mana takes, to the hit's result.
+// Before the hits, what one target makes of the use: the apply codes and the attacker's item bonuses by the
+// target's monster kind and grade, the target's defences with a player's own reductions, the one-point rule, and
+// whether the target withstands the use's hit reaction.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 
@@ -34,6 +38,46 @@ struct SkillHitRoll
     bool toHP = true; // an HP skill (false: a mana skill)
 };
 
+// What the steps before the hits read of the attacker or of a target beside its condition values.
+struct SkillSide
+{
+    bool player = false;      // a player, in his own form or a monster's
+    bool monsterForm = false; // a player in a monster's form
+    bool hasRecord = false;   // a monster record: a monster's own, or the one of a player's form
+    std::uint8_t kind = 0;    // that record's monster kind
+    std::uint8_t grade = 0;   // and its second class byte
+    bool onePoint = false;    // a monster whose every landed hit deals or takes exactly 1
+    // A player's derived adds by calculation index; empty for a monster.
+    std::function<float(std::size_t)> flatAdd;
+    std::function<float(std::size_t)> percentAdd;
+    // Whether the object withstands a hit reaction of that code (an item-skill code a player holds, a monster's
+    // immunity); empty: never.
+    std::function<bool(std::uint16_t)> resists;
+};
+
+SkillSide SideOf(cBaseObject& object);
+
+// What the apply codes, the attacker's conditions and items set for the rolls against one target (slot 1 sets,
+// slot 2 adds).
+struct SkillWorking
+{
+    std::int32_t hitA = 0, hitB = 0, critA = 0, critB = 0;
+    std::int32_t attackPercent = 0, attackFlat = 0;
+    std::int32_t hpDrain = 0, mpDrain = 0;
+    bool ignoreDefence = false;
+    float damageFactor = 1.0f;
+    float damageAdd = 0.0f;
+    std::uint16_t effectCode = 0; // the hit reaction due, 0 none
+    std::uint32_t effectValue = 0;
+};
+
+// One apply code of slot 1 (`first`) or 2 against the target; false for a code the damage steps do not know.
+bool ApplySkillCode(SkillWorking& w, bool first, std::uint16_t code, std::uint32_t value, const SkillSide& attacker,
+                    const SkillSide& target);
+// A player attacker's bonuses against the target's monster kind (a player in his own form counting as kind 9) and
+// grade, flat and percent.
+void AddItemBonuses(SkillWorking& w, const SkillSide& attacker, const SkillSide& target);
+
 // The target's guards: the damage they leave (0: all absorbed).
 using SkillGuard = std::function<std::uint32_t(std::uint32_t damage)>;
 // The share of the damage hit points take (the rest goes to mana).
@@ -43,6 +87,15 @@ using SkillSplit = std::function<std::uint32_t(std::uint32_t damage)>;
 // mana skill.
 SkillGuard GuardOf(cBaseObject& target, std::uint32_t attributeType);
 SkillSplit SplitOf(cBaseObject& target, std::uint32_t attributeType, bool toHP);
+
+// The target's resistance, reflection and immunity against hits of that attribute (ranged physical hits also face
+// its ranged resistance), a player target's own percent and flat reduction, and the one-point rule.
+SkillHitDefence TargetDefence(cBaseObject& target, const SkillSide& attacker, const SkillSide& side, bool physical,
+                              bool ranged);
+
+// The hit reaction a target keeps for the hits to come: none when no hit landed on it; none when it withstands the
+// code, which answers true (the target's entry then tells it resisted).
+bool SettleHitReaction(SkillTargetInfo& info, const SkillWorking& w, bool hit, const SkillSide& side);
 
 struct SkillHitResult
 {

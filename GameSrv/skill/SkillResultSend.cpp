@@ -23,59 +23,16 @@
 
 namespace
 {
-// Condition values the rolls and defences read.
-
-// What the two apply codes set for the rolls against one target (slot 1 sets, slot 2 adds).
-struct Working
+// The apply codes of both slots against one target; a code the steps do not know is logged and does nothing.
+void ApplyCodes(SkillWorking& w, const std::uint16_t (&codes)[2], const std::uint32_t (&values)[2],
+                const SkillSide& attacker, const SkillSide& target, const ObjectKey& attackerKey,
+                std::uint32_t skillIdx)
 {
-    std::int32_t hitA = 0, hitB = 0, critA = 0, critB = 0;
-    std::int32_t attackPercent = 0, attackFlat = 0;
-    std::int32_t hpDrain = 0, mpDrain = 0;
-    bool ignoreDefence = false;
-    float damageFactor = 1.0f;
-    float damageAdd = 0.0f;
-    std::uint16_t effectCode = 0;
-    std::uint32_t effectValue = 0;
-};
-
-void Put(std::int32_t& field, bool first, std::uint32_t value)
-{
-    field = (first ? 0 : field) + static_cast<std::int32_t>(value);
-}
-
-void ApplyCode(Working& w, bool first, std::uint16_t code, std::uint32_t value, bool playerTarget,
-               const ObjectKey& attacker, std::uint32_t skillIdx)
-{
-    switch (code)
-    {
-    case 0: break;
-    case 401: Put(w.hitA, first, value); break;
-    case 402: Put(w.hitB, first, value); break;
-    case 403: Put(w.critA, first, value); break;
-    case 404: Put(w.critB, first, value); break;
-    case 405: case 414: w.effectCode = code; w.effectValue = value; break;
-    case 406: w.effectCode = code; break;
-    case 407: Put(w.attackPercent, first, value); break;
-    case 408: Put(w.attackFlat, first, value); break;
-    case 409: w.hpDrain += static_cast<std::int32_t>(value); break;
-    case 410: w.mpDrain += static_cast<std::int32_t>(value); break;
-    case 415: w.ignoreDefence = true; break;
-    case 441:
-        if (playerTarget)
-            w.damageFactor = (first ? 1.0f : w.damageFactor) + static_cast<float>(value) * 0.01f;
-        break;
-    case 442:
-        if (playerTarget)
-            w.damageAdd = (first ? 0.0f : w.damageAdd) + static_cast<float>(value);
-        break;
-    default:
-        // The monster-kind bonuses need the target's monster kind, which no object gives yet.
-        if (code >= 416 && code <= 439)
-            break;
-        cServerLog::WriteLog(first ? "cBaseSkillObject::SendDamage applyType1[%d,%d,%d,%d,%d]"
-                                     : "cBaseSkillObject::SendDamage applyType2[%d,%d,%d,%d,%d]",
-                               attacker.type, attacker.id, skillIdx, code, value);
-    }
+    for (int slot = 0; slot < 2; ++slot)
+        if (!ApplySkillCode(w, slot == 0, codes[slot], values[slot], attacker, target))
+            cServerLog::WriteLog(slot == 0 ? "cBaseSkillObject::SendDamage applyType1[%d,%d,%d,%d,%d]"
+                                           : "cBaseSkillObject::SendDamage applyType2[%d,%d,%d,%d,%d]",
+                                 attackerKey.type, attackerKey.id, skillIdx, codes[slot], values[slot]);
 }
 
 std::int32_t Condition(cBaseObject& object, std::uint32_t index)
@@ -193,6 +150,7 @@ void cPlayerSkillObject::SendDamage(cBaseObject& attacker, const SkillDamagePara
     std::vector<InfluenceApplyEntry> influences;
     std::vector<cBaseObject*> targets;
     const bool physical = params.attributeType == ATTRIBUTE_PHYSICAL;
+    const SkillSide attackerSide = SideOf(attacker);
     for (const auto& [record, target] : FoundTargets(world, mTargetList, mDieFlag == 1))
     {
         SkillTargetInfo& info = *record;
@@ -201,24 +159,20 @@ void cPlayerSkillObject::SendDamage(cBaseObject& attacker, const SkillDamagePara
         damage.AddTarget(info.key);
 
         const bool playerTarget = IsPlayerType(info.key.type);
-        Working w;
+        const SkillSide side = SideOf(*target);
+        SkillWorking w;
         w.hpDrain = Condition(attacker, CONDITION_HP_DRAIN);
         w.mpDrain = Condition(attacker, CONDITION_MP_DRAIN);
-        for (int slot = 0; slot < 2; ++slot)
-            ApplyCode(w, slot == 0, params.applyType[slot], params.applyValue[slot], playerTarget, mAttacker,
-                      mSkillIdx);
+        ApplyCodes(w, params.applyType, params.applyValue, attackerSide, side, mAttacker, mSkillIdx);
         if (!w.ignoreDefence)
             w.ignoreDefence = Condition(attacker, physical ? CONDITION_IGNORE_PHYSICAL : CONDITION_IGNORE_MAGIC) != 0;
+        AddItemBonuses(w, attackerSide, side);
         const std::uint32_t base =
             player ? player->Combat().PlayerDamageCalc(info.key, params.attributeType, params.rangeType, w.attackFlat,
                                               w.attackPercent, w.ignoreDefence, w.damageAdd, w.damageFactor)
                    : 0;
-        SkillHitDefence defence;
-        defence.resist = Condition(*target, physical ? CONDITION_RESIST_PHYSICAL : CONDITION_RESIST_MAGIC);
-        defence.reflect = Condition(*target, physical ? CONDITION_REFLECT_PHYSICAL : CONDITION_REFLECT_MAGIC);
-        defence.extraResist =
-            physical && params.rangeType == RANGE_RANGED ? Condition(*target, CONDITION_RESIST_RANGED) : 0;
-        defence.immune = Condition(*target, physical ? CONDITION_IMMUNE_PHYSICAL : CONDITION_IMMUNE_MAGIC) != 0;
+        const SkillHitDefence defence =
+            TargetDefence(*target, attackerSide, side, physical, params.rangeType == RANGE_RANGED);
 
         const SkillGuard guard = GuardOf(*target, params.attributeType);
         const SkillSplit split = SplitOf(*target, params.attributeType, params.toHP);
@@ -262,9 +216,9 @@ void cPlayerSkillObject::SendDamage(cBaseObject& attacker, const SkillDamagePara
             else
                 damage.SetFlag();
         }
-        // The hit reaction is this target's own, and only a target that was hit reacts.
-        info.effectCode = hit ? w.effectCode : 0;
-        info.effectValue = w.effectValue;
+        // The hit reaction is this target's own: another target's miss or resistance does not take it away.
+        if (SettleHitReaction(info, w, hit, side))
+            damage.SetFlag();
         // What the anti-macro trial asks of the attacker: hunting monsters, or hitting players.
         if (player && info.key.type == eOBJECTTYPE_MONSTER)
             player->Trial().NoteHuntingAction();
@@ -389,6 +343,7 @@ void cPlayerSkillObject::SendApply(cBaseObject& attacker, const SkillApplyParams
     std::vector<std::uint32_t> around;
     world.PlayersAround(attacker, around);
     std::vector<SkillUseApplyEntry> entries;
+    const SkillSide attackerSide = SideOf(attacker);
     for (const auto& [record, target] : FoundTargets(world, mTargetList, mDieFlag == 1))
     {
         if (entries.size() == UINT8_MAX)
@@ -409,14 +364,18 @@ void cPlayerSkillObject::SendApply(cBaseObject& attacker, const SkillApplyParams
             else if (params.influenceIdx != 0 && !(skills && skills->Influences().AddInfluence(
                                                             mAttacker, info.key, params.influenceIdx, mSkillIdx, 1)))
                 flag = 1;
-            Working w;
-            for (int slot = 0; slot < 2; ++slot)
-                ApplyCode(w, slot == 0, params.applyType[slot], params.applyValue[slot], IsPlayerType(info.key.type),
-                          mAttacker, mSkillIdx);
+            const SkillSide side = SideOf(*target);
+            SkillWorking w;
+            ApplyCodes(w, params.applyType, params.applyValue, attackerSide, side, mAttacker, mSkillIdx);
             if (w.effectCode != 0 && !target->GetStateDie() &&
                 attacker.AttackSuccess(info.key.type, info.key.id, params.attributeType, params.skillHit,
                                        static_cast<std::uint32_t>(w.hitB), static_cast<std::uint32_t>(w.hitA)))
-                target->OnHitReaction(w.effectCode, mAttacker.id, w.effectValue);
+            {
+                if (side.resists && side.resists(w.effectCode))
+                    flag = 1;
+                else
+                    target->OnHitReaction(w.effectCode, mAttacker.id, w.effectValue);
+            }
         }
         else if (mDieFlag != 2)
             flag = ApplyItemMove(info.key, *target, params);

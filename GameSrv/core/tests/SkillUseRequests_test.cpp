@@ -6,7 +6,8 @@
 // ends their cool times; a map change by item and a paid move answer on their own protocols and move the caster
 // when their use applies, the map change with one unit of its item; a vehicle skill mounts him until he gets off;
 // a switch lays its influence on the caster under its skill; a target drop on enemies takes the monsters after the
-// caster; a gate opens its caster's portal, one at a time.
+// caster; a gate opens its caster's portal, one at a time; a party apply lays its influence on the caster's party
+// around him.
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -25,6 +26,7 @@
 #include "GameSrv/skill/SkillManager.h"
 #include "GameSrv/skill/SkillRequestChecks.h"
 #include "GameSrv/skill/tests/SkillUseFixture.h"
+#include "GameSrv/social/PartyManager.h"
 #include "GameSrv/world/ObjectManager.h"
 #include "GameSrv/world/UserPortal.h"
 #include "GameSrv/world/monster/Monster.h"
@@ -621,6 +623,47 @@ TEST_F(SkillUseRequestsTest, AnApplyOnTheCasterLaysItsInfluenceAndTellsEveryWatc
         std::memcpy(&entry, frame->payload.data() + sizeof(SkillUseResultHead), sizeof(entry));
         EXPECT_EQ(ObjectKey(entry.target), caster.player->GetObjectKey());
         EXPECT_EQ(+entry.flag, 0); // the influence was added
+    }
+}
+
+TEST_F(SkillUseRequestsTest, APartyApplyLaysItsInfluenceOnTheCastersPartyAroundHimAndNoOneElse)
+{
+    constexpr std::uint32_t RALLY = 145; // a party apply: influence 11 on the party within 500 of the caster
+    Speaker& caster = Join(811, 7111, u"Rallier");
+    Speaker& member = Join(812, 7112, u"Member", 6100.0f);
+    Speaker& outsider = Join(813, 7113, u"Outsider", 6050.0f);
+    {
+        cCSLock lock(mGame->Lock());
+        PartyUserInfo leader{};
+        leader.characterIdx = caster.player->GetCharacterIdx();
+        PartyUserInfo joined{};
+        joined.characterIdx = member.player->GetCharacterIdx();
+        cPartyManager::GetInstance()->PartyCreated(4711, ePARTY_TYPE_NORMAL, leader, joined);
+        ASSERT_NE(caster.player->GetPartyIdx(), 0u);
+    }
+    Ready(caster, RALLY);
+    ASSERT_EQ(+Ask(caster, NM_SKILL_OBJECT_REQ, RALLY, caster.player->GetObjectKey(), 6000.0f, 6000.0f).result,
+              SKILL_REQ_OK);
+    Frame(300);
+    // Each member's influence is announced, then the apply names the two.
+    const Speaker* bearers[] = {&caster, &member};
+    for (const Speaker* bearer : bearers)
+    {
+        const auto added = outsider.client->ReadMessage(NM_SKILL, NM_SKILL_INFLUENCE_ADD);
+        ASSERT_TRUE(added);
+        const InfluenceApplyEntry entry = As<MsgInfluenceApply>(*added).entry;
+        EXPECT_EQ(+entry.influenceIdx, 11u);
+        EXPECT_EQ(ObjectKey(entry.bearer), bearer->player->GetObjectKey());
+    }
+    const auto frame = outsider.client->ReadMessage(NM_SKILL, NM_SKILL_USE_APPLY);
+    ASSERT_TRUE(frame);
+    ASSERT_EQ(frame->payload.size(), sizeof(SkillUseResultHead) + 2 * sizeof(SkillUseApplyEntry));
+    for (std::size_t i = 0; i < 2; ++i)
+    {
+        SkillUseApplyEntry entry{};
+        std::memcpy(&entry, frame->payload.data() + sizeof(SkillUseResultHead) + i * sizeof(entry), sizeof(entry));
+        EXPECT_EQ(ObjectKey(entry.target), bearers[i]->player->GetObjectKey());
+        EXPECT_EQ(+entry.flag, 0);
     }
 }
 

@@ -210,6 +210,21 @@ TEST_F(PlayerStatusTest, InfluenceAddsComeFirstAndAreTakenAgainAtEachRecalculati
     EXPECT_FLOAT_EQ(status.FlatAdd(0), 0.0f);
 }
 
+TEST_F(PlayerStatusTest, ItemSkillCodesAreHeldUntilTheNextCalculation)
+{
+    StatusSubject subject = Subject(1000, 1);
+    // Kinds 585 and 567 hold their (truncated) codes; another kind's value holds nothing.
+    subject.influenceAdds = {{585, 405.9f}, {567, 414.0f}, {566, 406.0f}};
+    status.CalcAll(subject, block);
+    EXPECT_TRUE(status.HoldsItemSkill(405));
+    EXPECT_TRUE(status.HoldsItemSkill(414));
+    EXPECT_FALSE(status.HoldsItemSkill(406));
+    EXPECT_FALSE(status.HoldsItemSkill(0));
+    status.Recalc(Subject(1000, 1), block);
+    EXPECT_FALSE(status.HoldsItemSkill(405));
+    EXPECT_FALSE(status.HoldsItemSkill(414));
+}
+
 TEST_F(PlayerStatusTest, ExtraValuesAndConditionCounters)
 {
     status.ApplyStatusPlus(308, 150.0f);
