@@ -633,6 +633,8 @@ void cSkillInfluences::ClientDeleteInfluenceObject(std::uint32_t playerId, std::
     }
     if (script->mKind == eINFKIND_DEBUFF || InfluenceDispelGroup(*script) == 501 || mWorld.Find(key) == nullptr)
         return;
+    if (script->mKind == eINFKIND_PAID && mSaves != nullptr)
+        mSaves->LogRemoved(playerId, *influence, *script);
     EraseSkillInfluence(key, uniqueIdx);
 }
 
