@@ -1,6 +1,7 @@
 // The NM_SKILL requests that end what a player bears and his revival by a skill, through real connections: a client
 // ends one of his own influences or turns his aura off and those in sight see it end, and nobody else's is touched;
-// a dead player takes the revival a skill offered him.
+// a dead player takes the revival a skill offered him; the statistics of his skill requests count the uses refused
+// while a cool time runs.
 
 #include "GameSrv/core/tests/LogCapture.h"
 #include "GameSrv/core/tests/SkillRequestFixture.h"
@@ -226,4 +227,35 @@ TEST_F(SkillInfluenceRequests, ADeadPlayerTakesTheRevivalASkillOfferedAndIsSeenS
     const auto seen = other.client->ReadMessage(NM_PLAYER, NM_PLAYER_RESURRECTION_NOTICE);
     ASSERT_TRUE(seen);
     EXPECT_EQ(+As<MsgResurrectionNotice>(*seen).objectId, dead.player->GetObjectId());
+}
+
+// SECOND_WIND cools down for 60 s once used: each later request is refused and counted.
+TEST_F(SkillInfluenceRequests, TheUsesRefusedWhileTheCoolTimeRunsAreCounted)
+{
+    constexpr std::uint32_t SECOND_WIND = 134;
+    Speaker& caster = Join(951, 7251, u"Eager");
+    Ready(caster, SECOND_WIND);
+    const auto ask = [&] {
+        Say(caster, Bytes(MsgSkillObjectRequest{{NM_SKILL, NM_SKILL_OBJECT_REQ}, SECOND_WIND, 0, 77,
+                                                caster.player->GetObjectKey(), 6000.0f, 6000.0f}));
+        const auto reply = caster.client->ReadMessage(NM_SKILL, NM_SKILL_OBJECT_ACK);
+        return reply ? As<MsgSkillRequestReply>(*reply).result : ~0u;
+    };
+    ASSERT_EQ(ask(), SKILL_REQ_OK);
+    {
+        cCSLock lock(mGame->Lock());
+        for (int frame = 0; frame < 20; ++frame)
+            mSkills->Process(300, mSkills->GameClock() + 300);
+        // The frames moved the skills' clock only: the use's motion is over on the player's too, and he stands.
+        caster.player->States().SetBusyUntil(0);
+        ASSERT_TRUE(caster.player->States().ChangeState(eOBJECT_STATE_IDLE, 0));
+    }
+    for (int refused = 0; refused < 11; ++refused)
+        ASSERT_EQ(ask(), SKILL_REQ_COOL_TIME);
+    cCSLock lock(mGame->Lock());
+    const SkillUseTally& human = caster.player->SkillUseCounts().Human();
+    EXPECT_EQ(human.requests, 12u);
+    EXPECT_EQ(human.successes, 1u);
+    EXPECT_EQ(human.refusals, 11u);
+    EXPECT_EQ(caster.player->SkillUseCounts().MonsterForm().requests, 0u);
 }
