@@ -72,7 +72,10 @@ cPlayer::cPlayer()
     mDeath.SetStoredExpDeadline(CurrentTimestamp());
 }
 
-cPlayer::~cPlayer() = default;
+cPlayer::~cPlayer()
+{
+    mSkillUseCounts.Report(GetObjectId(), PlayerNow());
+}
 
 bool cPlayer::Init(std::uint32_t memberIdx, std::uint32_t characterIdx, std::uint32_t purse,
                    std::uint32_t warehouseMoney, const char* accountName)
@@ -127,6 +130,7 @@ void cPlayer::ResetForCharacter()
     mInfluences.Reset();
     mEntry.Forget();
     mSight.Reset();
+    mSkillUseCounts.Start(PlayerNow());
 }
 
 void cPlayerCharacter::SetCharacterRecord(const PlayerCharacterRecord& record)

@@ -41,6 +41,7 @@
 #include "GameSrv/player/PlayerPurse.h"
 #include "GameSrv/player/PlayerSave.h"
 #include "GameSrv/player/PlayerSight.h"
+#include "GameSrv/player/PlayerSkillUseCounts.h"
 #include "GameSrv/player/PlayerResets.h"
 #include "GameSrv/player/PlayerStall.h"
 #include "GameSrv/player/PlayerTalk.h"
@@ -327,6 +328,9 @@ public:
     cItemPick& ItemPick() { return *mItemPick; }
     // The monster form (PlayerMonsterForm.cpp).
     cPlayerMonsterForm& MonsterForm() { return mMonsterForm; }
+    // How his skill requests fared, reported when he is destroyed (PlayerSkillUseCounts.h).
+    cSkillUseCounts& SkillUseCounts() { return mSkillUseCounts; }
+    const cSkillUseCounts& SkillUseCounts() const { return mSkillUseCounts; }
 
 private:
     // Sends to everyone in sight of the character, the character included.
@@ -414,4 +418,5 @@ private:
     std::unique_ptr<cItemPick> mItemPick =
         std::make_unique<cItemPick>(*this, mInventoryItems, mItems, mInventoryRequests);
     cPlayerMonsterForm mMonsterForm{*this};
+    cSkillUseCounts mSkillUseCounts;
 };

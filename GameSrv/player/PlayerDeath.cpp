@@ -21,13 +21,6 @@ constexpr std::uint8_t LOG_DEATH = 2;
 constexpr std::uint32_t STAND_UP_INFLUENCE = 25000;
 constexpr std::uint32_t FIELD_REVIVAL_INFLUENCES[] = {100104, 100107};
 
-enum eRevival : std::uint8_t
-{
-    REVIVE_STAND = 0,
-    REVIVE_POINT = 1,
-    REVIVE_SKILL = 2,
-};
-
 std::uint32_t ServerType()
 {
     const cWorldServices* game = WorldServices();
@@ -282,9 +275,7 @@ std::uint8_t cPlayerDeath::SkillResurrection()
     if (mPlayer.States().GetResurrectionInfluence() != 1)
         return mPlayer.States().GetResurrectionInfluence();
     SetRevivalVitals(mPlayer.States().GetResurrectionInfluenceHP(), mPlayer.States().GetResurrectionInfluenceValue());
-    if (!mPlayer.States().IsChangeState(eOBJECT_STATE_IDLE, 1) || !mPlayer.States().ChangeState(eOBJECT_STATE_IDLE, 1))
-        cServerLog::WriteLog("Player[%d] SkillResurrection ChangeState( eOBJECT_STATE_IDLE, true ) == false",
-                               mPlayer.GetObjectId());
+    ReviveToIdle("SkillResurrection");
     mPlayer.States().ClearResurrectionInfluence();
     return 1;
 }

@@ -8,6 +8,14 @@
 
 class cPlayer;
 
+// The revival kinds of cPlayerDeath::Resurrection.
+enum eRevival : std::uint8_t
+{
+    REVIVE_STAND = 0, // where the character lies
+    REVIVE_POINT = 1, // at the map's nearest start position
+    REVIVE_SKILL = 2, // the offer a skill made
+};
+
 class cPlayerDeath
 {
 public:

@@ -57,6 +57,14 @@ struct MsgInfluenceUnique
 };
 static_assert(sizeof(MsgInfluenceUnique) == 6);
 
+// NM_SKILL 81 to a dead player: the caster whose skill offers him a revival (he accepts with NM_SKILL 81).
+struct MsgRevivalOffer
+{
+    MsgHead head;
+    std::uint32_t casterId;
+};
+static_assert(sizeof(MsgRevivalOffer) == 6);
+
 struct MsgAuraOff
 {
     MsgHead head;

@@ -91,6 +91,8 @@
     X(NM_SKILL_INFLUENCE_CASTER_MP, 78)                                                                                \
     X(NM_SKILL_INFLUENCE_CASTER_HP_AROUND, 79)                                                                         \
     X(NM_SKILL_INFLUENCE_CASTER_MP_AROUND, 80)                                                                         \
+    /* request: a dead player accepts the revival a skill offered; to a dead player: u32 caster id (the offer) */      \
+    X(NM_SKILL_REVIVAL, 81)                                                                                            \
     X(NM_SKILL_FORM_COOL_TIMES, 83) /* MsgMonsterFormCoolTimes */                                                      \
     X(NM_SKILL_ADD_REQ, 84) /* MsgSkillAdd: learn a skill's step */                                                    \
     X(NM_SKILL_ADD_ACK, 85) /* MsgSkillAdded: the step is learned and saved */                                         \

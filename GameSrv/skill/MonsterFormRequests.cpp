@@ -107,6 +107,13 @@ void Reply(cSkillUseWorld& world, cPlayer& player, std::uint32_t attackType, std
     world.SendToPlayer(player.GetObjectId(), &reply, sizeof(reply));
 }
 
+// The monster form's statistics keep the refusals of a use still running.
+void CountFormRefusal(cPlayer& player, std::uint32_t code)
+{
+    if (code == SKILL_REQ_BUSY)
+        ++player.SkillUseCounts().MonsterForm().refusals;
+}
+
 // An attack without a cast pays at once; a cast pays when it is over.
 void PayNow(cPlayer& player, const sMonsterSkill& skill)
 {
@@ -122,6 +129,7 @@ void PlayerMonSkillRequest(cSkillManager& skills, cPlayer& player, const MsgSkil
     cSkillUseWorld& world = uses.World();
     const std::uint8_t replyProtocol = castFlag == 1 ? NM_SKILL_FORM_CAST_ACK : NM_SKILL_FORM_ATTACK_ACK;
     const std::uint32_t attackType = request.skillIdx;
+    ++player.SkillUseCounts().MonsterForm().requests;
     player.Movement().SaveLastPosition();
     const sMonsterSkill* skill = FormAttack(player, attackType);
     const ObjectKey named = SkillRequestKey(request.target);
@@ -130,6 +138,7 @@ void PlayerMonSkillRequest(cSkillManager& skills, cPlayer& player, const MsgSkil
         CheckMonsterFormRequest(eFormRequest::ATTACK, attackType, skill, castFlag,
                                 FormCasterFacts(skills, player, request.x, request.y, skill, attackType),
                                 FormTargetFacts(player, target), {});
+    CountFormRefusal(player, verdict.code);
     ApplySkillVerdictChanges(player, verdict, target);
     if (verdict.code != SKILL_REQ_OK)
     {
@@ -175,6 +184,7 @@ void PlayerMonSkillRequest(cSkillManager& skills, cPlayer& player, const MsgSkil
                                   player.GetMP(),
                                   player.GetMaxMP()};
     world.SendAround(player, &used, sizeof(used), false);
+    ++player.SkillUseCounts().MonsterForm().successes;
 }
 
 void PlayerMonPosSkillRequest(cSkillManager& skills, cPlayer& player, const MsgSkillPointRequest& request,
@@ -184,6 +194,7 @@ void PlayerMonPosSkillRequest(cSkillManager& skills, cPlayer& player, const MsgS
     cSkillUseWorld& world = uses.World();
     const std::uint8_t replyProtocol = castFlag == 1 ? NM_SKILL_FORM_POINT_CAST_ACK : NM_SKILL_FORM_POINT_ACK;
     const std::uint32_t attackType = request.skillIdx;
+    ++player.SkillUseCounts().MonsterForm().requests;
     player.Movement().SaveLastPosition();
     const float pointX = request.pointX;
     const float pointY = request.pointY;
@@ -192,6 +203,7 @@ void PlayerMonPosSkillRequest(cSkillManager& skills, cPlayer& player, const MsgS
     const SkillRequestVerdict verdict =
         CheckMonsterFormRequest(eFormRequest::POINT, attackType, skill, castFlag,
                                 FormCasterFacts(skills, player, request.x, request.y, skill, attackType), {}, point);
+    CountFormRefusal(player, verdict.code);
     ApplySkillVerdictChanges(player, {.targetCleared = verdict.targetCleared}, nullptr);
     if (verdict.code != SKILL_REQ_OK)
     {
@@ -231,6 +243,7 @@ void PlayerMonPosSkillRequest(cSkillManager& skills, cPlayer& player, const MsgS
         player.GetMP(),
         player.GetMaxMP()};
     world.SendAround(player, &used, sizeof(used), false);
+    ++player.SkillUseCounts().MonsterForm().successes;
 }
 
 void PlayerMonNonStopSkillRequest(cSkillManager& skills, cPlayer& player, const MsgSkillObjectRequest& request)

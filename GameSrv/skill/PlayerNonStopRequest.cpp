@@ -28,6 +28,7 @@ void PlayerNonStopSkillRequest(cSkillManager& skills, cPlayer& player, const Msg
         SkillCasterFacts(skills, player, request.x, request.y, skill, request.step, request.skillIdx, false);
     const SkillRequestVerdict verdict =
         CheckNonStop(request.skillIdx, skill, request.step, caster, SkillTargetFacts(player, target, skill));
+    CountSkillRefusal(player, verdict.code, false);
     ApplySkillVerdictChanges(player, verdict, target);
     cBaseObject& centre = verdict.onCaster || !target ? static_cast<cBaseObject&>(player) : *target;
     if (verdict.code != SKILL_REQ_OK)

@@ -43,6 +43,7 @@ void PlayerRushSkillRequest(cSkillManager& skills, cPlayer& player, const MsgSki
         target && player.Movement().CheckMove(player.GetX(), player.GetY(), target->GetX(), target->GetY()) != 0;
     const SkillRequestVerdict verdict =
         CheckRush(request.skillIdx, skill, request.step, kind, caster, SkillTargetFacts(player, target, skill));
+    CountSkillRefusal(player, verdict.code, false);
     ApplySkillVerdictChanges(player, verdict, target);
     if (verdict.code != SKILL_REQ_OK)
     {

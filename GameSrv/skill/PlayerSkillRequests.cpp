@@ -70,6 +70,7 @@ void PlayerObjectSkillRequest(cSkillManager& skills, cPlayer& player, const MsgS
     const Protocols protocols = castFlag == 1 ? Protocols{NM_SKILL_CAST_ACK, NM_SKILL_CAST_USED}
                                               : Protocols{NM_SKILL_OBJECT_ACK, NM_SKILL_OBJECT_USED};
     cSkillUseWorld& world = uses.World();
+    ++player.SkillUseCounts().Human().requests;
     player.Movement().SaveLastPosition();
     const sPlayerSkill* skill = script ? script->GetPlayerSkill(request.skillIdx) : nullptr;
     cBaseObject* target = world.Find(SkillRequestKey(request.target));
@@ -77,6 +78,7 @@ void PlayerObjectSkillRequest(cSkillManager& skills, cPlayer& player, const MsgS
     const SkillRequestVerdict verdict =
         CheckObjectSkill(request.skillIdx, skill, request.step, castFlag, caster,
                          SkillTargetFacts(player, target, skill), SkillDeadTargetsRefused());
+    CountSkillRefusal(player, verdict.code, false);
     ApplyVerdict(world, player, request, verdict, target, protocols.reply);
     if (verdict.code != SKILL_REQ_OK)
         return;
@@ -103,6 +105,7 @@ void PlayerObjectSkillRequest(cSkillManager& skills, cPlayer& player, const MsgS
         StartSkillActInfluences(*skill, step, player, &aimed);
     }
     SendAccepted(world, player, request, use->GetUniqueIdx(), aimed, protocols);
+    ++player.SkillUseCounts().Human().successes;
 }
 
 void PlayerNormalAttackRequest(cSkillManager& skills, cPlayer& player, const MsgSkillObjectRequest& request)
@@ -111,12 +114,14 @@ void PlayerNormalAttackRequest(cSkillManager& skills, cPlayer& player, const Msg
     const cSkillScript* script = SKILLSCRIPT;
     constexpr Protocols protocols{NM_SKILL_OBJECT_ACK, NM_SKILL_OBJECT_USED};
     cSkillUseWorld& world = uses.World();
+    ++player.SkillUseCounts().Human().requests;
     player.Movement().SaveLastPosition();
     const sPlayerSkill* skill = script ? script->GetPlayerSkill(request.skillIdx) : nullptr;
     cBaseObject* target = world.Find(SkillRequestKey(request.target));
     const SkillRequestCaster caster = SkillCasterFacts(skills, player, request.x, request.y, skill, request.step, NORMAL_ATTACK_SKILL, true);
     const SkillRequestVerdict verdict =
         CheckNormalAttack(request.skillIdx, skill, request.step, caster, SkillTargetFacts(player, target, nullptr));
+    CountSkillRefusal(player, verdict.code, true);
     ApplyVerdict(world, player, request, verdict, target, protocols.reply);
     if (verdict.code != SKILL_REQ_OK)
         return;
@@ -134,6 +139,7 @@ void PlayerNormalAttackRequest(cSkillManager& skills, cPlayer& player, const Msg
     EnterSkillAttack(player, "playerNormalAttackRequest VehicleAttack[%d,%d,%d]", request.skillIdx, request.step);
     uses.AddPlayerSkillObject(player.GetObjectId(), use);
     SendAccepted(world, player, request, use->GetUniqueIdx(), *target, protocols);
+    ++player.SkillUseCounts().Human().successes;
 }
 
 void PlayerRushAfterSkillRequest(cSkillManager& skills, cPlayer& player, const MsgSkillObjectRequest& request)
@@ -142,6 +148,7 @@ void PlayerRushAfterSkillRequest(cSkillManager& skills, cPlayer& player, const M
     const cSkillScript* script = SKILLSCRIPT;
     constexpr Protocols protocols{NM_SKILL_RUSH_AFTER_ACK, NM_SKILL_RUSH_AFTER_USED};
     cSkillUseWorld& world = uses.World();
+    ++player.SkillUseCounts().Human().requests;
     player.Movement().SaveLastPosition();
     const sPlayerSkill* skill = script ? script->GetPlayerSkill(request.skillIdx) : nullptr;
     cBaseObject* target = world.Find(SkillRequestKey(request.target));
@@ -176,6 +183,7 @@ void PlayerRushAfterSkillRequest(cSkillManager& skills, cPlayer& player, const M
     PaySkillUse(player, *skill, step, false);
     StartSkillActInfluences(*skill, step, player, &aimed);
     SendAccepted(world, player, request, use->GetUniqueIdx(), aimed, protocols);
+    ++player.SkillUseCounts().Human().successes;
 }
 
 void PlayerPositionSkillRequest(cSkillManager& skills, cPlayer& player, const MsgSkillPointRequest& request,
@@ -186,6 +194,7 @@ void PlayerPositionSkillRequest(cSkillManager& skills, cPlayer& player, const Ms
     const Protocols protocols = castFlag == 1 ? Protocols{NM_SKILL_POINT_CAST_ACK, NM_SKILL_POINT_CAST_USED}
                                               : Protocols{NM_SKILL_POINT_ACK, NM_SKILL_POINT_USED};
     cSkillUseWorld& world = uses.World();
+    ++player.SkillUseCounts().Human().requests;
     player.Movement().SaveLastPosition();
     const float pointX = request.pointX;
     const float pointY = request.pointY;
@@ -195,6 +204,7 @@ void PlayerPositionSkillRequest(cSkillManager& skills, cPlayer& player, const Ms
         SkillCasterFacts(skills, player, request.x, request.y, skill, request.step, request.skillIdx, false);
     const SkillRequestVerdict verdict =
         CheckPositionSkill(request.skillIdx, skill, request.step, castFlag, caster, point);
+    CountSkillRefusal(player, verdict.code, false);
     ApplySkillVerdictChanges(player, {.targetCleared = verdict.targetCleared}, nullptr);
     if (verdict.code != SKILL_REQ_OK)
     {
@@ -225,4 +235,5 @@ void PlayerPositionSkillRequest(cSkillManager& skills, cPlayer& player, const Ms
                                  player.GetObjectKey(), player.GetX(), player.GetY(), pointX, pointY,
                                  player.GetMP(), player.GetMaxMP()};
     world.SendAround(player, &used, sizeof(used), false);
+    ++player.SkillUseCounts().Human().successes;
 }

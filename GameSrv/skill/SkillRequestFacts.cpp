@@ -131,6 +131,12 @@ void SendSkillWhere(cSkillUseWorld& world, cPlayer& player, const cBaseObject* t
     world.SendToPlayer(player.GetObjectId(), &where, sizeof(where));
 }
 
+void CountSkillRefusal(cPlayer& player, std::uint32_t code, bool countBusy)
+{
+    if (code == SKILL_REQ_COOL_TIME || (countBusy && code == SKILL_REQ_BUSY))
+        ++player.SkillUseCounts().Human().refusals;
+}
+
 void ApplySkillVerdictChanges(cPlayer& player, const SkillRequestVerdict& verdict, cBaseObject* target)
 {
     if (verdict.targetCleared)

@@ -31,6 +31,9 @@ SkillRequestTarget SkillTargetFacts(cPlayer& caster, cBaseObject* object, const 
 void SendSkillWhere(cSkillUseWorld& world, cPlayer& player, const cBaseObject* target);
 // What a verdict changed before it was given: the facing, the current target taken or dropped.
 void ApplySkillVerdictChanges(cPlayer& player, const SkillRequestVerdict& verdict, cBaseObject* target);
+// A human-form refusal the player's statistics keep: a use cooling down, and (`countBusy`, the normal attack) one
+// still running.
+void CountSkillRefusal(cPlayer& player, std::uint32_t code, bool countBusy);
 // The caster enters the attack state; riding, the format is logged with (player, skill, step).
 void EnterSkillAttack(cPlayer& player, const char* format, std::uint32_t skillIdx, std::uint8_t step);
 // Skills on the dead are refused on PvP and wave servers.

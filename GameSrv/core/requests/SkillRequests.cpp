@@ -1,9 +1,11 @@
-// Learning a skill's step with skill points (NM_SKILL), and a game master's grant of a skill (NM_CHEAT).
+// Learning a skill's step with skill points, ending one's own influence or aura, accepting a skill's revival
+// (NM_SKILL), and a game master's grant of a skill (NM_CHEAT).
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/core/requests/HandlerTable.h"
 #include "GameSrv/services/ClientInfo.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/protocol/CheatProtocol.h"
+#include "GameSrv/protocol/InfluenceProtocol.h"
 #include "GameSrv/protocol/SkillProtocol.h"
 #include "GameSrv/skill/SkillManager.h"
 
@@ -74,10 +76,45 @@ HandlerOutcome SkillCheat(cGameProcess& game, const ClientRequest& request, cons
     return true;
 }
 
+// NM_SKILL 68 end influence: u32 unique -> no answer; NM_SKILL 70 to those in sight when it ends
+HandlerOutcome InfluenceDelete(cGameProcess&, const ClientRequest& request, const MsgInfluenceUnique& message)
+{
+    if (cSkillManager* skills = SKILLMANAGER)
+        skills->Influences().ClientDeleteInfluenceObject(request.player->GetObjectId(), message.uniqueIdx);
+    return true;
+}
+
+// NM_SKILL 71 aura off: u32 unique, u32 skill -> no answer; NM_SKILL 70 to those in sight when it ends
+HandlerOutcome AuraOff(cGameProcess&, const ClientRequest& request, const MsgAuraOff& message)
+{
+    cSkillManager* skills = SKILLMANAGER;
+    if (!skills)
+        return true;
+    const std::uint32_t playerId = request.player->GetObjectId();
+    // A stale or wrong unique index still ends the client's own aura of that skill.
+    if (!skills->Influences().ClientAuraInfluenceOff(playerId, message.uniqueIdx, message.skillIdx))
+        skills->Influences().AuraInfluenceOff(playerId, message.skillIdx);
+    return true;
+}
+
+// NM_SKILL 81 accept a skill's revival: no body -> NM_PLAYER 36 (or 37), 38 to the others when revived
+HandlerOutcome SkillRevival(cGameProcess&, const ClientRequest& request, const MsgHead&)
+{
+    request.player->Death().Resurrection(REVIVE_SKILL);
+    return true;
+}
+
 constexpr HandlerRow SKILL_ROWS[] = {
     MakeRow<SkillAdd>(NM_SKILL, NM_SKILL_ADD_REQ, 0,
                       "NM_SKILL 84 learn: u32 skill, u8 step -> NM_SKILL 85 u32 skill, u8 level; or 86 u32 code",
                       NM_SKILL_ADD_FAIL),
+    MakeRow<InfluenceDelete>(NM_SKILL, NM_SKILL_INFLUENCE_DELETE, 0,
+                             "NM_SKILL 68 end an own influence: u32 unique -> NM_SKILL 70 u32 unique to those in "
+                             "sight"),
+    MakeRow<AuraOff>(NM_SKILL, NM_SKILL_AURA_OFF, 0,
+                     "NM_SKILL 71 aura off: u32 unique, u32 skill -> NM_SKILL 70 u32 unique to those in sight"),
+    MakeRow<SkillRevival>(NM_SKILL, NM_SKILL_REVIVAL, 0,
+                          "NM_SKILL 81 accept a skill's revival -> NM_PLAYER 36 or 37 (guard used); 38 to the others"),
     MakeRow<SkillCheat>(NM_CHEAT, NM_CHEAT_SKILL, 0,
                         "NM_CHEAT 75 grant: u32 skill, u8 step, u8 mode -> NM_CHEAT 76 u32 skill, u8 step; or 77 u32 "
                         "code",

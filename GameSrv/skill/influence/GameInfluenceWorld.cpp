@@ -87,6 +87,18 @@ void cGameInfluenceWorld::Dismount(cBaseObject& bearer)
         Ride(*player, 0);
 }
 
+void cGameInfluenceWorld::OfferRevival(cBaseObject& bearer, std::uint32_t hp)
+{
+    if (auto* player = dynamic_cast<cPlayer*>(&bearer))
+        player->States().SetResurrectionInfluence(1, hp);
+}
+
+void cGameInfluenceWorld::OfferRevivalMana(cBaseObject& bearer, std::uint32_t mp)
+{
+    if (auto* player = dynamic_cast<cPlayer*>(&bearer))
+        player->States().SetResurrectionInfluenceValue(mp);
+}
+
 bool cGameInfluenceWorld::MayTakeForm(cBaseObject& bearer, bool& rides)
 {
     const auto* player = dynamic_cast<const cPlayer*>(&bearer);

@@ -19,6 +19,8 @@ public:
     void TotemForget(std::uint32_t totemId, const ObjectKey& bearer) override;
     bool Mount(cBaseObject& bearer, std::uint32_t vehicle) override;
     void Dismount(cBaseObject& bearer) override;
+    void OfferRevival(cBaseObject& bearer, std::uint32_t hp) override;
+    void OfferRevivalMana(cBaseObject& bearer, std::uint32_t mp) override;
     bool MayTakeForm(cBaseObject& bearer, bool& rides) override;
     void LeaveVehicle(cBaseObject& rider) override;
     bool TakeForm(cBaseObject& bearer, std::uint32_t uniqueIdx, std::uint32_t monster) override;

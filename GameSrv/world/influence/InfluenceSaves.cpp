@@ -139,6 +139,14 @@ void cInfluenceSaves::SavePlayerInfluence(std::uint32_t playerId, std::uint32_t 
     Post(mLink, playerId, request);
 }
 
+void cInfluenceSaves::LogRemoved(std::uint32_t playerId, const cInfluenceObject& influence,
+                                 const sInfluenceInfo& script)
+{
+    InfluenceSaveRow row{};
+    influence.SetDBRecord(script, row, mInfluences.Now());
+    mLink.LogInfCash(playerId, INFCASH_REMOVED, {&row, 1});
+}
+
 void cInfluenceSaves::CycleSaveCashInfluence(std::uint32_t playerId)
 {
     InfluenceUpdateRequest request;

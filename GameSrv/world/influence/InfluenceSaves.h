@@ -9,7 +9,9 @@
 
 #include "GameSrv/db/InfluenceRequestRecords.h"
 
+class cInfluenceObject;
 class cSkillInfluences;
+struct sInfluenceInfo;
 
 // Why paid influences are written to the log (kind 12).
 enum eInfCashReason : std::uint8_t
@@ -77,6 +79,8 @@ public:
     bool SaveAllPlayerInfluence(std::uint32_t playerId, cInfluenceSaveLink& via);
     // One influence at once (periodic 1: it ends, and its row is stored ended).
     void SavePlayerInfluence(std::uint32_t playerId, std::uint32_t uniqueIdx, std::uint8_t periodic);
+    // A paid influence its bearer ended himself goes to the log with its save row.
+    void LogRemoved(std::uint32_t playerId, const cInfluenceObject& influence, const sInfluenceInfo& script);
     // Every ten minutes in the world: the paid influences that have a row; nothing is posted without one.
     void CycleSaveCashInfluence(std::uint32_t playerId);
     // The player's frame: the periodic save when it is due and none is on its way. Returns the time before which

@@ -36,4 +36,8 @@ public:
     // him); and the totem's forgetting of a bearer whose effect ends.
     virtual bool TotemHolds(std::uint32_t totemId, cBaseObject& bearer) = 0;
     virtual void TotemForget(std::uint32_t totemId, const ObjectKey& bearer) = 0;
+    // A dead player bearer is offered a revival with these hit points, which he may accept; the mana of the offer
+    // is kept only while one is pending.
+    virtual void OfferRevival(cBaseObject& bearer, std::uint32_t hp) = 0;
+    virtual void OfferRevivalMana(cBaseObject& bearer, std::uint32_t mp) = 0;
 };

@@ -17,6 +17,9 @@ namespace
 {
 // The monster form a player takes on; a monster never bears it.
 constexpr std::uint16_t MONSTER_FORM_CODE = 1002;
+// A dead player bearer is offered a revival: hit points as given or in percent of his maximum, then its mana.
+constexpr std::uint16_t REVIVAL_HP_CODE = 502, REVIVAL_HP_PERCENT_CODE = 503;
+constexpr std::uint16_t REVIVAL_MP_CODE = 504, REVIVAL_MP_PERCENT_CODE = 505;
 // A monster bearer flees, or is forced to attack the player who cast it.
 constexpr std::uint16_t FEAR_CODE = 510;
 constexpr std::uint16_t TAUNT_CODE = 553;
@@ -460,9 +463,31 @@ bool cSkillInfluences::ApplyInfluenceEffect(cBaseObject* caster, cBaseObject* be
         return false;
     else if (code == VEHICLE_INFLUENCE_CODE && !mWorld.Mount(*bearer, static_cast<std::uint32_t>(value)))
         return false;
+    else if (InRange(code, REVIVAL_HP_CODE, REVIVAL_MP_PERCENT_CODE))
+        OfferRevival(*caster, *bearer, code, value);
     if (recalculate != nullptr && IsRecalcCode(code))
         *recalculate = true;
     return true;
+}
+
+void cSkillInfluences::OfferRevival(const cBaseObject& caster, cBaseObject& bearer, std::uint16_t code,
+                                    std::int32_t value)
+{
+    // A negative amount offers nothing.
+    if (!IsPlayerType(bearer.GetObjectType()) || !bearer.GetStateDie() || value <= 0)
+        return;
+    const auto amount = [&](std::uint32_t maximum, bool percent) {
+        return percent ? static_cast<std::uint32_t>(std::uint64_t{maximum} * static_cast<std::uint32_t>(value) / 100)
+                       : static_cast<std::uint32_t>(value);
+    };
+    if (code == REVIVAL_HP_CODE || code == REVIVAL_HP_PERCENT_CODE)
+    {
+        mWorld.OfferRevival(bearer, amount(bearer.GetMaxHP(), code == REVIVAL_HP_PERCENT_CODE));
+        const MsgRevivalOffer offer{{NM_SKILL, NM_SKILL_REVIVAL}, caster.GetObjectId()};
+        mWorld.SendTo(bearer, &offer, sizeof offer);
+    }
+    else if (code == REVIVAL_MP_CODE || code == REVIVAL_MP_PERCENT_CODE)
+        mWorld.OfferRevivalMana(bearer, amount(bearer.GetMaxMP(), code == REVIVAL_MP_PERCENT_CODE));
 }
 
 void cSkillInfluences::EraseSkillInfluence(const ObjectKey& bearerKey, std::uint32_t uniqueIdx)
@@ -633,6 +658,8 @@ void cSkillInfluences::ClientDeleteInfluenceObject(std::uint32_t playerId, std::
     }
     if (script->mKind == eINFKIND_DEBUFF || InfluenceDispelGroup(*script) == 501 || mWorld.Find(key) == nullptr)
         return;
+    if (script->mKind == eINFKIND_PAID && mSaves != nullptr)
+        mSaves->LogRemoved(playerId, *influence, *script);
     EraseSkillInfluence(key, uniqueIdx);
 }
 

@@ -139,6 +139,8 @@ private:
     template <class Match> void RemoveMatching(const ObjectKey& object, bool all, bool deferred, Match match);
     void OneShot(cBaseObject& caster, cBaseObject& bearer, std::uint32_t influenceIdx, std::uint16_t code,
                  std::int32_t value);
+    // The revival a standing code offers a dead player bearer, and its mana.
+    void OfferRevival(const cBaseObject& caster, cBaseObject& bearer, std::uint16_t code, std::int32_t value);
 
     cInfluenceWorld& mWorld;
     cInfluenceMap mMap;

@@ -128,6 +128,26 @@ TEST(InfluenceSaves, LogoutSaveKeepsWhatTheTestTakesInOneRequest)
     EXPECT_FALSE(s.saves.SaveAllPlayerInfluence(99, s.link));
 }
 
+// A paid influence its bearer ends himself (NM_SKILL 68) goes to the log with its row first; a buff does not.
+TEST(InfluenceSaves, APaidInfluenceItsBearerEndsIsLoggedAsRemoved)
+{
+    SaveScene s;
+    ASSERT_TRUE(s.Add(BUFF));
+    ASSERT_TRUE(s.Add(PAID));
+    const std::uint32_t buff = s.Borne(BUFF)->GetUniqueIdx();
+    const std::uint32_t paid = s.Borne(PAID)->GetUniqueIdx();
+    s.link.logged.clear();
+    s.world.influences.ClientDeleteInfluenceObject(s.bearer.GetObjectId(), buff);
+    EXPECT_TRUE(s.link.logged.empty());
+    s.world.influences.ClientDeleteInfluenceObject(s.bearer.GetObjectId(), paid);
+    EXPECT_EQ(s.Borne(PAID), nullptr);
+    ASSERT_FALSE(s.link.logged.empty());
+    EXPECT_EQ(s.link.logged[0].playerId, s.bearer.GetObjectId());
+    EXPECT_EQ(s.link.logged[0].reason, INFCASH_REMOVED);
+    ASSERT_EQ(s.link.logged[0].rows.size(), 1u);
+    EXPECT_EQ(s.link.logged[0].rows[0].influenceIdx, PAID);
+}
+
 TEST(InfluenceSaves, SaveThatDoesNotGoLeavesNothingToWaitFor)
 {
     SaveScene s;

@@ -92,6 +92,12 @@ public:
     void LeaveVehicle(cBaseObject& rider) override { Dismount(rider); }
     bool TakeForm(cBaseObject&, std::uint32_t, std::uint32_t) override { return false; }
     void EndForm(cBaseObject&, std::uint32_t) override {}
+    void OfferRevival(cBaseObject& bearer, std::uint32_t hp) override { revivalOffers[bearer.GetObjectId()] = {hp, 0}; }
+    void OfferRevivalMana(cBaseObject& bearer, std::uint32_t mp) override
+    {
+        if (auto offer = revivalOffers.find(bearer.GetObjectId()); offer != revivalOffers.end())
+            offer->second.second = mp;
+    }
     bool TotemHolds(std::uint32_t totemId, cBaseObject& bearer) override
     {
         return totemsHolding.count({totemId, bearer.GetObjectId()}) != 0;
@@ -129,6 +135,7 @@ public:
     std::vector<std::pair<std::uint32_t, std::vector<std::uint8_t>>> direct;
     std::uint32_t roll = 0;
     std::map<std::uint32_t, std::uint32_t> riding;
+    std::map<std::uint32_t, std::pair<std::uint32_t, std::uint32_t>> revivalOffers; // bearer id: hit points, mana
     // (totem, bearer id) pairs a totem holds; the pairs it was told to forget, in order.
     std::set<std::pair<std::uint32_t, std::uint32_t>> totemsHolding;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> forgotten;

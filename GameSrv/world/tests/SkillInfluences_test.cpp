@@ -510,3 +510,26 @@ TEST(SkillInfluences, ATotemPulseIsReplacedByItsGroupOnly)
     ASSERT_EQ(s.bearer.list.Indexes().size(), 1u);
     EXPECT_EQ(influences.Map().Find(s.bearer.list.Indexes()[0])->GetInfluenceIdx(), 13u);
 }
+
+// An influence offers a revival to a dead player only: hit points as given or in percent of his maximum (1,000
+// here), then the offer's mana; he is told whose skill offers it.
+TEST(SkillInfluences, ARevivalIsOfferedToADeadPlayerWithItsManaAfterIt)
+{
+    Scene s;
+    s.world.Add(60, eINFKIND_BUFF, 0, 502, 150);
+    sInfluenceInfo& percent = s.world.Add(61, eINFKIND_BUFF, 0, 503, 30);
+    percent.mCodeL = 504;
+    percent.mValueM = 70;
+    ASSERT_TRUE(s.Add(60));
+    EXPECT_TRUE(s.world.revivalOffers.empty()) << "the living are offered nothing";
+    EXPECT_TRUE(s.world.direct.empty());
+    s.bearer.dead = true;
+    ASSERT_TRUE(s.Add(60));
+    EXPECT_EQ(s.world.revivalOffers[2], (std::pair<std::uint32_t, std::uint32_t>{150, 0}));
+    ASSERT_EQ(s.world.direct.size(), 1u);
+    EXPECT_EQ(s.world.direct[0].first, 2u);
+    EXPECT_EQ(s.world.direct[0].second,
+              (std::vector<std::uint8_t>{NM_SKILL, NM_SKILL_REVIVAL, 1, 0, 0, 0})); // from caster 1
+    ASSERT_TRUE(s.Add(61));
+    EXPECT_EQ(s.world.revivalOffers[2], (std::pair<std::uint32_t, std::uint32_t>{300, 70}));
+}
