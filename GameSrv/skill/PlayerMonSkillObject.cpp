@@ -7,6 +7,7 @@
 #include "GameSrv/data/SkillValues.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/protocol/SkillUseProtocol.h"
+#include "GameSrv/skill/SkillHit.h"
 #include "GameSrv/skill/SkillManager.h"
 #include "GameSrv/skill/SkillUses.h"
 #include "GameSrv/world/GridManager.h"
@@ -106,10 +107,15 @@ std::uint32_t cPlayerMonSkillObject::BaseDamage(cBaseObject& attacker, const Obj
                                                 const sMonsterSkill& skill)
 {
     auto* player = dynamic_cast<cPlayer*>(&attacker);
-    return player != nullptr ? player->Combat().PlayerDamageCalc(target, static_cast<std::uint8_t>(skill.mAttributeType),
-                                                        static_cast<std::uint8_t>(skill.mRangeType), 0, 0, false,
-                                                        0.0f, 1.0f)
-                             : 0;
+    if (player == nullptr)
+        return 0;
+    // In a monster's form he still carries his items: their bonuses against the target's kind and grade count.
+    SkillWorking w;
+    if (cBaseObject* object = Uses().World().Find(target))
+        AddItemBonuses(w, SideOf(attacker), SideOf(*object));
+    return player->Combat().PlayerDamageCalc(target, static_cast<std::uint8_t>(skill.mAttributeType),
+                                             static_cast<std::uint8_t>(skill.mRangeType), 0, 0, false, w.damageAdd,
+                                             w.damageFactor);
 }
 
 void cPlayerMonSkillObject::AreaTargets(cBaseObject& attacker, const sMonsterSkill& skill, std::uint32_t maximum)
