@@ -32,7 +32,7 @@ bool cGatheringScript::ReadList(cTableReader& reader)
             !reader.Int(r->mValue5) || !reader.Token(r->mSecondText) || !reader.Int(r->mValue7) ||
             !reader.Int(r->mRequiredItem) || !reader.FlagNonZero(flag) || !reader.Int(r->mRequiredInfluence) ||
             !reader.Int(r->mLowestLevel) || !reader.Int(r->mMakeSkillKind) || !reader.Int(r->mMakeSkillLevel) ||
-            !reader.Int(r->mCompletionId) || !reader.Int(r->mAppliedSkill) || !reader.Int(r->mValue16))
+            !reader.Int(r->mCompletionId) || !reader.Int(r->mAppliedSkill) || !reader.Int(r->mGatheringTime))
             return false;
         r->mFlag = flag != 0;
         const uint32_t id = r->mId;

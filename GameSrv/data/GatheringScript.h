@@ -29,8 +29,8 @@ struct GatheringRecord
     uint8_t mMakeSkillKind;
     uint16_t mMakeSkillLevel;
     uint32_t mCompletionId;       // refused once completed when not 0
-    uint32_t mAppliedSkill;
-    uint32_t mValue16;
+    uint32_t mAppliedSkill;       // the influence the winner is given (0 none)
+    uint32_t mGatheringTime;      // ms from the start to the yield
     std::unique_ptr<QuestDropMap> mpQuestDropMap; // filled by the drop tables
 };
 

@@ -24,6 +24,7 @@
 #include "GameSrv/player/PlayerDeath.h"
 #include "GameSrv/player/PlayerDuties.h"
 #include "GameSrv/player/PlayerExperience.h"
+#include "GameSrv/player/PlayerGathering.h"
 #include "GameSrv/player/PlayerInfluences.h"
 #include "GameSrv/player/PlayerStates.h"
 #include "GameSrv/player/PlayerThreats.h"
@@ -331,6 +332,7 @@ public:
     // How his skill requests fared, reported when he is destroyed (PlayerSkillUseCounts.h).
     cSkillUseCounts& SkillUseCounts() { return mSkillUseCounts; }
     const cSkillUseCounts& SkillUseCounts() const { return mSkillUseCounts; }
+    cPlayerGathering& Gathering() { return mGathering; }
 
 private:
     // Sends to everyone in sight of the character, the character included.
@@ -419,4 +421,5 @@ private:
         std::make_unique<cItemPick>(*this, mInventoryItems, mItems, mInventoryRequests);
     cPlayerMonsterForm mMonsterForm{*this};
     cSkillUseCounts mSkillUseCounts;
+    cPlayerGathering mGathering{*this};
 };

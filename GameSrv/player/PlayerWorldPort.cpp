@@ -130,6 +130,11 @@ void cPlayerWorldPort::ItemPickEnd(cBaseObject& player)
     Of(player).ItemPick().ItemPickEnd();
 }
 
+bool cPlayerWorldPort::EndGathering(cBaseObject& player, const cGathering& point, bool won)
+{
+    return Of(player).Gathering().End(point, won);
+}
+
 void cPlayerWorldPort::FileLoginLimit(const cBaseObject& player)
 {
     ::FileLoginLimit(Of(player));

@@ -27,6 +27,7 @@ public:
     void DeleteDieInfluences(cBaseObject& player, std::uint32_t kind) override;
     bool CanAttackPlayer(cBaseObject& player, std::uint32_t targetIdx) override;
     void ItemPickEnd(cBaseObject& player) override;
+    bool EndGathering(cBaseObject& player, const cGathering& point, bool won) override;
     void FileLoginLimit(const cBaseObject& player) override;
     bool EnterGrid(cBaseObject& object, const cGridManager& grid) override;
     bool LeaveGrid(cBaseObject& object) override;

@@ -75,6 +75,12 @@ public:
     // Another channel of this server announced a switch: the lowest channel spawns, the others re-time.
     void SyncRegenSwitch(std::uint32_t zone, std::uint32_t originId, std::uint32_t switchId);
 
+    // A used-up gathering point's group waits for its respawn (the group's delay and random extra); the gathering
+    // respawn of a zone places one point of each group whose time is up, drawn from the group's list. Each channel
+    // keeps its own points.
+    void InsertReadyGathering(std::uint32_t gatheringIdx, std::uint16_t map, std::uint32_t groupKey);
+    void ProcessGatheringRegen(std::uint32_t zone, std::uint64_t clock);
+
     // Families: monsters that move and fight together.
     void ProcessMonPatternMove(FamilyMap* families, RegenSearchMap* search);
     void AlarmFamily(std::uint32_t monsterId, std::uint32_t familyId, ObjectKey playerKey);

@@ -1,12 +1,15 @@
 #pragma once
-// A gathering point (object type 7): a point of a gathering kind placed on a map. The gathering itself, its yield
-// and its respawn are not built yet.
+// A gathering point (object type 7): a point of a gathering kind placed on a map. Players start gathering at it
+// (the player's side decides whether he may, cPlayerGathering); the first whose gathering time is up takes the
+// yield, the others fail, and the point goes: the AI manager places one of its group again after the group's delay.
 #include <cstdint>
+#include <vector>
 
 #include "GameSrv/world/BaseObject.h"
 #include "GameSrv/world/PooledObject.h"
 
 struct GatheringRecord;
+struct MsgGatheringAppear;
 
 class cGathering : public cBaseObject, public tPooledObject<cGathering>
 {
@@ -17,21 +20,52 @@ public:
     // ends included).
     virtual bool Init(std::uint32_t id, std::uint32_t regenKey, std::uint32_t gatheringIdx, std::uint16_t map,
                       float x, float y, float direction, float value);
-    virtual void Update(std::uint32_t, std::uint32_t) {}
-    // Ends the point (0: without respawn); not built yet: does nothing so far.
-    virtual void GatheringDie(std::uint8_t) {}
+    // Completes the gatherer whose time is up first (at most one a frame): the point is used up by it.
+    virtual void Update(std::uint32_t elapsed, std::uint32_t clock);
+    // The point is used up: every gatherer still at it ends (the winner, when not 0, with the yield), those around
+    // it are told, it leaves the grid and the object manager, and its group waits for its respawn.
+    virtual void GatheringDie(std::uint32_t winner);
 
+    // Protocol 0 to those around the point as it is placed; 10 to a player whose sight gained it, 11 to one whose
+    // sight lost it.
+    void SendAppear();
+    void SendAppearTo(const cBaseObject& viewer, bool enteringWorld) override;
+    void SendDisappearTo(const cBaseObject& viewer) override;
+
+    // A gatherer admitted by his side: his gathering completes at `due` (a gatherer already listed keeps his time
+    // and false is answered).
+    bool AddGatherer(std::uint32_t characterIdx, std::uint32_t due);
+    bool IsGatherer(std::uint32_t characterIdx) const;
+    // The gatherer stops: he leaves the gatherers and those around the point are told (protocol 7).
+    void StopGatherer(std::uint32_t characterIdx);
+    std::size_t GatherersCount() const { return mGatherers.size(); }
+
+    std::uint32_t GetGatheringIdx() const { return mGatheringIdx; }
     std::uint32_t GetRegenKey() const { return mRegenKey; }
     const GatheringRecord* GetGatheringInfo() const { return mpGatheringInfo; }
+    // The influence the winner is given (0 none).
+    std::uint32_t GetApplySkillIndex() const;
     float GetDirection() override { return mDirection; }
     float GetValue() const { return mValue; }
     // The squared distance within which a player may gather.
     float GetReach() const { return mReach; }
 
 private:
+    struct Gatherer
+    {
+        std::uint32_t characterIdx;
+        std::uint32_t due; // the game clock at which his gathering completes
+    };
+
+    void BuildAppear(std::uint8_t protocol, MsgGatheringAppear& out) const;
+
     std::uint32_t mRegenKey = 0;
+    std::uint32_t mGatheringIdx = 0;
     const GatheringRecord* mpGatheringInfo = nullptr;
     float mDirection = 0.0f;
     float mValue = 0.0f;
     float mReach = 0.0f;
+    bool mUsedUp = false;
+    // In the order they started: of two due in one frame the earlier starter wins.
+    std::vector<Gatherer> mGatherers;
 };

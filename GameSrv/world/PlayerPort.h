@@ -8,6 +8,7 @@
 #include "common/SingleInstance.h"
 
 class cBaseObject;
+class cGathering;
 class cGridManager;
 class cPlayer;
 template <class T>
@@ -57,6 +58,10 @@ public:
     virtual bool CanAttackPlayer(cBaseObject& player, std::uint32_t targetIdx) = 0;
     // The ground item the player was picking up is no longer his to pick.
     virtual void ItemPickEnd(cBaseObject& player) = 0;
+    // The player's gathering at a point that is used up ends (`won`: he was the first): false, nothing done, when he
+    // no longer gathers there; otherwise he is back to idle, those around him are told and the winner takes the
+    // point's yield.
+    virtual bool EndGathering(cBaseObject& player, const cGathering& point, bool won) = 0;
     // The login limit of a member caught by the anti-macro checks.
     virtual void FileLoginLimit(const cBaseObject& player) = 0;
     // The player's own steps as he enters the grid (the map's NPC list from it among them) and leaves it: false,

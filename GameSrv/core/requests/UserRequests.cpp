@@ -60,6 +60,8 @@ bool AddItemGrantHandlers(cHandlerTable& table, std::string& error);
 bool AddItemExtHandlers(cHandlerTable& table, std::string& error);
 // NM_SKILL 7, 24, 30, 38 and 45: the attacks of a player in a monster's form (MonsterFormRequests.cpp).
 bool AddMonsterFormHandlers(cHandlerTable& table, std::string& error);
+// NM_GATHERING 2 and 5: gathering at gathering points (GatheringRequests.cpp).
+bool AddGatheringHandlers(cHandlerTable& table, std::string& error);
 
 bool AddCoreHandlers(cHandlerTable& table, std::string& error)
 {
@@ -71,5 +73,6 @@ bool AddCoreHandlers(cHandlerTable& table, std::string& error)
            AddSkillHandlers(table, error) && AddConsignHandlers(table, error) &&
            AddInfluenceHandlers(table, error) && AddSkillUseHandlers(table, error) &&
            AddItemPickHandlers(table, error) && AddItemGrantHandlers(table, error) &&
-           AddItemExtHandlers(table, error) && AddMonsterFormHandlers(table, error);
+           AddItemExtHandlers(table, error) && AddMonsterFormHandlers(table, error) &&
+           AddGatheringHandlers(table, error);
 }

@@ -117,6 +117,7 @@ void cAIManager::Process(std::uint32_t, std::uint64_t clock)
                         &mRegenSearchMap, clock, 0, mFirstRun);
         ProcessMonPatternMove(&mFamilyMap[FIELD_ZONE], &mRegenSearchMap);
     }
+    ProcessGatheringRegen(FIELD_ZONE, clock);
     mFirstRun = false;
 }
 
