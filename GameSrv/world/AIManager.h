@@ -104,6 +104,7 @@ public:
 
     // The spawning state, for the game-master views and the tests.
     const RegenGroupMap* GetRegenGroupMap(std::uint32_t zone) const;
+    const RegenGatherGroupMap* GetRegenGatherGroupMap(std::uint32_t zone) const;
     const RegenSwitchStateMap* GetRegenSwitchMap(std::uint32_t zone) const;
     const FamilyMap* GetFamilyMap(std::uint32_t zone) const;
     std::uint32_t GetRegenMonster(std::uint32_t regenId) const;

@@ -96,3 +96,9 @@ void cAIManager::ProcessGatheringRegen(std::uint32_t zone, std::uint64_t clock)
         group.respawnTime = GatheringRespawnTime(*record, clock);
     }
 }
+
+const RegenGatherGroupMap* cAIManager::GetRegenGatherGroupMap(std::uint32_t zone) const
+{
+    auto groups = mRegenGatherGroupMap.find(zone);
+    return groups != mRegenGatherGroupMap.end() ? &groups->second : nullptr;
+}
