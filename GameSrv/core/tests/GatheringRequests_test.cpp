@@ -152,8 +152,8 @@ TEST_F(GatheringRequestsTest, TheFirstDueTakesThePointTheOtherFailsAndTheGroupPl
     ASSERT_EQ(Start(first, pointId), 0);
     const auto started = second.client->ReadMessage(NM_GATHERING, NM_GATHERING_STARTED);
     ASSERT_TRUE(started);
-    EXPECT_EQ(As<MsgGatheringStarted>(*started).characterIdx, 9011u);
-    EXPECT_EQ(As<MsgGatheringStarted>(*started).gatheringIdx, HERB);
+    EXPECT_EQ(std::uint32_t{As<MsgGatheringStarted>(*started).characterIdx}, 9011u);
+    EXPECT_EQ(std::uint32_t{As<MsgGatheringStarted>(*started).gatheringIdx}, HERB);
     ASSERT_EQ(Start(second, pointId), 0);
 
     const std::uint32_t due = GATHERINGSCRIPT->Find(HERB)->mGatheringTime;
@@ -164,13 +164,13 @@ TEST_F(GatheringRequestsTest, TheFirstDueTakesThePointTheOtherFailsAndTheGroupPl
         herb.Update(0, due);
     }
     const MsgGatheringEnd won = Ended(second, NM_GATHERING_WON);
-    EXPECT_EQ(won.objectId, pointId);
-    EXPECT_EQ(won.characterIdx, 9011u);
+    EXPECT_EQ(std::uint32_t{won.objectId}, pointId);
+    EXPECT_EQ(std::uint32_t{won.characterIdx}, 9011u);
     const MsgGatheringEnd lost = Ended(first, NM_GATHERING_LOST);
-    EXPECT_EQ(lost.characterIdx, 9012u);
+    EXPECT_EQ(std::uint32_t{lost.characterIdx}, 9012u);
     const auto gone = first.client->ReadMessage(NM_GATHERING, NM_GATHERING_REMOVE);
     ASSERT_TRUE(gone);
-    EXPECT_EQ(As<MsgGatheringId>(*gone).objectId, pointId);
+    EXPECT_EQ(std::uint32_t{As<MsgGatheringId>(*gone).objectId}, pointId);
 
     cCSLock lock(mGame->Lock());
     EXPECT_NE(first.player->States().GetState(), ePLAYER_STATE_GATHERING);
@@ -209,7 +209,7 @@ TEST_F(GatheringRequestsTest, ACancelTellsHimAndThoseAroundThePointAndAGathering
     EXPECT_TRUE(gatherer.client->ReadMessage(NM_GATHERING, NM_GATHERING_CANCELLED));
     const auto stopped = watcher.client->ReadMessage(NM_GATHERING, NM_GATHERING_STOPPED);
     ASSERT_TRUE(stopped);
-    EXPECT_EQ(As<MsgGatheringPlayer>(*stopped).characterIdx, 9021u);
+    EXPECT_EQ(std::uint32_t{As<MsgGatheringPlayer>(*stopped).characterIdx}, 9021u);
     {
         cCSLock lock(mGame->Lock());
         EXPECT_EQ(gatherer.player->States().GetState(), eOBJECT_STATE_IDLE);
