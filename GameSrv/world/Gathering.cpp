@@ -95,15 +95,17 @@ void cGathering::GatheringDie(std::uint32_t winner)
         ai->InsertReadyGathering(mGatheringIdx, GetMapIndex(), mRegenKey);
 }
 
-bool cGathering::AddGatherer(std::uint32_t characterIdx, std::uint32_t due)
+void cGathering::AddGatherer(std::uint32_t characterIdx, std::uint32_t due)
 {
-    if (IsGatherer(characterIdx))
-    {
-        cServerLog::WriteLog("cGathering::AddGatherPlayer duplicate(%d)", characterIdx);
-        return false;
-    }
+    // Listed still from an earlier start he left without a stop (death, a push): his time runs from this start.
+    for (Gatherer& gatherer : mGatherers)
+        if (gatherer.characterIdx == characterIdx)
+        {
+            cServerLog::WriteLog("cGathering::AddGatherPlayer duplicate(%d)", characterIdx);
+            gatherer.due = due;
+            return;
+        }
     mGatherers.push_back({characterIdx, due});
-    return true;
 }
 
 bool cGathering::IsGatherer(std::uint32_t characterIdx) const

@@ -32,9 +32,8 @@ public:
     void SendAppearTo(const cBaseObject& viewer, bool enteringWorld) override;
     void SendDisappearTo(const cBaseObject& viewer) override;
 
-    // A gatherer admitted by his side: his gathering completes at `due` (a gatherer already listed keeps his time
-    // and false is answered).
-    bool AddGatherer(std::uint32_t characterIdx, std::uint32_t due);
+    // A gatherer admitted by his side: his gathering completes at `due`.
+    void AddGatherer(std::uint32_t characterIdx, std::uint32_t due);
     bool IsGatherer(std::uint32_t characterIdx) const;
     // The gatherer stops: he leaves the gatherers and those around the point are told (protocol 7).
     void StopGatherer(std::uint32_t characterIdx);
