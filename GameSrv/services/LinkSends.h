@@ -12,7 +12,7 @@ public:
     // A ready body (client-shaped) as friend news or as a guild's mirroring message.
     virtual bool SendFriendStatus(const void* body, std::uint32_t length) = 0;
     virtual bool SendGuildSync(const void* body, std::uint32_t length) = 0;
-    virtual bool SendRegenSync(std::uint16_t gatheringKey, std::uint32_t value) = 0;
+    virtual bool SendRegenSync(std::uint16_t zone, std::uint32_t switchId) = 0;
     virtual bool SendDropLimit(std::uint32_t dropLimitIdx, const LogTimestamp& from, const LogTimestamp& to) = 0;
     // A typed log record's bytes to the log collector.
     virtual bool SendLogRecord(const void* record, std::uint32_t length) = 0;

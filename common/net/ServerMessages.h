@@ -200,14 +200,14 @@ static_assert(sizeof(sPvPListAddMsg) == 11);
 // Type 11: the shorter of the two friend-state client messages it carries (207 or 215 bytes).
 inline constexpr std::size_t SERVER_MSG_FRIEND_STATUS_MIN = sizeof(sServerMessageHead) + 207;
 
-// Type 13: gathering respawn; category and protocol are 4 and 15.
+// Type 13: a regeneration switch announced to the server's other channels; category and protocol are 4 and 15.
 struct sRegenSyncMsg
 {
     sServerMessageHead head;
     std::uint8_t category;
     std::uint8_t protocol;
-    std::uint16_t gatheringKey;
-    std::uint32_t value;
+    std::uint16_t zone;
+    std::uint32_t switchId;
 };
 static_assert(sizeof(sRegenSyncMsg) == 13);
 

@@ -31,9 +31,9 @@ bool cWorldLink::SendCharacterBlock(std::uint32_t characterIdx, std::uint32_t se
     return SendThrough<&cGameSender::SendCharacterBlock>(LinkSender(), mGame.GetOriginId(), characterIdx, seconds);
 }
 
-bool cWorldLink::SendRegenSync(std::uint16_t gatheringKey, std::uint32_t value)
+bool cWorldLink::SendRegenSync(std::uint16_t zone, std::uint32_t switchId)
 {
-    return SendThrough<&cGameSender::SendRegenSync>(LinkSender(), mGame.GetOriginId(), gatheringKey, value);
+    return SendThrough<&cGameSender::SendRegenSync>(LinkSender(), mGame.GetOriginId(), zone, switchId);
 }
 
 bool cWorldLink::SendPostArrival(std::uint32_t characterIdx)

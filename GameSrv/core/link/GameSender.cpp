@@ -112,11 +112,11 @@ bool cGameSender::SendGuildSync(std::uint32_t originId, const void* body, std::u
     return SendBody(SERVER_MSG_GUILD_SYNC, originId, body, length);
 }
 
-// Type 13: 5 u8 4, 6 u8 15, 7 u16 gathering key, 9 u32 value.
-bool cGameSender::SendRegenSync(std::uint32_t originId, std::uint16_t gatheringKey, std::uint32_t value)
+// Type 13: 5 u8 4, 6 u8 15, 7 u16 zone, 9 u32 switch id.
+bool cGameSender::SendRegenSync(std::uint32_t originId, std::uint16_t zone, std::uint32_t switchId)
 {
-    return SendFields<sRegenSyncMsg>(SERVER_MSG_REGEN_SYNC, originId, std::uint8_t{4}, std::uint8_t{15}, gatheringKey,
-                                     value);
+    return SendFields<sRegenSyncMsg>(SERVER_MSG_REGEN_SYNC, originId, std::uint8_t{4}, std::uint8_t{15}, zone,
+                                     switchId);
 }
 
 // Type 14: 5 u8 status, 6 u16 theme channel.

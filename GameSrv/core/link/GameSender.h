@@ -32,7 +32,7 @@ public:
     bool SendPVPListAdd(std::uint32_t originId, std::uint32_t characterIdx, std::uint16_t pvpChannel);
     bool SendFriendStatus(std::uint32_t originId, const void* body, std::uint32_t length);
     bool SendGuildSync(std::uint32_t originId, const void* body, std::uint32_t length);
-    bool SendRegenSync(std::uint32_t originId, std::uint16_t gatheringKey, std::uint32_t value);
+    bool SendRegenSync(std::uint32_t originId, std::uint16_t zone, std::uint32_t switchId);
     bool SendThemeStatus(std::uint32_t originId, std::uint8_t status, std::uint16_t themeChannel);
     bool SendPostArrival(std::uint32_t originId, std::uint32_t characterIdx);
     // At most 1,399 bytes.

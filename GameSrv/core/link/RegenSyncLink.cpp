@@ -16,5 +16,5 @@ void cWorldLink::RegenSync(std::uint32_t originId, const char* body, std::uint32
     std::memcpy(reinterpret_cast<char*>(&message) + sizeof(sServerMessageHead), body, BODY_LENGTH);
     AssertGameThread();
     if (cAIManager* ai = AIMANAGER)
-        ai->SyncRegenSwitch(message.gatheringKey, originId, message.value);
+        ai->SyncRegenSwitch(message.zone, originId, message.switchId);
 }

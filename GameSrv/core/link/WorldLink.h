@@ -91,7 +91,7 @@ public:
     bool SendThemeStatus(std::uint8_t status);
     bool SendPVPListAdd(std::uint32_t characterIdx, std::uint16_t pvpChannel);
     bool SendCharacterBlock(std::uint32_t characterIdx, std::uint32_t seconds);
-    bool SendRegenSync(std::uint16_t gatheringKey, std::uint32_t value) override;
+    bool SendRegenSync(std::uint16_t zone, std::uint32_t switchId) override;
     bool SendPostArrival(std::uint32_t characterIdx);
     bool SendDropLimit(std::uint32_t dropLimitIdx, const LogTimestamp& from, const LogTimestamp& to) override;
     bool PostAddGMEvent(std::uint32_t eventIdx, std::uint32_t influenceIdx, std::uint64_t start, std::uint64_t end);
