@@ -24,6 +24,17 @@ struct TB_INVENTORY
 static_assert(sizeof(TB_INVENTORY) == 48);
 static_assert(offsetof(TB_INVENTORY, slotValues) == 17 && offsetof(TB_INVENTORY, useMark) == 45);
 
+// The seal states of a record (its `value41`): a sealed item adds nothing and cannot be used, changed or worn until
+// it is opened.
+inline constexpr std::int8_t SEAL_OPEN = 0;
+inline constexpr std::int8_t SEAL_SOLD = 1;
+inline constexpr std::int8_t SEAL_PAPERS = 2;
+
+inline bool IsSealed(const TB_INVENTORY& record)
+{
+    return record.value41 == SEAL_SOLD || record.value41 == SEAL_PAPERS;
+}
+
 struct ItemWireRecord
 {
     int32_t idx;

@@ -16,11 +16,6 @@ constexpr std::int8_t ITEM_TYPE_WEAPON = 0;
 constexpr std::int8_t ITEM_TYPE_ARMOUR = 1;
 constexpr std::int8_t ARMOUR_ENHANCED_LAST = 4;
 
-bool IsSealed(const TB_INVENTORY& record)
-{
-    return record.value41 == 1 || record.value41 == 2;
-}
-
 // An enhancement level is kept only by weapons and the armour sub-types that take one.
 std::int8_t KeptLevel(const ItemDefineRow& define, std::int8_t level)
 {

@@ -19,11 +19,6 @@ bool IsBusy(const ItemRequester& requester)
     return requester.stopState == STOP_PUSHED || requester.stopState == STOP_BUSY;
 }
 
-bool IsSealed(const TB_INVENTORY& record)
-{
-    return record.value41 == 1 || record.value41 == 2;
-}
-
 // A row the database answered for a slot of the request: on that slot and stored.
 bool IsStoredRow(const TB_INVENTORY& row, std::uint16_t slot)
 {

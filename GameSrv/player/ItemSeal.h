@@ -14,10 +14,6 @@
 // An opening in flight.
 inline constexpr std::uint32_t INVENTORY_PENDING_SEAL = 1u << 21;
 
-// The seal states of a record (its `value41`).
-inline constexpr std::int8_t SEAL_OPEN = 0;
-inline constexpr std::int8_t SEAL_PAPERS = 2;
-
 // What an answer came to: dropped, applied with the record as stored, or a fault that closes the connection.
 struct ItemSealAnswer
 {

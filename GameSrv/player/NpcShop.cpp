@@ -13,8 +13,6 @@ namespace
 {
 using SlotContent = cItemLedger::SlotContent;
 
-constexpr std::int8_t SEALED = 2;
-
 // Any currency past the tarot points is a token item's id.
 bool IsTokenCurrency(std::uint32_t currency)
 {
@@ -53,7 +51,7 @@ eShopSellResult cNpcShop::Sell(const ItemRequester& requester, std::uint32_t npc
     const ItemDefineRow* define = InventoryDefine(*record);
     if (!define)
         return eShopSellResult::Refused;
-    if (define->mNoNpcSale != 0 || record->value41 == SEALED)
+    if (define->mNoNpcSale != 0 || record->value41 == SEAL_PAPERS)
         return eShopSellResult::Sealed;
     if (define->mNpcSalePrice < 1)
         return eShopSellResult::Refused;

@@ -29,11 +29,6 @@ std::uint32_t ServerTypeNow()
     return game != nullptr ? game->GetServerType() : _E_ST_ID_FIELD_;
 }
 
-bool IsSealed(const TB_INVENTORY& record)
-{
-    return record.value41 == 1 || record.value41 == 2;
-}
-
 // The player's active-influence list is rebuilt from what the worn items grant: each entry waits its record's wait
 // anew.
 void GrantActInfluences(std::uint32_t playerId, const std::vector<std::uint32_t>& actives)

@@ -20,7 +20,7 @@ constexpr std::uint8_t ANY_LOOKS_PENDING =
     cPlayerResets::CHANGE_OUTLOOK | cPlayerResets::CHANGE_FACE | cPlayerResets::CHANGE_HAIR;
 constexpr std::uint32_t REFUSED = 1;
 constexpr std::uint32_t PENDING = 2;
-constexpr std::uint32_t SEALED = 3;
+constexpr std::uint32_t REFUSED_SEALED = 3;
 constexpr std::uint8_t KIND_OUTLOOK = 1;
 constexpr std::uint8_t KIND_FACE = 2;
 constexpr std::uint8_t KIND_HAIR = 3;
@@ -64,8 +64,8 @@ std::uint32_t cPlayerLooks::ChangeAppearance(std::uint16_t slot, std::uint8_t ch
     if (!player.mInventoryItems.Caps().IsBagIndex(slot) || !::IsInventorySlotUsed(record) || record->useMark != 0 ||
         player.mItems.IsPending(slot))
         return REFUSED;
-    if (record->value41 == 1 || record->value41 == 2)
-        return SEALED;
+    if (IsSealed(*record))
+        return REFUSED_SEALED;
     const ItemDefineRow* define = InventoryDefine(*record);
     const auto defineIdx = static_cast<std::uint32_t>(record->itemIdx);
     if (define == nullptr ||

@@ -23,10 +23,6 @@ void SetFriendIds(Relay& relay, const cPlayerFriends& friends)
     std::memcpy(static_cast<void*>(relay.friends), ids, sizeof(ids));
 }
 
-// Sealed as sold (1) or with seal papers (2): such a record is not used.
-constexpr std::int8_t SEAL_SOLD = 1;
-constexpr std::int8_t SEAL_PAPER = 2;
-
 bool IsBagSlot(std::uint32_t slot)
 {
     return slot >= BAG_FIRST_SLOT && slot <= BAG_LAST_SLOT;
@@ -69,7 +65,7 @@ bool cPlayerChat::UseChatItem(std::uint32_t inventoryIdx) const
             continue;
         const ItemDefineRow* define =
             ITEMMANAGER != nullptr ? ITEMMANAGER->GetItemDefine(static_cast<std::uint32_t>(record.itemIdx)) : nullptr;
-        if (define == nullptr || record.value41 == SEAL_SOLD || record.value41 == SEAL_PAPER ||
+        if (define == nullptr || IsSealed(record) ||
             define->mType != TALK_ITEM_TYPE || define->mSubType != TALK_ITEM_SUBTYPE)
             return false;
         // The item is not used up; its cool time (and its group's) starts.

@@ -30,7 +30,7 @@ std::uint32_t cPlayer::ItemSkillReset(std::uint16_t slot)
     const ItemDefineRow* define = InventoryDefine(*record);
     if (define == nullptr)
         return Code(eSkillResetRefusal::NotNow);
-    if (record->value41 == 1 || record->value41 == 2)
+    if (IsSealed(*record))
         return Code(eSkillResetRefusal::Sealed);
     const auto defineIdx = static_cast<std::uint32_t>(record->itemIdx);
     const cWorldServices* game = WorldServices();

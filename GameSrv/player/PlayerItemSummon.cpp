@@ -72,7 +72,7 @@ std::uint32_t cPlayerItemUse::ItemSummon(eSummonedService service, std::uint16_t
     const ItemDefineRow* define = InventoryDefine(*record);
     if (define == nullptr || define->mType != ITEM_INVENTORY)
         return Code(eItemSummonResult::Refused);
-    if (record->value41 == 1 || record->value41 == 2)
+    if (IsSealed(*record))
         return Code(eItemSummonResult::Sealed);
     if (mPlayer.mExr.stopState != eSTOP_BUSY && mPlayer.States().IsBusy(PlayerNow()))
         return Code(eItemSummonResult::Refused);

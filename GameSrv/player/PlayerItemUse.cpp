@@ -64,11 +64,6 @@ std::uint32_t ServerType()
     return game != nullptr ? game->GetServerType() : _E_ST_ID_FIELD_;
 }
 
-bool IsSealed(const TB_INVENTORY& record)
-{
-    return record.value41 == 1 || record.value41 == 2;
-}
-
 // The next step of a growing range, or `last` + 1 when the range is full; 0 when the value is off the steps.
 std::uint32_t NextStep(std::uint32_t value, std::uint32_t first, std::uint32_t step, std::uint32_t last)
 {
