@@ -200,7 +200,7 @@ struct sCharacterSelectRecord
     std::int32_t value214[4]; // columns 18 to 21
     std::int64_t money;
     std::int64_t depositMoney;
-    std::int32_t value246;
+    std::int32_t title; // the worn title, 0 none
     std::uint8_t value250;
     std::uint32_t value251[11];
     std::int8_t value295;

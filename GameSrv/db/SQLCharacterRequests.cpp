@@ -33,7 +33,7 @@ constexpr SQLField kSelectColumns[] = {
     SQL_COL(Select, posY),         SQL_COL(Select, hp),           SQL_COL(Select, mp),
     SQL_COL(Select, value209),     SQL_COL(Select, value213),     SQL_COL(Select, value214[0]),
     SQL_COL(Select, value214[1]),  SQL_COL(Select, value214[2]),  SQL_COL(Select, value214[3]),
-    SQL_COL(Select, money),        SQL_COL(Select, depositMoney), SQL_COL(Select, value246),
+    SQL_COL(Select, money),        SQL_COL(Select, depositMoney), SQL_COL(Select, title),
     SQL_COL(Select, value250),     SQL_COL(Select, value251[0]),  SQL_COL(Select, value251[1]),
     SQL_COL(Select, value251[2]),  SQL_COL(Select, value251[3]),  SQL_COL(Select, value251[4]),
     SQL_COL(Select, value251[5]),  SQL_COL(Select, value251[6]),  SQL_COL(Select, value251[7]),

@@ -114,6 +114,7 @@ void cPlayer::ResetForCharacter()
     mCharacterPart.SetMap0Login(false);
     mGameIn = false;
     mTrial.Reset();
+    mTitles.Reset();
     mResets.Forget();
     mItems.Forget();
     mItemMoves->Forget();

@@ -46,6 +46,7 @@
 #include "GameSrv/player/PlayerResets.h"
 #include "GameSrv/player/PlayerStall.h"
 #include "GameSrv/player/PlayerTalk.h"
+#include "GameSrv/player/PlayerTitles.h"
 #include "GameSrv/player/PlayerTrial.h"
 #include "GameSrv/player/PlayerTypes.h"
 #include "GameSrv/protocol/ItemProtocol.h"
@@ -84,6 +85,7 @@ class cPlayer : public cBaseObject, public tPooledObject<cPlayer>
     friend class cPlayerDuties;
     friend class cPlayerTrade;
     friend class cPlayerLooks;
+    friend class cPlayerTitles;
     friend class cPlayerMovement;
     friend class cPlayerSave;
     friend class cPlayerSight;
@@ -153,6 +155,7 @@ public:
     void SetBaseMaxMP(std::uint32_t value) override { mBaseMaxMp = value; }
     std::uint32_t GetBaseMaxMP() override { return mBaseMaxMp; }
     float GetObjectRadius() override { return mVitals.GetObjectRadius(); }
+    std::uint32_t GetTitleInfluence() const override { return mTitles.GetTitleInfluence(); }
     // The combat rolls with the character as attacker or healer (PlayerCombat.cpp); a target by type and id, an
     // attribute type of 1 physical or 2 magic. A miss, no critical or 0 on any error (logged).
     bool AttackSuccess(std::uint32_t targetType, std::uint32_t targetId, std::uint32_t attributeType,
@@ -292,6 +295,9 @@ public:
     // What the character shows of itself (PlayerLooks.cpp, PlayerAppearance.cpp).
     cPlayerLooks& Looks() { return mLooks; }
     const cPlayerLooks& Looks() const { return mLooks; }
+    // The owned titles, the worn one and its influence (PlayerTitles.cpp).
+    cPlayerTitles& Titles() { return mTitles; }
+    const cPlayerTitles& Titles() const { return mTitles; }
     // The character update and its timing (PlayerSave.cpp).
     cPlayerSave& Save() { return mSave; }
     const cPlayerSave& Save() const { return mSave; }
@@ -397,6 +403,7 @@ private:
     cPlayerTrial mTrial{*this};
     cPlayerItemPassword mItemPassword{mProgress};
     cPlayerLooks mLooks{*this};
+    cPlayerTitles mTitles{*this};
     cPlayerMovement mMovement{*this};
     cPlayerSave mSave{*this};
     cPlayerSight mSight{*this};

@@ -1,5 +1,5 @@
 // The chosen character's stored row into the player: identity, looks, level and progress, the map, the vitals
-// kept for the entry, the bag sizes, the guild, the item-password state and the tarot points.
+// kept for the entry, the bag sizes, the guild, the worn title, the item-password state and the tarot points.
 #include <algorithm>
 #include <cstring>
 
@@ -54,4 +54,5 @@ void cPlayerCharacter::LoadSelectRecord(const sCharacterSelectRecord& row)
     mProgress.itemPwdState = password[0] != 0 ? ITEMPWD_STATE_STORED : ITEMPWD_STATE_NONE;
     mExr.guildIdx = static_cast<std::uint32_t>(std::max(std::int32_t{row.guildIdx}, 0));
     mExr.guildGrade = static_cast<std::uint8_t>(row.guildGrade);
+    mExr.title = static_cast<std::uint32_t>(std::max(std::int32_t{row.title}, 0));
 }

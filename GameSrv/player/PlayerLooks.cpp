@@ -1,5 +1,5 @@
-// What a character shows the others of itself on request: the emote, the title, the fortune label, the shown
-// value, the vehicle it gets off and the equipment another player views.
+// What a character shows the others of itself on request: the emote, the fortune label, the shown value, the
+// vehicle it gets off and the equipment another player views.
 #include "GameSrv/player/PlayerLooks.h"
 
 #include <cstring>
@@ -42,20 +42,6 @@ void cPlayerLooks::UpdateEmote(std::uint32_t now)
         exr.emote = 0;
         mEmoteEnd = 0;
     }
-}
-
-// Titles are not built yet: the character owns none, so only taking the worn title off succeeds.
-bool cPlayerLooks::ChangeTitle(std::uint32_t title)
-{
-    PlayerExrInfo& exr = mPlayer->mExr;
-    if (title == exr.title)
-        return true;
-    if (title != 0)
-        return false;
-    exr.title = 0;
-    const MsgPlayerWordPair notice{{NM_PLAYER, NM_PLAYER_TITLE_NOTICE}, mPlayer->GetObjectId(), 0};
-    mPlayer->SendAroundExcept(&notice, sizeof(notice));
-    return true;
 }
 
 void cPlayerLooks::SetLabel(const char16_t (&text)[LABEL_UNITS], std::uint32_t value)

@@ -1,6 +1,6 @@
 #pragma once
-// What a character shows the others of itself on request: the emote and its timer, the title, the fortune label,
-// the shown value, the client's option bits others see, the vehicle it gets off, the equipment another player views
+// What a character shows the others of itself on request: the emote and its timer, the fortune label, the shown
+// value, the client's option bits others see, the vehicle it gets off, the equipment another player views
 // and the appearance changes by item (PlayerAppearance.cpp).
 #include <cstddef>
 #include <cstdint>
@@ -31,8 +31,6 @@ public:
     void UpdateEmote(std::uint32_t now);
     // World entry: no emote timer runs.
     void ClearEmoteEnd() { mEmoteEnd = 0; }
-    // The title worn: false when refused.
-    bool ChangeTitle(std::uint32_t title);
     // The fortune label: answers the character (107) and tells the others (108).
     void SetLabel(const char16_t (&text)[LABEL_UNITS], std::uint32_t value);
     // The value NM_PLAYER 86 sets, told to everyone in sight.

@@ -104,6 +104,8 @@
     X(NM_PLAYER_FORCE_POINT, 91) /* MsgPlayerWord: the force points */                                                 \
     X(NM_PLAYER_JOB, 92) /* MsgJobChange and its skill indexes */                                                      \
     X(NM_PLAYER_JOB_NOTICE, 93) /* MsgJobNotice */                                                                     \
+    X(NM_PLAYER_TITLE_LIST, 94) /* MsgPlayerTitleList: the owned titles, at entry */                                  \
+    X(NM_PLAYER_TITLE_GAINED, 95) /* MsgPlayerWord: the title gained */                                                \
     X(NM_PLAYER_TITLE, 96)                                                                                             \
     X(NM_PLAYER_TITLE_RESULT, 97)                                                                                      \
     X(NM_PLAYER_TITLE_NOTICE, 98)                                                                                      \
@@ -323,6 +325,17 @@ struct MsgPlayerTargetMove
     ObjectKey target;
 };
 static_assert(sizeof(MsgPlayerTargetMove) == 33);
+
+// The most titles the owned list holds (the title table is far smaller).
+inline constexpr std::uint32_t TITLE_LIST_MOST = 500;
+
+// NM_PLAYER 94 to the character: u32 n, n titles; sent with n entries (6 + 4n bytes).
+struct MsgPlayerTitleList
+{
+    MsgHead head;
+    std::uint32_t count;
+    std::uint32_t titles[TITLE_LIST_MOST];
+};
 
 // NM_PLAYER 33 and 34 (u32 object id, u32 maximum HP or MP), 75 (u32 result, u32 emote), 76 (u32 object id,
 // u32 emote), 79 and 80 (u32 object id, u32 or f32 speed), 87 (u32 character index, u32 value), 98 (u32 object id,

@@ -64,6 +64,8 @@ public:
     virtual void CalcStatus() {}
     virtual bool IsParentEqual(std::uint32_t) { return false; }
     virtual float GetObjectRadius() { return 0.0f; }
+    // The unique index of the influence a player's worn title grants, which the client may not end; 0 none.
+    virtual std::uint32_t GetTitleInfluence() const { return 0; }
     virtual void SetConditionState(const std::uint32_t (&)[CONDITION_COUNT]) {}
     virtual std::uint32_t GetConditionState(std::uint32_t) { return 0; }
     virtual bool IsConditionBlocked(std::uint32_t) { return true; }

@@ -1,6 +1,7 @@
 #include "tools/worldclient/PreGameBot.h"
 
 #include <cstring>
+#include <utility>
 
 #include "GameSrv/protocol/PlayerProtocol.h"
 #include "GameSrv/protocol/UserProtocol.h"
@@ -44,6 +45,25 @@ void sEntryRecords::Keep(const ReceivedFrame& frame)
     KeepRecord(frame, *head, NM_PLAYER, NM_PLAYER_WAREHOUSE_MONEY, warehouseMoney);
     if (head->category == NM_SKILL && head->protocol == NM_SKILL_INFLUENCE_LIST)
         influences = InfluenceList(frame);
+    if (head->category == NM_PLAYER && head->protocol == NM_PLAYER_TITLE_LIST)
+        if (auto list = ParseTitleList(frame))
+            titles = std::move(list);
+}
+
+std::optional<std::vector<std::uint32_t>> ParseTitleList(const ReceivedFrame& frame)
+{
+    const auto count = RecordAt<std::uint32_t>(frame, sizeof(MsgHead));
+    if (!count || *count > TITLE_LIST_MOST)
+        return std::nullopt;
+    std::vector<std::uint32_t> titles;
+    for (std::uint32_t i = 0; i < *count; ++i)
+    {
+        const auto title = RecordAt<std::uint32_t>(frame, sizeof(MsgHead) + 4 + 4 * i);
+        if (!title)
+            return std::nullopt;
+        titles.push_back(*title);
+    }
+    return titles;
 }
 
 std::optional<std::vector<MsgCharacterListEntry>> ParseCharacterList(const ReceivedFrame& frame)

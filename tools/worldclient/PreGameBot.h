@@ -21,6 +21,7 @@ struct sEntryRecords
     std::vector<InfluenceListEntry> influences; // its influences without a guard (NM_SKILL 1)
     std::optional<MsgMoneyNotice> money;          // the purse (NM_PLAYER 68), the last one passed
     std::optional<MsgMoneyNotice> warehouseMoney; // the warehouse money (NM_PLAYER 69), the last one passed
+    std::optional<std::vector<std::uint32_t>> titles; // the owned titles (NM_PLAYER 94), the last list passed
 
     // Keeps the frame's record when it is one of them.
     void Keep(const ReceivedFrame& frame);
@@ -33,6 +34,8 @@ struct sEntryRecords
     }
 };
 
+// The titles of an NM_PLAYER 94 frame, or nothing when it is short.
+std::optional<std::vector<std::uint32_t>> ParseTitleList(const ReceivedFrame& frame);
 // The character list of an NM_USER 6 frame, or nothing when it is refused or short.
 std::optional<std::vector<MsgCharacterListEntry>> ParseCharacterList(const ReceivedFrame& frame);
 // The creation request of a character.
@@ -67,6 +70,8 @@ public:
     const std::optional<MsgPlayerDetail>& Detail() const { return mEntry.detail; }
     // The character's own influences without a guard (NM_SKILL 1) as the selection listed them; none before.
     const std::vector<InfluenceListEntry>& Influences() const { return mEntry.influences; }
+    // The owned titles (NM_PLAYER 94) if the list came on the way into the world.
+    const std::optional<std::vector<std::uint32_t>>& Titles() const { return mEntry.titles; }
     // The purse and the warehouse money as the world entry told them (NM_PLAYER 68 and 69); nothing before.
     const std::optional<MsgMoneyNotice>& Money() const { return mEntry.money; }
     const std::optional<MsgMoneyNotice>& WarehouseMoney() const { return mEntry.warehouseMoney; }

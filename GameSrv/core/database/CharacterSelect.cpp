@@ -13,6 +13,7 @@
 #include "GameSrv/db/MemberRecords.h"
 #include "GameSrv/db/PlayerRecords.h"
 #include "GameSrv/db/SQLCodes.h"
+#include "GameSrv/db/TitleRecords.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/protocol/CheatProtocol.h"
 #include "GameSrv/protocol/UserProtocol.h"
@@ -122,8 +123,9 @@ void cGameProcess::PostCharacterLoads(PerSocketContext* connection, clientInfo& 
     loads.inventoryCooltime = Post<SQL_GAME_PROCESS_INVENTORY_COOLTIME_SELECT>(connection, load);
     loads.itemBill = Post<SQL_GAME_PROCESS_ITEM_BILL_SELECT>(connection, load);
     loads.shortcut = Post<SQL_GAME_PROCESS_SHORTCUT_SELECT>(connection, shortcut);
-    // Quests and titles have no place on the player yet, and crafting skills and fortunes keep nothing in the
-    // database: their loads are not posted and the character enters without them.
+    loads.title = Post<SQL_GAME_PROCESS_TITLE_SELECT>(connection, load);
+    // Quests have no place on the player yet, and crafting skills and fortunes keep nothing in the database: their
+    // loads are not posted and the character enters without them.
     loads.skill = Post<SQL_GAME_PROCESS_SKILL_SELECT>(connection, load);
     loads.influence = Post<SQL_GAME_PROCESS_INFLUENCE_SELECT>(connection, load);
     loads.themeUser = Post<SQL_GAME_PROCESS_THEME_USER_SELECT>(connection, load);
@@ -242,6 +244,7 @@ void cGameProcess::EnteredWorld(clientInfo& session, cPlayer& player)
         player.Vitals().RestoreHPMP();
     }
     ReloadFriendList(player);
+    player.Titles().InitTitle();
     if (player.Attack().IsFieldPVPMap() && SKILLMANAGER)
     {
         const bool first = session.complete.firstEntry;

@@ -144,10 +144,9 @@ std::span<const GameRequest> WaitingRequests()
         LoadingRequest(SQL_GAME_PROCESS_QUEST_SELECT, 6),
         LoadingRequest(SQL_GAME_PROCESS_QUEST_ENDLISTSELECT, 7),
         LoadingRequest(SQL_GAME_PROCESS_QUEST_VALIDLISTSELECT, 8),
-        LoadingRequest(SQL_GAME_PROCESS_TITLE_SELECT, 9),
         LoadingRequest(SQL_GAME_PROCESS_MAKESKILL_SELECT, 10),
         LoadingRequest(SQL_GAME_PROCESS_FORTUNE_SELECT, 11),
-        // The quests and titles, until the player keeps his quest slots and owned titles.
+        // The quests, until the player keeps his quest slots.
         ConnectionRequest(SQL_GAME_PROCESS_QUEST_INSERT),
         ConnectionRequest(SQL_GAME_PROCESS_QUEST_INSERTBYITEM),
         ServerRequest(SQL_GAME_PROCESS_QUEST_UPDATE),
@@ -156,7 +155,6 @@ std::span<const GameRequest> WaitingRequests()
         ConnectionRequest(SQL_GAME_PROCESS_QUEST_COMPLETE),
         ConnectionRequest(SQL_GAME_PROCESS_QUEST_REWARD),
         ServerRequest(SQL_GAME_PROCESS_QUEST_REMOVE),
-        ConnectionRequest(SQL_GAME_PROCESS_TITLE_INSERT),
         // Items, mail, guilds, points and parties.
         ConnectionRequest(SQL_GAME_PROCESS_ITEM_GET_QUEST),
         ServerRequest(SQL_GAME_PROCESS_ITEM_USE_GATHERING),

@@ -160,7 +160,7 @@ HandlerOutcome PlayerUnlock(cGameProcess&, const ClientRequest& request, const M
 HandlerOutcome PlayerTitle(cGameProcess& game, const ClientRequest& request, const MsgPlayerWord& message)
 {
     cPlayer& player = *request.player;
-    const bool worn = !player.GetStateDie() && player.Looks().ChangeTitle(message.value);
+    const bool worn = !player.GetStateDie() && player.Titles().ChangeTitle(message.value);
     game.Sessions().SendResult(request.connection, NM_PLAYER, NM_PLAYER_TITLE_RESULT, worn ? 0 : REFUSED);
     return true;
 }

@@ -248,6 +248,20 @@ void cGameProcess::PerformExits(PerSocketContext* connection, std::uint64_t tick
         std::memcpy(payload + sizeof(MsgHead), client.shortcutBlock, SHORTCUT_SENT_SIZE);
         Sessions().SendPacket(msg, sizeof(MsgHead) + SHORTCUT_SENT_SIZE);
     }
+    if (client.complete.title && client.request.title)
+    {
+        client.request.title = 0;
+        const cPlayer* player = OBJECTMANAGER ? OBJECTMANAGER->GetPlayer(client.characterIdx) : nullptr;
+        MsgRoot msg;
+        char* payload = player ? Sessions().GetMsgRoot(msg, connection, NM_PLAYER, NM_PLAYER_TITLE_LIST) : nullptr;
+        if (payload)
+        {
+            MsgPlayerTitleList list;
+            const std::size_t length = player->Titles().BuildTitleList(list);
+            std::memcpy(payload, &list, length);
+            Sessions().SendPacket(msg, static_cast<std::uint32_t>(length));
+        }
+    }
 }
 
 bool cGameProcess::RequestCharacterTtl(std::uint32_t characterIdx, std::uint32_t ttl, std::uint32_t channelNo)

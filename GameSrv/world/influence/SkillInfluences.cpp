@@ -656,7 +656,10 @@ void cSkillInfluences::ClientDeleteInfluenceObject(std::uint32_t playerId, std::
         cServerLog::WriteLog("ClientDeleteInfluenceObject GetInfluenceInfo[%d]", influence->GetInfluenceIdx());
         return;
     }
-    if (script->mKind == eINFKIND_DEBUFF || InfluenceDispelGroup(*script) == 501 || mWorld.Find(key) == nullptr)
+    // The worn title's influence lasts as long as the title: only a change of title ends it.
+    const cBaseObject* player = mWorld.Find(key);
+    if (script->mKind == eINFKIND_DEBUFF || InfluenceDispelGroup(*script) == 501 || player == nullptr ||
+        player->GetTitleInfluence() == uniqueIdx)
         return;
     if (script->mKind == eINFKIND_PAID && mSaves != nullptr)
         mSaves->LogRemoved(playerId, *influence, *script);

@@ -168,7 +168,7 @@ CREATE OR REPLACE PROCEDURE GP_CHARACTER_SELECT(IN p_character_idx INT, IN p_mem
 BEGIN
     SELECT character_idx, name, level, class_group, class_variant, job, hair1, hair2, face, active_weapon,
            map_idx, pos_x, pos_y, hp, mp, 0, sxp_level, exp, sxp, skill_point, total_skill_point, money,
-           deposit_money, 0, 0,
+           deposit_money, title, 0,
            force_point, stored_exp, tarot_point, 0, 0, 0, 0, 0, 0, 0, 0,
            0, 0, 0, 0, 0, 0, 0,
            bag_end, wear_end, warehouse_end, makeskill_end, option_word, guild_idx, created_at, item_pwd_salt, 0,
