@@ -14,7 +14,7 @@
 
 namespace
 {
-constexpr std::uint32_t CHARACTER = 21;
+constexpr std::uint32_t GRANTEE = 21;
 
 TB_INVENTORY Granted(std::int32_t idx, std::int32_t itemId, std::int8_t mark = 0)
 {
@@ -32,7 +32,7 @@ protected:
     void SetUp() override
     {
         PlayerResultTest::SetUp();
-        mPlayer = &Join(600 + CHARACTER, CHARACTER, u"Granted");
+        mPlayer = &Join(600 + GRANTEE, GRANTEE, u"Granted");
     }
     void Pending()
     {
@@ -61,14 +61,14 @@ TEST_F(ItemGrantResults, AnNpcEventAnswersTheProcedureWordOnceAndALateAnswerIsDr
 {
     cLogCapture capture;
     sItemNpcEventRecord late{};
-    late.characterIdx = CHARACTER;
+    late.characterIdx = GRANTEE;
     late.kind = 2;
     late.result = 5;
     Answer(*mPlayer, SQL_GAME_PROCESS_ITEM_NPC_EVENT, late);
 
     Pending();
     sItemNpcEventRecord answer{};
-    answer.characterIdx = CHARACTER;
+    answer.characterIdx = GRANTEE;
     answer.kind = 2;
     answer.result = 0;
     answer.count = 2;
@@ -94,7 +94,7 @@ TEST_F(ItemGrantResults, TheHourlyItemsAreListedEvenWhenNoneCameAndAFailureOnlyL
 {
     cLogCapture capture;
     sItemTimeEventRecord hour{};
-    hour.characterIdx = CHARACTER;
+    hour.characterIdx = GRANTEE;
     const auto listed = [&]() -> std::vector<std::uint32_t> {
         const auto frame = mPlayer->client->ReadMessage(NM_ITEMEXT, NM_ITEMEXT_TIME_EVENT_ITEMS);
         if (!frame || frame->payload.size() < sizeof(MsgTimeEventItems))
@@ -132,7 +132,7 @@ TEST_F(ItemGrantResults, TheCafeGiftIsToldToACharacterInTheWorldAndAFailureClose
 {
     cLogCapture capture;
     sItemPcGiveRecord gift{};
-    gift.characterIdx = CHARACTER;
+    gift.characterIdx = GRANTEE;
     gift.count = 1;
     gift.entries[0].item = Granted(51, 50001);
     Pending();

@@ -17,7 +17,7 @@
 
 namespace
 {
-constexpr std::uint32_t CHARACTER = 7301;
+constexpr std::uint32_t WEARER = 7301;
 // The sample content's titles: one without an influence, and two that grant the buffs 11 and 13.
 constexpr std::uint32_t PLAIN_TITLE = 1;
 constexpr std::uint32_t SLAYER = 2;
@@ -34,8 +34,8 @@ protected:
         PlayerResultTest::SetUp();
         if (!SKILLMANAGER)
             mOwnSkills = std::make_unique<cSkillManager>();
-        mWearer = &Join(731, CHARACTER, u"Titled");
-        mViewer = &Join(732, CHARACTER + 1, u"Viewer", 6050.0f);
+        mWearer = &Join(731, WEARER, u"Titled");
+        mViewer = &Join(732, WEARER + 1, u"Viewer", 6050.0f);
     }
     void TearDown() override
     {
@@ -50,7 +50,7 @@ protected:
             cCSLock lock(mGame->Lock());
             GetClientInfo(mWearer->connection).gameInDb.title = 1;
         }
-        const sCharacterLoadRecord record{static_cast<std::int32_t>(CHARACTER),
+        const sCharacterLoadRecord record{static_cast<std::int32_t>(WEARER),
                                           static_cast<std::uint32_t>(rows.size())};
         Answer(*mWearer, SQL_GAME_PROCESS_TITLE_SELECT, record, requestResult,
                std::string(reinterpret_cast<const char*>(rows.data()), rows.size() * sizeof(TitleRow)));
@@ -123,7 +123,7 @@ TEST_F(PlayerTitles, TheLoadedTitlesKnownToTheTableAreOwnedAndListed)
     EXPECT_EQ(list.count, 2u);
     EXPECT_EQ(list.titles[0], PLAIN_TITLE);
     EXPECT_EQ(list.titles[1], SLAYER);
-    EXPECT_TRUE(log.Has("SQL_GAME_PROCESS_TITLE_SELECT, heroIdx = " + std::to_string(CHARACTER) + " titleIdx = 99"));
+    EXPECT_TRUE(log.Has("SQL_GAME_PROCESS_TITLE_SELECT, heroIdx = " + std::to_string(WEARER) + " titleIdx = 99"));
 
     // A load again starts from nothing; a failed one lists nothing.
     Loaded({{EXPLORER, 0}});
@@ -154,7 +154,7 @@ TEST_F(PlayerTitles, AGainIsSavedAndOwnedAndAnnouncedOnlyOnceStored)
     }
     const auto saved = posts.All<SQL_GAME_PROCESS_TITLE_INSERT>();
     ASSERT_EQ(saved.size(), 1u);
-    EXPECT_EQ(saved[0].characterIdx, static_cast<std::int32_t>(CHARACTER));
+    EXPECT_EQ(saved[0].characterIdx, static_cast<std::int32_t>(WEARER));
     EXPECT_EQ(saved[0].titleIdx, static_cast<std::int32_t>(EXPLORER));
     EXPECT_EQ(saved[0].value, 0);
 
@@ -277,7 +277,7 @@ TEST_F(PlayerTitles, TheWornTitlesInfluenceIsGrantedAtTheEntryOnce)
         mWearer->player->Character().SetTitle(UNKNOWN_TITLE);
         EXPECT_FALSE(mWearer->player->Titles().InitTitle());
     }
-    EXPECT_TRUE(log.Has("ERROR InitTitle(" + std::to_string(CHARACTER) + ",99)"));
+    EXPECT_TRUE(log.Has("ERROR InitTitle(" + std::to_string(WEARER) + ",99)"));
     EXPECT_EQ(TitleInfluence(), 0u);
     EXPECT_FALSE(Bears(EXPLORER_INFLUENCE));
 }

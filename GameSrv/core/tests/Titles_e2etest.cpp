@@ -27,25 +27,31 @@ protected:
     struct Seen
     {
         std::optional<std::vector<std::uint32_t>> titles; // the owned titles listed (NM_PLAYER 94)
-        std::uint32_t granted = 0;                         // the influence index of the grant (NM_SKILL 66)
+        std::uint32_t granted = 0;                         // the title's influence, once granted
     };
-    // Reads on until the owned titles were listed (the entry may have kept the list already) and the character
-    // was granted an influence, whichever comes first; what did not come stays empty.
-    static Seen AfterEntry(cPreGameBot& bot)
+    // Reads on until the owned titles were listed and the character holds the influence, or 30 s passed; the entry
+    // may have kept either already (the grant listed among the entry's influences), and a quiet read waits on.
+    static Seen AfterEntry(cPreGameBot& bot, std::uint32_t influence)
     {
         Seen seen{bot.Titles(), 0};
+        const auto noteList = [&](const std::vector<InfluenceListEntry>& entries) {
+            for (const InfluenceListEntry& entry : entries)
+                if (entry.influenceIdx == influence)
+                    seen.granted = influence;
+        };
+        noteList(bot.Influences());
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while ((!seen.titles || seen.granted == 0) && std::chrono::steady_clock::now() < end)
         {
             const auto frame = bot.Client().Read();
             if (!frame)
-                break;
+                continue;
             const auto head = RecordAt<MsgHead>(*frame);
             if (head && head->category == NM_PLAYER && head->protocol == NM_PLAYER_TITLE_LIST)
                 seen.titles = ParseTitleList(*frame);
             if (head && head->category == NM_SKILL && head->protocol == NM_SKILL_INFLUENCE_ADD)
-                if (const auto added = RecordAt<MsgInfluenceApply>(*frame))
-                    seen.granted = added->entry.influenceIdx;
+                if (const auto added = RecordAt<MsgInfluenceApply>(*frame); added && added->entry.influenceIdx == influence)
+                    seen.granted = influence;
         }
         return seen;
     }
@@ -92,7 +98,7 @@ TEST_F(TitlesRun, AGainedTitleIsOwnedAndWornAgainAfterALogin)
     InWorld again = ReEntered("a", in.characterIdx);
     ASSERT_TRUE(again.bot) << world.Console();
     EXPECT_EQ(again.bot->Character()->exr.title, SLAYER);
-    const Seen seen = AfterEntry(*again.bot);
+    const Seen seen = AfterEntry(*again.bot, SLAYER_INFLUENCE);
     EXPECT_EQ(seen.titles, owned) << world.Console();
     EXPECT_EQ(seen.granted, SLAYER_INFLUENCE) << world.Console();
     again.bot->Client().Frames().Disconnect();
