@@ -297,7 +297,6 @@ public:
     const cPlayerLooks& Looks() const { return mLooks; }
     // The owned titles, the worn one and its influence (PlayerTitles.cpp).
     cPlayerTitles& Titles() { return mTitles; }
-    const cPlayerTitles& Titles() const { return mTitles; }
     // The character update and its timing (PlayerSave.cpp).
     cPlayerSave& Save() { return mSave; }
     const cPlayerSave& Save() const { return mSave; }
@@ -337,7 +336,7 @@ public:
     cPlayerMonsterForm& MonsterForm() { return mMonsterForm; }
     // How his skill requests fared, reported when he is destroyed (PlayerSkillUseCounts.h).
     cSkillUseCounts& SkillUseCounts() { return mSkillUseCounts; }
-    const cSkillUseCounts& SkillUseCounts() const { return mSkillUseCounts; }
+    // Gathering at a gathering point (PlayerGathering.cpp).
     cPlayerGathering& Gathering() { return mGathering; }
 
 private:

@@ -251,7 +251,7 @@ void cGameProcess::PerformExits(PerSocketContext* connection, std::uint64_t tick
     if (client.complete.title && client.request.title)
     {
         client.request.title = 0;
-        const cPlayer* player = OBJECTMANAGER ? OBJECTMANAGER->GetPlayer(client.characterIdx) : nullptr;
+        cPlayer* player = OBJECTMANAGER ? OBJECTMANAGER->GetPlayer(client.characterIdx) : nullptr;
         MsgRoot msg;
         char* payload = player ? Sessions().GetMsgRoot(msg, connection, NM_PLAYER, NM_PLAYER_TITLE_LIST) : nullptr;
         if (payload)
