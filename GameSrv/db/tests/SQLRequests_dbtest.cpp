@@ -14,6 +14,7 @@
 #include "GameSrv/db/SQLCodes.h"
 #include "GameSrv/db/SQLGame.h"
 #include "common/tests/TestConnection.h"
+#include "tools/testkit/ChannelLock.h"
 
 namespace
 {
@@ -57,8 +58,12 @@ std::u16string Wide(const char16_t* text)
 }
 } // namespace
 
+// The channel rows are shared with the end-to-end runs: registering channel 9 and marking it down would release the
+// logins of a run on it and take its address away, so this test takes its turn on the channel as those runs do.
 TEST_F(SQLRequestsTest, ChannelCheckAnswersTheServerNameAndADownMarkFollows)
 {
+    const cChannelLock channel{9};
+    ASSERT_TRUE(channel.Held());
     ASSERT_TRUE(mMember.Connected());
     Buffer known;
     auto& check = known.As<sChannelCheckRecord>();
@@ -86,6 +91,9 @@ TEST_F(SQLRequestsTest, ChannelCheckAnswersTheServerNameAndADownMarkFollows)
 // handed over to another channel keeps its row, and so do the logins of other channels.
 TEST_F(SQLRequestsTest, AStartingChannelReleasesTheLoginsItsPreviousRunHeld)
 {
+    const cChannelLock channel37{37};
+    const cChannelLock channel38{38};
+    ASSERT_TRUE(channel37.Held() && channel38.Held());
     ASSERT_TRUE(mMember.Connected());
     constexpr const char* kClear = "DELETE FROM TB_LOGIN WHERE login_idx BETWEEN 2130771713 AND 2130771715";
     ASSERT_TRUE(mMember.Run(kClear));
