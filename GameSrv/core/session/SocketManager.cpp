@@ -258,6 +258,12 @@ void cGameProcess::PerformExits(PerSocketContext* connection, std::uint64_t tick
         {
             MsgPlayerTitleList list;
             const std::size_t length = player->Titles().BuildTitleList(list);
+            // Copied only into a buffer that holds it.
+            if (length > msg.Room())
+            {
+                Sessions().ReleaseMsgRoot(msg, 0);
+                return;
+            }
             std::memcpy(payload, &list, length);
             Sessions().SendPacket(msg, static_cast<std::uint32_t>(length));
         }
