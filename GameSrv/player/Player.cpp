@@ -115,6 +115,7 @@ void cPlayer::ResetForCharacter()
     mGameIn = false;
     mTrial.Reset();
     mTitles.Reset();
+    mQuests.Reset();
     mResets.Forget();
     mItems.Forget();
     mItemMoves->Forget();

@@ -46,6 +46,7 @@
 #include "GameSrv/player/PlayerResets.h"
 #include "GameSrv/player/PlayerStall.h"
 #include "GameSrv/player/PlayerTalk.h"
+#include "GameSrv/player/PlayerQuests.h"
 #include "GameSrv/player/PlayerTitles.h"
 #include "GameSrv/player/PlayerTrial.h"
 #include "GameSrv/player/PlayerTypes.h"
@@ -112,7 +113,6 @@ public:
     SOCKET GetConnectionHandle() const override { return mConnectionHandle; }
     void SetConnectionHandle(SOCKET handle) { mConnectionHandle = handle; }
     std::uint32_t GetMoney() const { return mMoney; }
-    std::uint32_t GetWarehouseMoney() const { return mWarehouseMoney; }
     std::uint8_t GetLevel() override { return mCharacter.level; }
     std::int32_t GetClassIdx() override { return mCharacter.classVariant + 2 * mCharacter.classGroup; }
     std::uint16_t GetMoveSpeed() override;
@@ -297,6 +297,8 @@ public:
     const cPlayerLooks& Looks() const { return mLooks; }
     // The owned titles, the worn one and its influence (PlayerTitles.cpp).
     cPlayerTitles& Titles() { return mTitles; }
+    // The quest slots, the ended and waiting quests (PlayerQuests.cpp).
+    cPlayerQuests& Quests() { return mQuests; }
     // The character update and its timing (PlayerSave.cpp).
     cPlayerSave& Save() { return mSave; }
     const cPlayerSave& Save() const { return mSave; }
@@ -403,6 +405,7 @@ private:
     cPlayerItemPassword mItemPassword{mProgress};
     cPlayerLooks mLooks{*this};
     cPlayerTitles mTitles{*this};
+    cPlayerQuests mQuests{*this};
     cPlayerMovement mMovement{*this};
     cPlayerSave mSave{*this};
     cPlayerSight mSight{*this};
