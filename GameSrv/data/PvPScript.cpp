@@ -43,9 +43,11 @@ bool cPvPScript::ReadMaps(cTableReader& reader)
     {
         auto record = std::make_unique<PvPMapRecord>();
         uint8_t flag;
-        if (!reader.Int(record->mMapNumber) || !reader.Int(record->mMatchMinutes) || !reader.Int(record->mValue3) ||
-            !reader.Int(record->mValue4) || !reader.FlagOne(flag))
+        if (!reader.Int(record->mMapNumber) || !reader.Int(record->mMatchMinutes) || !reader.Int(record->mMinTeamMembers) ||
+            !reader.Int(record->mMaxTeamMembers) || !reader.FlagOne(flag))
             return false;
+        if (record->mMaxTeamMembers > PVP_TEAM_MEMBERS_MAX)
+            return reader.Fail("team size %u above %u", record->mMaxTeamMembers, PVP_TEAM_MEMBERS_MAX);
         for (float& value : record->mValues)
         {
             if (!reader.Real(value))

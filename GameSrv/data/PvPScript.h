@@ -20,6 +20,8 @@ struct PvPTimeRecord
     uint8_t mMinute;
 };
 
+// A level block of an arena: its matches' levels, the score that wins, the two teams' stone monster classes and the
+// loser's force-point threshold.
 struct PvPBracketRecord
 {
     uint8_t mLowestLevel;
@@ -36,14 +38,17 @@ struct PvPCharacterRecord
     uint32_t mValues[4];
 };
 
+// A team holds at most this many members: the match's result list and its mark draw have room for no more.
+inline constexpr uint8_t PVP_TEAM_MEMBERS_MAX = 30;
+
 struct PvPMapRecord
 {
     uint8_t mMapNumber;
     uint32_t mMatchMinutes;
-    uint8_t mValue3;
-    uint8_t mValue4;
-    bool mFlag;
-    float mValues[4];
+    uint8_t mMinTeamMembers;
+    uint8_t mMaxTeamMembers; // at most PVP_TEAM_MEMBERS_MAX
+    bool mFlag;              // stones enabled
+    float mValues[4];        // the stone positions: team 0 x, y, team 1 x, y
     std::vector<std::unique_ptr<PvPBracketRecord>> mBrackets;  // file order
     std::unordered_map<uint32_t, std::unique_ptr<PvPCharacterRecord>> mCharacters;
 };

@@ -1,6 +1,7 @@
 #include "GameSrv/data/QuestScript.h"
 
 #include "GameSrv/data/FindOwnedRecord.h"
+#include "common/Timer.h"
 
 bool cQuestScript::Init()
 {
@@ -140,10 +141,7 @@ TIMESTAMP_STRUCT cQuestScript::GetQuestResetTime(uint32_t questIdx, std::time_t 
     local.tm_isdst = -1;
     const std::time_t midnight = std::mktime(&local);
     localtime_r(&midnight, &local);
-    reset.year = static_cast<SQLSMALLINT>(local.tm_year + 1900);
-    reset.month = static_cast<SQLUSMALLINT>(local.tm_mon + 1);
-    reset.day = static_cast<SQLUSMALLINT>(local.tm_mday);
-    return reset;
+    return cTimer::MakeTimestamp(reset, local);
 }
 
 bool cQuestScript::HasGenderCondition(uint32_t questIdx) const

@@ -1,8 +1,25 @@
 #include "GameSrv/world/PVPManager.h"
 
+#include <cstring>
+#include <vector>
+
 #include "GameSrv/data/PvPScript.h"
 #include "GameSrv/data/StageScript.h"
+#include "GameSrv/db/PvPRecords.h"
+#include "GameSrv/services/GamePort.h"
+#include "GameSrv/services/ServerLog.h"
+#include "GameSrv/services/WorldServices.h"
 #include "common/GameThreadCheck.h"
+#include "common/net/ServerMessages.h"
+
+namespace
+{
+constexpr std::uint32_t kCountdownMs = 300'000;
+constexpr std::uint32_t kRegistrationMs = 60'000;
+constexpr std::uint32_t kNoticeMs = 60'000;
+// The clear at the start drops the channel's registrations of every level.
+constexpr std::int8_t kAllLevels = 127;
+} // namespace
 
 cPVPManager::cPVPManager() = default;
 
@@ -11,22 +28,49 @@ cPVPManager::~cPVPManager() = default;
 bool cPVPManager::Init(std::uint32_t serverType, std::uint32_t instanceChannel)
 {
     mLoadError.clear();
+    mBracket = {};
+    mState = 0;
     mScript = std::make_unique<cPvPScript>();
     if (!mScript->Load(static_cast<std::uint8_t>(serverType), static_cast<std::uint16_t>(instanceChannel)))
         return Refuse(mScript->GetLoadError());
     if (serverType != cPvPScript::kPvPServer)
         return true;
     const std::string channel = std::to_string(instanceChannel);
-    if (mScript->GetPvPMap(instanceChannel) == nullptr)
+    mArena = mScript->GetPvPMap(instanceChannel);
+    if (mArena == nullptr)
         return Refuse("pvp_map has no arena of channel " + channel);
     if (mScript->GetTimes().empty())
         return Refuse("pvp_time has no start time of channel " + channel);
+    mNextEvent = PvPFirstEvent(mScript->GetTimes(), Now());
     const cStageScript* stages = STAGESCRIPT;
     for (std::uint32_t team = 0; team < 2; ++team)
     {
         const std::uint32_t start = cPvPScript::TeamStartPos(instanceChannel, team);
         if (stages == nullptr || stages->FindMapChangePos(start) == nullptr)
             return Refuse("MapChangePos has no team start " + std::to_string(start) + " of channel " + channel);
+    }
+    if (!MapLevelBlocks())
+        return false;
+    mChannel = static_cast<std::uint16_t>(instanceChannel);
+    if (cSQLPort* posts = Posts())
+        posts->Post<SQL_GAME_PROCESS_PVP_USER_CLEAR>({static_cast<std::int16_t>(mChannel), 0, kAllLevels, -1});
+    return true;
+}
+
+bool cPVPManager::MapLevelBlocks()
+{
+    mLevelBlock.fill(-1);
+    mBlocks.assign(mArena->mBrackets.size(), {});
+    for (std::size_t b = 0; b < mArena->mBrackets.size(); ++b)
+    {
+        const PvPBracketRecord& block = *mArena->mBrackets[b];
+        for (unsigned level = block.mLowestLevel; level <= block.mHighestLevel; ++level)
+        {
+            if (mLevelBlock[level] != -1)
+                return Refuse("level " + std::to_string(level) + " lies in two level blocks of pvp_map " +
+                              std::to_string(mArena->mMapNumber));
+            mLevelBlock[level] = static_cast<std::int16_t>(b);
+        }
     }
     return true;
 }
@@ -39,12 +83,131 @@ bool cPVPManager::Refuse(std::string reason)
 
 void cPVPManager::Release()
 {
+    if (mBracket.phase != 0)
+    {
+        if (cLinkSends* links = Links())
+            links->SendPVPStatus(PVP_STATUS_SHUT_DOWN, mChannel, 0);
+    }
+    mBlocks.clear();
+    mSpectators.clear();
+    mArena = nullptr;
     mScript.reset();
 }
 
-void cPVPManager::Process(std::uint32_t, std::uint32_t)
+void cPVPManager::UseOutlets(cLinkSends* links, cSQLPort* posts, std::function<std::time_t()> calendar)
+{
+    mLinks = links;
+    mPosts = posts;
+    mCalendar = std::move(calendar);
+}
+
+cLinkSends* cPVPManager::Links() const
+{
+    if (mLinks != nullptr)
+        return mLinks;
+    cWorldServices* game = WorldServices();
+    return game != nullptr ? &game->LinkSends() : nullptr;
+}
+
+cSQLPort* cPVPManager::Posts()
+{
+    if (mPosts != nullptr)
+        return mPosts;
+    cWorldServices* game = WorldServices();
+    if (game == nullptr)
+        return nullptr;
+    if (!mServerPort)
+        mServerPort = std::make_unique<cGamePort>(cGamePort::ForServer(game));
+    return mServerPort.get();
+}
+
+std::time_t cPVPManager::Now() const
+{
+    return mCalendar ? mCalendar() : std::time(nullptr);
+}
+
+void cPVPManager::Process(std::uint32_t frameTime, std::uint32_t)
 {
     AssertGameThread();
+    if (mArena == nullptr)
+        return;
+    mClock += frameTime;
+    const PvPTimes& times = mScript->GetTimes();
+    if (mState == 0 && PvPSecondsUntil(mNextEvent, Now()) <= 0)
+    {
+        mNextEvent = PvPFollowingEvent(times, mNextEvent, Now());
+        mMatchCounter = 0;
+        mState = 1;
+        mBracket.phase = 0;
+        mBracket.phaseDeadline = mClock;
+    }
+    if (mState != 1)
+        return;
+    StepEvent(frameTime);
+    if (PvPSecondsUntil(mNextEvent, Now()) < 1)
+        EndEvent();
+}
+
+void cPVPManager::StepEvent(std::uint32_t elapsed)
+{
+    cLinkSends* links = Links();
+    switch (mBracket.phase)
+    {
+    case 0:
+        if (mClock < mBracket.phaseDeadline)
+            break;
+        if (links != nullptr)
+            links->SendPVPNotice(5, static_cast<std::uint8_t>(mChannel), 0);
+        mBracket.phase = 1;
+        mBracket.phaseDeadline = mClock + kCountdownMs;
+        mBracket.noticeAccum = 0;
+        mBracket.minutesLeft = 5;
+        break;
+    case 1:
+        if (mClock < mBracket.phaseDeadline)
+        {
+            mBracket.noticeAccum += elapsed;
+            if (mBracket.noticeAccum > kNoticeMs && mBracket.minutesLeft > 1)
+            {
+                --mBracket.minutesLeft;
+                mBracket.noticeAccum -= kNoticeMs;
+                if (links != nullptr)
+                    links->SendPVPNotice(mBracket.minutesLeft, static_cast<std::uint8_t>(mChannel), 0);
+            }
+            break;
+        }
+        if (links != nullptr)
+            links->SendPVPStatus(PVP_STATUS_REGISTRATION_OPEN, mChannel, 0);
+        mBracket.phase = 2;
+        mBracket.phaseDeadline = mClock + kRegistrationMs;
+        break;
+    case 2:
+        if (mClock < mBracket.phaseDeadline)
+            break;
+        if (links != nullptr)
+            links->SendPVPStatus(PVP_STATUS_REGISTRATION_CLOSED, mChannel, 0);
+        if (cSQLPort* posts = Posts())
+        {
+            sPvPUserSelectRecord select{};
+            select.pvpChannel = static_cast<std::int16_t>(mChannel);
+            select.minLevel = static_cast<std::int8_t>(mBracket.minLevel);
+            select.maxLevel = static_cast<std::int8_t>(mBracket.maxLevel);
+            posts->Post<SQL_GAME_PROCESS_PVP_USER_SELECT>(select);
+        }
+        mBracket.phase = 3;
+        mBracket.phaseDeadline = 0;
+        break;
+    default:
+        break;
+    }
+}
+
+void cPVPManager::EndEvent()
+{
+    mState = 0;
+    mBracket.phase = 0;
+    for (PvPBlockDraw& block : mBlocks)
+        block = {};
 }
 
 std::uint32_t cPVPManager::FindLevelBracket(std::uint8_t level) const
@@ -55,4 +218,42 @@ std::uint32_t cPVPManager::FindLevelBracket(std::uint8_t level) const
 const PvPLevelBracket* cPVPManager::GetLevelBracket(std::uint32_t index) const
 {
     return index == 0 ? &mBracket : nullptr;
+}
+
+std::uint8_t cPVPManager::GetMaxLevel(std::uint8_t level) const
+{
+    const std::int16_t block = mArena != nullptr ? mLevelBlock[level] : -1;
+    if (block < 0)
+    {
+        cServerLog::WriteLog("cPVPManager::GetMaxLevel pInfo is null(%d)", level);
+        return 0;
+    }
+    return mArena->mBrackets[static_cast<std::size_t>(block)]->mHighestLevel;
+}
+
+void cPVPManager::TeamDivision(const sPvPUserSelectRecord& answer, const PvPUserRow* rows, std::uint32_t count)
+{
+    if (answer.levelBracket != 0 || mBracket.phase != 3 || mArena == nullptr)
+        return;
+    std::vector<PvPRegistration> registrations;
+    registrations.reserve(count);
+    for (std::uint32_t i = 0; i < count; ++i)
+        registrations.push_back({static_cast<std::uint16_t>(rows[i].channel),
+                                 static_cast<std::uint32_t>(rows[i].characterIdx),
+                                 static_cast<std::uint8_t>(rows[i].level)});
+    const std::vector<std::uint8_t> selected =
+        PvPTeamDraw(registrations, mBlocks, mArena->mMinTeamMembers, mArena->mMaxTeamMembers,
+                    [this](std::uint8_t level) { return static_cast<int>(mLevelBlock[level]); });
+    // The body of the team message: count, bracket, then one entry per registration.
+    std::vector<char> body(2 * sizeof(std::uint32_t) + registrations.size() * sizeof(sPvPTeamEntry));
+    const std::uint32_t head[2] = {static_cast<std::uint32_t>(registrations.size()), 0};
+    std::memcpy(body.data(), head, sizeof(head));
+    for (std::size_t i = 0; i < registrations.size(); ++i)
+    {
+        const sPvPTeamEntry entry{registrations[i].channel, registrations[i].characterIdx, registrations[i].level,
+                                  selected[i]};
+        std::memcpy(body.data() + sizeof(head) + i * sizeof(entry), &entry, sizeof(entry));
+    }
+    if (cLinkSends* links = Links())
+        links->SendPVPTeam(body.data(), static_cast<std::uint32_t>(body.size()));
 }

@@ -1,24 +1,44 @@
 #pragma once
-// PvP death matches and their schedule.
-// Not built yet: the schedule, the ready list and the matches. Built: the PvP tables, loaded by Init with the
-// checks that a PvP server's own content is there, and the one level bracket of registration.
+// PvP death matches and their daily schedule. On a PvP server: at each start time of the channel's table a five-minute
+// countdown told to every server, a minute of registration, the draw of the registrations into teams told to every
+// server, and the event's end at the next start time.
+// Not built yet: the field servers' ready lists and the matches the drawn players join.
+#include <array>
 #include <cstdint>
+#include <ctime>
+#include <functional>
 #include <memory>
+#include <set>
 #include <string>
+#include <vector>
 
+#include "GameSrv/world/PvPSchedule.h"
 #include "common/SingleInstance.h"
 
+class cLinkSends;
 class cPvPScript;
+class cSQLPort;
+struct PvPMapRecord;
+struct PvPUserRow;
+struct sPvPUserSelectRecord;
 
 // The one level bracket of the PvP schedule (index 0): its phase and the registration's level range.
 struct PvPLevelBracket
 {
     std::int32_t phase = 0; // 0 to 3
-    std::uint32_t phaseDeadline = 0;
+    std::uint64_t phaseDeadline = 0;
     std::uint8_t minLevel = 1;
     std::uint8_t maxLevel = 100;
-    std::uint8_t minutesLeft = 0;
+    std::uint8_t minutesLeft = 5;
     std::uint32_t noticeAccum = 0;
+};
+
+// The PvP status of the inter-server message.
+enum ePvPStatus : std::uint8_t
+{
+    PVP_STATUS_REGISTRATION_OPEN = 2,
+    PVP_STATUS_REGISTRATION_CLOSED = 3,
+    PVP_STATUS_SHUT_DOWN = 5,
 };
 
 class cPVPManager : public cSingleInstance<cPVPManager>
@@ -28,25 +48,65 @@ public:
     virtual ~cPVPManager();
 
     // Loads the PvP tables (the start times only on a PvP server); false (the reason in GetLoadError) stops the
-    // server's start. A PvP server also needs its channel's arena, a start time and its teams' start entries.
+    // server's start. A PvP server also needs its channel's arena, a start time, its teams' start entries and level
+    // blocks that share no level; it then clears its channel's registrations and waits for the first start time.
     bool Init(std::uint32_t serverType, std::uint32_t instanceChannel);
+    // A PvP server whose event runs tells every server it shut down.
     void Release();
     const std::string& GetLoadError() const { return mLoadError; }
-    // One world step of the game frame.
+    // One world step of the game frame: the schedule of a PvP server.
     void Process(std::uint32_t frameTime, std::uint32_t accumTime);
+
+    // The messages to the other servers and the database posts (by default the running server's), and the calendar
+    // clock; tests give their own.
+    void UseOutlets(cLinkSends* links, cSQLPort* posts, std::function<std::time_t()> calendar);
 
     // 0 when the level lies within the registration range, else all bits set.
     std::uint32_t FindLevelBracket(std::uint8_t level) const;
     // The bracket record for index 0; null for any other index.
     const PvPLevelBracket* GetLevelBracket(std::uint32_t index) const;
+    // The highest level of the arena's level block that holds the level; 0 (logged) for none.
+    std::uint8_t GetMaxLevel(std::uint8_t level) const;
+    // When the event starts next.
+    const PvPEventTime& GetNextEvent() const { return mNextEvent; }
+    // 0 waiting for the next start time, 1 an event runs.
+    std::int32_t GetState() const { return mState; }
+
+    // The registrations of the event drawn into teams (the answer of the selection posted when registration closed):
+    // every server learns who goes; nothing unless the bracket waits for its draw.
+    void TeamDivision(const sPvPUserSelectRecord& answer, const PvPUserRow* rows, std::uint32_t count);
+    // A game master admitted to watch the matches (the PvP list entry message); the take answers true once for him.
+    void AddSpectator(std::uint32_t characterIdx) { mSpectators.insert(characterIdx); }
+    bool TakeSpectator(std::uint32_t characterIdx) { return mSpectators.erase(characterIdx) != 0; }
 
 private:
     // Fails the start with the reason.
     bool Refuse(std::string reason);
+    bool MapLevelBlocks();
+    void StepEvent(std::uint32_t elapsed);
+    void EndEvent();
+    cLinkSends* Links() const;
+    cSQLPort* Posts();
+    std::time_t Now() const;
 
+    std::int32_t mState = 0;
     PvPLevelBracket mBracket;
     std::unique_ptr<cPvPScript> mScript;
     std::string mLoadError;
+    std::uint16_t mChannel = 0;
+    const PvPMapRecord* mArena = nullptr;
+    PvPEventTime mNextEvent;
+    std::uint64_t mClock = 0;
+    std::uint8_t mMatchCounter = 0;
+    // The draw's counts per level block of the arena, and each level's block (-1: none).
+    std::vector<PvPBlockDraw> mBlocks;
+    std::array<std::int16_t, 256> mLevelBlock{};
+    std::set<std::uint32_t> mSpectators;
+
+    cLinkSends* mLinks = nullptr;
+    cSQLPort* mPosts = nullptr;
+    std::unique_ptr<cSQLPort> mServerPort;
+    std::function<std::time_t()> mCalendar;
 };
 
 #define PVPMANAGER cPVPManager::GetInstance()

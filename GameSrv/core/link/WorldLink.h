@@ -85,9 +85,9 @@ public:
     void DropLimit(const sDropLimitMsg& message);
 
     // Senders of the game code: each with this server's origin id; false when the message could not be queued.
-    bool SendPVPStatus(std::uint8_t status, std::uint16_t pvpChannel, std::uint32_t levelBracket);
-    bool SendPVPNotice(std::uint8_t minutes, std::uint8_t pvpChannel, std::uint32_t levelBracket);
-    bool SendPVPTeam(const void* block, std::uint32_t length);
+    bool SendPVPStatus(std::uint8_t status, std::uint16_t pvpChannel, std::uint32_t levelBracket) override;
+    bool SendPVPNotice(std::uint8_t minutes, std::uint8_t pvpChannel, std::uint32_t levelBracket) override;
+    bool SendPVPTeam(const void* block, std::uint32_t length) override;
     bool SendThemeStatus(std::uint8_t status);
     bool SendPVPListAdd(std::uint32_t characterIdx, std::uint16_t pvpChannel);
     bool SendCharacterBlock(std::uint32_t characterIdx, std::uint32_t seconds);

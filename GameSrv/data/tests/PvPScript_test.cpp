@@ -70,6 +70,7 @@ TEST_F(PvPScriptTest, RefusedFiles)
         {"pvp_map.txt", "30 10 2 4 1 1 2 3 4 1 20 0 0 0 0 }\n"},           // no brace
         {"pvp_map.txt", "30 10 2 4 1 1 2 3 4 { 1 20 0 0 0 0\n"},          // cut short
         {"pvp_map.txt", "30 1 1 1 1 1 1 1 1 { }\n30 1 1 1 1 1 1 1 1 { }\n"},
+        {"pvp_map.txt", "30 10 2 31 1 1 2 3 4 { 1 20 0 0 0 0 }\n"}, // a team of more than 30
         {"pvp_time.txt", "7 21\n"},
     };
     for (const Case& c : cases)
