@@ -60,6 +60,16 @@ bool cPlayerWorldPort::IsPvPFree(const cBaseObject& player) const
     return attack.GetPvPDMIdx() == 0 && attack.GetPvPRegistration() == PVP_NOT_REGISTERED;
 }
 
+std::uint32_t cPlayerWorldPort::PvPRegistration(const cBaseObject& player) const
+{
+    return Of(player).Attack().GetPvPRegistration();
+}
+
+void cPlayerWorldPort::SetPvPRegistration(cBaseObject& player, std::uint32_t mark)
+{
+    Of(player).Attack().SetPvPRegistration(mark);
+}
+
 std::uint8_t cPlayerWorldPort::State(const cBaseObject& player) const
 {
     return Of(player).States().GetState();

@@ -13,6 +13,8 @@ public:
     void UpdatePlayer(cBaseObject& player, std::uint32_t elapsed, std::uint32_t clock) override;
     bool IsGameIn(const cBaseObject& player) const override;
     bool IsPvPFree(const cBaseObject& player) const override;
+    std::uint32_t PvPRegistration(const cBaseObject& player) const override;
+    void SetPvPRegistration(cBaseObject& player, std::uint32_t mark) override;
     std::uint8_t State(const cBaseObject& player) const override;
     std::uint32_t PartyIdx(const cBaseObject& player) const override;
     float StatusAttribute(const cBaseObject& player, std::uint32_t attribute) const override;

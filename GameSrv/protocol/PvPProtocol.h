@@ -1,6 +1,6 @@
 #pragma once
-// NM_PVP (category 15): the messages of the world server's PvP code so far (the bracket notice and the match
-// invitation). Shared by the server, its tests and the test kit.
+// NM_PVP (category 15): the messages of the world server's PvP code so far (the bracket notice, the match invitation
+// and the registration for it). Shared by the server, its tests and the test kit.
 #include <cstdint>
 
 #include "GameSrv/protocol/ClientProtocol.h"
@@ -9,7 +9,13 @@
 // number are made from this list (comments inside it must be block comments).
 #define NYRA_NM_PVP(X)                                                                                                 \
     X(NM_PVP_NOTICE, 0)                                                                                                \
-    X(NM_PVP_INVITE, 1)
+    X(NM_PVP_INVITE, 1)                                                                                                \
+    X(NM_PVP_READY_REQ, 2)                                                                                             \
+    X(NM_PVP_READY_ACK, 3)                                                                                             \
+    X(NM_PVP_READY_CANCEL_REQ, 4)                                                                                      \
+    X(NM_PVP_READY_CANCEL_ACK, 5)                                                                                      \
+    X(NM_PVP_READY_CLOSED, 6)                                                                                          \
+    X(NM_PVP_CHARACTER, 7)
 NYRA_PROTOCOL_ENUM(ePvPProtocol, NYRA_NM_PVP);
 
 #pragma pack(push, 1)
@@ -32,4 +38,14 @@ struct MsgPvPInvite
     std::uint32_t answerMs;
 };
 static_assert(sizeof(MsgPvPInvite) == 10);
+// NM_PVP 3 and 5: the registration's and the withdrawal's result (0 done).
+enum class ePvPReadyResult : std::uint32_t
+{
+    Done = 0,
+    Refused = 1, // no open registration, a level outside the bracket, or the database refused
+};
+
+// NM_PVP 7's result to a registered player whom the draw left out (on a PvP server the same protocol carries the
+// character record at entry).
+inline constexpr std::uint32_t PVP_NOT_CHOSEN = 99;
 #pragma pack(pop)

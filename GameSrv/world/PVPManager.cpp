@@ -6,10 +6,14 @@
 #include "GameSrv/data/PvPScript.h"
 #include "GameSrv/data/StageScript.h"
 #include "GameSrv/db/PvPRecords.h"
+#include "GameSrv/protocol/PvPProtocol.h"
 #include "GameSrv/services/GamePort.h"
 #include "GameSrv/services/ServerLog.h"
 #include "GameSrv/services/WorldServices.h"
 #include "common/GameThreadCheck.h"
+#include "GameSrv/world/ObjectManager.h"
+#include "GameSrv/world/PlayerPort.h"
+#include "GameSrv/world/WorldSend.h"
 #include "common/net/ServerMessages.h"
 
 namespace
@@ -19,6 +23,7 @@ constexpr std::uint32_t kRegistrationMs = 60'000;
 constexpr std::uint32_t kNoticeMs = 60'000;
 // The clear at the start drops the channel's registrations of every level.
 constexpr std::int8_t kAllLevels = 127;
+constexpr std::uint32_t kNoBracket = 0xFFFFFFFF;
 } // namespace
 
 cPVPManager::cPVPManager() = default;
@@ -256,4 +261,65 @@ void cPVPManager::TeamDivision(const sPvPUserSelectRecord& answer, const PvPUser
     }
     if (cLinkSends* links = Links())
         links->SendPVPTeam(body.data(), static_cast<std::uint32_t>(body.size()));
+}
+
+void cPVPManager::AddReadyPlayer(cBaseObject& player)
+{
+    cPlayerPort* players = PLAYERPORT;
+    const std::uint8_t level = player.GetLevel();
+    if (players == nullptr || players->PvPRegistration(player) != kNoBracket || level < mBracket.minLevel ||
+        level > mBracket.maxLevel)
+    {
+        cServerLog::WriteLog("cPVPManager::AddReadyPlayer[%d]", player.GetObjectId());
+        return;
+    }
+    players->SetPvPRegistration(player, 0);
+    mReady.insert(player.GetObjectId());
+}
+
+void cPVPManager::DelReadyPlayer(cBaseObject& player)
+{
+    cPlayerPort* players = PLAYERPORT;
+    const std::uint32_t mark = players != nullptr ? players->PvPRegistration(player) : kNoBracket;
+    if (mark != 0)
+    {
+        cServerLog::WriteLog("cPVPManager::DelReadyPlayer[%d]", mark);
+        return;
+    }
+    players->SetPvPRegistration(player, kNoBracket);
+    mReady.erase(player.GetObjectId());
+}
+
+void cPVPManager::NotifyReadyClosed(std::uint32_t bracket) const
+{
+    const cObjectManager* objects = OBJECTMANAGER;
+    const cPlayerPort* players = PLAYERPORT;
+    if (bracket != 0 || objects == nullptr || players == nullptr)
+        return;
+    const MsgHead closed{NM_PVP, NM_PVP_READY_CLOSED};
+    for (std::uint32_t id : mReady)
+    {
+        cBaseObject* player = objects->GetPlayer<cBaseObject>(id);
+        if (player != nullptr && players->IsGameIn(*player) && players->PvPRegistration(*player) != kNoBracket)
+            SendToConnection(player->GetConnectionKey(), &closed, sizeof(closed));
+    }
+}
+
+void cPVPManager::ClearReadyList(std::uint32_t bracket)
+{
+    const cObjectManager* objects = OBJECTMANAGER;
+    cPlayerPort* players = PLAYERPORT;
+    if (bracket != 0)
+        return;
+    const MsgResult notChosen{{NM_PVP, NM_PVP_CHARACTER}, PVP_NOT_CHOSEN};
+    for (std::uint32_t id : mReady)
+    {
+        cBaseObject* player = objects != nullptr ? objects->GetPlayer<cBaseObject>(id) : nullptr;
+        if (player == nullptr || players == nullptr || players->PvPRegistration(*player) == kNoBracket)
+            continue;
+        players->SetPvPRegistration(*player, kNoBracket);
+        if (players->IsGameIn(*player))
+            SendToConnection(player->GetConnectionKey(), &notChosen, sizeof(notChosen));
+    }
+    mReady.clear();
 }

@@ -2,7 +2,8 @@
 // PvP death matches and their daily schedule. On a PvP server: at each start time of the channel's table a five-minute
 // countdown told to every server, a minute of registration, the draw of the registrations into teams told to every
 // server, and the event's end at the next start time.
-// Not built yet: the field servers' ready lists and the matches the drawn players join.
+// On a field server: the players of this server registered for the coming event (the ready list).
+// Not built yet: the matches the drawn players join.
 #include <array>
 #include <cstdint>
 #include <ctime>
@@ -15,6 +16,7 @@
 #include "GameSrv/world/PvPSchedule.h"
 #include "common/SingleInstance.h"
 
+class cBaseObject;
 class cLinkSends;
 class cPvPScript;
 class cSQLPort;
@@ -75,6 +77,16 @@ public:
     // The registrations of the event drawn into teams (the answer of the selection posted when registration closed):
     // every server learns who goes; nothing unless the bracket waits for its draw.
     void TeamDivision(const sPvPUserSelectRecord& answer, const PvPUserRow* rows, std::uint32_t count);
+    // The ready list of a field server. A player joins it (his mark set to the bracket) when he has no mark and his
+    // level lies in the bracket, and leaves it when he has it; anything else is logged.
+    void AddReadyPlayer(cBaseObject& player);
+    void DelReadyPlayer(cBaseObject& player);
+    bool IsReadyPlayer(std::uint32_t characterIdx) const { return mReady.count(characterIdx) != 0; }
+    // Registration closed (NM_PVP 6 to the registered in the world); the draw is over: the registered left lose their
+    // mark and those in the world are told they were not chosen (NM_PVP 7, 99); the list empties. Bracket 0 only.
+    void NotifyReadyClosed(std::uint32_t bracket) const;
+    void ClearReadyList(std::uint32_t bracket);
+
     // A game master admitted to watch the matches (the PvP list entry message); the take answers true once for him.
     void AddSpectator(std::uint32_t characterIdx) { mSpectators.insert(characterIdx); }
     bool TakeSpectator(std::uint32_t characterIdx) { return mSpectators.erase(characterIdx) != 0; }
@@ -102,6 +114,7 @@ private:
     std::vector<PvPBlockDraw> mBlocks;
     std::array<std::int16_t, 256> mLevelBlock{};
     std::set<std::uint32_t> mSpectators;
+    std::set<std::uint32_t> mReady;
 
     cLinkSends* mLinks = nullptr;
     cSQLPort* mPosts = nullptr;

@@ -34,6 +34,9 @@ public:
     virtual bool IsGameIn(const cBaseObject& player) const = 0;
     // In no PvP room and not registered for a match.
     virtual bool IsPvPFree(const cBaseObject& player) const = 0;
+    // The player's PvP registration mark: the level bracket he registered in, all bits set when none.
+    virtual std::uint32_t PvPRegistration(const cBaseObject& player) const = 0;
+    virtual void SetPvPRegistration(cBaseObject& player, std::uint32_t mark) = 0;
 
     // ---- What the monsters and the world's objects ask ----
     // The player's state (eOBJECT_STATE_...) and the party he belongs to (0 none).

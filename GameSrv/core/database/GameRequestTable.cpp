@@ -159,10 +159,6 @@ std::span<const GameRequest> WaitingRequests()
         ConnectionRequest(SQL_GAME_PROCESS_ITEM_GET_QUEST),
         ServerRequest(SQL_GAME_PROCESS_ITEM_USE_GATHERING),
         ServerRequest(SQL_GAME_PROCESS_FORTUNE_UPDATE),
-        ServerRequest(SQL_GAME_PROCESS_PVPPOINT_UPDATE),
-        // The field servers' PvP registrations.
-        ConnectionRequest(SQL_GAME_PROCESS_PVP_USER_INSERT),
-        ConnectionRequest(SQL_GAME_PROCESS_PVP_USER_DELETE),
         ServerRequest(SQL_GAME_PROCESS_AUTOPARTYWAVE_INSERT),
         ServerRequest(SQL_GAME_PROCESS_ITEM_DROPLIMIT_UPDATE),
     };

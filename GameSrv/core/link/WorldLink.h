@@ -9,6 +9,7 @@
 #include <string>
 
 #include "GameSrv/services/LinkSends.h"
+#include "GameSrv/core/link/PvPField.h"
 #include "GameSrv/services/TimedEvent.h"
 #include "common/net/ServerMessages.h"
 
@@ -112,6 +113,9 @@ public:
     bool SendNoticeText(const char16_t* text, std::size_t units);
     bool SendNoticeValue(std::uint16_t value);
 
+    // The PvP event this field server follows.
+    const cPvPField& PvPField() const { return mPvPField; }
+
     // The channel table (channels 1 to 42), kept by the status messages.
     ChannelTableEntry* GetChannelTable() { return mChannelTable; }
     // Records for channels 200 to 203, 501 and 701; none for any other channel.
@@ -122,6 +126,7 @@ private:
     cGameSender* mLinkSender = nullptr;
     cRecver* mLinkRecver = nullptr;
     std::list<TimedEvent> mTimedEvents; // game lock
+    cPvPField mPvPField;
     ChannelTableEntry mChannelTable[CHANNEL_TABLE_SIZE] = {};
     ThemeChannelSlot mThemeChannels[THEME_CHANNEL_COUNT] = {};
 };
