@@ -96,6 +96,7 @@ class cPlayer : public cBaseObject, public tPooledObject<cPlayer>
     friend class cPlayerAttack;
     friend class cItemPick;
     friend class cPlayerMonsterForm;
+    friend class cFieldPvPPoints;
 
 public:
     cPlayer();

@@ -68,9 +68,7 @@ bool cPlayerAttack::IsPvPAttackerValid(std::uint32_t characterIdx)
         return false;
     if (!Passed(PlayerNow(), found->second))
         return true;
-    mPvPAttackers.erase(found);
-    const MsgPlayerIndex gone{{NM_PLAYEREXT, NM_PLAYEREXT_PVP_ATTACKER_GONE}, characterIdx};
-    mPlayer.SendSelf(&gone, sizeof(gone));
+    RemovePvPAttacker(characterIdx);
     return false;
 }
 
@@ -125,6 +123,24 @@ void cPlayerAttack::UpdateFieldPvP(std::uint32_t now)
     Expire(mPvPTargets, now);
     if (mLastFieldPvP != NO_ACTION && Passed(now, mLastFieldPvP + FIELD_PVP_ACTION_MS))
         mLastFieldPvP = NO_ACTION;
+}
+
+void cPlayerAttack::ReleaseFieldPvPTargets()
+{
+    for (const auto& [idx, until] : mPvPTargets)
+    {
+        if (cPlayer* target = FindPlayer(idx); target != nullptr && target->Attack().IsFieldPVPMap())
+            target->Attack().RemovePvPAttacker(mPlayer.GetObjectId());
+    }
+    mPvPTargets.clear();
+}
+
+void cPlayerAttack::RemovePvPAttacker(std::uint32_t characterIdx)
+{
+    if (mPvPAttackers.erase(characterIdx) == 0)
+        return;
+    const MsgPlayerIndex gone{{NM_PLAYEREXT, NM_PLAYEREXT_PVP_ATTACKER_GONE}, characterIdx};
+    mPlayer.SendSelf(&gone, sizeof(gone));
 }
 
 void cPlayerAttack::ClearFieldPvPLinks()

@@ -28,6 +28,11 @@ public:
     void ResetFieldPvP();
     bool IsFieldPVPMap() const;
     void ClearFieldPvPLinks();
+    // The characters this one attacked on field-PvP maps forget him as their attacker (after his field-PvP death);
+    // his target list empties.
+    void ReleaseFieldPvPTargets();
+    // The character leaves the attacker list, and this character is told.
+    void RemovePvPAttacker(std::uint32_t characterIdx);
     void FieldPvPDamage(const ObjectKey& source);
 
     // ---- Duels and PvP rooms ----

@@ -5,6 +5,7 @@
 
 #include "GameSrv/services/WorldServices.h"
 #include "GameSrv/data/StageScript.h"
+#include "GameSrv/player/FieldPvPPoints.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/player/PlayerRules.h"
 #include "GameSrv/world/InfluencePort.h"
@@ -92,9 +93,7 @@ std::uint32_t cPlayerDeath::Die(const ObjectKey& attacker, std::uint32_t damage,
         died = true;
         mPlayer.Character().WriteCharacterLog(LOG_DEATH, "Die Srv:%d Map:%d MapData:%d, X:%.2f Y:%.2f ", ServerType(), mPlayer.GetMapIndex(),
                           mPlayer.MapChange().GetFriendMapIndex(), static_cast<double>(mPlayer.GetX()), static_cast<double>(mPlayer.GetY()));
-        // What the field-PvP revival reads of the death; the rest of the field-PvP death rules come with PvP.
-        if (mPlayer.Attack().IsFieldPVPMap())
-            SetFieldPvPKiller(attacker);
+        cFieldPvPPoints(mPlayer).DieInFieldPVP(attacker);
     }
     if (hitter != nullptr)
         hitter->Influences().DeleteDieInfluences(3);

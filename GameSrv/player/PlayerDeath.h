@@ -36,6 +36,7 @@ public:
     const TIMESTAMP_STRUCT& GetStoredExpDeadline() const { return mStoredExpDeadline; }
     // The field-PvP killer (object type 2 player, 3 monster).
     void SetFieldPvPKiller(const ObjectKey& killer) { mFieldPvPKiller = killer; }
+    const ObjectKey& GetFieldPvPKiller() const { return mFieldPvPKiller; }
 
 private:
     // Back to IDLE from death with the forced argument; the log line names the caller when refused.

@@ -36,6 +36,7 @@
     X(NM_PLAYEREXT_FACE_CHANGE_RESULT, 25)                                                                             \
     X(NM_PLAYEREXT_HAIR_CHANGE, 26)                                                                                    \
     X(NM_PLAYEREXT_HAIR_CHANGE_RESULT, 27)                                                                             \
+    X(NM_PLAYEREXT_PVP_RECORD, 28)                                                                                     \
     X(NM_PLAYEREXT_SHOP_OPEN, 29)                                                                                      \
     X(NM_PLAYEREXT_SHOP_OPEN_RESULT, 30)                                                                               \
     X(NM_PLAYEREXT_SHOP_CLOSE, 31)                                                                                     \
@@ -323,6 +324,18 @@ struct MsgPlayerIndex
     std::uint32_t characterIdx;
 };
 static_assert(sizeof(MsgPlayerIndex) == 6);
+
+// NM_PLAYEREXT 28 to those in sight: a character's field-PvP record changed.
+struct MsgPvPRecord
+{
+    MsgHead head;
+    std::uint32_t objectId;
+    std::uint32_t wins;
+    std::uint32_t losses;
+    std::uint32_t points;
+    std::uint8_t changed;
+};
+static_assert(sizeof(MsgPvPRecord) == 19);
 
 // 15: condition 18 to the character.
 struct MsgCondition18

@@ -15,7 +15,9 @@
     X(NM_PVP_READY_CANCEL_REQ, 4)                                                                                      \
     X(NM_PVP_READY_CANCEL_ACK, 5)                                                                                      \
     X(NM_PVP_READY_CLOSED, 6)                                                                                          \
-    X(NM_PVP_CHARACTER, 7)
+    X(NM_PVP_CHARACTER, 7)                                                                                             \
+    X(NM_PVP_POINT_LOST, 41)                                                                                           \
+    X(NM_PVP_POINT_WON, 42)
 NYRA_PROTOCOL_ENUM(ePvPProtocol, NYRA_NM_PVP);
 
 #pragma pack(push, 1)
@@ -38,6 +40,19 @@ struct MsgPvPInvite
     std::uint32_t answerMs;
 };
 static_assert(sizeof(MsgPvPInvite) == 10);
+
+// NM_PVP 41 and 42: the points a field-PvP death took or a kill gave, at the local hour and minute, against the
+// opponent's job.
+struct MsgPvPPoint
+{
+    MsgHead head;
+    std::uint32_t hour;
+    std::uint32_t minute;
+    std::uint32_t opponentJob;
+    std::uint32_t points;
+};
+static_assert(sizeof(MsgPvPPoint) == 18);
+
 // NM_PVP 3 and 5: the registration's and the withdrawal's result (0 done).
 enum class ePvPReadyResult : std::uint32_t
 {

@@ -4,7 +4,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "GameSrv/player/FieldPvPPoints.h"
 #include "GameSrv/player/PlayerWorldPort.h"
+#include "GameSrv/protocol/PvPProtocol.h"
 #include "GameSrv/services/pools/MemoryPool.h"
 #include "GameSrv/data/SkillScript.h"
 #include "GameSrv/data/StageScript.h"
@@ -131,4 +133,62 @@ TEST_F(PlayerAttack, TheFrameForgetsExpiredMarksAndTheLastActionTime)
     strong->Update(16, now);
     EXPECT_FALSE(weak->Attack().HasFieldPvPTarget(7));
     EXPECT_FALSE(strong->Attack().HasFieldPvPAttacker(8));
+}
+
+TEST(FieldPvPPoints, PointsFollowTheGapOfTheSidesPoints)
+{
+    struct Case
+    {
+        std::uint32_t best, victim;
+        int levelGap;
+        std::uint32_t win, loss;
+    } cases[] = {
+        {0, 0, 0, 15, 15},        // equal points: half of 30 each way
+        {0, 0, 6, 0, 15},         // a killing side 6 levels above wins nothing; the victim still loses
+        {0, 400, -3, 27, 27},     // a much stronger victim gives and loses more
+        {400, 0, 5, 2, 2},        // a much weaker victim gives and loses little
+        {5000, 0, 0, 0, 1},       // a loss never falls below 1
+        {0, 5000, 0, 29, 29},     // truncated, never above 30
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(PvPWinPoints(c.best, c.victim, c.levelGap), c.win) << c.best << " vs " << c.victim;
+        EXPECT_EQ(PvPLosePoints(c.best, c.victim), c.loss) << c.best << " vs " << c.victim;
+    }
+}
+
+TEST_F(PlayerAttack, AKillOnAFieldPvPMapMovesPointsFromTheVictimToTheKiller)
+{
+    cPlayer* killer = Add(44, 10, 35);
+    weak->InitGameIn();
+    std::uint8_t died = 0;
+    weak->HPDamage({eOBJECTTYPE_PLAYER, 10}, 1'000'000, &died, 0, 0);
+    ASSERT_TRUE(died);
+    const PlayerExrInfo& won = killer->Character().GetExrInfo();
+    const PlayerExrInfo& lost = weak->Character().GetExrInfo();
+    EXPECT_EQ(won.pvpPoints, 15u);
+    EXPECT_EQ(won.pvpWins, 1u);
+    EXPECT_EQ(won.pvpPointsChanged, 1);
+    EXPECT_EQ(lost.pvpPoints, 0u) << "never below 0";
+    EXPECT_EQ(lost.pvpLosses, 1u);
+    EXPECT_EQ(weak->Death().GetFieldPvPKiller().id, 10u);
+    EXPECT_EQ(SentTo(44, NM_PVP, NM_PVP_POINT_WON).size(), 1u);
+    EXPECT_EQ(SentTo(42, NM_PVP, NM_PVP_POINT_LOST).size(), 1u);
+}
+
+TEST_F(PlayerAttack, AMonsterKillOnAFieldPvPMapMovesNoPointsAndEndsTheVictimsMarks)
+{
+    strong->InitGameIn();
+    weak->InitGameIn();
+    weak->Attack().MarkFieldPvPAttack(*strong, now); // the strong one attacked the weak one
+    ASSERT_TRUE(strong->Attack().HasFieldPvPTarget(8));
+    ASSERT_TRUE(weak->Attack().HasFieldPvPAttacker(7));
+    std::uint8_t died = 0;
+    strong->HPDamage({eOBJECTTYPE_MONSTER, 5}, 1'000'000, &died, 0, 0);
+    ASSERT_TRUE(died);
+    EXPECT_EQ(strong->Death().GetFieldPvPKiller().type, eOBJECTTYPE_MONSTER);
+    EXPECT_EQ(strong->Character().GetExrInfo().pvpLosses, 0u);
+    EXPECT_FALSE(strong->Attack().HasFieldPvPTarget(8));
+    EXPECT_FALSE(weak->Attack().HasFieldPvPAttacker(7)) << "the victim's targets forget him";
+    EXPECT_EQ(SentTo(42, NM_PLAYEREXT, NM_PLAYEREXT_PVP_ATTACKER_GONE).size(), 1u);
 }
