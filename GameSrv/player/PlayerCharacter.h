@@ -48,7 +48,8 @@ public:
     void SetChgMonsterIdx(std::uint32_t monster) { mExr.chgMonsterIdx = monster; }
     // The position the character is placed at (and saved with while no instanced room holds it).
     void SetLoginPosition(std::uint16_t map, float x, float y);
-    // A PvP server lowered the level to its maximum at selection: the real level, saved at logout.
+    // A PvP server raised the level to its level block's highest at selection: the real level, which every save there
+    // writes.
     void SetUncappedLevel(std::uint8_t level) { mUncappedLevel = level; }
     std::uint8_t GetUncappedLevel() const { return mUncappedLevel; }
     // The stored map was 0 and the character was placed on the fixed position: saved once after entry.

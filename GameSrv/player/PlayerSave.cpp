@@ -62,7 +62,8 @@ void cPlayerSave::BuildCharacterUpdate(sCharacterUpdateRecord& out, std::uint32_
     out.title = p.mExr.title;
     out.guildIdx = p.mExr.guildIdx;
     out.guildGrade = p.mExr.guildGrade;
-    const bool uncap = reason == eUPDATE_OUT && serverType == SERVER_TYPE_PVP && p.Character().GetUncappedLevel() != 0;
+    // The PvP server's match level is its own: every save writes the character's real level.
+    const bool uncap = serverType == SERVER_TYPE_PVP && p.Character().GetUncappedLevel() != 0;
     out.level = uncap ? p.Character().GetUncappedLevel() : p.mCharacter.level;
     out.exp = p.mProgress.exp;
     out.sxpLevel = p.mProgress.sxpLevel;

@@ -15,6 +15,7 @@
 #include "GameSrv/db/SQLCodes.h"
 #include "GameSrv/db/TitleRecords.h"
 #include "GameSrv/player/Player.h"
+#include "GameSrv/world/PVPManager.h"
 #include "GameSrv/protocol/CheatProtocol.h"
 #include "GameSrv/protocol/UserProtocol.h"
 #include "GameSrv/skill/SkillManager.h"
@@ -102,6 +103,17 @@ bool cGameProcess::EnterCharacter(PerSocketContext* connection, clientInfo& sess
         session.complete.option = 1;
     }
     CheckCharacterGuild(record);
+    // A PvP server's matches are fought at the level block's highest level; the real level is kept for the saves.
+    if (const cPVPManager* pvp = PVPMANAGER; pvp != nullptr && mServerType == _E_ST_ID_PVP_)
+    {
+        const auto level = static_cast<std::uint8_t>(record.level);
+        const std::uint8_t top = pvp->GetMaxLevel(level);
+        if (top != 0 && level <= top)
+        {
+            player->Character().SetUncappedLevel(level);
+            player->Character().SetLevel(top);
+        }
+    }
     PlaceCharacter(*player, record);
     player->Sight().SendCharacterInfo(NM_USER, NM_USER_CHARACTER_INFO, session.memberIdx,
                                       static_cast<std::uint8_t>(mServerType), static_cast<std::uint8_t>(record.level));

@@ -114,7 +114,7 @@ TEST_F(PlayerSavePost, RefusedPostLeavesNothingPending)
     EXPECT_EQ(Saves().size(), 2u); // the refused one was asked for, the stranger's never
 }
 
-TEST_F(PlayerSavePost, PvPServerSavesTheUncappedLevelAtLogout)
+TEST_F(PlayerSavePost, PvPServerSavesTheRealLevelInEverySave)
 {
     Begin(101);
     cCSLock lock(mGame->Lock());
@@ -126,7 +126,7 @@ TEST_F(PlayerSavePost, PvPServerSavesTheUncappedLevelAtLogout)
     mPlayer.Save().BuildCharacterUpdate(record, eUPDATE_OUT);
     EXPECT_EQ(record.level, 25);
     mPlayer.Save().BuildCharacterUpdate(record, eUPDATE_PROCESS);
-    EXPECT_EQ(record.level, 40);
+    EXPECT_EQ(record.level, 25);
     // In a room the return position is saved.
     mPlayer.MapChange().SetReturnPosition(7, 1.0f, 2.0f);
     mPlayer.MapChange().SetInstancedMode(true, 700);
