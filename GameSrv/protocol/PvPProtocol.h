@@ -16,6 +16,7 @@
     X(NM_PVP_READY_CANCEL_ACK, 5)                                                                                      \
     X(NM_PVP_READY_CLOSED, 6)                                                                                          \
     X(NM_PVP_CHARACTER, 7)                                                                                             \
+    X(NM_PVP_BACK_TO_FIELD, 24)                                                                                        \
     X(NM_PVP_POINT_LOST, 41)                                                                                           \
     X(NM_PVP_POINT_WON, 42)
 NYRA_PROTOCOL_ENUM(ePvPProtocol, NYRA_NM_PVP);

@@ -1,5 +1,6 @@
 // NM_PVP 2 and 4 on a field server: joining and leaving the ready list of the PvP event whose registration is open.
 // The database keeps the registrations that the PvP server draws into teams; its answer changes the ready list.
+// NM_PVP 24 on a PvP server: a player in no match goes back to his field channel.
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/core/link/WorldLink.h"
 #include "GameSrv/core/requests/HandlerTable.h"
@@ -50,9 +51,18 @@ HandlerOutcome ReadyLeave(cGameProcess& game, const ClientRequest& request, cons
     return true;
 }
 
+// 24 back to the field: no body; no answer, the hand-over follows
+HandlerOutcome BackToField(cGameProcess& game, const ClientRequest& request, const MsgHead&)
+{
+    if (game.GetServerType() == _E_ST_ID_PVP_ && request.player->Attack().GetPvPDMIdx() == 0)
+        game.RequestReturnChannel(request.client.memberIdx);
+    return true;
+}
+
 constexpr HandlerRow PVP_ROWS[] = {
     MakeRow<ReadyJoin>(NM_PVP, NM_PVP_READY_REQ, 0, "NM_PVP 2 register: no body -> 3 [u32 result]"),
     MakeRow<ReadyLeave>(NM_PVP, NM_PVP_READY_CANCEL_REQ, 0, "NM_PVP 4 withdraw: no body -> 5 [u32 result]"),
+    MakeRow<BackToField>(NM_PVP, NM_PVP_BACK_TO_FIELD, 0, "NM_PVP 24 back to the field: no body, no answer"),
 };
 } // namespace
 

@@ -118,4 +118,31 @@ TEST_F(PvPRequestsTest, TheReadyListFollowsTheEventOfThePvPServer)
     EXPECT_EQ(left.player->Attack().GetPvPRegistration(), 0xFFFFFFFFu);
     EXPECT_FALSE(mGame->Link().PvPField().IsRegistrationOpen());
 }
+
+class PvPServerRequestsTest : public PlayerResultTest
+{
+protected:
+    PvPServerRequestsTest() { mChannel = PVP_CHANNEL; }
+};
+
+TEST_F(PvPServerRequestsTest, APlayerInNoMatchGoesBackToHisFieldChannel)
+{
+    Speaker& player = Join(831, 31, u"Fighter");
+    {
+        cCSLock lock(mGame->Lock());
+        GetClientInfo(player.connection).lastChannel = 3;
+        player.player->Attack().SetPvPDMIdx(4);
+    }
+    Say(player, Bytes(MsgHead{NM_PVP, NM_PVP_BACK_TO_FIELD}));
+    {
+        cCSLock lock(mGame->Lock());
+        EXPECT_FALSE(GetClientInfo(player.connection).request.returnChannel) << "a player in a match stays";
+        player.player->Attack().SetPvPDMIdx(0);
+    }
+    Say(player, Bytes(MsgHead{NM_PVP, NM_PVP_BACK_TO_FIELD}));
+    cCSLock lock(mGame->Lock());
+    const clientInfo& client = GetClientInfo(player.connection);
+    EXPECT_TRUE(client.request.returnChannel);
+    EXPECT_EQ(client.gotoCID, (1u << 16) | 3u);
+}
 } // namespace
