@@ -116,6 +116,7 @@ void cPlayer::ResetForCharacter()
     mTrial.Reset();
     mTitles.Reset();
     mResets.Forget();
+    mEnhance.Forget();
     mItems.Forget();
     mItemMoves->Forget();
     mShop->Forget();
