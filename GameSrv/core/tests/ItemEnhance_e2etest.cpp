@@ -1,6 +1,6 @@
 // Item enhancement through the real programs. A character enhances a vest with a stone and a guard charm after the
 // wait (a character in sight sees it start and end), the vest's level and key and the stacks' counts stored once;
-// a cancel uses nothing; worn, the vest adds its key's values. At Orin's the enhancement is reset and another vest
+// a cancel uses nothing; worn, the vest adds its key's values. At Borg's the enhancement is reset and another vest
 // takes a material kind's key. A character who leaves during the wait loses nothing. A game master makes a vest at
 // a chosen level with a card, which adds the card's values when worn.
 #include <optional>
@@ -19,8 +19,8 @@ namespace
 // The sample content: the vest (armour sub-type 1) always succeeds; the stone's key (7102) adds 100 maximum HP per
 // level to a worn vest, the crest stone's (7104) 50; the card adds 50.
 constexpr std::int32_t VEST = 7101, STONE = 7102, CHARM = 7103, CREST = 7104, CARD = 7105;
-constexpr std::uint32_t ORIN = 1008; // map 1, offers the reset and the change
-constexpr float ORIN_X = 6400.0f, ORIN_Y = 6000.0f;
+constexpr std::uint32_t BORG = 1002; // the blacksmith of map 1, offers the reset and the change
+constexpr float BORG_X = 6300.0f, BORG_Y = 6300.0f;
 constexpr std::uint16_t VEST_SLOT = 40, STONE_SLOT = 41, CHARM_SLOT = 42, KEYLESS_SLOT = 43;
 constexpr std::uint16_t BODY_SLOT = 1;
 
@@ -47,7 +47,7 @@ protected:
     InWorld Enter(const std::string& suffix, const std::u16string& name, float x, bool stocked)
     {
         return EnteredWorld(suffix, TaggedName(name), mChannel, [&](std::int32_t character) {
-            PlaceCharacter(character, 1, x, ORIN_Y);
+            PlaceCharacter(character, 1, x, BORG_Y);
             if (!stocked)
                 return;
             Give(character, VEST, VEST_SLOT, 1);
@@ -110,9 +110,9 @@ TEST_F(EnhanceRun, AVestIsEnhancedResetAndChangedAndWornItAddsItsKeysValues)
 {
     ASSERT_NO_FATAL_FAILURE(StartWorlds());
     ASSERT_NO_FATAL_FAILURE(SetLoginMode(3));
-    InWorld smith = Enter("a", u"Es", ORIN_X - 100.0f, true);
+    InWorld smith = Enter("a", u"Es", BORG_X - 100.0f, true);
     ASSERT_TRUE(smith.bot) << world.Console();
-    InWorld watcher = Enter("b", u"Ew", ORIN_X - 300.0f, false);
+    InWorld watcher = Enter("b", u"Ew", BORG_X - 300.0f, false);
     ASSERT_TRUE(watcher.bot) << world.Console();
     cWorldClient& own = smith.bot->Client();
     cWorldClient& other = watcher.bot->Client();
@@ -161,25 +161,25 @@ TEST_F(EnhanceRun, AVestIsEnhancedResetAndChangedAndWornItAddsItsKeysValues)
     ASSERT_TRUE(Move(own, BODY_SLOT, VEST_SLOT)) << world.Console();
     EXPECT_EQ(MaxHpShown(own, id, baseMaxHp), baseMaxHp);
 
-    // At Orin's: the reset takes the level and the key back to 0.
-    ASSERT_TRUE(own.Send(MsgNpcTalkReq{{NM_NPC, NM_NPC_TALK_REQ}, ORIN}));
+    // At Borg's: the reset takes the level and the key back to 0.
+    ASSERT_TRUE(own.Send(MsgNpcTalkReq{{NM_NPC, NM_NPC_TALK_REQ}, BORG}));
     ASSERT_EQ(Result(own, NM_NPC, NM_NPC_TALK_RESULT), 0u) << world.Console();
-    ASSERT_TRUE(own.Send(MsgEnhancedResetReq{{NM_PLAYEREXT, NM_PLAYEREXT_ENHANCED_RESET}, ORIN, VEST_SLOT}));
+    ASSERT_TRUE(own.Send(MsgEnhancedResetReq{{NM_PLAYEREXT, NM_PLAYEREXT_ENHANCED_RESET}, BORG, VEST_SLOT}));
     const auto reset = chat::AwaitFrame(own, NM_PLAYEREXT, NM_PLAYEREXT_ENHANCED_RESET_RESULT);
     ASSERT_TRUE(reset && reset->payload.size() == sizeof(MsgEnhancedItem)) << world.Console();
     EXPECT_EQ(RecordAt<MsgEnhancedItem>(*reset, 0)->item.value12, 0);
     EXPECT_EQ(QueryNumber(gameDb, Column(id, VEST_SLOT, "value16")), 0);
     EXPECT_EQ(QueryNumber(gameDb, Column(id, VEST_SLOT, "slot_value1")), 0);
     // A vest without a level cannot be reset again; one with a key cannot take another.
-    ASSERT_TRUE(own.Send(MsgEnhancedResetReq{{NM_PLAYEREXT, NM_PLAYEREXT_ENHANCED_RESET}, ORIN, VEST_SLOT}));
+    ASSERT_TRUE(own.Send(MsgEnhancedResetReq{{NM_PLAYEREXT, NM_PLAYEREXT_ENHANCED_RESET}, BORG, VEST_SLOT}));
     EXPECT_EQ(Result(own, NM_PLAYEREXT, NM_PLAYEREXT_ENHANCED_RESET_RESULT),
               static_cast<std::uint32_t>(eEnhanceResetResult::NotEnhanced));
 
     // The enhanced change: the keyless vest at level 3 takes the crest stone's key, with no stone held or used.
-    ASSERT_TRUE(own.Send(MsgEnhancedChangeReq{{NM_NPC, NM_NPC_ENHANCED_CHANGE_REQ}, ORIN, VEST_SLOT, CREST}));
+    ASSERT_TRUE(own.Send(MsgEnhancedChangeReq{{NM_NPC, NM_NPC_ENHANCED_CHANGE_REQ}, BORG, VEST_SLOT, CREST}));
     EXPECT_EQ(Result(own, NM_NPC, NM_NPC_ENHANCED_CHANGE_RESULT), static_cast<std::uint32_t>(eEnhancedChangeResult::Refused))
         << "a vest at level 0";
-    ASSERT_TRUE(own.Send(MsgEnhancedChangeReq{{NM_NPC, NM_NPC_ENHANCED_CHANGE_REQ}, ORIN, KEYLESS_SLOT, CREST}));
+    ASSERT_TRUE(own.Send(MsgEnhancedChangeReq{{NM_NPC, NM_NPC_ENHANCED_CHANGE_REQ}, BORG, KEYLESS_SLOT, CREST}));
     const auto changed = chat::AwaitFrame(own, NM_NPC, NM_NPC_ENHANCED_CHANGE_RESULT);
     ASSERT_TRUE(changed && changed->payload.size() == sizeof(MsgEnhancedItem)) << world.Console();
     EXPECT_EQ(RecordAt<MsgEnhancedItem>(*changed, 0)->item.slotValues[0], CREST);
@@ -207,7 +207,7 @@ TEST_F(EnhanceLeaveRun, LeavingDuringTheWaitLosesNothingAndAMadeVestCarriesItsCa
 {
     ASSERT_NO_FATAL_FAILURE(StartWorlds());
     ASSERT_NO_FATAL_FAILURE(SetLoginMode(3));
-    InWorld smith = Enter("c", u"El", ORIN_X - 100.0f, true);
+    InWorld smith = Enter("c", u"El", BORG_X - 100.0f, true);
     ASSERT_TRUE(smith.bot) << world.Console();
     cTestConnection gameDb{"NYRA_GAMEDB"};
     ASSERT_TRUE(gameDb.Connected());
@@ -227,7 +227,7 @@ TEST_F(EnhanceLeaveRun, LeavingDuringTheWaitLosesNothingAndAMadeVestCarriesItsCa
     again.bot->Client().Frames().Disconnect();
 
     // A game master's vest at level 2 with the card in the first position, and 150 stones in two stacks.
-    InWorld gm = Enter("g", u"Eg", ORIN_X - 200.0f, false);
+    InWorld gm = Enter("g", u"Eg", BORG_X - 200.0f, false);
     ASSERT_TRUE(gm.bot) << world.Console();
     cWorldClient& master = gm.bot->Client();
     const std::uint32_t baseMaxHp = gm.bot->Detail()->exr.maxHp;
