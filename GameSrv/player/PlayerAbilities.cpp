@@ -96,19 +96,19 @@ void cPlayerCombat::CalcAbility()
         {
             if (const ItemEnhancedRow* own = items->GetItemEnhanced(define->mIdx); own != nullptr && row != nullptr)
                 mAbilities.AddEnhancedAbility(*row, *own, level);
-            if (const ItemEnhancedRow* spread = keyed && item.slotValues[0] > 0
-                                                    ? items->FindItemEnhanced(static_cast<std::uint32_t>(item.slotValues[0]))
-                                                    : nullptr)
+            const std::int32_t key = item.slotValues[0];
+            if (const ItemEnhancedRow* spread =
+                    keyed && key > 0 ? items->FindItemEnhanced(static_cast<std::uint32_t>(key)) : nullptr)
                 mAbilities.AddSpreadAbility(define->mSubType, level, *spread);
         }
         // The five card words hold the inserted cards' item ids; each card's row names the item it gives.
         for (std::size_t position = 1; position < 6; ++position)
         {
-            const ItemDefineRow* card =
-                item.slotValues[position] > 0 ? items->FindItemDefine(static_cast<std::uint32_t>(item.slotValues[position]))
-                                              : nullptr;
+            const std::int32_t word = item.slotValues[position];
+            const ItemDefineRow* card = word > 0 ? items->FindItemDefine(static_cast<std::uint32_t>(word)) : nullptr;
             const ItemCardRow* cardRow = card != nullptr ? items->GetItemCard(card->mIdx) : nullptr;
-            const ItemDefineRow* given = cardRow != nullptr ? items->FindItemDefine(CardAbilityItem(*cardRow)) : nullptr;
+            const ItemDefineRow* given =
+                cardRow != nullptr ? items->FindItemDefine(CardAbilityItem(*cardRow)) : nullptr;
             if (const ItemAbilityRow* cardAbility = given != nullptr ? items->GetItemAbility(given->mIdx) : nullptr)
                 mAbilities.AddItemAbility(*cardAbility);
         }

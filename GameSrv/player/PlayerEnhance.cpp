@@ -100,7 +100,9 @@ EnhanceThresholds EnhanceThresholdsAt(const ItemEnhancedGrade& rates, std::uint8
     const std::int64_t success = std::clamp<std::int64_t>(base + added, 0, ENHANCE_DRAW_SCALE);
     const std::int64_t down = success + rate(rates.mDown[l]);
     const std::int64_t destruction = down + rate(rates.mDestruct[l]);
-    const auto cap = [](std::int64_t value) { return static_cast<std::uint32_t>(std::min<std::int64_t>(value, UINT32_MAX)); };
+    const auto cap = [](std::int64_t value) {
+        return static_cast<std::uint32_t>(std::min<std::int64_t>(value, UINT32_MAX));
+    };
     return {cap(success), cap(down), cap(destruction)};
 }
 
@@ -126,12 +128,6 @@ eEnhanceOutcome ProtectEnhanceOutcome(eEnhanceOutcome outcome, std::int8_t prote
 }
 
 void cPlayerEnhance::Forget()
-{
-    mEnd = 0;
-    mItem = mMaterial = mProtection = NO_SLOT;
-}
-
-void cPlayerEnhance::Clear()
 {
     mEnd = 0;
     mItem = mMaterial = mProtection = NO_SLOT;
@@ -224,7 +220,7 @@ eEnhanceResult cPlayerEnhance::Start(std::uint16_t item, std::uint16_t material,
 {
     using R = eEnhanceResult;
     const InventoryCaps caps = mPlayer.Inventory().Caps();
-    if (mPlayer.InventoryRequests() != 0 || mEnd != 0)
+    if (mPlayer.InventoryRequests() != 0 || IsWaiting())
         return R::Refused;
     if (!caps.IsBagIndex(item) || !caps.IsBagIndex(material) || (protection != 0 && !caps.IsBagIndex(protection)))
         return R::Refused;
@@ -251,6 +247,9 @@ void cPlayerEnhance::Step(std::uint32_t now)
 {
     if (mEnd == 0 || static_cast<std::int32_t>(now - mEnd) < 0 || mPlayer.InventoryRequests() != 0)
         return;
+    // Another activity took him out of the wait (a logout among them): nothing is used and nothing is told.
+    if (mPlayer.States().GetStopState() != eSTOP_ENCHANT && !mPlayer.GetStateDie())
+        return Forget();
     cGamePort posts = cGamePort::ForMember(WorldServices(), mPlayer.GetConnectionKey());
     End(posts);
 }
@@ -282,9 +281,10 @@ void cPlayerEnhance::End(cSQLPort& posts)
     const float bonus = mPlayer.Combat().Status().Extra(ENHANCE_BONUS_EXTRA);
     cRandomTable* random = RANDOMTABLE;
     const double value = random != nullptr ? random->NextMillion(mPlayer.ItemChangeCursor()) : 0.0;
-    const auto draw = std::min<std::uint32_t>(static_cast<std::uint32_t>(std::clamp(value, 0.0, 1.0) * ENHANCE_DRAW_SCALE),
-                                              ENHANCE_DRAW_SCALE - 1);
-    eEnhanceOutcome outcome = DrawEnhanceOutcome(EnhanceThresholdsAt(rates->mGrades[rateSet], level, bonus), level, draw);
+    const auto scaled = static_cast<std::uint32_t>(std::clamp(value, 0.0, 1.0) * ENHANCE_DRAW_SCALE);
+    const std::uint32_t draw = std::min<std::uint32_t>(scaled, ENHANCE_DRAW_SCALE - 1);
+    const EnhanceThresholds bands = EnhanceThresholdsAt(rates->mGrades[rateSet], level, bonus);
+    eEnhanceOutcome outcome = DrawEnhanceOutcome(bands, level, draw);
     if (mProtection != 0)
         if (const ItemDefineRow* guard = InventoryDefine(*bag.Slot(mProtection)))
             outcome = ProtectEnhanceOutcome(outcome, guard->mSubType);
@@ -318,7 +318,7 @@ void cPlayerEnhance::End(cSQLPort& posts)
         return Fail(R::Refused);
     mPlayer.InventoryRequests() |= INVENTORY_PENDING_ENHANCE;
     // The wait is over; the stop state stays until the answer.
-    Clear();
+    Forget();
 }
 
 void cPlayerEnhance::BackToIdle()
@@ -332,7 +332,7 @@ void cPlayerEnhance::BackToIdle()
 
 void cPlayerEnhance::Fail(eEnhanceResult code)
 {
-    Clear();
+    Forget();
     BackToIdle();
     const MsgResult failed{{NM_ITEM, NM_ITEM_ENHANCE_DONE}, static_cast<std::uint32_t>(code)};
     SendSelf(&failed, sizeof(failed));
@@ -360,7 +360,7 @@ void cPlayerEnhance::Cancel()
         return;
     }
     BackToIdle();
-    Clear();
+    Forget();
     const MsgEnhanceSeen ended{{NM_ITEM, NM_ITEM_ENHANCE_ENDED}, mPlayer.GetObjectId()};
     SendAround(&ended, sizeof(ended));
     const std::uint32_t coming = (mPlayer.InventoryRequests() & INVENTORY_PENDING_ENHANCE) != 0 ? 1 : 0;
@@ -372,7 +372,7 @@ void cPlayerEnhance::Stop()
 {
     if (mPlayer.States().GetState() == eOBJECT_STATE_STOP && mPlayer.States().GetStopState() == eSTOP_ENCHANT)
         BackToIdle();
-    Clear();
+    Forget();
     const MsgHead stopped{NM_ITEM, NM_ITEM_ENHANCE_STOPPED};
     SendSelf(&stopped, sizeof(stopped));
     SendAround(&stopped, sizeof(stopped));
@@ -416,8 +416,8 @@ EnhanceAnswer cPlayerEnhance::Enhanced(const sInventoryEnhancedRecord& record, s
     const cPlayerInventory& bag = mPlayer.Inventory();
     // Each stack as the change wrote it must be what the database stored.
     const auto pendingAt = [&](std::int16_t slot) -> const TB_INVENTORY* {
-        return slot >= 0 && ledger.IsPending(static_cast<std::uint16_t>(slot)) ? bag.Slot(static_cast<std::uint16_t>(slot))
-                                                                             : nullptr;
+        const auto at = static_cast<std::uint16_t>(slot);
+        return slot >= 0 && ledger.IsPending(at) ? bag.Slot(at) : nullptr;
     };
     const auto usedAsWritten = [&](const TB_INVENTORY& stored) {
         const TB_INVENTORY* held = pendingAt(stored.slot);
@@ -469,7 +469,7 @@ eEnhanceResetResult cPlayerEnhance::Reset(std::uint16_t slot, cSQLPort& posts)
 {
     using R = eEnhanceResetResult;
     // A second request on the enhancement's bit would lose the first one's answer.
-    if (mPlayer.InventoryRequests() != 0 || mEnd != 0)
+    if (mPlayer.InventoryRequests() != 0 || IsWaiting())
         return R::Refused;
     if (!mPlayer.Inventory().Caps().IsBagIndex(slot))
         return R::Refused;
@@ -497,24 +497,23 @@ eEnhanceResetResult cPlayerEnhance::Reset(std::uint16_t slot, cSQLPort& posts)
     return R::Done;
 }
 
-EnhanceAnswer cPlayerEnhance::StoredItem(const TB_INVENTORY& sent, std::int8_t enhanced, std::int32_t key,
-                                         std::int16_t extra, std::uint32_t requestResult)
+EnhanceAnswer cPlayerEnhance::StoredItem(const TB_INVENTORY& answered, std::uint32_t requestResult)
 {
     if (!Take())
         return {};
+    const std::int16_t slot = answered.slot;
     if (requestResult != 0)
-        return Fault({sent.slot}, ResultFault::RequestError(requestResult));
-    const TB_INVENTORY* held = sent.slot >= 0 && mPlayer.Items().IsPending(static_cast<std::uint16_t>(sent.slot))
-                                   ? mPlayer.Inventory().Slot(static_cast<std::uint16_t>(sent.slot))
-                                   : nullptr;
-    if (held == nullptr || held->idx != sent.idx || held->value16 != enhanced || held->slotValues[0] != key)
-        return Fault({sent.slot}, ResultFault::Inventory(sent));
+        return Fault({slot}, ResultFault::RequestError(requestResult));
+    const auto at = static_cast<std::uint16_t>(slot);
+    const TB_INVENTORY* held = slot >= 0 && mPlayer.Items().IsPending(at) ? mPlayer.Inventory().Slot(at) : nullptr;
+    if (held == nullptr || held->idx != answered.idx || held->value16 != answered.value16 ||
+        held->slotValues[0] != answered.slotValues[0])
+        return Fault({slot}, ResultFault::Inventory(answered));
     EnhanceAnswer answer;
     answer.applied = true;
-    answer.before = sent;
     TB_INVENTORY stored = *held;
-    stored.value46 = extra;
-    const SlotContent written[] = {{static_cast<std::uint16_t>(sent.slot), stored}};
+    stored.value46 = answered.value46;
+    const SlotContent written[] = {{at, stored}};
     mPlayer.Inventory().Apply(mPlayer.Items(), written);
     answer.records.push_back(stored);
     return answer;
@@ -522,7 +521,7 @@ EnhanceAnswer cPlayerEnhance::StoredItem(const TB_INVENTORY& sent, std::int8_t e
 
 EnhanceAnswer cPlayerEnhance::WasReset(const sInventoryEnhancedResetRecord& record, std::uint32_t requestResult)
 {
-    return StoredItem(record.item, record.item.value16, record.item.slotValues[0], record.item.value46, requestResult);
+    return StoredItem(record.item, requestResult);
 }
 
 eEnhancedChangeResult cPlayerEnhance::CheckChange(std::uint16_t slot, std::uint32_t materialItem,
@@ -569,7 +568,7 @@ eEnhancedChangeResult cPlayerEnhance::CheckChange(std::uint16_t slot, std::uint3
 eEnhancedChangeResult cPlayerEnhance::Change(std::uint16_t slot, std::uint32_t materialItem, cSQLPort& posts)
 {
     using R = eEnhancedChangeResult;
-    if (mPlayer.InventoryRequests() != 0 || mEnd != 0 || mPlayer.GetStateDie())
+    if (mPlayer.InventoryRequests() != 0 || IsWaiting() || mPlayer.GetStateDie())
         return R::Refused;
     if (mPlayer.GetItemRequester(ServerTypeNow()).itemLocked)
         return R::Locked;
@@ -592,7 +591,7 @@ eEnhancedChangeResult cPlayerEnhance::Change(std::uint16_t slot, std::uint32_t m
 
 EnhanceAnswer cPlayerEnhance::Changed(const sInventoryEnhancedChangeRecord& record, std::uint32_t requestResult)
 {
-    return StoredItem(record.item, record.item.value16, record.item.slotValues[0], record.item.value46, requestResult);
+    return StoredItem(record.item, requestResult);
 }
 
 void cPlayerEnhance::SendSelf(const void* message, std::size_t length) const

@@ -45,7 +45,7 @@ struct EnhanceAnswer
     eEnhanceOutcome outcome = eEnhanceOutcome::Failure;
     // The item, then the material and the protection when one was used; a row that went carries count 0.
     std::vector<TB_INVENTORY> records;
-    // The item as it stood before (its level and record for the logs and the announcement).
+    // An enhanced item as it stood before (a destroyed one's record for the log and the announcement).
     TB_INVENTORY before{};
 };
 
@@ -53,13 +53,13 @@ class cPlayerEnhance
 {
 public:
     explicit cPlayerEnhance(cPlayer& player) : mPlayer(player) {}
-    // A new character: nothing under way.
+    // A new character, or the wait over: nothing under way.
     void Forget();
 
     // NM_ITEM 13: the checks, then the stop state for the wait; those in sight are told (15).
     eEnhanceResult Start(std::uint16_t item, std::uint16_t material, std::uint16_t protection, std::uint32_t now);
-    // The frame: once the wait is over (whatever the state: a character who died meanwhile is told so) and no
-    // request is in flight, the end.
+    // The frame: once the wait is over and no request is in flight, the end, also for a character who died
+    // meanwhile (he is told so); a wait that another activity ended is dropped.
     void Step(std::uint32_t now);
     // The end: the checks again, the draw, the stacks written and posted; a failure ends the enhancement with
     // nothing used (16 with the code to him, 17 with 4 to those in sight).
@@ -86,13 +86,11 @@ private:
                          std::uint8_t& rateSet) const;
     eEnhancedChangeResult CheckChange(std::uint16_t slot, std::uint32_t materialItem, std::uint32_t& key) const;
     void Fail(eEnhanceResult code);
-    void Clear();
     // Takes the bit; false for an answer with nothing in flight.
     bool Take();
     EnhanceAnswer Fault(std::initializer_list<std::int16_t> slots, const ResultFault& fault);
-    // The one-item answers: the item's slot written as stored.
-    EnhanceAnswer StoredItem(const TB_INVENTORY& sent, std::int8_t enhanced, std::int32_t key, std::int16_t extra,
-                             std::uint32_t requestResult);
+    // The one-item answers: the item's slot written as the database answered it.
+    EnhanceAnswer StoredItem(const TB_INVENTORY& answered, std::uint32_t requestResult);
     void BackToIdle();
     void SendSelf(const void* message, std::size_t length) const;
     void SendAround(const void* message, std::size_t length) const;

@@ -3,9 +3,9 @@
 // and a success to level 9 or 10, or such an item destroyed, announced on every channel of the server. A failed or
 // mismatching answer puts the records back and closes the connection; a late one is dropped.
 #include <cstring>
-#include <functional>
 
 #include "GameSrv/core/GameProcess.h"
+#include "GameSrv/core/database/AnsweredPlayer.h"
 #include "GameSrv/core/database/GameRequestTable.h"
 #include "GameSrv/core/database/GameSQLDispatch.h"
 #include "GameSrv/core/link/GameSender.h"
@@ -21,19 +21,6 @@ namespace
 {
 // Levels above this are announced.
 constexpr std::int8_t ANNOUNCED_ABOVE = 8;
-
-cPlayer* Applied(const GameResult& r, EnhanceAnswer& outcome, const std::function<EnhanceAnswer(cPlayer&)>& answer)
-{
-    cPlayer* player = OBJECTMANAGER ? OBJECTMANAGER->GetPlayer(r.session->characterIdx) : nullptr;
-    if (!player)
-        return nullptr;
-    const bool applied = RunPlayerResult(r.game, r.connection, SQLCodeName(r.context.iParam), r.session->characterIdx,
-                                         [&] {
-                                             outcome = answer(*player);
-                                             return outcome.fault;
-                                         });
-    return applied && outcome.applied ? player : nullptr;
-}
 
 // NM_CHAT 47 here and the inter-server notice to the other channels; a destroyed item goes without a name.
 void Announce(const GameResult& r, const char16_t* name, const TB_INVENTORY& item)
@@ -52,7 +39,8 @@ void Announce(const GameResult& r, const char16_t* name, const TB_INVENTORY& ite
 void ItemEnhanced(const sInventoryEnhancedRecord& record, const GameResult& r)
 {
     EnhanceAnswer outcome;
-    cPlayer* player = Applied(r, outcome, [&](cPlayer& p) { return p.Enhance().Enhanced(record, r.context.requestResult); });
+    cPlayer* player = AnsweredPlayer<EnhanceAnswer>(
+        r, outcome, [&](cPlayer& p) { return p.Enhance().Enhanced(record, r.context.requestResult); });
     if (!player)
         return;
     const std::uint32_t characterIdx = player->GetCharacterIdx();
@@ -65,7 +53,9 @@ void ItemEnhanced(const sInventoryEnhancedRecord& record, const GameResult& r)
         if (item.value16 > ANNOUNCED_ABOVE)
             Announce(r, player->Character().GetCharacterRecord().name, item);
         break;
-    case eEnhanceOutcome::Down: logs.LogInventoryEvent(INVENTORY_LOG_CHANGE, characterIdx, item, "ENHANCED DOWN"); break;
+    case eEnhanceOutcome::Down:
+        logs.LogInventoryEvent(INVENTORY_LOG_CHANGE, characterIdx, item, "ENHANCED DOWN");
+        break;
     case eEnhanceOutcome::Destroyed:
         logs.LogInventoryEvent(INVENTORY_LOG_DELETE, characterIdx, outcome.before, "ENHANCED DESTRUCT");
         if (outcome.before.value16 > ANNOUNCED_ABOVE)
@@ -113,7 +103,8 @@ void SendItem(const GameResult& r, std::uint8_t category, std::uint8_t protocol,
 void ItemEnhancedReset(const sInventoryEnhancedResetRecord& record, const GameResult& r)
 {
     EnhanceAnswer outcome;
-    cPlayer* player = Applied(r, outcome, [&](cPlayer& p) { return p.Enhance().WasReset(record, r.context.requestResult); });
+    cPlayer* player = AnsweredPlayer<EnhanceAnswer>(
+        r, outcome, [&](cPlayer& p) { return p.Enhance().WasReset(record, r.context.requestResult); });
     if (!player)
         return;
     r.game.LogWriter().LogInventoryEvent(INVENTORY_LOG_CHANGE, player->GetCharacterIdx(), outcome.records[0],
@@ -124,7 +115,8 @@ void ItemEnhancedReset(const sInventoryEnhancedResetRecord& record, const GameRe
 void ItemEnhancedChanged(const sInventoryEnhancedChangeRecord& record, const GameResult& r)
 {
     EnhanceAnswer outcome;
-    cPlayer* player = Applied(r, outcome, [&](cPlayer& p) { return p.Enhance().Changed(record, r.context.requestResult); });
+    cPlayer* player = AnsweredPlayer<EnhanceAnswer>(
+        r, outcome, [&](cPlayer& p) { return p.Enhance().Changed(record, r.context.requestResult); });
     if (!player)
         return;
     r.game.LogWriter().LogInventoryEvent(INVENTORY_LOG_CHANGE, player->GetCharacterIdx(), outcome.records[0],

@@ -39,9 +39,9 @@ HandlerOutcome EnhancedReset(cGameProcess& game, const ClientRequest& request, c
     const std::uint32_t check = IsNpcTalk(message.npcId, &player, NPCTALK_ENHANCE_RESET, 0, request.connection);
     if (check != NPCTALK_OK)
     {
-        cGameProcess::WriteLog("player[%d,%d,%d] return[%d]cPlayer::ItemEnhancedReset retValue != ERROR_NPC_OPEN_SUCCESS",
-                               player.GetCharacterIdx(), player.States().GetState(), player.States().GetStopState(),
-                               check);
+        cGameProcess::WriteLog(
+            "player[%d,%d,%d] return[%d]cPlayer::ItemEnhancedReset retValue != ERROR_NPC_OPEN_SUCCESS",
+            player.GetCharacterIdx(), player.States().GetState(), player.States().GetStopState(), check);
         return Refuse(check == NPCTALK_ITEM_LOCKED ? eEnhanceResetResult::Locked : eEnhanceResetResult::NpcRefused);
     }
     cGamePort posts(game, request.connection);
@@ -58,8 +58,9 @@ HandlerOutcome EnhancedChange(cGameProcess& game, const ClientRequest& request, 
     const std::uint32_t check = IsNpcTalk(message.npcId, &player, NPCTALK_ENHANCED_CHANGE, 0, request.connection);
     if (check != NPCTALK_OK)
     {
-        cGameProcess::WriteLog("NM_NPC_ENHANCED_CHANGE_REQ retValue != ERROR_NPC_OPEN_SUCCESS player[%d,%d,%d] return[%d]",
-                               player.GetObjectId(), player.States().GetState(), player.States().GetStopState(), check);
+        cGameProcess::WriteLog(
+            "NM_NPC_ENHANCED_CHANGE_REQ retValue != ERROR_NPC_OPEN_SUCCESS player[%d,%d,%d] return[%d]",
+            player.GetObjectId(), player.States().GetState(), player.States().GetStopState(), check);
         return Refuse(check == NPCTALK_ITEM_LOCKED ? eEnhancedChangeResult::Locked : eEnhancedChangeResult::NpcRefused);
     }
     cGamePort posts(game, request.connection);
@@ -102,7 +103,7 @@ constexpr HandlerRow ITEM_ENHANCE_ROWS[] = {
     MakeRow<EnhancedChange>(NM_NPC, NM_NPC_ENHANCED_CHANGE_REQ, COMPLETE_WITH_INVENTORY,
                             "NM_NPC 55 enhanced change: u32 NPC id, u16 slot, u32 material item -> 56"),
     MakeRow<CheatEnhancedItemInsert>(NM_CHEAT, NM_CHEAT_ENHANCED_ITEM_INSERT, COMPLETE_WITH_INVENTORY,
-                                     "NM_CHEAT 70 items: u8 n, n x (u32 item, u16 count, u8 level, 5 x u32 cards) -> 69",
+                                     "NM_CHEAT 70 items: u8 n, n x (u32 item, u16 count, u8 level, 5 cards) -> 69",
                                      NM_CHEAT_ITEM_INSERTED,
                                      Tail(offsetof(MsgCheatEnhancedItemReq, count), 1, sizeof(CheatEnhancedItemEntry),
                                           INVENTORY_INSERT_MAX)),

@@ -177,7 +177,8 @@ TEST_F(EnhanceRun, AVestIsEnhancedResetAndChangedAndWornItAddsItsKeysValues)
 
     // The enhanced change: the keyless vest at level 3 takes the crest stone's key, with no stone held or used.
     ASSERT_TRUE(own.Send(MsgEnhancedChangeReq{{NM_NPC, NM_NPC_ENHANCED_CHANGE_REQ}, BORG, VEST_SLOT, CREST}));
-    EXPECT_EQ(Result(own, NM_NPC, NM_NPC_ENHANCED_CHANGE_RESULT), static_cast<std::uint32_t>(eEnhancedChangeResult::Refused))
+    EXPECT_EQ(Result(own, NM_NPC, NM_NPC_ENHANCED_CHANGE_RESULT),
+              static_cast<std::uint32_t>(eEnhancedChangeResult::Refused))
         << "a vest at level 0";
     ASSERT_TRUE(own.Send(MsgEnhancedChangeReq{{NM_NPC, NM_NPC_ENHANCED_CHANGE_REQ}, BORG, KEYLESS_SLOT, CREST}));
     const auto changed = chat::AwaitFrame(own, NM_NPC, NM_NPC_ENHANCED_CHANGE_RESULT);
@@ -212,9 +213,10 @@ TEST_F(EnhanceLeaveRun, LeavingDuringTheWaitLosesNothingAndAMadeVestCarriesItsCa
     cTestConnection gameDb{"NYRA_GAMEDB"};
     ASSERT_TRUE(gameDb.Connected());
     const std::int32_t id = smith.characterIdx;
-    ASSERT_TRUE(smith.bot->Client().Send(MsgEnhanceReq{{NM_ITEM, NM_ITEM_ENHANCE_REQ}, VEST_SLOT, STONE_SLOT, CHARM_SLOT}));
-    ASSERT_EQ(Result(smith.bot->Client(), NM_ITEM, NM_ITEM_ENHANCE_RESULT), 0u) << world.Console();
-    smith.bot->Client().Frames().Disconnect();
+    cWorldClient& leaving = smith.bot->Client();
+    ASSERT_TRUE(leaving.Send(MsgEnhanceReq{{NM_ITEM, NM_ITEM_ENHANCE_REQ}, VEST_SLOT, STONE_SLOT, CHARM_SLOT}));
+    ASSERT_EQ(Result(leaving, NM_ITEM, NM_ITEM_ENHANCE_RESULT), 0u) << world.Console();
+    leaving.Frames().Disconnect();
     // Back in the world after the wait would have ended: every stack as it was.
     InWorld again = ReEntered("c", id);
     ASSERT_TRUE(again.bot) << world.Console();

@@ -78,9 +78,12 @@ TEST(EnhanceDraw, AProtectionTurnsLossesIntoFailures)
         std::int8_t subType;
         eEnhanceOutcome kept;
     } cases[] = {
-        {eEnhanceOutcome::Destroyed, 10, eEnhanceOutcome::Failure}, {eEnhanceOutcome::Down, 10, eEnhanceOutcome::Down},
-        {eEnhanceOutcome::Down, 8, eEnhanceOutcome::Failure},       {eEnhanceOutcome::Down, 9, eEnhanceOutcome::Failure},
-        {eEnhanceOutcome::Success, 8, eEnhanceOutcome::Success},    {eEnhanceOutcome::Failure, 11, eEnhanceOutcome::Failure},
+        {eEnhanceOutcome::Destroyed, 10, eEnhanceOutcome::Failure},
+        {eEnhanceOutcome::Down, 10, eEnhanceOutcome::Down},
+        {eEnhanceOutcome::Down, 8, eEnhanceOutcome::Failure},
+        {eEnhanceOutcome::Down, 9, eEnhanceOutcome::Failure},
+        {eEnhanceOutcome::Success, 8, eEnhanceOutcome::Success},
+        {eEnhanceOutcome::Failure, 11, eEnhanceOutcome::Failure},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ProtectEnhanceOutcome(c.drawn, c.subType), c.kept) << int(c.drawn) << " with " << int(c.subType);
@@ -201,34 +204,37 @@ protected:
 
 TEST_F(PlayerEnhanceTest, TheStartIsRefusedWithItsCode)
 {
+    using Arrange = void (*)(PlayerEnhanceTest&);
     struct Case
     {
         const char* what;
-        void (*arrange)(PlayerEnhanceTest&);
-        std::uint16_t item, material, protection;
+        Arrange arrange;
+        std::uint16_t item;
         eEnhanceResult code;
     } cases[] = {
-        {"a slot outside the bag", [](PlayerEnhanceTest&) {}, 1, STONE_SLOT, 0, eEnhanceResult::Refused},
-        {"a sealed item", [](PlayerEnhanceTest& t) { t.At(ENHANCED_SLOT).value41 = SEAL_SOLD; }, ENHANCED_SLOT, STONE_SLOT, 0,
+        {"a slot outside the bag", [](PlayerEnhanceTest&) {}, 1, eEnhanceResult::Refused},
+        {"a sealed item", [](PlayerEnhanceTest& t) { t.At(ENHANCED_SLOT).value41 = SEAL_SOLD; }, ENHANCED_SLOT,
          eEnhanceResult::Sealed},
-        {"level 10 reached", [](PlayerEnhanceTest& t) { t.At(ENHANCED_SLOT).value16 = 10; }, ENHANCED_SLOT, STONE_SLOT, 0,
+        {"level 10 reached", [](PlayerEnhanceTest& t) { t.At(ENHANCED_SLOT).value16 = 10; }, ENHANCED_SLOT,
          eEnhanceResult::Refused},
-        {"another material's key", [](PlayerEnhanceTest& t) {
+        {"another material's key",
+         [](PlayerEnhanceTest& t) {
              t.At(ENHANCED_SLOT).value16 = 2;
              t.At(ENHANCED_SLOT).slotValues[0] = 77;
-         }, ENHANCED_SLOT, STONE_SLOT, 0, eEnhanceResult::OtherKey},
-        {"a material for weapons on armour", [](PlayerEnhanceTest& t) { t.Hold(ENHANCED_SLOT, SWORD_ROW, 1); }, ENHANCED_SLOT,
-         STONE_SLOT, 0, eEnhanceResult::Refused},
-        {"a request in flight", [](PlayerEnhanceTest& t) { t.Character().InventoryRequests() = 1; }, ENHANCED_SLOT, STONE_SLOT,
-         0, eEnhanceResult::Refused},
-        {"in a duel", [](PlayerEnhanceTest& t) { t.Character().Attack().SetDuelIdx(3); }, ENHANCED_SLOT, STONE_SLOT, 0,
+         },
+         ENHANCED_SLOT, eEnhanceResult::OtherKey},
+        {"an armour material on a weapon", [](PlayerEnhanceTest& t) { t.Hold(ENHANCED_SLOT, SWORD_ROW, 1); },
+         ENHANCED_SLOT, eEnhanceResult::Refused},
+        {"a request in flight", [](PlayerEnhanceTest& t) { t.Character().InventoryRequests() = 1; }, ENHANCED_SLOT,
+         eEnhanceResult::Refused},
+        {"in a duel", [](PlayerEnhanceTest& t) { t.Character().Attack().SetDuelIdx(3); }, ENHANCED_SLOT,
          eEnhanceResult::InDuel},
     };
     for (const Case& c : cases)
     {
         Restock();
         c.arrange(*this);
-        EXPECT_EQ(player.Enhance().Start(c.item, c.material, c.protection, now), c.code) << c.what;
+        EXPECT_EQ(player.Enhance().Start(c.item, STONE_SLOT, 0, now), c.code) << c.what;
         EXPECT_FALSE(player.Enhance().IsWaiting()) << c.what;
     }
 }
