@@ -1,12 +1,13 @@
 // Item enhancement through the real programs. A character enhances a vest with a stone and a guard charm after the
 // wait (a character in sight sees it start and end), the vest's level and key and the stacks' counts stored once;
 // a cancel uses nothing; worn, the vest adds its key's values. At Borg's the enhancement is reset and another vest
-// takes a material kind's key. A character who leaves during the wait loses nothing. A game master makes a vest at
-// a chosen level with a card, which adds the card's values when worn.
+// takes a material kind's key; a vest raised to level 9 is announced. A character who leaves during the wait loses
+// nothing. A game master makes a vest at a chosen level with a card, which adds the card's values when worn.
 #include <optional>
 #include <string>
 
 #include "GameSrv/core/tests/WorldProgramsKit.h"
+#include "GameSrv/protocol/ChatProtocol.h"
 #include "GameSrv/protocol/ItemChangeProtocol.h"
 #include "GameSrv/protocol/ItemEnhanceProtocol.h"
 #include "GameSrv/protocol/PlayerProtocol.h"
@@ -21,7 +22,7 @@ namespace
 constexpr std::int32_t VEST = 7101, STONE = 7102, CHARM = 7103, CREST = 7104, CARD = 7105;
 constexpr std::uint32_t BORG = 1002; // the blacksmith of map 1, offers the reset and the change
 constexpr float BORG_X = 6300.0f, BORG_Y = 6300.0f;
-constexpr std::uint16_t VEST_SLOT = 40, STONE_SLOT = 41, CHARM_SLOT = 42, KEYLESS_SLOT = 43;
+constexpr std::uint16_t VEST_SLOT = 40, STONE_SLOT = 41, CHARM_SLOT = 42, KEYLESS_SLOT = 43, HIGH_SLOT = 44;
 constexpr std::uint16_t BODY_SLOT = 1;
 
 class EnhanceRun : public WorldProgramsRun
@@ -34,14 +35,15 @@ protected:
     }
 
     // A stack in a new character's bag before it is chosen.
-    static void Give(std::int32_t character, std::int32_t item, std::uint16_t slot, int count, int level = 0)
+    static void Give(std::int32_t character, std::int32_t item, std::uint16_t slot, int count, int level = 0,
+                     int key = 0)
     {
         cTestConnection gameDb{"NYRA_GAMEDB"};
         ASSERT_TRUE(gameDb.Connected());
-        Execute(gameDb, "INSERT INTO TB_INVENTORY (character_idx, place, item_idx, item_id, slot, item_count, value16) "
-                        "SELECT " + std::to_string(character) + ", 0, idx, c11, " + std::to_string(slot) + ", " +
-                            std::to_string(count) + ", " + std::to_string(level) +
-                            " FROM TB_ITEM_DEFINE WHERE c11 = " + std::to_string(item));
+        Execute(gameDb, "INSERT INTO TB_INVENTORY (character_idx, place, item_idx, item_id, slot, item_count, value16, "
+                        "slot_value1) SELECT " + std::to_string(character) + ", 0, idx, c11, " +
+                            std::to_string(slot) + ", " + std::to_string(count) + ", " + std::to_string(level) + ", " +
+                            std::to_string(key) + " FROM TB_ITEM_DEFINE WHERE c11 = " + std::to_string(item));
     }
 
     InWorld Enter(const std::string& suffix, const std::u16string& name, float x, bool stocked)
@@ -54,6 +56,7 @@ protected:
             Give(character, STONE, STONE_SLOT, 3);
             Give(character, CHARM, CHARM_SLOT, 2);
             Give(character, VEST, KEYLESS_SLOT, 1, 3);
+            Give(character, VEST, HIGH_SLOT, 1, 8, STONE);
         });
     }
 
@@ -186,6 +189,17 @@ TEST_F(EnhanceRun, AVestIsEnhancedResetAndChangedAndWornItAddsItsKeysValues)
     EXPECT_EQ(RecordAt<MsgEnhancedItem>(*changed, 0)->item.slotValues[0], CREST);
     EXPECT_EQ(QueryNumber(gameDb, Column(id, KEYLESS_SLOT, "slot_value1")), CREST);
     ASSERT_TRUE(own.Send(MsgHead{NM_NPC, NM_NPC_CLOSE_REQ}));
+
+    // A vest raised to level 9 is announced to every player, the watcher among them.
+    ASSERT_TRUE(own.Send(MsgEnhanceReq{{NM_ITEM, NM_ITEM_ENHANCE_REQ}, HIGH_SLOT, STONE_SLOT, 0}));
+    ASSERT_EQ(Result(own, NM_ITEM, NM_ITEM_ENHANCE_RESULT), 0u) << world.Console();
+    const auto announced = chat::AwaitFrame(other, NM_CHAT, NM_CHAT_ENHANCE_NOTICE);
+    ASSERT_TRUE(announced && announced->payload.size() == sizeof(MsgItemNotice)) << world.Console();
+    const auto notice = RecordAt<MsgItemNotice>(*announced, 0);
+    EXPECT_EQ(notice->item.value12, 9);
+    EXPECT_EQ(notice->item.slot, HIGH_SLOT);
+    EXPECT_EQ(notice->name[0], u'E');
+    ASSERT_TRUE(Enhanced(own)) << world.Console();
 
     // Worn, the changed vest adds the crest's values for level 3.
     ASSERT_TRUE(Move(own, KEYLESS_SLOT, BODY_SLOT)) << world.Console();
