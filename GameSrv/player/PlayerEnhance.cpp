@@ -16,19 +16,19 @@
 
 namespace
 {
-using SlotContent = cItemLedger::SlotContent;
+using EnhanceSlot = cItemLedger::SlotContent;
 
-constexpr std::int8_t WEAPON = 0;
-constexpr std::int8_t ARMOUR = 1;
-constexpr std::int8_t PROTECTION = 4;
-constexpr std::int8_t MATERIAL = 8;
-constexpr std::int8_t TOP_LEVEL = 10;
+constexpr std::int8_t ENHANCED_WEAPON = 0;
+constexpr std::int8_t ENHANCED_ARMOUR = 1;
+constexpr std::int8_t ENHANCE_PROTECTION = 4;
+constexpr std::int8_t ENHANCE_MATERIAL = 8;
+constexpr std::int8_t ENHANCE_TOP_LEVEL = 10;
 // The status's extra value that holds the enhancement bonus (status-plus kind 308, a percentage of 0 to 100).
 constexpr std::size_t ENHANCE_BONUS_EXTRA = 7;
 
 // The item levels a material serves (lower bound exclusive), the define type of the items it enhances and the rate
 // set it draws from.
-struct MaterialBand
+struct EnhanceMaterialBand
 {
     std::int8_t subType;
     std::uint8_t above;
@@ -36,31 +36,33 @@ struct MaterialBand
     std::int8_t itemType;
     std::uint8_t rateSet;
 };
-constexpr MaterialBand MATERIAL_BANDS[] = {
-    {7, 0, 50, WEAPON, 0},   {8, 0, 50, WEAPON, 1},   {9, 0, 50, ARMOUR, 0},   {10, 0, 50, ARMOUR, 1},
-    {11, 50, 75, WEAPON, 0}, {12, 50, 75, WEAPON, 1}, {13, 50, 75, ARMOUR, 0}, {14, 50, 75, ARMOUR, 1},
-    {18, 0, 25, ARMOUR, 0},  {19, 25, 50, ARMOUR, 0}, {20, 50, 75, ARMOUR, 0}, {21, 75, 100, ARMOUR, 0},
-    {22, 0, 100, ARMOUR, 0}, {23, 25, 50, ARMOUR, 1}, {24, 50, 75, ARMOUR, 1}, {25, 0, 100, WEAPON, 1},
+constexpr EnhanceMaterialBand ENHANCE_MATERIAL_BANDS[] = {
+    {7, 0, 50, ENHANCED_WEAPON, 0}, {8, 0, 50, ENHANCED_WEAPON, 1}, {9, 0, 50, ENHANCED_ARMOUR, 0},
+    {10, 0, 50, ENHANCED_ARMOUR, 1}, {11, 50, 75, ENHANCED_WEAPON, 0}, {12, 50, 75, ENHANCED_WEAPON, 1},
+    {13, 50, 75, ENHANCED_ARMOUR, 0}, {14, 50, 75, ENHANCED_ARMOUR, 1}, {18, 0, 25, ENHANCED_ARMOUR, 0},
+    {19, 25, 50, ENHANCED_ARMOUR, 0}, {20, 50, 75, ENHANCED_ARMOUR, 0}, {21, 75, 100, ENHANCED_ARMOUR, 0},
+    {22, 0, 100, ENHANCED_ARMOUR, 0}, {23, 25, 50, ENHANCED_ARMOUR, 1}, {24, 50, 75, ENHANCED_ARMOUR, 1},
+    {25, 0, 100, ENHANCED_WEAPON, 1},
 };
 // The material kinds an enhanced change names.
-constexpr std::int8_t CHANGE_FIRST = 18;
-constexpr std::int8_t CHANGE_LAST = 24;
+constexpr std::int8_t ENHANCED_CHANGE_FIRST = 18;
+constexpr std::int8_t ENHANCED_CHANGE_LAST = 24;
 
-const MaterialBand* FindBand(std::int8_t subType)
+const EnhanceMaterialBand* FindMaterialBand(std::int8_t subType)
 {
-    for (const MaterialBand& band : MATERIAL_BANDS)
+    for (const EnhanceMaterialBand& band : ENHANCE_MATERIAL_BANDS)
         if (band.subType == subType)
             return &band;
     return nullptr;
 }
 
-bool InBand(const MaterialBand& band, std::uint8_t level)
+bool IsInMaterialBand(const EnhanceMaterialBand& band, std::uint8_t level)
 {
     return level > band.above && level <= band.upTo;
 }
 
 // The enhancement values have an entry for the armour's part (sub-types 0 to 4 are parts 1 to 5).
-bool HasPart(const ItemEnhancedRow& values, std::int8_t armourSubType)
+bool HasEnhancedPart(const ItemEnhancedRow& values, std::int8_t armourSubType)
 {
     if (armourSubType < 0 || armourSubType > 4)
         return false;
@@ -72,18 +74,18 @@ bool HasPart(const ItemEnhancedRow& values, std::int8_t armourSubType)
 }
 
 // An empty record, or one offered in a trade.
-bool Unavailable(const TB_INVENTORY& record)
+bool IsUnavailableStack(const TB_INVENTORY& record)
 {
     return record.idx < 1 || record.count < 1 || record.useMark != 0;
 }
 
-std::uint32_t ServerTypeNow()
+std::uint32_t EnhanceServerType()
 {
     const cWorldServices* game = WorldServices();
     return game != nullptr ? game->GetServerType() : _E_ST_ID_FIELD_;
 }
 
-TB_INVENTORY OneUsed(const TB_INVENTORY& stack)
+TB_INVENTORY OneUnitUsed(const TB_INVENTORY& stack)
 {
     TB_INVENTORY rest = stack;
     rest.count = static_cast<std::int16_t>(stack.count - 1);
@@ -142,16 +144,16 @@ eEnhanceResult cPlayerEnhance::Check(std::uint16_t item, std::uint16_t material,
     if (items == nullptr || item >= inventory::SLOTS || material >= inventory::SLOTS ||
         protection >= inventory::SLOTS)
         return R::Refused;
-    const ItemUser user = mPlayer.GetItemRequester(ServerTypeNow()).user;
+    const ItemUser user = mPlayer.GetItemRequester(EnhanceServerType()).user;
     const TB_INVENTORY& target = *bag.Slot(item);
-    if (Unavailable(target))
+    if (IsUnavailableStack(target))
         return R::Refused;
     const ItemDefineRow* define = InventoryDefine(target);
-    if (define == nullptr || (define->mType != WEAPON && define->mType != ARMOUR))
+    if (define == nullptr || (define->mType != ENHANCED_WEAPON && define->mType != ENHANCED_ARMOUR))
         return R::Refused;
     if (IsSealed(target))
         return R::Sealed;
-    if (target.value16 >= TOP_LEVEL)
+    if (target.value16 >= ENHANCE_TOP_LEVEL)
         return R::Refused;
     const ItemLimitRow* limit = items->GetItemLimit(define->mIdx);
     if (limit == nullptr)
@@ -159,13 +161,13 @@ eEnhanceResult cPlayerEnhance::Check(std::uint16_t item, std::uint16_t material,
     const std::uint8_t level = ItemLowestLevel(*limit);
 
     const TB_INVENTORY& stuff = *bag.Slot(material);
-    const ItemDefineRow* materialDefine = Unavailable(stuff) ? nullptr : InventoryDefine(stuff);
-    if (materialDefine == nullptr || materialDefine->mType != MATERIAL)
+    const ItemDefineRow* materialDefine = IsUnavailableStack(stuff) ? nullptr : InventoryDefine(stuff);
+    if (materialDefine == nullptr || materialDefine->mType != ENHANCE_MATERIAL)
         return R::Refused;
-    const MaterialBand* band = FindBand(materialDefine->mSubType);
+    const EnhanceMaterialBand* band = FindMaterialBand(materialDefine->mSubType);
     if (band == nullptr)
         return R::Refused;
-    if (!InBand(*band, level))
+    if (!IsInMaterialBand(*band, level))
         return R::MaterialLevel;
     if (IsSealed(stuff))
         return R::Sealed;
@@ -173,13 +175,13 @@ eEnhanceResult cPlayerEnhance::Check(std::uint16_t item, std::uint16_t material,
         return R::Refused;
 
     key = 0;
-    if (define->mType == ARMOUR)
+    if (define->mType == ENHANCED_ARMOUR)
     {
         const std::uint32_t materialKey = ItemEnhanceKey(*materialDefine);
         if (target.value16 > 0 && static_cast<std::uint32_t>(target.slotValues[0]) != materialKey)
             return R::OtherKey;
         if (const ItemEnhancedRow* values = items->GetItemEnhanced(materialDefine->mIdx))
-            if (values->mValueCount < 1 || !HasPart(*values, define->mSubType))
+            if (values->mValueCount < 1 || !HasEnhancedPart(*values, define->mSubType))
                 return R::NoPart;
         key = materialKey;
     }
@@ -187,8 +189,8 @@ eEnhanceResult cPlayerEnhance::Check(std::uint16_t item, std::uint16_t material,
     if (protection != 0)
     {
         const TB_INVENTORY& guard = *bag.Slot(protection);
-        const ItemDefineRow* guardDefine = Unavailable(guard) ? nullptr : InventoryDefine(guard);
-        if (guardDefine == nullptr || guardDefine->mType != PROTECTION)
+        const ItemDefineRow* guardDefine = IsUnavailableStack(guard) ? nullptr : InventoryDefine(guard);
+        if (guardDefine == nullptr || guardDefine->mType != ENHANCE_PROTECTION)
             return R::Refused;
         switch (guardDefine->mSubType)
         {
@@ -307,11 +309,11 @@ void cPlayerEnhance::End(cSQLPort& posts)
     case eEnhanceOutcome::Destroyed: after = TB_INVENTORY{}; break;
     default: break;
     }
-    std::vector<SlotContent> changes{{mItem, after}, {mMaterial, OneUsed(request.material)}};
+    std::vector<EnhanceSlot> changes{{mItem, after}, {mMaterial, OneUnitUsed(request.material)}};
     if (mProtection != 0)
     {
         request.protection = *bag.Slot(mProtection);
-        changes.push_back({mProtection, OneUsed(request.protection)});
+        changes.push_back({mProtection, OneUnitUsed(request.protection)});
     }
     if (!bag.Change(mPlayer.Items(), changes,
                     [&] { return posts.Post<SQL_GAME_PROCESS_INVENTORY_ENHANCED>(request); }))
@@ -442,7 +444,7 @@ EnhanceAnswer cPlayerEnhance::Enhanced(const sInventoryEnhancedRecord& record, s
     answer.applied = true;
     answer.outcome = outcome;
     answer.before = *ledger.Before(static_cast<std::uint16_t>(record.item.slot));
-    std::vector<SlotContent> stored;
+    std::vector<EnhanceSlot> stored;
     TB_INVENTORY kept = destroyed ? record.item : *item;
     if (destroyed)
         kept.count = 0;
@@ -483,13 +485,13 @@ eEnhanceResetResult cPlayerEnhance::Reset(std::uint16_t slot, cSQLPort& posts)
     const ItemDefineRow* define = InventoryDefine(item);
     if (define == nullptr)
         return R::Refused;
-    if (define->mType != ARMOUR)
+    if (define->mType != ENHANCED_ARMOUR)
         return R::NotArmour;
     sInventoryEnhancedResetRecord request{static_cast<std::int32_t>(mPlayer.GetCharacterIdx()), item};
     TB_INVENTORY after = item;
     after.value16 = 0;
     after.slotValues[0] = 0;
-    const SlotContent changes[] = {{slot, after}};
+    const EnhanceSlot changes[] = {{slot, after}};
     if (!mPlayer.Inventory().Change(mPlayer.Items(), changes,
                                     [&] { return posts.Post<SQL_GAME_PROCESS_INVENTORY_ENHANCED_RESET>(request); }))
         return R::Refused;
@@ -513,7 +515,7 @@ EnhanceAnswer cPlayerEnhance::StoredItem(const TB_INVENTORY& answered, std::uint
     answer.applied = true;
     TB_INVENTORY stored = *held;
     stored.value46 = answered.value46;
-    const SlotContent written[] = {{at, stored}};
+    const EnhanceSlot written[] = {{at, stored}};
     mPlayer.Inventory().Apply(mPlayer.Items(), written);
     answer.records.push_back(stored);
     return answer;
@@ -532,22 +534,22 @@ eEnhancedChangeResult cPlayerEnhance::CheckChange(std::uint16_t slot, std::uint3
     if (items == nullptr || slot >= inventory::SLOTS)
         return R::Refused;
     const TB_INVENTORY& item = *mPlayer.Inventory().Slot(slot);
-    if (Unavailable(item))
+    if (IsUnavailableStack(item))
         return R::Refused;
     const ItemDefineRow* define = InventoryDefine(item);
-    if (define == nullptr || define->mType != ARMOUR)
+    if (define == nullptr || define->mType != ENHANCED_ARMOUR)
         return R::Refused;
     if (IsSealed(item))
         return R::Sealed;
-    const ItemLimitRow* limit = item.value16 <= TOP_LEVEL ? items->GetItemLimit(define->mIdx) : nullptr;
+    const ItemLimitRow* limit = item.value16 <= ENHANCE_TOP_LEVEL ? items->GetItemLimit(define->mIdx) : nullptr;
     if (limit == nullptr)
         return R::Refused;
     const ItemDefineRow* material = items->FindItemDefine(materialItem);
-    if (material == nullptr || material->mType != MATERIAL || material->mSubType < CHANGE_FIRST ||
-        material->mSubType > CHANGE_LAST)
+    if (material == nullptr || material->mType != ENHANCE_MATERIAL || material->mSubType < ENHANCED_CHANGE_FIRST ||
+        material->mSubType > ENHANCED_CHANGE_LAST)
         return R::Refused;
-    const MaterialBand* band = FindBand(material->mSubType);
-    if (band == nullptr || !InBand(*band, ItemLowestLevel(*limit)) || item.value16 == 0)
+    const EnhanceMaterialBand* band = FindMaterialBand(material->mSubType);
+    if (band == nullptr || !IsInMaterialBand(*band, ItemLowestLevel(*limit)) || item.value16 == 0)
         return R::Refused;
     if (item.value46 != 0)
         return R::Changed;
@@ -559,7 +561,7 @@ eEnhancedChangeResult cPlayerEnhance::CheckChange(std::uint16_t slot, std::uint3
         cServerLog::WriteLog("ERROR IsItemEnhancedChange - itemEnhanced == NULL");
         return R::Refused;
     }
-    if (values->mValueCount < 1 || !HasPart(*values, define->mSubType))
+    if (values->mValueCount < 1 || !HasEnhancedPart(*values, define->mSubType))
         return R::NoPart;
     key = ItemEnhanceKey(*material);
     return R::Done;
@@ -570,7 +572,7 @@ eEnhancedChangeResult cPlayerEnhance::Change(std::uint16_t slot, std::uint32_t m
     using R = eEnhancedChangeResult;
     if (mPlayer.InventoryRequests() != 0 || IsWaiting() || mPlayer.GetStateDie())
         return R::Refused;
-    if (mPlayer.GetItemRequester(ServerTypeNow()).itemLocked)
+    if (mPlayer.GetItemRequester(EnhanceServerType()).itemLocked)
         return R::Locked;
     if (!mPlayer.Inventory().Caps().IsBagIndex(slot) || !mPlayer.Inventory().IsUsed(slot))
         return R::Refused;
@@ -581,7 +583,7 @@ eEnhancedChangeResult cPlayerEnhance::Change(std::uint16_t slot, std::uint32_t m
     sInventoryEnhancedChangeRecord request{static_cast<std::int32_t>(mPlayer.GetCharacterIdx()), key, item};
     TB_INVENTORY after = item;
     after.slotValues[0] = static_cast<std::int32_t>(key);
-    const SlotContent changes[] = {{slot, after}};
+    const EnhanceSlot changes[] = {{slot, after}};
     if (!mPlayer.Inventory().Change(mPlayer.Items(), changes,
                                     [&] { return posts.Post<SQL_GAME_PROCESS_INVENTORY_ENHANCED_CHANGE>(request); }))
         return R::Refused;

@@ -20,10 +20,10 @@
 namespace
 {
 // Levels above this are announced.
-constexpr std::int8_t ANNOUNCED_ABOVE = 8;
+constexpr std::int8_t ENHANCE_ANNOUNCED_ABOVE = 8;
 
 // NM_CHAT 47 here and the inter-server notice to the other channels; a destroyed item goes without a name.
-void Announce(const GameResult& r, const char16_t* name, const TB_INVENTORY& item)
+void AnnounceEnhanced(const GameResult& r, const char16_t* name, const TB_INVENTORY& item)
 {
     MsgItemNotice notice{};
     notice.head = {NM_CHAT, NM_CHAT_ENHANCE_NOTICE};
@@ -50,16 +50,16 @@ void ItemEnhanced(const sInventoryEnhancedRecord& record, const GameResult& r)
     {
     case eEnhanceOutcome::Success:
         logs.LogInventoryEvent(INVENTORY_LOG_CHANGE, characterIdx, item, "ENHANCED SUCCESS");
-        if (item.value16 > ANNOUNCED_ABOVE)
-            Announce(r, player->Character().GetCharacterRecord().name, item);
+        if (item.value16 > ENHANCE_ANNOUNCED_ABOVE)
+            AnnounceEnhanced(r, player->Character().GetCharacterRecord().name, item);
         break;
     case eEnhanceOutcome::Down:
         logs.LogInventoryEvent(INVENTORY_LOG_CHANGE, characterIdx, item, "ENHANCED DOWN");
         break;
     case eEnhanceOutcome::Destroyed:
         logs.LogInventoryEvent(INVENTORY_LOG_DELETE, characterIdx, outcome.before, "ENHANCED DESTRUCT");
-        if (outcome.before.value16 > ANNOUNCED_ABOVE)
-            Announce(r, nullptr, outcome.before);
+        if (outcome.before.value16 > ENHANCE_ANNOUNCED_ABOVE)
+            AnnounceEnhanced(r, nullptr, outcome.before);
         break;
     default: logs.LogInventoryEvent(INVENTORY_LOG_CHANGE, characterIdx, item, "ENHANCED FAIL"); break;
     }
@@ -87,7 +87,7 @@ void ItemEnhanced(const sInventoryEnhancedRecord& record, const GameResult& r)
 }
 
 // NM_PLAYEREXT 17 or NM_NPC 56: u32 0 and the item's record.
-void SendItem(const GameResult& r, std::uint8_t category, std::uint8_t protocol, const TB_INVENTORY& item)
+void SendEnhancedItem(const GameResult& r, std::uint8_t category, std::uint8_t protocol, const TB_INVENTORY& item)
 {
     MsgEnhancedItem answer{};
     answer.head = {category, protocol};
@@ -109,7 +109,7 @@ void ItemEnhancedReset(const sInventoryEnhancedResetRecord& record, const GameRe
         return;
     r.game.LogWriter().LogInventoryEvent(INVENTORY_LOG_CHANGE, player->GetCharacterIdx(), outcome.records[0],
                                          "ENHANCED RESET");
-    SendItem(r, NM_PLAYEREXT, NM_PLAYEREXT_ENHANCED_RESET_RESULT, outcome.records[0]);
+    SendEnhancedItem(r, NM_PLAYEREXT, NM_PLAYEREXT_ENHANCED_RESET_RESULT, outcome.records[0]);
 }
 
 void ItemEnhancedChanged(const sInventoryEnhancedChangeRecord& record, const GameResult& r)
@@ -121,7 +121,7 @@ void ItemEnhancedChanged(const sInventoryEnhancedChangeRecord& record, const Gam
         return;
     r.game.LogWriter().LogInventoryEvent(INVENTORY_LOG_CHANGE, player->GetCharacterIdx(), outcome.records[0],
                                          "ENHANCED CHANGE");
-    SendItem(r, NM_NPC, NM_NPC_ENHANCED_CHANGE_RESULT, outcome.records[0]);
+    SendEnhancedItem(r, NM_NPC, NM_NPC_ENHANCED_CHANGE_RESULT, outcome.records[0]);
 }
 } // namespace
 

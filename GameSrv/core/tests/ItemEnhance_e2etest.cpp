@@ -19,7 +19,8 @@ namespace
 {
 // The sample content: the vest (armour sub-type 1) always succeeds; the stone's key (7102) adds 100 maximum HP per
 // level to a worn vest, the crest stone's (7104) 50; the card adds 50.
-constexpr std::int32_t VEST = 7101, STONE = 7102, CHARM = 7103, CREST = 7104, CARD = 7105;
+constexpr std::int32_t TEMPERED_VEST = 7101, ENHANCE_STONE = 7102, GUARD_CHARM = 7103, CREST_STONE = 7104;
+constexpr std::int32_t VIGOR_CARD = 7105;
 constexpr std::uint32_t BORG = 1002; // the blacksmith of map 1, offers the reset and the change
 constexpr float BORG_X = 6300.0f, BORG_Y = 6300.0f;
 constexpr std::uint16_t VEST_SLOT = 40, STONE_SLOT = 41, CHARM_SLOT = 42, KEYLESS_SLOT = 43, HIGH_SLOT = 44;
@@ -52,11 +53,11 @@ protected:
             PlaceCharacter(character, 1, x, BORG_Y);
             if (!stocked)
                 return;
-            Give(character, VEST, VEST_SLOT, 1);
-            Give(character, STONE, STONE_SLOT, 3);
-            Give(character, CHARM, CHARM_SLOT, 2);
-            Give(character, VEST, KEYLESS_SLOT, 1, 3);
-            Give(character, VEST, HIGH_SLOT, 1, 8, STONE);
+            Give(character, TEMPERED_VEST, VEST_SLOT, 1);
+            Give(character, ENHANCE_STONE, STONE_SLOT, 3);
+            Give(character, GUARD_CHARM, CHARM_SLOT, 2);
+            Give(character, TEMPERED_VEST, KEYLESS_SLOT, 1, 3);
+            Give(character, TEMPERED_VEST, HIGH_SLOT, 1, 8, ENHANCE_STONE);
         });
     }
 
@@ -133,14 +134,14 @@ TEST_F(EnhanceRun, AVestIsEnhancedResetAndChangedAndWornItAddsItsKeysValues)
     const auto done = Enhanced(own);
     ASSERT_TRUE(done && done->size() == 3) << world.Console();
     EXPECT_EQ((*done)[0].value12, 1);
-    EXPECT_EQ((*done)[0].slotValues[0], STONE);
+    EXPECT_EQ((*done)[0].slotValues[0], ENHANCE_STONE);
     EXPECT_EQ((*done)[1].count, 2);
     EXPECT_EQ((*done)[2].count, 1);
     const auto seen = chat::AwaitFrame(other, NM_ITEM, NM_ITEM_ENHANCE_OUTCOME);
     ASSERT_TRUE(seen) << world.Console();
     EXPECT_EQ(RecordAt<MsgEnhanceOutcome>(*seen, 0)->outcome, 0u);
     EXPECT_EQ(QueryNumber(gameDb, Column(id, VEST_SLOT, "value16")), 1);
-    EXPECT_EQ(QueryNumber(gameDb, Column(id, VEST_SLOT, "slot_value1")), STONE);
+    EXPECT_EQ(QueryNumber(gameDb, Column(id, VEST_SLOT, "slot_value1")), ENHANCE_STONE);
     EXPECT_EQ(QueryNumber(gameDb, Column(id, STONE_SLOT, "item_count")), 2);
     EXPECT_EQ(QueryNumber(gameDb, Column(id, CHARM_SLOT, "item_count")), 1);
 
@@ -179,15 +180,15 @@ TEST_F(EnhanceRun, AVestIsEnhancedResetAndChangedAndWornItAddsItsKeysValues)
               static_cast<std::uint32_t>(eEnhanceResetResult::NotEnhanced));
 
     // The enhanced change: the keyless vest at level 3 takes the crest stone's key, with no stone held or used.
-    ASSERT_TRUE(own.Send(MsgEnhancedChangeReq{{NM_NPC, NM_NPC_ENHANCED_CHANGE_REQ}, BORG, VEST_SLOT, CREST}));
+    ASSERT_TRUE(own.Send(MsgEnhancedChangeReq{{NM_NPC, NM_NPC_ENHANCED_CHANGE_REQ}, BORG, VEST_SLOT, CREST_STONE}));
     EXPECT_EQ(Result(own, NM_NPC, NM_NPC_ENHANCED_CHANGE_RESULT),
               static_cast<std::uint32_t>(eEnhancedChangeResult::Refused))
         << "a vest at level 0";
-    ASSERT_TRUE(own.Send(MsgEnhancedChangeReq{{NM_NPC, NM_NPC_ENHANCED_CHANGE_REQ}, BORG, KEYLESS_SLOT, CREST}));
+    ASSERT_TRUE(own.Send(MsgEnhancedChangeReq{{NM_NPC, NM_NPC_ENHANCED_CHANGE_REQ}, BORG, KEYLESS_SLOT, CREST_STONE}));
     const auto changed = chat::AwaitFrame(own, NM_NPC, NM_NPC_ENHANCED_CHANGE_RESULT);
     ASSERT_TRUE(changed && changed->payload.size() == sizeof(MsgEnhancedItem)) << world.Console();
-    EXPECT_EQ(RecordAt<MsgEnhancedItem>(*changed, 0)->item.slotValues[0], CREST);
-    EXPECT_EQ(QueryNumber(gameDb, Column(id, KEYLESS_SLOT, "slot_value1")), CREST);
+    EXPECT_EQ(RecordAt<MsgEnhancedItem>(*changed, 0)->item.slotValues[0], CREST_STONE);
+    EXPECT_EQ(QueryNumber(gameDb, Column(id, KEYLESS_SLOT, "slot_value1")), CREST_STONE);
     ASSERT_TRUE(own.Send(MsgHead{NM_NPC, NM_NPC_CLOSE_REQ}));
 
     // A vest raised to level 9 is announced to every player, the watcher among them.
@@ -252,7 +253,7 @@ TEST_F(EnhanceLeaveRun, LeavingDuringTheWaitLosesNothingAndAMadeVestCarriesItsCa
         MsgCheatEnhancedItemReq head;
         CheatEnhancedItemEntry entries[2];
     } __attribute__((packed)) make{{{NM_CHEAT, NM_CHEAT_ENHANCED_ITEM_INSERT}, 2},
-                                   {{VEST, 1, 2, {CARD, 0, 0, 0, 0}}, {STONE, 150, 0, {}}}};
+                                   {{TEMPERED_VEST, 1, 2, {VIGOR_CARD, 0, 0, 0, 0}}, {ENHANCE_STONE, 150, 0, {}}}};
     ASSERT_TRUE(master.Send(&make, sizeof(make)));
     const auto made = chat::AwaitFrame(master, NM_CHEAT, NM_CHEAT_ITEM_INSERTED);
     ASSERT_TRUE(made) << world.Console();
@@ -260,9 +261,10 @@ TEST_F(EnhanceLeaveRun, LeavingDuringTheWaitLosesNothingAndAMadeVestCarriesItsCa
     const auto vest = RecordAt<ItemWireRecord>(*made, sizeof(MsgCheatItemInserted));
     ASSERT_TRUE(vest);
     EXPECT_EQ(vest->value12, 2);
-    EXPECT_EQ(vest->slotValues[1], CARD);
-    const std::string stones = "SELECT SUM(item_count) FROM TB_INVENTORY WHERE item_id = " + std::to_string(STONE) +
-                               " AND character_idx = " + std::to_string(gm.characterIdx);
+    EXPECT_EQ(vest->slotValues[1], VIGOR_CARD);
+    const std::string stones = "SELECT SUM(item_count) FROM TB_INVENTORY WHERE item_id = " +
+                               std::to_string(ENHANCE_STONE) + " AND character_idx = " +
+                               std::to_string(gm.characterIdx);
     EXPECT_EQ(QueryNumber(gameDb, stones), 150);
     ASSERT_TRUE(Move(master, static_cast<std::uint16_t>(vest->slot), BODY_SLOT)) << world.Console();
     EXPECT_EQ(MaxHpShown(master, gm.characterIdx, baseMaxHp + 50), baseMaxHp + 50);
