@@ -40,21 +40,13 @@ protected:
     }
     std::int64_t Query(const std::string& query)
     {
-        cSQLStatement& s = mGame.Statement();
-        s.Reset();
-        std::int64_t value = -1;
-        if (SQL_SUCCEEDED(SQLExecDirect(s.GetHandle(), (SQLCHAR*)query.c_str(), SQL_NTS)) &&
-            SQL_SUCCEEDED(SQLFetch(s.GetHandle())))
-            SQLGetData(s.GetHandle(), 1, SQL_C_SBIGINT, &value, 0, nullptr);
-        s.Reset();
-        return value;
+        mGame.Statement().Reset();
+        return mGame.Scalar(query.c_str());
     }
     void Exec(const std::string& statement)
     {
-        cSQLStatement& s = mGame.Statement();
-        s.Reset();
-        ASSERT_TRUE(SQL_SUCCEEDED(SQLExecDirect(s.GetHandle(), (SQLCHAR*)statement.c_str(), SQL_NTS))) << statement;
-        s.Reset();
+        mGame.Statement().Reset();
+        ASSERT_TRUE(mGame.Run(statement.c_str())) << statement;
     }
     // A stack of the character's bag; the record as the server holds it.
     TB_INVENTORY Stack(std::int16_t slot, std::int16_t count, std::int8_t level = 0, std::int32_t key = 0)
