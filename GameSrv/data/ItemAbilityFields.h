@@ -1,7 +1,7 @@
 #pragma once
 // The item ability row's columns by what they give (the row keeps them in column order after its row number):
-// the nine item base values, the armour kind, the action-triggered influence a worn item grants and the item-set id
-// of a define row.
+// the nine item base values, the armour kind, the action-triggered influence a worn item grants; the item-set id
+// and enhancement key of a define row, the enhancement value entries and the card row.
 #include <cstdint>
 
 #include "GameSrv/data/ItemRows.h"
@@ -22,6 +22,32 @@ inline std::int16_t ItemArmourKind(const ItemAbilityRow& row)
 inline std::uint32_t ItemSetId(const ItemDefineRow& row)
 {
     return static_cast<std::uint32_t>(row.mValue236);
+}
+// The enhancement key a material carries (0 none): the define's column 31, named by the item file's column 23. An
+// enhanced item takes it as the key of its enhancement values.
+inline std::uint32_t ItemEnhanceKey(const ItemDefineRow& row)
+{
+    return static_cast<std::uint32_t>(row.mValues192[0]);
+}
+// The entries an enhancement row holds (at most five).
+inline std::uint32_t EnhancedEntries(const ItemEnhancedRow& row)
+{
+    const std::uint32_t count = row.mValueCount; // by value: the packed field may lie at any address
+    return count < 5 ? count : 5;
+}
+// An enhancement value entry: the part it serves (1 to 5, an armour's sub-type + 1) and its ability kind.
+inline std::int32_t EnhancedPart(const ItemEnhancedValueRow& entry)
+{
+    return entry.mFirst;
+}
+inline std::int32_t EnhancedKind(const ItemEnhancedValueRow& entry)
+{
+    return entry.mSecond;
+}
+// The item whose ability row a card gives (its card row's column 2).
+inline std::uint32_t CardAbilityItem(const ItemCardRow& row)
+{
+    return static_cast<std::uint32_t>(row.mValue4);
 }
 // What using the item does: the skill (or influence) it applies (0 none), whom it aims at (1 the user, 2 a monster,
 // else bits 1 the user, 4 a player, 8 a party member) and how far it reaches; columns 2, 4 and 3.

@@ -36,6 +36,22 @@ bool cItemManager::InsertItemDefine(const ItemDefineRow& row)
     return true;
 }
 
+bool cItemManager::AllocItemEnhanced(uint32_t count)
+{
+    mEnhancedMap.clear();
+    return mEnhanced.Alloc(count);
+}
+
+bool cItemManager::InsertItemEnhanced(const ItemEnhancedRow& row)
+{
+    const ItemEnhancedRow* stored = mEnhanced.Insert(&row);
+    if (stored == nullptr)
+        return false;
+    const auto key = static_cast<uint32_t>(stored->mValueKey);
+    mEnhancedMap.try_emplace(key, stored); // the first row of a key keeps it
+    return true;
+}
+
 bool cItemManager::AllocItemCooltime(uint32_t count)
 {
     mpCooltimes.reset();
@@ -126,6 +142,11 @@ const ItemLimitRow* cItemManager::GetItemLimit(uint32_t idx) const
     return FollowDefine(idx, offsetof(ItemDefineRow, mLimitIdx), mLimit);
 }
 
+const ItemCardRow* cItemManager::GetItemCard(uint32_t idx) const
+{
+    return FollowDefine(idx, offsetof(ItemDefineRow, mCardIdx), mCard);
+}
+
 const ItemCardSlotRow* cItemManager::GetItemCardSlot(uint32_t idx) const
 {
     return FollowDefine(idx, offsetof(ItemDefineRow, mCardSlotIdx), mCardSlot);
@@ -160,6 +181,12 @@ const ItemDefineRow* cItemManager::FindItemDefine(uint32_t itemId) const
 {
     auto it = mDefineMap.find(itemId);
     return it != mDefineMap.end() ? it->second : nullptr;
+}
+
+const ItemEnhancedRow* cItemManager::FindItemEnhanced(uint32_t key) const
+{
+    const auto found = mEnhancedMap.find(key);
+    return found != mEnhancedMap.end() ? found->second : nullptr;
 }
 
 const ItemSetMap* cItemManager::GetItemSet(uint32_t setId) const

@@ -84,7 +84,7 @@ public:
     bool AllocItemCard(uint32_t count) { return mCard.Alloc(count); }
     bool AllocItemCardSlot(uint32_t count) { return mCardSlot.Alloc(count); }
     bool AllocItemTarot(uint32_t count) { return mTarot.Alloc(count); }
-    bool AllocItemEnhanced(uint32_t count) { return mEnhanced.Alloc(count); }
+    bool AllocItemEnhanced(uint32_t count);
     bool AllocItemEnhancedRate(uint32_t count) { return mEnhancedRate.Alloc(count); }
     bool AllocItemDisjoint(uint32_t count) { return mDisjoint.Alloc(count); }
     bool AllocItemChange(uint32_t count) { return mChange.Alloc(count); }
@@ -96,7 +96,7 @@ public:
     bool InsertItemCard(const ItemCardRow& row) { return mCard.Insert(&row) != nullptr; }
     bool InsertItemCardSlot(const ItemCardSlotRow& row) { return mCardSlot.Insert(&row) != nullptr; }
     bool InsertItemTarot(const ItemTarotRow& row) { return mTarot.Insert(&row) != nullptr; }
-    bool InsertItemEnhanced(const ItemEnhancedRow& row) { return mEnhanced.Insert(&row) != nullptr; }
+    bool InsertItemEnhanced(const ItemEnhancedRow& row);
     bool InsertItemEnhancedRate(const ItemEnhancedRateRow& row) { return mEnhancedRate.Insert(&row) != nullptr; }
     bool InsertItemDisjoint(const ItemDisjointRow& row) { return mDisjoint.Insert(&row) != nullptr; }
     bool InsertItemChange(const ItemChangeRow& row) { return mChange.Insert(&row) != nullptr; }
@@ -122,6 +122,7 @@ public:
     const ItemAbilityRow* GetItemAbility(uint32_t idx) const;
     const ItemCooltimeSlot* GetItemCooltime(uint32_t idx) const;
     const ItemLimitRow* GetItemLimit(uint32_t idx) const;
+    const ItemCardRow* GetItemCard(uint32_t idx) const;
     const ItemCardSlotRow* GetItemCardSlot(uint32_t idx) const;
     const ItemTarotRow* GetItemTarot(uint32_t idx) const;
     const ItemEnhancedRow* GetItemEnhanced(uint32_t idx) const;
@@ -131,6 +132,8 @@ public:
 
     // Look-ups by item id (the define row's eleventh column).
     const ItemDefineRow* FindItemDefine(uint32_t itemId) const;
+    // The enhancement values of an enhancement key: the first row loaded with that key.
+    const ItemEnhancedRow* FindItemEnhanced(uint32_t key) const;
     const ItemSetMap* GetItemSet(uint32_t setId) const;
     const DisjointList* GetDisjointList(uint32_t itemId) const;
     const PCItemEntry* GetPCItemEntry(uint32_t position) const;
@@ -179,6 +182,7 @@ private:
     cItemTable<ItemChangeRow> mChange;
 
     std::unordered_map<uint32_t, const ItemDefineRow*> mDefineMap;
+    std::unordered_map<uint32_t, const ItemEnhancedRow*> mEnhancedMap;
     uint32_t mNextObjectIdx = 0;
     uint32_t mHighestObjectIdx = 0;
     std::unique_ptr<cItemNpcStoreScript> mpNpcStore;

@@ -445,35 +445,61 @@ ItemAnswer cInventoryMoves::WarehouseMoved(const sInventoryMove2Record& record, 
 eCheatItemResult cInventoryMoves::Insert(const ItemRequester& requester, std::uint32_t itemId, std::uint32_t count,
                                          std::uint8_t enhanced, const std::int32_t (&words)[6], cSQLPort& posts)
 {
+    CheatItemEntry entry{itemId, count, enhanced, {}};
+    std::memcpy(entry.words, words, sizeof(entry.words));
+    return Insert(requester, std::span<const CheatItemEntry>(&entry, 1), posts);
+}
+
+eCheatItemResult cInventoryMoves::Insert(const ItemRequester& requester, std::span<const CheatItemEntry> entries,
+                                         cSQLPort& posts)
+{
     if (mPending != 0)
         return eCheatItemResult::Pending;
-    const ItemDefineRow* define = ITEMMANAGER ? ITEMMANAGER->FindItemDefine(itemId) : nullptr;
-    // Counts compare in 32 bits: nothing above a stack's largest count passes.
-    if (!define || count == 0 || count > LARGEST_COUNT || define->mStackLimit < 1)
-        return eCheatItemResult::Refused;
     sInventoryInsertRecord record{requester.characterIdx, 0, {}};
     std::vector<SlotContent> changes;
-    auto left = static_cast<std::int32_t>(count);
-    std::uint16_t slot = 0;
-    std::int32_t placed = 0;
-    bool found = mInventory.FindBagSlot(*define, slot, left, placed, false);
-    while (found && static_cast<std::uint32_t>(record.count) < INVENTORY_INSERT_MAX)
+    for (const CheatItemEntry& entry : entries)
     {
-        TB_INVENTORY item{};
-        item.idx = inventory::NOT_STORED_YET;
-        item.itemIdx = static_cast<std::int32_t>(define->mIdx);
-        item.itemId = static_cast<std::int32_t>(define->mItemId);
-        item.slot = static_cast<std::int16_t>(slot);
-        item.count = static_cast<std::int16_t>(std::min<std::int32_t>(left, define->mStackLimit));
-        item.value16 = static_cast<std::int8_t>(enhanced);
-        std::memcpy(item.slotValues, words, sizeof(words));
-        changes.push_back({slot, item});
-        item.idx = 0;
-        record.items[record.count++] = item;
-        left -= item.count;
-        ++slot;
-        // The next empty slot: the ones taken so far are not empty yet in memory, the search starts past them.
-        found = left > 0 && mInventory.FindSlot(*define, slot, left, placed, false);
+        const ItemDefineRow* define = ITEMMANAGER ? ITEMMANAGER->FindItemDefine(entry.itemId) : nullptr;
+        // Counts compare in 32 bits: nothing above a stack's largest count passes.
+        if (!define || entry.count == 0 || entry.count > LARGEST_COUNT || define->mStackLimit < 1)
+            break;
+        auto left = static_cast<std::int32_t>(entry.count);
+        std::uint16_t slot = 0;
+        std::int32_t placed = 0;
+        // The slots taken so far are not empty yet in memory: the search passes over them.
+        const auto taken = [&](std::uint16_t at) {
+            return std::any_of(changes.begin(), changes.end(), [&](const SlotContent& c) { return c.slot == at; });
+        };
+        const auto findFrom = [&](bool first) {
+            bool found = first ? mInventory.FindBagSlot(*define, slot, left, placed, false)
+                               : mInventory.FindSlot(*define, slot, left, placed, false);
+            while (found && taken(slot))
+            {
+                ++slot;
+                found = mInventory.FindSlot(*define, slot, left, placed, false);
+            }
+            return found;
+        };
+        bool found = findFrom(true);
+        if (!found || static_cast<std::uint32_t>(record.count) >= INVENTORY_INSERT_MAX)
+            break;
+        while (found && static_cast<std::uint32_t>(record.count) < INVENTORY_INSERT_MAX)
+        {
+            TB_INVENTORY item{};
+            item.idx = inventory::NOT_STORED_YET;
+            item.itemIdx = static_cast<std::int32_t>(define->mIdx);
+            item.itemId = static_cast<std::int32_t>(define->mItemId);
+            item.slot = static_cast<std::int16_t>(slot);
+            item.count = static_cast<std::int16_t>(std::min<std::int32_t>(left, define->mStackLimit));
+            item.value16 = static_cast<std::int8_t>(entry.enhanced);
+            std::memcpy(item.slotValues, entry.words, sizeof(entry.words));
+            changes.push_back({slot, item});
+            item.idx = 0;
+            record.items[record.count++] = item;
+            left -= item.count;
+            ++slot;
+            found = left > 0 && findFrom(false);
+        }
     }
     if (changes.empty())
         return eCheatItemResult::Refused;

@@ -42,6 +42,16 @@ struct ItemRequester
     bool itemLocked = false; // the item password is on and not opened in this login
 };
 
+// A game master's entry of items: `count` units of the item at the level, with the six words (the key and the five
+// cards).
+struct CheatItemEntry
+{
+    std::uint32_t itemId = 0;
+    std::uint32_t count = 0;
+    std::uint8_t enhanced = 0;
+    std::int32_t words[6] = {};
+};
+
 // What an answer came to: dropped (nothing in flight), applied, or a fault that closes the connection (memory put
 // back first).
 struct ItemAnswer
@@ -83,6 +93,9 @@ public:
     // made), with the level and the six words.
     eCheatItemResult Insert(const ItemRequester& requester, std::uint32_t itemId, std::uint32_t count,
                             std::uint8_t enhanced, const std::int32_t (&words)[6], cSQLPort& posts);
+    // Several entries in order, each into the empty slots from the bag's start: an entry without a slot left, an
+    // unknown item or a count of 0 ends the list; what was placed before it is made.
+    eCheatItemResult Insert(const ItemRequester& requester, std::span<const CheatItemEntry> entries, cSQLPort& posts);
     // A game master's reset: every item of the bag destroyed.
     eCheatItemResult Reset(const ItemRequester& requester, cSQLPort& posts);
     ItemAnswer Inserted(const sInventoryInsertRecord& record, std::uint32_t requestResult);

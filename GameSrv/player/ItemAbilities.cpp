@@ -1,6 +1,8 @@
 // The ability-type table: which sums of the item-ability block an ability type adds to.
 #include "GameSrv/player/ItemAbilities.h"
 
+#include <algorithm>
+
 #include "GameSrv/data/ItemAbilityFields.h"
 
 namespace
@@ -46,6 +48,50 @@ void cItemAbilities::AddItemAbility(const ItemAbilityRow& row)
         AddAbility(ability.mKind, ability.mValue);
     if (const std::uint32_t active = ItemActiveIdx(row); active != 0)
         mActives.push_back(active);
+}
+
+void cItemAbilities::AddEnhancedAbility(const ItemAbilityRow& row, const ItemEnhancedRow& values, std::uint8_t level)
+{
+    if (level < 1 || level > 10)
+        return;
+    // Base value indices: physical defence 0, magic defence 1, physical attack maximum 5, magic attack maximum 7,
+    // heal power 8.
+    constexpr std::size_t HEAL_POWER_SUM = 29;
+    const std::uint32_t entries = EnhancedEntries(values);
+    for (std::uint32_t i = 0; i < entries; ++i)
+    {
+        const ItemEnhancedValueRow& entry = values.mValueRows[i];
+        const float percent = entry.mValues[level - 1] / 100.0f;
+        const auto base = [&](std::size_t index) { return static_cast<float>(ItemBaseValue(row, index)) * percent; };
+        switch (EnhancedKind(entry))
+        {
+        case 1201:
+            mBlock.b[4] += base(5);
+            mBlock.b[5] += base(5);
+            break;
+        case 1202:
+            mBlock.b[6] += base(7);
+            mBlock.b[7] += base(7);
+            break;
+        case 1203: mBlock.b[0] += base(0); break;
+        case 1204: mBlock.b[1] += base(1); break;
+        case 1220: mBlock.a[HEAL_POWER_SUM] += base(8); break;
+        default: break;
+        }
+    }
+}
+
+void cItemAbilities::AddSpreadAbility(std::int8_t subType, std::uint8_t level, const ItemEnhancedRow& values)
+{
+    if (level < 1 || level > 10 || subType < 0 || subType > 4)
+        return;
+    const std::uint32_t entries = EnhancedEntries(values);
+    for (std::uint32_t i = 0; i < entries; ++i)
+    {
+        const ItemEnhancedValueRow& entry = values.mValueRows[i];
+        if (EnhancedPart(entry) == subType + 1)
+            AddAbility(EnhancedKind(entry), entry.mValues[level - 1]);
+    }
 }
 
 void cItemAbilities::AddSetBonuses(const ItemSetMap& bonuses, std::uint32_t pieces)

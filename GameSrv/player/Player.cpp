@@ -117,6 +117,7 @@ void cPlayer::ResetForCharacter()
     mTitles.Reset();
     mQuests.Reset();
     mResets.Forget();
+    mEnhance.Forget();
     mItems.Forget();
     mItemMoves->Forget();
     mShop->Forget();

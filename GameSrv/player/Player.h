@@ -23,6 +23,7 @@
 #include "GameSrv/player/PlayerCombat.h"
 #include "GameSrv/player/PlayerDeath.h"
 #include "GameSrv/player/PlayerDuties.h"
+#include "GameSrv/player/PlayerEnhance.h"
 #include "GameSrv/player/PlayerExperience.h"
 #include "GameSrv/player/PlayerGathering.h"
 #include "GameSrv/player/PlayerInfluences.h"
@@ -205,7 +206,6 @@ public:
 
     // ======== Items (PlayerEquipment.cpp, PlayerItemTimers.cpp, PlayerItemGrants.cpp) ========
     // Inventory requests in flight; the save waits for them.
-    std::uint32_t GetInventoryRequests() const { return mInventoryRequests; }
     // Every change of the bag and the purse in memory goes through it.
     cItemLedger& Items() { return mItems; }
     bool ReleaseItemBill();
@@ -341,6 +341,8 @@ public:
     cSkillUseCounts& SkillUseCounts() { return mSkillUseCounts; }
     // Gathering at a gathering point (PlayerGathering.cpp).
     cPlayerGathering& Gathering() { return mGathering; }
+    // Item enhancement, its reset and its change (PlayerEnhance.cpp).
+    cPlayerEnhance& Enhance() { return mEnhance; }
 
 private:
     // Sends to everyone in sight of the character, the character included.
@@ -432,4 +434,5 @@ private:
     cPlayerMonsterForm mMonsterForm{*this};
     cSkillUseCounts mSkillUseCounts;
     cPlayerGathering mGathering{*this};
+    cPlayerEnhance mEnhance{*this};
 };

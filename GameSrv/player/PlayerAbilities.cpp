@@ -1,6 +1,7 @@
 // What the worn items give: the weapon kind of the active pair, the armour-kind mask and the item-ability block
 // summed from the usable, unsealed equipment and the item sets it completes, and the player's active-influence list
-// from those items and sets. Enhancement and card values are not built yet: they add nothing.
+// from those items and sets, with the items' enhancement values (their own and their enhancement key's) and the
+// abilities of the cards they carry.
 #include <unordered_map>
 #include <vector>
 
@@ -79,22 +80,46 @@ void cPlayerCombat::CalcAbility()
     mAbilities.SetArmourKind(armourKind);
 
     std::unordered_map<std::uint32_t, std::uint32_t> setPieces;
-    auto wear = [&](std::uint16_t slot) {
+    // `enhanced`: the slot takes enhancement values; `keyed`: also those of the item's enhancement key.
+    auto wear = [&](std::uint16_t slot, bool enhanced, bool keyed) {
         const ItemDefineRow* define = usable(slot);
-        if (define == nullptr || IsSealed(mPlayer.mInventory[slot]))
+        const TB_INVENTORY& item = mPlayer.mInventory[slot];
+        if (define == nullptr || IsSealed(item))
             return;
         if (const std::uint32_t set = ItemSetId(*define); set != 0)
             ++setPieces[set];
-        if (const ItemAbilityRow* row = items->GetItemAbility(static_cast<std::uint32_t>(mPlayer.mInventory[slot].itemIdx)))
+        const ItemAbilityRow* row = items->GetItemAbility(define->mIdx);
+        if (row != nullptr)
             mAbilities.AddItemAbility(*row);
+        const auto level = static_cast<std::uint8_t>(item.value16);
+        if (enhanced && level >= 1 && level <= 10)
+        {
+            if (const ItemEnhancedRow* own = items->GetItemEnhanced(define->mIdx); own != nullptr && row != nullptr)
+                mAbilities.AddEnhancedAbility(*row, *own, level);
+            const std::int32_t key = item.slotValues[0];
+            if (const ItemEnhancedRow* spread =
+                    keyed && key > 0 ? items->FindItemEnhanced(static_cast<std::uint32_t>(key)) : nullptr)
+                mAbilities.AddSpreadAbility(define->mSubType, level, *spread);
+        }
+        // The five card words hold the inserted cards' item ids; each card's row names the item it gives.
+        for (std::size_t position = 1; position < 6; ++position)
+        {
+            const std::int32_t word = item.slotValues[position];
+            const ItemDefineRow* card = word > 0 ? items->FindItemDefine(static_cast<std::uint32_t>(word)) : nullptr;
+            const ItemCardRow* cardRow = card != nullptr ? items->GetItemCard(card->mIdx) : nullptr;
+            const ItemDefineRow* given =
+                cardRow != nullptr ? items->FindItemDefine(CardAbilityItem(*cardRow)) : nullptr;
+            if (const ItemAbilityRow* cardAbility = given != nullptr ? items->GetItemAbility(given->mIdx) : nullptr)
+                mAbilities.AddItemAbility(*cardAbility);
+        }
     };
     const std::uint16_t wearEnd = std::min<std::uint16_t>(mPlayer.mProgress.wearEnd, inventory::EXTRA_LAST);
     for (std::uint16_t slot = 0; slot <= wearEnd; ++slot)
-        wear(slot);
+        wear(slot, true, true);
     for (std::uint16_t slot = FIRST_WORN_EXTRA; slot <= inventory::EQUIP_LAST; ++slot)
-        wear(slot);
-    wear(weapon);
-    wear(static_cast<std::uint16_t>(weapon + 1));
+        wear(slot, false, false);
+    wear(weapon, true, false);
+    wear(static_cast<std::uint16_t>(weapon + 1), true, false);
     for (const auto& [set, pieces] : setPieces)
         if (const ItemSetMap* bonuses = items->GetItemSet(set))
             mAbilities.AddSetBonuses(*bonuses, pieces);

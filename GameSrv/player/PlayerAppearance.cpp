@@ -26,10 +26,6 @@ constexpr std::uint8_t KIND_FACE = 2;
 constexpr std::uint8_t KIND_HAIR = 3;
 } // namespace
 
-void cPlayerLooks::ItemEnhancedReset(PerSocketContext*, const char*, std::uint32_t)
-{
-}
-
 namespace
 {
 // A change of the outlook, the face or the hair by the record's kind.

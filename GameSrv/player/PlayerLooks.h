@@ -46,8 +46,6 @@ public:
     // The equipment view of this character; the bytes to send.
     std::size_t BuildEquipView(MsgPlayerEquipView& out) const;
 
-    // Enhancement reset with an item (NM_PLAYEREXT 16): not built yet, it does nothing so far.
-    void ItemEnhancedReset(PerSocketContext* connection, const char* payload, std::uint32_t length);
     // The appearance changes with an item of type 12 (NM_PLAYEREXT 21, 24, 26): 0 when the change was posted
     // with one unit of the item taken (its answer replies), else the refusal code.
     std::uint32_t CharacterOutlookChange(std::uint16_t slot, const LooksChange& looks, cSQLPort& posts);

@@ -289,6 +289,8 @@ void cPlayer::SetConditionState(const std::uint32_t (&conditions)[CONDITION_COUN
             SendAround(&message, sizeof(message));
             if (!set)
                 break;
+            if (mExr.state == eOBJECT_STATE_STOP && mExr.stopState == eSTOP_ENCHANT)
+                mEnhance.Stop();
             CancelCast(*this, 0);
             break;
         }

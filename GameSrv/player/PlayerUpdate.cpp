@@ -1,8 +1,9 @@
 // The player's share of the world frame, in its order: the answers to the frame's move requests and the walking
-// steps (PlayerMoveSteps.cpp), the state step, regeneration, the emote timer (PlayerLooks.cpp), the exchange
-// distance, the timed events' influences (PlayerInfluences.cpp), the periodic save, the consignment and mail checks,
-// the played hour, item bills, cash influences, the trial, the field-PvP lists and the internet-cafe minutes. Each
-// duty compares its due time with the game time, so a frame without due duties costs a few comparisons.
+// steps (PlayerMoveSteps.cpp), the state step, the enhancement's end (PlayerEnhance.cpp), regeneration, the emote
+// timer (PlayerLooks.cpp), the exchange distance, the timed events' influences (PlayerInfluences.cpp), the periodic
+// save, the consignment and mail checks, the played hour, item bills, cash influences, the trial, the field-PvP lists
+// and the internet-cafe minutes. Each duty compares its due time with the game time, so a frame without due duties
+// costs a few comparisons.
 #include "GameSrv/services/WorldServices.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/player/PlayerRules.h"
@@ -55,6 +56,8 @@ void cPlayer::Update(std::uint32_t elapsed, std::uint32_t)
     case ePLAYER_STATE_RUSH: mMovement.StepRush(elapsed); break;
     default: break;
     }
+    // Also for a character who died while waiting: he is told that nothing was used.
+    mEnhance.Step(now);
     mVitals.RegenHPMP();
     mLooks.UpdateEmote(now);
     mTrade.CheckExchangeDistance();

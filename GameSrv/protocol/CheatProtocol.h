@@ -26,6 +26,7 @@
     X(NM_CHEAT_LEVEL_UP, 64) /* u8 levels; no answer */                                                                \
     X(NM_CHEAT_ITEM_INSERT, 68) /* u32 item, u16 count, u8 level, 6 x u32 words -> 69 */                               \
     X(NM_CHEAT_ITEM_INSERTED, 69) /* u32 0, u8 n, n records once stored */                                             \
+    X(NM_CHEAT_ENHANCED_ITEM_INSERT, 70) /* u8 n, n x (u32 item, u16 count, u8 level, 5 x u32 cards) -> 69 */          \
     X(NM_CHEAT_SKILL, 75) /* MsgCheatSkillReq -> 76 once stored, or 77 u32 code */                                     \
     X(NM_CHEAT_SKILL_DONE, 76) /* MsgSkillAdded: the skill and its step */                                             \
     X(NM_CHEAT_SKILL_FAIL, 77)                                                                                         \

@@ -23,6 +23,15 @@
     X(NM_ITEM_REMOVE_RESULT, 10) /* u32 code, 0 once the item is gone */                                               \
     X(NM_ITEM_WEAPON_REQ, 11) /* switch the active weapon pair: no body -> 12 */                                       \
     X(NM_ITEM_WEAPON_RESULT, 12) /* u32 0, u32 the active pair */                                                      \
+    X(NM_ITEM_ENHANCE_REQ, 13) /* u16 item slot, u16 material slot, u16 protection slot (0 none) -> 14 */           \
+    X(NM_ITEM_ENHANCE_RESULT, 14) /* u32 code, 0 once the wait began */                                               \
+    X(NM_ITEM_ENHANCE_STARTED, 15) /* u32 object id, to the others in sight */                                        \
+    X(NM_ITEM_ENHANCE_DONE, 16) /* u32 0, u32 n, n wire records once stored; a failure: u32 code */                   \
+    X(NM_ITEM_ENHANCE_OUTCOME, 17) /* u32 outcome, u32 object id, to the others in sight */                           \
+    X(NM_ITEM_ENHANCE_CANCEL_REQ, 18) /* no body -> 19 */                                                             \
+    X(NM_ITEM_ENHANCE_CANCELLED, 19) /* u32 1 while a stored outcome is still to come, else 0 */                      \
+    X(NM_ITEM_ENHANCE_ENDED, 20) /* u32 object id, to the others in sight */                                          \
+    X(NM_ITEM_ENHANCE_STOPPED, 21) /* no body: stopped by a blow, to him and those in sight */                        \
     X(NM_ITEM_CHANGE_REQ, 24) /* u16 bag slot -> 25 */                                                                 \
     X(NM_ITEM_CHANGE_RESULT, 25) /* u32 0, u32 n, n wire records once stored; a refusal: u32 code */                   \
     X(NM_ITEM_EXCHANGE_ASK_REQ, 26) /* u8 object type (2), u32 object id -> 27 */                                      \

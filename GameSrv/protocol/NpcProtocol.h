@@ -45,6 +45,8 @@
     X(NM_NPC_TALK_END, 52) /* the talk with an NPC ends (no body) */                                                   \
     X(NM_NPC_APPEAR, 53) /* u32 count 1, one record */                                                                 \
     X(NM_NPC_DISAPPEAR, 54) /* u32 object id */                                                                        \
+    X(NM_NPC_ENHANCED_CHANGE_REQ, 55) /* u32 NPC id, u16 item slot, u32 material item -> 56 */                       \
+    X(NM_NPC_ENHANCED_CHANGE_RESULT, 56) /* u32 code; 0 with the wire record once stored */                            \
     X(NM_NPC_EVENT_ITEM_GIVE_REQ, 57) /* MsgNpcEventItemReq -> 58 once granted */                                      \
     X(NM_NPC_EVENT_ITEM_GIVE, 58) /* u32 the procedure's result word, or a refusal */                                  \
     X(NM_NPC_GUILD_SELECT_REQ, 59) /* MsgGuildSelectReq */                                                             \
@@ -74,6 +76,8 @@ enum eNpcTalkType : std::uint32_t
     NPCTALK_QUEST_END = 5,
     NPCTALK_GUILD_CREATE = 6, // needs the NPC's guild function (3)
     NPCTALK_ITEM_AGENT = 9,
+    NPCTALK_ENHANCE_RESET = 12, // needs the NPC's enhancement-reset function (12)
+    NPCTALK_ENHANCED_CHANGE = 14, // needs the NPC's exchange function (13)
     eNPCTALK_MAIL = 11,
     NPCTALK_LAST = 17,
 };

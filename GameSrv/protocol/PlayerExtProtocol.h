@@ -26,7 +26,8 @@
     X(NM_PLAYEREXT_ITEMPWD_USE, 13)                                                                                    \
     X(NM_PLAYEREXT_ITEMPWD_USE_RESULT, 14)                                                                             \
     X(NM_PLAYEREXT_CONDITION18, 15)                                                                                    \
-    X(NM_PLAYEREXT_ENHANCED_RESET, 16)                                                                                 \
+    X(NM_PLAYEREXT_ENHANCED_RESET, 16) /* u32 NPC id, u16 item slot -> 17 */                                           \
+    X(NM_PLAYEREXT_ENHANCED_RESET_RESULT, 17) /* u32 code; 0 with the wire record once stored */                       \
     X(NM_PLAYEREXT_RUSH_STOP, 19)                                                                                      \
     X(NM_PLAYEREXT_OPTION_NOTICE, 20)                                                                                  \
     X(NM_PLAYEREXT_OUTLOOK_CHANGE, 21)                                                                                 \

@@ -372,7 +372,7 @@ private:
                     text += " " + std::to_string(slot) + ": " + std::to_string(record->itemId) + " x" +
                             std::to_string(record->count) + " (row " + std::to_string(record->idx) + ", mark " +
                             std::to_string(record->useMark) + ")";
-            text += ", requests pending " + std::to_string(player->GetInventoryRequests()) + ", state " +
+            text += ", requests pending " + std::to_string(player->InventoryRequests()) + ", state " +
                     std::to_string(player->States().GetState()) + (player->GetStateDie() ? " (dead)" : "");
         }
         return text;
@@ -431,7 +431,7 @@ std::vector<BagRow> HeldRows(std::uint32_t bots, bool& inFlight)
         cPlayer* player = OBJECTMANAGER->GetPlayer(member);
         if (player == nullptr)
             continue;
-        inFlight = inFlight || player->GetInventoryRequests() != 0;
+        inFlight = inFlight || player->InventoryRequests() != 0;
         for (std::uint16_t slot = inventory::BAG_FIRST; slot <= inventory::BAG_END_FIRST; ++slot)
             if (const TB_INVENTORY* record = player->Inventory().Slot(slot); player->Inventory().IsUsed(slot))
                 rows.push_back({static_cast<std::int32_t>(member), record->idx, slot, record->itemId, record->count});

@@ -3,10 +3,10 @@
 // announced to the server. A failed or mismatching answer puts bag and purse back and closes the connection; a
 // late one is dropped.
 #include <cstring>
-#include <functional>
 #include <vector>
 
 #include "GameSrv/core/GameProcess.h"
+#include "GameSrv/core/database/AnsweredPlayer.h"
 #include "GameSrv/core/database/GameRequestTable.h"
 #include "GameSrv/core/database/GameSQLDispatch.h"
 #include "GameSrv/core/database/ItemAnnounce.h"
@@ -23,22 +23,6 @@
 
 namespace
 {
-// The answer applied by the character; null when there is nothing more to do (no character, dropped, or a fault
-// that closed the connection).
-template <class Answer>
-cPlayer* Applied(const GameResult& r, Answer& outcome, const std::function<Answer(cPlayer&)>& answer)
-{
-    cPlayer* player = OBJECTMANAGER ? OBJECTMANAGER->GetPlayer(r.session->characterIdx) : nullptr;
-    if (!player)
-        return nullptr;
-    const bool applied = RunPlayerResult(r.game, r.connection, SQLCodeName(r.context.iParam), r.session->characterIdx,
-                                         [&] {
-                                             outcome = answer(*player);
-                                             return outcome.fault;
-                                         });
-    return applied && outcome.applied ? player : nullptr;
-}
-
 // NM_ITEM `protocol`: u32 0, u32 n and the records' wire forms.
 void SendRecords(const GameResult& r, std::uint8_t protocol, const std::vector<TB_INVENTORY>& records)
 {
@@ -73,7 +57,7 @@ void LogRecords(const GameResult& r, std::uint32_t characterIdx, const std::vect
 void ItemChanged(const sInventoryChangeRecord& record, const GameResult& r)
 {
     ItemChangeAnswer outcome;
-    cPlayer* player = Applied<ItemChangeAnswer>(
+    cPlayer* player = AnsweredPlayer<ItemChangeAnswer>(
         r, outcome, [&](cPlayer& p) {
             return cItemChange(p.Inventory(), p.Items(), p.InventoryRequests(), p.Purse())
                 .Changed(record, r.context.requestResult);
@@ -101,7 +85,7 @@ void ItemChanged(const sInventoryChangeRecord& record, const GameResult& r)
 void ItemCollected(const sItemCollectRecord& record, const GameResult& r)
 {
     ItemCollectAnswer outcome;
-    cPlayer* player = Applied<ItemCollectAnswer>(
+    cPlayer* player = AnsweredPlayer<ItemCollectAnswer>(
         r, outcome, [&](cPlayer& p) {
             return cItemCollect(p.Inventory(), p.Items(), p.InventoryRequests()).Collected(record, r.context.requestResult);
         });
@@ -119,7 +103,7 @@ void ItemCollected(const sItemCollectRecord& record, const GameResult& r)
 void ItemCollectChanged(const sItemCollectChangeRecord& record, const GameResult& r)
 {
     ItemCollectAnswer outcome;
-    cPlayer* player = Applied<ItemCollectAnswer>(
+    cPlayer* player = AnsweredPlayer<ItemCollectAnswer>(
         r, outcome, [&](cPlayer& p) {
             return cItemCollect(p.Inventory(), p.Items(), p.InventoryRequests()).Exchanged(record, r.context.requestResult);
         });

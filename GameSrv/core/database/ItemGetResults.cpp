@@ -3,10 +3,10 @@
 // grade 5 to 7 announced to the server. A failed or
 // mismatching answer puts the bag and the ground back and closes the connection; a late one is dropped.
 #include <cstring>
-#include <functional>
 #include <vector>
 
 #include "GameSrv/core/GameProcess.h"
+#include "GameSrv/core/database/AnsweredPlayer.h"
 #include "GameSrv/core/database/GameRequestTable.h"
 #include "GameSrv/core/database/GameSQLDispatch.h"
 #include "GameSrv/core/database/ItemAnnounce.h"
@@ -54,22 +54,6 @@ void TellParty(cPlayer& taker, const std::vector<TB_INVENTORY>& records, bool by
     });
 }
 
-// The answer applied by the character's pick; null when there is nothing more to do (no character, dropped, or a
-// fault that closed the connection).
-cPlayer* Applied(const GameResult& r, ItemGetAnswer& outcome,
-                 const std::function<ItemGetAnswer(cPlayer&)>& answer)
-{
-    cPlayer* player = OBJECTMANAGER ? OBJECTMANAGER->GetPlayer(r.session->characterIdx) : nullptr;
-    if (!player)
-        return nullptr;
-    const bool applied = RunPlayerResult(r.game, r.connection, SQLCodeName(r.context.iParam), r.session->characterIdx,
-                                         [&] {
-                                             outcome = answer(*player);
-                                             return outcome.fault;
-                                         });
-    return applied && outcome.applied ? player : nullptr;
-}
-
 // The stacks logged with `reason` and sent behind `head` (a head whose last byte is the record count).
 template <class Head>
 void SendStored(const GameResult& r, cPlayer& player, const ItemGetAnswer& outcome, const Head& head,
@@ -97,8 +81,8 @@ void SendStored(const GameResult& r, cPlayer& player, const ItemGetAnswer& outco
 void ItemGot(const sItemGetRecord& record, const GameResult& r)
 {
     ItemGetAnswer outcome;
-    cPlayer* player =
-        Applied(r, outcome, [&](cPlayer& p) { return p.ItemPick().Got(record, r.context.requestResult); });
+    cPlayer* player = AnsweredPlayer<ItemGetAnswer>(
+        r, outcome, [&](cPlayer& p) { return p.ItemPick().Got(record, r.context.requestResult); });
     if (!player)
         return;
     const MsgItemGetResult head{{NM_ITEM, NM_ITEM_GET_RESULT}, static_cast<std::uint32_t>(outcome.result),
@@ -112,8 +96,8 @@ void ItemGot(const sItemGetRecord& record, const GameResult& r)
 void ItemReceived(const sItemGetPartyGiveRecord& record, const GameResult& r)
 {
     ItemGetAnswer outcome;
-    cPlayer* player =
-        Applied(r, outcome, [&](cPlayer& p) { return p.ItemPick().Received(record, r.context.requestResult); });
+    cPlayer* player = AnsweredPlayer<ItemGetAnswer>(
+        r, outcome, [&](cPlayer& p) { return p.ItemPick().Received(record, r.context.requestResult); });
     if (!player)
         return;
     if (const cPlayer* giver = OBJECTMANAGER->GetPlayer(static_cast<std::uint32_t>(record.giverIdx)))

@@ -127,13 +127,6 @@ HandlerOutcome ExtChannelConfirm(cGameProcess& game, const ClientRequest& reques
     return true;
 }
 
-// 16: the item's enhancement reset, read by the character's operation
-HandlerOutcome ExtEnhancedReset(cGameProcess&, const ClientRequest& request, const MsgExtPlain&)
-{
-    request.player->Looks().ItemEnhancedReset(request.connection, request.payload, request.length);
-    return true;
-}
-
 HandlerOutcome LooksRefusal(std::uint32_t code)
 {
     if (code != 0)
@@ -198,8 +191,6 @@ constexpr HandlerRow PLAYEREXT_ROWS[] = {
                               "NM_PLAYEREXT 4 give up the channel change: no body"),
     MakeRow<ExtChannelConfirm>(NM_PLAYEREXT, NM_PLAYEREXT_CHANNEL_CONFIRM, 0,
                                "NM_PLAYEREXT 5 confirm the channel change: no body -> 6 u32 result"),
-    MakeRow<ExtEnhancedReset>(NM_PLAYEREXT, NM_PLAYEREXT_ENHANCED_RESET, 0,
-                              "NM_PLAYEREXT 16 enhancement reset: the item's request -> 17"),
     MakeRow<ExtOutlookChange>(NM_PLAYEREXT, NM_PLAYEREXT_OUTLOOK_CHANGE, 0,
                               "NM_PLAYEREXT 21 outlook change: u16 slot, u8 variant, u32 hair, u32 hair, u32 face -> 22"),
     MakeRow<ExtFaceChange>(NM_PLAYEREXT, NM_PLAYEREXT_FACE_CHANGE, 0,

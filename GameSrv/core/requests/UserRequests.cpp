@@ -64,17 +64,35 @@ bool AddMonsterFormHandlers(cHandlerTable& table, std::string& error);
 bool AddGatheringHandlers(cHandlerTable& table, std::string& error);
 // NM_PVP 2 and 4: the PvP event's ready list on a field server (PvPRequests.cpp).
 bool AddPvPHandlers(cHandlerTable& table, std::string& error);
+// NM_ITEM 13 and 18, NM_PLAYEREXT 16, NM_NPC 55, NM_CHEAT 70: item enhancement (ItemEnhanceRequests.cpp).
+bool AddItemEnhanceHandlers(cHandlerTable& table, std::string& error);
 
 bool AddCoreHandlers(cHandlerTable& table, std::string& error)
 {
-    return table.Add(USER_ROWS, error) && AddHelmdeskHandlers(table, error) && AddChatHandlers(table, error) &&
-           AddPreGameHandlers(table, error) && AddPlayerHandlers(table, error) && AddMapChangeHandlers(table, error) &&
-           AddPlayerExtHandlers(table, error) && AddTrialHandlers(table, error) && AddPartyHandlers(table, error) &&
-           AddItemHandlers(table, error) && AddNpcHandlers(table, error) && AddGuildHandlers(table, error) &&
-           AddStallHandlers(table, error) && AddExchangeHandlers(table, error) && AddGuildStorageHandlers(table, error) &&
-           AddSkillHandlers(table, error) && AddConsignHandlers(table, error) &&
-           AddInfluenceHandlers(table, error) && AddSkillUseHandlers(table, error) &&
-           AddItemPickHandlers(table, error) && AddItemGrantHandlers(table, error) &&
-           AddItemExtHandlers(table, error) && AddMonsterFormHandlers(table, error) &&
-           AddGatheringHandlers(table, error) && AddPvPHandlers(table, error);
+    return table.Add(USER_ROWS, error)
+           && AddHelmdeskHandlers(table, error)
+           && AddChatHandlers(table, error)
+           && AddPreGameHandlers(table, error)
+           && AddPlayerHandlers(table, error)
+           && AddMapChangeHandlers(table, error)
+           && AddPlayerExtHandlers(table, error)
+           && AddTrialHandlers(table, error)
+           && AddPartyHandlers(table, error)
+           && AddItemHandlers(table, error)
+           && AddNpcHandlers(table, error)
+           && AddGuildHandlers(table, error)
+           && AddStallHandlers(table, error)
+           && AddExchangeHandlers(table, error)
+           && AddGuildStorageHandlers(table, error)
+           && AddSkillHandlers(table, error)
+           && AddConsignHandlers(table, error)
+           && AddInfluenceHandlers(table, error)
+           && AddSkillUseHandlers(table, error)
+           && AddItemPickHandlers(table, error)
+           && AddItemGrantHandlers(table, error)
+           && AddItemExtHandlers(table, error)
+           && AddMonsterFormHandlers(table, error)
+           && AddGatheringHandlers(table, error)
+           && AddPvPHandlers(table, error)
+           && AddItemEnhanceHandlers(table, error);
 }

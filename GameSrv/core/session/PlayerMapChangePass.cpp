@@ -89,7 +89,7 @@ void cGameProcess::MapChangeStep(PerSocketContext* connection, clientInfo& sessi
         objects->DropMapChange(session.characterIdx);
         return;
     }
-    if (player->GetInventoryRequests() != 0 || Word(session.commonDb) != 0 || Word(session.requestDb1) != 0)
+    if (player->InventoryRequests() != 0 || Word(session.commonDb) != 0 || Word(session.requestDb1) != 0)
         return;
     if (GRIDMANAGER && GRIDMANAGER->RemovePlayer(player))
     {

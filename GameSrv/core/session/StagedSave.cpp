@@ -207,7 +207,7 @@ bool cGameProcess::SaveCharacter(PerSocketContext* connection, bool shutdown)
         client.saveCounted = 0;
         return false;
     }
-    if (player->GetInventoryRequests() != 0)
+    if (player->InventoryRequests() != 0)
         return false;
     player->ReleaseItemBill();
     if (player->States().GetRequestRejection() == eREJECTION_PARTY && PARTYMANAGER != nullptr)

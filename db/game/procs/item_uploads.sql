@@ -253,9 +253,13 @@ END //
 
 
 -- The block procedures: a head row numbered here, then its entries in the order they come (seq per key).
+-- An item's own enhancement values and rates are the blocks whose key is its item id: its define names them.
 CREATE OR REPLACE PROCEDURE GP_ITEM_ENHANCED_INSERT(IN p_key INT)
 BEGIN
-    INSERT INTO TB_ITEM_ENHANCED (idx, value_key) SELECT IFNULL(MAX(idx), 0) + 1, p_key FROM TB_ITEM_ENHANCED;
+    DECLARE v_idx INT;
+    SELECT IFNULL(MAX(idx), 0) + 1 INTO v_idx FROM TB_ITEM_ENHANCED;
+    INSERT INTO TB_ITEM_ENHANCED (idx, value_key) VALUES (v_idx, p_key);
+    UPDATE TB_ITEM_DEFINE SET c7 = v_idx WHERE c11 = p_key AND c7 = 0;
 END //
 
 CREATE OR REPLACE PROCEDURE GP_ITEM_ENHANCED_VALUE_INSERT(
@@ -279,8 +283,10 @@ END //
 
 CREATE OR REPLACE PROCEDURE GP_ITEM_ENHANCED_RATE_INSERT(IN p_key INT)
 BEGIN
-    INSERT INTO TB_ITEM_ENHANCED_RATE (idx, rate_key) SELECT IFNULL(MAX(idx), 0) + 1,
-        p_key FROM TB_ITEM_ENHANCED_RATE;
+    DECLARE v_idx INT;
+    SELECT IFNULL(MAX(idx), 0) + 1 INTO v_idx FROM TB_ITEM_ENHANCED_RATE;
+    INSERT INTO TB_ITEM_ENHANCED_RATE (idx, rate_key) VALUES (v_idx, p_key);
+    UPDATE TB_ITEM_DEFINE SET c8 = v_idx WHERE c11 = p_key AND c8 = 0;
 END //
 
 -- Success, downgrade and destruction rates of a grade: kinds 1, 2 and 3 of one table.
