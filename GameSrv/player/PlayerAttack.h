@@ -33,12 +33,24 @@ public:
     // ---- Duels and PvP rooms ----
     void SetDuelIdx(std::uint32_t duel);
     std::uint32_t GetDuelIdx() const { return mDuelIdx; }
+    // The other side of a pending challenge or a duel (0 none); `challenger` true when this character asked.
+    void SetDuelPartner(std::uint32_t partnerIdx, bool challenger);
+    void ClearDuelPartner() { SetDuelPartner(0, false); }
+    std::uint32_t GetDuelPartner() const { return mDuelPartner; }
+    bool IsDuelChallenger() const { return mDuelChallenger; }
+    // Duels won in a row.
+    std::uint16_t GetDuelWins() const { return mDuelWins; }
+    void SetDuelWins(std::uint16_t wins) { mDuelWins = wins; }
+    // Leaving the world with a duel partner: the duels end the duel, or the challenge, against him; the partner is
+    // forgotten in any case.
+    void CancelDuelRequest();
     std::uint32_t GetPvPDMIdx() const { return mPvPDMIdx; }
     void SetPvPDMIdx(std::uint32_t room) { mPvPDMIdx = room; }
     // The PvP ready-list mark: the bracket while registered, all bits set otherwise.
     std::uint32_t GetPvPRegistration() const { return mPvPRegistration; }
     void SetPvPRegistration(std::uint32_t mark) { mPvPRegistration = mark; }
-    // A new character: no duel, PvP room or ready-list mark (the field-PvP lists start afresh at world entry).
+    // A new character: no duel, partner, wins, PvP room or ready-list mark (the field-PvP lists start afresh at world
+    // entry).
     void ResetForCharacter();
 
 private:
@@ -47,6 +59,9 @@ private:
     std::unordered_map<std::uint32_t, std::uint32_t> mPvPTargets;
     std::uint32_t mLastFieldPvP = 0xFFFFFFFF;
     std::uint32_t mDuelIdx = 0;
+    std::uint32_t mDuelPartner = 0;
+    bool mDuelChallenger = false;
+    std::uint16_t mDuelWins = 0;
     std::uint32_t mPvPDMIdx = 0;
     std::uint32_t mPvPRegistration = 0xFFFFFFFF;
 };

@@ -64,6 +64,8 @@ bool AddMonsterFormHandlers(cHandlerTable& table, std::string& error);
 bool AddGatheringHandlers(cHandlerTable& table, std::string& error);
 // NM_PVP 2 and 4: the PvP event's ready list on a field server (PvPRequests.cpp).
 bool AddPvPHandlers(cHandlerTable& table, std::string& error);
+// NM_DUEL 0, 2 and 6: duels between two players (DuelRequests.cpp).
+bool AddDuelHandlers(cHandlerTable& table, std::string& error);
 
 bool AddCoreHandlers(cHandlerTable& table, std::string& error)
 {
@@ -76,5 +78,5 @@ bool AddCoreHandlers(cHandlerTable& table, std::string& error)
            AddInfluenceHandlers(table, error) && AddSkillUseHandlers(table, error) &&
            AddItemPickHandlers(table, error) && AddItemGrantHandlers(table, error) &&
            AddItemExtHandlers(table, error) && AddMonsterFormHandlers(table, error) &&
-           AddGatheringHandlers(table, error) && AddPvPHandlers(table, error);
+           AddGatheringHandlers(table, error) && AddPvPHandlers(table, error) && AddDuelHandlers(table, error);
 }
