@@ -7,6 +7,7 @@
 #include "GameSrv/protocol/PlayerExtProtocol.h"
 #include "GameSrv/protocol/PlayerProtocol.h"
 #include "GameSrv/world/DuelPort.h"
+#include "GameSrv/world/GridManager.h"
 #include "GameSrv/world/ObjectManager.h"
 
 namespace
@@ -134,6 +135,23 @@ void cPlayerAttack::UpdateFieldPvP(std::uint32_t now)
     Expire(mPvPTargets, now);
     if (mLastFieldPvP != NO_ACTION && Passed(now, mLastFieldPvP + FIELD_PVP_ACTION_MS))
         mLastFieldPvP = NO_ACTION;
+}
+
+void cPlayerAttack::SelectSummonTarget(std::vector<ObjectKey>& targets, float range) const
+{
+    const cGridManager* grid = GRIDMANAGER;
+    if (grid == nullptr)
+        return;
+    for (const std::uint32_t id : mPlayer.Threats().GetThreatMonsters())
+    {
+        cBaseObject* monster = grid->GetMonster(id);
+        if (monster == nullptr || monster->GetTarget() != &mPlayer)
+            continue;
+        const float dx = monster->GetX() - mPlayer.GetX();
+        const float dy = monster->GetY() - mPlayer.GetY();
+        if (dx * dx + dy * dy <= range * range)
+            targets.push_back(monster->GetObjectKey());
+    }
 }
 
 void cPlayerAttack::ClearFieldPvPLinks()

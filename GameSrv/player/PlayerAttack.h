@@ -3,6 +3,7 @@
 // characters (PlayerAttack.cpp).
 #include <cstdint>
 #include <unordered_map>
+#include <vector>
 
 #include "GameSrv/data/ObjectKey.h"
 
@@ -29,6 +30,9 @@ public:
     bool IsFieldPVPMap() const;
     void ClearFieldPvPLinks();
     void FieldPvPDamage(const ObjectKey& source);
+    // The monsters fighting him (his threat list) still on the grid, aiming at him and within `range` of him: their
+    // keys appended to a skill's targets.
+    void SelectSummonTarget(std::vector<ObjectKey>& targets, float range) const;
 
     // ---- Duels and PvP rooms ----
     void SetDuelIdx(std::uint32_t duel);
