@@ -268,7 +268,8 @@ bool cDuelManager::DuelLastAttack(const ObjectKey& attackerKey, const ObjectKey&
         cServerLog::WriteLog("cDuelManager::DuelLastAttack attacker.type == eOBJECTTYPE_TOTEM[%d,%d][%d,%d]",
                              eOBJECTTYPE_TOTEM, attackerKey.id, attacker.type, attacker.id);
     }
-    if (!IsPlayerType(attacker.type) || !IsPlayerType(targetKey.type))
+    // A character's harm to himself is no blow between players: it applies as it is.
+    if (!IsPlayerType(attacker.type) || !IsPlayerType(targetKey.type) || attacker.id == targetKey.id)
         return false;
     cPlayer* striker = FindDuellist(attacker.id);
     cPlayer* target = FindDuellist(targetKey.id);

@@ -1,6 +1,5 @@
 #include "GameSrv/social/DuelObject.h"
 
-#include <algorithm>
 #include <cstring>
 
 #include "GameSrv/player/Player.h"

@@ -54,8 +54,6 @@ public:
     void SetEnd(std::uint32_t loserIdx);
 
     std::uint32_t GetIndex() const { return mIdx; }
-    std::uint32_t GetChallenger() const { return mSides[0].idx; }
-    std::uint32_t GetChallenged() const { return mSides[1].idx; }
     std::uint32_t GetState() const { return mState; }
     std::uint64_t GetStartTime() const { return mStart; }
     float GetCentreX() const { return mCentreX; }

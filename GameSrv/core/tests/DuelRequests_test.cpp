@@ -253,6 +253,7 @@ TEST_F(DuelRequestsTest, AFinalHitLeavesTheLoserOnePointAndEndsTheDuelWithItsRes
         EXPECT_FALSE(DUELPORT->DuelLastAttack(aKey, bKey, 39, dealt));
         EXPECT_TRUE(DUELPORT->DuelLastAttack(wKey, aKey, 1000, dealt)) << "the watcher may not strike here: nothing";
         EXPECT_EQ(dealt, 0u);
+        EXPECT_FALSE(DUELPORT->DuelLastAttack(bKey, bKey, 1000, dealt)) << "his harm to himself is his own";
         EXPECT_TRUE(DUELPORT->DuelLastAttack(aKey, bKey, 40, dealt));
         EXPECT_EQ(dealt, 39u);
         EXPECT_EQ(b.GetHP(), 1u);
