@@ -12,10 +12,14 @@
 #include "GameSrv/protocol/DuelProtocol.h"
 #include "GameSrv/social/DuelManager.h"
 #include "GameSrv/world/DuelPort.h"
+#include "GameSrv/world/InfluencePort.h"
+#include "GameSrv/world/influence/SkillInfluences.h"
 
 namespace
 {
 constexpr float X = 6000.0f, Y = 6000.0f;
+// Two debuffs of the sample content.
+constexpr std::uint32_t GOBLIN_HEX = 15, FROST_SLOW = 12;
 
 class DuelRequestsTest : public ChatTalkTest
 {
@@ -100,6 +104,16 @@ protected:
         EXPECT_EQ(speaker.player->Attack().GetDuelPartner(), 0u);
         EXPECT_FALSE(speaker.player->Attack().IsDuelChallenger());
         EXPECT_EQ(speaker.player->States().GetRequestRejection(), eREJECTION_NONE);
+    }
+    // The influence of that index on the player is ended, to go at the influences' next pass.
+    static bool Ending(cPlayer& player, std::uint32_t influenceIdx)
+    {
+        const cSkillInfluences& influences = INFLUENCEPORT->Influences();
+        for (const std::uint32_t unique : player.GetInfluenceList()->Indexes())
+            if (const cInfluenceObject* influence = influences.Map().Find(unique);
+                influence != nullptr && influence->GetInfluenceIdx() == influenceIdx)
+                return influence->IsFinished();
+        return false;
     }
     static std::uint32_t Code(const std::optional<MsgDuelStart>& start) { return start ? start->code : 0xFFFFFFFF; }
     static std::u16string NameOf(const MsgDuelResult& result, bool winner)
@@ -249,6 +263,12 @@ TEST_F(DuelRequestsTest, AFinalHitLeavesTheLoserOnePointAndEndsTheDuelWithItsRes
         EXPECT_FALSE(watcher.player->Attack().CanAttackPlayer(b.GetObjectId()));
         EXPECT_FALSE(a.Attack().CanAttackPlayer(watcher.player->GetObjectId()));
         b.Vitals().SetHP(40);
+        // The opponent's hex on him ends with the duel, a bystander's slow does not.
+        cSkillInfluences& influences = INFLUENCEPORT->Influences();
+        ASSERT_TRUE(influences.AddInfluence(aKey, bKey, GOBLIN_HEX, 0, 0));
+        ASSERT_TRUE(influences.AddInfluence(wKey, bKey, FROST_SLOW, 0, 0));
+        ASSERT_TRUE(b.Influences().IsInfluenceHave(GOBLIN_HEX));
+        ASSERT_TRUE(b.Influences().IsInfluenceHave(FROST_SLOW));
         // A blow that leaves him standing is ordinary damage; a third one's lethal blow is not the duel's.
         EXPECT_FALSE(DUELPORT->DuelLastAttack(aKey, bKey, 39, dealt));
         EXPECT_TRUE(DUELPORT->DuelLastAttack(wKey, aKey, 1000, dealt)) << "the watcher may not strike here: nothing";
@@ -287,6 +307,8 @@ TEST_F(DuelRequestsTest, AFinalHitLeavesTheLoserOnePointAndEndsTheDuelWithItsRes
         EXPECT_EQ(b.Attack().GetDuelWins(), 0u);
         EXPECT_TRUE(a.Influences().IsInfluenceHave(DUEL_WIN_INFLUENCE));
         EXPECT_TRUE(b.Influences().IsInfluenceHave(DUEL_LOSE_INFLUENCE));
+        EXPECT_TRUE(Ending(b, GOBLIN_HEX));
+        EXPECT_FALSE(Ending(b, FROST_SLOW));
         EXPECT_FALSE(a.Attack().CanAttackPlayer(b.GetObjectId()));
         EXPECT_EQ(DUELMANAGER->DuelCount(), 1u) << "deleted at the next step";
     }
