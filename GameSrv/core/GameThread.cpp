@@ -204,7 +204,7 @@ void cGameProcess::GameManager(std::uint64_t tick)
     step("cObjectManager", mObjectManager.get(), [&](cObjectManager& part) { part.Process(frame, accum); });
     step("cAIManager", mAIManager.get(), [&](cAIManager& part) { part.Process(frame, mWorldClock); });
     step("cSkillManager", mSkillManager.get(), [&](cSkillManager& part) { part.Process(frame, accum); });
-    step("cDuelManager", mDuelManager.get(), [&](cDuelManager& part) { part.Process(frame, accum); });
+    step("cDuelManager", mDuelManager.get(), [&](cDuelManager& part) { part.Process(tick); });
     if (mServerType == _E_ST_ID_PVP_)
         step("cPVPManager", mPVPManager.get(), [&](cPVPManager& part) { part.Process(frame, accum); });
     else if (mServerType != _E_ST_ID_FIELD_)

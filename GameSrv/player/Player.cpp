@@ -312,6 +312,8 @@ void cPlayerAttack::SetDuelIdx(std::uint32_t duel)
 void cPlayerAttack::ResetForCharacter()
 {
     SetDuelIdx(0);
+    ClearDuelPartner();
+    mDuelWins = 0;
     mPvPDMIdx = 0;
     mPvPRegistration = 0xFFFFFFFF;
 }

@@ -6,6 +6,8 @@
 #include "GameSrv/player/Player.h"
 #include "GameSrv/protocol/PlayerExtProtocol.h"
 #include "GameSrv/protocol/PlayerProtocol.h"
+#include "GameSrv/world/DuelPort.h"
+#include "GameSrv/world/GridManager.h"
 #include "GameSrv/world/ObjectManager.h"
 
 namespace
@@ -42,13 +44,21 @@ bool cPlayerAttack::IsFieldPVPMap() const
     return map != nullptr && map->mFieldPvP;
 }
 
-// Duels and PvP rooms are not built yet: a character marked as in one cannot find it, and the attack is refused.
+// PvP rooms are not built yet: a character marked as in one cannot find it, and the attack is refused.
 bool cPlayerAttack::CanAttackPlayer(std::uint32_t targetIdx)
 {
     if (targetIdx == mPlayer.GetObjectId())
         return false;
     cPlayer* target = FindPlayer(targetIdx);
-    if (target == nullptr || mDuelIdx != 0 || mPvPDMIdx != 0)
+    if (target == nullptr)
+        return false;
+    // A duellist fights his opponent alone, and only once the countdown is over.
+    if (mDuelIdx != 0)
+    {
+        const cDuelPort* duels = DUELPORT;
+        return duels != nullptr && duels->IsDuelFighting(mDuelIdx, mPlayer.GetObjectId(), targetIdx);
+    }
+    if (mPvPDMIdx != 0)
         return false;
     if (!IsFieldPVPMap() || !target->Attack().IsFieldPVPMap())
         return false;
@@ -143,6 +153,23 @@ void cPlayerAttack::RemovePvPAttacker(std::uint32_t characterIdx)
     mPlayer.SendSelf(&gone, sizeof(gone));
 }
 
+void cPlayerAttack::SelectSummonTarget(std::vector<ObjectKey>& targets, float range) const
+{
+    const cGridManager* grid = GRIDMANAGER;
+    if (grid == nullptr)
+        return;
+    for (const std::uint32_t id : mPlayer.Threats().GetThreatMonsters())
+    {
+        cBaseObject* monster = grid->GetMonster(id);
+        if (monster == nullptr || monster->GetTarget() != &mPlayer)
+            continue;
+        const float dx = monster->GetX() - mPlayer.GetX();
+        const float dy = monster->GetY() - mPlayer.GetY();
+        if (dx * dx + dy * dy <= range * range)
+            targets.push_back(monster->GetObjectKey());
+    }
+}
+
 void cPlayerAttack::ClearFieldPvPLinks()
 {
     mPlayer.mAttack.ResetFieldPvP();
@@ -153,4 +180,28 @@ void cPlayerAttack::ResetFieldPvP()
     mPvPAttackers.clear();
     mPvPTargets.clear();
     mLastFieldPvP = NO_ACTION;
+}
+
+void cPlayerAttack::SetDuelPartner(std::uint32_t partnerIdx, bool challenger)
+{
+    mDuelPartner = partnerIdx;
+    mDuelChallenger = partnerIdx != 0 && challenger;
+}
+
+void cPlayerAttack::CancelDuelRequest()
+{
+    if (mDuelPartner == 0)
+        return;
+    const std::uint32_t self = mPlayer.GetObjectId();
+    const std::uint32_t partner = mDuelPartner;
+    const bool challenger = mDuelChallenger;
+    // Forgotten first: whatever the duels find, the leaving character's save does not wait on it again.
+    ClearDuelPartner();
+    if (cDuelPort* duels = DUELPORT)
+    {
+        if (challenger)
+            duels->CancelDuel(self, partner, mDuelIdx, 1);
+        else
+            duels->CancelDuel(partner, self, mDuelIdx, 0);
+    }
 }

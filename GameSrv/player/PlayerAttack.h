@@ -3,6 +3,7 @@
 // characters (PlayerAttack.cpp).
 #include <cstdint>
 #include <unordered_map>
+#include <vector>
 
 #include "GameSrv/data/ObjectKey.h"
 
@@ -34,16 +35,31 @@ public:
     // The character leaves the attacker list, and this character is told.
     void RemovePvPAttacker(std::uint32_t characterIdx);
     void FieldPvPDamage(const ObjectKey& source);
+    // The monsters fighting him (his threat list) still on the grid, aiming at him and within `range` of him: their
+    // keys appended to a skill's targets.
+    void SelectSummonTarget(std::vector<ObjectKey>& targets, float range) const;
 
     // ---- Duels and PvP rooms ----
     void SetDuelIdx(std::uint32_t duel);
     std::uint32_t GetDuelIdx() const { return mDuelIdx; }
+    // The other side of a pending challenge or a duel (0 none); `challenger` true when this character asked.
+    void SetDuelPartner(std::uint32_t partnerIdx, bool challenger);
+    void ClearDuelPartner() { SetDuelPartner(0, false); }
+    std::uint32_t GetDuelPartner() const { return mDuelPartner; }
+    bool IsDuelChallenger() const { return mDuelChallenger; }
+    // Duels won in a row.
+    std::uint16_t GetDuelWins() const { return mDuelWins; }
+    void SetDuelWins(std::uint16_t wins) { mDuelWins = wins; }
+    // Leaving the world with a duel partner: the duels end the duel, or the challenge, against him; the partner is
+    // forgotten in any case.
+    void CancelDuelRequest();
     std::uint32_t GetPvPDMIdx() const { return mPvPDMIdx; }
     void SetPvPDMIdx(std::uint32_t room) { mPvPDMIdx = room; }
     // The PvP ready-list mark: the bracket while registered, all bits set otherwise.
     std::uint32_t GetPvPRegistration() const { return mPvPRegistration; }
     void SetPvPRegistration(std::uint32_t mark) { mPvPRegistration = mark; }
-    // A new character: no duel, PvP room or ready-list mark (the field-PvP lists start afresh at world entry).
+    // A new character: no duel, partner, wins, PvP room or ready-list mark (the field-PvP lists start afresh at world
+    // entry).
     void ResetForCharacter();
 
 private:
@@ -52,6 +68,9 @@ private:
     std::unordered_map<std::uint32_t, std::uint32_t> mPvPTargets;
     std::uint32_t mLastFieldPvP = 0xFFFFFFFF;
     std::uint32_t mDuelIdx = 0;
+    std::uint32_t mDuelPartner = 0;
+    bool mDuelChallenger = false;
+    std::uint16_t mDuelWins = 0;
     std::uint32_t mPvPDMIdx = 0;
     std::uint32_t mPvPRegistration = 0xFFFFFFFF;
 };

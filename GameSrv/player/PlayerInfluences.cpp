@@ -77,6 +77,31 @@ void cPlayerInfluences::ReleaseDieInfluence()
     }
 }
 
+void cPlayerInfluences::DuelEndDebuffClear(std::uint32_t opponentIdx)
+{
+    cSkillInfluences* influences = SkillInfluences();
+    if (influences == nullptr)
+        return;
+    for (const std::uint32_t unique : mInfluenceList.Indexes())
+    {
+        const cInfluenceObject* influence = influences->Map().Find(unique);
+        if (influence == nullptr)
+        {
+            cServerLog::WriteLog("cPlayer::DuelEndDebuffClear pInfluence == NULL");
+            continue;
+        }
+        const sInfluenceInfo* script = influences->World().Script(influence->GetInfluenceIdx());
+        if (script == nullptr)
+        {
+            cServerLog::WriteLog("cPlayer::DuelEndDebuffClear pScript == NULL");
+            continue;
+        }
+        const ObjectKey caster = influence->GetAttacker();
+        if (script->mKind == eINFKIND_DEBUFF && IsPlayerType(caster.type) && caster.id == opponentIdx)
+            influences->DeleteInfluence(unique);
+    }
+}
+
 void cPlayerInfluences::DeleteDieInfluences(std::uint32_t kind)
 {
     cSkillInfluences* influences = SkillInfluences();

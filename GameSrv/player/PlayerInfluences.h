@@ -32,6 +32,8 @@ public:
     bool IsInfluenceSaving() const;
     void ReleaseDieInfluence();
     void DeleteDieInfluences(std::uint32_t kind);
+    // A duel's end: the debuffs the opponent laid on the character end.
+    void DuelEndDebuffClear(std::uint32_t opponentIdx);
     // The paid influences' periodic save, when due.
     void SaveCashInfluences(std::uint32_t now);
     // A new character: no influence borne, no timed event, the paid influences' save due at the next check.

@@ -1,5 +1,6 @@
 // The chosen character's stored row into the player: identity, looks, level and progress, the map, the vitals
-// kept for the entry, the bag sizes, the guild, the worn title, the item-password state and the tarot points.
+// kept for the entry, the bag sizes, the options, the guild, the worn title, the item-password state and the tarot
+// points.
 #include <algorithm>
 #include <cstring>
 
@@ -49,6 +50,7 @@ void cPlayerCharacter::LoadSelectRecord(const sCharacterSelectRecord& row)
     mProgress.warehouseEnd = row.warehouseEnd;
     mProgress.makeSkillEnd = row.makeSkillEnd;
     mProgress.optionBits = row.optionWord;
+    mPlayer.Looks().LoadClientOptions(row.optionWord);
     char16_t password[sizeof(row.text341) / sizeof(char16_t)];
     std::memcpy(password, static_cast<const void*>(row.text341), sizeof(password));
     mProgress.itemPwdState = password[0] != 0 ? ITEMPWD_STATE_STORED : ITEMPWD_STATE_NONE;

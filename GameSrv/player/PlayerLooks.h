@@ -40,6 +40,8 @@ public:
     // The client's option word: when bit 8 or 10 changed, everyone in sight is told the two; false when the word
     // is the one kept.
     bool SetClientOptions(std::uint32_t options);
+    // The stored word of the chosen character, taken as it is (nobody sees him yet).
+    void LoadClientOptions(std::uint32_t options) { mClientOptions = options; }
     std::uint32_t GetClientOptions() const { return mClientOptions; }
     // The worn equipment (slots 0 to 24 that hold an item) in wire form; their count.
     std::uint32_t GetEquipList(ItemWireRecord* out) const;

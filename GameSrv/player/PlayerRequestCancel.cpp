@@ -1,6 +1,8 @@
 // A pending request of the character undone when it changes state, leaves the grid or logs out.
 #include "GameSrv/player/Player.h"
+#include "GameSrv/world/DuelPort.h"
 #include "GameSrv/world/GuildPort.h"
+#include "GameSrv/world/ObjectManager.h"
 #include "GameSrv/world/PartyPort.h"
 
 void cPlayer::CancelRequest()
@@ -16,10 +18,15 @@ void cPlayer::CancelRequest()
             guilds->ClearRequest(this);
         break;
     case eREJECTION_EXCHANGE: Trade().CancelExchangeAsk(); break;
-    // The busy lock has nothing to undo; the duels and the theme room's entry are undone by their features.
-    case eREJECTION_LOCK:
-    case eREJECTION_DUEL_ASKED:
     case eREJECTION_DUEL:
+        // The challenger still in the world is told of the refusal.
+        if (cDuelPort* duels = DUELPORT;
+            duels != nullptr && OBJECTMANAGER != nullptr && OBJECTMANAGER->GetPlayer(Attack().GetDuelPartner()))
+            duels->DuelAnswer(0, GetCharacterIdx());
+        break;
+    case eREJECTION_IN_DUEL: Attack().CancelDuelRequest(); break;
+    // The busy lock has nothing to undo; the theme room's entry is undone by its feature.
+    case eREJECTION_LOCK:
     case eREJECTION_THEME: break;
     default: return;
     }

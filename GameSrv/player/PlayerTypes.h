@@ -44,8 +44,8 @@ enum eRequestRejection : std::uint32_t
 {
     eREJECTION_NONE = 0,
     eREJECTION_LOCK = 1, // the locked busy state: a lock request, the logout and server-move wait
-    eREJECTION_DUEL = 2,       // a duel asked of this character
-    eREJECTION_DUEL_ASKED = 3, // a duel this character asked for
+    eREJECTION_DUEL = 2,       // a duel challenge waits for this character's answer
+    eREJECTION_IN_DUEL = 3,    // this character is in a duel
     eREJECTION_EXCHANGE = 4,   // an item exchange asked of this character
     eREJECTION_PARTY = 5,
     eREJECTION_GUILD = 6,

@@ -26,10 +26,12 @@ public:
     virtual bool SendData(std::uint32_t memberIdx, const void* payload, std::uint32_t length) = 0;
     virtual bool SendDataByHandle(SOCKET handle, const void* payload, std::uint32_t length) = 0;
     virtual void SendDataToEach(std::span<const SOCKET> handles, const void* payload, std::uint32_t length) = 0;
-    // To the players who see the object: with it, without it, or on its whole map.
+    // To the players who see the object: with it, without it, or on its whole map (`other` left out).
     virtual bool QuickSend(cBaseObject* object, const void* payload, std::uint32_t length) = 0;
     virtual bool QuickSendExcept(cBaseObject* object, const void* payload, std::uint32_t length) = 0;
     virtual bool QuickSendMap(cBaseObject* object, const void* payload, std::uint32_t length) = 0;
+    virtual bool QuickSendExceptMap(cBaseObject* object, cBaseObject* other, const void* payload,
+                                    std::uint32_t length) = 0;
 
 protected:
     ~cSessionSends() = default;

@@ -200,7 +200,7 @@ bool cBaseSkillObject::ApplyHP(cBaseObject& attacker)
         std::uint32_t dealt = 0;
         if (hit.hp > 0)
         {
-            if (!world.DuelLastAttack(mAttacker, *object, static_cast<std::uint32_t>(hit.hp)))
+            if (!world.DuelLastAttack(mAttacker, *object, static_cast<std::uint32_t>(hit.hp), dealt))
                 // No message of the target's own (the queued notice tells the HP); a critical hit is its death kind.
                 dealt = object->HPDamage(mAttacker, static_cast<std::uint32_t>(hit.hp), nullptr, 0,
                                          hit.result == HIT_CRITICAL ? 1 : 0);
@@ -231,7 +231,7 @@ bool cBaseSkillObject::ApplyHP(cBaseObject& attacker)
             {
                 std::uint32_t dealt = 0;
                 const auto amount = static_cast<std::uint32_t>(net);
-                if (onHP && !world.DuelLastAttack(target.key, attacker, amount))
+                if (onHP && !world.DuelLastAttack(target.key, attacker, amount, dealt))
                     dealt = attacker.HPDamage(target.key, amount, nullptr, 0, 0);
                 else if (onMP)
                 {

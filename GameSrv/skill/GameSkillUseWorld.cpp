@@ -2,7 +2,7 @@
 
 #include "GameSrv/services/WorldServices.h"
 #include "GameSrv/player/Player.h"
-#include "GameSrv/skill/DuelPort.h"
+#include "GameSrv/world/DuelPort.h"
 #include "GameSrv/world/GridManager.h"
 #include "GameSrv/world/ObjectManager.h"
 #include "GameSrv/world/UserPortal.h"
@@ -71,10 +71,11 @@ void cGameSkillUseWorld::SetIdle(cBaseObject& object, const char* failureFormat)
                            static_cast<int>(player->States().GetStateStop()), static_cast<int>(player->States().GetRequestRejection()));
 }
 
-bool cGameSkillUseWorld::DuelLastAttack(const ObjectKey& attacker, cBaseObject& target, std::uint32_t damage)
+bool cGameSkillUseWorld::DuelLastAttack(const ObjectKey& attacker, cBaseObject& target, std::uint32_t damage,
+                                        std::uint32_t& dealt)
 {
     cDuelPort* duels = DUELPORT;
-    return duels && duels->DuelLastAttack(attacker, target.GetObjectKey(), damage);
+    return duels && duels->DuelLastAttack(attacker, target.GetObjectKey(), damage, dealt);
 }
 
 void cGameSkillUseWorld::OpenUserPortal(cBaseObject& caster, std::uint32_t destination)

@@ -15,7 +15,8 @@ public:
     void SendToEach(std::span<const std::uint32_t> playerIds, const void* payload, std::uint32_t length) override;
     void SendAround(cBaseObject& object, const void* payload, std::uint32_t length, bool includeSelf) override;
     void SetIdle(cBaseObject& player, const char* failureFormat) override;
-    bool DuelLastAttack(const ObjectKey& attacker, cBaseObject& target, std::uint32_t damage) override;
+    bool DuelLastAttack(const ObjectKey& attacker, cBaseObject& target, std::uint32_t damage,
+                        std::uint32_t& dealt) override;
     void OpenUserPortal(cBaseObject& caster, std::uint32_t destination) override;
 
 private:

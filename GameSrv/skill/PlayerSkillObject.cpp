@@ -431,20 +431,13 @@ void cPlayerSkillObject::SelectArea(cBaseObject& attacker, const sPlayerSkill& s
 
 void cPlayerSkillObject::SelectOwnAttackers(cBaseObject& attacker, const sSkillStep& step)
 {
-    const float reach = GetContactDistance(&attacker, nullptr, SkillStepAreaRange(step));
-    std::vector<std::uint32_t> ids;
-    if (const cGridManager* grid = GRIDMANAGER)
-        grid->GetAroundMonsterList(&attacker, ids);
-    for (const std::uint32_t id : ids)
-    {
-        cBaseObject* monster = Uses().World().Find({eOBJECTTYPE_MONSTER, id});
-        if (!monster || monster->GetMapIndex() != mMapIdx || monster->GetTarget() != &attacker)
-            continue;
-        const float dx = monster->GetX() - attacker.GetX();
-        const float dy = monster->GetY() - attacker.GetY();
-        if (dx * dx + dy * dy <= reach * reach)
-            AddTarget(monster->GetObjectKey());
-    }
+    const auto* player = dynamic_cast<const cPlayer*>(&attacker);
+    if (!player)
+        return;
+    std::vector<ObjectKey> monsters;
+    player->Attack().SelectSummonTarget(monsters, GetContactDistance(&attacker, nullptr, SkillStepAreaRange(step)));
+    for (const ObjectKey& key : monsters)
+        AddTarget(key);
 }
 
 std::uint32_t cPlayerSkillObject::MostTargets(cBaseObject& attacker, const sSkillStep& step) const

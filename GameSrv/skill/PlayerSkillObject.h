@@ -144,8 +144,8 @@ private:
     // The caster when the centre reaches him, then the members of his party (a union: of his group) on this map
     // within reach of the centre, up to the most besides him.
     void SelectParty(cBaseObject& attacker, const sSkillStep& step);
-    // A target drop aimed at enemies takes the monsters that have the caster as their target, within the step's
-    // area of him.
+    // A target drop aimed at enemies takes the monsters fighting the caster that have him as their target, within
+    // the step's area of him.
     void SelectOwnAttackers(cBaseObject& attacker, const sSkillStep& step);
     std::uint32_t MostTargets(cBaseObject& attacker, const sSkillStep& step) const;
     // Tells everyone in sight of the attacker that the use ended, and why.

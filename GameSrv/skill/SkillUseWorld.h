@@ -25,8 +25,9 @@ public:
     // A player caster back to idle when its use ends or is cancelled; a refused change of a living player is logged
     // with the format (id, state, stop state, rejection kind).
     virtual void SetIdle(cBaseObject& player, const char* failureFormat) = 0;
-    // True when a duel settles the hit itself, so the skill deals none.
-    virtual bool DuelLastAttack(const ObjectKey& attacker, cBaseObject& target, std::uint32_t damage) = 0;
+    // True when a duel settles the hit itself, so the skill deals none; `dealt` is what the duel took.
+    virtual bool DuelLastAttack(const ObjectKey& attacker, cBaseObject& target, std::uint32_t damage,
+                                std::uint32_t& dealt) = 0;
     // A player caster opens a portal to the stage position `destination` where he stands; it replaces the one he
     // opened before and is shown around it. Any other caster opens none.
     virtual void OpenUserPortal(cBaseObject& caster, std::uint32_t destination) = 0;

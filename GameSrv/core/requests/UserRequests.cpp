@@ -66,6 +66,8 @@ bool AddGatheringHandlers(cHandlerTable& table, std::string& error);
 bool AddPvPHandlers(cHandlerTable& table, std::string& error);
 // NM_ITEM 13 and 18, NM_PLAYEREXT 16, NM_NPC 55, NM_CHEAT 70: item enhancement (ItemEnhanceRequests.cpp).
 bool AddItemEnhanceHandlers(cHandlerTable& table, std::string& error);
+// NM_DUEL 0, 2 and 6: duels between two players (DuelRequests.cpp).
+bool AddDuelHandlers(cHandlerTable& table, std::string& error);
 
 bool AddCoreHandlers(cHandlerTable& table, std::string& error)
 {
@@ -94,5 +96,6 @@ bool AddCoreHandlers(cHandlerTable& table, std::string& error)
            && AddMonsterFormHandlers(table, error)
            && AddGatheringHandlers(table, error)
            && AddPvPHandlers(table, error)
-           && AddItemEnhanceHandlers(table, error);
+           && AddItemEnhanceHandlers(table, error)
+           && AddDuelHandlers(table, error);
 }

@@ -116,7 +116,8 @@ public:
     bool QuickSend(cBaseObject* object, const void* payload, std::uint32_t length) override;
     bool QuickSendExcept(cBaseObject* object, const void* payload, std::uint32_t length) override;
     bool QuickSendMap(cBaseObject* object, const void* payload, std::uint32_t length) override;
-    bool QuickSendExceptMap(cBaseObject* object, cBaseObject* other, const void* payload, std::uint32_t length);
+    bool QuickSendExceptMap(cBaseObject* object, cBaseObject* other, const void* payload,
+                            std::uint32_t length) override;
     void SendPacketToList(const PerIoContext* list, const void* payload, std::uint32_t length);
 
 protected:

@@ -210,6 +210,11 @@ bool cGameProcess::SaveCharacter(PerSocketContext* connection, bool shutdown)
     if (player->InventoryRequests() != 0)
         return false;
     player->ReleaseItemBill();
+    if (player->Attack().GetDuelPartner() != 0)
+    {
+        Guarded(StepLine("cPlayer::CancelDuelRequest"), [player] { player->Attack().CancelDuelRequest(); });
+        return false;
+    }
     if (player->States().GetRequestRejection() == eREJECTION_PARTY && PARTYMANAGER != nullptr)
         PARTYMANAGER->CancelInvite(client.characterIdx);
     const std::uint32_t rejection = player->States().GetRequestRejection();

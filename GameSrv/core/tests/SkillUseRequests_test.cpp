@@ -523,8 +523,9 @@ TEST_F(SkillUseRequestsTest, ATargetDropOnEnemiesMakesTheMonstersAfterTheCasterD
             cMonster* monster = mObjects->AddMonster(p.id, MEADOW_RABBIT, 0, 1, 0);
             ASSERT_NE(monster, nullptr);
             monster->InitSummoned(nullptr, 1, p.x, 6000.0f, 0, 0, 600000, 0, 0);
-            const cPlayer& aimed = p.aimsAtCaster ? *caster.player : *other.player;
+            cPlayer& aimed = p.aimsAtCaster ? *caster.player : *other.player;
             ASSERT_TRUE(monster->SetTarget(eOBJECTTYPE_PLAYER, aimed.GetObjectId()));
+            aimed.Threats().AddThreatMonster(p.id);
         }
     }
     const MsgSkillRequestReply reply = Ask(caster, NM_SKILL_OBJECT_REQ, VANISH, caster.player->GetObjectKey(),

@@ -269,7 +269,7 @@ TEST_F(PlayerStates, CancellingAPendingRequestClearsKindsOneToSevenOnly)
 {
     const std::pair<std::uint32_t, std::uint32_t> cases[] = {
         {eREJECTION_LOCK, eREJECTION_NONE},      {eREJECTION_DUEL, eREJECTION_NONE},
-        {eREJECTION_DUEL_ASKED, eREJECTION_NONE}, {eREJECTION_EXCHANGE, eREJECTION_NONE},
+        {eREJECTION_IN_DUEL, eREJECTION_NONE}, {eREJECTION_EXCHANGE, eREJECTION_NONE},
         {eREJECTION_PARTY, eREJECTION_NONE},     {eREJECTION_GUILD, eREJECTION_NONE},
         {eREJECTION_THEME, eREJECTION_NONE},     {8, 8},
     };

@@ -98,7 +98,7 @@ public:
         Record(object.GetObjectId(), true, includeSelf, payload, length);
     }
     void SetIdle(cBaseObject& player, const char*) override { idled.push_back(player.GetObjectId()); }
-    bool DuelLastAttack(const ObjectKey&, cBaseObject&, std::uint32_t) override { return false; }
+    bool DuelLastAttack(const ObjectKey&, cBaseObject&, std::uint32_t, std::uint32_t&) override { return false; }
     void OpenUserPortal(cBaseObject&, std::uint32_t) override {}
 
     std::vector<const Sent*> Of(std::uint8_t protocol) const

@@ -7,6 +7,7 @@
 #include "GameSrv/services/WorldServices.h"
 #include "GameSrv/services/ServerLog.h"
 #include "GameSrv/world/BaseObject.h"
+#include "GameSrv/world/DuelPort.h"
 #include "GameSrv/world/influence/InfluenceList.h"
 #include "GameSrv/world/influence/InfluenceSaves.h"
 #include "GameSrv/world/influence/Replacement.h"
@@ -765,6 +766,13 @@ void cSkillInfluences::Process(std::uint32_t now)
                 EraseSkillInfluence(influence->GetTarget(), unique);
         }
     }
+}
+
+bool cSkillInfluences::DuelLastAttack(const ObjectKey& attacker, cBaseObject& bearer, std::uint32_t damage,
+                                      std::uint32_t& taken)
+{
+    cDuelPort* duels = DUELPORT;
+    return duels != nullptr && duels->DuelLastAttack(attacker, bearer.GetObjectKey(), damage, taken);
 }
 
 void cSkillInfluences::InfluenceNotice(std::uint8_t protocol, std::uint32_t uniqueIdx, const ObjectKey& object,

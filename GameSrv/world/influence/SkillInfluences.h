@@ -103,6 +103,8 @@ public:
     // cInfluenceEvents
     void InfluenceNotice(std::uint8_t protocol, std::uint32_t uniqueIdx, const ObjectKey& object,
                          std::int16_t amount) override;
+    bool DuelLastAttack(const ObjectKey& attacker, cBaseObject& bearer, std::uint32_t damage,
+                        std::uint32_t& taken) override;
     void ReleaseAll();
 
 private:
