@@ -123,6 +123,7 @@ void cPlayer::ResetForCharacter()
     mStall->Forget();
     mExchange->Forget();
     mItemPick->Forget();
+    mDisjoin.Reset();
     mGuildStorage->Forget();
     mItemTimers->Reset();
     mInventoryRequests = 0;

@@ -23,6 +23,8 @@
     X(NM_ITEM_REMOVE_RESULT, 10) /* u32 code, 0 once the item is gone */                                               \
     X(NM_ITEM_WEAPON_REQ, 11) /* switch the active weapon pair: no body -> 12 */                                       \
     X(NM_ITEM_WEAPON_RESULT, 12) /* u32 0, u32 the active pair */                                                      \
+    X(NM_ITEM_PUT_CARD_REQ, 22) /* MsgPutCardReq (ItemCardProtocol.h) -> 23 */                                         \
+    X(NM_ITEM_PUT_CARD_RESULT, 23) /* MsgCardRecords and n wire records once stored; a refusal: u32 code */            \
     X(NM_ITEM_CHANGE_REQ, 24) /* u16 bag slot -> 25 */                                                                 \
     X(NM_ITEM_CHANGE_RESULT, 25) /* u32 0, u32 n, n wire records once stored; a refusal: u32 code */                   \
     X(NM_ITEM_EXCHANGE_ASK_REQ, 26) /* u8 object type (2), u32 object id -> 27 */                                      \
