@@ -220,9 +220,12 @@ CardAnswer cItemCards::Stored(std::span<const TB_INVENTORY> rows, std::uint32_t 
     // The request's slots: the pending bag slots that held its records before the change.
     std::vector<std::uint16_t> slots;
     for (std::uint16_t s = inventory::BAG_FIRST; s <= mInventory.Caps().bagEnd; ++s)
-        if (const TB_INVENTORY* before = mLedger.Before(s);
-            before && std::find(indexes.begin(), indexes.end(), before->idx) != indexes.end())
-            slots.push_back(s);
+        if (const TB_INVENTORY* before = mLedger.Before(s); before != nullptr)
+        {
+            const std::int32_t idx = before->idx; // copied out of the packed record
+            if (std::find(indexes.begin(), indexes.end(), idx) != indexes.end())
+                slots.push_back(s);
+        }
     std::vector<SlotContent> stored;
     if (requestResult != 0)
         answer.fault = ResultFault::RequestError(requestResult);
