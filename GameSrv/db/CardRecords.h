@@ -12,8 +12,6 @@
 
 // The item, the card and the tool.
 inline constexpr std::uint32_t CARD_MAX_ROWS = 3;
-// The card word of a position a slot tool opened: no card yet, but open to every card.
-inline constexpr std::int32_t CARD_POSITION_OPEN = 1;
 
 #pragma pack(push, 1)
 // 0x2062 with the card, 0x2063 with the slot tool (`position` the one it opens). Results: 0 stored; 1 a row is not

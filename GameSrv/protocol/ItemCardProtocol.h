@@ -8,6 +8,9 @@
 #include "GameSrv/protocol/ItemGrantProtocol.h"
 #include "GameSrv/protocol/ItemProtocol.h"
 
+// The card word of a position a slot tool opened: no card yet, but open to every card.
+inline constexpr std::int32_t CARD_POSITION_OPEN = 1;
+
 // Answers of NM_ITEM 23.
 enum class ePutCardResult : std::uint32_t
 {
