@@ -297,6 +297,8 @@ void cPlayer::SetNpcIdx(std::uint32_t npc)
         return;
     mNpcWindowEnd = 0;
     mNpcWindowSlot = 0xFFFF;
+    // A disjoin waits at its NPC only: talking to another must not end it there.
+    mDisjoin.Cancel();
     if (mExr.guildIdx != 0)
         if (cGuildPort* guilds = GUILDPORT)
             guilds->DeleteGuildInvenUser(mExr.guildIdx, GetObjectId());

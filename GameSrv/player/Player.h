@@ -122,7 +122,7 @@ public:
     // The 5-byte key copy and the kind byte (5) sent after it in skill messages.
     std::uint8_t GetKindByte() const { return mKindByte; }
     std::uint32_t GetNpcIdx() const { return mNpcIdx; }
-    // 0 also closes the NPC window and leaves the guild storage.
+    // 0 also closes the NPC window, leaves the guild storage and ends a disjoin's wait.
     void SetNpcIdx(std::uint32_t npc);
     // The party the player belongs to, 0 for none.
     virtual std::uint32_t GetPartyIdx() const { return mPartyIdx; }
