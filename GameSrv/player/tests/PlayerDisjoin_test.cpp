@@ -1,13 +1,17 @@
 #include "GameSrv/player/PlayerDisjoin.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <vector>
 
 #include "GameSrv/db/SQLCodes.h"
 #include "GameSrv/db/tests/RecordingPort.h"
 #include "GameSrv/player/tests/BagFixture.h"
+#include "common/FileSystem.h"
 
 namespace
 {
@@ -244,4 +248,109 @@ TEST_F(PlayerDisjoinTest, AStartOrEndThatCannotDisjoinChangesNothing)
     EXPECT_TRUE(Same(before));
     EXPECT_EQ(mMoney, 1'000u);
     EXPECT_EQ(mPending, 0u);
+}
+
+namespace
+{
+constexpr std::uint32_t DISJOIN_ORE = 2;
+
+// The blade's row draws two ore (define 2, item 30002) for certain; the item manager reads the list from a working
+// directory of its own, as the server reads its content.
+class PlayerDisjoinTakeTest : public PlayerDisjoinTest
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(mItems.AllocItemDefine(2));
+        ItemDefineRow blade{};
+        blade.mIdx = DISJOIN_BLADE;
+        blade.mItemId = 7201;
+        blade.mStackLimit = 5;
+        blade.mDisjointIdx = 1;
+        ASSERT_TRUE(mItems.InsertItemDefine(blade));
+        ItemDefineRow ore{};
+        ore.mIdx = DISJOIN_ORE;
+        ore.mItemId = 30002;
+        ore.mStackLimit = 3;
+        ASSERT_TRUE(mItems.InsertItemDefine(ore));
+        ASSERT_TRUE(mItems.AllocItemDisjoint(1));
+        ItemDisjointRow row{};
+        row.mIdx = 1;
+        row.mValues[2] = 7201;
+        row.mValues[3] = 1'000'001;
+        ASSERT_TRUE(mItems.InsertItemDisjoint(row));
+        mProgress.backEnd = inventory::BAG_END_FIRST;
+        mProgress.warehouseEnd = inventory::WAREHOUSE_END_FIRST;
+        mRequester.characterIdx = 77;
+
+        char pattern[] = "/tmp/nyra_disjoin_XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        mRoot = pattern;
+        const std::filesystem::path resource = mRoot / "Script" / "Resource";
+        std::filesystem::create_directories(resource);
+        std::ofstream(resource / "item_disjointlist.txt") << "7201\t30002\t1000001\t4\n";
+        for (const char* empty : {"Item_NpcStore.txt", "Item_Set.txt", "item_pc.txt"})
+            std::ofstream(resource / empty) << "";
+        const std::filesystem::path previous = std::filesystem::current_path();
+        std::filesystem::current_path(mRoot);
+        const bool loaded = mItems.LoadItemScripts();
+        std::filesystem::current_path(previous);
+        ASSERT_TRUE(loaded) << mItems.GetLoadError();
+
+        // One blade disjoined and answered: four ore wait.
+        Hold(40, DISJOIN_BLADE, 1);
+        ASSERT_EQ(mDisjoin.Start(mRequester, 40, 0), eDisjoinStartResult::Done);
+        ASSERT_EQ(mDisjoin.End(mRequester, mPosts), eDisjoinEndResult::Done);
+        sInventoryDisjointRecord stored = *mPosts.Last<SQL_GAME_PROCESS_INVENTORY_DISJOINT>();
+        stored.item.useMark = 1;
+        ASSERT_FALSE(mDisjoin.Disjoined(stored, 0, Draws(std::vector<std::uint32_t>(12, 0))).fault);
+        ASSERT_EQ(mDisjoin.Results().Entries().size(), 1u);
+    }
+    void TearDown() override { std::filesystem::remove_all(mRoot); }
+
+    cFileSystem mFileSystem;
+    std::filesystem::path mRoot;
+};
+} // namespace
+
+TEST_F(PlayerDisjoinTakeTest, WaitingResultsRefuseANewDisjoinAndATakeThatFailsGivesThemBack)
+{
+    Hold(41, DISJOIN_BLADE, 1);
+    EXPECT_EQ(mDisjoin.Start(mRequester, 41, 0), eDisjoinStartResult::Pending) << "results wait";
+    EXPECT_EQ(mDisjoin.Get(mRequester, 999, mPosts), eDisjoinGetResult::NoRoom) << "an item not in the list";
+
+    const Records before = Snapshot();
+    mPosts.go = false;
+    EXPECT_EQ(mDisjoin.Get(mRequester, DISJOINT_GET_ALL, mPosts), eDisjoinGetResult::Refused);
+    EXPECT_TRUE(Same(before));
+    EXPECT_EQ(mDisjoin.Results().Entries()[0].count, 4);
+
+    // Four ore at three a stack: two new stacks; a failed answer puts the bag and the list back.
+    mPosts.go = true;
+    ASSERT_EQ(mDisjoin.Get(mRequester, DISJOINT_GET_ALL, mPosts), eDisjoinGetResult::Done);
+    EXPECT_TRUE(mDisjoin.Results().Empty());
+    sItemGetRecord posted = *mPosts.Last<SQL_GAME_PROCESS_ITEM_GET_DISJOINT>();
+    ASSERT_EQ(posted.count, 2u);
+    EXPECT_EQ(posted.items[0].idx, 0);
+    EXPECT_EQ(posted.items[0].count, 3);
+    EXPECT_EQ(posted.items[1].count, 1);
+    DisjoinGetAnswer failed = mDisjoin.Got(posted, 5);
+    ASSERT_TRUE(failed.fault);
+    EXPECT_TRUE(Same(before));
+    ASSERT_EQ(mDisjoin.Results().Entries().size(), 1u);
+    EXPECT_EQ(mDisjoin.Results().Entries()[0].count, 4);
+
+    // Stored: each new stack takes the idx the database gave it.
+    ASSERT_EQ(mDisjoin.Get(mRequester, DISJOINT_GET_ALL, mPosts), eDisjoinGetResult::Done);
+    posted = *mPosts.Last<SQL_GAME_PROCESS_ITEM_GET_DISJOINT>();
+    for (std::uint32_t i = 0; i < posted.count; ++i)
+        posted.items[i].idx = 500 + static_cast<std::int32_t>(i);
+    const DisjoinGetAnswer answer = mDisjoin.Got(posted, 0);
+    ASSERT_TRUE(answer.applied);
+    EXPECT_FALSE(answer.fault);
+    ASSERT_EQ(answer.records.size(), 2u);
+    EXPECT_TRUE(answer.added[0]);
+    EXPECT_EQ(mInventory.Slot(posted.items[0].slot)->idx, 500);
+    EXPECT_EQ(mPending, 0u);
+    EXPECT_EQ(mDisjoin.Start(mRequester, 41, 0), eDisjoinStartResult::Done) << "nothing waits any more";
 }
