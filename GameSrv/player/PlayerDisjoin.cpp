@@ -29,7 +29,8 @@ std::uint32_t DisjoinChance(const ItemDisjointRow& row, std::size_t pair)
 }
 } // namespace
 
-void cDisjoinResults::DrawPair(const DisjointList* list, std::uint32_t chance, const Draw& next)
+void cDisjoinResults::DrawPair(std::uint32_t listId, const DisjointList* list, std::uint32_t chance,
+                               const Draw& next)
 {
     const std::uint32_t r = 1 + static_cast<std::uint32_t>(next() * MILLION);
     if (r >= chance || list == nullptr)
@@ -52,7 +53,7 @@ void cDisjoinResults::DrawPair(const DisjointList* list, std::uint32_t chance, c
     if (mCount == DISJOINT_RESULTS)
     {
         cServerLog::WriteLog("WARNING - GetDisjoint mDisjointGetCount(=%d,%d,%d)", static_cast<int>(mCount),
-                             static_cast<int>(chosen->mItemId), static_cast<int>(chance));
+                             static_cast<int>(listId), static_cast<int>(chance));
         return;
     }
     Add(chosen->mItemId, chosen->mCount);
@@ -222,7 +223,10 @@ DisjoinAnswer cPlayerDisjoin::Disjoined(const sInventoryDisjointRecord& record, 
         return answer;
     }
     for (std::size_t pair = 0; pair < DISJOINT_PAIRS; ++pair)
-        mResults.DrawPair(items->GetDisjointList(DisjoinListId(*row, pair)), DisjoinChance(*row, pair), next);
+    {
+        const std::uint32_t listId = DisjoinListId(*row, pair);
+        mResults.DrawPair(listId, items->GetDisjointList(listId), DisjoinChance(*row, pair), next);
+    }
     return answer;
 }
 

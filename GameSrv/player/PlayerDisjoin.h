@@ -8,7 +8,6 @@
 #include <array>
 #include <cstdint>
 #include <functional>
-#include <optional>
 #include <span>
 #include <vector>
 
@@ -36,10 +35,10 @@ public:
     // The next value of the million table, in [0, 1).
     using Draw = std::function<double()>;
 
-    // One pair of a disjoin row: r = 1 + the first draw per million yields when below the chance; then the list
+    // One pair of a disjoin row (its list by id, and the list itself): r = 1 + the first draw per million yields when below the chance; then the list
     // entry whose running weight first passes s = 1 + the second draw per million is added (its count joins an
     // entry of the same item). Nothing is added with six entries in use, nor without a list.
-    void DrawPair(const DisjointList* list, std::uint32_t chance, const Draw& next);
+    void DrawPair(std::uint32_t listId, const DisjointList* list, std::uint32_t chance, const Draw& next);
     // `n` units off the first entry of the item holding at least that many; an entry at 0 goes.
     void Remove(std::uint32_t itemId, std::uint16_t n);
     // Units given back (a take that failed): onto the item's entry, or a new one.

@@ -48,8 +48,8 @@ void CardsStored(const GameResult& r, std::span<const TB_INVENTORY> rows, std::u
         CopyInventoryRecord(&wire, &outcome.rows[i]);
         std::memcpy(payload + sizeof(head) + i * sizeof(wire), &wire, sizeof(wire));
     }
-    r.game.Sessions().SendPacket(msg,
-                                 static_cast<std::uint32_t>(sizeof(head) + outcome.rows.size() * sizeof(ItemWireRecord)));
+    const std::size_t length = sizeof(head) + outcome.rows.size() * sizeof(ItemWireRecord);
+    r.game.Sessions().SendPacket(msg, static_cast<std::uint32_t>(length));
 }
 
 void CardPut(const sInventoryCardRecord& record, const GameResult& r)

@@ -60,7 +60,7 @@ TEST(DisjoinResults, APairYieldsWhenItsFirstDrawIsBelowItsChanceAndTheSecondFall
     for (const Case& test : cases)
     {
         cDisjoinResults results;
-        results.DrawPair(&list, test.chance, Draws({test.first, test.second}));
+        results.DrawPair(1, &list, test.chance, Draws({test.first, test.second}));
         if (test.item == 0)
             EXPECT_TRUE(results.Empty()) << test.name;
         else
@@ -70,7 +70,7 @@ TEST(DisjoinResults, APairYieldsWhenItsFirstDrawIsBelowItsChanceAndTheSecondFall
         }
     }
     cDisjoinResults none;
-    none.DrawPair(nullptr, 1'000'001, Draws({0}));
+    none.DrawPair(1, nullptr, 1'000'001, Draws({0}));
     EXPECT_TRUE(none.Empty()) << "a pair without a list yields nothing";
 }
 
@@ -78,20 +78,20 @@ TEST(DisjoinResults, OneItemDrawnTwiceIsOneEntryAndSixEntriesTakeNoMore)
 {
     cDisjoinResults results;
     const DisjointList same = ListOf({{700, 1'000'001, 3}});
-    results.DrawPair(&same, 1'000'001, Draws({0, 0}));
-    results.DrawPair(&same, 1'000'001, Draws({0, 0}));
+    results.DrawPair(2, &same, 1'000'001, Draws({0, 0}));
+    results.DrawPair(2, &same, 1'000'001, Draws({0, 0}));
     ASSERT_EQ(results.Entries().size(), 1u);
     EXPECT_EQ(results.Entries()[0].count, 6);
 
     for (std::uint32_t item = 701; item <= 705; ++item)
     {
         const DisjointList one = ListOf({{item, 1'000'001, 1}});
-        results.DrawPair(&one, 1'000'001, Draws({0, 0}));
+        results.DrawPair(3, &one, 1'000'001, Draws({0, 0}));
     }
     ASSERT_EQ(results.Entries().size(), DISJOINT_RESULTS);
     const DisjointList another = ListOf({{706, 1'000'001, 1}});
-    results.DrawPair(&another, 1'000'001, Draws({0, 0}));
-    results.DrawPair(&same, 1'000'001, Draws({0, 0}));
+    results.DrawPair(4, &another, 1'000'001, Draws({0, 0}));
+    results.DrawPair(2, &same, 1'000'001, Draws({0, 0}));
     ASSERT_EQ(results.Entries().size(), DISJOINT_RESULTS);
     EXPECT_EQ(results.Entries()[0].count, 6) << "a full list takes nothing, not even more of an item it holds";
 
