@@ -198,8 +198,12 @@ public:
     bool IsGameIn() const { return mGameIn; }
     // Resets movement, timers and state flags at world entry and marks the player in the world.
     void InitGameIn();
-    // Marks the player out of the world (he left the grid).
-    void ClearGameIn() { mGameIn = false; }
+    // Marks the player out of the world (he left the grid); a disjoin's wait ends with it, so none is posted later.
+    void ClearGameIn()
+    {
+        mGameIn = false;
+        mDisjoin.Cancel();
+    }
     // A request the character left waiting (an invitation, an exchange, a stall) is withdrawn.
     void CancelRequest();
 
