@@ -1,7 +1,7 @@
 #pragma once
-// Items taken into the bag (0x2070 from the ground, 0x2071 a quest's reward, 0x2073 handed over by a party member),
-// each through GP_ITEM_GET once per stack the units go to, all in one transaction. Shared by the catalogue, the
-// takers, their answers and the tests.
+// Items taken into the bag (0x2070 from the ground, 0x2071 a quest's reward, 0x2072 a disjoin's results, 0x2073
+// handed over by a party member), each through GP_ITEM_GET once per stack the units go to, all in one transaction.
+// Shared by the catalogue, the takers, their answers and the tests.
 #include <cstddef>
 #include <cstdint>
 
@@ -37,4 +37,5 @@ static_assert(offsetof(sItemGetPartyGiveRecord, items) == 12);
 
 SQL_RECORD(SQL_GAME_PROCESS_ITEM_GET, sItemGetRecord);
 SQL_RECORD(SQL_GAME_PROCESS_ITEM_GET_QUEST, sItemGetRecord);
+SQL_RECORD(SQL_GAME_PROCESS_ITEM_GET_DISJOINT, sItemGetRecord);
 SQL_RECORD(SQL_GAME_PROCESS_ITEM_GET_PARTY_GIVE, sItemGetPartyGiveRecord);

@@ -1,4 +1,4 @@
-// 0x2070, 0x2071 and 0x2073: the stacks a take fills, one GP_ITEM_GET per stack, in one transaction.
+// 0x2070 to 0x2073: the stacks a take fills, one GP_ITEM_GET per stack, in one transaction.
 #include "GameSrv/db/ItemGetRecords.h"
 #include "GameSrv/db/SQLGameRequests.h"
 
@@ -21,5 +21,6 @@ SQLRequest ItemGet(std::uint32_t code)
 std::vector<SQLRequest> ItemGetRequests()
 {
     return {ItemGet<sItemGetRecord>(SQL_GAME_PROCESS_ITEM_GET), ItemGet<sItemGetRecord>(SQL_GAME_PROCESS_ITEM_GET_QUEST),
+            ItemGet<sItemGetRecord>(SQL_GAME_PROCESS_ITEM_GET_DISJOINT),
             ItemGet<sItemGetPartyGiveRecord>(SQL_GAME_PROCESS_ITEM_GET_PARTY_GIVE)};
 }

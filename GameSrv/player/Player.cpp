@@ -125,6 +125,7 @@ void cPlayer::ResetForCharacter()
     mStall->Forget();
     mExchange->Forget();
     mItemPick->Forget();
+    mDisjoin.Reset();
     mGuildStorage->Forget();
     mItemTimers->Reset();
     mInventoryRequests = 0;
@@ -298,6 +299,8 @@ void cPlayer::SetNpcIdx(std::uint32_t npc)
         return;
     mNpcWindowEnd = 0;
     mNpcWindowSlot = 0xFFFF;
+    // A disjoin waits at its NPC only: talking to another must not end it there.
+    mDisjoin.Cancel();
     if (mExr.guildIdx != 0)
         if (cGuildPort* guilds = GUILDPORT)
             guilds->DeleteGuildInvenUser(mExr.guildIdx, GetObjectId());

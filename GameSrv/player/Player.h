@@ -22,6 +22,7 @@
 #include "GameSrv/player/PlayerChat.h"
 #include "GameSrv/player/PlayerCombat.h"
 #include "GameSrv/player/PlayerDeath.h"
+#include "GameSrv/player/PlayerDisjoin.h"
 #include "GameSrv/player/PlayerDuties.h"
 #include "GameSrv/player/PlayerEnhance.h"
 #include "GameSrv/player/PlayerExperience.h"
@@ -123,7 +124,7 @@ public:
     // The 5-byte key copy and the kind byte (5) sent after it in skill messages.
     std::uint8_t GetKindByte() const { return mKindByte; }
     std::uint32_t GetNpcIdx() const { return mNpcIdx; }
-    // 0 also closes the NPC window and leaves the guild storage.
+    // 0 also closes the NPC window, leaves the guild storage and ends a disjoin's wait.
     void SetNpcIdx(std::uint32_t npc);
     // The party the player belongs to, 0 for none.
     virtual std::uint32_t GetPartyIdx() const { return mPartyIdx; }
@@ -199,8 +200,12 @@ public:
     bool IsGameIn() const { return mGameIn; }
     // Resets movement, timers and state flags at world entry and marks the player in the world.
     void InitGameIn();
-    // Marks the player out of the world (he left the grid).
-    void ClearGameIn() { mGameIn = false; }
+    // Marks the player out of the world (he left the grid); a disjoin's wait ends with it, so none is posted later.
+    void ClearGameIn()
+    {
+        mGameIn = false;
+        mDisjoin.Cancel();
+    }
     // A request the character left waiting (an invitation, an exchange, a stall) is withdrawn.
     void CancelRequest();
 
@@ -329,7 +334,6 @@ public:
     const cPlayerResets& Resets() const { return mResets; }
     // The world entry (PlayerEntry.cpp).
     cPlayerEntry& Entry() { return mEntry; }
-    const cPlayerEntry& Entry() const { return mEntry; }
     // The purse and the warehouse money, their limits and their records.
     cPlayerPurse& Purse() { return mPurse; }
     const cPlayerPurse& Purse() const { return mPurse; }
@@ -343,6 +347,8 @@ public:
     cPlayerGathering& Gathering() { return mGathering; }
     // Item enhancement, its reset and its change (PlayerEnhance.cpp).
     cPlayerEnhance& Enhance() { return mEnhance; }
+    // Disjoining at an NPC and the results waiting to be taken (PlayerDisjoin.cpp).
+    cPlayerDisjoin& Disjoin() { return mDisjoin; }
 
 private:
     // Sends to everyone in sight of the character, the character included.
@@ -435,4 +441,5 @@ private:
     cSkillUseCounts mSkillUseCounts;
     cPlayerGathering mGathering{*this};
     cPlayerEnhance mEnhance{*this};
+    cPlayerDisjoin mDisjoin{mInventoryItems, mItems, mInventoryRequests, mPurse};
 };

@@ -32,6 +32,8 @@
     X(NM_ITEM_ENHANCE_CANCELLED, 19) /* u32 1 while a stored outcome is still to come, else 0 */                      \
     X(NM_ITEM_ENHANCE_ENDED, 20) /* u32 object id, to the others in sight */                                          \
     X(NM_ITEM_ENHANCE_STOPPED, 21) /* no body: stopped by a blow, to him and those in sight */                        \
+    X(NM_ITEM_PUT_CARD_REQ, 22) /* MsgPutCardReq (ItemCardProtocol.h) -> 23 */                                         \
+    X(NM_ITEM_PUT_CARD_RESULT, 23) /* MsgCardRecords and n wire records once stored; a refusal: u32 code */            \
     X(NM_ITEM_CHANGE_REQ, 24) /* u16 bag slot -> 25 */                                                                 \
     X(NM_ITEM_CHANGE_RESULT, 25) /* u32 0, u32 n, n wire records once stored; a refusal: u32 code */                   \
     X(NM_ITEM_EXCHANGE_ASK_REQ, 26) /* u8 object type (2), u32 object id -> 27 */                                      \

@@ -1,5 +1,5 @@
 // NM_ITEMEXT: an item sealed with seal papers opened (GameSrv/player/ItemSeal.cpp); its answer is in
-// ItemSealResults.cpp.
+// ItemSealResults.cpp. Disjoining (DisjoinRequests.cpp) and the cards (CardRequests.cpp) add their rows with these.
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/core/requests/HandlerTable.h"
 #include "GameSrv/player/ItemSeal.h"
@@ -27,7 +27,10 @@ constexpr HandlerRow ITEM_EXT_ROWS[] = {
 };
 } // namespace
 
+bool AddDisjoinHandlers(cHandlerTable& table, std::string& error);
+bool AddCardHandlers(cHandlerTable& table, std::string& error);
+
 bool AddItemExtHandlers(cHandlerTable& table, std::string& error)
 {
-    return table.Add(ITEM_EXT_ROWS, error);
+    return table.Add(ITEM_EXT_ROWS, error) && AddDisjoinHandlers(table, error) && AddCardHandlers(table, error);
 }
