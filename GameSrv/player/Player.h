@@ -24,6 +24,7 @@
 #include "GameSrv/player/PlayerDeath.h"
 #include "GameSrv/player/PlayerDuties.h"
 #include "GameSrv/player/PlayerExperience.h"
+#include "GameSrv/player/PlayerCrafting.h"
 #include "GameSrv/player/PlayerGathering.h"
 #include "GameSrv/player/PlayerInfluences.h"
 #include "GameSrv/player/PlayerStates.h"
@@ -326,7 +327,6 @@ public:
     const cPlayerResets& Resets() const { return mResets; }
     // The world entry (PlayerEntry.cpp).
     cPlayerEntry& Entry() { return mEntry; }
-    const cPlayerEntry& Entry() const { return mEntry; }
     // The purse and the warehouse money, their limits and their records.
     cPlayerPurse& Purse() { return mPurse; }
     const cPlayerPurse& Purse() const { return mPurse; }
@@ -338,6 +338,8 @@ public:
     cSkillUseCounts& SkillUseCounts() { return mSkillUseCounts; }
     // Gathering at a gathering point (PlayerGathering.cpp).
     cPlayerGathering& Gathering() { return mGathering; }
+    // Make skills, recipes and crafting (PlayerCrafting.cpp).
+    cPlayerCrafting& Crafting() { return mCrafting; }
 
 private:
     // Sends to everyone in sight of the character, the character included.
@@ -428,4 +430,5 @@ private:
     cPlayerMonsterForm mMonsterForm{*this};
     cSkillUseCounts mSkillUseCounts;
     cPlayerGathering mGathering{*this};
+    cPlayerCrafting mCrafting{*this};
 };
