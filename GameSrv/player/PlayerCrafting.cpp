@@ -183,25 +183,31 @@ bool cPlayerCrafting::TakeTeachingItem(std::uint16_t slot, const std::function<b
     return mPlayer.Inventory().Change(mPlayer.Items(), std::span(&after, 1), post);
 }
 
-void cPlayerCrafting::TaughtItemAnswered(const TB_INVENTORY& posted, std::int16_t left, std::int8_t useMark,
-                                         bool stored, std::uint8_t protocol, const char* reason)
+bool cPlayerCrafting::IsOwnPending(const TB_INVENTORY& posted) const
 {
-    if (posted.slot < 0)
+    const TB_INVENTORY* before =
+        posted.slot >= 0 ? mPlayer.Items().Before(static_cast<std::uint16_t>(posted.slot)) : nullptr;
+    // Only a slot this request still holds pending is its own.
+    return before != nullptr && before->idx == posted.idx;
+}
+
+void cPlayerCrafting::TaughtItemRestored(const TB_INVENTORY& posted)
+{
+    if (!IsOwnPending(posted))
         return;
     const auto slot = static_cast<std::uint16_t>(posted.slot);
-    const TB_INVENTORY* before = mPlayer.Items().Before(slot);
-    // Only a slot this request still holds pending is its own.
-    if (before == nullptr || before->idx != posted.idx)
+    mPlayer.Inventory().Restore(mPlayer.Items(), std::span(&slot, 1));
+}
+
+void cPlayerCrafting::TaughtItemStored(const TB_INVENTORY& posted, const TaughtItem& left, std::uint8_t protocol,
+                                       const char* reason)
+{
+    if (!IsOwnPending(posted))
         return;
-    if (!stored)
-    {
-        mPlayer.Inventory().Restore(mPlayer.Items(), std::span(&slot, 1));
-        return;
-    }
     TB_INVENTORY now = posted;
-    now.count = left;
-    const bool gone = useMark == 1 || left <= 0;
-    const cItemLedger::SlotContent content{slot, gone ? TB_INVENTORY{} : now};
+    now.count = left.count;
+    const bool gone = left.useMark == 1 || left.count <= 0;
+    const cItemLedger::SlotContent content{static_cast<std::uint16_t>(posted.slot), gone ? TB_INVENTORY{} : now};
     mPlayer.Inventory().Apply(mPlayer.Items(), std::span(&content, 1));
     if (gone)
         now.count = 0;
@@ -249,10 +255,9 @@ eMakeSkillLearn cPlayerCrafting::MakeSkillInsert(std::uint16_t slot)
 
 void cPlayerCrafting::MakeSkillInserted(const sMakeSkillInsertRecord& record, bool stored)
 {
-    TaughtItemAnswered(record.book, record.left.count, record.left.useMark, stored, NM_ITEM_MAKESKILL_BOOK,
-                       "MAKESKILL INSERT BY ITEM");
     if (!stored)
     {
+        TaughtItemRestored(record.book);
         cServerLog::WriteLog("WARNING - SQL_GAME_PROCESS_MAKESKILL_INSERT - CHARACTER_IDX(%u), ERRCODE(%d)",
                              mPlayer.GetCharacterIdx(), record.result);
         SendToCrafter(mPlayer, MsgResult{{NM_MAKESKILL, NM_MAKESKILL_INSERT_RESULT},
@@ -267,6 +272,7 @@ void cPlayerCrafting::MakeSkillInserted(const sMakeSkillInsertRecord& record, bo
     LogMakeSkill(slot, static_cast<std::uint32_t>(mRecipes[slot].size()),
                  slot == 0 ? "NEW_MAKE_SKILL1" : "NEW_MAKE_SKILL2");
     SendToCrafter(mPlayer, MsgMakeSkillLearned{{NM_MAKESKILL, NM_MAKESKILL_INSERT_RESULT}, 0, record.type, record.level});
+    TaughtItemStored(record.book, record.left, NM_ITEM_MAKESKILL_BOOK, "MAKESKILL INSERT BY ITEM");
 }
 
 eRecipeLearn cPlayerCrafting::AddRecipe(std::uint16_t slot)
@@ -358,10 +364,9 @@ void cPlayerCrafting::LearnRecipe(std::uint8_t type, std::uint32_t recipe, const
 
 void cPlayerCrafting::RecipeInserted(const sRecipeInsertRecord& record, bool stored)
 {
-    TaughtItemAnswered(record.item, record.left.count, record.left.useMark, stored, NM_ITEM_RECIPE_ITEM,
-                       "RECIPE INSERT BY ITEM");
     if (!stored)
     {
+        TaughtItemRestored(record.item);
         cServerLog::WriteLog("WARNING - SQL_GAME_PROCESS_RECIPE_INSERT - CHARACTER_IDX(%u), ERRCODE(%d)",
                              mPlayer.GetCharacterIdx(), record.result);
         SendToCrafter(mPlayer, MsgResult{{NM_MAKESKILL, NM_MAKESKILL_RECIPE_RESULT},
@@ -375,17 +380,18 @@ void cPlayerCrafting::RecipeInserted(const sRecipeInsertRecord& record, bool sto
         RecipeLearnedEntry entry;
     } __attribute__((packed)) reply{{{NM_MAKESKILL, NM_MAKESKILL_RECIPE_RESULT}, 0, 1}, {record.recipe, record.type}};
     SendToCrafter(mPlayer, reply);
+    TaughtItemStored(record.item, record.left, NM_ITEM_RECIPE_ITEM, "RECIPE INSERT BY ITEM");
 }
 
 void cPlayerCrafting::RecipeListInserted(const sRecipeInsertListRecord& record, bool stored)
 {
     // The count is the record's own: never more entries than it holds.
-    const std::uint32_t count = std::min(record.count, RECIPE_LIST_MAX_ENTRIES);
+    const std::uint32_t held = record.count;
+    const std::uint32_t count = std::min(held, RECIPE_LIST_MAX_ENTRIES);
     const RecipeInsertEntry* last = count > 0 ? &record.entries[count - 1] : nullptr;
-    TaughtItemAnswered(record.item, last != nullptr ? last->left.count : 0, last != nullptr ? last->left.useMark : 0,
-                       stored && last != nullptr, NM_ITEM_RECIPE_ITEM, "QUEST INSERT BY ITEM");
     if (!stored || last == nullptr)
     {
+        TaughtItemRestored(record.item);
         cServerLog::WriteLog("WARNING - SQL_GAME_PROCESS_RECIPE_INSERT - CHARACTER_IDX(%u)",
                              mPlayer.GetCharacterIdx());
         SendToCrafter(mPlayer, MsgResult{{NM_MAKESKILL, NM_MAKESKILL_RECIPE_RESULT},
@@ -403,6 +409,7 @@ void cPlayerCrafting::RecipeListInserted(const sRecipeInsertListRecord& record, 
         std::memcpy(reply.data() + sizeof(head) + i * sizeof(learned), &learned, sizeof(learned));
     }
     SendToConnection(mPlayer.GetConnectionKey(), reply.data(), reply.size());
+    TaughtItemStored(record.item, last->left, NM_ITEM_RECIPE_ITEM, "QUEST INSERT BY ITEM");
 }
 
 eMakeSkillForget cPlayerCrafting::MakeSkillDelete(std::uint8_t type)
@@ -665,7 +672,8 @@ eItemMixEnd cPlayerCrafting::MixStep(const ItemMixRecord& recipe, std::uint32_t 
 void cPlayerCrafting::StepAnswered(const sItemMixRecord& record, bool stored)
 {
     mPlayer.InventoryRequests() &= ~INVENTORY_PENDING_ITEM_MIX;
-    const std::uint32_t count = std::min(record.count, ITEM_MIX_MAX_RECORDS);
+    const std::uint32_t held = record.count;
+    const std::uint32_t count = std::min(held, ITEM_MIX_MAX_RECORDS);
     std::vector<std::uint16_t> slots;
     std::vector<cItemLedger::SlotContent> contents;
     std::vector<TB_INVENTORY> shown;

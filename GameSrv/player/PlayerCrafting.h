@@ -22,6 +22,7 @@ struct sMakeSkillInsertRecord;
 struct sRecipeInsertListRecord;
 struct sRecipeInsertRecord;
 struct TB_INVENTORY;
+struct TaughtItem;
 
 // The bag's pending bit of a crafting step's request.
 inline constexpr std::uint32_t INVENTORY_PENDING_ITEM_MIX = 1u << 17;
@@ -98,9 +99,12 @@ private:
     std::uint32_t TeachingItem(std::uint16_t slot, std::uint32_t& value, std::int8_t& subType) const;
     // A unit of the teaching item in the slot taken through the ledger with `post`.
     bool TakeTeachingItem(std::uint16_t slot, const std::function<bool()>& post);
-    // The teaching item's answer: its stack as stored (sent as NM_ITEM `protocol`), or back as it was.
-    void TaughtItemAnswered(const TB_INVENTORY& posted, std::int16_t left, std::int8_t useMark, bool stored,
-                            std::uint8_t protocol, const char* reason);
+    // The teaching item's answer: its stack as stored (sent as NM_ITEM `protocol`), or back as it was; only while
+    // its slot is still this request's.
+    bool IsOwnPending(const TB_INVENTORY& posted) const;
+    void TaughtItemStored(const TB_INVENTORY& posted, const TaughtItem& left, std::uint8_t protocol,
+                          const char* reason);
+    void TaughtItemRestored(const TB_INVENTORY& posted);
     void LearnRecipe(std::uint8_t type, std::uint32_t recipe, const char* event);
     eItemMixEnd MixStep(const ItemMixRecord& recipe, std::uint32_t now);
     void EndMixing(eItemMixEnd code);
