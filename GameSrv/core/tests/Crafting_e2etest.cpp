@@ -1,7 +1,7 @@
 // Crafting through the real programs: make skills and recipes learned from the sample books and recipe items, timed
 // steps that take the materials and make the products (the rows checked), the make-skill experience kept by the
-// logout's save, a recipe's cool time kept across a relogin, a refused learning that keeps its item, and a
-// connection dropped while crafting that leaves every step either whole or undone.
+// logout's save, a recipe's cool time kept across a relogin, a refused learning that keeps its item, a connection
+// dropped while crafting that leaves every step either whole or undone, and a make skill forgotten.
 #include <optional>
 #include <string>
 #include <tuple>
@@ -272,4 +272,16 @@ TEST_F(CraftingRun, ARefusedLearningKeepsItsItemAndADroppedConnectionLosesNoStep
     EXPECT_LT(rivets, 10);
     EXPECT_EQ(QueryNumber(gameDb, Units(character, std::to_string(ORE))), 40 - 2 * rivets);
     EXPECT_EQ(QueryNumber(gameDb, Units(character, std::to_string(COAL))), 20 - rivets);
+
+    // Smithing forgotten: its slot and its recipes go.
+    ASSERT_TRUE(again.bot->Client().Send(MsgMakeSkillType{{NM_MAKESKILL, NM_MAKESKILL_DELETE_REQ}, SMITHING}));
+    const auto forgotten = Await<MsgMakeSkillForgotten>(again.bot->Client(), NM_MAKESKILL, NM_MAKESKILL_DELETE_RESULT);
+    ASSERT_TRUE(forgotten) << world.Console();
+    EXPECT_EQ(std::uint32_t{forgotten->result}, static_cast<std::uint32_t>(eMakeSkillForget::Done));
+    EXPECT_EQ(forgotten->type, SMITHING);
+    EXPECT_EQ(QueryNumber(gameDb, Column(character, "make_skill1_type")), 0);
+    EXPECT_EQ(QueryNumber(gameDb, "SELECT COUNT(*) FROM TB_CHARACTER_RECIPE WHERE character_idx = " +
+                                      std::to_string(character)),
+              0);
+    EXPECT_EQ(Crafted(again.bot->Client(), SMITHING, RIVETS, 1), static_cast<std::uint32_t>(eItemMixStart::NoMakeSkill));
 }

@@ -1,9 +1,15 @@
-// The crafting rules that need no world: which slot a book teaches and at what level, and the experience a step
-// leaves.
+// The crafting rules: which slot a book teaches and at what level, the experience a step leaves, a group's answer
+// read no further than its record, and the cool times kept in milliseconds from the load to the logout's save.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
+#include <vector>
+
 #include "GameSrv/data/ItemMixScript.h"
+#include "GameSrv/db/MakeSkillRecords.h"
 #include "GameSrv/player/PlayerCrafting.h"
+#include "GameSrv/player/tests/PlayerTestKit.h"
 #include "GameSrv/protocol/PlayerProtocol.h"
 
 namespace
@@ -72,5 +78,50 @@ TEST(CraftingSteps, AStepGainsByTheRecipesBandsUpToTheLevelsCap)
     // Level 1's cap stops a +2 step at 199: 200, not 201.
     recipe.mGainThresholds[1] = 300;
     EXPECT_EQ(MixStepExp(199, 1, recipe), 200u);
+}
+using CraftingAnswers = PlayerOnGridTest;
+
+TEST_F(CraftingAnswers, AGroupsAnswerLearnsNoMoreEntriesThanItsRecordHolds)
+{
+    PlayerProgress progress = player.Character().GetProgress();
+    progress.makeSkill[0] = {SMITH, 0, 0};
+    player.Character().SetProgress(progress);
+    auto record = std::make_unique<sRecipeInsertListRecord>();
+    for (std::uint32_t i = 0; i < RECIPE_LIST_MAX_ENTRIES; ++i)
+        record->entries[i] = {500 + i, SMITH, 0, 0, {}};
+    // A count beyond the record's entries, as a damaged answer could carry it.
+    record->count = 0xFFFFFFFF;
+    player.Crafting().RecipeListInserted(*record, true);
+    const auto sent = SentTo(41, NM_MAKESKILL, NM_MAKESKILL_RECIPE_RESULT);
+    ASSERT_EQ(sent.size(), 1u);
+    MsgRecipesLearned head{};
+    std::memcpy(&head, sent[0].data(), sizeof(head));
+    EXPECT_EQ(std::uint32_t{head.count}, RECIPE_LIST_MAX_ENTRIES);
+    EXPECT_EQ(sent[0].size(), sizeof(MsgRecipesLearned) + RECIPE_LIST_MAX_ENTRIES * sizeof(RecipeLearnedEntry));
+    // What was learned is listed, cool times none.
+    sends.sent.clear();
+    player.Crafting().SendRecipeLists();
+    const auto list = SentTo(41, NM_MAKESKILL, NM_MAKESKILL_RECIPES1);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].size(), sizeof(MsgRecipeList) + RECIPE_LIST_MAX_ENTRIES * sizeof(RecipeListEntry));
+}
+
+TEST_F(CraftingAnswers, CoolTimesAreKeptInMillisecondsFromTheLoadToTheSave)
+{
+    PlayerProgress progress = player.Character().GetProgress();
+    progress.makeSkill[1] = {ALCHEMY, 0, 0};
+    player.Character().SetProgress(progress);
+    const MakeSkillRecipeRow rows[] = {{ALCHEMY, {}, 7302, 59999}, {ALCHEMY, {}, 7303, 0}, {SMITH, {}, 7300, 5000}};
+    player.Crafting().Load(rows);
+    EXPECT_TRUE(Logged("cPlayer::InitMakeSkill pTable->mMakeSkill[7][i:2][DB-MakeSkill:1][hero-MakeSkill1:0]"
+                       "[hero-MakeSkill2:2][rowCount:3] != ERROR"));
+    now += 999;
+    const std::vector<RecipeCoolTimeEntry> left = player.Crafting().CoolTimesLeft();
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].firstKey, ALCHEMY);
+    EXPECT_EQ(left[0].secondKey, 7302);
+    EXPECT_EQ(left[0].coolTime, 59000u);
+    now += 59000;
+    EXPECT_TRUE(player.Crafting().CoolTimesLeft().empty());
 }
 } // namespace
