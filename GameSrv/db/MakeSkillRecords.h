@@ -1,7 +1,8 @@
 #pragma once
 // Crafting in the game database: a make skill learned from a book (0x20D3), the learned recipes' load (0x20D4), a
 // make skill forgotten (0x20D5), recipes learned from an item (0x20D6 one, 0x20D7 a group), the recipes' cool times
-// saved at logout (0x20D8) and a crafting step's stacks (0x2076). A request that teaches from an item takes the
+// saved at logout (0x20D8), a game master's grant of make-skill experience and recipes (0x20D9) and a crafting
+// step's stacks (0x2076). A request that teaches from an item takes the
 // item's unit in the same transaction and answers its units left and its use mark. Shared by the catalogue, the
 // crafting component, its answers and the tests.
 #include <cstddef>
@@ -103,6 +104,21 @@ struct sItemMixRecord
 };
 static_assert(offsetof(sItemMixRecord, items) == 8);
 
+// 0x20D9: a game master's grant: the slot of `type` takes the level and experience, and each recipe joins it.
+struct sGMRecipeListRecord
+{
+    std::uint32_t characterIdx;
+    std::uint8_t type;
+    std::uint8_t level;
+    std::uint32_t exp;
+    std::uint8_t unused10[2];
+    std::int32_t result;
+    std::uint8_t unused16[2];
+    std::uint16_t count;
+    std::uint32_t recipes[RECIPE_LIST_MAX_ENTRIES];
+};
+static_assert(offsetof(sGMRecipeListRecord, recipes) == 20);
+
 #pragma pack(pop)
 
 SQL_PROCEDURE(SQL_GAME_PROCESS_MAKESKILL_INSERT, sMakeSkillInsertRecord, "GP_CHARACTER_MAKESKILL_INSERT",
@@ -147,6 +163,14 @@ inline const SQLDeclaration SQL_GAME_PROCESS_RECIPE_COOLTIME_DECLARATION{SQLRequ
     SQL_FIELDS(SQL_IN(sRecipeCoolTimeRecord, characterIdx), SQL_IN(RecipeCoolTimeEntry, firstKey).FromEntry(),
                SQL_IN(RecipeCoolTimeEntry, secondKey).FromEntry(), SQL_IN(RecipeCoolTimeEntry, coolTime).FromEntry()),
     0, {}, {}, nullptr, {}, SQL_ENTRIES(sRecipeCoolTimeRecord, count, RecipeCoolTimeEntry)}};
+
+SQL_PROCEDURE(SQL_GAME_PROCESS_GM_RECIPE_RECIPELIST_INSERT, sGMRecipeListRecord, "GP_CHARACTER_GM_RECIPE_INSERT",
+              SQL_FIELDS(SQL_IN(sGMRecipeListRecord, characterIdx), SQL_IN(sGMRecipeListRecord, type),
+                         SQL_IN(sGMRecipeListRecord, level), SQL_IN(sGMRecipeListRecord, exp),
+                         ::sqlrec::In(0, ::sqlrec::u32).FromEntry(), SQL_OUT(sGMRecipeListRecord, result)),
+              SQL_TRANSACTION, {}, {}, nullptr, {},
+              SQLEntrySet{offsetof(sGMRecipeListRecord, count), SQL_FIELD_U16, offsetof(sGMRecipeListRecord, recipes),
+                          sizeof(std::uint32_t)});
 
 SQL_PROCEDURE(SQL_GAME_PROCESS_ITEM_MIX, sItemMixRecord, "GP_ITEM_MIX",
               SQL_FIELDS(SQL_IN(sItemMixRecord, characterIdx), SQL_INOUT(TB_INVENTORY, idx).FromEntry(),

@@ -11,6 +11,7 @@
 #include "GameSrv/player/EquipPlacement.h"
 #include "GameSrv/player/InventoryMoves.h"
 #include "GameSrv/player/Player.h"
+#include "GameSrv/protocol/CheatProtocol.h"
 #include "GameSrv/protocol/ItemConsumeProtocol.h"
 #include "GameSrv/protocol/ItemProtocol.h"
 #include "GameSrv/services/ServerLog.h"
@@ -121,6 +122,14 @@ std::uint32_t MixStepExp(std::uint32_t exp, std::uint8_t level, const ItemMixRec
         }
     const std::uint32_t cap = MAKE_SKILL_EXP_CAP[std::min<std::uint8_t>(level, MAKE_SKILL_TOP_LEVEL)];
     return exp >= cap ? exp : std::min(exp + gain, cap);
+}
+
+std::uint8_t MakeSkillLevelOf(std::uint32_t exp)
+{
+    std::uint8_t level = 0;
+    while (level < MAKE_SKILL_TOP_LEVEL && exp >= MAKE_SKILL_EXP_CAP[level])
+        ++level;
+    return level;
 }
 
 std::uint8_t cPlayerCrafting::SlotOf(std::uint8_t type) const
@@ -444,6 +453,71 @@ void cPlayerCrafting::MakeSkillDeleted(std::uint8_t type, bool stored)
                                             static_cast<std::uint32_t>(eMakeSkillForget::Done), type});
     if (mPlayer.States().GetState() == ePLAYER_STATE_GATHERING)
         mPlayer.Gathering().Cancel();
+}
+
+eCheatMakeSkill cPlayerCrafting::CheatMakeSkill(std::uint8_t type, std::uint16_t exp)
+{
+    if (type == 0 || exp == 0 || exp > MAKE_SKILL_EXP_CAP[MAKE_SKILL_TOP_LEVEL])
+        return eCheatMakeSkill::Refused;
+    const std::uint8_t slot = SlotOf(type);
+    if (slot == MAKE_SKILL_SLOTS)
+        return eCheatMakeSkill::NotHeld;
+    const MakeSkillSlot& held = mPlayer.Character().GetProgress().makeSkill[slot];
+    if (exp < held.value)
+        return eCheatMakeSkill::Lower;
+    const std::uint8_t level = MakeSkillLevelOf(exp);
+    const cItemMixScript* table = ITEMMIXSCRIPT;
+    const cItemManager* items = ITEMMANAGER;
+    if (level < held.level || table == nullptr || items == nullptr)
+        return eCheatMakeSkill::Refused;
+    sGMRecipeListRecord record{};
+    record.characterIdx = mPlayer.GetCharacterIdx();
+    record.type = type;
+    record.level = level;
+    record.exp = exp;
+    record.result = -1;
+    std::vector<std::uint32_t> recipes;
+    for (const auto& [id, recipe] : table->GetRecipeMap())
+        if (recipe->mMakeSkill == type && !mRecipes[slot].contains(id) && recipe->mRequiredPoints <= exp &&
+            items->FindItemDefine(recipe->mProducts[0].mItemId) != nullptr)
+            recipes.push_back(id);
+    if (recipes.empty())
+        return eCheatMakeSkill::Refused;
+    std::sort(recipes.begin(), recipes.end());
+    record.count = static_cast<std::uint16_t>(std::min<std::size_t>(recipes.size(), RECIPE_LIST_MAX_ENTRIES));
+    std::copy_n(recipes.begin(), record.count, record.recipes);
+    return PostCraft<SQL_GAME_PROCESS_GM_RECIPE_RECIPELIST_INSERT>(mPlayer, record) ? eCheatMakeSkill::Done
+                                                                                     : eCheatMakeSkill::Failed;
+}
+
+void cPlayerCrafting::CheatMakeSkillStored(const sGMRecipeListRecord& record, bool stored)
+{
+    const std::uint8_t slot = SlotOf(record.type);
+    if (!stored || slot == MAKE_SKILL_SLOTS)
+    {
+        cServerLog::WriteLog("WARNING - SQL_GAME_PROCESS_GM_RECIPE_RECIPELIST_INSERT - CHARACTER_IDX(%u), ERRCODE(%d)",
+                             mPlayer.GetCharacterIdx(), record.result);
+        SendToCrafter(mPlayer, MsgResult{{NM_CHEAT, NM_CHEAT_MAKESKILL_DONE},
+                                         static_cast<std::uint32_t>(eCheatMakeSkill::Refused)});
+        return;
+    }
+    const std::uint16_t held = record.count;
+    const std::uint32_t count = std::min<std::uint32_t>(held, RECIPE_LIST_MAX_ENTRIES);
+    for (std::uint32_t i = 0; i < count; ++i)
+        if (!mRecipes[slot].emplace(record.recipes[i], 0).second)
+            cServerLog::WriteLog("GM_CHEAP Add Recipe cPlayer::CbAddRecipeList mRecipeGroup%d.Insert( %d,%d,%d ) == "
+                                 "false",
+                                 slot + 1, mPlayer.GetCharacterIdx(), record.type, record.recipes[i]);
+    PlayerProgress progress = mPlayer.Character().GetProgress();
+    progress.makeSkill[slot].value = record.exp;
+    progress.makeSkill[slot].level = record.level;
+    mPlayer.Character().SetProgress(progress);
+    std::vector<std::uint8_t> reply(sizeof(MsgCheatMakeSkillDone) + count * sizeof(std::uint32_t));
+    const MsgCheatMakeSkillDone head{{NM_CHEAT, NM_CHEAT_MAKESKILL_DONE}, 0, record.type, record.exp, record.level,
+                                     static_cast<std::uint16_t>(count)};
+    std::memcpy(reply.data(), &head, sizeof(head));
+    std::memcpy(reply.data() + sizeof(head), record.recipes, count * sizeof(std::uint32_t));
+    SendToConnection(mPlayer.GetConnectionKey(), reply.data(), reply.size());
 }
 
 void cPlayerCrafting::Load(std::span<const MakeSkillRecipeRow> rows)

@@ -17,6 +17,7 @@ struct ItemMixRecord;
 struct MakeSkillRecipeRow;
 struct MakeSkillSlot;
 struct RecipeCoolTimeEntry;
+struct sGMRecipeListRecord;
 struct sItemMixRecord;
 struct sMakeSkillInsertRecord;
 struct sRecipeInsertListRecord;
@@ -36,6 +37,8 @@ inline constexpr std::int8_t BOOK_RECIPE_GROUP = 5;
 // SlotTaken, Known or LevelGap.
 eMakeSkillLearn ChooseBookSlot(const MakeSkillSlot (&slots)[MAKE_SKILL_SLOTS], std::uint16_t openSlots,
                                std::uint8_t type, std::uint8_t bookLevel, std::uint8_t& slot);
+// The level `exp` experience makes: below 70 level 0, below 200 level 1, below 320 level 2, else 3.
+std::uint8_t MakeSkillLevelOf(std::uint32_t exp);
 // The experience after a step: +3, +2 or +1 in the recipe's three bands from its required experience on, held at
 // the level's cap.
 std::uint32_t MixStepExp(std::uint32_t exp, std::uint8_t level, const ItemMixRecord& recipe);
@@ -61,6 +64,11 @@ public:
     // NM_MAKESKILL 6: Done once posted, or the refusal; the answer clears the slot and its recipes.
     eMakeSkillForget MakeSkillDelete(std::uint8_t type);
     void MakeSkillDeleted(std::uint8_t type, bool stored);
+
+    // NM_CHEAT 107: a game master's make skill of `type` to `exp` experience, its level and every recipe of the
+    // type up to it posted (Done), or the refusal; the answer sets them and replies NM_CHEAT 108.
+    eCheatMakeSkill CheatMakeSkill(std::uint8_t type, std::uint16_t exp);
+    void CheatMakeSkillStored(const sGMRecipeListRecord& record, bool stored);
 
     // The world entry's load: each recipe into its type's slot with the cool time it had left; then the lists.
     void Load(std::span<const MakeSkillRecipeRow> rows);

@@ -37,7 +37,9 @@
     X(NM_CHEAT_THEME_RESET, 93)                                                                                        \
     X(NM_CHEAT_THEME_RESET_DONE, 94)                                                                                   \
     X(NM_CHEAT_INVENTORY_RESET, 103) /* no body -> 104 */                                                              \
-    X(NM_CHEAT_INVENTORY_RESET_DONE, 104) /* u32 0, u32 n, n x u16 slots once stored */
+    X(NM_CHEAT_INVENTORY_RESET_DONE, 104) /* u32 0, u32 n, n x u16 slots once stored */                                \
+    X(NM_CHEAT_MAKESKILL, 107) /* MsgCheatMakeSkillReq -> 108 once stored */                                           \
+    X(NM_CHEAT_MAKESKILL_DONE, 108) /* MsgCheatMakeSkillDone and n u32 recipes; or u32 code */
 NYRA_PROTOCOL_ENUM(eCheatProtocol, NYRA_NM_CHEAT);
 
 // Refusals of the game master's item creation (69) and bag reset (104).

@@ -95,7 +95,39 @@ enum class eItemMixEnd : std::uint32_t
     Limit = 4,    // the possession limit leaves nothing of the product
 };
 
+// The answer to a game master's make-skill experience (NM_CHEAT 108).
+enum class eCheatMakeSkill : std::uint32_t
+{
+    Done = 0,
+    Refused = 1,   // no type, no or too much experience, a lower level, or no recipe to add
+    Failed = 2,    // the request did not go, or the database refused it
+    Lower = 3,     // below the slot's experience
+    NotHeld = 4,
+};
+
 #pragma pack(push, 1)
+// NM_CHEAT 107: the slot of `type` takes `exp` experience, its level and every recipe of the type up to it.
+struct MsgCheatMakeSkillReq
+{
+    MsgHead head;
+    std::uint32_t unused2;
+    std::uint8_t type;
+    std::uint16_t exp;
+};
+static_assert(sizeof(MsgCheatMakeSkillReq) == 9);
+
+// NM_CHEAT 108: then n u32 recipes.
+struct MsgCheatMakeSkillDone
+{
+    MsgHead head;
+    std::uint32_t result;
+    std::uint8_t type;
+    std::uint32_t exp;
+    std::uint8_t level;
+    std::uint16_t count;
+};
+static_assert(sizeof(MsgCheatMakeSkillDone) == 14);
+
 struct MsgMakeSkillBagSlot
 {
     MsgHead head;

@@ -1,5 +1,6 @@
 // The make-skill and recipe answers: a make skill or recipes learned from an item, a make skill forgotten, the
-// recipes' load at the selection, their cool times saved at logout, and a crafting step's stacks. A learning
+// recipes' load at the selection, their cool times saved at logout, a game master's grant, and a crafting step's
+// stacks. A learning
 // request's answer frees the connection's make-skill request; a failed call is a failure, never a success.
 #include "GameSrv/core/database/MakeSkillResults.h"
 
@@ -72,6 +73,13 @@ void RecipeCoolTimesSaved(const sRecipeCoolTimeRecord& record, const GameResult&
     r.session->complete.recipeCoolTime = 0;
 }
 
+void CheatMakeSkillStored(const sGMRecipeListRecord& record, const GameResult& r)
+{
+    r.session->requestDb1.makeSkill = 0;
+    if (cPlayer* player = CrafterOf(r))
+        player->Crafting().CheatMakeSkillStored(record, r.context.requestResult == 0 && record.result == 0);
+}
+
 void Mixed(const sItemMixRecord& record, const GameResult& r)
 {
     if (cPlayer* player = CrafterOf(r))
@@ -92,4 +100,5 @@ GAME_RESULTS(gMakeSkillResults, ConnectionRequest<SQL_GAME_PROCESS_MAKESKILL_INS
              ConnectionRequest<SQL_GAME_PROCESS_RECIPE_INSERT, RecipeInserted>(),
              ConnectionRequest<SQL_GAME_PROCESS_RECIPE_INSERT_LIST, RecipeListInserted>(),
              ConnectionRequest<SQL_GAME_PROCESS_RECIPE_COOLTIME, RecipeCoolTimesSaved>(),
+             ConnectionRequest<SQL_GAME_PROCESS_GM_RECIPE_RECIPELIST_INSERT, CheatMakeSkillStored>(),
              ConnectionRequest<SQL_GAME_PROCESS_ITEM_MIX, Mixed>());

@@ -1,9 +1,10 @@
 // NM_MAKESKILL 2, 4, 6, 8 and 14: learning a make skill or recipes from an item, forgetting a make skill, and
-// starting and cancelling crafting. The learning and forgetting requests share the connection's make-skill request
+// starting and cancelling crafting; NM_CHEAT 107, a game master's make-skill experience and recipes. The learning and forgetting requests share the connection's make-skill request
 // in flight; their database answers reply (player/PlayerCrafting.h).
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/core/requests/HandlerTable.h"
 #include "GameSrv/player/Player.h"
+#include "GameSrv/protocol/CheatProtocol.h"
 #include "GameSrv/protocol/MakeSkillProtocol.h"
 #include "GameSrv/services/ClientInfo.h"
 #include "GameSrv/world/WorldSend.h"
@@ -68,6 +69,18 @@ HandlerOutcome ItemMixCancel(cGameProcess&, const ClientRequest& request, const 
     return true;
 }
 
+// NM_CHEAT 107 a game master's make skill: u8 type, u16 experience -> the answer's 108, or 108 [u32 code]
+HandlerOutcome CheatMakeSkill(cGameProcess&, const ClientRequest& request, const MsgCheatMakeSkillReq& message)
+{
+    if (request.client.requestDb1.makeSkill)
+        return Refuse(eCheatMakeSkill::Refused);
+    if (const eCheatMakeSkill code = request.player->Crafting().CheatMakeSkill(message.type, message.exp);
+        code != eCheatMakeSkill::Done)
+        return Refuse(code);
+    request.client.requestDb1.makeSkill = 1;
+    return true;
+}
+
 constexpr HandlerRow MAKESKILL_ROWS[] = {
     MakeRow<MakeSkillInsert>(NM_MAKESKILL, NM_MAKESKILL_INSERT_REQ, 0,
                              "NM_MAKESKILL 2 learn a make skill: u16 bag slot -> 3 u32 0, u8 type, u8 level and "
@@ -81,6 +94,9 @@ constexpr HandlerRow MAKESKILL_ROWS[] = {
                           "NM_MAKESKILL 8 craft: u8 type, u32 recipe, u16 runs -> 9 u32 code, 10 to the others"),
     MakeRow<ItemMixCancel>(NM_MAKESKILL, NM_MAKESKILL_MIX_CANCEL_REQ, 0,
                            "NM_MAKESKILL 14 cancel crafting: no body -> 15 u32 waiting, 16 to the others"),
+    MakeRow<CheatMakeSkill>(NM_CHEAT, NM_CHEAT_MAKESKILL, 0,
+                            "NM_CHEAT 107 make skill: u32, u8 type, u16 experience -> 108 u32 0, u8 type, u32 "
+                            "experience, u8 level, u16 n, n u32 recipes; or 108 u32 code"),
 };
 } // namespace
 

@@ -4,12 +4,14 @@
 
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "GameSrv/data/ItemMixScript.h"
 #include "GameSrv/db/MakeSkillRecords.h"
 #include "GameSrv/player/PlayerCrafting.h"
 #include "GameSrv/player/tests/PlayerTestKit.h"
+#include "GameSrv/protocol/CheatProtocol.h"
 #include "GameSrv/protocol/PlayerProtocol.h"
 
 namespace
@@ -123,5 +125,54 @@ TEST_F(CraftingAnswers, CoolTimesAreKeptInMillisecondsFromTheLoadToTheSave)
     EXPECT_EQ(left[0].coolTime, 59000u);
     now += 59000;
     EXPECT_TRUE(player.Crafting().CoolTimesLeft().empty());
+}
+} // namespace
+
+namespace
+{
+TEST(CraftingLevels, TheExperienceMakesTheLevel)
+{
+    const std::pair<std::uint32_t, std::uint8_t> cases[] = {{0, 0},   {69, 0},  {70, 1},  {199, 1},
+                                                            {200, 2}, {319, 2}, {320, 3}, {450, 3}};
+    for (const auto& [exp, level] : cases)
+        EXPECT_EQ(MakeSkillLevelOf(exp), level) << exp;
+}
+
+TEST_F(CraftingAnswers, AGameMastersGrantIsRefusedOutsideItsRangeAndSetsTheSlotOnceStored)
+{
+    PlayerProgress progress = player.Character().GetProgress();
+    progress.makeSkill[0] = {SMITH, 1, 100};
+    player.Character().SetProgress(progress);
+    const struct
+    {
+        std::uint8_t type;
+        std::uint16_t exp;
+        eCheatMakeSkill code;
+    } cases[] = {
+        {0, 100, eCheatMakeSkill::Refused},     {SMITH, 0, eCheatMakeSkill::Refused},
+        {SMITH, 451, eCheatMakeSkill::Refused}, {ALCHEMY, 100, eCheatMakeSkill::NotHeld},
+        {SMITH, 99, eCheatMakeSkill::Lower},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(player.Crafting().CheatMakeSkill(c.type, c.exp), c.code) << int{c.type} << " " << c.exp;
+
+    sGMRecipeListRecord record{};
+    record.type = SMITH;
+    record.level = 2;
+    record.exp = 250;
+    record.count = 2;
+    record.recipes[0] = 7300;
+    record.recipes[1] = 7301;
+    player.Crafting().CheatMakeSkillStored(record, true);
+    EXPECT_EQ(player.Character().GetProgress().makeSkill[0].level, 2);
+    EXPECT_EQ(player.Character().GetProgress().makeSkill[0].value, 250u);
+    const auto sent = SentTo(41, NM_CHEAT, NM_CHEAT_MAKESKILL_DONE);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].size(), sizeof(MsgCheatMakeSkillDone) + 2 * sizeof(std::uint32_t));
+    // A failed grant changes nothing and is answered as refused.
+    record.exp = 300;
+    player.Crafting().CheatMakeSkillStored(record, false);
+    EXPECT_EQ(player.Character().GetProgress().makeSkill[0].value, 250u);
+    ASSERT_EQ(SentTo(41, NM_CHEAT, NM_CHEAT_MAKESKILL_DONE).size(), 2u);
 }
 } // namespace

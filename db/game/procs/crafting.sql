@@ -105,6 +105,27 @@ BEGIN
      WHERE character_idx = p_character_idx AND recipe_idx = p_recipe_idx AND make_skill_type = p_type;
 END //
 
+-- A game master's grant, one call per recipe inside the request's transaction: the slot holding the type takes
+-- the level and experience, and the recipe joins it.
+CREATE OR REPLACE PROCEDURE GP_CHARACTER_GM_RECIPE_INSERT(IN p_character_idx INT UNSIGNED, IN p_type TINYINT UNSIGNED,
+                                                          IN p_level TINYINT UNSIGNED, IN p_exp INT UNSIGNED,
+                                                          IN p_recipe_idx INT UNSIGNED, OUT p_result INT)
+BEGIN
+    UPDATE TB_CHARACTER
+       SET make_skill1_level = IF(make_skill1_type = p_type, p_level, make_skill1_level),
+           make_skill1 = IF(make_skill1_type = p_type, p_exp, make_skill1),
+           make_skill2_level = IF(make_skill2_type = p_type, p_level, make_skill2_level),
+           make_skill2 = IF(make_skill2_type = p_type, p_exp, make_skill2)
+     WHERE character_idx = p_character_idx AND p_type <> 0 AND (make_skill1_type = p_type OR make_skill2_type = p_type);
+    IF ROW_COUNT() = 0 AND NOT EXISTS (SELECT 1 FROM TB_CHARACTER WHERE character_idx = p_character_idx AND
+                                       (make_skill1_type = p_type OR make_skill2_type = p_type)) THEN
+        SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'GP_CHARACTER_GM_RECIPE_INSERT: the make skill is not held';
+    END IF;
+    INSERT IGNORE INTO TB_CHARACTER_RECIPE (character_idx, make_skill_type, recipe_idx) VALUES
+        (p_character_idx, p_type, p_recipe_idx);
+    SET p_result = 0;
+END //
+
 -- One stack a crafting step changes, inside the step's transaction: p_inventory_idx 0 a new stack of p_count units
 -- in the slot, else p_count more (or, a material, fewer) units on that stored stack, which goes with its last unit.
 -- Answers the row's idx and its count as stored (0: gone).
