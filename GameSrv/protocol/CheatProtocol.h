@@ -24,6 +24,7 @@
     X(NM_CHEAT_BLOCK_LOG, 43)                                                                                          \
     X(NM_CHEAT_BLOCK_LOG_FAIL, 44)                                                                                     \
     X(NM_CHEAT_LEVEL_UP, 64) /* u8 levels; no answer */                                                                \
+    X(NM_CHEAT_SXP_LEVEL_UP, 65) /* u8 levels; NM_PLAYER 45 and 46 when raised */                                      \
     X(NM_CHEAT_ITEM_INSERT, 68) /* u32 item, u16 count, u8 level, 6 x u32 words -> 69 */                               \
     X(NM_CHEAT_ITEM_INSERTED, 69) /* u32 0, u8 n, n records once stored */                                             \
     X(NM_CHEAT_SKILL, 75) /* MsgCheatSkillReq -> 76 once stored, or 77 u32 code */                                     \
@@ -97,7 +98,7 @@ struct MsgCheatSkillReq
 };
 static_assert(sizeof(MsgCheatSkillReq) == 8);
 
-// NM_CHEAT 64: the game master's own level raised by `levels`.
+// NM_CHEAT 64 and 65: the game master's own level (or SXP level) raised by `levels`.
 struct MsgCheatLevelUpReq
 {
     MsgHead head;

@@ -1,16 +1,19 @@
 // Crafting through the real programs: make skills and recipes learned from the sample books and recipe items, timed
 // steps that take the materials and make the products (the rows checked), the make-skill experience kept by the
 // logout's save, a recipe's cool time kept across a relogin, a refused learning that keeps its item, a connection
-// dropped while crafting that leaves every step either whole or undone, and a make skill forgotten.
+// dropped while crafting that leaves every step either whole or undone, a make skill forgotten, and a game master's
+// make-skill experience and SXP level.
 #include <optional>
 #include <string>
 #include <tuple>
 #include <utility>
 
 #include "GameSrv/core/tests/WorldProgramsKit.h"
+#include "GameSrv/protocol/CheatProtocol.h"
 #include "GameSrv/protocol/ItemConsumeProtocol.h"
 #include "GameSrv/protocol/ItemProtocol.h"
 #include "GameSrv/protocol/MakeSkillProtocol.h"
+#include "GameSrv/protocol/SkillExperienceProtocol.h"
 #include "common/tests/WaitUntil.h"
 #include "tools/worldclient/TalkKit.h"
 
@@ -34,7 +37,7 @@ protected:
     CraftingRun()
     {
         mChannel = 26;
-        mAccountLevels = {{"a", 3}, {"b", 3}};
+        mAccountLevels = {{"a", 3}, {"b", 3}, {"g", 1}};
     }
 
     // The items into the new character's bag and both make-skill slots open, as the game database stores them.
@@ -284,4 +287,52 @@ TEST_F(CraftingRun, ARefusedLearningKeepsItsItemAndADroppedConnectionLosesNoStep
                                       std::to_string(character)),
               0);
     EXPECT_EQ(Crafted(again.bot->Client(), SMITHING, RIVETS, 1), static_cast<std::uint32_t>(eItemMixStart::NoMakeSkill));
+}
+
+TEST_F(CraftingRun, AGameMasterRaisesHisMakeSkillWithItsRecipesAndHisSxpLevel)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWorlds());
+    InWorld gm = EnteredWorld("g", TaggedName(u"Cg"), mChannel,
+                              [](std::int32_t character) { Equip(character, {{SMITHING_PRIMER, 1}}); });
+    ASSERT_TRUE(gm.bot) << world.Console();
+    cWorldClient& client = gm.bot->Client();
+    const std::int32_t character = gm.characterIdx;
+    cTestConnection gameDb{"NYRA_GAMEDB"};
+    ASSERT_TRUE(gameDb.Connected());
+    ASSERT_TRUE(SlotTwoRecipes(gm)) << world.Console();
+
+    // Not held yet: refused with 4. Held: 250 experience makes level 2 with every smithing recipe up to it.
+    ASSERT_TRUE(client.Send(MsgCheatMakeSkillReq{{NM_CHEAT, NM_CHEAT_MAKESKILL}, 0, SMITHING, 250}));
+    const auto notHeld = Await<MsgResult>(client, NM_CHEAT, NM_CHEAT_MAKESKILL_DONE);
+    ASSERT_TRUE(notHeld) << world.Console();
+    EXPECT_EQ(std::uint32_t{notHeld->result}, static_cast<std::uint32_t>(eCheatMakeSkill::NotHeld));
+    ASSERT_TRUE(client.Send(MsgMakeSkillBagSlot{{NM_MAKESKILL, NM_MAKESKILL_INSERT_REQ}, FIRST_SLOT}));
+    ASSERT_TRUE(Await<MsgMakeSkillLearned>(client, NM_MAKESKILL, NM_MAKESKILL_INSERT_RESULT)) << world.Console();
+    ASSERT_TRUE(client.Send(MsgCheatMakeSkillReq{{NM_CHEAT, NM_CHEAT_MAKESKILL}, 0, SMITHING, 250}));
+    const auto frame = chat::AwaitFrame(client, NM_CHEAT, NM_CHEAT_MAKESKILL_DONE);
+    ASSERT_TRUE(frame) << world.Console();
+    const auto done = RecordAt<MsgCheatMakeSkillDone>(*frame, 0);
+    ASSERT_TRUE(done);
+    EXPECT_EQ(std::uint32_t{done->result}, 0u);
+    EXPECT_EQ(std::uint32_t{done->exp}, 250u);
+    EXPECT_EQ(done->level, 2);
+    const int granted = done->count;
+    EXPECT_GE(granted, 2); // the sample's smithing recipes, 7300 and 7301 among them
+    EXPECT_EQ(QueryNumber(gameDb, Column(character, "make_skill1_level")), 2);
+    EXPECT_EQ(QueryNumber(gameDb, Column(character, "make_skill1")), 250);
+    EXPECT_EQ(QueryNumber(gameDb, "SELECT COUNT(*) FROM TB_CHARACTER_RECIPE WHERE character_idx = " +
+                                      std::to_string(character) + " AND recipe_idx IN (7300, 7301)"),
+              2);
+    EXPECT_EQ(QueryNumber(gameDb, "SELECT COUNT(*) FROM TB_CHARACTER_RECIPE WHERE character_idx = " +
+                                      std::to_string(character)),
+              granted);
+
+    // The SXP level by command: told to him and stored with the character.
+    const long long before = QueryNumber(gameDb, Column(character, "sxp_level"));
+    ASSERT_TRUE(client.Send(MsgCheatLevelUpReq{{NM_CHEAT, NM_CHEAT_SXP_LEVEL_UP}, 1}));
+    const auto up = Await<MsgSxpLevelUp>(client, NM_PLAYER, NM_PLAYER_SXP_LEVELUP);
+    ASSERT_TRUE(up) << world.Console();
+    EXPECT_EQ(up->sxpLevel, before + 1);
+    EXPECT_TRUE(logtest::WaitUntil([&] { return QueryNumber(gameDb, Column(character, "sxp_level")) == before + 1; }))
+        << world.Console();
 }
