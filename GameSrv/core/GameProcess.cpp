@@ -28,6 +28,7 @@
 #include "GameSrv/data/AutoMessageScript.h"
 #include "GameSrv/data/ItemManager.h"
 #include "GameSrv/data/StageScript.h"
+#include "GameSrv/data/ItemMixScript.h"
 #include "GameSrv/data/TitleScript.h"
 #include "GameSrv/player/PlayerWorldPort.h"
 #include "GameSrv/skill/Drop.h"
@@ -166,6 +167,7 @@ bool cGameProcess::CreateParts()
            Make(mAIManager, [&](cAIManager& ai) { return ai.Init(kind); }) &&
            Make(mDrop, [](cDrop& drop) { return drop.Init(); }) &&
            LoadTable(mItemManager, &cItemManager::LoadItemScripts, "cItemManager::LoadItemScripts") &&
+           LoadTable(mItemMixScript, &cItemMixScript::Load, "cItemMixScript::Load") &&
            Make(mCooltimePool, NOTHING_TO_START) && Make(mTakeDamagePool, NOTHING_TO_START) &&
            Make(mItemBillPool, NOTHING_TO_START) && Make(mItemGetPool, NOTHING_TO_START) &&
            Make(mItemCountPool, NOTHING_TO_START) && Make(mPvPObjectPool, NOTHING_TO_START) &&
@@ -222,6 +224,7 @@ void cGameProcess::DeleteParts()
     ReleaseAndDrop(mAutoMessageScript);
     ReleaseAndDrop(mpGuildManager);
     ReleaseAndDrop(mTitleScript);
+    ReleaseAndDrop(mItemMixScript);
     ReleaseAndDrop(mThemeManager);
     ReleaseAndDrop(mPVPManager);
     ReleaseAndDrop(mDuelManager);

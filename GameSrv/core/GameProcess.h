@@ -75,6 +75,7 @@ class cDuelManager;
 class cPVPManager;
 class cThemeManager;
 class cTitleScript;
+class cItemMixScript;
 class cGuildManager;
 class cAutoMessageScript;
 class cSQLRequestPool;
@@ -450,6 +451,7 @@ private:
     std::unique_ptr<cPVPManager> mPVPManager;
     std::unique_ptr<cThemeManager> mThemeManager;
     std::unique_ptr<cTitleScript> mTitleScript;
+    std::unique_ptr<cItemMixScript> mItemMixScript;
     std::unique_ptr<cGuildManager> mpGuildManager;
     std::unique_ptr<cAutoMessageScript> mAutoMessageScript;
 

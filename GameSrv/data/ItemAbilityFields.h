@@ -69,3 +69,8 @@ inline std::uint32_t ItemActiveIdx(const ItemAbilityRow& row)
 {
     return row.mValue70 > 0 ? static_cast<std::uint32_t>(row.mValue70) : 0;
 }
+// A book's make-skill type, a recipe item's recipe or a recipe group's index; column 29.
+inline std::int32_t ItemMakeSkillValue(const ItemAbilityRow& row)
+{
+    return row.mValue74;
+}

@@ -74,18 +74,18 @@ bool cItemMixScript::Read(cTableReader& reader)
 bool cItemMixScript::ReadRecipe(cTableReader& reader, ItemMixRecord& recipe)
 {
     uint32_t group;
-    if (!reader.Int(recipe.mValue1) || !reader.Int(recipe.mRequiredLevel) || !reader.Int(recipe.mRequiredPoints) ||
-        !reader.Int(recipe.mValue4) || !reader.Int(recipe.mValue5) || !reader.Int(recipe.mValue6) ||
-        !reader.Int(recipe.mId) || !reader.Int(recipe.mValue8) || !reader.Int(group))
+    if (!reader.Int(recipe.mMakeSkill) || !reader.Int(recipe.mRequiredLevel) || !reader.Int(recipe.mRequiredPoints) ||
+        !reader.Int(recipe.mGainThresholds[0]) || !reader.Int(recipe.mGainThresholds[1]) ||
+        !reader.Int(recipe.mGainThresholds[2]) || !reader.Int(recipe.mId) || !reader.Int(recipe.mValue8) ||
+        !reader.Int(group))
         return false;
     recipe.mGroup = static_cast<uint8_t>(group);
-    for (int i = 0; i < 3; ++i)
+    for (ItemMixProduct& product : recipe.mProducts)
     {
-        if (!reader.Int(recipe.mIngredientIds[i]) || !reader.Int(recipe.mIngredientCounts[i]) ||
-            !reader.Int(recipe.mIngredientValues[i]))
+        if (!reader.Int(product.mItemId) || !reader.Int(product.mCount) || !reader.Int(product.mWeight))
             return false;
     }
-    return reader.Int(recipe.mCraftTime) && reader.Int(recipe.mValue20);
+    return reader.Int(recipe.mCraftTime) && reader.Int(recipe.mCoolTime);
 }
 
 void cItemMixScript::AddToGroup(const ItemMixRecord& recipe)
@@ -99,7 +99,7 @@ void cItemMixScript::AddToGroup(const ItemMixRecord& recipe)
     }
     group->mMaxLevel = std::max(group->mMaxLevel, recipe.mRequiredLevel);
     group->mMaxPoints = std::max<uint32_t>(group->mMaxPoints, recipe.mRequiredPoints);
-    group->mMembers.push_back({recipe.mId, recipe.mValue1});
+    group->mMembers.push_back({recipe.mId, recipe.mMakeSkill});
 }
 
 const ItemMixRecord* cItemMixScript::FindRecipe(uint32_t id) const
@@ -110,4 +110,34 @@ const ItemMixRecord* cItemMixScript::FindRecipe(uint32_t id) const
 const ItemMixGroupRecord* cItemMixScript::FindGroup(uint8_t group) const
 {
     return FindOwnedRecord(mGroups, group);
+}
+
+std::size_t MixProductCount(const ItemMixRecord& recipe)
+{
+    std::size_t count = 0;
+    while (count < MIX_PRODUCTS && recipe.mProducts[count].mItemId != 0 && recipe.mProducts[count].mCount != 0)
+        ++count;
+    return count;
+}
+
+std::size_t ChooseMixProduct(const ItemMixRecord& recipe, double draw)
+{
+    const std::size_t count = MixProductCount(recipe);
+    if (count == 0)
+        return MIX_PRODUCTS;
+    std::uint32_t sum = 0;
+    for (std::size_t i = 0; i < count; ++i)
+        sum += recipe.mProducts[i].mWeight;
+    // Without weights there is nothing to draw from (and nothing to take the draw modulo).
+    if (sum == 0)
+        return MIX_PRODUCTS;
+    const std::uint32_t r = static_cast<std::uint32_t>(draw * 1000000.0) % sum;
+    std::uint32_t running = 0;
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        running += recipe.mProducts[i].mWeight;
+        if (running > r)
+            return i;
+    }
+    return count - 1;
 }

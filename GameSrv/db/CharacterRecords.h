@@ -204,12 +204,13 @@ struct sCharacterSelectRecord
     std::uint8_t value250;
     std::uint32_t value251[11];
     std::int8_t value295;
-    std::uint8_t value296;  // column 38
-    std::uint8_t value297;  // column 41
-    std::uint8_t value298;  // column 39
-    std::uint8_t value299;  // column 42
-    std::uint32_t value300; // column 40
-    std::uint32_t value304; // column 43
+    // The make-skill slots: types (columns 38 and 41), levels (39 and 42), experience (40 and 43).
+    std::uint8_t makeSkillType1;
+    std::uint8_t makeSkillType2;
+    std::uint8_t makeSkillLevel1;
+    std::uint8_t makeSkillLevel2;
+    std::uint32_t makeSkillExp1;
+    std::uint32_t makeSkillExp2;
     std::uint8_t unused308;
     std::uint16_t bagEnd;
     std::uint16_t wearEnd;
@@ -231,7 +232,7 @@ struct sCharacterSelectRecord
 };
 static_assert(sizeof(sCharacterSelectRecord) == 464);
 static_assert(offsetof(sCharacterSelectRecord, equipItem) == 65 && offsetof(sCharacterSelectRecord, mapIdx) == 191);
-static_assert(offsetof(sCharacterSelectRecord, money) == 230 && offsetof(sCharacterSelectRecord, value296) == 296);
+static_assert(offsetof(sCharacterSelectRecord, money) == 230 && offsetof(sCharacterSelectRecord, makeSkillType1) == 296);
 static_assert(offsetof(sCharacterSelectRecord, bagEnd) == 309 && offsetof(sCharacterSelectRecord, time325) == 325);
 static_assert(offsetof(sCharacterSelectRecord, text341) == 341 && offsetof(sCharacterSelectRecord, time422) == 422);
 static_assert(offsetof(sCharacterSelectRecord, mCombineRename) == 438);

@@ -26,6 +26,7 @@
 #include "GameSrv/player/PlayerDuties.h"
 #include "GameSrv/player/PlayerEnhance.h"
 #include "GameSrv/player/PlayerExperience.h"
+#include "GameSrv/player/PlayerCrafting.h"
 #include "GameSrv/player/PlayerGathering.h"
 #include "GameSrv/player/PlayerInfluences.h"
 #include "GameSrv/player/PlayerStates.h"
@@ -349,6 +350,8 @@ public:
     cPlayerEnhance& Enhance() { return mEnhance; }
     // Disjoining at an NPC and the results waiting to be taken (PlayerDisjoin.cpp).
     cPlayerDisjoin& Disjoin() { return mDisjoin; }
+    // Make skills, recipes and crafting (PlayerCrafting.cpp).
+    cPlayerCrafting& Crafting() { return mCrafting; }
 
 private:
     // Sends to everyone in sight of the character, the character included.
@@ -442,4 +445,5 @@ private:
     cPlayerGathering mGathering{*this};
     cPlayerEnhance mEnhance{*this};
     cPlayerDisjoin mDisjoin{mInventoryItems, mItems, mInventoryRequests, mPurse};
+    cPlayerCrafting mCrafting{*this};
 };

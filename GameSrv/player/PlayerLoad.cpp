@@ -49,6 +49,8 @@ void cPlayerCharacter::LoadSelectRecord(const sCharacterSelectRecord& row)
     mProgress.wearEnd = row.wearEnd;
     mProgress.warehouseEnd = row.warehouseEnd;
     mProgress.makeSkillEnd = row.makeSkillEnd;
+    mProgress.makeSkill[0] = {row.makeSkillType1, row.makeSkillLevel1, row.makeSkillExp1};
+    mProgress.makeSkill[1] = {row.makeSkillType2, row.makeSkillLevel2, row.makeSkillExp2};
     mProgress.optionBits = row.optionWord;
     mPlayer.Looks().LoadClientOptions(row.optionWord);
     char16_t password[sizeof(row.text341) / sizeof(char16_t)];

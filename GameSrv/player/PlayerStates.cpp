@@ -81,6 +81,9 @@ void cPlayerStates::LeaveState(std::uint8_t next)
         mPlayer.Vitals().SetNextRegenTime(PlayerNow() + REGEN_STANDING_MS);
         break;
     case eOBJECT_STATE_STOP:
+        // A crafting still running is broken off (its own ends have cleared it first).
+        if (mExr.stopState == eSTOP_MIX)
+            mPlayer.Crafting().Interrupted();
         if (next == eOBJECT_STATE_DIE || next == ePLAYER_STATE_PUSHPULL)
         {
             switch (mExr.stopState)
@@ -291,6 +294,8 @@ void cPlayer::SetConditionState(const std::uint32_t (&conditions)[CONDITION_COUN
                 break;
             if (mExr.state == eOBJECT_STATE_STOP && mExr.stopState == eSTOP_ENCHANT)
                 mEnhance.Stop();
+            if (mExr.state == eOBJECT_STATE_STOP && mExr.stopState == eSTOP_MIX)
+                mCrafting.Stop();
             CancelCast(*this, 0);
             break;
         }

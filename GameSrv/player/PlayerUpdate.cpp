@@ -90,6 +90,7 @@ void cPlayerStates::StepStop(std::uint32_t now)
     switch (mExr.stopState)
     {
     case eSTOP_NPC_TALK: StepDisjoin(mPlayer, now); break;
+    case eSTOP_MIX: mPlayer.Crafting().Step(now); break;
     case eSTOP_GM_STOP:
         if (mGMStopEnd != 0 && static_cast<std::int32_t>(now - mGMStopEnd) >= 0)
         {

@@ -24,6 +24,7 @@
     X(NM_CHEAT_BLOCK_LOG, 43)                                                                                          \
     X(NM_CHEAT_BLOCK_LOG_FAIL, 44)                                                                                     \
     X(NM_CHEAT_LEVEL_UP, 64) /* u8 levels; no answer */                                                                \
+    X(NM_CHEAT_SXP_LEVEL_UP, 65) /* u8 levels; NM_PLAYER 45 and 46 when raised */                                      \
     X(NM_CHEAT_ITEM_INSERT, 68) /* u32 item, u16 count, u8 level, 6 x u32 words -> 69 */                               \
     X(NM_CHEAT_ITEM_INSERTED, 69) /* u32 0, u8 n, n records once stored */                                             \
     X(NM_CHEAT_ENHANCED_ITEM_INSERT, 70) /* u8 n, n x (u32 item, u16 count, u8 level, 5 x u32 cards) -> 69 */          \
@@ -38,7 +39,9 @@
     X(NM_CHEAT_THEME_RESET, 93)                                                                                        \
     X(NM_CHEAT_THEME_RESET_DONE, 94)                                                                                   \
     X(NM_CHEAT_INVENTORY_RESET, 103) /* no body -> 104 */                                                              \
-    X(NM_CHEAT_INVENTORY_RESET_DONE, 104) /* u32 0, u32 n, n x u16 slots once stored */
+    X(NM_CHEAT_INVENTORY_RESET_DONE, 104) /* u32 0, u32 n, n x u16 slots once stored */                                \
+    X(NM_CHEAT_MAKESKILL, 107) /* MsgCheatMakeSkillReq -> 108 once stored */                                           \
+    X(NM_CHEAT_MAKESKILL_DONE, 108) /* MsgCheatMakeSkillDone and n u32 recipes; or u32 code */
 NYRA_PROTOCOL_ENUM(eCheatProtocol, NYRA_NM_CHEAT);
 
 // Refusals of the game master's item creation (69) and bag reset (104).
@@ -96,7 +99,7 @@ struct MsgCheatSkillReq
 };
 static_assert(sizeof(MsgCheatSkillReq) == 8);
 
-// NM_CHEAT 64: the game master's own level raised by `levels`.
+// NM_CHEAT 64 and 65: the game master's own level (or SXP level) raised by `levels`.
 struct MsgCheatLevelUpReq
 {
     MsgHead head;

@@ -97,6 +97,9 @@
     X(NM_ITEM_USED, 84) /* a bag record a consumption took units from, as it stands after it */                        \
     X(NM_ITEM_COLLECT_REQ, 88) /* u16 bag slot, u16 album slot -> 89 */                                                \
     X(NM_ITEM_COLLECT_RESULT, 89) /* MsgItemRecords: the bag record (count 0 when all moved), the album record */      \
+    X(NM_ITEM_MAKESKILL_BOOK, 90) /* MsgItemUsed: the book a make skill was learned from, as stored */              \
+    X(NM_ITEM_RECIPE_ITEM, 91) /* MsgItemUsed: the item recipes were learned from, as stored */                       \
+    X(NM_ITEM_MIXED, 92) /* MsgItemMixed and the records a crafting step changed, as stored */                       \
     X(NM_ITEM_SKILL_RESET, 93)                                                                                         \
     X(NM_ITEM_CASH_REQ, 96) /* open the cash box: no body -> 97 */                                                     \
     X(NM_ITEM_CASH, 97) /* u32 0, u32 n, n cash-box entries */                                                         \

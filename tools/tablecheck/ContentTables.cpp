@@ -223,8 +223,10 @@ TableResult CheckReferences(const ContentSet& c)
     for (const auto& [id, recipe] : c.mItemMix->GetRecipeMap())
     {
         check.Expect(item(recipe->mValue8), "result of recipe " + std::to_string(id));
-        for (uint32_t ingredient : recipe->mIngredientIds)
-            check.Expect(ingredient == 0 || item(ingredient), "ingredient of recipe " + std::to_string(id));
+        for (const ItemMixProduct& product : recipe->mProducts)
+            check.Expect(product.mItemId == 0 || item(product.mItemId), "product of recipe " + std::to_string(id));
+        for (const ItemMixPair& material : recipe->mPairs)
+            check.Expect(item(material.mValue), "material of recipe " + std::to_string(id));
     }
     for (const auto& [id, list] : c.mItems->GetDisjointMap())
     {

@@ -48,6 +48,25 @@ void sEntryRecords::Keep(const ReceivedFrame& frame)
     if (head->category == NM_PLAYER && head->protocol == NM_PLAYER_TITLE_LIST)
         if (auto list = ParseTitleList(frame))
             titles = std::move(list);
+    if (head->category == NM_MAKESKILL && head->protocol <= NM_MAKESKILL_RECIPES2)
+        if (auto list = ParseRecipeList(frame))
+            recipes[head->protocol] = std::move(list);
+}
+
+std::optional<std::vector<RecipeListEntry>> ParseRecipeList(const ReceivedFrame& frame)
+{
+    const auto head = RecordAt<MsgRecipeList>(frame);
+    if (!head)
+        return std::nullopt;
+    std::vector<RecipeListEntry> recipes;
+    for (std::uint16_t i = 0; i < head->count; ++i)
+    {
+        const auto entry = RecordAt<RecipeListEntry>(frame, sizeof(MsgRecipeList) + i * sizeof(RecipeListEntry));
+        if (!entry)
+            return std::nullopt;
+        recipes.push_back(*entry);
+    }
+    return recipes;
 }
 
 std::optional<std::vector<std::uint32_t>> ParseTitleList(const ReceivedFrame& frame)

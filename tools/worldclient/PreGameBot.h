@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "GameSrv/protocol/InfluenceProtocol.h"
+#include "GameSrv/protocol/MakeSkillProtocol.h"
 #include "GameSrv/protocol/PlayerProtocol.h"
 #include "GameSrv/protocol/UserProtocol.h"
 #include "tools/worldclient/WorldClient.h"
@@ -22,6 +23,8 @@ struct sEntryRecords
     std::optional<MsgMoneyNotice> money;          // the purse (NM_PLAYER 68), the last one passed
     std::optional<MsgMoneyNotice> warehouseMoney; // the warehouse money (NM_PLAYER 69), the last one passed
     std::optional<std::vector<std::uint32_t>> titles; // the owned titles (NM_PLAYER 94), the last list passed
+    // The recipes of make-skill slot 1 and 2 with their cool times left (NM_MAKESKILL 0 and 1), the last lists passed.
+    std::optional<std::vector<RecipeListEntry>> recipes[2];
 
     // Keeps the frame's record when it is one of them.
     void Keep(const ReceivedFrame& frame);
@@ -34,6 +37,8 @@ struct sEntryRecords
     }
 };
 
+// The recipes of an NM_MAKESKILL 0 or 1 frame, or nothing when it is short.
+std::optional<std::vector<RecipeListEntry>> ParseRecipeList(const ReceivedFrame& frame);
 // The titles of an NM_PLAYER 94 frame, or nothing when it is short.
 std::optional<std::vector<std::uint32_t>> ParseTitleList(const ReceivedFrame& frame);
 // The character list of an NM_USER 6 frame, or nothing when it is refused or short.
@@ -72,6 +77,8 @@ public:
     const std::vector<InfluenceListEntry>& Influences() const { return mEntry.influences; }
     // The owned titles (NM_PLAYER 94) if the list came on the way into the world.
     const std::optional<std::vector<std::uint32_t>>& Titles() const { return mEntry.titles; }
+    // The recipe list of make-skill slot 0 or 1 if it came on the way into the world.
+    const std::optional<std::vector<RecipeListEntry>>& Recipes(std::size_t slot) const { return mEntry.recipes[slot]; }
     // The purse and the warehouse money as the world entry told them (NM_PLAYER 68 and 69); nothing before.
     const std::optional<MsgMoneyNotice>& Money() const { return mEntry.money; }
     const std::optional<MsgMoneyNotice>& WarehouseMoney() const { return mEntry.warehouseMoney; }

@@ -144,7 +144,6 @@ std::span<const GameRequest> WaitingRequests()
         LoadingRequest(SQL_GAME_PROCESS_QUEST_SELECT, 6),
         LoadingRequest(SQL_GAME_PROCESS_QUEST_ENDLISTSELECT, 7),
         LoadingRequest(SQL_GAME_PROCESS_QUEST_VALIDLISTSELECT, 8),
-        LoadingRequest(SQL_GAME_PROCESS_MAKESKILL_SELECT, 10),
         LoadingRequest(SQL_GAME_PROCESS_FORTUNE_SELECT, 11),
         // The quests, until the player keeps his quest slots.
         ConnectionRequest(SQL_GAME_PROCESS_QUEST_INSERT),

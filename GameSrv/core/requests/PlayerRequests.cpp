@@ -7,6 +7,7 @@
 #include "GameSrv/db/CharacterValueRecords.h"
 #include "GameSrv/db/SQLCodes.h"
 #include "GameSrv/player/Player.h"
+#include "GameSrv/player/PlayerSkillExperience.h"
 #include "GameSrv/protocol/CheatProtocol.h"
 #include "GameSrv/protocol/PlayerProtocol.h"
 #include "GameSrv/world/ObjectManager.h"
@@ -239,6 +240,15 @@ HandlerOutcome CheatLevelUp(cGameProcess&, const ClientRequest& request, const M
     return true;
 }
 
+// NM_CHEAT 65 a game master's own SXP level raised: u8 levels, the SXP left 0; 0, or a level past the SXP table's
+// last, changes nothing
+HandlerOutcome CheatSxpLevelUp(cGameProcess&, const ClientRequest& request, const MsgCheatLevelUpReq& message)
+{
+    if (message.levels != 0)
+        SxpLevelUp(*request.player, message.levels, 0, true);
+    return true;
+}
+
 constexpr HandlerRow PLAYER_ROWS[] = {
     MakeRow<PlayerLogoutAsk>(NM_PLAYER, NM_PLAYER_LOGOUT_ASK, 0,
                              "NM_PLAYER 0 logout wait asked: no body -> NM_PLAYER 1 u32 0 waiting, 1 not"),
@@ -287,6 +297,8 @@ constexpr HandlerRow PLAYER_ROWS[] = {
     MakeRow<CheatRevive>(NM_CHEAT, NM_CHEAT_REBIRTH, 0,
                          "NM_CHEAT 19 revival in place: no body -> NM_CHEAT 20, 21 to the others"),
     MakeRow<CheatLevelUp>(NM_CHEAT, NM_CHEAT_LEVEL_UP, 0, "NM_CHEAT 64 own level: u8 levels; no answer"),
+    MakeRow<CheatSxpLevelUp>(NM_CHEAT, NM_CHEAT_SXP_LEVEL_UP, 0,
+                             "NM_CHEAT 65 own SXP level: u8 levels -> NM_PLAYER 45, 46 to everyone in sight"),
 };
 } // namespace
 

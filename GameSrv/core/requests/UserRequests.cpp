@@ -68,6 +68,8 @@ bool AddPvPHandlers(cHandlerTable& table, std::string& error);
 bool AddItemEnhanceHandlers(cHandlerTable& table, std::string& error);
 // NM_DUEL 0, 2 and 6: duels between two players (DuelRequests.cpp).
 bool AddDuelHandlers(cHandlerTable& table, std::string& error);
+// NM_MAKESKILL 2, 4, 6, 8 and 14: make skills, recipes and crafting (MakeSkillRequests.cpp).
+bool AddMakeSkillHandlers(cHandlerTable& table, std::string& error);
 
 bool AddCoreHandlers(cHandlerTable& table, std::string& error)
 {
@@ -97,5 +99,6 @@ bool AddCoreHandlers(cHandlerTable& table, std::string& error)
            && AddGatheringHandlers(table, error)
            && AddPvPHandlers(table, error)
            && AddItemEnhanceHandlers(table, error)
-           && AddDuelHandlers(table, error);
+           && AddDuelHandlers(table, error)
+           && AddMakeSkillHandlers(table, error);
 }

@@ -7,6 +7,7 @@
 #include "GameSrv/core/billing/BillConnector.h"
 #include "GameSrv/core/GameProcess.h"
 #include "GameSrv/core/database/ItemTimerResults.h"
+#include "GameSrv/core/database/MakeSkillResults.h"
 #include "GameSrv/core/database/SkillResults.h"
 #include "GameSrv/db/CharacterValueRecords.h"
 #include "GameSrv/db/MemberRecords.h"
@@ -324,7 +325,11 @@ void cGameProcess::SaveStep(PerSocketContext* connection, cPlayer& player)
             done.influenceRelease = 0;
         });
     else if (done.recipeCoolTime)
-        Guarded(BitLine("recipeCoolTime"), [&] { done.recipeCoolTime = 0; });
+        // The save's result clears the bit; with nothing saved it is cleared here.
+        Guarded(BitLine("recipeCoolTime"), [&] {
+            if (!SaveRecipeCoolTimes(*this, connection, player))
+                done.recipeCoolTime = 0;
+        });
     else if (done.shortcut)
         Guarded(BitLine("shortcut"), [&] {
             sShortcutUpdateRecord record{static_cast<std::int32_t>(client.characterIdx), {}};

@@ -88,7 +88,7 @@ TEST_F(SkillExtrasTest, ItemMixGroupsAndPairs)
     EXPECT_EQ(first->mPairs[1].mValue, 0u);
     EXPECT_EQ(first->mPairs[1].mByte, 2);
     EXPECT_TRUE(table.FindRecipe(11)->mPairs.empty());
-    EXPECT_EQ(first->mIngredientIds[1], 302u);
+    EXPECT_EQ(first->mProducts[1].mItemId, 302u);
     EXPECT_EQ(first->mCraftTime, 5000u);
     const ItemMixGroupRecord* group = table.FindGroup(3);
     ASSERT_NE(group, nullptr);
@@ -125,3 +125,63 @@ TEST(DramaturgyLexerTest, KeywordsMatchTheirCase)
     EXPECT_EQ(lexer.GetToken(token), TOKEN_IDENTIFIER);
 }
 } // namespace
+
+TEST(ItemMixDraw, TheDrawFallsByTheProductsWeights)
+{
+    // Products weighing 10, 30 and 60: a draw taken per million modulo 100.
+    ItemMixRecord recipe{};
+    recipe.mProducts[0] = {501, 1, 10};
+    recipe.mProducts[1] = {502, 1, 30};
+    recipe.mProducts[2] = {503, 1, 60};
+    const struct
+    {
+        double draw;
+        std::size_t product;
+    } cases[] = {
+        {0.0, 0},        {0.000009, 0}, // r 9
+        {0.000010, 1},   {0.000039, 1}, // r 10 and 39
+        {0.000040, 2},   {0.000099, 2}, // r 40 and 99
+        {0.000100, 0},                  // r 100 is 0 again
+        {0.999999, 2},                  // r 99
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ChooseMixProduct(recipe, c.draw), c.product) << c.draw;
+}
+
+TEST(ItemMixDraw, ProductsEndAtTheFirstWithoutAnItemOrUnitsAndWeightlessOnesMakeNothing)
+{
+    ItemMixRecord recipe{};
+    recipe.mProducts[0] = {501, 2, 0};
+    recipe.mProducts[1] = {502, 1, 0};
+    EXPECT_EQ(MixProductCount(recipe), 2u);
+    // Every weight 0: nothing to draw from, never a division by the sum.
+    EXPECT_EQ(ChooseMixProduct(recipe, 0.5), MIX_PRODUCTS);
+    recipe.mProducts[1].mWeight = 5;
+    EXPECT_EQ(ChooseMixProduct(recipe, 0.5), 1u);
+    // A product without units ends the list: the third is never drawn.
+    recipe.mProducts[1] = {502, 0, 5};
+    recipe.mProducts[2] = {503, 1, 5};
+    EXPECT_EQ(MixProductCount(recipe), 1u);
+    EXPECT_EQ(ChooseMixProduct(ItemMixRecord{}, 0.5), MIX_PRODUCTS);
+}
+
+TEST_F(SkillExtrasTest, ARecipeRowNamesItsTypeThresholdsProductsCoolTimeAndMaterials)
+{
+    Write("item_mixed.txt", "mix 2 1 10 30 50 70 7300 7341 73 7341 1 10 7342 1 30 0 0 0 1000 600000 7331 2 7332 1");
+    cItemMixScript table;
+    ASSERT_TRUE(table.Load()) << table.GetLoadError();
+    const ItemMixRecord* recipe = table.FindRecipe(7300);
+    ASSERT_NE(recipe, nullptr);
+    EXPECT_EQ(recipe->mMakeSkill, 2);
+    EXPECT_EQ(recipe->mRequiredLevel, 1);
+    EXPECT_EQ(recipe->mRequiredPoints, 10);
+    EXPECT_EQ(recipe->mGainThresholds[2], 70);
+    EXPECT_EQ(MixProductCount(*recipe), 2u);
+    EXPECT_EQ(recipe->mProducts[1].mWeight, 30);
+    EXPECT_EQ(recipe->mCraftTime, 1000u);
+    EXPECT_EQ(recipe->mCoolTime, 600000u);
+    ASSERT_EQ(recipe->mPairs.size(), 2u);
+    EXPECT_EQ(recipe->mPairs[1].mValue, 7332u);
+    EXPECT_EQ(recipe->mPairs[1].mByte, 1);
+    EXPECT_EQ(table.FindGroup(73)->mMembers.at(0).mValue1, 2);
+}
