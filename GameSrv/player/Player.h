@@ -211,10 +211,8 @@ public:
     void CancelRequest();
 
     // ======== Items (PlayerEquipment.cpp, PlayerItemTimers.cpp, PlayerItemGrants.cpp) ========
-    // Inventory requests in flight; the save waits for them.
     // Every change of the bag and the purse in memory goes through it.
     cItemLedger& Items() { return mItems; }
-    bool ReleaseItemBill();
     void SendItemBill();
     void ItemBillUpdate();
     // The skill reset by the item in a bag slot: 0 started, else the refusal code (2: no usable item).

@@ -38,9 +38,3 @@ void cPlayer::ItemBillUpdate()
     mItemTimers->LeaveWorld(static_cast<std::int32_t>(GetCharacterIdx()), std::time(nullptr), posts);
 }
 
-bool cPlayer::ReleaseItemBill()
-{
-    cGamePort posts = cGamePort::ForServer(WorldServices());
-    mItemTimers->Release(static_cast<std::int32_t>(GetCharacterIdx()), std::time(nullptr), posts);
-    return true;
-}

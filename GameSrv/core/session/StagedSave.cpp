@@ -13,7 +13,9 @@
 #include "GameSrv/db/MemberRecords.h"
 #include "GameSrv/db/PlayerRecords.h"
 #include "GameSrv/db/SQLCodes.h"
+#include "GameSrv/player/ItemTimers.h"
 #include "GameSrv/player/Player.h"
+#include "GameSrv/services/GamePort.h"
 #include "GameSrv/skill/SkillManager.h"
 #include "GameSrv/social/GuildManager.h"
 #include "GameSrv/social/PartyManager.h"
@@ -210,7 +212,10 @@ bool cGameProcess::SaveCharacter(PerSocketContext* connection, bool shutdown)
     }
     if (player->InventoryRequests() != 0)
         return false;
-    player->ReleaseItemBill();
+    {
+        cGamePort posts = cGamePort::ForServer(this);
+        player->ItemTimers().Release(static_cast<std::int32_t>(player->GetCharacterIdx()), std::time(nullptr), posts);
+    }
     if (player->Attack().GetDuelPartner() != 0)
     {
         Guarded(StepLine("cPlayer::CancelDuelRequest"), [player] { player->Attack().CancelDuelRequest(); });
