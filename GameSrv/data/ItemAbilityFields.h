@@ -43,3 +43,8 @@ inline std::uint32_t ItemActiveIdx(const ItemAbilityRow& row)
 {
     return row.mValue70 > 0 ? static_cast<std::uint32_t>(row.mValue70) : 0;
 }
+// The quest an item that starts a quest starts, 0 none; column 29.
+inline std::uint32_t ItemStartQuest(const ItemAbilityRow& row)
+{
+    return row.mValue74 > 0 ? static_cast<std::uint32_t>(row.mValue74) : 0;
+}

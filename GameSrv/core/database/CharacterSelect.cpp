@@ -124,8 +124,11 @@ void cGameProcess::PostCharacterLoads(PerSocketContext* connection, clientInfo& 
     loads.itemBill = Post<SQL_GAME_PROCESS_ITEM_BILL_SELECT>(connection, load);
     loads.shortcut = Post<SQL_GAME_PROCESS_SHORTCUT_SELECT>(connection, shortcut);
     loads.title = Post<SQL_GAME_PROCESS_TITLE_SELECT>(connection, load);
-    // Quests have no place on the player yet, and crafting skills and fortunes keep nothing in the database: their
-    // loads are not posted and the character enters without them.
+    loads.quest = Post<SQL_GAME_PROCESS_QUEST_SELECT>(connection, load);
+    loads.questEndList = Post<SQL_GAME_PROCESS_QUEST_ENDLISTSELECT>(connection, load);
+    loads.questValidList = Post<SQL_GAME_PROCESS_QUEST_VALIDLISTSELECT>(connection, load);
+    // Crafting skills and fortunes keep nothing in the database: their loads are not posted and the character
+    // enters without them.
     loads.skill = Post<SQL_GAME_PROCESS_SKILL_SELECT>(connection, load);
     loads.influence = Post<SQL_GAME_PROCESS_INFLUENCE_SELECT>(connection, load);
     loads.themeUser = Post<SQL_GAME_PROCESS_THEME_USER_SELECT>(connection, load);

@@ -62,6 +62,8 @@ bool AddItemExtHandlers(cHandlerTable& table, std::string& error);
 bool AddMonsterFormHandlers(cHandlerTable& table, std::string& error);
 // NM_GATHERING 2 and 5: gathering at gathering points (GatheringRequests.cpp).
 bool AddGatheringHandlers(cHandlerTable& table, std::string& error);
+// NM_NPC 15, 17, 19 and NM_QUEST 2, 4, 6: the quests (QuestRequests.cpp).
+bool AddQuestHandlers(cHandlerTable& table, std::string& error);
 
 bool AddCoreHandlers(cHandlerTable& table, std::string& error)
 {
@@ -74,5 +76,5 @@ bool AddCoreHandlers(cHandlerTable& table, std::string& error)
            AddInfluenceHandlers(table, error) && AddSkillUseHandlers(table, error) &&
            AddItemPickHandlers(table, error) && AddItemGrantHandlers(table, error) &&
            AddItemExtHandlers(table, error) && AddMonsterFormHandlers(table, error) &&
-           AddGatheringHandlers(table, error);
+           AddGatheringHandlers(table, error) && AddQuestHandlers(table, error);
 }
