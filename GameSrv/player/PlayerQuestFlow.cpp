@@ -71,7 +71,7 @@ std::vector<std::int32_t> cQuestFlow::LoadSlots(std::span<const QuestProgressRow
         if (define == nullptr || (define->mType == QUEST_TUTORIAL && !tutorialServer) ||
             !cQuestManager::IsValidQuest(*define))
         {
-            stale.push_back(row.questKey);
+            stale.push_back(std::int32_t{row.questKey});
             continue;
         }
         if (used == QUEST_SLOTS)
@@ -539,7 +539,7 @@ bool cQuestFlow::TakeUnits(std::uint32_t itemId, std::int32_t units, std::vector
         if (!IsInventorySlotUsed(held) || static_cast<std::uint32_t>(held->itemId) != itemId ||
             std::any_of(images.begin(), images.end(), [&](const TB_INVENTORY& i) { return i.slot == held->slot; }))
             continue;
-        const std::int32_t taken = std::min<std::int32_t>(units, held->count);
+        const std::int32_t taken = std::min(units, std::int32_t{held->count});
         TB_INVENTORY image = *held;
         image.count = static_cast<std::int16_t>(-taken);
         images.push_back(image);

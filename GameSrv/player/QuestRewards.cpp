@@ -297,7 +297,7 @@ QuestItemsAnswer cQuestFlow::Rewarded(const sQuestRewardRecord& record, std::spa
         return answer;
     LogQuest(4, mPlayer.GetCharacterIdx(), questIdx, "REWARD");
     SendDefaultReward(questIdx, skills);
-    for (std::uint32_t i = 0; i < std::min<std::uint32_t>(record.buffCount, std::size(record.buffs)); ++i)
+    for (std::uint32_t i = 0; i < std::min<std::uint32_t>(std::uint32_t{record.buffCount}, std::size(record.buffs)); ++i)
         SendRewardBuff(record.buffs[i]);
     cPlayerQuests& quests = mPlayer.Quests();
     quests.DeleteQuest(slot);
