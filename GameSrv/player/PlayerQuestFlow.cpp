@@ -402,7 +402,8 @@ QuestItemsAnswer cQuestFlow::Inserted(const sQuestInsertRecord& record, std::uin
     const sQuestDefine* define = FindQuest(questIdx);
     cPlayerQuests& quests = mPlayer.Quests();
     const int free = quests.FindFreeQuestSlot();
-    MsgNpcQuestAdded reply{{category, protocol}, 0, 0, 0, 0, 0, 0};
+    // A full list is told as the refusal it is: the quest is not in a slot.
+    MsgNpcQuestAdded reply{{category, protocol}, static_cast<std::uint32_t>(eQuestAddResult::Full), 0, 0, 0, 0, 0};
     if (free < 0)
         QuestLog(0, mPlayer.GetCharacterIdx(), questIdx, "FAIL : quest list full");
     else
