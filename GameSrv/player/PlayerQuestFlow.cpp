@@ -2,6 +2,7 @@
 #include "GameSrv/player/PlayerQuestFlow.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <memory>
@@ -269,7 +270,7 @@ std::int64_t cQuestFlow::QuestOfItem(std::uint16_t slot)
         return refused;
     if (!IsItemUsable(items->GetItemLimit(define->mIdx), mPlayer.GetItemRequester(0).user))
         return refused;
-    const ItemAbilityRow* ability = items->GetItemAbility(define->mAbilityIdx);
+    const ItemAbilityRow* ability = items->GetItemAbility(define->mIdx);
     const std::uint32_t quest = ability != nullptr ? ItemStartQuest(*ability) : 0;
     if (ability == nullptr || define->mType != ITEM_TYPE_CONSUMABLE || define->mSubType != ITEM_SUBTYPE_QUEST_START ||
         quest == 0)
@@ -422,12 +423,13 @@ QuestItemsAnswer cQuestFlow::Inserted(const sQuestInsertRecord& record, std::uin
     SendLimitPenalty(questIdx, false);
     if (record.money != 0)
     {
-        const std::int64_t added = mPlayer.AddMoney(mPlayer.GetObjectKey(), record.money, false);
-        cServerLog::WriteLog(byItem ? "QUEST_INSERTBYITEM::Money(=%d)" : "QUEST_INSERT::Money(=%d)", record.money);
-        if (added != record.money)
+        char text[64];
+        std::snprintf(text, sizeof(text), byItem ? "QUEST_INSERTBYITEM::Money(=%d)" : "QUEST_INSERT::Money(=%d)",
+                      record.money);
+        if (!SettleQuestMoney(mPlayer, record.money, text))
             cServerLog::WriteLog(byItem ? "Error - SQL_GAME_PROCESS_QUEST_INSERTBYITEM AddMoney(=%d) != ResultMoney(=%d)."
                                         : "Error - SQL_GAME_PROCESS_QUEST_INSERT AddMoney(=%d) != ResultMoney(=%d).",
-                                 static_cast<int>(added), record.money);
+                                 0, record.money);
     }
     return answer;
 }

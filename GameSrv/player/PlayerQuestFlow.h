@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "GameSrv/data/InventoryRecord.h"
+#include "GameSrv/data/QuestRecords.h"
 #include "GameSrv/db/QuestRecords.h"
 #include "GameSrv/db/SQLPort.h"
 #include "GameSrv/protocol/QuestProtocol.h"
@@ -45,6 +46,9 @@ std::span<const TB_INVENTORY> HeldRows(const Record& record)
 {
     return {record.items, std::min<std::size_t>(record.itemCount, std::size(record.items))};
 }
+// A quest's money the database moved: the purse follows, the character is told and the money log written; false
+// when the purse cannot take it.
+bool SettleQuestMoney(cPlayer& player, std::int32_t amount, const char* logText);
 // NM_ITEM 85 or 86 with the answered records, each logged with the reason (a record gone as removed).
 void SendQuestItems(cPlayer& player, std::uint8_t protocol, const QuestItemsAnswer& answer, const char* reason);
 

@@ -1,5 +1,6 @@
 // A quest completed and rewarded, the effects quests lay on the character, and what the quest conditions read of him.
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "GameSrv/player/PlayerSkillExperience.h"
 #include "GameSrv/protocol/ItemProtocol.h"
 #include "GameSrv/protocol/NpcProtocol.h"
+#include "GameSrv/protocol/PlayerProtocol.h"
 #include "GameSrv/services/ServerLog.h"
 #include "GameSrv/services/WorldServices.h"
 #include "GameSrv/world/AIManager.h"
@@ -48,6 +50,18 @@ std::int32_t UnitsHeld(const cPlayer& player, std::uint32_t itemId)
     return held != nullptr ? held->equip + held->bag : 0;
 }
 } // namespace
+
+bool SettleQuestMoney(cPlayer& player, std::int32_t amount, const char* logText)
+{
+    const std::uint32_t before = player.Purse().Money();
+    if (!player.Purse().Settle(amount))
+        return false;
+    const std::uint32_t after = player.Purse().Money();
+    player.MoneyNotices().Notice(MsgMoneyNotice{{NM_PLAYER, NM_PLAYER_MONEY}, after, player.GetObjectType(), amount});
+    if (cWorldServices* game = WorldServices())
+        game->LogWriter().LogMoneyEvent(player.GetCharacterIdx(), before, after, "%s", logText);
+    return true;
+}
 
 sQuestCandidate QuestCandidateOf(cPlayer& player)
 {
@@ -307,12 +321,11 @@ QuestItemsAnswer cQuestFlow::Rewarded(const sQuestRewardRecord& record, std::spa
                              mPlayer.GetObjectId(), questIdx);
     if (record.money > 0)
     {
-        const std::int64_t added = mPlayer.AddMoney(mPlayer.GetObjectKey(), record.money, false);
-        if (added == record.money)
-            cServerLog::WriteLog("QUEST_REWARD::QuestReward(=%d):Money(=%d)", record.questKey, record.money);
-        else
-            cServerLog::WriteLog("Error - SQL_GAME_PROCESS_QUEST_REWARD AddMoney(=%d) != ResultMoney(=%d).",
-                                 static_cast<int>(added), record.money);
+        char text[96];
+        std::snprintf(text, sizeof(text), "QUEST_REWARD::QuestReward(=%d):Money(=%d)", record.questKey, record.money);
+        if (!SettleQuestMoney(mPlayer, record.money, text))
+            cServerLog::WriteLog("Error - SQL_GAME_PROCESS_QUEST_REWARD AddMoney(=%d) != ResultMoney(=%d).", 0,
+                                 record.money);
     }
     SendQuestItems(mPlayer, NM_ITEM_QUEST_GAIN, answer, "QUEST REWARD");
     SendReply(NM_NPC, NM_NPC_QUEST_REWARD_RESULT, 0);

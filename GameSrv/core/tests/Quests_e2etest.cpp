@@ -1,7 +1,7 @@
 // Quests through the real programs: a character takes Borg's letter errand (its letter and its cost stored once),
 // keeps it across a login, hands it in and is rewarded (money, the token, the title, stored once), may not take it
-// again, and chooses one weapon of a choice reward; another gives an errand up and loses its letter, and at its next
-// login a stale quest row is removed while its timed errand stays.
+// again, and chooses one weapon of a choice reward; another starts an errand with a scroll, gives an errand up and
+// loses its letter, and at its next login a stale quest row is removed while its other errands stay.
 #include <algorithm>
 #include <cstring>
 #include <functional>
@@ -26,6 +26,9 @@ constexpr float BORG_Y = 6300.0f;
 constexpr std::uint32_t LETTER_ERRAND = 9100; // the letter 7400 for 10 money; 500 money, 2 tokens, title 1
 constexpr std::uint32_t CHOICE_ERRAND = 9101; // one of 7411 and 7412
 constexpr std::uint32_t TIMED_ERRAND = 9102;  // 60 s
+constexpr std::uint32_t SCROLL_ERRAND = 9103; // started by the scroll 7401
+constexpr std::int32_t SCROLL = 7401;
+constexpr std::uint16_t SCROLL_SLOT = 40;
 constexpr std::int32_t LETTER = 7400;
 constexpr std::int32_t TOKEN = 7410;
 constexpr std::int32_t STAFF = 7412;
@@ -234,7 +237,14 @@ TEST_F(QuestsRun, AnErrandIsTakenKeptHandedInAndRewardedOnce)
 TEST_F(QuestsRun, AGivenUpErrandTakesItsLetterAndAStaleQuestGoesAlone)
 {
     ASSERT_NO_FATAL_FAILURE(StartWorlds());
-    InWorld in = Enter("b", u"Qb");
+    InWorld in = Enter("b", u"Qb", [](std::int32_t character) {
+        cTestConnection gameDb{"NYRA_GAMEDB"};
+        ASSERT_TRUE(gameDb.Connected());
+        Execute(gameDb, "INSERT INTO TB_INVENTORY (character_idx, place, item_idx, item_id, slot, item_count) SELECT " +
+                            std::to_string(character) + ", 0, MIN(idx), " + std::to_string(SCROLL) + ", " +
+                            std::to_string(SCROLL_SLOT) + ", 2 FROM TB_ITEM_DEFINE WHERE c11 = " +
+                            std::to_string(SCROLL));
+    });
     ASSERT_TRUE(in.bot) << world.Console();
     cWorldClient* client = &in.bot->Client();
     const std::int32_t character = in.characterIdx;
@@ -248,6 +258,18 @@ TEST_F(QuestsRun, AGivenUpErrandTakesItsLetterAndAStaleQuestGoesAlone)
     ASSERT_EQ(timed->result, 0u);
     EXPECT_EQ(timed->timeLimitMs, 60'000u);
 
+    // The scroll starts its errand and loses one unit, stored once.
+    ASSERT_TRUE(client->Send(MsgQuestByItemReq{{NM_QUEST, NM_QUEST_BYITEM_REQ}, SCROLL_SLOT}));
+    const auto used = Await<MsgItemQuestRecords>(*client, NM_ITEM, NM_ITEM_QUEST_GAIN);
+    ASSERT_TRUE(used) << world.Console();
+    EXPECT_EQ(used->count, 1u);
+    const auto byItem = Await<MsgNpcQuestAdded>(*client, NM_QUEST, NM_QUEST_BYITEM_RESULT);
+    ASSERT_TRUE(byItem) << world.Console();
+    EXPECT_EQ(byItem->result, 0u);
+    EXPECT_EQ(byItem->questIdx, SCROLL_ERRAND);
+    EXPECT_EQ(Units(character, SCROLL), 1);
+    EXPECT_EQ(Held(character, SCROLL_ERRAND), 1);
+
     ASSERT_TRUE(client->Send(MsgQuestDelReq{{NM_QUEST, NM_QUEST_DEL_REQ}, taken->slot, LETTER_ERRAND}));
     const auto gone = Await<MsgItemQuestRecords>(*client, NM_ITEM, NM_ITEM_QUEST_TAKE);
     ASSERT_TRUE(gone) << world.Console();
@@ -258,9 +280,10 @@ TEST_F(QuestsRun, AGivenUpErrandTakesItsLetterAndAStaleQuestGoesAlone)
     // The list follows the give-up: the timed errand moved to slot 0.
     const auto list = QuestList(*client);
     ASSERT_TRUE(list);
-    ASSERT_EQ(list->size(), 1u);
+    ASSERT_EQ(list->size(), 2u);
     EXPECT_EQ(list->front().questIdx, TIMED_ERRAND);
     EXPECT_GT(list->front().remainingMs, 0u);
+    EXPECT_EQ(list->back().questIdx, SCROLL_ERRAND);
 
     // A quest the content no longer has is removed at the next login, and only its row.
     client->Frames().Disconnect();
@@ -274,7 +297,7 @@ TEST_F(QuestsRun, AGivenUpErrandTakesItsLetterAndAStaleQuestGoesAlone)
     ASSERT_TRUE(back.bot) << world.Console();
     const auto loaded = QuestList(back.bot->Client());
     ASSERT_TRUE(loaded) << world.Console();
-    ASSERT_EQ(loaded->size(), 1u);
+    ASSERT_EQ(loaded->size(), 2u);
     EXPECT_EQ(loaded->front().questIdx, TIMED_ERRAND);
     EXPECT_TRUE(logtest::WaitUntil([&] { return Held(character, 9199, 1) == 1; })) << world.Console();
     EXPECT_EQ(Held(character, TIMED_ERRAND), 1);

@@ -301,7 +301,7 @@ TEST_F(SampleQuestsTest, SampleContentQuestsLoad)
     cQuestScript script;
     cQuestManager quests;
     ASSERT_TRUE(script.Init() && quests.Init()) << quests.GetLoadError();
-    EXPECT_EQ(quests.GetQuestMap().size(), 6u);
+    EXPECT_EQ(quests.GetQuestMap().size(), 7u);
     EXPECT_EQ(quests.GetQuestDefine(2)->mGoal, 0x0102u);
     EXPECT_EQ(quests.GetTriggerQuestList(QUEST_TRIGGER_EVENT), (std::vector<uint32_t>{3}));
     ASSERT_NE(quests.GetNpcQuestList(101), nullptr);
