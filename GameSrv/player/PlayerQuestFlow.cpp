@@ -126,7 +126,8 @@ void cQuestFlow::Offer(const std::vector<std::uint32_t>& offered, const sQuestCa
             quests.FindQuestSlotOrGroup(questIdx) >= 0)
             continue;
         const int code = script != nullptr ? script->CanAcceptQuest(questIdx, who) : QUEST_ACCEPT_OK;
-        std::vector<std::uint32_t>* list = code == QUEST_ACCEPT_OK ? &open : code == QUEST_ACCEPT_LOW_LEVEL ? &low : nullptr;
+        std::vector<std::uint32_t>* list =
+            code == QUEST_ACCEPT_OK ? &open : code == QUEST_ACCEPT_LOW_LEVEL ? &low : nullptr;
         if (list != nullptr && std::find(list->begin(), list->end(), questIdx) == list->end())
             list->push_back(questIdx);
     }
@@ -427,8 +428,9 @@ QuestItemsAnswer cQuestFlow::Inserted(const sQuestInsertRecord& record, std::uin
         std::snprintf(text, sizeof(text), byItem ? "QUEST_INSERTBYITEM::Money(=%d)" : "QUEST_INSERT::Money(=%d)",
                       record.money);
         if (!SettleQuestMoney(mPlayer, record.money, text))
-            cServerLog::WriteLog(byItem ? "Error - SQL_GAME_PROCESS_QUEST_INSERTBYITEM AddMoney(=%d) != ResultMoney(=%d)."
-                                        : "Error - SQL_GAME_PROCESS_QUEST_INSERT AddMoney(=%d) != ResultMoney(=%d).",
+            cServerLog::WriteLog(byItem
+                                     ? "Error - SQL_GAME_PROCESS_QUEST_INSERTBYITEM AddMoney(=%d) != ResultMoney(=%d)."
+                                     : "Error - SQL_GAME_PROCESS_QUEST_INSERT AddMoney(=%d) != ResultMoney(=%d).",
                                  0, record.money);
     }
     return answer;
@@ -445,7 +447,8 @@ eQuestDeleteResult cQuestFlow::SaveQuestDelete(cSQLPort& posts, std::uint32_t sl
     const std::int64_t key = quests.GetQuestSlotId(slot, questIdx);
     if (key < 0)
     {
-        cServerLog::WriteLog(automatic ? "ERROR NM_QUEST_DELAUTO_REQ (%d, %d, %d)" : "ERROR NM_QUEST_DEL_REQ (%d, %d, %d)",
+        cServerLog::WriteLog(automatic ? "ERROR NM_QUEST_DELAUTO_REQ (%d, %d, %d)"
+                                       : "ERROR NM_QUEST_DEL_REQ (%d, %d, %d)",
                              mPlayer.GetCharacterIdx(), questIdx, slot);
         return missing;
     }
@@ -502,7 +505,8 @@ QuestItemsAnswer cQuestFlow::Deleted(const sQuestDeleteRecord& record, std::uint
     mPlayer.InventoryRequests() &= ~INVENTORY_PENDING_QUEST_DELETE;
     const std::span<const TB_INVENTORY> rows = HeldRows(record);
     const auto slot = static_cast<std::uint32_t>(record.slot);
-    const std::uint32_t questIdx = slot < QUEST_SLOTS ? static_cast<std::uint32_t>(mPlayer.Quests().Slot(slot).questIdx) : 0;
+    const std::uint32_t questIdx =
+        slot < QUEST_SLOTS ? static_cast<std::uint32_t>(mPlayer.Quests().Slot(slot).questIdx) : 0;
     const char* failText = automatic ? "FAIL SQL_GAME_PROCESS_QUEST_DELETEAUTO" : "FAIL SQL_GAME_PROCESS_QUEST_DELETE";
     if (requestResult != 0)
     {

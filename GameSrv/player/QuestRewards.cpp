@@ -188,7 +188,8 @@ QuestItemsAnswer cQuestFlow::Completed(const sQuestCompleteRecord& record, std::
     if (requestResult != 0 || held == nullptr)
     {
         LogQuest(3, mPlayer.GetCharacterIdx(), questIdx, "FAIL SQL_GAME_PROCESS_QUEST_COMPLETE");
-        cServerLog::WriteLog("WARNING - SQL_GAME_PROCESS_QUEST_COMPLETE - CHARACTER_IDX(%u)", mPlayer.GetCharacterIdx());
+        cServerLog::WriteLog("WARNING - SQL_GAME_PROCESS_QUEST_COMPLETE - CHARACTER_IDX(%u)",
+                             mPlayer.GetCharacterIdx());
         return Fail(rows, ResultFault::RequestError(requestResult != 0 ? requestResult : 1));
     }
     if (record.result != 0)
@@ -272,7 +273,8 @@ eQuestRewardResult cQuestFlow::SaveQuestReward(cSQLPort& posts, std::uint32_t sl
         }
     }
     for (const QuestRewardChoice& choice : choices)
-        if (choice.kind == QUEST_CHOICE_BUFF && record->buffCount < 2 && manager.IsSelectRewardBuff(questIdx, choice.value))
+        if (choice.kind == QUEST_CHOICE_BUFF && record->buffCount < 2 &&
+            manager.IsSelectRewardBuff(questIdx, choice.value))
             record->buffs[record->buffCount++] = choice.value;
     record->questKey = held.questKey;
     record->slot = static_cast<std::int32_t>(slot);
@@ -311,7 +313,8 @@ QuestItemsAnswer cQuestFlow::Rewarded(const sQuestRewardRecord& record, std::spa
         return answer;
     LogQuest(4, mPlayer.GetCharacterIdx(), questIdx, "REWARD");
     SendDefaultReward(questIdx, skills);
-    for (std::uint32_t i = 0; i < std::min<std::uint32_t>(std::uint32_t{record.buffCount}, std::size(record.buffs)); ++i)
+    const std::uint32_t buffs = std::min<std::uint32_t>(std::uint32_t{record.buffCount}, std::size(record.buffs));
+    for (std::uint32_t i = 0; i < buffs; ++i)
         SendRewardBuff(record.buffs[i]);
     cPlayerQuests& quests = mPlayer.Quests();
     quests.DeleteQuest(slot);

@@ -87,7 +87,8 @@ HandlerOutcome QuestReward(cGameProcess& game, const ClientRequest& request, con
     const std::span<const QuestRewardChoice> choices{
         reinterpret_cast<const QuestRewardChoice*>(request.payload + sizeof(MsgNpcQuestRewardReq)), message.choices};
     cGamePort posts(game, request.connection);
-    const eQuestRewardResult result = cQuestFlow(player).SaveQuestReward(posts, message.slot, message.questIdx, choices);
+    const eQuestRewardResult result =
+        cQuestFlow(player).SaveQuestReward(posts, message.slot, message.questIdx, choices);
     if (result == eQuestRewardResult::Refused || result == eQuestRewardResult::NpcRefused ||
         result == eQuestRewardResult::NotCompleted)
         cGameProcess::WriteLog("ERROR NM_NPC_QUEST_REWARD_REQ SaveQuestReward (%d, %d, %d, %d, %d)",
@@ -154,7 +155,8 @@ constexpr HandlerRow QUEST_ROWS[] = {
     MakeRow<QuestComplete>(NM_NPC, NM_NPC_QUEST_COMPLETE_REQ, 0,
                            "NM_NPC 17 quest completion: u32 slot, u32 quest, u32 NPC id -> 18"),
     MakeRow<QuestReward>(NM_NPC, NM_NPC_QUEST_REWARD_REQ, 0,
-                         "NM_NPC 19 quest reward: u32 slot, u32 quest, u32 NPC id, u32 n, n {u32 kind, u32 choice} -> 20",
+                         "NM_NPC 19 quest reward: u32 slot, u32 quest, u32 NPC id, u32 n, n {u32 kind, u32 choice} "
+                         "-> 20",
                          0,
                          Tail(offsetof(MsgNpcQuestRewardReq, choices), sizeof(std::uint32_t), sizeof(QuestRewardChoice),
                               QUEST_REWARD_CHOICES_MOST)),

@@ -78,8 +78,11 @@ protected:
             return std::nullopt;
         std::vector<QuestListEntry> entries;
         for (std::uint8_t i = 0; i < head->count; ++i)
-            if (const auto entry = RecordAt<QuestListEntry>(*frame, sizeof(MsgQuestListHead) + i * sizeof(QuestListEntry)))
+        {
+            const std::size_t at = sizeof(MsgQuestListHead) + i * sizeof(QuestListEntry);
+            if (const auto entry = RecordAt<QuestListEntry>(*frame, at))
                 entries.push_back(*entry);
+        }
         return entries;
     }
     static std::optional<std::vector<std::uint32_t>> Offers(cWorldClient& client)
@@ -224,6 +227,9 @@ TEST_F(QuestsRun, AnErrandIsTakenKeptHandedInAndRewardedOnce)
     ASSERT_TRUE(choice);
     ASSERT_EQ(choice->result, 0u);
     EXPECT_EQ(Complete(*client, choice->slot, CHOICE_ERRAND), 0u);
+    // A request counting a choice its frame does not carry is not read: the next answer is the next request's.
+    ASSERT_TRUE(
+        client->Send(MsgNpcQuestRewardReq{{NM_NPC, NM_NPC_QUEST_REWARD_REQ}, choice->slot, CHOICE_ERRAND, BORG, 1}));
     EXPECT_EQ(Reward(*client, choice->slot, CHOICE_ERRAND,
                      {{QUEST_CHOICE_ITEM, 7411}, {QUEST_CHOICE_ITEM, static_cast<std::uint32_t>(STAFF)}}),
               static_cast<std::uint32_t>(eQuestRewardResult::BadChoices));
@@ -290,8 +296,9 @@ TEST_F(QuestsRun, AGivenUpErrandTakesItsLetterAndAStaleQuestGoesAlone)
     {
         cTestConnection gameDb{"NYRA_GAMEDB"};
         ASSERT_TRUE(gameDb.Connected());
-        Execute(gameDb, "INSERT INTO TB_QUEST_PROGRESS (character_idx, quest_idx, progress, time_value, state) VALUES (" +
-                            std::to_string(character) + ", 9199, 0, 0, 0)");
+        Execute(gameDb,
+                "INSERT INTO TB_QUEST_PROGRESS (character_idx, quest_idx, progress, time_value, state) VALUES (" +
+                    std::to_string(character) + ", 9199, 0, 0, 0)");
     }
     InWorld back = ReEntered("b", character);
     ASSERT_TRUE(back.bot) << world.Console();
