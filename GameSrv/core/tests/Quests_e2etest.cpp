@@ -10,10 +10,12 @@
 #include <vector>
 
 #include "GameSrv/core/tests/WorldProgramsKit.h"
+#include "GameSrv/protocol/InfluenceProtocol.h"
 #include "GameSrv/protocol/ItemProtocol.h"
 #include "GameSrv/protocol/NpcProtocol.h"
 #include "GameSrv/protocol/PlayerProtocol.h"
 #include "GameSrv/protocol/QuestProtocol.h"
+#include "GameSrv/protocol/SkillProtocol.h"
 #include "common/tests/WaitUntil.h"
 #include "tools/worldclient/PreGameBot.h"
 #include "tools/worldclient/TalkKit.h"
@@ -33,6 +35,7 @@ constexpr std::int32_t LETTER = 7400;
 constexpr std::int32_t TOKEN = 7410;
 constexpr std::int32_t STAFF = 7412;
 constexpr std::uint32_t ERRAND_TITLE = 1;
+constexpr std::uint32_t ERRAND_FAVOUR = 20; // the reward's influence
 
 class QuestsRun : public WorldProgramsRun
 {
@@ -202,8 +205,11 @@ TEST_F(QuestsRun, AnErrandIsTakenKeptHandedInAndRewardedOnce)
     EXPECT_EQ(Complete(*client, 0, LETTER_ERRAND), 0u) << world.Console();
     EXPECT_EQ(Units(character, LETTER), 0);
     EXPECT_EQ(Complete(*client, 0, LETTER_ERRAND), static_cast<std::uint32_t>(eQuestCompleteResult::Completed));
-    // The title gained is told before the reward's answer.
+    // The reward's influence and title are told before the reward's answer.
     ASSERT_TRUE(client->Send(MsgNpcQuestRewardReq{{NM_NPC, NM_NPC_QUEST_REWARD_REQ}, 0, LETTER_ERRAND, BORG, 0}));
+    const auto favour = Await<MsgInfluenceApply>(*client, NM_SKILL, NM_SKILL_INFLUENCE_ADD);
+    ASSERT_TRUE(favour) << world.Console();
+    EXPECT_EQ(favour->entry.influenceIdx, ERRAND_FAVOUR);
     const auto title = Await<MsgPlayerWord>(*client, NM_PLAYER, NM_PLAYER_TITLE_GAINED);
     ASSERT_TRUE(title) << world.Console();
     EXPECT_EQ(title->value, ERRAND_TITLE);
@@ -237,7 +243,12 @@ TEST_F(QuestsRun, AnErrandIsTakenKeptHandedInAndRewardedOnce)
               0u);
     EXPECT_EQ(Units(character, STAFF), 1);
     EXPECT_EQ(Units(character, 7411), 0);
+    // The reward's 100 experience is stored with the character at the logout.
     client->Frames().Disconnect();
+    EXPECT_TRUE(logtest::WaitUntil([&] {
+        return Number("SELECT level * 1000000 + exp FROM TB_CHARACTER WHERE character_idx = " +
+                      std::to_string(character)) >= 1'000'100;
+    })) << world.Console();
 }
 
 TEST_F(QuestsRun, AGivenUpErrandTakesItsLetterAndAStaleQuestGoesAlone)
