@@ -146,6 +146,17 @@ TEST_F(QuestFlowTest, ATakingPostsTheQuestAndItsCostAndAFullListIsNoSuccess)
     EXPECT_FALSE(flow.Inserted(answer, 0, false, now).applied);
 }
 
+TEST_F(QuestFlowTest, APostThatDoesNotGoLeavesNothingInFlight)
+{
+    posts.go = false;
+    cQuestFlow flow(player);
+    EXPECT_EQ(flow.SaveQuestInsert(posts, 1, false, 0), static_cast<std::uint32_t>(eQuestAddResult::Refused));
+    Hold(0, 1, 2);
+    EXPECT_EQ(flow.SaveQuestReward(posts, 0, 1, {}), eQuestRewardResult::Refused);
+    EXPECT_EQ(player.InventoryRequests(), 0u);
+    EXPECT_TRUE(posts.posted.empty());
+}
+
 TEST_F(QuestFlowTest, ACompletionIsRefusedWithItsCode)
 {
     struct Case
