@@ -33,28 +33,16 @@ constexpr std::uint8_t QUEST_TUTORIAL = 1;
 constexpr std::uint8_t ITEM_TYPE_CONSUMABLE = 3;
 constexpr std::uint8_t ITEM_SUBTYPE_QUEST_START = 2;
 
-const sQuestDefine* FindQuest(std::uint32_t questIdx)
-{
-    const cQuestManager* quests = QUESTMANAGER;
-    return quests != nullptr ? quests->GetQuestDefine(questIdx) : nullptr;
-}
-
-bool IsTimed(const sQuestDefine& define)
+bool IsTimedQuest(const sQuestDefine& define)
 {
     return define.mLimit && define.mLimit->mTimeType != 0;
 }
 
 // The time a timed slot has left at `now`, at least 0.
-std::uint32_t Remaining(const QuestProgressRow& slot, std::uint32_t now)
+std::uint32_t QuestTimeLeft(const QuestProgressRow& slot, std::uint32_t now)
 {
     const std::int64_t left = std::int64_t{slot.timeValue} - static_cast<std::int64_t>(now - slot.startTick);
     return left > 0 ? static_cast<std::uint32_t>(left) : 0u;
-}
-
-void QuestLog(std::uint8_t kind, std::uint32_t characterIdx, std::uint32_t questIdx, const char* text)
-{
-    if (cWorldServices* game = WorldServices())
-        game->LogWriter().LogQuestEvent(kind, characterIdx, questIdx, text);
 }
 } // namespace
 
@@ -68,7 +56,7 @@ std::vector<std::int32_t> cQuestFlow::LoadSlots(std::span<const QuestProgressRow
     std::uint32_t used = 0;
     for (const QuestProgressRow& row : rows)
     {
-        const sQuestDefine* define = FindQuest(static_cast<std::uint32_t>(row.questIdx));
+        const sQuestDefine* define = QuestDefineOf(static_cast<std::uint32_t>(row.questIdx));
         if (define == nullptr || (define->mType == QUEST_TUTORIAL && !tutorialServer) ||
             !cQuestManager::IsValidQuest(*define))
         {
@@ -84,7 +72,7 @@ std::vector<std::int32_t> cQuestFlow::LoadSlots(std::span<const QuestProgressRow
         QuestProgressRow& slot = quests.Slot(used++);
         slot = row;
         slot.saveResult = 0;
-        slot.startTick = IsTimed(*define) ? now : 0;
+        slot.startTick = IsTimedQuest(*define) ? now : 0;
     }
     return stale;
 }
@@ -99,10 +87,10 @@ void cQuestFlow::SendQuestList(std::uint32_t now)
     for (std::uint32_t i = 0; i < used; ++i)
     {
         const QuestProgressRow& slot = quests.Slot(i);
-        const sQuestDefine* define = FindQuest(static_cast<std::uint32_t>(slot.questIdx));
+        const sQuestDefine* define = QuestDefineOf(static_cast<std::uint32_t>(slot.questIdx));
         const QuestListEntry entry{i, static_cast<std::uint32_t>(slot.questIdx),
                                    static_cast<std::uint64_t>(slot.progress), static_cast<std::uint8_t>(slot.state),
-                                   define != nullptr && IsTimed(*define) ? Remaining(slot, now) : 0u};
+                                   define != nullptr && IsTimedQuest(*define) ? QuestTimeLeft(slot, now) : 0u};
         std::memcpy(message.data() + sizeof(head) + i * sizeof(entry), &entry, sizeof(entry));
     }
     SendToPlayer(mPlayer, message.data(), message.size());
@@ -115,7 +103,7 @@ void cQuestFlow::Offer(const std::vector<std::uint32_t>& offered, const sQuestCa
     const cQuestScript* script = QUESTSCRIPT;
     for (const std::uint32_t questIdx : offered)
     {
-        const sQuestDefine* define = FindQuest(questIdx);
+        const sQuestDefine* define = QuestDefineOf(questIdx);
         if (define == nullptr)
         {
             cServerLog::WriteLog("Error(%d): QUEST SendNewQuestList() - failed to search quest define",
@@ -185,7 +173,7 @@ void cQuestFlow::SendEventQuestList(std::uint8_t kind)
     std::vector<std::uint32_t> low;
     for (const std::uint32_t questIdx : events)
     {
-        const sQuestDefine* define = FindQuest(questIdx);
+        const sQuestDefine* define = QuestDefineOf(questIdx);
         if (define == nullptr)
         {
             cServerLog::WriteLog("Error(%d): QUEST SendEventQuestList() - failed to search questIdx", questIdx);
@@ -216,20 +204,20 @@ bool cQuestFlow::SaveQuestUpdate(cSQLPort& posts, std::uint32_t now)
     for (std::uint32_t i = 0; i < QUEST_SLOTS && quests.Slot(i).questKey != 0; ++i)
     {
         const QuestProgressRow& slot = quests.Slot(i);
-        const sQuestDefine* define = FindQuest(static_cast<std::uint32_t>(slot.questIdx));
+        const sQuestDefine* define = QuestDefineOf(static_cast<std::uint32_t>(slot.questIdx));
         if (slot.state != 0 || define == nullptr)
             continue;
         QuestProgressRow& saved = record->quests[record->count++];
         saved = slot;
         if (define->mLimit && define->mLimit->mTimeType == 2)
-            saved.timeValue = static_cast<std::int32_t>(Remaining(slot, now));
+            saved.timeValue = static_cast<std::int32_t>(QuestTimeLeft(slot, now));
     }
     return record->count > 0 && posts.Post<SQL_GAME_PROCESS_QUEST_UPDATE>(*record);
 }
 
 std::uint32_t cQuestFlow::CanAddQuest(bool byItem, std::uint32_t questIdx, std::uint32_t npcId)
 {
-    const sQuestDefine* define = FindQuest(questIdx);
+    const sQuestDefine* define = QuestDefineOf(questIdx);
     if (define == nullptr)
         return static_cast<std::uint32_t>(eQuestAddResult::Refused);
     if (!byItem)
@@ -283,7 +271,7 @@ std::int64_t cQuestFlow::QuestOfItem(std::uint16_t slot)
 
 std::uint32_t cQuestFlow::SaveQuestInsert(cSQLPort& posts, std::uint32_t questIdx, bool byItem, std::uint16_t itemSlot)
 {
-    const sQuestDefine* define = FindQuest(questIdx);
+    const sQuestDefine* define = QuestDefineOf(questIdx);
     if (define == nullptr)
     {
         cServerLog::WriteLog(byItem ? "Error(%d): QUEST SaveQuestInsertByItem() - failed to search questIdx"
@@ -350,7 +338,7 @@ std::uint32_t cQuestFlow::SaveQuestInsert(cSQLPort& posts, std::uint32_t questId
     record->characterIdx = static_cast<std::int32_t>(mPlayer.GetCharacterIdx());
     record->questIdx = static_cast<std::int32_t>(questIdx);
     record->progress = static_cast<std::int64_t>(progress);
-    if (!byItem && IsTimed(*define))
+    if (!byItem && IsTimedQuest(*define))
     {
         record->timeKind = static_cast<std::int8_t>(define->mLimit->mTimeType);
         record->timeLimit = static_cast<std::int32_t>(define->mLimit->mTime * 1000);
@@ -401,23 +389,23 @@ QuestItemsAnswer cQuestFlow::Inserted(const sQuestInsertRecord& record, std::uin
         return answer;
     SendQuestItems(mPlayer, NM_ITEM_QUEST_GAIN, answer, byItem ? "QUEST INSERT BY ITEM" : "QUEST INSERT");
     const auto questIdx = static_cast<std::uint32_t>(record.questIdx);
-    const sQuestDefine* define = FindQuest(questIdx);
+    const sQuestDefine* define = QuestDefineOf(questIdx);
     cPlayerQuests& quests = mPlayer.Quests();
     const int free = quests.FindFreeQuestSlot();
     // A full list is told as the refusal it is: the quest is not in a slot.
     MsgNpcQuestAdded reply{{category, protocol}, static_cast<std::uint32_t>(eQuestAddResult::Full), 0, 0, 0, 0, 0};
     if (free < 0)
-        QuestLog(0, mPlayer.GetCharacterIdx(), questIdx, "FAIL : quest list full");
+        WriteQuestLog(0, mPlayer.GetCharacterIdx(), questIdx, "FAIL : quest list full");
     else
     {
         QuestProgressRow& slot = quests.Slot(static_cast<std::uint32_t>(free));
         slot = record.quest;
         slot.state = 0;
         slot.saveResult = 0;
-        slot.startTick = define != nullptr && IsTimed(*define) ? now : 0;
+        slot.startTick = define != nullptr && IsTimedQuest(*define) ? now : 0;
         reply = {{category, protocol}, 0, static_cast<std::uint32_t>(free), questIdx,
                  static_cast<std::uint64_t>(slot.progress), 0, static_cast<std::uint32_t>(slot.timeValue)};
-        QuestLog(0, mPlayer.GetCharacterIdx(), questIdx, "ADD");
+        WriteQuestLog(0, mPlayer.GetCharacterIdx(), questIdx, "ADD");
     }
     SendToPlayer(mPlayer, &reply, sizeof(reply));
     SendNewQuestList();
@@ -440,7 +428,7 @@ eQuestDeleteResult cQuestFlow::SaveQuestDelete(cSQLPort& posts, std::uint32_t sl
                                                bool automatic)
 {
     const eQuestDeleteResult missing = automatic ? eQuestDeleteResult::Refused : eQuestDeleteResult::NotHeld;
-    const sQuestDefine* define = FindQuest(questIdx);
+    const sQuestDefine* define = QuestDefineOf(questIdx);
     if (define == nullptr)
         return missing;
     cPlayerQuests& quests = mPlayer.Quests();
@@ -507,10 +495,12 @@ QuestItemsAnswer cQuestFlow::Deleted(const sQuestDeleteRecord& record, std::uint
     const auto slot = static_cast<std::uint32_t>(record.slot);
     const std::uint32_t questIdx =
         slot < QUEST_SLOTS ? static_cast<std::uint32_t>(mPlayer.Quests().Slot(slot).questIdx) : 0;
-    const char* failText = automatic ? "FAIL SQL_GAME_PROCESS_QUEST_DELETEAUTO" : "FAIL SQL_GAME_PROCESS_QUEST_DELETE";
+    const std::string failText =
+        QuestFailText(automatic ? "SQL_GAME_PROCESS_QUEST_DELETEAUTO" : "SQL_GAME_PROCESS_QUEST_DELETE",
+                      slot < QUEST_SLOTS ? &mPlayer.Quests().Slot(slot) : nullptr);
     if (requestResult != 0)
     {
-        QuestLog(2, mPlayer.GetCharacterIdx(), questIdx, failText);
+        WriteQuestLog(2, mPlayer.GetCharacterIdx(), questIdx, failText.c_str());
         cServerLog::WriteLog(automatic ? "WARNING - SQL_GAME_PROCESS_QUEST_DELETEAUTO - CHARACTER_IDX(%u)"
                                        : "WARNING - SQL_GAME_PROCESS_QUEST_DELETE - CHARACTER_IDX(%u)",
                              mPlayer.GetCharacterIdx());
@@ -522,13 +512,13 @@ QuestItemsAnswer cQuestFlow::Deleted(const sQuestDeleteRecord& record, std::uint
         QuestItemsAnswer answer = Fail(rows, ResultFault::RetValue(record.result));
         answer.fault.reset();
         SendReply(NM_QUEST, protocol, static_cast<std::uint32_t>(record.result));
-        QuestLog(2, mPlayer.GetCharacterIdx(), questIdx, failText);
+        WriteQuestLog(2, mPlayer.GetCharacterIdx(), questIdx, failText.c_str());
         return answer;
     }
     QuestItemsAnswer answer = ApplyRows(rows);
     if (answer.fault)
         return answer;
-    QuestLog(2, mPlayer.GetCharacterIdx(), questIdx, automatic ? "DELETEAUTO" : "DELETE");
+    WriteQuestLog(2, mPlayer.GetCharacterIdx(), questIdx, automatic ? "DELETEAUTO" : "DELETE");
     mPlayer.Quests().DeleteQuest(slot);
     SendFailPenalty(questIdx);
     SendEndPenalty(questIdx);

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <iterator>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "GameSrv/data/InventoryRecord.h"
@@ -46,9 +47,15 @@ std::span<const TB_INVENTORY> HeldRows(const Record& record)
 {
     return {record.items, std::min<std::size_t>(record.itemCount, std::size(record.items))};
 }
+// The quest's definition, or none.
+const sQuestDefine* QuestDefineOf(std::uint32_t questIdx);
+// A quest log record of the kind (0 taken, 2 given up, 3 completed, 4 rewarded, 7 removed).
+void WriteQuestLog(std::uint8_t kind, std::uint32_t characterIdx, std::uint32_t questIdx, const char* text);
 // A quest's money the database moved: the purse follows, the character is told and the money log written; false
 // when the purse cannot take it.
 bool SettleQuestMoney(cPlayer& player, std::int32_t amount, const char* logText);
+// The quest log's text of a failed answer: the request's code with the slot's state and progress (none: 0).
+std::string QuestFailText(const char* code, const QuestProgressRow* slot);
 // NM_ITEM 85 or 86 with the answered records, each logged with the reason (a record gone as removed).
 void SendQuestItems(cPlayer& player, std::uint8_t protocol, const QuestItemsAnswer& answer, const char* reason);
 

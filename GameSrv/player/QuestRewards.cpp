@@ -31,25 +31,25 @@ namespace
 {
 using SlotContent = cItemLedger::SlotContent;
 
-const sQuestDefine* DefineOf(std::uint32_t questIdx)
-{
-    const cQuestManager* quests = QUESTMANAGER;
-    return quests != nullptr ? quests->GetQuestDefine(questIdx) : nullptr;
-}
-
-void LogQuest(std::uint8_t kind, std::uint32_t characterIdx, std::uint32_t questIdx, const char* text)
-{
-    if (cWorldServices* game = WorldServices())
-        game->LogWriter().LogQuestEvent(kind, characterIdx, questIdx, text);
-}
-
 // The units held in equipment and bag.
-std::int32_t UnitsHeld(const cPlayer& player, std::uint32_t itemId)
+std::int32_t QuestUnitsHeld(const cPlayer& player, std::uint32_t itemId)
 {
     const ItemCount* held = player.Inventory().Counts().Find(itemId);
     return held != nullptr ? held->equip + held->bag : 0;
 }
 } // namespace
+
+const sQuestDefine* QuestDefineOf(std::uint32_t questIdx)
+{
+    const cQuestManager* quests = QUESTMANAGER;
+    return quests != nullptr ? quests->GetQuestDefine(questIdx) : nullptr;
+}
+
+void WriteQuestLog(std::uint8_t kind, std::uint32_t characterIdx, std::uint32_t questIdx, const char* text)
+{
+    if (cWorldServices* game = WorldServices())
+        game->LogWriter().LogQuestEvent(kind, characterIdx, questIdx, text);
+}
 
 bool SettleQuestMoney(cPlayer& player, std::int32_t amount, const char* logText)
 {
@@ -61,6 +61,14 @@ bool SettleQuestMoney(cPlayer& player, std::int32_t amount, const char* logText)
     if (cWorldServices* game = WorldServices())
         game->LogWriter().LogMoneyEvent(player.GetCharacterIdx(), before, after, "%s", logText);
     return true;
+}
+
+std::string QuestFailText(const char* code, const QuestProgressRow* slot)
+{
+    char text[128];
+    std::snprintf(text, sizeof(text), "FAIL %s [status : %d], [check : %ld]", code,
+                  slot != nullptr ? int{slot->state} : 0, slot != nullptr ? static_cast<long>(slot->progress) : 0L);
+    return text;
 }
 
 sQuestCandidate QuestCandidateOf(cPlayer& player)
@@ -80,7 +88,7 @@ sQuestCandidate QuestCandidateOf(cPlayer& player)
     for (std::size_t i = 0; i < std::size(who.specialJobSkills); ++i)
         who.specialJobSkills[i] = {progress.makeSkill[i].kind, progress.makeSkill[i].level};
     who.countItems = [&player](std::uint32_t itemIdx, std::uint32_t wanted) {
-        return std::min<std::uint32_t>(static_cast<std::uint32_t>(std::max(UnitsHeld(player, itemIdx), 0)), wanted);
+        return std::min<std::uint32_t>(static_cast<std::uint32_t>(std::max(QuestUnitsHeld(player, itemIdx), 0)), wanted);
     };
     who.isEndQuest = [&player](std::uint32_t questIdx) { return player.Quests().IsEndQuest(questIdx, false); };
     who.now = std::time(nullptr);
@@ -117,7 +125,7 @@ void SendQuestItems(cPlayer& player, std::uint8_t protocol, const QuestItemsAnsw
 eQuestCompleteResult cQuestFlow::SaveQuestComplete(cSQLPort& posts, std::uint32_t slot, std::uint32_t questIdx,
                                                    std::uint32_t now)
 {
-    const sQuestDefine* define = DefineOf(questIdx);
+    const sQuestDefine* define = QuestDefineOf(questIdx);
     if (define == nullptr)
     {
         cServerLog::WriteLog("Error(%d): QUEST SaveQuestComplete() - failed to search questIdx", questIdx);
@@ -145,7 +153,7 @@ eQuestCompleteResult cQuestFlow::SaveQuestComplete(cSQLPort& posts, std::uint32_
     std::vector<TB_INVENTORY> images;
     for (const sQuestItem& item : handIn)
         // A second pair of the same item takes from what the first left: together they must be held.
-        if (UnitsHeld(mPlayer, item.mItemIdx) < static_cast<std::int32_t>(item.mCount) ||
+        if (QuestUnitsHeld(mPlayer, item.mItemIdx) < static_cast<std::int32_t>(item.mCount) ||
             !TakeUnits(item.mItemIdx, static_cast<std::int32_t>(item.mCount), images))
             return eQuestCompleteResult::MissingItems;
     if (images.size() > QUEST_ITEM_ROWS)
@@ -185,9 +193,10 @@ QuestItemsAnswer cQuestFlow::Completed(const sQuestCompleteRecord& record, std::
                                  ? &mPlayer.Quests().Slot(slot)
                                  : nullptr;
     const std::uint32_t questIdx = held != nullptr ? static_cast<std::uint32_t>(held->questIdx) : 0;
+    const std::string failText = QuestFailText("SQL_GAME_PROCESS_QUEST_COMPLETE", held);
     if (requestResult != 0 || held == nullptr)
     {
-        LogQuest(3, mPlayer.GetCharacterIdx(), questIdx, "FAIL SQL_GAME_PROCESS_QUEST_COMPLETE");
+        WriteQuestLog(3, mPlayer.GetCharacterIdx(), questIdx, failText.c_str());
         cServerLog::WriteLog("WARNING - SQL_GAME_PROCESS_QUEST_COMPLETE - CHARACTER_IDX(%u)",
                              mPlayer.GetCharacterIdx());
         return Fail(rows, ResultFault::RequestError(requestResult != 0 ? requestResult : 1));
@@ -198,7 +207,7 @@ QuestItemsAnswer cQuestFlow::Completed(const sQuestCompleteRecord& record, std::
         answer.fault.reset();
         SendReply(NM_NPC, NM_NPC_QUEST_COMPLETE_RESULT, static_cast<std::uint32_t>(record.result));
         cServerLog::WriteLog("Error - SQL_GAME_PROCESS_QUEST_COMPLETE(%d,%d)", mPlayer.GetObjectId(), record.result);
-        LogQuest(3, mPlayer.GetCharacterIdx(), questIdx, "FAIL SQL_GAME_PROCESS_QUEST_COMPLETE");
+        WriteQuestLog(3, mPlayer.GetCharacterIdx(), questIdx, failText.c_str());
         return answer;
     }
     QuestItemsAnswer answer = ApplyRows(rows);
@@ -206,7 +215,7 @@ QuestItemsAnswer cQuestFlow::Completed(const sQuestCompleteRecord& record, std::
         return answer;
     held->state = record.state;
     SendEndPenalty(questIdx);
-    LogQuest(3, mPlayer.GetCharacterIdx(), questIdx, record.state == 2 ? "COMPLETE" : "ERROR");
+    WriteQuestLog(3, mPlayer.GetCharacterIdx(), questIdx, record.state == 2 ? "COMPLETE" : "ERROR");
     SendQuestItems(mPlayer, NM_ITEM_QUEST_TAKE, answer, "QUEST TAKE");
     const MsgNpcQuestCompleted reply{{NM_NPC, NM_NPC_QUEST_COMPLETE_RESULT}, 0, slot,
                                      static_cast<std::uint8_t>(record.state)};
@@ -217,7 +226,7 @@ QuestItemsAnswer cQuestFlow::Completed(const sQuestCompleteRecord& record, std::
 eQuestRewardResult cQuestFlow::SaveQuestReward(cSQLPort& posts, std::uint32_t slot, std::uint32_t questIdx,
                                                std::span<const QuestRewardChoice> choices)
 {
-    const sQuestDefine* define = DefineOf(questIdx);
+    const sQuestDefine* define = QuestDefineOf(questIdx);
     if (define == nullptr)
     {
         cServerLog::WriteLog("Error(%d): QUEST SaveQuestReward() - failed to search questIdx", questIdx);
@@ -303,7 +312,8 @@ QuestItemsAnswer cQuestFlow::Rewarded(const sQuestRewardRecord& record, std::spa
     const std::uint32_t questIdx = held ? static_cast<std::uint32_t>(mPlayer.Quests().Slot(slot).questIdx) : 0;
     if (requestResult != 0 || !held)
     {
-        LogQuest(4, mPlayer.GetCharacterIdx(), questIdx, "FAIL SQL_GAME_PROCESS_QUEST_REWARD");
+        WriteQuestLog(4, mPlayer.GetCharacterIdx(), questIdx,
+                 QuestFailText("SQL_GAME_PROCESS_QUEST_REWARD", held ? &mPlayer.Quests().Slot(slot) : nullptr).c_str());
         SendReply(NM_NPC, NM_NPC_QUEST_REWARD_RESULT, static_cast<std::uint32_t>(eQuestRewardResult::Refused));
         cServerLog::WriteLog("WARNING - SQL_GAME_PROCESS_QUEST_REWARD - CHARACTER_IDX(%u)", mPlayer.GetCharacterIdx());
         return Fail(rows, ResultFault::RequestError(requestResult != 0 ? requestResult : 1));
@@ -311,7 +321,7 @@ QuestItemsAnswer cQuestFlow::Rewarded(const sQuestRewardRecord& record, std::spa
     QuestItemsAnswer answer = ApplyRows(rows);
     if (answer.fault)
         return answer;
-    LogQuest(4, mPlayer.GetCharacterIdx(), questIdx, "REWARD");
+    WriteQuestLog(4, mPlayer.GetCharacterIdx(), questIdx, "REWARD");
     SendDefaultReward(questIdx, skills);
     const std::uint32_t buffs = std::min<std::uint32_t>(std::uint32_t{record.buffCount}, std::size(record.buffs));
     for (std::uint32_t i = 0; i < buffs; ++i)
@@ -337,7 +347,7 @@ QuestItemsAnswer cQuestFlow::Rewarded(const sQuestRewardRecord& record, std::spa
 
 bool cQuestFlow::SendDefaultReward(std::uint32_t questIdx, std::span<const QuestSkillRow> jobSkills)
 {
-    const sQuestDefine* define = DefineOf(questIdx);
+    const sQuestDefine* define = QuestDefineOf(questIdx);
     if (define == nullptr)
     {
         cServerLog::WriteLog("Error(%d): QUEST SendDefaultReward() - failed to search questIdx", questIdx);
@@ -414,7 +424,7 @@ bool cQuestFlow::SendRewardBuff(std::uint32_t influenceIdx)
 
 bool cQuestFlow::SendLimitPenalty(std::uint32_t questIdx, bool noMove)
 {
-    const sQuestDefine* define = DefineOf(questIdx);
+    const sQuestDefine* define = QuestDefineOf(questIdx);
     if (define == nullptr)
     {
         cServerLog::WriteLog("Error(%d): QUEST SendLimitPenalty() - failed to search questIdx", questIdx);
@@ -468,7 +478,7 @@ bool cQuestFlow::SendLimitPenalty(std::uint32_t questIdx, bool noMove)
 
 bool cQuestFlow::SendEndPenalty(std::uint32_t questIdx)
 {
-    const sQuestDefine* define = DefineOf(questIdx);
+    const sQuestDefine* define = QuestDefineOf(questIdx);
     if (define == nullptr)
     {
         cServerLog::WriteLog("Error(%d): QUEST SendEndPenalty() - failed to search questIdx", questIdx);
@@ -493,7 +503,7 @@ bool cQuestFlow::SendEndPenalty(std::uint32_t questIdx)
 
 bool cQuestFlow::SendFailPenalty(std::uint32_t questIdx)
 {
-    const sQuestDefine* define = DefineOf(questIdx);
+    const sQuestDefine* define = QuestDefineOf(questIdx);
     if (define == nullptr)
     {
         cServerLog::WriteLog("Error(%d): QUEST SendFailPenalty() - failed to search questIdx", questIdx);
