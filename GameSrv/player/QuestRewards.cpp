@@ -88,7 +88,8 @@ sQuestCandidate QuestCandidateOf(cPlayer& player)
     for (std::size_t i = 0; i < std::size(who.specialJobSkills); ++i)
         who.specialJobSkills[i] = {progress.makeSkill[i].kind, progress.makeSkill[i].level};
     who.countItems = [&player](std::uint32_t itemIdx, std::uint32_t wanted) {
-        return std::min<std::uint32_t>(static_cast<std::uint32_t>(std::max(QuestUnitsHeld(player, itemIdx), 0)), wanted);
+        const std::int32_t held = std::max(QuestUnitsHeld(player, itemIdx), 0);
+        return std::min(static_cast<std::uint32_t>(held), wanted);
     };
     who.isEndQuest = [&player](std::uint32_t questIdx) { return player.Quests().IsEndQuest(questIdx, false); };
     who.now = std::time(nullptr);
