@@ -354,16 +354,12 @@ std::uint32_t cQuestFlow::SaveQuestInsert(cSQLPort& posts, std::uint32_t questId
     };
     if (!inventory.Change(mPlayer.Items(), changes, post))
         return static_cast<std::uint32_t>(eQuestAddResult::Refused);
-    mPlayer.InventoryRequests() |= INVENTORY_PENDING_QUEST;
     return 0;
 }
 
 QuestItemsAnswer cQuestFlow::Inserted(const sQuestInsertRecord& record, std::uint32_t requestResult, bool byItem,
                                       std::uint32_t now)
 {
-    if ((mPlayer.InventoryRequests() & INVENTORY_PENDING_QUEST) == 0)
-        return {};
-    mPlayer.InventoryRequests() &= ~INVENTORY_PENDING_QUEST;
     const std::span<const TB_INVENTORY> rows = HeldRows(record);
     if (requestResult != 0)
     {
@@ -482,15 +478,11 @@ eQuestDeleteResult cQuestFlow::SaveQuestDelete(cSQLPort& posts, std::uint32_t sl
     };
     if (!mPlayer.Inventory().Change(mPlayer.Items(), changes, post))
         return eQuestDeleteResult::Refused;
-    mPlayer.InventoryRequests() |= INVENTORY_PENDING_QUEST_DELETE;
     return eQuestDeleteResult::Done;
 }
 
 QuestItemsAnswer cQuestFlow::Deleted(const sQuestDeleteRecord& record, std::uint32_t requestResult, bool automatic)
 {
-    if ((mPlayer.InventoryRequests() & INVENTORY_PENDING_QUEST_DELETE) == 0)
-        return {};
-    mPlayer.InventoryRequests() &= ~INVENTORY_PENDING_QUEST_DELETE;
     const std::span<const TB_INVENTORY> rows = HeldRows(record);
     const auto slot = static_cast<std::uint32_t>(record.slot);
     const std::uint32_t questIdx =

@@ -1,8 +1,9 @@
 #pragma once
 // A character's quest flow: the load of its quests, the lists it is sent, taking a quest at an NPC or by an item,
 // giving one up, completing and rewarding one, the periodic save, and the effects quests lay on the character.
-// Built over the character for each request and answer; what is in flight lives in the session's quest bits, the
-// inventory request bits and the ledger's pending slots. Every bag change is written through the item ledger and
+// Built over the character for each request and answer; what is in flight lives in the session's quest bits (one
+// per request, which also hold the character's save) and the ledger's pending slots, so that answers of
+// different quest requests in flight together never take each other's mark. Every bag change is written through the item ledger and
 // stands only once the database's answer names the records as stored; a failed answer puts the bag back.
 #include <algorithm>
 #include <cstdint>
@@ -22,17 +23,14 @@ class cPlayer;
 struct sQuestCandidate;
 struct sQuestDefine;
 
-// The quest requests that carry bag records (taking, completing, rewarding) and the give-ups, in flight.
-inline constexpr std::uint32_t INVENTORY_PENDING_QUEST = 1u << 9;
-inline constexpr std::uint32_t INVENTORY_PENDING_QUEST_DELETE = 1u << 10;
 // How often the quests in progress are saved.
 inline constexpr std::uint32_t QUEST_SAVE_MS = 300'000;
 
 // What a character brings to the quest conditions, gathered in one place.
 sQuestCandidate QuestCandidateOf(cPlayer& player);
 
-// What an answer came to: dropped (nothing in flight), or applied with the bag records as stored; a fault closes the
-// connection (the bag put back first).
+// What an answer came to: applied with the bag records as stored, or a fault that closes the connection (the bag
+// put back first).
 struct QuestItemsAnswer
 {
     bool applied = false;

@@ -179,15 +179,11 @@ eQuestCompleteResult cQuestFlow::SaveQuestComplete(cSQLPort& posts, std::uint32_
     if (!mPlayer.Inventory().Change(mPlayer.Items(), changes,
                                     [&] { return posts.Post<SQL_GAME_PROCESS_QUEST_COMPLETE>(*record); }))
         return eQuestCompleteResult::NotHeld;
-    mPlayer.InventoryRequests() |= INVENTORY_PENDING_QUEST;
     return eQuestCompleteResult::Done;
 }
 
 QuestItemsAnswer cQuestFlow::Completed(const sQuestCompleteRecord& record, std::uint32_t requestResult)
 {
-    if ((mPlayer.InventoryRequests() & INVENTORY_PENDING_QUEST) == 0)
-        return {};
-    mPlayer.InventoryRequests() &= ~INVENTORY_PENDING_QUEST;
     const std::span<const TB_INVENTORY> rows = HeldRows(record);
     const auto slot = static_cast<std::uint32_t>(record.slot);
     QuestProgressRow* held = slot < QUEST_SLOTS && mPlayer.Quests().Slot(slot).questKey == record.questKey
@@ -297,16 +293,12 @@ eQuestRewardResult cQuestFlow::SaveQuestReward(cSQLPort& posts, std::uint32_t sl
     if (!mPlayer.Inventory().Change(mPlayer.Items(), changes,
                                     [&] { return posts.Post<SQL_GAME_PROCESS_QUEST_REWARD>(*record); }))
         return eQuestRewardResult::Refused;
-    mPlayer.InventoryRequests() |= INVENTORY_PENDING_QUEST;
     return eQuestRewardResult::Done;
 }
 
 QuestItemsAnswer cQuestFlow::Rewarded(const sQuestRewardRecord& record, std::span<const QuestSkillRow> skills,
                                       std::uint32_t requestResult)
 {
-    if ((mPlayer.InventoryRequests() & INVENTORY_PENDING_QUEST) == 0)
-        return {};
-    mPlayer.InventoryRequests() &= ~INVENTORY_PENDING_QUEST;
     const std::span<const TB_INVENTORY> rows = HeldRows(record);
     const auto slot = static_cast<std::uint32_t>(record.slot);
     const bool held = slot < QUEST_SLOTS && mPlayer.Quests().Slot(slot).questKey == record.questKey;

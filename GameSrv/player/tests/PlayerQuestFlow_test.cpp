@@ -142,8 +142,6 @@ TEST_F(QuestFlowTest, ATakingPostsTheQuestAndItsCostAndAFullListIsNoSuccess)
     std::memcpy(&reply, replies.front().data(), sizeof(reply));
     EXPECT_EQ(reply.result, static_cast<std::uint32_t>(eQuestAddResult::Full));
     EXPECT_EQ(player.GetMoney(), 500u);
-    // A late answer is dropped.
-    EXPECT_FALSE(flow.Inserted(answer, 0, false, now).applied);
 }
 
 TEST_F(QuestFlowTest, APostThatDoesNotGoLeavesNothingInFlight)
@@ -153,8 +151,26 @@ TEST_F(QuestFlowTest, APostThatDoesNotGoLeavesNothingInFlight)
     EXPECT_EQ(flow.SaveQuestInsert(posts, 1, false, 0), static_cast<std::uint32_t>(eQuestAddResult::Refused));
     Hold(0, 1, 2);
     EXPECT_EQ(flow.SaveQuestReward(posts, 0, 1, {}), eQuestRewardResult::Refused);
-    EXPECT_EQ(player.InventoryRequests(), 0u);
     EXPECT_TRUE(posts.posted.empty());
+}
+
+TEST_F(QuestFlowTest, TwoQuestRequestsInFlightAreAnsweredEachOnItsOwn)
+{
+    cQuestFlow flow(player);
+    Hold(0, 1);
+    ASSERT_EQ(flow.SaveQuestComplete(posts, 0, 1, now), eQuestCompleteResult::Done);
+    ASSERT_EQ(flow.SaveQuestInsert(posts, 3, false, 0), 0u);
+    sQuestInsertRecord taken = *posts.Last<SQL_GAME_PROCESS_QUEST_INSERT>();
+    taken.quest.questKey = 200;
+    taken.quest.questIdx = 3;
+    EXPECT_FALSE(flow.Inserted(taken, 0, false, now).fault);
+    sQuestCompleteRecord completed = *posts.Last<SQL_GAME_PROCESS_QUEST_COMPLETE>();
+    completed.state = 2;
+    EXPECT_FALSE(flow.Completed(completed, 0).fault);
+    EXPECT_EQ(player.Quests().Slot(0).state, 2);
+    EXPECT_EQ(player.Quests().Slot(1).questKey, 200);
+    EXPECT_EQ(SentTo(41, NM_NPC, NM_NPC_QUEST_ADD_RESULT).size(), 1u);
+    EXPECT_EQ(SentTo(41, NM_NPC, NM_NPC_QUEST_COMPLETE_RESULT).size(), 1u);
 }
 
 TEST_F(QuestFlowTest, ACompletionIsRefusedWithItsCode)
@@ -177,7 +193,6 @@ TEST_F(QuestFlowTest, ACompletionIsRefusedWithItsCode)
     for (const Case& c : cases)
     {
         player.Quests().Reset();
-        player.InventoryRequests() = 0;
         Hold(0, c.quest, c.state);
         EXPECT_EQ(cQuestFlow(player).SaveQuestComplete(posts, 0, c.quest, now + c.elapsed), c.code) << c.name;
     }
@@ -207,7 +222,6 @@ TEST_F(QuestFlowTest, ARewardIsRefusedWithItsCode)
     {
         player.Init(41, 7, c.purse, 0, "account");
         player.Quests().Reset();
-        player.InventoryRequests() = 0;
         Hold(0, c.quest, c.state);
         EXPECT_EQ(cQuestFlow(player).SaveQuestReward(posts, 0, c.quest, c.choices), c.code) << c.name;
     }
