@@ -2,9 +2,9 @@
 // A character's quest flow: the load of its quests, the lists it is sent, taking a quest at an NPC or by an item,
 // giving one up, completing and rewarding one, the periodic save, and the effects quests lay on the character.
 // Built over the character for each request and answer; what is in flight lives in the session's quest bits (one
-// per request, which also hold the character's save) and the ledger's pending slots, so that answers of
-// different quest requests in flight together never take each other's mark. Every bag change is written through the item ledger and
-// stands only once the database's answer names the records as stored; a failed answer puts the bag back.
+// per request, which also hold the character's save) and the ledger's pending slots, so that the answers of two
+// quest requests in flight together never take each other's mark. Every bag change is written through the item
+// ledger and stands only once the database's answer names the records as stored; a failed answer puts it back.
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
