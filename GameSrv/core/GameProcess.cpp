@@ -180,6 +180,10 @@ bool cGameProcess::CreateParts()
                 }) &&
            Make(mQuestScript, [](cQuestScript& quests) { return quests.Init(); }) &&
            LoadTable(mpQuestManager, &cQuestManager::Init, "cQuestManager::Init") &&
+           [&] {
+               mpQuestManager->SetFirstTimeEvent(mAccumTime + MillisecondsToNextHour(std::time(nullptr)));
+               return true;
+           }() &&
            Make(mDuelManager, [](cDuelManager& duels) { return duels.Init(); }) &&
            Make(mPVPManager,
                 [&](cPVPManager& pvp) { return Started(pvp.Init(kind, mInstanceChannel), pvp, "cPVPManager::Init"); }) &&

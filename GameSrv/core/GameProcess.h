@@ -395,6 +395,8 @@ private:
     void DispatchFrames(PerSocketContext* connection, std::uint64_t tick);
     void PerformDeferred(PerSocketContext* connection, std::uint64_t tick);
     void PerformExits(PerSocketContext* connection, std::uint64_t tick);
+    // The time-event quests offered to every character in the world.
+    void SendTimeEventQuest();
     bool SaveWithoutCharacter(PerSocketContext* connection, bool logout);
     bool SaveCharacter(PerSocketContext* connection, bool shutdown);
     // The first save step still owed (a bit of `complete`), then the player's removal.

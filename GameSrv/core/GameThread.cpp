@@ -14,6 +14,8 @@
 #include "GameSrv/services/GameSrvSettings.h"
 #include "GameSrv/core/startup/GameStartUp.h"
 #include "GameSrv/data/QuestManager.h"
+#include "GameSrv/player/Player.h"
+#include "GameSrv/player/PlayerQuestFlow.h"
 #include "GameSrv/db/GameRecords.h"
 #include "GameSrv/db/SQLCodes.h"
 #include "GameSrv/skill/Drop.h"
@@ -211,8 +213,24 @@ void cGameProcess::GameManager(std::uint64_t tick)
         step("cThemeManager", mThemeManager.get(), [&](cThemeManager& part) { part.Process(frame, accum); });
     step("mpPartyManager", mpPartyManager.get(), [&](cPartyManager& part) { part.Process(frame, accum); });
     step("mpGuildManager", mpGuildManager.get(), [&](cGuildManager& part) { part.Process(frame, accum); });
-    step("mpQuestManager", mpQuestManager.get(), [&](cQuestManager& part) { part.Process(frame, accum); });
+    step("mpQuestManager", mpQuestManager.get(), [&](cQuestManager& part) {
+        if (part.Process(frame, accum))
+            SendTimeEventQuest();
+    });
     step("cGridManager", mGridManager.get(), [&](cGridManager& part) { part.Process(tick); });
+}
+
+void cGameProcess::SendTimeEventQuest()
+{
+    const cObjectManager* objects = OBJECTMANAGER;
+    if (!mSocketContextPool || !objects)
+        return;
+    for (PerSocketContext* connection = mSocketContextPool->GetBusyHead(); connection; connection = connection->next)
+    {
+        cPlayer* player = objects->GetPlayer(Sessions().Session(connection).characterIdx);
+        if (player && player->IsGameIn())
+            cQuestFlow(*player).SendEventQuestList(QUEST_TRIGGER_EVENT);
+    }
 }
 
 void cGameProcess::BackendThreadFps(std::uint64_t tick)

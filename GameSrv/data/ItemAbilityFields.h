@@ -74,3 +74,8 @@ inline std::int32_t ItemMakeSkillValue(const ItemAbilityRow& row)
 {
     return row.mValue74;
 }
+// The quest an item that starts a quest starts, 0 none; column 29.
+inline std::uint32_t ItemStartQuest(const ItemAbilityRow& row)
+{
+    return row.mValue74 > 0 ? static_cast<std::uint32_t>(row.mValue74) : 0;
+}

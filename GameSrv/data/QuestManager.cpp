@@ -1,11 +1,34 @@
 // The quest manager's records and the loading of the quest list, the quest files and the NPC quest list.
 #include "GameSrv/data/QuestManager.h"
 
+#include <algorithm>
+#include <cstdio>
+
 #include "GameSrv/data/FindOwnedRecord.h"
 #include "GameSrv/data/FindRecord.h"
 #include "GameSrv/data/QuestParser.h"
 #include "GameSrv/data/QuestScript.h"
+#include "GameSrv/data/ScriptTrace.h"
 #include "common/GameThreadCheck.h"
+
+namespace
+{
+// A look-up's fault line, with the quest or character it names.
+void QuestLog(const char* format, uint32_t value)
+{
+    char line[160];
+    std::snprintf(line, sizeof(line), format, value);
+    ScriptTrace(line);
+}
+} // namespace
+
+std::uint32_t MillisecondsToNextHour(std::time_t now)
+{
+    std::tm local{};
+    localtime_r(&now, &local);
+    const int intoHour = local.tm_min * 60 + local.tm_sec;
+    return static_cast<std::uint32_t>(3600 - intoHour) * 1000u;
+}
 
 bool cQuestManager::Init()
 {
@@ -25,11 +48,115 @@ void cQuestManager::ClearAll()
     mNpcQuests.clear();
     for (std::vector<uint32_t>& list : mTriggerQuests)
         list.clear();
+    mQuestMonsters.clear();
 }
 
-void cQuestManager::Process(std::uint32_t, std::uint32_t)
+bool cQuestManager::Process(std::uint32_t, std::uint32_t accumTime)
 {
     AssertGameThread();
+    if (static_cast<std::int32_t>(accumTime - mTimeEventTick) <= static_cast<std::int32_t>(mTimeEventPeriod))
+        return false;
+    mTimeEventTick = accumTime;
+    mTimeEventPeriod = QUEST_TIME_EVENT_MS;
+    return true;
+}
+
+void cQuestManager::SetFirstTimeEvent(std::uint32_t firstOffer)
+{
+    mTimeEventTick = firstOffer;
+    mTimeEventPeriod = 0;
+}
+
+bool cQuestManager::IsPossibleComplete(uint32_t characterIdx, uint32_t questIdx, uint64_t progress) const
+{
+    const sQuestDefine* define = GetQuestDefine(questIdx);
+    if (define == nullptr)
+    {
+        QuestLog("Error(%d): QUEST IsPossibleComplete() - failed to search questIdx", characterIdx);
+        return false;
+    }
+    if (!define->mDuty)
+    {
+        QuestLog("Error(%d): QUEST IsPossibleComplete() - not exist quest duty", characterIdx);
+        return false;
+    }
+    return define->mGoal != 0 && progress == define->mGoal;
+}
+
+uint32_t cQuestManager::IsSelectRewardItem(uint32_t questIdx, uint32_t itemId) const
+{
+    const sQuestDefine* define = GetQuestDefine(questIdx);
+    if (define == nullptr)
+    {
+        QuestLog("Error(%d): QUEST IsSelectRewardItem() - failed to search questIdx", questIdx);
+        return 0;
+    }
+    if (!define->mSelectReward)
+        return 0;
+    const auto& items = define->mSelectReward->mItems;
+    for (uint8_t i = 0; i < items.mCount; ++i)
+        if (items.mValues[i].mItemIdx == itemId)
+            return items.mValues[i].mCount;
+    return 0;
+}
+
+bool cQuestManager::IsSelectRewardBuff(uint32_t questIdx, uint32_t buff) const
+{
+    const sQuestDefine* define = GetQuestDefine(questIdx);
+    if (define == nullptr)
+    {
+        QuestLog("Error(%d): QUEST IsSelectRewardBuff() - failed to search questIdx", questIdx);
+        return false;
+    }
+    if (!define->mSelectReward || buff == 0)
+        return false;
+    const auto& buffs = define->mSelectReward->mBuffs;
+    return std::find(buffs.mValues, buffs.mValues + buffs.mCount, buff) != buffs.mValues + buffs.mCount;
+}
+
+bool cQuestManager::IsHaveQuest(uint32_t questIdx, uint32_t npcIdx) const
+{
+    if (GetQuestDefine(questIdx) == nullptr)
+    {
+        QuestLog("Error(%d): QUEST IsHaveQuest() - failed to search questIdx", questIdx);
+        return false;
+    }
+    const std::set<uint32_t>* quests = GetNpcQuestList(npcIdx);
+    return quests != nullptr && quests->count(questIdx) != 0;
+}
+
+bool cQuestManager::AddQuestMonster(uint32_t playerIdx, uint32_t questIdx, uint32_t monsterId)
+{
+    mQuestMonsters[playerIdx][questIdx].push_back(monsterId);
+    return true;
+}
+
+std::vector<uint32_t> cQuestManager::DelQuestMonster(uint32_t playerIdx, uint32_t questIdx)
+{
+    std::vector<uint32_t> monsters;
+    const auto player = mQuestMonsters.find(playerIdx);
+    if (player == mQuestMonsters.end())
+        return monsters;
+    if (const auto quest = player->second.find(questIdx); quest != player->second.end())
+    {
+        monsters = std::move(quest->second);
+        player->second.erase(quest);
+    }
+    if (player->second.empty())
+        mQuestMonsters.erase(player);
+    return monsters;
+}
+
+std::vector<uint32_t> cQuestManager::RemovePlayerQuestMonster(uint32_t playerIdx)
+{
+    std::vector<uint32_t> monsters;
+    const auto player = mQuestMonsters.find(playerIdx);
+    if (player == mQuestMonsters.end())
+        return monsters;
+    for (auto& [quest, ids] : player->second)
+        monsters.insert(monsters.end(), ids.begin(), ids.end());
+    mQuestMonsters.erase(player);
+    return monsters;
 }
 
 bool cQuestManager::LoadQuestList(const char* path)

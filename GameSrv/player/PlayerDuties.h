@@ -18,6 +18,7 @@ public:
     std::uint32_t GetCafeMinutes() const { return mCafeMinutes; }
     // The internet-cafe member kind of the connection (kind 2 counts its minutes).
     void SetCafeKind(std::uint32_t kind) { mCafeKind = kind; }
+    std::uint32_t GetCafeKind() const { return mCafeKind; }
     // The expiry check's next run, as the agent's answers set it.
     void SetItemAgentCheck(const ConsignCheck& check);
     bool IsItemAgentCheckOn() const { return mAgentCheckOn; }

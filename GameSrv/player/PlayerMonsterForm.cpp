@@ -5,6 +5,7 @@
 #include "GameSrv/data/MonsterTable.h"
 #include "GameSrv/data/SkillScript.h"
 #include "GameSrv/player/Player.h"
+#include "GameSrv/player/PlayerQuestFlow.h"
 #include "GameSrv/protocol/MonsterFormProtocol.h"
 #include "GameSrv/services/ServerLog.h"
 #include "GameSrv/world/SkillUsePort.h"
@@ -49,6 +50,8 @@ void cPlayerMonsterForm::SetChgMonsterIdx(std::uint32_t influenceUnique, std::ui
     mPlayer.Combat().MarkStatusRecalc();
     const MsgPlayerMonsterForm message{{NM_PLAYER, NM_PLAYER_MONSTER_FORM}, mPlayer.GetObjectId(), monster};
     mPlayer.SendAround(&message, sizeof(message));
+    // The event quests of a form may be offered now.
+    cQuestFlow(mPlayer).SendEventQuestList(QUEST_TRIGGER_TRANSFORM);
 }
 
 void cPlayerMonsterForm::ReleaseChgMonster()

@@ -8,6 +8,7 @@
 #include "GameSrv/db/SQLPort.h"
 #include "GameSrv/db/TitleRecords.h"
 #include "GameSrv/player/Player.h"
+#include "GameSrv/player/PlayerQuestFlow.h"
 #include "GameSrv/services/ServerLog.h"
 #include "GameSrv/world/InfluencePort.h"
 #include "GameSrv/world/influence/SkillInfluences.h"
@@ -107,6 +108,8 @@ bool cPlayerTitles::ChangeTitle(std::uint32_t title)
     exr.title = title;
     const MsgPlayerWordPair notice{{NM_PLAYER, NM_PLAYER_TITLE_NOTICE}, mPlayer->GetObjectId(), title};
     mPlayer->SendAroundExcept(&notice, sizeof(notice));
+    // The event quests of a title may be offered now.
+    cQuestFlow(*mPlayer).SendEventQuestList(QUEST_TRIGGER_TITLE);
     return true;
 }
 

@@ -24,6 +24,12 @@
     X(NM_NPC_DEPOSIT_RESULT, 12) /* MsgResult */                                                                       \
     X(NM_NPC_WITHDRAW_REQ, 13) /* MsgNpcMoneyReq: warehouse to purse */                                                \
     X(NM_NPC_WITHDRAW_RESULT, 14)                                                                                      \
+    X(NM_NPC_QUEST_ADD_REQ, 15) /* MsgNpcQuestAddReq */                                                                \
+    X(NM_NPC_QUEST_ADD_RESULT, 16) /* MsgNpcQuestAdded, or MsgResult with eQuestAddResult */                           \
+    X(NM_NPC_QUEST_COMPLETE_REQ, 17) /* MsgNpcQuestCompleteReq */                                                      \
+    X(NM_NPC_QUEST_COMPLETE_RESULT, 18) /* MsgNpcQuestCompleted, or MsgResult with eQuestCompleteResult */             \
+    X(NM_NPC_QUEST_REWARD_REQ, 19) /* MsgNpcQuestRewardReq and its choices */                                          \
+    X(NM_NPC_QUEST_REWARD_RESULT, 20) /* MsgResult with eQuestRewardResult */                                          \
     /* NM_NPC 21 guild creation and its reply 22. */                                                                   \
     X(NM_NPC_GUILD_CREATE_REQ, 21)                                                                                     \
     X(NM_NPC_GUILD_CREATE_RESULT, 22)                                                                                  \

@@ -135,12 +135,14 @@ void cGameProcess::PostCharacterLoads(PerSocketContext* connection, clientInfo& 
     loads.inventoryCooltime = Post<SQL_GAME_PROCESS_INVENTORY_COOLTIME_SELECT>(connection, load);
     loads.itemBill = Post<SQL_GAME_PROCESS_ITEM_BILL_SELECT>(connection, load);
     loads.shortcut = Post<SQL_GAME_PROCESS_SHORTCUT_SELECT>(connection, shortcut);
+    loads.quest = Post<SQL_GAME_PROCESS_QUEST_SELECT>(connection, load);
+    loads.questEndList = Post<SQL_GAME_PROCESS_QUEST_ENDLISTSELECT>(connection, load);
+    loads.questValidList = Post<SQL_GAME_PROCESS_QUEST_VALIDLISTSELECT>(connection, load);
     loads.title = Post<SQL_GAME_PROCESS_TITLE_SELECT>(connection, load);
-    // Quests have no place on the player yet, and fortunes keep nothing in the database: their loads are not posted
-    // and the character enters without them.
-    loads.makeSkill = Post<SQL_GAME_PROCESS_MAKESKILL_SELECT>(connection, load);
     loads.skill = Post<SQL_GAME_PROCESS_SKILL_SELECT>(connection, load);
     loads.influence = Post<SQL_GAME_PROCESS_INFLUENCE_SELECT>(connection, load);
+    loads.makeSkill = Post<SQL_GAME_PROCESS_MAKESKILL_SELECT>(connection, load);
+    // Fortunes keep nothing in the database yet: their load is not posted and the character enters without them.
     loads.themeUser = Post<SQL_GAME_PROCESS_THEME_USER_SELECT>(connection, load);
     loads.memberTrial = Post<SQL_GAME_PROCESS_MEMBER_TRIAL_SELECT>(connection, trial);
     if (Word(session.gameInDb) != 0)

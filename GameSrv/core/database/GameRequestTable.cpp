@@ -141,19 +141,7 @@ std::span<const GameRequest> WaitingRequests()
         ConnectionRequest(SQL_GAME_PROCESS_THEME_PARTY_WAVESELECT),
         ConnectionRequest(SQL_GAME_PROCESS_WAVE_RESULT_SELECT_TOP3),
         // The selected character's loads.
-        LoadingRequest(SQL_GAME_PROCESS_QUEST_SELECT, 6),
-        LoadingRequest(SQL_GAME_PROCESS_QUEST_ENDLISTSELECT, 7),
-        LoadingRequest(SQL_GAME_PROCESS_QUEST_VALIDLISTSELECT, 8),
         LoadingRequest(SQL_GAME_PROCESS_FORTUNE_SELECT, 11),
-        // The quests, until the player keeps his quest slots.
-        ConnectionRequest(SQL_GAME_PROCESS_QUEST_INSERT),
-        ConnectionRequest(SQL_GAME_PROCESS_QUEST_INSERTBYITEM),
-        ServerRequest(SQL_GAME_PROCESS_QUEST_UPDATE),
-        ConnectionRequest(SQL_GAME_PROCESS_QUEST_DELETE),
-        ConnectionRequest(SQL_GAME_PROCESS_QUEST_DELETEAUTO),
-        ConnectionRequest(SQL_GAME_PROCESS_QUEST_COMPLETE),
-        ConnectionRequest(SQL_GAME_PROCESS_QUEST_REWARD),
-        ServerRequest(SQL_GAME_PROCESS_QUEST_REMOVE),
         // Items, mail, guilds, points and parties.
         ConnectionRequest(SQL_GAME_PROCESS_ITEM_GET_QUEST),
         ServerRequest(SQL_GAME_PROCESS_ITEM_USE_GATHERING),

@@ -70,6 +70,8 @@ bool AddItemEnhanceHandlers(cHandlerTable& table, std::string& error);
 bool AddDuelHandlers(cHandlerTable& table, std::string& error);
 // NM_MAKESKILL 2, 4, 6, 8 and 14: make skills, recipes and crafting (MakeSkillRequests.cpp).
 bool AddMakeSkillHandlers(cHandlerTable& table, std::string& error);
+// NM_NPC 15, 17, 19 and NM_QUEST 2, 4, 6: the quests (QuestRequests.cpp).
+bool AddQuestHandlers(cHandlerTable& table, std::string& error);
 
 bool AddCoreHandlers(cHandlerTable& table, std::string& error)
 {
@@ -100,5 +102,6 @@ bool AddCoreHandlers(cHandlerTable& table, std::string& error)
            && AddPvPHandlers(table, error)
            && AddItemEnhanceHandlers(table, error)
            && AddDuelHandlers(table, error)
-           && AddMakeSkillHandlers(table, error);
+           && AddMakeSkillHandlers(table, error)
+           && AddQuestHandlers(table, error);
 }

@@ -11,6 +11,8 @@
 #include "GameSrv/db/PlayerRecords.h"
 #include "GameSrv/db/SQLCodes.h"
 #include "GameSrv/player/Player.h"
+#include "GameSrv/player/PlayerQuestFlow.h"
+#include "GameSrv/services/GamePort.h"
 #include "GameSrv/world/ObjectManager.h"
 #include "GameSrv/protocol/PlayerProtocol.h"
 
@@ -20,6 +22,27 @@ constexpr std::uint32_t LOGIN_UPDATE_MS = 90000;
 constexpr std::uint32_t CHARACTER_TTL_MS = 90000;
 constexpr std::uint32_t DECAY_MS = 10000;
 constexpr std::uint64_t RELEASE_WAIT_MS = 2000;
+
+// The quest list and the NPCs' offers when due, and the quests in progress saved every five minutes.
+void PassQuests(cGameProcess& game, clientInfo& client, std::uint64_t tick)
+{
+    cPlayer* player = OBJECTMANAGER ? OBJECTMANAGER->GetPlayer(client.characterIdx) : nullptr;
+    if (!player)
+        return;
+    cQuestFlow quests(*player);
+    if (client.request.quest)
+    {
+        client.request.quest = 0;
+        quests.SendQuestList(game.GetAccumTime());
+        quests.SendNewQuestList();
+    }
+    if (client.questSaveTick < tick)
+    {
+        client.questSaveTick = tick + QUEST_SAVE_MS;
+        cGamePort posts = cGamePort::ForServer(&game);
+        quests.SaveQuestUpdate(posts, game.GetAccumTime());
+    }
+}
 } // namespace
 
 void cGameProcess::SocketManager(std::uint64_t tick)
@@ -248,6 +271,8 @@ void cGameProcess::PerformExits(PerSocketContext* connection, std::uint64_t tick
         std::memcpy(payload + sizeof(MsgHead), client.shortcutBlock, SHORTCUT_SENT_SIZE);
         Sessions().SendPacket(msg, sizeof(MsgHead) + SHORTCUT_SENT_SIZE);
     }
+    if (client.complete.quest && client.complete.gameIn)
+        PassQuests(*this, client, tick);
     if (client.complete.title && client.request.title)
     {
         client.request.title = 0;

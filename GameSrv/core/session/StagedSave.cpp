@@ -12,9 +12,11 @@
 #include "GameSrv/db/CharacterValueRecords.h"
 #include "GameSrv/db/MemberRecords.h"
 #include "GameSrv/db/PlayerRecords.h"
+#include "GameSrv/data/QuestManager.h"
 #include "GameSrv/db/SQLCodes.h"
 #include "GameSrv/player/ItemTimers.h"
 #include "GameSrv/player/Player.h"
+#include "GameSrv/player/PlayerQuestFlow.h"
 #include "GameSrv/services/GamePort.h"
 #include "GameSrv/skill/SkillManager.h"
 #include "GameSrv/social/GuildManager.h"
@@ -343,6 +345,12 @@ void cGameProcess::SaveStep(PerSocketContext* connection, cPlayer& player)
         });
     else if (done.quest)
         Guarded(BitLine("quest"), [&] {
+            cGamePort posts = cGamePort::ForServer(this);
+            cQuestFlow(player).SaveQuestUpdate(posts, GetAccumTime());
+            // The monsters his quests summoned leave with him.
+            if (cQuestManager* quests = QUESTMANAGER)
+                for (const std::uint32_t monster : quests->RemovePlayerQuestMonster(player.GetObjectId()))
+                    OBJECTMANAGER->KillMonster(monster);
             done.quest = 0;
         });
     else if (done.fortuneData)

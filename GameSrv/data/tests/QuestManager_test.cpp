@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <filesystem>
+#include <set>
+#include <vector>
 #include <string>
 
 #include "GameSrv/data/QuestScript.h"
@@ -208,6 +211,71 @@ TEST_F(QuestManagerTest, QuestListAndNpcQuestList)
     EXPECT_TRUE(mQuests.GetQuestMap().empty());
 }
 
+TEST_F(QuestManagerTest, CompletionChoicesAndOffers)
+{
+    Write("NpcQuestList.txt", "npc 5 1\n");
+    ASSERT_TRUE(Load(Quest(1, "duty { hunt 8 2 } selectcount 1 select { item 10 3 item 11 1 }") +
+                     "quest 2\n{\n description 1 2\n takenpc 5\n duty { enhance }\n}\n"))
+        << mError;
+    // Quest 1's second duty block replaces its first: its goal is 2 of monster 8; quest 2's enhance duty's is 1.
+    struct Case
+    {
+        std::uint32_t quest;
+        std::uint64_t progress;
+        bool complete;
+    } cases[] = {{1, 2, true}, {1, 1, false}, {1, 0x0102, false}, {2, 1, true}, {3, 0, false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(mQuests.IsPossibleComplete(7, c.quest, c.progress), c.complete) << c.quest << " " << c.progress;
+    EXPECT_EQ(mQuests.IsSelectRewardItem(1, 10), 3u);
+    EXPECT_EQ(mQuests.IsSelectRewardItem(1, 12), 0u);
+    EXPECT_EQ(mQuests.IsSelectRewardItem(2, 10), 0u);
+    EXPECT_FALSE(mQuests.IsSelectRewardBuff(1, 0));
+    EXPECT_FALSE(mQuests.IsSelectRewardBuff(3, 11));
+    EXPECT_TRUE(mQuests.IsHaveQuest(1, 5));
+    EXPECT_FALSE(mQuests.IsHaveQuest(2, 5));
+    EXPECT_FALSE(mQuests.IsHaveQuest(1, 0));
+}
+
+TEST_F(QuestManagerTest, QuestMonstersAreKeptByPlayerAndQuest)
+{
+    EXPECT_TRUE(mQuests.AddQuestMonster(1, 10, 500));
+    EXPECT_TRUE(mQuests.AddQuestMonster(1, 10, 501));
+    EXPECT_TRUE(mQuests.AddQuestMonster(1, 11, 502));
+    EXPECT_TRUE(mQuests.AddQuestMonster(2, 10, 503));
+    EXPECT_EQ(mQuests.DelQuestMonster(1, 10), (std::vector<uint32_t>{500, 501}));
+    EXPECT_TRUE(mQuests.DelQuestMonster(1, 10).empty());
+    EXPECT_EQ(mQuests.RemovePlayerQuestMonster(1), (std::vector<uint32_t>{502}));
+    EXPECT_EQ(mQuests.RemovePlayerQuestMonster(2), (std::vector<uint32_t>{503}));
+    EXPECT_TRUE(mQuests.RemovePlayerQuestMonster(2).empty());
+}
+
+TEST_F(QuestManagerTest, TheTimeEventOfferComesAtTheFirstHourThenHourly)
+{
+    mQuests.SetFirstTimeEvent(1000);
+    EXPECT_FALSE(mQuests.Process(0, 1000));
+    EXPECT_TRUE(mQuests.Process(0, 1001));
+    EXPECT_FALSE(mQuests.Process(0, 1001 + QUEST_TIME_EVENT_MS));
+    EXPECT_TRUE(mQuests.Process(0, 1002 + QUEST_TIME_EVENT_MS));
+    // The game clock wraps: the offer still comes an hour later.
+    mQuests.SetFirstTimeEvent(UINT32_MAX - 10);
+    EXPECT_TRUE(mQuests.Process(0, 5));
+    EXPECT_FALSE(mQuests.Process(0, 5 + QUEST_TIME_EVENT_MS));
+
+    std::tm local{};
+    local.tm_year = 126;
+    local.tm_mon = 11;
+    local.tm_mday = 17;
+    local.tm_hour = 23;
+    local.tm_min = 59;
+    local.tm_sec = 59;
+    local.tm_isdst = -1;
+    EXPECT_EQ(MillisecondsToNextHour(std::mktime(&local)), 1000u);
+    local.tm_min = 0;
+    local.tm_sec = 0;
+    local.tm_isdst = -1;
+    EXPECT_EQ(MillisecondsToNextHour(std::mktime(&local)), QUEST_TIME_EVENT_MS);
+}
+
 TEST_F(QuestManagerTest, EveryQuestNeedsTheQuestScript)
 {
     mScript.Release();
@@ -228,15 +296,16 @@ using SampleQuestsTest = TableFixture;
 TEST_F(SampleQuestsTest, SampleContentQuestsLoad)
 {
     const std::filesystem::path source = std::filesystem::path(nyra::test::SourceDir()) / "data" / "Script" / "Resource";
-    for (const char* name : {"List_Quest.txt", "Quest_Village.txt", "NpcQuestList.txt"})
+    for (const char* name : {"List_Quest.txt", "Quest_Village.txt", "Quest_Errands.txt", "NpcQuestList.txt"})
         std::filesystem::copy_file(source / name, mRoot / "Script" / "Resource" / name);
     cQuestScript script;
     cQuestManager quests;
     ASSERT_TRUE(script.Init() && quests.Init()) << quests.GetLoadError();
-    EXPECT_EQ(quests.GetQuestMap().size(), 3u);
+    EXPECT_EQ(quests.GetQuestMap().size(), 7u);
     EXPECT_EQ(quests.GetQuestDefine(2)->mGoal, 0x0102u);
     EXPECT_EQ(quests.GetTriggerQuestList(QUEST_TRIGGER_EVENT), (std::vector<uint32_t>{3}));
     ASSERT_NE(quests.GetNpcQuestList(101), nullptr);
     EXPECT_EQ(quests.GetNpcQuestList(101)->size(), 2u);
+    EXPECT_EQ(*quests.GetNpcQuestList(102), (std::set<uint32_t>{9100, 9101, 9102}));
 }
 } // namespace
