@@ -84,6 +84,7 @@
     X(NM_ITEM_GROUND_SIGHT, 82) /* MsgItemAppear, come into sight */                                                   \
     X(NM_ITEM_GROUND_OUT, 83) /* u32 item id, gone out of sight */                                                     \
     X(NM_ITEM_USED, 84) /* a bag record a consumption took units from, as it stands after it */                        \
+    X(NM_ITEM_QUEST_GOT, 87) /* MsgItemGetResult and the quest items' records as stored */                             \
     X(NM_ITEM_COLLECT_REQ, 88) /* u16 bag slot, u16 album slot -> 89 */                                                \
     X(NM_ITEM_COLLECT_RESULT, 89) /* MsgItemRecords: the bag record (count 0 when all moved), the album record */      \
     X(NM_ITEM_SKILL_RESET, 93)                                                                                         \

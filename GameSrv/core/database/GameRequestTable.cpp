@@ -156,7 +156,6 @@ std::span<const GameRequest> WaitingRequests()
         ConnectionRequest(SQL_GAME_PROCESS_QUEST_REWARD),
         ServerRequest(SQL_GAME_PROCESS_QUEST_REMOVE),
         // Items, mail, guilds, points and parties.
-        ConnectionRequest(SQL_GAME_PROCESS_ITEM_GET_QUEST),
         ServerRequest(SQL_GAME_PROCESS_ITEM_USE_GATHERING),
         ServerRequest(SQL_GAME_PROCESS_FORTUNE_UPDATE),
         ServerRequest(SQL_GAME_PROCESS_PVPPOINT_UPDATE),

@@ -1,0 +1,32 @@
+#pragma once
+// NM_QUEST (category 12), the duties' side: the progress of the quests whose duties a kill, a held item, a skill use,
+// an item worked on the tutorial map or a match moved. Shared by the server, its tests and the test kit.
+#include <cstdint>
+
+#include "GameSrv/protocol/ClientProtocol.h"
+
+// The NM_QUEST protocol numbers, each once and in order: the enum and its check that no two rows share a number are
+// made from this list (comments inside it must be block comments).
+#define NYRA_NM_QUEST(X) X(NM_QUEST_PROGRESS, 1) /* MsgQuestProgress and its entries, to the character */
+NYRA_PROTOCOL_ENUM(eQuestProtocol, NYRA_NM_QUEST);
+
+#pragma pack(push, 1)
+// NM_QUEST 1: `count` entries follow.
+struct MsgQuestProgress
+{
+    MsgHead head;
+    std::uint8_t count;
+};
+static_assert(sizeof(MsgQuestProgress) == 3);
+
+// One quest slot whose progress changed; byte k of `progress` counts duty k.
+struct QuestProgressEntry
+{
+    std::uint32_t slot;
+    std::uint32_t questIdx;
+    std::uint64_t progress;
+    std::uint8_t state;
+    std::uint8_t unused17[4]; // the place of the list's remaining time
+};
+static_assert(sizeof(QuestProgressEntry) == 21);
+#pragma pack(pop)
