@@ -124,16 +124,20 @@ void cQuestDuties::CountByOne(const char* missingQuest, bool logNoDuty, cPlayer&
                 cServerLog::WriteLog("Error(%d): not exist quest duty", mPlayer.GetCharacterIdx());
             continue;
         }
+        const auto progress = static_cast<std::uint64_t>(row.progress);
+        if (progress == define->mGoal)
+            continue;
+        // The first matching duty not yet full: a full one passes the count on (taking part in a match, then
+        // winning one), and one more in a full byte would carry into the next duty's.
         const sQuestDuty& duties = *define->mDuty;
-        const auto found = std::find_if(duties.mDuties, duties.mDuties + duties.mCount, match);
+        const auto found = std::find_if(duties.mDuties, duties.mDuties + duties.mCount, [&](const sQuestDutyEntry& d) {
+            const auto k = static_cast<std::uint32_t>(&d - duties.mDuties);
+            return match(d) && ByteOf(progress, k) < ByteOf(define->mGoal, k);
+        });
         if (found == duties.mDuties + duties.mCount || !IsEquipQuestItem(questIdx) ||
             !SharesConditions(questIdx, partner))
             continue;
         const auto k = static_cast<std::uint32_t>(found - duties.mDuties);
-        const auto progress = static_cast<std::uint64_t>(row.progress);
-        // A full byte stays full: one more would carry into the next duty's byte.
-        if (progress == define->mGoal || ByteOf(progress, k) >= ByteOf(define->mGoal, k))
-            continue;
         row.progress = static_cast<std::int64_t>(progress + (std::uint64_t{1} << (8 * k)));
         entries.push_back(EntryOf(slot, row));
     }
