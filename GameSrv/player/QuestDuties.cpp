@@ -70,7 +70,9 @@ sQuestCandidate PartnerOf(cPlayer& player)
 void cQuestDuties::UpdateDuty(std::uint32_t monsterIdx, cPlayer& killer)
 {
     CountByOne("Error(%d): QUEST UpdateDuty() - failed to search questIdx", true, killer,
-               [&](const sQuestDutyEntry& duty) { return duty.mKind == QUEST_DUTY_HUNT && duty.mValue1 == monsterIdx; });
+               [&](const sQuestDutyEntry& duty) {
+                   return duty.mKind == QUEST_DUTY_HUNT && duty.mValue1 == monsterIdx;
+               });
 }
 
 void cQuestDuties::UpdateDutyActiveSkill(std::uint32_t skillIdx, std::uint32_t targetClass)

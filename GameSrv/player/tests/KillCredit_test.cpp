@@ -44,7 +44,10 @@ protected:
         slot.questIdx = CREDIT_HUNT;
         return player;
     }
-    static std::uint64_t Kills(cPlayer* player) { return static_cast<std::uint64_t>(player->Quests().Slot(0).progress); }
+    static std::uint64_t Kills(cPlayer* player)
+    {
+        return static_cast<std::uint64_t>(player->Quests().Slot(0).progress);
+    }
     void Party()
     {
         PartyUserInfo leader{}, joined{};

@@ -62,7 +62,8 @@ protected:
                                       Quest(Q_ANY_BELOW_99, "duty { activeskill 1 50 }") +
                                       Quest(Q_ONLY_CLASS, "duty { activeskill 120 50 }") +
                                       Quest(Q_ENHANCE, "duty { enhance }") +
-                                      Quest(Q_SWORD_WORN, "duty { collect 501 2 } limit { equipitem 600 equipitem 601 }") +
+                                      Quest(Q_SWORD_WORN, "duty { collect 501 2 } "
+                                                          "limit { equipitem 600 equipitem 601 }") +
                                       Quest(Q_MATCH, "duty { pvp 1 4294967295 2 pvp 2 3 1 }"));
         ASSERT_TRUE(script.Init() && quests.Init()) << quests.GetLoadError();
         const struct
@@ -110,7 +111,10 @@ protected:
         row.questIdx = static_cast<std::int32_t>(questIdx);
         row.progress = static_cast<std::int64_t>(progress);
     }
-    std::uint64_t Progress(std::uint32_t slot) { return static_cast<std::uint64_t>(player.Quests().Slot(slot).progress); }
+    std::uint64_t Progress(std::uint32_t slot)
+    {
+        return static_cast<std::uint64_t>(player.Quests().Slot(slot).progress);
+    }
     // A stored stack of the item in the slot (idx 100 + slot).
     void Hold(std::uint16_t slot, std::uint32_t item, std::int16_t count)
     {
