@@ -6,10 +6,12 @@
 #include "GameSrv/player/PlayerInventory.h"
 
 std::int32_t PlaceInBag(const cPlayerInventory& inventory, const ItemDefineRow& define, std::int32_t count,
-                        std::vector<cItemLedger::SlotContent>& changes, std::size_t maxChanges)
+                        std::vector<cItemLedger::SlotContent>& changes, std::size_t maxChanges,
+                        const cItemLedger* pending)
 {
     const auto named = [&](std::uint16_t slot) {
-        return std::any_of(changes.begin(), changes.end(),
+        return (pending != nullptr && pending->IsPending(slot)) ||
+               std::any_of(changes.begin(), changes.end(),
                            [&](const cItemLedger::SlotContent& c) { return c.slot == slot; });
     };
     std::int32_t left = count;

@@ -9,6 +9,8 @@
 #include "GameSrv/data/RandomTable.h"
 #include "GameSrv/player/ItemExchange.h"
 #include "GameSrv/player/Player.h"
+#include "GameSrv/player/QuestDuties.h"
+#include "GameSrv/services/GamePort.h"
 #include "GameSrv/services/ServerLog.h"
 #include "GameSrv/services/WorldServices.h"
 #include "GameSrv/world/Gathering.h"
@@ -151,9 +153,8 @@ eGatheringResult cPlayerGathering::Check(const cGathering& point)
         return eGatheringResult::Level;
     if (kind->mRequiredItem != 0 && !mPlayer.Inventory().HaveItem(kind->mRequiredItem))
         return eGatheringResult::Item;
-    // A quest point's duty counts as complete for a quest the character does not hold, and characters hold none
-    // yet: such a point refuses everyone.
-    if (kind->mCompletionId != 0)
+    // A quest's point serves only those whose quest still wants its items.
+    if (kind->mCompletionId != 0 && cQuestDuties(mPlayer).IsCompleteGathering(kind->mCompletionId))
         return eGatheringResult::Completed;
     if (kind->mMakeSkillKind != 0)
     {
@@ -218,6 +219,7 @@ bool cPlayerGathering::End(const cGathering& point, bool won)
 void cPlayerGathering::TakeYield(const cGathering& point)
 {
     PayMoney(point);
+    TakeQuestItems(point);
     const GatheredItems items = RollItems(static_cast<std::int32_t>(point.GetGatheringIdx()));
     if (const std::uint32_t influence = point.GetApplySkillIndex(); influence != 0)
         if (cInfluencePort* influences = INFLUENCEPORT)
@@ -238,6 +240,19 @@ void cPlayerGathering::TakeYield(const cGathering& point)
             listed += got;
         }
     mPlayer.ItemPick().ItemPickStart(pushed ? 1 : 0);
+}
+
+void cPlayerGathering::TakeQuestItems(const cGathering& point)
+{
+    const DropScript* drops = DROPSCRIPT;
+    const QuestDropSource source{
+        [&](std::uint32_t questIdx) {
+            return drops != nullptr ? drops->GetGatheringQuestDrop(point.GetGatheringIdx(), questIdx) : nullptr;
+        },
+        [](std::uint32_t rate) { return MillionDraw() % 100 + 1 <= rate; }, "GatherDropQType questDefine[%d] == NULL",
+        "Drop::GatherDropQType ItemGetQuest[%d] ERROR"};
+    cGamePort posts = cGamePort::ForMember(WorldServices(), mPlayer.GetConnectionKey());
+    cQuestDuties(mPlayer).TakeQuestDrops(source, posts);
 }
 
 void cPlayerGathering::PayMoney(const cGathering& point)

@@ -1,7 +1,7 @@
 #pragma once
 // A character's gathering at gathering points (NM_GATHERING 2 and 5): whether he may start at a point, his stop,
 // and the end when the point is used up, the first to finish taking the point's yield (money, the items as a
-// ground item he picks at once, the point's influence).
+// ground item he picks at once, the quest items his quests want, the point's influence).
 #include <cstdint>
 
 #include "GameSrv/protocol/GatheringProtocol.h"
@@ -27,6 +27,8 @@ private:
     eGatheringResult Check(const cGathering& point);
     bool HasMakeSkill(std::uint8_t kind, std::uint16_t level, bool& levelMet) const;
     void TakeYield(const cGathering& point);
+    // The point's quest items for his quests that want them.
+    void TakeQuestItems(const cGathering& point);
     void PayMoney(const cGathering& point);
 
     cPlayer& mPlayer;

@@ -17,6 +17,7 @@
 #include "GameSrv/player/EquipPlacement.h"
 #include "GameSrv/player/InventoryMoves.h"
 #include "GameSrv/player/Player.h"
+#include "GameSrv/player/QuestDuties.h"
 #include "GameSrv/protocol/ItemProtocol.h"
 #include "GameSrv/protocol/NpcProtocol.h"
 #include "GameSrv/services/ServerLog.h"
@@ -417,6 +418,8 @@ QuestItemsAnswer cQuestFlow::Inserted(const sQuestInsertRecord& record, std::uin
                                      : "Error - SQL_GAME_PROCESS_QUEST_INSERT AddMoney(=%d) != ResultMoney(=%d).",
                                  0, record.money);
     }
+    // The new quest may already be served by what the character holds.
+    cQuestDuties(mPlayer).UpdateDutyItem();
     return answer;
 }
 

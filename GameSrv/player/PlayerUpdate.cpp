@@ -1,12 +1,13 @@
 // The player's share of the world frame, in its order: the answers to the frame's move requests and the walking
 // steps (PlayerMoveSteps.cpp), the state step, the enhancement's end (PlayerEnhance.cpp), regeneration, the emote
 // timer (PlayerLooks.cpp), the exchange distance, the timed events' influences (PlayerInfluences.cpp), the periodic
-// save, the consignment and mail checks, the played hour, item bills, cash influences, the trial, the field-PvP lists
-// and the internet-cafe minutes. Each duty compares its due time with the game time, so a frame without due duties
-// costs a few comparisons.
+// save, the consignment and mail checks, the played hour, item bills, the quests' item duties, cash influences, the
+// trial, the field-PvP lists and the internet-cafe minutes. Each duty compares its due time with the game time, so a
+// frame without due duties costs a few comparisons.
 #include "GameSrv/services/WorldServices.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/player/PlayerRules.h"
+#include "GameSrv/player/QuestDuties.h"
 #include "GameSrv/services/ServerLog.h"
 #include "GameSrv/world/SkillUsePort.h"
 
@@ -71,6 +72,9 @@ void cPlayer::Update(std::uint32_t elapsed, std::uint32_t)
     }
     mDuties.UpdateChecks(elapsed, now);
     mDuties.ProcessItemBills();
+    // Items gained, lost or moved since the last frame may move the quests' item duties.
+    if (mInventoryItems.TakeDutyChanged())
+        cQuestDuties(*this).UpdateDutyItem();
     mInfluences.SaveCashInfluences(now);
     // A failed trial, or one whose answer time ran out, ends as failed.
     if (mTrial.IsTrialOver())

@@ -3,6 +3,9 @@
 #include "GameSrv/player/LoginLimit.h"
 #include "GameSrv/player/Player.h"
 #include "GameSrv/player/PlayerRules.h"
+#include "GameSrv/player/QuestDuties.h"
+#include "GameSrv/world/ObjectManager.h"
+#include "GameSrv/world/Party.h"
 #include "GameSrv/world/GridManager.h"
 #include "GameSrv/world/ObjectPool.h"
 #include "GameSrv/world/GuildPort.h"
@@ -10,6 +13,10 @@
 
 namespace
 {
+// A kill counts for the party members this near the monster; in a union only for the killer's group of six.
+constexpr float KILL_SHARE_RANGE = 4000.0f;
+constexpr std::uint32_t PARTY_UNION = 1;
+
 cPlayer& Of(cBaseObject& object)
 {
     return static_cast<cPlayer&>(object);
@@ -143,6 +150,26 @@ void cPlayerWorldPort::ItemPickEnd(cBaseObject& player)
 bool cPlayerWorldPort::EndGathering(cBaseObject& player, const cGathering& point, bool won)
 {
     return Of(player).Gathering().End(point, won);
+}
+
+void cPlayerWorldPort::CreditKill(cBaseObject& killer, const cBaseObject& monster, std::uint32_t monsterIdx)
+{
+    cPlayer& player = Of(killer);
+    const cPartyPort* parties = PARTYPORT;
+    const cParty* party = parties != nullptr ? parties->FindParty(player.GetPartyIdx()) : nullptr;
+    if (party == nullptr)
+        return cQuestDuties(player).UpdateDuty(monsterIdx, player);
+    const cObjectManager* objects = OBJECTMANAGER;
+    const int group = party->GetGroupIndex(player.GetCharacterIdx());
+    party->ForEachMember([&](std::uint32_t, std::uint32_t characterIdx) {
+        cPlayer* member = objects != nullptr ? objects->GetPlayer(characterIdx) : nullptr;
+        if (member == nullptr || (party->GetType() == PARTY_UNION && party->GetGroupIndex(characterIdx) != group) ||
+            member->GetMapIndex() != monster.GetMapIndex())
+            return;
+        const float dx = member->GetX() - monster.GetX(), dy = member->GetY() - monster.GetY();
+        if (dx * dx + dy * dy <= KILL_SHARE_RANGE * KILL_SHARE_RANGE)
+            cQuestDuties(*member).UpdateDuty(monsterIdx, player);
+    });
 }
 
 void cPlayerWorldPort::FileLoginLimit(const cBaseObject& player)

@@ -30,6 +30,7 @@ public:
     bool CanAttackPlayer(cBaseObject& player, std::uint32_t targetIdx) override;
     void ItemPickEnd(cBaseObject& player) override;
     bool EndGathering(cBaseObject& player, const cGathering& point, bool won) override;
+    void CreditKill(cBaseObject& killer, const cBaseObject& monster, std::uint32_t monsterIdx) override;
     void FileLoginLimit(const cBaseObject& player) override;
     bool EnterGrid(cBaseObject& object, const cGridManager& grid) override;
     bool LeaveGrid(cBaseObject& object) override;

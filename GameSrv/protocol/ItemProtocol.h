@@ -97,6 +97,7 @@
     X(NM_ITEM_USED, 84) /* a bag record a consumption took units from, as it stands after it */                        \
     X(NM_ITEM_QUEST_GAIN, 85) /* MsgItemQuestRecords: the records a quest gave, as stored */                           \
     X(NM_ITEM_QUEST_TAKE, 86) /* MsgItemQuestRecords: the records a quest took from, as stored (count 0: gone) */      \
+    X(NM_ITEM_QUEST_GOT, 87) /* MsgItemGetResult and the quest items' records as stored */                             \
     X(NM_ITEM_COLLECT_REQ, 88) /* u16 bag slot, u16 album slot -> 89 */                                                \
     X(NM_ITEM_COLLECT_RESULT, 89) /* MsgItemRecords: the bag record (count 0 when all moved), the album record */      \
     X(NM_ITEM_MAKESKILL_BOOK, 90) /* MsgItemUsed: the book a make skill was learned from, as stored */              \

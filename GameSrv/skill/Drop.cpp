@@ -11,6 +11,8 @@
 #include "GameSrv/data/MonsterTable.h"
 #include "GameSrv/data/RandomTable.h"
 #include "GameSrv/player/Player.h"
+#include "GameSrv/player/QuestDuties.h"
+#include "GameSrv/services/GamePort.h"
 #include "GameSrv/protocol/KillNoticeProtocol.h"
 #include "GameSrv/skill/DropShares.h"
 #include "GameSrv/skill/DropWorld.h"
@@ -82,6 +84,7 @@ bool cDrop::Init()
     cRandomTable* random = RANDOMTABLE;
     for (const auto& [group, list] : mDropScript->GetMonsterItemLists())
         mGroupCursors.emplace(group, random ? random->MillionIndex() : 0);
+    mHundredCursor = random ? random->HundredIndex() : 0;
     return true;
 }
 
@@ -356,9 +359,18 @@ void cDrop::QuestDrop(std::uint32_t monsterId, std::uint32_t ownerId, std::uint3
         DropQType(*monster, *owner);
 }
 
-void cDrop::DropQType(cMonster&, cPlayer&)
+void cDrop::DropQType(cMonster& monster, cPlayer& player)
 {
-    // Quest items need the player's quest slots and duty progress, which come with the quest progress; until
-    // then a kill hands out no quest items.
+    const auto monsterIdx = static_cast<std::uint32_t>(monster.GetClassIdx());
+    const QuestDropSource source{
+        [&](std::uint32_t questIdx) {
+            return mDropScript ? mDropScript->GetMonsterQuestDrop(monsterIdx, questIdx) : nullptr;
+        },
+        [&](std::uint32_t rate) {
+            cRandomTable* random = RANDOMTABLE;
+            return static_cast<double>(rate) >= (random ? random->NextHundred(mHundredCursor) : 0.0) + 1.0;
+        },
+        "DropQType questDefine[%d] == NULL", "Drop::DropQType ItemGetQuest[%d] ERROR"};
+    cGamePort posts = cGamePort::ForMember(WorldServices(), player.GetConnectionKey());
+    cQuestDuties(player).TakeQuestDrops(source, posts);
 }
-

@@ -101,6 +101,7 @@ private:
     void RollRecord(const DropRolls& rolls, std::uint32_t chanceSum, float factor, std::uint32_t bonus);
     // One roll over the record's item groups; true when an item was picked.
     bool RollGroups(const DropRolls& rolls, float factor);
+    // The quest items of the kill for the player's quests that want them.
     void DropQType(cMonster& monster, cPlayer& player);
     // The kill of a monster registered for automatic messages, told to the owner or his party members near it.
     void DropTwitter(cMonster& monster, cPlayer& owner, cParty* party);
@@ -122,6 +123,7 @@ private:
     std::set<const DropItem*> mPicked;
     cDropWindows mWindows;
     std::map<std::int32_t, std::uint32_t> mGroupCursors;     // monster item group -> million-table cursor
+    std::uint32_t mHundredCursor = 0;                        // the quest drops' draws
     DropOutcome mLastOutcome;
 };
 

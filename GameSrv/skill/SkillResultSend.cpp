@@ -9,6 +9,7 @@
 #include "GameSrv/services/WorldServices.h"
 #include "GameSrv/data/SkillValues.h"
 #include "GameSrv/player/Player.h"
+#include "GameSrv/player/QuestDuties.h"
 #include "GameSrv/protocol/InfluenceProtocol.h"
 #include "GameSrv/protocol/SkillUseProtocol.h"
 #include "GameSrv/skill/PlayerSkillObject.h"
@@ -155,6 +156,9 @@ void cPlayerSkillObject::SendDamage(cBaseObject& attacker, const SkillDamagePara
     {
         SkillTargetInfo& info = *record;
         targets.push_back(target);
+        // A player's skill on a monster counts for his quests' skill duties.
+        if (player && info.key.type == eOBJECTTYPE_MONSTER)
+            cQuestDuties(*player).UpdateDutyActiveSkill(mSkillIdx, static_cast<std::uint32_t>(target->GetClassIdx()));
         target->AddTakeDamage(mAttacker, 0, 2, 6);
         damage.AddTarget(info.key);
 

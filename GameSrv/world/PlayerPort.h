@@ -65,6 +65,9 @@ public:
     // no longer gathers there; otherwise he is back to idle, those around him are told and the winner takes the
     // point's yield.
     virtual bool EndGathering(cBaseObject& player, const cGathering& point, bool won) = 0;
+    // A monster of that index killed, the player its first attacker: the kill counts for his quests, or in a party
+    // for those of every member near the monster (in a union, of his group only).
+    virtual void CreditKill(cBaseObject& killer, const cBaseObject& monster, std::uint32_t monsterIdx) = 0;
     // The login limit of a member caught by the anti-macro checks.
     virtual void FileLoginLimit(const cBaseObject& player) = 0;
     // The player's own steps as he enters the grid (the map's NPC list from it among them) and leaves it: false,

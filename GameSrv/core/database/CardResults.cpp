@@ -11,18 +11,20 @@
 #include "GameSrv/db/CardRecords.h"
 #include "GameSrv/player/ItemCards.h"
 #include "GameSrv/player/Player.h"
+#include "GameSrv/player/QuestDuties.h"
 #include "GameSrv/protocol/ItemCardProtocol.h"
 
 namespace
 {
-// The rows applied, each logged with `reason`, and sent as `category` `protocol`.
-void CardsStored(const GameResult& r, std::span<const TB_INVENTORY> rows, std::uint32_t count,
+// The rows applied, each logged with `reason`, and sent as `category` `protocol`; the player whose rows were stored,
+// null when none were.
+cPlayer* CardsStored(const GameResult& r, std::span<const TB_INVENTORY> rows, std::uint32_t count,
                  std::span<const std::int32_t> indexes, std::uint8_t category, std::uint8_t protocol,
                  const char* reason)
 {
     cPlayer* player = PlayerOf(r.session->characterIdx);
     if (!player)
-        return;
+        return nullptr;
     CardAnswer outcome;
     const bool applied = RunPlayerResult(r.game, r.connection, SQLCodeName(r.context.iParam), r.session->characterIdx,
                                          [&] {
@@ -32,14 +34,14 @@ void CardsStored(const GameResult& r, std::span<const TB_INVENTORY> rows, std::u
                                              return outcome.fault;
                                          });
     if (!applied || !outcome.applied)
-        return;
+        return nullptr;
     for (const TB_INVENTORY& row : outcome.rows)
         r.game.LogWriter().LogInventoryEvent(row.useMark == 1 ? INVENTORY_LOG_DELETE : INVENTORY_LOG_CHANGE,
                                              player->GetCharacterIdx(), row, "%s", reason);
     MsgRoot msg;
     char* payload = r.game.Sessions().GetMsgRoot(msg, r.connection, category, protocol);
     if (!payload)
-        return;
+        return player;
     const MsgCardRecords head{{category, protocol}, 0, static_cast<std::uint8_t>(outcome.rows.size())};
     std::memcpy(payload, &head, sizeof(head));
     for (std::size_t i = 0; i < outcome.rows.size(); ++i)
@@ -50,12 +52,15 @@ void CardsStored(const GameResult& r, std::span<const TB_INVENTORY> rows, std::u
     }
     const std::size_t length = sizeof(head) + outcome.rows.size() * sizeof(ItemWireRecord);
     r.game.Sessions().SendPacket(msg, static_cast<std::uint32_t>(length));
+    return player;
 }
 
 void CardPut(const sInventoryCardRecord& record, const GameResult& r)
 {
     const std::int32_t indexes[] = {record.itemIdx, record.otherIdx};
-    CardsStored(r, record.rows, record.count, indexes, NM_ITEM, NM_ITEM_PUT_CARD_RESULT, "PUT_CARD");
+    cPlayer* player = CardsStored(r, record.rows, record.count, indexes, NM_ITEM, NM_ITEM_PUT_CARD_RESULT, "PUT_CARD");
+    if (player != nullptr)
+        cQuestDuties(*player).UpdateDutyTutorialWork(QUEST_DUTY_PUTCARD);
 }
 
 void CardSlotAdded(const sInventoryCardRecord& record, const GameResult& r)

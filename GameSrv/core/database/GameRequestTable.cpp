@@ -143,7 +143,6 @@ std::span<const GameRequest> WaitingRequests()
         // The selected character's loads.
         LoadingRequest(SQL_GAME_PROCESS_FORTUNE_SELECT, 11),
         // Items, mail, guilds, points and parties.
-        ConnectionRequest(SQL_GAME_PROCESS_ITEM_GET_QUEST),
         ServerRequest(SQL_GAME_PROCESS_ITEM_USE_GATHERING),
         ServerRequest(SQL_GAME_PROCESS_FORTUNE_UPDATE),
         ServerRequest(SQL_GAME_PROCESS_AUTOPARTYWAVE_INSERT),

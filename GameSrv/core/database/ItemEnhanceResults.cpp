@@ -12,6 +12,7 @@
 #include "GameSrv/core/link/WorldLink.h"
 #include "GameSrv/db/ItemEnhanceRecords.h"
 #include "GameSrv/player/Player.h"
+#include "GameSrv/player/QuestDuties.h"
 #include "GameSrv/protocol/ChatProtocol.h"
 #include "GameSrv/protocol/ItemChangeProtocol.h"
 #include "GameSrv/protocol/ItemEnhanceProtocol.h"
@@ -52,6 +53,7 @@ void ItemEnhanced(const sInventoryEnhancedRecord& record, const GameResult& r)
         logs.LogInventoryEvent(INVENTORY_LOG_CHANGE, characterIdx, item, "ENHANCED SUCCESS");
         if (item.value16 > ENHANCE_ANNOUNCED_ABOVE)
             AnnounceEnhanced(r, player->Character().GetCharacterRecord().name, item);
+        cQuestDuties(*player).UpdateDutyTutorialWork(QUEST_DUTY_ENHANCE);
         break;
     case eEnhanceOutcome::Down:
         logs.LogInventoryEvent(INVENTORY_LOG_CHANGE, characterIdx, item, "ENHANCED DOWN");

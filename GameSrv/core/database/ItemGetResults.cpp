@@ -1,7 +1,7 @@
-// The answers of a take (NM_ITEM 79) and of a hand-over (104 to the giver, 105 to the receiver): the stacks written
-// as stored with their inventory logs, the party told what was taken (NM_PARTY 25) and the items of announcement
-// grade 5 to 7 announced to the server. A failed or
-// mismatching answer puts the bag and the ground back and closes the connection; a late one is dropped.
+// The answers of a take (NM_ITEM 79), of a hand-over (104 to the giver, 105 to the receiver) and of quest items handed
+// out (87): the stacks written as stored with their inventory logs, the party told what was taken (NM_PARTY 25) and
+// the items of announcement grade 5 to 7 announced to the server. A failed or mismatching answer puts the bag and the
+// ground back and closes the connection; a late one is dropped.
 #include <cstring>
 #include <vector>
 
@@ -14,6 +14,7 @@
 #include "GameSrv/data/ItemManager.h"
 #include "GameSrv/db/ItemGetRecords.h"
 #include "GameSrv/player/Player.h"
+#include "GameSrv/player/QuestDuties.h"
 #include "GameSrv/protocol/ItemPickProtocol.h"
 #include "GameSrv/social/PartyManager.h"
 #include "GameSrv/world/ObjectManager.h"
@@ -110,7 +111,21 @@ void ItemReceived(const sItemGetPartyGiveRecord& record, const GameResult& r)
     TellParty(*player, outcome.records, false);
     AnnounceItems(r.game, *player, outcome.records);
 }
+
+// Quest items handed out by a drop: the stacks as stored (NM_ITEM 87), then the item duties they move.
+void QuestItemGot(const sItemGetRecord& record, const GameResult& r)
+{
+    ItemGetAnswer outcome;
+    cPlayer* player = Applied(
+        r, outcome, [&](cPlayer& p) { return cQuestDuties(p).CbItemGetQuest(record, r.context.requestResult); });
+    if (!player)
+        return;
+    const MsgItemGetResult head{{NM_ITEM, NM_ITEM_QUEST_GOT}, 0, static_cast<std::uint8_t>(outcome.records.size())};
+    SendStored(r, *player, outcome, head, "GET_QUEST");
+    cQuestDuties(*player).UpdateDutyItem();
+}
 } // namespace
 
 GAME_RESULTS(gItemGetResults, ConnectionRequest<SQL_GAME_PROCESS_ITEM_GET, ItemGot>(),
+             ConnectionRequest<SQL_GAME_PROCESS_ITEM_GET_QUEST, QuestItemGot>(),
              ConnectionRequest<SQL_GAME_PROCESS_ITEM_GET_PARTY_GIVE, ItemReceived>());

@@ -1,6 +1,7 @@
 // Gathering through the dispatcher: a start is refused with its code in the order the checks run, an admitted
 // gatherer is shown to the others; of two gatherers the first due takes the point, the other fails, and the point
-// goes and its group places one again after the group's delay; a cancel tells him and those around the point.
+// goes and its group places one again after the group's delay; a cancel tells him and those around the point; a
+// quest's point serves only those whose quest still wants its items.
 #include <memory>
 
 #include "GameSrv/core/tests/ChatTalkFixture.h"
@@ -225,3 +226,42 @@ TEST_F(GatheringRequestsTest, ACancelTellsHimAndThoseAroundThePointAndAGathering
     EXPECT_EQ(mObjects->GetGathering(herb.GetObjectId()), &herb);
 }
 } // namespace
+
+TEST_F(GatheringRequestsTest, AQuestsPointServesOnlyThoseWhoseQuestStillWantsItsItems)
+{
+    cGathering& herb = Point(HERB);
+    Speaker& gatherer = Join(902, 9002, u"Blossoms", POINT_X, POINT_Y);
+    // The herb patch made the point of the blossom quest (9001: two blossoms) for this test.
+    GatheringRecord& kind = *GATHERINGSCRIPT->GetGatheringMap().at(HERB);
+    kind.mCompletionId = 9001;
+    struct Case
+    {
+        const char* name;
+        bool held;
+        std::int64_t progress;
+        eGatheringResult result;
+    } cases[] = {
+        {"the quest not held", false, 0, eGatheringResult::Completed},
+        {"all its blossoms held", true, 2, eGatheringResult::Completed},
+        {"one blossom held", true, 1, eGatheringResult::Done},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        {
+            cCSLock lock(mGame->Lock());
+            QuestProgressRow& slot = gatherer.player->Quests().Slot(0);
+            slot = {};
+            if (c.held)
+            {
+                slot.questKey = 1;
+                slot.questIdx = 9001;
+                slot.progress = c.progress;
+            }
+        }
+        EXPECT_EQ(Start(gatherer, herb.GetObjectId()), static_cast<std::int64_t>(c.result));
+    }
+    cCSLock lock(mGame->Lock());
+    kind.mCompletionId = 0;
+    EXPECT_TRUE(herb.IsGatherer(9002));
+}

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "GameSrv/data/GatheringScript.h"
 #include "GameSrv/data/RandomTable.h"
 #include "GameSrv/data/MonsterTable.h"
 #include "GameSrv/data/RandomTable.h"
@@ -100,10 +101,20 @@ TEST_F(DropScriptTest, SampleContentLoadsWhole)
     for (const char* name : {"Party_Exp.txt", "item_dropmoney.txt", "Item_DropN.txt", "Item_DropW.txt",
                              "Item_DropQ.txt", "item_droplist.txt", "item_droplimit.txt", "DropExpIncrease.txt",
                              "DropIncrease.txt", "item_gatheringmoney.txt", "item_gatheringn.txt",
-                             "item_gatheringq.txt", "item_gatheringlist.txt", "item_gatheringlimit.txt"})
+                             "item_gatheringq.txt", "item_gatheringlist.txt", "item_gatheringlimit.txt",
+                             "GatheringList.txt"})
         std::filesystem::copy_file(content / name, mRoot / "Script" / "Resource" / name);
+    // The quest drops hang on the rabbits and the herb patches.
+    cMonsterTable monsters;
+    monsters.GetMonsterScriptMap()[1001].mMonsterIdx = 1001;
+    cGatheringScript gatherings;
+    ASSERT_TRUE(gatherings.Load()) << gatherings.GetLoadError();
     DropScript drops;
     ASSERT_TRUE(drops.LoadDropScripts(false)) << drops.GetLoadError();
+    ASSERT_NE(drops.GetMonsterQuestDrop(1001, 9000), nullptr);
+    EXPECT_EQ(drops.GetMonsterQuestDrop(1001, 9000)->front().mItemIdx, 7450u);
+    ASSERT_NE(drops.GetGatheringQuestDrop(1, 9001), nullptr);
+    EXPECT_EQ(drops.GetGatheringQuestDrop(1, 9001)->front().mItemIdx, 7451u);
     EXPECT_EQ(drops.GetDropLimitMap().size(), 2u);
     ASSERT_NE(drops.GetDropLimit(10002), nullptr);
     EXPECT_EQ(drops.GetDropLimit(10002)->mDelayMin, 1800000);

@@ -301,11 +301,12 @@ TEST_F(SampleQuestsTest, SampleContentQuestsLoad)
     cQuestScript script;
     cQuestManager quests;
     ASSERT_TRUE(script.Init() && quests.Init()) << quests.GetLoadError();
-    EXPECT_EQ(quests.GetQuestMap().size(), 7u);
+    EXPECT_EQ(quests.GetQuestMap().size(), 9u);
     EXPECT_EQ(quests.GetQuestDefine(2)->mGoal, 0x0102u);
+    EXPECT_EQ(quests.GetQuestDefine(9000)->mGoal, 0x0303u) << "three rabbits and three of their tails";
     EXPECT_EQ(quests.GetTriggerQuestList(QUEST_TRIGGER_EVENT), (std::vector<uint32_t>{3}));
     ASSERT_NE(quests.GetNpcQuestList(101), nullptr);
-    EXPECT_EQ(quests.GetNpcQuestList(101)->size(), 2u);
+    EXPECT_EQ(quests.GetNpcQuestList(101)->size(), 4u);
     EXPECT_EQ(*quests.GetNpcQuestList(102), (std::set<uint32_t>{9100, 9101, 9102}));
 }
 } // namespace

@@ -105,6 +105,10 @@ void cMonster::Drop()
 {
     if (GetServerChannel() != PVP_OBJECTIVE_CHANNEL && mQuietDeath == 0 && mTrial == 0)
     {
+        // The kill counts for the first attacker's quests while he is in the monster's sight, dead or alive.
+        cPlayerPort* players = PLAYERPORT;
+        if (cBaseObject* first = FindPlayerAround(mTargets.mFirstAttacker, 0); first != nullptr && players != nullptr)
+            players->CreditKill(*first, *this, static_cast<std::uint32_t>(GetClassIdx()));
         const std::uint32_t receiver = LootReceiver();
         std::uint32_t party = mTargets.mFirstAttackerParty;
         if (receiver != mTargets.mFirstAttacker)
