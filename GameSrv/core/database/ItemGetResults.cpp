@@ -116,7 +116,7 @@ void ItemReceived(const sItemGetPartyGiveRecord& record, const GameResult& r)
 void QuestItemGot(const sItemGetRecord& record, const GameResult& r)
 {
     ItemGetAnswer outcome;
-    cPlayer* player = Applied(
+    cPlayer* player = AnsweredPlayer<ItemGetAnswer>(
         r, outcome, [&](cPlayer& p) { return cQuestDuties(p).CbItemGetQuest(record, r.context.requestResult); });
     if (!player)
         return;

@@ -134,7 +134,7 @@ HandlerOutcome QuestDelAuto(cGameProcess& game, const ClientRequest& request, co
 HandlerOutcome QuestByItem(cGameProcess& game, const ClientRequest& request, const MsgQuestByItemReq& message)
 {
     cPlayer& player = *request.player;
-    if (request.client.requestDb2.insert || player.GetInventoryRequests() != 0)
+    if (request.client.requestDb2.insert || player.InventoryRequests() != 0)
         return Refuse(eQuestAddResult::Pending);
     cQuestFlow flow(player);
     const std::int64_t quest = flow.QuestOfItem(message.slot);

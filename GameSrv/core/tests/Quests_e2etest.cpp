@@ -22,9 +22,9 @@
 
 namespace
 {
-constexpr std::uint32_t BORG = 1002; // map 1
-constexpr float BORG_X = 6300.0f;
-constexpr float BORG_Y = 6300.0f;
+constexpr std::uint32_t ERRAND_NPC = 1002; // map 1
+constexpr float ERRAND_NPC_X = 6300.0f;
+constexpr float ERRAND_NPC_Y = 6300.0f;
 constexpr std::uint32_t LETTER_ERRAND = 9100; // the letter 7400 for 10 money; 500 money, 2 tokens, title 1
 constexpr std::uint32_t CHOICE_ERRAND = 9101; // one of 7411 and 7412
 constexpr std::uint32_t TIMED_ERRAND = 9102;  // 60 s
@@ -49,7 +49,7 @@ protected:
                   const std::function<void(std::int32_t)>& more = {})
     {
         return EnteredWorld(suffix, TaggedName(name), mChannel, [&](std::int32_t character) {
-            PlaceCharacter(character, 1, BORG_X, BORG_Y - 60.0f);
+            PlaceCharacter(character, 1, ERRAND_NPC_X, ERRAND_NPC_Y - 60.0f);
             SetMoney(character, 1000);
             if (more)
                 more(character);
@@ -69,7 +69,7 @@ protected:
     }
     static bool Talk(cWorldClient& client)
     {
-        return client.Send(MsgNpcTalkReq{{NM_NPC, NM_NPC_TALK_REQ}, BORG}) &&
+        return client.Send(MsgNpcTalkReq{{NM_NPC, NM_NPC_TALK_REQ}, ERRAND_NPC}) &&
                Result(client, NM_NPC, NM_NPC_TALK_RESULT) == 0;
     }
     // The quests of the quest list (NM_QUEST 0), in slot order.
@@ -102,7 +102,7 @@ protected:
     }
     static std::optional<MsgNpcQuestAdded> Take(cWorldClient& client, std::uint32_t quest)
     {
-        if (!client.Send(MsgNpcQuestAddReq{{NM_NPC, NM_NPC_QUEST_ADD_REQ}, quest, BORG}))
+        if (!client.Send(MsgNpcQuestAddReq{{NM_NPC, NM_NPC_QUEST_ADD_REQ}, quest, ERRAND_NPC}))
             return std::nullopt;
         const auto frame = chat::AwaitFrame(client, NM_NPC, NM_NPC_QUEST_ADD_RESULT);
         if (!frame)
@@ -114,7 +114,7 @@ protected:
     }
     static std::uint32_t Complete(cWorldClient& client, std::uint32_t slot, std::uint32_t quest)
     {
-        if (!client.Send(MsgNpcQuestCompleteReq{{NM_NPC, NM_NPC_QUEST_COMPLETE_REQ}, slot, quest, BORG}))
+        if (!client.Send(MsgNpcQuestCompleteReq{{NM_NPC, NM_NPC_QUEST_COMPLETE_REQ}, slot, quest, ERRAND_NPC}))
             return 0xFFFFFFFFu;
         const auto frame = chat::AwaitFrame(client, NM_NPC, NM_NPC_QUEST_COMPLETE_RESULT);
         const auto done = frame ? RecordAt<MsgNpcQuestCompleted>(*frame, 0) : std::nullopt;
@@ -127,7 +127,7 @@ protected:
                                 const std::vector<QuestRewardChoice>& choices)
     {
         std::vector<char> frame(sizeof(MsgNpcQuestRewardReq) + choices.size() * sizeof(QuestRewardChoice));
-        const MsgNpcQuestRewardReq head{{NM_NPC, NM_NPC_QUEST_REWARD_REQ}, slot, quest, BORG,
+        const MsgNpcQuestRewardReq head{{NM_NPC, NM_NPC_QUEST_REWARD_REQ}, slot, quest, ERRAND_NPC,
                                         static_cast<std::uint32_t>(choices.size())};
         std::memcpy(frame.data(), &head, sizeof(head));
         if (!choices.empty())
@@ -206,7 +206,7 @@ TEST_F(QuestsRun, AnErrandIsTakenKeptHandedInAndRewardedOnce)
     EXPECT_EQ(Units(character, LETTER), 0);
     EXPECT_EQ(Complete(*client, 0, LETTER_ERRAND), static_cast<std::uint32_t>(eQuestCompleteResult::Completed));
     // The reward's influence and title are told before the reward's answer.
-    ASSERT_TRUE(client->Send(MsgNpcQuestRewardReq{{NM_NPC, NM_NPC_QUEST_REWARD_REQ}, 0, LETTER_ERRAND, BORG, 0}));
+    ASSERT_TRUE(client->Send(MsgNpcQuestRewardReq{{NM_NPC, NM_NPC_QUEST_REWARD_REQ}, 0, LETTER_ERRAND, ERRAND_NPC, 0}));
     const auto favour = Await<MsgInfluenceApply>(*client, NM_SKILL, NM_SKILL_INFLUENCE_ADD);
     ASSERT_TRUE(favour) << world.Console();
     EXPECT_EQ(favour->entry.influenceIdx, ERRAND_FAVOUR);
@@ -235,7 +235,7 @@ TEST_F(QuestsRun, AnErrandIsTakenKeptHandedInAndRewardedOnce)
     EXPECT_EQ(Complete(*client, choice->slot, CHOICE_ERRAND), 0u);
     // A request counting a choice its frame does not carry is not read: the next answer is the next request's.
     ASSERT_TRUE(
-        client->Send(MsgNpcQuestRewardReq{{NM_NPC, NM_NPC_QUEST_REWARD_REQ}, choice->slot, CHOICE_ERRAND, BORG, 1}));
+        client->Send(MsgNpcQuestRewardReq{{NM_NPC, NM_NPC_QUEST_REWARD_REQ}, choice->slot, CHOICE_ERRAND, ERRAND_NPC, 1}));
     EXPECT_EQ(Reward(*client, choice->slot, CHOICE_ERRAND,
                      {{QUEST_CHOICE_ITEM, 7411}, {QUEST_CHOICE_ITEM, static_cast<std::uint32_t>(STAFF)}}),
               static_cast<std::uint32_t>(eQuestRewardResult::BadChoices));
