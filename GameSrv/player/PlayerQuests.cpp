@@ -28,9 +28,6 @@ void cPlayerQuests::Reset()
     mSlots = {};
     ClearEndQuests();
     ClearValidQuests();
-    mLoaded = false;
-    mListPending = false;
-    mNextSave = 0;
 }
 
 int cPlayerQuests::FindQuestSlot(std::uint32_t questIdx) const
@@ -108,7 +105,6 @@ bool cPlayerQuests::IsQuestCoolTimeOver(std::uint32_t questIdx)
     if (TIMER->DiffRealTime(it->second) > 0)
         return false;
     mValidQuestMap.erase(it);
-    mValidGroups.erase(GroupOf(questIdx));
     return true;
 }
 
@@ -131,7 +127,6 @@ bool cPlayerQuests::CbQuestEndListSelect(std::uint32_t questIdx)
 void cPlayerQuests::ClearValidQuests()
 {
     mValidQuestMap.clear();
-    mValidGroups.clear();
 }
 
 bool cPlayerQuests::CbQuestValidListSelect(std::uint32_t questIdx, const TIMESTAMP_STRUCT& validUntil)
@@ -140,9 +135,5 @@ bool cPlayerQuests::CbQuestValidListSelect(std::uint32_t questIdx, const TIMESTA
     const sQuestDefine* define = FindQuest(questIdx);
     if (define == nullptr || validUntil.year == 0)
         return true;
-    if (!mValidQuestMap.try_emplace(questIdx, validUntil).second)
-        return false;
-    if (define->mGroup != 0)
-        mValidGroups.insert(define->mGroup);
-    return true;
+    return mValidQuestMap.try_emplace(questIdx, validUntil).second;
 }

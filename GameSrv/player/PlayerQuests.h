@@ -14,7 +14,7 @@ class cPlayerQuests
 {
 public:
     explicit cPlayerQuests(cPlayer& player) : mPlayer(&player) {}
-    // A new character: no slots, nothing ended or waiting, the quests not loaded.
+    // A new character: no slots, nothing ended or waiting.
     void Reset();
 
     // ======== Slots ========
@@ -36,7 +36,7 @@ public:
     // ======== Ended and waiting quests ========
     // The quest ended, or with `withGroup` its group did.
     bool IsEndQuest(std::uint32_t questIdx, bool withGroup) const;
-    // True when the quest may be taken again; a passed wait is forgotten with its group's.
+    // True when the quest may be taken again; a passed wait is forgotten.
     bool IsQuestCoolTimeOver(std::uint32_t questIdx);
     void ClearEndQuests();
     // Files an ended quest and its group; false for an unknown quest or one filed already.
@@ -46,23 +46,10 @@ public:
     // False for a quest waiting already.
     bool CbQuestValidListSelect(std::uint32_t questIdx, const TIMESTAMP_STRUCT& validUntil);
 
-    // ======== Load state ========
-    bool IsLoaded() const { return mLoaded; }
-    void SetLoaded(bool loaded) { mLoaded = loaded; }
-    // The full list and the NPCs' offers are sent on the next connection pass.
-    bool IsListPending() const { return mListPending; }
-    void SetListPending(bool pending) { mListPending = pending; }
-    std::uint32_t GetNextSave() const { return mNextSave; }
-    void SetNextSave(std::uint32_t when) { mNextSave = when; }
-
 private:
     cPlayer* mPlayer;
     std::array<QuestProgressRow, QUEST_SLOTS> mSlots{};
     std::set<std::uint32_t> mEnded;
     std::set<std::uint32_t> mEndedGroups;
     std::map<std::uint32_t, TIMESTAMP_STRUCT> mValidQuestMap;
-    std::set<std::uint32_t> mValidGroups;
-    bool mLoaded = false;
-    bool mListPending = false;
-    std::uint32_t mNextSave = 0;
 };

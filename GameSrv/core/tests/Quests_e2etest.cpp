@@ -167,11 +167,12 @@ TEST_F(QuestsRun, AnErrandIsTakenKeptHandedInAndRewardedOnce)
     ASSERT_TRUE(in.bot) << world.Console();
     cWorldClient* client = &in.bot->Client();
     const std::int32_t character = in.characterIdx;
-    // Lina's first hunt and Borg's three errands; Lina's second quest waits for the hunt.
+    // Lina's first hunt, her rabbit hunt and blossoms, and Borg's three errands; Lina's second quest waits for the
+    // first hunt.
     auto offered = Offers(*client);
     ASSERT_TRUE(offered) << world.Console();
     std::sort(offered->begin(), offered->end());
-    EXPECT_EQ(*offered, (std::vector<std::uint32_t>{1, LETTER_ERRAND, CHOICE_ERRAND, TIMED_ERRAND}));
+    EXPECT_EQ(*offered, (std::vector<std::uint32_t>{1, 9000, 9001, LETTER_ERRAND, CHOICE_ERRAND, TIMED_ERRAND}));
 
     ASSERT_TRUE(Talk(*client)) << world.Console();
     const auto taken = Take(*client, LETTER_ERRAND);
