@@ -5,6 +5,7 @@
 // logout. Each step is bounded; a failed one leaves the refusal code that came (0 when no answer came) and says why.
 #include <chrono>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -58,6 +59,18 @@ struct sHunt
     std::uint32_t skillIdx = 1;
 };
 
+// A quest errand: the NPC that gives and takes the quest and where it stands, the quest, the progress that completes
+// it (byte k counts duty k), the hunt that serves its duties and the most fights it takes.
+struct sQuestErrand
+{
+    std::uint32_t npcId = 0;
+    Vector2D at{};
+    std::uint32_t questIdx = 0;
+    std::uint64_t goal = 0;
+    sHunt hunt{};
+    unsigned mostFights = 12;
+};
+
 class cPlayBot
 {
 public:
@@ -90,6 +103,10 @@ public:
     bool Fight(const sHunt& hunt);
     // Picks up and takes what the last kill dropped for the character; nothing dropped is no failure.
     bool PickUp();
+    // Takes the quest at its NPC (or goes on with it when held), fights until its duties are done, hands it in and
+    // collects the reward. A quest the NPC will not give now (ended, cooling down, above the level) is reported and
+    // skipped.
+    bool Quest(const sQuestErrand& errand);
     // What the last purchase, fight or pick-up did, for its step line.
     const std::string& Report() const { return mReport; }
 
@@ -124,6 +141,8 @@ private:
     bool WalkTo(const Vector2D& point, float gap, float leg, std::chrono::steady_clock::time_point patientUntil = {});
     // One sale of the item's stack at the NPC; false when there is none left or the sale was refused.
     bool SellOne(std::uint32_t npcId, std::uint32_t itemId, std::uint32_t& sold);
+    // Walks to the NPC and opens its window.
+    bool TalkTo(std::uint32_t npcId, const Vector2D& at);
     // The nearest monster in sight, 0 when none.
     std::uint32_t NearestMonster() const;
     // One use of the skill on the prey, retried while the last use still binds the character, and the wait for its
@@ -145,6 +164,8 @@ private:
     bool mCreated = false;
     std::uint32_t mMoves = 0;
     std::uint32_t mRefusal = 0;
+    // The held quests as the server last told them: quest -> slot and progress.
+    std::map<std::uint32_t, std::pair<std::uint32_t, std::uint64_t>> mQuests;
     std::string mError;
     std::string mReport;
     std::vector<ItemWireRecord> mBag;

@@ -24,6 +24,8 @@ constexpr const char16_t* kGreeting = u"Hello from worldclient";
 const sShopErrand kShop{1001, {5800.0f, 6200.0f}, 30001, 1, 20001};
 // The sample content's meadow rabbits of map 1 and the normal attack every character has.
 const sHunt kHunt{{12000.0f, 12000.0f}, 1};
+// The sample content's rabbit hunt at the general goods NPC: three rabbits and three of their tails.
+const sQuestErrand kRabbitHunt{1001, {5800.0f, 6200.0f}, 9000, 0x0303, kHunt};
 
 int Usage()
 {
@@ -169,6 +171,7 @@ int PlayCommand(int argc, char** argv)
         Step("buy", bot, [&] { return bot.Buy(kShop); }, [&] { return bot.Report(); }) &&
         Step("fight", bot, [&] { return bot.Fight(kHunt); }, [&] { return bot.Report(); }) &&
         Step("pickup", bot, [&] { return bot.PickUp(); }, [&] { return bot.Report(); }) &&
+        Step("quest", bot, [&] { return bot.Quest(kRabbitHunt); }, [&] { return bot.Report(); }) &&
         Step("logout", bot, [&] { return bot.LogOut(); }, [] { return std::string("left the world"); });
     return played ? 0 : ExitCode(bot);
 }

@@ -9,6 +9,8 @@
 #include "GameSrv/protocol/ItemProtocol.h"
 #include "GameSrv/protocol/NpcProtocol.h"
 #include "GameSrv/protocol/PlayerProtocol.h"
+#include "GameSrv/protocol/QuestDutyProtocol.h"
+#include "GameSrv/protocol/QuestProtocol.h"
 #include "GameSrv/protocol/SkillRequestProtocol.h"
 #include "GameSrv/protocol/SkillUseProtocol.h"
 #include "GameSrv/player/NpcShop.h"
@@ -123,6 +125,23 @@ void cPlayBot::Observe(const ReceivedFrame& frame)
             mPurse = notice->sum;
             ++mPurseNotices;
         }
+    // The quest list replaces what the bot knew of its quests; a progress message updates the quests it names.
+    if (IsMessage(frame.payload, NM_QUEST, NM_QUEST_LIST))
+    {
+        const auto head = RecordAt<MsgQuestListHead>(frame);
+        mQuests.clear();
+        for (std::uint32_t i = 0; head && i < head->count; ++i)
+            if (const auto entry = RecordAt<QuestListEntry>(frame, sizeof(MsgQuestListHead) + i * sizeof(QuestListEntry)))
+                mQuests[entry->questIdx] = {std::uint32_t{entry->slot}, std::uint64_t{entry->progress}};
+    }
+    if (IsMessage(frame.payload, NM_QUEST, NM_QUEST_PROGRESS))
+    {
+        const auto head = RecordAt<MsgQuestProgress>(frame);
+        for (std::uint32_t i = 0; head && i < head->count; ++i)
+            if (const auto entry =
+                    RecordAt<QuestProgressEntry>(frame, sizeof(MsgQuestProgress) + i * sizeof(QuestProgressEntry)))
+                mQuests[entry->questIdx] = {std::uint32_t{entry->slot}, std::uint64_t{entry->progress}};
+    }
     if (mAwaited && !mAnswer && IsMessage(frame.payload, mAwaited->first, mAwaited->second))
         mAnswer = frame;
 }
@@ -191,16 +210,24 @@ bool cPlayBot::SellOne(std::uint32_t npcId, std::uint32_t itemId, std::uint32_t&
                 std::uint32_t(eShopBuyResult::NoMoney));
 }
 
-bool cPlayBot::Buy(const sShopErrand& errand)
+bool cPlayBot::TalkTo(std::uint32_t npcId, const Vector2D& at)
 {
-    if (!WalkTo(errand.at, NPC_GAP, LEG))
+    // Right after a fight the last blow's motion may still hold the character for a moment.
+    if (!WalkTo(at, NPC_GAP, LEG, Clock::now() + std::chrono::seconds(5)))
         return false;
-    const auto talk = Ask(MsgNpcTalkReq{{NM_NPC, NM_NPC_TALK_REQ}, errand.npcId}, NM_NPC, NM_NPC_TALK_RESULT);
+    const auto talk = Ask(MsgNpcTalkReq{{NM_NPC, NM_NPC_TALK_REQ}, npcId}, NM_NPC, NM_NPC_TALK_RESULT);
     const auto talked = talk ? RecordAt<MsgNpcTalkResult>(*talk) : std::nullopt;
     if (!talked)
-        return Fail("no answer from NPC " + std::to_string(errand.npcId));
+        return Fail("no answer from NPC " + std::to_string(npcId));
     if (talked->result != NPCTALK_OK)
-        return Fail("NPC " + std::to_string(errand.npcId) + " would not talk", talked->result);
+        return Fail("NPC " + std::to_string(npcId) + " would not talk", talked->result);
+    return true;
+}
+
+bool cPlayBot::Buy(const sShopErrand& errand)
+{
+    if (!TalkTo(errand.npcId, errand.at))
+        return false;
     std::uint32_t sold = 0;
     for (;;)
     {

@@ -114,7 +114,7 @@ TEST_F(PlayOnce, PlayEntersTheWorldAndLogsOutOrExitsWithTheRefusalCode)
     ::setenv("NYRA_LOGIN_PASSWORD", mPasswords["p"].c_str(), 1);
     ASSERT_EQ(RunWorldclient({"play"}), 0) << mConsole << WorldLog(0);
     const std::string& console = mConsole;
-    for (const char* step : {"login ", "enter ", "walk  ", "talk  ", "buy   ", "fight ", "pickup", "logout"})
+    for (const char* step : {"login ", "enter ", "walk  ", "talk  ", "buy   ", "fight ", "pickup", "quest ", "logout"})
         EXPECT_TRUE(std::regex_search(console, std::regex(std::string("\\d\\d:\\d\\d:\\d\\d\\.\\d{3}  ") + step +
                                                           " +ok ")))
             << step << "\n" << console;
@@ -134,13 +134,22 @@ TEST_F(PlayOnce, PlayEntersTheWorldAndLogsOutOrExitsWithTheRefusalCode)
     EXPECT_EQ(std::count(blows.begin(), blows.end(), ' ') + 1, std::stoi(fight[1].str())) << console;
     EXPECT_TRUE(std::regex_search(console, std::regex("pickup +ok .*took item 20001 into bag slot \\d+ \\(4 there\\)")))
         << console;
-    // The logout's save, with the purchase and the pick-up in it.
+    // The rabbit hunt: three rabbits and their three tails, handed in and rewarded with 40 money.
+    EXPECT_TRUE(std::regex_search(console, std::regex("quest +ok .*quest 9000 done in [3-9] fights, handed in at NPC "
+                                                      "1001 and rewarded\n")))
+        << console;
+    // The logout's save, with the purchase, the pick-up and the reward in it.
     EXPECT_TRUE(logtest::WaitUntil([&] { return CharacterEvents("Logout", "UpdateComplete[0]%") == 1; }))
         << WorldLog(0);
     cTestConnection gameDb{"NYRA_GAMEDB"};
     ASSERT_TRUE(gameDb.Connected());
     const std::string character = " WHERE character_idx = " + chosen[1].str();
-    EXPECT_EQ(QueryNumber(gameDb, "SELECT money FROM TB_CHARACTER" + character), 1);
+    EXPECT_EQ(QueryNumber(gameDb, "SELECT money FROM TB_CHARACTER" + character), 41);
+    EXPECT_EQ(QueryNumber(gameDb, "SELECT COUNT(*) FROM TB_QUEST_END" + character + " AND quest_idx = 9000"), 1);
+    EXPECT_EQ(QueryNumber(gameDb, "SELECT COALESCE(SUM(item_count), 0) FROM TB_INVENTORY" + character +
+                                      " AND item_id = 7450"),
+              0)
+        << "the tails are handed in";
     EXPECT_EQ(QueryNumber(gameDb, "SELECT SUM(item_count) FROM TB_INVENTORY" + character + " AND item_id = 30001"), 1);
     EXPECT_EQ(QueryNumber(gameDb, "SELECT SUM(item_count) FROM TB_INVENTORY" + character + " AND item_id = 20001"), 4);
 }
